@@ -1,0 +1,106 @@
+// Costs of the runtime's hot paths, each beside the plain host form it is measured against.
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "runtime/guest.h"
+#include "runtime/thread.h"
+
+namespace {
+constexpr uint32_t kBenchFn = 0x80FFF000;  // registered below; nothing of the game lives there
+
+void bench_target(Ctx* c) { c->r[3] = c->r[3] + c->r[4]; }
+const FnReg kBenchReg{kBenchFn, 8, &bench_target, "bench_target"};
+
+__attribute__((noinline)) void direct_target(Ctx* c) { c->r[3] = c->r[3] + c->r[4]; }
+
+void BM_DirectCall(benchmark::State& st) {
+  Ctx c{};
+  void (*volatile fn)(Ctx*) = &direct_target;
+  for (auto _ : st) {
+    c.r[3] = 1;
+    c.r[4] = 2;
+    fn(&c);
+    benchmark::DoNotOptimize(c.r[3]);
+  }
+}
+BENCHMARK(BM_DirectCall);
+
+void BM_TypedCall(benchmark::State& st) {
+  Ctx c{};
+  for (auto _ : st) benchmark::DoNotOptimize(call<uint32_t>(&c, kBenchFn, 1u, 2u));
+}
+BENCHMARK(BM_TypedCall);
+
+void BM_Dispatch(benchmark::State& st) {
+  Ctx c{};
+  uint32_t target = kBenchFn;
+  benchmark::DoNotOptimize(target);
+  for (auto _ : st) {
+    c.r[3] = 1;
+    c.r[4] = 2;
+    dispatch(&c, target);
+    benchmark::DoNotOptimize(c.r[3]);
+  }
+}
+BENCHMARK(BM_Dispatch);
+
+void BM_IrqCheckEmpty(benchmark::State& st) {
+  Ctx c{};
+  c.msr = kMsrEE;
+  for (auto _ : st) {
+    irq_check(&c);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_IrqCheckEmpty);
+
+void BM_GuestR32(benchmark::State& st) {
+  uint32_t a = 0x80100000;
+  benchmark::DoNotOptimize(a);
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(R32(a));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_GuestR32);
+
+constexpr uint32_t kCopyBytes = 16u << 20;
+
+void BM_GuestCopy16MiB(benchmark::State& st) {
+  const uint32_t src = 0x90000000, dst = 0x91000000;
+  for (uint32_t i = 0; i < kCopyBytes; i += 4) W32(src + i, i);
+  for (auto _ : st) {
+    for (uint32_t i = 0; i < kCopyBytes; i += 4) W32(dst + i, R32(src + i));
+    benchmark::ClobberMemory();
+  }
+  st.SetBytesProcessed(int64_t(st.iterations()) * kCopyBytes);
+}
+BENCHMARK(BM_GuestCopy16MiB);
+
+void BM_HostMemcpy16MiB(benchmark::State& st) {
+  std::vector<uint8_t> a(kCopyBytes, 1), b(kCopyBytes);
+  for (auto _ : st) {
+    std::memcpy(b.data(), a.data(), kCopyBytes);
+    benchmark::ClobberMemory();
+  }
+  st.SetBytesProcessed(int64_t(st.iterations()) * kCopyBytes);
+}
+BENCHMARK(BM_HostMemcpy16MiB);
+
+// Two guest threads passing the baton back and forth; one iteration is one round trip.
+void BM_BatonRoundTrip(benchmark::State& st) {
+  static HThread* main_thread = hthread_self() ? hthread_self() : hthread_boot();
+  static HThread* echo = nullptr;
+  if (!echo)
+    echo = hthread_create([](HThread*) {
+      for (;;) baton_switch(main_thread);
+    }, 0, "echo");
+  for (auto _ : st) baton_switch(echo);
+}
+BENCHMARK(BM_BatonRoundTrip)->UseRealTime();
+}  // namespace

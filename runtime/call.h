@@ -1,0 +1,103 @@
+// Typed calls between translated functions, and the adapter that binds a stand-in written as
+// a plain C++ function to the guest calling convention.
+#pragma once
+#include <concepts>
+#include <cstdint>
+#include <tuple>
+#include <type_traits>
+
+#include "runtime/cpu.h"
+#include "runtime/table.h"
+
+namespace dm_detail {
+template <class T>
+concept GuestInt = std::is_integral_v<T> && sizeof(T) <= 4;
+template <class T>
+concept GuestFloat = std::is_floating_point_v<T>;
+
+template <class T>
+inline void put_arg(Ctx* c, int& gi, int& fi, T v) {
+  if constexpr (GuestFloat<T>) {
+    c->f[fi][0] = double(v);
+    c->f[fi][1] = double(v);
+    ++fi;
+  } else {
+    static_assert(GuestInt<T>, "guest arguments are integers, addresses or floats");
+    c->r[gi++] = uint32_t(v);
+  }
+}
+}  // namespace dm_detail
+
+// Calls the guest function at `target`: integer and address arguments go to r3.., floating ones
+// to f1..; lr is set to the caller (the running function's entry); the result comes from r3
+// (integers) or f1 (float: rounded to single, double: as is).
+template <class R = void, class... A>
+inline R call(Ctx* c, uint32_t target, A... args) {
+  int gi = 3, fi = 1;
+  (dm_detail::put_arg(c, gi, fi, args), ...);
+  c->lr = c->pc;
+  dispatch(c, target);
+  if constexpr (std::is_void_v<R>) return;
+  else if constexpr (std::is_floating_point_v<R>) return R(c->f[1][0]);
+  else return R(c->r[3]);
+}
+
+// The same for variadic callees (printf-like): CR bit 6 tells whether floating arguments were
+// passed in registers, as the guest's calling convention requires.
+template <class R = void, class... A>
+inline R call_variadic(Ctx* c, uint32_t target, A... args) {
+  set_cr_bit(c, 6, (std::is_floating_point_v<A> || ...));
+  return call<R>(c, target, args...);
+}
+
+// ---- Stand-ins written as typed C++ -------------------------------------------------------
+namespace dm_detail {
+template <class T>
+inline T get_arg(Ctx* c, int& gi, int& fi) {
+  if constexpr (std::is_same_v<T, Ctx*>) {
+    return c;
+  } else if constexpr (GuestFloat<T>) {
+    return T(c->f[fi++][0]);
+  } else {
+    static_assert(GuestInt<T>, "stand-in parameters are Ctx*, integers, addresses or floats");
+    return T(c->r[gi++]);
+  }
+}
+
+template <class F>
+struct FnTraits;
+template <class R, class... A>
+struct FnTraits<R (*)(A...)> {
+  using Ret = R;
+  using Args = std::tuple<A...>;
+};
+
+template <auto Fn, class R, class... A>
+inline void adapt(Ctx* c, R (*)(A...)) {
+  int gi = 3, fi = 1;
+  // Braced initialisation evaluates the arguments left to right.
+  std::tuple<A...> args{get_arg<A>(c, gi, fi)...};
+  if constexpr (std::is_void_v<R>) {
+    std::apply(Fn, args);
+  } else {
+    R r = std::apply(Fn, args);
+    if constexpr (std::is_floating_point_v<R>) {
+      c->f[1][0] = double(r);
+      c->f[1][1] = double(r);
+    } else {
+      static_assert(GuestInt<R>, "stand-in results are integers, addresses or floats");
+      c->r[3] = uint32_t(r);
+    }
+  }
+}
+}  // namespace dm_detail
+
+// The guest-convention body of a typed stand-in.
+template <auto Fn>
+void hle_adapt(Ctx* c) {
+  dm_detail::adapt<Fn>(c, Fn);
+}
+
+// Registers a typed stand-in `FN` at a guest address, defining f_ADDR that adapts it.
+#define HLE_FN(ADDR, SIZE, NAME, FN) \
+  GUEST_FN(ADDR, SIZE, NAME) { hle_adapt<FN>(c); }

@@ -1,0 +1,83 @@
+// Instruction helpers of the translated code: condition fields, float conversion and compare,
+// paired-single quantized transfers, special registers.
+//
+// Floating-point rules (the whole tree builds with -ffp-contract=off, never fast-math):
+// single-precision steps are computed in float (each one rounded), double steps in double,
+// fused multiply-adds only through std::fma where the guest fused; float-to-integer goes
+// through fctiw, never a bare cast, so NaN and out-of-range values behave like the guest's.
+#pragma once
+#include <cstdint>
+
+#include "runtime/ctx.h"
+#include "runtime/memory.h"
+
+// Condition-register field nibbles.
+inline constexpr uint32_t kCrLT = 8, kCrGT = 4, kCrEQ = 2, kCrSO = 1, kCrUN = 1;
+
+inline uint32_t cr_field(const Ctx* c, int field) { return (c->cr >> (28 - 4 * field)) & 0xF; }
+inline void set_cr_field(Ctx* c, int field, uint32_t nibble) {
+  int sh = 28 - 4 * field;
+  c->cr = (c->cr & ~(0xFu << sh)) | ((nibble & 0xF) << sh);
+}
+// Bit `n` in the guest's numbering (0 = most significant).
+inline bool cr_bit(const Ctx* c, int n) { return (c->cr >> (31 - n)) & 1; }
+inline void set_cr_bit(Ctx* c, int n, bool v) {
+  c->cr = (c->cr & ~(1u << (31 - n))) | (uint32_t(v) << (31 - n));
+}
+
+// cr0 from a result compared with 0 (signed), with XER's summary overflow.
+inline void cr0(Ctx* c, uint32_t result) {
+  int32_t s = int32_t(result);
+  uint32_t n = s < 0 ? kCrLT : s > 0 ? kCrGT : kCrEQ;
+  set_cr_field(c, 0, n | ((c->xer >> 31) & 1));
+}
+// Integer compares into a field (cmpw / cmplw).
+inline void cmpw(Ctx* c, int field, int32_t a, int32_t b) {
+  set_cr_field(c, field, (a < b ? kCrLT : a > b ? kCrGT : kCrEQ) | ((c->xer >> 31) & 1));
+}
+inline void cmplw(Ctx* c, int field, uint32_t a, uint32_t b) {
+  set_cr_field(c, field, (a < b ? kCrLT : a > b ? kCrGT : kCrEQ) | ((c->xer >> 31) & 1));
+}
+
+// Floating compare into a field: LT, GT, EQ, or the unordered bit when either is NaN.
+// The floating-point status word's condition code (FPCC, mask 0xF000) gets the same nibble.
+void fcmp(Ctx* c, int field, double a, double b);
+
+inline constexpr uint32_t kFpscrFpcc = 0x0000F000u;
+inline constexpr uint32_t kFpscrRN = 0x3u;  // 0 nearest, 1 toward zero, 2 +inf, 3 -inf
+
+// Float to signed 32-bit as the guest's conversion: NaN gives 0x80000000; with `truncate`
+// toward zero, otherwise in fpscr's rounding mode (nearest: ties to even); results saturate
+// at 0x7FFFFFFF and 0x80000000.
+int32_t fctiw(const Ctx* c, double x, bool truncate);
+
+// Rounds to single precision (the guest's frsp).
+inline double frsp(double x) { return double(float(x)); }
+// Reciprocal and reciprocal square-root estimates, taken as the exactly rounded results.
+double fres(double x);
+double frsqrte(double x);
+
+// Paired-single transfers. Fast forms: quantization register 0 holds the plain float type,
+// two consecutive singles at `addr` to or from slots 0 and 1 of f[reg].
+inline void psq_load(Ctx* c, int reg, uint32_t addr) {
+  c->f[reg][0] = RF32(addr);
+  c->f[reg][1] = RF32(addr + 4);
+}
+inline void psq_store(const Ctx* c, int reg, uint32_t addr) {
+  WF32(addr, float(c->f[reg][0]));
+  WF32(addr + 4, float(c->f[reg][1]));
+}
+// General forms under GQR[gqr]: float, u8, u16, s8 or s16 elements (types 0, 4, 5, 6, 7), a
+// signed 6-bit power-of-two scale (divides on load, multiplies on store; integer stores are
+// truncated toward zero and clamped to the type's range). With `single` only slot 0 moves and a
+// load sets slot 1 to 1.0.
+void psq_load_slow(Ctx* c, int reg, uint32_t addr, bool single, int gqr);
+void psq_store_slow(const Ctx* c, int reg, uint32_t addr, bool single, int gqr);
+
+// Special registers by number (mfspr/mtspr); an unknown number reads 0 and ignores writes.
+uint32_t mfspr(const Ctx* c, int spr);
+void mtspr(Ctx* c, int spr, uint32_t value);
+// The time base (bus clock / 4).
+uint64_t mftb();
+// Zeroes the 32-byte block that holds `addr`.
+void dcbz(uint32_t addr);

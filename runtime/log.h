@@ -1,0 +1,14 @@
+// The run's log: tagged lines ("[tag] text"), standard error until a file is opened.
+#pragma once
+#include <cstdio>
+#include <string>
+
+// Opens `path` for appending as the log (line-buffered); false if it cannot be opened.
+bool log_open_file(const std::string& path);
+// Uses an already open stream (tests capture the log this way); nullptr means standard error.
+void log_set_stream(FILE* f);
+FILE* log_stream();
+// Writes one line "[tag] text" (a newline is added when the text has none).
+void log_line(const char* tag, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void log_text(const char* tag, const std::string& text);
+void log_flush();

@@ -1,0 +1,97 @@
+// Guest memory: one fixed 4 GiB reservation, big-endian accessors.
+//
+// MEM1 (24 MiB at 0x80000000), MEM2 (64 MiB at 0x90000000) and the locked cache (64 KiB at
+// 0xE0000000) are committed at guest_base() + guest address. The uncached mirror
+// 0xC0000000-0xDFFFFFFF is folded 0x40000000 lower; the 32 MiB from 0xCC000000 are hardware
+// registers and go to mmio_read / mmio_write. Everything else is unmapped: touching it faults,
+// and the fault handler reports the guest address (see status.h).
+#pragma once
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+// The one place that fixes the host base. AddressSanitizer's shadow gap covers the usual
+// base, so the sanitizer build reserves higher up, clear of its shadow and allocator.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr uintptr_t kGuestBase = 0x5000'0000'0000ull;
+#else
+inline constexpr uintptr_t kGuestBase = 0x100'0000'0000ull;
+#endif
+
+inline constexpr uint32_t kMem1Base = 0x80000000u, kMem1Size = 24u << 20;
+inline constexpr uint32_t kMem2Base = 0x90000000u, kMem2Size = 64u << 20;
+inline constexpr uint32_t kLockedCacheBase = 0xE0000000u, kLockedCacheSize = 64u << 10;
+inline constexpr uint32_t kMmioBase = 0xCC000000u, kMmioSize = 32u << 20;
+
+// Reserves the 4 GiB and commits the windows; on failure prints why and exits with status 1.
+void mem_init();
+bool mem_ready();
+// Gives back every committed page (they read as zero again): cheap, costs only what was touched.
+void mem_reset();
+// True when [addr, addr+len) lies wholly inside one committed window (after the mirror fold).
+bool mem_valid(uint32_t addr, uint32_t len);
+
+uint32_t mmio_read(uint32_t addr, unsigned width);
+void mmio_write(uint32_t addr, uint32_t value, unsigned width);
+
+inline constexpr bool is_mmio(uint32_t a) { return a - kMmioBase < kMmioSize; }
+inline constexpr uint32_t mem_fold(uint32_t a) {
+  return a - ((a - 0xC0000000u < 0x20000000u) ? 0x40000000u : 0u);
+}
+// Host address of a folded, non-hardware guest address.
+inline uint8_t* host_ptr(uint32_t a) { return reinterpret_cast<uint8_t*>(kGuestBase + a); }
+
+uint32_t mem_read_slow(uint32_t a, unsigned width);
+void mem_write_slow(uint32_t a, uint32_t v, unsigned width);
+
+// Fast path: everything below 0xC0000000 is plain memory; one predictable branch.
+inline uint8_t R8(uint32_t a) {
+  if (__builtin_expect(a >= 0xC0000000u, 0)) return uint8_t(mem_read_slow(a, 1));
+  return *host_ptr(a);
+}
+inline uint16_t R16(uint32_t a) {
+  if (__builtin_expect(a >= 0xC0000000u, 0)) return uint16_t(mem_read_slow(a, 2));
+  uint16_t v;
+  std::memcpy(&v, host_ptr(a), 2);
+  return __builtin_bswap16(v);
+}
+inline uint32_t R32(uint32_t a) {
+  if (__builtin_expect(a >= 0xC0000000u, 0)) return mem_read_slow(a, 4);
+  uint32_t v;
+  std::memcpy(&v, host_ptr(a), 4);
+  return __builtin_bswap32(v);
+}
+inline void W8(uint32_t a, uint32_t v) {
+  if (__builtin_expect(a >= 0xC0000000u, 0)) return mem_write_slow(a, v & 0xFF, 1);
+  *host_ptr(a) = uint8_t(v);
+}
+inline void W16(uint32_t a, uint32_t v) {
+  if (__builtin_expect(a >= 0xC0000000u, 0)) return mem_write_slow(a, v & 0xFFFF, 2);
+  uint16_t s = __builtin_bswap16(uint16_t(v));
+  std::memcpy(host_ptr(a), &s, 2);
+}
+inline void W32(uint32_t a, uint32_t v) {
+  if (__builtin_expect(a >= 0xC0000000u, 0)) return mem_write_slow(a, v, 4);
+  uint32_t s = __builtin_bswap32(v);
+  std::memcpy(host_ptr(a), &s, 4);
+}
+inline uint64_t R64(uint32_t a) { return (uint64_t(R32(a)) << 32) | R32(a + 4); }
+inline void W64(uint32_t a, uint64_t v) {
+  W32(a, uint32_t(v >> 32));
+  W32(a + 4, uint32_t(v));
+}
+inline float RF32(uint32_t a) { return std::bit_cast<float>(R32(a)); }
+inline void WF32(uint32_t a, float v) { W32(a, std::bit_cast<uint32_t>(v)); }
+inline double RF64(uint32_t a) { return std::bit_cast<double>(R64(a)); }
+inline void WF64(uint32_t a, double v) { W64(a, std::bit_cast<uint64_t>(v)); }
+inline int8_t RS8(uint32_t a) { return int8_t(R8(a)); }
+inline int16_t RS16(uint32_t a) { return int16_t(R16(a)); }
+inline int32_t RS32(uint32_t a) { return int32_t(R32(a)); }
+
+// Block transfers between guest memory and the host, through the fold and the hardware window.
+// They work in whole runs of host memory where the range is plain memory.
+void mem_read_block(uint32_t src, void* dst, uint32_t len);
+void mem_write_block(uint32_t dst, const void* src, uint32_t len);
+// Guest-to-guest copy with memmove semantics, and fill.
+void mem_copy(uint32_t dst, uint32_t src, uint32_t len);
+void mem_fill(uint32_t dst, uint8_t value, uint32_t len);

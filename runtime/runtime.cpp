@@ -1,0 +1,23 @@
+#include "runtime/runtime.h"
+
+#include "runtime/irq.h"
+#include "runtime/memory.h"
+#include "runtime/mmio.h"
+#include "runtime/status.h"
+#include "runtime/table.h"
+#include "runtime/thread.h"
+
+void runtime_init(ClockMode mode) {
+  mem_init();
+  fn_table_init();
+  clock_set_mode(mode);
+  status_install_handlers();
+}
+
+void runtime_reset() {
+  mem_reset();
+  mmio_reset();
+  irq_reset();
+  clock_reset();
+  set_thread_exit_hook(nullptr);
+}

@@ -1,0 +1,85 @@
+#include "runtime/status.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "runtime/log.h"
+#include "runtime/memory.h"
+#include "runtime/table.h"
+#include "runtime/thread.h"
+
+void status_dump_ctx(FILE* f, const Ctx* c, const char* label) {
+  const FnEntry* fn = c->pc ? fn_below(c->pc) : nullptr;
+  const FnEntry* caller = c->lr ? fn_below(c->lr) : nullptr;
+  std::fprintf(f, "[status] %s: in %08X %s  lr=%08X (%s)  msr=%08X cr=%08X ctr=%08X\n", label,
+               c->pc, fn ? fn->name : "?", c->lr, caller ? caller->name : "?", c->msr, c->cr,
+               c->ctr);
+  for (int i = 0; i < 32; i += 8) {
+    std::fprintf(f, "[status]  r%-2d", i);
+    for (int j = i; j < i + 8; ++j) std::fprintf(f, " %08X", c->r[j]);
+    std::fprintf(f, "\n");
+  }
+  std::fprintf(f, "[status]  f1=%g f2=%g f3=%g f4=%g\n", c->f[1][0], c->f[2][0], c->f[3][0],
+               c->f[4][0]);
+}
+
+void status_dump_all(FILE* f, const std::string& reason) {
+  std::fprintf(f, "[status] %s\n", reason.c_str());
+  // Called from a dying process: read the thread list without taking locks.
+  for (HThread* t : hthread_all()) {
+    std::string label = "thread " + (t->name.empty() ? std::string("?") : t->name);
+    if (t->exited) label += " (exited)";
+    status_dump_ctx(f, &t->ctx, label.c_str());
+  }
+  std::fflush(f);
+}
+
+bool status_guest_address(uintptr_t host, uint32_t* guest) {
+  if (host < kGuestBase || host - kGuestBase >= (1ull << 32)) return false;
+  *guest = uint32_t(host - kGuestBase);
+  return true;
+}
+
+namespace {
+void on_fatal_signal(int sig, siginfo_t* info, void*) {
+  FILE* f = log_stream();
+  char reason[160];
+  uint32_t guest = 0;
+  if (sig == SIGABRT) {
+    std::snprintf(reason, sizeof reason, "SIGABRT");
+  } else if (status_guest_address(reinterpret_cast<uintptr_t>(info->si_addr), &guest)) {
+    std::snprintf(reason, sizeof reason,
+                  "guest access outside guest memory at %08X", guest);
+  } else {
+    std::snprintf(reason, sizeof reason, "%s at host address %p", strsignal(sig), info->si_addr);
+  }
+  std::fprintf(f, "[status] fatal: %s\n", reason);
+  if (t_cur_ctx) status_dump_ctx(f, t_cur_ctx, "faulting thread");
+  for (HThread* t : hthread_all_unlocked())
+    if (&t->ctx != t_cur_ctx) status_dump_ctx(f, &t->ctx, t->name.empty() ? "?" : t->name.c_str());
+  std::fflush(f);
+  if (f != stderr) std::fprintf(stderr, "[status] fatal: %s\n", reason);
+  _exit(3);
+}
+}  // namespace
+
+void status_thread_setup() {
+  static thread_local char alt_stack[64 * 1024];
+  stack_t ss{};
+  ss.ss_sp = alt_stack;
+  ss.ss_size = sizeof alt_stack;
+  sigaltstack(&ss, nullptr);
+}
+
+void status_install_handlers() {
+  status_thread_setup();
+  struct sigaction sa{};
+  sa.sa_sigaction = on_fatal_signal;
+  sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGABRT, &sa, nullptr);
+  sigaction(SIGSEGV, &sa, nullptr);
+  sigaction(SIGBUS, &sa, nullptr);
+}

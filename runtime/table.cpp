@@ -1,0 +1,143 @@
+#include "runtime/table.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+
+#include "runtime/log.h"
+
+HostFn* g_fn_slots = nullptr;
+
+namespace {
+std::vector<FnEntry>& registrations() {
+  static std::vector<FnEntry> regs;
+  return regs;
+}
+std::vector<FnEntry> g_table;
+bool g_table_ready = false;
+std::mutex g_override_mtx;
+std::unordered_map<uint32_t, HostFn> g_far_slots;  // entries outside the slot range
+DispatchMissHook g_miss_hook = nullptr;
+
+HostFn* slot_for(uint32_t addr) {
+  uint32_t i = (addr - kSlotBase) >> 2;
+  if (i < kSlotCount && (addr & 3) == 0) return &g_fn_slots[i];
+  return nullptr;
+}
+
+void ensure_slots() {
+  if (g_fn_slots) return;
+  // Anonymous pages read as zero and cost nothing until a slot is written.
+  void* p = mmap(nullptr, size_t(kSlotCount) * sizeof(HostFn), PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) {
+    std::fprintf(stderr, "[fn] could not allocate the function slot table\n");
+    std::exit(1);
+  }
+  g_fn_slots = static_cast<HostFn*>(p);
+}
+}  // namespace
+
+FnReg::FnReg(uint32_t addr, uint32_t size, HostFn fn, const char* name) {
+  registrations().push_back({addr, size, fn, name});
+}
+
+std::optional<std::string> fn_table_check(const std::vector<FnEntry>& t) {
+  for (size_t i = 1; i < t.size(); ++i) {
+    const FnEntry& a = t[i - 1];
+    const FnEntry& b = t[i];
+    char msg[256];
+    if (a.addr == b.addr) {
+      std::snprintf(msg, sizeof msg, "two functions at %08X: %s and %s", a.addr, a.name, b.name);
+      return msg;
+    }
+    if (uint64_t(a.addr) + a.size > b.addr) {
+      std::snprintf(msg, sizeof msg, "%s (%08X, %u bytes) overlaps %s (%08X)", a.name, a.addr,
+                    a.size, b.name, b.addr);
+      return msg;
+    }
+  }
+  return std::nullopt;
+}
+
+void fn_table_init() {
+  if (g_table_ready) return;
+  ensure_slots();
+  std::vector<FnEntry> t = registrations();
+  std::stable_sort(t.begin(), t.end(),
+                   [](const FnEntry& a, const FnEntry& b) { return a.addr < b.addr; });
+  if (auto err = fn_table_check(t)) {
+    log_line("fn", "%s", err->c_str());
+    log_flush();
+    std::fprintf(stderr, "[fn] %s\n", err->c_str());
+    std::exit(1);
+  }
+  for (const FnEntry& e : t) {
+    if (HostFn* s = slot_for(e.addr)) *s = e.fn;
+    else g_far_slots[e.addr] = e.fn;
+  }
+  g_table = std::move(t);
+  g_table_ready = true;
+}
+
+const std::vector<FnEntry>& fn_table() {
+  fn_table_init();
+  return g_table;
+}
+
+const FnEntry* lookup(uint32_t addr) {
+  const auto& t = fn_table();
+  auto it = std::lower_bound(t.begin(), t.end(), addr,
+                             [](const FnEntry& e, uint32_t a) { return e.addr < a; });
+  return (it != t.end() && it->addr == addr) ? &*it : nullptr;
+}
+
+const FnEntry* fn_below(uint32_t addr) {
+  const auto& t = fn_table();
+  auto it = std::upper_bound(t.begin(), t.end(), addr,
+                             [](uint32_t a, const FnEntry& e) { return a < e.addr; });
+  return it == t.begin() ? nullptr : &*(it - 1);
+}
+
+HostFn fn_resolve_slow(uint32_t addr) {
+  if (!g_fn_slots) fn_table_init();
+  if (HostFn* s = slot_for(addr)) return *s;
+  std::lock_guard lk(g_override_mtx);
+  auto it = g_far_slots.find(addr);
+  return it == g_far_slots.end() ? nullptr : it->second;
+}
+
+HostFn fn_override(uint32_t addr, HostFn fn) {
+  fn_table_init();
+  if (HostFn* s = slot_for(addr)) {
+    HostFn old = *s;
+    *s = fn;
+    return old;
+  }
+  std::lock_guard lk(g_override_mtx);
+  HostFn old = nullptr;
+  auto it = g_far_slots.find(addr);
+  if (it != g_far_slots.end()) old = it->second;
+  if (fn) g_far_slots[addr] = fn;
+  else if (it != g_far_slots.end()) g_far_slots.erase(it);
+  return old;
+}
+
+void set_dispatch_miss_hook(DispatchMissHook hook) { g_miss_hook = hook; }
+
+void dispatch_miss(Ctx* c, uint32_t addr) {
+  const FnEntry* below = fn_below(addr);
+  char msg[160];
+  std::snprintf(msg, sizeof msg, "no function at %08X (inside %s) lr=%08X", addr,
+                below ? below->name : "?", c->lr);
+  log_line("dispatch", "%s", msg);
+  log_flush();
+  if (g_miss_hook) g_miss_hook(std::string("[dispatch] ") + msg);
+  std::fflush(stderr);
+  _exit(2);
+}

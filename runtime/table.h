@@ -1,0 +1,83 @@
+// The table of translated functions (FN_TABLE) and indirect calls (dispatch).
+//
+// Every translated function and every stand-in at a known guest address registers itself
+// once with GUEST_FN / HLE_FN; fn_table_init() sorts the registrations by address, refuses
+// duplicates and overlaps, and fills a direct-mapped slot table over MEM1 so that dispatch
+// is one indexed load in the common case.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/ctx.h"
+
+using HostFn = void (*)(Ctx*);
+
+struct FnEntry {
+  uint32_t addr;
+  uint32_t size;
+  HostFn fn;
+  const char* name;
+};
+
+// Adds an entry to the registrations; used through the macros below.
+struct FnReg {
+  FnReg(uint32_t addr, uint32_t size, HostFn fn, const char* name);
+};
+
+// Builds FN_TABLE from the registrations (idempotent). Duplicates or overlaps end start-up
+// with a message naming both entries, status 1.
+void fn_table_init();
+// The sorted table and its length.
+const std::vector<FnEntry>& fn_table();
+#define FN_TABLE (fn_table())
+#define FN_COUNT (fn_table().size())
+// Checks a sorted table; returns a message naming the first clashing pair, if any.
+std::optional<std::string> fn_table_check(const std::vector<FnEntry>& sorted);
+
+// The entry that starts exactly at `addr` (binary search), or nullptr.
+const FnEntry* lookup(uint32_t addr);
+// The nearest entry that starts at or below `addr`, or nullptr.
+const FnEntry* fn_below(uint32_t addr);
+
+// Direct-mapped slots: one per word of MEM1.
+inline constexpr uint32_t kSlotBase = 0x80000000u, kSlotCount = (24u << 20) / 4;
+extern HostFn* g_fn_slots;
+HostFn fn_resolve_slow(uint32_t addr);  // outside the slot range, or not word-aligned
+
+inline HostFn fn_resolve(uint32_t addr) {
+  uint32_t i = (addr - kSlotBase) >> 2;
+  if (__builtin_expect(i < kSlotCount && (addr & 3) == 0, 1)) return g_fn_slots[i];
+  return fn_resolve_slow(addr);
+}
+
+// The failure path of dispatch: logs "[dispatch] no function at %08X (inside %s) lr=%08X",
+// flushes the log and ends the process with status 2 (or calls the installed hook).
+[[noreturn]] void dispatch_miss(Ctx* c, uint32_t addr);
+// Tests replace the exit with a hook that fails the test (the hook must not return).
+using DispatchMissHook = void (*)(const std::string& message);
+void set_dispatch_miss_hook(DispatchMissHook hook);
+
+// Indirect call: runs the function that starts at `addr` on the caller's context. Registers
+// pass as for a direct call; lr is left as the caller set it; c->pc names the running function.
+inline void dispatch(Ctx* c, uint32_t addr) {
+  HostFn fn = fn_resolve(addr);
+  if (__builtin_expect(fn == nullptr, 0)) dispatch_miss(c, addr);
+  uint32_t saved = c->pc;
+  c->pc = addr;
+  fn(c);
+  c->pc = saved;
+}
+
+// Replaces the host function reached at `addr` (a fake for a test); returns what was there.
+// Works for any address, registered or not.
+HostFn fn_override(uint32_t addr, HostFn fn);
+
+// One registration per function: the guest address in hex digits, the guest size in bytes and
+// the descriptive name. Defines `void f_ADDR(Ctx* c)` with external linkage; the body follows.
+#define GUEST_FN(ADDR, SIZE, NAME)                                        \
+  void f_##ADDR(Ctx* c);                                                  \
+  static const ::FnReg dm_fnreg_##ADDR{0x##ADDR##u, SIZE, &f_##ADDR, NAME}; \
+  void f_##ADDR([[maybe_unused]] Ctx* c)

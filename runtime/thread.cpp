@@ -1,0 +1,110 @@
+#include "runtime/thread.h"
+
+#include <mutex>
+#include <thread>
+
+#include "runtime/log.h"
+#include "runtime/status.h"
+
+thread_local Ctx* t_cur_ctx = nullptr;
+
+namespace {
+std::mutex g_baton;
+HThread* g_running = nullptr;
+std::vector<HThread*> g_threads;  // every guest thread ever made; never freed
+thread_local HThread* t_self = nullptr;
+ThreadExitHook g_exit_hook = nullptr;
+
+struct ThreadExit {};
+
+void host_thread_main(HThread* t);
+
+// With the baton lock held: gives the baton to `to`, starting its host thread if needed.
+void hand_over(HThread* to) {
+  g_running = to;
+  if (!to) return;
+  to->go = true;
+  if (!to->started) {
+    to->started = true;
+    std::thread(host_thread_main, to).detach();
+  } else {
+    to->cv.notify_one();
+  }
+}
+
+void host_thread_main(HThread* t) {
+  status_thread_setup();
+  t_self = t;
+  t_cur_ctx = &t->ctx;
+  {
+    std::unique_lock lk(g_baton);
+    t->cv.wait(lk, [t] { return t->go; });
+  }
+  try {
+    if (t->entry) t->entry(t);
+  } catch (const ThreadExit&) {
+  }
+  std::unique_lock lk(g_baton);
+  t->exited = true;
+  t->go = false;
+  lk.unlock();
+  HThread* next = g_exit_hook ? g_exit_hook(t) : nullptr;
+  lk.lock();
+  if (!next) log_line("thread", "guest thread %s ended with no thread to run next",
+                      t->name.empty() ? "?" : t->name.c_str());
+  hand_over(next);
+}
+}  // namespace
+
+HThread* hthread_boot(uint32_t os_thread) {
+  std::lock_guard lk(g_baton);
+  auto* t = new HThread;
+  t->os_thread = os_thread;
+  t->name = "boot";
+  t->started = true;
+  t->go = true;
+  g_threads.push_back(t);
+  t_self = t;
+  t_cur_ctx = &t->ctx;
+  g_running = t;
+  return t;
+}
+
+HThread* hthread_create(std::function<void(HThread*)> entry, uint32_t os_thread,
+                        std::string name) {
+  std::lock_guard lk(g_baton);
+  auto* t = new HThread;
+  t->entry = std::move(entry);
+  t->os_thread = os_thread;
+  t->name = std::move(name);
+  g_threads.push_back(t);
+  return t;
+}
+
+HThread* hthread_self() { return t_self; }
+
+HThread* hthread_running() {
+  std::lock_guard lk(g_baton);
+  return g_running;
+}
+
+std::vector<HThread*> hthread_all() {
+  std::lock_guard lk(g_baton);
+  return g_threads;
+}
+
+std::vector<HThread*> hthread_all_unlocked() { return g_threads; }
+
+void baton_switch(HThread* to) {
+  HThread* self = t_self;
+  if (to == self || !to) return;
+  std::unique_lock lk(g_baton);
+  if (self) self->go = false;
+  hand_over(to);
+  if (!self) return;  // a host-only thread gives the baton without waiting for it back
+  self->cv.wait(lk, [self] { return self->go; });
+}
+
+void hthread_exit() { throw ThreadExit{}; }
+
+void set_thread_exit_hook(ThreadExitHook hook) { g_exit_hook = hook; }

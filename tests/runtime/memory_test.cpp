@@ -1,0 +1,71 @@
+#include "runtime/mmio.h"
+#include "runtime/runtime.h"
+#include "tests/support/guest_test.h"
+
+namespace {
+class MemoryTest : public GuestTest {};
+
+TEST_F(MemoryTest, LoadsAndStoresAreBigEndian) {
+  W32(0x80001000, 0x11223344);
+  EXPECT_EQ(R8(0x80001000), 0x11);
+  EXPECT_EQ(R16(0x80001002), 0x3344);
+  W16(0x80001004, 0xABCD);
+  EXPECT_EQ(R32(0x80001004), 0xABCD0000u);
+  W8(0x80001007, 0x5A);
+  EXPECT_EQ(R32(0x80001004), 0xABCD005Au);
+  WF32(0x90000010, 1.5f);
+  EXPECT_EQ(R32(0x90000010), 0x3FC00000u);
+  WF64(0x90000020, -2.0);
+  EXPECT_EQ(R32(0x90000020), 0xC0000000u);
+  EXPECT_EQ(R32(0x90000024), 0u);
+  EXPECT_EQ(RF64(0x90000020), -2.0);
+}
+
+TEST_F(MemoryTest, UncachedMirrorFoldsOntoCachedMemory) {
+  struct Case {
+    uint32_t cached, uncached;
+  } cases[] = {{0x80000000, 0xC0000000}, {0x817FFFFC, 0xC17FFFFC}, {0x90000000, 0xD0000000},
+               {0x93FFFFFC, 0xD3FFFFFC}};
+  for (auto [cached, uncached] : cases) {
+    W32(uncached, 0xCAFEF00D);
+    EXPECT_EQ(R32(cached), 0xCAFEF00Du) << std::hex << uncached;
+    W16(cached, 0x1234);
+    EXPECT_EQ(R16(uncached), 0x1234) << std::hex << uncached;
+  }
+  // The locked cache is not mirrored.
+  W32(0xE0000000, 7);
+  EXPECT_EQ(R32(0xE0000000), 7u);
+  EXPECT_EQ(R32(0xE000FFFC), 0u);
+}
+
+TEST_F(MemoryTest, ResetGivesZeroedMemory) {
+  W32(0x80003000, 1);
+  W32(0x93FFFFF0, 2);
+  W32(0xE0000100, 3);
+  runtime_reset();
+  EXPECT_EQ(R32(0x80003000), 0u);
+  EXPECT_EQ(R32(0x93FFFFF0), 0u);
+  EXPECT_EQ(R32(0xE0000100), 0u);
+}
+
+TEST_F(MemoryTest, ValidRangesStayInsideOneWindow) {
+  EXPECT_TRUE(mem_valid(0x80000000, kMem1Size));
+  EXPECT_FALSE(mem_valid(0x80000000, kMem1Size + 1));
+  EXPECT_TRUE(mem_valid(0xC17FFFF0, 16));
+  EXPECT_FALSE(mem_valid(0x81800000, 1));
+  EXPECT_FALSE(mem_valid(0xCC000000, 4));
+  EXPECT_TRUE(mem_valid(0xE000FFFF, 1));
+  EXPECT_FALSE(mem_valid(0xE0010000, 1));
+}
+
+TEST_F(MemoryTest, BlockTransfersAndCopies) {
+  put_str(0x80002000, "hello, guest");
+  EXPECT_EQ(get_str(0x80002000), "hello, guest");
+  mem_copy(0x80002002, 0x80002000, 5);  // overlapping, memmove order
+  EXPECT_EQ(get_str(0x80002000), "hehelloguest");
+  mem_fill(0xC0002000, 'x', 3);  // through the mirror
+  EXPECT_EQ(get_str(0x80002000), "xxxelloguest");
+  std::vector<uint8_t> bytes = get_bytes(0x80002000, 3);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{'x', 'x', 'x'}));
+}
+}  // namespace
