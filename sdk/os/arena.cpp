@@ -1,0 +1,23 @@
+#include "sdk/os/arena.h"
+
+#include "runtime/memory.h"
+
+namespace {
+uint32_t g_mem1_lo, g_mem1_hi, g_mem2_lo, g_mem2_hi;
+}
+
+void os_arena_init() {
+  g_mem1_lo = R32(kBootMem1ArenaLo);
+  g_mem1_hi = R32(kBootMem1ArenaHi);
+  g_mem2_lo = R32(kBootMem2ArenaLo);
+  g_mem2_hi = R32(kBootMem2ArenaHi);
+}
+
+uint32_t hle_OSGetMEM1ArenaLo() { return g_mem1_lo; }
+uint32_t hle_OSGetMEM1ArenaHi() { return g_mem1_hi; }
+uint32_t hle_OSGetMEM2ArenaLo() { return g_mem2_lo; }
+uint32_t hle_OSGetMEM2ArenaHi() { return g_mem2_hi; }
+void hle_OSSetMEM1ArenaLo(uint32_t addr) { g_mem1_lo = addr; }
+void hle_OSSetMEM1ArenaHi(uint32_t addr) { g_mem1_hi = addr; }
+void hle_OSSetMEM2ArenaLo(uint32_t addr) { g_mem2_lo = addr; }
+void hle_OSSetMEM2ArenaHi(uint32_t addr) { g_mem2_hi = addr; }
