@@ -1,5 +1,6 @@
 #include "runtime/runtime.h"
 
+#include "runtime/frames.h"
 #include "runtime/irq.h"
 #include "runtime/memory.h"
 #include "runtime/mmio.h"
@@ -19,5 +20,6 @@ void runtime_reset() {
   mmio_reset();
   irq_reset();
   clock_reset();
+  frames_reset();
   set_thread_exit_hook(nullptr);
 }
