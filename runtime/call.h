@@ -33,7 +33,7 @@ inline void put_arg(Ctx* c, int& gi, int& fi, T v) {
 // (integers) or f1 (float: rounded to single, double: as is).
 template <class R = void, class... A>
 inline R call(Ctx* c, uint32_t target, A... args) {
-  int gi = 3, fi = 1;
+  [[maybe_unused]] int gi = 3, fi = 1;
   (dm_detail::put_arg(c, gi, fi, args), ...);
   c->lr = c->pc;
   dispatch(c, target);
@@ -74,7 +74,7 @@ struct FnTraits<R (*)(A...)> {
 
 template <auto Fn, class R, class... A>
 inline void adapt(Ctx* c, R (*)(A...)) {
-  int gi = 3, fi = 1;
+  [[maybe_unused]] int gi = 3, fi = 1;
   // Braced initialisation evaluates the arguments left to right.
   std::tuple<A...> args{get_arg<A>(c, gi, fi)...};
   if constexpr (std::is_void_v<R>) {

@@ -1,0 +1,75 @@
+#include "runtime/mmio.h"
+
+#include "tests/support/guest_test.h"
+
+namespace {
+class MmioTest : public GuestTest {};
+
+TEST_F(MmioTest, RegistersAnswerTheLastWriteAndCountAccesses) {
+  EXPECT_EQ(R32(0xCC002000), 0u);  // never written
+  W32(0xCC002000, 0x12345678);
+  W16(0xCC003004, 0xBEEF);
+  EXPECT_EQ(R32(0xCC002000), 0x12345678u);
+  EXPECT_EQ(R16(0xCC003004), 0xBEEF);
+  W32(0xCC002000, 0x9);
+  EXPECT_EQ(R32(0xCC002000), 0x9u);
+  MmioCounts n = mmio_counts(0xCC002000);
+  EXPECT_EQ(n.reads, 3u);
+  EXPECT_EQ(n.writes, 2u);
+  // The window's first and last words are hardware; both ends of the mirror around it are not.
+  W32(0xCC000000, 1);
+  W32(0xCDFFFFFC, 2);
+  EXPECT_EQ(mmio_counts(0xCC000000).writes, 1u);
+  EXPECT_EQ(mmio_counts(0xCDFFFFFC).writes, 1u);
+  EXPECT_EQ(R32(0xCDFFFFFC), 2u);
+}
+
+TEST_F(MmioTest, ExternalBusChannelsReadWithTransferDoneAndDataZero) {
+  for (uint32_t ch = 0; ch < 3; ++ch) {
+    uint32_t base = kExiBlock + ch * kExiChannelStride;
+    for (uint32_t off = 0; off < kExiChannelStride; off += 4) W32(base + off, 0xFFFFFFFF);
+    EXPECT_EQ(R32(base + 0), 0xFFFFFFFFu);
+    EXPECT_EQ(R32(base + 8), 0xFFFFFFFFu);
+    EXPECT_EQ(R32(base + 12), 0xFFFFFFFEu) << "channel " << ch;
+    EXPECT_EQ(R32(base + 16), 0u) << "channel " << ch;
+  }
+  // Outside the block the same offsets read as written.
+  W32(kExiBlock + kExiBlockSize + 12, 0xFFFFFFFF);
+  EXPECT_EQ(R32(kExiBlock + kExiBlockSize + 12), 0xFFFFFFFFu);
+}
+
+TEST_F(MmioTest, GatherPortKeepsEveryWriteWithItsWidthInOrder) {
+  W8(0xCC008000, 0x90);
+  W16(0xCC008000, 0x0003);
+  W32(0xCC008000, 0x3F800000);
+  WF32(0xCC008000, -1.0f);
+  W32(0xCC00800C, 0xAABBCCDD);  // the port spans 16 bytes
+  W32(0xC0008000, 0x11);        // plain memory, not the port
+  std::vector<GatherWrite> want = {
+      {0x90, 1}, {0x0003, 2}, {0x3F800000, 4}, {0xBF800000, 4}, {0xAABBCCDD, 4}};
+  EXPECT_EQ(gather_take(), want);
+  EXPECT_TRUE(gather_take().empty());
+  EXPECT_EQ(R32(0x80008000), 0x11u);
+}
+
+TEST_F(MmioTest, GatherSinkAndDevicesSeeTheirWrites) {
+  std::vector<GatherWrite> seen;
+  gather_set_sink([&](uint32_t v, unsigned w) { seen.push_back({v, uint8_t(w)}); });
+  W16(0xCC008000, 0x1234);
+  EXPECT_EQ(seen, (std::vector<GatherWrite>{{0x1234, 2}}));
+  EXPECT_TRUE(gather_take().empty());
+
+  std::vector<uint32_t> writes;
+  mmio_add_device({0xCC002000, 0x80,
+                   [&](uint32_t a, uint32_t v, unsigned) { writes.push_back(a ^ v); },
+                   [](uint32_t a, unsigned, uint32_t* v) {
+                     if (a != 0xCC00206C) return false;
+                     *v = 0x55;
+                     return true;
+                   }});
+  W32(0xCC002010, 0xCC002011);
+  EXPECT_EQ(writes, (std::vector<uint32_t>{1}));
+  EXPECT_EQ(R32(0xCC00206C), 0x55u);
+  EXPECT_EQ(R32(0xCC002010), 0xCC002011u);  // not answered by the device: last value
+}
+}  // namespace

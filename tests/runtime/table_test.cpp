@@ -1,0 +1,161 @@
+#include <cmath>
+
+#include "runtime/call.h"
+#include "runtime/log.h"
+#include "tests/support/guest_test.h"
+
+// Test-only functions near the top of MEM1, where the game keeps no code.
+GUEST_FN(817E0000, 16, "test_add") { c->r[3] = c->r[3] + c->r[4]; }
+GUEST_FN(817E0010, 16, "test_scale") {
+  c->f[1][0] = double(float(c->f[1][0]) * float(c->f[2][0])) + double(c->r[3]);
+}
+GUEST_FN(817E0020, 32, "test_caller") {
+  // Calls test_add through the runtime and doubles its result.
+  uint32_t v = call<uint32_t>(c, 0x817E0000, c->r[3], 10u);
+  c->r[3] = v * 2;
+}
+
+namespace {
+uint32_t typed_sum(uint32_t a, int32_t b, float f, double d, uint8_t small) {
+  return a + uint32_t(b) + uint32_t(f) + uint32_t(d) + small;
+}
+float typed_half(float x) { return x / 2; }
+uint32_t typed_ctx(Ctx* c, uint32_t a) { return c->r[13] + a; }
+}  // namespace
+HLE_FN(817E0040, 4, "typed_sum", typed_sum)
+HLE_FN(817E0044, 4, "typed_half", typed_half)
+HLE_FN(817E0048, 4, "typed_ctx", typed_ctx)
+
+namespace {
+class TableTest : public GuestTest {};
+
+TEST_F(TableTest, EveryEntryRoundTripsAndTheTableIsSorted) {
+  ASSERT_GE(FN_COUNT, 6u);
+  for (size_t i = 0; i < FN_COUNT; ++i) {
+    const FnEntry& e = FN_TABLE[i];
+    if (i) {
+      EXPECT_LT(FN_TABLE[i - 1].addr, e.addr);
+    }
+    EXPECT_EQ(lookup(e.addr), &e) << e.name;
+    EXPECT_EQ(fn_resolve(e.addr), e.fn) << e.name;
+    EXPECT_EQ(fn_below(e.addr + e.size - 1), &e) << e.name;
+  }
+  const FnEntry* add = lookup(0x817E0000);
+  ASSERT_NE(add, nullptr);
+  EXPECT_STREQ(add->name, "test_add");
+  EXPECT_EQ(add->size, 16u);
+  EXPECT_EQ(add->fn, &f_817E0000);
+  EXPECT_EQ(lookup(0x817E0004), nullptr);  // inside, not at the start
+}
+
+TEST_F(TableTest, CheckNamesDuplicatesAndOverlaps) {
+  HostFn fn = &f_817E0000;
+  std::vector<FnEntry> ok = {{0x80001000, 16, fn, "a"}, {0x80001010, 8, fn, "b"}};
+  EXPECT_FALSE(fn_table_check(ok));
+  std::vector<FnEntry> dup = {{0x80001000, 16, fn, "first"}, {0x80001000, 4, fn, "second"}};
+  auto msg = fn_table_check(dup);
+  ASSERT_TRUE(msg);
+  EXPECT_NE(msg->find("first"), std::string::npos);
+  EXPECT_NE(msg->find("second"), std::string::npos);
+  EXPECT_NE(msg->find("80001000"), std::string::npos);
+  std::vector<FnEntry> overlap = {{0x80001000, 0x20, fn, "outer"}, {0x8000101C, 4, fn, "inner"}};
+  msg = fn_table_check(overlap);
+  ASSERT_TRUE(msg);
+  EXPECT_NE(msg->find("outer"), std::string::npos);
+  EXPECT_NE(msg->find("inner"), std::string::npos);
+}
+
+TEST_F(TableTest, DispatchRunsTheFunctionOnTheCallersContext) {
+  c.r[3] = 5;
+  c.r[4] = 6;
+  c.lr = 0x80001234;
+  dispatch(&c, 0x817E0000);
+  EXPECT_EQ(c.r[3], 11u);
+  EXPECT_EQ(c.lr, 0x80001234u) << "dispatch leaves lr as the caller set it";
+}
+
+TEST_F(TableTest, TypedCallsPassRegistersAndSetLr) {
+  c.pc = 0x80009990;
+  EXPECT_EQ(call<uint32_t>(&c, 0x817E0000, 40u, 2u), 42u);
+  EXPECT_EQ(c.lr, 0x80009990u);
+  EXPECT_EQ(c.pc, 0x80009990u) << "the caller's pc is restored";
+  double r = call<double>(&c, 0x817E0010, 3u, 1.5f, 4.0);
+  EXPECT_EQ(r, 9.0);
+  EXPECT_EQ(call<uint32_t>(&c, 0x817E0020, 1u), 22u);
+}
+
+TEST_F(TableTest, TypedStandInsReadGuestRegisters) {
+  c.r[3] = 100;
+  c.r[4] = uint32_t(-1);
+  c.r[5] = 0x1FF;  // uint8_t parameter takes the low byte
+  c.f[1][0] = 2.75;
+  c.f[2][0] = 3.0;
+  f_817E0040(&c);
+  EXPECT_EQ(c.r[3], 100u - 1 + 2 + 3 + 0xFF);
+  c.f[1][0] = 5.0;
+  f_817E0044(&c);
+  EXPECT_EQ(c.f[1][0], 2.5);
+  c.r[3] = 7;
+  f_817E0048(&c);
+  EXPECT_EQ(c.r[3], kSdaBase + 7);
+}
+
+TEST_F(TableTest, VariadicCallsFlagFloatArguments) {
+  Fake f(0x80001100);
+  set_cr_bit(&c, 6, true);
+  call_variadic(&c, 0x80001100, 1u, 2u);
+  EXPECT_FALSE(cr_bit(&c, 6));
+  call_variadic(&c, 0x80001100, 1u, 2.0);
+  EXPECT_TRUE(cr_bit(&c, 6));
+  EXPECT_EQ(f.count(), 2u);
+  EXPECT_EQ(f.call(1).farg(0), 2.0);
+}
+
+TEST_F(TableTest, FakesRecordCallsAndRestoreTheEntry) {
+  {
+    Fake add(0x817E0000);
+    add.returns(99);
+    c.r[3] = 1;
+    EXPECT_EQ(call<uint32_t>(&c, 0x817E0020, 7u), 198u);
+    ASSERT_EQ(add.count(), 1u);
+    EXPECT_EQ(add.call(0).arg(0), 7u);
+    EXPECT_EQ(add.call(0).arg(1), 10u);
+    EXPECT_EQ(add.call(0).lr, 0x817E0020u) << "lr names the caller";
+    Fake missing(0x80001200, [](Ctx* c) { c->r[3] = 5; });
+    EXPECT_EQ(call<uint32_t>(&c, 0x80001200), 5u);
+    EXPECT_EQ(fake_call_order(), (std::vector<uint32_t>{0x817E0000, 0x80001200}));
+  }
+  EXPECT_EQ(call<uint32_t>(&c, 0x817E0000, 1u, 2u), 3u) << "the real entry is back";
+  EXPECT_THROW(call(&c, 0x80001200), DispatchFailure) << "a fake at an empty address is gone";
+}
+
+TEST_F(TableTest, DispatchOfAMissingAddressFailsWithTheMessage) {
+  c.lr = 0x80004444;
+  try {
+    dispatch(&c, 0x817E0008);
+    FAIL() << "dispatch returned";
+  } catch (const DispatchFailure& e) {
+    EXPECT_STREQ(e.what(), "[dispatch] no function at 817E0008 (inside test_add) lr=80004444");
+  }
+  try {
+    dispatch(&c, 0x80000100);  // below every entry
+    FAIL() << "dispatch returned";
+  } catch (const DispatchFailure& e) {
+    EXPECT_STREQ(e.what(), "[dispatch] no function at 80000100 (inside ?) lr=80004444");
+  }
+  EXPECT_THROW(dispatch(&c, 0x817E0002), DispatchFailure);  // not word-aligned
+  EXPECT_THROW(dispatch(&c, 0x00001000), DispatchFailure);  // outside MEM1
+}
+
+TEST(TableDeathTest, DispatchOfAMissingAddressEndsWithStatus2) {
+  EXPECT_EXIT(
+      {
+        set_dispatch_miss_hook(nullptr);
+        Ctx c{};
+        c.lr = 0x8000ABCD;
+        dispatch(&c, 0x817E0030);
+      },
+      ::testing::ExitedWithCode(2),
+      "\\[dispatch\\] no function at 817E0030 \\(inside test_caller\\) lr=8000ABCD");
+}
+}  // namespace
