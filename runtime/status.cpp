@@ -1,6 +1,7 @@
 #include "runtime/status.h"
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -66,10 +67,13 @@ void on_fatal_signal(int sig, siginfo_t* info, void*) {
 }  // namespace
 
 void status_thread_setup() {
-  static thread_local char alt_stack[64 * 1024];
+  // Mapped rather than static: a sanitizer runtime unmaps a thread's signal stack at its exit.
+  constexpr size_t kAltStack = 64 * 1024;
+  void* stack = mmap(nullptr, kAltStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (stack == MAP_FAILED) return;
   stack_t ss{};
-  ss.ss_sp = alt_stack;
-  ss.ss_size = sizeof alt_stack;
+  ss.ss_sp = stack;
+  ss.ss_size = kAltStack;
   sigaltstack(&ss, nullptr);
 }
 

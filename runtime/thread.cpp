@@ -9,9 +9,10 @@
 thread_local Ctx* t_cur_ctx = nullptr;
 
 namespace {
-std::mutex g_baton;
+// Never destroyed: parked guest threads outlive static destruction at exit.
+std::mutex& g_baton = *new std::mutex;
 HThread* g_running = nullptr;
-std::vector<HThread*> g_threads;  // every guest thread ever made; never freed
+std::vector<HThread*>& g_threads = *new std::vector<HThread*>;  // every guest thread ever made
 thread_local HThread* t_self = nullptr;
 ThreadExitHook g_exit_hook = nullptr;
 
