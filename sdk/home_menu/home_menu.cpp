@@ -1,0 +1,10 @@
+#include "sdk/home_menu/home_menu.h"
+
+namespace {
+HomeMenuState g_home;
+}
+
+const HomeMenuState& home_menu_state() { return g_home; }
+void home_menu_reset() { g_home = HomeMenuState{}; }
+
+void hle_home_menu_stop() { ++g_home.stops; }
