@@ -63,9 +63,12 @@ Time from_seconds(double seconds) {
   bool neg = units < 0.0;
   double m = std::fabs(units);
   uint64_t mag;
-  if (!(m >= 1.0)) mag = 0;
-  else if (m >= 18446744073709551616.0) mag = UINT64_MAX;
-  else mag = uint64_t(m);
+  if (!(m >= 1.0))
+    mag = 0;
+  else if (m >= 18446744073709551616.0)
+    mag = UINT64_MAX;
+  else
+    mag = uint64_t(m);
   return {neg && mag != 0, mag};
 }
 
@@ -94,9 +97,7 @@ GUEST_FN(800A8DB4, 304, "frame_timer_step") {
 }
 
 // r3 = stopwatch: f1 = its time in seconds.
-GUEST_FN(800A8EE4, 92, "stopwatch_read") {
-  c->f[1][0] = to_seconds(read_watch(c->r[3]));
-}
+GUEST_FN(800A8EE4, 92, "stopwatch_read") { c->f[1][0] = to_seconds(read_watch(c->r[3])); }
 
 // r3 = destination, r4 = source, f1 = seconds: destination = source + f1.
 GUEST_FN(800A8F40, 308, "clock_record_op") {
@@ -133,6 +134,4 @@ GUEST_FN(800A9464, 120, "clock_wait_until") {
 }
 
 // r3 = the low 32 bits of the game time.
-GUEST_FN(800A94DC, 120, "clock_elapsed_since") {
-  c->r[3] = uint32_t(game_units(c));
-}
+GUEST_FN(800A94DC, 120, "clock_elapsed_since") { c->r[3] = uint32_t(game_units(c)); }

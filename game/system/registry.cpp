@@ -38,8 +38,10 @@ uint32_t registry_bound(Ctx* c, uint32_t reg, uint32_t key, bool after_equal) {
   while (lo < hi) {
     uint32_t mid = lo + (hi - lo) / 2;
     int cmp = guest_strcmp(entry_at(reg, mid) + kRegistryEntryName, key);
-    if (cmp < 0 || (after_equal && cmp == 0)) lo = mid + 1;
-    else hi = mid;
+    if (cmp < 0 || (after_equal && cmp == 0))
+      lo = mid + 1;
+    else
+      hi = mid;
     irq_check(c);
   }
   return lo;
@@ -48,7 +50,8 @@ uint32_t registry_bound(Ctx* c, uint32_t reg, uint32_t key, bool after_equal) {
 // Index of the first entry named `key`, or -1.
 int32_t registry_index(Ctx* c, uint32_t reg, uint32_t key) {
   uint32_t i = registry_bound(c, reg, key, false);
-  if (i < R32(reg + kRegistryCount) && guest_strcmp(entry_at(reg, i) + kRegistryEntryName, key) == 0)
+  if (i < R32(reg + kRegistryCount) &&
+      guest_strcmp(entry_at(reg, i) + kRegistryEntryName, key) == 0)
     return int32_t(i);
   return -1;
 }

@@ -30,7 +30,9 @@ struct BumpHeap {
                 allocs.push_back({a, size, cat});
                 c->r[3] = a;
               }),
-        free(kMemFree, [this](Ctx* c) { frees.push_back({c->r[3], 0, c->r[4]}); }) {}
+        free(kMemFree, [this](Ctx* c) {
+          frees.push_back({c->r[3], 0, c->r[4]});
+        }) {}
 
   // Successful allocations still live (allocated and not freed).
   std::vector<uint32_t> live() const {

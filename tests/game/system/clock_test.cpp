@@ -46,13 +46,13 @@ TEST_F(ClockTest, GameTimeIsTicksSinceStartOverTheDivisor) {
   struct Case {
     uint64_t start, divisor, now, units;
   } cases[] = {
-      {0, 1, 0, 0},                                          // nothing elapsed
-      {0xFFFFFFFEull, 1, 0x1'00000005ull, 7},                 // the low word wraps
-      {0x1'FFFFFFF0ull, 0x10, 0x2'00000010ull, 2},           // borrow across the words
-      {100, 3, 110, 3},                                      // the remainder is dropped
+      {0, 1, 0, 0},                                 // nothing elapsed
+      {0xFFFFFFFEull, 1, 0x1'00000005ull, 7},       // the low word wraps
+      {0x1'FFFFFFF0ull, 0x10, 0x2'00000010ull, 2},  // borrow across the words
+      {100, 3, 110, 3},                             // the remainder is dropped
       {0, 60750, 60750ull * 1000 + 60749, 1000},
-      {0, 0, 123456789, 0},                                  // a zero divisor reads 0
-      {10, 0x1'00000000ull, 4, 0xFFFFFFFFull},               // start after now: 64-bit wrap
+      {0, 0, 123456789, 0},                     // a zero divisor reads 0
+      {10, 0x1'00000000ull, 4, 0xFFFFFFFFull},  // start after now: 64-bit wrap
       {0, 1, 0x12'3456789Aull, 0x12'3456789Aull},
   };
   for (const Case& k : cases) {
@@ -112,9 +112,15 @@ struct ShiftCase {
 
 TEST_F(ClockTest, RecordOpAddsSecondsInSignAndMagnitude) {
   const ShiftCase cases[] = {
-      {false, 100, 1.5, false, 115},  {false, 100, -2.0, false, 80}, {false, 10, -2.0, true, 10},
-      {true, 10, 3.0, false, 20},     {true, 5, -1.0, true, 15},     {false, 0, 0.25, false, 2},
-      {false, 0, -0.25, true, 2}, {true, 10, 1.0, false, 0},     {false, 0xFFFFFFFFull, 0.1, false, 0x1'00000000ull},
+      {false, 100, 1.5, false, 115},
+      {false, 100, -2.0, false, 80},
+      {false, 10, -2.0, true, 10},
+      {true, 10, 3.0, false, 20},
+      {true, 5, -1.0, true, 15},
+      {false, 0, 0.25, false, 2},
+      {false, 0, -0.25, true, 2},
+      {true, 10, 1.0, false, 0},
+      {false, 0xFFFFFFFFull, 0.1, false, 0x1'00000000ull},
   };
   for (const ShiftCase& k : cases) {
     SCOPED_TRACE(k.seconds);
@@ -132,7 +138,9 @@ TEST_F(ClockTest, RecordOpAddsSecondsInSignAndMagnitude) {
 
 TEST_F(ClockTest, SubtractTakesSourceFirstAndDestinationSecond) {
   const ShiftCase cases[] = {
-      {false, 100, 1.5, false, 85}, {false, 5, 1.0, true, 5}, {true, 5, -1.0, false, 5},
+      {false, 100, 1.5, false, 85},
+      {false, 5, 1.0, true, 5},
+      {true, 5, -1.0, false, 5},
       {false, 7, 0.0, false, 7},
   };
   for (const ShiftCase& k : cases) {
@@ -160,7 +168,9 @@ TEST_F(ClockTest, StopwatchTimeIsFirstMinusSecond) {
     uint64_t bm;
     double seconds;
   } cases[] = {
-      {false, 300, false, 100, 100.0}, {false, 100, false, 300, -100.0}, {false, 5, true, 5, 5.0},
+      {false, 300, false, 100, 100.0},
+      {false, 100, false, 300, -100.0},
+      {false, 5, true, 5, 5.0},
       {true, 5, true, 5, 0.0},
   };
   for (const Case& k : cases) {
@@ -219,8 +229,8 @@ TEST_F(ClockTest, WaitUntilComparesWithNow) {
     bool neg;
     uint64_t mag;
     uint32_t result;
-  } cases[] = {{false, 499, 0}, {false, 500, 1}, {false, 501, 2}, {true, 1000, 0},
-               {false, UINT64_MAX, 2}};
+  } cases[] = {
+      {false, 499, 0}, {false, 500, 1}, {false, 501, 2}, {true, 1000, 0}, {false, UINT64_MAX, 2}};
   for (const Case& k : cases) {
     put_watch(kWatch, k.neg, k.mag);
     c.r[3] = kWatch;

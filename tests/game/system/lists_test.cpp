@@ -41,7 +41,8 @@ class ListTest : public GuestTest {
   }
   std::vector<float> keys(uint32_t list) {
     std::vector<float> out;
-    for (uint32_t i = 0; i < R32(list + kListCount); ++i) out.push_back(RF32(R32(list + kListKeys) + 4 * i));
+    for (uint32_t i = 0; i < R32(list + kListCount); ++i)
+      out.push_back(RF32(R32(list + kListKeys) + 4 * i));
     return out;
   }
   // Takes every pair off the list: the values in the order they come out.

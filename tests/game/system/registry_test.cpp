@@ -90,12 +90,14 @@ TEST_F(RegistryTest, CreateMakesAnEmptyRegistry) {
 
 TEST_F(RegistryTest, AddKeepsNamesSortedAndFindReturnsTheirValues) {
   uint32_t reg = create(8);
-  const std::pair<const char*, uint32_t> in[] = {
-      {"tex_b", 2}, {"tex_a", 1}, {"TEX_C", 3}, {"tex_ab", 4}, {"", 5}, {"tex_\xC8", 6}};
+  const std::pair<const char*, uint32_t> in[] = {{"tex_b", 2},  {"tex_a", 1}, {"TEX_C", 3},
+                                                 {"tex_ab", 4}, {"", 5},      {"tex_\xC8", 6}};
   for (auto [name, value] : in) EXPECT_EQ(add(reg, name, value), 1u) << name;
-  EXPECT_EQ(names(reg), (std::vector<std::string>{"", "TEX_C", "tex_a", "tex_ab", "tex_b", "tex_\xC8"}));
+  EXPECT_EQ(names(reg),
+            (std::vector<std::string>{"", "TEX_C", "tex_a", "tex_ab", "tex_b", "tex_\xC8"}));
   for (auto [name, value] : in) EXPECT_EQ(find(reg, name), value) << name;
-  for (const char* missing : {"tex", "tex_c", "tex_aa", "zzz", "TEX_c"}) EXPECT_EQ(find(reg, missing), -1) << missing;
+  for (const char* missing : {"tex", "tex_c", "tex_aa", "zzz", "TEX_c"})
+    EXPECT_EQ(find(reg, missing), -1) << missing;
   EXPECT_EQ(find(0, "tex_a"), -1);
   EXPECT_EQ(add(0, "x", 1), 0u);
 }
@@ -194,7 +196,8 @@ TEST_F(RegistryTest, DestroyFreesEntriesArrayAndHeader) {
 class InstanceTest : public GuestTest {
  protected:
   BumpHeap heap;
-  static constexpr float kAttachedKind = 1.0f, kAttached = 2.0f, kFreedKind = 100.0f, kFreed = 200.0f;
+  static constexpr float kAttachedKind = 1.0f, kAttached = 2.0f, kFreedKind = 100.0f,
+                         kFreed = 200.0f;
   void SetUp() override {
     GuestTest::SetUp();
     put_f32(kInstKeyAttachedKind, kAttachedKind);
@@ -293,9 +296,9 @@ TEST_F(InstanceTest, DetachFreesTheRecordsSlot) {
 TEST_F(InstanceTest, DetachWithAStaleSlotNumberSearchesOrCountsAnError) {
   struct Case {
     const char* what;
-    uint32_t claimed_slot;     // what the record says
-    bool in_table;             // whether a slot still holds it
-    uint32_t freed_slot;       // slot expected free afterwards (or kInstSlots for none)
+    uint32_t claimed_slot;  // what the record says
+    bool in_table;          // whether a slot still holds it
+    uint32_t freed_slot;    // slot expected free afterwards (or kInstSlots for none)
     uint32_t errors;
   } cases[] = {
       {"found elsewhere", 0, true, 2, 0},

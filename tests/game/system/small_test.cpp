@@ -90,8 +90,9 @@ TEST_F(SmallTest, CallbackRunAsksTheDispatchInModeOne) {
 }
 
 TEST_F(SmallTest, CallbackDispatchReadsThePlaneOfAnAcceptedFrame) {
-  constexpr uint32_t kMesh = 0x80340000, kBind = 0x80340100, kMovie = 0x80340200, kFrame = 0x80340400,
-                     kPlane = 0x80340600, kPixels = 0x80341000, kTexA = 0x80340700, kTexB = 0x80340800;
+  constexpr uint32_t kMesh = 0x80340000, kBind = 0x80340100, kMovie = 0x80340200,
+                     kFrame = 0x80340400, kPlane = 0x80340600, kPixels = 0x80341000,
+                     kTexA = 0x80340700, kTexB = 0x80340800;
   enum Accept { kBind8, kBind32, kTexA168, kTexB168, kNone };
   struct Case {
     const char* what;
@@ -333,14 +334,14 @@ TEST_F(SmallTest, WeldTableAddFindsEqualVectorsOrAppends) {
                             ((0x40400000u >> 18) & 0x3FFu));
   EXPECT_EQ(get_bytes(kVecs, 12), get_bytes(kIn, 12));
   EXPECT_EQ(add(4.0f, 5.0f, 6.0f), 1u);
-  EXPECT_EQ(add(1.0f, 2.0f, 3.0f), 0u);            // found
-  EXPECT_EQ(add(1.0f, 2.0f, 3.0000002f), 2u);      // same key, different value
+  EXPECT_EQ(add(1.0f, 2.0f, 3.0f), 0u);        // found
+  EXPECT_EQ(add(1.0f, 2.0f, 3.0000002f), 2u);  // same key, different value
   EXPECT_EQ(R32(kKeys + 8), R32(kKeys));
   EXPECT_EQ(add(-0.0f, 0.0f, 0.0f), 3u);
-  EXPECT_EQ(add(0.0f, -0.0f, 0.0f), 3u);           // equal as floats, same key
+  EXPECT_EQ(add(0.0f, -0.0f, 0.0f), 3u);  // equal as floats, same key
   float nan = std::numeric_limits<float>::quiet_NaN();
   EXPECT_EQ(add(nan, 0.0f, 0.0f), 4u);
-  EXPECT_EQ(add(nan, 0.0f, 0.0f), 5u);             // NaN never equals itself
+  EXPECT_EQ(add(nan, 0.0f, 0.0f), 5u);  // NaN never equals itself
   EXPECT_EQ(R16(kTable + kWeldCount), 6u);
   EXPECT_EQ(flush.count(), 6u);
   EXPECT_EQ(flush.call(1).arg(0), kVecs + 12);
