@@ -1,0 +1,383 @@
+#include "game/system/registry.h"
+
+#include <string>
+#include <vector>
+
+#include "tests/game/system/bump_heap.h"
+#include "tests/support/guest_test.h"
+
+void f_80020BC4(Ctx*);
+void f_80020C90(Ctx*);
+void f_80020D28(Ctx*);
+void f_80020F78(Ctx*);
+void f_800210F4(Ctx*);
+void f_800211F8(Ctx*);
+void f_8002128C(Ctx*);
+void f_8002135C(Ctx*);
+void f_800218D0(Ctx*);
+void f_80021970(Ctx*);
+
+namespace {
+
+constexpr uint32_t kKey = 0x80320000u, kOut = 0x80320400u;
+
+class RegistryTest : public GuestTest {
+ protected:
+  BumpHeap heap;
+
+  uint32_t create(uint32_t capacity) {
+    c.r[3] = capacity;
+    c.r[4] = 0x80400000u;
+    f_80020BC4(&c);
+    return c.r[3];
+  }
+  uint32_t add(uint32_t reg, const std::string& name, uint32_t value) {
+    put_str(kKey, name);
+    c.r[3] = reg;
+    c.r[4] = kKey;
+    c.r[5] = value;
+    f_80020D28(&c);
+    return c.r[3];
+  }
+  // The value found, or -1 when the name is not there.
+  int64_t find(uint32_t reg, const std::string& name) {
+    put_str(kKey, name);
+    put_u32(kOut, 0xEEEEEEEE);
+    c.r[3] = reg;
+    c.r[4] = kKey;
+    c.r[5] = kOut;
+    f_800210F4(&c);
+    if (c.r[3] != 1) {
+      EXPECT_EQ(c.r[3], 0u);
+      EXPECT_EQ(R32(kOut), 0xEEEEEEEEu);
+      return -1;
+    }
+    return R32(kOut);
+  }
+  uint32_t remove(uint32_t reg, const std::string& name) {
+    put_str(kKey, name);
+    c.r[3] = reg;
+    c.r[4] = kKey;
+    f_80020F78(&c);
+    return c.r[3];
+  }
+  std::vector<std::string> names(uint32_t reg) {
+    std::vector<std::string> out;
+    for (uint32_t i = 0; i < R32(reg + kRegistryCount); ++i)
+      out.push_back(get_str(R32(R32(reg + kRegistryEntries) + 4 * i) + kRegistryEntryName));
+    return out;
+  }
+};
+
+TEST_F(RegistryTest, CreateMakesAnEmptyRegistry) {
+  uint32_t reg = create(32);
+  ASSERT_NE(reg, 0u);
+  ASSERT_EQ(heap.allocs.size(), 2u);
+  EXPECT_EQ(heap.allocs[0].size, kRegistrySize);
+  EXPECT_EQ(heap.allocs[1].size, 128u);
+  EXPECT_EQ(R32(reg + kRegistryEntries), heap.allocs[1].addr);
+  EXPECT_EQ(R32(reg + kRegistryCount), 0u);
+  EXPECT_EQ(R32(reg + kRegistryCapacity), 32u);
+  EXPECT_EQ(find(reg, "anything"), -1);
+  for (int fail_at = 0; fail_at < 2; ++fail_at) {
+    heap.allocs.clear();
+    heap.frees.clear();
+    heap.fail_from = fail_at;
+    EXPECT_EQ(create(8), 0u);
+    EXPECT_TRUE(heap.live().empty());
+  }
+}
+
+TEST_F(RegistryTest, AddKeepsNamesSortedAndFindReturnsTheirValues) {
+  uint32_t reg = create(8);
+  const std::pair<const char*, uint32_t> in[] = {{"tex_b", 2},  {"tex_a", 1}, {"TEX_C", 3},
+                                                 {"tex_ab", 4}, {"", 5},      {"tex_\xC8", 6}};
+  for (auto [name, value] : in) EXPECT_EQ(add(reg, name, value), 1u) << name;
+  EXPECT_EQ(names(reg),
+            (std::vector<std::string>{"", "TEX_C", "tex_a", "tex_ab", "tex_b", "tex_\xC8"}));
+  for (auto [name, value] : in) EXPECT_EQ(find(reg, name), value) << name;
+  for (const char* missing : {"tex", "tex_c", "tex_aa", "zzz", "TEX_c"})
+    EXPECT_EQ(find(reg, missing), -1) << missing;
+  EXPECT_EQ(find(0, "tex_a"), -1);
+  EXPECT_EQ(add(0, "x", 1), 0u);
+}
+
+TEST_F(RegistryTest, DuplicatesAreKeptInOrderAndRemovedFirstFirst) {
+  uint32_t reg = create(4);
+  add(reg, "m", 1);
+  add(reg, "dup", 10);
+  add(reg, "dup", 20);
+  add(reg, "a", 0);
+  EXPECT_EQ(names(reg), (std::vector<std::string>{"a", "dup", "dup", "m"}));
+  EXPECT_EQ(find(reg, "dup"), 10);
+  EXPECT_EQ(remove(reg, "dup"), 1u);
+  EXPECT_EQ(find(reg, "dup"), 20);
+  EXPECT_EQ(remove(reg, "dup"), 1u);
+  EXPECT_EQ(find(reg, "dup"), -1);
+  EXPECT_EQ(remove(reg, "dup"), 0u);
+  EXPECT_EQ(names(reg), (std::vector<std::string>{"a", "m"}));
+  EXPECT_EQ(find(reg, "m"), 1);
+}
+
+TEST_F(RegistryTest, RemoveClosesTheGapAndFreesTheEntry) {
+  uint32_t reg = create(4);
+  add(reg, "one", 1);
+  add(reg, "two", 2);
+  add(reg, "three", 3);
+  uint32_t entry = R32(R32(reg + kRegistryEntries) + 4 * 1);  // "three"
+  heap.frees.clear();
+  EXPECT_EQ(remove(reg, "three"), 1u);
+  ASSERT_EQ(heap.frees.size(), 1u);
+  EXPECT_EQ(heap.frees[0].addr, entry);
+  EXPECT_EQ(heap.frees[0].category, kRegistryHeapCategory);
+  EXPECT_EQ(names(reg), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(remove(reg, "four"), 0u);
+  EXPECT_EQ(remove(0, "one"), 0u);
+  EXPECT_EQ(heap.frees.size(), 1u);
+}
+
+TEST_F(RegistryTest, AFullRegistryDoublesItsArray) {
+  uint32_t reg = create(2);
+  uint32_t old_array = R32(reg + kRegistryEntries);
+  add(reg, "b", 2);
+  add(reg, "c", 3);
+  heap.frees.clear();
+  EXPECT_EQ(add(reg, "a", 1), 1u);
+  EXPECT_EQ(R32(reg + kRegistryCapacity), 4u);
+  EXPECT_NE(R32(reg + kRegistryEntries), old_array);
+  ASSERT_EQ(heap.frees.size(), 1u);
+  EXPECT_EQ(heap.frees[0].addr, old_array);
+  EXPECT_EQ(names(reg), (std::vector<std::string>{"a", "b", "c"}));
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(add(reg, "n" + std::to_string(100 + i), 100 + i), 1u);
+  EXPECT_EQ(R32(reg + kRegistryCapacity), 64u);
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(find(reg, "n" + std::to_string(100 + i)), 100 + i);
+
+  // When the growth cannot allocate, nothing is entered.
+  uint32_t small = create(1);
+  add(small, "x", 1);
+  heap.fail_from = int(heap.allocs.size());
+  EXPECT_EQ(add(small, "y", 2), 0u);
+  EXPECT_EQ(names(small), (std::vector<std::string>{"x"}));
+  EXPECT_EQ(R32(small + kRegistryCapacity), 1u);
+  // And a capacity of 0 still grows.
+  heap.fail_from = -1;
+  uint32_t empty = create(0);
+  EXPECT_EQ(add(empty, "p", 7), 1u);
+  EXPECT_EQ(add(empty, "q", 8), 1u);
+  EXPECT_EQ(find(empty, "q"), 8);
+}
+
+TEST_F(RegistryTest, LongNamesAreCutAt127Characters) {
+  uint32_t reg = create(2);
+  std::string longname(200, 'k');
+  EXPECT_EQ(add(reg, longname, 9), 1u);
+  EXPECT_EQ(names(reg)[0], std::string(127, 'k'));
+  EXPECT_EQ(find(reg, std::string(127, 'k')), 9);
+}
+
+TEST_F(RegistryTest, DestroyFreesEntriesArrayAndHeader) {
+  uint32_t reg = create(2);
+  add(reg, "a", 1);
+  add(reg, "b", 2);
+  add(reg, "c", 3);  // grows once
+  c.r[3] = reg;
+  f_80020C90(&c);
+  EXPECT_TRUE(heap.live().empty());
+  EXPECT_EQ(heap.frees.back().addr, reg);
+  for (const auto& f : heap.frees) EXPECT_EQ(f.category, kRegistryHeapCategory);
+  size_t frees = heap.frees.size();
+  c.r[3] = 0;
+  f_80020C90(&c);
+  EXPECT_EQ(heap.frees.size(), frees);
+}
+
+// ---- Instance tables ------------------------------------------------------------------------
+
+class InstanceTest : public GuestTest {
+ protected:
+  BumpHeap heap;
+  static constexpr float kAttachedKind = 1.0f, kAttached = 2.0f, kFreedKind = 100.0f,
+                         kFreed = 200.0f;
+  void SetUp() override {
+    GuestTest::SetUp();
+    put_f32(kInstKeyAttachedKind, kAttachedKind);
+    put_f32(kInstKeyAttached, kAttached);
+    put_f32(kInstKeyFreedKind, kFreedKind);
+    put_f32(kInstKeyFreed, kFreed);
+  }
+  uint32_t table(uint32_t kind) {
+    c.r[3] = kind;
+    f_800211F8(&c);
+    return c.r[3];
+  }
+  // A cleared 144-byte record at guest address 0x80500000 + 0x100 * i.
+  static uint32_t record(uint32_t i) {
+    uint32_t r = 0x80500000u + 0x100 * i;
+    return r;
+  }
+  uint32_t attach(uint32_t t, uint32_t rec) {
+    c.r[3] = t;
+    c.r[4] = rec;
+    f_8002128C(&c);
+    return c.r[3];
+  }
+  uint32_t detach(uint32_t rec) {
+    c.r[3] = rec;
+    f_8002135C(&c);
+    return c.r[3];
+  }
+  static uint32_t slot_rec(uint32_t t, uint32_t n) { return R32(t + kInstRecords + 4 * n); }
+  static float slot_key(uint32_t t, uint32_t n) { return RF32(t + kInstKeys + 4 * n); }
+};
+
+TEST_F(InstanceTest, CreateClearsTheTableAndKeepsTheKind) {
+  uint32_t t = table(0x301);
+  ASSERT_NE(t, 0u);
+  EXPECT_EQ(heap.allocs[0].size, kInstTableSize);
+  EXPECT_EQ(heap.allocs[0].category, kInstHeapCategory);
+  EXPECT_EQ(R8(t + kInstKind), 1u);
+  EXPECT_EQ(get_bytes(t, kInstTableSize), [] {
+    std::vector<uint8_t> v(kInstTableSize, 0);
+    v[kInstKind] = 1;
+    return v;
+  }());
+  heap.fail_from = 1;
+  EXPECT_EQ(table(0), 0u);
+}
+
+TEST_F(InstanceTest, AttachAppendsInOrderWithTheKindsKey) {
+  for (uint32_t kind : {0u, 1u}) {
+    SCOPED_TRACE(kind);
+    uint32_t t = table(kind);
+    for (uint32_t i = 0; i < 3; ++i) {
+      uint32_t rec = record(10 * kind + i);
+      EXPECT_EQ(attach(t, rec), 1u);
+      EXPECT_EQ(R32(rec + kRecordTable), t);
+      EXPECT_EQ(R32(rec + kRecordSlot), i);
+      EXPECT_EQ(slot_rec(t, i), rec);
+      EXPECT_EQ(slot_key(t, i), kind ? kAttachedKind : kAttached);
+    }
+    EXPECT_EQ(R16(t + kInstCount), 3u);
+  }
+}
+
+TEST_F(InstanceTest, AttachRefusesNullFullOrRegistered) {
+  uint32_t t = table(0), other = table(1);
+  EXPECT_EQ(attach(0, record(0)), 0u);
+  EXPECT_EQ(R32(record(0) + kRecordTable), 0u);
+  ASSERT_EQ(attach(other, record(1)), 1u);
+  EXPECT_EQ(attach(t, record(1)), 0u);  // registered with another table already
+  EXPECT_EQ(R32(record(1) + kRecordTable), other);
+  EXPECT_EQ(R16(t + kInstCount), 0u);
+  put_u16(t + kInstCount, 1499);
+  EXPECT_EQ(attach(t, record(2)), 1u);
+  EXPECT_EQ(R32(record(2) + kRecordSlot), 1499u);
+  EXPECT_EQ(attach(t, record(3)), 0u);  // 1,500 slots used
+  EXPECT_EQ(R16(t + kInstCount), 1500u);
+  EXPECT_EQ(R32(record(3) + kRecordTable), 0u);
+}
+
+TEST_F(InstanceTest, DetachFreesTheRecordsSlot) {
+  uint32_t t = table(1);
+  for (uint32_t i = 0; i < 3; ++i) attach(t, record(i));
+  EXPECT_EQ(detach(record(1)), 1u);
+  EXPECT_EQ(R32(record(1) + kRecordTable), 0u);
+  EXPECT_EQ(R32(record(1) + kRecordSlot), 0xFFFFFFFFu);
+  EXPECT_EQ(slot_rec(t, 1), 0u);
+  EXPECT_EQ(slot_key(t, 1), kFreedKind);
+  EXPECT_EQ(slot_rec(t, 0), record(0));
+  EXPECT_EQ(slot_rec(t, 2), record(2));
+  EXPECT_EQ(R16(t + kInstCount), 3u);  // detach never lowers the count
+  EXPECT_EQ(R8(t + kInstErrors), 0u);
+  EXPECT_EQ(detach(record(1)), 0u);  // no longer registered
+  EXPECT_EQ(detach(0), 0u);
+}
+
+TEST_F(InstanceTest, DetachWithAStaleSlotNumberSearchesOrCountsAnError) {
+  struct Case {
+    const char* what;
+    uint32_t claimed_slot;  // what the record says
+    bool in_table;          // whether a slot still holds it
+    uint32_t freed_slot;    // slot expected free afterwards (or kInstSlots for none)
+    uint32_t errors;
+  } cases[] = {
+      {"found elsewhere", 0, true, 2, 0},
+      {"nowhere, slot claimed by its record", 0, false, kInstSlots, 1},
+      {"slot out of the table", 4000, false, kInstSlots, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    heap.allocs.clear();
+    uint32_t t = table(0);
+    for (uint32_t i = 0; i < 4; ++i) {
+      put_u32(record(i) + kRecordTable, 0);
+      attach(t, record(i));
+    }
+    uint32_t stray = record(2);
+    if (!k.in_table) {
+      stray = record(7);
+      put_u32(stray + kRecordTable, t);
+    }
+    put_u32(stray + kRecordSlot, k.claimed_slot);
+    EXPECT_EQ(detach(stray), 1u);
+    EXPECT_EQ(R32(stray + kRecordTable), 0u);
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(slot_rec(t, i) == 0, i == k.freed_slot) << i;
+    EXPECT_EQ(R8(t + kInstErrors), k.errors);
+  }
+  // Nowhere, and the slot's record names another slot: that slot is freed.
+  heap.allocs.clear();
+  uint32_t t = table(0);
+  attach(t, record(0));
+  attach(t, record(1));
+  put_u32(record(1) + kRecordSlot, 5);  // its own link is stale
+  put_u32(record(7) + kRecordTable, t);
+  put_u32(record(7) + kRecordSlot, 1);
+  EXPECT_EQ(detach(record(7)), 1u);
+  EXPECT_EQ(slot_rec(t, 1), 0u);
+  EXPECT_EQ(slot_key(t, 1), kFreed);
+  EXPECT_EQ(R8(t + kInstErrors), 1u);
+}
+
+TEST_F(InstanceTest, SortPacksLiveSlotsAndRenumbersThem) {
+  uint32_t t = table(0);
+  for (uint32_t i = 0; i < 6; ++i) attach(t, record(i));
+  detach(record(1));
+  detach(record(4));
+  put_f32(t + kInstKeys + 4 * 5, 0.5f);  // a key below the others moves to the front
+  c.r[3] = t;
+  f_800218D0(&c);
+  EXPECT_EQ(R16(t + kInstCount), 4u);
+  const uint32_t order[] = {5, 0, 2, 3};
+  for (uint32_t n = 0; n < 4; ++n) {
+    EXPECT_EQ(slot_rec(t, n), record(order[n])) << n;
+    EXPECT_EQ(R32(record(order[n]) + kRecordSlot), n);
+  }
+  for (uint32_t n = 4; n < 6; ++n) {
+    EXPECT_EQ(slot_rec(t, n), 0u);
+    EXPECT_EQ(slot_key(t, n), kFreed);
+  }
+  // Slots are handed out after the packed ones, and detach finds the renumbered records.
+  EXPECT_EQ(attach(t, record(9)), 1u);
+  EXPECT_EQ(R32(record(9) + kRecordSlot), 4u);
+  EXPECT_EQ(detach(record(2)), 1u);
+  EXPECT_EQ(slot_rec(t, 2), 0u);
+  EXPECT_EQ(R8(t + kInstErrors), 0u);
+}
+
+TEST_F(InstanceTest, TransformRunsTheNodeStepForEachLiveRecordInSlotOrder) {
+  Fake node_apply(kNodeTransformApply);
+  uint32_t t = table(1);
+  for (uint32_t i = 0; i < 4; ++i) attach(t, record(i));
+  detach(record(2));
+  c.r[3] = t;
+  f_80021970(&c);
+  ASSERT_EQ(node_apply.count(), 3u);
+  EXPECT_EQ(node_apply.call(0).arg(0), record(0));
+  EXPECT_EQ(node_apply.call(1).arg(0), record(1));
+  EXPECT_EQ(node_apply.call(2).arg(0), record(3));
+  c.r[3] = table(0);
+  f_80021970(&c);
+  EXPECT_EQ(node_apply.count(), 3u);
+}
+
+}  // namespace
