@@ -11,8 +11,8 @@
 // ---- Registered at their guest addresses ----------------------------------------------------
 void hle_gx_set_vertex_descriptor(uint32_t attr, uint32_t type);
 void hle_gx_clear_vertex_descriptors();
-void hle_gx_set_vertex_attribute_format(uint32_t fmt, uint32_t attr, uint32_t count,
-                                        uint32_t type, uint32_t frac);
+void hle_gx_set_vertex_attribute_format(uint32_t fmt, uint32_t attr, uint32_t count, uint32_t type,
+                                        uint32_t frac);
 void hle_gx_set_vertex_array(uint32_t attr, uint32_t base, uint32_t stride);
 void hle_gx_set_tex_gen_count(uint32_t n);
 void hle_GXBegin(uint32_t primitive, uint32_t vtx_fmt, uint32_t nverts);
@@ -65,10 +65,10 @@ void hle_GXSetIndTexMtx(uint32_t id, uint32_t mtx, int32_t scale_exp);  // mtx: 
 void hle_GXSetIndTexOrder(uint32_t ind_stage, uint32_t coord, uint32_t map);
 void hle_GXSetPixelFmt(uint32_t pix_fmt, uint32_t z_fmt);
 void hle_GXSetTevAlphaIn(uint32_t stage, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
-void hle_GXSetTevAlphaOp(uint32_t stage, uint32_t op, uint32_t bias, uint32_t scale,
-                         uint32_t clamp, uint32_t out_reg);
-void hle_GXSetTevColorOp(uint32_t stage, uint32_t op, uint32_t bias, uint32_t scale,
-                         uint32_t clamp, uint32_t out_reg);
+void hle_GXSetTevAlphaOp(uint32_t stage, uint32_t op, uint32_t bias, uint32_t scale, uint32_t clamp,
+                         uint32_t out_reg);
+void hle_GXSetTevColorOp(uint32_t stage, uint32_t op, uint32_t bias, uint32_t scale, uint32_t clamp,
+                         uint32_t out_reg);
 void hle_GXSetTevColorS10(uint32_t id, uint32_t color);  // color: four signed 16-bit values
 void hle_GXSetTevDirect(uint32_t stage);
 void hle_GXSetTevIndirect(uint32_t stage, uint32_t ind_stage, uint32_t format, uint32_t bias,
@@ -84,8 +84,7 @@ void hle_GXSetViewportJitter(float x, float y, float w, float h, float near, flo
                              uint32_t field);  // field 0 (even) moves y up half a line
 // Copies the 57 used bytes of a render mode and shrinks it by hor pixels on each side and ver
 // lines at top and bottom.
-void hle_gx_adjust_render_mode_for_overscan(uint32_t in, uint32_t out, uint32_t hor,
-                                            uint32_t ver);
+void hle_gx_adjust_render_mode_for_overscan(uint32_t in, uint32_t out, uint32_t hor, uint32_t ver);
 void hle_gx_get_scissor(uint32_t left, uint32_t top, uint32_t width, uint32_t height);  // 4 words
 void hle_gx_get_viewport(uint32_t dst);  // six floats
 void hle_gx_invalidate_all_textures();

@@ -32,8 +32,8 @@ void hle_GXSetViewport(float x, float y, float w, float h, float near, float far
 // For field rendering: the even field (0) moves the viewport up half a line.
 void hle_GXSetViewportJitter(float x, float y, float w, float h, float near, float far,
                              uint32_t field) {
-  gx_log("GXSetViewportJitter", {gx_fbits(x), gx_fbits(y), gx_fbits(w), gx_fbits(h),
-                                 gx_fbits(near), gx_fbits(far), field});
+  gx_log("GXSetViewportJitter", {gx_fbits(x), gx_fbits(y), gx_fbits(w), gx_fbits(h), gx_fbits(near),
+                                 gx_fbits(far), field});
   GxState& s = gx_mut();
   float v[6] = {x, field == 0 ? y - 0.5f : y, w, h, near, far};
   std::copy(v, v + 6, s.viewport);
@@ -134,8 +134,7 @@ void hle_GXDrawDone() {
 }
 
 // Render-mode record offsets (60 bytes, see the video set-up).
-void hle_gx_adjust_render_mode_for_overscan(uint32_t in, uint32_t out, uint32_t hor,
-                                            uint32_t ver) {
+void hle_gx_adjust_render_mode_for_overscan(uint32_t in, uint32_t out, uint32_t hor, uint32_t ver) {
   gx_log("gx_adjust_render_mode_for_overscan", {in, out, hor, ver});
   uint8_t mode[57];
   mem_read_block(in, mode, sizeof mode);

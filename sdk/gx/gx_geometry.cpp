@@ -32,8 +32,8 @@ void hle_gx_clear_vertex_descriptors() {
   gx_mut().vtx_desc.fill(0);
 }
 
-void hle_gx_set_vertex_attribute_format(uint32_t fmt, uint32_t attr, uint32_t count,
-                                        uint32_t type, uint32_t frac) {
+void hle_gx_set_vertex_attribute_format(uint32_t fmt, uint32_t attr, uint32_t count, uint32_t type,
+                                        uint32_t frac) {
   gx_log("gx_set_vertex_attribute_format", {fmt, attr, count, type, frac});
   if (fmt < uint32_t(kGxVtxFormats) && attr < uint32_t(kGxMaxAttr))
     gx_mut().vtx_fmt[fmt][attr] = {count, type, frac};

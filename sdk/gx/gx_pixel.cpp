@@ -12,8 +12,16 @@ GxTevStage* stage_at(uint32_t stage) {
 // Colour and alpha inputs of the TEV presets: stage 0 takes the rasterised colour where later
 // stages take the previous stage's result.
 enum : uint32_t {
-  kCPrev = 0, kTexC = 8, kTexA = 9, kRasC = 10, kOne = 12, kCZero = 15,
-  kAPrev = 0, kATex = 4, kARas = 5, kAZero = 7,
+  kCPrev = 0,
+  kTexC = 8,
+  kTexA = 9,
+  kRasC = 10,
+  kOne = 12,
+  kCZero = 15,
+  kAPrev = 0,
+  kATex = 4,
+  kARas = 5,
+  kAZero = 7,
 };
 }  // namespace
 
@@ -70,8 +78,10 @@ void hle_GXSetChanCtrl(uint32_t chan, uint32_t enable, uint32_t amb_src, uint32_
   gx_log("GXSetChanCtrl", {chan, enable, amb_src, mat_src, light_mask, diff_fn, attn_fn});
   GxChanCtrl ctl{enable, amb_src, mat_src, light_mask, diff_fn, attn_fn};
   GxState& s = gx_mut();
-  if (chan < 4) s.chan[chan] = ctl;
-  else if (chan < 6) s.chan[chan - 4] = s.chan[chan - 2] = ctl;
+  if (chan < 4)
+    s.chan[chan] = ctl;
+  else if (chan < 6)
+    s.chan[chan - 4] = s.chan[chan - 2] = ctl;
 }
 
 // ---- Texture objects ------------------------------------------------------------------------
@@ -134,11 +144,21 @@ void hle_GXSetTevOp(uint32_t stage, uint32_t mode) {
     uint32_t c[4], a[4];
   } p;
   switch (mode) {
-    case 0: p = {{kCZero, kTexC, ras_c, kCZero}, {kAZero, kATex, ras_a, kAZero}}; break;  // modulate
-    case 1: p = {{ras_c, kTexC, kTexA, kCZero}, {kAZero, kAZero, kAZero, ras_a}}; break;  // decal
-    case 2: p = {{ras_c, kOne, kTexC, kCZero}, {kAZero, kATex, ras_a, kAZero}}; break;    // blend
-    case 3: p = {{kCZero, kCZero, kCZero, kTexC}, {kAZero, kAZero, kAZero, kATex}}; break;  // replace
-    case 4: p = {{kCZero, kCZero, kCZero, ras_c}, {kAZero, kAZero, kAZero, ras_a}}; break;  // pass
+    case 0:
+      p = {{kCZero, kTexC, ras_c, kCZero}, {kAZero, kATex, ras_a, kAZero}};
+      break;  // modulate
+    case 1:
+      p = {{ras_c, kTexC, kTexA, kCZero}, {kAZero, kAZero, kAZero, ras_a}};
+      break;  // decal
+    case 2:
+      p = {{ras_c, kOne, kTexC, kCZero}, {kAZero, kATex, ras_a, kAZero}};
+      break;  // blend
+    case 3:
+      p = {{kCZero, kCZero, kCZero, kTexC}, {kAZero, kAZero, kAZero, kATex}};
+      break;  // replace
+    case 4:
+      p = {{kCZero, kCZero, kCZero, ras_c}, {kAZero, kAZero, kAZero, ras_a}};
+      break;  // pass
     default:
       log_line("gx", "GXSetTevOp: mode %u ignored", mode);
       return;
@@ -150,24 +170,24 @@ void hle_GXSetTevOp(uint32_t stage, uint32_t mode) {
 
 void hle_GXSetTevColorIn(uint32_t stage, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
   gx_log("GXSetTevColorIn", {stage, a, b, c, d});
-  if (GxTevStage* t = stage_at(stage)) t->color_in[0] = a, t->color_in[1] = b, t->color_in[2] = c,
-                                        t->color_in[3] = d;
+  if (GxTevStage* t = stage_at(stage))
+    t->color_in[0] = a, t->color_in[1] = b, t->color_in[2] = c, t->color_in[3] = d;
 }
 
 void hle_GXSetTevAlphaIn(uint32_t stage, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
   gx_log("GXSetTevAlphaIn", {stage, a, b, c, d});
-  if (GxTevStage* t = stage_at(stage)) t->alpha_in[0] = a, t->alpha_in[1] = b, t->alpha_in[2] = c,
-                                        t->alpha_in[3] = d;
+  if (GxTevStage* t = stage_at(stage))
+    t->alpha_in[0] = a, t->alpha_in[1] = b, t->alpha_in[2] = c, t->alpha_in[3] = d;
 }
 
-void hle_GXSetTevColorOp(uint32_t stage, uint32_t op, uint32_t bias, uint32_t scale,
-                         uint32_t clamp, uint32_t out_reg) {
+void hle_GXSetTevColorOp(uint32_t stage, uint32_t op, uint32_t bias, uint32_t scale, uint32_t clamp,
+                         uint32_t out_reg) {
   gx_log("GXSetTevColorOp", {stage, op, bias, scale, clamp, out_reg});
   if (GxTevStage* t = stage_at(stage)) t->color_op = {op, bias, scale, clamp, out_reg};
 }
 
-void hle_GXSetTevAlphaOp(uint32_t stage, uint32_t op, uint32_t bias, uint32_t scale,
-                         uint32_t clamp, uint32_t out_reg) {
+void hle_GXSetTevAlphaOp(uint32_t stage, uint32_t op, uint32_t bias, uint32_t scale, uint32_t clamp,
+                         uint32_t out_reg) {
   gx_log("GXSetTevAlphaOp", {stage, op, bias, scale, clamp, out_reg});
   if (GxTevStage* t = stage_at(stage)) t->alpha_op = {op, bias, scale, clamp, out_reg};
 }

@@ -70,11 +70,20 @@ uint32_t gx_vertex_size(const std::array<uint32_t, kGxMaxAttr>& desc,
   for (uint32_t a = 0; a < uint32_t(kGxMaxAttr); ++a) {
     uint32_t size;
     switch (desc[a]) {
-      case 0: continue;
-      case 1: size = direct_size(a, fmt[a]); break;
-      case 2: size = 1; break;
-      case 3: size = 2; break;
-      default: size = 0; break;
+      case 0:
+        continue;
+      case 1:
+        size = direct_size(a, fmt[a]);
+        break;
+      case 2:
+        size = 1;
+        break;
+      case 3:
+        size = 2;
+        break;
+      default:
+        size = 0;
+        break;
     }
     // Three-index normals send one index per vector.
     if (desc[a] >= 2 && a == kGxAttrNrm && fmt[a].count == 2) size *= 3;

@@ -23,23 +23,32 @@
 
 #include "runtime/mmio.h"
 
-inline constexpr int kGxMaxAttr = 21;      // 0 position/normal matrix index .. 20 texcoord 7
+inline constexpr int kGxMaxAttr = 21;  // 0 position/normal matrix index .. 20 texcoord 7
 inline constexpr int kGxVtxFormats = 8;
 inline constexpr int kGxTevStages = 16;
 inline constexpr int kGxIndStages = 4;
 inline constexpr int kGxTexMaps = 8;
 inline constexpr int kGxTexGens = 8;
 inline constexpr int kGxLights = 8;
-inline constexpr int kGxMtxSlots = 10;     // position/normal slots 0, 3, .. 27
+inline constexpr int kGxMtxSlots = 10;        // position/normal slots 0, 3, .. 27
 inline constexpr uint32_t kGxNoneSel = 0xFF;  // texture coordinate, map or channel "none"
 
 // Vertex attributes and primitives the game uses.
 enum : uint32_t {
-  kGxAttrPos = 9, kGxAttrNrm = 10, kGxAttrClr0 = 11, kGxAttrClr1 = 12, kGxAttrTex0 = 13,
+  kGxAttrPos = 9,
+  kGxAttrNrm = 10,
+  kGxAttrClr0 = 11,
+  kGxAttrClr1 = 12,
+  kGxAttrTex0 = 13,
 };
 enum : uint32_t {
-  kGxQuads = 0x80, kGxTriangles = 0x90, kGxTriangleStrip = 0x98, kGxTriangleFan = 0xA0,
-  kGxLines = 0xA8, kGxLineStrip = 0xB0, kGxPoints = 0xB8,
+  kGxQuads = 0x80,
+  kGxTriangles = 0x90,
+  kGxTriangleStrip = 0x98,
+  kGxTriangleFan = 0xA0,
+  kGxLines = 0xA8,
+  kGxLineStrip = 0xB0,
+  kGxPoints = 0xB8,
 };
 
 // Guest texture object, 32 bytes where the game keeps it (the layout is this stand-in's own):
@@ -139,10 +148,10 @@ struct GxState {
   uint32_t proj_type = 0;
   float proj[6]{};
   std::array<GxMtxSlot, kGxMtxSlots> pos_mtx{}, nrm_mtx{};  // index = slot id / 3
-  std::map<uint32_t, GxTexMtx> tex_mtx;                       // by slot id
+  std::map<uint32_t, GxTexMtx> tex_mtx;                     // by slot id
   uint32_t current_mtx = 0;
 
-  float viewport[6]{};  // x, y, width, height, near, far
+  float viewport[6]{};                   // x, y, width, height, near, far
   uint32_t viewport_field = 0xFFFFFFFF;  // field of the last GXSetViewportJitter, or none
   uint32_t scissor[4]{};                 // left, top, width, height
   uint32_t cull = 2;
@@ -153,7 +162,7 @@ struct GxState {
 
   uint32_t num_tev_stages = 1;
   std::array<GxTevStage, kGxTevStages> tev{};
-  std::array<uint32_t, 4> kcolor{};                   // konstant colours 0xRRGGBBAA
+  std::array<uint32_t, 4> kcolor{};                     // konstant colours 0xRRGGBBAA
   std::array<std::array<int16_t, 4>, 4> tev_reg_s10{};  // colour registers (signed 10-bit)
   std::array<std::array<uint32_t, 4>, 4> swap_table{};  // per table: r, g, b, a source
   uint32_t num_ind_stages = 0;

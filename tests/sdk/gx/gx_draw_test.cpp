@@ -50,12 +50,15 @@ TEST_F(GxTest, DrawKeepsGatherWordsFormatAndState) {
   EXPECT_EQ(d.vertex_size, 24u);
   EXPECT_EQ(d.bytes, 48u);
   EXPECT_TRUE(d.complete());
-  std::vector<GatherWrite> want = {
-      {f32_bits(1.0f), 4}, {f32_bits(2.0f), 4}, {f32_bits(3.0f), 4}, {0x11, 1},
-      {0x22, 1},           {0x33, 1},           {0x44, 1},           {f32_bits(0.0f), 4},
-      {f32_bits(1.0f), 4}, {f32_bits(-1.0f), 4}, {f32_bits(0.5f), 4}, {f32_bits(0.0f), 4},
-      {0xFF, 1},           {0xFF, 1},           {0xFF, 1},           {0xFF, 1},
-      {f32_bits(1.0f), 4}, {f32_bits(0.0f), 4}};
+  std::vector<GatherWrite> want = {{f32_bits(1.0f), 4}, {f32_bits(2.0f), 4},
+                                   {f32_bits(3.0f), 4}, {0x11, 1},
+                                   {0x22, 1},           {0x33, 1},
+                                   {0x44, 1},           {f32_bits(0.0f), 4},
+                                   {f32_bits(1.0f), 4}, {f32_bits(-1.0f), 4},
+                                   {f32_bits(0.5f), 4}, {f32_bits(0.0f), 4},
+                                   {0xFF, 1},           {0xFF, 1},
+                                   {0xFF, 1},           {0xFF, 1},
+                                   {f32_bits(1.0f), 4}, {f32_bits(0.0f), 4}};
   EXPECT_EQ(d.words, want);
   EXPECT_EQ(gx_stray_writes(), (std::vector<GatherWrite>{{0xDEADBEEF, 4}}));
 
@@ -110,7 +113,8 @@ TEST_F(GxTest, VertexSizeFollowsDescriptorAndFormat) {
       {"mesh: indexed position, direct colour", {{9, 3, 1, 4}, {11, 1, 1, 5}}, 6},
       {"mesh textured: + 16-bit texcoord index", {{9, 3, 1, 4}, {11, 1, 1, 5}, {13, 3, 1, 4}}, 8},
       {"s16 position, RGBA8, two f32 texcoords",
-       {{9, 1, 1, 3}, {11, 1, 1, 5}, {13, 1, 1, 4}, {14, 1, 1, 4}}, 26},
+       {{9, 1, 1, 3}, {11, 1, 1, 5}, {13, 1, 1, 4}, {14, 1, 1, 4}},
+       26},
       {"two-component f32 position, RGB8", {{9, 1, 0, 4}, {11, 1, 0, 1}}, 11},
       {"u8 position, RGB565 colour, matrix index", {{0, 1, 0, 0}, {9, 1, 1, 0}, {11, 1, 0, 0}}, 6},
       {"normal xyz s8", {{10, 1, 0, 1}}, 3},

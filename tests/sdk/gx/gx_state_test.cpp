@@ -26,9 +26,8 @@ TEST_F(GxTest, PassSetupSequenceUpdatesStateAndLogsInOrder) {
   EXPECT_EQ(s.cull, 2u);
   EXPECT_EQ(std::vector<uint32_t>(s.tev[0].color_in, s.tev[0].color_in + 4),
             (std::vector<uint32_t>{10, 8, 9, 15}));
-  EXPECT_EQ(gx_call_names(), (Names{"GXSetTevOp", "GXSetBlendMode", "GXSetBlendMode",
-                                    "GXSetZMode", "GXSetTevColorIn", "GXSetCullMode",
-                                    "GXSetZMode"}));
+  EXPECT_EQ(gx_call_names(), (Names{"GXSetTevOp", "GXSetBlendMode", "GXSetBlendMode", "GXSetZMode",
+                                    "GXSetTevColorIn", "GXSetCullMode", "GXSetZMode"}));
   EXPECT_EQ(gx_calls()[1].args, (std::vector<uint32_t>{1, 4, 5, 0}));
   EXPECT_EQ(gx_calls()[4].args, (std::vector<uint32_t>{0, 10, 8, 9, 15}));
 }

@@ -1,7 +1,8 @@
+#include "sdk/mtx/mtx.h"
+
 #include <array>
 #include <cmath>
 
-#include "sdk/mtx/mtx.h"
 #include "tests/support/guest_test.h"
 
 namespace {
