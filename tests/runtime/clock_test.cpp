@@ -4,9 +4,9 @@
 #include "tests/support/guest_test.h"
 
 namespace {
-class ClockTest : public GuestTest {};
+class RuntimeClockTest : public GuestTest {};
 
-TEST_F(ClockTest, VirtualTimeMovesOnlyWhenAdvancedAndEventsFireInOrder) {
+TEST_F(RuntimeClockTest, VirtualTimeMovesOnlyWhenAdvancedAndEventsFireInOrder) {
   EXPECT_EQ(clock_mode(), ClockMode::Virtual);
   EXPECT_EQ(clock_now(), 0u);
   std::vector<std::string> fired;
@@ -26,7 +26,7 @@ TEST_F(ClockTest, VirtualTimeMovesOnlyWhenAdvancedAndEventsFireInOrder) {
   EXPECT_FALSE(clock_next_event());
 }
 
-TEST_F(ClockTest, TimeBaseConversions) {
+TEST_F(RuntimeClockTest, TimeBaseConversions) {
   EXPECT_EQ(kTimeBaseHz, 60'750'000u);
   EXPECT_EQ(ticks_from_ms(1000), kTimeBaseHz);
   EXPECT_EQ(ticks_from_ns(1'000'000'000), kTimeBaseHz);
@@ -34,7 +34,7 @@ TEST_F(ClockTest, TimeBaseConversions) {
   EXPECT_EQ(mftb(), clock_now());
 }
 
-TEST_F(ClockTest, RetraceInterruptsArriveAt5994Hz) {
+TEST_F(RuntimeClockTest, RetraceInterruptsArriveAt5994Hz) {
   static int retraces = 0;
   retraces = 0;
   set_irq_handler(kIrqRetrace, [](Ctx*, int) { ++retraces; });
@@ -57,7 +57,7 @@ TEST_F(ClockTest, RetraceInterruptsArriveAt5994Hz) {
   EXPECT_EQ(retraces, 599);
 }
 
-TEST_F(ClockTest, DecrementerFiresWhenItPassesZero) {
+TEST_F(RuntimeClockTest, DecrementerFiresWhenItPassesZero) {
   static int decs = 0;
   decs = 0;
   set_irq_handler(kIrqDecrementer, [](Ctx*, int) { ++decs; });
@@ -77,7 +77,7 @@ TEST_F(ClockTest, DecrementerFiresWhenItPassesZero) {
   EXPECT_EQ(decs, 1);
 }
 
-TEST_F(ClockTest, IdleAdvancesToTheNextEventOrDeadline) {
+TEST_F(RuntimeClockTest, IdleAdvancesToTheNextEventOrDeadline) {
   int delivered = 0;
   clock_at(5000, [&] { post_irq([&](Ctx*) { ++delivered; }); });
   c.msr &= ~kMsrEE;  // idle delivery does not depend on the caller's mask

@@ -5,9 +5,9 @@
 #include "tests/support/guest_test.h"
 
 namespace {
-class CpuTest : public GuestTest {};
+class RuntimeCpuTest : public GuestTest {};
 
-TEST_F(CpuTest, Cr0ComparesWithZeroAndCopiesSummaryOverflow) {
+TEST_F(RuntimeCpuTest, Cr0ComparesWithZeroAndCopiesSummaryOverflow) {
   struct Case {
     uint32_t value, xer, nibble;
   } cases[] = {{0, 0, kCrEQ},
@@ -25,7 +25,7 @@ TEST_F(CpuTest, Cr0ComparesWithZeroAndCopiesSummaryOverflow) {
   }
 }
 
-TEST_F(CpuTest, FcmpSetsFieldAndStatusClass) {
+TEST_F(RuntimeCpuTest, FcmpSetsFieldAndStatusClass) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     double a, b;
@@ -44,7 +44,7 @@ TEST_F(CpuTest, FcmpSetsFieldAndStatusClass) {
   }
 }
 
-TEST_F(CpuTest, FctiwRoundsSaturatesAndHandlesNaN) {
+TEST_F(RuntimeCpuTest, FctiwRoundsSaturatesAndHandlesNaN) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     double x;
@@ -70,7 +70,7 @@ TEST_F(CpuTest, FctiwRoundsSaturatesAndHandlesNaN) {
   }
 }
 
-TEST_F(CpuTest, PsqFastFormsMoveTwoSingles) {
+TEST_F(RuntimeCpuTest, PsqFastFormsMoveTwoSingles) {
   put_floats(0x80004000, {1.25f, -3.0f});
   psq_load(&c, 5, 0x80004000);
   EXPECT_EQ(c.f[5][0], 1.25);
@@ -90,7 +90,7 @@ constexpr uint32_t gqr_store(uint32_t type, int scale) {
   return type | (uint32_t(scale & 0x3F) << 8);
 }
 
-TEST_F(CpuTest, PsqSlowLoadsEveryTypeAndScale) {
+TEST_F(RuntimeCpuTest, PsqSlowLoadsEveryTypeAndScale) {
   struct Case {
     uint32_t type;
     int scale;
@@ -119,7 +119,7 @@ TEST_F(CpuTest, PsqSlowLoadsEveryTypeAndScale) {
   }
 }
 
-TEST_F(CpuTest, PsqSlowStoresScaleTruncateAndClamp) {
+TEST_F(RuntimeCpuTest, PsqSlowStoresScaleTruncateAndClamp) {
   struct Case {
     uint32_t type;
     int scale;
@@ -153,7 +153,7 @@ TEST_F(CpuTest, PsqSlowStoresScaleTruncateAndClamp) {
   }
 }
 
-TEST_F(CpuTest, SpecialRegistersMapToTheContext) {
+TEST_F(RuntimeCpuTest, SpecialRegistersMapToTheContext) {
   mtspr(&c, 912 + 2, 0x00040004);
   EXPECT_EQ(c.gqr[2], 0x00040004u);
   mtspr(&c, 8, 0x80001234);
@@ -166,7 +166,7 @@ TEST_F(CpuTest, SpecialRegistersMapToTheContext) {
   EXPECT_EQ(mfspr(&c, 22), 700u);
 }
 
-TEST_F(CpuTest, DcbzClearsTheAlignedBlock) {
+TEST_F(RuntimeCpuTest, DcbzClearsTheAlignedBlock) {
   mem_fill(0x80007000, 0xAB, 96);
   dcbz(0x80007027);
   EXPECT_EQ(R8(0x8000701F), 0xAB);

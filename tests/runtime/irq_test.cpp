@@ -5,9 +5,9 @@
 #include "tests/support/guest_test.h"
 
 namespace {
-class IrqTest : public GuestTest {};
+class RuntimeIrqTest : public GuestTest {};
 
-TEST_F(IrqTest, CallbacksRunOnlyWithInterruptsEnabled) {
+TEST_F(RuntimeIrqTest, CallbacksRunOnlyWithInterruptsEnabled) {
   int runs = 0;
   post_irq([&](Ctx*) { ++runs; });
   c.msr &= ~kMsrEE;
@@ -22,7 +22,7 @@ TEST_F(IrqTest, CallbacksRunOnlyWithInterruptsEnabled) {
   EXPECT_EQ(runs, 1);
 }
 
-TEST_F(IrqTest, EachCallbackGetsAMaskedCopyOnALowerStack) {
+TEST_F(RuntimeIrqTest, EachCallbackGetsAMaskedCopyOnALowerStack) {
   c.r[1] = 0x817FFF38;
   c.r[5] = 77;
   Ctx before = c;
@@ -43,7 +43,7 @@ TEST_F(IrqTest, EachCallbackGetsAMaskedCopyOnALowerStack) {
   EXPECT_EQ(R32(0x80002000), 2u);
 }
 
-TEST_F(IrqTest, NestedPollsDoNotReenterAndLaterPostsStillRun) {
+TEST_F(RuntimeIrqTest, NestedPollsDoNotReenterAndLaterPostsStillRun) {
   std::vector<int> order;
   post_irq([&](Ctx* k) {
     order.push_back(1);
@@ -56,7 +56,7 @@ TEST_F(IrqTest, NestedPollsDoNotReenterAndLaterPostsStillRun) {
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 
-TEST_F(IrqTest, FrontPostsJumpTheQueueAndOtherThreadsCanPost) {
+TEST_F(RuntimeIrqTest, FrontPostsJumpTheQueueAndOtherThreadsCanPost) {
   std::vector<int> order;
   post_irq([&](Ctx*) { order.push_back(1); });
   post_irq_front([&](Ctx*) { order.push_back(0); });
@@ -65,7 +65,7 @@ TEST_F(IrqTest, FrontPostsJumpTheQueueAndOtherThreadsCanPost) {
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
 }
 
-TEST_F(IrqTest, RaisedInterruptsCallTheirHandler) {
+TEST_F(RuntimeIrqTest, RaisedInterruptsCallTheirHandler) {
   static int last = -1;
   set_irq_handler(kIrqDsp, [](Ctx* k, int n) {
     last = n;

@@ -6,7 +6,7 @@
 #include <string>
 
 namespace {
-TEST(LogTest, LinesAreTaggedAndEndInOneNewline) {
+TEST(RuntimeLogTest, LinesAreTaggedAndEndInOneNewline) {
   char* buf = nullptr;
   size_t len = 0;
   FILE* f = open_memstream(&buf, &len);

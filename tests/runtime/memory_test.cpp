@@ -3,9 +3,9 @@
 #include "tests/support/guest_test.h"
 
 namespace {
-class MemoryTest : public GuestTest {};
+class RuntimeMemoryTest : public GuestTest {};
 
-TEST_F(MemoryTest, LoadsAndStoresAreBigEndian) {
+TEST_F(RuntimeMemoryTest, LoadsAndStoresAreBigEndian) {
   W32(0x80001000, 0x11223344);
   EXPECT_EQ(R8(0x80001000), 0x11);
   EXPECT_EQ(R16(0x80001002), 0x3344);
@@ -21,7 +21,7 @@ TEST_F(MemoryTest, LoadsAndStoresAreBigEndian) {
   EXPECT_EQ(RF64(0x90000020), -2.0);
 }
 
-TEST_F(MemoryTest, UncachedMirrorFoldsOntoCachedMemory) {
+TEST_F(RuntimeMemoryTest, UncachedMirrorFoldsOntoCachedMemory) {
   struct Case {
     uint32_t cached, uncached;
   } cases[] = {{0x80000000, 0xC0000000}, {0x817FFFFC, 0xC17FFFFC}, {0x90000000, 0xD0000000},
@@ -38,7 +38,7 @@ TEST_F(MemoryTest, UncachedMirrorFoldsOntoCachedMemory) {
   EXPECT_EQ(R32(0xE000FFFC), 0u);
 }
 
-TEST_F(MemoryTest, ResetGivesZeroedMemory) {
+TEST_F(RuntimeMemoryTest, ResetGivesZeroedMemory) {
   W32(0x80003000, 1);
   W32(0x93FFFFF0, 2);
   W32(0xE0000100, 3);
@@ -48,7 +48,7 @@ TEST_F(MemoryTest, ResetGivesZeroedMemory) {
   EXPECT_EQ(R32(0xE0000100), 0u);
 }
 
-TEST_F(MemoryTest, ValidRangesStayInsideOneWindow) {
+TEST_F(RuntimeMemoryTest, ValidRangesStayInsideOneWindow) {
   EXPECT_TRUE(mem_valid(0x80000000, kMem1Size));
   EXPECT_FALSE(mem_valid(0x80000000, kMem1Size + 1));
   EXPECT_TRUE(mem_valid(0xC17FFFF0, 16));
@@ -58,7 +58,7 @@ TEST_F(MemoryTest, ValidRangesStayInsideOneWindow) {
   EXPECT_FALSE(mem_valid(0xE0010000, 1));
 }
 
-TEST_F(MemoryTest, BlockTransfersAndCopies) {
+TEST_F(RuntimeMemoryTest, BlockTransfersAndCopies) {
   put_str(0x80002000, "hello, guest");
   EXPECT_EQ(get_str(0x80002000), "hello, guest");
   mem_copy(0x80002002, 0x80002000, 5);  // overlapping, memmove order

@@ -3,9 +3,9 @@
 #include "tests/support/guest_test.h"
 
 namespace {
-class MmioTest : public GuestTest {};
+class RuntimeMmioTest : public GuestTest {};
 
-TEST_F(MmioTest, RegistersAnswerTheLastWriteAndCountAccesses) {
+TEST_F(RuntimeMmioTest, RegistersAnswerTheLastWriteAndCountAccesses) {
   EXPECT_EQ(R32(0xCC002000), 0u);  // never written
   W32(0xCC002000, 0x12345678);
   W16(0xCC003004, 0xBEEF);
@@ -24,7 +24,7 @@ TEST_F(MmioTest, RegistersAnswerTheLastWriteAndCountAccesses) {
   EXPECT_EQ(R32(0xCDFFFFFC), 2u);
 }
 
-TEST_F(MmioTest, ExternalBusChannelsReadWithTransferDoneAndDataZero) {
+TEST_F(RuntimeMmioTest, ExternalBusChannelsReadWithTransferDoneAndDataZero) {
   for (uint32_t ch = 0; ch < 3; ++ch) {
     uint32_t base = kExiBlock + ch * kExiChannelStride;
     for (uint32_t off = 0; off < kExiChannelStride; off += 4) W32(base + off, 0xFFFFFFFF);
@@ -38,7 +38,7 @@ TEST_F(MmioTest, ExternalBusChannelsReadWithTransferDoneAndDataZero) {
   EXPECT_EQ(R32(kExiBlock + kExiBlockSize + 12), 0xFFFFFFFFu);
 }
 
-TEST_F(MmioTest, GatherPortKeepsEveryWriteWithItsWidthInOrder) {
+TEST_F(RuntimeMmioTest, GatherPortKeepsEveryWriteWithItsWidthInOrder) {
   W8(0xCC008000, 0x90);
   W16(0xCC008000, 0x0003);
   W32(0xCC008000, 0x3F800000);
@@ -52,7 +52,7 @@ TEST_F(MmioTest, GatherPortKeepsEveryWriteWithItsWidthInOrder) {
   EXPECT_EQ(R32(0x80008000), 0x11u);
 }
 
-TEST_F(MmioTest, GatherSinkAndDevicesSeeTheirWrites) {
+TEST_F(RuntimeMmioTest, GatherSinkAndDevicesSeeTheirWrites) {
   std::vector<GatherWrite> seen;
   gather_set_sink([&](uint32_t v, unsigned w) { seen.push_back({v, uint8_t(w)}); });
   W16(0xCC008000, 0x1234);

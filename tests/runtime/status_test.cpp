@@ -10,7 +10,7 @@
 GUEST_FN(817E0100, 16, "test_fault_reader") { c->r[3] = R32(c->r[3]); }
 
 namespace {
-TEST(StatusDeathTest, AbortWritesTheDumpAndEndsWithStatus3) {
+TEST(RuntimeStatusDeathTest, AbortWritesTheDumpAndEndsWithStatus3) {
   EXPECT_EXIT(
       {
         log_set_stream(stderr);
@@ -24,7 +24,7 @@ TEST(StatusDeathTest, AbortWritesTheDumpAndEndsWithStatus3) {
       "fatal: SIGABRT(.|\n)*in 817E0100 test_fault_reader  lr=80001000(.|\n)*DEADBEEF");
 }
 
-TEST(StatusDeathTest, GuestAccessOutsideMemoryNamesTheAddress) {
+TEST(RuntimeStatusDeathTest, GuestAccessOutsideMemoryNamesTheAddress) {
   EXPECT_EXIT(
       {
         log_set_stream(stderr);
@@ -37,7 +37,7 @@ TEST(StatusDeathTest, GuestAccessOutsideMemoryNamesTheAddress) {
       "guest access outside guest memory at 81800010(.|\n)*in 817E0100 test_fault_reader");
 }
 
-TEST(StatusTest, DumpListsEveryGuestThread) {
+TEST(RuntimeStatusTest, DumpListsEveryGuestThread) {
   HThread* t = hthread_self() ? hthread_self() : hthread_boot();
   t->ctx.pc = 0x817E0100;
   char* buf = nullptr;

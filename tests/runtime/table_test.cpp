@@ -27,9 +27,9 @@ HLE_FN(817E0044, 4, "typed_half", typed_half)
 HLE_FN(817E0048, 4, "typed_ctx", typed_ctx)
 
 namespace {
-class TableTest : public GuestTest {};
+class RuntimeTableTest : public GuestTest {};
 
-TEST_F(TableTest, EveryEntryRoundTripsAndTheTableIsSorted) {
+TEST_F(RuntimeTableTest, EveryEntryRoundTripsAndTheTableIsSorted) {
   ASSERT_GE(FN_COUNT, 6u);
   for (size_t i = 0; i < FN_COUNT; ++i) {
     const FnEntry& e = FN_TABLE[i];
@@ -48,7 +48,7 @@ TEST_F(TableTest, EveryEntryRoundTripsAndTheTableIsSorted) {
   EXPECT_EQ(lookup(0x817E0004), nullptr);  // inside, not at the start
 }
 
-TEST_F(TableTest, CheckNamesDuplicatesAndOverlaps) {
+TEST_F(RuntimeTableTest, CheckNamesDuplicatesAndOverlaps) {
   HostFn fn = &f_817E0000;
   std::vector<FnEntry> ok = {{0x80001000, 16, fn, "a"}, {0x80001010, 8, fn, "b"}};
   EXPECT_FALSE(fn_table_check(ok));
@@ -65,7 +65,7 @@ TEST_F(TableTest, CheckNamesDuplicatesAndOverlaps) {
   EXPECT_NE(msg->find("inner"), std::string::npos);
 }
 
-TEST_F(TableTest, DispatchRunsTheFunctionOnTheCallersContext) {
+TEST_F(RuntimeTableTest, DispatchRunsTheFunctionOnTheCallersContext) {
   c.r[3] = 5;
   c.r[4] = 6;
   c.lr = 0x80001234;
@@ -74,7 +74,7 @@ TEST_F(TableTest, DispatchRunsTheFunctionOnTheCallersContext) {
   EXPECT_EQ(c.lr, 0x80001234u) << "dispatch leaves lr as the caller set it";
 }
 
-TEST_F(TableTest, TypedCallsPassRegistersAndSetLr) {
+TEST_F(RuntimeTableTest, TypedCallsPassRegistersAndSetLr) {
   c.pc = 0x80009990;
   EXPECT_EQ(call<uint32_t>(&c, 0x817E0000, 40u, 2u), 42u);
   EXPECT_EQ(c.lr, 0x80009990u);
@@ -84,7 +84,7 @@ TEST_F(TableTest, TypedCallsPassRegistersAndSetLr) {
   EXPECT_EQ(call<uint32_t>(&c, 0x817E0020, 1u), 22u);
 }
 
-TEST_F(TableTest, TypedStandInsReadGuestRegisters) {
+TEST_F(RuntimeTableTest, TypedStandInsReadGuestRegisters) {
   c.r[3] = 100;
   c.r[4] = uint32_t(-1);
   c.r[5] = 0x1FF;  // uint8_t parameter takes the low byte
@@ -100,7 +100,7 @@ TEST_F(TableTest, TypedStandInsReadGuestRegisters) {
   EXPECT_EQ(c.r[3], kSdaBase + 7);
 }
 
-TEST_F(TableTest, VariadicCallsFlagFloatArguments) {
+TEST_F(RuntimeTableTest, VariadicCallsFlagFloatArguments) {
   Fake f(0x80001100);
   set_cr_bit(&c, 6, true);
   call_variadic(&c, 0x80001100, 1u, 2u);
@@ -111,7 +111,7 @@ TEST_F(TableTest, VariadicCallsFlagFloatArguments) {
   EXPECT_EQ(f.call(1).farg(0), 2.0);
 }
 
-TEST_F(TableTest, FakesRecordCallsAndRestoreTheEntry) {
+TEST_F(RuntimeTableTest, FakesRecordCallsAndRestoreTheEntry) {
   {
     Fake add(0x817E0000);
     add.returns(99);
@@ -129,7 +129,7 @@ TEST_F(TableTest, FakesRecordCallsAndRestoreTheEntry) {
   EXPECT_THROW(call(&c, 0x80001200), DispatchFailure) << "a fake at an empty address is gone";
 }
 
-TEST_F(TableTest, DispatchOfAMissingAddressFailsWithTheMessage) {
+TEST_F(RuntimeTableTest, DispatchOfAMissingAddressFailsWithTheMessage) {
   c.lr = 0x80004444;
   try {
     dispatch(&c, 0x817E0008);
@@ -147,7 +147,7 @@ TEST_F(TableTest, DispatchOfAMissingAddressFailsWithTheMessage) {
   EXPECT_THROW(dispatch(&c, 0x00001000), DispatchFailure);  // outside MEM1
 }
 
-TEST(TableDeathTest, DispatchOfAMissingAddressEndsWithStatus2) {
+TEST(RuntimeTableDeathTest, DispatchOfAMissingAddressEndsWithStatus2) {
   EXPECT_EXIT(
       {
         set_dispatch_miss_hook(nullptr);

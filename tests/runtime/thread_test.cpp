@@ -8,7 +8,7 @@ HThread* test_thread() {
   return self;
 }
 
-class ThreadTest : public GuestTest {
+class RuntimeThreadTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -17,7 +17,7 @@ class ThreadTest : public GuestTest {
   HThread* main_ = nullptr;
 };
 
-TEST_F(ThreadTest, SwitchesHandTheBatonBackAndForth) {
+TEST_F(RuntimeThreadTest, SwitchesHandTheBatonBackAndForth) {
   std::vector<std::string> order;
   HThread* worker = hthread_create(
       [&](HThread* self) {
@@ -47,7 +47,7 @@ TEST_F(ThreadTest, SwitchesHandTheBatonBackAndForth) {
 HThread* g_after_exit = nullptr;
 HThread* exit_to_main(HThread*) { return g_after_exit; }
 
-TEST_F(ThreadTest, ExitingUnwindsAndTheHookPicksTheNextThread) {
+TEST_F(RuntimeThreadTest, ExitingUnwindsAndTheHookPicksTheNextThread) {
   g_after_exit = main_;
   set_thread_exit_hook(exit_to_main);
   bool after_exit_ran = false;
@@ -66,7 +66,7 @@ TEST_F(ThreadTest, ExitingUnwindsAndTheHookPicksTheNextThread) {
   EXPECT_EQ(t->os_thread, 0x80400000u);
 }
 
-TEST_F(ThreadTest, ManyThreadsRunOneAtATime) {
+TEST_F(RuntimeThreadTest, ManyThreadsRunOneAtATime) {
   constexpr int kThreads = 8;
   int inside = 0, max_inside = 0, steps = 0;
   std::vector<HThread*> ts;
