@@ -84,6 +84,20 @@ TEST_F(OsThreadTest, ReadyThreadsRunByPriorityThenByReadiness) {
   EXPECT_EQ(order, (std::vector<std::string>{"3", "1", "2", "0"}));
 }
 
+TEST_F(OsThreadTest, HigherPrioritySleeperTakesOverAtTheInterruptPoll) {
+  Fake entry(kEntry, [&](Ctx* t) {
+    order.push_back("high sleeps");
+    sleep_ticks(t, 100);
+    order.push_back("high woke");
+  });
+  hle_OSResumeThread(&c, create(0, 10));
+  clock_advance(200);  // the main thread runs on without sleeping; the wake-up is queued
+  order.push_back("main");
+  irq_check(&c);
+  order.push_back("main again");
+  EXPECT_EQ(order, (std::vector<std::string>{"high sleeps", "main", "high woke", "main again"}));
+}
+
 TEST_F(OsThreadTest, SuspendCountsNest) {
   Fake entry(kEntry, [&](Ctx*) { order.push_back("A"); });
   uint32_t a = create(0, 16);
