@@ -72,20 +72,20 @@ std::string format_guest(Ctx* c, uint32_t fmt, int first_gpr) {
       out.push_back(ch);
       continue;
     }
-    std::string spec = "%";
+    std::string conv = "%";
     ch = char(R8(++p));
-    while (ch == '-' || ch == '+' || ch == ' ' || ch == '#' || ch == '0') spec.push_back(ch), ch = char(R8(++p));
+    while (ch == '-' || ch == '+' || ch == ' ' || ch == '#' || ch == '0') conv.push_back(ch), ch = char(R8(++p));
     auto number = [&] {
       if (ch == '*') {
-        spec += std::to_string(int32_t(args.word()));
+        conv += std::to_string(int32_t(args.word()));
         ch = char(R8(++p));
         return;
       }
-      while (ch >= '0' && ch <= '9') spec.push_back(ch), ch = char(R8(++p));
+      while (ch >= '0' && ch <= '9') conv.push_back(ch), ch = char(R8(++p));
     };
     number();
     if (ch == '.') {
-      spec.push_back('.');
+      conv.push_back('.');
       ch = char(R8(++p));
       number();
     }
@@ -101,7 +101,7 @@ std::string format_guest(Ctx* c, uint32_t fmt, int first_gpr) {
       case 'i': {
         long long v = longs >= 2 ? (long long)(int64_t)args.dword() : (long long)(int32_t)args.word();
         if (half && longs == 0) v = int16_t(v);
-        std::snprintf(buf, sizeof buf, (spec + "lld").c_str(), v);
+        std::snprintf(buf, sizeof buf, (conv + "lld").c_str(), v);
         out += buf;
         break;
       }
@@ -111,21 +111,25 @@ std::string format_guest(Ctx* c, uint32_t fmt, int first_gpr) {
       case 'o': {
         unsigned long long v = longs >= 2 ? args.dword() : args.word();
         if (half && longs == 0) v = uint16_t(v);
-        std::snprintf(buf, sizeof buf, (spec + "ll" + ch).c_str(), v);
+        std::snprintf(buf, sizeof buf, (conv + "ll" + ch).c_str(), v);
         out += buf;
         break;
       }
       case 'p':
-        std::snprintf(buf, sizeof buf, (spec + "x").c_str(), args.word());
+        std::snprintf(buf, sizeof buf, (conv + "x").c_str(), args.word());
         out += buf;
         break;
       case 'c':
-        std::snprintf(buf, sizeof buf, (spec + "c").c_str(), int(uint8_t(args.word())));
+        std::snprintf(buf, sizeof buf, (conv + "c").c_str(), int(uint8_t(args.word())));
         out += buf;
         break;
       case 's': {
         std::string s = guest_string(args.word());
-        std::snprintf(buf, sizeof buf, (spec + "s").c_str(), s.c_str());
+        if (conv == "%") {  // plain %s: no length limit
+          out += s;
+          break;
+        }
+        std::snprintf(buf, sizeof buf, (conv + "s").c_str(), s.c_str());
         out += buf;
         break;
       }
@@ -135,7 +139,7 @@ std::string format_guest(Ctx* c, uint32_t fmt, int first_gpr) {
       case 'E':
       case 'g':
       case 'G':
-        std::snprintf(buf, sizeof buf, (spec + ch).c_str(), args.real());
+        std::snprintf(buf, sizeof buf, (conv + ch).c_str(), args.real());
         out += buf;
         break;
       case '%':
@@ -144,7 +148,7 @@ std::string format_guest(Ctx* c, uint32_t fmt, int first_gpr) {
       case 0:
         return out;
       default:  // unknown conversion: written as it stands
-        out += spec;
+        out += conv;
         out.push_back(ch);
         break;
     }
