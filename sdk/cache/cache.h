@@ -1,0 +1,9 @@
+// The processor cache calls. Guest memory is host memory with no cache in front of it, so each
+// range operation has nothing to do; they exist so that callers reach a real entry.
+#pragma once
+#include <cstdint>
+
+void hle_DCFlushRange(uint32_t addr, uint32_t len);
+void hle_DCStoreRange(uint32_t addr, uint32_t len);
+void hle_DCInvalidateRange(uint32_t addr, uint32_t len);
+void hle_ICInvalidateRange(uint32_t addr, uint32_t len);

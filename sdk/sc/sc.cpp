@@ -1,0 +1,8 @@
+#include "sdk/sc/sc.h"
+
+#include "runtime/guest.h"
+
+uint32_t hle_SCGetLanguage() { return kScLanguageEnglish; }
+uint32_t hle_SCGetAspectRatio() { return kScAspect4x3; }
+
+HLE_FN(800FB094, 4, "SCGetLanguage", hle_SCGetLanguage)

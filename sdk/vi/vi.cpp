@@ -1,0 +1,90 @@
+#include "sdk/vi/vi.h"
+
+#include "runtime/frames.h"
+#include "runtime/guest.h"
+#include "sdk/os/os.h"
+
+namespace {
+struct ViState {
+  uint32_t render_mode = 0;
+  uint32_t next_fb = 0, flushed_fb = 0, shown_fb = 0;
+  bool next_black = true, flushed_black = true, shown_black = true;
+  uint32_t retraces = 0;
+  uint32_t pre_cb = 0, post_cb = 0;
+};
+ViState g_vi;
+
+void call_callback(Ctx* c, uint32_t fn) {
+  if (!fn) return;
+  c->r[3] = g_vi.retraces;
+  c->lr = 0;
+  dispatch(c, fn);
+}
+
+// Runs on the guest thread that holds the baton, on an interrupt context.
+void vi_retrace_irq(Ctx* c, int) {
+  ++g_vi.retraces;
+  g_vi.shown_fb = g_vi.flushed_fb;
+  g_vi.shown_black = g_vi.flushed_black;
+  call_callback(c, g_vi.pre_cb);
+  call_callback(c, g_vi.post_cb);
+  // Threads woken here run once the interrupt's work is done, as after an interrupt return.
+  os_wake(c, kChannelRetrace);
+}
+
+void ensure_handler() {
+  if (irq_handler(kIrqRetrace) != vi_retrace_irq) set_irq_handler(kIrqRetrace, vi_retrace_irq);
+}
+}  // namespace
+
+void hle_VIInit() {
+  ensure_handler();
+  g_vi.next_black = g_vi.flushed_black = g_vi.shown_black = true;
+}
+
+void hle_VIConfigure(uint32_t render_mode) { g_vi.render_mode = render_mode; }
+
+void hle_VIFlush() {
+  g_vi.flushed_fb = g_vi.next_fb;
+  g_vi.flushed_black = g_vi.next_black;
+}
+
+void hle_VISetNextFrameBuffer(uint32_t frame_buffer) {
+  g_vi.next_fb = frame_buffer;
+  frame_produced();
+}
+
+void hle_VIWaitForRetrace(Ctx* c) {
+  ensure_handler();
+  uint32_t start = g_vi.retraces;
+  while (g_vi.retraces == start) os_wait(c, kChannelRetrace);
+}
+
+uint32_t hle_VIGetTvFormat() { return 0; }
+
+void hle_vi_set_black_screen(uint32_t black) { g_vi.next_black = black != 0; }
+void hle_VISetBlack(uint32_t black) { hle_vi_set_black_screen(black); }
+
+uint32_t hle_vi_get_current_field() { return g_vi.retraces & 1; }
+uint32_t hle_VIGetRetraceCount() { return g_vi.retraces; }
+
+uint32_t hle_VISetPreRetraceCallback(uint32_t fn) {
+  ensure_handler();
+  uint32_t old = g_vi.pre_cb;
+  g_vi.pre_cb = fn;
+  return old;
+}
+
+uint32_t hle_VISetPostRetraceCallback(uint32_t fn) {
+  ensure_handler();
+  uint32_t old = g_vi.post_cb;
+  g_vi.post_cb = fn;
+  return old;
+}
+
+ViDisplay vi_display() { return {g_vi.render_mode, g_vi.shown_fb, g_vi.shown_black}; }
+void vi_reset() { g_vi = ViState{}; }
+
+HLE_FN(800CAA80, 4, "VIWaitForRetrace", hle_VIWaitForRetrace)
+HLE_FN(800CBA04, 4, "VIFlush", hle_VIFlush)
+HLE_FN(800CBB84, 4, "vi_set_black_screen", hle_vi_set_black_screen)

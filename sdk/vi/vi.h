@@ -1,0 +1,41 @@
+// The video interface stand-in: display configuration, the frame buffer shown, the black-out
+// flag, and the retrace interrupt with its count, callbacks and waiting threads.
+//
+// Each frame buffer handed over with VISetNextFrameBuffer is one finished frame: that is what
+// the hang watchdog counts (frame_produced).
+#pragma once
+#include <cstdint>
+
+#include "runtime/ctx.h"
+
+// Installs the retrace handler; the display starts black.
+void hle_VIInit();
+void hle_VIConfigure(uint32_t render_mode);
+// Commits the frame buffer and black-out flag set since the last flush; they are shown from the
+// next retrace on.
+void hle_VIFlush();
+// The buffer shown from the next flush and retrace on; counts one finished frame.
+void hle_VISetNextFrameBuffer(uint32_t frame_buffer);
+// Blocks the calling thread until the next retrace interrupt.
+void hle_VIWaitForRetrace(Ctx* c);
+// 0 (NTSC): the host has no other television standard.
+uint32_t hle_VIGetTvFormat();
+// Non-zero blacks the display out (takes effect with the next flush).
+void hle_vi_set_black_screen(uint32_t black);
+void hle_VISetBlack(uint32_t black);
+// The interlace field of the retrace now shown: the retrace count's parity.
+uint32_t hle_vi_get_current_field();
+uint32_t hle_VIGetRetraceCount();
+// Guest functions called with r3 = retrace count before / after each retrace's work; return the
+// previous callback (0 for none).
+uint32_t hle_VISetPreRetraceCallback(uint32_t fn);
+uint32_t hle_VISetPostRetraceCallback(uint32_t fn);
+
+// What the display shows now, for tests and diagnostics.
+struct ViDisplay {
+  uint32_t render_mode;
+  uint32_t frame_buffer;  // shown (committed and reached by a retrace)
+  bool black;
+};
+ViDisplay vi_display();
+void vi_reset();

@@ -1,0 +1,94 @@
+#include <cmath>
+#include <vector>
+
+#include "runtime/clock.h"
+#include "runtime/frames.h"
+#include "sdk/os/os.h"
+#include "sdk/vi/vi.h"
+#include "tests/support/guest_test.h"
+
+namespace {
+class ViTest : public GuestTest {
+ protected:
+  static uint64_t retrace_tick(uint64_t k) {
+    return uint64_t(std::llround(double(k) * double(kTimeBaseHz) / kRetraceHz));
+  }
+};
+
+TEST_F(ViTest, WaitForRetraceReturnsAtEachRetraceAndRunsTheCallbacks) {
+  hle_VIInit();
+  Fake pre(0x80600000), post(0x80600100);
+  EXPECT_EQ(hle_VISetPreRetraceCallback(pre.addr()), 0u);
+  EXPECT_EQ(hle_VISetPostRetraceCallback(post.addr()), 0u);
+  retrace_start();
+  for (uint64_t k = 1; k <= 3; ++k) {
+    call(&c, 0x800CAA80);
+    EXPECT_EQ(clock_now(), retrace_tick(k));
+    EXPECT_EQ(hle_VIGetRetraceCount(), uint32_t(k));
+  }
+  ASSERT_EQ(pre.count(), 3u);
+  EXPECT_EQ(pre.call(2).arg(0), 3u);
+  EXPECT_EQ(post.call(2).arg(0), 3u);
+  EXPECT_EQ(fake_call_order(), (std::vector<uint32_t>{pre.addr(), post.addr(), pre.addr(),
+                                                      post.addr(), pre.addr(), post.addr()}));
+  EXPECT_EQ(hle_VISetPreRetraceCallback(0), pre.addr());
+}
+
+TEST_F(ViTest, WaitMidPeriodReturnsAtTheNextRetrace) {
+  retrace_start();
+  clock_advance(retrace_tick(1) + 10);  // the first retrace passed while nobody waited
+  irq_check(&c);
+  hle_VIWaitForRetrace(&c);
+  EXPECT_EQ(clock_now(), retrace_tick(2));
+}
+
+TEST_F(ViTest, HandedOverFrameBuffersAreCountedAndShownAfterFlushAndRetrace) {
+  hle_VIInit();
+  hle_VIConfigure(0x801D9708);
+  retrace_start();
+  EXPECT_TRUE(vi_display().black);
+  EXPECT_EQ(frames_produced(), 0u);
+
+  hle_VISetNextFrameBuffer(0x80500000);
+  EXPECT_EQ(frames_produced(), 1u);
+  call(&c, 0x800CBB84, 0u);  // display on
+  hle_VIWaitForRetrace(&c);
+  EXPECT_EQ(vi_display().frame_buffer, 0u) << "nothing shown before a flush";
+  EXPECT_TRUE(vi_display().black);
+
+  call(&c, 0x800CBA04);
+  hle_VIWaitForRetrace(&c);
+  EXPECT_EQ(vi_display().frame_buffer, 0x80500000u);
+  EXPECT_FALSE(vi_display().black);
+  EXPECT_EQ(vi_display().render_mode, 0x801D9708u);
+
+  hle_VISetNextFrameBuffer(0x80600000);
+  EXPECT_EQ(frames_produced(), 2u);
+  EXPECT_EQ(last_frame_tick(), clock_now());
+}
+
+TEST_F(ViTest, FieldAndTvFormat) {
+  retrace_start();
+  EXPECT_EQ(hle_VIGetTvFormat(), 0u);
+  std::vector<uint32_t> fields;
+  for (int k = 0; k < 4; ++k) {
+    hle_VIWaitForRetrace(&c);
+    fields.push_back(hle_vi_get_current_field());
+  }
+  EXPECT_EQ(fields, (std::vector<uint32_t>{1, 0, 1, 0}));
+}
+
+TEST_F(ViTest, ThreadWaitingForRetraceLetsTheOthersRun) {
+  retrace_start();
+  std::vector<uint64_t> woke;
+  Fake entry(0x80600000, [&](Ctx* t) {
+    for (int k = 0; k < 2; ++k) hle_VIWaitForRetrace(t), woke.push_back(clock_now());
+  });
+  uint32_t rec = 0x80400000;
+  hle_OSCreateThread(&c, rec, 0x80600000, 0, 0x80510000, 0x4000, 16, 0);
+  hle_OSResumeThread(&c, rec);
+  os_sleep_ticks(&c, retrace_tick(3));
+  EXPECT_EQ(woke, (std::vector<uint64_t>{retrace_tick(1), retrace_tick(2)}));
+  EXPECT_EQ(hle_OSIsThreadTerminated(rec), 1u);
+}
+}  // namespace
