@@ -1,5 +1,7 @@
 #include "runtime/runtime.h"
 
+#include <vector>
+
 #include "runtime/frames.h"
 #include "runtime/irq.h"
 #include "runtime/memory.h"
@@ -7,6 +9,15 @@
 #include "runtime/status.h"
 #include "runtime/table.h"
 #include "runtime/thread.h"
+
+namespace {
+std::vector<void (*)()>& reset_hooks() {
+  static std::vector<void (*)()> hooks;
+  return hooks;
+}
+}  // namespace
+
+ResetHook::ResetHook(void (*fn)()) { reset_hooks().push_back(fn); }
 
 void runtime_init(ClockMode mode) {
   mem_init();
@@ -22,4 +33,5 @@ void runtime_reset() {
   clock_reset();
   frames_reset();
   set_thread_exit_hook(nullptr);
+  for (auto fn : reset_hooks()) fn();
 }

@@ -1,3 +1,4 @@
+#include "runtime/runtime.h"
 #include "sdk/audio_hw/audio_hw.h"
 
 namespace {
@@ -14,3 +15,6 @@ void hle_AIInit(uint32_t stack_buffer) {
 void hle_AXInit() { g_audio.ax_ready = true; }
 void hle_axfx_startup_init() { g_audio.axfx_ready = true; }
 void hle_ax_store_setting_d(uint32_t value) { g_audio.setting_d = value; }
+
+// Fresh state for each test run of the runtime.
+static const ResetHook k_reset_audio_hw_reset{&audio_hw_reset};

@@ -3,6 +3,7 @@
 
 #include "runtime/guest.h"
 #include "runtime/log.h"
+#include "runtime/runtime.h"
 #include "sdk/gx/gx_internal.h"
 
 namespace {
@@ -159,3 +160,6 @@ GxTexObj gx_read_tex_obj(uint32_t obj) {
   t.lod_bias = RF32(obj + 28);
   return t;
 }
+
+// Fresh state for each test run of the runtime.
+static const ResetHook k_reset_gx_reset{&gx_reset};

@@ -1,3 +1,4 @@
+#include "runtime/runtime.h"
 #include "sdk/os/buttons.h"
 
 #include <atomic>
@@ -21,3 +22,6 @@ void os_buttons_reset() {
   g_reset_cb = 0;
   g_power_cb = 0;
 }
+
+// Fresh state for each test run of the runtime.
+static const ResetHook k_reset_os_buttons_reset{&os_buttons_reset};

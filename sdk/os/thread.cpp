@@ -16,6 +16,7 @@
 #include "runtime/guest.h"
 #include "runtime/log.h"
 #include "runtime/thread.h"
+#include "runtime/runtime.h"
 #include "sdk/os/os.h"
 
 namespace {
@@ -372,3 +373,6 @@ void hle_OSUnlockMutex(Ctx* c, uint32_t mutex) {
   W32(mutex + kMutexCount, 0);
   os_wake(c, kChannelMutex | mutex);
 }
+
+// Fresh state for each test run of the runtime.
+static const ResetHook k_reset_os_reset{&os_reset};

@@ -1,3 +1,4 @@
+#include "runtime/runtime.h"
 #include "sdk/vi/vi.h"
 
 #include "runtime/frames.h"
@@ -88,3 +89,6 @@ void vi_reset() { g_vi = ViState{}; }
 HLE_FN(800CAA80, 4, "VIWaitForRetrace", hle_VIWaitForRetrace)
 HLE_FN(800CBA04, 4, "VIFlush", hle_VIFlush)
 HLE_FN(800CBB84, 4, "vi_set_black_screen", hle_vi_set_black_screen)
+
+// Fresh state for each test run of the runtime.
+static const ResetHook k_reset_vi_reset{&vi_reset};

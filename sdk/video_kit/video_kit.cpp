@@ -1,3 +1,4 @@
+#include "runtime/runtime.h"
 #include "sdk/video_kit/video_kit.h"
 
 namespace {
@@ -11,3 +12,6 @@ void hle_video_kit_set_memory_callbacks(uint32_t alloc, uint32_t free) {
   g_memory.alloc = alloc;
   g_memory.free = free;
 }
+
+// Fresh state for each test run of the runtime.
+static const ResetHook k_reset_video_kit_reset{&video_kit_reset};

@@ -39,6 +39,7 @@ TEST_F(RuntimeMmioTest, ExternalBusChannelsReadWithTransferDoneAndDataZero) {
 }
 
 TEST_F(RuntimeMmioTest, GatherPortKeepsEveryWriteWithItsWidthInOrder) {
+  gather_set_sink(nullptr);  // the graphics stand-in may have taken the port
   W8(0xCC008000, 0x90);
   W16(0xCC008000, 0x0003);
   W32(0xCC008000, 0x3F800000);
