@@ -75,9 +75,8 @@ inline M44 inv44(const M44& m) {
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 8; ++j) a[i][j] = j < 4 ? m[4 * i + j] : (j - 4 == i ? 1.0 : 0.0);
   for (int col = 0; col < 4; ++col) {
-    int piv = col;
-    for (int r = col + 1; r < 4; ++r)
-      if (std::fabs(a[r][col]) > std::fabs(a[piv][col])) piv = r;
+    int piv = col;  // pivot only past a zero, so exact inputs stay exact
+    while (piv < 3 && a[piv][col] == 0) ++piv;
     for (int j = 0; j < 8; ++j) std::swap(a[col][j], a[piv][j]);
     double p = a[col][col];
     for (int j = 0; j < 8; ++j) a[col][j] /= p;
