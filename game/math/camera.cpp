@@ -15,11 +15,11 @@ constexpr uint32_t kDefaultZ = 0x80389ACC;
 constexpr uint32_t kDefault216 = 0x80389AD0;
 constexpr uint32_t kDefaultFov = 0x80389AD4;
 constexpr uint32_t kDefaultNear = 0x80389AD8;
-constexpr uint32_t kDefaultFar = 0x80389ADC;      // also the far below the lower limit
-constexpr uint32_t kFarNumerator = 0x80389AE0;    // double
-constexpr uint32_t kFarUpperLimit = 0x80389AE8;   // double
+constexpr uint32_t kDefaultFar = 0x80389ADC;     // also the far below the lower limit
+constexpr uint32_t kFarNumerator = 0x80389AE0;   // double
+constexpr uint32_t kFarUpperLimit = 0x80389AE8;  // double
 constexpr uint32_t kFarAboveUpper = 0x80389AF0;
-constexpr uint32_t kFarLowerLimit = 0x80389AF8;   // double
+constexpr uint32_t kFarLowerLimit = 0x80389AF8;  // double
 constexpr uint32_t kAspect = 0x80389B00;
 constexpr uint32_t kSdkFovFactor = 0x80389B04;
 constexpr uint32_t kS2N00 = 0x80389B08, kS2N11 = 0x80389B0C, kS2N30 = 0x80389B10,

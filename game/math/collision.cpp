@@ -4,6 +4,7 @@
 // Shapes live in the categorised heap, category 4. Both ensure routines reuse what the slot
 // already holds when they can, because moving objects refresh their world shape every frame.
 #include "game/math/collision.h"
+
 #include "runtime/guest.h"
 
 namespace {
@@ -60,8 +61,8 @@ GUEST_FN(8001CF34, 428, "shape_hull_ensure") {
       W32(slot, 0);
     }
   }
-  uint32_t size = collision_hull::block_arrays + 12 * (verts + edges + normals) +
-                  hull_face::size * faces;
+  uint32_t size =
+      collision_hull::block_arrays + 12 * (verts + edges + normals) + hull_face::size * faces;
   uint32_t b = call<uint32_t>(c, kMemAlloc, size, kHeapCategory);
   if (b == 0) {
     c->r[3] = 0;
@@ -140,10 +141,10 @@ GUEST_FN(80080814, 1300, "shape_transform_to_world") {
   }
   if (is_hull_kind(kind)) {
     uint32_t h = R32(src + S::hull_ptr);
-    uint32_t w = call<uint32_t>(c, kShapeHullEnsure, slot, R16(h + collision_hull::face_count),
-                                R16(h + collision_hull::vertex_count),
-                                R16(h + collision_hull::edge_count),
-                                R16(h + collision_hull::normal_count));
+    uint32_t w =
+        call<uint32_t>(c, kShapeHullEnsure, slot, R16(h + collision_hull::face_count),
+                       R16(h + collision_hull::vertex_count), R16(h + collision_hull::edge_count),
+                       R16(h + collision_hull::normal_count));
     if (w == 0) {
       c->r[3] = 0;
       return;

@@ -21,24 +21,24 @@ struct collision_shape {
 
 struct collision_hull {
   static constexpr uint32_t vertex_count = 0, edge_count = 2, normal_count = 4,
-                            face_count = 6;  // u16 each
+                            face_count = 6;                                      // u16 each
   static constexpr uint32_t vertices = 8, edges = 12, normals = 16, faces = 20;  // addresses
-  static constexpr uint32_t plane_points = 24;   // 6 x vec3
-  static constexpr uint32_t plane_normals = 96;  // 6 x vec3
+  static constexpr uint32_t plane_points = 24;                                   // 6 x vec3
+  static constexpr uint32_t plane_normals = 96;                                  // 6 x vec3
   static constexpr uint32_t size = 168;
   // A hull shape block: shape header, then the hull at +32, then the arrays at +200.
   static constexpr uint32_t block_hull = 32, block_arrays = 200;
 };
 
 struct hull_face {
-  static constexpr uint32_t vertex = 0;  // 3 x u16
-  static constexpr uint32_t edge = 6;    // 3 x u16
-  static constexpr uint32_t normal = 12; // u16
+  static constexpr uint32_t vertex = 0;   // 3 x u16
+  static constexpr uint32_t edge = 6;     // 3 x u16
+  static constexpr uint32_t normal = 12;  // u16
   static constexpr uint32_t size = 14;
 };
 
 struct contact_record {
-  static constexpr uint32_t point = 0;  // vec3
-  static constexpr uint32_t depth = 12; // f32
+  static constexpr uint32_t point = 0;   // vec3
+  static constexpr uint32_t depth = 12;  // f32
   static constexpr uint32_t size = 16;
 };

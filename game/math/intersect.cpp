@@ -8,11 +8,11 @@
 #include "runtime/guest.h"
 
 namespace {
-constexpr uint32_t kOne = 0x80389B60;        // 1.0: reciprocal numerator, 1 - fraction
-constexpr uint32_t kSignZero = 0x80389B64;   // 0.0: threshold of the hull sign tests
-constexpr uint32_t kCandidates = 0x801EB640; // u16 face indices for the edge pass
-constexpr uint32_t kLastFace = 0x80388818;   // u32 face reported by the segment test
-constexpr uint32_t kFaceTests = 0x8038881C;  // u32 faces examined by the sphere test
+constexpr uint32_t kOne = 0x80389B60;         // 1.0: reciprocal numerator, 1 - fraction
+constexpr uint32_t kSignZero = 0x80389B64;    // 0.0: threshold of the hull sign tests
+constexpr uint32_t kCandidates = 0x801EB640;  // u16 face indices for the edge pass
+constexpr uint32_t kLastFace = 0x80388818;    // u32 face reported by the segment test
+constexpr uint32_t kFaceTests = 0x8038881C;   // u32 faces examined by the sphere test
 
 constexpr uint32_t kSquareRoot = 0x800E9CF0;
 constexpr uint32_t kVec3Normalize = 0x800990D8;
@@ -53,7 +53,9 @@ struct Hull {
         normals(R32(h + collision_hull::normals)),
         faces(R32(h + collision_hull::faces)) {}
   uint32_t face(uint32_t i) const { return faces + hull_face::size * i; }
-  uint32_t vertex(uint32_t f, int k) const { return verts + 12 * R16(f + hull_face::vertex + 2 * k); }
+  uint32_t vertex(uint32_t f, int k) const {
+    return verts + 12 * R16(f + hull_face::vertex + 2 * k);
+  }
   uint32_t edge(uint32_t f, int k) const { return edges + 12 * R16(f + hull_face::edge + 2 * k); }
   uint32_t normal(uint32_t f) const { return normals + 12 * R16(f + hull_face::normal); }
 };
@@ -88,8 +90,8 @@ GUEST_FN(8001C80C, 1204, "shape_intersect") {
   }
   if (ka == S::sphere && kb == S::hull) {
     uint32_t centre = R32(a + S::centre_ptr);
-    uint32_t hit = call<uint32_t>(c, kSphereHull, centre, R32(b + S::hull_ptr),
-                                  RF32(a + S::radius), rec);
+    uint32_t hit =
+        call<uint32_t>(c, kSphereHull, centre, R32(b + S::hull_ptr), RF32(a + S::radius), rec);
     if (hit != 1) return set_result(c, 0);
     if (normal != 0) {
       store(normal, sub(load(centre), load(rec + contact_record::point)));
@@ -116,15 +118,15 @@ GUEST_FN(8001C80C, 1204, "shape_intersect") {
   }
   if ((ka == S::sphere && kb == S::point) || (ka == S::point && kb == S::sphere)) {
     uint32_t sphere = ka == S::sphere ? a : b, pnt = ka == S::sphere ? b : a;
-    uint32_t hit = call<uint32_t>(c, kPointSphere, R32(pnt + S::point_ptr),
-                                  R32(sphere + S::centre_ptr), RF32(sphere + S::radius), normal,
-                                  rec + contact_record::depth);
+    uint32_t hit =
+        call<uint32_t>(c, kPointSphere, R32(pnt + S::point_ptr), R32(sphere + S::centre_ptr),
+                       RF32(sphere + S::radius), normal, rec + contact_record::depth);
     return set_result(c, hit);
   }
   if (ka == S::segment && kb == S::hull) {
     uint32_t tmp = fr.at(0);
-    uint32_t hit = call<uint32_t>(c, kSegmentHull, a + S::end_a, a + S::end_b,
-                                  R32(b + S::hull_ptr), rec, tmp);
+    uint32_t hit =
+        call<uint32_t>(c, kSegmentHull, a + S::end_a, a + S::end_b, R32(b + S::hull_ptr), rec, tmp);
     if (hit != 1) return set_result(c, 0);
     if (normal != 0) {
       store(normal, sub(load(a + S::end_a), load(rec + contact_record::point)));

@@ -16,10 +16,10 @@ constexpr uint32_t kTitleChoice = 0x801EE243;
 constexpr uint32_t kBankName = 0x8018FFC8, kStartCue = 0x8018FFDB, kStopCue = 0x80190010;
 constexpr uint32_t kTitleFormat0 = 0x8018FFFD, kTitleFormat1 = 0x8018FFE9;
 // Constants (single floats) by role.
-constexpr uint32_t kStart = 0x80389B98;        // timer start, list top, fourth placement value
-constexpr uint32_t kCaptionX = 0x80389B9C;     // also y of the second caption line
+constexpr uint32_t kStart = 0x80389B98;     // timer start, list top, fourth placement value
+constexpr uint32_t kCaptionX = 0x80389B9C;  // also y of the second caption line
 constexpr uint32_t kCaptionY1 = 0x80389BA0;
-constexpr uint32_t kSpeed = 0x80389BA4;        // also size of the first caption line
+constexpr uint32_t kSpeed = 0x80389BA4;  // also size of the first caption line
 constexpr uint32_t kCaptionSize2 = 0x80389BA8;
 constexpr uint32_t kBottom = 0x80389BAC;
 constexpr uint32_t kSpaceStyled = 0x80389BB0;
@@ -28,7 +28,7 @@ constexpr uint32_t kListFade = 0x80389BB8;
 constexpr uint32_t kBottomFade = 0x80389BBC;
 constexpr uint32_t kStyledX = 0x80389BC0;
 constexpr uint32_t kLineSize = 0x80389BC4;
-constexpr uint32_t kFadeInEnd = 0x80389BC8;    // also the title size
+constexpr uint32_t kFadeInEnd = 0x80389BC8;  // also the title size
 constexpr uint32_t kCaptionFade = 0x80389BCC;
 constexpr uint32_t kFadeOutStart = 0x80389BD0;
 constexpr uint32_t kFadeOutEnd = 0x80389BD4;

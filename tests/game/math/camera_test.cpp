@@ -1,6 +1,7 @@
+#include "game/math/camera.h"
+
 #include <cmath>
 
-#include "game/math/camera.h"
 #include "game/math/view_state.h"
 #include "tests/game/math/math2_fakes.h"
 
@@ -55,9 +56,8 @@ class CameraTest : public GuestTest {
   double tan_value;  // NaN: the real tangent
   VectorFakes vec;
   MatrixFakes mtx;
-  Fake tan{kTan, [this](Ctx* c) {
-             set_f1(c, std::isnan(tan_value) ? std::tan(c->f[1][0]) : tan_value);
-           }};
+  Fake tan{kTan,
+           [this](Ctx* c) { set_f1(c, std::isnan(tan_value) ? std::tan(c->f[1][0]) : tan_value); }};
   Fake atan{kAtan, [](Ctx* c) { set_f1(c, std::atan(c->f[1][0])); }};
   Fake perspective{kPerspective, [](Ctx* c) { put_m44(c->r[3], kProjection); }};
   Fake sdk_perspective{kCMtxPerspective};
@@ -106,15 +106,37 @@ TEST_F(CameraTest, BuiltModeRebuildsInOrder) {
   put_u32(cam + K::flags, 0x80);
   fake_call_order().clear();
   EXPECT_EQ(update(), 1u);
-  EXPECT_EQ(fake_call_order(),
-            (std::vector<uint32_t>{kViewBuilder, kMtx44Invert, kTan, kPerspective,
-                                   kCMtxPerspective, kGXSetProjection, kMtx44Invert, kAtan, kTan,
-                                   kMtx44Multiply, kMtx44Identity, kMtx44Multiply, kMtx44Multiply,
-                                   kMtx44Identity, kMtx44Multiply, kMtx44Invert,
-                                   kMtx44TransformPoint, kVec3Normalize, kAim, kToAngles,
-                                   kRotationX, kFloatAbs, kVec3Scale, kVec3Normalize, kVec3Dot,
-                                   kArcLookup, kRotationY, kMtx44Multiply, kVec3Cross,
-                                   kMtx44ProjectPoint, kMtx44ProjectPoint}));
+  EXPECT_EQ(fake_call_order(), (std::vector<uint32_t>{kViewBuilder,
+                                                      kMtx44Invert,
+                                                      kTan,
+                                                      kPerspective,
+                                                      kCMtxPerspective,
+                                                      kGXSetProjection,
+                                                      kMtx44Invert,
+                                                      kAtan,
+                                                      kTan,
+                                                      kMtx44Multiply,
+                                                      kMtx44Identity,
+                                                      kMtx44Multiply,
+                                                      kMtx44Multiply,
+                                                      kMtx44Identity,
+                                                      kMtx44Multiply,
+                                                      kMtx44Invert,
+                                                      kMtx44TransformPoint,
+                                                      kVec3Normalize,
+                                                      kAim,
+                                                      kToAngles,
+                                                      kRotationX,
+                                                      kFloatAbs,
+                                                      kVec3Scale,
+                                                      kVec3Normalize,
+                                                      kVec3Dot,
+                                                      kArcLookup,
+                                                      kRotationY,
+                                                      kMtx44Multiply,
+                                                      kVec3Cross,
+                                                      kMtx44ProjectPoint,
+                                                      kMtx44ProjectPoint}));
   // Negated copies flip the sign bit exactly, zeros included.
   EXPECT_EQ(words(cam + K::neg_position, 3),
             (std::vector<uint32_t>{f32_bits(-1), 0x80000000, f32_bits(2)}));
@@ -248,12 +270,21 @@ TEST_F(CameraTest, Directions) {
     float heading_angle;
   } cases[] = {
       {"looking along z", kIdentity44, {0, 0, 1}, true, 0.0f},
-      {"straight up: tilt only", {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1}, {0, 1, 0},
-       false, 0},
-      {"straight down: arc of 0, not negated", {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1},
-       {0, -1, 0}, true, float(std::acos(0.0f))},
-      {"heading to -x is negated", {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1}, {-1, 0, 0},
-       true, -float(std::acos(0.0f))},
+      {"straight up: tilt only",
+       {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1},
+       {0, 1, 0},
+       false,
+       0},
+      {"straight down: arc of 0, not negated",
+       {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1},
+       {0, -1, 0},
+       true,
+       float(std::acos(0.0f))},
+      {"heading to -x is negated",
+       {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1},
+       {-1, 0, 0},
+       true,
+       -float(std::acos(0.0f))},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -266,8 +297,8 @@ TEST_F(CameraTest, Directions) {
     EXPECT_EQ(az, k.axis_z);
     V3 up = get_v3(cam + K::axis_up);
     EXPECT_EQ(RF32(cam + K::axis_up + 4), 1.0f - az.y * az.y == 0 ? 0.0f : 1.0f);
-    EXPECT_EQ(get_v3(cam + K::axis_side),
-              (V3{az.y * up.z - az.z * up.y, az.z * up.x - az.x * up.z, az.x * up.y - az.y * up.x}));
+    EXPECT_EQ(get_v3(cam + K::axis_side), (V3{az.y * up.z - az.z * up.y, az.z * up.x - az.x * up.z,
+                                              az.x * up.y - az.y * up.x}));
     const FakeCall& a = aim.calls().back();
     EXPECT_EQ(a.arg(0), cam + K::aim);
     EXPECT_EQ(a.arg(1), 0x801C488Cu);

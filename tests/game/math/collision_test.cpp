@@ -1,4 +1,5 @@
 #include "game/math/collision.h"
+
 #include "tests/game/math/math2_fakes.h"
 
 namespace {
@@ -6,12 +7,11 @@ using namespace math2;
 
 constexpr uint32_t kHullEnsure = 0x8001CF34, kSmallEnsure = 0x8001D95C,
                    kTransformToWorld = 0x80080814;
-constexpr uint32_t kMemAlloc = 0x80049AD0, kMemFree = 0x80049B68,
-                   kResourceSetStep = 0x800A9EA0, kDebugPrint = 0x8007FF2C;
+constexpr uint32_t kMemAlloc = 0x80049AD0, kMemFree = 0x80049B68, kResourceSetStep = 0x800A9EA0,
+                   kDebugPrint = 0x8007FF2C;
 constexpr uint32_t kSlot = 0x80500000;
 constexpr uint32_t kHeap = 0x80600000;
-constexpr uint32_t kObj = 0x80510000, kDef = 0x80511000, kSrc = 0x80512000,
-                   kSrcHull = 0x80513000;
+constexpr uint32_t kObj = 0x80510000, kDef = 0x80511000, kSrc = 0x80512000, kSrcHull = 0x80513000;
 
 class CollisionTest : public GuestTest {
  protected:
@@ -54,8 +54,8 @@ TEST_F(CollisionTest, HullEnsureLaysOutANewBlock) {
   EXPECT_EQ(R16(b + 2), 0xEEEEu);  // not written
   EXPECT_EQ(R32(b + 4), b + 32);
   uint32_t h = b + 32;
-  EXPECT_EQ(words(h, 6), (std::vector<uint32_t>{0x00030004, 0x00050002, b + 200, b + 236,
-                                                b + 284, b + 344}));
+  EXPECT_EQ(words(h, 6),
+            (std::vector<uint32_t>{0x00030004, 0x00050002, b + 200, b + 236, b + 284, b + 344}));
   EXPECT_EQ(R32(b + 8), 0xEEEEEEEEu);
   EXPECT_EQ(R32(h + 24), 0xEEEEEEEEu);
 }
@@ -63,7 +63,7 @@ TEST_F(CollisionTest, HullEnsureLaysOutANewBlock) {
 TEST_F(CollisionTest, HullEnsureReusesMatchingCountsAndReplacesOthers) {
   uint32_t b = hull_ensure(kSlot, 2, 3, 4, 5);
   EXPECT_EQ(hull_ensure(kSlot, 2, 3, 4, 5), b);
-  put_u16(b, 3);  // a second-variant hull is reused too
+  put_u16(b, 3);                                       // a second-variant hull is reused too
   EXPECT_EQ(hull_ensure(kSlot, 0x10002, 3, 4, 5), b);  // only the low halves count
   EXPECT_EQ(alloc.count(), 1u);
   EXPECT_EQ(free.count(), 0u);
@@ -71,7 +71,9 @@ TEST_F(CollisionTest, HullEnsureReusesMatchingCountsAndReplacesOthers) {
   struct Case {
     const char* what;
     uint32_t f, v, e, n;
-  } cases[] = {{"faces", 9, 3, 4, 5}, {"vertices", 2, 9, 4, 5}, {"edges", 2, 3, 9, 5},
+  } cases[] = {{"faces", 9, 3, 4, 5},
+               {"vertices", 2, 9, 4, 5},
+               {"edges", 2, 3, 9, 5},
                {"normals", 2, 3, 4, 9}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

@@ -7,8 +7,7 @@ namespace {
 using namespace math2;
 
 constexpr uint32_t kShapeIntersect = 0x8001C80C, kPointSphere = 0x8001CCC0,
-                   kSphereSphere = 0x8001CDD8, kSphereHull = 0x8001D0E0,
-                   kSegmentHull = 0x8001D638;
+                   kSphereSphere = 0x8001CDD8, kSphereHull = 0x8001D0E0, kSegmentHull = 0x8001D638;
 constexpr uint32_t kCandidates = 0x801EB640, kLastFace = 0x80388818, kFaceTests = 0x8038881C;
 
 // Guest layout of the test data.
@@ -194,15 +193,22 @@ TEST_F(IntersectTest, SphereCapsuleEitherOrder) {
   } cases[] = {
       {"beside the axis", {1, 2, 0}, {0, 0, 0}, {4, 0, 0}, 1, {1, 0, 0}, {0, 2, 0}, 0.5f},
       {"past the end", {6, 0, 1}, {0, 0, 0}, {4, 0, 0}, 1, {4, 0, 0}, {2, 0, 1}, 2.5f - 2.236068f},
-      {"coincident ends act as a sphere", {0, 2, 0}, {0, 0, 0}, {0, 0, 0}, 1, {0, 0, 0},
-       {0, 2, 0}, 0.5f},
+      {"coincident ends act as a sphere",
+       {0, 2, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       1,
+       {0, 0, 0},
+       {0, 2, 0},
+       0.5f},
       {"exactly touching", {1, 2.5f, 0}, {0, 0, 0}, {4, 0, 0}, 0, {}, {}, 0},
       {"far", {1, 9, 0}, {0, 0, 0}, {4, 0, 0}, 0, {}, {}, 0},
   };
   for (const Case& k : cases) {
     EXPECT_EQ(vec.normalize.count(), 0u);
     for (bool sphere_first : {true, false}) {
-      SCOPED_TRACE(testing::Message() << k.what << (sphere_first ? " sphere first" : " capsule first"));
+      SCOPED_TRACE(testing::Message()
+                   << k.what << (sphere_first ? " sphere first" : " capsule first"));
       SetUp();
       sphere(sphere_first ? kA : kB, kCentreA, k.centre, 1.0f);
       two_ends(sphere_first ? kB : kA, collision_shape::capsule, k.e1, k.e2, 1.5f);

@@ -127,11 +127,11 @@ struct VectorFakes {
              V3 a = get_v3(c->r[3]), b = get_v3(c->r[4]);
              set_f1(c, float(a.x * b.x + a.y * b.y) + a.z * b.z);
            }};
-  Fake cross{kVec3Cross, [](Ctx* c) {
-               V3 a = get_v3(c->r[4]), b = get_v3(c->r[5]);
-               put_v3(c->r[3], {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z,
-                                a.x * b.y - a.y * b.x});
-             }};
+  Fake cross{
+      kVec3Cross, [](Ctx* c) {
+        V3 a = get_v3(c->r[4]), b = get_v3(c->r[5]);
+        put_v3(c->r[3], {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x});
+      }};
   Fake normalize{kVec3Normalize, [](Ctx* c) {
                    V3 v = get_v3(c->r[3]);
                    float s = v.x * v.x + v.y * v.y + v.z * v.z;
@@ -152,12 +152,10 @@ struct MatrixFakes {
   Fake identity{kMtx44Identity, [](Ctx* c) { put_m44(c->r[3], kIdentity44); }};
   Fake multiply{kMtx44Multiply,
                 [](Ctx* c) { put_m44(c->r[3], mul44(get_m44(c->r[4]), get_m44(c->r[5]))); }};
-  Fake transform{kMtx44TransformPoint, [](Ctx* c) {
-                   put_v3(c->r[3], xform(get_v3(c->r[4]), get_m44(c->r[5]), false));
-                 }};
-  Fake project{kMtx44ProjectPoint, [](Ctx* c) {
-                 put_v3(c->r[3], xform(get_v3(c->r[4]), get_m44(c->r[5]), true));
-               }};
+  Fake transform{kMtx44TransformPoint,
+                 [](Ctx* c) { put_v3(c->r[3], xform(get_v3(c->r[4]), get_m44(c->r[5]), false)); }};
+  Fake project{kMtx44ProjectPoint,
+               [](Ctx* c) { put_v3(c->r[3], xform(get_v3(c->r[4]), get_m44(c->r[5]), true)); }};
   Fake invert{kMtx44Invert, [](Ctx* c) { put_m44(c->r[3], inv44(get_m44(c->r[5]))); }};
   Fake memset{kMemset, [](Ctx* c) { mem_fill(c->r[3], uint8_t(c->r[4]), c->r[5]); }};
 };

@@ -5,8 +5,7 @@
 namespace {
 using namespace math2;
 
-constexpr uint32_t kStart = 0x8001DA08, kDraw = 0x8001DA4C, kStep = 0x8001DBE0,
-                   kStop = 0x8001DEBC;
+constexpr uint32_t kStart = 0x8001DA08, kDraw = 0x8001DA4C, kStep = 0x8001DBE0, kStop = 0x8001DEBC;
 constexpr uint32_t kPhase = 0x80388820, kTimer = 0x80388824;
 constexpr uint32_t kCaptions = 0x801B5E78, kLines = 0x801B6008;
 constexpr uint32_t kPlayCue = 0x800A6FDC, kScreenPrintf = 0x800A8934, kCvt = 0x800DC218;
@@ -24,8 +23,8 @@ class TextRollTest : public GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     printed.clear();
-    put_floats(0x80389B98, {10, 100, 200, 2, 1.5f, 400, 30, 20, 4, 350, 60, 0.75f, 50, 5, 150,
-                            200, 40, 210, -3});
+    put_floats(0x80389B98, {10, 100, 200, 2, 1.5f, 400, 30, 20, 4, 350, 60, 0.75f, 50, 5, 150, 200,
+                            40, 210, -3});
     put_f32(0x803888C4, 2);  // screen x scale
     put_f32(0x803888C0, 3);  // screen y scale
     put_u8(0x801EE243, 0);
@@ -40,11 +39,11 @@ class TextRollTest : public GuestTest {
 
   std::vector<Printed> printed;
   Fake cue{kPlayCue};
-  Fake print{kScreenPrintf, [this](Ctx* c) {
-               printed.push_back({c->r[3], c->r[4], c->r[5], c->r[6], float(c->f[1][0]),
-                                  float(c->f[2][0]), float(c->f[3][0]), float(c->f[4][0]),
-                                  cr_bit(c, 6)});
-             }};
+  Fake print{
+      kScreenPrintf, [this](Ctx* c) {
+        printed.push_back({c->r[3], c->r[4], c->r[5], c->r[6], float(c->f[1][0]), float(c->f[2][0]),
+                           float(c->f[3][0]), float(c->f[4][0]), cr_bit(c, 6)});
+      }};
   // The runtime's unsigned conversion truncates toward zero.
   Fake cvt{kCvt, [](Ctx* c) { c->r[3] = uint32_t(std::trunc(c->f[1][0])); }};
 };

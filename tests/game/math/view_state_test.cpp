@@ -1,12 +1,12 @@
 #include "game/math/view_state.h"
+
 #include "tests/game/math/math2_fakes.h"
 
 namespace {
 using namespace math2;
 
-constexpr uint32_t kScreenPassSetup = 0x8009444C, kEmptyD = 0x80094564,
-                   kViewMatrixSet = 0x80094568, kProjectionLoad = 0x800946B0,
-                   kModelMatrixLoad = 0x800946DC;
+constexpr uint32_t kScreenPassSetup = 0x8009444C, kEmptyD = 0x80094564, kViewMatrixSet = 0x80094568,
+                   kProjectionLoad = 0x800946B0, kModelMatrixLoad = 0x800946DC;
 constexpr uint32_t kGXSetCullMode = 0x800D8078, kGXSetTevOp = 0x800D9DD0,
                    kGXSetTevColorIn = 0x800D9E64, kGXSetBlendMode = 0x800DA7A0,
                    kGXSetZMode = 0x800DA848, kGXSetProjection = 0x800DAEE8,
@@ -106,8 +106,8 @@ TEST_F(ViewStateTest, ModelMatrixLoadCombinesWithTheView) {
 }
 
 TEST_F(ViewStateTest, ScreenPassSetupOrderAndState) {
-  Fake tev_op(kGXSetTevOp), blend(kGXSetBlendMode), zmode(kGXSetZMode),
-      colour_in(kGXSetTevColorIn), cull(kGXSetCullMode);
+  Fake tev_op(kGXSetTevOp), blend(kGXSetBlendMode), zmode(kGXSetZMode), colour_in(kGXSetTevColorIn),
+      cull(kGXSetCullMode);
   std::vector<uint32_t> proj_words;
   Fake proj(kGXSetProjection, [&](Ctx* c) { proj_words = words(c->r[3], 12); });
   MatrixFakes mtx;
