@@ -1,0 +1,360 @@
+#include <cmath>
+
+#include "game/math/collision.h"
+#include "tests/game/math/math2_fakes.h"
+
+namespace {
+using namespace math2;
+
+constexpr uint32_t kShapeIntersect = 0x8001C80C, kPointSphere = 0x8001CCC0,
+                   kSphereSphere = 0x8001CDD8, kSphereHull = 0x8001D0E0, kSegmentHull = 0x8001D638;
+constexpr uint32_t kCandidates = 0x801EB640, kLastFace = 0x80388818, kFaceTests = 0x8038881C;
+
+// Guest layout of the test data.
+constexpr uint32_t kA = 0x80500000, kB = 0x80500040, kRec = 0x80500080, kNormal = 0x805000A0,
+                   kFaceNormal = 0x805000C0, kCentreA = 0x80500100, kCentreB = 0x80500110,
+                   kPointB = 0x80500120, kDepth = 0x80500130, kHull = 0x80501000;
+constexpr uint32_t kSentinel = 0x5A5A5A5A;
+
+class IntersectTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    put_f32(0x80389B60, 1.0f);
+    put_f32(0x80389B64, 0.0f);
+    put_f32(0x8038B74C, 0.0f);
+    put_f32(0x8038B764, 1.0f);
+    for (uint32_t a : {kRec, kRec + 4, kRec + 8, kRec + 12, kNormal, kNormal + 4, kNormal + 8,
+                       kFaceNormal, kFaceNormal + 4, kFaceNormal + 8, kDepth})
+      put_u32(a, kSentinel);
+  }
+  void sphere(uint32_t s, uint32_t centre, V3 at, float r) {
+    put_u16(s, collision_shape::sphere);
+    put_u32(s + 4, centre);
+    put_v3(centre, at);
+    put_f32(s + 8, r);
+  }
+  void two_ends(uint32_t s, uint16_t kind, V3 e1, V3 e2, float extent) {
+    put_u16(s, kind);
+    put_v3(s + 4, e1);
+    put_v3(s + 16, e2);
+    put_f32(s + 28, extent);
+  }
+  void point(uint32_t s, uint32_t p, V3 at) {
+    put_u16(s, collision_shape::point);
+    put_u32(s + 4, p);
+    put_v3(p, at);
+  }
+  // One triangle in the plane y = 0 with normal +y, vertices counter-clockwise about it:
+  // (0,0,0), (0,0,4), (4,0,0); the bounding box [-1,5] x [-1,1] x [-1,5].
+  void triangle_hull() {
+    uint32_t v = kHull + 200, e = v + 36, n = e + 36, f = n + 12;
+    put_u16(kHull + 0, 3);
+    put_u16(kHull + 2, 3);
+    put_u16(kHull + 4, 1);
+    put_u16(kHull + 6, 1);
+    put_words(kHull + 8, {v, e, n, f});
+    put_floats(v, {0, 0, 0, 0, 0, 4, 4, 0, 0});
+    put_floats(e, {0, 0, 4, 4, 0, -4, -4, 0, 0});
+    put_floats(n, {0, 1, 0});
+    for (int i = 0; i < 7; ++i) put_u16(f + 2 * i, uint16_t(i < 6 ? i % 3 : 0));
+    put_floats(kHull + 24, {5, 0, 0, -1, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 5, 0, 0, -1});
+    put_floats(kHull + 96, {1, 0, 0, -1, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 1, 0, 0, -1});
+  }
+  void hull_shape(uint32_t s) {
+    triangle_hull();
+    put_u16(s, collision_shape::hull);
+    put_u32(s + 4, kHull);
+  }
+  uint32_t intersect(uint32_t a, uint32_t b, uint32_t normal = kNormal,
+                     uint32_t face_normal = kFaceNormal, uint32_t rec = kRec) {
+    return call<uint32_t>(&c, kShapeIntersect, a, b, rec, normal, face_normal);
+  }
+  VectorFakes vec;
+};
+
+TEST_F(IntersectTest, NullShapesAndUnsupportedPairsGiveNothing) {
+  sphere(kA, kCentreA, {0, 0, 0}, 1);
+  EXPECT_EQ(intersect(0, kA), 0u);
+  EXPECT_EQ(intersect(kA, 0), 0u);
+  // Every pair outside (1,1) (1,4) (1,5) (5,1) (1,7) (7,1) (8,4), with overlapping geometry.
+  struct Pair {
+    uint16_t a, b;
+  } pairs[] = {{4, 1}, {4, 4}, {5, 5}, {5, 4}, {7, 7}, {7, 4}, {8, 1}, {8, 5}, {1, 0},
+               {1, 2}, {1, 3}, {1, 6}, {1, 8}, {1, 9}, {0, 1}, {3, 1}, {6, 1}, {2, 2}};
+  for (Pair p : pairs) {
+    SCOPED_TRACE(testing::Message() << p.a << "," << p.b);
+    put_u16(kA, p.a);
+    put_u16(kB, p.b);
+    put_u32(kA + 4, kCentreA);
+    put_u32(kB + 4, kCentreA);
+    EXPECT_EQ(intersect(kA, kB), 0u);
+  }
+  for (uint32_t a : {kRec, kRec + 12, kNormal, kFaceNormal}) EXPECT_EQ(R32(a), kSentinel);
+  EXPECT_EQ(fake_call_order().size(), 0u);
+}
+
+TEST_F(IntersectTest, SphereSphere) {
+  sphere(kA, kCentreA, {0, 0, 0}, 1.5f);
+  sphere(kB, kCentreB, {2, 0, 0}, 1.0f);
+  EXPECT_EQ(intersect(kA, kB), 1u);
+  // Point of A's surface facing B, as an offset from A's centre; the zero components carry
+  // the sign of the negated difference.
+  EXPECT_EQ(words(kRec, 4),
+            (std::vector<uint32_t>{f32_bits(1.5f), 0x80000000u, 0x80000000u, f32_bits(0.5f)}));
+  EXPECT_EQ(get_v3(kNormal), (V3{-1, 0, 0}));  // from B toward A
+  EXPECT_EQ(vec.normalize.count(), 1u);
+
+  // Exactly rA + rB apart: no contact, nothing written.
+  put_u32(kRec, kSentinel);
+  put_v3(kCentreB, {2.5f, 0, 0});
+  EXPECT_EQ(intersect(kA, kB), 0u);
+  EXPECT_EQ(R32(kRec), kSentinel);
+  // A NaN centre fails the comparison.
+  put_v3(kCentreB, {NAN, 0, 0});
+  EXPECT_EQ(intersect(kA, kB), 0u);
+}
+
+TEST_F(IntersectTest, SphereSphereWithoutNormalStillFillsTheRecord) {
+  sphere(kA, kCentreA, {0, 0, 0}, 1.5f);
+  sphere(kB, kCentreB, {0, -2, 0}, 1.0f);
+  EXPECT_EQ(intersect(kA, kB, 0), 1u);
+  EXPECT_EQ(get_v3(kRec), (V3{-0.0f, -1.5f, -0.0f}));
+  EXPECT_EQ(RF32(kRec + 12), 0.5f);
+  EXPECT_EQ(vec.normalize.count(), 0u);
+  EXPECT_EQ(R32(kNormal), kSentinel);
+}
+
+TEST_F(IntersectTest, SphereSphereWorkerWithoutRecordGivesTheRawDifference) {
+  put_v3(kCentreA, {0, 0, 0});
+  put_v3(kCentreB, {2, 0, 0});
+  EXPECT_EQ(call<uint32_t>(&c, kSphereSphere, kCentreA, kCentreB, 1.5f, 1.0f, kNormal, 0u), 1u);
+  EXPECT_EQ(get_v3(kNormal), (V3{-2, 0, 0}));
+  EXPECT_EQ(vec.sqrt.count(), 0u);  // no square root without a record
+}
+
+TEST_F(IntersectTest, PointSphereEitherOrderPointsFromTheCentreToThePoint) {
+  for (bool sphere_first : {true, false}) {
+    SCOPED_TRACE(sphere_first);
+    SetUp();
+    sphere(sphere_first ? kA : kB, kCentreA, {1, 1, 1}, 2);
+    point(sphere_first ? kB : kA, kPointB, {1, 2, 1});
+    EXPECT_EQ(intersect(kA, kB), 1u);
+    EXPECT_EQ(RF32(kRec + 12), 1.0f);
+    EXPECT_EQ(get_v3(kNormal), (V3{0, 1, 0}));
+    for (uint32_t a : {kRec, kRec + 4, kRec + 8}) EXPECT_EQ(R32(a), kSentinel);
+  }
+}
+
+TEST_F(IntersectTest, PointSphereWorkerCases) {
+  struct Case {
+    const char* what;
+    V3 p;
+    float r;
+    uint32_t normal, depth;
+    uint32_t hit;
+    V3 n;
+    float d;
+  } cases[] = {
+      {"inside with depth", {0, 0, 1.5f}, 2, kNormal, kDepth, 1, {0, 0, 1}, 0.5f},
+      {"inside, no depth: raw difference", {0, 0, 1.5f}, 2, kNormal, 0, 1, {0, 0, 1.5f}, 0},
+      {"on the surface", {0, 2, 0}, 2, kNormal, kDepth, 0, {}, 0},
+      {"outside", {3, 0, 0}, 2, kNormal, kDepth, 0, {}, 0},
+      {"depth only", {-1, 0, 0}, 4, 0, kDepth, 1, {}, 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SetUp();
+    put_v3(kPointB, k.p);
+    put_v3(kCentreA, {0, 0, 0});
+    size_t roots = vec.sqrt.count();
+    EXPECT_EQ(call<uint32_t>(&c, kPointSphere, kPointB, kCentreA, k.r, k.normal, k.depth), k.hit);
+    if (k.hit && k.normal) {
+      EXPECT_EQ(get_v3(kNormal), k.n);
+    } else {
+      EXPECT_EQ(R32(kNormal), kSentinel);
+    }
+    if (k.hit && k.depth) {
+      EXPECT_EQ(RF32(kDepth), k.d);
+    } else {
+      EXPECT_EQ(R32(kDepth), kSentinel);
+    }
+    EXPECT_EQ(vec.sqrt.count() - roots, k.hit && k.depth ? 1u : 0u);
+  }
+}
+
+TEST_F(IntersectTest, SphereCapsuleEitherOrder) {
+  struct Case {
+    const char* what;
+    V3 centre, e1, e2;
+    uint32_t hit;
+    V3 point, normal;
+    float depth;
+  } cases[] = {
+      {"beside the axis", {1, 2, 0}, {0, 0, 0}, {4, 0, 0}, 1, {1, 0, 0}, {0, 2, 0}, 0.5f},
+      {"past the end", {6, 0, 1}, {0, 0, 0}, {4, 0, 0}, 1, {4, 0, 0}, {2, 0, 1}, 2.5f - 2.236068f},
+      {"coincident ends act as a sphere",
+       {0, 2, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       1,
+       {0, 0, 0},
+       {0, 2, 0},
+       0.5f},
+      {"exactly touching", {1, 2.5f, 0}, {0, 0, 0}, {4, 0, 0}, 0, {}, {}, 0},
+      {"far", {1, 9, 0}, {0, 0, 0}, {4, 0, 0}, 0, {}, {}, 0},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(vec.normalize.count(), 0u);
+    for (bool sphere_first : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << k.what << (sphere_first ? " sphere first" : " capsule first"));
+      SetUp();
+      sphere(sphere_first ? kA : kB, kCentreA, k.centre, 1.0f);
+      two_ends(sphere_first ? kB : kA, collision_shape::capsule, k.e1, k.e2, 1.5f);
+      EXPECT_EQ(intersect(kA, kB), k.hit);
+      if (k.hit) {
+        EXPECT_EQ(get_v3(kRec), k.point);
+        EXPECT_EQ(get_v3(kNormal), k.normal);  // not normalised
+        EXPECT_FLOAT_EQ(RF32(kRec + 12), k.depth);
+      } else {
+        EXPECT_EQ(R32(kRec), kSentinel);
+        EXPECT_EQ(R32(kNormal), kSentinel);
+      }
+    }
+  }
+}
+
+TEST_F(IntersectTest, NullOutputsThatTheGameWouldWriteAtZeroAreSkipped) {
+  // Sphere-capsule with no normal, sphere-point with no record: contact is still reported.
+  sphere(kA, kCentreA, {1, 2, 0}, 1.0f);
+  two_ends(kB, collision_shape::capsule, {0, 0, 0}, {4, 0, 0}, 1.5f);
+  EXPECT_EQ(intersect(kA, kB, 0), 1u);
+  EXPECT_EQ(get_v3(kRec), (V3{1, 0, 0}));
+  point(kB, kPointB, {1, 2.5f, 0});
+  EXPECT_EQ(intersect(kA, kB, kNormal, 0, 0), 1u);
+  EXPECT_EQ(get_v3(kNormal), (V3{0, 1, 0}));
+}
+
+TEST_F(IntersectTest, SphereHullCases) {
+  struct Case {
+    const char* what;
+    V3 centre;
+    float r;
+    uint32_t hit;
+    V3 point;
+    float depth;
+    uint32_t faces_tested;
+    bool edge_pass;  // the face went to the candidate list
+  } cases[] = {
+      {"beyond a bounding plane", {1, 2.5f, 1}, 1, 0, {}, 0, 0, false},
+      {"above the face", {1, 0.5f, 1}, 1, 1, {1, 0, 1}, 0.5f, 1, false},
+      {"behind the face", {1, -0.5f, 1}, 1, 1, {1, 0, 1}, -1.5f, 1, false},
+      {"on the plane", {1, 0, 1}, 1, 1, {1, 0, 1}, -1.0f, 1, false},
+      {"touching the plane at r", {1, 1, 1}, 1, 1, {1, 0, 1}, 0.0f, 1, false},
+      {"plane out of reach", {1, 0.9f, 1}, 0.5f, 0, {}, 0, 1, false},
+      {"on edge 0 counts inside", {0, 0.5f, 2}, 1, 1, {0, 0, 2}, 0.5f, 1, false},
+      {"on edge 2 goes to the edge pass", {2, 0.5f, 0}, 1, 1, {2, 0, 0}, 0.5f, 1, true},
+      {"beside edge 0", {-0.5f, 0, 2}, 1, 1, {0, 0, 2}, 0.5f, 1, true},
+      {"exactly r from edge 0", {-1, 0, 2}, 1, 0, {}, 0, 1, true},
+  };
+  triangle_hull();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    put_u32(kRec, kSentinel);
+    put_u16(kCandidates, 0xFFFF);
+    put_u32(kFaceTests, 10);
+    put_v3(kCentreA, k.centre);
+    EXPECT_EQ(call<uint32_t>(&c, kSphereHull, kCentreA, kHull, k.r, kRec), k.hit);
+    EXPECT_EQ(R32(kFaceTests), 10 + k.faces_tested);
+    EXPECT_EQ(R16(kCandidates), k.edge_pass ? 0u : 0xFFFFu);
+    if (k.hit) {
+      EXPECT_EQ(get_v3(kRec), k.point);
+      EXPECT_EQ(RF32(kRec + 12), k.depth);
+    } else {
+      EXPECT_EQ(R32(kRec), kSentinel);
+    }
+  }
+}
+
+TEST_F(IntersectTest, EmptyHullStillAppliesThePlanes) {
+  triangle_hull();
+  put_u16(kHull + 6, 0);
+  put_v3(kCentreA, {1, 0.5f, 1});
+  EXPECT_EQ(call<uint32_t>(&c, kSphereHull, kCentreA, kHull, 1.0f, kRec), 0u);
+  EXPECT_EQ(vec.sub.count(), 6u);
+  EXPECT_EQ(R32(kFaceTests), 0u);
+}
+
+TEST_F(IntersectTest, SphereHullThroughShapeIntersectNormalisesTowardTheSphere) {
+  sphere(kA, kCentreA, {1, 0.5f, 1}, 1);
+  hull_shape(kB);
+  EXPECT_EQ(intersect(kA, kB), 1u);
+  EXPECT_EQ(get_v3(kRec), (V3{1, 0, 1}));
+  EXPECT_EQ(get_v3(kNormal), (V3{0, 1, 0}));
+  EXPECT_EQ(vec.normalize.count(), 1u);
+  EXPECT_EQ(R32(kFaceNormal), kSentinel);
+}
+
+TEST_F(IntersectTest, SegmentHullCases) {
+  struct Case {
+    const char* what;
+    V3 s0, s1;
+    uint32_t hit;
+    V3 point;
+    float frac;
+  } cases[] = {
+      {"front to back", {1, 1, 1}, {1, -1, 1}, 1, {1, 0, 1}, 0.5f},
+      {"back to front", {1, -1, 1}, {1, 1, 1}, 0, {}, 0},
+      {"start on the plane", {1, 0, 1}, {1, -1, 1}, 1, {1, 0, 1}, 0.0f},
+      {"end on the plane", {1, 1, 1}, {1, 0, 1}, 1, {1, 0, 1}, 1.0f},
+      {"both in front", {1, 2, 1}, {1, 1, 1}, 0, {}, 0},
+      {"misses the triangle", {5, 1, 5}, {5, -1, 5}, 0, {}, 0},
+  };
+  triangle_hull();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    put_u32(kRec, kSentinel);
+    put_u32(kFaceNormal, kSentinel);
+    put_u32(kLastFace, 77);
+    put_v3(kCentreA, k.s0);
+    put_v3(kCentreB, k.s1);
+    EXPECT_EQ(call<uint32_t>(&c, kSegmentHull, kCentreA, kCentreB, kHull, kRec, kFaceNormal),
+              k.hit);
+    if (k.hit) {
+      EXPECT_EQ(get_v3(kRec), k.point);
+      EXPECT_EQ(f32_bits(RF32(kRec + 12)), f32_bits(k.frac));
+      EXPECT_EQ(get_v3(kFaceNormal), (V3{0, 1, 0}));
+      EXPECT_EQ(R32(kLastFace), 0u);
+    } else {
+      EXPECT_EQ(R32(kRec), kSentinel);
+      EXPECT_EQ(R32(kFaceNormal), kSentinel);
+      EXPECT_EQ(R32(kLastFace), 77u);
+    }
+  }
+  // Without a face-normal output the face is still reported.
+  put_v3(kCentreA, {1, 1, 1});
+  put_v3(kCentreB, {1, -1, 1});
+  EXPECT_EQ(call<uint32_t>(&c, kSegmentHull, kCentreA, kCentreB, kHull, kRec, 0u), 1u);
+  EXPECT_EQ(R32(kLastFace), 0u);
+  EXPECT_EQ(R32(kFaceNormal), kSentinel);
+}
+
+TEST_F(IntersectTest, SegmentHullThroughShapeIntersectTurnsTheFractionIntoDepth) {
+  for (uint32_t face_normal : {kFaceNormal, 0u}) {
+    SCOPED_TRACE(face_normal);
+    SetUp();
+    two_ends(kA, collision_shape::segment, {1, 1, 1}, {1, -3, 1}, 4.0f);
+    hull_shape(kB);
+    EXPECT_EQ(intersect(kA, kB, kNormal, face_normal), 1u);
+    EXPECT_EQ(get_v3(kRec), (V3{1, 0, 1}));
+    EXPECT_EQ(RF32(kRec + 12), 3.0f);  // 4 * (1 - 0.25)
+    EXPECT_EQ(get_v3(kNormal), (V3{0, 1, 0}));
+    if (face_normal) {
+      EXPECT_EQ(get_v3(kFaceNormal), (V3{0, 1, 0}));
+    } else {
+      EXPECT_EQ(R32(kFaceNormal), kSentinel);
+    }
+  }
+}
+}  // namespace
