@@ -115,11 +115,33 @@ HLE_FN(800E9E40, 4, "string_compare_nocase", hle_string_compare_nocase)
 // ---- Routines without a known guest address: called by name -------------------------------
 
 int32_t hle_strncmp(uint32_t a, uint32_t b, uint32_t n) {
-  GuestBytes ga(a), gb(b);
-  for (uint32_t i = 0; i < n; ++i) {
-    uint8_t x = ga.next(), y = gb.next();
-    if (x != y) return int32_t(x) - int32_t(y);
-    if (x == 0) return 0;
+  while (n != 0) {
+    // Compare on host pointers over the part where both strings lie in plain memory.
+    uint32_t m = std::min({crt_plain_run(a), crt_plain_run(b), n});
+    if (m == 0) {  // hardware window or a fault to report: one byte through the accessors
+      uint8_t x = R8(a++), y = R8(b++);
+      if (x != y) return int32_t(x) - int32_t(y);
+      if (x == 0) return 0;
+      --n;
+      continue;
+    }
+    const uint8_t* pa = host_ptr(mem_fold(a));
+    const uint8_t* pb = host_ptr(mem_fold(b));
+    uint32_t i = 0;
+    // Eight bytes at a time while they agree and hold no terminator.
+    for (; i + 8 <= m; i += 8) {
+      uint64_t x, y;
+      std::memcpy(&x, pa + i, 8);
+      std::memcpy(&y, pb + i, 8);
+      if (x != y || ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull)) break;
+    }
+    for (; i < m; ++i) {
+      if (pa[i] != pb[i]) return int32_t(pa[i]) - int32_t(pb[i]);
+      if (pa[i] == 0) return 0;
+    }
+    a += m;
+    b += m;
+    n -= m;
   }
   return 0;
 }

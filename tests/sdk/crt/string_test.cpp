@@ -99,6 +99,9 @@ TEST_F(StringTest, Compares) {
       {"abd", "abc", 1, 1},     {"ab", "abc", -1, -1},  {"abc", "ab", 1, 1},
       {"ABC", "abc", -1, 0},    {"Hello", "hELLO", -1, 0}, {"\xE9", "a", 1, 1},
       {"[", "a", -1, -1},  // '[' sits between 'Z' and 'a': the fold decides the order
+      {"abcdefghijklmnop", "abcdefghijklmnoq", -1, -1},
+      {"abcdefghijklmnopqrstu", "abcdefghijklmnopqrstu", 0, 0},
+      {"abcdefghijklmnopqrstu", "abcdefghijklmnopqrst", 1, 1},
   };
   for (const Case& k : cases) {
     put_str(kA, k.a);
@@ -106,6 +109,10 @@ TEST_F(StringTest, Compares) {
     EXPECT_EQ(sign(call<uint32_t>(&c, kStrcmp, kA, kB)), k.strcmp_sign) << k.a << "|" << k.b;
     EXPECT_EQ(sign(call<uint32_t>(&c, kNocase, kA, kB)), k.nocase_sign) << k.a << "|" << k.b;
   }
+  // Bytes after equal terminators do not count, also inside one eight-byte step.
+  put_bytes(kA, {'a', 'b', 'c', 0, 'X', 'Y', 'Z', 'W', 'V', 0});
+  put_bytes(kB, {'a', 'b', 'c', 0, 'A', 'B', 'C', 'D', 'E', 0});
+  EXPECT_EQ(call<uint32_t>(&c, kStrcmp, kA, kB), 0u);
   put_str(kA, "PREfix-one");
   put_str(kB, "prefix-two");
   EXPECT_EQ(call<uint32_t>(&c, kNocaseN, kA, kB, 7u), 0u);
