@@ -91,6 +91,7 @@ void hle___register_global_object(uint32_t object, uint32_t dtor, uint32_t reg_b
 void crt_destroy_global_objects(Ctx* c);
 void crt_global_objects_reset();
 // exit (0x800C201C): logs "[status] exit(N)", destroys the global objects, flushes the log and
-// ends the process with status N. A hook (tests) runs instead of the end; it must not return.
+// ends the process with status N. With a hook installed (tests) the hook gets N instead and
+// exit returns to its caller.
 using CrtExitHook = void (*)(int status);
 void crt_set_exit_hook(CrtExitHook hook);

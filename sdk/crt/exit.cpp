@@ -18,6 +18,9 @@ GUEST_FN(800C201C, 4, "exit") {
   log_line("status", "exit(%d)", status);
   crt_destroy_global_objects(c);
   log_flush();
-  if (g_exit_hook) g_exit_hook(status);
+  if (g_exit_hook) {  // tests: the hook sees the status and exit returns to its caller
+    g_exit_hook(status);
+    return;
+  }
   std::_Exit(status);
 }

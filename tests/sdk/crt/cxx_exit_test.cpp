@@ -9,16 +9,15 @@ constexpr uint32_t kExit = 0x800C201C;
 constexpr uint32_t kCtor = 0x80057280, kDtor = 0x80056808, kArrayDtor = 0x80057294;
 constexpr uint32_t kArray = 0x8023C030;
 
-struct ExitCalled {
-  int status;
-};
-[[noreturn]] void throwing_exit_hook(int status) { throw ExitCalled{status}; }
+std::vector<int> g_exit_statuses;
+void recording_exit_hook(int status) { g_exit_statuses.push_back(status); }
 
 class CxxExitTest : public CrtTest {
  protected:
   void SetUp() override {
     CrtTest::SetUp();
-    crt_set_exit_hook(&throwing_exit_hook);
+    g_exit_statuses.clear();
+    crt_set_exit_hook(&recording_exit_hook);
   }
   void TearDown() override { crt_set_exit_hook(nullptr); }
 };
@@ -56,18 +55,13 @@ TEST_F(CxxExitTest, ExitDestroysRegisteredObjectsMostRecentFirstThenEnds) {
   ASSERT_NE(f, nullptr);
   log_set_stream(f);
   c.r[3] = 3;
-  int status = -1;
-  try {
-    dispatch(&c, kExit);
-  } catch (const ExitCalled& e) {
-    status = e.status;
-  }
+  dispatch(&c, kExit);
   log_flush();
   std::rewind(f);
   char line[128] = {};
   std::string text = std::fgets(line, sizeof line, f) ? line : "";
 
-  EXPECT_EQ(status, 3);
+  EXPECT_EQ(g_exit_statuses, std::vector<int>{3});
   EXPECT_EQ(text, "[status] exit(3)\n");
   EXPECT_EQ(fake_call_order(), (std::vector<uint32_t>{kDtor, kArrayDtor}));
   EXPECT_EQ(dtor.call(0).arg(0), 0x8023C090u);
@@ -75,12 +69,21 @@ TEST_F(CxxExitTest, ExitDestroysRegisteredObjectsMostRecentFirstThenEnds) {
   EXPECT_EQ(array_dtor.call(0).arg(0), 0u);
 
   // The chain is used up: a second exit destroys nothing again.
-  try {
-    dispatch(&c, kExit);
-  } catch (const ExitCalled&) {
-  }
+  c.r[3] = 0;
+  dispatch(&c, kExit);
   EXPECT_EQ(fake_call_order().size(), 2u);
   log_set_stream(nullptr);
   std::fclose(f);
+}
+
+TEST_F(CxxExitTest, ExitEndsTheProcessWithTheStatusAfterTheLogLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Under ASan every call of a no-return function checks the thread's signal stack, which the
+  // runtime does not align to ASan's granularity yet: the check aborts the child.
+  GTEST_SKIP() << "signal stack alignment under ASan";
+#endif
+  crt_set_exit_hook(nullptr);
+  c.r[3] = 5;
+  EXPECT_EXIT(dispatch(&c, kExit), ::testing::ExitedWithCode(5), "\\[status\\] exit\\(5\\)");
 }
 }  // namespace
