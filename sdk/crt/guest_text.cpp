@@ -1,0 +1,46 @@
+#include "sdk/crt/guest_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+uint32_t crt_plain_run(uint32_t a) {
+  if (is_mmio(a)) return 0;
+  a = mem_fold(a);
+  if (a - kMem1Base < kMem1Size) return kMem1Base + kMem1Size - a;
+  if (a - kMem2Base < kMem2Size) return kMem2Base + kMem2Size - a;
+  if (a - kLockedCacheBase < kLockedCacheSize) return kLockedCacheBase + kLockedCacheSize - a;
+  return 0;
+}
+
+uint32_t crt_strnlen(uint32_t s, uint32_t max) {
+  uint32_t n = 0;
+  while (n < max) {
+    uint32_t a = s + n;
+    uint32_t run = std::min(crt_plain_run(a), max - n);
+    if (run == 0) {
+      if (R8(a) == 0) return n;
+      ++n;
+      continue;
+    }
+    const uint8_t* p = host_ptr(mem_fold(a));
+    if (const void* z = std::memchr(p, 0, run)) return n + uint32_t(static_cast<const uint8_t*>(z) - p);
+    n += run;
+  }
+  return max;
+}
+
+uint32_t crt_strlen(uint32_t s) { return crt_strnlen(s, 0xFFFFFFFFu); }
+
+std::string crt_read_str(uint32_t s, uint32_t max) {
+  std::string out(crt_strnlen(s, max), '\0');
+  mem_read_block(s, out.data(), uint32_t(out.size()));
+  return out;
+}
+
+uint32_t crt_put_text(uint32_t dst, std::string_view text, uint32_t size) {
+  if (size == 0) return 0;
+  uint32_t n = uint32_t(std::min<size_t>(text.size(), size - 1));
+  mem_write_block(dst, text.data(), n);
+  W8(dst + n, 0);
+  return n;
+}

@@ -1,0 +1,46 @@
+// Reading and writing guest strings in runs of host memory: shared by the string, formatting
+// and scanning stand-ins.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "runtime/memory.h"
+
+// Bytes of plain memory from `a` to the end of its window (after the mirror fold); 0 for the
+// hardware window or an unmapped address.
+uint32_t crt_plain_run(uint32_t a);
+
+// Walks guest bytes from an address: host pointers within a window, the checked accessors at
+// the window's end or in the hardware window (an unmapped address faults and is reported).
+class GuestBytes {
+ public:
+  explicit GuestBytes(uint32_t a) : addr_(a) {}
+  uint8_t next() {
+    if (__builtin_expect(left_ == 0, 0)) refill();
+    if (__builtin_expect(p_ == nullptr, 0)) return R8(addr_++);
+    ++addr_;
+    --left_;
+    return *p_++;
+  }
+  // Guest address of the byte that next() returns next.
+  uint32_t addr() const { return addr_; }
+
+ private:
+  void refill() {
+    left_ = crt_plain_run(addr_);
+    p_ = left_ ? host_ptr(mem_fold(addr_)) : nullptr;
+  }
+  uint32_t addr_;
+  const uint8_t* p_ = nullptr;
+  uint32_t left_ = 0;
+};
+
+// Length of the NUL-terminated guest string at `s`; crt_strnlen looks at most `max` bytes.
+uint32_t crt_strlen(uint32_t s);
+uint32_t crt_strnlen(uint32_t s, uint32_t max);
+// Host copy of the guest string at `s` (at most `max` bytes).
+std::string crt_read_str(uint32_t s, uint32_t max = 0xFFFFFFFFu);
+// Writes at most size - 1 bytes of `text` and a terminator at `dst` (nothing when size is 0);
+// returns the number of text bytes written.
+uint32_t crt_put_text(uint32_t dst, std::string_view text, uint32_t size);

@@ -1,0 +1,12 @@
+// rand: the game's one shared random sequence.
+#include "runtime/guest.h"
+#include "sdk/crt/crt.h"
+
+// The state word lives in guest memory, so the sequence is part of the game's state.
+uint32_t hle_rand() {
+  uint32_t s = R32(kCrtRandState) * 1103515245u + 12345u;
+  W32(kCrtRandState, s);
+  return (s >> 16) & 0x7FFF;
+}
+// Bound by hand: HLE_FN of a function without parameters trips -Wunused-but-set-variable.
+GUEST_FN(800E2458, 32, "rand") { c->r[3] = hle_rand(); }

@@ -1,0 +1,89 @@
+#include <cstdio>
+#include <string>
+
+#include "runtime/log.h"
+#include "tests/sdk/crt/crt_test.h"
+
+namespace {
+constexpr uint32_t kExit = 0x800C201C;
+constexpr uint32_t kCtor = 0x80057280, kDtor = 0x80056808, kArrayDtor = 0x80057294;
+constexpr uint32_t kArray = 0x8023C030;
+
+std::vector<int> g_exit_statuses;
+void recording_exit_hook(int status) { g_exit_statuses.push_back(status); }
+
+class CxxExitTest : public CrtTest {
+ protected:
+  void SetUp() override {
+    CrtTest::SetUp();
+    g_exit_statuses.clear();
+    crt_set_exit_hook(&recording_exit_hook);
+  }
+  void TearDown() override { crt_set_exit_hook(nullptr); }
+};
+
+TEST_F(CxxExitTest, ConstructArrayCallsTheConstructorOnEachElementInOrder) {
+  Fake ctor(kCtor);
+  hle___construct_array(&c, kArray, kCtor, kDtor, 40, 3);
+  ASSERT_EQ(ctor.count(), 3u);
+  for (uint32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(ctor.call(i).arg(0), kArray + 40 * i);
+    EXPECT_EQ(ctor.call(i).arg(1), 1u);
+  }
+  hle___construct_array(&c, kArray, 0, kDtor, 40, 3);  // no constructor: nothing to call
+  EXPECT_EQ(ctor.count(), 3u);
+}
+
+TEST_F(CxxExitTest, DestroyArrayGoesFromTheLastElementWithoutFreeing) {
+  Fake dtor(kDtor);
+  hle___destroy_arr(&c, kArray, kDtor, 40, 2);
+  ASSERT_EQ(dtor.count(), 2u);
+  EXPECT_EQ(dtor.call(0).arg(0), kArray + 40);
+  EXPECT_EQ(dtor.call(1).arg(0), kArray);
+  EXPECT_EQ(int16_t(dtor.call(0).arg(1)), -1);  // not positive: destroy, do not delete
+}
+
+TEST_F(CxxExitTest, ExitDestroysRegisteredObjectsMostRecentFirstThenEnds) {
+  Fake array_dtor(kArrayDtor), dtor(kDtor);
+  hle___register_global_object(0, kArrayDtor, 0x8023C020);
+  hle___register_global_object(0x8023C090, kDtor, 0x8023C080);
+  EXPECT_EQ(R32(0x8023C080), 0x8023C020u);  // the block links to the previous one
+  EXPECT_EQ(R32(0x8023C084), kDtor);
+  EXPECT_EQ(R32(0x8023C088), 0x8023C090u);
+
+  FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  log_set_stream(f);
+  c.r[3] = 3;
+  dispatch(&c, kExit);
+  log_flush();
+  std::rewind(f);
+  char line[128] = {};
+  std::string text = std::fgets(line, sizeof line, f) ? line : "";
+
+  EXPECT_EQ(g_exit_statuses, std::vector<int>{3});
+  EXPECT_EQ(text, "[status] exit(3)\n");
+  EXPECT_EQ(fake_call_order(), (std::vector<uint32_t>{kDtor, kArrayDtor}));
+  EXPECT_EQ(dtor.call(0).arg(0), 0x8023C090u);
+  EXPECT_EQ(int16_t(dtor.call(0).arg(1)), -1);
+  EXPECT_EQ(array_dtor.call(0).arg(0), 0u);
+
+  // The chain is used up: a second exit destroys nothing again.
+  c.r[3] = 0;
+  dispatch(&c, kExit);
+  EXPECT_EQ(fake_call_order().size(), 2u);
+  log_set_stream(nullptr);
+  std::fclose(f);
+}
+
+TEST_F(CxxExitTest, ExitEndsTheProcessWithTheStatusAfterTheLogLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Under ASan every call of a no-return function checks the thread's signal stack, which the
+  // runtime does not align to ASan's granularity yet: the check aborts the child.
+  GTEST_SKIP() << "signal stack alignment under ASan";
+#endif
+  crt_set_exit_hook(nullptr);
+  c.r[3] = 5;
+  EXPECT_EXIT(dispatch(&c, kExit), ::testing::ExitedWithCode(5), "\\[status\\] exit\\(5\\)");
+}
+}  // namespace

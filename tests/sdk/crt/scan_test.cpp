@@ -1,0 +1,124 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/sdk/crt/crt_test.h"
+
+namespace {
+constexpr uint32_t kIn = 0x80300000, kFmt = 0x80300400, kOut = 0x80301000;
+
+class ScanTest : public CrtTest {
+ protected:
+  // sscanf(kIn, fmt, kOut, kOut + 64, ...) with `n` result pointers 64 bytes apart.
+  int32_t scan(const char* in, const char* fmt, int n) {
+    if (in) put_str(kIn, in);
+    put_str(kFmt, fmt);
+    mem_fill(kOut, 0xEE, 64 * 10);
+    c.r[3] = in ? kIn : 0;
+    c.r[4] = kFmt;
+    std::vector<VArg> ptrs;
+    for (int i = 0; i < n; ++i) ptrs.push_back(W(kOut + 64 * i));
+    lay_out_varargs(c, 2, ptrs, false);
+    int32_t r = hle_scan_string_formatted(&c);
+    EXPECT_EQ(int32_t(c.r[3]), r);
+    return r;
+  }
+  static uint32_t out(int i) { return kOut + 64 * i; }
+};
+
+TEST_F(ScanTest, IntegerConversions) {
+  struct Case {
+    const char* in;
+    const char* fmt;
+    int32_t want;
+  } cases[] = {
+      {"  -42", "%d", -42},  {"+7", "%d", 7},      {"0x1F", "%i", 31},  {"017", "%i", 15},
+      {"-12", "%i", -12},    {"ff", "%x", 255},    {"0XfF", "%X", 255}, {"17", "%o", 15},
+      {"4294967295", "%u", -1}, {"12345", "%3d", 123}, {"0x", "%x", 0}, {"9z", "%d", 9},
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(scan(k.in, k.fmt, 1), 1) << k.in << " " << k.fmt;
+    EXPECT_EQ(RS32(out(0)), k.want) << k.in << " " << k.fmt;
+  }
+}
+
+TEST_F(ScanTest, LengthModifiersStoreTheirWidth) {
+  EXPECT_EQ(scan("-2 300 5 -9000000000", "%hd %hhu %hhd %lld", 4), 4);
+  EXPECT_EQ(R16(out(0)), 0xFFFEu);
+  EXPECT_EQ(R8(out(0) + 2), 0xEEu);
+  EXPECT_EQ(R8(out(1)), 300u & 0xFF);
+  EXPECT_EQ(R8(out(1) + 1), 0xEEu);
+  EXPECT_EQ(R8(out(2)), 5u);
+  EXPECT_EQ(int64_t(R64(out(3))), -9000000000LL);
+}
+
+TEST_F(ScanTest, FloatConversions) {
+  EXPECT_EQ(scan("3.25 -1e3 .5 2.5e-1x", "%f %e %g %lf", 4), 4);
+  EXPECT_EQ(RF32(out(0)), 3.25f);
+  EXPECT_EQ(RF32(out(1)), -1000.0f);
+  EXPECT_EQ(RF32(out(2)), 0.5f);
+  EXPECT_EQ(RF64(out(3)), 0.25);
+  EXPECT_EQ(scan("0.1", "%f", 1), 1);
+  EXPECT_EQ(R32(out(0)), f32_bits(0.1f));  // the double rounded to single
+  EXPECT_EQ(scan("0.1", "%lf", 1), 1);
+  EXPECT_EQ(RF64(out(0)), 0.1);
+  EXPECT_EQ(scan("1.5e", "%f%s", 2), 2);  // an exponent without digits is not taken
+  EXPECT_EQ(RF32(out(0)), 1.5f);
+  EXPECT_EQ(get_str(out(1)), "e");
+}
+
+TEST_F(ScanTest, StringCharAndSetConversions) {
+  EXPECT_EQ(scan("  hello world", "%s %s", 2), 2);
+  EXPECT_EQ(get_str(out(0)), "hello");
+  EXPECT_EQ(get_str(out(1)), "world");
+  EXPECT_EQ(scan("abcdef", "%3s%s", 2), 2);
+  EXPECT_EQ(get_str(out(0)), "abc");
+  EXPECT_EQ(get_str(out(1)), "def");
+  EXPECT_EQ(scan(" xyz", "%c%2c", 2), 2);  // %c does not skip white space, stores no terminator
+  EXPECT_EQ(R8(out(0)), uint8_t(' '));
+  EXPECT_EQ(R8(out(0) + 1), 0xEEu);
+  EXPECT_EQ(get_bytes(out(1), 3), (std::vector<uint8_t>{'x', 'y', 0xEE}));
+  EXPECT_EQ(scan("abc123,rest", "%[a-z]%[0-9],%[^,]", 3), 3);
+  EXPECT_EQ(get_str(out(0)), "abc");
+  EXPECT_EQ(get_str(out(1)), "123");
+  EXPECT_EQ(get_str(out(2)), "rest");
+  EXPECT_EQ(scan("]]x", "%[]]", 1), 1);
+  EXPECT_EQ(get_str(out(0)), "]]");
+  EXPECT_EQ(scan("123", "%[a-z]", 1), 0);  // an empty set match is a matching failure
+}
+
+TEST_F(ScanTest, SuppressionCountAndLiterals) {
+  EXPECT_EQ(scan("1 2", "%*d %d", 1), 1);
+  EXPECT_EQ(RS32(out(0)), 2);
+  EXPECT_EQ(scan("42abc", "%d%n", 2), 1);  // %n is not counted
+  EXPECT_EQ(RS32(out(1)), 2);
+  EXPECT_EQ(scan("x=5, y=6", "x=%d, y=%d", 2), 2);
+  EXPECT_EQ(RS32(out(1)), 6);
+  EXPECT_EQ(scan("y=5", "x=%d", 1), 0);
+  EXPECT_EQ(scan("50%", "%d%%", 1), 1);
+  EXPECT_EQ(scan("5 x", "%d %d", 2), 1);
+  EXPECT_EQ(R32(out(1)), 0xEEEEEEEEu);  // untouched after the matching failure
+}
+
+TEST_F(ScanTest, EndOfInputBeforeTheFirstConversionIsMinusOne) {
+  EXPECT_EQ(scan(nullptr, "%d", 1), -1);
+  EXPECT_EQ(scan("", "%d", 1), -1);
+  EXPECT_EQ(scan("   ", "%s", 1), -1);
+  EXPECT_EQ(scan("", "", 0), 0);
+  EXPECT_EQ(scan("abc", "%d", 1), 0);
+  EXPECT_EQ(scan("7", "%d %d", 2), 1);
+}
+
+TEST_F(ScanTest, PointersBeyondTheRegistersComeFromTheParameterArea) {
+  // Two numbers and two strings, as the boot-file reader scans a mode line, then more fields
+  // than r5..r10 hold.
+  EXPECT_EQ(scan("3 14 attract demo", "%d %d %s %s", 4), 4);
+  EXPECT_EQ(RS32(out(0)), 3);
+  EXPECT_EQ(RS32(out(1)), 14);
+  EXPECT_EQ(get_str(out(2)), "attract");
+  EXPECT_EQ(get_str(out(3)), "demo");
+  EXPECT_EQ(scan("1 2 3 4 5 6 7 8", "%d %d %d %d %d %d %d %d", 8), 8);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(RS32(out(i)), i + 1);
+  EXPECT_EQ(R32(c.r[1] + 8), out(6));  // the caller's parameter area held the last two
+}
+}  // namespace
