@@ -6,48 +6,10 @@
 #include "runtime/guest.h"
 #include "runtime/log.h"
 #include "runtime/status.h"
+#include "sdk/crt/format.h"
 #include "sdk/os/os.h"
 
 namespace {
-// printf semantics over the guest calling convention: integer arguments from r[gpr].. up to
-// r10, then the caller's parameter area on the guest stack; doubles from f1..f8.
-class GuestArgs {
- public:
-  GuestArgs(Ctx* c, int gpr) : c_(c), gpr_(gpr), stack_(c->r[1] + 8) {}
-  uint32_t word() {
-    if (gpr_ <= 10) return c_->r[gpr_++];
-    uint32_t v = R32(stack_);
-    stack_ += 4;
-    return v;
-  }
-  uint64_t dword() {  // a 64-bit integer takes an aligned register pair (r3:r4, r5:r6, ...)
-    if (gpr_ <= 9) {
-      if ((gpr_ & 1) == 0) ++gpr_;
-      uint64_t hi = c_->r[gpr_], lo = c_->r[gpr_ + 1];
-      gpr_ += 2;
-      return hi << 32 | lo;
-    }
-    gpr_ = 11;
-    stack_ = (stack_ + 7) & ~7u;
-    uint64_t hi = R32(stack_), lo = R32(stack_ + 4);
-    stack_ += 8;
-    return hi << 32 | lo;
-  }
-  double real() {
-    if (fpr_ <= 8) return c_->f[fpr_++][0];
-    stack_ = (stack_ + 7) & ~7u;
-    double v = RF64(stack_);
-    stack_ += 8;
-    return v;
-  }
-
- private:
-  Ctx* c_;
-  int gpr_;
-  int fpr_ = 1;
-  uint32_t stack_;
-};
-
 std::string guest_string(uint32_t a) {
   std::string s;
   if (!a) return "(null)";
@@ -59,101 +21,10 @@ std::string guest_string(uint32_t a) {
   return s;
 }
 
-// A small formatter for the conversions the OS output needs (%d %i %u %x %X %o %c %s %f %e %g %p
-// %% with flags, width, precision and h/l/ll); each conversion is rendered by the host's printf.
+// Formats like the C runtime's printf; the variadic arguments start at register `first_gpr`.
 std::string format_guest(Ctx* c, uint32_t fmt, int first_gpr) {
-  GuestArgs args(c, first_gpr);
-  std::string out;
-  char buf[512];
-  for (uint32_t p = fmt;; ++p) {
-    char ch = char(R8(p));
-    if (!ch) break;
-    if (ch != '%') {
-      out.push_back(ch);
-      continue;
-    }
-    std::string conv = "%";
-    ch = char(R8(++p));
-    while (ch == '-' || ch == '+' || ch == ' ' || ch == '#' || ch == '0') conv.push_back(ch), ch = char(R8(++p));
-    auto number = [&] {
-      if (ch == '*') {
-        conv += std::to_string(int32_t(args.word()));
-        ch = char(R8(++p));
-        return;
-      }
-      while (ch >= '0' && ch <= '9') conv.push_back(ch), ch = char(R8(++p));
-    };
-    number();
-    if (ch == '.') {
-      conv.push_back('.');
-      ch = char(R8(++p));
-      number();
-    }
-    int longs = 0;
-    bool half = false;
-    while (ch == 'l' || ch == 'h') {
-      if (ch == 'l') ++longs;
-      else half = true;
-      ch = char(R8(++p));
-    }
-    switch (ch) {
-      case 'd':
-      case 'i': {
-        long long v = longs >= 2 ? (long long)(int64_t)args.dword() : (long long)(int32_t)args.word();
-        if (half && longs == 0) v = int16_t(v);
-        std::snprintf(buf, sizeof buf, (conv + "lld").c_str(), v);
-        out += buf;
-        break;
-      }
-      case 'u':
-      case 'x':
-      case 'X':
-      case 'o': {
-        unsigned long long v = longs >= 2 ? args.dword() : args.word();
-        if (half && longs == 0) v = uint16_t(v);
-        std::snprintf(buf, sizeof buf, (conv + "ll" + ch).c_str(), v);
-        out += buf;
-        break;
-      }
-      case 'p':
-        std::snprintf(buf, sizeof buf, (conv + "x").c_str(), args.word());
-        out += buf;
-        break;
-      case 'c':
-        std::snprintf(buf, sizeof buf, (conv + "c").c_str(), int(uint8_t(args.word())));
-        out += buf;
-        break;
-      case 's': {
-        std::string s = guest_string(args.word());
-        if (conv == "%") {  // plain %s: no length limit
-          out += s;
-          break;
-        }
-        std::snprintf(buf, sizeof buf, (conv + "s").c_str(), s.c_str());
-        out += buf;
-        break;
-      }
-      case 'f':
-      case 'F':
-      case 'e':
-      case 'E':
-      case 'g':
-      case 'G':
-        std::snprintf(buf, sizeof buf, (conv + ch).c_str(), args.real());
-        out += buf;
-        break;
-      case '%':
-        out.push_back('%');
-        break;
-      case 0:
-        return out;
-      default:  // unknown conversion: written as it stands
-        out += conv;
-        out.push_back(ch);
-        break;
-    }
-  }
-  return out;
+  VarArgs args = VarArgs::from_call(c, first_gpr - 3);
+  return crt_format(c, fmt, args);
 }
 
 [[noreturn]] void end_process(int status) {

@@ -77,11 +77,6 @@ TEST_F(CxxExitTest, ExitDestroysRegisteredObjectsMostRecentFirstThenEnds) {
 }
 
 TEST_F(CxxExitTest, ExitEndsTheProcessWithTheStatusAfterTheLogLine) {
-#if defined(__SANITIZE_ADDRESS__)
-  // Under ASan every call of a no-return function checks the thread's signal stack, which the
-  // runtime does not align to ASan's granularity yet: the check aborts the child.
-  GTEST_SKIP() << "signal stack alignment under ASan";
-#endif
   crt_set_exit_hook(nullptr);
   c.r[3] = 5;
   EXPECT_EXIT(dispatch(&c, kExit), ::testing::ExitedWithCode(5), "\\[status\\] exit\\(5\\)");

@@ -100,6 +100,7 @@ TEST_F(OsTest, ReportFormatsFromRegistersAndTheStack) {
       else put_u32(stack, w), stack += 4;
     }
     c.f[1][0] = k.f1;
+    set_cr_bit(&c, 6, true);  // the caller passed floating arguments in registers
     EXPECT_EQ(os_format_report(&c), std::string(k.expected) + (k.fmt[std::strlen(k.fmt) - 1] == '\n' ? "\n" : ""))
         << k.fmt;
   }
