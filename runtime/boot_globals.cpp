@@ -26,13 +26,18 @@ std::optional<std::string> tmd_parse(std::span<const uint8_t> file, TmdInfo* out
   // A signed blob: signature type, signature, padding to a 64-byte boundary.
   size_t body;
   switch (be32(file, 0)) {
-    case 0x00010000: body = 0x240; break;  // RSA-4096
-    case 0x00010001: body = 0x140; break;  // RSA-2048
-    case 0x00010002: body = 0x80; break;   // ECC
+    case 0x00010000:
+      body = 0x240;
+      break;  // RSA-4096
+    case 0x00010001:
+      body = 0x140;
+      break;  // RSA-2048
+    case 0x00010002:
+      body = 0x80;
+      break;  // ECC
     default: {
       char msg[80];
-      std::snprintf(msg, sizeof msg, "tmd.bin has an unknown signature type 0x%08X",
-                    be32(file, 0));
+      std::snprintf(msg, sizeof msg, "tmd.bin has an unknown signature type 0x%08X", be32(file, 0));
       return std::string(msg);
     }
   }
@@ -64,23 +69,25 @@ std::optional<std::string> boot_ids_from_boot_bin(std::span<const uint8_t> file,
   return std::nullopt;
 }
 
-uint32_t boot_ios_version(const TmdInfo& tmd) { return uint32_t(tmd.system_version & 0xFFFF) << 16; }
+uint32_t boot_ios_version(const TmdInfo& tmd) {
+  return uint32_t(tmd.system_version & 0xFFFF) << 16;
+}
 
 std::optional<std::string> boot_arenas(const Dol& dol, BootGlobals* g) {
   char msg[160];
   uint32_t mem1_end = dol_end_in(dol, kMem1Base, kMem1Base + kMem1Size);
   if (mem1_end > kBootStackBase) {
-    std::snprintf(msg, sizeof msg,
-                  "main.dol reaches %08X, into the boot stack at %08X-%08X", mem1_end,
-                  kBootStackBase, kMem1Base + kMem1Size);
+    std::snprintf(msg, sizeof msg, "main.dol reaches %08X, into the boot stack at %08X-%08X",
+                  mem1_end, kBootStackBase, kMem1Base + kMem1Size);
     return std::string(msg);
   }
   g->arena_lo = std::max(kLowMemEnd, round_up32(mem1_end));
   g->arena_hi = kBootStackBase;
   uint32_t mem2_end = dol_end_in(dol, kMem2Base, kMem2Base + kMem2Size);
   if (mem2_end > kMem2ArenaHiDefault) {
-    std::snprintf(msg, sizeof msg, "main.dol reaches %08X, into the part of MEM2 kept for IOS (%08X up)",
-                  mem2_end, kMem2ArenaHiDefault);
+    std::snprintf(msg, sizeof msg,
+                  "main.dol reaches %08X, into the part of MEM2 kept for IOS (%08X up)", mem2_end,
+                  kMem2ArenaHiDefault);
     return std::string(msg);
   }
   g->mem2_arena_lo = std::max(kMem2ArenaLoDefault, round_up32(mem2_end));

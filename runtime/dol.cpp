@@ -35,8 +35,8 @@ bool dol_range_in_guest(uint32_t addr, uint32_t size) {
 DolParse dol_parse(std::span<const uint8_t> file) {
   DolParse out;
   if (file.size() < kDolHeaderSize) {
-    out.error = "main.dol is " + std::to_string(file.size()) +
-                " bytes, shorter than its 256-byte header";
+    out.error =
+        "main.dol is " + std::to_string(file.size()) + " bytes, shorter than its 256-byte header";
     return out;
   }
   Dol d;
@@ -49,8 +49,8 @@ DolParse dol_parse(std::span<const uint8_t> file) {
     std::string what = "main.dol: " + dol_section_name(i) + " (" + hex(s.size) + " bytes at " +
                        hex(s.addr) + ", file offset " + hex(s.offset) + ")";
     if (uint64_t(s.offset) + s.size > file.size()) {
-      out.error = what + " runs past the end of the file (" + std::to_string(file.size()) +
-                  " bytes)";
+      out.error =
+          what + " runs past the end of the file (" + std::to_string(file.size()) + " bytes)";
       return out;
     }
     if (!dol_range_in_guest(s.addr, s.size)) {

@@ -24,8 +24,7 @@ std::optional<GameLayout> game_folder_layout(const std::string& path);
 
 // The folders tried without a command-line argument, in order: game, ../game, ../../game and
 // ../../../game below the executable's directory, then the same below the current directory.
-std::vector<std::string> game_folder_candidates(const std::string& exe_dir,
-                                                const std::string& cwd);
+std::vector<std::string> game_folder_candidates(const std::string& exe_dir, const std::string& cwd);
 
 // The first candidate that holds either layout.
 std::optional<GameFolder> game_folder_find(const std::string& exe_dir, const std::string& cwd);

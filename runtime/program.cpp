@@ -59,10 +59,12 @@ ReadResult read_file(const std::string& path, size_t max, std::vector<uint8_t>* 
 
 std::string read_error(ReadResult r, const std::string& path, size_t max) {
   switch (r) {
-    case ReadResult::Missing: return path + " is missing";
+    case ReadResult::Missing:
+      return path + " is missing";
     case ReadResult::TooLarge:
       return path + " is larger than " + std::to_string(max >> 20) + " MiB";
-    default: return path + " could not be read: " + std::strerror(g_read_errno);
+    default:
+      return path + " could not be read: " + std::strerror(g_read_errno);
   }
 }
 
@@ -190,9 +192,9 @@ GameLoad program_load_game(const GameFolder& folder) {
            "MEM1 arena %08X-%08X, MEM2 arena %08X-%08X, boot stack %08X-%08X, "
            "bus %u Hz, CPU %u Hz",
            printable(g.game_code.data(), 4).c_str(), printable(g.maker_code.data(), 2).c_str(),
-           g.disc_number, g.disc_version, g.ios_version, g.arena_lo, g.arena_hi,
-           g.mem2_arena_lo, g.mem2_arena_hi, kBootStackBase, kMem1Base + kMem1Size,
-           uint32_t(kBusClockHz), uint32_t(kCpuClockHz));
+           g.disc_number, g.disc_version, g.ios_version, g.arena_lo, g.arena_hi, g.mem2_arena_lo,
+           g.mem2_arena_hi, kBootStackBase, kMem1Base + kMem1Size, uint32_t(kBusClockHz),
+           uint32_t(kCpuClockHz));
   out.entry = dol.entry;
   return out;
 }
@@ -236,7 +238,8 @@ int program_main(int argc, char** argv) {
   log_line("setup", "game folder: %s (%s)", folder.path.c_str(), game_layout_name(folder.layout));
 
   runtime_init(ClockMode::Real);
-  log_line("setup", "guest memory: MEM1 %08X-%08X, MEM2 %08X-%08X, locked cache %08X-%08X; %zu "
+  log_line("setup",
+           "guest memory: MEM1 %08X-%08X, MEM2 %08X-%08X, locked cache %08X-%08X; %zu "
            "translated functions",
            kMem1Base, kMem1Base + kMem1Size, kMem2Base, kMem2Base + kMem2Size, kLockedCacheBase,
            kLockedCacheBase + kLockedCacheSize, size_t(FN_COUNT));
@@ -252,8 +255,8 @@ int program_main(int argc, char** argv) {
   retrace_start();
   std::string hang_path = exe_dir + "/dunmarrow_hang.txt";
   watchdog_start(hang_path);
-  log_line("setup", "retrace at %.2f Hz; hang watchdog: %s after %u s without a frame",
-           kRetraceHz, hang_path.c_str(), unsigned(kHangTicks / kTimeBaseHz));
+  log_line("setup", "retrace at %.2f Hz; hang watchdog: %s after %u s without a frame", kRetraceHz,
+           hang_path.c_str(), unsigned(kHangTicks / kTimeBaseHz));
 
   entry_install(game.entry);
   log_line("setup", "entering the game at %08X (main at %08X)", game.entry, kGuestMain);

@@ -12,9 +12,9 @@
 namespace {
 std::mutex g_wd_mtx;
 std::string g_path;
-uint64_t g_generation = 0;  // a check from an earlier start or a stopped watchdog does nothing
-uint64_t g_started = 0;     // clock time of the start: the stall before the first frame
-bool g_reported = false;    // this stall has been reported
+uint64_t g_generation = 0;      // a check from an earlier start or a stopped watchdog does nothing
+uint64_t g_started = 0;         // clock time of the start: the stall before the first frame
+bool g_reported = false;        // this stall has been reported
 uint64_t g_reported_frame = 0;  // the last frame's time when it was
 EventId g_event = 0;
 std::atomic<uint64_t> g_reports{0};

@@ -1,14 +1,15 @@
+#include "runtime/boot_globals.h"
+
 #include <map>
 
-#include "runtime/boot_globals.h"
 #include "sdk/os/arena.h"
 #include "tests/program/test_files.h"
 #include "tests/support/guest_test.h"
 
 namespace {
-class BootGlobalsTest : public GuestTest {};
+class ProgramBootGlobalsTest : public GuestTest {};
 
-TEST(Tmd, ReadsIdsAfterEachSignatureType) {
+TEST(ProgramTmd, ReadsIdsAfterEachSignatureType) {
   struct Case {
     uint32_t sig_type;
     size_t body;
@@ -35,7 +36,7 @@ TEST(Tmd, ReadsIdsAfterEachSignatureType) {
   }
 }
 
-TEST(Tmd, RejectsUnknownSignatureTypeAndTinyFiles) {
+TEST(ProgramTmd, RejectsUnknownSignatureTypeAndTinyFiles) {
   TmdInfo info;
   std::vector<uint8_t> t = test_tmd();
   set_be32(t, 0, 0x00020001);
@@ -45,7 +46,7 @@ TEST(Tmd, RejectsUnknownSignatureTypeAndTinyFiles) {
   EXPECT_TRUE(tmd_parse(std::vector<uint8_t>{0, 1, 0}, &info));
 }
 
-TEST(BootIds, FromTmdAndFromDiscHeader) {
+TEST(ProgramBootIds, FromTmdAndFromDiscHeader) {
   TmdInfo tmd;
   ASSERT_FALSE(tmd_parse(test_tmd(), &tmd));
   BootGlobals g;
@@ -69,7 +70,7 @@ Dol dol_of(const std::vector<uint8_t>& f) {
   return p.dol.value_or(Dol{});
 }
 
-TEST(BootArenas, SitBetweenTheImageAndTheBootStack) {
+TEST(ProgramBootArenas, SitBetweenTheImageAndTheBootStack) {
   struct Case {
     const char* what;
     std::vector<TestSection> sections;
@@ -78,11 +79,23 @@ TEST(BootArenas, SitBetweenTheImageAndTheBootStack) {
   } cases[] = {
       {"BSS highest", test_sections(), 0x80300000, 0x1001, 0x80301020, 0x90000800},
       {"data highest, aligned end", test_sections(), 0x80280000, 0x10, 0x80300140, 0x90000800},
-      {"nothing in MEM1 above low memory", {{0, 0x80003000, pattern(0x10, 1, 0)}}, 0, 0,
-       0x80004000, 0x90000800},
-      {"MEM2 section", {{0, 0x80004000, pattern(0x10, 1, 0)}, {9, 0x90100000, pattern(0x21, 1, 0)}},
-       0, 0, 0x80004020, 0x90100040},
-      {"MEM2 BSS", {{0, 0x80004000, pattern(0x10, 1, 0)}}, 0x90000000, 0x700, 0x80004020,
+      {"nothing in MEM1 above low memory",
+       {{0, 0x80003000, pattern(0x10, 1, 0)}},
+       0,
+       0,
+       0x80004000,
+       0x90000800},
+      {"MEM2 section",
+       {{0, 0x80004000, pattern(0x10, 1, 0)}, {9, 0x90100000, pattern(0x21, 1, 0)}},
+       0,
+       0,
+       0x80004020,
+       0x90100040},
+      {"MEM2 BSS",
+       {{0, 0x80004000, pattern(0x10, 1, 0)}},
+       0x90000000,
+       0x700,
+       0x80004020,
        0x90000800},
   };
   for (const Case& c : cases) {
@@ -97,7 +110,7 @@ TEST(BootArenas, SitBetweenTheImageAndTheBootStack) {
   }
 }
 
-TEST(BootArenas, RefuseAnImageReachingTheBootStackOrIosMemory) {
+TEST(ProgramBootArenas, RefuseAnImageReachingTheBootStackOrIosMemory) {
   struct Case {
     const char* what;
     uint32_t bss_addr, bss_size;
@@ -120,7 +133,7 @@ TEST(BootArenas, RefuseAnImageReachingTheBootStackOrIosMemory) {
   EXPECT_EQ(g.arena_lo, kBootStackBase);
 }
 
-TEST_F(BootGlobalsTest, WritesExactlyTheBootBlock) {
+TEST_F(ProgramBootGlobalsTest, WritesExactlyTheBootBlock) {
   BootGlobals g;
   g.game_code = {'R', 'D', 'M', 'X'};
   g.maker_code = {'0', '1'};

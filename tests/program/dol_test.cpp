@@ -1,14 +1,15 @@
+#include "runtime/dol.h"
+
 #include <functional>
 #include <random>
 
-#include "runtime/dol.h"
 #include "tests/program/test_files.h"
 #include "tests/support/guest_test.h"
 
 namespace {
-class DolTest : public GuestTest {};
+class ProgramDolTest : public GuestTest {};
 
-TEST(DolParse, ReadsSectionsBssAndEntry) {
+TEST(ProgramDolParse, ReadsSectionsBssAndEntry) {
   std::vector<uint8_t> f = test_dol();
   DolParse p = dol_parse(f);
   ASSERT_TRUE(p.dol) << p.error;
@@ -27,7 +28,7 @@ TEST(DolParse, ReadsSectionsBssAndEntry) {
   EXPECT_EQ(d.entry, kTestEntry);
 }
 
-TEST(DolParse, NamesSections) {
+TEST(ProgramDolParse, NamesSections) {
   EXPECT_EQ(dol_section_name(0), "text section 0");
   EXPECT_EQ(dol_section_name(6), "text section 6");
   EXPECT_EQ(dol_section_name(7), "data section 0");
@@ -39,7 +40,7 @@ size_t off_of(int i) { return 0x00 + 4 * size_t(i); }
 size_t addr_of(int i) { return 0x48 + 4 * size_t(i); }
 size_t size_of(int i) { return 0x90 + 4 * size_t(i); }
 
-TEST(DolParse, AcceptsEdgesOfGuestMemory) {
+TEST(ProgramDolParse, AcceptsEdgesOfGuestMemory) {
   struct Case {
     const char* what;
     std::function<void(std::vector<uint8_t>&)> edit;
@@ -48,17 +49,19 @@ TEST(DolParse, AcceptsEdgesOfGuestMemory) {
        [](auto& f) { set_be32(f, addr_of(7), 0x81800000 - 0x100); }},
       {"section ending at the end of MEM2",
        [](auto& f) { set_be32(f, addr_of(7), 0x94000000 - 0x100); }},
-      {"section ending at the end of the file",
-       [](auto& f) { f.resize(0x440); }},
-      {"BSS filling MEM2", [](auto& f) {
+      {"section ending at the end of the file", [](auto& f) { f.resize(0x440); }},
+      {"BSS filling MEM2",
+       [](auto& f) {
          set_be32(f, 0xD8, 0x90000000);
          set_be32(f, 0xDC, 0x04000000);
        }},
-      {"unused section with garbage fields", [](auto& f) {
+      {"unused section with garbage fields",
+       [](auto& f) {
          set_be32(f, off_of(3), 0xFFFFFFF0);
          set_be32(f, addr_of(3), 0x12345678);
        }},
-      {"no BSS at a garbage address", [](auto& f) {
+      {"no BSS at a garbage address",
+       [](auto& f) {
          set_be32(f, 0xD8, 0x00000010);
          set_be32(f, 0xDC, 0);
        }},
@@ -71,7 +74,7 @@ TEST(DolParse, AcceptsEdgesOfGuestMemory) {
   }
 }
 
-TEST(DolParse, RejectsBadImagesNamingTheSection) {
+TEST(ProgramDolParse, RejectsBadImagesNamingTheSection) {
   struct Case {
     const char* what;
     std::function<void(std::vector<uint8_t>&)> edit;
@@ -79,38 +82,54 @@ TEST(DolParse, RejectsBadImagesNamingTheSection) {
   } cases[] = {
       {"empty file", [](auto& f) { f.clear(); }, {"0 bytes", "header"}},
       {"header cut short", [](auto& f) { f.resize(0xFF); }, {"255 bytes", "header"}},
-      {"text cut short", [](auto& f) { f.resize(0x2FF); },
+      {"text cut short",
+       [](auto& f) { f.resize(0x2FF); },
        {"text section 0", "runs past the end of the file", "767 bytes"}},
-      {"last data section cut short", [](auto& f) { f.resize(0x43F); },
+      {"last data section cut short",
+       [](auto& f) { f.resize(0x43F); },
        {"data section 1", "runs past the end"}},
-      {"offset wrapping past 4 GiB", [](auto& f) { set_be32(f, off_of(7), 0xFFFFFF80); },
+      {"offset wrapping past 4 GiB",
+       [](auto& f) { set_be32(f, off_of(7), 0xFFFFFF80); },
        {"data section 0", "runs past the end"}},
-      {"size wrapping past 4 GiB", [](auto& f) { set_be32(f, size_of(0), 0xFFFFFF00); },
+      {"size wrapping past 4 GiB",
+       [](auto& f) { set_be32(f, size_of(0), 0xFFFFFF00); },
        {"text section 0", "runs past the end"}},
-      {"section past the end of MEM1", [](auto& f) { set_be32(f, addr_of(7), 0x81800000 - 0xFF); },
+      {"section past the end of MEM1",
+       [](auto& f) { set_be32(f, addr_of(7), 0x81800000 - 0xFF); },
        {"data section 0", "does not fit inside MEM1 or MEM2"}},
-      {"section past the end of MEM2", [](auto& f) { set_be32(f, addr_of(8), 0x93FFFFF0); },
+      {"section past the end of MEM2",
+       [](auto& f) { set_be32(f, addr_of(8), 0x93FFFFF0); },
        {"data section 1", "does not fit"}},
-      {"section below MEM1", [](auto& f) { set_be32(f, addr_of(0), 0x00004000); },
+      {"section below MEM1",
+       [](auto& f) { set_be32(f, addr_of(0), 0x00004000); },
        {"text section 0", "does not fit"}},
-      {"section in the uncached mirror", [](auto& f) { set_be32(f, addr_of(0), 0xC0004000); },
+      {"section in the uncached mirror",
+       [](auto& f) { set_be32(f, addr_of(0), 0xC0004000); },
        {"text section 0", "does not fit"}},
-      {"section in the hardware window", [](auto& f) { set_be32(f, addr_of(0), 0xCC000000); },
+      {"section in the hardware window",
+       [](auto& f) { set_be32(f, addr_of(0), 0xCC000000); },
        {"text section 0", "does not fit"}},
-      {"section wrapping the address space", [](auto& f) { set_be32(f, addr_of(7), 0xFFFFFF80); },
+      {"section wrapping the address space",
+       [](auto& f) { set_be32(f, addr_of(7), 0xFFFFFF80); },
        {"data section 0", "does not fit"}},
       {"section in the gap between MEM1 and MEM2",
-       [](auto& f) { set_be32(f, addr_of(7), 0x8F000000); }, {"data section 0", "does not fit"}},
-      {"huge BSS", [](auto& f) { set_be32(f, 0xDC, 0xFFFFFFFF); },
+       [](auto& f) { set_be32(f, addr_of(7), 0x8F000000); },
+       {"data section 0", "does not fit"}},
+      {"huge BSS",
+       [](auto& f) { set_be32(f, 0xDC, 0xFFFFFFFF); },
        {"BSS", "0xFFFFFFFF bytes", "does not fit"}},
-      {"BSS running from MEM1 into the gap", [](auto& f) { set_be32(f, 0xDC, 0x01500001); },
+      {"BSS running from MEM1 into the gap",
+       [](auto& f) { set_be32(f, 0xDC, 0x01500001); },
        {"BSS", "does not fit"}},
-      {"BSS across MEM2's end", [](auto& f) {
+      {"BSS across MEM2's end",
+       [](auto& f) {
          set_be32(f, 0xD8, 0x93000000);
          set_be32(f, 0xDC, 0x01000001);
-       }, {"BSS", "does not fit"}},
+       },
+       {"BSS", "does not fit"}},
       {"entry point 0", [](auto& f) { set_be32(f, 0xE0, 0); }, {"entry point 0x0"}},
-      {"entry point not a word address", [](auto& f) { set_be32(f, 0xE0, 0x80004002); },
+      {"entry point not a word address",
+       [](auto& f) { set_be32(f, 0xE0, 0x80004002); },
        {"entry point 0x80004002"}},
   };
   for (const Case& c : cases) {
@@ -123,7 +142,7 @@ TEST(DolParse, RejectsBadImagesNamingTheSection) {
   }
 }
 
-TEST_F(DolTest, LoadPlacesSectionsThenClearsBssKeepingOverlappedData) {
+TEST_F(ProgramDolTest, LoadPlacesSectionsThenClearsBssKeepingOverlappedData) {
   mem_fill(0x80300000, 0xAA, 0x1000);  // stale bytes where the BSS goes
   mem_fill(0x80004200, 0xBB, 0x10);    // just past the text section: untouched
   std::vector<uint8_t> f = test_dol();
@@ -144,7 +163,7 @@ TEST_F(DolTest, LoadPlacesSectionsThenClearsBssKeepingOverlappedData) {
 
 // Random headers biased towards the edges: the parser must never read outside the buffer
 // (the sanitizer build checks), and whatever it accepts must load inside guest memory.
-TEST_F(DolTest, RandomImagesNeverEscapeTheBufferOrGuestMemory) {
+TEST_F(ProgramDolTest, RandomImagesNeverEscapeTheBufferOrGuestMemory) {
   std::mt19937 rng(12345);
   auto pick = [&](std::initializer_list<uint32_t> edges) {
     uint32_t r = rng();
@@ -161,8 +180,8 @@ TEST_F(DolTest, RandomImagesNeverEscapeTheBufferOrGuestMemory) {
         if (rng() % 32) set_be32(f, size_of(i), 0);
       for (int k = int(rng() % 4); k > 0; --k) {  // a few used sections near the edges
         int i = int(rng() % kDolSectionCount);
-        set_be32(f, off_of(i), rng() % 8 ? uint32_t(rng() % (f.size() + 0x40))
-                                         : pick({0xFFFFFF00, 0x80000000}));
+        set_be32(f, off_of(i),
+                 rng() % 8 ? uint32_t(rng() % (f.size() + 0x40)) : pick({0xFFFFFF00, 0x80000000}));
         set_be32(f, addr_of(i), pick({0x80004000, 0x81800000, 0x90000000, 0x94000000, 0}));
         set_be32(f, size_of(i), rng() % 8 ? rng() % 0x300 : uint32_t(rng()));
       }

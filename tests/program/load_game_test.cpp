@@ -9,7 +9,7 @@
 #include "tests/support/guest_test.h"
 
 namespace {
-class LoadGameTest : public GuestTest {
+class ProgramLoadGameTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -38,7 +38,7 @@ class LoadGameTest : public GuestTest {
   }
 };
 
-TEST_F(LoadGameTest, WadLayoutLoadsImageAndTakesIdsFromTmd) {
+TEST_F(ProgramLoadGameTest, WadLayoutLoadsImageAndTakesIdsFromTmd) {
   write("tmd.bin", test_tmd());
   write("main.dol", test_dol());
   mem_fill(0x80300000, 0xAA, 0x1000);
@@ -63,18 +63,17 @@ TEST_F(LoadGameTest, WadLayoutLoadsImageAndTakesIdsFromTmd) {
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 }
 
-TEST_F(LoadGameTest, DiscLayoutTakesIdsFromTheDiscHeader) {
+TEST_F(ProgramLoadGameTest, DiscLayoutTakesIdsFromTheDiscHeader) {
   write("sys/tmd.bin", test_tmd());
   write("sys/boot.bin", make_boot_bin("RDMP52", 0, 1));
   write("sys/main.dol", test_dol());
   GameLoad r = program_load_game({game, GameLayout::Disc});
   ASSERT_EQ(r.error, "");
   expect_image_loaded();
-  EXPECT_EQ(get_bytes(0x80000000, 8),
-            (std::vector<uint8_t>{'R', 'D', 'M', 'P', '5', '2', 0, 1}));
+  EXPECT_EQ(get_bytes(0x80000000, 8), (std::vector<uint8_t>{'R', 'D', 'M', 'P', '5', '2', 0, 1}));
 }
 
-TEST_F(LoadGameTest, BadFilesWriteNothingToGuestMemory) {
+TEST_F(ProgramLoadGameTest, BadFilesWriteNothingToGuestMemory) {
   auto cut = [](std::vector<uint8_t> v, size_t n) {
     v.resize(n);
     return v;
@@ -92,25 +91,38 @@ TEST_F(LoadGameTest, BadFilesWriteNothingToGuestMemory) {
   } cases[] = {
       {"no main.dol", GameLayout::Wad, {{"tmd.bin", test_tmd()}}, {"/game/main.dol is missing"}},
       {"no TMD", GameLayout::Wad, {{"main.dol", test_dol()}}, {"/game/tmd.bin is missing"}},
-      {"short TMD", GameLayout::Wad, {{"tmd.bin", cut(test_tmd(), 0x100)}, {"main.dol", test_dol()}},
+      {"short TMD",
+       GameLayout::Wad,
+       {{"tmd.bin", cut(test_tmd(), 0x100)}, {"main.dol", test_dol()}},
        {"tmd.bin", "shorter"}},
-      {"no boot.bin", GameLayout::Disc, {{"sys/tmd.bin", test_tmd()}, {"sys/main.dol", test_dol()}},
+      {"no boot.bin",
+       GameLayout::Disc,
+       {{"sys/tmd.bin", test_tmd()}, {"sys/main.dol", test_dol()}},
        {"sys/boot.bin is missing"}},
-      {"short boot.bin", GameLayout::Disc,
+      {"short boot.bin",
+       GameLayout::Disc,
        {{"sys/tmd.bin", test_tmd()}, {"sys/boot.bin", {'R', 'D'}}, {"sys/main.dol", test_dol()}},
        {"boot.bin", "too short"}},
-      {"short main.dol", GameLayout::Wad, {{"tmd.bin", test_tmd()}, {"main.dol", cut(test_dol(), 0x80)}},
+      {"short main.dol",
+       GameLayout::Wad,
+       {{"tmd.bin", test_tmd()}, {"main.dol", cut(test_dol(), 0x80)}},
        {"main.dol", "shorter than its 256-byte header"}},
-      {"truncated section", GameLayout::Wad,
+      {"truncated section",
+       GameLayout::Wad,
        {{"tmd.bin", test_tmd()}, {"main.dol", cut(test_dol(), 0x420)}},
        {"data section 1", "runs past the end"}},
-      {"section outside memory", GameLayout::Wad,
+      {"section outside memory",
+       GameLayout::Wad,
        {{"tmd.bin", test_tmd()}, {"main.dol", edited(0x48 + 4 * 7, 0x81FFFF00)}},
        {"data section 0", "does not fit"}},
-      {"huge BSS", GameLayout::Wad, {{"tmd.bin", test_tmd()}, {"main.dol", edited(0xDC, 0x7FFFFFFF)}},
+      {"huge BSS",
+       GameLayout::Wad,
+       {{"tmd.bin", test_tmd()}, {"main.dol", edited(0xDC, 0x7FFFFFFF)}},
        {"BSS", "does not fit"}},
-      {"BSS over the boot stack", GameLayout::Wad,
-       {{"tmd.bin", test_tmd()}, {"main.dol", edited(0xDC, 0x01500000)}}, {"boot stack"}},
+      {"BSS over the boot stack",
+       GameLayout::Wad,
+       {{"tmd.bin", test_tmd()}, {"main.dol", edited(0xDC, 0x01500000)}},
+       {"boot stack"}},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(game);
@@ -126,7 +138,7 @@ TEST_F(LoadGameTest, BadFilesWriteNothingToGuestMemory) {
   }
 }
 
-TEST_F(LoadGameTest, EntryStandInCallsMainOnTheBootStack) {
+TEST_F(ProgramLoadGameTest, EntryStandInCallsMainOnTheBootStack) {
   Fake main_fn(kGuestMain);
   HostFn old = fn_override(kTestEntry, nullptr);
   entry_install(kTestEntry);
@@ -144,7 +156,7 @@ TEST_F(LoadGameTest, EntryStandInCallsMainOnTheBootStack) {
   EXPECT_EQ(boot.pc, 0u);
 }
 
-TEST_F(LoadGameTest, EntryStandInStopsAtUntranslatedMain) {
+TEST_F(ProgramLoadGameTest, EntryStandInStopsAtUntranslatedMain) {
   HostFn old = fn_override(kTestEntry, nullptr);
   entry_install(kTestEntry);
   Ctx boot{};
@@ -152,8 +164,7 @@ TEST_F(LoadGameTest, EntryStandInStopsAtUntranslatedMain) {
     dispatch(&boot, kTestEntry);
     ADD_FAILURE() << "main ran";
   } catch (const DispatchFailure& e) {
-    EXPECT_NE(std::string(e.what()).find("no function at 8005D70C"), std::string::npos)
-        << e.what();
+    EXPECT_NE(std::string(e.what()).find("no function at 8005D70C"), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("lr=80004000"), std::string::npos) << e.what();
   }
   fn_override(kTestEntry, old);

@@ -4,8 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "runtime/game_folder.h"
@@ -61,7 +61,7 @@ bool has(const std::string& text, const std::string& part) {
 }
 
 // A temporary tree: the executable at T/a/b/c/bin/dunmarrow, the working directory T/w/x/y/z.
-class ProgramTest : public ::testing::Test {
+class ProgramRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(bin());
@@ -110,14 +110,14 @@ class ProgramTest : public ::testing::Test {
   TempDir root;
 };
 
-TEST_F(ProgramTest, HelpPrintsUsage) {
+TEST_F(ProgramRunTest, HelpPrintsUsage) {
   RunResult r = run_program({"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(has(r.out, "usage: dunmarrow [GAME_FOLDER]")) << r.out;
   EXPECT_FALSE(fs::exists(bin() + "/dunmarrow.log"));
 }
 
-TEST_F(ProgramTest, NoGameFolderAnywhereSaysWhereItLooked) {
+TEST_F(ProgramRunTest, NoGameFolderAnywhereSaysWhereItLooked) {
   make_game("game", GameLayout::Wad);  // T/game: one level beyond the search
   RunResult r = run_program();
   EXPECT_EQ(r.status, 1);
@@ -128,7 +128,7 @@ TEST_F(ProgramTest, NoGameFolderAnywhereSaysWhereItLooked) {
     EXPECT_TRUE(has(r.err, part)) << part << "\n" << r.err;
 }
 
-TEST_F(ProgramTest, FolderGivenThatIsMissingOrHoldsNoTmd) {
+TEST_F(ProgramRunTest, FolderGivenThatIsMissingOrHoldsNoTmd) {
   fs::create_directories(root / "empty/sys");
   write_file(root / "empty/main.dol", test_dol());
   struct Case {
@@ -145,7 +145,7 @@ TEST_F(ProgramTest, FolderGivenThatIsMissingOrHoldsNoTmd) {
   }
 }
 
-TEST_F(ProgramTest, SearchOrderExecutableDirThenCurrentDirLayoutByTmd) {
+TEST_F(ProgramRunTest, SearchOrderExecutableDirThenCurrentDirLayoutByTmd) {
   struct Game {
     std::string rel;
     GameLayout layout;
@@ -155,18 +155,28 @@ TEST_F(ProgramTest, SearchOrderExecutableDirThenCurrentDirLayoutByTmd) {
     std::vector<Game> games;
     std::string expect_rel, expect_layout;
   } cases[] = {
-      {"WAD beside the executable", {{"a/b/c/bin/game", GameLayout::Wad}}, "a/b/c/bin/game",
+      {"WAD beside the executable",
+       {{"a/b/c/bin/game", GameLayout::Wad}},
+       "a/b/c/bin/game",
        "WAD layout"},
       {"disc three levels up", {{"a/game", GameLayout::Disc}}, "a/game", "disc layout"},
-      {"nearer folder wins over layout", {{"a/b/c/game", GameLayout::Disc}, {"a/b/game", GameLayout::Wad}},
-       "a/b/c/game", "disc layout"},
-      {"both layouts in one folder: WAD", {{"a/b/game", GameLayout::Disc}, {"a/b/game", GameLayout::Wad}},
-       "a/b/game", "WAD layout"},
+      {"nearer folder wins over layout",
+       {{"a/b/c/game", GameLayout::Disc}, {"a/b/game", GameLayout::Wad}},
+       "a/b/c/game",
+       "disc layout"},
+      {"both layouts in one folder: WAD",
+       {{"a/b/game", GameLayout::Disc}, {"a/b/game", GameLayout::Wad}},
+       "a/b/game",
+       "WAD layout"},
       {"current directory", {{"w/x/y/z/game", GameLayout::Wad}}, "w/x/y/z/game", "WAD layout"},
-      {"three levels above the current directory", {{"w/game", GameLayout::Disc}}, "w/game",
+      {"three levels above the current directory",
+       {{"w/game", GameLayout::Disc}},
+       "w/game",
        "disc layout"},
       {"executable's tree before the current directory",
-       {{"w/x/y/z/game", GameLayout::Wad}, {"a/game", GameLayout::Disc}}, "a/game", "disc layout"},
+       {{"w/x/y/z/game", GameLayout::Wad}, {"a/game", GameLayout::Disc}},
+       "a/game",
+       "disc layout"},
   };
   for (const Case& c : cases) {
     for (const char* g : {"a/b/c/bin/game", "a/b/c/game", "a/b/game", "a/game", "w/x/y/z/game",
@@ -182,7 +192,7 @@ TEST_F(ProgramTest, SearchOrderExecutableDirThenCurrentDirLayoutByTmd) {
   }
 }
 
-TEST_F(ProgramTest, ValidImageRunsToTheEntryAndStopsAtUntranslatedMain) {
+TEST_F(ProgramRunTest, ValidImageRunsToTheEntryAndStopsAtUntranslatedMain) {
   for (GameLayout layout : {GameLayout::Wad, GameLayout::Disc}) {
     fs::remove_all(root / "game");
     fs::remove(bin() + "/dunmarrow.log");
@@ -191,26 +201,29 @@ TEST_F(ProgramTest, ValidImageRunsToTheEntryAndStopsAtUntranslatedMain) {
     EXPECT_EQ(r.status, 2) << r.err;
     std::string text = log();
     const char* code = layout == GameLayout::Wad ? "game RDMX, maker 01" : "game RDMP, maker 52";
-    for (const std::string& part : {
-             std::string("[setup] log: ") + bin() + "/dunmarrow.log",
-             std::string("[setup] game folder: ") + (root / "game"),
-             std::string("[setup]   text section 0  80004000-80004200 (512 bytes from file offset 0x100)"),
-             std::string("[setup]   data section 0  80200000-80200100 (256 bytes from file offset 0x300)"),
-             std::string("[setup]   data section 1  80300100-80300140 (64 bytes from file offset 0x400)"),
-             std::string("[setup]   BSS             80300000-80301000 (4096 bytes cleared)"),
-             std::string("[setup]   entry point 80004000"), std::string(code),
-             std::string("IOS version 00240000, MEM1 arena 80301000-817F0000, MEM2 arena "
-                         "90000800-933E0000, boot stack 817F0000-81800000, bus 243000000 Hz, CPU "
-                         "729000000 Hz"),
-             std::string("[setup] entering the game at 80004000 (main at 8005D70C)"),
-             std::string("[dispatch] no function at 8005D70C"), std::string("lr=80004000")})
+    for (const std::string& part :
+         {std::string("[setup] log: ") + bin() + "/dunmarrow.log",
+          std::string("[setup] game folder: ") + (root / "game"),
+          std::string(
+              "[setup]   text section 0  80004000-80004200 (512 bytes from file offset 0x100)"),
+          std::string(
+              "[setup]   data section 0  80200000-80200100 (256 bytes from file offset 0x300)"),
+          std::string(
+              "[setup]   data section 1  80300100-80300140 (64 bytes from file offset 0x400)"),
+          std::string("[setup]   BSS             80300000-80301000 (4096 bytes cleared)"),
+          std::string("[setup]   entry point 80004000"), std::string(code),
+          std::string("IOS version 00240000, MEM1 arena 80301000-817F0000, MEM2 arena "
+                      "90000800-933E0000, boot stack 817F0000-81800000, bus 243000000 Hz, CPU "
+                      "729000000 Hz"),
+          std::string("[setup] entering the game at 80004000 (main at 8005D70C)"),
+          std::string("[dispatch] no function at 8005D70C"), std::string("lr=80004000")})
       EXPECT_TRUE(has(text, part)) << part << "\n" << text;
     EXPECT_FALSE(has(text, "__start returned"));
     EXPECT_TRUE(has(r.err, "dunmarrow: logging to " + bin() + "/dunmarrow.log")) << r.err;
   }
 }
 
-TEST_F(ProgramTest, BadImagesEndWithAMessageAndStatus1) {
+TEST_F(ProgramRunTest, BadImagesEndWithAMessageAndStatus1) {
   auto cut = [](size_t n) {
     std::vector<uint8_t> d = test_dol();
     d.resize(n);
@@ -229,14 +242,18 @@ TEST_F(ProgramTest, BadImagesEndWithAMessageAndStatus1) {
       {"no main.dol", std::nullopt, {"main.dol is missing"}},
       {"empty main.dol", std::vector<uint8_t>{}, {"0 bytes, shorter than its 256-byte header"}},
       {"header cut short", cut(0xE4), {"228 bytes, shorter than its 256-byte header"}},
-      {"text section past the end of the file", cut(0x180),
+      {"text section past the end of the file",
+       cut(0x180),
        {"text section 0 (0x200 bytes at 0x80004000, file offset 0x100) runs past the end of the "
         "file (384 bytes)"}},
-      {"section offset far past the end", edited(0x00 + 4 * 8, 0xFFFFFFF0),
+      {"section offset far past the end",
+       edited(0x00 + 4 * 8, 0xFFFFFFF0),
        {"data section 1", "runs past the end of the file"}},
-      {"section outside guest memory", edited(0x48 + 4 * 7, 0x70000000),
+      {"section outside guest memory",
+       edited(0x48 + 4 * 7, 0x70000000),
        {"data section 0 (0x100 bytes at 0x70000000", "does not fit inside MEM1 or MEM2"}},
-      {"section across the end of MEM1", edited(0x48, 0x817FFF00),
+      {"section across the end of MEM1",
+       edited(0x48, 0x817FFF00),
        {"text section 0", "does not fit inside MEM1 or MEM2"}},
       {"huge BSS", edited(0xDC, 0xFFFFFF00), {"BSS (0xFFFFFF00 bytes at 0x80300000) does not fit"}},
       {"entry outside guest memory", edited(0xE0, 0x00000100), {"entry point 0x100"}},
@@ -257,7 +274,7 @@ TEST_F(ProgramTest, BadImagesEndWithAMessageAndStatus1) {
   }
 }
 
-TEST_F(ProgramTest, MissingTmdAndBootBinInTheDiscLayout) {
+TEST_F(ProgramRunTest, MissingTmdAndBootBinInTheDiscLayout) {
   write_file(root / "game/sys/tmd.bin", {1, 2});
   write_file(root / "game/sys/main.dol", test_dol());
   RunResult r = run_program({root / "game"});
@@ -270,7 +287,7 @@ TEST_F(ProgramTest, MissingTmdAndBootBinInTheDiscLayout) {
   EXPECT_TRUE(has(r.err, "sys/boot.bin is missing")) << r.err;
 }
 
-TEST_F(ProgramTest, LogFallsBackToTempThenStandardError) {
+TEST_F(ProgramRunTest, LogFallsBackToTempThenStandardError) {
   make_game("game", GameLayout::Wad);
   fs::create_directories(bin() + "/dunmarrow.log");  // cannot be opened as a file
   fs::create_directories(root / "tmp");

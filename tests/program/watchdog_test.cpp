@@ -1,14 +1,15 @@
+#include "runtime/watchdog.h"
+
 #include <filesystem>
 
 #include "runtime/frames.h"
 #include "runtime/log.h"
 #include "runtime/thread.h"
-#include "runtime/watchdog.h"
 #include "tests/program/temp_dir.h"
 #include "tests/support/guest_test.h"
 
 namespace {
-class WatchdogTest : public GuestTest {
+class ProgramWatchdogTest : public GuestTest {
  protected:
   void TearDown() override { watchdog_stop(); }
   TempDir dir;
@@ -18,7 +19,7 @@ class WatchdogTest : public GuestTest {
 
 constexpr uint64_t ms(uint64_t n) { return ticks_from_ms(n); }
 
-TEST_F(WatchdogTest, EightSecondsWithoutAFrameWriteTheReport) {
+TEST_F(ProgramWatchdogTest, EightSecondsWithoutAFrameWriteTheReport) {
   FILE* log = std::tmpfile();
   log_set_stream(log);
   watchdog_start(report);
@@ -37,12 +38,13 @@ TEST_F(WatchdogTest, EightSecondsWithoutAFrameWriteTheReport) {
   std::rewind(log);
   char line[512] = {};
   ASSERT_TRUE(std::fgets(line, sizeof line, log));
-  EXPECT_EQ(std::string(line), "[status] no frame for 8.0 s: hang report written to " + report + "\n");
+  EXPECT_EQ(std::string(line),
+            "[status] no frame for 8.0 s: hang report written to " + report + "\n");
   EXPECT_FALSE(std::fgets(line, sizeof line, log));
   std::fclose(log);
 }
 
-TEST_F(WatchdogTest, ReportNamesEveryGuestThread) {
+TEST_F(ProgramWatchdogTest, ReportNamesEveryGuestThread) {
   HThread* t = hthread_create([](HThread*) {}, 0, "wd_probe");
   t->ctx.pc = 0x80123450;
   t->ctx.lr = 0x80123000;
@@ -54,7 +56,7 @@ TEST_F(WatchdogTest, ReportNamesEveryGuestThread) {
   EXPECT_NE(text.find("lr=80123000"), std::string::npos) << text;
 }
 
-TEST_F(WatchdogTest, AFrameResetsTheCountdown) {
+TEST_F(ProgramWatchdogTest, AFrameResetsTheCountdown) {
   watchdog_start(report);
   clock_advance_to(ms(5000));
   frame_produced();
@@ -65,7 +67,7 @@ TEST_F(WatchdogTest, AFrameResetsTheCountdown) {
   EXPECT_EQ(watchdog_reports(), 1u);
 }
 
-TEST_F(WatchdogTest, ReportsAgainAfterFramesResumeAndStallAgain) {
+TEST_F(ProgramWatchdogTest, ReportsAgainAfterFramesResumeAndStallAgain) {
   watchdog_start(report);
   clock_advance_to(ms(8000));
   ASSERT_EQ(watchdog_reports(), 1u);
@@ -80,7 +82,7 @@ TEST_F(WatchdogTest, ReportsAgainAfterFramesResumeAndStallAgain) {
   EXPECT_EQ(watchdog_reports(), 2u);
 }
 
-TEST_F(WatchdogTest, StoppedWatchdogStaysQuiet) {
+TEST_F(ProgramWatchdogTest, StoppedWatchdogStaysQuiet) {
   watchdog_start(report);
   clock_advance_to(ms(3000));
   watchdog_stop();
