@@ -199,16 +199,23 @@ GameLoad program_load_game(const GameFolder& folder) {
   return out;
 }
 
+void program_enter(Ctx* c, uint32_t entry) {
+  entry_install(entry);
+  log_line("setup", "entering the game at %08X (main at %08X)", entry, kGuestMain);
+  log_flush();
+  dispatch(c, entry);
+  log_line("setup", "__start returned");
+  log_flush();
+}
+
 int program_main(int argc, char** argv) {
   if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-    platform_fatal_message(std::string(argc > 2 ? "too many arguments" : "unknown option ") +
-                           (argc > 2 ? "" : argv[1]) + "\n" + kUsage);
-    return 1;
-  }
+  if (argc > 2) return fail_setup(std::string("too many arguments\n") + kUsage);
+  if (argc == 2 && argv[1][0] == '-')
+    return fail_setup("unknown option " + std::string(argv[1]) + "\n" + kUsage);
 
   const std::string exe_dir = platform_exe_dir();
   GameFolder folder;
@@ -258,10 +265,6 @@ int program_main(int argc, char** argv) {
   log_line("setup", "retrace at %.2f Hz; hang watchdog: %s after %u s without a frame", kRetraceHz,
            hang_path.c_str(), unsigned(kHangTicks / kTimeBaseHz));
 
-  entry_install(game.entry);
-  log_line("setup", "entering the game at %08X (main at %08X)", game.entry, kGuestMain);
-  log_flush();
-  dispatch(c, game.entry);
-  log_line("setup", "__start returned");
+  program_enter(c, game.entry);
   program_exit(0);
 }

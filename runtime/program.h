@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/ctx.h"
 #include "runtime/game_folder.h"
 
 int program_main(int argc, char** argv);
@@ -23,3 +24,7 @@ struct GameLoad {
   std::string error;  // set on failure: a message for the user
 };
 GameLoad program_load_game(const GameFolder& folder);
+
+// Puts the start-up stand-in at `entry` and calls it on `c` through dispatch; returns (after
+// logging "__start returned") only if the guest's main does.
+void program_enter(Ctx* c, uint32_t entry);

@@ -156,6 +156,26 @@ TEST_F(ProgramLoadGameTest, EntryStandInCallsMainOnTheBootStack) {
   EXPECT_EQ(boot.pc, 0u);
 }
 
+TEST_F(ProgramLoadGameTest, ReturnFromMainEndsTheEntryWithItsLogLine) {
+  Fake main_fn(kGuestMain);
+  HostFn old = fn_override(kTestEntry, nullptr);
+  FILE* log = std::tmpfile();
+  log_set_stream(log);
+  Ctx boot{};
+  program_enter(&boot, kTestEntry);
+  log_set_stream(quiet_log);
+  fn_override(kTestEntry, old);
+  EXPECT_EQ(main_fn.count(), 1u);
+  std::rewind(log);
+  std::string text;
+  char line[256];
+  while (std::fgets(line, sizeof line, log)) text += line;
+  std::fclose(log);
+  EXPECT_EQ(text,
+            "[setup] entering the game at 80004000 (main at 8005D70C)\n"
+            "[setup] __start returned\n");
+}
+
 TEST_F(ProgramLoadGameTest, EntryStandInStopsAtUntranslatedMain) {
   HostFn old = fn_override(kTestEntry, nullptr);
   entry_install(kTestEntry);

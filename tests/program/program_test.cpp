@@ -110,10 +110,20 @@ class ProgramRunTest : public ::testing::Test {
   TempDir root;
 };
 
-TEST_F(ProgramRunTest, HelpPrintsUsage) {
+TEST_F(ProgramRunTest, HelpPrintsUsageAndBadArgumentsAreRefused) {
   RunResult r = run_program({"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(has(r.out, "usage: dunmarrow [GAME_FOLDER]")) << r.out;
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {{{"--bogus"}, "unknown option --bogus"}, {{"a", "b"}, "too many arguments"}};
+  for (const Case& c : cases) {
+    r = run_program(c.args);
+    EXPECT_EQ(r.status, 1) << c.message;
+    EXPECT_TRUE(has(r.err, c.message)) << r.err;
+    EXPECT_TRUE(has(r.err, "usage: dunmarrow [GAME_FOLDER]")) << r.err;
+  }
   EXPECT_FALSE(fs::exists(bin() + "/dunmarrow.log"));
 }
 
