@@ -1,16 +1,270 @@
 #include "runtime/program.h"
 
-#include <cstdio>
-#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "runtime/boot_globals.h"
+#include "runtime/dol.h"
+#include "runtime/entry.h"
+#include "runtime/log.h"
+#include "runtime/memory.h"
+#include "runtime/platform.h"
 #include "runtime/runtime.h"
+#include "runtime/table.h"
+#include "runtime/thread.h"
+#include "runtime/watchdog.h"
+
+namespace {
+constexpr const char* kUsage =
+    "usage: dunmarrow [GAME_FOLDER]\n"
+    "\n"
+    "Runs the game from an unpacked game folder: a WAD layout (tmd.bin, ticket.bin, main.dol)\n"
+    "or a disc layout (sys/tmd.bin, sys/boot.bin, sys/main.dol, files/...).\n"
+    "Without GAME_FOLDER, game, ../game, ../../game and ../../../game are tried below the\n"
+    "executable's directory, then below the current directory.\n"
+    "The run is logged to dunmarrow.log beside the executable.\n";
+
+// Files larger than this are not read (main.dol sections fit in 88 MiB of guest memory).
+constexpr size_t kMaxDolFile = 256u << 20;
+constexpr size_t kMaxSmallFile = 1u << 20;
+
+enum class ReadResult { Ok, Missing, TooLarge, Error };
+int g_read_errno = 0;  // why the last read failed
+
+ReadResult read_file(const std::string& path, size_t max, std::vector<uint8_t>* out) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::Missing;
+  if (uint64_t(st.st_size) > max) return ReadResult::TooLarge;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    g_read_errno = errno;
+    return ReadResult::Error;
+  }
+  out->resize(size_t(st.st_size));
+  size_t n = out->empty() ? 0 : std::fread(out->data(), 1, out->size(), f);
+  bool bad = std::ferror(f) != 0;
+  g_read_errno = errno;
+  std::fclose(f);
+  if (bad) return ReadResult::Error;
+  out->resize(n);  // a file that shrank since stat is read as it is now
+  return ReadResult::Ok;
+}
+
+std::string read_error(ReadResult r, const std::string& path, size_t max) {
+  switch (r) {
+    case ReadResult::Missing:
+      return path + " is missing";
+    case ReadResult::TooLarge:
+      return path + " is larger than " + std::to_string(max >> 20) + " MiB";
+    default:
+      return path + " could not be read: " + std::strerror(g_read_errno);
+  }
+}
+
+std::string printable(const uint8_t* p, size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s += (p[i] >= 0x20 && p[i] < 0x7F) ? char(p[i]) : '?';
+  return s;
+}
+
+std::string current_dir() {
+  char buf[PATH_MAX];
+  return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
+}
+
+bool is_dir(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A set-up failure: to the log (when it is a file) and as the one clear message on stderr.
+int fail_setup(const std::string& msg) {
+  if (log_stream() != stderr) {
+    log_line("setup", "%s", msg.c_str());
+    log_flush();
+  }
+  platform_fatal_message(msg);
+  return 1;
+}
+
+std::string not_found_message(const std::string& exe_dir, const std::string& cwd) {
+  std::string msg =
+      "no game folder found: looked for tmd.bin (WAD layout) or sys/tmd.bin (disc layout) in";
+  for (const std::string& c : game_folder_candidates(exe_dir, cwd)) msg += "\n  " + c;
+  msg += "\nPass the unpacked game folder as the first argument: dunmarrow PATH/TO/GAME";
+  return msg;
+}
+
+// Leaves the process without running static destructors: the clock's and the watchdog's
+// threads may still be using them.
+[[noreturn]] void program_exit(int status) {
+  log_flush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+}  // namespace
+
+std::string program_open_log(const std::string& exe_dir) {
+  std::string path = exe_dir + "/dunmarrow.log";
+  if (log_open_file(path)) return path;
+  const char* temp = std::getenv("TEMP");
+  if (temp && *temp) {
+    path = std::string(temp) + "/dunmarrow.log";
+    if (log_open_file(path)) return path;
+  }
+  return {};
+}
+
+GameLoad program_load_game(const GameFolder& folder) {
+  GameLoad out;
+  std::vector<uint8_t> tmd_file, boot_file, dol_file;
+  ReadResult r = read_file(folder.tmd_path(), kMaxSmallFile, &tmd_file);
+  if (r != ReadResult::Ok) {
+    out.error = read_error(r, folder.tmd_path(), kMaxSmallFile);
+    return out;
+  }
+  TmdInfo tmd;
+  if (auto err = tmd_parse(tmd_file, &tmd)) {
+    out.error = folder.tmd_path() + ": " + *err;
+    return out;
+  }
+  log_line("setup", "%s: title %08X-%08X, group %04X, system version %016llX",
+           folder.tmd_path().c_str(), uint32_t(tmd.title_id >> 32), uint32_t(tmd.title_id),
+           tmd.group_id, static_cast<unsigned long long>(tmd.system_version));
+
+  BootGlobals g;
+  if (folder.layout == GameLayout::Disc) {
+    r = read_file(folder.boot_bin_path(), kMaxSmallFile, &boot_file);
+    if (r != ReadResult::Ok) {
+      out.error = read_error(r, folder.boot_bin_path(), kMaxSmallFile);
+      return out;
+    }
+    if (auto err = boot_ids_from_boot_bin(boot_file, &g)) {
+      out.error = folder.boot_bin_path() + ": " + *err;
+      return out;
+    }
+  } else {
+    boot_ids_from_tmd(tmd, &g);
+  }
+  g.ios_version = boot_ios_version(tmd);
+
+  r = read_file(folder.dol_path(), kMaxDolFile, &dol_file);
+  if (r != ReadResult::Ok) {
+    out.error = read_error(r, folder.dol_path(), kMaxDolFile);
+    return out;
+  }
+  DolParse parsed = dol_parse(dol_file);
+  if (!parsed.dol) {
+    out.error = folder.dol_path() + ": " + parsed.error;
+    return out;
+  }
+  const Dol& dol = *parsed.dol;
+  if (auto err = boot_arenas(dol, &g)) {
+    out.error = folder.dol_path() + ": " + *err;
+    return out;
+  }
+
+  // Everything checked: now guest memory is written.
+  dol_load(dol, dol_file);
+  log_line("setup", "%s: %zu bytes loaded", folder.dol_path().c_str(), dol_file.size());
+  for (int i = 0; i < kDolSectionCount; ++i) {
+    const DolSection& s = dol.sections[size_t(i)];
+    if (!s.size) continue;
+    log_line("setup", "  %-15s %08X-%08X (%u bytes from file offset 0x%X)",
+             dol_section_name(i).c_str(), s.addr, s.addr + s.size, s.size, s.offset);
+  }
+  if (dol.bss_size)
+    log_line("setup", "  %-15s %08X-%08X (%u bytes cleared)", "BSS", dol.bss_addr,
+             dol.bss_addr + dol.bss_size, dol.bss_size);
+  log_line("setup", "  entry point %08X", dol.entry);
+
+  boot_globals_write(g);
+  log_line("setup",
+           "boot globals: game %s, maker %s, disc %u version %u, IOS version %08X, "
+           "MEM1 arena %08X-%08X, MEM2 arena %08X-%08X, boot stack %08X-%08X, "
+           "bus %u Hz, CPU %u Hz",
+           printable(g.game_code.data(), 4).c_str(), printable(g.maker_code.data(), 2).c_str(),
+           g.disc_number, g.disc_version, g.ios_version, g.arena_lo, g.arena_hi, g.mem2_arena_lo,
+           g.mem2_arena_hi, kBootStackBase, kMem1Base + kMem1Size, uint32_t(kBusClockHz),
+           uint32_t(kCpuClockHz));
+  out.entry = dol.entry;
+  return out;
+}
+
+void program_enter(Ctx* c, uint32_t entry) {
+  entry_install(entry);
+  log_line("setup", "entering the game at %08X (main at %08X)", entry, kGuestMain);
+  log_flush();
+  dispatch(c, entry);
+  log_line("setup", "__start returned");
+  log_flush();
+}
 
 int program_main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-    std::printf("usage: dunmarrow [GAME_FOLDER]\n");
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
     return 0;
   }
+  if (argc > 2) return fail_setup(std::string("too many arguments\n") + kUsage);
+  if (argc == 2 && argv[1][0] == '-')
+    return fail_setup("unknown option " + std::string(argv[1]) + "\n" + kUsage);
+
+  const std::string exe_dir = platform_exe_dir();
+  GameFolder folder;
+  if (argc == 2) {
+    std::string path = argv[1];
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (!is_dir(path))
+      return fail_setup("game folder " + path +
+                        " does not exist\nPass the unpacked game folder as the first argument: "
+                        "dunmarrow PATH/TO/GAME");
+    auto layout = game_folder_layout(path);
+    if (!layout)
+      return fail_setup("game folder " + path +
+                        " holds neither tmd.bin (WAD layout) nor sys/tmd.bin (disc layout)");
+    folder = {path, *layout};
+  } else {
+    const std::string cwd = current_dir();
+    auto found = game_folder_find(exe_dir, cwd);
+    if (!found) return fail_setup(not_found_message(exe_dir, cwd));
+    folder = *found;
+  }
+
+  std::string log_path = program_open_log(exe_dir);
+  if (!log_path.empty()) std::fprintf(stderr, "dunmarrow: logging to %s\n", log_path.c_str());
+  log_line("setup", "log: %s", log_path.empty() ? "standard error" : log_path.c_str());
+  log_line("setup", "executable directory: %s", exe_dir.c_str());
+  log_line("setup", "game folder: %s (%s)", folder.path.c_str(), game_layout_name(folder.layout));
+
   runtime_init(ClockMode::Real);
-  std::fprintf(stderr, "[setup] the game loader is not built yet\n");
-  return 1;
+  log_line("setup",
+           "guest memory: MEM1 %08X-%08X, MEM2 %08X-%08X, locked cache %08X-%08X; %zu "
+           "translated functions",
+           kMem1Base, kMem1Base + kMem1Size, kMem2Base, kMem2Base + kMem2Size, kLockedCacheBase,
+           kLockedCacheBase + kLockedCacheSize, size_t(FN_COUNT));
+
+  GameLoad game = program_load_game(folder);
+  if (!game.error.empty()) return fail_setup(game.error);
+
+  // The boot guest thread: this host thread, on a cleared context.
+  HThread* boot = hthread_boot();
+  Ctx* c = &boot->ctx;
+  *c = Ctx{};
+  c->msr = kBootMsr;
+  retrace_start();
+  std::string hang_path = exe_dir + "/dunmarrow_hang.txt";
+  watchdog_start(hang_path);
+  log_line("setup", "retrace at %.2f Hz; hang watchdog: %s after %u s without a frame", kRetraceHz,
+           hang_path.c_str(), unsigned(kHangTicks / kTimeBaseHz));
+
+  program_enter(c, game.entry);
+  program_exit(0);
 }

@@ -1,4 +1,30 @@
 // The program: command line, game folder, log, main.dol, boot globals and entry.
+//
+// Exit statuses: 0 when the guest entry point returns; 1 for set-up failures (no game folder,
+// missing or bad TMD / main.dol, no guest memory); 2 for a call to a guest address without a
+// translated function; 3 for SIGABRT or a fatal guest fault (with the status dump).
 #pragma once
+#include <cstdint>
+#include <string>
+
+#include "runtime/ctx.h"
+#include "runtime/game_folder.h"
 
 int program_main(int argc, char** argv);
+
+// Opens dunmarrow.log in `exe_dir`, else in the folder named by TEMP; returns the path opened,
+// or an empty string when the log stays on standard error.
+std::string program_open_log(const std::string& exe_dir);
+
+// Reads the folder's title metadata (and the disc header in the disc layout), loads main.dol
+// into guest memory and writes the boot globals, logging what went where. Nothing is written
+// to guest memory unless every file checks out.
+struct GameLoad {
+  uint32_t entry = 0;
+  std::string error;  // set on failure: a message for the user
+};
+GameLoad program_load_game(const GameFolder& folder);
+
+// Puts the start-up stand-in at `entry` and calls it on `c` through dispatch; returns (after
+// logging "__start returned") only if the guest's main does.
+void program_enter(Ctx* c, uint32_t entry);

@@ -1,0 +1,45 @@
+#include "runtime/game_folder.h"
+
+#include <sys/stat.h>
+
+namespace {
+bool is_file(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+}  // namespace
+
+std::string GameFolder::tmd_path() const {
+  return path + (layout == GameLayout::Wad ? "/tmd.bin" : "/sys/tmd.bin");
+}
+std::string GameFolder::dol_path() const {
+  return path + (layout == GameLayout::Wad ? "/main.dol" : "/sys/main.dol");
+}
+std::string GameFolder::boot_bin_path() const { return path + "/sys/boot.bin"; }
+
+const char* game_layout_name(GameLayout layout) {
+  return layout == GameLayout::Wad ? "WAD layout" : "disc layout";
+}
+
+std::optional<GameLayout> game_folder_layout(const std::string& path) {
+  if (is_file(path + "/tmd.bin")) return GameLayout::Wad;
+  if (is_file(path + "/sys/tmd.bin")) return GameLayout::Disc;
+  return std::nullopt;
+}
+
+std::vector<std::string> game_folder_candidates(const std::string& exe_dir,
+                                                const std::string& cwd) {
+  std::vector<std::string> out;
+  for (const std::string& base : {exe_dir, cwd}) {
+    std::string prefix = base == "/" ? "" : base;
+    for (const char* rel : {"game", "../game", "../../game", "../../../game"})
+      out.push_back(prefix + "/" + rel);
+  }
+  return out;
+}
+
+std::optional<GameFolder> game_folder_find(const std::string& exe_dir, const std::string& cwd) {
+  for (const std::string& cand : game_folder_candidates(exe_dir, cwd))
+    if (auto layout = game_folder_layout(cand)) return GameFolder{cand, *layout};
+  return std::nullopt;
+}

@@ -1,0 +1,30 @@
+// The unpacked game folder: where it is and which of the two layouts it has.
+//
+// WAD layout: tmd.bin, ticket.bin and main.dol at the top. Disc layout: boot.bin, bi2.bin,
+// fst.bin, main.dol, tmd.bin and ticket.bin in sys/, the disc's files below files/.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class GameLayout { Wad, Disc };
+
+struct GameFolder {
+  std::string path;  // as found (not canonicalised)
+  GameLayout layout;
+  std::string tmd_path() const;
+  std::string dol_path() const;
+  std::string boot_bin_path() const;  // disc layout only
+};
+
+const char* game_layout_name(GameLayout layout);
+
+// The layout of `path`: tmd.bin makes it a WAD folder, else sys/tmd.bin a disc folder.
+std::optional<GameLayout> game_folder_layout(const std::string& path);
+
+// The folders tried without a command-line argument, in order: game, ../game, ../../game and
+// ../../../game below the executable's directory, then the same below the current directory.
+std::vector<std::string> game_folder_candidates(const std::string& exe_dir, const std::string& cwd);
+
+// The first candidate that holds either layout.
+std::optional<GameFolder> game_folder_find(const std::string& exe_dir, const std::string& cwd);

@@ -1,0 +1,89 @@
+#include "runtime/watchdog.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+#include "runtime/frames.h"
+#include "runtime/log.h"
+#include "runtime/status.h"
+
+namespace {
+std::mutex g_wd_mtx;
+std::string g_path;
+uint64_t g_generation = 0;      // a check from an earlier start or a stopped watchdog does nothing
+uint64_t g_started = 0;         // clock time of the start: the stall before the first frame
+bool g_reported = false;        // this stall has been reported
+uint64_t g_reported_frame = 0;  // the last frame's time when it was
+EventId g_event = 0;
+std::atomic<uint64_t> g_reports{0};
+
+void write_report(const std::string& path, uint64_t stalled) {
+  double seconds = double(stalled) / double(kTimeBaseHz);
+  char reason[96];
+  std::snprintf(reason, sizeof reason, "no frame for %.1f s: status of every guest thread",
+                seconds);
+  if (FILE* f = std::fopen(path.c_str(), "w")) {
+    status_dump_all(f, reason);
+    std::fclose(f);
+    log_line("status", "no frame for %.1f s: hang report written to %s", seconds, path.c_str());
+  } else {
+    log_line("status", "no frame for %.1f s: could not write the hang report %s", seconds,
+             path.c_str());
+    status_dump_all(log_stream(), reason);
+  }
+  log_flush();
+}
+
+void arm_locked(uint64_t generation, uint64_t at);
+
+void check(uint64_t generation) {
+  std::string path;
+  uint64_t stalled = 0;
+  {
+    std::lock_guard lk(g_wd_mtx);
+    if (generation != g_generation) return;
+    uint64_t now = clock_now();
+    // A frame produced between the two reads may be newer than `now`.
+    uint64_t last = std::max(last_frame_tick(), g_started);
+    if (g_reported && last != g_reported_frame) g_reported = false;  // a frame came: re-arm
+    if (!g_reported && now > last && now - last >= kHangTicks) {
+      g_reported = true;
+      g_reported_frame = last;
+      path = g_path;
+      stalled = now - last;
+    }
+    arm_locked(generation, now + kHangCheckTicks);
+  }
+  if (!path.empty()) {
+    write_report(path, stalled);
+    g_reports.fetch_add(1);
+  }
+}
+
+void arm_locked(uint64_t generation, uint64_t at) {
+  g_event = clock_at(at, [generation] { check(generation); });
+}
+}  // namespace
+
+void watchdog_start(const std::string& report_path) {
+  std::lock_guard lk(g_wd_mtx);
+  if (g_event) clock_cancel(g_event);
+  ++g_generation;
+  g_path = report_path;
+  g_started = clock_now();
+  g_reported = false;
+  g_reported_frame = 0;
+  g_reports = 0;
+  arm_locked(g_generation, g_started + kHangCheckTicks);
+}
+
+void watchdog_stop() {
+  std::lock_guard lk(g_wd_mtx);
+  if (g_event) clock_cancel(g_event);
+  g_event = 0;
+  ++g_generation;
+}
+
+uint64_t watchdog_reports() { return g_reports.load(); }

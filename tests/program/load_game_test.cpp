@@ -1,0 +1,192 @@
+#include <functional>
+
+#include "runtime/boot_globals.h"
+#include "runtime/entry.h"
+#include "runtime/log.h"
+#include "runtime/program.h"
+#include "tests/program/temp_dir.h"
+#include "tests/program/test_files.h"
+#include "tests/support/guest_test.h"
+
+namespace {
+class ProgramLoadGameTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    log_set_stream(quiet_log);  // the [setup] lines are checked where they matter
+  }
+  void TearDown() override {
+    log_set_stream(nullptr);
+    std::fclose(quiet_log);
+  }
+  FILE* quiet_log = std::tmpfile();
+  TempDir dir;
+  std::string game = dir / "game";
+  void write(const std::string& rel, const std::vector<uint8_t>& bytes) {
+    write_file(game + "/" + rel, bytes);
+  }
+  void expect_image_loaded() {
+    for (const TestSection& s : test_sections())
+      EXPECT_EQ(get_bytes(s.addr, s.bytes.size()), s.bytes) << std::hex << s.addr;
+    EXPECT_EQ(R32(0x80300000), 0u);  // BSS below the data section inside it
+    EXPECT_EQ(R32(0x80300FFC), 0u);
+    EXPECT_EQ(R32(0x80000018), kDiscMagic);
+    EXPECT_EQ(R32(0x80000020), kBootMagic);
+    EXPECT_EQ(R32(0x80000030), 0x80301000u);
+    EXPECT_EQ(R32(0x80000034), kBootStackBase);
+    EXPECT_EQ(R32(0x80003140), 0x00240000u);
+  }
+};
+
+TEST_F(ProgramLoadGameTest, WadLayoutLoadsImageAndTakesIdsFromTmd) {
+  write("tmd.bin", test_tmd());
+  write("main.dol", test_dol());
+  mem_fill(0x80300000, 0xAA, 0x1000);
+  FILE* log = std::tmpfile();
+  log_set_stream(log);
+  GameLoad r = program_load_game({game, GameLayout::Wad});
+  log_set_stream(quiet_log);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.entry, kTestEntry);
+  expect_image_loaded();
+  EXPECT_EQ(get_str(0x80000000, 6).substr(0, 6), "RDMX01");
+
+  std::rewind(log);
+  std::string text;
+  char line[512];
+  while (std::fgets(line, sizeof line, log)) text += line;
+  std::fclose(log);
+  for (const char* part :
+       {"[setup] " /* every line is tagged */, "text section 0  80004000-80004200 (512 bytes",
+        "data section 1  80300100-80300140", "BSS             80300000-80301000",
+        "entry point 80004000", "game RDMX, maker 01", "MEM1 arena 80301000-817F0000"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+}
+
+TEST_F(ProgramLoadGameTest, DiscLayoutTakesIdsFromTheDiscHeader) {
+  write("sys/tmd.bin", test_tmd());
+  write("sys/boot.bin", make_boot_bin("RDMP52", 0, 1));
+  write("sys/main.dol", test_dol());
+  GameLoad r = program_load_game({game, GameLayout::Disc});
+  ASSERT_EQ(r.error, "");
+  expect_image_loaded();
+  EXPECT_EQ(get_bytes(0x80000000, 8), (std::vector<uint8_t>{'R', 'D', 'M', 'P', '5', '2', 0, 1}));
+}
+
+TEST_F(ProgramLoadGameTest, BadFilesWriteNothingToGuestMemory) {
+  auto cut = [](std::vector<uint8_t> v, size_t n) {
+    v.resize(n);
+    return v;
+  };
+  auto edited = [](size_t at, uint32_t v) {
+    std::vector<uint8_t> d = test_dol();
+    set_be32(d, at, v);
+    return d;
+  };
+  struct Case {
+    const char* what;
+    GameLayout layout;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    std::vector<std::string> message;
+  } cases[] = {
+      {"no main.dol", GameLayout::Wad, {{"tmd.bin", test_tmd()}}, {"/game/main.dol is missing"}},
+      {"no TMD", GameLayout::Wad, {{"main.dol", test_dol()}}, {"/game/tmd.bin is missing"}},
+      {"short TMD",
+       GameLayout::Wad,
+       {{"tmd.bin", cut(test_tmd(), 0x100)}, {"main.dol", test_dol()}},
+       {"tmd.bin", "shorter"}},
+      {"no boot.bin",
+       GameLayout::Disc,
+       {{"sys/tmd.bin", test_tmd()}, {"sys/main.dol", test_dol()}},
+       {"sys/boot.bin is missing"}},
+      {"short boot.bin",
+       GameLayout::Disc,
+       {{"sys/tmd.bin", test_tmd()}, {"sys/boot.bin", {'R', 'D'}}, {"sys/main.dol", test_dol()}},
+       {"boot.bin", "too short"}},
+      {"short main.dol",
+       GameLayout::Wad,
+       {{"tmd.bin", test_tmd()}, {"main.dol", cut(test_dol(), 0x80)}},
+       {"main.dol", "shorter than its 256-byte header"}},
+      {"truncated section",
+       GameLayout::Wad,
+       {{"tmd.bin", test_tmd()}, {"main.dol", cut(test_dol(), 0x420)}},
+       {"data section 1", "runs past the end"}},
+      {"section outside memory",
+       GameLayout::Wad,
+       {{"tmd.bin", test_tmd()}, {"main.dol", edited(0x48 + 4 * 7, 0x81FFFF00)}},
+       {"data section 0", "does not fit"}},
+      {"huge BSS",
+       GameLayout::Wad,
+       {{"tmd.bin", test_tmd()}, {"main.dol", edited(0xDC, 0x7FFFFFFF)}},
+       {"BSS", "does not fit"}},
+      {"BSS over the boot stack",
+       GameLayout::Wad,
+       {{"tmd.bin", test_tmd()}, {"main.dol", edited(0xDC, 0x01500000)}},
+       {"boot stack"}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(game);
+    std::filesystem::create_directories(game);
+    for (const auto& [rel, bytes] : c.files) write(rel, bytes);
+    GameLoad r = program_load_game({game, c.layout});
+    EXPECT_FALSE(r.error.empty()) << c.what;
+    for (const std::string& part : c.message)
+      EXPECT_NE(r.error.find(part), std::string::npos) << c.what << ": " << r.error;
+    EXPECT_EQ(R32(0x80000020), 0u) << c.what;
+    EXPECT_EQ(R32(0x80004000), 0u) << c.what;
+    EXPECT_EQ(R32(0x80200000), 0u) << c.what;
+  }
+}
+
+TEST_F(ProgramLoadGameTest, EntryStandInCallsMainOnTheBootStack) {
+  Fake main_fn(kGuestMain);
+  HostFn old = fn_override(kTestEntry, nullptr);
+  entry_install(kTestEntry);
+  Ctx boot{};
+  boot.msr = kBootMsr;
+  dispatch(&boot, kTestEntry);
+  fn_override(kTestEntry, old);
+  ASSERT_EQ(main_fn.count(), 1u);
+  EXPECT_EQ(main_fn.call(0).lr, kTestEntry);
+  EXPECT_EQ(main_fn.call(0).arg(0), 0u);
+  EXPECT_EQ(main_fn.call(0).arg(1), 0u);
+  EXPECT_EQ(boot.r[1], kBootStackTop);
+  EXPECT_EQ(boot.r[2], 0x80391600u);
+  EXPECT_EQ(boot.r[13], 0x80390120u);
+  EXPECT_EQ(boot.pc, 0u);
+}
+
+TEST_F(ProgramLoadGameTest, ReturnFromMainEndsTheEntryWithItsLogLine) {
+  Fake main_fn(kGuestMain);
+  HostFn old = fn_override(kTestEntry, nullptr);
+  FILE* log = std::tmpfile();
+  log_set_stream(log);
+  Ctx boot{};
+  program_enter(&boot, kTestEntry);
+  log_set_stream(quiet_log);
+  fn_override(kTestEntry, old);
+  EXPECT_EQ(main_fn.count(), 1u);
+  std::rewind(log);
+  std::string text;
+  char line[256];
+  while (std::fgets(line, sizeof line, log)) text += line;
+  std::fclose(log);
+  EXPECT_EQ(text,
+            "[setup] entering the game at 80004000 (main at 8005D70C)\n"
+            "[setup] __start returned\n");
+}
+
+TEST_F(ProgramLoadGameTest, EntryStandInStopsAtUntranslatedMain) {
+  HostFn old = fn_override(kTestEntry, nullptr);
+  entry_install(kTestEntry);
+  Ctx boot{};
+  try {
+    dispatch(&boot, kTestEntry);
+    ADD_FAILURE() << "main ran";
+  } catch (const DispatchFailure& e) {
+    EXPECT_NE(std::string(e.what()).find("no function at 8005D70C"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("lr=80004000"), std::string::npos) << e.what();
+  }
+  fn_override(kTestEntry, old);
+}
+}  // namespace

@@ -1,0 +1,323 @@
+// Black-box tests: the built dunmarrow executable run against small game folders in a
+// temporary directory, with a copy of the executable inside it so the search starts there.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "runtime/game_folder.h"
+#include "tests/program/temp_dir.h"
+#include "tests/program/test_files.h"
+#include "tests/support/guest_test.h"
+
+extern char** environ;
+
+namespace {
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out, err;
+};
+
+// Runs `exe` with `args` in `cwd`; TEMP is set to `temp` when given and removed otherwise.
+RunResult run(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
+              std::optional<std::string> temp, const std::string& scratch) {
+  std::vector<std::string> env_store;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "TEMP=", 5) != 0) env_store.emplace_back(*e);
+  if (temp) env_store.push_back("TEMP=" + *temp);
+  std::vector<char*> envp, argv;
+  for (auto& s : env_store) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> arg_store = {exe};
+  arg_store.insert(arg_store.end(), args.begin(), args.end());
+  for (auto& s : arg_store) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  std::string out_path = scratch + "/stdout.txt", err_path = scratch + "/stderr.txt";
+
+  pid_t pid = fork();
+  if (pid == 0) {  // only async-signal-safe calls from here
+    int o = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(cwd.c_str()) != 0) _exit(120);
+    execve(exe.c_str(), argv.data(), envp.data());
+    _exit(121);
+  }
+  RunResult r;
+  int ws = 0;
+  if (pid > 0 && waitpid(pid, &ws, 0) == pid)
+    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  r.out = read_text(out_path);
+  r.err = read_text(err_path);
+  return r;
+}
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// A temporary tree: the executable at T/a/b/c/bin/dunmarrow, the working directory T/w/x/y/z.
+class ProgramRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(bin());
+    fs::create_directories(cwd());
+    fs::create_directories(scratch());
+    fs::copy_file(DM_PROGRAM_PATH, exe());
+    fs::permissions(exe(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  }
+  std::string bin() const { return root / "a/b/c/bin"; }
+  std::string cwd() const { return root / "w/x/y/z"; }
+  std::string scratch() const { return root / "scratch"; }
+  std::string exe() const { return bin() + "/dunmarrow"; }
+  std::string log() const { return read_text(bin() + "/dunmarrow.log"); }
+
+  RunResult run_program(const std::vector<std::string>& args = {},
+                        std::optional<std::string> temp = std::nullopt) {
+    return run(exe(), args, cwd(), temp, scratch());
+  }
+
+  // A complete game folder of the given layout at T/rel.
+  void make_game(const std::string& rel, GameLayout layout,
+                 const std::vector<uint8_t>& dol = test_dol()) {
+    std::string g = root / rel;
+    if (layout == GameLayout::Wad) {
+      write_file(g + "/tmd.bin", test_tmd());
+      write_file(g + "/main.dol", dol);
+    } else {
+      write_file(g + "/sys/tmd.bin", test_tmd());
+      write_file(g + "/sys/boot.bin", make_boot_bin("RDMP52", 0, 0));
+      write_file(g + "/sys/main.dol", dol);
+    }
+  }
+
+  // The folder the log says was chosen, canonicalised.
+  std::string chosen_folder(const std::string& log_text, std::string* layout) {
+    const std::string key = "[setup] game folder: ";
+    size_t at = log_text.rfind(key);
+    if (at == std::string::npos) return "";
+    size_t end = log_text.find('\n', at);
+    std::string line = log_text.substr(at + key.size(), end - at - key.size());
+    size_t paren = line.rfind(" (");
+    *layout = line.substr(paren + 2, line.size() - paren - 3);
+    return fs::weakly_canonical(line.substr(0, paren)).string();
+  }
+
+  TempDir root;
+};
+
+TEST_F(ProgramRunTest, HelpPrintsUsageAndBadArgumentsAreRefused) {
+  RunResult r = run_program({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has(r.out, "usage: dunmarrow [GAME_FOLDER]")) << r.out;
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {{{"--bogus"}, "unknown option --bogus"}, {{"a", "b"}, "too many arguments"}};
+  for (const Case& c : cases) {
+    r = run_program(c.args);
+    EXPECT_EQ(r.status, 1) << c.message;
+    EXPECT_TRUE(has(r.err, c.message)) << r.err;
+    EXPECT_TRUE(has(r.err, "usage: dunmarrow [GAME_FOLDER]")) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(bin() + "/dunmarrow.log"));
+}
+
+TEST_F(ProgramRunTest, NoGameFolderAnywhereSaysWhereItLooked) {
+  make_game("game", GameLayout::Wad);  // T/game: one level beyond the search
+  RunResult r = run_program();
+  EXPECT_EQ(r.status, 1);
+  for (const std::string& part :
+       {std::string("no game folder found"), std::string("tmd.bin (WAD layout)"),
+        std::string("sys/tmd.bin (disc layout)"), bin() + "/game", bin() + "/../../../game",
+        cwd() + "/game", cwd() + "/../../../game", std::string("dunmarrow PATH/TO/GAME")})
+    EXPECT_TRUE(has(r.err, part)) << part << "\n" << r.err;
+}
+
+TEST_F(ProgramRunTest, FolderGivenThatIsMissingOrHoldsNoTmd) {
+  fs::create_directories(root / "empty/sys");
+  write_file(root / "empty/main.dol", test_dol());
+  struct Case {
+    std::string arg, message;
+  } cases[] = {
+      {root / "nowhere", "does not exist"},
+      {root / "empty", "holds neither tmd.bin (WAD layout) nor sys/tmd.bin (disc layout)"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = run_program({c.arg});
+    EXPECT_EQ(r.status, 1) << c.arg;
+    EXPECT_TRUE(has(r.err, c.arg)) << r.err;
+    EXPECT_TRUE(has(r.err, c.message)) << r.err;
+  }
+}
+
+TEST_F(ProgramRunTest, SearchOrderExecutableDirThenCurrentDirLayoutByTmd) {
+  struct Game {
+    std::string rel;
+    GameLayout layout;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Game> games;
+    std::string expect_rel, expect_layout;
+  } cases[] = {
+      {"WAD beside the executable",
+       {{"a/b/c/bin/game", GameLayout::Wad}},
+       "a/b/c/bin/game",
+       "WAD layout"},
+      {"disc three levels up", {{"a/game", GameLayout::Disc}}, "a/game", "disc layout"},
+      {"nearer folder wins over layout",
+       {{"a/b/c/game", GameLayout::Disc}, {"a/b/game", GameLayout::Wad}},
+       "a/b/c/game",
+       "disc layout"},
+      {"both layouts in one folder: WAD",
+       {{"a/b/game", GameLayout::Disc}, {"a/b/game", GameLayout::Wad}},
+       "a/b/game",
+       "WAD layout"},
+      {"current directory", {{"w/x/y/z/game", GameLayout::Wad}}, "w/x/y/z/game", "WAD layout"},
+      {"three levels above the current directory",
+       {{"w/game", GameLayout::Disc}},
+       "w/game",
+       "disc layout"},
+      {"executable's tree before the current directory",
+       {{"w/x/y/z/game", GameLayout::Wad}, {"a/game", GameLayout::Disc}},
+       "a/game",
+       "disc layout"},
+  };
+  for (const Case& c : cases) {
+    for (const char* g : {"a/b/c/bin/game", "a/b/c/game", "a/b/game", "a/game", "w/x/y/z/game",
+                          "w/x/y/game", "w/x/game", "w/game"})
+      fs::remove_all(root / g);
+    fs::remove(bin() + "/dunmarrow.log");
+    for (const Game& g : c.games) make_game(g.rel, g.layout);
+    RunResult r = run_program();
+    EXPECT_EQ(r.status, 2) << c.what << "\n" << r.err;
+    std::string layout;
+    EXPECT_EQ(chosen_folder(log(), &layout), root / c.expect_rel) << c.what << "\n" << log();
+    EXPECT_EQ(layout, c.expect_layout) << c.what;
+  }
+}
+
+TEST_F(ProgramRunTest, ValidImageRunsToTheEntryAndStopsAtUntranslatedMain) {
+  for (GameLayout layout : {GameLayout::Wad, GameLayout::Disc}) {
+    fs::remove_all(root / "game");
+    fs::remove(bin() + "/dunmarrow.log");
+    make_game("game", layout);
+    RunResult r = run_program({root / "game"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    std::string text = log();
+    const char* code = layout == GameLayout::Wad ? "game RDMX, maker 01" : "game RDMP, maker 52";
+    for (const std::string& part :
+         {std::string("[setup] log: ") + bin() + "/dunmarrow.log",
+          std::string("[setup] game folder: ") + (root / "game"),
+          std::string(
+              "[setup]   text section 0  80004000-80004200 (512 bytes from file offset 0x100)"),
+          std::string(
+              "[setup]   data section 0  80200000-80200100 (256 bytes from file offset 0x300)"),
+          std::string(
+              "[setup]   data section 1  80300100-80300140 (64 bytes from file offset 0x400)"),
+          std::string("[setup]   BSS             80300000-80301000 (4096 bytes cleared)"),
+          std::string("[setup]   entry point 80004000"), std::string(code),
+          std::string("IOS version 00240000, MEM1 arena 80301000-817F0000, MEM2 arena "
+                      "90000800-933E0000, boot stack 817F0000-81800000, bus 243000000 Hz, CPU "
+                      "729000000 Hz"),
+          std::string("[setup] entering the game at 80004000 (main at 8005D70C)"),
+          std::string("[dispatch] no function at 8005D70C"), std::string("lr=80004000")})
+      EXPECT_TRUE(has(text, part)) << part << "\n" << text;
+    EXPECT_FALSE(has(text, "__start returned"));
+    EXPECT_TRUE(has(r.err, "dunmarrow: logging to " + bin() + "/dunmarrow.log")) << r.err;
+  }
+}
+
+TEST_F(ProgramRunTest, BadImagesEndWithAMessageAndStatus1) {
+  auto cut = [](size_t n) {
+    std::vector<uint8_t> d = test_dol();
+    d.resize(n);
+    return d;
+  };
+  auto edited = [](size_t at, uint32_t v) {
+    std::vector<uint8_t> d = test_dol();
+    set_be32(d, at, v);
+    return d;
+  };
+  struct Case {
+    const char* what;
+    std::optional<std::vector<uint8_t>> dol;  // nullopt: no main.dol
+    std::vector<std::string> message;
+  } cases[] = {
+      {"no main.dol", std::nullopt, {"main.dol is missing"}},
+      {"empty main.dol", std::vector<uint8_t>{}, {"0 bytes, shorter than its 256-byte header"}},
+      {"header cut short", cut(0xE4), {"228 bytes, shorter than its 256-byte header"}},
+      {"text section past the end of the file",
+       cut(0x180),
+       {"text section 0 (0x200 bytes at 0x80004000, file offset 0x100) runs past the end of the "
+        "file (384 bytes)"}},
+      {"section offset far past the end",
+       edited(0x00 + 4 * 8, 0xFFFFFFF0),
+       {"data section 1", "runs past the end of the file"}},
+      {"section outside guest memory",
+       edited(0x48 + 4 * 7, 0x70000000),
+       {"data section 0 (0x100 bytes at 0x70000000", "does not fit inside MEM1 or MEM2"}},
+      {"section across the end of MEM1",
+       edited(0x48, 0x817FFF00),
+       {"text section 0", "does not fit inside MEM1 or MEM2"}},
+      {"huge BSS", edited(0xDC, 0xFFFFFF00), {"BSS (0xFFFFFF00 bytes at 0x80300000) does not fit"}},
+      {"entry outside guest memory", edited(0xE0, 0x00000100), {"entry point 0x100"}},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(root / "game");
+    fs::remove(bin() + "/dunmarrow.log");
+    write_file(root / "game/tmd.bin", test_tmd());
+    if (c.dol) write_file(root / "game/main.dol", *c.dol);
+    RunResult r = run_program({root / "game"});
+    EXPECT_EQ(r.status, 1) << c.what << "\n" << r.err;
+    for (const std::string& part : c.message) {
+      EXPECT_TRUE(has(r.err, part)) << c.what << ": " << part << "\n" << r.err;
+      EXPECT_TRUE(has(log(), "[setup] ")) << c.what;
+      EXPECT_TRUE(has(log(), part)) << c.what << "\n" << log();
+    }
+    EXPECT_FALSE(has(log(), "entering the game")) << c.what;
+  }
+}
+
+TEST_F(ProgramRunTest, MissingTmdAndBootBinInTheDiscLayout) {
+  write_file(root / "game/sys/tmd.bin", {1, 2});
+  write_file(root / "game/sys/main.dol", test_dol());
+  RunResult r = run_program({root / "game"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has(r.err, "sys/tmd.bin: tmd.bin is too short")) << r.err;
+
+  write_file(root / "game/sys/tmd.bin", test_tmd());
+  r = run_program({root / "game"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has(r.err, "sys/boot.bin is missing")) << r.err;
+}
+
+TEST_F(ProgramRunTest, LogFallsBackToTempThenStandardError) {
+  make_game("game", GameLayout::Wad);
+  fs::create_directories(bin() + "/dunmarrow.log");  // cannot be opened as a file
+  fs::create_directories(root / "tmp");
+  RunResult r = run_program({root / "game"}, root / "tmp");
+  EXPECT_EQ(r.status, 2);
+  std::string temp_log = read_text(root / "tmp/dunmarrow.log");
+  EXPECT_TRUE(has(temp_log, "[setup] log: " + (root / "tmp/dunmarrow.log"))) << temp_log;
+  EXPECT_TRUE(has(temp_log, "[dispatch] no function at 8005D70C")) << temp_log;
+  EXPECT_FALSE(has(r.err, "[setup]")) << r.err;
+
+  struct Case {
+    const char* what;
+    std::optional<std::string> temp;
+  } cases[] = {{"no TEMP", std::nullopt}, {"TEMP unusable", root / "missing_dir"}};
+  for (const Case& c : cases) {
+    r = run_program({root / "game"}, c.temp);
+    EXPECT_EQ(r.status, 2) << c.what;
+    EXPECT_TRUE(has(r.err, "[setup] log: standard error")) << c.what << "\n" << r.err;
+    EXPECT_TRUE(has(r.err, "[setup]   entry point 80004000")) << c.what << "\n" << r.err;
+    EXPECT_TRUE(has(r.err, "[dispatch] no function at 8005D70C")) << c.what << "\n" << r.err;
+  }
+}
+}  // namespace

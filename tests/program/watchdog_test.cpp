@@ -1,0 +1,92 @@
+#include "runtime/watchdog.h"
+
+#include <filesystem>
+
+#include "runtime/frames.h"
+#include "runtime/log.h"
+#include "runtime/thread.h"
+#include "tests/program/temp_dir.h"
+#include "tests/support/guest_test.h"
+
+namespace {
+class ProgramWatchdogTest : public GuestTest {
+ protected:
+  void TearDown() override { watchdog_stop(); }
+  TempDir dir;
+  std::string report = dir / "dunmarrow_hang.txt";
+  bool reported() const { return std::filesystem::exists(report); }
+};
+
+constexpr uint64_t ms(uint64_t n) { return ticks_from_ms(n); }
+
+TEST_F(ProgramWatchdogTest, EightSecondsWithoutAFrameWriteTheReport) {
+  FILE* log = std::tmpfile();
+  log_set_stream(log);
+  watchdog_start(report);
+  clock_advance_to(ms(7999));
+  EXPECT_FALSE(reported());
+  clock_advance_to(ms(8000));
+  ASSERT_TRUE(reported());
+  EXPECT_EQ(watchdog_reports(), 1u);
+  std::string text = read_text(report);
+  EXPECT_NE(text.find("no frame for 8.0 s"), std::string::npos) << text;
+  EXPECT_NE(text.find("[status]"), std::string::npos) << text;
+  // One report per stall.
+  clock_advance_to(ms(30000));
+  EXPECT_EQ(watchdog_reports(), 1u);
+  log_set_stream(nullptr);
+  std::rewind(log);
+  char line[512] = {};
+  ASSERT_TRUE(std::fgets(line, sizeof line, log));
+  EXPECT_EQ(std::string(line),
+            "[status] no frame for 8.0 s: hang report written to " + report + "\n");
+  EXPECT_FALSE(std::fgets(line, sizeof line, log));
+  std::fclose(log);
+}
+
+TEST_F(ProgramWatchdogTest, ReportNamesEveryGuestThread) {
+  HThread* t = hthread_create([](HThread*) {}, 0, "wd_probe");
+  t->ctx.pc = 0x80123450;
+  t->ctx.lr = 0x80123000;
+  watchdog_start(report);
+  clock_advance_to(ms(8000));
+  std::string text = read_text(report);
+  EXPECT_NE(text.find("thread wd_probe"), std::string::npos) << text;
+  EXPECT_NE(text.find("80123450"), std::string::npos) << text;
+  EXPECT_NE(text.find("lr=80123000"), std::string::npos) << text;
+}
+
+TEST_F(ProgramWatchdogTest, AFrameResetsTheCountdown) {
+  watchdog_start(report);
+  clock_advance_to(ms(5000));
+  frame_produced();
+  clock_advance_to(ms(12999));  // 7.999 s after the frame
+  EXPECT_FALSE(reported());
+  clock_advance_to(ms(13000));
+  EXPECT_TRUE(reported());
+  EXPECT_EQ(watchdog_reports(), 1u);
+}
+
+TEST_F(ProgramWatchdogTest, ReportsAgainAfterFramesResumeAndStallAgain) {
+  watchdog_start(report);
+  clock_advance_to(ms(8000));
+  ASSERT_EQ(watchdog_reports(), 1u);
+  for (uint64_t t = 9000; t <= 20000; t += 1000) {  // frames again: no report
+    clock_advance_to(ms(t));
+    frame_produced();
+  }
+  EXPECT_EQ(watchdog_reports(), 1u);
+  std::filesystem::remove(report);
+  clock_advance_to(ms(28000));
+  EXPECT_TRUE(reported());
+  EXPECT_EQ(watchdog_reports(), 2u);
+}
+
+TEST_F(ProgramWatchdogTest, StoppedWatchdogStaysQuiet) {
+  watchdog_start(report);
+  clock_advance_to(ms(3000));
+  watchdog_stop();
+  clock_advance_to(ms(60000));
+  EXPECT_FALSE(reported());
+}
+}  // namespace
