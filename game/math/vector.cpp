@@ -1,0 +1,158 @@
+// Vector routines and point transforms of the vector and matrix module (0x800990D8-0x80099D87).
+// Single precision throughout: every product and sum rounded on its own, sums in the order
+// the game takes them; lengths through the runtime's double square_root, rounded to single.
+#include <cmath>
+
+#include "game/math/math_image.h"
+#include "game/math/mtx44.h"
+#include "game/math/vec3.h"
+
+namespace {
+inline void ret_f1(Ctx* c, float v) { c->f[1][0] = c->f[1][1] = double(v); }
+inline float sq_sum(float x, float y, float z) { return (x * x + y * y) + z * z; }
+inline float root(Ctx* c, float s) { return float(call<double>(c, kCrtSquareRoot, s)); }
+}  // namespace
+
+bool vec3_normalize_parts(Ctx* c, Vec3f& v, bool unit_test, float* len) {
+  float s = sq_sum(v.x, v.y, v.z);
+  if (unit_test && std::fabs(s - RF32(kImgOne)) < RF32(kImgUnitTolerance)) return false;
+  if (s > RF32(kImgZero)) {
+    float l = root(c, s);
+    float inv = RF32(kImgOne) / l;
+    v = {v.x * inv, v.y * inv, v.z * inv};
+    if (len) *len = l;
+  } else {
+    float z = RF32(kImgZero);
+    v = {z, z, z};
+    if (len) *len = z;
+  }
+  return true;
+}
+
+GUEST_FN(800990D8, 216, "vec3_normalize") {
+  uint32_t a = c->r[3];
+  Vec3f v = vec3_read(a);
+  if (vec3_normalize_parts(c, v, true)) vec3_write(a, v);
+}
+
+GUEST_FN(800991B0, 184, "vec3_normalize_length") {
+  uint32_t a = c->r[3];
+  Vec3f v = vec3_read(a);
+  float len;
+  vec3_normalize_parts(c, v, false, &len);
+  vec3_write(a, v);
+  ret_f1(c, len);
+}
+
+GUEST_FN(80099268, 80, "vec3_length") {
+  Vec3f v = vec3_read(c->r[3]);
+  ret_f1(c, root(c, sq_sum(v.x, v.y, v.z)));
+}
+
+GUEST_FN(800992B8, 48, "vec3_length_sq") {
+  Vec3f v = vec3_read(c->r[3]);
+  ret_f1(c, sq_sum(v.x, v.y, v.z));
+}
+
+GUEST_FN(800992E8, 204, "vec3_triangle_normal") {
+  Vec3f A = vec3_read(c->r[3]), B = vec3_read(c->r[4]), C = vec3_read(c->r[5]);
+  Vec3f u{B.x - A.x, B.y - A.y, B.z - A.z}, w{C.x - B.x, C.y - B.y, C.z - B.z};
+  vec3_write(c->r[6], {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x});
+}
+
+GUEST_FN(800993B4, 168, "vec3_cross") {
+  uint32_t out = c->r[3], a = c->r[4], b = c->r[5];
+  if (out == a || out == b) {
+    // Each component reads a and b again, so an aliased output is built aside first.
+    Vec3f p = vec3_read(a), q = vec3_read(b);
+    vec3_write(out, {p.y * q.z - p.z * q.y, p.z * q.x - p.x * q.z, p.x * q.y - p.y * q.x});
+    return;
+  }
+  WF32(out, RF32(a + 4) * RF32(b + 8) - RF32(a + 8) * RF32(b + 4));
+  WF32(out + 4, RF32(a + 8) * RF32(b) - RF32(a) * RF32(b + 8));
+  WF32(out + 8, RF32(a) * RF32(b + 4) - RF32(a + 4) * RF32(b));
+}
+
+GUEST_FN(8009945C, 336, "mtx44_transform_point") {
+  uint32_t out = c->r[3], in = c->r[4], m = c->r[5];
+  Vec3f p = vec3_read(in);
+  auto col = [&](uint32_t k) {
+    return ((p.x * RF32(m + k) + p.y * RF32(m + 16 + k)) + p.z * RF32(m + 32 + k)) + RF32(m + 48 + k);
+  };
+  if (out == in) {
+    float x = col(0), y = col(4), z = col(8);
+    vec3_write(out, {x, y, z});
+  } else {
+    WF32(out, col(0));
+    WF32(out + 4, col(4));
+    WF32(out + 8, col(8));
+  }
+}
+
+GUEST_FN(800995AC, 480, "mtx44_project_point") {
+  uint32_t out = c->r[3], in = c->r[4], m = c->r[5];
+  // The input point is read again for each coordinate.
+  auto col = [&](uint32_t k) {
+    return ((RF32(in) * RF32(m + k) + RF32(in + 4) * RF32(m + 16 + k)) +
+            RF32(in + 8) * RF32(m + 32 + k)) +
+           RF32(m + 48 + k);
+  };
+  float q = RF32(kImgOne) / col(12);
+  if (out == in) {
+    GuestFrame fr(c, 16);
+    uint32_t tmp = fr.at(0);
+    float x = col(0) * q, y = col(4) * q, z = col(8) * q;
+    vec3_write(tmp, {x, y, z});
+    call(c, kFnMemcpyFlush, out, tmp, 12u);
+  } else {
+    WF32(out, col(0) * q);
+    WF32(out + 4, col(4) * q);
+    WF32(out + 8, col(8) * q);
+  }
+}
+
+GUEST_FN(8009978C, 60, "vec3_distance_sq") {
+  Vec3f a = vec3_read(c->r[3]), b = vec3_read(c->r[4]);
+  ret_f1(c, sq_sum(b.x - a.x, b.y - a.y, b.z - a.z));
+}
+
+GUEST_FN(800997C8, 92, "vec3_distance") {
+  Vec3f a = vec3_read(c->r[3]), b = vec3_read(c->r[4]);
+  ret_f1(c, root(c, sq_sum(b.x - a.x, b.y - a.y, b.z - a.z)));
+}
+
+GUEST_FN(80099B14, 372, "points_bounds_cube_test") {
+  int32_t count = int32_t(c->r[3]);
+  uint32_t pts = c->r[4], box = c->r[5];
+  uint32_t lo = R32(kImgBoundsMinStart), hi = R32(kImgBoundsMaxStart);
+  for (uint32_t k = 0; k < 24; k += 8) {
+    W32(box + k, lo);
+    W32(box + k + 4, hi);
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    uint32_t p = pts + 12 * uint32_t(i);
+    for (uint32_t a = 0; a < 3; ++a)  // minima x, y, z
+      if (RF32(p + 4 * a) < RF32(box + 8 * a)) W32(box + 8 * a, R32(p + 4 * a));
+    for (uint32_t a = 0; a < 3; ++a)  // then maxima
+      if (RF32(p + 4 * a) > RF32(box + 8 * a + 4)) W32(box + 8 * a + 4, R32(p + 4 * a));
+    irq_check(c);
+  }
+  uint32_t result = 1;
+  for (uint32_t a = 0; a < 3 && result; ++a)
+    if (RF32(box + 8 * a) > RF32(kImgOne) || RF32(box + 8 * a + 4) < RF32(kImgMinusOne)) result = 0;
+  c->r[3] = result;
+}
+
+GUEST_FN(80099C88, 180, "mtx44_identity") {
+  uint32_t m = c->r[3], one = R32(kImgOne), zero = R32(kImgZero);
+  for (uint32_t k = 0; k < 64; k += 4) W32(m + k, (k % 20) == 0 ? one : zero);
+}
+
+GUEST_FN(80099D3C, 76, "mtx44_translation") {
+  uint32_t m = c->r[3], one = R32(kImgOne), zero = R32(kImgZero);
+  for (uint32_t k = 0; k < 48; k += 4) W32(m + k, (k % 20) == 0 ? one : zero);
+  WF32(m + 48, float(c->f[1][0]));
+  WF32(m + 52, float(c->f[2][0]));
+  WF32(m + 56, float(c->f[3][0]));
+  W32(m + 60, one);
+}
