@@ -5,6 +5,7 @@
 // and leave r3 = the output.
 #include <cmath>
 
+#include "game/math/guest_block.h"
 #include "game/math/math_image.h"
 #include "game/math/mtx44.h"
 #include "game/math/single.h"
@@ -103,14 +104,29 @@ GUEST_FN(8009A390, 408, "mtx44_view_from_angles") {
 
 GUEST_FN(8009A528, 1200, "mtx44_multiply") {
   uint32_t out = c->r[3], a = c->r[4], b = c->r[5];
-  // Both operands are read whole before the first store, so the output may be A or B.
+  // Both operands are read whole before the first store, so the output may be A or B. Element
+  // [r][k] is ((A[r][0]·B[0][k] + A[r][1]·B[1][k]) + A[r][2]·B[2][k]) + A[r][3]·B[3][k]; the
+  // fast path takes the four columns of a row at once, lane by lane in the same order.
+  if (plain_run(a, 64) && plain_run(b, 64) && plain_run(out, 64)) {
+    __m128 b0 = load4_be(b), b1 = load4_be(b + 16), b2 = load4_be(b + 32), b3 = load4_be(b + 48);
+    __m128 rows[4];
+    for (uint32_t r = 0; r < 4; ++r) {
+      __m128 ar = load4_be(a + 16 * r);
+      rows[r] = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(splat<0>(ar), b0), _mm_mul_ps(splat<1>(ar), b1)),
+                                      _mm_mul_ps(splat<2>(ar), b2)),
+                           _mm_mul_ps(splat<3>(ar), b3));
+    }
+    for (uint32_t r = 0; r < 4; ++r) store4_be(out + 16 * r, rows[r]);
+    return;
+  }
   float A[16], B[16], R[16];
-  for (uint32_t k = 0; k < 16; ++k) A[k] = RF32(a + 4 * k), B[k] = RF32(b + 4 * k);
+  load_f32s(a, A);
+  load_f32s(b, B);
   for (int r = 0; r < 4; ++r)
     for (int col = 0; col < 4; ++col)
       R[4 * r + col] = ((A[4 * r] * B[col] + A[4 * r + 1] * B[4 + col]) + A[4 * r + 2] * B[8 + col]) +
                        A[4 * r + 3] * B[12 + col];
-  put_all(out, R);
+  store_f32s(out, R);
 }
 
 GUEST_FN(8009A9D8, 1180, "mtx44_invert") {

@@ -1,7 +1,10 @@
 // vec3: three big-endian single floats x, y, z (12 bytes, 4-aligned), passed by guest address.
 // The game's vector routines take the output first (r3), inputs after it, a scalar in f1.
 #pragma once
+#include <cmath>
 #include <cstdint>
+
+#include "game/math/math_image.h"
 
 #include "runtime/guest.h"
 
@@ -43,4 +46,18 @@ inline void vec3_write(uint32_t v, const Vec3f& p) {
 // `unit_test`, |s - 1| below the image's tolerance leaves the vector as it is (returns false);
 // otherwise s > 0 scales by 1 / single(square_root(s)) and anything else (NaN included) gives
 // zeros. Returns true when the components were rewritten; `len` gets the length (0 if zeroed).
-bool vec3_normalize_parts(Ctx* c, Vec3f& v, bool unit_test, float* len = nullptr);
+inline bool vec3_normalize_parts(Ctx* c, Vec3f& v, bool unit_test, float* len = nullptr) {
+  float s = (v.x * v.x + v.y * v.y) + v.z * v.z;
+  if (unit_test && std::fabs(s - RF32(kImgOne)) < RF32(kImgUnitTolerance)) return false;
+  if (s > RF32(kImgZero)) {
+    float l = float(call<double>(c, kCrtSquareRoot, s));
+    float inv = RF32(kImgOne) / l;
+    v = {v.x * inv, v.y * inv, v.z * inv};
+    if (len) *len = l;
+  } else {
+    float z = RF32(kImgZero);
+    v = {z, z, z};
+    if (len) *len = z;
+  }
+  return true;
+}

@@ -3,6 +3,7 @@
 // the game takes them; lengths through the runtime's double square_root, rounded to single.
 #include <cmath>
 
+#include "game/math/guest_block.h"
 #include "game/math/math_image.h"
 #include "game/math/mtx44.h"
 #include "game/math/vec3.h"
@@ -12,22 +13,6 @@ inline void ret_f1(Ctx* c, float v) { c->f[1][0] = c->f[1][1] = double(v); }
 inline float sq_sum(float x, float y, float z) { return (x * x + y * y) + z * z; }
 inline float root(Ctx* c, float s) { return float(call<double>(c, kCrtSquareRoot, s)); }
 }  // namespace
-
-bool vec3_normalize_parts(Ctx* c, Vec3f& v, bool unit_test, float* len) {
-  float s = sq_sum(v.x, v.y, v.z);
-  if (unit_test && std::fabs(s - RF32(kImgOne)) < RF32(kImgUnitTolerance)) return false;
-  if (s > RF32(kImgZero)) {
-    float l = root(c, s);
-    float inv = RF32(kImgOne) / l;
-    v = {v.x * inv, v.y * inv, v.z * inv};
-    if (len) *len = l;
-  } else {
-    float z = RF32(kImgZero);
-    v = {z, z, z};
-    if (len) *len = z;
-  }
-  return true;
-}
 
 GUEST_FN(800990D8, 216, "vec3_normalize") {
   uint32_t a = c->r[3];
@@ -60,33 +45,38 @@ GUEST_FN(800992E8, 204, "vec3_triangle_normal") {
   vec3_write(c->r[6], {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x});
 }
 
+// Output = a × b. The guest writes each component as it is done and reads a and b again for
+// the next, so an output equal to a or b goes through a temporary; reading both inputs whole
+// first gives the same bits on every path (partial overlaps are the caller's to avoid).
 GUEST_FN(800993B4, 168, "vec3_cross") {
-  uint32_t out = c->r[3], a = c->r[4], b = c->r[5];
-  if (out == a || out == b) {
-    // Each component reads a and b again, so an aliased output is built aside first.
-    Vec3f p = vec3_read(a), q = vec3_read(b);
-    vec3_write(out, {p.y * q.z - p.z * q.y, p.z * q.x - p.x * q.z, p.x * q.y - p.y * q.x});
-    return;
-  }
-  WF32(out, RF32(a + 4) * RF32(b + 8) - RF32(a + 8) * RF32(b + 4));
-  WF32(out + 4, RF32(a + 8) * RF32(b) - RF32(a) * RF32(b + 8));
-  WF32(out + 8, RF32(a) * RF32(b + 4) - RF32(a + 4) * RF32(b));
+  uint32_t out = c->r[3];
+  float p[3], q[3];
+  load_f32s(c->r[4], p);
+  load_f32s(c->r[5], q);
+  float r[3] = {p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
+  store_f32s(out, r);
 }
 
+// The point is read whole before any store, so the output may be the input; column 3 takes
+// part only in the unused fourth lane. (An output overlapping the matrix is the caller's to
+// avoid.)
 GUEST_FN(8009945C, 336, "mtx44_transform_point") {
-  uint32_t out = c->r[3], in = c->r[4], m = c->r[5];
-  Vec3f p = vec3_read(in);
-  auto col = [&](uint32_t k) {
-    return ((p.x * RF32(m + k) + p.y * RF32(m + 16 + k)) + p.z * RF32(m + 32 + k)) + RF32(m + 48 + k);
-  };
-  if (out == in) {
-    float x = col(0), y = col(4), z = col(8);
-    vec3_write(out, {x, y, z});
-  } else {
-    WF32(out, col(0));
-    WF32(out + 4, col(4));
-    WF32(out + 8, col(8));
+  uint32_t out = c->r[3], in = c->r[4], mtx = c->r[5];
+  float p[3];
+  load_f32s(in, p);
+  if (plain_run(mtx, 64) && plain_run(out, 12)) {
+    // x', y', z' in three lanes, each ((x·m[0][k] + y·m[1][k]) + z·m[2][k]) + m[3][k].
+    __m128 r = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(p[0]), load4_be(mtx)),
+                                                _mm_mul_ps(_mm_set1_ps(p[1]), load4_be(mtx + 16))),
+                                     _mm_mul_ps(_mm_set1_ps(p[2]), load4_be(mtx + 32))),
+                          load4_be(mtx + 48));
+    store3_be(out, r);
+    return;
   }
+  float m[16], r[3];
+  load_f32s(mtx, m);
+  for (int k = 0; k < 3; ++k) r[k] = ((p[0] * m[k] + p[1] * m[4 + k]) + p[2] * m[8 + k]) + m[12 + k];
+  store_f32s(out, r);
 }
 
 GUEST_FN(800995AC, 480, "mtx44_project_point") {
