@@ -1,0 +1,155 @@
+// The vector and matrix routines beside the same computation on host floats.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "game/math/math_image.h"
+#include "game/math/mtx44.h"
+#include "game/math/vec3.h"
+#include "runtime/guest.h"
+
+namespace {
+constexpr uint32_t V = 0x80700000, W = 0x80700010, OUT = 0x80700020;
+constexpr uint32_t MA = 0x80700100, MB = 0x80700140, MO = 0x80700180;
+constexpr uint32_t kStack = 0x817FFF00;
+
+void local_sqrt(Ctx* c) { c->f[1][0] = std::sqrt(c->f[1][0]); }
+
+// Image constants and a square root for the run (registered nowhere: only overridden here).
+Ctx bench_ctx() {
+  static bool ready = false;
+  if (!ready) {
+    fn_override(kCrtSquareRoot, &local_sqrt);
+    ready = true;
+  }
+  WF32(kImgZero, 0.0f);
+  WF32(kImgOne, 1.0f);
+  WF32(kImgUnitTolerance, 1e-5f);
+  Ctx c{};
+  c.r[1] = kStack;
+  c.r[2] = kSda2Base;
+  c.r[13] = kSdaBase;
+  return c;
+}
+const float kA[16] = {0.9f, 0.1f, -0.3f, 0.25f, -0.2f, 1.1f, 0.4f, -0.5f,
+                      0.35f, -0.6f, 0.8f, 0.125f, 5.0f, -7.5f, 2.25f, 1.5f};
+const float kB[16] = {1.3f, -0.7f, 0.2f, 0.0f, 0.45f, 0.3f, -1.9f, 0.6f,
+                      -0.15f, 2.2f, 0.55f, -0.05f, -1.0f, 3.0f, 0.5f, 2.0f};
+
+void BM_Vec3NormalizeGuest(benchmark::State& st) {
+  Ctx c = bench_ctx();
+  for (auto _ : st) {
+    vec3_write(V, {3.0f, -4.0f, 12.0f});
+    c.r[3] = V;
+    dispatch(&c, kFnVec3Normalize);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Vec3NormalizeGuest);
+
+// The plain forms are out-of-line functions reached through a pointer, as the translated
+// ones are reached through dispatch, so neither side folds into the benchmark loop.
+__attribute__((noinline)) void host_normalize(float* v) {
+  float s = (v[0] * v[0] + v[1] * v[1]) + v[2] * v[2];
+  if (std::fabs(s - 1.0f) < 1e-5f) return;
+  if (s > 0.0f) {
+    float inv = 1.0f / float(std::sqrt(double(s)));
+    v[0] *= inv, v[1] *= inv, v[2] *= inv;
+  } else {
+    v[0] = v[1] = v[2] = 0.0f;
+  }
+}
+__attribute__((noinline)) void host_cross(float* o, const float* a, const float* b) {
+  float r[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  o[0] = r[0], o[1] = r[1], o[2] = r[2];
+}
+__attribute__((noinline)) void host_multiply(float* o, const float* a, const float* b) {
+  float r[16];
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 4; ++k)
+      r[4 * i + k] = ((a[4 * i] * b[k] + a[4 * i + 1] * b[4 + k]) + a[4 * i + 2] * b[8 + k]) +
+                     a[4 * i + 3] * b[12 + k];
+  for (int k = 0; k < 16; ++k) o[k] = r[k];
+}
+__attribute__((noinline)) void host_transform(float* o, const float* p, const float* m) {
+  float r[3];
+  for (int k = 0; k < 3; ++k) r[k] = ((p[0] * m[k] + p[1] * m[4 + k]) + p[2] * m[8 + k]) + m[12 + k];
+  o[0] = r[0], o[1] = r[1], o[2] = r[2];
+}
+
+void BM_Vec3NormalizeHost(benchmark::State& st) {
+  void (*volatile fn)(float*) = &host_normalize;
+  float v[3];
+  for (auto _ : st) {
+    v[0] = 3.0f, v[1] = -4.0f, v[2] = 12.0f;
+    fn(v);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Vec3NormalizeHost);
+
+void BM_Vec3CrossGuest(benchmark::State& st) {
+  Ctx c = bench_ctx();
+  vec3_write(V, {1.25f, -3.0f, 0.7f});
+  vec3_write(W, {2.0f, 0.3f, -5.5f});
+  for (auto _ : st) {
+    c.r[3] = OUT, c.r[4] = V, c.r[5] = W;
+    dispatch(&c, kFnVec3Cross);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Vec3CrossGuest);
+
+void BM_Vec3CrossHost(benchmark::State& st) {
+  void (*volatile fn)(float*, const float*, const float*) = &host_cross;
+  float a[3] = {1.25f, -3.0f, 0.7f}, b[3] = {2.0f, 0.3f, -5.5f}, o[3];
+  for (auto _ : st) {
+    fn(o, a, b);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Vec3CrossHost);
+
+void BM_Mtx44MultiplyGuest(benchmark::State& st) {
+  Ctx c = bench_ctx();
+  for (uint32_t k = 0; k < 16; ++k) WF32(MA + 4 * k, kA[k]), WF32(MB + 4 * k, kB[k]);
+  for (auto _ : st) {
+    c.r[3] = MO, c.r[4] = MA, c.r[5] = MB;
+    dispatch(&c, kFnMtx44Multiply);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Mtx44MultiplyGuest);
+
+void BM_Mtx44MultiplyHost(benchmark::State& st) {
+  void (*volatile fn)(float*, const float*, const float*) = &host_multiply;
+  float o[16];
+  for (auto _ : st) {
+    fn(o, kA, kB);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Mtx44MultiplyHost);
+
+void BM_Mtx44TransformPointGuest(benchmark::State& st) {
+  Ctx c = bench_ctx();
+  for (uint32_t k = 0; k < 16; ++k) WF32(MA + 4 * k, kA[k]);
+  vec3_write(V, {1.5f, -0.75f, 2.0f});
+  for (auto _ : st) {
+    c.r[3] = OUT, c.r[4] = V, c.r[5] = MA;
+    dispatch(&c, kFnMtx44TransformPoint);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Mtx44TransformPointGuest);
+
+void BM_Mtx44TransformPointHost(benchmark::State& st) {
+  void (*volatile fn)(float*, const float*, const float*) = &host_transform;
+  float p[3] = {1.5f, -0.75f, 2.0f}, o[3];
+  for (auto _ : st) {
+    fn(o, p, kA);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Mtx44TransformPointHost);
+}  // namespace

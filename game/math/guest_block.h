@@ -1,0 +1,66 @@
+// Runs of big-endian single floats moved between guest memory and host arrays in one go: a
+// run wholly in plain memory (below the uncached mirror) is checked once and swapped word by
+// word in place; any other run goes word by word through the helpers. The four-float forms
+// move one matrix row in an SSE2 register (each lane is an IEEE single, so lane-wise
+// products and sums round exactly as the scalar steps).
+#pragma once
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <emmintrin.h>
+
+#include "runtime/memory.h"
+
+template <uint32_t N>
+inline void load_f32s(uint32_t a, float (&out)[N]) {
+  if (__builtin_expect(a < 0xC0000000u - 4 * N, 1)) {
+    const uint8_t* h = host_ptr(a);
+    for (uint32_t i = 0; i < N; ++i) {
+      uint32_t w;
+      std::memcpy(&w, h + 4 * i, 4);
+      out[i] = std::bit_cast<float>(__builtin_bswap32(w));
+    }
+  } else {
+    for (uint32_t i = 0; i < N; ++i) out[i] = RF32(a + 4 * i);
+  }
+}
+
+template <uint32_t N>
+inline void store_f32s(uint32_t a, const float (&in)[N]) {
+  if (__builtin_expect(a < 0xC0000000u - 4 * N, 1)) {
+    uint8_t* h = host_ptr(a);
+    for (uint32_t i = 0; i < N; ++i) {
+      uint32_t w = __builtin_bswap32(std::bit_cast<uint32_t>(in[i]));
+      std::memcpy(h + 4 * i, &w, 4);
+    }
+  } else {
+    for (uint32_t i = 0; i < N; ++i) WF32(a + 4 * i, in[i]);
+  }
+}
+
+// True when [a, a + len) is plain memory that host_ptr reaches directly.
+inline bool plain_run(uint32_t a, uint32_t len) { return a < 0xC0000000u - len; }
+
+inline __m128i bswap32x4(__m128i x) {
+  x = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xB1), 0xB1);
+  return _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
+}
+// Four big-endian floats at a plain guest address.
+inline __m128 load4_be(uint32_t a) {
+  return _mm_castsi128_ps(bswap32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(host_ptr(a)))));
+}
+inline void store4_be(uint32_t a, __m128 v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(host_ptr(a)), bswap32x4(_mm_castps_si128(v)));
+}
+// The first three lanes only.
+inline void store3_be(uint32_t a, __m128 v) {
+  __m128i x = bswap32x4(_mm_castps_si128(v));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(host_ptr(a)), x);
+  uint32_t z = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(x, 8)));
+  std::memcpy(host_ptr(a) + 8, &z, 4);
+}
+// Lane i of v in all four lanes.
+template <int I>
+inline __m128 splat(__m128 v) {
+  return _mm_shuffle_ps(v, v, _MM_SHUFFLE(I, I, I, I));
+}

@@ -1,0 +1,105 @@
+// Table trigonometry (start of the vector and matrix module, 0x80098D88-0x800990D7): five
+// 2,048-entry tables filled once at start-up, and lookups by truncated index.
+//
+// The fill and the lookups have no bounds of their own in the game; here the fill stops at the
+// table's 2,048th entry and a lookup clamps its index to the table, so no image step or scale
+// can reach past the blocks. An allocation that fails leaves its table address 0, its entries
+// unwritten, and the lookups on it fall back to the runtime functions.
+#include <cmath>
+
+#include "game/math/math_image.h"
+#include "game/math/single.h"
+#include "game/math/trig.h"
+#include "runtime/log.h"
+
+namespace {
+inline void ret_f1(Ctx* c, float v) { c->f[1][0] = c->f[1][1] = double(v); }
+
+uint32_t alloc_table(Ctx* c) {
+  uint32_t t = call<uint32_t>(c, kFnMemAlloc, kTrigTableBytes, 4u);
+  if (!t) log_line("math", "trig table allocation failed");
+  return t;
+}
+inline void put_entry(uint32_t table, uint32_t k, double v) {
+  if (table) WF32(table + k, float(v));
+}
+inline uint32_t table_offset(int32_t i) {
+  if (i < 0) i = 0;
+  if (i >= int32_t(kTrigTableEntries)) i = kTrigTableEntries - 1;
+  return uint32_t(i) * 4;
+}
+
+// trig_sin / trig_cos: the runtime outside [0, end], the end values near the end, else the table.
+float angle_lookup(Ctx* c, double angle, uint32_t crt_fn, uint32_t table_var, uint32_t end_value) {
+  float end = RF32(kImgTrigAngleEnd);
+  if (angle < double(RF32(kImgZero)) || angle > double(end))
+    return float(call<double>(c, crt_fn, angle));
+  if (std::fabs(double(sgl_sub(end, angle))) < RF64(kImgTrigEndTolerance)) return RF32(end_value);
+  int32_t i = fctiw(c, sgl_mul(angle, RF32(kTrigAngleScale)), true);
+  uint32_t table = R32(table_var);
+  if (!table) return float(call<double>(c, crt_fn, angle));
+  return RF32(table + table_offset(i));
+}
+}  // namespace
+
+float trig_table_arc_cosine(Ctx* c, double x) {
+  if (x >= double(RF32(kImgOne))) return RF32(kImgZero);
+  if (x <= double(RF32(kImgMinusOne))) return RF32(kImgPi);
+  int32_t i = fctiw(c, sgl_add(RF32(kImgOne), x) * RF32(kTrigArcScale), true);
+  uint32_t table = R32(kTrigArcCosTable);
+  if (!table) return float(call<double>(c, kCrtArcCosine, x));
+  return RF32(table + table_offset(i));
+}
+
+GUEST_FN(80098D88, 356, "trig_tables_init") {
+  uint32_t cos_t = alloc_table(c);
+  W32(kTrigCosTable, cos_t);
+  uint32_t sin_t = alloc_table(c);
+  W32(kTrigSinTable, sin_t);
+  uint32_t tan_t = alloc_table(c);
+  W32(kTrigTanTable, tan_t);
+  W32(kTrigAngleScale, R32(kImgTrigAngleScale));
+  float a = RF32(kImgZero);
+  for (uint32_t k = 0; a < RF32(kImgTrigAngleEnd) && k < kTrigTableBytes; k += 4) {
+    double s = call<double>(c, kCrtSine, a);
+    double co = call<double>(c, kCrtCosine, a);
+    put_entry(cos_t, k, co);
+    put_entry(sin_t, k, s);
+    double t = call<double>(c, kCrtTan, a);
+    a = a + RF32(kImgTrigAngleStep);
+    put_entry(tan_t, k, t);
+    irq_check(c);
+  }
+
+  uint32_t acos_t = alloc_table(c);
+  W32(kTrigArcCosTable, acos_t);
+  uint32_t asin_t = alloc_table(c);
+  W32(kTrigArcSinTable, asin_t);
+  W32(kTrigArcScale, R32(kImgTrigArcScale));
+  float x = RF32(kImgMinusOne);
+  for (uint32_t k = 0; x < RF32(kImgOne) && k < kTrigTableBytes; k += 4) {
+    double ac = call<double>(c, kCrtArcCosine, x);
+    double as = call<double>(c, kCrtArcSine, x);
+    put_entry(acos_t, k, ac);
+    x = x + RF32(kImgTrigArcStep);
+    put_entry(asin_t, k, as);
+    irq_check(c);
+  }
+}
+
+GUEST_FN(80098EEC, 112, "trig_sin_cos") {
+  uint32_t sin_out = c->r[3], cos_out = c->r[4];
+  double angle = c->f[1][0];
+  WF32(sin_out, float(call<double>(c, kCrtSine, angle)));
+  WF32(cos_out, float(call<double>(c, kCrtCosine, angle)));
+}
+
+GUEST_FN(80098F5C, 140, "trig_cos") {
+  ret_f1(c, angle_lookup(c, c->f[1][0], kCrtCosine, kTrigCosTable, kImgOne));
+}
+
+GUEST_FN(80098FE8, 140, "trig_sin") {
+  ret_f1(c, angle_lookup(c, c->f[1][0], kCrtSine, kTrigSinTable, kImgZero));
+}
+
+GUEST_FN(80099074, 100, "trig_arc_lookup") { ret_f1(c, trig_table_arc_cosine(c, c->f[1][0])); }

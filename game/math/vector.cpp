@@ -1,0 +1,148 @@
+// Vector routines and point transforms of the vector and matrix module (0x800990D8-0x80099D87).
+// Single precision throughout: every product and sum rounded on its own, sums in the order
+// the game takes them; lengths through the runtime's double square_root, rounded to single.
+#include <cmath>
+
+#include "game/math/guest_block.h"
+#include "game/math/math_image.h"
+#include "game/math/mtx44.h"
+#include "game/math/vec3.h"
+
+namespace {
+inline void ret_f1(Ctx* c, float v) { c->f[1][0] = c->f[1][1] = double(v); }
+inline float sq_sum(float x, float y, float z) { return (x * x + y * y) + z * z; }
+inline float root(Ctx* c, float s) { return float(call<double>(c, kCrtSquareRoot, s)); }
+}  // namespace
+
+GUEST_FN(800990D8, 216, "vec3_normalize") {
+  uint32_t a = c->r[3];
+  Vec3f v = vec3_read(a);
+  if (vec3_normalize_parts(c, v, true)) vec3_write(a, v);
+}
+
+GUEST_FN(800991B0, 184, "vec3_normalize_length") {
+  uint32_t a = c->r[3];
+  Vec3f v = vec3_read(a);
+  float len;
+  vec3_normalize_parts(c, v, false, &len);
+  vec3_write(a, v);
+  ret_f1(c, len);
+}
+
+GUEST_FN(80099268, 80, "vec3_length") {
+  Vec3f v = vec3_read(c->r[3]);
+  ret_f1(c, root(c, sq_sum(v.x, v.y, v.z)));
+}
+
+GUEST_FN(800992B8, 48, "vec3_length_sq") {
+  Vec3f v = vec3_read(c->r[3]);
+  ret_f1(c, sq_sum(v.x, v.y, v.z));
+}
+
+GUEST_FN(800992E8, 204, "vec3_triangle_normal") {
+  Vec3f A = vec3_read(c->r[3]), B = vec3_read(c->r[4]), C = vec3_read(c->r[5]);
+  Vec3f u{B.x - A.x, B.y - A.y, B.z - A.z}, w{C.x - B.x, C.y - B.y, C.z - B.z};
+  vec3_write(c->r[6], {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x});
+}
+
+// Output = a × b. The guest writes each component as it is done and reads a and b again for
+// the next, so an output equal to a or b goes through a temporary; reading both inputs whole
+// first gives the same bits on every path (partial overlaps are the caller's to avoid).
+GUEST_FN(800993B4, 168, "vec3_cross") {
+  uint32_t out = c->r[3];
+  float p[3], q[3];
+  load_f32s(c->r[4], p);
+  load_f32s(c->r[5], q);
+  float r[3] = {p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
+  store_f32s(out, r);
+}
+
+// The point is read whole before any store, so the output may be the input; column 3 takes
+// part only in the unused fourth lane. (An output overlapping the matrix is the caller's to
+// avoid.)
+GUEST_FN(8009945C, 336, "mtx44_transform_point") {
+  uint32_t out = c->r[3], in = c->r[4], mtx = c->r[5];
+  float p[3];
+  load_f32s(in, p);
+  if (plain_run(mtx, 64) && plain_run(out, 12)) {
+    // x', y', z' in three lanes, each ((x·m[0][k] + y·m[1][k]) + z·m[2][k]) + m[3][k].
+    __m128 r = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(p[0]), load4_be(mtx)),
+                                                _mm_mul_ps(_mm_set1_ps(p[1]), load4_be(mtx + 16))),
+                                     _mm_mul_ps(_mm_set1_ps(p[2]), load4_be(mtx + 32))),
+                          load4_be(mtx + 48));
+    store3_be(out, r);
+    return;
+  }
+  float m[16], r[3];
+  load_f32s(mtx, m);
+  for (int k = 0; k < 3; ++k) r[k] = ((p[0] * m[k] + p[1] * m[4 + k]) + p[2] * m[8 + k]) + m[12 + k];
+  store_f32s(out, r);
+}
+
+GUEST_FN(800995AC, 480, "mtx44_project_point") {
+  uint32_t out = c->r[3], in = c->r[4], m = c->r[5];
+  // The input point is read again for each coordinate.
+  auto col = [&](uint32_t k) {
+    return ((RF32(in) * RF32(m + k) + RF32(in + 4) * RF32(m + 16 + k)) +
+            RF32(in + 8) * RF32(m + 32 + k)) +
+           RF32(m + 48 + k);
+  };
+  float q = RF32(kImgOne) / col(12);
+  if (out == in) {
+    GuestFrame fr(c, 16);
+    uint32_t tmp = fr.at(0);
+    float x = col(0) * q, y = col(4) * q, z = col(8) * q;
+    vec3_write(tmp, {x, y, z});
+    call(c, kFnMemcpyFlush, out, tmp, 12u);
+  } else {
+    WF32(out, col(0) * q);
+    WF32(out + 4, col(4) * q);
+    WF32(out + 8, col(8) * q);
+  }
+}
+
+GUEST_FN(8009978C, 60, "vec3_distance_sq") {
+  Vec3f a = vec3_read(c->r[3]), b = vec3_read(c->r[4]);
+  ret_f1(c, sq_sum(b.x - a.x, b.y - a.y, b.z - a.z));
+}
+
+GUEST_FN(800997C8, 92, "vec3_distance") {
+  Vec3f a = vec3_read(c->r[3]), b = vec3_read(c->r[4]);
+  ret_f1(c, root(c, sq_sum(b.x - a.x, b.y - a.y, b.z - a.z)));
+}
+
+GUEST_FN(80099B14, 372, "points_bounds_cube_test") {
+  int32_t count = int32_t(c->r[3]);
+  uint32_t pts = c->r[4], box = c->r[5];
+  uint32_t lo = R32(kImgBoundsMinStart), hi = R32(kImgBoundsMaxStart);
+  for (uint32_t k = 0; k < 24; k += 8) {
+    W32(box + k, lo);
+    W32(box + k + 4, hi);
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    uint32_t p = pts + 12 * uint32_t(i);
+    for (uint32_t a = 0; a < 3; ++a)  // minima x, y, z
+      if (RF32(p + 4 * a) < RF32(box + 8 * a)) W32(box + 8 * a, R32(p + 4 * a));
+    for (uint32_t a = 0; a < 3; ++a)  // then maxima
+      if (RF32(p + 4 * a) > RF32(box + 8 * a + 4)) W32(box + 8 * a + 4, R32(p + 4 * a));
+    irq_check(c);
+  }
+  uint32_t result = 1;
+  for (uint32_t a = 0; a < 3 && result; ++a)
+    if (RF32(box + 8 * a) > RF32(kImgOne) || RF32(box + 8 * a + 4) < RF32(kImgMinusOne)) result = 0;
+  c->r[3] = result;
+}
+
+GUEST_FN(80099C88, 180, "mtx44_identity") {
+  uint32_t m = c->r[3], one = R32(kImgOne), zero = R32(kImgZero);
+  for (uint32_t k = 0; k < 64; k += 4) W32(m + k, (k % 20) == 0 ? one : zero);
+}
+
+GUEST_FN(80099D3C, 76, "mtx44_translation") {
+  uint32_t m = c->r[3], one = R32(kImgOne), zero = R32(kImgZero);
+  for (uint32_t k = 0; k < 48; k += 4) W32(m + k, (k % 20) == 0 ? one : zero);
+  WF32(m + 48, float(c->f[1][0]));
+  WF32(m + 52, float(c->f[2][0]));
+  WF32(m + 56, float(c->f[3][0]));
+  W32(m + 60, one);
+}

@@ -1,0 +1,76 @@
+// Colours and the small component-wise routines at the end of the vector and matrix module
+// (0x8009C040-0x8009C3AB).
+#include <bit>
+
+#include "game/math/math_image.h"
+#include "game/math/single.h"
+#include "game/math/vec3.h"
+
+namespace {
+inline void ret_f1(Ctx* c, float v) { c->f[1][0] = c->f[1][1] = double(v); }
+// A byte as a float, by the image's unsigned conversion constant (2^52).
+inline float byte_float(uint32_t v) {
+  return float(std::bit_cast<double>((uint64_t(0x43300000) << 32) | v) - RF64(kImgUnsignedBias));
+}
+}  // namespace
+
+// 0xAARRGGBB with red, green and blue scaled by alpha / 255, truncated.
+GUEST_FN(8009C040, 296, "colour_premultiply") {
+  uint32_t a = c->r[3] & 0xFF, rgb = c->r[4];
+  float t = byte_float(a) / RF32(kImgByteFull);
+  uint32_t result = a << 24;
+  for (int sh = 16; sh >= 0; sh -= 8) {
+    float p = byte_float((rgb >> sh) & 0xFF) * t;
+    result |= (uint32_t(fctiw(c, p, true)) & 0xFF) << sh;
+  }
+  c->r[3] = result;
+}
+
+GUEST_FN(8009C168, 28, "vec3_zero") {
+  uint32_t v = c->r[3], z = R32(kImgZero);
+  W32(v, z);
+  W32(v + 4, z);
+  W32(v + 8, z);
+}
+
+// Component by component, so the output may be an input.
+GUEST_FN(8009C184, 52, "vec3_add") {
+  uint32_t out = c->r[3], a = c->r[4], b = c->r[5];
+  for (uint32_t k = 0; k < 12; k += 4) WF32(out + k, RF32(a + k) + RF32(b + k));
+}
+
+GUEST_FN(8009C1B8, 52, "vec3_sub") {
+  uint32_t out = c->r[3], a = c->r[4], b = c->r[5];
+  for (uint32_t k = 0; k < 12; k += 4) WF32(out + k, RF32(a + k) - RF32(b + k));
+}
+
+// The factor is the caller's f1 as passed (single or double); each product is rounded once.
+GUEST_FN(8009C1EC, 40, "vec3_scale") {
+  uint32_t out = c->r[3], v = c->r[4];
+  double s = c->f[1][0];
+  for (uint32_t k = 0; k < 12; k += 4) WF32(out + k, sgl_mul(RF32(v + k), s));
+}
+
+GUEST_FN(8009C214, 48, "vec3_dot") {
+  Vec3f a = vec3_read(c->r[3]), b = vec3_read(c->r[4]);
+  ret_f1(c, (a.x * b.x + a.y * b.y) + a.z * b.z);
+}
+
+GUEST_FN(8009C244, 264, "mtx44_scale") {
+  uint32_t m = c->r[3];
+  double s = c->f[1][0];
+  float e[16];
+  for (uint32_t k = 0; k < 16; ++k) e[k] = RF32(m + 4 * k);
+  for (uint32_t k = 0; k < 16; ++k) WF32(m + 4 * k, sgl_mul(e[k], s));
+}
+
+GUEST_FN(8009C34C, 32, "float_abs") {
+  uint32_t bits = std::bit_cast<uint32_t>(float(c->f[1][0])) & 0x7FFFFFFFu;
+  ret_f1(c, std::bit_cast<float>(bits));
+}
+
+GUEST_FN(8009C36C, 64, "colour_from_rgb_bytes") {
+  uint32_t a = c->r[3] & 0xFF;
+  uint32_t rgb = ((c->r[4] & 0xFF) << 16) | ((c->r[5] & 0xFF) << 8) | (c->r[6] & 0xFF);
+  c->r[3] = call<uint32_t>(c, kFnColourPremultiply, a, rgb);
+}

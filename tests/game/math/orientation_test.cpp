@@ -1,0 +1,187 @@
+#include <cmath>
+
+#include "game/math/trig.h"
+#include "tests/game/math/math_support.h"
+
+namespace {
+constexpr uint32_t M = 0x80500000, INV = 0x80500100, F = 0x80500200, T = 0x80500210;
+constexpr uint32_t UP = 0x80500220, U = 0x80500230, OUT = 0x80500240, N = 0x80500250;
+constexpr uint32_t P = 0x80500260, TABLE = 0x80600000;
+
+class OrientationTest : public MathTest {
+ protected:
+  void turn(uint32_t inv, float fx, float fy, float fz, float tx, float ty, float tz, uint32_t flag = 0) {
+    put_vec3(F, fx, fy, fz);
+    put_vec3(T, tx, ty, tz);
+    c.r[3] = M, c.r[4] = inv, c.r[5] = F, c.r[6] = T, c.r[7] = flag;
+    dispatch(&c, kFnMtx44TurnToward);
+  }
+  Vec3f apply(uint32_t m, float x, float y, float z) {
+    put_vec3(P, x, y, z);
+    c.r[3] = P, c.r[4] = P, c.r[5] = m;
+    dispatch(&c, kFnMtx44TransformPoint);
+    return vec3_read(P);
+  }
+  static void expect_vec(const Vec3f& v, float x, float y, float z, float tol = 1e-6f) {
+    EXPECT_NEAR(v.x, x, tol);
+    EXPECT_NEAR(v.y, y, tol);
+    EXPECT_NEAR(v.z, z, tol);
+  }
+};
+
+TEST_F(OrientationTest, PlaneDirection) {
+  // Any null address: nothing written.
+  put_vec3(OUT, 9, 9, 9);
+  for (int i = 0; i < 4; ++i) {
+    uint32_t args[4] = {OUT, F, T, N};
+    args[i] = 0;
+    c.r[3] = args[0], c.r[4] = args[1], c.r[5] = args[2], c.r[6] = args[3];
+    dispatch(&c, kFnVec3PlaneDirection);
+  }
+  EXPECT_EQ(vec3_bits(OUT), bits3(9, 9, 9));
+
+  // b - a already unit and perpendicular to n: exactly b - a, no square root.
+  put_vec3(F, 1, 2, 3);
+  put_vec3(T, 1.6f, 2.8f, 3);
+  put_vec3(N, 0, 0, 1);
+  c.r[3] = OUT, c.r[4] = F, c.r[5] = T, c.r[6] = N;
+  dispatch(&c, kFnVec3PlaneDirection);
+  EXPECT_EQ(vec3_bits(OUT), bits3(1.6f - 1.0f, 2.8f - 2.0f, 0.0f));
+  EXPECT_EQ(fk->sqrt_.count(), 0u);
+
+  // General case: the normal component removed, then normalised; output may be a.
+  put_vec3(F, 0, 0, 0);
+  put_vec3(T, 3, 5, 4);
+  put_vec3(N, 0, 1, 0);
+  c.r[3] = F, c.r[4] = F, c.r[5] = T, c.r[6] = N;
+  dispatch(&c, kFnVec3PlaneDirection);
+  expect_vec(vec3_read(F), 0.6f, 0.0f, 0.8f);
+  EXPECT_EQ(fk->sqrt_.count(), 1u);
+
+  // Direction along the normal: the zero vector.
+  put_vec3(T, 0, 2, 0);
+  put_vec3(F, 0, 0, 0);
+  c.r[3] = OUT, c.r[4] = F, c.r[5] = T, c.r[6] = N;
+  dispatch(&c, kFnVec3PlaneDirection);
+  EXPECT_EQ(vec3_bits(OUT), bits3(0, 0, 0));
+}
+
+TEST_F(OrientationTest, TurnTowardSameDirectionIsTheIdentity) {
+  put_mtx(INV, Mtx{});
+  turn(INV, 0.6f, 0.8f, 0, 0.6f, 0.8f, 0);
+  EXPECT_EQ(mtx_bits(M), mtx_bits(identity_mtx()));
+  EXPECT_EQ(mtx_bits(INV), mtx_bits(identity_mtx()));
+}
+
+TEST_F(OrientationTest, TurnTowardOppositeDirections) {
+  // Not along z: a half turn about (-f.y, f.x, 0) normalised; the inverse is a copy of M.
+  {
+    Fake axis_spy(kFnMtx44RotationAxis, [](Ctx* c) {
+      put_vec3(c->r[3], RF32(c->r[4]), RF32(c->r[4] + 4), RF32(c->r[4] + 8));
+    });
+    turn(INV, 0.6f, 0.8f, 0, -0.6f, -0.8f, 0);
+    ASSERT_EQ(axis_spy.count(), 1u);
+    EXPECT_EQ(axis_spy.call(0).farg(0), double(img::kPi));
+    EXPECT_NEAR(RF32(M), -0.8f, 1e-6);
+    EXPECT_NEAR(RF32(M + 4), 0.6f, 1e-6);
+    EXPECT_EQ(RF32(M + 8), 0.0f);
+    ASSERT_EQ(fk->memcpy_flush.count(), 1u);
+    EXPECT_EQ(fk->memcpy_flush.call(0).arg(0), INV);
+    EXPECT_EQ(fk->memcpy_flush.call(0).arg(1), M);
+    EXPECT_EQ(fk->memcpy_flush.call(0).arg(2), 64u);
+  }
+  turn(INV, 0.6f, 0.8f, 0, -0.6f, -0.8f, 0);
+  expect_vec(apply(M, 0.6f, 0.8f, 0), -0.6f, -0.8f, 0);
+  EXPECT_EQ(mtx_bits(INV), mtx_bits(M));
+
+  // Along z: the image's fixed axis (1, 0, 0 here), copied in with memcpy_flush.
+  fk->memcpy_flush.calls();
+  turn(0, 0, 0, -1, 0, 0, 1);
+  expect_vec(apply(M, 0, 0, -1), 0, 0, 1);
+  expect_vec(apply(M, 0, 1, 0), 0, -1, 0);  // about x
+  EXPECT_EQ(fk->memcpy_flush.calls().back().arg(1), kImgTurnFixedAxis);
+  EXPECT_EQ(fk->memcpy_flush.calls().back().arg(2), 12u);
+}
+
+TEST_F(OrientationTest, TurnTowardGeneralCaseAndItsInverse) {
+  put_mtx(INV, Mtx{});
+  turn(0, 1, 0, 0, 0, 1, 0);
+  EXPECT_EQ(mtx_bits(INV), mtx_bits(Mtx{}));  // r4 = 0: only M written
+  expect_vec(apply(M, 1, 0, 0), 0, 1, 0);
+  turn(INV, 0.6f, 0, 0.8f, 0, 1, 0);
+  expect_vec(apply(M, 0.6f, 0, 0.8f), 0, 1, 0);
+  expect_vec(apply(INV, 0, 1, 0), 0.6f, 0, 0.8f);
+}
+
+TEST_F(OrientationTest, TurnTowardFlagSelectsTheTableArcCosine) {
+  Fake axis_spy(kFnMtx44RotationAxis);
+  for (uint32_t i = 0; i < 2048; ++i) put_f32(TABLE + 4 * i, float(i));
+  put_u32(kTrigArcCosTable, TABLE);
+  put_f32(kTrigArcScale, 1024.0f);
+  // d = 0.5: table index trunc(1.5 · 1024) = 1536; the runtime gives acos(0.5).
+  const float h = std::sqrt(0.75f);
+  turn(INV, 1, 0, 0, 0.5f, h, 0, 0x100);  // only the low byte counts: runtime
+  turn(INV, 1, 0, 0, 0.5f, h, 0, 1);
+  ASSERT_EQ(axis_spy.count(), 4u);
+  EXPECT_EQ(axis_spy.call(0).farg(0), double(float(std::acos(0.5))));
+  EXPECT_EQ(axis_spy.call(1).farg(0), -double(float(std::acos(0.5))));
+  EXPECT_EQ(axis_spy.call(2).farg(0), 1536.0);
+  EXPECT_EQ(axis_spy.call(3).farg(0), -1536.0);
+  EXPECT_EQ(fk->acos_.count(), 1u);
+}
+
+TEST_F(OrientationTest, AimRollsTheUpAxisTowardTheDesiredUp) {
+  // Forward already on the aim and up already the desired up: e = 1, roll 0, the identity.
+  put_vec3(F, 1, 0, 0);
+  put_vec3(UP, 0, 1, 0);
+  put_vec3(T, 1, 0, 0);
+  put_vec3(U, 0, 1, 0);
+  c.r[3] = M, c.r[4] = F, c.r[5] = UP, c.r[6] = T, c.r[7] = U, c.r[8] = 0;
+  dispatch(&c, kFnMtx44Aim);
+  for (int k = 0; k < 16; ++k) EXPECT_EQ(RF32(M + 4 * k), identity_mtx()[k]) << k;
+  // A quarter roll either way; the sign comes from n = p × u against the forward axis.
+  for (float uz : {1.0f, -1.0f}) {
+    put_vec3(U, 0, 0, uz);
+    c.r[3] = M, c.r[4] = F, c.r[5] = UP, c.r[6] = T, c.r[7] = U, c.r[8] = 0;
+    dispatch(&c, kFnMtx44Aim);
+    expect_vec(apply(M, 1, 0, 0), 1, 0, 0);
+    expect_vec(apply(M, 0, 1, 0), 0, 0, uz);
+  }
+  // Turned first (forward +z onto +x), then rolled about the aim.
+  put_vec3(F, 0, 0, 1);
+  put_vec3(U, 0, 0, 1);
+  c.r[3] = M, c.r[4] = F, c.r[5] = UP, c.r[6] = T, c.r[7] = U, c.r[8] = 0;
+  dispatch(&c, kFnMtx44Aim);
+  expect_vec(apply(M, 0, 0, 1), 1, 0, 0, 1e-3f);
+  expect_vec(apply(M, 0, 1, 0), 0, 0, 1, 1e-3f);
+}
+
+TEST_F(OrientationTest, ToAngles) {
+  put_mtx(M, identity_mtx());
+  c.r[3] = M, c.r[4] = OUT;
+  dispatch(&c, kFnMtx44ToAngles);
+  expect_vec(vec3_read(OUT), 0, 0, 0, 0);
+
+  // A matrix of rotation_xyz gives its angles back.
+  put_vec3(P, 0, 0, 0);
+  put_vec3(N, 0.3f, -0.7f, 1.1f);
+  c.r[3] = M, c.r[4] = P, c.r[5] = N;
+  dispatch(&c, kFnMtx44RotationXyz);
+  c.r[3] = M, c.r[4] = OUT;
+  dispatch(&c, kFnMtx44ToAngles);
+  expect_vec(vec3_read(OUT), 0.3f, -0.7f, 1.1f, 2e-6f);
+
+  // M[1][2] = 1: the cosine of the first angle is below the threshold; the second angle is 0
+  // and the third the arc tangent of M[1][0] over M[1][1], unscaled.
+  Mtx g = identity_mtx();
+  g[6] = 1.0f, g[4] = 0.5f, g[5] = -0.25f;
+  put_mtx(M, g);
+  c.r[3] = M, c.r[4] = OUT;
+  dispatch(&c, kFnMtx44ToAngles);
+  EXPECT_EQ(RF32(OUT), float(M_PI / 2));
+  EXPECT_EQ(R32(OUT + 4), 0u);
+  EXPECT_EQ(RF32(OUT + 8), float(std::atan2(0.5, -0.25)));
+  EXPECT_EQ(fk->atan2_.calls().back().farg(0), 0.5);
+  EXPECT_EQ(fk->atan2_.calls().back().farg(1), -0.25);
+}
+}  // namespace

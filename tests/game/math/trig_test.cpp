@@ -1,0 +1,158 @@
+#include <cmath>
+
+#include "game/math/trig.h"
+#include "tests/game/math/math_support.h"
+
+namespace {
+constexpr uint32_t kHeap = 0x80600000;  // five 8 KiB blocks from here
+constexpr uint32_t OUT = 0x80500000;
+
+class TrigTest : public MathTest {
+ protected:
+  void SetUp() override {
+    MathTest::SetUp();
+    alloc = std::make_unique<Fake>(kFnMemAlloc, [this](Ctx* c) {
+      c->r[3] = fail_next ? 0 : kHeap + 0x2000 * next++;
+      fail_next = false;
+    });
+  }
+  void TearDown() override {
+    alloc.reset();
+    MathTest::TearDown();
+  }
+  void init() { dispatch(&c, kFnTrigTablesInit); }
+  float lookup(uint32_t fn, double x) {
+    c.f[1][0] = x;
+    dispatch(&c, fn);
+    return float(c.f[1][0]);
+  }
+  std::unique_ptr<Fake> alloc;
+  uint32_t next = 0;
+  bool fail_next = false;
+};
+
+TEST_F(TrigTest, InitAllocatesFiveTablesAndFillsThem) {
+  init();
+  ASSERT_EQ(alloc->count(), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(alloc->call(i).arg(0), 0x2000u);
+    EXPECT_EQ(alloc->call(i).arg(1), 4u);
+  }
+  EXPECT_EQ(R32(kTrigCosTable), kHeap);
+  EXPECT_EQ(R32(kTrigSinTable), kHeap + 0x2000);
+  EXPECT_EQ(R32(kTrigTanTable), kHeap + 0x4000);
+  EXPECT_EQ(R32(kTrigArcCosTable), kHeap + 0x6000);
+  EXPECT_EQ(R32(kTrigArcSinTable), kHeap + 0x8000);
+  EXPECT_EQ(RF32(kTrigAngleScale), 325.94932f);
+  EXPECT_EQ(RF32(kTrigArcScale), 1024.0f);
+  // Entry i holds the function of the i-th accumulated single step.
+  float a = 0;
+  for (int i = 0; i < 5; ++i) a = a + 0.0030679616f;
+  EXPECT_EQ(RF32(kHeap + 0x2000 + 20), float(std::sin(double(a))));
+  EXPECT_EQ(RF32(kHeap + 20), float(std::cos(double(a))));
+  EXPECT_EQ(RF32(kHeap + 0x4000 + 20), float(std::tan(double(a))));
+  float x = -1.0f;
+  for (int i = 0; i < 3; ++i) x = x + 1.0f / 1024.0f;
+  EXPECT_EQ(RF32(kHeap + 0x6000 + 12), float(std::acos(double(x))));
+  EXPECT_EQ(RF32(kHeap + 0x8000 + 12), float(std::asin(double(x))));
+  EXPECT_EQ(RF32(kHeap + 0x6000), float(M_PI));  // acos(-1)
+  // 2,048 steps per table and three runtime calls per angle entry, two per arc entry.
+  EXPECT_EQ(fk->sin_.count(), 2048u);
+  EXPECT_EQ(fk->tan_.count(), 2048u);
+  EXPECT_EQ(fk->acos_.count(), 2048u);
+  EXPECT_EQ(fk->asin_.count(), 2048u);
+}
+
+TEST_F(TrigTest, FillStopsAtTheEndOfTheTable) {
+  put_f32(kImgTrigAngleStep, 1e-4f);  // would need 62,832 entries
+  put_u32(kHeap + 0x2000 + 0x2000 - 4, 0);
+  init();
+  EXPECT_EQ(fk->sin_.count(), 2048u);
+  EXPECT_EQ(R32(kHeap + 0x6000), f32_bits(float(M_PI)));  // the next block is untouched by it
+}
+
+TEST_F(TrigTest, FailedAllocationLeavesAZeroTableAndLookupsUseTheRuntime) {
+  fail_next = true;  // the cosine table
+  init();
+  EXPECT_EQ(R32(kTrigCosTable), 0u);
+  size_t cos_calls = fk->cos_.count();
+  EXPECT_EQ(lookup(kFnTrigCos, 1.0), float(std::cos(1.0)));
+  EXPECT_EQ(fk->cos_.count(), cos_calls + 1);
+}
+
+TEST_F(TrigTest, SinAndCosLookups) {
+  init();
+  const float end = img::kAngleEnd;
+  float step_last = std::nextafter(end, 0.0f) - 0.01f;  // beyond the tolerance below the end
+  int32_t last = int32_t(step_last * 325.94932f);
+  struct Case {
+    uint32_t fn;
+    double angle;
+    float want;
+    bool runtime;
+  } cases[] = {
+      {kFnTrigSin, 0.0, 0.0f, false},
+      {kFnTrigSin, -0.0, 0.0f, false},
+      {kFnTrigCos, 0.0, 1.0f, false},
+      {kFnTrigCos, -0.0, 1.0f, false},
+      {kFnTrigSin, 1.0, RF32(kHeap + 0x2000 + 4 * 325), false},  // trunc(1.0 · scale)
+      {kFnTrigSin, 1.001, RF32(kHeap + 0x2000 + 4 * 326), false},
+      {kFnTrigSin, step_last, RF32(kHeap + 0x2000 + 4 * uint32_t(last)), false},
+      {kFnTrigSin, end, 0.0f, false},  // at the end: the end values
+      {kFnTrigCos, end, 1.0f, false},
+      {kFnTrigSin, end - 5e-5, 0.0f, false},  // within the tolerance
+      {kFnTrigCos, end - 5e-5, 1.0f, false},
+      {kFnTrigSin, end + 5e-5, float(std::sin(double(end) + 5e-5)), true},  // above: runtime
+      {kFnTrigSin, -2 * M_PI, float(std::sin(-2 * M_PI)), true},
+      {kFnTrigCos, -0.5, float(std::cos(-0.5)), true},
+      {kFnTrigSin, NAN, 0.0f, false},  // entry 0
+      {kFnTrigCos, NAN, 1.0f, false},
+  };
+  for (const Case& k : cases) {
+    size_t before = fk->sin_.count() + fk->cos_.count();
+    EXPECT_EQ(f32_bits(lookup(k.fn, k.angle)), f32_bits(k.want)) << k.angle;
+    EXPECT_EQ(fk->sin_.count() + fk->cos_.count() - before, k.runtime ? 1u : 0u) << k.angle;
+  }
+  // Angles in one entry give the same value: no interpolation.
+  EXPECT_EQ(lookup(kFnTrigSin, 0.998), lookup(kFnTrigSin, 1.0));
+}
+
+TEST_F(TrigTest, IndexIsClampedToTheTable) {
+  init();
+  put_f32(kTrigAngleScale, 1e6f);  // a scale that would reach far past the block
+  EXPECT_EQ(lookup(kFnTrigSin, 3.0), RF32(kHeap + 0x2000 + 4 * 2047));
+  put_f32(kTrigArcScale, 1e6f);
+  EXPECT_EQ(lookup(kFnTrigArcLookup, 0.5), RF32(kHeap + 0x6000 + 4 * 2047));
+}
+
+TEST_F(TrigTest, ArcLookup) {
+  init();
+  struct Case {
+    double x;
+    uint32_t want_bits;
+  } cases[] = {
+      {1.0, f32_bits(0.0f)},
+      {2.5, f32_bits(0.0f)},
+      {-1.0, f32_bits(img::kPi)},
+      {-7.0, f32_bits(img::kPi)},
+      {-1.0 + 1e-7, R32(kHeap + 0x6000)},  // index trunc(single(1 + x) · 1024) = 0
+      {-1.0 + 1.5 / 1024, R32(kHeap + 0x6000 + 4)},
+      {0.0, R32(kHeap + 0x6000 + 4 * 1024)},
+      {NAN, R32(kHeap + 0x6000)},
+  };
+  for (const Case& k : cases) EXPECT_EQ(f32_bits(lookup(kFnTrigArcLookup, k.x)), k.want_bits) << k.x;
+  EXPECT_EQ(fk->acos_.count(), 2048u);  // only the fill called the runtime
+}
+
+TEST_F(TrigTest, SinCosUsesTheRuntimeWithoutTables) {
+  c.r[3] = OUT, c.r[4] = OUT + 4, c.f[1][0] = 0.75;
+  dispatch(&c, kFnTrigSinCos);
+  EXPECT_EQ(RF32(OUT), float(std::sin(0.75)));
+  EXPECT_EQ(RF32(OUT + 4), float(std::cos(0.75)));
+  EXPECT_EQ(alloc->count(), 0u);
+  EXPECT_EQ(fake_call_order(), (std::vector<uint32_t>{kCrtSine, kCrtCosine}));
+  c.r[3] = OUT, c.r[4] = OUT, c.f[1][0] = 0.75;  // same address: the cosine stays
+  dispatch(&c, kFnTrigSinCos);
+  EXPECT_EQ(RF32(OUT), float(std::cos(0.75)));
+}
+}  // namespace

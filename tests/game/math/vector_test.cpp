@@ -1,0 +1,229 @@
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "tests/game/math/math_support.h"
+
+namespace {
+constexpr uint32_t A = 0x80500000, B = 0x80500100, C = 0x80500200, OUT = 0x80500300;
+
+class Vec3Test : public MathTest {};
+
+// Output separate, equal to a, equal to b: the same bits every time.
+TEST_F(Vec3Test, ComponentWiseRoutinesAllowTheOutputToBeAnInput) {
+  struct Case {
+    uint32_t fn;
+    bool scale;
+  } cases[] = {{kFnVec3Add, false}, {kFnVec3Sub, false}, {kFnVec3Scale, true}};
+  for (const Case& k : cases) {
+    std::array<uint32_t, 3> first{};
+    for (uint32_t out : {OUT, A, B}) {
+      put_vec3(A, 1.5f, -2.25f, 1e-3f);
+      put_vec3(B, 0.1f, 7.0f, -3.0f);
+      c.r[3] = out, c.r[4] = A, c.r[5] = B, c.f[1][0] = 0.3f;
+      dispatch(&c, k.fn);
+      if (out == OUT) {
+        first = vec3_bits(OUT);
+      } else if (!(k.scale && out == B)) {
+        EXPECT_EQ(vec3_bits(out), first) << std::hex << k.fn;
+      }
+    }
+  }
+  put_vec3(A, 1.5f, -2.25f, 1e-3f);
+  put_vec3(B, 0.1f, 7.0f, -3.0f);
+  c.r[3] = OUT, c.r[4] = A, c.r[5] = B;
+  dispatch(&c, kFnVec3Add);
+  EXPECT_EQ(vec3_bits(OUT), bits3(1.5f + 0.1f, -2.25f + 7.0f, 1e-3f - 3.0f));
+  dispatch(&c, kFnVec3Sub);
+  EXPECT_EQ(vec3_bits(OUT), bits3(1.5f - 0.1f, -2.25f - 7.0f, 1e-3f + 3.0f));
+}
+
+TEST_F(Vec3Test, ScaleRoundsTheProductWithADoubleFactorOnce) {
+  // (1 + 2^-23) × (1 + 2^-24 - 2^-47) lies 2^-70 below a single midpoint: rounded once it goes
+  // down; rounded to double first it lands on the midpoint and goes up (to even).
+  float x = 1.0f + std::ldexp(1.0f, -23);
+  double s = 1.0 + std::ldexp(1.0, -24) - std::ldexp(1.0, -47);
+  put_vec3(A, x, 1.0f, 0.0f);
+  c.r[3] = OUT, c.r[4] = A, c.f[1][0] = s;
+  dispatch(&c, kFnVec3Scale);
+  EXPECT_EQ(R32(OUT), f32_bits(x));
+  EXPECT_EQ(R32(OUT + 4), f32_bits(float(s)));
+  EXPECT_NE(f32_bits(float(double(x) * s)), R32(OUT));  // the double-rounded answer differs
+}
+
+TEST_F(Vec3Test, ZeroStoresTheImageZero) {
+  put_vec3(A, 1, 2, 3);
+  put_f32(kImgZero, -0.0f);  // the image word is stored as it is
+  c.r[3] = A;
+  dispatch(&c, kFnVec3Zero);
+  EXPECT_EQ(vec3_bits(A), bits3(-0.0f, -0.0f, -0.0f));
+}
+
+TEST_F(Vec3Test, ReductionsRoundEachTermAndAddInOrder) {
+  // x·x = 1 + 2^-11 + 2^-24 rounds to 1 + 2^-11; + z·z (2^-24) ties back to it. Summing in
+  // double would give 1 + 2^-11 + 2^-23.
+  float x = 1.0f + std::ldexp(1.0f, -12), z = std::ldexp(1.0f, -12);
+  float want = 1.0f + std::ldexp(1.0f, -11);
+  put_vec3(A, x, 0.0f, z);
+  c.r[3] = A;
+  dispatch(&c, kFnVec3LengthSq);
+  EXPECT_EQ(f32_bits(float(c.f[1][0])), f32_bits(want));
+  put_vec3(B, x, 0.0f, z);
+  c.r[3] = A, c.r[4] = B;
+  dispatch(&c, kFnVec3Dot);
+  EXPECT_EQ(f32_bits(float(c.f[1][0])), f32_bits(want));
+  // Order (x + y) + z: 1e8 - 1e8 + 1 = 1, where x + (y + z) would give 0.
+  put_vec3(A, 1e4f, 1e4f, 1.0f);
+  put_vec3(B, 1e4f, -1e4f, 1.0f);
+  dispatch(&c, kFnVec3Dot);
+  EXPECT_EQ(c.f[1][0], 1.0);
+  // Distance: differences b - a rounded, then squared.
+  put_vec3(A, 1, 2, 3);
+  put_vec3(B, 4, 6, 3);
+  c.r[3] = A, c.r[4] = B;
+  dispatch(&c, kFnVec3DistanceSq);
+  EXPECT_EQ(c.f[1][0], 25.0);
+  dispatch(&c, kFnVec3Distance);
+  EXPECT_EQ(c.f[1][0], 5.0);
+  EXPECT_EQ(fk->sqrt_.call(0).farg(0), 25.0);
+}
+
+TEST_F(Vec3Test, LengthAndDistanceOfNothingAreZero) {
+  put_vec3(A, 0, 0, 0);
+  put_vec3(B, -2.5f, 1, 8);
+  put_vec3(C, -2.5f, 1, 8);
+  struct Case {
+    uint32_t fn, r3, r4;
+  } cases[] = {{kFnVec3Length, A, 0}, {kFnVec3Distance, B, C}};
+  for (const Case& k : cases) {
+    c.r[3] = k.r3, c.r[4] = k.r4, c.f[1][0] = 99;
+    dispatch(&c, k.fn);
+    EXPECT_EQ(f32_bits(float(c.f[1][0])), 0u);
+  }
+  put_vec3(A, 3, 4, 12);
+  c.r[3] = A;
+  dispatch(&c, kFnVec3Length);
+  EXPECT_EQ(c.f[1][0], 13.0);
+}
+
+TEST_F(Vec3Test, CrossWithAliasedOutputMatchesSeparateOutput) {
+  const float a[3] = {1.25f, -3.0f, 0.7f}, b[3] = {2.0f, 0.3f, -5.5f};
+  put_vec3(A, a[0], a[1], a[2]);
+  put_vec3(B, b[0], b[1], b[2]);
+  c.r[3] = OUT, c.r[4] = A, c.r[5] = B;
+  dispatch(&c, kFnVec3Cross);
+  auto want = bits3(a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]);
+  EXPECT_EQ(vec3_bits(OUT), want);
+  for (uint32_t out : {A, B}) {
+    put_vec3(A, a[0], a[1], a[2]);
+    put_vec3(B, b[0], b[1], b[2]);
+    c.r[3] = out, c.r[4] = A, c.r[5] = B;
+    dispatch(&c, kFnVec3Cross);
+    EXPECT_EQ(vec3_bits(out), want);
+  }
+  // a × a, in place too.
+  put_vec3(A, 0.1f, 0.2f, 0.3f);
+  c.r[3] = A, c.r[4] = A, c.r[5] = A;
+  dispatch(&c, kFnVec3Cross);
+  EXPECT_EQ(vec3_bits(A), bits3(0, 0, 0));
+  // Handedness: x × y = z.
+  put_vec3(A, 1, 0, 0);
+  put_vec3(B, 0, 1, 0);
+  c.r[3] = OUT, c.r[4] = A, c.r[5] = B;
+  dispatch(&c, kFnVec3Cross);
+  EXPECT_EQ(vec3_bits(OUT), bits3(0, 0, 1));
+}
+
+TEST_F(Vec3Test, TriangleNormalFollowsTheWinding) {
+  auto normal = [&](uint32_t p, uint32_t q, uint32_t r, uint32_t out) {
+    c.r[3] = p, c.r[4] = q, c.r[5] = r, c.r[6] = out;
+    dispatch(&c, kFnVec3TriangleNormal);
+    return vec3_bits(out);
+  };
+  put_vec3(A, 0, 0, 0);
+  put_vec3(B, 2, 0, 0);
+  put_vec3(C, 2, 3, 0);
+  EXPECT_EQ(normal(A, B, C, OUT), bits3(0, 0, 6));  // (B-A) × (C-B) = (2,0,0) × (0,3,0)
+  EXPECT_EQ(normal(A, C, B, OUT), bits3(0, 0, -6));
+  EXPECT_EQ(normal(A, B, C, B), bits3(0, 0, 6));  // output may be any of the points
+  put_vec3(B, 2, 0, 0);
+  put_vec3(C, 4, 0, 0);  // B - A == C - B
+  EXPECT_EQ(normal(A, B, C, OUT), bits3(0, 0, 0));
+}
+
+TEST_F(Vec3Test, NormalizeRules) {
+  struct Case {
+    float in[3];
+    bool unit_test;  // vec3_normalize (true) or vec3_normalize_length
+    size_t sqrt_calls;
+    float want[3];
+    float len;
+  } cases[] = {
+      // Within the tolerance of unit length: left exactly as it is, no square root.
+      {{0.6f, 0.8f, 0.000001f}, true, 0, {0.6f, 0.8f, 0.000001f}, 0},
+      {{0, 0, 0}, true, 0, {0, 0, 0}, 0},
+      {{0, 0, 0}, false, 0, {0, 0, 0}, 0},
+      {{NAN, 1, 2}, true, 0, {0, 0, 0}, 0},
+      {{1, NAN, 2}, false, 0, {0, 0, 0}, 0},
+      {{0, 0, -2}, true, 1, {0, 0, -1}, 0},
+      {{0, 0, -2}, false, 1, {0, 0, -1}, 2},
+  };
+  for (const Case& k : cases) {
+    fk.reset();
+    fk = std::make_unique<MathFakes>();
+    put_vec3(A, k.in[0], k.in[1], k.in[2]);
+    c.r[3] = A, c.f[1][0] = 77;
+    dispatch(&c, k.unit_test ? kFnVec3Normalize : kFnVec3NormalizeLength);
+    EXPECT_EQ(vec3_bits(A), bits3(k.want[0], k.want[1], k.want[2])) << k.in[0];
+    EXPECT_EQ(fk->sqrt_.count(), k.sqrt_calls);
+    if (!k.unit_test) {
+      EXPECT_EQ(c.f[1][0], double(k.len));
+    }
+  }
+}
+
+TEST_F(Vec3Test, NormalizeLengthDividesEvenAUnitVector) {
+  float v[3] = {0.6f, 0.8f, 0.000001f};
+  float s = (v[0] * v[0] + v[1] * v[1]) + v[2] * v[2];
+  float len = float(std::sqrt(double(s)));
+  float inv = 1.0f / len;
+  put_vec3(A, v[0], v[1], v[2]);
+  c.r[3] = A;
+  dispatch(&c, kFnVec3NormalizeLength);
+  EXPECT_EQ(vec3_bits(A), bits3(v[0] * inv, v[1] * inv, v[2] * inv));
+  EXPECT_EQ(c.f[1][0], double(len));
+  EXPECT_EQ(fk->sqrt_.count(), 1u);
+}
+
+TEST_F(Vec3Test, NormalizeMultipliesByTheReciprocalLength) {
+  // For (3, 14, 0) the product with single(1 / len) differs from the quotient by len.
+  float len = float(std::sqrt(205.0));
+  float inv = 1.0f / len;
+  ASSERT_NE(f32_bits(3.0f * inv), f32_bits(3.0f / len));
+  put_vec3(A, 3, 14, 0);
+  c.r[3] = A;
+  dispatch(&c, kFnVec3Normalize);
+  EXPECT_EQ(vec3_bits(A), bits3(3.0f * inv, 14.0f * inv, 0.0f));
+}
+
+TEST_F(Vec3Test, FloatAbs) {
+  struct Case {
+    double in;
+    uint32_t want;
+  } cases[] = {
+      {-0.0, 0x00000000},
+      {-2.5, f32_bits(2.5f)},
+      {3.0, f32_bits(3.0f)},
+      {-0.1, f32_bits(float(0.1))},  // the single rounding of a double argument
+      {-std::numeric_limits<double>::infinity(), 0x7F800000},
+  };
+  for (const Case& k : cases) {
+    c.f[1][0] = k.in;
+    dispatch(&c, kFnFloatAbs);
+    EXPECT_EQ(f32_bits(float(c.f[1][0])), k.want) << k.in;
+  }
+  c.f[1][0] = double(std::bit_cast<float>(0xFFC12345u));
+  dispatch(&c, kFnFloatAbs);
+  EXPECT_EQ(f32_bits(float(c.f[1][0])), 0x7FC12345u);  // NaN keeps its payload, sign cleared
+}
+}  // namespace
