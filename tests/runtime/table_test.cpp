@@ -159,3 +159,17 @@ TEST(RuntimeTableDeathTest, DispatchOfAMissingAddressEndsWithStatus2) {
       "\\[dispatch\\] no function at 817E0030 \\(inside test_caller\\) lr=8000ABCD");
 }
 }  // namespace
+
+namespace {
+TEST_F(RuntimeTableTest, FakesAtOneAddressStackInAnyOrder) {
+  auto outer = std::make_unique<Fake>(0x817E0000);
+  outer->returns(1);
+  auto inner = std::make_unique<Fake>(0x817E0000);
+  inner->returns(2);
+  EXPECT_EQ(call<uint32_t>(&c, 0x817E0000, 5u, 5u), 2u);
+  outer.reset();  // the older one ends first: the newer still answers
+  EXPECT_EQ(call<uint32_t>(&c, 0x817E0000, 5u, 5u), 2u);
+  inner.reset();
+  EXPECT_EQ(call<uint32_t>(&c, 0x817E0000, 5u, 5u), 10u) << "the real entry is back";
+}
+}  // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/guest_test.h"
 
 #include <array>
+#include <map>
 #include <utility>
 
 #include "runtime/runtime.h"
@@ -52,6 +53,16 @@ constexpr std::array<HostFn, sizeof...(I)> make_trampolines(std::integer_sequenc
   return {&fake_trampoline<I>...};
 }
 constexpr auto kTrampolines = make_trampolines(std::make_integer_sequence<int, kFakeSlots>{});
+
+// Fakes stacked at one address, newest last, over the entry that was there before the first.
+struct FakeStack {
+  HostFn original = nullptr;
+  std::vector<int> slots;
+};
+std::map<uint32_t, FakeStack>& fake_stacks() {
+  static std::map<uint32_t, FakeStack> stacks;
+  return stacks;
+}
 }  // namespace
 
 std::vector<uint32_t>& fake_call_order() {
@@ -68,11 +79,22 @@ Fake::Fake(uint32_t addr, std::function<void(Ctx*)> body) : addr_(addr), body_(s
     }
   if (slot_ < 0) throw std::runtime_error("too many fakes at once");
   g_fake_slots[slot_] = this;
-  previous_ = fn_override(addr, kTrampolines[slot_]);
+  FakeStack& st = fake_stacks()[addr];
+  HostFn before = fn_override(addr, kTrampolines[slot_]);
+  if (st.slots.empty()) st.original = before;
+  st.slots.push_back(slot_);
 }
 
+// Fakes may end in any order: the newest one still alive answers, else the original entry.
 Fake::~Fake() {
-  fn_override(addr_, previous_);
+  FakeStack& st = fake_stacks()[addr_];
+  std::erase(st.slots, slot_);
+  if (st.slots.empty()) {
+    fn_override(addr_, st.original);
+    fake_stacks().erase(addr_);
+  } else {
+    fn_override(addr_, kTrampolines[st.slots.back()]);
+  }
   g_fake_slots[slot_] = nullptr;
 }
 

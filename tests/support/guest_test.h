@@ -44,7 +44,8 @@ struct FakeCall {
 };
 
 // A fake at a guest address for the length of one scope: records each call and runs `body`
-// (if any). The entry that was there is restored when it goes away.
+// (if any). Fakes at one address stack: the newest alive answers, and the entry that was there
+// before the first comes back when the last goes away, whatever order they end in.
 class Fake {
  public:
   explicit Fake(uint32_t addr, std::function<void(Ctx*)> body = {});
@@ -67,7 +68,6 @@ class Fake {
  private:
   uint32_t addr_;
   int slot_;
-  HostFn previous_;
   std::function<void(Ctx*)> body_;
   std::vector<FakeCall> calls_;
 };
