@@ -99,8 +99,7 @@ GUEST_FN(80013DC0, 420, "test_view_setup") {
   call(c, kApplyTexcoord);
 
   GuestFrame fr(c, 64 + 3 * 12 + 32);
-  uint32_t proj = fr.at(0), eye = fr.at(64), up = fr.at(76), target = fr.at(88),
-           tex = fr.at(100);
+  uint32_t proj = fr.at(0), eye = fr.at(64), up = fr.at(76), target = fr.at(88), tex = fr.at(100);
   call(c, kCMTXPerspective, proj, RF32(kFovY), RF32(kAspect), RF32(kNear), RF32(kFar));
   call(c, kGXSetProjection, proj, 0u);
 

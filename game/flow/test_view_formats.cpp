@@ -6,17 +6,16 @@
 // Only the first block of each run sets the descriptor; the blocks after it change the component
 // type and array and keep the descriptor that was set last.
 #include "game/flow/test_view.h"
-
 #include "runtime/guest.h"
 
 using namespace test_view;
 
 namespace {
 constexpr uint32_t kAttrPos = 9, kAttrNrm = 10, kAttrClr0 = 11, kAttrTex0 = 13;
-constexpr uint32_t kNone = 0, kDirect = 1, kIndex8 = 2, kIndex16 = 3;          // descriptor
-constexpr uint32_t kU8 = 0, kS8 = 1, kU16 = 2, kS16 = 3, kF32 = 4;             // component
+constexpr uint32_t kNone = 0, kDirect = 1, kIndex8 = 2, kIndex16 = 3;  // descriptor
+constexpr uint32_t kU8 = 0, kS8 = 1, kU16 = 2, kS16 = 3, kF32 = 4;     // component
 constexpr uint32_t kRgb565 = 0, kRgb8 = 1, kRgbx8 = 2, kRgba4 = 3, kRgba6 = 4, kRgba8 = 5;
-constexpr uint32_t kRgb = 0, kRgba = 1;                                        // colour count
+constexpr uint32_t kRgb = 0, kRgba = 1;  // colour count
 constexpr uint32_t kFmt0 = 0;
 constexpr uint32_t kNoDesc = 0xFFFFFFFF, kNoArray = 0;
 
@@ -25,7 +24,7 @@ constexpr uint32_t kNoDesc = 0xFFFFFFFF, kNoArray = 0;
 struct Variant {
   uint32_t code;
   uint32_t count, type, frac;
-  uint32_t desc;  // kNoDesc: not set
+  uint32_t desc;          // kNoDesc: not set
   uint32_t base, stride;  // base kNoArray: not set
 };
 
@@ -47,65 +46,56 @@ void chan_ctrl(Ctx* c, uint32_t chan, uint32_t enable, uint32_t mat_src) {
   call(c, kGXSetChanCtrl, chan, enable, 0u, mat_src, 1u, 2u, 2u);
 }
 
-// Colour 0: block 0x80014A74 turns the attribute off; the rest are formats after the block
-// 0x80014AD0 that switches the material to the vertex colour.
+// Colour 0: block 0x80014A74 turns the attribute off and takes the material from the channel
+// register; block 0x80014AD0, the first with data, takes it from the vertex colour; the others
+// only change the format.
 constexpr uint32_t kColourNoneBlock = 0x80014A74, kColourVertexBlock = 0x80014AD0;
-constexpr Variant kColourBlocks[] = {
-    {0x80014AD0, kRgba, kRgba8, 0, kIndex16, kClrRgba8, 4},
-    {0x80014B5C, kRgba, kRgba6, 0, kNoDesc, kClrRgba6, 3},
-    {0x80014B90, kRgba, kRgba4, 0, kNoDesc, kClrRgba4, 2},
-    {0x80014BC4, kRgb, kRgbx8, 0, kNoDesc, kClrRgbx8, 4},
-    {0x80014BF8, kRgb, kRgb8, 0, kNoDesc, kClrRgb8, 3},
-    {0x80014C2C, kRgb, kRgb565, 0, kNoDesc, kClrRgb565, 2},
-    {0x80014C60, kRgba, kRgba8, 0, kIndex8, kClrRgba8, 4},
-    {0x80014CA0, kRgba, kRgba6, 0, kNoDesc, kClrRgba6, 3},
-    {0x80014CD4, kRgba, kRgba4, 0, kNoDesc, kClrRgba4, 2},
-    {0x80014D08, kRgb, kRgbx8, 0, kNoDesc, kClrRgbx8, 4},
-    {0x80014D3C, kRgb, kRgb8, 0, kNoDesc, kClrRgb8, 3},
-    {0x80014D70, kRgb, kRgb565, 0, kNoDesc, kClrRgb565, 2},
-    {0x80014DA4, kRgba, kRgba8, 0, kDirect, kNoArray, 0},
-    {0x80014DD0, kRgba, kRgba6, 0, kNoDesc, kNoArray, 0},
-    {0x80014DF0, kRgba, kRgba4, 0, kNoDesc, kNoArray, 0},
-    {0x80014E10, kRgb, kRgbx8, 0, kNoDesc, kNoArray, 0},
-    {0x80014E30, kRgb, kRgb8, 0, kNoDesc, kNoArray, 0},
-    {0x80014E50, kRgb, kRgb565, 0, kNoDesc, kNoArray, 0}};
+constexpr Variant kColourBlocks[] = {{0x80014AD0, kRgba, kRgba8, 0, kIndex16, kClrRgba8, 4},
+                                     {0x80014B5C, kRgba, kRgba6, 0, kNoDesc, kClrRgba6, 3},
+                                     {0x80014B90, kRgba, kRgba4, 0, kNoDesc, kClrRgba4, 2},
+                                     {0x80014BC4, kRgb, kRgbx8, 0, kNoDesc, kClrRgbx8, 4},
+                                     {0x80014BF8, kRgb, kRgb8, 0, kNoDesc, kClrRgb8, 3},
+                                     {0x80014C2C, kRgb, kRgb565, 0, kNoDesc, kClrRgb565, 2},
+                                     {0x80014C60, kRgba, kRgba8, 0, kIndex8, kClrRgba8, 4},
+                                     {0x80014CA0, kRgba, kRgba6, 0, kNoDesc, kClrRgba6, 3},
+                                     {0x80014CD4, kRgba, kRgba4, 0, kNoDesc, kClrRgba4, 2},
+                                     {0x80014D08, kRgb, kRgbx8, 0, kNoDesc, kClrRgbx8, 4},
+                                     {0x80014D3C, kRgb, kRgb8, 0, kNoDesc, kClrRgb8, 3},
+                                     {0x80014D70, kRgb, kRgb565, 0, kNoDesc, kClrRgb565, 2},
+                                     {0x80014DA4, kRgba, kRgba8, 0, kDirect, kNoArray, 0},
+                                     {0x80014DD0, kRgba, kRgba6, 0, kNoDesc, kNoArray, 0},
+                                     {0x80014DF0, kRgba, kRgba4, 0, kNoDesc, kNoArray, 0},
+                                     {0x80014E10, kRgb, kRgbx8, 0, kNoDesc, kNoArray, 0},
+                                     {0x80014E30, kRgb, kRgb8, 0, kNoDesc, kNoArray, 0},
+                                     {0x80014E50, kRgb, kRgb565, 0, kNoDesc, kNoArray, 0}};
 
 // Texture coordinate 0 (fraction filled in from test_view_texcoord_frac).
 constexpr uint32_t kTexNoneBlock = 0x80014EB0, kTexFirstBlock = 0x80014EF8;
 constexpr Variant kTexBlocks[] = {
-    {0x80014EF8, 1, kF32, 0, kIndex16, kTexF32, 8},
-    {0x80014F70, 1, kU16, 0, kNoDesc, kTexU16, 4},
-    {0x80014FA4, 1, kU8, 0, kNoDesc, kTexU8, 2},
-    {0x80014FD4, 1, kF32, 0, kIndex8, kTexF32, 8},
-    {0x80015014, 1, kU16, 0, kNoDesc, kTexU16, 4},
-    {0x80015048, 1, kU8, 0, kNoDesc, kTexU8, 2},
-    {0x80015078, 1, kF32, 0, kDirect, kNoArray, 0},
-    {0x800150A0, 1, kU16, 0, kNoDesc, kNoArray, 0},
+    {0x80014EF8, 1, kF32, 0, kIndex16, kTexF32, 8}, {0x80014F70, 1, kU16, 0, kNoDesc, kTexU16, 4},
+    {0x80014FA4, 1, kU8, 0, kNoDesc, kTexU8, 2},    {0x80014FD4, 1, kF32, 0, kIndex8, kTexF32, 8},
+    {0x80015014, 1, kU16, 0, kNoDesc, kTexU16, 4},  {0x80015048, 1, kU8, 0, kNoDesc, kTexU8, 2},
+    {0x80015078, 1, kF32, 0, kDirect, kNoArray, 0}, {0x800150A0, 1, kU16, 0, kNoDesc, kNoArray, 0},
     {0x800150BC, 1, kU8, 0, kNoDesc, kNoArray, 0}};
 
 // Normal: fixed fraction counts (0 float, 14 signed 16-bit, 6 signed 8-bit).
 constexpr uint32_t kNrmNoneBlock = 0x80015120, kNrmFirstBlock = 0x80015158;
-constexpr Variant kNrmBlocks[] = {
-    {0x80015158, 0, kF32, 0, kIndex16, kNrmF32, 12},
-    {0x800151C0, 0, kS16, 14, kNoDesc, kNrmS16, 6},
-    {0x800151F4, 0, kS8, 6, kNoDesc, kNrmS8, 3},
-    {0x80015228, 0, kF32, 0, kIndex8, kNrmF32, 12},
-    {0x80015268, 0, kS16, 14, kNoDesc, kNrmS16, 6},
-    {0x8001529C, 0, kS8, 6, kNoDesc, kNrmS8, 3},
-    {0x800152D0, 0, kF32, 0, kDirect, kNoArray, 0},
-    {0x800152FC, 0, kS16, 14, kNoDesc, kNoArray, 0},
-    {0x8001531C, 0, kS8, 6, kNoDesc, kNoArray, 0}};
+constexpr Variant kNrmBlocks[] = {{0x80015158, 0, kF32, 0, kIndex16, kNrmF32, 12},
+                                  {0x800151C0, 0, kS16, 14, kNoDesc, kNrmS16, 6},
+                                  {0x800151F4, 0, kS8, 6, kNoDesc, kNrmS8, 3},
+                                  {0x80015228, 0, kF32, 0, kIndex8, kNrmF32, 12},
+                                  {0x80015268, 0, kS16, 14, kNoDesc, kNrmS16, 6},
+                                  {0x8001529C, 0, kS8, 6, kNoDesc, kNrmS8, 3},
+                                  {0x800152D0, 0, kF32, 0, kDirect, kNoArray, 0},
+                                  {0x800152FC, 0, kS16, 14, kNoDesc, kNoArray, 0},
+                                  {0x8001531C, 0, kS8, 6, kNoDesc, kNoArray, 0}};
 
 // Position (fraction filled in from test_view_position_frac).
 constexpr Variant kPosBlocks[] = {
-    {0x80015388, 1, kF32, 0, kIndex16, kPosF32, 12},
-    {0x800153C4, 1, kS16, 0, kNoDesc, kPosS16, 6},
-    {0x800153F4, 1, kS8, 0, kNoDesc, kPosS8, 3},
-    {0x80015424, 1, kF32, 0, kIndex8, kPosF32, 12},
-    {0x80015460, 1, kS16, 0, kNoDesc, kPosS16, 6},
-    {0x80015490, 1, kS8, 0, kNoDesc, kPosS8, 3},
-    {0x800154C0, 1, kF32, 0, kDirect, kNoArray, 0},
-    {0x800154E8, 1, kS16, 0, kNoDesc, kNoArray, 0},
+    {0x80015388, 1, kF32, 0, kIndex16, kPosF32, 12}, {0x800153C4, 1, kS16, 0, kNoDesc, kPosS16, 6},
+    {0x800153F4, 1, kS8, 0, kNoDesc, kPosS8, 3},     {0x80015424, 1, kF32, 0, kIndex8, kPosF32, 12},
+    {0x80015460, 1, kS16, 0, kNoDesc, kPosS16, 6},   {0x80015490, 1, kS8, 0, kNoDesc, kPosS8, 3},
+    {0x800154C0, 1, kF32, 0, kDirect, kNoArray, 0},  {0x800154E8, 1, kS16, 0, kNoDesc, kNoArray, 0},
     {0x80015504, 1, kS8, 0, kNoDesc, kNoArray, 0}};
 
 // The table word for an item within its maximum, or nothing.

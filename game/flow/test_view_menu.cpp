@@ -6,7 +6,6 @@
 // image: the table word picks the case by its guest code address, any other word is handed on
 // to dispatch as a tail call.
 #include "game/flow/test_view.h"
-
 #include "runtime/guest.h"
 
 using namespace test_view;
@@ -42,17 +41,17 @@ constexpr Case kColourNames[] = {
     {0x80014420, 0x8018809B}, {0x80014438, 0x801880BD}, {0x80014450, 0x801880DE},
     {0x80014468, 0x80188100}, {0x80014480, 0x80188121}, {0x80014498, 0x80188142}};
 
-constexpr Case kNormalNames[] = {
-    {0x80014500, 0x80188164}, {0x80014518, 0x80188170}, {0x80014530, 0x801881A0},
-    {0x80014548, 0x801881C8}, {0x80014560, 0x801881EF}, {0x80014578, 0x8018821E},
-    {0x80014590, 0x80188245}, {0x800145A8, 0x8018826B}, {0x800145C0, 0x80188293},
-    {0x800145D8, 0x801882B3}};
+constexpr Case kNormalNames[] = {{0x80014500, 0x80188164}, {0x80014518, 0x80188170},
+                                 {0x80014530, 0x801881A0}, {0x80014548, 0x801881C8},
+                                 {0x80014560, 0x801881EF}, {0x80014578, 0x8018821E},
+                                 {0x80014590, 0x80188245}, {0x800145A8, 0x8018826B},
+                                 {0x800145C0, 0x80188293}, {0x800145D8, 0x801882B3}};
 
-constexpr Case kTexcoordNames[] = {
-    {0x80014640, 0x801882D2}, {0x80014658, 0x801882E0}, {0x80014670, 0x80188312},
-    {0x80014688, 0x8018833C}, {0x800146A0, 0x80188365}, {0x800146B8, 0x80188396},
-    {0x800146D0, 0x801883BF}, {0x800146E8, 0x801883E7}, {0x80014700, 0x80188411},
-    {0x80014718, 0x80188433}};
+constexpr Case kTexcoordNames[] = {{0x80014640, 0x801882D2}, {0x80014658, 0x801882E0},
+                                   {0x80014670, 0x80188312}, {0x80014688, 0x8018833C},
+                                   {0x800146A0, 0x80188365}, {0x800146B8, 0x80188396},
+                                   {0x800146D0, 0x801883BF}, {0x800146E8, 0x801883E7},
+                                   {0x80014700, 0x80188411}, {0x80014718, 0x80188433}};
 
 void report(Ctx* c, uint32_t fmt) { call_variadic(c, kOSReport, fmt); }
 void report_value(Ctx* c, uint32_t fmt, uint32_t v) { call_variadic(c, kOSReport, fmt, v); }

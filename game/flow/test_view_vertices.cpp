@@ -20,13 +20,12 @@ constexpr uint32_t kVtxFmt0 = 0;
 struct V {
   uint8_t p, n, c, t;
 };
-constexpr V kFaces[6][4] = {
-    {{0, 0, 1, 0}, {1, 0, 2, 1}, {2, 0, 3, 2}, {3, 0, 4, 3}},
-    {{4, 1, 0, 0}, {5, 1, 0, 1}, {6, 1, 0, 2}, {7, 1, 0, 3}},
-    {{2, 2, 0, 0}, {6, 2, 0, 1}, {5, 2, 0, 2}, {3, 2, 0, 3}},
-    {{1, 3, 0, 0}, {0, 3, 0, 1}, {4, 3, 0, 2}, {7, 3, 0, 3}},
-    {{5, 4, 0, 0}, {4, 4, 0, 1}, {0, 4, 0, 2}, {3, 4, 0, 3}},
-    {{6, 5, 0, 0}, {2, 5, 0, 1}, {1, 5, 0, 2}, {7, 5, 0, 3}}};
+constexpr V kFaces[6][4] = {{{0, 0, 1, 0}, {1, 0, 2, 1}, {2, 0, 3, 2}, {3, 0, 4, 3}},
+                            {{4, 1, 0, 0}, {5, 1, 0, 1}, {6, 1, 0, 2}, {7, 1, 0, 3}},
+                            {{2, 2, 0, 0}, {6, 2, 0, 1}, {5, 2, 0, 2}, {3, 2, 0, 3}},
+                            {{1, 3, 0, 0}, {0, 3, 0, 1}, {4, 3, 0, 2}, {7, 3, 0, 3}},
+                            {{5, 4, 0, 0}, {4, 4, 0, 1}, {0, 4, 0, 2}, {3, 4, 0, 3}},
+                            {{6, 5, 0, 0}, {2, 5, 0, 1}, {1, 5, 0, 2}, {7, 5, 0, 3}}};
 enum { A, B, C, D };
 
 void send(Ctx* c, const V& v) { call(c, kSendVertex, v.p, v.n, v.c, v.t); }
@@ -69,9 +68,15 @@ void put(uint32_t addr, uint32_t n, unsigned width) {
   for (uint32_t k = 0; k < n; ++k) {
     uint32_t a = addr + width * k;
     switch (width) {
-      case 1: W8(kPort, R8(a)); break;
-      case 2: W16(kPort, R16(a)); break;
-      default: W32(kPort, R32(a)); break;
+      case 1:
+        W8(kPort, R8(a));
+        break;
+      case 2:
+        W16(kPort, R16(a));
+        break;
+      default:
+        W32(kPort, R32(a));
+        break;
     }
   }
 }
@@ -178,18 +183,41 @@ GUEST_FN(800173CC, 1868, "test_view_send_vertex") {
   if (item <= 20) {
     uint32_t word = R32(kColourWriterTable + 4 * item);
     switch (word) {
-      case 0x8001775C: W16(kPort, clr); break;
-      case 0x8001776C: W8(kPort, clr & 0xFF); break;
-      case 0x8001777C: put(kClrRgba8 + 4 * clr, 4, 1); break;
-      case 0x80017808: put(kClrRgba8 + 4 * clr, 1, 4); break;
-      case 0x80017824: put(kClrRgba6 + 3 * clr, 3, 1); break;
-      case 0x80017898: put(kClrRgba4 + 2 * clr, 1, 2); break;
-      case 0x800178B8: put(kClrRgbx8 + 4 * clr, 4, 1); break;
-      case 0x80017944: put(kClrRgbx8 + 4 * clr, 1, 4); break;
-      case 0x80017960: put(kClrRgb8 + 3 * clr, 3, 1); break;
-      case 0x800179D4: put(kClrRgb565 + 2 * clr, 1, 2); break;
-      case 0x800179F0: break;
-      default: dispatch(c, word); return;
+      case 0x8001775C:
+        W16(kPort, clr);
+        break;
+      case 0x8001776C:
+        W8(kPort, clr & 0xFF);
+        break;
+      case 0x8001777C:
+        put(kClrRgba8 + 4 * clr, 4, 1);
+        break;
+      case 0x80017808:
+        put(kClrRgba8 + 4 * clr, 1, 4);
+        break;
+      case 0x80017824:
+        put(kClrRgba6 + 3 * clr, 3, 1);
+        break;
+      case 0x80017898:
+        put(kClrRgba4 + 2 * clr, 1, 2);
+        break;
+      case 0x800178B8:
+        put(kClrRgbx8 + 4 * clr, 4, 1);
+        break;
+      case 0x80017944:
+        put(kClrRgbx8 + 4 * clr, 1, 4);
+        break;
+      case 0x80017960:
+        put(kClrRgb8 + 3 * clr, 3, 1);
+        break;
+      case 0x800179D4:
+        put(kClrRgb565 + 2 * clr, 1, 2);
+        break;
+      case 0x800179F0:
+        break;
+      default:
+        dispatch(c, word);
+        return;
     }
   }
 

@@ -49,14 +49,12 @@ inline const std::vector<uint32_t> kClrNameCases = {
     0x800142B8, 0x800142D0, 0x800142E8, 0x80014300, 0x80014318, 0x80014330, 0x80014348,
     0x80014360, 0x80014378, 0x80014390, 0x800143A8, 0x800143C0, 0x800143D8, 0x800143F0,
     0x80014408, 0x80014420, 0x80014438, 0x80014450, 0x80014468, 0x80014480, 0x80014498};
-inline const std::vector<uint32_t> kNrmNameCases = {0x80014500, 0x80014518, 0x80014530,
-                                                    0x80014548, 0x80014560, 0x80014578,
-                                                    0x80014590, 0x800145A8, 0x800145C0,
-                                                    0x800145D8};
-inline const std::vector<uint32_t> kTexNameCases = {0x80014640, 0x80014658, 0x80014670,
-                                                    0x80014688, 0x800146A0, 0x800146B8,
-                                                    0x800146D0, 0x800146E8, 0x80014700,
-                                                    0x80014718};
+inline const std::vector<uint32_t> kNrmNameCases = {0x80014500, 0x80014518, 0x80014530, 0x80014548,
+                                                    0x80014560, 0x80014578, 0x80014590, 0x800145A8,
+                                                    0x800145C0, 0x800145D8};
+inline const std::vector<uint32_t> kTexNameCases = {0x80014640, 0x80014658, 0x80014670, 0x80014688,
+                                                    0x800146A0, 0x800146B8, 0x800146D0, 0x800146E8,
+                                                    0x80014700, 0x80014718};
 
 // Format addresses of the menu, in the order of the case lists.
 inline const std::vector<uint32_t> kTitleFmts = {0x80187C19, 0x80187C2E, 0x80187C40, 0x80187C53,
@@ -69,14 +67,12 @@ inline const std::vector<uint32_t> kClrNameFmts = {
     0x80187EC7, 0x80187ED2, 0x80187EF3, 0x80187F14, 0x80187F35, 0x80187F56, 0x80187F76,
     0x80187F98, 0x80187FB8, 0x80187FD8, 0x80187FF8, 0x80188018, 0x80188037, 0x80188058,
     0x8018807A, 0x8018809B, 0x801880BD, 0x801880DE, 0x80188100, 0x80188121, 0x80188142};
-inline const std::vector<uint32_t> kNrmNameFmts = {0x80188164, 0x80188170, 0x801881A0,
-                                                   0x801881C8, 0x801881EF, 0x8018821E,
-                                                   0x80188245, 0x8018826B, 0x80188293,
-                                                   0x801882B3};
-inline const std::vector<uint32_t> kTexNameFmts = {0x801882D2, 0x801882E0, 0x80188312,
-                                                   0x8018833C, 0x80188365, 0x80188396,
-                                                   0x801883BF, 0x801883E7, 0x80188411,
-                                                   0x80188433};
+inline const std::vector<uint32_t> kNrmNameFmts = {0x80188164, 0x80188170, 0x801881A0, 0x801881C8,
+                                                   0x801881EF, 0x8018821E, 0x80188245, 0x8018826B,
+                                                   0x80188293, 0x801882B3};
+inline const std::vector<uint32_t> kTexNameFmts = {0x801882D2, 0x801882E0, 0x80188312, 0x8018833C,
+                                                   0x80188365, 0x80188396, 0x801883BF, 0x801883E7,
+                                                   0x80188411, 0x80188433};
 inline const std::vector<uint32_t> kLabelFmts = {0x80188480, 0x8018849D, 0x801884B5,
                                                  0x801884D2, 0x801884E7, 0x801884FC};
 inline const std::vector<uint32_t> kHelpFmts = {0x80187AF6, 0x80187AF9, 0x80187B2B,
@@ -102,10 +98,14 @@ inline void put_test_view_image() {
   put_table(kNormalNameTable, kNrmNameCases);
   put_table(kTexcoordNameTable, kTexNameCases);
   for (size_t i = 0; i < kTitleFmts.size(); ++i) put_str(kTitleFmts[i], "t" + std::to_string(i));
-  for (size_t i = 0; i < kPosNameFmts.size(); ++i) put_str(kPosNameFmts[i], "p" + std::to_string(i));
-  for (size_t i = 0; i < kClrNameFmts.size(); ++i) put_str(kClrNameFmts[i], "c" + std::to_string(i));
-  for (size_t i = 0; i < kNrmNameFmts.size(); ++i) put_str(kNrmNameFmts[i], "n" + std::to_string(i));
-  for (size_t i = 0; i < kTexNameFmts.size(); ++i) put_str(kTexNameFmts[i], "x" + std::to_string(i));
+  for (size_t i = 0; i < kPosNameFmts.size(); ++i)
+    put_str(kPosNameFmts[i], "p" + std::to_string(i));
+  for (size_t i = 0; i < kClrNameFmts.size(); ++i)
+    put_str(kClrNameFmts[i], "c" + std::to_string(i));
+  for (size_t i = 0; i < kNrmNameFmts.size(); ++i)
+    put_str(kNrmNameFmts[i], "n" + std::to_string(i));
+  for (size_t i = 0; i < kTexNameFmts.size(); ++i)
+    put_str(kTexNameFmts[i], "x" + std::to_string(i));
   for (size_t i = 0; i < kLabelFmts.size(); ++i) put_str(kLabelFmts[i], "L" + std::to_string(i));
   put_str(0x80188454, "pf %d");
   put_str(0x8018846A, "tf %d");

@@ -53,7 +53,8 @@ TEST_F(TestViewMenuTest, XStepsThePageAndPrintsItsTitle) {
     uint8_t before, after;
     const char* title;
   };
-  const Case cases[] = {{0, 1, "t1"}, {10, 11, "t11"}, {11, 0, "t0"}, {200, 0, "t0"}, {255, 0, "t0"}};
+  const Case cases[] = {
+      {0, 1, "t1"}, {10, 11, "t11"}, {11, 0, "t0"}, {200, 0, "t0"}, {255, 0, "t0"}};
   for (const Case& k : cases) {
     SCOPED_TRACE(int(k.before));
     put_u8(kPage, k.before);
@@ -93,10 +94,10 @@ TEST_F(TestViewMenuTest, ItemPagesStepPrintAndApply) {
     const Fake* apply;
   };
   const Case cases[] = {
-      {0, kPositionItem, 3, 4, "p4", &pos},  {0, kPositionItem, 8, 0, "p0", &pos},
+      {0, kPositionItem, 3, 4, "p4", &pos},   {0, kPositionItem, 8, 0, "p0", &pos},
       {0, kPositionItem, 255, 0, "p0", &pos}, {1, kColourItem, 5, 6, "c6", &clr},
-      {1, kColourItem, 20, 0, "c0", &clr},   {2, kNormalItem, 0, 1, "n1", &nrm},
-      {2, kNormalItem, 9, 0, "n0", &nrm},    {3, kTexcoordItem, 8, 9, "x9", &tex},
+      {1, kColourItem, 20, 0, "c0", &clr},    {2, kNormalItem, 0, 1, "n1", &nrm},
+      {2, kNormalItem, 9, 0, "n0", &nrm},     {3, kTexcoordItem, 8, 9, "x9", &tex},
       {3, kTexcoordItem, 9, 0, "x0", &tex},
   };
   for (const Case& k : cases) {
@@ -143,13 +144,13 @@ TEST_F(TestViewMenuTest, SelectorPagesStepModuloTheirDivisor) {
     const char* value;
   };
   const Case cases[] = {
-      {6, kBlendTypeSel, 2, 3, "L0", "v 3"},    {6, kBlendTypeSel, 4, 0, "L0", "v 0"},
+      {6, kBlendTypeSel, 2, 3, "L0", "v 3"},        {6, kBlendTypeSel, 4, 0, "L0", "v 0"},
       {6, kBlendTypeSel, -7, -1, "L0", "v -1"},  // the remainder keeps the dividend's sign
-      {7, kBlendSrcSel, 9, 0, "L1", "v 0"},     {7, kBlendSrcSel, -7, -6, "L1", "v -6"},
-      {8, kBlendDstSel, 9, 0, "L2", "v 0"},     {9, kLogicOpSel, 15, 0, "L3", "v 0"},
-      {9, kLogicOpSel, 0x7FFFFFFF, 0, "L3", "v 0"},
-      {10, kTexmapSel, 3, 0, "L4", "v 0"},      {10, kTexmapSel, 1, 2, "L4", "v 2"},
-      {11, kTevOpSel, 4, 0, "L5", "v 0"},       {11, kTevOpSel, 3, 4, "L5", "v 4"},
+      {7, kBlendSrcSel, 9, 0, "L1", "v 0"},         {7, kBlendSrcSel, -7, -6, "L1", "v -6"},
+      {8, kBlendDstSel, 9, 0, "L2", "v 0"},         {9, kLogicOpSel, 15, 0, "L3", "v 0"},
+      {9, kLogicOpSel, 0x7FFFFFFF, 0, "L3", "v 0"}, {10, kTexmapSel, 3, 0, "L4", "v 0"},
+      {10, kTexmapSel, 1, 2, "L4", "v 2"},          {11, kTevOpSel, 4, 0, "L5", "v 0"},
+      {11, kTevOpSel, 3, 4, "L5", "v 4"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "page " << int(k.page) << " from " << k.before);

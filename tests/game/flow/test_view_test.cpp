@@ -61,8 +61,8 @@ std::string report_lines(std::initializer_list<const char*> texts) {
 TEST_F(TestViewModeTest, FirstCallSetsUpAndDrawsNothing) {
   EXPECT_EQ(step(), 1u);
   EXPECT_EQ(R8(kInitialised), 1);
-  EXPECT_EQ(log.text(), report_lines({"banner", "h0", "h1", "h2", "h1", "h4", "h", "h6", "h7",
-                                      "h8"}));
+  EXPECT_EQ(log.text(),
+            report_lines({"banner", "h0", "h1", "h2", "h1", "h4", "h", "h6", "h7", "h8"}));
   EXPECT_EQ(pad.count(), 1u);
   EXPECT_EQ(begin.count(), 0u);
   EXPECT_EQ(end.count(), 0u);
@@ -106,8 +106,12 @@ TEST_F(TestViewModeTest, FirstCallOrder) {
   Fake load(kGXLoadLightObjImm);
   Fake mat(kGXSetChanMatColor, [&](Ctx* c) { colour_seen[1] = R32(c->r[4]); });
   EXPECT_EQ(step(), 1u);
-  std::vector<uint32_t> want{kSetup, kOSReport, kGXInitLightPos, kGXInitLightColor,
-                             kGXLoadLightObjImm, kGXSetChanMatColor};
+  std::vector<uint32_t> want{kSetup,
+                             kOSReport,
+                             kGXInitLightPos,
+                             kGXInitLightColor,
+                             kGXLoadLightObjImm,
+                             kGXSetChanMatColor};
   for (int i = 0; i < 9; ++i) want.push_back(kOSReport);
   want.push_back(kGcPadRead);
   EXPECT_EQ(fake_call_order(), want);

@@ -111,18 +111,18 @@ TEST_F(TestViewVertexTest, NormalForms) {
 TEST_F(TestViewVertexTest, ColourFormsThroughTheImageTable) {
   put_u32(kColourWriterTable + 4 * 20, 0x80017944);  // RGBX8 as one word
   const AttrCase cases[] = {
-      {0, 3, {}},                                  // 0x800179F0 sends nothing
-      {1, 0x1003, w16({0x1003})},                  // 16-bit index
-      {7, 0x1003, w8({0x03})},                     // 8-bit index
-      {13, 3, w8({0x11, 0x22, 0x33, 0x44})},       // RGBA8 byte by byte
-      {19, 3, w32({0x11223344})},                  // RGBA8 as one word
-      {14, 3, w8({0xA1, 0xA2, 0xA3})},             // RGBA6
-      {15, 3, w16({0xBEEF})},                      // RGBA4
-      {16, 3, w8({0x55, 0x66, 0x77, 0x88})},       // RGBX8 byte by byte
-      {20, 3, w32({0x55667788})},                  // RGBX8 as one word
-      {17, 3, w8({0xC1, 0xC2, 0xC3})},             // RGB8
-      {18, 3, w16({0xF00D})},                      // RGB565
-      {21, 3, {}},                                 // above the table
+      {0, 3, {}},                             // 0x800179F0 sends nothing
+      {1, 0x1003, w16({0x1003})},             // 16-bit index
+      {7, 0x1003, w8({0x03})},                // 8-bit index
+      {13, 3, w8({0x11, 0x22, 0x33, 0x44})},  // RGBA8 byte by byte
+      {19, 3, w32({0x11223344})},             // RGBA8 as one word
+      {14, 3, w8({0xA1, 0xA2, 0xA3})},        // RGBA6
+      {15, 3, w16({0xBEEF})},                 // RGBA4
+      {16, 3, w8({0x55, 0x66, 0x77, 0x88})},  // RGBX8 byte by byte
+      {20, 3, w32({0x55667788})},             // RGBX8 as one word
+      {17, 3, w8({0xC1, 0xC2, 0xC3})},        // RGB8
+      {18, 3, w16({0xF00D})},                 // RGB565
+      {21, 3, {}},                            // above the table
       {200, 3, {}},
   };
   put_u32(kColourWriterTable + 4 * 21, 0x8001775C);  // a word past the table is never read
@@ -172,13 +172,12 @@ TEST_F(TestViewVertexTest, UnknownColourWordGoesToDispatch) {
 
 // ---- Drawers ------------------------------------------------------------------------------------
 // Model faces as (position, normal, colour, texture) corners A B C D.
-constexpr uint8_t kFaces[6][4][4] = {
-    {{0, 0, 1, 0}, {1, 0, 2, 1}, {2, 0, 3, 2}, {3, 0, 4, 3}},
-    {{4, 1, 0, 0}, {5, 1, 0, 1}, {6, 1, 0, 2}, {7, 1, 0, 3}},
-    {{2, 2, 0, 0}, {6, 2, 0, 1}, {5, 2, 0, 2}, {3, 2, 0, 3}},
-    {{1, 3, 0, 0}, {0, 3, 0, 1}, {4, 3, 0, 2}, {7, 3, 0, 3}},
-    {{5, 4, 0, 0}, {4, 4, 0, 1}, {0, 4, 0, 2}, {3, 4, 0, 3}},
-    {{6, 5, 0, 0}, {2, 5, 0, 1}, {1, 5, 0, 2}, {7, 5, 0, 3}}};
+constexpr uint8_t kFaces[6][4][4] = {{{0, 0, 1, 0}, {1, 0, 2, 1}, {2, 0, 3, 2}, {3, 0, 4, 3}},
+                                     {{4, 1, 0, 0}, {5, 1, 0, 1}, {6, 1, 0, 2}, {7, 1, 0, 3}},
+                                     {{2, 2, 0, 0}, {6, 2, 0, 1}, {5, 2, 0, 2}, {3, 2, 0, 3}},
+                                     {{1, 3, 0, 0}, {0, 3, 0, 1}, {4, 3, 0, 2}, {7, 3, 0, 3}},
+                                     {{5, 4, 0, 0}, {4, 4, 0, 1}, {0, 4, 0, 2}, {3, 4, 0, 3}},
+                                     {{6, 5, 0, 0}, {2, 5, 0, 1}, {1, 5, 0, 2}, {7, 5, 0, 3}}};
 
 std::string vtx(int p, int n, int cl, int t) {
   return "v" + std::to_string(p) + std::to_string(n) + std::to_string(cl) + std::to_string(t);
@@ -230,8 +229,8 @@ std::vector<DrawerCase> drawer_cases() {
     std::vector<std::string> e{begin(0xA8, 24)};
     append(e, corners(0, "ABBCCDDA"));
     append(e, corners(1, "ABBCCDDA"));
-    append(e, {vtx(0, 0, 0, 0), vtx(4, 1, 0, 0), vtx(1, 0, 0, 1), vtx(7, 1, 0, 3),
-               vtx(2, 0, 0, 2), vtx(6, 1, 0, 2), vtx(3, 0, 0, 3), vtx(5, 1, 0, 1)});
+    append(e, {vtx(0, 0, 0, 0), vtx(4, 1, 0, 0), vtx(1, 0, 0, 1), vtx(7, 1, 0, 3), vtx(2, 0, 0, 2),
+               vtx(6, 1, 0, 2), vtx(3, 0, 0, 3), vtx(5, 1, 0, 1)});
     out.push_back({"lines", kDrawLines, 10, 40, 10, e});
   }
   {
@@ -326,10 +325,10 @@ TEST_F(TestViewDrawerTest, MatrixCallsInOrder) {
   call(&c, kDrawQuads);
   ASSERT_EQ(fake_call_order().size(), 11u + 24u);
   std::vector<uint32_t> head(fake_call_order().begin(), fake_call_order().begin() + 11);
-  EXPECT_EQ(head, (std::vector<uint32_t>{kPSMTXTrans, kPSMTXRotRad, kPSMTXRotRad, kPSMTXConcat,
-                                         kPSMTXConcat, kPSMTXConcat, kGXLoadPosMtxImm,
-                                         kPSMTXInverse, kMatrixTranspose, kGXLoadNrmMtxImm,
-                                         kGXBegin}));
+  EXPECT_EQ(head,
+            (std::vector<uint32_t>{kPSMTXTrans, kPSMTXRotRad, kPSMTXRotRad, kPSMTXConcat,
+                                   kPSMTXConcat, kPSMTXConcat, kGXLoadPosMtxImm, kPSMTXInverse,
+                                   kMatrixTranspose, kGXLoadNrmMtxImm, kGXBegin}));
   EXPECT_EQ(trans.call(0).farg(0), 10.0);
   EXPECT_EQ(trans.call(0).farg(1), 20.0);
   EXPECT_EQ(trans.call(0).farg(2), 10.0);
