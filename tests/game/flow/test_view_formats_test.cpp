@@ -1,0 +1,222 @@
+#include "tests/game/flow/test_view_fixture.h"
+
+namespace {
+using namespace tv;
+using Calls = std::vector<std::string>;
+
+class TestViewFormatsTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    put_test_view_image();
+  }
+  // Runs one routine and returns the GX calls it made.
+  Calls apply(uint32_t fn) {
+    size_t from = gx_next_seq();
+    call(&c, fn);
+    return gx_call_text(from);
+  }
+};
+
+struct ItemCase {
+  uint8_t item;
+  Calls calls;
+};
+
+const char* kFmt = "gx_set_vertex_attribute_format ";
+const char* kDesc = "gx_set_vertex_descriptor ";
+const char* kArr = "gx_set_vertex_array ";
+std::string F(const char* args) { return std::string(kFmt) + args; }
+std::string D(const char* args) { return std::string(kDesc) + args; }
+std::string A(const char* args) { return std::string(kArr) + args; }
+
+TEST_F(TestViewFormatsTest, PositionVariants) {
+  put_u8(kPositionFrac, 3);  // reaches every format call, float ones too
+  const ItemCase cases[] = {
+      {0, {F("0,9,1,4,3"), D("9,3"), A("9,801AAB60,C")}},
+      {1, {F("0,9,1,3,3"), A("9,801AABC0,6")}},
+      {2, {F("0,9,1,1,3"), A("9,801AAC00,3")}},
+      {3, {F("0,9,1,4,3"), D("9,2"), A("9,801AAB60,C")}},
+      {4, {F("0,9,1,3,3"), A("9,801AABC0,6")}},
+      {5, {F("0,9,1,1,3"), A("9,801AAC00,3")}},
+      {6, {F("0,9,1,4,3"), D("9,1")}},
+      {7, {F("0,9,1,3,3")}},
+      {8, {F("0,9,1,1,3")}},
+      {9, {}},
+      {255, {}},
+  };
+  for (const ItemCase& k : cases) {
+    SCOPED_TRACE(int(k.item));
+    put_u8(kPositionItem, k.item);
+    EXPECT_EQ(apply(kApplyPosition), k.calls);
+  }
+  put_u8(kPositionFrac, 16);
+  put_u8(kPositionItem, 8);
+  EXPECT_EQ(apply(kApplyPosition), (Calls{F("0,9,1,1,10")}));
+}
+
+TEST_F(TestViewFormatsTest, NormalVariantsKeepTheMaterialSource) {
+  put_u32(kMaterialSource, 1);
+  const ItemCase cases[] = {
+      {0, {D("A,0"), "GXSetChanCtrl 0,0,0,1,1,2,2"}},
+      {1, {F("0,A,0,4,0"), D("A,3"), A("A,801AAC20,C"), "GXSetChanCtrl 0,1,0,1,1,2,2"}},
+      {2, {F("0,A,0,3,E"), A("A,801AAC80,6")}},
+      {3, {F("0,A,0,1,6"), A("A,801AACC0,3")}},
+      {4, {F("0,A,0,4,0"), D("A,2"), A("A,801AAC20,C")}},
+      {5, {F("0,A,0,3,E"), A("A,801AAC80,6")}},
+      {6, {F("0,A,0,1,6"), A("A,801AACC0,3")}},
+      {7, {F("0,A,0,4,0"), D("A,1")}},
+      {8, {F("0,A,0,3,E")}},
+      {9, {F("0,A,0,1,6")}},
+      {10, {}},
+  };
+  for (const ItemCase& k : cases) {
+    SCOPED_TRACE(int(k.item));
+    put_u8(kNormalItem, k.item);
+    EXPECT_EQ(apply(kApplyNormal), k.calls);
+    if (k.item == 0) {
+      EXPECT_EQ(R8(kLightingEnable), 0);
+    }
+    if (k.item == 1) {
+      EXPECT_EQ(R8(kLightingEnable), 1);
+    }
+  }
+  EXPECT_EQ(R32(kMaterialSource), 1u);
+}
+
+TEST_F(TestViewFormatsTest, ColourVariants) {
+  put_u8(kLightingEnable, 1);
+  put_u32(kMaterialSource, 0x55);
+  const std::string n = "GXSetNumChans 1";
+  const ItemCase cases[] = {
+      {0, {n, D("B,0"), "GXSetChanCtrl 0,1,0,0,1,2,2", "GXSetChanCtrl 2,0,0,0,1,2,2"}},
+      {1,
+       {n, F("0,B,1,5,0"), D("B,3"), A("B,801AACE0,4"), "GXSetChanCtrl 0,1,0,1,1,2,2",
+        "GXSetChanCtrl 2,0,0,1,1,2,2"}},
+      {2, {n, F("0,B,1,4,0"), A("B,801AAD00,3")}},
+      {3, {n, F("0,B,1,3,0"), A("B,801AAD20,2")}},
+      {4, {n, F("0,B,0,2,0"), A("B,801AAD40,4")}},
+      {5, {n, F("0,B,0,1,0"), A("B,801AAD60,3")}},
+      {6, {n, F("0,B,0,0,0"), A("B,801AAD80,2")}},
+      {7, {n, F("0,B,1,5,0"), D("B,2"), A("B,801AACE0,4")}},
+      {8, {n, F("0,B,1,4,0"), A("B,801AAD00,3")}},
+      {9, {n, F("0,B,1,3,0"), A("B,801AAD20,2")}},
+      {10, {n, F("0,B,0,2,0"), A("B,801AAD40,4")}},
+      {11, {n, F("0,B,0,1,0"), A("B,801AAD60,3")}},
+      {12, {n, F("0,B,0,0,0"), A("B,801AAD80,2")}},
+      {13, {n, F("0,B,1,5,0"), D("B,1")}},
+      {14, {n, F("0,B,1,4,0")}},
+      {15, {n, F("0,B,1,3,0")}},
+      {16, {n, F("0,B,0,2,0")}},
+      {17, {n, F("0,B,0,1,0")}},
+      {18, {n, F("0,B,0,0,0")}},
+      {19, {n, F("0,B,1,5,0"), D("B,1")}},  // two items name the same block
+      {20, {n, F("0,B,1,5,0"), D("B,2"), A("B,801AACE0,4")}},
+      {21, {n}},  // above the maximum: only the channel count
+      {200, {n}},
+  };
+  for (const ItemCase& k : cases) {
+    SCOPED_TRACE(int(k.item));
+    put_u8(kColourItem, k.item);
+    EXPECT_EQ(apply(kApplyColour), k.calls);
+    if (k.item == 0) {
+      EXPECT_EQ(R32(kMaterialSource), 0u);
+    }
+    if (k.item == 1) {
+      EXPECT_EQ(R32(kMaterialSource), 1u);
+    }
+  }
+}
+
+TEST_F(TestViewFormatsTest, TexcoordVariants) {
+  put_u8(kTexcoordFrac, 5);
+  const ItemCase cases[] = {
+      {0,
+       {D("D,0"), "gx_set_tex_gen_count 0", "GXSetNumTevStages 1", "GXSetTevOrder 0,FF,FF,4",
+        "GXSetTevOp 0,4"}},
+      {1,
+       {F("0,D,1,4,5"), D("D,3"), A("D,801AADA0,8"), "gx_set_tex_gen_count 1",
+        "GXSetNumTevStages 1", "GXSetTevOrder 0,0,0,4", "GXSetTevOp 0,0"}},
+      {2, {F("0,D,1,2,5"), A("D,801AADC0,4")}},
+      {3, {F("0,D,1,0,5"), A("D,80388140,2")}},
+      {4, {F("0,D,1,4,5"), D("D,2"), A("D,801AADA0,8")}},
+      {5, {F("0,D,1,2,5"), A("D,801AADC0,4")}},
+      {6, {F("0,D,1,0,5"), A("D,80388140,2")}},
+      {7, {F("0,D,1,4,5"), D("D,1")}},
+      {8, {F("0,D,1,2,5")}},
+      {9, {F("0,D,1,0,5")}},
+      {10, {}},
+  };
+  for (const ItemCase& k : cases) {
+    SCOPED_TRACE(int(k.item));
+    put_u8(kTexcoordItem, k.item);
+    EXPECT_EQ(apply(kApplyTexcoord), k.calls);
+  }
+}
+
+// The item picks the block through the image's table, not by its value.
+TEST_F(TestViewFormatsTest, TableWordChoosesTheBlock) {
+  put_u32(kPositionFormatTable + 4 * 2, kPosBlocks[6]);
+  put_u8(kPositionItem, 2);
+  EXPECT_EQ(apply(kApplyPosition), (Calls{F("0,9,1,4,0"), D("9,1")}));
+}
+
+TEST_F(TestViewFormatsTest, UnknownTableWordGoesToDispatch) {
+  constexpr uint32_t kElsewhere = 0x80500000;
+  struct Routine {
+    uint32_t fn, table, item;
+    Calls before;
+  };
+  const Routine routines[] = {{kApplyPosition, kPositionFormatTable, kPositionItem, {}},
+                              {kApplyNormal, kNormalFormatTable, kNormalItem, {}},
+                              {kApplyColour, kColourFormatTable, kColourItem, {"GXSetNumChans 1"}},
+                              {kApplyTexcoord, kTexcoordFormatTable, kTexcoordItem, {}}};
+  for (const Routine& r : routines) {
+    SCOPED_TRACE(r.fn);
+    Fake elsewhere(kElsewhere);
+    put_u8(r.item, 1);
+    put_u32(r.table + 4, kElsewhere);
+    EXPECT_EQ(apply(r.fn), r.before);
+    EXPECT_EQ(elsewhere.count(), 1u);
+  }
+}
+
+// Lighting words written by the first normal and colour blocks carry over to the other routine.
+TEST_F(TestViewFormatsTest, LightingWordsCarryOver) {
+  put_u8(kLightingEnable, 0);
+  put_u32(kMaterialSource, 0);
+  put_u8(kColourItem, 1);  // vertex colour
+  call(&c, kApplyColour);
+  EXPECT_EQ(gx_state().chan[0].mat_src, 1u);
+  EXPECT_EQ(gx_state().chan[0].enable, 0u);
+  EXPECT_EQ(gx_state().chan[2].mat_src, 1u);
+  put_u8(kNormalItem, 1);  // lighting on, material source kept
+  call(&c, kApplyNormal);
+  EXPECT_EQ(gx_state().chan[0].enable, 1u);
+  EXPECT_EQ(gx_state().chan[0].mat_src, 1u);
+  put_u8(kColourItem, 0);  // register material, lighting kept on
+  call(&c, kApplyColour);
+  EXPECT_EQ(gx_state().chan[0].enable, 1u);
+  EXPECT_EQ(gx_state().chan[0].mat_src, 0u);
+  EXPECT_EQ(gx_state().chan[2].enable, 0u);
+  EXPECT_EQ(gx_state().chan[2].mat_src, 0u);
+  put_u8(kNormalItem, 0);  // lighting off, register material kept
+  call(&c, kApplyNormal);
+  EXPECT_EQ(gx_state().chan[0].enable, 0u);
+  EXPECT_EQ(gx_state().chan[0].mat_src, 0u);
+  EXPECT_EQ(gx_state().vtx_desc[kGxAttrNrm], 0u);
+}
+
+// Stepping through the items in list order sets every descriptor and type combination.
+TEST_F(TestViewFormatsTest, SteppingInOrderCoversEveryCombination) {
+  const uint32_t want_desc[] = {3, 3, 3, 2, 2, 2, 1, 1, 1};
+  const uint32_t want_type[] = {4, 3, 1, 4, 3, 1, 4, 3, 1};
+  for (uint8_t item = 0; item <= 8; ++item) {
+    SCOPED_TRACE(int(item));
+    put_u8(kPositionItem, item);
+    call(&c, kApplyPosition);
+    EXPECT_EQ(gx_state().vtx_desc[kGxAttrPos], want_desc[item]);
+    EXPECT_EQ(gx_state().vtx_fmt[0][kGxAttrPos].type, want_type[item]);
+  }
+}
+}  // namespace
