@@ -11,6 +11,16 @@
 
 #include "runtime/memory.h"
 
+// Runs that are not plain memory: out of line, so the plain path keeps its registers free.
+template <uint32_t N>
+[[gnu::noinline, gnu::cold]] void load_f32s_slow(uint32_t a, float (&out)[N]) {
+  for (uint32_t i = 0; i < N; ++i) out[i] = RF32(a + 4 * i);
+}
+template <uint32_t N>
+[[gnu::noinline, gnu::cold]] void store_f32s_slow(uint32_t a, const float (&in)[N]) {
+  for (uint32_t i = 0; i < N; ++i) WF32(a + 4 * i, in[i]);
+}
+
 template <uint32_t N>
 inline void load_f32s(uint32_t a, float (&out)[N]) {
   if (__builtin_expect(a < 0xC0000000u - 4 * N, 1)) {
@@ -21,7 +31,7 @@ inline void load_f32s(uint32_t a, float (&out)[N]) {
       out[i] = std::bit_cast<float>(__builtin_bswap32(w));
     }
   } else {
-    for (uint32_t i = 0; i < N; ++i) out[i] = RF32(a + 4 * i);
+    load_f32s_slow(a, out);
   }
 }
 
@@ -34,7 +44,7 @@ inline void store_f32s(uint32_t a, const float (&in)[N]) {
       std::memcpy(h + 4 * i, &w, 4);
     }
   } else {
-    for (uint32_t i = 0; i < N; ++i) WF32(a + 4 * i, in[i]);
+    store_f32s_slow(a, in);
   }
 }
 
