@@ -410,9 +410,9 @@ GUEST_FN(80019068, 800, "quad2d_add_c") {
   uint32_t sp = c->r[1];
   std::array<Corner, 4> uv{{{f(c, 5), f(c, 6)},
                             {f(c, 7), f(c, 8)},
-                            {RF32(sp + 24), RF32(sp + 28)},
+                            {RF32(sp + 16), RF32(sp + 20)},
                             {RF32(sp + 8), RF32(sp + 12)}}};
-  float angle = RF32(sp + 32);
+  float angle = RF32(sp + 24);
   GuestFrame fr(c, kFrSize);
   if (!fill_info(c, handle, fr.at(kFrInfo))) return;
   c->r[3] = append(c, handle, fr.at(kFrCorners), fr.at(kFrScratch), rect(x, y, w, h), uv, angle,
