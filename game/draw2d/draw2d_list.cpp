@@ -28,8 +28,7 @@ constexpr uint32_t kGxSetVtxDesc = 0x800D62A4u, kGxClearVtxDesc = 0x800D6B34u,
                    kGxSetTevOrder = 0x800DA2D0u, kGxSetNumTevStages = 0x800DA42Cu,
                    kGxSetBlendMode = 0x800DA7A0u, kGxSetZMode = 0x800DA848u,
                    kGxSetProjection = 0x800DAEE8u, kGxLoadPosMtxImm = 0x800DAFD8u;
-constexpr uint32_t kPsMtxIdentity = 0x800C2068u, kMtxLookAt = 0x800C24B0u,
-                   kMtxOrtho = 0x800C2764u;
+constexpr uint32_t kPsMtxIdentity = 0x800C2068u, kMtxLookAt = 0x800C24B0u, kMtxOrtho = 0x800C2764u;
 
 // ---- Movie bindings ---------------------------------------------------------------------------
 VideoKitCloseFn g_video_kit_close = nullptr;
@@ -183,7 +182,9 @@ void send_run(Ctx* c, uint32_t list, uint32_t first, uint32_t n, bool second_uv)
   }
 }
 
-void begin_run(Ctx* c, uint32_t n) { call(c, kGxBegin, uint32_t(kGxQuads), 0u, (4 * (n & 0x3FFF)) & 0xFFFF); }
+void begin_run(Ctx* c, uint32_t n) {
+  call(c, kGxBegin, uint32_t(kGxQuads), 0u, (4 * (n & 0x3FFF)) & 0xFFFF);
+}
 
 void movie_run(Ctx* c, uint32_t list, uint32_t first, uint32_t n, uint32_t h) {
   if (call<uint32_t>(c, kTextureIsDrawable, h) == 0) return;
@@ -208,8 +209,7 @@ void movie_run(Ctx* c, uint32_t list, uint32_t first, uint32_t n, uint32_t h) {
   W32(kDraw2dGxState, 1);
 }
 
-void ordinary_run(Ctx* c, uint32_t list, uint32_t first, uint32_t n, uint32_t h,
-                  uint32_t texmtx) {
+void ordinary_run(Ctx* c, uint32_t list, uint32_t first, uint32_t n, uint32_t h, uint32_t texmtx) {
   uint32_t r = call<uint32_t>(c, kTextureBind, h);
   if (uint8_t(r) == 0) return;
   if (R32(kDraw2dGxState) == 1) one_stage_setup(c, texmtx);
@@ -241,8 +241,8 @@ GUEST_FN(80017B18, 304, "movie_texture_release") {
   // A source without a movie object has nothing to detach.
   if (movie != 0 && R8(movie + kMovieObjSelector) == 0) W32(movie + kMovieObjKitHandle, 0);
   close_binding(b);
-  for (uint32_t off : {kBindOwned, kBindKitHandle, kBindFrame, kBindMovieObject, kBindWord8,
-                       kBindWord16})
+  for (uint32_t off :
+       {kBindOwned, kBindKitHandle, kBindFrame, kBindMovieObject, kBindWord8, kBindWord16})
     W32(b + off, R32(a + off));
   W32(a + kBindMovieObject, movie);
   W32(a + kBindOwned, movie != 0 ? R8(movie + kMovieObjSelector) : 0);
@@ -284,8 +284,8 @@ GUEST_FN(80017D40, 2584, "draw2d_flush") {
   hle_GXGetProjectionv(saved);
   call(c, kGxSetZMode, 0u, 7u, 0u);
   float zero = RF32(kD2Zero);
-  call(c, kMtxOrtho, proj, zero, RF32(kD2ScreenBottom), zero, RF32(kD2ScreenRight),
-       RF32(kD2Near), RF32(kD2Far));
+  call(c, kMtxOrtho, proj, zero, RF32(kD2ScreenBottom), zero, RF32(kD2ScreenRight), RF32(kD2Near),
+       RF32(kD2Far));
   call(c, kGxSetProjection, proj, 1u);
   mem_copy(eye, kD2CameraPos, 12);
   mem_copy(up, kD2CameraUp, 12);
@@ -369,8 +369,7 @@ GUEST_FN(8001890C, 88, "quad2d_add_colour") {
 // r3-r6 = x, y, w, h (integers), r7 = handle, r8-r10 = source x, y, width (texels),
 // stack +8 source height, +12 colour, +16 blend byte, f1 = angle: 1 queued, 0 not, -1 refused.
 GUEST_FN(80018964, 1060, "quad2d_add") {
-  int32_t x = int32_t(c->r[3]), y = int32_t(c->r[4]), w = int32_t(c->r[5]),
-          h = int32_t(c->r[6]);
+  int32_t x = int32_t(c->r[3]), y = int32_t(c->r[4]), w = int32_t(c->r[5]), h = int32_t(c->r[6]);
   uint32_t handle = c->r[7];
   int32_t sx = int32_t(c->r[8]), sy = int32_t(c->r[9]), sw = int32_t(c->r[10]);
   uint32_t sp = c->r[1];
@@ -480,8 +479,7 @@ GUEST_FN(80019388, 924, "quad2d_add_composite") {
       call(c, kQuad2dAdd);
     } else {
       WF32(fr.at(0), zero);
-      call(c, kQuad2dAddB, handle, colour, blend, x, y, dw, dh, sx, zero, cell,
-           RF32(kD2DigitV));
+      call(c, kQuad2dAddB, handle, colour, blend, x, y, dw, dh, sx, zero, cell, RF32(kD2DigitV));
     }
     x = x + dw;
     irq_check(c);

@@ -14,18 +14,18 @@ inline constexpr uint32_t kListQuads = 0x0000,  // 256 x 96: four draw2d_vertex 
 inline constexpr uint32_t kListCapacity = 256, kQuadSize = 96, kListHeapCategory = 4;
 
 // draw2d_vertex (24 bytes): u, v, colour bytes A B G R, x, y, z.
-inline constexpr uint32_t kVtxU = 0, kVtxV = 4, kVtxColour = 8, kVtxX = 12, kVtxY = 16,
-                          kVtxZ = 20, kVtxSize = 24;
+inline constexpr uint32_t kVtxU = 0, kVtxV = 4, kVtxColour = 8, kVtxX = 12, kVtxY = 16, kVtxZ = 20,
+                          kVtxSize = 24;
 
 // Image constants.
 inline constexpr uint32_t kD2Zero = 0x803899E0u,  // z of every vertex, projection top/left
     kD2Near = 0x803899E4u, kD2Far = 0x803899E8u,
-    kD2Half = 0x803899ECu,          // centre factor
-    kD2RotThreshold = 0x803899F0u,  // rotation threshold
-    kD2DigitCells = 0x80389A08u,    // digit cells per strip width
-    kD2DigitV = 0x80389A0Cu,        // v extent of a digit (float path)
-    kD2ScreenBottom = 0x803888C0u, kD2ScreenRight = 0x803888C4u,
-    kD2CameraPos = 0x8018F2F0u, kD2CameraUp = 0x8018F2FCu;
+                          kD2Half = 0x803899ECu,  // centre factor
+    kD2RotThreshold = 0x803899F0u,                // rotation threshold
+    kD2DigitCells = 0x80389A08u,                  // digit cells per strip width
+    kD2DigitV = 0x80389A0Cu,                      // v extent of a digit (float path)
+    kD2ScreenBottom = 0x803888C0u, kD2ScreenRight = 0x803888C4u, kD2CameraPos = 0x8018F2F0u,
+                          kD2CameraUp = 0x8018F2FCu;
 
 // Guest addresses.
 inline constexpr uint32_t kDraw2dListAlloc = 0x80017CDCu, kDraw2dFlush = 0x80017D40u,

@@ -18,9 +18,7 @@ constexpr uint32_t kMemset = 0x8000443Cu;
 constexpr uint32_t kViewClearSetup = 0x80023F58u, kMeshLayerInit = 0x800572CCu,
                    kEmptyFunctionA = 0x8007FFCCu, kEffectOrientationInit = 0x800850D8u;
 
-void clear_list(Ctx* c) {
-  call(c, kMemset, kOverlayList, 0u, kOverlayEntries * kOverlayEntrySize);
-}
+void clear_list(Ctx* c) { call(c, kMemset, kOverlayList, 0u, kOverlayEntries * kOverlayEntrySize); }
 
 void set_rate() { WF32(kOverlayFrameRate, RF32(kOvRateNumerator) / RF32(kOverlayDuration)); }
 

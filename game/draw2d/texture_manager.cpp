@@ -27,9 +27,8 @@ constexpr uint32_t kDebugPrint = 0x8007FF2Cu, kTplFileLoad = 0x80042F8Cu,
                    kMoviePrepareDraw = 0x80055EB0u;
 // Image strings: the default texture's name, the extension rewritten to the palette-file one,
 // and the diagnostics' formats.
-constexpr uint32_t kDefaultName = 0x80191880u, kFmtTableFull = 0x80191892u,
-                   kExtFrom = 0x801918BAu, kFmtLarge = 0x801918C4u, kExtTo = 0x801918BFu,
-                   kFmtLoadFailed = 0x801918D6u;
+constexpr uint32_t kDefaultName = 0x80191880u, kFmtTableFull = 0x80191892u, kExtFrom = 0x801918BAu,
+                   kFmtLarge = 0x801918C4u, kExtTo = 0x801918BFu, kFmtLoadFailed = 0x801918D6u;
 constexpr uint32_t kNameBuf = 128;
 constexpr int32_t kLargeTexels = 27520;
 constexpr uint32_t kPaletteVersion = 2142000;
@@ -394,9 +393,8 @@ GUEST_FN(80038220, 320, "texture_bind") {
     c->r[3] = 1;
   } else if (kind == kTexKindMovie) {
     call(c, kMovieSetFrame, R32(e + kTexBinding + kBindMovieObject), R32(e + kTexWantedFrame));
-    uint32_t r =
-        call<uint32_t>(c, kMoviePrepareDraw, e + kTexBinding, e + kTexPrevBinding,
-                       e + kTexFrameBuffers);
+    uint32_t r = call<uint32_t>(c, kMoviePrepareDraw, e + kTexBinding, e + kTexPrevBinding,
+                                e + kTexFrameBuffers);
     c->r[3] = uint32_t(int32_t(int8_t(r)));
   }
 }

@@ -42,13 +42,13 @@ inline std::vector<uint8_t> make_palette(uint16_t width, uint16_t height, uint32
   };
   w32(0, 2142000);
   w32(4, 1);
-  w32(8, 0x0C);      // descriptor table
-  w32(0x0C, 0x20);   // texture header
-  w32(0x10, 0);      // no colour table
+  w32(8, 0x0C);     // descriptor table
+  w32(0x0C, 0x20);  // texture header
+  w32(0x10, 0);     // no colour table
   f[0x20] = uint8_t(height >> 8), f[0x21] = uint8_t(height);
   f[0x22] = uint8_t(width >> 8), f[0x23] = uint8_t(width);
   w32(0x24, format);
-  w32(0x28, 0x60);   // image
+  w32(0x28, 0x60);  // image
   return f;
 }
 
@@ -101,7 +101,8 @@ class Draw2dTest : public GuestTest {
     put_str(kFmtLarge, "large %s");
     put_str(kFmtLoadFailed, "failed %s");
     // Bytes per texel by kind (row byte 0).
-    for (uint32_t kind = 0; kind < 6; ++kind) put_u8(kTextureKindTable + 12 * kind, uint8_t(kind == 5 ? 2 : 4));
+    for (uint32_t kind = 0; kind < 6; ++kind)
+      put_u8(kTextureKindTable + 12 * kind, uint8_t(kind == 5 ? 2 : 4));
     tpl.files["default.tpl"] = make_palette(8, 8, 6);
   }
 

@@ -97,10 +97,16 @@ TEST_F(Draw2dFlushTest, RunsKeepQueueOrderAndSplitOnBlend) {
   };
   const std::vector<Case> cases = {
       {"blend splits", {{'a', 0}, {'a', 1}}, {4, 4}, {kAlpha, kAdditive}, "aa"},
-      {"equal quads apart", {{'a', 0}, {'b', 0}, {'a', 0}}, {4, 4, 4}, {kAlpha, kAlpha, kAlpha},
+      {"equal quads apart",
+       {{'a', 0}, {'b', 0}, {'a', 0}},
+       {4, 4, 4},
+       {kAlpha, kAlpha, kAlpha},
        "aba"},
-      {"any non-zero blend is additive", {{'b', 7}, {'b', 7}, {'b', 1}}, {8, 4},
-       {kAdditive, kAdditive}, "bb"},
+      {"any non-zero blend is additive",
+       {{'b', 7}, {'b', 7}, {'b', 1}},
+       {8, 4},
+       {kAdditive, kAdditive},
+       "bb"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -124,10 +130,10 @@ TEST_F(Draw2dFlushTest, VerticesReachThePortAsPositionColourRgbaAndUv) {
   ASSERT_EQ(w.size(), 4u * 9u);
   auto f = [](float v) { return GatherWrite{std::bit_cast<uint32_t>(v), 4}; };
   auto u8 = [](uint32_t v) { return GatherWrite{v, 1}; };
-  std::vector<GatherWrite> v0 = {f(3), f(0), f(0), u8(0x22), u8(0x33), u8(0x44), u8(0x11),
-                                 f(0), f(0)};
-  std::vector<GatherWrite> v2 = {f(11), f(8), f(0), u8(0x22), u8(0x33), u8(0x44), u8(0x11),
-                                 f(1), f(1)};
+  std::vector<GatherWrite> v0 = {f(3),     f(0),     f(0), u8(0x22), u8(0x33),
+                                 u8(0x44), u8(0x11), f(0), f(0)};
+  std::vector<GatherWrite> v2 = {f(11),    f(8),     f(0), u8(0x22), u8(0x33),
+                                 u8(0x44), u8(0x11), f(1), f(1)};
   EXPECT_EQ(std::vector<GatherWrite>(w.begin(), w.begin() + 9), v0);
   EXPECT_EQ(std::vector<GatherWrite>(w.begin() + 18, w.begin() + 27), v2);
 }

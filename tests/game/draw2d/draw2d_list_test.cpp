@@ -44,8 +44,8 @@ class Draw2dListTest : public Draw2dTest {
             RF32(v + kVtxX), RF32(v + kVtxY), RF32(v + kVtxZ)};
   }
   // quad2d_add as the game calls it: stack +8 source height, +12 colour, +16 blend byte.
-  uint32_t add(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t handle, int32_t sx,
-               int32_t sy, int32_t sw, int32_t sh, uint32_t colour, uint32_t blend, float angle,
+  uint32_t add(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t handle, int32_t sx, int32_t sy,
+               int32_t sw, int32_t sh, uint32_t colour, uint32_t blend, float angle,
                uint32_t fn = kQuad2dAdd) {
     put_u32(c.r[1] + 8, uint32_t(sh));
     put_u32(c.r[1] + 12, colour);
@@ -255,8 +255,8 @@ TEST_F(Draw2dListTest, CompositeDrawsDigitsFromTheStrip) {
     SCOPED_TRACE(k.what);
     got.clear();
     c.f[1][0] = 100, c.f[2][0] = 50, c.f[3][0] = 0, c.f[4][0] = 0;
-    EXPECT_EQ(call<uint32_t>(&c, kQuad2dAddComposite, uint32_t(k.value), strip, k.limit,
-                             k.flags, 0xFF102030u, 3u, 0u),
+    EXPECT_EQ(call<uint32_t>(&c, kQuad2dAddComposite, uint32_t(k.value), strip, k.limit, k.flags,
+                             0xFF102030u, 3u, 0u),
               0u);
     ASSERT_EQ(got.size(), k.digits.size());
     for (size_t j = 0; j < got.size(); ++j) {
@@ -289,8 +289,7 @@ TEST_F(Draw2dListTest, CompositeSizesAndTheFloatPath) {
     got.push_back(g);
   });
   c.f[1][0] = 10, c.f[2][0] = 5, c.f[3][0] = 7, c.f[4][0] = 9;  // sizes given: used as given
-  EXPECT_EQ(call<uint32_t>(&c, kQuad2dAddComposite, 25u, strip, 4u, 0u, 0xFFFFFFFFu, 1u, 1u),
-            0u);
+  EXPECT_EQ(call<uint32_t>(&c, kQuad2dAddComposite, 25u, strip, 4u, 0u, 0xFFFFFFFFu, 1u, 1u), 0u);
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].handle, strip);
   EXPECT_EQ(got[0].colour, 0xFFFFFFFFu);
@@ -309,19 +308,17 @@ TEST_F(Draw2dListTest, CompositeSizesAndTheFloatPath) {
   EXPECT_EQ(got[0].angle, 0.0f);
 
   got.clear();
-  EXPECT_EQ(call<uint32_t>(&c, kQuad2dAddComposite, 25u, 99u, 4u, 0u, 0u, 0u, 1u),
-            uint32_t(-1));
+  EXPECT_EQ(call<uint32_t>(&c, kQuad2dAddComposite, 25u, 99u, 4u, 0u, 0u, 0u, 1u), uint32_t(-1));
   EXPECT_TRUE(got.empty());
 }
 
 TEST_F(Draw2dListTest, CompositeQueuesRealQuads) {
   c.f[1][0] = 0, c.f[2][0] = 0, c.f[3][0] = 0, c.f[4][0] = 0;
-  EXPECT_EQ(call<uint32_t>(&c, kQuad2dAddComposite, 907u, strip, 3u, 0u, 0xFF000000u, 0u, 0u),
-            0u);
+  EXPECT_EQ(call<uint32_t>(&c, kQuad2dAddComposite, 907u, strip, 3u, 0u, 0xFF000000u, 0u, 0u), 0u);
   ASSERT_EQ(count(), 3u);
-  EXPECT_EQ(vertex(0, 0).u, 0.9f);   // 9
-  EXPECT_EQ(vertex(1, 0).u, 0.0f);   // 0
-  EXPECT_EQ(vertex(2, 0).u, 0.7f);   // 7
+  EXPECT_EQ(vertex(0, 0).u, 0.9f);  // 9
+  EXPECT_EQ(vertex(1, 0).u, 0.0f);  // 0
+  EXPECT_EQ(vertex(2, 0).u, 0.7f);  // 7
   EXPECT_EQ(vertex(2, 0).x, 20.0f);
   EXPECT_EQ(vertex(2, 2).y, 20.0f);
 }

@@ -29,8 +29,8 @@ class Overlay2dTest : public GuestTest {
   Fake quad_{kQuad2dAddColour, [this](Ctx* c) {
                uint32_t sp = c->r[1];
                sprites.push_back({int32_t(c->r[3]), int32_t(c->r[4]), int32_t(c->r[5]),
-                                  int32_t(c->r[6]), c->r[7], c->r[8], c->r[9], c->r[10],
-                                  c->f[1][0], R32(sp + 8), R32(sp + 12), R32(sp + 16)});
+                                  int32_t(c->r[6]), c->r[7], c->r[8], c->r[9], c->r[10], c->f[1][0],
+                                  R32(sp + 8), R32(sp + 12), R32(sp + 16)});
              }};
 
   void SetUp() override {
@@ -111,13 +111,13 @@ TEST_F(Overlay2dTest, DrawShowsTheFramesAsTimeRunsOut) {
     std::vector<uint32_t> u;  // per drawn sprite, entry 0 then 1
   };
   const std::vector<Step> steps = {
-      {0.1875f, {0, 0}},    // 0.3125 -> frame 5: above 4, u 0
-      {0.0625f, {0, 0}},    // 0.25 -> 4
-      {0.0625f, {32, 32}},  // 3
-      {0.0625f, {64, 64}},  // 2
-      {0.0625f, {96, 96}},  // 1
+      {0.1875f, {0, 0}},      // 0.3125 -> frame 5: above 4, u 0
+      {0.0625f, {0, 0}},      // 0.25 -> 4
+      {0.0625f, {32, 32}},    // 3
+      {0.0625f, {64, 64}},    // 2
+      {0.0625f, {96, 96}},    // 1
       {0.0625f, {128, 128}},  // exactly +0: still drawn, frame 0
-      {0.0625f, {}},        // a zero word is idle from now on
+      {0.0625f, {}},          // a zero word is idle from now on
   };
   for (size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE(i);

@@ -15,8 +15,8 @@ class TextureManagerTest : public Draw2dTest {
   // The handle stored under a name in the manager's registry, or -1.
   int64_t registered(const std::string& name) {
     put_str(0x80333000u, name);
-    uint32_t r = call<uint32_t>(&c, kRegFind, R32(manager() + kMgrRegistry), 0x80333000u,
-                                0x80333100u);
+    uint32_t r =
+        call<uint32_t>(&c, kRegFind, R32(manager() + kMgrRegistry), 0x80333000u, 0x80333100u);
     return int8_t(r) == 1 ? int64_t(R32(0x80333100u)) : -1;
   }
   void source(uint16_t h, uint16_t w) {
@@ -148,9 +148,9 @@ TEST_F(TextureManagerTest, EveryFailedLoadAnswersTheDefaultAndTouchesNoEntry) {
     EXPECT_EQ(load(k.name, k.mode), def);
     for (uint32_t h = 2; h < 8; ++h) EXPECT_TRUE(entry_clear(h)) << h;
   }
-  EXPECT_EQ(print.call(0).arg(0), kFmtLoadFailed);  // the missing file is reported
+  EXPECT_EQ(print.call(0).arg(0), kFmtLoadFailed);           // the missing file is reported
   EXPECT_EQ(call<uint32_t>(&c, kTextureLoad, 0u, 0u), def);  // null name
-  EXPECT_EQ(R32(entry(def) + kTexRefs), 1u);  // the default's count is untouched
+  EXPECT_EQ(R32(entry(def) + kTexRefs), 1u);                 // the default's count is untouched
 }
 
 TEST_F(TextureManagerTest, NoTextureObjectMemoryFailsToTheDefault) {
@@ -204,11 +204,16 @@ TEST_F(TextureManagerTest, InvalidHandlesAreRefusedEverywhere) {
     uint32_t answer;
   };
   const std::vector<Fn> fns = {
-      {"release", kTextureRelease, uint32_t(-1)},  {"addref", kTextureAddref, uint32_t(-1)},
-      {"entry_free", kTextureEntryFree, uint32_t(-1)}, {"bind", kTextureBind, uint32_t(-1)},
-      {"height", kTextureHeight, 0},    {"width", kTextureWidth, 0},
-      {"flags", kTextureGetFlags, 0},   {"entry_check", kTextureEntryCheck, 0},
-      {"is_drawable", kTextureIsDrawable, 0}, {"free_pixels", kTextureFreePixels, 0},
+      {"release", kTextureRelease, uint32_t(-1)},
+      {"addref", kTextureAddref, uint32_t(-1)},
+      {"entry_free", kTextureEntryFree, uint32_t(-1)},
+      {"bind", kTextureBind, uint32_t(-1)},
+      {"height", kTextureHeight, 0},
+      {"width", kTextureWidth, 0},
+      {"flags", kTextureGetFlags, 0},
+      {"entry_check", kTextureEntryCheck, 0},
+      {"is_drawable", kTextureIsDrawable, 0},
+      {"free_pixels", kTextureFreePixels, 0},
       {"register_image", kTextureRegisterImage, 0},
   };
   for (uint32_t h : {0u, uint32_t(-1), 8u, 0x80000000u}) {
@@ -281,7 +286,7 @@ TEST_F(TextureManagerTest, AddrefCountsOnlySizedEntries) {
 
 TEST_F(TextureManagerTest, LargeTexturesAreOnlyReported) {
   create(8);
-  tpl.files["big.tpl"] = make_palette(172, 160, 1);   // 27520 texels: not reported
+  tpl.files["big.tpl"] = make_palette(172, 160, 1);  // 27520 texels: not reported
   tpl.files["bigger.tpl"] = make_palette(173, 160, 1);
   Fake print(kDebugPrintAddr);
   EXPECT_EQ(load("big.tpl"), 2u);
