@@ -1,0 +1,488 @@
+// The 2D quad draw list and the movie bindings that sit beside it in the game's image.
+//
+// Records (draw2d_list.h): draw2d_list (0x6508 bytes, pointer at 0x803887E0) holds 256 quads of
+// four 24-byte draw2d_vertex records, a texture handle and a blend byte per quad, and the count.
+// Each queued quad holds one texture reference; draw2d_flush draws the queue in runs of equal
+// texture and blend byte under an orthographic projection, releases the references and
+// empties it. movie_binding (24 bytes, texture_manager.h): the movie object, its video kit
+// handle and the wanted frame of a movie-backed texture.
+#include "game/draw2d/draw2d_list.h"
+
+#include <array>
+
+#include "game/draw2d/texture_manager.h"
+#include "runtime/guest.h"
+#include "runtime/log.h"
+#include "runtime/runtime.h"
+#include "sdk/gx/gx.h"
+
+namespace {
+
+constexpr uint32_t kMemAlloc = 0x80049AD0u, kMemcpyFlush = 0x8004A574u, kMemset = 0x8000443Cu;
+constexpr uint32_t kFloatAbs = 0x8009C34Cu, kTrigCos = 0x80098F5Cu, kTrigSin = 0x80098FE8u;
+constexpr uint32_t kEmptyFunctionD = 0x80094564u;
+constexpr uint32_t kGxSetVtxDesc = 0x800D62A4u, kGxClearVtxDesc = 0x800D6B34u,
+                   kGxSetVtxAttrFmt = 0x800D6B68u, kGxSetTexGenCount = 0x800D74A4u,
+                   kGxBegin = 0x800D7E88u, kGxSetNumChans = 0x800D8BE0u,
+                   kGxSetNumIndStages = 0x800D9D10u, kGxSetTevOp = 0x800D9DD0u,
+                   kGxSetTevOrder = 0x800DA2D0u, kGxSetNumTevStages = 0x800DA42Cu,
+                   kGxSetBlendMode = 0x800DA7A0u, kGxSetZMode = 0x800DA848u,
+                   kGxSetProjection = 0x800DAEE8u, kGxLoadPosMtxImm = 0x800DAFD8u;
+constexpr uint32_t kPsMtxIdentity = 0x800C2068u, kMtxLookAt = 0x800C24B0u, kMtxOrtho = 0x800C2764u;
+
+// ---- Movie bindings ---------------------------------------------------------------------------
+VideoKitCloseFn g_video_kit_close = nullptr;
+
+void video_kit_close(uint32_t handle) {
+  if (g_video_kit_close) return g_video_kit_close(handle);
+  log_line("stub", "video_kit_close(%08X)", handle);
+}
+void reset_video_kit_close() { g_video_kit_close = nullptr; }
+const ResetHook k_reset_video_kit_close{&reset_video_kit_close};
+
+// The movie object (if any) loses its kit handle unless it owns it; the binding's handle is
+// closed unless the movie owns it; the binding ends all clear but for a handle left open.
+void close_binding(uint32_t x) {
+  uint32_t movie = R32(x + kBindMovieObject);
+  if (movie != 0) {
+    if (R8(movie + kMovieObjSelector) == 0) W32(movie + kMovieObjKitHandle, 0);
+    W32(x + kBindMovieObject, 0);
+  }
+  uint32_t kit = R32(x + kBindKitHandle);
+  if (kit != 0 && R32(x + kBindOwned) == 0) {
+    video_kit_close(kit);
+    W32(x + kBindKitHandle, 0);
+  }
+  W32(x + kBindOwned, 0);
+  W32(x + kBindFrame, 0);
+  W32(x + kBindWord8, 0);
+  W32(x + kBindWord16, 0);
+}
+
+// ---- Appenders --------------------------------------------------------------------------------
+struct Corner {
+  float x, y;
+};
+
+// Writes the corners (x, y, z) of a quad into the 48-byte guest array `at`.
+void put_corners(uint32_t at, const std::array<Corner, 4>& k) {
+  uint32_t z = R32(kD2Zero);
+  for (uint32_t i = 0; i < 4; ++i) {
+    WF32(at + 12 * i, k[i].x);
+    WF32(at + 12 * i + 4, k[i].y);
+    W32(at + 12 * i + 8, z);
+  }
+}
+
+std::array<Corner, 4> rect(float x, float y, float w, float h) {
+  float x1 = x + w, y1 = y + h;
+  return {{{x, y}, {x1, y}, {x1, y1}, {x, y1}}};
+}
+
+// uv of the four corners from a source rectangle (u0, v0) - (u1, v1).
+std::array<Corner, 4> rect_uv(float u0, float v0, float u1, float v1) {
+  return {{{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}}};
+}
+
+// The append steps shared by the three appenders once the handle record is filled: returns
+// 0 (no list, or full) or 1. `frame` is the caller's guest frame: corners at `corners`, four
+// bytes of scratch at `scratch`.
+uint32_t append(Ctx* c, uint32_t handle, uint32_t corners, uint32_t scratch,
+                const std::array<Corner, 4>& pos, const std::array<Corner, 4>& uv, float angle,
+                uint32_t colour, uint32_t blend) {
+  uint32_t list = R32(kDraw2dListWord);
+  if (list == 0) return 0;
+  uint32_t n = R32(list + kListCount);
+  if (n >= kListCapacity) return 0;
+  put_corners(corners, pos);
+  if (call<float>(c, kFloatAbs, angle) > RF32(kD2RotThreshold))
+    call(c, kQuad2dRotateCorners, corners, angle);
+  W32(scratch, draw2d_colour(colour));
+  uint32_t quad = list + kListQuads + n * kQuadSize;
+  for (uint32_t k = 0; k < 4; ++k) {
+    uint32_t v = quad + k * kVtxSize;
+    call(c, kMemcpyFlush, v + kVtxX, corners + 12 * k, 12u);
+    call(c, kMemcpyFlush, v + kVtxColour, scratch, 4u);
+    WF32(v + kVtxV, uv[k].y);
+    WF32(v + kVtxU, uv[k].x);
+  }
+  call(c, kTextureAddref, handle);
+  W32(list + kListHandles + 4 * n, handle);
+  W8(list + kListBlend + n, blend);
+  W32(list + kListCount, n + 1);
+  return 1;
+}
+
+// Frame layout of the appenders: texture_info, corners, colour scratch.
+constexpr uint32_t kFrInfo = 0, kFrCorners = 24, kFrScratch = 72, kFrSize = 76;
+
+// The handle record; false (r3 set to the result) when the handle is refused.
+bool fill_info(Ctx* c, uint32_t handle, uint32_t info) {
+  if (handle == 0) {
+    c->r[3] = uint32_t(-1);
+    return false;
+  }
+  uint32_t r = call<uint32_t>(c, kTextureHandleClear, handle, info);
+  if (int8_t(r) != 1) {
+    c->r[3] = uint32_t(int32_t(int8_t(r)));
+    return false;
+  }
+  return true;
+}
+
+float f(const Ctx* c, int i) { return float(c->f[i][0]); }
+float u32_to_float(uint32_t v) { return float(double(v)); }
+
+// ---- Flush ------------------------------------------------------------------------------------
+// The one-stage TEV set-up the flush leaves behind (texture matrix at `texmtx`).
+void one_stage_setup(Ctx* c, uint32_t texmtx) {
+  call(c, kGxSetNumTevStages, 1u);
+  call(c, kGxSetNumIndStages, 0u);
+  call(c, kGxSetNumChans, 1u);
+  call(c, kGxSetTevOrder, 0u, 0u, 0u, 4u);
+  hle_GXSetIndTexOrder(0, 0, 0);
+  call(c, kPsMtxIdentity, texmtx);
+  hle_GXSetTevIndirect(0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  hle_GXSetTevSwapMode(0, 0, 0);
+  hle_GXSetTevSwapModeTable(0, 0, 1, 2, 3);
+  hle_GXLoadTexMtxImm(texmtx, 30, 1);
+  hle_gx_set_tex_coord_gen(0, 0, 4, 60, 0, 125);
+}
+
+// Vertex format 0: position xyz f32, colour 0 RGBA8, texture coordinates st f32.
+void vertex_formats(Ctx* c, bool second_uv) {
+  call(c, kGxSetVtxAttrFmt, 0u, uint32_t(kGxAttrPos), 1u, 4u, 0u);
+  call(c, kGxSetVtxAttrFmt, 0u, uint32_t(kGxAttrClr0), 1u, 5u, 0u);
+  call(c, kGxSetVtxAttrFmt, 0u, uint32_t(kGxAttrTex0), 1u, 4u, 0u);
+  if (second_uv) call(c, kGxSetVtxAttrFmt, 0u, uint32_t(kGxAttrTex0 + 1), 1u, 4u, 0u);
+}
+
+// Sends the run's vertices to the write-gather port: x, y, z, colour R G B A, u, v (twice for
+// the movie runs' second texture coordinate).
+void send_run(Ctx* c, uint32_t list, uint32_t first, uint32_t n, bool second_uv) {
+  for (uint32_t q = first; q < first + n; ++q) {
+    uint32_t quad = list + kListQuads + q * kQuadSize;
+    for (uint32_t k = 0; k < 4; ++k) {
+      uint32_t v = quad + k * kVtxSize;
+      W32(kGatherPort, R32(v + kVtxX));
+      W32(kGatherPort, R32(v + kVtxY));
+      W32(kGatherPort, R32(v + kVtxZ));
+      W8(kGatherPort, R8(v + kVtxColour + 3));
+      W8(kGatherPort, R8(v + kVtxColour + 2));
+      W8(kGatherPort, R8(v + kVtxColour + 1));
+      W8(kGatherPort, R8(v + kVtxColour));
+      W32(kGatherPort, R32(v + kVtxU));
+      W32(kGatherPort, R32(v + kVtxV));
+      if (second_uv) {
+        W32(kGatherPort, R32(v + kVtxU));
+        W32(kGatherPort, R32(v + kVtxV));
+      }
+    }
+    irq_check(c);
+  }
+}
+
+void begin_run(Ctx* c, uint32_t n) {
+  call(c, kGxBegin, uint32_t(kGxQuads), 0u, (4 * (n & 0x3FFF)) & 0xFFFF);
+}
+
+void movie_run(Ctx* c, uint32_t list, uint32_t first, uint32_t n, uint32_t h) {
+  if (call<uint32_t>(c, kTextureIsDrawable, h) == 0) return;
+  call(c, kTextureEntryCheck, h);
+  call(c, kGxSetTexGenCount, 1u);
+  call(c, kGxClearVtxDesc);
+  call(c, kGxSetTevOrder, 0u, 0u, 0u, 4u);
+  hle_GXSetIndTexOrder(0, 0, 0);
+  call(c, kGxSetTevOp, 0u, 1u);
+  call(c, kGxSetTevOrder, 0u, 0u, 0u, 4u);
+  hle_GXSetIndTexOrder(0, 0, 0);
+  hle_gx_set_tex_coord_gen(0, 1, 4, 60, 0, 125);
+  uint32_t r = call<uint32_t>(c, kTextureBind, h);
+  if (uint8_t(r) != 0) {
+    vertex_formats(c, true);
+    for (uint32_t a : {uint32_t(kGxAttrPos), uint32_t(kGxAttrClr0), uint32_t(kGxAttrTex0),
+                       uint32_t(kGxAttrTex0 + 1)})
+      call(c, kGxSetVtxDesc, a, 1u);
+    begin_run(c, n);
+    send_run(c, list, first, n, true);
+  }
+  W32(kDraw2dGxState, 1);
+}
+
+void ordinary_run(Ctx* c, uint32_t list, uint32_t first, uint32_t n, uint32_t h, uint32_t texmtx) {
+  uint32_t r = call<uint32_t>(c, kTextureBind, h);
+  if (uint8_t(r) == 0) return;
+  if (R32(kDraw2dGxState) == 1) one_stage_setup(c, texmtx);
+  call(c, kGxSetTexGenCount, 1u);
+  call(c, kGxClearVtxDesc);
+  for (uint32_t a : {uint32_t(kGxAttrPos), uint32_t(kGxAttrClr0), uint32_t(kGxAttrTex0)})
+    call(c, kGxSetVtxDesc, a, 1u);
+  vertex_formats(c, false);
+  call(c, kGxSetTevOp, 0u, 0u);
+  call(c, kGxSetTevOrder, 0u, 0u, 0u, 4u);
+  hle_GXSetIndTexOrder(0, 0, 0);
+  begin_run(c, n);
+  send_run(c, list, first, n, false);
+  W32(kDraw2dGxState, 5);
+}
+
+}  // namespace
+
+void set_video_kit_close(VideoKitCloseFn fn) { g_video_kit_close = fn; }
+
+// r3 = current binding A, r4 = previous binding B, r5 = movie object, r6 = frame. The same
+// movie only takes the frame; another closes B, moves A into B and starts A afresh.
+GUEST_FN(80017B18, 304, "movie_texture_release") {
+  uint32_t a = c->r[3], b = c->r[4], movie = c->r[5], frame = c->r[6];
+  if (R32(a + kBindMovieObject) == movie) {
+    W32(a + kBindFrame, frame);
+    return;
+  }
+  // A source without a movie object has nothing to detach.
+  if (movie != 0 && R8(movie + kMovieObjSelector) == 0) W32(movie + kMovieObjKitHandle, 0);
+  close_binding(b);
+  for (uint32_t off :
+       {kBindOwned, kBindKitHandle, kBindFrame, kBindMovieObject, kBindWord8, kBindWord16})
+    W32(b + off, R32(a + off));
+  W32(a + kBindMovieObject, movie);
+  W32(a + kBindOwned, movie != 0 ? R8(movie + kMovieObjSelector) : 0);
+  W32(a + kBindKitHandle, 0);
+  W32(a + kBindWord16, 0);
+  W32(a + kBindWord8, 0);
+  W32(a + kBindFrame, frame);
+}
+
+// r3 = binding: detaches its movie and closes its kit handle (unless the movie owns it).
+GUEST_FN(80017C48, 148, "movie_texture_close") { close_binding(c->r[3]); }
+
+// Allocates the list once: -1 when it exists, 0 when the allocation fails, 1 otherwise.
+GUEST_FN(80017CDC, 100, "draw2d_list_alloc") {
+  if (R32(kDraw2dListWord) != 0) {
+    c->r[3] = uint32_t(-1);
+    return;
+  }
+  uint32_t list = call<uint32_t>(c, kMemAlloc, kListSize, kListHeapCategory);
+  W32(kDraw2dListWord, list);
+  if (list == 0) {
+    c->r[3] = 0;
+    return;
+  }
+  call(c, kMemset, list, 0u, kListSize);
+  c->r[3] = 1;
+}
+
+// Draws the queue in runs of equal texture and blend byte, restores the projection, leaves the
+// one-stage TEV set-up, releases the queue's references and empties it.
+GUEST_FN(80017D40, 2584, "draw2d_flush") {
+  uint32_t list = R32(kDraw2dListWord);
+  if (list == 0) return;
+  // Frame: saved projection (7 words), 4x4 projection, 3x4 view, texture matrix (filled as
+  // 3x4 by the identity), camera position, up and target.
+  GuestFrame fr(c, 28 + 64 + 48 + 48 + 36);
+  uint32_t saved = fr.at(0), proj = fr.at(28), view = fr.at(92), texmtx = fr.at(140),
+           eye = fr.at(188), up = fr.at(200), target = fr.at(212);
+  hle_GXGetProjectionv(saved);
+  call(c, kGxSetZMode, 0u, 7u, 0u);
+  float zero = RF32(kD2Zero);
+  call(c, kMtxOrtho, proj, zero, RF32(kD2ScreenBottom), zero, RF32(kD2ScreenRight), RF32(kD2Near),
+       RF32(kD2Far));
+  call(c, kGxSetProjection, proj, 1u);
+  mem_copy(eye, kD2CameraPos, 12);
+  mem_copy(up, kD2CameraUp, 12);
+  mem_fill(target, 0, 12);
+  call(c, kMtxLookAt, view, eye, up, target);
+  call(c, kGxLoadPosMtxImm, view, 0u);
+  W32(kDraw2dGxState, 0);
+  one_stage_setup(c, texmtx);
+
+  for (uint32_t i = 0; i < R32(list + kListCount);) {
+    uint32_t h = R32(list + kListHandles + 4 * i);
+    uint8_t b = R8(list + kListBlend + i);
+    uint32_t n = 1;
+    while (i + n < R32(list + kListCount) && R32(list + kListHandles + 4 * (i + n)) == h &&
+           R8(list + kListBlend + i + n) == b)
+      ++n;
+    if (b == 0) {
+      call(c, kEmptyFunctionD, 0x8133u);
+      call(c, kGxSetBlendMode, 1u, 4u, 5u, 0u);
+    } else {
+      call(c, kEmptyFunctionD, 0x8233u);
+      call(c, kGxSetBlendMode, 1u, 4u, 1u, 0u);
+    }
+    if (int32_t(call<uint32_t>(c, kTextureGetFlags, h)) == kTexKindMovie)
+      movie_run(c, list, i, n, h);
+    else
+      ordinary_run(c, list, i, n, h, texmtx);
+    i += n;
+    irq_check(c);
+  }
+
+  hle_GXSetProjectionv(saved);
+  one_stage_setup(c, texmtx);
+  for (uint32_t i = 0; i < R32(list + kListCount); ++i) {
+    call(c, kTextureRelease, R32(list + kListHandles + 4 * i));
+    irq_check(c);
+  }
+  W32(list + kListCount, 0);
+}
+
+// r3 = four corners (x, y, z), f1 = angle: rotates them in place about the centre of the
+// diagonal from corner 0 to corner 2.
+GUEST_FN(80018758, 436, "quad2d_rotate_corners") {
+  uint32_t p = c->r[3];
+  float a = f(c, 1);
+  float k = RF32(kD2Half);
+  float x0 = RF32(p), y0 = RF32(p + 4), x2 = RF32(p + 24), y2 = RF32(p + 28);
+  float cx = x0 + k * (x2 - x0);
+  float cy = y0 + k * (y2 - y0);
+  for (uint32_t i = 0; i < 4; ++i) {
+    WF32(p + 12 * i, RF32(p + 12 * i) - cx);
+    WF32(p + 12 * i + 4, RF32(p + 12 * i + 4) - cy);
+  }
+  GuestFrame fr(c, 48);
+  uint32_t tmp = fr.at(0);
+  for (uint32_t i = 0; i < 4; ++i) {
+    float x = RF32(p + 12 * i), y = RF32(p + 12 * i + 4);
+    float xc = x * call<float>(c, kTrigCos, a);
+    float ys = y * call<float>(c, kTrigSin, a);
+    float xs = x * call<float>(c, kTrigSin, a);
+    float yc = y * call<float>(c, kTrigCos, a);
+    WF32(tmp + 12 * i, (xc - ys) + cx);
+    WF32(tmp + 12 * i + 4, (xs + yc) + cy);
+    W32(tmp + 12 * i + 8, R32(p + 12 * i + 8));
+    irq_check(c);
+  }
+  call(c, kMemcpyFlush, p, tmp, 48u);
+}
+
+// quad2d_add with the colour word level x 0x01010101 (stack +12 carries the level byte).
+GUEST_FN(8001890C, 88, "quad2d_add_colour") {
+  uint32_t sp = c->r[1];
+  uint32_t sh = R32(sp + 8), level = R8(sp + 15), blend = R32(sp + 16);
+  GuestFrame fr(c, 12);
+  W32(fr.at(0), sh);
+  W32(fr.at(4), level * 0x01010101u);
+  W32(fr.at(8), blend);
+  call(c, kQuad2dAdd);
+}
+
+// r3-r6 = x, y, w, h (integers), r7 = handle, r8-r10 = source x, y, width (texels),
+// stack +8 source height, +12 colour, +16 blend byte, f1 = angle: 1 queued, 0 not, -1 refused.
+GUEST_FN(80018964, 1060, "quad2d_add") {
+  int32_t x = int32_t(c->r[3]), y = int32_t(c->r[4]), w = int32_t(c->r[5]), h = int32_t(c->r[6]);
+  uint32_t handle = c->r[7];
+  int32_t sx = int32_t(c->r[8]), sy = int32_t(c->r[9]), sw = int32_t(c->r[10]);
+  uint32_t sp = c->r[1];
+  int32_t sh = RS32(sp + 8);
+  uint32_t colour = R32(sp + 12), blend = R8(sp + 19);
+  float angle = f(c, 1);
+  GuestFrame fr(c, kFrSize);
+  uint32_t info = fr.at(kFrInfo);
+  if (!fill_info(c, handle, info)) return;
+  float W = u32_to_float(R32(info + kInfoWidth)), H = u32_to_float(R32(info + kInfoHeight));
+  float fsx = float(sx), fsy = float(sy);
+  float u0 = fsx / W, u1 = float(sw) / W + fsx / W;
+  float v0 = fsy / H, v1 = float(sh) / H + fsy / H;
+  c->r[3] = append(c, handle, fr.at(kFrCorners), fr.at(kFrScratch),
+                   rect(float(x), float(y), float(w), float(h)), rect_uv(u0, v0, u1, v1), angle,
+                   colour, blend);
+}
+
+// r3 = handle, r4 = colour, r5 = blend byte, f1-f4 = x, y, w, h, f5-f8 = u0, v0, du, dv,
+// stack +8 = angle (single).
+GUEST_FN(80018D88, 736, "quad2d_add_b") {
+  uint32_t handle = c->r[3], colour = c->r[4], blend = c->r[5] & 0xFF;
+  float x = f(c, 1), y = f(c, 2), w = f(c, 3), h = f(c, 4);
+  float u0 = f(c, 5), v0 = f(c, 6), du = f(c, 7), dv = f(c, 8);
+  float angle = RF32(c->r[1] + 8);
+  GuestFrame fr(c, kFrSize);
+  if (!fill_info(c, handle, fr.at(kFrInfo))) return;
+  c->r[3] = append(c, handle, fr.at(kFrCorners), fr.at(kFrScratch), rect(x, y, w, h),
+                   rect_uv(u0, v0, u0 + du, v0 + dv), angle, colour, blend);
+}
+
+// r3 = handle, r4 = colour, r5 = blend byte, f1-f4 = x, y, w, h, f5/f6 and f7/f8 = uv of
+// corners 0 and 1, stack +8/+12 uv of corner 3, +16/+20 uv of corner 2, +24 angle.
+GUEST_FN(80019068, 800, "quad2d_add_c") {
+  uint32_t handle = c->r[3], colour = c->r[4], blend = c->r[5] & 0xFF;
+  float x = f(c, 1), y = f(c, 2), w = f(c, 3), h = f(c, 4);
+  uint32_t sp = c->r[1];
+  std::array<Corner, 4> uv{{{f(c, 5), f(c, 6)},
+                            {f(c, 7), f(c, 8)},
+                            {RF32(sp + 16), RF32(sp + 20)},
+                            {RF32(sp + 8), RF32(sp + 12)}}};
+  float angle = RF32(sp + 24);
+  GuestFrame fr(c, kFrSize);
+  if (!fill_info(c, handle, fr.at(kFrInfo))) return;
+  c->r[3] = append(c, handle, fr.at(kFrCorners), fr.at(kFrScratch), rect(x, y, w, h), uv, angle,
+                   colour, blend);
+}
+
+// r3 = value, r4 = digit strip, r5 = digit limit, r6 = flags (1 centre, 4 right-align, 2 exactly
+// r5 digits with leading zeros), r7 = colour, r8 = blend, r9 = path (0 integer, else float),
+// f1/f2 = x, y, f3/f4 = digit width, height (the zero constant: from the strip). 0, or -1
+// when the strip's handle is refused.
+GUEST_FN(80019388, 924, "quad2d_add_composite") {
+  int32_t value = int32_t(c->r[3]);
+  uint32_t handle = c->r[4], limit = c->r[5] & 0xFF, flags = c->r[6], colour = c->r[7],
+           blend = c->r[8] & 0xFF, path = c->r[9] & 0xFF;
+  float x = f(c, 1), y = f(c, 2), dw = f(c, 3), dh = f(c, 4);
+  // Outgoing stack parameters at +0..+8 of the frame, the handle record after them.
+  GuestFrame fr(c, 16 + kInfoSize);
+  uint32_t info = fr.at(16);
+  uint32_t r = call<uint32_t>(c, kTextureHandleClear, handle, info);
+  if (int8_t(r) != 1) {
+    c->r[3] = uint32_t(-1);
+    return;
+  }
+  float zero = RF32(kD2Zero);
+  uint32_t strip_w = R32(info + kInfoWidth), strip_h = R32(info + kInfoHeight);
+  if (dh == zero) dh = u32_to_float(strip_h);
+  if (dw == zero) dw = u32_to_float(strip_w) / RF32(kD2DigitCells);
+  // Digits least significant first; those past the held ones (a limit above 10 with flag 2)
+  // read as leading zeros. A negative value draws its magnitude.
+  std::array<uint8_t, 256> digits{};
+  uint32_t n = 0;
+  uint32_t mag = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
+  if (mag == 0) {
+    n = 1;
+  } else {
+    while (mag != 0 && n < limit && n < 10) {
+      digits[n++] = uint8_t(mag % 10);
+      mag /= 10;
+      irq_check(c);
+    }
+  }
+  uint32_t m = (flags & 2) ? limit : n;
+  float total = float(int32_t(m)) * dw;
+  if (flags & 1)
+    x = x - RF32(kD2Half) * total;
+  else if (flags & 4)
+    x = x - total;
+  float cell = u32_to_float(strip_w / 10);
+  if (path != 0) cell = cell / u32_to_float(strip_w);
+  for (uint32_t j = m; j-- > 0;) {
+    float sx = cell * float(int32_t(digits[j]));
+    if (path == 0) {
+      W32(fr.at(0), strip_h);
+      W32(fr.at(4), colour);
+      W32(fr.at(8), blend);
+      c->r[3] = uint32_t(fctiw(c, x, true));
+      c->r[4] = uint32_t(fctiw(c, y, true));
+      c->r[5] = uint32_t(fctiw(c, dw, true));
+      c->r[6] = uint32_t(fctiw(c, dh, true));
+      c->r[7] = handle;
+      c->r[8] = uint32_t(fctiw(c, sx, true));
+      c->r[9] = 0;
+      c->r[10] = uint32_t(fctiw(c, cell, true));
+      c->f[1][0] = c->f[1][1] = zero;
+      call(c, kQuad2dAdd);
+    } else {
+      WF32(fr.at(0), zero);
+      call(c, kQuad2dAddB, handle, colour, blend, x, y, dw, dh, sx, zero, cell, RF32(kD2DigitV));
+    }
+    x = x + dw;
+    irq_check(c);
+  }
+  c->r[3] = 0;
+}

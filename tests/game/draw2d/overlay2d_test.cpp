@@ -1,0 +1,240 @@
+#include "game/draw2d/overlay2d.h"
+
+#include <bit>
+#include <cmath>
+#include <vector>
+
+#include "game/draw2d/draw2d_list.h"
+#include "game/draw2d/texture_manager.h"
+#include "tests/support/guest_test.h"
+
+namespace {
+
+constexpr uint32_t kMemset = 0x8000443Cu, kViewClearSetup = 0x80023F58u,
+                   kMeshLayerInit = 0x800572CCu, kEmptyFunctionA = 0x8007FFCCu,
+                   kEffectOrientationInit = 0x800850D8u;
+constexpr float kDefaultDuration = 0.5f, kNumerator = 8.0f, kIdle = 0.0f;
+
+struct Sprite {
+  int32_t x, y, w, h;
+  uint32_t tex, u, v, sw;
+  double angle;
+  uint32_t sh, level, last;
+};
+
+class Overlay2dTest : public GuestTest {
+ protected:
+  Fake memset_{kMemset, [](Ctx* c) { mem_fill(c->r[3], uint8_t(c->r[4]), c->r[5]); }};
+  std::vector<Sprite> sprites;
+  Fake quad_{kQuad2dAddColour, [this](Ctx* c) {
+               uint32_t sp = c->r[1];
+               sprites.push_back({int32_t(c->r[3]), int32_t(c->r[4]), int32_t(c->r[5]),
+                                  int32_t(c->r[6]), c->r[7], c->r[8], c->r[9], c->r[10], c->f[1][0],
+                                  R32(sp + 8), R32(sp + 12), R32(sp + 16)});
+             }};
+
+  void SetUp() override {
+    GuestTest::SetUp();
+    put_f32(kOvDefaultDuration, kDefaultDuration);
+    put_f32(kOvRateNumerator, kNumerator);
+    put_f32(kOvIdle, kIdle);
+    put_f64(kOvBias, std::bit_cast<double>(0x4330000000000000ull));
+    put_u32(kStatusDisplayTexture, 7);
+  }
+  void init() { EXPECT_EQ(call<uint32_t>(&c, kOverlayListInit), 1u); }
+  void add(int32_t x, int32_t y, uint32_t row) {
+    call(&c, kOverlayListAdd, uint32_t(x), uint32_t(y), row);
+  }
+  void draw(float step) { call(&c, kOverlayListDraw, step); }
+  uint32_t entry(uint32_t i) { return kOverlayList + i * kOverlayEntrySize; }
+};
+
+TEST_F(Overlay2dTest, SystemInitBringsUpTheLayerInOrder) {
+  put_words(kGraphicsConfig + 4, {640, 480, 8, 0, 200, 0x8000, 0x2000});
+  Fake view(kViewClearSetup), mgr(kTextureManagerCreate), mesh(kMeshLayerInit),
+      empty(kEmptyFunctionA), list(kDraw2dListAlloc), effect(kEffectOrientationInit);
+  view.returns(1);
+  fake_call_order().clear();
+  EXPECT_EQ(call<uint32_t>(&c, kDraw2dSystemInit), 1u);
+  EXPECT_EQ(fake_call_order(),
+            (std::vector<uint32_t>{kViewClearSetup, kTextureManagerCreate, kMeshLayerInit,
+                                   kEmptyFunctionA, kDraw2dListAlloc, kEffectOrientationInit}));
+  EXPECT_EQ(view.call(0).arg(0), 640u);
+  EXPECT_EQ(view.call(0).arg(1), 480u);
+  EXPECT_EQ(view.call(0).arg(2), 8u);
+  EXPECT_EQ(mgr.call(0).arg(0), 200u);
+  EXPECT_EQ(empty.call(0).arg(0), 0x8000u);
+  EXPECT_EQ(empty.call(0).arg(1), 0x2000u);
+
+  for (uint32_t r : {0u, 2u, uint32_t(-1)}) {
+    SCOPED_TRACE(r);
+    view.returns(r);
+    fake_call_order().clear();
+    EXPECT_EQ(call<uint32_t>(&c, kDraw2dSystemInit), r);
+    EXPECT_EQ(fake_call_order(), std::vector<uint32_t>{kViewClearSetup});
+  }
+}
+
+TEST_F(Overlay2dTest, InitClearsTheListAndRestoresTheStyle) {
+  mem_fill(kOverlayList, 0x5A, 256);
+  put_u32(kOverlayNext, 9);
+  put_u8(kOverlaySize, 3);
+  init();
+  EXPECT_EQ(get_bytes(kOverlayList, 256), std::vector<uint8_t>(256, 0));
+  EXPECT_EQ(RF32(kOverlayDuration), kDefaultDuration);
+  EXPECT_EQ(R8(kOverlaySize), 29u);
+  EXPECT_EQ(RF32(kOverlayFrameRate), 16.0f);
+  EXPECT_EQ(R32(kOverlayNext), 9u);
+}
+
+TEST_F(Overlay2dTest, AddWritesTheRingAndWraps) {
+  init();
+  for (int i = 0; i < 16; ++i) add(i, 100 + i, uint32_t(0x100 + i));
+  EXPECT_EQ(R32(kOverlayNext), 0u);
+  EXPECT_EQ(RS32(entry(3) + kOvX), 3);
+  EXPECT_EQ(RS32(entry(3) + kOvY), 103);
+  EXPECT_EQ(RF32(entry(3) + kOvTime), kDefaultDuration);
+  EXPECT_EQ(R8(entry(3) + kOvRow), 3u);  // the low byte only
+  EXPECT_EQ(R8(entry(3) + kOvRow + 1), 0u);
+  add(-5, -6, 1);  // the 17th overwrites the first
+  EXPECT_EQ(RS32(entry(0) + kOvX), -5);
+  EXPECT_EQ(R32(kOverlayNext), 1u);
+}
+
+TEST_F(Overlay2dTest, DrawShowsTheFramesAsTimeRunsOut) {
+  init();
+  add(100, 50, 0);
+  add(200, 60, 1);
+  // Rate 16 frames per unit: time 0.5 starts at frame 8 (u 0); frames 4..0 give u 0..128.
+  struct Step {
+    float step;
+    std::vector<uint32_t> u;  // per drawn sprite, entry 0 then 1
+  };
+  const std::vector<Step> steps = {
+      {0.1875f, {0, 0}},      // 0.3125 -> frame 5: above 4, u 0
+      {0.0625f, {0, 0}},      // 0.25 -> 4
+      {0.0625f, {32, 32}},    // 3
+      {0.0625f, {64, 64}},    // 2
+      {0.0625f, {96, 96}},    // 1
+      {0.0625f, {128, 128}},  // exactly +0: still drawn, frame 0
+      {0.0625f, {}},          // a zero word is idle from now on
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    sprites.clear();
+    draw(steps[i].step);
+    ASSERT_EQ(sprites.size(), steps[i].u.size());
+    for (size_t k = 0; k < sprites.size(); ++k) EXPECT_EQ(sprites[k].u, steps[i].u[k]);
+  }
+  EXPECT_EQ(RF32(entry(0) + kOvTime), kIdle);
+}
+
+TEST_F(Overlay2dTest, DrawPassesTheSpriteArguments) {
+  init();
+  add(100, 50, 0);
+  add(200, 60, 9);
+  draw(0.0f);
+  ASSERT_EQ(sprites.size(), 2u);
+  const Sprite& s = sprites[0];
+  EXPECT_EQ(s.x, 100 - 14);
+  EXPECT_EQ(s.y, 50 - 14);
+  EXPECT_EQ(s.w, 29);
+  EXPECT_EQ(s.h, 29);
+  EXPECT_EQ(s.tex, 7u);
+  EXPECT_EQ(s.v, 64u);
+  EXPECT_EQ(sprites[1].v, 96u);
+  EXPECT_EQ(s.sw, 32u);
+  EXPECT_EQ(s.sh, 32u);
+  EXPECT_EQ(s.level, 255u);
+  EXPECT_EQ(s.last, 0u);
+  EXPECT_EQ(s.angle, double(kIdle));
+  // Size 1 has half 0; size 4 has half 2.
+  for (auto [size, half] : {std::pair{1u, 0}, std::pair{4u, 2}}) {
+    sprites.clear();
+    put_u8(kOverlaySize, uint8_t(size));
+    draw(0.0f);
+    EXPECT_EQ(sprites[0].x, 100 - half);
+    EXPECT_EQ(sprites[0].w, int32_t(size));
+  }
+}
+
+TEST_F(Overlay2dTest, AnEntryTakenBelowZeroExpiresUndrawn) {
+  init();
+  add(1, 2, 0);
+  draw(0.75f);
+  EXPECT_TRUE(sprites.empty());
+  EXPECT_EQ(R32(entry(0) + kOvTime), f32_bits(kIdle));
+  // With another idle value, cleared entries are not idle: they expire on the first step.
+  put_f32(kOvIdle, -1.0f);
+  draw(0.0f);
+  EXPECT_EQ(sprites.size(), 16u);  // words 0: drawn at frame 0
+  sprites.clear();
+  draw(0.0625f);
+  EXPECT_TRUE(sprites.empty());
+  EXPECT_EQ(RF32(entry(5) + kOvTime), -1.0f);
+}
+
+TEST_F(Overlay2dTest, NothingAgesWithoutTheSpriteTexture) {
+  init();
+  add(1, 2, 0);
+  put_u32(kStatusDisplayTexture, 0);
+  draw(0.1f);
+  EXPECT_TRUE(sprites.empty());
+  EXPECT_EQ(RF32(entry(0) + kOvTime), kDefaultDuration);
+}
+
+TEST_F(Overlay2dTest, ANegativeStepAddsTime) {
+  init();
+  add(1, 2, 0);
+  for (int i = 0; i < 3; ++i) draw(-1.0f);
+  EXPECT_EQ(RF32(entry(0) + kOvTime), 3.5f);
+  EXPECT_EQ(sprites.size(), 3u);
+  for (const Sprite& s : sprites) EXPECT_EQ(s.u, 0u);
+}
+
+TEST_F(Overlay2dTest, SetFloatChangesOrRestoresTheStyle) {
+  init();
+  struct Case {
+    const char* what;
+    double duration;
+    uint32_t size;
+    float want_duration;
+    uint8_t want_size;
+  };
+  const std::vector<Case> cases = {
+      {"taken", 2.0, 40, 2.0f, 40},
+      {"low byte of the size", 0.25, 0x10A, 0.25f, 10},
+      {"size 0 restores", 2.0, 0, kDefaultDuration, 29},
+      {"size 0x100 restores", 2.0, 0x100, kDefaultDuration, 29},
+      {"idle duration restores", double(kIdle), 50, kDefaultDuration, 29},
+      {"rounded to single", 0.1, 5, 0.1f, 5},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    c.f[1][0] = k.duration;
+    c.r[3] = k.size;
+    call(&c, kOverlayListSetFloat);
+    EXPECT_EQ(RF32(kOverlayDuration), k.want_duration);
+    EXPECT_EQ(R8(kOverlaySize), k.want_size);
+    EXPECT_EQ(RF32(kOverlayFrameRate), kNumerator / k.want_duration);
+  }
+  c.f[1][0] = std::nan("");
+  c.r[3] = 3;
+  call(&c, kOverlayListSetFloat);
+  EXPECT_TRUE(std::isnan(RF32(kOverlayDuration)));  // NaN does not equal the idle value
+}
+
+TEST_F(Overlay2dTest, ClearKeepsTheRingIndexAndStyle) {
+  init();
+  add(1, 2, 3);
+  call(&c, kOverlayListSetFloat, 1.0f, 12u);
+  call(&c, kOverlayListClear);
+  EXPECT_EQ(get_bytes(kOverlayList, 256), std::vector<uint8_t>(256, 0));
+  EXPECT_EQ(R32(kOverlayNext), 1u);
+  EXPECT_EQ(R8(kOverlaySize), 12u);
+  EXPECT_EQ(RF32(kOverlayDuration), 1.0f);
+  draw(0.1f);
+  EXPECT_TRUE(sprites.empty());  // cleared entries are idle
+}
+
+}  // namespace

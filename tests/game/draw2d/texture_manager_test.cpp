@@ -1,0 +1,396 @@
+#include "game/draw2d/texture_manager.h"
+
+#include <string>
+#include <vector>
+
+#include "tests/game/draw2d/draw2d_fixture.h"
+
+namespace {
+
+constexpr uint32_t kRegFind = 0x800210F4u, kBufferFreeChecked = 0x800556DCu;
+constexpr uint32_t kSource = 0x80330000u, kMovie = 0x80331000u, kInfo = 0x80332000u;
+
+class TextureManagerTest : public Draw2dTest {
+ protected:
+  // The handle stored under a name in the manager's registry, or -1.
+  int64_t registered(const std::string& name) {
+    put_str(0x80333000u, name);
+    uint32_t r =
+        call<uint32_t>(&c, kRegFind, R32(manager() + kMgrRegistry), 0x80333000u, 0x80333100u);
+    return int8_t(r) == 1 ? int64_t(R32(0x80333100u)) : -1;
+  }
+  void source(uint16_t h, uint16_t w) {
+    put_u16(kSource + kSrcHeight, h);
+    put_u16(kSource + kSrcWidth, w);
+    put_u32(kSource + kSrcMovie, kMovie);
+    put_u32(kSource + kSrcFrame, 7);
+  }
+  bool entry_clear(uint32_t h) {
+    for (uint8_t b : get_bytes(entry(h), kTexEntrySize))
+      if (b != 0) return false;
+    return true;
+  }
+};
+
+TEST_F(TextureManagerTest, CreateSetsUpTheTableAndLoadsTheDefault) {
+  ASSERT_EQ(create(8), 1u);
+  uint32_t m = manager();
+  ASSERT_NE(m, 0u);
+  EXPECT_EQ(heap.allocs[0].size, kMgrSize);
+  EXPECT_EQ(heap.allocs[0].category, kMgrHeapCategory);
+  EXPECT_EQ(heap.allocs[1].size, 8 * kTexEntrySize);
+  EXPECT_EQ(heap.allocs[1].category, kMgrHeapCategory);
+  EXPECT_EQ(R32(m + kMgrCount), 8u);
+  EXPECT_EQ(R32(m + kMgrHint), 1u);
+  EXPECT_NE(R32(m + kMgrRegistry), 0u);
+  EXPECT_EQ(R32(m + kMgrScratchBuffer), 0u);
+  EXPECT_EQ(R32(m + kMgrScratchHandle), 0u);
+  EXPECT_EQ(R32(kTextureDefaultHandle), 1u);
+  EXPECT_EQ(get_str(entry(1)), "default.tpl");
+  EXPECT_EQ(RS32(entry(1) + kTexKind), kTexKindPalette);
+  EXPECT_EQ(create(8), uint32_t(-1));  // a second manager is refused
+}
+
+TEST_F(TextureManagerTest, CreateFailsCleanlyWhenAnAllocationFails) {
+  // 0: the manager, 1: the entry array, 2-3: the registry's header and array.
+  for (int fail_from : {0, 1, 2, 3}) {
+    SCOPED_TRACE(fail_from);
+    heap.allocs.clear();
+    heap.frees.clear();
+    heap.fail_from = fail_from;
+    EXPECT_EQ(create(8), 0u);
+    EXPECT_EQ(manager(), 0u);
+    EXPECT_TRUE(heap.live().empty());
+    heap.fail_from = -1;
+  }
+}
+
+TEST_F(TextureManagerTest, SameNameSharesTheEntryAndReleasesFreeIt) {
+  create(8);
+  tpl.files["ring.tpl"] = make_palette(16, 32, 4);
+  uint32_t a = load("ring.tpl"), b = load("ring.tpl");
+  ASSERT_EQ(a, 2u);
+  EXPECT_EQ(b, a);
+  uint32_t e = entry(a);
+  EXPECT_EQ(R32(e + kTexRefs), 2u);
+  EXPECT_EQ(R32(e + kTexWidth), 16u);
+  EXPECT_EQ(R32(e + kTexHeight), 32u);
+  EXPECT_EQ(R32(e + kTexFormat), 4u);
+  EXPECT_EQ(R32(e + kTexRegistered), 1u);
+  EXPECT_EQ(R32(e + kTexFileSize), uint32_t(make_palette(16, 32, 4).size()));
+  EXPECT_EQ(tpl.requests.size(), 2u);  // default + ring: the second load is a registry hit
+  EXPECT_EQ(registered("ring.tpl"), int64_t(a));
+
+  uint32_t obj = R32(e + kTexObject);
+  EXPECT_EQ(op(kTextureRelease, a), 1u);
+  EXPECT_EQ(R32(e + kTexRefs), 1u);
+  EXPECT_EQ(op(kTextureRelease, a), 1u);
+  EXPECT_TRUE(entry_clear(a));
+  EXPECT_EQ(registered("ring.tpl"), -1);
+  bool freed = false;
+  for (auto& f : heap.frees) freed = freed || (f.addr == obj && f.category == kTexHeapCategory);
+  EXPECT_TRUE(freed);
+  EXPECT_EQ(op(kTextureRelease, a), 0u);  // no longer in use
+}
+
+TEST_F(TextureManagerTest, NamesShareAcrossCaseAndTheRewrittenExtension) {
+  create(8);
+  tpl.files["hud.tpl"] = make_palette(4, 4, 1);
+  uint32_t h = load("hud.tpl");
+  ASSERT_EQ(h, 2u);
+  EXPECT_EQ(load("HUD.Tpl"), h);
+  EXPECT_EQ(load("hud.bmp"), h);
+  EXPECT_EQ(load("Hud.BMP"), h);
+  EXPECT_EQ(R32(entry(h) + kTexRefs), 4u);
+  // A first load through the other extension asks for the palette-file name.
+  tpl.files["map.tpl"] = make_palette(4, 4, 1);
+  uint32_t m = load("MAP.bmp");
+  EXPECT_EQ(m, 3u);
+  EXPECT_EQ(tpl.requests.back(), "map.tpl");
+  EXPECT_EQ(get_str(entry(m)), "map.tpl");
+}
+
+TEST_F(TextureManagerTest, EveryFailedLoadAnswersTheDefaultAndTouchesNoEntry) {
+  ASSERT_EQ(create(8), 1u);
+  const uint32_t def = R32(kTextureDefaultHandle);
+  auto damaged = [](auto edit) {
+    std::vector<uint8_t> f = make_palette(8, 8, 4);
+    edit(f);
+    return f;
+  };
+  tpl.files["version.tpl"] = damaged([](auto& f) { f[3] ^= 1; });
+  tpl.files["empty.tpl"] = damaged([](auto& f) { f[7] = 0; });
+  tpl.files["table.tpl"] = damaged([](auto& f) { f[11] = 0xF0; });
+  tpl.files["header.tpl"] = damaged([](auto& f) { f[0x0F] = 0x90; });
+  tpl.files["image.tpl"] = damaged([](auto& f) { f[0x2A] = 0x10; });
+  std::vector<uint8_t> whole = make_palette(8, 8, 4);
+  tpl.files["short.tpl"] = std::vector<uint8_t>(whole.begin(), whole.begin() + 0x30);
+  struct Case {
+    const char* what;
+    std::string name;
+    uint32_t mode;
+  };
+  const std::vector<Case> cases = {
+      {"missing file", "missing.tpl", 0},
+      {"mode 6", "default.tpl", 6},
+      {"mode 0x7FFFFFFF", "default.tpl", 0x7FFFFFFF},
+      {"name of 128 characters", std::string(128, 'a'), 0},
+      {"wrong version", "version.tpl", 0},
+      {"no textures", "empty.tpl", 0},
+      {"descriptor table past the end", "table.tpl", 0},
+      {"texture header past the end", "header.tpl", 0},
+      {"image past the end", "image.tpl", 0},
+      {"file cut short", "short.tpl", 0},
+  };
+  Fake print(kDebugPrintAddr);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    EXPECT_EQ(load(k.name, k.mode), def);
+    for (uint32_t h = 2; h < 8; ++h) EXPECT_TRUE(entry_clear(h)) << h;
+  }
+  EXPECT_EQ(print.call(0).arg(0), kFmtLoadFailed);           // the missing file is reported
+  EXPECT_EQ(call<uint32_t>(&c, kTextureLoad, 0u, 0u), def);  // null name
+  EXPECT_EQ(R32(entry(def) + kTexRefs), 1u);                 // the default's count is untouched
+}
+
+TEST_F(TextureManagerTest, NoTextureObjectMemoryFailsToTheDefault) {
+  create(8);
+  tpl.files["a.tpl"] = make_palette(4, 4, 1);
+  heap.fail_from = int(heap.allocs.size());
+  EXPECT_EQ(load("a.tpl"), 1u);
+  EXPECT_TRUE(entry_clear(2));
+}
+
+TEST_F(TextureManagerTest, WithoutManagerTheLoadersAnswerTheirFailureValues) {
+  put_u32(kTextureDefaultHandle, 5);
+  EXPECT_EQ(load("a.tpl"), 5u);
+  source(8, 8);
+  EXPECT_EQ(load_alt("movie", kSource), 0u);
+  EXPECT_EQ(load_shared("screen"), 0u);
+}
+
+TEST_F(TextureManagerTest, AFullTableReportsAndAnswersItsFailure) {
+  create(4);  // entries 1..3: the default and two more
+  for (const char* n : {"a.tpl", "b.tpl", "c.tpl"}) tpl.files[n] = make_palette(4, 4, 1);
+  EXPECT_EQ(load("a.tpl"), 2u);
+  EXPECT_EQ(load("b.tpl"), 3u);
+  Fake print(kDebugPrintAddr);
+  EXPECT_EQ(load("c.tpl"), 1u);
+  ASSERT_EQ(print.count(), 1u);
+  EXPECT_EQ(print.call(0).arg(0), kFmtTableFull);
+  source(8, 8);
+  EXPECT_EQ(load_alt("movie", kSource), 0u);
+  EXPECT_EQ(load_shared("screen"), 0u);
+  EXPECT_EQ(registered("c.tpl"), -1);
+  // A freed entry is found again by the wrapping search.
+  EXPECT_EQ(op(kTextureRelease, 2), 1u);
+  EXPECT_EQ(load("c.tpl"), 2u);
+}
+
+TEST_F(TextureManagerTest, ATableOfOneEntryHoldsNothing) {
+  Fake print(kDebugPrintAddr);
+  ASSERT_EQ(create(1), 1u);
+  EXPECT_EQ(R32(kTextureDefaultHandle), 0u);  // the default itself found no room
+  EXPECT_EQ(print.call(0).arg(0), kFmtTableFull);
+}
+
+TEST_F(TextureManagerTest, InvalidHandlesAreRefusedEverywhere) {
+  create(8);
+  tpl.files["a.tpl"] = make_palette(4, 4, 1);
+  load("a.tpl");
+  struct Fn {
+    const char* name;
+    uint32_t addr;
+    uint32_t answer;
+  };
+  const std::vector<Fn> fns = {
+      {"release", kTextureRelease, uint32_t(-1)},
+      {"addref", kTextureAddref, uint32_t(-1)},
+      {"entry_free", kTextureEntryFree, uint32_t(-1)},
+      {"bind", kTextureBind, uint32_t(-1)},
+      {"height", kTextureHeight, 0},
+      {"width", kTextureWidth, 0},
+      {"flags", kTextureGetFlags, 0},
+      {"entry_check", kTextureEntryCheck, 0},
+      {"is_drawable", kTextureIsDrawable, 0},
+      {"free_pixels", kTextureFreePixels, 0},
+      {"register_image", kTextureRegisterImage, 0},
+  };
+  for (uint32_t h : {0u, uint32_t(-1), 8u, 0x80000000u}) {
+    for (const Fn& f : fns) {
+      SCOPED_TRACE(std::string(f.name) + " " + std::to_string(h));
+      EXPECT_EQ(op(f.addr, h), f.answer);
+    }
+    put_words(kInfo, {1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(call<uint32_t>(&c, kTextureHandleClear, h, kInfo), uint32_t(-1));
+    EXPECT_EQ(get_bytes(kInfo, 24), std::vector<uint8_t>(24, 0));
+    EXPECT_EQ(call<uint32_t>(&c, kTextureHandleClear, h, 0u), uint32_t(-1));
+  }
+  EXPECT_EQ(R32(entry(2) + kTexRefs), 1u);
+}
+
+TEST_F(TextureManagerTest, TheDefaultIsNeverReleased) {
+  create(8);
+  uint32_t def = R32(kTextureDefaultHandle);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(op(kTextureRelease, def), 1u);
+  EXPECT_EQ(R32(entry(def) + kTexRefs), 1u);
+  EXPECT_NE(R32(entry(def) + kTexObject), 0u);
+}
+
+TEST_F(TextureManagerTest, AccessorsAnswerTheSwappedWordsOfInUseEntries) {
+  create(8);
+  uint32_t s = load_shared("Screen");
+  ASSERT_EQ(s, 2u);
+  EXPECT_EQ(op(kTextureHeight, s), 640u);
+  EXPECT_EQ(op(kTextureWidth, s), 480u);
+  EXPECT_EQ(op(kTextureGetFlags, s), 5u);
+  EXPECT_EQ(op(kTextureEntryCheck, s), 0u);
+  EXPECT_EQ(get_str(entry(s)), "screen");
+  EXPECT_EQ(R32(entry(s) + kTexRefs), 1u);
+  EXPECT_EQ(registered("screen"), int64_t(s));
+  EXPECT_EQ(load_shared("screen"), 0u);  // a screen image has no source: never shared
+  EXPECT_EQ(load_shared(std::string(128, 'x')), uint32_t(-1));
+  // An entry that is not in use answers 0.
+  EXPECT_EQ(op(kTextureHeight, 5), 0u);
+  EXPECT_EQ(op(kTextureGetFlags, 5), 0u);
+}
+
+TEST_F(TextureManagerTest, HandleClearFillsTheInfoRecord) {
+  create(8);
+  tpl.files["a.tpl"] = make_palette(12, 20, 1);
+  uint32_t h = load("a.tpl");
+  put_u32(entry(h) + kTexWord144, 0x1234);
+  put_words(kInfo, {0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE});
+  EXPECT_EQ(call<uint32_t>(&c, kTextureHandleClear, h, kInfo), 1u);
+  EXPECT_EQ(R32(kInfo + kInfoEntry), entry(h));
+  EXPECT_EQ(R32(kInfo + kInfoWidth), 12u);
+  EXPECT_EQ(R32(kInfo + kInfoHeight), 20u);
+  EXPECT_EQ(R32(kInfo + kInfoKind), 3u);
+  EXPECT_EQ(R32(kInfo + kInfoWord144), 0x1234u);
+  EXPECT_EQ(get_bytes(kInfo + 20, 4), (std::vector<uint8_t>{4, 0xEE, 0xEE, 0xEE}));
+  // No in-use test here: a free entry's handle still answers 1.
+  EXPECT_EQ(call<uint32_t>(&c, kTextureHandleClear, 6u, kInfo), 1u);
+  EXPECT_EQ(call<uint32_t>(&c, kTextureHandleClear, h, 0u), 1u);
+}
+
+TEST_F(TextureManagerTest, AddrefCountsOnlySizedEntries) {
+  create(8);
+  uint32_t s = load_shared("screen");
+  EXPECT_EQ(op(kTextureAddref, s), 1u);
+  EXPECT_EQ(R32(entry(s) + kTexRefs), 2u);
+  put_u32(entry(s) + kTexWidth, 0);
+  EXPECT_EQ(op(kTextureAddref, s), 1u);
+  EXPECT_EQ(R32(entry(s) + kTexRefs), 2u);
+  EXPECT_EQ(op(kTextureAddref, 6), 0u);
+}
+
+TEST_F(TextureManagerTest, LargeTexturesAreOnlyReported) {
+  create(8);
+  tpl.files["big.tpl"] = make_palette(172, 160, 1);  // 27520 texels: not reported
+  tpl.files["bigger.tpl"] = make_palette(173, 160, 1);
+  Fake print(kDebugPrintAddr);
+  EXPECT_EQ(load("big.tpl"), 2u);
+  EXPECT_EQ(print.count(), 0u);
+  EXPECT_EQ(load("bigger.tpl"), 3u);
+  ASSERT_EQ(print.count(), 1u);
+  EXPECT_EQ(print.call(0).arg(0), kFmtLarge);
+}
+
+TEST_F(TextureManagerTest, MovieBackedEntriesAreSharedWhileTheyHaveASource) {
+  create(8);
+  source(90, 160);
+  put_u8(kMovie + kMovieObjSelector, 1);
+  uint32_t h = load_alt("Intro", kSource);
+  ASSERT_EQ(h, 2u);
+  uint32_t e = entry(h);
+  EXPECT_EQ(get_str(e), "intro");
+  EXPECT_EQ(RS32(e + kTexKind), kTexKindMovie);
+  EXPECT_EQ(R32(e + kTexHeight), 90u);
+  EXPECT_EQ(R32(e + kTexWidth), 160u);
+  EXPECT_EQ(R32(e + kTexMovieSource), kSource);
+  EXPECT_EQ(R32(e + kTexObject), 0u);
+  EXPECT_EQ(R32(e + kTexBinding + kBindMovieObject), kMovie);
+  EXPECT_EQ(R32(e + kTexBinding + kBindOwned), 1u);
+  EXPECT_EQ(R32(e + kTexWantedFrame), 7u);
+  EXPECT_EQ(op(kTextureEntryCheck, h), kSource);
+  EXPECT_EQ(load_alt("INTRO", kSource), h);
+  EXPECT_EQ(R32(e + kTexRefs), 2u);
+  EXPECT_EQ(load_alt(std::string(200, 'm'), kSource), uint32_t(-1));
+  EXPECT_EQ(load_alt("nosource", 0), 0u);
+  EXPECT_EQ(registered("nosource"), -1);
+  // The screen image's name hit finds no source and answers 0.
+  load_shared("shot");
+  EXPECT_EQ(load_alt("shot", kSource), 0u);
+}
+
+TEST_F(TextureManagerTest, EntryFreeGivesBackWhatEachKindOwns) {
+  create(8);
+  // Kind 5: both buffers in category 11.
+  uint32_t s = load_shared("screen");
+  put_u32(entry(s) + kTexObject, 0x81700000u);
+  put_u32(entry(s) + kTexSecondBuffer, 0x81710000u);
+  heap.frees.clear();
+  EXPECT_EQ(op(kTextureEntryFree, s), 1u);
+  std::vector<uint32_t> cat11;
+  for (auto& f : heap.frees)
+    if (f.category == kTexHeapCategory) cat11.push_back(f.addr);
+  EXPECT_EQ(cat11, (std::vector<uint32_t>{0x81700000u, 0x81710000u}));
+  EXPECT_TRUE(entry_clear(s));
+  EXPECT_EQ(registered("screen"), -1);
+
+  // Kind 4: frame buffers and both bindings.
+  source(8, 8);
+  uint32_t m = load_alt("movie", kSource);
+  uint32_t e = entry(m);
+  put_u32(e + kTexFrameBuffers, 0x81720000u);
+  put_u32(e + kTexBinding + kBindKitHandle, 0x55);
+  std::vector<uint32_t> closed;
+  static std::vector<uint32_t>* s_closed;
+  s_closed = &closed;
+  set_video_kit_close([](uint32_t h) { s_closed->push_back(h); });
+  Fake frames(kBufferFreeChecked);
+  EXPECT_EQ(op(kTextureEntryFree, m), 1u);
+  ASSERT_EQ(frames.count(), 1u);
+  EXPECT_EQ(frames.call(0).arg(0), e + kTexFrameBuffers);
+  EXPECT_EQ(closed, std::vector<uint32_t>{0x55});
+  EXPECT_TRUE(entry_clear(m));
+
+  // Kind 3: the texture object, and the palette record through the category-11 free hook.
+  tpl.files["a.tpl"] = make_palette(4, 4, 1);
+  uint32_t t = load("a.tpl");
+  put_u32(entry(t) + kTexPaletteRecord, 0x81730000u);
+  put_u32(kTextureFreeHookWord, 0x8005C848u);
+  Fake hook(0x8005C848u);
+  put_u32(manager() + kMgrBound, t);
+  EXPECT_EQ(op(kTextureEntryFree, t), 1u);
+  ASSERT_EQ(hook.count(), 1u);
+  EXPECT_EQ(hook.call(0).arg(0), 0x81730000u);
+  EXPECT_EQ(R32(manager() + kMgrBound), 0u);
+  EXPECT_TRUE(entry_clear(t));
+}
+
+TEST_F(TextureManagerTest, DestroyFreesEveryEntryAndTheManager) {
+  create(8);
+  tpl.files["a.tpl"] = make_palette(4, 4, 1);
+  load("a.tpl");
+  load_shared("screen");
+  uint32_t m = manager();
+  call(&c, kTextureManagerDestroy);
+  EXPECT_EQ(manager(), 0u);
+  EXPECT_EQ(heap.frees.back().addr, m);
+  EXPECT_EQ(heap.frees.back().category, kMgrHeapCategory);
+  // Everything but the palette file data (owned by the file loader) went back.
+  std::vector<uint32_t> live = heap.live();
+  EXPECT_TRUE(live.empty()) << live.size();
+  call(&c, kTextureManagerDestroy);  // nothing left: no effect
+  EXPECT_EQ(create(8), 1u);
+}
+
+TEST_F(TextureManagerTest, StubsAnswerZero) {
+  c.r[3] = 2;
+  c.r[4] = 1;
+  EXPECT_EQ(call<uint32_t>(&c, kTextureStubZero, 2u, 1u), 0u);
+  EXPECT_EQ(call<uint32_t>(&c, kTextureStubZeroB, 2u), 0u);
+}
+
+}  // namespace
