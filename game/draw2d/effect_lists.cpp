@@ -126,7 +126,8 @@ GUEST_FN(800851F4, 716, "effect_list_create") {
     }
   }
   if (!ok) {
-    if (R32(hd + effect_list::texture) != 0) call(c, kTextureRelease, R32(hd + effect_list::texture));
+    if (R32(hd + effect_list::texture) != 0)
+      call(c, kTextureRelease, R32(hd + effect_list::texture));
     uint32_t b = R32(hd + B + effect_list::arr_addr), a = R32(hd + A + effect_list::arr_addr);
     if (b != 0) call(c, kMemFree, b, kEffectHeapCategory);
     if (a != 0) call(c, kMemFree, a, kEffectHeapCategory);

@@ -5,8 +5,12 @@
 namespace {
 constexpr uint32_t kMemcpyFlush = 0x8004A574;
 
-inline void add32(uint32_t d, uint32_t s, uint32_t off) { W32(d + off, R32(d + off) + R32(s + off)); }
-inline void add16(uint32_t d, uint32_t s, uint32_t off) { W16(d + off, R16(d + off) + R16(s + off)); }
+inline void add32(uint32_t d, uint32_t s, uint32_t off) {
+  W32(d + off, R32(d + off) + R32(s + off));
+}
+inline void add16(uint32_t d, uint32_t s, uint32_t off) {
+  W16(d + off, R16(d + off) + R16(s + off));
+}
 inline void max16(uint32_t d, uint32_t s, uint32_t off) {
   uint32_t a = R16(d + off), b = R16(s + off);
   W16(d + off, a > b ? a : b);

@@ -16,11 +16,11 @@ constexpr uint32_t kGXSetZMode = 0x800DA848, kGXSetProjection = 0x800DAEE8,
                    kGXSetNumIndStages = 0x800D9D10;
 constexpr uint32_t kCMTXLookAt = 0x800C24B0, kCMTXOrtho = 0x800C2764;
 
-constexpr uint32_t kZero = 0x8038A1E8;       // edges, line z, low texture coordinates
-constexpr uint32_t kLineNear = 0x8038A1EC;   // near plane of the line pass
-constexpr uint32_t kFar = 0x8038A1F0;        // far plane of both passes
-constexpr uint32_t kOne = 0x8038A1F4;        // near of the quad pass, high texture coordinates
-constexpr uint32_t kQuadZ = 0x8038A1F8;      // z of every quad vertex
+constexpr uint32_t kZero = 0x8038A1E8;      // edges, line z, low texture coordinates
+constexpr uint32_t kLineNear = 0x8038A1EC;  // near plane of the line pass
+constexpr uint32_t kFar = 0x8038A1F0;       // far plane of both passes
+constexpr uint32_t kOne = 0x8038A1F4;       // near of the quad pass, high texture coordinates
+constexpr uint32_t kQuadZ = 0x8038A1F8;     // z of every quad vertex
 constexpr uint32_t kLineEye = 0x801912B0, kLineUp = 0x801912BC;
 constexpr uint32_t kQuadEye = 0x801912C8, kQuadUp = 0x801912D4;
 

@@ -12,9 +12,8 @@ constexpr uint32_t kSprintf = 0x800E2384, kStrcpy = 0x800E3960, kStrcat = 0x800E
                    kStrtol = 0x800E5B88;
 constexpr uint32_t kTextureLoad = 0x80037780, kTextureRelease = 0x80038594,
                    kTextureHeight = 0x80037D50, kTextureWidth = 0x80037DEC;
-constexpr uint32_t kQuad2dAddColour = 0x8001890C, kQuad2dAdd = 0x80018964,
-                   kQuad2dAddB = 0x80018D88, kQuad2dAddComposite = 0x80019388,
-                   kDraw2dFlush = 0x80017D40;
+constexpr uint32_t kQuad2dAddColour = 0x8001890C, kQuad2dAdd = 0x80018964, kQuad2dAddB = 0x80018D88,
+                   kQuad2dAddComposite = 0x80019388, kDraw2dFlush = 0x80017D40;
 constexpr uint32_t kScreenQuadAdd = 0x80032EB8, kOverlay2dDraw = 0x800336D8;
 constexpr uint32_t kScreenPrintf = 0x800A8934, kScreenTextWidth = 0x800A8B74,
                    kScreenFontGetA = 0x800A8A90, kScreenFontGetB = 0x800A8AB8,
@@ -73,9 +72,12 @@ float text_measure(Ctx* c, uint32_t name, float scale, bool underscore) {
   for (uint32_t i = 0; i < 8; ++i) {
     uint32_t ch = R8(name + i);
     if (ch == 0) break;
-    if (ch >= 'a' && ch <= 'z') total += float(lower);
-    else if (ch == ' ') total += font_b(c) * scale;
-    else total += float(font_c(c, ch)) * scale;
+    if (ch >= 'a' && ch <= 'z')
+      total += float(lower);
+    else if (ch == ' ')
+      total += font_b(c) * scale;
+    else
+      total += float(font_c(c, ch)) * scale;
     irq_check(c);
   }
   if (underscore) total += float(font_c(c, 0x5F)) * scale;
@@ -157,12 +159,12 @@ GUEST_FN(80036430, 1028, "texture_panel_row_draw") {
   uint32_t plate = panel_slot(marker == 0 ? texture_panel::plate : texture_panel::plate_marked);
   if (plate != 0) {
     quad_b(c, plate, 0xFFFFFFFF, 0, left, top, w, h, zero, zero, one, one, zero);
-    if (pulse != 0) quad_b(c, plate, pulse * 0x01010101u, 1, left, top, w, h, zero, zero, one, one, zero);
+    if (pulse != 0)
+      quad_b(c, plate, pulse * 0x01010101u, 1, left, top, w, h, zero, zero, one, one, zero);
   }
   float text_y = y + K(0x8038A2B4) * h;
-  call_variadic(c, kScreenPrintf, kBoardFont, marker == 0 ? 0xFFFFFFFFu : 0xFFFFFF40u, 21,
-                kFmtInt, rank, left + K(0x8038A2BC) * w, text_y - K(0x8038A2C0),
-                K(0x8038A2B8) * k, zero);
+  call_variadic(c, kScreenPrintf, kBoardFont, marker == 0 ? 0xFFFFFFFFu : 0xFFFFFF40u, 21, kFmtInt,
+                rank, left + K(0x8038A2BC) * w, text_y - K(0x8038A2C0), K(0x8038A2B8) * k, zero);
   uint32_t colour = marker == 0 ? 0xFFFFFF40u : 0xFFFFFFFFu;
   if (pulse != 0) colour |= pulse;
   call(c, kTextDraw, name, colour, 1, 0, left + K(0x8038A2C4) * w, text_y, K(0x8038A2B8) * k,
@@ -170,8 +172,8 @@ GUEST_FN(80036430, 1028, "texture_panel_row_draw") {
   if (category == 2) {
     int32_t width = int32_t(call<uint32_t>(c, kScreenTextWidth, text, kBoardFont));
     float scale = width > 184 ? K(0x8038A2DC) / float(width) : K(0x8038A2E0);
-    call_variadic(c, kScreenPrintf, kBoardFont, colour, 21, text, left + K(0x8038A2E4) * w,
-                  text_y, scale * k, zero);
+    call_variadic(c, kScreenPrintf, kBoardFont, colour, 21, text, left + K(0x8038A2E4) * w, text_y,
+                  scale * k, zero);
   } else if (uint32_t digits = panel_slot(texture_panel::digits); digits != 0) {
     uint32_t n = call<uint32_t>(c, kStrtol, text, 0, 10);
     call(c, kQuad2dAddComposite, n, digits, 7, 6, colour, 0, 1, left + K(0x8038A2CC) * w,
@@ -203,9 +205,11 @@ GUEST_FN(80036834, 680, "texture_panel_marks_draw") {
       uint32_t rgb = kMarkColourTable + 4 * i;
       uint32_t sprite = panel_slot(texture_panel::mark);
       call(c, kColourFromRgbBytes, R8(rgb), R8(rgb + 1), R8(rgb + 2), R8(rgb + 3));
-      if (sprite != 0) quad_b(c, sprite, 0xFFFFFFFF, 0, x, y, side, side, zero, zero, one, one, zero);
+      if (sprite != 0)
+        quad_b(c, sprite, 0xFFFFFFFF, 0, x, y, side, side, zero, zero, one, one, zero);
       call(c, kColourFromRgbBytes, 220, R8(rgb + 1), R8(rgb + 2), R8(rgb + 3));
-      if (sprite != 0) quad_b(c, sprite, 0xFFFFFFFF, 1, x, y, side, side, zero, zero, one, one, zero);
+      if (sprite != 0)
+        quad_b(c, sprite, 0xFFFFFFFF, 1, x, y, side, side, zero, zero, one, one, zero);
       offset = offset + 34.0f;
     }
     irq_check(c);
@@ -246,8 +250,12 @@ GUEST_FN(80036ADC, 2208, "texture_panel_draw") {
   for (uint32_t r = 0; r < 10; ++r) {
     uint32_t rec = rows + name_record::size * r;
     switch (category) {
-      case 0: call_variadic(c, kSprintf, buf, kFmtInt, R32(rec + name_record::score)); break;
-      case 1: call_variadic(c, kSprintf, buf, kFmtInt, R32(rec + name_record::value1)); break;
+      case 0:
+        call_variadic(c, kSprintf, buf, kFmtInt, R32(rec + name_record::score));
+        break;
+      case 1:
+        call_variadic(c, kSprintf, buf, kFmtInt, R32(rec + name_record::value1));
+        break;
       case 3:
         call_variadic(c, kSprintf, buf, kFmtInt, uint32_t(R16(rec + name_record::value3)));
         break;
@@ -277,8 +285,8 @@ GUEST_FN(80036ADC, 2208, "texture_panel_draw") {
       }
     }
     if (draw)
-      call(c, kRowDraw, r + 1, rec, rec, int32_t(RS8(rec + name_record::marker)), buf,
-           category, p, vw * (K(0x8038A2A0) + d), vh * y, one, K(0x8038A2A0) + d);
+      call(c, kRowDraw, r + 1, rec, rec, int32_t(RS8(rec + name_record::marker)), buf, category, p,
+           vw * (K(0x8038A2A0) + d), vh * y, one, K(0x8038A2A0) + d);
     y = y + K(0x8038A2A8);
     irq_check(c);
   }
@@ -295,15 +303,26 @@ GUEST_FN(80036ADC, 2208, "texture_panel_draw") {
       {0x54545454, K(0x8038A2D0) * vh, K(0x8038A328) * vh, K(0x8038A29C), K(0x8038A32C)},
   };
   if (band != 0)
-    for (const Band& b : bands) quad_b(c, band, b.colour, 0, zero, b.y, vw, b.h, zero, b.t0, one, b.t1, zero);
+    for (const Band& b : bands)
+      quad_b(c, band, b.colour, 0, zero, b.y, vw, b.h, zero, b.t0, one, b.t1, zero);
 
   uint32_t title, colour;
   switch (final_table ? 255 : group) {
-    case 0: title = 0x8019184A, colour = 0xFFFFFF00; break;
-    case 1: title = 0x80191854, colour = 0xFF4090FF; break;
-    case 2: title = 0x8019185C, colour = 0xFF00FF00; break;
-    case 3: title = 0x80191863, colour = 0xFFFF5050; break;
-    default: title = 0x8019186B, colour = 0xFFFFFFFF; break;
+    case 0:
+      title = 0x8019184A, colour = 0xFFFFFF00;
+      break;
+    case 1:
+      title = 0x80191854, colour = 0xFF4090FF;
+      break;
+    case 2:
+      title = 0x8019185C, colour = 0xFF00FF00;
+      break;
+    case 3:
+      title = 0x80191863, colour = 0xFFFF5050;
+      break;
+    default:
+      title = 0x8019186B, colour = 0xFFFFFFFF;
+      break;
   }
   call(c, kStrcpy, buf, title);
   if (!final_table && group != 0) {

@@ -17,10 +17,10 @@ inline constexpr uint32_t texture_panel_pulse = 0x80388A3C;     // byte: highlig
 
 // name_record (72 bytes): one ranking row, also the per-player statistics record.
 struct name_record {
-  static constexpr uint32_t name = 0;  // 8 characters, zero-terminated when shorter
+  static constexpr uint32_t name = 0;    // 8 characters, zero-terminated when shorter
   static constexpr uint32_t marker = 8;  // byte
   static constexpr uint32_t score = 12, counter_a = 16, counter_b = 20, value1 = 24,
-                            accumulated = 28;  // u32
+                            accumulated = 28;                                 // u32
   static constexpr uint32_t hits0 = 32, hits1 = 34, hits2 = 36, value3 = 38;  // u16
   static constexpr uint32_t c40 = 40, c42 = 42, c44 = 44, c46 = 46, best48 = 48, c50 = 50;
   static constexpr uint32_t marks = 52;  // 17 bytes; +53..+68 are the 16 drawn marks

@@ -10,8 +10,8 @@ constexpr uint32_t kMemAlloc = 0x80049AD0, kMemFree = 0x80049B68, kMemcpyFlush =
 constexpr uint32_t kColourApplyPacked = 0x8009C040;
 
 void list_create(Ctx* c, const screen_list_words& l) {
-  uint32_t a = call<uint32_t>(c, kMemAlloc, l.first_capacity * l.record_size,
-                              kScreenListHeapCategory);
+  uint32_t a =
+      call<uint32_t>(c, kMemAlloc, l.first_capacity * l.record_size, kScreenListHeapCategory);
   W32(l.array, a);
   W32(l.count, 0);
   W32(l.capacity, a != 0 ? l.first_capacity : 0);

@@ -26,10 +26,10 @@ struct screen_list_words {
   uint32_t array, count, capacity;
   uint32_t record_size, first_capacity, max_capacity;
 };
-inline constexpr screen_list_words screen_line_list{0x803889A0, 0x803889A4, 0x803889A8,
-                                                    screen_line::size, 8, 32};
-inline constexpr screen_list_words screen_quad_list{0x803889AC, 0x803889B0, 0x803889B4,
-                                                    screen_quad::size, 16, 256};
+inline constexpr screen_list_words screen_line_list{0x803889A0,        0x803889A4, 0x803889A8,
+                                                    screen_line::size, 8,          32};
+inline constexpr screen_list_words screen_quad_list{0x803889AC,        0x803889B0, 0x803889B4,
+                                                    screen_quad::size, 16,         256};
 inline constexpr uint32_t kScreenListHeapCategory = 4;
 
 // 2D view size as floats (set by the view set-up): height and width in pixels.

@@ -41,8 +41,8 @@ class EffectListsTest : public GuestTest {
     put_f32(0x8038B318, 32.0f);  // cell size
     put_f32(0x8038B31C, 1.0f);   // inset, far depth bound
     put_f32(0x8038B328, 0.5f);
-    put_f32(0x8038B32C, 0.0f);   // near depth bound
-    put_f32(0x8038B330, 0.0f);   // screen left / top
+    put_f32(0x8038B32C, 0.0f);  // near depth bound
+    put_f32(0x8038B330, 0.0f);  // screen left / top
     put_f32(0x8038B334, 0.001f);
     put_f32(0x8038B338, -0.001f);
     put_f32(0x8038B348, 100.0f);
@@ -63,9 +63,7 @@ class EffectListsTest : public GuestTest {
       put_u32(out + 8, it->second.h);
       c->r[3] = uint32_t(int32_t(it->second.result)) & 0xFF;
     });
-    project.body([this](Ctx* c) {
-      put_floats(c->r[3], {centre[0], centre[1], centre[2]});
-    });
+    project.body([this](Ctx* c) { put_floats(c->r[3], {centre[0], centre[1], centre[2]}); });
     sub.body([](Ctx* c) {
       for (int i = 0; i < 3; ++i)
         WF32(c->r[3] + 4 * i, RF32(c->r[4] + 4 * i) - RF32(c->r[5] + 4 * i));
@@ -116,8 +114,8 @@ class EffectListsTest : public GuestTest {
   uint32_t next_handle = 7;
   float centre[3]{};
   float sin_cos[2]{0, 1};
-  Fake load{kTextureLoad}, info{kTextureHandleClear}, release{kTextureRelease},
-      bind{kTextureBind}, report{kOSReport}, assert_fail{kAssertFail};
+  Fake load{kTextureLoad}, info{kTextureHandleClear}, release{kTextureRelease}, bind{kTextureBind},
+      report{kOSReport}, assert_fail{kAssertFail};
   Fake project{kMtx44ProjectPoint}, sub{kVec3Sub}, dot{kVec3Dot}, sqrt_{kSquareRoot},
       sincos{kTrigSinCos};
 };
@@ -221,7 +219,8 @@ TEST_F(EffectListsTest, DestroyReleasesInOrder) {
   EXPECT_EQ(heap.free_.call(2).arg(0), hd);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(heap.free_.call(i).arg(1), 9u);
   EXPECT_EQ(header(0), 0u);
-  for (uint32_t slot : {0u, 10u, 0xFFFFFFFFu}) EXPECT_EQ(int32_t(call<uint32_t>(&c, kDestroy, slot)), -1);
+  for (uint32_t slot : {0u, 10u, 0xFFFFFFFFu})
+    EXPECT_EQ(int32_t(call<uint32_t>(&c, kDestroy, slot)), -1);
   // A header whose handle is 0 frees without a release.
   ASSERT_EQ(create(kName, 0, 1, 0, 0), 0);
   put_u32(header(0), 0);
@@ -254,7 +253,8 @@ TEST_F(EffectListsTest, AddWritesFourVertices) {
   // The additive array, then bad slots.
   EXPECT_EQ(call<uint32_t>(&c, kAdd, 0, kCorners, kRect, 0xFF0000FF, 1), 1u);
   EXPECT_EQ(R32(R32(hd + B) + 8), 0xFFFF0000u);
-  for (uint32_t slot : {1u, 10u}) EXPECT_EQ(int32_t(call<uint32_t>(&c, kAdd, slot, kCorners, kRect, 0, 0)), -1);
+  for (uint32_t slot : {1u, 10u})
+    EXPECT_EQ(int32_t(call<uint32_t>(&c, kAdd, slot, kCorners, kRect, 0, 0)), -1);
 }
 
 TEST_F(EffectListsTest, GrowableArrayDoubles) {
@@ -414,9 +414,14 @@ TEST_F(EffectListsTest, OrthoDrawStream) {
     EXPECT_EQ(d.primitive, 0x80u);
     EXPECT_EQ(d.nverts, 1u);
     EXPECT_TRUE(d.complete());
-    EXPECT_EQ(d.words, (std::vector<GatherWrite>{{f32_bits(1), 4}, {f32_bits(2), 4},
-                                                 {f32_bits(3), 4}, {0x11, 1}, {0x22, 1},
-                                                 {0x33, 1}, {0x44, 1}, {f32_bits(0.25f), 4},
+    EXPECT_EQ(d.words, (std::vector<GatherWrite>{{f32_bits(1), 4},
+                                                 {f32_bits(2), 4},
+                                                 {f32_bits(3), 4},
+                                                 {0x11, 1},
+                                                 {0x22, 1},
+                                                 {0x33, 1},
+                                                 {0x44, 1},
+                                                 {f32_bits(0.25f), 4},
                                                  {f32_bits(0.5f), 4}}));
     EXPECT_EQ(d.state.blend, k.blend);
     EXPECT_EQ(d.state.z, (GxZMode{1, 3, 0}));
@@ -517,7 +522,7 @@ TEST_F(EffectListsTest, OrientationInit) {
   put_f32(kViewHeightF, 512.0f);
   Fake kernel(kMathDoubleKernel);
   kernel.returns_float(0.25);
-  Fake rot(kMtx44RotationXyzScaled), ident(kMtx44Identity, [](Ctx* c) {
+  Fake rot(kMtx44RotationXyzScaled), ident(kMtx44Identity, [](Ctx*c) {
     for (int i = 0; i < 16; ++i) put_f32(c->r[3] + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
   });
   std::vector<float> v;

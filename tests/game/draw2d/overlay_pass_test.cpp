@@ -10,27 +10,52 @@
 namespace {
 using namespace draw2d_test;
 
-constexpr uint32_t kOverlayDraw = 0x800336D8, kOverlayDrawB = 0x80032900,
-                   kLinesDraw = 0x80032AC0, kQuadsDraw = 0x80033164;
-constexpr uint32_t kScreenTextDraw = 0x800A8408, kCMTXOrtho = 0x800C2764,
-                   kCMTXLookAt = 0x800C24B0;
+constexpr uint32_t kOverlayDraw = 0x800336D8, kOverlayDrawB = 0x80032900, kLinesDraw = 0x80032AC0,
+                   kQuadsDraw = 0x80033164;
+constexpr uint32_t kScreenTextDraw = 0x800A8408, kCMTXOrtho = 0x800C2764, kCMTXLookAt = 0x800C24B0;
 constexpr uint32_t kLines = 0x80700000, kQuads = 0x80701000;
 
 std::vector<std::string> line_pass_calls() {
-  return {"GXGetProjectionv", "GXSetZMode", "GXSetProjection", "GXLoadPosMtxImm",
-          "GXSetBlendMode", "gx_set_tex_gen_count", "gx_clear_vertex_descriptors",
-          "gx_set_vertex_descriptor", "gx_set_vertex_descriptor", "gx_set_vertex_descriptor",
-          "gx_set_vertex_attribute_format", "gx_set_vertex_attribute_format",
-          "gx_set_vertex_attribute_format", "GXSetTevOp", "GXSetTevOrder", "GXSetIndTexOrder",
-          "GXBegin", "GXSetProjectionv", "GXSetZMode"};
+  return {"GXGetProjectionv",
+          "GXSetZMode",
+          "GXSetProjection",
+          "GXLoadPosMtxImm",
+          "GXSetBlendMode",
+          "gx_set_tex_gen_count",
+          "gx_clear_vertex_descriptors",
+          "gx_set_vertex_descriptor",
+          "gx_set_vertex_descriptor",
+          "gx_set_vertex_descriptor",
+          "gx_set_vertex_attribute_format",
+          "gx_set_vertex_attribute_format",
+          "gx_set_vertex_attribute_format",
+          "GXSetTevOp",
+          "GXSetTevOrder",
+          "GXSetIndTexOrder",
+          "GXBegin",
+          "GXSetProjectionv",
+          "GXSetZMode"};
 }
 std::vector<std::string> quad_pass_calls() {
-  return {"GXGetProjectionv", "GXSetZMode", "GXSetProjection", "GXLoadPosMtxImm",
-          "GXSetBlendMode", "GXSetNumChans", "gx_set_tex_gen_count", "GXSetNumTevStages",
-          "GXSetNumIndStages", "gx_clear_vertex_descriptors", "gx_set_vertex_descriptor",
-          "gx_set_vertex_descriptor", "gx_set_vertex_descriptor",
-          "gx_set_vertex_attribute_format", "gx_set_vertex_attribute_format",
-          "gx_set_vertex_attribute_format", "GXSetTevOp", "GXBegin", "GXSetProjectionv"};
+  return {"GXGetProjectionv",
+          "GXSetZMode",
+          "GXSetProjection",
+          "GXLoadPosMtxImm",
+          "GXSetBlendMode",
+          "GXSetNumChans",
+          "gx_set_tex_gen_count",
+          "GXSetNumTevStages",
+          "GXSetNumIndStages",
+          "gx_clear_vertex_descriptors",
+          "gx_set_vertex_descriptor",
+          "gx_set_vertex_descriptor",
+          "gx_set_vertex_descriptor",
+          "gx_set_vertex_attribute_format",
+          "gx_set_vertex_attribute_format",
+          "gx_set_vertex_attribute_format",
+          "GXSetTevOp",
+          "GXBegin",
+          "GXSetProjectionv"};
 }
 
 struct W {

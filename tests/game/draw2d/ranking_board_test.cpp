@@ -17,12 +17,11 @@ constexpr uint32_t kSprintf = 0x800E2384, kStrcpy = 0x800E3960, kStrcat = 0x800E
                    kStrtol = 0x800E5B88;
 constexpr uint32_t kTextureLoad = 0x80037780, kTextureRelease = 0x80038594,
                    kTextureHeight = 0x80037D50, kTextureWidth = 0x80037DEC;
-constexpr uint32_t kQuad2dAddColour = 0x8001890C, kQuad2dAdd = 0x80018964,
-                   kQuad2dAddB = 0x80018D88, kQuad2dAddComposite = 0x80019388,
-                   kDraw2dFlush = 0x80017D40;
+constexpr uint32_t kQuad2dAddColour = 0x8001890C, kQuad2dAdd = 0x80018964, kQuad2dAddB = 0x80018D88,
+                   kQuad2dAddComposite = 0x80019388, kDraw2dFlush = 0x80017D40;
 constexpr uint32_t kScreenQuadAdd = 0x80032EB8, kOverlay2dDraw = 0x800336D8;
-constexpr uint32_t kScreenPrintf = 0x800A8934, kScreenTextWidth = 0x800A8B74,
-                   kFontA = 0x800A8A90, kFontB = 0x800A8AB8, kFontC = 0x800A8AE0;
+constexpr uint32_t kScreenPrintf = 0x800A8934, kScreenTextWidth = 0x800A8B74, kFontA = 0x800A8A90,
+                   kFontB = 0x800A8AB8, kFontC = 0x800A8AE0;
 constexpr uint32_t kClassify = 0x80035A98, kColourFromRgb = 0x8009C36C;
 constexpr uint32_t kPanel = 0x80650000, kText = 0x80600000, kRec = 0x80600100;
 
@@ -46,19 +45,19 @@ class RankingBoardTest : public GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     const std::pair<uint32_t, float> k[] = {
-        {0x8038A280, 0},     {0x8038A284, 100},   {0x8038A298, 0.5f},  {0x8038A29C, 0.3f},
-        {0x8038A2A0, 0.5f},  {0x8038A2A4, 0.75f}, {0x8038A2A8, 0.125f}, {0x8038A2AC, 0},
-        {0x8038A2B0, 1},     {0x8038A2B4, 0.5f},  {0x8038A2B8, 1},     {0x8038A2BC, 0.125f},
-        {0x8038A2C0, 2},     {0x8038A2C4, 0.25f}, {0x8038A2C8, 100},   {0x8038A2CC, 0.75f},
-        {0x8038A2D0, 0.25f}, {0x8038A2D4, 0.0625f}, {0x8038A2D8, 0.5f}, {0x8038A2DC, 200},
-        {0x8038A2E0, 1},     {0x8038A2E4, 0.75f}, {0x8038A2EC, 0.25f}, {0x8038A2F0, 0.25f},
-        {0x8038A2F4, 0.5f},  {0x8038A2F8, 0.125f}, {0x8038A308, 0.125f}, {0x8038A30C, 0.0625f},
-        {0x8038A310, 0.5f},  {0x8038A314, 0.25f}, {0x8038A318, 60},    {0x8038A31C, -1},
-        {0x8038A320, 0},     {0x8038A324, 0.25f}, {0x8038A328, 0.5f},  {0x8038A32C, 0.75f},
-        {0x8038A330, 1},     {0x8038A334, 0.5f},  {0x8038A338, 0.0625f}, {0x8038A33C, 0.125f},
-        {0x8038A340, 0},     {0x8038A344, 0.25f}, {0x8038A348, 0.25f}, {0x8038A34C, 0.25f},
-        {0x8038A350, 0.125f}, {0x8038A354, 0.125f}, {0x8038A358, 0.125f}, {0x8038A35C, 0.875f},
-        {0x8038A360, 0.25f}, {0x8038A364, 0},     {0x8038A368, 0.25f},
+        {0x8038A280, 0},      {0x8038A284, 100},     {0x8038A298, 0.5f},    {0x8038A29C, 0.3f},
+        {0x8038A2A0, 0.5f},   {0x8038A2A4, 0.75f},   {0x8038A2A8, 0.125f},  {0x8038A2AC, 0},
+        {0x8038A2B0, 1},      {0x8038A2B4, 0.5f},    {0x8038A2B8, 1},       {0x8038A2BC, 0.125f},
+        {0x8038A2C0, 2},      {0x8038A2C4, 0.25f},   {0x8038A2C8, 100},     {0x8038A2CC, 0.75f},
+        {0x8038A2D0, 0.25f},  {0x8038A2D4, 0.0625f}, {0x8038A2D8, 0.5f},    {0x8038A2DC, 200},
+        {0x8038A2E0, 1},      {0x8038A2E4, 0.75f},   {0x8038A2EC, 0.25f},   {0x8038A2F0, 0.25f},
+        {0x8038A2F4, 0.5f},   {0x8038A2F8, 0.125f},  {0x8038A308, 0.125f},  {0x8038A30C, 0.0625f},
+        {0x8038A310, 0.5f},   {0x8038A314, 0.25f},   {0x8038A318, 60},      {0x8038A31C, -1},
+        {0x8038A320, 0},      {0x8038A324, 0.25f},   {0x8038A328, 0.5f},    {0x8038A32C, 0.75f},
+        {0x8038A330, 1},      {0x8038A334, 0.5f},    {0x8038A338, 0.0625f}, {0x8038A33C, 0.125f},
+        {0x8038A340, 0},      {0x8038A344, 0.25f},   {0x8038A348, 0.25f},   {0x8038A34C, 0.25f},
+        {0x8038A350, 0.125f}, {0x8038A354, 0.125f},  {0x8038A358, 0.125f},  {0x8038A35C, 0.875f},
+        {0x8038A360, 0.25f},  {0x8038A364, 0},       {0x8038A368, 0.25f},
     };
     for (auto [a, v] : k) put_f32(a, v);
     put_f32(kViewWidthF, 640);
@@ -75,12 +74,13 @@ class RankingBoardTest : public GuestTest {
       for (uint32_t s = 0; s < 3; ++s)
         put_str(0x801915B8 + 48 * g + 16 * s, "S" + std::to_string(g) + std::to_string(s));
 
-    for (Fake* f : {&quad_b, &quad_i, &quad_colour}) f->body([this, f](Ctx* c) {
-      Quad q;
-      for (int i = 0; i < 8; ++i) q.r[i] = c->r[3 + i], q.f[i] = c->f[1 + i][0];
-      for (int i = 0; i < 3; ++i) q.stack[i] = R32(c->r[1] + 8 + 4 * i);
-      (f == &quad_b ? quads_b : f == &quad_i ? quads_i : quads_colour).push_back(q);
-    });
+    for (Fake* f : {&quad_b, &quad_i, &quad_colour})
+      f->body([this, f](Ctx* c) {
+        Quad q;
+        for (int i = 0; i < 8; ++i) q.r[i] = c->r[3 + i], q.f[i] = c->f[1 + i][0];
+        for (int i = 0; i < 3; ++i) q.stack[i] = R32(c->r[1] + 8 + 4 * i);
+        (f == &quad_b ? quads_b : f == &quad_i ? quads_i : quads_colour).push_back(q);
+      });
     sprintf_.body([](Ctx* c) {
       std::string out = get_str(c->r[4]) == "%d" ? std::to_string(c->r[5]) : "F";
       put_str(c->r[3], out);
@@ -260,8 +260,8 @@ TEST_F(RankingBoardTest, PulseWrapsAndFolds) {
   struct Case {
     uint8_t before, after;
     uint32_t p;
-  } cases[] = {{0, 5, 10},     {120, 125, 250}, {122, 127, 254}, {123, 128, 254},
-               {250, 255, 0},  {251, 0, 0},     {253, 2, 4}};
+  } cases[] = {{0, 5, 10},    {120, 125, 250}, {122, 127, 254}, {123, 128, 254},
+               {250, 255, 0}, {251, 0, 0},     {253, 2, 4}};
   for (const Case& k : cases) {
     SCOPED_TRACE(int(k.before));
     put_u8(texture_panel_pulse, k.before);
@@ -281,8 +281,8 @@ TEST_F(RankingBoardTest, CategoryTwoRatio) {
     float ratio;
   } cases[] = {
       {10, 2, 1, 2, 3, 600.0f / 8.0f},
-      {0, 0, 1, 1, 1, 0},    // no shots
-      {5, 5, 1, 1, 1, 0},    // B not below A
+      {0, 0, 1, 1, 1, 0},  // no shots
+      {5, 5, 1, 1, 1, 0},  // B not below A
       {5, 9, 1, 1, 1, 0},
       {3, 0, 0, 0, 1, 100.0f / 3.0f},
   };
@@ -357,7 +357,7 @@ TEST_F(RankingBoardTest, TitlesByTable) {
     std::string title;
     uint32_t colour;
   } cases[] = {
-      {0, "GROUP0", 0xFFFFFF00}, {1, "GROUP1-S10", 0xFF4090FF}, {5, "GROUP2-S21", 0xFF00FF00},
+      {0, "GROUP0", 0xFFFFFF00},     {1, "GROUP1-S10", 0xFF4090FF}, {5, "GROUP2-S21", 0xFF00FF00},
       {9, "GROUP3-S32", 0xFFFF5050}, {10, "FINAL", 0xFFFFFFFF},
   };
   for (const Case& k : cases) {
@@ -523,8 +523,19 @@ TEST_F(RankingRowTest, TextDrawMeasuresAndPrintsEachCharacter) {
     float y;
   } cases[] = {
       // Upper case and digits advance 10 each; the string stops after 8 characters.
-      {"ABCDEFGHIJ", 0, 0, 0, {{'A', 100}, {'B', 110}, {'C', 120}, {'D', 130}, {'E', 140},
-                               {'F', 150}, {'G', 160}, {'H', 170}}, 50},
+      {"ABCDEFGHIJ",
+       0,
+       0,
+       0,
+       {{'A', 100},
+        {'B', 110},
+        {'C', 120},
+        {'D', 130},
+        {'E', 140},
+        {'F', 150},
+        {'G', 160},
+        {'H', 170}},
+       50},
       // Centred: total = 10 + 6 + 10 ('a' fixed 0.5 * 1 * 20) = 26; a space moves 3.
       {"A a", 1, 0, 0, {{'A', 87}, {'a', 100}}, 30},
       // The underscore flag widens the measure by 5.

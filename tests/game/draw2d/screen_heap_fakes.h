@@ -11,8 +11,8 @@
 
 namespace draw2d_test {
 
-inline constexpr uint32_t kMemAlloc = 0x80049AD0, kMemFree = 0x80049B68,
-                          kMemcpyFlush = 0x8004A574, kMemset = 0x8000443C;
+inline constexpr uint32_t kMemAlloc = 0x80049AD0, kMemFree = 0x80049B68, kMemcpyFlush = 0x8004A574,
+                          kMemset = 0x8000443C;
 
 // Blocks come from a bump pointer in MEM1; freed blocks are only marked. Allocation number
 // `fail_at` (0-based, counted over the whole test) and every size in `fail_sizes` answer 0.
@@ -21,10 +21,7 @@ class HeapFakes {
   HeapFakes()
       : alloc_(kMemAlloc, [this](Ctx* c) { c->r[3] = allocate(c->r[3], c->r[4]); }),
         free_(kMemFree, [this](Ctx* c) { release(c->r[3]); }),
-        copy_(kMemcpyFlush,
-              [](Ctx* c) {
-                mem_copy(c->r[3], c->r[4], c->r[5]);
-              }),
+        copy_(kMemcpyFlush, [](Ctx* c) { mem_copy(c->r[3], c->r[4], c->r[5]); }),
         set_(kMemset, [](Ctx* c) { mem_fill(c->r[3], uint8_t(c->r[4]), c->r[5]); }) {}
 
   uint32_t allocate(uint32_t size, uint32_t category) {

@@ -60,8 +60,7 @@ class ScreenListsTest : public GuestTest {
 TEST_F(ScreenListsTest, InitCreatesBothListsAfterTheTextQueue) {
   init();
   EXPECT_EQ(c.r[3], 1u);
-  EXPECT_EQ(fake_call_order(),
-            (std::vector<uint32_t>{kScreenTextInit, kMemAlloc, kMemAlloc}));
+  EXPECT_EQ(fake_call_order(), (std::vector<uint32_t>{kScreenTextInit, kMemAlloc, kMemAlloc}));
   ASSERT_EQ(heap.alloc_.count(), 2u);
   EXPECT_EQ(heap.alloc_.call(0).arg(0), 192u);
   EXPECT_EQ(heap.alloc_.call(0).arg(1), 4u);
@@ -80,7 +79,8 @@ TEST_F(ScreenListsTest, FailedFirstAllocationDisablesThatListOnly) {
     uint32_t fail;
     const screen_list_words* dead;
     const screen_list_words* alive;
-  } cases[] = {{0, &screen_line_list, &screen_quad_list}, {1, &screen_quad_list, &screen_line_list}};
+  } cases[] = {{0, &screen_line_list, &screen_quad_list},
+               {1, &screen_quad_list, &screen_line_list}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.fail);
     put_u32(screen_line_list.count, 7);
@@ -127,24 +127,52 @@ TEST_F(ScreenListsTest, QuadCornersAndColours) {
     size_t premultiplied;
   } cases[] = {
       // Opaque colours are stored as their bytes.
-      {0xFF102030, 0xFFA0B0C0, 10, 20, 30, 40,
-       {{0x10, 0x20, 0x30, 0xFF, 10, 20}, {0x10, 0x20, 0x30, 0xFF, 40, 20},
-        {0xA0, 0xB0, 0xC0, 0xFF, 40, 60}, {0xA0, 0xB0, 0xC0, 0xFF, 10, 60}},
+      {0xFF102030,
+       0xFFA0B0C0,
+       10,
+       20,
+       30,
+       40,
+       {{0x10, 0x20, 0x30, 0xFF, 10, 20},
+        {0x10, 0x20, 0x30, 0xFF, 40, 20},
+        {0xA0, 0xB0, 0xC0, 0xFF, 40, 60},
+        {0xA0, 0xB0, 0xC0, 0xFF, 10, 60}},
        0},
       // Alpha 128, white: scaled by the premultiply routine. Components at most alpha: kept.
-      {0x80FFFFFF, 0x80808000, 0, 0, 1, 1,
-       {{0x80, 0x80, 0x81, 0x80, 0, 0}, {0x80, 0x80, 0x81, 0x80, 1, 0},
-        {0x80, 0x80, 0x00, 0x80, 1, 1}, {0x80, 0x80, 0x00, 0x80, 0, 1}},
+      {0x80FFFFFF,
+       0x80808000,
+       0,
+       0,
+       1,
+       1,
+       {{0x80, 0x80, 0x81, 0x80, 0, 0},
+        {0x80, 0x80, 0x81, 0x80, 1, 0},
+        {0x80, 0x80, 0x00, 0x80, 1, 1},
+        {0x80, 0x80, 0x00, 0x80, 0, 1}},
        1},
       // Only blue above alpha, then only green: each triggers the rule.
-      {0x100000FF, 0x10001100, 0, 0, 1, 1,
-       {{0, 0, 0x11, 0x10, 0, 0}, {0, 0, 0x11, 0x10, 1, 0},
-        {0, 0x01, 0x01, 0x10, 1, 1}, {0, 0x01, 0x01, 0x10, 0, 1}},
+      {0x100000FF,
+       0x10001100,
+       0,
+       0,
+       1,
+       1,
+       {{0, 0, 0x11, 0x10, 0, 0},
+        {0, 0, 0x11, 0x10, 1, 0},
+        {0, 0x01, 0x01, 0x10, 1, 1},
+        {0, 0x01, 0x01, 0x10, 0, 1}},
        2},
       // Negative sizes are not corrected.
-      {0xFFFFFFFF, 0xFFFFFFFF, 100, 50, -30, -20,
-       {{0xFF, 0xFF, 0xFF, 0xFF, 100, 50}, {0xFF, 0xFF, 0xFF, 0xFF, 70, 50},
-        {0xFF, 0xFF, 0xFF, 0xFF, 70, 30}, {0xFF, 0xFF, 0xFF, 0xFF, 100, 30}},
+      {0xFFFFFFFF,
+       0xFFFFFFFF,
+       100,
+       50,
+       -30,
+       -20,
+       {{0xFF, 0xFF, 0xFF, 0xFF, 100, 50},
+        {0xFF, 0xFF, 0xFF, 0xFF, 70, 50},
+        {0xFF, 0xFF, 0xFF, 0xFF, 70, 30},
+        {0xFF, 0xFF, 0xFF, 0xFF, 100, 30}},
        0},
   };
   uint32_t n = 0;
@@ -188,8 +216,10 @@ TEST_F(ScreenListsTest, ListsGrowByDoublingUpToTheirLimit) {
     const screen_list_words& l = *k.l;
     auto add = [&](uint32_t i) {
       float f = float(i);
-      if (&l == &screen_quad_list) quad(0xFF000000 | i, 0xFF000000 | i, f, f, 1, 1);
-      else line(0xFF000000 | i, f, f, f, f);
+      if (&l == &screen_quad_list)
+        quad(0xFF000000 | i, 0xFF000000 | i, f, f, 1, 1);
+      else
+        line(0xFF000000 | i, f, f, f, f);
     };
     size_t g = 0;
     for (uint32_t i = 1; i <= l.max_capacity + 1; ++i) {
