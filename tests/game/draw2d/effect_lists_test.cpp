@@ -1,0 +1,550 @@
+#include "game/draw2d/effect_lists.h"
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/draw2d/screen_lists.h"
+#include "runtime/mmio.h"
+#include "sdk/gx/gx.h"
+#include "sdk/mtx/mtx.h"
+#include "tests/game/draw2d/screen_heap_fakes.h"
+
+namespace {
+using namespace draw2d_test;
+
+constexpr uint32_t kOrientationInit = 0x800850D8, kCreate = 0x800851F4, kDestroy = 0x800854C0,
+                   kAdd = 0x80085578, kChainUpdate = 0x8008580C, kOrthoDraw = 0x80085E94,
+                   kDraw = 0x8008611C;
+constexpr uint32_t kTextureLoad = 0x80037780, kTextureRelease = 0x80038594,
+                   kTextureHandleClear = 0x80037CB0, kTextureBind = 0x80038220,
+                   kOSReport = 0x800B975C, kAssertFail = 0x80044168;
+constexpr uint32_t kMathDoubleKernel = 0x800E952C, kSquareRoot = 0x800E9CF0,
+                   kMtx44Identity = 0x80099C88, kMtx44Multiply = 0x8009A528,
+                   kMtx44RotationXyzScaled = 0x8009AE74, kMtx44ProjectPoint = 0x800995AC,
+                   kVec3Sub = 0x8009C1B8, kVec3Dot = 0x8009C214, kTrigSinCos = 0x80098EEC;
+constexpr uint32_t kTable = effect_list_table::addr;
+constexpr uint32_t kName = 0x80199860, kCorners = 0x80600000, kRect = 0x80600100,
+                   kSprite = 0x80600200;
+constexpr uint32_t A = effect_list::array_a, B = effect_list::array_b;
+
+struct Tex {
+  uint32_t w, h;
+  int8_t result = 1;
+};
+
+class EffectListsTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    put_f32(0x8038B318, 32.0f);  // cell size
+    put_f32(0x8038B31C, 1.0f);   // inset, far depth bound
+    put_f32(0x8038B328, 0.5f);
+    put_f32(0x8038B32C, 0.0f);  // near depth bound
+    put_f32(0x8038B330, 0.0f);  // screen left / top
+    put_f32(0x8038B334, 0.001f);
+    put_f32(0x8038B338, -0.001f);
+    put_f32(0x8038B348, 100.0f);
+    put_f32(kViewWidthF, 640.0f);
+    put_f32(kViewHeightF, 480.0f);
+    put_str(kName, "effects");
+    tex[7] = {128, 64};
+    load.body([this](Ctx* c) { c->r[3] = next_handle; });
+    info.body([this](Ctx* c) {
+      uint32_t h = c->r[3], out = c->r[4];
+      auto it = tex.find(h);
+      if (it == tex.end()) {
+        mem_fill(out, 0, 24);
+        c->r[3] = uint32_t(-1);
+        return;
+      }
+      put_u32(out + 4, it->second.w);
+      put_u32(out + 8, it->second.h);
+      c->r[3] = uint32_t(int32_t(it->second.result)) & 0xFF;
+    });
+    project.body([this](Ctx* c) { put_floats(c->r[3], {centre[0], centre[1], centre[2]}); });
+    sub.body([](Ctx* c) {
+      for (int i = 0; i < 3; ++i)
+        WF32(c->r[3] + 4 * i, RF32(c->r[4] + 4 * i) - RF32(c->r[5] + 4 * i));
+    });
+    dot.body([](Ctx* c) {
+      float s = 0;
+      for (int i = 0; i < 3; ++i) s += RF32(c->r[3] + 4 * i) * RF32(c->r[4] + 4 * i);
+      set_f(*c, 1, s);
+    });
+    sqrt_.body([](Ctx* c) { set_f(*c, 1, std::sqrt(c->f[1][0])); });
+    sincos.body([this](Ctx* c) {
+      put_f32(c->r[3], sin_cos[0]);
+      put_f32(c->r[4], sin_cos[1]);
+    });
+  }
+
+  int32_t create(uint32_t name, int32_t mode, uint32_t grow, uint32_t ra, uint32_t rb) {
+    return int32_t(call<uint32_t>(&c, kCreate, name, mode, grow, ra, rb));
+  }
+  int32_t draw(uint32_t slot) { return int32_t(call<uint32_t>(&c, kDraw, slot)); }
+  uint32_t header(uint32_t slot) { return R32(kTable + 4 * slot); }
+  // Appends one quad whose corners all have depth z; the colour's blue byte tags it.
+  int32_t add_quad(uint32_t slot, float z, uint32_t tag, uint32_t sel = 0) {
+    for (int i = 0; i < 4; ++i) put_floats(kCorners + 12 * i, {float(i), float(tag), z});
+    put_floats(kRect, {0.0f, 0.25f, 0.5f, 0.75f});
+    return int32_t(call<uint32_t>(&c, kAdd, slot, kCorners, kRect, 0xFF000000 | tag, sel));
+  }
+  void sprite(float x, float y, float z, float sx, float sy, float angle, uint8_t cell = 0) {
+    put_floats(kSprite, {x, y, z, sx, sy, angle});
+    put_u32(kSprite + 24, 0x80112233);
+    put_bytes(kSprite + 28, {0, cell, 1, 1});
+  }
+  int32_t chain(uint32_t slot, uint32_t rec, uint32_t own, uint32_t clip) {
+    return int32_t(call<uint32_t>(&c, kChainUpdate, slot, rec, own, clip));
+  }
+  std::vector<float> corners_added(uint32_t slot, uint32_t first = 0) {
+    std::vector<float> out;
+    uint32_t a = R32(header(slot) + A);
+    for (uint32_t i = first; i < first + 4; ++i) {
+      out.push_back(RF32(a + 24 * i + 12));
+      out.push_back(RF32(a + 24 * i + 16));
+    }
+    return out;
+  }
+
+  HeapFakes heap;
+  std::map<uint32_t, Tex> tex;
+  uint32_t next_handle = 7;
+  float centre[3]{};
+  float sin_cos[2]{0, 1};
+  Fake load{kTextureLoad}, info{kTextureHandleClear}, release{kTextureRelease}, bind{kTextureBind},
+      report{kOSReport}, assert_fail{kAssertFail};
+  Fake project{kMtx44ProjectPoint}, sub{kVec3Sub}, dot{kVec3Dot}, sqrt_{kSquareRoot},
+      sincos{kTrigSinCos};
+};
+
+TEST_F(EffectListsTest, CreateFillsTheHeaderAndArrays) {
+  struct Case {
+    uint32_t w, h, ra, rb;
+    uint32_t cap_a, cap_b;
+    uint8_t across;
+  } cases[] = {
+      {128, 64, 0, 0, 512, 256, 4},
+      {48, 32, 0x10003, 5, 12, 20, 1},  // only the low 16 bits of a request count
+      {256, 256, 256, 64, 1024, 256, 8},
+  };
+  uint32_t slot = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.w);
+    tex[7] = {k.w, k.h};
+    ASSERT_EQ(create(kName, -1, 0x101, k.ra, k.rb), int32_t(slot));
+    uint32_t hd = header(slot);
+    EXPECT_EQ(heap.size_of(hd), 56u);
+    EXPECT_EQ(heap.category_of(hd), 9u);
+    EXPECT_EQ(load.calls().back().arg(0), kName);
+    EXPECT_EQ(load.calls().back().arg(1), 0u);
+    EXPECT_EQ(R32(hd + 0), 7u);
+    EXPECT_EQ(RF32(hd + 4), 32.0f / float(k.w));
+    EXPECT_EQ(RF32(hd + 8), 32.0f / float(k.h));
+    EXPECT_EQ(RF32(hd + 12), 1.0f / float(k.w));
+    EXPECT_EQ(RF32(hd + 16), 1.0f / float(k.h));
+    EXPECT_EQ(R8(hd + 20), k.across);
+    EXPECT_EQ(RS32(hd + 24), -1);
+    EXPECT_EQ(R8(hd + 28), 1u);  // the low byte of the flag
+    EXPECT_EQ(get_bytes(hd + 29, 3), std::vector<uint8_t>(3, 0));
+    EXPECT_EQ(R32(hd + A + 4), k.cap_a);
+    EXPECT_EQ(R32(hd + B + 4), k.cap_b);
+    EXPECT_EQ(R32(hd + A + 8), 0u);
+    EXPECT_EQ(R32(hd + B + 8), 0u);
+    for (uint32_t off : {A, B}) {
+      uint32_t arr = R32(hd + off), cap = R32(hd + off + 4);
+      EXPECT_EQ(heap.size_of(arr), cap * 24);
+      EXPECT_EQ(heap.category_of(arr), 9u);
+      EXPECT_EQ(get_bytes(arr, cap * 24), std::vector<uint8_t>(cap * 24, 0));
+    }
+    ++slot;
+  }
+}
+
+TEST_F(EffectListsTest, CreateFailuresReleaseEverything) {
+  struct Case {
+    const char* what;
+    uint32_t name;
+    Tex t;
+    uint32_t handle;
+    int fail_alloc;  // -1 none, else 0 header, 1 array A, 2 array B
+    int32_t result;
+    bool released;
+  } cases[] = {
+      {"null name", 0, {128, 64}, 7, -1, -1, false},
+      {"header", kName, {128, 64}, 7, 0, -3, false},
+      {"no texture", kName, {128, 64}, 0, -1, -3, false},
+      {"bad info", kName, {128, 64, 0}, 7, -1, -3, true},
+      {"narrow", kName, {31, 64}, 7, -1, -3, true},
+      {"short", kName, {64, 31}, 7, -1, -3, true},
+      {"array A", kName, {64, 64}, 7, 1, -3, true},
+      {"array B", kName, {64, 64}, 7, 2, -3, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    tex[7] = k.t;
+    next_handle = k.handle;
+    size_t live = heap.live_count(), releases = release.count();
+    heap.fail_at.reset();
+    if (k.fail_alloc >= 0) heap.fail_at = heap.alloc_.count() + k.fail_alloc;
+    EXPECT_EQ(create(k.name, 0, 1, 0, 0), k.result);
+    EXPECT_EQ(heap.live_count(), live);  // everything taken was given back
+    EXPECT_EQ(release.count() - releases, k.released ? 1u : 0u);
+    if (k.released) {
+      EXPECT_EQ(release.calls().back().arg(0), 7u);
+    }
+    for (uint32_t s = 0; s < 10; ++s) EXPECT_EQ(header(s), 0u);
+  }
+}
+
+TEST_F(EffectListsTest, SlotsFillInOrderAndAreReused) {
+  for (int32_t s = 0; s < 10; ++s) EXPECT_EQ(create(kName, 0, 1, 0, 0), s);
+  EXPECT_EQ(create(kName, 0, 1, 0, 0), -2);
+  EXPECT_EQ(call<uint32_t>(&c, kDestroy, 4), 1u);
+  EXPECT_EQ(header(4), 0u);
+  EXPECT_EQ(create(kName, 0, 1, 0, 0), 4);
+}
+
+TEST_F(EffectListsTest, DestroyReleasesInOrder) {
+  ASSERT_EQ(create(kName, 0, 1, 0, 0), 0);
+  uint32_t hd = header(0), a = R32(hd + A), b = R32(hd + B);
+  fake_call_order().clear();
+  EXPECT_EQ(call<uint32_t>(&c, kDestroy, 0x100), 1u);  // only the low byte counts
+  EXPECT_EQ(fake_call_order(),
+            (std::vector<uint32_t>{kTextureRelease, kMemFree, kMemFree, kMemFree}));
+  EXPECT_EQ(heap.free_.call(0).arg(0), b);
+  EXPECT_EQ(heap.free_.call(1).arg(0), a);
+  EXPECT_EQ(heap.free_.call(2).arg(0), hd);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(heap.free_.call(i).arg(1), 9u);
+  EXPECT_EQ(header(0), 0u);
+  for (uint32_t slot : {0u, 10u, 0xFFFFFFFFu})
+    EXPECT_EQ(int32_t(call<uint32_t>(&c, kDestroy, slot)), -1);
+  // A header whose handle is 0 frees without a release.
+  ASSERT_EQ(create(kName, 0, 1, 0, 0), 0);
+  put_u32(header(0), 0);
+  size_t r = release.count();
+  EXPECT_EQ(call<uint32_t>(&c, kDestroy, 0), 1u);
+  EXPECT_EQ(release.count(), r);
+}
+
+TEST_F(EffectListsTest, AddWritesFourVertices) {
+  ASSERT_EQ(create(kName, 0, 0, 1, 1), 0);  // 4 vertices each, not growable
+  put_floats(kCorners, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+  put_floats(kRect, {0.125f, 0.25f, 0.5f, 0.75f});
+  EXPECT_EQ(call<uint32_t>(&c, kAdd, 0, kCorners, kRect, 0x11223344, 0x100), 1u);  // array A
+  uint32_t hd = header(0), a = R32(hd + A);
+  EXPECT_EQ(R32(hd + A + 8), 4u);
+  EXPECT_EQ(R32(hd + B + 8), 0u);
+  float st[4][2] = {{0.125f, 0.25f}, {0.5f, 0.25f}, {0.5f, 0.75f}, {0.125f, 0.75f}};
+  for (uint32_t i = 0; i < 4; ++i) {
+    uint32_t v = a + 24 * i;
+    EXPECT_EQ(RF32(v + 0), st[i][0]) << i;
+    EXPECT_EQ(RF32(v + 4), st[i][1]) << i;
+    EXPECT_EQ(R32(v + 8), 0x11443322u) << i;  // red and blue exchanged
+    EXPECT_EQ(RF32(v + 12), float(3 * i + 1));
+    EXPECT_EQ(RF32(v + 16), float(3 * i + 2));
+    EXPECT_EQ(RF32(v + 20), float(3 * i + 3));
+  }
+  // Full and not growable: refused, count kept.
+  EXPECT_EQ(call<uint32_t>(&c, kAdd, 0, kCorners, kRect, 0, 0), 0u);
+  EXPECT_EQ(R32(hd + A + 8), 4u);
+  // The additive array, then bad slots.
+  EXPECT_EQ(call<uint32_t>(&c, kAdd, 0, kCorners, kRect, 0xFF0000FF, 1), 1u);
+  EXPECT_EQ(R32(R32(hd + B) + 8), 0xFFFF0000u);
+  for (uint32_t slot : {1u, 10u})
+    EXPECT_EQ(int32_t(call<uint32_t>(&c, kAdd, slot, kCorners, kRect, 0, 0)), -1);
+}
+
+TEST_F(EffectListsTest, GrowableArrayDoubles) {
+  ASSERT_EQ(create(kName, 0, 1, 0, 0), 0);  // 512 vertices in array A
+  uint32_t hd = header(0);
+  for (uint32_t q = 0; q < 128; ++q) ASSERT_EQ(add_quad(0, 1.0f, q & 0xFF), 1);
+  uint32_t old = R32(hd + A);
+  EXPECT_EQ(add_quad(0, 1.0f, 0xAB), 1);
+  uint32_t grown = R32(hd + A);
+  EXPECT_NE(grown, old);
+  EXPECT_TRUE(heap.freed.count(old));
+  EXPECT_EQ(R32(hd + A + 4), 1024u);
+  EXPECT_EQ(R32(hd + A + 8), 516u);
+  EXPECT_EQ(heap.size_of(grown), 1024u * 24);
+  for (uint32_t q = 0; q < 128; ++q) ASSERT_EQ(R8(grown + 96 * q + 9), q & 0xFF);  // blue byte
+  EXPECT_EQ(R8(grown + 96 * 128 + 9), 0xABu);
+  EXPECT_EQ(get_bytes(grown + 516 * 24, 508 * 24), std::vector<uint8_t>(508 * 24, 0));
+  // A failed growth refuses the quad and keeps the list.
+  for (uint32_t q = 129; q < 256; ++q) ASSERT_EQ(add_quad(0, 1.0f, 1), 1);
+  heap.fail_sizes.insert(1024 * 48);
+  EXPECT_EQ(add_quad(0, 1.0f, 1), 0);
+  EXPECT_EQ(R32(hd + A), grown);
+  EXPECT_EQ(R32(hd + A + 4), 1024u);
+  EXPECT_EQ(R32(hd + A + 8), 1024u);
+}
+
+TEST_F(EffectListsTest, ChainUpdateProjectsAndSizes) {
+  ASSERT_EQ(create(kName, 0, 1, 0, 0), 0);  // 128 x 64: 4 cells across
+  // Effect projection path: hw = (0.5*640*0.125) / (2*1) = 20, hh = (0.5*480*0.25) / (1.5*2) = 20.
+  put_f32(effect_projection::addr + 8, 1.0f);
+  put_f32(effect_projection::addr + 12, 1.5f);
+  centre[0] = 100;
+  centre[1] = 200;
+  centre[2] = 0.5f;
+  sprite(9, 9, 2.0f, 0.125f, 0.25f, 0.0f, 7);
+  EXPECT_EQ(chain(0, kSprite, 1, 0), 1);
+  EXPECT_EQ(project.calls().back().arg(1), kSprite);
+  EXPECT_EQ(project.calls().back().arg(2), effect_projection::addr + 20);
+  EXPECT_EQ(corners_added(0), (std::vector<float>{80, 180, 120, 180, 120, 220, 80, 220}));
+  uint32_t a = R32(header(0) + A);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(RF32(a + 24 * i + 20), 0.5f);
+  EXPECT_EQ(R32(a + 8), 0x80332211u);
+  // Cell 7 of 4 across: row 1, column 3; one cell wide and high, less the insets.
+  EXPECT_EQ(RF32(a + 0), 0.75f);
+  EXPECT_EQ(RF32(a + 4), 0.5f);
+  EXPECT_EQ(RF32(a + 24 + 0), 1.0f - 1.0f / 128);
+  EXPECT_EQ(RF32(a + 48 + 4), 1.0f - 1.0f / 64);
+  // Camera path: d = 10, hw = 40 / (10*0.5) = 8, hh = 60 / (10*0.25) = 24.
+  put_floats(0x801EE250, {0, 0, 0});
+  put_floats(0x801EE364, {0, 0, 1});
+  put_f32(0x801EE314, 0.5f);
+  put_f32(0x801EE30C, 0.25f);
+  sprite(0, 0, -10, 0.125f, 0.25f, 0.0f);
+  EXPECT_EQ(chain(0, kSprite, 0, 0), 1);
+  EXPECT_EQ(project.calls().back().arg(2), 0x801EE4B0u);
+  EXPECT_EQ(corners_added(0, 4), (std::vector<float>{92, 176, 108, 176, 108, 224, 92, 224}));
+  EXPECT_EQ(sincos.count(), 0u);
+}
+
+TEST_F(EffectListsTest, ChainUpdateClipping) {
+  ASSERT_EQ(create(kName, 0, 1, 0, 0), 0);
+  put_f32(effect_projection::addr + 8, 1.0f);
+  put_f32(effect_projection::addr + 12, 1.5f);
+  struct Case {
+    const char* what;
+    float cx, cy, cz, angle;
+    uint32_t clip;
+    int32_t result;
+    bool root;  // the spread test took a square root
+  } cases[] = {
+      {"off screen, no clip", -5000, -5000, 5.0f, 0.0f, 0, 1, false},
+      {"centre on screen", 320, 240, 0.5f, 0.0f, 1, 1, false},
+      {"depth above far", 320, 240, 1.5f, 0.0f, 1, 0, false},
+      {"depth below near", 320, 240, -0.5f, 0.0f, 1, 0, false},
+      {"left of screen, rectangle reaches 0", -20, 240, 0.5f, 0.0f, 1, 1, false},
+      {"left of screen, short of 0", -20.5f, 240, 0.5f, 0.0f, 1, 0, false},
+      {"right of screen, rectangle starts before W", 659.5f, 240, 0.5f, 0.0f, 1, 1, false},
+      {"right of screen, rectangle starts at W", 660, 240, 0.5f, 0.0f, 1, 0, false},
+      {"spread: radius reaches 0", -28, 240, 0.5f, 1.0f, 1, 1, true},
+      {"spread: radius short of 0", -28.5f, 240, 0.5f, 1.0f, 1, 0, true},
+      {"spread, no clip", -5000, 240, 0.5f, 1.0f, 0, 1, false},
+  };
+  sprite(0, 0, 2.0f, 0.125f, 0.25f, 0.0f);  // hw = hh = 20, radius 28.28
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    centre[0] = k.cx;
+    centre[1] = k.cy;
+    centre[2] = k.cz;
+    put_f32(kSprite + 20, k.angle);
+    uint32_t before = R32(header(0) + A + 8);
+    size_t roots = sqrt_.count();
+    EXPECT_EQ(chain(0, kSprite, 1, k.clip), k.result);
+    EXPECT_EQ(R32(header(0) + A + 8), before + (k.result == 1 ? 4 : 0));
+    EXPECT_EQ(sqrt_.count() - roots, k.root ? 1u : 0u);
+  }
+  for (auto [slot, rec] : {std::pair{10u, kSprite}, {0u, 0u}, {1u, kSprite}})
+    EXPECT_EQ(chain(slot, rec, 1, 0), -1);
+}
+
+TEST_F(EffectListsTest, ChainUpdateSpreadsByTheAngle) {
+  ASSERT_EQ(create(kName, 0, 1, 0, 0), 0);
+  put_f32(effect_projection::addr + 8, 1.0f);
+  put_f32(effect_projection::addr + 12, 1.5f);
+  centre[0] = 100;
+  centre[1] = 200;
+  centre[2] = 0.5f;
+  // Sine equals cosine: b = 0, every corner on the centre's row.
+  sin_cos[0] = sin_cos[1] = 0.5f;
+  sprite(0, 0, 2.0f, 0.125f, 0.25f, 0.785f);
+  EXPECT_EQ(chain(0, kSprite, 1, 0), 1);
+  ASSERT_EQ(sincos.count(), 1u);
+  EXPECT_FLOAT_EQ(sincos.call(0).farg(0), 0.785f);
+  EXPECT_EQ(corners_added(0), (std::vector<float>{80, 200, 120, 200, 120, 200, 80, 200}));
+  // sin 0.25, cos 1: a = 20 + 5 = 25, b = 20 - 5 = 15.
+  sin_cos[0] = 0.25f;
+  sin_cos[1] = 1.0f;
+  EXPECT_EQ(chain(0, kSprite, 1, 0), 1);
+  EXPECT_EQ(corners_added(0, 4), (std::vector<float>{75, 185, 125, 185, 125, 215, 75, 215}));
+  // The window boundary itself spreads: F338 < angle < F334 is strict.
+  put_f32(kSprite + 20, 0.001f);
+  EXPECT_EQ(chain(0, kSprite, 1, 0), 1);
+  EXPECT_EQ(sincos.count(), 3u);
+}
+
+TEST_F(EffectListsTest, ChainUpdateZeroCellsAcrossDoesNotTrap) {
+  ASSERT_EQ(create(kName, 0, 1, 0, 0), 0);
+  put_u8(header(0) + 20, 0);
+  put_f32(effect_projection::addr + 8, 1.0f);
+  put_f32(effect_projection::addr + 12, 1.5f);
+  centre[2] = 0.5f;
+  sprite(0, 0, 2.0f, 0.125f, 0.25f, 0.0f, 5);
+  EXPECT_EQ(chain(0, kSprite, 1, 0), 1);
+  uint32_t a = R32(header(0) + A);
+  EXPECT_EQ(RF32(a + 0), 5 * 0.25f);  // row 0, column = cell
+  EXPECT_EQ(RF32(a + 4), 0.0f);
+}
+
+TEST_F(EffectListsTest, OrthoDrawStream) {
+  put_floats(0x801998A0, {0, 0, 10, 0, 1, 0});
+  uint32_t v = 0x80610000;
+  put_floats(v, {0.25f, 0.5f});
+  put_bytes(v + 8, {0x44, 0x33, 0x22, 0x11});  // alpha, blue, green, red
+  put_floats(v + 12, {1, 2, 3});
+  hle_C_MTXPerspective(0x80611000, 60.0f, 1.5f, 1.0f, 50.0f);
+  hle_GXSetProjection(0x80611000, 0);
+  GxState before = gx_state();
+  struct Case {
+    uint32_t sel;
+    GxBlend blend;
+  } cases[] = {{0, {1, 4, 5, 0}}, {1, {1, 4, 1, 0}}, {7, {1, 4, 1, 0}}};
+  size_t n = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.sel);
+    call(&c, kOrthoDraw, v, 1, k.sel);
+    ASSERT_EQ(gx_draws().size(), ++n);
+    const GxDraw& d = gx_draws().back();
+    EXPECT_EQ(d.primitive, 0x80u);
+    EXPECT_EQ(d.nverts, 1u);
+    EXPECT_TRUE(d.complete());
+    EXPECT_EQ(d.words, (std::vector<GatherWrite>{{f32_bits(1), 4},
+                                                 {f32_bits(2), 4},
+                                                 {f32_bits(3), 4},
+                                                 {0x11, 1},
+                                                 {0x22, 1},
+                                                 {0x33, 1},
+                                                 {0x44, 1},
+                                                 {f32_bits(0.25f), 4},
+                                                 {f32_bits(0.5f), 4}}));
+    EXPECT_EQ(d.state.blend, k.blend);
+    EXPECT_EQ(d.state.z, (GxZMode{1, 3, 0}));
+    EXPECT_EQ(d.state.proj_type, 1u);
+    EXPECT_EQ(d.state.num_tex_gens, 1u);
+    EXPECT_EQ(gx_state().proj_type, before.proj_type);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(gx_state().proj[i], before.proj[i]);
+    EXPECT_EQ(gx_state().tev[0].color_op, before.tev[0].color_op);
+  }
+  EXPECT_EQ(gx_call_names().back(), "GXSetProjectionv");
+}
+
+// The blue byte of the colour of each drawn quad's first vertex, in drawing order, per draw.
+std::vector<std::vector<uint32_t>> drawn_tags() {
+  std::vector<std::vector<uint32_t>> out;
+  for (const GxDraw& d : gx_draws()) {
+    std::vector<uint32_t> tags;
+    for (size_t i = 0; i < d.words.size(); i += 36) tags.push_back(d.words[i + 5].value);
+    out.push_back(tags);
+  }
+  return out;
+}
+
+TEST_F(EffectListsTest, DrawSortsByDepth) {
+  struct Case {
+    int32_t mode;
+    std::vector<std::vector<uint32_t>> tags;
+    size_t reports;
+  } cases[] = {
+      {0, {{1, 2, 3}, {9}}, 2},
+      {1, {{3, 1, 2}, {9}}, 0},
+      {2, {{2, 1, 3}, {9}}, 0},
+      {-1, {{2, 1, 3}, {9}}, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.mode);
+    gx_reset();
+    ASSERT_EQ(create(kName, k.mode, 1, 0, 0), 0);
+    add_quad(0, 0.5f, 1);
+    add_quad(0, 0.9f, 2);
+    add_quad(0, 0.1f, 3);
+    add_quad(0, 0.3f, 9, 1);
+    size_t reports = report.count(), live = heap.live_count();
+    EXPECT_EQ(draw(0), 1);
+    EXPECT_EQ(drawn_tags(), k.tags);
+    ASSERT_EQ(gx_draws().size(), 2u);
+    EXPECT_EQ(gx_draws()[0].state.blend, (GxBlend{1, 4, 5, 0}));
+    EXPECT_EQ(gx_draws()[1].state.blend, (GxBlend{1, 4, 1, 0}));
+    EXPECT_EQ(report.count() - reports, k.reports);
+    if (k.reports) {
+      EXPECT_EQ(report.calls().back().arg(0), 0x80199900u);
+    }
+    EXPECT_EQ(heap.live_count(), live);  // sort list and temporaries given back
+    EXPECT_EQ(bind.calls().back().arg(0), 7u);
+    EXPECT_EQ(R32(header(0) + A + 8), 0u);
+    EXPECT_EQ(R32(header(0) + B + 8), 0u);
+    EXPECT_EQ(call<uint32_t>(&c, kDestroy, 0), 1u);
+  }
+}
+
+TEST_F(EffectListsTest, DrawSlotsAndEmptyLists) {
+  ASSERT_EQ(create(kName, 1, 1, 0, 0), 0);
+  for (uint32_t slot : {10u, 266u, 1u}) EXPECT_EQ(draw(slot), -1);
+  EXPECT_EQ(bind.count(), 0u);
+  // Both arrays empty: binds, draws nothing, returns 1.
+  EXPECT_EQ(draw(256), 1);  // low byte 0
+  EXPECT_EQ(bind.count(), 1u);
+  EXPECT_TRUE(gx_draws().empty());
+  EXPECT_EQ(report.count(), 0u);
+  // Only the additive array filled in unsorted mode: one draw, one report.
+  put_u32(header(0) + 24, 0);
+  add_quad(0, 0.5f, 4, 1);
+  EXPECT_EQ(draw(0), 1);
+  EXPECT_EQ(drawn_tags(), (std::vector<std::vector<uint32_t>>{{4}}));
+  EXPECT_EQ(report.count(), 1u);
+}
+
+TEST_F(EffectListsTest, DrawSkipsAnArrayWithoutTemporary) {
+  ASSERT_EQ(create(kName, 1, 1, 0, 0), 0);
+  add_quad(0, 0.5f, 1);
+  add_quad(0, 0.2f, 2);
+  add_quad(0, 0.7f, 9, 1);
+  heap.fail_sizes.insert(8 * 24);  // the temporary of array A
+  EXPECT_EQ(draw(0), 1);
+  ASSERT_EQ(assert_fail.count(), 1u);
+  EXPECT_EQ(assert_fail.call(0).arg(0), 0u);
+  EXPECT_EQ(assert_fail.call(0).arg(1), 0x801998B8u);
+  EXPECT_EQ(assert_fail.call(0).arg(2), 0x801998EBu);
+  EXPECT_EQ(assert_fail.call(0).arg(3), 1081u);
+  // Array B is still drawn, on its own entries only.
+  EXPECT_EQ(drawn_tags(), (std::vector<std::vector<uint32_t>>{{9}}));
+  EXPECT_EQ(R32(header(0) + A + 8), 0u);
+}
+
+TEST_F(EffectListsTest, OrientationInit) {
+  put_floats(0x8038B300, {0.75f, 2.0f, 3.0f, 5.0f, 0.5f, 7.0f});
+  put_f32(kViewWidthF, 640.0f);
+  put_f32(kViewHeightF, 512.0f);
+  Fake kernel(kMathDoubleKernel);
+  kernel.returns_float(0.25);
+  Fake rot(kMtx44RotationXyzScaled), ident(kMtx44Identity, [](Ctx*c) {
+    for (int i = 0; i < 16; ++i) put_f32(c->r[3] + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
+  });
+  std::vector<float> v;
+  Fake mul(kMtx44Multiply, [&](Ctx* c) {
+    for (int i = 0; i < 16; ++i) v.push_back(RF32(c->r[5] + 4 * i));
+  });
+  call(&c, kOrientationInit);
+  constexpr uint32_t P = effect_projection::addr;
+  EXPECT_EQ(RF32(P + 0), 0.75f);
+  EXPECT_EQ(RF32(P + 12), 2.0f);
+  EXPECT_EQ(RF32(P + 8), 2.5f);  // 2 * 640 / 512
+  EXPECT_EQ(kernel.call(0).farg(0), 2.5);
+  EXPECT_EQ(RF32(P + 4), 0.75f);  // 0.25 * F308
+  EXPECT_EQ(RF32(P + 16), 5.0f);
+  ASSERT_EQ(rot.count(), 1u);
+  EXPECT_EQ(rot.call(0).arg(0), P + 20);
+  std::vector<double> want{0.75, 1.25, 0.5, 7.0, 0.75};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(rot.call(0).farg(i), want[i]) << i;
+  ASSERT_EQ(mul.count(), 1u);
+  EXPECT_EQ(mul.call(0).arg(0), P + 20);
+  EXPECT_EQ(mul.call(0).arg(1), P + 20);
+  EXPECT_EQ(v, (std::vector<float>{320, 0, 0, 0, 0, -256, 0, 0, 0, 0, 1, 0, 320, 256, 0, 1}));
+}
+
+}  // namespace
