@@ -7,34 +7,33 @@
 #include "runtime/ctx.h"
 
 // ---- Scene state (small data) ---------------------------------------------------------------
-inline constexpr uint32_t kAttractTaskState = 0x80388780u;       // s32: task handshake, below
-inline constexpr uint32_t kAttractSequenceActive = 0x80388784u;  // u8: 1 = screens are stepped
-inline constexpr uint32_t kAttractScreenIndex = 0x80388785u;     // u8: current screen 0..10
-inline constexpr uint32_t kAttractDemoIndex = 0x8038877Cu;       // u8: last demo record 0..11
-inline constexpr uint32_t kAttractDisplayVariant = 0x8038877Du;  // u8: next display task 0..3
-inline constexpr uint32_t kAttractRotationCounter = 0x80388128u; // u8: task rotation 0..5
-inline constexpr uint32_t kAttractAimIdleTimer = 0x80388778u;    // f32: both aims idle, seconds
-inline constexpr uint32_t kAttractTaskBlock = 0x80388D3Eu;       // u8: no task starts while set
-inline constexpr uint32_t kAttractUpdatedFlag = 0x80388871u;     // u8: set by every update
+inline constexpr uint32_t kAttractTaskState = 0x80388780u;        // s32: task handshake, below
+inline constexpr uint32_t kAttractSequenceActive = 0x80388784u;   // u8: 1 = screens are stepped
+inline constexpr uint32_t kAttractScreenIndex = 0x80388785u;      // u8: current screen 0..10
+inline constexpr uint32_t kAttractDemoIndex = 0x8038877Cu;        // u8: last demo record 0..11
+inline constexpr uint32_t kAttractDisplayVariant = 0x8038877Du;   // u8: next display task 0..3
+inline constexpr uint32_t kAttractRotationCounter = 0x80388128u;  // u8: task rotation 0..5
+inline constexpr uint32_t kAttractAimIdleTimer = 0x80388778u;     // f32: both aims idle, seconds
+inline constexpr uint32_t kAttractTaskBlock = 0x80388D3Eu;        // u8: no task starts while set
+inline constexpr uint32_t kAttractUpdatedFlag = 0x80388871u;      // u8: set by every update
 
 // attract_task_state values.
 enum AttractTaskState : int32_t {
-  kTaskIdle = 0,       // a new task may start
-  kTaskStarted = 1,    // started on its job thread
-  kTaskLoading = 2,    // written by the task
-  kTaskReady = 3,      // the task waits for the screen
-  kTaskShowing = 4,    // the screen is lent to the task
-  kTaskRunning = 5,    // written by the task
-  kTaskEnding = 6,     // the sequence resumes
+  kTaskIdle = 0,     // a new task may start
+  kTaskStarted = 1,  // started on its job thread
+  kTaskLoading = 2,  // written by the task
+  kTaskReady = 3,    // the task waits for the screen
+  kTaskShowing = 4,  // the screen is lent to the task
+  kTaskRunning = 5,  // written by the task
+  kTaskEnding = 6,   // the sequence resumes
 };
 
 // Screen table of the game image: 11 records {enter, update, exit}; a zero word = no routine.
 inline constexpr uint32_t kAttractScreenTable = 0x801A9940u;
 inline constexpr uint32_t kAttractScreenRecord = 12;
-inline constexpr uint32_t kAttractScreenEnter = 0, kAttractScreenUpdate = 4,
-                          kAttractScreenExit = 8;
-inline constexpr uint32_t kAttractCycleLength = 10;   // screens 0..9 cycle
-inline constexpr uint32_t kAttractJoinScreen = 2;     // + player index
+inline constexpr uint32_t kAttractScreenEnter = 0, kAttractScreenUpdate = 4, kAttractScreenExit = 8;
+inline constexpr uint32_t kAttractCycleLength = 10;  // screens 0..9 cycle
+inline constexpr uint32_t kAttractJoinScreen = 2;    // + player index
 inline constexpr uint32_t kAttractAimIdleScreen = 10;
 
 // Image constants (single floats).
@@ -59,11 +58,11 @@ struct game_record {
 
 struct game_settings {
   static constexpr uint32_t address = 0x801EE1F0u;
-  static constexpr uint32_t progress = 0x20;       // s32: gates images and previews
-  static constexpr uint32_t volume_outside = 0x2C; // u8: 0..32, outside the attract scene
-  static constexpr uint32_t volume_attract = 0x2D; // u8: 0..32, inside it
-  static constexpr uint32_t demos_enabled = 0x51;  // u8
-  static constexpr uint32_t alt_text = 0x53;       // u8: picks the alternative names and lines
+  static constexpr uint32_t progress = 0x20;        // s32: gates images and previews
+  static constexpr uint32_t volume_outside = 0x2C;  // u8: 0..32, outside the attract scene
+  static constexpr uint32_t volume_attract = 0x2D;  // u8: 0..32, inside it
+  static constexpr uint32_t demos_enabled = 0x51;   // u8
+  static constexpr uint32_t alt_text = 0x53;        // u8: picks the alternative names and lines
 };
 
 struct player_aim_record {
@@ -82,15 +81,15 @@ struct file_set_record {
 };
 
 // ---- Attract screens ------------------------------------------------------------------------
-inline constexpr uint32_t kAttractScreenTimer = 0x803887A0u;    // f32: countdown, seconds
-inline constexpr uint32_t kAttractTextures = 0x801E9978u;       // u32[8]: texture handles
+inline constexpr uint32_t kAttractScreenTimer = 0x803887A0u;  // f32: countdown, seconds
+inline constexpr uint32_t kAttractTextures = 0x801E9978u;     // u32[8]: texture handles
 inline constexpr uint32_t kAttractTextureSlots = 8;
-inline constexpr uint32_t kAttractPreviewTexture = 0x8038879Cu; // u32: handle from the movie
-inline constexpr uint32_t kAttractPreviewIndex = 0x80388798u;   // u8: next preview 0..7
-inline constexpr uint32_t kAttractPreviewName = 0x80388130u;    // s32: name record or -1
-inline constexpr uint32_t kAttractStatsCounter = 0x80388794u;   // s32: section 0..3
-inline constexpr uint32_t kAttractStatsPage = 0x80388790u;      // u8: page 0..10
-inline constexpr uint32_t kAttractStatsSecond = 0x80388791u;    // u8: 1 in the second half
+inline constexpr uint32_t kAttractPreviewTexture = 0x8038879Cu;  // u32: handle from the movie
+inline constexpr uint32_t kAttractPreviewIndex = 0x80388798u;    // u8: next preview 0..7
+inline constexpr uint32_t kAttractPreviewName = 0x80388130u;     // s32: name record or -1
+inline constexpr uint32_t kAttractStatsCounter = 0x80388794u;    // s32: section 0..3
+inline constexpr uint32_t kAttractStatsPage = 0x80388790u;       // u8: page 0..10
+inline constexpr uint32_t kAttractStatsSecond = 0x80388791u;     // u8: 1 in the second half
 
 // The file-backed object of the stage preview.
 struct attract_preview_movie {
@@ -127,14 +126,14 @@ struct demo_caption_script {
 };
 
 struct demo_caption {
-  static constexpr uint32_t start = 0;        // f32: start time on the play clock
-  static constexpr uint32_t flag = 4;         // u8
-  static constexpr uint32_t placement = 8;    // f32[6]
-  static constexpr uint32_t line1_pos = 32;   // f32[2]
-  static constexpr uint32_t line2_pos = 40;   // f32[2]
-  static constexpr uint32_t heading = 56;     // string
-  static constexpr uint32_t line1 = 88;       // string
-  static constexpr uint32_t line2 = 120;      // string
+  static constexpr uint32_t start = 0;       // f32: start time on the play clock
+  static constexpr uint32_t flag = 4;        // u8
+  static constexpr uint32_t placement = 8;   // f32[6]
+  static constexpr uint32_t line1_pos = 32;  // f32[2]
+  static constexpr uint32_t line2_pos = 40;  // f32[2]
+  static constexpr uint32_t heading = 56;    // string
+  static constexpr uint32_t line1 = 88;      // string
+  static constexpr uint32_t line2 = 120;     // string
   static constexpr uint32_t size = 184;
   static constexpr uint32_t count = 6;
 };

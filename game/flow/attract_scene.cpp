@@ -28,7 +28,9 @@ constexpr DisplayTask kDisplayTasks[4] = {
     {0x471647FFu, kDisplayTaskB, 1},
 };
 
-uint32_t screen_record(uint32_t index) { return kAttractScreenTable + kAttractScreenRecord * index; }
+uint32_t screen_record(uint32_t index) {
+  return kAttractScreenTable + kAttractScreenRecord * index;
+}
 
 // Calls the enter or exit routine of a screen when the table has one; the record address and
 // the index stay in r3 and r4 as the game leaves them.
@@ -68,7 +70,8 @@ void switch_screen(Ctx* c, uint32_t index) {
 uint32_t master_volume(uint32_t level) { return ((level * 255u) >> 5) & 0xFFu; }
 
 bool demo_record_usable(uint32_t k) {
-  uint32_t names = R32(file_set_record::address + file_set_record::size * k + file_set_record::names);
+  uint32_t names =
+      R32(file_set_record::address + file_set_record::size * k + file_set_record::names);
   return names != 0 && R8(R32(names)) != 0;
 }
 

@@ -128,7 +128,9 @@ GUEST_FN(80011E70, 152, "attract_image_enter") {
 }
 
 // Re-arms the screen countdown (screen 0 held while starts are locked).
-GUEST_FN(80011F08, 12, "attract_timer_reset") { W32(kAttractScreenTimer, R32(kAttractTimerResetValue)); }
+GUEST_FN(80011F08, 12, "attract_timer_reset") {
+  W32(kAttractScreenTimer, R32(kAttractTimerResetValue));
+}
 
 // Second full-screen image: the later one once the progress word is above 0.
 GUEST_FN(80011F14, 152, "attract_image_b_enter") {
@@ -167,7 +169,8 @@ GUEST_FN(800122C4, 544, "attract_preview_enter") {
   W32(slot(kSlotPreviewImage), load(c, kPreviewImage));
 
   constexpr uint32_t movie = attract_preview_movie::address;
-  uint32_t ok = call<uint32_t>(c, kBuildResourcePath, entry + attract_preview_entry::file, movie, 2u);
+  uint32_t ok =
+      call<uint32_t>(c, kBuildResourcePath, entry + attract_preview_entry::file, movie, 2u);
   if (ok == 1) {
     uint32_t tex = call<uint32_t>(c, kTextureLoadAlt, kPreviewMovieTexture, movie);
     W32(kAttractPreviewTexture, tex);

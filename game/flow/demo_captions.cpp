@@ -28,27 +28,60 @@ struct CaptionSource {
   uint32_t heading, line1, line1_alt, line2;
 };
 constexpr CaptionSource kCaptions[demo_caption::count] = {
-    {0x80389818u, 0,
+    {0x80389818u,
+     0,
      {0x8038981Cu, 0x80389820u, 0x80389824u, 0x80389828u, 0x8038982Cu, 0x80389830u},
-     {0x8038982Cu, 0x80389834u}, {0, 0}, 0x80186BB1u, 0x80186BC2u, 0x80186BB7u, 0},
-    {0x80389838u, 1,
+     {0x8038982Cu, 0x80389834u},
+     {0, 0},
+     0x80186BB1u,
+     0x80186BC2u,
+     0x80186BB7u,
+     0},
+    {0x80389838u,
+     1,
      {0x8038983Cu, 0x80389840u, 0x80389844u, 0x80389848u, 0x8038984Cu, 0x80389834u},
-     {0x8038984Cu, 0x80389850u}, {0x8038984Cu, 0x80389854u}, 0x80186BCAu, 0x80186BD4u, 0x80186BD4u,
+     {0x8038984Cu, 0x80389850u},
+     {0x8038984Cu, 0x80389854u},
+     0x80186BCAu,
+     0x80186BD4u,
+     0x80186BD4u,
      0x80186BDEu},
-    {0x80389858u, 0,
+    {0x80389858u,
+     0,
      {0x8038985Cu, 0x80389860u, 0x80389864u, 0x80389868u, 0x8038986Cu, 0x80389870u},
-     {0x8038986Cu, 0x80389874u}, {0, 0}, 0x80186BB1u, 0x80186BE5u, 0x80186BE5u, 0},
-    {0x80389878u, 1,
+     {0x8038986Cu, 0x80389874u},
+     {0, 0},
+     0x80186BB1u,
+     0x80186BE5u,
+     0x80186BE5u,
+     0},
+    {0x80389878u,
+     1,
      {0x8038987Cu, 0x80389880u, 0x80389884u, 0x80389888u, 0x80389828u, 0x8038988Cu},
-     {0x80389828u, 0x80389890u}, {0x80389828u, 0x80389894u}, 0x80186BEEu, 0x80186BFBu, 0x80186BFBu,
+     {0x80389828u, 0x80389890u},
+     {0x80389828u, 0x80389894u},
+     0x80186BEEu,
+     0x80186BFBu,
+     0x80186BFBu,
      0x80186C08u},
-    {0x80389898u, 1,
+    {0x80389898u,
+     1,
      {0x8038989Cu, 0x803898A0u, 0x803898A4u, 0x803898A8u, 0x803898ACu, 0x803898B0u},
-     {0x803898ACu, 0x803898B4u}, {0x803898ACu, 0x803898B8u}, 0x80186C18u, 0x80186C21u, 0x80186C21u,
+     {0x803898ACu, 0x803898B4u},
+     {0x803898ACu, 0x803898B8u},
+     0x80186C18u,
+     0x80186C21u,
+     0x80186C21u,
      0x80186C2Du},
-    {0x803898BCu, 0,
+    {0x803898BCu,
+     0,
      {0x803898C0u, 0x803898C4u, 0x803898C8u, 0x803898CCu, 0x803898A4u, 0x803898D0u},
-     {0x803898A4u, 0x803898D4u}, {0, 0}, 0x80186C3Au, 0x80186C47u, 0x80186C47u, 0},
+     {0x803898A4u, 0x803898D4u},
+     {0, 0},
+     0x80186C3Au,
+     0x80186C47u,
+     0x80186C47u,
+     0},
 };
 
 // Frees the current script, if any, and clears the pointer.
@@ -93,7 +126,8 @@ GUEST_FN(80010F80, 1956, "demo_captions_create") {
     return;
   }
   call(c, kMemset, rec, 0u, demo_caption_script::size);
-  W32(rec + demo_caption_script::texture, call<uint32_t>(c, kTextureLoad, kCaptionTexture, 0u, 0u, 0u));
+  W32(rec + demo_caption_script::texture,
+      call<uint32_t>(c, kTextureLoad, kCaptionTexture, 0u, 0u, 0u));
   uint32_t bytes = demo_caption::size * demo_caption::count;
   uint32_t arr = call<uint32_t>(c, kMemAlloc, bytes, kCategory);
   W32(rec + demo_caption_script::captions, arr);

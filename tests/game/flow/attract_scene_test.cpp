@@ -33,9 +33,8 @@ class AttractSceneTest : public GuestTest {
       names_[screen_fn(r, 4)] = "U" + std::to_string(r);
       names_[screen_fn(r, 8)] = "X" + std::to_string(r);
       screens_.push_back(std::make_unique<Fake>(screen_fn(r, 0)));
-      screens_.push_back(std::make_unique<Fake>(screen_fn(r, 4), [this, r](Ctx* t) {
-        t->r[3] = finish_[r];
-      }));
+      screens_.push_back(
+          std::make_unique<Fake>(screen_fn(r, 4), [this, r](Ctx* t) { t->r[3] = finish_[r]; }));
       screens_.push_back(std::make_unique<Fake>(screen_fn(r, 8)));
     }
     names_[kPlayerStart] = "start";
@@ -178,7 +177,12 @@ TEST_F(AttractSceneTest, StartRequestsStartPlayersAndShowTheJoinScreens) {
       {"player 1 starts", {1, 0}, {1, 0}, "start0", 1, 5},
       {"player 1 does not begin", {1, 0}, {0, 0}, "start0 X5 E2", 0, 2},
       {"player 2 does not begin", {0, 7}, {0, 0}, "start1 X5 E3", 0, 3},
-      {"neither begins: player 2's screen stays", {1, 1}, {0, 0}, "start0 X5 E2 start1 X2 E3", 0, 3},
+      {"neither begins: player 2's screen stays",
+       {1, 1},
+       {0, 0},
+       "start0 X5 E2 start1 X2 E3",
+       0,
+       3},
       {"player 1 starts, player 2 changes nothing", {1, 1}, {1, 0}, "start0 start1", 1, 5},
       {"player 2 starts after player 1's join screen", {1, 1}, {0, 1}, "start0 X5 E2 start1", 1, 2},
       {"a result other than 1 still shows the join screen", {1, 0}, {2, 0}, "start0 X5 E2", 2, 2},
@@ -229,8 +233,16 @@ TEST_F(AttractSceneTest, BothAimsIdleLeadToTheIdleScreenAfterTheTimeout) {
       {"passes the timeout", {2, 2}, 4.5f, 1.0f, 5, 1, false, 5.5f, "X5 E10", 10},
       {"stays at or above the timeout", {2, 2}, 5.0f, 1.0f, 5, 1, false, 5.0f, "", 5},
       {"already showing the idle screen", {2, 2}, 4.5f, 1.0f, 10, 1, false, 5.5f, "", 10},
-      {"idle screen while suspended is re-entered", {2, 2}, 4.5f, 1.0f, 10, 0, false, 5.5f,
-       "X10 E10", 10},
+      {"idle screen while suspended is re-entered",
+       {2, 2},
+       4.5f,
+       1.0f,
+       10,
+       0,
+       false,
+       5.5f,
+       "X10 E10",
+       10},
       {"one aim busy resets", {2, 1}, 3.0f, 1.0f, 5, 1, false, kRest, "", 5},
       {"other aim busy resets", {0, 2}, 3.0f, 1.0f, 5, 1, false, kRest, "", 5},
       {"a start leaves the timer alone", {2, 2}, 4.5f, 1.0f, 5, 1, true, 4.5f, "start0", 5},
@@ -305,8 +317,8 @@ TEST_F(AttractSceneTest, TasksRotateTwoDemosForEveryDisplayTask) {
   struct Want {
     char kind;
     uint32_t n;
-  } want[] = {{'d', 1}, {'d', 2}, {'a', 0}, {'d', 3}, {'d', 4}, {'a', 1},
-              {'d', 5}, {'d', 6}, {'a', 2}, {'d', 7}, {'d', 8}, {'a', 3},
+  } want[] = {{'d', 1}, {'d', 2},  {'a', 0}, {'d', 3},  {'d', 4}, {'a', 1},
+              {'d', 5}, {'d', 6},  {'a', 2}, {'d', 7},  {'d', 8}, {'a', 3},
               {'d', 9}, {'d', 10}, {'a', 0}, {'d', 11}, {'d', 0}, {'a', 1}};
   const uint32_t tags[4] = {0x471647F6, 0x471647F7, 0x471647FE, 0x471647FF};
   const uint32_t fns[4] = {kDisplayTaskA, kDisplayTaskB, kDisplayTaskA, kDisplayTaskB};
@@ -349,8 +361,8 @@ TEST_F(AttractSceneTest, WithoutDemosEveryStartIsADisplayTask) {
     tags.push_back(job_a_.calls().back().arg(0));
   }
   EXPECT_EQ(job_b_.count(), 0u);
-  EXPECT_EQ(tags, (std::vector<uint32_t>{0x471647F6, 0x471647F7, 0x471647FE, 0x471647FF,
-                                         0x471647F6, 0x471647F7}));
+  EXPECT_EQ(tags, (std::vector<uint32_t>{0x471647F6, 0x471647F7, 0x471647FE, 0x471647FF, 0x471647F6,
+                                         0x471647F7}));
   EXPECT_EQ(R8(kAttractRotationCounter), 0u);
 }
 
@@ -358,7 +370,7 @@ TEST_F(AttractSceneTest, DemoSearchSkipsUnusableRecordsAndWraps) {
   struct Case {
     const char* what;
     uint32_t from;
-    std::vector<uint32_t> usable;  // the rest are empty
+    std::vector<uint32_t> usable;      // the rest are empty
     std::vector<uint32_t> empty_name;  // have a name array whose first name is ""
     uint32_t chosen;
   } cases[] = {
@@ -500,11 +512,11 @@ TEST_F(AttractSceneTest, DemoTaskRunsOnAJobThreadAndLendsTheScreenBack) {
   });
   for (uint32_t& f : finish_) f = 1;  // every screen lasts one frame
   for (frame = 0; frame < 60; ++frame) {
-    size_t before = screen(0, 4).count() + screen(1, 4).count() + screen(2, 4).count() +
-                    screen(3, 4).count();
+    size_t before =
+        screen(0, 4).count() + screen(1, 4).count() + screen(2, 4).count() + screen(3, 4).count();
     update();
-    size_t after = screen(0, 4).count() + screen(1, 4).count() + screen(2, 4).count() +
-                   screen(3, 4).count();
+    size_t after =
+        screen(0, 4).count() + screen(1, 4).count() + screen(2, 4).count() + screen(3, 4).count();
     if (after == before) suspended_frames.push_back(frame);
     os_sleep_ticks(&c, kFrame);
   }

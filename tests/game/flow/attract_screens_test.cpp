@@ -141,7 +141,7 @@ TEST_F(AttractScreensTest, PreviewSkipsTheLockedPreviewsBeforeAnyProgress) {
   struct Case {
     int32_t progress;
     uint8_t index, shown;
-  } cases[] = {{0, 0, 1}, {0, 1, 1}, {0, 2, 2}, {0, 3, 4}, {0, 4, 4}, {0, 5, 6},
+  } cases[] = {{0, 0, 1}, {0, 1, 1}, {0, 2, 2},  {0, 3, 4}, {0, 4, 4}, {0, 5, 6},
                {0, 6, 6}, {0, 7, 1}, {-1, 7, 1}, {1, 7, 7}, {1, 0, 0}, {5, 3, 3}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.progress << " " << int(k.index));
@@ -163,11 +163,11 @@ TEST_F(AttractScreensTest, PreviewLoadsItsTexturesAndOpensItsMovie) {
     uint32_t slot1, slot7, preview_texture, movie_open;
   } cases[] = {
       {"all loaded", 3, 1, 0x900,
-       "resolve release:77 alt:80186CDE release:11 load:80186CE8 open alt:80186CFC", 0x100,
-       0x900, 0x901, 1},
+       "resolve release:77 alt:80186CDE release:11 load:80186CE8 open alt:80186CFC", 0x100, 0x900,
+       0x901, 1},
       {"no texture from the movie: closed at once", 3, 1, 0,
-       "resolve release:77 alt:80186CDE release:11 load:80186CE8 open alt:80186CFC hook", 0x100,
-       0, 0, 0},
+       "resolve release:77 alt:80186CDE release:11 load:80186CE8 open alt:80186CFC hook", 0x100, 0,
+       0, 0},
       {"movie not opened", 3, 0, 0x900,
        "resolve release:77 alt:80186CDE release:11 load:80186CE8 open", 0x100, 0x900, 0, 0},
       {"unknown name: nothing changes", -1, 1, 0x900, "resolve", 0x11, 0x77, 0x55, 1},
@@ -259,7 +259,7 @@ TEST_F(AttractScreensTest, StatsEnterTurnsThePageEveryFourthSection) {
     uint8_t page_after;
     bool summarised;
   } cases[] = {
-      {0, 0, 1, 0, false}, {2, 5, 3, 5, false}, {3, 5, 0, 6, false},  {3, 9, 0, 10, false},
+      {0, 0, 1, 0, false}, {2, 5, 3, 5, false}, {3, 5, 0, 6, false},   {3, 9, 0, 10, false},
       {3, 10, 0, 0, true}, {7, 2, 0, 3, false}, {3, 255, 0, 0, false},
   };
   for (const Case& k : cases) {

@@ -19,7 +19,7 @@ struct Printed {
 
 // Each string fits the gap to the next string of the image.
 const std::pair<uint32_t, const char*> kStrings[] = {
-    {0x80186A2D, "ABCDEFGH"}, {0x80186A36, "IJKL"},         {0x80186A3B, "MNOPQRSTU"},
+    {0x80186A2D, "ABCDEFGH"},    {0x80186A36, "IJKL"},      {0x80186A3B, "MNOPQRSTU"},
     {0x80186A45, "v1 line one"}, {0x80186A52, "v1 l2"},     {0x80186A58, "v1 l3"},
     {0x80186A5E, "v2 line one"}, {0x80186A6B, "v2 l2"},     {0x80186A73, "v2 line 3"},
     {0x80186A7E, "v3 line one"}, {0x80186A8B, "v3 alt l3"}, {0x80186A96, "v3 line 3"},
@@ -29,15 +29,15 @@ class TextPageTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_f64(0x80389788, 3.0);    // full reveal after
-    put_f64(0x80389780, 20.0);   // characters per second
-    put_f64(0x80389790, 1.0);    // backdrop fade-in end
-    put_f64(0x80389798, 100.0);  // backdrop rate
-    put_f64(0x803897A0, 8.0);    // hold end
-    put_f64(0x803897A8, 10.0);   // page end
-    put_f64(0x803897B8, 77.5);   // closing ramp slope
-    put_f64(0x803897B0, 100.0);  // closing ramp offset
-    put_f64(0x803897D0, 127.5);  // text fade rate
+    put_f64(0x80389788, 3.0);                 // full reveal after
+    put_f64(0x80389780, 20.0);                // characters per second
+    put_f64(0x80389790, 1.0);                 // backdrop fade-in end
+    put_f64(0x80389798, 100.0);               // backdrop rate
+    put_f64(0x803897A0, 8.0);                 // hold end
+    put_f64(0x803897A8, 10.0);                // page end
+    put_f64(0x803897B8, 77.5);                // closing ramp slope
+    put_f64(0x803897B0, 100.0);               // closing ramp offset
+    put_f64(0x803897D0, 127.5);               // text fade rate
     put_f64(0x80389770, 4503601774854144.0);  // 2^52 + 2^31
     put_floats(0x803897C0, {0.0f, 0.0f, 640.0f, 480.0f});
     put_f32(0x803897D8, 0.25f);
@@ -67,21 +67,19 @@ class TextPageTest : public GuestTest {
   std::vector<Printed> printed;
   Fake quad_{kQuadAdd};
   Fake width_{kTextWidth, [](Ctx* t) { t->r[3] = uint32_t(8 * get_str(t->r[3]).size()); }};
-  Fake printf_{kPrintf, [this](Ctx* t) {
-                 EXPECT_EQ(t->r[3], 4u);
-                 EXPECT_EQ(t->r[5], 16u);
-                 EXPECT_EQ(t->f[3][0], 1.5);
-                 EXPECT_EQ(t->f[4][0], 0.0);
-                 EXPECT_TRUE(cr_bit(t, 6));
-                 printed.push_back(
-                     {get_str(t->r[6]), t->r[4], float(t->f[1][0]), float(t->f[2][0])});
-               }};
+  Fake printf_{
+      kPrintf, [this](Ctx* t) {
+        EXPECT_EQ(t->r[3], 4u);
+        EXPECT_EQ(t->r[5], 16u);
+        EXPECT_EQ(t->f[3][0], 1.5);
+        EXPECT_EQ(t->f[4][0], 0.0);
+        EXPECT_TRUE(cr_bit(t, 6));
+        printed.push_back({get_str(t->r[6]), t->r[4], float(t->f[1][0]), float(t->f[2][0])});
+      }};
   Fake strcpy_{kStrcpy, [](Ctx* t) { put_str(t->r[3], get_str(t->r[4])); }};
   Fake cvt_{kCvt, [](Ctx* t) {
               double x = t->f[1][0];
-              t->r[3] = std::isnan(x) || x >= 4294967296.0 ? 0xFFFFFFFFu
-                        : x < 0                              ? 0u
-                                                             : uint32_t(x);
+              t->r[3] = std::isnan(x) || x >= 4294967296.0 ? 0xFFFFFFFFu : x < 0 ? 0u : uint32_t(x);
             }};
 };
 
@@ -91,15 +89,15 @@ TEST_F(TextPageTest, LinesAppearTwentyCharacterSlotsAtATime) {
     std::vector<std::string> lines;
   } cases[] = {
       {0.0, {}},
-      {0.04, {}},                                  // 0.8 characters
-      {0.1, {"AB"}},                               // 2
-      {0.45, {"ABCDEFGH"}},                        // 9: the whole short line
-      {1.0, {"ABCDEFGH"}},                         // 20: the line's slots are used up
-      {1.05, {"ABCDEFGH", "I"}},                   // 21
-      {2.0, {"ABCDEFGH", "IJKL"}},                 // 40
-      {2.1, {"ABCDEFGH", "IJKL", "MN"}},           // 42
-      {3.0, {"ABCDEFGH", "IJKL", "MNOPQRSTU"}},    // 60, still counted
-      {3.5, {"ABCDEFGH", "IJKL", "MNOPQRSTU"}},    // past the reveal: 59
+      {0.04, {}},                                // 0.8 characters
+      {0.1, {"AB"}},                             // 2
+      {0.45, {"ABCDEFGH"}},                      // 9: the whole short line
+      {1.0, {"ABCDEFGH"}},                       // 20: the line's slots are used up
+      {1.05, {"ABCDEFGH", "I"}},                 // 21
+      {2.0, {"ABCDEFGH", "IJKL"}},               // 40
+      {2.1, {"ABCDEFGH", "IJKL", "MN"}},         // 42
+      {3.0, {"ABCDEFGH", "IJKL", "MNOPQRSTU"}},  // 60, still counted
+      {3.5, {"ABCDEFGH", "IJKL", "MNOPQRSTU"}},  // past the reveal: 59
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.t);
@@ -186,7 +184,7 @@ TEST_F(TextPageTest, EachVariantShowsItsOwnLines) {
       {2, 1, {"v2 line one", "v2 l2", "v2 line 3"}},
       {3, 0, {"v3 line one", "IJKL", "v3 line 3"}},
       {3, 1, {"v3 line one", "IJKL", "v3 alt l3"}},
-      {4, 0, {"", "", ""}},  // not a variant of the game: empty lines
+      {4, 0, {"", "", ""}},                           // not a variant of the game: empty lines
       {0x100, 0, {"ABCDEFGH", "IJKL", "MNOPQRSTU"}},  // the variant is a byte
   };
   for (const Case& k : cases) {
