@@ -74,3 +74,15 @@ TEST_F(RuntimeMmioTest, GatherSinkAndDevicesSeeTheirWrites) {
   EXPECT_EQ(R32(0xCC002010), 0xCC002011u);  // not answered by the device: last value
 }
 }  // namespace
+
+namespace {
+TEST_F(RuntimeMmioTest, GatherPortWritesAreCountedPerAddress) {
+  gather_set_sink(nullptr);
+  W32(0xCC008000, 1);
+  W16(0xCC008000, 2);
+  W8(0xCC008004, 3);
+  EXPECT_EQ(mmio_counts(0xCC008000).writes, 2u);
+  EXPECT_EQ(mmio_counts(0xCC008004).writes, 1u);
+  EXPECT_EQ(R32(0xCC008000), 0u) << "the port keeps no register value";
+}
+}  // namespace
