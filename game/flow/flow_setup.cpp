@@ -120,7 +120,8 @@ GUEST_FN(8001FCDC, 868, "flow_script_load") {
   uint32_t count = R32(word);
   // A damaged count whose array size does not fit 32 bits is refused like a failed allocation.
   uint64_t bytes = uint64_t(count) * flow_script_entry::size;
-  uint32_t arr = bytes > 0xFFFFFFFFu ? 0 : call<uint32_t>(c, kMemAlloc, uint32_t(bytes), kHeapCategory);
+  uint32_t arr =
+      bytes > 0xFFFFFFFFu ? 0 : call<uint32_t>(c, kMemAlloc, uint32_t(bytes), kHeapCategory);
   W32(rec + flow_script::entries, arr);
   if (arr == 0) return fail(kMsgNoEntries);
   for (uint32_t i = 0; i < count; ++i) {

@@ -19,12 +19,12 @@ struct flow_setup_record {
 
 // The loaded script (44 bytes, heap category 4); its address is in kFlowScript.
 struct flow_script {
-  static constexpr uint32_t state = 0;    // u32: 2 entries, 3 random mode, 1 held
-  static constexpr uint32_t entries = 4;  // u32 address of the entry array
-  static constexpr uint32_t next = 8;     // u32 index of the next entry to fire
-  static constexpr uint32_t count = 12;   // u32
-  static constexpr uint32_t slots = 16;   // 2 x {s32 x, s32 y}
-  static constexpr uint32_t active = 32;  // 2 x u8
+  static constexpr uint32_t state = 0;     // u32: 2 entries, 3 random mode, 1 held
+  static constexpr uint32_t entries = 4;   // u32 address of the entry array
+  static constexpr uint32_t next = 8;      // u32 index of the next entry to fire
+  static constexpr uint32_t count = 12;    // u32
+  static constexpr uint32_t slots = 16;    // 2 x {s32 x, s32 y}
+  static constexpr uint32_t active = 32;   // 2 x u8
   static constexpr uint32_t timer_a = 36;  // f32 session time of the first timer's last firing
   static constexpr uint32_t timer_b = 40;  // f32 the same for the second timer
   static constexpr uint32_t size = 44;

@@ -49,24 +49,24 @@ constexpr uint32_t kGameModeSetup = 0x8005E444;
 constexpr uint32_t kPhaseManagerStep = 0x8005E5A4;
 
 // Game data.
-constexpr uint32_t kFrontEndLine = 0x80197910;    // the front end's run-mode name
-constexpr uint32_t kMenuSoundFile = 0x80198059;   // sound file of scene 4
+constexpr uint32_t kFrontEndLine = 0x80197910;      // the front end's run-mode name
+constexpr uint32_t kMenuSoundFile = 0x80198059;     // sound file of scene 4
 constexpr uint32_t kStageSoundFormat = 0x8019806F;  // stage sound file from the two selectors
-constexpr uint32_t kPoolZero = 0x8038A848;        // also the full-screen quad's origin
+constexpr uint32_t kPoolZero = 0x8038A848;          // also the full-screen quad's origin
 constexpr uint32_t kPoolStartB = 0x8038A84C;
 constexpr uint32_t kPoolStartC = 0x8038A850;
 constexpr uint32_t kPoolStartD = 0x8038A854;
 constexpr uint32_t kPoolQuadWidth = 0x8038A858;
 constexpr uint32_t kPoolQuadHeight = 0x8038A85C;
 constexpr uint32_t kStartLives = 0x801EE209;
-constexpr uint32_t kBonusPoint = 0x801EE250;      // three floats handed to the bonus award
+constexpr uint32_t kBonusPoint = 0x801EE250;  // three floats handed to the bonus award
 constexpr uint32_t kBusClock = 0x800000F8;
 
 // Other modules' words.
-constexpr uint32_t kAimRecords = 0x801EE8A0;      // 2 x 32 bytes: +0, +4 s32 cursor position
-constexpr uint32_t kPlayerTable = 0x8025A520;     // 2 x 1,376 bytes
+constexpr uint32_t kAimRecords = 0x801EE8A0;   // 2 x 32 bytes: +0, +4 s32 cursor position
+constexpr uint32_t kPlayerTable = 0x8025A520;  // 2 x 1,376 bytes
 constexpr uint32_t kPlayerStride = 1376;
-constexpr uint32_t kPlayerState = 0x18;           // s32, 0 = not in play
+constexpr uint32_t kPlayerState = 0x18;             // s32, 0 = not in play
 constexpr uint32_t kSecondController = 0x80221848;  // status word of controller record 1
 constexpr uint32_t kSaveEntryStatus = 0x80233B84;   // save block +4: ten s32 entry states
 constexpr uint32_t kBonusNoCharge = 0x80388CF4;
@@ -74,7 +74,7 @@ constexpr uint32_t kPartnerSetting = 0x80388C40;
 constexpr uint32_t kEffectsOff = 0x80388D3D;
 constexpr uint32_t kFadeRequest = 0x80388870;
 constexpr uint32_t kFadeHeld = 0x80388871;
-constexpr uint32_t kSessionSecond = 0x80388C20;    // second number of a session line
+constexpr uint32_t kSessionSecond = 0x80388C20;  // second number of a session line
 
 // Start values written into both player records when play begins. The record offsets of the
 // four pool floats are this system's choice (the play timer and three reset timers); lives

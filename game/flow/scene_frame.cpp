@@ -2,7 +2,6 @@
 // boot scene's update, the shared counter (text form and check-and-subtract) and the settings
 // defaults. Continues the module of scene_table.cpp; view_setup.cpp follows.
 #include "game/flow/scene_table.h"
-
 #include "runtime/guest.h"
 
 namespace {
@@ -10,9 +9,9 @@ constexpr uint32_t kScreenQuadAdd = 0x80032EB8;
 constexpr uint32_t kScreenPrintf = 0x800A8934;
 constexpr uint32_t kFormatIntoBuffer = 0x800E2384;
 
-constexpr uint32_t kViewWidthF = 0x803888C4;     // f32 view width
-constexpr uint32_t kPointerLevels = 0x80388AB8;  // 2 x s32, 0..4
-constexpr uint32_t kLevelSeen = 0x80388868;      // 2 x s32, last seen level
+constexpr uint32_t kViewWidthF = 0x803888C4;      // f32 view width
+constexpr uint32_t kPointerLevels = 0x80388AB8;   // 2 x s32, 0..4
+constexpr uint32_t kLevelSeen = 0x80388868;       // 2 x s32, last seen level
 constexpr uint32_t kLevelCountdown = 0x80388860;  // 2 x s32, frames of text left
 constexpr uint32_t kPlaySceneState = 0x80388938;
 constexpr uint32_t kCounterTextsOff = 0x80388D38;
@@ -31,8 +30,8 @@ constexpr uint32_t kFmtLevel = 0x8019058A;
 constexpr uint32_t kFmtFreeA = 0x801905DB;
 constexpr uint32_t kFmtFreeB = 0x801905E0;
 constexpr uint32_t kFmtCounterTitle = 0x801905E5;
-constexpr uint32_t kFmtWhole = 0x801905ED;     // q
-constexpr uint32_t kFmtMixed = 0x801905F0;     // q, r, d
+constexpr uint32_t kFmtWhole = 0x801905ED;  // q
+constexpr uint32_t kFmtMixed = 0x801905F0;  // q, r, d
 constexpr uint32_t kFmtCounterLine = 0x801905F9;
 constexpr uint32_t kFmtPartnerA = 0x801905FC;
 constexpr uint32_t kFmtPartnerB = 0x80190604;
@@ -168,7 +167,8 @@ GUEST_FN(80023B90, 376, "game_counter_consume") {
   if (kind == 0)
     price = R8(s + (variant == 0 ? game_settings::price_unit : game_settings::price_continue));
   else if (variant == 0)
-    price = int32_t(R8(s + game_settings::price_partner)) - int32_t(R8(s + game_settings::price_unit));
+    price =
+        int32_t(R8(s + game_settings::price_partner)) - int32_t(R8(s + game_settings::price_unit));
   else
     price = R8(s + game_settings::price_partner_continue);
   uint32_t g = game_record::addr;

@@ -9,10 +9,10 @@ constexpr uint32_t kTextureRelease = 0x80038594;
 constexpr uint32_t kLoadMode = 3;
 
 // Texture names of the game data, in load order (some loaded twice to exercise sharing).
-constexpr uint32_t kNames[20] = {
-    0x80191932, 0x80191932, 0x80191949, 0x8019195E, 0x80191975, 0x80191991, 0x801919AC,
-    0x801919AC, 0x801919C5, 0x801919D9, 0x801919EB, 0x801919FE, 0x80191A11, 0x80191A28,
-    0x80191A40, 0x80191A58, 0x80191A70, 0x80191A88, 0x80191AA0, 0x80191AA0};
+constexpr uint32_t kNames[20] = {0x80191932, 0x80191932, 0x80191949, 0x8019195E, 0x80191975,
+                                 0x80191991, 0x801919AC, 0x801919AC, 0x801919C5, 0x801919D9,
+                                 0x801919EB, 0x801919FE, 0x80191A11, 0x80191A28, 0x80191A40,
+                                 0x80191A58, 0x80191A70, 0x80191A88, 0x80191AA0, 0x80191AA0};
 }  // namespace
 
 // f1 = frame time (unused): loads and releases the 20 textures; r3 = the frame count on entry,

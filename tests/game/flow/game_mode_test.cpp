@@ -10,20 +10,19 @@ void f_8005E5A4(Ctx*);
 
 namespace {
 // Neighbours of the scene manager.
-constexpr uint32_t kGameStatsCountD = 0x80012D50, kDraw2dFlush = 0x80017D40,
-                   kFlowFill = 0x80020514, kOverlayListDraw = 0x80021B60,
-                   kOverlayListClear = 0x80021CD0, kPlayerChangeTexts = 0x80023514,
-                   kCounterStatusTexts = 0x800236D0, kFrameStats = 0x80024164,
-                   kOverlay2dDrawB = 0x80032900, kScreenQuadsReset = 0x800328D4,
-                   kScreenQuadAdd = 0x80032EB8, kOverlay2dDraw = 0x800336D8,
-                   kTimedOverlayUpdate = 0x80033BE8, kControllerIsActive = 0x80034498,
-                   kTextureFreePixels = 0x8003814C, kFrameBegin = 0x80043560,
-                   kFrameEnd = 0x800436C4, kPushLine = 0x80046E70, kOverlayObjectDraw = 0x80056D24,
-                   kCursorDraw = 0x80056F1C, kTextOverlayStep = 0x8005C9AC,
-                   kPlayerStart = 0x80086A30, kPlayerStartAlt = 0x800878B0,
-                   kAwardBonus = 0x8008B254, kStatusOverlay = 0x8008E03C,
-                   kStatusRandomize = 0x8008E8D0, kEmptyB = 0x800A56BC, kRumbleStep = 0x800A6130,
-                   kSoundTableOpB = 0x800A70C0, kSoundLoad = 0x800A70E0,
+constexpr uint32_t kGameStatsCountD = 0x80012D50, kDraw2dFlush = 0x80017D40, kFlowFill = 0x80020514,
+                   kOverlayListDraw = 0x80021B60, kOverlayListClear = 0x80021CD0,
+                   kPlayerChangeTexts = 0x80023514, kCounterStatusTexts = 0x800236D0,
+                   kFrameStats = 0x80024164, kOverlay2dDrawB = 0x80032900,
+                   kScreenQuadsReset = 0x800328D4, kScreenQuadAdd = 0x80032EB8,
+                   kOverlay2dDraw = 0x800336D8, kTimedOverlayUpdate = 0x80033BE8,
+                   kControllerIsActive = 0x80034498, kTextureFreePixels = 0x8003814C,
+                   kFrameBegin = 0x80043560, kFrameEnd = 0x800436C4, kPushLine = 0x80046E70,
+                   kOverlayObjectDraw = 0x80056D24, kCursorDraw = 0x80056F1C,
+                   kTextOverlayStep = 0x8005C9AC, kPlayerStart = 0x80086A30,
+                   kPlayerStartAlt = 0x800878B0, kAwardBonus = 0x8008B254,
+                   kStatusOverlay = 0x8008E03C, kStatusRandomize = 0x8008E8D0, kEmptyB = 0x800A56BC,
+                   kRumbleStep = 0x800A6130, kSoundTableOpB = 0x800A70C0, kSoundLoad = 0x800A70E0,
                    kSoundUnload = 0x800A7100, kScreenElementRun = 0x800A98B8,
                    kHudTrigger = 0x800B331C, kCullMode = 0x800D8078;
 
@@ -53,12 +52,12 @@ class GameModeTest : public GuestTest {
     c.f[1][0] = dt;
     f_8005E5A4(&c);
   }
-  FakeSet n{kGameStatsCountD, kDraw2dFlush,      kOverlayListDraw,  kOverlayListClear,
-            kPlayerChangeTexts, kCounterStatusTexts, kFrameStats,   kOverlay2dDrawB,
-            kScreenQuadsReset, kScreenQuadAdd,   kOverlay2dDraw,    kTimedOverlayUpdate,
-            kTextureFreePixels, kStatusOverlay,  kEmptyB,           kRumbleStep,
-            kSoundLoad,        kSoundUnload,     kScreenElementRun, kHudTrigger,
-            kStatusRandomize,  kAwardBonus,      kPlayerStartAlt};
+  FakeSet n{kGameStatsCountD,   kDraw2dFlush,        kOverlayListDraw,  kOverlayListClear,
+            kPlayerChangeTexts, kCounterStatusTexts, kFrameStats,       kOverlay2dDrawB,
+            kScreenQuadsReset,  kScreenQuadAdd,      kOverlay2dDraw,    kTimedOverlayUpdate,
+            kTextureFreePixels, kStatusOverlay,      kEmptyB,           kRumbleStep,
+            kSoundLoad,         kSoundUnload,        kScreenElementRun, kHudTrigger,
+            kStatusRandomize,   kAwardBonus,         kPlayerStartAlt};
 };
 
 struct Hooks {
@@ -205,13 +204,14 @@ TEST_F(GameModeTest, PostDrawWorkOrderAndSceneFourSkipsTheTexts) {
     fake_call_order().clear();
     step(0);
     std::vector<uint32_t> want{kOverlayListDraw, kDraw2dFlush};
-    if (s != 4) want.insert(want.end(), {kPlayerChangeTexts, kOverlay2dDraw, kCounterStatusTexts,
-                                         kStatusOverlay});
-    want.insert(want.end(), {kScreenElementRun, kDraw2dFlush, kOverlay2dDrawB, kRumbleStep,
-                             kFrameStats});
+    if (s != 4)
+      want.insert(want.end(),
+                  {kPlayerChangeTexts, kOverlay2dDraw, kCounterStatusTexts, kStatusOverlay});
+    want.insert(want.end(),
+                {kScreenElementRun, kDraw2dFlush, kOverlay2dDrawB, kRumbleStep, kFrameStats});
     EXPECT_EQ(calls_among({kOverlayListDraw, kDraw2dFlush, kPlayerChangeTexts, kOverlay2dDraw,
-                           kCounterStatusTexts, kStatusOverlay, kScreenElementRun,
-                           kOverlay2dDrawB, kRumbleStep, kFrameStats}),
+                           kCounterStatusTexts, kStatusOverlay, kScreenElementRun, kOverlay2dDrawB,
+                           kRumbleStep, kFrameStats}),
               want);
   }
   EXPECT_EQ(n[kDraw2dFlush].call(0).arg(0), 0u);
@@ -302,8 +302,8 @@ class GameModeStepTest : public GameModeTest {
   }
   Fake setup{0x8005E444};
   Fake manager{0x8005E5A4, [this](Ctx* t) { t->r[3] = manager_result; }};
-  FakeSet frame{kFrameBegin, kFrameEnd, kControllerIsActive, kCursorDraw, kOverlayObjectDraw,
-                kTextOverlayStep, kSoundTableOpB, kPushLine};
+  FakeSet frame{kFrameBegin,        kFrameEnd,        kControllerIsActive, kCursorDraw,
+                kOverlayObjectDraw, kTextOverlayStep, kSoundTableOpB,      kPushLine};
   uint32_t manager_result = 1;
 };
 
@@ -315,11 +315,10 @@ TEST_F(GameModeStepTest, SetUpOnceThenOneManagedFrame) {
   ASSERT_EQ(manager.count(), 2u);
   EXPECT_EQ(manager.call(0).arg(0), kRequestedScene);
   EXPECT_FLOAT_EQ(manager.call(0).farg(0), 0.5);
-  EXPECT_EQ(calls_among({kFrameBegin, 0x8005E5A4, kOverlayObjectDraw, kFrameEnd,
-                         kTextOverlayStep}),
+  EXPECT_EQ(calls_among({kFrameBegin, 0x8005E5A4, kOverlayObjectDraw, kFrameEnd, kTextOverlayStep}),
             (std::vector<uint32_t>{kFrameBegin, 0x8005E5A4, kOverlayObjectDraw, kFrameEnd,
-                                   kTextOverlayStep, kFrameBegin, 0x8005E5A4,
-                                   kOverlayObjectDraw, kFrameEnd, kTextOverlayStep}));
+                                   kTextOverlayStep, kFrameBegin, 0x8005E5A4, kOverlayObjectDraw,
+                                   kFrameEnd, kTextOverlayStep}));
   EXPECT_EQ(c.r[3], 1u);
 }
 

@@ -115,11 +115,10 @@ TEST_F(SettingsDefaultsTest, WritesTheDefaultsAndLeavesTheGaps) {
   put_f32(0x80389DD0, 1.25f);
   put_f32(0x80389DD4, -2.5f);
   f_80023D08(&c);
-  std::vector<uint8_t> want = {
-      10,   0,    0xCC, 0xCC, 0,    0,    0,    0,    0,    0,    0,    2,    1,    1,
-      1,    1,    1,    1,    1,    1,    1,    0xCC, 0x03, 0xE8, 6,    5,    5,    6,
-      6,    0xCC, 0xCC, 0xCC, 0,    0,    0,    5,    0,    0,    0,    3,    0,    0,
-      0,    4,    24,   0,    0x13, 0x88};
+  std::vector<uint8_t> want = {10, 0, 0xCC, 0xCC, 0, 0,    0,    0,    0,  0,    0,    2,
+                               1,  1, 1,    1,    1, 1,    1,    1,    1,  0xCC, 0x03, 0xE8,
+                               6,  5, 5,    6,    6, 0xCC, 0xCC, 0xCC, 0,  0,    0,    5,
+                               0,  0, 0,    3,    0, 0,    0,    4,    24, 0,    0x13, 0x88};
   uint32_t fb = f32_bits(1.25f), sb = f32_bits(-2.5f);
   for (int i = 0; i < 4; ++i) want[4 + i] = uint8_t(fb >> (24 - 8 * i));
   for (int k = 0; k < 8; ++k)

@@ -59,14 +59,14 @@ TEST_F(SceneTableTest, InstallationOrderAndSharedRecords) {
   put_bytes(game_record::addr, std::vector<uint8_t>(100, 0x5A));
   put_f32(0x80389D80, 0.125f);
   f_800230FC(&c);
-  EXPECT_EQ(calls_among({kSettingsDefaults, kNameRecordsReset, kGameRecordsClear,
-                         kTimedOverlayInit, kUtilityStateClear, kPopupTableInit, kPlayersBootInit,
-                         kSoundBankLoad, kInstanceTableCreate, kClockNow, kSessionInit}),
-            (std::vector<uint32_t>{kNameRecordsReset, kGameRecordsClear, kTimedOverlayInit,
-                                   kUtilityStateClear, kPopupTableInit, kPlayersBootInit,
-                                   kSoundBankLoad, kInstanceTableCreate, kInstanceTableCreate,
-                                   kInstanceTableCreate, kInstanceTableCreate, kClockNow,
-                                   kSessionInit}));
+  EXPECT_EQ(
+      calls_among({kSettingsDefaults, kNameRecordsReset, kGameRecordsClear, kTimedOverlayInit,
+                   kUtilityStateClear, kPopupTableInit, kPlayersBootInit, kSoundBankLoad,
+                   kInstanceTableCreate, kClockNow, kSessionInit}),
+      (std::vector<uint32_t>{kNameRecordsReset, kGameRecordsClear, kTimedOverlayInit,
+                             kUtilityStateClear, kPopupTableInit, kPlayersBootInit, kSoundBankLoad,
+                             kInstanceTableCreate, kInstanceTableCreate, kInstanceTableCreate,
+                             kInstanceTableCreate, kClockNow, kSessionInit}));
   EXPECT_EQ(n[kSoundBankLoad].call(0).arg(0), 0x80190538u);
   std::vector<uint32_t> flags;
   for (const FakeCall& k : tables.calls()) flags.push_back(k.arg(0));

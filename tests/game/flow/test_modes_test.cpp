@@ -74,11 +74,11 @@ class SessionModeTest : public GuestTest {
     c.f[1][0] = dt;
     f_8005C468(&c);
   }
-  FakeSet n{kPlaySceneDraw, kPlaySceneEnter,  kPlayScenePreload,  kSharedLoad,   kDraw2dFlush,
-            kPlayerChangeTexts, kOverlay2dDrawB, kScreenQuadsReset, kTimedOverlayUpdate,
-            kFrameBegin,   kFrameEnd,         kInputUpdate,       kPushLine,     kCursorDraw,
-            kDebugPrint,   kPlayerStart,      kSoundUnload,       kMovieStart,   kSessionStart,
-            kCullMode};
+  FakeSet n{kPlaySceneDraw,      kPlaySceneEnter,    kPlayScenePreload, kSharedLoad,
+            kDraw2dFlush,        kPlayerChangeTexts, kOverlay2dDrawB,   kScreenQuadsReset,
+            kTimedOverlayUpdate, kFrameBegin,        kFrameEnd,         kInputUpdate,
+            kPushLine,           kCursorDraw,        kDebugPrint,       kPlayerStart,
+            kSoundUnload,        kMovieStart,        kSessionStart,     kCullMode};
   Fake update{kPlaySceneUpdate, [this](Ctx* t) { t->r[3] = update_result; }};
   Fake active{kControllerIsActive, [this](Ctx* t) { t->r[3] = t->r[3] == 0 ? active0 : active1; }};
   uint32_t update_result = 0, active0 = 1, active1 = 0;
@@ -149,13 +149,13 @@ TEST_F(SessionModeTest, RunningFrameOrderClocksAndCursors) {
   run(0.5f);
   EXPECT_EQ(RF64(game_record::addr), 1.5);
   EXPECT_EQ(RF32(game_record::addr + game_record::scene_time), 2.5f);
-  EXPECT_EQ(calls_among({kScreenQuadsReset, kInputUpdate, kTimedOverlayUpdate, kPlaySceneUpdate,
-                         kFrameBegin, kPlaySceneDraw, kPlayerChangeTexts, kCursorDraw,
-                         kDraw2dFlush, kOverlay2dDrawB, kFrameEnd}),
-            (std::vector<uint32_t>{kScreenQuadsReset, kInputUpdate, kTimedOverlayUpdate,
-                                   kPlaySceneUpdate, kFrameBegin, kPlaySceneDraw,
-                                   kPlayerChangeTexts, kCursorDraw, kDraw2dFlush, kOverlay2dDrawB,
-                                   kFrameEnd}));
+  EXPECT_EQ(
+      calls_among({kScreenQuadsReset, kInputUpdate, kTimedOverlayUpdate, kPlaySceneUpdate,
+                   kFrameBegin, kPlaySceneDraw, kPlayerChangeTexts, kCursorDraw, kDraw2dFlush,
+                   kOverlay2dDrawB, kFrameEnd}),
+      (std::vector<uint32_t>{kScreenQuadsReset, kInputUpdate, kTimedOverlayUpdate, kPlaySceneUpdate,
+                             kFrameBegin, kPlaySceneDraw, kPlayerChangeTexts, kCursorDraw,
+                             kDraw2dFlush, kOverlay2dDrawB, kFrameEnd}));
   ASSERT_EQ(n[kCursorDraw].count(), 1u) << "only the active controller";
   EXPECT_EQ(n[kCursorDraw].call(0).farg(0), 100.0);
   EXPECT_EQ(n[kCursorDraw].call(0).farg(1), -5.0);
