@@ -21,9 +21,14 @@ GUEST_FN(80038DF4, 1068, "texture_test_mode_step") {
   GuestFrame fr(c, 80);
   uint32_t handles = fr.at(0);
   call(c, kMemset, handles, 0, 80);
-  for (uint32_t k = 0; k < 20; ++k)
+  for (uint32_t k = 0; k < 20; ++k) {
     W32(handles + 4 * k, call<uint32_t>(c, kTextureLoad, kNames[k], kLoadMode));
-  for (uint32_t k = 0; k < 20; ++k) call(c, kTextureRelease, R32(handles + 4 * k));
+    irq_check(c);
+  }
+  for (uint32_t k = 0; k < 20; ++k) {
+    call(c, kTextureRelease, R32(handles + 4 * k));
+    irq_check(c);
+  }
   int32_t n = RS32(kFrameCount);
   W32(kFrameCount, uint32_t(n - 1));
   c->r[3] = uint32_t(n);
