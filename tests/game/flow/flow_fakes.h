@@ -1,0 +1,34 @@
+// Fakes for the game-flow tests: a set of no-op neighbours at guest addresses, and helpers
+// to read the recorded call order.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "tests/support/guest_test.h"
+
+class FakeSet {
+ public:
+  FakeSet(std::initializer_list<uint32_t> addrs) {
+    for (uint32_t a : addrs) fakes_.push_back(std::make_unique<Fake>(a));
+  }
+  Fake& operator[](uint32_t addr) {
+    for (auto& f : fakes_)
+      if (f->addr() == addr) return *f;
+    throw std::out_of_range("no fake at that address");
+  }
+
+ private:
+  std::vector<std::unique_ptr<Fake>> fakes_;
+};
+
+// The recorded call order restricted to the given addresses.
+inline std::vector<uint32_t> calls_among(std::initializer_list<uint32_t> addrs) {
+  std::vector<uint32_t> out;
+  for (uint32_t a : fake_call_order())
+    if (std::find(addrs.begin(), addrs.end(), a) != addrs.end()) out.push_back(a);
+  return out;
+}

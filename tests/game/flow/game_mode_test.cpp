@@ -1,0 +1,420 @@
+#include "game/flow/game_mode.h"
+
+#include "game/flow/scene_table.h"
+#include "runtime/clock.h"
+#include "tests/game/flow/flow_fakes.h"
+
+void f_8005E180(Ctx*);
+void f_8005E444(Ctx*);
+void f_8005E5A4(Ctx*);
+
+namespace {
+// Neighbours of the scene manager.
+constexpr uint32_t kGameStatsCountD = 0x80012D50, kDraw2dFlush = 0x80017D40, kFlowFill = 0x80020514,
+                   kOverlayListDraw = 0x80021B60, kOverlayListClear = 0x80021CD0,
+                   kPlayerChangeTexts = 0x80023514, kCounterStatusTexts = 0x800236D0,
+                   kFrameStats = 0x80024164, kOverlay2dDrawB = 0x80032900,
+                   kScreenQuadsReset = 0x800328D4, kScreenQuadAdd = 0x80032EB8,
+                   kOverlay2dDraw = 0x800336D8, kTimedOverlayUpdate = 0x80033BE8,
+                   kControllerIsActive = 0x80034498, kTextureFreePixels = 0x8003814C,
+                   kFrameBegin = 0x80043560, kFrameEnd = 0x800436C4, kPushLine = 0x80046E70,
+                   kOverlayObjectDraw = 0x80056D24, kCursorDraw = 0x80056F1C,
+                   kTextOverlayStep = 0x8005C9AC, kPlayerStart = 0x80086A30,
+                   kPlayerStartAlt = 0x800878B0, kAwardBonus = 0x8008B254,
+                   kStatusOverlay = 0x8008E03C, kStatusRandomize = 0x8008E8D0, kEmptyB = 0x800A56BC,
+                   kRumbleStep = 0x800A6130, kSoundTableOpB = 0x800A70C0, kSoundLoad = 0x800A70E0,
+                   kSoundUnload = 0x800A7100, kScreenElementRun = 0x800A98B8,
+                   kHudTrigger = 0x800B331C, kCullMode = 0x800D8078;
+
+constexpr uint32_t kPlayer0 = 0x8025A520, kPlayer1 = 0x8025AA80;
+constexpr uint32_t kBusClock = 243'000'000;
+constexpr uint64_t kTicksPerMs = kBusClock / 4 / 1000;
+
+// Scene hooks faked at free code addresses: scene s gets enter/update/draw/exit at
+// kHookBase + 0x100 * s + {0, 4, 8, 12}.
+constexpr uint32_t kHookBase = 0x80600000;
+uint32_t hook_addr(uint32_t s, uint32_t which) { return kHookBase + 0x100 * s + which; }
+
+class GameModeTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    put_u32(0x800000F8, kBusClock);
+  }
+  // Installs scene s with the hooks named by `mask` (bit 0 enter, 1 update, 2 draw, 3 exit).
+  void scene(uint32_t s, unsigned mask) {
+    for (uint32_t w = 0; w < 4; ++w)
+      put_u32(scene_table::entry(s) + 4 * w, (mask >> w) & 1 ? hook_addr(s, 4 * w) : 0);
+  }
+  void step(uint32_t request, float dt = 0.5f) {
+    put_u32(kRequestedScene, request);
+    c.r[3] = kRequestedScene;
+    c.f[1][0] = dt;
+    f_8005E5A4(&c);
+  }
+  FakeSet n{kGameStatsCountD,   kDraw2dFlush,        kOverlayListDraw,  kOverlayListClear,
+            kPlayerChangeTexts, kCounterStatusTexts, kFrameStats,       kOverlay2dDrawB,
+            kScreenQuadsReset,  kScreenQuadAdd,      kOverlay2dDraw,    kTimedOverlayUpdate,
+            kTextureFreePixels, kStatusOverlay,      kEmptyB,           kRumbleStep,
+            kSoundLoad,         kSoundUnload,        kScreenElementRun, kHudTrigger,
+            kStatusRandomize,   kAwardBonus,         kPlayerStartAlt};
+};
+
+struct Hooks {
+  // One fake per hook of scenes 0..12 (only those installed are ever reached).
+  std::vector<std::unique_ptr<Fake>> f;
+  uint32_t update_result = 0;
+  Hooks() {
+    for (uint32_t s = 0; s < 13; ++s)
+      for (uint32_t w = 0; w < 4; ++w) {
+        f.push_back(std::make_unique<Fake>(hook_addr(s, 4 * w)));
+        if (w == 1) f.back()->body([this](Ctx* c) { c->r[3] = update_result; });
+      }
+  }
+  Fake& at(uint32_t s, uint32_t which) { return *f[4 * s + which / 4]; }
+};
+
+TEST_F(GameModeTest, SceneChangeRunsExitEnterUpdateDrawInOrder) {
+  Hooks h;
+  h.update_result = 7;
+  scene(6, 0xF);
+  scene(7, 0xF);
+  put_u32(kCurrentScene, 6);
+  step(7, 0.25f);
+  EXPECT_EQ(calls_among({hook_addr(6, 0), hook_addr(6, 4), hook_addr(6, 8), hook_addr(6, 12),
+                         hook_addr(7, 0), hook_addr(7, 4), hook_addr(7, 8), hook_addr(7, 12),
+                         kOverlayListClear, kScreenQuadsReset, kOverlayListDraw}),
+            (std::vector<uint32_t>{kOverlayListClear, hook_addr(6, 12), hook_addr(7, 0),
+                                   kScreenQuadsReset, hook_addr(7, 4), hook_addr(7, 8),
+                                   kOverlayListDraw}));
+  EXPECT_EQ(h.at(6, 12).call(0).arg(0), 7u) << "the exit hook gets the new scene";
+  EXPECT_EQ(h.at(7, 0).call(0).arg(0), scene_table::entry(7)) << "the enter hook its record";
+  EXPECT_FLOAT_EQ(h.at(7, 4).call(0).farg(0), 0.25);
+  EXPECT_EQ(R32(kCurrentScene), 7u);
+  EXPECT_EQ(R32(kRequestedScene), 7u);
+  EXPECT_EQ(c.r[3], 1u);
+}
+
+TEST_F(GameModeTest, SceneChangeRules) {
+  struct Case {
+    const char* name;
+    uint32_t current, request;
+    bool exit_called, enter_called, update_called;
+    uint32_t scene_after, result;
+  };
+  const Case cases[] = {
+      {"no request", 6, 0, false, false, true, 6, 1},
+      {"request of the current scene", 6, 6, false, false, true, 6, 1},
+      {"ordinary change", 6, 8, true, true, true, 8, 1},
+      {"from the quit scene: no exit hook", 11, 8, false, true, true, 8, 1},
+      {"to the quit scene: exit hook, nothing after", 6, 11, true, false, false, 11, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Hooks h;
+    h.update_result = k.scene_after;
+    scene(6, 0xF);
+    scene(8, 0xF);
+    scene(11, 0xF);  // never reached through the manager even when installed
+    put_u32(kCurrentScene, k.current);
+    put_u32(kLoadingInProgress, 0);
+    step(k.request);
+    EXPECT_EQ(h.at(k.current, 12).count(), k.exit_called ? 1u : 0u);
+    if (k.exit_called) {
+      EXPECT_EQ(h.at(k.current, 12).call(0).arg(0), k.request);
+    }
+    EXPECT_EQ(h.at(k.request == 0 ? k.current : k.request, 0).count(), k.enter_called ? 1u : 0u);
+    EXPECT_EQ(h.at(k.scene_after, 4).count(), k.update_called ? 1u : 0u);
+    EXPECT_EQ(h.at(11, 0).count() + h.at(11, 4).count() + h.at(11, 8).count(), 0u);
+    EXPECT_EQ(R32(kCurrentScene), k.scene_after);
+    EXPECT_EQ(c.r[3], k.result);
+    EXPECT_EQ(R32(kLoadingInProgress), k.result == 0 ? 1u : 0u);
+  }
+}
+
+TEST_F(GameModeTest, ZeroUpdateHookKeepsTheRequestAndPausedSceneIsDrawnNotUpdated) {
+  Hooks h;
+  h.update_result = 9;
+  scene(6, 0x1 | 0x4);  // enter and draw only
+  put_u32(kCurrentScene, 6);
+  step(6);
+  EXPECT_EQ(R32(kRequestedScene), 6u);
+  EXPECT_EQ(h.at(6, 8).count(), 1u);
+
+  scene(6, 0xF);
+  put_u8(kScenePaused, 1);
+  step(6);
+  EXPECT_EQ(h.at(6, 4).count(), 0u);
+  EXPECT_EQ(h.at(6, 8).count(), 2u);
+  EXPECT_EQ(R32(kRequestedScene), 6u);
+}
+
+TEST_F(GameModeTest, PhaseTimesInMillisecondsGoToTheParityRecord) {
+  Hooks h;
+  scene(6, 0xF);
+  put_u32(kCurrentScene, 6);
+  h.at(6, 4).body([](Ctx* t) {
+    clock_advance(5 * kTicksPerMs);
+    t->r[3] = 0;
+  });
+  h.at(6, 8).body([](Ctx*) { clock_advance(7 * kTicksPerMs + kTicksPerMs / 2); });
+  n[kOverlayListDraw].body([](Ctx*) { clock_advance(3 * kTicksPerMs); });
+  n[kGameStatsCountD].body([](Ctx*) { clock_advance(2 * kTicksPerMs); });
+  put_u32(kFrameParity, 1);
+  step(0);
+  uint32_t rec = phase_timing::addr + 20;
+  EXPECT_EQ(R32(rec + phase_timing::pre_update), 2u);
+  EXPECT_EQ(R32(rec + phase_timing::update), 5u);
+  EXPECT_EQ(R32(rec + phase_timing::draw), 7u);
+  EXPECT_EQ(R32(rec + phase_timing::post_draw), 3u);
+  EXPECT_EQ(R32(rec + phase_timing::total), 17u);
+  EXPECT_EQ(get_bytes(phase_timing::addr, 20), std::vector<uint8_t>(20, 0));
+
+  put_u32(0x800000F8, 0);  // a zero divisor gives 0
+  step(0);
+  EXPECT_EQ(R32(rec + phase_timing::update), 0u);
+}
+
+TEST_F(GameModeTest, PreUpdateWorkAdvancesTheGameClocks) {
+  Hooks h;
+  scene(6, 0x2);
+  put_u32(kCurrentScene, 6);
+  put_f64(game_record::addr, 10.0);
+  put_f32(game_record::addr + game_record::scene_time, 1.5f);
+  put_u32(0x80221848, 1);  // second controller usable
+  step(0, 0.25f);
+  EXPECT_EQ(RF64(game_record::addr), 10.25);
+  EXPECT_EQ(RF32(game_record::addr + game_record::scene_time), 1.75f);
+  EXPECT_EQ(R8(kSecondPlayerSeen), 1u);
+  EXPECT_EQ(n[kEmptyB].count(), 1u);
+  EXPECT_EQ(n[kTimedOverlayUpdate].call(0).arg(0), 0u);
+  EXPECT_FLOAT_EQ(n[kScreenQuadsReset].call(0).farg(0), 0.25);
+
+  put_u8(0x80388D3D, 1);
+  step(0);
+  EXPECT_EQ(n[kEmptyB].count(), 1u) << "effects switched off";
+}
+
+TEST_F(GameModeTest, PostDrawWorkOrderAndSceneFourSkipsTheTexts) {
+  Hooks h;
+  for (uint32_t s : {4u, 6u}) {
+    SCOPED_TRACE(s);
+    scene(s, 0x2);
+    put_u32(kCurrentScene, s);
+    fake_call_order().clear();
+    step(0);
+    std::vector<uint32_t> want{kOverlayListDraw, kDraw2dFlush};
+    if (s != 4)
+      want.insert(want.end(),
+                  {kPlayerChangeTexts, kOverlay2dDraw, kCounterStatusTexts, kStatusOverlay});
+    want.insert(want.end(),
+                {kScreenElementRun, kDraw2dFlush, kOverlay2dDrawB, kRumbleStep, kFrameStats});
+    EXPECT_EQ(calls_among({kOverlayListDraw, kDraw2dFlush, kPlayerChangeTexts, kOverlay2dDraw,
+                           kCounterStatusTexts, kStatusOverlay, kScreenElementRun, kOverlay2dDrawB,
+                           kRumbleStep, kFrameStats}),
+              want);
+  }
+  EXPECT_EQ(n[kDraw2dFlush].call(0).arg(0), 0u);
+  EXPECT_EQ(n[kDraw2dFlush].call(1).arg(0), 1u);
+}
+
+TEST_F(GameModeTest, FrameTexturesAreFreedAndTheFadeQuadAdded) {
+  Hooks h;
+  scene(6, 0x2);
+  put_u32(kCurrentScene, 6);
+  put_u32(game_record::addr + game_record::texture_a, 17);
+  put_u32(game_record::addr + game_record::texture_b, 23);
+  put_u8(0x80388870, 1);
+  put_floats(0x8038A848, {0.0f});
+  put_floats(0x8038A858, {640.0f, 480.0f});
+  step(0);
+  ASSERT_EQ(n[kTextureFreePixels].count(), 2u);
+  EXPECT_EQ(n[kTextureFreePixels].call(0).arg(0), 17u);
+  EXPECT_EQ(n[kTextureFreePixels].call(1).arg(0), 23u);
+  EXPECT_EQ(R32(game_record::addr + game_record::texture_a), 0u);
+  EXPECT_EQ(R32(game_record::addr + game_record::texture_b), 0u);
+  ASSERT_EQ(n[kScreenQuadAdd].count(), 1u);
+  EXPECT_EQ(n[kScreenQuadAdd].call(0).farg(2), 640.0);
+  EXPECT_EQ(n[kScreenQuadAdd].call(0).farg(3), 480.0);
+
+  put_u8(0x80388871, 1);  // fade held
+  step(0);
+  EXPECT_EQ(n[kScreenQuadAdd].count(), 1u);
+  EXPECT_EQ(n[kTextureFreePixels].count(), 2u) << "cleared handles are not freed again";
+}
+
+TEST_F(GameModeTest, EnteringSceneFourLoadsItsSoundFile) {
+  Hooks h;
+  scene(4, 0x3);
+  put_u32(kCurrentScene, 1);
+  step(4);
+  ASSERT_EQ(n[kSoundLoad].count(), 1u);
+  EXPECT_EQ(n[kSoundLoad].call(0).arg(0), 0x80198059u);
+  EXPECT_EQ(n[kSoundLoad].call(0).arg(1), 1u);
+}
+
+TEST_F(GameModeTest, EnteringPlaySetsUpTheStageAndBothPlayers) {
+  Hooks h;
+  scene(5, 0x3);
+  put_u32(kCurrentScene, 4);
+  put_str(0x8019806F, "stage%d_%d.snd");
+  put_u32(game_record::addr + game_record::selector_a, 2);
+  put_u32(game_record::addr + game_record::selector_b, 1);
+  put_u8(0x801EE209, 3);
+  put_u32(kPlayer1 + 0x18, 1);
+  std::string loaded;
+  n[kSoundLoad].body([&](Ctx* t) { loaded = get_str(t->r[3]); });
+  n[kStatusRandomize].returns_float(0.75);
+  struct Mode {
+    uint32_t bonus_word, partner_word;
+    size_t awards, partner_starts;
+  };
+  for (Mode m : {Mode{0, 1, 0, 0}, Mode{1, 0, 2, 1}}) {
+    SCOPED_TRACE(m.bonus_word);
+    put_u32(0x80388CF4, m.bonus_word);
+    put_u32(0x80388C40, m.partner_word);
+    put_u32(kCurrentScene, 4);
+    size_t awards = n[kAwardBonus].count(), alt = n[kPlayerStartAlt].count();
+    step(5);
+    EXPECT_EQ(loaded, "stage2_1.snd");
+    EXPECT_EQ(n[kSoundUnload].calls().back().arg(0), 1u);
+    for (uint32_t p : {kPlayer0, kPlayer1}) {
+      EXPECT_EQ(R8(p + 0x30), 3u);
+      EXPECT_EQ(RF32(p + 0x7C), 0.75f);
+    }
+    EXPECT_EQ(n[kHudTrigger].calls().back().arg(0), kPlayer1 + 0x34);
+    EXPECT_EQ(R32(kPlayer1 + 0x18), 0u);
+    EXPECT_EQ(n[kAwardBonus].count() - awards, m.awards);
+    if (m.awards) {
+      EXPECT_EQ(n[kAwardBonus].calls().back().arg(1), 10u);
+      EXPECT_EQ(n[kAwardBonus].calls().back().arg(2), 0x801EE250u);
+    }
+    EXPECT_EQ(n[kPlayerStartAlt].count() - alt, m.partner_starts);
+    EXPECT_EQ(R8(game_record::addr + game_record::partner_started), m.partner_starts);
+  }
+}
+
+class GameModeStepTest : public GameModeTest {
+ protected:
+  void run(float dt = 0.5f) {
+    c.f[1][0] = dt;
+    f_8005E180(&c);
+  }
+  Fake setup{0x8005E444};
+  Fake manager{0x8005E5A4, [this](Ctx* t) { t->r[3] = manager_result; }};
+  FakeSet frame{kFrameBegin,        kFrameEnd,        kControllerIsActive, kCursorDraw,
+                kOverlayObjectDraw, kTextOverlayStep, kSoundTableOpB,      kPushLine};
+  uint32_t manager_result = 1;
+};
+
+TEST_F(GameModeStepTest, SetUpOnceThenOneManagedFrame) {
+  run(0.5f);
+  run(0.5f);
+  EXPECT_EQ(setup.count(), 1u);
+  EXPECT_EQ(setup.call(0).arg(0), kRequestedScene);
+  ASSERT_EQ(manager.count(), 2u);
+  EXPECT_EQ(manager.call(0).arg(0), kRequestedScene);
+  EXPECT_FLOAT_EQ(manager.call(0).farg(0), 0.5);
+  EXPECT_EQ(calls_among({kFrameBegin, 0x8005E5A4, kOverlayObjectDraw, kFrameEnd, kTextOverlayStep}),
+            (std::vector<uint32_t>{kFrameBegin, 0x8005E5A4, kOverlayObjectDraw, kFrameEnd,
+                                   kTextOverlayStep, kFrameBegin, 0x8005E5A4, kOverlayObjectDraw,
+                                   kFrameEnd, kTextOverlayStep}));
+  EXPECT_EQ(c.r[3], 1u);
+}
+
+TEST_F(GameModeStepTest, LoadingAndResetGates) {
+  put_u8(kGameModeReady, 1);
+  put_u32(kLoadingInProgress, 2);
+  run();
+  EXPECT_EQ(frame[kFrameBegin].count(), 0u);
+  EXPECT_EQ(manager.count(), 0u);
+  EXPECT_EQ(c.r[3], 1u);
+
+  put_u32(kLoadingInProgress, 0);
+  put_u8(kResetRequest, 1);
+  manager_result = 0;
+  run();
+  EXPECT_EQ(manager.count(), 0u) << "no scene manager while a reset is pending";
+  EXPECT_EQ(frame[kFrameEnd].count(), 1u);
+  EXPECT_EQ(c.r[3], 1u);
+}
+
+TEST_F(GameModeStepTest, CursorsOfActivePlayersInPlayOutsideSceneFour) {
+  put_u8(kGameModeReady, 1);
+  frame[kControllerIsActive].body([](Ctx* t) { t->r[3] = 1; });
+  put_u32(0x801EE8A0, uint32_t(-12));
+  put_u32(0x801EE8A4, 200);
+  put_u32(0x801EE8C0, 300);
+  put_u32(0x801EE8C4, 40);
+  struct Case {
+    uint32_t scene, state0, state1;
+    size_t cursors;
+  };
+  for (Case k : {Case{6, 1, 1, 2}, Case{6, 0, 2, 1}, Case{4, 1, 1, 0}}) {
+    SCOPED_TRACE(k.scene);
+    put_u32(kCurrentScene, k.scene);
+    put_u32(kPlayer0 + 0x18, k.state0);
+    put_u32(kPlayer1 + 0x18, k.state1);
+    size_t before = frame[kCursorDraw].count();
+    run();
+    EXPECT_EQ(frame[kCursorDraw].count() - before, k.cursors);
+  }
+  const FakeCall& first = frame[kCursorDraw].call(0);
+  EXPECT_EQ(first.arg(0), 0u);
+  EXPECT_EQ(first.farg(0), -12.0);
+  EXPECT_EQ(first.farg(1), 200.0);
+  EXPECT_EQ(frame[kCursorDraw].call(1).arg(0), 1u);
+  EXPECT_EQ(frame[kCursorDraw].call(1).farg(0), 300.0);
+}
+
+TEST_F(GameModeStepTest, QuitChainsToTheFrontEnd) {
+  put_str(0x80197910, "frontend");
+  put_u8(kGameModeReady, 1);
+  manager_result = 0;
+  std::string pushed;
+  frame[kPushLine].body([&](Ctx* t) { pushed = get_str(t->r[3]); });
+  run();
+  EXPECT_EQ(pushed, "frontend");
+  EXPECT_EQ(frame[kSoundTableOpB].count(), 1u);
+  EXPECT_EQ(R8(kGameModeReady), 0u);
+  EXPECT_EQ(c.r[3], 0u);
+  run();
+  EXPECT_EQ(setup.count(), 1u) << "a later run of the mode sets up again";
+}
+
+TEST_F(GameModeTest, SetupReadsTheRecordAndTheSelectedEntry) {
+  FakeSet s{kCullMode, kFlowFill, kPlayerStart};
+  struct Case {
+    int32_t a, b;
+    uint32_t entry;
+  };
+  for (Case k : {Case{0, 2, 9}, Case{2, 1, 4}, Case{1, 0, 0}}) {
+    SCOPED_TRACE(k.entry);
+    for (uint32_t e = 0; e < 10; ++e) put_u32(0x80233B84 + 4 * e, e == k.entry ? 1 : 0);
+    put_u32(game_record::addr + game_record::selector_a, uint32_t(k.a));
+    put_u32(game_record::addr + game_record::selector_b, uint32_t(k.b));
+    put_u8(game_settings::addr + 1, 0);
+    EXPECT_EQ(R8(game_settings::addr + 1), 0u);
+    put_u32(0x80700000 + 32, 42);
+    put_u32(game_settings::addr + 0x24, 6);
+    put_bytes(0x801EC86B, std::vector<uint8_t>(24, 0xAA));
+    put_u8(0x801EC860, 9);
+    put_u8(kSecondPlayerSeen, 1);
+    c.r[3] = kRequestedScene;
+    c.r[4] = 0x80700000;
+    f_8005E444(&c);
+    EXPECT_EQ(R32(0x80388C20), 42u);
+    EXPECT_EQ(R8(game_settings::addr + 1), 1u);
+    EXPECT_EQ(get_bytes(0x801EC86B, 24), std::vector<uint8_t>(24, 0));
+    EXPECT_EQ(R8(0x801EC860), 0u);
+    EXPECT_EQ(s[kFlowFill].calls().back().arg(0), 6u);
+    EXPECT_EQ(s[kPlayerStart].calls().back().arg(0), 0u);
+    EXPECT_EQ(R8(kSecondPlayerSeen), 0u);
+    EXPECT_EQ(R8(kGameStarted), 1u);
+  }
+  put_u32(0x80388C20, 5);
+  c.r[4] = 0xFFFFFFF0;  // no record there: the word is left
+  f_8005E444(&c);
+  EXPECT_EQ(R32(0x80388C20), 5u);
+}
+}  // namespace
