@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/flow/game_record.h"
+
 #include "runtime/ctx.h"
 
 // ---- Scene state (small data) ---------------------------------------------------------------
@@ -48,23 +50,7 @@ inline constexpr uint32_t kGameLoopTask = 0x8000F8F4u;
 inline constexpr uint32_t kDisplayTaskA = 0x8001000Cu;
 inline constexpr uint32_t kDisplayTaskB = 0x80010858u;
 
-// ---- Records shared with the rest of the game -----------------------------------------------
-struct game_record {
-  static constexpr uint32_t address = 0x801EC838u;
-  static constexpr uint32_t stats_running = 0x2A;  // u8: set while the statistics screen runs
-  static constexpr uint32_t idle_time = 0x2C;      // f32: seconds, advanced by the scene manager
-  static constexpr uint32_t start_locked = 0x30;   // u8: start requests accepted while 0
-};
-
-struct game_settings {
-  static constexpr uint32_t address = 0x801EE1F0u;
-  static constexpr uint32_t progress = 0x20;        // s32: gates images and previews
-  static constexpr uint32_t volume_outside = 0x2C;  // u8: 0..32, outside the attract scene
-  static constexpr uint32_t volume_attract = 0x2D;  // u8: 0..32, inside it
-  static constexpr uint32_t demos_enabled = 0x51;   // u8
-  static constexpr uint32_t alt_text = 0x53;        // u8: picks the alternative names and lines
-};
-
+// ---- Records shared with the rest of the game (game_record, game_settings: game_record.h) ----
 struct player_aim_record {
   static constexpr uint32_t address = 0x801EE8A0u;  // player p at + 32p
   static constexpr uint32_t size = 32;

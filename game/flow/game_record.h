@@ -1,0 +1,64 @@
+// The shared game record and the game's settings (guest records of the flow subsystem). Where
+// two modules know a field by its use in them, both names are kept.
+#pragma once
+#include <cstdint>
+
+// The game record: running time, frame stopwatch, selectors and the shared counter.
+struct game_record {
+  static constexpr uint32_t addr = 0x801EC838u;
+  static constexpr uint32_t address = addr;
+  static constexpr uint32_t time = 0x00;             // f64, advanced by the frame time
+  static constexpr uint32_t stopwatch = 0x08;        // stopwatch record
+  static constexpr uint32_t texture_a = 0x14;        // u32 texture handle, freed after drawing
+  static constexpr uint32_t texture_b = 0x18;        // u32 texture handle, freed after drawing
+  static constexpr uint32_t selector_a = 0x1C;       // s32, -1 = none
+  static constexpr uint32_t selector_b = 0x20;       // s32, -1 = none
+  static constexpr uint32_t float_24 = 0x24;         // f32
+  static constexpr uint32_t byte_28 = 0x28;          // u8
+  static constexpr uint32_t status_hold = 0x2A;      // u8: 1 = skip the counter texts once
+  static constexpr uint32_t stats_running = 0x2A;    // the same byte: set while statistics run
+  static constexpr uint32_t byte_2b = 0x2B;          // u8
+  static constexpr uint32_t scene_time = 0x2C;       // f32, advanced by the frame time
+  static constexpr uint32_t idle_time = 0x2C;        // the same float, as the attract scene uses it
+  static constexpr uint32_t start_locked = 0x30;     // u8: start requests accepted while 0
+  static constexpr uint32_t byte_31 = 0x31;          // u8
+  static constexpr uint32_t partner_started = 0x32;  // u8
+  static constexpr uint32_t area_a = 0x33;           // 12 bytes
+  static constexpr uint32_t area_b = 0x3F;           // 12 bytes
+  static constexpr uint32_t counter = 0x4C;          // s16 shared counter
+  static constexpr uint32_t counter_flag = 0x50;     // u8
+  static constexpr uint32_t pause_block = 0x54;      // u32
+  static constexpr uint32_t cleared = 100;           // bytes cleared at installation
+};
+
+// The game's settings (84 bytes).
+struct game_settings {
+  static constexpr uint32_t addr = 0x801EE1F0u;
+  static constexpr uint32_t address = addr;
+  static constexpr uint32_t size = 84;
+  static constexpr uint32_t first = 0x00;                   // u8
+  static constexpr uint32_t free_play = 0x01;               // u8: 1 = the counter is never charged
+  static constexpr uint32_t float_04 = 0x04;                // f32
+  static constexpr uint32_t word_08 = 0x08;                 // u32
+  static constexpr uint32_t price_unit = 0x0E;              // u8: price of a start
+  static constexpr uint32_t price_continue = 0x0F;          // u8
+  static constexpr uint32_t price_partner = 0x10;           // u8
+  static constexpr uint32_t price_partner_continue = 0x11;  // u8
+  static constexpr uint32_t word_16 = 0x16;                 // u16
+  static constexpr uint32_t lives = 0x19;                   // u8
+  static constexpr uint32_t display_limit = 0x20;           // s32
+  static constexpr uint32_t progress = 0x20;                // the same word: gates images, previews
+  static constexpr uint32_t level_a = 0x24;                 // u32: flow set-up level
+  static constexpr uint32_t level_b = 0x28;                 // u32: flow set-up level (partner play)
+  static constexpr uint32_t volume_exit = 0x2C;             // u8: 0..32, outside the attract scene
+  static constexpr uint32_t volume_outside = 0x2C;
+  static constexpr uint32_t volume_enter = 0x2D;            // u8: 0..32, inside it
+  static constexpr uint32_t volume_attract = 0x2D;
+  static constexpr uint32_t stats_limit = 0x2E;             // u16
+  static constexpr uint32_t floats_30 = 0x30;               // 8 x f32
+  static constexpr uint32_t byte_50 = 0x50;                 // u8, copied to small data at boot
+  static constexpr uint32_t game_tasks = 0x51;              // u8
+  static constexpr uint32_t demos_enabled = 0x51;           // the same byte
+  static constexpr uint32_t test_screen = 0x52;             // u8
+  static constexpr uint32_t alt_text = 0x53;                // u8: alternative names and lines
+};
