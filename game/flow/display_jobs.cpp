@@ -6,7 +6,6 @@
 // movie_source (filled by build_resource_path), picture_countdown, the text_screen_record table
 // (560 bytes each: +64 title, +92 + 36 i line i) and the movie_source block at 0x80255EA0.
 #include "game/flow/game_loop_task.h"
-
 #include "runtime/guest.h"
 
 namespace {
@@ -29,7 +28,8 @@ constexpr uint32_t kCameraSoundCueA = 0x8001DA08, kCameraViewUpdate = 0x8001DBE0
 constexpr uint32_t kCameraSoundCueB = 0x8001DEBC;
 
 // Image constants of the jobs.
-constexpr uint32_t kJobAngle = 0x8038972C, kMovieFpsValue = 0x80389778, kMovieSecondValue = 0x80389740;
+constexpr uint32_t kJobAngle = 0x8038972C, kMovieFpsValue = 0x80389778,
+                   kMovieSecondValue = 0x80389740;
 constexpr uint32_t kTimeStart = 0x803897E8;  // f64
 constexpr uint32_t kHoldEnd = 0x803897DC, kFadeEnd = 0x803897F0;
 constexpr uint32_t kFadeRef = 0x80389788, kFadeScale = 0x803897F8;  // f64 each
@@ -280,7 +280,8 @@ GUEST_FN(80010858, 1832, "movie_display_task_b") {
           level = 255;
         } else if (t < double(fade_end)) {
           const double ref = RF64(kFadeRef);
-          level = uint32_t(fctiw(c, RF64(kFadeScale) * (ref - ((t - double(length)) - ref)), false));
+          level =
+              uint32_t(fctiw(c, RF64(kFadeScale) * (ref - ((t - double(length)) - ref)), false));
         } else {
           end = true;
         }

@@ -81,18 +81,15 @@ void build_pass(Ctx* c) {
   } while (R8(screen(RS32(kMenuCurrentScreen)) + kMenuBuilt) == 0);
 }
 
-void sleep_ms(Ctx* c, uint32_t ms) {
-  call(c, kOSSleepTicks, 0u, R32(kBusClock) / 4 / 1000 * ms);
-}
+void sleep_ms(Ctx* c, uint32_t ms) { call(c, kOSSleepTicks, 0u, R32(kBusClock) / 4 / 1000 * ms); }
 
 // Settings widgets from the save block; skipped when there is no settings screen or widget.
 void settings_from_save(Ctx* c) {
   int32_t index = find_screen(c, 10);
   if (index < 0) return;
   const uint32_t rec = screen(index);
-  const uint32_t values[3][2] = {{12, R32(kSaveBlock + 0x64)},
-                                 {16, R32(kSaveBlock + 0x68)},
-                                 {28, R32(kSettingsExtraValue)}};
+  const uint32_t values[3][2] = {
+      {12, R32(kSaveBlock + 0x64)}, {16, R32(kSaveBlock + 0x68)}, {28, R32(kSettingsExtraValue)}};
   for (const auto& v : values)
     if (uint32_t widget = R32(rec + v[0])) W32(widget + kWidgetValue, v[1]);
 }
@@ -213,8 +210,10 @@ bool hidden_sequence(Ctx* c, uint32_t ctl) {
         return true;
       default:
         if (handler - kSelf < kSelfSize) {  // one of this function's plain step handlers
-          if (pressed & bit) W32(kSequenceState, state + 1);
-          else disarm();
+          if (pressed & bit)
+            W32(kSequenceState, state + 1);
+          else
+            disarm();
           return true;
         }
         c->lr = c->pc;
@@ -322,8 +321,9 @@ GUEST_FN(8004FADC, 4200, "frontend_mode_step") {
         W32(kMoviePollCounter, uint32_t((RS32(kMoviePollCounter) + 1) % 4));
         if (RS32(movie + 52) >= int32_t(call<uint32_t>(c, kMovieFrameCount, movie)) - 1)
           call(c, kMovieObjectSetFrame, movie, 0u);
-        call(c, kMovieQuad3dDrawB, movie, uint32_t(R8(kMovieColour)), uint32_t(R8(kMovieColour + 1)),
-             uint32_t(R8(kMovieColour + 2)), 255u, RF32(kZero), RF32(kZero));
+        call(c, kMovieQuad3dDrawB, movie, uint32_t(R8(kMovieColour)),
+             uint32_t(R8(kMovieColour + 1)), uint32_t(R8(kMovieColour + 2)), 255u, RF32(kZero),
+             RF32(kZero));
       }
       if (R8(kMenuTransitionActive) == 0) {
         call(c, kMenuScreenStep, screen(current), RF32(kZero));

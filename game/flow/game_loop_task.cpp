@@ -67,12 +67,12 @@ void print_text(Ctx* c, uint32_t colour, uint32_t text, float x, float y, float 
 }
 
 // Frame-local stack layout of the task.
-constexpr uint32_t kLocName = 0;     // 16-byte flow-script name
-constexpr uint32_t kLocS40 = 16;     // stopwatch of the session calls
-constexpr uint32_t kLocS52 = 32;     // frame stopwatch
-constexpr uint32_t kLocDt = 48;      // f32 frame time (its address goes to the hold-time call)
-constexpr uint32_t kLocAim = 52;     // two floats: a player's aim position
-constexpr uint32_t kLocAimCopy = 64; // 64-byte copy of player_aim_records
+constexpr uint32_t kLocName = 0;      // 16-byte flow-script name
+constexpr uint32_t kLocS40 = 16;      // stopwatch of the session calls
+constexpr uint32_t kLocS52 = 32;      // frame stopwatch
+constexpr uint32_t kLocDt = 48;       // f32 frame time (its address goes to the hold-time call)
+constexpr uint32_t kLocAim = 52;      // two floats: a player's aim position
+constexpr uint32_t kLocAimCopy = 64;  // 64-byte copy of player_aim_records
 constexpr uint32_t kLocSize = 128;
 }  // namespace
 
@@ -95,8 +95,8 @@ GUEST_FN(8000F8F4, 1816, "game_loop_task") {
   const int32_t first = RS32(params);
   const uint32_t second = R32(params + 4);
   const uint32_t captions = R8(kSettingsAltTexts) == 0 ? kCaptionTable : kCaptionTableAlt;
-  const uint32_t selection = kSelectionRecords + uint32_t(first) * kSelectionStride1 +
-                             second * kSelectionStride2;
+  const uint32_t selection =
+      kSelectionRecords + uint32_t(first) * kSelectionStride1 + second * kSelectionStride2;
 
   [&] {
     uint32_t state = R32(kGameLoopState);
@@ -119,8 +119,8 @@ GUEST_FN(8000F8F4, 1816, "game_loop_task") {
     call_variadic(c, kFormatIntoBuffer, name, kFlowScriptFormat, uint32_t(first), second);
     if (int8_t(call<uint32_t>(c, kFlowScriptLoad, name)) != 1) return;
 
-    const uint8_t m = uint8_t(call<uint32_t>(c, kMessageSequenceCreate, uint32_t(first) & 0xFF,
-                                             second & 0xFF));
+    const uint8_t m =
+        uint8_t(call<uint32_t>(c, kMessageSequenceCreate, uint32_t(first) & 0xFF, second & 0xFF));
     call(c, kFlowSetupTableFill, R32(kSettingsFlowArg));
     call(c, kPlayersResetForGame, uint32_t(int32_t(int8_t(m))));
     call(c, kClockNow, s40);

@@ -28,7 +28,8 @@ constexpr uint32_t kMovieNames = 0x801C23EC;  // nine name pointers
 constexpr uint32_t kFirstSoundFile = 0x80194480, kSecondSoundFile = 0x8019449A;
 constexpr uint32_t kFileSetName = 0x801944B2, kFlowSetupArg = 0x801EE214;
 constexpr uint32_t kMovieZero = 0x8038A5D8;
-constexpr uint32_t kMoviePlacement[5] = {0x8038A5DC, 0x8038A5E0, 0x8038A5E4, 0x8038A5E8, 0x8038A5EC};
+constexpr uint32_t kMoviePlacement[5] = {0x8038A5DC, 0x8038A5E0, 0x8038A5E4, 0x8038A5E8,
+                                         0x8038A5EC};
 
 void sleep_ms(Ctx* c, uint32_t ms) {
   uint32_t ticks_per_ms = R32(kBusClock) / 4 / 1000;

@@ -103,8 +103,10 @@ GUEST_FN(80051918, 1092, "pause_overlay_loop") {
         const uint32_t ctl = kControllerRecords + kControllerRecordSize * i;
         const uint32_t pressed = R32(ctl + 20);
         if (R32(ctl) == 1 && (pressed & 0x3) != 0) {
-          if (RS32(s1) == 1) W32(s1, 2);
-          else if (RS32(s2) == 1) W32(s2, 2);
+          if (RS32(s1) == 1)
+            W32(s1, 2);
+          else if (RS32(s2) == 1)
+            W32(s2, 2);
           W32(ctl + 20, (pressed ^ 0x1) ^ 0x2);
         }
 

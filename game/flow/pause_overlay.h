@@ -12,13 +12,13 @@ inline constexpr uint32_t kPauseButton1Tex = 20;  // s32 (+24 while pointed at)
 inline constexpr uint32_t kPauseButton1Lit = 24;
 inline constexpr uint32_t kPauseButton2Tex = 32;  // s32 (+36 while pointed at)
 inline constexpr uint32_t kPauseButton2Lit = 36;
-inline constexpr uint32_t kPausePrevTick = 48;    // u32 low time-base word of the last frame
-inline constexpr uint32_t kPauseTime = 52;        // f32 running time
+inline constexpr uint32_t kPausePrevTick = 48;  // u32 low time-base word of the last frame
+inline constexpr uint32_t kPauseTime = 52;      // f32 running time
 // Button states: 0 not pointed at, 1 pointed at, 2 chosen.
 
-inline constexpr uint32_t kPauseRunning = 0x80388BA8u;   // u32: 1 while the overlay runs
-inline constexpr uint32_t kPauseBlocked = 0x80388AACu;   // u32: the overlay does not open
-inline constexpr uint32_t kHomeMenuArg = 0x80388AA0u;    // u32
+inline constexpr uint32_t kPauseRunning = 0x80388BA8u;  // u32: 1 while the overlay runs
+inline constexpr uint32_t kPauseBlocked = 0x80388AACu;  // u32: the overlay does not open
+inline constexpr uint32_t kHomeMenuArg = 0x80388AA0u;   // u32
 inline constexpr uint32_t kRumbleRequestA = 0x803888B0u, kRumbleRequestB = 0x803888B4u;
 inline constexpr uint32_t kDrawingSkipped = 0x80388A9Cu;  // u8
 inline constexpr uint32_t kPlayerTable = 0x8025A520u, kPlayerRecordSize = 1376;

@@ -47,8 +47,8 @@ class DisplayJobsTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_f32(0x8038972C, 0.5f);   // job angle
-    put_f32(0x80389778, 1.0f);   // fps stored into the movie_source
+    put_f32(0x8038972C, 0.5f);  // job angle
+    put_f32(0x80389778, 1.0f);  // fps stored into the movie_source
     put_f32(0x80389740, 2.0f);
     put_f64(0x803897E8, 0.0);
     put_u32(kScreenWidthI, 640);
@@ -59,9 +59,10 @@ class DisplayJobsTest : public GuestTest {
     put_str(0x8018694A, "movie0");
     put_str(0x8018698D, "movie1");
     put_str(0x8018695F, "movie1alt");
-    for (uint32_t a : {kQuad, kTexLoad, kTexLoadAlt, kTexRelease, kTexInfo, kTexHeight, kTexWidth,
-                       kAttach, kBuildPath, kHook, kClockNow, kElapsed, kFrameTimer, kWait,
-                       kDebugPrintAlt, kPrintf, kPrintfB, kPhaseText, kDisplayStep, kStatusMode})
+    for (uint32_t a : {kQuad,      kTexLoad,  kTexLoadAlt, kTexRelease,  kTexInfo,
+                       kTexHeight, kTexWidth, kAttach,     kBuildPath,   kHook,
+                       kClockNow,  kElapsed,  kFrameTimer, kWait,        kDebugPrintAlt,
+                       kPrintf,    kPrintfB,  kPhaseText,  kDisplayStep, kStatusMode})
       fakes[a];
     fakes[kQuad].body([this](Ctx* t) {
       uint32_t sp = t->r[1];
@@ -219,7 +220,8 @@ TEST_F(DisplayJobsTest, MovieTaskBNumberBadge) {
       EXPECT_EQ(p.farg(0), 320.0);
       EXPECT_EQ(p.farg(1), 120.0);
     }
-    // Movie window levels: held, faded: 100 * (0.5 - ((1.5 - 0) - 0.5)) = -50, kept in the end frame.
+    // Movie window levels: held, faded: 100 * (0.5 - ((1.5 - 0) - 0.5)) = -50, kept in the end
+    // frame.
     const Quad& w0 = quads[per_frame - 1];
     EXPECT_EQ(w0, (Quad{158, 186, 320, 240, kMovieTex, 0, 0, 320, 240, 255, 0, 0.5f}));
     EXPECT_EQ(quads[2 * per_frame - 1].level, uint32_t(-50));
@@ -269,7 +271,8 @@ TEST_F(DisplayJobsTest, MovieTaskBPhasesByLevelSetting) {
     std::vector<uint32_t> got = attached();
     got.erase(got.begin(), got.begin() + long(a0));
     EXPECT_EQ(got.back(), k.last_frame) << k.level;
-    for (uint32_t pause : {56u, 156u, 233u}) EXPECT_NE(std::find(got.begin(), got.end(), pause), got.end());
+    for (uint32_t pause : {56u, 156u, 233u})
+      EXPECT_NE(std::find(got.begin(), got.end(), pause), got.end());
     // The last quad is the movie window unless the job ended at the third phase.
     bool window = quads.back().tex == kMovieTex;
     EXPECT_EQ(window, k.window_in_last_frame) << k.level;
@@ -301,10 +304,8 @@ TEST_F(TimedScreensTest, PictureStepA) {
     float after;
   };
   const Case cases[] = {
-      {"draws", 9, 2.0f, 1, 1, 0, 1.5f},
-      {"no handle", 0, 2.0f, 1, 1, 1, 2.0f},
-      {"time up", 9, 0.0f, 1, 1, 1, 0.0f},
-      {"setting off", 9, 2.0f, 0, 1, 1, 2.0f},
+      {"draws", 9, 2.0f, 1, 1, 0, 1.5f},          {"no handle", 0, 2.0f, 1, 1, 1, 2.0f},
+      {"time up", 9, 0.0f, 1, 1, 1, 0.0f},        {"setting off", 9, 2.0f, 0, 1, 1, 2.0f},
       {"bad record", 9, 2.0f, 1, 0x100, 1, 2.0f},
   };
   fakes[kTexInfo].body([](Ctx*) {});
@@ -389,11 +390,11 @@ class TextScreenTest : public TimedScreensTest {
   void SetUp() override {
     TimedScreensTest::SetUp();
     for (uint32_t a = 0x80389938; a <= 0x8038996C; a += 4) put_f32(a, 1.0f);
-    put_f32(0x80389910, 10.0f);  // duration
-    put_f32(0x80389944, 40.0f);  // characters at the typing end
-    put_f32(0x80389948, 4.0f);   // typing time
-    put_f32(0x80389968, 20.0f);  // line step
-    put_f32(0x8038995C, 100.0f); // first line y
+    put_f32(0x80389910, 10.0f);   // duration
+    put_f32(0x80389944, 40.0f);   // characters at the typing end
+    put_f32(0x80389948, 4.0f);    // typing time
+    put_f32(0x80389968, 20.0f);   // line step
+    put_f32(0x8038995C, 100.0f);  // first line y
     put_u8(0x80388798, 2);
     put_str(kRecord + 64, "TITLE OF THE SCREEN");
     for (uint32_t i = 0; i < 13; ++i) put_str(kRecord + 92 + 36 * i, "line " + std::to_string(i));
@@ -502,8 +503,8 @@ TEST_F(DisplayJobsTest, ForwardersPassEveryRegisterThrough) {
   struct Case {
     uint32_t fn, target;
   };
-  for (const Case& k : {Case{0x80012A20, 0x8001DA08}, Case{0x80012A40, 0x8001DBE0},
-                        Case{0x80012A60, 0x8001DEBC}}) {
+  for (const Case& k :
+       {Case{0x80012A20, 0x8001DA08}, Case{0x80012A40, 0x8001DBE0}, Case{0x80012A60, 0x8001DEBC}}) {
     Fake target(k.target, [](Ctx* t) {
       t->r[3] = t->r[10] + 1;
       t->f[1][0] = t->f[8][0] * 2;

@@ -1,9 +1,10 @@
+#include "game/flow/frontend_mode.h"
+
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "game/flow/frontend_mode.h"
 #include "game/flow/loader_thread.h"
 #include "sdk/gx/gx_state.h"
 #include "sdk/os/os.h"
@@ -54,7 +55,7 @@ class FrontendModeTest : public GuestTest {
     put_f32(0x8038A5F4, 1.0f);
     put_f32(0x8038A654, 100.0f);
     put_f32(0x8038A614, 50.0f);
-    put_f32(0x8038A620, 1.0f);   // transition duration
+    put_f32(0x8038A620, 1.0f);  // transition duration
     put_f32(0x8038A658, 2.0f);
     put_f32(0x803888C4, 640.0f);
     put_f32(0x803888C0, 480.0f);
@@ -63,11 +64,37 @@ class FrontendModeTest : public GuestTest {
       put_u32(screen(i) + kMenuScreenId, 100 + i);
       put_u8(screen(i) + kMenuBuilt, 1);
     }
-    for (uint32_t a : {kAssert, kRumbleStop, kRecordsCheck, kItemsLayout, kCollect, kItemsRefresh,
-                       kTextSetup, kRecordsClear, kLangTexts, kFontSelect, kTextFree, kSoundResume,
-                       kInput, kCue, kTimedOverlay, kFrameBegin, kFrameEnd, kMovieC, kMovieFrames,
-                       kMovieSetFrame, kMovieDraw, kScreenStep, kCursor, kSaveStep, kRumbleUpdate,
-                       kSelect, kPanelDestroy, kDebugPrint, kRemoteRumbleStop, kSetMode, kPushLine})
+    for (uint32_t a : {kAssert,
+                       kRumbleStop,
+                       kRecordsCheck,
+                       kItemsLayout,
+                       kCollect,
+                       kItemsRefresh,
+                       kTextSetup,
+                       kRecordsClear,
+                       kLangTexts,
+                       kFontSelect,
+                       kTextFree,
+                       kSoundResume,
+                       kInput,
+                       kCue,
+                       kTimedOverlay,
+                       kFrameBegin,
+                       kFrameEnd,
+                       kMovieC,
+                       kMovieFrames,
+                       kMovieSetFrame,
+                       kMovieDraw,
+                       kScreenStep,
+                       kCursor,
+                       kSaveStep,
+                       kRumbleUpdate,
+                       kSelect,
+                       kPanelDestroy,
+                       kDebugPrint,
+                       kRemoteRumbleStop,
+                       kSetMode,
+                       kPushLine})
       fakes[a];
     fakes[kBuild].body([](Ctx* t) { put_u8(t->r[3] + kMenuBuilt, 1); });
     fakes[kTextAlloc].returns(0x81300000);
@@ -173,7 +200,7 @@ TEST_F(FrontendModeTest, FrameTimeAndStallLimit) {
   const Case cases[] = {
       {0, 250 * kTicksPerMs, 1000, 0.25f},
       {0xFFFFFFFFu - kTicksPerMs + 1, 2 * kTicksPerMs, 1000, 0.003f},  // low word wraps
-      {0, 1500 * kTicksPerMs, 1000, 0.0f},                            // a stall: no jump
+      {0, 1500 * kTicksPerMs, 1000, 0.0f},                             // a stall: no jump
   };
   started();
   for (const Case& k : cases) {
@@ -196,10 +223,10 @@ TEST_F(FrontendModeTest, SteadyFrameDrawsInOrder) {
   fakes[kMovieFrames].returns(100);
   fake_call_order().clear();
   EXPECT_EQ(step(), 1u);
-  std::vector<uint32_t> want = {kGetTime,    kInput,    kTimedOverlay, kFrameBegin, 0x800DA848,
-                                0x800C2764,  0x800DAEE8, kMovieC,      kMovieFrames, kMovieSetFrame,
-                                kMovieDraw,  kScreenStep, kCursor,     0x800DA848,  0x800DA7A0,
-                                kFrameEnd,   kSaveStep,  kRumbleUpdate};
+  std::vector<uint32_t> want = {
+      kGetTime,   kInput,     kTimedOverlay, kFrameBegin,    0x800DA848, 0x800C2764,
+      0x800DAEE8, kMovieC,    kMovieFrames,  kMovieSetFrame, kMovieDraw, kScreenStep,
+      kCursor,    0x800DA848, 0x800DA7A0,    kFrameEnd,      kSaveStep,  kRumbleUpdate};
   std::vector<uint32_t> got;
   for (uint32_t a : fake_call_order()) got.push_back(a);
   // The GX and matrix stand-ins are the real ones, so they do not appear among the fakes.
@@ -262,8 +289,8 @@ TEST_F(FrontendModeTest, CursorPositionAndSelectionBits) {
     uint8_t shows;
     int32_t x, y;
   };
-  const Case cases[] = {{2, -1, 1, 321, 123}, {1, -1, 1, -200, -200}, {2, 0, 1, -200, -200},
-                        {2, -1, 0, -200, -200}};
+  const Case cases[] = {
+      {2, -1, 1, 321, 123}, {1, -1, 1, -200, -200}, {2, 0, 1, -200, -200}, {2, -1, 0, -200, -200}};
   started();
   put_words(kAim, {321, 123});
   for (const Case& k : cases) {

@@ -1,3 +1,5 @@
+#include "game/flow/game_loop_task.h"
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/game_loop_task.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -63,10 +64,10 @@ class GameLoopTaskTest : public GuestTest {
     GuestTest::SetUp();
     put_f32(0x8038972C, 0.0f);
     put_f64(0x80389738, -2.0);
-    put_f32(0x80389740, 0.5f);   // largest dt
-    put_f32(0x80389744, 5.0f);   // caption end
-    put_f32(0x8038974C, 3.0f);   // fade start
-    put_f32(0x80389748, 100.0f); // fade scale
+    put_f32(0x80389740, 0.5f);    // largest dt
+    put_f32(0x80389744, 5.0f);    // caption end
+    put_f32(0x8038974C, 3.0f);    // fade start
+    put_f32(0x80389748, 100.0f);  // fade scale
     put_f32(0x80389750, 0.25f);
     put_f32(0x80389754, 0.5f);
     put_f32(0x80389758, 1.5f);
@@ -79,14 +80,48 @@ class GameLoopTaskTest : public GuestTest {
     put_u32(kCurrentScene, 2);
     put_str(0x801868EF, "flow%d%d.txt");
     put_words(kInstanceTables, {0x81000000, 0x81000100, 0x81000200, 0x81000300});
-    fakes.add({kFlowScriptLoad, kFlowScriptStep, kFlowScriptRelease, kFlowSetupTableFill,
-               kMsgCreate, kMsgHold, kMsgRelease, kSessionStart, kSessionUpdate, kSessionReset,
-               kSessionReturnZero, kPlayersReset, kPlayersDeactivate, kHudRefresh, kSoundsStop,
-               kActions, kSharedLoad, kSharedUpdate, kSharedRelease, kNamedWait, kClockNow,
-               kClockOp, kFrameTimer, kWait, kInstRelease, kInstTransform, kDebugPrint,
-               kDebugPrintAlt, kNodeApply, kPopupStep, kPopupDraw, kPrintf, kStatusDraw,
-               kStatusMode, kParticles1, kParticles2, kVolume, kFlush, kOverlayB, kQuadB,
-               kScreenQuad, kPanelDestroy});
+    fakes.add({kFlowScriptLoad,
+               kFlowScriptStep,
+               kFlowScriptRelease,
+               kFlowSetupTableFill,
+               kMsgCreate,
+               kMsgHold,
+               kMsgRelease,
+               kSessionStart,
+               kSessionUpdate,
+               kSessionReset,
+               kSessionReturnZero,
+               kPlayersReset,
+               kPlayersDeactivate,
+               kHudRefresh,
+               kSoundsStop,
+               kActions,
+               kSharedLoad,
+               kSharedUpdate,
+               kSharedRelease,
+               kNamedWait,
+               kClockNow,
+               kClockOp,
+               kFrameTimer,
+               kWait,
+               kInstRelease,
+               kInstTransform,
+               kDebugPrint,
+               kDebugPrintAlt,
+               kNodeApply,
+               kPopupStep,
+               kPopupDraw,
+               kPrintf,
+               kStatusDraw,
+               kStatusMode,
+               kParticles1,
+               kParticles2,
+               kVolume,
+               kFlush,
+               kOverlayB,
+               kQuadB,
+               kScreenQuad,
+               kPanelDestroy});
     fakes[kFlowScriptLoad].returns(1);
     fakes[kMemcpyFlush].body([](Ctx* t) { mem_copy(t->r[3], t->r[4], t->r[5]); });
     // The starter answers "ready" with "go".
@@ -125,8 +160,8 @@ TEST_F(GameLoopTaskTest, BadStateOrSelectionExitsAtOnceWithStateZero) {
     uint32_t message;  // debug print that reports it
   };
   const Case cases[] = {
-      {"first 0", 0, 0, 1, "x", kDebugPrint},   {"first 4", 1, 4, 0, "x", kDebugPrint},
-      {"second 3", 0, 1, 3, "x", kDebugPrint},  {"empty name", 0, 2, 1, "", kDebugPrint},
+      {"first 0", 0, 0, 1, "x", kDebugPrint},    {"first 4", 1, 4, 0, "x", kDebugPrint},
+      {"second 3", 0, 1, 3, "x", kDebugPrint},   {"empty name", 0, 2, 1, "", kDebugPrint},
       {"state 2", 2, 1, 1, "x", kDebugPrintAlt}, {"state 5", 5, 1, 1, "x", kDebugPrintAlt},
   };
   for (const Case& k : cases) {
@@ -185,14 +220,16 @@ TEST_F(GameLoopTaskTest, SetUpWaitsForGoThenPlaysAndTearsDown) {
   EXPECT_EQ(R32(kGameLoopState), 0u);
 
   const std::vector<uint32_t> setup = {kFlowScriptLoad, kMsgCreate, kFlowSetupTableFill,
-                                       kPlayersReset, kClockNow, kClockOp, kSessionStart,
-                                       kNamedWait, kWait, kWait, kWait, kClockNow};
+                                       kPlayersReset,   kClockNow,  kClockOp,
+                                       kSessionStart,   kNamedWait, kWait,
+                                       kWait,           kWait,      kClockNow};
   const std::vector<uint32_t> frame = {
-      kFrameTimer, kSessionUpdate, kPopupStep, kMemcpyFlush, kFlowScriptStep, kSoundsStop,
-      kSoundsStop, kInstRelease, kInstTransform, kInstRelease, kInstTransform, kParticles1,
-      kInstRelease, kInstTransform, kInstRelease, kInstTransform, kParticles2, kSessionReturnZero,
-      kPopupDraw, kPrintf, kPrintf, kPrintf, kStatusDraw, kStatusMode, kStatusMode, kMemcpyFlush,
-      kWait};
+      kFrameTimer,    kSessionUpdate, kPopupStep,         kMemcpyFlush,   kFlowScriptStep,
+      kSoundsStop,    kSoundsStop,    kInstRelease,       kInstTransform, kInstRelease,
+      kInstTransform, kParticles1,    kInstRelease,       kInstTransform, kInstRelease,
+      kInstTransform, kParticles2,    kSessionReturnZero, kPopupDraw,     kPrintf,
+      kPrintf,        kPrintf,        kStatusDraw,        kStatusMode,    kStatusMode,
+      kMemcpyFlush,   kWait};
   const std::vector<uint32_t> teardown = {kClockNow, kClockOp, kFlowScriptRelease,
                                           kPlayersDeactivate, kSessionReset};
   std::vector<uint32_t> want = setup;
@@ -225,8 +262,18 @@ TEST_F(GameLoopTaskTest, LoopEndsOnSceneChangeStopRequestOrSessionEnd) {
   };
   const Case cases[] = {
       {"session ends", [](Ctx* t) { t->r[3] = 1; }, 1},
-      {"scene left", [](Ctx* t) { put_u32(kCurrentScene, 3); t->r[3] = 0; }, 1},
-      {"stop request", [](Ctx* t) { put_u8(kGameLoopStopRequest, 1); t->r[3] = 0; }, 1},
+      {"scene left",
+       [](Ctx* t) {
+         put_u32(kCurrentScene, 3);
+         t->r[3] = 0;
+       },
+       1},
+      {"stop request",
+       [](Ctx* t) {
+         put_u8(kGameLoopStopRequest, 1);
+         t->r[3] = 0;
+       },
+       1},
   };
   for (const Case& k : cases) {
     put_u32(kCurrentScene, 2);
@@ -243,7 +290,7 @@ TEST_F(GameLoopTaskTest, LoopEndsOnSceneChangeStopRequestOrSessionEnd) {
 
 TEST_F(GameLoopTaskTest, CaptionColourFollowsThePlayTime) {
   struct Case {
-    double dt;       // the only frame's time: T after it
+    double dt;  // the only frame's time: T after it
     bool caption;
     uint32_t colour;
   };
@@ -361,7 +408,7 @@ TEST_F(GameLoopTaskTest, SharedResourcesLoadWithinSixHundredFrames) {
     const char* what;
     std::vector<uint32_t> results;  // load results, the last repeated
     size_t loads;
-    bool updated;   // update(1) after the load
+    bool updated;  // update(1) after the load
     bool timeout;
   };
   const Case cases[] = {
@@ -376,9 +423,8 @@ TEST_F(GameLoopTaskTest, SharedResourcesLoadWithinSixHundredFrames) {
     frame_ = 0;
     frames(1);
     size_t n = 0;
-    fakes[kSharedLoad].body([&](Ctx* t) {
-      t->r[3] = k.results[std::min(n++, k.results.size() - 1)];
-    });
+    fakes[kSharedLoad].body(
+        [&](Ctx* t) { t->r[3] = k.results[std::min(n++, k.results.size() - 1)]; });
     size_t loads0 = fakes[kSharedLoad].count(), upd0 = fakes[kSharedUpdate].count();
     size_t alt0 = fakes[kDebugPrintAlt].count();
     select(3, 1);
@@ -447,13 +493,13 @@ class MessageSequenceTest : public GuestTest {
   static constexpr uint32_t kBlock = 0x80510000, kSteps = 0x80510100;
   void SetUp() override {
     GuestTest::SetUp();
-    put_f32(0x803898D8, 0.0f);   // origin
-    put_f32(0x803898F8, 4.0f);   // end of the opening zoom
-    put_f32(0x803898FC, 0.5f);   // zoom factor
-    put_f32(0x80389900, 1.0f);   // fade-out start
-    put_f32(0x80389904, 200.0f); // alpha scale
-    put_f32(0x80389908, 4.0f);   // fade-in reference
-    put_f32(0x8038990C, 3.0f);   // fade-in end
+    put_f32(0x803898D8, 0.0f);    // origin
+    put_f32(0x803898F8, 4.0f);    // end of the opening zoom
+    put_f32(0x803898FC, 0.5f);    // zoom factor
+    put_f32(0x80389900, 1.0f);    // fade-out start
+    put_f32(0x80389904, 200.0f);  // alpha scale
+    put_f32(0x80389908, 4.0f);    // fade-in reference
+    put_f32(0x8038990C, 3.0f);    // fade-in end
     put_f32(0x803898E0, 3.0f);
     put_f32(0x803898E4, 4.0f);
     put_f32(0x803898E8, 1.0f);

@@ -1,3 +1,5 @@
+#include "game/flow/loader_thread.h"
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/loader_thread.h"
 #include "tests/support/guest_test.h"
 
 namespace {

@@ -1,9 +1,10 @@
+#include "game/flow/pause_overlay.h"
+
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "game/flow/pause_overlay.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -81,7 +82,8 @@ TEST_F(PauseOverlayTest, RunPausesAroundTheLoopUnlessBlocked) {
   Fake loop_fake(kLoop), pause(kSoundPause), resume(kSoundResume), stop(kRumbleStop);
   c.r[3] = kRec;
   f_8005128C(&c);
-  EXPECT_EQ(fake_call_order(), (std::vector<uint32_t>{kSoundPause, kRumbleStop, kLoop, kSoundResume}));
+  EXPECT_EQ(fake_call_order(),
+            (std::vector<uint32_t>{kSoundPause, kRumbleStop, kLoop, kSoundResume}));
   EXPECT_EQ(loop_fake.call(0).arg(0), kRec);
   fake_call_order().clear();
   put_u32(kPauseBlocked, 1);
@@ -94,9 +96,9 @@ TEST_F(PauseOverlayTest, HitTestEdges) {
     int32_t x, y;
     uint32_t s1, s2;
   };
-  const Case cases[] = {{148, 200, 0, 0}, {149, 181, 1, 0}, {490, 233, 1, 0}, {300, 234, 0, 0},
-                        {300, 180, 0, 0}, {300, 271, 0, 1}, {490, 323, 0, 1}, {491, 300, 0, 0},
-                        {300, 324, 0, 0}};
+  const Case cases[] = {{148, 200, 0, 0}, {149, 181, 1, 0}, {490, 233, 1, 0},
+                        {300, 234, 0, 0}, {300, 180, 0, 0}, {300, 271, 0, 1},
+                        {490, 323, 0, 1}, {491, 300, 0, 0}, {300, 324, 0, 0}};
   for (const Case& k : cases) {
     frame_ = 0;
     inputs_ = {{k.x, k.y, 0}};
@@ -154,7 +156,7 @@ TEST_F(PauseOverlayTest, PressedBitsAreInverted) {
 
 TEST_F(PauseOverlayTest, InactiveAndNonPlayingPlayers) {
   fakes[kActive].body([](Ctx* t) { t->r[3] = t->r[3] == 0 ? 0 : 1; });  // player 1 inactive
-  put_u32(kPlayerTable + kPlayerRecordSize + 24, 2);                     // player 2 not playing
+  put_u32(kPlayerTable + kPlayerRecordSize + 24, 2);                    // player 2 not playing
   fakes[kInput].body([](Ctx*) {
     put_words(kRec + 4, {1, 1, 1, 1});
     put_words(kAim + 32, {300, 200});
