@@ -1,0 +1,431 @@
+#include "game/flow/frontend_mode.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/flow/loader_thread.h"
+#include "sdk/gx/gx_state.h"
+#include "sdk/os/os.h"
+#include "tests/support/guest_test.h"
+
+namespace {
+constexpr uint32_t kGetTime = 0x800C04A0, kAssert = 0x80044168;
+constexpr uint32_t kRumbleStop = 0x8004DDF8, kBuild = 0x8004DEC4;
+constexpr uint32_t kRecordsCheck = 0x80050C74, kItemsLayout = 0x8004F640;
+constexpr uint32_t kCollect = 0x80050B44, kItemsRefresh = 0x8004F808;
+constexpr uint32_t kTextSetup = 0x80051D5C, kRecordsClear = 0x80012A80, kLangTexts = 0x8004F950;
+constexpr uint32_t kTextAlloc = 0x80045A30, kFontSelect = 0x800458C4, kTextFree = 0x800459CC;
+constexpr uint32_t kSoundResume = 0x800A70A0, kInput = 0x80044DA0, kCue = 0x800A7020;
+constexpr uint32_t kTimedOverlay = 0x80033BE8, kFrameBegin = 0x80043560, kFrameEnd = 0x800436C4;
+constexpr uint32_t kMovieC = 0x80056134, kMovieFrames = 0x80056128, kMovieSetFrame = 0x800560F0;
+constexpr uint32_t kMovieDraw = 0x800561E8, kScreenStep = 0x8004CE64, kCursor = 0x80056F1C;
+constexpr uint32_t kSaveStep = 0x8004D5DC, kRumbleUpdate = 0x8004C7AC, kSelect = 0x8004C9C8;
+constexpr uint32_t kPanelDestroy = 0x800360A0, kDebugPrint = 0x8007FF2C;
+constexpr uint32_t kRemoteRumbleStop = 0x8004555C, kSetMode = 0x8003091C;
+constexpr uint32_t kPushLine = 0x80046E70;
+constexpr uint32_t kCtl = 0x80221828, kAim = 0x801EE8A0;
+constexpr uint32_t kTicksPerMs = 243'000'000 / 4 / 1000;
+
+uint32_t screen(uint32_t i) { return kMenuScreenTable + kMenuScreenSize * i; }
+
+class Fakes {
+ public:
+  Fake& operator[](uint32_t a) {
+    auto& p = m_[a];
+    if (!p) {
+      p = std::make_unique<Fake>(a);
+      p->returns(0);
+    }
+    return *p;
+  }
+
+ private:
+  std::map<uint32_t, std::unique_ptr<Fake>> m_;
+};
+
+class FrontendModeTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    put_u32(kBusClock, 243'000'000);
+    put_f32(0x8038A650, 1000.0f);  // ms per frame unit
+    put_f32(0x8038A5D8, 0.0f);
+    put_f32(0x8038A5F4, 1.0f);
+    put_f32(0x8038A654, 100.0f);
+    put_f32(0x8038A614, 50.0f);
+    put_f32(0x8038A620, 1.0f);  // transition duration
+    put_f32(0x8038A658, 2.0f);
+    put_f32(0x803888C4, 640.0f);
+    put_f32(0x803888C0, 480.0f);
+    put_u32(kFrameTickLimit, 1000 * kTicksPerMs);
+    for (uint32_t i = 0; i < kMenuScreenCount; ++i) {
+      put_u32(screen(i) + kMenuScreenId, 100 + i);
+      put_u8(screen(i) + kMenuBuilt, 1);
+    }
+    for (uint32_t a : {kAssert,
+                       kRumbleStop,
+                       kRecordsCheck,
+                       kItemsLayout,
+                       kCollect,
+                       kItemsRefresh,
+                       kTextSetup,
+                       kRecordsClear,
+                       kLangTexts,
+                       kFontSelect,
+                       kTextFree,
+                       kSoundResume,
+                       kInput,
+                       kCue,
+                       kTimedOverlay,
+                       kFrameBegin,
+                       kFrameEnd,
+                       kMovieC,
+                       kMovieFrames,
+                       kMovieSetFrame,
+                       kMovieDraw,
+                       kScreenStep,
+                       kCursor,
+                       kSaveStep,
+                       kRumbleUpdate,
+                       kSelect,
+                       kPanelDestroy,
+                       kDebugPrint,
+                       kRemoteRumbleStop,
+                       kSetMode,
+                       kPushLine})
+      fakes[a];
+    fakes[kBuild].body([](Ctx* t) { put_u8(t->r[3] + kMenuBuilt, 1); });
+    fakes[kTextAlloc].returns(0x81300000);
+    fakes[kGetTime].body([this](Ctx* t) {
+      t->r[3] = 0;
+      t->r[4] = now_;
+    });
+    fakes[kPushLine].body([this](Ctx* t) { pushed.push_back(get_str(t->r[3])); });
+  }
+  uint32_t step() {
+    f_8004FADC(&c);
+    return c.r[3];
+  }
+  void started() {
+    put_u8(kFrontendStarted, 1);
+    put_u32(kMenuCurrentScreen, 3);
+  }
+  Fakes fakes;
+  uint32_t now_ = 0;
+  std::vector<std::string> pushed;
+};
+
+TEST_F(FrontendModeTest, FirstCallStartsTheLoaderAndWaitsForIt) {
+  put_u32(screen(4) + kMenuScreenId, 12);
+  put_u32(screen(5) + kMenuScreenId, 10);
+  put_u8(screen(6) + kMenuBuilt, 0);
+  uint32_t widgets[3] = {0x81400000, 0x81400100, 0x81400200};
+  put_words(screen(5) + 12, {widgets[0], widgets[1]});
+  put_u32(screen(5) + 28, widgets[2]);
+  put_u32(kSaveBlock + 0x64, 7);
+  put_u32(kSaveBlock + 0x68, 8);
+  put_u32(kSaveBlock + 0x5C, 1);
+  put_u32(kSettingsExtraValue, 9);
+  // The loader: checks the hand-shake, then sleeps twice and finishes.
+  std::vector<uint32_t> seen;
+  Fake loader(kLoaderThreadEntry, [&](Ctx* t) {
+    seen = {R32(kTextureRequestsDeferred), R32(kLoadingInProgress), R32(kMenuCurrentScreen)};
+    os_sleep_ticks(t, 45 * kTicksPerMs);
+    seen.push_back(R32(kLoadingInProgress));
+    W32(kLoaderFinished, 1);
+  });
+  EXPECT_EQ(step(), 1u);
+  ASSERT_EQ(loader.count(), 1u);
+  EXPECT_EQ(seen, (std::vector<uint32_t>{1, 1, 4, 1}));
+  EXPECT_EQ(R32(kLoadingInProgress), 0u);
+  EXPECT_EQ(R8(kFrontendStarted), 1u);
+  EXPECT_EQ(RS32(kFrontendModeA), -1);
+  EXPECT_EQ(R32(kFrontendModeB), 0u);
+  EXPECT_EQ(R32(widgets[0] + kWidgetValue), 7u);
+  EXPECT_EQ(R32(widgets[1] + kWidgetValue), 8u);
+  EXPECT_EQ(R32(widgets[2] + kWidgetValue), 9u);
+  EXPECT_EQ(fakes[kRumbleStop].call(0).arg(0), screen(4));
+  EXPECT_EQ(fakes[kBuild].call(0).arg(0), screen(6));
+  EXPECT_EQ(fakes[kBuild].call(0).arg(1), kMenuDefinitions + 28 * 6);
+  EXPECT_EQ(fakes[kBuild].call(0).arg(2), 6u);
+  EXPECT_EQ(R32(kFrontendText), 0x81300000u);
+  EXPECT_EQ(fakes[kFontSelect].call(0).arg(1), 0x8019494Eu);
+  EXPECT_EQ(fakes[kSoundResume].count(), 1u);
+  EXPECT_EQ(hle_os_thread_get_word_724(kLoaderThreadRecord), kOsDefaultPriority);
+  EXPECT_EQ(R32(kLoaderThreadRecord + kThrStackBase), kLoaderStackTop);
+}
+
+TEST_F(FrontendModeTest, ResumeFlagStartsOnScreenZeroWithoutWaiting) {
+  put_u8(kFrontendResumeFlag, 1);
+  put_u32(kMenuCurrentScreen, 5);
+  Fake loader(kLoaderThreadEntry);
+  EXPECT_EQ(step(), 1u);
+  EXPECT_EQ(R32(kMenuCurrentScreen), 0u);
+  EXPECT_EQ(fakes[kLangTexts].count(), 1u);
+  EXPECT_EQ(loader.count(), 0u) << "the loader has not run yet";
+  EXPECT_EQ(R8(kFrontendResumeFlag), 0u);
+}
+
+TEST_F(FrontendModeTest, FirstStartWithoutSaveSwitchesToScreen15) {
+  put_u32(screen(2) + kMenuScreenId, 7);  // the alternative start screen
+  put_u32(screen(8) + kMenuScreenId, 15);
+  put_u8(kFrontendAltChosen, 1);
+  put_u32(kSaveBlock + 0x58, 5);
+  put_u32(kTextsToSetUp, 1);
+  put_u32(kLoaderFinished, 1);
+  Fake loader(kLoaderThreadEntry, [](Ctx*) { W32(kLoaderFinished, 1); });
+  put_u32(kLoaderFinished, 0);
+  step();
+  EXPECT_EQ(R32(kSaveBlock + 0x58), 15u);
+  EXPECT_EQ(R32(kSaveBlock + 0x5C), 15u);
+  EXPECT_EQ(R32(kMenuCurrentScreen), 8u);
+  EXPECT_EQ(fakes[kRumbleStop].call(0).arg(0), screen(2));
+  EXPECT_EQ(fakes[kRumbleStop].call(1).arg(0), screen(8));
+  EXPECT_EQ(RS32(kFrontendModeB), -1);
+  EXPECT_EQ(fakes[kRecordsClear].count(), 1u);
+  EXPECT_EQ(fakes[kRecordsCheck].count(), 2u);
+  EXPECT_EQ(fakes[kTextSetup].count(), 3u);
+  EXPECT_EQ(R8(0x80388B6E), 1u);
+  EXPECT_EQ(fakes[kAssert].count(), 2u) << "no settings screen, twice";
+  EXPECT_EQ(R8(kFrontendAltChosen), 0u);
+}
+
+TEST_F(FrontendModeTest, FrameTimeAndStallLimit) {
+  struct Case {
+    uint32_t prev, now, limit_ms;
+    float frame;
+  };
+  const Case cases[] = {
+      {0, 250 * kTicksPerMs, 1000, 0.25f},
+      {0xFFFFFFFFu - kTicksPerMs + 1, 2 * kTicksPerMs, 1000, 0.003f},  // low word wraps
+      {0, 1500 * kTicksPerMs, 1000, 0.0f},                             // a stall: no jump
+  };
+  started();
+  for (const Case& k : cases) {
+    put_u32(kFrontendTimeLow, k.prev);
+    put_u32(kFrameTickLimit, k.limit_ms * kTicksPerMs);
+    now_ = k.now;
+    size_t n = fakes[kSaveStep].count();
+    step();
+    EXPECT_EQ(float(fakes[kSaveStep].call(n).farg(0)), k.frame);
+    EXPECT_EQ(R32(kFrontendTimeLow), k.now);
+  }
+}
+
+TEST_F(FrontendModeTest, SteadyFrameDrawsInOrder) {
+  started();
+  put_u32(kFrontendMovie, 0x81500000);
+  put_u8(kFrontendMovieStarted, 1);
+  put_bytes(kMovieColour, {10, 20, 30});
+  put_u32(0x81500000 + 52, 99);
+  fakes[kMovieFrames].returns(100);
+  fake_call_order().clear();
+  EXPECT_EQ(step(), 1u);
+  std::vector<uint32_t> want = {
+      kGetTime,   kInput,     kTimedOverlay, kFrameBegin,    0x800DA848, 0x800C2764,
+      0x800DAEE8, kMovieC,    kMovieFrames,  kMovieSetFrame, kMovieDraw, kScreenStep,
+      kCursor,    0x800DA848, 0x800DA7A0,    kFrameEnd,      kSaveStep,  kRumbleUpdate};
+  std::vector<uint32_t> got;
+  for (uint32_t a : fake_call_order()) got.push_back(a);
+  // The GX and matrix stand-ins are the real ones, so they do not appear among the fakes.
+  std::vector<uint32_t> fakes_only;
+  for (uint32_t a : want)
+    if (a != 0x800DA848 && a != 0x800C2764 && a != 0x800DAEE8 && a != 0x800DA7A0)
+      fakes_only.push_back(a);
+  EXPECT_EQ(got, fakes_only);
+  EXPECT_EQ(gx_call_names(), (std::vector<std::string>{"GXSetZMode", "GXSetProjection",
+                                                       "GXSetZMode", "GXSetBlendMode"}));
+  EXPECT_EQ(gx_state().proj_type, 1u) << "orthographic";
+  EXPECT_EQ(gx_state().proj[0], 2.0f / 640.0f);
+  const FakeCall& d = fakes[kMovieDraw].call(0);
+  EXPECT_EQ(std::vector<uint32_t>(d.r + 3, d.r + 8),
+            (std::vector<uint32_t>{0x81500000, 10, 20, 30, 255}));
+  EXPECT_EQ(R32(kMoviePollCounter), 1u);
+  EXPECT_EQ(fakes[kScreenStep].call(0).arg(0), screen(3));
+  EXPECT_EQ(fakes[kScreenStep].call(0).farg(0), 0.0);
+  // The movie is polled every fourth frame.
+  for (int i = 0; i < 4; ++i) step();
+  EXPECT_EQ(fakes[kMovieC].count(), 2u);
+  // Nothing drawn while a notice suspends drawing.
+  put_u32(kDrawSuspendA, 1);
+  size_t b = fakes[kFrameBegin].count();
+  step();
+  EXPECT_EQ(fakes[kFrameBegin].count(), b);
+}
+
+TEST_F(FrontendModeTest, TransitionEndsWhenItsTimeIsReached) {
+  started();
+  put_u8(kMenuTransitionActive, 1);
+  put_u32(kMenuNextScreen, 9);
+  put_f32(kMenuTransitionTime, 0.75f);
+  now_ = 250 * kTicksPerMs;  // 0.25: exactly the duration
+  step();
+  ASSERT_EQ(fakes[kScreenStep].count(), 2u);
+  EXPECT_EQ(fakes[kScreenStep].call(0).arg(0), screen(3));
+  EXPECT_EQ(fakes[kScreenStep].call(0).farg(0), 2.0);  // old: 2 * p, p = 1
+  EXPECT_EQ(fakes[kScreenStep].call(1).arg(0), screen(9));
+  EXPECT_EQ(fakes[kScreenStep].call(1).farg(0), 0.0);
+  EXPECT_EQ(R8(kMenuTransitionActive), 0u);
+  EXPECT_EQ(R32(kMenuCurrentScreen), 9u);
+  EXPECT_EQ(fakes[kSaveStep].call(0).arg(0), screen(9));
+
+  // Mid-way: p = 0.5 / 1.
+  put_u8(kMenuTransitionActive, 1);
+  put_u32(kMenuNextScreen, 2);
+  put_f32(kMenuTransitionTime, 0.25f);
+  now_ += 250 * kTicksPerMs;
+  step();
+  EXPECT_EQ(fakes[kScreenStep].call(2).farg(0), 1.0);
+  EXPECT_EQ(fakes[kScreenStep].call(3).farg(0), 500.0);
+  EXPECT_EQ(R32(kMenuCurrentScreen), 9u);
+}
+
+TEST_F(FrontendModeTest, CursorPositionAndSelectionBits) {
+  struct Case {
+    uint32_t pointer;
+    int32_t mode_a;
+    uint8_t shows;
+    int32_t x, y;
+  };
+  const Case cases[] = {
+      {2, -1, 1, 321, 123}, {1, -1, 1, -200, -200}, {2, 0, 1, -200, -200}, {2, -1, 0, -200, -200}};
+  started();
+  put_words(kAim, {321, 123});
+  for (const Case& k : cases) {
+    put_u32(kCtl + 4, k.pointer);
+    put_u32(kFrontendModeA, uint32_t(k.mode_a));
+    put_u8(screen(3) + kMenuShowsCursor, k.shows);
+    size_t n = fakes[kCursor].count();
+    step();
+    EXPECT_EQ(fakes[kCursor].call(n).farg(0), double(k.x));
+    EXPECT_EQ(fakes[kCursor].call(n).farg(1), double(k.y));
+    EXPECT_EQ(fakes[kRumbleUpdate].call(n).arg(2), uint32_t(k.x));
+    EXPECT_EQ(fakes[kRumbleUpdate].call(n).arg(3), uint32_t(k.y));
+  }
+  put_u32(kCtl + 20, 0x3005);  // bits 1, 4, 4096 and 8192
+  step();
+  std::vector<uint32_t> bits;
+  for (const FakeCall& k : fakes[kSelect].calls()) bits.push_back(k.arg(2));
+  EXPECT_EQ(bits, (std::vector<uint32_t>{1, 4, 4096}));
+  // Hidden cursor: neither drawn nor fed to the rumble.
+  put_u8(0x80388B6D, 1);
+  size_t n = fakes[kCursor].count(), r = fakes[kRumbleUpdate].count();
+  step();
+  EXPECT_EQ(fakes[kCursor].count(), n);
+  EXPECT_EQ(fakes[kRumbleUpdate].count(), r);
+}
+
+TEST_F(FrontendModeTest, EndingFreesWidgetsAndPushesTheChosenLine) {
+  struct Case {
+    uint8_t play, alt;
+    std::string line;
+  };
+  put_str(0x80194992, "play");
+  put_str(0x801949B0, "alt %d");
+  const Case cases[] = {{1, 0, "play"}, {0, 1, "alt 42"}, {1, 1, "play"}};
+  for (const Case& k : cases) {
+    started();
+    pushed.clear();
+    Fake dtor(0x80600000);
+    uint32_t widget = 0x81600000, vtable = 0x81600100;
+    put_u32(widget, vtable);
+    put_u32(vtable + 8, 0x80600000);
+    put_words(screen(4), {3, widget, 0, widget});
+    put_u32(kFrontendModeA, 2);
+    put_u32(kFrontendModeB, 3);
+    put_u32(kFrontendAltValue, 42);
+    put_u32(kTextureRequestsDeferred, 1);
+    put_u8(kFrontendPlayChosen, k.play);
+    put_u8(kFrontendAltChosen, k.alt);
+    EXPECT_EQ(step(), 0u);
+    EXPECT_EQ(pushed, std::vector<std::string>{k.line});
+    ASSERT_EQ(dtor.count(), 2u);
+    EXPECT_EQ(dtor.call(0).arg(0), widget);
+    EXPECT_EQ(dtor.call(0).arg(1), 1u);
+    EXPECT_EQ(R32(screen(4)), 0u);
+    EXPECT_EQ(R32(screen(4) + 4), 0u);
+    EXPECT_EQ(R8(screen(4) + kMenuBuilt), 0u);
+    EXPECT_EQ(R8(kFrontendStarted), 0u);
+    EXPECT_EQ(R32(kTextureRequestsDeferred), 0u);
+    EXPECT_EQ(R32(kFrontendText), 0u);
+  }
+  ASSERT_EQ(fakes[kSetMode].count(), 2u);
+  EXPECT_EQ(fakes[kSetMode].call(0).arg(0), 2u);
+  EXPECT_EQ(fakes[kSetMode].call(0).arg(1), 2u);
+  EXPECT_EQ(fakes[kRemoteRumbleStop].count(), 3u);
+  EXPECT_EQ(fakes[kTextFree].call(0).arg(1), 1u);
+}
+
+TEST_F(FrontendModeTest, HiddenSequenceSteps) {
+  started();
+  put_u32(kMenuCurrentScreen, 6);
+  put_u32(kCtl, 1);
+  const uint32_t generic = 0x80050100;  // a step handler inside the function
+  put_words(kSequenceHandlers, {kSequenceDisarm, kSequenceStepClearing, generic, generic, generic,
+                                generic, generic, generic, generic, kSequenceFinal});
+  auto press = [&](uint32_t bits) {
+    put_u32(kCtl + 20, bits);
+    step();
+  };
+  press(kSequenceArm);
+  EXPECT_EQ(R32(kSequenceArmed), 1u);
+  EXPECT_EQ(R32(kSequenceState), 1u);
+  press(kSequenceSteps[1] | 0x1);  // the clearing step removes its bit
+  EXPECT_EQ(R32(kSequenceState), 2u);
+  EXPECT_EQ(fakes[kSelect].calls().back().arg(2), 1u);
+  EXPECT_EQ(R32(kCtl + 20), 0x1u);
+  for (uint32_t s = 2; s <= 8; ++s) press(kSequenceSteps[s]);
+  EXPECT_EQ(R32(kSequenceState), 9u);
+  press(kSequenceFinalSecond);
+  EXPECT_EQ(R32(kSequenceFlagB), 1u);
+  EXPECT_EQ(R32(kSequenceArmed), 0u);
+  EXPECT_EQ(R32(kSequenceState), 0u);
+  ASSERT_EQ(fakes[kCue].count(), 1u);
+  EXPECT_EQ(fakes[kCue].call(0).arg(0), 0x80194480u + 1265);
+
+  // A wrong button disarms; a state above 9 disarms.
+  press(kSequenceArm);
+  press(0x00800000);
+  EXPECT_EQ(R32(kSequenceArmed), 0u);
+  put_u32(kSequenceArmed, 1);
+  put_u32(kSequenceState, 10);
+  press(0x1);
+  EXPECT_EQ(R32(kSequenceArmed), 0u);
+  // Not on screen 6: nothing happens.
+  put_u32(kMenuCurrentScreen, 5);
+  press(kSequenceArm);
+  EXPECT_EQ(R32(kSequenceArmed), 0u);
+  // A handler outside the function is called and the step ends there.
+  put_u32(kMenuCurrentScreen, 6);
+  put_u32(kSequenceArmed, 1);
+  put_u32(kSequenceState, 3);
+  put_u32(kSequenceHandlers + 12, 0x80600400);
+  Fake outside(0x80600400);
+  size_t o = fakes[kTimedOverlay].count();
+  press(0x1);
+  EXPECT_EQ(outside.count(), 1u);
+  EXPECT_EQ(fakes[kTimedOverlay].count(), o);
+}
+
+TEST_F(FrontendModeTest, HomeMenuEnabledAfterTheDelay) {
+  started();
+  put_u32(kFrameTickLimit, 100'000 * kTicksPerMs);
+  put_f32(0x8038A650, 1.0f);  // one unit per ms
+  put_u32(kFrontendTimeLow, 0);
+  struct Case {
+    uint32_t ms;
+    uint32_t enabled;
+    float time;
+  };
+  const Case cases[] = {{30, 0, 30.0f}, {19, 0, 49.0f}, {1, 1, 50.0f}, {10, 1, 50.0f}};
+  now_ = 0;
+  for (const Case& k : cases) {
+    now_ += k.ms * kTicksPerMs;
+    step();
+    EXPECT_EQ(R32(kHomeMenuEnabled), k.enabled) << k.ms;
+    EXPECT_EQ(RF32(kHomeDelayTime), k.time) << k.ms;
+  }
+}
+}  // namespace
