@@ -192,7 +192,8 @@ int scan_text(const uint8_t* p, const uint8_t* end, uint32_t fmt, ScanArgs& args
       case '[': {
         bool set[256] = {};
         bool invert = false;
-        if (fc == '[') {
+        const uint8_t conv = fc;
+        if (conv == '[') {
           fc = R8(++f);
           if (fc == '^') invert = true, fc = R8(++f);
           if (fc == ']') set[fc] = true, fc = R8(++f);
@@ -207,18 +208,18 @@ int scan_text(const uint8_t* p, const uint8_t* end, uint32_t fmt, ScanArgs& args
           }
           if (!fc) goto done;
         }
-        if (fc == 'c' && width == 0) width = 1;
+        if (conv == 'c' && width == 0) width = 1;
         const uint8_t* q = p;
         while (q < end && (width == 0 || uint32_t(q - p) < width)) {
-          if (fc == 's' && is_space(*q)) break;
-          if (fc == '[' && set[*q] == invert) break;
+          if (conv == 's' && is_space(*q)) break;
+          if (conv == '[' && set[*q] == invert) break;
           ++q;
         }
-        if (q == p) goto done;
+        if (q == p || (conv == 'c' && uint32_t(q - p) < width)) goto done;
         if (!suppress) {
           uint32_t dst = args.take();
           mem_write_block(dst, p, uint32_t(q - p));
-          if (fc != 'c') W8(dst + uint32_t(q - p), 0);
+          if (conv != 'c') W8(dst + uint32_t(q - p), 0);
           ++items;
         }
         converted = true;
