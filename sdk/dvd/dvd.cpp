@@ -36,9 +36,11 @@ struct Request {
 };
 using RequestPtr = std::shared_ptr<Request>;
 
-std::mutex g_mtx;
-std::condition_variable g_cv;       // work for the worker
-std::condition_variable g_done_cv;  // a request finished reading
+// The worker waits on these for the whole run: they are never destroyed (a condition variable
+// destroyed at exit under a waiting thread blocks the exit).
+std::mutex& g_mtx = *new std::mutex;
+std::condition_variable& g_cv = *new std::condition_variable;       // work for the worker
+std::condition_variable& g_done_cv = *new std::condition_variable;  // a request finished reading
 std::deque<RequestPtr> g_queue;
 std::vector<RequestPtr> g_inflight;  // accepted, completion not yet delivered
 std::vector<std::string> g_files;    // host paths of opened files (index + 1 = file number)
