@@ -1,0 +1,328 @@
+#include "sdk/dvd/dvd.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "runtime/clock.h"
+#include "runtime/guest.h"
+#include "runtime/log.h"
+
+namespace {
+// Virtual drive timing: a fixed seek plus transfer at 8 MiB/s, one read after another.
+constexpr uint64_t kSeekTicks = kTimeBaseHz / 2000;  // 0.5 ms
+constexpr uint64_t kBytesPerSecond = 8u << 20;
+
+struct Request {
+  uint32_t number = 0;
+  uint64_t generation = 0;
+  std::string path;
+  uint32_t file_info = 0, addr = 0, length = 0, offset = 0, callback = 0;
+  // Filled by the worker.
+  std::vector<uint8_t> data;
+  bool failed = false;
+  bool done = false;
+  bool canceled = false;
+};
+using RequestPtr = std::shared_ptr<Request>;
+
+// The worker waits on these for the whole run: they are never destroyed (a condition variable
+// destroyed at exit under a waiting thread blocks the exit).
+std::mutex& g_mtx = *new std::mutex;
+std::condition_variable& g_cv = *new std::condition_variable;       // work for the worker
+std::condition_variable& g_done_cv = *new std::condition_variable;  // a request finished reading
+std::deque<RequestPtr> g_queue;
+std::vector<RequestPtr> g_inflight;  // accepted, completion not yet delivered
+std::vector<std::string> g_files;    // host paths of opened files (index + 1 = file number)
+std::string g_root;                  // the `files/` folder, resolved
+uint64_t g_generation = 1;
+uint32_t g_next_request = 1;
+uint64_t g_last_done_tick = 0;
+bool g_worker_started = false;
+
+void dvd_complete(Ctx* c, const RequestPtr& r);
+
+void worker_main() {
+  for (;;) {
+    RequestPtr r;
+    {
+      std::unique_lock lk(g_mtx);
+      g_cv.wait(lk, [] { return !g_queue.empty(); });
+      r = g_queue.front();
+      g_queue.pop_front();
+    }
+    std::vector<uint8_t> data(r->length);
+    size_t got = 0;
+    if (FILE* f = std::fopen(r->path.c_str(), "rb")) {
+      if (std::fseek(f, long(r->offset), SEEK_SET) == 0) got = std::fread(data.data(), 1, r->length, f);
+      std::fclose(f);
+    }
+    bool failed = got != r->length;
+    data.resize(got);
+    bool real = clock_mode() == ClockMode::Real;
+    {
+      std::lock_guard lk(g_mtx);
+      r->data = std::move(data);
+      r->failed = failed;
+      r->done = true;
+    }
+    g_done_cv.notify_all();
+    if (real) post_irq([r](Ctx* c) { dvd_complete(c, r); });
+  }
+}
+
+void forget_inflight(const RequestPtr& r) {
+  for (size_t i = 0; i < g_inflight.size(); ++i)
+    if (g_inflight[i] == r) {
+      g_inflight.erase(g_inflight.begin() + long(i));
+      return;
+    }
+}
+
+std::string real_path(const std::string& p) {
+  char buf[PATH_MAX];
+  if (!::realpath(p.c_str(), buf)) return {};
+  return buf;
+}
+
+// The entry of `dir` named `name` ignoring case, or "".
+std::string find_nocase(const std::string& dir, const std::string& name) {
+  std::string hit;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (::strcasecmp(e->d_name, name.c_str()) == 0) {
+        hit = e->d_name;
+        break;
+      }
+    ::closedir(d);
+  }
+  return hit;
+}
+// Delivers a finished read on the guest thread (an interrupt callback).
+void dvd_complete(Ctx* c, const RequestPtr& r) {
+  {
+    std::lock_guard lk(g_mtx);
+    forget_inflight(r);
+    if (r->generation != g_generation || r->canceled) return;
+  }
+  uint32_t fi = r->file_info;
+  if (R32(fi + kDvdInfoRequest) != r->number) return;  // the record has been reused
+  int32_t result = int32_t(r->data.size());
+  if (!r->data.empty()) {
+    if (mem_valid(r->addr, uint32_t(r->data.size())))
+      mem_write_block(r->addr, r->data.data(), uint32_t(r->data.size()));
+    else
+      r->failed = true, log_line("dvd", "read into %08X: not guest memory", r->addr);
+  }
+  if (r->failed) {
+    log_line("dvd", "short read of %s: %d of %u bytes at %u", r->path.c_str(), result, r->length,
+             r->offset);
+    result = -1;
+  }
+  W32(fi + kDvdInfoTransferred, uint32_t(r->data.size()));
+  W32(fi + kDvdInfoState, uint32_t(r->failed ? kDvdStateFatal : kDvdStateEnd));
+  if (r->callback) {
+    c->r[3] = uint32_t(result);
+    c->r[4] = fi;
+    dispatch(c, r->callback);
+  }
+}
+}  // namespace
+
+void dvd_set_root(const std::string& game_folder) {
+  std::lock_guard lk(g_mtx);
+  g_root = real_path(game_folder + "/files");
+  if (g_root.empty()) log_line("dvd", "no files folder in %s", game_folder.c_str());
+  g_files.clear();
+  ++g_generation;
+  g_queue.clear();
+  g_inflight.clear();
+  g_last_done_tick = 0;
+}
+
+std::optional<std::string> dvd_resolve(const std::string& name) {
+  std::string root;
+  {
+    std::lock_guard lk(g_mtx);
+    root = g_root;
+  }
+  if (root.empty()) {
+    log_line("dvd", "%s: no disc", name.c_str());
+    return std::nullopt;
+  }
+  std::vector<std::string> parts;
+  std::string cur;
+  auto flush = [&]() -> bool {
+    if (cur == "..") {
+      if (parts.empty()) return false;
+      parts.pop_back();
+    } else if (!cur.empty() && cur != ".") {
+      parts.push_back(cur);
+    }
+    cur.clear();
+    return true;
+  };
+  for (char ch : name) {
+    if (ch == '/' || ch == '\\') {
+      if (!flush()) {
+        log_line("dvd", "%s: outside the disc, not found", name.c_str());
+        return std::nullopt;
+      }
+    } else {
+      cur.push_back(ch);
+    }
+  }
+  if (!flush()) {
+    log_line("dvd", "%s: outside the disc, not found", name.c_str());
+    return std::nullopt;
+  }
+  if (parts.empty()) {
+    log_line("dvd", "%s: not found", name.c_str());
+    return std::nullopt;
+  }
+  std::string path = root;
+  for (const std::string& p : parts) {
+    std::string next = path + "/" + p;
+    struct stat st;
+    if (::lstat(next.c_str(), &st) != 0) {
+      std::string alt = find_nocase(path, p);
+      if (alt.empty()) {
+        log_line("dvd", "%s: not found", name.c_str());
+        return std::nullopt;
+      }
+      next = path + "/" + alt;
+    }
+    path = next;
+  }
+  std::string real = real_path(path);
+  struct stat st;
+  if (real.empty() || real.compare(0, root.size() + 1, root + "/") != 0) {
+    log_line("dvd", "%s: outside the disc, not found", name.c_str());
+    return std::nullopt;
+  }
+  if (::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    log_line("dvd", "%s: not a file", name.c_str());
+    return std::nullopt;
+  }
+  return real;
+}
+
+bool dvd_read_pending(uint32_t file_info) {
+  std::lock_guard lk(g_mtx);
+  for (const RequestPtr& r : g_inflight)
+    if (r->file_info == file_info && !r->canceled) return true;
+  return false;
+}
+
+void hle_DVDInit() {
+  std::lock_guard lk(g_mtx);
+  ++g_generation;
+  g_last_done_tick = 0;
+  g_queue.clear();
+  g_inflight.clear();
+}
+
+uint32_t hle_DVDOpen(uint32_t name, uint32_t file_info) {
+  std::string n;
+  for (uint32_t a = name; n.size() < 1024; ++a) {
+    uint8_t ch = R8(a);
+    if (!ch) break;
+    n.push_back(char(ch));
+  }
+  auto path = dvd_resolve(n);
+  if (!path) return 0;
+  struct stat st;
+  if (::stat(path->c_str(), &st) != 0 || st.st_size > 0x7FFFFFFF) {
+    log_line("dvd", "%s: cannot be read", n.c_str());
+    return 0;
+  }
+  uint32_t number;
+  {
+    std::lock_guard lk(g_mtx);
+    g_files.push_back(*path);
+    number = uint32_t(g_files.size());
+  }
+  W32(file_info + kDvdInfoState, uint32_t(kDvdStateEnd));
+  W32(file_info + kDvdInfoLength, uint32_t(st.st_size));
+  W32(file_info + kDvdInfoFile, number);
+  W32(file_info + kDvdInfoTransferred, 0);
+  return 1;
+}
+
+uint32_t hle_DVDClose(uint32_t file_info) {
+  W32(file_info + kDvdInfoFile, 0);
+  return 1;
+}
+
+uint32_t hle_DVDReadAsyncPrio(uint32_t file_info, uint32_t addr, uint32_t length, uint32_t offset,
+                              uint32_t callback, uint32_t prio) {
+  (void)prio;
+  auto r = std::make_shared<Request>();
+  {
+    std::lock_guard lk(g_mtx);
+    uint32_t number = R32(file_info + kDvdInfoFile);
+    if (number == 0 || number > g_files.size()) {
+      log_line("dvd", "read of a file that is not open (%08X)", file_info);
+      return 0;
+    }
+    r->path = g_files[number - 1];
+    r->generation = g_generation;
+    r->number = g_next_request++;
+    r->file_info = file_info;
+    r->addr = addr;
+    r->length = length;
+    r->offset = offset;
+    r->callback = callback;
+    g_inflight.push_back(r);
+    g_queue.push_back(r);
+    if (!g_worker_started) {
+      g_worker_started = true;
+      std::thread(worker_main).detach();
+    }
+  }
+  W32(file_info + kDvdInfoState, uint32_t(kDvdStateBusy));
+  W32(file_info + kDvdInfoTransferred, 0);
+  W32(file_info + kDvdInfoCallback, callback);
+  W32(file_info + kDvdInfoRequest, r->number);
+  g_cv.notify_one();
+  if (clock_mode() == ClockMode::Virtual) {
+    // The drive serves one read at a time: this one ends after the one before it.
+    uint64_t now = clock_now();
+    uint64_t start = g_last_done_tick > now ? g_last_done_tick : now;
+    uint64_t at = start + kSeekTicks + uint64_t(length) * kTimeBaseHz / kBytesPerSecond;
+    g_last_done_tick = at;
+    clock_at(at, [r] {
+      {
+        std::unique_lock lk(g_mtx);
+        g_done_cv.wait(lk, [&] { return r->done; });
+      }
+      post_irq([r](Ctx* c) { dvd_complete(c, r); });
+    });
+  }
+  return 1;
+}
+
+uint32_t hle_DVDCancel(uint32_t file_info) {
+  std::lock_guard lk(g_mtx);
+  for (const RequestPtr& r : g_inflight)
+    if (r->file_info == file_info) r->canceled = true;
+  W32(file_info + kDvdInfoState, uint32_t(kDvdStateCanceled));
+  return 1;
+}
+
+uint32_t hle_dvd_drive_state_query() {
+  std::lock_guard lk(g_mtx);
+  for (const RequestPtr& r : g_inflight)
+    if (!r->canceled) return 1;
+  return 0;
+}

@@ -1,0 +1,49 @@
+// The disc drive stand-in: the disc's files are the game folder's `files/` tree.
+//
+// A name resolves only inside that tree: "\" counts as "/", a leading "/" is the disc root,
+// ".." that would climb above the root, and a symlink that leads outside it, are "not found".
+// A name that does not match exactly is looked up again ignoring case, as the disc's file table
+// does. Reads are done by one host worker thread in request order and complete through the
+// interrupt queue as the drive's completion interrupt did; on the virtual clock each read
+// completes at a fixed virtual time after the one before it, so tests see one order of events.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// File info record in guest memory (kDvdFileInfoSize bytes, the caller's):
+inline constexpr uint32_t kDvdFileInfoSize = 60;
+inline constexpr uint32_t kDvdInfoState = 0;        // s32: kDvdState*
+inline constexpr uint32_t kDvdInfoLength = 4;       // u32: file length in bytes
+inline constexpr uint32_t kDvdInfoFile = 8;         // u32: host file number (0 = not open)
+inline constexpr uint32_t kDvdInfoTransferred = 12; // u32: bytes delivered by the last read
+inline constexpr uint32_t kDvdInfoCallback = 16;    // u32: guest callback of the last read
+inline constexpr uint32_t kDvdInfoRequest = 20;     // u32: number of the last read request
+
+inline constexpr int32_t kDvdStateEnd = 0;      // idle, or the last read completed
+inline constexpr int32_t kDvdStateBusy = 1;     // a read is in flight
+inline constexpr int32_t kDvdStateFatal = -1;   // the last read failed (missing or short data)
+inline constexpr int32_t kDvdStateCanceled = 10;
+
+// Host side: the game folder whose `files/` tree is the disc; forgets every open file and
+// drops reads in flight (their completions never arrive).
+void dvd_set_root(const std::string& game_folder);
+// The host path a disc name resolves to, or nothing (logged) when it is missing or outside.
+std::optional<std::string> dvd_resolve(const std::string& name);
+// True while a read of this file info has been accepted and its completion not yet delivered.
+bool dvd_read_pending(uint32_t file_info);
+
+// Console routines (no known guest address: called by their host functions).
+void hle_DVDInit();
+// Opens a disc file: fills the file info; 1, or 0 when the name does not resolve.
+uint32_t hle_DVDOpen(uint32_t name, uint32_t file_info);
+uint32_t hle_DVDClose(uint32_t file_info);
+// Starts reading `length` bytes at `offset` into guest `addr`; 1 when accepted. On completion
+// the bytes are in guest memory, the state is End (or Fatal for a short or failed read) and
+// `callback` (when not 0) is called with r3 = bytes read or -1, r4 = file info.
+uint32_t hle_DVDReadAsyncPrio(uint32_t file_info, uint32_t addr, uint32_t length, uint32_t offset,
+                              uint32_t callback, uint32_t prio);
+// Cancels a read in flight: its completion writes nothing and calls nothing.
+uint32_t hle_DVDCancel(uint32_t file_info);
+// The drive state: 0 ready, 1 busy reading.
+uint32_t hle_dvd_drive_state_query();
