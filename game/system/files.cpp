@@ -341,6 +341,7 @@ GUEST_FN(80006500, 64, "path_normalise_separators") {
     uint8_t ch = R8(a);
     if (!ch) break;
     if (ch == '\\') W8(a, '/');
+    irq_check(c);
   }
 }
 

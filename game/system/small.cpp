@@ -10,14 +10,6 @@ constexpr uint32_t kRecordCategory = 4;
 
 }  // namespace
 
-// r3 = path: turns every backslash into a slash, in place.
-GUEST_FN(80006500, 64, "path_normalise_separators") {
-  for (uint32_t p = c->r[3]; R8(p) != 0; ++p) {
-    if (R8(p) == '\\') W8(p, '/');
-    irq_check(c);
-  }
-}
-
 // Returns with its first argument unchanged.
 GUEST_FN(8004AA04, 4, "empty_function_c") {}
 
