@@ -23,10 +23,7 @@ void write_watch(uint32_t rec, Time t) {
 
 // Time-base ticks since the clock's start (64-bit, wrapping).
 uint64_t ticks_since_start(Ctx* c) {
-  // A call without arguments, made by hand (the typed call needs at least one argument to
-  // build without warnings).
-  c->lr = c->pc;
-  dispatch(c, kOSGetTime);
+  call(c, kOSGetTime);
   uint64_t hi = c->r[3], lo = c->r[4];
   return ((hi << 32) | lo) - R64(kClockStart);
 }
@@ -135,3 +132,13 @@ GUEST_FN(800A9464, 120, "clock_wait_until") {
 
 // r3 = the low 32 bits of the game time.
 GUEST_FN(800A94DC, 120, "clock_elapsed_since") { c->r[3] = uint32_t(game_units(c)); }
+
+// The clock's set-up has no known guest address; game start-up calls this in its place. The
+// clock starts now and counts milliseconds of the time base (bus clock / 4 / 1000 ticks each).
+void game_clock_init(Ctx* c) {
+  call(c, kOSGetTime);
+  W64(kClockStart, (uint64_t(c->r[3]) << 32) | c->r[4]);
+  W64(kClockDivisor, R32(kBusClockWord) / 4 / 1000);
+  WF64(kClockScale, 0.001);
+  WF64(kClockRate, 1000.0);
+}

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "runtime/clock.h"
+
 // The clock block (filled by the game's clock set-up):
 //   +0x00 u64 start time in time-base ticks
 //   +0x08 u64 divisor: time-base ticks per clock unit (0 makes every reading 0)
@@ -27,3 +29,8 @@ inline constexpr uint32_t kStopwatchNegate = 0x8038BA38u;
 
 // The console's 64-bit time base read (result in r3:r4).
 inline constexpr uint32_t kOSGetTime = 0x800C04A0u;
+
+struct Ctx;
+// Starts the game clock (the game's own set-up routine has no known address): start time now,
+// one clock unit per millisecond of the time base.
+void game_clock_init(Ctx* c);

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "runtime/clock.h"
+
 #include "runtime/ctx.h"
 
 // Job slots: 32 records of 848 bytes. A slot is free while its in-use word is 0.
@@ -27,7 +29,6 @@ inline constexpr uint32_t kLoaderBusyWord = 0x80388AA8u;     // busy while 1
 inline constexpr uint32_t kRemoteLostPlayer = 0x80388C34u;   // busy while above 0
 inline constexpr uint32_t kLowBatteryPending = 0x80388C38u;  // busy while above 0
 inline constexpr uint32_t kVideoFrameCounter = 0x80388AC0u;
-inline constexpr uint32_t kBusClockWord = 0x800000F8u;
 
 void f_800A5240(Ctx* c);  // wait_idle_frames
 void f_800A5378(Ctx* c);  // job_thread_main

@@ -240,3 +240,23 @@ TEST_F(ClockTest, WaitUntilComparesWithNow) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(ClockTest, StartUpClockCountsMillisecondsFromNow) {
+  put_u32(0x800000F8, 243000000);
+  uint64_t now = 0x0000000300000000ull + 12345;
+  Fake time(kOSGetTime, [&](Ctx* k) {
+    k->r[3] = uint32_t(now >> 32);
+    k->r[4] = uint32_t(now);
+  });
+  game_clock_init(&c);
+  EXPECT_EQ(R64(kClockStart), 0x0000000300000000ull + 12345);
+  EXPECT_EQ(R64(kClockDivisor), 60750u);
+  EXPECT_EQ(RF64(kClockScale), 0.001);
+  EXPECT_EQ(RF64(kClockRate), 1000.0);
+  now += 60750 * 250 + 60749;  // 250.99 ms later
+  c.lr = 0;
+  dispatch(&c, 0x800A94DC);  // clock_elapsed_since
+  EXPECT_EQ(c.r[3], 250u);
+}
+}  // namespace
