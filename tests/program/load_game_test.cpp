@@ -176,7 +176,8 @@ TEST_F(ProgramLoadGameTest, ReturnFromMainEndsTheEntryWithItsLogLine) {
             "[setup] __start returned\n");
 }
 
-TEST_F(ProgramLoadGameTest, EntryStandInStopsAtUntranslatedMain) {
+// The game runs from the entry until the first guest function that has no translation yet.
+TEST_F(ProgramLoadGameTest, EntryStandInStopsAtTheFirstUntranslatedFunction) {
   HostFn old = fn_override(kTestEntry, nullptr);
   entry_install(kTestEntry);
   Ctx boot{};
@@ -184,8 +185,7 @@ TEST_F(ProgramLoadGameTest, EntryStandInStopsAtUntranslatedMain) {
     dispatch(&boot, kTestEntry);
     ADD_FAILURE() << "main ran";
   } catch (const DispatchFailure& e) {
-    EXPECT_NE(std::string(e.what()).find("no function at 8005D70C"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("lr=80004000"), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()).rfind("[dispatch] no function at ", 0), 0u) << e.what();
   }
   fn_override(kTestEntry, old);
 }

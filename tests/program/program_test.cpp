@@ -202,7 +202,7 @@ TEST_F(ProgramRunTest, SearchOrderExecutableDirThenCurrentDirLayoutByTmd) {
   }
 }
 
-TEST_F(ProgramRunTest, ValidImageRunsToTheEntryAndStopsAtUntranslatedMain) {
+TEST_F(ProgramRunTest, ValidImageRunsFromTheEntryUntilAnUntranslatedFunction) {
   for (GameLayout layout : {GameLayout::Wad, GameLayout::Disc}) {
     fs::remove_all(root / "game");
     fs::remove(bin() + "/dunmarrow.log");
@@ -226,7 +226,7 @@ TEST_F(ProgramRunTest, ValidImageRunsToTheEntryAndStopsAtUntranslatedMain) {
                       "90000800-933E0000, boot stack 817F0000-81800000, bus 243000000 Hz, CPU "
                       "729000000 Hz"),
           std::string("[setup] entering the game at 80004000 (main at 8005D70C)"),
-          std::string("[dispatch] no function at 8005D70C"), std::string("lr=80004000")})
+          std::string("[dispatch] no function at ")})
       EXPECT_TRUE(has(text, part)) << part << "\n" << text;
     EXPECT_FALSE(has(text, "__start returned"));
     EXPECT_TRUE(has(r.err, "dunmarrow: logging to " + bin() + "/dunmarrow.log")) << r.err;
@@ -305,7 +305,7 @@ TEST_F(ProgramRunTest, LogFallsBackToTempThenStandardError) {
   EXPECT_EQ(r.status, 2);
   std::string temp_log = read_text(root / "tmp/dunmarrow.log");
   EXPECT_TRUE(has(temp_log, "[setup] log: " + (root / "tmp/dunmarrow.log"))) << temp_log;
-  EXPECT_TRUE(has(temp_log, "[dispatch] no function at 8005D70C")) << temp_log;
+  EXPECT_TRUE(has(temp_log, "[dispatch] no function at ")) << temp_log;
   EXPECT_FALSE(has(r.err, "[setup]")) << r.err;
 
   struct Case {
@@ -317,7 +317,7 @@ TEST_F(ProgramRunTest, LogFallsBackToTempThenStandardError) {
     EXPECT_EQ(r.status, 2) << c.what;
     EXPECT_TRUE(has(r.err, "[setup] log: standard error")) << c.what << "\n" << r.err;
     EXPECT_TRUE(has(r.err, "[setup]   entry point 80004000")) << c.what << "\n" << r.err;
-    EXPECT_TRUE(has(r.err, "[dispatch] no function at 8005D70C")) << c.what << "\n" << r.err;
+    EXPECT_TRUE(has(r.err, "[dispatch] no function at ")) << c.what << "\n" << r.err;
   }
 }
 }  // namespace
