@@ -1,5 +1,6 @@
 #include "runtime/thread.h"
 
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -44,6 +45,11 @@ void host_thread_main(HThread* t) {
   try {
     if (t->entry) t->entry(t);
   } catch (const ThreadExit&) {
+  } catch (const std::exception& e) {
+    // A host failure inside guest code (in the test binary: a call to a missing function)
+    // ends this guest thread only; the others go on.
+    log_line("thread", "guest thread %s ended: %s", t->name.empty() ? "?" : t->name.c_str(),
+             e.what());
   }
   std::unique_lock lk(g_baton);
   t->exited = true;

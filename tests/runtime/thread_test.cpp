@@ -86,3 +86,14 @@ TEST_F(RuntimeThreadTest, ManyThreadsRunOneAtATime) {
   EXPECT_EQ(max_inside, 1);
 }
 }  // namespace
+
+namespace {
+TEST_F(RuntimeThreadTest, AHostFailureEndsOnlyThatGuestThread) {
+  g_after_exit = main_;
+  set_thread_exit_hook(exit_to_main);
+  HThread* t = hthread_create([](HThread*) { throw std::runtime_error("boom"); }, 0, "failing");
+  baton_switch(t);
+  EXPECT_TRUE(t->exited);
+  EXPECT_EQ(hthread_running(), main_);
+}
+}  // namespace

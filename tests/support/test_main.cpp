@@ -4,10 +4,15 @@
 
 #include "runtime/runtime.h"
 #include "runtime/table.h"
+#include "runtime/thread.h"
 #include "tests/support/guest_test.h"
 
 namespace {
+// Reported as a failure of the running test even when it happens on another guest thread,
+// whose host stack the exception then unwinds.
 [[noreturn]] void throw_dispatch_failure(const std::string& message) {
+  if (hthread_self() && hthread_self()->name != "boot" && hthread_self()->entry)
+    ADD_FAILURE() << message << " (on guest thread " << hthread_self()->name << ")";
   throw DispatchFailure(message);
 }
 }  // namespace
