@@ -99,6 +99,9 @@ GUEST_FN(800A53F0, 716, "job_start_ex") {
   c->r[3] = slot;
 }
 
+// Called by the scene manager every frame while effects are on; does nothing.
+GUEST_FN(800A56BC, 4, "empty_function_b") {}
+
 // r3 = tag, r4 = job function: the tag is the job's one parameter word. Returns the slot or 0.
 GUEST_FN(800A56F0, 92, "job_start") {
   uint32_t tag = c->r[3], fn = c->r[4];
