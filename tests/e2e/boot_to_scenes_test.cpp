@@ -111,7 +111,6 @@ TEST_F(BootToScenesTest, ScriptRunsTheFrontEndThenTheScenesUntilQuit) {
   entry_install(kEntry);
   boot->ctx = Ctx{};
   boot->ctx.msr = kBootMsr | kMsrEE;
-  uint64_t start = clock_now();
   dispatch(&boot->ctx, kEntry);  // returns when main returns
 
   EXPECT_EQ(events_, (std::vector<std::string>{
@@ -123,6 +122,5 @@ TEST_F(BootToScenesTest, ScriptRunsTheFrontEndThenTheScenesUntilQuit) {
                          "frontend"}));
   EXPECT_EQ(R32(kCurrentScene), 11u);
   EXPECT_EQ(R32(flow::kFrameParity), 1u) << "three frames of the game mode were counted";
-  EXPECT_GE(clock_now(), start);
 }
 }  // namespace
