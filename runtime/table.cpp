@@ -11,7 +11,9 @@
 
 #include "runtime/log.h"
 
-HostFn* g_fn_slots = nullptr;
+// In zero-initialised storage: pages cost nothing until a slot is written, and the fast path
+// indexes a fixed address.
+HostFn g_fn_slots[kSlotCount];
 
 namespace {
 std::vector<FnEntry>& registrations() {
@@ -30,17 +32,6 @@ HostFn* slot_for(uint32_t addr) {
   return nullptr;
 }
 
-void ensure_slots() {
-  if (g_fn_slots) return;
-  // Anonymous pages read as zero and cost nothing until a slot is written.
-  void* p = mmap(nullptr, size_t(kSlotCount) * sizeof(HostFn), PROT_READ | PROT_WRITE,
-                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (p == MAP_FAILED) {
-    std::fprintf(stderr, "[fn] could not allocate the function slot table\n");
-    std::exit(1);
-  }
-  g_fn_slots = static_cast<HostFn*>(p);
-}
 }  // namespace
 
 FnReg::FnReg(uint32_t addr, uint32_t size, HostFn fn, const char* name) {
@@ -67,7 +58,6 @@ std::optional<std::string> fn_table_check(const std::vector<FnEntry>& t) {
 
 void fn_table_init() {
   if (g_table_ready) return;
-  ensure_slots();
   std::vector<FnEntry> t = registrations();
   std::stable_sort(t.begin(), t.end(),
                    [](const FnEntry& a, const FnEntry& b) { return a.addr < b.addr; });
@@ -105,7 +95,7 @@ const FnEntry* fn_below(uint32_t addr) {
 }
 
 HostFn fn_resolve_slow(uint32_t addr) {
-  if (!g_fn_slots) fn_table_init();
+  fn_table_init();
   if (HostFn* s = slot_for(addr)) return *s;
   std::lock_guard lk(g_override_mtx);
   auto it = g_far_slots.find(addr);

@@ -44,7 +44,7 @@ const FnEntry* fn_below(uint32_t addr);
 
 // Direct-mapped slots: one per word of MEM1.
 inline constexpr uint32_t kSlotBase = 0x80000000u, kSlotCount = (24u << 20) / 4;
-extern HostFn* g_fn_slots;
+extern HostFn g_fn_slots[kSlotCount];
 HostFn fn_resolve_slow(uint32_t addr);  // outside the slot range, or not word-aligned
 
 inline HostFn fn_resolve(uint32_t addr) {
