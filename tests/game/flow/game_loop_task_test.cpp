@@ -9,6 +9,7 @@
 
 #include "tests/game/flow/flow_fakes.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/mem_fakes.h"
 
 namespace {
 // Neighbours of the task.
@@ -105,7 +106,7 @@ class GameLoopTaskTest : public GuestTest {
                kScreenQuad,
                kPanelDestroy});
     fakes[kFlowScriptLoad].returns(1);
-    fakes[kMemcpyFlush].body([](Ctx* t) { mem_copy(t->r[3], t->r[4], t->r[5]); });
+    fakes[kMemcpyFlush].body(fake_memcpy_body);
     // The starter answers "ready" with "go".
     fakes[kWait].body([](Ctx*) {
       if (R32(kGameLoopState) == 3) put_u32(kGameLoopState, 4);
