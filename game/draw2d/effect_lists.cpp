@@ -7,6 +7,7 @@
 
 #include "game/draw2d/screen_lists.h"
 #include "game/draw2d/screen_setup.h"
+#include "runtime/fpr.h"
 #include "runtime/guest.h"
 #include "runtime/mmio.h"
 #include "sdk/gx/gx.h"
@@ -44,8 +45,6 @@ uint32_t slot_header(uint32_t slot) {
   if (slot > 9) return 0;
   return R32(effect_list_table::addr + 4 * slot);
 }
-
-inline float u32_to_float(uint32_t v) { return float(double(v)); }
 }  // namespace
 
 GUEST_FN(800850D8, 284, "effect_orientation_init") {
