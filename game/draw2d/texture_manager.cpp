@@ -123,6 +123,21 @@ bool palette_sound(uint32_t pal, uint32_t size) {
 
 void add_ref(uint32_t e) { W32(e + kTexRefs, R32(e + kTexRefs) + 1); }
 
+// The entry of a valid handle whose entry is in use; otherwise false with r3 = -1 for an
+// invalid handle, 0 for an entry not in use.
+bool used_entry(Ctx* c, uint32_t m, uint32_t h, uint32_t& e) {
+  if (!handle_valid(m, h)) {
+    c->r[3] = uint32_t(-1);
+    return false;
+  }
+  e = entry_of(m, h);
+  if (!in_use(e)) {
+    c->r[3] = 0;
+    return false;
+  }
+  return true;
+}
+
 // The start shared by the movie-backed and screen-image loaders once the name is in `buf`:
 // false when the caller is done with r3 set (-1 for a name of 128 characters or longer; for a
 // registered name its handle, referenced again, when it has a movie source, else 0).
@@ -410,14 +425,9 @@ GUEST_FN(8003814C, 212, "texture_free_pixels") {
 // r3 = handle: puts the texture on texture map 0. -1 invalid, 0 nothing bound, 1 bound; a
 // movie-backed entry answers what the movie layer's draw preparation returns.
 GUEST_FN(80038220, 320, "texture_bind") {
-  uint32_t m = manager(), h = c->r[3];
-  if (!handle_valid(m, h)) {
-    c->r[3] = uint32_t(-1);
-    return;
-  }
-  uint32_t e = entry_of(m, h);
+  uint32_t m = manager(), h = c->r[3], e;
+  if (!used_entry(c, m, h, e)) return;
   c->r[3] = 0;
-  if (!in_use(e)) return;
   int32_t kind = RS32(e + kTexKind);
   if (kind == 1 || kind == 2 || kind == kTexKindPalette || kind == kTexKindScreen) {
     uint32_t obj = R32(e + kTexObject);
@@ -465,16 +475,8 @@ GUEST_FN(800384F0, 8, "texture_stub_zero_b") { c->r[3] = 0; }
 
 // r3 = handle: -1 invalid, 0 not in use, else 1 (the count rises only for a sized texture).
 GUEST_FN(800384F8, 156, "texture_addref") {
-  uint32_t m = manager(), h = c->r[3];
-  if (!handle_valid(m, h)) {
-    c->r[3] = uint32_t(-1);
-    return;
-  }
-  uint32_t e = entry_of(m, h);
-  if (!in_use(e)) {
-    c->r[3] = 0;
-    return;
-  }
+  uint32_t m = manager(), h = c->r[3], e;
+  if (!used_entry(c, m, h, e)) return;
   if (R32(e + kTexWidth) != 0 && R32(e + kTexHeight) != 0) add_ref(e);
   c->r[3] = 1;
 }
