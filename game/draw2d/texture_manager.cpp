@@ -12,6 +12,7 @@
 
 #include "runtime/guest.h"
 #include "runtime/log.h"
+#include "sdk/crt/guest_text.h"
 #include "sdk/gx/gx.h"
 
 namespace {
@@ -172,16 +173,6 @@ void take_source_size(uint32_t e, uint32_t src) {
   W32(e + kTexWidth, R16(src + kSrcWidth));
 }
 
-std::string guest_name(uint32_t a) {
-  std::string out;
-  for (uint32_t i = 0; i < kNameBuf; ++i) {
-    char ch = char(R8(a + i));
-    if (ch == 0) break;
-    out += ch;
-  }
-  return out;
-}
-
 }  // namespace
 
 // ---- Manager --------------------------------------------------------------------------------
@@ -277,7 +268,8 @@ GUEST_FN(80037780, 956, "texture_load") {
   // goes back to free.
   uint32_t pal = R32(e + kTexPalette);
   if (!palette_sound(pal, R32(e + kTexFileSize))) {
-    log_line("tex", "texture_load: palette file of \"%s\" is damaged", guest_name(buf).c_str());
+    log_line("tex", "texture_load: palette file of \"%s\" is damaged",
+             crt_read_str(buf, kNameBuf).c_str());
     mem_fill(e, 0, kTexEntrySize);
     c->r[3] = def;
     return;
@@ -285,7 +277,7 @@ GUEST_FN(80037780, 956, "texture_load") {
   uint32_t obj = mem_alloc(c, kGxTexObjSize, kTexHeapCategory);
   if (obj == 0) {
     log_line("tex", "texture_load: no memory for the texture object of \"%s\"",
-             guest_name(buf).c_str());
+             crt_read_str(buf, kNameBuf).c_str());
     mem_fill(e, 0, kTexEntrySize);
     c->r[3] = def;
     return;
