@@ -11,6 +11,7 @@
 #include <array>
 
 #include "game/draw2d/texture_manager.h"
+#include "runtime/fpr.h"
 #include "runtime/guest.h"
 #include "runtime/log.h"
 #include "runtime/runtime.h"
@@ -131,7 +132,6 @@ bool fill_info(Ctx* c, uint32_t handle, uint32_t info) {
 }
 
 float f(const Ctx* c, int i) { return float(c->f[i][0]); }
-float u32_to_float(uint32_t v) { return float(double(v)); }
 
 // ---- Flush ------------------------------------------------------------------------------------
 // The one-stage TEV set-up the flush leaves behind (texture matrix at `texmtx`).

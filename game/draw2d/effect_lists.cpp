@@ -6,6 +6,8 @@
 #include <bit>
 
 #include "game/draw2d/screen_lists.h"
+#include "game/draw2d/screen_setup.h"
+#include "runtime/fpr.h"
 #include "runtime/guest.h"
 #include "runtime/mmio.h"
 #include "sdk/gx/gx.h"
@@ -21,12 +23,8 @@ constexpr uint32_t kMathDoubleKernel = 0x800E952C, kSquareRoot = 0x800E9CF0;
 constexpr uint32_t kMtx44Identity = 0x80099C88, kMtx44Multiply = 0x8009A528,
                    kMtx44RotationXyzScaled = 0x8009AE74, kMtx44ProjectPoint = 0x800995AC,
                    kVec3Sub = 0x8009C1B8, kVec3Dot = 0x8009C214, kTrigSinCos = 0x80098EEC;
-constexpr uint32_t kGXSetZMode = 0x800DA848, kGXSetProjection = 0x800DAEE8,
-                   kGXLoadPosMtxImm = 0x800DAFD8, kGXSetBlendMode = 0x800DA7A0,
-                   kGXSetTexGenCount = 0x800D74A4, kGXClearVtxDesc = 0x800D6B34,
-                   kGXSetVtxDesc = 0x800D62A4, kGXSetVtxAttrFmt = 0x800D6B68,
+constexpr uint32_t kGXSetBlendMode = 0x800DA7A0, kGXSetTexGenCount = 0x800D74A4,
                    kGXSetTevOp = 0x800D9DD0, kGXBegin = 0x800D7E88;
-constexpr uint32_t kCMTXLookAt = 0x800C24B0, kCMTXOrtho = 0x800C2764;
 
 // Game-data constants.
 constexpr uint32_t F300 = 0x8038B300, F304 = 0x8038B304, F308 = 0x8038B308, F30C = 0x8038B30C,
@@ -47,8 +45,6 @@ uint32_t slot_header(uint32_t slot) {
   if (slot > 9) return 0;
   return R32(effect_list_table::addr + 4 * slot);
 }
-
-inline float u32_to_float(uint32_t v) { return float(double(v)); }
 }  // namespace
 
 GUEST_FN(800850D8, 284, "effect_orientation_init") {
@@ -300,24 +296,10 @@ GUEST_FN(80085E94, 648, "ortho_primitives_draw") {
   bool additive = c->r[5] != 0;
   GuestFrame fr(c, 160);
   uint32_t save = fr.at(0), ortho = fr.at(32), look = fr.at(96), target = fr.at(144);
-  hle_GXGetProjectionv(save);
-  call(c, kGXSetZMode, 1, 3, 0);
-  call(c, kCMTXOrtho, ortho, K(F330), RF32(kViewHeightF), K(F330), RF32(kViewWidthF), K(F334),
-       K(F348));
-  call(c, kGXSetProjection, ortho, 1);
-  WF32(target, 0.0f);
-  WF32(target + 4, 0.0f);
-  WF32(target + 8, 0.0f);
-  call(c, kCMTXLookAt, look, kOrthoEye, kOrthoUp, target);
-  call(c, kGXLoadPosMtxImm, look, 0);
+  ortho_view_setup(c, {save, ortho, look, target}, 1, 3, K(F330), K(F334), K(F348), kOrthoEye,
+                   kOrthoUp);
   call(c, kGXSetTexGenCount, 1);
-  call(c, kGXClearVtxDesc);
-  call(c, kGXSetVtxDesc, 9, 1);
-  call(c, kGXSetVtxDesc, 11, 1);
-  call(c, kGXSetVtxDesc, 13, 1);
-  call(c, kGXSetVtxAttrFmt, 0, 9, 1, 4, 0);
-  call(c, kGXSetVtxAttrFmt, 0, 11, 1, 5, 0);
-  call(c, kGXSetVtxAttrFmt, 0, 13, 1, 4, 0);
+  screen_vertex_format(c);
   call(c, kGXSetTevOp, 0, 0);
   call(c, kGXSetBlendMode, 1, 4, additive ? 1 : 5, 0);
   call(c, kGXBegin, 0x80, 0, n & 0xFFFF);

@@ -1,20 +1,17 @@
 // Screen overlay pass: draws the queued screen lines, then the screen quads, then the screen
 // text queue, and empties the two lists. Vertices go straight to the write-gather port.
 #include "game/draw2d/screen_lists.h"
+#include "game/draw2d/screen_setup.h"
 #include "runtime/guest.h"
 #include "runtime/mmio.h"
 #include "sdk/gx/gx.h"
 
 namespace {
 constexpr uint32_t kScreenTextDraw = 0x800A8408, kEmptyFunctionD = 0x80094564;
-constexpr uint32_t kGXSetZMode = 0x800DA848, kGXSetProjection = 0x800DAEE8,
-                   kGXLoadPosMtxImm = 0x800DAFD8, kGXSetBlendMode = 0x800DA7A0,
-                   kGXSetTexGenCount = 0x800D74A4, kGXClearVtxDesc = 0x800D6B34,
-                   kGXSetVtxDesc = 0x800D62A4, kGXSetVtxAttrFmt = 0x800D6B68,
+constexpr uint32_t kGXSetBlendMode = 0x800DA7A0, kGXSetTexGenCount = 0x800D74A4,
                    kGXSetTevOp = 0x800D9DD0, kGXSetTevOrder = 0x800DA2D0, kGXBegin = 0x800D7E88,
                    kGXSetNumChans = 0x800D8BE0, kGXSetNumTevStages = 0x800DA42C,
                    kGXSetNumIndStages = 0x800D9D10;
-constexpr uint32_t kCMTXLookAt = 0x800C24B0, kCMTXOrtho = 0x800C2764;
 
 constexpr uint32_t kZero = 0x8038A1E8;      // edges, line z, low texture coordinates
 constexpr uint32_t kLineNear = 0x8038A1EC;  // near plane of the line pass
@@ -38,29 +35,9 @@ inline void fifo_colour(uint32_t v) {
 void pass_setup(Ctx* c, const GuestFrame& fr, uint32_t z_enable, uint32_t z_func, uint32_t near,
                 uint32_t eye, uint32_t up, uint32_t logic_op) {
   call(c, kEmptyFunctionD, 0x8131);
-  hle_GXGetProjectionv(fr.at(kSaveOff));
-  call(c, kGXSetZMode, z_enable, z_func, 0);
-  call(c, kCMTXOrtho, fr.at(kOrthoOff), RF32(kZero), RF32(kViewHeightF), RF32(kZero),
-       RF32(kViewWidthF), RF32(near), RF32(kFar));
-  call(c, kGXSetProjection, fr.at(kOrthoOff), 1);
-  uint32_t target = fr.at(kTargetOff);
-  WF32(target, 0.0f);
-  WF32(target + 4, 0.0f);
-  WF32(target + 8, 0.0f);
-  call(c, kCMTXLookAt, fr.at(kLookOff), eye, up, target);
-  call(c, kGXLoadPosMtxImm, fr.at(kLookOff), 0);
+  ortho_view_setup(c, {fr.at(kSaveOff), fr.at(kOrthoOff), fr.at(kLookOff), fr.at(kTargetOff)},
+                   z_enable, z_func, RF32(kZero), RF32(near), RF32(kFar), eye, up);
   call(c, kGXSetBlendMode, 1, 4, 5, logic_op);
-}
-
-// Position xyz f32, colour RGBA8, texture coordinate st f32, all direct, on format 0.
-void vertex_format_setup(Ctx* c) {
-  call(c, kGXClearVtxDesc);
-  call(c, kGXSetVtxDesc, 9, 1);
-  call(c, kGXSetVtxDesc, 11, 1);
-  call(c, kGXSetVtxDesc, 13, 1);
-  call(c, kGXSetVtxAttrFmt, 0, 9, 1, 4, 0);
-  call(c, kGXSetVtxAttrFmt, 0, 11, 1, 5, 0);
-  call(c, kGXSetVtxAttrFmt, 0, 13, 1, 4, 0);
 }
 
 void send_vertex(uint32_t v, uint32_t z, uint32_t s, uint32_t t) {
@@ -86,7 +63,7 @@ GUEST_FN(80032AC0, 1016, "screen_lines_draw") {
   GuestFrame fr(c, kFrame);
   pass_setup(c, fr, 1, 3, kLineNear, kLineEye, kLineUp, 15);
   call(c, kGXSetTexGenCount, 0);
-  vertex_format_setup(c);
+  screen_vertex_format(c);
   call(c, kGXSetTevOp, 0, 4);
   call(c, kGXSetTevOrder, 0, 0, 0, 4);
   hle_GXSetIndTexOrder(0, 0, 0);
@@ -113,7 +90,7 @@ GUEST_FN(80033164, 1396, "screen_quads_draw") {
   call(c, kGXSetTexGenCount, 0);
   call(c, kGXSetNumTevStages, 1);
   call(c, kGXSetNumIndStages, 0);
-  vertex_format_setup(c);
+  screen_vertex_format(c);
   call(c, kGXSetTevOp, 0, 4);
   call(c, kGXBegin, kPrimQuads, 0, (n * 4) & 0xFFFF);
   uint32_t z = R32(kQuadZ), lo = R32(kZero), hi = R32(kOne);

@@ -12,6 +12,7 @@
 
 #include "runtime/guest.h"
 #include "runtime/log.h"
+#include "sdk/crt/guest_text.h"
 #include "sdk/gx/gx.h"
 
 namespace {
@@ -123,14 +124,53 @@ bool palette_sound(uint32_t pal, uint32_t size) {
 
 void add_ref(uint32_t e) { W32(e + kTexRefs, R32(e + kTexRefs) + 1); }
 
-std::string guest_name(uint32_t a) {
-  std::string out;
-  for (uint32_t i = 0; i < kNameBuf; ++i) {
-    char ch = char(R8(a + i));
-    if (ch == 0) break;
-    out += ch;
+// The entry of a valid handle whose entry is in use; otherwise false with r3 = -1 for an
+// invalid handle, 0 for an entry not in use.
+bool used_entry(Ctx* c, uint32_t m, uint32_t h, uint32_t& e) {
+  if (!handle_valid(m, h)) {
+    c->r[3] = uint32_t(-1);
+    return false;
   }
-  return out;
+  e = entry_of(m, h);
+  if (!in_use(e)) {
+    c->r[3] = 0;
+    return false;
+  }
+  return true;
+}
+
+// The start shared by the movie-backed and screen-image loaders once the name is in `buf`:
+// false when the caller is done with r3 set (-1 for a name of 128 characters or longer; for a
+// registered name its handle, referenced again, when it has a movie source, else 0).
+bool claim_sourced_name(Ctx* c, uint32_t m, uint32_t name, uint32_t buf, uint32_t word) {
+  if (!prepare_name(c, name, buf, false)) {
+    c->r[3] = uint32_t(-1);
+    return false;
+  }
+  if (uint32_t h = registry_find(c, m, buf, word)) {
+    c->r[3] = 0;
+    if (handle_valid(m, h) && R32(entry_of(m, h) + kTexMovieSource) != 0) {
+      add_ref(entry_of(m, h));
+      c->r[3] = h;
+    }
+    return false;
+  }
+  return true;
+}
+
+// A new movie source: the current one and its binding become the previous ones.
+void switch_source(Ctx* c, uint32_t e, uint32_t src) {
+  W32(e + kTexPrevSource, R32(e + kTexMovieSource));
+  W32(e + kTexMovieSource, src);
+  call(c, kMovieTextureRelease, e + kTexBinding, e + kTexPrevBinding, R32(src + kSrcMovie),
+       R32(src + kSrcFrame));
+}
+
+// The entry becomes movie-backed with the source's size.
+void take_source_size(uint32_t e, uint32_t src) {
+  W32(e + kTexKind, uint32_t(kTexKindMovie));
+  W32(e + kTexHeight, R16(src + kSrcHeight));
+  W32(e + kTexWidth, R16(src + kSrcWidth));
 }
 
 }  // namespace
@@ -228,7 +268,8 @@ GUEST_FN(80037780, 956, "texture_load") {
   // goes back to free.
   uint32_t pal = R32(e + kTexPalette);
   if (!palette_sound(pal, R32(e + kTexFileSize))) {
-    log_line("tex", "texture_load: palette file of \"%s\" is damaged", guest_name(buf).c_str());
+    log_line("tex", "texture_load: palette file of \"%s\" is damaged",
+             crt_read_str(buf, kNameBuf).c_str());
     mem_fill(e, 0, kTexEntrySize);
     c->r[3] = def;
     return;
@@ -236,7 +277,7 @@ GUEST_FN(80037780, 956, "texture_load") {
   uint32_t obj = mem_alloc(c, kGxTexObjSize, kTexHeapCategory);
   if (obj == 0) {
     log_line("tex", "texture_load: no memory for the texture object of \"%s\"",
-             guest_name(buf).c_str());
+             crt_read_str(buf, kNameBuf).c_str());
     mem_fill(e, 0, kTexEntrySize);
     c->r[3] = def;
     return;
@@ -376,14 +417,9 @@ GUEST_FN(8003814C, 212, "texture_free_pixels") {
 // r3 = handle: puts the texture on texture map 0. -1 invalid, 0 nothing bound, 1 bound; a
 // movie-backed entry answers what the movie layer's draw preparation returns.
 GUEST_FN(80038220, 320, "texture_bind") {
-  uint32_t m = manager(), h = c->r[3];
-  if (!handle_valid(m, h)) {
-    c->r[3] = uint32_t(-1);
-    return;
-  }
-  uint32_t e = entry_of(m, h);
+  uint32_t m = manager(), h = c->r[3], e;
+  if (!used_entry(c, m, h, e)) return;
   c->r[3] = 0;
-  if (!in_use(e)) return;
   int32_t kind = RS32(e + kTexKind);
   if (kind == 1 || kind == 2 || kind == kTexKindPalette || kind == kTexKindScreen) {
     uint32_t obj = R32(e + kTexObject);
@@ -431,16 +467,8 @@ GUEST_FN(800384F0, 8, "texture_stub_zero_b") { c->r[3] = 0; }
 
 // r3 = handle: -1 invalid, 0 not in use, else 1 (the count rises only for a sized texture).
 GUEST_FN(800384F8, 156, "texture_addref") {
-  uint32_t m = manager(), h = c->r[3];
-  if (!handle_valid(m, h)) {
-    c->r[3] = uint32_t(-1);
-    return;
-  }
-  uint32_t e = entry_of(m, h);
-  if (!in_use(e)) {
-    c->r[3] = 0;
-    return;
-  }
+  uint32_t m = manager(), h = c->r[3], e;
+  if (!used_entry(c, m, h, e)) return;
   if (R32(e + kTexWidth) != 0 && R32(e + kTexHeight) != 0) add_ref(e);
   c->r[3] = 1;
 }
@@ -477,18 +505,7 @@ GUEST_FN(8003868C, 836, "texture_load_alt") {
   if (m == 0) return;
   GuestFrame fr(c, kNameBuf + 8);
   uint32_t buf = fr.at(0), word = fr.at(kNameBuf);
-  if (!prepare_name(c, name, buf, false)) {
-    c->r[3] = uint32_t(-1);
-    return;
-  }
-  if (uint32_t h = registry_find(c, m, buf, word)) {
-    c->r[3] = 0;
-    if (handle_valid(m, h) && R32(entry_of(m, h) + kTexMovieSource) != 0) {
-      add_ref(entry_of(m, h));
-      c->r[3] = h;
-    }
-    return;
-  }
+  if (!claim_sourced_name(c, m, name, buf, word)) return;
   // Without a source the entry would have no size and never count as in use.
   if (src == 0) {
     c->r[3] = 0;
@@ -505,15 +522,8 @@ GUEST_FN(8003868C, 836, "texture_load_alt") {
   W32(e + kTexKind, uint32_t(kTexKindMovie));
   copy_name(c, e, buf);
   fold_case(c, e + kTexName);
-  if (R32(e + kTexMovieSource) != src) {
-    W32(e + kTexPrevSource, R32(e + kTexMovieSource));
-    W32(e + kTexMovieSource, src);
-    call(c, kMovieTextureRelease, e + kTexBinding, e + kTexPrevBinding, R32(src + kSrcMovie),
-         R32(src + kSrcFrame));
-  }
-  W32(e + kTexKind, uint32_t(kTexKindMovie));
-  W32(e + kTexHeight, R16(src + kSrcHeight));
-  W32(e + kTexWidth, R16(src + kSrcWidth));
+  if (R32(e + kTexMovieSource) != src) switch_source(c, e, src);
+  take_source_size(e, src);
   add_ref(e);
   registry_add(c, m, e, i);
   c->r[3] = i;
@@ -527,13 +537,8 @@ GUEST_FN(800389D0, 256, "texture_attach_movie") {
   if (!handle_valid(m, h) || src == 0) return;
   uint32_t e = entry_of(m, h);
   if (R32(e + kTexMovieSource) != src) {
-    W32(e + kTexPrevSource, R32(e + kTexMovieSource));
-    W32(e + kTexMovieSource, src);
-    call(c, kMovieTextureRelease, e + kTexBinding, e + kTexPrevBinding, R32(src + kSrcMovie),
-         R32(src + kSrcFrame));
-    W32(e + kTexKind, uint32_t(kTexKindMovie));
-    W32(e + kTexHeight, R16(src + kSrcHeight));
-    W32(e + kTexWidth, R16(src + kSrcWidth));
+    switch_source(c, e, src);
+    take_source_size(e, src);
   }
   W32(e + kTexWantedFrame, frame);
   c->r[3] = 1;
@@ -556,18 +561,7 @@ GUEST_FN(80038B24, 720, "texture_load_shared") {
   if (m == 0) return;
   GuestFrame fr(c, kNameBuf + 8);
   uint32_t buf = fr.at(0), word = fr.at(kNameBuf);
-  if (!prepare_name(c, name, buf, false)) {
-    c->r[3] = uint32_t(-1);
-    return;
-  }
-  if (uint32_t h = registry_find(c, m, buf, word)) {
-    c->r[3] = 0;
-    if (handle_valid(m, h) && R32(entry_of(m, h) + kTexMovieSource) != 0) {
-      add_ref(entry_of(m, h));
-      c->r[3] = h;
-    }
-    return;
-  }
+  if (!claim_sourced_name(c, m, name, buf, word)) return;
   uint32_t i = find_free(c, m);
   if (i == 0) {
     c->r[3] = 0;

@@ -108,6 +108,35 @@ uint32_t looped_frame(Ctx* c, float time, uint32_t source) {
   return count ? n % count : 0;
 }
 
+// A job starts only from state 0 or 1; otherwise it reports and ends.
+bool may_start(Ctx* c) {
+  uint32_t state = R32(kGameLoopState);
+  if (state != 0 && state != 1) {
+    call_variadic(c, kDebugPrintAlt, kStateMessage);
+    return false;
+  }
+  return true;
+}
+
+// The movie texture over the loaded source; 0 when none was made (reported, and the source
+// handed back through its hook).
+uint32_t load_movie_texture(Ctx* c, uint32_t texture_name, uint32_t src, uint32_t no_texture) {
+  uint32_t movie = call<uint32_t>(c, kTextureLoadAlt, texture_name, src);
+  if (!movie) {
+    call_variadic(c, kDebugPrintAlt, no_texture);
+    call(c, kObjectCallHook, src);
+  }
+  return movie;
+}
+
+// A job's end: state 6, its textures released, the source handed back through its hook.
+void finish(Ctx* c, uint32_t movie, uint32_t picture, uint32_t src) {
+  W32(kGameLoopState, 6);
+  call(c, kTextureRelease, movie);
+  if (picture) call(c, kTextureRelease, picture);
+  call(c, kObjectCallHook, src);
+}
+
 // Stack layout of the jobs.
 constexpr uint32_t kLocName = 0, kLocSource = 32, kLocWatch = 32 + kMovieSourceSize;
 constexpr uint32_t kLocSize = kLocWatch + 16;
@@ -120,11 +149,7 @@ GUEST_FN(8001000C, 1124, "movie_display_task") {
   const uint32_t name = fr.at(kLocName), src = fr.at(kLocSource), watch = fr.at(kLocWatch);
   const uint32_t param = c->r[3];
   [&] {
-    uint32_t state = R32(kGameLoopState);
-    if (state != 0 && state != 1) {
-      call_variadic(c, kDebugPrintAlt, kStateMessage);
-      return;
-    }
+    if (!may_start(c)) return;
     uint32_t limit, picture = 0;
     if (R32(param) == 0) {
       call(c, kStrcpy, name, kMovieA0);
@@ -149,12 +174,8 @@ GUEST_FN(8001000C, 1124, "movie_display_task") {
       call_variadic(c, kDebugPrintAlt, attempts < kLoadAttempts ? kLoadFailA : kTimeoutA);
       return;
     }
-    uint32_t movie = call<uint32_t>(c, kTextureLoadAlt, kTextureNameA, src);
-    if (!movie) {
-      call_variadic(c, kDebugPrintAlt, kNoTextureA);
-      call(c, kObjectCallHook, src);
-      return;
-    }
+    uint32_t movie = load_movie_texture(c, kTextureNameA, src, kNoTextureA);
+    if (!movie) return;
     wait_frame(c);
     call(c, kAttachMovieChecked, movie, src, 0u, 0u);
     W32(kGameLoopState, 3);
@@ -177,10 +198,7 @@ GUEST_FN(8001000C, 1124, "movie_display_task") {
       wait_frame(c);
       end = n >= (R32(param) != 0 ? limit : limit + 30);
     }
-    W32(kGameLoopState, 6);
-    call(c, kTextureRelease, movie);
-    if (picture) call(c, kTextureRelease, picture);
-    call(c, kObjectCallHook, src);
+    finish(c, movie, picture, src);
   }();
   W32(kGameLoopState, 0);
 }
@@ -193,11 +211,7 @@ GUEST_FN(80010858, 1832, "movie_display_task_b") {
   const uint32_t src = fr.at(kLocSource), watch = fr.at(kLocWatch);
   const uint32_t param = c->r[3];
   [&] {
-    uint32_t state = R32(kGameLoopState);
-    if (state != 0 && state != 1) {
-      call_variadic(c, kDebugPrintAlt, kStateMessage);
-      return;
-    }
+    if (!may_start(c)) return;
     W32(kGameLoopState, 2);
     const uint32_t movie_name = R32(param) == 0 ? kMovieB0 : kMovieB1;
     int8_t res = -1;
@@ -214,12 +228,8 @@ GUEST_FN(80010858, 1832, "movie_display_task_b") {
       call_variadic(c, kDebugPrintAlt, attempts < kLoadAttempts ? kLoadFailB : kTimeoutB);
       return;
     }
-    uint32_t movie = call<uint32_t>(c, kTextureLoadAlt, kTextureNameB, src);
-    if (!movie) {
-      call_variadic(c, kDebugPrintAlt, kNoTextureB);
-      call(c, kObjectCallHook, src);
-      return;
-    }
+    uint32_t movie = load_movie_texture(c, kTextureNameB, src, kNoTextureB);
+    if (!movie) return;
     uint32_t picture, number = 0;
     if (R32(param) == 0) {
       picture = call<uint32_t>(c, kTextureLoad, kPictureB0, 0u);
@@ -302,10 +312,7 @@ GUEST_FN(80010858, 1832, "movie_display_task_b") {
            level, C(kJobAngle));
       wait_frame(c);
     }
-    W32(kGameLoopState, 6);
-    call(c, kTextureRelease, movie);
-    if (picture) call(c, kTextureRelease, picture);
-    call(c, kObjectCallHook, src);
+    finish(c, movie, picture, src);
   }();
   W32(kGameLoopState, 0);
 }

@@ -8,11 +8,12 @@
 #include "game/flow/frontend_mode.h"
 
 #include "game/flow/loader_thread.h"
+#include "game/system/ticks.h"
 #include "runtime/guest.h"
 #include "sdk/os/os.h"
 
 namespace {
-constexpr uint32_t kOSGetTime = 0x800C04A0, kOSSleepTicks = 0x800C03EC;
+constexpr uint32_t kOSGetTime = 0x800C04A0;
 constexpr uint32_t kAssertFail = 0x80044168;
 constexpr uint32_t kMenuRumbleStop = 0x8004DDF8, kMenuBuildFromDefinition = 0x8004DEC4;
 constexpr uint32_t kSaveBlockRecordsCheck = 0x80050C74, kMenuItemsLayout = 0x8004F640;
@@ -80,8 +81,6 @@ void build_pass(Ctx* c) {
     irq_check(c);
   } while (R8(screen(RS32(kMenuCurrentScreen)) + kMenuBuilt) == 0);
 }
-
-void sleep_ms(Ctx* c, uint32_t ms) { call(c, kOSSleepTicks, 0u, R32(kBusClock) / 4 / 1000 * ms); }
 
 // Settings widgets from the save block; skipped when there is no settings screen or widget.
 void settings_from_save(Ctx* c) {
@@ -274,10 +273,9 @@ GUEST_FN(8004FADC, 4200, "frontend_mode_step") {
   W32(kFrontendTimeHigh, high);
   const uint32_t elapsed = low - R32(kFrontendTimeLow);
   W32(kFrontendTimeLow, low);
-  const uint32_t ticks_per_ms = R32(kBusClock) / 4 / 1000;
-  const uint32_t elapsed_ms = ticks_per_ms ? elapsed / ticks_per_ms : 0;
+  const uint32_t elapsed_ms = ticks_to_ms(elapsed);
   float frame = float(elapsed_ms) / RF32(kFrameDivisor);
-  const uint32_t limit_ms = ticks_per_ms ? R32(kFrameTickLimit) / ticks_per_ms : 0;
+  const uint32_t limit_ms = ticks_to_ms(R32(kFrameTickLimit));
   if (elapsed_ms > limit_ms) frame = RF32(kZero);
 
   if (R8(kFrontendStarted) == 0) initialise(c);

@@ -3,6 +3,7 @@
 #include "game/flow/game_mode.h"
 
 #include "game/flow/scene_table.h"
+#include "game/system/ticks.h"
 #include "runtime/guest.h"
 #include "sdk/os/os.h"
 
@@ -60,7 +61,6 @@ constexpr uint32_t kPoolQuadWidth = 0x8038A858;
 constexpr uint32_t kPoolQuadHeight = 0x8038A85C;
 constexpr uint32_t kStartLives = 0x801EE209;
 constexpr uint32_t kBonusPoint = 0x801EE250;  // three floats handed to the bonus award
-constexpr uint32_t kBusClock = 0x800000F8;
 
 // Other modules' words.
 constexpr uint32_t kAimRecords = 0x801EE8A0;   // 2 x 32 bytes: +0, +4 s32 cursor position
@@ -87,12 +87,6 @@ constexpr uint32_t kLives = 0x30;
 constexpr uint32_t kPartnerMode = 0x32;
 constexpr uint32_t kHudElement = 0x34;
 constexpr uint32_t kEventTimer = 0x7C;
-
-// A time-base difference in milliseconds; a zero divisor gives 0.
-uint32_t ticks_to_ms(uint32_t ticks) {
-  uint32_t per_ms = R32(kBusClock) / 4 / 1000;
-  return per_ms == 0 ? 0 : ticks / per_ms;
-}
 
 uint32_t hook(uint32_t scene, uint32_t which) { return R32(scene_table::entry(scene) + which); }
 

@@ -7,11 +7,11 @@
 // Records (see loader_thread.h): texture_request_queue and the hand-shake words.
 #include "game/flow/loader_thread.h"
 
+#include "game/system/ticks.h"
 #include "runtime/guest.h"
 #include "sdk/os/os.h"
 
 namespace {
-constexpr uint32_t kOSSleepTicks = 0x800C03EC;
 constexpr uint32_t kTextureLoad = 0x80037780, kMemSetFlag = 0x8004A5C4, kMemNew = 0x8004A378;
 constexpr uint32_t kSoundInit = 0x800A6F3C, kSoundFileLoad = 0x800A70E0;
 constexpr uint32_t kOverlayObjectLoadTexture = 0x80056C70;
@@ -30,11 +30,6 @@ constexpr uint32_t kFileSetName = 0x801944B2, kFlowSetupArg = 0x801EE214;
 constexpr uint32_t kMovieZero = 0x8038A5D8;
 constexpr uint32_t kMoviePlacement[5] = {0x8038A5DC, 0x8038A5E0, 0x8038A5E4, 0x8038A5E8,
                                          0x8038A5EC};
-
-void sleep_ms(Ctx* c, uint32_t ms) {
-  uint32_t ticks_per_ms = R32(kBusClock) / 4 / 1000;
-  call(c, kOSSleepTicks, 0u, ticks_per_ms * ms);
-}
 
 // 10 ms, then 100 ms at a time while the Home Button Menu runs.
 void pause(Ctx* c) {

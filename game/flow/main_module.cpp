@@ -18,6 +18,7 @@
 
 #include "game/system/clock.h"
 #include "game/system/memory.h"
+#include "game/system/ticks.h"
 #include "runtime/guest.h"
 #include "sdk/audio_hw/audio_hw.h"
 #include "sdk/crt/crt.h"
@@ -82,9 +83,6 @@ constexpr uint32_t kSoundPauseAll = 0x800A7080;
 constexpr uint32_t kSoundResumeAll = 0x800A70A0;
 constexpr uint32_t kSoundTableOpB = 0x800A70C0;
 
-// Ticks of the console's time base: the bus clock word divided as the game divides it.
-uint32_t ticks_per_ms() { return R32(kBusClockWord) / 4 / 1000; }
-void sleep_ms(Ctx* c, uint32_t ms) { call(c, kOSSleepTicks, 0u, ms * ticks_per_ms()); }
 void sleep_us(Ctx* c, uint32_t us) {
   call(c, kOSSleepTicks, 0u, us * (R32(kBusClockWord) / 4 / 125000) / 8);
 }

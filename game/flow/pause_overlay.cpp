@@ -6,6 +6,7 @@
 // Records (see pause_overlay.h): the pause record, the controller and aim records.
 #include "game/flow/pause_overlay.h"
 
+#include "game/system/ticks.h"
 #include "runtime/guest.h"
 
 namespace {
@@ -18,7 +19,7 @@ constexpr uint32_t kOSGetTime = 0x800C04A0, kInputUpdate = 0x80044DA0, kHomeMenu
 constexpr uint32_t kTimedOverlayUpdate = 0x80033BE8;
 constexpr uint32_t kFrameBegin = 0x80043560, kFrameEnd = 0x800436C4;
 constexpr uint32_t kControllerIsActive = 0x80034498, kPlayerCursorDraw = 0x80056F1C;
-constexpr uint32_t kPlayerAimRecords = 0x801EE8A0, kBusClock = 0x800000F8;
+constexpr uint32_t kPlayerAimRecords = 0x801EE8A0;
 
 constexpr uint32_t kMsPerUnit = 0x8038A6B8, kOffScreen = 0x8038A6BC, kRumbleStrength = 0x8038A694;
 
@@ -58,8 +59,7 @@ GUEST_FN(80051918, 1092, "pause_overlay_loop") {
   for (;;) {
     call(c, kOSGetTime);
     const uint32_t now = c->r[4];
-    const uint32_t ticks_per_ms = R32(kBusClock) / 4 / 1000;
-    const uint32_t elapsed_ms = ticks_per_ms ? (now - R32(rec + kPausePrevTick)) / ticks_per_ms : 0;
+    const uint32_t elapsed_ms = ticks_to_ms(now - R32(rec + kPausePrevTick));
     W32(rec + kPausePrevTick, now);
     float step = float(elapsed_ms) / RF32(kMsPerUnit);
     WF32(rec + kPauseTime, RF32(rec + kPauseTime) + step);

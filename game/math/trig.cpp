@@ -10,11 +10,10 @@
 #include "game/math/math_image.h"
 #include "game/math/single.h"
 #include "game/math/trig.h"
+#include "runtime/fpr.h"
 #include "runtime/log.h"
 
 namespace {
-inline void ret_f1(Ctx* c, float v) { c->f[1][0] = c->f[1][1] = double(v); }
-
 uint32_t alloc_table(Ctx* c) {
   uint32_t t = call<uint32_t>(c, kFnMemAlloc, kTrigTableBytes, 4u);
   if (!t) log_line("math", "trig table allocation failed");

@@ -7,9 +7,9 @@
 #include "game/math/math_image.h"
 #include "game/math/mtx44.h"
 #include "game/math/vec3.h"
+#include "runtime/fpr.h"
 
 namespace {
-inline void ret_f1(Ctx* c, float v) { c->f[1][0] = c->f[1][1] = double(v); }
 inline float sq_sum(float x, float y, float z) { return (x * x + y * y) + z * z; }
 inline float root(Ctx* c, float s) { return float(call<double>(c, kCrtSquareRoot, s)); }
 }  // namespace

@@ -5,9 +5,9 @@
 #include "game/math/math_image.h"
 #include "game/math/single.h"
 #include "game/math/vec3.h"
+#include "runtime/fpr.h"
 
 namespace {
-inline void ret_f1(Ctx* c, float v) { c->f[1][0] = c->f[1][1] = double(v); }
 // A byte as a float, by the image's unsigned conversion constant (2^52).
 inline float byte_float(uint32_t v) {
   return float(std::bit_cast<double>((uint64_t(0x43300000) << 32) | v) - RF64(kImgUnsignedBias));

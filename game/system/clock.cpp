@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "game/system/ticks.h"
 #include "runtime/guest.h"
 
 namespace {
@@ -138,7 +139,7 @@ GUEST_FN(800A94DC, 120, "clock_elapsed_since") { c->r[3] = uint32_t(game_units(c
 void game_clock_init(Ctx* c) {
   call(c, kOSGetTime);
   W64(kClockStart, (uint64_t(c->r[3]) << 32) | c->r[4]);
-  W64(kClockDivisor, R32(kBusClockWord) / 4 / 1000);
+  W64(kClockDivisor, ticks_per_ms());
   WF64(kClockScale, 0.001);
   WF64(kClockRate, 1000.0);
 }

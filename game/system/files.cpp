@@ -16,6 +16,7 @@
 #include "runtime/clock.h"
 #include "runtime/guest.h"
 #include "runtime/log.h"
+#include "sdk/crt/guest_text.h"
 #include "sdk/dvd/dvd.h"
 
 namespace {
@@ -35,15 +36,7 @@ constexpr uint32_t kLoaderTableMax = 256;  // entries looked at before the table
 constexpr uint64_t kPollTicks = kTimeBaseHz / 1000;  // 1 ms between polls of a read
 constexpr int kProbeTries = 20;
 
-std::string guest_string(uint32_t a, size_t max = 1024) {
-  std::string s;
-  for (; s.size() < max; ++a) {
-    uint8_t ch = R8(a);
-    if (!ch) break;
-    s.push_back(char(ch));
-  }
-  return s;
-}
+constexpr uint32_t kLogNameMax = 1024;  // bytes of a file name shown in a diagnostic
 
 uint32_t file_table(Ctx* c) {
   uint32_t t = R32(kFileTablePtr);
@@ -296,7 +289,7 @@ uint32_t file_open_async(Ctx* c, uint32_t name, uint32_t mode_text) {
       break;
     }
   if (slot == kFileSlots) {
-    log_line("dvd", "%s: the file table is full", guest_string(name).c_str());
+    log_line("dvd", "%s: the file table is full", crt_read_str(name, kLogNameMax).c_str());
     return 0;
   }
   uint32_t h = call<uint32_t>(c, kFnMemAlloc, kFileHandleSize, 4u);
@@ -310,8 +303,8 @@ uint32_t file_open_async(Ctx* c, uint32_t name, uint32_t mode_text) {
   uint32_t category = R32(kFileModeWord);
   uint32_t buffer = call<uint32_t>(c, kFnMemAllocAligned, (size + 32) & ~31u, category, 32u);
   if (!buffer) {
-    log_line("dvd", "%s: no memory for %u bytes (category %d)", guest_string(name).c_str(), size,
-             int32_t(category));
+    log_line("dvd", "%s: no memory for %u bytes (category %d)",
+             crt_read_str(name, kLogNameMax).c_str(), size, int32_t(category));
     hle_DVDClose(h);
     call(c, kFnMemFree, h, 4u);
     return 0;
@@ -357,7 +350,8 @@ GUEST_FN(800066D0, 256, "file_load_discard") {
     clock_idle(c, clock_now() + 50 * kPollTicks);
   }
   if (!h) {
-    log_line("dvd", "probe file %s cannot be read", guest_string(kProbeFileName).c_str());
+    log_line("dvd", "probe file %s cannot be read",
+             crt_read_str(kProbeFileName, kLogNameMax).c_str());
     return;
   }
   wait_handle(c, h);

@@ -4,20 +4,17 @@
 // thread calls the job function with r3 = the slot's parameter words and frees the slot when it
 // returns. Only one guest thread runs at a time, so the table needs no lock.
 #include "game/system/jobs.h"
+#include "game/system/ticks.h"
 
 #include "runtime/guest.h"
 #include "runtime/log.h"
 #include "sdk/os/os.h"
 
 namespace {
-constexpr uint32_t kOSSleepTicks = 0x800C03EC;
 constexpr uint32_t kMemAlloc = 0x80049AD0;
 constexpr uint32_t kJobThreadMain = 0x800A5378;
 constexpr uint32_t kJobStartEx = 0x800A53F0;
 
-uint32_t ticks_per_ms() { return R32(kBusClockWord) / 4 / 1000; }
-
-void sleep_ms(Ctx* c, uint32_t ms) { call(c, kOSSleepTicks, 0u, ms * ticks_per_ms()); }
 
 bool loader_busy() {
   return R32(kLoaderBusyWord) == 1 || RS32(kRemoteLostPlayer) > 0 || RS32(kLowBatteryPending) > 0;

@@ -74,15 +74,6 @@ TEST_F(ProgramLoadGameTest, DiscLayoutTakesIdsFromTheDiscHeader) {
 }
 
 TEST_F(ProgramLoadGameTest, BadFilesWriteNothingToGuestMemory) {
-  auto cut = [](std::vector<uint8_t> v, size_t n) {
-    v.resize(n);
-    return v;
-  };
-  auto edited = [](size_t at, uint32_t v) {
-    std::vector<uint8_t> d = test_dol();
-    set_be32(d, at, v);
-    return d;
-  };
   struct Case {
     const char* what;
     GameLayout layout;
@@ -93,7 +84,7 @@ TEST_F(ProgramLoadGameTest, BadFilesWriteNothingToGuestMemory) {
       {"no TMD", GameLayout::Wad, {{"main.dol", test_dol()}}, {"/game/tmd.bin is missing"}},
       {"short TMD",
        GameLayout::Wad,
-       {{"tmd.bin", cut(test_tmd(), 0x100)}, {"main.dol", test_dol()}},
+       {{"tmd.bin", cut_to(test_tmd(), 0x100)}, {"main.dol", test_dol()}},
        {"tmd.bin", "shorter"}},
       {"no boot.bin",
        GameLayout::Disc,
@@ -105,23 +96,23 @@ TEST_F(ProgramLoadGameTest, BadFilesWriteNothingToGuestMemory) {
        {"boot.bin", "too short"}},
       {"short main.dol",
        GameLayout::Wad,
-       {{"tmd.bin", test_tmd()}, {"main.dol", cut(test_dol(), 0x80)}},
+       {{"tmd.bin", test_tmd()}, {"main.dol", cut_to(test_dol(), 0x80)}},
        {"main.dol", "shorter than its 256-byte header"}},
       {"truncated section",
        GameLayout::Wad,
-       {{"tmd.bin", test_tmd()}, {"main.dol", cut(test_dol(), 0x420)}},
+       {{"tmd.bin", test_tmd()}, {"main.dol", cut_to(test_dol(), 0x420)}},
        {"data section 1", "runs past the end"}},
       {"section outside memory",
        GameLayout::Wad,
-       {{"tmd.bin", test_tmd()}, {"main.dol", edited(0x48 + 4 * 7, 0x81FFFF00)}},
+       {{"tmd.bin", test_tmd()}, {"main.dol", test_dol_edited(0x48 + 4 * 7, 0x81FFFF00)}},
        {"data section 0", "does not fit"}},
       {"huge BSS",
        GameLayout::Wad,
-       {{"tmd.bin", test_tmd()}, {"main.dol", edited(0xDC, 0x7FFFFFFF)}},
+       {{"tmd.bin", test_tmd()}, {"main.dol", test_dol_edited(0xDC, 0x7FFFFFFF)}},
        {"BSS", "does not fit"}},
       {"BSS over the boot stack",
        GameLayout::Wad,
-       {{"tmd.bin", test_tmd()}, {"main.dol", edited(0xDC, 0x01500000)}},
+       {{"tmd.bin", test_tmd()}, {"main.dol", test_dol_edited(0xDC, 0x01500000)}},
        {"boot stack"}},
   };
   for (const Case& c : cases) {

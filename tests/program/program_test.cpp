@@ -234,16 +234,6 @@ TEST_F(ProgramRunTest, ValidImageRunsFromTheEntryUntilAnUntranslatedFunction) {
 }
 
 TEST_F(ProgramRunTest, BadImagesEndWithAMessageAndStatus1) {
-  auto cut = [](size_t n) {
-    std::vector<uint8_t> d = test_dol();
-    d.resize(n);
-    return d;
-  };
-  auto edited = [](size_t at, uint32_t v) {
-    std::vector<uint8_t> d = test_dol();
-    set_be32(d, at, v);
-    return d;
-  };
   struct Case {
     const char* what;
     std::optional<std::vector<uint8_t>> dol;  // nullopt: no main.dol
@@ -251,22 +241,26 @@ TEST_F(ProgramRunTest, BadImagesEndWithAMessageAndStatus1) {
   } cases[] = {
       {"no main.dol", std::nullopt, {"main.dol is missing"}},
       {"empty main.dol", std::vector<uint8_t>{}, {"0 bytes, shorter than its 256-byte header"}},
-      {"header cut short", cut(0xE4), {"228 bytes, shorter than its 256-byte header"}},
+      {"header cut short",
+       cut_to(test_dol(), 0xE4),
+       {"228 bytes, shorter than its 256-byte header"}},
       {"text section past the end of the file",
-       cut(0x180),
+       cut_to(test_dol(), 0x180),
        {"text section 0 (0x200 bytes at 0x80004000, file offset 0x100) runs past the end of the "
         "file (384 bytes)"}},
       {"section offset far past the end",
-       edited(0x00 + 4 * 8, 0xFFFFFFF0),
+       test_dol_edited(0x00 + 4 * 8, 0xFFFFFFF0),
        {"data section 1", "runs past the end of the file"}},
       {"section outside guest memory",
-       edited(0x48 + 4 * 7, 0x70000000),
+       test_dol_edited(0x48 + 4 * 7, 0x70000000),
        {"data section 0 (0x100 bytes at 0x70000000", "does not fit inside MEM1 or MEM2"}},
       {"section across the end of MEM1",
-       edited(0x48, 0x817FFF00),
+       test_dol_edited(0x48, 0x817FFF00),
        {"text section 0", "does not fit inside MEM1 or MEM2"}},
-      {"huge BSS", edited(0xDC, 0xFFFFFF00), {"BSS (0xFFFFFF00 bytes at 0x80300000) does not fit"}},
-      {"entry outside guest memory", edited(0xE0, 0x00000100), {"entry point 0x100"}},
+      {"huge BSS",
+       test_dol_edited(0xDC, 0xFFFFFF00),
+       {"BSS (0xFFFFFF00 bytes at 0x80300000) does not fit"}},
+      {"entry outside guest memory", test_dol_edited(0xE0, 0x00000100), {"entry point 0x100"}},
   };
   for (const Case& c : cases) {
     fs::remove_all(root / "game");

@@ -53,6 +53,16 @@ inline std::vector<TestSection> test_sections() {
 inline std::vector<uint8_t> test_dol() {
   return make_dol(test_sections(), 0x80300000, 0x1000, kTestEntry);
 }
+// Damaged copies of the test image: one header word replaced, or the file cut to `n` bytes.
+inline std::vector<uint8_t> test_dol_edited(size_t at, uint32_t v) {
+  std::vector<uint8_t> d = test_dol();
+  set_be32(d, at, v);
+  return d;
+}
+inline std::vector<uint8_t> cut_to(std::vector<uint8_t> v, size_t n) {
+  v.resize(n);
+  return v;
+}
 
 // An RSA-2048-signed TMD: title ID, group ID (maker code) and system version (IOS).
 inline std::vector<uint8_t> make_tmd(uint64_t title_id, uint16_t group, uint64_t sysver) {

@@ -14,10 +14,11 @@
 #include "sdk/gx/gx.h"
 #include "tests/game/system/bump_heap.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/mem_fakes.h"
 
 // The C runtime's string and memory routines at their guest addresses.
 struct CrtFakes {
-  Fake memset_{0x8000443Cu, [](Ctx* c) { mem_fill(c->r[3], uint8_t(c->r[4]), c->r[5]); }};
+  Fake memset_{0x8000443Cu, fake_memset_body};
   Fake strlen_{0x800DC0ACu, [](Ctx* c) { c->r[3] = uint32_t(get_str(c->r[3]).size()); }};
   Fake strcpy_{0x800E3960u, [](Ctx* c) { put_str(c->r[3], get_str(c->r[4])); }};
   Fake strncpy_{0x800E3A20u, [](Ctx* c) {
@@ -30,7 +31,7 @@ struct CrtFakes {
                  size_t at = h.find(n);
                  c->r[3] = at == std::string::npos ? 0 : c->r[3] + uint32_t(at);
                }};
-  Fake memcpy_flush_{0x8004A574u, [](Ctx* c) { mem_copy(c->r[3], c->r[4], c->r[5]); }};
+  Fake memcpy_flush_{0x8004A574u, fake_memcpy_body};
 };
 
 // Palette file images: version 2142000, one texture, its header and an image of `image_bytes`.

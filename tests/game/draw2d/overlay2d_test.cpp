@@ -7,6 +7,7 @@
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/texture_manager.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/mem_fakes.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ struct Sprite {
 
 class Overlay2dTest : public GuestTest {
  protected:
-  Fake memset_{kMemset, [](Ctx* c) { mem_fill(c->r[3], uint8_t(c->r[4]), c->r[5]); }};
+  Fake memset_{kMemset, fake_memset_body};
   std::vector<Sprite> sprites;
   Fake quad_{kQuad2dAddColour, [this](Ctx* c) {
                uint32_t sp = c->r[1];

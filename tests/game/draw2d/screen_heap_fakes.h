@@ -8,6 +8,7 @@
 #include <set>
 
 #include "tests/support/guest_test.h"
+#include "tests/support/mem_fakes.h"
 
 namespace draw2d_test {
 
@@ -21,8 +22,8 @@ class HeapFakes {
   HeapFakes()
       : alloc_(kMemAlloc, [this](Ctx* c) { c->r[3] = allocate(c->r[3], c->r[4]); }),
         free_(kMemFree, [this](Ctx* c) { release(c->r[3]); }),
-        copy_(kMemcpyFlush, [](Ctx* c) { mem_copy(c->r[3], c->r[4], c->r[5]); }),
-        set_(kMemset, [](Ctx* c) { mem_fill(c->r[3], uint8_t(c->r[4]), c->r[5]); }) {}
+        copy_(kMemcpyFlush, fake_memcpy_body),
+        set_(kMemset, fake_memset_body) {}
 
   uint32_t allocate(uint32_t size, uint32_t category) {
     uint32_t n = allocs_++;

@@ -6,6 +6,7 @@
 #include "game/flow/attract.h"
 #include "tests/game/system/bump_heap.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/mem_fakes.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ class DemoCaptionsTest : public GuestTest {
   }
 
   BumpHeap heap_;
-  Fake memset_{kMemset, [](Ctx* t) { mem_fill(t->r[3], uint8_t(t->r[4]), t->r[5]); }};
+  Fake memset_{kMemset, fake_memset_body};
   Fake strcpy_{kStrcpy, [](Ctx* t) { put_str(t->r[3], get_str(t->r[4])); }};
   Fake load_{kTextureLoad, [](Ctx* t) { t->r[3] = 0x7E; }};
   Fake release_{kTextureRelease};

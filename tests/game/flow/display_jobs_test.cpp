@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/flow/game_loop_task.h"
+#include "tests/game/flow/flow_fakes.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -20,21 +21,6 @@ constexpr uint32_t kPhaseText = 0x80010470, kDisplayStep = 0x8002E24C, kStatusMo
 
 constexpr uint32_t kParam = 0x80500000;
 constexpr uint32_t kMovieTex = 0x55, kPictureTex = 0x66;
-
-class Fakes {
- public:
-  Fake& operator[](uint32_t a) {
-    auto& p = m_[a];
-    if (!p) {
-      p = std::make_unique<Fake>(a);
-      p->returns(0);
-    }
-    return *p;
-  }
-
- private:
-  std::map<uint32_t, std::unique_ptr<Fake>> m_;
-};
 
 // A recorded quad2d_add_colour call, stack words included.
 struct Quad {

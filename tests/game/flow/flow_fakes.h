@@ -1,9 +1,10 @@
-// Fakes for the game-flow tests: a set of no-op neighbours at guest addresses, and helpers
-// to read the recorded call order.
+// Fakes for the game-flow tests: sets of neighbours at guest addresses (fixed, or made on first
+// use), and helpers to read the recorded call order.
 #pragma once
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -23,6 +24,25 @@ class FakeSet {
 
  private:
   std::vector<std::unique_ptr<Fake>> fakes_;
+};
+
+// Fakes made on first use, each answering 0 unless told otherwise.
+class Fakes {
+ public:
+  Fake& operator[](uint32_t a) {
+    auto& p = m_[a];
+    if (!p) {
+      p = std::make_unique<Fake>(a);
+      p->returns(0);
+    }
+    return *p;
+  }
+  void add(std::initializer_list<uint32_t> as) {
+    for (uint32_t a : as) (*this)[a];
+  }
+
+ private:
+  std::map<uint32_t, std::unique_ptr<Fake>> m_;
 };
 
 // The recorded call order restricted to the given addresses.

@@ -8,6 +8,7 @@
 #include "game/flow/loader_thread.h"
 #include "sdk/gx/gx_state.h"
 #include "sdk/os/os.h"
+#include "tests/game/flow/flow_fakes.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -29,21 +30,6 @@ constexpr uint32_t kCtl = 0x80221828, kAim = 0x801EE8A0;
 constexpr uint32_t kTicksPerMs = 243'000'000 / 4 / 1000;
 
 uint32_t screen(uint32_t i) { return kMenuScreenTable + kMenuScreenSize * i; }
-
-class Fakes {
- public:
-  Fake& operator[](uint32_t a) {
-    auto& p = m_[a];
-    if (!p) {
-      p = std::make_unique<Fake>(a);
-      p->returns(0);
-    }
-    return *p;
-  }
-
- private:
-  std::map<uint32_t, std::unique_ptr<Fake>> m_;
-};
 
 class FrontendModeTest : public GuestTest {
  protected:

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/flow/flow_fakes.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/mem_fakes.h"
 
 namespace {
 // Neighbours of the task.
@@ -32,25 +34,6 @@ constexpr uint32_t kQuadB = 0x80018D88, kScreenQuad = 0x80032EB8, kPanelDestroy 
 
 constexpr uint32_t kParams = 0x80500000;
 constexpr uint32_t kNamePtr = 0x80500100, kNameStr = 0x80500110;
-
-// A set of fakes answering 0 unless told otherwise.
-class Fakes {
- public:
-  Fake& operator[](uint32_t a) {
-    auto& p = m_[a];
-    if (!p) {
-      p = std::make_unique<Fake>(a);
-      p->returns(0);
-    }
-    return *p;
-  }
-  void add(std::initializer_list<uint32_t> as) {
-    for (uint32_t a : as) (*this)[a];
-  }
-
- private:
-  std::map<uint32_t, std::unique_ptr<Fake>> m_;
-};
 
 size_t count_in(const std::vector<uint32_t>& order, uint32_t a) {
   size_t n = 0;
@@ -123,7 +106,7 @@ class GameLoopTaskTest : public GuestTest {
                kScreenQuad,
                kPanelDestroy});
     fakes[kFlowScriptLoad].returns(1);
-    fakes[kMemcpyFlush].body([](Ctx* t) { mem_copy(t->r[3], t->r[4], t->r[5]); });
+    fakes[kMemcpyFlush].body(fake_memcpy_body);
     // The starter answers "ready" with "go".
     fakes[kWait].body([](Ctx*) {
       if (R32(kGameLoopState) == 3) put_u32(kGameLoopState, 4);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/flow/flow_fakes.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -21,21 +22,6 @@ constexpr uint32_t kTicksPerMs = 243'000'000 / 4 / 1000;
 constexpr uint32_t kDest = 0x80530000;
 
 struct SleepLimit {};  // thrown by the sleep fake to end a loop that would not end
-
-class Fakes {
- public:
-  Fake& operator[](uint32_t a) {
-    auto& p = m_[a];
-    if (!p) {
-      p = std::make_unique<Fake>(a);
-      p->returns(0);
-    }
-    return *p;
-  }
-
- private:
-  std::map<uint32_t, std::unique_ptr<Fake>> m_;
-};
 
 class LoaderThreadTest : public GuestTest {
  protected:

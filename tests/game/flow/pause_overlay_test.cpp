@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/game/flow/flow_fakes.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -17,21 +18,6 @@ constexpr uint32_t kTimedOverlay = 0x80033BE8, kFrameBegin = 0x80043560, kFrameE
 constexpr uint32_t kActive = 0x80034498, kCursor = 0x80056F1C;
 constexpr uint32_t kAim = 0x801EE8A0;
 constexpr uint32_t kRec = 0x80520000;
-
-class Fakes {
- public:
-  Fake& operator[](uint32_t a) {
-    auto& p = m_[a];
-    if (!p) {
-      p = std::make_unique<Fake>(a);
-      p->returns(0);
-    }
-    return *p;
-  }
-
- private:
-  std::map<uint32_t, std::unique_ptr<Fake>> m_;
-};
 
 class PauseOverlayTest : public GuestTest {
  protected:

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tests/support/guest_test.h"
+#include "tests/support/mem_fakes.h"
 
 void f_8000EB4C(Ctx*);  // resource_set_unload_entry
 void f_8000EB6C(Ctx*);  // resource_set_load_by_path
@@ -67,7 +68,7 @@ class ResourceSetEntriesTest : public GuestTest {
                   t->r[3] = p == std::string::npos ? 0 : t->r[3] + uint32_t(p);
                 }};
   Fake strcmp_{kStrcmp, [](Ctx* t) { t->r[3] = get_str(t->r[3]) == get_str(t->r[4]) ? 0 : 1; }};
-  Fake copy_{kMemcpyFlush, [](Ctx* t) { mem_copy(t->r[3], t->r[4], t->r[5]); }};
+  Fake copy_{kMemcpyFlush, fake_memcpy_body};
   Fake format_{kFormat, format_strings};
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/guest_test.h"
+#include "tests/support/mem_fakes.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ class StageTracksTest : public GuestTest {
     put_u32(kFrameOut, 0xDEADBEEF);
   }
 
-  Fake memcpy_{kMemcpy, [](Ctx* t) { mem_copy(t->r[3], t->r[4], t->r[5]); }};
+  Fake memcpy_{kMemcpy, fake_memcpy_body};
   Fake compare_{kMemoryCompare, [](Ctx* t) {
                   auto a = get_bytes(t->r[3], t->r[5]), b = get_bytes(t->r[4], t->r[5]);
                   t->r[3] = a == b ? 0u : (a < b ? uint32_t(-1) : 1u);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/guest_test.h"
+#include "tests/support/mem_fakes.h"
 
 namespace math2 {
 
@@ -157,7 +158,7 @@ struct MatrixFakes {
   Fake project{kMtx44ProjectPoint,
                [](Ctx* c) { put_v3(c->r[3], xform(get_v3(c->r[4]), get_m44(c->r[5]), true)); }};
   Fake invert{kMtx44Invert, [](Ctx* c) { put_m44(c->r[3], inv44(get_m44(c->r[5]))); }};
-  Fake memset{kMemset, [](Ctx* c) { mem_fill(c->r[3], uint8_t(c->r[4]), c->r[5]); }};
+  Fake memset{kMemset, fake_memset_body};
 };
 
 // The SDK's 3x4 matrix routines.

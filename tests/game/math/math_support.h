@@ -10,6 +10,7 @@
 #include "game/math/mtx44.h"
 #include "game/math/vec3.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/mem_fakes.h"
 
 // Values the tests give the image's constants.
 namespace img {
@@ -36,7 +37,7 @@ struct MathFakes {
   Fake acos_{kCrtArcCosine, [](Ctx* c) { c->f[1][0] = std::acos(c->f[1][0]); }};
   Fake asin_{kCrtArcSine, [](Ctx* c) { c->f[1][0] = std::asin(c->f[1][0]); }};
   Fake atan2_{kCrtArcTangent2, [](Ctx* c) { c->f[1][0] = std::atan2(c->f[1][0], c->f[2][0]); }};
-  Fake memcpy_flush{kFnMemcpyFlush, [](Ctx* c) { mem_copy(c->r[3], c->r[4], c->r[5]); }};
+  Fake memcpy_flush{kFnMemcpyFlush, fake_memcpy_body};
   std::deque<uint32_t> rand_values;
   Fake rand_{kCrtRand, [this](Ctx* c) {
                uint32_t v = rand_values.empty() ? 0 : rand_values.front();

@@ -6,6 +6,7 @@
 
 #include "tests/game/system/bump_heap.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/mem_fakes.h"
 
 void f_80006500(Ctx*);
 void f_8004AA04(Ctx*);
@@ -319,7 +320,7 @@ TEST_F(SmallTest, WeldTableAllocationAndItsFailures) {
 }
 
 TEST_F(SmallTest, WeldTableAddFindsEqualVectorsOrAppends) {
-  Fake flush(kMemcpyFlush, [](Ctx* c) { mem_copy(c->r[3], c->r[4], c->r[5]); });
+  Fake flush(kMemcpyFlush, fake_memcpy_body);
   constexpr uint32_t kTable = 0x80340000, kKeys = 0x80341000, kVecs = 0x80342000, kIn = 0x80343000;
   put_words(kTable, {kKeys, kVecs, 0});
   auto add = [&](float x, float y, float z) {

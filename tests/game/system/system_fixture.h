@@ -11,6 +11,7 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/arena.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/mem_fakes.h"
 
 inline constexpr uint32_t kTestMem1Lo = 0x80400000u, kTestMem1Hi = 0x81000000u;
 inline constexpr uint32_t kTestMem2Lo = 0x90000000u, kTestMem2Hi = 0x93000000u;  // 48 MiB
@@ -26,9 +27,9 @@ class SystemTest : public GuestTest {
     auto fake = [this](uint32_t a, std::function<void(Ctx*)> body) {
       crt_.push_back(std::make_unique<Fake>(a, std::move(body)));
     };
-    fake(0x80004338, [](Ctx* c) { mem_copy(c->r[3], c->r[4], c->r[5]); });              // memcpy
-    fake(0x8000443C, [](Ctx* c) { mem_fill(c->r[3], uint8_t(c->r[4]), c->r[5]); });     // memset
-    fake(0x800DFB48, [](Ctx* c) { mem_copy(c->r[3], c->r[4], c->r[5]); });              // memmove
+    fake(0x80004338, fake_memcpy_body);                                                 // memcpy
+    fake(0x8000443C, fake_memset_body);                                                 // memset
+    fake(0x800DFB48, fake_memcpy_body);                                                 // memmove
     fake(0x800B8B1C, [](Ctx*) {});                                                      // DCFlushRange
     fake(0x800E3960, [](Ctx* c) { strcpy_g(c->r[3], c->r[4], ~0u); });                  // strcpy
     fake(0x800E3A20, [](Ctx* c) { strncpy_g(c->r[3], c->r[4], c->r[5]); });             // strncpy
