@@ -258,7 +258,13 @@ GUEST_FN(800117F8, 444, "message_panel_draw") {
   uint32_t a = call<uint32_t>(c, kCvtFp2Unsigned, double(dim_alpha));
   const uint32_t dim = (a & 0xFF) << 24;
   const float o = C(kMsgOrigin), ext = C(kMsgExtent);
-  call(c, kQuad2dAddB, tex, colour, 0u, left, top, right - left, bottom - top, o, o, ext, ext);
+  {
+    // quad2d_add_b takes its rotation angle from the caller's parameter word at r1 + 8: the
+    // panel is drawn unrotated (the origin value), never with whatever that word held.
+    GuestFrame fr(c, 8);
+    WF32(fr.at(0), o);
+    call(c, kQuad2dAddB, tex, colour, 0u, left, top, right - left, bottom - top, o, o, ext, ext);
+  }
   const float w = RF32(kScreenWidthF), h = RF32(kScreenHeightF);
   call(c, kScreenQuadAdd, dim, dim, o, o, left, h);
   call(c, kScreenQuadAdd, dim, dim, right, o, w - right, h);

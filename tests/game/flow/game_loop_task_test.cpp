@@ -573,8 +573,11 @@ TEST_F(MessageSequenceTest, NothingDrawnWithoutAStep) {
 }
 
 TEST_F(MessageSequenceTest, PanelQuadAndDimmingBands) {
-  Fake quad(0x80018D88), band(0x80032EB8);
+  std::vector<float> angles;  // quad2d_add_b's stack angle (caller's r1 + 8)
+  Fake quad(0x80018D88, [&](Ctx* c) { angles.push_back(RF32(c->r[1] + 8)); });
+  Fake band(0x80032EB8);
   put_f32(0x803898D8, 0.0f);
+  put_f32(c.r[1] + 8, 1.5f);  // whatever the caller's frame holds there must not reach the quad
   struct Case {
     uint32_t kind, alpha, colour, dim;
   };
@@ -596,6 +599,7 @@ TEST_F(MessageSequenceTest, PanelQuadAndDimmingBands) {
     EXPECT_EQ(q.arg(2), 0u);
     EXPECT_EQ(std::vector<double>(q.f + 1, q.f + 9),
               (std::vector<double>{100, 50, 200, 100, 0, 0, 1, 1}));
+    EXPECT_EQ(angles.at(q0), 0.0f) << "the panel is not rotated";
     ASSERT_EQ(band.count() - b0, 4u);
     const std::vector<std::vector<double>> rects = {
         {0, 0, 100, 480}, {300, 0, 340, 480}, {100, 0, 200, 50}, {100, 150, 200, 330}};
