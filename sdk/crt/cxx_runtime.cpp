@@ -4,6 +4,7 @@
 // Constructors are called with r3 = object, r4 = 1; destructors with r3 = object, r4 = -1
 // (destroy, do not free), the toolchain's convention for complete objects.
 #include "runtime/guest.h"
+#include "runtime/runtime.h"
 #include "sdk/crt/crt.h"
 
 namespace {
@@ -39,3 +40,7 @@ void crt_destroy_global_objects(Ctx* c) {
 }
 
 void crt_global_objects_reset() { g_global_chain = 0; }
+
+// Fresh state for each test run of the runtime: a chain left from an earlier run would still
+// lead to blocks that the next run registers again (linking a block to itself).
+static const ResetHook k_reset_crt_global_objects_reset{&crt_global_objects_reset};

@@ -285,14 +285,18 @@ int32_t hle_format_to_stream(Ctx* c) {
   std::string text = crt_format(c, c->r[3], args);
   int32_t n = int32_t(text.size());
   c->r[3] = uint32_t(n);
-  if (text.empty()) return n;
+  crt_log_console_text("OSReport", std::move(text));
+  return n;
+}
+
+void crt_log_console_text(const char* tag, std::string text) {
+  if (text.empty()) return;
   if (text.back() == '\n') text.pop_back();
   size_t start = 0;
   for (;;) {
     size_t nl = text.find('\n', start);
-    log_text("OSReport", text.substr(start, nl - start));
+    log_text(tag, text.substr(start, nl - start));
     if (nl == std::string::npos) break;
     start = nl + 1;
   }
-  return n;
 }

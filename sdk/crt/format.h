@@ -51,3 +51,7 @@ class VarArgs {
 // address 0 prints "(null)"; `%p` prints 0x and the lower-case hex digits; `%n` stores the count
 // so far through its guest pointer. An unknown conversion is copied as written.
 std::string crt_format(Ctx* c, uint32_t fmt, VarArgs& args);
+
+// Writes console text to the log: one line tagged `tag` per line of the text (a final line end
+// ends the last line); an empty text writes nothing.
+void crt_log_console_text(const char* tag, std::string text);

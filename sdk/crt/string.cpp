@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime/guest.h"
+#include "runtime/runtime.h"
 #include "sdk/crt/crt.h"
 #include "sdk/crt/guest_text.h"
 
@@ -184,3 +185,6 @@ uint32_t hle_string_map_case_in_place(uint32_t s) { return map_lower_in_place(s)
 uint32_t hle_string_map_case_in_place_b(uint32_t s) { return map_lower_in_place(s); }
 
 void crt_strtok_reset() { g_strtok_next = 0; }
+
+// Fresh state for each test run of the runtime.
+static const ResetHook k_reset_crt_strtok_reset{&crt_strtok_reset};

@@ -1,10 +1,17 @@
 #include "sdk/os/arena.h"
 
 #include "runtime/memory.h"
+#include "runtime/runtime.h"
 
 namespace {
 uint32_t g_mem1_lo, g_mem1_hi, g_mem2_lo, g_mem2_hi;
-}
+
+// A fresh OS: no bounds until OSInit reads the boot globals.
+void arena_reset() { g_mem1_lo = g_mem1_hi = g_mem2_lo = g_mem2_hi = 0; }
+}  // namespace
+
+// Fresh state for each test run of the runtime.
+static const ResetHook k_reset_arena_reset{&arena_reset};
 
 void os_arena_init() {
   g_mem1_lo = R32(kBootMem1ArenaLo);

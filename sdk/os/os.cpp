@@ -40,7 +40,8 @@ void hle_OSInit() {
 
 std::string os_format_report(Ctx* c) { return format_guest(c, c->r[3], 4); }
 
-void hle_OSReport(Ctx* c) { log_text("OSReport", os_format_report(c)); }
+// A text of several lines gives one tagged line each.
+void hle_OSReport(Ctx* c) { crt_log_console_text("OSReport", os_format_report(c)); }
 
 void hle_OSPanic(Ctx* c) {
   std::string file = guest_string(c->r[3]);

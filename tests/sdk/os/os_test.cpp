@@ -110,6 +110,25 @@ TEST_F(OsTest, ReportFormatsFromRegistersAndTheStack) {
   EXPECT_EQ(log.text(), "[OSReport] frame 12 done\n");
 }
 
+TEST_F(OsTest, ReportTagsEveryLineOfItsText) {
+  constexpr uint32_t kFmt = 0x80300000;
+  const struct {
+    const char* fmt;
+    const char* logged;
+  } cases[] = {
+      {"help:\n  A  select\n  B  apply\n", "[OSReport] help:\n[OSReport]   A  select\n[OSReport]   B  apply\n"},
+      {"no line end", "[OSReport] no line end\n"},
+      {"a\n\nb", "[OSReport] a\n[OSReport] \n[OSReport] b\n"},
+      {"", ""},
+  };
+  for (const auto& k : cases) {
+    LogCapture log;
+    put_str(kFmt, k.fmt);
+    call_variadic(&c, 0x800B975C, kFmt);
+    EXPECT_EQ(log.text(), k.logged) << k.fmt;
+  }
+}
+
 TEST_F(OsTest, InitTakesTheArenaAndMakesTheDefaultThread) {
   put_u32(kBootMem1ArenaLo, 0x80400000);
   put_u32(kBootMem1ArenaHi, 0x81700000);
