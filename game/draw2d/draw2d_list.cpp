@@ -300,8 +300,10 @@ GUEST_FN(80017D40, 2584, "draw2d_flush") {
     uint8_t b = R8(list + kListBlend + i);
     uint32_t n = 1;
     while (i + n < R32(list + kListCount) && R32(list + kListHandles + 4 * (i + n)) == h &&
-           R8(list + kListBlend + i + n) == b)
+           R8(list + kListBlend + i + n) == b) {
       ++n;
+      irq_check(c);
+    }
     if (b == 0) {
       call(c, kEmptyFunctionD, 0x8133u);
       call(c, kGxSetBlendMode, 1u, 4u, 5u, 0u);

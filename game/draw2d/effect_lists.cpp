@@ -78,7 +78,10 @@ GUEST_FN(800851F4, 716, "effect_list_create") {
     return;
   }
   uint32_t slot = 0;
-  while (slot < effect_list_table::slots && R32(effect_list_table::addr + 4 * slot) != 0) ++slot;
+  while (slot < effect_list_table::slots && R32(effect_list_table::addr + 4 * slot) != 0) {
+    ++slot;
+    irq_check(c);
+  }
   if (slot == effect_list_table::slots) {
     c->r[3] = uint32_t(-2);
     return;

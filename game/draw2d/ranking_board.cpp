@@ -108,6 +108,7 @@ GUEST_FN(800360A0, 136, "texture_panel_destroy") {
   for (uint32_t i = 0; i < texture_panel::slots; ++i) {
     uint32_t h = R32(p + 4 * i);
     if (h != 0) call(c, kTextureRelease, h);
+    irq_check(c);
   }
   call(c, kMemFree, p, texture_panel::heap_category);
   W32(texture_panel_instance, 0);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/draw2d/draw2d_list.h"
+#include "runtime/irq.h"
 #include "tests/game/draw2d/draw2d_fixture.h"
 
 namespace {
@@ -120,6 +121,15 @@ TEST_F(Draw2dFlushTest, RunsKeepQueueOrderAndSplitOnBlend) {
       EXPECT_EQ(gx_draws()[i].state.tex[0].addr, obj(k.textures[i] == 'a' ? a : b)) << i;
     }
   }
+}
+
+TEST_F(Draw2dFlushTest, ExtendingARunTakesInterrupts) {
+  add(a, 0), add(a, 0);
+  std::vector<size_t> seen;  // draws begun when the interrupt was taken
+  post_irq([&](Ctx*) { seen.push_back(gx_draws().size()); });
+  flush();
+  EXPECT_EQ(seen, (std::vector<size_t>{0}));
+  EXPECT_EQ(gx_draws().size(), 1u);
 }
 
 TEST_F(Draw2dFlushTest, VerticesReachThePortAsPositionColourRgbaAndUv) {

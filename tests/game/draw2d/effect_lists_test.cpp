@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/draw2d/screen_lists.h"
+#include "runtime/irq.h"
 #include "runtime/mmio.h"
 #include "sdk/gx/gx.h"
 #include "sdk/mtx/mtx.h"
@@ -205,6 +206,14 @@ TEST_F(EffectListsTest, SlotsFillInOrderAndAreReused) {
   EXPECT_EQ(call<uint32_t>(&c, kDestroy, 4), 1u);
   EXPECT_EQ(header(4), 0u);
   EXPECT_EQ(create(kName, 0, 1, 0, 0), 4);
+}
+
+TEST_F(EffectListsTest, SlotScanTakesInterrupts) {
+  for (uint32_t s = 0; s < 10; ++s) put_u32(kTable + 4 * s, 0x80610000 + 64 * s);
+  int taken = 0;
+  post_irq([&](Ctx*) { ++taken; });
+  EXPECT_EQ(create(kName, 0, 1, 0, 0), -2);
+  EXPECT_EQ(taken, 1);
 }
 
 TEST_F(EffectListsTest, DestroyReleasesInOrder) {

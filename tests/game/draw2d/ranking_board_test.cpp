@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/draw2d/screen_lists.h"
+#include "runtime/irq.h"
 #include "tests/game/draw2d/screen_heap_fakes.h"
 
 namespace {
@@ -171,6 +172,14 @@ TEST_F(RankingBoardTest, DestroyReleasesNonZeroSlots) {
   EXPECT_EQ(heap.free_.call(0).arg(0), kPanel);
   EXPECT_EQ(heap.free_.call(0).arg(1), 10u);
   EXPECT_EQ(R32(texture_panel_instance), 0u);
+}
+
+TEST_F(RankingBoardTest, DestroyTakesInterruptsBetweenSlots) {
+  make_panel({5, 0, 7, 0, 0, 0, 0, 0, 0, 0, 9});
+  std::vector<size_t> seen;  // releases done when the interrupt was taken
+  post_irq([&](Ctx*) { seen.push_back(release.count()); });
+  call(&c, kDestroy);
+  EXPECT_EQ(seen, (std::vector<size_t>{1}));
 }
 
 TEST_F(RankingBoardTest, DrawRefusesBadArguments) {
