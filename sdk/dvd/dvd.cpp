@@ -81,6 +81,15 @@ void worker_main() {
   }
 }
 
+// Drops the reads the worker has not taken yet (g_mtx held). They count as finished so that a
+// completion event already scheduled for one of them does not wait for ever; their generation
+// is stale, so the completion writes nothing.
+void drop_queued() {
+  for (const RequestPtr& r : g_queue) r->done = r->canceled = true;
+  g_queue.clear();
+  g_done_cv.notify_all();
+}
+
 void forget_inflight(const RequestPtr& r) {
   for (size_t i = 0; i < g_inflight.size(); ++i)
     if (g_inflight[i] == r) {
@@ -145,7 +154,7 @@ void dvd_set_root(const std::string& game_folder) {
   if (g_root.empty()) log_line("dvd", "no files folder in %s", game_folder.c_str());
   g_files.clear();
   ++g_generation;
-  g_queue.clear();
+  drop_queued();
   g_inflight.clear();
   g_last_done_tick = 0;
 }
@@ -228,7 +237,7 @@ void hle_DVDInit() {
   std::lock_guard lk(g_mtx);
   ++g_generation;
   g_last_done_tick = 0;
-  g_queue.clear();
+  drop_queued();
   g_inflight.clear();
 }
 

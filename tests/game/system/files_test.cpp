@@ -150,6 +150,23 @@ TEST_F(FileTest, DriveCompletionsCallBackInOrderThroughTheInterruptQueue) {
   EXPECT_EQ(hle_dvd_drive_state_query(), 0u);
 }
 
+TEST_F(FileTest, DriveResetDropsQueuedReadsWithoutBlockingTheClock) {
+  disc_file("q.bin", std::string(64 * 1024, 'q'));
+  Fake cb(0x80100000);
+  uint32_t fi = 0x80310000;
+  put_str(kName, "q.bin");
+  ASSERT_EQ(hle_DVDOpen(kName, fi), 1u);
+  // More reads than the worker takes before the reset: some are still queued.
+  for (uint32_t i = 0; i < 64; ++i)
+    ASSERT_EQ(hle_DVDReadAsyncPrio(fi, 0x80400000 + 0x10000 * i, 0x10000, 0, 0x80100000, 2), 1u);
+  hle_DVDInit();
+  EXPECT_EQ(hle_dvd_drive_state_query(), 0u);
+  // Every completion event that was scheduled passes; none of them reaches the guest.
+  clock_idle(&c, clock_now() + kTimeBaseHz);
+  EXPECT_EQ(cb.count(), 0u);
+  EXPECT_EQ(R8(0x80400000 + 0x10000 * 63), 0u);
+}
+
 TEST_F(FileTest, ClosingDuringAReadCancelsIt) {
   disc_file("a.bin", std::string(100000, 'a'));
   uint32_t h = open_async("a.bin", 4);
