@@ -75,19 +75,21 @@ GUEST_FN(8001C80C, 1204, "shape_intersect") {
   uint32_t a = c->r[3], b = c->r[4], rec = c->r[5], normal = c->r[6], face_normal = c->r[7];
   if (a == 0 || b == 0) return set_result(c, 0);
   GuestFrame fr(c, 48);
-  // Every caller passes a record; without one the workers would write at guest 0, so they get
-  // a scratch record instead.
-  if (rec == 0) rec = fr.at(16);
   uint16_t ka = R16(a), kb = R16(b);
   using S = collision_shape;
 
   if (ka == S::sphere && kb == S::sphere) {
+    // The sphere test takes a null record: the normal is then the raw difference, normalised
+    // here.
     uint32_t hit = call<uint32_t>(c, kSphereSphere, R32(a + S::centre_ptr), R32(b + S::centre_ptr),
                                   RF32(a + S::radius), RF32(b + S::radius), normal, rec);
     if (hit != 1) return set_result(c, 0);
     if (normal != 0) call(c, kVec3Normalize, normal);
     return set_result(c, 1);
   }
+  // Every caller passes a record; without one the other pairs would write at guest 0, so they
+  // get a scratch record instead.
+  if (rec == 0) rec = fr.at(16);
   if (ka == S::sphere && kb == S::hull) {
     uint32_t centre = R32(a + S::centre_ptr);
     uint32_t hit =

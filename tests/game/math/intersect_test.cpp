@@ -125,6 +125,22 @@ TEST_F(IntersectTest, SphereSphereWithoutNormalStillFillsTheRecord) {
   EXPECT_EQ(R32(kNormal), kSentinel);
 }
 
+TEST_F(IntersectTest, SphereSphereWithoutRecordNormalisesTheRawDifference) {
+  sphere(kA, kCentreA, {0, 0, 0}, 1.5f);
+  sphere(kB, kCentreB, {2, 0, 0}, 1.0f);
+  V3 before_normalising{};
+  Fake normalize(kVec3Normalize, [&](Ctx* c) {
+    before_normalising = get_v3(c->r[3]);
+    put_v3(c->r[3], {-1, 0, 0});
+  });
+  EXPECT_EQ(intersect(kA, kB, kNormal, kFaceNormal, 0), 1u);
+  // The sphere test got no record: no square root, and A - B reached the normalisation.
+  EXPECT_EQ(vec.sqrt.count(), 0u);
+  EXPECT_EQ(before_normalising, (V3{-2, 0, 0}));
+  EXPECT_EQ(get_v3(kNormal), (V3{-1, 0, 0}));
+  for (uint32_t a : {kRec, kRec + 12}) EXPECT_EQ(R32(a), kSentinel);
+}
+
 TEST_F(IntersectTest, SphereSphereWorkerWithoutRecordGivesTheRawDifference) {
   put_v3(kCentreA, {0, 0, 0});
   put_v3(kCentreB, {2, 0, 0});
