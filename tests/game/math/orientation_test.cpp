@@ -130,6 +130,57 @@ TEST_F(OrientationTest, TurnTowardFlagSelectsTheTableArcCosine) {
   EXPECT_EQ(fk->acos_.count(), 1u);
 }
 
+// The cosine goes to the arc-cosine as computed (directions need not be unit length): the
+// table answers 0.0 from 1.0 up, pi from -1.0 down and entry 0 for NaN; the runtime gets it
+// as it is.
+TEST_F(OrientationTest, TurnTowardFeedsTheCosineUnclamped) {
+  Fake axis_spy(kFnMtx44RotationAxis);
+  for (uint32_t i = 0; i < 2048; ++i) put_f32(TABLE + 4 * i, float(i) + 0.5f);
+  put_u32(kTrigArcCosTable, TABLE);
+  put_f32(kTrigArcScale, 1024.0f);
+  struct Case {
+    float fx, tx;  // f = (fx, 0, 0), t = (tx, 1, 0)
+    uint32_t flag;
+    double want;  // angle handed to the rotation builder
+  } cases[] = {
+      {2, 1, 1, 0.0},          // d = 2
+      {2, -1, 1, img::kPi},    // d = -2
+      {NAN, 1, 1, 0.5},        // d = NaN: entry 0
+      {2, 1, 0, NAN},          // runtime arc_cosine(2)
+  };
+  for (const Case& k : cases) {
+    size_t before = axis_spy.count();
+    turn(INV, k.fx, 0, 0, k.tx, 1, 0, k.flag);
+    ASSERT_EQ(axis_spy.count(), before + 2) << k.fx << " " << k.tx;
+    double got = axis_spy.call(before).farg(0), inv = axis_spy.call(before + 1).farg(0);
+    if (std::isnan(k.want)) {
+      EXPECT_TRUE(std::isnan(got));
+    } else {
+      EXPECT_EQ(got, k.want) << k.fx << " " << k.tx;
+      EXPECT_EQ(inv, -k.want) << k.fx << " " << k.tx;
+    }
+  }
+  EXPECT_EQ(fk->acos_.count(), 1u);
+  EXPECT_EQ(fk->acos_.call(0).farg(0), 2.0);
+}
+
+// The roll cosine is clamped to [-1, 1] before its arc-cosine.
+TEST_F(OrientationTest, AimClampsTheRollCosine) {
+  for (float up : {2.0f, -2.0f}) {
+    fk.reset();
+    fk = std::make_unique<MathFakes>();
+    put_vec3(F, 1, 0, 0);
+    put_vec3(UP, 0, up, 0);
+    put_vec3(T, 1, 0, 0);
+    put_vec3(U, 0, 1, 0);
+    c.r[3] = M, c.r[4] = F, c.r[5] = UP, c.r[6] = T, c.r[7] = U, c.r[8] = 0;
+    dispatch(&c, kFnMtx44Aim);
+    ASSERT_EQ(fk->acos_.count(), 1u) << up;
+    EXPECT_EQ(fk->acos_.call(0).farg(0), up > 0 ? 1.0 : -1.0);
+    for (int k = 0; k < 16; ++k) EXPECT_FALSE(std::isnan(RF32(M + 4 * k))) << up << " " << k;
+  }
+}
+
 TEST_F(OrientationTest, AimRollsTheUpAxisTowardTheDesiredUp) {
   // Forward already on the aim and up already the desired up: e = 1, roll 0, the identity.
   put_vec3(F, 1, 0, 0);
@@ -183,5 +234,37 @@ TEST_F(OrientationTest, ToAngles) {
   EXPECT_EQ(RF32(OUT + 8), float(std::atan2(0.5, -0.25)));
   EXPECT_EQ(fk->atan2_.calls().back().farg(0), 0.5);
   EXPECT_EQ(fk->atan2_.calls().back().farg(1), -0.25);
+}
+}  // namespace
+
+namespace {
+// The first angle's cosine must exceed the threshold strictly (a double comparison).
+TEST_F(OrientationTest, ToAnglesThresholdIsStrict) {
+  Mtx g = identity_mtx();
+  g[6] = 1.0f, g[4] = 0.5f, g[5] = -0.25f, g[2] = 0.75f, g[10] = 2.0f;
+  const float co = float(std::cos(double(float(std::asin(1.0)))));  // tiny, negative
+  struct Case {
+    double threshold;
+    bool scaled;  // the divided branch
+  } cases[] = {{std::fabs(double(co)), false}, {std::nextafter(std::fabs(double(co)), 0.0), true}};
+  for (const Case& k : cases) {
+    put_mtx(M, g);
+    put_f64(kImgAnglesCosThreshold, k.threshold);
+    c.r[3] = M, c.r[4] = OUT;
+    dispatch(&c, kFnMtx44ToAngles);
+    const FakeCall& last = fk->atan2_.calls().back();
+    if (k.scaled) {
+      EXPECT_EQ(fk->atan2_.count(), 2u);
+      EXPECT_EQ(last.farg(0), double(-0.5f / co));
+      EXPECT_EQ(last.farg(1), double(-0.25f / co));
+    } else {
+      EXPECT_EQ(fk->atan2_.count(), 1u);
+      EXPECT_EQ(R32(OUT + 4), 0u);
+      EXPECT_EQ(last.farg(0), 0.5);
+      EXPECT_EQ(last.farg(1), -0.25);
+    }
+    fk.reset();
+    fk = std::make_unique<MathFakes>();
+  }
 }
 }  // namespace
