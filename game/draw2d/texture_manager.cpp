@@ -11,6 +11,7 @@
 #include <string>
 
 #include "runtime/guest.h"
+#include "sdk/crt/crt.h"
 #include "runtime/log.h"
 #include "sdk/crt/guest_text.h"
 #include "sdk/gx/gx.h"
@@ -50,15 +51,8 @@ bool in_use(uint32_t e) {
          RS32(e + kTexKind) == kTexKindScreen;
 }
 
-// The C runtime's in-place case mapping has no stand-in yet; names are folded to lower case.
-void fold_case(Ctx* c, uint32_t s) {
-  for (uint32_t i = 0; i < kNameBuf; ++i) {
-    uint8_t ch = R8(s + i);
-    if (ch == 0) break;
-    if (ch >= 'A' && ch <= 'Z') W8(s + i, ch + ('a' - 'A'));
-    irq_check(c);
-  }
-}
+// Names are folded in place by the C runtime's case mapping (callers have checked the length).
+void fold_case(Ctx*, uint32_t s) { hle_string_map_case_in_place(s); }
 
 // Copies the name (at most 127 characters) into `buf` and folds it; with `rewrite_ext` the
 // extension at 0x801918BA and everything after it become the palette-file extension. False

@@ -11,11 +11,7 @@
 namespace {
 // A random byte as a float, by the image's signed conversion constant (exact for 0-255).
 float random_byte(Ctx* c) {
-  // call<> with no arguments trips -Wunused-but-set-variable in call.h, so this one call
-  // is made by hand.
-  c->lr = c->pc;
-  dispatch(c, kCrtRand);
-  uint32_t b = c->r[3] & 0xFF;
+  uint32_t b = call<uint32_t>(c, kCrtRand) & 0xFF;
   double d = std::bit_cast<double>((uint64_t(0x43300000) << 32) | (b ^ 0x80000000u));
   return float(d - RF64(kImgSignedBias));
 }
