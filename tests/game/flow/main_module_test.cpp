@@ -3,6 +3,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "runtime/irq.h"
 #include "sdk/home_menu/home_menu.h"
 #include "sdk/os/buttons.h"
 #include "sdk/os/os.h"
@@ -517,6 +518,29 @@ TEST_F(GuestMainTest, ModesRunFrameByFrameAndChainThroughPushedLines) {
   EXPECT_EQ(R32(kFrameParity), 0u) << "toggled twice";
   EXPECT_EQ(fake(kAssertFail).call(0).arg(3), 942u);
   EXPECT_FLOAT_EQ(float(fake(kRumbleUpdate).call(0).farg(0)), 0.25f);
+}
+
+TEST_F(GuestMainTest, InterruptsAreTakenBetweenModesThatEndOnTheirFirstFrame) {
+  // Each mode ends on its first frame; an interrupt raised meanwhile is served before the
+  // next line is read, not only after a frame that kept its mode running.
+  std::vector<std::string> order;
+  auto front = step(15, 0, [&](Ctx*) {
+    order.push_back("step");
+    post_irq([&](Ctx*) { order.push_back("irq"); });
+  });
+  next_line_->body([&](Ctx* k) {
+    order.push_back("line");
+    std::string line;
+    if (!lines_.empty()) {
+      line = lines_.front();
+      lines_.erase(lines_.begin());
+    }
+    put_str(k->r[3], line);
+  });
+  lines_ = {"frontend", "frontend"};
+  run_main();
+  EXPECT_EQ(order, (std::vector<std::string>{"line", "step", "irq", "line", "step", "irq",
+                                             "line"}));
 }
 
 TEST_F(GuestMainTest, AnUnmatchedFirstLineCallsAddressZero) {
