@@ -554,6 +554,7 @@ GUEST_FN(8005D70C, 2676, "main") {
       W32(kFrameParity, R32(kFrameParity) == 0 ? 1 : 0);
       irq_check(c);
     }
+    irq_check(c);  // back to the next line: modes may end on their first frame, line after line
   }
   c->r[3] = 0;
 }

@@ -3,6 +3,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "runtime/irq.h"
 #include "sdk/home_menu/home_menu.h"
 #include "sdk/os/buttons.h"
 #include "sdk/os/os.h"
@@ -519,6 +520,29 @@ TEST_F(GuestMainTest, ModesRunFrameByFrameAndChainThroughPushedLines) {
   EXPECT_FLOAT_EQ(float(fake(kRumbleUpdate).call(0).farg(0)), 0.25f);
 }
 
+TEST_F(GuestMainTest, InterruptsAreTakenBetweenModesThatEndOnTheirFirstFrame) {
+  // Each mode ends on its first frame; an interrupt raised meanwhile is served before the
+  // next line is read, not only after a frame that kept its mode running.
+  std::vector<std::string> order;
+  auto front = step(15, 0, [&](Ctx*) {
+    order.push_back("step");
+    post_irq([&](Ctx*) { order.push_back("irq"); });
+  });
+  next_line_->body([&](Ctx* k) {
+    order.push_back("line");
+    std::string line;
+    if (!lines_.empty()) {
+      line = lines_.front();
+      lines_.erase(lines_.begin());
+    }
+    put_str(k->r[3], line);
+  });
+  lines_ = {"frontend", "frontend"};
+  run_main();
+  EXPECT_EQ(order, (std::vector<std::string>{"line", "step", "irq", "line", "step", "irq",
+                                             "line"}));
+}
+
 TEST_F(GuestMainTest, AnUnmatchedFirstLineCallsAddressZero) {
   lines_ = {"nothing like a mode"};
   try {
@@ -603,6 +627,44 @@ TEST_F(GuestMainTest, WaitsHoldTheStepUntilTheGatesOpen) {
   EXPECT_EQ(fake(kFrameEndResetCheck).count(), 2u);
   EXPECT_EQ(fake(kHomeMenuRun).count(), 1u) << "the Home request is served in the wait";
   EXPECT_EQ(R32(kHomeRequest), 0u);
+}
+
+TEST_F(GuestMainTest, DriveWaitHoldsWhileTheStateIsAboveTwoUnsigned) {
+  struct Case {
+    uint32_t drive, home_request;
+    bool waits;
+  } cases[] = {{2, 1, false}, {3, 0, true}, {0xFFFFFFFF, 1, true}};  // -1 compares above 2
+  for (const Case& k : cases) {
+    fakes_.clear();
+    fake_all({kGameStartup, kBootFileRead, kDebugPrint, kInputUpdate, kRumbleUpdate,
+              kPlayerActivityStamp, kHomeMenuRun, kPauseOverlayRun, kPointerUpdate,
+              kFrameCountNext, kBootOptionsParse, kAssertFail, kFrameEndResetCheck});
+    std::vector<uint32_t> sleeps;
+    Fake sleep(kOSSleepTicks, [&](Ctx* t) { sleeps.push_back(t->r[4]); });
+    put_u32(kDriveState, k.drive);
+    put_u32(kHomeRequest, k.home_request);
+    put_u32(kHomeMenuObject, 0x80600000);
+    lines_ = {"game"};
+    auto s = step(16, 0);
+    run_main();
+    EXPECT_EQ(s->count(), 1u);
+    if (k.waits) {
+      // One 50-microsecond sleep; the drive query (ready) then ends the wait.
+      EXPECT_EQ(sleeps, std::vector<uint32_t>{50 * (243000000u / 4 / 125000) / 8}) << k.drive;
+      EXPECT_EQ(fake(kFrameEndResetCheck).count(), 1u);
+      EXPECT_EQ(R32(kDriveState), 0u);
+      EXPECT_EQ(fake(kHomeMenuRun).count(), k.home_request);
+      if (k.home_request) {
+        EXPECT_EQ(fake(kHomeMenuRun).call(0).arg(0), 0x80600000u);
+      }
+      EXPECT_EQ(R32(kHomeRequest), 0u);
+    } else {
+      EXPECT_TRUE(sleeps.empty());
+      EXPECT_EQ(fake(kFrameEndResetCheck).count(), 0u);
+      EXPECT_EQ(R32(kDriveState), k.drive);
+      EXPECT_EQ(R32(kHomeRequest), k.home_request) << "served only inside a wait";
+    }
+  }
 }
 
 TEST_F(GuestMainTest, ParameterLineSetsNumbersAndSwitches) {
