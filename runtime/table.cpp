@@ -1,6 +1,5 @@
 #include "runtime/table.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>

@@ -57,7 +57,6 @@ constexpr uint32_t kVideoViInit = 0x8004350C;
 constexpr uint32_t kFrameBegin = 0x80043560;
 constexpr uint32_t kFrameEnd = 0x800436C4;
 constexpr uint32_t kVideoFrameCountNext = 0x80043E48;
-constexpr uint32_t kAssertFailFn = kAssertFail;
 constexpr uint32_t kRemotePointerUpdate = 0x800449F4;
 constexpr uint32_t kInputInit = 0x80044C4C;
 constexpr uint32_t kInputUpdate = 0x80044DA0;
@@ -281,9 +280,7 @@ GUEST_FN(8005CB80, 2100, "background_thread") {
     }
 
     // Wait words: message, then controller notice, then second notice.
-    bool shown = false;
     if (R32(kMessageWait) != 0) {
-      shown = true;
       begin_screen(c);
       show_screen(c, kMessageText);
       for (;;) {
@@ -297,7 +294,6 @@ GUEST_FN(8005CB80, 2100, "background_thread") {
       }
     }
     if (R32(kControllerNotice) != 0) {
-      shown = true;
       begin_screen(c);
       uint32_t n = R32(kControllerNotice);
       if (n == 1) format_text(c, kStartupText, kFormatCopy, 0x80197CC7);
@@ -315,7 +311,6 @@ GUEST_FN(8005CB80, 2100, "background_thread") {
       call(c, kSoundResumeAll);
     }
     if (RS32(kSecondNotice) != 0) {
-      shown = true;
       begin_screen(c);
       format_text(c, kStartupText, kFormatCopy, 0x80197DCF);
       show_screen(c, kStartupText);
@@ -330,7 +325,6 @@ GUEST_FN(8005CB80, 2100, "background_thread") {
       }
       call(c, kSoundResumeAll);
     }
-    (void)shown;
     call(c, kFrameEndResetCheck);
     sleep_ms(c, 300);
     irq_check(c);
@@ -350,7 +344,7 @@ GUEST_FN(8005D3B4, 696, "game_startup") {
   // up by the memory module's host routine, the file table on the first open.
   mem_heaps_init(c);
   W8(kStartupByte, 1);
-  if (call<uint32_t>(c, kInputInit) == 0) call(c, kAssertFailFn, 0u);
+  if (call<uint32_t>(c, kInputInit) == 0) call(c, kAssertFail, 0u);
   static constexpr uint32_t kHookWords[6][2] = {
       {0x803881A4, 0x8005C794}, {0x803881A8, 0x8005C7B8}, {0x803881AC, 0x8005C7DC},
       {0x803881B0, 0x8005C800}, {0x803881B4, 0x8005C824}, {0x803881B8, 0x8005C848}};
@@ -512,7 +506,7 @@ GUEST_FN(8005D70C, 2676, "main") {
     }
     if (chosen < 0) {
       call_variadic(c, kDebugPrint, 0x8019801Au, line);
-      call(c, kAssertFailFn, 0u, 0x80198034u, 0x80197E2Du, 942u);
+      call(c, kAssertFail, 0u, 0x80198034u, 0x80197E2Du, 942u);
     } else {
       step = kRunModes[chosen].step;
       if (chosen == kModeParams) read_mode_params(c, line, word_a, word_b);
