@@ -13,15 +13,8 @@ constexpr uint32_t V = 0x80700000, W = 0x80700010, OUT = 0x80700020;
 constexpr uint32_t MA = 0x80700100, MB = 0x80700140, MO = 0x80700180;
 constexpr uint32_t kStack = 0x817FFF00;
 
-void local_sqrt(Ctx* c) { c->f[1][0] = std::sqrt(c->f[1][0]); }
-
-// Image constants and a square root for the run (registered nowhere: only overridden here).
+// Image constants for the run; square_root is the C runtime's own stand-in.
 Ctx bench_ctx() {
-  static bool ready = false;
-  if (!ready) {
-    fn_override(kCrtSquareRoot, &local_sqrt);
-    ready = true;
-  }
   WF32(kImgZero, 0.0f);
   WF32(kImgOne, 1.0f);
   WF32(kImgUnitTolerance, 1e-5f);

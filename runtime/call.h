@@ -101,3 +101,42 @@ void hle_adapt(Ctx* c) {
 // Registers a typed stand-in `FN` at a guest address, defining f_ADDR that adapts it.
 #define HLE_FN(ADDR, SIZE, NAME, FN) \
   GUEST_FN(ADDR, SIZE, NAME) { hle_adapt<FN>(c); }
+
+// ---- Pure stand-ins called in place ------------------------------------------------------
+namespace dm_detail {
+// An argument as the stand-in's adapter would read it back from the context.
+template <class P, class A>
+inline P as_param(A v) {
+  if constexpr (GuestFloat<P>) return P(double(v));
+  else return P(uint32_t(v));
+}
+template <auto Fn, class R, class... P, class... A>
+inline R run_in_place(R (*)(P...), A... args) {
+  static_assert(sizeof...(P) == sizeof...(A), "one argument per parameter");
+  static_assert(!(std::is_same_v<P, Ctx*> || ...), "only stand-ins that take no context");
+  return Fn(as_param<P>(args)...);
+}
+}  // namespace dm_detail
+
+// A call to the typed stand-in `Fn` that HLE_FN registered at `target` as `registered`. While
+// the table still holds that registration (no fake, no override), Fn runs in place and the
+// context is left as the call would leave it (argument registers, lr, the result in r3 or
+// f1), without the arguments and the result making the round trip through the context and
+// an indirect call. Any other function at `target` is called as by call<R>. For pure stand-ins
+// only: Fn takes no context, so it cannot see that c->pc was not moved to `target`.
+template <auto Fn, class... A>
+inline auto call_stand_in(Ctx* c, uint32_t target, HostFn registered, A... args) {
+  using R = typename dm_detail::FnTraits<decltype(Fn)>::Ret;
+  if (__builtin_expect(fn_resolve(target) != registered, 0)) return call<R>(c, target, args...);
+  [[maybe_unused]] int gi = 3, fi = 1;
+  (dm_detail::put_arg(c, gi, fi, args), ...);
+  c->lr = c->pc;
+  R r = dm_detail::run_in_place<Fn>(Fn, args...);
+  if constexpr (std::is_floating_point_v<R>) {
+    c->f[1][0] = double(r);
+    c->f[1][1] = double(r);
+  } else if constexpr (!std::is_void_v<R>) {
+    c->r[3] = uint32_t(r);
+  }
+  return r;
+}

@@ -11,40 +11,57 @@
 
 #include "runtime/memory.h"
 
+// Unchecked single-float access for bodies whose runs were all found plain beforehand.
+inline float plain_rf32(const uint8_t* h) {
+  uint32_t w;
+  std::memcpy(&w, h, 4);
+  return std::bit_cast<float>(__builtin_bswap32(w));
+}
+inline void plain_wf32(uint8_t* h, float v) {
+  uint32_t w = __builtin_bswap32(std::bit_cast<uint32_t>(v));
+  std::memcpy(h, &w, 4);
+}
+
+// N floats by value: the slow path returns them in registers, so the plain path never has to
+// keep its values in a stack array just to meet the slow path's writes.
+template <uint32_t N>
+struct F32Run {
+  float v[N];
+};
+
 // Runs that are not plain memory: out of line, so the plain path keeps its registers free.
 template <uint32_t N>
-[[gnu::noinline, gnu::cold]] void load_f32s_slow(uint32_t a, float (&out)[N]) {
-  for (uint32_t i = 0; i < N; ++i) out[i] = RF32(a + 4 * i);
+[[gnu::noinline, gnu::cold]] F32Run<N> load_f32s_slow(uint32_t a) {
+  F32Run<N> r;
+  for (uint32_t i = 0; i < N; ++i) r.v[i] = RF32(a + 4 * i);
+  return r;
 }
 template <uint32_t N>
-[[gnu::noinline, gnu::cold]] void store_f32s_slow(uint32_t a, const float (&in)[N]) {
-  for (uint32_t i = 0; i < N; ++i) WF32(a + 4 * i, in[i]);
+[[gnu::noinline, gnu::cold]] void store_f32s_slow(uint32_t a, F32Run<N> in) {
+  for (uint32_t i = 0; i < N; ++i) WF32(a + 4 * i, in.v[i]);
 }
 
 template <uint32_t N>
 inline void load_f32s(uint32_t a, float (&out)[N]) {
+  F32Run<N> r;
   if (__builtin_expect(a < 0xC0000000u - 4 * N, 1)) {
     const uint8_t* h = host_ptr(a);
-    for (uint32_t i = 0; i < N; ++i) {
-      uint32_t w;
-      std::memcpy(&w, h + 4 * i, 4);
-      out[i] = std::bit_cast<float>(__builtin_bswap32(w));
-    }
+    for (uint32_t i = 0; i < N; ++i) r.v[i] = plain_rf32(h + 4 * i);
   } else {
-    load_f32s_slow(a, out);
+    r = load_f32s_slow<N>(a);
   }
+  for (uint32_t i = 0; i < N; ++i) out[i] = r.v[i];
 }
 
 template <uint32_t N>
 inline void store_f32s(uint32_t a, const float (&in)[N]) {
   if (__builtin_expect(a < 0xC0000000u - 4 * N, 1)) {
     uint8_t* h = host_ptr(a);
-    for (uint32_t i = 0; i < N; ++i) {
-      uint32_t w = __builtin_bswap32(std::bit_cast<uint32_t>(in[i]));
-      std::memcpy(h + 4 * i, &w, 4);
-    }
+    for (uint32_t i = 0; i < N; ++i) plain_wf32(h + 4 * i, in[i]);
   } else {
-    store_f32s_slow(a, in);
+    F32Run<N> r;
+    for (uint32_t i = 0; i < N; ++i) r.v[i] = in[i];
+    store_f32s_slow<N>(a, r);
   }
 }
 
@@ -73,4 +90,38 @@ inline void store3_be(uint32_t a, __m128 v) {
 template <int I>
 inline __m128 splat(__m128 v) {
   return _mm_shuffle_ps(v, v, _MM_SHUFFLE(I, I, I, I));
+}
+
+// The two ways a body written once over an accessor runs: straight to host memory, or through
+// the checked helpers (uncached mirror, hardware window, the edge of the address space). A
+// body takes a run at a guest address and reads and writes floats at byte offsets in it.
+struct PlainAccess {
+  struct Run {
+    uint8_t* h;
+    float rf(uint32_t off) const { return plain_rf32(h + off); }
+    void wf(uint32_t off, float v) const { plain_wf32(h + off, v); }
+  };
+  static Run run(uint32_t a) { return {host_ptr(a)}; }
+};
+struct CheckedAccess {
+  struct Run {
+    uint32_t a;
+    float rf(uint32_t off) const { return RF32(a + off); }
+    void wf(uint32_t off, float v) const { WF32(a + off, v); }
+  };
+  static Run run(uint32_t a) { return {a}; }
+};
+
+template <class Body>
+[[gnu::noinline, gnu::cold]] void run_checked(Body body) {
+  body(CheckedAccess{});
+}
+// Runs `body(PlainAccess{})` when every run [addr, addr + len) is plain memory, otherwise
+// `body(CheckedAccess{})` out of line. Bodies capture only the context and read their
+// addresses from it: a closure of several addresses gets its stores merged into one wide
+// load that defeats store forwarding from the caller's register writes.
+template <class Body, class... A>
+inline void with_access(Body body, uint32_t len, A... addrs) {
+  if (__builtin_expect((plain_run(addrs, len) && ...), 1)) return body(PlainAccess{});
+  run_checked(body);
 }

@@ -7,6 +7,7 @@
 #include "game/math/math_image.h"
 
 #include "runtime/guest.h"
+#include "sdk/crt/crt.h"
 
 inline constexpr uint32_t kVec3X = 0, kVec3Y = 4, kVec3Z = 8, kVec3Size = 12;
 
@@ -48,16 +49,16 @@ inline void vec3_write(uint32_t v, const Vec3f& p) {
 // zeros. Returns true when the components were rewritten; `len` gets the length (0 if zeroed).
 inline bool vec3_normalize_parts(Ctx* c, Vec3f& v, bool unit_test, float* len = nullptr) {
   float s = (v.x * v.x + v.y * v.y) + v.z * v.z;
-  if (unit_test && std::fabs(s - RF32(kImgOne)) < RF32(kImgUnitTolerance)) return false;
-  if (s > RF32(kImgZero)) {
-    float l = float(call<double>(c, kCrtSquareRoot, s));
-    float inv = RF32(kImgOne) / l;
+  float one = RF32(kImgOne), zero = RF32(kImgZero);
+  if (unit_test && std::fabs(s - one) < RF32(kImgUnitTolerance)) return false;
+  if (s > zero) {
+    float l = float(crt_square_root(c, s));
+    float inv = one / l;
     v = {v.x * inv, v.y * inv, v.z * inv};
     if (len) *len = l;
   } else {
-    float z = RF32(kImgZero);
-    v = {z, z, z};
-    if (len) *len = z;
+    v = {zero, zero, zero};
+    if (len) *len = zero;
   }
   return true;
 }

@@ -11,13 +11,15 @@
 
 namespace {
 inline float sq_sum(float x, float y, float z) { return (x * x + y * y) + z * z; }
-inline float root(Ctx* c, float s) { return float(call<double>(c, kCrtSquareRoot, s)); }
+inline float root(Ctx* c, float s) { return float(crt_square_root(c, s)); }
 }  // namespace
 
 GUEST_FN(800990D8, 216, "vec3_normalize") {
-  uint32_t a = c->r[3];
-  Vec3f v = vec3_read(a);
-  if (vec3_normalize_parts(c, v, true)) vec3_write(a, v);
+  with_access([c](auto m) {
+    auto a = m.run(c->r[3]);
+    Vec3f v{a.rf(0), a.rf(4), a.rf(8)};
+    if (vec3_normalize_parts(c, v, true)) a.wf(0, v.x), a.wf(4, v.y), a.wf(8, v.z);
+  }, kVec3Size, c->r[3]);
 }
 
 GUEST_FN(800991B0, 184, "vec3_normalize_length") {
@@ -49,12 +51,13 @@ GUEST_FN(800992E8, 204, "vec3_triangle_normal") {
 // the next, so an output equal to a or b goes through a temporary; reading both inputs whole
 // first gives the same bits on every path (partial overlaps are the caller's to avoid).
 GUEST_FN(800993B4, 168, "vec3_cross") {
-  uint32_t out = c->r[3];
-  float p[3], q[3];
-  load_f32s(c->r[4], p);
-  load_f32s(c->r[5], q);
-  float r[3] = {p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
-  store_f32s(out, r);
+  with_access([c](auto m) {
+    auto out = m.run(c->r[3]), a = m.run(c->r[4]), b = m.run(c->r[5]);
+    float p0 = a.rf(0), p1 = a.rf(4), p2 = a.rf(8);
+    float q0 = b.rf(0), q1 = b.rf(4), q2 = b.rf(8);
+    float r0 = p1 * q2 - p2 * q1, r1 = p2 * q0 - p0 * q2, r2 = p0 * q1 - p1 * q0;
+    out.wf(0, r0), out.wf(4, r1), out.wf(8, r2);
+  }, kVec3Size, c->r[3], c->r[4], c->r[5]);
 }
 
 // The point is read whole before any store, so the output may be the input; column 3 takes

@@ -5,8 +5,10 @@
 // declared here too. Routines without a known address are called by their host names.
 // Integers and addresses are guest words; doubles travel in f1/f2 and come back in f1.
 #pragma once
+#include <cmath>
 #include <cstdint>
 
+#include "runtime/call.h"
 #include "runtime/ctx.h"
 
 // Guest data the runtime keeps its state in or reads.
@@ -72,7 +74,12 @@ double hle_arc_cosine(double x);
 double hle_arc_sine(double x);
 double hle_arc_tangent2(double y, double x);
 double hle_fmod(double x, double y);
-double hle_square_root(double x);
+inline double hle_square_root(double x) { return std::sqrt(x); }
+void f_800E9CF0(Ctx* c);  // square_root's registration
+// square_root(x) as a guest call; run in place while the table holds the stand-in itself.
+inline double crt_square_root(Ctx* c, double x) {
+  return call_stand_in<hle_square_root>(c, 0x800E9CF0u, &f_800E9CF0, x);
+}
 double hle_floor_double(double x);  // no known address
 double hle_log_base10(double x);    // no known address
 

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "runtime/call.h"
 #include "runtime/log.h"
@@ -98,6 +100,42 @@ TEST_F(RuntimeTableTest, TypedStandInsReadGuestRegisters) {
   c.r[3] = 7;
   f_817E0048(&c);
   EXPECT_EQ(c.r[3], kSdaBase + 7);
+}
+
+// The registers a call can change, compared whole.
+bool same_registers(const Ctx& a, const Ctx& b) {
+  return std::memcmp(&a, &b, offsetof(Ctx, ictc) + sizeof(a.ictc)) == 0;
+}
+
+TEST_F(RuntimeTableTest, PureStandInsRunInPlaceWithTheEffectOfACall) {
+  c.pc = 0x80009990;
+  c.f[1][1] = -7.0;
+  c.f[2][1] = -8.0;
+  Ctx called = c;
+  uint32_t a = call_stand_in<typed_sum>(&c, 0x817E0040, &f_817E0040, 100u, -1, 2.75f, 3.0, 0x1FFu);
+  uint32_t b = call<uint32_t>(&called, 0x817E0040, 100u, -1, 2.75f, 3.0, 0x1FFu);
+  EXPECT_EQ(a, 100u - 1 + 2 + 3 + 0xFF);
+  EXPECT_EQ(a, b);
+  EXPECT_TRUE(same_registers(c, called)) << "arguments, lr and r3 as the call leaves them";
+  float h = call_stand_in<typed_half>(&c, 0x817E0044, &f_817E0044, 5.0f);
+  call<float>(&called, 0x817E0044, 5.0f);
+  EXPECT_EQ(h, 2.5f);
+  EXPECT_EQ(c.f[1][1], 2.5) << "a floating result fills both slots of f1";
+  EXPECT_TRUE(same_registers(c, called));
+  EXPECT_EQ(c.lr, 0x80009990u);
+  EXPECT_EQ(c.pc, 0x80009990u);
+}
+
+TEST_F(RuntimeTableTest, PureStandInsDeferToWhateverTheTableHolds) {
+  Fake half(0x817E0044);
+  half.returns_float(1.25);
+  c.pc = 0x80009990;
+  EXPECT_EQ(call_stand_in<typed_half>(&c, 0x817E0044, &f_817E0044, 5.0f), 1.25f);
+  ASSERT_EQ(half.count(), 1u);
+  EXPECT_EQ(half.call(0).farg(0), 5.0);
+  EXPECT_EQ(half.call(0).lr, 0x80009990u);
+  // A registration that is not the one at the address is not run in place either.
+  EXPECT_THROW(call_stand_in<typed_half>(&c, 0x80001300, &f_817E0044, 5.0f), DispatchFailure);
 }
 
 TEST_F(RuntimeTableTest, VariadicCallsFlagFloatArguments) {

@@ -206,6 +206,36 @@ TEST_F(Vec3Test, NormalizeMultipliesByTheReciprocalLength) {
   EXPECT_EQ(vec3_bits(A), bits3(3.0f * inv, 14.0f * inv, 0.0f));
 }
 
+// Vectors seen through the uncached mirror take the checked path, and without the fake the C
+// runtime's own square root runs in place: the bits are the same either way.
+TEST_F(Vec3Test, CrossAndNormalizeGiveTheSameBitsOnEveryPath) {
+  constexpr uint32_t kMirror = 0x40000000;  // 0x8xxxxxxx seen at 0xCxxxxxxx
+  put_vec3(A, 1.25f, -3.0f, 0.7f);
+  put_vec3(B, 2.0f, 0.3f, -5.5f);
+  c.r[3] = OUT, c.r[4] = A, c.r[5] = B;
+  dispatch(&c, kFnVec3Cross);
+  auto want = vec3_bits(OUT);
+  put_vec3(OUT, 0, 0, 0);
+  c.r[3] = OUT | kMirror, c.r[4] = A | kMirror, c.r[5] = B;
+  dispatch(&c, kFnVec3Cross);
+  EXPECT_EQ(vec3_bits(OUT), want);
+
+  float len = float(std::sqrt(205.0));
+  float inv = 1.0f / len;
+  auto unit = bits3(3.0f * inv, 14.0f * inv, 0.0f);
+  for (bool faked : {true, false}) {
+    if (!faked) fk.reset();
+    for (uint32_t at : {A, A | kMirror}) {
+      put_vec3(A, 3, 14, 0);
+      c.r[3] = at, c.lr = 0, c.f[1][0] = 77;
+      dispatch(&c, kFnVec3Normalize);
+      EXPECT_EQ(vec3_bits(A), unit) << faked << std::hex << at;
+      EXPECT_EQ(c.f[1][0], std::sqrt(205.0)) << "f1 keeps the square root's result";
+      EXPECT_EQ(c.lr, kFnVec3Normalize) << "lr names normalize as the root's caller";
+    }
+  }
+}
+
 TEST_F(Vec3Test, FloatAbs) {
   struct Case {
     double in;
