@@ -39,7 +39,7 @@ inline constexpr uint32_t kCrtTan = 0x800E9C60;
 inline constexpr uint32_t kCrtArcCosine = 0x800E9CD8;
 inline constexpr uint32_t kCrtArcSine = 0x800E9CDC;
 inline constexpr uint32_t kCrtArcTangent2 = 0x800E9CE0;
-inline constexpr uint32_t kCrtSquareRoot = 0x800E9CF0;
+// square_root (0x800E9CF0): kCrtSquareRoot in sdk/crt/crt.h, which calls it in place.
 
 // Game services.
 inline constexpr uint32_t kFnMemAlloc = 0x80049AD0;

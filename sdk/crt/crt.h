@@ -75,10 +75,11 @@ double hle_arc_sine(double x);
 double hle_arc_tangent2(double y, double x);
 double hle_fmod(double x, double y);
 inline double hle_square_root(double x) { return std::sqrt(x); }
+inline constexpr uint32_t kCrtSquareRoot = 0x800E9CF0u;
 void f_800E9CF0(Ctx* c);  // square_root's registration
 // square_root(x) as a guest call; run in place while the table holds the stand-in itself.
 inline double crt_square_root(Ctx* c, double x) {
-  return call_stand_in<hle_square_root>(c, 0x800E9CF0u, &f_800E9CF0, x);
+  return call_stand_in<hle_square_root>(c, kCrtSquareRoot, &f_800E9CF0, x);
 }
 double hle_floor_double(double x);  // no known address
 double hle_log_base10(double x);    // no known address
