@@ -72,6 +72,18 @@ struct FnTraits<R (*)(A...)> {
   using Args = std::tuple<A...>;
 };
 
+// A stand-in's result where the guest convention puts it: floats in both slots of f1.
+template <class R>
+inline void put_result(Ctx* c, R r) {
+  if constexpr (std::is_floating_point_v<R>) {
+    c->f[1][0] = double(r);
+    c->f[1][1] = double(r);
+  } else {
+    static_assert(GuestInt<R>, "stand-in results are integers, addresses or floats");
+    c->r[3] = uint32_t(r);
+  }
+}
+
 template <auto Fn, class R, class... A>
 inline void adapt(Ctx* c, R (*)(A...)) {
   [[maybe_unused]] int gi = 3, fi = 1;
@@ -80,14 +92,7 @@ inline void adapt(Ctx* c, R (*)(A...)) {
   if constexpr (std::is_void_v<R>) {
     std::apply(Fn, args);
   } else {
-    R r = std::apply(Fn, args);
-    if constexpr (std::is_floating_point_v<R>) {
-      c->f[1][0] = double(r);
-      c->f[1][1] = double(r);
-    } else {
-      static_assert(GuestInt<R>, "stand-in results are integers, addresses or floats");
-      c->r[3] = uint32_t(r);
-    }
+    put_result(c, std::apply(Fn, args));
   }
 }
 }  // namespace dm_detail
@@ -127,16 +132,12 @@ inline R run_in_place(R (*)(P...), A... args) {
 template <auto Fn, class... A>
 inline auto call_stand_in(Ctx* c, uint32_t target, HostFn registered, A... args) {
   using R = typename dm_detail::FnTraits<decltype(Fn)>::Ret;
+  static_assert(!std::is_void_v<R>, "a pure stand-in has a result");
   if (__builtin_expect(fn_resolve(target) != registered, 0)) return call<R>(c, target, args...);
   [[maybe_unused]] int gi = 3, fi = 1;
   (dm_detail::put_arg(c, gi, fi, args), ...);
   c->lr = c->pc;
   R r = dm_detail::run_in_place<Fn>(Fn, args...);
-  if constexpr (std::is_floating_point_v<R>) {
-    c->f[1][0] = double(r);
-    c->f[1][1] = double(r);
-  } else if constexpr (!std::is_void_v<R>) {
-    c->r[3] = uint32_t(r);
-  }
+  dm_detail::put_result(c, r);
   return r;
 }
