@@ -14,7 +14,7 @@ namespace {
 constexpr uint32_t kBenchFn = 0x80FFF000;  // registered below; nothing of the game lives there
 
 void bench_target(Ctx* c) { c->r[3] = c->r[3] + c->r[4]; }
-const FnReg kBenchReg{kBenchFn, 8, &bench_target, "bench_target"};
+const FnReg kBenchReg{kBenchFn, 8, &bench_target, "bench_target", DM_SOURCE_FILE};
 
 __attribute__((noinline)) void direct_target(Ctx* c) { c->r[3] = c->r[3] + c->r[4]; }
 

@@ -12,8 +12,15 @@
 namespace dm_detail {
 template <class T>
 concept GuestInt = std::is_integral_v<T> && sizeof(T) <= 4;
+// A 64-bit integer: an aligned register pair (r3:r4, r5:r6, ...), high word first.
+template <class T>
+concept GuestInt64 = std::is_integral_v<T> && sizeof(T) == 8;
 template <class T>
 concept GuestFloat = std::is_floating_point_v<T>;
+template <class T>
+concept GuestWord = GuestInt<T> || GuestInt64<T>;
+template <class T>
+concept GuestArg = GuestWord<T> || GuestFloat<T>;
 
 template <class T>
 inline void put_arg(Ctx* c, int& gi, int& fi, T v) {
@@ -21,25 +28,48 @@ inline void put_arg(Ctx* c, int& gi, int& fi, T v) {
     c->f[fi][0] = double(v);
     c->f[fi][1] = double(v);
     ++fi;
+  } else if constexpr (GuestInt64<T>) {
+    gi += (gi & 1) ? 0 : 1;
+    c->r[gi++] = uint32_t(uint64_t(v) >> 32);
+    c->r[gi++] = uint32_t(uint64_t(v));
   } else {
     static_assert(GuestInt<T>, "guest arguments are integers, addresses or floats");
     c->r[gi++] = uint32_t(v);
   }
 }
+
+// The result of a call where the guest convention leaves it.
+template <class R>
+inline R get_result(const Ctx* c) {
+  if constexpr (std::is_void_v<R>) return;
+  else if constexpr (std::is_floating_point_v<R>) return R(c->f[1][0]);
+  else if constexpr (GuestInt64<R>) return R(uint64_t(c->r[3]) << 32 | c->r[4]);
+  else return R(c->r[3]);
+}
 }  // namespace dm_detail
 
-// Calls the guest function at `target`: integer and address arguments go to r3.., floating ones
-// to f1..; lr is set to the caller (the running function's entry); the result comes from r3
-// (integers) or f1 (float: rounded to single, double: as is).
+// Calls the guest function at `target`, an address known only at run time (a function pointer
+// read from guest memory); a function known by name is called through its declaration
+// (runtime/decl.h). Integer and address arguments go to r3.., floating ones to f1..; lr is set
+// to the caller (the running function's entry); the result comes from r3 (integers; 64-bit
+// from r3:r4) or f1 (float: rounded to single, double: as is).
 template <class R = void, class... A>
 inline R call(Ctx* c, uint32_t target, A... args) {
   [[maybe_unused]] int gi = 3, fi = 1;
   (dm_detail::put_arg(c, gi, fi, args), ...);
   c->lr = c->pc;
   dispatch(c, target);
-  if constexpr (std::is_void_v<R>) return;
-  else if constexpr (std::is_floating_point_v<R>) return R(c->f[1][0]);
-  else return R(c->r[3]);
+  return dm_detail::get_result<R>(c);
+}
+
+// Calls the function at `target` with the argument registers as they stand: a call that
+// forwards its caller's arguments (or sets a few registers itself first), or the guest's own
+// tail call. lr is set as for call().
+template <class R = void>
+inline R tail_call(Ctx* c, uint32_t target) {
+  c->lr = c->pc;
+  dispatch(c, target);
+  return dm_detail::get_result<R>(c);
 }
 
 // The same for variadic callees (printf-like): CR bit 6 tells whether floating arguments were
@@ -58,6 +88,10 @@ inline T get_arg(Ctx* c, int& gi, int& fi) {
     return c;
   } else if constexpr (GuestFloat<T>) {
     return T(c->f[fi++][0]);
+  } else if constexpr (GuestInt64<T>) {
+    gi += (gi & 1) ? 0 : 1;
+    uint64_t hi = c->r[gi++];
+    return T(hi << 32 | c->r[gi++]);
   } else {
     static_assert(GuestInt<T>, "stand-in parameters are Ctx*, integers, addresses or floats");
     return T(c->r[gi++]);
@@ -78,6 +112,9 @@ inline void put_result(Ctx* c, R r) {
   if constexpr (std::is_floating_point_v<R>) {
     c->f[1][0] = double(r);
     c->f[1][1] = double(r);
+  } else if constexpr (GuestInt64<R>) {
+    c->r[3] = uint32_t(uint64_t(r) >> 32);
+    c->r[4] = uint32_t(uint64_t(r));
   } else {
     static_assert(GuestInt<R>, "stand-in results are integers, addresses or floats");
     c->r[3] = uint32_t(r);
@@ -103,9 +140,7 @@ void hle_adapt(Ctx* c) {
   dm_detail::adapt<Fn>(c, Fn);
 }
 
-// Registers a typed stand-in `FN` at a guest address, defining f_ADDR that adapts it.
-#define HLE_FN(ADDR, SIZE, NAME, FN) \
-  GUEST_FN(ADDR, SIZE, NAME) { hle_adapt<FN>(c); }
+// HLE_FN, which registers a typed stand-in, is in runtime/decl.h.
 
 // ---- Pure stand-ins called in place ------------------------------------------------------
 namespace dm_detail {

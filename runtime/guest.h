@@ -6,6 +6,7 @@
 #include "runtime/call.h"
 #include "runtime/cpu.h"
 #include "runtime/ctx.h"
+#include "runtime/decl.h"
 #include "runtime/irq.h"
 #include "runtime/memory.h"
 #include "runtime/table.h"

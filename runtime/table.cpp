@@ -33,9 +33,12 @@ HostFn* slot_for(uint32_t addr) {
 
 }  // namespace
 
-FnReg::FnReg(uint32_t addr, uint32_t size, HostFn fn, const char* name) {
-  registrations().push_back({addr, size, fn, name});
+FnReg::FnReg(uint32_t addr, uint32_t size, HostFn fn, const char* name, const char* file) {
+  uint32_t order = uint32_t(registrations().size());
+  registrations().push_back({addr, size, fn, name, file, order});
 }
+
+const std::vector<FnEntry>& fn_registrations() { return registrations(); }
 
 std::optional<std::string> fn_table_check(const std::vector<FnEntry>& t) {
   for (size_t i = 1; i < t.size(); ++i) {

@@ -20,12 +20,16 @@ struct FnEntry {
   uint32_t size;
   HostFn fn;
   const char* name;
+  const char* file;  // source file of the registration, relative to the source root
+  uint32_t order;    // position among all registrations (a file's run in source order)
 };
 
 // Adds an entry to the registrations; used through the macros below.
 struct FnReg {
-  FnReg(uint32_t addr, uint32_t size, HostFn fn, const char* name);
+  FnReg(uint32_t addr, uint32_t size, HostFn fn, const char* name, const char* file);
 };
+// Every registration in the order the registrations ran (one file's in source order).
+const std::vector<FnEntry>& fn_registrations();
 
 // Builds FN_TABLE from the registrations (idempotent). Duplicates or overlaps end start-up
 // with a message naming both entries, status 1.
@@ -75,9 +79,29 @@ inline void dispatch(Ctx* c, uint32_t addr) {
 // Works for any address, registered or not.
 HostFn fn_override(uint32_t addr, HostFn fn);
 
+// The registration's source file (the build maps the source root away).
+#define DM_SOURCE_FILE __FILE__
+
+namespace dm_detail {
+constexpr const char* reg_name(const char* name) { return name; }
+template <class H>
+constexpr const char* reg_name(const H& handle) {
+  return handle.name;
+}
+constexpr bool reg_addr_ok(const char*, uint32_t) { return true; }
+template <class H>
+constexpr bool reg_addr_ok(const H&, uint32_t addr) {
+  return H::addr == addr;
+}
+}  // namespace dm_detail
+
 // One registration per function: the guest address in hex digits, the guest size in bytes and
-// the descriptive name. Defines `void f_ADDR(Ctx* c)` with external linkage; the body follows.
-#define GUEST_FN(ADDR, SIZE, NAME)                                        \
-  void f_##ADDR(Ctx* c);                                                  \
-  static const ::FnReg dm_fnreg_##ADDR{0x##ADDR##u, SIZE, &f_##ADDR, NAME}; \
+// the function's declaration (runtime/decl.h), which gives its name. Defines `void f_ADDR(Ctx*
+// c)` with external linkage; the body follows.
+#define GUEST_FN(ADDR, SIZE, NAME)                                                       \
+  static_assert(::dm_detail::reg_addr_ok(NAME, 0x##ADDR##u),                             \
+                "the registration's address differs from the declaration's");          \
+  void f_##ADDR(Ctx* c);                                                                 \
+  static const ::FnReg dm_fnreg_##ADDR{0x##ADDR##u, SIZE, &f_##ADDR,                    \
+                                       ::dm_detail::reg_name(NAME), DM_SOURCE_FILE};    \
   void f_##ADDR([[maybe_unused]] Ctx* c)

@@ -10,6 +10,7 @@
 
 #include "runtime/call.h"
 #include "runtime/ctx.h"
+#include "runtime/decl.h"
 
 // Guest data the runtime keeps its state in or reads.
 inline constexpr uint32_t kCrtRandState = 0x80388400u;  // rand's state word
@@ -75,12 +76,12 @@ double hle_arc_sine(double x);
 double hle_arc_tangent2(double y, double x);
 double hle_fmod(double x, double y);
 inline double hle_square_root(double x) { return std::sqrt(x); }
-inline constexpr uint32_t kCrtSquareRoot = 0x800E9CF0u;
-void f_800E9CF0(Ctx* c);  // square_root's registration
-// square_root(x) as a guest call; run in place while the table holds the stand-in itself.
-inline double crt_square_root(Ctx* c, double x) {
-  return call_stand_in<hle_square_root>(c, kCrtSquareRoot, &f_800E9CF0, x);
-}
+namespace crt {
+// sqrt: runs in place while the table holds the stand-in itself.
+GUEST_DECL_PURE(square_root, 800E9CF0, hle_square_root);
+}  // namespace crt
+inline constexpr uint32_t kCrtSquareRoot = crt::square_root.addr;
+inline double crt_square_root(Ctx* c, double x) { return crt::square_root(c, x); }
 double hle_floor_double(double x);  // no known address
 double hle_log_base10(double x);    // no known address
 

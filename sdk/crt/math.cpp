@@ -28,7 +28,7 @@ HLE_FN(800E9CE0, 4, "arc_tangent2", hle_arc_tangent2)
 double hle_fmod(double x, double y) { return std::fmod(x, y); }
 HLE_FN(800E9CE4, 4, "fmod", hle_fmod)
 
-HLE_FN(800E9CF0, 4, "square_root", hle_square_root)
+HLE_FN(800E9CF0, 4, crt::square_root, hle_square_root)
 
 // ---- Without a known guest address: called by name ----------------------------------------
 double hle_floor_double(double x) { return std::floor(x); }

@@ -7,26 +7,43 @@
 #include "tests/support/guest_test.h"
 
 // Test-only functions near the top of MEM1, where the game keeps no code.
-GUEST_FN(817E0000, 16, "test_add") { c->r[3] = c->r[3] + c->r[4]; }
-GUEST_FN(817E0010, 16, "test_scale") {
-  c->f[1][0] = double(float(c->f[1][0]) * float(c->f[2][0])) + double(c->r[3]);
-}
-GUEST_FN(817E0020, 32, "test_caller") {
-  // Calls test_add through the runtime and doubles its result.
-  uint32_t v = call<uint32_t>(c, 0x817E0000, c->r[3], 10u);
-  c->r[3] = v * 2;
-}
-
 namespace {
-uint32_t typed_sum(uint32_t a, int32_t b, float f, double d, uint8_t small) {
+uint32_t host_sum(uint32_t a, int32_t b, float f, double d, uint8_t small) {
   return a + uint32_t(b) + uint32_t(f) + uint32_t(d) + small;
 }
-float typed_half(float x) { return x / 2; }
-uint32_t typed_ctx(Ctx* c, uint32_t a) { return c->r[13] + a; }
+float host_half(float x) { return x / 2; }
+uint32_t host_ctx(Ctx* c, uint32_t a) { return c->r[13] + a; }
+uint64_t host_wide(uint32_t a, int64_t b, uint32_t d) { return uint64_t(b) + a + d; }
 }  // namespace
-HLE_FN(817E0040, 4, "typed_sum", typed_sum)
-HLE_FN(817E0044, 4, "typed_half", typed_half)
-HLE_FN(817E0048, 4, "typed_ctx", typed_ctx)
+
+namespace table_test {
+GUEST_DECL(test_add, 817E0000, uint32_t(uint32_t a, uint32_t b));
+GUEST_DECL(test_scale, 817E0010, double(uint32_t bias, float a, double b));
+GUEST_DECL(test_caller, 817E0020, uint32_t(uint32_t a));
+GUEST_DECL_PURE(typed_sum, 817E0040, host_sum);
+GUEST_DECL_PURE(typed_half, 817E0044, host_half);
+GUEST_DECL(typed_ctx, 817E0048, uint32_t(uint32_t a));
+GUEST_DECL(typed_wide, 817E004C, uint64_t(uint32_t a, int64_t b, uint32_t d));
+GUEST_DECL(test_printf, 817E0050, uint32_t(uint32_t format, ...));
+GUEST_DECL(test_unregistered, 817E0F00, void());
+}  // namespace table_test
+using namespace table_test;
+
+GUEST_FN(817E0000, 16, test_add) { c->r[3] = c->r[3] + c->r[4]; }
+GUEST_FN(817E0010, 16, test_scale) {
+  c->f[1][0] = double(float(c->f[1][0]) * float(c->f[2][0])) + double(c->r[3]);
+}
+GUEST_FN(817E0020, 32, test_caller) {
+  // Calls test_add through the runtime and doubles its result.
+  uint32_t v = test_add(c, c->r[3], 10u);
+  c->r[3] = v * 2;
+}
+HLE_FN(817E0040, 4, typed_sum, host_sum);
+HLE_FN(817E0044, 4, typed_half, host_half);
+HLE_FN(817E0048, 4, typed_ctx, host_ctx);
+HLE_FN(817E004C, 4, typed_wide, host_wide);
+// Answers its r4 and whether floats came in registers.
+GUEST_FN(817E0050, 16, test_printf) { c->r[3] = c->r[4] * 2 + (cr_bit(c, 6) ? 1 : 0); }
 
 namespace {
 class RuntimeTableTest : public GuestTest {};
@@ -45,6 +62,7 @@ TEST_F(RuntimeTableTest, EveryEntryRoundTripsAndTheTableIsSorted) {
   const FnEntry* add = lookup(0x817E0000);
   ASSERT_NE(add, nullptr);
   EXPECT_STREQ(add->name, "test_add");
+  EXPECT_STREQ(add->file, "tests/runtime/table_test.cpp");
   EXPECT_EQ(add->size, 16u);
   EXPECT_EQ(add->fn, &f_817E0000);
   EXPECT_EQ(lookup(0x817E0004), nullptr);  // inside, not at the start
@@ -78,12 +96,39 @@ TEST_F(RuntimeTableTest, DispatchRunsTheFunctionOnTheCallersContext) {
 
 TEST_F(RuntimeTableTest, TypedCallsPassRegistersAndSetLr) {
   c.pc = 0x80009990;
-  EXPECT_EQ(call<uint32_t>(&c, 0x817E0000, 40u, 2u), 42u);
+  EXPECT_EQ(test_add(&c, 40u, 2), 42u);
   EXPECT_EQ(c.lr, 0x80009990u);
   EXPECT_EQ(c.pc, 0x80009990u) << "the caller's pc is restored";
-  double r = call<double>(&c, 0x817E0010, 3u, 1.5f, 4.0);
-  EXPECT_EQ(r, 9.0);
-  EXPECT_EQ(call<uint32_t>(&c, 0x817E0020, 1u), 22u);
+  EXPECT_EQ(test_scale(&c, 3u, 1.5f, 4.0), 9.0);
+  EXPECT_EQ(test_caller(&c, 1u), 22u);
+  // A call through an address known only at run time takes the same path.
+  uint32_t target = test_add;
+  EXPECT_EQ(call<uint32_t>(&c, target, 40u, 2u), 42u);
+}
+
+TEST_F(RuntimeTableTest, WideIntegersTravelInAlignedRegisterPairs) {
+  // a in r3; b skips r4 to the pair r5:r6; d in r7; the result in r3:r4.
+  EXPECT_EQ(typed_wide(&c, 1u, int64_t(0x100000002), 3u), 0x100000006u);
+  EXPECT_EQ(c.r[3], 1u);
+  EXPECT_EQ(c.r[4], 6u);
+  EXPECT_EQ(c.r[5], 1u);
+  EXPECT_EQ(c.r[6], 2u);
+  EXPECT_EQ(c.r[7], 3u);
+}
+
+TEST_F(RuntimeTableTest, VariadicDeclarationsCheckTheFixedPartAndFlagFloats) {
+  EXPECT_EQ(test_printf(&c, 0x80001000u, 5u), 10u);
+  EXPECT_EQ(test_printf(&c, 0x80001000u, 5u, 1.0), 11u);
+  EXPECT_EQ(c.f[1][0], 1.0);
+}
+
+TEST_F(RuntimeTableTest, ForwardingCallsKeepTheArgumentRegisters) {
+  c.pc = 0x80009990;
+  c.r[3] = 20;
+  c.r[4] = 22;
+  EXPECT_EQ(test_add.tail(&c), 42u);
+  EXPECT_EQ(c.lr, 0x80009990u);
+  EXPECT_THROW(test_unregistered(&c), DispatchFailure) << "a neighbour without a body";
 }
 
 TEST_F(RuntimeTableTest, TypedStandInsReadGuestRegisters) {
@@ -92,13 +137,13 @@ TEST_F(RuntimeTableTest, TypedStandInsReadGuestRegisters) {
   c.r[5] = 0x1FF;  // uint8_t parameter takes the low byte
   c.f[1][0] = 2.75;
   c.f[2][0] = 3.0;
-  f_817E0040(&c);
+  typed_sum.tail(&c);
   EXPECT_EQ(c.r[3], 100u - 1 + 2 + 3 + 0xFF);
   c.f[1][0] = 5.0;
-  f_817E0044(&c);
+  typed_half.tail(&c);
   EXPECT_EQ(c.f[1][0], 2.5);
   c.r[3] = 7;
-  f_817E0048(&c);
+  typed_ctx.tail(&c);
   EXPECT_EQ(c.r[3], kSdaBase + 7);
 }
 
@@ -112,13 +157,14 @@ TEST_F(RuntimeTableTest, PureStandInsRunInPlaceWithTheEffectOfACall) {
   c.f[1][1] = -7.0;
   c.f[2][1] = -8.0;
   Ctx called = c;
-  uint32_t a = call_stand_in<typed_sum>(&c, 0x817E0040, &f_817E0040, 100u, -1, 2.75f, 3.0, 0x1FFu);
-  uint32_t b = call<uint32_t>(&called, 0x817E0040, 100u, -1, 2.75f, 3.0, 0x1FFu);
+  uint32_t a = typed_sum(&c, 100u, -1, 2.75f, 3.0, 0x1FFu);
+  // The declaration takes a byte: the call passes the low byte, as a guest caller does.
+  uint32_t b = call<uint32_t>(&called, typed_sum.addr, 100u, -1, 2.75f, 3.0, 0xFFu);
   EXPECT_EQ(a, 100u - 1 + 2 + 3 + 0xFF);
   EXPECT_EQ(a, b);
   EXPECT_TRUE(same_registers(c, called)) << "arguments, lr and r3 as the call leaves them";
-  float h = call_stand_in<typed_half>(&c, 0x817E0044, &f_817E0044, 5.0f);
-  call<float>(&called, 0x817E0044, 5.0f);
+  float h = typed_half(&c, 5.0f);
+  call<float>(&called, typed_half.addr, 5.0f);
   EXPECT_EQ(h, 2.5f);
   EXPECT_EQ(c.f[1][1], 2.5) << "a floating result fills both slots of f1";
   EXPECT_TRUE(same_registers(c, called));
@@ -127,15 +173,16 @@ TEST_F(RuntimeTableTest, PureStandInsRunInPlaceWithTheEffectOfACall) {
 }
 
 TEST_F(RuntimeTableTest, PureStandInsDeferToWhateverTheTableHolds) {
-  Fake half(0x817E0044);
+  Fake half(typed_half);
   half.returns_float(1.25);
   c.pc = 0x80009990;
-  EXPECT_EQ(call_stand_in<typed_half>(&c, 0x817E0044, &f_817E0044, 5.0f), 1.25f);
+  EXPECT_EQ(typed_half(&c, 5.0f), 1.25f);
   ASSERT_EQ(half.count(), 1u);
   EXPECT_EQ(half.call(0).farg(0), 5.0);
   EXPECT_EQ(half.call(0).lr, 0x80009990u);
   // A registration that is not the one at the address is not run in place either.
-  EXPECT_THROW(call_stand_in<typed_half>(&c, 0x80001300, &f_817E0044, 5.0f), DispatchFailure);
+  EXPECT_THROW(call_stand_in<host_half>(&c, 0x80001300, &hle_adapt<host_half>, 5.0f),
+               DispatchFailure);
 }
 
 TEST_F(RuntimeTableTest, VariadicCallsFlagFloatArguments) {

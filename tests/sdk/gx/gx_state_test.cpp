@@ -6,7 +6,7 @@
 #include "sdk/mtx/mtx.h"
 #include "tests/sdk/gx/gx_fixture.h"
 
-void f_800D8998(Ctx* c);  // gx_init_light_position
+
 
 namespace {
 using Names = std::vector<std::string>;
@@ -151,7 +151,7 @@ TEST_F(GxTest, LightsAndChannels) {
   put_words(kCol, {0xC0804020});
   c.f[1][0] = 100.0, c.f[2][0] = -50.0, c.f[3][0] = 25.0;
   c.r[3] = kObj;
-  f_800D8998(&c);  // position from f1-f3
+  dispatch(&c, 0x800D8998);  // position from f1-f3
   call(&c, kGxInitLightColor, kObj, kCol);
   call(&c, kGxLoadLightObjImm, kObj, 1);  // mask bit 0: hardware light 0
   call(&c, kGxLoadLightObjImm, kObj, 3);  // two bits: not one light, ignored

@@ -1,0 +1,208 @@
+// Typed declarations of guest functions.
+//
+// Every guest function (translated, a stand-in, or a neighbour whose body has not landed yet) is
+// declared once, in the header of the module that owns it, as a handle that carries its address,
+// its name and its signature:
+//
+//   namespace sys {
+//   // r3 size, r4 heap category; a zero-filled block, or 0 when no heap has room.
+//   GUEST_DECL(mem_alloc, 80049AD0, uint32_t(uint32_t size, int32_t category));
+//   }
+//
+// Callers call the handle: `uint32_t b = sys::mem_alloc(c, 64u, 4);` loads r3 and r4, sets lr,
+// runs whatever the function table holds at the address (the body, a test's fake, an override)
+// and returns r3. The argument count and each argument's kind (integer or floating) are checked
+// at compile time. The module that owns the body registers it with the same handle:
+//
+//   GUEST_FN(80049AD0, 36, sys::mem_alloc) { ... }
+//
+// A declaration without a registered body is a neighbour: calling it is a dispatch miss.
+#pragma once
+#include <cstdint>
+#include <tuple>
+#include <utility>
+#include <type_traits>
+
+#include "runtime/call.h"
+
+namespace dm_detail {
+template <class T>
+inline constexpr bool kFloatKind = std::is_floating_point_v<T>;
+template <class T>
+inline constexpr bool kIntKind = std::is_integral_v<T> || std::is_enum_v<T>;
+
+// An argument of kind X may be passed for a parameter of type P: same kind, and a plain value.
+template <class P, class X>
+inline constexpr bool kArgFits = (kFloatKind<P> && kFloatKind<X>) || (GuestWord<P> && kIntKind<X>);
+
+template <class P, class X>
+inline P to_param(X x) {
+  if constexpr (std::is_enum_v<X>) return P(std::underlying_type_t<X>(x));
+  else return P(x);
+}
+}  // namespace dm_detail
+
+template <uint32_t Addr, class Sig>
+struct GuestFn;
+
+// A guest function at `Addr` with the C++ signature R(A...): integer, enum and address
+// parameters travel in r3.. (64-bit ones in an aligned register pair), floating ones in f1..;
+// R is void, an integer (from r3, 64-bit from r3:r4) or floating (from f1).
+template <uint32_t Addr, class R, class... A>
+struct GuestFn<Addr, R(A...)> {
+  static_assert((dm_detail::GuestArg<A> && ...), "guest parameters are integers or floats");
+  static constexpr uint32_t addr = Addr;
+  using Result = R;
+  using Params = std::tuple<A...>;
+  const char* name;
+
+  template <class... X>
+  R operator()(Ctx* c, X... x) const {
+    static_assert(sizeof...(X) == sizeof...(A), "wrong number of arguments for this function");
+    static_assert((dm_detail::kArgFits<A, X> && ...),
+                  "argument kind (integer or floating) differs from the declaration");
+    return call<R>(c, Addr, dm_detail::to_param<A>(x)...);
+  }
+  // Calls the function with the argument registers as they stand (a call that forwards its
+  // caller's arguments, or the guest's own tail call); returns its result.
+  R tail(Ctx* c) const { return tail_call<R>(c, Addr); }
+  constexpr operator uint32_t() const { return Addr; }
+};
+
+// A variadic guest function (printf-like): the fixed parameters are checked, the rest pass in
+// the guest convention with CR bit 6 telling whether floats were passed in registers.
+template <uint32_t Addr, class R, class... A>
+struct GuestFn<Addr, R(A..., ...)> {
+  static constexpr uint32_t addr = Addr;
+  static constexpr bool variadic = true;
+  using Result = R;
+  using Params = std::tuple<A...>;
+  const char* name;
+
+  template <class... X>
+  R operator()(Ctx* c, X... x) const {
+    static_assert(sizeof...(X) >= sizeof...(A), "too few arguments for this function");
+    return invoke(c, std::index_sequence_for<A...>{}, x...);
+  }
+  R tail(Ctx* c) const { return tail_call<R>(c, Addr); }
+  constexpr operator uint32_t() const { return Addr; }
+
+ private:
+  template <size_t... I, class... X>
+  R invoke(Ctx* c, std::index_sequence<I...>, X... x) const {
+    auto all = std::make_tuple(x...);
+    static_assert((dm_detail::kArgFits<std::tuple_element_t<I, Params>,
+                                       std::tuple_element_t<I, std::tuple<X...>>> &&
+                   ...),
+                  "argument kind (integer or floating) differs from the declaration");
+    return std::apply(
+        [&](auto... v) {
+          return call_variadic<R>(c, Addr, v...);
+        },
+        std::tuple_cat(std::make_tuple(dm_detail::to_param<std::tuple_element_t<I, Params>>(
+                           std::get<I>(all))...),
+                       tail_of<sizeof...(A)>(all)));
+  }
+  template <size_t N, class T>
+  static auto tail_of(const T& t) {
+    return [&]<size_t... J>(std::index_sequence<J...>) {
+      return std::make_tuple(std::get<N + J>(t)...);
+    }(std::make_index_sequence<std::tuple_size_v<T> - N>{});
+  }
+};
+
+// A handle of any guest function.
+template <class T>
+concept GuestFnHandle = requires { T::addr; typename T::Result; typename T::Params; };
+
+// A typed call cannot be made through a handle's address: call the handle.
+template <class R = void, GuestFnHandle H, class... X>
+R call(Ctx*, const H&, X...) = delete;
+
+// Declares the guest function NAME at the address given in hex digits, with its signature.
+#define GUEST_DECL(NAME, ADDR, ...) \
+  inline constexpr ::GuestFn<0x##ADDR##u, __VA_ARGS__> NAME { #NAME }
+
+// A stand-in whose body is a pure host function (no context, a result): calls run the body in
+// place while the function table still holds its own registration (no fake, no override), and
+// leave the context as the call would (argument registers, lr, result).
+template <uint32_t Addr, auto Fn>
+struct GuestPureFn;
+template <uint32_t Addr, class R, class... A, R (*Fn)(A...)>
+struct GuestPureFn<Addr, Fn> {
+  static_assert(!std::is_void_v<R>, "a pure stand-in has a result");
+  static constexpr uint32_t addr = Addr;
+  using Result = R;
+  using Params = std::tuple<A...>;
+  const char* name;
+
+  template <class... X>
+  R operator()(Ctx* c, X... x) const {
+    static_assert(sizeof...(X) == sizeof...(A), "wrong number of arguments for this function");
+    static_assert((dm_detail::kArgFits<A, X> && ...),
+                  "argument kind (integer or floating) differs from the declaration");
+    return call_stand_in<Fn>(c, Addr, &hle_adapt<Fn>, dm_detail::to_param<A>(x)...);
+  }
+  R tail(Ctx* c) const { return tail_call<R>(c, Addr); }
+  constexpr operator uint32_t() const { return Addr; }
+};
+
+// Declares a pure stand-in NAME at the address (hex digits) with the host body FN.
+#define GUEST_DECL_PURE(NAME, ADDR, FN) \
+  inline constexpr ::GuestPureFn<0x##ADDR##u, &FN> NAME { #NAME }
+
+namespace dm_detail {
+// A stand-in's host body fits a declaration when it has the same number of guest parameters
+// (a leading Ctx* aside) and the same kind for each and for the result: floating, a word of at
+// most 32 bits, a 64-bit pair, or none.
+template <class T>
+constexpr int kind_of() {
+  if constexpr (std::is_void_v<T>) return 0;
+  else if constexpr (std::is_floating_point_v<T>) return 1;
+  else if constexpr (sizeof(T) == 8) return 3;
+  else return 2;
+}
+template <class R, class... A>
+struct HostSig {};
+template <class T>
+struct StandInSig;
+template <class R, class... A>
+struct StandInSig<R (*)(A...)> {
+  using Sig = HostSig<R, A...>;
+};
+template <class R, class... A>
+struct StandInSig<R (*)(Ctx*, A...)> {
+  using Sig = HostSig<R, A...>;
+};
+template <class HS, class R, class P>
+struct SigMatches : std::false_type {};
+template <class R, class... A, class Rh, class... Ah>
+  requires(sizeof...(A) == sizeof...(Ah))
+struct SigMatches<HostSig<R, A...>, Rh, std::tuple<Ah...>>
+    : std::bool_constant<kind_of<R>() == kind_of<Rh>() &&
+                         ((kind_of<A>() == kind_of<Ah>()) && ...)> {};
+
+template <auto Fn>
+constexpr bool stand_in_fits(const char*) {
+  return true;
+}
+template <auto Fn, class H>
+constexpr bool stand_in_fits(const H&) {
+  if constexpr (requires { H::variadic; })
+    return kind_of<typename H::Result>() ==
+           kind_of<typename dm_detail::FnTraits<decltype(Fn)>::Ret>();
+  else
+    return SigMatches<typename StandInSig<decltype(Fn)>::Sig, typename H::Result,
+                    typename H::Params>::value;
+}
+}  // namespace dm_detail
+
+// Registers the typed stand-in `FN` at a guest address (hex digits) as the function that the
+// declaration NAME names: its adapter is the registered host function.
+#define HLE_FN(ADDR, SIZE, NAME, FN)                                                     \
+  static_assert(::dm_detail::reg_addr_ok(NAME, 0x##ADDR##u),                             \
+                "the registration's address differs from the declaration's");          \
+  static_assert(::dm_detail::stand_in_fits<FN>(NAME),                                    \
+                "the stand-in's signature differs from the declaration's");            \
+  static const ::FnReg dm_fnreg_##ADDR{0x##ADDR##u, SIZE, &::hle_adapt<FN>,             \
+                                       ::dm_detail::reg_name(NAME), DM_SOURCE_FILE};
