@@ -6,6 +6,7 @@
 // fused multiply-adds only through std::fma where the guest fused; float-to-integer goes
 // through fctiw, never a bare cast, so NaN and out-of-range values behave like the guest's.
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "runtime/ctx.h"
@@ -56,6 +57,53 @@ inline double frsp(double x) { return double(float(x)); }
 // Reciprocal and reciprocal square-root estimates, taken as the exactly rounded results.
 double fres(double x);
 double frsqrte(double x);
+
+// ---- Single-precision values and results -------------------------------------------------------
+// A single in FPR `n` as the guest's single loads and single-precision operations leave it:
+// the value in both paired-single slots.
+inline void set_fpr_single(Ctx* c, int n, float v) { c->f[n][0] = c->f[n][1] = double(v); }
+// A single-precision function result (in f1).
+inline void ret_f1(Ctx* c, float v) { set_fpr_single(c, 1, v); }
+
+// An unsigned word converted to double (exact) and rounded to single, as the guest's
+// unsigned-to-float sequence followed by frsp does.
+inline float u32_to_float(uint32_t v) { return float(double(v)); }
+
+// A double-precision function result (in f1, both slots as a stand-in's result leaves them).
+inline void ret_f64(Ctx* c, double v) { c->f[1][0] = c->f[1][1] = v; }
+
+// One single-precision operation on operands that may be doubles (a caller's f1..f4): the
+// exact result rounded once to single, as the guest's fmuls/fadds/fsubs/fdivs do. Computing
+// in double and then rounding to float would round twice; the rare ties that this makes wrong
+// are settled with the exact error of the double operation. Float-only operands need none of
+// this: their products, sums and quotients in float are already rounded once.
+namespace single_detail {
+// `approx` is the double result, `err_sign` the sign of (exact - approx).
+inline float settle(double approx, double err_sign) {
+  float f = float(approx);
+  if (err_sign == 0 || !std::isfinite(approx) || double(f) == approx) return f;
+  float g = std::nextafter(f, double(f) < approx ? HUGE_VALF : -HUGE_VALF);
+  if ((double(f) + double(g)) * 0.5 != approx) return f;  // not a tie: f is right
+  float hi = f > g ? f : g, lo = f > g ? g : f;
+  return err_sign > 0 ? hi : lo;
+}
+}  // namespace single_detail
+
+inline float sgl_mul(double a, double b) {
+  double p = a * b;
+  return single_detail::settle(p, std::fma(a, b, -p));
+}
+inline float sgl_add(double a, double b) {
+  double s = a + b;
+  double bb = s - a;
+  return single_detail::settle(s, (a - (s - bb)) + (b - bb));
+}
+inline float sgl_sub(double a, double b) { return sgl_add(a, -b); }
+inline float sgl_div(double a, double b) {
+  double q = a / b;
+  double r = std::fma(-q, b, a);
+  return single_detail::settle(q, r == 0 ? 0.0 : ((r > 0) == (b > 0) ? 1.0 : -1.0));
+}
 
 // Paired-single transfers. Fast forms: quantization register 0 holds the plain float type,
 // two consecutive singles at `addr` to or from slots 0 and 1 of f[reg].

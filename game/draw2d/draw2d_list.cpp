@@ -11,7 +11,6 @@
 #include <array>
 
 #include "game/draw2d/texture_manager.h"
-#include "runtime/fpr.h"
 #include "runtime/guest.h"
 #include "runtime/log.h"
 #include "runtime/runtime.h"

@@ -7,7 +7,6 @@
 
 #include "game/draw2d/screen_lists.h"
 #include "game/draw2d/screen_setup.h"
-#include "runtime/fpr.h"
 #include "runtime/guest.h"
 #include "runtime/mmio.h"
 #include "sdk/gx/gx.h"

@@ -8,7 +8,6 @@
 #include "game/math/guest_block.h"
 #include "game/math/math_image.h"
 #include "game/math/mtx44.h"
-#include "game/math/single.h"
 #include "game/math/vec3.h"
 
 namespace {

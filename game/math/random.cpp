@@ -5,7 +5,6 @@
 
 #include "game/math/math_image.h"
 #include "game/math/mtx44.h"
-#include "game/math/single.h"
 #include "game/math/vec3.h"
 
 namespace {

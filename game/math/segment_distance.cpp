@@ -1,6 +1,5 @@
 // Squared distance from a point to a segment, with the fraction of the nearest point along it.
 // Two routines of the vector module; they call nothing and write only the fraction and f1.
-#include "runtime/fpr.h"
 #include "runtime/guest.h"
 
 namespace {

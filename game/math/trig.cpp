@@ -8,9 +8,7 @@
 #include <cmath>
 
 #include "game/math/math_image.h"
-#include "game/math/single.h"
 #include "game/math/trig.h"
-#include "runtime/fpr.h"
 #include "runtime/log.h"
 
 namespace {

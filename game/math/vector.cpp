@@ -7,7 +7,6 @@
 #include "game/math/math_image.h"
 #include "game/math/mtx44.h"
 #include "game/math/vec3.h"
-#include "runtime/fpr.h"
 
 namespace {
 inline float sq_sum(float x, float y, float z) { return (x * x + y * y) + z * z; }

@@ -3,9 +3,7 @@
 #include <bit>
 
 #include "game/math/math_image.h"
-#include "game/math/single.h"
 #include "game/math/vec3.h"
-#include "runtime/fpr.h"
 
 namespace {
 // A byte as a float, by the image's unsigned conversion constant (2^52).
