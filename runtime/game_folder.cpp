@@ -3,9 +3,10 @@
 #include <sys/stat.h>
 
 namespace {
-bool is_file(const std::string& p) {
+// Present in any form: whether it can be read is for the loader to say.
+bool exists(const std::string& p) {
   struct stat st;
-  return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return lstat(p.c_str(), &st) == 0;
 }
 }  // namespace
 
@@ -22,8 +23,8 @@ const char* game_layout_name(GameLayout layout) {
 }
 
 std::optional<GameLayout> game_folder_layout(const std::string& path) {
-  if (is_file(path + "/tmd.bin")) return GameLayout::Wad;
-  if (is_file(path + "/sys/tmd.bin")) return GameLayout::Disc;
+  if (exists(path + "/tmd.bin")) return GameLayout::Wad;
+  if (exists(path + "/sys/tmd.bin")) return GameLayout::Disc;
   return std::nullopt;
 }
 

@@ -19,7 +19,8 @@ struct GameFolder {
 
 const char* game_layout_name(GameLayout layout);
 
-// The layout of `path`: tmd.bin makes it a WAD folder, else sys/tmd.bin a disc folder.
+// The layout of `path`: a tmd.bin makes it a WAD folder, else a sys/tmd.bin a disc folder (in
+// any form: a tmd.bin that is not a readable file is reported when it is read).
 std::optional<GameLayout> game_folder_layout(const std::string& path);
 
 // The folders tried without a command-line argument, in order: game, ../game, ../../game and

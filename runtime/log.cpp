@@ -1,5 +1,7 @@
 #include "runtime/log.h"
 
+#include <sys/stat.h>
+
 #include <cstdarg>
 #include <mutex>
 
@@ -10,6 +12,20 @@ std::mutex g_log_mtx;
 
 bool log_open_file(const std::string& path) {
   FILE* f = std::fopen(path.c_str(), "a");
+  if (!f) return false;
+  std::setvbuf(f, nullptr, _IOLBF, 1 << 14);
+  std::lock_guard lk(g_log_mtx);
+  g_log = f;
+  return true;
+}
+
+bool log_open_run_file(const std::string& path, const std::string& previous) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return false;
+    if (std::rename(path.c_str(), previous.c_str()) != 0) return false;
+  }
+  FILE* f = std::fopen(path.c_str(), "w");
   if (!f) return false;
   std::setvbuf(f, nullptr, _IOLBF, 1 << 14);
   std::lock_guard lk(g_log_mtx);

@@ -5,6 +5,10 @@
 
 // Opens `path` for appending as the log (line-buffered); false if it cannot be opened.
 bool log_open_file(const std::string& path);
+// Opens a fresh log at `path` for this run: a regular file already there is first renamed to
+// `previous` (replacing it). False, with nothing renamed, when `path` exists but is not a
+// regular file or its folder cannot be written.
+bool log_open_run_file(const std::string& path, const std::string& previous);
 // Uses an already open stream (tests capture the log this way); nullptr means standard error.
 void log_set_stream(FILE* f);
 FILE* log_stream();

@@ -12,7 +12,15 @@
 
 // The one place that fixes the host base. AddressSanitizer's shadow gap covers the usual
 // base, so the sanitizer build reserves higher up, clear of its shadow and allocator.
+// GCC defines __SANITIZE_ADDRESS__, clang answers __has_feature(address_sanitizer).
 #if defined(__SANITIZE_ADDRESS__)
+#define DM_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DM_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(DM_ADDRESS_SANITIZER)
 inline constexpr uintptr_t kGuestBase = 0x5000'0000'0000ull;
 #else
 inline constexpr uintptr_t kGuestBase = 0x100'0000'0000ull;

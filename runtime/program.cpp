@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "runtime/boot_globals.h"
@@ -35,12 +36,16 @@ constexpr const char* kUsage =
 constexpr size_t kMaxDolFile = 256u << 20;
 constexpr size_t kMaxSmallFile = 1u << 20;
 
-enum class ReadResult { Ok, Missing, TooLarge, Error };
+enum class ReadResult { Ok, Missing, NotAFile, TooLarge, Error };
 int g_read_errno = 0;  // why the last read failed
 
 ReadResult read_file(const std::string& path, size_t max, std::vector<uint8_t>* out) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::Missing;
+  if (stat(path.c_str(), &st) != 0) {
+    g_read_errno = errno;
+    return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Error;
+  }
+  if (!S_ISREG(st.st_mode)) return ReadResult::NotAFile;
   if (uint64_t(st.st_size) > max) return ReadResult::TooLarge;
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
@@ -61,6 +66,8 @@ std::string read_error(ReadResult r, const std::string& path, size_t max) {
   switch (r) {
     case ReadResult::Missing:
       return path + " is missing";
+    case ReadResult::NotAFile:
+      return path + " is not a file";
     case ReadResult::TooLarge:
       return path + " is larger than " + std::to_string(max >> 20) + " MiB";
     default:
@@ -113,14 +120,21 @@ std::string not_found_message(const std::string& exe_dir, const std::string& cwd
 }  // namespace
 
 std::string program_open_log(const std::string& exe_dir) {
-  std::string path = exe_dir + "/dunmarrow.log";
-  if (log_open_file(path)) return path;
-  const char* temp = std::getenv("TEMP");
-  if (temp && *temp) {
-    path = std::string(temp) + "/dunmarrow.log";
-    if (log_open_file(path)) return path;
+  for (std::string dir : {exe_dir, std::string(std::getenv("TEMP") ? std::getenv("TEMP") : "")}) {
+    if (dir.empty()) continue;
+    std::string path = dir + "/dunmarrow.log";
+    if (log_open_run_file(path, dir + "/dunmarrow.old.log")) return path;
   }
   return {};
+}
+
+std::string program_started_line(const std::string& game_folder) {
+  char when[64] = "?";
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S %z", &local);
+  return std::string("dunmarrow ") + kProgramVersion + " started " + when + ", game folder " +
+         (game_folder.empty() ? "none" : game_folder);
 }
 
 GameLoad program_load_game(const GameFolder& folder) {
@@ -167,6 +181,17 @@ GameLoad program_load_game(const GameFolder& folder) {
     return out;
   }
   const Dol& dol = *parsed.dol;
+  // The entry stand-in takes the entry address over; a translated function there would be
+  // lost, and the stand-in would call main again from main.
+  if (const FnEntry* fn = lookup(dol.entry)) {
+    char msg[160];
+    std::snprintf(msg, sizeof msg,
+                  ": entry point %08X is the translated function %s, not the image's start-up "
+                  "code",
+                  dol.entry, fn->name);
+    out.error = folder.dol_path() + msg;
+    return out;
+  }
   if (auto err = boot_arenas(dol, &g)) {
     out.error = folder.dol_path() + ": " + *err;
     return out;
@@ -219,28 +244,33 @@ int program_main(int argc, char** argv) {
 
   const std::string exe_dir = platform_exe_dir();
   GameFolder folder;
+  std::string folder_error;
   if (argc == 2) {
     std::string path = argv[1];
     while (path.size() > 1 && path.back() == '/') path.pop_back();
-    if (!is_dir(path))
-      return fail_setup("game folder " + path +
-                        " does not exist\nPass the unpacked game folder as the first argument: "
-                        "dunmarrow PATH/TO/GAME");
-    auto layout = game_folder_layout(path);
-    if (!layout)
-      return fail_setup("game folder " + path +
-                        " holds neither tmd.bin (WAD layout) nor sys/tmd.bin (disc layout)");
-    folder = {path, *layout};
+    folder.path = path;
+    if (!is_dir(path)) {
+      folder_error = "game folder " + path +
+                     " does not exist\nPass the unpacked game folder as the first argument: "
+                     "dunmarrow PATH/TO/GAME";
+    } else if (auto layout = game_folder_layout(path)) {
+      folder.layout = *layout;
+    } else {
+      folder_error = "game folder " + path +
+                     " holds neither tmd.bin (WAD layout) nor sys/tmd.bin (disc layout)";
+    }
   } else {
     const std::string cwd = current_dir();
-    auto found = game_folder_find(exe_dir, cwd);
-    if (!found) return fail_setup(not_found_message(exe_dir, cwd));
-    folder = *found;
+    if (auto found = game_folder_find(exe_dir, cwd)) folder = *found;
+    else folder_error = not_found_message(exe_dir, cwd);
   }
 
+  // The log first, so that every set-up failure reaches it.
   std::string log_path = program_open_log(exe_dir);
   if (!log_path.empty()) std::fprintf(stderr, "dunmarrow: logging to %s\n", log_path.c_str());
+  log_line("setup", "%s", program_started_line(folder.path).c_str());
   log_line("setup", "log: %s", log_path.empty() ? "standard error" : log_path.c_str());
+  if (!folder_error.empty()) return fail_setup(folder_error);
   log_line("setup", "executable directory: %s", exe_dir.c_str());
   log_line("setup", "game folder: %s (%s)", folder.path.c_str(), game_layout_name(folder.layout));
 

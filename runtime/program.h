@@ -12,9 +12,15 @@
 
 int program_main(int argc, char** argv);
 
-// Opens dunmarrow.log in `exe_dir`, else in the folder named by TEMP; returns the path opened,
-// or an empty string when the log stays on standard error.
+// The program's version.
+inline constexpr const char* kProgramVersion = DM_VERSION;
+
+// Opens a fresh dunmarrow.log for this run in `exe_dir`, else in the folder named by TEMP (the
+// previous run's log is kept there as dunmarrow.old.log); returns the path opened, or an empty
+// string when the log stays on standard error.
 std::string program_open_log(const std::string& exe_dir);
+// The log's first line: version, local time and the game folder ("none" when there is none).
+std::string program_started_line(const std::string& game_folder);
 
 // Reads the folder's title metadata (and the disc header in the disc layout), loads main.dol
 // into guest memory and writes the boot globals, logging what went where. Nothing is written

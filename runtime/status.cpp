@@ -1,5 +1,6 @@
 #include "runtime/status.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -44,12 +45,28 @@ bool status_guest_address(uintptr_t host, uint32_t* guest) {
 }
 
 namespace {
+// The host stack of this thread (set up by status_thread_setup), to tell an overflow from
+// other faults.
+thread_local uintptr_t t_stack_lo = 0, t_stack_hi = 0;
+
+// A fault within a guard's reach below the stack (or in its lowest page) is the stack running
+// out: a guest recursion that never ends, or a host one.
+bool stack_overflow(uintptr_t addr) {
+  constexpr uintptr_t kReach = 1 << 20;
+  return t_stack_lo && addr < t_stack_lo + 4096 && addr + kReach >= t_stack_lo;
+}
+
 void on_fatal_signal(int sig, siginfo_t* info, void*) {
   FILE* f = log_stream();
   char reason[160];
   uint32_t guest = 0;
   if (sig == SIGABRT) {
     std::snprintf(reason, sizeof reason, "SIGABRT");
+  } else if (stack_overflow(reinterpret_cast<uintptr_t>(info->si_addr))) {
+    std::snprintf(reason, sizeof reason,
+                  "host stack overflow at %p (stack %p-%p): a recursion that does not end",
+                  info->si_addr, reinterpret_cast<void*>(t_stack_lo),
+                  reinterpret_cast<void*>(t_stack_hi));
   } else if (status_guest_address(reinterpret_cast<uintptr_t>(info->si_addr), &guest)) {
     std::snprintf(reason, sizeof reason,
                   "guest access outside guest memory at %08X", guest);
@@ -67,6 +84,16 @@ void on_fatal_signal(int sig, siginfo_t* info, void*) {
 }  // namespace
 
 void status_thread_setup() {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    void* lo = nullptr;
+    size_t size = 0;
+    if (pthread_attr_getstack(&attr, &lo, &size) == 0) {
+      t_stack_lo = reinterpret_cast<uintptr_t>(lo);
+      t_stack_hi = t_stack_lo + size;
+    }
+    pthread_attr_destroy(&attr);
+  }
   // Mapped rather than static: a sanitizer runtime unmaps a thread's signal stack at its exit.
   constexpr size_t kAltStack = 64 * 1024;
   void* stack = mmap(nullptr, kAltStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -124,9 +124,16 @@ void set_dispatch_miss_hook(DispatchMissHook hook) { g_miss_hook = hook; }
 
 void dispatch_miss(Ctx* c, uint32_t addr) {
   const FnEntry* below = fn_below(addr);
-  char msg[160];
-  std::snprintf(msg, sizeof msg, "no function at %08X (inside %s) lr=%08X", addr,
-                below ? below->name : "?", c->lr);
+  char where[96];
+  if (!below)
+    std::snprintf(where, sizeof where, "below every function");
+  else if (uint64_t(addr) < uint64_t(below->addr) + below->size)
+    std::snprintf(where, sizeof where, "inside %s", below->name);
+  else
+    std::snprintf(where, sizeof where, "after %s, which ends at %08X", below->name,
+                  below->addr + below->size);
+  char msg[192];
+  std::snprintf(msg, sizeof msg, "no function at %08X (%s) lr=%08X", addr, where, c->lr);
   log_line("dispatch", "%s", msg);
   log_flush();
   if (g_miss_hook) g_miss_hook(std::string("[dispatch] ") + msg);

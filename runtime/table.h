@@ -20,8 +20,8 @@ struct FnEntry {
   uint32_t size;
   HostFn fn;
   const char* name;
-  const char* file;  // source file of the registration, relative to the source root
-  uint32_t order;    // position among all registrations (a file's run in source order)
+  const char* file = "";  // source file of the registration, relative to the source root
+  uint32_t order = 0;     // position among all registrations (a file's run in source order)
 };
 
 // Adds an entry to the registrations; used through the macros below.
@@ -57,8 +57,10 @@ inline HostFn fn_resolve(uint32_t addr) {
   return fn_resolve_slow(addr);
 }
 
-// The failure path of dispatch: logs "[dispatch] no function at %08X (inside %s) lr=%08X",
-// flushes the log and ends the process with status 2 (or calls the installed hook).
+// The failure path of dispatch: logs "[dispatch] no function at ADDR (WHERE) lr=LR", WHERE
+// being "inside NAME" when the address falls within a registered function, "after NAME, which
+// ends at END" past its last byte, or "below every function"; flushes the log and ends the
+// process with status 2 (or calls the installed hook).
 [[noreturn]] void dispatch_miss(Ctx* c, uint32_t addr);
 // Tests replace the exit with a hook that fails the test (the hook must not return).
 using DispatchMissHook = void (*)(const std::string& message);

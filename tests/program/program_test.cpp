@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <optional>
 
+#include "runtime/entry.h"
 #include "runtime/game_folder.h"
+#include "runtime/program.h"
 #include "tests/program/temp_dir.h"
 #include "tests/program/test_files.h"
 #include "tests/support/guest_test.h"
@@ -275,6 +277,59 @@ TEST_F(ProgramRunTest, BadImagesEndWithAMessageAndStatus1) {
       EXPECT_TRUE(has(log(), part)) << c.what << "\n" << log();
     }
     EXPECT_FALSE(has(log(), "entering the game")) << c.what;
+  }
+}
+
+TEST_F(ProgramRunTest, EachRunStartsAFreshLogThatSetupFailuresReach) {
+  RunResult r = run_program({root / "nowhere"});
+  EXPECT_EQ(r.status, 1);
+  std::string first = log();
+  EXPECT_EQ(first.rfind(std::string("[setup] dunmarrow ") + kProgramVersion + " started ", 0), 0u)
+      << first;
+  EXPECT_TRUE(has(first.substr(0, first.find('\n')), ", game folder " + (root / "nowhere")))
+      << first;
+  EXPECT_TRUE(has(first, "game folder " + (root / "nowhere") + " does not exist")) << first;
+
+  make_game("game", GameLayout::Wad);
+  r = run_program({root / "game"});
+  EXPECT_EQ(r.status, 2) << r.err;
+  std::string second = log();
+  EXPECT_TRUE(has(second.substr(0, second.find('\n')), ", game folder " + (root / "game")));
+  EXPECT_FALSE(has(second, "does not exist")) << "not appended to the previous run's";
+  EXPECT_EQ(read_text(bin() + "/dunmarrow.old.log"), first);
+
+  fs::remove_all(root / "game");
+  r = run_program();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has(log(), "no game folder found")) << log();
+  EXPECT_TRUE(has(log().substr(0, log().find('\n')), ", game folder none")) << log();
+  EXPECT_EQ(read_text(bin() + "/dunmarrow.old.log"), second);
+}
+
+TEST_F(ProgramRunTest, MessagesNameWhatIsWrongWithTheFolder) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> dirs;  // made as folders where a file belongs
+    std::vector<uint8_t> dol;
+    std::string message;
+  } cases[] = {
+      {"tmd.bin a folder", {"tmd.bin"}, test_dol(), "/game/tmd.bin is not a file"},
+      {"main.dol a folder", {"main.dol"}, test_dol(), "/game/main.dol is not a file"},
+      {"entry at a translated function",
+       {},
+       test_dol_edited(0xE0, kGuestMain),
+       "main.dol: entry point 8005D70C is the translated function main, not the image's "
+       "start-up code"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(root / "game");
+    for (const std::string& d : c.dirs) fs::create_directories(fs::path(root / "game") / d);
+    if (!fs::exists(root / "game/tmd.bin")) write_file(root / "game/tmd.bin", test_tmd());
+    if (!fs::exists(root / "game/main.dol")) write_file(root / "game/main.dol", c.dol);
+    RunResult r = run_program({root / "game"});
+    EXPECT_EQ(r.status, 1) << c.what << "\n" << r.err;
+    EXPECT_TRUE(has(r.err, c.message)) << c.what << "\n" << r.err;
+    EXPECT_TRUE(has(log(), c.message)) << c.what << "\n" << log();
   }
 }
 

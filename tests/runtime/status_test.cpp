@@ -7,7 +7,17 @@
 #include "runtime/thread.h"
 #include "tests/support/guest_test.h"
 
-GUEST_FN(817E0100, 16, "test_fault_reader") { c->r[3] = R32(c->r[3]); }
+namespace status_test {
+GUEST_DECL(test_fault_reader, 817E0100, uint32_t(uint32_t addr));
+GUEST_DECL(test_endless_recursion, 817E0110, uint32_t(uint32_t depth));
+}  // namespace status_test
+using namespace status_test;
+
+GUEST_FN(817E0100, 16, test_fault_reader) { c->r[3] = R32(c->r[3]); }
+// Calls itself through the runtime for ever (the result is used, so it is no tail call).
+GUEST_FN(817E0110, 16, test_endless_recursion) {
+  c->r[3] = test_endless_recursion(c, c->r[3] + 1) + 1;
+}
 
 namespace {
 TEST(RuntimeStatusDeathTest, AbortWritesTheDumpAndEndsWithStatus3) {
@@ -31,10 +41,22 @@ TEST(RuntimeStatusDeathTest, GuestAccessOutsideMemoryNamesTheAddress) {
         HThread* t = hthread_self() ? hthread_self() : hthread_boot();
         t->ctx.r[3] = 0x81800010;  // just past MEM1
         t->ctx.lr = 0x80002000;
-        dispatch(&t->ctx, 0x817E0100);
+        test_fault_reader.tail(&t->ctx);
       },
       ::testing::ExitedWithCode(3),
       "guest access outside guest memory at 81800010(.|\n)*in 817E0100 test_fault_reader");
+}
+
+TEST(RuntimeStatusDeathTest, HostStackOverflowHasItsOwnLine) {
+  EXPECT_EXIT(
+      {
+        log_set_stream(stderr);
+        HThread* t = hthread_self() ? hthread_self() : hthread_boot();
+        test_endless_recursion(&t->ctx, 0u);
+      },
+      ::testing::ExitedWithCode(3),
+      "fatal: host stack overflow at 0x[0-9a-f]+ \\(stack 0x[0-9a-f]+-0x[0-9a-f]+\\): a "
+      "recursion that does not end(.|\n)*test_endless_recursion");
 }
 
 TEST(RuntimeStatusTest, DumpListsEveryGuestThread) {

@@ -226,7 +226,16 @@ TEST_F(RuntimeTableTest, DispatchOfAMissingAddressFailsWithTheMessage) {
     dispatch(&c, 0x80000100);  // below every entry
     FAIL() << "dispatch returned";
   } catch (const DispatchFailure& e) {
-    EXPECT_STREQ(e.what(), "[dispatch] no function at 80000100 (inside ?) lr=80004444");
+    EXPECT_STREQ(e.what(),
+                 "[dispatch] no function at 80000100 (below every function) lr=80004444");
+  }
+  try {
+    dispatch(&c, 0x817E0064);  // past the last byte of test_printf
+    FAIL() << "dispatch returned";
+  } catch (const DispatchFailure& e) {
+    EXPECT_STREQ(e.what(),
+                 "[dispatch] no function at 817E0064 (after test_printf, which ends at 817E0060) "
+                 "lr=80004444");
   }
   EXPECT_THROW(dispatch(&c, 0x817E0002), DispatchFailure);  // not word-aligned
   EXPECT_THROW(dispatch(&c, 0x00001000), DispatchFailure);  // outside MEM1
