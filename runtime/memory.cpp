@@ -16,13 +16,15 @@ struct Window {
 constexpr Window kWindows[] = {{kMem1Base, kMem1Size}, {kMem2Base, kMem2Size},
                                {kLockedCacheBase, kLockedCacheSize}};
 
-// Length of the plain-memory run starting at folded address `a` that stays inside one window.
-uint32_t plain_run(uint32_t a) {
+}  // namespace
+
+uint32_t plain_span(uint32_t a) {
+  if (is_mmio(a)) return 0;
+  a = mem_fold(a);
   for (const Window& w : kWindows)
     if (a - w.base < w.size) return w.size - (a - w.base);
   return 0;
 }
-}  // namespace
 
 void mem_init() {
   if (g_mem_ready) return;
@@ -51,9 +53,7 @@ void mem_reset() {
 }
 
 bool mem_valid(uint32_t addr, uint32_t len) {
-  if (is_mmio(addr)) return false;
-  uint32_t a = mem_fold(addr);
-  uint32_t run = plain_run(a);
+  uint32_t run = plain_span(addr);
   return run != 0 && len <= run;
 }
 
@@ -107,7 +107,7 @@ void mem_read_block(uint32_t src, void* dst, uint32_t len) {
       continue;
     }
     uint32_t a = mem_fold(src);
-    uint32_t run = std::min(len, std::max<uint32_t>(plain_run(a), 1));
+    uint32_t run = std::min(len, std::max<uint32_t>(plain_span(a), 1));
     std::memcpy(out, host_ptr(a), run);  // an unmapped address faults and is reported
     out += run;
     src += run;
@@ -124,7 +124,7 @@ void mem_write_block(uint32_t dst, const void* src, uint32_t len) {
       continue;
     }
     uint32_t a = mem_fold(dst);
-    uint32_t run = std::min(len, std::max<uint32_t>(plain_run(a), 1));
+    uint32_t run = std::min(len, std::max<uint32_t>(plain_span(a), 1));
     std::memcpy(host_ptr(a), in, run);
     in += run;
     dst += run;

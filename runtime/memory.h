@@ -30,6 +30,9 @@ inline constexpr uint32_t kMem1Base = 0x80000000u, kMem1Size = 24u << 20;
 inline constexpr uint32_t kMem2Base = 0x90000000u, kMem2Size = 64u << 20;
 inline constexpr uint32_t kLockedCacheBase = 0xE0000000u, kLockedCacheSize = 64u << 10;
 inline constexpr uint32_t kMmioBase = 0xCC000000u, kMmioSize = 32u << 20;
+// The uncached mirror: 0xC0000000-0xDFFFFFFF reads and writes 0x40000000 lower.
+inline constexpr uint32_t kUncachedBase = 0xC0000000u, kUncachedSize = 0x20000000u;
+inline constexpr uint32_t kUncachedFold = 0x40000000u;
 
 // Reserves the 4 GiB and commits the windows; on failure prints why and exits with status 1.
 void mem_init();
@@ -44,42 +47,50 @@ void mmio_write(uint32_t addr, uint32_t value, unsigned width);
 
 inline constexpr bool is_mmio(uint32_t a) { return a - kMmioBase < kMmioSize; }
 inline constexpr uint32_t mem_fold(uint32_t a) {
-  return a - ((a - 0xC0000000u < 0x20000000u) ? 0x40000000u : 0u);
+  return a - ((a - kUncachedBase < kUncachedSize) ? kUncachedFold : 0u);
 }
 // Host address of a folded, non-hardware guest address.
 inline uint8_t* host_ptr(uint32_t a) { return reinterpret_cast<uint8_t*>(kGuestBase + a); }
 
+// Plain memory, which host_ptr reaches directly:
+// - plain_range: [a, a + len) lies below the uncached mirror, the hot loops' one-compare check
+//   (an unmapped byte there faults through host_ptr exactly as through the accessors);
+// - plain_span: the bytes of committed memory from `a` (after the mirror fold) to the end of
+//   its window, 0 in the hardware window or outside the windows.
+inline constexpr bool plain_range(uint32_t a, uint32_t len) { return a < kUncachedBase - len; }
+uint32_t plain_span(uint32_t a);
+
 uint32_t mem_read_slow(uint32_t a, unsigned width);
 void mem_write_slow(uint32_t a, uint32_t v, unsigned width);
 
-// Fast path: everything below 0xC0000000 is plain memory; one predictable branch.
+// Fast path: everything below the uncached mirror is plain memory; one predictable branch.
 inline uint8_t R8(uint32_t a) {
-  if (__builtin_expect(a >= 0xC0000000u, 0)) return uint8_t(mem_read_slow(a, 1));
+  if (__builtin_expect(a >= kUncachedBase, 0)) return uint8_t(mem_read_slow(a, 1));
   return *host_ptr(a);
 }
 inline uint16_t R16(uint32_t a) {
-  if (__builtin_expect(a >= 0xC0000000u, 0)) return uint16_t(mem_read_slow(a, 2));
+  if (__builtin_expect(a >= kUncachedBase, 0)) return uint16_t(mem_read_slow(a, 2));
   uint16_t v;
   std::memcpy(&v, host_ptr(a), 2);
   return __builtin_bswap16(v);
 }
 inline uint32_t R32(uint32_t a) {
-  if (__builtin_expect(a >= 0xC0000000u, 0)) return mem_read_slow(a, 4);
+  if (__builtin_expect(a >= kUncachedBase, 0)) return mem_read_slow(a, 4);
   uint32_t v;
   std::memcpy(&v, host_ptr(a), 4);
   return __builtin_bswap32(v);
 }
 inline void W8(uint32_t a, uint32_t v) {
-  if (__builtin_expect(a >= 0xC0000000u, 0)) return mem_write_slow(a, v & 0xFF, 1);
+  if (__builtin_expect(a >= kUncachedBase, 0)) return mem_write_slow(a, v & 0xFF, 1);
   *host_ptr(a) = uint8_t(v);
 }
 inline void W16(uint32_t a, uint32_t v) {
-  if (__builtin_expect(a >= 0xC0000000u, 0)) return mem_write_slow(a, v & 0xFFFF, 2);
+  if (__builtin_expect(a >= kUncachedBase, 0)) return mem_write_slow(a, v & 0xFFFF, 2);
   uint16_t s = __builtin_bswap16(uint16_t(v));
   std::memcpy(host_ptr(a), &s, 2);
 }
 inline void W32(uint32_t a, uint32_t v) {
-  if (__builtin_expect(a >= 0xC0000000u, 0)) return mem_write_slow(a, v, 4);
+  if (__builtin_expect(a >= kUncachedBase, 0)) return mem_write_slow(a, v, 4);
   uint32_t s = __builtin_bswap32(v);
   std::memcpy(host_ptr(a), &s, 4);
 }

@@ -44,7 +44,7 @@ template <uint32_t N>
 template <uint32_t N>
 inline void load_f32s(uint32_t a, float (&out)[N]) {
   F32Run<N> r;
-  if (__builtin_expect(a < 0xC0000000u - 4 * N, 1)) {
+  if (__builtin_expect(plain_range(a, 4 * N), 1)) {
     const uint8_t* h = host_ptr(a);
     for (uint32_t i = 0; i < N; ++i) r.v[i] = plain_rf32(h + 4 * i);
   } else {
@@ -55,7 +55,7 @@ inline void load_f32s(uint32_t a, float (&out)[N]) {
 
 template <uint32_t N>
 inline void store_f32s(uint32_t a, const float (&in)[N]) {
-  if (__builtin_expect(a < 0xC0000000u - 4 * N, 1)) {
+  if (__builtin_expect(plain_range(a, 4 * N), 1)) {
     uint8_t* h = host_ptr(a);
     for (uint32_t i = 0; i < N; ++i) plain_wf32(h + 4 * i, in[i]);
   } else {
@@ -65,8 +65,6 @@ inline void store_f32s(uint32_t a, const float (&in)[N]) {
   }
 }
 
-// True when [a, a + len) is plain memory that host_ptr reaches directly.
-inline bool plain_run(uint32_t a, uint32_t len) { return a < 0xC0000000u - len; }
 
 inline __m128i bswap32x4(__m128i x) {
   x = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xB1), 0xB1);
@@ -122,6 +120,6 @@ template <class Body>
 // load that defeats store forwarding from the caller's register writes.
 template <class Body, class... A>
 inline void with_access(Body body, uint32_t len, A... addrs) {
-  if (__builtin_expect((plain_run(addrs, len) && ...), 1)) return body(PlainAccess{});
+  if (__builtin_expect((plain_range(addrs, len) && ...), 1)) return body(PlainAccess{});
   run_checked(body);
 }

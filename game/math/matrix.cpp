@@ -106,7 +106,7 @@ GUEST_FN(8009A528, 1200, "mtx44_multiply") {
   // Both operands are read whole before the first store, so the output may be A or B. Element
   // [r][k] is ((A[r][0]·B[0][k] + A[r][1]·B[1][k]) + A[r][2]·B[2][k]) + A[r][3]·B[3][k]; the
   // fast path takes the four columns of a row at once, lane by lane in the same order.
-  if (plain_run(a, 64) && plain_run(b, 64) && plain_run(out, 64)) {
+  if (plain_range(a, 64) && plain_range(b, 64) && plain_range(out, 64)) {
     __m128 b0 = load4_be(b), b1 = load4_be(b + 16), b2 = load4_be(b + 32), b3 = load4_be(b + 48);
     __m128 rows[4];
     for (uint32_t r = 0; r < 4; ++r) {

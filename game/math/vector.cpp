@@ -66,7 +66,7 @@ GUEST_FN(8009945C, 336, "mtx44_transform_point") {
   uint32_t out = c->r[3], in = c->r[4], mtx = c->r[5];
   float p[3];
   load_f32s(in, p);
-  if (plain_run(mtx, 64) && plain_run(out, 12)) {
+  if (plain_range(mtx, 64) && plain_range(out, 12)) {
     // x', y', z' in three lanes, each ((x·m[0][k] + y·m[1][k]) + z·m[2][k]) + m[3][k].
     __m128 r = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(p[0]), load4_be(mtx)),
                                                 _mm_mul_ps(_mm_set1_ps(p[1]), load4_be(mtx + 16))),

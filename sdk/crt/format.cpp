@@ -260,7 +260,7 @@ namespace {
 // Stores a formatted text with its terminator. The routines have no size limit (callers size
 // their buffers), but the text never runs past the end of the guest memory window it starts in.
 uint32_t store_formatted(uint32_t dst, const std::string& text) {
-  uint32_t room = crt_plain_run(dst);
+  uint32_t room = plain_span(dst);
   crt_put_text(dst, text, room ? room : uint32_t(text.size()) + 1);
   return uint32_t(text.size());
 }

@@ -3,20 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-uint32_t crt_plain_run(uint32_t a) {
-  if (is_mmio(a)) return 0;
-  a = mem_fold(a);
-  if (a - kMem1Base < kMem1Size) return kMem1Base + kMem1Size - a;
-  if (a - kMem2Base < kMem2Size) return kMem2Base + kMem2Size - a;
-  if (a - kLockedCacheBase < kLockedCacheSize) return kLockedCacheBase + kLockedCacheSize - a;
-  return 0;
-}
-
 uint32_t crt_strnlen(uint32_t s, uint32_t max) {
   uint32_t n = 0;
   while (n < max) {
     uint32_t a = s + n;
-    uint32_t run = std::min(crt_plain_run(a), max - n);
+    uint32_t run = std::min(plain_span(a), max - n);
     if (run == 0) {
       if (R8(a) == 0) return n;
       ++n;

@@ -7,10 +7,6 @@
 
 #include "runtime/memory.h"
 
-// Bytes of plain memory from `a` to the end of its window (after the mirror fold); 0 for the
-// hardware window or an unmapped address.
-uint32_t crt_plain_run(uint32_t a);
-
 // Walks guest bytes from an address: host pointers within a window, the checked accessors at
 // the window's end or in the hardware window (an unmapped address faults and is reported).
 class GuestBytes {
@@ -28,7 +24,7 @@ class GuestBytes {
 
  private:
   void refill() {
-    left_ = crt_plain_run(addr_);
+    left_ = plain_span(addr_);
     p_ = left_ ? host_ptr(mem_fold(addr_)) : nullptr;
   }
   uint32_t addr_;

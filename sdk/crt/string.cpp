@@ -118,7 +118,7 @@ HLE_FN(800E9E40, 4, "string_compare_nocase", hle_string_compare_nocase)
 int32_t hle_strncmp(uint32_t a, uint32_t b, uint32_t n) {
   while (n != 0) {
     // Compare on host pointers over the part where both strings lie in plain memory.
-    uint32_t m = std::min({crt_plain_run(a), crt_plain_run(b), n});
+    uint32_t m = std::min({plain_span(a), plain_span(b), n});
     if (m == 0) {  // hardware window or a fault to report: one byte through the accessors
       uint8_t x = R8(a++), y = R8(b++);
       if (x != y) return int32_t(x) - int32_t(y);
