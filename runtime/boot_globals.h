@@ -26,20 +26,57 @@
 #include <string>
 
 #include "runtime/dol.h"
+#include "runtime/memory.h"
 
-inline constexpr uint32_t kDiscMagic = 0x5D1C9EA3u;
-inline constexpr uint32_t kBootMagic = 0x0D15EA5Eu;
-inline constexpr uint32_t kMem1PhysicalSize = 0x01800000u;
-inline constexpr uint32_t kMem2PhysicalSize = 0x04000000u;
+// The boot block's words, as the guest's OS and game read them.
+namespace boot {
+inline constexpr uint32_t kGameCode = kMem1Base;  // 4 bytes ASCII: the first word of MEM1
+inline constexpr uint32_t kMakerCode = 0x80000004u;    // 2 bytes ASCII
+inline constexpr uint32_t kDiscNumber = 0x80000006u;   // byte
+inline constexpr uint32_t kDiscVersion = 0x80000007u;  // byte
+inline constexpr uint32_t kDiscMagicWord = 0x80000018u;
+inline constexpr uint32_t kBootMagicWord = 0x80000020u;
+inline constexpr uint32_t kPhysicalMemSize = 0x80000028u;
+inline constexpr uint32_t kMem1ArenaLo = 0x80000030u;  // where the OS's arena getters start
+inline constexpr uint32_t kMem1ArenaHi = 0x80000034u;
+inline constexpr uint32_t kSimulatedMemSize = 0x800000F0u;
+inline constexpr uint32_t kBusClockWord = 0x800000F8u;  // Hz; the time base runs at a quarter
+inline constexpr uint32_t kCpuClockWord = 0x800000FCu;  // Hz
+inline constexpr uint32_t kMem1PhysicalSizeWord = 0x80003100u;
+inline constexpr uint32_t kMem1SimulatedSizeWord = 0x80003104u;
+inline constexpr uint32_t kMem2PhysicalSizeWord = 0x80003118u;
+inline constexpr uint32_t kMem2SimulatedSizeWord = 0x8000311Cu;
+inline constexpr uint32_t kMem2CpuEnd = 0x80003120u;  // the end of MEM2 that the CPU may use
+inline constexpr uint32_t kMem2ArenaLo = 0x80003124u;
+inline constexpr uint32_t kMem2ArenaHi = 0x80003128u;
+inline constexpr uint32_t kIpcBufferLoWord = 0x80003130u;
+inline constexpr uint32_t kIpcBufferHiWord = 0x80003134u;
+inline constexpr uint32_t kIosVersion = 0x80003140u;      // IOS number << 16 | revision
+inline constexpr uint32_t kIosVersionCopy = 0x80003188u;  // the same word again
+
 // Low memory below this belongs to the OS.
 inline constexpr uint32_t kLowMemEnd = 0x80004000u;
 // MEM2 as the console leaves it to the game: the top belongs to IOS and its IPC buffer.
 inline constexpr uint32_t kMem2ArenaLoDefault = 0x90000800u;
 inline constexpr uint32_t kMem2ArenaHiDefault = 0x933E0000u;
-inline constexpr uint32_t kIpcBufferLo = 0x933E0000u, kIpcBufferHi = 0x93400000u;
+inline constexpr uint32_t kIpcBufferLo = kMem2ArenaHiDefault;  // right above the game's MEM2
+inline constexpr uint32_t kIpcBufferHi = 0x93400000u;
 // The boot guest thread's stack: the top 64 KiB of MEM1, left out of the arena.
-inline constexpr uint32_t kBootStackBase = 0x817F0000u;
-inline constexpr uint32_t kBootStackTop = 0x817FFFF0u;
+inline constexpr uint32_t kStackBase = 0x817F0000u;
+inline constexpr uint32_t kStackTop = 0x817FFFF0u;
+}  // namespace boot
+
+inline constexpr uint32_t kDiscMagic = 0x5D1C9EA3u;
+inline constexpr uint32_t kBootMagic = 0x0D15EA5Eu;
+inline constexpr uint32_t kMem1PhysicalSize = 0x01800000u;
+inline constexpr uint32_t kMem2PhysicalSize = 0x04000000u;
+// The names the rest of the tree still uses.
+inline constexpr uint32_t kLowMemEnd = boot::kLowMemEnd;
+inline constexpr uint32_t kMem2ArenaLoDefault = boot::kMem2ArenaLoDefault;
+inline constexpr uint32_t kMem2ArenaHiDefault = boot::kMem2ArenaHiDefault;
+inline constexpr uint32_t kIpcBufferLo = boot::kIpcBufferLo, kIpcBufferHi = boot::kIpcBufferHi;
+inline constexpr uint32_t kBootStackBase = boot::kStackBase;
+inline constexpr uint32_t kBootStackTop = boot::kStackTop;
 
 // What the title metadata says about the game (TMD: signed header, then the body).
 struct TmdInfo {
