@@ -8,5 +8,4 @@ uint32_t hle_rand() {
   W32(crt::kRandState, s);
   return (s >> 16) & 0x7FFF;
 }
-// Bound by hand: HLE_FN of a function without parameters trips -Wunused-but-set-variable.
-GUEST_FN(800E2458, 32, crt::rand) { c->r[3] = hle_rand(); }
+HLE_FN(800E2458, 32, crt::rand, hle_rand);

@@ -95,13 +95,5 @@ HLE_FN(800BE25C, 4, os::os_reset_to_system, hle_os_reset_to_system);
 HLE_FN(800BE2E8, 4, os::os_hot_restart, hle_os_hot_restart);
 
 // OSTime is a signed 64-bit tick count: high word in r3, low word in r4.
-GUEST_FN(800C03EC, 4, os::OSSleepTicks) {
-  int64_t ticks = int64_t(uint64_t(c->r[3]) << 32 | c->r[4]);
-  os_sleep_ticks(c, ticks);
-}
-
-GUEST_FN(800C04A0, 4, os::OSGetTime) {
-  uint64_t t = hle_OSGetTime();
-  c->r[3] = uint32_t(t >> 32);
-  c->r[4] = uint32_t(t);
-}
+HLE_FN(800C03EC, 4, os::OSSleepTicks, os_sleep_ticks);
+HLE_FN(800C04A0, 4, os::OSGetTime, hle_OSGetTime);
