@@ -5,7 +5,6 @@
 
 #include "runtime/clock.h"
 #include "runtime/memory.h"
-#include "sdk/os/arena.h"
 
 namespace {
 uint32_t be32(std::span<const uint8_t> b, size_t at) {
@@ -76,47 +75,47 @@ uint32_t boot_ios_version(const TmdInfo& tmd) {
 std::optional<std::string> boot_arenas(const Dol& dol, BootGlobals* g) {
   char msg[160];
   uint32_t mem1_end = dol_end_in(dol, kMem1Base, kMem1Base + kMem1Size);
-  if (mem1_end > kBootStackBase) {
+  if (mem1_end > boot::kStackBase) {
     std::snprintf(msg, sizeof msg, "main.dol reaches %08X, into the boot stack at %08X-%08X",
-                  mem1_end, kBootStackBase, kMem1Base + kMem1Size);
+                  mem1_end, boot::kStackBase, kMem1Base + kMem1Size);
     return std::string(msg);
   }
-  g->arena_lo = std::max(kLowMemEnd, round_up32(mem1_end));
-  g->arena_hi = kBootStackBase;
+  g->arena_lo = std::max(boot::kLowMemEnd, round_up32(mem1_end));
+  g->arena_hi = boot::kStackBase;
   uint32_t mem2_end = dol_end_in(dol, kMem2Base, kMem2Base + kMem2Size);
-  if (mem2_end > kMem2ArenaHiDefault) {
+  if (mem2_end > boot::kMem2ArenaHiDefault) {
     std::snprintf(msg, sizeof msg,
                   "main.dol reaches %08X, into the part of MEM2 kept for IOS (%08X up)", mem2_end,
-                  kMem2ArenaHiDefault);
+                  boot::kMem2ArenaHiDefault);
     return std::string(msg);
   }
-  g->mem2_arena_lo = std::max(kMem2ArenaLoDefault, round_up32(mem2_end));
-  g->mem2_arena_hi = kMem2ArenaHiDefault;
+  g->mem2_arena_lo = std::max(boot::kMem2ArenaLoDefault, round_up32(mem2_end));
+  g->mem2_arena_hi = boot::kMem2ArenaHiDefault;
   return std::nullopt;
 }
 
 void boot_globals_write(const BootGlobals& g) {
-  mem_write_block(0x80000000, g.game_code.data(), 4);
-  mem_write_block(0x80000004, g.maker_code.data(), 2);
-  W8(0x80000006, g.disc_number);
-  W8(0x80000007, g.disc_version);
-  W32(0x80000018, kDiscMagic);
-  W32(0x80000020, kBootMagic);
-  W32(0x80000028, kMem1PhysicalSize);
-  W32(kBootMem1ArenaLo, g.arena_lo);
-  W32(kBootMem1ArenaHi, g.arena_hi);
-  W32(0x800000F0, kMem1PhysicalSize);
-  W32(0x800000F8, uint32_t(kBusClockHz));
-  W32(0x800000FC, uint32_t(kCpuClockHz));
-  W32(0x80003100, kMem1PhysicalSize);
-  W32(0x80003104, kMem1PhysicalSize);
-  W32(0x80003118, kMem2PhysicalSize);
-  W32(0x8000311C, kMem2PhysicalSize);
-  W32(0x80003120, kIpcBufferHi);
-  W32(kBootMem2ArenaLo, g.mem2_arena_lo);
-  W32(kBootMem2ArenaHi, g.mem2_arena_hi);
-  W32(0x80003130, kIpcBufferLo);
-  W32(0x80003134, kIpcBufferHi);
-  W32(0x80003140, g.ios_version);
-  W32(0x80003188, g.ios_version);
+  mem_write_block(boot::kGameCode, g.game_code.data(), 4);
+  mem_write_block(boot::kMakerCode, g.maker_code.data(), 2);
+  W8(boot::kDiscNumber, g.disc_number);
+  W8(boot::kDiscVersion, g.disc_version);
+  W32(boot::kDiscMagicWord, kDiscMagic);
+  W32(boot::kBootMagicWord, kBootMagic);
+  W32(boot::kPhysicalMemSize, kMem1PhysicalSize);
+  W32(boot::kMem1ArenaLo, g.arena_lo);
+  W32(boot::kMem1ArenaHi, g.arena_hi);
+  W32(boot::kSimulatedMemSize, kMem1PhysicalSize);
+  W32(boot::kBusClockWord, uint32_t(kBusClockHz));
+  W32(boot::kCpuClockWord, uint32_t(kCpuClockHz));
+  W32(boot::kMem1PhysicalSizeWord, kMem1PhysicalSize);
+  W32(boot::kMem1SimulatedSizeWord, kMem1PhysicalSize);
+  W32(boot::kMem2PhysicalSizeWord, kMem2PhysicalSize);
+  W32(boot::kMem2SimulatedSizeWord, kMem2PhysicalSize);
+  W32(boot::kMem2CpuEnd, boot::kIpcBufferHi);
+  W32(boot::kMem2ArenaLo, g.mem2_arena_lo);
+  W32(boot::kMem2ArenaHi, g.mem2_arena_hi);
+  W32(boot::kIpcBufferLoWord, boot::kIpcBufferLo);
+  W32(boot::kIpcBufferHiWord, boot::kIpcBufferHi);
+  W32(boot::kIosVersion, g.ios_version);
+  W32(boot::kIosVersionCopy, g.ios_version);
 }

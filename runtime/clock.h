@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "runtime/boot_globals.h"
 #include "runtime/ctx.h"
 
 inline constexpr uint64_t kBusClockHz = 243'000'000;
@@ -17,7 +18,7 @@ inline constexpr uint64_t kCpuClockHz = 729'000'000;
 inline constexpr uint64_t kTimeBaseHz = kBusClockHz / 4;
 inline constexpr double kRetraceHz = 59.94;
 // The boot-global word that holds the bus clock; the game derives its tick counts from it.
-inline constexpr uint32_t kBusClockWord = 0x800000F8u;
+inline constexpr uint32_t kBusClockWord = boot::kBusClockWord;
 
 enum class ClockMode { Real, Virtual };
 // Switching mode restarts time at 0 and drops every event.

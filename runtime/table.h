@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/ctx.h"
+#include "runtime/memory.h"
 
 using HostFn = void (*)(Ctx*);
 
@@ -47,7 +48,7 @@ const FnEntry* lookup(uint32_t addr);
 const FnEntry* fn_below(uint32_t addr);
 
 // Direct-mapped slots: one per word of MEM1.
-inline constexpr uint32_t kSlotBase = 0x80000000u, kSlotCount = (24u << 20) / 4;
+inline constexpr uint32_t kSlotBase = kMem1Base, kSlotCount = kMem1Size / 4;
 extern HostFn g_fn_slots[kSlotCount];
 HostFn fn_resolve_slow(uint32_t addr);  // outside the slot range, or not word-aligned
 

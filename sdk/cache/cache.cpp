@@ -7,4 +7,4 @@ void hle_DCStoreRange(uint32_t, uint32_t) {}
 void hle_DCInvalidateRange(uint32_t, uint32_t) {}
 void hle_ICInvalidateRange(uint32_t, uint32_t) {}
 
-HLE_FN(800B8B1C, 4, "DCFlushRange", hle_DCFlushRange)
+HLE_FN(800B8B1C, 4, cache::DCFlushRange, hle_DCFlushRange);

@@ -3,6 +3,13 @@
 #pragma once
 #include <cstdint>
 
+#include "runtime/decl.h"
+
+namespace cache {
+// Writes the data cache's lines over [addr, addr + len) back to memory.
+GUEST_DECL(DCFlushRange, 800B8B1C, void(uint32_t addr, uint32_t len));
+}  // namespace cache
+
 void hle_DCFlushRange(uint32_t addr, uint32_t len);
 void hle_DCStoreRange(uint32_t addr, uint32_t len);
 void hle_DCInvalidateRange(uint32_t addr, uint32_t len);

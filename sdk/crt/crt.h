@@ -1,9 +1,9 @@
 // The console toolchain's C runtime, as the game calls it.
 //
-// Routines at a known guest address are registered there (memcpy at 0x80004338 ...) and are
-// reached through call()/dispatch like any translated function; their typed host bodies are
-// declared here too. Routines without a known address are called by their host names.
-// Integers and addresses are guest words; doubles travel in f1/f2 and come back in f1.
+// Routines at a known guest address are declared in namespace crt and registered there; callers
+// call the declaration like any translated function. Their typed host bodies are declared here
+// too. Routines without a known address are called by their host names. Integers and addresses
+// are guest words; doubles travel in f1/f2 and come back in f1.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -12,9 +12,71 @@
 #include "runtime/ctx.h"
 #include "runtime/decl.h"
 
-// Guest data the runtime keeps its state in or reads.
-inline constexpr uint32_t kCrtRandState = 0x80388400u;  // rand's state word
-inline constexpr uint32_t kCrtCaseTable = 0x801D9E58u;  // 256 bytes: each byte's case-folded form
+// Host bodies of the stand-ins that run in place.
+inline double hle_square_root(double x) { return std::sqrt(x); }
+
+namespace crt {
+// ---- Guest data the runtime keeps its state in or reads ----
+inline constexpr uint32_t kRandState = 0x80388400u;  // rand's state word
+inline constexpr uint32_t kCaseTable = 0x801D9E58u;  // 256 bytes: each byte's case-folded form
+
+// ---- The routines at their guest addresses ----
+// Memory: r3 destination, r4 source or fill byte, r5 byte count; each returns the destination.
+// memcpy copies backward when the destination lies above the source (callers rely on it).
+GUEST_DECL(memcpy, 80004338, uint32_t(uint32_t dst, uint32_t src, uint32_t n));
+GUEST_DECL(memset, 8000443C, uint32_t(uint32_t dst, int32_t value, uint32_t n));
+// r3 status: destroys the global objects and ends the process.
+GUEST_DECL(exit, 800C201C, void(int32_t status));
+// The length without the terminator.
+GUEST_DECL(strlen, 800DC0AC, uint32_t(uint32_t s));
+// Truncates toward zero: 0 below 0, 0xFFFFFFFF at or above 2^32 and for NaN.
+GUEST_DECL(__cvt_fp2unsigned, 800DC218, uint32_t(double x));
+GUEST_DECL(memmove, 800DFB48, uint32_t(uint32_t dst, uint32_t src, uint32_t n));
+// memcmp: the difference of the first differing bytes, 0 when all n are equal.
+GUEST_DECL(memory_compare, 800DFC6C, int32_t(uint32_t a, uint32_t b, uint32_t n));
+// vsprintf: r5 the caller's va_list; no size limit despite the name. Returns the length.
+GUEST_DECL(format_into_buffer_bounded, 800E220C,
+           int32_t(uint32_t buffer, uint32_t format, uint32_t va_list));
+// sprintf: arguments from r5 and f1 on; returns the length written.
+GUEST_DECL(format_into_buffer, 800E2384, int32_t(uint32_t buffer, uint32_t format, ...));
+// The next number of the shared sequence, 0..32767 (state word at kRandState).
+GUEST_DECL(rand, 800E2458, int32_t());
+// String copies and appends return the destination. strncpy pads a short source with zeros up
+// to n and leaves a long one unterminated.
+GUEST_DECL(strcpy, 800E3960, uint32_t(uint32_t dst, uint32_t src));
+GUEST_DECL(string_copy_bounded, 800E3A20, uint32_t(uint32_t dst, uint32_t src, uint32_t n));
+GUEST_DECL(string_append, 800E3A64, uint32_t(uint32_t dst, uint32_t src));
+// The difference of the first differing bytes, 0 when equal.
+GUEST_DECL(strcmp, 800E3A90, int32_t(uint32_t a, uint32_t b));
+// The first / last occurrence of the character (its low byte), or 0; 0 finds the terminator.
+GUEST_DECL(strchr, 800E3BEC, uint32_t(uint32_t s, int32_t ch));
+GUEST_DECL(strrchr, 800E3C1C, uint32_t(uint32_t s, int32_t ch));
+// The first occurrence of needle in hay, or 0; an empty needle matches at hay.
+GUEST_DECL(strstr, 800E3ED0, uint32_t(uint32_t hay, uint32_t needle));
+// atof: decimal text to double.
+GUEST_DECL(string_to_double, 800E5270, double(uint32_t s));
+// strtol: the game passes no end pointer (0) and base 10; saturates at the int32 limits.
+GUEST_DECL(string_to_long, 800E5B88, int32_t(uint32_t s, uint32_t end, int32_t base));
+// Double-precision math, f1 (and f2) to f1; angles in radians.
+GUEST_DECL(math_double_kernel, 800E952C, double(double x));  // atan, in (-pi/2, pi/2)
+GUEST_DECL(cosine, 800E9788, double(double x));
+GUEST_DECL(sine, 800E9B94, double(double x));
+GUEST_DECL(tan, 800E9C60, double(double x));
+GUEST_DECL(arc_cosine, 800E9CD8, double(double x));
+GUEST_DECL(arc_sine, 800E9CDC, double(double x));
+GUEST_DECL(arc_tangent2, 800E9CE0, double(double y, double x));
+GUEST_DECL(fmod, 800E9CE4, double(double x, double y));  // the remainder with the sign of x
+// sqrt: runs in place while the table holds the stand-in itself.
+GUEST_DECL_PURE(square_root, 800E9CF0, hle_square_root);
+// Case-insensitive compares through kCaseTable: the difference of the first differing folded
+// bytes, 0 when equal. The bounded form looks at most n bytes (0 when n is 0).
+GUEST_DECL(string_compare_nocase_bounded, 800E9E3C, int32_t(uint32_t a, uint32_t b, uint32_t n));
+GUEST_DECL(string_compare_nocase, 800E9E40, int32_t(uint32_t a, uint32_t b));
+}  // namespace crt
+
+// The names the rest of the tree still uses.
+inline constexpr uint32_t kCrtRandState = crt::kRandState;
+inline constexpr uint32_t kCrtCaseTable = crt::kCaseTable;
 
 // ---- Memory (registered) ----
 uint32_t hle_memcpy(uint32_t dst, uint32_t src, uint32_t n);   // overlap-safe; returns dst
@@ -31,7 +93,7 @@ int32_t hle_strcmp(uint32_t a, uint32_t b);  // difference of the first differin
 uint32_t hle_strchr(uint32_t s, uint32_t ch);   // 0 when absent; ch 0 finds the terminator
 uint32_t hle_strrchr(uint32_t s, uint32_t ch);  // the last occurrence or 0
 uint32_t hle_strstr(uint32_t hay, uint32_t needle);  // an empty needle matches at hay
-// Case-insensitive compares through the case table at kCrtCaseTable: the difference of the
+// Case-insensitive compares through the case table at crt::kCaseTable: the difference of the
 // first differing folded bytes. The bounded form looks at most n bytes (0 when n is 0).
 int32_t hle_string_compare_nocase_bounded(uint32_t a, uint32_t b, uint32_t n);
 int32_t hle_string_compare_nocase(uint32_t a, uint32_t b);
@@ -50,8 +112,6 @@ uint32_t hle_string_map_case_in_place(uint32_t s);
 uint32_t hle_string_map_case_in_place_b(uint32_t s);
 
 // ---- Formatting (format.h has the formatter itself) ----
-// Registered: format_into_buffer (sprintf, 0x800E2384) and format_into_buffer_bounded
-// (vsprintf: r3 buffer, r4 format, r5 va_list; no size limit despite its name).
 // printf: r3 format, arguments from r4 on in the guest convention; the text goes to the log
 // under the tag "OSReport", one line per text line. Returns (and leaves in r3) its length.
 int32_t hle_format_to_stream(Ctx* c);
@@ -64,7 +124,8 @@ int32_t hle_scan_string_formatted(Ctx* c);
 // ---- Numbers ----
 uint32_t hle___cvt_fp2unsigned(double x);  // truncating; 0 below 0, 0xFFFFFFFF >= 2^32 or NaN
 double hle_string_to_double(uint32_t s);   // atof: decimal text, no end pointer
-int32_t hle_string_to_long(uint32_t s);    // strtol(s, 0, 10), saturating
+// strtol: base 10 whatever `base` says, and no end pointer stored: the game passes 0 and 10.
+int32_t hle_string_to_long(uint32_t s, uint32_t end, int32_t base);
 
 // ---- Math (double precision, host libm) ----
 double hle_math_double_kernel(double x);  // atan
@@ -75,20 +136,15 @@ double hle_arc_cosine(double x);
 double hle_arc_sine(double x);
 double hle_arc_tangent2(double y, double x);
 double hle_fmod(double x, double y);
-inline double hle_square_root(double x) { return std::sqrt(x); }
-namespace crt {
-// sqrt: runs in place while the table holds the stand-in itself.
-GUEST_DECL_PURE(square_root, 800E9CF0, hle_square_root);
-}  // namespace crt
 inline constexpr uint32_t kCrtSquareRoot = crt::square_root.addr;
 inline double crt_square_root(Ctx* c, double x) { return crt::square_root(c, x); }
 double hle_floor_double(double x);  // no known address
 double hle_log_base10(double x);    // no known address
 
 // ---- rand ----
-uint32_t hle_rand();  // state at kCrtRandState := s * 1103515245 + 12345; (s >> 16) & 0x7FFF
+uint32_t hle_rand();  // state at crt::kRandState := s * 1103515245 + 12345; (s >> 16) & 0x7FFF
 
-// ---- C++ runtime and exit (no known addresses except exit at 0x800C201C) ----
+// ---- C++ runtime and exit (no known addresses except exit's) ----
 // Calls ctor(block + i * size, 1) for i = 0 .. count-1 (nothing when ctor is 0).
 void hle___construct_array(Ctx* c, uint32_t block, uint32_t ctor, uint32_t dtor, uint32_t size,
                            uint32_t count);
@@ -99,7 +155,7 @@ void hle___destroy_arr(Ctx* c, uint32_t block, uint32_t dtor, uint32_t size, uin
 void hle___register_global_object(uint32_t object, uint32_t dtor, uint32_t reg_block);
 void crt_destroy_global_objects(Ctx* c);
 void crt_global_objects_reset();
-// exit (0x800C201C): logs "[status] exit(N)", destroys the global objects, flushes the log and
+// exit: logs "[status] exit(N)", destroys the global objects, flushes the log and
 // ends the process with status N. With a hook installed (tests) the hook gets N instead and
 // exit returns to its caller.
 using CrtExitHook = void (*)(int status);

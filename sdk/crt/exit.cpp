@@ -13,7 +13,7 @@ void crt_set_exit_hook(CrtExitHook hook) { g_exit_hook = hook; }
 
 // r3 = status. Destroys the registered global objects (most recent first), logs the status,
 // flushes the log and ends the process with it.
-GUEST_FN(800C201C, 4, "exit") {
+GUEST_FN(800C201C, 4, crt::exit) {
   int status = int32_t(c->r[3]);
   log_line("status", "exit(%d)", status);
   crt_destroy_global_objects(c);

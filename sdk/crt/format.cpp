@@ -267,13 +267,13 @@ uint32_t store_formatted(uint32_t dst, const std::string& text) {
 }  // namespace
 
 // vsprintf: r3 buffer, r4 format, r5 the caller's va_list.
-GUEST_FN(800E220C, 4, "format_into_buffer_bounded") {
+GUEST_FN(800E220C, 4, crt::format_into_buffer_bounded) {
   VarArgs args = VarArgs::from_va_list(c->r[5]);
   c->r[3] = store_formatted(c->r[3], crt_format(c, c->r[4], args));
 }
 
 // sprintf: r3 buffer, r4 format, arguments from r5 on; returns the length written.
-GUEST_FN(800E2384, 212, "format_into_buffer") {
+GUEST_FN(800E2384, 212, crt::format_into_buffer) {
   VarArgs args = VarArgs::from_call(c, 2);
   c->r[3] = store_formatted(c->r[3], crt_format(c, c->r[4], args));
 }

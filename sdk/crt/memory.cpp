@@ -11,19 +11,19 @@ uint32_t hle_memcpy(uint32_t dst, uint32_t src, uint32_t n) {
   mem_copy(dst, src, n);
   return dst;
 }
-HLE_FN(80004338, 80, "memcpy", hle_memcpy)
+HLE_FN(80004338, 80, crt::memcpy, hle_memcpy);
 
 uint32_t hle_memset(uint32_t dst, uint32_t value, uint32_t n) {
   mem_fill(dst, uint8_t(value), n);
   return dst;
 }
-HLE_FN(8000443C, 48, "memset", hle_memset)
+HLE_FN(8000443C, 48, crt::memset, hle_memset);
 
 uint32_t hle_memmove(uint32_t dst, uint32_t src, uint32_t n) {
   mem_copy(dst, src, n);
   return dst;
 }
-HLE_FN(800DFB48, 4, "memmove", hle_memmove)
+HLE_FN(800DFB48, 4, crt::memmove, hle_memmove);
 
 // memcmp: the difference of the first differing bytes (unsigned), 0 when all n are equal.
 int32_t hle_memory_compare(uint32_t a, uint32_t b, uint32_t n) {
@@ -41,4 +41,4 @@ int32_t hle_memory_compare(uint32_t a, uint32_t b, uint32_t n) {
   }
   return 0;
 }
-HLE_FN(800DFC6C, 76, "memory_compare", hle_memory_compare)
+HLE_FN(800DFC6C, 76, crt::memory_compare, hle_memory_compare);

@@ -10,6 +10,8 @@
 namespace {
 inline bool is_space(uint8_t ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
 inline bool is_digit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
+// The magnitude of INT32_MIN: the largest a negative result can be.
+constexpr uint64_t kInt32Span = uint64_t(INT32_MAX) + 1;
 }  // namespace
 
 // Truncation toward zero; 0 below zero, 0xFFFFFFFF at or above 2^32 and for NaN.
@@ -18,7 +20,7 @@ uint32_t hle___cvt_fp2unsigned(double x) {
   if (x < 0.0) return 0;
   return uint32_t(x);
 }
-HLE_FN(800DC218, 92, "__cvt_fp2unsigned", hle___cvt_fp2unsigned)
+HLE_FN(800DC218, 92, crt::__cvt_fp2unsigned, hle___cvt_fp2unsigned);
 
 // atof: leading white space, an optional sign, decimal digits with an optional point and an
 // optional exponent; 0.0 when no number starts there. The decimal text is rounded exactly as the
@@ -48,11 +50,12 @@ double hle_string_to_double(uint32_t s) {
   }
   return std::strtod(text.c_str(), nullptr);
 }
-HLE_FN(800E5270, 4, "string_to_double", hle_string_to_double)
+HLE_FN(800E5270, 4, crt::string_to_double, hle_string_to_double);
 
 // Decimal text to a signed 32-bit integer, as strtol(s, 0, 10): leading white space, an optional
 // sign, digits; 0 when no digit starts there; out-of-range values saturate at INT32_MAX/INT32_MIN.
-int32_t hle_string_to_long(uint32_t s) {
+// Every caller passes no end pointer and base 10, so neither is looked at.
+int32_t hle_string_to_long(uint32_t s, uint32_t, int32_t) {
   GuestBytes g(s);
   uint8_t ch = g.next();
   while (is_space(ch)) ch = g.next();
@@ -60,10 +63,10 @@ int32_t hle_string_to_long(uint32_t s) {
   if (ch == '+' || ch == '-') neg = ch == '-', ch = g.next();
   uint64_t v = 0;
   while (is_digit(ch)) {
-    if (v <= 0x80000000ull) v = v * 10 + uint64_t(ch - '0');
+    if (v <= kInt32Span) v = v * 10 + uint64_t(ch - '0');
     ch = g.next();
   }
-  if (neg) return v >= 0x80000000ull ? INT32_MIN : -int32_t(v);
+  if (neg) return v >= kInt32Span ? INT32_MIN : -int32_t(v);
   return v > 0x7FFFFFFFull ? INT32_MAX : int32_t(v);
 }
-HLE_FN(800E5B88, 4, "string_to_long", hle_string_to_long)
+HLE_FN(800E5B88, 4, crt::string_to_long, hle_string_to_long);

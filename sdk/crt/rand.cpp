@@ -4,9 +4,8 @@
 
 // The state word lives in guest memory, so the sequence is part of the game's state.
 uint32_t hle_rand() {
-  uint32_t s = R32(kCrtRandState) * 1103515245u + 12345u;
-  W32(kCrtRandState, s);
+  uint32_t s = R32(crt::kRandState) * 1103515245u + 12345u;
+  W32(crt::kRandState, s);
   return (s >> 16) & 0x7FFF;
 }
-// Bound by hand: HLE_FN of a function without parameters trips -Wunused-but-set-variable.
-GUEST_FN(800E2458, 32, "rand") { c->r[3] = hle_rand(); }
+HLE_FN(800E2458, 32, crt::rand, hle_rand);

@@ -25,7 +25,7 @@ int32_t compare_nocase(uint32_t a, uint32_t b, uint32_t n) {
   GuestBytes ga(a), gb(b);
   for (uint32_t i = 0; i < n; ++i) {
     uint8_t x = ga.next(), y = gb.next();
-    int32_t mx = R8(kCrtCaseTable + x), my = R8(kCrtCaseTable + y);
+    int32_t mx = R8(crt::kCaseTable + x), my = R8(crt::kCaseTable + y);
     if (mx != my) return mx - my;
     if (x == 0) return 0;
   }
@@ -42,13 +42,13 @@ uint32_t map_lower_in_place(uint32_t s) {
 }  // namespace
 
 uint32_t hle_strlen(uint32_t s) { return crt_strlen(s); }
-HLE_FN(800DC0AC, 4, "strlen", hle_strlen)
+HLE_FN(800DC0AC, 4, crt::strlen, hle_strlen);
 
 uint32_t hle_strcpy(uint32_t dst, uint32_t src) {
   mem_copy(dst, src, crt_strlen(src) + 1);
   return dst;
 }
-HLE_FN(800E3960, 192, "strcpy", hle_strcpy)
+HLE_FN(800E3960, 192, crt::strcpy, hle_strcpy);
 
 // strncpy: copies at most n bytes; a shorter source is padded with zeros up to n, a longer one
 // leaves the destination unterminated.
@@ -58,16 +58,16 @@ uint32_t hle_string_copy_bounded(uint32_t dst, uint32_t src, uint32_t n) {
   mem_fill(dst + len, 0, n - len);
   return dst;
 }
-HLE_FN(800E3A20, 68, "string_copy_bounded", hle_string_copy_bounded)
+HLE_FN(800E3A20, 68, crt::string_copy_bounded, hle_string_copy_bounded);
 
 uint32_t hle_string_append(uint32_t dst, uint32_t src) {
   mem_copy(dst + crt_strlen(dst), src, crt_strlen(src) + 1);
   return dst;
 }
-HLE_FN(800E3A64, 44, "string_append", hle_string_append)
+HLE_FN(800E3A64, 44, crt::string_append, hle_string_append);
 
 int32_t hle_strcmp(uint32_t a, uint32_t b) { return hle_strncmp(a, b, 0xFFFFFFFFu); }
-HLE_FN(800E3A90, 284, "strcmp", hle_strcmp)
+HLE_FN(800E3A90, 284, crt::strcmp, hle_strcmp);
 
 uint32_t hle_strchr(uint32_t s, uint32_t ch) {
   uint8_t want = uint8_t(ch);
@@ -79,7 +79,7 @@ uint32_t hle_strchr(uint32_t s, uint32_t ch) {
     if (x == 0) return 0;
   }
 }
-HLE_FN(800E3BEC, 48, "strchr", hle_strchr)
+HLE_FN(800E3BEC, 48, crt::strchr, hle_strchr);
 
 uint32_t hle_strrchr(uint32_t s, uint32_t ch) {
   uint8_t want = uint8_t(ch);
@@ -92,7 +92,7 @@ uint32_t hle_strrchr(uint32_t s, uint32_t ch) {
     if (x == 0) return found;
   }
 }
-HLE_FN(800E3C1C, 72, "strrchr", hle_strrchr)
+HLE_FN(800E3C1C, 72, crt::strrchr, hle_strrchr);
 
 uint32_t hle_strstr(uint32_t hay, uint32_t needle) {
   std::string n = crt_read_str(needle);
@@ -101,17 +101,17 @@ uint32_t hle_strstr(uint32_t hay, uint32_t needle) {
   size_t at = h.find(n);
   return at == std::string::npos ? 0 : hay + uint32_t(at);
 }
-HLE_FN(800E3ED0, 4, "strstr", hle_strstr)
+HLE_FN(800E3ED0, 4, crt::strstr, hle_strstr);
 
 int32_t hle_string_compare_nocase_bounded(uint32_t a, uint32_t b, uint32_t n) {
   return compare_nocase(a, b, n);
 }
-HLE_FN(800E9E3C, 4, "string_compare_nocase_bounded", hle_string_compare_nocase_bounded)
+HLE_FN(800E9E3C, 4, crt::string_compare_nocase_bounded, hle_string_compare_nocase_bounded);
 
 int32_t hle_string_compare_nocase(uint32_t a, uint32_t b) {
   return compare_nocase(a, b, 0xFFFFFFFFu);
 }
-HLE_FN(800E9E40, 4, "string_compare_nocase", hle_string_compare_nocase)
+HLE_FN(800E9E40, 4, crt::string_compare_nocase, hle_string_compare_nocase);
 
 // ---- Routines without a known guest address: called by name -------------------------------
 

@@ -131,15 +131,14 @@ void hle_GXLoadTexMtxImm(uint32_t mtx, uint32_t id, uint32_t type) {
 }
 
 // Guest sizes run to the next routine of the library (at most 0x400 bytes).
-HLE_FN(800D62A4, 0x400, "gx_set_vertex_descriptor", hle_gx_set_vertex_descriptor)
-// No-argument stand-ins are bound by hand: the typed adapter does not build without parameters.
-GUEST_FN(800D6B34, 0x34, "gx_clear_vertex_descriptors") { hle_gx_clear_vertex_descriptors(); }
-HLE_FN(800D6B68, 0x400, "gx_set_vertex_attribute_format", hle_gx_set_vertex_attribute_format)
-HLE_FN(800D722C, 0x278, "gx_set_vertex_array", hle_gx_set_vertex_array)
-HLE_FN(800D74A4, 0x400, "gx_set_tex_gen_count", hle_gx_set_tex_gen_count)
-HLE_FN(800D7E88, 0x1F0, "GXBegin", hle_GXBegin)
-HLE_FN(800D8078, 0x400, "GXSetCullMode", hle_GXSetCullMode)
-GUEST_FN(800DAC54, 0x294, "gx_draw_shape_immediate") { hle_gx_draw_shape_immediate(); }
-HLE_FN(800DAEE8, 0xF0, "GXSetProjection", hle_GXSetProjection)
-HLE_FN(800DAFD8, 0x50, "GXLoadPosMtxImm", hle_GXLoadPosMtxImm)
-HLE_FN(800DB028, 0x400, "GXLoadNrmMtxImm", hle_GXLoadNrmMtxImm)
+HLE_FN(800D62A4, 0x400, gx::gx_set_vertex_descriptor, hle_gx_set_vertex_descriptor);
+HLE_FN(800D6B34, 0x34, gx::gx_clear_vertex_descriptors, hle_gx_clear_vertex_descriptors);
+HLE_FN(800D6B68, 0x400, gx::gx_set_vertex_attribute_format, hle_gx_set_vertex_attribute_format);
+HLE_FN(800D722C, 0x278, gx::gx_set_vertex_array, hle_gx_set_vertex_array);
+HLE_FN(800D74A4, 0x400, gx::gx_set_tex_gen_count, hle_gx_set_tex_gen_count);
+HLE_FN(800D7E88, 0x1F0, gx::GXBegin, hle_GXBegin);
+HLE_FN(800D8078, 0x400, gx::GXSetCullMode, hle_GXSetCullMode);
+HLE_FN(800DAC54, 0x294, gx::gx_draw_shape_immediate, hle_gx_draw_shape_immediate);
+HLE_FN(800DAEE8, 0xF0, gx::GXSetProjection, hle_GXSetProjection);
+HLE_FN(800DAFD8, 0x50, gx::GXLoadPosMtxImm, hle_GXLoadPosMtxImm);
+HLE_FN(800DB028, 0x400, gx::GXLoadNrmMtxImm, hle_GXLoadNrmMtxImm);

@@ -287,17 +287,17 @@ void hle_GXSetPixelFmt(uint32_t pix_fmt, uint32_t z_fmt) {
 }
 
 // Guest sizes run to the next routine of the library (at most 0x400 bytes).
-HLE_FN(800D8998, 0x10, "gx_init_light_position", hle_gx_init_light_position)
-HLE_FN(800D89A8, 0xC, "gx_init_light_color", hle_gx_init_light_color)
-HLE_FN(800D89B4, 0x154, "GXLoadLightObjImm", hle_GXLoadLightObjImm)
-HLE_FN(800D8B08, 0xD8, "GXSetChanMatColor", hle_GXSetChanMatColor)
-HLE_FN(800D8BE0, 0x24, "GXSetNumChans", hle_GXSetNumChans)
-HLE_FN(800D8C04, 0x400, "GXSetChanCtrl", hle_GXSetChanCtrl)
-HLE_FN(800D91E4, 0x400, "gx_load_texture_object", hle_gx_load_texture_object)
-HLE_FN(800D9D10, 0xC0, "GXSetNumIndStages", hle_GXSetNumIndStages)
-HLE_FN(800D9DD0, 0x94, "GXSetTevOp", hle_GXSetTevOp)
-HLE_FN(800D9E64, 0x400, "GXSetTevColorIn", hle_GXSetTevColorIn)
-HLE_FN(800DA2D0, 0x15C, "GXSetTevOrder", hle_GXSetTevOrder)
-HLE_FN(800DA42C, 0x374, "GXSetNumTevStages", hle_GXSetNumTevStages)
-HLE_FN(800DA7A0, 0xA8, "GXSetBlendMode", hle_GXSetBlendMode)
-HLE_FN(800DA848, 0x400, "GXSetZMode", hle_GXSetZMode)
+HLE_FN(800D8998, 0x10, gx::gx_init_light_position, hle_gx_init_light_position);
+HLE_FN(800D89A8, 0xC, gx::gx_init_light_color, hle_gx_init_light_color);
+HLE_FN(800D89B4, 0x154, gx::GXLoadLightObjImm, hle_GXLoadLightObjImm);
+HLE_FN(800D8B08, 0xD8, gx::GXSetChanMatColor, hle_GXSetChanMatColor);
+HLE_FN(800D8BE0, 0x24, gx::GXSetNumChans, hle_GXSetNumChans);
+HLE_FN(800D8C04, 0x400, gx::GXSetChanCtrl, hle_GXSetChanCtrl);
+HLE_FN(800D91E4, 0x400, gx::gx_load_texture_object, hle_gx_load_texture_object);
+HLE_FN(800D9D10, 0xC0, gx::GXSetNumIndStages, hle_GXSetNumIndStages);
+HLE_FN(800D9DD0, 0x94, gx::GXSetTevOp, hle_GXSetTevOp);
+HLE_FN(800D9E64, 0x400, gx::GXSetTevColorIn, hle_GXSetTevColorIn);
+HLE_FN(800DA2D0, 0x15C, gx::GXSetTevOrder, hle_GXSetTevOrder);
+HLE_FN(800DA42C, 0x374, gx::GXSetNumTevStages, hle_GXSetNumTevStages);
+HLE_FN(800DA7A0, 0xA8, gx::GXSetBlendMode, hle_GXSetBlendMode);
+HLE_FN(800DA848, 0x400, gx::GXSetZMode, hle_GXSetZMode);

@@ -66,4 +66,4 @@ void hle_texture_palette_init_tex_obj(uint32_t pal, uint32_t obj, uint32_t id) {
                       RF32(tex + 28), 0, R8(tex + 32), 0);
 }
 
-HLE_FN(8016843C, 0xE0, "texture_palette_init_tex_obj", hle_texture_palette_init_tex_obj)
+HLE_FN(8016843C, 0xE0, gx::texture_palette_init_tex_obj, hle_texture_palette_init_tex_obj);

@@ -174,13 +174,13 @@ void hle_C_MTXOrtho(uint32_t m44, float top, float bottom, float left, float rig
 }
 
 // Guest sizes run to the next routine of the library (at most 0x400 bytes).
-HLE_FN(800C2068, 0x60, "PSMTXIdentity", hle_PSMTXIdentity)
-HLE_FN(800C20C8, 0xCC, "PSMTXConcat", hle_PSMTXConcat)
-HLE_FN(800C2194, 0x50, "matrix_transpose", hle_matrix_transpose)  // PSMTXTranspose
-HLE_FN(800C21E4, 0xF8, "PSMTXInverse", hle_PSMTXInverse)
-HLE_FN(800C22DC, 0x12C, "PSMTXRotRad", hle_PSMTXRotRad)
-HLE_FN(800C2408, 0x80, "PSMTXTrans", hle_PSMTXTrans)
-HLE_FN(800C2488, 0x28, "PSMTXScale", hle_PSMTXScale)
-HLE_FN(800C24B0, 0x1C8, "C_MTXLookAt", hle_C_MTXLookAt)
-HLE_FN(800C2678, 0xEC, "C_MTXPerspective", hle_C_MTXPerspective)
-HLE_FN(800C2764, 0x400, "C_MTXOrtho", hle_C_MTXOrtho)
+HLE_FN(800C2068, 0x60, mtx::PSMTXIdentity, hle_PSMTXIdentity);
+HLE_FN(800C20C8, 0xCC, mtx::PSMTXConcat, hle_PSMTXConcat);
+HLE_FN(800C2194, 0x50, mtx::matrix_transpose, hle_matrix_transpose);  // PSMTXTranspose
+HLE_FN(800C21E4, 0xF8, mtx::PSMTXInverse, hle_PSMTXInverse);
+HLE_FN(800C22DC, 0x12C, mtx::PSMTXRotRad, hle_PSMTXRotRad);
+HLE_FN(800C2408, 0x80, mtx::PSMTXTrans, hle_PSMTXTrans);
+HLE_FN(800C2488, 0x28, mtx::PSMTXScale, hle_PSMTXScale);
+HLE_FN(800C24B0, 0x1C8, mtx::C_MTXLookAt, hle_C_MTXLookAt);
+HLE_FN(800C2678, 0xEC, mtx::C_MTXPerspective, hle_C_MTXPerspective);
+HLE_FN(800C2764, 0x400, mtx::C_MTXOrtho, hle_C_MTXOrtho);

@@ -14,10 +14,10 @@ void arena_reset() { g_mem1_lo = g_mem1_hi = g_mem2_lo = g_mem2_hi = 0; }
 static const ResetHook k_reset_arena_reset{&arena_reset};
 
 void os_arena_init() {
-  g_mem1_lo = R32(kBootMem1ArenaLo);
-  g_mem1_hi = R32(kBootMem1ArenaHi);
-  g_mem2_lo = R32(kBootMem2ArenaLo);
-  g_mem2_hi = R32(kBootMem2ArenaHi);
+  g_mem1_lo = R32(boot::kMem1ArenaLo);
+  g_mem1_hi = R32(boot::kMem1ArenaHi);
+  g_mem2_lo = R32(boot::kMem2ArenaLo);
+  g_mem2_hi = R32(boot::kMem2ArenaHi);
 }
 
 uint32_t hle_OSGetMEM1ArenaLo() { return g_mem1_lo; }

@@ -2,11 +2,13 @@
 #pragma once
 #include <cstdint>
 
-// Low-memory words that start-up writes and the arena getters start from.
-inline constexpr uint32_t kBootMem1ArenaLo = 0x80000030u;
-inline constexpr uint32_t kBootMem1ArenaHi = 0x80000034u;
-inline constexpr uint32_t kBootMem2ArenaLo = 0x80003124u;
-inline constexpr uint32_t kBootMem2ArenaHi = 0x80003128u;
+#include "runtime/boot_globals.h"
+
+// Low-memory words that start-up writes and the arena getters start from (the boot block's).
+inline constexpr uint32_t kBootMem1ArenaLo = boot::kMem1ArenaLo;
+inline constexpr uint32_t kBootMem1ArenaHi = boot::kMem1ArenaHi;
+inline constexpr uint32_t kBootMem2ArenaLo = boot::kMem2ArenaLo;
+inline constexpr uint32_t kBootMem2ArenaHi = boot::kMem2ArenaHi;
 
 // Takes the arena bounds from the boot globals (OSInit does this).
 void os_arena_init();

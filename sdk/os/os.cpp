@@ -89,19 +89,11 @@ uint32_t hle_OSRestoreInterrupts(Ctx* c, uint32_t level) {
 }
 
 // ---- Registered entries, in guest-address order --------------------------------------------------
-HLE_FN(800B975C, 4, "OSReport", hle_OSReport)
-HLE_FN(800BE098, 4, "os_shutdown_to_standby", hle_os_shutdown_to_standby)
-HLE_FN(800BE25C, 4, "os_reset_to_system", hle_os_reset_to_system)
-HLE_FN(800BE2E8, 4, "os_hot_restart", hle_os_hot_restart)
+HLE_FN(800B975C, 4, os::OSReport, hle_OSReport);
+HLE_FN(800BE098, 4, os::os_shutdown_to_standby, hle_os_shutdown_to_standby);
+HLE_FN(800BE25C, 4, os::os_reset_to_system, hle_os_reset_to_system);
+HLE_FN(800BE2E8, 4, os::os_hot_restart, hle_os_hot_restart);
 
 // OSTime is a signed 64-bit tick count: high word in r3, low word in r4.
-GUEST_FN(800C03EC, 4, "OSSleepTicks") {
-  int64_t ticks = int64_t(uint64_t(c->r[3]) << 32 | c->r[4]);
-  os_sleep_ticks(c, ticks);
-}
-
-GUEST_FN(800C04A0, 4, "OSGetTime") {
-  uint64_t t = hle_OSGetTime();
-  c->r[3] = uint32_t(t >> 32);
-  c->r[4] = uint32_t(t);
-}
+HLE_FN(800C03EC, 4, os::OSSleepTicks, os_sleep_ticks);
+HLE_FN(800C04A0, 4, os::OSGetTime, hle_OSGetTime);

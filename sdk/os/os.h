@@ -1,14 +1,34 @@
 // The console OS stand-in: start-up, report and panic output, time, interrupts, threads with the
 // console's priority scheduling on the runtime's baton, mutexes, and the power/reset calls.
 //
-// Routines with a known guest address are registered there; the rest are host functions that
-// translated callers call by name.
+// Routines with a known guest address are declared in namespace os and registered there; the
+// rest are host functions that translated callers call by name.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "runtime/ctx.h"
+#include "runtime/decl.h"
 #include "sdk/os/arena.h"
+
+namespace os {
+// ---- The routines at their guest addresses --------------------------------------------------
+// r3 format, arguments from r4 and f1 on: one "[OSReport]" line per line of text.
+GUEST_DECL(OSReport, 800B975C, void(uint32_t format, ...));
+// Power off to standby, return to the system menu (r3 0), restart the game: none returns.
+GUEST_DECL(os_shutdown_to_standby, 800BE098, void());
+GUEST_DECL(os_reset_to_system, 800BE25C, void(uint32_t code));
+GUEST_DECL(os_hot_restart, 800BE2E8, void());
+// Suspends the calling thread for a signed 64-bit tick count (r3 high word, r4 low word).
+GUEST_DECL(OSSleepTicks, 800C03EC, void(int64_t ticks));
+// The 64-bit time base (r3 high word, r4 low word).
+GUEST_DECL(OSGetTime, 800C04A0, int64_t());
+
+// ---- Guest data ------------------------------------------------------------------------------
+// The record of the default (boot) thread. It lives in the low-memory exception-vector area,
+// which holds no code on this host and which nothing else uses.
+inline constexpr uint32_t kDefaultThreadRecord = 0x80002C00u;
+}  // namespace os
 
 // ---- The OS thread record (guest memory, at the address the game passes) ----------------------
 // Only these fields are kept in the record; the scheduler's own state is host-side, keyed by the
@@ -32,9 +52,7 @@ enum OsThreadState : uint16_t {
 };
 inline constexpr uint16_t kThreadAttrDetach = 1;
 inline constexpr int32_t kOsDefaultPriority = 16;
-// The record of the default (boot) thread. It lives in the low-memory exception-vector area,
-// which holds no code on this host and which nothing else uses.
-inline constexpr uint32_t kDefaultThreadRecord = 0x80002C00u;
+inline constexpr uint32_t kDefaultThreadRecord = os::kDefaultThreadRecord;
 
 // ---- The mutex record (24 bytes in guest memory) ------------------------------------------------
 inline constexpr uint32_t kMutexSize = 24;

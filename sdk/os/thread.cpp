@@ -138,10 +138,10 @@ HThread* on_thread_exit(HThread* h) {
 OsThread* current() {
   if (g_cur) return g_cur;
   HThread* h = hthread_self();
-  if (!h) h = hthread_boot(kDefaultThreadRecord);
-  h->os_thread = kDefaultThreadRecord;
+  if (!h) h = hthread_boot(os::kDefaultThreadRecord);
+  h->os_thread = os::kDefaultThreadRecord;
   auto t = std::make_unique<OsThread>();
-  t->rec = kDefaultThreadRecord;
+  t->rec = os::kDefaultThreadRecord;
   t->h = h;
   mem_fill(t->rec, 0, kOsThreadSize);
   W32(t->rec + kThrPriority, kOsDefaultPriority);

@@ -5,4 +5,4 @@
 uint32_t hle_SCGetLanguage() { return kScLanguageEnglish; }
 uint32_t hle_SCGetAspectRatio() { return kScAspect4x3; }
 
-HLE_FN(800FB094, 4, "SCGetLanguage", hle_SCGetLanguage)
+HLE_FN(800FB094, 4, sc::SCGetLanguage, hle_SCGetLanguage);

@@ -2,6 +2,13 @@
 #pragma once
 #include <cstdint>
 
+#include "runtime/decl.h"
+
+namespace sc {
+// The console's language code (kScLanguageEnglish here).
+GUEST_DECL(SCGetLanguage, 800FB094, uint32_t());
+}  // namespace sc
+
 inline constexpr uint8_t kScLanguageEnglish = 1;  // the console's language code for English
 inline constexpr uint8_t kScAspect4x3 = 0;        // 1 would be 16:9
 

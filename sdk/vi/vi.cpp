@@ -86,9 +86,9 @@ uint32_t hle_VISetPostRetraceCallback(uint32_t fn) {
 ViDisplay vi_display() { return {g_vi.render_mode, g_vi.shown_fb, g_vi.shown_black}; }
 void vi_reset() { g_vi = ViState{}; }
 
-HLE_FN(800CAA80, 4, "VIWaitForRetrace", hle_VIWaitForRetrace)
-HLE_FN(800CBA04, 4, "VIFlush", hle_VIFlush)
-HLE_FN(800CBB84, 4, "vi_set_black_screen", hle_vi_set_black_screen)
+HLE_FN(800CAA80, 4, vi::VIWaitForRetrace, hle_VIWaitForRetrace);
+HLE_FN(800CBA04, 4, vi::VIFlush, hle_VIFlush);
+HLE_FN(800CBB84, 4, vi::vi_set_black_screen, hle_vi_set_black_screen);
 
 // Fresh state for each test run of the runtime.
 static const ResetHook k_reset_vi_reset{&vi_reset};

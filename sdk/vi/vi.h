@@ -7,6 +7,16 @@
 #include <cstdint>
 
 #include "runtime/ctx.h"
+#include "runtime/decl.h"
+
+namespace vi {
+// Blocks the calling thread until the next retrace interrupt.
+GUEST_DECL(VIWaitForRetrace, 800CAA80, void());
+// Commits the frame buffer and black-out flag set since the last flush.
+GUEST_DECL(VIFlush, 800CBA04, void());
+// Non-zero blacks the display out from the next flush on.
+GUEST_DECL(vi_set_black_screen, 800CBB84, void(uint32_t black));
+}  // namespace vi
 
 // Installs the retrace handler; the display starts black.
 void hle_VIInit();
