@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/system/memory.h"
+
 namespace math {
 // Single floats of the image unless marked double.
 inline constexpr uint32_t kImgTrigAngleScale = 0x8038B748u;  // entries per radian
@@ -73,7 +75,6 @@ inline constexpr uint32_t kCrtArcTangent2 = 0x800E9CE0;
 // square_root (0x800E9CF0): kCrtSquareRoot in sdk/crt/crt.h, which calls it in place.
 
 // Game services.
-inline constexpr uint32_t kFnMemAlloc = 0x80049AD0;
-inline constexpr uint32_t kFnMemcpyFlush = 0x8004A574;
+// kFnMemAlloc and kFnMemcpyFlush: game/system/memory.h.
 inline constexpr uint32_t kFnViewDepthTest = 0x80024410;
 inline constexpr uint32_t kFnRegisteredMeshDraw = 0x80057D14;
