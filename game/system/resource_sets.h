@@ -10,10 +10,10 @@ namespace sys {
 GUEST_DECL(resource_set_load, 80053820, int32_t(uint32_t name, uint32_t handle_out, uint8_t flag));
 // Returns -1.
 GUEST_DECL(resource_set_load_fail, 80053868, int32_t());
-// r3 set (0 does nothing), r4 wait flag, r5 stopwatch: releases every element (waiting while
-// one is busy), the mesh records and the arrays, then the set; 1, or 0 for no set.
-GUEST_DECL(resource_set_unload, 80053DE4,
-           uint32_t(uint32_t set, uint32_t wait, uint32_t stopwatch));
+// r3 set (0 does nothing), r4 and r5 two words the callers pass (0 and 0 from the play
+// session; not read here): releases every element (waiting while one is busy), the mesh
+// records and the arrays, then the set; 1, or 0 for no set.
+GUEST_DECL(resource_set_unload, 80053DE4, uint32_t(uint32_t set, uint32_t a, uint32_t b));
 // r3 name of the file-set list: fills `file_set_table` from it; the number of records filled,
 // 0 when the list cannot be read.
 GUEST_DECL(file_set_load, 8009033C, uint32_t(uint32_t list_name));
