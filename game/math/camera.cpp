@@ -79,7 +79,7 @@ void negate3(uint32_t dst, uint32_t src) {
 }  // namespace
 
 // r3 camera_record.
-GUEST_FN(8001B0C4, 204, "camera_init") {
+GUEST_FN(8001B0C4, 204, math::camera_init) {
   uint32_t cam = c->r[3];
   call(c, kMemset, cam, 0, K::size);
   W32(cam + K::fov, R32(kDefaultFov));
@@ -95,7 +95,7 @@ GUEST_FN(8001B0C4, 204, "camera_init") {
 }
 
 // r3 camera_record; r3 = 1 when the view was rebuilt or reloaded.
-GUEST_FN(8001B190, 1160, "camera_projection_update") {
+GUEST_FN(8001B190, 1160, math::camera_projection_update) {
   uint32_t cam = c->r[3];
   uint32_t changed = 0;
   // Stack temporaries: the SDK projection, S2N / N2S / heading rotation, two small vectors.

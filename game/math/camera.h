@@ -4,40 +4,128 @@
 #pragma once
 #include <cstdint>
 
+#include "runtime/decl.h"
+
+namespace math {
+// r3 `camera_record`: clears it and writes the defaults (field of view and its tangents, near
+// and far, the default view builder). (Also known as camera_fov_extent.)
+GUEST_DECL(camera_init, 8001B0C4, void(uint32_t camera));
+// r3 `camera_record`: the per-frame rebuild of its view, projection, derived matrices and
+// directions, loading view and projection into the graphics processor; 1 when the view was
+// rebuilt or reloaded in this call, else 0 (callers pass the byte on).
+GUEST_DECL(camera_projection_update, 8001B190, uint8_t(uint32_t camera));
+
+// `camera_record` (744 bytes).
+namespace camera_record {
+inline constexpr uint32_t kMode = 0;                 // u32: 1 = view supplied at +64
+inline constexpr uint32_t kFlags = 4;                // u32: bit 0 = build the view anyway
+inline constexpr uint32_t kPosition = 8;             // vec3
+inline constexpr uint32_t kNegPosition = 20;         // vec3, -position
+inline constexpr uint32_t kAngles = 32;              // vec3, radians
+inline constexpr uint32_t kNegAngles = 44;           // vec3, -angles
+inline constexpr uint32_t kViewSerial = 56;          // s32
+inline constexpr uint32_t kViewSerialApplied = 60;   // s32
+inline constexpr uint32_t kView = 64;                // mtx44, world to camera
+inline constexpr uint32_t kCameraTurn = 128;         // mtx44, inverse view without translation
+inline constexpr uint32_t kFov = 192;                // f32
+inline constexpr uint32_t kFovTan = 196;             // f32
+inline constexpr uint32_t kFovCross = 200;           // f32
+inline constexpr uint32_t kFovCrossTan = 204;        // f32
+inline constexpr uint32_t kNear = 208;               // f32
+inline constexpr uint32_t kFar = 212;                // f32
+inline constexpr uint32_t kInit216 = 216;            // f32
+inline constexpr uint32_t kProjection = 220;         // mtx44
+inline constexpr uint32_t kAxisZ = 284;              // vec3
+inline constexpr uint32_t kAxisUp = 296;             // vec3
+inline constexpr uint32_t kAxisSide = 308;           // vec3
+inline constexpr uint32_t kAim = 320;                // mtx44
+inline constexpr uint32_t kAimAngles = 384;          // vec3
+inline constexpr uint32_t kFacing = 396;             // mtx44
+inline constexpr uint32_t kRefPointA = 460;          // vec3
+inline constexpr uint32_t kRefPointB = 472;          // vec3
+inline constexpr uint32_t kViewBuilder = 484;        // u32 guest function address
+inline constexpr uint32_t kViewInverse = 488;        // mtx44
+inline constexpr uint32_t kProjectionInverse = 552;  // mtx44
+inline constexpr uint32_t kWorldToScreen = 616;      // mtx44
+inline constexpr uint32_t kScreenToWorld = 680;      // mtx44
+inline constexpr uint32_t kSize = 744;
+}  // namespace camera_record
+
+// `main_camera`: the game's main camera (a `camera_record`).
+inline constexpr uint32_t kMainCamera = 0x801EE248u;
+
+// Image constants of the camera code (single floats unless marked double), by role.
+inline constexpr uint32_t kImgCameraCrossAtanFactor = 0x80389AB8u;  // double
+inline constexpr uint32_t kImgCameraCrossTanFactor = 0x80389AC0u;   // double
+inline constexpr uint32_t kImgCameraFovK = 0x80389AC8u;             // k_fov
+inline constexpr uint32_t kImgCameraDefaultZ = 0x80389ACCu;
+inline constexpr uint32_t kImgCameraDefault216 = 0x80389AD0u;
+inline constexpr uint32_t kImgCameraDefaultFov = 0x80389AD4u;
+inline constexpr uint32_t kImgCameraDefaultNear = 0x80389AD8u;
+inline constexpr uint32_t kImgCameraDefaultFar = 0x80389ADCu;     // also far below the lower limit
+inline constexpr uint32_t kImgCameraFarNumerator = 0x80389AE0u;   // double
+inline constexpr uint32_t kImgCameraFarUpperLimit = 0x80389AE8u;  // double
+inline constexpr uint32_t kImgCameraFarAboveUpper = 0x80389AF0u;
+inline constexpr uint32_t kImgCameraFarLowerLimit = 0x80389AF8u;  // double
+inline constexpr uint32_t kImgCameraAspect = 0x80389B00u;
+inline constexpr uint32_t kImgCameraSdkFovFactor = 0x80389B04u;
+// Screen-to-normalised matrix elements [0][0], [1][1], [3][0], [3][1]; [3][0] is also c_axis
+// and [3][1] the 1.0 of the up formula.
+inline constexpr uint32_t kImgCameraS2N00 = 0x80389B08u;
+inline constexpr uint32_t kImgCameraS2N11 = 0x80389B0Cu;
+inline constexpr uint32_t kImgCameraS2N30 = 0x80389B10u;
+inline constexpr uint32_t kImgCameraS2N31 = 0x80389B14u;
+// Normalised-to-screen matrix: [0][0] and [3][0], [1][1], [3][1].
+inline constexpr uint32_t kImgCameraN2S00 = 0x80389B18u;
+inline constexpr uint32_t kImgCameraN2S11 = 0x80389B1Cu;
+inline constexpr uint32_t kImgCameraN2S31 = 0x80389B20u;
+inline constexpr uint32_t kImgCameraZero = 0x80389B24u;
+inline constexpr uint32_t kImgCameraTilt = 0x80389B28u;         // the fixed tilt of `facing`
+inline constexpr uint32_t kImgCameraUpTolerance = 0x80389B30u;  // double
+// The two reference screen points: x of each, and their common z.
+inline constexpr uint32_t kImgCameraRefAX = 0x80389B38u;
+inline constexpr uint32_t kImgCameraRefZ = 0x80389B3Cu;
+inline constexpr uint32_t kImgCameraRefBX = 0x80389B40u;
+// The up axis handed to mtx44_aim (its forward axis is kImgUnitY) and the reference direction
+// of the `facing` heading (`vec3` each).
+inline constexpr uint32_t kImgCameraAimUp = 0x801C48B0u;
+inline constexpr uint32_t kImgCameraHeadingRef = 0x801C4898u;
+}  // namespace math
+
+// Earlier names of the declarations above.
 struct camera_record {
-  static constexpr uint32_t mode = 0;                  // u32: 1 = view supplied at +64
-  static constexpr uint32_t flags = 4;                 // u32: bit 0 = build the view anyway
-  static constexpr uint32_t position = 8;              // vec3
-  static constexpr uint32_t neg_position = 20;         // vec3, -position
-  static constexpr uint32_t angles = 32;               // vec3, radians
-  static constexpr uint32_t neg_angles = 44;           // vec3, -angles
-  static constexpr uint32_t view_serial = 56;          // s32
-  static constexpr uint32_t view_serial_applied = 60;  // s32
-  static constexpr uint32_t view = 64;                 // mtx44, world to camera
-  static constexpr uint32_t camera_turn = 128;         // mtx44, inverse view without translation
-  static constexpr uint32_t fov = 192;                 // f32
-  static constexpr uint32_t fov_tan = 196;             // f32
-  static constexpr uint32_t fov_cross = 200;           // f32
-  static constexpr uint32_t fov_cross_tan = 204;       // f32
-  static constexpr uint32_t near = 208;                // f32
-  static constexpr uint32_t far = 212;                 // f32
-  static constexpr uint32_t init_216 = 216;            // f32
-  static constexpr uint32_t projection = 220;          // mtx44
-  static constexpr uint32_t axis_z = 284;              // vec3
-  static constexpr uint32_t axis_up = 296;             // vec3
-  static constexpr uint32_t axis_side = 308;           // vec3
-  static constexpr uint32_t aim = 320;                 // mtx44
-  static constexpr uint32_t aim_angles = 384;          // vec3
-  static constexpr uint32_t facing = 396;              // mtx44
-  static constexpr uint32_t ref_point_a = 460;         // vec3
-  static constexpr uint32_t ref_point_b = 472;         // vec3
-  static constexpr uint32_t view_builder = 484;        // u32 guest function address
-  static constexpr uint32_t view_inverse = 488;        // mtx44
-  static constexpr uint32_t projection_inverse = 552;  // mtx44
-  static constexpr uint32_t world_to_screen = 616;     // mtx44
-  static constexpr uint32_t screen_to_world = 680;     // mtx44
-  static constexpr uint32_t size = 744;
+  static constexpr uint32_t mode = math::camera_record::kMode;
+  static constexpr uint32_t flags = math::camera_record::kFlags;
+  static constexpr uint32_t position = math::camera_record::kPosition;
+  static constexpr uint32_t neg_position = math::camera_record::kNegPosition;
+  static constexpr uint32_t angles = math::camera_record::kAngles;
+  static constexpr uint32_t neg_angles = math::camera_record::kNegAngles;
+  static constexpr uint32_t view_serial = math::camera_record::kViewSerial;
+  static constexpr uint32_t view_serial_applied = math::camera_record::kViewSerialApplied;
+  static constexpr uint32_t view = math::camera_record::kView;
+  static constexpr uint32_t camera_turn = math::camera_record::kCameraTurn;
+  static constexpr uint32_t fov = math::camera_record::kFov;
+  static constexpr uint32_t fov_tan = math::camera_record::kFovTan;
+  static constexpr uint32_t fov_cross = math::camera_record::kFovCross;
+  static constexpr uint32_t fov_cross_tan = math::camera_record::kFovCrossTan;
+  static constexpr uint32_t near = math::camera_record::kNear;
+  static constexpr uint32_t far = math::camera_record::kFar;
+  static constexpr uint32_t init_216 = math::camera_record::kInit216;
+  static constexpr uint32_t projection = math::camera_record::kProjection;
+  static constexpr uint32_t axis_z = math::camera_record::kAxisZ;
+  static constexpr uint32_t axis_up = math::camera_record::kAxisUp;
+  static constexpr uint32_t axis_side = math::camera_record::kAxisSide;
+  static constexpr uint32_t aim = math::camera_record::kAim;
+  static constexpr uint32_t aim_angles = math::camera_record::kAimAngles;
+  static constexpr uint32_t facing = math::camera_record::kFacing;
+  static constexpr uint32_t ref_point_a = math::camera_record::kRefPointA;
+  static constexpr uint32_t ref_point_b = math::camera_record::kRefPointB;
+  static constexpr uint32_t view_builder = math::camera_record::kViewBuilder;
+  static constexpr uint32_t view_inverse = math::camera_record::kViewInverse;
+  static constexpr uint32_t projection_inverse = math::camera_record::kProjectionInverse;
+  static constexpr uint32_t world_to_screen = math::camera_record::kWorldToScreen;
+  static constexpr uint32_t screen_to_world = math::camera_record::kScreenToWorld;
+  static constexpr uint32_t size = math::camera_record::kSize;
 };
 
-// The game's main camera.
-inline constexpr uint32_t main_camera = 0x801EE248;
+inline constexpr uint32_t main_camera = math::kMainCamera;

@@ -40,7 +40,7 @@ void transform_array(Ctx* c, uint32_t dst_field, uint32_t src_field, uint32_t co
 }  // namespace
 
 // r3 slot or 0, r4 faces, r5 vertices, r6 edges, r7 normals (u16 each).
-GUEST_FN(8001CF34, 428, "shape_hull_ensure") {
+GUEST_FN(8001CF34, 428, math::shape_hull_ensure) {
   uint32_t slot = c->r[3];
   uint32_t faces = c->r[4] & 0xFFFF, verts = c->r[5] & 0xFFFF, edges = c->r[6] & 0xFFFF,
            normals = c->r[7] & 0xFFFF;
@@ -86,7 +86,7 @@ GUEST_FN(8001CF34, 428, "shape_hull_ensure") {
 }
 
 // r3 slot or 0.
-GUEST_FN(8001D95C, 172, "shape_small_ensure") {
+GUEST_FN(8001D95C, 172, math::shape_small_ensure) {
   uint32_t slot = c->r[3];
   uint32_t b = 0;
   if (slot != 0) {
@@ -106,7 +106,7 @@ GUEST_FN(8001D95C, 172, "shape_small_ensure") {
 }
 
 // r3 game object, r4 keep flag (low byte: use the object's world-shape slot).
-GUEST_FN(80080814, 1300, "shape_transform_to_world") {
+GUEST_FN(80080814, 1300, math::shape_transform_to_world) {
   uint32_t obj = c->r[3];
   uint32_t src = R32(R32(obj + kObjDefinition) + kDefShape);
   if (src == 0) {

@@ -5,6 +5,7 @@
 // square root. The hull tests keep their candidate faces in one static list of the game image,
 // so they are not reentrant.
 #include "game/math/collision.h"
+#include "game/math/intersect.h"
 #include "runtime/guest.h"
 
 namespace {
@@ -71,7 +72,7 @@ void set_result(Ctx* c, uint32_t v) { c->r[3] = v; }
 }  // namespace
 
 // r3 shape A, r4 shape B, r5 contact record, r6 normal or 0, r7 face normal or 0.
-GUEST_FN(8001C80C, 1204, "shape_intersect") {
+GUEST_FN(8001C80C, 1204, math::shape_intersect) {
   uint32_t a = c->r[3], b = c->r[4], rec = c->r[5], normal = c->r[6], face_normal = c->r[7];
   if (a == 0 || b == 0) return set_result(c, 0);
   GuestFrame fr(c, 48);
@@ -143,7 +144,7 @@ GUEST_FN(8001C80C, 1204, "shape_intersect") {
 }
 
 // r3 point, r4 centre, f1 radius, r5 normal or 0, r6 depth address or 0.
-GUEST_FN(8001CCC0, 280, "intersect_point_sphere") {
+GUEST_FN(8001CCC0, 280, math::intersect_point_sphere) {
   uint32_t p = c->r[3], centre = c->r[4], normal = c->r[5], depth = c->r[6];
   float r = float(c->f[1][0]);
   V3 d = sub(load(p), load(centre));
@@ -160,7 +161,7 @@ GUEST_FN(8001CCC0, 280, "intersect_point_sphere") {
 }
 
 // r3 centre A, r4 centre B, f1 radius A, f2 radius B, r5 normal or 0, r6 record or 0.
-GUEST_FN(8001CDD8, 348, "intersect_sphere_sphere") {
+GUEST_FN(8001CDD8, 348, math::intersect_sphere_sphere) {
   uint32_t pa = c->r[3], pb = c->r[4], normal = c->r[5], rec = c->r[6];
   float ra = float(c->f[1][0]), rb = float(c->f[2][0]);
   V3 d = sub(load(pa), load(pb));
@@ -179,7 +180,7 @@ GUEST_FN(8001CDD8, 348, "intersect_sphere_sphere") {
 }
 
 // r3 centre, r4 collision_hull, f1 radius, r5 contact record.
-GUEST_FN(8001D0E0, 1368, "intersect_sphere_hull") {
+GUEST_FN(8001D0E0, 1368, math::intersect_sphere_hull) {
   uint32_t centre = c->r[3], hull = c->r[4], rec = c->r[5];
   float r = float(c->f[1][0]);
   GuestFrame fr(c, 48);
@@ -239,7 +240,7 @@ GUEST_FN(8001D0E0, 1368, "intersect_sphere_hull") {
 }
 
 // r3 start, r4 end, r5 collision_hull, r6 contact record, r7 face normal out or 0.
-GUEST_FN(8001D638, 804, "intersect_segment_hull") {
+GUEST_FN(8001D638, 804, math::intersect_segment_hull) {
   uint32_t s0 = c->r[3], s1 = c->r[4], hull = c->r[5], rec = c->r[6], face_normal = c->r[7];
   GuestFrame fr(c, 32);
   uint32_t tmp = fr.at(0), crs = fr.at(16);

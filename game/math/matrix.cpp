@@ -56,12 +56,12 @@ void put_translation_row(uint32_t m, uint32_t t) {
 }
 }  // namespace
 
-GUEST_FN(80099D88, 212, "mtx44_rotation_x") { axis_rotation(c, 20, 40, 24, 36, 0); }
-GUEST_FN(80099E5C, 212, "mtx44_rotation_y") { axis_rotation(c, 0, 40, 32, 8, 20); }
-GUEST_FN(80099F30, 212, "mtx44_rotation_z") { axis_rotation(c, 0, 20, 4, 16, 40); }
+GUEST_FN(80099D88, 212, math::mtx44_rotation_x) { axis_rotation(c, 20, 40, 24, 36, 0); }
+GUEST_FN(80099E5C, 212, math::mtx44_rotation_y) { axis_rotation(c, 0, 40, 32, 8, 20); }
+GUEST_FN(80099F30, 212, math::mtx44_rotation_z) { axis_rotation(c, 0, 20, 4, 16, 40); }
 
 // R_y(ay) x R_x(ax) x R_z(az) x T(r4).
-GUEST_FN(8009A004, 452, "mtx44_rotation_xyz") {
+GUEST_FN(8009A004, 452, math::mtx44_rotation_xyz) {
   uint32_t m = c->r[3], t = c->r[4], ang = c->r[5];
   SinCos x = sin_cos(c, RF32(ang));
   SinCos y = sin_cos(c, RF32(ang + 4));
@@ -74,7 +74,7 @@ GUEST_FN(8009A004, 452, "mtx44_rotation_xyz") {
 }
 
 // R_z(az) x R_x(ax) x R_y(ay) x T(r4).
-GUEST_FN(8009A1C8, 456, "mtx44_rotation_xyz_ordered") {
+GUEST_FN(8009A1C8, 456, math::mtx44_rotation_xyz_ordered) {
   uint32_t m = c->r[3], t = c->r[4], ang = c->r[5];
   SinCos x = sin_cos(c, RF32(ang));
   SinCos y = sin_cos(c, RF32(ang + 4));
@@ -87,7 +87,7 @@ GUEST_FN(8009A1C8, 456, "mtx44_rotation_xyz_ordered") {
 }
 
 // T(t) x R_y(ay) x R_x(ax); the z angle is not read.
-GUEST_FN(8009A390, 408, "mtx44_view_from_angles") {
+GUEST_FN(8009A390, 408, math::mtx44_view_from_angles) {
   uint32_t m = c->r[3], t = c->r[4], ang = c->r[5];
   SinCos x = sin_cos(c, RF32(ang));
   SinCos y = sin_cos(c, RF32(ang + 4));
@@ -101,7 +101,7 @@ GUEST_FN(8009A390, 408, "mtx44_view_from_angles") {
   c->r[3] = m;
 }
 
-GUEST_FN(8009A528, 1200, "mtx44_multiply") {
+GUEST_FN(8009A528, 1200, math::mtx44_multiply) {
   uint32_t out = c->r[3], a = c->r[4], b = c->r[5];
   // Both operands are read whole before the first store, so the output may be A or B. Element
   // [r][k] is ((A[r][0]·B[0][k] + A[r][1]·B[1][k]) + A[r][2]·B[2][k]) + A[r][3]·B[3][k]; the
@@ -128,7 +128,7 @@ GUEST_FN(8009A528, 1200, "mtx44_multiply") {
   store_f32s(out, R);
 }
 
-GUEST_FN(8009A9D8, 1180, "mtx44_invert") {
+GUEST_FN(8009A9D8, 1180, math::mtx44_invert) {
   uint32_t dst = c->r[3], det_out = c->r[4], src = c->r[5];
   float M[4][4];
   for (uint32_t r = 0; r < 4; ++r)
@@ -161,7 +161,7 @@ GUEST_FN(8009A9D8, 1180, "mtx44_invert") {
   for (uint32_t k = 0; k < 16; ++k) WF32(dst + 4 * k, C[k] * inv);
 }
 
-GUEST_FN(8009AE74, 372, "mtx44_perspective") {
+GUEST_FN(8009AE74, 372, math::mtx44_perspective) {
   uint32_t m = c->r[3];
   double fov = c->f[1][0], aspect = c->f[2][0], n = c->f[3][0], f = c->f[4][0];
   SinCos h = sin_cos(c, sgl_mul(fov, RF32(kImgFovFactor)));
@@ -178,7 +178,7 @@ GUEST_FN(8009AE74, 372, "mtx44_perspective") {
   c->r[3] = m;
 }
 
-GUEST_FN(8009AFE8, 708, "mtx44_rotation_axis") {
+GUEST_FN(8009AFE8, 708, math::mtx44_rotation_axis) {
   uint32_t m = c->r[3], axis = c->r[4];
   SinCos a = sin_cos(c, c->f[1][0]);
   Vec3f v = vec3_read(axis);  // a local copy: the caller's axis is never written

@@ -4,26 +4,39 @@
 #pragma once
 #include <cstdint>
 
-inline constexpr uint32_t kMtx44Size = 64;
-constexpr uint32_t mtx44_at(uint32_t r, uint32_t c) { return 16 * r + 4 * c; }
+#include "game/math/matrix.h"
+#include "game/math/orientation.h"
+#include "game/math/vector.h"
+#include "game/math/vector_ops.h"
 
-// Entry points of the matrix routines.
-inline constexpr uint32_t kFnMtx44TransformPoint = 0x8009945C;
-inline constexpr uint32_t kFnMtx44ProjectPoint = 0x800995AC;
-inline constexpr uint32_t kFnPointsBoundsCubeTest = 0x80099B14;
-inline constexpr uint32_t kFnMtx44Identity = 0x80099C88;
-inline constexpr uint32_t kFnMtx44Translation = 0x80099D3C;
-inline constexpr uint32_t kFnMtx44RotationX = 0x80099D88;
-inline constexpr uint32_t kFnMtx44RotationY = 0x80099E5C;
-inline constexpr uint32_t kFnMtx44RotationZ = 0x80099F30;
-inline constexpr uint32_t kFnMtx44RotationXyz = 0x8009A004;
-inline constexpr uint32_t kFnMtx44RotationXyzOrdered = 0x8009A1C8;
-inline constexpr uint32_t kFnMtx44ViewFromAngles = 0x8009A390;
-inline constexpr uint32_t kFnMtx44Multiply = 0x8009A528;
-inline constexpr uint32_t kFnMtx44Invert = 0x8009A9D8;
-inline constexpr uint32_t kFnMtx44Perspective = 0x8009AE74;
-inline constexpr uint32_t kFnMtx44RotationAxis = 0x8009AFE8;
-inline constexpr uint32_t kFnMtx44TurnToward = 0x8009B460;
-inline constexpr uint32_t kFnMtx44Aim = 0x8009B8D4;
-inline constexpr uint32_t kFnMtx44ToAngles = 0x8009BBE8;
-inline constexpr uint32_t kFnMtx44Scale = 0x8009C244;
+namespace math {
+// `mtx44`.
+namespace mtx44 {
+inline constexpr uint32_t kSize = 64;
+constexpr uint32_t at(uint32_t r, uint32_t c) { return 16 * r + 4 * c; }
+}  // namespace mtx44
+}  // namespace math
+
+// Earlier names of the declarations in this header and in the matrix module headers.
+inline constexpr uint32_t kMtx44Size = math::mtx44::kSize;
+constexpr uint32_t mtx44_at(uint32_t r, uint32_t c) { return math::mtx44::at(r, c); }
+
+inline constexpr uint32_t kFnMtx44TransformPoint = math::mtx44_transform_point.addr;
+inline constexpr uint32_t kFnMtx44ProjectPoint = math::mtx44_project_point.addr;
+inline constexpr uint32_t kFnPointsBoundsCubeTest = math::points_bounds_cube_test.addr;
+inline constexpr uint32_t kFnMtx44Identity = math::mtx44_identity.addr;
+inline constexpr uint32_t kFnMtx44Translation = math::mtx44_translation.addr;
+inline constexpr uint32_t kFnMtx44RotationX = math::mtx44_rotation_x.addr;
+inline constexpr uint32_t kFnMtx44RotationY = math::mtx44_rotation_y.addr;
+inline constexpr uint32_t kFnMtx44RotationZ = math::mtx44_rotation_z.addr;
+inline constexpr uint32_t kFnMtx44RotationXyz = math::mtx44_rotation_xyz.addr;
+inline constexpr uint32_t kFnMtx44RotationXyzOrdered = math::mtx44_rotation_xyz_ordered.addr;
+inline constexpr uint32_t kFnMtx44ViewFromAngles = math::mtx44_view_from_angles.addr;
+inline constexpr uint32_t kFnMtx44Multiply = math::mtx44_multiply.addr;
+inline constexpr uint32_t kFnMtx44Invert = math::mtx44_invert.addr;
+inline constexpr uint32_t kFnMtx44Perspective = math::mtx44_perspective.addr;
+inline constexpr uint32_t kFnMtx44RotationAxis = math::mtx44_rotation_axis.addr;
+inline constexpr uint32_t kFnMtx44TurnToward = math::mtx44_turn_toward.addr;
+inline constexpr uint32_t kFnMtx44Aim = math::mtx44_aim.addr;
+inline constexpr uint32_t kFnMtx44ToAngles = math::mtx44_to_angles.addr;
+inline constexpr uint32_t kFnMtx44Scale = math::mtx44_scale.addr;

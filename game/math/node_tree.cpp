@@ -21,20 +21,20 @@ void walk_children(Ctx* c, uint32_t node) {
 
 // Depth first: the node, its first child's walk, then its next sibling's. The sibling step is
 // taken as a loop (the same visiting order as the guest's tail recursion).
-GUEST_FN(8008019C, 668, "node_tree_walk") {
+GUEST_FN(8008019C, 668, math::node_tree_walk) {
   for (uint32_t node = c->r[3]; node; node = R32(node + kNodeNextSibling)) {
     W32(node + kNodeFlags, R32(node + kNodeFlags) | kNodeFlagDirty);
     walk_children(c, node);
   }
 }
 
-GUEST_FN(80080438, 716, "node_tree_transform") {
+GUEST_FN(80080438, 716, math::node_tree_transform) {
   uint32_t node = c->r[3];
   rebuild(c, node, c->r[4], c->r[5]);
   walk_children(c, node);
 }
 
-GUEST_FN(80080704, 272, "node_transform_apply") {
+GUEST_FN(80080704, 272, math::node_transform_apply) {
   uint32_t node = c->r[3];
   if (!node || !R32(node + kNodeMesh)) return;
   uint32_t flags = R32(node + kNodeFlags);
@@ -54,7 +54,7 @@ GUEST_FN(80080704, 272, "node_transform_apply") {
 }
 
 // A node without a mesh is taken as a mesh of no vertices (the guest would read address 0).
-GUEST_FN(80080D28, 804, "node_tree_transform_points") {
+GUEST_FN(80080D28, 804, math::node_tree_transform_points) {
   uint32_t node = c->r[3];
   if (R32(node + kNodeFlags) & kNodeFlagBaked) return;
   rebuild(c, node, node + kNodePosition, node + kNodeAngles);

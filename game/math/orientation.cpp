@@ -16,7 +16,7 @@ float arc_cosine_by(Ctx* c, float d, uint32_t flag) {
 }
 }  // namespace
 
-GUEST_FN(8009B2AC, 436, "vec3_plane_direction") {
+GUEST_FN(8009B2AC, 436, math::vec3_plane_direction) {
   uint32_t out = c->r[3], a = c->r[4], b = c->r[5], n = c->r[6];
   if (!out || !a || !b || !n) return;
   for (uint32_t k = 0; k < 12; k += 4) WF32(out + k, RF32(b + k) - RF32(a + k));
@@ -29,7 +29,7 @@ GUEST_FN(8009B2AC, 436, "vec3_plane_direction") {
   if (vec3_normalize_parts(c, v, true)) vec3_write(out, v);
 }
 
-GUEST_FN(8009B460, 1140, "mtx44_turn_toward") {
+GUEST_FN(8009B460, 1140, math::mtx44_turn_toward) {
   uint32_t m = c->r[3], inv = c->r[4], flag = c->r[7];
   Vec3f f = vec3_read(c->r[5]), t = vec3_read(c->r[6]);
   Vec3f ax{f.y * t.z - t.y * f.z, f.z * t.x - t.z * f.x, f.x * t.y - t.x * f.y};
@@ -64,7 +64,7 @@ GUEST_FN(8009B460, 1140, "mtx44_turn_toward") {
   if (inv) call(c, kFnMtx44RotationAxis, inv, axis, -angle);
 }
 
-GUEST_FN(8009B8D4, 788, "mtx44_aim") {
+GUEST_FN(8009B8D4, 788, math::mtx44_aim) {
   uint32_t m = c->r[3], fwd = c->r[4], up = c->r[5], aim = c->r[6], want = c->r[7];
   uint32_t flag = c->r[8] & 0xFF;
   GuestFrame fr(c, 80);
@@ -86,7 +86,7 @@ GUEST_FN(8009B8D4, 788, "mtx44_aim") {
   call(c, kFnMtx44Multiply, m, m, roll_m);
 }
 
-GUEST_FN(8009BBE8, 212, "mtx44_to_angles") {
+GUEST_FN(8009BBE8, 212, math::mtx44_to_angles) {
   uint32_t m = c->r[3], out = c->r[4];
   float a0 = float(call<double>(c, kCrtArcSine, RF32(m + mtx44_at(1, 2))));
   WF32(out, a0);

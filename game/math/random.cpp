@@ -30,18 +30,18 @@ void sample(Ctx* c, uint32_t out, float q, bool offset, double lower) {
 }
 }  // namespace
 
-GUEST_FN(8009BCBC, 272, "vec3_random_direction") {
+GUEST_FN(8009BCBC, 272, math::vec3_random_direction) {
   uint32_t out = c->r[3];
   sample(c, out, sgl_div(c->f[1][0], RF32(kImgByteFull)), false, 0.0);
 }
 
-GUEST_FN(8009BDCC, 284, "vec3_random_spread") {
+GUEST_FN(8009BDCC, 284, math::vec3_random_spread) {
   uint32_t out = c->r[3];
   double lower = c->f[1][0], upper = c->f[2][0];
   sample(c, out, sgl_sub(upper, lower) / RF32(kImgByteFull), true, lower);
 }
 
-GUEST_FN(8009BEE8, 344, "vec3_random_in_cone") {
+GUEST_FN(8009BEE8, 344, math::vec3_random_in_cone) {
   uint32_t out = c->r[3], axis = c->r[4];
   double limit = c->f[1][0];
   if (!out || !axis) return;

@@ -1,5 +1,6 @@
 // Squared distance from a point to a segment, with the fraction of the nearest point along it.
 // Two routines of the vector module; they call nothing and write only the fraction and f1.
+#include "game/math/segment_distance.h"
 #include "runtime/guest.h"
 
 namespace {
@@ -40,12 +41,12 @@ float nearest(uint32_t p, uint32_t s0, V3 d, uint32_t t_out) {
 }  // namespace
 
 // r3 point, r4 start, r5 edge vector (the segment ends at start + edge), r6 fraction out or 0.
-GUEST_FN(80099824, 352, "point_edge_distance_sq") {
+GUEST_FN(80099824, 352, math::point_edge_distance_sq) {
   ret_f1(c, nearest(c->r[3], c->r[4], load(c->r[5]), c->r[6]));
 }
 
 // r3 point, r4 start, r5 end, r6 fraction out or 0.
-GUEST_FN(80099984, 400, "point_segment_distance_sq") {
+GUEST_FN(80099984, 400, math::point_segment_distance_sq) {
   V3 a = load(c->r[4]), b = load(c->r[5]);
   ret_f1(c, nearest(c->r[3], c->r[4], V3{b.x - a.x, b.y - a.y, b.z - a.z}, c->r[6]));
 }

@@ -1,6 +1,7 @@
 // The text roll: eight caption pages that fade in and out on a timer, then a list of lines that
 // scrolls up the screen, fading at its top and bottom edges. Texts are queued on the screen text
 // queue in screen font 4 and drawn later in the frame.
+#include "game/math/text_roll.h"
 #include "runtime/guest.h"
 
 namespace {
@@ -55,14 +56,14 @@ void queue_text(Ctx* c, uint32_t colour, uint32_t style, uint32_t text, float x,
 }
 }  // namespace
 
-GUEST_FN(8001DA08, 68, "text_roll_start") {
+GUEST_FN(8001DA08, 68, math::text_roll_start) {
   WF32(kTimer, RF32(kStart));
   W8(kPhase, 0);
   call(c, kSoundPlayCue, kBankName, kStartCue);
 }
 
 // f1 scroll offset; r3 = 1 once the last line is at or above the top.
-GUEST_FN(8001DA4C, 404, "text_roll_draw") {
+GUEST_FN(8001DA4C, 404, math::text_roll_draw) {
   float top = RF32(kStart), bottom = RF32(kBottom);
   float y = bottom + float(c->f[1][0]);
   for (uint32_t i = 0; i < kLineCount; ++i, irq_check(c)) {
@@ -86,7 +87,7 @@ GUEST_FN(8001DA4C, 404, "text_roll_draw") {
 }
 
 // f1 frame step; r3 = 1 when the list has finished.
-GUEST_FN(8001DBE0, 732, "text_roll_step") {
+GUEST_FN(8001DBE0, 732, math::text_roll_step) {
   float step = float(c->f[1][0]);
   float t = RF32(kSpeed) * step + RF32(kTimer);
   WF32(kTimer, t);
@@ -132,4 +133,4 @@ GUEST_FN(8001DBE0, 732, "text_roll_step") {
   c->r[3] = 0;
 }
 
-GUEST_FN(8001DEBC, 52, "text_roll_stop") { call(c, kSoundPlayCue, kBankName, kStopCue); }
+GUEST_FN(8001DEBC, 52, math::text_roll_stop) { call(c, kSoundPlayCue, kBankName, kStopCue); }

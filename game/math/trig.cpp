@@ -48,7 +48,7 @@ float trig_table_arc_cosine(Ctx* c, double x) {
   return RF32(table + table_offset(i));
 }
 
-GUEST_FN(80098D88, 356, "trig_tables_init") {
+GUEST_FN(80098D88, 356, math::trig_tables_init) {
   uint32_t cos_t = alloc_table(c);
   W32(kTrigCosTable, cos_t);
   uint32_t sin_t = alloc_table(c);
@@ -84,19 +84,19 @@ GUEST_FN(80098D88, 356, "trig_tables_init") {
   }
 }
 
-GUEST_FN(80098EEC, 112, "trig_sin_cos") {
+GUEST_FN(80098EEC, 112, math::trig_sin_cos) {
   uint32_t sin_out = c->r[3], cos_out = c->r[4];
   double angle = c->f[1][0];
   WF32(sin_out, float(call<double>(c, kCrtSine, angle)));
   WF32(cos_out, float(call<double>(c, kCrtCosine, angle)));
 }
 
-GUEST_FN(80098F5C, 140, "trig_cos") {
+GUEST_FN(80098F5C, 140, math::trig_cos) {
   ret_f1(c, angle_lookup(c, c->f[1][0], kCrtCosine, kTrigCosTable, kImgOne));
 }
 
-GUEST_FN(80098FE8, 140, "trig_sin") {
+GUEST_FN(80098FE8, 140, math::trig_sin) {
   ret_f1(c, angle_lookup(c, c->f[1][0], kCrtSine, kTrigSinTable, kImgZero));
 }
 
-GUEST_FN(80099074, 100, "trig_arc_lookup") { ret_f1(c, trig_table_arc_cosine(c, c->f[1][0])); }
+GUEST_FN(80099074, 100, math::trig_arc_lookup) { ret_f1(c, trig_table_arc_cosine(c, c->f[1][0])); }

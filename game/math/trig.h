@@ -1,24 +1,52 @@
-// Table trigonometry: small-data globals and the table arc-cosine shared with the orientation
-// routines.
+// Table trigonometry: five 2,048-entry tables filled at start-up, lookups by truncated index,
+// and the table arc-cosine shared with the orientation routines. Angles are used as the caller
+// passes them in f1; results are single floats.
 #pragma once
 #include <cstdint>
 
+#include "runtime/decl.h"
 #include "runtime/guest.h"
 
-inline constexpr uint32_t kTrigArcScale = 0x80388D60;    // f32 entries per unit of (1 + x)
-inline constexpr uint32_t kTrigAngleScale = 0x80388D64;  // f32 entries per radian
-inline constexpr uint32_t kTrigArcSinTable = 0x80388D68;
-inline constexpr uint32_t kTrigArcCosTable = 0x80388D6C;
-inline constexpr uint32_t kTrigTanTable = 0x80388D70;
-inline constexpr uint32_t kTrigSinTable = 0x80388D74;
-inline constexpr uint32_t kTrigCosTable = 0x80388D78;
-inline constexpr uint32_t kTrigTableBytes = 0x2000, kTrigTableEntries = 2048;
+namespace math {
+// Allocates and fills the five tables and sets the seven small-data globals.
+GUEST_DECL(trig_tables_init, 80098D88, void());
+// r3 address for the sine, r4 for the cosine (f32 each), f1 angle: the runtime's sine and
+// cosine, rounded to single.
+GUEST_DECL(trig_sin_cos, 80098EEC, void(uint32_t sin_out, uint32_t cos_out, double angle));
+GUEST_DECL(trig_cos, 80098F5C, float(double angle));
+GUEST_DECL(trig_sin, 80098FE8, float(double angle));
+// f1 x: the arc-cosine of x in radians from the table.
+GUEST_DECL(trig_arc_lookup, 80099074, float(double x));
 
-inline constexpr uint32_t kFnTrigTablesInit = 0x80098D88;
-inline constexpr uint32_t kFnTrigSinCos = 0x80098EEC;
-inline constexpr uint32_t kFnTrigCos = 0x80098F5C;
-inline constexpr uint32_t kFnTrigSin = 0x80098FE8;
-inline constexpr uint32_t kFnTrigArcLookup = 0x80099074;
+// Small-data globals set by trig_tables_init: the two index scales (f32) and the addresses of
+// the five tables.
+inline constexpr uint32_t kTrigArcScale = 0x80388D60u;    // entries per unit of (1 + x)
+inline constexpr uint32_t kTrigAngleScale = 0x80388D64u;  // entries per radian
+inline constexpr uint32_t kTrigArcSinTable = 0x80388D68u;
+inline constexpr uint32_t kTrigArcCosTable = 0x80388D6Cu;
+inline constexpr uint32_t kTrigTanTable = 0x80388D70u;
+inline constexpr uint32_t kTrigSinTable = 0x80388D74u;
+inline constexpr uint32_t kTrigCosTable = 0x80388D78u;
+// Each table: one block of 2,048 single floats (heap category 4).
+inline constexpr uint32_t kTrigTableBytes = 0x2000, kTrigTableEntries = 2048;
+}  // namespace math
+
+// Earlier names of the declarations above.
+inline constexpr uint32_t kTrigArcScale = math::kTrigArcScale;
+inline constexpr uint32_t kTrigAngleScale = math::kTrigAngleScale;
+inline constexpr uint32_t kTrigArcSinTable = math::kTrigArcSinTable;
+inline constexpr uint32_t kTrigArcCosTable = math::kTrigArcCosTable;
+inline constexpr uint32_t kTrigTanTable = math::kTrigTanTable;
+inline constexpr uint32_t kTrigSinTable = math::kTrigSinTable;
+inline constexpr uint32_t kTrigCosTable = math::kTrigCosTable;
+inline constexpr uint32_t kTrigTableBytes = math::kTrigTableBytes,
+                          kTrigTableEntries = math::kTrigTableEntries;
+
+inline constexpr uint32_t kFnTrigTablesInit = math::trig_tables_init.addr;
+inline constexpr uint32_t kFnTrigSinCos = math::trig_sin_cos.addr;
+inline constexpr uint32_t kFnTrigCos = math::trig_cos.addr;
+inline constexpr uint32_t kFnTrigSin = math::trig_sin.addr;
+inline constexpr uint32_t kFnTrigArcLookup = math::trig_arc_lookup.addr;
 
 // Arc-cosine by the table: 0.0 from 1.0 up, pi from -1.0 down, else the entry at
 // trunc(single(1 + x) · scale). The index is clamped to the table (NaN reads entry 0); with no

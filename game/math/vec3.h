@@ -5,33 +5,44 @@
 #include <cstdint>
 
 #include "game/math/math_image.h"
-
+#include "game/math/orientation.h"
+#include "game/math/random.h"
+#include "game/math/vector.h"
+#include "game/math/vector_ops.h"
 #include "runtime/guest.h"
 #include "sdk/crt/crt.h"
 
-inline constexpr uint32_t kVec3X = 0, kVec3Y = 4, kVec3Z = 8, kVec3Size = 12;
+namespace math {
+// `vec3`: three big-endian single floats.
+namespace vec3 {
+inline constexpr uint32_t kX = 0, kY = 4, kZ = 8, kSize = 12;
+}  // namespace vec3
+}  // namespace math
 
-// Entry points of the vector routines.
-inline constexpr uint32_t kFnVec3Normalize = 0x800990D8;
-inline constexpr uint32_t kFnVec3NormalizeLength = 0x800991B0;
-inline constexpr uint32_t kFnVec3Length = 0x80099268;
-inline constexpr uint32_t kFnVec3LengthSq = 0x800992B8;
-inline constexpr uint32_t kFnVec3TriangleNormal = 0x800992E8;
-inline constexpr uint32_t kFnVec3Cross = 0x800993B4;
-inline constexpr uint32_t kFnVec3DistanceSq = 0x8009978C;
-inline constexpr uint32_t kFnVec3Distance = 0x800997C8;
-inline constexpr uint32_t kFnVec3PlaneDirection = 0x8009B2AC;
-inline constexpr uint32_t kFnVec3RandomDirection = 0x8009BCBC;
-inline constexpr uint32_t kFnVec3RandomSpread = 0x8009BDCC;
-inline constexpr uint32_t kFnVec3RandomInCone = 0x8009BEE8;
-inline constexpr uint32_t kFnVec3Zero = 0x8009C168;
-inline constexpr uint32_t kFnVec3Add = 0x8009C184;
-inline constexpr uint32_t kFnVec3Sub = 0x8009C1B8;
-inline constexpr uint32_t kFnVec3Scale = 0x8009C1EC;
-inline constexpr uint32_t kFnVec3Dot = 0x8009C214;
-inline constexpr uint32_t kFnFloatAbs = 0x8009C34C;
-inline constexpr uint32_t kFnColourPremultiply = 0x8009C040;
-inline constexpr uint32_t kFnColourFromRgbBytes = 0x8009C36C;
+// Earlier names of the declarations in this header and in the vector module headers.
+inline constexpr uint32_t kVec3X = math::vec3::kX, kVec3Y = math::vec3::kY, kVec3Z = math::vec3::kZ,
+                          kVec3Size = math::vec3::kSize;
+
+inline constexpr uint32_t kFnVec3Normalize = math::vec3_normalize.addr;
+inline constexpr uint32_t kFnVec3NormalizeLength = math::vec3_normalize_length.addr;
+inline constexpr uint32_t kFnVec3Length = math::vec3_length.addr;
+inline constexpr uint32_t kFnVec3LengthSq = math::vec3_length_sq.addr;
+inline constexpr uint32_t kFnVec3TriangleNormal = math::vec3_triangle_normal.addr;
+inline constexpr uint32_t kFnVec3Cross = math::vec3_cross.addr;
+inline constexpr uint32_t kFnVec3DistanceSq = math::vec3_distance_sq.addr;
+inline constexpr uint32_t kFnVec3Distance = math::vec3_distance.addr;
+inline constexpr uint32_t kFnVec3PlaneDirection = math::vec3_plane_direction.addr;
+inline constexpr uint32_t kFnVec3RandomDirection = math::vec3_random_direction.addr;
+inline constexpr uint32_t kFnVec3RandomSpread = math::vec3_random_spread.addr;
+inline constexpr uint32_t kFnVec3RandomInCone = math::vec3_random_in_cone.addr;
+inline constexpr uint32_t kFnVec3Zero = math::vec3_zero.addr;
+inline constexpr uint32_t kFnVec3Add = math::vec3_add.addr;
+inline constexpr uint32_t kFnVec3Sub = math::vec3_sub.addr;
+inline constexpr uint32_t kFnVec3Scale = math::vec3_scale.addr;
+inline constexpr uint32_t kFnVec3Dot = math::vec3_dot.addr;
+inline constexpr uint32_t kFnFloatAbs = math::float_abs.addr;
+inline constexpr uint32_t kFnColourPremultiply = math::colour_premultiply.addr;
+inline constexpr uint32_t kFnColourFromRgbBytes = math::colour_from_rgb_bytes.addr;
 
 struct Vec3f {
   float x, y, z;

@@ -13,7 +13,7 @@ inline float sq_sum(float x, float y, float z) { return (x * x + y * y) + z * z;
 inline float root(Ctx* c, float s) { return float(crt_square_root(c, s)); }
 }  // namespace
 
-GUEST_FN(800990D8, 216, "vec3_normalize") {
+GUEST_FN(800990D8, 216, math::vec3_normalize) {
   with_access([c](auto m) {
     auto a = m.run(c->r[3]);
     Vec3f v{a.rf(0), a.rf(4), a.rf(8)};
@@ -21,7 +21,7 @@ GUEST_FN(800990D8, 216, "vec3_normalize") {
   }, kVec3Size, c->r[3]);
 }
 
-GUEST_FN(800991B0, 184, "vec3_normalize_length") {
+GUEST_FN(800991B0, 184, math::vec3_normalize_length) {
   uint32_t a = c->r[3];
   Vec3f v = vec3_read(a);
   float len;
@@ -30,17 +30,17 @@ GUEST_FN(800991B0, 184, "vec3_normalize_length") {
   ret_f1(c, len);
 }
 
-GUEST_FN(80099268, 80, "vec3_length") {
+GUEST_FN(80099268, 80, math::vec3_length) {
   Vec3f v = vec3_read(c->r[3]);
   ret_f1(c, root(c, sq_sum(v.x, v.y, v.z)));
 }
 
-GUEST_FN(800992B8, 48, "vec3_length_sq") {
+GUEST_FN(800992B8, 48, math::vec3_length_sq) {
   Vec3f v = vec3_read(c->r[3]);
   ret_f1(c, sq_sum(v.x, v.y, v.z));
 }
 
-GUEST_FN(800992E8, 204, "vec3_triangle_normal") {
+GUEST_FN(800992E8, 204, math::vec3_triangle_normal) {
   Vec3f A = vec3_read(c->r[3]), B = vec3_read(c->r[4]), C = vec3_read(c->r[5]);
   Vec3f u{B.x - A.x, B.y - A.y, B.z - A.z}, w{C.x - B.x, C.y - B.y, C.z - B.z};
   vec3_write(c->r[6], {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x});
@@ -49,7 +49,7 @@ GUEST_FN(800992E8, 204, "vec3_triangle_normal") {
 // Output = a × b. The guest writes each component as it is done and reads a and b again for
 // the next, so an output equal to a or b goes through a temporary; reading both inputs whole
 // first gives the same bits on every path (partial overlaps are the caller's to avoid).
-GUEST_FN(800993B4, 168, "vec3_cross") {
+GUEST_FN(800993B4, 168, math::vec3_cross) {
   with_access([c](auto m) {
     auto out = m.run(c->r[3]), a = m.run(c->r[4]), b = m.run(c->r[5]);
     float p0 = a.rf(0), p1 = a.rf(4), p2 = a.rf(8);
@@ -62,7 +62,7 @@ GUEST_FN(800993B4, 168, "vec3_cross") {
 // The point is read whole before any store, so the output may be the input; column 3 takes
 // part only in the unused fourth lane. (An output overlapping the matrix is the caller's to
 // avoid.)
-GUEST_FN(8009945C, 336, "mtx44_transform_point") {
+GUEST_FN(8009945C, 336, math::mtx44_transform_point) {
   uint32_t out = c->r[3], in = c->r[4], mtx = c->r[5];
   float p[3];
   load_f32s(in, p);
@@ -81,7 +81,7 @@ GUEST_FN(8009945C, 336, "mtx44_transform_point") {
   store_f32s(out, r);
 }
 
-GUEST_FN(800995AC, 480, "mtx44_project_point") {
+GUEST_FN(800995AC, 480, math::mtx44_project_point) {
   uint32_t out = c->r[3], in = c->r[4], m = c->r[5];
   // The input point is read again for each coordinate.
   auto col = [&](uint32_t k) {
@@ -103,17 +103,17 @@ GUEST_FN(800995AC, 480, "mtx44_project_point") {
   }
 }
 
-GUEST_FN(8009978C, 60, "vec3_distance_sq") {
+GUEST_FN(8009978C, 60, math::vec3_distance_sq) {
   Vec3f a = vec3_read(c->r[3]), b = vec3_read(c->r[4]);
   ret_f1(c, sq_sum(b.x - a.x, b.y - a.y, b.z - a.z));
 }
 
-GUEST_FN(800997C8, 92, "vec3_distance") {
+GUEST_FN(800997C8, 92, math::vec3_distance) {
   Vec3f a = vec3_read(c->r[3]), b = vec3_read(c->r[4]);
   ret_f1(c, root(c, sq_sum(b.x - a.x, b.y - a.y, b.z - a.z)));
 }
 
-GUEST_FN(80099B14, 372, "points_bounds_cube_test") {
+GUEST_FN(80099B14, 372, math::points_bounds_cube_test) {
   int32_t count = int32_t(c->r[3]);
   uint32_t pts = c->r[4], box = c->r[5];
   uint32_t lo = R32(kImgBoundsMinStart), hi = R32(kImgBoundsMaxStart);
@@ -135,12 +135,12 @@ GUEST_FN(80099B14, 372, "points_bounds_cube_test") {
   c->r[3] = result;
 }
 
-GUEST_FN(80099C88, 180, "mtx44_identity") {
+GUEST_FN(80099C88, 180, math::mtx44_identity) {
   uint32_t m = c->r[3], one = R32(kImgOne), zero = R32(kImgZero);
   for (uint32_t k = 0; k < 64; k += 4) W32(m + k, (k % 20) == 0 ? one : zero);
 }
 
-GUEST_FN(80099D3C, 76, "mtx44_translation") {
+GUEST_FN(80099D3C, 76, math::mtx44_translation) {
   uint32_t m = c->r[3], one = R32(kImgOne), zero = R32(kImgZero);
   for (uint32_t k = 0; k < 48; k += 4) W32(m + k, (k % 20) == 0 ? one : zero);
   WF32(m + 48, float(c->f[1][0]));

@@ -13,7 +13,7 @@ inline float byte_float(uint32_t v) {
 }  // namespace
 
 // 0xAARRGGBB with red, green and blue scaled by alpha / 255, truncated.
-GUEST_FN(8009C040, 296, "colour_premultiply") {
+GUEST_FN(8009C040, 296, math::colour_premultiply) {
   uint32_t a = c->r[3] & 0xFF, rgb = c->r[4];
   float t = byte_float(a) / RF32(kImgByteFull);
   uint32_t result = a << 24;
@@ -24,7 +24,7 @@ GUEST_FN(8009C040, 296, "colour_premultiply") {
   c->r[3] = result;
 }
 
-GUEST_FN(8009C168, 28, "vec3_zero") {
+GUEST_FN(8009C168, 28, math::vec3_zero) {
   uint32_t v = c->r[3], z = R32(kImgZero);
   W32(v, z);
   W32(v + 4, z);
@@ -32,29 +32,29 @@ GUEST_FN(8009C168, 28, "vec3_zero") {
 }
 
 // Component by component, so the output may be an input.
-GUEST_FN(8009C184, 52, "vec3_add") {
+GUEST_FN(8009C184, 52, math::vec3_add) {
   uint32_t out = c->r[3], a = c->r[4], b = c->r[5];
   for (uint32_t k = 0; k < 12; k += 4) WF32(out + k, RF32(a + k) + RF32(b + k));
 }
 
-GUEST_FN(8009C1B8, 52, "vec3_sub") {
+GUEST_FN(8009C1B8, 52, math::vec3_sub) {
   uint32_t out = c->r[3], a = c->r[4], b = c->r[5];
   for (uint32_t k = 0; k < 12; k += 4) WF32(out + k, RF32(a + k) - RF32(b + k));
 }
 
 // The factor is the caller's f1 as passed (single or double); each product is rounded once.
-GUEST_FN(8009C1EC, 40, "vec3_scale") {
+GUEST_FN(8009C1EC, 40, math::vec3_scale) {
   uint32_t out = c->r[3], v = c->r[4];
   double s = c->f[1][0];
   for (uint32_t k = 0; k < 12; k += 4) WF32(out + k, sgl_mul(RF32(v + k), s));
 }
 
-GUEST_FN(8009C214, 48, "vec3_dot") {
+GUEST_FN(8009C214, 48, math::vec3_dot) {
   Vec3f a = vec3_read(c->r[3]), b = vec3_read(c->r[4]);
   ret_f1(c, (a.x * b.x + a.y * b.y) + a.z * b.z);
 }
 
-GUEST_FN(8009C244, 264, "mtx44_scale") {
+GUEST_FN(8009C244, 264, math::mtx44_scale) {
   uint32_t m = c->r[3];
   double s = c->f[1][0];
   float e[16];
@@ -62,12 +62,12 @@ GUEST_FN(8009C244, 264, "mtx44_scale") {
   for (uint32_t k = 0; k < 16; ++k) WF32(m + 4 * k, sgl_mul(e[k], s));
 }
 
-GUEST_FN(8009C34C, 32, "float_abs") {
+GUEST_FN(8009C34C, 32, math::float_abs) {
   uint32_t bits = std::bit_cast<uint32_t>(float(c->f[1][0])) & 0x7FFFFFFFu;
   ret_f1(c, std::bit_cast<float>(bits));
 }
 
-GUEST_FN(8009C36C, 64, "colour_from_rgb_bytes") {
+GUEST_FN(8009C36C, 64, math::colour_from_rgb_bytes) {
   uint32_t a = c->r[3] & 0xFF;
   uint32_t rgb = ((c->r[4] & 0xFF) << 16) | ((c->r[5] & 0xFF) << 8) | (c->r[6] & 0xFF);
   c->r[3] = call<uint32_t>(c, kFnColourPremultiply, a, rgb);

@@ -34,7 +34,7 @@ void to_sdk(uint32_t t, uint32_t m) {
 }
 }  // namespace
 
-GUEST_FN(8009444C, 280, "gx_screen_pass_setup") {
+GUEST_FN(8009444C, 280, math::gx_screen_pass_setup) {
   uint32_t s = gx_view_state::addr;
   call(c, kGXSetTevOp, 0, 0);
   W32(s + gx_view_state::pass_word_1, 0);
@@ -59,10 +59,10 @@ GUEST_FN(8009444C, 280, "gx_screen_pass_setup") {
   W32(s + gx_view_state::pass_word_0, 0x00000103);
 }
 
-GUEST_FN(80094564, 4, "empty_function_d") {}
+GUEST_FN(80094564, 4, math::empty_function_d) {}
 
 // r3 mtx44 view, or 0.
-GUEST_FN(80094568, 328, "gx_view_matrix_set") {
+GUEST_FN(80094568, 328, math::gx_view_matrix_set) {
   uint32_t m = c->r[3];
   if (m == 0) return;
   if (R8(kViewBypass) == 1) {
@@ -79,12 +79,12 @@ GUEST_FN(80094568, 328, "gx_view_matrix_set") {
 }
 
 // r3 4x4 SDK projection, or 0.
-GUEST_FN(800946B0, 44, "gx_projection_load") {
+GUEST_FN(800946B0, 44, math::gx_projection_load) {
   if (c->r[3] != 0) call(c, kGXSetProjection, c->r[3], 0);
 }
 
 // r3 mtx44 model matrix; r3 = 1 when position matrix 0 was loaded.
-GUEST_FN(800946DC, 248, "model_matrix_load") {
+GUEST_FN(800946DC, 248, math::model_matrix_load) {
   uint32_t m = c->r[3];
   if (R8(kViewBypass) == 1) {
     c->r[3] = 0;

@@ -17,7 +17,7 @@ uint32_t line_addr(uint32_t i) { return kBootLines + kBootLineSize * i; }
 
 // r3 = line: stored in front, so that it is the next line read. With the store full the last
 // line gives way.
-GUEST_FN(80046E70, 192, "boot_file_push_line") {
+GUEST_FN(80046E70, 192, sys::boot_file_push_line) {
   uint32_t text = c->r[3];
   uint32_t n = R32(kBootLineCount);
   if (n > kBootLineMax) n = kBootLineMax;
@@ -33,7 +33,7 @@ GUEST_FN(80046E70, 192, "boot_file_push_line") {
 
 // r3 = 128-character buffer: receives the first line, which leaves the store; an empty string
 // when the store is empty.
-GUEST_FN(80046F30, 204, "boot_file_next_line") {
+GUEST_FN(80046F30, 204, sys::boot_file_next_line) {
   uint32_t dst = c->r[3];
   uint32_t n = R32(kBootLineCount);
   if (n > kBootLineMax) n = kBootLineMax;
@@ -49,7 +49,7 @@ GUEST_FN(80046F30, 204, "boot_file_next_line") {
 // r3 = name of the boot text file: its non-empty lines (CR, LF or both end a line; longer lines
 // are cut to 127 characters) replace the store, at most 64 of them. A file that cannot be read
 // leaves the store empty.
-GUEST_FN(80046FFC, 256, "boot_file_read") {
+GUEST_FN(80046FFC, 256, sys::boot_file_read) {
   uint32_t name = c->r[3];
   W32(kBootLineCount, 0);
   uint32_t h = call<uint32_t>(c, kFnFileLoad, name, 0u);

@@ -2,12 +2,29 @@
 #pragma once
 #include <cstdint>
 
-inline constexpr uint32_t kFnBootFilePushLine = 0x80046E70u;
-inline constexpr uint32_t kFnBootFileNextLine = 0x80046F30u;
-inline constexpr uint32_t kFnBootFileRead = 0x80046FFCu;
+#include "runtime/decl.h"
 
-// 64 lines of 128 characters (NUL included) and the count of stored lines.
+namespace sys {
+// r3 a line: stored in front of the others, so that it is the next line read.
+GUEST_DECL(boot_file_push_line, 80046E70, void(uint32_t line));
+// r3 a 128-character buffer: receives the first line, which leaves the store; an empty string
+// when the store is empty.
+GUEST_DECL(boot_file_next_line, 80046F30, void(uint32_t buffer));
+// r3 name of the boot text file: its lines replace the store.
+GUEST_DECL(boot_file_read, 80046FFC, void(uint32_t name));
+
+// The store: 64 lines of 128 characters (NUL included) and the count of stored lines.
 inline constexpr uint32_t kBootLines = 0x80221928u;
 inline constexpr uint32_t kBootLineSize = 128;
 inline constexpr uint32_t kBootLineMax = 64;
 inline constexpr uint32_t kBootLineCount = 0x80223928u;
+}  // namespace sys
+
+// Earlier names of the declarations above.
+inline constexpr uint32_t kFnBootFilePushLine = sys::boot_file_push_line.addr;
+inline constexpr uint32_t kFnBootFileNextLine = sys::boot_file_next_line.addr;
+inline constexpr uint32_t kFnBootFileRead = sys::boot_file_read.addr;
+inline constexpr uint32_t kBootLines = sys::kBootLines;
+inline constexpr uint32_t kBootLineSize = sys::kBootLineSize;
+inline constexpr uint32_t kBootLineMax = sys::kBootLineMax;
+inline constexpr uint32_t kBootLineCount = sys::kBootLineCount;

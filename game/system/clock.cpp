@@ -73,20 +73,20 @@ Time from_seconds(double seconds) {
 }  // namespace
 
 // r3 = stopwatch: starts it at the current game time.
-GUEST_FN(800A8CEC, 104, "clock_now") {
+GUEST_FN(800A8CEC, 104, sys::clock_now) {
   uint32_t rec = c->r[3];
   write_watch(rec, {false, game_units(c)});
 }
 
 // f1 = the game time since the clock's start, in seconds.
-GUEST_FN(800A8D54, 96, "clock_ticks_to_time") {
+GUEST_FN(800A8D54, 96, sys::clock_ticks_to_time) {
   double t = to_seconds({false, game_units(c)});
   c->f[1][0] = t;
 }
 
 // r3 = stopwatch: f1 = the time since it was last started or stepped; restarts it from now.
 // No bound is applied here: the callers clamp the result to their own maximum.
-GUEST_FN(800A8DB4, 304, "frame_timer_step") {
+GUEST_FN(800A8DB4, 304, sys::frame_timer_step) {
   uint32_t rec = c->r[3];
   Time now{false, game_units(c)};
   Time elapsed = combine(now, read_watch(rec), true);
@@ -95,27 +95,27 @@ GUEST_FN(800A8DB4, 304, "frame_timer_step") {
 }
 
 // r3 = stopwatch: f1 = its time in seconds.
-GUEST_FN(800A8EE4, 92, "stopwatch_read") { c->f[1][0] = to_seconds(read_watch(c->r[3])); }
+GUEST_FN(800A8EE4, 92, sys::stopwatch_read) { c->f[1][0] = to_seconds(read_watch(c->r[3])); }
 
 // r3 = destination, r4 = source, f1 = seconds: destination = source + f1.
-GUEST_FN(800A8F40, 308, "clock_record_op") {
+GUEST_FN(800A8F40, 308, sys::clock_record_op) {
   uint32_t dst = c->r[3], src = c->r[4];
   write_watch(dst, combine(read_watch(src), from_seconds(c->f[1][0]), false));
 }
 
 // r3 = source, r4 = destination, f1 = seconds: destination = source - f1.
-GUEST_FN(800A9074, 320, "stopwatch_subtract") {
+GUEST_FN(800A9074, 320, sys::stopwatch_subtract) {
   uint32_t src = c->r[3], dst = c->r[4];
   write_watch(dst, combine(read_watch(src), from_seconds(c->f[1][0]), true));
 }
 
 // r3, r4 = stopwatches: f1 = (r3 - r4) in seconds.
-GUEST_FN(800A91B4, 248, "stopwatch_time") {
+GUEST_FN(800A91B4, 248, sys::stopwatch_time) {
   c->f[1][0] = to_seconds(combine(read_watch(c->r[3]), read_watch(c->r[4]), true));
 }
 
 // r3 = stopwatch: f1 = the time from it to now, in seconds.
-GUEST_FN(800A92AC, 200, "stopwatch_elapsed") {
+GUEST_FN(800A92AC, 200, sys::stopwatch_elapsed) {
   uint32_t rec = c->r[3];
   Time now{false, game_units(c)};
   c->f[1][0] = to_seconds(combine(now, read_watch(rec), true));
@@ -123,7 +123,7 @@ GUEST_FN(800A92AC, 200, "stopwatch_elapsed") {
 
 // r3 = stopwatch: r3 = 0 when it lies before the current game time, 1 when equal, 2 when later.
 // It does not wait.
-GUEST_FN(800A9464, 120, "clock_wait_until") {
+GUEST_FN(800A9464, 120, sys::clock_wait_until) {
   uint32_t rec = c->r[3];
   Time t = read_watch(rec);
   __int128 v = t.neg ? -__int128(t.mag) : __int128(t.mag);
@@ -132,7 +132,7 @@ GUEST_FN(800A9464, 120, "clock_wait_until") {
 }
 
 // r3 = the low 32 bits of the game time.
-GUEST_FN(800A94DC, 120, "clock_elapsed_since") { c->r[3] = uint32_t(game_units(c)); }
+GUEST_FN(800A94DC, 120, sys::clock_elapsed_since) { c->r[3] = uint32_t(game_units(c)); }
 
 // The clock's set-up has no known guest address; game start-up calls this in its place. The
 // clock starts now and counts milliseconds of the time base (bus clock / 4 / 1000 ticks each).

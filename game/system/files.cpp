@@ -329,7 +329,7 @@ uint32_t file_open_async(Ctx* c, uint32_t name, uint32_t mode_text) {
 }
 
 // r3 = path: every backslash becomes a slash, in place.
-GUEST_FN(80006500, 64, "path_normalise_separators") {
+GUEST_FN(80006500, 64, sys::path_normalise_separators) {
   for (uint32_t a = c->r[3]; a; ++a) {
     uint8_t ch = R8(a);
     if (!ch) break;
@@ -341,7 +341,7 @@ GUEST_FN(80006500, 64, "path_normalise_separators") {
 // No arguments (r3 is not read): waits out a drive problem by reading the game's probe file
 // whole and dropping it. A probe that cannot be opened is tried again a few times between
 // service rounds and then given up (logged), instead of retrying for ever.
-GUEST_FN(800066D0, 256, "file_load_discard") {
+GUEST_FN(800066D0, 256, sys::file_load_discard) {
   uint32_t h = 0;
   for (int tries = 0; tries < kProbeTries; ++tries) {
     h = file_open_async(c, kProbeFileName, 0);
@@ -361,7 +361,7 @@ GUEST_FN(800066D0, 256, "file_load_discard") {
 
 // r3 = name, r4 = mode text: blocking whole-file load; the handle, or 0 when the file could
 // not be opened or read.
-GUEST_FN(80006928, 64, "file_load") {
+GUEST_FN(80006928, 64, sys::file_load) {
   uint32_t h = file_open_async(c, c->r[3], c->r[4]);
   if (h) {
     wait_handle(c, h);
@@ -375,7 +375,7 @@ GUEST_FN(80006928, 64, "file_load") {
 }
 
 // r3 = path, r4 unused, r5 = category of the data buffer: starts the read; handle or 0.
-GUEST_FN(80006CF4, 52, "file_open_async_mode") {
+GUEST_FN(80006CF4, 52, sys::file_open_async_mode) {
   uint32_t saved = R32(kFileModeWord);
   W32(kFileModeWord, c->r[5]);
   uint32_t h = file_open_async(c, c->r[3], c->r[4]);
@@ -384,7 +384,7 @@ GUEST_FN(80006CF4, 52, "file_open_async_mode") {
 }
 
 // r3 = name, r4 = text for the opener, r5 = category: blocking load with that category.
-GUEST_FN(80006D28, 76, "file_load_mode") {
+GUEST_FN(80006D28, 76, sys::file_load_mode) {
   uint32_t saved = R32(kFileModeWord);
   W32(kFileModeWord, c->r[5]);
   uint32_t h = file_open_async(c, c->r[3], c->r[4]);
@@ -394,13 +394,13 @@ GUEST_FN(80006D28, 76, "file_load_mode") {
 }
 
 // r3 = handle: returns once its read has completed (or failed).
-GUEST_FN(80006D74, 452, "file_wait") {
+GUEST_FN(80006D74, 452, sys::file_wait) {
   if (uint32_t h = c->r[3]) wait_handle(c, h);
 }
 
 // r3 = handle: serves a drive problem while it lasts; 1 when the read has completed (a failed
 // read too: its data is then 0), 0 while it is in progress.
-GUEST_FN(80006F38, 240, "file_wait_serviced") {
+GUEST_FN(80006F38, 240, sys::file_wait_serviced) {
   uint32_t h = c->r[3];
   while (hle_dvd_drive_state_query() > 2) {
     serve_waiting(c);
@@ -410,10 +410,10 @@ GUEST_FN(80006F38, 240, "file_wait_serviced") {
 }
 
 // r3 = handle: the number of bytes loaded. (Also known as file_handle_is_valid.)
-GUEST_FN(80007028, 88, "file_get_size") { c->r[3] = c->r[3] ? R32(c->r[3] + kFhSize) : 0; }
+GUEST_FN(80007028, 88, sys::file_get_size) { c->r[3] = c->r[3] ? R32(c->r[3] + kFhSize) : 0; }
 
 // r3 = handle: leaves the table; frees the data and the handle. A read in flight is cancelled.
-GUEST_FN(80007080, 340, "file_close") {
+GUEST_FN(80007080, 340, sys::file_close) {
   uint32_t h = c->r[3];
   if (!h) return;
   if (!table_remove(h)) {
@@ -425,7 +425,7 @@ GUEST_FN(80007080, 340, "file_close") {
 
 // r3 = handle: leaves the table and frees the handle; returns the data buffer, which the caller
 // now owns. (Also known as file_detach and file_release_handle.)
-GUEST_FN(800071D4, 344, "file_scan") {
+GUEST_FN(800071D4, 344, sys::file_scan) {
   uint32_t h = c->r[3];
   if (!h || !table_remove(h)) {
     if (h) log_line("dvd", "detach of %08X: not an open file, ignored", h);
@@ -445,7 +445,7 @@ GUEST_FN(800071D4, 344, "file_scan") {
 
 // r3 = handle: 1 when the cursor is before the data or at/after its end, else 0.
 // (Also known as file_has_data.)
-GUEST_FN(8000732C, 136, "file_at_end") {
+GUEST_FN(8000732C, 136, sys::file_at_end) {
   uint32_t h = c->r[3];
   uint32_t cur = R32(h + kFhCursor), start = R32(h + kFhData), size = R32(h + kFhSize);
   c->r[3] = (cur < start || cur >= start + size) ? 1 : 0;
@@ -454,7 +454,7 @@ GUEST_FN(8000732C, 136, "file_at_end") {
 // r3 = buffer, r4 = buffer size, r5 = handle: the line at the cursor without its end (CR, LF,
 // CR LF or LF CR), at most size - 1 characters and a NUL; the cursor passes the line end.
 // Returns the buffer, or 0 when no data was left.
-GUEST_FN(800073B4, 464, "file_read_line") {
+GUEST_FN(800073B4, 464, sys::file_read_line) {
   uint32_t dst = c->r[3], max = c->r[4], h = c->r[5];
   uint32_t start = R32(h + kFhData), end = start + R32(h + kFhSize), cur = R32(h + kFhCursor);
   if (!start || cur < start || cur >= end) {
@@ -482,7 +482,7 @@ GUEST_FN(800073B4, 464, "file_read_line") {
 
 // r3 = destination, r4 = element size, r5 = count, r6 = handle: copies from the cursor and
 // moves it on; never past the loaded data. Returns the number of whole elements copied.
-GUEST_FN(80007584, 156, "file_copy_out") {
+GUEST_FN(80007584, 156, sys::file_copy_out) {
   uint32_t dst = c->r[3], elem = c->r[4], count = c->r[5], h = c->r[6];
   uint32_t start = R32(h + kFhData), end = start + R32(h + kFhSize), cur = R32(h + kFhCursor);
   uint64_t want = uint64_t(elem) * count;
@@ -497,14 +497,14 @@ GUEST_FN(80007584, 156, "file_copy_out") {
 }
 
 // r3 = handle: the data start (0 for a failed read); the cursor moves on by the size.
-GUEST_FN(80007620, 104, "file_get_data") {
+GUEST_FN(80007620, 104, sys::file_get_data) {
   uint32_t h = c->r[3];
   W32(h + kFhCursor, R32(h + kFhCursor) + R32(h + kFhSize));
   c->r[3] = R32(h + kFhData);
 }
 
 // r3 = handle, r4 = offset, r5 = origin (0): the cursor = data start + offset; result 0.
-GUEST_FN(80007688, 120, "file_seek") {
+GUEST_FN(80007688, 120, sys::file_seek) {
   uint32_t h = c->r[3];
   W32(h + kFhCursor, R32(h + kFhData) + c->r[4]);
   c->r[3] = 0;
@@ -512,7 +512,7 @@ GUEST_FN(80007688, 120, "file_seek") {
 
 // r3 = handle, r4 = scan format, r5.. = destinations: scans the text at the cursor with sscanf
 // semantics and moves the cursor past what was read. Returns the item count, -1 at the end.
-GUEST_FN(80007700, 256, "file_read_token") {
+GUEST_FN(80007700, 256, sys::file_read_token) {
   uint32_t h = c->r[3], fmt = c->r[4];
   uint32_t start = R32(h + kFhData), end = start + R32(h + kFhSize), cur = R32(h + kFhCursor);
   ScanArgs args{c, 0};
@@ -532,7 +532,7 @@ GUEST_FN(80007700, 256, "file_read_token") {
 // ---- Resource records ----------------------------------------------------------------------
 
 // No arguments: zeroes the 128 resource records.
-GUEST_FN(8007F490, 48, "utility_state_clear") {
+GUEST_FN(8007F490, 48, sys::utility_state_clear) {
   call(c, kFnMemset, kResourceRecords, 0u, kResourceRecordSize * kResourceRecordCount);
 }
 
@@ -540,7 +540,7 @@ GUEST_FN(8007F490, 48, "utility_state_clear") {
 // extension selects. 1 opened; 0 not opened (no extension or loader, or the loader answered 0:
 // then the record's release routine has run); 255 when the loader answered -1.
 // (Also known as resource_open, resource_file_load, resource_load_by_extension.)
-GUEST_FN(8007F4C0, 544, "build_resource_path") {
+GUEST_FN(8007F4C0, 544, sys::build_resource_path) {
   uint32_t name = c->r[3], rec = c->r[4], mode = c->r[5];
   uint32_t ext = call<uint32_t>(c, kFnStrchr, name, uint32_t('.'));
   if (!ext) {
@@ -584,7 +584,7 @@ GUEST_FN(8007F4C0, 544, "build_resource_path") {
 }
 
 // r3 = record: runs its release routine (+0x3C) with the registers as they are, when set.
-GUEST_FN(8007F6E0, 48, "object_call_hook") {
+GUEST_FN(8007F6E0, 48, sys::object_call_hook) {
   if (uint32_t hook = R32(c->r[3] + kRecordHook)) {
     c->lr = c->pc;
     dispatch(c, hook);
@@ -593,7 +593,7 @@ GUEST_FN(8007F6E0, 48, "object_call_hook") {
 
 // r3 = name: loads each name once into the resource records; returns its index or -1.
 // (Also known as resource_load_once.)
-GUEST_FN(8007F710, 416, "file_name_resolve") {
+GUEST_FN(8007F710, 416, sys::file_name_resolve) {
   uint32_t name = c->r[3];
   uint32_t reg = R32(kNameRegistryPtr);
   if (!reg) {
@@ -641,7 +641,7 @@ GUEST_FN(8007F710, 416, "file_name_resolve") {
 
 // r3 = texture, r4 = record, r5 = frame, r6 = flag: shows the frame when the texture is a
 // movie texture (flags 4); 1 then, else 0.
-GUEST_FN(8007F8B0, 120, "texture_attach_movie_checked") {
+GUEST_FN(8007F8B0, 120, sys::texture_attach_movie_checked) {
   uint32_t tex = c->r[3], rec = c->r[4], frame = c->r[5], flag = c->r[6];
   if (call<uint32_t>(c, kFnTextureGetFlags, tex) != 4) {
     c->r[3] = 0;
@@ -651,16 +651,16 @@ GUEST_FN(8007F8B0, 120, "texture_attach_movie_checked") {
   c->r[3] = 1;
 }
 
-GUEST_FN(8007F928, 8, "return_one_b") { c->r[3] = 1; }
+GUEST_FN(8007F928, 8, sys::return_one_b) { c->r[3] = 1; }
 
 // r3 = record: clears it; result 0.
-GUEST_FN(8007F930, 156, "resource_record_clear") {
+GUEST_FN(8007F930, 156, sys::resource_record_clear) {
   call(c, kFnMemset, c->r[3], 0u, kResourceRecordSize);
   c->r[3] = 0;
 }
 
 // r3..r6 unchanged to the plane lookup (the clip pixel query).
-GUEST_FN(8007F9CC, 32, "resource_forward_op") {
+GUEST_FN(8007F9CC, 32, sys::resource_forward_op) {
   c->lr = c->pc;
   dispatch(c, kFnPlaneLookup);
 }

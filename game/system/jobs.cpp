@@ -36,7 +36,7 @@ uint32_t start_with(Ctx* c, uint32_t flags, uint32_t tag, uint32_t fn,
 
 // r3 = n. Waits while the loader is busy (50 ms sleeps), then one 30 ms sleep for n below 2, or
 // 33 ms sleeps until the video frame counter has moved n frames past its value at the call.
-GUEST_FN(800A5240, 312, "wait_idle_frames") {
+GUEST_FN(800A5240, 312, sys::wait_idle_frames) {
   int32_t n = int32_t(c->r[3]);
   uint32_t start = R32(kVideoFrameCounter);
   while (loader_busy()) sleep_ms(c, 50);
@@ -49,7 +49,7 @@ GUEST_FN(800A5240, 312, "wait_idle_frames") {
 
 // Thread entry, r3 = the job slot: runs the job function on the slot's parameter words, then
 // frees the slot. The function's result is ignored.
-GUEST_FN(800A5378, 120, "job_thread_main") {
+GUEST_FN(800A5378, 120, sys::job_thread_main) {
   uint32_t slot = c->r[3];
   call(c, R32(slot + kJobFunction), slot + kJobParams);
   W32(slot + kJobInUse, 0);
@@ -57,7 +57,7 @@ GUEST_FN(800A5378, 120, "job_thread_main") {
 
 // r3 = descriptor, r4 = job function, r5 = parameter words, r6 = their count (at most 9).
 // Returns the slot, or 0 (after a diagnostic) when every slot is in use or no stack is to be had.
-GUEST_FN(800A53F0, 716, "job_start_ex") {
+GUEST_FN(800A53F0, 716, sys::job_start_ex) {
   uint32_t desc = c->r[3], fn = c->r[4], list = c->r[5], n = c->r[6];
   uint32_t slot = 0;
   for (uint32_t i = 0; i < kJobSlotCount; ++i) {
@@ -97,22 +97,22 @@ GUEST_FN(800A53F0, 716, "job_start_ex") {
 }
 
 // Called by the scene manager every frame while effects are on; does nothing.
-GUEST_FN(800A56BC, 4, "empty_function_b") {}
+GUEST_FN(800A56BC, 4, sys::empty_function_b) {}
 
 // r3 = tag, r4 = job function: the tag is the job's one parameter word. Returns the slot or 0.
-GUEST_FN(800A56F0, 92, "job_start") {
+GUEST_FN(800A56F0, 92, sys::job_start) {
   uint32_t tag = c->r[3], fn = c->r[4];
   c->r[3] = start_with(c, 0, tag, fn, {tag});
 }
 
 // r3 = tag, r4 = job function, r5 = its one parameter word.
-GUEST_FN(800A574C, 96, "job_start_flags_a") {
+GUEST_FN(800A574C, 96, sys::job_start_flags_a) {
   uint32_t tag = c->r[3], fn = c->r[4], a = c->r[5];
   c->r[3] = start_with(c, 1, tag, fn, {a});
 }
 
 // r3 = tag, r4 = job function, r5, r6 = its two parameter words.
-GUEST_FN(800A57AC, 108, "job_start_flags_b") {
+GUEST_FN(800A57AC, 108, sys::job_start_flags_b) {
   uint32_t tag = c->r[3], fn = c->r[4], a = c->r[5], b = c->r[6];
   c->r[3] = start_with(c, 1, tag, fn, {a, b});
 }

@@ -22,7 +22,7 @@ bool better(uint32_t list, float a, float b) {
 
 // r3 = capacity, r4 = order byte, r5 = growable byte: r3 = a new empty list, 0 for a capacity
 // of 0 or when memory runs out (what was allocated is given back).
-GUEST_FN(8008FFC0, 232, "list_create") {
+GUEST_FN(8008FFC0, 232, sys::list_create) {
   uint32_t capacity = c->r[3];
   uint8_t order = uint8_t(c->r[4]), growable = uint8_t(c->r[5]);
   if (capacity == 0) {
@@ -52,7 +52,7 @@ GUEST_FN(8008FFC0, 232, "list_create") {
 }
 
 // r3 = list: frees the key array, the value array and the record; 0 is left alone.
-GUEST_FN(800900A8, 84, "list_destroy") {
+GUEST_FN(800900A8, 84, sys::list_destroy) {
   uint32_t list = c->r[3];
   if (list == 0) return;
   mem_free(c, R32(list + kListKeys));
@@ -61,7 +61,7 @@ GUEST_FN(800900A8, 84, "list_destroy") {
 }
 
 // r3 = list: empties it; r3 = 1, or 0 for a null list.
-GUEST_FN(800900FC, 32, "list_clear") {
+GUEST_FN(800900FC, 32, sys::list_clear) {
   uint32_t list = c->r[3];
   if (list != 0) W32(list + kListCount, 0);
   c->r[3] = list != 0 ? 1 : 0;
@@ -70,7 +70,7 @@ GUEST_FN(800900FC, 32, "list_clear") {
 // r3 = list, r4 = value, f1 = key: adds the pair and sifts it up toward the root while it is
 // strictly better than its parent. r3 = 1 when stored; 0 for a null list, a full list that
 // cannot grow, or a failed growth (the list is then unchanged).
-GUEST_FN(8009011C, 368, "list_insert") {
+GUEST_FN(8009011C, 368, sys::list_insert) {
   uint32_t list = c->r[3], value = c->r[4];
   float key = float(c->f[1][0]);
   if (list == 0) {
@@ -119,7 +119,7 @@ GUEST_FN(8009011C, 368, "list_insert") {
 // r3 = list, r4 = address for the value (or 0), r5 = address for the key (or 0): takes the
 // root pair off the list, moves the last pair to the root and sifts it down. r3 = 1 when a pair
 // was taken, 0 for a null or empty list (nothing is written then).
-GUEST_FN(8009028C, 176, "list_walk") {
+GUEST_FN(8009028C, 176, sys::list_walk) {
   uint32_t list = c->r[3], out_value = c->r[4], out_key = c->r[5];
   if (list == 0 || R32(list + kListCount) == 0) {
     c->r[3] = 0;

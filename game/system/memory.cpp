@@ -357,7 +357,7 @@ void mem_heaps_init(Ctx* c) {
 }
 
 // r3 = routine: stored in the first empty slot of `heap_table`; nothing when all are taken.
-GUEST_FN(80049818, 64, "heap_table_register") {
+GUEST_FN(80049818, 64, sys::heap_table_register) {
   uint32_t fn = c->r[3];
   for (uint32_t i = 0; i < kHeapTableSlots; ++i) {
     if (R32(kHeapTable + 4 * i) == 0) {
@@ -368,12 +368,12 @@ GUEST_FN(80049818, 64, "heap_table_register") {
 }
 
 // r3 = size, r4 = category: a zero-filled, 4-byte-aligned block, or 0.
-GUEST_FN(80049AD0, 36, "mem_alloc") {
+GUEST_FN(80049AD0, 36, sys::mem_alloc) {
   c->r[3] = call<uint32_t>(c, kFnMemAllocAligned, c->r[3], c->r[4], 4u);
 }
 
 // r3 = count, r4 = element size, r5 = category: a zero-filled block of count x size, or 0.
-GUEST_FN(80049AF4, 80, "mem_calloc") {
+GUEST_FN(80049AF4, 80, sys::mem_calloc) {
   uint64_t total = uint64_t(c->r[3]) * c->r[4];
   if (total > 0xFFFFFFFFull) {
     c->r[3] = 0;
@@ -383,33 +383,33 @@ GUEST_FN(80049AF4, 80, "mem_calloc") {
 }
 
 // r3 = size, r4 = category: a zero-filled, 32-byte-aligned block, or 0.
-GUEST_FN(80049B44, 36, "mem_alloc_align32") {
+GUEST_FN(80049B44, 36, sys::mem_alloc_align32) {
   c->r[3] = call<uint32_t>(c, kFnMemAllocAligned, c->r[3], c->r[4], 32u);
 }
 
 // r3 = block, r4 = category. Freeing 0 does nothing; an address that is no allocated block of a
 // heap (a stray pointer, a second free) is logged and left alone.
-GUEST_FN(80049B68, 512, "mem_free") { mem_free_impl(c->r[3], int32_t(c->r[4])); }
+GUEST_FN(80049B68, 512, sys::mem_free) { mem_free_impl(c->r[3], int32_t(c->r[4])); }
 
 // r3 = size, r4 = category, r5 = alignment (a power of two; others count as 4).
-GUEST_FN(80049D68, 528, "mem_alloc_aligned") {
+GUEST_FN(80049D68, 528, sys::mem_alloc_aligned) {
   c->r[3] = mem_alloc_impl(c, c->r[3], int32_t(c->r[4]), c->r[5]);
 }
 
 // r3 = block, r4 = category: as mem_free (the video kit's free callback).
-GUEST_FN(80049F78, 512, "mem_free_alt") { mem_free_impl(c->r[3], int32_t(c->r[4])); }
+GUEST_FN(80049F78, 512, sys::mem_free_alt) { mem_free_impl(c->r[3], int32_t(c->r[4])); }
 
 // The game's operator new: r3 = size; builds the heaps on first use; category 0.
-GUEST_FN(8004A378, 72, "mem_new") {
+GUEST_FN(8004A378, 72, sys::mem_new) {
   mem_heaps_init(c);
   c->r[3] = call<uint32_t>(c, kFnMemAllocAligned, c->r[3], 0u, 4u);
 }
 
 // The game's operator delete: r3 = block from mem_new (0 does nothing).
-GUEST_FN(8004A3C0, 64, "mem_delete") { mem_free_impl(c->r[3], 0); }
+GUEST_FN(8004A3C0, 64, sys::mem_delete) { mem_free_impl(c->r[3], 0); }
 
 // r3 = destination, r4 = source, r5 = count: memcpy, then the data-cache flush; returns r3.
-GUEST_FN(8004A574, 80, "memcpy_flush") {
+GUEST_FN(8004A574, 80, sys::memcpy_flush) {
   uint32_t dst = c->r[3], src = c->r[4], n = c->r[5];
   call(c, kFnMemcpy, dst, src, n);
   call(c, kFnDCFlushRange, dst, n);
@@ -417,10 +417,10 @@ GUEST_FN(8004A574, 80, "memcpy_flush") {
 }
 
 // r3 = value: the manager's flag byte becomes 1 when it is non-zero, else 0.
-GUEST_FN(8004A5C4, 32, "mem_set_flag") { W8(kMemFlagByte, c->r[3] != 0 ? 1 : 0); }
+GUEST_FN(8004A5C4, 32, sys::mem_set_flag) { W8(kMemFlagByte, c->r[3] != 0 ? 1 : 0); }
 
 // No arguments: the heap-pressure mask (bit 0 the movie heap, bit 1 the last MEM2 heap).
-GUEST_FN(8004A920, 228, "mem_heap_locked_free") {
+GUEST_FN(8004A920, 228, sys::mem_heap_locked_free) {
   uint32_t mask = 0;
   struct Watch {
     int heap;

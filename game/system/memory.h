@@ -4,51 +4,110 @@
 #include <cstdint>
 
 #include "runtime/ctx.h"
+#include "runtime/decl.h"
 
-// Guest entry points.
-inline constexpr uint32_t kFnHeapTableRegister = 0x80049818u;
-inline constexpr uint32_t kFnMemAlloc = 0x80049AD0u;
-inline constexpr uint32_t kFnMemCalloc = 0x80049AF4u;
-inline constexpr uint32_t kFnMemAllocAlign32 = 0x80049B44u;
-inline constexpr uint32_t kFnMemFree = 0x80049B68u;
-inline constexpr uint32_t kFnMemAllocAligned = 0x80049D68u;
-inline constexpr uint32_t kFnMemFreeAlt = 0x80049F78u;
-inline constexpr uint32_t kFnMemNew = 0x8004A378u;
-inline constexpr uint32_t kFnMemDelete = 0x8004A3C0u;
-inline constexpr uint32_t kFnMemcpyFlush = 0x8004A574u;
-inline constexpr uint32_t kFnMemSetFlag = 0x8004A5C4u;
-inline constexpr uint32_t kFnMemHeapLockedFree = 0x8004A920u;
+namespace sys {
+// r3 routine: stored in the first empty slot of `heap_table` (nothing when all ten are taken).
+GUEST_DECL(heap_table_register, 80049818, void(uint32_t routine));
+// r3 size, r4 heap category; a zero-filled, 4-byte-aligned block, 0 when no heap has room.
+GUEST_DECL(mem_alloc, 80049AD0, uint32_t(uint32_t size, int32_t category));
+// r3 count, r4 element size, r5 category; a zero-filled block of count x size bytes, or 0.
+GUEST_DECL(mem_calloc, 80049AF4, uint32_t(uint32_t count, uint32_t size, int32_t category));
+// r3 size, r4 category; a zero-filled, 32-byte-aligned block, or 0.
+GUEST_DECL(mem_alloc_align32, 80049B44, uint32_t(uint32_t size, int32_t category));
+// r3 block (0 does nothing), r4 the category it was allocated in.
+GUEST_DECL(mem_free, 80049B68, void(uint32_t block, int32_t category));
+// r3 size, r4 category, r5 alignment (a power of two); a zero-filled block, or 0.
+GUEST_DECL(mem_alloc_aligned, 80049D68,
+           uint32_t(uint32_t size, int32_t category, uint32_t alignment));
+// r3 block, r4 category: as mem_free (the video kit's free callback).
+GUEST_DECL(mem_free_alt, 80049F78, void(uint32_t block, int32_t category));
+// The game's operator new: r3 size; builds the heaps on first use; a category-0 block, or 0.
+GUEST_DECL(mem_new, 8004A378, uint32_t(uint32_t size));
+// The game's operator delete: r3 a block from mem_new (0 does nothing).
+GUEST_DECL(mem_delete, 8004A3C0, void(uint32_t block));
+// r3 destination, r4 source, r5 byte count: memcpy, then the data-cache flush; the destination.
+GUEST_DECL(memcpy_flush, 8004A574, uint32_t(uint32_t dst, uint32_t src, uint32_t count));
+// r3 value: the manager's flag byte becomes 1 when it is non-zero, else 0.
+GUEST_DECL(mem_set_flag, 8004A5C4, void(uint32_t value));
+// The heap-pressure mask: bit 0 the movie heap, bit 1 the last MEM2 heap (0: none too full).
+GUEST_DECL(mem_heap_locked_free, 8004A920, uint32_t());
 
-// `heap_table`: ten words, the low-memory routines called when a heap runs short.
+// `heap_table`: ten routine words, called when a heap runs short (cleared by the heap set-up).
 inline constexpr uint32_t kHeapTable = 0x80225A30u;
 inline constexpr uint32_t kHeapTableSlots = 10;
-// `mem_category_stats`: 40-byte records at kMemStats + 40 x category (category -1 included).
-inline constexpr uint32_t kMemStats = 0x801C0D90u;
-inline constexpr uint32_t kMemStatsSize = 40;
-inline constexpr uint32_t kMemStatBytes = 32;  // word: bytes in use, block overhead included
-inline constexpr uint32_t kMemStatCount = 36;  // word: number of allocations
+// `mem_category_stats`: one record per category at kMemCategoryStats + 40 x category
+// (category -1 included, just below the first).
+inline constexpr uint32_t kMemCategoryStats = 0x801C0D90u;
+namespace mem_category_stats {
+inline constexpr uint32_t kSize = 40;
+inline constexpr uint32_t kBytes = 32;  // bytes in use, block overhead included
+inline constexpr uint32_t kCount = 36;  // number of allocations
+}  // namespace mem_category_stats
 inline constexpr int kMemCategoryMax = 15;
-// Small-data words: the five heap handles (guest addresses of heap headers, 0 before the
-// heaps exist) and the manager's byte flag.
-inline constexpr uint32_t kHeapHandles = 0x80388B1Cu;  // 5 words
+// Small-data words: the five heap handles (guest addresses of heap headers, 0 before the heaps
+// exist), indexed by HeapIndex, and the manager's byte flag.
+inline constexpr uint32_t kHeapHandles = 0x80388B1Cu;
 inline constexpr int kHeapCount = 5;
-enum HeapIndex : int { kHeapMem1 = 0, kHeapMem2Main, kHeapMem2Sound, kHeapMem2Movie, kHeapMem2Last };
 inline constexpr uint32_t kMemFlagByte = 0x80388B19u;
-// Game data read by `mem_heap_locked_free`.
+// Image constants read by `mem_heap_locked_free`: the 1.0 that the free ratio is taken from,
+// and the limits of the movie heap and of the last MEM2 heap.
 inline constexpr uint32_t kPressureOne = 0x8038A5B8u;
 inline constexpr uint32_t kPressureLimitMovie = 0x8038A5C8u;
 inline constexpr uint32_t kPressureLimitLast = 0x8038A5CCu;
+
+// The heap header record (at a heap handle).
+namespace heap {
+inline constexpr uint32_t kMagic = 0, kStart = 4, kEnd = 8, kSize = 12, kFree = 16;
+inline constexpr uint32_t kMagicWord = 0x48454150u;  // "HEAP"
+// Every block starts with a 16-byte header; payloads are 16-byte aligned.
+inline constexpr uint32_t kBlockHeader = 16;
+}  // namespace heap
+}  // namespace sys
+
+enum HeapIndex : int {
+  kHeapMem1 = 0,
+  kHeapMem2Main,
+  kHeapMem2Sound,
+  kHeapMem2Movie,
+  kHeapMem2Last
+};
+
+// Earlier names of the declarations above.
+inline constexpr uint32_t kFnHeapTableRegister = sys::heap_table_register.addr;
+inline constexpr uint32_t kFnMemAlloc = sys::mem_alloc.addr;
+inline constexpr uint32_t kFnMemCalloc = sys::mem_calloc.addr;
+inline constexpr uint32_t kFnMemAllocAlign32 = sys::mem_alloc_align32.addr;
+inline constexpr uint32_t kFnMemFree = sys::mem_free.addr;
+inline constexpr uint32_t kFnMemAllocAligned = sys::mem_alloc_aligned.addr;
+inline constexpr uint32_t kFnMemFreeAlt = sys::mem_free_alt.addr;
+inline constexpr uint32_t kFnMemNew = sys::mem_new.addr;
+inline constexpr uint32_t kFnMemDelete = sys::mem_delete.addr;
+inline constexpr uint32_t kFnMemcpyFlush = sys::memcpy_flush.addr;
+inline constexpr uint32_t kFnMemSetFlag = sys::mem_set_flag.addr;
+inline constexpr uint32_t kFnMemHeapLockedFree = sys::mem_heap_locked_free.addr;
+inline constexpr uint32_t kHeapTable = sys::kHeapTable;
+inline constexpr uint32_t kHeapTableSlots = sys::kHeapTableSlots;
+inline constexpr uint32_t kMemStats = sys::kMemCategoryStats;
+inline constexpr uint32_t kMemStatsSize = sys::mem_category_stats::kSize;
+inline constexpr uint32_t kMemStatBytes = sys::mem_category_stats::kBytes;
+inline constexpr uint32_t kMemStatCount = sys::mem_category_stats::kCount;
+inline constexpr int kMemCategoryMax = sys::kMemCategoryMax;
+inline constexpr uint32_t kHeapHandles = sys::kHeapHandles;
+inline constexpr int kHeapCount = sys::kHeapCount;
+inline constexpr uint32_t kMemFlagByte = sys::kMemFlagByte;
+inline constexpr uint32_t kPressureOne = sys::kPressureOne;
+inline constexpr uint32_t kPressureLimitMovie = sys::kPressureLimitMovie;
+inline constexpr uint32_t kPressureLimitLast = sys::kPressureLimitLast;
+inline constexpr uint32_t kHeapMagic = sys::heap::kMagicWord;
+inline constexpr uint32_t kHeapOffStart = sys::heap::kStart, kHeapOffEnd = sys::heap::kEnd,
+                          kHeapOffSize = sys::heap::kSize, kHeapOffFree = sys::heap::kFree;
+inline constexpr uint32_t kBlockHeader = sys::heap::kBlockHeader;
 
 // Neighbours called by address.
 inline constexpr uint32_t kFnMemcpy = 0x80004338u;
 inline constexpr uint32_t kFnMemset = 0x8000443Cu;
 inline constexpr uint32_t kFnDCFlushRange = 0x800B8B1Cu;
-
-// Heap header (guest memory, at the heap handle).
-inline constexpr uint32_t kHeapMagic = 0x48454150u;  // "HEAP"
-inline constexpr uint32_t kHeapOffStart = 4, kHeapOffEnd = 8, kHeapOffSize = 12, kHeapOffFree = 16;
-// Every block starts with a 16-byte header; payloads are 16-byte aligned.
-inline constexpr uint32_t kBlockHeader = 16;
 
 // Builds the five heaps from the arenas when they do not exist yet (the heap set-up of the
 // start-up code; `mem_new` and the allocator call it on first use). Takes the arenas whole.

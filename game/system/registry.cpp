@@ -75,7 +75,7 @@ uint32_t used_slots(uint32_t table) {
 
 // r3 = capacity, r4 = the owner (not kept): r3 = a new empty registry, 0 when an allocation
 // fails. A capacity of 0 is taken as 1 so that the array can double.
-GUEST_FN(80020BC4, 204, "name_registry_create") {
+GUEST_FN(80020BC4, 204, sys::name_registry_create) {
   uint32_t capacity = std::max<uint32_t>(c->r[3], 1);
   uint32_t reg = mem_alloc(c, kRegistrySize, kRegistryHeapCategory);
   if (reg == 0) {
@@ -95,7 +95,7 @@ GUEST_FN(80020BC4, 204, "name_registry_create") {
 }
 
 // r3 = registry (0 is left alone): frees every entry, the array and the header.
-GUEST_FN(80020C90, 152, "name_registry_destroy") {
+GUEST_FN(80020C90, 152, sys::name_registry_destroy) {
   uint32_t reg = c->r[3];
   if (reg == 0) return;
   uint32_t count = R32(reg + kRegistryCount);
@@ -110,7 +110,7 @@ GUEST_FN(80020C90, 152, "name_registry_destroy") {
 // r3 = registry, r4 = name, r5 = value: enters a copy of the name (cut at 127 characters) with
 // the value, after any entries of the same name. r3 = 1, or 0 for a null registry or when an
 // allocation fails (nothing is entered then).
-GUEST_FN(80020D28, 592, "name_registry_add") {
+GUEST_FN(80020D28, 592, sys::name_registry_add) {
   uint32_t reg = c->r[3], key = c->r[4], value = c->r[5];
   if (reg == 0) {
     c->r[3] = 0;
@@ -149,7 +149,7 @@ GUEST_FN(80020D28, 592, "name_registry_add") {
 
 // r3 = registry, r4 = name: removes the first entry of that name, closing the gap, and frees
 // it. r3 = 1 when one was removed, else 0.
-GUEST_FN(80020F78, 380, "name_registry_remove") {
+GUEST_FN(80020F78, 380, sys::name_registry_remove) {
   uint32_t reg = c->r[3], key = c->r[4];
   int32_t i = reg != 0 ? registry_index(c, reg, key) : -1;
   if (i < 0) {
@@ -165,7 +165,7 @@ GUEST_FN(80020F78, 380, "name_registry_remove") {
 
 // r3 = registry, r4 = name, r5 = address of a word: on a hit stores the value of the first
 // entry of that name there and returns 1; else 0 (the word is untouched).
-GUEST_FN(800210F4, 260, "name_registry_find") {
+GUEST_FN(800210F4, 260, sys::name_registry_find) {
   uint32_t reg = c->r[3], key = c->r[4], out = c->r[5];
   int32_t i = reg != 0 ? registry_index(c, reg, key) : -1;
   if (i >= 0) W32(out, R32(entry_at(reg, uint32_t(i)) + kRegistryEntryValue));
@@ -173,7 +173,7 @@ GUEST_FN(800210F4, 260, "name_registry_find") {
 }
 
 // r3 = kind byte: r3 = a new cleared instance table, 0 when the allocation fails.
-GUEST_FN(800211F8, 148, "instance_table_create") {
+GUEST_FN(800211F8, 148, sys::instance_table_create) {
   uint8_t kind = uint8_t(c->r[3]);
   uint32_t table = mem_alloc(c, kInstTableSize, kInstHeapCategory);
   if (table != 0) {
@@ -186,7 +186,7 @@ GUEST_FN(800211F8, 148, "instance_table_create") {
 
 // r3 = table, r4 = record: registers the record in the next slot. r3 = 1, or 0 for a null or
 // full table or a record that is registered already (nothing changes then).
-GUEST_FN(8002128C, 208, "instance_attach") {
+GUEST_FN(8002128C, 208, sys::instance_attach) {
   uint32_t table = c->r[3], rec = c->r[4];
   if (table == 0 || R16(table + kInstCount) >= kInstSlots || R32(rec + kRecordTable) != 0) {
     c->r[3] = 0;
@@ -205,7 +205,7 @@ GUEST_FN(8002128C, 208, "instance_attach") {
 // The slot named by the record is freed when it holds the record; otherwise the first slot
 // that does. When none does, the slot named is freed unless its record claims it, and the
 // table's error count goes up. A slot number outside the table frees nothing.
-GUEST_FN(8002135C, 400, "instance_detach") {
+GUEST_FN(8002135C, 400, sys::instance_detach) {
   uint32_t rec = c->r[3];
   if (rec == 0 || R32(rec + kRecordTable) == 0) {
     c->r[3] = 0;
@@ -241,7 +241,7 @@ GUEST_FN(8002135C, 400, "instance_detach") {
 // r3 = table: the per-frame sort. The live slots are ordered by their keys (stable, so records
 // of equal keys keep their order) and packed to the front, each record learns its new slot,
 // the slots behind them are freed and the used-slot count becomes the number of live records.
-GUEST_FN(800218D0, 160, "instance_table_release") {
+GUEST_FN(800218D0, 160, sys::instance_table_release) {
   uint32_t table = c->r[3];
   if (table == 0) return;
   uint32_t count = used_slots(table);
@@ -269,7 +269,7 @@ GUEST_FN(800218D0, 160, "instance_table_release") {
 }
 
 // r3 = table: runs the node transform step on every registered record, in slot order.
-GUEST_FN(80021970, 120, "instance_table_transform") {
+GUEST_FN(80021970, 120, sys::instance_table_transform) {
   uint32_t table = c->r[3];
   if (table == 0) return;
   for (uint32_t i = 0; i < used_slots(table); ++i) {

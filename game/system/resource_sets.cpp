@@ -45,18 +45,18 @@ void free_if(Ctx* c, uint32_t block, uint32_t category) {
 }  // namespace
 
 // r3 = set name, r4 = word for the handle, r5 = flag byte: 1 when a set was stored, else -1.
-GUEST_FN(80053820, 72, "resource_set_load") {
+GUEST_FN(80053820, 72, sys::resource_set_load) {
   uint32_t name = c->r[3], out = c->r[4];
   uint32_t set = preload_set(c, name);
   W32(out, set);
   c->r[3] = set ? 1 : uint32_t(-1);
 }
 
-GUEST_FN(80053868, 8, "resource_set_load_fail") { c->r[3] = uint32_t(-1); }
+GUEST_FN(80053868, 8, sys::resource_set_load_fail) { c->r[3] = uint32_t(-1); }
 
 // r3 = set (0 does nothing), r4 = wait flag, r5 = stopwatch: releases every element (sleeping
 // while one is busy), the mesh records and the arrays, then the set. Result 1, 0 for no set.
-GUEST_FN(80053DE4, 404, "resource_set_unload") {
+GUEST_FN(80053DE4, 404, sys::resource_set_unload) {
   uint32_t set = c->r[3];
   if (!set) {
     c->r[3] = 0;
@@ -96,7 +96,7 @@ GUEST_FN(80053DE4, 404, "resource_set_unload") {
 //   <definition path> <shared set name> <set name>... (at most five set names)
 // The names live in one block per record (category 4): five name addresses, then the names.
 // Returns the number of records filled, 0 when the list cannot be read.
-GUEST_FN(8009033C, 256, "file_set_load") {
+GUEST_FN(8009033C, 256, sys::file_set_load) {
   uint32_t list = c->r[3];
   for (uint32_t i = 0; i < 3; ++i) {
     call(c, kFnStringCopyBounded, kPathPrefixes + 64 * i, kPathPrefixSources[i], 63u);
@@ -154,6 +154,6 @@ GUEST_FN(8009033C, 256, "file_set_load") {
 
 // r3 = destination, r4 = source, r5 = count: copies through memcpy_flush.
 // (Also known as memcpy_flush_forward.)
-GUEST_FN(800A9EA0, 32, "resource_set_step") {
+GUEST_FN(800A9EA0, 32, sys::resource_set_step) {
   call(c, kFnMemcpyFlush, c->r[3], c->r[4], c->r[5]);
 }

@@ -11,10 +11,10 @@ constexpr uint32_t kRecordCategory = 4;
 }  // namespace
 
 // Returns with its first argument unchanged.
-GUEST_FN(8004AA04, 4, "empty_function_c") {}
+GUEST_FN(8004AA04, 4, sys::empty_function_c) {}
 
 // r3 = mesh, r4 = frame (not used), r5 = column, r6 = row: the picture lookup in mode 1.
-GUEST_FN(8007F9EC, 36, "resource_callback_run") {
+GUEST_FN(8007F9EC, 36, sys::resource_callback_run) {
   c->r[7] = 1;
   c->lr = c->pc;
   dispatch(c, kResourceCallbackDispatch);
@@ -25,7 +25,7 @@ GUEST_FN(8007F9EC, 36, "resource_callback_run") {
 // binding, movie or accepted frame the answer is the default (0 in mode 3, else 255); an
 // accepted frame without plane data answers 0. Column and row are not checked against the
 // picture. (The diagnostics of the failing cases went to the disabled debug print.)
-GUEST_FN(8007FA10, 324, "resource_callback_dispatch") {
+GUEST_FN(8007FA10, 324, sys::resource_callback_dispatch) {
   uint32_t mesh = c->r[3], col = c->r[5], row = c->r[6];
   uint32_t fallback = c->r[7] == 3 ? 0 : 255;
   c->r[3] = fallback;
@@ -48,7 +48,7 @@ GUEST_FN(8007FA10, 324, "resource_callback_dispatch") {
 // r3 = mesh, r4 = movie record, r5 = frame, r6 = flag byte: stores the flag (sign-extended)
 // in the mesh's binding and, when the record has a movie, hands that frame to the binding's
 // two movie textures.
-GUEST_FN(8007FB54, 100, "movie_texture_release_if_set") {
+GUEST_FN(8007FB54, 100, sys::movie_texture_release_if_set) {
   uint32_t mesh = c->r[3], rec = c->r[4], frame = c->r[5];
   int32_t flag = int8_t(c->r[6]);
   uint32_t bind = R32(mesh + kMeshBinding);
@@ -58,19 +58,19 @@ GUEST_FN(8007FB54, 100, "movie_texture_release_if_set") {
 }
 
 // Variadic debug print, disabled in this build: prints nothing, changes no register.
-GUEST_FN(8007FF2C, 80, "debug_print") {}
+GUEST_FN(8007FF2C, 80, sys::debug_print) {}
 
 // The second debug print entry: forwards every argument register to debug_print.
-GUEST_FN(8007FF7C, 80, "debug_print_alt") {
+GUEST_FN(8007FF7C, 80, sys::debug_print_alt) {
   c->lr = c->pc;
   dispatch(c, kDebugPrint);
 }
 
 // Empty hook: ignores its arguments.
-GUEST_FN(8007FFCC, 4, "empty_function_a") {}
+GUEST_FN(8007FFCC, 4, sys::empty_function_a) {}
 
 // r3 = a new cleared 144-byte resource record with flag word 5, or 0 when memory runs out.
-GUEST_FN(8007FFD0, 112, "resource_alloc_init") {
+GUEST_FN(8007FFD0, 112, sys::resource_alloc_init) {
   uint32_t rec = call<uint32_t>(c, kMemAlloc, kResRecordSize, kRecordCategory);
   if (rec != 0) {
     mem_fill(rec, 0, kResRecordSize);
@@ -81,7 +81,7 @@ GUEST_FN(8007FFD0, 112, "resource_alloc_init") {
 
 // r3 = resource record, r4 = flag byte: detaches its instance, clears +116, destroys its mesh
 // when the flag is set and frees its owned block. The record itself stays allocated.
-GUEST_FN(80080040, 132, "resource_release") {
+GUEST_FN(80080040, 132, sys::resource_release) {
   uint32_t rec = c->r[3];
   bool destroy_mesh = uint8_t(c->r[4]) != 0;
   if (R32(rec + kResInstTable) != 0) call(c, kInstanceDetach, rec);
@@ -93,7 +93,7 @@ GUEST_FN(80080040, 132, "resource_release") {
 
 // r3 = object: takes it out of its owner's list of objects and clears its owner. An object
 // missing from the list only loses its owner.
-GUEST_FN(800800C4, 160, "object_unlink_from_owner") {
+GUEST_FN(800800C4, 160, sys::object_unlink_from_owner) {
   uint32_t obj = c->r[3];
   uint32_t owner = R32(obj + kResOwner);
   if (owner == 0) return;
@@ -113,7 +113,7 @@ GUEST_FN(800800C4, 160, "object_unlink_from_owner") {
 // the descriptor {0, 0, 1, tag, 0, 0} and the three words as its parameter list
 // (job_start_ex: r3 = descriptor, r4 = function, r5 = parameter words, r6 = their number).
 // r3 = job_start_ex's answer.
-GUEST_FN(800A5818, 116, "job_start_flags_c") {
+GUEST_FN(800A5818, 116, sys::job_start_flags_c) {
   uint32_t tag = c->r[3], fn = c->r[4];
   uint32_t words[3] = {c->r[5], c->r[6], c->r[7]};
   GuestFrame fr(c, 40);
@@ -125,11 +125,11 @@ GUEST_FN(800A5818, 116, "job_start_flags_c") {
 }
 
 // r3 = address, r4 = byte count: clears the bytes.
-GUEST_FN(800A9EC0, 32, "zero_fill") { mem_fill(c->r[3], 0, c->r[4]); }
+GUEST_FN(800A9EC0, 32, sys::zero_fill) { mem_fill(c->r[3], 0, c->r[4]); }
 
 // r3 = entry count n (16 bits): r3 = a new empty weld table for n entries, 0 when any of its
 // three allocations fails (the others are given back).
-GUEST_FN(800AA0EC, 224, "resource_record_alloc") {
+GUEST_FN(800AA0EC, 224, sys::resource_record_alloc) {
   uint32_t n = uint16_t(c->r[3]);
   uint32_t table = call<uint32_t>(c, kMemAlloc, kWeldSize, kRecordCategory);
   uint32_t keys = table != 0 ? call<uint32_t>(c, kMemAlloc, n * 4, kRecordCategory) : 0;
@@ -148,14 +148,14 @@ GUEST_FN(800AA0EC, 224, "resource_record_alloc") {
 }
 
 // r3 = weld table or 0: empties it.
-GUEST_FN(800AA1CC, 20, "weld_table_clear") {
+GUEST_FN(800AA1CC, 20, sys::weld_table_clear) {
   if (c->r[3] != 0) W16(c->r[3] + kWeldCount, 0);
 }
 
 // r3 = three f32, r4 = weld table: r3 = the index of the first entry with the same key and
 // the same three values (float compares), or appends the vector and answers its index. The
 // capacity is not consulted.
-GUEST_FN(800AA1E0, 300, "weld_table_add") {
+GUEST_FN(800AA1E0, 300, sys::weld_table_add) {
   uint32_t vec = c->r[3], table = c->r[4];
   uint32_t xb = R32(vec), yb = R32(vec + 4), zb = R32(vec + 8);
   uint32_t key = ((xb & 0x0FFE0000u) << 4) | ((yb & 0x0FFE0000u) >> 7) | ((zb >> 18) & 0x3FFu);
