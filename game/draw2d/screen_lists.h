@@ -10,8 +10,9 @@ namespace draw2d {
 // Creates the screen text queue and both lists (a failed allocation leaves that list with no
 // array and capacity 0); returns 1.
 GUEST_DECL(screen_quads_init, 80032848, int32_t());
-// Empties the screen text queue and both lists; the arrays keep their size.
-GUEST_DECL(screen_quads_reset, 800328D4, void());
+// Empties the screen text queue and both lists; the arrays keep their size. f1 is the frame time
+// its callers pass; it is not read.
+GUEST_DECL(screen_quads_reset, 800328D4, void(float dt));
 // r3 colour 0xAARRGGBB, f1/f2 start, f3/f4 end (pixels): queues one line.
 GUEST_DECL(screen_line_add, 80032928,
            void(uint32_t colour, float x0, float y0, float x1, float y1));

@@ -67,8 +67,10 @@ GUEST_DECL(texture_bind, 80038220, int32_t(int32_t handle));
 // scratch texture; its handle, or 0.
 GUEST_DECL(texture_bind_with_size, 80038368,
            int32_t(uint32_t x, uint32_t y, uint32_t w, uint32_t h));
-// r3 handle, r4 movie_source, r5 frame: 1 when attached, 0 for an invalid handle or no source.
-GUEST_DECL(texture_attach_movie, 800389D0, int32_t(int32_t handle, uint32_t source, int32_t frame));
+// r3 handle, r4 movie_source, r5 frame, r6 a flag word its caller forwards (not read): 1 when
+// attached, 0 for an invalid handle or no source.
+GUEST_DECL(texture_attach_movie, 800389D0,
+           int32_t(int32_t handle, uint32_t source, int32_t frame, int32_t flag));
 
 // ---- Globals and image data ----
 inline constexpr uint32_t kTextureManager = 0x80388A44u;        // texture_manager pointer, 0: none
