@@ -231,7 +231,7 @@ void set_video_kit_close(VideoKitCloseFn fn) { g_video_kit_close = fn; }
 
 // r3 = current binding A, r4 = previous binding B, r5 = movie object, r6 = frame. The same
 // movie only takes the frame; another closes B, moves A into B and starts A afresh.
-GUEST_FN(80017B18, 304, "movie_texture_release") {
+GUEST_FN(80017B18, 304, draw2d::movie_texture_release) {
   uint32_t a = c->r[3], b = c->r[4], movie = c->r[5], frame = c->r[6];
   if (R32(a + kBindMovieObject) == movie) {
     W32(a + kBindFrame, frame);
@@ -252,10 +252,10 @@ GUEST_FN(80017B18, 304, "movie_texture_release") {
 }
 
 // r3 = binding: detaches its movie and closes its kit handle (unless the movie owns it).
-GUEST_FN(80017C48, 148, "movie_texture_close") { close_binding(c->r[3]); }
+GUEST_FN(80017C48, 148, draw2d::movie_texture_close) { close_binding(c->r[3]); }
 
 // Allocates the list once: -1 when it exists, 0 when the allocation fails, 1 otherwise.
-GUEST_FN(80017CDC, 100, "draw2d_list_alloc") {
+GUEST_FN(80017CDC, 100, draw2d::draw2d_list_alloc) {
   if (R32(kDraw2dListWord) != 0) {
     c->r[3] = uint32_t(-1);
     return;
@@ -272,7 +272,7 @@ GUEST_FN(80017CDC, 100, "draw2d_list_alloc") {
 
 // Draws the queue in runs of equal texture and blend byte, restores the projection, leaves the
 // one-stage TEV set-up, releases the queue's references and empties it.
-GUEST_FN(80017D40, 2584, "draw2d_flush") {
+GUEST_FN(80017D40, 2584, draw2d::draw2d_flush) {
   uint32_t list = R32(kDraw2dListWord);
   if (list == 0) return;
   // Frame: saved projection (7 words), 4x4 projection, 3x4 view, texture matrix (filled as
@@ -329,7 +329,7 @@ GUEST_FN(80017D40, 2584, "draw2d_flush") {
 
 // r3 = four corners (x, y, z), f1 = angle: rotates them in place about the centre of the
 // diagonal from corner 0 to corner 2.
-GUEST_FN(80018758, 436, "quad2d_rotate_corners") {
+GUEST_FN(80018758, 436, draw2d::quad2d_rotate_corners) {
   uint32_t p = c->r[3];
   float a = f(c, 1);
   float k = RF32(kD2Half);
@@ -357,7 +357,7 @@ GUEST_FN(80018758, 436, "quad2d_rotate_corners") {
 }
 
 // quad2d_add with the colour word level x 0x01010101 (stack +12 carries the level byte).
-GUEST_FN(8001890C, 88, "quad2d_add_colour") {
+GUEST_FN(8001890C, 88, draw2d::quad2d_add_colour) {
   uint32_t sp = c->r[1];
   uint32_t sh = R32(sp + 8), level = R8(sp + 15), blend = R32(sp + 16);
   GuestFrame fr(c, 12);
@@ -369,7 +369,7 @@ GUEST_FN(8001890C, 88, "quad2d_add_colour") {
 
 // r3-r6 = x, y, w, h (integers), r7 = handle, r8-r10 = source x, y, width (texels),
 // stack +8 source height, +12 colour, +16 blend byte, f1 = angle: 1 queued, 0 not, -1 refused.
-GUEST_FN(80018964, 1060, "quad2d_add") {
+GUEST_FN(80018964, 1060, draw2d::quad2d_add) {
   int32_t x = int32_t(c->r[3]), y = int32_t(c->r[4]), w = int32_t(c->r[5]), h = int32_t(c->r[6]);
   uint32_t handle = c->r[7];
   int32_t sx = int32_t(c->r[8]), sy = int32_t(c->r[9]), sw = int32_t(c->r[10]);
@@ -391,7 +391,7 @@ GUEST_FN(80018964, 1060, "quad2d_add") {
 
 // r3 = handle, r4 = colour, r5 = blend byte, f1-f4 = x, y, w, h, f5-f8 = u0, v0, du, dv,
 // stack +8 = angle (single).
-GUEST_FN(80018D88, 736, "quad2d_add_b") {
+GUEST_FN(80018D88, 736, draw2d::quad2d_add_b) {
   uint32_t handle = c->r[3], colour = c->r[4], blend = c->r[5] & 0xFF;
   float x = f(c, 1), y = f(c, 2), w = f(c, 3), h = f(c, 4);
   float u0 = f(c, 5), v0 = f(c, 6), du = f(c, 7), dv = f(c, 8);
@@ -404,7 +404,7 @@ GUEST_FN(80018D88, 736, "quad2d_add_b") {
 
 // r3 = handle, r4 = colour, r5 = blend byte, f1-f4 = x, y, w, h, f5/f6 and f7/f8 = uv of
 // corners 0 and 1, stack +8/+12 uv of corner 3, +16/+20 uv of corner 2, +24 angle.
-GUEST_FN(80019068, 800, "quad2d_add_c") {
+GUEST_FN(80019068, 800, draw2d::quad2d_add_c) {
   uint32_t handle = c->r[3], colour = c->r[4], blend = c->r[5] & 0xFF;
   float x = f(c, 1), y = f(c, 2), w = f(c, 3), h = f(c, 4);
   uint32_t sp = c->r[1];
@@ -423,7 +423,7 @@ GUEST_FN(80019068, 800, "quad2d_add_c") {
 // r5 digits with leading zeros), r7 = colour, r8 = blend, r9 = path (0 integer, else float),
 // f1/f2 = x, y, f3/f4 = digit width, height (the zero constant: from the strip). 0, or -1
 // when the strip's handle is refused.
-GUEST_FN(80019388, 924, "quad2d_add_composite") {
+GUEST_FN(80019388, 924, draw2d::quad2d_add_composite) {
   int32_t value = int32_t(c->r[3]);
   uint32_t handle = c->r[4], limit = c->r[5] & 0xFF, flags = c->r[6], colour = c->r[7],
            blend = c->r[8] & 0xFF, path = c->r[9] & 0xFF;

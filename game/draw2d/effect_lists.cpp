@@ -46,7 +46,7 @@ uint32_t slot_header(uint32_t slot) {
 }
 }  // namespace
 
-GUEST_FN(800850D8, 284, "effect_orientation_init") {
+GUEST_FN(800850D8, 284, draw2d::effect_orientation_init) {
   constexpr uint32_t P = effect_projection::addr;
   float w = RF32(kViewWidthF), h = RF32(kViewHeightF);
   WF32(P + effect_projection::f300, K(F300));
@@ -69,7 +69,7 @@ GUEST_FN(800850D8, 284, "effect_orientation_init") {
 }
 
 // r3 texture name, r4 sort mode, r5 growable, r6 / r7 vertex capacity requests (low 16 bits).
-GUEST_FN(800851F4, 716, "effect_list_create") {
+GUEST_FN(800851F4, 716, draw2d::effect_list_create) {
   uint32_t name = c->r[3], mode = c->r[4], grow = c->r[5], req_a = c->r[6] & 0xFFFF,
            req_b = c->r[7] & 0xFFFF;
   if (name == 0) {
@@ -138,7 +138,7 @@ GUEST_FN(800851F4, 716, "effect_list_create") {
 }
 
 // r3 slot.
-GUEST_FN(800854C0, 184, "effect_list_destroy") {
+GUEST_FN(800854C0, 184, draw2d::effect_list_destroy) {
   uint32_t slot = c->r[3] & 0xFF;
   uint32_t hd = slot_header(slot);
   if (hd == 0) {
@@ -157,7 +157,7 @@ GUEST_FN(800854C0, 184, "effect_list_destroy") {
 
 // r3 slot, r4 four corners (x, y, z), r5 texture rectangle (s0, t0, s1, t1), r6 colour
 // 0xAARRGGBB, r7 array selector.
-GUEST_FN(80085578, 660, "effect_list_add") {
+GUEST_FN(80085578, 660, draw2d::effect_list_add) {
   uint32_t corners = c->r[4], rect = c->r[5], colour = c->r[6];
   bool additive = (c->r[7] & 0xFF) != 0;
   uint32_t hd = slot_header(c->r[3]);
@@ -200,7 +200,7 @@ GUEST_FN(80085578, 660, "effect_list_add") {
 }
 
 // r3 slot, r4 effect_sprite, r5 projection selector, r6 clip flag.
-GUEST_FN(8008580C, 1672, "effect_chain_update") {
+GUEST_FN(8008580C, 1672, draw2d::effect_chain_update) {
   uint32_t slot = c->r[3] & 0xFF, rec = c->r[4];
   bool own_projection = (c->r[5] & 0xFF) != 0, clip = (c->r[6] & 0xFF) != 0;
   if (slot > 9 || rec == 0 || slot_header(slot) == 0) {
@@ -293,7 +293,7 @@ GUEST_FN(8008580C, 1672, "effect_chain_update") {
 }
 
 // r3 vertices, r4 vertex count, r5 blend selector (0 alpha blend, else additive).
-GUEST_FN(80085E94, 648, "ortho_primitives_draw") {
+GUEST_FN(80085E94, 648, draw2d::ortho_primitives_draw) {
   uint32_t verts = c->r[3], n = c->r[4];
   bool additive = c->r[5] != 0;
   GuestFrame fr(c, 160);
@@ -319,7 +319,7 @@ GUEST_FN(80085E94, 648, "ortho_primitives_draw") {
 }
 
 // r3 slot.
-GUEST_FN(8008611C, 676, "effect_lists_draw") {
+GUEST_FN(8008611C, 676, draw2d::effect_lists_draw) {
   uint32_t hd = slot_header(c->r[3]);
   if (hd == 0) {
     c->r[3] = uint32_t(-1);

@@ -1,53 +1,166 @@
 // Effect lists: batches of textured screen-space quads sharing one texture cut into 32-pixel
 // cells, in up to ten slots; and the sprite records the particle code turns into their quads.
+//
+// A slot number (0-9) is a list's handle; every operation uses only its low byte and answers -1
+// for a slot above 9 or a free one.
 #pragma once
 #include <cstdint>
 
-// effect_list_table: ten words, 0 (free) or the address of an effect_list header.
-struct effect_list_table {
-  static constexpr uint32_t addr = 0x8025A4A0;
-  static constexpr uint32_t slots = 10;
-};
+#include "runtime/decl.h"
 
-// effect_list header (56 bytes, heap category 9).
-struct effect_list {
-  static constexpr uint32_t texture = 0;        // s32 texture handle
-  static constexpr uint32_t cell_w = 4;         // f32 cell width in texture coordinates
-  static constexpr uint32_t cell_h = 8;         // f32 cell height
-  static constexpr uint32_t inset_s = 12;       // f32 right-edge inset
-  static constexpr uint32_t inset_t = 16;       // f32 bottom-edge inset
-  static constexpr uint32_t cells_across = 20;  // byte
-  static constexpr uint32_t sort_mode = 24;     // s32: 0 none, 1 ascending z, other descending
-  static constexpr uint32_t growable = 28;      // byte
-  static constexpr uint32_t array_a = 32;       // alpha-blended: address, capacity, count
-  static constexpr uint32_t array_b = 44;       // additive: address, capacity, count
-  static constexpr uint32_t arr_addr = 0, arr_capacity = 4, arr_count = 8;  // within an array
-  static constexpr uint32_t size = 56;
-};
-inline constexpr uint32_t kEffectHeapCategory = 9;
+namespace draw2d {
 
-// effect_vertex (24 bytes; four make one quad).
-struct effect_vertex {
-  static constexpr uint32_t s = 0, t = 4;
-  static constexpr uint32_t colour = 8;  // bytes alpha, blue, green, red (word 0xAABBGGRR)
-  static constexpr uint32_t x = 12, y = 16, z = 20;
-  static constexpr uint32_t size = 24;
-};
+// Builds effect_projection from the view size (once, at boot).
+GUEST_DECL(effect_orientation_init, 800850D8, void());
+// r3 texture name, r4 sort mode (0 none, 1 ascending z, else descending), r5 growable (low
+// byte), r6 / r7 vertex capacity requests of arrays A and B (low 16 bits; 0: 512 and 256): the
+// slot, -1 for no name, -2 when all slots are used, -3 when an allocation fails or the texture
+// is missing or smaller than 32 x 32.
+GUEST_DECL(effect_list_create, 800851F4,
+           int32_t(uint32_t name, int32_t sort_mode, uint32_t growable, uint32_t request_a,
+                   uint32_t request_b));
+// r3 slot: releases the list; 1, or -1.
+GUEST_DECL(effect_list_destroy, 800854C0, int32_t(uint32_t slot));
+// r3 slot, r4 four corners (x, y, z floats), r5 texture rectangle (s0, t0, s1, t1 floats), r6
+// colour 0xAARRGGBB, r7 array selector (low byte: 0 alpha-blended A, else additive B): 1 added,
+// 0 the array is full and did not grow, -1.
+GUEST_DECL(effect_list_add, 80085578,
+           int32_t(uint32_t slot, uint32_t corners, uint32_t rect, uint32_t colour,
+                   uint32_t selector));
+// r3 slot, r4 effect_sprite, r5 projection selector (low byte: 0 camera, else
+// effect_projection), r6 clip flag (low byte): projects the sprite and adds its quad. -1 (also
+// for no record), 0 when clipped, else effect_list_add's result.
+GUEST_DECL(effect_chain_update, 8008580C,
+           int32_t(uint32_t slot, uint32_t sprite, uint32_t projection, uint32_t clip));
+// r3 first effect_vertex, r4 vertex count, r5 blend selector (0 alpha blend, else additive):
+// draws them as quads under the screen projection.
+GUEST_DECL(ortho_primitives_draw, 80085E94,
+           void(uint32_t vertices, uint32_t count, uint32_t selector));
+// r3 slot: draws (sorted by depth when the list asks for it) and empties the list; 1, or -1.
+GUEST_DECL(effect_lists_draw, 8008611C, int32_t(uint32_t slot));
 
+// effect_list_table: kEffectListSlots words, 0 (free) or the address of an effect_list header.
+inline constexpr uint32_t kEffectListTable = 0x8025A4A0u;
+inline constexpr uint32_t kEffectListSlots = 10;
 // effect_projection (84 bytes), written once at boot.
-struct effect_projection {
-  static constexpr uint32_t addr = 0x8025A4C8;
-  static constexpr uint32_t f300 = 0, scaled_angle = 4, aspect_scaled = 8, f304 = 12, f30c = 16;
-  static constexpr uint32_t matrix = 20;  // mtx44: projection then viewport mapping
-  static constexpr uint32_t size = 84;
+inline constexpr uint32_t kEffectProjection = 0x8025A4C8u;
+
+// Game-data floats, named F + the low bits of their address.
+inline constexpr uint32_t kF300 = 0x8038B300u;  // effect_projection +0
+inline constexpr uint32_t kF304 = 0x8038B304u;  // effect_projection +12
+inline constexpr uint32_t kF308 = 0x8038B308u;  // angle scale
+inline constexpr uint32_t kF30C = 0x8038B30Cu;  // effect_projection +16
+inline constexpr uint32_t kF310 = 0x8038B310u;  // viewport scale
+inline constexpr uint32_t kF314 = 0x8038B314u;  // rotation argument
+inline constexpr uint32_t kF318 = 0x8038B318u;  // cell size in texels
+inline constexpr uint32_t kF31C = 0x8038B31Cu;  // cell inset in texels; far depth limit
+inline constexpr uint32_t kF328 = 0x8038B328u;  // sprite size factor
+inline constexpr uint32_t kF32C = 0x8038B32Cu;  // near depth limit
+inline constexpr uint32_t kF330 = 0x8038B330u;  // left and top screen bound, ortho edges
+inline constexpr uint32_t kF334 = 0x8038B334u;  // ortho near plane; upper axis-aligned angle
+inline constexpr uint32_t kF338 = 0x8038B338u;  // lower axis-aligned angle
+inline constexpr uint32_t kF348 = 0x8038B348u;  // ortho far plane
+// Camera position and up vector (three floats each) of ortho_primitives_draw.
+inline constexpr uint32_t kImgEffectEye = 0x801998A0u;
+inline constexpr uint32_t kImgEffectUp = 0x801998ACu;
+// Image strings: the draw report, and the file and text of the failed-copy assertion.
+inline constexpr uint32_t kImgEffectDrawReport = 0x80199900u;
+inline constexpr uint32_t kImgEffectAssertFile = 0x801998B8u;
+inline constexpr uint32_t kImgEffectAssertText = 0x801998EBu;
+
+namespace effect_list {                       // header, 56 bytes, heap category 9
+inline constexpr uint32_t kTexture = 0;       // s32 texture handle
+inline constexpr uint32_t kCellW = 4;         // f32 cell width in texture coordinates
+inline constexpr uint32_t kCellH = 8;         // f32 cell height
+inline constexpr uint32_t kInsetS = 12;       // f32 right-edge inset
+inline constexpr uint32_t kInsetT = 16;       // f32 bottom-edge inset
+inline constexpr uint32_t kCellsAcross = 20;  // byte
+inline constexpr uint32_t kSortMode = 24;     // s32: 0 none, 1 ascending z, other descending
+inline constexpr uint32_t kGrowable = 28;     // byte
+inline constexpr uint32_t kArrayA = 32;       // alpha-blended vertex array
+inline constexpr uint32_t kArrayB = 44;       // additive vertex array
+inline constexpr uint32_t kSize = 56;
+// Within an array: address, capacity and count in vertices.
+inline constexpr uint32_t kArrAddr = 0, kArrCapacity = 4, kArrCount = 8;
+inline constexpr uint32_t kHeapCategory = 9;  // header and arrays
+}  // namespace effect_list
+
+namespace effect_vertex {  // 24 bytes; four make one quad
+inline constexpr uint32_t kS = 0, kT = 4;
+inline constexpr uint32_t kColour = 8;  // bytes alpha, blue, green, red (word 0xAABBGGRR)
+inline constexpr uint32_t kX = 12, kY = 16, kZ = 20;
+inline constexpr uint32_t kSize = 24;
+}  // namespace effect_vertex
+
+namespace effect_projection {  // 84 bytes
+inline constexpr uint32_t kF300 = 0, kScaledAngle = 4, kAspectScaled = 8, kF304 = 12, kF30C = 16;
+inline constexpr uint32_t kMatrix = 20;  // mtx44: projection then viewport mapping
+inline constexpr uint32_t kSize = 84;
+}  // namespace effect_projection
+
+namespace effect_sprite {  // the fields read when a sprite becomes a quad
+inline constexpr uint32_t kX = 0, kY = 4, kZ = 8;
+inline constexpr uint32_t kSizeX = 12, kSizeY = 16, kAngle = 20;
+inline constexpr uint32_t kColour = 24;                // u32 0xAARRGGBB
+inline constexpr uint32_t kAdditive = 28;              // byte: 0 array A, else array B
+inline constexpr uint32_t kCell = 29;                  // byte
+inline constexpr uint32_t kCellsW = 30, kCellsH = 31;  // bytes
+}  // namespace effect_sprite
+
+}  // namespace draw2d
+
+// Older names of the declarations above.
+struct effect_list_table {
+  static constexpr uint32_t addr = draw2d::kEffectListTable;
+  static constexpr uint32_t slots = draw2d::kEffectListSlots;
 };
 
-// effect_sprite: fields read when a sprite becomes a quad.
+struct effect_list {
+  static constexpr uint32_t texture = draw2d::effect_list::kTexture;
+  static constexpr uint32_t cell_w = draw2d::effect_list::kCellW;
+  static constexpr uint32_t cell_h = draw2d::effect_list::kCellH;
+  static constexpr uint32_t inset_s = draw2d::effect_list::kInsetS;
+  static constexpr uint32_t inset_t = draw2d::effect_list::kInsetT;
+  static constexpr uint32_t cells_across = draw2d::effect_list::kCellsAcross;
+  static constexpr uint32_t sort_mode = draw2d::effect_list::kSortMode;
+  static constexpr uint32_t growable = draw2d::effect_list::kGrowable;
+  static constexpr uint32_t array_a = draw2d::effect_list::kArrayA;
+  static constexpr uint32_t array_b = draw2d::effect_list::kArrayB;
+  static constexpr uint32_t arr_addr = draw2d::effect_list::kArrAddr,
+                            arr_capacity = draw2d::effect_list::kArrCapacity,
+                            arr_count = draw2d::effect_list::kArrCount;
+  static constexpr uint32_t size = draw2d::effect_list::kSize;
+};
+inline constexpr uint32_t kEffectHeapCategory = draw2d::effect_list::kHeapCategory;
+
+struct effect_vertex {
+  static constexpr uint32_t s = draw2d::effect_vertex::kS, t = draw2d::effect_vertex::kT;
+  static constexpr uint32_t colour = draw2d::effect_vertex::kColour;
+  static constexpr uint32_t x = draw2d::effect_vertex::kX, y = draw2d::effect_vertex::kY,
+                            z = draw2d::effect_vertex::kZ;
+  static constexpr uint32_t size = draw2d::effect_vertex::kSize;
+};
+
+struct effect_projection {
+  static constexpr uint32_t addr = draw2d::kEffectProjection;
+  static constexpr uint32_t f300 = draw2d::effect_projection::kF300,
+                            scaled_angle = draw2d::effect_projection::kScaledAngle,
+                            aspect_scaled = draw2d::effect_projection::kAspectScaled,
+                            f304 = draw2d::effect_projection::kF304,
+                            f30c = draw2d::effect_projection::kF30C;
+  static constexpr uint32_t matrix = draw2d::effect_projection::kMatrix;
+  static constexpr uint32_t size = draw2d::effect_projection::kSize;
+};
+
 struct effect_sprite {
-  static constexpr uint32_t x = 0, y = 4, z = 8;
-  static constexpr uint32_t size_x = 12, size_y = 16, angle = 20;
-  static constexpr uint32_t colour = 24;                 // u32 0xAARRGGBB
-  static constexpr uint32_t additive = 28;               // byte: 0 array A, else array B
-  static constexpr uint32_t cell = 29;                   // byte
-  static constexpr uint32_t cells_w = 30, cells_h = 31;  // bytes
+  static constexpr uint32_t x = draw2d::effect_sprite::kX, y = draw2d::effect_sprite::kY,
+                            z = draw2d::effect_sprite::kZ;
+  static constexpr uint32_t size_x = draw2d::effect_sprite::kSizeX,
+                            size_y = draw2d::effect_sprite::kSizeY,
+                            angle = draw2d::effect_sprite::kAngle;
+  static constexpr uint32_t colour = draw2d::effect_sprite::kColour;
+  static constexpr uint32_t additive = draw2d::effect_sprite::kAdditive;
+  static constexpr uint32_t cell = draw2d::effect_sprite::kCell;
+  static constexpr uint32_t cells_w = draw2d::effect_sprite::kCellsW,
+                            cells_h = draw2d::effect_sprite::kCellsH;
 };

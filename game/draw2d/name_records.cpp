@@ -1,4 +1,6 @@
 // Name record accumulation: adds the counters of one ranking and statistics record into another.
+#include "game/draw2d/name_records.h"
+
 #include "game/draw2d/ranking_board.h"
 #include "runtime/guest.h"
 
@@ -18,7 +20,7 @@ inline void max16(uint32_t d, uint32_t s, uint32_t off) {
 }  // namespace
 
 // r3 destination record, r4 source record.
-GUEST_FN(8003737C, 360, "texture_panel_record_copy") {
+GUEST_FN(8003737C, 360, draw2d::texture_panel_record_copy) {
   using R = name_record;
   uint32_t d = c->r[3], s = c->r[4];
   if (d == 0 || s == 0) return;

@@ -32,7 +32,7 @@ void set_defaults() {
 
 // Brings up the 2D layer: view, texture manager, mesh layer, draw list, effect orientation.
 // 1, or the view set-up's result when that is not 1.
-GUEST_FN(80021A10, 144, "draw2d_system_init") {
+GUEST_FN(80021A10, 144, draw2d::draw2d_system_init) {
   uint32_t r = call<uint32_t>(c, kViewClearSetup, R32(kGraphicsConfig + 4),
                               R32(kGraphicsConfig + 8), R32(kGraphicsConfig + 0xC));
   if (r != 1) {
@@ -48,14 +48,14 @@ GUEST_FN(80021A10, 144, "draw2d_system_init") {
 }
 
 // Clears the list and restores the default duration, size and frame rate; returns 1.
-GUEST_FN(80021AA0, 84, "overlay_list_init") {
+GUEST_FN(80021AA0, 84, draw2d::overlay_list_init) {
   clear_list(c);
   set_defaults();
   c->r[3] = 1;
 }
 
 // r3 = x, r4 = y, r5 = row byte: writes the next slot of the ring with the current duration.
-GUEST_FN(80021AF4, 108, "overlay_list_add") {
+GUEST_FN(80021AF4, 108, draw2d::overlay_list_add) {
   int32_t i = RS32(kOverlayNext);
   uint32_t e = kOverlayList + uint32_t(i) * kOverlayEntrySize;
   W32(e + kOvTime, R32(kOverlayDuration));
@@ -66,7 +66,7 @@ GUEST_FN(80021AF4, 108, "overlay_list_add") {
 }
 
 // f1 = time step: ages the running entries and queues a quad for each one still running.
-GUEST_FN(80021B60, 368, "overlay_list_draw") {
+GUEST_FN(80021B60, 368, draw2d::overlay_list_draw) {
   float step = float(c->f[1][0]);
   uint32_t tex = R32(kStatusDisplayTexture);
   if (tex == 0) return;
@@ -108,11 +108,11 @@ GUEST_FN(80021B60, 368, "overlay_list_draw") {
 }
 
 // Clears the 16 entries; the next index and the style values stay.
-GUEST_FN(80021CD0, 48, "overlay_list_clear") { clear_list(c); }
+GUEST_FN(80021CD0, 48, draw2d::overlay_list_clear) { clear_list(c); }
 
 // f1 = duration, r3 = size: the style of new entries. The idle value or a size of 0 restores
 // the defaults.
-GUEST_FN(80021D00, 88, "overlay_list_set_float") {
+GUEST_FN(80021D00, 88, draw2d::overlay_list_set_float) {
   double d = c->f[1][0];
   uint32_t size = c->r[3] & 0xFF;
   if (d == double(RF32(kOvIdle)) || size == 0) {

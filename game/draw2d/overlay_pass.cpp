@@ -1,5 +1,7 @@
 // Screen overlay pass: draws the queued screen lines, then the screen quads, then the screen
 // text queue, and empties the two lists. Vertices go straight to the write-gather port.
+#include "game/draw2d/overlay_pass.h"
+
 #include "game/draw2d/screen_lists.h"
 #include "game/draw2d/screen_setup.h"
 #include "runtime/guest.h"
@@ -50,13 +52,13 @@ void send_vertex(uint32_t v, uint32_t z, uint32_t s, uint32_t t) {
 }
 }  // namespace
 
-GUEST_FN(80032900, 40, "overlay2d_draw_b") {
+GUEST_FN(80032900, 40, draw2d::overlay2d_draw_b) {
   call(c, 0x80032AC0);
   call(c, 0x80033164);
   call(c, kScreenTextDraw);
 }
 
-GUEST_FN(80032AC0, 1016, "screen_lines_draw") {
+GUEST_FN(80032AC0, 1016, draw2d::screen_lines_draw) {
   const screen_list_words& l = screen_line_list;
   uint32_t arr = R32(l.array), n = R32(l.count);
   if (arr == 0 || n == 0) return;
@@ -80,7 +82,7 @@ GUEST_FN(80032AC0, 1016, "screen_lines_draw") {
   W32(l.count, 0);
 }
 
-GUEST_FN(80033164, 1396, "screen_quads_draw") {
+GUEST_FN(80033164, 1396, draw2d::screen_quads_draw) {
   const screen_list_words& l = screen_quad_list;
   uint32_t arr = R32(l.array), n = R32(l.count);
   if (arr == 0 || n == 0) return;
@@ -106,7 +108,7 @@ GUEST_FN(80033164, 1396, "screen_quads_draw") {
   W32(l.count, 0);
 }
 
-GUEST_FN(800336D8, 40, "overlay2d_draw") {
+GUEST_FN(800336D8, 40, draw2d::overlay2d_draw) {
   call(c, 0x80032AC0);
   call(c, 0x80033164);
   call(c, kScreenTextDraw);

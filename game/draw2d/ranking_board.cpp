@@ -85,7 +85,7 @@ float text_measure(Ctx* c, uint32_t name, float scale, bool underscore) {
 }
 }  // namespace
 
-GUEST_FN(80035E68, 568, "texture_panel_create") {
+GUEST_FN(80035E68, 568, draw2d::texture_panel_create) {
   if (R32(texture_panel_instance) != 0) {
     c->r[3] = uint32_t(-1);
     return;
@@ -102,7 +102,7 @@ GUEST_FN(80035E68, 568, "texture_panel_create") {
   c->r[3] = 1;
 }
 
-GUEST_FN(800360A0, 136, "texture_panel_destroy") {
+GUEST_FN(800360A0, 136, draw2d::texture_panel_destroy) {
   uint32_t p = R32(texture_panel_instance);
   if (p == 0) return;
   for (uint32_t i = 0; i < texture_panel::slots; ++i) {
@@ -115,7 +115,7 @@ GUEST_FN(800360A0, 136, "texture_panel_destroy") {
 }
 
 // r3 name, r4 colour, r5 centre flag, r6 underscore flag, f1 x, f2 y, f3 scale, f4 maximum width.
-GUEST_FN(80036128, 776, "texture_panel_text_draw") {
+GUEST_FN(80036128, 776, draw2d::texture_panel_text_draw) {
   uint32_t name = c->r[3], colour = c->r[4];
   bool centre = (c->r[5] & 0xFF) != 0, underscore = (c->r[6] & 0xFF) != 0;
   float x = float(c->f[1][0]), y = float(c->f[2][0]), scale = float(c->f[3][0]),
@@ -145,7 +145,7 @@ GUEST_FN(80036128, 776, "texture_panel_text_draw") {
 
 // r3 row number, r4 name, r5 record, r6 marker byte, r7 value text, r8 category, r9 pulse,
 // f1 centre x, f2 centre y, f3 size factor k.
-GUEST_FN(80036430, 1028, "texture_panel_row_draw") {
+GUEST_FN(80036430, 1028, draw2d::texture_panel_row_draw) {
   uint32_t rank = c->r[3], name = c->r[4], rec = c->r[5], text = c->r[7];
   int32_t marker = int32_t(c->r[6]), category = int32_t(c->r[8]);
   uint32_t pulse = c->r[9] & 0xFF;
@@ -184,7 +184,7 @@ GUEST_FN(80036430, 1028, "texture_panel_row_draw") {
 }
 
 // r3 record, f1..f7 centre x, centre y, k, row left, row top, row width, row height.
-GUEST_FN(80036834, 680, "texture_panel_marks_draw") {
+GUEST_FN(80036834, 680, draw2d::texture_panel_marks_draw) {
   uint32_t rec = c->r[3];
   float k = float(c->f[3][0]), left = float(c->f[4][0]), top = float(c->f[5][0]),
         h = float(c->f[7][0]), w = float(c->f[6][0]);
@@ -218,7 +218,7 @@ GUEST_FN(80036834, 680, "texture_panel_marks_draw") {
 }
 
 // r3 table, r4 category, r5 highlighted row, r6 highlight time, r7 slide flag, f1 scroll s.
-GUEST_FN(80036ADC, 2208, "texture_panel_draw") {
+GUEST_FN(80036ADC, 2208, draw2d::texture_panel_draw) {
   uint32_t table = c->r[3] & 0xFF, hl_row = c->r[5] & 0xFF, hl_time = c->r[6] & 0xFF;
   int32_t category = int32_t(c->r[4]);
   bool slide = int8_t(c->r[7]) != 0;

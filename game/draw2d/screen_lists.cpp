@@ -49,21 +49,21 @@ void put_vertex(uint32_t v, uint32_t col, float x, float y) {
 }
 }  // namespace
 
-GUEST_FN(80032848, 140, "screen_quads_init") {
+GUEST_FN(80032848, 140, draw2d::screen_quads_init) {
   call(c, kScreenTextInit);
   list_create(c, screen_line_list);
   list_create(c, screen_quad_list);
   c->r[3] = 1;
 }
 
-GUEST_FN(800328D4, 44, "screen_quads_reset") {
+GUEST_FN(800328D4, 44, draw2d::screen_quads_reset) {
   call(c, kScreenTextClear);
   W32(screen_line_list.count, 0);
   W32(screen_quad_list.count, 0);
 }
 
 // r3 colour, f1 x0, f2 y0, f3 x1, f4 y1.
-GUEST_FN(80032928, 408, "screen_line_add") {
+GUEST_FN(80032928, 408, draw2d::screen_line_add) {
   uint32_t col = c->r[3];
   float x0 = float(c->f[1][0]), y0 = float(c->f[2][0]);
   float x1 = float(c->f[3][0]), y1 = float(c->f[4][0]);
@@ -79,7 +79,7 @@ GUEST_FN(80032928, 408, "screen_line_add") {
 }
 
 // r3 top colour, r4 bottom colour, f1 x, f2 y, f3 width, f4 height.
-GUEST_FN(80032EB8, 684, "screen_quad_add") {
+GUEST_FN(80032EB8, 684, draw2d::screen_quad_add) {
   uint32_t top = c->r[3], bottom = c->r[4];
   float x = float(c->f[1][0]), y = float(c->f[2][0]);
   float w = float(c->f[3][0]), h = float(c->f[4][0]);

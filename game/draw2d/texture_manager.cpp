@@ -172,13 +172,13 @@ void take_source_size(uint32_t e, uint32_t src) {
 // ---- Manager --------------------------------------------------------------------------------
 
 // r3 = handle: 1 when the entry is in use, else 0 (also for an invalid handle).
-GUEST_FN(800374E4, 100, "texture_is_drawable") {
+GUEST_FN(800374E4, 100, draw2d::texture_is_drawable) {
   uint32_t m = manager(), h = c->r[3];
   c->r[3] = handle_valid(m, h) && in_use(entry_of(m, h)) ? 1 : 0;
 }
 
 // r3 = entry count: -1 when a manager exists, 0 when an allocation fails, 1 on success.
-GUEST_FN(80037548, 264, "texture_manager_create") {
+GUEST_FN(80037548, 264, draw2d::texture_manager_create) {
   uint32_t n = c->r[3];
   if (manager() != 0) {
     c->r[3] = uint32_t(-1);
@@ -206,7 +206,7 @@ GUEST_FN(80037548, 264, "texture_manager_create") {
 }
 
 // Frees every entry in use (the default texture too), the registry, the arrays and the manager.
-GUEST_FN(80037650, 304, "texture_manager_destroy") {
+GUEST_FN(80037650, 304, draw2d::texture_manager_destroy) {
   uint32_t m = manager();
   if (m == 0) return;
   uint32_t def = R32(kTextureDefaultHandle);
@@ -224,7 +224,7 @@ GUEST_FN(80037650, 304, "texture_manager_destroy") {
 
 // r3 = name, r4 = mode (0..5): the handle of the new or shared palette-file texture, or
 // texture_default_handle on any failure.
-GUEST_FN(80037780, 956, "texture_load") {
+GUEST_FN(80037780, 956, draw2d::texture_load) {
   uint32_t name = c->r[3];
   int32_t mode = int32_t(c->r[4]);
   uint32_t def = R32(kTextureDefaultHandle);
@@ -291,7 +291,7 @@ GUEST_FN(80037780, 956, "texture_load") {
 }
 
 // r3 = handle: -1 invalid, else 1. Gives back what the entry owns and clears it.
-GUEST_FN(80037B3C, 372, "texture_entry_free") {
+GUEST_FN(80037B3C, 372, draw2d::texture_entry_free) {
   uint32_t m = manager(), h = c->r[3];
   if (!handle_valid(m, h)) {
     c->r[3] = uint32_t(-1);
@@ -329,7 +329,7 @@ GUEST_FN(80037B3C, 372, "texture_entry_free") {
 
 // r3 = handle, r4 = texture_info (may be 0): 1 and the record filled for a valid handle,
 // else -1 and the record cleared.
-GUEST_FN(80037CB0, 160, "texture_handle_clear") {
+GUEST_FN(80037CB0, 160, draw2d::texture_handle_clear) {
   uint32_t m = manager(), h = c->r[3], rec = c->r[4];
   if (!handle_valid(m, h)) {
     if (rec != 0) guest_memset(c, rec, 0, kInfoSize);
@@ -350,23 +350,23 @@ GUEST_FN(80037CB0, 160, "texture_handle_clear") {
 
 // The accessors: a field of an in-use entry, 0 otherwise. texture_height answers the width
 // word and texture_width the height word, as the game's callers expect.
-GUEST_FN(80037D50, 156, "texture_height") {
+GUEST_FN(80037D50, 156, draw2d::texture_height) {
   uint32_t m = manager(), h = c->r[3];
   c->r[3] = handle_valid(m, h) && in_use(entry_of(m, h)) ? R32(entry_of(m, h) + kTexWidth) : 0;
 }
 
-GUEST_FN(80037DEC, 156, "texture_width") {
+GUEST_FN(80037DEC, 156, draw2d::texture_width) {
   uint32_t m = manager(), h = c->r[3];
   c->r[3] = handle_valid(m, h) && in_use(entry_of(m, h)) ? R32(entry_of(m, h) + kTexHeight) : 0;
 }
 
-GUEST_FN(80037E88, 164, "texture_get_flags") {
+GUEST_FN(80037E88, 164, draw2d::texture_get_flags) {
   uint32_t m = manager(), h = c->r[3];
   c->r[3] = handle_valid(m, h) && in_use(entry_of(m, h)) ? R32(entry_of(m, h) + kTexKind) : 0;
 }
 
 // r3 = handle: a new category-11 block with a copy of the texture's bytes, or 0.
-GUEST_FN(80037F2C, 544, "texture_register_image") {
+GUEST_FN(80037F2C, 544, draw2d::texture_register_image) {
   uint32_t m = manager(), h = c->r[3];
   c->r[3] = 0;
   if (m == 0 || h == 0 || h >= R32(m + kMgrCount)) return;
@@ -391,7 +391,7 @@ GUEST_FN(80037F2C, 544, "texture_register_image") {
 }
 
 // r3 = handle: frees a screen image's two buffers (1); 0 for anything else.
-GUEST_FN(8003814C, 212, "texture_free_pixels") {
+GUEST_FN(8003814C, 212, draw2d::texture_free_pixels) {
   uint32_t m = manager(), h = c->r[3];
   c->r[3] = 0;
   if (!handle_valid(m, h)) return;
@@ -410,7 +410,7 @@ GUEST_FN(8003814C, 212, "texture_free_pixels") {
 
 // r3 = handle: puts the texture on texture map 0. -1 invalid, 0 nothing bound, 1 bound; a
 // movie-backed entry answers what the movie layer's draw preparation returns.
-GUEST_FN(80038220, 320, "texture_bind") {
+GUEST_FN(80038220, 320, draw2d::texture_bind) {
   uint32_t m = manager(), h = c->r[3], e;
   if (!used_entry(c, m, h, e)) return;
   c->r[3] = 0;
@@ -429,11 +429,11 @@ GUEST_FN(80038220, 320, "texture_bind") {
   }
 }
 
-GUEST_FN(80038360, 8, "texture_stub_zero") { c->r[3] = 0; }
+GUEST_FN(80038360, 8, draw2d::texture_stub_zero) { c->r[3] = 0; }
 
 // r3 = x, r4 = y, r5 = w, r6 = h (texels): crops the scratch image to the rectangle and binds
 // the scratch texture; its handle, or 0.
-GUEST_FN(80038368, 392, "texture_bind_with_size") {
+GUEST_FN(80038368, 392, draw2d::texture_bind_with_size) {
   uint32_t x = c->r[3], y = c->r[4], w = c->r[5], hgt = c->r[6];
   uint32_t m = manager();
   c->r[3] = 0;
@@ -457,10 +457,10 @@ GUEST_FN(80038368, 392, "texture_bind_with_size") {
   c->r[3] = int8_t(r) == 1 ? sh : 0;
 }
 
-GUEST_FN(800384F0, 8, "texture_stub_zero_b") { c->r[3] = 0; }
+GUEST_FN(800384F0, 8, draw2d::texture_stub_zero_b) { c->r[3] = 0; }
 
 // r3 = handle: -1 invalid, 0 not in use, else 1 (the count rises only for a sized texture).
-GUEST_FN(800384F8, 156, "texture_addref") {
+GUEST_FN(800384F8, 156, draw2d::texture_addref) {
   uint32_t m = manager(), h = c->r[3], e;
   if (!used_entry(c, m, h, e)) return;
   if (R32(e + kTexWidth) != 0 && R32(e + kTexHeight) != 0) add_ref(e);
@@ -469,7 +469,7 @@ GUEST_FN(800384F8, 156, "texture_addref") {
 
 // r3 = handle: -1 invalid, 0 not in use, else 1; frees the entry when its count reaches 0.
 // The default texture is never released here.
-GUEST_FN(80038594, 248, "texture_release") {
+GUEST_FN(80038594, 248, draw2d::texture_release) {
   uint32_t m = manager(), h = c->r[3];
   if (!handle_valid(m, h)) {
     c->r[3] = uint32_t(-1);
@@ -492,7 +492,7 @@ GUEST_FN(80038594, 248, "texture_release") {
 
 // r3 = name, r4 = movie_source: the handle of a new or shared movie-backed entry; 0 when
 // nothing was created, -1 for a name of 128 characters or longer.
-GUEST_FN(8003868C, 836, "texture_load_alt") {
+GUEST_FN(8003868C, 836, draw2d::texture_load_alt) {
   uint32_t name = c->r[3], src = c->r[4];
   uint32_t m = manager();
   c->r[3] = 0;
@@ -525,7 +525,7 @@ GUEST_FN(8003868C, 836, "texture_load_alt") {
 
 // r3 = handle, r4 = movie_source, r5 = frame: 1 when attached, 0 for an invalid handle or no
 // source. A different source moves the current binding to the previous one.
-GUEST_FN(800389D0, 256, "texture_attach_movie") {
+GUEST_FN(800389D0, 256, draw2d::texture_attach_movie) {
   uint32_t m = manager(), h = c->r[3], src = c->r[4], frame = c->r[5];
   c->r[3] = 0;
   if (!handle_valid(m, h) || src == 0) return;
@@ -539,7 +539,7 @@ GUEST_FN(800389D0, 256, "texture_attach_movie") {
 }
 
 // r3 = handle: the attached movie_source of a movie-backed entry, else 0.
-GUEST_FN(80038AD0, 84, "texture_entry_check") {
+GUEST_FN(80038AD0, 84, draw2d::texture_entry_check) {
   uint32_t m = manager(), h = c->r[3];
   c->r[3] = 0;
   if (handle_valid(m, h) && RS32(entry_of(m, h) + kTexKind) == kTexKindMovie)
@@ -548,7 +548,7 @@ GUEST_FN(80038AD0, 84, "texture_entry_check") {
 
 // r3 = name: a new 640x480 screen image's handle; 0 when nothing was created (a second
 // creation under the same name is one), -1 for a name of 128 characters or longer.
-GUEST_FN(80038B24, 720, "texture_load_shared") {
+GUEST_FN(80038B24, 720, draw2d::texture_load_shared) {
   uint32_t name = c->r[3];
   uint32_t m = manager();
   c->r[3] = 0;

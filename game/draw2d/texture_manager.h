@@ -1,77 +1,247 @@
 // The texture manager's records: the manager, its 240-byte entries, the info record the
 // appenders read, and the movie bindings of movie-backed entries. All big-endian guest memory.
+//
+// A texture handle is a signed index into the entry array: valid when a manager exists, it is
+// not 0 and it is below the count (compared unsigned); an entry is in use when it has a texture
+// object, a movie source or is a screen image. Operations answer -1 for an invalid handle, 0
+// for an entry not in use (or nothing done) and 1 for success; callers test the result as a
+// signed byte.
 #pragma once
 #include <cstdint>
 
-// Small-data globals.
-inline constexpr uint32_t kTextureManagerWord = 0x80388A44u;    // texture_manager pointer, 0: none
+#include "game/draw2d/draw2d_list.h"
+#include "runtime/decl.h"
+
+namespace draw2d {
+
+// ---- Manager and loads ----
+// r3 handle: 1 when the entry is in use, else 0 (also for an invalid handle).
+GUEST_DECL(texture_is_drawable, 800374E4, int32_t(int32_t handle));
+// r3 entry count: -1 when a manager exists, 0 when an allocation fails, 1 on success.
+GUEST_DECL(texture_manager_create, 80037548, int32_t(uint32_t count));
+// Frees every entry in use (the default texture too), the registry, the arrays and the manager.
+GUEST_DECL(texture_manager_destroy, 80037650, void());
+// r3 name, r4 mode (accepted below 6), r5 and r6 further load options the callers pass (0 and
+// 0, 1 or -1; not read): the handle of the new or shared palette-file texture, or
+// texture_default_handle on any failure.
+GUEST_DECL(texture_load, 80037780,
+           int32_t(uint32_t name, int32_t mode, int32_t option, int32_t flag));
+// r3 handle: gives back what the entry owns and clears it; -1 invalid, else 1.
+GUEST_DECL(texture_entry_free, 80037B3C, int32_t(int32_t handle));
+// r3 handle, r4 texture_info (may be 0): 1 and the record filled for a valid handle, else -1
+// and the record cleared.
+GUEST_DECL(texture_handle_clear, 80037CB0, int32_t(int32_t handle, uint32_t info));
+// r3 handle: the entry's width word (+132) for an in-use entry, else 0.
+GUEST_DECL(texture_height, 80037D50, uint32_t(int32_t handle));
+// r3 handle: the entry's height word (+128) for an in-use entry, else 0.
+GUEST_DECL(texture_width, 80037DEC, uint32_t(int32_t handle));
+// r3 handle: the kind of an in-use entry, else 0.
+GUEST_DECL(texture_get_flags, 80037E88, int32_t(int32_t handle));
+// Ignores its arguments (its caller passes a handle and 1) and returns 0: no pixel data.
+GUEST_DECL(texture_stub_zero, 80038360, int32_t(int32_t handle, int32_t flag));
+// Returns 0: no pixel data.
+GUEST_DECL(texture_stub_zero_b, 800384F0, int32_t());
+// r3 handle: -1 invalid, 0 not in use, else 1 (the count rises only for a sized texture).
+GUEST_DECL(texture_addref, 800384F8, int32_t(int32_t handle));
+// r3 handle: -1 invalid, 0 not in use, else 1; frees the entry when its count reaches 0. The
+// default texture is never released.
+GUEST_DECL(texture_release, 80038594, int32_t(int32_t handle));
+// r3 name, r4 movie_source: the handle of a new or shared movie-backed entry; 0 when nothing
+// was created, -1 for a name of 128 characters or longer.
+GUEST_DECL(texture_load_alt, 8003868C, int32_t(uint32_t name, uint32_t source));
+// r3 handle: the attached movie_source of a movie-backed entry, else 0.
+GUEST_DECL(texture_entry_check, 80038AD0, uint32_t(int32_t handle));
+// r3 name: a new 640x480 screen image's handle; 0 when nothing was created, -1 for a name of
+// 128 characters or longer.
+GUEST_DECL(texture_load_shared, 80038B24, int32_t(uint32_t name));
+
+// ---- Binding, pixel copies, movie-backed entries ----
+// r3 handle: a new category-11 block with a copy of the texture's bytes, or 0.
+GUEST_DECL(texture_register_image, 80037F2C, uint32_t(int32_t handle));
+// r3 handle: frees a screen image's two buffers (1); 0 for anything else.
+GUEST_DECL(texture_free_pixels, 8003814C, int32_t(int32_t handle));
+// r3 handle: puts the texture on texture map 0; -1 invalid, 0 nothing bound, 1 bound; a
+// movie-backed entry answers the movie layer's draw preparation (sign-extended byte).
+GUEST_DECL(texture_bind, 80038220, int32_t(int32_t handle));
+// r3 x, r4 y, r5 w, r6 h (texels): crops the scratch image to the rectangle and binds the
+// scratch texture; its handle, or 0.
+GUEST_DECL(texture_bind_with_size, 80038368,
+           int32_t(uint32_t x, uint32_t y, uint32_t w, uint32_t h));
+// r3 handle, r4 movie_source, r5 frame, r6 a flag word its caller forwards (not read): 1 when
+// attached, 0 for an invalid handle or no source.
+GUEST_DECL(texture_attach_movie, 800389D0,
+           int32_t(int32_t handle, uint32_t source, int32_t frame, int32_t flag));
+
+// ---- Globals and image data ----
+inline constexpr uint32_t kTextureManager = 0x80388A44u;        // texture_manager pointer, 0: none
 inline constexpr uint32_t kTextureDefaultHandle = 0x80388A40u;  // texture_default_handle
-// Image data: 12-byte rows by kind, byte 0 = bytes per texel.
-inline constexpr uint32_t kTextureKindTable = 0x801B7258u, kTextureKindRow = 12;
+// texture_kind_table: 12-byte rows by kind, byte 0 = bytes per texel.
+inline constexpr uint32_t kTextureKindTable = 0x801B7258u;
+inline constexpr uint32_t kTextureKindRowSize = 12;
+// Image strings: the default texture's name (loaded with mode 2 at creation), the extension
+// rewritten to the palette-file one, and the formats of the diagnostics.
+inline constexpr uint32_t kImgDefaultTextureName = 0x80191880u;
+inline constexpr uint32_t kImgFmtTextureTableFull = 0x80191892u;
+inline constexpr uint32_t kImgTextureExtFrom = 0x801918BAu;  // up to 4 characters
+inline constexpr uint32_t kImgTextureExtTo = 0x801918BFu;
+inline constexpr uint32_t kImgFmtTextureLarge = 0x801918C4u;  // width x height above 27520
+inline constexpr uint32_t kImgFmtTextureLoadFailed = 0x801918D6u;
+
+// ---- Records ----
+namespace texture_manager {                     // 32 bytes, heap category 10
+inline constexpr uint32_t kBound = 0;           // s32 handle last bound by texture_bind
+inline constexpr uint32_t kRegistry = 4;        // name registry
+inline constexpr uint32_t kEntries = 8;         // entry array, count x 240 bytes (category 10)
+inline constexpr uint32_t kCount = 12;          // entries, index 0 included (never used)
+inline constexpr uint32_t kHint = 16;           // free-search start (always 1)
+inline constexpr uint32_t kScratchBuffer = 20;  // scratch pixel buffer (category 10)
+inline constexpr uint32_t kUnused = 24;         // cleared at creation only
+inline constexpr uint32_t kScratchHandle = 28;  // s32 scratch texture handle
+inline constexpr uint32_t kSize = 32;
+inline constexpr uint32_t kHeapCategory = 10;
+}  // namespace texture_manager
+
+namespace texture_entry {                     // 240 bytes; all zero while free
+inline constexpr uint32_t kName = 0;          // char[128], case-folded, NUL at +127: registry key
+inline constexpr uint32_t kNameMax = 127;     // characters kept
+inline constexpr uint32_t kHeight = 128;      // u32 texel height
+inline constexpr uint32_t kWidth = 132;       // u32 texel width
+inline constexpr uint32_t kKind = 136;        // s32: 3 palette file, 4 movie-backed, 5 screen image
+inline constexpr uint32_t kFormat = 140;      // kind 3: texture object format
+inline constexpr uint32_t kWord144 = 144;     // copied out by texture_handle_clear
+inline constexpr uint32_t kRefs = 148;        // s32 reference count
+inline constexpr uint32_t kRegistered = 152;  // 1 when the name is in the registry
+inline constexpr uint32_t kTexObject = 156;   // kinds 1/2/3/5: 32-byte GX texture object
+inline constexpr uint32_t kPaletteRecord = 160;  // kind 3: palette-file record word 0
+inline constexpr uint32_t kPalette = 164;        // kind 3: loaded and bound palette data
+inline constexpr uint32_t kMovieSource = 168;    // kind 4: attached movie_source
+inline constexpr uint32_t kPrevSource = 172;     // kind 4: the source attached before it
+inline constexpr uint32_t kBinding = 176;        // kind 4: current movie_binding (24 bytes)
+inline constexpr uint32_t kWantedFrame = 188;    // s32 frame of the current binding (its +12)
+inline constexpr uint32_t kPrevBinding = 200;    // kind 4: previous movie_binding
+inline constexpr uint32_t kFrameBuffers = 224;   // kind 4: 16-byte frame-buffer block
+inline constexpr uint32_t kSecondBuffer = 232;   // kind 5: second buffer (category 11)
+inline constexpr uint32_t kFileSize = 236;       // kind 3: byte size of the palette file
+inline constexpr uint32_t kSize = 240;
+inline constexpr int32_t kKindPalette = 3, kKindMovie = 4, kKindScreen = 5;
+inline constexpr uint32_t kHeapCategory = 11;  // texture objects and pixel buffers
+}  // namespace texture_entry
+
+namespace texture_info {               // 24 bytes, filled by texture_handle_clear
+inline constexpr uint32_t kEntry = 0;  // the texture_entry
+inline constexpr uint32_t kWidth = 4, kHeight = 8, kKind = 12, kWord144 = 16;
+inline constexpr uint32_t kTag = 20;  // byte 4
+inline constexpr uint32_t kSize = 24;
+}  // namespace texture_info
+
+namespace movie_binding {                    // 24 bytes
+inline constexpr uint32_t kMovieObject = 0;  // movie_object
+inline constexpr uint32_t kKitHandle = 4;    // video kit handle, 0 when none
+inline constexpr uint32_t kWord8 = 8;        // filled by the movie layer
+inline constexpr uint32_t kFrame = 12;       // s32 wanted frame
+inline constexpr uint32_t kWord16 = 16;      // filled by the movie layer
+inline constexpr uint32_t kOwned = 20;       // the movie's byte +312: the movie owns the handle
+inline constexpr uint32_t kSize = 24;
+}  // namespace movie_binding
+
+namespace movie_source {  // the caller's record: texel size, movie object, frame number
+inline constexpr uint32_t kHeight = 8;  // u16
+inline constexpr uint32_t kWidth = 10;  // u16
+inline constexpr uint32_t kMovie = 32, kFrame = 52;
+}  // namespace movie_source
+
+}  // namespace draw2d
+
+// Older names of the declarations above.
+inline constexpr uint32_t kTextureManagerWord = draw2d::kTextureManager;
+inline constexpr uint32_t kTextureDefaultHandle = draw2d::kTextureDefaultHandle;
+inline constexpr uint32_t kTextureKindTable = draw2d::kTextureKindTable,
+                          kTextureKindRow = draw2d::kTextureKindRowSize;
 // Allocator hook word holding the category-11 free shim (called for entry +160).
 inline constexpr uint32_t kTextureFreeHookWord = 0x803881B8u;
 
-// texture_manager (32 bytes, heap category 10).
-inline constexpr uint32_t kMgrBound = 0,  // s32 handle last bound by texture_bind
-    kMgrRegistry = 4,                     // name registry
-    kMgrEntries = 8,                      // entry array, count x 240 bytes
-    kMgrCount = 12,                       // entries, index 0 included (never used)
-    kMgrHint = 16,                        // free-search start (always 1)
-    kMgrScratchBuffer = 20,               // scratch pixel buffer (category 10)
-    kMgrUnused = 24,                      //
-    kMgrScratchHandle = 28,               // s32 scratch texture handle
-    kMgrSize = 32;
-inline constexpr uint32_t kMgrHeapCategory = 10, kTexHeapCategory = 11;
+inline constexpr uint32_t kMgrBound = draw2d::texture_manager::kBound,
+                          kMgrRegistry = draw2d::texture_manager::kRegistry,
+                          kMgrEntries = draw2d::texture_manager::kEntries,
+                          kMgrCount = draw2d::texture_manager::kCount,
+                          kMgrHint = draw2d::texture_manager::kHint,
+                          kMgrScratchBuffer = draw2d::texture_manager::kScratchBuffer,
+                          kMgrUnused = draw2d::texture_manager::kUnused,
+                          kMgrScratchHandle = draw2d::texture_manager::kScratchHandle,
+                          kMgrSize = draw2d::texture_manager::kSize;
+inline constexpr uint32_t kMgrHeapCategory = draw2d::texture_manager::kHeapCategory,
+                          kTexHeapCategory = draw2d::texture_entry::kHeapCategory;
 
-// texture_entry (240 bytes; all zero while free).
-inline constexpr uint32_t kTexName = 0,  // char[128], case-folded, NUL at +127; registry key
-    kTexNameMax = 127,
-                          kTexHeight = 128,  // u32 texel height
-    kTexWidth = 132,                         // u32 texel width
-    kTexKind = 136,           // s32: 3 palette file, 4 movie-backed, 5 screen image (1, 2 as 3)
-    kTexFormat = 140,         // kind 3: texture object format
-    kTexWord144 = 144,        // copied out by texture_handle_clear
-    kTexRefs = 148,           // s32 reference count
-    kTexRegistered = 152,     // 1 when the name is in the registry
-    kTexObject = 156,         // kinds 1/2/3/5: 32-byte GX texture object (kind 3 owns it)
-    kTexPaletteRecord = 160,  // kind 3: palette-file record word 0 (0 after a load)
-    kTexPalette = 164,        // kind 3: loaded and bound palette data
-    kTexMovieSource = 168,    // kind 4: attached movie_source
-    kTexPrevSource = 172,     // kind 4: the source attached before it
-    kTexBinding = 176,        // kind 4: current movie_binding (24 bytes)
-    kTexWantedFrame = 188,    // = kTexBinding + kBindFrame
-    kTexPrevBinding = 200,    // kind 4: previous movie_binding
-    kTexFrameBuffers = 224,   // kind 4: 16-byte frame-buffer block
-    kTexSecondBuffer = 232,   // kind 5: second buffer (category 11)
-    kTexFileSize = 236,       // kind 3: byte size of the palette file
-    kTexEntrySize = 240;
-inline constexpr int32_t kTexKindPalette = 3, kTexKindMovie = 4, kTexKindScreen = 5;
+inline constexpr uint32_t kTexName = draw2d::texture_entry::kName,
+                          kTexNameMax = draw2d::texture_entry::kNameMax,
+                          kTexHeight = draw2d::texture_entry::kHeight,
+                          kTexWidth = draw2d::texture_entry::kWidth,
+                          kTexKind = draw2d::texture_entry::kKind,
+                          kTexFormat = draw2d::texture_entry::kFormat,
+                          kTexWord144 = draw2d::texture_entry::kWord144,
+                          kTexRefs = draw2d::texture_entry::kRefs,
+                          kTexRegistered = draw2d::texture_entry::kRegistered,
+                          kTexObject = draw2d::texture_entry::kTexObject,
+                          kTexPaletteRecord = draw2d::texture_entry::kPaletteRecord,
+                          kTexPalette = draw2d::texture_entry::kPalette,
+                          kTexMovieSource = draw2d::texture_entry::kMovieSource,
+                          kTexPrevSource = draw2d::texture_entry::kPrevSource,
+                          kTexBinding = draw2d::texture_entry::kBinding,
+                          kTexWantedFrame = draw2d::texture_entry::kWantedFrame,
+                          kTexPrevBinding = draw2d::texture_entry::kPrevBinding,
+                          kTexFrameBuffers = draw2d::texture_entry::kFrameBuffers,
+                          kTexSecondBuffer = draw2d::texture_entry::kSecondBuffer,
+                          kTexFileSize = draw2d::texture_entry::kFileSize,
+                          kTexEntrySize = draw2d::texture_entry::kSize;
+inline constexpr int32_t kTexKindPalette = draw2d::texture_entry::kKindPalette,
+                         kTexKindMovie = draw2d::texture_entry::kKindMovie,
+                         kTexKindScreen = draw2d::texture_entry::kKindScreen;
 
-// texture_info (24 bytes, filled by texture_handle_clear).
-inline constexpr uint32_t kInfoEntry = 0, kInfoWidth = 4, kInfoHeight = 8, kInfoKind = 12,
-                          kInfoWord144 = 16, kInfoTag = 20, kInfoSize = 24;
+inline constexpr uint32_t kInfoEntry = draw2d::texture_info::kEntry,
+                          kInfoWidth = draw2d::texture_info::kWidth,
+                          kInfoHeight = draw2d::texture_info::kHeight,
+                          kInfoKind = draw2d::texture_info::kKind,
+                          kInfoWord144 = draw2d::texture_info::kWord144,
+                          kInfoTag = draw2d::texture_info::kTag,
+                          kInfoSize = draw2d::texture_info::kSize;
 
-// movie_binding (24 bytes).
-inline constexpr uint32_t kBindMovieObject = 0, kBindKitHandle = 4, kBindWord8 = 8, kBindFrame = 12,
-                          kBindWord16 = 16, kBindOwned = 20, kBindSize = 24;
-// movie_source (the caller's record): texel height and width, movie object, frame number.
-inline constexpr uint32_t kSrcHeight = 8, kSrcWidth = 10, kSrcMovie = 32, kSrcFrame = 52;
+inline constexpr uint32_t kBindMovieObject = draw2d::movie_binding::kMovieObject,
+                          kBindKitHandle = draw2d::movie_binding::kKitHandle,
+                          kBindWord8 = draw2d::movie_binding::kWord8,
+                          kBindFrame = draw2d::movie_binding::kFrame,
+                          kBindWord16 = draw2d::movie_binding::kWord16,
+                          kBindOwned = draw2d::movie_binding::kOwned,
+                          kBindSize = draw2d::movie_binding::kSize;
+inline constexpr uint32_t kSrcHeight = draw2d::movie_source::kHeight,
+                          kSrcWidth = draw2d::movie_source::kWidth,
+                          kSrcMovie = draw2d::movie_source::kMovie,
+                          kSrcFrame = draw2d::movie_source::kFrame;
 // movie_object fields the bindings touch: the kit handle and the source selector byte.
 inline constexpr uint32_t kMovieObjKitHandle = 168, kMovieObjSelector = 312;
 
-// Guest addresses of the manager's functions.
-inline constexpr uint32_t kTextureIsDrawable = 0x800374E4u, kTextureManagerCreate = 0x80037548u,
-                          kTextureManagerDestroy = 0x80037650u, kTextureLoad = 0x80037780u,
-                          kTextureEntryFree = 0x80037B3Cu, kTextureHandleClear = 0x80037CB0u,
-                          kTextureHeight = 0x80037D50u, kTextureWidth = 0x80037DECu,
-                          kTextureGetFlags = 0x80037E88u, kTextureRegisterImage = 0x80037F2Cu,
-                          kTextureFreePixels = 0x8003814Cu, kTextureBind = 0x80038220u,
-                          kTextureStubZero = 0x80038360u, kTextureBindWithSize = 0x80038368u,
-                          kTextureStubZeroB = 0x800384F0u, kTextureAddref = 0x800384F8u,
-                          kTextureRelease = 0x80038594u, kTextureLoadAlt = 0x8003868Cu,
-                          kTextureAttachMovie = 0x800389D0u, kTextureEntryCheck = 0x80038AD0u,
-                          kTextureLoadShared = 0x80038B24u;
-inline constexpr uint32_t kMovieTextureRelease = 0x80017B18u, kMovieTextureClose = 0x80017C48u;
+inline constexpr uint32_t kTextureIsDrawable = draw2d::texture_is_drawable,
+                          kTextureManagerCreate = draw2d::texture_manager_create,
+                          kTextureManagerDestroy = draw2d::texture_manager_destroy,
+                          kTextureLoad = draw2d::texture_load,
+                          kTextureEntryFree = draw2d::texture_entry_free,
+                          kTextureHandleClear = draw2d::texture_handle_clear,
+                          kTextureHeight = draw2d::texture_height,
+                          kTextureWidth = draw2d::texture_width,
+                          kTextureGetFlags = draw2d::texture_get_flags,
+                          kTextureRegisterImage = draw2d::texture_register_image,
+                          kTextureFreePixels = draw2d::texture_free_pixels,
+                          kTextureBind = draw2d::texture_bind,
+                          kTextureStubZero = draw2d::texture_stub_zero,
+                          kTextureBindWithSize = draw2d::texture_bind_with_size,
+                          kTextureStubZeroB = draw2d::texture_stub_zero_b,
+                          kTextureAddref = draw2d::texture_addref,
+                          kTextureRelease = draw2d::texture_release,
+                          kTextureLoadAlt = draw2d::texture_load_alt,
+                          kTextureAttachMovie = draw2d::texture_attach_movie,
+                          kTextureEntryCheck = draw2d::texture_entry_check,
+                          kTextureLoadShared = draw2d::texture_load_shared;
+inline constexpr uint32_t kMovieTextureRelease = draw2d::movie_texture_release,
+                          kMovieTextureClose = draw2d::movie_texture_close;
 
 // The video kit's close routine has no stand-in yet: the movie bindings reach it through this
 // hook (default: logs the handle under [stub]). Reset per test run.
