@@ -8,7 +8,7 @@
 namespace effects {
 // r3 player, r4 one-player byte, r5 variant flag, r6 fixed-alpha flag, r7 continue flag (low
 // bytes tested): draws the player's status element.
-GUEST_DECL(status_display_set_mode, 8008DBB0, void(uint32_t player, uint8_t one_player,
-                                                   uint8_t variant, uint8_t fixed_alpha,
-                                                   uint8_t continue_flag));
+GUEST_DECL(status_display_set_mode, 8008DBB0,
+           void(uint32_t player, uint8_t one_player, uint8_t variant, uint8_t fixed_alpha,
+                uint8_t continue_flag));
 }  // namespace effects

@@ -8,8 +8,8 @@
 namespace frontend {
 // r3 menu_screen_record, r4 its menu_screen_def, r5 screen index 0-16: builds the screen's
 // widgets; returns 1.
-GUEST_DECL(menu_build_from_definition, 8004DEC4, int32_t(uint32_t screen, uint32_t def,
-                                                         uint32_t index));
+GUEST_DECL(menu_build_from_definition, 8004DEC4,
+           int32_t(uint32_t screen, uint32_t def, uint32_t index));
 
 // menu_screen_table: 17 menu_screen_records, record n at kMenuScreenTable + kSize * n.
 inline constexpr uint32_t kMenuScreenTable = 0x8022B2C4u;

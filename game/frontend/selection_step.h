@@ -7,8 +7,8 @@
 
 namespace frontend {
 // r3 screen record, r4 remote channel (for the rumble), r5 pointer x, r6 pointer y (pixels).
-GUEST_DECL(menu_pointer_step, 8004C7AC, void(uint32_t screen, uint32_t channel, int32_t x,
-                                             int32_t y));
+GUEST_DECL(menu_pointer_step, 8004C7AC,
+           void(uint32_t screen, uint32_t channel, int32_t x, int32_t y));
 // r3 screen record, r4 passed on to the activate method, r5 input code (one button bit).
 GUEST_DECL(menu_select_step, 8004C9C8, void(uint32_t screen, uint32_t pass, uint32_t input));
 // r3 screen record: resets its selection, clocks and highlights and stops all rumble motors.

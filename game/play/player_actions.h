@@ -9,6 +9,5 @@ namespace play {
 // r3 player: stops the player's sounds.
 GUEST_DECL(player_sounds_stop, 8008A524, void(uint32_t player));
 // r3 player, r4 input byte, r5 address of the aiming cursor (two f32, screen x and y).
-GUEST_DECL(player_actions_update, 8008A584, void(uint32_t player, uint8_t input,
-                                                 uint32_t cursor));
+GUEST_DECL(player_actions_update, 8008A584, void(uint32_t player, uint8_t input, uint32_t cursor));
 }  // namespace play

@@ -17,16 +17,16 @@ GUEST_DECL(players_deactivate, 8008C180, void());
 inline constexpr uint32_t kPlayerTable = 0x8025A520u;
 namespace player_record {
 inline constexpr uint32_t kSize = 1376;
-inline constexpr uint32_t kPlayTimer = 0x00;      // f32
-inline constexpr uint32_t kInSession = 0x04;      // u8
-inline constexpr uint32_t kCompleted = 0x05;      // u8[4][3], by play-mode selectors
-inline constexpr uint32_t kSessionTimer = 0x14;   // f32
-inline constexpr uint32_t kState = 0x18;          // s32, the play state (below)
-inline constexpr uint32_t kGameOver = 0x1C;       // u8
-inline constexpr uint32_t kKeepName = 0x1D;       // u8
+inline constexpr uint32_t kPlayTimer = 0x00;     // f32
+inline constexpr uint32_t kInSession = 0x04;     // u8
+inline constexpr uint32_t kCompleted = 0x05;     // u8[4][3], by play-mode selectors
+inline constexpr uint32_t kSessionTimer = 0x14;  // f32
+inline constexpr uint32_t kState = 0x18;         // s32, the play state (below)
+inline constexpr uint32_t kGameOver = 0x1C;      // u8
+inline constexpr uint32_t kKeepName = 0x1D;      // u8
 inline constexpr uint32_t kRampBaseA = 0x20, kRampBaseB = 0x24, kRampValue = 0x28;  // f32
-inline constexpr uint32_t kRampTimer = 0x2C;      // f32
-inline constexpr uint32_t kLives = 0x30;          // u8
+inline constexpr uint32_t kRampTimer = 0x2C;                                        // f32
+inline constexpr uint32_t kLives = 0x30;                                            // u8
 inline constexpr uint32_t kPartnerMode = 0x32;    // u8: both players play on player 0's record
 inline constexpr uint32_t kHud = 0x34;            // the 36-byte HUD element
 inline constexpr uint32_t kHudAnchor = 0x58;      // f32[3]

@@ -12,8 +12,9 @@ GUEST_DECL(text_test_mode_step, 800456B0, int32_t(float frame_time));
 // r3 the loading_screen_record: creates its five fonts; returns the record.
 GUEST_DECL(fonts_init, 8004670C, uint32_t(uint32_t record));
 // r3 record, r4 text, r5 x, r6 y, r7 line (0-4), r8 centre flag: lays the text out into the line.
-GUEST_DECL(text_layout_string, 800468A0, void(uint32_t record, uint32_t text, int32_t x,
-                                               int32_t y, uint32_t line, uint32_t centre));
+GUEST_DECL(text_layout_string, 800468A0,
+           void(uint32_t record, uint32_t text, int32_t x, int32_t y, uint32_t line,
+                uint32_t centre));
 // r3 record, r4 the line to show.
 GUEST_DECL(loading_screen_set_value, 80046964, void(uint32_t record, uint32_t line));
 // r3 record: draws one whole loading-screen frame, frame end and retrace wait included.

@@ -15,11 +15,11 @@ GUEST_DECL(aim_input_update, 80033BE8, void());
 inline constexpr uint32_t kPlayerAimRecords = 0x801EE8A0u;
 namespace aim_record {
 inline constexpr uint32_t kSize = 32;
-inline constexpr uint32_t kX = 0;              // s32 cursor x, screen pixels
-inline constexpr uint32_t kY = 4;              // s32 cursor y, screen pixels
-inline constexpr uint32_t kTriggerWasDown = 8; // u8
-inline constexpr uint32_t kTrigger = 12;       // s32: 0 up, 1 pulled this frame, 2 held
-inline constexpr uint32_t kRequest = 16;       // s32: 1 = requested this frame
-inline constexpr uint32_t kRequestB = 20;      // s32: second request flag (key sources)
+inline constexpr uint32_t kX = 0;               // s32 cursor x, screen pixels
+inline constexpr uint32_t kY = 4;               // s32 cursor y, screen pixels
+inline constexpr uint32_t kTriggerWasDown = 8;  // u8
+inline constexpr uint32_t kTrigger = 12;        // s32: 0 up, 1 pulled this frame, 2 held
+inline constexpr uint32_t kRequest = 16;        // s32: 1 = requested this frame
+inline constexpr uint32_t kRequestB = 20;       // s32: second request flag (key sources)
 }  // namespace aim_record
 }  // namespace video

@@ -8,6 +8,6 @@
 
 namespace video {
 // r3 condition, r4 expression text, r5 source-file name, r6 line: does nothing.
-GUEST_DECL(assert_fail, 80044168, void(uint32_t condition, uint32_t expression, uint32_t file,
-                                       int32_t line));
+GUEST_DECL(assert_fail, 80044168,
+           void(uint32_t condition, uint32_t expression, uint32_t file, int32_t line));
 }  // namespace video

@@ -1,6 +1,7 @@
 // The movie manager's low-memory routine: the memory manager calls it (through its heap
 // table) when the heaps run short, and it stops the movies that have been idle longest.
 #include "game/video/movie_manager.h"
+
 #include "runtime/guest.h"
 
 namespace {

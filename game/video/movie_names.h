@@ -8,11 +8,12 @@
 
 namespace video {
 // r3 quad, r4 movie object, f1 width, f2 height, f3-f5 centre x, y, z: sets the quad up.
-GUEST_DECL(movie_accessor_a, 80055FEC, void(uint32_t quad, uint32_t movie, float width,
-                                            float height, float x, float y, float z));
+GUEST_DECL(movie_accessor_a, 80055FEC,
+           void(uint32_t quad, uint32_t movie, float width, float height, float x, float y,
+                float z));
 // r3 quad, f1 width, f2 height, f3-f5 centre x, y, z: sets the quad's size and place.
-GUEST_DECL(movie_accessor_b, 800560B0, void(uint32_t quad, float width, float height, float x,
-                                            float y, float z));
+GUEST_DECL(movie_accessor_b, 800560B0,
+           void(uint32_t quad, float width, float height, float x, float y, float z));
 // r3 quad, r4 frame numbered from 0: stores it and sets the quad's movie to it.
 GUEST_DECL(movie_object_set_frame, 800560F0, void(uint32_t quad, int32_t frame));
 // r3 quad: the frame count of its movie.

@@ -24,9 +24,9 @@ GUEST_DECL(input_test_step, 800455C4, int32_t(float frame_time));
 inline constexpr uint32_t kGcPadRecords = 0x80221570u;
 namespace gc_pad_record {
 inline constexpr uint32_t kSize = 30;
-inline constexpr uint32_t kHeld = 0;      // u16 buttons held
-inline constexpr uint32_t kPressed = 12;  // u16 buttons newly pressed
-inline constexpr uint32_t kReleased = 14; // u16 buttons released
+inline constexpr uint32_t kHeld = 0;       // u16 buttons held
+inline constexpr uint32_t kPressed = 12;   // u16 buttons newly pressed
+inline constexpr uint32_t kReleased = 14;  // u16 buttons released
 }  // namespace gc_pad_record
 // controller_records: four 32-byte records, player i at kControllerRecords + kSize * i.
 inline constexpr uint32_t kControllerRecords = 0x80221828u;
