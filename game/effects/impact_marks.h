@@ -1,0 +1,12 @@
+// Impact marks: a pool of marks left on the scene where shots hit, a mesh and texture with ten
+// instance records, stepped by the play session.
+#pragma once
+#include <cstdint>
+
+#include "runtime/decl.h"
+
+namespace effects {
+// Boot-time set-up: 1 when the pool was set up, -1 when it was already, 0 when a part could not
+// be made.
+GUEST_DECL(impact_marks_init, 800A62C0, int32_t());
+}  // namespace effects

@@ -1,0 +1,13 @@
+// Per-frame player actions: turns a player's input of the frame into shots, behaviours and held
+// sounds, and keeps the shot statistics.
+#pragma once
+#include <cstdint>
+
+#include "runtime/decl.h"
+
+namespace play {
+// r3 player: stops the player's sounds.
+GUEST_DECL(player_sounds_stop, 8008A524, void(uint32_t player));
+// r3 player, r4 input byte, r5 address of the aiming cursor (two f32, screen x and y).
+GUEST_DECL(player_actions_update, 8008A584, void(uint32_t player, uint8_t input, uint32_t cursor));
+}  // namespace play

@@ -1,0 +1,53 @@
+// Player records: the two player_record entries of player_table (state, lives, timers, HUD
+// element, results and statistics) with their initialisation for boot, game and session.
+#pragma once
+#include <cstdint>
+
+#include "runtime/decl.h"
+
+namespace play {
+// Boot-time set-up of the player module (records and textures).
+GUEST_DECL(players_boot_init, 800863C0, void());
+// r3 flag byte choosing the source of the guard timer: re-initialises both records for a game.
+GUEST_DECL(players_reset_for_game, 8008C00C, void(uint8_t guard_flag));
+// Takes both players out of play.
+GUEST_DECL(players_deactivate, 8008C180, void());
+
+// player_table: two player_records, player i at kPlayerTable + player_record::kSize * i.
+inline constexpr uint32_t kPlayerTable = 0x8025A520u;
+namespace player_record {
+inline constexpr uint32_t kSize = 1376;
+inline constexpr uint32_t kPlayTimer = 0x00;     // f32
+inline constexpr uint32_t kInSession = 0x04;     // u8
+inline constexpr uint32_t kCompleted = 0x05;     // u8[4][3], by play-mode selectors
+inline constexpr uint32_t kSessionTimer = 0x14;  // f32
+inline constexpr uint32_t kState = 0x18;         // s32, the play state (below)
+inline constexpr uint32_t kGameOver = 0x1C;      // u8
+inline constexpr uint32_t kKeepName = 0x1D;      // u8
+inline constexpr uint32_t kRampBaseA = 0x20, kRampBaseB = 0x24, kRampValue = 0x28;  // f32
+inline constexpr uint32_t kRampTimer = 0x2C;                                        // f32
+inline constexpr uint32_t kLives = 0x30;                                            // u8
+inline constexpr uint32_t kPartnerMode = 0x32;    // u8: both players play on player 0's record
+inline constexpr uint32_t kHud = 0x34;            // the 36-byte HUD element
+inline constexpr uint32_t kHudAnchor = 0x58;      // f32[3]
+inline constexpr uint32_t kSpecialStock = 0x64;   // u8
+inline constexpr uint32_t kHitTimer = 0x68;       // f32
+inline constexpr uint32_t kHitKind = 0x6C;        // s32
+inline constexpr uint32_t kCommitTimer = 0x74;    // f32
+inline constexpr uint32_t kEventTimer = 0x7C;     // f32
+inline constexpr uint32_t kGuardTimer = 0x84;     // f32
+inline constexpr uint32_t kContinueTimer = 0x88;  // f32
+inline constexpr uint32_t kCombo = 0x90;          // u16
+inline constexpr uint32_t kResult = 0x94;         // player_result of the current play
+inline constexpr uint32_t kResultGame = 0xDC;     // player_result: totals of the game
+inline constexpr uint32_t kResultKept = 0x124;    // player_result: totals kept across games
+inline constexpr uint32_t kStats = 0x4DC;         // 130 bytes of per-game statistics
+// Play states.
+inline constexpr int32_t kStateIdle = 0, kStateInPlay = 1, kStateDown = 2, kStateReady = 3;
+}  // namespace player_record
+namespace player_result {
+inline constexpr uint32_t kSize = 72;
+inline constexpr uint32_t kName = 0x00;   // text, at most 7 characters
+inline constexpr uint32_t kScore = 0x0C;  // s32
+}  // namespace player_result
+}  // namespace play

@@ -1,0 +1,18 @@
+// Play-session hubs and session state: brings every gameplay module up, resets and releases the
+// play session, and owns the session_state record.
+#pragma once
+#include <cstdint>
+
+#include "runtime/decl.h"
+
+namespace play {
+// Brings every module up the first time and allocates session_state (later calls re-arm it);
+// 1, or 0 when the allocation failed.
+GUEST_DECL(session_init, 800AA9EC, int32_t());
+// r3 wait flag (low byte), r4 stopwatch (may be 0 when the flag is 0): stops and resets every
+// module, frees the session data, then releases and initialises again.
+GUEST_DECL(session_reset, 800ABC5C, void(int8_t wait, uint32_t stopwatch));
+
+// Pointer to the session_state record, 0 before session_init.
+inline constexpr uint32_t kSessionState = 0x80388DB8u;
+}  // namespace play

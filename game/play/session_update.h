@@ -1,0 +1,12 @@
+// The per-frame session hub: plays the session's intro movie or advances the clocks, the camera
+// path, the players, the session state machine and every gameplay module.
+#pragma once
+#include <cstdint>
+
+#include "runtime/decl.h"
+
+namespace play {
+// f1 frame time: the session_result bits (0x8000 no session, 4 no player in play, 16 and 8 the
+// gauge ended it, else the state machine's bits 1 and 2).
+GUEST_DECL(session_update, 800AD644, uint32_t(float frame_time));
+}  // namespace play

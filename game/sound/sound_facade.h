@@ -1,0 +1,29 @@
+// The sound call facade: the small entry points through which the game reaches the sound
+// manager (start-up, banks, cues, pause and resume, sound files), each forwarding to it.
+#pragma once
+#include <cstdint>
+
+#include "runtime/decl.h"
+
+namespace sound {
+// Starts the sound manager; returns 0.
+GUEST_DECL(sound_init, 800A6F3C, int32_t());
+// r3 definition file name: loads a sound bank; the new bank, 0 when it failed.
+GUEST_DECL(sound_bank_load, 800A6F5C, uint32_t(uint32_t name));
+// r3 bank name, r4 cue name: plays the cue; the voice mask, 0 when nothing started.
+GUEST_DECL(sound_play_cue, 800A6FDC, uint32_t(uint32_t bank, uint32_t cue));
+// r3 master volume level 0-255 (masked to its low byte).
+GUEST_DECL(sound_set_master_volume, 800A6FFC, void(uint32_t level));
+// r3 cue name, looked up in every bank; the voice mask or 0.
+GUEST_DECL(sound_play_cue_c, 800A7020, uint32_t(uint32_t cue));
+// Pauses every voice; 0, or -1 without an output driver.
+GUEST_DECL(sound_pause_all, 800A7080, int32_t());
+// Resumes the paused voices; 0, or -1 without an output driver.
+GUEST_DECL(sound_resume_all, 800A70A0, int32_t());
+// Stops every sound player.
+GUEST_DECL(sound_table_op_b, 800A70C0, void());
+// r3 sound list file name, r4 release tag: loads the listed sound files.
+GUEST_DECL(sound_file_load, 800A70E0, void(uint32_t name, uint32_t tag));
+// r3 release tag: frees the sound files loaded with that tag.
+GUEST_DECL(sound_file_unload, 800A7100, void(uint32_t tag));
+}  // namespace sound
