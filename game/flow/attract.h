@@ -4,20 +4,68 @@
 #pragma once
 #include <cstdint>
 
+#include "game/flow/attract_screens.h"
+#include "game/flow/demo_captions.h"
+#include "game/flow/display_jobs.h"
 #include "game/flow/game_record.h"
-
+#include "game/flow/text_page.h"
 #include "runtime/ctx.h"
+#include "runtime/decl.h"
 
-// ---- Scene state (small data) ---------------------------------------------------------------
-inline constexpr uint32_t kAttractTaskState = 0x80388780u;        // s32: task handshake, below
-inline constexpr uint32_t kAttractSequenceActive = 0x80388784u;   // u8: 1 = screens are stepped
+namespace flow {
+// Enter hook of scene 2: the screen sequence at screen 0, the texture panel, the attract volume.
+GUEST_DECL(attract_scene_enter, 8000F188, void());
+// r3 the game record (not read), f1 frame time: serves the players' start requests and the
+// both-aims-idle screen; the OR of the player_start results.
+GUEST_DECL(attract_join_check, 8000F210, uint32_t(uint32_t record, float dt));
+// Update hook of scene 2 (game_tasks_start), f1 frame time: steps the screens, starts the
+// attract tasks; the scene to request (3 when a player has started, else 0).
+GUEST_DECL(attract_scene_update, 8000F414, uint32_t(float dt));
+// Draw hook of scene 2: does nothing.
+GUEST_DECL(attract_scene_draw, 8000F878, void());
+
+// ---- Small data -------------------------------------------------------------------------------
+// attract_task_state (game_loop_state of the tasks), s32: the hand-shake with the attract task,
+// one of AttractTaskState.
+inline constexpr uint32_t kAttractTaskState = 0x80388780u;
+// attract_sequence_active, u8: 1 while the screens are stepped; a task's frame loop
+// (game_loop_stop_request) ends when it reads 1.
+inline constexpr uint32_t kAttractSequenceActive = 0x80388784u;
 inline constexpr uint32_t kAttractScreenIndex = 0x80388785u;      // u8: current screen 0..10
 inline constexpr uint32_t kAttractDemoIndex = 0x8038877Cu;        // u8: last demo record 0..11
 inline constexpr uint32_t kAttractDisplayVariant = 0x8038877Du;   // u8: next display task 0..3
 inline constexpr uint32_t kAttractRotationCounter = 0x80388128u;  // u8: task rotation 0..5
 inline constexpr uint32_t kAttractAimIdleTimer = 0x80388778u;     // f32: both aims idle, seconds
-inline constexpr uint32_t kAttractTaskBlock = 0x80388D3Eu;        // u8: no task starts while set
-inline constexpr uint32_t kAttractUpdatedFlag = 0x80388871u;      // u8: set by every update
+// loop_frame_flag, u8: set to 1 by every update of the attract scene and every frame of its
+// tasks; the scene manager reads it.
+inline constexpr uint32_t kLoopFrameFlag = 0x80388871u;
+
+// attract_screen_table (game image): 11 records {enter, update, exit} of guest function
+// addresses, record r at + 12r; a zero word means no routine. Screens 0..9 cycle, 2 + p is
+// player p's join screen, 10 the both-aims-idle screen.
+inline constexpr uint32_t kAttractScreenTable = 0x801A9940u;
+namespace attract_screen {
+inline constexpr uint32_t kEnter = 0, kUpdate = 4, kExit = 8, kSize = 12, kCount = 11;
+}  // namespace attract_screen
+
+// Image constants (f32).
+inline constexpr uint32_t kAttractIdleThreshold = 0x80389730u;  // idle time before a task starts
+inline constexpr uint32_t kAttractAimTimeout = 0x80389728u;     // both-aims-idle timeout
+// 0.0: the aim timer's rest value; the starting play time, the fourth float of the tasks' texts,
+// the rotation angle of their quads.
+inline constexpr uint32_t kImgZero = 0x8038972Cu;
+}  // namespace flow
+
+// ---- Scene state (small data) ---------------------------------------------------------------
+using flow::kAttractAimIdleTimer;
+using flow::kAttractDemoIndex;
+using flow::kAttractDisplayVariant;
+using flow::kAttractRotationCounter;
+using flow::kAttractScreenIndex;
+using flow::kAttractSequenceActive;
+using flow::kAttractTaskState;
+inline constexpr uint32_t kAttractTaskBlock = 0x80388D3Eu;  // u8: no task starts while set
+inline constexpr uint32_t kAttractUpdatedFlag = flow::kLoopFrameFlag;  // u8: set by every update
 
 // attract_task_state values.
 enum AttractTaskState : int32_t {
@@ -31,7 +79,7 @@ enum AttractTaskState : int32_t {
 };
 
 // Screen table of the game image: 11 records {enter, update, exit}; a zero word = no routine.
-inline constexpr uint32_t kAttractScreenTable = 0x801A9940u;
+using flow::kAttractScreenTable;
 inline constexpr uint32_t kAttractScreenRecord = 12;
 inline constexpr uint32_t kAttractScreenEnter = 0, kAttractScreenUpdate = 4, kAttractScreenExit = 8;
 inline constexpr uint32_t kAttractCycleLength = 10;  // screens 0..9 cycle
@@ -39,16 +87,16 @@ inline constexpr uint32_t kAttractJoinScreen = 2;    // + player index
 inline constexpr uint32_t kAttractAimIdleScreen = 10;
 
 // Image constants (single floats).
-inline constexpr uint32_t kAttractIdleThreshold = 0x80389730u;
-inline constexpr uint32_t kAttractAimTimeout = 0x80389728u;
-inline constexpr uint32_t kAttractAimTimerRest = 0x8038972Cu;
-inline constexpr uint32_t kAttractTimerResetValue = 0x80389930u;
+using flow::kAttractAimTimeout;
+using flow::kAttractIdleThreshold;
+inline constexpr uint32_t kAttractAimTimerRest = flow::kImgZero;
+inline constexpr uint32_t kAttractTimerResetValue = flow::kAttractImageTime;
 
 // Job tags and task functions.
 inline constexpr uint32_t kDemoJobTag = 0x47164716u;
-inline constexpr uint32_t kGameLoopTask = 0x8000F8F4u;
-inline constexpr uint32_t kDisplayTaskA = 0x8001000Cu;
-inline constexpr uint32_t kDisplayTaskB = 0x80010858u;
+inline constexpr uint32_t kGameLoopTask = 0x8000F8F4u;  // game_loop_task (game_loop_task.h)
+inline constexpr uint32_t kDisplayTaskA = flow::movie_display_task;
+inline constexpr uint32_t kDisplayTaskB = flow::movie_display_task_b;
 
 // ---- Records shared with the rest of the game (game_record, game_settings: game_record.h) ----
 struct player_aim_record {
@@ -67,19 +115,19 @@ struct file_set_record {
 };
 
 // ---- Attract screens ------------------------------------------------------------------------
-inline constexpr uint32_t kAttractScreenTimer = 0x803887A0u;  // f32: countdown, seconds
-inline constexpr uint32_t kAttractTextures = 0x801E9978u;     // u32[8]: texture handles
-inline constexpr uint32_t kAttractTextureSlots = 8;
-inline constexpr uint32_t kAttractPreviewTexture = 0x8038879Cu;  // u32: handle from the movie
-inline constexpr uint32_t kAttractPreviewIndex = 0x80388798u;    // u8: next preview 0..7
-inline constexpr uint32_t kAttractPreviewName = 0x80388130u;     // s32: name record or -1
-inline constexpr uint32_t kAttractStatsCounter = 0x80388794u;    // s32: section 0..3
-inline constexpr uint32_t kAttractStatsPage = 0x80388790u;       // u8: page 0..10
-inline constexpr uint32_t kAttractStatsSecond = 0x80388791u;     // u8: 1 in the second half
+using flow::kAttractPreviewIndex;
+using flow::kAttractPreviewTexture;
+using flow::kAttractScreenTimer;
+using flow::kAttractTextures;
+using flow::kAttractTextureSlots;
+inline constexpr uint32_t kAttractPreviewName = flow::kAttractPreviewRecord;
+using flow::kAttractStatsCounter;
+using flow::kAttractStatsPage;
+using flow::kAttractStatsSecond;
 
 // The file-backed object of the stage preview.
 struct attract_preview_movie {
-  static constexpr uint32_t address = 0x801E9998u;
+  static constexpr uint32_t address = flow::kAttractPreviewMovie;
   static constexpr uint32_t width = 8;    // u16
   static constexpr uint32_t height = 10;  // u16
   static constexpr uint32_t open = 28;    // u32: non-zero while open
@@ -88,7 +136,7 @@ struct attract_preview_movie {
 
 // Preview table of the game image: 8 records, +0 name record's name, +32 movie file name.
 struct attract_preview_entry {
-  static constexpr uint32_t address = 0x801A99C8u;
+  static constexpr uint32_t address = flow::kAttractPreviewTable;
   static constexpr uint32_t size = 560;
   static constexpr uint32_t count = 8;
   static constexpr uint32_t name = 0;
@@ -100,7 +148,7 @@ inline constexpr uint32_t kNameRecords = 0x80255EA0u;
 inline constexpr uint32_t kNameRecordSize = 132;
 
 // ---- Demo caption script --------------------------------------------------------------------
-inline constexpr uint32_t kDemoCaptions = 0x80388788u;  // u32: the script record or 0
+using flow::kDemoCaptions;
 
 struct demo_caption_script {
   static constexpr uint32_t index = 0;      // u8: current caption

@@ -120,7 +120,7 @@ void maybe_start_task(Ctx* c) {
 }  // namespace
 
 // Scene enter hook: sequence at screen 0, texture panel, the attract scene's volume.
-GUEST_FN(8000F188, 136, "attract_scene_enter") {
+GUEST_FN(8000F188, 136, flow::attract_scene_enter) {
   W32(kAttractTaskState, uint32_t(kTaskIdle));
   W8(kAttractScreenIndex, 0);
   W8(kAttractSequenceActive, 1);
@@ -133,7 +133,7 @@ GUEST_FN(8000F188, 136, "attract_scene_enter") {
 // f1 = frame time (r3 = game_record, not read): starts the players who asked to, shows the join
 // screen of a request that did not begin play, and shows the both-aims-idle screen once both
 // aims have idled past the timeout. r3 = OR of the player_start results.
-GUEST_FN(8000F210, 516, "attract_join_check") {
+GUEST_FN(8000F210, 516, flow::attract_join_check) {
   float dt = float(c->f[1][0]);
   uint32_t started = 0;
   for (uint32_t p = 0; p < 2; ++p) {
@@ -169,7 +169,7 @@ GUEST_FN(8000F210, 516, "attract_join_check") {
 
 // f1 = frame time: one frame of the attract scene. r3 = 3 (play) when a player has started,
 // else 0.
-GUEST_FN(8000F414, 1124, "attract_scene_update") {
+GUEST_FN(8000F414, 1124, flow::attract_scene_update) {
   float dt = float(c->f[1][0]);
   uint32_t started = 0;
   if (R8(game_record::address + game_record::start_locked) == 0) {
@@ -203,4 +203,4 @@ GUEST_FN(8000F414, 1124, "attract_scene_update") {
 }
 
 // Scene draw hook: the screens queue their own drawing.
-GUEST_FN(8000F878, 4, "attract_scene_draw") {}
+GUEST_FN(8000F878, 4, flow::attract_scene_draw) {}

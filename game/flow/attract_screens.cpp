@@ -1,6 +1,7 @@
 // Attract screen routines reached through the screen table: enter routines that load a
 // full-screen image, a stage preview or a statistics page and arm the screen's countdown, the
 // statistics page's update, and the exit routines that give the textures back.
+#include "game/flow/attract_screens.h"
 #include "game/flow/attract.h"
 #include "runtime/guest.h"
 
@@ -73,7 +74,7 @@ void stats_next_section(Ctx* c, uint32_t second) {
 }  // namespace
 
 // Releases every attract texture slot that holds a handle.
-GUEST_FN(80011C5C, 100, "attract_textures_release") {
+GUEST_FN(80011C5C, 100, flow::attract_textures_release) {
   for (uint32_t i = 0; i < kAttractTextureSlots; ++i) {
     if (R32(slot(i)) == 0) continue;
     release(c, R32(slot(i)));
@@ -82,11 +83,11 @@ GUEST_FN(80011C5C, 100, "attract_textures_release") {
 }
 
 // Statistics screen: next section, first half.
-GUEST_FN(80011CC0, 112, "attract_stats_enter") { stats_next_section(c, 0); }
+GUEST_FN(80011CC0, 112, flow::attract_stats_enter) { stats_next_section(c, 0); }
 
 // f1 = frame time: counts the statistics screen down and draws the panel with its fade. Each
 // screen runs two countdowns; r3 = 1 when the second has ended.
-GUEST_FN(80011D30, 320, "attract_stats_update") {
+GUEST_FN(80011D30, 320, flow::attract_stats_update) {
   float dt = float(c->f[1][0]);
   float max_dt = RF32(kStatsMaxDt);
   if (dt > max_dt) dt = max_dt;
@@ -121,33 +122,33 @@ GUEST_FN(80011D30, 320, "attract_stats_update") {
 }
 
 // Full-screen image: the alternative name when the settings ask for it.
-GUEST_FN(80011E70, 152, "attract_image_enter") {
+GUEST_FN(80011E70, 152, flow::attract_image_enter) {
   W32(kAttractScreenTimer, R32(kImageTime));
   release_slot(c, kSlotImage);
   W32(slot(kSlotImage), load(c, alt_text() ? kImageNameAlt : kImageName));
 }
 
 // Re-arms the screen countdown (screen 0 held while starts are locked).
-GUEST_FN(80011F08, 12, "attract_timer_reset") {
+GUEST_FN(80011F08, 12, flow::attract_timer_reset) {
   W32(kAttractScreenTimer, R32(kAttractTimerResetValue));
 }
 
 // Second full-screen image: the later one once the progress word is above 0.
-GUEST_FN(80011F14, 152, "attract_image_b_enter") {
+GUEST_FN(80011F14, 152, flow::attract_image_b_enter) {
   release_slot(c, kSlotImage);
   W32(slot(kSlotImage), load(c, progress() > 0 ? kImageBNameLater : kImageBName));
   W32(kAttractScreenTimer, R32(kImageBTime));
 }
 
 // Third full-screen image. The game does not release slot 0 first.
-GUEST_FN(80012188, 136, "attract_image_c_enter") {
+GUEST_FN(80012188, 136, flow::attract_image_c_enter) {
   W32(kAttractScreenTimer, R32(kImageCTime));
   W32(slot(kSlotImage), load(c, alt_text() ? kImageCNameAlt : kImageCName));
 }
 
 // Stage preview: the preview's name texture, its second image and the movie opened into the
 // preview object. Before any progress only previews 1, 2, 4 and 6 are shown.
-GUEST_FN(800122C4, 544, "attract_preview_enter") {
+GUEST_FN(800122C4, 544, flow::attract_preview_enter) {
   if (progress() <= 0) {
     for (uint32_t i = R8(kAttractPreviewIndex); i == 0 || i == 3 || i == 5 || i == 7;
          i = R8(kAttractPreviewIndex)) {
@@ -185,7 +186,7 @@ GUEST_FN(800122C4, 544, "attract_preview_enter") {
 }
 
 // Leaves the preview: textures back, the movie closed, the next preview chosen.
-GUEST_FN(8001294C, 212, "attract_preview_exit") {
+GUEST_FN(8001294C, 212, flow::attract_preview_exit) {
   for (uint32_t i : {kSlotPreviewName, kSlotPreviewImage}) {
     if (R32(slot(i)) != 0) release(c, R32(slot(i)));
     W32(slot(i), 0);

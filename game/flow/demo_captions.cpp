@@ -1,6 +1,7 @@
 // Demo caption script: six timed captions for the demo of one file-set record. When the play
 // clock reaches a caption's start time the caption is held for a fixed time during which the
 // demo's frame time is consumed; then the next caption waits for its time.
+#include "game/flow/demo_captions.h"
 #include "game/flow/attract.h"
 #include "runtime/guest.h"
 
@@ -114,7 +115,7 @@ void fill_caption(Ctx* c, uint32_t cap, const CaptionSource& s, bool alt) {
 
 // r3 = row, r4 = column of the demo's file-set record: replaces the script; only the demo of
 // row 1, column 2 has one. r3 = 1 when a script was created.
-GUEST_FN(80010F80, 1956, "demo_captions_create") {
+GUEST_FN(80010F80, 1956, flow::demo_captions_create) {
   uint32_t row = uint8_t(c->r[3]), column = uint8_t(c->r[4]);
   release_script(c);
   c->r[3] = 0;
@@ -147,7 +148,7 @@ GUEST_FN(80010F80, 1956, "demo_captions_create") {
 
 // r3 = address of the caller's frame time (f32): holds the current caption once the play clock
 // reaches its start time, consuming the frame time while it is held.
-GUEST_FN(80011724, 212, "demo_captions_step") {
+GUEST_FN(80011724, 212, flow::demo_captions_step) {
   uint32_t rec = R32(kDemoCaptions), dt_addr = c->r[3];
   if (rec == 0 || dt_addr == 0) return;
   uint32_t index = R8(rec + demo_caption_script::index);
@@ -174,4 +175,4 @@ GUEST_FN(80011724, 212, "demo_captions_step") {
 }
 
 // Frees the script, if any.
-GUEST_FN(80011BF0, 108, "demo_captions_release") { release_script(c); }
+GUEST_FN(80011BF0, 108, flow::demo_captions_release) { release_script(c); }

@@ -5,6 +5,7 @@
 // Records (see game_loop_task.h): game_loop_state and the hand-over words, the job's stack
 // movie_source (filled by build_resource_path), picture_countdown, the text_screen_record table
 // (560 bytes each: +64 title, +92 + 36 i line i) and the movie_source block at 0x80255EA0.
+#include "game/flow/display_jobs.h"
 #include "game/flow/game_loop_task.h"
 #include "runtime/guest.h"
 
@@ -144,7 +145,7 @@ constexpr uint32_t kLocSize = kLocWatch + 16;
 
 // r3 = the parameter word (0: the movie alone, then 30 more movie frames held; 1: the movie and
 // a picture strip until frame 161).
-GUEST_FN(8001000C, 1124, "movie_display_task") {
+GUEST_FN(8001000C, 1124, flow::movie_display_task) {
   GuestFrame fr(c, kLocSize);
   const uint32_t name = fr.at(kLocName), src = fr.at(kLocSource), watch = fr.at(kLocWatch);
   const uint32_t param = c->r[3];
@@ -206,7 +207,7 @@ GUEST_FN(8001000C, 1124, "movie_display_task") {
 // r3 = the parameter word (0: a full-screen picture with the movie in a window, paused for up
 // to four caption phases; 1: the same with a number badge, the movie held at frame 151 and then
 // faded out).
-GUEST_FN(80010858, 1832, "movie_display_task_b") {
+GUEST_FN(80010858, 1832, flow::movie_display_task_b) {
   GuestFrame fr(c, kLocSize);
   const uint32_t src = fr.at(kLocSource), watch = fr.at(kLocWatch);
   const uint32_t param = c->r[3];
@@ -318,7 +319,7 @@ GUEST_FN(80010858, 1832, "movie_display_task_b") {
 }
 
 // f1 = dt: the picture at its own size, centred, while the countdown runs and the setting is on.
-GUEST_FN(80011FAC, 252, "timed_picture_step_a") {
+GUEST_FN(80011FAC, 252, flow::timed_picture_step_a) {
   const float dt = float(c->f[1][0]);
   const uint32_t h = R32(kPictureHandle);
   if (h == 0 || !(RF32(kPictureCountdown) > C(kScreenAngle)) || R8(kSettingsPictureShown) == 0) {
@@ -339,7 +340,7 @@ GUEST_FN(80011FAC, 252, "timed_picture_step_a") {
 }
 
 // f1 = dt: counts down and draws the picture full screen; ends once dt exceeds what is left.
-GUEST_FN(800120A8, 224, "timed_picture_step_b") {
+GUEST_FN(800120A8, 224, flow::timed_picture_step_b) {
   const float dt = float(c->f[1][0]);
   if (dt > RF32(kPictureCountdown)) {
     c->r[3] = 1;
@@ -356,7 +357,7 @@ GUEST_FN(800120A8, 224, "timed_picture_step_b") {
 }
 
 // f1 = dt: the picture full screen from a 640 x 480 source, then the countdown.
-GUEST_FN(80012210, 180, "timed_picture_step_c") {
+GUEST_FN(80012210, 180, flow::timed_picture_step_c) {
   const float dt = float(c->f[1][0]);
   const uint32_t h = R32(kPictureHandle);
   if (h == 0) {
@@ -374,7 +375,7 @@ GUEST_FN(80012210, 180, "timed_picture_step_c") {
 
 // f1 = dt: the text screen: background, looping movie, a title and thirteen lines typed out
 // character by character, a second movie window and a label. The countdown counts up here.
-GUEST_FN(800124E4, 1128, "timed_text_screen_step") {
+GUEST_FN(800124E4, 1128, flow::timed_text_screen_step) {
   const float dt = float(c->f[1][0]);
   const uint32_t k = R8(kTextScreenIndex);
   const uint32_t rec = kTextScreens + k * kTextScreenSize;
@@ -436,6 +437,6 @@ GUEST_FN(800124E4, 1128, "timed_text_screen_step") {
 }
 
 // Forwarders reached through the game's tables: every argument register passes through.
-GUEST_FN(80012A20, 32, "camera_sound_cue_a_forward") { call(c, kCameraSoundCueA); }
-GUEST_FN(80012A40, 32, "camera_view_update_forward") { call(c, kCameraViewUpdate); }
-GUEST_FN(80012A60, 32, "camera_sound_cue_b_forward") { call(c, kCameraSoundCueB); }
+GUEST_FN(80012A20, 32, flow::text_roll_start_forward) { call(c, kCameraSoundCueA); }
+GUEST_FN(80012A40, 32, flow::text_roll_step_forward) { call(c, kCameraViewUpdate); }
+GUEST_FN(80012A60, 32, flow::text_roll_stop_forward) { call(c, kCameraSoundCueB); }

@@ -84,7 +84,7 @@ constexpr LevelRow kLevels[10] = {
 
 // r3 = script file name (0 = none): loads the timed entries. r3 = 255 when a script exists,
 // 0 when memory runs out (nothing kept), 1 otherwise (a missing file gives random mode).
-GUEST_FN(8001FCDC, 868, "flow_script_load") {
+GUEST_FN(8001FCDC, 868, flow::flow_script_load) {
   uint32_t name = c->r[3];
   if (R32(kFlowScript) != 0) {
     c->r[3] = 255;
@@ -150,7 +150,7 @@ GUEST_FN(8001FCDC, 868, "flow_script_load") {
 
 // One step against the session clock: fires the due entries (or the random timers) into the
 // aim records. r3 = 1 when the script is over.
-GUEST_FN(80020040, 1040, "flow_script_step") {
+GUEST_FN(80020040, 1040, flow::flow_script_step) {
   uint32_t rec = R32(kFlowScript);
   if (rec == 0 || R32(rec + flow_script::state) == flow_script::kHeld) {
     c->r[3] = 0;
@@ -233,15 +233,15 @@ GUEST_FN(80020040, 1040, "flow_script_step") {
   c->r[3] = 0;
 }
 
-GUEST_FN(80020450, 8, "return_one_a") { c->r[3] = 1; }
+GUEST_FN(80020450, 8, flow::return_one_a) { c->r[3] = 1; }
 
-GUEST_FN(80020458, 68, "stub_assert_return_zero") {
+GUEST_FN(80020458, 68, flow::stub_assert_return_zero) {
   call(c, kAssertFail, 0, kStubSource, kStubMessage, 525);
   c->r[3] = 0;
 }
 
 // Frees the script unless it is held.
-GUEST_FN(8002049C, 120, "flow_script_release") {
+GUEST_FN(8002049C, 120, flow::flow_script_release) {
   uint32_t rec = R32(kFlowScript);
   if (rec != 0 && R32(rec + flow_script::state) == flow_script::kHeld) {
     call_variadic(c, kDebugPrintAlt, kMsgHeld);
@@ -254,7 +254,7 @@ GUEST_FN(8002049C, 120, "flow_script_release") {
 // r3 = level index 0..9 (others: nothing): fills the flow set-up record from that level's row.
 // The case is picked through the game's case table; a case word outside this routine is run
 // through dispatch.
-GUEST_FN(80020514, 1712, "flow_setup_table_fill") {
+GUEST_FN(80020514, 1712, flow::flow_setup_table_fill) {
   uint32_t level = c->r[3];
   if (level > 9) return;
   uint32_t target = R32(kLevelCases + 4 * level);

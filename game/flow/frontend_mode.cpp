@@ -267,7 +267,7 @@ void finish(Ctx* c) {
 }  // namespace
 
 // Run-mode step: r3 = 1 to be called again next frame, 0 once the front end has ended.
-GUEST_FN(8004FADC, 4200, "frontend_mode_step") {
+GUEST_FN(8004FADC, 4200, flow::frontend_mode_step) {
   call(c, kOSGetTime);
   const uint32_t high = c->r[3], low = c->r[4];
   W32(kFrontendTimeHigh, high);

@@ -77,7 +77,7 @@ constexpr uint32_t kLocSize = 128;
 }  // namespace
 
 // Exit hook of scene 2: the starter routine's own exit, then what scene2_enter set up.
-GUEST_FN(8000F87C, 120, "scene2_exit") {
+GUEST_FN(8000F87C, 120, flow::scene2_exit) {
   uint32_t i = R8(kStarterRoutineIndex);
   uint32_t exit_fn = R32(kStarterRoutines + 12 * i + 8);
   if (exit_fn) call(c, exit_fn);
@@ -87,7 +87,7 @@ GUEST_FN(8000F87C, 120, "scene2_exit") {
 }
 
 // Job function, r3 = the two selector words. Leaves game_loop_state 0 on every way out.
-GUEST_FN(8000F8F4, 1816, "game_loop_task") {
+GUEST_FN(8000F8F4, 1816, flow::game_loop_task) {
   GuestFrame fr(c, kLocSize);
   const uint32_t name = fr.at(kLocName), s40 = fr.at(kLocS40), s52 = fr.at(kLocS52);
   const uint32_t dt_addr = fr.at(kLocDt), aim = fr.at(kLocAim), copy = fr.at(kLocAimCopy);
@@ -243,7 +243,7 @@ GUEST_FN(8000F8F4, 1816, "game_loop_task") {
 
 // r3 = kind (s8), r4 = alpha (low byte), f1-f4 = left, top, right, bottom: the panel quad with
 // the message texture and four dimming bands around it.
-GUEST_FN(800117F8, 444, "message_panel_draw") {
+GUEST_FN(800117F8, 444, flow::message_panel_draw) {
   const int8_t kind = int8_t(c->r[3]);
   const uint32_t alpha = c->r[4] & 0xFF;
   const float left = float(c->f[1][0]), top = float(c->f[2][0]);
@@ -273,7 +273,7 @@ GUEST_FN(800117F8, 444, "message_panel_draw") {
 }
 
 // Draws the current step of the message sequence above everything queued so far.
-GUEST_FN(800119B4, 572, "message_sequence_draw") {
+GUEST_FN(800119B4, 572, flow::message_sequence_draw) {
   const uint32_t block = R32(kMessageSequence);
   if (!block) return;
   const uint32_t step = R8(block + kMsgStep);

@@ -139,7 +139,7 @@ void free_frame_texture(Ctx* c, uint32_t field) {
 }  // namespace
 
 // f1 = frame time: one frame of the normal game; r3 = 0 once the quit scene was entered.
-GUEST_FN(8005E180, 708, "game_mode_step") {
+GUEST_FN(8005E180, 708, flow::game_mode_step) {
   float dt = float(c->f[1][0]);
   if (R8(kGameModeReady) == 0) {
     call(c, kGameModeSetup, kRequestedScene);
@@ -178,7 +178,7 @@ GUEST_FN(8005E180, 708, "game_mode_step") {
 
 // r3 = requested scene word: the one-time set-up of a run of the game mode. r4 is the record
 // the caller left there; its word +32 becomes the session's second number.
-GUEST_FN(8005E444, 352, "game_mode_setup") {
+GUEST_FN(8005E444, 352, flow::game_mode_setup) {
   uint32_t rec = c->r[4];
   // The caller does not always leave a record in r4: only a word inside guest memory is read.
   if (mem_valid(rec + 32, 4)) W32(kSessionSecond, R32(rec + 32));
@@ -201,7 +201,7 @@ GUEST_FN(8005E444, 352, "game_mode_setup") {
 // r3 = requested scene word, f1 = frame time: changes scene on request, then runs the
 // current scene's update and draw hooks and the frame's shared work, timing each part.
 // r3 = 0 when the quit scene was entered.
-GUEST_FN(8005E5A4, 1564, "phase_manager_step") {
+GUEST_FN(8005E5A4, 1564, flow::phase_manager_step) {
   uint32_t req_word = c->r[3];
   float dt = float(c->f[1][0]);
   uint32_t t0 = hle_OSGetTick();

@@ -3,9 +3,67 @@
 #pragma once
 #include <cstdint>
 
+namespace flow {
+// game_record: running time, frame stopwatch, selectors, flag bytes and the shared counter.
+inline constexpr uint32_t kGameRecord = 0x801EC838u;
+namespace game_record {
+inline constexpr uint32_t kRunTime = 0x00;         // f64 run_time: advanced by the frame time
+inline constexpr uint32_t kFrameStopwatch = 0x08;  // stopwatch record of the frame timer
+inline constexpr uint32_t kTextureA = 0x14;        // u32 texture handle, freed after drawing
+inline constexpr uint32_t kTextureB = 0x18;        // u32 texture handle, freed after drawing
+inline constexpr uint32_t kSelectorA = 0x1C;       // s32 selector_a, -1 = none
+inline constexpr uint32_t kSelectorB = 0x20;       // s32 selector_b, -1 = none
+inline constexpr uint32_t kFloat24 = 0x24;         // f32
+inline constexpr uint32_t kFlag28 = 0x28;          // u8
+// u8: set by the statistics and display screens each frame; the counter texts skip a frame
+// while it is 1.
+inline constexpr uint32_t kStatusHold = 0x2A;
+inline constexpr uint32_t kFlag2B = 0x2B;  // u8
+// f32 scene_time: advanced by the frame time; the attract scene's idle time.
+inline constexpr uint32_t kSceneTime = 0x2C;
+inline constexpr uint32_t kStartLocked = 0x30;     // u8: start requests accepted while 0
+inline constexpr uint32_t kFlag31 = 0x31;          // u8
+inline constexpr uint32_t kPartnerStarted = 0x32;  // u8
+inline constexpr uint32_t kAreaA = 0x33;           // 12 bytes
+inline constexpr uint32_t kAreaB = 0x3F;           // 12 bytes
+inline constexpr uint32_t kCounter = 0x4C;         // s16 shared play counter
+inline constexpr uint32_t kCounterFlag = 0x50;     // u8
+inline constexpr uint32_t kPauseBlock = 0x54;      // u32: the pause is refused while non-zero
+inline constexpr uint32_t kCleared = 100;          // bytes cleared at installation
+}  // namespace game_record
+
+// game_settings: the game's settings (84 bytes; defaults from game_settings_defaults).
+inline constexpr uint32_t kGameSettings = 0x801EE1F0u;
+namespace game_settings {
+inline constexpr uint32_t kSize = 84;
+inline constexpr uint32_t kFirst = 0x00;                 // u8
+inline constexpr uint32_t kFreePlay = 0x01;              // u8: 1 = the counter is never charged
+inline constexpr uint32_t kFloat04 = 0x04;               // f32
+inline constexpr uint32_t kWord08 = 0x08;                // u32
+inline constexpr uint32_t kPriceUnit = 0x0E;             // u8: price of a start, units per whole
+inline constexpr uint32_t kPriceContinue = 0x0F;         // u8
+inline constexpr uint32_t kPricePartner = 0x10;          // u8
+inline constexpr uint32_t kPricePartnerContinue = 0x11;  // u8
+inline constexpr uint32_t kWord16 = 0x16;                // u16
+inline constexpr uint32_t kLives = 0x19;                 // u8
+// s32: display limit; gates the images and previews of the attract screens.
+inline constexpr uint32_t kProgress = 0x20;
+inline constexpr uint32_t kLevelA = 0x24;         // u32: flow set-up level
+inline constexpr uint32_t kLevelB = 0x28;         // u32: flow set-up level (partner play)
+inline constexpr uint32_t kVolumeOutside = 0x2C;  // u8: 0..32, outside the attract scene
+inline constexpr uint32_t kVolumeAttract = 0x2D;  // u8: 0..32, inside it
+inline constexpr uint32_t kStatsLimit = 0x2E;     // u16
+inline constexpr uint32_t kFloats30 = 0x30;       // 8 x f32
+inline constexpr uint32_t kBootByte = 0x50;       // u8, copied to small data at boot
+inline constexpr uint32_t kDemosEnabled = 0x51;   // u8: the attract scene may play demos
+inline constexpr uint32_t kTestScreen = 0x52;     // u8: the timed picture screen draws
+inline constexpr uint32_t kAltText = 0x53;        // u8: alternative names and lines
+}  // namespace game_settings
+}  // namespace flow
+
 // The game record: running time, frame stopwatch, selectors and the shared counter.
 struct game_record {
-  static constexpr uint32_t addr = 0x801EC838u;
+  static constexpr uint32_t addr = flow::kGameRecord;
   static constexpr uint32_t address = addr;
   static constexpr uint32_t time = 0x00;             // f64, advanced by the frame time
   static constexpr uint32_t stopwatch = 0x08;        // stopwatch record
@@ -33,7 +91,7 @@ struct game_record {
 
 // The game's settings (84 bytes).
 struct game_settings {
-  static constexpr uint32_t addr = 0x801EE1F0u;
+  static constexpr uint32_t addr = flow::kGameSettings;
   static constexpr uint32_t address = addr;
   static constexpr uint32_t size = 84;
   static constexpr uint32_t first = 0x00;                   // u8
@@ -52,13 +110,13 @@ struct game_settings {
   static constexpr uint32_t level_b = 0x28;                 // u32: flow set-up level (partner play)
   static constexpr uint32_t volume_exit = 0x2C;             // u8: 0..32, outside the attract scene
   static constexpr uint32_t volume_outside = 0x2C;
-  static constexpr uint32_t volume_enter = 0x2D;            // u8: 0..32, inside it
+  static constexpr uint32_t volume_enter = 0x2D;  // u8: 0..32, inside it
   static constexpr uint32_t volume_attract = 0x2D;
-  static constexpr uint32_t stats_limit = 0x2E;             // u16
-  static constexpr uint32_t floats_30 = 0x30;               // 8 x f32
-  static constexpr uint32_t byte_50 = 0x50;                 // u8, copied to small data at boot
-  static constexpr uint32_t game_tasks = 0x51;              // u8
-  static constexpr uint32_t demos_enabled = 0x51;           // the same byte
-  static constexpr uint32_t test_screen = 0x52;             // u8
-  static constexpr uint32_t alt_text = 0x53;                // u8: alternative names and lines
+  static constexpr uint32_t stats_limit = 0x2E;    // u16
+  static constexpr uint32_t floats_30 = 0x30;      // 8 x f32
+  static constexpr uint32_t byte_50 = 0x50;        // u8, copied to small data at boot
+  static constexpr uint32_t game_tasks = 0x51;     // u8
+  static constexpr uint32_t demos_enabled = 0x51;  // the same byte
+  static constexpr uint32_t test_screen = 0x52;    // u8
+  static constexpr uint32_t alt_text = 0x53;       // u8: alternative names and lines
 };

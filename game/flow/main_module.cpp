@@ -185,22 +185,22 @@ void drive_screen_poll(Ctx* c, std::initializer_list<int32_t> states) {
 }  // namespace
 
 // ---- Allocator shims handed to the sound and video kits ------------------------------------
-GUEST_FN(8005C794, 36, "kit_alloc_shim_alloc_4") { forward_with_category(c, kMemAlloc, 4); }
-GUEST_FN(8005C7B8, 36, "kit_alloc_shim_free_4") { forward_with_category(c, kMemFree, 4); }
-GUEST_FN(8005C7DC, 36, "kit_alloc_shim_alloc_8") { forward_with_category(c, kMemAlloc, 8); }
-GUEST_FN(8005C800, 36, "kit_alloc_shim_free_8") { forward_with_category(c, kMemFree, 8); }
-GUEST_FN(8005C824, 36, "kit_alloc_shim_alloc_11") { forward_with_category(c, kMemAlloc, 11); }
-GUEST_FN(8005C848, 36, "kit_alloc_shim_free_11") { forward_with_category(c, kMemFree, 11); }
-GUEST_FN(8005C86C, 36, "kit_alloc_shim_alloc32_12") {
+GUEST_FN(8005C794, 36, flow::kit_alloc_shim_alloc_4) { forward_with_category(c, kMemAlloc, 4); }
+GUEST_FN(8005C7B8, 36, flow::kit_alloc_shim_free_4) { forward_with_category(c, kMemFree, 4); }
+GUEST_FN(8005C7DC, 36, flow::kit_alloc_shim_alloc_8) { forward_with_category(c, kMemAlloc, 8); }
+GUEST_FN(8005C800, 36, flow::kit_alloc_shim_free_8) { forward_with_category(c, kMemFree, 8); }
+GUEST_FN(8005C824, 36, flow::kit_alloc_shim_alloc_11) { forward_with_category(c, kMemAlloc, 11); }
+GUEST_FN(8005C848, 36, flow::kit_alloc_shim_free_11) { forward_with_category(c, kMemFree, 11); }
+GUEST_FN(8005C86C, 36, flow::kit_alloc_shim_alloc32_12) {
   forward_with_category(c, kMemAllocAlign32, 12);
 }
-GUEST_FN(8005C890, 36, "kit_alloc_shim_free_alt_12") { forward_with_category(c, kMemFreeAlt, 12); }
+GUEST_FN(8005C890, 36, flow::kit_alloc_shim_free_alt_12) { forward_with_category(c, kMemFreeAlt, 12); }
 
 // ---- Reset and power buttons ----------------------------------------------------------------
-GUEST_FN(8005C8B4, 12, "reset_callback") { W8(kResetRequest, 1); }
-GUEST_FN(8005C8C0, 12, "power_callback") { W8(kPowerRequest, 1); }
+GUEST_FN(8005C8B4, 12, flow::reset_callback) { W8(kResetRequest, 1); }
+GUEST_FN(8005C8C0, 12, flow::power_callback) { W8(kPowerRequest, 1); }
 
-GUEST_FN(8005C8CC, 224, "frame_end_reset_check") {
+GUEST_FN(8005C8CC, 224, flow::frame_end_reset_check) {
   if (R8(kResetRequest) != 0) {
     call(c, kSoundTableOpB);
     if (R32(kResetOnlyStopsMenu) != 0) {
@@ -219,7 +219,7 @@ GUEST_FN(8005C8CC, 224, "frame_end_reset_check") {
   }
 }
 
-GUEST_FN(8005C9AC, 468, "text_overlay_step") {
+GUEST_FN(8005C9AC, 468, flow::text_overlay_step) {
   call(c, kOSGetTime);
   const uint32_t t_hi = c->r[3], t_lo = c->r[4];
   const uint32_t per_ms = ticks_per_ms();
@@ -247,7 +247,7 @@ GUEST_FN(8005C9AC, 468, "text_overlay_step") {
   }
 }
 
-GUEST_FN(8005CB80, 2100, "background_thread") {
+GUEST_FN(8005CB80, 2100, flow::background_thread) {
   const uint32_t language = call<uint32_t>(c, kTextForLanguage);
   for (;;) {
     // Drive screens.
@@ -331,7 +331,7 @@ GUEST_FN(8005CB80, 2100, "background_thread") {
   }
 }
 
-GUEST_FN(8005D3B4, 696, "game_startup") {
+GUEST_FN(8005D3B4, 696, flow::game_startup) {
   hle_VIInit();
   hle_DVDInit();
   hle_AIInit(0);
@@ -395,7 +395,7 @@ GUEST_FN(8005D3B4, 696, "game_startup") {
   call(c, kDraw2dSystemInit);
 }
 
-GUEST_FN(8005D66C, 160, "message_wait_paused") {
+GUEST_FN(8005D66C, 160, flow::message_wait_paused) {
   const uint32_t message = c->r[3];
   W32(kMessageWait, 1);
   call(c, kSoundPauseAll);
@@ -483,7 +483,7 @@ void serve_players(Ctx* c) {
 }
 }  // namespace
 
-GUEST_FN(8005D70C, 2676, "main") {
+GUEST_FN(8005D70C, 2676, flow::main) {
   GuestFrame frame(c, 128 + 32 + 32);
   const uint32_t line = frame.at(0);
   const uint32_t word_a = frame.at(128), word_b = frame.at(160);

@@ -1,54 +1,212 @@
-// Records and words of the game's main module, shared with its tests and neighbours.
+// The game's main module: the guest main with its run-mode script and frame loop, game start-up,
+// frame-end reset handling, the background thread with its text screens, the normal game mode
+// with the scene manager, the test run modes and the pointer-table accessor; their globals and
+// image data. (game_mode.h keeps the older names of the game mode's words.)
 #pragma once
 #include <cstdint>
 
+#include "game/flow/game_record.h"
 #include "runtime/clock.h"
+#include "runtime/decl.h"
 
 namespace flow {
+// ---- Test run modes and the accessor ----------------------------------------------------------
+// r3 entry number n (signed); entry n of the pointer table held in small data, or 0 when there
+// is no table or n is out of range.
+GUEST_DECL(table_entry_get, 8005C3B8, uint32_t(int32_t n));
+// Run-mode steps: f1 frame time; 0 in r3 ends the mode.
+GUEST_DECL(idle_test_mode_step, 8005C3F0, uint32_t(float dt));
+GUEST_DECL(session_test_mode_step, 8005C468, uint32_t(float dt));
 
-// game_record and the players.
-constexpr uint32_t kRumbleTime = 0x801EC838;        // game_record +0 (double)
-constexpr uint32_t kFrameTimer = 0x801EC840;        // game_record +8
-constexpr uint32_t kPauseRefused = 0x801EC88C;      // game_record +0x54
-constexpr uint32_t kControllerRecords = 0x80221828; // 4 x 32 bytes: +0 status, +20 trigger, +24 Home
-constexpr uint32_t kPlayerTable = 0x8025A520;       // 2 x 1,376 bytes; +0x18 in-play word
-constexpr uint32_t kPhaseTiming = 0x8025B400;       // 40 bytes
+// ---- Allocator shims handed to the kits (kit_alloc_shim): r3 size or block, forwarded with a
+// fixed heap category ----------------------------------------------------------------------------
+GUEST_DECL(kit_alloc_shim_alloc_4, 8005C794, uint32_t(uint32_t size));
+GUEST_DECL(kit_alloc_shim_free_4, 8005C7B8, void(uint32_t block));
+GUEST_DECL(kit_alloc_shim_alloc_8, 8005C7DC, uint32_t(uint32_t size));
+GUEST_DECL(kit_alloc_shim_free_8, 8005C800, void(uint32_t block));
+GUEST_DECL(kit_alloc_shim_alloc_11, 8005C824, uint32_t(uint32_t size));
+GUEST_DECL(kit_alloc_shim_free_11, 8005C848, void(uint32_t block));
+GUEST_DECL(kit_alloc_shim_alloc32_12, 8005C86C, uint32_t(uint32_t size));  // 32-byte aligned
+GUEST_DECL(kit_alloc_shim_free_alt_12, 8005C890, void(uint32_t block));
 
-// Small-data words.
-constexpr uint32_t kModeNumberA = 0x80388210, kModeNumberB = 0x80388C20;
-constexpr uint32_t kModeSwitchB = 0x80388223, kModeSwitchA = 0x80388224;
-constexpr uint32_t kPhaseCounter = 0x80388218;
-constexpr uint32_t kSceneIndex = 0x8038885C;
+// ---- Reset and power, frame end, start-up text screens ----------------------------------------
+// Button callbacks: set the reset or the power request byte.
+GUEST_DECL(reset_callback, 8005C8B4, void());
+GUEST_DECL(power_callback, 8005C8C0, void());
+// Serves a pending reset or power request (final frames, then restart, reset or standby).
+GUEST_DECL(frame_end_reset_check, 8005C8CC, void());
+// Polls the controllers, serves Home requests and animates the loading text while one is up.
+GUEST_DECL(text_overlay_step, 8005C9AC, void());
+// Thread entry of the background thread (its argument is not read); never returns.
+GUEST_DECL(background_thread, 8005CB80, void(uint32_t param));
+// Starts the game's services, the background thread and the long-lived objects.
+GUEST_DECL(game_startup, 8005D3B4, void());
+// r3 message string: shows it on the background thread's message screen with the sounds paused
+// and returns once the player has confirmed it.
+GUEST_DECL(message_wait_paused, 8005D66C, void(uint32_t message));
+// The game's main: runs the run-mode script of the boot file; 0 when it ends.
+GUEST_DECL(main, 8005D70C, int32_t());
+
+// ---- Normal game mode and scene manager ------------------------------------------------------
+// Run-mode step of the normal game, f1 frame time; 0 once the quit scene was entered.
+GUEST_DECL(game_mode_step, 8005E180, uint32_t(float dt));
+// r3 requested-scene word: the one-time set-up of a run of the game mode. (It also reads word
+// +32 of a record the caller leaves in r4, when there is one.)
+GUEST_DECL(game_mode_setup, 8005E444, void(uint32_t requested));
+// r3 requested-scene word, f1 frame time: changes scene on request and runs the current scene's
+// hooks and the frame's shared work; 0 when the quit scene was entered.
+GUEST_DECL(phase_manager_step, 8005E5A4, uint32_t(uint32_t requested, float dt));
+
+// ---- The frame loop and the run-mode script (small data unless stated) ------------------------
+inline constexpr uint32_t kModeNumberA = 0x80388210;  // s32: first number of a run-mode-8 line
+inline constexpr uint32_t kModeNumberB = 0x80388C20;  // s32: second number
+inline constexpr uint32_t kModeSwitchA = 0x80388224;  // u8: first word does not begin as expected
+// boot_word2_flag, u8: 1 when the second word of a run-mode-8 line begins with kBootWord2Prefix.
+inline constexpr uint32_t kBootWord2Flag = 0x80388223;
+inline constexpr uint32_t kPointerLevels = 0x80388AB8;      // 2 x s32: players' pointer levels 0..4
+inline constexpr uint32_t kHomeMenuObject = 0x80388AA0;     // u32: the 244-byte Home-menu object
+inline constexpr uint32_t kPauseOverlayBlock = 0x80388AA4;  // u32: the pause_texture_set (56 bytes)
+inline constexpr uint32_t kHomeRequest = 0x80388AB0;        // u32: Home raised outside the loop
+inline constexpr uint32_t kMessageWait = 0x80388C30;        // u32: 1 while a message waits
+// dvd_drive_state_last, s32: the drive state main and the file layer read last.
+inline constexpr uint32_t kDvdDriveStateLast = 0x80388C2C;
+inline constexpr uint32_t kFrameParity = 0x80388D40;     // u32: 0 or 1, toggled after each frame
+inline constexpr uint32_t kFrameTimeLimit = 0x8038A840;  // f64 image constant: largest frame time
+// The frame timer and the rumble time are fields of the game record.
+inline constexpr uint32_t kFrameTimer = kGameRecord + game_record::kFrameStopwatch;
+inline constexpr uint32_t kRumbleTime = kGameRecord + game_record::kRunTime;
+inline constexpr uint32_t kPauseRefused = kGameRecord + game_record::kPauseBlock;
+
+// ---- Start-up, reset handling and the background thread ---------------------------------------
+inline constexpr uint32_t kResetRequest = 0x80388A9C;  // u8: set by reset_callback
+inline constexpr uint32_t kPowerRequest = 0x80388A9D;  // u8: set by power_callback
+// u32: while 0 a reset request restarts the console, otherwise it only stops the Home menu.
+inline constexpr uint32_t kResetOnlyStopsMenu = 0x80388C24;
+// loading_in_progress, u32: non-zero while a loading screen is up (the game mode does no frame
+// work then).
+inline constexpr uint32_t kLoadingInProgress = 0x80388C3C;
+inline constexpr uint32_t kFontObject = 0x80388C54;    // u32: the 2,640-byte font object, or 0
+inline constexpr uint32_t kPhaseCounter = 0x80388218;  // s32: loading-text phase counter
+// Time base (upper, lower word) at the last step of the phase counter.
+inline constexpr uint32_t kPhaseStampHi = 0x80388C58;
+inline constexpr uint32_t kPhaseStampLo = 0x80388C5C;
+// kit_alloc_shim hook words: allocate and free for categories 4, 8 and 11 (six words).
+inline constexpr uint32_t kKitAllocHooks = 0x803881A4;
+// The background thread's block: four words (cleared at start-up), the thread record, the
+// 8,196-byte stack ending at kBackgroundStackTop, and the start-up text buffer.
+inline constexpr uint32_t kBackgroundBlock = 0x8023FA20;
+inline constexpr uint32_t kBackgroundThreadRecord = 0x8023FA40;
+inline constexpr uint32_t kBackgroundStackTop = 0x80241D64;
+inline constexpr uint32_t kStartupText = 0x80241D68;
+inline constexpr uint32_t kMessageText = 0x801E9700;  // message_wait_paused's text buffer
+
+// ---- Normal game mode and scene manager -------------------------------------------------------
+// current_scene, s32: index of the running scene in scene_table (11 = quit).
+inline constexpr uint32_t kCurrentScene = 0x8038885C;
+inline constexpr uint32_t kRequestedScene = 0x80388214;    // s32: 0 = no request
+inline constexpr uint32_t kScenePaused = 0x80388C28;       // u8: no update hook while set
+inline constexpr uint32_t kGameModeReady = 0x80388C60;     // u8: 0 = set-up runs next call
+inline constexpr uint32_t kGameStarted = 0x80388C44;       // u8: set by the game-mode set-ups
+inline constexpr uint32_t kSecondPlayerSeen = 0x80388C45;  // u8: second controller was usable
+// phase_timing: two records of five millisecond counts, record = + 20 x frame parity.
+inline constexpr uint32_t kPhaseTiming = 0x8025B400;
+namespace phase_timing {
+inline constexpr uint32_t kTotal = 0;      // whole scene-manager call
+inline constexpr uint32_t kPreUpdate = 4;  // scene change and pre-update work
+inline constexpr uint32_t kUpdate = 8;
+inline constexpr uint32_t kDraw = 12;
+inline constexpr uint32_t kPostDraw = 16;
+inline constexpr uint32_t kSize = 20, kCount = 2;
+}  // namespace phase_timing
+
+// ---- Test run modes ---------------------------------------------------------------------------
+inline constexpr uint32_t kIdleTotal = 0x80388C48;         // f32: run mode 5's frame-time sum
+inline constexpr uint32_t kIdleMark = 0x80388C4C;          // f32: the sum at the last printed line
+inline constexpr uint32_t kSessionModeReady = 0x80388C50;  // u8: run mode 8 set up
+
+// ---- Strings of the game image ----------------------------------------------------------------
+inline constexpr uint32_t kBootFileName = 0x80197E8F;       // the boot text file
+inline constexpr uint32_t kFormatCopy = 0x80197949;         // format that copies one string
+inline constexpr uint32_t kStartupTextSource = 0x80197E57;  // the first text screen's text
+// Run-mode names, in the order main compares them, with the step each selects.
+inline constexpr uint32_t kRunModeName1 = 0x80197EE7;   // step 0x80053F78
+inline constexpr uint32_t kRunModeName2 = 0x80197F00;   // step 0x80054168
+inline constexpr uint32_t kRunModeName3 = 0x80197F0E;   // texture_test_mode_step
+inline constexpr uint32_t kRunModeName4 = 0x80197F1C;   // mem_test_mode
+inline constexpr uint32_t kRunModeName5 = 0x80197F30;   // idle_test_mode_step
+inline constexpr uint32_t kRunModeName6 = 0x80197F4A;   // step 0x800455C4
+inline constexpr uint32_t kRunModeName7 = 0x80197F62;   // step 0x8002FCCC
+inline constexpr uint32_t kRunModeName8 = 0x80197F77;   // session_test_mode_step
+inline constexpr uint32_t kRunModeName9 = 0x80197F8A;   // step 0x8002FFA4 (boot options)
+inline constexpr uint32_t kRunModeName10 = 0x80197F9E;  // test_view_3d
+inline constexpr uint32_t kRunModeName11 = 0x80197FB7;  // language_test_mode_step
+inline constexpr uint32_t kRunModeName12 = 0x80197FC5;  // save_test_mode_step
+inline constexpr uint32_t kRunModeName13 = 0x80197FD9;  // load_screen_test_step
+inline constexpr uint32_t kRunModeName14 = 0x80197FEF;  // save_screen_test_step
+inline constexpr uint32_t kRunModeName15 = 0x80198005;  // step 0x800456B0
+// The front end's run-mode name (name 16); also the line the modes push to chain to it.
+inline constexpr uint32_t kFrontEndModeName = 0x80197910;
+inline constexpr uint32_t kGameModeName = 0x80198012;      // name 17: game_mode_step
+inline constexpr uint32_t kLineFormat = 0x80197E9B;        // debug print of each line
+inline constexpr uint32_t kNoModeFormat = 0x8019801A;      // debug print of an unknown line
+inline constexpr uint32_t kNoModeAssertText = 0x80198034;  // assert_fail texts (it does nothing)
+inline constexpr uint32_t kNoModeAssertSource = 0x80197E2D;
+inline constexpr uint32_t kModeParamsFormat = 0x8019787D;  // scan: two numbers, two words
+inline constexpr uint32_t kModeWord1Prefix = 0x8019789C;   // two characters
+inline constexpr uint32_t kBootWord2Prefix = 0x801978A2;   // two characters
+// Loading-text phases 0..3 (each its own format).
+inline constexpr uint32_t kLoadingText0 = 0x8019791D;
+inline constexpr uint32_t kLoadingText1 = 0x80197928;
+inline constexpr uint32_t kLoadingText2 = 0x80197933;
+inline constexpr uint32_t kLoadingText3 = 0x8019793E;
+// Background-thread screens in languages 0, 1 and 4, and the notices.
+inline constexpr uint32_t kDiscText0 = 0x8019794C;
+inline constexpr uint32_t kDiscText1 = 0x80197977;
+inline constexpr uint32_t kDiscText4 = 0x801979A1;
+inline constexpr uint32_t kRetryText0 = 0x801979C4;
+inline constexpr uint32_t kRetryText1 = 0x80197A15;
+inline constexpr uint32_t kRetryText4 = 0x80197A74;
+inline constexpr uint32_t kFatalText0 = 0x80197AE3;
+inline constexpr uint32_t kFatalText1 = 0x80197B7C;
+inline constexpr uint32_t kFatalText4 = 0x80197C1E;
+inline constexpr uint32_t kNoticeText1 = 0x80197CC7;  // controller notice for player 1
+inline constexpr uint32_t kNoticeText2 = 0x80197D4B;  // controller notice for player 2
+inline constexpr uint32_t kSecondNoticeText = 0x80197DCF;
+// The game mode: scene 4's sound file and the stage sound file's format (the two selectors).
+inline constexpr uint32_t kMenuSoundFile = 0x80198059;
+inline constexpr uint32_t kStageSoundFormat = 0x8019806F;
+// The test modes: run mode 5's line format and run mode 8's end messages.
+inline constexpr uint32_t kIdleFormat = 0x80197868;
+inline constexpr uint32_t kSessionEndMiss = 0x801978A7;   // bits 0x2 or 0x4
+inline constexpr uint32_t kSessionEndQuit = 0x801978C7;   // bit 0x8
+inline constexpr uint32_t kSessionEndClear = 0x801978D4;  // bit 0x1
+
+// ---- Image constants (f32) --------------------------------------------------------------------
+inline constexpr uint32_t kIdlePeriod = 0x8038A830;  // run mode 5's print period
+inline constexpr uint32_t kIdleEnd = 0x8038A834;     // run mode 5's end time
+// Players' start values when play begins; the first is also the fade quad's origin.
+inline constexpr uint32_t kPlayStartA = 0x8038A848;
+inline constexpr uint32_t kPlayStartB = 0x8038A84C;
+inline constexpr uint32_t kPlayStartC = 0x8038A850;
+inline constexpr uint32_t kPlayStartD = 0x8038A854;
+inline constexpr uint32_t kFadeQuadWidth = 0x8038A858;
+inline constexpr uint32_t kFadeQuadHeight = 0x8038A85C;
+
+// ---- Older names of this module's words and routines ------------------------------------------
+inline constexpr uint32_t kModeSwitchB = kBootWord2Flag;
+inline constexpr uint32_t kDriveState = kDvdDriveStateLast;
+inline constexpr uint32_t kSceneIndex = kCurrentScene;
+inline constexpr uint32_t kFrameEndResetCheck = frame_end_reset_check;
+inline constexpr uint32_t kGameStartup = game_startup;
+inline constexpr uint32_t kMain = main;
+
+// ---- Words of other modules this module uses (their owners declare them) ----------------------
+constexpr uint32_t kControllerRecords =
+    0x80221828;                                // 4 x 32 bytes: +0 status, +20 trigger, +24 Home
+constexpr uint32_t kPlayerTable = 0x8025A520;  // 2 x 1,376 bytes; +0x18 in-play word
 constexpr uint32_t kPlaySceneState = 0x80388938;
-constexpr uint32_t kResetRequest = 0x80388A9C, kPowerRequest = 0x80388A9D;
-constexpr uint32_t kHomeMenuObject = 0x80388AA0;
-constexpr uint32_t kPauseOverlayBlock = 0x80388AA4;
 constexpr uint32_t kHomeMenuActive = 0x80388AA8;
-constexpr uint32_t kHomeRequest = 0x80388AB0;
-constexpr uint32_t kPointerLevels = 0x80388AB8;
 constexpr uint32_t kStartupByte = 0x80388B19;
-constexpr uint32_t kResetOnlyStopsMenu = 0x80388C24;
-constexpr uint32_t kDriveState = 0x80388C2C;
-constexpr uint32_t kMessageWait = 0x80388C30;
 constexpr uint32_t kControllerNotice = 0x80388C34;
 constexpr uint32_t kSecondNotice = 0x80388C38;
-constexpr uint32_t kLoadingInProgress = 0x80388C3C;
-constexpr uint32_t kFontObject = 0x80388C54;
-constexpr uint32_t kPhaseStampHi = 0x80388C58, kPhaseStampLo = 0x80388C5C;
-constexpr uint32_t kFrameParity = 0x80388D40;
-constexpr uint32_t kFrameTimeLimit = 0x8038A840;    // double
-
-// Background thread block, texts and game strings.
-constexpr uint32_t kBackgroundBlock = 0x8023FA20;
-constexpr uint32_t kBackgroundThreadRecord = 0x8023FA40;
-constexpr uint32_t kBackgroundStackTop = 0x80241D64;
-constexpr uint32_t kStartupText = 0x80241D68;
-constexpr uint32_t kMessageText = 0x801E9700;
-constexpr uint32_t kFormatCopy = 0x80197949;        // "%s"-like format the screens copy with
-constexpr uint32_t kBootFileName = 0x80197E8F;
-
-// Routines of the module.
-constexpr uint32_t kFrameEndResetCheck = 0x8005C8CC;
-constexpr uint32_t kGameStartup = 0x8005D3B4;
-constexpr uint32_t kMain = 0x8005D70C;
 }  // namespace flow

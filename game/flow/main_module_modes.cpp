@@ -50,7 +50,7 @@ constexpr uint32_t kFormatIntoBuffer = 0x800E2384;
 }  // namespace
 
 // r3 = entry number: entry n of the pointer table, 0 without a table or out of range.
-GUEST_FN(8005C3B8, 56, "table_entry_get") {
+GUEST_FN(8005C3B8, 56, flow::table_entry_get) {
   int32_t n = int32_t(c->r[3]);
   uint32_t t = R32(kPointerTable);
   if (t == 0 || n < 0 || n >= RS32(t + 4)) {
@@ -61,7 +61,7 @@ GUEST_FN(8005C3B8, 56, "table_entry_get") {
 }
 
 // f1 = frame time: accumulates it; r3 = 0 once the total is past the end time.
-GUEST_FN(8005C3F0, 120, "idle_test_mode_step") {
+GUEST_FN(8005C3F0, 120, flow::idle_test_mode_step) {
   float total = RF32(kIdleTotal) + float(c->f[1][0]);
   WF32(kIdleTotal, total);
   if (total - RF32(kIdleMark) > RF32(kIdlePeriod)) {
@@ -74,7 +74,7 @@ GUEST_FN(8005C3F0, 120, "idle_test_mode_step") {
 // f1 = frame time: the first call sets the session up; every later call updates and draws the
 // play scene, and ends the mode (r3 = 0, front end pushed as the next line) once the play
 // scene reports an end in its low four bits.
-GUEST_FN(8005C468, 812, "session_test_mode_step") {
+GUEST_FN(8005C468, 812, flow::session_test_mode_step) {
   float dt = float(c->f[1][0]);
   uint32_t g = game_record::addr;
   if (R8(kSessionReady) == 0) {

@@ -38,7 +38,7 @@ void enter_button(Ctx* c, uint32_t rec, uint32_t state_addr, uint32_t i) {
 }  // namespace
 
 // r3 = pause record.
-GUEST_FN(8005128C, 80, "pause_overlay_run") {
+GUEST_FN(8005128C, 80, flow::pause_overlay_run) {
   uint32_t rec = c->r[3];
   if (R32(kPauseBlocked) != 0) return;
   call(c, kSoundPauseAll);
@@ -48,7 +48,7 @@ GUEST_FN(8005128C, 80, "pause_overlay_run") {
 }
 
 // r3 = pause record; returns when the overlay is closed (the chosen state stays at 2).
-GUEST_FN(80051918, 1092, "pause_overlay_loop") {
+GUEST_FN(80051918, 1092, flow::pause_overlay_loop) {
   const uint32_t rec = c->r[3];
   W32(kPauseRunning, 1);
   for (uint32_t off : {kPauseButton1, kPauseButton1 + 4, kPauseButton2, kPauseButton2 + 4})

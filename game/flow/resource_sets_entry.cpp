@@ -1,5 +1,7 @@
 // Entry points through which the game's modules load and unload resource sets: a set is named
 // after the base name of a path (directory and extension removed) through the image's format.
+#include "game/flow/resource_sets_entry.h"
+
 #include "runtime/guest.h"
 
 namespace {
@@ -33,14 +35,14 @@ uint32_t guest_strlen(Ctx* c, uint32_t s) {
 }  // namespace
 
 // Forwards every argument register to resource_set_unload; r3 = its answer.
-GUEST_FN(8000EB4C, 32, "resource_set_unload_entry") {
+GUEST_FN(8000EB4C, 32, flow::resource_set_unload_entry) {
   c->lr = c->pc;
   dispatch(c, kResourceSetUnload);
 }
 
 // r3 = path, r4 = flag byte: loads the resource set named after the path's base name.
 // r3 = the set's handle, or 0.
-GUEST_FN(8000EB6C, 472, "resource_set_load_by_path") {
+GUEST_FN(8000EB6C, 472, flow::resource_set_load_by_path) {
   uint32_t path = c->r[3], flag = uint8_t(c->r[4]);
   GuestFrame fr(c, 2 * kBufferSize + 8);
   uint32_t name = fr.at(0), base_buf = fr.at(kBufferSize), handle = fr.at(2 * kBufferSize);
@@ -85,7 +87,7 @@ GUEST_FN(8000EB6C, 472, "resource_set_load_by_path") {
 
 // r3 = path, r4 = word for the handle, r5 = flag byte: r3 = 1 when a non-zero handle was stored,
 // -1 when it is 0.
-GUEST_FN(8000ED44, 84, "resource_set_load_named") {
+GUEST_FN(8000ED44, 84, flow::resource_set_load_named) {
   uint32_t path = c->r[3], out = c->r[4], flag = uint8_t(c->r[5]);
   uint32_t h = call<uint32_t>(c, kLoadByPath, path, flag);
   W32(out, h);

@@ -1,6 +1,7 @@
 // Per-frame scene routines: the pointer-level change texts, the counter status texts, the
 // boot scene's update, the shared counter (text form and check-and-subtract) and the settings
 // defaults. Continues the module of scene_table.cpp; view_setup.cpp follows.
+#include "game/flow/scene_frame.h"
 #include "game/flow/scene_table.h"
 #include "runtime/guest.h"
 
@@ -64,7 +65,7 @@ void shade_quad(Ctx* c, float x, float y) {
 }  // namespace
 
 // Shows a player's new pointer level for 45 frames, fading, on the player's side.
-GUEST_FN(80023514, 444, "player_change_texts") {
+GUEST_FN(80023514, 444, flow::player_change_texts) {
   float w = RF32(kViewWidthF);
   float x0 = w * C(0x80389D90);
   float y = C(0x80389D8C);
@@ -91,7 +92,7 @@ GUEST_FN(80023514, 444, "player_change_texts") {
 }
 
 // The counter's status lines (or the free-play lines), with a shade behind them in play.
-GUEST_FN(800236D0, 980, "counter_status_texts") {
+GUEST_FN(800236D0, 980, flow::counter_status_texts) {
   uint32_t s = R32(kCurrentScene);
   uint32_t g = game_record::addr;
   uint32_t p0 = kPlayerTable, p1 = kPlayerTable + kPlayerStride;
@@ -137,13 +138,13 @@ GUEST_FN(800236D0, 980, "counter_status_texts") {
 }
 
 // Update hook of scene 1: starts the scene clock and requests scene 4.
-GUEST_FN(80023AA4, 24, "boot_scene_update") {
+GUEST_FN(80023AA4, 24, flow::boot_scene_update) {
   W32(game_record::addr + game_record::scene_time, R32(0x80389D84));
   c->r[3] = 4;
 }
 
 // r3 = buffer (0: nothing), r4 = amount (u16), r5 = flag byte: the counter's text form.
-GUEST_FN(80023ABC, 212, "counter_text_format") {
+GUEST_FN(80023ABC, 212, flow::counter_text_format) {
   uint32_t buf = c->r[3];
   if (buf == 0) return;
   format_counter(c, buf, c->r[4] & 0xFFFF, (c->r[5] & 0xFF) == 0);
@@ -151,7 +152,7 @@ GUEST_FN(80023ABC, 212, "counter_text_format") {
 
 // r3 = player, r4 = price kind, r5 = variant, r6 = commit (bytes): r3 = 1 when the shared
 // counter covers the price; with commit the price is subtracted and mirrored to the save block.
-GUEST_FN(80023B90, 376, "game_counter_consume") {
+GUEST_FN(80023B90, 376, flow::game_counter_consume) {
   uint32_t player = c->r[3] & 0xFF, kind = c->r[4] & 0xFF, variant = c->r[5] & 0xFF;
   uint32_t commit = c->r[6] & 0xFF;
   uint32_t s = game_settings::addr;
@@ -187,7 +188,7 @@ GUEST_FN(80023B90, 376, "game_counter_consume") {
 }
 
 // Writes the default settings; r3 = 1.
-GUEST_FN(80023D08, 592, "game_settings_defaults") {
+GUEST_FN(80023D08, 592, flow::game_settings_defaults) {
   uint32_t s = game_settings::addr;
   W8(s + 0x00, 10);
   W8(s + 0x01, 0);

@@ -53,7 +53,7 @@ constexpr SceneRow kScenes[] = {
 }  // namespace
 
 // Start-up defaults: the settings and the graphics start-up sizes. r3 = 1.
-GUEST_FN(80023074, 136, "boot_settings_init") {
+GUEST_FN(80023074, 136, flow::boot_settings_init) {
   call(c, kGameSettingsDefaults);
   uint32_t g = graphics_config::addr;
   W32(g + graphics_config::size_a, 0x8000);
@@ -67,7 +67,7 @@ GUEST_FN(80023074, 136, "boot_settings_init") {
 
 // Installs every scene's hooks and resets the shared records for a new run; scene 1 becomes
 // current without an enter hook. r3 = 1.
-GUEST_FN(800230FC, 984, "scene_table_install") {
+GUEST_FN(800230FC, 984, flow::scene_table_install) {
   call(c, kGameSettingsDefaults);
   call(c, kNameRecordsReset);
   call(c, kGameRecordsClear);
@@ -104,7 +104,7 @@ GUEST_FN(800230FC, 984, "scene_table_install") {
 }
 
 // Boot-time set-up of the screen-side modules; r3 = the last set-up's result.
-GUEST_FN(800234D4, 64, "screen_modules_init") {
+GUEST_FN(800234D4, 64, flow::screen_modules_init) {
   call(c, kOverlayListInit);
   call(c, kHudLayoutLoad, kHudLayoutFile);
   call(c, kScreenDataAlloc);

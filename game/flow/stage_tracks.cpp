@@ -39,7 +39,7 @@ float scaled(float v) { return (RF32(kValueScale) * v) / RF32(kValueDivisor); }
 
 // r3 = track, f1 = time, r4 = mtx44 or 0, r5 = vec3 or 0, r6 = s32 for the frame number or 0:
 // fetches the frame shown at that time (the last one past the end). r3 = as the fetch.
-GUEST_FN(8000ED98, 200, "camera_track_sample") {
+GUEST_FN(8000ED98, 200, flow::camera_track_sample) {
   uint32_t track = c->r[3], mtx = c->r[4], vec = c->r[5], out = c->r[6];
   float t = float(c->f[1][0]);
   if (track == 0 || t < RF32(kCameraMinTime)) {
@@ -58,7 +58,7 @@ GUEST_FN(8000ED98, 200, "camera_track_sample") {
 // r3 = track, r4 = frame index, r5 = mtx44 or 0, r6 = vec3 or 0: copies the frame's matrix and
 // its negated vector where they differ from the destinations (indices past the end read the
 // last frame). r3 = 1 when anything was written.
-GUEST_FN(8000EE60, 276, "camera_track_frame_get") {
+GUEST_FN(8000EE60, 276, flow::camera_track_frame_get) {
   uint32_t track = c->r[3], mtx = c->r[5], vec = c->r[6];
   int32_t index = int32_t(c->r[4]);
   c->r[3] = 0;
@@ -90,7 +90,7 @@ GUEST_FN(8000EE60, 276, "camera_track_frame_get") {
 // r3 = track, r4 = output record, r6 = reset flag, f1 = time, f2 = seconds per frame: writes
 // the value of the event active at that time (scaled to +192; past the end the end value also
 // as is to +216). r3 = 1 when a value was written or after a reset.
-GUEST_FN(8000EF74, 532, "event_track_step") {
+GUEST_FN(8000EF74, 532, flow::event_track_step) {
   uint32_t track = c->r[3], outrec = c->r[4];
   bool reset = uint8_t(c->r[6]) != 0;
   float t = float(c->f[1][0]), s = float(c->f[2][0]);

@@ -1,4 +1,5 @@
 // Run mode 3: a texture load-and-release exercise repeated for a counted number of frames.
+#include "game/flow/test_modes.h"
 #include "runtime/guest.h"
 
 namespace {
@@ -17,7 +18,7 @@ constexpr uint32_t kNames[20] = {0x80191932, 0x80191932, 0x80191949, 0x8019195E,
 
 // f1 = frame time (unused): loads and releases the 20 textures; r3 = the frame count on entry,
 // which is then decreased, so the mode ends on the call that finds it at 0.
-GUEST_FN(80038DF4, 1068, "texture_test_mode_step") {
+GUEST_FN(80038DF4, 1068, flow::texture_test_mode_step) {
   GuestFrame fr(c, 80);
   uint32_t handles = fr.at(0);
   call(c, kMemset, handles, 0, 80);

@@ -59,7 +59,7 @@ void first_call(Ctx* c) {
 }
 }  // namespace
 
-GUEST_FN(80013B04, 700, "test_view_3d") {
+GUEST_FN(80013B04, 700, flow::test_view_3d) {
   if (R8(kInitialised) == 0) {
     first_call(c);
     c->r[3] = 1;
@@ -92,7 +92,7 @@ GUEST_FN(80013B04, 700, "test_view_3d") {
   c->r[3] = 1;
 }
 
-GUEST_FN(80013DC0, 420, "test_view_setup") {
+GUEST_FN(80013DC0, 420, flow::test_view_setup) {
   call(c, kApplyPosition);
   call(c, kApplyColour);
   call(c, kApplyNormal);

@@ -107,7 +107,7 @@ bool table_word(uint32_t item, uint32_t max, uint32_t table, uint32_t* word) {
 }
 }  // namespace
 
-GUEST_FN(80014A2C, 1108, "test_view_apply_colour_format") {
+GUEST_FN(80014A2C, 1108, flow::test_view_apply_colour_format) {
   call(c, kGXSetNumChans, 1u);
   uint32_t word;
   if (!table_word(kColourItem, 20, kColourFormatTable, &word)) return;
@@ -131,7 +131,7 @@ GUEST_FN(80014A2C, 1108, "test_view_apply_colour_format") {
   }
 }
 
-GUEST_FN(80014E80, 612, "test_view_apply_texcoord_format") {
+GUEST_FN(80014E80, 612, flow::test_view_apply_texcoord_format) {
   uint32_t word;
   if (!table_word(kTexcoordItem, 9, kTexcoordFormatTable, &word)) return;
   if (word == kTexNoneBlock) {
@@ -158,7 +158,7 @@ GUEST_FN(80014E80, 612, "test_view_apply_texcoord_format") {
   }
 }
 
-GUEST_FN(800150E4, 616, "test_view_apply_normal_format") {
+GUEST_FN(800150E4, 616, flow::test_view_apply_normal_format) {
   uint32_t word;
   if (!table_word(kNormalItem, 9, kNormalFormatTable, &word)) return;
   if (word == kNrmNoneBlock) {
@@ -179,7 +179,7 @@ GUEST_FN(800150E4, 616, "test_view_apply_normal_format") {
   }
 }
 
-GUEST_FN(8001534C, 484, "test_view_apply_position_format") {
+GUEST_FN(8001534C, 484, flow::test_view_apply_position_format) {
   uint32_t word;
   if (!table_word(kPositionItem, 8, kPositionFormatTable, &word)) return;
   const Variant* v = find(kPosBlocks, word);

@@ -143,7 +143,7 @@ void page_action(Ctx* c, uint32_t page) {
 }
 }  // namespace
 
-GUEST_FN(80013F64, 2760, "test_view_menu_step") {
+GUEST_FN(80013F64, 2760, flow::test_view_menu_step) {
   uint32_t n = R32(kFrameCounter) + 1;
   W32(kFrameCounter, n > kFrameWrap ? 0 : n);
 

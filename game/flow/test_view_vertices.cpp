@@ -106,28 +106,28 @@ constexpr Direct kNrmDirect[3] = {{kNrmF32, 12, 3, 4}, {kNrmS16, 6, 3, 2}, {kNrm
 constexpr Direct kTexDirect[3] = {{kTexF32, 8, 2, 4}, {kTexU16, 4, 2, 2}, {kTexU8, 2, 2, 1}};
 }  // namespace
 
-GUEST_FN(80015530, 1144, "test_view_draw_quads") {
+GUEST_FN(80015530, 1144, flow::test_view_draw_quads) {
   load_model(c, kK, kTransA, kK);
   begin(c, 0x80, 24);
   for (const auto& f : kFaces)
     for (const V& v : f) send(c, v);
 }
 
-GUEST_FN(800159A8, 1576, "test_view_draw_triangles") {
+GUEST_FN(800159A8, 1576, flow::test_view_draw_triangles) {
   load_model(c, kTransB, kK, kK);
   begin(c, 0x90, 36);
   for (const auto& f : kFaces)
     for (int i : {A, B, C, C, D, A}) send(c, f[i]);
 }
 
-GUEST_FN(80015FD0, 568, "test_view_draw_points") {
+GUEST_FN(80015FD0, 568, flow::test_view_draw_points) {
   load_model(c, kTransB, kTransC, kK);
   begin(c, 0xB8, 8);
   for (int face : {0, 1})
     for (const V& v : kFaces[face]) send(c, v);
 }
 
-GUEST_FN(80016208, 1144, "test_view_draw_lines") {
+GUEST_FN(80016208, 1144, flow::test_view_draw_lines) {
   load_model(c, kK, kTransC, kK);
   begin(c, 0xA8, 24);
   for (int face : {0, 1})
@@ -138,7 +138,7 @@ GUEST_FN(80016208, 1144, "test_view_draw_lines") {
   }
 }
 
-GUEST_FN(80016680, 916, "test_view_draw_line_strips") {
+GUEST_FN(80016680, 916, flow::test_view_draw_line_strips) {
   load_model(c, kTransD, kTransC, kK);
   begin(c, 0xB0, 10);
   for (const V& v : kFaces[0]) send(c, v);
@@ -151,7 +151,7 @@ GUEST_FN(80016680, 916, "test_view_draw_line_strips") {
   }
 }
 
-GUEST_FN(80016A14, 1244, "test_view_draw_triangle_strips") {
+GUEST_FN(80016A14, 1244, flow::test_view_draw_triangle_strips) {
   load_model(c, kK, kK, kK);
   constexpr V kFace0Strip[4] = {{1, 0, 1, 1}, {2, 0, 2, 2}, {0, 0, 3, 0}, {3, 0, 4, 3}};
   for (int face = 0; face < 6; ++face) {
@@ -164,7 +164,7 @@ GUEST_FN(80016A14, 1244, "test_view_draw_triangle_strips") {
   }
 }
 
-GUEST_FN(80016EF0, 1244, "test_view_draw_triangle_fans") {
+GUEST_FN(80016EF0, 1244, flow::test_view_draw_triangle_fans) {
   load_model(c, kTransD, kK, kK);
   for (const auto& f : kFaces) {
     begin(c, 0xA0, 4);
@@ -172,7 +172,7 @@ GUEST_FN(80016EF0, 1244, "test_view_draw_triangle_fans") {
   }
 }
 
-GUEST_FN(800173CC, 1868, "test_view_send_vertex") {
+GUEST_FN(800173CC, 1868, flow::test_view_send_vertex) {
   uint32_t pos = c->r[3] & 0xFFFF, nrm = c->r[4] & 0xFFFF, clr = c->r[5] & 0xFFFF,
            tex = c->r[6] & 0xFFFF;
 

@@ -1,5 +1,6 @@
 // Timed text page of the attract display task: a black backdrop quad whose opacity follows the
 // page time and up to three centred lines typed out character by character, fading at the end.
+#include "game/flow/text_page.h"
 #include <bit>
 
 #include "game/flow/attract.h"
@@ -75,7 +76,7 @@ uint32_t backdrop_alpha(Ctx* c, uint32_t variant, double t) {
 
 // r3 = variant 0..3, f1 = page time: draws one frame of the page. r3 = 1 when the page is over
 // (only the backdrop was drawn), else 0.
-GUEST_FN(80010470, 1000, "timed_text_page_draw") {
+GUEST_FN(80010470, 1000, flow::timed_text_page_draw) {
   uint32_t variant = uint8_t(c->r[3]);
   double t = c->f[1][0];
   GuestFrame fr(c, 3 * kLineBuffer);

@@ -60,7 +60,7 @@ uint32_t volume_test(Ctx* c, uint32_t point, uint32_t depth_out, uint32_t matrix
 
 // r3 = width, r4 = height, r5 = flags (0x8 halves the view width): the screen view's start-up.
 // r3 = 1.
-GUEST_FN(80023F58, 520, "view_clear_setup") {
+GUEST_FN(80023F58, 520, flow::view_clear_setup) {
   int32_t w = std::max(int32_t(c->r[3]), int32_t(kMinExtent));
   int32_t h = std::max(int32_t(c->r[4]), int32_t(kMinExtent));
   uint32_t flags = c->r[5];
@@ -87,11 +87,11 @@ GUEST_FN(80023F58, 520, "view_clear_setup") {
   c->r[3] = 1;
 }
 
-GUEST_FN(80024160, 4, "empty_function_e") {}
+GUEST_FN(80024160, 4, flow::empty_function_e) {}
 
 // Frame-time statistics: time between the stopwatches, frame duration and rate, the ring of
 // the last ten rates and their average.
-GUEST_FN(80024164, 336, "frame_stats_update") {
+GUEST_FN(80024164, 336, flow::frame_stats_update) {
   uint32_t stats_watch = view_record::addr + view_record::stats_watch;
   uint32_t frame_watch = view_record::addr + view_record::frame_watch;
   call(c, kClockNow, stats_watch);
@@ -118,14 +118,14 @@ GUEST_FN(80024164, 336, "frame_stats_update") {
 
 // r3 = point, r4 = depth output or 0, r5 = view matrix; f1 = radius, f2/f3 = depth bounds,
 // f4/f5 = side slopes: r3 = 1 when the sphere lies outside that view volume.
-GUEST_FN(800242B4, 348, "view_volume_test") {
+GUEST_FN(800242B4, 348, flow::view_volume_test) {
   c->r[3] = volume_test(c, c->r[3], c->r[4], c->r[5], float(c->f[1][0]), float(c->f[2][0]),
                         float(c->f[3][0]), float(c->f[4][0]), float(c->f[5][0]));
 }
 
 // r3 = point, r4 = depth output or 0; f1 = radius: r3 = 1 when the sphere lies outside the
 // current view volume.
-GUEST_FN(80024410, 336, "view_depth_test") {
+GUEST_FN(80024410, 336, flow::view_depth_test) {
   uint32_t v = view_record::addr;
   c->r[3] = volume_test(c, c->r[3], c->r[4], v + view_record::view_matrix, float(c->f[1][0]),
                         RF32(v + view_record::depth_lower), RF32(v + view_record::depth_upper),
