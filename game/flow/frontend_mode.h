@@ -59,6 +59,8 @@ inline constexpr uint32_t kFrontendTransitionTime = 0x8038A620u;  // transition 
 inline constexpr uint32_t kFrontendFrameDivisor = 0x8038A650u;    // also the new screen's scale
 inline constexpr uint32_t kFrontendFar = 0x8038A654u;
 inline constexpr uint32_t kFrontendOldScreenScale = 0x8038A658u;
+// u32: set by the second final button.
+inline constexpr uint32_t kSequenceFlagB = 0x80388CF0u;
 }  // namespace flow
 
 // menu_screen_table: 17 menu_screen records of 188 bytes.
@@ -111,7 +113,7 @@ using flow::kMoviePollCounter;
 inline constexpr uint32_t kSequenceState = flow::kMenuSequenceState;
 inline constexpr uint32_t kSequenceArmed = flow::kMenuSequenceArmed;
 inline constexpr uint32_t kSequenceFlagA = flow::kAllUnlockedFlag;  // first final button
-inline constexpr uint32_t kSequenceFlagB = 0x80388CF0u;             // u32 (second final button)
+using flow::kSequenceFlagB;
 using flow::kFrontendByte6C;
 inline constexpr uint32_t kCursorHidden[3] = {flow::kCursorHiddenA, flow::kSavePhaseActive,
                                               flow::kCursorHiddenC};  // u8

@@ -41,10 +41,11 @@ inline constexpr uint32_t kFrontendMoviePlaceB = 0x8038A5E0u;
 inline constexpr uint32_t kFrontendMoviePlaceC = 0x8038A5E4u;
 inline constexpr uint32_t kFrontendMoviePlaceD = 0x8038A5E8u;
 inline constexpr uint32_t kFrontendMoviePlaceE = 0x8038A5ECu;
-}  // namespace flow
-
 // texture_request_queue: 200 entries of 68 bytes (+0 destination word address, +4 64-byte name).
 inline constexpr uint32_t kTextureRequestQueue = 0x80225A80u;
+}  // namespace flow
+
+using flow::kTextureRequestQueue;
 inline constexpr uint32_t kTextureRequestSize = 68;
 inline constexpr uint32_t kTextureRequestName = 4;
 inline constexpr uint32_t kTextureRequestCapacity = 200;

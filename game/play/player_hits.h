@@ -3,9 +3,10 @@
 #pragma once
 #include <cstdint>
 
+#include "game/flow/frontend_mode.h"
 #include "runtime/decl.h"
 
 namespace play {
 // no_damage_mode: s32, 1 while no player takes hits.
-inline constexpr uint32_t kNoDamageMode = 0x80388CF0u;
+inline constexpr uint32_t kNoDamageMode = flow::kSequenceFlagB;
 }  // namespace play

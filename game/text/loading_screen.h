@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/flow/main_module.h"
 #include "runtime/decl.h"
 
 namespace text {
@@ -23,6 +24,6 @@ GUEST_DECL(loading_screen_draw, 8004696C, void(uint32_t record));
 GUEST_DECL(loading_screen_draw_quads, 80046BC8, void());
 
 // loading_screen_ptr: address of the loading_screen_record (2,640 bytes), 0 when none.
-inline constexpr uint32_t kLoadingScreenPtr = 0x80388C54u;
+inline constexpr uint32_t kLoadingScreenPtr = flow::kFontObject;
 inline constexpr uint32_t kLoadingScreenRecordSize = 2640;
 }  // namespace text

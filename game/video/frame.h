@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/flow/view_setup.h"
 #include "runtime/decl.h"
 
 namespace video {
@@ -15,9 +16,9 @@ GUEST_DECL(video_frame_count_next, 80043E48, uint32_t());
 // Returns the video frame counter unchanged.
 GUEST_DECL(video_frame_count, 80043E58, uint32_t());
 
-inline constexpr uint32_t kViewOffsetY = 0x803888B0u;  // view_offset_y: s32 pixels, next frame
-inline constexpr uint32_t kViewOffsetX = 0x803888B4u;  // view_offset_x: s32 pixels, next frame
-inline constexpr uint32_t kViewHeight = 0x803888C0u;   // view_height: f32, the 2D view
-inline constexpr uint32_t kViewWidth = 0x803888C4u;    // view_width: f32, the 2D view
+inline constexpr uint32_t kViewOffsetY = flow::kViewOffsetY;  // view_offset_y: s32 pixels, next frame
+inline constexpr uint32_t kViewOffsetX = flow::kViewOffsetX;  // view_offset_x: s32 pixels, next frame
+inline constexpr uint32_t kViewHeight = flow::kViewHeight;   // view_height: f32, the 2D view
+inline constexpr uint32_t kViewWidth = flow::kViewWidth;    // view_width: f32, the 2D view
 inline constexpr uint32_t kVideoFrameCounter = 0x80388AC0u;  // video_frame_counter: u32
 }  // namespace video

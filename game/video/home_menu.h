@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/flow/main_module.h"
 #include "runtime/decl.h"
 
 namespace video {
@@ -11,8 +12,8 @@ GUEST_DECL(home_menu_setup, 800475C0, uint32_t(uint32_t object, uint32_t render_
 // r3 the object: runs the menu when it is allowed and not already running.
 GUEST_DECL(home_menu_run, 800477D8, void(uint32_t object));
 
-inline constexpr uint32_t kHomeMenuObjectPtr = 0x80388AA0u;  // home_menu_object_ptr
-inline constexpr uint32_t kHomeMenuActive = 0x80388AA8u;     // u32: 1 inside the menu
+inline constexpr uint32_t kHomeMenuObjectPtr = flow::kHomeMenuObject;  // home_menu_object_ptr
+inline constexpr uint32_t kHomeMenuActive = flow::kHomeMenuActive;     // u32: 1 inside the menu
 inline constexpr uint32_t kHomeMenuAllowed = 0x80388AB4u;    // u32: 1 once the front end allows it
 inline constexpr uint32_t kHomeMenuObjectSize = 244;
 }  // namespace video

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/flow/main_module.h"
 #include "runtime/decl.h"
 
 namespace video {
@@ -42,7 +43,7 @@ inline constexpr uint32_t kHome = 24;         // u32: 0x8000 when Home was press
 inline constexpr uint32_t kShaken = 28;       // s32: 1 when the remote was shaken
 }  // namespace controller_record
 // remote_low_battery_flags: one word per channel, 1 once a low battery was reported.
-inline constexpr uint32_t kRemoteLowBatteryFlags = 0x8023FA20u;
+inline constexpr uint32_t kRemoteLowBatteryFlags = flow::kBackgroundBlock;
 // pointer_levels: s32 pointer tuning level (0-4) of player 0 and player 1.
-inline constexpr uint32_t kPointerLevels = 0x80388AB8u;
+inline constexpr uint32_t kPointerLevels = flow::kPointerLevels;
 }  // namespace video
