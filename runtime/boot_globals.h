@@ -58,13 +58,8 @@ inline constexpr uint32_t kDiscMagic = 0x5D1C9EA3u;
 inline constexpr uint32_t kBootMagic = 0x0D15EA5Eu;
 inline constexpr uint32_t kMem1PhysicalSize = 0x01800000u;
 inline constexpr uint32_t kMem2PhysicalSize = 0x04000000u;
-// The names the rest of the tree still uses.
+// The older name that the rest of the tree still uses.
 inline constexpr uint32_t kLowMemEnd = boot::kLowMemEnd;
-inline constexpr uint32_t kMem2ArenaLoDefault = boot::kMem2ArenaLoDefault;
-inline constexpr uint32_t kMem2ArenaHiDefault = boot::kMem2ArenaHiDefault;
-inline constexpr uint32_t kIpcBufferLo = boot::kIpcBufferLo, kIpcBufferHi = boot::kIpcBufferHi;
-inline constexpr uint32_t kBootStackBase = boot::kStackBase;
-inline constexpr uint32_t kBootStackTop = boot::kStackTop;
 
 // What the title metadata says about the game (TMD: signed header, then the body).
 struct TmdInfo {

@@ -5,7 +5,11 @@
 
 #include "runtime/ctx.h"
 
-inline constexpr uint32_t kGuestMain = 0x8005D70C;  // the game's main
+// The guest main that the stand-in calls. The runtime knows no address of the game: the
+// program's main (and a test that enters the game) sets it before entering; runtime_reset
+// clears it, and a call made while it is 0 misses.
+void entry_set_main(uint32_t main);
+uint32_t entry_main();
 
 // Sets up the registers the start-up code leaves for main (r1 = the boot stack, r2 and r13
 // the small-data bases, argc = argv = 0) and calls main through the runtime; returns when it does.

@@ -218,7 +218,7 @@ GameLoad program_load_game(const GameFolder& folder) {
            "bus %u Hz, CPU %u Hz",
            printable(g.game_code.data(), 4).c_str(), printable(g.maker_code.data(), 2).c_str(),
            g.disc_number, g.disc_version, g.ios_version, g.arena_lo, g.arena_hi, g.mem2_arena_lo,
-           g.mem2_arena_hi, kBootStackBase, kMem1Base + kMem1Size, uint32_t(kBusClockHz),
+           g.mem2_arena_hi, boot::kStackBase, kMem1Base + kMem1Size, uint32_t(kBusClockHz),
            uint32_t(kCpuClockHz));
   out.entry = dol.entry;
   return out;
@@ -226,7 +226,7 @@ GameLoad program_load_game(const GameFolder& folder) {
 
 void program_enter(Ctx* c, uint32_t entry) {
   entry_install(entry);
-  log_line("setup", "entering the game at %08X (main at %08X)", entry, kGuestMain);
+  log_line("setup", "entering the game at %08X (main at %08X)", entry, entry_main());
   log_flush();
   dispatch(c, entry);
   log_line("setup", "__start returned");
@@ -261,8 +261,10 @@ int program_main(int argc, char** argv) {
     }
   } else {
     const std::string cwd = current_dir();
-    if (auto found = game_folder_find(exe_dir, cwd)) folder = *found;
-    else folder_error = not_found_message(exe_dir, cwd);
+    if (auto found = game_folder_find(exe_dir, cwd))
+      folder = *found;
+    else
+      folder_error = not_found_message(exe_dir, cwd);
   }
 
   // The log first, so that every set-up failure reaches it.

@@ -44,9 +44,9 @@ class BootToScenesTest : public GuestTest {
     put_u32(0x80003128, 0x933E0000);
     put_str(flow::kBootFileName, "boot.txt");
     // The other run modes get names that no line of this script begins with.
-    for (uint32_t a : {0x80197EE7u, 0x80197F00u, 0x80197F0Eu, 0x80197F1Cu, 0x80197F30u,
-                       0x80197F4Au, 0x80197F62u, 0x80197F77u, 0x80197F8Au, 0x80197F9Eu,
-                       0x80197FB7u, 0x80197FC5u, 0x80197FD9u, 0x80197FEFu, 0x80198005u})
+    for (uint32_t a : {0x80197EE7u, 0x80197F00u, 0x80197F0Eu, 0x80197F1Cu, 0x80197F30u, 0x80197F4Au,
+                       0x80197F62u, 0x80197F77u, 0x80197F8Au, 0x80197F9Eu, 0x80197FB7u, 0x80197FC5u,
+                       0x80197FD9u, 0x80197FEFu, 0x80198005u})
       put_str(a, "~x");
     put_str(0x80197910, "frontend");
     put_str(0x80198012, "game");
@@ -88,8 +88,8 @@ class BootToScenesTest : public GuestTest {
 };
 
 TEST_F(BootToScenesTest, ScriptRunsTheFrontEndThenTheScenesUntilQuit) {
-  install_scene(1, {0, 2});      // two frames, then scene 2
-  install_scene(2, {11});        // one frame, then quit
+  install_scene(1, {0, 2});  // two frames, then scene 2
+  install_scene(2, {11});    // one frame, then quit
   // The front end (its screens are another subsystem's): the first time it finishes loading
   // at once, asks for scene 1 and chains to the game mode, as its loader does; the second
   // time (after the game mode pushed it back) it ends the script.
@@ -108,18 +108,18 @@ TEST_F(BootToScenesTest, ScriptRunsTheFrontEndThenTheScenesUntilQuit) {
   });
 
   HThread* boot = hthread_self() ? hthread_self() : hthread_boot();
+  entry_set_main(flow::main);
   entry_install(kEntry);
   boot->ctx = Ctx{};
   boot->ctx.msr = kBootMsr | kMsrEE;
   dispatch(&boot->ctx, kEntry);  // returns when main returns
 
-  EXPECT_EQ(events_, (std::vector<std::string>{
-                         "frontend",
-                         "enter1", "update1", "draw1",        // frame 1
-                         "update1", "draw1",                  // frame 2: asks for scene 2
-                         "exit1->2", "enter2", "update2", "draw2",  // frame 3: asks to quit
-                         "exit2->11",                         // frame 4: quit ends the mode
-                         "frontend"}));
+  EXPECT_EQ(events_, (std::vector<std::string>{"frontend", "enter1", "update1", "draw1",  // frame 1
+                                               "update1", "draw1",  // frame 2: asks for scene 2
+                                               "exit1->2", "enter2", "update2",
+                                               "draw2",      // frame 3: asks to quit
+                                               "exit2->11",  // frame 4: quit ends the mode
+                                               "frontend"}));
   EXPECT_EQ(R32(kCurrentScene), 11u);
   EXPECT_EQ(R32(flow::kFrameParity), 1u) << "three frames of the game mode were counted";
 }

@@ -77,36 +77,37 @@ TEST(ProgramBootArenas, SitBetweenTheImageAndTheBootStack) {
     uint32_t bss_addr, bss_size;
     uint32_t lo, mem2_lo;
   } cases[] = {
-      {"BSS highest", test_sections(), 0x80300000, 0x1001, 0x80301020, 0x90000800},
-      {"data highest, aligned end", test_sections(), 0x80280000, 0x10, 0x80300140, 0x90000800},
+      {"BSS highest", test_sections(), 0x80300000, 0x1001, 0x80301020, boot::kMem2ArenaLoDefault},
+      {"data highest, aligned end", test_sections(), 0x80280000, 0x10, 0x80300140,
+       boot::kMem2ArenaLoDefault},
       {"nothing in MEM1 above low memory",
        {{0, 0x80003000, pattern(0x10, 1, 0)}},
        0,
        0,
-       0x80004000,
-       0x90000800},
+       boot::kLowMemEnd,
+       boot::kMem2ArenaLoDefault},
       {"MEM2 section",
-       {{0, 0x80004000, pattern(0x10, 1, 0)}, {9, 0x90100000, pattern(0x21, 1, 0)}},
+       {{0, kTestEntry, pattern(0x10, 1, 0)}, {9, 0x90100000, pattern(0x21, 1, 0)}},
        0,
        0,
-       0x80004020,
+       kTestEntry + 0x20,
        0x90100040},
       {"MEM2 BSS",
-       {{0, 0x80004000, pattern(0x10, 1, 0)}},
-       0x90000000,
+       {{0, kTestEntry, pattern(0x10, 1, 0)}},
+       kMem2Base,
        0x700,
-       0x80004020,
-       0x90000800},
+       kTestEntry + 0x20,
+       boot::kMem2ArenaLoDefault},
   };
   for (const Case& c : cases) {
-    Dol d = dol_of(make_dol(c.sections, c.bss_addr, c.bss_size, 0x80004000));
+    Dol d = dol_of(make_dol(c.sections, c.bss_addr, c.bss_size, kTestEntry));
     BootGlobals g;
     auto err = boot_arenas(d, &g);
     ASSERT_FALSE(err) << c.what << ": " << *err;
     EXPECT_EQ(g.arena_lo, c.lo) << c.what;
-    EXPECT_EQ(g.arena_hi, kBootStackBase) << c.what;
+    EXPECT_EQ(g.arena_hi, boot::kStackBase) << c.what;
     EXPECT_EQ(g.mem2_arena_lo, c.mem2_lo) << c.what;
-    EXPECT_EQ(g.mem2_arena_hi, 0x933E0000u) << c.what;
+    EXPECT_EQ(g.mem2_arena_hi, boot::kMem2ArenaHiDefault) << c.what;
   }
 }
 
@@ -120,17 +121,17 @@ TEST(ProgramBootArenas, RefuseAnImageReachingTheBootStackOrIosMemory) {
       {"BSS into IOS memory", 0x933D0000, 0x10001, "IOS"},
   };
   for (const Case& c : cases) {
-    Dol d = dol_of(make_dol(test_sections(), c.bss_addr, c.bss_size, 0x80004000));
+    Dol d = dol_of(make_dol(test_sections(), c.bss_addr, c.bss_size, kTestEntry));
     BootGlobals g;
     auto err = boot_arenas(d, &g);
     ASSERT_TRUE(err) << c.what;
     EXPECT_NE(err->find(c.message), std::string::npos) << *err;
   }
   // Ending exactly at the boot stack is fine.
-  Dol d = dol_of(make_dol(test_sections(), 0x817E0000, 0x10000, 0x80004000));
+  Dol d = dol_of(make_dol(test_sections(), 0x817E0000, 0x10000, kTestEntry));
   BootGlobals g;
   EXPECT_FALSE(boot_arenas(d, &g));
-  EXPECT_EQ(g.arena_lo, kBootStackBase);
+  EXPECT_EQ(g.arena_lo, boot::kStackBase);
 }
 
 TEST_F(ProgramBootGlobalsTest, WritesExactlyTheBootBlock) {
@@ -141,29 +142,49 @@ TEST_F(ProgramBootGlobalsTest, WritesExactlyTheBootBlock) {
   g.disc_version = 3;
   g.ios_version = 0x00240000;
   g.arena_lo = 0x80301020;
-  g.arena_hi = 0x817F0000;
-  g.mem2_arena_lo = 0x90000800;
-  g.mem2_arena_hi = 0x933E0000;
+  g.arena_hi = 0x817E0000;  // the bounds given, not the defaults
+  g.mem2_arena_lo = 0x90000820;
+  g.mem2_arena_hi = 0x933C0000;
   boot_globals_write(g);
 
+  // The sizes, magic numbers, clocks and IPC bounds as the console leaves them; the ids and
+  // arena bounds as given.
   const std::map<uint32_t, uint32_t> words = {
-      {0x80000000, 0x52444D58}, {0x80000004, 0x30310103}, {0x80000018, 0x5D1C9EA3},
-      {0x80000020, 0x0D15EA5E}, {0x80000028, 0x01800000}, {0x80000030, 0x80301020},
-      {0x80000034, 0x817F0000}, {0x800000F0, 0x01800000}, {0x800000F8, 243000000},
-      {0x800000FC, 729000000},  {0x80003100, 0x01800000}, {0x80003104, 0x01800000},
-      {0x80003118, 0x04000000}, {0x8000311C, 0x04000000}, {0x80003120, 0x93400000},
-      {0x80003124, 0x90000800}, {0x80003128, 0x933E0000}, {0x80003130, 0x933E0000},
-      {0x80003134, 0x93400000}, {0x80003140, 0x00240000}, {0x80003188, 0x00240000},
+      {boot::kGameCode, 0x52444D58},   // "RDMX"
+      {boot::kMakerCode, 0x30310103},  // "01", disc 1, version 3
+      {boot::kDiscMagicWord, 0x5D1C9EA3},
+      {boot::kBootMagicWord, 0x0D15EA5E},
+      {boot::kPhysicalMemSize, 0x01800000},
+      {boot::kMem1ArenaLo, 0x80301020},
+      {boot::kMem1ArenaHi, 0x817E0000},
+      {boot::kSimulatedMemSize, 0x01800000},
+      {boot::kBusClockWord, 243000000},
+      {boot::kCpuClockWord, 729000000},
+      {boot::kMem1PhysicalSizeWord, 0x01800000},
+      {boot::kMem1SimulatedSizeWord, 0x01800000},
+      {boot::kMem2PhysicalSizeWord, 0x04000000},
+      {boot::kMem2SimulatedSizeWord, 0x04000000},
+      {boot::kMem2CpuEnd, boot::kIpcBufferHi},
+      {boot::kMem2ArenaLo, 0x90000820},
+      {boot::kMem2ArenaHi, 0x933C0000},
+      {boot::kIpcBufferLoWord, boot::kIpcBufferLo},
+      {boot::kIpcBufferHiWord, boot::kIpcBufferHi},
+      {boot::kIosVersion, 0x00240000},
+      {boot::kIosVersionCopy, 0x00240000},
   };
-  for (uint32_t a = 0x80000000; a < 0x80004000; a += 4) {
+  EXPECT_EQ(words.size(), 21u) << "each word at its own address";
+  for (uint32_t a = kMem1Base; a < boot::kLowMemEnd; a += 4) {
     auto it = words.find(a);
     EXPECT_EQ(R32(a), it == words.end() ? 0u : it->second) << std::hex << a;
   }
+  // The boot stack: the top 64 KiB of MEM1; the IPC buffer right above the game's MEM2.
+  EXPECT_EQ(boot::kStackBase + 0x10000, kMem1Base + kMem1Size);
+  EXPECT_EQ(boot::kIpcBufferLo, boot::kMem2ArenaHiDefault);
   // The OS's arena getters start from these words.
   os_arena_init();
   EXPECT_EQ(hle_OSGetMEM1ArenaLo(), 0x80301020u);
-  EXPECT_EQ(hle_OSGetMEM1ArenaHi(), 0x817F0000u);
-  EXPECT_EQ(hle_OSGetMEM2ArenaLo(), 0x90000800u);
-  EXPECT_EQ(hle_OSGetMEM2ArenaHi(), 0x933E0000u);
+  EXPECT_EQ(hle_OSGetMEM1ArenaHi(), 0x817E0000u);
+  EXPECT_EQ(hle_OSGetMEM2ArenaLo(), 0x90000820u);
+  EXPECT_EQ(hle_OSGetMEM2ArenaHi(), 0x933C0000u);
 }
 }  // namespace

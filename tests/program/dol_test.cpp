@@ -9,13 +9,15 @@
 namespace {
 class ProgramDolTest : public GuestTest {};
 
+constexpr uint32_t kMem1End = kMem1Base + kMem1Size, kMem2End = kMem2Base + kMem2Size;
+
 TEST(ProgramDolParse, ReadsSectionsBssAndEntry) {
   std::vector<uint8_t> f = test_dol();
   DolParse p = dol_parse(f);
   ASSERT_TRUE(p.dol) << p.error;
   const Dol& d = *p.dol;
   EXPECT_EQ(d.sections[0].offset, 0x100u);
-  EXPECT_EQ(d.sections[0].addr, 0x80004000u);
+  EXPECT_EQ(d.sections[0].addr, kTestEntry);
   EXPECT_EQ(d.sections[0].size, 0x200u);
   EXPECT_EQ(d.sections[7].offset, 0x300u);
   EXPECT_EQ(d.sections[7].addr, 0x80200000u);
@@ -46,14 +48,14 @@ TEST(ProgramDolParse, AcceptsEdgesOfGuestMemory) {
     std::function<void(std::vector<uint8_t>&)> edit;
   } cases[] = {
       {"section ending at the end of MEM1",
-       [](auto& f) { set_be32(f, addr_of(7), 0x81800000 - 0x100); }},
+       [](auto& f) { set_be32(f, addr_of(7), kMem1End - 0x100); }},
       {"section ending at the end of MEM2",
-       [](auto& f) { set_be32(f, addr_of(7), 0x94000000 - 0x100); }},
+       [](auto& f) { set_be32(f, addr_of(7), kMem2End - 0x100); }},
       {"section ending at the end of the file", [](auto& f) { f.resize(0x440); }},
       {"BSS filling MEM2",
        [](auto& f) {
-         set_be32(f, 0xD8, 0x90000000);
-         set_be32(f, 0xDC, 0x04000000);
+         set_be32(f, 0xD8, kMem2Base);
+         set_be32(f, 0xDC, kMem2Size);
        }},
       {"unused section with garbage fields",
        [](auto& f) {
@@ -95,7 +97,7 @@ TEST(ProgramDolParse, RejectsBadImagesNamingTheSection) {
        [](auto& f) { set_be32(f, size_of(0), 0xFFFFFF00); },
        {"text section 0", "runs past the end"}},
       {"section past the end of MEM1",
-       [](auto& f) { set_be32(f, addr_of(7), 0x81800000 - 0xFF); },
+       [](auto& f) { set_be32(f, addr_of(7), kMem1End - 0xFF); },
        {"data section 0", "does not fit inside MEM1 or MEM2"}},
       {"section past the end of MEM2",
        [](auto& f) { set_be32(f, addr_of(8), 0x93FFFFF0); },
@@ -181,14 +183,14 @@ TEST_F(ProgramDolTest, RandomImagesNeverEscapeTheBufferOrGuestMemory) {
       for (int k = int(rng() % 4); k > 0; --k) {  // a few used sections near the edges
         int i = int(rng() % kDolSectionCount);
         set_be32(f, off_of(i),
-                 rng() % 8 ? uint32_t(rng() % (f.size() + 0x40)) : pick({0xFFFFFF00, 0x80000000}));
-        set_be32(f, addr_of(i), pick({0x80004000, 0x81800000, 0x90000000, 0x94000000, 0}));
+                 rng() % 8 ? uint32_t(rng() % (f.size() + 0x40)) : pick({0xFFFFFF00, 1u << 31}));
+        set_be32(f, addr_of(i), pick({kTestEntry, kMem1End, kMem2Base, kMem2End, 0}));
         set_be32(f, size_of(i), rng() % 8 ? rng() % 0x300 : uint32_t(rng()));
       }
       set_be32(f, 0xD8, pick({0x80300000, 0x817FF000, 0x93FFF000, 0xFFFFF000}));
       uint32_t bss = rng() % 4;
       set_be32(f, 0xDC, bss == 0 ? 0 : bss == 1 ? uint32_t(rng()) : rng() % 0x4000);
-      uint32_t entry = pick({0x80004000, 0x81800000, 0});
+      uint32_t entry = pick({kTestEntry, kMem1End, 0});
       set_be32(f, 0xE0, rng() % 8 ? entry & ~3u : entry);
     }
     DolParse p = dol_parse(f);

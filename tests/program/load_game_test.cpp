@@ -1,14 +1,23 @@
 #include <functional>
 
+#include "game/flow/main_module.h"
 #include "runtime/boot_globals.h"
 #include "runtime/entry.h"
 #include "runtime/log.h"
 #include "runtime/program.h"
+#include "runtime/runtime.h"
 #include "tests/program/temp_dir.h"
 #include "tests/program/test_files.h"
 #include "tests/support/guest_test.h"
 
+namespace load_game_test {
+// A main of the test's own, where the game keeps no code: the stand-in calls whatever is set.
+GUEST_DECL(test_main, 817E0200, int32_t());
+}  // namespace load_game_test
+
 namespace {
+using load_game_test::test_main;
+
 class ProgramLoadGameTest : public GuestTest {
  protected:
   void SetUp() override {
@@ -30,11 +39,11 @@ class ProgramLoadGameTest : public GuestTest {
       EXPECT_EQ(get_bytes(s.addr, s.bytes.size()), s.bytes) << std::hex << s.addr;
     EXPECT_EQ(R32(0x80300000), 0u);  // BSS below the data section inside it
     EXPECT_EQ(R32(0x80300FFC), 0u);
-    EXPECT_EQ(R32(0x80000018), kDiscMagic);
-    EXPECT_EQ(R32(0x80000020), kBootMagic);
-    EXPECT_EQ(R32(0x80000030), 0x80301000u);
-    EXPECT_EQ(R32(0x80000034), kBootStackBase);
-    EXPECT_EQ(R32(0x80003140), 0x00240000u);
+    EXPECT_EQ(R32(boot::kDiscMagicWord), kDiscMagic);
+    EXPECT_EQ(R32(boot::kBootMagicWord), kBootMagic);
+    EXPECT_EQ(R32(boot::kMem1ArenaLo), 0x80301000u);
+    EXPECT_EQ(R32(boot::kMem1ArenaHi), boot::kStackBase);
+    EXPECT_EQ(R32(boot::kIosVersion), 0x00240000u);
   }
 };
 
@@ -49,7 +58,7 @@ TEST_F(ProgramLoadGameTest, WadLayoutLoadsImageAndTakesIdsFromTmd) {
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.entry, kTestEntry);
   expect_image_loaded();
-  EXPECT_EQ(get_str(0x80000000, 6).substr(0, 6), "RDMX01");
+  EXPECT_EQ(get_str(boot::kGameCode, 6).substr(0, 6), "RDMX01");
 
   std::rewind(log);
   std::string text;
@@ -70,7 +79,8 @@ TEST_F(ProgramLoadGameTest, DiscLayoutTakesIdsFromTheDiscHeader) {
   GameLoad r = program_load_game({game, GameLayout::Disc});
   ASSERT_EQ(r.error, "");
   expect_image_loaded();
-  EXPECT_EQ(get_bytes(0x80000000, 8), (std::vector<uint8_t>{'R', 'D', 'M', 'P', '5', '2', 0, 1}));
+  EXPECT_EQ(get_bytes(boot::kGameCode, 8),
+            (std::vector<uint8_t>{'R', 'D', 'M', 'P', '5', '2', 0, 1}));
 }
 
 TEST_F(ProgramLoadGameTest, BadFilesWriteNothingToGuestMemory) {
@@ -123,14 +133,15 @@ TEST_F(ProgramLoadGameTest, BadFilesWriteNothingToGuestMemory) {
     EXPECT_FALSE(r.error.empty()) << c.what;
     for (const std::string& part : c.message)
       EXPECT_NE(r.error.find(part), std::string::npos) << c.what << ": " << r.error;
-    EXPECT_EQ(R32(0x80000020), 0u) << c.what;
-    EXPECT_EQ(R32(0x80004000), 0u) << c.what;
+    EXPECT_EQ(R32(boot::kBootMagicWord), 0u) << c.what;
+    EXPECT_EQ(R32(kTestEntry), 0u) << c.what;
     EXPECT_EQ(R32(0x80200000), 0u) << c.what;
   }
 }
 
 TEST_F(ProgramLoadGameTest, EntryStandInCallsMainOnTheBootStack) {
-  Fake main_fn(kGuestMain);
+  Fake main_fn(test_main);
+  entry_set_main(test_main);
   HostFn old = fn_override(kTestEntry, nullptr);
   entry_install(kTestEntry);
   Ctx boot{};
@@ -141,14 +152,16 @@ TEST_F(ProgramLoadGameTest, EntryStandInCallsMainOnTheBootStack) {
   EXPECT_EQ(main_fn.call(0).lr, kTestEntry);
   EXPECT_EQ(main_fn.call(0).arg(0), 0u);
   EXPECT_EQ(main_fn.call(0).arg(1), 0u);
-  EXPECT_EQ(boot.r[1], kBootStackTop);
-  EXPECT_EQ(boot.r[2], 0x80391600u);
-  EXPECT_EQ(boot.r[13], 0x80390120u);
+  EXPECT_EQ(boot.r[1], boot::kStackTop);
+  EXPECT_EQ(R32(boot::kStackTop), 0u) << "the end of the back chain";
+  EXPECT_EQ(boot.r[2], kSda2Base);
+  EXPECT_EQ(boot.r[13], kSdaBase);
   EXPECT_EQ(boot.pc, 0u);
 }
 
 TEST_F(ProgramLoadGameTest, ReturnFromMainEndsTheEntryWithItsLogLine) {
-  Fake main_fn(kGuestMain);
+  Fake main_fn(test_main);
+  entry_set_main(test_main);
   HostFn old = fn_override(kTestEntry, nullptr);
   FILE* log = std::tmpfile();
   log_set_stream(log);
@@ -163,12 +176,13 @@ TEST_F(ProgramLoadGameTest, ReturnFromMainEndsTheEntryWithItsLogLine) {
   while (std::fgets(line, sizeof line, log)) text += line;
   std::fclose(log);
   EXPECT_EQ(text,
-            "[setup] entering the game at 80004000 (main at 8005D70C)\n"
+            "[setup] entering the game at 80004000 (main at 817E0200)\n"
             "[setup] __start returned\n");
 }
 
 // The game runs from the entry until the first guest function that has no translation yet.
 TEST_F(ProgramLoadGameTest, EntryStandInStopsAtTheFirstUntranslatedFunction) {
+  entry_set_main(flow::main);
   HostFn old = fn_override(kTestEntry, nullptr);
   entry_install(kTestEntry);
   Ctx boot{};
@@ -177,6 +191,24 @@ TEST_F(ProgramLoadGameTest, EntryStandInStopsAtTheFirstUntranslatedFunction) {
     ADD_FAILURE() << "main ran";
   } catch (const DispatchFailure& e) {
     EXPECT_EQ(std::string(e.what()).rfind("[dispatch] no function at ", 0), 0u) << e.what();
+  }
+  fn_override(kTestEntry, old);
+}
+// The runtime knows no main of its own: until one is set (runtime_reset clears it), entering
+// misses at address 0.
+TEST_F(ProgramLoadGameTest, EntryWithoutAMainMisses) {
+  entry_set_main(test_main);
+  runtime_reset();
+  EXPECT_EQ(entry_main(), 0u);
+  HostFn old = fn_override(kTestEntry, nullptr);
+  entry_install(kTestEntry);
+  Ctx boot{};
+  try {
+    dispatch(&boot, kTestEntry);
+    ADD_FAILURE() << "the entry returned";
+  } catch (const DispatchFailure& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("[dispatch] no function at 00000000 ", 0), 0u)
+        << e.what();
   }
   fn_override(kTestEntry, old);
 }

@@ -1,16 +1,18 @@
 // Black-box tests: the built dunmarrow executable run against small game folders in a
 // temporary directory, with a copy of the executable inside it so the search starts there.
+#include "runtime/program.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 
-#include "runtime/entry.h"
+#include "game/flow/main_module.h"
 #include "runtime/game_folder.h"
-#include "runtime/program.h"
 #include "tests/program/temp_dir.h"
 #include "tests/program/test_files.h"
 #include "tests/support/guest_test.h"
@@ -60,6 +62,13 @@ RunResult run(const std::string& exe, const std::vector<std::string>& args, cons
 
 bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// An address as the log writes it.
+std::string hex8(uint32_t v) {
+  char s[16];
+  std::snprintf(s, sizeof s, "%08X", v);
+  return s;
 }
 
 // A temporary tree: the executable at T/a/b/c/bin/dunmarrow, the working directory T/w/x/y/z.
@@ -227,7 +236,7 @@ TEST_F(ProgramRunTest, ValidImageRunsFromTheEntryUntilAnUntranslatedFunction) {
           std::string("IOS version 00240000, MEM1 arena 80301000-817F0000, MEM2 arena "
                       "90000800-933E0000, boot stack 817F0000-81800000, bus 243000000 Hz, CPU "
                       "729000000 Hz"),
-          std::string("[setup] entering the game at 80004000 (main at 8005D70C)"),
+          "[setup] entering the game at 80004000 (main at " + hex8(flow::main) + ")",
           std::string("[dispatch] no function at ")})
       EXPECT_TRUE(has(text, part)) << part << "\n" << text;
     EXPECT_FALSE(has(text, "__start returned"));
@@ -317,9 +326,9 @@ TEST_F(ProgramRunTest, MessagesNameWhatIsWrongWithTheFolder) {
       {"main.dol a folder", {"main.dol"}, test_dol(), "/game/main.dol is not a file"},
       {"entry at a translated function",
        {},
-       test_dol_edited(0xE0, kGuestMain),
-       "main.dol: entry point 8005D70C is the translated function main, not the image's "
-       "start-up code"},
+       test_dol_edited(0xE0, flow::main),
+       "main.dol: entry point " + hex8(flow::main) +
+           " is the translated function main, not the image's start-up code"},
   };
   for (const Case& c : cases) {
     fs::remove_all(root / "game");

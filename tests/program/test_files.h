@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/boot_globals.h"
 #include "runtime/dol.h"
 
 inline void set_be32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
@@ -43,10 +44,10 @@ inline std::vector<uint8_t> make_dol(const std::vector<TestSection>& sections, u
 }
 
 // The image most tests start from: a text section with the entry point, two data sections,
-// and a BSS that overlaps the second (small-data) one.
-inline constexpr uint32_t kTestEntry = 0x80004000;
+// and a BSS that overlaps the second (small-data) one. The text starts where low memory ends.
+inline constexpr uint32_t kTestEntry = boot::kLowMemEnd;
 inline std::vector<TestSection> test_sections() {
-  return {{0, 0x80004000, pattern(0x200, 3, 1)},
+  return {{0, kTestEntry, pattern(0x200, 3, 1)},
           {7, 0x80200000, pattern(0x100, 5, 2)},
           {8, 0x80300100, pattern(0x40, 7, 3)}};
 }
