@@ -71,7 +71,7 @@ TEST_F(RuntimeClockTest, DecrementerFiresWhenItPassesZero) {
   irq_check(&c);
   EXPECT_EQ(decs, 1);
   dec_write(50);
-  dec_write(0x80000000);  // negative: rewriting cancels, nothing pending
+  dec_write(1u << 31);  // negative: rewriting cancels, nothing pending
   clock_advance(100);
   irq_check(&c);
   EXPECT_EQ(decs, 1);

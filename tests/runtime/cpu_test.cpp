@@ -7,15 +7,18 @@
 namespace {
 class RuntimeCpuTest : public GuestTest {};
 
+constexpr uint32_t kSignBit = 1u << 31;  // of a word; xer's summary overflow
+constexpr uint32_t kBuf = 0x80500000;    // scratch
+
 TEST_F(RuntimeCpuTest, Cr0ComparesWithZeroAndCopiesSummaryOverflow) {
   struct Case {
     uint32_t value, xer, nibble;
   } cases[] = {{0, 0, kCrEQ},
                {1, 0, kCrGT},
                {0x7FFFFFFF, 0, kCrGT},
-               {0x80000000, 0, kCrLT},
-               {0xFFFFFFFF, 0x80000000, kCrLT | kCrSO},
-               {0, 0x80000000, kCrEQ | kCrSO}};
+               {kSignBit, 0, kCrLT},
+               {0xFFFFFFFF, kSignBit, kCrLT | kCrSO},
+               {0, kSignBit, kCrEQ | kCrSO}};
   for (const Case& k : cases) {
     c.cr = 0x0FFFFFFF;  // other fields must survive
     c.xer = k.xer;
@@ -30,8 +33,13 @@ TEST_F(RuntimeCpuTest, FcmpSetsFieldAndStatusClass) {
   struct Case {
     double a, b;
     uint32_t nibble;
-  } cases[] = {{1, 2, kCrLT}, {2, 1, kCrGT}, {3, 3, kCrEQ}, {0.0, -0.0, kCrEQ},
-               {nan, 1, kCrUN}, {1, nan, kCrUN}, {-INFINITY, INFINITY, kCrLT}};
+  } cases[] = {{1, 2, kCrLT},
+               {2, 1, kCrGT},
+               {3, 3, kCrEQ},
+               {0.0, -0.0, kCrEQ},
+               {nan, 1, kCrUN},
+               {1, nan, kCrUN},
+               {-INFINITY, INFINITY, kCrLT}};
   for (const Case& k : cases) {
     for (int field : {0, 1, 7}) {
       c.cr = 0;
@@ -52,16 +60,32 @@ TEST_F(RuntimeCpuTest, FctiwRoundsSaturatesAndHandlesNaN) {
     bool truncate;
     int32_t want;
   } cases[] = {
-      {2.5, 0, false, 2},       {3.5, 0, false, 4},        {-2.5, 0, false, -2},
-      {-3.5, 0, false, -4},     {2.4, 0, false, 2},        {2.6, 0, false, 3},
-      {2.9, 1, false, 2},       {-2.9, 1, false, -2},      {2.1, 2, false, 3},
-      {-2.1, 2, false, -2},     {2.9, 3, false, 2},        {-2.1, 3, false, -3},
-      {2.9, 0, true, 2},        {-2.9, 2, true, -2},       {nan, 0, false, INT32_MIN},
-      {nan, 0, true, INT32_MIN}, {1e10, 0, false, INT32_MAX}, {-1e10, 0, true, INT32_MIN},
-      {2147483647.0, 0, true, INT32_MAX}, {2147483647.6, 0, false, INT32_MAX},
-      {2147483647.6, 0, true, INT32_MAX}, {-2147483648.0, 0, false, INT32_MIN},
-      {-2147483648.9, 0, true, INT32_MIN}, {INFINITY, 0, false, INT32_MAX},
-      {-INFINITY, 0, true, INT32_MIN},  {-0.4, 0, false, 0},
+      {2.5, 0, false, 2},
+      {3.5, 0, false, 4},
+      {-2.5, 0, false, -2},
+      {-3.5, 0, false, -4},
+      {2.4, 0, false, 2},
+      {2.6, 0, false, 3},
+      {2.9, 1, false, 2},
+      {-2.9, 1, false, -2},
+      {2.1, 2, false, 3},
+      {-2.1, 2, false, -2},
+      {2.9, 3, false, 2},
+      {-2.1, 3, false, -3},
+      {2.9, 0, true, 2},
+      {-2.9, 2, true, -2},
+      {nan, 0, false, INT32_MIN},
+      {nan, 0, true, INT32_MIN},
+      {1e10, 0, false, INT32_MAX},
+      {-1e10, 0, true, INT32_MIN},
+      {2147483647.0, 0, true, INT32_MAX},
+      {2147483647.6, 0, false, INT32_MAX},
+      {2147483647.6, 0, true, INT32_MAX},
+      {-2147483648.0, 0, false, INT32_MIN},
+      {-2147483648.9, 0, true, INT32_MIN},
+      {INFINITY, 0, false, INT32_MAX},
+      {-INFINITY, 0, true, INT32_MIN},
+      {-0.4, 0, false, 0},
   };
   for (const Case& k : cases) {
     c.fpscr = k.rn;
@@ -71,15 +95,15 @@ TEST_F(RuntimeCpuTest, FctiwRoundsSaturatesAndHandlesNaN) {
 }
 
 TEST_F(RuntimeCpuTest, PsqFastFormsMoveTwoSingles) {
-  put_floats(0x80004000, {1.25f, -3.0f});
-  psq_load(&c, 5, 0x80004000);
+  put_floats(kBuf, {1.25f, -3.0f});
+  psq_load(&c, 5, kBuf);
   EXPECT_EQ(c.f[5][0], 1.25);
   EXPECT_EQ(c.f[5][1], -3.0);
   c.f[6][0] = 0.1;  // stored rounded to single
   c.f[6][1] = 7.0;
-  psq_store(&c, 6, 0x80004010);
-  EXPECT_EQ(R32(0x80004010), f32_bits(0.1f));
-  EXPECT_EQ(RF32(0x80004014), 7.0f);
+  psq_store(&c, 6, kBuf + 0x10);
+  EXPECT_EQ(R32(kBuf + 0x10), f32_bits(0.1f));
+  EXPECT_EQ(RF32(kBuf + 0x14), 7.0f);
 }
 
 // GQR: load type bits 16-18, load scale bits 24-29; store type bits 0-2, store scale bits 8-13.
@@ -104,7 +128,7 @@ TEST_F(RuntimeCpuTest, PsqSlowLoadsEveryTypeAndScale) {
       {6, 0, {0xFF, 0x80}, -1, -128},
       {6, 2, {0x04, 0xFE}, 1, -0.5},
       {7, 0, {0x80, 0x00, 0x7F, 0xFF}, -32768, 32767},
-      {7, -2, {0xFF, 0xFF, 0x00, 0x03}, -4, 12},  // negative scale multiplies on load
+      {7, -2, {0xFF, 0xFF, 0x00, 0x03}, -4, 12},                // negative scale multiplies on load
       {0, 5, {0x3F, 0xC0, 0, 0, 0xC0, 0x20, 0, 0}, 1.5, -2.5},  // float ignores the scale
   };
   for (const Case& k : cases) {

@@ -1,6 +1,6 @@
-#include <thread>
-
 #include "runtime/irq.h"
+
+#include <thread>
 
 #include "tests/support/guest_test.h"
 
@@ -37,7 +37,8 @@ TEST_F(RuntimeIrqTest, EachCallbackGetsAMaskedCopyOnALowerStack) {
       W32(0x80002000, R32(0x80002000) + 1);  // memory carries the effects
     });
   irq_check(&c);
-  EXPECT_EQ(seen_r1, (std::vector<uint32_t>{(0x817FFF38 - 1024) & ~15u, (0x817FFF38 - 1024) & ~15u}));
+  EXPECT_EQ(seen_r1,
+            (std::vector<uint32_t>{(0x817FFF38 - 1024) & ~15u, (0x817FFF38 - 1024) & ~15u}));
   for (uint32_t m : seen_msr) EXPECT_EQ(m, before.msr & ~kMsrEE);
   EXPECT_EQ(std::memcmp(&c, &before, sizeof c), 0) << "running registers unchanged";
   EXPECT_EQ(R32(0x80002000), 2u);

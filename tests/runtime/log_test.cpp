@@ -11,7 +11,7 @@ TEST(RuntimeLogTest, LinesAreTaggedAndEndInOneNewline) {
   size_t len = 0;
   FILE* f = open_memstream(&buf, &len);
   log_set_stream(f);
-  log_line("setup", "loaded %d sections at %08X", 3, 0x80004000u);
+  log_line("setup", "loaded %d sections at %08X", 3, 0x80300100u);
   log_line("OSReport", "already ends\n");
   log_text("mmio", std::string(3000, 'x'));  // longer than the formatting buffer
   log_flush();
@@ -19,7 +19,7 @@ TEST(RuntimeLogTest, LinesAreTaggedAndEndInOneNewline) {
   std::fclose(f);
   std::string text(buf, len);
   std::free(buf);
-  EXPECT_EQ(text, "[setup] loaded 3 sections at 80004000\n[OSReport] already ends\n[mmio] " +
+  EXPECT_EQ(text, "[setup] loaded 3 sections at 80300100\n[OSReport] already ends\n[mmio] " +
                       std::string(3000, 'x') + "\n");
 }
 }  // namespace

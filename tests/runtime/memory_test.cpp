@@ -24,7 +24,9 @@ TEST_F(RuntimeMemoryTest, LoadsAndStoresAreBigEndian) {
 TEST_F(RuntimeMemoryTest, UncachedMirrorFoldsOntoCachedMemory) {
   struct Case {
     uint32_t cached, uncached;
-  } cases[] = {{0x80000000, 0xC0000000}, {0x817FFFFC, 0xC17FFFFC}, {0x90000000, 0xD0000000},
+  } cases[] = {{kMem1Base, 0xC0000000},
+               {0x817FFFFC, 0xC17FFFFC},
+               {kMem2Base, 0xD0000000},
                {0x93FFFFFC, 0xD3FFFFFC}};
   for (auto [cached, uncached] : cases) {
     W32(uncached, 0xCAFEF00D);
@@ -49,8 +51,8 @@ TEST_F(RuntimeMemoryTest, ResetGivesZeroedMemory) {
 }
 
 TEST_F(RuntimeMemoryTest, ValidRangesStayInsideOneWindow) {
-  EXPECT_TRUE(mem_valid(0x80000000, kMem1Size));
-  EXPECT_FALSE(mem_valid(0x80000000, kMem1Size + 1));
+  EXPECT_TRUE(mem_valid(kMem1Base, kMem1Size));
+  EXPECT_FALSE(mem_valid(kMem1Base, kMem1Size + 1));
   EXPECT_TRUE(mem_valid(0xC17FFFF0, 16));
   EXPECT_FALSE(mem_valid(0x81800000, 1));
   EXPECT_FALSE(mem_valid(0xCC000000, 4));

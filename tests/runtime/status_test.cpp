@@ -25,7 +25,7 @@ TEST(RuntimeStatusDeathTest, AbortWritesTheDumpAndEndsWithStatus3) {
       {
         log_set_stream(stderr);
         HThread* t = hthread_self() ? hthread_self() : hthread_boot();
-        t->ctx.pc = 0x817E0100;
+        t->ctx.pc = test_fault_reader;
         t->ctx.lr = 0x80001000;
         t->ctx.r[3] = 0xDEADBEEF;
         std::abort();
@@ -61,7 +61,7 @@ TEST(RuntimeStatusDeathTest, HostStackOverflowHasItsOwnLine) {
 
 TEST(RuntimeStatusTest, DumpListsEveryGuestThread) {
   HThread* t = hthread_self() ? hthread_self() : hthread_boot();
-  t->ctx.pc = 0x817E0100;
+  t->ctx.pc = test_fault_reader;
   char* buf = nullptr;
   size_t len = 0;
   FILE* f = open_memstream(&buf, &len);

@@ -59,13 +59,13 @@ TEST_F(RuntimeTableTest, EveryEntryRoundTripsAndTheTableIsSorted) {
     EXPECT_EQ(fn_resolve(e.addr), e.fn) << e.name;
     EXPECT_EQ(fn_below(e.addr + e.size - 1), &e) << e.name;
   }
-  const FnEntry* add = lookup(0x817E0000);
+  const FnEntry* add = lookup(test_add);
   ASSERT_NE(add, nullptr);
   EXPECT_STREQ(add->name, "test_add");
   EXPECT_STREQ(add->file, "tests/runtime/table_test.cpp");
   EXPECT_EQ(add->size, 16u);
   EXPECT_EQ(add->fn, &f_817E0000);
-  EXPECT_EQ(lookup(0x817E0004), nullptr);  // inside, not at the start
+  EXPECT_EQ(lookup(test_add + 4), nullptr);  // inside, not at the start
 }
 
 TEST_F(RuntimeTableTest, CheckNamesDuplicatesAndOverlaps) {
@@ -89,7 +89,7 @@ TEST_F(RuntimeTableTest, DispatchRunsTheFunctionOnTheCallersContext) {
   c.r[3] = 5;
   c.r[4] = 6;
   c.lr = 0x80001234;
-  dispatch(&c, 0x817E0000);
+  dispatch(&c, test_add);
   EXPECT_EQ(c.r[3], 11u);
   EXPECT_EQ(c.lr, 0x80001234u) << "dispatch leaves lr as the caller set it";
 }
@@ -198,26 +198,26 @@ TEST_F(RuntimeTableTest, VariadicCallsFlagFloatArguments) {
 
 TEST_F(RuntimeTableTest, FakesRecordCallsAndRestoreTheEntry) {
   {
-    Fake add(0x817E0000);
+    Fake add(test_add);
     add.returns(99);
     c.r[3] = 1;
-    EXPECT_EQ(call<uint32_t>(&c, 0x817E0020, 7u), 198u);
+    EXPECT_EQ(test_caller(&c, 7u), 198u);
     ASSERT_EQ(add.count(), 1u);
     EXPECT_EQ(add.call(0).arg(0), 7u);
     EXPECT_EQ(add.call(0).arg(1), 10u);
-    EXPECT_EQ(add.call(0).lr, 0x817E0020u) << "lr names the caller";
+    EXPECT_EQ(add.call(0).lr, test_caller.addr) << "lr names the caller";
     Fake missing(0x80001200, [](Ctx* c) { c->r[3] = 5; });
     EXPECT_EQ(call<uint32_t>(&c, 0x80001200), 5u);
-    EXPECT_EQ(fake_call_order(), (std::vector<uint32_t>{0x817E0000, 0x80001200}));
+    EXPECT_EQ(fake_call_order(), (std::vector<uint32_t>{test_add, 0x80001200}));
   }
-  EXPECT_EQ(call<uint32_t>(&c, 0x817E0000, 1u, 2u), 3u) << "the real entry is back";
+  EXPECT_EQ(test_add(&c, 1u, 2u), 3u) << "the real entry is back";
   EXPECT_THROW(call(&c, 0x80001200), DispatchFailure) << "a fake at an empty address is gone";
 }
 
 TEST_F(RuntimeTableTest, DispatchOfAMissingAddressFailsWithTheMessage) {
   c.lr = 0x80004444;
   try {
-    dispatch(&c, 0x817E0008);
+    dispatch(&c, test_add + 8);
     FAIL() << "dispatch returned";
   } catch (const DispatchFailure& e) {
     EXPECT_STREQ(e.what(), "[dispatch] no function at 817E0008 (inside test_add) lr=80004444");
@@ -226,19 +226,18 @@ TEST_F(RuntimeTableTest, DispatchOfAMissingAddressFailsWithTheMessage) {
     dispatch(&c, 0x80000100);  // below every entry
     FAIL() << "dispatch returned";
   } catch (const DispatchFailure& e) {
-    EXPECT_STREQ(e.what(),
-                 "[dispatch] no function at 80000100 (below every function) lr=80004444");
+    EXPECT_STREQ(e.what(), "[dispatch] no function at 80000100 (below every function) lr=80004444");
   }
   try {
-    dispatch(&c, 0x817E0064);  // past the last byte of test_printf
+    dispatch(&c, test_printf + 0x14);  // past the last byte of test_printf
     FAIL() << "dispatch returned";
   } catch (const DispatchFailure& e) {
     EXPECT_STREQ(e.what(),
                  "[dispatch] no function at 817E0064 (after test_printf, which ends at 817E0060) "
                  "lr=80004444");
   }
-  EXPECT_THROW(dispatch(&c, 0x817E0002), DispatchFailure);  // not word-aligned
-  EXPECT_THROW(dispatch(&c, 0x00001000), DispatchFailure);  // outside MEM1
+  EXPECT_THROW(dispatch(&c, test_add + 2), DispatchFailure);  // not word-aligned
+  EXPECT_THROW(dispatch(&c, 0x00001000), DispatchFailure);    // outside MEM1
 }
 
 TEST(RuntimeTableDeathTest, DispatchOfAMissingAddressEndsWithStatus2) {
@@ -247,7 +246,7 @@ TEST(RuntimeTableDeathTest, DispatchOfAMissingAddressEndsWithStatus2) {
         set_dispatch_miss_hook(nullptr);
         Ctx c{};
         c.lr = 0x8000ABCD;
-        dispatch(&c, 0x817E0030);
+        dispatch(&c, test_caller + 0x10);
       },
       ::testing::ExitedWithCode(2),
       "\\[dispatch\\] no function at 817E0030 \\(inside test_caller\\) lr=8000ABCD");
@@ -256,14 +255,14 @@ TEST(RuntimeTableDeathTest, DispatchOfAMissingAddressEndsWithStatus2) {
 
 namespace {
 TEST_F(RuntimeTableTest, FakesAtOneAddressStackInAnyOrder) {
-  auto outer = std::make_unique<Fake>(0x817E0000);
+  auto outer = std::make_unique<Fake>(test_add);
   outer->returns(1);
-  auto inner = std::make_unique<Fake>(0x817E0000);
+  auto inner = std::make_unique<Fake>(test_add);
   inner->returns(2);
-  EXPECT_EQ(call<uint32_t>(&c, 0x817E0000, 5u, 5u), 2u);
+  EXPECT_EQ(test_add(&c, 5u, 5u), 2u);
   outer.reset();  // the older one ends first: the newer still answers
-  EXPECT_EQ(call<uint32_t>(&c, 0x817E0000, 5u, 5u), 2u);
+  EXPECT_EQ(test_add(&c, 5u, 5u), 2u);
   inner.reset();
-  EXPECT_EQ(call<uint32_t>(&c, 0x817E0000, 5u, 5u), 10u) << "the real entry is back";
+  EXPECT_EQ(test_add(&c, 5u, 5u), 10u) << "the real entry is back";
 }
 }  // namespace
