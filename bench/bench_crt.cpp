@@ -5,19 +5,15 @@
 #include <vector>
 
 #include "runtime/guest.h"
+#include "sdk/crt/crt.h"
 
 namespace {
-constexpr uint32_t kMemcpy = 0x80004338, kMemset = 0x8000443C, kStrlen = 0x800DC0AC,
-                   kStrcmp = 0x800E3A90;
 constexpr uint32_t kSrc = 0x80800000, kDst = 0x80A00000, kBytes = 1u << 20;
 
 void BM_GuestMemcpy1MiB(benchmark::State& st) {
   Ctx c{};
   for (auto _ : st) {
-    c.r[3] = kDst;
-    c.r[4] = kSrc;
-    c.r[5] = kBytes;
-    dispatch(&c, kMemcpy);
+    crt::memcpy(&c, kDst, kSrc, kBytes);
     benchmark::ClobberMemory();
   }
   st.SetBytesProcessed(int64_t(st.iterations()) * kBytes);
@@ -37,10 +33,7 @@ BENCHMARK(BM_HostMemcpy1MiB);
 void BM_GuestMemset1MiB(benchmark::State& st) {
   Ctx c{};
   for (auto _ : st) {
-    c.r[3] = kDst;
-    c.r[4] = 0x5A;
-    c.r[5] = kBytes;
-    dispatch(&c, kMemset);
+    crt::memset(&c, kDst, 0x5A, kBytes);
     benchmark::ClobberMemory();
   }
   st.SetBytesProcessed(int64_t(st.iterations()) * kBytes);
@@ -52,11 +45,7 @@ void BM_GuestStrlen64(benchmark::State& st) {
   Ctx c{};
   mem_fill(kSrc, 'a', 64);
   W8(kSrc + 64, 0);
-  for (auto _ : st) {
-    c.r[3] = kSrc;
-    dispatch(&c, kStrlen);
-    benchmark::DoNotOptimize(c.r[3]);
-  }
+  for (auto _ : st) benchmark::DoNotOptimize(crt::strlen(&c, kSrc));
 }
 BENCHMARK(BM_GuestStrlen64);
 
@@ -65,12 +54,7 @@ void BM_GuestStrcmp64(benchmark::State& st) {
   mem_fill(kSrc, 'a', 64);
   W8(kSrc + 64, 0);
   mem_copy(kDst, kSrc, 65);
-  for (auto _ : st) {
-    c.r[3] = kSrc;
-    c.r[4] = kDst;
-    dispatch(&c, kStrcmp);
-    benchmark::DoNotOptimize(c.r[3]);
-  }
+  for (auto _ : st) benchmark::DoNotOptimize(crt::strcmp(&c, kSrc, kDst));
 }
 BENCHMARK(BM_GuestStrcmp64);
 }  // namespace

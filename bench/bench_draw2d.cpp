@@ -9,11 +9,16 @@
 
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/texture_manager.h"
+#include "game/flow/view_setup.h"
 #include "runtime/guest.h"
 #include "runtime/runtime.h"
 #include "sdk/gx/gx.h"
 
 namespace {
+namespace tm = draw2d::texture_manager;
+namespace te = draw2d::texture_entry;
+namespace dl = draw2d::draw2d_list;
+namespace vtx = draw2d::draw2d_vertex;
 
 constexpr uint32_t kQuads = 1000, kTextures = 20;
 constexpr uint32_t kMgr = 0x81000000u, kEntries = 0x81000100u, kObjects = 0x81010000u,
@@ -22,46 +27,46 @@ constexpr uint32_t kMgr = 0x81000000u, kEntries = 0x81000100u, kObjects = 0x8101
 void setup() {
   runtime_reset();
   gx_reset();
-  WF32(kD2Zero, 0.0f);
-  WF32(kD2Near, 0.0f);
-  WF32(kD2Far, 1.0f);
-  WF32(kD2ScreenBottom, 480.0f);
-  WF32(kD2ScreenRight, 640.0f);
-  WF32(kD2CameraPos + 8, 1.0f);
-  WF32(kD2CameraUp + 4, 1.0f);
-  W32(kTextureManagerWord, kMgr);
-  W32(kMgr + kMgrEntries, kEntries);
-  W32(kMgr + kMgrCount, kTextures + 1);
+  WF32(draw2d::kImgDraw2dZ, 0.0f);
+  WF32(draw2d::kImgDraw2dNear, 0.0f);
+  WF32(draw2d::kImgDraw2dFar, 1.0f);
+  WF32(flow::kViewHeight, 480.0f);
+  WF32(flow::kViewWidth, 640.0f);
+  WF32(draw2d::kImgDraw2dCameraPos + 8, 1.0f);
+  WF32(draw2d::kImgDraw2dCameraUp + 4, 1.0f);
+  W32(draw2d::kTextureManager, kMgr);
+  W32(kMgr + tm::kEntries, kEntries);
+  W32(kMgr + tm::kCount, kTextures + 1);
   for (uint32_t t = 1; t <= kTextures; ++t) {
-    uint32_t e = kEntries + t * kTexEntrySize, obj = kObjects + t * kGxTexObjSize;
+    uint32_t e = kEntries + t * te::kSize, obj = kObjects + t * kGxTexObjSize;
     hle_GXInitTexObj(obj, 0x81200000u, 16, 16, 6, 0, 0, 0);
-    W32(e + kTexObject, obj);
-    W32(e + kTexKind, uint32_t(kTexKindPalette));
-    W32(e + kTexWidth, 16);
-    W32(e + kTexHeight, 16);
-    W32(e + kTexRefs, 0x40000000u);
+    W32(e + te::kTexObject, obj);
+    W32(e + te::kKind, uint32_t(te::kKindPalette));
+    W32(e + te::kWidth, 16);
+    W32(e + te::kHeight, 16);
+    W32(e + te::kRefs, 0x40000000u);
   }
-  W32(kDraw2dListWord, kList);
+  W32(draw2d::kDraw2dList, kList);
 }
 
 // Fills the list with quads [first, first + n) of the 1,000; `texture_of` picks the handle.
 template <class F>
 void fill(uint32_t first, uint32_t n, F texture_of) {
   for (uint32_t i = 0; i < n; ++i) {
-    uint32_t q = kList + i * kQuadSize, g = first + i;
+    uint32_t q = kList + dl::kQuads + i * dl::kQuadSize, g = first + i;
     for (uint32_t k = 0; k < 4; ++k) {
-      uint32_t v = q + k * kVtxSize;
-      WF32(v + kVtxU, float(k & 1));
-      WF32(v + kVtxV, float(k >> 1));
-      W32(v + kVtxColour, 0xFF808080u);
-      WF32(v + kVtxX, float(g % 40) * 16.0f + float(k & 1) * 16.0f);
-      WF32(v + kVtxY, float(g / 40) * 16.0f + float(k >> 1) * 16.0f);
-      WF32(v + kVtxZ, 0.0f);
+      uint32_t v = q + k * vtx::kSize;
+      WF32(v + vtx::kU, float(k & 1));
+      WF32(v + vtx::kV, float(k >> 1));
+      W32(v + vtx::kColour, 0xFF808080u);
+      WF32(v + vtx::kX, float(g % 40) * 16.0f + float(k & 1) * 16.0f);
+      WF32(v + vtx::kY, float(g / 40) * 16.0f + float(k >> 1) * 16.0f);
+      WF32(v + vtx::kZ, 0.0f);
     }
-    W32(kList + kListHandles + 4 * i, texture_of(g));
-    W8(kList + kListBlend + i, 0);
+    W32(kList + dl::kHandles + 4 * i, texture_of(g));
+    W8(kList + dl::kBlend + i, 0);
   }
-  W32(kList + kListCount, n);
+  W32(kList + dl::kCount, n);
 }
 
 template <class F>
@@ -75,18 +80,18 @@ void run(benchmark::State& st, F texture_of) {
     st.PauseTiming();
     gx_reset();
     st.ResumeTiming();
-    for (uint32_t first = 0; first < kQuads; first += kListCapacity) {
+    for (uint32_t first = 0; first < kQuads; first += dl::kCapacity) {
       st.PauseTiming();
-      fill(first, std::min(kListCapacity, kQuads - first), texture_of);
+      fill(first, std::min(dl::kCapacity, kQuads - first), texture_of);
       st.ResumeTiming();
-      call(&c, kDraw2dFlush);
+      draw2d::draw2d_flush(&c, 0);
     }
     st.PauseTiming();
     draws = gx_draws().size();
     st.ResumeTiming();
   }
   st.counters["draws_per_1000_quads"] = double(draws);
-  st.counters["flushes_per_1000_quads"] = double((kQuads + kListCapacity - 1) / kListCapacity);
+  st.counters["flushes_per_1000_quads"] = double((kQuads + dl::kCapacity - 1) / dl::kCapacity);
 }
 
 // Quads sorted by texture: 50 per texture, runs merge.

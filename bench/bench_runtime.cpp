@@ -10,11 +10,15 @@
 #include "runtime/guest.h"
 #include "runtime/thread.h"
 
-namespace {
-constexpr uint32_t kBenchFn = 0x80FFF000;  // registered below; nothing of the game lives there
+// The benchmarks' own guest function, where nothing of the game lives: r3 + r4.
+namespace bench_runtime {
+GUEST_DECL(bench_target, 80FFF000, uint32_t(uint32_t a, uint32_t b));
+}  // namespace bench_runtime
 
-void bench_target(Ctx* c) { c->r[3] = c->r[3] + c->r[4]; }
-const FnReg kBenchReg{kBenchFn, 8, &bench_target, "bench_target", DM_SOURCE_FILE};
+GUEST_FN(80FFF000, 8, bench_runtime::bench_target) { c->r[3] = c->r[3] + c->r[4]; }
+
+namespace {
+using bench_runtime::bench_target;
 
 __attribute__((noinline)) void direct_target(Ctx* c) { c->r[3] = c->r[3] + c->r[4]; }
 
@@ -32,13 +36,13 @@ BENCHMARK(BM_DirectCall);
 
 void BM_TypedCall(benchmark::State& st) {
   Ctx c{};
-  for (auto _ : st) benchmark::DoNotOptimize(call<uint32_t>(&c, kBenchFn, 1u, 2u));
+  for (auto _ : st) benchmark::DoNotOptimize(bench_target(&c, 1u, 2u));
 }
 BENCHMARK(BM_TypedCall);
 
 void BM_Dispatch(benchmark::State& st) {
   Ctx c{};
-  uint32_t target = kBenchFn;
+  uint32_t target = bench_target;  // an address known at run time
   benchmark::DoNotOptimize(target);
   for (auto _ : st) {
     c.r[3] = 1;
@@ -72,7 +76,7 @@ BENCHMARK(BM_GuestR32);
 constexpr uint32_t kCopyBytes = 16u << 20;
 
 void BM_GuestCopy16MiB(benchmark::State& st) {
-  const uint32_t src = 0x90000000, dst = 0x91000000;
+  const uint32_t src = kMem2Base, dst = kMem2Base + kCopyBytes;
   for (uint32_t i = 0; i < kCopyBytes; i += 4) W32(src + i, i);
   for (auto _ : st) {
     for (uint32_t i = 0; i < kCopyBytes; i += 4) W32(dst + i, R32(src + i));
@@ -97,9 +101,11 @@ void BM_BatonRoundTrip(benchmark::State& st) {
   static HThread* main_thread = hthread_self() ? hthread_self() : hthread_boot();
   static HThread* echo = nullptr;
   if (!echo)
-    echo = hthread_create([](HThread*) {
-      for (;;) baton_switch(main_thread);
-    }, 0, "echo");
+    echo = hthread_create(
+        [](HThread*) {
+          for (;;) baton_switch(main_thread);
+        },
+        0, "echo");
   for (auto _ : st) baton_switch(echo);
 }
 BENCHMARK(BM_BatonRoundTrip)->UseRealTime();

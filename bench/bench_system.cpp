@@ -13,17 +13,12 @@
 #include "sdk/os/arena.h"
 
 namespace {
-constexpr uint32_t kMemset = 0x8000443Cu;
-
-void bench_memset(Ctx* c) { mem_fill(c->r[3], uint8_t(c->r[4]), c->r[5]); }
-
-// The heaps over fresh arenas; the C runtime's memset where no stand-in is registered.
+// The heaps over fresh arenas.
 void heaps_fresh() {
   mem_reset();
-  if (!lookup(kMemset)) fn_override(kMemset, &bench_memset);
   hle_OSSetMEM1ArenaLo(0x80400000);
   hle_OSSetMEM1ArenaHi(0x81000000);
-  hle_OSSetMEM2ArenaLo(0x90000000);
+  hle_OSSetMEM2ArenaLo(kMem2Base);
   hle_OSSetMEM2ArenaHi(0x93000000);
 }
 
@@ -51,7 +46,7 @@ std::string definition_text() {
 
 // A file handle over the text in guest memory, as a load leaves it.
 constexpr uint32_t kHandle = 0x80300000, kFmt = 0x80300100, kTok = 0x80300200;
-constexpr uint32_t kData = 0x90000000;
+constexpr uint32_t kData = kMem2Base;
 
 void BM_FileReadToken(benchmark::State& st) {
   std::string text = definition_text();
@@ -62,17 +57,10 @@ void BM_FileReadToken(benchmark::State& st) {
   Ctx c = bench_ctx();
   uint64_t tokens = 0;
   for (auto _ : st) {
-    W32(kHandle + kFhSize, uint32_t(text.size()));
-    W32(kHandle + kFhData, kData);
-    W32(kHandle + kFhCursor, kData);
-    for (;;) {
-      c.r[3] = kHandle;
-      c.r[4] = kFmt;
-      c.r[5] = kTok;
-      dispatch(&c, kFnFileReadToken);
-      if (int32_t(c.r[3]) != 1) break;
-      ++tokens;
-    }
+    W32(kHandle + sys::file_handle::kLoadedSize, uint32_t(text.size()));
+    W32(kHandle + sys::file_handle::kData, kData);
+    W32(kHandle + sys::file_handle::kCursor, kData);
+    while (sys::file_read_token(&c, kHandle, kFmt, kTok) == 1) ++tokens;
   }
   st.counters["tokens/s"] = benchmark::Counter(double(tokens), benchmark::Counter::kIsRate);
 }
@@ -86,7 +74,8 @@ void BM_StrtokR(benchmark::State& st) {
   for (auto _ : st) {
     std::memcpy(buf.data(), text.c_str(), text.size() + 1);
     char* save = nullptr;
-    for (char* t = strtok_r(buf.data(), " \t\r\n", &save); t; t = strtok_r(nullptr, " \t\r\n", &save)) {
+    for (char* t = strtok_r(buf.data(), " \t\r\n", &save); t;
+         t = strtok_r(nullptr, " \t\r\n", &save)) {
       std::strcpy(out, t);  // the guest reader copies each token out too
       benchmark::DoNotOptimize(out);
       ++tokens;
@@ -107,10 +96,12 @@ void BM_MemAllocFree(benchmark::State& st) {
     int32_t cat;
   };
   std::vector<Live> live;
-  auto size_of = [&]() -> uint32_t { return uint32_t(rng() % 8 ? rng() % 200 + 8 : rng() % 8000 + 200); };
+  auto size_of = [&]() -> uint32_t {
+    return uint32_t(rng() % 8 ? rng() % 200 + 8 : rng() % 8000 + 200);
+  };
   for (int i = 0; i < 10000; ++i) {
     int32_t cat = cats[rng() % 4];
-    live.push_back({call<uint32_t>(&c, kFnMemAlloc, size_of(), cat), cat});
+    live.push_back({sys::mem_alloc(&c, size_of(), cat), cat});
   }
   std::vector<uint32_t> sizes(4096), picks(4096);
   for (auto& s : sizes) s = size_of();
@@ -118,12 +109,12 @@ void BM_MemAllocFree(benchmark::State& st) {
   size_t k = 0;
   for (auto _ : st) {
     Live& l = live[picks[k & 4095]];
-    call(&c, kFnMemFree, l.p, l.cat);
-    l.p = call<uint32_t>(&c, kFnMemAlloc, sizes[k & 4095], l.cat);
+    sys::mem_free(&c, l.p, l.cat);
+    l.p = sys::mem_alloc(&c, sizes[k & 4095], l.cat);
     ++k;
   }
   st.counters["allocs/s"] = benchmark::Counter(double(k), benchmark::Counter::kIsRate);
-  if (!mem_heap_check(R32(kHeapHandles))) st.SkipWithError("heap broken");
+  if (!mem_heap_check(R32(sys::kHeapHandles))) st.SkipWithError("heap broken");
 }
 BENCHMARK(BM_MemAllocFree);
 }  // namespace
