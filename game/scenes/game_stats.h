@@ -10,4 +10,6 @@ namespace scenes {
 GUEST_DECL(game_records_clear, 80012A80, void());
 // Recomputes the play-statistics summary that the statistics pages show.
 GUEST_DECL(game_stats_summarise, 80012AB0, void());
+// f1 frame time: adds it to the current block's scene time, or to the idle time.
+GUEST_DECL(game_stats_add_time, 80012D50, void(float dt));
 }  // namespace scenes

@@ -2,14 +2,39 @@
 // starts the front end and then the normal game mode, whose scene manager enters, updates,
 // draws and leaves the scenes of the scene table, until the quit scene ends the mode and the
 // script. Subsystems that are not translated yet are faked at their guest addresses; the
-// scenes' hooks are fakes placed in the scene table.
+// scenes' hooks are fakes placed in the scene table. Without those fakes the real boot runs
+// until the first of them.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 
+#include "game/effects/status_popup.h"
+#include "game/flow/flow_setup.h"
+#include "game/flow/frontend_mode.h"
 #include "game/flow/game_mode.h"
 #include "game/flow/main_module.h"
 #include "game/flow/scene_table.h"
+#include "game/mesh/mesh_tables.h"
+#include "game/play/player_start.h"
+#include "game/play/screen_elements.h"
+#include "game/scenes/game_stats.h"
+#include "game/sound/sound_facade.h"
+#include "game/system/boot_file.h"
+#include "game/text/loading_screen.h"
+#include "game/text/screen_text.h"
+#include "game/text/screen_text_draw.h"
+#include "game/video/aim_input.h"
+#include "game/video/cursors.h"
+#include "game/video/frame.h"
+#include "game/video/home_menu.h"
+#include "game/video/movie_frame_textures.h"
+#include "game/video/remote_input.h"
+#include "game/video/rumble.h"
+#include "game/video/video_setup.h"
+#include "runtime/boot_globals.h"
+#include "runtime/clock.h"
 #include "runtime/entry.h"
 #include "runtime/thread.h"
 #include "sdk/dvd/dvd.h"
@@ -18,47 +43,69 @@
 namespace {
 namespace fs = std::filesystem;
 
+// A guest function by its declaration.
+struct Neighbour {
+  uint32_t addr;
+  const char* name;
+  template <GuestFnHandle H>
+  constexpr Neighbour(const H& h) : addr(H::addr), name(h.name) {}
+};
+
 // Guest functions of subsystems without a translation yet (video, input, fonts, sound,
-// players, HUD, particles, the Home Button Menu ...): each answers 0.
-constexpr uint32_t kUntranslated[] = {
+// players, HUD, particles, the Home Button Menu ...).
+constexpr Neighbour kUntranslated[] = {
 #include "tests/e2e/untranslated.inc"
 };
 
-constexpr uint32_t kEntry = 0x80004000;
-constexpr uint32_t kFrontendStep = 0x8004FADC;
+const Neighbour* untranslated_at(uint32_t addr) {
+  for (const Neighbour& n : kUntranslated)
+    if (n.addr == addr) return &n;
+  return nullptr;
+}
+
+// The entry stand-in goes where the image's start-up code would begin, right past low memory.
+constexpr uint32_t kEntry = boot::kLowMemEnd;
 constexpr uint32_t kHookBase = 0x817E2000;  // fake scene hooks: scene s at + 16 s
 
 class BootToScenesTest : public GuestTest {
  protected:
+  // What the console and the game's files give the boot: the boot globals it reads, the boot
+  // file's script and the game data on its path.
   void SetUp() override {
     GuestTest::SetUp();
     root_ = fs::temp_directory_path() / ("dm_e2e_" + std::to_string(::getpid()));
     fs::create_directories(root_ / "files");
     std::ofstream(root_ / "files" / "boot.txt") << "frontend\n";
     dvd_set_root(root_.string());
-    // Boot globals and the game data the path reads.
-    put_u32(0x800000F8, 243000000);
-    put_u32(0x80000030, 0x80400000);  // MEM1 arena
-    put_u32(0x80000034, 0x81700000);
-    put_u32(0x80003124, 0x90000800);  // MEM2 arena
-    put_u32(0x80003128, 0x933E0000);
+    put_u32(boot::kBusClockWord, uint32_t(kBusClockHz));
+    put_u32(boot::kMem1ArenaLo, 0x80400000);
+    put_u32(boot::kMem1ArenaHi, 0x81700000);
+    put_u32(boot::kMem2ArenaLo, boot::kMem2ArenaLoDefault);
+    put_u32(boot::kMem2ArenaHi, boot::kMem2ArenaHiDefault);
     put_str(flow::kBootFileName, "boot.txt");
     // The other run modes get names that no line of this script begins with.
-    for (uint32_t a : {0x80197EE7u, 0x80197F00u, 0x80197F0Eu, 0x80197F1Cu, 0x80197F30u, 0x80197F4Au,
-                       0x80197F62u, 0x80197F77u, 0x80197F8Au, 0x80197F9Eu, 0x80197FB7u, 0x80197FC5u,
-                       0x80197FD9u, 0x80197FEFu, 0x80198005u})
+    for (uint32_t a :
+         {flow::kRunModeName1, flow::kRunModeName2, flow::kRunModeName3, flow::kRunModeName4,
+          flow::kRunModeName5, flow::kRunModeName6, flow::kRunModeName7, flow::kRunModeName8,
+          flow::kRunModeName9, flow::kRunModeName10, flow::kRunModeName11, flow::kRunModeName12,
+          flow::kRunModeName13, flow::kRunModeName14, flow::kRunModeName15})
       put_str(a, "~x");
-    put_str(0x80197910, "frontend");
-    put_str(0x80198012, "game");
+    put_str(flow::kFrontEndModeName, "frontend");
+    put_str(flow::kGameModeName, "game");
     put_f64(flow::kFrameTimeLimit, 0.1);
     // The flow set-up fill's case table: one case word per level, each inside the routine.
-    for (uint32_t level = 0; level < 10; ++level) put_u32(0x801B69F8 + 4 * level, 0x80020554);
-    for (uint32_t a : kUntranslated) {
-      stubs_.push_back(std::make_unique<Fake>(a));
+    for (uint32_t level = 0; level < 10; ++level)
+      put_u32(flow::kFlowLevelCases + 4 * level, flow::flow_setup_table_fill + 0x40);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // Every listed neighbour answers 0.
+  void fake_neighbours() {
+    for (const Neighbour& n : kUntranslated) {
+      stubs_.push_back(std::make_unique<Fake>(n.addr));
       stubs_.back()->returns(0);
     }
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   // Scene s's hooks: enter, update (answers the scripted next scene), draw and exit.
   void install_scene(uint32_t s, std::vector<uint32_t> updates) {
@@ -82,45 +129,84 @@ class BootToScenesTest : public GuestTest {
     }));
   }
 
+  // Enters the game through the entry stand-in on the boot thread, as the program does;
+  // returns when main returns.
+  void enter() {
+    HThread* boot = hthread_self() ? hthread_self() : hthread_boot();
+    entry_set_main(flow::main);
+    entry_install(kEntry);
+    boot->ctx = Ctx{};
+    boot->ctx.msr = kBootMsr | kMsrEE;
+    dispatch(&boot->ctx, kEntry);
+  }
+
   fs::path root_;
   std::vector<std::unique_ptr<Fake>> stubs_, scene_fakes_;
   std::vector<std::string> events_;
 };
 
+// The list names functions without a body: one that gets registered leaves the list (so the
+// list can only shrink), and no function is listed twice.
+TEST_F(BootToScenesTest, NeighboursAreStillUntranslated) {
+  std::map<uint32_t, const char*> seen;
+  for (const Neighbour& n : kUntranslated) {
+    EXPECT_EQ(lookup(n.addr), nullptr) << n.name << " has a body now: take it off the list";
+    EXPECT_TRUE(seen.emplace(n.addr, n.name).second) << n.name << " is listed twice";
+  }
+}
+
 TEST_F(BootToScenesTest, ScriptRunsTheFrontEndThenTheScenesUntilQuit) {
+  fake_neighbours();
   install_scene(1, {0, 2});  // two frames, then scene 2
   install_scene(2, {11});    // one frame, then quit
   // The front end (its screens are another subsystem's): the first time it finishes loading
   // at once, asks for scene 1 and chains to the game mode, as its loader does; the second
   // time (after the game mode pushed it back) it ends the script.
   int frontend_runs = 0;
-  Fake frontend(kFrontendStep, [&](Ctx* k) {
+  Fake frontend(flow::frontend_mode_step, [&](Ctx* k) {
     events_.push_back("frontend");
     if (++frontend_runs == 1) {
       W32(flow::kLoadingInProgress, 0);
-      W32(kRequestedScene, 1);
+      W32(flow::kRequestedScene, 1);
       // Pushed as the front end does, through the boot-file store.
       GuestFrame fr(k, 16);
       put_str(fr.at(0), "game");
-      call(k, 0x80046E70, fr.at(0));
+      sys::boot_file_push_line(k, fr.at(0));
     }
     k->r[3] = 0;
   });
 
-  HThread* boot = hthread_self() ? hthread_self() : hthread_boot();
-  entry_set_main(flow::main);
-  entry_install(kEntry);
-  boot->ctx = Ctx{};
-  boot->ctx.msr = kBootMsr | kMsrEE;
-  dispatch(&boot->ctx, kEntry);  // returns when main returns
+  enter();  // returns when main returns
 
-  EXPECT_EQ(events_, (std::vector<std::string>{"frontend", "enter1", "update1", "draw1",  // frame 1
-                                               "update1", "draw1",  // frame 2: asks for scene 2
-                                               "exit1->2", "enter2", "update2",
-                                               "draw2",      // frame 3: asks to quit
-                                               "exit2->11",  // frame 4: quit ends the mode
-                                               "frontend"}));
-  EXPECT_EQ(R32(kCurrentScene), 11u);
+  // clang-format off
+  EXPECT_EQ(events_, (std::vector<std::string>{
+                         "frontend",
+                         "enter1", "update1", "draw1",              // frame 1
+                         "update1", "draw1",                        // frame 2: asks for scene 2
+                         "exit1->2", "enter2", "update2", "draw2",  // frame 3: asks to quit
+                         "exit2->11",                               // frame 4: quit ends the mode
+                         "frontend"}));
+  // clang-format on
+  EXPECT_EQ(R32(flow::kCurrentScene), 11u);
   EXPECT_EQ(R32(flow::kFrameParity), 1u) << "three frames of the game mode were counted";
+}
+
+// The real boot with none of the fakes: it runs until the first function without a
+// translation, which must be a listed neighbour. The test reports which one (a test property
+// and a line of output), so that a run shows where the real boot stops today.
+TEST_F(BootToScenesTest, RealBootStopsAtAListedNeighbour) {
+  std::string miss;
+  try {
+    enter();
+    ADD_FAILURE() << "main returned without reaching an untranslated function";
+  } catch (const DispatchFailure& e) {
+    miss = e.what();
+  }
+  unsigned addr = 0;
+  ASSERT_EQ(std::sscanf(miss.c_str(), "[dispatch] no function at %8X", &addr), 1) << miss;
+  const Neighbour* first = untranslated_at(addr);
+  ASSERT_NE(first, nullptr) << "the real boot stops at a function that is not listed: " << miss;
+  RecordProperty("first_untranslated", first->name);
+  std::cout << "[   boot   ] the real boot stops at " << first->name << ": " << miss << "\n";
 }
 }  // namespace
