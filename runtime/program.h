@@ -31,6 +31,6 @@ struct GameLoad {
 };
 GameLoad program_load_game(const GameFolder& folder);
 
-// Puts the start-up stand-in at `entry` and calls it on `c` through dispatch; returns (after
-// logging "__start returned") only if the guest's main does.
+// Puts the start-up stand-in at `entry` and calls it on `c` through dispatch; it calls the main
+// given to entry_set_main. Returns (after logging "__start returned") only if that main does.
 void program_enter(Ctx* c, uint32_t entry);

@@ -144,6 +144,7 @@ TEST_F(ProgramLoadGameTest, EntryStandInCallsMainOnTheBootStack) {
   entry_set_main(test_main);
   HostFn old = fn_override(kTestEntry, nullptr);
   entry_install(kTestEntry);
+  put_u32(boot::kStackTop, 0xFFFFFFFFu);  // stale stack contents
   Ctx boot{};
   boot.msr = kBootMsr;
   dispatch(&boot, kTestEntry);
