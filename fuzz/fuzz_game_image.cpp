@@ -8,10 +8,13 @@
 
 namespace {
 // Sampled ranges of both arenas, the low-memory block and the boot stack.
+constexpr uint32_t kPage = 0x1000;
 const std::vector<Canary> kImageCanaries = {
-    {0x80000000u, 0x4000}, {0x80004000u, 0x1000}, {0x80200000u, 0x1000}, {0x80300000u, 0x1000},
-    {0x81000000u, 0x1000}, {0x817FF000u, 0x1000}, {0x90000000u, 0x1000}, {0x933FF000u, 0x1000},
-    {0x93FFF000u, 0x1000}};
+    {kMem1Base, boot::kLowMemEnd - kMem1Base}, {boot::kLowMemEnd, kPage},
+    {kMem1Base + 0x200000, kPage}, {kMem1Base + 0x300000, kPage},
+    {kMem1Base + 0x1000000, kPage}, {kMem1Base + kMem1Size - kPage, kPage},
+    {kMem2Base, kPage}, {boot::kMem2ArenaHiDefault - kPage, kPage},
+    {kMem2Base + kMem2Size - kPage, kPage}};
 
 // Loads the folder and checks that a refused image wrote nothing and an accepted one wrote only
 // its sections, its BSS and the low-memory boot block.
@@ -39,8 +42,8 @@ DM_FUZZ_TARGET(dol) {
 }
 DM_FUZZ_SEEDS(dol) {
   return {test_dol(), test_dol_edited(0xDC, 0xFFFFFF00), cut_to(test_dol(), 0x180),
-          make_dol({{0, 0x80004000, pattern(0x40, 1, 0)}, {17, 0x90000000, pattern(0x20, 9, 9)}},
-                   0, 0, 0x80004000)};
+          make_dol({{0, kTestEntry, pattern(0x40, 1, 0)}, {17, kMem2Base, pattern(0x20, 9, 9)}}, 0,
+                   0, kTestEntry)};
 }
 
 // tmd.bin of a WAD-layout folder whose main.dol is valid.
