@@ -132,7 +132,7 @@ GUEST_FN(800A9464, 120, sys::clock_wait_until) {
 }
 
 // r3 = the low 32 bits of the game time.
-GUEST_FN(800A94DC, 120, sys::clock_elapsed_since) { c->r[3] = uint32_t(game_units(c)); }
+GUEST_FN(800A94DC, 80, sys::clock_elapsed_since) { c->r[3] = uint32_t(game_units(c)); }
 
 // The clock's set-up has no known guest address; game start-up calls this in its place. The
 // clock starts now and counts milliseconds of the time base (bus clock / 4 / 1000 ticks each).

@@ -113,7 +113,7 @@ GUEST_FN(800800C4, 160, sys::object_unlink_from_owner) {
 // the descriptor {0, 0, 1, tag, 0, 0} and the three words as its parameter list
 // (job_start_ex: r3 = descriptor, r4 = function, r5 = parameter words, r6 = their number).
 // r3 = job_start_ex's answer.
-GUEST_FN(800A5818, 116, sys::job_start_flags_c) {
+GUEST_FN(800A5818, 112, sys::job_start_flags_c) {
   uint32_t tag = c->r[3], fn = c->r[4];
   uint32_t words[3] = {c->r[5], c->r[6], c->r[7]};
   GuestFrame fr(c, 40);
@@ -155,7 +155,7 @@ GUEST_FN(800AA1CC, 20, sys::weld_table_clear) {
 // r3 = three f32, r4 = weld table: r3 = the index of the first entry with the same key and
 // the same three values (float compares), or appends the vector and answers its index. The
 // capacity is not consulted.
-GUEST_FN(800AA1E0, 300, sys::weld_table_add) {
+GUEST_FN(800AA1E0, 284, sys::weld_table_add) {
   uint32_t vec = c->r[3], table = c->r[4];
   uint32_t xb = R32(vec), yb = R32(vec + 4), zb = R32(vec + 8);
   uint32_t key = ((xb & 0x0FFE0000u) << 4) | ((yb & 0x0FFE0000u) >> 7) | ((zb >> 18) & 0x3FFu);
