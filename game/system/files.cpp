@@ -8,9 +8,7 @@
 // table changes.
 #include "game/system/files.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include <string_view>
 
 #include "game/flow/main_module.h"
 #include "game/system/memory.h"
@@ -19,6 +17,8 @@
 #include "runtime/guest.h"
 #include "runtime/log.h"
 #include "sdk/cache/cache.h"
+#include "sdk/crt/crt.h"
+#include "sdk/crt/format.h"
 #include "sdk/crt/guest_text.h"
 #include "sdk/dvd/dvd.h"
 
@@ -103,192 +103,6 @@ void free_handle(Ctx* c, uint32_t h, bool with_data) {
     sys::mem_free(c, R32(h + sys::file_handle::kBuffer),
                   int32_t(R32(h + sys::file_handle::kCategory)));
   sys::mem_free(c, h, kHandleCategory);
-}
-
-// ---- Text scanning with C sscanf semantics over the loaded data --------------------------
-// The data is read in place from host memory; `end` bounds every read.
-struct ScanArgs {
-  Ctx* c;
-  int next;  // variadic argument index: r5.. r10, then the caller's parameter area
-  uint32_t take() {
-    int i = next++;
-    if (i < 6) return c->r[5 + i];
-    return R32(c->r[1] + 8 + 4 * uint32_t(i - 6));
-  }
-};
-
-inline bool is_space(uint8_t ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
-
-// Scans text [p, end) with the guest format; returns the item count (-1 when the input ended
-// before the first conversion) and the bytes consumed.
-int scan_text(const uint8_t* p, const uint8_t* end, uint32_t fmt, ScanArgs& args, size_t& used) {
-  const uint8_t* start = p;
-  int items = 0;
-  bool converted = false;
-  char tmp[128];
-  for (uint32_t f = fmt;; ++f) {
-    uint8_t fc = R8(f);
-    if (!fc) break;
-    if (is_space(fc)) {
-      while (p < end && is_space(*p)) ++p;
-      continue;
-    }
-    if (fc != '%') {
-      if (p >= end) goto input_end;
-      if (*p != fc) break;
-      ++p;
-      continue;
-    }
-    fc = R8(++f);
-    if (fc == '%') {
-      while (p < end && is_space(*p)) ++p;
-      if (p >= end) goto input_end;
-      if (*p != '%') break;
-      ++p;
-      continue;
-    }
-    bool suppress = false;
-    if (fc == '*') suppress = true, fc = R8(++f);
-    uint32_t width = 0;
-    while (fc >= '0' && fc <= '9') width = width * 10 + (fc - '0'), fc = R8(++f);
-    int size = 0;  // -2 hh, -1 h, 0 int, 1 l, 2 ll
-    while (fc == 'h' || fc == 'l' || fc == 'L' || fc == 'q' || fc == 'j' || fc == 'z' ||
-           fc == 't') {
-      if (fc == 'h')
-        size = size == -1 ? -2 : -1;
-      else if (fc == 'l')
-        size = size == 1 ? 2 : 1;
-      else if (fc == 'L' || fc == 'q')
-        size = 2;
-      fc = R8(++f);
-    }
-    if (!fc) break;
-    if (fc == 'n') {
-      if (!suppress) W32(args.take(), uint32_t(p - start));
-      continue;
-    }
-    if (fc != 'c' && fc != '[')
-      while (p < end && is_space(*p)) ++p;
-    if (p >= end) goto input_end;
-    switch (fc) {
-      case 's':
-      case 'c':
-      case '[': {
-        bool set[256] = {};
-        bool invert = false;
-        const uint8_t conv = fc;
-        if (conv == '[') {
-          fc = R8(++f);
-          if (fc == '^') invert = true, fc = R8(++f);
-          if (fc == ']') set[fc] = true, fc = R8(++f);
-          for (; fc && fc != ']'; fc = R8(++f)) {
-            uint8_t nx = R8(f + 1), hi = R8(f + 2);
-            if (nx == '-' && hi && hi != ']') {
-              for (unsigned ch = fc; ch <= hi; ++ch) set[ch] = true;
-              f += 2;
-            } else {
-              set[fc] = true;
-            }
-          }
-          if (!fc) goto done;
-        }
-        if (conv == 'c' && width == 0) width = 1;
-        const uint8_t* q = p;
-        while (q < end && (width == 0 || uint32_t(q - p) < width)) {
-          if (conv == 's' && is_space(*q)) break;
-          if (conv == '[' && set[*q] == invert) break;
-          ++q;
-        }
-        if (q == p || (conv == 'c' && uint32_t(q - p) < width)) goto done;
-        if (!suppress) {
-          uint32_t dst = args.take();
-          mem_write_block(dst, p, uint32_t(q - p));
-          if (conv != 'c') W8(dst + uint32_t(q - p), 0);
-          ++items;
-        }
-        converted = true;
-        p = q;
-        break;
-      }
-      case 'd':
-      case 'i':
-      case 'u':
-      case 'o':
-      case 'x':
-      case 'X':
-      case 'p': {
-        size_t n = size_t(end - p);
-        if (width && width < n) n = width;
-        if (n > sizeof(tmp) - 1) n = sizeof(tmp) - 1;
-        std::memcpy(tmp, p, n);
-        tmp[n] = 0;
-        int base = fc == 'i' ? 0 : fc == 'o' ? 8 : (fc == 'x' || fc == 'X' || fc == 'p') ? 16 : 10;
-        char* stop = tmp;
-        uint64_t v;
-        if (fc == 'd' || fc == 'i')
-          v = uint64_t(std::strtoll(tmp, &stop, base));
-        else
-          v = std::strtoull(tmp, &stop, base);
-        if (stop == tmp) goto done;
-        p += stop - tmp;
-        converted = true;
-        if (!suppress) {
-          uint32_t dst = args.take();
-          if (size == -2)
-            W8(dst, uint32_t(v));
-          else if (size == -1)
-            W16(dst, uint32_t(v));
-          else if (size == 2)
-            W64(dst, v);
-          else
-            W32(dst, uint32_t(v));
-          ++items;
-        }
-        break;
-      }
-      case 'f':
-      case 'e':
-      case 'g':
-      case 'E':
-      case 'G':
-      case 'a':
-      case 'F':
-      case 'A': {
-        size_t n = size_t(end - p);
-        if (width && width < n) n = width;
-        if (n > sizeof(tmp) - 1) n = sizeof(tmp) - 1;
-        std::memcpy(tmp, p, n);
-        tmp[n] = 0;
-        char* stop = tmp;
-        double d = 0;
-        float fv = 0;
-        if (size >= 1)
-          d = std::strtod(tmp, &stop);
-        else
-          fv = std::strtof(tmp, &stop);
-        if (stop == tmp) goto done;
-        p += stop - tmp;
-        converted = true;
-        if (!suppress) {
-          uint32_t dst = args.take();
-          if (size >= 1)
-            WF64(dst, d);
-          else
-            WF32(dst, fv);
-          ++items;
-        }
-        break;
-      }
-      default:
-        goto done;
-    }
-  }
-done:
-  used = size_t(p - start);
-  return items;
-input_end:
-  used = size_t(p - start);
-  return converted || items ? items : -1;
 }
 }  // namespace
 
@@ -532,23 +346,25 @@ GUEST_FN(80007688, 120, sys::file_seek) {
   c->r[3] = 0;
 }
 
-// r3 = handle, r4 = scan format, r5.. = destinations: scans the text at the cursor with sscanf
-// semantics and moves the cursor past what was read. Returns the item count, -1 at the end.
+// r3 = handle, r4 = scan format, r5.. = destinations (then the caller's parameter area): scans
+// the text at the cursor with the C runtime's sscanf and moves the cursor past what was read.
+// Returns the item count, -1 when the text ended before the first conversion. The data's
+// terminator ends the text; a cursor outside the data scans nothing and stays.
 GUEST_FN(80007700, 256, sys::file_read_token) {
+  namespace fh = sys::file_handle;
   uint32_t h = c->r[3], fmt = c->r[4];
-  uint32_t start = R32(h + sys::file_handle::kData),
-           end = start + R32(h + sys::file_handle::kLoadedSize),
-           cur = R32(h + sys::file_handle::kCursor);
-  ScanArgs args{c, 0};
-  size_t used = 0;
-  int items = -1;
-  if (start && cur >= start && cur < end && mem_valid(cur, end - cur)) {
-    const uint8_t* p = host_ptr(mem_fold(cur));
-    items = scan_text(p, p + (end - cur), fmt, args, used);
-  } else if (start && cur >= start && cur <= end) {
-    uint8_t none = 0;
-    items = scan_text(&none, &none, fmt, args, used);
+  uint32_t start = R32(h + fh::kData), end = start + R32(h + fh::kLoadedSize);
+  uint32_t cur = R32(h + fh::kCursor);
+  if (!start || cur < start || cur > end) {
+    c->r[3] = uint32_t(-1);
+    return;
   }
-  W32(h + sys::file_handle::kCursor, cur + uint32_t(used));
+  std::string_view text;
+  if (cur < end && mem_valid(cur, end - cur))
+    text = {reinterpret_cast<const char*>(host_ptr(mem_fold(cur))), end - cur};
+  VarArgs args = VarArgs::from_call(c, 2);
+  size_t used = 0;
+  int32_t items = crt_scan_text(text, fmt, args, used);
+  W32(h + fh::kCursor, cur + uint32_t(used));
   c->r[3] = uint32_t(items);
 }

@@ -315,6 +315,43 @@ TEST_F(FileTest, TokenFormatsFollowScanRules) {
   sys::file_close(&c, h);
 }
 
+// The text the scan sees ends where the data ends or at a NUL inside it, as a C string does;
+// the end before the first conversion answers -1, and a cursor outside the data scans nothing.
+TEST_F(FileTest, TokenTextEndsAtTheDataOrItsFirstNul) {
+  disc_file("z.txt", std::string("ab 12\0cd 34", 11));
+  uint32_t h = load("z.txt");
+  ASSERT_NE(h, 0u);
+  uint32_t data = R32(h + sys::file_handle::kData);
+  EXPECT_EQ(token(h, "%s %d", {kOut, kOut + 64}), 2);
+  EXPECT_EQ(get_str(kOut), "ab");
+  EXPECT_EQ(RS32(kOut + 64), 12);
+  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 5);
+  EXPECT_EQ(token(h, "%s", {kOut}), -1);  // at the NUL: the text is empty
+  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 5);
+  // Past the NUL the rest reads on; a %c that the text cannot fill is the end of the input.
+  sys::file_seek(&c, h, 6u, 0u);
+  put_str(kOut, "####");
+  EXPECT_EQ(token(h, "%6c", {kOut}), -1);  // five characters are left
+  EXPECT_EQ(get_str(kOut), "####");
+  EXPECT_EQ(token(h, "%2c %d", {kOut, kOut + 64}), 2);
+  EXPECT_EQ(get_str(kOut, 2), "cd");
+  EXPECT_EQ(RS32(kOut + 64), 34);
+  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 11);
+  // White space up to the end is taken; the conversion then finds the end.
+  sys::file_seek(&c, h, 8u, 0u);
+  EXPECT_EQ(token(h, " %d", {kOut}), 1);
+  sys::file_seek(&c, h, 2u, 0u);
+  EXPECT_EQ(token(h, "%*d", {}), 0);  // a suppressed conversion assigns nothing
+  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 5);
+  // A cursor before the data or past its end: -1, the cursor stays.
+  for (uint32_t offset : {uint32_t(-1), 12u}) {
+    sys::file_seek(&c, h, offset, 0u);
+    EXPECT_EQ(token(h, "%s", {kOut}), -1) << offset;
+    EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + offset) << offset;
+  }
+  sys::file_close(&c, h);
+}
+
 TEST_F(FileTest, ZeroLengthFileAndFailedReads) {
   disc_file("empty", "");
   uint32_t h = load("empty");
