@@ -33,6 +33,7 @@ TEST_F(MemBlocksTest, StepCopiesThroughTheFlushingCopy) {
 
 // Through the real memcpy_flush: the C runtime's memcpy, then the data-cache flush.
 TEST_F(MemBlocksTest, StepReachesTheCopyAndTheFlush) {
+  // Faked to see the order of the two calls.
   Fake copy(crt::memcpy, fake_memcpy_body), flush(cache::DCFlushRange);
   put_str(0x80300400, "0123456789AB");
   sys::resource_set_step(&c, 0x80300500u, 0x80300400u, 12u);

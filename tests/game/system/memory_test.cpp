@@ -224,6 +224,7 @@ TEST_F(MemTest, FlagAndCopyWithFlush) {
     EXPECT_EQ(R8(sys::kMemFlagByte), expect) << v;
   }
   put_str(0x80300000, "twelve bytes");
+  // Faked to see the order of the two calls.
   Fake copy(crt::memcpy, fake_memcpy_body), flush(cache::DCFlushRange);
   fake_call_order().clear();
   EXPECT_EQ(sys::memcpy_flush(&c, 0x80300100u, 0x80300000u, 12u), 0x80300100u);
