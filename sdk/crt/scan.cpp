@@ -1,4 +1,5 @@
-// sscanf: formatted scanning of a guest string, results stored through guest pointers.
+// sscanf: formatted scanning of a guest string (or of host text in place: crt_scan_text), results
+// stored through guest pointers.
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
