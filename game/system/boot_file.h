@@ -19,12 +19,3 @@ inline constexpr uint32_t kBootLineSize = 128;
 inline constexpr uint32_t kBootLineMax = 64;
 inline constexpr uint32_t kBootLineCount = 0x80223928u;
 }  // namespace sys
-
-// Earlier names of the declarations above.
-inline constexpr uint32_t kFnBootFilePushLine = sys::boot_file_push_line.addr;
-inline constexpr uint32_t kFnBootFileNextLine = sys::boot_file_next_line.addr;
-inline constexpr uint32_t kFnBootFileRead = sys::boot_file_read.addr;
-inline constexpr uint32_t kBootLines = sys::kBootLines;
-inline constexpr uint32_t kBootLineSize = sys::kBootLineSize;
-inline constexpr uint32_t kBootLineMax = sys::kBootLineMax;
-inline constexpr uint32_t kBootLineCount = sys::kBootLineCount;

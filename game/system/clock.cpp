@@ -6,8 +6,13 @@
 
 #include "game/system/ticks.h"
 #include "runtime/guest.h"
+#include "sdk/os/os.h"
 
 namespace {
+constexpr uint32_t kClockStart = sys::kClockBlock + sys::clock_block::kStart;
+constexpr uint32_t kClockDivisor = sys::kClockBlock + sys::clock_block::kDivisor;
+constexpr uint32_t kClockScale = sys::kClockBlock + sys::clock_block::kScale;
+constexpr uint32_t kClockRate = sys::kClockBlock + sys::clock_block::kRate;
 
 // A signed stopwatch value.
 struct Time {
@@ -15,19 +20,17 @@ struct Time {
   uint64_t mag;
 };
 
-Time read_watch(uint32_t rec) { return {R8(rec + kStopwatchSign) != 0, R64(rec + kStopwatchTime)}; }
+Time read_watch(uint32_t rec) {
+  return {R8(rec + sys::stopwatch::kSign) != 0, R64(rec + sys::stopwatch::kTime)};
+}
 
 void write_watch(uint32_t rec, Time t) {
-  W8(rec + kStopwatchSign, t.neg ? 1 : 0);
-  W64(rec + kStopwatchTime, t.mag);
+  W8(rec + sys::stopwatch::kSign, t.neg ? 1 : 0);
+  W64(rec + sys::stopwatch::kTime, t.mag);
 }
 
 // Time-base ticks since the clock's start (64-bit, wrapping).
-uint64_t ticks_since_start(Ctx* c) {
-  call(c, kOSGetTime);
-  uint64_t hi = c->r[3], lo = c->r[4];
-  return ((hi << 32) | lo) - R64(kClockStart);
-}
+uint64_t ticks_since_start(Ctx* c) { return uint64_t(os::OSGetTime(c)) - R64(kClockStart); }
 
 // Current game time in clock units: an unsigned 64-bit division that drops the remainder;
 // a divisor of 0 reads as 0.
@@ -50,7 +53,7 @@ Time combine(Time a, Time b, bool subtract) {
 // Units times the seconds-per-unit scale, negated through the image constant when negative.
 double to_seconds(Time t) {
   double s = double(t.mag) * RF64(kClockScale);
-  if (t.neg) s = s * RF64(kStopwatchNegate);
+  if (t.neg) s = s * RF64(sys::kStopwatchNegate);
   return s;
 }
 
@@ -79,10 +82,7 @@ GUEST_FN(800A8CEC, 104, sys::clock_now) {
 }
 
 // f1 = the game time since the clock's start, in seconds.
-GUEST_FN(800A8D54, 96, sys::clock_ticks_to_time) {
-  double t = to_seconds({false, game_units(c)});
-  c->f[1][0] = t;
-}
+GUEST_FN(800A8D54, 96, sys::clock_ticks_to_time) { ret_f64(c, to_seconds({false, game_units(c)})); }
 
 // r3 = stopwatch: f1 = the time since it was last started or stepped; restarts it from now.
 // No bound is applied here: the callers clamp the result to their own maximum.
@@ -91,11 +91,11 @@ GUEST_FN(800A8DB4, 304, sys::frame_timer_step) {
   Time now{false, game_units(c)};
   Time elapsed = combine(now, read_watch(rec), true);
   write_watch(rec, now);
-  c->f[1][0] = to_seconds(elapsed);
+  ret_f64(c, to_seconds(elapsed));
 }
 
 // r3 = stopwatch: f1 = its time in seconds.
-GUEST_FN(800A8EE4, 92, sys::stopwatch_read) { c->f[1][0] = to_seconds(read_watch(c->r[3])); }
+GUEST_FN(800A8EE4, 92, sys::stopwatch_read) { ret_f64(c, to_seconds(read_watch(c->r[3]))); }
 
 // r3 = destination, r4 = source, f1 = seconds: destination = source + f1.
 GUEST_FN(800A8F40, 308, sys::clock_record_op) {
@@ -111,14 +111,14 @@ GUEST_FN(800A9074, 320, sys::stopwatch_subtract) {
 
 // r3, r4 = stopwatches: f1 = (r3 - r4) in seconds.
 GUEST_FN(800A91B4, 248, sys::stopwatch_time) {
-  c->f[1][0] = to_seconds(combine(read_watch(c->r[3]), read_watch(c->r[4]), true));
+  ret_f64(c, to_seconds(combine(read_watch(c->r[3]), read_watch(c->r[4]), true)));
 }
 
 // r3 = stopwatch: f1 = the time from it to now, in seconds.
 GUEST_FN(800A92AC, 200, sys::stopwatch_elapsed) {
   uint32_t rec = c->r[3];
   Time now{false, game_units(c)};
-  c->f[1][0] = to_seconds(combine(now, read_watch(rec), true));
+  ret_f64(c, to_seconds(combine(now, read_watch(rec), true)));
 }
 
 // r3 = stopwatch: r3 = 0 when it lies before the current game time, 1 when equal, 2 when later.
@@ -132,13 +132,12 @@ GUEST_FN(800A9464, 120, sys::clock_wait_until) {
 }
 
 // r3 = the low 32 bits of the game time.
-GUEST_FN(800A94DC, 120, sys::clock_elapsed_since) { c->r[3] = uint32_t(game_units(c)); }
+GUEST_FN(800A94DC, 80, sys::clock_elapsed_since) { c->r[3] = uint32_t(game_units(c)); }
 
 // The clock's set-up has no known guest address; game start-up calls this in its place. The
 // clock starts now and counts milliseconds of the time base (bus clock / 4 / 1000 ticks each).
 void game_clock_init(Ctx* c) {
-  call(c, kOSGetTime);
-  W64(kClockStart, (uint64_t(c->r[3]) << 32) | c->r[4]);
+  W64(kClockStart, uint64_t(os::OSGetTime(c)));
   W64(kClockDivisor, ticks_per_ms());
   WF64(kClockScale, 0.001);
   WF64(kClockRate, 1000.0);

@@ -9,6 +9,7 @@
 
 #include "runtime/clock.h"
 #include "runtime/decl.h"
+#include "sdk/os/os.h"
 
 namespace sys {
 // r3 stopwatch: starts it at the current game time.
@@ -52,19 +53,8 @@ inline constexpr uint32_t kSign = 0, kTime = 4, kSize = 12;
 inline constexpr uint32_t kStopwatchNegate = 0x8038BA38u;
 }  // namespace sys
 
-// Earlier names of the declarations above.
-inline constexpr uint32_t kClockBlock = sys::kClockBlock;
-inline constexpr uint32_t kClockStart = kClockBlock + sys::clock_block::kStart;
-inline constexpr uint32_t kClockDivisor = kClockBlock + sys::clock_block::kDivisor;
-inline constexpr uint32_t kClockScale = kClockBlock + sys::clock_block::kScale;
-inline constexpr uint32_t kClockRate = kClockBlock + sys::clock_block::kRate;
-inline constexpr uint32_t kStopwatchSign = sys::stopwatch::kSign;
-inline constexpr uint32_t kStopwatchTime = sys::stopwatch::kTime;
-inline constexpr uint32_t kStopwatchSize = sys::stopwatch::kSize;
-inline constexpr uint32_t kStopwatchNegate = sys::kStopwatchNegate;
-
-// The console's 64-bit time base read (result in r3:r4).
-inline constexpr uint32_t kOSGetTime = 0x800C04A0u;
+// Earlier name of the time-base read, still used elsewhere.
+inline constexpr uint32_t kOSGetTime = os::OSGetTime.addr;
 
 struct Ctx;
 // Starts the game clock (the game's own set-up routine has no known address): start time now,

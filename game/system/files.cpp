@@ -1,4 +1,4 @@
-// The game's disc file manager and its resource records.
+// The game's disc file manager.
 //
 // A file is loaded whole: `file_open_async` takes a slot of `file_table`, an 88-byte
 // `file_handle` (category 4) and a data buffer of the category in the file-mode word, one byte
@@ -8,273 +8,101 @@
 // table changes.
 #include "game/system/files.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include <string_view>
 
+#include "game/flow/main_module.h"
 #include "game/system/memory.h"
+#include "game/video/home_menu.h"
 #include "runtime/clock.h"
 #include "runtime/guest.h"
 #include "runtime/log.h"
+#include "sdk/cache/cache.h"
+#include "sdk/crt/crt.h"
+#include "sdk/crt/format.h"
 #include "sdk/crt/guest_text.h"
 #include "sdk/dvd/dvd.h"
 
 namespace {
-constexpr uint32_t kFnStrcpy = 0x800E3960u;
-constexpr uint32_t kFnStringCopyBounded = 0x800E3A20u;
-constexpr uint32_t kFnStrchr = 0x800E3BECu;
-constexpr uint32_t kFnStrrchr = 0x800E3C1Cu;
-constexpr uint32_t kFnStringAppend = 0x800E3A64u;
-constexpr uint32_t kFnStringCompareNocase = 0x800E9E40u;
-constexpr uint32_t kFnNameRegistryCreate = 0x80020BC4u;
-constexpr uint32_t kFnNameRegistryAdd = 0x80020D28u;
-constexpr uint32_t kFnNameRegistryFind = 0x800210F4u;
-constexpr uint32_t kFnTextureGetFlags = 0x80037E88u;
-constexpr uint32_t kFnTextureAttachMovie = 0x800389D0u;
-constexpr uint32_t kFnPlaneLookup = 0x8007FE3Cu;
-constexpr uint32_t kLoaderTableMax = 256;  // entries looked at before the table counts as ended
 constexpr uint64_t kPollTicks = kTimeBaseHz / 1000;  // 1 ms between polls of a read
 constexpr int kProbeTries = 20;
+constexpr int32_t kHandleCategory = 4;  // the table and the handles
 
 constexpr uint32_t kLogNameMax = 1024;  // bytes of a file name shown in a diagnostic
 
 uint32_t file_table(Ctx* c) {
-  uint32_t t = R32(kFileTablePtr);
+  uint32_t t = R32(sys::kFileTablePtr);
   if (!t) {
-    t = call<uint32_t>(c, kFnMemAlloc, kFileSlots * 4, 4u);
-    if (t) mem_fill(t, 0, kFileSlots * 4);
-    W32(kFileTablePtr, t);
+    t = sys::mem_alloc(c, sys::kFileSlots * 4, kHandleCategory);
+    if (t) mem_fill(t, 0, sys::kFileSlots * 4);
+    W32(sys::kFileTablePtr, t);
   }
   return t;
 }
 
 // Takes the handle out of the table; false when it is in none of the slots.
 bool table_remove(uint32_t h) {
-  uint32_t t = R32(kFileTablePtr);
+  uint32_t t = R32(sys::kFileTablePtr);
   if (!t || !h) return false;
-  uint32_t slot = R32(h + kFhSlot);
-  if (slot >= kFileSlots || R32(t + 4 * slot) != h) {
-    slot = kFileSlots;
-    for (uint32_t i = 0; i < kFileSlots; ++i)
+  uint32_t slot = R32(h + sys::file_handle::kSlot);
+  if (slot >= sys::kFileSlots || R32(t + 4 * slot) != h) {
+    slot = sys::kFileSlots;
+    for (uint32_t i = 0; i < sys::kFileSlots; ++i)
       if (R32(t + 4 * i) == h) {
         slot = i;
         break;
       }
-    if (slot == kFileSlots) return false;
+    if (slot == sys::kFileSlots) return false;
   }
   W32(t + 4 * slot, 0);
-  W32(kOpenFileCount, R32(kOpenFileCount) - 1);
+  W32(sys::kOpenFileCount, R32(sys::kOpenFileCount) - 1);
   return true;
 }
 
 // Takes note of a finished read; returns the handle's state.
 int32_t poll_handle(uint32_t h) {
-  int32_t st = RS32(h + kFhState);
-  if (st != kFileReading) return st;
+  int32_t st = RS32(h + sys::file_handle::kState);
+  if (st != sys::file_handle::kReading) return st;
   int32_t drive = RS32(h + kDvdInfoState);
-  if (drive == kDvdStateBusy && dvd_read_pending(h)) return kFileReading;
+  if (drive == kDvdStateBusy && dvd_read_pending(h)) return sys::file_handle::kReading;
   if (drive == kDvdStateEnd) {
-    st = kFileLoaded;
+    st = sys::file_handle::kLoaded;
   } else {
     // Failed, cancelled or lost: the data is unusable.
     if (drive == kDvdStateBusy) log_line("dvd", "read of handle %08X never completed", h);
-    st = kFileFailed;
-    W32(h + kFhSize, 0);
-    W32(h + kFhData, 0);
-    W32(h + kFhCursor, 0);
+    st = sys::file_handle::kFailed;
+    W32(h + sys::file_handle::kLoadedSize, 0);
+    W32(h + sys::file_handle::kData, 0);
+    W32(h + sys::file_handle::kCursor, 0);
   }
-  W32(h + kFhState, uint32_t(st));
+  W32(h + sys::file_handle::kState, uint32_t(st));
   hle_DVDClose(h);
   return st;
 }
 
 // One round of what a waiting file routine serves: reset and power, the drive state, a
 // pending Home Button Menu.
-// A call without arguments (the typed call helper needs at least one).
-void call_noargs(Ctx* c, uint32_t target) {
-  c->lr = c->pc;
-  dispatch(c, target);
-}
-
 void serve_waiting(Ctx* c) {
-  call_noargs(c, kFnFrameEndResetCheck);
-  W32(kDriveStateLast, hle_dvd_drive_state_query());
-  if (R32(kHomeRequest) == 1) {
-    call(c, kFnHomeMenuRun, R32(kHomeMenuObject));
-    W32(kHomeRequest, 0);
+  flow::frame_end_reset_check(c);
+  W32(sys::kDvdDriveStateLast, hle_dvd_drive_state_query());
+  if (R32(flow::kHomeRequest) == 1) {
+    video::home_menu_run(c, R32(flow::kHomeMenuObject));
+    W32(flow::kHomeRequest, 0);
   }
 }
 
 void wait_handle(Ctx* c, uint32_t h) {
-  while (poll_handle(h) == kFileReading) {
+  while (poll_handle(h) == sys::file_handle::kReading) {
     serve_waiting(c);
     clock_idle(c, clock_now() + kPollTicks);
   }
 }
 
 void free_handle(Ctx* c, uint32_t h, bool with_data) {
-  if (RS32(h + kFhState) == kFileReading) hle_DVDCancel(h);
-  if (with_data && R32(h + kFhBuffer)) call(c, kFnMemFree, R32(h + kFhBuffer), R32(h + kFhCategory));
-  call(c, kFnMemFree, h, 4u);
-}
-
-// ---- Text scanning with C sscanf semantics over the loaded data --------------------------
-// The data is read in place from host memory; `end` bounds every read.
-struct ScanArgs {
-  Ctx* c;
-  int next;  // variadic argument index: r5.. r10, then the caller's parameter area
-  uint32_t take() {
-    int i = next++;
-    if (i < 6) return c->r[5 + i];
-    return R32(c->r[1] + 8 + 4 * uint32_t(i - 6));
-  }
-};
-
-inline bool is_space(uint8_t ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
-
-// Scans text [p, end) with the guest format; returns the item count (-1 when the input ended
-// before the first conversion) and the bytes consumed.
-int scan_text(const uint8_t* p, const uint8_t* end, uint32_t fmt, ScanArgs& args, size_t& used) {
-  const uint8_t* start = p;
-  int items = 0;
-  bool converted = false;
-  char tmp[128];
-  for (uint32_t f = fmt;; ++f) {
-    uint8_t fc = R8(f);
-    if (!fc) break;
-    if (is_space(fc)) {
-      while (p < end && is_space(*p)) ++p;
-      continue;
-    }
-    if (fc != '%') {
-      if (p >= end) goto input_end;
-      if (*p != fc) break;
-      ++p;
-      continue;
-    }
-    fc = R8(++f);
-    if (fc == '%') {
-      while (p < end && is_space(*p)) ++p;
-      if (p >= end) goto input_end;
-      if (*p != '%') break;
-      ++p;
-      continue;
-    }
-    bool suppress = false;
-    if (fc == '*') suppress = true, fc = R8(++f);
-    uint32_t width = 0;
-    while (fc >= '0' && fc <= '9') width = width * 10 + (fc - '0'), fc = R8(++f);
-    int size = 0;  // -2 hh, -1 h, 0 int, 1 l, 2 ll
-    while (fc == 'h' || fc == 'l' || fc == 'L' || fc == 'q' || fc == 'j' || fc == 'z' || fc == 't') {
-      if (fc == 'h') size = size == -1 ? -2 : -1;
-      else if (fc == 'l') size = size == 1 ? 2 : 1;
-      else if (fc == 'L' || fc == 'q') size = 2;
-      fc = R8(++f);
-    }
-    if (!fc) break;
-    if (fc == 'n') {
-      if (!suppress) W32(args.take(), uint32_t(p - start));
-      continue;
-    }
-    if (fc != 'c' && fc != '[')
-      while (p < end && is_space(*p)) ++p;
-    if (p >= end) goto input_end;
-    switch (fc) {
-      case 's':
-      case 'c':
-      case '[': {
-        bool set[256] = {};
-        bool invert = false;
-        const uint8_t conv = fc;
-        if (conv == '[') {
-          fc = R8(++f);
-          if (fc == '^') invert = true, fc = R8(++f);
-          if (fc == ']') set[fc] = true, fc = R8(++f);
-          for (; fc && fc != ']'; fc = R8(++f)) {
-            uint8_t nx = R8(f + 1), hi = R8(f + 2);
-            if (nx == '-' && hi && hi != ']') {
-              for (unsigned ch = fc; ch <= hi; ++ch) set[ch] = true;
-              f += 2;
-            } else {
-              set[fc] = true;
-            }
-          }
-          if (!fc) goto done;
-        }
-        if (conv == 'c' && width == 0) width = 1;
-        const uint8_t* q = p;
-        while (q < end && (width == 0 || uint32_t(q - p) < width)) {
-          if (conv == 's' && is_space(*q)) break;
-          if (conv == '[' && set[*q] == invert) break;
-          ++q;
-        }
-        if (q == p || (conv == 'c' && uint32_t(q - p) < width)) goto done;
-        if (!suppress) {
-          uint32_t dst = args.take();
-          mem_write_block(dst, p, uint32_t(q - p));
-          if (conv != 'c') W8(dst + uint32_t(q - p), 0);
-          ++items;
-        }
-        converted = true;
-        p = q;
-        break;
-      }
-      case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': case 'p': {
-        size_t n = size_t(end - p);
-        if (width && width < n) n = width;
-        if (n > sizeof(tmp) - 1) n = sizeof(tmp) - 1;
-        std::memcpy(tmp, p, n);
-        tmp[n] = 0;
-        int base = fc == 'i' ? 0 : fc == 'o' ? 8 : (fc == 'x' || fc == 'X' || fc == 'p') ? 16 : 10;
-        char* stop = tmp;
-        uint64_t v;
-        if (fc == 'd' || fc == 'i') v = uint64_t(std::strtoll(tmp, &stop, base));
-        else v = std::strtoull(tmp, &stop, base);
-        if (stop == tmp) goto done;
-        p += stop - tmp;
-        converted = true;
-        if (!suppress) {
-          uint32_t dst = args.take();
-          if (size == -2) W8(dst, uint32_t(v));
-          else if (size == -1) W16(dst, uint32_t(v));
-          else if (size == 2) W64(dst, v);
-          else W32(dst, uint32_t(v));
-          ++items;
-        }
-        break;
-      }
-      case 'f': case 'e': case 'g': case 'E': case 'G': case 'a': case 'F': case 'A': {
-        size_t n = size_t(end - p);
-        if (width && width < n) n = width;
-        if (n > sizeof(tmp) - 1) n = sizeof(tmp) - 1;
-        std::memcpy(tmp, p, n);
-        tmp[n] = 0;
-        char* stop = tmp;
-        double d = 0;
-        float fv = 0;
-        if (size >= 1) d = std::strtod(tmp, &stop);
-        else fv = std::strtof(tmp, &stop);
-        if (stop == tmp) goto done;
-        p += stop - tmp;
-        converted = true;
-        if (!suppress) {
-          uint32_t dst = args.take();
-          if (size >= 1) WF64(dst, d);
-          else WF32(dst, fv);
-          ++items;
-        }
-        break;
-      }
-      default:
-        goto done;
-    }
-  }
-done:
-  used = size_t(p - start);
-  return items;
-input_end:
-  used = size_t(p - start);
-  return converted || items ? items : -1;
+  if (RS32(h + sys::file_handle::kState) == sys::file_handle::kReading) hle_DVDCancel(h);
+  if (with_data && R32(h + sys::file_handle::kBuffer))
+    sys::mem_free(c, R32(h + sys::file_handle::kBuffer),
+                  int32_t(R32(h + sys::file_handle::kCategory)));
+  sys::mem_free(c, h, kHandleCategory);
 }
 }  // namespace
 
@@ -282,45 +110,45 @@ uint32_t file_open_async(Ctx* c, uint32_t name, uint32_t mode_text) {
   (void)mode_text;  // only an assertion looked at it
   uint32_t table = file_table(c);
   if (!table) return 0;
-  uint32_t slot = kFileSlots;
-  for (uint32_t i = 0; i < kFileSlots; ++i)
+  uint32_t slot = sys::kFileSlots;
+  for (uint32_t i = 0; i < sys::kFileSlots; ++i)
     if (R32(table + 4 * i) == 0) {
       slot = i;
       break;
     }
-  if (slot == kFileSlots) {
+  if (slot == sys::kFileSlots) {
     log_line("dvd", "%s: the file table is full", crt_read_str(name, kLogNameMax).c_str());
     return 0;
   }
-  uint32_t h = call<uint32_t>(c, kFnMemAlloc, kFileHandleSize, 4u);
+  uint32_t h = sys::mem_alloc(c, sys::file_handle::kSize, kHandleCategory);
   if (!h) return 0;
-  mem_fill(h, 0, kFileHandleSize);
+  mem_fill(h, 0, sys::file_handle::kSize);
   if (!hle_DVDOpen(name, h)) {
-    call(c, kFnMemFree, h, 4u);
+    sys::mem_free(c, h, kHandleCategory);
     return 0;
   }
   uint32_t size = R32(h + kDvdInfoLength);
-  uint32_t category = R32(kFileModeWord);
-  uint32_t buffer = call<uint32_t>(c, kFnMemAllocAligned, (size + 32) & ~31u, category, 32u);
+  uint32_t category = R32(sys::kFileModeWord);
+  uint32_t buffer = sys::mem_alloc_aligned(c, (size + 32) & ~31u, int32_t(category), 32u);
   if (!buffer) {
     log_line("dvd", "%s: no memory for %u bytes (category %d)",
              crt_read_str(name, kLogNameMax).c_str(), size, int32_t(category));
     hle_DVDClose(h);
-    call(c, kFnMemFree, h, 4u);
+    sys::mem_free(c, h, kHandleCategory);
     return 0;
   }
   W8(buffer + size, 0);
-  W32(h + kFhSize, size);
-  W32(h + kFhBuffer, buffer);
-  W32(h + kFhData, buffer);
-  W32(h + kFhCursor, buffer);
-  W32(h + kFhCategory, category);
-  W32(h + kFhState, uint32_t(kFileReading));
-  W32(h + kFhSlot, slot);
+  W32(h + sys::file_handle::kLoadedSize, size);
+  W32(h + sys::file_handle::kBuffer, buffer);
+  W32(h + sys::file_handle::kData, buffer);
+  W32(h + sys::file_handle::kCursor, buffer);
+  W32(h + sys::file_handle::kCategory, category);
+  W32(h + sys::file_handle::kState, uint32_t(sys::file_handle::kReading));
+  W32(h + sys::file_handle::kSlot, slot);
   W32(table + 4 * slot, h);
-  W32(kOpenFileCount, R32(kOpenFileCount) + 1);
+  W32(sys::kOpenFileCount, R32(sys::kOpenFileCount) + 1);
   if (size == 0) {
-    W32(h + kFhState, uint32_t(kFileLoaded));
+    W32(h + sys::file_handle::kState, uint32_t(sys::file_handle::kLoaded));
     hle_DVDClose(h);
   } else if (!hle_DVDReadAsyncPrio(h, buffer, size, 0, 0, 2)) {
     W32(h + kDvdInfoState, uint32_t(kDvdStateFatal));
@@ -344,14 +172,14 @@ GUEST_FN(80006500, 64, sys::path_normalise_separators) {
 GUEST_FN(800066D0, 256, sys::file_load_discard) {
   uint32_t h = 0;
   for (int tries = 0; tries < kProbeTries; ++tries) {
-    h = file_open_async(c, kProbeFileName, 0);
+    h = file_open_async(c, sys::kProbeFileName, 0);
     if (h) break;
     serve_waiting(c);
     clock_idle(c, clock_now() + 50 * kPollTicks);
   }
   if (!h) {
     log_line("dvd", "probe file %s cannot be read",
-             crt_read_str(kProbeFileName, kLogNameMax).c_str());
+             crt_read_str(sys::kProbeFileName, kLogNameMax).c_str());
     return;
   }
   wait_handle(c, h);
@@ -365,7 +193,7 @@ GUEST_FN(80006928, 64, sys::file_load) {
   uint32_t h = file_open_async(c, c->r[3], c->r[4]);
   if (h) {
     wait_handle(c, h);
-    if (RS32(h + kFhState) != kFileLoaded) {
+    if (RS32(h + sys::file_handle::kState) != sys::file_handle::kLoaded) {
       table_remove(h);
       free_handle(c, h, true);
       h = 0;
@@ -376,19 +204,19 @@ GUEST_FN(80006928, 64, sys::file_load) {
 
 // r3 = path, r4 unused, r5 = category of the data buffer: starts the read; handle or 0.
 GUEST_FN(80006CF4, 52, sys::file_open_async_mode) {
-  uint32_t saved = R32(kFileModeWord);
-  W32(kFileModeWord, c->r[5]);
+  uint32_t saved = R32(sys::kFileModeWord);
+  W32(sys::kFileModeWord, c->r[5]);
   uint32_t h = file_open_async(c, c->r[3], c->r[4]);
-  W32(kFileModeWord, saved);
+  W32(sys::kFileModeWord, saved);
   c->r[3] = h;
 }
 
 // r3 = name, r4 = text for the opener, r5 = category: blocking load with that category.
 GUEST_FN(80006D28, 76, sys::file_load_mode) {
-  uint32_t saved = R32(kFileModeWord);
-  W32(kFileModeWord, c->r[5]);
+  uint32_t saved = R32(sys::kFileModeWord);
+  W32(sys::kFileModeWord, c->r[5]);
   uint32_t h = file_open_async(c, c->r[3], c->r[4]);
-  W32(kFileModeWord, saved);
+  W32(sys::kFileModeWord, saved);
   if (h) wait_handle(c, h);
   c->r[3] = h;
 }
@@ -406,11 +234,13 @@ GUEST_FN(80006F38, 240, sys::file_wait_serviced) {
     serve_waiting(c);
     clock_idle(c, clock_now() + kPollTicks);
   }
-  c->r[3] = h && poll_handle(h) != kFileReading ? 1 : 0;
+  c->r[3] = h && poll_handle(h) != sys::file_handle::kReading ? 1 : 0;
 }
 
 // r3 = handle: the number of bytes loaded. (Also known as file_handle_is_valid.)
-GUEST_FN(80007028, 88, sys::file_get_size) { c->r[3] = c->r[3] ? R32(c->r[3] + kFhSize) : 0; }
+GUEST_FN(80007028, 88, sys::file_get_size) {
+  c->r[3] = c->r[3] ? R32(c->r[3] + sys::file_handle::kLoadedSize) : 0;
+}
 
 // r3 = handle: leaves the table; frees the data and the handle. A read in flight is cancelled.
 GUEST_FN(80007080, 340, sys::file_close) {
@@ -433,13 +263,13 @@ GUEST_FN(800071D4, 344, sys::file_scan) {
     return;
   }
   poll_handle(h);
-  if (RS32(h + kFhState) == kFileReading) {
+  if (RS32(h + sys::file_handle::kState) == sys::file_handle::kReading) {
     // The caller takes a buffer the drive is still filling: stop the read first.
     hle_DVDCancel(h);
-    W32(h + kFhState, uint32_t(kFileFailed));
+    W32(h + sys::file_handle::kState, uint32_t(sys::file_handle::kFailed));
   }
-  uint32_t buffer = R32(h + kFhBuffer);
-  call(c, kFnMemFree, h, 4u);
+  uint32_t buffer = R32(h + sys::file_handle::kBuffer);
+  sys::mem_free(c, h, kHandleCategory);
   c->r[3] = buffer;
 }
 
@@ -447,7 +277,8 @@ GUEST_FN(800071D4, 344, sys::file_scan) {
 // (Also known as file_has_data.)
 GUEST_FN(8000732C, 136, sys::file_at_end) {
   uint32_t h = c->r[3];
-  uint32_t cur = R32(h + kFhCursor), start = R32(h + kFhData), size = R32(h + kFhSize);
+  uint32_t cur = R32(h + sys::file_handle::kCursor), start = R32(h + sys::file_handle::kData),
+           size = R32(h + sys::file_handle::kLoadedSize);
   c->r[3] = (cur < start || cur >= start + size) ? 1 : 0;
 }
 
@@ -456,7 +287,9 @@ GUEST_FN(8000732C, 136, sys::file_at_end) {
 // Returns the buffer, or 0 when no data was left.
 GUEST_FN(800073B4, 464, sys::file_read_line) {
   uint32_t dst = c->r[3], max = c->r[4], h = c->r[5];
-  uint32_t start = R32(h + kFhData), end = start + R32(h + kFhSize), cur = R32(h + kFhCursor);
+  uint32_t start = R32(h + sys::file_handle::kData),
+           end = start + R32(h + sys::file_handle::kLoadedSize),
+           cur = R32(h + sys::file_handle::kCursor);
   if (!start || cur < start || cur >= end) {
     c->r[3] = 0;
     return;
@@ -476,7 +309,7 @@ GUEST_FN(800073B4, 464, sys::file_read_line) {
     ++cur;
   }
   if (max) W8(dst + n, 0);
-  W32(h + kFhCursor, cur);
+  W32(h + sys::file_handle::kCursor, cur);
   c->r[3] = dst;
 }
 
@@ -484,14 +317,16 @@ GUEST_FN(800073B4, 464, sys::file_read_line) {
 // moves it on; never past the loaded data. Returns the number of whole elements copied.
 GUEST_FN(80007584, 156, sys::file_copy_out) {
   uint32_t dst = c->r[3], elem = c->r[4], count = c->r[5], h = c->r[6];
-  uint32_t start = R32(h + kFhData), end = start + R32(h + kFhSize), cur = R32(h + kFhCursor);
+  uint32_t start = R32(h + sys::file_handle::kData),
+           end = start + R32(h + sys::file_handle::kLoadedSize),
+           cur = R32(h + sys::file_handle::kCursor);
   uint64_t want = uint64_t(elem) * count;
   uint32_t left = (start && cur >= start && cur < end) ? end - cur : 0;
   uint32_t n = want < left ? uint32_t(want) : left;
   if (n) {
-    call(c, kFnMemcpyFlush, dst, cur, n);
-    call(c, kFnDCFlushRange, dst, n);
-    W32(h + kFhCursor, cur + n);
+    sys::memcpy_flush(c, dst, cur, n);
+    cache::DCFlushRange(c, dst, n);
+    W32(h + sys::file_handle::kCursor, cur + n);
   }
   c->r[3] = elem ? n / elem : 0;
 }
@@ -499,168 +334,37 @@ GUEST_FN(80007584, 156, sys::file_copy_out) {
 // r3 = handle: the data start (0 for a failed read); the cursor moves on by the size.
 GUEST_FN(80007620, 104, sys::file_get_data) {
   uint32_t h = c->r[3];
-  W32(h + kFhCursor, R32(h + kFhCursor) + R32(h + kFhSize));
-  c->r[3] = R32(h + kFhData);
+  W32(h + sys::file_handle::kCursor,
+      R32(h + sys::file_handle::kCursor) + R32(h + sys::file_handle::kLoadedSize));
+  c->r[3] = R32(h + sys::file_handle::kData);
 }
 
 // r3 = handle, r4 = offset, r5 = origin (0): the cursor = data start + offset; result 0.
 GUEST_FN(80007688, 120, sys::file_seek) {
   uint32_t h = c->r[3];
-  W32(h + kFhCursor, R32(h + kFhData) + c->r[4]);
+  W32(h + sys::file_handle::kCursor, R32(h + sys::file_handle::kData) + c->r[4]);
   c->r[3] = 0;
 }
 
-// r3 = handle, r4 = scan format, r5.. = destinations: scans the text at the cursor with sscanf
-// semantics and moves the cursor past what was read. Returns the item count, -1 at the end.
+// r3 = handle, r4 = scan format, r5.. = destinations (then the caller's parameter area): scans
+// the text at the cursor with the C runtime's sscanf and moves the cursor past what was read.
+// Returns the item count, -1 when the text ended before the first conversion. The data's
+// terminator ends the text; a cursor outside the data scans nothing and stays.
 GUEST_FN(80007700, 256, sys::file_read_token) {
+  namespace fh = sys::file_handle;
   uint32_t h = c->r[3], fmt = c->r[4];
-  uint32_t start = R32(h + kFhData), end = start + R32(h + kFhSize), cur = R32(h + kFhCursor);
-  ScanArgs args{c, 0};
+  uint32_t start = R32(h + fh::kData), end = start + R32(h + fh::kLoadedSize);
+  uint32_t cur = R32(h + fh::kCursor);
+  if (!start || cur < start || cur > end) {
+    c->r[3] = uint32_t(-1);
+    return;
+  }
+  std::string_view text;
+  if (cur < end && mem_valid(cur, end - cur))
+    text = {reinterpret_cast<const char*>(host_ptr(mem_fold(cur))), end - cur};
+  VarArgs args = VarArgs::from_call(c, 2);
   size_t used = 0;
-  int items = -1;
-  if (start && cur >= start && cur < end && mem_valid(cur, end - cur)) {
-    const uint8_t* p = host_ptr(mem_fold(cur));
-    items = scan_text(p, p + (end - cur), fmt, args, used);
-  } else if (start && cur >= start && cur <= end) {
-    uint8_t none = 0;
-    items = scan_text(&none, &none, fmt, args, used);
-  }
-  W32(h + kFhCursor, cur + uint32_t(used));
+  int32_t items = crt_scan_text(text, fmt, args, used);
+  W32(h + fh::kCursor, cur + uint32_t(used));
   c->r[3] = uint32_t(items);
-}
-
-// ---- Resource records ----------------------------------------------------------------------
-
-// No arguments: zeroes the 128 resource records.
-GUEST_FN(8007F490, 48, sys::utility_state_clear) {
-  call(c, kFnMemset, kResourceRecords, 0u, kResourceRecordSize * kResourceRecordCount);
-}
-
-// r3 = name (changed in place), r4 = record, r5 = mode: opens the resource with the loader its
-// extension selects. 1 opened; 0 not opened (no extension or loader, or the loader answered 0:
-// then the record's release routine has run); 255 when the loader answered -1.
-// (Also known as resource_open, resource_file_load, resource_load_by_extension.)
-GUEST_FN(8007F4C0, 544, sys::build_resource_path) {
-  uint32_t name = c->r[3], rec = c->r[4], mode = c->r[5];
-  uint32_t ext = call<uint32_t>(c, kFnStrchr, name, uint32_t('.'));
-  if (!ext) {
-    c->r[3] = 0;
-    return;
-  }
-  if (call<uint32_t>(c, kFnStringCompareNocase, ext, kExtAliasA) == 0 ||
-      call<uint32_t>(c, kFnStringCompareNocase, ext, kExtAliasB) == 0)
-    call(c, kFnStrcpy, ext, kExtAliasTo);
-  uint32_t loader = 0;
-  for (uint32_t i = 0; i < kLoaderTableMax; ++i) {
-    uint32_t e = kResourceLoaderTable + 12 * i;
-    uint32_t s = R32(e);
-    if (!s || call<uint32_t>(c, kFnStringCompareNocase, s, kLoaderTableEnd) == 0) break;
-    if (call<uint32_t>(c, kFnStringCompareNocase, ext, s) == 0) {
-      loader = R32(e + 8);
-      break;
-    }
-  }
-  if (!loader) {
-    c->r[3] = 0;
-    return;
-  }
-  int32_t r = int32_t(call<uint32_t>(c, loader, name, rec, mode));
-  if (r == -1) {
-    c->r[3] = 255;
-    return;
-  }
-  call(c, kFnStringCopyBounded, rec + kRecordName, name, 63u);
-  W8(rec + kRecordName + 63, 0);
-  if (r == 0) {
-    if (uint32_t hook = R32(rec + kRecordHook)) {
-      c->r[3] = rec;
-      c->lr = c->pc;
-      dispatch(c, hook);
-    }
-    c->r[3] = 0;
-    return;
-  }
-  c->r[3] = 1;
-}
-
-// r3 = record: runs its release routine (+0x3C) with the registers as they are, when set.
-GUEST_FN(8007F6E0, 48, sys::object_call_hook) {
-  if (uint32_t hook = R32(c->r[3] + kRecordHook)) {
-    c->lr = c->pc;
-    dispatch(c, hook);
-  }
-}
-
-// r3 = name: loads each name once into the resource records; returns its index or -1.
-// (Also known as resource_load_once.)
-GUEST_FN(8007F710, 416, sys::file_name_resolve) {
-  uint32_t name = c->r[3];
-  uint32_t reg = R32(kNameRegistryPtr);
-  if (!reg) {
-    reg = call<uint32_t>(c, kFnNameRegistryCreate, kResourceRecordCount, 0u);
-    W32(kNameRegistryPtr, reg);
-    W32(kNameCount, 0);
-  }
-  if (!reg) {
-    c->r[3] = uint32_t(-1);
-    return;
-  }
-  GuestFrame fr(c, 16 + 256);
-  uint32_t found = fr.at(0), rebuilt = fr.at(16);
-  W32(found, 0);
-  if ((call<uint32_t>(c, kFnNameRegistryFind, reg, name, found) & 0xFF) == 1) {
-    c->r[3] = R32(found);
-    return;
-  }
-  uint32_t count = R32(kNameCount);
-  if (count >= kResourceRecordCount) {
-    c->r[3] = uint32_t(-1);
-    return;
-  }
-  uint32_t src = name;
-  if (R8(kNameRebuildFlag) != 0) {
-    // The directory part (up to the last backslash), the insert, then the rest of the name.
-    uint32_t last = call<uint32_t>(c, kFnStrrchr, name, uint32_t('\\'));
-    uint32_t head = last ? last + 1 - name : 0;
-    if (head > 200) head = 200;
-    mem_copy(rebuilt, name, head);
-    W8(rebuilt + head, 0);
-    call(c, kFnStringAppend, rebuilt, kNameRebuildInsert);
-    call(c, kFnStringAppend, rebuilt, name + head);
-    src = rebuilt;
-  }
-  uint32_t rec = kResourceRecords + kResourceRecordSize * count;
-  if ((call<uint32_t>(c, kFnBuildResourcePath, src, rec, 2u) & 0xFF) == 0) {
-    c->r[3] = uint32_t(-1);
-    return;
-  }
-  call(c, kFnNameRegistryAdd, reg, name, count);
-  W32(kNameCount, count + 1);
-  c->r[3] = count;
-}
-
-// r3 = texture, r4 = record, r5 = frame, r6 = flag: shows the frame when the texture is a
-// movie texture (flags 4); 1 then, else 0.
-GUEST_FN(8007F8B0, 120, sys::texture_attach_movie_checked) {
-  uint32_t tex = c->r[3], rec = c->r[4], frame = c->r[5], flag = c->r[6];
-  if (call<uint32_t>(c, kFnTextureGetFlags, tex) != 4) {
-    c->r[3] = 0;
-    return;
-  }
-  call(c, kFnTextureAttachMovie, tex, rec, frame, flag);
-  c->r[3] = 1;
-}
-
-GUEST_FN(8007F928, 8, sys::return_one_b) { c->r[3] = 1; }
-
-// r3 = record: clears it; result 0.
-GUEST_FN(8007F930, 156, sys::resource_record_clear) {
-  call(c, kFnMemset, c->r[3], 0u, kResourceRecordSize);
-  c->r[3] = 0;
-}
-
-// r3..r6 unchanged to the plane lookup (the clip pixel query).
-GUEST_FN(8007F9CC, 32, sys::resource_forward_op) {
-  c->lr = c->pc;
-  dispatch(c, kFnPlaneLookup);
 }

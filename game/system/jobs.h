@@ -2,7 +2,6 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/clock.h"
 #include "runtime/ctx.h"
 #include "runtime/decl.h"
 
@@ -26,6 +25,9 @@ GUEST_DECL(job_start_flags_a, 800A574C, uint32_t(uint32_t tag, uint32_t function
 // r3 tag, r4 job function, r5, r6 its two parameter words; the slot, or 0.
 GUEST_DECL(job_start_flags_b, 800A57AC,
            uint32_t(uint32_t tag, uint32_t function, uint32_t a, uint32_t b));
+// r3 tag, r4 job function, r5-r7 its three parameter words; the slot, or 0.
+GUEST_DECL(job_start_flags_c, 800A5818,
+           uint32_t(uint32_t tag, uint32_t function, uint32_t a, uint32_t b, uint32_t c));
 
 // The job table: 32 slots. A slot is free while its in-use word is 0.
 inline constexpr uint32_t kJobTable = 0x802DB5E0u;
@@ -44,34 +46,13 @@ inline constexpr uint32_t kThread = 56;  // the slot's OS thread record (to the 
 inline constexpr uint32_t kJobStackSize = 16392;
 inline constexpr int32_t kJobStackCategory = 4;  // heap category of the stack blocks
 // Job descriptor handed to job_start_ex (six words): +8 flag word, +12 tag; the rest is 0.
-inline constexpr uint32_t kJobDescSize = 24;
+namespace job_descriptor {
+inline constexpr uint32_t kFlags = 8, kTag = 12, kSize = 24;
+}  // namespace job_descriptor
 }  // namespace sys
 
-// Earlier names of the declarations above.
+// Earlier names of the declarations above, still used elsewhere.
 inline constexpr uint32_t kJobTable = sys::kJobTable;
-inline constexpr uint32_t kJobSlotCount = sys::kJobSlotCount;
-inline constexpr uint32_t kJobSlotSize = sys::job_slot::kSize;
 inline constexpr uint32_t kJobInUse = sys::job_slot::kInUse;
-inline constexpr uint32_t kJobFunction = sys::job_slot::kFunction;
-inline constexpr uint32_t kJobTag = sys::job_slot::kTag;
-inline constexpr uint32_t kJobFlags = sys::job_slot::kFlags;
-inline constexpr uint32_t kJobStack = sys::job_slot::kStack;
-inline constexpr uint32_t kJobParams = sys::job_slot::kParams;
-inline constexpr uint32_t kJobMaxParams = sys::job_slot::kMaxParams;
-inline constexpr uint32_t kJobThread = sys::job_slot::kThread;
-inline constexpr uint32_t kJobStackSize = sys::kJobStackSize;
-inline constexpr int32_t kJobStackCategory = sys::kJobStackCategory;
-inline constexpr uint32_t kJobDescSize = sys::kJobDescSize;
-
-// Game words wait_idle_frames reads.
-inline constexpr uint32_t kLoaderBusyWord = 0x80388AA8u;     // busy while 1
-inline constexpr uint32_t kRemoteLostPlayer = 0x80388C34u;   // busy while above 0
-inline constexpr uint32_t kLowBatteryPending = 0x80388C38u;  // busy while above 0
-inline constexpr uint32_t kVideoFrameCounter = 0x80388AC0u;
-
-void f_800A5240(Ctx* c);  // wait_idle_frames
-void f_800A5378(Ctx* c);  // job_thread_main
-void f_800A53F0(Ctx* c);  // job_start_ex
-void f_800A56F0(Ctx* c);  // job_start
-void f_800A574C(Ctx* c);  // job_start_flags_a
+// A test of another area still calls this body directly.
 void f_800A57AC(Ctx* c);  // job_start_flags_b

@@ -2,20 +2,19 @@
 // to hand out entries best-first. Records and arrays come from the game's allocator.
 #include "game/system/lists.h"
 
+#include "game/system/memory.h"
 #include "runtime/guest.h"
 
 namespace {
 
-constexpr uint32_t kMemAlloc = 0x80049AD0u, kMemFree = 0x80049B68u;
+namespace ls = sys::list;
 
-uint32_t mem_alloc(Ctx* c, uint32_t size) {
-  return call<uint32_t>(c, kMemAlloc, size, kListHeapCategory);
-}
-void mem_free(Ctx* c, uint32_t block) { call(c, kMemFree, block, kListHeapCategory); }
+uint32_t alloc(Ctx* c, uint32_t size) { return sys::mem_alloc(c, size, ls::kHeapCategory); }
+void free_block(Ctx* c, uint32_t block) { sys::mem_free(c, block, ls::kHeapCategory); }
 
 // True when key `a` belongs above key `b` (strictly better).
 bool better(uint32_t list, float a, float b) {
-  return R8(list + kListSmallestFirst) != 0 ? a < b : a > b;
+  return R8(list + ls::kSmallestFirst) != 0 ? a < b : a > b;
 }
 
 }  // namespace
@@ -29,25 +28,25 @@ GUEST_FN(8008FFC0, 232, sys::list_create) {
     c->r[3] = 0;
     return;
   }
-  uint32_t list = mem_alloc(c, kListSize);
+  uint32_t list = alloc(c, ls::kSize);
   if (list == 0) {
     c->r[3] = 0;
     return;
   }
-  uint32_t values = mem_alloc(c, capacity * 4);
-  uint32_t keys = values != 0 ? mem_alloc(c, capacity * 4) : 0;
+  uint32_t values = alloc(c, capacity * 4);
+  uint32_t keys = values != 0 ? alloc(c, capacity * 4) : 0;
   if (keys == 0) {
-    if (values != 0) mem_free(c, values);
-    mem_free(c, list);
+    if (values != 0) free_block(c, values);
+    free_block(c, list);
     c->r[3] = 0;
     return;
   }
-  W32(list + kListValues, values);
-  W32(list + kListKeys, keys);
-  W32(list + kListCount, 0);
-  W32(list + kListCapacity, capacity);
-  W8(list + kListSmallestFirst, order);
-  W8(list + kListGrowable, growable);
+  W32(list + ls::kValues, values);
+  W32(list + ls::kKeys, keys);
+  W32(list + ls::kCount, 0);
+  W32(list + ls::kCapacity, capacity);
+  W8(list + ls::kSmallestFirst, order);
+  W8(list + ls::kGrowable, growable);
   c->r[3] = list;
 }
 
@@ -55,15 +54,15 @@ GUEST_FN(8008FFC0, 232, sys::list_create) {
 GUEST_FN(800900A8, 84, sys::list_destroy) {
   uint32_t list = c->r[3];
   if (list == 0) return;
-  mem_free(c, R32(list + kListKeys));
-  mem_free(c, R32(list + kListValues));
-  mem_free(c, list);
+  free_block(c, R32(list + ls::kKeys));
+  free_block(c, R32(list + ls::kValues));
+  free_block(c, list);
 }
 
 // r3 = list: empties it; r3 = 1, or 0 for a null list.
 GUEST_FN(800900FC, 32, sys::list_clear) {
   uint32_t list = c->r[3];
-  if (list != 0) W32(list + kListCount, 0);
+  if (list != 0) W32(list + ls::kCount, 0);
   c->r[3] = list != 0 ? 1 : 0;
 }
 
@@ -77,29 +76,29 @@ GUEST_FN(8009011C, 368, sys::list_insert) {
     c->r[3] = 0;
     return;
   }
-  uint32_t count = R32(list + kListCount), capacity = R32(list + kListCapacity);
+  uint32_t count = R32(list + ls::kCount), capacity = R32(list + ls::kCapacity);
   if (count >= capacity) {
-    if (R8(list + kListGrowable) == 0) {
+    if (R8(list + ls::kGrowable) == 0) {
       c->r[3] = 0;
       return;
     }
     uint32_t grown = capacity * 2;
-    uint32_t values = mem_alloc(c, grown * 4);
-    uint32_t keys = values != 0 ? mem_alloc(c, grown * 4) : 0;
+    uint32_t values = alloc(c, grown * 4);
+    uint32_t keys = values != 0 ? alloc(c, grown * 4) : 0;
     if (keys == 0) {
-      if (values != 0) mem_free(c, values);
+      if (values != 0) free_block(c, values);
       c->r[3] = 0;
       return;
     }
-    mem_copy(values, R32(list + kListValues), count * 4);
-    mem_copy(keys, R32(list + kListKeys), count * 4);
-    mem_free(c, R32(list + kListValues));
-    mem_free(c, R32(list + kListKeys));
-    W32(list + kListValues, values);
-    W32(list + kListKeys, keys);
-    W32(list + kListCapacity, grown);
+    mem_copy(values, R32(list + ls::kValues), count * 4);
+    mem_copy(keys, R32(list + ls::kKeys), count * 4);
+    free_block(c, R32(list + ls::kValues));
+    free_block(c, R32(list + ls::kKeys));
+    W32(list + ls::kValues, values);
+    W32(list + ls::kKeys, keys);
+    W32(list + ls::kCapacity, grown);
   }
-  uint32_t values = R32(list + kListValues), keys = R32(list + kListKeys);
+  uint32_t values = R32(list + ls::kValues), keys = R32(list + ls::kKeys);
   uint32_t i = count;
   while (i > 0) {
     uint32_t parent = (i - 1) / 2;
@@ -112,7 +111,7 @@ GUEST_FN(8009011C, 368, sys::list_insert) {
   }
   W32(values + i * 4, value);
   WF32(keys + i * 4, key);
-  W32(list + kListCount, count + 1);
+  W32(list + ls::kCount, count + 1);
   c->r[3] = 1;
 }
 
@@ -121,15 +120,15 @@ GUEST_FN(8009011C, 368, sys::list_insert) {
 // was taken, 0 for a null or empty list (nothing is written then).
 GUEST_FN(8009028C, 176, sys::list_walk) {
   uint32_t list = c->r[3], out_value = c->r[4], out_key = c->r[5];
-  if (list == 0 || R32(list + kListCount) == 0) {
+  if (list == 0 || R32(list + ls::kCount) == 0) {
     c->r[3] = 0;
     return;
   }
-  uint32_t values = R32(list + kListValues), keys = R32(list + kListKeys);
+  uint32_t values = R32(list + ls::kValues), keys = R32(list + ls::kKeys);
   if (out_value != 0) W32(out_value, R32(values));
   if (out_key != 0) WF32(out_key, RF32(keys));
-  uint32_t count = R32(list + kListCount) - 1;
-  W32(list + kListCount, count);
+  uint32_t count = R32(list + ls::kCount) - 1;
+  W32(list + ls::kCount, count);
   uint32_t value = R32(values + count * 4);
   float key = RF32(keys + count * 4);
   uint32_t i = 0;

@@ -32,10 +32,3 @@ inline constexpr uint32_t kSize = 20;
 inline constexpr uint32_t kHeapCategory = 3;
 }  // namespace list
 }  // namespace sys
-
-// Earlier names of the declarations above.
-inline constexpr uint32_t kListValues = sys::list::kValues, kListKeys = sys::list::kKeys,
-                          kListCount = sys::list::kCount, kListCapacity = sys::list::kCapacity,
-                          kListSmallestFirst = sys::list::kSmallestFirst,
-                          kListGrowable = sys::list::kGrowable, kListSize = sys::list::kSize;
-inline constexpr uint32_t kListHeapCategory = sys::list::kHeapCategory;

@@ -17,6 +17,8 @@
 
 #include "runtime/guest.h"
 #include "runtime/log.h"
+#include "sdk/cache/cache.h"
+#include "sdk/crt/crt.h"
 #include "sdk/os/arena.h"
 
 namespace {
@@ -29,7 +31,7 @@ constexpr uint32_t kOffFlMap = 20, kOffSlMap = 24, kOffHeads = 24 + 4 * kFl;
 constexpr uint32_t kHeapHeaderSize = (kOffHeads + 4 * kFl * kSl + 31) & ~31u;
 constexpr uint32_t kMovieHeapSize = 30u << 20;
 
-uint32_t heap_handle(int i) { return R32(kHeapHandles + 4 * uint32_t(i)); }
+uint32_t heap_handle(int i) { return R32(sys::kHeapHandles + 4 * uint32_t(i)); }
 
 int msb(uint32_t v) { return 31 - __builtin_clz(v); }
 
@@ -45,7 +47,9 @@ void mapping(uint32_t size, int& fl, int& sl) {
   if (fl >= kFl) fl = kFl - 1, sl = kSl - 1;
 }
 
-uint32_t head_addr(uint32_t h, int fl, int sl) { return h + kOffHeads + 4 * uint32_t(fl * kSl + sl); }
+uint32_t head_addr(uint32_t h, int fl, int sl) {
+  return h + kOffHeads + 4 * uint32_t(fl * kSl + sl);
+}
 
 void list_insert(uint32_t h, uint32_t b, uint32_t size) {
   int fl, sl;
@@ -85,7 +89,7 @@ void make_free(uint32_t h, uint32_t b, uint32_t size, uint32_t prev_free_bit) {
   W32(b, size | prev_free_bit);
   W32(b + size - 4, size);
   uint32_t next = b + size;
-  if (next < R32(h + kHeapOffEnd)) W32(next, R32(next) | kPrevFree);
+  if (next < R32(h + sys::heap::kEnd)) W32(next, R32(next) | kPrevFree);
   list_insert(h, b, size);
 }
 
@@ -119,24 +123,24 @@ void set_used(uint32_t b, uint32_t size, uint32_t prev_free_bit) {
 // Allocates `size` payload bytes aligned to `align` (a power of two); returns the payload or 0.
 uint32_t heap_alloc(uint32_t h, uint32_t size, uint32_t align) {
   if (!h || size > 0x7FFF0000u) return 0;
-  if (align < kBlockHeader) align = kBlockHeader;
-  uint32_t need = (kBlockHeader + size + 15) & kSizeMask;
+  if (align < sys::heap::kBlockHeader) align = sys::heap::kBlockHeader;
+  uint32_t need = (sys::heap::kBlockHeader + size + 15) & kSizeMask;
   if (need < kMinBlock) need = kMinBlock;
-  uint32_t extra = align > kBlockHeader ? align + kMinBlock : 0;
+  uint32_t extra = align > sys::heap::kBlockHeader ? align + kMinBlock : 0;
   uint32_t b = find_block(h, need + extra);
   if (!b) return 0;
   uint32_t bsize = R32(b) & kSizeMask;
   uint32_t flags = R32(b) & kPrevFree;
-  uint32_t free_before = R32(h + kHeapOffFree);
-  W32(h + kHeapOffFree, free_before - bsize);
+  uint32_t free_before = R32(h + sys::heap::kFree);
+  W32(h + sys::heap::kFree, free_before - bsize);
   if (extra) {
     // Split off a free block in front so that the payload lands on the alignment.
-    uint32_t u = (b + kBlockHeader + align - 1) & ~(align - 1);
-    uint32_t gap = u - kBlockHeader - b;
+    uint32_t u = (b + sys::heap::kBlockHeader + align - 1) & ~(align - 1);
+    uint32_t gap = u - sys::heap::kBlockHeader - b;
     if (gap && gap < kMinBlock) gap += align * ((kMinBlock - gap + align - 1) / align);
     if (gap) {
       make_free(h, b, gap, flags);
-      W32(h + kHeapOffFree, R32(h + kHeapOffFree) + gap);
+      W32(h + sys::heap::kFree, R32(h + sys::heap::kFree) + gap);
       b += gap;
       bsize -= gap;
       flags = kPrevFree;
@@ -146,30 +150,31 @@ uint32_t heap_alloc(uint32_t h, uint32_t size, uint32_t align) {
   if (rest >= kMinBlock) {
     set_used(b, need, flags);
     make_free(h, b + need, rest, 0);
-    W32(h + kHeapOffFree, R32(h + kHeapOffFree) + rest);
+    W32(h + sys::heap::kFree, R32(h + sys::heap::kFree) + rest);
     bsize = need;
   } else {
     set_used(b, bsize, flags);
     uint32_t next = b + bsize;
-    if (next < R32(h + kHeapOffEnd)) W32(next, R32(next) & ~kPrevFree);
+    if (next < R32(h + sys::heap::kEnd)) W32(next, R32(next) & ~kPrevFree);
   }
-  return b + kBlockHeader;
+  return b + sys::heap::kBlockHeader;
 }
 
 bool heap_contains(uint32_t h, uint32_t p) {
-  return h && p >= R32(h + kHeapOffStart) + kBlockHeader && p < R32(h + kHeapOffEnd);
+  return h && p >= R32(h + sys::heap::kStart) + sys::heap::kBlockHeader &&
+         p < R32(h + sys::heap::kEnd);
 }
 
 // Frees a payload; false (nothing changed) when it is not an allocated block of the heap.
 bool heap_free(uint32_t h, uint32_t p) {
-  uint32_t b = p - kBlockHeader;
+  uint32_t b = p - sys::heap::kBlockHeader;
   if ((p & 15) != 0) return false;
   uint32_t word = R32(b);
   uint32_t size = word & kSizeMask;
-  uint32_t end = R32(h + kHeapOffEnd);
+  uint32_t end = R32(h + sys::heap::kEnd);
   if (!(word & kUsed) || R32(b + 4) != (kSignature ^ b) || size < kMinBlock || size > end - b)
     return false;
-  W32(h + kHeapOffFree, R32(h + kHeapOffFree) + size);
+  W32(h + sys::heap::kFree, R32(h + sys::heap::kFree) + size);
   W32(b + 4, 0);  // the signature goes: a second free of this address is refused
   uint32_t flags = word & kPrevFree;
   uint32_t next = b + size;
@@ -196,30 +201,30 @@ uint32_t heap_create(uint32_t lo, uint32_t hi) {
   if (hi <= h || hi - h < kHeapHeaderSize + 4 * kMinBlock) return 0;
   mem_fill(h, 0, kHeapHeaderSize);
   uint32_t start = h + kHeapHeaderSize;
-  W32(h, kHeapMagic);
-  W32(h + kHeapOffStart, start);
-  W32(h + kHeapOffEnd, hi);
-  W32(h + kHeapOffSize, hi - start);
-  W32(h + kHeapOffFree, hi - start);
+  W32(h, sys::heap::kMagicWord);
+  W32(h + sys::heap::kStart, start);
+  W32(h + sys::heap::kEnd, hi);
+  W32(h + sys::heap::kSize, hi - start);
+  W32(h + sys::heap::kFree, hi - start);
   make_free(h, start, hi - start, 0);
   return h;
 }
 
 uint32_t stats_record(int32_t category) {
-  if (category < -1 || category > kMemCategoryMax) return 0;
-  return kMemStats + uint32_t(category * int32_t(kMemStatsSize));
+  if (category < -1 || category > sys::kMemCategoryMax) return 0;
+  return sys::kMemCategoryStats + uint32_t(category * int32_t(sys::mem_category_stats::kSize));
 }
 
 // The heap holding `p`, or 0.
 uint32_t heap_of(uint32_t p) {
-  for (int i = 0; i < kHeapCount; ++i)
+  for (int i = 0; i < sys::kHeapCount; ++i)
     if (heap_contains(heap_handle(i), p)) return heap_handle(i);
   return 0;
 }
 
 void call_low_memory_routines(Ctx* c) {
-  for (uint32_t i = 0; i < kHeapTableSlots; ++i)
-    if (uint32_t fn = R32(kHeapTable + 4 * i)) dispatch(c, fn);
+  for (uint32_t i = 0; i < sys::kHeapTableSlots; ++i)
+    if (uint32_t fn = R32(sys::kHeapTable + 4 * i)) call(c, fn);
 }
 
 // Allocation from the category's heap; a MEM1 category that does not fit goes on to the MEM2
@@ -227,17 +232,17 @@ void call_low_memory_routines(Ctx* c) {
 uint32_t alloc_from_heaps(Ctx* c, int32_t category, uint32_t size, uint32_t align,
                           uint32_t& heap_used) {
   int first = mem_category_heap(category);
-  for (int i = first; i >= 0; i = (i == kHeapMem1) ? kHeapMem2Main : -1) {
+  for (int i = first; i >= 0; i = (i == sys::kHeapMem1) ? sys::kHeapMem2Main : -1) {
     uint32_t h = heap_handle(i);
     heap_used = h;
     if (!h) continue;
     uint32_t p = heap_alloc(h, size, align);
-    if (!p && i != kHeapMem1) {
+    if (!p && i != sys::kHeapMem1) {
       call_low_memory_routines(c);
       p = heap_alloc(h, size, align);
     }
     if (p) return p;
-    if (i != kHeapMem1) break;
+    if (i != sys::kHeapMem1) break;
   }
   return 0;
 }
@@ -250,15 +255,15 @@ uint32_t mem_alloc_impl(Ctx* c, uint32_t size, int32_t category, uint32_t align)
   uint32_t p = alloc_from_heaps(c, category, size, align, heap);
   // The heap's free size drops by exactly the block taken, header included.
   if (uint32_t rec = category == -1 ? 0 : stats_record(category)) {
-    uint32_t used = p ? R32(p - kBlockHeader) & kSizeMask : 0;
-    W32(rec + kMemStatBytes, R32(rec + kMemStatBytes) + used);
-    W32(rec + kMemStatCount, R32(rec + kMemStatCount) + 1);
+    uint32_t used = p ? R32(p - sys::heap::kBlockHeader) & kSizeMask : 0;
+    W32(rec + sys::mem_category_stats::kBytes, R32(rec + sys::mem_category_stats::kBytes) + used);
+    W32(rec + sys::mem_category_stats::kCount, R32(rec + sys::mem_category_stats::kCount) + 1);
   }
   if (!p) {
     log_line("mem", "no room for %u bytes of category %d (heap %08X)", size, category, heap);
     return 0;
   }
-  call(c, kFnMemset, p, 0u, size);
+  crt::memset(c, p, 0, size);
   return p;
 }
 
@@ -269,15 +274,15 @@ void mem_free_impl(uint32_t p, int32_t category) {
     log_line("mem", "free of %08X (category %d): not in any heap, ignored", p, category);
     return;
   }
-  uint32_t before = R32(h + kHeapOffFree);
+  uint32_t before = R32(h + sys::heap::kFree);
   if (!heap_free(h, p)) {
     log_line("mem", "free of %08X (category %d): not an allocated block, ignored", p, category);
     return;
   }
-  uint32_t grew = R32(h + kHeapOffFree) - before;
+  uint32_t grew = R32(h + sys::heap::kFree) - before;
   if (uint32_t rec = stats_record(category)) {
-    W32(rec + kMemStatBytes, R32(rec + kMemStatBytes) - grew);
-    W32(rec + kMemStatCount, R32(rec + kMemStatCount) - 1);
+    W32(rec + sys::mem_category_stats::kBytes, R32(rec + sys::mem_category_stats::kBytes) - grew);
+    W32(rec + sys::mem_category_stats::kCount, R32(rec + sys::mem_category_stats::kCount) - 1);
   }
 }
 }  // namespace
@@ -286,24 +291,24 @@ int mem_category_heap(int32_t category) {
   switch (category) {
     case 11:  // movie frame textures
     case 12:  // movie files and planes
-      return kHeapMem2Movie;
+      return sys::kHeapMem2Movie;
     case 13:  // the sound manager and the audio kit
-      return kHeapMem2Sound;
+      return sys::kHeapMem2Sound;
     case 14:  // system menu
     case 15:  // system menu resources, remotes, save data
-      return kHeapMem2Last;
+      return sys::kHeapMem2Last;
     default:
-      return kHeapMem1;
+      return sys::kHeapMem1;
   }
 }
 
 uint32_t mem_heap_free_bytes(uint32_t heap) {
-  return heap && R32(heap) == kHeapMagic ? R32(heap + kHeapOffFree) : 0;
+  return heap && R32(heap) == sys::heap::kMagicWord ? R32(heap + sys::heap::kFree) : 0;
 }
 
 bool mem_heap_check(uint32_t h) {
-  if (!h || R32(h) != kHeapMagic) return false;
-  uint32_t end = R32(h + kHeapOffEnd), b = R32(h + kHeapOffStart), free_sum = 0;
+  if (!h || R32(h) != sys::heap::kMagicWord) return false;
+  uint32_t end = R32(h + sys::heap::kEnd), b = R32(h + sys::heap::kStart), free_sum = 0;
   bool prev_free = false;
   while (b < end) {
     uint32_t w = R32(b), size = w & kSizeMask;
@@ -321,8 +326,8 @@ bool mem_heap_check(uint32_t h) {
     }
     b += size;
   }
-  if (free_sum != R32(h + kHeapOffFree)) {
-    log_line("mem", "heap %08X: free count %u, blocks %u", h, R32(h + kHeapOffFree), free_sum);
+  if (free_sum != R32(h + sys::heap::kFree)) {
+    log_line("mem", "heap %08X: free count %u, blocks %u", h, R32(h + sys::heap::kFree), free_sum);
     return false;
   }
   return true;
@@ -330,12 +335,12 @@ bool mem_heap_check(uint32_t h) {
 
 void mem_heaps_init(Ctx* c) {
   (void)c;
-  if (heap_handle(kHeapMem1) || heap_handle(kHeapMem2Main)) return;
-  for (uint32_t i = 0; i < kHeapTableSlots; ++i) W32(kHeapTable + 4 * i, 0);
+  if (heap_handle(sys::kHeapMem1) || heap_handle(sys::kHeapMem2Main)) return;
+  for (uint32_t i = 0; i < sys::kHeapTableSlots; ++i) W32(sys::kHeapTable + 4 * i, 0);
   uint32_t m1lo = hle_OSGetMEM1ArenaLo(), m1hi = hle_OSGetMEM1ArenaHi();
   uint32_t m2lo = hle_OSGetMEM2ArenaLo(), m2hi = hle_OSGetMEM2ArenaHi();
   if (m1hi > m1lo) {
-    W32(kHeapHandles + 4 * kHeapMem1, heap_create(m1lo, m1hi));
+    W32(sys::kHeapHandles + 4 * sys::kHeapMem1, heap_create(m1lo, m1hi));
     hle_OSSetMEM1ArenaLo(m1hi);
   }
   if (m2hi > m2lo) {
@@ -348,10 +353,10 @@ void mem_heaps_init(Ctx* c) {
     }
     uint32_t a = m2lo, b = a + uint32_t(main_sz), s = b + uint32_t(sound_sz),
              m = s + uint32_t(movie_sz);
-    W32(kHeapHandles + 4 * kHeapMem2Main, heap_create(a, b));
-    W32(kHeapHandles + 4 * kHeapMem2Sound, heap_create(b, s));
-    W32(kHeapHandles + 4 * kHeapMem2Movie, heap_create(s, m));
-    W32(kHeapHandles + 4 * kHeapMem2Last, heap_create(m, m2hi));
+    W32(sys::kHeapHandles + 4 * sys::kHeapMem2Main, heap_create(a, b));
+    W32(sys::kHeapHandles + 4 * sys::kHeapMem2Sound, heap_create(b, s));
+    W32(sys::kHeapHandles + 4 * sys::kHeapMem2Movie, heap_create(s, m));
+    W32(sys::kHeapHandles + 4 * sys::kHeapMem2Last, heap_create(m, m2hi));
     hle_OSSetMEM2ArenaLo(m2hi);
   }
 }
@@ -359,9 +364,9 @@ void mem_heaps_init(Ctx* c) {
 // r3 = routine: stored in the first empty slot of `heap_table`; nothing when all are taken.
 GUEST_FN(80049818, 64, sys::heap_table_register) {
   uint32_t fn = c->r[3];
-  for (uint32_t i = 0; i < kHeapTableSlots; ++i) {
-    if (R32(kHeapTable + 4 * i) == 0) {
-      W32(kHeapTable + 4 * i, fn);
+  for (uint32_t i = 0; i < sys::kHeapTableSlots; ++i) {
+    if (R32(sys::kHeapTable + 4 * i) == 0) {
+      W32(sys::kHeapTable + 4 * i, fn);
       return;
     }
   }
@@ -369,7 +374,7 @@ GUEST_FN(80049818, 64, sys::heap_table_register) {
 
 // r3 = size, r4 = category: a zero-filled, 4-byte-aligned block, or 0.
 GUEST_FN(80049AD0, 36, sys::mem_alloc) {
-  c->r[3] = call<uint32_t>(c, kFnMemAllocAligned, c->r[3], c->r[4], 4u);
+  c->r[3] = sys::mem_alloc_aligned(c, c->r[3], c->r[4], 4u);
 }
 
 // r3 = count, r4 = element size, r5 = category: a zero-filled block of count x size, or 0.
@@ -379,12 +384,12 @@ GUEST_FN(80049AF4, 80, sys::mem_calloc) {
     c->r[3] = 0;
     return;
   }
-  c->r[3] = call<uint32_t>(c, kFnMemAllocAligned, uint32_t(total), c->r[5], 4u);
+  c->r[3] = sys::mem_alloc_aligned(c, uint32_t(total), c->r[5], 4u);
 }
 
 // r3 = size, r4 = category: a zero-filled, 32-byte-aligned block, or 0.
 GUEST_FN(80049B44, 36, sys::mem_alloc_align32) {
-  c->r[3] = call<uint32_t>(c, kFnMemAllocAligned, c->r[3], c->r[4], 32u);
+  c->r[3] = sys::mem_alloc_aligned(c, c->r[3], c->r[4], 32u);
 }
 
 // r3 = block, r4 = category. Freeing 0 does nothing; an address that is no allocated block of a
@@ -402,7 +407,7 @@ GUEST_FN(80049F78, 512, sys::mem_free_alt) { mem_free_impl(c->r[3], int32_t(c->r
 // The game's operator new: r3 = size; builds the heaps on first use; category 0.
 GUEST_FN(8004A378, 72, sys::mem_new) {
   mem_heaps_init(c);
-  c->r[3] = call<uint32_t>(c, kFnMemAllocAligned, c->r[3], 0u, 4u);
+  c->r[3] = sys::mem_alloc_aligned(c, c->r[3], 0u, 4u);
 }
 
 // The game's operator delete: r3 = block from mem_new (0 does nothing).
@@ -411,13 +416,13 @@ GUEST_FN(8004A3C0, 64, sys::mem_delete) { mem_free_impl(c->r[3], 0); }
 // r3 = destination, r4 = source, r5 = count: memcpy, then the data-cache flush; returns r3.
 GUEST_FN(8004A574, 80, sys::memcpy_flush) {
   uint32_t dst = c->r[3], src = c->r[4], n = c->r[5];
-  call(c, kFnMemcpy, dst, src, n);
-  call(c, kFnDCFlushRange, dst, n);
+  crt::memcpy(c, dst, src, n);
+  cache::DCFlushRange(c, dst, n);
   c->r[3] = dst;
 }
 
 // r3 = value: the manager's flag byte becomes 1 when it is non-zero, else 0.
-GUEST_FN(8004A5C4, 32, sys::mem_set_flag) { W8(kMemFlagByte, c->r[3] != 0 ? 1 : 0); }
+GUEST_FN(8004A5C4, 32, sys::mem_set_flag) { W8(sys::kMemFlagByte, c->r[3] != 0 ? 1 : 0); }
 
 // No arguments: the heap-pressure mask (bit 0 the movie heap, bit 1 the last MEM2 heap).
 GUEST_FN(8004A920, 228, sys::mem_heap_locked_free) {
@@ -426,13 +431,17 @@ GUEST_FN(8004A920, 228, sys::mem_heap_locked_free) {
     int heap;
     uint32_t limit;
     uint32_t bit;
-  } watches[] = {{kHeapMem2Movie, kPressureLimitMovie, 1}, {kHeapMem2Last, kPressureLimitLast, 2}};
+  } watches[] = {{sys::kHeapMem2Movie, sys::kPressureLimitMovie, 1},
+                 {sys::kHeapMem2Last, sys::kPressureLimitLast, 2}};
   for (const Watch& w : watches) {
     uint32_t h = heap_handle(w.heap);
-    if (!h || R32(h) != kHeapMagic) continue;
-    float ratio = float(R32(h + kHeapOffFree)) / float(R32(h + kHeapOffSize));
-    float used = RF32(kPressureOne) - ratio;
+    if (!h || R32(h) != sys::heap::kMagicWord) continue;
+    float ratio = float(R32(h + sys::heap::kFree)) / float(R32(h + sys::heap::kSize));
+    float used = RF32(sys::kPressureOne) - ratio;
     if (used > RF32(w.limit)) mask |= w.bit;
   }
   c->r[3] = mask;
 }
+
+// Returns with its first argument unchanged.
+GUEST_FN(8004AA04, 4, sys::empty_function_c) {}

@@ -32,6 +32,8 @@ GUEST_DECL(memcpy_flush, 8004A574, uint32_t(uint32_t dst, uint32_t src, uint32_t
 GUEST_DECL(mem_set_flag, 8004A5C4, void(uint32_t value));
 // The heap-pressure mask: bit 0 the movie heap, bit 1 the last MEM2 heap (0: none too full).
 GUEST_DECL(mem_heap_locked_free, 8004A920, uint32_t());
+// Returns with its first argument unchanged (an empty body).
+GUEST_DECL(empty_function_c, 8004AA04, uint32_t(uint32_t value));
 
 // `heap_table`: ten routine words, called when a heap runs short (cleared by the heap set-up).
 inline constexpr uint32_t kHeapTable = 0x80225A30u;
@@ -56,6 +58,15 @@ inline constexpr uint32_t kPressureOne = 0x8038A5B8u;
 inline constexpr uint32_t kPressureLimitMovie = 0x8038A5C8u;
 inline constexpr uint32_t kPressureLimitLast = 0x8038A5CCu;
 
+// The heaps, in the order of their handles at kHeapHandles.
+enum HeapIndex : int {
+  kHeapMem1 = 0,
+  kHeapMem2Main,
+  kHeapMem2Sound,
+  kHeapMem2Movie,
+  kHeapMem2Last
+};
+
 // The heap header record (at a heap handle).
 namespace heap {
 inline constexpr uint32_t kMagic = 0, kStart = 4, kEnd = 8, kSize = 12, kFree = 16;
@@ -65,49 +76,11 @@ inline constexpr uint32_t kBlockHeader = 16;
 }  // namespace heap
 }  // namespace sys
 
-enum HeapIndex : int {
-  kHeapMem1 = 0,
-  kHeapMem2Main,
-  kHeapMem2Sound,
-  kHeapMem2Movie,
-  kHeapMem2Last
-};
-
-// Earlier names of the declarations above.
-inline constexpr uint32_t kFnHeapTableRegister = sys::heap_table_register.addr;
+// Earlier names of the declarations above, still used elsewhere.
 inline constexpr uint32_t kFnMemAlloc = sys::mem_alloc.addr;
-inline constexpr uint32_t kFnMemCalloc = sys::mem_calloc.addr;
-inline constexpr uint32_t kFnMemAllocAlign32 = sys::mem_alloc_align32.addr;
 inline constexpr uint32_t kFnMemFree = sys::mem_free.addr;
-inline constexpr uint32_t kFnMemAllocAligned = sys::mem_alloc_aligned.addr;
-inline constexpr uint32_t kFnMemFreeAlt = sys::mem_free_alt.addr;
-inline constexpr uint32_t kFnMemNew = sys::mem_new.addr;
-inline constexpr uint32_t kFnMemDelete = sys::mem_delete.addr;
 inline constexpr uint32_t kFnMemcpyFlush = sys::memcpy_flush.addr;
-inline constexpr uint32_t kFnMemSetFlag = sys::mem_set_flag.addr;
-inline constexpr uint32_t kFnMemHeapLockedFree = sys::mem_heap_locked_free.addr;
-inline constexpr uint32_t kHeapTable = sys::kHeapTable;
-inline constexpr uint32_t kHeapTableSlots = sys::kHeapTableSlots;
-inline constexpr uint32_t kMemStats = sys::kMemCategoryStats;
-inline constexpr uint32_t kMemStatsSize = sys::mem_category_stats::kSize;
-inline constexpr uint32_t kMemStatBytes = sys::mem_category_stats::kBytes;
-inline constexpr uint32_t kMemStatCount = sys::mem_category_stats::kCount;
-inline constexpr int kMemCategoryMax = sys::kMemCategoryMax;
 inline constexpr uint32_t kHeapHandles = sys::kHeapHandles;
-inline constexpr int kHeapCount = sys::kHeapCount;
-inline constexpr uint32_t kMemFlagByte = sys::kMemFlagByte;
-inline constexpr uint32_t kPressureOne = sys::kPressureOne;
-inline constexpr uint32_t kPressureLimitMovie = sys::kPressureLimitMovie;
-inline constexpr uint32_t kPressureLimitLast = sys::kPressureLimitLast;
-inline constexpr uint32_t kHeapMagic = sys::heap::kMagicWord;
-inline constexpr uint32_t kHeapOffStart = sys::heap::kStart, kHeapOffEnd = sys::heap::kEnd,
-                          kHeapOffSize = sys::heap::kSize, kHeapOffFree = sys::heap::kFree;
-inline constexpr uint32_t kBlockHeader = sys::heap::kBlockHeader;
-
-// Neighbours called by address.
-inline constexpr uint32_t kFnMemcpy = 0x80004338u;
-inline constexpr uint32_t kFnMemset = 0x8000443Cu;
-inline constexpr uint32_t kFnDCFlushRange = 0x800B8B1Cu;
 
 // Builds the five heaps from the arenas when they do not exist yet (the heap set-up of the
 // start-up code; `mem_new` and the allocator call it on first use). Takes the arenas whole.

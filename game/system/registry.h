@@ -64,30 +64,3 @@ inline constexpr uint32_t kInstKeyFreed = 0x80389D1Cu;
 inline constexpr uint32_t kInstKeyAttachedKind = 0x80389D20u;
 inline constexpr uint32_t kInstKeyAttached = 0x80389D24u;
 }  // namespace sys
-
-// Earlier names of the declarations above.
-inline constexpr uint32_t kRegistryEntries = sys::name_registry::kEntries,
-                          kRegistryCount = sys::name_registry::kCount,
-                          kRegistryCapacity = sys::name_registry::kCapacity,
-                          kRegistrySize = sys::name_registry::kSize;
-inline constexpr uint32_t kRegistryEntryName = sys::name_registry_entry::kName,
-                          kRegistryEntryValue = sys::name_registry_entry::kValue,
-                          kRegistryEntrySize = sys::name_registry_entry::kSize,
-                          kRegistryNameMax = sys::name_registry_entry::kNameMax;
-inline constexpr uint32_t kRegistryHeapCategory = sys::name_registry::kHeapCategory;
-inline constexpr uint32_t kInstErrors = sys::instance_table::kErrors,
-                          kInstCount = sys::instance_table::kCount,
-                          kInstKind = sys::instance_table::kKind,
-                          kInstKeys = sys::instance_table::kKeys,
-                          kInstRecords = sys::instance_table::kRecords,
-                          kInstTableSize = sys::instance_table::kSize,
-                          kInstSlots = sys::instance_table::kSlots;
-inline constexpr uint32_t kInstHeapCategory = sys::instance_table::kHeapCategory;
-inline constexpr uint32_t kRecordTable = sys::instance_table::kRecordTable,
-                          kRecordSlot = sys::instance_table::kRecordSlot;
-inline constexpr uint32_t kInstKeyFreedKind = sys::kInstKeyFreedKind,
-                          kInstKeyFreed = sys::kInstKeyFreed,
-                          kInstKeyAttachedKind = sys::kInstKeyAttachedKind,
-                          kInstKeyAttached = sys::kInstKeyAttached;
-// The per-record draw step the transform pass calls (node transforms).
-inline constexpr uint32_t kNodeTransformApply = math::node_transform_apply.addr;

@@ -5,6 +5,7 @@
 
 #include "runtime/clock.h"
 #include "runtime/guest.h"
+#include "sdk/os/os.h"
 
 inline uint32_t ticks_per_ms() { return R32(kBusClockWord) / 4 / 1000; }
 
@@ -14,5 +15,5 @@ inline uint32_t ticks_to_ms(uint32_t ticks) {
   return per_ms == 0 ? 0 : ticks / per_ms;
 }
 
-// OSSleepTicks (0x800C03EC) for `ms` milliseconds: the 64-bit tick count in r3:r4.
-inline void sleep_ms(Ctx* c, uint32_t ms) { call(c, 0x800C03ECu, 0u, ms * ticks_per_ms()); }
+// OSSleepTicks for `ms` milliseconds (the tick count fits the low word, as the game works it).
+inline void sleep_ms(Ctx* c, uint32_t ms) { os::OSSleepTicks(c, int64_t(ms * ticks_per_ms())); }

@@ -6,11 +6,15 @@
 // are guest words; doubles travel in f1/f2 and come back in f1.
 #pragma once
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "runtime/call.h"
 #include "runtime/ctx.h"
 #include "runtime/decl.h"
+
+class VarArgs;  // sdk/crt/format.h
 
 // Host bodies of the stand-ins that run in place.
 inline double hle_square_root(double x) { return std::sqrt(x); }
@@ -120,6 +124,11 @@ int32_t hle_format_to_stream(Ctx* c);
 // Returns (and leaves in r3) the number of assignments, or -1 when the input ends before the
 // first conversion (a null or empty input string included).
 int32_t hle_scan_string_formatted(Ctx* c);
+// The scanner behind it, over host text: scans `input` (which ends at its size or at its first
+// NUL, whichever comes first) with the guest format at `format`, storing through the pointers
+// `args` yields. Returns the number of assignments, or -1 when the input ends before the first
+// conversion; `consumed` receives the number of input bytes read.
+int32_t crt_scan_text(std::string_view input, uint32_t format, VarArgs& args, size_t& consumed);
 
 // ---- Numbers ----
 uint32_t hle___cvt_fp2unsigned(double x);  // truncating; 0 below 0, 0xFFFFFFFF >= 2^32 or NaN

@@ -1,7 +1,10 @@
-// sscanf: formatted scanning of a guest string, results stored through guest pointers.
+// sscanf: formatted scanning of a guest string (or of host text in place: crt_scan_text), results
+// stored through guest pointers.
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "runtime/guest.h"
 #include "sdk/crt/crt.h"
@@ -18,23 +21,33 @@ int digit_value(char ch) {
   return 99;
 }
 
+// Text being scanned: it ends at its size or at its first NUL, whichever comes first, so that
+// a view over a longer buffer is scanned as the C string it holds.
+struct Text {
+  std::string_view s;
+  bool end(size_t i) const { return i >= s.size() || s[i] == '\0'; }
+  char operator[](size_t i) const { return s[i]; }
+};
+
 // Reads an integer of `base` (0: from its prefix) at in[pos], at most `width` characters.
 // Returns false when no digit was found (a matching failure); pos moves past what was used.
-bool scan_integer(const std::string& in, size_t& pos, size_t width, int base, uint64_t& out) {
-  size_t end = width == 0 ? in.size() : std::min(in.size(), pos + width);
+bool scan_integer(const Text& in, size_t& pos, size_t width, int base, uint64_t& out) {
+  size_t lim = width == 0 ? SIZE_MAX : pos + width;
+  auto has = [&](size_t i) { return i < lim && !in.end(i); };
   size_t i = pos;
   bool neg = false;
-  if (i < end && (in[i] == '+' || in[i] == '-')) neg = in[i++] == '-';
-  if ((base == 0 || base == 16) && i + 1 < end && in[i] == '0' && (in[i + 1] | 0x20) == 'x' &&
-      i + 2 < end && digit_value(in[i + 2]) < 16) {
+  if (has(i) && (in[i] == '+' || in[i] == '-')) neg = in[i++] == '-';
+  if ((base == 0 || base == 16) && has(i + 1) && in[i] == '0' && (in[i + 1] | 0x20) == 'x' &&
+      has(i + 2) && digit_value(in[i + 2]) < 16) {
     i += 2;
     base = 16;
   } else if (base == 0) {
-    base = i < end && in[i] == '0' ? 8 : 10;
+    base = has(i) && in[i] == '0' ? 8 : 10;
   }
   uint64_t v = 0;
   size_t first = i;
-  while (i < end && digit_value(in[i]) < base) v = v * uint64_t(base) + uint64_t(digit_value(in[i++]));
+  while (has(i) && digit_value(in[i]) < base)
+    v = v * uint64_t(base) + uint64_t(digit_value(in[i++]));
   if (i == first) return false;
   out = neg ? uint64_t(0) - v : v;
   pos = i;
@@ -42,13 +55,15 @@ bool scan_integer(const std::string& in, size_t& pos, size_t width, int base, ui
 }
 
 // Reads a decimal floating-point number (or inf/nan) at in[pos], at most `width` characters.
-bool scan_float(const std::string& in, size_t& pos, size_t width, double& out) {
-  size_t end = width == 0 ? in.size() : std::min(in.size(), pos + width);
+bool scan_float(const Text& in, size_t& pos, size_t width, double& out) {
+  size_t lim = width == 0 ? SIZE_MAX : pos + width;
+  auto has = [&](size_t i) { return i < lim && !in.end(i); };
+  auto digit = [&](size_t i) { return has(i) && std::isdigit(static_cast<unsigned char>(in[i])); };
   size_t i = pos;
-  if (i < end && (in[i] == '+' || in[i] == '-')) ++i;
+  if (has(i) && (in[i] == '+' || in[i] == '-')) ++i;
   auto word = [&](const char* w) {
     size_t k = 0;
-    while (w[k] && i + k < end && (in[i + k] | 0x20) == w[k]) ++k;
+    while (w[k] && has(i + k) && (in[i + k] | 0x20) == w[k]) ++k;
     return w[k] == 0 ? k : 0;
   };
   size_t digits = 0;
@@ -56,22 +71,22 @@ bool scan_float(const std::string& in, size_t& pos, size_t width, double& out) {
     i += k;
     digits = 1;
   } else {
-    while (i < end && std::isdigit(static_cast<unsigned char>(in[i]))) ++i, ++digits;
-    if (i < end && in[i] == '.') {
+    while (digit(i)) ++i, ++digits;
+    if (has(i) && in[i] == '.') {
       ++i;
-      while (i < end && std::isdigit(static_cast<unsigned char>(in[i]))) ++i, ++digits;
+      while (digit(i)) ++i, ++digits;
     }
-    if (digits && i < end && (in[i] | 0x20) == 'e') {
+    if (digits && has(i) && (in[i] | 0x20) == 'e') {
       size_t j = i + 1;
-      if (j < end && (in[j] == '+' || in[j] == '-')) ++j;
-      if (j < end && std::isdigit(static_cast<unsigned char>(in[j]))) {
-        while (j < end && std::isdigit(static_cast<unsigned char>(in[j]))) ++j;
+      if (has(j) && (in[j] == '+' || in[j] == '-')) ++j;
+      if (digit(j)) {
+        while (digit(j)) ++j;
         i = j;
       }
     }
   }
   if (!digits) return false;
-  out = std::strtod(in.substr(pos, i - pos).c_str(), nullptr);
+  out = std::strtod(std::string(in.s.substr(pos, i - pos)).c_str(), nullptr);
   pos = i;
   return true;
 }
@@ -86,11 +101,9 @@ void store_integer(uint32_t p, int len, uint64_t v) {
 }
 }  // namespace
 
-int32_t hle_scan_string_formatted(Ctx* c) {
-  uint32_t src = c->r[3];
-  std::string in = src ? crt_read_str(src) : std::string();
-  std::string fmt = crt_read_str(c->r[4]);
-  VarArgs args = VarArgs::from_call(c, 2);
+int32_t crt_scan_text(std::string_view input, uint32_t format, VarArgs& args, size_t& consumed) {
+  const Text in{input};
+  std::string fmt = crt_read_str(format);
   size_t pos = 0, fi = 0;
   int32_t assigned = 0;
   bool converted = false, input_failure = false;
@@ -99,16 +112,16 @@ int32_t hle_scan_string_formatted(Ctx* c) {
     char ch = fmt[fi];
     if (is_space(ch)) {
       while (fi < fmt.size() && is_space(fmt[fi])) ++fi;
-      while (pos < in.size() && is_space(in[pos])) ++pos;
+      while (!in.end(pos) && is_space(in[pos])) ++pos;
       continue;
     }
     if (ch != '%' || (fi + 1 < fmt.size() && fmt[fi + 1] == '%')) {
       if (ch == '%') {
         ++fi;
-        while (pos < in.size() && is_space(in[pos])) ++pos;
+        while (!in.end(pos) && is_space(in[pos])) ++pos;
       }
       ++fi;
-      if (pos >= in.size()) input_failure = true;
+      if (in.end(pos)) input_failure = true;
       else if (in[pos] == ch) {
         ++pos;
         continue;
@@ -139,8 +152,8 @@ int32_t hle_scan_string_formatted(Ctx* c) {
       continue;
     }
     if (conv != 'c' && conv != '[')
-      while (pos < in.size() && is_space(in[pos])) ++pos;
-    if (pos >= in.size()) {
+      while (!in.end(pos) && is_space(in[pos])) ++pos;
+    if (in.end(pos)) {
       input_failure = true;
       break;
     }
@@ -176,21 +189,23 @@ int32_t hle_scan_string_formatted(Ctx* c) {
       }
       case 's': {
         size_t start = pos;
-        while (pos < in.size() && !is_space(in[pos]) && (width == 0 || pos - start < width)) ++pos;
+        while (!in.end(pos) && !is_space(in[pos]) && (width == 0 || pos - start < width)) ++pos;
         if (!suppress) {
           uint32_t p = args.next_word();
-          crt_put_text(p, std::string_view(in).substr(start, pos - start), uint32_t(pos - start) + 1);
+          crt_put_text(p, in.s.substr(start, pos - start), uint32_t(pos - start) + 1);
         }
         break;
       }
       case 'c': {
         size_t n = width == 0 ? 1 : width;
-        if (in.size() - pos < n) {
+        size_t avail = 0;
+        while (avail < n && !in.end(pos + avail)) ++avail;
+        if (avail < n) {
           input_failure = true;
           ok = false;
           break;
         }
-        if (!suppress) mem_write_block(args.next_word(), in.data() + pos, uint32_t(n));
+        if (!suppress) mem_write_block(args.next_word(), in.s.data() + pos, uint32_t(n));
         pos += n;
         break;
       }
@@ -212,13 +227,13 @@ int32_t hle_scan_string_formatted(Ctx* c) {
         }
         if (fi < fmt.size()) ++fi;  // the closing ']'
         size_t start = pos;
-        while (pos < in.size() && set[static_cast<unsigned char>(in[pos])] != negate &&
+        while (!in.end(pos) && set[static_cast<unsigned char>(in[pos])] != negate &&
                (width == 0 || pos - start < width))
           ++pos;
         ok = pos > start;
         if (ok && !suppress) {
           uint32_t p = args.next_word();
-          crt_put_text(p, std::string_view(in).substr(start, pos - start), uint32_t(pos - start) + 1);
+          crt_put_text(p, in.s.substr(start, pos - start), uint32_t(pos - start) + 1);
         }
         break;
       }
@@ -230,7 +245,16 @@ int32_t hle_scan_string_formatted(Ctx* c) {
     converted = true;
     if (!suppress) ++assigned;
   }
-  int32_t result = input_failure && !converted ? -1 : assigned;
+  consumed = pos;
+  return input_failure && !converted ? -1 : assigned;
+}
+
+int32_t hle_scan_string_formatted(Ctx* c) {
+  uint32_t src = c->r[3];
+  std::string in = src ? crt_read_str(src) : std::string();
+  VarArgs args = VarArgs::from_call(c, 2);
+  size_t consumed = 0;
+  int32_t result = crt_scan_text(in, c->r[4], args, consumed);
   c->r[3] = uint32_t(result);
   return result;
 }

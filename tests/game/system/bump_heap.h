@@ -5,17 +5,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/system/memory.h"
 #include "tests/support/guest_test.h"
 
 struct BumpHeap {
-  static constexpr uint32_t kMemAlloc = 0x80049AD0u, kMemFree = 0x80049B68u;
   struct Block {
     uint32_t addr, size, category;
   };
 
   explicit BumpHeap(uint32_t base = 0x81000000u)
       : next(base),
-        alloc(kMemAlloc,
+        alloc(sys::mem_alloc,
               [this](Ctx* c) {
                 uint32_t size = c->r[3], cat = c->r[4];
                 if (fail_from >= 0 && int(allocs.size()) >= fail_from) {
@@ -30,7 +30,7 @@ struct BumpHeap {
                 allocs.push_back({a, size, cat});
                 c->r[3] = a;
               }),
-        free(kMemFree, [this](Ctx* c) {
+        free(sys::mem_free, [this](Ctx* c) {
           frees.push_back({c->r[3], 0, c->r[4]});
         }) {}
 

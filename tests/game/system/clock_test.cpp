@@ -1,25 +1,19 @@
 #include "game/system/clock.h"
 
+#include "sdk/os/os.h"
 #include "tests/support/guest_test.h"
 
-void f_800A8CEC(Ctx*);
-void f_800A8D54(Ctx*);
-void f_800A8DB4(Ctx*);
-void f_800A8EE4(Ctx*);
-void f_800A8F40(Ctx*);
-void f_800A9074(Ctx*);
-void f_800A91B4(Ctx*);
-void f_800A92AC(Ctx*);
-void f_800A9464(Ctx*);
-void f_800A94DC(Ctx*);
-
 namespace {
+constexpr uint32_t kClockStart = sys::kClockBlock + sys::clock_block::kStart;
+constexpr uint32_t kClockDivisor = sys::kClockBlock + sys::clock_block::kDivisor;
+constexpr uint32_t kClockScale = sys::kClockBlock + sys::clock_block::kScale;
+constexpr uint32_t kClockRate = sys::kClockBlock + sys::clock_block::kRate;
 
 class ClockTest : public GuestTest {
  protected:
   // The console time base as OSGetTime answers it (r3 high word, r4 low word).
   uint64_t tb = 0;
-  Fake os_get_time{kOSGetTime, [this](Ctx* c) {
+  Fake os_get_time{os::OSGetTime, [this](Ctx* c) {
                      c->r[3] = uint32_t(tb >> 32);
                      c->r[4] = uint32_t(tb);
                    }};
@@ -32,7 +26,7 @@ class ClockTest : public GuestTest {
     put_u32(kClockDivisor + 4, uint32_t(divisor));
     put_f64(kClockScale, scale);
     put_f64(kClockRate, rate);
-    put_f64(kStopwatchNegate, -1.0);
+    put_f64(sys::kStopwatchNegate, -1.0);
   }
   static void put_watch(uint32_t rec, bool neg, uint64_t mag) {
     put_u8(rec, neg ? 1 : 0);
@@ -60,11 +54,9 @@ TEST_F(ClockTest, GameTimeIsTicksSinceStartOverTheDivisor) {
     set_clock(k.start, k.divisor);
     tb = k.now;
     put_watch(kWatch, true, 0xDEADBEEFCAFEull);
-    c.r[3] = kWatch;
-    f_800A8CEC(&c);
+    sys::clock_now(&c, kWatch);
     EXPECT_EQ(watch(kWatch), std::make_pair(false, k.units));
-    f_800A94DC(&c);
-    EXPECT_EQ(c.r[3], uint32_t(k.units));
+    EXPECT_EQ(sys::clock_elapsed_since(&c), uint32_t(k.units));
   }
   EXPECT_EQ(os_get_time.count(), 2 * std::size(cases));
 }
@@ -72,11 +64,9 @@ TEST_F(ClockTest, GameTimeIsTicksSinceStartOverTheDivisor) {
 TEST_F(ClockTest, ClockTimeIsUnitsTimesTheScale) {
   set_clock(1000, 4, 0.25);
   tb = 1000 + 4 * 80 + 3;
-  f_800A8D54(&c);
-  EXPECT_EQ(c.f[1][0], 20.0);
+  EXPECT_EQ(sys::clock_ticks_to_time(&c), 20.0);
   set_clock(0, 0, 0.25);
-  f_800A8D54(&c);
-  EXPECT_EQ(c.f[1][0], 0.0);
+  EXPECT_EQ(sys::clock_ticks_to_time(&c), 0.0);
 }
 
 TEST_F(ClockTest, StopwatchReadAppliesScaleAndSign) {
@@ -93,11 +83,9 @@ TEST_F(ClockTest, StopwatchReadAppliesScaleAndSign) {
   };
   for (const Case& k : cases) {
     set_clock(0, 1, k.scale);
-    put_f64(kStopwatchNegate, k.negate);
+    put_f64(sys::kStopwatchNegate, k.negate);
     put_watch(kWatch, k.neg, k.mag);
-    c.r[3] = kWatch;
-    f_800A8EE4(&c);
-    EXPECT_EQ(c.f[1][0], k.seconds) << k.mag;
+    EXPECT_EQ(sys::stopwatch_read(&c, kWatch), k.seconds) << k.mag;
     EXPECT_EQ(watch(kWatch), std::make_pair(k.neg, k.mag));  // stores nothing
   }
 }
@@ -127,10 +115,7 @@ TEST_F(ClockTest, RecordOpAddsSecondsInSignAndMagnitude) {
     set_clock(0, 1, 1.0, 10.0);
     put_watch(kWatch, k.neg, k.mag);
     put_watch(kWatch2, true, 777);
-    c.r[3] = kWatch2;
-    c.r[4] = kWatch;
-    c.f[1][0] = k.seconds;
-    f_800A8F40(&c);
+    sys::clock_record_op(&c, kWatch2, kWatch, k.seconds);
     EXPECT_EQ(watch(kWatch2), std::make_pair(k.out_neg, k.out_mag));
     EXPECT_EQ(watch(kWatch), std::make_pair(k.neg, k.mag));
   }
@@ -146,17 +131,12 @@ TEST_F(ClockTest, SubtractTakesSourceFirstAndDestinationSecond) {
   for (const ShiftCase& k : cases) {
     set_clock(0, 1, 1.0, 10.0);
     put_watch(kWatch, k.neg, k.mag);
-    c.r[3] = kWatch;
-    c.r[4] = kWatch2;
-    c.f[1][0] = k.seconds;
-    f_800A9074(&c);
+    sys::stopwatch_subtract(&c, kWatch, kWatch2, k.seconds);
     EXPECT_EQ(watch(kWatch2), std::make_pair(k.out_neg, k.out_mag)) << k.mag;
   }
   // In place, as the page player shifts a freshly started stopwatch back.
   put_watch(kWatch, false, 50);
-  c.r[3] = c.r[4] = kWatch;
-  c.f[1][0] = 2.0;
-  f_800A9074(&c);
+  sys::stopwatch_subtract(&c, kWatch, kWatch, 2.0);
   EXPECT_EQ(watch(kWatch), std::make_pair(false, uint64_t(30)));
 }
 
@@ -177,49 +157,34 @@ TEST_F(ClockTest, StopwatchTimeIsFirstMinusSecond) {
     set_clock(0, 1, 0.5);
     put_watch(kWatch, k.an, k.am);
     put_watch(kWatch2, k.bn, k.bm);
-    c.r[3] = kWatch;
-    c.r[4] = kWatch2;
-    f_800A91B4(&c);
-    EXPECT_EQ(c.f[1][0], k.seconds);
+    EXPECT_EQ(sys::stopwatch_time(&c, kWatch, kWatch2), k.seconds);
   }
 }
 
 TEST_F(ClockTest, FrameTimerStepsFromTheLastReading) {
   set_clock(0, 100, 0.01);
   tb = 1000;
-  c.r[3] = kWatch;
-  f_800A8CEC(&c);  // starts at 10 units
-  tb = 2599;       // 25 units
-  c.r[3] = kWatch;
-  f_800A8DB4(&c);
-  EXPECT_DOUBLE_EQ(c.f[1][0], 0.15);
+  sys::clock_now(&c, kWatch);  // starts at 10 units
+  tb = 2599;                   // 25 units
+  EXPECT_DOUBLE_EQ(sys::frame_timer_step(&c, kWatch), 0.15);
   EXPECT_EQ(watch(kWatch), std::make_pair(false, uint64_t(25)));
   tb = 2650;  // 26 units
-  c.r[3] = kWatch;
-  f_800A8DB4(&c);
-  EXPECT_DOUBLE_EQ(c.f[1][0], 0.01);
+  EXPECT_DOUBLE_EQ(sys::frame_timer_step(&c, kWatch), 0.01);
   // A long pause comes back whole: the callers apply their own bound.
   tb = 100 * 100026;
-  c.r[3] = kWatch;
-  f_800A8DB4(&c);
-  EXPECT_DOUBLE_EQ(c.f[1][0], 1000.0);
+  EXPECT_DOUBLE_EQ(sys::frame_timer_step(&c, kWatch), 1000.0);
 }
 
 TEST_F(ClockTest, ElapsedReadsWithoutRestarting) {
   set_clock(0, 10, 0.5);
   tb = 100;
-  c.r[3] = kWatch;
-  f_800A8CEC(&c);
+  sys::clock_now(&c, kWatch);
   tb = 160;
-  c.r[3] = kWatch;
-  f_800A92AC(&c);
-  EXPECT_EQ(c.f[1][0], 3.0);
+  EXPECT_EQ(sys::stopwatch_elapsed(&c, kWatch), 3.0);
   EXPECT_EQ(watch(kWatch), std::make_pair(false, uint64_t(10)));
   // A stopwatch moved past now reads negative.
   put_watch(kWatch, false, 20);
-  c.r[3] = kWatch;
-  f_800A92AC(&c);
-  EXPECT_EQ(c.f[1][0], -2.0);
+  EXPECT_EQ(sys::stopwatch_elapsed(&c, kWatch), -2.0);
 }
 
 TEST_F(ClockTest, WaitUntilComparesWithNow) {
@@ -233,9 +198,7 @@ TEST_F(ClockTest, WaitUntilComparesWithNow) {
       {false, 499, 0}, {false, 500, 1}, {false, 501, 2}, {true, 1000, 0}, {false, UINT64_MAX, 2}};
   for (const Case& k : cases) {
     put_watch(kWatch, k.neg, k.mag);
-    c.r[3] = kWatch;
-    f_800A9464(&c);
-    EXPECT_EQ(c.r[3], k.result) << k.mag;
+    EXPECT_EQ(sys::clock_wait_until(&c, kWatch), k.result) << k.mag;
   }
 }
 
@@ -243,9 +206,9 @@ TEST_F(ClockTest, WaitUntilComparesWithNow) {
 
 namespace {
 TEST_F(ClockTest, StartUpClockCountsMillisecondsFromNow) {
-  put_u32(0x800000F8, 243000000);
+  put_u32(kBusClockWord, 243000000);
   uint64_t now = 0x0000000300000000ull + 12345;
-  Fake time(kOSGetTime, [&](Ctx* k) {
+  Fake time(os::OSGetTime, [&](Ctx* k) {
     k->r[3] = uint32_t(now >> 32);
     k->r[4] = uint32_t(now);
   });
@@ -255,8 +218,6 @@ TEST_F(ClockTest, StartUpClockCountsMillisecondsFromNow) {
   EXPECT_EQ(RF64(kClockScale), 0.001);
   EXPECT_EQ(RF64(kClockRate), 1000.0);
   now += 60750 * 250 + 60749;  // 250.99 ms later
-  c.lr = 0;
-  dispatch(&c, 0x800A94DC);  // clock_elapsed_since
-  EXPECT_EQ(c.r[3], 250u);
+  EXPECT_EQ(sys::clock_elapsed_since(&c), 250u);
 }
 }  // namespace

@@ -1,23 +1,29 @@
+#include "game/system/files.h"
+
 #include <unistd.h>
 
-#include "game/system/files.h"
+#include <cstring>
+
+#include "game/video/home_menu.h"
 #include "runtime/clock.h"
 #include "tests/game/system/system_fixture.h"
 
 namespace {
 constexpr uint32_t kName = 0x80300000, kFmt = 0x80300200, kOut = 0x80300400;
+// The statistics record of heap category 7.
+constexpr uint32_t kStats7 = sys::kMemCategoryStats + 7 * sys::mem_category_stats::kSize;
 
 class FileTest : public SystemTest {
  protected:
   uint32_t load(const std::string& name) {
     put_str(kName, name);
-    return run(kFnFileLoad, kName, 0);
+    return sys::file_load(&c, kName, 0u);
   }
   uint32_t open_async(const std::string& name, uint32_t category) {
     put_str(kName, name);
-    return run(kFnFileOpenAsyncMode, kName, 0, category);
+    return sys::file_open_async_mode(&c, kName, 0u, category);
   }
-  uint32_t mem1_free() { return mem_heap_free_bytes(R32(kHeapHandles)); }
+  uint32_t mem1_free() { return mem_heap_free_bytes(R32(sys::kHeapHandles)); }
   // file_read_token with a format and up to six destinations.
   int32_t token(uint32_t h, const std::string& fmt, std::initializer_list<uint32_t> outs = {}) {
     put_str(kFmt, fmt);
@@ -25,34 +31,33 @@ class FileTest : public SystemTest {
     c.r[4] = kFmt;
     int i = 5;
     for (uint32_t o : outs) c.r[i++] = o;
-    dispatch(&c, kFnFileReadToken);
-    return int32_t(c.r[3]);
+    return sys::file_read_token.tail(&c);
   }
 };
 
 TEST_F(FileTest, SyncLoadKeepsTheWholeFileInTheTable) {
   disc_file("data/a.txt", "hello disc");
-  put_u32(kFileModeWord, 7);
+  put_u32(sys::kFileModeWord, 7);
   uint32_t h = load("data/a.txt");
   ASSERT_NE(h, 0u);
-  EXPECT_GT(frame_end_->count(), 0u);  // the wait served frame end
-  EXPECT_EQ(run(kFnFileGetSize, h), 10u);
-  EXPECT_EQ(R32(h + kFhCategory), 7u);
-  EXPECT_EQ(R32(kMemStats + 40 * 7 + kMemStatCount), 1u);
-  EXPECT_EQ(R32(kOpenFileCount), 1u);
-  EXPECT_EQ(R32(R32(kFileTablePtr) + 4 * R32(h + kFhSlot)), h);
-  uint32_t data = R32(h + kFhData);
+  EXPECT_GT(frame_end_.count(), 0u);  // the wait served frame end
+  EXPECT_EQ(sys::file_get_size(&c, h), 10u);
+  EXPECT_EQ(R32(h + sys::file_handle::kCategory), 7u);
+  EXPECT_EQ(R32(kStats7 + sys::mem_category_stats::kCount), 1u);
+  EXPECT_EQ(R32(sys::kOpenFileCount), 1u);
+  EXPECT_EQ(R32(R32(sys::kFileTablePtr) + 4 * R32(h + sys::file_handle::kSlot)), h);
+  uint32_t data = R32(h + sys::file_handle::kData);
   EXPECT_EQ(get_str(data, 64), "hello disc");  // terminated after the data
-  EXPECT_EQ(run(kFnFileAtEnd, h), 0u);
-  EXPECT_EQ(run(kFnFileGetData, h), data);
-  EXPECT_EQ(R32(h + kFhCursor), data + 10);
-  EXPECT_EQ(run(kFnFileAtEnd, h), 1u);
+  EXPECT_EQ(sys::file_at_end(&c, h), 0u);
+  EXPECT_EQ(sys::file_get_data(&c, h), data);
+  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 10);
+  EXPECT_EQ(sys::file_at_end(&c, h), 1u);
   uint32_t free_before_close = mem1_free();
-  run(kFnFileClose, h);
-  EXPECT_EQ(R32(kOpenFileCount), 0u);
-  EXPECT_EQ(R32(kMemStats + 40 * 7 + kMemStatCount), 0u);
+  sys::file_close(&c, h);
+  EXPECT_EQ(R32(sys::kOpenFileCount), 0u);
+  EXPECT_EQ(R32(kStats7 + sys::mem_category_stats::kCount), 0u);
   EXPECT_GT(mem1_free(), free_before_close);
-  EXPECT_TRUE(mem_heap_check(R32(kHeapHandles)));
+  EXPECT_TRUE(mem_heap_check(R32(sys::kHeapHandles)));
 }
 
 TEST_F(FileTest, NamesResolveOnlyInsideTheDisc) {
@@ -66,10 +71,18 @@ TEST_F(FileTest, NamesResolveOnlyInsideTheDisc) {
     const char* name;
     bool found;
   } cases[] = {
-      {"dir/Inner.txt", true},    {"/dir/Inner.txt", true},  {"dir\\Inner.txt", true},
-      {"DIR/inner.TXT", true},    {"dir/../dir/Inner.txt", true}, {"inside.txt", true},
-      {"../secret.txt", false},   {"dir/../../secret.txt", false}, {"..\\secret.txt", false},
-      {"escape.txt", false},      {"missing.txt", false},    {"dir", false},
+      {"dir/Inner.txt", true},
+      {"/dir/Inner.txt", true},
+      {"dir\\Inner.txt", true},
+      {"DIR/inner.TXT", true},
+      {"dir/../dir/Inner.txt", true},
+      {"inside.txt", true},
+      {"../secret.txt", false},
+      {"dir/../../secret.txt", false},
+      {"..\\secret.txt", false},
+      {"escape.txt", false},
+      {"missing.txt", false},
+      {"dir", false},
       {"", false},
   };
   for (const Case& k : cases) {
@@ -77,23 +90,23 @@ TEST_F(FileTest, NamesResolveOnlyInsideTheDisc) {
     uint32_t h = load(k.name);
     EXPECT_EQ(h != 0, k.found) << k.name;
     if (h) {
-      EXPECT_EQ(get_str(R32(h + kFhData)), "in");
-      run(kFnFileClose, h);
+      EXPECT_EQ(get_str(R32(h + sys::file_handle::kData)), "in");
+      sys::file_close(&c, h);
     } else {
       EXPECT_NE(log.text().find("[dvd]"), std::string::npos) << k.name;
     }
   }
-  EXPECT_EQ(R32(kOpenFileCount), 0u);
+  EXPECT_EQ(R32(sys::kOpenFileCount), 0u);
 }
 
 TEST_F(FileTest, MissingFileLeavesNothingBehind) {
-  run(kFnMemNew, 16);
+  sys::mem_new(&c, 16);
   uint32_t before = mem1_free();
   EXPECT_EQ(load("nope.bin"), 0u);
   EXPECT_EQ(open_async("nope.bin", 12), 0u);
-  uint32_t table = R32(kFileTablePtr);
+  uint32_t table = R32(sys::kFileTablePtr);
   EXPECT_EQ(mem1_free(), before - (table ? 2048u + 16u : 0u));
-  EXPECT_EQ(R32(kOpenFileCount), 0u);
+  EXPECT_EQ(R32(sys::kOpenFileCount), 0u);
 }
 
 TEST_F(FileTest, AsyncReadsCompleteInRequestOrderOnTheVirtualClock) {
@@ -102,25 +115,25 @@ TEST_F(FileTest, AsyncReadsCompleteInRequestOrderOnTheVirtualClock) {
   uint32_t big = open_async("big.bin", 12), small = open_async("small.bin", 4);
   ASSERT_NE(big, 0u);
   ASSERT_NE(small, 0u);
-  EXPECT_EQ(R32(big + kFhCategory), 12u);
-  EXPECT_EQ(R32(kFileModeWord), 0u);  // restored
-  EXPECT_EQ(run(kFnFileWaitServiced, big), 0u);
-  EXPECT_EQ(run(kFnFileWaitServiced, small), 0u);
+  EXPECT_EQ(R32(big + sys::file_handle::kCategory), 12u);
+  EXPECT_EQ(R32(sys::kFileModeWord), 0u);  // restored
+  EXPECT_EQ(sys::file_wait_serviced(&c, big), 0u);
+  EXPECT_EQ(sys::file_wait_serviced(&c, small), 0u);
   uint64_t t0 = clock_now();
-  run(kFnFileWait, small);
+  sys::file_wait(&c, small);
   // The drive reads one file after the other: the small one waited for the big one.
-  EXPECT_EQ(run(kFnFileWaitServiced, big), 1u);
+  EXPECT_EQ(sys::file_wait_serviced(&c, big), 1u);
   EXPECT_GE(clock_now() - t0, kTimeBaseHz / 8);
-  EXPECT_EQ(R8(R32(big + kFhData) + (1 << 20) - 1), 'b');
-  EXPECT_EQ(R8(R32(small + kFhData)), 's');
+  EXPECT_EQ(R8(R32(big + sys::file_handle::kData) + (1 << 20) - 1), 'b');
+  EXPECT_EQ(R8(R32(small + sys::file_handle::kData)), 's');
   // The buffer of a detached file belongs to the caller.
-  uint32_t buf = R32(big + kFhBuffer);
-  EXPECT_EQ(run(kFnFileScan, big), buf);
-  EXPECT_EQ(R32(kOpenFileCount), 1u);
-  EXPECT_TRUE(mem_heap_check(R32(kHeapHandles + 4 * kHeapMem2Movie)));
-  run(kFnMemFree, buf, 12);
-  run(kFnFileClose, small);
-  EXPECT_EQ(R32(kOpenFileCount), 0u);
+  uint32_t buf = R32(big + sys::file_handle::kBuffer);
+  EXPECT_EQ(sys::file_scan(&c, big), buf);
+  EXPECT_EQ(R32(sys::kOpenFileCount), 1u);
+  EXPECT_TRUE(mem_heap_check(R32(sys::kHeapHandles + 4 * sys::kHeapMem2Movie)));
+  sys::mem_free(&c, buf, 12);
+  sys::file_close(&c, small);
+  EXPECT_EQ(R32(sys::kOpenFileCount), 0u);
 }
 
 TEST_F(FileTest, DriveCompletionsCallBackInOrderThroughTheInterruptQueue) {
@@ -171,9 +184,9 @@ TEST_F(FileTest, ClosingDuringAReadCancelsIt) {
   disc_file("a.bin", std::string(100000, 'a'));
   uint32_t h = open_async("a.bin", 4);
   ASSERT_NE(h, 0u);
-  uint32_t buf = R32(h + kFhBuffer);
-  run(kFnFileClose, h);
-  uint32_t p = run(kFnMemAlloc, 100000, 4);  // takes the old buffer's memory
+  uint32_t buf = R32(h + sys::file_handle::kBuffer);
+  sys::file_close(&c, h);
+  uint32_t p = sys::mem_alloc(&c, 100000, 4);  // takes the old buffer's memory
   EXPECT_LT(p > buf ? p - buf : buf - p, 1024u);
   mem_fill(p, 0x11, 100000);
   clock_idle(&c, clock_now() + kTimeBaseHz);
@@ -184,7 +197,7 @@ TEST_F(FileTest, ClosingDuringAReadCancelsIt) {
 TEST_F(FileTest, AFullTableRefusesTheNextOpen) {
   disc_file("x", "x");
   std::vector<uint32_t> handles;
-  for (uint32_t i = 0; i < kFileSlots; ++i) {
+  for (uint32_t i = 0; i < sys::kFileSlots; ++i) {
     uint32_t h = open_async("x", 4);
     ASSERT_NE(h, 0u) << i;
     handles.push_back(h);
@@ -192,55 +205,55 @@ TEST_F(FileTest, AFullTableRefusesTheNextOpen) {
   LogCapture log;
   EXPECT_EQ(load("x"), 0u);
   EXPECT_NE(log.text().find("file table is full"), std::string::npos);
-  EXPECT_EQ(R32(kOpenFileCount), kFileSlots);
-  run(kFnFileClose, handles[17]);
+  EXPECT_EQ(R32(sys::kOpenFileCount), sys::kFileSlots);
+  sys::file_close(&c, handles[17]);
   uint32_t h = load("x");
   ASSERT_NE(h, 0u);
-  EXPECT_EQ(R32(h + kFhSlot), 17u);
+  EXPECT_EQ(R32(h + sys::file_handle::kSlot), 17u);
   handles[17] = h;
-  for (uint32_t hh : handles) run(kFnFileClose, hh);
-  EXPECT_EQ(R32(kOpenFileCount), 0u);
+  for (uint32_t hh : handles) sys::file_close(&c, hh);
+  EXPECT_EQ(R32(sys::kOpenFileCount), 0u);
 }
 
 TEST_F(FileTest, WaitServesTheHomeButtonMenu) {
   disc_file("a.bin", "abc");
-  Fake home(kFnHomeMenuRun);
-  put_u32(kHomeMenuObject, 0x80500000);
-  put_u32(kHomeRequest, 1);
+  Fake home(video::home_menu_run);
+  put_u32(flow::kHomeMenuObject, 0x80500000);
+  put_u32(flow::kHomeRequest, 1);
   uint32_t h = open_async("a.bin", 4);
-  run(kFnFileWait, h);
+  sys::file_wait(&c, h);
   ASSERT_EQ(home.count(), 1u);
   EXPECT_EQ(home.call(0).arg(0), 0x80500000u);
-  EXPECT_EQ(R32(kHomeRequest), 0u);
+  EXPECT_EQ(R32(flow::kHomeRequest), 0u);
   put_u32(kName, 0);
-  put_str(0x80185F37, "probe.bin");
+  put_str(sys::kProbeFileName, "probe.bin");
   disc_file("probe.bin", "p");
-  uint32_t open_before = R32(kOpenFileCount);
-  run(kFnFileLoadDiscard);
-  EXPECT_EQ(R32(kOpenFileCount), open_before);
+  uint32_t open_before = R32(sys::kOpenFileCount);
+  sys::file_load_discard(&c);
+  EXPECT_EQ(R32(sys::kOpenFileCount), open_before);
 }
 
 TEST_F(FileTest, LoadModeUsesTheCategoryForTheCallOnly) {
   disc_file("save.bin", "0123456789");
-  put_u32(kFileModeWord, 2);
+  put_u32(sys::kFileModeWord, 2);
   put_str(kName, "save.bin");
-  uint32_t h = run(kFnFileLoadMode, kName, 0x80196DFA, 15);
+  uint32_t h = sys::file_load_mode(&c, kName, 0x80196DFA, 15);
   ASSERT_NE(h, 0u);
-  EXPECT_EQ(R32(h + kFhCategory), 15u);
-  EXPECT_EQ(R32(kFileModeWord), 2u);
-  EXPECT_EQ(R8(R32(h + kFhData) + 9), '9');  // already read
+  EXPECT_EQ(R32(h + sys::file_handle::kCategory), 15u);
+  EXPECT_EQ(R32(sys::kFileModeWord), 2u);
+  EXPECT_EQ(R8(R32(h + sys::file_handle::kData) + 9), '9');  // already read
   // file_copy_out from the cursor, never past the data.
-  EXPECT_EQ(run(kFnFileCopyOut, kOut, 2, 3, h), 3u);
+  EXPECT_EQ(sys::file_copy_out(&c, kOut, 2, 3, h), 3u);
   EXPECT_EQ(get_str(kOut, 6), "012345");
   put_str(kOut, "########");
-  EXPECT_EQ(run(kFnFileCopyOut, kOut, 1, 100, h), 4u);
+  EXPECT_EQ(sys::file_copy_out(&c, kOut, 1, 100, h), 4u);
   EXPECT_EQ(get_str(kOut, 8), "6789####");
-  EXPECT_EQ(run(kFnFileAtEnd, h), 1u);
-  EXPECT_EQ(run(kFnFileSeek, h, 3, 0), 0u);
-  EXPECT_EQ(run(kFnFileAtEnd, h), 0u);
-  EXPECT_EQ(run(kFnFileSeek, h, uint32_t(-1), 0), 0u);
-  EXPECT_EQ(run(kFnFileAtEnd, h), 1u);  // before the data
-  run(kFnFileClose, h);
+  EXPECT_EQ(sys::file_at_end(&c, h), 1u);
+  EXPECT_EQ(sys::file_seek(&c, h, 3, 0), 0u);
+  EXPECT_EQ(sys::file_at_end(&c, h), 0u);
+  EXPECT_EQ(sys::file_seek(&c, h, uint32_t(-1), 0), 0u);
+  EXPECT_EQ(sys::file_at_end(&c, h), 1u);  // before the data
+  sys::file_close(&c, h);
 }
 
 TEST_F(FileTest, LinesEndAtAnyLineBreak) {
@@ -249,11 +262,11 @@ TEST_F(FileTest, LinesEndAtAnyLineBreak) {
   ASSERT_NE(h, 0u);
   const char* expect[] = {"one", "two", "three", "four", "longe", "", "last"};
   for (const char* e : expect) {
-    ASSERT_EQ(run(kFnFileReadLine, kOut, 6, h), kOut) << e;
+    ASSERT_EQ(sys::file_read_line(&c, kOut, 6, h), kOut) << e;
     EXPECT_EQ(get_str(kOut), e);
   }
-  EXPECT_EQ(run(kFnFileReadLine, kOut, 6, h), 0u);
-  run(kFnFileClose, h);
+  EXPECT_EQ(sys::file_read_line(&c, kOut, 6, h), 0u);
+  sys::file_close(&c, h);
 }
 
 TEST_F(FileTest, TokensAcrossLinesCommentsAndTheLastToken) {
@@ -276,11 +289,11 @@ TEST_F(FileTest, TokensAcrossLinesCommentsAndTheLastToken) {
   EXPECT_EQ(R32(kOut), 0x1Fu);
   EXPECT_EQ(token(h, "%s", {kOut}), 1);  // no newline after it
   EXPECT_EQ(get_str(kOut), "last");
-  EXPECT_EQ(run(kFnFileAtEnd, h), 1u);
+  EXPECT_EQ(sys::file_at_end(&c, h), 1u);
   put_str(kOut, "kept");
   EXPECT_EQ(token(h, "%s", {kOut}), -1);
   EXPECT_EQ(get_str(kOut), "kept");
-  run(kFnFileClose, h);
+  sys::file_close(&c, h);
 }
 
 TEST_F(FileTest, TokenFormatsFollowScanRules) {
@@ -289,9 +302,9 @@ TEST_F(FileTest, TokenFormatsFollowScanRules) {
   ASSERT_NE(h, 0u);
   // Seven conversions: the seventh destination comes from the caller's parameter area.
   put_u32(c.r[1] + 8, kOut + 24);
-  EXPECT_EQ(token(h, "%d %d %d %d %d %d %d",
-                  {kOut, kOut + 4, kOut + 8, kOut + 12, kOut + 16, kOut + 20}),
-            7);
+  EXPECT_EQ(
+      token(h, "%d %d %d %d %d %d %d", {kOut, kOut + 4, kOut + 8, kOut + 12, kOut + 16, kOut + 20}),
+      7);
   for (uint32_t i = 0; i < 7; ++i) EXPECT_EQ(R32(kOut + 4 * i), 7 + i);
   EXPECT_EQ(token(h, " | %[a-z],%3c", {kOut + 64, kOut + 96}), 2);
   EXPECT_EQ(get_str(kOut + 64), "abc");
@@ -299,25 +312,71 @@ TEST_F(FileTest, TokenFormatsFollowScanRules) {
   EXPECT_EQ(token(h, "%*s %hhd%%%n", {kOut + 128, kOut + 132}), 1);
   EXPECT_EQ(R8(kOut + 128), 5);
   EXPECT_EQ(R32(kOut + 132), 7u);  // " xyz 5%" consumed, counted from the cursor
-  run(kFnFileClose, h);
+  sys::file_close(&c, h);
+}
+
+// The text the scan sees ends where the data ends or at a NUL inside it, as a C string does;
+// the end before the first conversion answers -1, and a cursor outside the data scans nothing.
+TEST_F(FileTest, TokenTextEndsAtTheDataOrItsFirstNul) {
+  disc_file("z.txt", std::string("ab 12\0cd 34", 11));
+  uint32_t h = load("z.txt");
+  ASSERT_NE(h, 0u);
+  uint32_t data = R32(h + sys::file_handle::kData);
+  EXPECT_EQ(token(h, "%s %d", {kOut, kOut + 64}), 2);
+  EXPECT_EQ(get_str(kOut), "ab");
+  EXPECT_EQ(RS32(kOut + 64), 12);
+  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 5);
+  EXPECT_EQ(token(h, "%s", {kOut}), -1);  // at the NUL: the text is empty
+  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 5);
+  // Past the NUL the rest reads on; a %c that the text cannot fill is the end of the input.
+  sys::file_seek(&c, h, 6u, 0u);
+  put_str(kOut, "####");
+  EXPECT_EQ(token(h, "%6c", {kOut}), -1);  // five characters are left
+  EXPECT_EQ(get_str(kOut), "####");
+  EXPECT_EQ(token(h, "%2c %d", {kOut, kOut + 64}), 2);
+  EXPECT_EQ(get_str(kOut, 2), "cd");
+  EXPECT_EQ(RS32(kOut + 64), 34);
+  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 11);
+  // White space up to the end is taken; the conversion then finds the end.
+  sys::file_seek(&c, h, 8u, 0u);
+  EXPECT_EQ(token(h, " %d", {kOut}), 1);
+  sys::file_seek(&c, h, 2u, 0u);
+  EXPECT_EQ(token(h, "%*d", {}), 0);  // a suppressed conversion assigns nothing
+  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 5);
+  // A cursor before the data or past its end: -1, the cursor stays.
+  for (uint32_t offset : {uint32_t(-1), 12u}) {
+    sys::file_seek(&c, h, offset, 0u);
+    EXPECT_EQ(token(h, "%s", {kOut}), -1) << offset;
+    EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + offset) << offset;
+  }
+  sys::file_close(&c, h);
 }
 
 TEST_F(FileTest, ZeroLengthFileAndFailedReads) {
   disc_file("empty", "");
   uint32_t h = load("empty");
   ASSERT_NE(h, 0u);
-  EXPECT_EQ(run(kFnFileGetSize, h), 0u);
-  EXPECT_EQ(run(kFnFileAtEnd, h), 1u);
+  EXPECT_EQ(sys::file_get_size(&c, h), 0u);
+  EXPECT_EQ(sys::file_at_end(&c, h), 1u);
   EXPECT_EQ(token(h, "%s", {kOut}), -1);
-  EXPECT_EQ(run(kFnFileReadLine, kOut, 10, h), 0u);
-  run(kFnFileClose, h);
-  run(kFnFileClose, h);  // a second close is refused, not a double free
-  EXPECT_EQ(R32(kOpenFileCount), 0u);
+  EXPECT_EQ(sys::file_read_line(&c, kOut, 10, h), 0u);
+  sys::file_close(&c, h);
+  sys::file_close(&c, h);  // a second close is refused, not a double free
+  EXPECT_EQ(R32(sys::kOpenFileCount), 0u);
 }
 
-TEST_F(FileTest, PathSeparatorsAreNormalised) {
-  put_str(kName, "a\\b\\c.txt");
-  run(kFnPathNormaliseSeparators, kName);
-  EXPECT_EQ(get_str(kName), "a/b/c.txt");
+TEST_F(FileTest, PathSeparatorsBecomeSlashes) {
+  const std::pair<const char*, const char*> cases[] = {{"", ""},
+                                                       {"a\\b\\c.tpl", "a/b/c.tpl"},
+                                                       {"a\\b\\c.txt", "a/b/c.txt"},
+                                                       {"\\\\x\\", "//x/"},
+                                                       {"plain/path", "plain/path"}};
+  for (auto [in, out] : cases) {
+    put_str(kName, in);
+    put_u8(kName + uint32_t(strlen(in)) + 1, '\\');  // past the terminator: untouched
+    sys::path_normalise_separators(&c, kName);
+    EXPECT_EQ(get_str(kName), out);
+    EXPECT_EQ(R8(kName + uint32_t(strlen(in)) + 1), '\\');
+  }
 }
 }  // namespace

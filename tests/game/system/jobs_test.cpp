@@ -1,17 +1,21 @@
+#include "game/system/jobs.h"
+
 #include <string>
 #include <vector>
 
-#include "game/system/jobs.h"
+#include "game/flow/main_module.h"
+#include "game/system/memory.h"
+#include "game/video/frame.h"
 #include "runtime/clock.h"
 #include "sdk/os/os.h"
 #include "tests/support/guest_test.h"
 
 namespace {
-constexpr uint32_t kMemAlloc = 0x80049AD0;
+namespace js = sys::job_slot;
 constexpr uint32_t kJobA = 0x80600000, kJobB = 0x80600100;
 constexpr uint64_t kTicksPerMs = 243'000'000 / 4 / 1000;
 
-uint32_t slot(uint32_t i) { return kJobTable + i * kJobSlotSize; }
+uint32_t slot(uint32_t i) { return sys::kJobTable + i * js::kSize; }
 
 class JobsTest : public GuestTest {
  protected:
@@ -25,7 +29,7 @@ class JobsTest : public GuestTest {
     });
   }
   void sleep_ms(uint64_t ms) { os_sleep_ticks(&c, int64_t(ms * kTicksPerMs)); }
-  Fake alloc_{kMemAlloc};
+  Fake alloc_{sys::mem_alloc};
   uint32_t next_stack_ = 0x81000000;
   std::vector<std::string> order;
 };
@@ -40,30 +44,25 @@ TEST_F(JobsTest, JobRunsOnItsOwnThreadWithItsParameterWordsAndFreesItsSlot) {
     sp = t->r[1];
     order.push_back("job");
   });
-  c.r[3] = 0x47164716;
-  c.r[4] = kJobA;
-  c.r[5] = 2;
-  c.r[6] = 1;
-  f_800A57AC(&c);
-  EXPECT_EQ(c.r[3], slot(0));
+  EXPECT_EQ(sys::job_start_flags_b(&c, 0x47164716u, kJobA, 2u, 1u), slot(0));
   EXPECT_TRUE(order.empty()) << "the job waits until the starter gives the CPU away";
-  EXPECT_EQ(R32(slot(0) + kJobInUse), 1u);
-  EXPECT_EQ(R32(slot(0) + kJobFunction), kJobA);
-  EXPECT_EQ(R32(slot(0) + kJobTag), 0x47164716u);
+  EXPECT_EQ(R32(slot(0) + js::kInUse), 1u);
+  EXPECT_EQ(R32(slot(0) + js::kFunction), kJobA);
+  EXPECT_EQ(R32(slot(0) + js::kTag), 0x47164716u);
   ASSERT_EQ(alloc_.count(), 1u);
-  EXPECT_EQ(alloc_.call(0).arg(0), kJobStackSize);
-  EXPECT_EQ(hle_os_thread_get_word_724(slot(0) + kJobThread), kOsDefaultPriority);
+  EXPECT_EQ(alloc_.call(0).arg(0), sys::kJobStackSize);
+  EXPECT_EQ(hle_os_thread_get_word_724(slot(0) + js::kThread), kOsDefaultPriority);
 
   sleep_ms(1);
   EXPECT_EQ(order, std::vector<std::string>{"job"});
-  EXPECT_EQ(params, slot(0) + kJobParams);
+  EXPECT_EQ(params, slot(0) + js::kParams);
   EXPECT_EQ(words[0], 2u);
   EXPECT_EQ(words[1], 1u);
-  EXPECT_EQ(thread, slot(0) + kJobThread);
-  EXPECT_LT(sp, 0x81000000u + kJobStackSize);
+  EXPECT_EQ(thread, slot(0) + js::kThread);
+  EXPECT_LT(sp, 0x81000000u + sys::kJobStackSize);
   EXPECT_GE(sp, 0x81000000u);
-  EXPECT_EQ(R32(slot(0) + kJobInUse), 0u);
-  EXPECT_EQ(hle_OSIsThreadTerminated(slot(0) + kJobThread), 1u);
+  EXPECT_EQ(R32(slot(0) + js::kInUse), 0u);
+  EXPECT_EQ(hle_OSIsThreadTerminated(slot(0) + js::kThread), 1u);
 }
 
 TEST_F(JobsTest, StartersPassTheirParameterWords) {
@@ -74,9 +73,10 @@ TEST_F(JobsTest, StartersPassTheirParameterWords) {
     std::vector<uint32_t> expected;  // the job's parameter words
   };
   const Case cases[] = {
-      {"job_start", 0x800A56F0, {167, kJobA}, {167}},
-      {"job_start_flags_a", 0x800A574C, {0x471647F6, kJobA, 1}, {1}},
-      {"job_start_flags_b", 0x800A57AC, {0x10210184, kJobA, 7, 8}, {7, 8}},
+      {"job_start", sys::job_start, {167, kJobA}, {167}},
+      {"job_start_flags_a", sys::job_start_flags_a, {0x471647F6, kJobA, 1}, {1}},
+      {"job_start_flags_b", sys::job_start_flags_b, {0x10210184, kJobA, 7, 8}, {7, 8}},
+      {"job_start_flags_c", sys::job_start_flags_c, {0x10400965, kJobA, 4, 5, 6}, {4, 5, 6}},
   };
   for (const Case& k : cases) {
     std::vector<uint32_t> got;
@@ -84,11 +84,9 @@ TEST_F(JobsTest, StartersPassTheirParameterWords) {
       for (size_t i = 0; i < k.expected.size(); ++i) got.push_back(R32(t->r[3] + 4 * uint32_t(i)));
       got.push_back(R32(t->r[3] + 4 * uint32_t(k.expected.size())));  // the word after: 0
     });
-    for (size_t i = 0; i < k.regs.size(); ++i) c.r[3 + i] = k.regs[i];
-    call(&c, k.addr, k.regs[0], k.regs[1], k.regs.size() > 2 ? k.regs[2] : 0u,
-         k.regs.size() > 3 ? k.regs[3] : 0u);
-    EXPECT_EQ(c.r[3], slot(0)) << k.name;
-    EXPECT_EQ(R32(slot(0) + kJobTag), k.regs[0]) << k.name;
+    for (size_t i = 0; i < 5; ++i) c.r[3 + i] = i < k.regs.size() ? k.regs[i] : 0;
+    EXPECT_EQ(tail_call<uint32_t>(&c, k.addr), slot(0)) << k.name;
+    EXPECT_EQ(R32(slot(0) + js::kTag), k.regs[0]) << k.name;
     sleep_ms(1);
     std::vector<uint32_t> want = k.expected;
     want.push_back(0);
@@ -102,87 +100,99 @@ TEST_F(JobsTest, TwoJobsRunAtOnceAndEachFreesItsSlot) {
     return [&, name, rounds](Ctx* t) {
       for (int k = 0; k < rounds; ++k) {
         order.push_back(std::string(name) + std::to_string(k));
-        t->r[3] = 1;
-        f_800A5240(t);  // wait_idle_frames(1): 30 ms
+        sys::wait_idle_frames(t, 1);  // 30 ms
       }
     };
   };
   Fake a(kJobA, body("a", 3));
   Fake b(kJobB, body("b", 2));
-  call(&c, 0x800A56F0, 1u, kJobA);
-  call(&c, 0x800A56F0, 2u, kJobB);
-  EXPECT_EQ(c.r[3], slot(1));
+  sys::job_start(&c, 1u, kJobA);
+  EXPECT_EQ(sys::job_start(&c, 2u, kJobB), slot(1));
   sleep_ms(45);
   EXPECT_EQ(order, (std::vector<std::string>{"a0", "b0", "a1", "b1"}));
-  EXPECT_EQ(R32(slot(0) + kJobInUse), 1u);
-  EXPECT_EQ(R32(slot(1) + kJobInUse), 1u);
+  EXPECT_EQ(R32(slot(0) + js::kInUse), 1u);
+  EXPECT_EQ(R32(slot(1) + js::kInUse), 1u);
   sleep_ms(20);  // 65 ms: b has returned from its second wait, a is in its third
-  EXPECT_EQ(R32(slot(1) + kJobInUse), 0u);
-  EXPECT_EQ(R32(slot(0) + kJobInUse), 1u);
+  EXPECT_EQ(R32(slot(1) + js::kInUse), 0u);
+  EXPECT_EQ(R32(slot(0) + js::kInUse), 1u);
 
   // The freed slot is the first free one again.
   Fake c2(0x80600200, [&](Ctx*) { order.push_back("c"); });
-  call(&c, 0x800A56F0, 3u, 0x80600200u);
-  EXPECT_EQ(c.r[3], slot(1));
+  EXPECT_EQ(sys::job_start(&c, 3u, 0x80600200u), slot(1));
   sleep_ms(40);
   EXPECT_EQ(order, (std::vector<std::string>{"a0", "b0", "a1", "b1", "a2", "c"}));
-  EXPECT_EQ(R32(slot(0) + kJobInUse), 0u);
-  EXPECT_EQ(R32(slot(1) + kJobInUse), 0u);
+  EXPECT_EQ(R32(slot(0) + js::kInUse), 0u);
+  EXPECT_EQ(R32(slot(1) + js::kInUse), 0u);
 }
 
 TEST_F(JobsTest, FullTableStartsNothing) {
-  for (uint32_t i = 0; i < kJobSlotCount; ++i) put_u32(slot(i) + kJobInUse, 1);
+  for (uint32_t i = 0; i < sys::kJobSlotCount; ++i) put_u32(slot(i) + js::kInUse, 1);
   Fake job(kJobA, [&](Ctx*) { order.push_back("job"); });
-  call(&c, 0x800A56F0, 0u, kJobA);
-  EXPECT_EQ(c.r[3], 0u);
-  call(&c, 0x800A574C, 0u, kJobA, 5u);
-  EXPECT_EQ(c.r[3], 0u);
-  put_u32(slot(31) + kJobInUse, 0);
-  call(&c, 0x800A56F0, 0u, kJobA);
-  EXPECT_EQ(c.r[3], slot(31));
+  EXPECT_EQ(sys::job_start(&c, 0u, kJobA), 0u);
+  EXPECT_EQ(sys::job_start_flags_a(&c, 0u, kJobA, 5u), 0u);
+  EXPECT_EQ(sys::job_start_flags_c(&c, 0u, kJobA, 5u, 6u, 7u), 0u);
+  put_u32(slot(31) + js::kInUse, 0);
+  EXPECT_EQ(sys::job_start(&c, 0u, kJobA), slot(31));
   sleep_ms(1);
   EXPECT_EQ(order, std::vector<std::string>{"job"});
 }
 
 TEST_F(JobsTest, NoStackStartsNothing) {
   alloc_.returns(0);
-  call(&c, 0x800A56F0, 0u, kJobA);
-  EXPECT_EQ(c.r[3], 0u);
-  EXPECT_EQ(R32(slot(0) + kJobInUse), 0u);
+  EXPECT_EQ(sys::job_start(&c, 0u, kJobA), 0u);
+  EXPECT_EQ(R32(slot(0) + js::kInUse), 0u);
 }
 
 TEST_F(JobsTest, WaitIdleFramesWaitsForTheLoaderThenForFrames) {
   struct Case {
     const char* name;
     int32_t n;
-    uint32_t busy_word;      // set at the start, cleared at 120 ms (0: none)
+    uint32_t busy_word;  // set at the start, cleared at 120 ms (0: none)
     int32_t busy_value;
     uint64_t elapsed_ms;
   };
   const Case cases[] = {
       {"one frame", 1, 0, 0, 30},
       {"zero", 0, 0, 0, 30},
-      {"loader busy", 1, kLoaderBusyWord, 1, 150 + 30},  // three 50 ms sleeps pass 120 ms
-      {"loader word 2 is not busy", 1, kLoaderBusyWord, 2, 30},
-      {"remote lost", 1, kRemoteLostPlayer, 1, 150 + 30},
-      {"remote word negative", 1, kRemoteLostPlayer, -1, 30},
-      {"low battery", 1, kLowBatteryPending, 2, 150 + 30},
+      {"loader busy", 1, flow::kHomeMenuActive, 1, 150 + 30},  // three 50 ms sleeps pass 120 ms
+      {"loader word 2 is not busy", 1, flow::kHomeMenuActive, 2, 30},
+      {"remote lost", 1, flow::kControllerNotice, 1, 150 + 30},
+      {"remote word negative", 1, flow::kControllerNotice, -1, 30},
+      {"low battery", 1, flow::kSecondNotice, 2, 150 + 30},
       // The frame counter moves every 20 ms: 3 frames at 60 ms, seen at the 66 ms sleep's end.
       {"three frames", 3, 0, 0, 66},
   };
   for (const Case& k : cases) {
     clock_reset();
-    put_u32(kVideoFrameCounter, 500);
+    put_u32(video::kVideoFrameCounter, 500);
     if (k.busy_word) put_u32(k.busy_word, uint32_t(k.busy_value));
     uint64_t t0 = clock_now();
     if (k.busy_word) clock_at(t0 + 120 * kTicksPerMs, [w = k.busy_word] { put_u32(w, 0); });
     for (uint64_t ms = 20; ms <= 400; ms += 20)
       clock_at(t0 + ms * kTicksPerMs,
-               [] { put_u32(kVideoFrameCounter, R32(kVideoFrameCounter) + 1); });
-    c.r[3] = uint32_t(k.n);
-    call(&c, 0x800A5240, uint32_t(k.n));
+               [] { put_u32(video::kVideoFrameCounter, R32(video::kVideoFrameCounter) + 1); });
+    sys::wait_idle_frames(&c, k.n);
     EXPECT_EQ(clock_now() - t0, k.elapsed_ms * kTicksPerMs) << k.name;
     if (k.busy_word) put_u32(k.busy_word, 0);
   }
+}
+
+TEST_F(JobsTest, JobStartWithThreeWordsBuildsDescriptorAndParameters) {
+  std::vector<uint32_t> desc, params;
+  Fake start(sys::job_start_ex, [&](Ctx* k) {
+    for (int i = 0; i < 6; ++i) desc.push_back(R32(k->r[3] + 4 * i));
+    for (uint32_t i = 0; i < k->r[6]; ++i) params.push_back(R32(k->r[5] + 4 * i));
+    k->r[3] = slot(0);
+  });
+  uint32_t sp = c.r[1];
+  EXPECT_EQ(sys::job_start_flags_c(&c, 0x10400965u, 0x8001B618u, f32_bits(1.0f), f32_bits(-2.0f),
+                                   f32_bits(3.5f)),
+            slot(0));
+  ASSERT_EQ(start.count(), 1u);
+  EXPECT_EQ(start.call(0).arg(1), 0x8001B618u);
+  EXPECT_EQ(desc, (std::vector<uint32_t>{0, 0, 1, 0x10400965, 0, 0}));
+  EXPECT_EQ(params, (std::vector<uint32_t>{f32_bits(1.0f), f32_bits(-2.0f), f32_bits(3.5f)}));
+  EXPECT_LT(start.call(0).arg(0), sp);  // on the caller's stack
+  EXPECT_EQ(c.r[1], sp);
 }
 }  // namespace

@@ -5,13 +5,8 @@
 #include "tests/game/system/bump_heap.h"
 #include "tests/support/guest_test.h"
 
-void f_8008FFC0(Ctx*);
-void f_800900A8(Ctx*);
-void f_800900FC(Ctx*);
-void f_8009011C(Ctx*);
-void f_8009028C(Ctx*);
-
 namespace {
+namespace ls = sys::list;
 
 class ListTest : public GuestTest {
  protected:
@@ -21,28 +16,22 @@ class ListTest : public GuestTest {
   uint32_t create(uint32_t capacity, uint32_t order, uint32_t growable) {
     c.r[3] = capacity;
     c.r[4] = order;
-    c.r[5] = growable;
-    f_8008FFC0(&c);
-    return c.r[3];
+    c.r[5] = growable;  // whole words: only the low bytes count
+    return sys::list_create.tail(&c);
   }
   uint32_t insert(uint32_t list, uint32_t value, double key) {
     c.r[3] = list;
     c.r[4] = value;
-    c.f[1][0] = key;
-    f_8009011C(&c);
-    return c.r[3];
+    c.f[1][0] = key;  // as a double: the list rounds it to single
+    return sys::list_insert.tail(&c);
   }
   uint32_t walk(uint32_t list, uint32_t out_value = kOutValue, uint32_t out_key = kOutKey) {
-    c.r[3] = list;
-    c.r[4] = out_value;
-    c.r[5] = out_key;
-    f_8009028C(&c);
-    return c.r[3];
+    return sys::list_walk(&c, list, out_value, out_key);
   }
   std::vector<float> keys(uint32_t list) {
     std::vector<float> out;
-    for (uint32_t i = 0; i < R32(list + kListCount); ++i)
-      out.push_back(RF32(R32(list + kListKeys) + 4 * i));
+    for (uint32_t i = 0; i < R32(list + ls::kCount); ++i)
+      out.push_back(RF32(R32(list + ls::kKeys) + 4 * i));
     return out;
   }
   // Takes every pair off the list: the values in the order they come out.
@@ -57,17 +46,17 @@ TEST_F(ListTest, CreateLaysOutTheRecordInCategoryThree) {
   uint32_t list = create(6, 0x101, 0x200);  // only the low bytes are flags
   ASSERT_NE(list, 0u);
   ASSERT_EQ(heap.allocs.size(), 3u);
-  EXPECT_EQ(heap.allocs[0].size, kListSize);
+  EXPECT_EQ(heap.allocs[0].size, ls::kSize);
   EXPECT_EQ(heap.allocs[1].size, 24u);
   EXPECT_EQ(heap.allocs[2].size, 24u);
   for (const auto& b : heap.allocs) EXPECT_EQ(b.category, 3u);
   EXPECT_EQ(list, heap.allocs[0].addr);
-  EXPECT_EQ(R32(list + kListValues), heap.allocs[1].addr);
-  EXPECT_EQ(R32(list + kListKeys), heap.allocs[2].addr);
-  EXPECT_EQ(R32(list + kListCount), 0u);
-  EXPECT_EQ(R32(list + kListCapacity), 6u);
-  EXPECT_EQ(R8(list + kListSmallestFirst), 1u);
-  EXPECT_EQ(R8(list + kListGrowable), 0u);
+  EXPECT_EQ(R32(list + ls::kValues), heap.allocs[1].addr);
+  EXPECT_EQ(R32(list + ls::kKeys), heap.allocs[2].addr);
+  EXPECT_EQ(R32(list + ls::kCount), 0u);
+  EXPECT_EQ(R32(list + ls::kCapacity), 6u);
+  EXPECT_EQ(R8(list + ls::kSmallestFirst), 1u);
+  EXPECT_EQ(R8(list + ls::kGrowable), 0u);
 }
 
 TEST_F(ListTest, CreateFailuresGiveBackWhatWasAllocated) {
@@ -100,10 +89,10 @@ TEST_F(ListTest, InsertSiftsUpAndWalkTakesTheBestFirst) {
     SCOPED_TRACE(k.order);
     uint32_t list = create(8, k.order, 0);
     for (uint32_t i = 0; i < k.in.size(); ++i) EXPECT_EQ(insert(list, i, k.in[i]), 1u);
-    EXPECT_EQ(R32(list + kListCount), k.in.size());
+    EXPECT_EQ(R32(list + ls::kCount), k.in.size());
     EXPECT_EQ(keys(list), k.heap_after);
     EXPECT_EQ(drain(list), k.out);
-    EXPECT_EQ(R32(list + kListCount), 0u);
+    EXPECT_EQ(R32(list + ls::kCount), 0u);
   }
 }
 
@@ -121,13 +110,13 @@ TEST_F(ListTest, WalkWritesRootPairAndSiftsTheLastDown) {
   EXPECT_EQ(RF32(kOutKey), 3.0f);
   EXPECT_EQ(walk(list, kOutValue, 0), 1u);
   EXPECT_EQ(R32(kOutValue), 100u);
-  EXPECT_EQ(R32(list + kListCount), 3u);
+  EXPECT_EQ(R32(list + ls::kCount), 3u);
 }
 
 TEST_F(ListTest, KeysAreStoredInSinglePrecision) {
   uint32_t list = create(2, 1, 0);
   insert(list, 1, 0.1);
-  EXPECT_EQ(R32(R32(list + kListKeys)), f32_bits(0.1f));
+  EXPECT_EQ(R32(R32(list + ls::kKeys)), f32_bits(0.1f));
 }
 
 TEST_F(ListTest, NullAndEmptyListsAreRefused) {
@@ -139,12 +128,9 @@ TEST_F(ListTest, NullAndEmptyListsAreRefused) {
   EXPECT_EQ(R32(kOutValue), 0x11111111u);
   EXPECT_EQ(R32(kOutKey), 0x22222222u);
   EXPECT_EQ(insert(0, 1, 1.0), 0u);
-  c.r[3] = 0;
-  f_800900FC(&c);
-  EXPECT_EQ(c.r[3], 0u);
+  EXPECT_EQ(sys::list_clear(&c, 0u), 0u);
   size_t frees = heap.frees.size();
-  c.r[3] = 0;
-  f_800900A8(&c);
+  sys::list_destroy(&c, 0u);
   EXPECT_EQ(heap.frees.size(), frees);
 }
 
@@ -153,11 +139,11 @@ TEST_F(ListTest, AFullListGrowsOnlyWhenGrowable) {
   EXPECT_EQ(insert(fixed, 1, 1.0), 1u);
   EXPECT_EQ(insert(fixed, 2, 2.0), 1u);
   EXPECT_EQ(insert(fixed, 3, 0.5), 0u);
-  EXPECT_EQ(R32(fixed + kListCount), 2u);
-  EXPECT_EQ(R32(fixed + kListCapacity), 2u);
+  EXPECT_EQ(R32(fixed + ls::kCount), 2u);
+  EXPECT_EQ(R32(fixed + ls::kCapacity), 2u);
 
   uint32_t list = create(2, 1, 1);
-  uint32_t old_values = R32(list + kListValues), old_keys = R32(list + kListKeys);
+  uint32_t old_values = R32(list + ls::kValues), old_keys = R32(list + ls::kKeys);
   insert(list, 10, 3.0);
   insert(list, 11, 2.0);
   heap.frees.clear();
@@ -166,9 +152,9 @@ TEST_F(ListTest, AFullListGrowsOnlyWhenGrowable) {
   ASSERT_EQ(heap.allocs.size(), allocs + 2);
   EXPECT_EQ(heap.allocs[allocs].size, 16u);
   EXPECT_EQ(heap.allocs[allocs + 1].size, 16u);
-  EXPECT_EQ(R32(list + kListCapacity), 4u);
-  EXPECT_EQ(R32(list + kListValues), heap.allocs[allocs].addr);
-  EXPECT_EQ(R32(list + kListKeys), heap.allocs[allocs + 1].addr);
+  EXPECT_EQ(R32(list + ls::kCapacity), 4u);
+  EXPECT_EQ(R32(list + ls::kValues), heap.allocs[allocs].addr);
+  EXPECT_EQ(R32(list + ls::kKeys), heap.allocs[allocs + 1].addr);
   ASSERT_EQ(heap.frees.size(), 2u);
   EXPECT_EQ(heap.frees[0].addr, old_values);
   EXPECT_EQ(heap.frees[1].addr, old_keys);
@@ -180,8 +166,8 @@ TEST_F(ListTest, AFullListGrowsOnlyWhenGrowable) {
   heap.fail_from = int(heap.allocs.size()) + 1;  // the second array fails
   heap.frees.clear();
   EXPECT_EQ(insert(small, 2, 2.0), 0u);
-  EXPECT_EQ(R32(small + kListCapacity), 1u);
-  EXPECT_EQ(R32(small + kListCount), 1u);
+  EXPECT_EQ(R32(small + ls::kCapacity), 1u);
+  EXPECT_EQ(R32(small + ls::kCount), 1u);
   ASSERT_EQ(heap.frees.size(), 1u);
   EXPECT_EQ(heap.frees[0].addr, heap.allocs[heap.allocs.size() - 2].addr);
 }
@@ -190,14 +176,11 @@ TEST_F(ListTest, ClearEmptiesAndDestroyFreesKeysValuesThenRecord) {
   uint32_t list = create(4, 0, 0);
   insert(list, 1, 1.0);
   insert(list, 2, 2.0);
-  c.r[3] = list;
-  f_800900FC(&c);
-  EXPECT_EQ(c.r[3], 1u);
-  EXPECT_EQ(R32(list + kListCount), 0u);
+  EXPECT_EQ(sys::list_clear(&c, list), 1u);
+  EXPECT_EQ(R32(list + ls::kCount), 0u);
   EXPECT_EQ(walk(list), 0u);
-  uint32_t values = R32(list + kListValues), keys_at = R32(list + kListKeys);
-  c.r[3] = list;
-  f_800900A8(&c);
+  uint32_t values = R32(list + ls::kValues), keys_at = R32(list + ls::kKeys);
+  sys::list_destroy(&c, list);
   ASSERT_EQ(heap.frees.size(), 3u);
   EXPECT_EQ(heap.frees[0].addr, keys_at);
   EXPECT_EQ(heap.frees[1].addr, values);

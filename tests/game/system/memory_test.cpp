@@ -1,18 +1,24 @@
 #include <random>
 #include <set>
 
+#include "game/video/movie_manager.h"
+#include "sdk/cache/cache.h"
 #include "tests/game/system/system_fixture.h"
+#include "tests/support/mem_fakes.h"
 
 namespace {
 class MemTest : public SystemTest {
  protected:
-  uint32_t alloc(uint32_t size, int32_t cat) { return run(kFnMemAlloc, size, cat); }
-  void free_block(uint32_t p, int32_t cat) { run(kFnMemFree, p, cat); }
-  uint32_t heap(int i) { return R32(kHeapHandles + 4 * uint32_t(i)); }
-  uint32_t stat(int32_t cat, uint32_t off) { return R32(kMemStats + uint32_t(cat * 40) + off); }
+  uint32_t alloc(uint32_t size, int32_t cat) { return sys::mem_alloc(&c, size, cat); }
+  void free_block(uint32_t p, int32_t cat) { sys::mem_free(&c, p, cat); }
+  uint32_t heap(int i) { return R32(sys::kHeapHandles + 4 * uint32_t(i)); }
+  uint32_t stat(int32_t cat, uint32_t off) {
+    return R32(sys::kMemCategoryStats + uint32_t(cat * int32_t(sys::mem_category_stats::kSize)) +
+               off);
+  }
   bool in_heap(uint32_t p, int i) {
     uint32_t h = heap(i);
-    return p > h && p < R32(h + kHeapOffEnd);
+    return p > h && p < R32(h + sys::heap::kEnd);
   }
 };
 
@@ -20,24 +26,24 @@ TEST_F(MemTest, CategoriesChooseTheirHeapOverBothArenas) {
   struct Case {
     int32_t cat;
     int heap;
-  } cases[] = {{0, kHeapMem1}, {4, kHeapMem1},       {5, kHeapMem1},       {-1, kHeapMem1},
-               {11, kHeapMem2Movie}, {12, kHeapMem2Movie}, {13, kHeapMem2Sound},
-               {14, kHeapMem2Last},  {15, kHeapMem2Last}};
+  } cases[] = {{0, sys::kHeapMem1},       {4, sys::kHeapMem1},       {5, sys::kHeapMem1},
+               {-1, sys::kHeapMem1},      {11, sys::kHeapMem2Movie}, {12, sys::kHeapMem2Movie},
+               {13, sys::kHeapMem2Sound}, {14, sys::kHeapMem2Last},  {15, sys::kHeapMem2Last}};
   for (const Case& k : cases) {
     uint32_t p = alloc(100, k.cat);
     ASSERT_NE(p, 0u) << k.cat;
     EXPECT_TRUE(in_heap(p, k.heap)) << "category " << k.cat << " at " << std::hex << p;
     EXPECT_EQ(p % 4, 0u);
   }
-  EXPECT_GE(heap(kHeapMem1), kTestMem1Lo);
-  EXPECT_LT(R32(heap(kHeapMem1) + kHeapOffEnd), kTestMem1Hi + 1);
-  EXPECT_GE(heap(kHeapMem2Main), kTestMem2Lo);
-  EXPECT_EQ(R32(heap(kHeapMem2Last) + kHeapOffEnd), kTestMem2Hi);
+  EXPECT_GE(heap(sys::kHeapMem1), kTestMem1Lo);
+  EXPECT_LT(R32(heap(sys::kHeapMem1) + sys::heap::kEnd), kTestMem1Hi + 1);
+  EXPECT_GE(heap(sys::kHeapMem2Main), kTestMem2Lo);
+  EXPECT_EQ(R32(heap(sys::kHeapMem2Last) + sys::heap::kEnd), kTestMem2Hi);
   // The movie heap is the 30 MiB one; the arenas are taken.
-  EXPECT_NEAR(double(R32(heap(kHeapMem2Movie) + kHeapOffSize)), double(30u << 20), 4096.0);
+  EXPECT_NEAR(double(R32(heap(sys::kHeapMem2Movie) + sys::heap::kSize)), double(30u << 20), 4096.0);
   EXPECT_EQ(hle_OSGetMEM1ArenaLo(), kTestMem1Hi);
   EXPECT_EQ(hle_OSGetMEM2ArenaLo(), kTestMem2Hi);
-  for (int i = 0; i < kHeapCount; ++i) EXPECT_TRUE(mem_heap_check(heap(i)));
+  for (int i = 0; i < sys::kHeapCount; ++i) EXPECT_TRUE(mem_heap_check(heap(i)));
 }
 
 TEST_F(MemTest, BlocksAreZeroFilledAndDoNotOverlap) {
@@ -47,74 +53,75 @@ TEST_F(MemTest, BlocksAreZeroFilledAndDoNotOverlap) {
   uint32_t b = alloc(64, 4);
   EXPECT_EQ(b, a);  // the freed block is reused
   EXPECT_EQ(get_bytes(b, 64), std::vector<uint8_t>(64, 0));
-  uint32_t z = run(kFnMemCalloc, 10, 12, 8);
+  uint32_t z = sys::mem_calloc(&c, 10, 12, 8);
   ASSERT_NE(z, 0u);
   uint32_t d = alloc(8, 4);
   EXPECT_TRUE(d >= z + 120 || d + 8 <= z);
-  EXPECT_EQ(run(kFnMemCalloc, 0x10000, 0x10000, 4), 0u);  // count x size overflows
+  EXPECT_EQ(sys::mem_calloc(&c, 0x10000, 0x10000, 4), 0u);  // count x size overflows
 }
 
 TEST_F(MemTest, AlignmentIsKept) {
   for (uint32_t size : {1u, 31u, 32u, 100u, 4000u}) {
-    uint32_t p = run(kFnMemAllocAlign32, size, 11);
+    uint32_t p = sys::mem_alloc_align32(&c, size, 11);
     ASSERT_NE(p, 0u);
     EXPECT_EQ(p % 32, 0u) << size;
     alloc(size % 48 + 1, 11);  // stagger the next block
   }
   for (uint32_t align : {64u, 256u, 4096u}) {
-    uint32_t p = run(kFnMemAllocAligned, 40, 4, align);
+    uint32_t p = sys::mem_alloc_aligned(&c, 40, 4, align);
     ASSERT_NE(p, 0u);
     EXPECT_EQ(p % align, 0u) << align;
   }
-  EXPECT_TRUE(mem_heap_check(heap(kHeapMem1)));
-  EXPECT_TRUE(mem_heap_check(heap(kHeapMem2Movie)));
+  EXPECT_TRUE(mem_heap_check(heap(sys::kHeapMem1)));
+  EXPECT_TRUE(mem_heap_check(heap(sys::kHeapMem2Movie)));
 }
 
 TEST_F(MemTest, StatisticsCountBlocksOfTheCategory) {
   uint32_t a = alloc(100, 7), b = alloc(1000, 7);
-  EXPECT_EQ(stat(7, kMemStatCount), 2u);
+  EXPECT_EQ(stat(7, sys::mem_category_stats::kCount), 2u);
   // Bytes in use: what the heap's free size dropped by, headers included.
-  uint32_t used = stat(7, kMemStatBytes);
+  uint32_t used = stat(7, sys::mem_category_stats::kBytes);
   EXPECT_GE(used, 1100u);
   EXPECT_LE(used, 1100u + 2 * 48);
   free_block(a, 7);
-  EXPECT_EQ(stat(7, kMemStatCount), 1u);
+  EXPECT_EQ(stat(7, sys::mem_category_stats::kCount), 1u);
   free_block(b, 7);
-  EXPECT_EQ(stat(7, kMemStatCount), 0u);
-  EXPECT_EQ(stat(7, kMemStatBytes), 0u);
+  EXPECT_EQ(stat(7, sys::mem_category_stats::kCount), 0u);
+  EXPECT_EQ(stat(7, sys::mem_category_stats::kBytes), 0u);
   // Category -1 keeps no statistics when allocating; its free goes to the running totals.
   uint32_t m = alloc(64, -1);
-  EXPECT_EQ(R32(0x801C0D8C), 0u);
+  EXPECT_EQ(stat(-1, sys::mem_category_stats::kCount), 0u);
   free_block(m, -1);
-  EXPECT_EQ(R32(0x801C0D8C), 0xFFFFFFFFu);
+  EXPECT_EQ(stat(-1, sys::mem_category_stats::kCount), 0xFFFFFFFFu);
 }
 
 TEST_F(MemTest, ExhaustionAnswersZeroAndCountsTheTry) {
-  uint32_t h = heap(kHeapMem1);
+  uint32_t h = heap(sys::kHeapMem1);
   (void)alloc(4, 3);
-  h = heap(kHeapMem1);
+  h = heap(sys::kHeapMem1);
   uint32_t before = mem_heap_free_bytes(h);
   EXPECT_EQ(alloc(64u << 20, 3), 0u);  // more than MEM1 and the MEM2 main heap hold
-  EXPECT_EQ(stat(3, kMemStatCount), 2u);
+  EXPECT_EQ(stat(3, sys::mem_category_stats::kCount), 2u);
   EXPECT_EQ(mem_heap_free_bytes(h), before);
-  EXPECT_EQ(run(kFnMemAllocAlign32, 40u << 20, 12), 0u);
+  EXPECT_EQ(sys::mem_alloc_align32(&c, 40u << 20, 12), 0u);
   // Fill the sound heap to the last byte it can give, then one more fails.
   std::vector<uint32_t> blocks;
   while (uint32_t p = alloc(256 * 1024, 13)) blocks.push_back(p);
   EXPECT_GT(blocks.size(), 10u);
   EXPECT_EQ(alloc(256 * 1024, 13), 0u);
   for (uint32_t p : blocks) free_block(p, 13);
-  EXPECT_EQ(mem_heap_free_bytes(heap(kHeapMem2Sound)), R32(heap(kHeapMem2Sound) + kHeapOffSize));
+  EXPECT_EQ(mem_heap_free_bytes(heap(sys::kHeapMem2Sound)),
+            R32(heap(sys::kHeapMem2Sound) + sys::heap::kSize));
   EXPECT_NE(alloc(5u << 20, 13), 0u);  // coalesced again
 }
 
 TEST_F(MemTest, LowMemoryRoutinesRunWhenAMem2HeapIsShort) {
   uint32_t hog = 0;
-  Fake evict(0x800543AC, [&](Ctx*) {  // movie_evict_idle frees what it holds
+  Fake evict(video::movie_evict_idle, [&](Ctx*) {  // frees what it holds
     if (hog) free_block(hog, 12), hog = 0;
   });
-  run(kFnMemNew, 16);  // heaps exist
-  run(kFnHeapTableRegister, 0x800543AC);
+  sys::mem_new(&c, 16);  // heaps exist
+  sys::heap_table_register(&c, video::movie_evict_idle.addr);
   hog = alloc(20u << 20, 12);
   ASSERT_NE(hog, 0u);
   EXPECT_NE(alloc(20u << 20, 12), 0u);  // fits only after the routine released the hog
@@ -126,33 +133,36 @@ TEST_F(MemTest, LowMemoryRoutinesRunWhenAMem2HeapIsShort) {
 }
 
 TEST_F(MemTest, HeapTableTakesTenRoutines) {
-  run(kFnMemNew, 16);
-  for (uint32_t i = 0; i < 11; ++i) run(kFnHeapTableRegister, 0x80100000 + 4 * i);
-  for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(R32(kHeapTable + 4 * i), 0x80100000 + 4 * i);
-  EXPECT_EQ(R32(kHeapTable + 40), 0u);  // the eleventh was dropped, nothing written past
+  sys::mem_new(&c, 16);
+  for (uint32_t i = 0; i < 11; ++i) sys::heap_table_register(&c, 0x80100000 + 4 * i);
+  for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(R32(sys::kHeapTable + 4 * i), 0x80100000 + 4 * i);
+  EXPECT_EQ(R32(sys::kHeapTable + 40), 0u);  // the eleventh was dropped, nothing written past
 }
 
 TEST_F(MemTest, BadFreesAreLoggedAndIgnored) {
   uint32_t a = alloc(100, 4), b = alloc(100, 4);
-  uint32_t h = heap(kHeapMem1);
+  uint32_t h = heap(sys::kHeapMem1);
   free_block(a, 4);
   uint32_t free_now = mem_heap_free_bytes(h);
   LogCapture log;
   struct Case {
     uint32_t p;
     const char* what;
-  } cases[] = {{0, "null"}, {a, "double free"}, {b + 8, "inside a block"},
-               {0x80001000, "outside every heap"}, {h + 4, "heap header"}};
+  } cases[] = {{0, "null"},
+               {a, "double free"},
+               {b + 8, "inside a block"},
+               {0x80001000, "outside every heap"},
+               {h + 4, "heap header"}};
   for (const Case& k : cases) {
     free_block(k.p, 4);
     EXPECT_EQ(mem_heap_free_bytes(h), free_now) << k.what;
     EXPECT_TRUE(mem_heap_check(h)) << k.what;
   }
-  EXPECT_EQ(stat(4, kMemStatCount), 1u);
+  EXPECT_EQ(stat(4, sys::mem_category_stats::kCount), 1u);
   EXPECT_NE(log.text().find("[mem]"), std::string::npos);
-  run(kFnMemFreeAlt, b, 4);
-  EXPECT_EQ(stat(4, kMemStatCount), 0u);
-  EXPECT_EQ(mem_heap_free_bytes(h), R32(h + kHeapOffSize));
+  sys::mem_free_alt(&c, b, 4);
+  EXPECT_EQ(stat(4, sys::mem_category_stats::kCount), 0u);
+  EXPECT_EQ(mem_heap_free_bytes(h), R32(h + sys::heap::kSize));
 }
 
 TEST_F(MemTest, RandomTrafficKeepsTheHeapsSound) {
@@ -167,7 +177,7 @@ TEST_F(MemTest, RandomTrafficKeepsTheHeapsSound) {
     if (live.empty() || rng() % 3 != 0) {
       uint32_t size = rng() % 2 ? rng() % 256 + 1 : rng() % 16384 + 1;
       int32_t cat = cats[rng() % 5];
-      uint32_t p = rng() % 4 ? alloc(size, cat) : run(kFnMemAllocAlign32, size, cat);
+      uint32_t p = rng() % 4 ? alloc(size, cat) : sys::mem_alloc_align32(&c, size, cat);
       ASSERT_NE(p, 0u);
       W32(p, p);
       if (size > 4) W32(p + ((size - 1) & ~3u), ~p);
@@ -184,20 +194,21 @@ TEST_F(MemTest, RandomTrafficKeepsTheHeapsSound) {
       live.pop_back();
     }
   }
-  for (int i = 0; i < kHeapCount; ++i) ASSERT_TRUE(mem_heap_check(heap(i)));
+  for (int i = 0; i < sys::kHeapCount; ++i) ASSERT_TRUE(mem_heap_check(heap(i)));
   for (const Live& l : live) free_block(l.p, l.cat);
-  for (int i = 0; i < kHeapCount; ++i)
-    EXPECT_EQ(mem_heap_free_bytes(heap(i)), R32(heap(i) + kHeapOffSize)) << i;
+  for (int i = 0; i < sys::kHeapCount; ++i)
+    EXPECT_EQ(mem_heap_free_bytes(heap(i)), R32(heap(i) + sys::heap::kSize)) << i;
 }
 
 TEST_F(MemTest, NewAndDeleteBuildTheHeapsOnFirstUse) {
-  EXPECT_EQ(heap(kHeapMem1), 0u);
-  uint32_t p = run(kFnMemNew, 244);
+  EXPECT_EQ(heap(sys::kHeapMem1), 0u);
+  uint32_t p = sys::mem_new(&c, 244);
   ASSERT_NE(p, 0u);
-  EXPECT_NE(heap(kHeapMem1), 0u);
-  run(kFnMemDelete, p);
-  run(kFnMemDelete, 0);
-  EXPECT_EQ(mem_heap_free_bytes(heap(kHeapMem1)), R32(heap(kHeapMem1) + kHeapOffSize));
+  EXPECT_NE(heap(sys::kHeapMem1), 0u);
+  sys::mem_delete(&c, p);
+  sys::mem_delete(&c, 0);
+  EXPECT_EQ(mem_heap_free_bytes(heap(sys::kHeapMem1)),
+            R32(heap(sys::kHeapMem1) + sys::heap::kSize));
 }
 
 TEST_F(MemTest, NoArenaMeansNoMemory) {
@@ -209,30 +220,34 @@ TEST_F(MemTest, NoArenaMeansNoMemory) {
 
 TEST_F(MemTest, FlagAndCopyWithFlush) {
   for (auto [v, expect] : {std::pair{0u, 0}, {1u, 1}, {0x100u, 1}, {0xFFFFFFFFu, 1}}) {
-    run(kFnMemSetFlag, v);
-    EXPECT_EQ(R8(kMemFlagByte), expect) << v;
+    sys::mem_set_flag(&c, v);
+    EXPECT_EQ(R8(sys::kMemFlagByte), expect) << v;
   }
   put_str(0x80300000, "twelve bytes");
+  // Faked to see the order of the two calls.
+  Fake copy(crt::memcpy, fake_memcpy_body), flush(cache::DCFlushRange);
   fake_call_order().clear();
-  EXPECT_EQ(run(kFnMemcpyFlush, 0x80300100, 0x80300000, 12), 0x80300100u);
+  EXPECT_EQ(sys::memcpy_flush(&c, 0x80300100u, 0x80300000u, 12u), 0x80300100u);
   EXPECT_EQ(get_str(0x80300100, 12), "twelve bytes");
-  EXPECT_EQ(fake_call_order(), (std::vector<uint32_t>{0x80004338, 0x800B8B1C}));
+  EXPECT_EQ(fake_call_order(), (std::vector<uint32_t>{crt::memcpy, cache::DCFlushRange}));
+  EXPECT_EQ(flush.call(0).arg(0), 0x80300100u);
+  EXPECT_EQ(flush.call(0).arg(1), 12u);
 }
 
 TEST_F(MemTest, HeapPressureMask) {
-  put_f32(kPressureOne, 1.0f);
-  run(kFnMemNew, 16);
-  uint32_t movie = heap(kHeapMem2Movie);
-  uint32_t p = alloc(R32(movie + kHeapOffSize) / 2, 12);  // movie heap half used
+  put_f32(sys::kPressureOne, 1.0f);
+  sys::mem_new(&c, 16);
+  uint32_t movie = heap(sys::kHeapMem2Movie);
+  uint32_t p = alloc(R32(movie + sys::heap::kSize) / 2, 12);  // movie heap half used
   ASSERT_NE(p, 0u);
   struct Case {
     float movie_limit, last_limit;
     uint32_t mask;
   } cases[] = {{0.9f, 0.9f, 0}, {0.4f, 0.9f, 1}, {0.9f, -0.1f, 2}, {0.4f, -0.1f, 3}};
   for (const Case& k : cases) {
-    put_f32(kPressureLimitMovie, k.movie_limit);
-    put_f32(kPressureLimitLast, k.last_limit);
-    EXPECT_EQ(run(kFnMemHeapLockedFree), k.mask) << k.movie_limit << " " << k.last_limit;
+    put_f32(sys::kPressureLimitMovie, k.movie_limit);
+    put_f32(sys::kPressureLimitLast, k.last_limit);
+    EXPECT_EQ(sys::mem_heap_locked_free(&c), k.mask) << k.movie_limit << " " << k.last_limit;
   }
 }
 }  // namespace

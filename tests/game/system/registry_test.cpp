@@ -6,18 +6,10 @@
 #include "tests/game/system/bump_heap.h"
 #include "tests/support/guest_test.h"
 
-void f_80020BC4(Ctx*);
-void f_80020C90(Ctx*);
-void f_80020D28(Ctx*);
-void f_80020F78(Ctx*);
-void f_800210F4(Ctx*);
-void f_800211F8(Ctx*);
-void f_8002128C(Ctx*);
-void f_8002135C(Ctx*);
-void f_800218D0(Ctx*);
-void f_80021970(Ctx*);
-
 namespace {
+namespace nr = sys::name_registry;
+namespace nre = sys::name_registry_entry;
+namespace inst = sys::instance_table;
 
 constexpr uint32_t kKey = 0x80320000u, kOut = 0x80320400u;
 
@@ -26,28 +18,19 @@ class RegistryTest : public GuestTest {
   BumpHeap heap;
 
   uint32_t create(uint32_t capacity) {
-    c.r[3] = capacity;
-    c.r[4] = 0x80400000u;
-    f_80020BC4(&c);
-    return c.r[3];
+    return sys::name_registry_create(&c, capacity, 0x80400000u);
   }
   uint32_t add(uint32_t reg, const std::string& name, uint32_t value) {
     put_str(kKey, name);
-    c.r[3] = reg;
-    c.r[4] = kKey;
-    c.r[5] = value;
-    f_80020D28(&c);
-    return c.r[3];
+    sys::name_registry_add(&c, reg, kKey, value);
+    return c.r[3];  // the whole word: callers test the low byte, the rest is 0 too
   }
   // The value found, or -1 when the name is not there.
   int64_t find(uint32_t reg, const std::string& name) {
     put_str(kKey, name);
     put_u32(kOut, 0xEEEEEEEE);
-    c.r[3] = reg;
-    c.r[4] = kKey;
-    c.r[5] = kOut;
-    f_800210F4(&c);
-    if (c.r[3] != 1) {
+    sys::name_registry_find(&c, reg, kKey, kOut);
+    if (c.r[3] != 1) {  // the whole word
       EXPECT_EQ(c.r[3], 0u);
       EXPECT_EQ(R32(kOut), 0xEEEEEEEEu);
       return -1;
@@ -56,15 +39,12 @@ class RegistryTest : public GuestTest {
   }
   uint32_t remove(uint32_t reg, const std::string& name) {
     put_str(kKey, name);
-    c.r[3] = reg;
-    c.r[4] = kKey;
-    f_80020F78(&c);
-    return c.r[3];
+    return sys::name_registry_remove(&c, reg, kKey);
   }
   std::vector<std::string> names(uint32_t reg) {
     std::vector<std::string> out;
-    for (uint32_t i = 0; i < R32(reg + kRegistryCount); ++i)
-      out.push_back(get_str(R32(R32(reg + kRegistryEntries) + 4 * i) + kRegistryEntryName));
+    for (uint32_t i = 0; i < R32(reg + nr::kCount); ++i)
+      out.push_back(get_str(R32(R32(reg + nr::kEntries) + 4 * i) + nre::kName));
     return out;
   }
 };
@@ -73,11 +53,11 @@ TEST_F(RegistryTest, CreateMakesAnEmptyRegistry) {
   uint32_t reg = create(32);
   ASSERT_NE(reg, 0u);
   ASSERT_EQ(heap.allocs.size(), 2u);
-  EXPECT_EQ(heap.allocs[0].size, kRegistrySize);
+  EXPECT_EQ(heap.allocs[0].size, nr::kSize);
   EXPECT_EQ(heap.allocs[1].size, 128u);
-  EXPECT_EQ(R32(reg + kRegistryEntries), heap.allocs[1].addr);
-  EXPECT_EQ(R32(reg + kRegistryCount), 0u);
-  EXPECT_EQ(R32(reg + kRegistryCapacity), 32u);
+  EXPECT_EQ(R32(reg + nr::kEntries), heap.allocs[1].addr);
+  EXPECT_EQ(R32(reg + nr::kCount), 0u);
+  EXPECT_EQ(R32(reg + nr::kCapacity), 32u);
   EXPECT_EQ(find(reg, "anything"), -1);
   for (int fail_at = 0; fail_at < 2; ++fail_at) {
     heap.allocs.clear();
@@ -124,12 +104,12 @@ TEST_F(RegistryTest, RemoveClosesTheGapAndFreesTheEntry) {
   add(reg, "one", 1);
   add(reg, "two", 2);
   add(reg, "three", 3);
-  uint32_t entry = R32(R32(reg + kRegistryEntries) + 4 * 1);  // "three"
+  uint32_t entry = R32(R32(reg + nr::kEntries) + 4 * 1);  // "three"
   heap.frees.clear();
   EXPECT_EQ(remove(reg, "three"), 1u);
   ASSERT_EQ(heap.frees.size(), 1u);
   EXPECT_EQ(heap.frees[0].addr, entry);
-  EXPECT_EQ(heap.frees[0].category, kRegistryHeapCategory);
+  EXPECT_EQ(heap.frees[0].category, nr::kHeapCategory);
   EXPECT_EQ(names(reg), (std::vector<std::string>{"one", "two"}));
   EXPECT_EQ(remove(reg, "four"), 0u);
   EXPECT_EQ(remove(0, "one"), 0u);
@@ -138,18 +118,18 @@ TEST_F(RegistryTest, RemoveClosesTheGapAndFreesTheEntry) {
 
 TEST_F(RegistryTest, AFullRegistryDoublesItsArray) {
   uint32_t reg = create(2);
-  uint32_t old_array = R32(reg + kRegistryEntries);
+  uint32_t old_array = R32(reg + nr::kEntries);
   add(reg, "b", 2);
   add(reg, "c", 3);
   heap.frees.clear();
   EXPECT_EQ(add(reg, "a", 1), 1u);
-  EXPECT_EQ(R32(reg + kRegistryCapacity), 4u);
-  EXPECT_NE(R32(reg + kRegistryEntries), old_array);
+  EXPECT_EQ(R32(reg + nr::kCapacity), 4u);
+  EXPECT_NE(R32(reg + nr::kEntries), old_array);
   ASSERT_EQ(heap.frees.size(), 1u);
   EXPECT_EQ(heap.frees[0].addr, old_array);
   EXPECT_EQ(names(reg), (std::vector<std::string>{"a", "b", "c"}));
   for (int i = 0; i < 30; ++i) EXPECT_EQ(add(reg, "n" + std::to_string(100 + i), 100 + i), 1u);
-  EXPECT_EQ(R32(reg + kRegistryCapacity), 64u);
+  EXPECT_EQ(R32(reg + nr::kCapacity), 64u);
   for (int i = 0; i < 30; ++i) EXPECT_EQ(find(reg, "n" + std::to_string(100 + i)), 100 + i);
 
   // When the growth cannot allocate, nothing is entered.
@@ -158,7 +138,7 @@ TEST_F(RegistryTest, AFullRegistryDoublesItsArray) {
   heap.fail_from = int(heap.allocs.size());
   EXPECT_EQ(add(small, "y", 2), 0u);
   EXPECT_EQ(names(small), (std::vector<std::string>{"x"}));
-  EXPECT_EQ(R32(small + kRegistryCapacity), 1u);
+  EXPECT_EQ(R32(small + nr::kCapacity), 1u);
   // And a capacity of 0 still grows.
   heap.fail_from = -1;
   uint32_t empty = create(0);
@@ -180,14 +160,12 @@ TEST_F(RegistryTest, DestroyFreesEntriesArrayAndHeader) {
   add(reg, "a", 1);
   add(reg, "b", 2);
   add(reg, "c", 3);  // grows once
-  c.r[3] = reg;
-  f_80020C90(&c);
+  sys::name_registry_destroy(&c, reg);
   EXPECT_TRUE(heap.live().empty());
   EXPECT_EQ(heap.frees.back().addr, reg);
-  for (const auto& f : heap.frees) EXPECT_EQ(f.category, kRegistryHeapCategory);
+  for (const auto& f : heap.frees) EXPECT_EQ(f.category, nr::kHeapCategory);
   size_t frees = heap.frees.size();
-  c.r[3] = 0;
-  f_80020C90(&c);
+  sys::name_registry_destroy(&c, 0u);
   EXPECT_EQ(heap.frees.size(), frees);
 }
 
@@ -200,45 +178,35 @@ class InstanceTest : public GuestTest {
                          kFreed = 200.0f;
   void SetUp() override {
     GuestTest::SetUp();
-    put_f32(kInstKeyAttachedKind, kAttachedKind);
-    put_f32(kInstKeyAttached, kAttached);
-    put_f32(kInstKeyFreedKind, kFreedKind);
-    put_f32(kInstKeyFreed, kFreed);
+    put_f32(sys::kInstKeyAttachedKind, kAttachedKind);
+    put_f32(sys::kInstKeyAttached, kAttached);
+    put_f32(sys::kInstKeyFreedKind, kFreedKind);
+    put_f32(sys::kInstKeyFreed, kFreed);
   }
   uint32_t table(uint32_t kind) {
-    c.r[3] = kind;
-    f_800211F8(&c);
-    return c.r[3];
+    c.r[3] = kind;  // the whole word: only the low byte is the kind
+    return sys::instance_table_create.tail(&c);
   }
   // A cleared 144-byte record at guest address 0x80500000 + 0x100 * i.
   static uint32_t record(uint32_t i) {
     uint32_t r = 0x80500000u + 0x100 * i;
     return r;
   }
-  uint32_t attach(uint32_t t, uint32_t rec) {
-    c.r[3] = t;
-    c.r[4] = rec;
-    f_8002128C(&c);
-    return c.r[3];
-  }
-  uint32_t detach(uint32_t rec) {
-    c.r[3] = rec;
-    f_8002135C(&c);
-    return c.r[3];
-  }
-  static uint32_t slot_rec(uint32_t t, uint32_t n) { return R32(t + kInstRecords + 4 * n); }
-  static float slot_key(uint32_t t, uint32_t n) { return RF32(t + kInstKeys + 4 * n); }
+  uint32_t attach(uint32_t t, uint32_t rec) { return sys::instance_attach(&c, t, rec); }
+  uint32_t detach(uint32_t rec) { return sys::instance_detach(&c, rec); }
+  static uint32_t slot_rec(uint32_t t, uint32_t n) { return R32(t + inst::kRecords + 4 * n); }
+  static float slot_key(uint32_t t, uint32_t n) { return RF32(t + inst::kKeys + 4 * n); }
 };
 
 TEST_F(InstanceTest, CreateClearsTheTableAndKeepsTheKind) {
   uint32_t t = table(0x301);
   ASSERT_NE(t, 0u);
-  EXPECT_EQ(heap.allocs[0].size, kInstTableSize);
-  EXPECT_EQ(heap.allocs[0].category, kInstHeapCategory);
-  EXPECT_EQ(R8(t + kInstKind), 1u);
-  EXPECT_EQ(get_bytes(t, kInstTableSize), [] {
-    std::vector<uint8_t> v(kInstTableSize, 0);
-    v[kInstKind] = 1;
+  EXPECT_EQ(heap.allocs[0].size, inst::kSize);
+  EXPECT_EQ(heap.allocs[0].category, inst::kHeapCategory);
+  EXPECT_EQ(R8(t + inst::kKind), 1u);
+  EXPECT_EQ(get_bytes(t, inst::kSize), [] {
+    std::vector<uint8_t> v(inst::kSize, 0);
+    v[inst::kKind] = 1;
     return v;
   }());
   heap.fail_from = 1;
@@ -252,43 +220,43 @@ TEST_F(InstanceTest, AttachAppendsInOrderWithTheKindsKey) {
     for (uint32_t i = 0; i < 3; ++i) {
       uint32_t rec = record(10 * kind + i);
       EXPECT_EQ(attach(t, rec), 1u);
-      EXPECT_EQ(R32(rec + kRecordTable), t);
-      EXPECT_EQ(R32(rec + kRecordSlot), i);
+      EXPECT_EQ(R32(rec + inst::kRecordTable), t);
+      EXPECT_EQ(R32(rec + inst::kRecordSlot), i);
       EXPECT_EQ(slot_rec(t, i), rec);
       EXPECT_EQ(slot_key(t, i), kind ? kAttachedKind : kAttached);
     }
-    EXPECT_EQ(R16(t + kInstCount), 3u);
+    EXPECT_EQ(R16(t + inst::kCount), 3u);
   }
 }
 
 TEST_F(InstanceTest, AttachRefusesNullFullOrRegistered) {
   uint32_t t = table(0), other = table(1);
   EXPECT_EQ(attach(0, record(0)), 0u);
-  EXPECT_EQ(R32(record(0) + kRecordTable), 0u);
+  EXPECT_EQ(R32(record(0) + inst::kRecordTable), 0u);
   ASSERT_EQ(attach(other, record(1)), 1u);
   EXPECT_EQ(attach(t, record(1)), 0u);  // registered with another table already
-  EXPECT_EQ(R32(record(1) + kRecordTable), other);
-  EXPECT_EQ(R16(t + kInstCount), 0u);
-  put_u16(t + kInstCount, 1499);
+  EXPECT_EQ(R32(record(1) + inst::kRecordTable), other);
+  EXPECT_EQ(R16(t + inst::kCount), 0u);
+  put_u16(t + inst::kCount, 1499);
   EXPECT_EQ(attach(t, record(2)), 1u);
-  EXPECT_EQ(R32(record(2) + kRecordSlot), 1499u);
+  EXPECT_EQ(R32(record(2) + inst::kRecordSlot), 1499u);
   EXPECT_EQ(attach(t, record(3)), 0u);  // 1,500 slots used
-  EXPECT_EQ(R16(t + kInstCount), 1500u);
-  EXPECT_EQ(R32(record(3) + kRecordTable), 0u);
+  EXPECT_EQ(R16(t + inst::kCount), 1500u);
+  EXPECT_EQ(R32(record(3) + inst::kRecordTable), 0u);
 }
 
 TEST_F(InstanceTest, DetachFreesTheRecordsSlot) {
   uint32_t t = table(1);
   for (uint32_t i = 0; i < 3; ++i) attach(t, record(i));
   EXPECT_EQ(detach(record(1)), 1u);
-  EXPECT_EQ(R32(record(1) + kRecordTable), 0u);
-  EXPECT_EQ(R32(record(1) + kRecordSlot), 0xFFFFFFFFu);
+  EXPECT_EQ(R32(record(1) + inst::kRecordTable), 0u);
+  EXPECT_EQ(R32(record(1) + inst::kRecordSlot), 0xFFFFFFFFu);
   EXPECT_EQ(slot_rec(t, 1), 0u);
   EXPECT_EQ(slot_key(t, 1), kFreedKind);
   EXPECT_EQ(slot_rec(t, 0), record(0));
   EXPECT_EQ(slot_rec(t, 2), record(2));
-  EXPECT_EQ(R16(t + kInstCount), 3u);  // detach never lowers the count
-  EXPECT_EQ(R8(t + kInstErrors), 0u);
+  EXPECT_EQ(R16(t + inst::kCount), 3u);  // detach never lowers the count
+  EXPECT_EQ(R8(t + inst::kErrors), 0u);
   EXPECT_EQ(detach(record(1)), 0u);  // no longer registered
   EXPECT_EQ(detach(0), 0u);
 }
@@ -298,44 +266,44 @@ TEST_F(InstanceTest, DetachWithAStaleSlotNumberSearchesOrCountsAnError) {
     const char* what;
     uint32_t claimed_slot;  // what the record says
     bool in_table;          // whether a slot still holds it
-    uint32_t freed_slot;    // slot expected free afterwards (or kInstSlots for none)
+    uint32_t freed_slot;    // slot expected free afterwards (or inst::kSlots for none)
     uint32_t errors;
   } cases[] = {
       {"found elsewhere", 0, true, 2, 0},
-      {"nowhere, slot claimed by its record", 0, false, kInstSlots, 1},
-      {"slot out of the table", 4000, false, kInstSlots, 1},
+      {"nowhere, slot claimed by its record", 0, false, inst::kSlots, 1},
+      {"slot out of the table", 4000, false, inst::kSlots, 1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     heap.allocs.clear();
     uint32_t t = table(0);
     for (uint32_t i = 0; i < 4; ++i) {
-      put_u32(record(i) + kRecordTable, 0);
+      put_u32(record(i) + inst::kRecordTable, 0);
       attach(t, record(i));
     }
     uint32_t stray = record(2);
     if (!k.in_table) {
       stray = record(7);
-      put_u32(stray + kRecordTable, t);
+      put_u32(stray + inst::kRecordTable, t);
     }
-    put_u32(stray + kRecordSlot, k.claimed_slot);
+    put_u32(stray + inst::kRecordSlot, k.claimed_slot);
     EXPECT_EQ(detach(stray), 1u);
-    EXPECT_EQ(R32(stray + kRecordTable), 0u);
+    EXPECT_EQ(R32(stray + inst::kRecordTable), 0u);
     for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(slot_rec(t, i) == 0, i == k.freed_slot) << i;
-    EXPECT_EQ(R8(t + kInstErrors), k.errors);
+    EXPECT_EQ(R8(t + inst::kErrors), k.errors);
   }
   // Nowhere, and the slot's record names another slot: that slot is freed.
   heap.allocs.clear();
   uint32_t t = table(0);
   attach(t, record(0));
   attach(t, record(1));
-  put_u32(record(1) + kRecordSlot, 5);  // its own link is stale
-  put_u32(record(7) + kRecordTable, t);
-  put_u32(record(7) + kRecordSlot, 1);
+  put_u32(record(1) + inst::kRecordSlot, 5);  // its own link is stale
+  put_u32(record(7) + inst::kRecordTable, t);
+  put_u32(record(7) + inst::kRecordSlot, 1);
   EXPECT_EQ(detach(record(7)), 1u);
   EXPECT_EQ(slot_rec(t, 1), 0u);
   EXPECT_EQ(slot_key(t, 1), kFreed);
-  EXPECT_EQ(R8(t + kInstErrors), 1u);
+  EXPECT_EQ(R8(t + inst::kErrors), 1u);
 }
 
 TEST_F(InstanceTest, SortPacksLiveSlotsAndRenumbersThem) {
@@ -343,14 +311,13 @@ TEST_F(InstanceTest, SortPacksLiveSlotsAndRenumbersThem) {
   for (uint32_t i = 0; i < 6; ++i) attach(t, record(i));
   detach(record(1));
   detach(record(4));
-  put_f32(t + kInstKeys + 4 * 5, 0.5f);  // a key below the others moves to the front
-  c.r[3] = t;
-  f_800218D0(&c);
-  EXPECT_EQ(R16(t + kInstCount), 4u);
+  put_f32(t + inst::kKeys + 4 * 5, 0.5f);  // a key below the others moves to the front
+  sys::instance_table_release(&c, t);
+  EXPECT_EQ(R16(t + inst::kCount), 4u);
   const uint32_t order[] = {5, 0, 2, 3};
   for (uint32_t n = 0; n < 4; ++n) {
     EXPECT_EQ(slot_rec(t, n), record(order[n])) << n;
-    EXPECT_EQ(R32(record(order[n]) + kRecordSlot), n);
+    EXPECT_EQ(R32(record(order[n]) + inst::kRecordSlot), n);
   }
   for (uint32_t n = 4; n < 6; ++n) {
     EXPECT_EQ(slot_rec(t, n), 0u);
@@ -358,25 +325,23 @@ TEST_F(InstanceTest, SortPacksLiveSlotsAndRenumbersThem) {
   }
   // Slots are handed out after the packed ones, and detach finds the renumbered records.
   EXPECT_EQ(attach(t, record(9)), 1u);
-  EXPECT_EQ(R32(record(9) + kRecordSlot), 4u);
+  EXPECT_EQ(R32(record(9) + inst::kRecordSlot), 4u);
   EXPECT_EQ(detach(record(2)), 1u);
   EXPECT_EQ(slot_rec(t, 2), 0u);
-  EXPECT_EQ(R8(t + kInstErrors), 0u);
+  EXPECT_EQ(R8(t + inst::kErrors), 0u);
 }
 
 TEST_F(InstanceTest, TransformRunsTheNodeStepForEachLiveRecordInSlotOrder) {
-  Fake node_apply(kNodeTransformApply);
+  Fake node_apply(math::node_transform_apply);
   uint32_t t = table(1);
   for (uint32_t i = 0; i < 4; ++i) attach(t, record(i));
   detach(record(2));
-  c.r[3] = t;
-  f_80021970(&c);
+  sys::instance_table_transform(&c, t);
   ASSERT_EQ(node_apply.count(), 3u);
   EXPECT_EQ(node_apply.call(0).arg(0), record(0));
   EXPECT_EQ(node_apply.call(1).arg(0), record(1));
   EXPECT_EQ(node_apply.call(2).arg(0), record(3));
-  c.r[3] = table(0);
-  f_80021970(&c);
+  sys::instance_table_transform(&c, table(0));
   EXPECT_EQ(node_apply.count(), 3u);
 }
 

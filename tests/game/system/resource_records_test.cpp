@@ -1,10 +1,18 @@
-#include "game/system/files.h"
+#include "game/system/resource_records.h"
+
+#include <vector>
+
+#include "game/draw2d/draw2d_list.h"
+#include "game/draw2d/texture_manager.h"
+#include "game/system/registry.h"
 #include "tests/game/system/system_fixture.h"
 
 namespace {
 constexpr uint32_t kName = 0x80300000, kRec = 0x80310000;
 constexpr uint32_t kExtTpl = 0x80302000, kExtMov = 0x80302010, kEndMark = 0x80302020;
 constexpr uint32_t kLoaderTpl = 0x80120000, kLoaderMov = 0x80120100;
+// The 128 records of the table: 16,896 bytes.
+constexpr uint32_t kTableBytes = sys::media_record::kSize * sys::kFrameAnimationCount;
 
 class ResourceRecordTest : public SystemTest {
  protected:
@@ -13,12 +21,12 @@ class ResourceRecordTest : public SystemTest {
     put_str(kExtTpl, ".tpl");
     put_str(kExtMov, ".thp");
     put_str(kEndMark, "END");
-    put_str(kExtAliasA, ".mov");
-    put_str(kExtAliasB, ".avi");
-    put_str(kExtAliasTo, ".thp");
-    put_str(kLoaderTableEnd, "END");
-    put_words(kResourceLoaderTable, {kExtTpl, 0, kLoaderTpl, kExtMov, 0, kLoaderMov,
-                                     0x80302030, 0, 0, kEndMark, 0, 0});
+    put_str(sys::kExtAliasA, ".mov");
+    put_str(sys::kExtAliasB, ".avi");
+    put_str(sys::kExtAliasTo, ".thp");
+    put_str(sys::kLoaderTableEnd, "END");
+    put_words(sys::kResourceLoaderTable,
+              {kExtTpl, 0, kLoaderTpl, kExtMov, 0, kLoaderMov, 0x80302030, 0, 0, kEndMark, 0, 0});
     put_str(0x80302030, ".nul");  // an entry without a loader
   }
 };
@@ -28,7 +36,7 @@ TEST_F(ResourceRecordTest, OpensByExtension) {
   Fake tpl(kLoaderTpl, [&](Ctx* c) { c->r[3] = uint32_t(answer); });
   Fake mov(kLoaderMov, [](Ctx* c) { c->r[3] = 1; });
   Fake hook(0x80130000);
-  put_u32(kRec + kRecordHook, 0x80130000);
+  put_u32(kRec + sys::media_record::kCloseHook, 0x80130000);
   struct Case {
     const char* name;
     int32_t loader_answer;
@@ -46,13 +54,13 @@ TEST_F(ResourceRecordTest, OpensByExtension) {
   };
   for (const Case& k : cases) {
     answer = k.loader_answer;
-    mem_fill(kRec + kRecordName, 0, 64);
+    mem_fill(kRec + sys::media_record::kName, 0, 64);
     put_str(kName, k.name);
-    EXPECT_EQ(run(kFnBuildResourcePath, kName, kRec, 3) & 0xFF, k.result) << k.name;
+    EXPECT_EQ(uint32_t(uint8_t(sys::build_resource_path(&c, kName, kRec, 3u))), k.result) << k.name;
     EXPECT_EQ(tpl.count(), k.tpl_calls) << k.name;
     EXPECT_EQ(mov.count(), k.mov_calls) << k.name;
     EXPECT_EQ(hook.count(), k.hook_calls) << k.name;
-    EXPECT_EQ(get_str(kRec + kRecordName), k.stored) << k.name;
+    EXPECT_EQ(get_str(kRec + sys::media_record::kName), k.stored) << k.name;
   }
   EXPECT_EQ(tpl.call(0).arg(1), kRec);
   EXPECT_EQ(tpl.call(0).arg(2), 3u);
@@ -60,20 +68,19 @@ TEST_F(ResourceRecordTest, OpensByExtension) {
   // A long name is cut to 63 characters.
   answer = 1;
   put_str(kName, std::string(80, 'n') + ".tpl");
-  EXPECT_EQ(run(kFnBuildResourcePath, kName, kRec, 3), 1u);
-  EXPECT_EQ(get_str(kRec + kRecordName), std::string(63, 'n'));
+  EXPECT_EQ(sys::build_resource_path(&c, kName, kRec, 3u), 1);
+  EXPECT_EQ(get_str(kRec + sys::media_record::kName), std::string(63, 'n'));
 }
 
 TEST_F(ResourceRecordTest, HookRunsOnlyWhenSet) {
   Fake hook(0x80130000, [](Ctx* c) { c->r[3] = 77; });
-  put_u32(kRec + kRecordHook, 0);
-  EXPECT_EQ(run(kFnObjectCallHook, kRec), kRec);
+  put_u32(kRec + sys::media_record::kCloseHook, 0);
+  EXPECT_EQ(sys::object_call_hook(&c, kRec), kRec);
   EXPECT_EQ(hook.count(), 0u);
-  put_u32(kRec + kRecordHook, 0x80130000);
+  put_u32(kRec + sys::media_record::kCloseHook, 0x80130000);
   c.r[4] = 9;
   c.r[3] = kRec;
-  dispatch(&c, kFnObjectCallHook);
-  EXPECT_EQ(c.r[3], 77u);
+  EXPECT_EQ(sys::object_call_hook.tail(&c), 77u);
   ASSERT_EQ(hook.count(), 1u);
   EXPECT_EQ(hook.call(0).arg(0), kRec);
   EXPECT_EQ(hook.call(0).arg(1), 9u);
@@ -82,77 +89,176 @@ TEST_F(ResourceRecordTest, HookRunsOnlyWhenSet) {
 TEST_F(ResourceRecordTest, NamesResolveOnceIntoTheRecords) {
   constexpr uint32_t kReg = 0x80400000;
   std::vector<std::pair<std::string, uint32_t>> names;  // the registry, faked
-  Fake create(0x80020BC4, [](Ctx* c) { c->r[3] = kReg; });
-  Fake find(0x800210F4, [&](Ctx* c) {
+  Fake create(sys::name_registry_create, [](Ctx* c) { c->r[3] = kReg; });
+  Fake find(sys::name_registry_find, [&](Ctx* c) {
     std::string key = get_str(c->r[4]);
     c->r[3] = 0;
     for (auto& [n, v] : names)
       if (n == key) put_u32(c->r[5], v), c->r[3] = 1;
   });
-  Fake add(0x80020D28, [&](Ctx* c) {
+  Fake add(sys::name_registry_add, [&](Ctx* c) {
     names.emplace_back(get_str(c->r[4]), c->r[5]);
     c->r[3] = 1;
   });
   bool loader_ok = true;
   Fake tpl(kLoaderTpl, [&](Ctx* c) { c->r[3] = loader_ok ? 1 : 0; });
   put_str(kName, "a.tpl");
-  EXPECT_EQ(run(kFnFileNameResolve, kName), 0u);
+  EXPECT_EQ(sys::file_name_resolve(&c, kName), 0);
   put_str(kName, "b.tpl");
-  EXPECT_EQ(run(kFnFileNameResolve, kName), 1u);
+  EXPECT_EQ(sys::file_name_resolve(&c, kName), 1);
   put_str(kName, "a.tpl");
-  EXPECT_EQ(run(kFnFileNameResolve, kName), 0u);  // found: not loaded again
+  EXPECT_EQ(sys::file_name_resolve(&c, kName), 0);  // found: not loaded again
   EXPECT_EQ(tpl.count(), 2u);
   EXPECT_EQ(create.count(), 1u);
   EXPECT_EQ(create.call(0).arg(0), 128u);
-  EXPECT_EQ(tpl.call(1).arg(1), kResourceRecords + kResourceRecordSize);
-  EXPECT_EQ(get_str(kResourceRecords + kResourceRecordSize + kRecordName), "b.tpl");
+  EXPECT_EQ(tpl.call(1).arg(1), sys::kFrameAnimationTable + sys::media_record::kSize);
+  EXPECT_EQ(
+      get_str(sys::kFrameAnimationTable + sys::media_record::kSize + sys::media_record::kName),
+      "b.tpl");
   // A failed load gives -1 and takes no record.
   loader_ok = false;
   put_str(kName, "c.tpl");
-  EXPECT_EQ(run(kFnFileNameResolve, kName), 0xFFFFFFFFu);
-  EXPECT_EQ(R32(kNameCount), 2u);
+  EXPECT_EQ(sys::file_name_resolve(&c, kName), -1);
+  EXPECT_EQ(R32(sys::kNameCount), 2u);
   // The rebuilt name: directory, insert, rest.
   loader_ok = true;
-  put_u8(kNameRebuildFlag, 1);
-  put_str(kNameRebuildInsert, "lo\\");
+  put_u8(sys::kNameRebuildFlag, 1);
+  put_str(sys::kNameRebuildInsert, "lo\\");
   put_str(kName, "dir\\d.tpl");
-  EXPECT_EQ(run(kFnFileNameResolve, kName), 2u);
-  EXPECT_EQ(get_str(kResourceRecords + 2 * kResourceRecordSize + kRecordName), "dir\\lo\\d.tpl");
+  EXPECT_EQ(sys::file_name_resolve(&c, kName), 2);
+  EXPECT_EQ(
+      get_str(sys::kFrameAnimationTable + 2 * sys::media_record::kSize + sys::media_record::kName),
+      "dir\\lo\\d.tpl");
   EXPECT_EQ(names.back().first, "dir\\d.tpl");
   // A full table.
-  put_u32(kNameCount, 128);
+  put_u32(sys::kNameCount, 128);
   put_str(kName, "e.tpl");
-  EXPECT_EQ(run(kFnFileNameResolve, kName), 0xFFFFFFFFu);
+  EXPECT_EQ(sys::file_name_resolve(&c, kName), -1);
 }
 
 TEST_F(ResourceRecordTest, MovieFramesAttachOnlyToMovieTextures) {
   uint32_t flags = 4;
-  Fake get_flags(0x80037E88, [&](Ctx* c) { c->r[3] = flags; });
-  Fake attach(0x800389D0);
-  EXPECT_EQ(run(kFnTextureAttachMovieChecked, 0x80500000, kRec, 12, 8), 1u);
+  Fake get_flags(draw2d::texture_get_flags, [&](Ctx* c) { c->r[3] = flags; });
+  Fake attach(draw2d::texture_attach_movie);
+  EXPECT_EQ(sys::texture_attach_movie_checked(&c, 0x80500000u, kRec, 12u, 8u), 1u);
   ASSERT_EQ(attach.count(), 1u);
   EXPECT_EQ(attach.call(0).arg(0), 0x80500000u);
   EXPECT_EQ(attach.call(0).arg(1), kRec);
   EXPECT_EQ(attach.call(0).arg(2), 12u);
   EXPECT_EQ(attach.call(0).arg(3), 8u);
   flags = 0;
-  EXPECT_EQ(run(kFnTextureAttachMovieChecked, 0x80500000, kRec, 13, 0), 0u);
+  EXPECT_EQ(sys::texture_attach_movie_checked(&c, 0x80500000u, kRec, 13u, 0u), 0u);
   EXPECT_EQ(attach.count(), 1u);
 }
 
 TEST_F(ResourceRecordTest, SmallRecordRoutines) {
-  mem_fill(kResourceRecords, 0x5A, kResourceRecordSize * kResourceRecordCount + 4);
-  run(kFnUtilityStateClear);
-  EXPECT_EQ(get_bytes(kResourceRecords, 16896), std::vector<uint8_t>(16896, 0));
-  EXPECT_EQ(R8(kResourceRecords + 16896), 0x5A);
+  static_assert(kTableBytes == 16896);
+  mem_fill(sys::kFrameAnimationTable, 0x5A,
+           sys::media_record::kSize * sys::kFrameAnimationCount + 4);
+  sys::utility_state_clear(&c);
+  EXPECT_EQ(get_bytes(sys::kFrameAnimationTable, kTableBytes),
+            std::vector<uint8_t>(kTableBytes, 0));
+  EXPECT_EQ(R8(sys::kFrameAnimationTable + kTableBytes), 0x5A);
   mem_fill(kRec, 0x5A, 140);
-  EXPECT_EQ(run(kFnResourceRecordClear, kRec), 0u);
-  EXPECT_EQ(get_bytes(kRec, 132), std::vector<uint8_t>(132, 0));
-  EXPECT_EQ(run(kFnReturnOneB, 0), 1u);
-  Fake plane(0x8007FE3C, [](Ctx* c) { c->r[3] = 0xB0; });
-  EXPECT_EQ(run(kFnResourceForwardOp, kRec, 3, 10, 20), 0xB0u);
+  EXPECT_EQ(sys::resource_record_clear(&c, kRec), 0u);
+  EXPECT_EQ(get_bytes(kRec, sys::media_record::kSize),
+            std::vector<uint8_t>(sys::media_record::kSize, 0));
+  EXPECT_EQ(sys::return_one_b(&c), 1u);
+  Fake plane(sys::resource_plane_lookup, [](Ctx* c) { c->r[3] = 0xB0; });
+  EXPECT_EQ(sys::resource_forward_op(&c, kRec, 3u, 10, 20), 0xB0u);
   ASSERT_EQ(plane.count(), 1u);
   EXPECT_EQ(plane.call(0).arg(2), 10u);
   EXPECT_EQ(plane.call(0).arg(3), 20u);
+}
+
+class MoviePictureTest : public GuestTest {};
+
+TEST_F(MoviePictureTest, CallbackRunAsksTheDispatchInModeOne) {
+  Fake dispatch_fake(sys::resource_callback_dispatch, [](Ctx* c) { c->r[3] = 0xB0; });
+  c.r[7] = 9;
+  EXPECT_EQ(sys::resource_callback_run(&c, 0x80340000u, 12u, 33, 44), 0xB0u);
+  ASSERT_EQ(dispatch_fake.count(), 1u);
+  const FakeCall& k = dispatch_fake.call(0);
+  EXPECT_EQ(k.arg(0), 0x80340000u);
+  EXPECT_EQ(k.arg(1), 12u);
+  EXPECT_EQ(k.arg(2), 33u);
+  EXPECT_EQ(k.arg(3), 44u);
+  EXPECT_EQ(k.arg(4), 1u);
+}
+
+TEST_F(MoviePictureTest, CallbackDispatchReadsThePlaneOfAnAcceptedFrame) {
+  namespace b = sys::mesh_movie_binding;
+  constexpr uint32_t kMesh = 0x80340000, kBind = 0x80340100, kMovie = 0x80340200,
+                     kFrame = 0x80340400, kPlane = 0x80340600, kPixels = 0x80341000,
+                     kTexA = 0x80340700, kTexB = 0x80340800;
+  enum Accept { kBind8, kBind32, kTexA168, kTexB168, kNone };
+  struct Case {
+    const char* what;
+    uint32_t mesh;
+    bool bind, movie;
+    Accept accept;
+    bool plane, base;
+    int32_t mode;
+    uint32_t expect;
+  } cases[] = {
+      {"null mesh", 0, true, true, kBind8, true, true, 1, 255},
+      {"null mesh, mode 3", 0, true, true, kBind8, true, true, 3, 0},
+      {"no binding", kMesh, false, true, kBind8, true, true, 1, 255},
+      {"no movie", kMesh, true, false, kBind8, true, true, 2, 255},
+      {"frame not shown", kMesh, true, true, kNone, true, true, 1, 255},
+      {"frame not shown, mode 3", kMesh, true, true, kNone, true, true, 3, 0},
+      {"binding +8", kMesh, true, true, kBind8, true, true, 1, 0x5A},
+      {"binding +32", kMesh, true, true, kBind32, true, true, 3, 0x5A},
+      {"texture a +168", kMesh, true, true, kTexA168, true, true, 1, 0x5A},
+      {"texture b +168", kMesh, true, true, kTexB168, true, true, 1, 0x5A},
+      {"no plane", kMesh, true, true, kBind8, false, true, 1, 0},
+      {"no plane data", kMesh, true, true, kBind8, true, false, 1, 0},
+  };
+  static_assert(b::kTextureA + b::kTextureFrame == 8 && b::kTextureB + b::kTextureFrame == 32);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    mem_fill(0x80340000, 0, 0x2000);
+    put_u32(kMesh + sys::mesh_object::kMovieBinding, k.bind ? kBind : 0);
+    put_u32(kBind + b::kMovie, k.movie ? kMovie : 0);
+    put_u32(kMovie + sys::bound_movie::kCurrentFrame, kFrame);
+    put_u32(kBind + b::kTextureA + b::kTextureObject, kTexA);
+    put_u32(kBind + b::kTextureB + b::kTextureObject, kTexB);
+    if (k.accept == kBind8) put_u32(kBind + b::kTextureA + b::kTextureFrame, kFrame);
+    if (k.accept == kBind32) put_u32(kBind + b::kTextureB + b::kTextureFrame, kFrame);
+    if (k.accept == kTexA168) put_u32(kTexA + b::kObjectFrame, kFrame);
+    if (k.accept == kTexB168) put_u32(kTexB + b::kObjectFrame, kFrame);
+    put_u32(kFrame + sys::movie_frame::kPlane, k.plane ? kPlane : 0);
+    put_u32(kPlane + sys::movie_plane::kBase, k.base ? kPixels : 0);
+    put_u32(kPlane + sys::movie_plane::kPitch, 64);
+    put_u8(kPixels + 5 + 3 * 64, 0x5A);  // column 5, row 3
+    EXPECT_EQ(sys::resource_callback_dispatch(&c, k.mesh, 0u, 5, 3, k.mode), k.expect);
+  }
+}
+
+TEST_F(MoviePictureTest, MovieBindStoresTheFlagAndPassesTheFrameOn) {
+  Fake release(draw2d::movie_texture_release);
+  constexpr uint32_t kMesh = 0x80340000, kBind = 0x80340100, kRec = 0x80340200;
+  put_u32(kMesh + sys::mesh_object::kMovieBinding, kBind);
+  struct Case {
+    uint32_t flag, stored, movie;
+  } cases[] = {{0xFF, 0xFFFFFFFFu, 0x80350000}, {0x101, 1, 0}, {0x80, 0xFFFFFF80u, 0x80350000}};
+  size_t calls = 0;
+  for (const Case& k : cases) {
+    put_u32(kRec + sys::media_record::kMovie, k.movie);
+    c.r[3] = kMesh;
+    c.r[4] = kRec;
+    c.r[5] = 17;
+    c.r[6] = k.flag;  // the whole word as a caller may leave it: only the low byte counts
+    sys::movie_texture_release_if_set.tail(&c);
+    EXPECT_EQ(R32(kBind + sys::mesh_movie_binding::kMirror), k.stored);
+    if (k.movie == 0) continue;
+    ASSERT_EQ(release.count(), ++calls);
+    const FakeCall& r = release.call(calls - 1);
+    EXPECT_EQ(r.arg(0), kBind + sys::mesh_movie_binding::kTextureA);
+    EXPECT_EQ(r.arg(1), kBind + sys::mesh_movie_binding::kTextureB);
+    EXPECT_EQ(r.arg(2), k.movie);
+    EXPECT_EQ(r.arg(3), 17u);
+  }
+  EXPECT_EQ(release.count(), 2u);
 }
 }  // namespace
