@@ -4,74 +4,72 @@
 //
 // The task and the scene share attract_task_state without locks (guest threads run one at a
 // time): 0 idle, 1 started, 2 loading, 3 ready, 4 screen lent, 5 running, 6 ending.
+#include "game/draw2d/ranking_board.h"
 #include "game/flow/attract.h"
+#include "game/flow/attract_screens.h"
+#include "game/flow/display_jobs.h"
+#include "game/flow/game_loop_task.h"
+#include "game/flow/game_record.h"
+#include "game/play/player_start.h"
+#include "game/scenes/ranking_update.h"
+#include "game/sound/sound_facade.h"
+#include "game/system/jobs.h"
+#include "game/system/resource_sets.h"
+#include "game/video/aim_input.h"
 #include "runtime/guest.h"
+
+using namespace flow;
 
 namespace {
 
-constexpr uint32_t kPlayerStart = 0x80086A30u;
-constexpr uint32_t kTexturePanelCreate = 0x80035E68u;
-constexpr uint32_t kSoundSetMasterVolume = 0x800A6FFCu;
-constexpr uint32_t kJobStartFlagsA = 0x800A574Cu;
-constexpr uint32_t kJobStartFlagsB = 0x800A57ACu;
-constexpr uint32_t kJoinCheck = 0x8000F210u;
-constexpr uint32_t kTimerReset = 0x80011F08u;
-
 struct DisplayTask {
-  uint32_t tag, fn, arg;
+  uint32_t fn, arg;
 };
-// Display variants in the order they take turns.
+// Display variants in the order they take turns (tags in kDisplayJobTags).
 constexpr DisplayTask kDisplayTasks[4] = {
-    {0x471647F6u, kDisplayTaskA, 1},
-    {0x471647F7u, kDisplayTaskB, 0},
-    {0x471647FEu, kDisplayTaskA, 0},
-    {0x471647FFu, kDisplayTaskB, 1},
+    {movie_display_task.addr, 1},
+    {movie_display_task_b.addr, 0},
+    {movie_display_task.addr, 0},
+    {movie_display_task_b.addr, 1},
 };
 
 uint32_t screen_record(uint32_t index) {
-  return kAttractScreenTable + kAttractScreenRecord * index;
+  return kAttractScreenTable + attract_screen::kSize * index;
 }
 
 // Calls the enter or exit routine of a screen when the table has one; the record address and
-// the index stay in r3 and r4 as the game leaves them.
+// the index go in r3 and r4 as the game leaves them (the routines ignore them).
 void screen_call(Ctx* c, uint32_t index, uint32_t which) {
   uint32_t rec = screen_record(index);
   uint32_t fn = R32(rec + which);
-  if (fn == 0) return;
-  c->r[3] = rec;
-  c->r[4] = index;
-  c->lr = c->pc;
-  dispatch(c, fn);
+  if (fn != 0) call(c, fn, rec, index);
 }
 
 // Updates a screen with the frame time; true when it has finished (a missing update routine
 // finishes at once).
 bool screen_update(Ctx* c, uint32_t index, float dt) {
   uint32_t rec = screen_record(index);
-  uint32_t fn = R32(rec + kAttractScreenUpdate);
+  uint32_t fn = R32(rec + attract_screen::kUpdate);
   if (fn == 0) return true;
-  c->r[3] = rec;
-  c->r[4] = index;
-  c->f[1][0] = c->f[1][1] = double(dt);
-  c->lr = c->pc;
-  dispatch(c, fn);
-  return int8_t(c->r[3]) != 0;
+  return int8_t(call<uint32_t>(c, fn, rec, index, dt)) != 0;
 }
 
 // Leaves the current screen and enters `index`, with the sequence active again.
 void switch_screen(Ctx* c, uint32_t index) {
   W8(kAttractSequenceActive, 1);
-  screen_call(c, R8(kAttractScreenIndex), kAttractScreenExit);
+  screen_call(c, R8(kAttractScreenIndex), attract_screen::kExit);
   W8(kAttractScreenIndex, index);
-  screen_call(c, index, kAttractScreenEnter);
+  screen_call(c, index, attract_screen::kEnter);
 }
 
 // Master volume byte for a settings level 0..32: low 8 bits of level x 255 / 32.
 uint32_t master_volume(uint32_t level) { return ((level * 255u) >> 5) & 0xFFu; }
 
+uint32_t aim_record(uint32_t p) { return video::kPlayerAimRecords + video::aim_record::kSize * p; }
+
 bool demo_record_usable(uint32_t k) {
   uint32_t names =
-      R32(file_set_record::address + file_set_record::size * k + file_set_record::names);
+      R32(sys::kFileSetTable + sys::file_set_record::kSize * k + sys::file_set_record::kNames);
   return names != 0 && R8(R32(names)) != 0;
 }
 
@@ -79,11 +77,11 @@ bool demo_record_usable(uint32_t k) {
 // no record is usable (the search stops after one round; the game would search forever).
 bool start_demo(Ctx* c) {
   uint32_t k = R8(kAttractDemoIndex);
-  for (uint32_t tries = 0; tries < file_set_record::count; ++tries) {
-    k = k + 1 >= file_set_record::count ? 0 : k + 1;
+  for (uint32_t tries = 0; tries < sys::kFileSetRecords; ++tries) {
+    k = k + 1 >= sys::kFileSetRecords ? 0 : k + 1;
     if (demo_record_usable(k)) {
       W8(kAttractDemoIndex, k);
-      call(c, kJobStartFlagsB, kDemoJobTag, kGameLoopTask, k / 3, k % 3);
+      sys::job_start_flags_b(c, kDemoJobTag, game_loop_task.addr, k / 3, k % 3);
       return true;
     }
     irq_check(c);
@@ -94,7 +92,7 @@ bool start_demo(Ctx* c) {
 void start_display_task(Ctx* c) {
   uint32_t v = R8(kAttractDisplayVariant) % 4;
   const DisplayTask& t = kDisplayTasks[v];
-  call(c, kJobStartFlagsA, t.tag, t.fn, t.arg);
+  sys::job_start_flags_a(c, kDisplayJobTags[v], t.fn, t.arg);
   W8(kAttractDisplayVariant, (v + 1) % 4);
 }
 
@@ -102,13 +100,13 @@ void start_display_task(Ctx* c) {
 // holds tasks back. Two demos for every display task while demos are enabled.
 void maybe_start_task(Ctx* c) {
   if (RS32(kAttractTaskState) != kTaskIdle) return;
-  float idle = RF32(game_record::address + game_record::idle_time);
+  float idle = RF32(kGameRecord + flow::game_record::kSceneTime);
   if (!(idle > RF32(kAttractIdleThreshold))) return;
-  if (R8(kAttractTaskBlock) != 0) return;
+  if (R8(scenes::kRankingSkipFlag) != 0) return;
   uint32_t counter = (R8(kAttractRotationCounter) + 1u) % 6;
   W8(kAttractRotationCounter, counter);
   bool started = true;
-  if (counter % 3 != 0 && R8(game_settings::address + game_settings::demos_enabled) != 0)
+  if (counter % 3 != 0 && R8(kGameSettings + flow::game_settings::kDemosEnabled) != 0)
     started = start_demo(c);
   else
     start_display_task(c);
@@ -124,10 +122,10 @@ GUEST_FN(8000F188, 136, flow::attract_scene_enter) {
   W32(kAttractTaskState, uint32_t(kTaskIdle));
   W8(kAttractScreenIndex, 0);
   W8(kAttractSequenceActive, 1);
-  call(c, kTexturePanelCreate);
-  screen_call(c, R8(kAttractScreenIndex), kAttractScreenEnter);
-  uint32_t level = R8(game_settings::address + game_settings::volume_attract);
-  call(c, kSoundSetMasterVolume, master_volume(level));
+  draw2d::texture_panel_create(c);
+  screen_call(c, R8(kAttractScreenIndex), attract_screen::kEnter);
+  uint32_t level = R8(kGameSettings + flow::game_settings::kVolumeAttract);
+  sound::sound_set_master_volume(c, master_volume(level));
 }
 
 // f1 = frame time (r3 = game_record, not read): starts the players who asked to, shows the join
@@ -137,31 +135,30 @@ GUEST_FN(8000F210, 516, flow::attract_join_check) {
   float dt = float(c->f[1][0]);
   uint32_t started = 0;
   for (uint32_t p = 0; p < 2; ++p) {
-    uint32_t aim = player_aim_record::address + player_aim_record::size * p;
-    if (R32(aim + player_aim_record::start_request) == 0) continue;
-    started |= call<uint32_t>(c, kPlayerStart, p);
+    if (R32(aim_record(p) + video::aim_record::kRequestB) == 0) continue;
+    started |= uint32_t(play::player_start(c, p));
     if (int8_t(started) != 1) {
-      screen_call(c, R8(kAttractScreenIndex), kAttractScreenExit);
+      screen_call(c, R8(kAttractScreenIndex), attract_screen::kExit);
       W8(kAttractSequenceActive, 1);
-      W8(kAttractScreenIndex, kAttractJoinScreen + p);
-      screen_call(c, kAttractJoinScreen + p, kAttractScreenEnter);
+      W8(kAttractScreenIndex, attract_screen::kJoin + p);
+      screen_call(c, attract_screen::kJoin + p, attract_screen::kEnter);
     }
   }
   if (uint8_t(started) == 0) {
-    uint32_t aim0 = player_aim_record::address, aim1 = aim0 + player_aim_record::size;
-    if (RS32(aim0 + player_aim_record::aim_state) == player_aim_record::kAimIdle &&
-        RS32(aim1 + player_aim_record::aim_state) == player_aim_record::kAimIdle) {
+    constexpr int32_t kAimIdle = 2;  // aim state of an idle aim
+    if (RS32(aim_record(0) + video::aim_record::kTrigger) == kAimIdle &&
+        RS32(aim_record(1) + video::aim_record::kTrigger) == kAimIdle) {
       float timer = RF32(kAttractAimIdleTimer);
       float timeout = RF32(kAttractAimTimeout);
       if (timer < timeout) {
         timer = timer + dt;
         WF32(kAttractAimIdleTimer, timer);
-        if (timer >= timeout &&
-            !(R8(kAttractSequenceActive) == 1 && R8(kAttractScreenIndex) == kAttractAimIdleScreen))
-          switch_screen(c, kAttractAimIdleScreen);
+        if (timer >= timeout && !(R8(kAttractSequenceActive) == 1 &&
+                                  R8(kAttractScreenIndex) == attract_screen::kAimIdle))
+          switch_screen(c, attract_screen::kAimIdle);
       }
     } else {
-      W32(kAttractAimIdleTimer, R32(kAttractAimTimerRest));
+      W32(kAttractAimIdleTimer, R32(kImgZero));
     }
   }
   c->r[3] = started;
@@ -172,15 +169,14 @@ GUEST_FN(8000F210, 516, flow::attract_join_check) {
 GUEST_FN(8000F414, 1124, flow::attract_scene_update) {
   float dt = float(c->f[1][0]);
   uint32_t started = 0;
-  if (R8(game_record::address + game_record::start_locked) == 0) {
-    c->f[1][0] = c->f[1][1] = double(dt);
-    started = call<uint32_t>(c, kJoinCheck, game_record::address);
+  if (R8(kGameRecord + flow::game_record::kStartLocked) == 0) {
+    started = attract_join_check(c, kGameRecord, dt);
   } else if (R8(kAttractSequenceActive) == 1 && R8(kAttractScreenIndex) == 0) {
-    call(c, kTimerReset);
+    attract_timer_reset(c);
   } else {
     switch_screen(c, 0);
   }
-  W8(kAttractUpdatedFlag, 1);
+  W8(kLoopFrameFlag, 1);
 
   if (R8(kAttractSequenceActive) == 0) {
     int32_t state = RS32(kAttractTaskState);
@@ -189,10 +185,10 @@ GUEST_FN(8000F414, 1124, flow::attract_scene_update) {
     maybe_start_task(c);
     uint32_t i = R8(kAttractScreenIndex);
     if (screen_update(c, i, dt)) {
-      screen_call(c, i, kAttractScreenExit);
-      uint32_t next = (i + 1) % kAttractCycleLength;
+      screen_call(c, i, attract_screen::kExit);
+      uint32_t next = (i + 1) % attract_screen::kCycle;
       W8(kAttractScreenIndex, next);
-      screen_call(c, next, kAttractScreenEnter);
+      screen_call(c, next, attract_screen::kEnter);
       if (RS32(kAttractTaskState) == kTaskReady) {
         W8(kAttractSequenceActive, 0);
         W32(kAttractTaskState, uint32_t(kTaskShowing));

@@ -1,57 +1,43 @@
 // Attract screen routines reached through the screen table: enter routines that load a
-// full-screen image, a stage preview or a statistics page and arm the screen's countdown, the
-// statistics page's update, and the exit routines that give the textures back.
+// full-screen image, a stage preview or a statistics page and arm the screen's countdown
+// (attract_screen_timer, the picture screens' picture_countdown), the update routines that count
+// it and draw (the statistics page, three timed pictures, the preview's text screen), the exit
+// routines that give the textures back, and three forwarders to the text roll.
 #include "game/flow/attract_screens.h"
+
+#include "game/draw2d/draw2d_list.h"
+#include "game/draw2d/ranking_board.h"
+#include "game/draw2d/texture_manager.h"
+#include "game/effects/status_prompts.h"
 #include "game/flow/attract.h"
+#include "game/flow/game_record.h"
+#include "game/flow/view_setup.h"
+#include "game/math/text_roll.h"
+#include "game/scenes/game_stats.h"
+#include "game/system/files.h"
+#include "game/text/screen_text.h"
 #include "runtime/guest.h"
+#include "sdk/crt/crt.h"
+
+using namespace flow;
 
 namespace {
 
-constexpr uint32_t kTextureLoad = 0x80037780u;
-constexpr uint32_t kTextureLoadAlt = 0x8003868Cu;
-constexpr uint32_t kTextureRelease = 0x80038594u;
-constexpr uint32_t kTexturePanelDraw = 0x80036ADCu;
-constexpr uint32_t kFileNameResolve = 0x8007F710u;
-constexpr uint32_t kBuildResourcePath = 0x8007F4C0u;
-constexpr uint32_t kObjectCallHook = 0x8007F6E0u;
-constexpr uint32_t kGameStatsSummarise = 0x80012AB0u;
-
-// Texture and file names of the game image.
-constexpr uint32_t kImageName = 0x80186C6Au, kImageNameAlt = 0x80186C58u;
-constexpr uint32_t kImageBName = 0x80186C7Cu, kImageBNameLater = 0x80186C93u;
-constexpr uint32_t kImageCName = 0x80186CC2u, kImageCNameAlt = 0x80186CA7u;
-constexpr uint32_t kPreviewNameTexture = 0x80186CDEu;
-constexpr uint32_t kPreviewImage = 0x80186CE8u;
-constexpr uint32_t kPreviewMovieTexture = 0x80186CFCu;
-
-// Image constants (single floats).
-constexpr uint32_t kImageTime = 0x80389930u;
-constexpr uint32_t kImageBTime = 0x80389918u;  // also the statistics countdown rate
-constexpr uint32_t kImageCTime = 0x80389934u;
-constexpr uint32_t kPreviewTime = 0x80389920u;  // also the statistics end and top fade value
-constexpr uint32_t kStatsTime = 0x80389910u;
-constexpr uint32_t kStatsMaxDt = 0x80389914u;
-constexpr uint32_t kStatsRampTop = 0x8038991Cu;
-constexpr uint32_t kStatsRampBottom = 0x8038992Cu;
-constexpr uint32_t kStatsFadeLow = 0x80389928u;
-constexpr uint32_t kStatsRampScale = 0x80389924u;
-
-constexpr uint32_t kSlotImage = 0, kSlotPreviewImage = 1, kSlotPreviewName = 7;
 constexpr int32_t kStatsSections = 4;
 constexpr uint32_t kStatsPages = 11;
 
 uint32_t slot(uint32_t i) { return kAttractTextures + 4 * i; }
 
-void release(Ctx* c, uint32_t handle) { call(c, kTextureRelease, handle); }
-uint32_t load(Ctx* c, uint32_t name) { return call<uint32_t>(c, kTextureLoad, name, 0u, 0u, 1u); }
+void release(Ctx* c, uint32_t handle) { draw2d::texture_release(c, handle); }
+uint32_t load(Ctx* c, uint32_t name) { return uint32_t(draw2d::texture_load(c, name, 0, 0, 1)); }
 
 // Releases a slot's texture when it has one; the slot keeps the stale handle.
 void release_slot(Ctx* c, uint32_t i) {
   if (R32(slot(i)) != 0) release(c, R32(slot(i)));
 }
 
-bool alt_text() { return R8(game_settings::address + game_settings::alt_text) != 0; }
-int32_t progress() { return RS32(game_settings::address + game_settings::progress); }
+bool alt_text() { return R8(kGameSettings + flow::game_settings::kAltText) != 0; }
+int32_t progress() { return RS32(kGameSettings + flow::game_settings::kProgress); }
 
 // Next statistics section of half `second`: re-arms the countdown, and after every fourth section
 // turns the page; after the last page the statistics are summarised again and the pages start
@@ -59,16 +45,47 @@ int32_t progress() { return RS32(game_settings::address + game_settings::progres
 void stats_next_section(Ctx* c, uint32_t second) {
   int32_t counter = RS32(kAttractStatsCounter) + 1;
   W32(kAttractStatsCounter, uint32_t(counter));
-  W32(kAttractScreenTimer, R32(kStatsTime));
+  W32(kAttractScreenTimer, R32(kAttractStatsTime));
   W8(kAttractStatsSecond, second);
   if (counter < kStatsSections) return;
   W32(kAttractStatsCounter, 0);
   uint32_t page = (R8(kAttractStatsPage) + 1u) & 0xFFu;
   W8(kAttractStatsPage, page);
   if (page >= kStatsPages) {
-    call(c, kGameStatsSummarise);
+    scenes::game_stats_summarise(c);
     W8(kAttractStatsPage, 0);
   }
+}
+
+float C(uint32_t a) { return RF32(a); }
+uint32_t screen_width() { return R32(flow::kViewWidthPx); }
+uint32_t screen_height() { return R32(flow::kViewHeightPx); }
+
+// quad2d_add_colour: r3-r10 in registers, source height, level and blend byte in the caller's
+// outgoing parameter words at r1 + 8, + 12 and + 16. The screens draw unrotated at the image's
+// angle value (kAttractPreviewTime).
+void quad(Ctx* c, uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t tex, uint32_t sw,
+          uint32_t sh) {
+  GuestFrame fr(c, 16);
+  W32(fr.at(0), sh);
+  W32(fr.at(4), 255);
+  W32(fr.at(8), 0);
+  draw2d::quad2d_add_colour(c, x, y, w, h, tex, 0, 0, sw, C(kAttractPreviewTime));
+}
+
+// A quad showing the whole of a texture: source extents from the texture's own size.
+void quad_texture(Ctx* c, uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t tex) {
+  uint32_t tw = draw2d::texture_height(c, int32_t(tex));
+  uint32_t th = draw2d::texture_width(c, int32_t(tex));
+  quad(c, x, y, w, h, tex, tw, th);
+}
+
+// Movie frame `fctiw(time * fps)` wrapped at the record's frame count (0 for a count of 0).
+uint32_t looped_frame(Ctx* c, float time, uint32_t record) {
+  float p = time * RF32(record + sys::media_record::kFrameRate);
+  uint32_t n = uint32_t(fctiw(c, p, false));
+  uint32_t count = R32(record + sys::media_record::kFrameCount);
+  return count ? n % count : 0;
 }
 
 }  // namespace
@@ -89,27 +106,27 @@ GUEST_FN(80011CC0, 112, flow::attract_stats_enter) { stats_next_section(c, 0); }
 // screen runs two countdowns; r3 = 1 when the second has ended.
 GUEST_FN(80011D30, 320, flow::attract_stats_update) {
   float dt = float(c->f[1][0]);
-  float max_dt = RF32(kStatsMaxDt);
+  float max_dt = RF32(kAttractStatsMaxDt);
   if (dt > max_dt) dt = max_dt;
-  float step = RF32(kImageBTime) * dt;
+  float step = RF32(kAttractImageBTime) * dt;
   float timer = RF32(kAttractScreenTimer) - step;
   WF32(kAttractScreenTimer, timer);
 
-  float top = RF32(kStatsRampTop);
+  float top = RF32(kAttractStatsRampTop);
   float fade;
   if (timer > top) {
-    fade = RF32(kPreviewTime);
-  } else if (timer > RF32(kStatsRampBottom)) {
-    float part = RF32(kStatsFadeLow) * (top - timer);
-    fade = part * RF32(kStatsRampScale);
+    fade = RF32(kAttractPreviewTime);
+  } else if (timer > RF32(kAttractStatsRampBottom)) {
+    float part = RF32(kAttractStatsFadeLow) * (top - timer);
+    fade = part * RF32(kAttractStatsRampScale);
   } else {
-    fade = RF32(kStatsFadeLow);
+    fade = RF32(kAttractStatsFadeLow);
   }
-  call(c, kTexturePanelDraw, uint32_t(R8(kAttractStatsPage)), R32(kAttractStatsCounter), 255u, 0u,
-       0u, fade);
+  draw2d::texture_panel_draw(c, uint32_t(R8(kAttractStatsPage)), RS32(kAttractStatsCounter), 255u,
+                             0u, 0u, fade);
 
-  if (!(timer < RF32(kPreviewTime))) {
-    W8(game_record::address + game_record::stats_running, 1);
+  if (!(timer < RF32(kAttractPreviewTime))) {
+    W8(kGameRecord + flow::game_record::kStatusHold, 1);
     c->r[3] = 0;
     return;
   }
@@ -123,27 +140,84 @@ GUEST_FN(80011D30, 320, flow::attract_stats_update) {
 
 // Full-screen image: the alternative name when the settings ask for it.
 GUEST_FN(80011E70, 152, flow::attract_image_enter) {
-  W32(kAttractScreenTimer, R32(kImageTime));
-  release_slot(c, kSlotImage);
-  W32(slot(kSlotImage), load(c, alt_text() ? kImageNameAlt : kImageName));
+  W32(kAttractScreenTimer, R32(kAttractImageTime));
+  release_slot(c, kAttractSlotImage);
+  W32(slot(kAttractSlotImage), load(c, alt_text() ? kAttractImageNameAlt : kAttractImageName));
 }
 
 // Re-arms the screen countdown (screen 0 held while starts are locked).
 GUEST_FN(80011F08, 12, flow::attract_timer_reset) {
-  W32(kAttractScreenTimer, R32(kAttractTimerResetValue));
+  W32(kAttractScreenTimer, R32(kAttractImageTime));
 }
 
 // Second full-screen image: the later one once the progress word is above 0.
 GUEST_FN(80011F14, 152, flow::attract_image_b_enter) {
-  release_slot(c, kSlotImage);
-  W32(slot(kSlotImage), load(c, progress() > 0 ? kImageBNameLater : kImageBName));
-  W32(kAttractScreenTimer, R32(kImageBTime));
+  release_slot(c, kAttractSlotImage);
+  W32(slot(kAttractSlotImage),
+      load(c, progress() > 0 ? kAttractImageBNameLater : kAttractImageBName));
+  W32(kAttractScreenTimer, R32(kAttractImageBTime));
+}
+
+// f1 = dt: the picture at its own size, centred, while the countdown runs and the setting is on.
+GUEST_FN(80011FAC, 252, flow::timed_picture_step_a) {
+  const float dt = float(c->f[1][0]);
+  const uint32_t h = R32(slot(kAttractSlotImage));
+  if (h == 0 || !(RF32(kAttractScreenTimer) > C(kAttractPreviewTime)) ||
+      R8(kGameSettings + flow::game_settings::kTestScreen) == 0) {
+    c->r[3] = 1;
+    return;
+  }
+  GuestFrame fr(c, draw2d::texture_info::kSize);
+  const uint32_t info = fr.at(0);
+  if ((draw2d::texture_handle_clear(c, int32_t(h), info) & 0xFF) != 1) {
+    c->r[3] = 1;
+    return;
+  }
+  WF32(kAttractScreenTimer, RF32(kAttractScreenTimer) - dt);
+  const uint32_t w = R32(info + draw2d::texture_info::kWidth);
+  const uint32_t ht = R32(info + draw2d::texture_info::kHeight);
+  quad(c, (screen_width() - w) >> 1, (screen_height() - ht) >> 1, w, ht, h, w, ht);
+  c->r[3] = 0;
+}
+
+// f1 = dt: counts down and draws the picture full screen; ends once dt exceeds what is left.
+GUEST_FN(800120A8, 224, flow::timed_picture_step_b) {
+  const float dt = float(c->f[1][0]);
+  if (dt > RF32(kAttractScreenTimer)) {
+    c->r[3] = 1;
+    return;
+  }
+  WF32(kAttractScreenTimer, RF32(kAttractScreenTimer) - dt);
+  if (uint32_t h = R32(slot(kAttractSlotImage))) {
+    const uint32_t w = screen_width(), ht = screen_height();
+    quad(c, 0, 0, w, ht, h, w, ht);
+  }
+  effects::status_display_set_mode(c, 0u, 0, 0, 0, 0);
+  effects::status_display_set_mode(c, 1u, 0, 0, 0, 0);
+  c->r[3] = 0;
 }
 
 // Third full-screen image. The game does not release slot 0 first.
 GUEST_FN(80012188, 136, flow::attract_image_c_enter) {
-  W32(kAttractScreenTimer, R32(kImageCTime));
-  W32(slot(kSlotImage), load(c, alt_text() ? kImageCNameAlt : kImageCName));
+  W32(kAttractScreenTimer, R32(kAttractImageCTime));
+  W32(slot(kAttractSlotImage), load(c, alt_text() ? kAttractImageCNameAlt : kAttractImageCName));
+}
+
+// f1 = dt: the picture full screen from a 640 x 480 source, then the countdown.
+GUEST_FN(80012210, 180, flow::timed_picture_step_c) {
+  const float dt = float(c->f[1][0]);
+  const uint32_t h = R32(slot(kAttractSlotImage));
+  if (h == 0) {
+    c->r[3] = 1;
+    return;
+  }
+  quad(c, 0, 0, screen_width(), screen_height(), h, 640, 480);
+  if (dt > RF32(kAttractScreenTimer)) {
+    c->r[3] = 1;
+    return;
+  }
+  WF32(kAttractScreenTimer, RF32(kAttractScreenTimer) - dt);
+  c->r[3] = 0;
 }
 
 // Stage preview: the preview's name texture, its second image and the movie opened into the
@@ -157,49 +231,122 @@ GUEST_FN(800122C4, 544, flow::attract_preview_enter) {
     }
   }
   uint32_t e = R8(kAttractPreviewIndex);
-  W32(kAttractScreenTimer, R32(kPreviewTime));
-  uint32_t entry = attract_preview_entry::address + attract_preview_entry::size * e;
-  int32_t r = int32_t(call<uint32_t>(c, kFileNameResolve, entry + attract_preview_entry::name));
-  W32(kAttractPreviewName, uint32_t(r));
+  W32(kAttractScreenTimer, R32(kAttractPreviewTime));
+  uint32_t entry = kAttractPreviewTable + attract_preview::kSize * e;
+  int32_t r = sys::file_name_resolve(c, entry + attract_preview::kName);
+  W32(kAttractPreviewRecord, uint32_t(r));
   if (r == -1) return;
 
-  release_slot(c, kSlotPreviewName);
-  W32(slot(kSlotPreviewName), call<uint32_t>(c, kTextureLoadAlt, kPreviewNameTexture,
-                                             kNameRecords + kNameRecordSize * uint32_t(r)));
-  release_slot(c, kSlotPreviewImage);
-  W32(slot(kSlotPreviewImage), load(c, kPreviewImage));
+  release_slot(c, kAttractSlotPreviewName);
+  uint32_t name_record = sys::kFrameAnimationTable + sys::media_record::kSize * uint32_t(r);
+  W32(slot(kAttractSlotPreviewName),
+      uint32_t(draw2d::texture_load_alt(c, kAttractPreviewNameTexture, name_record)));
+  release_slot(c, kAttractSlotPreviewImage);
+  W32(slot(kAttractSlotPreviewImage), load(c, kAttractPreviewImage));
 
-  constexpr uint32_t movie = attract_preview_movie::address;
-  uint32_t ok =
-      call<uint32_t>(c, kBuildResourcePath, entry + attract_preview_entry::file, movie, 2u);
-  if (ok == 1) {
-    uint32_t tex = call<uint32_t>(c, kTextureLoadAlt, kPreviewMovieTexture, movie);
+  constexpr uint32_t movie = kAttractPreviewMovie;
+  if (sys::build_resource_path(c, entry + attract_preview::kFile, movie, 2u) == 1) {
+    uint32_t tex = uint32_t(draw2d::texture_load_alt(c, kAttractPreviewMovieTexture, movie));
     W32(kAttractPreviewTexture, tex);
     if (tex == 0) {
-      call(c, kObjectCallHook, movie);
-      W32(movie + attract_preview_movie::open, 0);
+      sys::object_call_hook(c, movie);
+      W32(movie + sys::media_record::kOpen, 0);
     }
   } else {
-    W32(movie + attract_preview_movie::open, 0);
+    W32(movie + sys::media_record::kOpen, 0);
     W32(kAttractPreviewTexture, 0);
   }
 }
 
+// f1 = dt: the preview's text screen: background, looping movie, a title and thirteen lines
+// typed out character by character, a second movie window and a label. The countdown counts up
+// here.
+GUEST_FN(800124E4, 1128, flow::timed_text_screen_step) {
+  const float dt = float(c->f[1][0]);
+  const uint32_t k = R8(kAttractPreviewIndex);
+  const uint32_t rec = kAttractPreviewTable + k * attract_preview::kSize;
+  if (RS32(kAttractPreviewRecord) == -1 || !(RF32(kAttractScreenTimer) < C(kAttractStatsTime))) {
+    c->r[3] = 1;
+    return;
+  }
+  W8(kGameRecord + flow::game_record::kStatusHold, 1);
+  const uint32_t wi = screen_width(), hi = screen_height();
+  if (uint32_t bg = R32(slot(kAttractSlotPreviewImage))) quad_texture(c, 0, 0, wi, hi, bg);
+  WF32(kAttractScreenTimer, RF32(kAttractScreenTimer) + dt);
+  const uint32_t movie = R32(slot(kAttractSlotPreviewName));
+  if (!movie) {
+    c->r[3] = 1;
+    return;
+  }
+  const float cd = RF32(kAttractScreenTimer);
+  const uint32_t source =
+      sys::kFrameAnimationTable + R32(kAttractPreviewRecord) * sys::media_record::kSize;
+  sys::texture_attach_movie_checked(c, movie, source, looped_frame(c, cd, source), 0u);
+  quad_texture(c, 118, 290, 150, 150, movie);
+  const float wf = RF32(flow::kViewWidth), hf = RF32(flow::kViewHeight);
+  text::screen_printf(c, 4u, 0xFFFFFFFFu, 21u, kTextScreenFirst, C(kTextScreenFirstX) * wf,
+                      C(kTextScreenFirstY), C(kTextScreenFirstScale), C(kAttractPreviewTime));
+
+  int32_t chars = 40;
+  if (!(cd >= C(kTextScreenTypeTime))) {
+    float q = cd / C(kTextScreenTypeTime);
+    chars = fctiw(c, C(kTextScreenTypeChars) * q, false);
+  }
+  // The buffer holds 40 characters; a count outside 0..40 would copy past it.
+  if (chars < 0) chars = 0;
+  if (chars > 40) chars = 40;
+
+  GuestFrame fr(c, 48);
+  const uint32_t buf = fr.at(0);
+  crt::memset(c, buf, 0, 40u);
+  W32(buf + 40, 0);  // a terminator after a full 40-character copy
+  crt::string_copy_bounded(c, buf, rec + attract_preview::kTitle, uint32_t(chars));
+  const float x = C(kTextScreenTitleX) * wf;
+  text::screen_printf_b(c, 2u, 0xFFFFFFFFu, 20u, buf, x, C(kTextScreenTitleY),
+                        C(kAttractPreviewTime), C(kTextScreenTitleF4), C(kTextScreenTitleF5),
+                        C(kAttractPreviewTime));
+  float y = C(kTextScreenLineY);
+  for (uint32_t i = 0; i < attract_preview::kLineCount; ++i) {
+    crt::string_copy_bounded(c, buf, rec + attract_preview::kLines + attract_preview::kLineSize * i,
+                             uint32_t(chars));
+    text::screen_printf_b(c, 2u, 0xFFFFFFFFu, 20u, buf, x, y, C(kAttractPreviewTime),
+                          C(kTextScreenLineF4), C(kTextScreenLineF5), C(kAttractPreviewTime));
+    y = y + C(kTextScreenLineStep);
+  }
+
+  const uint32_t second = R32(kAttractPreviewTexture);
+  constexpr uint32_t kSecond = kAttractPreviewMovie;
+  if (second && R8(kSecond + sys::media_record::kOpen)) {
+    sys::texture_attach_movie_checked(c, second, kSecond, looped_frame(c, cd, kSecond), 0u);
+    quad(c, 49, 58, 226, 140, second, R16(kSecond + sys::media_record::kWidth),
+         R16(kSecond + sys::media_record::kHeight));
+  }
+  text::screen_printf(c, 4u, 0xFFFF3030u, 17u, k == 7 ? kTextScreenLabel7 : kTextScreenLabel,
+                      C(kAttractStatsRampScale) * wf, C(kTextScreenLabelY) * hf,
+                      C(kTextScreenTitleF5), C(kAttractPreviewTime));
+  c->r[3] = 0;
+}
+
 // Leaves the preview: textures back, the movie closed, the next preview chosen.
 GUEST_FN(8001294C, 212, flow::attract_preview_exit) {
-  for (uint32_t i : {kSlotPreviewName, kSlotPreviewImage}) {
+  for (uint32_t i : {kAttractSlotPreviewName, kAttractSlotPreviewImage}) {
     if (R32(slot(i)) != 0) release(c, R32(slot(i)));
     W32(slot(i), 0);
   }
   uint32_t next = R8(kAttractPreviewIndex) + 1u;
-  W8(kAttractPreviewIndex, next == attract_preview_entry::count ? 0 : next);
-  constexpr uint32_t movie = attract_preview_movie::address;
-  if (R32(movie + attract_preview_movie::open) != 0) {
-    call(c, kObjectCallHook, movie);
-    W32(movie + attract_preview_movie::open, 0);
+  W8(kAttractPreviewIndex, next == attract_preview::kCount ? 0 : next);
+  constexpr uint32_t movie = kAttractPreviewMovie;
+  if (R32(movie + sys::media_record::kOpen) != 0) {
+    sys::object_call_hook(c, movie);
+    W32(movie + sys::media_record::kOpen, 0);
   }
   if (R32(kAttractPreviewTexture) != 0) {
     release(c, R32(kAttractPreviewTexture));
     W32(kAttractPreviewTexture, 0);
   }
 }
+
+// Forwarders reached through the game's tables: every argument register passes through.
+GUEST_FN(80012A20, 32, flow::text_roll_start_forward) { math::text_roll_start.tail(c); }
+GUEST_FN(80012A40, 32, flow::text_roll_step_forward) { math::text_roll_step.tail(c); }
+GUEST_FN(80012A60, 32, flow::text_roll_stop_forward) { math::text_roll_stop.tail(c); }

@@ -1,5 +1,6 @@
-// The demo caption script: six timed captions that the demo of one file-set record shows, held
-// on screen while the demo's frame time is consumed; its record, caption layout and image data.
+// The demo caption script (the message sequence): six timed captions that the demo of one
+// file-set record shows, held on screen while the demo's frame time is consumed, and the drawing
+// of the held caption as a framed panel; its record, caption layout and image data.
 #pragma once
 #include <cstdint>
 
@@ -11,6 +12,12 @@ namespace flow {
 GUEST_DECL(demo_captions_create, 80010F80, uint32_t(uint8_t row, uint8_t column));
 // r3 address of the caller's frame-time float, which a held caption overwrites.
 GUEST_DECL(demo_captions_step, 80011724, void(uint32_t dt));
+// r3 kind, r4 alpha (low byte), f1-f4 left, top, right, bottom: the message panel with the
+// dimming bands around it.
+GUEST_DECL(message_panel_draw, 800117F8,
+           void(int8_t kind, uint8_t alpha, float left, float top, float right, float bottom));
+// Draws the held caption of the script (message_sequence_draw), if one is held.
+GUEST_DECL(message_sequence_draw, 800119B4, void());
 GUEST_DECL(demo_captions_release, 80011BF0, void());
 
 // demo_captions (message_sequence): u32 address of the script record, or 0.
@@ -43,6 +50,16 @@ inline constexpr uint32_t kDemoCaptionTexture = 0x80186B98u;  // texture name of
 // screen origin of the message panels.
 inline constexpr uint32_t kDemoCaptionRest = 0x803898D8u;
 inline constexpr uint32_t kDemoCaptionHold = 0x803898DCu;  // f32: hold time of a caption
+// f32 of the panel drawing: opening zoom, fades, dimming and the texture extent.
+inline constexpr uint32_t kMessageDimNumerator = 0x803898E0u;
+inline constexpr uint32_t kMessageDimDivisor = 0x803898E4u;
+inline constexpr uint32_t kMessageExtent = 0x803898E8u;  // texture extent and text scale
+inline constexpr uint32_t kMessageZoomEnd = 0x803898F8u;
+inline constexpr uint32_t kMessageZoom = 0x803898FCu;
+inline constexpr uint32_t kMessageFadeOut = 0x80389900u;
+inline constexpr uint32_t kMessageAlphaScale = 0x80389904u;
+inline constexpr uint32_t kMessageFadeInRef = 0x80389908u;
+inline constexpr uint32_t kMessageFadeInEnd = 0x8038990Cu;
 
 // f32 values of the captions (start time, the six placement values, the lines' y; a line's x
 // is the caption's fifth placement value). Captions share values: a value is named after the

@@ -1,69 +1,42 @@
-// Scene 2's display side: two display jobs that show a movie-backed texture with pictures and
-// texts on a job thread of their own (same hand-over as the game-loop task), the per-frame timed
-// picture and text screens reached through the game's data tables, and three camera forwarders.
+// Scene 2's display jobs: two job functions that show a movie-backed texture with pictures and
+// texts on a job thread of their own (the same hand-over as the game-loop task), and the timed
+// text page that the second job draws while its movie is paused.
 //
-// Records (see game_loop_task.h): game_loop_state and the hand-over words, the job's stack
-// movie_source (filled by build_resource_path), picture_countdown, the text_screen_record table
-// (560 bytes each: +64 title, +92 + 36 i line i) and the movie_source block at 0x80255EA0.
+// A job keeps a 132-byte movie_source (sys::media_record, filled by build_resource_path) on its
+// stack; the hand-over word is attract_task_state (game_loop_state) and the job's frame loop ends
+// when attract_sequence_active (game_loop_stop_request) reads 1 or scene 2 is left.
 #include "game/flow/display_jobs.h"
+
+#include <bit>
+
+// small.h and texture_manager.h both still define the old name kMovieTextureRelease: small.h's
+// copy is renamed here until small.h drops it.
+#define kMovieTextureRelease kMovieTextureReleaseOfSmallH
+#include "game/system/small.h"
+#undef kMovieTextureRelease
+
+#include "game/draw2d/draw2d_list.h"
+#include "game/draw2d/screen_lists.h"
+#include "game/draw2d/texture_manager.h"
+#include "game/flow/attract.h"
 #include "game/flow/game_loop_task.h"
+#include "game/flow/game_record.h"
+#include "game/flow/main_module.h"
+#include "game/scenes/stage_list.h"
+#include "game/system/clock.h"
+#include "game/system/files.h"
+#include "game/system/jobs.h"
+#include "game/text/screen_text.h"
 #include "runtime/guest.h"
+#include "sdk/crt/crt.h"
+
+using namespace flow;
 
 namespace {
-// Neighbours.
-constexpr uint32_t kQuad2dAddColour = 0x8001890C;
-constexpr uint32_t kTextureLoad = 0x80037780, kTextureLoadAlt = 0x8003868C;
-constexpr uint32_t kTextureRelease = 0x80038594, kTextureHandleClear = 0x80037CB0;
-constexpr uint32_t kTextureHeight = 0x80037D50, kTextureWidth = 0x80037DEC;
-constexpr uint32_t kAttachMovieChecked = 0x8007F8B0, kBuildResourcePath = 0x8007F4C0;
-constexpr uint32_t kObjectCallHook = 0x8007F6E0;
-constexpr uint32_t kClockNow = 0x800A8CEC, kStopwatchElapsed = 0x800A92AC;
-constexpr uint32_t kFrameTimerStep = 0x800A8DB4, kWaitIdleFrames = 0x800A5240;
-constexpr uint32_t kDebugPrintAlt = 0x8007FF7C;
-constexpr uint32_t kScreenPrintf = 0x800A8934, kScreenPrintfB = 0x800A8738;
-constexpr uint32_t kMoviePhaseTextDraw = 0x80010470, kDisplayTaskStep = 0x8002E24C;
-constexpr uint32_t kStatusDisplaySetMode = 0x8008DBB0;
-constexpr uint32_t kMemset = 0x8000443C, kStringCopyBounded = 0x800E3A20, kStrcpy = 0x800E3960;
-constexpr uint32_t kCvtFp2Unsigned = 0x800DC218;
-constexpr uint32_t kCameraSoundCueA = 0x8001DA08, kCameraViewUpdate = 0x8001DBE0;
-constexpr uint32_t kCameraSoundCueB = 0x8001DEBC;
-
-// Image constants of the jobs.
-constexpr uint32_t kJobAngle = 0x8038972C, kMovieFpsValue = 0x80389778,
-                   kMovieSecondValue = 0x80389740;
-constexpr uint32_t kTimeStart = 0x803897E8;  // f64
-constexpr uint32_t kHoldEnd = 0x803897DC, kFadeEnd = 0x803897F0;
-constexpr uint32_t kFadeRef = 0x80389788, kFadeScale = 0x803897F8;  // f64 each
-constexpr uint32_t kNumberX = 0x80389800, kNumberY = 0x80389804, kNumberScale = 0x80389808;
-// Image constants of the screen routines.
-constexpr uint32_t kScreenAngle = 0x80389920, kTextScreenDuration = 0x80389910;
-constexpr uint32_t kTypeChars = 0x80389944, kTypeTime = 0x80389948;
-constexpr uint32_t kFirstX = 0x80389938, kFirstY = 0x8038993C, kFirstScale = 0x80389940;
-constexpr uint32_t kTitleX = 0x8038994C, kTitleY = 0x80389950, kTitleF4 = 0x80389954;
-constexpr uint32_t kTitleF5 = 0x80389958;
-constexpr uint32_t kLineY = 0x8038995C, kLineF4 = 0x80389960, kLineF5 = 0x80389964;
-constexpr uint32_t kLineStep = 0x80389968, kLabelX = 0x80389924, kLabelY = 0x8038996C;
-
-// Game strings.
-constexpr uint32_t kStateMessage = 0x80186898;
-constexpr uint32_t kMovieA0 = 0x8018694A, kMovieA1Alt = 0x8018695F, kMovieA1 = 0x8018698D;
-constexpr uint32_t kPictureA1Alt = 0x80186978, kPictureA1 = 0x801869A2;
-constexpr uint32_t kTextureNameA = 0x801869FC, kTimeoutA = 0x801869B8, kLoadFailA = 0x801869E2;
-constexpr uint32_t kNoTextureA = 0x80186A0B;
-constexpr uint32_t kMovieB0 = 0x80186AA0, kMovieB1 = 0x80186ABD, kTextureNameB = 0x80186B2C;
-constexpr uint32_t kPictureB0 = 0x80186B5B, kPictureB1 = 0x80186B77, kNumberFormat = 0x80186B95;
-constexpr uint32_t kTimeoutB = 0x80186ADC, kLoadFailB = 0x80186B0C, kNoTextureB = 0x80186B33;
-constexpr uint32_t kFirstText = 0x80186D04, kLabel7 = 0x80186D16, kLabelOther = 0x80186D21;
-
-// Game data of the screen routines.
-constexpr uint32_t kPictureHandle = 0x801E9978, kBackgroundHandle = 0x801E997C;
-constexpr uint32_t kMovieTexture = 0x801E9994, kMovieSourceIndex = 0x80388130;
-constexpr uint32_t kMovieSources = 0x80255EA0;
-constexpr uint32_t kSecondMovie = 0x801E9998, kSecondMovieTexture = 0x8038879C;
-constexpr uint32_t kSecondMovieShown = 0x801E99B4;
-constexpr uint32_t kTextScreenIndex = 0x80388798, kTextScreens = 0x801A99C8;
-constexpr uint32_t kTextScreenSize = 560, kTextTitle = 64, kTextLines = 92, kTextLineSize = 36;
-
+// The view extents (flow::kViewWidth, kViewHeight, kViewWidthPx, kViewHeightPx) by the names
+// screen_lists.h still gives them: view_setup.h cannot be included beside it until it drops them.
+constexpr uint32_t kViewWidth = ::kViewWidthF, kViewHeight = ::kViewHeightF;
+constexpr uint32_t kViewWidthPx = ::kViewWidthI, kViewHeightPx = ::kViewHeightI;
 constexpr uint32_t kLoadAttempts = 600;
 
 float C(uint32_t a) { return RF32(a); }
@@ -76,44 +49,36 @@ void quad(Ctx* c, uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t tex, 
   W32(fr.at(0), sh);
   W32(fr.at(4), level);
   W32(fr.at(8), 0);
-  call(c, kQuad2dAddColour, x, y, w, h, tex, sx, sy, sw, angle);
+  draw2d::quad2d_add_colour(c, x, y, w, h, tex, sx, sy, sw, angle);
 }
 
 // A quad showing the whole of a texture: source extents from the texture's own size.
 void quad_texture(Ctx* c, uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t tex,
                   float angle) {
-  uint32_t tw = call<uint32_t>(c, kTextureHeight, tex);
-  uint32_t th = call<uint32_t>(c, kTextureWidth, tex);
+  uint32_t tw = draw2d::texture_height(c, int32_t(tex));
+  uint32_t th = draw2d::texture_width(c, int32_t(tex));
   quad(c, x, y, w, h, tex, 0, 0, tw, th, 255, angle);
 }
 
 void wait_frame(Ctx* c) {
-  call(c, kWaitIdleFrames, 1u);
+  sys::wait_idle_frames(c, 1);
   irq_check(c);
 }
 
 // Waits for the starter's go (state 4) while scene 2 is current, then marks the job as showing.
 void wait_for_go(Ctx* c, uint32_t stopwatch) {
-  while (R32(kGameLoopState) != 4 && R32(kCurrentScene) == 2) wait_frame(c);
-  W32(kGameLoopState, 5);
-  call(c, kClockNow, stopwatch);
+  while (R32(kAttractTaskState) != kTaskShowing && R32(kCurrentScene) == 2) wait_frame(c);
+  W32(kAttractTaskState, kTaskRunning);
+  sys::clock_now(c, stopwatch);
 }
 
-bool running() { return R32(kCurrentScene) == 2 && R8(kGameLoopStopRequest) != 1; }
-
-// Movie frame `fctiw(time * fps)` wrapped at the record's frame count (0 for a count of 0).
-uint32_t looped_frame(Ctx* c, float time, uint32_t source) {
-  float p = time * RF32(source + kMovieFps);
-  uint32_t n = uint32_t(fctiw(c, p, false));
-  uint32_t count = R32(source + kMovieFrames);
-  return count ? n % count : 0;
-}
+bool running() { return R32(kCurrentScene) == 2 && R8(kAttractSequenceActive) != 1; }
 
 // A job starts only from state 0 or 1; otherwise it reports and ends.
 bool may_start(Ctx* c) {
-  uint32_t state = R32(kGameLoopState);
-  if (state != 0 && state != 1) {
-    call_variadic(c, kDebugPrintAlt, kStateMessage);
+  uint32_t state = R32(kAttractTaskState);
+  if (state != kTaskIdle && state != kTaskStarted) {
+    sys::debug_print_alt(c, kLoopStateMessage);
     return false;
   }
   return true;
@@ -122,25 +87,69 @@ bool may_start(Ctx* c) {
 // The movie texture over the loaded source; 0 when none was made (reported, and the source
 // handed back through its hook).
 uint32_t load_movie_texture(Ctx* c, uint32_t texture_name, uint32_t src, uint32_t no_texture) {
-  uint32_t movie = call<uint32_t>(c, kTextureLoadAlt, texture_name, src);
+  uint32_t movie = uint32_t(draw2d::texture_load_alt(c, texture_name, src));
   if (!movie) {
-    call_variadic(c, kDebugPrintAlt, no_texture);
-    call(c, kObjectCallHook, src);
+    sys::debug_print_alt(c, no_texture);
+    sys::object_call_hook(c, src);
   }
   return movie;
 }
 
-// A job's end: state 6, its textures released, the source handed back through its hook.
-void finish(Ctx* c, uint32_t movie, uint32_t picture, uint32_t src) {
-  W32(kGameLoopState, 6);
-  call(c, kTextureRelease, movie);
-  if (picture) call(c, kTextureRelease, picture);
-  call(c, kObjectCallHook, src);
+// The frame rate and seconds per frame every job stores in its movie_source.
+void set_movie_rates(uint32_t src) {
+  WF32(src + sys::media_record::kFrameRate, C(kDisplayMovieFps));
+  WF32(src + kMovieSourceSecond, C(kLoopMaxDt));
 }
 
+// A job's end: state 6, its textures released, the source handed back through its hook.
+void finish(Ctx* c, uint32_t movie, uint32_t picture, uint32_t src) {
+  W32(kAttractTaskState, kTaskEnding);
+  draw2d::texture_release(c, int32_t(movie));
+  if (picture) draw2d::texture_release(c, int32_t(picture));
+  sys::object_call_hook(c, src);
+}
+
+uint32_t screen_width() { return R32(kViewWidthPx); }
+uint32_t screen_height() { return R32(kViewHeightPx); }
+
 // Stack layout of the jobs.
-constexpr uint32_t kLocName = 0, kLocSource = 32, kLocWatch = 32 + kMovieSourceSize;
+constexpr uint32_t kLocName = 0, kLocSource = 32, kLocWatch = 32 + sys::media_record::kSize;
 constexpr uint32_t kLocSize = kLocWatch + 16;
+
+// ---- The timed text page ----
+constexpr uint32_t kPageFont = 4, kPageStyle = 16;
+constexpr uint32_t kLineBuffer = 20, kLineChars = 19;
+constexpr uint32_t kFullReveal = 59;
+
+// Line strings per variant; variant 3's last line depends on the settings.
+constexpr uint32_t kPageLines[4][3] = {
+    {kTextPage0Line1, kTextPage0Line2, kTextPage0Line3},
+    {kTextPage1Line1, kTextPage1Line2, kTextPage1Line3},
+    {kTextPage2Line1, kTextPage2Line2, kTextPage2Line3},
+    {kTextPage3Line1, kTextPage0Line2, kTextPage3Line3},
+};
+
+// Signed integer to double the guest's way: exponent word 0x43300000 over the biased value,
+// less the image's 2^52 + 2^31.
+double int_to_double(int32_t v) {
+  uint64_t bits = (uint64_t(0x43300000u) << 32) | (uint32_t(v) ^ (1u << 31));
+  return std::bit_cast<double>(bits) - RF64(kImgIntBias);
+}
+
+uint32_t to_unsigned(Ctx* c, double x) { return crt::__cvt_fp2unsigned(c, x); }
+
+uint32_t backdrop_alpha(Ctx* c, uint32_t variant, double t) {
+  if (t < RF64(kTextPageFadeInEnd)) return to_unsigned(c, t * RF64(kTextPageBackdropRate)) & 0xFF;
+  if (t < RF64(kTextPageHoldEnd)) return 0x64;
+  double end = RF64(kTextPageEnd);
+  if ((variant == 2 || variant == 3) && RS32(kGameSettings + flow::game_settings::kProgress) <= 3) {
+    if (t >= end) return 0xFF;
+    double ramp = (t - RF64(kTextPageHoldEnd)) * RF64(kTextPageCloseSlope);
+    return to_unsigned(c, ramp + RF64(kTextPageCloseOffset)) & 0xFF;
+  }
+  if (t < end) return to_unsigned(c, (end - t) * RF64(kTextPageBackdropRate)) & 0xFF;
+  return 0;
+}
 }  // namespace
 
 // r3 = the parameter word (0: the movie alone, then 30 more movie frames held; 1: the movie and
@@ -153,55 +162,118 @@ GUEST_FN(8001000C, 1124, flow::movie_display_task) {
     if (!may_start(c)) return;
     uint32_t limit, picture = 0;
     if (R32(param) == 0) {
-      call(c, kStrcpy, name, kMovieA0);
+      crt::strcpy(c, name, kDisplayAMovie0);
       limit = 181;
     } else {
       limit = 161;
-      bool alt = R8(kSettingsAltTexts) != 0;
-      call(c, kStrcpy, name, alt ? kMovieA1Alt : kMovieA1);
-      picture = call<uint32_t>(c, kTextureLoad, alt ? kPictureA1Alt : kPictureA1, 0u);
+      bool alt = R8(kGameSettings + flow::game_settings::kAltText) != 0;
+      crt::strcpy(c, name, alt ? kDisplayAMovie1Alt : kDisplayAMovie1);
+      picture =
+          uint32_t(draw2d::texture_load(c, alt ? kDisplayAPictureAlt : kDisplayAPicture, 0, 0, 0));
     }
-    W32(kGameLoopState, 2);
+    W32(kAttractTaskState, kTaskLoading);
     int8_t res = -1;
     uint32_t attempts = 0;
     do {
-      res = int8_t(call<uint32_t>(c, kBuildResourcePath, name, src, 4u));
-      WF32(src + kMovieFps, C(kMovieFpsValue));
-      WF32(src + kMovieSecond, C(kMovieSecondValue));
+      res = sys::build_resource_path(c, name, src, 4u);
+      set_movie_rates(src);
       wait_frame(c);
       ++attempts;
     } while (res == -1 && attempts < kLoadAttempts);
     if (res != 1) {
-      call_variadic(c, kDebugPrintAlt, attempts < kLoadAttempts ? kLoadFailA : kTimeoutA);
+      sys::debug_print_alt(c, attempts < kLoadAttempts ? kDisplayALoadFail : kDisplayATimeout);
       return;
     }
-    uint32_t movie = load_movie_texture(c, kTextureNameA, src, kNoTextureA);
+    uint32_t movie = load_movie_texture(c, kDisplayATextureName, src, kDisplayANoTexture);
     if (!movie) return;
     wait_frame(c);
-    call(c, kAttachMovieChecked, movie, src, 0u, 0u);
-    W32(kGameLoopState, 3);
+    sys::texture_attach_movie_checked(c, movie, src, 0u, 0u);
+    W32(kAttractTaskState, kTaskReady);
     uint32_t last = 0;
     wait_for_go(c, watch);
 
     bool end = false;
     while (!end && running()) {
       W8(kLoopFrameFlag, 1);
-      if (R32(param) == 0) W8(kGameRecordShowFlag, 1);
-      quad(c, 0, 0, R32(kScreenWidthI), R32(kScreenHeightI), movie, 0, 0, R16(src + kMovieWidth),
-           R16(src + kMovieHeight), 255, C(kJobAngle));
-      if (picture) quad_texture(c, 120, 383, 400, 23, picture, C(kJobAngle));
-      double elapsed = call<double>(c, kStopwatchElapsed, watch);
-      uint32_t n = call<uint32_t>(c, kCvtFp2Unsigned, elapsed * double(RF32(src + kMovieFps)));
+      if (R32(param) == 0) W8(kGameRecord + flow::game_record::kStatusHold, 1);
+      quad(c, 0, 0, screen_width(), screen_height(), movie, 0, 0,
+           R16(src + sys::media_record::kWidth), R16(src + sys::media_record::kHeight), 255,
+           C(kImgZero));
+      if (picture) quad_texture(c, 120, 383, 400, 23, picture, C(kImgZero));
+      double elapsed = sys::stopwatch_elapsed(c, watch);
+      uint32_t n = to_unsigned(c, elapsed * double(RF32(src + sys::media_record::kFrameRate)));
       if (n < limit && n != last) {
         last = n;
-        call(c, kAttachMovieChecked, movie, src, n, 0u);
+        sys::texture_attach_movie_checked(c, movie, src, n, 0u);
       }
       wait_frame(c);
       end = n >= (R32(param) != 0 ? limit : limit + 30);
     }
     finish(c, movie, picture, src);
   }();
-  W32(kGameLoopState, 0);
+  W32(kAttractTaskState, kTaskIdle);
+}
+
+// r3 = variant 0..3, f1 = page time: draws one frame of the page. r3 = 1 when the page is over
+// (only the backdrop was drawn), else 0.
+GUEST_FN(80010470, 1000, flow::timed_text_page_draw) {
+  uint32_t variant = uint8_t(c->r[3]);
+  double t = c->f[1][0];
+  GuestFrame fr(c, 3 * kLineBuffer);
+  uint32_t n = t > RF64(kTextPageRevealEnd)
+                   ? kFullReveal
+                   : uint32_t(fctiw(c, t * RF64(kTextPageCharsPerSecond), true)) & 0xFF;
+
+  uint32_t alpha = backdrop_alpha(c, variant, t);
+  uint32_t backdrop = alpha << 24;
+  draw2d::screen_quad_add(c, backdrop, backdrop, RF32(kTextPageQuadX), RF32(kTextPageQuadY),
+                          RF32(kTextPageQuadWidth), RF32(kTextPageQuadHeight));
+
+  uint32_t colour;
+  if (t < RF64(kTextPageHoldEnd)) {
+    colour = 0xFFFFFFFFu;
+  } else if (t < RF64(kTextPageEnd)) {
+    uint32_t v = to_unsigned(c, (RF64(kTextPageEnd) - t) * RF64(kTextPageTextFadeRate));
+    uint32_t lo = v | (v << 8);
+    colour = lo | (lo << 16);
+  } else {
+    c->r[3] = 1;
+    return;
+  }
+
+  // Lines of a variant the callers never pass stay empty.
+  uint32_t line[3];
+  for (uint32_t k = 0; k < 3; ++k) {
+    line[k] = fr.at(kLineBuffer * k);
+    W8(line[k], 0);
+  }
+  if (variant < 4) {
+    for (uint32_t k = 0; k < 3; ++k) {
+      uint32_t src = kPageLines[variant][k];
+      if (variant == 3 && k == 2 && R8(kGameSettings + flow::game_settings::kAltText) != 0)
+        src = kTextPage3Line3Alt;
+      crt::strcpy(c, line[k], src);
+    }
+  }
+
+  float y = RF32(kTextPageFirstY);
+  for (uint32_t k = 0; k < 3 && n != 0; ++k) {
+    int32_t w = text::screen_text_width(c, line[k], kPageFont);
+    float wf = float(int_to_double(w));
+    float x = (RF32(kViewWidth) - wf) * RF32(kLoopTextX);
+    if (n > kLineChars) {
+      n -= kLineBuffer;
+    } else {
+      W8(line[k] + n, 0);
+      n = 0;
+    }
+    float sy = RF32(kViewHeight) * y;
+    text::screen_printf(c, kPageFont, colour, kPageStyle, line[k], x, sy, RF32(kTextPageTextSize),
+                        RF32(kImgZero));
+    y = y + RF32(k == 0 ? kLoopCaption1Y : kTextPageLineStep);
+    irq_check(c);
+  }
+  c->r[3] = 0;
 }
 
 // r3 = the parameter word (0: a full-screen picture with the movie in a window, paused for up
@@ -213,36 +285,35 @@ GUEST_FN(80010858, 1832, flow::movie_display_task_b) {
   const uint32_t param = c->r[3];
   [&] {
     if (!may_start(c)) return;
-    W32(kGameLoopState, 2);
-    const uint32_t movie_name = R32(param) == 0 ? kMovieB0 : kMovieB1;
+    W32(kAttractTaskState, kTaskLoading);
+    const uint32_t movie_name = R32(param) == 0 ? kDisplayBMovie0 : kDisplayBMovie1;
     int8_t res = -1;
     uint32_t attempts = 0;
     do {
-      res = int8_t(call<uint32_t>(c, kBuildResourcePath, movie_name, src, 4u));
+      res = sys::build_resource_path(c, movie_name, src, 4u);
       wait_frame(c);
       ++attempts;
     } while (res == -1 && attempts < kLoadAttempts);
-    WF32(src + kMovieFps, C(kMovieFpsValue));
-    WF32(src + kMovieSecond, C(kMovieSecondValue));
+    set_movie_rates(src);
     const uint32_t limit = R32(param) == 0 ? 312 : 152;
     if (res != 1) {
-      call_variadic(c, kDebugPrintAlt, attempts < kLoadAttempts ? kLoadFailB : kTimeoutB);
+      sys::debug_print_alt(c, attempts < kLoadAttempts ? kDisplayBLoadFail : kDisplayBTimeout);
       return;
     }
-    uint32_t movie = load_movie_texture(c, kTextureNameB, src, kNoTextureB);
+    uint32_t movie = load_movie_texture(c, kDisplayBTextureName, src, kDisplayBNoTexture);
     if (!movie) return;
     uint32_t picture, number = 0;
     if (R32(param) == 0) {
-      picture = call<uint32_t>(c, kTextureLoad, kPictureB0, 0u);
+      picture = uint32_t(draw2d::texture_load(c, kDisplayBPicture0, 0, 0, 0));
     } else {
-      picture = call<uint32_t>(c, kTextureLoad, kPictureB1, 0u);
-      number = call<uint32_t>(c, kDisplayTaskStep) & 0xFF;
+      picture = uint32_t(draw2d::texture_load(c, kDisplayBPicture1, 0, 0, 0));
+      number = scenes::stage_count_available(c) & 0xFF;
       if (number == 0 || number > 11) number = 11;
     }
     wait_frame(c);
-    call(c, kAttachMovieChecked, movie, src, 0u, 0u);
-    W32(kGameLoopState, 3);
-    double t = RF64(kTimeStart), s = RF64(kTimeStart);
+    sys::texture_attach_movie_checked(c, movie, src, 0u, 0u);
+    W32(kAttractTaskState, kTaskReady);
+    double t = RF64(kDisplayTimeStart), s = RF64(kDisplayTimeStart);
     uint32_t last = 0, phase = 0;
     bool paused = false;
     wait_for_go(c, watch);
@@ -252,25 +323,26 @@ GUEST_FN(80010858, 1832, flow::movie_display_task_b) {
     bool end = false;
     while (!end && running()) {
       W8(kLoopFrameFlag, 1);
-      W8(kGameRecordShowFlag, 1);
-      const float dt = call<float>(c, kFrameTimerStep, watch);
+      W8(kGameRecord + flow::game_record::kStatusHold, 1);
+      const float dt = float(sys::frame_timer_step(c, watch));
       const uint32_t p = R32(param);
+      const float fps = RF32(src + sys::media_record::kFrameRate);
       if (p == 0) {
         if (!paused) {
           t = t + double(dt);
-          uint32_t n = call<uint32_t>(c, kCvtFp2Unsigned, t * double(RF32(src + kMovieFps)));
+          uint32_t n = to_unsigned(c, t * double(fps));
           if (n < 312 && n != last) {
             last = n;
-            call(c, kAttachMovieChecked, movie, src, n, 0u);
+            sys::texture_attach_movie_checked(c, movie, src, n, 0u);
           }
           if (phase < 4 && last >= kPausePoints[phase]) {
             paused = true;
-            s = RF64(kTimeStart);
+            s = RF64(kDisplayTimeStart);
           }
           if (n >= 312) end = true;
         } else {
           s = s + double(dt);
-          if ((call<uint32_t>(c, kMoviePhaseTextDraw, phase, s) & 0xFF) == 1) {
+          if ((timed_text_page_draw(c, phase, s) & 0xFF) == 1) {
             ++phase;
             paused = false;
           }
@@ -279,164 +351,44 @@ GUEST_FN(80010858, 1832, flow::movie_display_task_b) {
         level = 255;
       } else {
         t = t + double(dt);
-        uint32_t n = call<uint32_t>(c, kCvtFp2Unsigned, t * double(RF32(src + kMovieFps)));
+        uint32_t n = to_unsigned(c, t * double(fps));
         if (n >= limit) n = limit - 1;
         if (n != last) {
           last = n;
-          call(c, kAttachMovieChecked, movie, src, n, 0u);
+          sys::texture_attach_movie_checked(c, movie, src, n, 0u);
         }
-        const float length = float(limit) * RF32(src + kMovieSecond);
-        const float hold_end = length + C(kHoldEnd), fade_end = length + C(kFadeEnd);
+        const float length = float(limit) * RF32(src + kMovieSourceSecond);
+        const float hold_end = length + C(kTextPageTextSize);
+        const float fade_end = length + C(kDisplayFadeEnd);
         if (t < double(hold_end)) {
           level = 255;
         } else if (t < double(fade_end)) {
-          const double ref = RF64(kFadeRef);
-          level =
-              uint32_t(fctiw(c, RF64(kFadeScale) * (ref - ((t - double(length)) - ref)), false));
+          const double ref = RF64(kTextPageRevealEnd);
+          level = uint32_t(
+              fctiw(c, RF64(kDisplayFadeScale) * (ref - ((t - double(length)) - ref)), false));
         } else {
           end = true;
         }
       }
       if (picture) {
-        uint32_t w = uint32_t(fctiw(c, RF32(kScreenWidthF), false));
-        uint32_t h = uint32_t(fctiw(c, RF32(kScreenHeightF), false));
-        quad_texture(c, 0, 0, w, h, picture, C(kJobAngle));
+        uint32_t w = uint32_t(fctiw(c, RF32(kViewWidth), false));
+        uint32_t h = uint32_t(fctiw(c, RF32(kViewHeight), false));
+        quad_texture(c, 0, 0, w, h, picture, C(kImgZero));
       }
       if (p == 1 && number != 10) {
-        quad(c, 406, 26, 46, 32, picture, 52, 14, 37, 17, 255, C(kJobAngle));
-        call_variadic(c, kScreenPrintf, 4u, 0xFF00D800u, 17u, kNumberFormat, number,
-                      C(kNumberX) * RF32(kScreenWidthF), C(kNumberY) * RF32(kScreenHeightF),
-                      C(kNumberScale), C(kJobAngle));
+        quad(c, 406, 26, 46, 32, picture, 52, 14, 37, 17, 255, C(kImgZero));
+        text::screen_printf(
+            c, 4u, 0xFF00D800u, 17u, kDisplayBNumberFormat, C(kDisplayNumberX) * RF32(kViewWidth),
+            C(kDisplayNumberY) * RF32(kViewHeight), C(kDisplayNumberScale), C(kImgZero), number);
       }
-      if (p == 0 && RS32(kSettingsLevel) <= 3 && phase >= 3 && !paused) break;
-      quad(c, 158, 186, 320, 240, movie, 0, 0, R16(src + kMovieWidth), R16(src + kMovieHeight),
-           level, C(kJobAngle));
+      if (p == 0 && RS32(kGameSettings + flow::game_settings::kProgress) <= 3 && phase >= 3 &&
+          !paused)
+        break;
+      quad(c, 158, 186, 320, 240, movie, 0, 0, R16(src + sys::media_record::kWidth),
+           R16(src + sys::media_record::kHeight), level, C(kImgZero));
       wait_frame(c);
     }
     finish(c, movie, picture, src);
   }();
-  W32(kGameLoopState, 0);
+  W32(kAttractTaskState, kTaskIdle);
 }
-
-// f1 = dt: the picture at its own size, centred, while the countdown runs and the setting is on.
-GUEST_FN(80011FAC, 252, flow::timed_picture_step_a) {
-  const float dt = float(c->f[1][0]);
-  const uint32_t h = R32(kPictureHandle);
-  if (h == 0 || !(RF32(kPictureCountdown) > C(kScreenAngle)) || R8(kSettingsPictureShown) == 0) {
-    c->r[3] = 1;
-    return;
-  }
-  GuestFrame fr(c, 24);
-  const uint32_t info = fr.at(0);
-  if ((call<uint32_t>(c, kTextureHandleClear, h, info) & 0xFF) != 1) {
-    c->r[3] = 1;
-    return;
-  }
-  WF32(kPictureCountdown, RF32(kPictureCountdown) - dt);
-  const uint32_t w = R32(info + 4), ht = R32(info + 8);
-  quad(c, (R32(kScreenWidthI) - w) >> 1, (R32(kScreenHeightI) - ht) >> 1, w, ht, h, 0, 0, w, ht,
-       255, C(kScreenAngle));
-  c->r[3] = 0;
-}
-
-// f1 = dt: counts down and draws the picture full screen; ends once dt exceeds what is left.
-GUEST_FN(800120A8, 224, flow::timed_picture_step_b) {
-  const float dt = float(c->f[1][0]);
-  if (dt > RF32(kPictureCountdown)) {
-    c->r[3] = 1;
-    return;
-  }
-  WF32(kPictureCountdown, RF32(kPictureCountdown) - dt);
-  if (uint32_t h = R32(kPictureHandle)) {
-    const uint32_t w = R32(kScreenWidthI), ht = R32(kScreenHeightI);
-    quad(c, 0, 0, w, ht, h, 0, 0, w, ht, 255, C(kScreenAngle));
-  }
-  call(c, kStatusDisplaySetMode, 0u, 0u, 0u, 0u, 0u);
-  call(c, kStatusDisplaySetMode, 1u, 0u, 0u, 0u, 0u);
-  c->r[3] = 0;
-}
-
-// f1 = dt: the picture full screen from a 640 x 480 source, then the countdown.
-GUEST_FN(80012210, 180, flow::timed_picture_step_c) {
-  const float dt = float(c->f[1][0]);
-  const uint32_t h = R32(kPictureHandle);
-  if (h == 0) {
-    c->r[3] = 1;
-    return;
-  }
-  quad(c, 0, 0, R32(kScreenWidthI), R32(kScreenHeightI), h, 0, 0, 640, 480, 255, C(kScreenAngle));
-  if (dt > RF32(kPictureCountdown)) {
-    c->r[3] = 1;
-    return;
-  }
-  WF32(kPictureCountdown, RF32(kPictureCountdown) - dt);
-  c->r[3] = 0;
-}
-
-// f1 = dt: the text screen: background, looping movie, a title and thirteen lines typed out
-// character by character, a second movie window and a label. The countdown counts up here.
-GUEST_FN(800124E4, 1128, flow::timed_text_screen_step) {
-  const float dt = float(c->f[1][0]);
-  const uint32_t k = R8(kTextScreenIndex);
-  const uint32_t rec = kTextScreens + k * kTextScreenSize;
-  if (RS32(kMovieSourceIndex) == -1 || !(RF32(kPictureCountdown) < C(kTextScreenDuration))) {
-    c->r[3] = 1;
-    return;
-  }
-  W8(kGameRecordShowFlag, 1);
-  const uint32_t wi = R32(kScreenWidthI), hi = R32(kScreenHeightI);
-  if (uint32_t bg = R32(kBackgroundHandle)) quad_texture(c, 0, 0, wi, hi, bg, C(kScreenAngle));
-  WF32(kPictureCountdown, RF32(kPictureCountdown) + dt);
-  const uint32_t movie = R32(kMovieTexture);
-  if (!movie) {
-    c->r[3] = 1;
-    return;
-  }
-  const float cd = RF32(kPictureCountdown);
-  const uint32_t source = kMovieSources + R32(kMovieSourceIndex) * kMovieSourceSize;
-  call(c, kAttachMovieChecked, movie, source, looped_frame(c, cd, source), 0u);
-  quad_texture(c, 118, 290, 150, 150, movie, C(kScreenAngle));
-  const float wf = RF32(kScreenWidthF), hf = RF32(kScreenHeightF);
-  call_variadic(c, kScreenPrintf, 4u, 0xFFFFFFFFu, 21u, kFirstText, C(kFirstX) * wf, C(kFirstY),
-                C(kFirstScale), C(kScreenAngle));
-
-  int32_t chars = 40;
-  if (!(cd >= C(kTypeTime))) {
-    float q = cd / C(kTypeTime);
-    chars = fctiw(c, C(kTypeChars) * q, false);
-  }
-  // The buffer holds 40 characters; a count outside 0..40 would copy past it.
-  if (chars < 0) chars = 0;
-  if (chars > 40) chars = 40;
-
-  GuestFrame fr(c, 48);
-  const uint32_t buf = fr.at(0);
-  call(c, kMemset, buf, 0u, 40u);
-  W32(buf + 40, 0);  // a terminator after a full 40-character copy
-  call(c, kStringCopyBounded, buf, rec + kTextTitle, uint32_t(chars));
-  const float x = C(kTitleX) * wf;
-  call_variadic(c, kScreenPrintfB, 2u, 0xFFFFFFFFu, 20u, buf, x, C(kTitleY), C(kScreenAngle),
-                C(kTitleF4), C(kTitleF5), C(kScreenAngle));
-  float y = C(kLineY);
-  for (uint32_t i = 0; i < 13; ++i) {
-    call(c, kStringCopyBounded, buf, rec + kTextLines + kTextLineSize * i, uint32_t(chars));
-    call_variadic(c, kScreenPrintfB, 2u, 0xFFFFFFFFu, 20u, buf, x, y, C(kScreenAngle), C(kLineF4),
-                  C(kLineF5), C(kScreenAngle));
-    y = y + C(kLineStep);
-  }
-
-  const uint32_t second = R32(kSecondMovieTexture);
-  if (second && R8(kSecondMovieShown)) {
-    call(c, kAttachMovieChecked, second, kSecondMovie, looped_frame(c, cd, kSecondMovie), 0u);
-    quad(c, 49, 58, 226, 140, second, 0, 0, R16(kSecondMovie + kMovieWidth),
-         R16(kSecondMovie + kMovieHeight), 255, C(kScreenAngle));
-  }
-  call_variadic(c, kScreenPrintf, 4u, 0xFFFF3030u, 17u, k == 7 ? kLabel7 : kLabelOther,
-                C(kLabelX) * wf, C(kLabelY) * hf, C(kTitleF5), C(kScreenAngle));
-  c->r[3] = 0;
-}
-
-// Forwarders reached through the game's tables: every argument register passes through.
-GUEST_FN(80012A20, 32, flow::text_roll_start_forward) { call(c, kCameraSoundCueA); }
-GUEST_FN(80012A40, 32, flow::text_roll_step_forward) { call(c, kCameraViewUpdate); }
-GUEST_FN(80012A60, 32, flow::text_roll_stop_forward) { call(c, kCameraSoundCueB); }

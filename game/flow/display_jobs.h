@@ -1,6 +1,6 @@
-// Scene 2's display side: the two display jobs that show a movie-backed texture with pictures
-// and texts on a job thread, the timed picture and text screens reached through the game's
-// data tables, the three forwarders to the text roll, and their image data.
+// Scene 2's display jobs: two job functions that show a movie-backed texture with pictures and
+// texts on a job thread of their own (the hand-over of the game-loop task), and the timed text
+// page that the second one shows while its movie is paused; their strings and image data.
 #pragma once
 #include <cstdint>
 
@@ -10,17 +10,14 @@ namespace flow {
 // Job functions (display_task_a, display_task_b): r3 = guest address of the parameter word (0 or
 // 1); they run on the job thread until they finish and leave the attract task state at 0.
 GUEST_DECL(movie_display_task, 8001000C, void(uint32_t param));
+// r3 page variant 0..3, f1 time since the page began (double); draws one frame of the page and
+// returns 1 in r3 when the page is over.
+GUEST_DECL(timed_text_page_draw, 80010470, uint32_t(uint8_t variant, double time));
 GUEST_DECL(movie_display_task_b, 80010858, void(uint32_t param));
-// Screen updates, f1 = frame time; 1 in r3 when the screen is finished, 0 while it continues.
-GUEST_DECL(timed_picture_step_a, 80011FAC, uint32_t(float dt));
-GUEST_DECL(timed_picture_step_b, 800120A8, uint32_t(float dt));
-GUEST_DECL(timed_picture_step_c, 80012210, uint32_t(float dt));
-GUEST_DECL(timed_text_screen_step, 800124E4, uint32_t(float dt));
-// Forwarders to the text roll: each passes its argument registers on unchanged and returns the
-// callee's result (the step: f1 = frame step, 1 in r3 when the roll has finished).
-GUEST_DECL(text_roll_start_forward, 80012A20, void());
-GUEST_DECL(text_roll_step_forward, 80012A40, uint32_t(float step));
-GUEST_DECL(text_roll_stop_forward, 80012A60, void());
+
+// The job's movie_source (a sys::media_record on its stack): +16, f32 seconds per movie frame,
+// is set by the job (from kLoopMaxDt) beside the frame rate at +12.
+inline constexpr uint32_t kMovieSourceSecond = 16;
 
 // ---- Strings of the game image (diagnostics go to debug_print_alt, which prints nothing; the
 // wrong-state message is kLoopStateMessage) -------------------------------------------------------
@@ -46,10 +43,6 @@ inline constexpr uint32_t kDisplayBNumberFormat = 0x80186B95u;
 inline constexpr uint32_t kDisplayBTimeout = 0x80186ADCu;
 inline constexpr uint32_t kDisplayBLoadFail = 0x80186B0Cu;
 inline constexpr uint32_t kDisplayBNoTexture = 0x80186B33u;
-// timed_text_screen_step: the first text and the labels (preview 7, the others).
-inline constexpr uint32_t kTextScreenFirst = 0x80186D04u;
-inline constexpr uint32_t kTextScreenLabel7 = 0x80186D16u;
-inline constexpr uint32_t kTextScreenLabel = 0x80186D21u;
 
 // ---- Image constants --------------------------------------------------------------------------
 // f32 stored as the job's movie_source +12 (frames per second); +16 is kLoopMaxDt.
@@ -60,19 +53,42 @@ inline constexpr uint32_t kDisplayFadeScale = 0x803897F8u;  // f64: its fade fac
 inline constexpr uint32_t kDisplayNumberX = 0x80389800u;    // f32: the badge number's place
 inline constexpr uint32_t kDisplayNumberY = 0x80389804u;
 inline constexpr uint32_t kDisplayNumberScale = 0x80389808u;
-// f32 of timed_text_screen_step: typing speed, first text, title, lines and label.
-inline constexpr uint32_t kTextScreenTypeChars = 0x80389944u;
-inline constexpr uint32_t kTextScreenTypeTime = 0x80389948u;
-inline constexpr uint32_t kTextScreenFirstX = 0x80389938u;
-inline constexpr uint32_t kTextScreenFirstY = 0x8038993Cu;
-inline constexpr uint32_t kTextScreenFirstScale = 0x80389940u;
-inline constexpr uint32_t kTextScreenTitleX = 0x8038994Cu;
-inline constexpr uint32_t kTextScreenTitleY = 0x80389950u;
-inline constexpr uint32_t kTextScreenTitleF4 = 0x80389954u;
-inline constexpr uint32_t kTextScreenTitleF5 = 0x80389958u;  // also the label's scale
-inline constexpr uint32_t kTextScreenLineY = 0x8038995Cu;
-inline constexpr uint32_t kTextScreenLineF4 = 0x80389960u;
-inline constexpr uint32_t kTextScreenLineF5 = 0x80389964u;
-inline constexpr uint32_t kTextScreenLineStep = 0x80389968u;
-inline constexpr uint32_t kTextScreenLabelY = 0x8038996Cu;
+
+// ---- The timed text page ---------------------------------------------------------------------
+// Line texts (strings of the game image): variant v, line k (1..3). Variants 0 and 3 share
+// their second line; variant 3's third line has an alternative for the alternative texts.
+inline constexpr uint32_t kTextPage0Line1 = 0x80186A2Du;
+inline constexpr uint32_t kTextPage0Line2 = 0x80186A36u;
+inline constexpr uint32_t kTextPage0Line3 = 0x80186A3Bu;
+inline constexpr uint32_t kTextPage1Line1 = 0x80186A45u;
+inline constexpr uint32_t kTextPage1Line2 = 0x80186A52u;
+inline constexpr uint32_t kTextPage1Line3 = 0x80186A58u;
+inline constexpr uint32_t kTextPage2Line1 = 0x80186A5Eu;
+inline constexpr uint32_t kTextPage2Line2 = 0x80186A6Bu;
+inline constexpr uint32_t kTextPage2Line3 = 0x80186A73u;
+inline constexpr uint32_t kTextPage3Line1 = 0x80186A7Eu;
+inline constexpr uint32_t kTextPage3Line3 = 0x80186A96u;
+inline constexpr uint32_t kTextPage3Line3Alt = 0x80186A8Bu;
+
+// Image constants: doubles.
+inline constexpr uint32_t kImgIntBias = 0x80389770u;  // 2^52 + 2^31, signed int to double
+inline constexpr uint32_t kTextPageCharsPerSecond = 0x80389780u;
+// Time of the full reveal; the reference of the second display task's closing fade.
+inline constexpr uint32_t kTextPageRevealEnd = 0x80389788u;
+inline constexpr uint32_t kTextPageFadeInEnd = 0x80389790u;     // end of the backdrop fade-in
+inline constexpr uint32_t kTextPageBackdropRate = 0x80389798u;  // backdrop fade rate
+inline constexpr uint32_t kTextPageHoldEnd = 0x803897A0u;       // text fully opaque before it
+inline constexpr uint32_t kTextPageEnd = 0x803897A8u;
+inline constexpr uint32_t kTextPageCloseOffset = 0x803897B0u;  // closing ramp of variants 2, 3
+inline constexpr uint32_t kTextPageCloseSlope = 0x803897B8u;
+inline constexpr uint32_t kTextPageTextFadeRate = 0x803897D0u;
+// Image constants: floats.
+inline constexpr uint32_t kTextPageQuadX = 0x803897C0u;  // backdrop quad geometry
+inline constexpr uint32_t kTextPageQuadY = 0x803897C4u;
+inline constexpr uint32_t kTextPageQuadWidth = 0x803897C8u;
+inline constexpr uint32_t kTextPageQuadHeight = 0x803897CCu;
+inline constexpr uint32_t kTextPageFirstY = 0x803897D8u;  // first line's y, fraction of the height
+// Third float argument of every line; the hold end of the second display task's badge movie.
+inline constexpr uint32_t kTextPageTextSize = 0x803897DCu;
+inline constexpr uint32_t kTextPageLineStep = 0x803897E0u;  // y step after the second line
 }  // namespace flow

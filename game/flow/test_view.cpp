@@ -7,16 +7,25 @@
 // cube inside one frame_begin/frame_end pair.
 #include "game/flow/test_view.h"
 
+#include "game/flow/test_view_formats.h"
+#include "game/flow/test_view_menu.h"
+#include "game/flow/test_view_vertices.h"
+#include "game/scenes/page_set.h"
+#include "game/video/frame.h"
+#include "game/video/remote_input.h"
 #include "runtime/guest.h"
 #include "runtime/log.h"
+#include "sdk/gx/gx.h"
+#include "sdk/mtx/mtx.h"
+#include "sdk/os/os.h"
 
-using namespace test_view;
+using namespace flow;
 
 namespace {
 // Help text printed on the first call, in this order.
-constexpr uint32_t kBanner = 0x80187AD8;
-constexpr uint32_t kHelp[] = {0x80187AF6, 0x80187AF9, 0x80187B2B, 0x80187AF9, 0x80187B5D,
-                              0x80187B7A, 0x80187B7C, 0x80187B9F, 0x80187BD1};
+constexpr uint32_t kHelp[] = {kTestViewHelp0, kTestViewHelp1, kTestViewHelp2,
+                              kTestViewHelp1, kTestViewHelp3, kTestViewHelp4,
+                              kTestViewHelp5, kTestViewHelp6, kTestViewHelp7};
 
 constexpr uint32_t kChannelColour0Alpha0 = 4;  // GX channel "colour and alpha 0"
 constexpr uint32_t kLight0 = 1;                // mask bit of the first hardware light
@@ -26,98 +35,102 @@ constexpr int32_t kTevOpNoTexture = 4;
 // (palette entry, texture map) loaded by the set-up, in this order.
 constexpr uint32_t kTextures[][2] = {{5, 0}, {3, 1}, {7, 2}, {1, 3}};
 
+uint32_t model(uint32_t offset) { return kTestViewModelData + offset; }
+
 uint32_t table_word(uint32_t table, uint32_t sel_addr) {
-  return R32(table + 4 * uint32_t(RS32(sel_addr)));
+  return R32(model(table) + 4 * uint32_t(RS32(sel_addr)));
 }
 
 void set_blend_mode(Ctx* c) {
-  call(c, kGXSetBlendMode, table_word(kBlendTypeTable, kBlendTypeSel),
-       table_word(kBlendFactorTable, kBlendSrcSel), table_word(kBlendFactorTable, kBlendDstSel),
-       table_word(kLogicOpTable, kLogicOpSel));
+  gx::GXSetBlendMode(c, table_word(test_view_model_data::kBlendTypeTable, kTestViewBlendTypeSel),
+                     table_word(test_view_model_data::kBlendFactorTable, kTestViewBlendSrcSel),
+                     table_word(test_view_model_data::kBlendFactorTable, kTestViewBlendDstSel),
+                     table_word(test_view_model_data::kLogicOpTable, kTestViewLogicOpSel));
 }
 
-void report(Ctx* c, uint32_t fmt) { call_variadic(c, kOSReport, fmt); }
-
 void first_call(Ctx* c) {
-  call(c, kSetup);
-  report(c, kBanner);
+  test_view_setup(c);
+  os::OSReport(c, kTestViewBanner);
   {
     GuestFrame fr(c, 64 + 4);
     uint32_t light = fr.at(0), colour = fr.at(64);
-    float k = RF32(kK);
-    call(c, kGXInitLightPos, light, k, k, k);
+    float k = RF32(kTestViewK);
+    gx::gx_init_light_position(c, light, k, k, k);
     // A GX colour goes by the address of a copy.
-    W32(colour, R32(kLightColour));
-    call(c, kGXInitLightColor, light, colour);
-    call(c, kGXLoadLightObjImm, light, kLight0);
-    W32(colour, R32(kLightColour));
-    call(c, kGXSetChanMatColor, kChannelColour0Alpha0, colour);
+    W32(colour, R32(kTestViewLightColour));
+    gx::gx_init_light_color(c, light, colour);
+    gx::GXLoadLightObjImm(c, light, kLight0);
+    W32(colour, R32(kTestViewLightColour));
+    gx::GXSetChanMatColor(c, kChannelColour0Alpha0, colour);
   }
-  for (uint32_t fmt : kHelp) report(c, fmt);
-  call(c, kGcPadRead);
-  W8(kInitialised, 1);
+  for (uint32_t fmt : kHelp) os::OSReport(c, fmt);
+  video::gc_pad_read(c);
+  W8(kTestViewInitialised, 1);
 }
 }  // namespace
 
 GUEST_FN(80013B04, 700, flow::test_view_3d) {
-  if (R8(kInitialised) == 0) {
+  if (R8(kTestViewInitialised) == 0) {
     first_call(c);
     c->r[3] = 1;
     return;
   }
   // Start as seen by the previous call's pad read ends the mode before anything is drawn.
-  if (R16(kPadState + kPadHeld) & kButtonStart) {
+  if (R16(video::kGcPadRecords + video::gc_pad_record::kHeld) & kTestViewButtonStart) {
     c->r[3] = 0;
     return;
   }
-  call(c, kGcPadRead);
-  call(c, kMenuStep);
-  call(c, kFrameBegin);
+  video::gc_pad_read(c);
+  test_view_menu_step(c);
+  video::frame_begin(c);
   set_blend_mode(c);
-  if (RS32(kTevOpSel) == kTevOpNoTexture)
-    call(c, kGXSetTevOrder, kTevStage0, 0xFFu, 0xFFu, kChannelColour0Alpha0);
+  if (RS32(kTestViewTevOpSel) == kTevOpNoTexture)
+    gx::GXSetTevOrder(c, kTevStage0, 0xFFu, 0xFFu, kChannelColour0Alpha0);
   else
-    call(c, kGXSetTevOrder, kTevStage0, 0u, table_word(kTexmapTable, kTexmapSel),
-         kChannelColour0Alpha0);
-  call(c, kGXSetTevOp, kTevStage0, table_word(kTevOpTable, kTevOpSel));
-  call(c, kDrawQuads);
-  call(c, kDrawTriangles);
-  call(c, kDrawPoints);
-  call(c, kGXDrawCube);  // with the matrices the points drawer left in slot 0
-  call(c, kDrawLines);
-  call(c, kDrawLineStrips);
-  call(c, kDrawTriangleStrips);
-  call(c, kDrawTriangleFans);
-  call(c, kFrameEnd);
+    gx::GXSetTevOrder(c, kTevStage0, 0u,
+                      table_word(test_view_model_data::kTexmapTable, kTestViewTexmapSel),
+                      kChannelColour0Alpha0);
+  gx::GXSetTevOp(c, kTevStage0, table_word(test_view_model_data::kTevOpTable, kTestViewTevOpSel));
+  test_view_draw_quads(c);
+  test_view_draw_triangles(c);
+  test_view_draw_points(c);
+  gx::gx_draw_shape_immediate(c);  // the cube, with the matrices the points drawer left in slot 0
+  test_view_draw_lines(c);
+  test_view_draw_line_strips(c);
+  test_view_draw_triangle_strips(c);
+  test_view_draw_triangle_fans(c);
+  video::frame_end(c);
   c->r[3] = 1;
 }
 
 GUEST_FN(80013DC0, 420, flow::test_view_setup) {
-  call(c, kApplyPosition);
-  call(c, kApplyColour);
-  call(c, kApplyNormal);
-  call(c, kApplyTexcoord);
+  test_view_apply_position_format(c);
+  test_view_apply_colour_format(c);
+  test_view_apply_normal_format(c);
+  test_view_apply_texcoord_format(c);
 
   GuestFrame fr(c, 64 + 3 * 12 + 32);
   uint32_t proj = fr.at(0), eye = fr.at(64), up = fr.at(76), target = fr.at(88), tex = fr.at(100);
-  call(c, kCMTXPerspective, proj, RF32(kFovY), RF32(kAspect), RF32(kNear), RF32(kFar));
-  call(c, kGXSetProjection, proj, 0u);
+  mtx::C_MTXPerspective(c, proj, RF32(kTestViewFovY), RF32(kTestViewAspect), RF32(kTestViewNear),
+                        RF32(kTestViewFar));
+  gx::GXSetProjection(c, proj, 0u);
 
-  mem_copy(eye, kEye, 12);
-  mem_copy(up, kUp, 12);
+  mem_copy(eye, kTestViewEye, 12);
+  mem_copy(up, kTestViewUp, 12);
   for (uint32_t i = 0; i < 3; ++i) WF32(target + 4 * i, 0.0f);
-  call(c, kCMTXLookAt, kViewMatrix, eye, up, target);
+  mtx::C_MTXLookAt(c, kTestViewViewMatrix, eye, up, target);
 
-  call(c, kTplFileLoad, kPaletteRecord, kPaletteName, 0u);
+  scenes::tpl_file_load(c, kTestViewPaletteRecord, kTestViewPaletteName, 0u);
   // The loader's result is not tested; without a palette in memory there is nothing to build
   // the texture objects from, so the maps are left as they are and the model draws without them.
-  uint32_t palette = R32(kPaletteWord);
+  const uint32_t palette_word = kTestViewPaletteRecord + 4;
+  uint32_t palette = R32(palette_word);
   if (!mem_valid(palette, 12)) {
     log_line("test_view", "no texture palette at %08X: textures not loaded", palette);
   } else {
     for (const auto& t : kTextures) {
-      call(c, kTplInitTexObj, R32(kPaletteWord), tex, t[0]);
-      call(c, kGXLoadTexObj, tex, t[1]);
+      gx::texture_palette_init_tex_obj(c, R32(palette_word), tex, t[0]);
+      gx::gx_load_texture_object(c, tex, t[1]);
     }
   }
   set_blend_mode(c);

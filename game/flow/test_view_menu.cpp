@@ -4,159 +4,369 @@
 //
 // The page titles, page actions and item names are switches compiled into jump tables of the
 // image: the table word picks the case by its guest code address, any other word is handed on
-// to dispatch as a tail call.
-#include "game/flow/test_view.h"
-#include "runtime/guest.h"
+// as a tail call.
+#include "game/flow/test_view_menu.h"
 
-using namespace test_view;
+#include "game/flow/test_view.h"
+#include "game/flow/test_view_formats.h"
+#include "game/video/remote_input.h"
+#include "runtime/guest.h"
+#include "sdk/os/os.h"
+
+using namespace flow;
 
 namespace {
-constexpr uint32_t kNoPage = 0x8018850D;      // B while the page is out of range
-constexpr uint32_t kValueFmt = 0x80188494;    // selector value
-constexpr uint32_t kPosFracFmt = 0x80188454;  // position fraction count
-constexpr uint32_t kTexFracFmt = 0x8018846A;  // texture-coordinate fraction count
 constexpr uint32_t kFrameWrap = 719, kLastPage = 11, kLastFrac = 16;
 
-struct Case {
-  uint32_t code, fmt;
-};
-
-constexpr Case kPageTitles[] = {
-    {0x80013FF4, 0x80187C19}, {0x8001400C, 0x80187C2E}, {0x80014024, 0x80187C40},
-    {0x8001403C, 0x80187C53}, {0x80014054, 0x80187C6C}, {0x8001406C, 0x80187C87},
-    {0x80014084, 0x80187CA6}, {0x8001409C, 0x80187CBD}, {0x800140B4, 0x80187CD6},
-    {0x800140CC, 0x80187CF4}, {0x800140E4, 0x80187D0C}, {0x800140FC, 0x80187D26}};
-
-constexpr Case kPositionNames[] = {
-    {0x80014190, 0x80187D53}, {0x800141A8, 0x80187D85}, {0x800141C0, 0x80187DAF},
-    {0x800141D8, 0x80187DD8}, {0x800141F0, 0x80187E09}, {0x80014208, 0x80187E32},
-    {0x80014220, 0x80187E5A}, {0x80014238, 0x80187E84}, {0x80014250, 0x80187EA6}};
-
-constexpr Case kColourNames[] = {
-    {0x800142B8, 0x80187EC7}, {0x800142D0, 0x80187ED2}, {0x800142E8, 0x80187EF3},
-    {0x80014300, 0x80187F14}, {0x80014318, 0x80187F35}, {0x80014330, 0x80187F56},
-    {0x80014348, 0x80187F76}, {0x80014360, 0x80187F98}, {0x80014378, 0x80187FB8},
-    {0x80014390, 0x80187FD8}, {0x800143A8, 0x80187FF8}, {0x800143C0, 0x80188018},
-    {0x800143D8, 0x80188037}, {0x800143F0, 0x80188058}, {0x80014408, 0x8018807A},
-    {0x80014420, 0x8018809B}, {0x80014438, 0x801880BD}, {0x80014450, 0x801880DE},
-    {0x80014468, 0x80188100}, {0x80014480, 0x80188121}, {0x80014498, 0x80188142}};
-
-constexpr Case kNormalNames[] = {{0x80014500, 0x80188164}, {0x80014518, 0x80188170},
-                                 {0x80014530, 0x801881A0}, {0x80014548, 0x801881C8},
-                                 {0x80014560, 0x801881EF}, {0x80014578, 0x8018821E},
-                                 {0x80014590, 0x80188245}, {0x800145A8, 0x8018826B},
-                                 {0x800145C0, 0x80188293}, {0x800145D8, 0x801882B3}};
-
-constexpr Case kTexcoordNames[] = {{0x80014640, 0x801882D2}, {0x80014658, 0x801882E0},
-                                   {0x80014670, 0x80188312}, {0x80014688, 0x8018833C},
-                                   {0x800146A0, 0x80188365}, {0x800146B8, 0x80188396},
-                                   {0x800146D0, 0x801883BF}, {0x800146E8, 0x801883E7},
-                                   {0x80014700, 0x80188411}, {0x80014718, 0x80188433}};
-
-void report(Ctx* c, uint32_t fmt) { call_variadic(c, kOSReport, fmt); }
-void report_value(Ctx* c, uint32_t fmt, uint32_t v) { call_variadic(c, kOSReport, fmt, v); }
-
-// Prints the format of the case the table word names; false when the word named no case (it
-// has been handed to dispatch and the switch's caller ends).
-template <size_t N>
-bool print_case(Ctx* c, const Case (&cases)[N], uint32_t table, uint32_t index) {
-  uint32_t word = R32(table + 4 * index);
-  for (const Case& k : cases) {
-    if (k.code == word) {
-      report(c, k.fmt);
-      return true;
-    }
+// Prints the title of the page the table word names; false when the table word names no block of
+// the switch (it has gone to a tail call and the caller ends).
+bool print_page_title(Ctx* c, uint32_t word) {
+  uint32_t fmt;
+  switch (word) {
+    case 0x80013FF4u:
+      fmt = kTestViewPageTitle0;
+      break;
+    case 0x8001400Cu:
+      fmt = kTestViewPageTitle1;
+      break;
+    case 0x80014024u:
+      fmt = kTestViewPageTitle2;
+      break;
+    case 0x8001403Cu:
+      fmt = kTestViewPageTitle3;
+      break;
+    case 0x80014054u:
+      fmt = kTestViewPageTitle4;
+      break;
+    case 0x8001406Cu:
+      fmt = kTestViewPageTitle5;
+      break;
+    case 0x80014084u:
+      fmt = kTestViewPageTitle6;
+      break;
+    case 0x8001409Cu:
+      fmt = kTestViewPageTitle7;
+      break;
+    case 0x800140B4u:
+      fmt = kTestViewPageTitle8;
+      break;
+    case 0x800140CCu:
+      fmt = kTestViewPageTitle9;
+      break;
+    case 0x800140E4u:
+      fmt = kTestViewPageTitle10;
+      break;
+    case 0x800140FCu:
+      fmt = kTestViewPageTitle11;
+      break;
+    default:
+      tail_call(c, word);
+      return false;
   }
-  dispatch(c, word);
-  return false;
+  os::OSReport(c, fmt);
+  return true;
 }
 
+// Prints the name of the position item the table word names; false when the table word names no
+// block of the switch (it has gone to a tail call and the caller ends).
+bool print_position_name(Ctx* c, uint32_t word) {
+  uint32_t fmt;
+  switch (word) {
+    case 0x80014190u:
+      fmt = kTestViewPositionName0;
+      break;
+    case 0x800141A8u:
+      fmt = kTestViewPositionName1;
+      break;
+    case 0x800141C0u:
+      fmt = kTestViewPositionName2;
+      break;
+    case 0x800141D8u:
+      fmt = kTestViewPositionName3;
+      break;
+    case 0x800141F0u:
+      fmt = kTestViewPositionName4;
+      break;
+    case 0x80014208u:
+      fmt = kTestViewPositionName5;
+      break;
+    case 0x80014220u:
+      fmt = kTestViewPositionName6;
+      break;
+    case 0x80014238u:
+      fmt = kTestViewPositionName7;
+      break;
+    case 0x80014250u:
+      fmt = kTestViewPositionName8;
+      break;
+    default:
+      tail_call(c, word);
+      return false;
+  }
+  os::OSReport(c, fmt);
+  return true;
+}
+
+// Prints the name of the colour item the table word names; false when the table word names no block
+// of the switch (it has gone to a tail call and the caller ends).
+bool print_colour_name(Ctx* c, uint32_t word) {
+  uint32_t fmt;
+  switch (word) {
+    case 0x800142B8u:
+      fmt = kTestViewColourName0;
+      break;
+    case 0x800142D0u:
+      fmt = kTestViewColourName1;
+      break;
+    case 0x800142E8u:
+      fmt = kTestViewColourName2;
+      break;
+    case 0x80014300u:
+      fmt = kTestViewColourName3;
+      break;
+    case 0x80014318u:
+      fmt = kTestViewColourName4;
+      break;
+    case 0x80014330u:
+      fmt = kTestViewColourName5;
+      break;
+    case 0x80014348u:
+      fmt = kTestViewColourName6;
+      break;
+    case 0x80014360u:
+      fmt = kTestViewColourName7;
+      break;
+    case 0x80014378u:
+      fmt = kTestViewColourName8;
+      break;
+    case 0x80014390u:
+      fmt = kTestViewColourName9;
+      break;
+    case 0x800143A8u:
+      fmt = kTestViewColourName10;
+      break;
+    case 0x800143C0u:
+      fmt = kTestViewColourName11;
+      break;
+    case 0x800143D8u:
+      fmt = kTestViewColourName12;
+      break;
+    case 0x800143F0u:
+      fmt = kTestViewColourName13;
+      break;
+    case 0x80014408u:
+      fmt = kTestViewColourName14;
+      break;
+    case 0x80014420u:
+      fmt = kTestViewColourName15;
+      break;
+    case 0x80014438u:
+      fmt = kTestViewColourName16;
+      break;
+    case 0x80014450u:
+      fmt = kTestViewColourName17;
+      break;
+    case 0x80014468u:
+      fmt = kTestViewColourName18;
+      break;
+    case 0x80014480u:
+      fmt = kTestViewColourName19;
+      break;
+    case 0x80014498u:
+      fmt = kTestViewColourName20;
+      break;
+    default:
+      tail_call(c, word);
+      return false;
+  }
+  os::OSReport(c, fmt);
+  return true;
+}
+
+// Prints the name of the normal item the table word names; false when the table word names no block
+// of the switch (it has gone to a tail call and the caller ends).
+bool print_normal_name(Ctx* c, uint32_t word) {
+  uint32_t fmt;
+  switch (word) {
+    case 0x80014500u:
+      fmt = kTestViewNormalName0;
+      break;
+    case 0x80014518u:
+      fmt = kTestViewNormalName1;
+      break;
+    case 0x80014530u:
+      fmt = kTestViewNormalName2;
+      break;
+    case 0x80014548u:
+      fmt = kTestViewNormalName3;
+      break;
+    case 0x80014560u:
+      fmt = kTestViewNormalName4;
+      break;
+    case 0x80014578u:
+      fmt = kTestViewNormalName5;
+      break;
+    case 0x80014590u:
+      fmt = kTestViewNormalName6;
+      break;
+    case 0x800145A8u:
+      fmt = kTestViewNormalName7;
+      break;
+    case 0x800145C0u:
+      fmt = kTestViewNormalName8;
+      break;
+    case 0x800145D8u:
+      fmt = kTestViewNormalName9;
+      break;
+    default:
+      tail_call(c, word);
+      return false;
+  }
+  os::OSReport(c, fmt);
+  return true;
+}
+
+// Prints the name of the texture-coordinate item the table word names; false when the table word
+// names no block of the switch (it has gone to a tail call and the caller ends).
+bool print_texcoord_name(Ctx* c, uint32_t word) {
+  uint32_t fmt;
+  switch (word) {
+    case 0x80014640u:
+      fmt = kTestViewTexcoordName0;
+      break;
+    case 0x80014658u:
+      fmt = kTestViewTexcoordName1;
+      break;
+    case 0x80014670u:
+      fmt = kTestViewTexcoordName2;
+      break;
+    case 0x80014688u:
+      fmt = kTestViewTexcoordName3;
+      break;
+    case 0x800146A0u:
+      fmt = kTestViewTexcoordName4;
+      break;
+    case 0x800146B8u:
+      fmt = kTestViewTexcoordName5;
+      break;
+    case 0x800146D0u:
+      fmt = kTestViewTexcoordName6;
+      break;
+    case 0x800146E8u:
+      fmt = kTestViewTexcoordName7;
+      break;
+    case 0x80014700u:
+      fmt = kTestViewTexcoordName8;
+      break;
+    case 0x80014718u:
+      fmt = kTestViewTexcoordName9;
+      break;
+    default:
+      tail_call(c, word);
+      return false;
+  }
+  os::OSReport(c, fmt);
+  return true;
+}
+
+using NameSwitch = bool (*)(Ctx*, uint32_t word);
+
+uint16_t pressed() { return R16(video::kGcPadRecords + video::gc_pad_record::kPressed); }
+
 // Item pages: next item (8-bit), wrap past the maximum, print its name, apply it.
-template <size_t N>
-void step_item(Ctx* c, uint32_t item, uint32_t max, const Case (&names)[N], uint32_t table,
-               uint32_t apply) {
+template <const auto& Apply>
+void step_item(Ctx* c, uint32_t item, uint32_t max, NameSwitch print, uint32_t table) {
   uint32_t v = (R8(item) + 1) & 0xFF;
   if (v > max) v = 0;
   W8(item, v);
-  if (print_case(c, names, table, R8(item))) call(c, apply);
+  if (print(c, R32(table + 4 * R8(item)))) Apply(c);
 }
 
-void step_frac(Ctx* c, uint32_t frac, uint32_t fmt, uint32_t apply) {
+template <const auto& Apply>
+void step_frac(Ctx* c, uint32_t frac, uint32_t fmt) {
   uint32_t v = (R8(frac) + 1) & 0xFF;
   if (v > kLastFrac) v = 0;
   W8(frac, v);
-  report_value(c, fmt, R8(frac));
-  call(c, apply);
+  os::OSReport(c, fmt, uint32_t(R8(frac)));
+  Apply(c);
 }
 
 // Selector pages: print the label, next value modulo the divisor (signed remainder).
 void step_selector(Ctx* c, uint32_t label, uint32_t sel, int32_t divisor) {
-  report(c, label);
+  os::OSReport(c, label);
   int32_t v = int32_t(R32(sel) + 1u) % divisor;
   W32(sel, uint32_t(v));
-  report_value(c, kValueFmt, R32(sel));
+  os::OSReport(c, kTestViewValueFormat, R32(sel));
 }
 
 void page_action(Ctx* c, uint32_t page) {
-  uint32_t word = R32(kPageActionTable + 4 * page);
+  uint32_t word = R32(kTestViewPageActionTable + 4 * page);
   switch (word) {
-    case 0x80014144:
-      step_item(c, kPositionItem, 8, kPositionNames, kPositionNameTable, kApplyPosition);
+    case 0x80014144u:
+      step_item<test_view_apply_position_format>(c, kTestViewPositionItem, 8, print_position_name,
+                                                 kTestViewPositionNameTable);
       return;
-    case 0x8001426C:
-      step_item(c, kColourItem, 20, kColourNames, kColourNameTable, kApplyColour);
+    case 0x8001426Cu:
+      step_item<test_view_apply_colour_format>(c, kTestViewColourItem, 20, print_colour_name,
+                                               kTestViewColourNameTable);
       return;
-    case 0x800144B4:
-      step_item(c, kNormalItem, 9, kNormalNames, kNormalNameTable, kApplyNormal);
+    case 0x800144B4u:
+      step_item<test_view_apply_normal_format>(c, kTestViewNormalItem, 9, print_normal_name,
+                                               kTestViewNormalNameTable);
       return;
-    case 0x800145F4:
-      step_item(c, kTexcoordItem, 9, kTexcoordNames, kTexcoordNameTable, kApplyTexcoord);
+    case 0x800145F4u:
+      step_item<test_view_apply_texcoord_format>(c, kTestViewTexcoordItem, 9, print_texcoord_name,
+                                                 kTestViewTexcoordNameTable);
       return;
-    case 0x80014734:
-      step_frac(c, kPositionFrac, kPosFracFmt, kApplyPosition);
+    case 0x80014734u:
+      step_frac<test_view_apply_position_format>(c, kTestViewPositionFrac,
+                                                 kTestViewPositionFracFormat);
       return;
-    case 0x8001477C:
-      step_frac(c, kTexcoordFrac, kTexFracFmt, kApplyTexcoord);
+    case 0x8001477Cu:
+      step_frac<test_view_apply_texcoord_format>(c, kTestViewTexcoordFrac,
+                                                 kTestViewTexcoordFracFormat);
       return;
-    case 0x800147C4:
-      step_selector(c, 0x80188480, kBlendTypeSel, 5);
+    case 0x800147C4u:
+      step_selector(c, kTestViewBlendTypeLabel, kTestViewBlendTypeSel, 5);
       return;
-    case 0x80014828:
-      step_selector(c, 0x8018849D, kBlendSrcSel, 10);
+    case 0x80014828u:
+      step_selector(c, kTestViewBlendSrcLabel, kTestViewBlendSrcSel, 10);
       return;
-    case 0x8001488C:
-      step_selector(c, 0x801884B5, kBlendDstSel, 10);
+    case 0x8001488Cu:
+      step_selector(c, kTestViewBlendDstLabel, kTestViewBlendDstSel, 10);
       return;
-    case 0x800148F0:
-      step_selector(c, 0x801884D2, kLogicOpSel, 16);
+    case 0x800148F0u:
+      step_selector(c, kTestViewLogicOpLabel, kTestViewLogicOpSel, 16);
       return;
-    case 0x80014948:
-      step_selector(c, 0x801884E7, kTexmapSel, 4);
+    case 0x80014948u:
+      step_selector(c, kTestViewTexmapLabel, kTestViewTexmapSel, 4);
       return;
-    case 0x800149A0:
-      step_selector(c, 0x801884FC, kTevOpSel, 5);
+    case 0x800149A0u:
+      step_selector(c, kTestViewTevOpLabel, kTestViewTevOpSel, 5);
       return;
     default:
-      dispatch(c, word);
+      tail_call(c, word);
       return;
   }
 }
 }  // namespace
 
 GUEST_FN(80013F64, 2760, flow::test_view_menu_step) {
-  uint32_t n = R32(kFrameCounter) + 1;
-  W32(kFrameCounter, n > kFrameWrap ? 0 : n);
+  uint32_t n = R32(kTestViewFrameCounter) + 1;
+  W32(kTestViewFrameCounter, n > kFrameWrap ? 0 : n);
 
-  if (R16(kPadState + kPadPressed) & kButtonX) {
-    uint32_t page = (R8(kPage) + 1) & 0xFF;
+  if (pressed() & kTestViewButtonX) {
+    uint32_t page = (R8(kTestViewPage) + 1) & 0xFF;
     if (page > kLastPage) page = 0;
-    W8(kPage, page);
-    if (R8(kPage) <= kLastPage && !print_case(c, kPageTitles, kPageTitleTable, R8(kPage))) return;
+    W8(kTestViewPage, page);
+    if (R8(kTestViewPage) <= kLastPage &&
+        !print_page_title(c, R32(kTestViewPageTitleTable + 4 * R8(kTestViewPage))))
+      return;
   }
-  if (!(R16(kPadState + kPadPressed) & kButtonB)) return;
-  if (R8(kPage) > kLastPage) {
-    report(c, kNoPage);
+  if (!(pressed() & kTestViewButtonB)) return;
+  if (R8(kTestViewPage) > kLastPage) {
+    os::OSReport(c, kTestViewNoPage);
     return;
   }
-  page_action(c, R8(kPage));
+  page_action(c, R8(kTestViewPage));
 }

@@ -4,15 +4,20 @@
 // loads the model-view matrix and its normal matrix into slot 0 and sends the model as one GX
 // primitive kind. test_view_send_vertex writes each vertex straight into the write-gather port,
 // as index or direct data according to the current attribute items.
+#include "game/flow/test_view_vertices.h"
+
 #include <bit>
 
 #include "game/flow/test_view.h"
 #include "runtime/guest.h"
+#include "runtime/mmio.h"
+#include "sdk/gx/gx.h"
+#include "sdk/mtx/mtx.h"
 
-using namespace test_view;
+using namespace flow;
 
 namespace {
-constexpr uint32_t kPort = 0xCC008000;
+constexpr uint32_t kPort = kGatherPort;
 constexpr uint32_t kSlot0 = 0;
 constexpr uint32_t kVtxFmt0 = 0;
 
@@ -28,33 +33,33 @@ constexpr V kFaces[6][4] = {{{0, 0, 1, 0}, {1, 0, 2, 1}, {2, 0, 3, 2}, {3, 0, 4,
                             {{6, 5, 0, 0}, {2, 5, 0, 1}, {1, 5, 0, 2}, {7, 5, 0, 3}}};
 enum { A, B, C, D };
 
-void send(Ctx* c, const V& v) { call(c, kSendVertex, v.p, v.n, v.c, v.t); }
+void send(Ctx* c, const V& v) { test_view_send_vertex(c, v.p, v.n, v.c, v.t); }
 
 void begin(Ctx* c, uint32_t primitive, uint32_t count) {
-  call(c, kGXBegin, primitive, kVtxFmt0, count);
+  gx::GXBegin(c, primitive, kVtxFmt0, count);
 }
 
 // Model matrix for this frame, loaded into slot 0 with its normal matrix.
 void load_model(Ctx* c, uint32_t tx, uint32_t ty, uint32_t tz) {
   GuestFrame fr(c, 4 * 48);
   uint32_t t = fr.at(0), rx = fr.at(48), ry = fr.at(96), m = fr.at(144);
-  call(c, kPSMTXTrans, t, RF32(tx), RF32(ty), RF32(tz));
+  mtx::PSMTXTrans(c, t, RF32(tx), RF32(ty), RF32(tz));
   // Unsigned counter to float through the 2^52 bias, as the guest converts it.
-  double biased = std::bit_cast<double>(0x4330000000000000ull | R32(kFrameCounter));
-  float n = float(biased - RF64(kU32Bias));
-  float rate = RF32(kRotRate);
+  double biased = std::bit_cast<double>(0x4330000000000000ull | R32(kTestViewFrameCounter));
+  float n = float(biased - RF64(kTestViewU32Bias));
+  float rate = RF32(kTestViewRotRate);
   float ax = n * rate;
-  float ay_inner = n * RF32(kRotRateY);
+  float ay_inner = n * RF32(kTestViewRotRateY);
   float ay = ay_inner * rate;
-  call(c, kPSMTXRotRad, rx, uint32_t('X'), ax);
-  call(c, kPSMTXRotRad, ry, uint32_t('y'), ay);
-  call(c, kPSMTXConcat, ry, rx, m);
-  call(c, kPSMTXConcat, t, m, m);
-  call(c, kPSMTXConcat, kViewMatrix, m, m);
-  call(c, kGXLoadPosMtxImm, m, kSlot0);
-  call(c, kPSMTXInverse, m, m);
-  call(c, kMatrixTranspose, m, m);
-  call(c, kGXLoadNrmMtxImm, m, kSlot0);
+  mtx::PSMTXRotRad(c, rx, uint32_t('X'), ax);
+  mtx::PSMTXRotRad(c, ry, uint32_t('y'), ay);
+  mtx::PSMTXConcat(c, ry, rx, m);
+  mtx::PSMTXConcat(c, t, m, m);
+  mtx::PSMTXConcat(c, kTestViewViewMatrix, m, m);
+  gx::GXLoadPosMtxImm(c, m, kSlot0);
+  mtx::PSMTXInverse(c, m, m);
+  mtx::matrix_transpose(c, m, m);
+  gx::GXLoadNrmMtxImm(c, m, kSlot0);
 }
 
 // The four connecting edges between faces 0 and 1 used by the line drawers.
@@ -101,34 +106,40 @@ void send_attr(uint32_t item, uint32_t first, uint32_t index, const Direct (&dir
   }
 }
 
-constexpr Direct kPosDirect[3] = {{kPosF32, 12, 3, 4}, {kPosS16, 6, 3, 2}, {kPosS8, 3, 3, 1}};
-constexpr Direct kNrmDirect[3] = {{kNrmF32, 12, 3, 4}, {kNrmS16, 6, 3, 2}, {kNrmS8, 3, 3, 1}};
-constexpr Direct kTexDirect[3] = {{kTexF32, 8, 2, 4}, {kTexU16, 4, 2, 2}, {kTexU8, 2, 2, 1}};
+constexpr uint32_t model(uint32_t offset) { return kTestViewModelData + offset; }
+namespace md = test_view_model_data;
+constexpr Direct kPosDirect[3] = {
+    {model(md::kPosF32), 12, 3, 4}, {model(md::kPosS16), 6, 3, 2}, {model(md::kPosS8), 3, 3, 1}};
+constexpr Direct kNrmDirect[3] = {
+    {model(md::kNrmF32), 12, 3, 4}, {model(md::kNrmS16), 6, 3, 2}, {model(md::kNrmS8), 3, 3, 1}};
+constexpr Direct kTexDirect[3] = {{model(md::kTexF32), 8, 2, 4},
+                                  {model(md::kTexU16), 4, 2, 2},
+                                  {kTestViewTexcoordU8Array, 2, 2, 1}};
 }  // namespace
 
 GUEST_FN(80015530, 1144, flow::test_view_draw_quads) {
-  load_model(c, kK, kTransA, kK);
+  load_model(c, kTestViewK, kTestViewTransA, kTestViewK);
   begin(c, 0x80, 24);
   for (const auto& f : kFaces)
     for (const V& v : f) send(c, v);
 }
 
 GUEST_FN(800159A8, 1576, flow::test_view_draw_triangles) {
-  load_model(c, kTransB, kK, kK);
+  load_model(c, kTestViewTransB, kTestViewK, kTestViewK);
   begin(c, 0x90, 36);
   for (const auto& f : kFaces)
     for (int i : {A, B, C, C, D, A}) send(c, f[i]);
 }
 
 GUEST_FN(80015FD0, 568, flow::test_view_draw_points) {
-  load_model(c, kTransB, kTransC, kK);
+  load_model(c, kTestViewTransB, kTestViewTransC, kTestViewK);
   begin(c, 0xB8, 8);
   for (int face : {0, 1})
     for (const V& v : kFaces[face]) send(c, v);
 }
 
 GUEST_FN(80016208, 1144, flow::test_view_draw_lines) {
-  load_model(c, kK, kTransC, kK);
+  load_model(c, kTestViewK, kTestViewTransC, kTestViewK);
   begin(c, 0xA8, 24);
   for (int face : {0, 1})
     for (int i : {A, B, B, C, C, D, D, A}) send(c, kFaces[face][i]);
@@ -139,7 +150,7 @@ GUEST_FN(80016208, 1144, flow::test_view_draw_lines) {
 }
 
 GUEST_FN(80016680, 916, flow::test_view_draw_line_strips) {
-  load_model(c, kTransD, kTransC, kK);
+  load_model(c, kTestViewTransD, kTestViewTransC, kTestViewK);
   begin(c, 0xB0, 10);
   for (const V& v : kFaces[0]) send(c, v);
   send(c, V{0, 0, 0, 0});
@@ -152,7 +163,7 @@ GUEST_FN(80016680, 916, flow::test_view_draw_line_strips) {
 }
 
 GUEST_FN(80016A14, 1244, flow::test_view_draw_triangle_strips) {
-  load_model(c, kK, kK, kK);
+  load_model(c, kTestViewK, kTestViewK, kTestViewK);
   constexpr V kFace0Strip[4] = {{1, 0, 1, 1}, {2, 0, 2, 2}, {0, 0, 3, 0}, {3, 0, 4, 3}};
   for (int face = 0; face < 6; ++face) {
     begin(c, 0x98, 4);
@@ -165,7 +176,7 @@ GUEST_FN(80016A14, 1244, flow::test_view_draw_triangle_strips) {
 }
 
 GUEST_FN(80016EF0, 1244, flow::test_view_draw_triangle_fans) {
-  load_model(c, kTransD, kK, kK);
+  load_model(c, kTestViewTransD, kTestViewK, kTestViewK);
   for (const auto& f : kFaces) {
     begin(c, 0xA0, 4);
     for (const V& v : f) send(c, v);
@@ -176,12 +187,12 @@ GUEST_FN(800173CC, 1868, flow::test_view_send_vertex) {
   uint32_t pos = c->r[3] & 0xFFFF, nrm = c->r[4] & 0xFFFF, clr = c->r[5] & 0xFFFF,
            tex = c->r[6] & 0xFFFF;
 
-  send_attr(R8(kPositionItem), 0, pos, kPosDirect);
-  send_attr(R8(kNormalItem), 1, nrm, kNrmDirect);
+  send_attr(R8(kTestViewPositionItem), 0, pos, kPosDirect);
+  send_attr(R8(kTestViewNormalItem), 1, nrm, kNrmDirect);
 
-  uint32_t item = R8(kColourItem);
+  uint32_t item = R8(kTestViewColourItem);
   if (item <= 20) {
-    uint32_t word = R32(kColourWriterTable + 4 * item);
+    uint32_t word = R32(kTestViewColourWriterTable + 4 * item);
     switch (word) {
       case 0x8001775C:
         W16(kPort, clr);
@@ -190,36 +201,36 @@ GUEST_FN(800173CC, 1868, flow::test_view_send_vertex) {
         W8(kPort, clr & 0xFF);
         break;
       case 0x8001777C:
-        put(kClrRgba8 + 4 * clr, 4, 1);
+        put(model(md::kClrRgba8) + 4 * clr, 4, 1);
         break;
       case 0x80017808:
-        put(kClrRgba8 + 4 * clr, 1, 4);
+        put(model(md::kClrRgba8) + 4 * clr, 1, 4);
         break;
       case 0x80017824:
-        put(kClrRgba6 + 3 * clr, 3, 1);
+        put(model(md::kClrRgba6) + 3 * clr, 3, 1);
         break;
       case 0x80017898:
-        put(kClrRgba4 + 2 * clr, 1, 2);
+        put(model(md::kClrRgba4) + 2 * clr, 1, 2);
         break;
       case 0x800178B8:
-        put(kClrRgbx8 + 4 * clr, 4, 1);
+        put(model(md::kClrRgbx8) + 4 * clr, 4, 1);
         break;
       case 0x80017944:
-        put(kClrRgbx8 + 4 * clr, 1, 4);
+        put(model(md::kClrRgbx8) + 4 * clr, 1, 4);
         break;
       case 0x80017960:
-        put(kClrRgb8 + 3 * clr, 3, 1);
+        put(model(md::kClrRgb8) + 3 * clr, 3, 1);
         break;
       case 0x800179D4:
-        put(kClrRgb565 + 2 * clr, 1, 2);
+        put(model(md::kClrRgb565) + 2 * clr, 1, 2);
         break;
       case 0x800179F0:
         break;
       default:
-        dispatch(c, word);
+        tail_call(c, word);
         return;
     }
   }
 
-  send_attr(R8(kTexcoordItem), 1, tex, kTexDirect);
+  send_attr(R8(kTestViewTexcoordItem), 1, tex, kTexDirect);
 }

@@ -5,24 +5,45 @@
 #include <string>
 #include <vector>
 
+#include "game/draw2d/ranking_board.h"
 #include "game/flow/attract.h"
+#include "game/flow/attract_screens.h"
+#include "game/flow/display_jobs.h"
+#include "game/flow/game_loop_task.h"
+#include "game/flow/game_record.h"
+#include "game/play/player_start.h"
+#include "game/scenes/ranking_update.h"
+#include "game/sound/sound_facade.h"
 #include "game/system/jobs.h"
+#include "game/system/resource_sets.h"
+#include "game/video/aim_input.h"
 #include "runtime/clock.h"
 #include "sdk/os/os.h"
 #include "tests/game/system/bump_heap.h"
 #include "tests/support/guest_test.h"
 
 namespace {
+using namespace flow;
 
-constexpr uint32_t kPlayerStart = 0x80086A30, kPanelCreate = 0x80035E68, kSetVolume = 0x800A6FFC;
-constexpr uint32_t kJobA = 0x800A574C, kJobB = 0x800A57AC;
+constexpr auto& kPlayerStart = play::player_start;
+constexpr auto& kPanelCreate = draw2d::texture_panel_create;
+constexpr auto& kSetVolume = sound::sound_set_master_volume;
+constexpr auto& kJobA = sys::job_start_flags_a;
+constexpr auto& kJobB = sys::job_start_flags_b;
+constexpr uint32_t kEnter = attract_screen::kEnter, kUpdate = attract_screen::kUpdate,
+                   kExit = attract_screen::kExit;
 constexpr uint32_t kScreenFns = 0x80700000;  // screen r: enter +16r, update +16r+4, exit +16r+8
 constexpr uint32_t kScreenCount = 11;
 constexpr float kThreshold = 30.0f, kTimeout = 5.0f, kRest = 0.25f, kResetValue = 8.0f;
 
 uint32_t screen_fn(uint32_t r, uint32_t which) { return kScreenFns + 16 * r + which; }
-uint32_t aim(uint32_t p) { return player_aim_record::address + 32 * p; }
-uint32_t file_set(uint32_t k) { return file_set_record::address + file_set_record::size * k; }
+uint32_t aim(uint32_t p) { return video::kPlayerAimRecords + video::aim_record::kSize * p; }
+uint32_t file_set(uint32_t k) { return sys::kFileSetTable + sys::file_set_record::kSize * k; }
+// Aim record fields as the attract scene reads them.
+constexpr uint32_t kAimState = video::aim_record::kTrigger;       // s32: 2 = idle
+constexpr uint32_t kStartRequest = video::aim_record::kRequestB;  // s32: asked to start
+uint32_t settings(uint32_t field) { return kGameSettings + field; }
+uint32_t record(uint32_t field) { return kGameRecord + field; }
 
 class AttractSceneTest : public GuestTest {
  protected:
@@ -49,14 +70,14 @@ class AttractSceneTest : public GuestTest {
   void reset_case() {
     GuestTest::SetUp();
     for (uint32_t r = 0; r < kScreenCount; ++r) {
-      for (uint32_t w : {kAttractScreenEnter, kAttractScreenUpdate, kAttractScreenExit})
+      for (uint32_t w : {kEnter, kUpdate, kExit})
         put_u32(kAttractScreenTable + 12 * r + w, screen_fn(r, w));
       finish_[r] = 0;
     }
     put_f32(kAttractIdleThreshold, kThreshold);
     put_f32(kAttractAimTimeout, kTimeout);
-    put_f32(kAttractAimTimerRest, kRest);
-    put_f32(kAttractTimerResetValue, kResetValue);
+    put_f32(kImgZero, kRest);
+    put_f32(kAttractImageTime, kResetValue);
     W8(kAttractSequenceActive, 1);
     start_result_[0] = start_result_[1] = 0;
     clear_trace();
@@ -80,14 +101,10 @@ class AttractSceneTest : public GuestTest {
   }
   Fake& screen(uint32_t r, uint32_t which) { return *screens_[3 * r + which / 4]; }
 
-  uint32_t update(float dt = 1.0f / 60) {
-    c.f[1][0] = c.f[1][1] = dt;
-    f_8000F414(&c);
-    return c.r[3];
-  }
+  uint32_t update(float dt = 1.0f / 60) { return attract_scene_update(&c, dt); }
   void make_usable(uint32_t k, bool usable = true) {
     uint32_t names = 0x80500000 + 0x40 * k, str = names + 0x20;
-    put_u32(file_set(k) + file_set_record::names, names);
+    put_u32(file_set(k) + sys::file_set_record::kNames, names);
     put_u32(names, str);
     put_str(str, usable ? "demo" : "");
   }
@@ -111,9 +128,9 @@ TEST_F(AttractSceneTest, EnterStartsAtScreenZeroWithTheAttractVolume) {
     W32(kAttractTaskState, 5);
     W8(kAttractScreenIndex, 7);
     W8(kAttractSequenceActive, 0);
-    W8(game_settings::address + game_settings::volume_attract, level);
-    W8(game_settings::address + game_settings::volume_outside, 9);
-    f_8000F188(&c);
+    W8(settings(flow::game_settings::kVolumeAttract), level);
+    W8(settings(flow::game_settings::kVolumeOutside), 9);
+    attract_scene_enter(&c);
     EXPECT_EQ(R32(kAttractTaskState), 0u);
     EXPECT_EQ(R8(kAttractScreenIndex), 0u);
     EXPECT_EQ(R8(kAttractSequenceActive), 1u);
@@ -124,9 +141,9 @@ TEST_F(AttractSceneTest, EnterStartsAtScreenZeroWithTheAttractVolume) {
   EXPECT_EQ(screen(0, 0).call(0).arg(0), kAttractScreenTable);
   EXPECT_EQ(screen(0, 0).call(0).arg(1), 0u);
   // A screen without an enter routine is simply not entered.
-  put_u32(kAttractScreenTable + kAttractScreenEnter, 0);
+  put_u32(kAttractScreenTable + kEnter, 0);
   clear_trace();
-  f_8000F188(&c);
+  attract_scene_enter(&c);
   EXPECT_EQ(trace(), "panel volume");
 }
 
@@ -159,7 +176,7 @@ TEST_F(AttractSceneTest, FinishedScreenIsFollowedByTheNextOfTheCycle) {
     EXPECT_EQ(update(0.5f), 0u);
     EXPECT_EQ(trace(), k.trace);
     EXPECT_EQ(R8(kAttractScreenIndex), k.next);
-    EXPECT_EQ(R8(kAttractUpdatedFlag), 1u);
+    EXPECT_EQ(R8(kLoopFrameFlag), 1u);
   }
   // The update routine gets the frame time in f1.
   EXPECT_EQ(screen(4, 4).calls().back().farg(0), 0.5);
@@ -192,15 +209,12 @@ TEST_F(AttractSceneTest, StartRequestsStartPlayersAndShowTheJoinScreens) {
     reset_case();
     W8(kAttractScreenIndex, 5);
     W8(kAttractSequenceActive, 0);
-    put_u32(aim(0) + player_aim_record::start_request, k.request[0]);
-    put_u32(aim(1) + player_aim_record::start_request, k.request[1]);
+    put_u32(aim(0) + kStartRequest, k.request[0]);
+    put_u32(aim(1) + kStartRequest, k.request[1]);
     start_result_[0] = k.result[0];
     start_result_[1] = k.result[1];
     clear_trace();
-    c.f[1][0] = c.f[1][1] = 0.5;
-    c.r[3] = game_record::address;
-    f_8000F210(&c);
-    EXPECT_EQ(c.r[3], k.started);
+    EXPECT_EQ(attract_join_check(&c, kGameRecord, 0.5f), k.started);
     EXPECT_EQ(trace(), k.trace);
     EXPECT_EQ(R8(kAttractScreenIndex), k.index);
     EXPECT_EQ(R8(kAttractSequenceActive), k.index == 5 ? 0u : 1u);
@@ -208,8 +222,8 @@ TEST_F(AttractSceneTest, StartRequestsStartPlayersAndShowTheJoinScreens) {
     // Through the scene's update: play is requested exactly when someone started.
     reset_case();
     W8(kAttractScreenIndex, 5);
-    put_u32(aim(0) + player_aim_record::start_request, k.request[0]);
-    put_u32(aim(1) + player_aim_record::start_request, k.request[1]);
+    put_u32(aim(0) + kStartRequest, k.request[0]);
+    put_u32(aim(1) + kStartRequest, k.request[1]);
     start_result_[0] = k.result[0];
     start_result_[1] = k.result[1];
     EXPECT_EQ(update(), k.started != 0 ? 3u : 0u);
@@ -250,18 +264,17 @@ TEST_F(AttractSceneTest, BothAimsIdleLeadToTheIdleScreenAfterTheTimeout) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     reset_case();
-    put_u32(aim(0) + player_aim_record::aim_state, uint32_t(k.aim_state[0]));
-    put_u32(aim(1) + player_aim_record::aim_state, uint32_t(k.aim_state[1]));
+    put_u32(aim(0) + kAimState, uint32_t(k.aim_state[0]));
+    put_u32(aim(1) + kAimState, uint32_t(k.aim_state[1]));
     put_f32(kAttractAimIdleTimer, k.timer);
     W8(kAttractScreenIndex, k.index);
     W8(kAttractSequenceActive, k.active);
     if (k.started) {
-      put_u32(aim(0) + player_aim_record::start_request, 1);
+      put_u32(aim(0) + kStartRequest, 1);
       start_result_[0] = 1;
     }
     clear_trace();
-    c.f[1][0] = c.f[1][1] = double(k.dt);
-    f_8000F210(&c);
+    attract_join_check(&c, kGameRecord, k.dt);
     EXPECT_EQ(RF32(kAttractAimIdleTimer), k.timer_after);
     EXPECT_EQ(trace(), k.trace);
     EXPECT_EQ(R8(kAttractScreenIndex), k.index_after);
@@ -284,10 +297,10 @@ TEST_F(AttractSceneTest, LockedStartsHoldScreenZero) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     reset_case();
-    W8(game_record::address + game_record::start_locked, 1);
-    put_u32(aim(0) + player_aim_record::start_request, 1);  // ignored while locked
-    put_u32(aim(0) + player_aim_record::aim_state, 2);
-    put_u32(aim(1) + player_aim_record::aim_state, 2);
+    W8(record(flow::game_record::kStartLocked), 1);
+    put_u32(aim(0) + kStartRequest, 1);  // ignored while locked
+    put_u32(aim(0) + kAimState, 2);
+    put_u32(aim(1) + kAimState, 2);
     put_f32(kAttractAimIdleTimer, 4.9f);
     put_f32(kAttractScreenTimer, 0.5f);
     W8(kAttractScreenIndex, k.index);
@@ -302,17 +315,17 @@ TEST_F(AttractSceneTest, LockedStartsHoldScreenZero) {
   }
   // Tasks still start while the sequence is held.
   reset_case();
-  W8(game_record::address + game_record::start_locked, 1);
-  put_f32(game_record::address + game_record::idle_time, 40.0f);
+  W8(record(flow::game_record::kStartLocked), 1);
+  put_f32(record(flow::game_record::kSceneTime), 40.0f);
   update();
   EXPECT_EQ(job_a_.count(), 1u);
   EXPECT_EQ(R32(kAttractTaskState), 1u);
 }
 
 TEST_F(AttractSceneTest, TasksRotateTwoDemosForEveryDisplayTask) {
-  for (uint32_t k = 0; k < file_set_record::count; ++k) make_usable(k);
-  W8(game_settings::address + game_settings::demos_enabled, 1);
-  put_f32(game_record::address + game_record::idle_time, 30.5f);
+  for (uint32_t k = 0; k < sys::kFileSetRecords; ++k) make_usable(k);
+  W8(settings(flow::game_settings::kDemosEnabled), 1);
+  put_f32(record(flow::game_record::kSceneTime), 30.5f);
   // Each start: 'd' demo with its record, 'a' display task with its variant.
   struct Want {
     char kind;
@@ -321,7 +334,8 @@ TEST_F(AttractSceneTest, TasksRotateTwoDemosForEveryDisplayTask) {
               {'d', 5}, {'d', 6},  {'a', 2}, {'d', 7},  {'d', 8}, {'a', 3},
               {'d', 9}, {'d', 10}, {'a', 0}, {'d', 11}, {'d', 0}, {'a', 1}};
   const uint32_t tags[4] = {0x471647F6, 0x471647F7, 0x471647FE, 0x471647FF};
-  const uint32_t fns[4] = {kDisplayTaskA, kDisplayTaskB, kDisplayTaskA, kDisplayTaskB};
+  const uint32_t fns[4] = {movie_display_task.addr, movie_display_task_b.addr,
+                           movie_display_task.addr, movie_display_task_b.addr};
   const uint32_t args[4] = {1, 0, 0, 1};
   size_t demos = 0, displays = 0;
   for (const Want& w : want) {
@@ -333,7 +347,7 @@ TEST_F(AttractSceneTest, TasksRotateTwoDemosForEveryDisplayTask) {
       ASSERT_EQ(job_b_.count(), ++demos);
       const FakeCall& k = job_b_.calls().back();
       EXPECT_EQ(k.arg(0), kDemoJobTag);
-      EXPECT_EQ(k.arg(1), kGameLoopTask);
+      EXPECT_EQ(k.arg(1), game_loop_task.addr);
       EXPECT_EQ(k.arg(2), w.n / 3);
       EXPECT_EQ(k.arg(3), w.n % 3);
       EXPECT_EQ(R8(kAttractDemoIndex), w.n);
@@ -352,8 +366,8 @@ TEST_F(AttractSceneTest, TasksRotateTwoDemosForEveryDisplayTask) {
 }
 
 TEST_F(AttractSceneTest, WithoutDemosEveryStartIsADisplayTask) {
-  for (uint32_t k = 0; k < file_set_record::count; ++k) make_usable(k);
-  put_f32(game_record::address + game_record::idle_time, 31.0f);
+  for (uint32_t k = 0; k < sys::kFileSetRecords; ++k) make_usable(k);
+  put_f32(record(flow::game_record::kSceneTime), 31.0f);
   std::vector<uint32_t> tags;
   for (int i = 0; i < 6; ++i) {
     W32(kAttractTaskState, 0);
@@ -386,8 +400,8 @@ TEST_F(AttractSceneTest, DemoSearchSkipsUnusableRecordsAndWraps) {
     reset_case();
     for (uint32_t r : k.usable) make_usable(r);
     for (uint32_t r : k.empty_name) make_usable(r, false);
-    W8(game_settings::address + game_settings::demos_enabled, 1);
-    put_f32(game_record::address + game_record::idle_time, 31.0f);
+    W8(settings(flow::game_settings::kDemosEnabled), 1);
+    put_f32(record(flow::game_record::kSceneTime), 31.0f);
     W8(kAttractDemoIndex, k.from);
     size_t before = job_b_.count();
     update();
@@ -399,8 +413,8 @@ TEST_F(AttractSceneTest, DemoSearchSkipsUnusableRecordsAndWraps) {
 }
 
 TEST_F(AttractSceneTest, NoUsableDemoRecordStartsNothingUntilADisplayTurn) {
-  W8(game_settings::address + game_settings::demos_enabled, 1);
-  put_f32(game_record::address + game_record::idle_time, 31.0f);
+  W8(settings(flow::game_settings::kDemosEnabled), 1);
+  put_f32(record(flow::game_record::kSceneTime), 31.0f);
   make_usable(3, false);
   update();
   update();
@@ -432,8 +446,8 @@ TEST_F(AttractSceneTest, TasksStartOnlyWhenIdleLongEnoughAndNotHeldBack) {
     SCOPED_TRACE(k.what);
     reset_case();
     W32(kAttractTaskState, uint32_t(k.state));
-    put_f32(game_record::address + game_record::idle_time, k.idle);
-    W8(kAttractTaskBlock, k.block);
+    put_f32(record(flow::game_record::kSceneTime), k.idle);
+    W8(scenes::kRankingSkipFlag, k.block);
     W8(kAttractRotationCounter, 4);
     size_t before = job_a_.count();
     update();
@@ -460,12 +474,12 @@ TEST_F(AttractSceneTest, ReadyTaskTakesTheScreenWhenTheCurrentScreenEnds) {
   // While the task owns the screen no screen routine runs.
   for (int32_t state : {4, 5, 3}) {
     W32(kAttractTaskState, uint32_t(state));
-    W8(kAttractUpdatedFlag, 0);
+    W8(kLoopFrameFlag, 0);
     clear_trace();
     update();
     EXPECT_EQ(trace(), "");
     EXPECT_EQ(R8(kAttractSequenceActive), 0u);
-    EXPECT_EQ(R8(kAttractUpdatedFlag), 1u);
+    EXPECT_EQ(R8(kLoopFrameFlag), 1u);
   }
   // The ending task gives the screen back; the screens run again from the next frame.
   W32(kAttractTaskState, 6);
@@ -487,17 +501,17 @@ TEST_F(AttractSceneTest, ReadyTaskTakesTheScreenWhenTheCurrentScreenEnds) {
 TEST_F(AttractSceneTest, DemoTaskRunsOnAJobThreadAndLendsTheScreenBack) {
   put_u32(kBusClockWord, 243'000'000);
   BumpHeap heap;
-  job_b_.body([](Ctx* t) { f_800A57AC(t); });
+  job_b_.body([](Ctx* t) { lookup(kJobB)->fn(t); });  // the real job starter
   make_usable(1);
   make_usable(5);
-  W8(game_settings::address + game_settings::demos_enabled, 1);
-  put_f32(game_record::address + game_record::idle_time, 31.0f);
+  W8(settings(flow::game_settings::kDemosEnabled), 1);
+  put_f32(record(flow::game_record::kSceneTime), 31.0f);
   constexpr int64_t kFrame = kTimeBaseHz / 60;
 
   std::vector<std::pair<uint32_t, uint32_t>> demos;
   std::vector<int> suspended_frames;
   int frame = 0;
-  Fake task(kGameLoopTask, [&](Ctx* t) {
+  Fake task(game_loop_task, [&](Ctx* t) {
     demos.push_back({R32(t->r[3]), R32(t->r[3] + 4)});
     W32(kAttractTaskState, 2);
     os_sleep_ticks(t, 2 * kFrame);
@@ -508,7 +522,7 @@ TEST_F(AttractSceneTest, DemoTaskRunsOnAJobThreadAndLendsTheScreenBack) {
     W32(kAttractTaskState, 6);
     os_sleep_ticks(t, kFrame);
     W32(kAttractTaskState, 0);
-    if (demos.size() == 2) W8(kAttractTaskBlock, 1);  // no third task
+    if (demos.size() == 2) W8(scenes::kRankingSkipFlag, 1);  // no third task
   });
   for (uint32_t& f : finish_) f = 1;  // every screen lasts one frame
   for (frame = 0; frame < 60; ++frame) {
@@ -526,7 +540,7 @@ TEST_F(AttractSceneTest, DemoTaskRunsOnAJobThreadAndLendsTheScreenBack) {
   EXPECT_GE(suspended_frames.size(), 10u) << "each demo holds the screen for several frames";
   EXPECT_EQ(R32(kAttractTaskState), 0u);
   EXPECT_EQ(R8(kAttractSequenceActive), 1u);
-  EXPECT_EQ(R32(kJobTable + kJobInUse), 0u) << "the job thread has ended";
+  EXPECT_EQ(R32(sys::kJobTable + sys::job_slot::kInUse), 0u) << "the job thread has ended";
 }
 
 }  // namespace

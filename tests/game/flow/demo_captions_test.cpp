@@ -1,54 +1,59 @@
+#include "game/flow/demo_captions.h"
+
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "game/flow/attract.h"
+#include "game/draw2d/draw2d_list.h"
+#include "game/draw2d/overlay_pass.h"
+#include "game/draw2d/screen_lists.h"
+#include "game/draw2d/texture_manager.h"
+#include "game/flow/game_record.h"
+#include "game/play/session.h"
+#include "game/text/screen_text.h"
 #include "tests/game/system/bump_heap.h"
 #include "tests/support/guest_test.h"
-#include "tests/support/mem_fakes.h"
 
 namespace {
+using namespace flow;
 
-constexpr uint32_t kMemset = 0x8000443C, kStrcpy = 0x800E3960, kTextureLoad = 0x80037780,
-                   kTextureRelease = 0x80038594;
-constexpr uint32_t kRest = 0x803898D8, kHold = 0x803898DC;
+constexpr uint32_t kRest = kDemoCaptionRest, kHold = kDemoCaptionHold;
 constexpr uint32_t kSession = 0x80450000;
+constexpr uint32_t kPlayClock = 8;  // f32 at session_state +8
 
 class DemoCaptionsTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_u32(kSessionState, kSession);
+    put_u32(play::kSessionState, kSession);
   }
+  // Whole words in r3 and r4: the routine reads their low bytes.
   uint32_t create(uint32_t row, uint32_t column) {
     c.r[3] = row;
     c.r[4] = column;
-    f_80010F80(&c);
-    return c.r[3];
+    return demo_captions_create.tail(&c);
   }
   // A script laid out by hand: record at 0x80460000, captions at 0x80460100.
   uint32_t lay_script(uint8_t index, float countdown, std::initializer_list<float> starts) {
     constexpr uint32_t rec = 0x80460000, arr = 0x80460100;
     put_u32(kDemoCaptions, rec);
-    W8(rec + demo_caption_script::index, index);
-    W8(rec + demo_caption_script::count, 6);
-    put_u32(rec + demo_caption_script::captions, arr);
-    put_f32(rec + demo_caption_script::countdown, countdown);
+    W8(rec + message_sequence::kStep, index);
+    W8(rec + message_sequence::kStepCount, 6);
+    put_u32(rec + message_sequence::kSteps, arr);
+    put_f32(rec + message_sequence::kCountdown, countdown);
     uint32_t i = 0;
-    for (float s : starts) put_f32(arr + demo_caption::size * i++ + demo_caption::start, s);
+    for (float s : starts) put_f32(arr + message_step::kSize * i++ + message_step::kStart, s);
     return rec;
   }
 
   BumpHeap heap_;
-  Fake memset_{kMemset, fake_memset_body};
-  Fake strcpy_{kStrcpy, [](Ctx* t) { put_str(t->r[3], get_str(t->r[4])); }};
-  Fake load_{kTextureLoad, [](Ctx* t) { t->r[3] = 0x7E; }};
-  Fake release_{kTextureRelease};
+  Fake load_{draw2d::texture_load, [](Ctx* t) { t->r[3] = 0x7E; }};
+  Fake release_{draw2d::texture_release};
 };
 
 // Distinct values at every constant and string the captions are made of.
-float constant_value(uint32_t addr) { return float(addr - 0x80389800) * 0.5f + 0.25f; }
+float constant_value(uint32_t addr) { return float(addr - kDemoCaption0Start) * 0.5f + 0.25f; }
 // Short enough for the gaps between the image's strings.
 std::string string_value(uint32_t addr) {
   char buf[8];
@@ -57,10 +62,13 @@ std::string string_value(uint32_t addr) {
 }
 
 TEST_F(DemoCaptionsTest, CreateFillsTheSixCaptions) {
-  for (uint32_t a = 0x80389818; a <= 0x803898D4; a += 4) put_f32(a, constant_value(a));
-  const uint32_t strings[] = {0x80186BB1, 0x80186BB7, 0x80186BC2, 0x80186BCA, 0x80186BD4,
-                              0x80186BDE, 0x80186BE5, 0x80186BEE, 0x80186BFB, 0x80186C08,
-                              0x80186C18, 0x80186C21, 0x80186C2D, 0x80186C3A, 0x80186C47};
+  for (uint32_t a = kDemoCaption0Start; a <= kDemoCaption5Line1Y; a += 4)
+    put_f32(a, constant_value(a));
+  const uint32_t strings[] = {kDemoCaption0Heading, kDemoCaption0Line1Alt, kDemoCaption0Line1,
+                              kDemoCaption1Heading, kDemoCaption1Line1,    kDemoCaption1Line2,
+                              kDemoCaption2Line1,   kDemoCaption3Heading,  kDemoCaption3Line1,
+                              kDemoCaption3Line2,   kDemoCaption4Heading,  kDemoCaption4Line1,
+                              kDemoCaption4Line2,   kDemoCaption5Heading,  kDemoCaption5Line1};
   for (uint32_t a : strings) put_str(a, string_value(a));
 
   struct Want {
@@ -69,64 +77,70 @@ TEST_F(DemoCaptionsTest, CreateFillsTheSixCaptions) {
     uint32_t placement[6], line1_pos[2], line2_pos[2];
     uint32_t heading, line1, line1_alt, line2;
   } want[] = {
-      {0x80389818,
+      {kDemoCaption0Start,
        0,
-       {0x8038981C, 0x80389820, 0x80389824, 0x80389828, 0x8038982C, 0x80389830},
-       {0x8038982C, 0x80389834},
+       {kDemoCaption0Place0, kDemoCaption0Place1, kDemoCaption0Place2, kDemoCaption0Place3,
+        kDemoCaption0Place4, kDemoCaption0Place5},
+       {kDemoCaption0Place4, kDemoCaption0Line1Y},
        {0, 0},
-       0x80186BB1,
-       0x80186BC2,
-       0x80186BB7,
+       kDemoCaption0Heading,
+       kDemoCaption0Line1,
+       kDemoCaption0Line1Alt,
        0},
-      {0x80389838,
+      {kDemoCaption1Start,
        1,
-       {0x8038983C, 0x80389840, 0x80389844, 0x80389848, 0x8038984C, 0x80389834},
-       {0x8038984C, 0x80389850},
-       {0x8038984C, 0x80389854},
-       0x80186BCA,
-       0x80186BD4,
-       0x80186BD4,
-       0x80186BDE},
-      {0x80389858,
+       {kDemoCaption1Place0, kDemoCaption1Place1, kDemoCaption1Place2, kDemoCaption1Place3,
+        kDemoCaption1Place4, kDemoCaption0Line1Y},
+       {kDemoCaption1Place4, kDemoCaption1Line1Y},
+       {kDemoCaption1Place4, kDemoCaption1Line2Y},
+       kDemoCaption1Heading,
+       kDemoCaption1Line1,
+       kDemoCaption1Line1,
+       kDemoCaption1Line2},
+      {kDemoCaption2Start,
        0,
-       {0x8038985C, 0x80389860, 0x80389864, 0x80389868, 0x8038986C, 0x80389870},
-       {0x8038986C, 0x80389874},
+       {kDemoCaption2Place0, kDemoCaption2Place1, kDemoCaption2Place2, kDemoCaption2Place3,
+        kDemoCaption2Place4, kDemoCaption2Place5},
+       {kDemoCaption2Place4, kDemoCaption2Line1Y},
        {0, 0},
-       0x80186BB1,
-       0x80186BE5,
-       0x80186BE5,
+       kDemoCaption0Heading,
+       kDemoCaption2Line1,
+       kDemoCaption2Line1,
        0},
-      {0x80389878,
+      {kDemoCaption3Start,
        1,
-       {0x8038987C, 0x80389880, 0x80389884, 0x80389888, 0x80389828, 0x8038988C},
-       {0x80389828, 0x80389890},
-       {0x80389828, 0x80389894},
-       0x80186BEE,
-       0x80186BFB,
-       0x80186BFB,
-       0x80186C08},
-      {0x80389898,
+       {kDemoCaption3Place0, kDemoCaption3Place1, kDemoCaption3Place2, kDemoCaption3Place3,
+        kDemoCaption0Place3, kDemoCaption3Place5},
+       {kDemoCaption0Place3, kDemoCaption3Line1Y},
+       {kDemoCaption0Place3, kDemoCaption3Line2Y},
+       kDemoCaption3Heading,
+       kDemoCaption3Line1,
+       kDemoCaption3Line1,
+       kDemoCaption3Line2},
+      {kDemoCaption4Start,
        1,
-       {0x8038989C, 0x803898A0, 0x803898A4, 0x803898A8, 0x803898AC, 0x803898B0},
-       {0x803898AC, 0x803898B4},
-       {0x803898AC, 0x803898B8},
-       0x80186C18,
-       0x80186C21,
-       0x80186C21,
-       0x80186C2D},
-      {0x803898BC,
+       {kDemoCaption4Place0, kDemoCaption4Place1, kDemoCaption4Place2, kDemoCaption4Place3,
+        kDemoCaption4Place4, kDemoCaption4Place5},
+       {kDemoCaption4Place4, kDemoCaption4Line1Y},
+       {kDemoCaption4Place4, kDemoCaption4Line2Y},
+       kDemoCaption4Heading,
+       kDemoCaption4Line1,
+       kDemoCaption4Line1,
+       kDemoCaption4Line2},
+      {kDemoCaption5Start,
        0,
-       {0x803898C0, 0x803898C4, 0x803898C8, 0x803898CC, 0x803898A4, 0x803898D0},
-       {0x803898A4, 0x803898D4},
+       {kDemoCaption5Place0, kDemoCaption5Place1, kDemoCaption5Place2, kDemoCaption5Place3,
+        kDemoCaption4Place2, kDemoCaption5Place5},
+       {kDemoCaption4Place2, kDemoCaption5Line1Y},
        {0, 0},
-       0x80186C3A,
-       0x80186C47,
-       0x80186C47,
+       kDemoCaption5Heading,
+       kDemoCaption5Line1,
+       kDemoCaption5Line1,
        0},
   };
   for (uint8_t alt : {0, 1}) {
     SCOPED_TRACE(int(alt));
-    W8(game_settings::address + game_settings::alt_text, alt);
+    W8(kGameSettings + flow::game_settings::kAltText, alt);
     size_t first_alloc = heap_.allocs.size();
     ASSERT_EQ(create(1, 2), 1u);
     uint32_t rec = R32(kDemoCaptions);
@@ -139,17 +153,17 @@ TEST_F(DemoCaptionsTest, CreateFillsTheSixCaptions) {
     EXPECT_EQ(R8(rec + 0), 0u);
     EXPECT_EQ(R8(rec + 1), 6u);
     EXPECT_EQ(R16(rec + 2), 0u);
-    EXPECT_EQ(R32(rec + demo_caption_script::countdown), 0u);
-    EXPECT_EQ(R32(rec + demo_caption_script::texture), 0x7Eu);
-    EXPECT_EQ(load_.calls().back().arg(0), 0x80186B98u);
+    EXPECT_EQ(R32(rec + message_sequence::kCountdown), 0u);
+    EXPECT_EQ(R32(rec + message_sequence::kTexture), 0x7Eu);
+    EXPECT_EQ(load_.calls().back().arg(0), kDemoCaptionTexture);
     for (int i = 1; i < 4; ++i) EXPECT_EQ(load_.calls().back().arg(i), 0u);
 
-    uint32_t arr = R32(rec + demo_caption_script::captions);
+    uint32_t arr = R32(rec + message_sequence::kSteps);
     EXPECT_EQ(arr, heap_.allocs[first_alloc + 1].addr);
     for (uint32_t i = 0; i < 6; ++i) {
       SCOPED_TRACE(i);
       const Want& w = want[i];
-      uint32_t cap = arr + 184 * i;
+      uint32_t cap = arr + message_step::kSize * i;
       // Every byte not written from the image stays zero.
       std::vector<uint8_t> expect(184, 0);
       auto put = [&](uint32_t off, uint32_t bits) {
@@ -192,7 +206,7 @@ TEST_F(DemoCaptionsTest, OnlyRowOneColumnTwoHasAScriptAndEveryCreateDropsTheOldO
     EXPECT_EQ(R32(kDemoCaptions) != 0, k.result == 1);
   }
   // Without a script there is nothing to drop.
-  f_80011BF0(&c);
+  demo_captions_release(&c);
   size_t frees = heap_.frees.size(), releases = release_.count();
   EXPECT_EQ(create(0, 2), 0u);
   EXPECT_EQ(heap_.frees.size(), frees);
@@ -242,33 +256,30 @@ TEST_F(DemoCaptionsTest, StepHoldsEachCaptionWhileConsumingTheFrameTime) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     uint32_t rec = lay_script(k.index, k.countdown, {1.0f, 10.0f, 20.0f, 22.0f, 25.0f, 30.0f});
-    put_f32(kSession + kSessionPlayClock, k.clock);
+    put_f32(kSession + kPlayClock, k.clock);
     put_f32(dt_addr, k.dt);
-    c.r[3] = dt_addr;
-    f_80011724(&c);
-    float cd = RF32(rec + demo_caption_script::countdown);
+    demo_captions_step(&c, dt_addr);
+    float cd = RF32(rec + message_sequence::kCountdown);
     if (std::isnan(k.countdown_after)) {
       EXPECT_TRUE(std::isnan(cd));
     } else {
       EXPECT_EQ(cd, k.countdown_after);
     }
     EXPECT_EQ(RF32(dt_addr), k.dt_after);
-    EXPECT_EQ(R8(rec + demo_caption_script::index), k.index_after);
+    EXPECT_EQ(R8(rec + message_sequence::kStep), k.index_after);
   }
 }
 
 TEST_F(DemoCaptionsTest, StepWithoutScriptOrFrameTimeDoesNothing) {
   put_f32(kRest, 0.0f);
   put_f32(kHold, 3.0f);
-  put_f32(kSession + kSessionPlayClock, 50.0f);
+  put_f32(kSession + kPlayClock, 50.0f);
   put_f32(0x80470000, 0.25f);
-  c.r[3] = 0x80470000;
-  f_80011724(&c);  // no script
+  demo_captions_step(&c, 0x80470000u);  // no script
   EXPECT_EQ(RF32(0x80470000), 0.25f);
   uint32_t rec = lay_script(0, 0.0f, {1.0f});
-  c.r[3] = 0;
-  f_80011724(&c);  // no frame time
-  EXPECT_EQ(RF32(rec + demo_caption_script::countdown), 0.0f);
+  demo_captions_step(&c, 0u);  // no frame time
+  EXPECT_EQ(RF32(rec + message_sequence::kCountdown), 0.0f);
 }
 
 TEST_F(DemoCaptionsTest, ScriptRunsItsCaptionsInTurn) {
@@ -279,10 +290,9 @@ TEST_F(DemoCaptionsTest, ScriptRunsItsCaptionsInTurn) {
   float clock = 0.0f;
   int held_frames = 0;
   for (int frame = 0; frame < 200 && R8(rec) < 6; ++frame) {
-    put_f32(kSession + kSessionPlayClock, clock);
+    put_f32(kSession + kPlayClock, clock);
     put_f32(0x80470000, 0.25f);
-    c.r[3] = 0x80470000;
-    f_80011724(&c);
+    demo_captions_step(&c, 0x80470000u);
     float dt = RF32(0x80470000);
     if (dt == 0.0f) ++held_frames;
     clock += dt;
@@ -300,9 +310,9 @@ TEST_F(DemoCaptionsTest, ReleaseFreesWhatTheScriptHolds) {
   for (const Case& k : cases) {
     size_t releases = release_.count(), frees = heap_.frees.size();
     put_u32(kDemoCaptions, 0x80460000);
-    put_u32(0x80460000 + demo_caption_script::texture, k.texture);
-    put_u32(0x80460000 + demo_caption_script::captions, k.array);
-    f_80011BF0(&c);
+    put_u32(0x80460000 + message_sequence::kTexture, k.texture);
+    put_u32(0x80460000 + message_sequence::kSteps, k.array);
+    demo_captions_release(&c);
     EXPECT_EQ(release_.count() - releases, k.releases);
     ASSERT_EQ(heap_.frees.size() - frees, k.frees);
     EXPECT_EQ(heap_.frees.back().addr, 0x80460000u);
@@ -313,8 +323,165 @@ TEST_F(DemoCaptionsTest, ReleaseFreesWhatTheScriptHolds) {
     EXPECT_EQ(R32(kDemoCaptions), 0u);
   }
   size_t frees = heap_.frees.size();
-  f_80011BF0(&c);
+  demo_captions_release(&c);
   EXPECT_EQ(heap_.frees.size(), frees);
+}
+
+// ---- Drawing the held caption ----
+
+class MessageTest : public GuestTest {
+ protected:
+  static constexpr uint32_t kBlock = 0x80510000, kSteps = 0x80510100;
+  void SetUp() override {
+    GuestTest::SetUp();
+    put_f32(kDemoCaptionRest, 0.0f);      // origin
+    put_f32(kMessageZoomEnd, 4.0f);       // end of the opening zoom
+    put_f32(kMessageZoom, 0.5f);          // zoom factor
+    put_f32(kMessageFadeOut, 1.0f);       // fade-out start
+    put_f32(kMessageAlphaScale, 200.0f);  // alpha scale
+    put_f32(kMessageFadeInRef, 4.0f);     // fade-in reference
+    put_f32(kMessageFadeInEnd, 3.0f);     // fade-in end
+    put_f32(kMessageDimNumerator, 3.0f);
+    put_f32(kMessageDimDivisor, 4.0f);
+    put_f32(kMessageExtent, 1.0f);
+    // The view extents (flow::kViewWidth, kViewHeight) by the names screen_lists.h still gives
+    // them: view_setup.h cannot be included beside it until it drops them.
+    put_f32(::kViewWidthF, 640.0f);
+    put_f32(::kViewHeightF, 480.0f);
+    put_u32(kDemoCaptions, kBlock);
+    put_bytes(kBlock, {1, 2});
+    put_u32(kBlock + message_sequence::kSteps, kSteps);
+    put_u32(kBlock + message_sequence::kTexture, 77);
+    uint32_t s = kSteps + message_step::kSize;  // step 1
+    put_u8(s + message_step::kKind, 0);
+    put_floats(s + message_step::kLeft, {100, 50, 300, 150});
+    for (uint32_t i = 0; i < 4; ++i) {
+      put_floats(s + message_step::kLineX + message_step::kLineStride * i,
+                 {float(110 + i), float(60 + 10 * i)});
+      put_str(s + message_step::kLineText + message_step::kLineTextSize * i,
+              "line" + std::to_string(i));
+    }
+  }
+  Fake flush{draw2d::draw2d_flush}, overlay{draw2d::overlay2d_draw_b}, printf_{text::screen_printf};
+};
+
+class MessageSequenceTest : public MessageTest {
+ protected:
+  Fake panel{message_panel_draw};
+};
+
+TEST_F(MessageSequenceTest, PhasesByCountdown) {
+  struct Case {
+    float countdown;
+    uint32_t panel_alpha, text_colour;  // colour 0: no lines
+    float left, top, right, bottom;
+  };
+  const Case cases[] = {
+      // Opening: f = 0.5 * (6 - 4) = 1; dx = 1 * (0.5 * 200) = 100, dy = 50.
+      {6.0f, 255, 0, 0, 0, 400, 200},
+      {3.5f, 255, 100 * 0x01000100u, 100, 50, 300, 150},  // fade-in: (4 - 3.5) * 200
+      {2.0f, 255, 255 * 0x01000100u, 100, 50, 300, 150},
+      {0.75f, 150, 150 * 0x01000100u, 100, 50, 300, 150},  // fade-out
+      {0.001f, 0, 0, 100, 50, 300, 150},                   // alpha rounds to 0
+  };
+  for (const Case& k : cases) {
+    fake_call_order().clear();
+    put_f32(kBlock + message_sequence::kCountdown, k.countdown);
+    size_t p0 = panel.count(), t0 = printf_.count();
+    message_sequence_draw(&c);
+    ASSERT_EQ(panel.count() - p0, 1u) << k.countdown;
+    const FakeCall& p = panel.call(p0);
+    EXPECT_EQ(p.arg(0), 0u);
+    EXPECT_EQ(p.arg(1), k.panel_alpha) << k.countdown;
+    EXPECT_EQ(p.farg(0), k.left) << k.countdown;
+    EXPECT_EQ(p.farg(1), k.top) << k.countdown;
+    EXPECT_EQ(p.farg(2), k.right) << k.countdown;
+    EXPECT_EQ(p.farg(3), k.bottom) << k.countdown;
+    size_t lines = printf_.count() - t0;
+    EXPECT_EQ(lines, k.text_colour ? 4u : 0u) << k.countdown;
+    for (size_t i = 0; i < lines; ++i) {
+      const FakeCall& l = printf_.call(t0 + i);
+      EXPECT_EQ(l.arg(1), k.text_colour);
+      EXPECT_EQ(get_str(l.arg(3)), "line" + std::to_string(i));
+      EXPECT_EQ(l.farg(0), 110.0 + double(i));
+      EXPECT_EQ(l.farg(1), 60.0 + 10.0 * double(i));
+    }
+    EXPECT_EQ(fake_call_order()[0], draw2d::draw2d_flush.addr);
+    EXPECT_EQ(fake_call_order()[1], draw2d::overlay2d_draw_b.addr);
+  }
+  EXPECT_EQ(flush.call(0).arg(0), 0u);
+}
+
+TEST_F(MessageSequenceTest, KindOtherThanZeroColoursRedGreen) {
+  put_u8(kSteps + message_step::kSize + message_step::kKind, 0xFE);  // -2
+  put_f32(kBlock + message_sequence::kCountdown, 2.0f);
+  message_sequence_draw(&c);
+  EXPECT_EQ(panel.call(0).arg(0), uint32_t(-2));
+  EXPECT_EQ(printf_.call(0).arg(1), 0xFFFF0000u);
+}
+
+TEST_F(MessageSequenceTest, NothingDrawnWithoutAStep) {
+  struct Case {
+    const char* what;
+    uint32_t block;
+    uint8_t step;
+    float countdown;
+  };
+  const Case cases[] = {{"no block", 0, 1, 2.0f},
+                        {"step at count", kBlock, 2, 2.0f},
+                        {"countdown at origin", kBlock, 1, 0.0f}};
+  for (const Case& k : cases) {
+    put_u32(kDemoCaptions, k.block);
+    put_u8(kBlock + message_sequence::kStep, k.step);
+    put_f32(kBlock + message_sequence::kCountdown, k.countdown);
+    message_sequence_draw(&c);
+    EXPECT_TRUE(fake_call_order().empty()) << k.what;
+  }
+}
+
+using MessagePanelTest = MessageTest;
+
+TEST_F(MessagePanelTest, PanelQuadAndDimmingBands) {
+  std::vector<float> angles;  // quad2d_add_b's stack angle (caller's r1 + 8)
+  Fake quad(draw2d::quad2d_add_b, [&](Ctx* c) { angles.push_back(RF32(c->r[1] + 8)); });
+  Fake band(draw2d::screen_quad_add);
+  put_f32(c.r[1] + 8, 1.5f);  // whatever the caller's frame holds there must not reach the quad
+  struct Case {
+    uint32_t kind, alpha, colour, dim;
+  };
+  // Dimming alpha: alpha * 3 / 4, truncated; only the low byte of r4 counts.
+  const Case cases[] = {{0, 255, 0xFF00FF00u, 191u << 24}, {1, 0x1A5, 0xA5A50000u, 123u << 24}};
+  for (const Case& k : cases) {
+    size_t q0 = quad.count(), b0 = band.count();
+    c.r[3] = k.kind;
+    c.r[4] = k.alpha;
+    c.f[1][0] = 100;
+    c.f[2][0] = 50;
+    c.f[3][0] = 300;
+    c.f[4][0] = 150;
+    message_panel_draw.tail(&c);
+    ASSERT_EQ(quad.count() - q0, 1u);
+    const FakeCall& q = quad.call(q0);
+    EXPECT_EQ(q.arg(0), 77u);
+    EXPECT_EQ(q.arg(1), k.colour);
+    EXPECT_EQ(q.arg(2), 0u);
+    EXPECT_EQ(std::vector<double>(q.f + 1, q.f + 9),
+              (std::vector<double>{100, 50, 200, 100, 0, 0, 1, 1}));
+    EXPECT_EQ(angles.at(q0), 0.0f) << "the panel is not rotated";
+    ASSERT_EQ(band.count() - b0, 4u);
+    const std::vector<std::vector<double>> rects = {
+        {0, 0, 100, 480}, {300, 0, 340, 480}, {100, 0, 200, 50}, {100, 150, 200, 330}};
+    for (size_t i = 0; i < 4; ++i) {
+      const FakeCall& b = band.call(b0 + i);
+      EXPECT_EQ(b.arg(0), k.dim);
+      EXPECT_EQ(b.arg(1), k.dim);
+      EXPECT_EQ(std::vector<double>(b.f + 1, b.f + 5), rects[i]) << i;
+    }
+  }
+  put_u32(kBlock + message_sequence::kTexture, 0);
+  message_panel_draw.tail(&c);
+  EXPECT_EQ(quad.count(), 2u) << "no texture: nothing drawn";
+  EXPECT_EQ(band.count(), 8u);
 }
 
 }  // namespace

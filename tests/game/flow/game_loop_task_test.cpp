@@ -7,30 +7,102 @@
 #include <string>
 #include <vector>
 
+#include "game/draw2d/draw2d_list.h"
+#include "game/draw2d/overlay_pass.h"
+#include "game/draw2d/ranking_board.h"
+#include "game/draw2d/screen_lists.h"
+#include "game/effects/effect_hooks.h"
+#include "game/effects/status_display_draw.h"
+#include "game/effects/status_prompts.h"
+#include "game/flow/attract.h"
+#include "game/flow/demo_captions.h"
+#include "game/flow/flow_setup.h"
+#include "game/flow/game_record.h"
+#include "game/flow/main_module.h"
+#include "game/flow/scene_table.h"
+#include "game/math/node_tree.h"
+#include "game/play/player_actions.h"
+#include "game/play/player_hud.h"
+#include "game/play/players.h"
+#include "game/play/session.h"
+#include "game/play/session_start.h"
+#include "game/play/session_timeline.h"
+#include "game/play/session_update.h"
+#include "game/pools/named_resources.h"
+#include "game/scenes/shared_resources.h"
+#include "game/sound/sound_facade.h"
+#include "game/system/clock.h"
+#include "game/system/jobs.h"
+#include "game/system/memory.h"
+#include "game/system/registry.h"
+#include "game/system/resource_sets.h"
+#include "game/system/small.h"
+#include "game/text/popups.h"
+#include "game/text/screen_text.h"
+#include "game/video/aim_input.h"
 #include "tests/game/flow/flow_fakes.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/mem_fakes.h"
 
 namespace {
+using namespace flow;
+
 // Neighbours of the task.
-constexpr uint32_t kFlowScriptLoad = 0x8001FCDC, kFlowScriptStep = 0x80020040;
-constexpr uint32_t kFlowScriptRelease = 0x8002049C, kFlowSetupTableFill = 0x80020514;
-constexpr uint32_t kMsgCreate = 0x80010F80, kMsgHold = 0x80011724, kMsgRelease = 0x80011BF0;
-constexpr uint32_t kSessionStart = 0x800AAE7C, kSessionUpdate = 0x800AD644;
-constexpr uint32_t kSessionReset = 0x800ABC5C, kSessionReturnZero = 0x800AEA04;
-constexpr uint32_t kPlayersReset = 0x8008C00C, kPlayersDeactivate = 0x8008C180;
-constexpr uint32_t kHudRefresh = 0x8008C1B8, kSoundsStop = 0x8008A524, kActions = 0x8008A584;
-constexpr uint32_t kSharedLoad = 0x80013858, kSharedUpdate = 0x80013990;
-constexpr uint32_t kSharedRelease = 0x80013A68, kNamedWait = 0x8000D960;
-constexpr uint32_t kClockNow = 0x800A8CEC, kClockOp = 0x800A8F40, kFrameTimer = 0x800A8DB4;
-constexpr uint32_t kWait = 0x800A5240, kMemcpyFlush = 0x8004A574;
-constexpr uint32_t kInstRelease = 0x800218D0, kInstTransform = 0x80021970;
-constexpr uint32_t kDebugPrint = 0x8007FF2C, kDebugPrintAlt = 0x8007FF7C;
-constexpr uint32_t kNodeApply = 0x80080704, kPopupStep = 0x800A59D8, kPopupDraw = 0x800A5CFC;
-constexpr uint32_t kPrintf = 0x800A8934, kStatusDraw = 0x8008CE9C, kStatusMode = 0x8008DBB0;
-constexpr uint32_t kParticles1 = 0x80082238, kParticles2 = 0x80082270;
-constexpr uint32_t kVolume = 0x800A6FFC, kFlush = 0x80017D40, kOverlayB = 0x80032900;
-constexpr uint32_t kQuadB = 0x80018D88, kScreenQuad = 0x80032EB8, kPanelDestroy = 0x800360A0;
+constexpr auto& kFlowScriptLoad = flow_script_load;
+constexpr auto& kFlowScriptStep = flow_script_step;
+constexpr auto& kFlowScriptRelease = flow_script_release;
+constexpr auto& kFlowSetupTableFill = flow_setup_table_fill;
+constexpr auto& kMsgCreate = demo_captions_create;
+constexpr auto& kMsgHold = demo_captions_step;
+constexpr auto& kMsgRelease = demo_captions_release;
+constexpr auto& kSessionStart = play::session_start;
+constexpr auto& kSessionUpdate = play::session_update;
+constexpr auto& kSessionReset = play::session_reset;
+constexpr auto& kSessionReturnZero = play::session_return_zero;
+constexpr auto& kPlayersReset = play::players_reset_for_game;
+constexpr auto& kPlayersDeactivate = play::players_deactivate;
+constexpr auto& kHudRefresh = play::player_hud_commit;
+constexpr auto& kSoundsStop = play::player_sounds_stop;
+constexpr auto& kActions = play::player_actions_update;
+constexpr auto& kSharedLoad = scenes::game_shared_resources_load;
+constexpr auto& kSharedUpdate = scenes::game_shared_resources_update;
+constexpr auto& kSharedRelease = scenes::game_shared_resources_release;
+constexpr auto& kNamedWait = pools::named_resource_load_wait;
+constexpr auto& kClockNow = sys::clock_now;
+constexpr auto& kClockOp = sys::clock_record_op;
+constexpr auto& kFrameTimer = sys::frame_timer_step;
+constexpr auto& kWait = sys::wait_idle_frames;
+constexpr auto& kMemcpyFlush = sys::memcpy_flush;
+constexpr auto& kInstRelease = sys::instance_table_release;
+constexpr auto& kInstTransform = sys::instance_table_transform;
+constexpr auto& kDebugPrint = sys::debug_print;
+constexpr auto& kDebugPrintAlt = sys::debug_print_alt;
+constexpr auto& kNodeApply = math::node_transform_apply;
+constexpr auto& kPopupStep = text::popup_step;
+constexpr auto& kPopupDraw = text::popup_draw;
+constexpr auto& kPrintf = text::screen_printf;
+constexpr auto& kStatusDraw = effects::status_display_draw;
+constexpr auto& kStatusMode = effects::status_display_set_mode;
+constexpr auto& kParticles1 = effects::particle_effects_draw_first;
+constexpr auto& kParticles2 = effects::particle_effects_draw_second;
+constexpr auto& kVolume = sound::sound_set_master_volume;
+constexpr auto& kFlush = draw2d::draw2d_flush;
+constexpr auto& kOverlayB = draw2d::overlay2d_draw_b;
+constexpr auto& kQuadB = draw2d::quad2d_add_b;
+constexpr auto& kScreenQuad = draw2d::screen_quad_add;
+constexpr auto& kPanelDestroy = draw2d::texture_panel_destroy;
+
+// The hand-over words (game_loop_state, game_loop_stop_request).
+constexpr uint32_t kGameLoopState = kAttractTaskState;
+constexpr uint32_t kGameLoopStopRequest = kAttractSequenceActive;
+// The view extents (flow::kViewWidth, kViewHeight) by the names screen_lists.h still gives them:
+// view_setup.h cannot be included beside it until it drops them.
+constexpr uint32_t kScreenWidthF = ::kViewWidthF, kScreenHeightF = ::kViewHeightF;
+constexpr uint32_t kPlayerAimRecords = video::kPlayerAimRecords;
+
+uint32_t selection(uint32_t first, uint32_t second) {
+  return sys::kFileSetTable + (first * 3 + second) * sys::file_set_record::kSize;
+}
 
 constexpr uint32_t kParams = 0x80500000;
 constexpr uint32_t kNamePtr = 0x80500100, kNameStr = 0x80500110;
@@ -45,23 +117,23 @@ class GameLoopTaskTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_f32(0x8038972C, 0.0f);
-    put_f64(0x80389738, -2.0);
-    put_f32(0x80389740, 0.5f);    // largest dt
-    put_f32(0x80389744, 5.0f);    // caption end
-    put_f32(0x8038974C, 3.0f);    // fade start
-    put_f32(0x80389748, 100.0f);  // fade scale
-    put_f32(0x80389750, 0.25f);
-    put_f32(0x80389754, 0.5f);
-    put_f32(0x80389758, 1.5f);
-    put_f32(0x8038975C, 0.625f);
-    put_f32(0x80389760, 1.25f);
-    put_f32(0x80389764, 0.75f);
-    put_f32(0x80389768, 2.0f);
+    put_f32(kImgZero, 0.0f);
+    put_f64(kLoopClockOffset, -2.0);
+    put_f32(kLoopMaxDt, 0.5f);               // largest dt
+    put_f32(kLoopCaptionEnd, 5.0f);          // caption end
+    put_f32(kLoopCaptionFadeStart, 3.0f);    // fade start
+    put_f32(kLoopCaptionFadeScale, 100.0f);  // fade scale
+    put_f32(kLoopTextX, 0.25f);
+    put_f32(kLoopCaption1Y, 0.5f);
+    put_f32(kLoopCaption1Scale, 1.5f);
+    put_f32(kLoopCaption2Y, 0.625f);
+    put_f32(kLoopCaption2Scale, 1.25f);
+    put_f32(kLoopLabelYMessage, 0.75f);
+    put_f32(kLoopLabelScale, 2.0f);
     put_f32(kScreenWidthF, 640.0f);
     put_f32(kScreenHeightF, 480.0f);
     put_u32(kCurrentScene, 2);
-    put_str(0x801868EF, "flow%d%d.txt");
+    put_str(kLoopScriptNameFormat, "flow%d%d.txt");
     put_words(kInstanceTables, {0x81000000, 0x81000100, 0x81000200, 0x81000300});
     fakes.add({kFlowScriptLoad,
                kFlowScriptStep,
@@ -116,9 +188,8 @@ class GameLoopTaskTest : public GuestTest {
   // Names the selection (first, second) and sets the parameter words.
   void select(uint32_t first, uint32_t second, const std::string& name = "play") {
     put_words(kParams, {first, second});
-    uint32_t sel = kSelectionRecords + first * kSelectionStride1 + second * kSelectionStride2;
     if (first < 4 && second < 3) {
-      put_u32(sel + kSelectionNameRef, kNamePtr);
+      put_u32(selection(first, second) + sys::file_set_record::kNames, kNamePtr);
       put_u32(kNamePtr, kNameStr);
       put_str(kNameStr, name);
     }
@@ -127,10 +198,7 @@ class GameLoopTaskTest : public GuestTest {
   void frames(int n) {
     fakes[kFlowScriptStep].body([this, n](Ctx* t) { t->r[3] = ++frame_ >= n ? 1 : 0; });
   }
-  void run() {
-    c.r[3] = kParams;
-    f_8000F8F4(&c);
-  }
+  void run() { game_loop_task(&c, kParams); }
   Fakes fakes;
   int frame_ = 0;
 };
@@ -157,9 +225,9 @@ TEST_F(GameLoopTaskTest, BadStateOrSelectionExitsAtOnceWithStateZero) {
     ASSERT_EQ(order.size(), 1u) << k.what;
     EXPECT_EQ(order[0], k.message) << k.what;
   }
-  EXPECT_EQ(fakes[kDebugPrint].call(0).arg(0), 0x801868B5u);
+  EXPECT_EQ(fakes[kDebugPrint].call(0).arg(0), kLoopSelectionMessage);
   EXPECT_EQ(fakes[kDebugPrint].call(0).arg(1), 0u);
-  EXPECT_EQ(fakes[kDebugPrintAlt].call(0).arg(0), 0x80186898u);
+  EXPECT_EQ(fakes[kDebugPrintAlt].call(0).arg(0), kLoopStateMessage);
 }
 
 TEST_F(GameLoopTaskTest, NullNamePointerCountsAsAnEmptyName) {
@@ -222,7 +290,8 @@ TEST_F(GameLoopTaskTest, SetUpWaitsForGoThenPlaysAndTearsDown) {
 
   EXPECT_EQ(fakes[kMsgCreate].call(0).arg(0), 2u);
   EXPECT_EQ(fakes[kMsgCreate].call(0).arg(1), 1u);
-  EXPECT_EQ(fakes[kFlowSetupTableFill].call(0).arg(0), R32(kSettingsFlowArg));
+  EXPECT_EQ(fakes[kFlowSetupTableFill].call(0).arg(0),
+            R32(kGameSettings + flow::game_settings::kLevelA));
   uint32_t s40 = fakes[kClockNow].call(0).arg(0);
   EXPECT_EQ(fakes[kClockOp].call(0).arg(0), s40);
   EXPECT_EQ(fakes[kClockOp].call(0).arg(1), s40);
@@ -311,7 +380,7 @@ TEST_F(GameLoopTaskTest, CaptionColourFollowsThePlayTime) {
     }
     const FakeCall& label = fakes[kPrintf].call(before + printed - 1);
     EXPECT_EQ(label.arg(1), 0xFFFFFFFFu);
-    EXPECT_EQ(label.arg(3), 0x80186940u);
+    EXPECT_EQ(label.arg(3), kLoopLabel);
     EXPECT_EQ(label.farg(1), 120.0) << "label y = x factor * height";
     EXPECT_EQ(label.farg(2), 2.0);
   }
@@ -337,7 +406,7 @@ TEST_F(GameLoopTaskTest, MessageSelectionHasNoCaptionAndHoldsTime) {
   fakes[kMsgHold].body([&](Ctx* t) {
     if (++holds == 1) put_f32(t->r[3], 0.0f);
   });
-  Fake draw(0x800119B4);
+  Fake draw(message_sequence_draw);
   select(1, 2);
   run();
   EXPECT_EQ(fakes[kPlayersReset].call(0).arg(0), 1u);
@@ -347,20 +416,20 @@ TEST_F(GameLoopTaskTest, MessageSelectionHasNoCaptionAndHoldsTime) {
   EXPECT_EQ(draw.count(), 2u);
   ASSERT_EQ(fakes[kPrintf].count(), 2u) << "label only";
   EXPECT_EQ(fakes[kPrintf].call(0).arg(1), 0xFFFFFF00u);
-  EXPECT_EQ(fakes[kPrintf].call(0).arg(3), 0x80186934u);
+  EXPECT_EQ(fakes[kPrintf].call(0).arg(3), kLoopLabelMessage);
   EXPECT_EQ(fakes[kPrintf].call(0).farg(1), 360.0);
   EXPECT_EQ(fakes[kMsgRelease].count(), 1u);
   // Drawn before the label text.
   const auto& order = fake_call_order();
-  auto d = std::find(order.begin(), order.end(), 0x800119B4u);
-  auto p = std::find(order.begin(), order.end(), kPrintf);
+  auto d = std::find(order.begin(), order.end(), message_sequence_draw.addr);
+  auto p = std::find(order.begin(), order.end(), kPrintf.addr);
   EXPECT_LT(d - order.begin(), p - order.begin());
 }
 
 TEST_F(GameLoopTaskTest, ScriptInputLastsOneFrameAndDrivesThePlayers) {
   frames(1);
   put_words(kPlayerAimRecords, {7, 7, 7, 0, 0});
-  put_words(kPlayerAimRecords + 32, {9, 9, 9, 0, 0});
+  put_words(kPlayerAimRecords + video::aim_record::kSize, {9, 9, 9, 0, 0});
   fakes[kFlowScriptStep].body([](Ctx* t) {
     put_words(kPlayerAimRecords, {uint32_t(-20), 300, 0, 0x1FF, 1});  // trigger, HUD refresh
     t->r[3] = 1;
@@ -382,8 +451,8 @@ TEST_F(GameLoopTaskTest, ScriptInputLastsOneFrameAndDrivesThePlayers) {
   ASSERT_EQ(fakes[kSoundsStop].count(), 1u);
   EXPECT_EQ(fakes[kSoundsStop].call(0).arg(0), 1u);
   EXPECT_EQ(R32(kPlayerAimRecords), 7u) << "restored at the end of the frame";
-  EXPECT_EQ(R32(kPlayerAimRecords + 12), 0u);
-  EXPECT_EQ(R32(kPlayerAimRecords + 32), 9u);
+  EXPECT_EQ(R32(kPlayerAimRecords + video::aim_record::kTrigger), 0u);
+  EXPECT_EQ(R32(kPlayerAimRecords + video::aim_record::kSize), 9u);
 }
 
 TEST_F(GameLoopTaskTest, SharedResourcesLoadWithinSixHundredFrames) {
@@ -399,7 +468,7 @@ TEST_F(GameLoopTaskTest, SharedResourcesLoadWithinSixHundredFrames) {
       {"failed", {0xFF, 0}, 2, false, false},
       {"pending throughout", {0xFF}, 600, false, true},
   };
-  put_u8(kSharedResourcesEnabled, 1);
+  put_u8(scenes::kSharedResourcesEnabled, 1);
   put_u32(kSharedResourcesBusy, 1);  // no per-frame update
   for (const Case& k : cases) {
     fake_call_order().clear();
@@ -416,8 +485,8 @@ TEST_F(GameLoopTaskTest, SharedResourcesLoadWithinSixHundredFrames) {
     EXPECT_EQ(fakes[kSharedUpdate].count() - upd0, k.updated ? 1u : 0u) << k.what;
     EXPECT_EQ(fakes[kDebugPrintAlt].count() - alt0, k.timeout ? 1u : 0u) << k.what;
     EXPECT_EQ(fakes[kSharedLoad].call(loads0).arg(0),
-              kSelectionRecords + 3 * kSelectionStride1 + kSelectionStride2 + kSelectionSharedArg);
-    EXPECT_EQ(fake_call_order()[8], kSharedRelease) << "after the session calls";
+              selection(3, 1) + sys::file_set_record::kShared);
+    EXPECT_EQ(fake_call_order()[8], kSharedRelease.addr) << "after the session calls";
     EXPECT_EQ(R32(kGameLoopState), 0u);
   }
 }
@@ -432,9 +501,9 @@ TEST_F(GameLoopTaskTest, SharedResourcesUpdateAndNodeEachFrameWhenEnabled) {
   for (const Case& k : cases) {
     frame_ = 0;
     frames(2);
-    put_u8(kSharedResourcesEnabled, k.enabled);
+    put_u8(scenes::kSharedResourcesEnabled, k.enabled);
     put_u32(kSharedResourcesBusy, k.busy);
-    put_u32(kSharedNode, k.node);
+    put_u32(scenes::kSharedResourceRecord, k.node);
     fakes[kSharedLoad].returns(1);
     size_t u0 = fakes[kSharedUpdate].count(), n0 = fakes[kNodeApply].count();
     select(1, 1);
@@ -460,159 +529,15 @@ TEST_F(GameLoopTaskTest, SceneExitRunsTheStarterExitAndUndoesTheEnter) {
   for (const Case& k : cases) {
     fake_call_order().clear();
     Fake exit_fn(0x80600000);
-    put_u8(kStarterRoutineIndex, k.index);
-    put_u32(kStarterRoutines + 12 * k.index + 8, k.exit_fn);
-    put_u8(kSettingsVolume, k.volume);
-    f_8000F87C(&c);
+    put_u8(kAttractScreenIndex, k.index);
+    put_u32(kAttractScreenTable + attract_screen::kSize * k.index + attract_screen::kExit,
+            k.exit_fn);
+    put_u8(kGameSettings + flow::game_settings::kVolumeOutside, k.volume);
+    scene2_exit(&c);
     std::vector<uint32_t> want = {kPanelDestroy, kVolume, kFlowScriptRelease};
     if (k.exit_fn) want.insert(want.begin(), 0x80600000);
     EXPECT_EQ(fake_call_order(), want);
     EXPECT_EQ(fakes[kVolume].calls().back().arg(0), k.want_volume);
   }
-}
-
-class MessageSequenceTest : public GuestTest {
- protected:
-  static constexpr uint32_t kBlock = 0x80510000, kSteps = 0x80510100;
-  void SetUp() override {
-    GuestTest::SetUp();
-    put_f32(0x803898D8, 0.0f);    // origin
-    put_f32(0x803898F8, 4.0f);    // end of the opening zoom
-    put_f32(0x803898FC, 0.5f);    // zoom factor
-    put_f32(0x80389900, 1.0f);    // fade-out start
-    put_f32(0x80389904, 200.0f);  // alpha scale
-    put_f32(0x80389908, 4.0f);    // fade-in reference
-    put_f32(0x8038990C, 3.0f);    // fade-in end
-    put_f32(0x803898E0, 3.0f);
-    put_f32(0x803898E4, 4.0f);
-    put_f32(0x803898E8, 1.0f);
-    put_f32(kScreenWidthF, 640.0f);
-    put_f32(kScreenHeightF, 480.0f);
-    put_u32(kMessageSequence, kBlock);
-    put_bytes(kBlock, {1, 2});
-    put_u32(kBlock + kMsgSteps, kSteps);
-    put_u32(kBlock + kMsgTexture, 77);
-    uint32_t s = kSteps + kMsgStepSize;  // step 1
-    put_u8(s + kStepKind, 0);
-    put_floats(s + kStepLeft, {100, 50, 300, 150});
-    for (uint32_t i = 0; i < 4; ++i) {
-      put_floats(s + kStepLineX + 8 * i, {float(110 + i), float(60 + 10 * i)});
-      put_str(s + kStepLineText + 32 * i, "line" + std::to_string(i));
-    }
-  }
-  Fake flush{0x80017D40}, overlay{0x80032900}, panel{0x800117F8}, printf_{0x800A8934};
-};
-
-TEST_F(MessageSequenceTest, PhasesByCountdown) {
-  struct Case {
-    float countdown;
-    uint32_t panel_alpha, text_colour;  // colour 0: no lines
-    float left, top, right, bottom;
-  };
-  const Case cases[] = {
-      // Opening: f = 0.5 * (6 - 4) = 1; dx = 1 * (0.5 * 200) = 100, dy = 50.
-      {6.0f, 255, 0, 0, 0, 400, 200},
-      {3.5f, 255, 100 * 0x01000100u, 100, 50, 300, 150},  // fade-in: (4 - 3.5) * 200
-      {2.0f, 255, 255 * 0x01000100u, 100, 50, 300, 150},
-      {0.75f, 150, 150 * 0x01000100u, 100, 50, 300, 150},  // fade-out
-      {0.001f, 0, 0, 100, 50, 300, 150},                   // alpha rounds to 0
-  };
-  for (const Case& k : cases) {
-    fake_call_order().clear();
-    put_f32(kBlock + kMsgCountdown, k.countdown);
-    size_t p0 = panel.count(), t0 = printf_.count();
-    f_800119B4(&c);
-    ASSERT_EQ(panel.count() - p0, 1u) << k.countdown;
-    const FakeCall& p = panel.call(p0);
-    EXPECT_EQ(p.arg(0), 0u);
-    EXPECT_EQ(p.arg(1), k.panel_alpha) << k.countdown;
-    EXPECT_EQ(p.farg(0), k.left) << k.countdown;
-    EXPECT_EQ(p.farg(1), k.top) << k.countdown;
-    EXPECT_EQ(p.farg(2), k.right) << k.countdown;
-    EXPECT_EQ(p.farg(3), k.bottom) << k.countdown;
-    size_t lines = printf_.count() - t0;
-    EXPECT_EQ(lines, k.text_colour ? 4u : 0u) << k.countdown;
-    for (size_t i = 0; i < lines; ++i) {
-      const FakeCall& l = printf_.call(t0 + i);
-      EXPECT_EQ(l.arg(1), k.text_colour);
-      EXPECT_EQ(get_str(l.arg(3)), "line" + std::to_string(i));
-      EXPECT_EQ(l.farg(0), 110.0 + double(i));
-      EXPECT_EQ(l.farg(1), 60.0 + 10.0 * double(i));
-    }
-    EXPECT_EQ(fake_call_order()[0], 0x80017D40u);
-    EXPECT_EQ(fake_call_order()[1], 0x80032900u);
-  }
-  EXPECT_EQ(flush.call(0).arg(0), 0u);
-}
-
-TEST_F(MessageSequenceTest, KindOtherThanZeroColoursRedGreen) {
-  put_u8(kSteps + kMsgStepSize + kStepKind, 0xFE);  // -2
-  put_f32(kBlock + kMsgCountdown, 2.0f);
-  f_800119B4(&c);
-  EXPECT_EQ(panel.call(0).arg(0), uint32_t(-2));
-  EXPECT_EQ(printf_.call(0).arg(1), 0xFFFF0000u);
-}
-
-TEST_F(MessageSequenceTest, NothingDrawnWithoutAStep) {
-  struct Case {
-    const char* what;
-    uint32_t block;
-    uint8_t step;
-    float countdown;
-  };
-  const Case cases[] = {{"no block", 0, 1, 2.0f},
-                        {"step at count", kBlock, 2, 2.0f},
-                        {"countdown at origin", kBlock, 1, 0.0f}};
-  for (const Case& k : cases) {
-    put_u32(kMessageSequence, k.block);
-    put_u8(kBlock + kMsgStep, k.step);
-    put_f32(kBlock + kMsgCountdown, k.countdown);
-    f_800119B4(&c);
-    EXPECT_TRUE(fake_call_order().empty()) << k.what;
-  }
-}
-
-TEST_F(MessageSequenceTest, PanelQuadAndDimmingBands) {
-  std::vector<float> angles;  // quad2d_add_b's stack angle (caller's r1 + 8)
-  Fake quad(0x80018D88, [&](Ctx* c) { angles.push_back(RF32(c->r[1] + 8)); });
-  Fake band(0x80032EB8);
-  put_f32(0x803898D8, 0.0f);
-  put_f32(c.r[1] + 8, 1.5f);  // whatever the caller's frame holds there must not reach the quad
-  struct Case {
-    uint32_t kind, alpha, colour, dim;
-  };
-  // Dimming alpha: alpha * 3 / 4, truncated.
-  const Case cases[] = {{0, 255, 0xFF00FF00u, 191u << 24}, {1, 0x1A5, 0xA5A50000u, 123u << 24}};
-  for (const Case& k : cases) {
-    size_t q0 = quad.count(), b0 = band.count();
-    c.r[3] = k.kind;
-    c.r[4] = k.alpha;
-    c.f[1][0] = 100;
-    c.f[2][0] = 50;
-    c.f[3][0] = 300;
-    c.f[4][0] = 150;
-    f_800117F8(&c);
-    ASSERT_EQ(quad.count() - q0, 1u);
-    const FakeCall& q = quad.call(q0);
-    EXPECT_EQ(q.arg(0), 77u);
-    EXPECT_EQ(q.arg(1), k.colour);
-    EXPECT_EQ(q.arg(2), 0u);
-    EXPECT_EQ(std::vector<double>(q.f + 1, q.f + 9),
-              (std::vector<double>{100, 50, 200, 100, 0, 0, 1, 1}));
-    EXPECT_EQ(angles.at(q0), 0.0f) << "the panel is not rotated";
-    ASSERT_EQ(band.count() - b0, 4u);
-    const std::vector<std::vector<double>> rects = {
-        {0, 0, 100, 480}, {300, 0, 340, 480}, {100, 0, 200, 50}, {100, 150, 200, 330}};
-    for (size_t i = 0; i < 4; ++i) {
-      const FakeCall& b = band.call(b0 + i);
-      EXPECT_EQ(b.arg(0), k.dim);
-      EXPECT_EQ(b.arg(1), k.dim);
-      EXPECT_EQ(std::vector<double>(b.f + 1, b.f + 5), rects[i]) << i;
-    }
-  }
-  put_u32(kBlock + kMsgTexture, 0);
-  f_800117F8(&c);
-  EXPECT_EQ(quad.count(), 2u) << "no texture: nothing drawn";
-  EXPECT_EQ(band.count(), 8u);
 }
 }  // namespace

@@ -5,7 +5,6 @@
 void f_8005C3B8(Ctx*);
 void f_8005C3F0(Ctx*);
 void f_8005C468(Ctx*);
-void f_80038DF4(Ctx*);
 
 namespace {
 constexpr uint32_t kPlaySceneDraw = 0x8002DCFC, kPlaySceneEnter = 0x8002BDF8,
@@ -17,7 +16,7 @@ constexpr uint32_t kPlaySceneDraw = 0x8002DCFC, kPlaySceneEnter = 0x8002BDF8,
                    kFrameEnd = 0x800436C4, kInputUpdate = 0x80044DA0, kPushLine = 0x80046E70,
                    kCursorDraw = 0x80056F1C, kDebugPrint = 0x8007FF2C, kPlayerStart = 0x80086A30,
                    kSoundUnload = 0x800A7100, kMovieStart = 0x800AAD84, kSessionStart = 0x800AAE7C,
-                   kCullMode = 0x800D8078, kTextureLoad = 0x80037780, kTextureRelease = 0x80038594;
+                   kCullMode = 0x800D8078;
 
 using TableEntryTest = GuestTest;
 
@@ -167,30 +166,5 @@ TEST_F(SessionModeTest, RunningFrameOrderClocksAndCursors) {
   put_u32(0x80221848, 0);
   run();
   EXPECT_EQ(R8(kSecondPlayerSeen), 1u) << "stays set for the rest of the mode";
-}
-
-using TextureModeTest = GuestTest;
-
-TEST_F(TextureModeTest, LoadsTwentyNamesReleasesInSlotOrderAndCountsDown) {
-  uint32_t next = 100;
-  Fake load(kTextureLoad, [&](Ctx* t) { t->r[3] = next++; });
-  Fake release(kTextureRelease);
-  put_u32(0x80388188, 2);
-  std::vector<uint32_t> results;
-  for (int i = 0; i < 3; ++i) {
-    f_80038DF4(&c);
-    results.push_back(c.r[3]);
-  }
-  EXPECT_EQ(results, (std::vector<uint32_t>{2, 1, 0}));
-  EXPECT_EQ(int32_t(R32(0x80388188)), -1);
-  ASSERT_EQ(load.count(), 60u);
-  EXPECT_EQ(load.call(0).arg(0), 0x80191932u);
-  EXPECT_EQ(load.call(1).arg(0), 0x80191932u);
-  EXPECT_EQ(load.call(2).arg(0), 0x80191949u);
-  EXPECT_EQ(load.call(19).arg(0), 0x80191AA0u);
-  EXPECT_EQ(load.call(0).arg(1), 3u);
-  ASSERT_EQ(release.count(), 60u);
-  for (uint32_t k = 0; k < 20; ++k) EXPECT_EQ(release.call(k).arg(0), 100 + k);
-  EXPECT_EQ(calls_among({kTextureLoad, kTextureRelease})[20], kTextureRelease);
 }
 }  // namespace

@@ -7,12 +7,49 @@
 #include <vector>
 
 #include "game/flow/test_view.h"
+#include "game/flow/test_view_formats.h"
+#include "game/flow/test_view_menu.h"
+#include "game/flow/test_view_vertices.h"
+#include "game/scenes/page_set.h"
+#include "game/video/frame.h"
+#include "game/video/remote_input.h"
 #include "runtime/log.h"
 #include "sdk/gx/gx.h"
+#include "sdk/mtx/mtx.h"
+#include "sdk/os/os.h"
 #include "tests/support/guest_test.h"
 
 namespace tv {
-using namespace test_view;
+using namespace flow;
+
+// A subject of a table of cases, called through its declaration.
+using Subject = void (*)(Ctx*);
+template <const auto& F>
+void run(Ctx* c) {
+  F(c);
+}
+
+// The arrays and GX argument tables of test_view_model_data.
+constexpr uint32_t model(uint32_t offset) { return kTestViewModelData + offset; }
+inline constexpr uint32_t kPosF32 = model(test_view_model_data::kPosF32);
+inline constexpr uint32_t kPosS16 = model(test_view_model_data::kPosS16);
+inline constexpr uint32_t kPosS8 = model(test_view_model_data::kPosS8);
+inline constexpr uint32_t kNrmF32 = model(test_view_model_data::kNrmF32);
+inline constexpr uint32_t kNrmS16 = model(test_view_model_data::kNrmS16);
+inline constexpr uint32_t kNrmS8 = model(test_view_model_data::kNrmS8);
+inline constexpr uint32_t kClrRgba8 = model(test_view_model_data::kClrRgba8);
+inline constexpr uint32_t kClrRgba6 = model(test_view_model_data::kClrRgba6);
+inline constexpr uint32_t kClrRgba4 = model(test_view_model_data::kClrRgba4);
+inline constexpr uint32_t kClrRgbx8 = model(test_view_model_data::kClrRgbx8);
+inline constexpr uint32_t kClrRgb8 = model(test_view_model_data::kClrRgb8);
+inline constexpr uint32_t kClrRgb565 = model(test_view_model_data::kClrRgb565);
+inline constexpr uint32_t kTexF32 = model(test_view_model_data::kTexF32);
+inline constexpr uint32_t kTexU16 = model(test_view_model_data::kTexU16);
+inline constexpr uint32_t kBlendTypeTable = model(test_view_model_data::kBlendTypeTable);
+inline constexpr uint32_t kBlendFactorTable = model(test_view_model_data::kBlendFactorTable);
+inline constexpr uint32_t kLogicOpTable = model(test_view_model_data::kLogicOpTable);
+inline constexpr uint32_t kTexmapTable = model(test_view_model_data::kTexmapTable);
+inline constexpr uint32_t kTevOpTable = model(test_view_model_data::kTevOpTable);
 
 // Variant blocks of the four attribute routines, in list order.
 inline const std::vector<uint32_t> kPosBlocks = {0x80015388, 0x800153C4, 0x800153F4,
@@ -57,27 +94,36 @@ inline const std::vector<uint32_t> kTexNameCases = {0x80014640, 0x80014658, 0x80
                                                     0x80014700, 0x80014718};
 
 // Format addresses of the menu, in the order of the case lists.
-inline const std::vector<uint32_t> kTitleFmts = {0x80187C19, 0x80187C2E, 0x80187C40, 0x80187C53,
-                                                 0x80187C6C, 0x80187C87, 0x80187CA6, 0x80187CBD,
-                                                 0x80187CD6, 0x80187CF4, 0x80187D0C, 0x80187D26};
-inline const std::vector<uint32_t> kPosNameFmts = {0x80187D53, 0x80187D85, 0x80187DAF,
-                                                   0x80187DD8, 0x80187E09, 0x80187E32,
-                                                   0x80187E5A, 0x80187E84, 0x80187EA6};
+inline const std::vector<uint32_t> kTitleFmts = {
+    kTestViewPageTitle0, kTestViewPageTitle1, kTestViewPageTitle2,  kTestViewPageTitle3,
+    kTestViewPageTitle4, kTestViewPageTitle5, kTestViewPageTitle6,  kTestViewPageTitle7,
+    kTestViewPageTitle8, kTestViewPageTitle9, kTestViewPageTitle10, kTestViewPageTitle11};
+inline const std::vector<uint32_t> kPosNameFmts = {
+    kTestViewPositionName0, kTestViewPositionName1, kTestViewPositionName2,
+    kTestViewPositionName3, kTestViewPositionName4, kTestViewPositionName5,
+    kTestViewPositionName6, kTestViewPositionName7, kTestViewPositionName8};
 inline const std::vector<uint32_t> kClrNameFmts = {
-    0x80187EC7, 0x80187ED2, 0x80187EF3, 0x80187F14, 0x80187F35, 0x80187F56, 0x80187F76,
-    0x80187F98, 0x80187FB8, 0x80187FD8, 0x80187FF8, 0x80188018, 0x80188037, 0x80188058,
-    0x8018807A, 0x8018809B, 0x801880BD, 0x801880DE, 0x80188100, 0x80188121, 0x80188142};
-inline const std::vector<uint32_t> kNrmNameFmts = {0x80188164, 0x80188170, 0x801881A0, 0x801881C8,
-                                                   0x801881EF, 0x8018821E, 0x80188245, 0x8018826B,
-                                                   0x80188293, 0x801882B3};
-inline const std::vector<uint32_t> kTexNameFmts = {0x801882D2, 0x801882E0, 0x80188312, 0x8018833C,
-                                                   0x80188365, 0x80188396, 0x801883BF, 0x801883E7,
-                                                   0x80188411, 0x80188433};
-inline const std::vector<uint32_t> kLabelFmts = {0x80188480, 0x8018849D, 0x801884B5,
-                                                 0x801884D2, 0x801884E7, 0x801884FC};
-inline const std::vector<uint32_t> kHelpFmts = {0x80187AF6, 0x80187AF9, 0x80187B2B,
-                                                0x80187AF9, 0x80187B5D, 0x80187B7A,
-                                                0x80187B7C, 0x80187B9F, 0x80187BD1};
+    kTestViewColourName0,  kTestViewColourName1,  kTestViewColourName2,  kTestViewColourName3,
+    kTestViewColourName4,  kTestViewColourName5,  kTestViewColourName6,  kTestViewColourName7,
+    kTestViewColourName8,  kTestViewColourName9,  kTestViewColourName10, kTestViewColourName11,
+    kTestViewColourName12, kTestViewColourName13, kTestViewColourName14, kTestViewColourName15,
+    kTestViewColourName16, kTestViewColourName17, kTestViewColourName18, kTestViewColourName19,
+    kTestViewColourName20};
+inline const std::vector<uint32_t> kNrmNameFmts = {
+    kTestViewNormalName0, kTestViewNormalName1, kTestViewNormalName2, kTestViewNormalName3,
+    kTestViewNormalName4, kTestViewNormalName5, kTestViewNormalName6, kTestViewNormalName7,
+    kTestViewNormalName8, kTestViewNormalName9};
+inline const std::vector<uint32_t> kTexNameFmts = {
+    kTestViewTexcoordName0, kTestViewTexcoordName1, kTestViewTexcoordName2, kTestViewTexcoordName3,
+    kTestViewTexcoordName4, kTestViewTexcoordName5, kTestViewTexcoordName6, kTestViewTexcoordName7,
+    kTestViewTexcoordName8, kTestViewTexcoordName9};
+inline const std::vector<uint32_t> kLabelFmts = {kTestViewBlendTypeLabel, kTestViewBlendSrcLabel,
+                                                 kTestViewBlendDstLabel,  kTestViewLogicOpLabel,
+                                                 kTestViewTexmapLabel,    kTestViewTevOpLabel};
+// The help text in print order (the second line twice).
+inline const std::vector<uint32_t> kHelpFmts = {kTestViewHelp0, kTestViewHelp1, kTestViewHelp2,
+                                                kTestViewHelp1, kTestViewHelp3, kTestViewHelp4,
+                                                kTestViewHelp5, kTestViewHelp6, kTestViewHelp7};
 
 inline void put_table(uint32_t addr, const std::vector<uint32_t>& words) {
   for (size_t i = 0; i < words.size(); ++i) put_u32(addr + 4 * uint32_t(i), words[i]);
@@ -86,17 +132,17 @@ inline void put_table(uint32_t addr, const std::vector<uint32_t>& words) {
 // The image as far as the test view reads it: jump tables, short format texts (each fits the
 // room before the next format) and the GX argument tables.
 inline void put_test_view_image() {
-  put_table(kPositionFormatTable, kPosBlocks);
-  put_table(kNormalFormatTable, kNrmBlocks);
-  put_table(kTexcoordFormatTable, kTexBlocks);
-  put_table(kColourFormatTable, kClrBlocks);
-  put_table(kColourWriterTable, kClrWriter);
-  put_table(kPageTitleTable, kTitleCases);
-  put_table(kPageActionTable, kActionCases);
-  put_table(kPositionNameTable, kPosNameCases);
-  put_table(kColourNameTable, kClrNameCases);
-  put_table(kNormalNameTable, kNrmNameCases);
-  put_table(kTexcoordNameTable, kTexNameCases);
+  put_table(kTestViewPositionFormatTable, kPosBlocks);
+  put_table(kTestViewNormalFormatTable, kNrmBlocks);
+  put_table(kTestViewTexcoordFormatTable, kTexBlocks);
+  put_table(kTestViewColourFormatTable, kClrBlocks);
+  put_table(kTestViewColourWriterTable, kClrWriter);
+  put_table(kTestViewPageTitleTable, kTitleCases);
+  put_table(kTestViewPageActionTable, kActionCases);
+  put_table(kTestViewPositionNameTable, kPosNameCases);
+  put_table(kTestViewColourNameTable, kClrNameCases);
+  put_table(kTestViewNormalNameTable, kNrmNameCases);
+  put_table(kTestViewTexcoordNameTable, kTexNameCases);
   for (size_t i = 0; i < kTitleFmts.size(); ++i) put_str(kTitleFmts[i], "t" + std::to_string(i));
   for (size_t i = 0; i < kPosNameFmts.size(); ++i)
     put_str(kPosNameFmts[i], "p" + std::to_string(i));
@@ -107,11 +153,11 @@ inline void put_test_view_image() {
   for (size_t i = 0; i < kTexNameFmts.size(); ++i)
     put_str(kTexNameFmts[i], "x" + std::to_string(i));
   for (size_t i = 0; i < kLabelFmts.size(); ++i) put_str(kLabelFmts[i], "L" + std::to_string(i));
-  put_str(0x80188454, "pf %d");
-  put_str(0x8018846A, "tf %d");
-  put_str(0x80188494, "v %d");
-  put_str(0x8018850D, "no page");
-  put_str(0x80187AD8, "banner");
+  put_str(kTestViewPositionFracFormat, "pf %d");
+  put_str(kTestViewTexcoordFracFormat, "tf %d");
+  put_str(kTestViewValueFormat, "v %d");
+  put_str(kTestViewNoPage, "no page");
+  put_str(kTestViewBanner, "banner");
   const char* help[] = {"h0", "h1", "h2", "h1", "h4", "h", "h6", "h7", "h8"};
   for (size_t i = 0; i < kHelpFmts.size(); ++i) put_str(kHelpFmts[i], help[i]);
   // GX argument tables: values distinct per table so a wrong table shows.

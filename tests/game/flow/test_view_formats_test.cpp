@@ -11,9 +11,9 @@ class TestViewFormatsTest : public GuestTest {
     put_test_view_image();
   }
   // Runs one routine and returns the GX calls it made.
-  Calls apply(uint32_t fn) {
+  Calls apply(Subject fn) {
     size_t from = gx_next_seq();
-    call(&c, fn);
+    fn(&c);
     return gx_call_text(from);
   }
 };
@@ -31,7 +31,7 @@ std::string D(const char* args) { return std::string(kDesc) + args; }
 std::string A(const char* args) { return std::string(kArr) + args; }
 
 TEST_F(TestViewFormatsTest, PositionVariants) {
-  put_u8(kPositionFrac, 3);  // reaches every format call, float ones too
+  put_u8(kTestViewPositionFrac, 3);  // reaches every format call, float ones too
   const ItemCase cases[] = {
       {0, {F("0,9,1,4,3"), D("9,3"), A("9,801AAB60,C")}},
       {1, {F("0,9,1,3,3"), A("9,801AABC0,6")}},
@@ -47,16 +47,16 @@ TEST_F(TestViewFormatsTest, PositionVariants) {
   };
   for (const ItemCase& k : cases) {
     SCOPED_TRACE(int(k.item));
-    put_u8(kPositionItem, k.item);
-    EXPECT_EQ(apply(kApplyPosition), k.calls);
+    put_u8(kTestViewPositionItem, k.item);
+    EXPECT_EQ(apply(run<test_view_apply_position_format>), k.calls);
   }
-  put_u8(kPositionFrac, 16);
-  put_u8(kPositionItem, 8);
-  EXPECT_EQ(apply(kApplyPosition), (Calls{F("0,9,1,1,10")}));
+  put_u8(kTestViewPositionFrac, 16);
+  put_u8(kTestViewPositionItem, 8);
+  EXPECT_EQ(apply(run<test_view_apply_position_format>), (Calls{F("0,9,1,1,10")}));
 }
 
 TEST_F(TestViewFormatsTest, NormalVariantsKeepTheMaterialSource) {
-  put_u32(kMaterialSource, 1);
+  put_u32(kTestViewMaterialSource, 1);
   const ItemCase cases[] = {
       {0, {D("A,0"), "GXSetChanCtrl 0,0,0,1,1,2,2"}},
       {1, {F("0,A,0,4,0"), D("A,3"), A("A,801AAC20,C"), "GXSetChanCtrl 0,1,0,1,1,2,2"}},
@@ -72,21 +72,21 @@ TEST_F(TestViewFormatsTest, NormalVariantsKeepTheMaterialSource) {
   };
   for (const ItemCase& k : cases) {
     SCOPED_TRACE(int(k.item));
-    put_u8(kNormalItem, k.item);
-    EXPECT_EQ(apply(kApplyNormal), k.calls);
+    put_u8(kTestViewNormalItem, k.item);
+    EXPECT_EQ(apply(run<test_view_apply_normal_format>), k.calls);
     if (k.item == 0) {
-      EXPECT_EQ(R8(kLightingEnable), 0);
+      EXPECT_EQ(R8(kTestViewLightingEnable), 0);
     }
     if (k.item == 1) {
-      EXPECT_EQ(R8(kLightingEnable), 1);
+      EXPECT_EQ(R8(kTestViewLightingEnable), 1);
     }
   }
-  EXPECT_EQ(R32(kMaterialSource), 1u);
+  EXPECT_EQ(R32(kTestViewMaterialSource), 1u);
 }
 
 TEST_F(TestViewFormatsTest, ColourVariants) {
-  put_u8(kLightingEnable, 1);
-  put_u32(kMaterialSource, 0x55);
+  put_u8(kTestViewLightingEnable, 1);
+  put_u32(kTestViewMaterialSource, 0x55);
   const std::string n = "GXSetNumChans 1";
   const ItemCase cases[] = {
       {0, {n, D("B,0"), "GXSetChanCtrl 0,1,0,0,1,2,2", "GXSetChanCtrl 2,0,0,0,1,2,2"}},
@@ -117,19 +117,19 @@ TEST_F(TestViewFormatsTest, ColourVariants) {
   };
   for (const ItemCase& k : cases) {
     SCOPED_TRACE(int(k.item));
-    put_u8(kColourItem, k.item);
-    EXPECT_EQ(apply(kApplyColour), k.calls);
+    put_u8(kTestViewColourItem, k.item);
+    EXPECT_EQ(apply(run<test_view_apply_colour_format>), k.calls);
     if (k.item == 0) {
-      EXPECT_EQ(R32(kMaterialSource), 0u);
+      EXPECT_EQ(R32(kTestViewMaterialSource), 0u);
     }
     if (k.item == 1) {
-      EXPECT_EQ(R32(kMaterialSource), 1u);
+      EXPECT_EQ(R32(kTestViewMaterialSource), 1u);
     }
   }
 }
 
 TEST_F(TestViewFormatsTest, TexcoordVariants) {
-  put_u8(kTexcoordFrac, 5);
+  put_u8(kTestViewTexcoordFrac, 5);
   const ItemCase cases[] = {
       {0,
        {D("D,0"), "gx_set_tex_gen_count 0", "GXSetNumTevStages 1", "GXSetTevOrder 0,FF,FF,4",
@@ -149,30 +149,41 @@ TEST_F(TestViewFormatsTest, TexcoordVariants) {
   };
   for (const ItemCase& k : cases) {
     SCOPED_TRACE(int(k.item));
-    put_u8(kTexcoordItem, k.item);
-    EXPECT_EQ(apply(kApplyTexcoord), k.calls);
+    put_u8(kTestViewTexcoordItem, k.item);
+    EXPECT_EQ(apply(run<test_view_apply_texcoord_format>), k.calls);
   }
 }
 
 // The item picks the block through the image's table, not by its value.
 TEST_F(TestViewFormatsTest, TableWordChoosesTheBlock) {
-  put_u32(kPositionFormatTable + 4 * 2, kPosBlocks[6]);
-  put_u8(kPositionItem, 2);
-  EXPECT_EQ(apply(kApplyPosition), (Calls{F("0,9,1,4,0"), D("9,1")}));
+  put_u32(kTestViewPositionFormatTable + 4 * 2, kPosBlocks[6]);
+  put_u8(kTestViewPositionItem, 2);
+  EXPECT_EQ(apply(run<test_view_apply_position_format>), (Calls{F("0,9,1,4,0"), D("9,1")}));
 }
 
 TEST_F(TestViewFormatsTest, UnknownTableWordGoesToDispatch) {
   constexpr uint32_t kElsewhere = 0x80500000;
   struct Routine {
-    uint32_t fn, table, item;
+    Subject fn;
+    uint32_t table, item;
     Calls before;
   };
-  const Routine routines[] = {{kApplyPosition, kPositionFormatTable, kPositionItem, {}},
-                              {kApplyNormal, kNormalFormatTable, kNormalItem, {}},
-                              {kApplyColour, kColourFormatTable, kColourItem, {"GXSetNumChans 1"}},
-                              {kApplyTexcoord, kTexcoordFormatTable, kTexcoordItem, {}}};
+  const Routine routines[] = {
+      {run<test_view_apply_position_format>,
+       kTestViewPositionFormatTable,
+       kTestViewPositionItem,
+       {}},
+      {run<test_view_apply_normal_format>, kTestViewNormalFormatTable, kTestViewNormalItem, {}},
+      {run<test_view_apply_colour_format>,
+       kTestViewColourFormatTable,
+       kTestViewColourItem,
+       {"GXSetNumChans 1"}},
+      {run<test_view_apply_texcoord_format>,
+       kTestViewTexcoordFormatTable,
+       kTestViewTexcoordItem,
+       {}}};
   for (const Routine& r : routines) {
-    SCOPED_TRACE(r.fn);
+    SCOPED_TRACE(testing::Message() << std::hex << r.table);
     Fake elsewhere(kElsewhere);
     put_u8(r.item, 1);
     put_u32(r.table + 4, kElsewhere);
@@ -183,25 +194,25 @@ TEST_F(TestViewFormatsTest, UnknownTableWordGoesToDispatch) {
 
 // Lighting words written by the first normal and colour blocks carry over to the other routine.
 TEST_F(TestViewFormatsTest, LightingWordsCarryOver) {
-  put_u8(kLightingEnable, 0);
-  put_u32(kMaterialSource, 0);
-  put_u8(kColourItem, 1);  // vertex colour
-  call(&c, kApplyColour);
+  put_u8(kTestViewLightingEnable, 0);
+  put_u32(kTestViewMaterialSource, 0);
+  put_u8(kTestViewColourItem, 1);  // vertex colour
+  test_view_apply_colour_format(&c);
   EXPECT_EQ(gx_state().chan[0].mat_src, 1u);
   EXPECT_EQ(gx_state().chan[0].enable, 0u);
   EXPECT_EQ(gx_state().chan[2].mat_src, 1u);
-  put_u8(kNormalItem, 1);  // lighting on, material source kept
-  call(&c, kApplyNormal);
+  put_u8(kTestViewNormalItem, 1);  // lighting on, material source kept
+  test_view_apply_normal_format(&c);
   EXPECT_EQ(gx_state().chan[0].enable, 1u);
   EXPECT_EQ(gx_state().chan[0].mat_src, 1u);
-  put_u8(kColourItem, 0);  // register material, lighting kept on
-  call(&c, kApplyColour);
+  put_u8(kTestViewColourItem, 0);  // register material, lighting kept on
+  test_view_apply_colour_format(&c);
   EXPECT_EQ(gx_state().chan[0].enable, 1u);
   EXPECT_EQ(gx_state().chan[0].mat_src, 0u);
   EXPECT_EQ(gx_state().chan[2].enable, 0u);
   EXPECT_EQ(gx_state().chan[2].mat_src, 0u);
-  put_u8(kNormalItem, 0);  // lighting off, register material kept
-  call(&c, kApplyNormal);
+  put_u8(kTestViewNormalItem, 0);  // lighting off, register material kept
+  test_view_apply_normal_format(&c);
   EXPECT_EQ(gx_state().chan[0].enable, 0u);
   EXPECT_EQ(gx_state().chan[0].mat_src, 0u);
   EXPECT_EQ(gx_state().vtx_desc[kGxAttrNrm], 0u);
@@ -213,8 +224,8 @@ TEST_F(TestViewFormatsTest, SteppingInOrderCoversEveryCombination) {
   const uint32_t want_type[] = {4, 3, 1, 4, 3, 1, 4, 3, 1};
   for (uint8_t item = 0; item <= 8; ++item) {
     SCOPED_TRACE(int(item));
-    put_u8(kPositionItem, item);
-    call(&c, kApplyPosition);
+    put_u8(kTestViewPositionItem, item);
+    test_view_apply_position_format(&c);
     EXPECT_EQ(gx_state().vtx_desc[kGxAttrPos], want_desc[item]);
     EXPECT_EQ(gx_state().vtx_fmt[0][kGxAttrPos].type, want_type[item]);
   }

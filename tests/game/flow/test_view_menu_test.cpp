@@ -4,7 +4,7 @@ namespace {
 using namespace tv;
 
 constexpr uint32_t kElsewhere = 0x80500000;
-constexpr uint16_t kX = kButtonX, kB = kButtonB;
+constexpr uint16_t kX = kTestViewButtonX, kB = kTestViewButtonB;
 
 class TestViewMenuTest : public GuestTest {
  protected:
@@ -14,13 +14,14 @@ class TestViewMenuTest : public GuestTest {
   }
   // One menu step with these buttons gone down; returns what it printed.
   std::string step(uint16_t pressed) {
-    put_u16(kPadState + kPadPressed, pressed);
+    put_u16(video::kGcPadRecords + video::gc_pad_record::kPressed, pressed);
     size_t from = log.text().size();
-    call(&c, kMenuStep);
+    test_view_menu_step(&c);
     return log.text().substr(from);
   }
   LogCapture log;
-  Fake pos{kApplyPosition}, clr{kApplyColour}, nrm{kApplyNormal}, tex{kApplyTexcoord};
+  Fake pos{test_view_apply_position_format}, clr{test_view_apply_colour_format},
+      nrm{test_view_apply_normal_format}, tex{test_view_apply_texcoord_format};
   size_t applies() const { return pos.count() + clr.count() + nrm.count() + tex.count(); }
 };
 
@@ -37,13 +38,13 @@ TEST_F(TestViewMenuTest, FrameCounterOnlyWithoutButtons) {
   const Case cases[] = {{0, 1}, {5, 6}, {718, 719}, {719, 0}, {720, 0}, {0xFFFFFFFF, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.before);
-    put_u32(kFrameCounter, k.before);
-    put_u8(kPage, 3);
+    put_u32(kTestViewFrameCounter, k.before);
+    put_u8(kTestViewPage, 3);
     // Buttons other than X and B, and the held word, change nothing.
-    put_u16(kPadState + kPadHeld, 0xFFFF);
+    put_u16(video::kGcPadRecords + video::gc_pad_record::kHeld, 0xFFFF);
     EXPECT_EQ(step(uint16_t(~(kX | kB))), "");
-    EXPECT_EQ(R32(kFrameCounter), k.after);
-    EXPECT_EQ(R8(kPage), 3);
+    EXPECT_EQ(R32(kTestViewFrameCounter), k.after);
+    EXPECT_EQ(R8(kTestViewPage), 3);
   }
   EXPECT_EQ(applies(), 0u);
 }
@@ -57,29 +58,29 @@ TEST_F(TestViewMenuTest, XStepsThePageAndPrintsItsTitle) {
       {0, 1, "t1"}, {10, 11, "t11"}, {11, 0, "t0"}, {200, 0, "t0"}, {255, 0, "t0"}};
   for (const Case& k : cases) {
     SCOPED_TRACE(int(k.before));
-    put_u8(kPage, k.before);
+    put_u8(kTestViewPage, k.before);
     EXPECT_EQ(step(kX), lines({k.title}));
-    EXPECT_EQ(R8(kPage), k.after);
+    EXPECT_EQ(R8(kTestViewPage), k.after);
   }
   EXPECT_EQ(applies(), 0u);
 }
 
 // Titles and names are chosen by the table word, not by the index.
 TEST_F(TestViewMenuTest, SwitchesFollowTheTableWords) {
-  put_u32(kPageTitleTable + 4 * 4, kTitleCases[7]);
-  put_u8(kPage, 3);
+  put_u32(kTestViewPageTitleTable + 4 * 4, kTitleCases[7]);
+  put_u8(kTestViewPage, 3);
   EXPECT_EQ(step(kX), lines({"t7"}));
-  put_u32(kColourNameTable, kClrNameCases[5]);
-  put_u8(kPage, 1);
-  put_u8(kColourItem, 20);
+  put_u32(kTestViewColourNameTable, kClrNameCases[5]);
+  put_u8(kTestViewPage, 1);
+  put_u8(kTestViewColourItem, 20);
   EXPECT_EQ(step(kB), lines({"c5"}));
-  EXPECT_EQ(R8(kColourItem), 0);
+  EXPECT_EQ(R8(kTestViewColourItem), 0);
   EXPECT_EQ(clr.count(), 1u);
 }
 
 TEST_F(TestViewMenuTest, BOutsideThePagesPrintsTheNoPageText) {
   for (uint8_t page : {12, 200}) {
-    put_u8(kPage, page);
+    put_u8(kTestViewPage, page);
     EXPECT_EQ(step(kB), lines({"no page"}));
   }
   EXPECT_EQ(applies(), 0u);
@@ -94,16 +95,16 @@ TEST_F(TestViewMenuTest, ItemPagesStepPrintAndApply) {
     const Fake* apply;
   };
   const Case cases[] = {
-      {0, kPositionItem, 3, 4, "p4", &pos},   {0, kPositionItem, 8, 0, "p0", &pos},
-      {0, kPositionItem, 255, 0, "p0", &pos}, {1, kColourItem, 5, 6, "c6", &clr},
-      {1, kColourItem, 20, 0, "c0", &clr},    {2, kNormalItem, 0, 1, "n1", &nrm},
-      {2, kNormalItem, 9, 0, "n0", &nrm},     {3, kTexcoordItem, 8, 9, "x9", &tex},
-      {3, kTexcoordItem, 9, 0, "x0", &tex},
+      {0, kTestViewPositionItem, 3, 4, "p4", &pos},   {0, kTestViewPositionItem, 8, 0, "p0", &pos},
+      {0, kTestViewPositionItem, 255, 0, "p0", &pos}, {1, kTestViewColourItem, 5, 6, "c6", &clr},
+      {1, kTestViewColourItem, 20, 0, "c0", &clr},    {2, kTestViewNormalItem, 0, 1, "n1", &nrm},
+      {2, kTestViewNormalItem, 9, 0, "n0", &nrm},     {3, kTestViewTexcoordItem, 8, 9, "x9", &tex},
+      {3, kTestViewTexcoordItem, 9, 0, "x0", &tex},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "page " << int(k.page) << " from " << int(k.before));
     size_t before = k.apply->count(), all = applies();
-    put_u8(kPage, k.page);
+    put_u8(kTestViewPage, k.page);
     put_u8(k.item, k.before);
     EXPECT_EQ(step(kB), lines({k.name}));
     EXPECT_EQ(R8(k.item), k.after);
@@ -120,14 +121,14 @@ TEST_F(TestViewMenuTest, FractionPagesStepPrintAndApply) {
     std::string text;
     const Fake* apply;
   };
-  const Case cases[] = {{4, kPositionFrac, 3, 4, lines({"pf 4"}), &pos},
-                        {4, kPositionFrac, 16, 0, lines({"pf 0"}), &pos},
-                        {5, kTexcoordFrac, 15, 16, lines({"tf 16"}), &tex},
-                        {5, kTexcoordFrac, 255, 0, lines({"tf 0"}), &tex}};
+  const Case cases[] = {{4, kTestViewPositionFrac, 3, 4, lines({"pf 4"}), &pos},
+                        {4, kTestViewPositionFrac, 16, 0, lines({"pf 0"}), &pos},
+                        {5, kTestViewTexcoordFrac, 15, 16, lines({"tf 16"}), &tex},
+                        {5, kTestViewTexcoordFrac, 255, 0, lines({"tf 0"}), &tex}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "page " << int(k.page) << " from " << int(k.before));
     size_t before = k.apply->count();
-    put_u8(kPage, k.page);
+    put_u8(kTestViewPage, k.page);
     put_u8(k.frac, k.before);
     EXPECT_EQ(step(kB), k.text);
     EXPECT_EQ(R8(k.frac), k.after);
@@ -144,17 +145,22 @@ TEST_F(TestViewMenuTest, SelectorPagesStepModuloTheirDivisor) {
     const char* value;
   };
   const Case cases[] = {
-      {6, kBlendTypeSel, 2, 3, "L0", "v 3"},        {6, kBlendTypeSel, 4, 0, "L0", "v 0"},
-      {6, kBlendTypeSel, -7, -1, "L0", "v -1"},  // the remainder keeps the dividend's sign
-      {7, kBlendSrcSel, 9, 0, "L1", "v 0"},         {7, kBlendSrcSel, -7, -6, "L1", "v -6"},
-      {8, kBlendDstSel, 9, 0, "L2", "v 0"},         {9, kLogicOpSel, 15, 0, "L3", "v 0"},
-      {9, kLogicOpSel, 0x7FFFFFFF, 0, "L3", "v 0"}, {10, kTexmapSel, 3, 0, "L4", "v 0"},
-      {10, kTexmapSel, 1, 2, "L4", "v 2"},          {11, kTevOpSel, 4, 0, "L5", "v 0"},
-      {11, kTevOpSel, 3, 4, "L5", "v 4"},
+      {6, kTestViewBlendTypeSel, 2, 3, "L0", "v 3"},
+      {6, kTestViewBlendTypeSel, 4, 0, "L0", "v 0"},
+      {6, kTestViewBlendTypeSel, -7, -1, "L0", "v -1"},  // the remainder keeps the dividend's sign
+      {7, kTestViewBlendSrcSel, 9, 0, "L1", "v 0"},
+      {7, kTestViewBlendSrcSel, -7, -6, "L1", "v -6"},
+      {8, kTestViewBlendDstSel, 9, 0, "L2", "v 0"},
+      {9, kTestViewLogicOpSel, 15, 0, "L3", "v 0"},
+      {9, kTestViewLogicOpSel, 0x7FFFFFFF, 0, "L3", "v 0"},
+      {10, kTestViewTexmapSel, 3, 0, "L4", "v 0"},
+      {10, kTestViewTexmapSel, 1, 2, "L4", "v 2"},
+      {11, kTestViewTevOpSel, 4, 0, "L5", "v 0"},
+      {11, kTestViewTevOpSel, 3, 4, "L5", "v 4"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "page " << int(k.page) << " from " << k.before);
-    put_u8(kPage, k.page);
+    put_u8(kTestViewPage, k.page);
     put_u32(k.sel, uint32_t(k.before));
     EXPECT_EQ(step(kB), lines({k.label, k.value}));
     EXPECT_EQ(RS32(k.sel), k.after);
@@ -163,34 +169,34 @@ TEST_F(TestViewMenuTest, SelectorPagesStepModuloTheirDivisor) {
 }
 
 TEST_F(TestViewMenuTest, XThenBActOnTheNewPage) {
-  put_u8(kPage, 5);
-  put_u32(kBlendTypeSel, 0);
+  put_u8(kTestViewPage, 5);
+  put_u32(kTestViewBlendTypeSel, 0);
   EXPECT_EQ(step(kX | kB), lines({"t6", "L0", "v 1"}));
-  EXPECT_EQ(R8(kPage), 6);
-  EXPECT_EQ(R32(kBlendTypeSel), 1u);
+  EXPECT_EQ(R8(kTestViewPage), 6);
+  EXPECT_EQ(R32(kTestViewBlendTypeSel), 1u);
 }
 
 TEST_F(TestViewMenuTest, UnknownTableWordsGoToDispatch) {
   Fake elsewhere(kElsewhere);
   // A title word: a tail call, so B is not acted on this frame.
-  put_u32(kPageTitleTable + 4 * 1, kElsewhere);
-  put_u8(kPage, 0);
-  put_u32(kBlendTypeSel, 0);
-  put_u32(kPageActionTable + 4 * 1, kActionCases[6]);
+  put_u32(kTestViewPageTitleTable + 4 * 1, kElsewhere);
+  put_u8(kTestViewPage, 0);
+  put_u32(kTestViewBlendTypeSel, 0);
+  put_u32(kTestViewPageActionTable + 4 * 1, kActionCases[6]);
   EXPECT_EQ(step(kX | kB), "");
   EXPECT_EQ(elsewhere.count(), 1u);
-  EXPECT_EQ(R32(kBlendTypeSel), 0u);
+  EXPECT_EQ(R32(kTestViewBlendTypeSel), 0u);
   // An action word.
-  put_u32(kPageActionTable + 4 * 2, kElsewhere);
-  put_u8(kPage, 2);
+  put_u32(kTestViewPageActionTable + 4 * 2, kElsewhere);
+  put_u8(kTestViewPage, 2);
   EXPECT_EQ(step(kB), "");
   EXPECT_EQ(elsewhere.count(), 2u);
   // An item-name word: the item steps but nothing is printed or applied.
-  put_u32(kPositionNameTable + 4 * 5, kElsewhere);
-  put_u8(kPage, 0);
-  put_u8(kPositionItem, 4);
+  put_u32(kTestViewPositionNameTable + 4 * 5, kElsewhere);
+  put_u8(kTestViewPage, 0);
+  put_u8(kTestViewPositionItem, 4);
   EXPECT_EQ(step(kB), "");
-  EXPECT_EQ(R8(kPositionItem), 5);
+  EXPECT_EQ(R8(kTestViewPositionItem), 5);
   EXPECT_EQ(elsewhere.count(), 3u);
   EXPECT_EQ(applies(), 0u);
 }

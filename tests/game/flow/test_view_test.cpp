@@ -14,42 +14,38 @@ class TestViewModeTest : public GuestTest {
     GuestTest::SetUp();
     put_test_view_image();
     gx_reset();
-    put_floats(kEye, {0.0f, 2.0f, 10.0f});
-    put_floats(kUp, {0.0f, 1.0f, 0.0f});
-    put_floats(kFovY, {60.0f, 4.0f / 3.0f, 1.0f, 1000.0f});
-    put_f32(kK, 10.0f);
-    put_f32(kTransA, 20.0f);
-    put_f32(kTransB, 30.0f);
-    put_f32(kTransC, 40.0f);
-    put_f32(kTransD, 50.0f);
-    put_f64(kU32Bias, 4503599627370496.0);
-    put_f32(kRotRate, 0.0174533f);
-    put_f32(kRotRateY, 0.5f);
-    put_bytes(kLightColour, {0x12, 0x34, 0x56, 0x78});
-    put_str(kPaletteName, "testview.tpl");
+    put_floats(kTestViewEye, {0.0f, 2.0f, 10.0f});
+    put_floats(kTestViewUp, {0.0f, 1.0f, 0.0f});
+    put_floats(kTestViewFovY, {60.0f, 4.0f / 3.0f, 1.0f, 1000.0f});
+    put_f32(kTestViewK, 10.0f);
+    put_f32(kTestViewTransA, 20.0f);
+    put_f32(kTestViewTransB, 30.0f);
+    put_f32(kTestViewTransC, 40.0f);
+    put_f32(kTestViewTransD, 50.0f);
+    put_f64(kTestViewU32Bias, 4503599627370496.0);
+    put_f32(kTestViewRotRate, 0.0174533f);
+    put_f32(kTestViewRotRateY, 0.5f);
+    put_bytes(kTestViewLightColour, {0x12, 0x34, 0x56, 0x78});
+    put_str(kTestViewPaletteName, "testview.tpl");
     // Formats that send every attribute: direct float positions; normals, RGBA8 colours and
     // texture coordinates by 16-bit index.
-    put_u8(kPositionItem, 6);
-    put_u8(kNormalItem, 1);
-    put_u8(kColourItem, 1);
-    put_u8(kTexcoordItem, 1);
+    put_u8(kTestViewPositionItem, 6);
+    put_u8(kTestViewNormalItem, 1);
+    put_u8(kTestViewColourItem, 1);
+    put_u8(kTestViewTexcoordItem, 1);
   }
-  uint32_t step() {
-    c.f[1][0] = 1.0 / 60.0;
-    call(&c, kMode);
-    return c.r[3];
-  }
+  uint32_t step() { return test_view_3d(&c, 1.0f / 60); }
 
   LogCapture log;
-  Fake pad{kGcPadRead};
-  Fake begin{kFrameBegin};
-  Fake end{kFrameEnd};
-  Fake tpl{kTplFileLoad, [](Ctx* c) {
+  Fake pad{video::gc_pad_read};
+  Fake begin{video::frame_begin};
+  Fake end{video::frame_end};
+  Fake tpl{scenes::tpl_file_load, [](Ctx* c) {
              W32(c->r[3] + 4, kPalette);
              c->r[3] = 1;
            }};
   // Builds texture objects whose image word names the palette entry.
-  Fake init_tex{kTplInitTexObj, [](Ctx* c) { W32(c->r[4], 0x1000 + c->r[5]); }};
+  Fake init_tex{gx::texture_palette_init_tex_obj, [](Ctx* c) { W32(c->r[4], 0x1000 + c->r[5]); }};
 };
 
 std::string report_lines(std::initializer_list<const char*> texts) {
@@ -60,7 +56,7 @@ std::string report_lines(std::initializer_list<const char*> texts) {
 
 TEST_F(TestViewModeTest, FirstCallSetsUpAndDrawsNothing) {
   EXPECT_EQ(step(), 1u);
-  EXPECT_EQ(R8(kInitialised), 1);
+  EXPECT_EQ(R8(kTestViewInitialised), 1);
   EXPECT_EQ(log.text(),
             report_lines({"banner", "h0", "h1", "h2", "h1", "h4", "h", "h6", "h7", "h8"}));
   EXPECT_EQ(pad.count(), 1u);
@@ -83,7 +79,7 @@ TEST_F(TestViewModeTest, FirstCallSetsUpAndDrawsNothing) {
   EXPECT_EQ(s.proj[5], RF32(kScratch + 44));
   put_floats(kScratch + 64, {0, 2, 10, 0, 1, 0, 0, 0, 0});
   hle_C_MTXLookAt(kScratch + 128, kScratch + 64, kScratch + 76, kScratch + 88);
-  EXPECT_EQ(get_bytes(kViewMatrix, 48), get_bytes(kScratch + 128, 48));
+  EXPECT_EQ(get_bytes(kTestViewViewMatrix, 48), get_bytes(kScratch + 128, 48));
   // Textures: (entry, map) = (5, 0), (3, 1), (7, 2), (1, 3).
   EXPECT_EQ(s.tex[0].image, 0x1005u);
   EXPECT_EQ(s.tex[1].image, 0x1003u);
@@ -98,24 +94,21 @@ TEST_F(TestViewModeTest, FirstCallSetsUpAndDrawsNothing) {
 }
 
 TEST_F(TestViewModeTest, FirstCallOrder) {
-  Fake setup(kSetup);
-  Fake report(kOSReport, [](Ctx* c) { hle_OSReport(c); });
+  Fake setup(test_view_setup);
+  Fake report(os::OSReport, [](Ctx* c) { hle_OSReport(c); });
   uint32_t colour_seen[2] = {};
-  Fake pos(kGXInitLightPos);
-  Fake col(kGXInitLightColor, [&](Ctx* c) { colour_seen[0] = R32(c->r[4]); });
-  Fake load(kGXLoadLightObjImm);
-  Fake mat(kGXSetChanMatColor, [&](Ctx* c) { colour_seen[1] = R32(c->r[4]); });
+  Fake pos(gx::gx_init_light_position);
+  Fake col(gx::gx_init_light_color, [&](Ctx* c) { colour_seen[0] = R32(c->r[4]); });
+  Fake load(gx::GXLoadLightObjImm);
+  Fake mat(gx::GXSetChanMatColor, [&](Ctx* c) { colour_seen[1] = R32(c->r[4]); });
   EXPECT_EQ(step(), 1u);
-  std::vector<uint32_t> want{kSetup,
-                             kOSReport,
-                             kGXInitLightPos,
-                             kGXInitLightColor,
-                             kGXLoadLightObjImm,
-                             kGXSetChanMatColor};
-  for (int i = 0; i < 9; ++i) want.push_back(kOSReport);
-  want.push_back(kGcPadRead);
+  std::vector<uint32_t> want{
+      test_view_setup,         os::OSReport,          gx::gx_init_light_position,
+      gx::gx_init_light_color, gx::GXLoadLightObjImm, gx::GXSetChanMatColor};
+  for (int i = 0; i < 9; ++i) want.push_back(os::OSReport);
+  want.push_back(video::gc_pad_read);
   EXPECT_EQ(fake_call_order(), want);
-  EXPECT_EQ(report.call(0).arg(0), 0x80187AD8u);
+  EXPECT_EQ(report.call(0).arg(0), kTestViewBanner);
   for (size_t i = 0; i < kHelpFmts.size(); ++i) EXPECT_EQ(report.call(1 + i).arg(0), kHelpFmts[i]);
   uint32_t light = pos.call(0).arg(0);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(pos.call(0).farg(i), 10.0);
@@ -128,37 +121,41 @@ TEST_F(TestViewModeTest, FirstCallOrder) {
 }
 
 TEST_F(TestViewModeTest, SetupOrderAndArguments) {
-  Fake ap(kApplyPosition), ac(kApplyColour), an(kApplyNormal), at(kApplyTexcoord);
-  Fake persp(kCMTXPerspective);
-  Fake proj(kGXSetProjection);
+  Fake ap(test_view_apply_position_format), ac(test_view_apply_colour_format),
+      an(test_view_apply_normal_format), at(test_view_apply_texcoord_format);
+  Fake persp(mtx::C_MTXPerspective);
+  Fake proj(gx::GXSetProjection);
   std::vector<float> look;  // eye, up, target as seen by the call
-  Fake lookat(kCMTXLookAt, [&](Ctx* c) {
+  Fake lookat(mtx::C_MTXLookAt, [&](Ctx* c) {
     for (uint32_t a : {c->r[4], c->r[5], c->r[6]})
       for (int i = 0; i < 3; ++i) look.push_back(RF32(a + 4 * i));
   });
-  Fake load(kGXLoadTexObj);
-  Fake blend(kGXSetBlendMode);
-  put_u32(kBlendTypeSel, 3);
-  put_u32(kBlendSrcSel, 2);
-  put_u32(kBlendDstSel, 7);
-  put_u32(kLogicOpSel, 12);
-  call(&c, kSetup);
+  Fake load(gx::gx_load_texture_object);
+  Fake blend(gx::GXSetBlendMode);
+  put_u32(kTestViewBlendTypeSel, 3);
+  put_u32(kTestViewBlendSrcSel, 2);
+  put_u32(kTestViewBlendDstSel, 7);
+  put_u32(kTestViewLogicOpSel, 12);
+  test_view_setup(&c);
   EXPECT_EQ(fake_call_order(),
-            (std::vector<uint32_t>{kApplyPosition, kApplyColour, kApplyNormal, kApplyTexcoord,
-                                   kCMTXPerspective, kGXSetProjection, kCMTXLookAt, kTplFileLoad,
-                                   kTplInitTexObj, kGXLoadTexObj, kTplInitTexObj, kGXLoadTexObj,
-                                   kTplInitTexObj, kGXLoadTexObj, kTplInitTexObj, kGXLoadTexObj,
-                                   kGXSetBlendMode}));
+            (std::vector<uint32_t>{test_view_apply_position_format, test_view_apply_colour_format,
+                                   test_view_apply_normal_format, test_view_apply_texcoord_format,
+                                   mtx::C_MTXPerspective, gx::GXSetProjection, mtx::C_MTXLookAt,
+                                   scenes::tpl_file_load, gx::texture_palette_init_tex_obj,
+                                   gx::gx_load_texture_object, gx::texture_palette_init_tex_obj,
+                                   gx::gx_load_texture_object, gx::texture_palette_init_tex_obj,
+                                   gx::gx_load_texture_object, gx::texture_palette_init_tex_obj,
+                                   gx::gx_load_texture_object, gx::GXSetBlendMode}));
   EXPECT_EQ(persp.call(0).farg(0), 60.0);
   EXPECT_EQ(persp.call(0).farg(1), double(4.0f / 3.0f));
   EXPECT_EQ(persp.call(0).farg(2), 1.0);
   EXPECT_EQ(persp.call(0).farg(3), 1000.0);
   EXPECT_EQ(proj.call(0).arg(0), persp.call(0).arg(0));
   EXPECT_EQ(proj.call(0).arg(1), 0u);
-  EXPECT_EQ(lookat.call(0).arg(0), kViewMatrix);
+  EXPECT_EQ(lookat.call(0).arg(0), kTestViewViewMatrix);
   EXPECT_EQ(look, (std::vector<float>{0, 2, 10, 0, 1, 0, 0, 0, 0}));
-  EXPECT_EQ(tpl.call(0).arg(0), kPaletteRecord);
-  EXPECT_EQ(tpl.call(0).arg(1), kPaletteName);
+  EXPECT_EQ(tpl.call(0).arg(0), kTestViewPaletteRecord);
+  EXPECT_EQ(tpl.call(0).arg(1), kTestViewPaletteName);
   EXPECT_EQ(tpl.call(0).arg(2), 0u);
   const uint32_t entries[] = {5, 3, 7, 1};
   for (uint32_t i = 0; i < 4; ++i) {
@@ -187,7 +184,7 @@ TEST_F(TestViewModeTest, MissingPaletteLoadsNoTextures) {
       c->r[3] = 0;
     });
     size_t from = log.text().size();
-    call(&c, kSetup);
+    test_view_setup(&c);
     EXPECT_EQ(init_tex.count(), before);
     EXPECT_EQ(gx_state().tex[0].addr, 0u);
     EXPECT_NE(log.text().find("[test_view] no texture palette", from), std::string::npos);
@@ -201,23 +198,24 @@ TEST_F(TestViewModeTest, StartHeldEndsTheModeBeforeDrawing) {
     uint32_t result;
   };
   const Case cases[] = {{0x1000, 0}, {0xFFFF, 0}, {0x0FFF, 1}, {0xEFFF, 1}, {0, 1}};
-  put_u8(kInitialised, 1);
+  put_u8(kTestViewInitialised, 1);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.held);
     gx_reset();
     size_t pads = pad.count(), begins = begin.count();
-    put_u16(kPadState + kPadHeld, k.held);
+    put_u16(video::kGcPadRecords + video::gc_pad_record::kHeld, k.held);
     EXPECT_EQ(step(), k.result);
     EXPECT_EQ(pad.count(), pads + k.result);
     EXPECT_EQ(begin.count(), begins + k.result);
     EXPECT_EQ(gx_draws().empty(), k.result == 0);
   }
-  EXPECT_EQ(R8(kInitialised), 1);
+  EXPECT_EQ(R8(kTestViewInitialised), 1);
 }
 
 // Start down at the pad read of the entering call ends the mode on the next call.
 TEST_F(TestViewModeTest, StartOnTheFirstFrame) {
-  pad.body([](Ctx*) { W16(kPadState + kPadHeld, kButtonStart); });
+  pad.body(
+      [](Ctx*) { W16(video::kGcPadRecords + video::gc_pad_record::kHeld, kTestViewButtonStart); });
   EXPECT_EQ(step(), 1u);
   EXPECT_EQ(step(), 0u);
   EXPECT_EQ(pad.count(), 1u);
@@ -226,23 +224,26 @@ TEST_F(TestViewModeTest, StartOnTheFirstFrame) {
 }
 
 TEST_F(TestViewModeTest, FrameOrder) {
-  put_u8(kInitialised, 1);
-  put_u32(kBlendTypeSel, 1);
-  put_u32(kBlendSrcSel, 9);
-  put_u32(kBlendDstSel, 4);
-  put_u32(kLogicOpSel, 15);
-  put_u32(kTevOpSel, 2);
-  put_u32(kTexmapSel, 1);
-  Fake menu(kMenuStep);
-  Fake blend(kGXSetBlendMode), order(kGXSetTevOrder), op(kGXSetTevOp);
-  Fake d1(kDrawQuads), d2(kDrawTriangles), d3(kDrawPoints), cube(kGXDrawCube), d4(kDrawLines),
-      d5(kDrawLineStrips), d6(kDrawTriangleStrips), d7(kDrawTriangleFans);
+  put_u8(kTestViewInitialised, 1);
+  put_u32(kTestViewBlendTypeSel, 1);
+  put_u32(kTestViewBlendSrcSel, 9);
+  put_u32(kTestViewBlendDstSel, 4);
+  put_u32(kTestViewLogicOpSel, 15);
+  put_u32(kTestViewTevOpSel, 2);
+  put_u32(kTestViewTexmapSel, 1);
+  Fake menu(test_view_menu_step);
+  Fake blend(gx::GXSetBlendMode), order(gx::GXSetTevOrder), op(gx::GXSetTevOp);
+  Fake d1(test_view_draw_quads), d2(test_view_draw_triangles), d3(test_view_draw_points),
+      cube(gx::gx_draw_shape_immediate), d4(test_view_draw_lines), d5(test_view_draw_line_strips),
+      d6(test_view_draw_triangle_strips), d7(test_view_draw_triangle_fans);
   EXPECT_EQ(step(), 1u);
   EXPECT_EQ(fake_call_order(),
-            (std::vector<uint32_t>{kGcPadRead, kMenuStep, kFrameBegin, kGXSetBlendMode,
-                                   kGXSetTevOrder, kGXSetTevOp, kDrawQuads, kDrawTriangles,
-                                   kDrawPoints, kGXDrawCube, kDrawLines, kDrawLineStrips,
-                                   kDrawTriangleStrips, kDrawTriangleFans, kFrameEnd}));
+            (std::vector<uint32_t>{
+                video::gc_pad_read, test_view_menu_step, video::frame_begin, gx::GXSetBlendMode,
+                gx::GXSetTevOrder, gx::GXSetTevOp, test_view_draw_quads, test_view_draw_triangles,
+                test_view_draw_points, gx::gx_draw_shape_immediate, test_view_draw_lines,
+                test_view_draw_line_strips, test_view_draw_triangle_strips,
+                test_view_draw_triangle_fans, video::frame_end}));
   const FakeCall& b = blend.call(0);
   EXPECT_EQ((std::vector<uint32_t>{b.arg(0), b.arg(1), b.arg(2), b.arg(3)}),
             (std::vector<uint32_t>{0x101, 0x209, 0x204, 0x30F}));
@@ -267,14 +268,15 @@ TEST_F(TestViewModeTest, TevStageZero) {
       {3, 0, "GXSetTevOrder 0,0,3,4", "GXSetTevOp 0,1"},
       {1, 3, "GXSetTevOrder 0,0,0,4", "GXSetTevOp 0,3"},
   };
-  put_u8(kInitialised, 1);
-  Fake menu(kMenuStep);
-  Fake d1(kDrawQuads), d2(kDrawTriangles), d3(kDrawPoints), cube(kGXDrawCube), d4(kDrawLines),
-      d5(kDrawLineStrips), d6(kDrawTriangleStrips), d7(kDrawTriangleFans);
+  put_u8(kTestViewInitialised, 1);
+  Fake menu(test_view_menu_step);
+  Fake d1(test_view_draw_quads), d2(test_view_draw_triangles), d3(test_view_draw_points),
+      cube(gx::gx_draw_shape_immediate), d4(test_view_draw_lines), d5(test_view_draw_line_strips),
+      d6(test_view_draw_triangle_strips), d7(test_view_draw_triangle_fans);
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.tev << " " << k.texmap);
-    put_u32(kTevOpSel, uint32_t(k.tev));
-    put_u32(kTexmapSel, uint32_t(k.texmap));
+    put_u32(kTestViewTevOpSel, uint32_t(k.tev));
+    put_u32(kTestViewTexmapSel, uint32_t(k.texmap));
     size_t from = gx_next_seq();
     EXPECT_EQ(step(), 1u);
     std::vector<std::string> calls = gx_call_text(from);
@@ -288,13 +290,13 @@ TEST_F(TestViewModeTest, TevStageZero) {
 // drawn frames of 21 recorded draws each, every primitive receiving exactly its vertices.
 TEST_F(TestViewModeTest, RunsFramesThroughTheGraphicsRecorder) {
   EXPECT_EQ(step(), 1u);
-  put_u8(kPage, 11);
-  put_u16(kPadState + kPadPressed, 0);
+  put_u8(kTestViewPage, 11);
+  put_u16(video::kGcPadRecords + video::gc_pad_record::kPressed, 0);
   for (uint32_t frame = 1; frame <= 2; ++frame) {
     SCOPED_TRACE(frame);
     size_t first = gx_draws().size();
     EXPECT_EQ(step(), 1u);
-    EXPECT_EQ(R32(kFrameCounter), frame);
+    EXPECT_EQ(R32(kTestViewFrameCounter), frame);
     ASSERT_EQ(gx_draws().size(), first + 21);
     const std::vector<uint32_t> prims = {0x80, 0x90, 0xB8, 0x80, 0xA8, 0xB0, 0xB0,
                                          0xB0, 0xB0, 0x98, 0x98, 0x98, 0x98, 0x98,

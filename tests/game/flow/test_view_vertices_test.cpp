@@ -32,18 +32,23 @@ class TestViewVertexTest : public GuestTest {
     put_u16(kClrRgb565 + 2 * 3, 0xF00D);
     put_floats(kTexF32 + 8 * 2, {0.25f, 0.75f});
     put_words(kTexU16 + 4 * 3, {0x1234ABCD});
-    put_bytes(kTexU8 + 2 * 1, {0x9A, 0xBC});
+    put_bytes(kTestViewTexcoordU8Array + 2 * 1, {0x9A, 0xBC});
   }
   void items(uint8_t pos, uint8_t nrm, uint8_t clr, uint8_t tex) {
-    put_u8(kPositionItem, pos);
-    put_u8(kNormalItem, nrm);
-    put_u8(kColourItem, clr);
-    put_u8(kTexcoordItem, tex);
+    put_u8(kTestViewPositionItem, pos);
+    put_u8(kTestViewNormalItem, nrm);
+    put_u8(kTestViewColourItem, clr);
+    put_u8(kTestViewTexcoordItem, tex);
   }
   // What one vertex writes to the gather port (no draw open: the recorder keeps them aside).
   Writes send(uint32_t p, uint32_t n, uint32_t cl, uint32_t t) {
     gx_reset();
-    call(&c, kSendVertex, p, n, cl, t);
+    // Whole words in r3-r6: the writer reads their low bits.
+    c.r[3] = p;
+    c.r[4] = n;
+    c.r[5] = cl;
+    c.r[6] = t;
+    test_view_send_vertex.tail(&c);
     return gx_stray_writes();
   }
 };
@@ -109,7 +114,7 @@ TEST_F(TestViewVertexTest, NormalForms) {
 }
 
 TEST_F(TestViewVertexTest, ColourFormsThroughTheImageTable) {
-  put_u32(kColourWriterTable + 4 * 20, 0x80017944);  // RGBX8 as one word
+  put_u32(kTestViewColourWriterTable + 4 * 20, 0x80017944);  // RGBX8 as one word
   const AttrCase cases[] = {
       {0, 3, {}},                             // 0x800179F0 sends nothing
       {1, 0x1003, w16({0x1003})},             // 16-bit index
@@ -125,7 +130,7 @@ TEST_F(TestViewVertexTest, ColourFormsThroughTheImageTable) {
       {21, 3, {}},                            // above the table
       {200, 3, {}},
   };
-  put_u32(kColourWriterTable + 4 * 21, 0x8001775C);  // a word past the table is never read
+  put_u32(kTestViewColourWriterTable + 4 * 21, 0x8001775C);  // a word past the table is never read
   for (const AttrCase& k : cases) {
     SCOPED_TRACE(int(k.item));
     items(255, 0, k.item, 0);
@@ -164,7 +169,7 @@ TEST_F(TestViewVertexTest, AttributesInOrder) {
 // A colour table word outside the writer's blocks is a tail call: no texture coordinate follows.
 TEST_F(TestViewVertexTest, UnknownColourWordGoesToDispatch) {
   Fake elsewhere(kElsewhere);
-  put_u32(kColourWriterTable + 4 * 2, kElsewhere);
+  put_u32(kTestViewColourWriterTable + 4 * 2, kElsewhere);
   items(0, 0, 2, 1);
   EXPECT_EQ(send(0x11, 0, 0, 0x22), w16({0x11}));
   EXPECT_EQ(elsewhere.count(), 1u);
@@ -202,7 +207,7 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& more) 
 
 struct DrawerCase {
   const char* name;
-  uint32_t fn;
+  Subject fn;
   float tx, ty, tz;  // translation with K = 10, [BC] = 20, [D0] = 30, [D4] = 40, [D8] = 50
   std::vector<std::string> events;
 };
@@ -212,18 +217,18 @@ std::vector<DrawerCase> drawer_cases() {
   {
     std::vector<std::string> e{begin(0x80, 24)};
     for (int f = 0; f < 6; ++f) append(e, corners(f, "ABCD"));
-    out.push_back({"quads", kDrawQuads, 10, 20, 10, e});
+    out.push_back({"quads", run<test_view_draw_quads>, 10, 20, 10, e});
   }
   {
     std::vector<std::string> e{begin(0x90, 36)};
     for (int f = 0; f < 6; ++f) append(e, corners(f, "ABCCDA"));
-    out.push_back({"triangles", kDrawTriangles, 30, 10, 10, e});
+    out.push_back({"triangles", run<test_view_draw_triangles>, 30, 10, 10, e});
   }
   {
     std::vector<std::string> e{begin(0xB8, 8)};
     append(e, corners(0, "ABCD"));
     append(e, corners(1, "ABCD"));
-    out.push_back({"points", kDrawPoints, 30, 40, 10, e});
+    out.push_back({"points", run<test_view_draw_points>, 30, 40, 10, e});
   }
   {
     std::vector<std::string> e{begin(0xA8, 24)};
@@ -231,7 +236,7 @@ std::vector<DrawerCase> drawer_cases() {
     append(e, corners(1, "ABBCCDDA"));
     append(e, {vtx(0, 0, 0, 0), vtx(4, 1, 0, 0), vtx(1, 0, 0, 1), vtx(7, 1, 0, 3), vtx(2, 0, 0, 2),
                vtx(6, 1, 0, 2), vtx(3, 0, 0, 3), vtx(5, 1, 0, 1)});
-    out.push_back({"lines", kDrawLines, 10, 40, 10, e});
+    out.push_back({"lines", run<test_view_draw_lines>, 10, 40, 10, e});
   }
   {
     std::vector<std::string> e{begin(0xB0, 10)};
@@ -241,7 +246,7 @@ std::vector<DrawerCase> drawer_cases() {
     append(e, {begin(0xB0, 2), vtx(3, 0, 0, 3), vtx(5, 1, 0, 1)});
     append(e, {begin(0xB0, 2), vtx(1, 0, 0, 1), vtx(7, 1, 0, 3)});
     append(e, {begin(0xB0, 2), vtx(2, 0, 0, 2), vtx(6, 1, 0, 2)});
-    out.push_back({"line strips", kDrawLineStrips, 50, 40, 10, e});
+    out.push_back({"line strips", run<test_view_draw_line_strips>, 50, 40, 10, e});
   }
   {
     std::vector<std::string> e{begin(0x98, 4), vtx(1, 0, 1, 1), vtx(2, 0, 2, 2), vtx(0, 0, 3, 0),
@@ -250,7 +255,7 @@ std::vector<DrawerCase> drawer_cases() {
       e.push_back(begin(0x98, 4));
       append(e, corners(f, "BCAD"));
     }
-    out.push_back({"triangle strips", kDrawTriangleStrips, 10, 10, 10, e});
+    out.push_back({"triangle strips", run<test_view_draw_triangle_strips>, 10, 10, 10, e});
   }
   {
     std::vector<std::string> e;
@@ -258,7 +263,7 @@ std::vector<DrawerCase> drawer_cases() {
       e.push_back(begin(0xA0, 4));
       append(e, corners(f, "ABCD"));
     }
-    out.push_back({"triangle fans", kDrawTriangleFans, 50, 10, 10, e});
+    out.push_back({"triangle fans", run<test_view_draw_triangle_fans>, 50, 10, 10, e});
   }
   return out;
 }
@@ -269,16 +274,16 @@ class TestViewDrawerTest : public GuestTest {
     GuestTest::SetUp();
     put_test_view_image();
     gx_reset();
-    put_f32(kK, 10.0f);
-    put_f32(kTransA, 20.0f);
-    put_f32(kTransB, 30.0f);
-    put_f32(kTransC, 40.0f);
-    put_f32(kTransD, 50.0f);
-    put_f64(kU32Bias, k2p52);
-    put_f32(kRotRate, 0.0174533f);
-    put_f32(kRotRateY, 0.1f);
+    put_f32(kTestViewK, 10.0f);
+    put_f32(kTestViewTransA, 20.0f);
+    put_f32(kTestViewTransB, 30.0f);
+    put_f32(kTestViewTransC, 40.0f);
+    put_f32(kTestViewTransD, 50.0f);
+    put_f64(kTestViewU32Bias, k2p52);
+    put_f32(kTestViewRotRate, 0.0174533f);
+    put_f32(kTestViewRotRateY, 0.1f);
     // View: a translation by (1, 2, 3).
-    put_floats(kViewMatrix, {1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3});
+    put_floats(kTestViewViewMatrix, {1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3});
   }
 };
 
@@ -286,11 +291,11 @@ TEST_F(TestViewDrawerTest, PrimitivesAndVertices) {
   for (const DrawerCase& d : drawer_cases()) {
     SCOPED_TRACE(d.name);
     std::vector<std::string> events;
-    Fake begin_fake(kGXBegin, [&](Ctx* c) { events.push_back(begin(c->r[3], c->r[5])); });
-    Fake send(kSendVertex, [&](Ctx* c) {
+    Fake begin_fake(gx::GXBegin, [&](Ctx* c) { events.push_back(begin(c->r[3], c->r[5])); });
+    Fake send(test_view_send_vertex, [&](Ctx* c) {
       events.push_back(vtx(int(c->r[3]), int(c->r[4]), int(c->r[5]), int(c->r[6])));
     });
-    call(&c, d.fn);
+    d.fn(&c);
     EXPECT_EQ(events, d.events);
   }
 }
@@ -299,10 +304,10 @@ TEST_F(TestViewDrawerTest, PrimitivesAndVertices) {
 TEST_F(TestViewDrawerTest, FrameZeroLoadsViewTimesTranslation) {
   for (const DrawerCase& d : drawer_cases()) {
     SCOPED_TRACE(d.name);
-    Fake send(kSendVertex);
+    Fake send(test_view_send_vertex);
     gx_reset();
-    put_u32(kFrameCounter, 0);
-    call(&c, d.fn);
+    put_u32(kTestViewFrameCounter, 0);
+    d.fn(&c);
     GxMtx34 want{{{1, 0, 0, d.tx + 1}, {0, 1, 0, d.ty + 2}, {0, 0, 1, d.tz + 3}}};
     ASSERT_TRUE(gx_state().pos_mtx[0].loaded);
     EXPECT_EQ(gx_state().pos_mtx[0].mtx, want);
@@ -313,22 +318,22 @@ TEST_F(TestViewDrawerTest, FrameZeroLoadsViewTimesTranslation) {
 }
 
 TEST_F(TestViewDrawerTest, MatrixCallsInOrder) {
-  Fake trans(kPSMTXTrans, [](Ctx* c) { hle_adapt<hle_PSMTXTrans>(c); });
-  Fake rot(kPSMTXRotRad, [](Ctx* c) { hle_adapt<hle_PSMTXRotRad>(c); });
-  Fake concat(kPSMTXConcat, [](Ctx* c) { hle_adapt<hle_PSMTXConcat>(c); });
-  Fake pos(kGXLoadPosMtxImm, [](Ctx* c) { hle_adapt<hle_GXLoadPosMtxImm>(c); });
-  Fake inv(kPSMTXInverse, [](Ctx* c) { hle_adapt<hle_PSMTXInverse>(c); });
-  Fake tr(kMatrixTranspose, [](Ctx* c) { hle_adapt<hle_matrix_transpose>(c); });
-  Fake nrm(kGXLoadNrmMtxImm, [](Ctx* c) { hle_adapt<hle_GXLoadNrmMtxImm>(c); });
-  Fake begin_fake(kGXBegin);
-  Fake send(kSendVertex);
-  call(&c, kDrawQuads);
+  Fake trans(mtx::PSMTXTrans, [](Ctx* c) { hle_adapt<hle_PSMTXTrans>(c); });
+  Fake rot(mtx::PSMTXRotRad, [](Ctx* c) { hle_adapt<hle_PSMTXRotRad>(c); });
+  Fake concat(mtx::PSMTXConcat, [](Ctx* c) { hle_adapt<hle_PSMTXConcat>(c); });
+  Fake pos(gx::GXLoadPosMtxImm, [](Ctx* c) { hle_adapt<hle_GXLoadPosMtxImm>(c); });
+  Fake inv(mtx::PSMTXInverse, [](Ctx* c) { hle_adapt<hle_PSMTXInverse>(c); });
+  Fake tr(mtx::matrix_transpose, [](Ctx* c) { hle_adapt<hle_matrix_transpose>(c); });
+  Fake nrm(gx::GXLoadNrmMtxImm, [](Ctx* c) { hle_adapt<hle_GXLoadNrmMtxImm>(c); });
+  Fake begin_fake(gx::GXBegin);
+  Fake send(test_view_send_vertex);
+  test_view_draw_quads(&c);
   ASSERT_EQ(fake_call_order().size(), 11u + 24u);
   std::vector<uint32_t> head(fake_call_order().begin(), fake_call_order().begin() + 11);
-  EXPECT_EQ(head,
-            (std::vector<uint32_t>{kPSMTXTrans, kPSMTXRotRad, kPSMTXRotRad, kPSMTXConcat,
-                                   kPSMTXConcat, kPSMTXConcat, kGXLoadPosMtxImm, kPSMTXInverse,
-                                   kMatrixTranspose, kGXLoadNrmMtxImm, kGXBegin}));
+  EXPECT_EQ(head, (std::vector<uint32_t>{mtx::PSMTXTrans, mtx::PSMTXRotRad, mtx::PSMTXRotRad,
+                                         mtx::PSMTXConcat, mtx::PSMTXConcat, mtx::PSMTXConcat,
+                                         gx::GXLoadPosMtxImm, mtx::PSMTXInverse,
+                                         mtx::matrix_transpose, gx::GXLoadNrmMtxImm, gx::GXBegin}));
   EXPECT_EQ(trans.call(0).farg(0), 10.0);
   EXPECT_EQ(trans.call(0).farg(1), 20.0);
   EXPECT_EQ(trans.call(0).farg(2), 10.0);
@@ -343,7 +348,7 @@ TEST_F(TestViewDrawerTest, MatrixCallsInOrder) {
     EXPECT_EQ(concat.call(i).arg(2), m);
   }
   EXPECT_EQ(concat.call(1).arg(0), t);
-  EXPECT_EQ(concat.call(2).arg(0), kViewMatrix);
+  EXPECT_EQ(concat.call(2).arg(0), kTestViewViewMatrix);
   for (const Fake* f : {&pos, &nrm}) {
     EXPECT_EQ(f->call(0).arg(0), m);
     EXPECT_EQ(f->call(0).arg(1), 0u);
@@ -373,11 +378,11 @@ TEST_F(TestViewDrawerTest, RotationAngles) {
   ASSERT_NE(f32_bits((719.0f * rate_y) * rate), f32_bits(719.0f * (rate_y * rate)));
   for (const Case& k : cases) {
     SCOPED_TRACE(k.counter);
-    put_u32(kFrameCounter, k.counter);
-    put_f64(kU32Bias, k.bias);
-    Fake rot(kPSMTXRotRad, [](Ctx* c) { hle_adapt<hle_PSMTXRotRad>(c); });
-    Fake send(kSendVertex);
-    call(&c, kDrawTriangleFans);
+    put_u32(kTestViewFrameCounter, k.counter);
+    put_f64(kTestViewU32Bias, k.bias);
+    Fake rot(mtx::PSMTXRotRad, [](Ctx* c) { hle_adapt<hle_PSMTXRotRad>(c); });
+    Fake send(test_view_send_vertex);
+    test_view_draw_triangle_fans(&c);
     ASSERT_EQ(rot.count(), 2u);
     float ax = k.n * rate;
     float inner = k.n * rate_y;
@@ -391,31 +396,34 @@ TEST_F(TestViewDrawerTest, RotationAngles) {
 // the items are stepped in list order: each recorded primitive receives exactly its vertices.
 TEST_F(TestViewDrawerTest, FormatsAndWriterAgree) {
   struct Attr {
-    uint32_t item, apply;
+    uint32_t item;
+    Subject apply;
     uint8_t count;
   };
-  const Attr attrs[] = {{kPositionItem, kApplyPosition, 9},
-                        {kNormalItem, kApplyNormal, 10},
-                        {kColourItem, kApplyColour, 21},
-                        {kTexcoordItem, kApplyTexcoord, 10}};
+  const Attr attrs[] = {{kTestViewPositionItem, run<test_view_apply_position_format>, 9},
+                        {kTestViewNormalItem, run<test_view_apply_normal_format>, 10},
+                        {kTestViewColourItem, run<test_view_apply_colour_format>, 21},
+                        {kTestViewTexcoordItem, run<test_view_apply_texcoord_format>, 10}};
   // Start from position floats by 16-bit index, normals and colour and texture off.
-  for (uint32_t a : {kPositionItem, kNormalItem, kColourItem, kTexcoordItem}) put_u8(a, 0);
-  for (const Attr& a : attrs) call(&c, a.apply);
+  for (uint32_t a :
+       {kTestViewPositionItem, kTestViewNormalItem, kTestViewColourItem, kTestViewTexcoordItem})
+    put_u8(a, 0);
+  for (const Attr& a : attrs) a.apply(&c);
   for (const Attr& a : attrs) {
     for (uint8_t item = 0; item < a.count; ++item) {
       SCOPED_TRACE(testing::Message() << std::hex << a.item << " item " << std::dec << int(item));
       put_u8(a.item, item);
-      call(&c, a.apply);
+      a.apply(&c);
       size_t before = gx_draws().size();
-      call(&c, kDrawQuads);
+      test_view_draw_quads(&c);
       ASSERT_EQ(gx_draws().size(), before + 1);
       const GxDraw& d = gx_draws().back();
       EXPECT_NE(d.vertex_size, 0u);
       EXPECT_TRUE(d.complete()) << d.bytes << " bytes for " << d.nverts << " x " << d.vertex_size;
     }
     // Leave this attribute at a sending form that sets its own descriptor for the next sweeps.
-    put_u8(a.item, a.item == kPositionItem ? 0 : 1);
-    call(&c, a.apply);
+    put_u8(a.item, a.item == kTestViewPositionItem ? 0 : 1);
+    a.apply(&c);
   }
 }
 }  // namespace

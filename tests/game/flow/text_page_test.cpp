@@ -3,13 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "game/draw2d/screen_lists.h"
 #include "game/flow/attract.h"
+#include "game/flow/display_jobs.h"
+#include "game/flow/game_loop_task.h"
+#include "game/flow/game_record.h"
+#include "game/text/screen_text.h"
 #include "tests/support/guest_test.h"
 
 namespace {
-
-constexpr uint32_t kQuadAdd = 0x80032EB8, kTextWidth = 0x800A8B74, kPrintf = 0x800A8934,
-                   kStrcpy = 0x800E3960, kCvt = 0x800DC218;
+using namespace flow;
 
 struct Printed {
   std::string text;
@@ -19,44 +22,51 @@ struct Printed {
 
 // Each string fits the gap to the next string of the image.
 const std::pair<uint32_t, const char*> kStrings[] = {
-    {0x80186A2D, "ABCDEFGH"},    {0x80186A36, "IJKL"},      {0x80186A3B, "MNOPQRSTU"},
-    {0x80186A45, "v1 line one"}, {0x80186A52, "v1 l2"},     {0x80186A58, "v1 l3"},
-    {0x80186A5E, "v2 line one"}, {0x80186A6B, "v2 l2"},     {0x80186A73, "v2 line 3"},
-    {0x80186A7E, "v3 line one"}, {0x80186A8B, "v3 alt l3"}, {0x80186A96, "v3 line 3"},
+    {kTextPage0Line1, "ABCDEFGH"},     {kTextPage0Line2, "IJKL"},
+    {kTextPage0Line3, "MNOPQRSTU"},    {kTextPage1Line1, "v1 line one"},
+    {kTextPage1Line2, "v1 l2"},        {kTextPage1Line3, "v1 l3"},
+    {kTextPage2Line1, "v2 line one"},  {kTextPage2Line2, "v2 l2"},
+    {kTextPage2Line3, "v2 line 3"},    {kTextPage3Line1, "v3 line one"},
+    {kTextPage3Line3Alt, "v3 alt l3"}, {kTextPage3Line3, "v3 line 3"},
 };
 
 class TextPageTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_f64(0x80389788, 3.0);                 // full reveal after
-    put_f64(0x80389780, 20.0);                // characters per second
-    put_f64(0x80389790, 1.0);                 // backdrop fade-in end
-    put_f64(0x80389798, 100.0);               // backdrop rate
-    put_f64(0x803897A0, 8.0);                 // hold end
-    put_f64(0x803897A8, 10.0);                // page end
-    put_f64(0x803897B8, 77.5);                // closing ramp slope
-    put_f64(0x803897B0, 100.0);               // closing ramp offset
-    put_f64(0x803897D0, 127.5);               // text fade rate
-    put_f64(0x80389770, 4503601774854144.0);  // 2^52 + 2^31
-    put_floats(0x803897C0, {0.0f, 0.0f, 640.0f, 480.0f});
-    put_f32(0x803897D8, 0.25f);
-    put_f32(0x80389754, 0.125f);
-    put_f32(0x803897E0, 0.1f);
-    put_f32(0x80389750, 0.5f);
-    put_f32(0x803897DC, 1.5f);
-    put_f32(0x8038972C, 0.0f);
-    put_f32(0x803888C4, 640.0f);
-    put_f32(0x803888C0, 480.0f);
+    put_f64(kTextPageRevealEnd, 3.0);          // full reveal after
+    put_f64(kTextPageCharsPerSecond, 20.0);    // characters per second
+    put_f64(kTextPageFadeInEnd, 1.0);          // backdrop fade-in end
+    put_f64(kTextPageBackdropRate, 100.0);     // backdrop rate
+    put_f64(kTextPageHoldEnd, 8.0);            // hold end
+    put_f64(kTextPageEnd, 10.0);               // page end
+    put_f64(kTextPageCloseSlope, 77.5);        // closing ramp slope
+    put_f64(kTextPageCloseOffset, 100.0);      // closing ramp offset
+    put_f64(kTextPageTextFadeRate, 127.5);     // text fade rate
+    put_f64(kImgIntBias, 4503601774854144.0);  // 2^52 + 2^31
+    put_f32(kTextPageQuadX, 0.0f);
+    put_f32(kTextPageQuadY, 0.0f);
+    put_f32(kTextPageQuadWidth, 640.0f);
+    put_f32(kTextPageQuadHeight, 480.0f);
+    put_f32(kTextPageFirstY, 0.25f);
+    put_f32(kLoopCaption1Y, 0.125f);
+    put_f32(kTextPageLineStep, 0.1f);
+    put_f32(kLoopTextX, 0.5f);
+    put_f32(kTextPageTextSize, 1.5f);
+    put_f32(kImgZero, 0.0f);
+    // The view extents (flow::kViewWidth, kViewHeight) by the names screen_lists.h still gives
+    // them: view_setup.h cannot be included beside it until it drops them.
+    put_f32(::kViewWidthF, 640.0f);
+    put_f32(::kViewHeightF, 480.0f);
     for (auto [a, s] : kStrings) put_str(a, s);
   }
 
+  // The variant as a whole word in r3: the routine reads its low byte.
   uint32_t draw(uint32_t variant, double t) {
     printed.clear();
     c.r[3] = variant;
     c.f[1][0] = c.f[1][1] = t;
-    f_80010470(&c);
-    return c.r[3];
+    return timed_text_page_draw.tail(&c);
   }
   std::vector<std::string> texts() const {
     std::vector<std::string> out;
@@ -65,10 +75,11 @@ class TextPageTest : public GuestTest {
   }
 
   std::vector<Printed> printed;
-  Fake quad_{kQuadAdd};
-  Fake width_{kTextWidth, [](Ctx* t) { t->r[3] = uint32_t(8 * get_str(t->r[3]).size()); }};
+  Fake quad_{draw2d::screen_quad_add};
+  Fake width_{text::screen_text_width,
+              [](Ctx* t) { t->r[3] = uint32_t(8 * get_str(t->r[3]).size()); }};
   Fake printf_{
-      kPrintf, [this](Ctx* t) {
+      text::screen_printf, [this](Ctx* t) {
         EXPECT_EQ(t->r[3], 4u);
         EXPECT_EQ(t->r[5], 16u);
         EXPECT_EQ(t->f[3][0], 1.5);
@@ -76,11 +87,6 @@ class TextPageTest : public GuestTest {
         EXPECT_TRUE(cr_bit(t, 6));
         printed.push_back({get_str(t->r[6]), t->r[4], float(t->f[1][0]), float(t->f[2][0])});
       }};
-  Fake strcpy_{kStrcpy, [](Ctx* t) { put_str(t->r[3], get_str(t->r[4])); }};
-  Fake cvt_{kCvt, [](Ctx* t) {
-              double x = t->f[1][0];
-              t->r[3] = std::isnan(x) || x >= 4294967296.0 ? 0xFFFFFFFFu : x < 0 ? 0u : uint32_t(x);
-            }};
 };
 
 TEST_F(TextPageTest, LinesAppearTwentyCharacterSlotsAtATime) {
@@ -153,8 +159,8 @@ TEST_F(TextPageTest, BackdropAndTextFadeWithThePageTime) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    put_f64(0x80389798, k.backdrop_rate);
-    put_u32(game_settings::address + game_settings::progress, uint32_t(k.progress));
+    put_f64(kTextPageBackdropRate, k.backdrop_rate);
+    put_u32(kGameSettings + flow::game_settings::kProgress, uint32_t(k.progress));
     size_t quads = quad_.count();
     EXPECT_EQ(draw(k.variant, k.t), k.result);
     ASSERT_EQ(quad_.count(), quads + 1) << "the backdrop is drawn in every frame";
@@ -189,7 +195,7 @@ TEST_F(TextPageTest, EachVariantShowsItsOwnLines) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.variant << " " << int(k.alt));
-    W8(game_settings::address + game_settings::alt_text, k.alt);
+    W8(kGameSettings + flow::game_settings::kAltText, k.alt);
     EXPECT_EQ(draw(k.variant, 5.0), 0u);
     EXPECT_EQ(texts(), k.lines);
   }
