@@ -13,6 +13,7 @@
 #include "game/play/player_start.h"
 #include "game/scenes/ranking_update.h"
 #include "game/sound/sound_facade.h"
+#include "game/system/file_sets.h"
 #include "game/system/jobs.h"
 #include "game/system/resource_sets.h"
 #include "game/video/aim_input.h"

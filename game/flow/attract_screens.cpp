@@ -15,6 +15,7 @@
 #include "game/math/text_roll.h"
 #include "game/scenes/game_stats.h"
 #include "game/system/files.h"
+#include "game/system/resource_records.h"
 #include "game/text/screen_text.h"
 #include "runtime/guest.h"
 #include "sdk/crt/crt.h"

@@ -9,12 +9,6 @@
 
 #include <bit>
 
-// small.h and texture_manager.h both still define the old name kMovieTextureRelease: small.h's
-// copy is renamed here until small.h drops it.
-#define kMovieTextureRelease kMovieTextureReleaseOfSmallH
-#include "game/system/small.h"
-#undef kMovieTextureRelease
-
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/screen_lists.h"
 #include "game/draw2d/texture_manager.h"
@@ -24,8 +18,10 @@
 #include "game/flow/main_module.h"
 #include "game/scenes/stage_list.h"
 #include "game/system/clock.h"
+#include "game/system/debug_print.h"
 #include "game/system/files.h"
 #include "game/system/jobs.h"
+#include "game/system/resource_records.h"
 #include "game/text/screen_text.h"
 #include "runtime/guest.h"
 #include "sdk/crt/crt.h"

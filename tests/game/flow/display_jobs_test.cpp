@@ -17,17 +17,13 @@
 #include "game/flow/view_setup.h"
 #include "game/scenes/stage_list.h"
 #include "game/system/clock.h"
+#include "game/system/debug_print.h"
 #include "game/system/files.h"
 #include "game/system/jobs.h"
+#include "game/system/resource_records.h"
 #include "game/text/screen_text.h"
 #include "tests/game/flow/flow_fakes.h"
 #include "tests/support/guest_test.h"
-
-// small.h and texture_manager.h both still define the old name kMovieTextureRelease: small.h's
-// copy is renamed here until small.h drops it.
-#define kMovieTextureRelease kMovieTextureReleaseOfSmallH
-#include "game/system/small.h"
-#undef kMovieTextureRelease
 
 namespace {
 using namespace flow;
