@@ -74,10 +74,6 @@ GUEST_DECL(string_compare_nocase_bounded, 800E9E3C, int32_t(uint32_t a, uint32_t
 GUEST_DECL(string_compare_nocase, 800E9E40, int32_t(uint32_t a, uint32_t b));
 }  // namespace crt
 
-// The names the rest of the tree still uses.
-inline constexpr uint32_t kCrtRandState = crt::kRandState;
-inline constexpr uint32_t kCrtCaseTable = crt::kCaseTable;
-
 // ---- Memory: the start-up code's memcpy and memset, the memory module's memmove and memcmp ----
 uint32_t hle_memcpy(uint32_t dst, uint32_t src, uint32_t n);     // overlap-safe; returns dst
 uint32_t hle_memset(uint32_t dst, uint32_t value, uint32_t n);   // returns dst
@@ -137,6 +133,7 @@ double hle_arc_cosine(double x);
 double hle_arc_sine(double x);
 double hle_arc_tangent2(double y, double x);
 double hle_fmod(double x, double y);
+// The names the rest of the tree still uses.
 inline constexpr uint32_t kCrtSquareRoot = crt::square_root.addr;
 inline double crt_square_root(Ctx* c, double x) { return crt::square_root(c, x); }
 double hle_floor_double(double x);  // no known address
