@@ -11,5 +11,5 @@ class GxTest : public GuestTest {
   }
 };
 
-// Addresses of two routines for the recorder's history tests, which still call them by address.
+// Two routines' addresses, for tests that still call them by address (call(&c, kGxBegin, ...)).
 inline constexpr uint32_t kGxBegin = gx::GXBegin, kGxSetCullMode = gx::GXSetCullMode;
