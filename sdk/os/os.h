@@ -65,9 +65,9 @@ inline constexpr uint16_t kThreadAttrDetach = 1;
 inline constexpr uint32_t kThrStackBase = os::thread::kStackBase;
 inline constexpr int32_t kOsDefaultPriority = os::kDefaultPriority;
 
-// ---- Start-up, output
-// ---------------------------------------------------------------------------- Takes the arena
-// bounds from the boot globals and makes the calling guest thread the default thread (priority 16).
+// ---- Start-up, output ---------------------------------------------------------------------------
+// Takes the arena bounds from the boot globals and makes the calling guest thread the default
+// thread (priority 16).
 void hle_OSInit();
 // The text OSReport writes: the format at r3 with its arguments from r4.. and f1.. .
 std::string os_format_report(Ctx* c);
@@ -77,31 +77,27 @@ void hle_OSReport(Ctx* c);
 // and the status dump, then ends the process with status 3.
 [[noreturn]] void hle_OSPanic(Ctx* c);
 
-// ---- Power and reset: each logs what was asked and ends the process with status 0
-// ----------------
+// ---- Power and reset: each logs what was asked and ends the process with status 0 ---------------
 [[noreturn]] void hle_os_shutdown_to_standby();
 [[noreturn]] void hle_os_reset_to_system(uint32_t code);
 [[noreturn]] void hle_os_hot_restart();
 
-// ---- Time
-// ----------------------------------------------------------------------------------------
+// ---- Time ---------------------------------------------------------------------------------------
 uint64_t hle_OSGetTime();  // the 64-bit time base (registered form returns it in r3:r4)
 uint32_t hle_OSGetTick();  // its low 32 bits
 // Suspends the calling thread for `ticks` time-base ticks; other threads run meanwhile.
 // A count of 0 or less gives the other ready threads of the same priority a turn.
 void os_sleep_ticks(Ctx* c, int64_t ticks);
 
-// ---- Interrupts (the external-interrupt enable bit of the caller's msr)
-// -------------------------- Each returns the previous state (1 enabled, 0 disabled); enabling
-// delivers what is pending.
+// ---- Interrupts (the external-interrupt enable bit of the caller's msr) -------------------------
+// Each returns the previous state (1 enabled, 0 disabled); enabling delivers what is pending.
 uint32_t hle_OSDisableInterrupts(Ctx* c);
 uint32_t hle_OSEnableInterrupts(Ctx* c);
 uint32_t hle_OSRestoreInterrupts(Ctx* c, uint32_t level);
 
-// ---- Threads
-// --------------------------------------------------------------------------------------- Creates a
-// suspended thread in the record `thread` that will run `entry`(r3 = `param`) on the stack below
-// `stack_top`. Returns 1, or 0 for a priority outside 0..31.
+// ---- Threads ------------------------------------------------------------------------------------
+// Creates a suspended thread in the record `thread` that will run `entry`(r3 = `param`) on the
+// stack below `stack_top`. Returns 1, or 0 for a priority outside 0..31.
 uint32_t hle_OSCreateThread(Ctx* c, uint32_t thread, uint32_t entry, uint32_t param,
                             uint32_t stack_top, uint32_t stack_size, int32_t priority,
                             uint32_t attr);
@@ -112,23 +108,22 @@ uint32_t hle_OSGetCurrentThread();
 uint32_t hle_OSIsThreadTerminated(uint32_t thread);
 void hle_OSYieldThread(Ctx* c);
 [[noreturn]] void hle_OSExitThread(Ctx* c, uint32_t value);
-uint32_t hle_OSSetThreadPriority(Ctx* c, uint32_t thread,
-                                 int32_t priority);  // 1, or 0 if out of range
+// 1, or 0 for a priority outside 0..31.
+uint32_t hle_OSSetThreadPriority(Ctx* c, uint32_t thread, int32_t priority);
 int32_t hle_OSGetThreadPriority(uint32_t thread);
 // The record's base-priority word (+724): what the game reads as a thread's priority.
 int32_t hle_os_thread_get_word_724(uint32_t thread);
 // Marks the thread detached: once it ends its record is free again (state 0).
 void hle_os_thread_detach(uint32_t thread);
 
-// ---- Mutexes (recursive per owner) -------------------------------------------------------------
+// ---- Mutexes (recursive per owner) --------------------------------------------------------------
 void hle_OSInitMutex(uint32_t mutex);
 void hle_OSLockMutex(Ctx* c, uint32_t mutex);
 uint32_t hle_OSTryLockMutex(Ctx* c, uint32_t mutex);  // 1 when taken
 void hle_OSUnlockMutex(Ctx* c, uint32_t mutex);
 
-// ---- For the other stand-ins
-// ------------------------------------------------------------------------ Blocks the calling
-// thread until os_wake is called for `channel`; other threads run meanwhile.
+// ---- For the other stand-ins --------------------------------------------------------------------
+// Blocks the calling thread until os_wake is called for `channel`; other threads run meanwhile.
 void os_wait(Ctx* c, uint64_t channel);
 // Makes every thread waiting on `channel` ready (in the order they began waiting); a woken
 // thread of higher priority than the running one takes over at once.
