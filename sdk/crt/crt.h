@@ -78,31 +78,22 @@ GUEST_DECL(string_compare_nocase_bounded, 800E9E3C, int32_t(uint32_t a, uint32_t
 GUEST_DECL(string_compare_nocase, 800E9E40, int32_t(uint32_t a, uint32_t b));
 }  // namespace crt
 
-// The names the rest of the tree still uses.
-inline constexpr uint32_t kCrtRandState = crt::kRandState;
-inline constexpr uint32_t kCrtCaseTable = crt::kCaseTable;
-
-// ---- Memory (registered) ----
-uint32_t hle_memcpy(uint32_t dst, uint32_t src, uint32_t n);   // overlap-safe; returns dst
-uint32_t hle_memset(uint32_t dst, uint32_t value, uint32_t n); // returns dst
-uint32_t hle_memmove(uint32_t dst, uint32_t src, uint32_t n);  // returns dst
+// ---- Memory: the start-up code's memcpy and memset, the memory module's memmove and memcmp ----
+uint32_t hle_memcpy(uint32_t dst, uint32_t src, uint32_t n);     // overlap-safe; returns dst
+uint32_t hle_memset(uint32_t dst, uint32_t value, uint32_t n);   // returns dst
+uint32_t hle_memmove(uint32_t dst, uint32_t src, uint32_t n);    // returns dst
 int32_t hle_memory_compare(uint32_t a, uint32_t b, uint32_t n);  // memcmp
 
-// ---- Strings (registered) ----
+// ---- Strings: strlen, the string module ----
 uint32_t hle_strlen(uint32_t s);
 uint32_t hle_strcpy(uint32_t dst, uint32_t src);
 uint32_t hle_string_copy_bounded(uint32_t dst, uint32_t src, uint32_t n);  // strncpy
 uint32_t hle_string_append(uint32_t dst, uint32_t src);                    // strcat
-int32_t hle_strcmp(uint32_t a, uint32_t b);  // difference of the first differing bytes
-uint32_t hle_strchr(uint32_t s, uint32_t ch);   // 0 when absent; ch 0 finds the terminator
-uint32_t hle_strrchr(uint32_t s, uint32_t ch);  // the last occurrence or 0
+int32_t hle_strcmp(uint32_t a, uint32_t b);          // difference of the first differing bytes
+uint32_t hle_strchr(uint32_t s, uint32_t ch);        // 0 when absent; ch 0 finds the terminator
+uint32_t hle_strrchr(uint32_t s, uint32_t ch);       // the last occurrence or 0
 uint32_t hle_strstr(uint32_t hay, uint32_t needle);  // an empty needle matches at hay
-// Case-insensitive compares through the case table at crt::kCaseTable: the difference of the
-// first differing folded bytes. The bounded form looks at most n bytes (0 when n is 0).
-int32_t hle_string_compare_nocase_bounded(uint32_t a, uint32_t b, uint32_t n);
-int32_t hle_string_compare_nocase(uint32_t a, uint32_t b);
-
-// ---- Strings (no known address) ----
+// Without a known address:
 int32_t hle_strncmp(uint32_t a, uint32_t b, uint32_t n);
 uint32_t hle_strcspn(uint32_t s, uint32_t set);
 uint32_t hle_string_span_in_set(uint32_t s, uint32_t set);  // strspn
@@ -110,8 +101,14 @@ uint32_t hle_string_span_in_set(uint32_t s, uint32_t set);  // strspn
 // token is returned. The saved position is a host global (crt_strtok_reset clears it).
 uint32_t hle_strtok(uint32_t s, uint32_t delims);
 void crt_strtok_reset();
+
+// ---- Case-insensitive strings ----
+// Compares through the case table at crt::kCaseTable: the difference of the first differing
+// folded bytes. The bounded form looks at most n bytes (0 when n is 0).
+int32_t hle_string_compare_nocase_bounded(uint32_t a, uint32_t b, uint32_t n);
+int32_t hle_string_compare_nocase(uint32_t a, uint32_t b);
 // In-place case mapping of a string, returning it: A-Z become a-z, other bytes stay. The two
-// variants behave the same.
+// variants (no known address) behave the same.
 uint32_t hle_string_map_case_in_place(uint32_t s);
 uint32_t hle_string_map_case_in_place_b(uint32_t s);
 
@@ -130,7 +127,7 @@ int32_t hle_scan_string_formatted(Ctx* c);
 // conversion; `consumed` receives the number of input bytes read.
 int32_t crt_scan_text(std::string_view input, uint32_t format, VarArgs& args, size_t& consumed);
 
-// ---- Numbers ----
+// ---- Numbers: the compiler's double-to-unsigned conversion, the text conversions ----
 uint32_t hle___cvt_fp2unsigned(double x);  // truncating; 0 below 0, 0xFFFFFFFF >= 2^32 or NaN
 double hle_string_to_double(uint32_t s);   // atof: decimal text, no end pointer
 // strtol: base 10 whatever `base` says, and no end pointer stored: the game passes 0 and 10.
@@ -145,6 +142,7 @@ double hle_arc_cosine(double x);
 double hle_arc_sine(double x);
 double hle_arc_tangent2(double y, double x);
 double hle_fmod(double x, double y);
+// The names the rest of the tree still uses.
 inline constexpr uint32_t kCrtSquareRoot = crt::square_root.addr;
 inline double crt_square_root(Ctx* c, double x) { return crt::square_root(c, x); }
 double hle_floor_double(double x);  // no known address

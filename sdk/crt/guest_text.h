@@ -1,5 +1,5 @@
-// Reading and writing guest strings in runs of host memory: shared by the string, formatting
-// and scanning stand-ins.
+// Reading and writing guest strings in runs of host memory: shared by the string, number,
+// formatting and scanning stand-ins.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -31,6 +31,10 @@ class GuestBytes {
   const uint8_t* p_ = nullptr;
   uint32_t left_ = 0;
 };
+
+// The C locale's white space (space, \t \n \v \f \r) and decimal digits, for the number parsers.
+inline bool crt_is_space(uint8_t ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
+inline bool crt_is_digit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
 
 // Length of the NUL-terminated guest string at `s`; crt_strnlen looks at most `max` bytes.
 uint32_t crt_strlen(uint32_t s);

@@ -1,23 +1,9 @@
-// Block memory routines: copies, fills and compares in runs of host memory.
+// The C library's memory module: moves and compares of byte blocks, in runs of host memory.
 #include <cstring>
 
 #include "runtime/guest.h"
 #include "sdk/crt/crt.h"
 #include "sdk/crt/guest_text.h"
-
-// The game relies on memcpy copying backward when the destination lies above the source, so an
-// overlapping move within one buffer is safe: both copies have memmove semantics.
-uint32_t hle_memcpy(uint32_t dst, uint32_t src, uint32_t n) {
-  mem_copy(dst, src, n);
-  return dst;
-}
-HLE_FN(80004338, 80, crt::memcpy, hle_memcpy);
-
-uint32_t hle_memset(uint32_t dst, uint32_t value, uint32_t n) {
-  mem_fill(dst, uint8_t(value), n);
-  return dst;
-}
-HLE_FN(8000443C, 48, crt::memset, hle_memset);
 
 uint32_t hle_memmove(uint32_t dst, uint32_t src, uint32_t n) {
   mem_copy(dst, src, n);

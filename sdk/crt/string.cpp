@@ -1,4 +1,4 @@
-// C strings: length, copy, append, compare, search, spans, tokens and case mapping.
+// The C library's string module: copy, append, compare, search, spans and tokens.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -17,32 +17,7 @@ uint32_t g_strtok_next = 0;
 inline bool in_set(const std::string& set, uint8_t ch) {
   return ch != 0 && set.find(char(ch)) != std::string::npos;
 }
-
-inline uint8_t ascii_lower(uint8_t ch) { return ch >= 'A' && ch <= 'Z' ? uint8_t(ch + 32) : ch; }
-
-// Compares through the runtime's case table: each byte maps to the table's byte at its index.
-int32_t compare_nocase(uint32_t a, uint32_t b, uint32_t n) {
-  GuestBytes ga(a), gb(b);
-  for (uint32_t i = 0; i < n; ++i) {
-    uint8_t x = ga.next(), y = gb.next();
-    int32_t mx = R8(crt::kCaseTable + x), my = R8(crt::kCaseTable + y);
-    if (mx != my) return mx - my;
-    if (x == 0) return 0;
-  }
-  return 0;
-}
-
-// Lower-case mapping in place, in one block.
-uint32_t map_lower_in_place(uint32_t s) {
-  std::string text = crt_read_str(s);
-  for (char& ch : text) ch = char(ascii_lower(uint8_t(ch)));
-  mem_write_block(s, text.data(), uint32_t(text.size()));
-  return s;
-}
 }  // namespace
-
-uint32_t hle_strlen(uint32_t s) { return crt_strlen(s); }
-HLE_FN(800DC0AC, 4, crt::strlen, hle_strlen);
 
 uint32_t hle_strcpy(uint32_t dst, uint32_t src) {
   mem_copy(dst, src, crt_strlen(src) + 1);
@@ -102,16 +77,6 @@ uint32_t hle_strstr(uint32_t hay, uint32_t needle) {
   return at == std::string::npos ? 0 : hay + uint32_t(at);
 }
 HLE_FN(800E3ED0, 4, crt::strstr, hle_strstr);
-
-int32_t hle_string_compare_nocase_bounded(uint32_t a, uint32_t b, uint32_t n) {
-  return compare_nocase(a, b, n);
-}
-HLE_FN(800E9E3C, 4, crt::string_compare_nocase_bounded, hle_string_compare_nocase_bounded);
-
-int32_t hle_string_compare_nocase(uint32_t a, uint32_t b) {
-  return compare_nocase(a, b, 0xFFFFFFFFu);
-}
-HLE_FN(800E9E40, 4, crt::string_compare_nocase, hle_string_compare_nocase);
 
 // ---- Routines without a known guest address: called by name -------------------------------
 
@@ -180,9 +145,6 @@ uint32_t hle_strtok(uint32_t s, uint32_t delims) {
   }
   return s;
 }
-
-uint32_t hle_string_map_case_in_place(uint32_t s) { return map_lower_in_place(s); }
-uint32_t hle_string_map_case_in_place_b(uint32_t s) { return map_lower_in_place(s); }
 
 void crt_strtok_reset() { g_strtok_next = 0; }
 

@@ -64,7 +64,8 @@ void worker_main() {
     std::vector<uint8_t> data(r->length);
     size_t got = 0;
     if (FILE* f = std::fopen(r->path.c_str(), "rb")) {
-      if (std::fseek(f, long(r->offset), SEEK_SET) == 0) got = std::fread(data.data(), 1, r->length, f);
+      if (std::fseek(f, long(r->offset), SEEK_SET) == 0)
+        got = std::fread(data.data(), 1, r->length, f);
       std::fclose(f);
     }
     bool failed = got != r->length;
@@ -125,7 +126,7 @@ void dvd_complete(Ctx* c, const RequestPtr& r) {
     if (r->generation != g_generation || r->canceled) return;
   }
   uint32_t fi = r->file_info;
-  if (R32(fi + kDvdInfoRequest) != r->number) return;  // the record has been reused
+  if (R32(fi + dvd::file_info::kRequest) != r->number) return;  // the record has been reused
   int32_t result = int32_t(r->data.size());
   if (!r->data.empty()) {
     if (mem_valid(r->addr, uint32_t(r->data.size())))
@@ -138,8 +139,8 @@ void dvd_complete(Ctx* c, const RequestPtr& r) {
              r->offset);
     result = -1;
   }
-  W32(fi + kDvdInfoTransferred, uint32_t(r->data.size()));
-  W32(fi + kDvdInfoState, uint32_t(r->failed ? kDvdStateFatal : kDvdStateEnd));
+  W32(fi + dvd::file_info::kTransferred, uint32_t(r->data.size()));
+  W32(fi + dvd::file_info::kState, uint32_t(r->failed ? dvd::kStateFatal : dvd::kStateEnd));
   if (r->callback) {
     c->r[3] = uint32_t(result);
     c->r[4] = fi;
@@ -261,15 +262,15 @@ uint32_t hle_DVDOpen(uint32_t name, uint32_t file_info) {
     g_files.push_back(*path);
     number = uint32_t(g_files.size());
   }
-  W32(file_info + kDvdInfoState, uint32_t(kDvdStateEnd));
-  W32(file_info + kDvdInfoLength, uint32_t(st.st_size));
-  W32(file_info + kDvdInfoFile, number);
-  W32(file_info + kDvdInfoTransferred, 0);
+  W32(file_info + dvd::file_info::kState, uint32_t(dvd::kStateEnd));
+  W32(file_info + dvd::file_info::kLength, uint32_t(st.st_size));
+  W32(file_info + dvd::file_info::kFile, number);
+  W32(file_info + dvd::file_info::kTransferred, 0);
   return 1;
 }
 
 uint32_t hle_DVDClose(uint32_t file_info) {
-  W32(file_info + kDvdInfoFile, 0);
+  W32(file_info + dvd::file_info::kFile, 0);
   return 1;
 }
 
@@ -279,7 +280,7 @@ uint32_t hle_DVDReadAsyncPrio(uint32_t file_info, uint32_t addr, uint32_t length
   auto r = std::make_shared<Request>();
   {
     std::lock_guard lk(g_mtx);
-    uint32_t number = R32(file_info + kDvdInfoFile);
+    uint32_t number = R32(file_info + dvd::file_info::kFile);
     if (number == 0 || number > g_files.size()) {
       log_line("dvd", "read of a file that is not open (%08X)", file_info);
       return 0;
@@ -299,10 +300,10 @@ uint32_t hle_DVDReadAsyncPrio(uint32_t file_info, uint32_t addr, uint32_t length
       std::thread(worker_main).detach();
     }
   }
-  W32(file_info + kDvdInfoState, uint32_t(kDvdStateBusy));
-  W32(file_info + kDvdInfoTransferred, 0);
-  W32(file_info + kDvdInfoCallback, callback);
-  W32(file_info + kDvdInfoRequest, r->number);
+  W32(file_info + dvd::file_info::kState, uint32_t(dvd::kStateBusy));
+  W32(file_info + dvd::file_info::kTransferred, 0);
+  W32(file_info + dvd::file_info::kCallback, callback);
+  W32(file_info + dvd::file_info::kRequest, r->number);
   g_cv.notify_one();
   if (clock_mode() == ClockMode::Virtual) {
     // The drive serves one read at a time: this one ends after the one before it.
@@ -325,7 +326,7 @@ uint32_t hle_DVDCancel(uint32_t file_info) {
   std::lock_guard lk(g_mtx);
   for (const RequestPtr& r : g_inflight)
     if (r->file_info == file_info) r->canceled = true;
-  W32(file_info + kDvdInfoState, uint32_t(kDvdStateCanceled));
+  W32(file_info + dvd::file_info::kState, uint32_t(dvd::kStateCanceled));
   return 1;
 }
 

@@ -11,19 +11,30 @@
 #include <optional>
 #include <string>
 
-// File info record in guest memory (kDvdFileInfoSize bytes, the caller's):
-inline constexpr uint32_t kDvdFileInfoSize = 60;
-inline constexpr uint32_t kDvdInfoState = 0;        // s32: kDvdState*
-inline constexpr uint32_t kDvdInfoLength = 4;       // u32: file length in bytes
-inline constexpr uint32_t kDvdInfoFile = 8;         // u32: host file number (0 = not open)
-inline constexpr uint32_t kDvdInfoTransferred = 12; // u32: bytes delivered by the last read
-inline constexpr uint32_t kDvdInfoCallback = 16;    // u32: guest callback of the last read
-inline constexpr uint32_t kDvdInfoRequest = 20;     // u32: number of the last read request
+namespace dvd {
+// The file info record in guest memory (the caller's).
+namespace file_info {
+inline constexpr uint32_t kSize = 60;
+inline constexpr uint32_t kState = 0;         // s32: one of the kState* codes
+inline constexpr uint32_t kLength = 4;        // u32: file length in bytes
+inline constexpr uint32_t kFile = 8;          // u32: host file number (0 = not open)
+inline constexpr uint32_t kTransferred = 12;  // u32: bytes delivered by the last read
+inline constexpr uint32_t kCallback = 16;     // u32: guest callback of the last read
+inline constexpr uint32_t kRequest = 20;      // u32: number of the last read request
+}  // namespace file_info
 
-inline constexpr int32_t kDvdStateEnd = 0;      // idle, or the last read completed
-inline constexpr int32_t kDvdStateBusy = 1;     // a read is in flight
-inline constexpr int32_t kDvdStateFatal = -1;   // the last read failed (missing or short data)
-inline constexpr int32_t kDvdStateCanceled = 10;
+inline constexpr int32_t kStateEnd = 0;     // idle, or the last read completed
+inline constexpr int32_t kStateBusy = 1;    // a read is in flight
+inline constexpr int32_t kStateFatal = -1;  // the last read failed (missing or short data)
+inline constexpr int32_t kStateCanceled = 10;
+}  // namespace dvd
+
+// The names the rest of the tree still uses.
+inline constexpr uint32_t kDvdInfoState = dvd::file_info::kState;
+inline constexpr uint32_t kDvdInfoLength = dvd::file_info::kLength;
+inline constexpr int32_t kDvdStateEnd = dvd::kStateEnd;
+inline constexpr int32_t kDvdStateBusy = dvd::kStateBusy;
+inline constexpr int32_t kDvdStateFatal = dvd::kStateFatal;
 
 // Host side: the game folder whose `files/` tree is the disc; forgets every open file and
 // drops reads in flight (their completions never arrive).

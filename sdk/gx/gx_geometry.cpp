@@ -1,64 +1,7 @@
-// Vertex set-up, primitives, projection and the transform matrices.
+// Primitives and face culling.
 #include "runtime/guest.h"
-#include "runtime/log.h"
 #include "sdk/gx/gx.h"
 #include "sdk/gx/gx_internal.h"
-
-namespace {
-GxMtx34 read_mtx(uint32_t addr, int rows) {
-  GxMtx34 m;
-  for (int i = 0; i < rows; ++i)
-    for (int j = 0; j < 4; ++j) m.m[i][j] = RF32(addr + 16 * i + 4 * j);
-  return m;
-}
-
-// Position and normal matrix slots are 0, 3, .., 27; anything else is logged and ignored.
-GxMtxSlot* mtx_slot(std::array<GxMtxSlot, kGxMtxSlots>& slots, uint32_t id, const char* what) {
-  if (id % 3 != 0 || id / 3 >= uint32_t(kGxMtxSlots)) {
-    log_line("gx", "%s: matrix slot %u ignored", what, id);
-    return nullptr;
-  }
-  return &slots[id / 3];
-}
-}  // namespace
-
-void hle_gx_set_vertex_descriptor(uint32_t attr, uint32_t type) {
-  gx_log("gx_set_vertex_descriptor", {attr, type});
-  if (attr < uint32_t(kGxMaxAttr)) gx_mut().vtx_desc[attr] = type;
-}
-
-void hle_gx_clear_vertex_descriptors() {
-  gx_log("gx_clear_vertex_descriptors", {});
-  gx_mut().vtx_desc.fill(0);
-}
-
-void hle_gx_set_vertex_attribute_format(uint32_t fmt, uint32_t attr, uint32_t count, uint32_t type,
-                                        uint32_t frac) {
-  gx_log("gx_set_vertex_attribute_format", {fmt, attr, count, type, frac});
-  if (fmt < uint32_t(kGxVtxFormats) && attr < uint32_t(kGxMaxAttr))
-    gx_mut().vtx_fmt[fmt][attr] = {count, type, frac};
-}
-
-void hle_gx_set_vertex_array(uint32_t attr, uint32_t base, uint32_t stride) {
-  gx_log("gx_set_vertex_array", {attr, base, stride});
-  if (attr < uint32_t(kGxMaxAttr)) gx_mut().vtx_array[attr] = {base, stride & 0xFF};
-}
-
-void hle_gx_set_tex_gen_count(uint32_t n) {
-  gx_log("gx_set_tex_gen_count", {n});
-  gx_mut().num_tex_gens = n;
-}
-
-void hle_gx_set_tex_coord_gen(uint32_t coord, uint32_t type, uint32_t src, uint32_t mtx,
-                              uint32_t normalize, uint32_t post_mtx) {
-  gx_log("gx_set_tex_coord_gen", {coord, type, src, mtx, normalize, post_mtx});
-  if (coord < uint32_t(kGxTexGens)) gx_mut().tex_gen[coord] = {type, src, mtx, normalize, post_mtx};
-}
-
-void hle_gx_invalidate_vertex_cache() {
-  gx_log("gx_invalidate_vertex_cache", {});
-  ++gx_mut().vtx_invalidations;
-}
 
 void hle_GXBegin(uint32_t primitive, uint32_t vtx_fmt, uint32_t nverts) {
   primitive &= 0xFF, vtx_fmt &= 0xFF, nverts &= 0xFFFF;
@@ -73,72 +16,6 @@ void hle_GXSetCullMode(uint32_t mode) {
   gx_mut().cull = mode;
 }
 
-// The SDK's cube: six quads of position and normal data. Recorded as one draw of 24 vertices
-// with the state of the moment; its vertex data is the library's own and is not recorded.
-void hle_gx_draw_shape_immediate() {
-  gx_log("gx_draw_shape_immediate", {});
-  gx_open_draw(GxShape::Cube, kGxQuads, 0, 24);
-}
-
-void hle_GXSetProjection(uint32_t m44, uint32_t type) {
-  auto e = [m44](int i, int j) { return RF32(m44 + 16 * i + 4 * j); };
-  gx_log("GXSetProjection", {m44, type});
-  GxState& s = gx_mut();
-  s.proj_type = type;
-  int col = type == 0 ? 2 : 3;  // perspective keeps the shear column, orthographic the offset
-  float p[6] = {e(0, 0), e(0, col), e(1, 1), e(1, col), e(2, 2), e(2, 3)};
-  std::copy(p, p + 6, s.proj);
-}
-
-void hle_GXGetProjectionv(uint32_t dst) {
-  gx_log("GXGetProjectionv", {dst});
-  const GxState& s = gx_state();
-  WF32(dst, s.proj_type == 0 ? 0.0f : 1.0f);
-  for (int i = 0; i < 6; ++i) WF32(dst + 4 + 4 * i, s.proj[i]);
-}
-
-void hle_GXSetProjectionv(uint32_t src) {
-  gx_log("GXSetProjectionv", {src});
-  GxState& s = gx_mut();
-  s.proj_type = RF32(src) == 0.0f ? 0 : 1;
-  for (int i = 0; i < 6; ++i) s.proj[i] = RF32(src + 4 + 4 * i);
-}
-
-void hle_GXLoadPosMtxImm(uint32_t mtx, uint32_t id) {
-  gx_log("GXLoadPosMtxImm", {mtx, id});
-  if (GxMtxSlot* slot = mtx_slot(gx_mut().pos_mtx, id, "GXLoadPosMtxImm"))
-    *slot = {true, read_mtx(mtx, 3)};
-}
-
-// Takes the upper-left 3x3 of a 3x4 matrix (column 3 is kept as 0).
-void hle_GXLoadNrmMtxImm(uint32_t mtx, uint32_t id) {
-  gx_log("GXLoadNrmMtxImm", {mtx, id});
-  if (GxMtxSlot* slot = mtx_slot(gx_mut().nrm_mtx, id, "GXLoadNrmMtxImm")) {
-    GxMtx34 m = read_mtx(mtx, 3);
-    for (auto& row : m.m) row[3] = 0.0f;
-    *slot = {true, m};
-  }
-}
-
-void hle_GXSetCurrentMtx(uint32_t id) {
-  gx_log("GXSetCurrentMtx", {id});
-  gx_mut().current_mtx = id;
-}
-
-void hle_GXLoadTexMtxImm(uint32_t mtx, uint32_t id, uint32_t type) {
-  gx_log("GXLoadTexMtxImm", {mtx, id, type});
-  gx_mut().tex_mtx[id] = {type, read_mtx(mtx, type == 1 ? 2 : 3)};
-}
-
 // Guest sizes run to the next routine of the library (at most 0x400 bytes).
-HLE_FN(800D62A4, 0x400, gx::gx_set_vertex_descriptor, hle_gx_set_vertex_descriptor);
-HLE_FN(800D6B34, 0x34, gx::gx_clear_vertex_descriptors, hle_gx_clear_vertex_descriptors);
-HLE_FN(800D6B68, 0x400, gx::gx_set_vertex_attribute_format, hle_gx_set_vertex_attribute_format);
-HLE_FN(800D722C, 0x278, gx::gx_set_vertex_array, hle_gx_set_vertex_array);
-HLE_FN(800D74A4, 0x400, gx::gx_set_tex_gen_count, hle_gx_set_tex_gen_count);
 HLE_FN(800D7E88, 0x1F0, gx::GXBegin, hle_GXBegin);
 HLE_FN(800D8078, 0x400, gx::GXSetCullMode, hle_GXSetCullMode);
-HLE_FN(800DAC54, 0x294, gx::gx_draw_shape_immediate, hle_gx_draw_shape_immediate);
-HLE_FN(800DAEE8, 0xF0, gx::GXSetProjection, hle_GXSetProjection);
-HLE_FN(800DAFD8, 0x50, gx::GXLoadPosMtxImm, hle_GXLoadPosMtxImm);
-HLE_FN(800DB028, 0x400, gx::GXLoadNrmMtxImm, hle_GXLoadNrmMtxImm);

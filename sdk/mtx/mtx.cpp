@@ -1,3 +1,5 @@
+// The 3x4 matrices: identity, products, transpose, inverse, rotation, translation, scale and the
+// view matrix.
 #include "sdk/mtx/mtx.h"
 
 #include <cmath>
@@ -8,9 +10,6 @@ namespace {
 struct M34 {
   float m[3][4];
 };
-struct M44 {
-  float m[4][4];
-};
 
 M34 load34(uint32_t a) {
   M34 r;
@@ -20,10 +19,6 @@ M34 load34(uint32_t a) {
 }
 void store34(uint32_t a, const M34& r) {
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 4; ++j) WF32(a + 16 * i + 4 * j, r.m[i][j]);
-}
-void store44(uint32_t a, const M44& r) {
-  for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) WF32(a + 16 * i + 4 * j, r.m[i][j]);
 }
 
@@ -145,34 +140,6 @@ void hle_C_MTXLookAt(uint32_t m, uint32_t eye_addr, uint32_t up_addr, uint32_t t
   store34(m, r);
 }
 
-void hle_C_MTXPerspective(uint32_t m44, float fovy_deg, float aspect, float near, float far) {
-  constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
-  float angle = (fovy_deg * 0.5f) * kDegToRad;
-  float cot = 1.0f / std::tan(angle);
-  float inv_depth = 1.0f / (far - near);
-  M44 r{};
-  r.m[0][0] = cot / aspect;
-  r.m[1][1] = cot;
-  r.m[2][2] = -near * inv_depth;
-  r.m[2][3] = -(far * near) * inv_depth;
-  r.m[3][2] = -1.0f;
-  store44(m44, r);
-}
-
-void hle_C_MTXOrtho(uint32_t m44, float top, float bottom, float left, float right, float near,
-                    float far) {
-  M44 r{};
-  float w = 1.0f / (right - left), h = 1.0f / (top - bottom), d = 1.0f / (far - near);
-  r.m[0][0] = 2.0f * w;
-  r.m[0][3] = -(right + left) * w;
-  r.m[1][1] = 2.0f * h;
-  r.m[1][3] = -(top + bottom) * h;
-  r.m[2][2] = -d;
-  r.m[2][3] = -far * d;
-  r.m[3][3] = 1.0f;
-  store44(m44, r);
-}
-
 // Guest sizes run to the next routine of the library (at most 0x400 bytes).
 HLE_FN(800C2068, 0x60, mtx::PSMTXIdentity, hle_PSMTXIdentity);
 HLE_FN(800C20C8, 0xCC, mtx::PSMTXConcat, hle_PSMTXConcat);
@@ -182,5 +149,3 @@ HLE_FN(800C22DC, 0x12C, mtx::PSMTXRotRad, hle_PSMTXRotRad);
 HLE_FN(800C2408, 0x80, mtx::PSMTXTrans, hle_PSMTXTrans);
 HLE_FN(800C2488, 0x28, mtx::PSMTXScale, hle_PSMTXScale);
 HLE_FN(800C24B0, 0x1C8, mtx::C_MTXLookAt, hle_C_MTXLookAt);
-HLE_FN(800C2678, 0xEC, mtx::C_MTXPerspective, hle_C_MTXPerspective);
-HLE_FN(800C2764, 0x400, mtx::C_MTXOrtho, hle_C_MTXOrtho);

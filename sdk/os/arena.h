@@ -4,13 +4,8 @@
 
 #include "runtime/boot_globals.h"
 
-// Low-memory words that start-up writes and the arena getters start from (the boot block's).
-inline constexpr uint32_t kBootMem1ArenaLo = boot::kMem1ArenaLo;
-inline constexpr uint32_t kBootMem1ArenaHi = boot::kMem1ArenaHi;
-inline constexpr uint32_t kBootMem2ArenaLo = boot::kMem2ArenaLo;
-inline constexpr uint32_t kBootMem2ArenaHi = boot::kMem2ArenaHi;
-
-// Takes the arena bounds from the boot globals (OSInit does this).
+// Takes the arena bounds from the boot block's words boot::kMem1ArenaLo .. boot::kMem2ArenaHi
+// (OSInit does this).
 void os_arena_init();
 uint32_t hle_OSGetMEM1ArenaLo();
 uint32_t hle_OSGetMEM1ArenaHi();

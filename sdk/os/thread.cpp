@@ -1,11 +1,14 @@
-// OS threads on the runtime's baton, with the console's scheduling: the ready thread of the
-// highest priority (lowest number) runs; among equals the one that became ready first. A
-// running thread keeps the CPU until it sleeps, blocks, yields, is suspended, ends, or a thread
-// of strictly higher priority becomes ready. When no thread is ready, the blocked one waits for
-// interrupts on its own host thread (clock_idle), which is where sleeps end and retraces arrive.
+// OS threads on the runtime's baton, with the console's scheduling, and the thread sleep
+// (OSSleepTicks): the ready thread of the highest priority (lowest number) runs; among equals
+// the one that became ready first. A running thread keeps the CPU until it sleeps, blocks,
+// yields, is suspended, ends, or a thread of strictly higher priority becomes ready. When no
+// thread is ready, the blocked one waits for interrupts on its own host thread (clock_idle),
+// which is where sleeps end and retraces arrive.
 //
 // Every scheduler change happens on the guest thread that holds the baton (interrupt callbacks
 // run there too), so the host-side state needs no lock of its own.
+#include "runtime/thread.h"
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -15,7 +18,6 @@
 #include "runtime/clock.h"
 #include "runtime/guest.h"
 #include "runtime/log.h"
-#include "runtime/thread.h"
 #include "runtime/runtime.h"
 #include "sdk/os/os.h"
 
@@ -41,21 +43,25 @@ uint64_t g_generation = 0;  // bumped by os_reset: wake-ups of an earlier OS are
 
 uint16_t state_code(const OsThread* t) {
   switch (t->st) {
-    case St::Ready: return kThreadReady;
-    case St::Running: return kThreadRunning;
+    case St::Ready:
+      return kThreadReady;
+    case St::Running:
+      return kThreadRunning;
     case St::Sleeping:
-    case St::Waiting: return kThreadWaiting;
-    case St::Ended: return t->detached ? kThreadUnused : kThreadMoribund;
+    case St::Waiting:
+      return kThreadWaiting;
+    case St::Ended:
+      return t->detached ? kThreadUnused : kThreadMoribund;
   }
   return kThreadUnused;
 }
 
 void set_state(OsThread* t, St st) {
   t->st = st;
-  W16(t->rec + kThrState, state_code(t));
+  W16(t->rec + os::thread::kState, state_code(t));
 }
 
-int32_t prio(const OsThread* t) { return RS32(t->rec + kThrPriority); }
+int32_t prio(const OsThread* t) { return RS32(t->rec + os::thread::kPriority); }
 
 void make_ready(OsThread* t, bool front) {
   t->seq = front ? --g_front : ++g_back;
@@ -72,8 +78,7 @@ OsThread* pick() {
   OsThread* best = nullptr;
   for (auto& [rec, t] : g_os) {
     if (t->st != St::Ready || t->suspend > 0) continue;
-    if (!best || prio(t.get()) < prio(best) ||
-        (prio(t.get()) == prio(best) && t->seq < best->seq))
+    if (!best || prio(t.get()) < prio(best) || (prio(t.get()) == prio(best) && t->seq < best->seq))
       best = t.get();
   }
   return best;
@@ -143,9 +148,9 @@ OsThread* current() {
   auto t = std::make_unique<OsThread>();
   t->rec = os::kDefaultThreadRecord;
   t->h = h;
-  mem_fill(t->rec, 0, kOsThreadSize);
-  W32(t->rec + kThrPriority, kOsDefaultPriority);
-  W32(t->rec + kThrBasePriority, kOsDefaultPriority);
+  mem_fill(t->rec, 0, os::thread::kSize);
+  W32(t->rec + os::thread::kPriority, os::kDefaultPriority);
+  W32(t->rec + os::thread::kBasePriority, os::kDefaultPriority);
   g_cur = t.get();
   set_state(g_cur, St::Running);
   g_os[t->rec] = std::move(t);
@@ -173,13 +178,13 @@ uint32_t hle_OSCreateThread(Ctx* c, uint32_t thread, uint32_t entry, uint32_t pa
   if (OsThread* old = find(thread); old && old->st != St::Ended)
     log_line("thread", "thread record %08X re-created while its thread is alive", thread);
   set_thread_exit_hook(on_thread_exit);
-  mem_fill(thread, 0, kOsThreadSize);
-  W16(thread + kThrAttr, uint16_t(attr));
-  W32(thread + kThrSuspend, 1);
-  W32(thread + kThrPriority, uint32_t(priority));
-  W32(thread + kThrBasePriority, uint32_t(priority));
-  W32(thread + kThrStackBase, stack_top);
-  W32(thread + kThrStackEnd, stack_top - stack_size);
+  mem_fill(thread, 0, os::thread::kSize);
+  W16(thread + os::thread::kAttr, uint16_t(attr));
+  W32(thread + os::thread::kSuspend, 1);
+  W32(thread + os::thread::kPriority, uint32_t(priority));
+  W32(thread + os::thread::kBasePriority, uint32_t(priority));
+  W32(thread + os::thread::kStackBase, stack_top);
+  W32(thread + os::thread::kStackEnd, stack_top - stack_size);
 
   uint32_t r2 = c->r[2], r13 = c->r[13], msr = c->msr | kMsrEE;
   char name[24];
@@ -195,7 +200,7 @@ uint32_t hle_OSCreateThread(Ctx* c, uint32_t thread, uint32_t entry, uint32_t pa
         tc->r[3] = param;
         tc->msr = msr;
         dispatch(tc, entry);
-        W32(thread + kThrExitValue, tc->r[3]);
+        W32(thread + os::thread::kExitValue, tc->r[3]);
       },
       thread, name);
 
@@ -217,11 +222,11 @@ int32_t hle_OSResumeThread(Ctx* c, uint32_t thread) {
   int32_t prev = t->suspend;
   if (prev > 0 && --t->suspend == 0 && t->st == St::Ready) {
     t->seq = ++g_back;
-    W32(t->rec + kThrSuspend, 0);
+    W32(t->rec + os::thread::kSuspend, 0);
     check_preempt(c);
     return prev;
   }
-  W32(t->rec + kThrSuspend, uint32_t(t->suspend));
+  W32(t->rec + os::thread::kSuspend, uint32_t(t->suspend));
   return prev;
 }
 
@@ -230,7 +235,7 @@ int32_t hle_OSSuspendThread(Ctx* c, uint32_t thread) {
   OsThread* t = find(thread);
   if (!t || t->st == St::Ended) return -1;
   int32_t prev = t->suspend++;
-  W32(t->rec + kThrSuspend, uint32_t(t->suspend));
+  W32(t->rec + os::thread::kSuspend, uint32_t(t->suspend));
   if (t == self) {
     make_ready(self, false);
     reschedule(c);
@@ -241,7 +246,7 @@ int32_t hle_OSSuspendThread(Ctx* c, uint32_t thread) {
 uint32_t hle_OSGetCurrentThread() { return current()->rec; }
 
 uint32_t hle_OSIsThreadTerminated(uint32_t thread) {
-  uint16_t s = R16(thread + kThrState);
+  uint16_t s = R16(thread + os::thread::kState);
   return (s == kThreadMoribund || s == kThreadUnused) ? 1 : 0;
 }
 
@@ -253,7 +258,7 @@ void hle_OSYieldThread(Ctx* c) {
 
 void hle_OSExitThread(Ctx* c, uint32_t value) {
   OsThread* self = current();
-  W32(self->rec + kThrExitValue, value);
+  W32(self->rec + os::thread::kExitValue, value);
   if (self->h->entry) hthread_exit();
   // The boot thread has no host entry to unwind to: it stays ended and never runs again.
   set_state(self, St::Ended);
@@ -264,18 +269,20 @@ void hle_OSExitThread(Ctx* c, uint32_t value) {
 uint32_t hle_OSSetThreadPriority(Ctx* c, uint32_t thread, int32_t priority) {
   if (!valid_priority(priority)) return 0;
   current();
-  W32(thread + kThrPriority, uint32_t(priority));
-  W32(thread + kThrBasePriority, uint32_t(priority));
+  W32(thread + os::thread::kPriority, uint32_t(priority));
+  W32(thread + os::thread::kBasePriority, uint32_t(priority));
   check_preempt(c);
   return 1;
 }
 
-int32_t hle_OSGetThreadPriority(uint32_t thread) { return RS32(thread + kThrPriority); }
+int32_t hle_OSGetThreadPriority(uint32_t thread) { return RS32(thread + os::thread::kPriority); }
 
-int32_t hle_os_thread_get_word_724(uint32_t thread) { return RS32(thread + kThrBasePriority); }
+int32_t hle_os_thread_get_word_724(uint32_t thread) {
+  return RS32(thread + os::thread::kBasePriority);
+}
 
 void hle_os_thread_detach(uint32_t thread) {
-  W16(thread + kThrAttr, uint16_t(R16(thread + kThrAttr) | kThreadAttrDetach));
+  W16(thread + os::thread::kAttr, uint16_t(R16(thread + os::thread::kAttr) | kThreadAttrDetach));
   OsThread* t = find(thread);
   if (!t) return;
   t->detached = true;
@@ -301,6 +308,8 @@ void os_sleep_ticks(Ctx* c, int64_t ticks) {
   });
   reschedule(c);
 }
+// OSTime is a signed 64-bit tick count: high word in r3, low word in r4.
+HLE_FN(800C03EC, 4, os::OSSleepTicks, os_sleep_ticks);
 
 void os_wait(Ctx* c, uint64_t channel) {
   OsThread* self = current();
@@ -321,24 +330,25 @@ void os_wake(Ctx* c, uint64_t channel) {
   check_preempt(c);
 }
 
-// ---- Mutexes --------------------------------------------------------------------------------------
+// ---- Mutexes
+// --------------------------------------------------------------------------------------
 namespace {
 constexpr uint64_t kChannelMutex = 1ull << 32;
 }
 
-void hle_OSInitMutex(uint32_t mutex) { mem_fill(mutex, 0, kMutexSize); }
+void hle_OSInitMutex(uint32_t mutex) { mem_fill(mutex, 0, os::mutex::kSize); }
 
 void hle_OSLockMutex(Ctx* c, uint32_t mutex) {
   OsThread* self = current();
   for (;;) {
-    uint32_t owner = R32(mutex + kMutexOwner);
+    uint32_t owner = R32(mutex + os::mutex::kOwner);
     if (owner == 0) {
-      W32(mutex + kMutexOwner, self->rec);
-      W32(mutex + kMutexCount, 1);
+      W32(mutex + os::mutex::kOwner, self->rec);
+      W32(mutex + os::mutex::kCount, 1);
       return;
     }
     if (owner == self->rec) {
-      W32(mutex + kMutexCount, R32(mutex + kMutexCount) + 1);
+      W32(mutex + os::mutex::kCount, R32(mutex + os::mutex::kCount) + 1);
       return;
     }
     os_wait(c, kChannelMutex | mutex);
@@ -348,14 +358,14 @@ void hle_OSLockMutex(Ctx* c, uint32_t mutex) {
 uint32_t hle_OSTryLockMutex(Ctx* c, uint32_t mutex) {
   (void)c;
   OsThread* self = current();
-  uint32_t owner = R32(mutex + kMutexOwner);
+  uint32_t owner = R32(mutex + os::mutex::kOwner);
   if (owner == 0) {
-    W32(mutex + kMutexOwner, self->rec);
-    W32(mutex + kMutexCount, 1);
+    W32(mutex + os::mutex::kOwner, self->rec);
+    W32(mutex + os::mutex::kCount, 1);
     return 1;
   }
   if (owner == self->rec) {
-    W32(mutex + kMutexCount, R32(mutex + kMutexCount) + 1);
+    W32(mutex + os::mutex::kCount, R32(mutex + os::mutex::kCount) + 1);
     return 1;
   }
   return 0;
@@ -363,14 +373,14 @@ uint32_t hle_OSTryLockMutex(Ctx* c, uint32_t mutex) {
 
 void hle_OSUnlockMutex(Ctx* c, uint32_t mutex) {
   OsThread* self = current();
-  if (R32(mutex + kMutexOwner) != self->rec) return;  // not the owner: nothing to give back
-  int32_t n = RS32(mutex + kMutexCount) - 1;
+  if (R32(mutex + os::mutex::kOwner) != self->rec) return;  // not the owner: nothing to give back
+  int32_t n = RS32(mutex + os::mutex::kCount) - 1;
   if (n > 0) {
-    W32(mutex + kMutexCount, uint32_t(n));
+    W32(mutex + os::mutex::kCount, uint32_t(n));
     return;
   }
-  W32(mutex + kMutexOwner, 0);
-  W32(mutex + kMutexCount, 0);
+  W32(mutex + os::mutex::kOwner, 0);
+  W32(mutex + os::mutex::kCount, 0);
   os_wake(c, kChannelMutex | mutex);
 }
 

@@ -5,12 +5,12 @@
 #include "runtime/decl.h"
 
 namespace sc {
-// The console's language code (kScLanguageEnglish here).
+// The console's language code (kLanguageEnglish here).
 GUEST_DECL(SCGetLanguage, 800FB094, uint32_t());
+
+inline constexpr uint8_t kLanguageEnglish = 1;  // the console's language code for English
+inline constexpr uint8_t kAspect4x3 = 0;        // 1 would be 16:9
 }  // namespace sc
 
-inline constexpr uint8_t kScLanguageEnglish = 1;  // the console's language code for English
-inline constexpr uint8_t kScAspect4x3 = 0;        // 1 would be 16:9
-
-uint32_t hle_SCGetLanguage();     // kScLanguageEnglish
-uint32_t hle_SCGetAspectRatio();  // kScAspect4x3
+uint32_t hle_SCGetLanguage();     // sc::kLanguageEnglish
+uint32_t hle_SCGetAspectRatio();  // sc::kAspect4x3 (no known address)

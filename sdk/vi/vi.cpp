@@ -64,7 +64,6 @@ void hle_VIWaitForRetrace(Ctx* c) {
 uint32_t hle_VIGetTvFormat() { return 0; }
 
 void hle_vi_set_black_screen(uint32_t black) { g_vi.next_black = black != 0; }
-void hle_VISetBlack(uint32_t black) { hle_vi_set_black_screen(black); }
 
 uint32_t hle_vi_get_current_field() { return g_vi.retraces & 1; }
 uint32_t hle_VIGetRetraceCount() { return g_vi.retraces; }

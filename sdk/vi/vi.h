@@ -32,7 +32,6 @@ void hle_VIWaitForRetrace(Ctx* c);
 uint32_t hle_VIGetTvFormat();
 // Non-zero blacks the display out (takes effect with the next flush).
 void hle_vi_set_black_screen(uint32_t black);
-void hle_VISetBlack(uint32_t black);
 // The interlace field of the retrace now shown: the retrace count's parity.
 uint32_t hle_vi_get_current_field();
 uint32_t hle_VIGetRetraceCount();

@@ -5,7 +5,6 @@
 #include "tests/sdk/crt/crt_test.h"
 
 namespace {
-constexpr uint32_t kExit = 0x800C201C;
 constexpr uint32_t kCtor = 0x80057280, kDtor = 0x80056808, kArrayDtor = 0x80057294;
 constexpr uint32_t kArray = 0x8023C030;
 
@@ -54,8 +53,7 @@ TEST_F(CxxExitTest, ExitDestroysRegisteredObjectsMostRecentFirstThenEnds) {
   FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
   log_set_stream(f);
-  c.r[3] = 3;
-  dispatch(&c, kExit);
+  crt::exit(&c, 3);
   log_flush();
   std::rewind(f);
   char line[128] = {};
@@ -69,8 +67,7 @@ TEST_F(CxxExitTest, ExitDestroysRegisteredObjectsMostRecentFirstThenEnds) {
   EXPECT_EQ(array_dtor.call(0).arg(0), 0u);
 
   // The chain is used up: a second exit destroys nothing again.
-  c.r[3] = 0;
-  dispatch(&c, kExit);
+  crt::exit(&c, 0);
   EXPECT_EQ(fake_call_order().size(), 2u);
   log_set_stream(nullptr);
   std::fclose(f);
@@ -78,7 +75,6 @@ TEST_F(CxxExitTest, ExitDestroysRegisteredObjectsMostRecentFirstThenEnds) {
 
 TEST_F(CxxExitTest, ExitEndsTheProcessWithTheStatusAfterTheLogLine) {
   crt_set_exit_hook(nullptr);
-  c.r[3] = 5;
-  EXPECT_EXIT(dispatch(&c, kExit), ::testing::ExitedWithCode(5), "\\[status\\] exit\\(5\\)");
+  EXPECT_EXIT(crt::exit(&c, 5), ::testing::ExitedWithCode(5), "\\[status\\] exit\\(5\\)");
 }
 }  // namespace

@@ -1,3 +1,5 @@
+#include "sdk/crt/format.h"
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -5,11 +7,9 @@
 #include <vector>
 
 #include "runtime/log.h"
-#include "sdk/crt/format.h"
 #include "tests/sdk/crt/crt_test.h"
 
 namespace {
-constexpr uint32_t kSprintf = 0x800E2384, kVsprintf = 0x800E220C;
 constexpr uint32_t kFmt = 0x80300000, kBuf = 0x80301000, kStrs = 0x80302000;
 constexpr uint32_t kAbc = kStrs, kEmpty = kStrs + 0x10, kLong = kStrs + 0x20;
 
@@ -28,7 +28,7 @@ class FormatTest : public CrtTest {
     c.r[3] = kBuf;
     c.r[4] = kFmt;
     lay_out_varargs(c, 2, args, cr6);
-    dispatch(&c, kSprintf);
+    crt::format_into_buffer.tail(&c);
     std::string out = get_str(kBuf);
     EXPECT_EQ(c.r[3], out.size()) << fmt;
     return out;
@@ -51,7 +51,8 @@ TEST_F(FormatTest, IntegerCharAndStringConversions) {
       {"%s|%s|", {W(kAbc), W(kEmpty)}, "abc||"},
       {"[%5s][%-5s][%.2s][%.0s]", {W(kAbc), W(kAbc), W(kAbc), W(kAbc)}, "[  abc][abc  ][ab][]"},
       {"%s %.3s", {W(0), W(0)}, "(null) (nu"},
-      {"%5d|%-5d|%05d|%+d|% d|%+d", {W(42), W(42), W(42), W(42), W(42), W(uint32_t(-3))},
+      {"%5d|%-5d|%05d|%+d|% d|%+d",
+       {W(42), W(42), W(42), W(42), W(42), W(uint32_t(-3))},
        "   42|42   |00042|+42| 42|-3"},
       {"%.3d|%8.3d|%-8.3d|%.0d|", {W(5), W(5), W(5), W(0)}, "005|     005|005     ||"},
       {"%08.3d|%-05d|%+05d", {W(5), W(5), W(5)}, "     005|5    |+0005"},
@@ -59,9 +60,12 @@ TEST_F(FormatTest, IntegerCharAndStringConversions) {
       {"%*d|%.*d", {W(uint32_t(-4)), W(42), W(uint32_t(-1)), W(7)}, "42  |7"},
       {"%hd %hhd %hu %hhx", {W(0x12345678), W(0xFF), W(0x10001), W(0x1FF)}, "22136 -1 1 ff"},
       {"%ld %lu %lx", {W(uint32_t(-1)), W(0xFFFFFFFF), W(0xABC)}, "-1 4294967295 abc"},
-      {"%lld|%llu|%llX", {DW(uint64_t(-5000000000LL)), DW(~0ull), DW(0x123456789ABCDEF0ull)},
+      {"%lld|%llu|%llX",
+       {DW(uint64_t(-5000000000LL)), DW(~0ull), DW(0x123456789ABCDEF0ull)},
        "-5000000000|18446744073709551615|123456789ABCDEF0"},
-      {"%p|%12p|%-12p|", {W(0x80001234), W(0x10), W(0x10)}, "0x80001234|        0x10|0x10        |"},
+      {"%p|%12p|%-12p|",
+       {W(0x80001234), W(0x10), W(0x10)},
+       "0x80001234|        0x10|0x10        |"},
       {"100%% %5%|", {}, "100% %|"},
       {"%y|%5.2k", {}, "%y|%5.2k"},
       {"tail %", {}, "tail %"},
@@ -78,9 +82,11 @@ TEST_F(FormatTest, FloatConversionsRoundLikeTheCLibrary) {
       {"%.1f|%-8.1f|", {D(0.25), D(2.25)}, "0.2|2.2     |"},
       {"%8.3f|%010.3f|%+.1f", {D(-3.14159), D(-1.5), D(2.0)}, "  -3.142|-00001.500|+2.0"},
       {"%#.0f|% f", {D(3.0), D(1.0)}, "3.| 1.000000"},
-      {"%e|%E|%.0e|%+.1e", {D(12345.678), D(12345.678), D(5e10), D(0.0)},
+      {"%e|%E|%.0e|%+.1e",
+       {D(12345.678), D(12345.678), D(5e10), D(0.0)},
        "1.234568e+04|1.234568E+04|5e+10|+0.0e+00"},
-      {"%g|%g|%g|%G|%#g", {D(0.0001), D(1e-5), D(123456789.0), D(1e20), D(1.0)},
+      {"%g|%g|%g|%G|%#g",
+       {D(0.0001), D(1e-5), D(123456789.0), D(1e20), D(1.0)},
        "0.0001|1e-05|1.23457e+08|1E+20|1.00000"},
       {"%.3g|%10.4g|", {D(2.0 / 3.0), D(1234.5678)}, "0.667|      1235|"},
       {"%f|%F|%f", {D(inf), D(-inf), D(std::nan(""))}, "inf|-INF|nan"},
@@ -103,8 +109,12 @@ TEST_F(FormatTest, MixedArgumentsKeepTheirOwnSequences) {
   c.r[6] = 0xDEAD;  // skipped: the pair is r7:r8
   c.r[7] = 0;
   c.r[8] = 77;
-  dispatch(&c, kSprintf);
+  crt::format_into_buffer.tail(&c);
   EXPECT_EQ(get_str(kBuf), "9 77");
+  // A caller through the declaration: words from r5, the double in f1 with CR bit 6 set.
+  put_str(kFmt, "%d %.1f %s");
+  EXPECT_EQ(crt::format_into_buffer(&c, kBuf, kFmt, 5u, 2.5, kAbc), 9);
+  EXPECT_EQ(get_str(kBuf), "5 2.5 abc");
 }
 
 TEST_F(FormatTest, ArgumentsBeyondTheRegistersComeFromTheCallersParameterArea) {
@@ -115,19 +125,19 @@ TEST_F(FormatTest, ArgumentsBeyondTheRegistersComeFromTheCallersParameterArea) {
   for (int i = 0; i < 6; ++i) c.r[5 + i] = uint32_t(i + 1);
   put_u32(c.r[1] + 8, 7);
   put_u32(c.r[1] + 12, 8);
-  dispatch(&c, kSprintf);
+  crt::format_into_buffer.tail(&c);
   EXPECT_EQ(get_str(kBuf), "1 2 3 4 5 6 7 8");
 
   // A 64-bit value that does not fit r9:r10 goes to the parameter area, 8-byte aligned, and
   // no later word takes a register.
   put_str(kFmt, "%d %d %d %d %d %lld %d");
-  c.r[3] = kBuf;  // r3 came back as the length
+  c.r[3] = kBuf;                                             // r3 came back as the length
   for (int i = 0; i < 5; ++i) c.r[5 + i] = uint32_t(i + 1);  // r5..r9
   c.r[10] = 0xDEAD;
   put_u32(c.r[1] + 8, 0);
   put_u32(c.r[1] + 12, 66);
   put_u32(c.r[1] + 16, 7);
-  dispatch(&c, kSprintf);
+  crt::format_into_buffer.tail(&c);
   EXPECT_EQ(get_str(kBuf), "1 2 3 4 5 66 7");
 
   // Nine doubles: f1..f8, then the ninth from r1 + 8.
@@ -136,7 +146,7 @@ TEST_F(FormatTest, ArgumentsBeyondTheRegistersComeFromTheCallersParameterArea) {
   put_f64(c.r[1] + 8, 9.0);
   set_cr_bit(&c, 6, true);
   c.r[3] = kBuf;
-  dispatch(&c, kSprintf);
+  crt::format_into_buffer.tail(&c);
   EXPECT_EQ(get_str(kBuf), "1 2 3 4 5 6 7 8 9");
 
   // The same through the caller-side layout, mixed.
@@ -177,7 +187,7 @@ TEST_F(FormatTest, TextNeverRunsPastTheEndOfItsMemoryWindow) {
   c.r[3] = kEnd - 4;
   c.r[4] = kFmt;
   c.r[5] = kLong;
-  dispatch(&c, kSprintf);
+  crt::format_into_buffer.tail(&c);
   EXPECT_EQ(c.r[3], 11u);  // the length of the whole text
   EXPECT_EQ(get_str(kEnd - 4, 4), "hel");
   EXPECT_EQ(R8(kEnd - 1), 0u);
@@ -192,22 +202,22 @@ TEST_F(FormatTest, VaListFormReadsAndAdvancesTheRecord) {
   put_u8(kVa + 1, 4);
   put_u32(kVa + 4, kOverflow);
   put_u32(kVa + 8, kSave);
-  put_u32(kSave + 16, 11);     // r7
-  put_u32(kSave + 20, kAbc);   // r8
-  put_u32(kSave + 24, 33);     // r9
-  put_u32(kSave + 28, 44);     // r10
+  put_u32(kSave + 16, 11);             // r7
+  put_u32(kSave + 20, kAbc);           // r8
+  put_u32(kSave + 24, 33);             // r9
+  put_u32(kSave + 28, 44);             // r10
   put_f64(kSave + 32 + 8 * 4, 0.125);  // f5
   put_f64(kSave + 32 + 8 * 5, 6.0);
   put_f64(kSave + 32 + 8 * 6, 7.0);
   put_f64(kSave + 32 + 8 * 7, 8.0);
-  put_u32(kOverflow, 55);        // the sixth integer
+  put_u32(kOverflow, 55);          // the sixth integer
   put_u32(kOverflow + 4, 0xDEAD);  // skipped: doubles in the overflow area are 8-aligned
   put_f64(kOverflow + 8, 9.0);
   put_f64(kOverflow + 16, 2.5);
   c.r[3] = kBuf;
   c.r[4] = kFmt;
   c.r[5] = kVa;
-  dispatch(&c, kVsprintf);
+  crt::format_into_buffer_bounded.tail(&c);
   EXPECT_EQ(get_str(kBuf), "11 abc 0.12 33 44 55|6.0 7.0 8.0 9.0|2.5");
   EXPECT_EQ(R8(kVa), 8u);
   EXPECT_EQ(R8(kVa + 1), 8u);

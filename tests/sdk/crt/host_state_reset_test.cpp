@@ -8,7 +8,6 @@
 #include "tests/support/guest_test.h"
 
 namespace {
-constexpr uint32_t kExit = 0x800C201C;
 constexpr uint32_t kDtor = 0x80056808, kObject = 0x8023C000, kBlock = 0x8023C100;
 constexpr uint32_t kText = 0x80300000, kDelims = 0x80300100;
 
@@ -48,7 +47,7 @@ TEST_F(CrtHostStateResetTest, GlobalObjectChainStartsEmptyAcrossAReset) {
   runtime_reset();
   hle___register_global_object(kObject, kDtor, kBlock);
   EXPECT_EQ(R32(kBlock + 0), 0u) << "the block is the only one in the chain";
-  call(&c, kExit, 0u);
+  crt::exit(&c, 0);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(g_statuses, std::vector<int>{0});
 }

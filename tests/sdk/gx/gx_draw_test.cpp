@@ -10,11 +10,11 @@ constexpr uint32_t kMtx = 0x80300000, kObj = 0x80300200;
 // The immediate-quad layout the game uses everywhere: position xyz f32, colour RGBA8,
 // texture coordinate st f32, all direct, on vertex format 0.
 void quad_layout(Ctx* c) {
-  dispatch(c, kGxClearVtxDesc);
-  for (uint32_t a : {9u, 11u, 13u}) call(c, kGxSetVtxDesc, a, 1);
-  call(c, kGxSetVtxAttrFmt, 0, 9, 1, 4, 0);
-  call(c, kGxSetVtxAttrFmt, 0, 11, 1, 5, 0);
-  call(c, kGxSetVtxAttrFmt, 0, 13, 1, 4, 0);
+  gx::gx_clear_vertex_descriptors(c);
+  for (uint32_t a : {9u, 11u, 13u}) gx::gx_set_vertex_descriptor(c, a, 1);
+  gx::gx_set_vertex_attribute_format(c, 0, 9, 1, 4, 0);
+  gx::gx_set_vertex_attribute_format(c, 0, 11, 1, 5, 0);
+  gx::gx_set_vertex_attribute_format(c, 0, 13, 1, 4, 0);
 }
 
 void send_vertex(float x, float y, float z, uint32_t rgba, float s, float t) {
@@ -26,21 +26,21 @@ void send_vertex(float x, float y, float z, uint32_t rgba, float s, float t) {
 
 TEST_F(GxTest, DrawKeepsGatherWordsFormatAndState) {
   quad_layout(&c);
-  hle_C_MTXOrtho(kMtx, 0.0f, 480.0f, 0.0f, 640.0f, 0.0f, 1.0f);
-  call(&c, kGxSetProjection, kMtx, 1);
-  hle_PSMTXTrans(kMtx + 64, 5.0f, 6.0f, 7.0f);
-  call(&c, kGxLoadPosMtxImm, kMtx + 64, 0);
+  mtx::C_MTXOrtho(&c, kMtx, 0.0f, 480.0f, 0.0f, 640.0f, 0.0f, 1.0f);
+  gx::GXSetProjection(&c, kMtx, 1);
+  mtx::PSMTXTrans(&c, kMtx + 64, 5.0f, 6.0f, 7.0f);
+  gx::GXLoadPosMtxImm(&c, kMtx + 64, 0);
   hle_GXInitTexObj(kObj, 0x90100000, 64, 32, 6, 0, 0, 0);
-  call(&c, kGxLoadTexObj, kObj, 0);
-  call(&c, kGxSetBlendMode, 1, 4, 5, 0);
-  call(&c, kGxSetZMode, 0, 7, 0);
-  call(&c, kGxSetNumTevStages, 1);
+  gx::gx_load_texture_object(&c, kObj, 0);
+  gx::GXSetBlendMode(&c, 1, 4, 5, 0);
+  gx::GXSetZMode(&c, 0, 7, 0);
+  gx::GXSetNumTevStages(&c, 1);
 
-  call(&c, kGxBegin, 0x80, 0, 2);
+  gx::GXBegin(&c, 0x80, 0, 2);
   send_vertex(1.0f, 2.0f, 3.0f, 0x11223344, 0.0f, 1.0f);
   send_vertex(-1.0f, 0.5f, 0.0f, 0xFFFFFFFF, 1.0f, 0.0f);
-  call(&c, kGxSetZMode, 1, 3, 1);  // ends the draw
-  W32(kGatherPort, 0xDEADBEEF);    // belongs to no draw
+  gx::GXSetZMode(&c, 1, 3, 1);   // ends the draw
+  W32(kGatherPort, 0xDEADBEEF);  // belongs to no draw
 
   ASSERT_EQ(gx_draws().size(), 1u);
   const GxDraw& d = gx_draws()[0];
@@ -79,10 +79,10 @@ TEST_F(GxTest, DrawKeepsGatherWordsFormatAndState) {
 
 TEST_F(GxTest, ShortDrawIsIncompleteAndNextBeginStartsANewOne) {
   quad_layout(&c);
-  call(&c, kGxBegin, 0x90, 0, 3);
+  gx::GXBegin(&c, 0x90, 0, 3);
   send_vertex(0, 0, 0, 0, 0, 0);
   send_vertex(1, 0, 0, 0, 0, 0);
-  call(&c, kGxBegin, 0xA8, 0, 0);  // a draw of no vertices: complete at once
+  gx::GXBegin(&c, 0xA8, 0, 0);  // a draw of no vertices: complete at once
   ASSERT_EQ(gx_draws().size(), 2u);
   EXPECT_EQ(gx_draws()[0].bytes, 48u);
   EXPECT_FALSE(gx_draws()[0].complete());
@@ -94,7 +94,7 @@ TEST_F(GxTest, ShortDrawIsIncompleteAndNextBeginStartsANewOne) {
 TEST_F(GxTest, BeginInstallsTheSinkAfterAPortReset) {
   mmio_reset();  // forgets the sink gx_reset installed
   W32(kGatherPort, 7);
-  call(&c, kGxBegin, 0xB8, 0, 1);
+  gx::GXBegin(&c, 0xB8, 0, 1);
   W16(kGatherPort, 0x1234);
   ASSERT_EQ(gx_draws().size(), 1u);
   EXPECT_EQ(gx_draws()[0].words, (std::vector<GatherWrite>{{0x1234, 2}}));
@@ -132,9 +132,9 @@ TEST_F(GxTest, VertexSizeFollowsDescriptorAndFormat) {
 }
 
 TEST_F(GxTest, CubeIsRecordedWithTheLoadedMatrix) {
-  hle_PSMTXScale(kMtx, 2.0f, 2.0f, 2.0f);
-  call(&c, kGxLoadPosMtxImm, kMtx, 0);
-  dispatch(&c, kGxDrawCube);
+  mtx::PSMTXScale(&c, kMtx, 2.0f, 2.0f, 2.0f);
+  gx::GXLoadPosMtxImm(&c, kMtx, 0);
+  gx::gx_draw_shape_immediate(&c);
   W32(kGatherPort, 1);  // the cube is not a gather-port draw
   ASSERT_EQ(gx_draws().size(), 1u);
   const GxDraw& d = gx_draws()[0];
@@ -146,7 +146,7 @@ TEST_F(GxTest, CubeIsRecordedWithTheLoadedMatrix) {
 }
 
 TEST_F(GxTest, BeginMasksCountToSixteenBits) {
-  call(&c, kGxBegin, 0x80, 0, 0x12340004u);
+  gx::GXBegin(&c, 0x80, 0, 0x12340004u);
   EXPECT_EQ(gx_draws().back().nverts, 4u);
   EXPECT_EQ(gx_calls().back().args, (std::vector<uint32_t>{0x80, 0, 4}));
 }

@@ -6,20 +6,18 @@
 #include "sdk/mtx/mtx.h"
 #include "tests/sdk/gx/gx_fixture.h"
 
-
-
 namespace {
 using Names = std::vector<std::string>;
 constexpr uint32_t kMtx = 0x80300000, kBuf = 0x80300100, kObj = 0x80300200, kCol = 0x80300300;
 
 TEST_F(GxTest, PassSetupSequenceUpdatesStateAndLogsInOrder) {
-  call(&c, kGxSetTevOp, 0, 0);
-  call(&c, kGxSetBlendMode, 1, 4, 5, 0);
-  call(&c, kGxSetBlendMode, 1, 1, 0, 0);
-  call(&c, kGxSetZMode, 1, 3, 1);
-  call(&c, kGxSetTevColorIn, 0, 10, 8, 9, 15);
-  call(&c, kGxSetCullMode, 2);
-  call(&c, kGxSetZMode, 0, 7, 0);
+  gx::GXSetTevOp(&c, 0, 0);
+  gx::GXSetBlendMode(&c, 1, 4, 5, 0);
+  gx::GXSetBlendMode(&c, 1, 1, 0, 0);
+  gx::GXSetZMode(&c, 1, 3, 1);
+  gx::GXSetTevColorIn(&c, 0, 10, 8, 9, 15);
+  gx::GXSetCullMode(&c, 2);
+  gx::GXSetZMode(&c, 0, 7, 0);
   const GxState& s = gx_state();
   EXPECT_EQ(s.blend, (GxBlend{1, 1, 0, 0}));  // the second blend call replaces the first
   EXPECT_EQ(s.z, (GxZMode{0, 7, 0}));
@@ -45,8 +43,8 @@ TEST_F(GxTest, TevOpPresetsUseRasterisedInputsOnStageZeroOnly) {
   };
   auto ins = [](const uint32_t* v) { return std::array<uint32_t, 4>{v[0], v[1], v[2], v[3]}; };
   for (const Case& k : cases) {
-    call(&c, kGxSetTevOp, 0, k.mode);
-    call(&c, kGxSetTevOp, 1, k.mode);
+    gx::GXSetTevOp(&c, 0, k.mode);
+    gx::GXSetTevOp(&c, 1, k.mode);
     const GxState& s = gx_state();
     SCOPED_TRACE(k.mode);
     EXPECT_EQ(ins(s.tev[0].color_in), k.c0);
@@ -58,9 +56,9 @@ TEST_F(GxTest, TevOpPresetsUseRasterisedInputsOnStageZeroOnly) {
 }
 
 TEST_F(GxTest, TevStagesOrdersSwapsKonstantsAndIndirectStages) {
-  call(&c, kGxSetNumTevStages, 5);
-  call(&c, kGxSetNumIndStages, 3);
-  call(&c, kGxSetTevOrder, 2, 3, 0, 255);
+  gx::GXSetNumTevStages(&c, 5);
+  gx::GXSetNumIndStages(&c, 3);
+  gx::GXSetTevOrder(&c, 2, 3, 0, 255);
   hle_GXSetTevColorOp(1, 0, 0, 1, 0, 0);
   hle_GXSetTevAlphaIn(3, 7, 6, 5, 7);
   hle_GXSetTevAlphaOp(3, 1, 0, 0, 1, 2);
@@ -104,15 +102,15 @@ TEST_F(GxTest, TevStagesOrdersSwapsKonstantsAndIndirectStages) {
 }
 
 TEST_F(GxTest, ProjectionRoundTripsThroughSevenFloatForm) {
-  hle_C_MTXPerspective(kMtx, 60.0f, 4.0f / 3.0f, 1.0f, 1000.0f);
-  call(&c, kGxSetProjection, kMtx, 0);
+  mtx::C_MTXPerspective(&c, kMtx, 60.0f, 4.0f / 3.0f, 1.0f, 1000.0f);
+  gx::GXSetProjection(&c, kMtx, 0);
   hle_GXGetProjectionv(kBuf);
   auto m = [](int i, int j) { return RF32(kMtx + 16 * i + 4 * j); };
   std::vector<float> persp = {0.0f, m(0, 0), m(0, 2), m(1, 1), m(1, 2), m(2, 2), m(2, 3)};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(RF32(kBuf + 4 * i), persp[i]) << i;
 
-  hle_C_MTXOrtho(kMtx, 0.0f, 480.0f, 0.0f, 640.0f, 0.0f, 1.0f);
-  call(&c, kGxSetProjection, kMtx, 1);
+  mtx::C_MTXOrtho(&c, kMtx, 0.0f, 480.0f, 0.0f, 640.0f, 0.0f, 1.0f);
+  gx::GXSetProjection(&c, kMtx, 1);
   hle_GXGetProjectionv(kBuf + 32);
   std::vector<float> ortho = {1.0f, m(0, 0), m(0, 3), m(1, 1), m(1, 3), m(2, 2), m(2, 3)};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(RF32(kBuf + 32 + 4 * i), ortho[i]) << i;
@@ -128,9 +126,9 @@ TEST_F(GxTest, ProjectionRoundTripsThroughSevenFloatForm) {
 TEST_F(GxTest, MatrixSlotsAndCurrentMatrix) {
   const float rows[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
   for (int i = 0; i < 12; ++i) put_f32(kMtx + 4 * i, rows[i]);
-  call(&c, kGxLoadPosMtxImm, kMtx, 3);
-  call(&c, kGxLoadNrmMtxImm, kMtx, 0);
-  call(&c, kGxLoadPosMtxImm, kMtx, 4);  // not a slot: ignored
+  gx::GXLoadPosMtxImm(&c, kMtx, 3);
+  gx::GXLoadNrmMtxImm(&c, kMtx, 0);
+  gx::GXLoadPosMtxImm(&c, kMtx, 4);  // not a slot: ignored
   hle_GXSetCurrentMtx(3);
   hle_GXLoadTexMtxImm(kMtx, 30, 1);
   const GxState& s = gx_state();
@@ -149,12 +147,10 @@ TEST_F(GxTest, MatrixSlotsAndCurrentMatrix) {
 
 TEST_F(GxTest, LightsAndChannels) {
   put_words(kCol, {0xC0804020});
-  c.f[1][0] = 100.0, c.f[2][0] = -50.0, c.f[3][0] = 25.0;
-  c.r[3] = kObj;
-  dispatch(&c, 0x800D8998);  // position from f1-f3
-  call(&c, kGxInitLightColor, kObj, kCol);
-  call(&c, kGxLoadLightObjImm, kObj, 1);  // mask bit 0: hardware light 0
-  call(&c, kGxLoadLightObjImm, kObj, 3);  // two bits: not one light, ignored
+  gx::gx_init_light_position(&c, kObj, 100.0f, -50.0f, 25.0f);  // position from f1-f3
+  gx::gx_init_light_color(&c, kObj, kCol);
+  gx::GXLoadLightObjImm(&c, kObj, 1);  // mask bit 0: hardware light 0
+  gx::GXLoadLightObjImm(&c, kObj, 3);  // two bits: not one light, ignored
   const GxLight& l = gx_state().light[0];
   ASSERT_TRUE(l.loaded);
   EXPECT_EQ(l.color, 0xC0804020u);
@@ -174,13 +170,13 @@ TEST_F(GxTest, LightsAndChannels) {
   };
   for (const Case& k : mats) {
     put_words(kCol, {k.rgba});
-    call(&c, kGxSetChanMatColor, k.chan, kCol);
+    gx::GXSetChanMatColor(&c, k.chan, kCol);
     EXPECT_EQ(gx_state().mat_color[0], k.want0) << k.chan;
   }
   EXPECT_EQ(gx_state().mat_color[1], 0u);
 
-  call(&c, kGxSetNumChans, 1);
-  call(&c, kGxSetChanCtrl, 4, 1, 0, 0, 1, 2, 2);
+  gx::GXSetNumChans(&c, 1);
+  gx::GXSetChanCtrl(&c, 4, 1, 0, 0, 1, 2, 2);
   const GxState& s = gx_state();
   EXPECT_EQ(s.num_chans, 1u);
   for (int ch : {0, 2}) {
@@ -213,7 +209,7 @@ TEST_F(GxTest, TextureObjectLivesInGuestMemory) {
   EXPECT_EQ(hle_gx_tex_obj_get_height(kObj), 128u);
   EXPECT_EQ(hle_gx_tex_obj_get_format(kObj), 14u);
 
-  call(&c, kGxLoadTexObj, kObj, 2);
+  gx::gx_load_texture_object(&c, kObj, 2);
   W32(kObj, 0);  // the map keeps what was loaded
   const GxTexObj& t = gx_state().tex[2];
   EXPECT_EQ(t.addr, kObj);
@@ -224,11 +220,11 @@ TEST_F(GxTest, TextureObjectLivesInGuestMemory) {
 }
 
 TEST_F(GxTest, VertexSetupAndTexGens) {
-  call(&c, kGxSetVtxDesc, 9, 3);
-  call(&c, kGxSetVtxDesc, 11, 1);
-  call(&c, kGxSetVtxAttrFmt, 4, 9, 0, 4, 0);
-  call(&c, kGxSetArray, 9, 0x801B7960, 12);
-  call(&c, kGxSetNumTexGens, 4);
+  gx::gx_set_vertex_descriptor(&c, 9, 3);
+  gx::gx_set_vertex_descriptor(&c, 11, 1);
+  gx::gx_set_vertex_attribute_format(&c, 4, 9, 0, 4, 0);
+  gx::gx_set_vertex_array(&c, 9, 0x801B7960, 12);
+  gx::gx_set_tex_gen_count(&c, 4);
   hle_gx_set_tex_coord_gen(3, 1, 5, 39, 0, 125);
   const GxState& s = gx_state();
   EXPECT_EQ(s.vtx_desc[9], 3u);
@@ -241,7 +237,7 @@ TEST_F(GxTest, VertexSetupAndTexGens) {
   EXPECT_EQ(s.tex_gen[3].src, 5u);
   EXPECT_EQ(s.tex_gen[3].mtx, 39u);
   EXPECT_EQ(s.tex_gen[3].post_mtx, 125u);
-  dispatch(&c, kGxClearVtxDesc);  // call() without arguments does not build
+  gx::gx_clear_vertex_descriptors(&c);
   for (uint32_t d : gx_state().vtx_desc) EXPECT_EQ(d, 0u);
 }
 
@@ -333,8 +329,8 @@ TEST_F(GxTest, OverscanShrinksRenderMode) {
 }
 
 TEST_F(GxTest, ResetForgetsStateAndHistory) {
-  call(&c, kGxSetCullMode, 0);
-  call(&c, kGxBegin, uint32_t(kGxQuads), 0, 0);
+  gx::GXSetCullMode(&c, 0);
+  gx::GXBegin(&c, uint32_t(kGxQuads), 0, 0);
   gx_reset();
   EXPECT_EQ(gx_state().cull, 2u);
   EXPECT_TRUE(gx_calls().empty());

@@ -53,7 +53,7 @@ TEST_F(GxTest, PaletteEntryBuildsTextureObject) {
   };
   for (const Case& k : cases) {
     mem_fill(kObj, 0xEE, 32);
-    call(&c, kTplInitTexObj, kPal, kObj, k.id);
+    gx::texture_palette_init_tex_obj(&c, kPal, kObj, k.id);
     GxTexObj t = gx_read_tex_obj(kObj);
     SCOPED_TRACE(k.id);
     EXPECT_EQ(t.image, k.image);
@@ -77,8 +77,8 @@ TEST_F(GxTest, PaletteEntryThatDoesNotExistLeavesObject) {
   hle_texture_palette_bind(kPal);
   mem_fill(kObj, 0xEE, 32);
   auto before = get_bytes(kObj, 32);
-  call(&c, kTplInitTexObj, kPal, kObj, 2);  // past the last texture
-  call(&c, kTplInitTexObj, 0, kObj, 0);     // no palette loaded (a null palette word)
+  gx::texture_palette_init_tex_obj(&c, kPal, kObj, 2);  // past the last texture
+  gx::texture_palette_init_tex_obj(&c, 0, kObj, 0);     // no palette loaded (a null palette word)
   EXPECT_EQ(get_bytes(kObj, 32), before);
 }
 }  // namespace

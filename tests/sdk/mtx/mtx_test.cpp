@@ -10,10 +10,6 @@ using M34 = std::array<float, 12>;
 using M44 = std::array<float, 16>;
 
 constexpr uint32_t kA = 0x80300000, kB = 0x80300040, kOut = 0x80300080, kV = 0x803000C0;
-constexpr uint32_t kIdentity = 0x800C2068, kConcat = 0x800C20C8, kTranspose = 0x800C2194,
-                   kInverse = 0x800C21E4, kRotRad = 0x800C22DC, kTrans = 0x800C2408,
-                   kScale = 0x800C2488, kLookAt = 0x800C24B0, kPerspective = 0x800C2678,
-                   kOrtho = 0x800C2764;
 
 void put_m(uint32_t a, const float* v, int n) {
   for (int i = 0; i < n; ++i) put_f32(a + 4 * i, v[i]);
@@ -40,7 +36,7 @@ class MtxTest : public GuestTest {};
 
 TEST_F(MtxTest, IdentityOverwritesEveryElement) {
   put34(kA, kGeneral);
-  call(&c, kIdentity, kA);
+  mtx::PSMTXIdentity(&c, kA);
   EXPECT_EQ(get34(kA), (M34{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}));
 }
 
@@ -54,24 +50,24 @@ TEST_F(MtxTest, ConcatIntoSeparateOrAliasedDestination) {
   for (const Case& k : cases) {
     put34(kA, kGeneral);
     put34(kB, kOther);
-    call(&c, kConcat, kA, kB, k.dst);
+    mtx::PSMTXConcat(&c, kA, kB, k.dst);
     EXPECT_EQ(get34(k.dst), ab) << k.name;
   }
 }
 
 TEST_F(MtxTest, ConcatOrderAppliesBFirst) {
-  call(&c, kTrans, kA, 1.0f, 2.0f, 3.0f);
-  call(&c, kScale, kB, 2.0f, 3.0f, 4.0f);
-  call(&c, kConcat, kA, kB, kOut);  // T·S: scale, then translate
+  mtx::PSMTXTrans(&c, kA, 1.0f, 2.0f, 3.0f);
+  mtx::PSMTXScale(&c, kB, 2.0f, 3.0f, 4.0f);
+  mtx::PSMTXConcat(&c, kA, kB, kOut);  // T·S: scale, then translate
   EXPECT_EQ(get34(kOut), (M34{2, 0, 0, 1, 0, 3, 0, 2, 0, 0, 4, 3}));
-  call(&c, kConcat, kB, kA, kOut);  // S·T: the translation is scaled too
+  mtx::PSMTXConcat(&c, kB, kA, kOut);  // S·T: the translation is scaled too
   EXPECT_EQ(get34(kOut), (M34{2, 0, 0, 2, 0, 3, 0, 6, 0, 0, 4, 12}));
 }
 
 TEST_F(MtxTest, TransposeClearsTranslationAndMayAlias) {
   for (uint32_t dst : {kOut, kA}) {
     put34(kA, kGeneral);
-    call(&c, kTranspose, kA, dst);
+    mtx::matrix_transpose(&c, kA, dst);
     EXPECT_EQ(get34(dst), (M34{1, 5, 9, 0, 2, 6, 10, 0, 3, 7, 11, 0})) << std::hex << dst;
   }
 }
@@ -81,17 +77,17 @@ TEST_F(MtxTest, InverseOfScaledTranslationIsExact) {
   const M34 inv = {0.5f, 0, 0, -0.5f, 0, 0.25f, 0, -0.5f, 0, 0, 0.125f, -0.375f};
   for (uint32_t dst : {kOut, kA}) {
     put34(kA, m);
-    EXPECT_EQ(call<uint32_t>(&c, kInverse, kA, dst), 1u);
+    EXPECT_EQ(mtx::PSMTXInverse(&c, kA, dst), 1u);
     EXPECT_EQ(get34(dst), inv) << std::hex << dst;
   }
 }
 
 TEST_F(MtxTest, InverseTimesMatrixIsIdentity) {
-  call(&c, kRotRad, kA, uint32_t('y'), 0.7f);
-  call(&c, kTrans, kB, 3.0f, -2.0f, 5.0f);
-  call(&c, kConcat, kB, kA, kA);
-  EXPECT_EQ(call<uint32_t>(&c, kInverse, kA, kOut), 1u);
-  call(&c, kConcat, kOut, kA, kB);
+  mtx::PSMTXRotRad(&c, kA, uint32_t('y'), 0.7f);
+  mtx::PSMTXTrans(&c, kB, 3.0f, -2.0f, 5.0f);
+  mtx::PSMTXConcat(&c, kB, kA, kA);
+  EXPECT_EQ(mtx::PSMTXInverse(&c, kA, kOut), 1u);
+  mtx::PSMTXConcat(&c, kOut, kA, kB);
   const M34 id = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
   expect_near(get34(kB).data(), id.data(), 12, 1e-5f);
 }
@@ -104,7 +100,7 @@ TEST_F(MtxTest, SingularInverseReturnsZeroAndLeavesDestination) {
   for (const M34& m : singular) {
     put34(kA, m);
     put34(kOut, kOther);
-    EXPECT_EQ(call<uint32_t>(&c, kInverse, kA, kOut), 0u);
+    EXPECT_EQ(mtx::PSMTXInverse(&c, kA, kOut), 0u);
     EXPECT_EQ(get34(kOut), kOther);
   }
 }
@@ -122,21 +118,21 @@ TEST_F(MtxTest, RotRadTakesEitherCaseAndTurnsPositively) {
   };
   for (const Case& k : cases) {
     put34(kA, kGeneral);
-    call(&c, kRotRad, kA, uint32_t(uint8_t(k.axis)), h);
+    mtx::PSMTXRotRad(&c, kA, uint32_t(uint8_t(k.axis)), h);
     SCOPED_TRACE(k.axis);
     expect_near(get34(kA).data(), k.want.data(), 12);
   }
   put34(kA, kGeneral);
-  call(&c, kRotRad, kA, uint32_t('w'), h);
+  mtx::PSMTXRotRad(&c, kA, uint32_t('w'), h);
   EXPECT_EQ(get34(kA), kGeneral);
 }
 
 TEST_F(MtxTest, TransAndScale) {
   put34(kA, kGeneral);
-  call(&c, kTrans, kA, 1.5f, -2.0f, 3.25f);
+  mtx::PSMTXTrans(&c, kA, 1.5f, -2.0f, 3.25f);
   EXPECT_EQ(get34(kA), (M34{1, 0, 0, 1.5f, 0, 1, 0, -2.0f, 0, 0, 1, 3.25f}));
   put34(kA, kGeneral);
-  call(&c, kScale, kA, 2.0f, -1.0f, 0.5f);
+  mtx::PSMTXScale(&c, kA, 2.0f, -1.0f, 0.5f);
   EXPECT_EQ(get34(kA), (M34{2, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0.5f, 0}));
 }
 
@@ -156,14 +152,14 @@ TEST_F(MtxTest, LookAtBuildsViewMatrix) {
     put_m(kV, k.eye, 3);
     put_m(kV + 12, k.up, 3);
     put_m(kV + 24, k.target, 3);
-    call(&c, kLookAt, kOut, kV, kV + 12, kV + 24);
+    mtx::C_MTXLookAt(&c, kOut, kV, kV + 12, kV + 24);
     expect_near(get34(kOut).data(), k.want.data(), 12);
   }
 }
 
 TEST_F(MtxTest, PerspectiveByHand) {
   mem_fill(kOut, 0xFF, 64);
-  call(&c, kPerspective, kOut, 90.0f, 2.0f, 1.0f, 3.0f);
+  mtx::C_MTXPerspective(&c, kOut, 90.0f, 2.0f, 1.0f, 3.0f);
   // cot(45 deg) = 1; depth: -n/(f-n), -fn/(f-n).
   const M44 want = {0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, -0.5f, -1.5f, 0, 0, -1, 0};
   expect_near(get44(kOut).data(), want.data(), 16);
@@ -172,7 +168,7 @@ TEST_F(MtxTest, PerspectiveByHand) {
 TEST_F(MtxTest, OrthoByHand) {
   mem_fill(kOut, 0xFF, 64);
   // The game's screen box: top 0, bottom 480, left 0, right 640, near 0, far 1.
-  call(&c, kOrtho, kOut, 0.0f, 480.0f, 0.0f, 640.0f, 0.0f, 1.0f);
+  mtx::C_MTXOrtho(&c, kOut, 0.0f, 480.0f, 0.0f, 640.0f, 0.0f, 1.0f);
   const M44 want = {2.0f / 640, 0, 0, -1, 0, -2.0f / 480, 0, 1, 0, 0, -1, -1, 0, 0, 0, 1};
   expect_near(get44(kOut).data(), want.data(), 16);
 }

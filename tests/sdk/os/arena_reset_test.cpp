@@ -18,10 +18,10 @@ TEST_F(OsArenaResetTest, ResetForgetsBoundsSetByAnEarlierRun) {
   EXPECT_EQ(hle_OSGetMEM2ArenaLo(), 0u);
   EXPECT_EQ(hle_OSGetMEM2ArenaHi(), 0u);
   // OSInit's reading of the boot globals still works after the reset.
-  put_u32(kBootMem1ArenaLo, 0x80300000);
-  put_u32(kBootMem2ArenaHi, 0x93400000);
+  put_u32(boot::kMem1ArenaLo, 0x80300000);
+  put_u32(boot::kMem2ArenaHi, 0x93200000);
   os_arena_init();
   EXPECT_EQ(hle_OSGetMEM1ArenaLo(), 0x80300000u);
-  EXPECT_EQ(hle_OSGetMEM2ArenaHi(), 0x93400000u);
+  EXPECT_EQ(hle_OSGetMEM2ArenaHi(), 0x93200000u);
 }
 }  // namespace

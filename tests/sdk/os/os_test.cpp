@@ -1,9 +1,10 @@
+#include "sdk/os/os.h"
+
 #include <cstdio>
 #include <string>
 
 #include "runtime/clock.h"
 #include "runtime/log.h"
-#include "sdk/os/os.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -40,16 +41,14 @@ TEST_F(OsTest, GetTimeReturnsBothWordsAndSleepTicksTakesThem) {
   const Case cases[] = {
       {5, 0, 1000, 1005},
       {0xFFFFFFF0ull - 1005, 0, 0x20, 0x1'0000'0010ull},  // the sleep crosses the low word's wrap
-      {0, 1, 0, 0x2'0000'0010ull},                          // high word only
-      {0, 0, 0, 0x2'0000'0010ull},                          // zero: no time passes
-      {0, 0xFFFFFFFF, 0xFFFFFF00, 0x2'0000'0010ull},        // negative: no time passes
+      {0, 1, 0, 0x2'0000'0010ull},                        // high word only
+      {0, 0, 0, 0x2'0000'0010ull},                        // zero: no time passes
+      {0, 0xFFFFFFFF, 0xFFFFFF00, 0x2'0000'0010ull},      // negative: no time passes
   };
   for (const Case& k : cases) {
     clock_advance(k.advance);
-    c.r[3] = k.hi;
-    c.r[4] = k.lo;
-    call(&c, 0x800C03EC, k.hi, k.lo);
-    call(&c, 0x800C04A0);
+    os::OSSleepTicks(&c, int64_t(uint64_t(k.hi) << 32 | k.lo));
+    EXPECT_EQ(uint64_t(os::OSGetTime(&c)), k.after) << k.lo;
     EXPECT_EQ(c.r[3], uint32_t(k.after >> 32)) << k.lo;
     EXPECT_EQ(c.r[4], uint32_t(k.after)) << k.lo;
     EXPECT_EQ(hle_OSGetTick(), uint32_t(k.after));
@@ -83,7 +82,10 @@ TEST_F(OsTest, ReportFormatsFromRegistersAndTheStack) {
   constexpr uint32_t kStr = 0x80300100;
   put_str(kStr, "disc");
   const Case cases[] = {
-      {"%d %u %x %X%%\n", {uint32_t(-5), 4000000000u, 0xBEEF, 0xBEEF}, 0, "-5 4000000000 beef BEEF%"},
+      {"%d %u %x %X%%\n",
+       {uint32_t(-5), 4000000000u, 0xBEEF, 0xBEEF},
+       0,
+       "-5 4000000000 beef BEEF%"},
       {"[%5d|%-4d|%03u]", {42, 7, 9}, 0, "[   42|7   |009]"},
       {"%s=%c %08X", {kStr, 'Q', 0x1A2B}, 0, "disc=Q 00001A2B"},
       {"t=%.2f ms", {}, 3.14159, "t=3.14 ms"},
@@ -96,17 +98,20 @@ TEST_F(OsTest, ReportFormatsFromRegistersAndTheStack) {
     int r = 4;
     uint32_t stack = c.r[1] + 8;
     for (uint32_t w : k.words) {
-      if (r <= 10) c.r[r++] = w;
-      else put_u32(stack, w), stack += 4;
+      if (r <= 10)
+        c.r[r++] = w;
+      else
+        put_u32(stack, w), stack += 4;
     }
     c.f[1][0] = k.f1;
     set_cr_bit(&c, 6, true);  // the caller passed floating arguments in registers
-    EXPECT_EQ(os_format_report(&c), std::string(k.expected) + (k.fmt[std::strlen(k.fmt) - 1] == '\n' ? "\n" : ""))
+    EXPECT_EQ(os_format_report(&c),
+              std::string(k.expected) + (k.fmt[std::strlen(k.fmt) - 1] == '\n' ? "\n" : ""))
         << k.fmt;
   }
   LogCapture log;
   put_str(kFmt, "frame %d done\n");
-  call_variadic(&c, 0x800B975C, kFmt, 12u);
+  os::OSReport(&c, kFmt, 12u);
   EXPECT_EQ(log.text(), "[OSReport] frame 12 done\n");
 }
 
@@ -116,7 +121,8 @@ TEST_F(OsTest, ReportTagsEveryLineOfItsText) {
     const char* fmt;
     const char* logged;
   } cases[] = {
-      {"help:\n  A  select\n  B  apply\n", "[OSReport] help:\n[OSReport]   A  select\n[OSReport]   B  apply\n"},
+      {"help:\n  A  select\n  B  apply\n",
+       "[OSReport] help:\n[OSReport]   A  select\n[OSReport]   B  apply\n"},
       {"no line end", "[OSReport] no line end\n"},
       {"a\n\nb", "[OSReport] a\n[OSReport] \n[OSReport] b\n"},
       {"", ""},
@@ -124,20 +130,20 @@ TEST_F(OsTest, ReportTagsEveryLineOfItsText) {
   for (const auto& k : cases) {
     LogCapture log;
     put_str(kFmt, k.fmt);
-    call_variadic(&c, 0x800B975C, kFmt);
+    os::OSReport(&c, kFmt);
     EXPECT_EQ(log.text(), k.logged) << k.fmt;
   }
 }
 
 TEST_F(OsTest, InitTakesTheArenaAndMakesTheDefaultThread) {
-  put_u32(kBootMem1ArenaLo, 0x80400000);
-  put_u32(kBootMem1ArenaHi, 0x81700000);
+  put_u32(boot::kMem1ArenaLo, 0x80400000);
+  put_u32(boot::kMem1ArenaHi, 0x81700000);
   hle_OSInit();
   EXPECT_EQ(hle_OSGetMEM1ArenaLo(), 0x80400000u);
   EXPECT_EQ(hle_OSGetMEM1ArenaHi(), 0x81700000u);
-  EXPECT_EQ(hle_OSGetCurrentThread(), kDefaultThreadRecord);
-  EXPECT_EQ(hle_os_thread_get_word_724(kDefaultThreadRecord), 16);
-  EXPECT_EQ(R16(kDefaultThreadRecord + kThrState), kThreadRunning);
+  EXPECT_EQ(hle_OSGetCurrentThread(), os::kDefaultThreadRecord);
+  EXPECT_EQ(hle_os_thread_get_word_724(os::kDefaultThreadRecord), 16);
+  EXPECT_EQ(R16(os::kDefaultThreadRecord + os::thread::kState), kThreadRunning);
 }
 
 using OsDeathTest = OsTest;
@@ -154,7 +160,15 @@ TEST_F(OsDeathTest, PanicLogsAndEndsWithStatus3) {
 }
 
 TEST_F(OsDeathTest, PowerAndResetCallsEndTheRunWithStatus0) {
-  for (uint32_t addr : {0x800BE098u, 0x800BE25Cu, 0x800BE2E8u})
-    EXPECT_EXIT(call(&c, addr, 0u), ::testing::ExitedWithCode(0), "\\[os\\] ") << std::hex << addr;
+  const struct {
+    const char* name;
+    void (*run)(Ctx*);
+  } calls[] = {
+      {"os_shutdown_to_standby", [](Ctx* c) { os::os_shutdown_to_standby(c); }},
+      {"os_reset_to_system", [](Ctx* c) { os::os_reset_to_system(c, 0u); }},
+      {"os_hot_restart", [](Ctx* c) { os::os_hot_restart(c); }},
+  };
+  for (const auto& k : calls)
+    EXPECT_EXIT(k.run(&c), ::testing::ExitedWithCode(0), "\\[os\\] ") << k.name;
 }
 }  // namespace

@@ -10,7 +10,7 @@ constexpr uint32_t kRec = 0x80400000, kRecStep = 0x400;
 constexpr uint32_t kStack = 0x80500000, kStackStep = 0x4000;
 constexpr uint32_t kEntry = 0x80600000;
 
-void sleep_ticks(Ctx* c, uint64_t t) { call(c, 0x800C03EC, uint32_t(t >> 32), uint32_t(t)); }
+void sleep_ticks(Ctx* c, uint64_t t) { os::OSSleepTicks(c, int64_t(t)); }
 
 class OsThreadTest : public GuestTest {
  protected:
@@ -34,23 +34,23 @@ TEST_F(OsThreadTest, CreatedThreadWaitsForResumeAndRunsWhenTheCreatorSleeps) {
     t->r[3] = 99;  // the entry's result becomes the exit value
   });
   uint32_t a = create(0, 16, 0x1234);
-  EXPECT_EQ(R32(a + kThrSuspend), 1u);
+  EXPECT_EQ(R32(a + os::thread::kSuspend), 1u);
   EXPECT_EQ(hle_OSIsThreadTerminated(a), 0u);
   sleep_ticks(&c, 10);
   EXPECT_TRUE(order.empty()) << "a created thread runs only once resumed";
 
   EXPECT_EQ(hle_OSResumeThread(&c, a), 1);
   EXPECT_TRUE(order.empty()) << "an equal priority does not take over";
-  EXPECT_EQ(R16(a + kThrState), kThreadReady);
+  EXPECT_EQ(R16(a + os::thread::kState), kThreadReady);
   sleep_ticks(&c, 100);
   EXPECT_EQ(order, std::vector<std::string>{"A"});
   EXPECT_EQ(clock_now(), 110u);
   EXPECT_EQ(seen_param, 0x1234u);
   EXPECT_EQ(seen_sp, kStack + kStackStep - 8);
   EXPECT_EQ(hle_OSIsThreadTerminated(a), 1u);
-  EXPECT_EQ(R16(a + kThrState), kThreadMoribund);
-  EXPECT_EQ(R32(a + kThrExitValue), 99u);
-  EXPECT_EQ(hle_OSGetCurrentThread(), kDefaultThreadRecord);
+  EXPECT_EQ(R16(a + os::thread::kState), kThreadMoribund);
+  EXPECT_EQ(R32(a + os::thread::kExitValue), 99u);
+  EXPECT_EQ(hle_OSGetCurrentThread(), os::kDefaultThreadRecord);
 }
 
 TEST_F(OsThreadTest, HigherPriorityTakesOverAtResume) {
@@ -65,7 +65,7 @@ TEST_F(OsThreadTest, HigherPriorityTakesOverAtResume) {
   order.push_back("main");
   EXPECT_EQ(order, (std::vector<std::string>{"high", "main"}));
   EXPECT_EQ(current_inside, a);
-  EXPECT_EQ(hle_OSGetCurrentThread(), kDefaultThreadRecord);
+  EXPECT_EQ(hle_OSGetCurrentThread(), os::kDefaultThreadRecord);
 }
 
 TEST_F(OsThreadTest, ReadyThreadsRunByPriorityThenByReadiness) {
@@ -73,9 +73,8 @@ TEST_F(OsThreadTest, ReadyThreadsRunByPriorityThenByReadiness) {
   const int32_t prios[] = {20, 18, 18, 17};
   std::vector<std::unique_ptr<Fake>> fakes;
   for (int i = 0; i < 4; ++i) {
-    fakes.push_back(std::make_unique<Fake>(kEntry + 0x100 * uint32_t(i), [this, i](Ctx*) {
-      order.push_back(std::to_string(i));
-    }));
+    fakes.push_back(std::make_unique<Fake>(
+        kEntry + 0x100 * uint32_t(i), [this, i](Ctx*) { order.push_back(std::to_string(i)); }));
     create(i, prios[i]);
   }
   for (int i = 0; i < 4; ++i) hle_OSResumeThread(&c, kRec + kRecStep * uint32_t(i));
@@ -104,7 +103,7 @@ TEST_F(OsThreadTest, SuspendCountsNest) {
   EXPECT_EQ(hle_OSResumeThread(&c, a), 1);
   EXPECT_EQ(hle_OSSuspendThread(&c, a), 0);
   EXPECT_EQ(hle_OSSuspendThread(&c, a), 1);
-  EXPECT_EQ(RS32(a + kThrSuspend), 2);
+  EXPECT_EQ(RS32(a + os::thread::kSuspend), 2);
   sleep_ticks(&c, 10);
   EXPECT_TRUE(order.empty());
   EXPECT_EQ(hle_OSResumeThread(&c, a), 2);
@@ -136,10 +135,12 @@ TEST_F(OsThreadTest, SleepersWakeInTimeOrder) {
   std::vector<uint64_t> times;
   // Thread 0 sleeps 300 ticks three times; thread 1 sleeps 500 twice.
   Fake e0(kEntry, [&](Ctx* t) {
-    for (int k = 0; k < 3; ++k) sleep_ticks(t, 300), order.push_back("0"), times.push_back(clock_now());
+    for (int k = 0; k < 3; ++k)
+      sleep_ticks(t, 300), order.push_back("0"), times.push_back(clock_now());
   });
   Fake e1(kEntry + 0x100, [&](Ctx* t) {
-    for (int k = 0; k < 2; ++k) sleep_ticks(t, 500), order.push_back("1"), times.push_back(clock_now());
+    for (int k = 0; k < 2; ++k)
+      sleep_ticks(t, 500), order.push_back("1"), times.push_back(clock_now());
   });
   hle_OSResumeThread(&c, create(0, 16));
   hle_OSResumeThread(&c, create(1, 16));
@@ -187,10 +188,10 @@ TEST_F(OsThreadTest, ExitThreadEndsFromInsideCallsAndDetachFreesTheRecord) {
   hle_OSResumeThread(&c, a);
   sleep_ticks(&c, 1);
   EXPECT_EQ(order, std::vector<std::string>{"before"});
-  EXPECT_EQ(R32(a + kThrExitValue), 7u);
-  EXPECT_EQ(R16(a + kThrState), kThreadMoribund);
+  EXPECT_EQ(R32(a + os::thread::kExitValue), 7u);
+  EXPECT_EQ(R16(a + os::thread::kState), kThreadMoribund);
   hle_os_thread_detach(a);
-  EXPECT_EQ(R16(a + kThrState), kThreadUnused);
+  EXPECT_EQ(R16(a + os::thread::kState), kThreadUnused);
   EXPECT_EQ(hle_OSIsThreadTerminated(a), 1u);
 }
 
@@ -201,7 +202,7 @@ TEST_F(OsThreadTest, DetachedThreadFreesItsRecordWhenItEnds) {
   hle_OSResumeThread(&c, a);
   EXPECT_EQ(hle_OSIsThreadTerminated(a), 0u);
   sleep_ticks(&c, 1);
-  EXPECT_EQ(R16(a + kThrState), kThreadUnused);
+  EXPECT_EQ(R16(a + os::thread::kState), kThreadUnused);
   EXPECT_EQ(hle_OSIsThreadTerminated(a), 1u);
 }
 
@@ -209,7 +210,7 @@ TEST_F(OsThreadTest, PriorityRangeAndChanges) {
   for (int32_t bad : {-1, 32, 100})
     EXPECT_EQ(hle_OSCreateThread(&c, kRec, kEntry, 0, kStack + kStackStep, kStackStep, bad, 0), 0u)
         << bad;
-  EXPECT_EQ(hle_os_thread_get_word_724(hle_OSGetCurrentThread()), kOsDefaultPriority);
+  EXPECT_EQ(hle_os_thread_get_word_724(hle_OSGetCurrentThread()), os::kDefaultPriority);
   Fake e0(kEntry, [&](Ctx*) { order.push_back("A"); });
   uint32_t a = create(0, 20);
   hle_OSResumeThread(&c, a);
@@ -251,10 +252,10 @@ TEST_F(OsThreadTest, MutexContentionBlocksUntilTheOwnerUnlocks) {
   sleep_ticks(&c, 1000);
   EXPECT_EQ(try_result, 0u);
   EXPECT_EQ(b_locked_at, 200u);
-  EXPECT_EQ(order, (std::vector<std::string>{"A locked", "B waits", "A unlocked once",
-                                             "A unlocked", "B locked"}));
-  EXPECT_EQ(R32(m + kMutexOwner), 0u);
-  EXPECT_EQ(R32(m + kMutexCount), 0u);
+  EXPECT_EQ(order, (std::vector<std::string>{"A locked", "B waits", "A unlocked once", "A unlocked",
+                                             "B locked"}));
+  EXPECT_EQ(R32(m + os::mutex::kOwner), 0u);
+  EXPECT_EQ(R32(m + os::mutex::kCount), 0u);
   (void)b;
 }
 
@@ -263,15 +264,15 @@ TEST_F(OsThreadTest, TryLockAndUnlockByOthers) {
   hle_OSInitMutex(m);
   EXPECT_EQ(hle_OSTryLockMutex(&c, m), 1u);
   EXPECT_EQ(hle_OSTryLockMutex(&c, m), 1u);
-  EXPECT_EQ(R32(m + kMutexOwner), kDefaultThreadRecord);
-  EXPECT_EQ(R32(m + kMutexCount), 2u);
+  EXPECT_EQ(R32(m + os::mutex::kOwner), os::kDefaultThreadRecord);
+  EXPECT_EQ(R32(m + os::mutex::kCount), 2u);
   Fake ea(kEntry, [&](Ctx* t) { hle_OSUnlockMutex(t, m); });  // not the owner: ignored
   hle_OSResumeThread(&c, create(0, 16));
   sleep_ticks(&c, 1);
-  EXPECT_EQ(R32(m + kMutexCount), 2u);
+  EXPECT_EQ(R32(m + os::mutex::kCount), 2u);
   hle_OSUnlockMutex(&c, m);
   hle_OSUnlockMutex(&c, m);
-  EXPECT_EQ(R32(m + kMutexOwner), 0u);
+  EXPECT_EQ(R32(m + os::mutex::kOwner), 0u);
 }
 
 TEST_F(OsThreadTest, AllThreadsBlockedWithNothingScheduledIsADeadlock) {

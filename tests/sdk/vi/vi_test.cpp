@@ -1,10 +1,11 @@
+#include "sdk/vi/vi.h"
+
 #include <cmath>
 #include <vector>
 
 #include "runtime/clock.h"
 #include "runtime/frames.h"
 #include "sdk/os/os.h"
-#include "sdk/vi/vi.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -22,7 +23,7 @@ TEST_F(ViTest, WaitForRetraceReturnsAtEachRetraceAndRunsTheCallbacks) {
   EXPECT_EQ(hle_VISetPostRetraceCallback(post.addr()), 0u);
   retrace_start();
   for (uint64_t k = 1; k <= 3; ++k) {
-    call(&c, 0x800CAA80);
+    vi::VIWaitForRetrace(&c);
     EXPECT_EQ(clock_now(), retrace_tick(k));
     EXPECT_EQ(hle_VIGetRetraceCount(), uint32_t(k));
   }
@@ -38,7 +39,7 @@ TEST_F(ViTest, WaitMidPeriodReturnsAtTheNextRetrace) {
   retrace_start();
   clock_advance(retrace_tick(1) + 10);  // the first retrace passed while nobody waited
   irq_check(&c);
-  hle_VIWaitForRetrace(&c);
+  vi::VIWaitForRetrace(&c);
   EXPECT_EQ(clock_now(), retrace_tick(2));
 }
 
@@ -51,13 +52,13 @@ TEST_F(ViTest, HandedOverFrameBuffersAreCountedAndShownAfterFlushAndRetrace) {
 
   hle_VISetNextFrameBuffer(0x80500000);
   EXPECT_EQ(frames_produced(), 1u);
-  call(&c, 0x800CBB84, 0u);  // display on
-  hle_VIWaitForRetrace(&c);
+  vi::vi_set_black_screen(&c, 0u);  // display on
+  vi::VIWaitForRetrace(&c);
   EXPECT_EQ(vi_display().frame_buffer, 0u) << "nothing shown before a flush";
   EXPECT_TRUE(vi_display().black);
 
-  call(&c, 0x800CBA04);
-  hle_VIWaitForRetrace(&c);
+  vi::VIFlush(&c);
+  vi::VIWaitForRetrace(&c);
   EXPECT_EQ(vi_display().frame_buffer, 0x80500000u);
   EXPECT_FALSE(vi_display().black);
   EXPECT_EQ(vi_display().render_mode, 0x801D9708u);
@@ -72,7 +73,7 @@ TEST_F(ViTest, FieldAndTvFormat) {
   EXPECT_EQ(hle_VIGetTvFormat(), 0u);
   std::vector<uint32_t> fields;
   for (int k = 0; k < 4; ++k) {
-    hle_VIWaitForRetrace(&c);
+    vi::VIWaitForRetrace(&c);
     fields.push_back(hle_vi_get_current_field());
   }
   EXPECT_EQ(fields, (std::vector<uint32_t>{1, 0, 1, 0}));
@@ -82,12 +83,12 @@ TEST_F(ViTest, ThreadWaitingForRetraceLetsTheOthersRun) {
   retrace_start();
   std::vector<uint64_t> woke;
   Fake entry(0x80600000, [&](Ctx* t) {
-    for (int k = 0; k < 2; ++k) hle_VIWaitForRetrace(t), woke.push_back(clock_now());
+    for (int k = 0; k < 2; ++k) vi::VIWaitForRetrace(t), woke.push_back(clock_now());
   });
   uint32_t rec = 0x80400000;
   hle_OSCreateThread(&c, rec, 0x80600000, 0, 0x80510000, 0x4000, 16, 0);
   hle_OSResumeThread(&c, rec);
-  os_sleep_ticks(&c, retrace_tick(3));
+  os::OSSleepTicks(&c, int64_t(retrace_tick(3)));
   EXPECT_EQ(woke, (std::vector<uint64_t>{retrace_tick(1), retrace_tick(2)}));
   EXPECT_EQ(hle_OSIsThreadTerminated(rec), 1u);
 }

@@ -1,0 +1,51 @@
+// Texture objects: their set-up in guest memory and their loading into texture maps.
+#include "runtime/guest.h"
+#include "sdk/gx/gx.h"
+#include "sdk/gx/gx_internal.h"
+
+void hle_GXInitTexObj(uint32_t obj, uint32_t image, uint32_t width, uint32_t height,
+                      uint32_t format, uint32_t wrap_s, uint32_t wrap_t, uint32_t mipmap) {
+  gx_log("GXInitTexObj", {obj, image, width, height, format, wrap_s, wrap_t, mipmap});
+  mem_fill(obj, 0, kGxTexObjSize);
+  W32(obj, image);
+  W16(obj + 4, width);
+  W16(obj + 6, height);
+  W32(obj + 8, format);
+  W8(obj + 12, wrap_s);
+  W8(obj + 13, wrap_t);
+  W8(obj + 14, mipmap & 0xFF ? 1 : 0);
+  W8(obj + 15, mipmap & 0xFF ? 5 : 1);  // linear, or linear between linear mipmaps
+  W8(obj + 16, 1);                      // linear
+}
+
+void hle_GXInitTexObjLOD(uint32_t obj, uint32_t min_filter, uint32_t mag_filter, float min_lod,
+                         float max_lod, float lod_bias, uint32_t bias_clamp, uint32_t edge_lod,
+                         uint32_t max_aniso) {
+  gx_log("GXInitTexObjLOD", {obj, min_filter, mag_filter, gx_fbits(min_lod), gx_fbits(max_lod),
+                             gx_fbits(lod_bias), bias_clamp, edge_lod, max_aniso});
+  W8(obj + 15, min_filter);
+  W8(obj + 16, mag_filter);
+  W8(obj + 17, bias_clamp);
+  W8(obj + 18, edge_lod);
+  W8(obj + 19, max_aniso);
+  WF32(obj + 20, min_lod);
+  WF32(obj + 24, max_lod);
+  WF32(obj + 28, lod_bias);
+}
+
+void hle_gx_load_texture_object(uint32_t obj, uint32_t map) {
+  gx_log("gx_load_texture_object", {obj, map});
+  if (map < uint32_t(kGxTexMaps)) gx_mut().tex[map] = gx_read_tex_obj(obj);
+}
+
+uint32_t hle_gx_tex_obj_get_width(uint32_t obj) { return R16(obj + 4); }
+uint32_t hle_gx_tex_obj_get_height(uint32_t obj) { return R16(obj + 6); }
+uint32_t hle_gx_tex_obj_get_format(uint32_t obj) { return R32(obj + 8); }
+
+void hle_gx_invalidate_all_textures() {
+  gx_log("gx_invalidate_all_textures", {});
+  ++gx_mut().tex_invalidations;
+}
+
+// Guest sizes run to the next routine of the library (at most 0x400 bytes).
+HLE_FN(800D91E4, 0x400, gx::gx_load_texture_object, hle_gx_load_texture_object);
