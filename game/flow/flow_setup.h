@@ -140,4 +140,3 @@ inline constexpr uint32_t kFlowLevel9Value0C = 0x80389D08u;
 inline constexpr uint32_t kFlowLevel9Value18 = 0x80389D0Cu;
 inline constexpr uint32_t kFlowLevel9Value1C = 0x80389D10u;
 }  // namespace flow
-

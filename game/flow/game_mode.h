@@ -62,6 +62,4 @@ inline constexpr uint32_t kFadeQuadHeight = 0x8038A85C;
 }  // namespace flow
 
 // ---- Older names (other areas still use them) -------------------------------------------------
-using flow::kGameStarted;       // u8
-using flow::kRequestedScene;    // s32, 0 = no request
-using flow::kSecondPlayerSeen;  // u8
+using flow::kRequestedScene;  // s32, 0 = no request
