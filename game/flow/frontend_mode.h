@@ -2,20 +2,35 @@
 #pragma once
 #include <cstdint>
 
-#include "game/flow/main_module.h"
-#include "runtime/ctx.h"
 #include "runtime/decl.h"
 
 namespace flow {
 // Run-mode step of the front end (the frame time in f1 is not read: the step measures its own);
 // 0 in r3 once the front end has ended and pushed the next boot-file line.
 GUEST_DECL(frontend_mode_step, 8004FADC, uint32_t(float dt));
+inline constexpr uint32_t kFrontendModeStepSize = 4200;  // the routine's extent in the image
 
 // menu_definition_table (game data): 17 definitions of 28 bytes, screen n built from + 28n.
 inline constexpr uint32_t kMenuDefinitionTable = 0x801C1038u;
 inline constexpr uint32_t kMenuDefinitionSize = 28;
-// The hidden button sequence's jump table (game data): ten handler addresses, state n at + 4n.
+// The hidden button sequence's jump table (game data): ten block addresses of
+// frontend_mode_step, state n at + 4n. Three of its blocks are known by address: the step that
+// clears its button, the final step and the one that disarms; the others are plain steps.
 inline constexpr uint32_t kMenuSequenceHandlers = 0x801C2410u;
+inline constexpr uint32_t kMenuSequenceStates = 10;
+inline constexpr uint32_t kMenuSequenceStepClearing = 0x80050354u;  // clears its button
+inline constexpr uint32_t kMenuSequenceFinal = 0x800503A4u;         // either of two buttons
+inline constexpr uint32_t kMenuSequenceDisarm = 0x80050444u;
+// Buttons of the sequence (pressed-buttons word, most significant byte): the arming button, the
+// button each armed state 1..8 expects, and the final state's two buttons.
+inline constexpr uint32_t kMenuSequenceArm = 0x08000000u;
+inline constexpr uint32_t kMenuSequenceSteps[kMenuSequenceStates] = {
+    0,           0x08000000u, 0x04000000u, 0x04000000u, 0x02000000u,
+    0x01000000u, 0x02000000u, 0x01000000u, 0x10000000u, 0};
+inline constexpr uint32_t kMenuSequenceFinalFirst = 0x20000000u;
+inline constexpr uint32_t kMenuSequenceFinalSecond = 0x40000000u;
+// Offsets of the two final buttons' cue names from kLoaderFirstSoundFile (the cue-name base).
+inline constexpr uint32_t kMenuSequenceCueFirst = 1255, kMenuSequenceCueSecond = 1265;
 
 // ---- Small data -------------------------------------------------------------------------------
 inline constexpr uint32_t kFrontendStarted = 0x80388B62u;    // u8: set once initialised
@@ -44,6 +59,27 @@ inline constexpr uint32_t kCursorHiddenA = 0x80388B6Du;
 inline constexpr uint32_t kSavePhaseActive = 0x80388B6Eu;
 inline constexpr uint32_t kCursorHiddenC = 0x80388B6Fu;
 inline constexpr uint32_t kMovieColour = 0x803881E4u;  // u8 x 3: red, green, blue
+// u32: set by the second final button.
+inline constexpr uint32_t kSequenceFlagB = 0x80388CF0u;
+// saving_enabled, u32: the front end's texts are set up while it is non-zero.
+inline constexpr uint32_t kTextsToSetUp = 0x803881F0u;
+
+// save_block: the game's save data in memory (its module does not declare it yet); the fields
+// the top level reads.
+inline constexpr uint32_t kSaveBlock = 0x80233B80u;
+namespace save_block {
+inline constexpr uint32_t kEntryStatus = 0x04;  // ten s32 entry states (1 = completed)
+inline constexpr uint32_t kUnlockFlags = 0x2C;  // the unlock flag words
+inline constexpr uint32_t kStartCount = 0x58;   // s32
+inline constexpr uint32_t kCounter = 0x5C;      // s32 stored_count: the shared counter's copy
+inline constexpr uint32_t kSettingA = 0x64;     // u32: settings widget 2
+inline constexpr uint32_t kSettingB = 0x68;     // u32: settings widget 3
+}  // namespace save_block
+
+// Fields of a menu screen record used here beside the menu module's: the settings screen's
+// widgets in slots 2, 3 and 6 have a value word.
+inline constexpr uint32_t kMenuSettingsScreenId = 10;
+inline constexpr uint32_t kMenuWidgetValue = 0x4C;  // u32 value word of a settings widget
 
 // ---- Strings and image constants --------------------------------------------------------------
 inline constexpr uint32_t kFrontendFontName = 0x8019494Eu;
@@ -59,69 +95,4 @@ inline constexpr uint32_t kFrontendTransitionTime = 0x8038A620u;  // transition 
 inline constexpr uint32_t kFrontendFrameDivisor = 0x8038A650u;    // also the new screen's scale
 inline constexpr uint32_t kFrontendFar = 0x8038A654u;
 inline constexpr uint32_t kFrontendOldScreenScale = 0x8038A658u;
-// u32: set by the second final button.
-inline constexpr uint32_t kSequenceFlagB = 0x80388CF0u;
 }  // namespace flow
-
-// menu_screen_table: 17 menu_screen records of 188 bytes.
-inline constexpr uint32_t kMenuScreenTable = 0x8022B2C4u;
-inline constexpr uint32_t kMenuScreenSize = 188;
-inline constexpr uint32_t kMenuScreenCount = 17;
-inline constexpr uint32_t kMenuWidgetCount = 0;    // u32
-inline constexpr uint32_t kMenuWidgets = 4;        // u32[]: widget objects (vtable at +0)
-inline constexpr uint32_t kMenuScreenId = 152;     // s32
-inline constexpr uint32_t kMenuShowsCursor = 156;  // u8
-inline constexpr uint32_t kMenuBuilt = 180;        // u8
-inline constexpr uint32_t kWidgetValue = 0x4C;     // u32 value word of a settings widget
-
-// menu_definition_table: 17 definitions of 28 bytes (game data).
-inline constexpr uint32_t kMenuDefinitions = flow::kMenuDefinitionTable;
-using flow::kMenuDefinitionSize;
-
-// The hidden button sequence's handler table (ten words of game data) and the named handlers.
-inline constexpr uint32_t kSequenceHandlers = flow::kMenuSequenceHandlers;
-inline constexpr uint32_t kSequenceStepClearing = 0x80050354u;
-inline constexpr uint32_t kSequenceFinal = 0x800503A4u;
-inline constexpr uint32_t kSequenceDisarm = 0x80050444u;
-// Buttons of the sequence (pressed-buttons word, most significant byte): the arming button, the
-// button each armed state 1..9 expects (state 9 is the final handler's), and its two buttons.
-inline constexpr uint32_t kSequenceArm = 0x08000000u;
-inline constexpr uint32_t kSequenceSteps[10] = {
-    0,           0x08000000u, 0x04000000u, 0x04000000u, 0x02000000u,
-    0x01000000u, 0x02000000u, 0x01000000u, 0x10000000u, 0};
-inline constexpr uint32_t kSequenceFinalFirst = 0x20000000u, kSequenceFinalSecond = 0x40000000u;
-
-// Small-data words of the front end (loader_thread.h has the loader hand-shake).
-using flow::kFrontendStarted;
-inline constexpr uint32_t kFrontendPlayChosen = 0x80388B61u;  // u8
-using flow::kFrontendAltChosen;
-using flow::kFrontendResumeFlag;
-using flow::kMenuNextScreen;
-using flow::kMenuTransitionActive;
-using flow::kMenuTransitionTime;
-inline constexpr uint32_t kFrontendModeA = 0x80388B58u;  // s32, -1 while none
-inline constexpr uint32_t kFrontendModeB = 0x80388B5Cu;  // s32
-using flow::kFrameTickLimit;
-using flow::kFrontendAltValue;
-using flow::kFrontendText;
-using flow::kFrontendTimeHigh, flow::kFrontendTimeLow;
-using flow::kHomeDelayTime;
-inline constexpr uint32_t kHomeMenuEnabled = 0x80388AB4u;  // u32
-using flow::kFrontendInitWord;
-using flow::kLoadingInProgress;
-using flow::kMoviePollCounter;
-inline constexpr uint32_t kSequenceState = flow::kMenuSequenceState;
-inline constexpr uint32_t kSequenceArmed = flow::kMenuSequenceArmed;
-inline constexpr uint32_t kSequenceFlagA = flow::kAllUnlockedFlag;  // first final button
-using flow::kSequenceFlagB;
-using flow::kFrontendByte6C;
-inline constexpr uint32_t kCursorHidden[3] = {flow::kCursorHiddenA, flow::kSavePhaseActive,
-                                              flow::kCursorHiddenC};  // u8
-using flow::kMovieColour;                                             // u8 x 3: red, green, blue
-inline constexpr uint32_t kTextsToSetUp = 0x803881F0u;                // u32
-inline constexpr uint32_t kSettingsExtraValue = 0x80388C40u;          // u32
-inline constexpr uint32_t kDrawSuspendA = flow::kControllerNotice,
-                          kDrawSuspendB = flow::kSecondNotice;
-inline constexpr uint32_t kSaveBlock = 0x80233B80u;
-
-void f_8004FADC(Ctx* c);  // frontend_mode_step

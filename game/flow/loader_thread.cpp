@@ -3,34 +3,29 @@
 // the front end's texture panel and a background movie chosen at random, performs the game's
 // one-time scene and resource set-up on its first run, then reports that it has finished and
 // detaches itself.
-//
-// Records (see loader_thread.h): texture_request_queue and the hand-shake words.
 #include "game/flow/loader_thread.h"
 
+#include "game/draw2d/ranking_board.h"
+#include "game/draw2d/screen_lists.h"
+#include "game/draw2d/texture_manager.h"
+#include "game/flow/flow_setup.h"
+#include "game/flow/frontend_mode.h"
+#include "game/flow/main_module.h"
+#include "game/flow/scene_table.h"
+#include "game/frontend/language_texts.h"
+#include "game/sound/sound_facade.h"
+#include "game/system/memory.h"
+#include "game/system/resource_sets.h"
 #include "game/system/ticks.h"
+#include "game/video/cursors.h"
+#include "game/video/movie_names.h"
 #include "runtime/guest.h"
+#include "sdk/crt/crt.h"
 #include "sdk/os/os.h"
 
+using namespace flow;
+
 namespace {
-constexpr uint32_t kTextureLoad = 0x80037780, kMemSetFlag = 0x8004A5C4, kMemNew = 0x8004A378;
-constexpr uint32_t kSoundInit = 0x800A6F3C, kSoundFileLoad = 0x800A70E0;
-constexpr uint32_t kOverlayObjectLoadTexture = 0x80056C70;
-constexpr uint32_t kTexturePanelCreate = 0x80035E68;
-constexpr uint32_t kMovieAccessorA = 0x80055FEC, kMovieLayerInit = 0x80056174;
-constexpr uint32_t kMovieAccessorB = 0x800560B0, kRand = 0x800E2458;
-constexpr uint32_t kFrontendTextureLoad = 0x80051134, kScreenQuadsInit = 0x80032848;
-constexpr uint32_t kSceneTableInstall = 0x800230FC, kSceneRoutine = 0x800234D4;
-constexpr uint32_t kFlowSetupTableFill = 0x80020514, kFileSetLoad = 0x8009033C;
-constexpr uint32_t kPlayerCursorsLoadTextures = 0x80056BC0;
-
-// Game data.
-constexpr uint32_t kMovieNames = 0x801C23EC;  // nine name pointers
-constexpr uint32_t kFirstSoundFile = 0x80194480, kSecondSoundFile = 0x8019449A;
-constexpr uint32_t kFileSetName = 0x801944B2, kFlowSetupArg = 0x801EE214;
-constexpr uint32_t kMovieZero = 0x8038A5D8;
-constexpr uint32_t kMoviePlacement[5] = {0x8038A5DC, 0x8038A5E0, 0x8038A5E4, 0x8038A5E8,
-                                         0x8038A5EC};
-
 // 10 ms, then 100 ms at a time while the Home Button Menu runs.
 void pause(Ctx* c) {
   sleep_ms(c, 10);
@@ -43,33 +38,33 @@ void pause(Ctx* c) {
 // Loads the next posted request with the memory manager's flag cleared around the load.
 void serve_one(Ctx* c) {
   uint32_t n = R32(kTextureRequestsDone);
-  uint32_t entry = kTextureRequestQueue + n * kTextureRequestSize;
-  uint32_t saved = R8(kMemFlagByte);
-  W8(kMemFlagByte, 0);
-  uint32_t handle = call<uint32_t>(c, kTextureLoad, entry + kTextureRequestName, 0u, 0u, 0u);
-  W32(R32(entry), handle);
-  call(c, kMemSetFlag, saved);
+  uint32_t entry = kTextureRequestQueue + n * texture_request::kSize;
+  uint32_t saved = R8(sys::kMemFlagByte);
+  W8(sys::kMemFlagByte, 0);
+  int32_t handle = draw2d::texture_load(c, entry + texture_request::kName, 0, 0u, 0u);
+  W32(R32(entry + texture_request::kDestination), uint32_t(handle));
+  sys::mem_set_flag(c, saved);
   W32(kTextureRequestsDone, n + 1);
 }
 }  // namespace
 
 // Thread entry; the parameter is not read.
 GUEST_FN(8004AA08, 3072, flow::loader_thread) {
-  while (R32(kTextureRequestsDone) < 5) {
+  while (R32(kTextureRequestsDone) < kLoaderFirstRequests) {
     if (R32(kTextureRequestsDone) < R32(kTextureRequestsPosted)) serve_one(c);
     sleep_ms(c, 10);
     irq_check(c);
   }
-  if (R8(kSoundStarted) == 0) {
-    call(c, kSoundInit);
+  if (R8(kLoaderSoundStarted) == 0) {
+    sound::sound_init(c);
     sleep_ms(c, 10);
-    uint32_t saved = R8(kMemFlagByte);
-    W8(kMemFlagByte, 0);
-    call(c, kSoundFileLoad, kFirstSoundFile, 0u);
-    call(c, kMemSetFlag, saved);
-    call(c, kOverlayObjectLoadTexture);
+    uint32_t saved = R8(sys::kMemFlagByte);
+    W8(sys::kMemFlagByte, 0);
+    sound::sound_file_load(c, kLoaderFirstSoundFile, 0u);
+    sys::mem_set_flag(c, saved);
+    video::overlay_object_load_texture(c);
     sleep_ms(c, 10);
-    W8(kSoundStarted, 1);
+    W8(kLoaderSoundStarted, 1);
   }
   sleep_ms(c, 10);
   while (RS32(kMenuCurrentScreen) == 0) {
@@ -82,45 +77,47 @@ GUEST_FN(8004AA08, 3072, flow::loader_thread) {
     irq_check(c);
   }
   W32(kTextureRequestsDeferred, 0);
-  call(c, kTexturePanelCreate);
+  draw2d::texture_panel_create(c);
   sleep_ms(c, 10);
 
   if (R8(kFrontendMovieStarted) == 0) {
     if (R32(kFrontendMovie) == 0) {
-      uint32_t object = call<uint32_t>(c, kMemNew, 64u);
+      uint32_t object = sys::mem_new(c, kFrontendMovieSize);
       if (object) {
-        float z = RF32(kMovieZero);
-        call(c, kMovieAccessorA, object, 0u, z, z, z, z, z);
+        float z = RF32(kFrontendZero);
+        video::movie_accessor_a(c, object, 0u, z, z, z, z, z);
       }
       W32(kFrontendMovie, object);
     }
-    GuestFrame fr(c, 36);
-    mem_copy(fr.at(0), kMovieNames, 36);
-    int32_t i = int32_t(call<uint32_t>(c, kRand)) % 9;
-    call(c, kMovieLayerInit, R32(kFrontendMovie), R32(fr.at(4 * uint32_t(i))), 1u);
-    call(c, kMovieAccessorB, R32(kFrontendMovie), RF32(kMoviePlacement[0]),
-         RF32(kMoviePlacement[1]), RF32(kMoviePlacement[2]), RF32(kMoviePlacement[3]),
-         RF32(kMoviePlacement[4]));
+    GuestFrame fr(c, 4 * kFrontendMovieCount);
+    crt::memcpy(c, fr.at(0), kFrontendMovieNames, 4 * kFrontendMovieCount);
+    int32_t i = crt::rand(c) % int32_t(kFrontendMovieCount);
+    video::movie_layer_init(c, R32(kFrontendMovie), R32(fr.at(4 * uint32_t(i))), 1);
+    video::movie_accessor_b(c, R32(kFrontendMovie), RF32(kFrontendMoviePlaceA),
+                            RF32(kFrontendMoviePlaceB), RF32(kFrontendMoviePlaceC),
+                            RF32(kFrontendMoviePlaceD), RF32(kFrontendMoviePlaceE));
     W8(kFrontendMovieStarted, 1);
   }
   sleep_ms(c, 10);
 
-  if (R32(kOneTimeSetupDone) == 0) {
-    W32(kOneTimeSetupDone, 1);
-    call(c, kFrontendTextureLoad, R32(kFrontendTextureName));
-    call(c, kScreenQuadsInit);
+  if (R32(kLoaderSetupDone) == 0) {
+    W32(kLoaderSetupDone, 1);
+    frontend::frontend_texture_load(c, R32(kPauseOverlayBlock));
+    draw2d::screen_quads_init(c);
     pause(c);
-    call(c, kSceneTableInstall, 0u);
+    // The guest passes 0 in r3, which the installation does not read.
+    c->r[3] = 0;
+    scene_table_install.tail(c);
     pause(c);
-    call(c, kSceneRoutine);
+    screen_modules_init(c);
     pause(c);
-    call(c, kSoundFileLoad, kSecondSoundFile, 0u);
+    sound::sound_file_load(c, kLoaderSecondSoundFile, 0u);
     pause(c);
-    call(c, kFlowSetupTableFill, R32(kFlowSetupArg));
+    flow_setup_table_fill(c, R32(kGameSettings + flow::game_settings::kLevelA));
     pause(c);
-    call(c, kFileSetLoad, kFileSetName);
+    sys::file_set_load(c, kLoaderFileSetName);
     pause(c);
-    call(c, kPlayerCursorsLoadTextures);
+    video::player_cursors_load_textures(c);
     pause(c);
   }
   W32(kLoaderFinished, 1);

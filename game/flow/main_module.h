@@ -1,23 +1,17 @@
 // The game's main module: the guest main with its run-mode script and frame loop, game start-up,
-// frame-end reset handling, the background thread with its text screens, the normal game mode
-// with the scene manager, the test run modes and the pointer-table accessor; their globals and
-// image data. (game_mode.h keeps the older names of the game mode's words.)
+// the allocator shims, the reset and power callbacks, frame-end reset handling and the
+// background thread with its text screens; their globals and image data. The run modes main
+// selects that live beside it have their own headers (the test modes and the normal game mode),
+// included here.
 #pragma once
 #include <cstdint>
 
+#include "game/flow/game_mode.h"
 #include "game/flow/game_record.h"
-#include "runtime/clock.h"
+#include "game/flow/main_module_modes.h"
 #include "runtime/decl.h"
 
 namespace flow {
-// ---- Test run modes and the accessor ----------------------------------------------------------
-// r3 entry number n (signed); entry n of the pointer table held in small data, or 0 when there
-// is no table or n is out of range.
-GUEST_DECL(table_entry_get, 8005C3B8, uint32_t(int32_t n));
-// Run-mode steps: f1 frame time; 0 in r3 ends the mode.
-GUEST_DECL(idle_test_mode_step, 8005C3F0, uint32_t(float dt));
-GUEST_DECL(session_test_mode_step, 8005C468, uint32_t(float dt));
-
 // ---- Allocator shims handed to the kits (kit_alloc_shim): r3 size or block, forwarded with a
 // fixed heap category ----------------------------------------------------------------------------
 GUEST_DECL(kit_alloc_shim_alloc_4, 8005C794, uint32_t(uint32_t size));
@@ -47,16 +41,6 @@ GUEST_DECL(message_wait_paused, 8005D66C, void(uint32_t message));
 // The game's main: runs the run-mode script of the boot file; 0 when it ends.
 GUEST_DECL(main, 8005D70C, int32_t());
 
-// ---- Normal game mode and scene manager ------------------------------------------------------
-// Run-mode step of the normal game, f1 frame time; 0 once the quit scene was entered.
-GUEST_DECL(game_mode_step, 8005E180, uint32_t(float dt));
-// r3 requested-scene word: the one-time set-up of a run of the game mode. (It also reads word
-// +32 of a record the caller leaves in r4, when there is one.)
-GUEST_DECL(game_mode_setup, 8005E444, void(uint32_t requested));
-// r3 requested-scene word, f1 frame time: changes scene on request and runs the current scene's
-// hooks and the frame's shared work; 0 when the quit scene was entered.
-GUEST_DECL(phase_manager_step, 8005E5A4, uint32_t(uint32_t requested, float dt));
-
 // ---- The frame loop and the run-mode script (small data unless stated) ------------------------
 inline constexpr uint32_t kModeNumberA = 0x80388210;  // s32: first number of a run-mode-8 line
 inline constexpr uint32_t kModeNumberB = 0x80388C20;  // s32: second number
@@ -66,10 +50,15 @@ inline constexpr uint32_t kBootWord2Flag = 0x80388223;
 inline constexpr uint32_t kPointerLevels = 0x80388AB8;      // 2 x s32: players' pointer levels 0..4
 inline constexpr uint32_t kHomeMenuObject = 0x80388AA0;     // u32: the 244-byte Home-menu object
 inline constexpr uint32_t kPauseOverlayBlock = 0x80388AA4;  // u32: the pause_texture_set (56 bytes)
-inline constexpr uint32_t kHomeRequest = 0x80388AB0;        // u32: Home raised outside the loop
-inline constexpr uint32_t kMessageWait = 0x80388C30;        // u32: 1 while a message waits
-// dvd_drive_state_last, s32: the drive state main and the file layer read last.
-inline constexpr uint32_t kDvdDriveStateLast = 0x80388C2C;
+// home_menu_active, s32: non-zero while the Home Button Menu runs; main's loading wait holds
+// while it is positive.
+inline constexpr uint32_t kHomeMenuActive = 0x80388AA8;
+inline constexpr uint32_t kHomeRequest = 0x80388AB0;  // u32: Home raised outside the loop
+inline constexpr uint32_t kMessageWait = 0x80388C30;  // u32: 1 while a message waits
+// Loading gates (both 0 before a step runs): the controller notice (0, or the number 1 or 2 of
+// the player it concerns, written by input_update) and the second notice (non-zero while shown).
+inline constexpr uint32_t kControllerNotice = 0x80388C34;
+inline constexpr uint32_t kSecondNotice = 0x80388C38;
 inline constexpr uint32_t kFrameParity = 0x80388D40;     // u32: 0 or 1, toggled after each frame
 inline constexpr uint32_t kFrameTimeLimit = 0x8038A840;  // f64 image constant: largest frame time
 // The frame timer and the rumble time are fields of the game record.
@@ -95,55 +84,33 @@ inline constexpr uint32_t kKitAllocHooks = 0x803881A4;
 // The background thread's block: four words (cleared at start-up), the thread record, the
 // 8,196-byte stack ending at kBackgroundStackTop, and the start-up text buffer.
 inline constexpr uint32_t kBackgroundBlock = 0x8023FA20;
+inline constexpr uint32_t kBackgroundBlockWords = 4;
 inline constexpr uint32_t kBackgroundThreadRecord = 0x8023FA40;
 inline constexpr uint32_t kBackgroundStackTop = 0x80241D64;
+inline constexpr uint32_t kBackgroundStackSize = 8196;
 inline constexpr uint32_t kStartupText = 0x80241D68;
 inline constexpr uint32_t kMessageText = 0x801E9700;  // message_wait_paused's text buffer
-
-// ---- Normal game mode and scene manager -------------------------------------------------------
-// current_scene, s32: index of the running scene in scene_table (11 = quit).
-inline constexpr uint32_t kCurrentScene = 0x8038885C;
-inline constexpr uint32_t kRequestedScene = 0x80388214;    // s32: 0 = no request
-inline constexpr uint32_t kScenePaused = 0x80388C28;       // u8: no update hook while set
-inline constexpr uint32_t kGameModeReady = 0x80388C60;     // u8: 0 = set-up runs next call
-inline constexpr uint32_t kGameStarted = 0x80388C44;       // u8: set by the game-mode set-ups
-inline constexpr uint32_t kSecondPlayerSeen = 0x80388C45;  // u8: second controller was usable
-// phase_timing: two records of five millisecond counts, record = + 20 x frame parity.
-inline constexpr uint32_t kPhaseTiming = 0x8025B400;
-namespace phase_timing {
-inline constexpr uint32_t kTotal = 0;      // whole scene-manager call
-inline constexpr uint32_t kPreUpdate = 4;  // scene change and pre-update work
-inline constexpr uint32_t kUpdate = 8;
-inline constexpr uint32_t kDraw = 12;
-inline constexpr uint32_t kPostDraw = 16;
-inline constexpr uint32_t kSize = 20, kCount = 2;
-}  // namespace phase_timing
-
-// ---- Test run modes ---------------------------------------------------------------------------
-inline constexpr uint32_t kIdleTotal = 0x80388C48;         // f32: run mode 5's frame-time sum
-inline constexpr uint32_t kIdleMark = 0x80388C4C;          // f32: the sum at the last printed line
-inline constexpr uint32_t kSessionModeReady = 0x80388C50;  // u8: run mode 8 set up
 
 // ---- Strings of the game image ----------------------------------------------------------------
 inline constexpr uint32_t kBootFileName = 0x80197E8F;       // the boot text file
 inline constexpr uint32_t kFormatCopy = 0x80197949;         // format that copies one string
 inline constexpr uint32_t kStartupTextSource = 0x80197E57;  // the first text screen's text
 // Run-mode names, in the order main compares them, with the step each selects.
-inline constexpr uint32_t kRunModeName1 = 0x80197EE7;   // step 0x80053F78
-inline constexpr uint32_t kRunModeName2 = 0x80197F00;   // step 0x80054168
+inline constexpr uint32_t kRunModeName1 = 0x80197EE7;   // run_mode_step_1
+inline constexpr uint32_t kRunModeName2 = 0x80197F00;   // run_mode_step_2
 inline constexpr uint32_t kRunModeName3 = 0x80197F0E;   // texture_test_mode_step
 inline constexpr uint32_t kRunModeName4 = 0x80197F1C;   // mem_test_mode
 inline constexpr uint32_t kRunModeName5 = 0x80197F30;   // idle_test_mode_step
-inline constexpr uint32_t kRunModeName6 = 0x80197F4A;   // step 0x800455C4
-inline constexpr uint32_t kRunModeName7 = 0x80197F62;   // step 0x8002FCCC
+inline constexpr uint32_t kRunModeName6 = 0x80197F4A;   // input_test_step
+inline constexpr uint32_t kRunModeName7 = 0x80197F62;   // play_mode_step
 inline constexpr uint32_t kRunModeName8 = 0x80197F77;   // session_test_mode_step
-inline constexpr uint32_t kRunModeName9 = 0x80197F8A;   // step 0x8002FFA4 (boot options)
+inline constexpr uint32_t kRunModeName9 = 0x80197F8A;   // stage_test_mode_step (boot options)
 inline constexpr uint32_t kRunModeName10 = 0x80197F9E;  // test_view_3d
 inline constexpr uint32_t kRunModeName11 = 0x80197FB7;  // language_test_mode_step
 inline constexpr uint32_t kRunModeName12 = 0x80197FC5;  // save_test_mode_step
 inline constexpr uint32_t kRunModeName13 = 0x80197FD9;  // load_screen_test_step
 inline constexpr uint32_t kRunModeName14 = 0x80197FEF;  // save_screen_test_step
-inline constexpr uint32_t kRunModeName15 = 0x80198005;  // step 0x800456B0
+inline constexpr uint32_t kRunModeName15 = 0x80198005;  // text_test_mode_step
 // The front end's run-mode name (name 16); also the line the modes push to chain to it.
 inline constexpr uint32_t kFrontEndModeName = 0x80197910;
 inline constexpr uint32_t kGameModeName = 0x80198012;      // name 17: game_mode_step
@@ -154,11 +121,9 @@ inline constexpr uint32_t kNoModeAssertSource = 0x80197E2D;
 inline constexpr uint32_t kModeParamsFormat = 0x8019787D;  // scan: two numbers, two words
 inline constexpr uint32_t kModeWord1Prefix = 0x8019789C;   // two characters
 inline constexpr uint32_t kBootWord2Prefix = 0x801978A2;   // two characters
-// Loading-text phases 0..3 (each its own format).
+// Loading-text phases 0..3 (each its own format), phase n at + kLoadingTextStride x n.
 inline constexpr uint32_t kLoadingText0 = 0x8019791D;
-inline constexpr uint32_t kLoadingText1 = 0x80197928;
-inline constexpr uint32_t kLoadingText2 = 0x80197933;
-inline constexpr uint32_t kLoadingText3 = 0x8019793E;
+inline constexpr uint32_t kLoadingTextStride = 11;
 // Background-thread screens in languages 0, 1 and 4, and the notices.
 inline constexpr uint32_t kDiscText0 = 0x8019794C;
 inline constexpr uint32_t kDiscText1 = 0x80197977;
@@ -172,41 +137,12 @@ inline constexpr uint32_t kFatalText4 = 0x80197C1E;
 inline constexpr uint32_t kNoticeText1 = 0x80197CC7;  // controller notice for player 1
 inline constexpr uint32_t kNoticeText2 = 0x80197D4B;  // controller notice for player 2
 inline constexpr uint32_t kSecondNoticeText = 0x80197DCF;
-// The game mode: scene 4's sound file and the stage sound file's format (the two selectors).
-inline constexpr uint32_t kMenuSoundFile = 0x80198059;
-inline constexpr uint32_t kStageSoundFormat = 0x8019806F;
-// The test modes: run mode 5's line format and run mode 8's end messages.
-inline constexpr uint32_t kIdleFormat = 0x80197868;
-inline constexpr uint32_t kSessionEndMiss = 0x801978A7;   // bits 0x2 or 0x4
-inline constexpr uint32_t kSessionEndQuit = 0x801978C7;   // bit 0x8
-inline constexpr uint32_t kSessionEndClear = 0x801978D4;  // bit 0x1
 
-// ---- Image constants (f32) --------------------------------------------------------------------
-inline constexpr uint32_t kIdlePeriod = 0x8038A830;  // run mode 5's print period
-inline constexpr uint32_t kIdleEnd = 0x8038A834;     // run mode 5's end time
-// Players' start values when play begins; the first is also the fade quad's origin.
-inline constexpr uint32_t kPlayStartA = 0x8038A848;
-inline constexpr uint32_t kPlayStartB = 0x8038A84C;
-inline constexpr uint32_t kPlayStartC = 0x8038A850;
-inline constexpr uint32_t kPlayStartD = 0x8038A854;
-inline constexpr uint32_t kFadeQuadWidth = 0x8038A858;
-inline constexpr uint32_t kFadeQuadHeight = 0x8038A85C;
+// ---- Run-mode steps of modules that are not translated yet -----------------------------------
+// (Their modules will own these declarations.) f1 frame time; 0 in r3 ends the mode.
+GUEST_DECL(mem_test_mode, 8004A178, int32_t(float frame_time));
+GUEST_DECL(save_test_mode_step, 800534E0, int32_t(float frame_time));
+GUEST_DECL(run_mode_step_1, 80053F78, int32_t(float frame_time));
+GUEST_DECL(run_mode_step_2, 80054168, int32_t(float frame_time));
 
-// ---- Older names of this module's words and routines ------------------------------------------
-inline constexpr uint32_t kModeSwitchB = kBootWord2Flag;
-inline constexpr uint32_t kDriveState = kDvdDriveStateLast;
-inline constexpr uint32_t kSceneIndex = kCurrentScene;
-inline constexpr uint32_t kFrameEndResetCheck = frame_end_reset_check;
-inline constexpr uint32_t kGameStartup = game_startup;
-inline constexpr uint32_t kMain = main;
-
-// ---- Words of other modules this module uses (their owners declare them) ----------------------
-constexpr uint32_t kControllerRecords =
-    0x80221828;                                // 4 x 32 bytes: +0 status, +20 trigger, +24 Home
-constexpr uint32_t kPlayerTable = 0x8025A520;  // 2 x 1,376 bytes; +0x18 in-play word
-constexpr uint32_t kPlaySceneState = 0x80388938;
-constexpr uint32_t kHomeMenuActive = 0x80388AA8;
-constexpr uint32_t kStartupByte = 0x80388B19;
-constexpr uint32_t kControllerNotice = 0x80388C34;
-constexpr uint32_t kSecondNotice = 0x80388C38;
 }  // namespace flow

@@ -1,63 +1,43 @@
 // The main module's pointer-table accessor and two run-mode steps: the idle test (run mode 5)
 // and the session test (run mode 8), which plays one session's play scene by itself.
-#include "game/flow/game_mode.h"
-#include "game/flow/scene_table.h"
+#include "game/flow/main_module_modes.h"
+
+#include "game/definitions/subdefs.h"
+#include "game/draw2d/draw2d_list.h"
+#include "game/draw2d/overlay_pass.h"
+#include "game/draw2d/screen_lists.h"
+#include "game/flow/main_module.h"
+#include "game/flow/scene_frame.h"
+#include "game/play/player_start.h"
+#include "game/play/session_start.h"
+#include "game/scenes/play_modes.h"
+#include "game/scenes/play_scene_hooks.h"
+#include "game/scenes/play_scene_update.h"
+#include "game/scenes/shared_resources.h"
+#include "game/sound/sound_facade.h"
+#include "game/system/boot_file.h"
+#include "game/system/resource_sets.h"
+#include "game/system/small.h"
+#include "game/video/aim_input.h"
+#include "game/video/cursors.h"
+#include "game/video/frame.h"
+#include "game/video/remote_input.h"
 #include "runtime/guest.h"
+#include "sdk/crt/crt.h"
+#include "sdk/gx/gx.h"
 
-namespace {
-constexpr uint32_t kPointerTable = 0x80388C18;  // {+0 entry array, +4 s32 count} or 0
+using namespace flow;
 
-constexpr uint32_t kIdleTotal = 0x80388C48;   // f32 accumulated frame time
-constexpr uint32_t kIdleMark = 0x80388C4C;    // f32 total at the last printed line
-constexpr uint32_t kIdlePeriod = 0x8038A830;  // f32 print period
-constexpr uint32_t kIdleEnd = 0x8038A834;     // f32 end time
-constexpr uint32_t kIdleFormat = 0x80197868;
-
-constexpr uint32_t kSessionFirst = 0x80388210;   // s32, first number of the boot line
-constexpr uint32_t kSessionSecond = 0x80388C20;  // s32, second number
-constexpr uint32_t kSessionReady = 0x80388C50;   // u8: 0 = set-up on the next call
-constexpr uint32_t kResourceSets = 0x801EC8A0;   // 540-byte entries after a 128-byte header
-constexpr uint32_t kAimRecords = 0x801EE8A0;
-constexpr uint32_t kSecondController = 0x80221848;
-constexpr uint32_t kFrontEndLine = 0x80197910;
-constexpr uint32_t kEndMsgMiss = 0x801978A7;   // bits 0x2 or 0x4
-constexpr uint32_t kEndMsgQuit = 0x801978C7;   // bit 0x8
-constexpr uint32_t kEndMsgClear = 0x801978D4;  // bit 0x1
-
-constexpr uint32_t kPlaySceneDraw = 0x8002DCFC;
-constexpr uint32_t kPlaySceneEnter = 0x8002BDF8;
-constexpr uint32_t kPlayScenePreload = 0x8002BD78;
-constexpr uint32_t kPlaySceneUpdate = 0x8002C47C;
-constexpr uint32_t kGameSharedResourcesLoad = 0x80013858;
-constexpr uint32_t kDraw2dFlush = 0x80017D40;
-constexpr uint32_t kPlayerChangeTexts = 0x80023514;
-constexpr uint32_t kOverlay2dDrawB = 0x80032900;
-constexpr uint32_t kScreenQuadsReset = 0x800328D4;
-constexpr uint32_t kTimedOverlayUpdate = 0x80033BE8;
-constexpr uint32_t kControllerIsActive = 0x80034498;
-constexpr uint32_t kFrameBegin = 0x80043560;
-constexpr uint32_t kFrameEnd = 0x800436C4;
-constexpr uint32_t kInputUpdate = 0x80044DA0;
-constexpr uint32_t kBootFilePushLine = 0x80046E70;
-constexpr uint32_t kPlayerCursorDraw = 0x80056F1C;
-constexpr uint32_t kDebugPrint = 0x8007FF2C;
-constexpr uint32_t kPlayerStart = 0x80086A30;
-constexpr uint32_t kSoundFileUnload = 0x800A7100;
-constexpr uint32_t kSessionMovieStart = 0x800AAD84;
-constexpr uint32_t kSessionStart = 0x800AAE7C;
-constexpr uint32_t kGXSetCullMode = 0x800D8078;
-constexpr uint32_t kFormatIntoBuffer = 0x800E2384;
-}  // namespace
-
-// r3 = entry number: entry n of the pointer table, 0 without a table or out of range.
+// r3 = entry number: entry n of the pointer table, 0 without a table or out of range. The word
+// at +4 of the table bounds n.
 GUEST_FN(8005C3B8, 56, flow::table_entry_get) {
   int32_t n = int32_t(c->r[3]);
-  uint32_t t = R32(kPointerTable);
-  if (t == 0 || n < 0 || n >= RS32(t + 4)) {
+  uint32_t t = R32(defs::kSubdefList);
+  if (t == 0 || n < 0 || n >= RS32(t + defs::subdef_list::kCapacity)) {
     c->r[3] = 0;
     return;
   }
-  c->r[3] = R32(R32(t) + 4 * uint32_t(n));
+  c->r[3] = R32(R32(t + defs::subdef_list::kRecords) + 4 * uint32_t(n));
 }
 
 // f1 = frame time: accumulates it; r3 = 0 once the total is past the end time.
@@ -65,7 +45,7 @@ GUEST_FN(8005C3F0, 120, flow::idle_test_mode_step) {
   float total = RF32(kIdleTotal) + float(c->f[1][0]);
   WF32(kIdleTotal, total);
   if (total - RF32(kIdleMark) > RF32(kIdlePeriod)) {
-    call_variadic(c, kDebugPrint, kIdleFormat, double(total));
+    sys::debug_print(c, kIdleFormat, double(total));
     WF32(kIdleMark, total);
   }
   c->r[3] = total > RF32(kIdleEnd) ? 0 : 1;
@@ -76,67 +56,80 @@ GUEST_FN(8005C3F0, 120, flow::idle_test_mode_step) {
 // scene reports an end in its low four bits.
 GUEST_FN(8005C468, 812, flow::session_test_mode_step) {
   float dt = float(c->f[1][0]);
-  uint32_t g = game_record::addr;
-  if (R8(kSessionReady) == 0) {
-    int32_t a = RS32(kSessionFirst);
-    int32_t b = RS32(kSessionSecond);
-    call(c, kPlayScenePreload);
-    W32(g + game_record::selector_a, uint32_t(a));
-    W32(g + game_record::selector_b, uint32_t(b));
-    call(c, kSessionMovieStart, g);
-    call(c, kSessionStart, a, b, 0, 0);
-    call(c, kPlaySceneEnter);
-    call(c, kGXSetCullMode, 0);
-    call(c, kPlayerStart, 0);
+  const uint32_t g = kGameRecord;
+  if (R8(kSessionModeReady) == 0) {
+    int32_t a = RS32(kModeNumberA);
+    int32_t b = RS32(kModeNumberB);
+    scenes::play_scene_preload(c);
+    W32(g + flow::game_record::kSelectorA, uint32_t(a));
+    W32(g + flow::game_record::kSelectorB, uint32_t(b));
+    // The game record goes in r3; the session code takes the selectors from it itself.
+    c->r[3] = g;
+    play::session_movie_start.tail(c);
+    play::session_start(c, a, b, 0, 0u);
+    scenes::play_scene_enter(c);
+    gx::GXSetCullMode(c, 0);
+    play::player_start(c, 0u);
     W8(kGameStarted, 1);
     W8(kSecondPlayerSeen, 0);
-    uint32_t first = uint32_t(RS32(kSessionFirst));
-    uint32_t second = uint32_t(RS32(kSessionSecond));
-    uint32_t set = kResourceSets + 128 + 1620 * first + 540 * second;
-    call(c, kGameSharedResourcesLoad, set, kResourceSets, 1620 * first, kGameStarted, 0);
-    W8(kSessionReady, 1);
+    // The selection's file-set record: three per first number. Beside its shared-set name the
+    // call carries the table, the first number's offset, the started byte and 0 (not read).
+    const uint32_t first = uint32_t(RS32(kModeNumberA)), second = uint32_t(RS32(kModeNumberB));
+    const uint32_t first_offset = sys::file_set_record::kSize * 3 * first;
+    const uint32_t record =
+        sys::kFileSetTable + first_offset + sys::file_set_record::kSize * second;
+    c->r[4] = sys::kFileSetTable;
+    c->r[5] = first_offset;
+    c->r[6] = kGameStarted;
+    c->r[7] = 0;
+    c->r[3] = record + sys::file_set_record::kShared;
+    scenes::game_shared_resources_load.tail(c);
+    W8(kSessionModeReady, 1);
     c->r[3] = 1;
     return;
   }
 
-  WF64(g + game_record::time, RF64(g + game_record::time) + double(dt));
-  WF32(g + game_record::scene_time, RF32(g + game_record::scene_time) + dt);
-  call(c, kScreenQuadsReset, dt);
-  call(c, kInputUpdate);
-  if (R8(kSecondPlayerSeen) == 0 && R32(kSecondController) != 0) W8(kSecondPlayerSeen, 1);
-  call(c, kTimedOverlayUpdate, 0);
-  uint32_t v = call<uint32_t>(c, kPlaySceneUpdate, dt);
+  WF64(g + flow::game_record::kRunTime, RF64(g + flow::game_record::kRunTime) + double(dt));
+  WF32(g + flow::game_record::kSceneTime, RF32(g + flow::game_record::kSceneTime) + dt);
+  draw2d::screen_quads_reset(c, dt);
+  video::input_update(c);
+  const uint32_t second_controller = video::kControllerRecords + video::controller_record::kSize;
+  if (R8(kSecondPlayerSeen) == 0 && R32(second_controller + video::controller_record::kConnected))
+    W8(kSecondPlayerSeen, 1);
+  c->r[3] = 0;  // timed_overlay_update's argument (the aim input does not read it)
+  video::aim_input_update.tail(c);
+  uint32_t v = uint32_t(scenes::play_scene_update(c, dt));
   bool ends = (v & 0xF) != 0;
   if (v & 0x6)
-    call_variadic(c, kDebugPrint, kEndMsgMiss);
+    sys::debug_print(c, kSessionEndMiss);
   else if (v & 0x8)
-    call_variadic(c, kDebugPrint, kEndMsgQuit);
+    sys::debug_print(c, kSessionEndQuit);
   else if (v & 0x1)
-    call_variadic(c, kDebugPrint, kEndMsgClear);
+    sys::debug_print(c, kSessionEndClear);
 
-  call(c, kFrameBegin);
-  call(c, kPlaySceneDraw);
-  call(c, kPlayerChangeTexts);
+  video::frame_begin(c);
+  scenes::play_scene_draw(c);
+  player_change_texts(c);
   for (uint32_t i = 0; i < 2; ++i) {
-    if (call<uint32_t>(c, kControllerIsActive, i) == 0) continue;
-    uint32_t aim = kAimRecords + 32 * i;
-    float x = float(double(RS32(aim)));
-    float y = float(double(RS32(aim + 4)));
-    call(c, kPlayerCursorDraw, i, x, y);
+    if (video::controller_is_active(c, i) == 0) continue;
+    uint32_t aim = video::kPlayerAimRecords + video::aim_record::kSize * i;
+    float x = float(double(RS32(aim + video::aim_record::kX)));
+    float y = float(double(RS32(aim + video::aim_record::kY)));
+    video::player_cursor_draw(c, i, x, y);
   }
-  call(c, kDraw2dFlush, 1);
-  call(c, kOverlay2dDrawB);
-  call(c, kFrameEnd);
+  draw2d::draw2d_flush(c, 1);
+  draw2d::overlay2d_draw_b(c);
+  video::frame_end(c);
 
   if (!ends) {
     c->r[3] = 1;
     return;
   }
-  call(c, kSoundFileUnload, 1);
+  sound::sound_file_unload(c, 1u);
   GuestFrame fr(c, 128);
   uint32_t line = fr.at(0);
-  call_variadic(c, kFormatIntoBuffer, line, kFrontEndLine);
-  call(c, kBootFilePushLine, line);
-  W8(kSessionReady, 0);
+  crt::format_into_buffer(c, line, kFrontEndModeName);
+  sys::boot_file_push_line(c, line);
+  W8(kSessionModeReady, 0);
   c->r[3] = 0;
 }

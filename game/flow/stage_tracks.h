@@ -2,30 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/ctx.h"
 #include "runtime/decl.h"
-
-struct camera_track {
-  static constexpr uint32_t frame_time = 4;  // f32: seconds per frame
-  static constexpr uint32_t count = 8;       // s32: frames
-  static constexpr uint32_t vectors = 12;    // u32: vec3 per frame
-  static constexpr uint32_t matrices = 20;   // u32: mtx44 per frame
-};
-
-struct event_track {
-  static constexpr uint32_t count = 0;   // s32: events
-  static constexpr uint32_t events = 8;  // u32: 20-byte events
-};
-
-struct track_event {
-  static constexpr uint32_t start_frame = 0;  // s32
-  static constexpr uint32_t value = 12;       // f32
-  static constexpr uint32_t size = 20;
-};
-
-// Output fields that event_track_step writes.
-inline constexpr uint32_t kEventOutScaled = 192;  // f32: value scaled
-inline constexpr uint32_t kEventOutValue = 216;   // f32: end value as is
 
 namespace flow {
 // r3 track, f1 time, r4 destination mtx44 or 0, r5 destination vec3 or 0, r6 address of an s32
@@ -77,10 +54,3 @@ inline constexpr uint32_t kTrackValueScale = 0x80389714u;    // f32
 inline constexpr uint32_t kTrackValueDivisor = 0x80389718u;  // f32
 inline constexpr uint32_t kTrackEventIntBias = 0x80389720u;  // f64 2^52 + 2^31
 }  // namespace flow
-
-using flow::kEventTrackIndex;
-using flow::kEventTrackLast;
-
-void f_8000ED98(Ctx* c);  // camera_track_sample
-void f_8000EE60(Ctx* c);  // camera_track_frame_get
-void f_8000EF74(Ctx* c);  // event_track_step

@@ -1,6 +1,7 @@
-// The current view: the fields of the view record that the view set-up and the view-volume
-// tests use, and the view extents kept in small data. (The view record is the main camera's
-// record; the camera module maintains these fields.)
+// The screen view's set-up, the frame statistics and the view-volume tests: the view extents kept
+// in small data and the fields of the view record they use. (The view record is the main
+// camera's record, math::kMainCamera, with the frame statistics after it; the camera module
+// maintains its view fields.)
 #pragma once
 #include <cstdint>
 
@@ -58,41 +59,16 @@ inline constexpr uint32_t kFrameStatsStepScale = 0x80389DF0u;      // f32
 inline constexpr uint32_t kFrameStatsRateNumerator = 0x80389DF4u;  // f32
 inline constexpr uint32_t kFrameStatsRingDivisor = 0x80389DF8u;    // f32
 inline constexpr uint32_t kViewRadiusScale = 0x80389DFCu;  // f32: the depth tests' radius factor
+// view_record at math::kMainCamera: the fields used here.
+namespace view_record {
+inline constexpr uint32_t kViewMatrix = 0x40;   // mtx44
+inline constexpr uint32_t kDepthLower = 0xD0;   // f32
+inline constexpr uint32_t kDepthUpper = 0xD4;   // f32
+inline constexpr uint32_t kSlopeX = 0xDC;       // f32 horizontal side slope
+inline constexpr uint32_t kSlopeY = 0xF0;       // f32 vertical side slope
+inline constexpr uint32_t kFrameWatch = 0x2E8;  // stopwatch
+inline constexpr uint32_t kRateRing = 0x2F8;    // 10 x f32 frame rates
+inline constexpr uint32_t kRateRingSize = 10;
+inline constexpr uint32_t kStatsWatch = 0x320;  // stopwatch
+}  // namespace view_record
 }  // namespace flow
-
-struct view_record {
-  static constexpr uint32_t addr = 0x801EE248;
-  static constexpr uint32_t view_matrix = 0x40;   // mtx44
-  static constexpr uint32_t depth_lower = 0xD0;   // f32
-  static constexpr uint32_t depth_upper = 0xD4;   // f32
-  static constexpr uint32_t slope_x = 0xDC;       // f32 horizontal side slope
-  static constexpr uint32_t slope_y = 0xF0;       // f32 vertical side slope
-  static constexpr uint32_t frame_watch = 0x2E8;  // stopwatch
-  static constexpr uint32_t rate_ring = 0x2F8;    // 10 x f32 frame rates
-  static constexpr uint32_t stats_watch = 0x320;  // stopwatch
-};
-
-using flow::kViewFlags;                                       // u32
-inline constexpr uint32_t kViewWidth = flow::kViewWidthPx;    // s32
-inline constexpr uint32_t kViewWidthF = flow::kViewWidth;     // f32
-inline constexpr uint32_t kViewHeight = flow::kViewHeightPx;  // s32
-inline constexpr uint32_t kViewHeightF = flow::kViewHeight;   // f32
-using flow::kScreenHeight;                                    // s32
-using flow::kScreenWidth;                                     // s32
-using flow::kViewOffsetX;                                     // s32
-using flow::kViewOffsetY;                                     // s32
-
-// Frame statistics (small data).
-struct frame_stats {
-  static constexpr uint32_t shaking = flow::kFrameStatsShaking;         // u8
-  static constexpr uint32_t ring_index = flow::kFrameStatsRingIndex;    // u8, 0..9
-  static constexpr uint32_t time_between = flow::kFrameStatsBetween;    // f32
-  static constexpr uint32_t duration = flow::kFrameStatsDuration;       // f32
-  static constexpr uint32_t rate = flow::kFrameStatsRate;               // f32
-  static constexpr uint32_t average = flow::kFrameStatsAverage;         // f32
-  static constexpr uint32_t frames = flow::kFrameStatsFrames;           // u32
-  static constexpr uint32_t accum = flow::kFrameStatsAccum;             // f32
-  static constexpr uint32_t step = flow::kFrameStatsStep;               // f32
-  static constexpr uint32_t scaled_step = flow::kFrameStatsScaledStep;  // f32
-  static constexpr uint32_t accum_b = flow::kFrameStatsAccumB;          // f32
-};

@@ -5,50 +5,94 @@
 #include <string>
 #include <vector>
 
+#include "game/draw2d/ranking_board.h"
+#include "game/flow/game_mode.h"
 #include "game/flow/loader_thread.h"
+#include "game/flow/main_module.h"
+#include "game/flow/view_setup.h"
+#include "game/frontend/frontend_screen_step.h"
+#include "game/frontend/language_texts.h"
+#include "game/frontend/menu_build.h"
+#include "game/frontend/menu_screen_step.h"
+#include "game/frontend/save_block.h"
+#include "game/frontend/selection_step.h"
+#include "game/scenes/game_stats.h"
+#include "game/scenes/select_scene.h"
+#include "game/sound/sound_facade.h"
+#include "game/system/boot_file.h"
+#include "game/system/small.h"
+#include "game/text/bitmap_text.h"
+#include "game/video/aim_input.h"
+#include "game/video/cursors.h"
+#include "game/video/frame.h"
+#include "game/video/home_menu.h"
+#include "game/video/movie_frame_textures.h"
+#include "game/video/movie_names.h"
+#include "game/video/movie_quad_draw.h"
+#include "game/video/remote_input.h"
+#include "game/video/rumble.h"
+#include "runtime/clock.h"
+#include "sdk/gx/gx.h"
 #include "sdk/gx/gx_state.h"
+#include "sdk/mtx/mtx.h"
 #include "sdk/os/os.h"
 #include "tests/game/flow/flow_fakes.h"
 #include "tests/support/guest_test.h"
 
 namespace {
-constexpr uint32_t kGetTime = 0x800C04A0, kAssert = 0x80044168;
-constexpr uint32_t kRumbleStop = 0x8004DDF8, kBuild = 0x8004DEC4;
-constexpr uint32_t kRecordsCheck = 0x80050C74, kItemsLayout = 0x8004F640;
-constexpr uint32_t kCollect = 0x80050B44, kItemsRefresh = 0x8004F808;
-constexpr uint32_t kTextSetup = 0x80051D5C, kRecordsClear = 0x80012A80, kLangTexts = 0x8004F950;
-constexpr uint32_t kTextAlloc = 0x80045A30, kFontSelect = 0x800458C4, kTextFree = 0x800459CC;
-constexpr uint32_t kSoundResume = 0x800A70A0, kInput = 0x80044DA0, kCue = 0x800A7020;
-constexpr uint32_t kTimedOverlay = 0x80033BE8, kFrameBegin = 0x80043560, kFrameEnd = 0x800436C4;
-constexpr uint32_t kMovieC = 0x80056134, kMovieFrames = 0x80056128, kMovieSetFrame = 0x800560F0;
-constexpr uint32_t kMovieDraw = 0x800561E8, kScreenStep = 0x8004CE64, kCursor = 0x80056F1C;
-constexpr uint32_t kSaveStep = 0x8004D5DC, kRumbleUpdate = 0x8004C7AC, kSelect = 0x8004C9C8;
-constexpr uint32_t kPanelDestroy = 0x800360A0, kDebugPrint = 0x8007FF2C;
-constexpr uint32_t kRemoteRumbleStop = 0x8004555C, kSetMode = 0x8003091C;
-constexpr uint32_t kPushLine = 0x80046E70;
-constexpr uint32_t kCtl = 0x80221828, kAim = 0x801EE8A0;
+using namespace flow;
+namespace msr = frontend::menu_screen_record;
+namespace ctl = video::controller_record;
+constexpr uint32_t kGetTime = os::OSGetTime, kAssert = video::assert_fail;
+constexpr uint32_t kRumbleStop = frontend::menu_screen_reset,
+                   kBuild = frontend::menu_build_from_definition;
+constexpr uint32_t kRecordsCheck = frontend::save_block_records_check,
+                   kItemsLayout = frontend::menu_items_layout;
+constexpr uint32_t kCollect = frontend::save_block_collect_records,
+                   kItemsRefresh = frontend::menu_items_refresh;
+constexpr uint32_t kTextSetup = frontend::frontend_text_setup,
+                   kRecordsClear = scenes::game_records_clear,
+                   kLangTexts = frontend::menu_language_texts;
+constexpr uint32_t kTextAlloc = text::text_alloc, kFontSelect = text::font_select,
+                   kTextFree = text::text_free;
+constexpr uint32_t kSoundResume = sound::sound_resume_all, kInput = video::input_update,
+                   kCue = sound::sound_play_cue_c;
+constexpr uint32_t kTimedOverlay = video::aim_input_update, kFrameBegin = video::frame_begin,
+                   kFrameEnd = video::frame_end;
+constexpr uint32_t kMovieC = video::movie_accessor_c, kMovieFrames = video::movie_frame_count,
+                   kMovieSetFrame = video::movie_object_set_frame;
+constexpr uint32_t kMovieDraw = video::movie_quad3d_draw_b,
+                   kScreenStep = frontend::menu_screen_step, kCursor = video::player_cursor_draw;
+constexpr uint32_t kSaveStep = frontend::frontend_save_screen_step,
+                   kRumbleUpdate = frontend::menu_pointer_step,
+                   kSelect = frontend::menu_select_step;
+constexpr uint32_t kPanelDestroy = draw2d::texture_panel_destroy, kDebugPrint = sys::debug_print;
+constexpr uint32_t kRemoteRumbleStop = video::remote_rumble_stop,
+                   kSetMode = scenes::game_record_set_mode;
+constexpr uint32_t kPushLine = sys::boot_file_push_line;
+constexpr uint32_t kCtl = video::kControllerRecords, kAim = video::kPlayerAimRecords;
 constexpr uint32_t kTicksPerMs = 243'000'000 / 4 / 1000;
 
-uint32_t screen(uint32_t i) { return kMenuScreenTable + kMenuScreenSize * i; }
+uint32_t screen(uint32_t i) { return frontend::kMenuScreenTable + msr::kSize * i; }
 
 class FrontendModeTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_u32(kBusClock, 243'000'000);
-    put_f32(0x8038A650, 1000.0f);  // ms per frame unit
-    put_f32(0x8038A5D8, 0.0f);
-    put_f32(0x8038A5F4, 1.0f);
-    put_f32(0x8038A654, 100.0f);
-    put_f32(0x8038A614, 50.0f);
-    put_f32(0x8038A620, 1.0f);  // transition duration
-    put_f32(0x8038A658, 2.0f);
-    put_f32(0x803888C4, 640.0f);
-    put_f32(0x803888C0, 480.0f);
+    put_u32(kBusClockWord, 243'000'000);
+    put_f32(kFrontendFrameDivisor, 1000.0f);  // ms per frame unit
+    put_f32(kFrontendZero, 0.0f);
+    put_f32(kFrontendOne, 1.0f);
+    put_f32(kFrontendFar, 100.0f);
+    put_f32(kFrontendHomeDelay, 50.0f);
+    put_f32(kFrontendTransitionTime, 1.0f);  // transition duration
+    put_f32(kFrontendOldScreenScale, 2.0f);
+    put_f32(kViewWidth, 640.0f);
+    put_f32(kViewHeight, 480.0f);
     put_u32(kFrameTickLimit, 1000 * kTicksPerMs);
-    for (uint32_t i = 0; i < kMenuScreenCount; ++i) {
-      put_u32(screen(i) + kMenuScreenId, 100 + i);
-      put_u8(screen(i) + kMenuBuilt, 1);
+    for (uint32_t i = 0; i < frontend::kMenuScreenCount; ++i) {
+      put_u32(screen(i) + msr::kScreenKind, 100 + i);
+      put_u8(screen(i) + msr::kBuilt, 1);
     }
     for (uint32_t a : {kAssert,
                        kRumbleStop,
@@ -82,7 +126,7 @@ class FrontendModeTest : public GuestTest {
                        kSetMode,
                        kPushLine})
       fakes[a];
-    fakes[kBuild].body([](Ctx* t) { put_u8(t->r[3] + kMenuBuilt, 1); });
+    fakes[kBuild].body([](Ctx* t) { put_u8(t->r[3] + msr::kBuilt, 1); });
     fakes[kTextAlloc].returns(0x81300000);
     fakes[kGetTime].body([this](Ctx* t) {
       t->r[3] = 0;
@@ -90,10 +134,7 @@ class FrontendModeTest : public GuestTest {
     });
     fakes[kPushLine].body([this](Ctx* t) { pushed.push_back(get_str(t->r[3])); });
   }
-  uint32_t step() {
-    f_8004FADC(&c);
-    return c.r[3];
-  }
+  uint32_t step() { return frontend_mode_step(&c, 0.0f); }
   void started() {
     put_u8(kFrontendStarted, 1);
     put_u32(kMenuCurrentScreen, 3);
@@ -104,19 +145,19 @@ class FrontendModeTest : public GuestTest {
 };
 
 TEST_F(FrontendModeTest, FirstCallStartsTheLoaderAndWaitsForIt) {
-  put_u32(screen(4) + kMenuScreenId, 12);
-  put_u32(screen(5) + kMenuScreenId, 10);
-  put_u8(screen(6) + kMenuBuilt, 0);
+  put_u32(screen(4) + msr::kScreenKind, 12);
+  put_u32(screen(5) + msr::kScreenKind, 10);
+  put_u8(screen(6) + msr::kBuilt, 0);
   uint32_t widgets[3] = {0x81400000, 0x81400100, 0x81400200};
-  put_words(screen(5) + 12, {widgets[0], widgets[1]});
-  put_u32(screen(5) + 28, widgets[2]);
-  put_u32(kSaveBlock + 0x64, 7);
-  put_u32(kSaveBlock + 0x68, 8);
-  put_u32(kSaveBlock + 0x5C, 1);
-  put_u32(kSettingsExtraValue, 9);
+  put_words(screen(5) + msr::kItemSlots + 4 * 2, {widgets[0], widgets[1]});  // slots 2 and 3
+  put_u32(screen(5) + msr::kItemSlots + 4 * 6, widgets[2]);
+  put_u32(kSaveBlock + save_block::kSettingA, 7);
+  put_u32(kSaveBlock + save_block::kSettingB, 8);
+  put_u32(kSaveBlock + save_block::kCounter, 1);
+  put_u32(kPartnerSetting, 9);
   // The loader: checks the hand-shake, then sleeps twice and finishes.
   std::vector<uint32_t> seen;
-  Fake loader(kLoaderThreadEntry, [&](Ctx* t) {
+  Fake loader(loader_thread, [&](Ctx* t) {
     seen = {R32(kTextureRequestsDeferred), R32(kLoadingInProgress), R32(kMenuCurrentScreen)};
     os_sleep_ticks(t, 45 * kTicksPerMs);
     seen.push_back(R32(kLoadingInProgress));
@@ -127,26 +168,26 @@ TEST_F(FrontendModeTest, FirstCallStartsTheLoaderAndWaitsForIt) {
   EXPECT_EQ(seen, (std::vector<uint32_t>{1, 1, 4, 1}));
   EXPECT_EQ(R32(kLoadingInProgress), 0u);
   EXPECT_EQ(R8(kFrontendStarted), 1u);
-  EXPECT_EQ(RS32(kFrontendModeA), -1);
-  EXPECT_EQ(R32(kFrontendModeB), 0u);
-  EXPECT_EQ(R32(widgets[0] + kWidgetValue), 7u);
-  EXPECT_EQ(R32(widgets[1] + kWidgetValue), 8u);
-  EXPECT_EQ(R32(widgets[2] + kWidgetValue), 9u);
+  EXPECT_EQ(RS32(frontend::kScreenParamA), -1);
+  EXPECT_EQ(R32(frontend::kScreenParamB), 0u);
+  EXPECT_EQ(R32(widgets[0] + kMenuWidgetValue), 7u);
+  EXPECT_EQ(R32(widgets[1] + kMenuWidgetValue), 8u);
+  EXPECT_EQ(R32(widgets[2] + kMenuWidgetValue), 9u);
   EXPECT_EQ(fakes[kRumbleStop].call(0).arg(0), screen(4));
   EXPECT_EQ(fakes[kBuild].call(0).arg(0), screen(6));
-  EXPECT_EQ(fakes[kBuild].call(0).arg(1), kMenuDefinitions + 28 * 6);
+  EXPECT_EQ(fakes[kBuild].call(0).arg(1), kMenuDefinitionTable + kMenuDefinitionSize * 6);
   EXPECT_EQ(fakes[kBuild].call(0).arg(2), 6u);
   EXPECT_EQ(R32(kFrontendText), 0x81300000u);
-  EXPECT_EQ(fakes[kFontSelect].call(0).arg(1), 0x8019494Eu);
+  EXPECT_EQ(fakes[kFontSelect].call(0).arg(1), kFrontendFontName);
   EXPECT_EQ(fakes[kSoundResume].count(), 1u);
   EXPECT_EQ(hle_os_thread_get_word_724(kLoaderThreadRecord), kOsDefaultPriority);
-  EXPECT_EQ(R32(kLoaderThreadRecord + kThrStackBase), kLoaderStackTop);
+  EXPECT_EQ(R32(kLoaderThreadRecord + kThrStackBase), frontend::kMenuScreenTable);
 }
 
 TEST_F(FrontendModeTest, ResumeFlagStartsOnScreenZeroWithoutWaiting) {
   put_u8(kFrontendResumeFlag, 1);
   put_u32(kMenuCurrentScreen, 5);
-  Fake loader(kLoaderThreadEntry);
+  Fake loader(loader_thread);
   EXPECT_EQ(step(), 1u);
   EXPECT_EQ(R32(kMenuCurrentScreen), 0u);
   EXPECT_EQ(fakes[kLangTexts].count(), 1u);
@@ -155,25 +196,25 @@ TEST_F(FrontendModeTest, ResumeFlagStartsOnScreenZeroWithoutWaiting) {
 }
 
 TEST_F(FrontendModeTest, FirstStartWithoutSaveSwitchesToScreen15) {
-  put_u32(screen(2) + kMenuScreenId, 7);  // the alternative start screen
-  put_u32(screen(8) + kMenuScreenId, 15);
+  put_u32(screen(2) + msr::kScreenKind, 7);  // the alternative start screen
+  put_u32(screen(8) + msr::kScreenKind, 15);
   put_u8(kFrontendAltChosen, 1);
-  put_u32(kSaveBlock + 0x58, 5);
+  put_u32(kSaveBlock + save_block::kStartCount, 5);
   put_u32(kTextsToSetUp, 1);
   put_u32(kLoaderFinished, 1);
-  Fake loader(kLoaderThreadEntry, [](Ctx*) { W32(kLoaderFinished, 1); });
+  Fake loader(loader_thread, [](Ctx*) { W32(kLoaderFinished, 1); });
   put_u32(kLoaderFinished, 0);
   step();
-  EXPECT_EQ(R32(kSaveBlock + 0x58), 15u);
-  EXPECT_EQ(R32(kSaveBlock + 0x5C), 15u);
+  EXPECT_EQ(R32(kSaveBlock + save_block::kStartCount), 15u);
+  EXPECT_EQ(R32(kSaveBlock + save_block::kCounter), 15u);
   EXPECT_EQ(R32(kMenuCurrentScreen), 8u);
   EXPECT_EQ(fakes[kRumbleStop].call(0).arg(0), screen(2));
   EXPECT_EQ(fakes[kRumbleStop].call(1).arg(0), screen(8));
-  EXPECT_EQ(RS32(kFrontendModeB), -1);
+  EXPECT_EQ(RS32(frontend::kScreenParamB), -1);
   EXPECT_EQ(fakes[kRecordsClear].count(), 1u);
   EXPECT_EQ(fakes[kRecordsCheck].count(), 2u);
   EXPECT_EQ(fakes[kTextSetup].count(), 3u);
-  EXPECT_EQ(R8(0x80388B6E), 1u);
+  EXPECT_EQ(R8(kSavePhaseActive), 1u);
   EXPECT_EQ(fakes[kAssert].count(), 2u) << "no settings screen, twice";
   EXPECT_EQ(R8(kFrontendAltChosen), 0u);
 }
@@ -205,20 +246,22 @@ TEST_F(FrontendModeTest, SteadyFrameDrawsInOrder) {
   put_u32(kFrontendMovie, 0x81500000);
   put_u8(kFrontendMovieStarted, 1);
   put_bytes(kMovieColour, {10, 20, 30});
-  put_u32(0x81500000 + 52, 99);
+  put_u32(0x81500000 + video::movie_quad::kFrame, 99);
   fakes[kMovieFrames].returns(100);
   fake_call_order().clear();
   EXPECT_EQ(step(), 1u);
-  std::vector<uint32_t> want = {
-      kGetTime,   kInput,     kTimedOverlay, kFrameBegin,    0x800DA848, 0x800C2764,
-      0x800DAEE8, kMovieC,    kMovieFrames,  kMovieSetFrame, kMovieDraw, kScreenStep,
-      kCursor,    0x800DA848, 0x800DA7A0,    kFrameEnd,      kSaveStep,  kRumbleUpdate};
+  std::vector<uint32_t> want = {kGetTime,       kInput,          kTimedOverlay,       kFrameBegin,
+                                gx::GXSetZMode, mtx::C_MTXOrtho, gx::GXSetProjection, kMovieC,
+                                kMovieFrames,   kMovieSetFrame,  kMovieDraw,          kScreenStep,
+                                kCursor,        gx::GXSetZMode,  gx::GXSetBlendMode,  kFrameEnd,
+                                kSaveStep,      kRumbleUpdate};
   std::vector<uint32_t> got;
   for (uint32_t a : fake_call_order()) got.push_back(a);
   // The GX and matrix stand-ins are the real ones, so they do not appear among the fakes.
   std::vector<uint32_t> fakes_only;
   for (uint32_t a : want)
-    if (a != 0x800DA848 && a != 0x800C2764 && a != 0x800DAEE8 && a != 0x800DA7A0)
+    if (a != gx::GXSetZMode && a != mtx::C_MTXOrtho && a != gx::GXSetProjection &&
+        a != gx::GXSetBlendMode)
       fakes_only.push_back(a);
   EXPECT_EQ(got, fakes_only);
   EXPECT_EQ(gx_call_names(), (std::vector<std::string>{"GXSetZMode", "GXSetProjection",
@@ -235,7 +278,7 @@ TEST_F(FrontendModeTest, SteadyFrameDrawsInOrder) {
   for (int i = 0; i < 4; ++i) step();
   EXPECT_EQ(fakes[kMovieC].count(), 2u);
   // Nothing drawn while a notice suspends drawing.
-  put_u32(kDrawSuspendA, 1);
+  put_u32(kControllerNotice, 1);
   size_t b = fakes[kFrameBegin].count();
   step();
   EXPECT_EQ(fakes[kFrameBegin].count(), b);
@@ -280,9 +323,9 @@ TEST_F(FrontendModeTest, CursorPositionAndSelectionBits) {
   started();
   put_words(kAim, {321, 123});
   for (const Case& k : cases) {
-    put_u32(kCtl + 4, k.pointer);
-    put_u32(kFrontendModeA, uint32_t(k.mode_a));
-    put_u8(screen(3) + kMenuShowsCursor, k.shows);
+    put_u32(kCtl + ctl::kPointerValid, k.pointer);
+    put_u32(frontend::kScreenParamA, uint32_t(k.mode_a));
+    put_u8(screen(3) + msr::kPointerEnabled, k.shows);
     size_t n = fakes[kCursor].count();
     step();
     EXPECT_EQ(fakes[kCursor].call(n).farg(0), double(k.x));
@@ -290,13 +333,13 @@ TEST_F(FrontendModeTest, CursorPositionAndSelectionBits) {
     EXPECT_EQ(fakes[kRumbleUpdate].call(n).arg(2), uint32_t(k.x));
     EXPECT_EQ(fakes[kRumbleUpdate].call(n).arg(3), uint32_t(k.y));
   }
-  put_u32(kCtl + 20, 0x3005);  // bits 1, 4, 4096 and 8192
+  put_u32(kCtl + ctl::kPressed, 0x3005);  // bits 1, 4, 4096 and 8192
   step();
   std::vector<uint32_t> bits;
   for (const FakeCall& k : fakes[kSelect].calls()) bits.push_back(k.arg(2));
   EXPECT_EQ(bits, (std::vector<uint32_t>{1, 4, 4096}));
   // Hidden cursor: neither drawn nor fed to the rumble.
-  put_u8(0x80388B6D, 1);
+  put_u8(kCursorHiddenA, 1);
   size_t n = fakes[kCursor].count(), r = fakes[kRumbleUpdate].count();
   step();
   EXPECT_EQ(fakes[kCursor].count(), n);
@@ -308,8 +351,8 @@ TEST_F(FrontendModeTest, EndingFreesWidgetsAndPushesTheChosenLine) {
     uint8_t play, alt;
     std::string line;
   };
-  put_str(0x80194992, "play");
-  put_str(0x801949B0, "alt %d");
+  put_str(kFrontendPlayLineFormat, "play");
+  put_str(kFrontendAltLineFormat, "alt %d");
   const Case cases[] = {{1, 0, "play"}, {0, 1, "alt 42"}, {1, 1, "play"}};
   for (const Case& k : cases) {
     started();
@@ -319,20 +362,20 @@ TEST_F(FrontendModeTest, EndingFreesWidgetsAndPushesTheChosenLine) {
     put_u32(widget, vtable);
     put_u32(vtable + 8, 0x80600000);
     put_words(screen(4), {3, widget, 0, widget});
-    put_u32(kFrontendModeA, 2);
-    put_u32(kFrontendModeB, 3);
+    put_u32(frontend::kScreenParamA, 2);
+    put_u32(frontend::kScreenParamB, 3);
     put_u32(kFrontendAltValue, 42);
     put_u32(kTextureRequestsDeferred, 1);
-    put_u8(kFrontendPlayChosen, k.play);
+    put_u8(frontend::kPendingStart, k.play);
     put_u8(kFrontendAltChosen, k.alt);
     EXPECT_EQ(step(), 0u);
     EXPECT_EQ(pushed, std::vector<std::string>{k.line});
     ASSERT_EQ(dtor.count(), 2u);
     EXPECT_EQ(dtor.call(0).arg(0), widget);
     EXPECT_EQ(dtor.call(0).arg(1), 1u);
-    EXPECT_EQ(R32(screen(4)), 0u);
-    EXPECT_EQ(R32(screen(4) + 4), 0u);
-    EXPECT_EQ(R8(screen(4) + kMenuBuilt), 0u);
+    EXPECT_EQ(R32(screen(4) + msr::kItemCount), 0u);
+    EXPECT_EQ(R32(screen(4) + msr::kItemSlots), 0u);
+    EXPECT_EQ(R8(screen(4) + msr::kBuilt), 0u);
     EXPECT_EQ(R8(kFrontendStarted), 0u);
     EXPECT_EQ(R32(kTextureRequestsDeferred), 0u);
     EXPECT_EQ(R32(kFrontendText), 0u);
@@ -347,47 +390,48 @@ TEST_F(FrontendModeTest, EndingFreesWidgetsAndPushesTheChosenLine) {
 TEST_F(FrontendModeTest, HiddenSequenceSteps) {
   started();
   put_u32(kMenuCurrentScreen, 6);
-  put_u32(kCtl, 1);
+  put_u32(kCtl + ctl::kConnected, 1);
   const uint32_t generic = 0x80050100;  // a step handler inside the function
-  put_words(kSequenceHandlers, {kSequenceDisarm, kSequenceStepClearing, generic, generic, generic,
-                                generic, generic, generic, generic, kSequenceFinal});
+  put_words(kMenuSequenceHandlers,
+            {kMenuSequenceDisarm, kMenuSequenceStepClearing, generic, generic, generic, generic,
+             generic, generic, generic, kMenuSequenceFinal});
   auto press = [&](uint32_t bits) {
-    put_u32(kCtl + 20, bits);
+    put_u32(kCtl + ctl::kPressed, bits);
     step();
   };
-  press(kSequenceArm);
-  EXPECT_EQ(R32(kSequenceArmed), 1u);
-  EXPECT_EQ(R32(kSequenceState), 1u);
-  press(kSequenceSteps[1] | 0x1);  // the clearing step removes its bit
-  EXPECT_EQ(R32(kSequenceState), 2u);
+  press(kMenuSequenceArm);
+  EXPECT_EQ(R32(kMenuSequenceArmed), 1u);
+  EXPECT_EQ(R32(kMenuSequenceState), 1u);
+  press(kMenuSequenceSteps[1] | 0x1);  // the clearing step removes its bit
+  EXPECT_EQ(R32(kMenuSequenceState), 2u);
   EXPECT_EQ(fakes[kSelect].calls().back().arg(2), 1u);
-  EXPECT_EQ(R32(kCtl + 20), 0x1u);
-  for (uint32_t s = 2; s <= 8; ++s) press(kSequenceSteps[s]);
-  EXPECT_EQ(R32(kSequenceState), 9u);
-  press(kSequenceFinalSecond);
+  EXPECT_EQ(R32(kCtl + ctl::kPressed), 0x1u);
+  for (uint32_t s = 2; s <= 8; ++s) press(kMenuSequenceSteps[s]);
+  EXPECT_EQ(R32(kMenuSequenceState), 9u);
+  press(kMenuSequenceFinalSecond);
   EXPECT_EQ(R32(kSequenceFlagB), 1u);
-  EXPECT_EQ(R32(kSequenceArmed), 0u);
-  EXPECT_EQ(R32(kSequenceState), 0u);
+  EXPECT_EQ(R32(kMenuSequenceArmed), 0u);
+  EXPECT_EQ(R32(kMenuSequenceState), 0u);
   ASSERT_EQ(fakes[kCue].count(), 1u);
-  EXPECT_EQ(fakes[kCue].call(0).arg(0), 0x80194480u + 1265);
+  EXPECT_EQ(fakes[kCue].call(0).arg(0), kLoaderFirstSoundFile + kMenuSequenceCueSecond);
 
   // A wrong button disarms; a state above 9 disarms.
-  press(kSequenceArm);
+  press(kMenuSequenceArm);
   press(0x00800000);
-  EXPECT_EQ(R32(kSequenceArmed), 0u);
-  put_u32(kSequenceArmed, 1);
-  put_u32(kSequenceState, 10);
+  EXPECT_EQ(R32(kMenuSequenceArmed), 0u);
+  put_u32(kMenuSequenceArmed, 1);
+  put_u32(kMenuSequenceState, 10);
   press(0x1);
-  EXPECT_EQ(R32(kSequenceArmed), 0u);
+  EXPECT_EQ(R32(kMenuSequenceArmed), 0u);
   // Not on screen 6: nothing happens.
   put_u32(kMenuCurrentScreen, 5);
-  press(kSequenceArm);
-  EXPECT_EQ(R32(kSequenceArmed), 0u);
+  press(kMenuSequenceArm);
+  EXPECT_EQ(R32(kMenuSequenceArmed), 0u);
   // A handler outside the function is called and the step ends there.
   put_u32(kMenuCurrentScreen, 6);
-  put_u32(kSequenceArmed, 1);
-  put_u32(kSequenceState, 3);
-  put_u32(kSequenceHandlers + 12, 0x80600400);
+  put_u32(kMenuSequenceArmed, 1);
+  put_u32(kMenuSequenceState, 3);
+  put_u32(kMenuSequenceHandlers + 12, 0x80600400);
   Fake outside(0x80600400);
   size_t o = fakes[kTimedOverlay].count();
   press(0x1);
@@ -398,7 +442,7 @@ TEST_F(FrontendModeTest, HiddenSequenceSteps) {
 TEST_F(FrontendModeTest, HomeMenuEnabledAfterTheDelay) {
   started();
   put_u32(kFrameTickLimit, 100'000 * kTicksPerMs);
-  put_f32(0x8038A650, 1.0f);  // one unit per ms
+  put_f32(kFrontendFrameDivisor, 1.0f);  // one unit per ms
   put_u32(kFrontendTimeLow, 0);
   struct Case {
     uint32_t ms;
@@ -410,7 +454,7 @@ TEST_F(FrontendModeTest, HomeMenuEnabledAfterTheDelay) {
   for (const Case& k : cases) {
     now_ += k.ms * kTicksPerMs;
     step();
-    EXPECT_EQ(R32(kHomeMenuEnabled), k.enabled) << k.ms;
+    EXPECT_EQ(R32(video::kHomeMenuAllowed), k.enabled) << k.ms;
     EXPECT_EQ(RF32(kHomeDelayTime), k.time) << k.ms;
   }
 }

@@ -1,32 +1,68 @@
 #include "game/flow/game_mode.h"
 
+#include "game/draw2d/draw2d_list.h"
+#include "game/draw2d/overlay2d.h"
+#include "game/draw2d/overlay_pass.h"
+#include "game/draw2d/screen_lists.h"
+#include "game/draw2d/texture_manager.h"
+#include "game/effects/status_popup.h"
+#include "game/flow/attract.h"
+#include "game/flow/flow_setup.h"
+#include "game/flow/frontend_mode.h"
+#include "game/flow/main_module.h"
+#include "game/flow/scene_frame.h"
 #include "game/flow/scene_table.h"
+#include "game/flow/view_setup.h"
+#include "game/math/camera.h"
+#include "game/play/awards.h"
+#include "game/play/hud_slots.h"
+#include "game/play/player_start.h"
+#include "game/play/players.h"
+#include "game/play/screen_elements.h"
+#include "game/sound/sound_facade.h"
+#include "game/system/boot_file.h"
+#include "game/system/jobs.h"
+#include "game/video/aim_input.h"
+#include "game/video/cursors.h"
+#include "game/video/frame.h"
+#include "game/video/remote_input.h"
+#include "game/video/rumble.h"
 #include "runtime/clock.h"
+#include "sdk/gx/gx.h"
 #include "tests/game/flow/flow_fakes.h"
 
-void f_8005E180(Ctx*);
-void f_8005E444(Ctx*);
-void f_8005E5A4(Ctx*);
-
 namespace {
+using namespace flow;
+namespace gr = game_record;
+namespace pr = play::player_record;
 // Neighbours of the scene manager.
-constexpr uint32_t kGameStatsCountD = 0x80012D50, kDraw2dFlush = 0x80017D40, kFlowFill = 0x80020514,
-                   kOverlayListDraw = 0x80021B60, kOverlayListClear = 0x80021CD0,
-                   kPlayerChangeTexts = 0x80023514, kCounterStatusTexts = 0x800236D0,
-                   kFrameStats = 0x80024164, kOverlay2dDrawB = 0x80032900,
-                   kScreenQuadsReset = 0x800328D4, kScreenQuadAdd = 0x80032EB8,
-                   kOverlay2dDraw = 0x800336D8, kTimedOverlayUpdate = 0x80033BE8,
-                   kControllerIsActive = 0x80034498, kTextureFreePixels = 0x8003814C,
-                   kFrameBegin = 0x80043560, kFrameEnd = 0x800436C4, kPushLine = 0x80046E70,
-                   kOverlayObjectDraw = 0x80056D24, kCursorDraw = 0x80056F1C,
-                   kTextOverlayStep = 0x8005C9AC, kPlayerStart = 0x80086A30,
-                   kPlayerStartAlt = 0x800878B0, kAwardBonus = 0x8008B254,
-                   kStatusOverlay = 0x8008E03C, kStatusRandomize = 0x8008E8D0, kEmptyB = 0x800A56BC,
-                   kRumbleStep = 0x800A6130, kSoundTableOpB = 0x800A70C0, kSoundLoad = 0x800A70E0,
-                   kSoundUnload = 0x800A7100, kScreenElementRun = 0x800A98B8,
-                   kHudTrigger = 0x800B331C, kCullMode = 0x800D8078;
+constexpr uint32_t kGameStatsCountD = game_stats_add_time, kDraw2dFlush = draw2d::draw2d_flush,
+                   kFlowFill = flow_setup_table_fill, kOverlayListDraw = draw2d::overlay_list_draw,
+                   kOverlayListClear = draw2d::overlay_list_clear,
+                   kPlayerChangeTexts = player_change_texts,
+                   kCounterStatusTexts = counter_status_texts, kFrameStats = frame_stats_update,
+                   kOverlay2dDrawB = draw2d::overlay2d_draw_b,
+                   kScreenQuadsReset = draw2d::screen_quads_reset,
+                   kScreenQuadAdd = draw2d::screen_quad_add,
+                   kOverlay2dDraw = draw2d::overlay2d_draw,
+                   kTimedOverlayUpdate = video::aim_input_update,
+                   kControllerIsActive = video::controller_is_active,
+                   kTextureFreePixels = draw2d::texture_free_pixels,
+                   kFrameBegin = video::frame_begin, kFrameEnd = video::frame_end,
+                   kPushLine = sys::boot_file_push_line,
+                   kOverlayObjectDraw = video::overlay_object_draw,
+                   kCursorDraw = video::player_cursor_draw, kTextOverlayStep = text_overlay_step,
+                   kPlayerStart = play::player_start, kPlayerStartAlt = play::player_start_alt,
+                   kAwardBonus = play::player_award_bonus,
+                   kStatusOverlay = effects::status_display_draw_overlay,
+                   kStatusRandomize = effects::status_display_randomize,
+                   kEmptyB = sys::empty_function_b, kRumbleStep = video::rumble_pattern_step,
+                   kSoundTableOpB = sound::sound_table_op_b, kSoundLoad = sound::sound_file_load,
+                   kSoundUnload = sound::sound_file_unload,
+                   kScreenElementRun = play::screen_element_callback_run,
+                   kHudTrigger = play::hud_trigger, kCullMode = gx::GXSetCullMode;
 
-constexpr uint32_t kPlayer0 = 0x8025A520, kPlayer1 = 0x8025AA80;
+constexpr uint32_t kPlayer0 = play::kPlayerTable, kPlayer1 = play::kPlayerTable + pr::kSize;
 constexpr uint32_t kBusClock = 243'000'000;
 constexpr uint64_t kTicksPerMs = kBusClock / 4 / 1000;
 
@@ -39,19 +75,19 @@ class GameModeTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_u32(0x800000F8, kBusClock);
+    put_u32(kBusClockWord, kBusClock);
   }
   // Installs scene s with the hooks named by `mask` (bit 0 enter, 1 update, 2 draw, 3 exit).
   void scene(uint32_t s, unsigned mask) {
     for (uint32_t w = 0; w < 4; ++w)
-      put_u32(scene_table::entry(s) + 4 * w, (mask >> w) & 1 ? hook_addr(s, 4 * w) : 0);
+      put_u32(kSceneTable + scene_hooks::kSize * s + 4 * w,
+              (mask >> w) & 1 ? hook_addr(s, 4 * w) : 0);
   }
   void step(uint32_t request, float dt = 0.5f) {
     put_u32(kRequestedScene, request);
-    c.r[3] = kRequestedScene;
-    c.f[1][0] = dt;
-    f_8005E5A4(&c);
+    step_result = phase_manager_step(&c, kRequestedScene, dt);
   }
+  uint32_t step_result = 0;
   FakeSet n{kGameStatsCountD,   kDraw2dFlush,        kOverlayListDraw,  kOverlayListClear,
             kPlayerChangeTexts, kCounterStatusTexts, kFrameStats,       kOverlay2dDrawB,
             kScreenQuadsReset,  kScreenQuadAdd,      kOverlay2dDraw,    kTimedOverlayUpdate,
@@ -88,11 +124,12 @@ TEST_F(GameModeTest, SceneChangeRunsExitEnterUpdateDrawInOrder) {
                                    kScreenQuadsReset, hook_addr(7, 4), hook_addr(7, 8),
                                    kOverlayListDraw}));
   EXPECT_EQ(h.at(6, 12).call(0).arg(0), 7u) << "the exit hook gets the new scene";
-  EXPECT_EQ(h.at(7, 0).call(0).arg(0), scene_table::entry(7)) << "the enter hook its record";
+  EXPECT_EQ(h.at(7, 0).call(0).arg(0), kSceneTable + scene_hooks::kSize * 7)
+      << "the enter hook its record";
   EXPECT_FLOAT_EQ(h.at(7, 4).call(0).farg(0), 0.25);
   EXPECT_EQ(R32(kCurrentScene), 7u);
   EXPECT_EQ(R32(kRequestedScene), 7u);
-  EXPECT_EQ(c.r[3], 1u);
+  EXPECT_EQ(step_result, 1u);
 }
 
 TEST_F(GameModeTest, SceneChangeRules) {
@@ -127,7 +164,7 @@ TEST_F(GameModeTest, SceneChangeRules) {
     EXPECT_EQ(h.at(k.scene_after, 4).count(), k.update_called ? 1u : 0u);
     EXPECT_EQ(h.at(11, 0).count() + h.at(11, 4).count() + h.at(11, 8).count(), 0u);
     EXPECT_EQ(R32(kCurrentScene), k.scene_after);
-    EXPECT_EQ(c.r[3], k.result);
+    EXPECT_EQ(step_result, k.result);
     EXPECT_EQ(R32(kLoadingInProgress), k.result == 0 ? 1u : 0u);
   }
 }
@@ -162,35 +199,38 @@ TEST_F(GameModeTest, PhaseTimesInMillisecondsGoToTheParityRecord) {
   n[kGameStatsCountD].body([](Ctx*) { clock_advance(2 * kTicksPerMs); });
   put_u32(kFrameParity, 1);
   step(0);
-  uint32_t rec = phase_timing::addr + 20;
-  EXPECT_EQ(R32(rec + phase_timing::pre_update), 2u);
-  EXPECT_EQ(R32(rec + phase_timing::update), 5u);
-  EXPECT_EQ(R32(rec + phase_timing::draw), 7u);
-  EXPECT_EQ(R32(rec + phase_timing::post_draw), 3u);
-  EXPECT_EQ(R32(rec + phase_timing::total), 17u);
-  EXPECT_EQ(get_bytes(phase_timing::addr, 20), std::vector<uint8_t>(20, 0));
+  const uint32_t rec = kPhaseTiming + phase_timing::kSize;
+  EXPECT_EQ(R32(rec + phase_timing::kPreUpdate), 2u);
+  EXPECT_EQ(R32(rec + phase_timing::kUpdate), 5u);
+  EXPECT_EQ(R32(rec + phase_timing::kDraw), 7u);
+  EXPECT_EQ(R32(rec + phase_timing::kPostDraw), 3u);
+  EXPECT_EQ(R32(rec + phase_timing::kTotal), 17u);
+  EXPECT_EQ(get_bytes(kPhaseTiming, phase_timing::kSize),
+            std::vector<uint8_t>(phase_timing::kSize, 0));
 
-  put_u32(0x800000F8, 0);  // a zero divisor gives 0
+  put_u32(kBusClockWord, 0);  // a zero divisor gives 0
   step(0);
-  EXPECT_EQ(R32(rec + phase_timing::update), 0u);
+  EXPECT_EQ(R32(rec + phase_timing::kUpdate), 0u);
 }
 
 TEST_F(GameModeTest, PreUpdateWorkAdvancesTheGameClocks) {
   Hooks h;
   scene(6, 0x2);
   put_u32(kCurrentScene, 6);
-  put_f64(game_record::addr, 10.0);
-  put_f32(game_record::addr + game_record::scene_time, 1.5f);
-  put_u32(0x80221848, 1);  // second controller usable
+  put_f64(kGameRecord + gr::kRunTime, 10.0);
+  put_f32(kGameRecord + gr::kSceneTime, 1.5f);
+  // Second controller usable.
+  put_u32(video::kControllerRecords + video::controller_record::kSize, 1);
   step(0, 0.25f);
-  EXPECT_EQ(RF64(game_record::addr), 10.25);
-  EXPECT_EQ(RF32(game_record::addr + game_record::scene_time), 1.75f);
+  EXPECT_EQ(RF64(kGameRecord + gr::kRunTime), 10.25);
+  EXPECT_EQ(RF32(kGameRecord + gr::kSceneTime), 1.75f);
+  EXPECT_FLOAT_EQ(n[kGameStatsCountD].call(0).farg(0), 0.25) << "the play's time";
   EXPECT_EQ(R8(kSecondPlayerSeen), 1u);
   EXPECT_EQ(n[kEmptyB].count(), 1u);
   EXPECT_EQ(n[kTimedOverlayUpdate].call(0).arg(0), 0u);
   EXPECT_FLOAT_EQ(n[kScreenQuadsReset].call(0).farg(0), 0.25);
 
-  put_u8(0x80388D3D, 1);
+  put_u8(kEffectsOff, 1);
   step(0);
   EXPECT_EQ(n[kEmptyB].count(), 1u) << "effects switched off";
 }
@@ -222,22 +262,23 @@ TEST_F(GameModeTest, FrameTexturesAreFreedAndTheFadeQuadAdded) {
   Hooks h;
   scene(6, 0x2);
   put_u32(kCurrentScene, 6);
-  put_u32(game_record::addr + game_record::texture_a, 17);
-  put_u32(game_record::addr + game_record::texture_b, 23);
-  put_u8(0x80388870, 1);
-  put_floats(0x8038A848, {0.0f});
-  put_floats(0x8038A858, {640.0f, 480.0f});
+  put_u32(kGameRecord + gr::kTextureA, 17);
+  put_u32(kGameRecord + gr::kTextureB, 23);
+  put_u8(kFadeRequest, 1);
+  put_f32(kPlayStartA, 0.0f);
+  put_f32(kFadeQuadWidth, 640.0f);
+  put_f32(kFadeQuadHeight, 480.0f);
   step(0);
   ASSERT_EQ(n[kTextureFreePixels].count(), 2u);
   EXPECT_EQ(n[kTextureFreePixels].call(0).arg(0), 17u);
   EXPECT_EQ(n[kTextureFreePixels].call(1).arg(0), 23u);
-  EXPECT_EQ(R32(game_record::addr + game_record::texture_a), 0u);
-  EXPECT_EQ(R32(game_record::addr + game_record::texture_b), 0u);
+  EXPECT_EQ(R32(kGameRecord + gr::kTextureA), 0u);
+  EXPECT_EQ(R32(kGameRecord + gr::kTextureB), 0u);
   ASSERT_EQ(n[kScreenQuadAdd].count(), 1u);
   EXPECT_EQ(n[kScreenQuadAdd].call(0).farg(2), 640.0);
   EXPECT_EQ(n[kScreenQuadAdd].call(0).farg(3), 480.0);
 
-  put_u8(0x80388871, 1);  // fade held
+  put_u8(kLoopFrameFlag, 1);  // a loop frame ran: no fade quad
   step(0);
   EXPECT_EQ(n[kScreenQuadAdd].count(), 1u);
   EXPECT_EQ(n[kTextureFreePixels].count(), 2u) << "cleared handles are not freed again";
@@ -249,7 +290,7 @@ TEST_F(GameModeTest, EnteringSceneFourLoadsItsSoundFile) {
   put_u32(kCurrentScene, 1);
   step(4);
   ASSERT_EQ(n[kSoundLoad].count(), 1u);
-  EXPECT_EQ(n[kSoundLoad].call(0).arg(0), 0x80198059u);
+  EXPECT_EQ(n[kSoundLoad].call(0).arg(0), kMenuSoundFile);
   EXPECT_EQ(n[kSoundLoad].call(0).arg(1), 1u);
 }
 
@@ -257,11 +298,11 @@ TEST_F(GameModeTest, EnteringPlaySetsUpTheStageAndBothPlayers) {
   Hooks h;
   scene(5, 0x3);
   put_u32(kCurrentScene, 4);
-  put_str(0x8019806F, "stage%d_%d.snd");
-  put_u32(game_record::addr + game_record::selector_a, 2);
-  put_u32(game_record::addr + game_record::selector_b, 1);
-  put_u8(0x801EE209, 3);
-  put_u32(kPlayer1 + 0x18, 1);
+  put_str(kStageSoundFormat, "stage%d_%d.snd");
+  put_u32(kGameRecord + gr::kSelectorA, 2);
+  put_u32(kGameRecord + gr::kSelectorB, 1);
+  put_u8(kGameSettings + game_settings::kLives, 3);
+  put_u32(kPlayer1 + pr::kState, 1);
   std::string loaded;
   n[kSoundLoad].body([&](Ctx* t) { loaded = get_str(t->r[3]); });
   n[kStatusRandomize].returns_float(0.75);
@@ -271,37 +312,36 @@ TEST_F(GameModeTest, EnteringPlaySetsUpTheStageAndBothPlayers) {
   };
   for (Mode m : {Mode{0, 1, 0, 0}, Mode{1, 0, 2, 1}}) {
     SCOPED_TRACE(m.bonus_word);
-    put_u32(0x80388CF4, m.bonus_word);
-    put_u32(0x80388C40, m.partner_word);
+    put_u32(kBonusAtStart, m.bonus_word);
+    put_u32(kPartnerSetting, m.partner_word);
     put_u32(kCurrentScene, 4);
     size_t awards = n[kAwardBonus].count(), alt = n[kPlayerStartAlt].count();
     step(5);
     EXPECT_EQ(loaded, "stage2_1.snd");
     EXPECT_EQ(n[kSoundUnload].calls().back().arg(0), 1u);
     for (uint32_t p : {kPlayer0, kPlayer1}) {
-      EXPECT_EQ(R8(p + 0x30), 3u);
-      EXPECT_EQ(RF32(p + 0x7C), 0.75f);
+      EXPECT_EQ(R8(p + pr::kLives), 3u);
+      EXPECT_EQ(RF32(p + pr::kEventTimer), 0.75f);
     }
-    EXPECT_EQ(n[kHudTrigger].calls().back().arg(0), kPlayer1 + 0x34);
-    EXPECT_EQ(R32(kPlayer1 + 0x18), 0u);
+    EXPECT_EQ(n[kHudTrigger].calls().back().arg(0), kPlayer1 + pr::kHud);
+    EXPECT_EQ(R32(kPlayer1 + pr::kState), 0u);
     EXPECT_EQ(n[kAwardBonus].count() - awards, m.awards);
     if (m.awards) {
       EXPECT_EQ(n[kAwardBonus].calls().back().arg(1), 10u);
-      EXPECT_EQ(n[kAwardBonus].calls().back().arg(2), 0x801EE250u);
+      EXPECT_EQ(n[kAwardBonus].calls().back().arg(2),
+                math::kMainCamera + math::camera_record::kPosition);
     }
     EXPECT_EQ(n[kPlayerStartAlt].count() - alt, m.partner_starts);
-    EXPECT_EQ(R8(game_record::addr + game_record::partner_started), m.partner_starts);
+    EXPECT_EQ(R8(kGameRecord + gr::kPartnerStarted), m.partner_starts);
   }
 }
 
 class GameModeStepTest : public GameModeTest {
  protected:
-  void run(float dt = 0.5f) {
-    c.f[1][0] = dt;
-    f_8005E180(&c);
-  }
-  Fake setup{0x8005E444};
-  Fake manager{0x8005E5A4, [this](Ctx* t) { t->r[3] = manager_result; }};
+  uint32_t run(float dt = 0.5f) { return result = game_mode_step(&c, dt); }
+  uint32_t result = 0;
+  Fake setup{game_mode_setup};
+  Fake manager{phase_manager_step, [this](Ctx* t) { t->r[3] = manager_result; }};
   FakeSet frame{kFrameBegin,        kFrameEnd,        kControllerIsActive, kCursorDraw,
                 kOverlayObjectDraw, kTextOverlayStep, kSoundTableOpB,      kPushLine};
   uint32_t manager_result = 1;
@@ -315,11 +355,12 @@ TEST_F(GameModeStepTest, SetUpOnceThenOneManagedFrame) {
   ASSERT_EQ(manager.count(), 2u);
   EXPECT_EQ(manager.call(0).arg(0), kRequestedScene);
   EXPECT_FLOAT_EQ(manager.call(0).farg(0), 0.5);
-  EXPECT_EQ(calls_among({kFrameBegin, 0x8005E5A4, kOverlayObjectDraw, kFrameEnd, kTextOverlayStep}),
-            (std::vector<uint32_t>{kFrameBegin, 0x8005E5A4, kOverlayObjectDraw, kFrameEnd,
-                                   kTextOverlayStep, kFrameBegin, 0x8005E5A4, kOverlayObjectDraw,
-                                   kFrameEnd, kTextOverlayStep}));
-  EXPECT_EQ(c.r[3], 1u);
+  EXPECT_EQ(calls_among(
+                {kFrameBegin, phase_manager_step, kOverlayObjectDraw, kFrameEnd, kTextOverlayStep}),
+            (std::vector<uint32_t>{kFrameBegin, phase_manager_step, kOverlayObjectDraw, kFrameEnd,
+                                   kTextOverlayStep, kFrameBegin, phase_manager_step,
+                                   kOverlayObjectDraw, kFrameEnd, kTextOverlayStep}));
+  EXPECT_EQ(result, 1u);
 }
 
 TEST_F(GameModeStepTest, LoadingAndResetGates) {
@@ -328,7 +369,7 @@ TEST_F(GameModeStepTest, LoadingAndResetGates) {
   run();
   EXPECT_EQ(frame[kFrameBegin].count(), 0u);
   EXPECT_EQ(manager.count(), 0u);
-  EXPECT_EQ(c.r[3], 1u);
+  EXPECT_EQ(result, 1u);
 
   put_u32(kLoadingInProgress, 0);
   put_u8(kResetRequest, 1);
@@ -336,16 +377,17 @@ TEST_F(GameModeStepTest, LoadingAndResetGates) {
   run();
   EXPECT_EQ(manager.count(), 0u) << "no scene manager while a reset is pending";
   EXPECT_EQ(frame[kFrameEnd].count(), 1u);
-  EXPECT_EQ(c.r[3], 1u);
+  EXPECT_EQ(result, 1u);
 }
 
 TEST_F(GameModeStepTest, CursorsOfActivePlayersInPlayOutsideSceneFour) {
   put_u8(kGameModeReady, 1);
   frame[kControllerIsActive].body([](Ctx* t) { t->r[3] = 1; });
-  put_u32(0x801EE8A0, uint32_t(-12));
-  put_u32(0x801EE8A4, 200);
-  put_u32(0x801EE8C0, 300);
-  put_u32(0x801EE8C4, 40);
+  namespace ar = video::aim_record;
+  put_u32(video::kPlayerAimRecords + ar::kX, uint32_t(-12));
+  put_u32(video::kPlayerAimRecords + ar::kY, 200);
+  put_u32(video::kPlayerAimRecords + ar::kSize + ar::kX, 300);
+  put_u32(video::kPlayerAimRecords + ar::kSize + ar::kY, 40);
   struct Case {
     uint32_t scene, state0, state1;
     size_t cursors;
@@ -353,8 +395,8 @@ TEST_F(GameModeStepTest, CursorsOfActivePlayersInPlayOutsideSceneFour) {
   for (Case k : {Case{6, 1, 1, 2}, Case{6, 0, 2, 1}, Case{4, 1, 1, 0}}) {
     SCOPED_TRACE(k.scene);
     put_u32(kCurrentScene, k.scene);
-    put_u32(kPlayer0 + 0x18, k.state0);
-    put_u32(kPlayer1 + 0x18, k.state1);
+    put_u32(kPlayer0 + pr::kState, k.state0);
+    put_u32(kPlayer1 + pr::kState, k.state1);
     size_t before = frame[kCursorDraw].count();
     run();
     EXPECT_EQ(frame[kCursorDraw].count() - before, k.cursors);
@@ -368,7 +410,7 @@ TEST_F(GameModeStepTest, CursorsOfActivePlayersInPlayOutsideSceneFour) {
 }
 
 TEST_F(GameModeStepTest, QuitChainsToTheFrontEnd) {
-  put_str(0x80197910, "frontend");
+  put_str(kFrontEndModeName, "frontend");
   put_u8(kGameModeReady, 1);
   manager_result = 0;
   std::string pushed;
@@ -377,7 +419,7 @@ TEST_F(GameModeStepTest, QuitChainsToTheFrontEnd) {
   EXPECT_EQ(pushed, "frontend");
   EXPECT_EQ(frame[kSoundTableOpB].count(), 1u);
   EXPECT_EQ(R8(kGameModeReady), 0u);
-  EXPECT_EQ(c.r[3], 0u);
+  EXPECT_EQ(result, 0u);
   run();
   EXPECT_EQ(setup.count(), 1u) << "a later run of the mode sets up again";
 }
@@ -390,31 +432,33 @@ TEST_F(GameModeTest, SetupReadsTheRecordAndTheSelectedEntry) {
   };
   for (Case k : {Case{0, 2, 9}, Case{2, 1, 4}, Case{1, 0, 0}}) {
     SCOPED_TRACE(k.entry);
-    for (uint32_t e = 0; e < 10; ++e) put_u32(0x80233B84 + 4 * e, e == k.entry ? 1 : 0);
-    put_u32(game_record::addr + game_record::selector_a, uint32_t(k.a));
-    put_u32(game_record::addr + game_record::selector_b, uint32_t(k.b));
-    put_u8(game_settings::addr + 1, 0);
-    EXPECT_EQ(R8(game_settings::addr + 1), 0u);
+    namespace gs = game_settings;
+    for (uint32_t e = 0; e < 10; ++e)
+      put_u32(kSaveBlock + save_block::kEntryStatus + 4 * e, e == k.entry ? 1 : 0);
+    put_u32(kGameRecord + gr::kSelectorA, uint32_t(k.a));
+    put_u32(kGameRecord + gr::kSelectorB, uint32_t(k.b));
+    put_u8(kGameSettings + gs::kFreePlay, 0);
+    EXPECT_EQ(R8(kGameSettings + gs::kFreePlay), 0u);
     put_u32(0x80700000 + 32, 42);
-    put_u32(game_settings::addr + 0x24, 6);
-    put_bytes(0x801EC86B, std::vector<uint8_t>(24, 0xAA));
-    put_u8(0x801EC860, 9);
+    put_u32(kGameSettings + gs::kLevelA, 6);
+    put_bytes(kGameRecord + gr::kAreaA, std::vector<uint8_t>(24, 0xAA));  // both 12-byte areas
+    put_u8(kGameRecord + gr::kFlag28, 9);
     put_u8(kSecondPlayerSeen, 1);
-    c.r[3] = kRequestedScene;
+    // The caller leaves a record in r4; the declaration passes r3 only.
     c.r[4] = 0x80700000;
-    f_8005E444(&c);
-    EXPECT_EQ(R32(0x80388C20), 42u);
-    EXPECT_EQ(R8(game_settings::addr + 1), 1u);
-    EXPECT_EQ(get_bytes(0x801EC86B, 24), std::vector<uint8_t>(24, 0));
-    EXPECT_EQ(R8(0x801EC860), 0u);
+    game_mode_setup(&c, kRequestedScene);
+    EXPECT_EQ(R32(kModeNumberB), 42u);
+    EXPECT_EQ(R8(kGameSettings + gs::kFreePlay), 1u);
+    EXPECT_EQ(get_bytes(kGameRecord + gr::kAreaA, 24), std::vector<uint8_t>(24, 0));
+    EXPECT_EQ(R8(kGameRecord + gr::kFlag28), 0u);
     EXPECT_EQ(s[kFlowFill].calls().back().arg(0), 6u);
     EXPECT_EQ(s[kPlayerStart].calls().back().arg(0), 0u);
     EXPECT_EQ(R8(kSecondPlayerSeen), 0u);
     EXPECT_EQ(R8(kGameStarted), 1u);
   }
-  put_u32(0x80388C20, 5);
+  put_u32(kModeNumberB, 5);
   c.r[4] = 0xFFFFFFF0;  // no record there: the word is left
-  f_8005E444(&c);
-  EXPECT_EQ(R32(0x80388C20), 5u);
+  game_mode_setup(&c, kRequestedScene);
+  EXPECT_EQ(R32(kModeNumberB), 5u);
 }
 }  // namespace

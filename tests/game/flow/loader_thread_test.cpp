@@ -7,17 +7,39 @@
 #include <string>
 #include <vector>
 
+#include "game/draw2d/ranking_board.h"
+#include "game/draw2d/screen_lists.h"
+#include "game/draw2d/texture_manager.h"
+#include "game/flow/flow_setup.h"
+#include "game/flow/frontend_mode.h"
+#include "game/flow/main_module.h"
+#include "game/flow/scene_table.h"
+#include "game/frontend/language_texts.h"
+#include "game/sound/sound_facade.h"
+#include "game/system/memory.h"
+#include "game/system/resource_sets.h"
+#include "game/video/cursors.h"
+#include "game/video/movie_names.h"
+#include "runtime/clock.h"
+#include "sdk/crt/crt.h"
+#include "sdk/os/os.h"
 #include "tests/game/flow/flow_fakes.h"
 #include "tests/support/guest_test.h"
 
 namespace {
-constexpr uint32_t kSleep = 0x800C03EC, kTexLoad = 0x80037780, kMemSetFlag = 0x8004A5C4;
-constexpr uint32_t kMemNew = 0x8004A378, kSoundInit = 0x800A6F3C, kSoundFile = 0x800A70E0;
-constexpr uint32_t kOverlayTex = 0x80056C70, kPanelCreate = 0x80035E68;
-constexpr uint32_t kMovieA = 0x80055FEC, kMovieLayer = 0x80056174, kMovieB = 0x800560B0;
-constexpr uint32_t kRand = 0x800E2458, kFrontTex = 0x80051134, kQuadsInit = 0x80032848;
-constexpr uint32_t kSceneInstall = 0x800230FC, kSceneRoutine = 0x800234D4;
-constexpr uint32_t kFlowFill = 0x80020514, kFileSet = 0x8009033C, kCursors = 0x80056BC0;
+using namespace flow;
+namespace tr = texture_request;
+constexpr uint32_t kSleep = os::OSSleepTicks, kTexLoad = draw2d::texture_load,
+                   kMemSetFlag = sys::mem_set_flag, kMemNew = sys::mem_new,
+                   kSoundInit = sound::sound_init, kSoundFile = sound::sound_file_load,
+                   kOverlayTex = video::overlay_object_load_texture,
+                   kPanelCreate = draw2d::texture_panel_create, kMovieA = video::movie_accessor_a,
+                   kMovieLayer = video::movie_layer_init, kMovieB = video::movie_accessor_b,
+                   kRand = crt::rand, kFrontTex = frontend::frontend_texture_load,
+                   kQuadsInit = draw2d::screen_quads_init, kSceneInstall = scene_table_install,
+                   kSceneRoutine = screen_modules_init, kFlowFill = flow_setup_table_fill,
+                   kFileSet = sys::file_set_load, kCursors = video::player_cursors_load_textures;
+constexpr uint32_t kMemFlagByte = sys::kMemFlagByte;
 constexpr uint32_t kTicksPerMs = 243'000'000 / 4 / 1000;
 constexpr uint32_t kDest = 0x80530000;
 
@@ -27,11 +49,10 @@ class LoaderThreadTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_u32(kBusClock, 243'000'000);
-    for (uint32_t a : {kMemSetFlag, kSoundInit, kSoundFile, kOverlayTex, kPanelCreate, kMovieA,
-                       kMovieLayer, kMovieB, kFrontTex, kQuadsInit, kSceneInstall, kSceneRoutine,
-                       kFlowFill, kFileSet, kCursors})
-      fakes[a];
+    put_u32(kBusClockWord, 243'000'000);
+    fakes.add({kMemSetFlag, kSoundInit, kSoundFile, kOverlayTex, kPanelCreate, kMovieA, kMovieLayer,
+               kMovieB, kFrontTex, kQuadsInit, kSceneInstall, kSceneRoutine, kFlowFill, kFileSet,
+               kCursors});
     fakes[kMemSetFlag].body([](Ctx* t) { put_u8(kMemFlagByte, t->r[3] != 0); });
     fakes[kMemNew].returns(0x81100000);
     fakes[kRand].returns(13);  // 13 mod 9 = 4
@@ -46,20 +67,21 @@ class LoaderThreadTest : public GuestTest {
       if (on_sleep) on_sleep();
       if (sleeps.size() > limit) throw SleepLimit{};
     });
-    for (uint32_t i = 0; i < 9; ++i) put_u32(0x801C23EC + 4 * i, 0x80180000 + i);
+    for (uint32_t i = 0; i < kFrontendMovieCount; ++i)
+      put_u32(kFrontendMovieNames + 4 * i, 0x80180000 + i);
     put_u32(kMenuCurrentScreen, 1);
-    put_u32(kFrontendTextureName, 0x80540000);
-    put_u32(0x801EE214, 0x22);
+    put_u32(kPauseOverlayBlock, 0x80540000);
+    put_u32(kGameSettings + game_settings::kLevelA, 0x22);
   }
   void post(uint32_t n) {
     for (uint32_t i = 0; i < n; ++i) {
-      uint32_t e = kTextureRequestQueue + kTextureRequestSize * R32(kTextureRequestsPosted);
-      put_u32(e, kDest + 4 * R32(kTextureRequestsPosted));
-      put_str(e + kTextureRequestName, "tex" + std::to_string(R32(kTextureRequestsPosted)));
+      uint32_t e = kTextureRequestQueue + tr::kSize * R32(kTextureRequestsPosted);
+      put_u32(e + tr::kDestination, kDest + 4 * R32(kTextureRequestsPosted));
+      put_str(e + tr::kName, "tex" + std::to_string(R32(kTextureRequestsPosted)));
       put_u32(kTextureRequestsPosted, R32(kTextureRequestsPosted) + 1);
     }
   }
-  void run() { f_8004AA08(&c); }
+  void run() { loader_thread(&c, 0u); }
   Fakes fakes;
   std::vector<std::string> loaded;
   std::vector<uint32_t> flag_at_load, sleeps;
@@ -80,8 +102,8 @@ TEST_F(LoaderThreadTest, FirstRunServesRequestsAndSetsUpOnce) {
   EXPECT_EQ(R32(kTextureRequestsDone), 6u);
   EXPECT_EQ(R32(kTextureRequestsDeferred), 0u);
   EXPECT_EQ(R32(kLoaderFinished), 1u);
-  EXPECT_EQ(R8(kSoundStarted), 1u);
-  EXPECT_EQ(R32(kOneTimeSetupDone), 1u);
+  EXPECT_EQ(R8(kLoaderSoundStarted), 1u);
+  EXPECT_EQ(R32(kLoaderSetupDone), 1u);
   EXPECT_EQ(R8(kFrontendMovieStarted), 1u);
   EXPECT_EQ(R32(kFrontendMovie), 0x81100000u);
 
@@ -96,11 +118,11 @@ TEST_F(LoaderThreadTest, FirstRunServesRequestsAndSetsUpOnce) {
                                           kMemNew, kMovieA, kRand, kMovieLayer, kMovieB, kFrontTex,
                                           kQuadsInit, kSceneInstall, kSceneRoutine, kSoundFile,
                                           kFlowFill, kFileSet, kCursors}));
-  EXPECT_EQ(fakes[kSoundFile].call(0).arg(0), 0x80194480u);
-  EXPECT_EQ(fakes[kSoundFile].call(1).arg(0), 0x8019449Au);
+  EXPECT_EQ(fakes[kSoundFile].call(0).arg(0), kLoaderFirstSoundFile);
+  EXPECT_EQ(fakes[kSoundFile].call(1).arg(0), kLoaderSecondSoundFile);
   EXPECT_EQ(fakes[kFrontTex].call(0).arg(0), 0x80540000u);
   EXPECT_EQ(fakes[kFlowFill].call(0).arg(0), 0x22u);
-  EXPECT_EQ(fakes[kFileSet].call(0).arg(0), 0x801944B2u);
+  EXPECT_EQ(fakes[kFileSet].call(0).arg(0), kLoaderFileSetName);
   EXPECT_EQ(fakes[kSceneInstall].call(0).arg(0), 0u);
   EXPECT_EQ(fakes[kMemNew].call(0).arg(0), 64u);
   EXPECT_EQ(fakes[kMovieLayer].call(0).arg(0), 0x81100000u);
@@ -109,8 +131,8 @@ TEST_F(LoaderThreadTest, FirstRunServesRequestsAndSetsUpOnce) {
 }
 
 TEST_F(LoaderThreadTest, LaterRunsSkipTheOneTimeStepsAndReuseTheMovie) {
-  put_u8(kSoundStarted, 1);
-  put_u32(kOneTimeSetupDone, 1);
+  put_u8(kLoaderSoundStarted, 1);
+  put_u32(kLoaderSetupDone, 1);
   put_u32(kFrontendMovie, 0x81200000);
   post(5);
   run();
@@ -202,9 +224,9 @@ TEST_F(LoaderThreadTest, FailedMovieAllocationLeavesNoMovie) {
 }
 
 TEST_F(LoaderThreadTest, MoviePlacementFloats) {
-  put_f32(0x8038A5D8, 0.0f);
+  put_f32(kFrontendZero, 0.0f);
   const float place[5] = {1.5f, 2.5f, 3.5f, 4.5f, 5.5f};
-  for (uint32_t i = 0; i < 5; ++i) put_f32(0x8038A5DC + 4 * i, place[i]);
+  put_floats(kFrontendMoviePlaceA, {place[0], place[1], place[2], place[3], place[4]});
   post(5);
   run();
   for (int i = 0; i < 5; ++i) {

@@ -3,26 +3,65 @@
 #include <map>
 #include <stdexcept>
 
+#include "game/draw2d/overlay2d.h"
+#include "game/flow/frontend_mode.h"
+#include "game/flow/pause_overlay.h"
+#include "game/flow/scene_table.h"
+#include "game/flow/test_modes.h"
+#include "game/flow/test_view.h"
+#include "game/frontend/language_texts.h"
+#include "game/frontend/save_messages.h"
+#include "game/math/trig.h"
+#include "game/play/players.h"
+#include "game/scenes/boot_options.h"
+#include "game/scenes/play_modes.h"
+#include "game/scenes/play_scene_update.h"
+#include "game/sound/sound_facade.h"
+#include "game/system/boot_file.h"
+#include "game/system/clock.h"
+#include "game/system/files.h"
+#include "game/system/memory.h"
+#include "game/system/small.h"
+#include "game/text/loading_screen.h"
+#include "game/video/aim_input.h"
+#include "game/video/cursors.h"
+#include "game/video/frame.h"
+#include "game/video/home_menu.h"
+#include "game/video/movie_frame_textures.h"
+#include "game/video/remote_input.h"
+#include "game/video/rumble.h"
+#include "game/video/video_setup.h"
 #include "runtime/irq.h"
+#include "sdk/crt/crt.h"
 #include "sdk/home_menu/home_menu.h"
 #include "sdk/os/buttons.h"
 #include "sdk/os/os.h"
+#include "sdk/vi/vi.h"
 #include "tests/support/guest_test.h"
 
 namespace {
 using namespace flow;
 
-constexpr uint32_t kSoundTableOpB = 0x800A70C0, kSoundPauseAll = 0x800A7080,
-                   kSoundResumeAll = 0x800A70A0;
-constexpr uint32_t kFrameBegin = 0x80043560, kFrameEnd = 0x800436C4;
-constexpr uint32_t kLoadingScreenDrawQuads = 0x80046BC8, kLoadingScreenDraw = 0x8004696C;
-constexpr uint32_t kViSetBlack = 0x800CBB84, kViFlush = 0x800CBA04, kViWait = 0x800CAA80;
-constexpr uint32_t kHotRestart = 0x800BE2E8, kResetToSystem = 0x800BE25C,
-                   kStandby = 0x800BE098;
-constexpr uint32_t kOSGetTime = 0x800C04A0, kOSSleepTicks = 0x800C03EC;
-constexpr uint32_t kInputUpdate = 0x80044DA0, kPlayerActivityStamp = 0x80056CF4;
-constexpr uint32_t kFormat = 0x800E2384, kTextLayout = 0x800468A0;
-constexpr uint32_t kTextForLanguage = 0x80050E98, kRumbleStop = 0x8004555C;
+namespace ctl = video::controller_record;
+constexpr uint32_t kSoundTableOpB = sound::sound_table_op_b,
+                   kSoundPauseAll = sound::sound_pause_all,
+                   kSoundResumeAll = sound::sound_resume_all;
+constexpr uint32_t kFrameBegin = video::frame_begin, kFrameEnd = video::frame_end;
+constexpr uint32_t kLoadingScreenDrawQuads = text::loading_screen_draw_quads,
+                   kLoadingScreenDraw = text::loading_screen_draw;
+constexpr uint32_t kViSetBlack = vi::vi_set_black_screen, kViFlush = vi::VIFlush,
+                   kViWait = vi::VIWaitForRetrace;
+constexpr uint32_t kHotRestart = os::os_hot_restart, kResetToSystem = os::os_reset_to_system,
+                   kStandby = os::os_shutdown_to_standby;
+constexpr uint32_t kOSGetTime = os::OSGetTime, kOSSleepTicks = os::OSSleepTicks;
+constexpr uint32_t kInputUpdate = video::input_update,
+                   kPlayerActivityStamp = video::player_activity_stamp;
+constexpr uint32_t kFormat = crt::format_into_buffer, kTextLayout = text::text_layout_string;
+constexpr uint32_t kTextForLanguage = frontend::language_index_get,
+                   kRumbleStop = video::remote_rumble_stop;
+constexpr uint32_t kCtl = video::kControllerRecords;
+constexpr uint32_t kDriveState = kDriveStateLast;
+constexpr uint32_t kHomeRequestWord = flow::kHomeRequest, kHomeMenu = flow::kHomeMenuObject;
 constexpr uint32_t kFont = 0x80500000;
 constexpr uint32_t kTicksPerMs = 243000000 / 4 / 1000;
 
@@ -47,15 +86,19 @@ class FlowMainTest : public GuestTest {
 TEST_F(FlowMainTest, AllocatorShimsForwardWithTheirHeapCategory) {
   struct Case {
     uint32_t shim, target, category;
-  } cases[] = {{0x8005C794, 0x80049AD0, 4},  {0x8005C7B8, 0x80049B68, 4},
-               {0x8005C7DC, 0x80049AD0, 8},  {0x8005C800, 0x80049B68, 8},
-               {0x8005C824, 0x80049AD0, 11}, {0x8005C848, 0x80049B68, 11},
-               {0x8005C86C, 0x80049B44, 12}, {0x8005C890, 0x80049F78, 12}};
+  } cases[] = {{kit_alloc_shim_alloc_4, sys::mem_alloc, 4},
+               {kit_alloc_shim_free_4, sys::mem_free, 4},
+               {kit_alloc_shim_alloc_8, sys::mem_alloc, 8},
+               {kit_alloc_shim_free_8, sys::mem_free, 8},
+               {kit_alloc_shim_alloc_11, sys::mem_alloc, 11},
+               {kit_alloc_shim_free_11, sys::mem_free, 11},
+               {kit_alloc_shim_alloc32_12, sys::mem_alloc_align32, 12},
+               {kit_alloc_shim_free_alt_12, sys::mem_free_alt, 12}};
   for (const Case& k : cases) {
     Fake target(k.target);
     target.returns(0x90001000);
-    c.r[3] = 0x1234;
-    dispatch(&c, k.shim);
+    // The shims are a table here: each is called by its address with r3 = the size or block.
+    call(&c, k.shim, 0x1234u);
     ASSERT_EQ(target.count(), 1u) << std::hex << k.shim;
     EXPECT_EQ(target.call(0).arg(0), 0x1234u);
     EXPECT_EQ(target.call(0).arg(1), k.category) << std::hex << k.shim;
@@ -64,10 +107,10 @@ TEST_F(FlowMainTest, AllocatorShimsForwardWithTheirHeapCategory) {
 }
 
 TEST_F(FlowMainTest, ButtonCallbacksOnlySetTheirRequestBytes) {
-  dispatch(&c, 0x8005C8B4);
+  reset_callback(&c);
   EXPECT_EQ(R8(kResetRequest), 1);
   EXPECT_EQ(R8(kPowerRequest), 0);
-  dispatch(&c, 0x8005C8C0);
+  power_callback(&c);
   EXPECT_EQ(R8(kPowerRequest), 1);
 }
 
@@ -78,9 +121,15 @@ TEST_F(FlowMainTest, FrameEndResetCheckServesResetAndPower) {
     int32_t drive;
     std::vector<uint32_t> calls;
   };
-  const std::vector<uint32_t> final_frames = {
-      kFrameBegin, kLoadingScreenDrawQuads, kFrameEnd, kFrameBegin, kLoadingScreenDrawQuads,
-      kFrameEnd,   kViSetBlack,             kViFlush,  kViWait};
+  const std::vector<uint32_t> final_frames = {kFrameBegin,
+                                              kLoadingScreenDrawQuads,
+                                              kFrameEnd,
+                                              kFrameBegin,
+                                              kLoadingScreenDrawQuads,
+                                              kFrameEnd,
+                                              kViSetBlack,
+                                              kViFlush,
+                                              kViWait};
   auto with = [&](uint32_t head, uint32_t tail) {
     std::vector<uint32_t> v = {head};
     v.insert(v.end(), final_frames.begin(), final_frames.end());
@@ -96,8 +145,9 @@ TEST_F(FlowMainTest, FrameEndResetCheckServesResetAndPower) {
       {1, 0, 0, 11, with(kSoundTableOpB, kHotRestart)},
       {1, 1, 0, 5, with(kSoundTableOpB, kResetToSystem)},  // reset first
       {0, 1, 0, 5, with(kSoundTableOpB, kStandby)},
-      {1, 0, 1, 5, {kSoundTableOpB}},                       // only the menu stops
-      {1, 1, 1, 5, [&] {
+      {1, 0, 1, 5, {kSoundTableOpB}},  // only the menu stops
+      {1, 1, 1, 5,
+       [&] {
          auto v = with(kSoundTableOpB, kStandby);
          v.insert(v.begin(), kSoundTableOpB);
          return v;
@@ -112,7 +162,7 @@ TEST_F(FlowMainTest, FrameEndResetCheckServesResetAndPower) {
     put_u32(kResetOnlyStopsMenu, k.stops_menu);
     put_u32(kDriveState, uint32_t(k.drive));
     uint32_t stops_before = home_menu_state().stops;
-    dispatch(&c, kFrameEndResetCheck);
+    frame_end_reset_check(&c);
     EXPECT_EQ(fake_call_order(), k.calls) << int(k.reset) << int(k.power) << k.drive;
     EXPECT_EQ(home_menu_state().stops - stops_before, k.reset && k.stops_menu ? 1u : 0u);
     if (!k.calls.empty() && k.calls.back() == kResetToSystem) {
@@ -135,12 +185,12 @@ TEST_F(FlowMainTest, TextOverlayStepAdvancesThePhaseAfter500Ms) {
     int32_t want_counter;
     uint32_t want_phase_text;  // 0: nothing formatted
   } cases[] = {
-      {500 * kTicksPerMs, 6, 1, 6, 0x80197933},       // exactly 500 ms: no step; phase 2
-      {501 * kTicksPerMs, 6, 1, 7, 0x8019793E},       // 501 ms: step to 7, phase 3
-      {501 * kTicksPerMs, 3, 1, 4, 0x8019791D},       // wraps to phase 0
-      {501 * kTicksPerMs, 7, 0, 8, 0},                // not loading: nothing drawn
-      {10, -6, 1, -6, 0},                             // negative phase: nothing formatted
-      {10, -8, 1, -8, 0x8019791D},                    // -8 % 4 == 0
+      {500 * kTicksPerMs, 6, 1, 6, kLoadingText0 + 2 * kLoadingTextStride},  // 500 ms: phase 2
+      {501 * kTicksPerMs, 6, 1, 7, kLoadingText0 + 3 * kLoadingTextStride},  // step to 7, phase 3
+      {501 * kTicksPerMs, 3, 1, 4, kLoadingText0},                           // wraps to phase 0
+      {501 * kTicksPerMs, 7, 0, 8, 0},  // not loading: nothing drawn
+      {10, -6, 1, -6, 0},               // negative phase: nothing formatted
+      {10, -8, 1, -8, kLoadingText0},   // -8 % 4 == 0
   };
   for (const Case& k : cases) {
     fake_call_order().clear();
@@ -154,7 +204,7 @@ TEST_F(FlowMainTest, TextOverlayStepAdvancesThePhaseAfter500Ms) {
     put_u32(kPhaseStampHi, 0x77);
     put_u32(kPhaseCounter, uint32_t(k.counter));
     put_u32(kLoadingInProgress, k.loading);
-    dispatch(&c, 0x8005C9AC);
+    text_overlay_step(&c);
     EXPECT_EQ(RS32(kPhaseCounter), k.want_counter);
     if (k.want_counter != k.counter) {
       EXPECT_EQ(R32(kPhaseStampLo), uint32_t(now));
@@ -172,8 +222,8 @@ TEST_F(FlowMainTest, TextOverlayStepAdvancesThePhaseAfter500Ms) {
     EXPECT_EQ(fake(kTextLayout).count(), k.loading ? 1u : 0u);
     if (k.loading) {
       const FakeCall& lay = fake(kTextLayout).call(0);
-      EXPECT_EQ(std::vector<uint32_t>({lay.arg(0), lay.arg(1), lay.arg(2), lay.arg(3),
-                                       lay.arg(4), lay.arg(5)}),
+      EXPECT_EQ(std::vector<uint32_t>(
+                    {lay.arg(0), lay.arg(1), lay.arg(2), lay.arg(3), lay.arg(4), lay.arg(5)}),
                 std::vector<uint32_t>({kFont, kStartupText, 290, 220, 0, 0}));
       EXPECT_EQ(fake(kLoadingScreenDraw).call(0).arg(0), kFont);
     }
@@ -183,16 +233,16 @@ TEST_F(FlowMainTest, TextOverlayStepAdvancesThePhaseAfter500Ms) {
 }
 
 TEST_F(FlowMainTest, TextOverlayStepServesTheFirstHomeRequestOnly) {
-  fake_all({kOSGetTime, kInputUpdate, kPlayerActivityStamp, kFormat, kTextLayout,
-            kLoadingScreenDraw});
+  fake_all(
+      {kOSGetTime, kInputUpdate, kPlayerActivityStamp, kFormat, kTextLayout, kLoadingScreenDraw});
   for (uint32_t i = 0; i < 2; ++i) {
-    put_u32(kControllerRecords + 32 * i, 1);
-    put_u32(kControllerRecords + 32 * i + 24, 1);
+    put_u32(kCtl + ctl::kSize * i + ctl::kConnected, 1);
+    put_u32(kCtl + ctl::kSize * i + ctl::kHome, 1);
   }
-  dispatch(&c, 0x8005C9AC);
+  text_overlay_step(&c);
   EXPECT_EQ(fake(kPlayerActivityStamp).count(), 1u);
-  EXPECT_EQ(R32(kControllerRecords + 24), 0u);
-  EXPECT_EQ(R32(kControllerRecords + 32 + 24), 1u) << "player 1 not looked at";
+  EXPECT_EQ(R32(kCtl + ctl::kHome), 0u);
+  EXPECT_EQ(R32(kCtl + ctl::kSize + ctl::kHome), 1u) << "player 1 not looked at";
 }
 
 TEST_F(FlowMainTest, MessageWaitHoldsUntilTheWordIsCleared) {
@@ -203,8 +253,7 @@ TEST_F(FlowMainTest, MessageWaitHoldsUntilTheWordIsCleared) {
     EXPECT_EQ(k->r[4], 100 * kTicksPerMs);
     if (++sleeps == 3) W32(kMessageWait, 0);
   });
-  c.r[3] = 0x80300000;
-  dispatch(&c, 0x8005D66C);
+  message_wait_paused(&c, 0x80300000u);
   EXPECT_EQ(sleeps, 3);
   EXPECT_EQ(fake_call_order().front(), kSoundPauseAll);
   EXPECT_EQ(fake_call_order().back(), kSoundResumeAll);
@@ -221,9 +270,9 @@ class BackgroundThreadTest : public FlowMainTest {
   void SetUp() override {
     FlowMainTest::SetUp();
     fake_all({kRumbleStop, kSoundPauseAll, kSoundResumeAll, kFormat, kTextLayout,
-              kLoadingScreenDraw, kInputUpdate, kFrameEndResetCheck});
+              kLoadingScreenDraw, kInputUpdate, frame_end_reset_check});
   }
-  void run() { EXPECT_THROW(dispatch(&c, 0x8005CB80), StopRoutine); }
+  void run() { EXPECT_THROW(background_thread(&c, 0u), StopRoutine); }
   std::vector<uint32_t> sleeps_;
 };
 
@@ -233,22 +282,22 @@ TEST_F(BackgroundThreadTest, DiscScreenShowsTheLanguageTextUntilTheDriveRecovers
   put_u32(kDriveState, 6);
   Fake sleep(kOSSleepTicks, [&](Ctx* k) {
     sleeps_.push_back(k->r[4]);
-    if (sleeps_.size() == 2) W32(kDriveState, 0);         // second poll: the disc is back
+    if (sleeps_.size() == 2) W32(kDriveState, 0);           // second poll: the disc is back
     if (k->r[4] == 300 * kTicksPerMs) throw StopRoutine{};  // end of the pass
   });
-  for (uint32_t i = 0; i < 4; ++i) put_u32(kControllerRecords + 32 * i + 24, 7);
+  for (uint32_t i = 0; i < 4; ++i) put_u32(kCtl + ctl::kSize * i + ctl::kHome, 7);
   run();
   EXPECT_EQ(fake(kFormat).call(0).arg(0), kStartupText);
-  EXPECT_EQ(fake(kFormat).call(0).arg(2), 0x80197977u) << "language 1's disc text";
+  EXPECT_EQ(fake(kFormat).call(0).arg(2), kDiscText1) << "language 1's disc text";
   const FakeCall& lay = fake(kTextLayout).call(0);
   EXPECT_EQ(lay.arg(1), kStartupText);
   EXPECT_EQ(lay.arg(2), 320u);
   EXPECT_EQ(lay.arg(5), 1u);
-  EXPECT_EQ(sleeps_, (std::vector<uint32_t>{10 * kTicksPerMs, 10 * kTicksPerMs,
-                                            100 * kTicksPerMs, 300 * kTicksPerMs}));
-  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(R32(kControllerRecords + 32 * i + 24), 0u);
+  EXPECT_EQ(sleeps_, (std::vector<uint32_t>{10 * kTicksPerMs, 10 * kTicksPerMs, 100 * kTicksPerMs,
+                                            300 * kTicksPerMs}));
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(R32(kCtl + ctl::kSize * i + ctl::kHome), 0u);
   EXPECT_EQ(fake(kSoundResumeAll).count(), 1u);
-  EXPECT_EQ(fake(kFrameEndResetCheck).count(), 1u);
+  EXPECT_EQ(fake(frame_end_reset_check).count(), 1u);
 }
 
 TEST_F(BackgroundThreadTest, UnknownLanguageKeepsTheBufferButStillShowsTheScreen) {
@@ -273,22 +322,22 @@ TEST_F(BackgroundThreadTest, FatalScreenStaysForGood) {
     if (++sleeps_.emplace_back() && sleeps_.size() == 5) throw StopRoutine{};
   });
   run();
-  EXPECT_EQ(fake(kFormat).call(0).arg(2), 0x80197C1Eu);
+  EXPECT_EQ(fake(kFormat).call(0).arg(2), kFatalText4);
   EXPECT_EQ(fake(kInputUpdate).count(), 0u);
   EXPECT_EQ(fake(kLoadingScreenDraw).count(), 1u);
-  EXPECT_EQ(fake(kFrameEndResetCheck).count(), 0u);
+  EXPECT_EQ(fake(frame_end_reset_check).count(), 0u);
 }
 
 TEST_F(BackgroundThreadTest, MessageScreenIsDismissedOnlyByTheFirstController) {
   Fake lang(kTextForLanguage);
   put_u32(kMessageWait, 1);
-  put_u32(kControllerRecords, 1);
-  put_u32(kControllerRecords + 32, 1);
+  put_u32(kCtl + ctl::kConnected, 1);
+  put_u32(kCtl + ctl::kSize + ctl::kConnected, 1);
   int inputs = 0;
   fake(kInputUpdate).body([&](Ctx*) {
     ++inputs;
-    if (inputs == 1) W32(kControllerRecords + 32 + 20, 0x1);  // second controller: ignored
-    if (inputs == 3) W32(kControllerRecords + 20, 0x1);
+    if (inputs == 1) W32(kCtl + ctl::kSize + ctl::kPressed, 0x1);  // second controller: ignored
+    if (inputs == 3) W32(kCtl + ctl::kPressed, 0x1);
   });
   Fake sleep(kOSSleepTicks, [&](Ctx*) { throw StopRoutine{}; });
   run();
@@ -302,16 +351,16 @@ TEST_F(BackgroundThreadTest, MessageScreenIsDismissedOnlyByTheFirstController) {
 TEST_F(BackgroundThreadTest, ControllerNoticeTwoClearsTheSecondRecord) {
   Fake lang(kTextForLanguage);
   put_u32(kControllerNotice, 2);
-  put_u32(kControllerRecords, 1);
-  fake(kInputUpdate).body([&](Ctx*) { W32(kControllerRecords + 20, 0x400); });
+  put_u32(kCtl + ctl::kConnected, 1);
+  fake(kInputUpdate).body([&](Ctx*) { W32(kCtl + ctl::kPressed, 0x400); });
   Fake sleep(kOSSleepTicks, [&](Ctx* k) {
     if (k->r[4] == 300 * kTicksPerMs) throw StopRoutine{};
   });
-  put_u32(kControllerRecords + 32, 1);
+  put_u32(kCtl + ctl::kSize + ctl::kConnected, 1);
   run();
-  EXPECT_EQ(fake(kFormat).call(0).arg(2), 0x80197D4Bu);
+  EXPECT_EQ(fake(kFormat).call(0).arg(2), kNoticeText2);
   EXPECT_EQ(R32(kControllerNotice), 0u);
-  EXPECT_EQ(R32(kControllerRecords + 32), 0u) << "record n - 1 = 1 is no longer usable";
+  EXPECT_EQ(R32(kCtl + ctl::kSize + ctl::kConnected), 0u) << "record n - 1 = 1 is no longer usable";
   EXPECT_EQ(fake(kSoundResumeAll).count(), 1u);
 }
 
@@ -319,8 +368,8 @@ TEST_F(BackgroundThreadTest, SecondNoticeWaitsWhileTheHomeMenuRuns) {
   Fake lang(kTextForLanguage);
   put_u32(kSecondNotice, 1);
   put_u32(kHomeMenuActive, 1);
-  put_u32(kControllerRecords, 1);
-  put_u32(kControllerRecords + 20, 0x8);
+  put_u32(kCtl + ctl::kConnected, 1);
+  put_u32(kCtl + ctl::kPressed, 0x8);
   int sleeps = 0;
   Fake sleep(kOSSleepTicks, [&](Ctx* k) {
     ++sleeps;
@@ -336,19 +385,22 @@ TEST_F(BackgroundThreadTest, SecondNoticeWaitsWhileTheHomeMenuRuns) {
 
 // ---- game_startup and main -----------------------------------------------------------------
 namespace {
-constexpr uint32_t kVideoRenderModeSelect = 0x80043038, kVideoFramebuffersAlloc = 0x800432D8,
-                   kInputInit = 0x80044C4C, kVideoGxInit = 0x800433A8, kVideoViInit = 0x8004350C,
-                   kMemNew = 0x8004A378, kFontsInit = 0x8004670C,
-                   kLoadingScreenSetValue = 0x80046964, kBootSettingsInit = 0x80023074,
-                   kTrigTablesInit = 0x80098D88, kHomeMenuSetup = 0x800475C0,
-                   kTimedOverlayInit = 0x80033700, kDraw2dSystemInit = 0x80021A10,
-                   kAssertFail = 0x80044168;
+constexpr uint32_t kVideoRenderModeSelect = video::video_render_mode_select,
+                   kVideoFramebuffersAlloc = video::video_framebuffers_alloc,
+                   kInputInit = video::input_init, kVideoGxInit = video::video_gx_init,
+                   kVideoViInit = video::video_vi_init, kMemNew = sys::mem_new,
+                   kFontsInit = text::fonts_init,
+                   kLoadingScreenSetValue = text::loading_screen_set_value,
+                   kBootSettingsInit = boot_settings_init, kTrigTablesInit = math::trig_tables_init,
+                   kHomeMenuSetup = video::home_menu_setup,
+                   kTimedOverlayInit = video::aim_input_init,
+                   kDraw2dSystemInit = draw2d::draw2d_system_init, kAssertFail = video::assert_fail;
 
 class GameStartupTest : public FlowMainTest {};
 
 TEST_F(GameStartupTest, BringsUpServicesAndSetsTheSharedWords) {
-  fake_all({kVideoRenderModeSelect, kVideoFramebuffersAlloc, kVideoGxInit, kVideoViInit,
-            kFormat, kTextLayout, kLoadingScreenSetValue, kBootSettingsInit, kTrigTablesInit,
+  fake_all({kVideoRenderModeSelect, kVideoFramebuffersAlloc, kVideoGxInit, kVideoViInit, kFormat,
+            kTextLayout, kLoadingScreenSetValue, kBootSettingsInit, kTrigTablesInit,
             kTimedOverlayInit, kDraw2dSystemInit, kAssertFail});
   Fake input(kInputInit);
   input.returns(1);
@@ -361,33 +413,35 @@ TEST_F(GameStartupTest, BringsUpServicesAndSetsTheSharedWords) {
   });
   Fake fonts(kFontsInit);  // returns its object
   Fake home(kHomeMenuSetup, [](Ctx* k) { k->r[3] = k->r[3] + 4; });
-  put_u32(0x80388A88, 0xABCD0000);
+  put_u32(video::kRenderModePtr, 0xABCD0000);
   put_u32(kDriveState, 9);
   put_u32(kMessageWait, 9);
   put_u8(kResetRequest, 1);
   put_words(kBackgroundBlock, {1, 2, 3, 4});
   hle_OSInit();
 
-  dispatch(&c, kGameStartup);
+  game_startup(&c);
 
   EXPECT_EQ(sizes, (std::vector<uint32_t>{2640, 244, 56}));
   EXPECT_EQ(R32(kFontObject), 0x90100000u);
-  EXPECT_EQ(R32(kHomeMenuObject), 0x90101004u);
+  EXPECT_EQ(R32(kHomeMenu), 0x90101004u);
   EXPECT_EQ(home.call(0).arg(1), 0xABCD0000u);
   EXPECT_EQ(R32(kPauseOverlayBlock), 0x90102000u);
-  const uint32_t hooks[] = {0x8005C794, 0x8005C7B8, 0x8005C7DC, 0x8005C800, 0x8005C824, 0x8005C848};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(R32(0x803881A4 + 4 * i), hooks[i]);
+  const uint32_t hooks[] = {kit_alloc_shim_alloc_4,  kit_alloc_shim_free_4,
+                            kit_alloc_shim_alloc_8,  kit_alloc_shim_free_8,
+                            kit_alloc_shim_alloc_11, kit_alloc_shim_free_11};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(R32(kKitAllocHooks + 4 * i), hooks[i]);
   EXPECT_EQ(R32(kLoadingInProgress), 2u);
   EXPECT_EQ(R32(kPointerLevels), 2u);
   EXPECT_EQ(R32(kPointerLevels + 4), 2u);
-  for (uint32_t w : {kHomeRequest, kDriveState, kMessageWait, kControllerNotice, kSecondNotice})
+  for (uint32_t w : {kHomeRequestWord, kDriveState, kMessageWait, kControllerNotice, kSecondNotice})
     EXPECT_EQ(R32(w), 0u) << std::hex << w;
   for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(R32(kBackgroundBlock + 4 * i), 0u);
   EXPECT_EQ(R8(kResetRequest), 0);
-  EXPECT_EQ(R8(kStartupByte), 0);
+  EXPECT_EQ(R8(sys::kMemFlagByte), 0);
   EXPECT_EQ(fake(kAssertFail).count(), 0u);
   // Start-up text, then the background thread at the boot thread's priority.
-  EXPECT_EQ(fake(kFormat).call(0).arg(2), 0x80197E57u);
+  EXPECT_EQ(fake(kFormat).call(0).arg(2), kStartupTextSource);
   EXPECT_EQ(fake(kTextLayout).call(0).arg(0), 0x90100000u);
   EXPECT_EQ(hle_OSIsThreadTerminated(kBackgroundThreadRecord), 0u);
   EXPECT_EQ(hle_OSGetThreadPriority(kBackgroundThreadRecord),
@@ -407,16 +461,16 @@ TEST_F(GameStartupTest, BringsUpServicesAndSetsTheSharedWords) {
 }
 
 TEST_F(GameStartupTest, FailedAllocationsLeaveZeroWords) {
-  fake_all({kVideoRenderModeSelect, kVideoFramebuffersAlloc, kVideoGxInit, kVideoViInit,
-            kFormat, kTextLayout, kLoadingScreenSetValue, kBootSettingsInit, kTrigTablesInit,
+  fake_all({kVideoRenderModeSelect, kVideoFramebuffersAlloc, kVideoGxInit, kVideoViInit, kFormat,
+            kTextLayout, kLoadingScreenSetValue, kBootSettingsInit, kTrigTablesInit,
             kTimedOverlayInit, kDraw2dSystemInit, kAssertFail, kInputInit, kFontsInit,
             kHomeMenuSetup});
   Fake mem_new(kMemNew);
   mem_new.returns(0);
   hle_OSInit();
-  dispatch(&c, kGameStartup);
+  game_startup(&c);
   EXPECT_EQ(R32(kFontObject), 0u);
-  EXPECT_EQ(R32(kHomeMenuObject), 0u);
+  EXPECT_EQ(R32(kHomeMenu), 0u);
   EXPECT_EQ(R32(kPauseOverlayBlock), 0u);
   EXPECT_EQ(fake(kFontsInit).count(), 0u);
   EXPECT_EQ(fake(kHomeMenuSetup).count(), 0u);
@@ -426,31 +480,51 @@ TEST_F(GameStartupTest, FailedAllocationsLeaveZeroWords) {
 // main, with every neighbour faked and the boot file's lines served from a queue.
 class GuestMainTest : public FlowMainTest {
  protected:
-  static constexpr uint32_t kFrameTimerStep = 0x800A8DB4, kBootFileRead = 0x80046FFC,
-                            kBootFileNextLine = 0x80046F30, kDebugPrint = 0x8007FF2C,
-                            kRumbleUpdate = 0x800454C8, kHomeMenuRun = 0x800477D8,
-                            kPauseOverlayRun = 0x8005128C, kPointerUpdate = 0x800449F4,
-                            kFrameCountNext = 0x80043E48, kBootOptionsParse = 0x8002FEB8;
+  static constexpr uint32_t kFrameTimerStep = sys::frame_timer_step,
+                            kBootFileRead = sys::boot_file_read,
+                            kBootFileNextLine = sys::boot_file_next_line,
+                            kDebugPrint = sys::debug_print,
+                            kRumbleUpdate = video::remote_rumble_update,
+                            kHomeMenuRun = video::home_menu_run,
+                            kPauseOverlayRun = pause_overlay_run,
+                            kPointerUpdate = video::remote_pointer_update,
+                            kFrameCountNext = video::video_frame_count_next,
+                            kBootOptionsParse = scenes::boot_options_parse;
+  // The run-mode names and their steps in main's order.
   static constexpr uint32_t kNames[17] = {
-      0x80197EE7, 0x80197F00, 0x80197F0E, 0x80197F1C, 0x80197F30, 0x80197F4A,
-      0x80197F62, 0x80197F77, 0x80197F8A, 0x80197F9E, 0x80197FB7, 0x80197FC5,
-      0x80197FD9, 0x80197FEF, 0x80198005, 0x80197910, 0x80198012};
-  static constexpr uint32_t kSteps[17] = {
-      0x80053F78, 0x80054168, 0x80038DF4, 0x8004A178, 0x8005C3F0, 0x800455C4,
-      0x8002FCCC, 0x8005C468, 0x8002FFA4, 0x80013B04, 0x80050F50, 0x800534E0,
-      0x80049638, 0x80052798, 0x800456B0, 0x8004FADC, 0x8005E180};
+      kRunModeName1,     kRunModeName2,  kRunModeName3,  kRunModeName4,  kRunModeName5,
+      kRunModeName6,     kRunModeName7,  kRunModeName8,  kRunModeName9,  kRunModeName10,
+      kRunModeName11,    kRunModeName12, kRunModeName13, kRunModeName14, kRunModeName15,
+      kFrontEndModeName, kGameModeName};
+  static constexpr uint32_t kSteps[17] = {run_mode_step_1,
+                                          run_mode_step_2,
+                                          texture_test_mode_step,
+                                          mem_test_mode,
+                                          idle_test_mode_step,
+                                          video::input_test_step,
+                                          scenes::play_mode_step,
+                                          session_test_mode_step,
+                                          scenes::stage_test_mode_step,
+                                          test_view_3d,
+                                          frontend::language_test_mode_step,
+                                          save_test_mode_step,
+                                          frontend::load_screen_test_step,
+                                          frontend::save_screen_test_step,
+                                          text::text_test_mode_step,
+                                          frontend_mode_step,
+                                          game_mode_step};
 
   void SetUp() override {
     FlowMainTest::SetUp();
-    const char* names[17] = {"alpha", "bravo", "camera", "memtest", "idle", "foxtrot",
-                             "golf", "session", "options", "camera3d", "kilo", "savetest",
-                             "mike", "november", "oscar", "frontend", "game"};
+    const char* names[17] = {"alpha", "bravo",    "camera",  "memtest",  "idle", "foxtrot",
+                             "golf",  "session",  "options", "camera3d", "kilo", "savetest",
+                             "mike",  "november", "oscar",   "frontend", "game"};
     for (int i = 0; i < 17; ++i) put_str(kNames[i], names[i]);
     put_f64(kFrameTimeLimit, 0.1);
     put_f64(kRumbleTime, 0.25);
-    fake_all({kGameStartup, kBootFileRead, kDebugPrint, kInputUpdate, kRumbleUpdate,
-              kPlayerActivityStamp, kHomeMenuRun, kPauseOverlayRun, kPointerUpdate,
-              kFrameCountNext, kBootOptionsParse, kAssertFail, kFrameEndResetCheck});
+    fake_all({game_startup, kBootFileRead, kDebugPrint, kInputUpdate, kRumbleUpdate,
+              kPlayerActivityStamp, kHomeMenuRun, kPauseOverlayRun, kPointerUpdate, kFrameCountNext,
+              kBootOptionsParse, kAssertFail, frame_end_reset_check});
     next_line_ = std::make_unique<Fake>(kBootFileNextLine, [this](Ctx* k) {
       std::string line;
       if (!lines_.empty()) {
@@ -459,9 +533,7 @@ class GuestMainTest : public FlowMainTest {
       }
       put_str(k->r[3], line);
     });
-    timer_ = std::make_unique<Fake>(kFrameTimerStep, [this](Ctx* k) {
-      k->f[1][0] = frame_time_;
-    });
+    timer_ = std::make_unique<Fake>(kFrameTimerStep, [this](Ctx* k) { k->f[1][0] = frame_time_; });
   }
   // A mode step that runs `frames` frames (returning 1) and then returns 0.
   std::unique_ptr<Fake> step(int mode, int frames, std::function<void(Ctx*)> each = {}) {
@@ -471,7 +543,7 @@ class GuestMainTest : public FlowMainTest {
       k->r[3] = (*counter)++ < frames ? 1 : 0;
     });
   }
-  void run_main() { dispatch(&c, kMain); }
+  void run_main() { main(&c); }
 
   std::vector<std::string> lines_;
   double frame_time_ = 1.0 / 60;
@@ -482,7 +554,7 @@ TEST_F(GuestMainTest, AnEmptyFirstLineEndsAtOnce) {
   auto s = step(16, 1);
   run_main();
   EXPECT_EQ(s->count(), 0u);
-  EXPECT_EQ(fake(kGameStartup).count(), 1u);
+  EXPECT_EQ(fake(game_startup).count(), 1u);
   EXPECT_EQ(fake(kBootFileRead).call(0).arg(0), kBootFileName);
   EXPECT_EQ(c.r[1], kTestStackTop) << "main's frame is given back";
 }
@@ -492,7 +564,7 @@ TEST_F(GuestMainTest, LinesMatchOverTheShorterLengthInTableOrder) {
     const char* line;
     int mode;
   } cases[] = {{"ca", 2}, {"camera3d", 2}, {"cameraXYZ", 2}, {"game", 16}, {"frontend mode", 15},
-               {"g", 6}, {"fox", 5}, {"savetest", 11}};
+               {"g", 6},  {"fox", 5},      {"savetest", 11}};
   for (const Case& k : cases) {
     lines_ = {k.line};
     std::vector<std::unique_ptr<Fake>> steps;
@@ -539,8 +611,8 @@ TEST_F(GuestMainTest, InterruptsAreTakenBetweenModesThatEndOnTheirFirstFrame) {
   });
   lines_ = {"frontend", "frontend"};
   run_main();
-  EXPECT_EQ(order, (std::vector<std::string>{"line", "step", "irq", "line", "step", "irq",
-                                             "line"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"line", "step", "irq", "line", "step", "irq", "line"}));
 }
 
 TEST_F(GuestMainTest, AnUnmatchedFirstLineCallsAddressZero) {
@@ -559,38 +631,39 @@ TEST_F(GuestMainTest, PlayersHomePauseAndPointerLevels) {
     uint32_t want_stamp, want_home_menu, want_pause, want_level0, want_pointer_updates;
     bool player1_served;
   } cases[] = {
-      {6, 0, 0, 1, 1, 2, 0, 1, 0, 0, 2, 0, false},   // Home in scene 6: stamp only, P1 skipped
-      {2, 5, 0, 1, 1, 2, 0, 1, 0, 0, 2, 0, false},   // play state 5: stamp only
-      {2, 0, 0, 1, 1, 2, 0, 0, 1, 0, 2, 0, false},   // Home menu
+      {6, 0, 0, 1, 1, 2, 0, 1, 0, 0, 2, 0, false},      // Home in scene 6: stamp only, P1 skipped
+      {2, 5, 0, 1, 1, 2, 0, 1, 0, 0, 2, 0, false},      // play state 5: stamp only
+      {2, 0, 0, 1, 1, 2, 0, 0, 1, 0, 2, 0, false},      // Home menu
       {5, 0, 0x200, 0, 1, 2, 0, 0, 0, 1, 2, 0, false},  // pause
       {5, 0, 0x200, 0, 1, 2, 1, 0, 0, 0, 2, 0, true},   // pause refused
       {4, 0, 0x200, 0, 1, 2, 0, 0, 0, 0, 2, 0, true},   // not scene 5
       {5, 0, 0x200, 0, 2, 2, 0, 0, 0, 0, 2, 0, true},   // in-play word not 1
       {3, 0, 0x40, 0, 1, 4, 0, 0, 0, 0, 4, 1, true},    // level up at 4: unchanged
       {3, 0, 0x40, 0, 1, 1, 0, 0, 0, 0, 2, 1, true},
-      {3, 0, 0x80, 0, 1, 0, 0, 0, 0, 0, 0, 1, true},    // level down at 0: unchanged
+      {3, 0, 0x80, 0, 1, 0, 0, 0, 0, 0, 0, 1, true},  // level down at 0: unchanged
       {3, 0, 0x80, 0, 1, 3, 0, 0, 0, 0, 2, 1, true},
-      {3, 0, 0x40, 0, 0, 3, 0, 0, 0, 0, 3, 0, true},    // not in play: nothing
+      {3, 0, 0x40, 0, 0, 3, 0, 0, 0, 0, 3, 0, true},  // not in play: nothing
   };
   for (const Case& k : cases) {
     fakes_.clear();
-    fake_all({kGameStartup, kBootFileRead, kDebugPrint, kInputUpdate, kRumbleUpdate,
-              kPlayerActivityStamp, kHomeMenuRun, kPauseOverlayRun, kPointerUpdate,
-              kFrameCountNext, kBootOptionsParse, kAssertFail, kFrameEndResetCheck});
+    fake_all({game_startup, kBootFileRead, kDebugPrint, kInputUpdate, kRumbleUpdate,
+              kPlayerActivityStamp, kHomeMenuRun, kPauseOverlayRun, kPointerUpdate, kFrameCountNext,
+              kBootOptionsParse, kAssertFail, frame_end_reset_check});
     lines_ = {"game"};
     auto s = step(16, 0);
-    put_u32(kSceneIndex, k.scene);
-    put_u32(kPlaySceneState, k.play_state);
+    namespace pr = play::player_record;
+    put_u32(kCurrentScene, k.scene);
+    put_u32(scenes::kPlayState, k.play_state);
     put_u32(kPauseRefused, k.pause_refused);
-    put_u32(kControllerRecords, 1);
-    put_u32(kControllerRecords + 20, k.trig0);
-    put_u32(kControllerRecords + 24, k.home0);
-    put_u32(kPlayerTable + 0x18, k.in_play0);
+    put_u32(kCtl + ctl::kConnected, 1);
+    put_u32(kCtl + ctl::kPressed, k.trig0);
+    put_u32(kCtl + ctl::kHome, k.home0);
+    put_u32(play::kPlayerTable + pr::kState, k.in_play0);
     put_u32(kPointerLevels, k.level0);
     // Player 1 asks to move its level down.
-    put_u32(kControllerRecords + 32, 1);
-    put_u32(kControllerRecords + 32 + 20, 0x80);
-    put_u32(kPlayerTable + 1376 + 0x18, 1);
+    put_u32(kCtl + ctl::kSize + ctl::kConnected, 1);
+    put_u32(kCtl + ctl::kSize + ctl::kPressed, 0x80);
+    put_u32(play::kPlayerTable + pr::kSize + pr::kState, 1);
     put_u32(kPointerLevels + 4, 3);
     run_main();
     EXPECT_EQ(fake(kPlayerActivityStamp).count(), k.want_stamp) << k.scene << "/" << k.trig0;
@@ -600,7 +673,7 @@ TEST_F(GuestMainTest, PlayersHomePauseAndPointerLevels) {
     EXPECT_EQ(R32(kPointerLevels + 4), k.player1_served ? 2u : 3u) << k.scene << "/" << k.trig0;
     EXPECT_EQ(fake(kPointerUpdate).count(), k.want_pointer_updates + (k.player1_served ? 1 : 0));
     if (k.home0) {
-      EXPECT_EQ(R32(kControllerRecords + 24), 0u);
+      EXPECT_EQ(R32(kCtl + ctl::kHome), 0u);
     }
   }
 }
@@ -619,14 +692,14 @@ TEST_F(GuestMainTest, WaitsHoldTheStepUntilTheGatesOpen) {
   put_u32(kMessageWait, 1);
   put_u32(kControllerNotice, 1);
   put_u32(kHomeMenuActive, 1);
-  put_u32(kHomeRequest, 1);
+  put_u32(kHomeRequestWord, 1);
   lines_ = {"game"};
   auto s = step(16, 0, [&](Ctx*) { EXPECT_EQ(sleeps, 3); });
   run_main();
   EXPECT_EQ(s->count(), 1u);
-  EXPECT_EQ(fake(kFrameEndResetCheck).count(), 2u);
+  EXPECT_EQ(fake(frame_end_reset_check).count(), 2u);
   EXPECT_EQ(fake(kHomeMenuRun).count(), 1u) << "the Home request is served in the wait";
-  EXPECT_EQ(R32(kHomeRequest), 0u);
+  EXPECT_EQ(R32(kHomeRequestWord), 0u);
 }
 
 TEST_F(GuestMainTest, DriveWaitHoldsWhileTheStateIsAboveTwoUnsigned) {
@@ -636,14 +709,14 @@ TEST_F(GuestMainTest, DriveWaitHoldsWhileTheStateIsAboveTwoUnsigned) {
   } cases[] = {{2, 1, false}, {3, 0, true}, {0xFFFFFFFF, 1, true}};  // -1 compares above 2
   for (const Case& k : cases) {
     fakes_.clear();
-    fake_all({kGameStartup, kBootFileRead, kDebugPrint, kInputUpdate, kRumbleUpdate,
-              kPlayerActivityStamp, kHomeMenuRun, kPauseOverlayRun, kPointerUpdate,
-              kFrameCountNext, kBootOptionsParse, kAssertFail, kFrameEndResetCheck});
+    fake_all({game_startup, kBootFileRead, kDebugPrint, kInputUpdate, kRumbleUpdate,
+              kPlayerActivityStamp, kHomeMenuRun, kPauseOverlayRun, kPointerUpdate, kFrameCountNext,
+              kBootOptionsParse, kAssertFail, frame_end_reset_check});
     std::vector<uint32_t> sleeps;
     Fake sleep(kOSSleepTicks, [&](Ctx* t) { sleeps.push_back(t->r[4]); });
     put_u32(kDriveState, k.drive);
-    put_u32(kHomeRequest, k.home_request);
-    put_u32(kHomeMenuObject, 0x80600000);
+    put_u32(kHomeRequestWord, k.home_request);
+    put_u32(kHomeMenu, 0x80600000);
     lines_ = {"game"};
     auto s = step(16, 0);
     run_main();
@@ -651,26 +724,26 @@ TEST_F(GuestMainTest, DriveWaitHoldsWhileTheStateIsAboveTwoUnsigned) {
     if (k.waits) {
       // One 50-microsecond sleep; the drive query (ready) then ends the wait.
       EXPECT_EQ(sleeps, std::vector<uint32_t>{50 * (243000000u / 4 / 125000) / 8}) << k.drive;
-      EXPECT_EQ(fake(kFrameEndResetCheck).count(), 1u);
+      EXPECT_EQ(fake(frame_end_reset_check).count(), 1u);
       EXPECT_EQ(R32(kDriveState), 0u);
       EXPECT_EQ(fake(kHomeMenuRun).count(), k.home_request);
       if (k.home_request) {
         EXPECT_EQ(fake(kHomeMenuRun).call(0).arg(0), 0x80600000u);
       }
-      EXPECT_EQ(R32(kHomeRequest), 0u);
+      EXPECT_EQ(R32(kHomeRequestWord), 0u);
     } else {
       EXPECT_TRUE(sleeps.empty());
-      EXPECT_EQ(fake(kFrameEndResetCheck).count(), 0u);
+      EXPECT_EQ(fake(frame_end_reset_check).count(), 0u);
       EXPECT_EQ(R32(kDriveState), k.drive);
-      EXPECT_EQ(R32(kHomeRequest), k.home_request) << "served only inside a wait";
+      EXPECT_EQ(R32(kHomeRequestWord), k.home_request) << "served only inside a wait";
     }
   }
 }
 
 TEST_F(GuestMainTest, ParameterLineSetsNumbersAndSwitches) {
-  put_str(0x8019787D, "%*s %d %d %s %s");
-  put_str(0x8019789C, "no");
-  put_str(0x801978A2, "on");
+  put_str(kModeParamsFormat, "%*s %d %d %s %s");
+  put_str(kModeWord1Prefix, "no");
+  put_str(kBootWord2Prefix, "on");
   struct Case {
     const char* line;
     uint32_t a, b;
@@ -687,7 +760,7 @@ TEST_F(GuestMainTest, ParameterLineSetsNumbersAndSwitches) {
     EXPECT_EQ(R32(kModeNumberA), k.a) << k.line;
     EXPECT_EQ(R32(kModeNumberB), k.b) << k.line;
     EXPECT_EQ(R8(kModeSwitchA), k.switch_a) << k.line;
-    EXPECT_EQ(R8(kModeSwitchB), k.switch_b) << k.line;
+    EXPECT_EQ(R8(kBootWord2Flag), k.switch_b) << k.line;
   }
   lines_ = {"options fast"};
   auto s = step(8, 0);

@@ -5,12 +5,12 @@
 #include <limits>
 #include <vector>
 
+#include "sdk/crt/crt.h"
 #include "tests/support/guest_test.h"
-#include "tests/support/mem_fakes.h"
 
 namespace {
+using namespace flow;
 
-constexpr uint32_t kMemcpy = 0x80004338, kMemoryCompare = 0x800DFC6C;
 constexpr uint32_t kTrack = 0x80480000, kVectors = 0x80481000, kMatrices = 0x80482000;
 constexpr uint32_t kMtxOut = 0x80483000, kVecOut = 0x80483100, kFrameOut = 0x80483200;
 constexpr double kMagic = 4503601774854144.0;  // 2^52 + 2^31
@@ -22,17 +22,17 @@ class StageTracksTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_f32(kTrack + camera_track::frame_time, 0.5f);
-    put_u32(kTrack + camera_track::count, 4);
-    put_u32(kTrack + camera_track::vectors, kVectors);
-    put_u32(kTrack + camera_track::matrices, kMatrices);
+    put_f32(kTrack + camera_track::kFrameTime, 0.5f);
+    put_u32(kTrack + camera_track::kCount, 4);
+    put_u32(kTrack + camera_track::kVectors, kVectors);
+    put_u32(kTrack + camera_track::kMatrices, kMatrices);
     for (uint32_t f = 0; f < 4; ++f) {
       for (uint32_t i = 0; i < 16; ++i) put_f32(kMatrices + 64 * f + 4 * i, mtx_value(f, i));
       for (uint32_t i = 0; i < 3; ++i) put_f32(kVectors + 12 * f + 4 * i, vec_value(f, i));
     }
-    put_f32(0x803896F8, 0.0f);
-    put_f64(0x80389700, kMagic);
-    put_f64(0x80389720, kMagic);
+    put_f32(kTrackCameraMinTime, 0.0f);
+    put_f64(kTrackCameraIntBias, kMagic);
+    put_f64(kTrackEventIntBias, kMagic);
   }
 
   // -1 when the matrix destination holds no frame's matrix.
@@ -57,11 +57,10 @@ class StageTracksTest : public GuestTest {
     put_u32(kFrameOut, 0xDEADBEEF);
   }
 
-  Fake memcpy_{kMemcpy, fake_memcpy_body};
-  Fake compare_{kMemoryCompare, [](Ctx* t) {
-                  auto a = get_bytes(t->r[3], t->r[5]), b = get_bytes(t->r[4], t->r[5]);
-                  t->r[3] = a == b ? 0u : (a < b ? uint32_t(-1) : 1u);
-                }};
+  // The C runtime's copy and compare, watched: they run the real stand-ins.
+  Fake memcpy_{crt::memcpy, [](Ctx* t) { t->r[3] = hle_memcpy(t->r[3], t->r[4], t->r[5]); }};
+  Fake compare_{crt::memory_compare,
+                [](Ctx* t) { t->r[3] = uint32_t(hle_memory_compare(t->r[3], t->r[4], t->r[5])); }};
 };
 
 TEST_F(StageTracksTest, FrameGetCopiesTheMatrixAndTheNegatedVector) {
@@ -86,12 +85,9 @@ TEST_F(StageTracksTest, FrameGetCopiesTheMatrixAndTheNegatedVector) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     clear_out();
-    c.r[3] = k.track;
-    c.r[4] = uint32_t(k.index);
-    c.r[5] = k.mtx ? kMtxOut : 0;
-    c.r[6] = k.vec ? kVecOut : 0;
-    f_8000EE60(&c);
-    EXPECT_EQ(c.r[3], k.result);
+    EXPECT_EQ(
+        camera_track_frame_get(&c, k.track, k.index, k.mtx ? kMtxOut : 0u, k.vec ? kVecOut : 0u),
+        k.result);
     EXPECT_EQ(matrix_frame(), k.mtx ? k.frame : -1);
     EXPECT_EQ(vector_frame(), k.vec ? k.frame : -1);
   }
@@ -100,12 +96,7 @@ TEST_F(StageTracksTest, FrameGetCopiesTheMatrixAndTheNegatedVector) {
 TEST_F(StageTracksTest, FrameGetRewritesOnlyWhatDiffers) {
   clear_out();
   auto fetch = [&](uint32_t mtx, uint32_t vec) {
-    c.r[3] = kTrack;
-    c.r[4] = 2;
-    c.r[5] = mtx;
-    c.r[6] = vec;
-    f_8000EE60(&c);
-    return c.r[3];
+    return camera_track_frame_get(&c, kTrack, 2, mtx, vec);
   };
   EXPECT_EQ(fetch(kMtxOut, 0), 1u);
   size_t copies = memcpy_.count();
@@ -121,14 +112,9 @@ TEST_F(StageTracksTest, FrameGetRewritesOnlyWhatDiffers) {
 }
 
 TEST_F(StageTracksTest, FrameGetOnATrackWithoutFramesWritesNothing) {
-  put_u32(kTrack + camera_track::count, 0);
+  put_u32(kTrack + camera_track::kCount, 0);
   clear_out();
-  c.r[3] = kTrack;
-  c.r[4] = 0;
-  c.r[5] = kMtxOut;
-  c.r[6] = kVecOut;
-  f_8000EE60(&c);
-  EXPECT_EQ(c.r[3], 0u);
+  EXPECT_EQ(camera_track_frame_get(&c, kTrack, 0, kMtxOut, kVecOut), 0u);
   EXPECT_EQ(compare_.count(), 0u);
 }
 
@@ -149,30 +135,19 @@ TEST_F(StageTracksTest, SampleTurnsTimeIntoAFrame) {
       {"past the end stores the unclamped frame", kTrack, 10.0f, 1, 3, 20},
       {"before the earliest time", kTrack, -0.1f, 0, -1, 0xDEADBEEF},
       {"no track", 0, 1.0f, 0, -1, 0xDEADBEEF},
-      {"NaN time gives a negative frame", kTrack, nan, 0, -1, 0x80000000},
+      {"NaN time gives a negative frame", kTrack, nan, 0, -1, uint32_t(INT32_MIN)},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     clear_out();
-    c.r[3] = k.track;
-    c.f[1][0] = c.f[1][1] = double(k.t);
-    c.r[4] = kMtxOut;
-    c.r[5] = kVecOut;
-    c.r[6] = kFrameOut;
-    f_8000ED98(&c);
-    EXPECT_EQ(c.r[3], k.result);
+    EXPECT_EQ(camera_track_sample(&c, k.track, k.t, kMtxOut, kVecOut, kFrameOut), k.result);
     EXPECT_EQ(matrix_frame(), k.frame);
     EXPECT_EQ(vector_frame(), k.frame);
     EXPECT_EQ(R32(kFrameOut), k.stored);
   }
   // Without a frame word only the frame is fetched.
   clear_out();
-  c.r[3] = kTrack;
-  c.f[1][0] = 0.6;
-  c.r[4] = kMtxOut;
-  c.r[5] = 0;
-  c.r[6] = 0;
-  f_8000ED98(&c);
+  camera_track_sample(&c, kTrack, 0.6f, kMtxOut, 0u, 0u);
   EXPECT_EQ(matrix_frame(), 1);
   EXPECT_EQ(R32(kFrameOut), 0xDEADBEEFu);
 }
@@ -185,35 +160,28 @@ class StageEventTrackTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_f32(0x80389708, 0.0f);
-    put_f32(0x8038970C, 0.0f);
-    put_f32(0x80389710, 100.0f);
-    put_f32(0x80389714, kScale);
-    put_f32(0x80389718, kDivisor);
-    put_f64(0x80389720, kMagic);
+    put_f32(kTrackEventMinTime, 0.0f);
+    put_f32(kTrackEndValueLow, 0.0f);
+    put_f32(kTrackEndValueHigh, 100.0f);
+    put_f32(kTrackValueScale, kScale);
+    put_f32(kTrackValueDivisor, kDivisor);
+    put_f64(kTrackEventIntBias, kMagic);
     lay(kEvents, {0, 10, 25, 40}, {1.5f, 2.5f, 3.5f, 4.5f, 50.0f});
   }
   // Events with these start frames; the values have one more (the end record).
   void lay(uint32_t track, std::vector<int32_t> starts, std::vector<float> values) {
     uint32_t arr = kEventArray + (track - kEvents);
-    put_u32(track + event_track::count, uint32_t(starts.size()));
-    put_u32(track + event_track::events, arr);
+    put_u32(track + event_track::kCount, uint32_t(starts.size()));
+    put_u32(track + event_track::kEvents, arr);
     for (size_t i = 0; i < values.size(); ++i) {
       if (i < starts.size()) put_u32(arr + 20 * uint32_t(i), uint32_t(starts[i]));
       put_f32(arr + 20 * uint32_t(i) + 12, values[i]);
     }
   }
   uint32_t step(uint32_t track, float t, uint32_t out = kOut, uint8_t reset = 0) {
-    put_f32(kOut + kEventOutScaled, -1.0f);
-    put_f32(kOut + kEventOutValue, -1.0f);
-    c.r[3] = track;
-    c.r[4] = out;
-    c.r[5] = 0x12345678;  // not an argument
-    c.r[6] = reset;
-    c.f[1][0] = c.f[1][1] = double(t);
-    c.f[2][0] = c.f[2][1] = double(0.1f);
-    f_8000EF74(&c);
-    return c.r[3];
+    put_f32(kOut + event_output::kScaled, -1.0f);
+    put_f32(kOut + event_output::kValue, -1.0f);
+    return event_track_step(&c, track, out, 0x12345678u /* not read */, reset, t, 0.1f);
   }
 };
 
@@ -240,8 +208,8 @@ TEST_F(StageEventTrackTest, StepWritesTheValueOfTheActiveEvent) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     EXPECT_EQ(step(k.track, k.t), k.result);
-    EXPECT_EQ(RF32(kOut + kEventOutScaled), k.scaled_out);
-    EXPECT_EQ(RF32(kOut + kEventOutValue), k.value_out);
+    EXPECT_EQ(RF32(kOut + event_output::kScaled), k.scaled_out);
+    EXPECT_EQ(RF32(kOut + event_output::kValue), k.value_out);
     EXPECT_EQ(R32(kEventTrackIndex), k.index_after);
     EXPECT_EQ(R32(kEventTrackLast), kEvents);
   }
@@ -254,13 +222,13 @@ TEST_F(StageEventTrackTest, EndValueIsTakenOnlyInsideItsInterval) {
     SCOPED_TRACE(v);
     put_f32(kEventArray + 20 * 4 + 12, v);
     EXPECT_EQ(step(kEvents, 9.0f), 0u);
-    EXPECT_EQ(RF32(kOut + kEventOutScaled), -1.0f);
-    EXPECT_EQ(RF32(kOut + kEventOutValue), -1.0f);
+    EXPECT_EQ(RF32(kOut + event_output::kScaled), -1.0f);
+    EXPECT_EQ(RF32(kOut + event_output::kValue), -1.0f);
   }
   put_f32(kEventArray + 20 * 4 + 12, 99.5f);
   EXPECT_EQ(step(kEvents, 9.0f), 1u);
-  EXPECT_EQ(RF32(kOut + kEventOutValue), 99.5f);
-  EXPECT_EQ(f32_bits(RF32(kOut + kEventOutScaled)), f32_bits((3.0f * 99.5f) / 7.0f));
+  EXPECT_EQ(RF32(kOut + event_output::kValue), 99.5f);
+  EXPECT_EQ(f32_bits(RF32(kOut + event_output::kScaled)), f32_bits((3.0f * 99.5f) / 7.0f));
 }
 
 TEST_F(StageEventTrackTest, ResetAndAnotherTrackStartAgainFromEventZero) {
@@ -270,35 +238,35 @@ TEST_F(StageEventTrackTest, ResetAndAnotherTrackStartAgainFromEventZero) {
   EXPECT_EQ(R32(kEventTrackIndex), 2u);
 
   EXPECT_EQ(step(kEvents, 3.9f, kOut, 1), 1u) << "a reset answers 1";
-  EXPECT_EQ(RF32(kOut + kEventOutScaled), -1.0f) << "and writes nothing";
+  EXPECT_EQ(RF32(kOut + event_output::kScaled), -1.0f) << "and writes nothing";
   EXPECT_EQ(R32(kEventTrackIndex), 0u);
   EXPECT_EQ(R32(kEventTrackLast), 0u);
   EXPECT_EQ(step(kEvents, 3.9f), 1u);
-  EXPECT_EQ(RF32(kOut + kEventOutScaled), scaled(3.5f));
+  EXPECT_EQ(RF32(kOut + event_output::kScaled), scaled(3.5f));
   EXPECT_EQ(R32(kEventTrackLast), kEvents);
 
   // Switching tracks forgets the index even when the time would allow keeping it.
   EXPECT_EQ(step(kOther, 0.7f), 1u);
-  EXPECT_EQ(RF32(kOut + kEventOutScaled), scaled(8.0f));
+  EXPECT_EQ(RF32(kOut + event_output::kScaled), scaled(8.0f));
   EXPECT_EQ(R32(kEventTrackIndex), 1u);
   EXPECT_EQ(R32(kEventTrackLast), kOther);
 
   // An index left beyond the track's events restarts the search too.
   put_u32(kEventTrackIndex, 9);
   EXPECT_EQ(step(kOther, 0.2f), 1u);
-  EXPECT_EQ(RF32(kOut + kEventOutScaled), scaled(7.0f));
+  EXPECT_EQ(RF32(kOut + event_output::kScaled), scaled(7.0f));
 }
 
 TEST_F(StageEventTrackTest, TracksWithOneOrNoEventWriteNothingBeforeTheEnd) {
   constexpr uint32_t kOne = kEvents + 0x200, kNone = kEvents + 0x300;
   lay(kOne, {10}, {5.0f, 70.0f});
   EXPECT_EQ(step(kOne, 0.5f), 0u);
-  EXPECT_EQ(RF32(kOut + kEventOutScaled), -1.0f);
+  EXPECT_EQ(RF32(kOut + event_output::kScaled), -1.0f);
   EXPECT_EQ(step(kOne, 1.0f), 1u) << "frame 10 is the end";
-  EXPECT_EQ(RF32(kOut + kEventOutValue), 70.0f);
+  EXPECT_EQ(RF32(kOut + event_output::kValue), 70.0f);
   lay(kNone, {}, {});
   EXPECT_EQ(step(kNone, 0.5f), 0u);
-  EXPECT_EQ(RF32(kOut + kEventOutScaled), -1.0f);
+  EXPECT_EQ(RF32(kOut + event_output::kScaled), -1.0f);
 }
 
 }  // namespace
