@@ -4,9 +4,9 @@
 
 #include "game/flow/view_setup.h"
 #include "game/play/session.h"
+#include "game/system/debug_print.h"
 #include "game/system/files.h"
 #include "game/system/memory.h"
-#include "game/system/small.h"
 #include "game/video/aim_input.h"
 #include "game/video/movie_frame_textures.h"
 #include "runtime/guest.h"

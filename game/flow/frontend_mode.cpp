@@ -19,7 +19,7 @@
 #include "game/scenes/select_scene.h"
 #include "game/sound/sound_facade.h"
 #include "game/system/boot_file.h"
-#include "game/system/small.h"
+#include "game/system/debug_print.h"
 #include "game/system/ticks.h"
 #include "game/text/bitmap_text.h"
 #include "game/video/aim_input.h"

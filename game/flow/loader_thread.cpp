@@ -14,6 +14,7 @@
 #include "game/flow/scene_table.h"
 #include "game/frontend/language_texts.h"
 #include "game/sound/sound_facade.h"
+#include "game/system/file_sets.h"
 #include "game/system/memory.h"
 #include "game/system/resource_sets.h"
 #include "game/system/ticks.h"

@@ -19,9 +19,9 @@
 #include "game/sound/sound_facade.h"
 #include "game/system/boot_file.h"
 #include "game/system/clock.h"
+#include "game/system/debug_print.h"
 #include "game/system/files.h"
 #include "game/system/memory.h"
-#include "game/system/small.h"
 #include "game/system/ticks.h"
 #include "game/text/loading_screen.h"
 #include "game/video/aim_input.h"
@@ -128,7 +128,7 @@ void format_for_language(Ctx* c, int32_t language, uint32_t lang0, uint32_t lang
 }
 
 bool drive_is(std::initializer_list<int32_t> states) {
-  int32_t d = RS32(kDriveStateLast);
+  int32_t d = RS32(sys::kDvdDriveStateLast);
   for (int32_t s : states)
     if (d == s) return true;
   return false;
@@ -344,7 +344,7 @@ GUEST_FN(8005D3B4, 696, flow::game_startup) {
   W32(kLoadingInProgress, 2);
   W32(kPointerLevels, 2);
   W32(kPointerLevels + 4, 2);
-  W32(kDriveStateLast, 0);
+  W32(sys::kDvdDriveStateLast, 0);
   W32(kMessageWait, 0);
   W32(kControllerNotice, 0);
   W32(kSecondNotice, 0);
@@ -522,10 +522,10 @@ GUEST_FN(8005D70C, 2676, flow::main) {
         sleep_ms(c, 100);
         irq_check(c);
       }
-      while (R32(kDriveStateLast) > 2) {
+      while (R32(sys::kDvdDriveStateLast) > 2) {
         sleep_us(c, 50);
         frame_end_reset_check(c);
-        W32(kDriveStateLast, hle_dvd_drive_state_query());
+        W32(sys::kDvdDriveStateLast, hle_dvd_drive_state_query());
         serve_home_request(c);
         irq_check(c);
       }

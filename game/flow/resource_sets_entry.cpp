@@ -2,9 +2,9 @@
 // after the base name of a path (directory and extension removed) through the image's format.
 #include "game/flow/resource_sets_entry.h"
 
+#include "game/system/debug_print.h"
 #include "game/system/memory.h"
 #include "game/system/resource_sets.h"
-#include "game/system/small.h"
 #include "runtime/guest.h"
 #include "sdk/crt/crt.h"
 

@@ -27,6 +27,7 @@
 #include "game/system/clock.h"
 #include "game/system/files.h"
 #include "game/system/registry.h"
+#include "game/system/resource_records.h"
 #include "game/text/popups.h"
 #include "game/video/aim_input.h"
 #include "runtime/guest.h"

@@ -8,7 +8,7 @@
 #include "game/math/vector.h"
 #include "game/math/view_state.h"
 #include "game/system/clock.h"
-#include "game/system/small.h"
+#include "game/system/debug_print.h"
 #include "runtime/guest.h"
 #include "sdk/gx/gx.h"
 

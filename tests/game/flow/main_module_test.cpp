@@ -19,9 +19,9 @@
 #include "game/sound/sound_facade.h"
 #include "game/system/boot_file.h"
 #include "game/system/clock.h"
+#include "game/system/debug_print.h"
 #include "game/system/files.h"
 #include "game/system/memory.h"
-#include "game/system/small.h"
 #include "game/text/loading_screen.h"
 #include "game/video/aim_input.h"
 #include "game/video/cursors.h"
@@ -60,7 +60,7 @@ constexpr uint32_t kFormat = crt::format_into_buffer, kTextLayout = text::text_l
 constexpr uint32_t kTextForLanguage = frontend::language_index_get,
                    kRumbleStop = video::remote_rumble_stop;
 constexpr uint32_t kCtl = video::kControllerRecords;
-constexpr uint32_t kDriveState = kDriveStateLast;
+constexpr uint32_t kDriveState = sys::kDvdDriveStateLast;
 constexpr uint32_t kHomeRequestWord = flow::kHomeRequest, kHomeMenu = flow::kHomeMenuObject;
 constexpr uint32_t kFont = 0x80500000;
 constexpr uint32_t kTicksPerMs = 243000000 / 4 / 1000;

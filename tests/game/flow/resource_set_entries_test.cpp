@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "game/flow/resource_sets_entry.h"
+#include "game/system/debug_print.h"
 #include "game/system/resource_sets.h"
-#include "game/system/small.h"
 #include "tests/support/guest_test.h"
 
 namespace {

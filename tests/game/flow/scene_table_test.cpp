@@ -24,6 +24,7 @@
 #include "game/system/clock.h"
 #include "game/system/files.h"
 #include "game/system/registry.h"
+#include "game/system/resource_records.h"
 #include "game/text/popups.h"
 #include "game/video/aim_input.h"
 #include "tests/game/flow/flow_fakes.h"
