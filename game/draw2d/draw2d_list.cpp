@@ -15,6 +15,7 @@
 #include "runtime/log.h"
 #include "runtime/runtime.h"
 #include "sdk/gx/gx.h"
+#include "sdk/video_kit/video_kit.h"
 
 namespace {
 
@@ -31,15 +32,6 @@ constexpr uint32_t kGxSetVtxDesc = 0x800D62A4u, kGxClearVtxDesc = 0x800D6B34u,
 constexpr uint32_t kPsMtxIdentity = 0x800C2068u, kMtxLookAt = 0x800C24B0u, kMtxOrtho = 0x800C2764u;
 
 // ---- Movie bindings ---------------------------------------------------------------------------
-VideoKitCloseFn g_video_kit_close = nullptr;
-
-void video_kit_close(uint32_t handle) {
-  if (g_video_kit_close) return g_video_kit_close(handle);
-  log_line("stub", "video_kit_close(%08X)", handle);
-}
-void reset_video_kit_close() { g_video_kit_close = nullptr; }
-const ResetHook k_reset_video_kit_close{&reset_video_kit_close};
-
 // The movie object (if any) loses its kit handle unless it owns it; the binding's handle is
 // closed unless the movie owns it; the binding ends all clear but for a handle left open.
 void close_binding(uint32_t x) {
@@ -50,7 +42,7 @@ void close_binding(uint32_t x) {
   }
   uint32_t kit = R32(x + kBindKitHandle);
   if (kit != 0 && R32(x + kBindOwned) == 0) {
-    video_kit_close(kit);
+    hle_video_kit_close(kit);
     W32(x + kBindKitHandle, 0);
   }
   W32(x + kBindOwned, 0);
@@ -226,8 +218,6 @@ void ordinary_run(Ctx* c, uint32_t list, uint32_t first, uint32_t n, uint32_t h,
 }
 
 }  // namespace
-
-void set_video_kit_close(VideoKitCloseFn fn) { g_video_kit_close = fn; }
 
 // r3 = current binding A, r4 = previous binding B, r5 = movie object, r6 = frame. The same
 // movie only takes the frame; another closes B, moves A into B and starts A afresh.

@@ -242,8 +242,3 @@ inline constexpr uint32_t kTextureIsDrawable = draw2d::texture_is_drawable,
                           kTextureLoadShared = draw2d::texture_load_shared;
 inline constexpr uint32_t kMovieTextureRelease = draw2d::movie_texture_release,
                           kMovieTextureClose = draw2d::movie_texture_close;
-
-// The video kit's close routine has no stand-in yet: the movie bindings reach it through this
-// hook (default: logs the handle under [stub]). Reset per test run.
-using VideoKitCloseFn = void (*)(uint32_t handle);
-void set_video_kit_close(VideoKitCloseFn fn);

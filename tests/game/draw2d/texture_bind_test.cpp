@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "sdk/video_kit/video_kit.h"
 #include "tests/game/draw2d/draw2d_fixture.h"
 
 namespace {
@@ -10,16 +11,12 @@ constexpr uint32_t kMovieSetFrame = 0x80054B4Cu, kMoviePrepareDraw = 0x80055EB0u
 constexpr uint32_t kSourceA = 0x80330000u, kSourceB = 0x80330100u, kMovieA = 0x80331000u,
                    kMovieB = 0x80332000u, kBindA = 0x80334000u, kBindB = 0x80334100u;
 
-std::vector<uint32_t>* g_closed;
-void record_close(uint32_t h) { g_closed->push_back(h); }
-
 class TextureBindTest : public Draw2dTest {
  protected:
-  std::vector<uint32_t> closed;
+  // The kit handles the bindings closed.
+  static const std::vector<uint32_t>& closed() { return video_kit_closed_handles(); }
   void SetUp() override {
     Draw2dTest::SetUp();
-    g_closed = &closed;
-    set_video_kit_close(&record_close);
     ASSERT_EQ(create(8), 1u);
   }
   void source(uint32_t s, uint32_t movie, uint16_t h, uint16_t w, uint32_t frame) {
@@ -113,11 +110,11 @@ TEST_F(TextureBindTest, AttachingMoviesKeepsThePreviousBinding) {
   EXPECT_EQ(binding(e + kTexPrevBinding), (std::vector<uint32_t>{kMovieA, 0x31, 0, 6, 0, 0}));
   EXPECT_EQ(binding(e + kTexBinding), (std::vector<uint32_t>{kMovieB, 0, 0, 2, 0, 0}));
   EXPECT_EQ(R32(e + kTexHeight), 32u);
-  EXPECT_TRUE(closed.empty());
+  EXPECT_TRUE(closed().empty());
 
   // A third closes the oldest binding's handle.
   EXPECT_EQ(call<uint32_t>(&c, kTextureAttachMovie, h, kSourceA, 1u), 1u);
-  EXPECT_EQ(closed, std::vector<uint32_t>{0x31});
+  EXPECT_EQ(closed(), std::vector<uint32_t>{0x31});
 
   EXPECT_EQ(call<uint32_t>(&c, kTextureAttachMovie, h, 0u, 1u), 0u);
   EXPECT_EQ(call<uint32_t>(&c, kTextureAttachMovie, 0u, kSourceA, 1u), 0u);
@@ -141,12 +138,12 @@ TEST_F(TextureBindTest, MovieTextureCloseCases) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    closed.clear();
+    video_kit_reset();
     put_binding(kBindA, k.binding);
     put_u8(kMovieA + kMovieObjSelector, k.selector);
     put_u32(kMovieA + kMovieObjKitHandle, 0x99);
     call(&c, kMovieTextureClose, kBindA);
-    EXPECT_EQ(closed, k.closed);
+    EXPECT_EQ(closed(), k.closed);
     EXPECT_EQ(binding(kBindA), k.after);
     EXPECT_EQ(R32(kMovieA + kMovieObjKitHandle), k.movie_handle);
   }
@@ -159,13 +156,13 @@ TEST_F(TextureBindTest, MovieTextureReleaseShiftsTheBinding) {
   call(&c, kMovieTextureRelease, kBindA, kBindB, kMovieA, 9u);
   EXPECT_EQ(binding(kBindA), (std::vector<uint32_t>{kMovieA, 0x10, 0x11, 9, 0x12, 0}));
   EXPECT_EQ(binding(kBindB), (std::vector<uint32_t>{kMovieB, 0x20, 0x21, 5, 0x22, 0}));
-  EXPECT_TRUE(closed.empty());
+  EXPECT_TRUE(closed().empty());
 
   // Another movie: B is closed, A moves into B, A starts afresh with the movie's selector.
   put_u8(kMovieB + kMovieObjSelector, 3);
   put_u32(kMovieB + kMovieObjKitHandle, 0x66);
   call(&c, kMovieTextureRelease, kBindA, kBindB, kMovieB, 2u);
-  EXPECT_EQ(closed, std::vector<uint32_t>{0x20});
+  EXPECT_EQ(closed(), std::vector<uint32_t>{0x20});
   EXPECT_EQ(binding(kBindB), (std::vector<uint32_t>{kMovieA, 0x10, 0x11, 9, 0x12, 0}));
   EXPECT_EQ(binding(kBindA), (std::vector<uint32_t>{kMovieB, 0, 0, 2, 0, 3}));
   EXPECT_EQ(R32(kMovieB + kMovieObjKitHandle), 0x66u);  // selector set: its handle stays

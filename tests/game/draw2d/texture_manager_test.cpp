@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "sdk/video_kit/video_kit.h"
 #include "tests/game/draw2d/draw2d_fixture.h"
 
 namespace {
@@ -344,15 +345,11 @@ TEST_F(TextureManagerTest, EntryFreeGivesBackWhatEachKindOwns) {
   uint32_t e = entry(m);
   put_u32(e + kTexFrameBuffers, 0x81720000u);
   put_u32(e + kTexBinding + kBindKitHandle, 0x55);
-  std::vector<uint32_t> closed;
-  static std::vector<uint32_t>* s_closed;
-  s_closed = &closed;
-  set_video_kit_close([](uint32_t h) { s_closed->push_back(h); });
   Fake frames(kBufferFreeChecked);
   EXPECT_EQ(op(kTextureEntryFree, m), 1u);
   ASSERT_EQ(frames.count(), 1u);
   EXPECT_EQ(frames.call(0).arg(0), e + kTexFrameBuffers);
-  EXPECT_EQ(closed, std::vector<uint32_t>{0x55});
+  EXPECT_EQ(video_kit_closed_handles(), std::vector<uint32_t>{0x55});
   EXPECT_TRUE(entry_clear(m));
 
   // Kind 3: the texture object, and the palette record through the category-11 free hook.
