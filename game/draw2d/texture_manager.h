@@ -240,5 +240,3 @@ inline constexpr uint32_t kTextureIsDrawable = draw2d::texture_is_drawable,
                           kTextureAttachMovie = draw2d::texture_attach_movie,
                           kTextureEntryCheck = draw2d::texture_entry_check,
                           kTextureLoadShared = draw2d::texture_load_shared;
-inline constexpr uint32_t kMovieTextureRelease = draw2d::movie_texture_release,
-                          kMovieTextureClose = draw2d::movie_texture_close;
