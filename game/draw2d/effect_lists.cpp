@@ -7,6 +7,7 @@
 
 #include "game/draw2d/screen_lists.h"
 #include "game/draw2d/screen_setup.h"
+#include "game/flow/view_setup.h"
 #include "runtime/guest.h"
 #include "runtime/mmio.h"
 #include "sdk/gx/gx.h"
@@ -48,7 +49,7 @@ uint32_t slot_header(uint32_t slot) {
 
 GUEST_FN(800850D8, 284, draw2d::effect_orientation_init) {
   constexpr uint32_t P = effect_projection::addr;
-  float w = RF32(kViewWidthF), h = RF32(kViewHeightF);
+  float w = RF32(flow::kViewWidth), h = RF32(flow::kViewHeight);
   WF32(P + effect_projection::f300, K(F300));
   WF32(P + effect_projection::f304, K(F304));
   WF32(P + effect_projection::aspect_scaled, (RF32(P + effect_projection::f304) * w) / h);
@@ -209,7 +210,7 @@ GUEST_FN(8008580C, 1672, draw2d::effect_chain_update) {
   }
   uint32_t hd = slot_header(slot);
   bool placed = !clip;  // the guest's state word: 1 placed, -1 still to be tested
-  float vw = RF32(kViewWidthF), vh = RF32(kViewHeightF);
+  float vw = RF32(flow::kViewWidth), vh = RF32(flow::kViewHeight);
 
   // Frame: centre (12), difference vector (12), sine and cosine, corners (48), rectangle (16).
   GuestFrame fr(c, 112);
@@ -298,10 +299,10 @@ GUEST_FN(80085E94, 648, draw2d::ortho_primitives_draw) {
   bool additive = c->r[5] != 0;
   GuestFrame fr(c, 160);
   uint32_t save = fr.at(0), ortho = fr.at(32), look = fr.at(96), target = fr.at(144);
-  ortho_view_setup(c, {save, ortho, look, target}, 1, 3, K(F330), K(F334), K(F348), kOrthoEye,
-                   kOrthoUp);
+  draw2d::ortho_view_setup(c, {save, ortho, look, target}, 1, 3, K(F330), K(F334), K(F348),
+                           kOrthoEye, kOrthoUp);
   call(c, kGXSetTexGenCount, 1);
-  screen_vertex_format(c);
+  draw2d::screen_vertex_format(c);
   call(c, kGXSetTevOp, 0, 0);
   call(c, kGXSetBlendMode, 1, 4, additive ? 1 : 5, 0);
   call(c, kGXBegin, 0x80, 0, n & 0xFFFF);

@@ -4,6 +4,7 @@
 #include "game/draw2d/ranking_board.h"
 
 #include "game/draw2d/screen_lists.h"
+#include "game/flow/view_setup.h"
 #include "runtime/guest.h"
 
 namespace {
@@ -32,8 +33,8 @@ constexpr uint32_t kSlotNames[texture_panel::slots] = {
     0x801917C3, 0x801917DC, 0x801917F5, 0x8019180C, 0x80191823};
 
 inline float K(uint32_t a) { return RF32(a); }
-inline float W() { return RF32(kViewWidthF); }
-inline float H() { return RF32(kViewHeightF); }
+inline float W() { return RF32(flow::kViewWidth); }
+inline float H() { return RF32(flow::kViewHeight); }
 
 uint32_t panel_slot(uint32_t slot) {
   uint32_t p = R32(texture_panel_instance);
@@ -230,8 +231,8 @@ GUEST_FN(80036ADC, 2208, draw2d::texture_panel_draw) {
     if (band != 0) {
       uint32_t sw = call<uint32_t>(c, kTextureHeight, band);
       uint32_t sh = call<uint32_t>(c, kTextureWidth, band) >> 1;
-      quad_i(c, kQuad2dAddColour, 0, 0, RS32(kViewWidthI), RS32(kViewHeightI), band, 0, 0,
-             int32_t(sw), sh, 255, 0, zero);
+      quad_i(c, kQuad2dAddColour, 0, 0, RS32(flow::kViewWidthPx), RS32(flow::kViewHeightPx), band,
+             0, 0, int32_t(sw), sh, 255, 0, zero);
     }
     return;
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/draw2d/screen_lists.h"
+#include "game/flow/view_setup.h"
 #include "runtime/irq.h"
 #include "runtime/mmio.h"
 #include "sdk/gx/gx.h"
@@ -47,8 +48,8 @@ class EffectListsTest : public GuestTest {
     put_f32(0x8038B334, 0.001f);
     put_f32(0x8038B338, -0.001f);
     put_f32(0x8038B348, 100.0f);
-    put_f32(kViewWidthF, 640.0f);
-    put_f32(kViewHeightF, 480.0f);
+    put_f32(flow::kViewWidth, 640.0f);
+    put_f32(flow::kViewHeight, 480.0f);
     put_str(kName, "effects");
     tex[7] = {128, 64};
     load.body([this](Ctx* c) { c->r[3] = next_handle; });
@@ -527,8 +528,8 @@ TEST_F(EffectListsTest, DrawSkipsAnArrayWithoutTemporary) {
 
 TEST_F(EffectListsTest, OrientationInit) {
   put_floats(0x8038B300, {0.75f, 2.0f, 3.0f, 5.0f, 0.5f, 7.0f});
-  put_f32(kViewWidthF, 640.0f);
-  put_f32(kViewHeightF, 512.0f);
+  put_f32(flow::kViewWidth, 640.0f);
+  put_f32(flow::kViewHeight, 512.0f);
   Fake kernel(kMathDoubleKernel);
   kernel.returns_float(0.25);
   Fake rot(kMtx44RotationXyzScaled), ident(kMtx44Identity, [](Ctx*c) {

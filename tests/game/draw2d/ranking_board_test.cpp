@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/draw2d/screen_lists.h"
+#include "game/flow/view_setup.h"
 #include "runtime/irq.h"
 #include "tests/game/draw2d/screen_heap_fakes.h"
 
@@ -61,10 +62,10 @@ class RankingBoardTest : public GuestTest {
         {0x8038A360, 0.25f},  {0x8038A364, 0},       {0x8038A368, 0.25f},
     };
     for (auto [a, v] : k) put_f32(a, v);
-    put_f32(kViewWidthF, 640);
-    put_f32(kViewHeightF, 480);
-    put_u32(kViewWidthI, 640);
-    put_u32(kViewHeightI, 480);
+    put_f32(flow::kViewWidth, 640);
+    put_f32(flow::kViewHeight, 480);
+    put_u32(flow::kViewWidthPx, 640);
+    put_u32(flow::kViewHeightPx, 480);
     put_str(0x8019184A, "GROUP0");
     put_str(0x80191854, "GROUP1");
     put_str(0x8019185C, "GROUP2");
