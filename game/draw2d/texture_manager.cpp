@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "game/draw2d/draw2d_list.h"
 #include "game/flow/main_module.h"
 #include "game/scenes/page_set.h"
 #include "game/system/memory.h"

@@ -9,7 +9,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/draw2d/draw2d_list.h"
 #include "runtime/decl.h"
 
 namespace draw2d {
