@@ -88,7 +88,7 @@ uint32_t append(Ctx* c, uint32_t handle, uint32_t corners, uint32_t scratch,
   put_corners(corners, pos);
   if (math::float_abs(c, angle) > RF32(draw2d::kImgRotationThreshold))
     draw2d::quad2d_rotate_corners(c, corners, angle);
-  W32(scratch, draw2d_colour(colour));
+  W32(scratch, draw2d::draw2d_colour(colour));
   uint32_t quad = list + dl::kQuads + n * dl::kQuadSize;
   for (uint32_t k = 0; k < 4; ++k) {
     uint32_t v = quad + k * dv::kSize;
@@ -227,7 +227,7 @@ GUEST_FN(80017B18, 304, draw2d::movie_texture_release) {
     return;
   }
   // A source without a movie object has nothing to detach.
-  if (movie != 0 && R8(movie + mo::kSource) == 0) W32(movie + kMovieObjKitHandle, 0);
+  if (movie != 0 && R8(movie + mo::kSource) == 0) W32(movie + mo::kKitHandle, 0);
   close_binding(b);
   for (uint32_t off :
        {mb::kOwned, mb::kKitHandle, mb::kFrame, mb::kMovieObject, mb::kWord8, mb::kWord16})
