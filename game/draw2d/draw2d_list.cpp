@@ -1,7 +1,7 @@
 // The 2D quad draw list and the movie bindings that sit beside it in the game's image.
 //
-// Records (draw2d_list.h): draw2d_list (0x6508 bytes, pointer at 0x803887E0) holds 256 quads of
-// four 24-byte draw2d_vertex records, a texture handle and a blend byte per quad, and the count.
+// Records (draw2d_list.h): draw2d_list (0x6508 bytes, one instance at kDraw2dList) holds 256 quads
+// of four 24-byte draw2d_vertex records, a texture handle and a blend byte per quad, and the count.
 // Each queued quad holds one texture reference; draw2d_flush draws the queue in runs of equal
 // texture and blend byte under an orthographic projection, releases the references and
 // empties it. movie_binding (24 bytes, texture_manager.h): the movie object, its video kit
@@ -11,52 +11,43 @@
 #include <array>
 
 #include "game/draw2d/texture_manager.h"
+#include "game/flow/view_setup.h"
+#include "game/math/trig.h"
+#include "game/math/vector_ops.h"
+#include "game/math/view_state.h"
+#include "game/system/memory.h"
+#include "game/video/movie_manager.h"
 #include "runtime/guest.h"
-#include "runtime/log.h"
-#include "runtime/runtime.h"
+#include "runtime/mmio.h"
+#include "sdk/crt/crt.h"
 #include "sdk/gx/gx.h"
+#include "sdk/mtx/mtx.h"
+#include "sdk/video_kit/video_kit.h"
 
 namespace {
-
-constexpr uint32_t kMemAlloc = 0x80049AD0u, kMemcpyFlush = 0x8004A574u, kMemset = 0x8000443Cu;
-constexpr uint32_t kFloatAbs = 0x8009C34Cu, kTrigCos = 0x80098F5Cu, kTrigSin = 0x80098FE8u;
-constexpr uint32_t kEmptyFunctionD = 0x80094564u;
-constexpr uint32_t kGxSetVtxDesc = 0x800D62A4u, kGxClearVtxDesc = 0x800D6B34u,
-                   kGxSetVtxAttrFmt = 0x800D6B68u, kGxSetTexGenCount = 0x800D74A4u,
-                   kGxBegin = 0x800D7E88u, kGxSetNumChans = 0x800D8BE0u,
-                   kGxSetNumIndStages = 0x800D9D10u, kGxSetTevOp = 0x800D9DD0u,
-                   kGxSetTevOrder = 0x800DA2D0u, kGxSetNumTevStages = 0x800DA42Cu,
-                   kGxSetBlendMode = 0x800DA7A0u, kGxSetZMode = 0x800DA848u,
-                   kGxSetProjection = 0x800DAEE8u, kGxLoadPosMtxImm = 0x800DAFD8u;
-constexpr uint32_t kPsMtxIdentity = 0x800C2068u, kMtxLookAt = 0x800C24B0u, kMtxOrtho = 0x800C2764u;
+namespace dl = draw2d::draw2d_list;
+namespace dv = draw2d::draw2d_vertex;
+namespace mb = draw2d::movie_binding;
+namespace mo = video::movie_object;
 
 // ---- Movie bindings ---------------------------------------------------------------------------
-VideoKitCloseFn g_video_kit_close = nullptr;
-
-void video_kit_close(uint32_t handle) {
-  if (g_video_kit_close) return g_video_kit_close(handle);
-  log_line("stub", "video_kit_close(%08X)", handle);
-}
-void reset_video_kit_close() { g_video_kit_close = nullptr; }
-const ResetHook k_reset_video_kit_close{&reset_video_kit_close};
-
 // The movie object (if any) loses its kit handle unless it owns it; the binding's handle is
 // closed unless the movie owns it; the binding ends all clear but for a handle left open.
 void close_binding(uint32_t x) {
-  uint32_t movie = R32(x + kBindMovieObject);
+  uint32_t movie = R32(x + mb::kMovieObject);
   if (movie != 0) {
-    if (R8(movie + kMovieObjSelector) == 0) W32(movie + kMovieObjKitHandle, 0);
-    W32(x + kBindMovieObject, 0);
+    if (R8(movie + mo::kSource) == 0) W32(movie + mo::kKitHandle, 0);
+    W32(x + mb::kMovieObject, 0);
   }
-  uint32_t kit = R32(x + kBindKitHandle);
-  if (kit != 0 && R32(x + kBindOwned) == 0) {
-    video_kit_close(kit);
-    W32(x + kBindKitHandle, 0);
+  uint32_t kit = R32(x + mb::kKitHandle);
+  if (kit != 0 && R32(x + mb::kOwned) == 0) {
+    hle_video_kit_close(kit);
+    W32(x + mb::kKitHandle, 0);
   }
-  W32(x + kBindOwned, 0);
-  W32(x + kBindFrame, 0);
-  W32(x + kBindWord8, 0);
-  W32(x + kBindWord16, 0);
+  W32(x + mb::kOwned, 0);
+  W32(x + mb::kFrame, 0);
+  W32(x + mb::kWord8, 0);
+  W32(x + mb::kWord16, 0);
 }
 
 // ---- Appenders --------------------------------------------------------------------------------
@@ -66,7 +57,7 @@ struct Corner {
 
 // Writes the corners (x, y, z) of a quad into the 48-byte guest array `at`.
 void put_corners(uint32_t at, const std::array<Corner, 4>& k) {
-  uint32_t z = R32(kD2Zero);
+  uint32_t z = R32(draw2d::kImgDraw2dZ);
   for (uint32_t i = 0; i < 4; ++i) {
     WF32(at + 12 * i, k[i].x);
     WF32(at + 12 * i + 4, k[i].y);
@@ -90,26 +81,26 @@ std::array<Corner, 4> rect_uv(float u0, float v0, float u1, float v1) {
 uint32_t append(Ctx* c, uint32_t handle, uint32_t corners, uint32_t scratch,
                 const std::array<Corner, 4>& pos, const std::array<Corner, 4>& uv, float angle,
                 uint32_t colour, uint32_t blend) {
-  uint32_t list = R32(kDraw2dListWord);
+  uint32_t list = R32(draw2d::kDraw2dList);
   if (list == 0) return 0;
-  uint32_t n = R32(list + kListCount);
-  if (n >= kListCapacity) return 0;
+  uint32_t n = R32(list + dl::kCount);
+  if (n >= dl::kCapacity) return 0;
   put_corners(corners, pos);
-  if (call<float>(c, kFloatAbs, angle) > RF32(kD2RotThreshold))
-    call(c, kQuad2dRotateCorners, corners, angle);
-  W32(scratch, draw2d_colour(colour));
-  uint32_t quad = list + kListQuads + n * kQuadSize;
+  if (math::float_abs(c, angle) > RF32(draw2d::kImgRotationThreshold))
+    draw2d::quad2d_rotate_corners(c, corners, angle);
+  W32(scratch, draw2d::draw2d_colour(colour));
+  uint32_t quad = list + dl::kQuads + n * dl::kQuadSize;
   for (uint32_t k = 0; k < 4; ++k) {
-    uint32_t v = quad + k * kVtxSize;
-    call(c, kMemcpyFlush, v + kVtxX, corners + 12 * k, 12u);
-    call(c, kMemcpyFlush, v + kVtxColour, scratch, 4u);
-    WF32(v + kVtxV, uv[k].y);
-    WF32(v + kVtxU, uv[k].x);
+    uint32_t v = quad + k * dv::kSize;
+    sys::memcpy_flush(c, v + dv::kX, corners + 12 * k, 12u);
+    sys::memcpy_flush(c, v + dv::kColour, scratch, 4u);
+    WF32(v + dv::kV, uv[k].y);
+    WF32(v + dv::kU, uv[k].x);
   }
-  call(c, kTextureAddref, handle);
-  W32(list + kListHandles + 4 * n, handle);
-  W8(list + kListBlend + n, blend);
-  W32(list + kListCount, n + 1);
+  draw2d::texture_addref(c, handle);
+  W32(list + dl::kHandles + 4 * n, handle);
+  W8(list + dl::kBlend + n, blend);
+  W32(list + dl::kCount, n + 1);
   return 1;
 }
 
@@ -122,7 +113,7 @@ bool fill_info(Ctx* c, uint32_t handle, uint32_t info) {
     c->r[3] = uint32_t(-1);
     return false;
   }
-  uint32_t r = call<uint32_t>(c, kTextureHandleClear, handle, info);
+  int32_t r = draw2d::texture_handle_clear(c, handle, info);
   if (int8_t(r) != 1) {
     c->r[3] = uint32_t(int32_t(int8_t(r)));
     return false;
@@ -135,12 +126,12 @@ float f(const Ctx* c, int i) { return float(c->f[i][0]); }
 // ---- Flush ------------------------------------------------------------------------------------
 // The one-stage TEV set-up the flush leaves behind (texture matrix at `texmtx`).
 void one_stage_setup(Ctx* c, uint32_t texmtx) {
-  call(c, kGxSetNumTevStages, 1u);
-  call(c, kGxSetNumIndStages, 0u);
-  call(c, kGxSetNumChans, 1u);
-  call(c, kGxSetTevOrder, 0u, 0u, 0u, 4u);
+  gx::GXSetNumTevStages(c, 1u);
+  gx::GXSetNumIndStages(c, 0u);
+  gx::GXSetNumChans(c, 1u);
+  gx::GXSetTevOrder(c, 0u, 0u, 0u, 4u);
   hle_GXSetIndTexOrder(0, 0, 0);
-  call(c, kPsMtxIdentity, texmtx);
+  mtx::PSMTXIdentity(c, texmtx);
   hle_GXSetTevIndirect(0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   hle_GXSetTevSwapMode(0, 0, 0);
   hle_GXSetTevSwapModeTable(0, 0, 1, 2, 3);
@@ -150,31 +141,31 @@ void one_stage_setup(Ctx* c, uint32_t texmtx) {
 
 // Vertex format 0: position xyz f32, colour 0 RGBA8, texture coordinates st f32.
 void vertex_formats(Ctx* c, bool second_uv) {
-  call(c, kGxSetVtxAttrFmt, 0u, uint32_t(kGxAttrPos), 1u, 4u, 0u);
-  call(c, kGxSetVtxAttrFmt, 0u, uint32_t(kGxAttrClr0), 1u, 5u, 0u);
-  call(c, kGxSetVtxAttrFmt, 0u, uint32_t(kGxAttrTex0), 1u, 4u, 0u);
-  if (second_uv) call(c, kGxSetVtxAttrFmt, 0u, uint32_t(kGxAttrTex0 + 1), 1u, 4u, 0u);
+  gx::gx_set_vertex_attribute_format(c, 0u, uint32_t(kGxAttrPos), 1u, 4u, 0u);
+  gx::gx_set_vertex_attribute_format(c, 0u, uint32_t(kGxAttrClr0), 1u, 5u, 0u);
+  gx::gx_set_vertex_attribute_format(c, 0u, uint32_t(kGxAttrTex0), 1u, 4u, 0u);
+  if (second_uv) gx::gx_set_vertex_attribute_format(c, 0u, uint32_t(kGxAttrTex0 + 1), 1u, 4u, 0u);
 }
 
 // Sends the run's vertices to the write-gather port: x, y, z, colour R G B A, u, v (twice for
 // the movie runs' second texture coordinate).
 void send_run(Ctx* c, uint32_t list, uint32_t first, uint32_t n, bool second_uv) {
   for (uint32_t q = first; q < first + n; ++q) {
-    uint32_t quad = list + kListQuads + q * kQuadSize;
+    uint32_t quad = list + dl::kQuads + q * dl::kQuadSize;
     for (uint32_t k = 0; k < 4; ++k) {
-      uint32_t v = quad + k * kVtxSize;
-      W32(kGatherPort, R32(v + kVtxX));
-      W32(kGatherPort, R32(v + kVtxY));
-      W32(kGatherPort, R32(v + kVtxZ));
-      W8(kGatherPort, R8(v + kVtxColour + 3));
-      W8(kGatherPort, R8(v + kVtxColour + 2));
-      W8(kGatherPort, R8(v + kVtxColour + 1));
-      W8(kGatherPort, R8(v + kVtxColour));
-      W32(kGatherPort, R32(v + kVtxU));
-      W32(kGatherPort, R32(v + kVtxV));
+      uint32_t v = quad + k * dv::kSize;
+      W32(kGatherPort, R32(v + dv::kX));
+      W32(kGatherPort, R32(v + dv::kY));
+      W32(kGatherPort, R32(v + dv::kZ));
+      W8(kGatherPort, R8(v + dv::kColour + 3));
+      W8(kGatherPort, R8(v + dv::kColour + 2));
+      W8(kGatherPort, R8(v + dv::kColour + 1));
+      W8(kGatherPort, R8(v + dv::kColour));
+      W32(kGatherPort, R32(v + dv::kU));
+      W32(kGatherPort, R32(v + dv::kV));
       if (second_uv) {
-        W32(kGatherPort, R32(v + kVtxU));
-        W32(kGatherPort, R32(v + kVtxV));
+        W32(kGatherPort, R32(v + dv::kU));
+        W32(kGatherPort, R32(v + dv::kV));
       }
     }
     irq_check(c);
@@ -182,73 +173,71 @@ void send_run(Ctx* c, uint32_t list, uint32_t first, uint32_t n, bool second_uv)
 }
 
 void begin_run(Ctx* c, uint32_t n) {
-  call(c, kGxBegin, uint32_t(kGxQuads), 0u, (4 * (n & 0x3FFF)) & 0xFFFF);
+  gx::GXBegin(c, uint32_t(kGxQuads), 0u, (4 * (n & 0x3FFF)) & 0xFFFF);
 }
 
 void movie_run(Ctx* c, uint32_t list, uint32_t first, uint32_t n, uint32_t h) {
-  if (call<uint32_t>(c, kTextureIsDrawable, h) == 0) return;
-  call(c, kTextureEntryCheck, h);
-  call(c, kGxSetTexGenCount, 1u);
-  call(c, kGxClearVtxDesc);
-  call(c, kGxSetTevOrder, 0u, 0u, 0u, 4u);
+  if (draw2d::texture_is_drawable(c, h) == 0) return;
+  draw2d::texture_entry_check(c, h);
+  gx::gx_set_tex_gen_count(c, 1u);
+  gx::gx_clear_vertex_descriptors(c);
+  gx::GXSetTevOrder(c, 0u, 0u, 0u, 4u);
   hle_GXSetIndTexOrder(0, 0, 0);
-  call(c, kGxSetTevOp, 0u, 1u);
-  call(c, kGxSetTevOrder, 0u, 0u, 0u, 4u);
+  gx::GXSetTevOp(c, 0u, 1u);
+  gx::GXSetTevOrder(c, 0u, 0u, 0u, 4u);
   hle_GXSetIndTexOrder(0, 0, 0);
   hle_gx_set_tex_coord_gen(0, 1, 4, 60, 0, 125);
-  uint32_t r = call<uint32_t>(c, kTextureBind, h);
+  int32_t r = draw2d::texture_bind(c, h);
   if (uint8_t(r) != 0) {
     vertex_formats(c, true);
     for (uint32_t a : {uint32_t(kGxAttrPos), uint32_t(kGxAttrClr0), uint32_t(kGxAttrTex0),
                        uint32_t(kGxAttrTex0 + 1)})
-      call(c, kGxSetVtxDesc, a, 1u);
+      gx::gx_set_vertex_descriptor(c, a, 1u);
     begin_run(c, n);
     send_run(c, list, first, n, true);
   }
-  W32(kDraw2dGxState, 1);
+  W32(draw2d::kDraw2dGxState, 1);
 }
 
 void ordinary_run(Ctx* c, uint32_t list, uint32_t first, uint32_t n, uint32_t h, uint32_t texmtx) {
-  uint32_t r = call<uint32_t>(c, kTextureBind, h);
+  int32_t r = draw2d::texture_bind(c, h);
   if (uint8_t(r) == 0) return;
-  if (R32(kDraw2dGxState) == 1) one_stage_setup(c, texmtx);
-  call(c, kGxSetTexGenCount, 1u);
-  call(c, kGxClearVtxDesc);
+  if (R32(draw2d::kDraw2dGxState) == 1) one_stage_setup(c, texmtx);
+  gx::gx_set_tex_gen_count(c, 1u);
+  gx::gx_clear_vertex_descriptors(c);
   for (uint32_t a : {uint32_t(kGxAttrPos), uint32_t(kGxAttrClr0), uint32_t(kGxAttrTex0)})
-    call(c, kGxSetVtxDesc, a, 1u);
+    gx::gx_set_vertex_descriptor(c, a, 1u);
   vertex_formats(c, false);
-  call(c, kGxSetTevOp, 0u, 0u);
-  call(c, kGxSetTevOrder, 0u, 0u, 0u, 4u);
+  gx::GXSetTevOp(c, 0u, 0u);
+  gx::GXSetTevOrder(c, 0u, 0u, 0u, 4u);
   hle_GXSetIndTexOrder(0, 0, 0);
   begin_run(c, n);
   send_run(c, list, first, n, false);
-  W32(kDraw2dGxState, 5);
+  W32(draw2d::kDraw2dGxState, 5);
 }
 
 }  // namespace
-
-void set_video_kit_close(VideoKitCloseFn fn) { g_video_kit_close = fn; }
 
 // r3 = current binding A, r4 = previous binding B, r5 = movie object, r6 = frame. The same
 // movie only takes the frame; another closes B, moves A into B and starts A afresh.
 GUEST_FN(80017B18, 304, draw2d::movie_texture_release) {
   uint32_t a = c->r[3], b = c->r[4], movie = c->r[5], frame = c->r[6];
-  if (R32(a + kBindMovieObject) == movie) {
-    W32(a + kBindFrame, frame);
+  if (R32(a + mb::kMovieObject) == movie) {
+    W32(a + mb::kFrame, frame);
     return;
   }
   // A source without a movie object has nothing to detach.
-  if (movie != 0 && R8(movie + kMovieObjSelector) == 0) W32(movie + kMovieObjKitHandle, 0);
+  if (movie != 0 && R8(movie + mo::kSource) == 0) W32(movie + mo::kKitHandle, 0);
   close_binding(b);
   for (uint32_t off :
-       {kBindOwned, kBindKitHandle, kBindFrame, kBindMovieObject, kBindWord8, kBindWord16})
+       {mb::kOwned, mb::kKitHandle, mb::kFrame, mb::kMovieObject, mb::kWord8, mb::kWord16})
     W32(b + off, R32(a + off));
-  W32(a + kBindMovieObject, movie);
-  W32(a + kBindOwned, movie != 0 ? R8(movie + kMovieObjSelector) : 0);
-  W32(a + kBindKitHandle, 0);
-  W32(a + kBindWord16, 0);
-  W32(a + kBindWord8, 0);
-  W32(a + kBindFrame, frame);
+  W32(a + mb::kMovieObject, movie);
+  W32(a + mb::kOwned, movie != 0 ? R8(movie + mo::kSource) : 0);
+  W32(a + mb::kKitHandle, 0);
+  W32(a + mb::kWord16, 0);
+  W32(a + mb::kWord8, 0);
+  W32(a + mb::kFrame, frame);
 }
 
 // r3 = binding: detaches its movie and closes its kit handle (unless the movie owns it).
@@ -256,24 +245,24 @@ GUEST_FN(80017C48, 148, draw2d::movie_texture_close) { close_binding(c->r[3]); }
 
 // Allocates the list once: -1 when it exists, 0 when the allocation fails, 1 otherwise.
 GUEST_FN(80017CDC, 100, draw2d::draw2d_list_alloc) {
-  if (R32(kDraw2dListWord) != 0) {
+  if (R32(draw2d::kDraw2dList) != 0) {
     c->r[3] = uint32_t(-1);
     return;
   }
-  uint32_t list = call<uint32_t>(c, kMemAlloc, kListSize, kListHeapCategory);
-  W32(kDraw2dListWord, list);
+  uint32_t list = sys::mem_alloc(c, dl::kSize, dl::kHeapCategory);
+  W32(draw2d::kDraw2dList, list);
   if (list == 0) {
     c->r[3] = 0;
     return;
   }
-  call(c, kMemset, list, 0u, kListSize);
+  crt::memset(c, list, 0, dl::kSize);
   c->r[3] = 1;
 }
 
 // Draws the queue in runs of equal texture and blend byte, restores the projection, leaves the
 // one-stage TEV set-up, releases the queue's references and empties it.
 GUEST_FN(80017D40, 2584, draw2d::draw2d_flush) {
-  uint32_t list = R32(kDraw2dListWord);
+  uint32_t list = R32(draw2d::kDraw2dList);
   if (list == 0) return;
   // Frame: saved projection (7 words), 4x4 projection, 3x4 view, texture matrix (filled as
   // 3x4 by the identity), camera position, up and target.
@@ -281,36 +270,36 @@ GUEST_FN(80017D40, 2584, draw2d::draw2d_flush) {
   uint32_t saved = fr.at(0), proj = fr.at(28), view = fr.at(92), texmtx = fr.at(140),
            eye = fr.at(188), up = fr.at(200), target = fr.at(212);
   hle_GXGetProjectionv(saved);
-  call(c, kGxSetZMode, 0u, 7u, 0u);
-  float zero = RF32(kD2Zero);
-  call(c, kMtxOrtho, proj, zero, RF32(kD2ScreenBottom), zero, RF32(kD2ScreenRight), RF32(kD2Near),
-       RF32(kD2Far));
-  call(c, kGxSetProjection, proj, 1u);
-  mem_copy(eye, kD2CameraPos, 12);
-  mem_copy(up, kD2CameraUp, 12);
+  gx::GXSetZMode(c, 0u, 7u, 0u);
+  float zero = RF32(draw2d::kImgDraw2dZ);
+  mtx::C_MTXOrtho(c, proj, zero, RF32(flow::kViewHeight), zero, RF32(flow::kViewWidth),
+                  RF32(draw2d::kImgDraw2dNear), RF32(draw2d::kImgDraw2dFar));
+  gx::GXSetProjection(c, proj, 1u);
+  mem_copy(eye, draw2d::kImgDraw2dCameraPos, 12);
+  mem_copy(up, draw2d::kImgDraw2dCameraUp, 12);
   mem_fill(target, 0, 12);
-  call(c, kMtxLookAt, view, eye, up, target);
-  call(c, kGxLoadPosMtxImm, view, 0u);
-  W32(kDraw2dGxState, 0);
+  mtx::C_MTXLookAt(c, view, eye, up, target);
+  gx::GXLoadPosMtxImm(c, view, 0u);
+  W32(draw2d::kDraw2dGxState, 0);
   one_stage_setup(c, texmtx);
 
-  for (uint32_t i = 0; i < R32(list + kListCount);) {
-    uint32_t h = R32(list + kListHandles + 4 * i);
-    uint8_t b = R8(list + kListBlend + i);
+  for (uint32_t i = 0; i < R32(list + dl::kCount);) {
+    uint32_t h = R32(list + dl::kHandles + 4 * i);
+    uint8_t b = R8(list + dl::kBlend + i);
     uint32_t n = 1;
-    while (i + n < R32(list + kListCount) && R32(list + kListHandles + 4 * (i + n)) == h &&
-           R8(list + kListBlend + i + n) == b) {
+    while (i + n < R32(list + dl::kCount) && R32(list + dl::kHandles + 4 * (i + n)) == h &&
+           R8(list + dl::kBlend + i + n) == b) {
       ++n;
       irq_check(c);
     }
     if (b == 0) {
-      call(c, kEmptyFunctionD, 0x8133u);
-      call(c, kGxSetBlendMode, 1u, 4u, 5u, 0u);
+      math::empty_function_d(c, 0x8133u);
+      gx::GXSetBlendMode(c, 1u, 4u, 5u, 0u);
     } else {
-      call(c, kEmptyFunctionD, 0x8233u);
-      call(c, kGxSetBlendMode, 1u, 4u, 1u, 0u);
+      math::empty_function_d(c, 0x8233u);
+      gx::GXSetBlendMode(c, 1u, 4u, 1u, 0u);
     }
-    if (int32_t(call<uint32_t>(c, kTextureGetFlags, h)) == kTexKindMovie)
+    if (draw2d::texture_get_flags(c, h) == draw2d::texture_entry::kKindMovie)
       movie_run(c, list, i, n, h);
     else
       ordinary_run(c, list, i, n, h, texmtx);
@@ -320,11 +309,11 @@ GUEST_FN(80017D40, 2584, draw2d::draw2d_flush) {
 
   hle_GXSetProjectionv(saved);
   one_stage_setup(c, texmtx);
-  for (uint32_t i = 0; i < R32(list + kListCount); ++i) {
-    call(c, kTextureRelease, R32(list + kListHandles + 4 * i));
+  for (uint32_t i = 0; i < R32(list + dl::kCount); ++i) {
+    draw2d::texture_release(c, R32(list + dl::kHandles + 4 * i));
     irq_check(c);
   }
-  W32(list + kListCount, 0);
+  W32(list + dl::kCount, 0);
 }
 
 // r3 = four corners (x, y, z), f1 = angle: rotates them in place about the centre of the
@@ -332,7 +321,7 @@ GUEST_FN(80017D40, 2584, draw2d::draw2d_flush) {
 GUEST_FN(80018758, 436, draw2d::quad2d_rotate_corners) {
   uint32_t p = c->r[3];
   float a = f(c, 1);
-  float k = RF32(kD2Half);
+  float k = RF32(draw2d::kImgDraw2dHalf);
   float x0 = RF32(p), y0 = RF32(p + 4), x2 = RF32(p + 24), y2 = RF32(p + 28);
   float cx = x0 + k * (x2 - x0);
   float cy = y0 + k * (y2 - y0);
@@ -344,16 +333,16 @@ GUEST_FN(80018758, 436, draw2d::quad2d_rotate_corners) {
   uint32_t tmp = fr.at(0);
   for (uint32_t i = 0; i < 4; ++i) {
     float x = RF32(p + 12 * i), y = RF32(p + 12 * i + 4);
-    float xc = x * call<float>(c, kTrigCos, a);
-    float ys = y * call<float>(c, kTrigSin, a);
-    float xs = x * call<float>(c, kTrigSin, a);
-    float yc = y * call<float>(c, kTrigCos, a);
+    float xc = x * math::trig_cos(c, a);
+    float ys = y * math::trig_sin(c, a);
+    float xs = x * math::trig_sin(c, a);
+    float yc = y * math::trig_cos(c, a);
     WF32(tmp + 12 * i, (xc - ys) + cx);
     WF32(tmp + 12 * i + 4, (xs + yc) + cy);
     W32(tmp + 12 * i + 8, R32(p + 12 * i + 8));
     irq_check(c);
   }
-  call(c, kMemcpyFlush, p, tmp, 48u);
+  sys::memcpy_flush(c, p, tmp, 48u);
 }
 
 // quad2d_add with the colour word level x 0x01010101 (stack +12 carries the level byte).
@@ -364,7 +353,7 @@ GUEST_FN(8001890C, 88, draw2d::quad2d_add_colour) {
   W32(fr.at(0), sh);
   W32(fr.at(4), level * 0x01010101u);
   W32(fr.at(8), blend);
-  call(c, kQuad2dAdd);
+  draw2d::quad2d_add.tail(c);
 }
 
 // r3-r6 = x, y, w, h (integers), r7 = handle, r8-r10 = source x, y, width (texels),
@@ -380,7 +369,8 @@ GUEST_FN(80018964, 1060, draw2d::quad2d_add) {
   GuestFrame fr(c, kFrSize);
   uint32_t info = fr.at(kFrInfo);
   if (!fill_info(c, handle, info)) return;
-  float W = u32_to_float(R32(info + kInfoWidth)), H = u32_to_float(R32(info + kInfoHeight));
+  float W = u32_to_float(R32(info + draw2d::texture_info::kWidth)),
+        H = u32_to_float(R32(info + draw2d::texture_info::kHeight));
   float fsx = float(sx), fsy = float(sy);
   float u0 = fsx / W, u1 = float(sw) / W + fsx / W;
   float v0 = fsy / H, v1 = float(sh) / H + fsy / H;
@@ -429,17 +419,18 @@ GUEST_FN(80019388, 924, draw2d::quad2d_add_composite) {
            blend = c->r[8] & 0xFF, path = c->r[9] & 0xFF;
   float x = f(c, 1), y = f(c, 2), dw = f(c, 3), dh = f(c, 4);
   // Outgoing stack parameters at +0..+8 of the frame, the handle record after them.
-  GuestFrame fr(c, 16 + kInfoSize);
+  GuestFrame fr(c, 16 + draw2d::texture_info::kSize);
   uint32_t info = fr.at(16);
-  uint32_t r = call<uint32_t>(c, kTextureHandleClear, handle, info);
+  int32_t r = draw2d::texture_handle_clear(c, handle, info);
   if (int8_t(r) != 1) {
     c->r[3] = uint32_t(-1);
     return;
   }
-  float zero = RF32(kD2Zero);
-  uint32_t strip_w = R32(info + kInfoWidth), strip_h = R32(info + kInfoHeight);
+  float zero = RF32(draw2d::kImgDraw2dZ);
+  uint32_t strip_w = R32(info + draw2d::texture_info::kWidth),
+           strip_h = R32(info + draw2d::texture_info::kHeight);
   if (dh == zero) dh = u32_to_float(strip_h);
-  if (dw == zero) dw = u32_to_float(strip_w) / RF32(kD2DigitCells);
+  if (dw == zero) dw = u32_to_float(strip_w) / RF32(draw2d::kImgDigitCells);
   // Digits least significant first; those past the held ones (a limit above 10 with flag 2)
   // read as leading zeros. A negative value draws its magnitude.
   std::array<uint8_t, 256> digits{};
@@ -457,7 +448,7 @@ GUEST_FN(80019388, 924, draw2d::quad2d_add_composite) {
   uint32_t m = (flags & 2) ? limit : n;
   float total = float(int32_t(m)) * dw;
   if (flags & 1)
-    x = x - RF32(kD2Half) * total;
+    x = x - RF32(draw2d::kImgDraw2dHalf) * total;
   else if (flags & 4)
     x = x - total;
   float cell = u32_to_float(strip_w / 10);
@@ -468,19 +459,14 @@ GUEST_FN(80019388, 924, draw2d::quad2d_add_composite) {
       W32(fr.at(0), strip_h);
       W32(fr.at(4), colour);
       W32(fr.at(8), blend);
-      c->r[3] = uint32_t(fctiw(c, x, true));
-      c->r[4] = uint32_t(fctiw(c, y, true));
-      c->r[5] = uint32_t(fctiw(c, dw, true));
-      c->r[6] = uint32_t(fctiw(c, dh, true));
-      c->r[7] = handle;
-      c->r[8] = uint32_t(fctiw(c, sx, true));
-      c->r[9] = 0;
-      c->r[10] = uint32_t(fctiw(c, cell, true));
-      c->f[1][0] = c->f[1][1] = zero;
-      call(c, kQuad2dAdd);
+      int32_t ix = fctiw(c, x, true), iy = fctiw(c, y, true);
+      int32_t iw = fctiw(c, dw, true), ih = fctiw(c, dh, true);
+      int32_t isx = fctiw(c, sx, true), icell = fctiw(c, cell, true);
+      draw2d::quad2d_add(c, ix, iy, iw, ih, handle, isx, 0, icell, zero);
     } else {
       WF32(fr.at(0), zero);
-      call(c, kQuad2dAddB, handle, colour, blend, x, y, dw, dh, sx, zero, cell, RF32(kD2DigitV));
+      draw2d::quad2d_add_b(c, handle, colour, blend, x, y, dw, dh, sx, zero, cell,
+                           RF32(draw2d::kImgDigitV));
     }
     x = x + dw;
     irq_check(c);

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/flow/view_setup.h"
 #include "runtime/decl.h"
 
 namespace draw2d {
@@ -90,46 +91,30 @@ namespace draw2d_vertex {  // 24 bytes: u, v, colour bytes A B G R, x, y, z
 inline constexpr uint32_t kU = 0, kV = 4, kColour = 8, kX = 12, kY = 16, kZ = 20, kSize = 24;
 }  // namespace draw2d_vertex
 
-}  // namespace draw2d
-
-// Older names of the declarations above.
-inline constexpr uint32_t kDraw2dListWord = draw2d::kDraw2dList;
-inline constexpr uint32_t kDraw2dGxState = draw2d::kDraw2dGxState;
-
-inline constexpr uint32_t kListQuads = draw2d::draw2d_list::kQuads,
-                          kListHandles = draw2d::draw2d_list::kHandles,
-                          kListBlend = draw2d::draw2d_list::kBlend,
-                          kListCount = draw2d::draw2d_list::kCount,
-                          kListSize = draw2d::draw2d_list::kSize;
-inline constexpr uint32_t kListCapacity = draw2d::draw2d_list::kCapacity,
-                          kQuadSize = draw2d::draw2d_list::kQuadSize,
-                          kListHeapCategory = draw2d::draw2d_list::kHeapCategory;
-
-inline constexpr uint32_t kVtxU = draw2d::draw2d_vertex::kU, kVtxV = draw2d::draw2d_vertex::kV,
-                          kVtxColour = draw2d::draw2d_vertex::kColour,
-                          kVtxX = draw2d::draw2d_vertex::kX, kVtxY = draw2d::draw2d_vertex::kY,
-                          kVtxZ = draw2d::draw2d_vertex::kZ,
-                          kVtxSize = draw2d::draw2d_vertex::kSize;
-
-inline constexpr uint32_t kD2Zero = draw2d::kImgDraw2dZ, kD2Near = draw2d::kImgDraw2dNear,
-                          kD2Far = draw2d::kImgDraw2dFar, kD2Half = draw2d::kImgDraw2dHalf,
-                          kD2RotThreshold = draw2d::kImgRotationThreshold,
-                          kD2DigitCells = draw2d::kImgDigitCells, kD2DigitV = draw2d::kImgDigitV,
-                          kD2CameraPos = draw2d::kImgDraw2dCameraPos,
-                          kD2CameraUp = draw2d::kImgDraw2dCameraUp;
-// The 2D view's height and width as floats (view set-up).
-inline constexpr uint32_t kD2ScreenBottom = 0x803888C0u, kD2ScreenRight = 0x803888C4u;
-
-inline constexpr uint32_t kDraw2dListAlloc = draw2d::draw2d_list_alloc,
-                          kDraw2dFlush = draw2d::draw2d_flush,
-                          kQuad2dRotateCorners = draw2d::quad2d_rotate_corners,
-                          kQuad2dAddColour = draw2d::quad2d_add_colour,
-                          kQuad2dAdd = draw2d::quad2d_add, kQuad2dAddB = draw2d::quad2d_add_b,
-                          kQuad2dAddC = draw2d::quad2d_add_c,
-                          kQuad2dAddComposite = draw2d::quad2d_add_composite;
-
 // Stored colour: ARGB with bytes 0 and 2 exchanged (memory order A, B, G, R).
 constexpr uint32_t draw2d_colour(uint32_t argb) {
   return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
 }
 static_assert(draw2d_colour(0x11223344u) == 0x11443322u);
+
+}  // namespace draw2d
+
+// Older names the 2D benchmark still uses.
+inline constexpr uint32_t kDraw2dListWord = draw2d::kDraw2dList;
+inline constexpr uint32_t kListHandles = draw2d::draw2d_list::kHandles,
+                          kListBlend = draw2d::draw2d_list::kBlend,
+                          kListCount = draw2d::draw2d_list::kCount,
+                          kListCapacity = draw2d::draw2d_list::kCapacity,
+                          kQuadSize = draw2d::draw2d_list::kQuadSize;
+inline constexpr uint32_t kVtxU = draw2d::draw2d_vertex::kU, kVtxV = draw2d::draw2d_vertex::kV,
+                          kVtxColour = draw2d::draw2d_vertex::kColour,
+                          kVtxX = draw2d::draw2d_vertex::kX, kVtxY = draw2d::draw2d_vertex::kY,
+                          kVtxZ = draw2d::draw2d_vertex::kZ,
+                          kVtxSize = draw2d::draw2d_vertex::kSize;
+inline constexpr uint32_t kD2Zero = draw2d::kImgDraw2dZ, kD2Near = draw2d::kImgDraw2dNear,
+                          kD2Far = draw2d::kImgDraw2dFar,
+                          kD2CameraPos = draw2d::kImgDraw2dCameraPos,
+                          kD2CameraUp = draw2d::kImgDraw2dCameraUp;
+// The view set-up's height and width (floats).
+inline constexpr uint32_t kD2ScreenBottom = flow::kViewHeight, kD2ScreenRight = flow::kViewWidth;
+inline constexpr uint32_t kDraw2dFlush = draw2d::draw2d_flush;

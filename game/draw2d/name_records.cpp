@@ -2,10 +2,11 @@
 #include "game/draw2d/name_records.h"
 
 #include "game/draw2d/ranking_board.h"
+#include "game/system/memory.h"
 #include "runtime/guest.h"
 
 namespace {
-constexpr uint32_t kMemcpyFlush = 0x8004A574;
+namespace nr = draw2d::name_record;
 
 inline void add32(uint32_t d, uint32_t s, uint32_t off) {
   W32(d + off, R32(d + off) + R32(s + off));
@@ -21,24 +22,23 @@ inline void max16(uint32_t d, uint32_t s, uint32_t off) {
 
 // r3 destination record, r4 source record.
 GUEST_FN(8003737C, 360, draw2d::texture_panel_record_copy) {
-  using R = name_record;
   uint32_t d = c->r[3], s = c->r[4];
   if (d == 0 || s == 0) return;
-  add32(d, s, R::accumulated);
-  add16(d, s, R::c40);
-  add16(d, s, R::c42);
-  add16(d, s, R::c44);
-  add16(d, s, R::hits0);
-  add32(d, s, R::value1);
-  add32(d, s, R::score);
-  add32(d, s, R::counter_a);
-  add32(d, s, R::counter_b);
-  add16(d, s, R::hits1);
-  add16(d, s, R::hits2);
-  max16(d, s, R::value3);
-  max16(d, s, R::best48);
-  add16(d, s, R::c50);
-  add16(d, s, R::c46);
-  call(c, kMemcpyFlush, d + R::marks, s + R::marks, R::mark_bytes);
-  W8(s + R::marker, R8(d + R::marker));
+  add32(d, s, nr::kAccumulated);
+  add16(d, s, nr::kC40);
+  add16(d, s, nr::kC42);
+  add16(d, s, nr::kC44);
+  add16(d, s, nr::kHits0);
+  add32(d, s, nr::kValue1);
+  add32(d, s, nr::kScore);
+  add32(d, s, nr::kCounterA);
+  add32(d, s, nr::kCounterB);
+  add16(d, s, nr::kHits1);
+  add16(d, s, nr::kHits2);
+  max16(d, s, nr::kValue3);
+  max16(d, s, nr::kBest48);
+  add16(d, s, nr::kC50);
+  add16(d, s, nr::kC46);
+  sys::memcpy_flush(c, d + nr::kMarks, s + nr::kMarks, nr::kMarkBytes);
+  W8(s + nr::kMarker, R8(d + nr::kMarker));
 }

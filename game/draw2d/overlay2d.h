@@ -47,31 +47,3 @@ inline constexpr uint32_t kImgOverlayIdle = 0x80389D30u;
 inline constexpr uint32_t kImgOverlayBias = 0x80389D38u;
 
 }  // namespace draw2d
-
-// Older names of the declarations above.
-inline constexpr uint32_t kOverlayList = draw2d::kOverlayList,
-                          kOverlayEntries = draw2d::kOverlayListEntries,
-                          kOverlayEntrySize = draw2d::overlay_list_entry::kSize;
-inline constexpr uint32_t kOvX = draw2d::overlay_list_entry::kX,
-                          kOvY = draw2d::overlay_list_entry::kY,
-                          kOvTime = draw2d::overlay_list_entry::kTime,
-                          kOvRow = draw2d::overlay_list_entry::kRow;
-inline constexpr uint32_t kOverlayNext = draw2d::kOverlayListNext,
-                          kOverlayDuration = draw2d::kOverlayListDuration,
-                          kOverlaySize = draw2d::kOverlayListSize,
-                          kOverlayFrameRate = draw2d::kOverlayListFrameRate;
-inline constexpr uint8_t kOverlayDefaultSize = draw2d::kOverlayListDefaultSize;
-inline constexpr uint32_t kOvDefaultDuration = draw2d::kImgOverlayDefaultDuration,
-                          kOvRateNumerator = draw2d::kImgOverlayRateNumerator,
-                          kOvIdle = draw2d::kImgOverlayIdle, kOvBias = draw2d::kImgOverlayBias;
-// The sprite texture (status_display_texture, loaded by the status display).
-inline constexpr uint32_t kStatusDisplayTexture = 0x80388CFCu;
-// graphics_config: +4 width, +8 height, +0xC view flags, +0x14 texture entries, +0x18/+0x1C.
-inline constexpr uint32_t kGraphicsConfig = 0x801B6A20u;
-
-inline constexpr uint32_t kDraw2dSystemInit = draw2d::draw2d_system_init,
-                          kOverlayListInit = draw2d::overlay_list_init,
-                          kOverlayListAdd = draw2d::overlay_list_add,
-                          kOverlayListDraw = draw2d::overlay_list_draw,
-                          kOverlayListClear = draw2d::overlay_list_clear,
-                          kOverlayListSetFloat = draw2d::overlay_list_set_float;

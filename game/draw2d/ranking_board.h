@@ -79,6 +79,8 @@ inline constexpr uint32_t kImgStageNames = 0x801915B8u;
 inline constexpr uint32_t kStageNameSize = 16, kStageNameGroupSize = 48;
 
 // Float constants of the board, as factors of the view width or height unless said otherwise.
+inline constexpr uint32_t kImgBoardZero = 0x8038A280u;            // origin, no scroll, no rotation
+inline constexpr uint32_t kImgBoardRatioScale = 0x8038A284u;      // factor of the category 2 ratio
 inline constexpr uint32_t kImgBoardLowerAdvance = 0x8038A298u;    // 'a'..'z' advance / metric
 inline constexpr uint32_t kImgBoardBand3T0 = 0x8038A29Cu;         // t0 of the third band
 inline constexpr uint32_t kImgBoardHalf = 0x8038A2A0u;            // centring factor
@@ -129,6 +131,11 @@ inline constexpr uint32_t kImgBoardLabelY = 0x8038A360u;      // category label 
 inline constexpr uint32_t kImgBoardLabelYMin = 0x8038A364u;   // category label shown from
 inline constexpr uint32_t kImgBoardLabelW = 0x8038A368u;      // category label width
 
+// name_record_block: 11 tables x 4 categories x 10 rows of name_record, row 0 the best.
+inline constexpr uint32_t kNameRecordBlock = 0x801EF2F0u;
+inline constexpr uint32_t kNameRecordTables = 11, kNameRecordCategories = 4, kNameRecordRows = 10;
+inline constexpr uint32_t kNameRecordTableStride = 2880, kNameRecordCategoryStride = 720;
+
 namespace name_record {  // 72 bytes: one ranking row, also the per-player statistics record
 inline constexpr uint32_t kName = 0;          // 8 characters, zero-terminated if shorter
 inline constexpr uint32_t kMarker = 8;        // byte
@@ -148,41 +155,3 @@ inline constexpr uint32_t kSize = 72;
 }  // namespace name_record
 
 }  // namespace draw2d
-
-// Older names of the declarations above.
-struct texture_panel {
-  static constexpr uint32_t slots = draw2d::texture_panel::kSlots;
-  static constexpr uint32_t label_cat2 = 0, label_cat0 = 1, label_cat3 = 2, label_cat1 = 3;
-  static constexpr uint32_t emblem = 4, plate = 5, plate_marked = 6, background = 7, title = 8,
-                            digits = 9, mark = 10;
-  static constexpr uint32_t size = draw2d::texture_panel::kSize;
-  static constexpr uint32_t heap_category = draw2d::texture_panel::kHeapCategory;
-};
-inline constexpr uint32_t texture_panel_instance = draw2d::kTexturePanelInstance;
-inline constexpr uint32_t texture_panel_pulse = draw2d::kTexturePanelPulse;
-
-struct name_record {
-  static constexpr uint32_t name = draw2d::name_record::kName;
-  static constexpr uint32_t marker = draw2d::name_record::kMarker;
-  static constexpr uint32_t score = draw2d::name_record::kScore,
-                            counter_a = draw2d::name_record::kCounterA,
-                            counter_b = draw2d::name_record::kCounterB,
-                            value1 = draw2d::name_record::kValue1,
-                            accumulated = draw2d::name_record::kAccumulated;
-  static constexpr uint32_t hits0 = draw2d::name_record::kHits0,
-                            hits1 = draw2d::name_record::kHits1,
-                            hits2 = draw2d::name_record::kHits2,
-                            value3 = draw2d::name_record::kValue3;
-  static constexpr uint32_t c40 = draw2d::name_record::kC40, c42 = draw2d::name_record::kC42,
-                            c44 = draw2d::name_record::kC44, c46 = draw2d::name_record::kC46,
-                            best48 = draw2d::name_record::kBest48, c50 = draw2d::name_record::kC50;
-  static constexpr uint32_t marks = draw2d::name_record::kMarks;
-  static constexpr uint32_t mark_bytes = draw2d::name_record::kMarkBytes;
-  static constexpr uint32_t size = draw2d::name_record::kSize;
-};
-// 11 tables x 4 categories x 10 rows.
-struct name_record_block {
-  static constexpr uint32_t addr = 0x801EF2F0;
-  static constexpr uint32_t table_stride = 2880, category_stride = 720;
-  static constexpr uint32_t size = 31680;
-};

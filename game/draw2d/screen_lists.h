@@ -1,5 +1,6 @@
-// Screen-space line and quad lists: untextured, vertex-coloured shapes queued during a frame and
-// drawn by the overlay pass.
+// Screen-space line and quad lists and the overlay pass that draws them: untextured,
+// vertex-coloured shapes queued during a frame, drawn near its end (lines, then quads, then the
+// screen text queue) and emptied.
 #pragma once
 #include <cstdint>
 
@@ -10,15 +11,23 @@ namespace draw2d {
 // Creates the screen text queue and both lists (a failed allocation leaves that list with no
 // array and capacity 0); returns 1.
 GUEST_DECL(screen_quads_init, 80032848, int32_t());
-// Empties the screen text queue and both lists; the arrays keep their size. f1 is the frame time
-// its callers pass; it is not read.
+// Empties the screen text queue and both lists; the arrays keep their size. f1 is the frame
+// time its callers pass, handed on to the text queue.
 GUEST_DECL(screen_quads_reset, 800328D4, void(float dt));
+// The whole pass: lines, quads, screen text (identical to overlay2d_draw).
+GUEST_DECL(overlay2d_draw_b, 80032900, void());
 // r3 colour 0xAARRGGBB, f1/f2 start, f3/f4 end (pixels): queues one line.
 GUEST_DECL(screen_line_add, 80032928,
            void(uint32_t colour, float x0, float y0, float x1, float y1));
+// Draws and empties the line list (nothing at all when it is empty).
+GUEST_DECL(screen_lines_draw, 80032AC0, void());
 // r3 top colour, r4 bottom colour (0xAARRGGBB), f1 x, f2 y, f3 width, f4 height: queues one quad.
 GUEST_DECL(screen_quad_add, 80032EB8,
            void(uint32_t top, uint32_t bottom, float x, float y, float w, float h));
+// Draws and empties the quad list (nothing at all when it is empty).
+GUEST_DECL(screen_quads_draw, 80033164, void());
+// The whole pass: lines, quads, screen text.
+GUEST_DECL(overlay2d_draw, 800336D8, void());
 
 // Each list is three small-data words: the record array (heap category 4), the records queued
 // and the capacity in records (0 when the first allocation failed). Arrays grow by doubling
@@ -32,6 +41,17 @@ inline constexpr uint32_t kScreenQuadListCount = 0x803889B0u;
 inline constexpr uint32_t kScreenQuadListCapacity = 0x803889B4u;
 inline constexpr uint32_t kScreenQuadListFirstCapacity = 16, kScreenQuadListMaxCapacity = 256;
 inline constexpr uint32_t kScreenListHeapCategory = 4;
+
+// Image constants of both passes (floats).
+inline constexpr uint32_t kImgScreenLow = 0x8038A1E8u;  // edges, line z, low texture coordinates
+inline constexpr uint32_t kImgScreenLineNear = 0x8038A1ECu;  // near plane of the line pass
+inline constexpr uint32_t kImgScreenFar = 0x8038A1F0u;       // far plane of both passes
+// Near plane of the quad pass, high texture coordinates.
+inline constexpr uint32_t kImgScreenHigh = 0x8038A1F4u;
+inline constexpr uint32_t kImgScreenQuadZ = 0x8038A1F8u;  // z of every quad vertex
+// Camera position and up vector (three floats each) of the line pass and of the quad pass.
+inline constexpr uint32_t kImgScreenLineEye = 0x801912B0u, kImgScreenLineUp = 0x801912BCu;
+inline constexpr uint32_t kImgScreenQuadEye = 0x801912C8u, kImgScreenQuadUp = 0x801912D4u;
 
 namespace screen_vertex {                                               // 12 bytes
 inline constexpr uint32_t kRed = 0, kGreen = 1, kBlue = 2, kAlpha = 3;  // bytes
@@ -51,41 +71,17 @@ inline constexpr uint32_t kCorner3 = 36;  // (x, y + h), bottom colour
 inline constexpr uint32_t kSize = 48;
 }  // namespace screen_quad
 
-}  // namespace draw2d
-
-// Older names of the declarations above.
-struct screen_vertex {
-  static constexpr uint32_t red = draw2d::screen_vertex::kRed,
-                            green = draw2d::screen_vertex::kGreen,
-                            blue = draw2d::screen_vertex::kBlue,
-                            alpha = draw2d::screen_vertex::kAlpha, x = draw2d::screen_vertex::kX,
-                            y = draw2d::screen_vertex::kY;
-  static constexpr uint32_t size = draw2d::screen_vertex::kSize;
-};
-struct screen_line {
-  static constexpr uint32_t start = draw2d::screen_line::kStart, end = draw2d::screen_line::kEnd;
-  static constexpr uint32_t size = draw2d::screen_line::kSize;
-};
-struct screen_quad {
-  static constexpr uint32_t corner_size = draw2d::screen_vertex::kSize;
-  static constexpr uint32_t size = draw2d::screen_quad::kSize;
-};
-
-struct screen_list_words {
+// One list's words and record geometry together, as the adds, the passes and their tests
+// walk them.
+struct ScreenListWords {
   uint32_t array, count, capacity;
   uint32_t record_size, first_capacity, max_capacity;
 };
-inline constexpr screen_list_words screen_line_list{
-    draw2d::kScreenLineListArray,         draw2d::kScreenLineListCount,
-    draw2d::kScreenLineListCapacity,      draw2d::screen_line::kSize,
-    draw2d::kScreenLineListFirstCapacity, draw2d::kScreenLineListMaxCapacity};
-inline constexpr screen_list_words screen_quad_list{
-    draw2d::kScreenQuadListArray,         draw2d::kScreenQuadListCount,
-    draw2d::kScreenQuadListCapacity,      draw2d::screen_quad::kSize,
-    draw2d::kScreenQuadListFirstCapacity, draw2d::kScreenQuadListMaxCapacity};
-inline constexpr uint32_t kScreenListHeapCategory = draw2d::kScreenListHeapCategory;
+inline constexpr ScreenListWords kScreenLineListWords{
+    kScreenLineListArray, kScreenLineListCount,         kScreenLineListCapacity,
+    screen_line::kSize,   kScreenLineListFirstCapacity, kScreenLineListMaxCapacity};
+inline constexpr ScreenListWords kScreenQuadListWords{
+    kScreenQuadListArray, kScreenQuadListCount,         kScreenQuadListCapacity,
+    screen_quad::kSize,   kScreenQuadListFirstCapacity, kScreenQuadListMaxCapacity};
 
-// 2D view size as floats (set by the view set-up): height and width in pixels.
-inline constexpr uint32_t kViewHeightF = 0x803888C0, kViewWidthF = 0x803888C4;
-// The same as integers.
-inline constexpr uint32_t kViewHeightI = 0x803888B8, kViewWidthI = 0x803888BC;
+}  // namespace draw2d

@@ -1,91 +1,85 @@
 // The texture manager: named textures in a table of reference-counted 240-byte entries, with
 // binding for drawing, pixel copies, screen-image buffers and movie-backed entries.
 //
-// Records (see texture_manager.h): texture_manager (32 bytes, pointer at 0x80388A44) holds the
-// name registry and the entry array; a texture handle is a signed index into that array. A
-// handle is valid when a manager exists, it is not 0 and it is below the count (unsigned); an
-// entry is in use when it has a texture object (+156), a movie source (+168) or is a screen
-// image (kind 5). Every load failure answers with texture_default_handle (0x80388A40).
+// Records (see texture_manager.h): texture_manager holds the name registry and the entry array;
+// a texture handle is a signed index into that array. A handle is valid when a manager exists,
+// it is not 0 and it is below the count (unsigned); an entry is in use when it has a texture
+// object, a movie source or is a screen image. Every load failure answers with
+// texture_default_handle.
 #include "game/draw2d/texture_manager.h"
 
 #include <string>
 
+#include "game/draw2d/draw2d_list.h"
+#include "game/flow/main_module.h"
+#include "game/scenes/page_set.h"
+#include "game/system/memory.h"
+#include "game/system/registry.h"
+#include "game/system/small.h"
+#include "game/video/movie_frames.h"
+#include "game/video/movie_manager.h"
 #include "runtime/guest.h"
-#include "sdk/crt/crt.h"
 #include "runtime/log.h"
+#include "sdk/crt/crt.h"
 #include "sdk/crt/guest_text.h"
 #include "sdk/gx/gx.h"
 
 namespace {
+namespace mgr = draw2d::texture_manager;
+namespace te = draw2d::texture_entry;
+namespace ti = draw2d::texture_info;
+namespace mb = draw2d::movie_binding;
+namespace ms = draw2d::movie_source;
 
-constexpr uint32_t kMemAlloc = 0x80049AD0u, kMemFree = 0x80049B68u, kMemcpyFlush = 0x8004A574u;
-constexpr uint32_t kMemset = 0x8000443Cu, kStrlen = 0x800DC0ACu, kStrcpy = 0x800E3960u,
-                   kStrncpy = 0x800E3A20u, kStrstr = 0x800E3ED0u;
-constexpr uint32_t kRegCreate = 0x80020BC4u, kRegDestroy = 0x80020C90u, kRegAdd = 0x80020D28u,
-                   kRegRemove = 0x80020F78u, kRegFind = 0x800210F4u;
-constexpr uint32_t kDebugPrint = 0x8007FF2Cu, kTplFileLoad = 0x80042F8Cu,
-                   kBufferFreeChecked = 0x800556DCu, kPaletteInitTexObj = 0x8016843Cu,
-                   kGxLoadTexObj = 0x800D91E4u, kMovieSetFrame = 0x80054B4Cu,
-                   kMoviePrepareDraw = 0x80055EB0u;
-// Image strings: the default texture's name, the extension rewritten to the palette-file one,
-// and the diagnostics' formats.
-constexpr uint32_t kDefaultName = 0x80191880u, kFmtTableFull = 0x80191892u, kExtFrom = 0x801918BAu,
-                   kFmtLarge = 0x801918C4u, kExtTo = 0x801918BFu, kFmtLoadFailed = 0x801918D6u;
 constexpr uint32_t kNameBuf = 128;
 constexpr int32_t kLargeTexels = 27520;
 constexpr uint32_t kPaletteVersion = 2142000;
+// The allocator hook word of the category-11 free shim: the sixth of the start-up's hook words.
+constexpr uint32_t kCategory11FreeHook = flow::kKitAllocHooks + 4 * 5;
 
-uint32_t mem_alloc(Ctx* c, uint32_t size, uint32_t cat) {
-  return call<uint32_t>(c, kMemAlloc, size, cat);
-}
-void mem_free(Ctx* c, uint32_t block, uint32_t cat) { call(c, kMemFree, block, cat); }
-void guest_memset(Ctx* c, uint32_t dst, uint32_t value, uint32_t n) {
-  call(c, kMemset, dst, value, n);
-}
-
-uint32_t manager() { return R32(kTextureManagerWord); }
-bool handle_valid(uint32_t m, uint32_t h) { return m != 0 && h != 0 && h < R32(m + kMgrCount); }
-uint32_t entry_of(uint32_t m, uint32_t h) { return R32(m + kMgrEntries) + h * kTexEntrySize; }
+uint32_t manager() { return R32(draw2d::kTextureManager); }
+bool handle_valid(uint32_t m, uint32_t h) { return m != 0 && h != 0 && h < R32(m + mgr::kCount); }
+uint32_t entry_of(uint32_t m, uint32_t h) { return R32(m + mgr::kEntries) + h * te::kSize; }
 bool in_use(uint32_t e) {
-  return R32(e + kTexObject) != 0 || R32(e + kTexMovieSource) != 0 ||
-         RS32(e + kTexKind) == kTexKindScreen;
+  return R32(e + te::kTexObject) != 0 || R32(e + te::kMovieSource) != 0 ||
+         RS32(e + te::kKind) == te::kKindScreen;
 }
 
 // Names are folded in place by the C runtime's case mapping (callers have checked the length).
-void fold_case(Ctx*, uint32_t s) { hle_string_map_case_in_place(s); }
+void fold_case(uint32_t s) { hle_string_map_case_in_place(s); }
 
 // Copies the name (at most 127 characters) into `buf` and folds it; with `rewrite_ext` the
-// extension at 0x801918BA and everything after it become the palette-file extension. False
-// when the name is 128 characters or longer.
+// extension kImgTextureExtFrom and everything after it become the palette-file extension.
+// False when the name is 128 characters or longer.
 bool prepare_name(Ctx* c, uint32_t name, uint32_t buf, bool rewrite_ext) {
-  if (call<uint32_t>(c, kStrlen, name) >= kNameBuf) return false;
-  call(c, kStrncpy, buf, name, kTexNameMax);
-  W8(buf + kTexNameMax, 0);
-  fold_case(c, buf);
+  if (crt::strlen(c, name) >= kNameBuf) return false;
+  crt::string_copy_bounded(c, buf, name, te::kNameMax);
+  W8(buf + te::kNameMax, 0);
+  fold_case(buf);
   if (rewrite_ext) {
-    uint32_t at = call<uint32_t>(c, kStrstr, buf, kExtFrom);
-    if (at != 0) call(c, kStrcpy, at, kExtTo);
+    uint32_t at = crt::strstr(c, buf, draw2d::kImgTextureExtFrom);
+    if (at != 0) crt::strcpy(c, at, draw2d::kImgTextureExtTo);
   }
   return true;
 }
 
 // Registry lookup: the handle stored under the name, or 0 on a miss.
 uint32_t registry_find(Ctx* c, uint32_t m, uint32_t buf, uint32_t word) {
-  uint32_t r = call<uint32_t>(c, kRegFind, R32(m + kMgrRegistry), buf, word);
+  uint8_t r = sys::name_registry_find(c, R32(m + mgr::kRegistry), buf, word);
   return int8_t(r) == 1 ? R32(word) : 0;
 }
 
 void registry_add(Ctx* c, uint32_t m, uint32_t e, uint32_t h) {
-  uint32_t r = call<uint32_t>(c, kRegAdd, R32(m + kMgrRegistry), e + kTexName, h);
-  if (int8_t(r) == 1) W32(e + kTexRegistered, 1);
+  uint8_t r = sys::name_registry_add(c, R32(m + mgr::kRegistry), e + te::kName, h);
+  if (int8_t(r) == 1) W32(e + te::kRegistered, 1);
 }
 
 // Free-entry search from the hint, wrapping from count-1 to 1. 0 when the table is full
 // (reported). Only indices 1..count-1 are looked at: a table of one entry or none is full.
 uint32_t find_free(Ctx* c, uint32_t m) {
-  uint32_t count = R32(m + kMgrCount);
+  uint32_t count = R32(m + mgr::kCount);
   if (count > 1) {
-    uint32_t h = R32(m + kMgrHint);
+    uint32_t h = R32(m + mgr::kHint);
     if (h == 0 || h >= count) h = 1;
     if (!in_use(entry_of(m, h))) return h;
     for (uint32_t i = h + 1 < count ? h + 1 : 1; i != h; i = i + 1 < count ? i + 1 : 1) {
@@ -93,13 +87,13 @@ uint32_t find_free(Ctx* c, uint32_t m) {
       irq_check(c);
     }
   }
-  call_variadic(c, kDebugPrint, kFmtTableFull);
+  sys::debug_print(c, draw2d::kImgFmtTextureTableFull);
   return 0;
 }
 
 void copy_name(Ctx* c, uint32_t e, uint32_t buf) {
-  call(c, kStrncpy, e + kTexName, buf, kTexNameMax);
-  W8(e + kTexName + kTexNameMax, 0);
+  crt::string_copy_bounded(c, e + te::kName, buf, te::kNameMax);
+  W8(e + te::kName + te::kNameMax, 0);
 }
 
 // A loaded palette must hold texture 0 inside the file's bytes: its version, descriptor,
@@ -116,7 +110,7 @@ bool palette_sound(uint32_t pal, uint32_t size) {
   return inside(R32(tex + 8), 1);
 }
 
-void add_ref(uint32_t e) { W32(e + kTexRefs, R32(e + kTexRefs) + 1); }
+void add_ref(uint32_t e) { W32(e + te::kRefs, R32(e + te::kRefs) + 1); }
 
 // The entry of a valid handle whose entry is in use; otherwise false with r3 = -1 for an
 // invalid handle, 0 for an entry not in use.
@@ -143,7 +137,7 @@ bool claim_sourced_name(Ctx* c, uint32_t m, uint32_t name, uint32_t buf, uint32_
   }
   if (uint32_t h = registry_find(c, m, buf, word)) {
     c->r[3] = 0;
-    if (handle_valid(m, h) && R32(entry_of(m, h) + kTexMovieSource) != 0) {
+    if (handle_valid(m, h) && R32(entry_of(m, h) + te::kMovieSource) != 0) {
       add_ref(entry_of(m, h));
       c->r[3] = h;
     }
@@ -154,17 +148,17 @@ bool claim_sourced_name(Ctx* c, uint32_t m, uint32_t name, uint32_t buf, uint32_
 
 // A new movie source: the current one and its binding become the previous ones.
 void switch_source(Ctx* c, uint32_t e, uint32_t src) {
-  W32(e + kTexPrevSource, R32(e + kTexMovieSource));
-  W32(e + kTexMovieSource, src);
-  call(c, kMovieTextureRelease, e + kTexBinding, e + kTexPrevBinding, R32(src + kSrcMovie),
-       R32(src + kSrcFrame));
+  W32(e + te::kPrevSource, R32(e + te::kMovieSource));
+  W32(e + te::kMovieSource, src);
+  draw2d::movie_texture_release(c, e + te::kBinding, e + te::kPrevBinding, R32(src + ms::kMovie),
+                                R32(src + ms::kFrame));
 }
 
 // The entry becomes movie-backed with the source's size.
 void take_source_size(uint32_t e, uint32_t src) {
-  W32(e + kTexKind, uint32_t(kTexKindMovie));
-  W32(e + kTexHeight, R16(src + kSrcHeight));
-  W32(e + kTexWidth, R16(src + kSrcWidth));
+  W32(e + te::kKind, uint32_t(te::kKindMovie));
+  W32(e + te::kHeight, R16(src + ms::kHeight));
+  W32(e + te::kWidth, R16(src + ms::kWidth));
 }
 
 }  // namespace
@@ -184,24 +178,26 @@ GUEST_FN(80037548, 264, draw2d::texture_manager_create) {
     c->r[3] = uint32_t(-1);
     return;
   }
-  uint32_t m = mem_alloc(c, kMgrSize, kMgrHeapCategory);
-  W32(kTextureManagerWord, m);
+  uint32_t m = sys::mem_alloc(c, mgr::kSize, mgr::kHeapCategory);
+  W32(draw2d::kTextureManager, m);
   auto fail = [&] {
-    call(c, kTextureManagerDestroy);
+    draw2d::texture_manager_destroy(c);
     c->r[3] = 0;
   };
   if (m == 0) return fail();
-  guest_memset(c, m, 0, kMgrSize);
-  uint32_t entries = mem_alloc(c, n * kTexEntrySize, kMgrHeapCategory);
-  W32(m + kMgrEntries, entries);
+  crt::memset(c, m, 0, mgr::kSize);
+  uint32_t entries = sys::mem_alloc(c, n * te::kSize, mgr::kHeapCategory);
+  W32(m + mgr::kEntries, entries);
   if (entries == 0) return fail();
-  guest_memset(c, entries, 0, n * kTexEntrySize);
-  W32(m + kMgrCount, n);
-  W32(m + kMgrHint, 1);
-  uint32_t reg = call<uint32_t>(c, kRegCreate, n, m);
-  W32(m + kMgrRegistry, reg);
+  crt::memset(c, entries, 0, n * te::kSize);
+  W32(m + mgr::kCount, n);
+  W32(m + mgr::kHint, 1);
+  uint32_t reg = sys::name_registry_create(c, n, m);
+  W32(m + mgr::kRegistry, reg);
   if (reg == 0) return fail();
-  W32(kTextureDefaultHandle, call<uint32_t>(c, kTextureLoad, kDefaultName, 2u));
+  // The two option words are not read by the load.
+  W32(draw2d::kTextureDefaultHandle,
+      draw2d::texture_load(c, draw2d::kImgDefaultTextureName, 2, 0, 0));
   c->r[3] = 1;
 }
 
@@ -209,17 +205,17 @@ GUEST_FN(80037548, 264, draw2d::texture_manager_create) {
 GUEST_FN(80037650, 304, draw2d::texture_manager_destroy) {
   uint32_t m = manager();
   if (m == 0) return;
-  uint32_t def = R32(kTextureDefaultHandle);
-  if (def != 0) call(c, kTextureRelease, def);
-  for (uint32_t i = 1; i < R32(m + kMgrCount); ++i) {
-    if (in_use(entry_of(m, i))) call(c, kTextureEntryFree, i);
+  uint32_t def = R32(draw2d::kTextureDefaultHandle);
+  if (def != 0) draw2d::texture_release(c, def);
+  for (uint32_t i = 1; i < R32(m + mgr::kCount); ++i) {
+    if (in_use(entry_of(m, i))) draw2d::texture_entry_free(c, i);
     irq_check(c);
   }
-  if (uint32_t reg = R32(m + kMgrRegistry)) call(c, kRegDestroy, reg);
-  if (uint32_t a = R32(m + kMgrEntries)) mem_free(c, a, kMgrHeapCategory);
-  if (uint32_t a = R32(m + kMgrScratchBuffer)) mem_free(c, a, kMgrHeapCategory);
-  mem_free(c, m, kMgrHeapCategory);
-  W32(kTextureManagerWord, 0);
+  if (uint32_t reg = R32(m + mgr::kRegistry)) sys::name_registry_destroy(c, reg);
+  if (uint32_t a = R32(m + mgr::kEntries)) sys::mem_free(c, a, mgr::kHeapCategory);
+  if (uint32_t a = R32(m + mgr::kScratchBuffer)) sys::mem_free(c, a, mgr::kHeapCategory);
+  sys::mem_free(c, m, mgr::kHeapCategory);
+  W32(draw2d::kTextureManager, 0);
 }
 
 // r3 = name, r4 = mode (0..5): the handle of the new or shared palette-file texture, or
@@ -227,7 +223,7 @@ GUEST_FN(80037650, 304, draw2d::texture_manager_destroy) {
 GUEST_FN(80037780, 956, draw2d::texture_load) {
   uint32_t name = c->r[3];
   int32_t mode = int32_t(c->r[4]);
-  uint32_t def = R32(kTextureDefaultHandle);
+  uint32_t def = R32(draw2d::kTextureDefaultHandle);
   c->r[3] = def;
   uint32_t m = manager();
   if (m == 0 || name == 0 || mode >= 6) return;
@@ -251,41 +247,41 @@ GUEST_FN(80037780, 956, draw2d::texture_load) {
     return;
   }
   uint32_t e = entry_of(m, i);
-  guest_memset(c, e, 0, kTexEntrySize);
-  uint32_t r = call<uint32_t>(c, kTplFileLoad, e + kTexPaletteRecord, buf, e + kTexFileSize);
+  crt::memset(c, e, 0, te::kSize);
+  int32_t r = scenes::tpl_file_load(c, e + te::kPaletteRecord, buf, e + te::kFileSize);
   if (int8_t(r) != 1) {
-    call_variadic(c, kDebugPrint, kFmtLoadFailed, buf);
+    sys::debug_print(c, draw2d::kImgFmtTextureLoadFailed, buf);
     c->r[3] = def;
     return;
   }
   // A damaged file, or no memory for the texture object, fails like a missing file; the entry
   // goes back to free.
-  uint32_t pal = R32(e + kTexPalette);
-  if (!palette_sound(pal, R32(e + kTexFileSize))) {
+  uint32_t pal = R32(e + te::kPalette);
+  if (!palette_sound(pal, R32(e + te::kFileSize))) {
     log_line("tex", "texture_load: palette file of \"%s\" is damaged",
              crt_read_str(buf, kNameBuf).c_str());
-    mem_fill(e, 0, kTexEntrySize);
+    mem_fill(e, 0, te::kSize);
     c->r[3] = def;
     return;
   }
-  uint32_t obj = mem_alloc(c, kGxTexObjSize, kTexHeapCategory);
+  uint32_t obj = sys::mem_alloc(c, kGxTexObjSize, te::kHeapCategory);
   if (obj == 0) {
     log_line("tex", "texture_load: no memory for the texture object of \"%s\"",
              crt_read_str(buf, kNameBuf).c_str());
-    mem_fill(e, 0, kTexEntrySize);
+    mem_fill(e, 0, te::kSize);
     c->r[3] = def;
     return;
   }
-  W32(e + kTexObject, obj);
-  call(c, kPaletteInitTexObj, pal, obj, 0u);
+  W32(e + te::kTexObject, obj);
+  gx::texture_palette_init_tex_obj(c, pal, obj, 0u);
   add_ref(e);
-  W32(e + kTexKind, uint32_t(kTexKindPalette));
-  W32(e + kTexFormat, hle_gx_tex_obj_get_format(obj));
+  W32(e + te::kKind, uint32_t(te::kKindPalette));
+  W32(e + te::kFormat, hle_gx_tex_obj_get_format(obj));
   copy_name(c, e, buf);
-  W32(e + kTexHeight, hle_gx_tex_obj_get_height(obj) & 0xFFFF);
-  W32(e + kTexWidth, hle_gx_tex_obj_get_width(obj) & 0xFFFF);
-  if (int32_t(R32(e + kTexWidth) * R32(e + kTexHeight)) > kLargeTexels)
-    call_variadic(c, kDebugPrint, kFmtLarge, buf);
+  W32(e + te::kHeight, hle_gx_tex_obj_get_height(obj) & 0xFFFF);
+  W32(e + te::kWidth, hle_gx_tex_obj_get_width(obj) & 0xFFFF);
+  if (int32_t(R32(e + te::kWidth) * R32(e + te::kHeight)) > kLargeTexels)
+    sys::debug_print(c, draw2d::kImgFmtTextureLarge, buf);
   registry_add(c, m, e, i);
   c->r[3] = i;
 }
@@ -297,33 +293,32 @@ GUEST_FN(80037B3C, 372, draw2d::texture_entry_free) {
     c->r[3] = uint32_t(-1);
     return;
   }
-  if (R32(m + kMgrBound) == h) W32(m + kMgrBound, 0);
+  if (R32(m + mgr::kBound) == h) W32(m + mgr::kBound, 0);
   uint32_t e = entry_of(m, h);
-  int32_t kind = RS32(e + kTexKind);
-  if (kind == kTexKindScreen) {
-    if (uint32_t a = R32(e + kTexObject)) mem_free(c, a, kTexHeapCategory);
-    if (uint32_t a = R32(e + kTexSecondBuffer)) mem_free(c, a, kTexHeapCategory);
-  } else if (kind == kTexKindMovie) {
-    if (R32(e + kTexFrameBuffers) != 0) {
-      call(c, kBufferFreeChecked, e + kTexFrameBuffers);
-      W32(e + kTexFrameBuffers, 0);
+  int32_t kind = RS32(e + te::kKind);
+  if (kind == te::kKindScreen) {
+    if (uint32_t a = R32(e + te::kTexObject)) sys::mem_free(c, a, te::kHeapCategory);
+    if (uint32_t a = R32(e + te::kSecondBuffer)) sys::mem_free(c, a, te::kHeapCategory);
+  } else if (kind == te::kKindMovie) {
+    if (R32(e + te::kFrameBuffers) != 0) {
+      video::buffer_free_checked(c, e + te::kFrameBuffers);
+      W32(e + te::kFrameBuffers, 0);
     }
-    call(c, kMovieTextureClose, e + kTexBinding);
-    call(c, kMovieTextureClose, e + kTexPrevBinding);
-    W32(e + kTexMovieSource, 0);
-    W32(e + kTexPrevSource, 0);
+    draw2d::movie_texture_close(c, e + te::kBinding);
+    draw2d::movie_texture_close(c, e + te::kPrevBinding);
+    W32(e + te::kMovieSource, 0);
+    W32(e + te::kPrevSource, 0);
   } else {
-    if (uint32_t a = R32(e + kTexObject)) mem_free(c, a, kTexHeapCategory);
-    if (uint32_t rec = R32(e + kTexPaletteRecord)) {
-      c->r[3] = rec;
-      c->lr = c->pc;
-      dispatch(c, R32(kTextureFreeHookWord));
-      W32(e + kTexPaletteRecord, 0);
-      W32(e + kTexPalette, 0);
+    if (uint32_t a = R32(e + te::kTexObject)) sys::mem_free(c, a, te::kHeapCategory);
+    if (uint32_t rec = R32(e + te::kPaletteRecord)) {
+      call(c, R32(kCategory11FreeHook), rec);
+      W32(e + te::kPaletteRecord, 0);
+      W32(e + te::kPalette, 0);
     }
   }
-  if (R32(e + kTexRegistered) != 0) call(c, kRegRemove, R32(m + kMgrRegistry), e + kTexName);
-  guest_memset(c, e, 0, kTexEntrySize);
+  if (R32(e + te::kRegistered) != 0)
+    sys::name_registry_remove(c, R32(m + mgr::kRegistry), e + te::kName);
+  crt::memset(c, e, 0, te::kSize);
   c->r[3] = 1;
 }
 
@@ -332,18 +327,18 @@ GUEST_FN(80037B3C, 372, draw2d::texture_entry_free) {
 GUEST_FN(80037CB0, 160, draw2d::texture_handle_clear) {
   uint32_t m = manager(), h = c->r[3], rec = c->r[4];
   if (!handle_valid(m, h)) {
-    if (rec != 0) guest_memset(c, rec, 0, kInfoSize);
+    if (rec != 0) crt::memset(c, rec, 0, ti::kSize);
     c->r[3] = uint32_t(-1);
     return;
   }
   uint32_t e = entry_of(m, h);
   if (rec != 0) {
-    W8(rec + kInfoTag, 4);
-    W32(rec + kInfoWord144, R32(e + kTexWord144));
-    W32(rec + kInfoHeight, R32(e + kTexHeight));
-    W32(rec + kInfoKind, R32(e + kTexKind));
-    W32(rec + kInfoEntry, e);
-    W32(rec + kInfoWidth, R32(e + kTexWidth));
+    W8(rec + ti::kTag, 4);
+    W32(rec + ti::kWord144, R32(e + te::kWord144));
+    W32(rec + ti::kHeight, R32(e + te::kHeight));
+    W32(rec + ti::kKind, R32(e + te::kKind));
+    W32(rec + ti::kEntry, e);
+    W32(rec + ti::kWidth, R32(e + te::kWidth));
   }
   c->r[3] = 1;
 }
@@ -352,41 +347,41 @@ GUEST_FN(80037CB0, 160, draw2d::texture_handle_clear) {
 // word and texture_width the height word, as the game's callers expect.
 GUEST_FN(80037D50, 156, draw2d::texture_height) {
   uint32_t m = manager(), h = c->r[3];
-  c->r[3] = handle_valid(m, h) && in_use(entry_of(m, h)) ? R32(entry_of(m, h) + kTexWidth) : 0;
+  c->r[3] = handle_valid(m, h) && in_use(entry_of(m, h)) ? R32(entry_of(m, h) + te::kWidth) : 0;
 }
 
 GUEST_FN(80037DEC, 156, draw2d::texture_width) {
   uint32_t m = manager(), h = c->r[3];
-  c->r[3] = handle_valid(m, h) && in_use(entry_of(m, h)) ? R32(entry_of(m, h) + kTexHeight) : 0;
+  c->r[3] = handle_valid(m, h) && in_use(entry_of(m, h)) ? R32(entry_of(m, h) + te::kHeight) : 0;
 }
 
 GUEST_FN(80037E88, 164, draw2d::texture_get_flags) {
   uint32_t m = manager(), h = c->r[3];
-  c->r[3] = handle_valid(m, h) && in_use(entry_of(m, h)) ? R32(entry_of(m, h) + kTexKind) : 0;
+  c->r[3] = handle_valid(m, h) && in_use(entry_of(m, h)) ? R32(entry_of(m, h) + te::kKind) : 0;
 }
 
 // r3 = handle: a new category-11 block with a copy of the texture's bytes, or 0.
 GUEST_FN(80037F2C, 544, draw2d::texture_register_image) {
   uint32_t m = manager(), h = c->r[3];
   c->r[3] = 0;
-  if (m == 0 || h == 0 || h >= R32(m + kMgrCount)) return;
+  if (m == 0 || h == 0 || h >= R32(m + mgr::kCount)) return;
   uint32_t e = entry_of(m, h);
-  uint32_t b = R8(kTextureKindTable + R32(e + kTexKind) * kTextureKindRow);
-  uint32_t size = b * R32(e + kTexWidth) * R32(e + kTexHeight);
-  uint32_t blk = mem_alloc(c, size, kTexHeapCategory);
+  uint32_t b = R8(draw2d::kTextureKindTable + R32(e + te::kKind) * draw2d::kTextureKindRowSize);
+  uint32_t size = b * R32(e + te::kWidth) * R32(e + te::kHeight);
+  uint32_t blk = sys::mem_alloc(c, size, te::kHeapCategory);
   if (blk == 0) return;
-  guest_memset(c, blk, 0, size);
+  crt::memset(c, blk, 0, size);
   if (handle_valid(manager(), h)) {
-    uint32_t r = call<uint32_t>(c, kTextureBind, h);
+    int32_t r = draw2d::texture_bind(c, h);
     // A movie-backed entry binds without a texture object: nothing to copy from then.
-    uint32_t src = R32(e + kTexObject);
+    uint32_t src = R32(e + te::kTexObject);
     if (int8_t(r) == 1 && src != 0 && mem_valid(src, size)) {
-      call(c, kMemcpyFlush, blk, src, size);
+      sys::memcpy_flush(c, blk, src, size);
       c->r[3] = blk;
       return;
     }
   }
-  mem_free(c, blk, kTexHeapCategory);
+  sys::mem_free(c, blk, te::kHeapCategory);
   c->r[3] = 0;
 }
 
@@ -396,14 +391,14 @@ GUEST_FN(8003814C, 212, draw2d::texture_free_pixels) {
   c->r[3] = 0;
   if (!handle_valid(m, h)) return;
   uint32_t e = entry_of(m, h);
-  if (RS32(e + kTexKind) != kTexKindScreen) return;
-  if (uint32_t a = R32(e + kTexObject)) {
-    mem_free(c, a, kTexHeapCategory);
-    W32(e + kTexObject, 0);
+  if (RS32(e + te::kKind) != te::kKindScreen) return;
+  if (uint32_t a = R32(e + te::kTexObject)) {
+    sys::mem_free(c, a, te::kHeapCategory);
+    W32(e + te::kTexObject, 0);
   }
-  if (uint32_t a = R32(e + kTexSecondBuffer)) {
-    mem_free(c, a, kTexHeapCategory);
-    W32(e + kTexSecondBuffer, 0);
+  if (uint32_t a = R32(e + te::kSecondBuffer)) {
+    sys::mem_free(c, a, te::kHeapCategory);
+    W32(e + te::kSecondBuffer, 0);
   }
   c->r[3] = 1;
 }
@@ -414,17 +409,17 @@ GUEST_FN(80038220, 320, draw2d::texture_bind) {
   uint32_t m = manager(), h = c->r[3], e;
   if (!used_entry(c, m, h, e)) return;
   c->r[3] = 0;
-  int32_t kind = RS32(e + kTexKind);
-  if (kind == 1 || kind == 2 || kind == kTexKindPalette || kind == kTexKindScreen) {
-    uint32_t obj = R32(e + kTexObject);
+  int32_t kind = RS32(e + te::kKind);
+  if (kind == 1 || kind == 2 || kind == te::kKindPalette || kind == te::kKindScreen) {
+    uint32_t obj = R32(e + te::kTexObject);
     if (obj == 0) return;
-    call(c, kGxLoadTexObj, obj, 0u);
-    W32(m + kMgrBound, h);
+    gx::gx_load_texture_object(c, obj, 0u);
+    W32(m + mgr::kBound, h);
     c->r[3] = 1;
-  } else if (kind == kTexKindMovie) {
-    call(c, kMovieSetFrame, R32(e + kTexBinding + kBindMovieObject), R32(e + kTexWantedFrame));
-    uint32_t r = call<uint32_t>(c, kMoviePrepareDraw, e + kTexBinding, e + kTexPrevBinding,
-                                e + kTexFrameBuffers);
+  } else if (kind == te::kKindMovie) {
+    video::movie_set_frame(c, R32(e + te::kBinding + mb::kMovieObject), RS32(e + te::kWantedFrame));
+    int32_t r =
+        video::movie_prepare_draw(c, e + te::kBinding, e + te::kPrevBinding, e + te::kFrameBuffers);
     c->r[3] = uint32_t(int32_t(int8_t(r)));
   }
 }
@@ -438,22 +433,22 @@ GUEST_FN(80038368, 392, draw2d::texture_bind_with_size) {
   uint32_t m = manager();
   c->r[3] = 0;
   if (m == 0) return;
-  uint32_t sh = R32(m + kMgrScratchHandle), buf = R32(m + kMgrScratchBuffer);
+  uint32_t sh = R32(m + mgr::kScratchHandle), buf = R32(m + mgr::kScratchBuffer);
   if (sh == 0 || buf == 0 || !handle_valid(m, sh)) return;
   uint32_t e = entry_of(m, sh);
-  uint32_t W = R32(e + kTexWidth), H = R32(e + kTexHeight);
+  uint32_t W = R32(e + te::kWidth), H = R32(e + te::kHeight);
   if (w == 0 || hgt == 0 || x >= W || y >= H) return;
   if (w > W - x) w = W - x;
   if (hgt > H - y) hgt = H - y;
   if (!(w == W && y == 0)) {
-    uint32_t b = R8(kTextureKindTable + R32(e + kTexKind) * kTextureKindRow);
+    uint32_t b = R8(draw2d::kTextureKindTable + R32(e + te::kKind) * draw2d::kTextureKindRowSize);
     for (uint32_t r = 0; r < hgt; ++r) {
-      call(c, kMemcpyFlush, buf + r * w * b, buf + ((y + r) * W + x) * b, b * w);
+      sys::memcpy_flush(c, buf + r * w * b, buf + ((y + r) * W + x) * b, b * w);
       irq_check(c);
     }
   }
-  uint32_t r = call<uint32_t>(c, kTextureBind, sh);
-  W32(m + kMgrScratchHandle, 0);
+  int32_t r = draw2d::texture_bind(c, sh);
+  W32(m + mgr::kScratchHandle, 0);
   c->r[3] = int8_t(r) == 1 ? sh : 0;
 }
 
@@ -463,7 +458,7 @@ GUEST_FN(800384F0, 8, draw2d::texture_stub_zero_b) { c->r[3] = 0; }
 GUEST_FN(800384F8, 156, draw2d::texture_addref) {
   uint32_t m = manager(), h = c->r[3], e;
   if (!used_entry(c, m, h, e)) return;
-  if (R32(e + kTexWidth) != 0 && R32(e + kTexHeight) != 0) add_ref(e);
+  if (R32(e + te::kWidth) != 0 && R32(e + te::kHeight) != 0) add_ref(e);
   c->r[3] = 1;
 }
 
@@ -475,7 +470,7 @@ GUEST_FN(80038594, 248, draw2d::texture_release) {
     c->r[3] = uint32_t(-1);
     return;
   }
-  if (h == R32(kTextureDefaultHandle)) {
+  if (h == R32(draw2d::kTextureDefaultHandle)) {
     c->r[3] = 1;
     return;
   }
@@ -484,9 +479,9 @@ GUEST_FN(80038594, 248, draw2d::texture_release) {
     c->r[3] = 0;
     return;
   }
-  uint32_t refs = R32(e + kTexRefs);
-  if (refs != 0) W32(e + kTexRefs, --refs);
-  if (refs == 0) call(c, kTextureEntryFree, h);
+  uint32_t refs = R32(e + te::kRefs);
+  if (refs != 0) W32(e + te::kRefs, --refs);
+  if (refs == 0) draw2d::texture_entry_free(c, h);
   c->r[3] = 1;
 }
 
@@ -511,12 +506,12 @@ GUEST_FN(8003868C, 836, draw2d::texture_load_alt) {
     return;
   }
   uint32_t e = entry_of(m, i);
-  guest_memset(c, e, 0, kTexEntrySize);
-  W32(e + kTexObject, 0);
-  W32(e + kTexKind, uint32_t(kTexKindMovie));
+  crt::memset(c, e, 0, te::kSize);
+  W32(e + te::kTexObject, 0);
+  W32(e + te::kKind, uint32_t(te::kKindMovie));
   copy_name(c, e, buf);
-  fold_case(c, e + kTexName);
-  if (R32(e + kTexMovieSource) != src) switch_source(c, e, src);
+  fold_case(e + te::kName);
+  if (R32(e + te::kMovieSource) != src) switch_source(c, e, src);
   take_source_size(e, src);
   add_ref(e);
   registry_add(c, m, e, i);
@@ -530,11 +525,11 @@ GUEST_FN(800389D0, 256, draw2d::texture_attach_movie) {
   c->r[3] = 0;
   if (!handle_valid(m, h) || src == 0) return;
   uint32_t e = entry_of(m, h);
-  if (R32(e + kTexMovieSource) != src) {
+  if (R32(e + te::kMovieSource) != src) {
     switch_source(c, e, src);
     take_source_size(e, src);
   }
-  W32(e + kTexWantedFrame, frame);
+  W32(e + te::kWantedFrame, frame);
   c->r[3] = 1;
 }
 
@@ -542,8 +537,8 @@ GUEST_FN(800389D0, 256, draw2d::texture_attach_movie) {
 GUEST_FN(80038AD0, 84, draw2d::texture_entry_check) {
   uint32_t m = manager(), h = c->r[3];
   c->r[3] = 0;
-  if (handle_valid(m, h) && RS32(entry_of(m, h) + kTexKind) == kTexKindMovie)
-    c->r[3] = R32(entry_of(m, h) + kTexMovieSource);
+  if (handle_valid(m, h) && RS32(entry_of(m, h) + te::kKind) == te::kKindMovie)
+    c->r[3] = R32(entry_of(m, h) + te::kMovieSource);
 }
 
 // r3 = name: a new 640x480 screen image's handle; 0 when nothing was created (a second
@@ -562,14 +557,14 @@ GUEST_FN(80038B24, 720, draw2d::texture_load_shared) {
     return;
   }
   uint32_t e = entry_of(m, i);
-  W32(e + kTexObject, 0);
-  W32(e + kTexSecondBuffer, 0);
-  W32(e + kTexKind, uint32_t(kTexKindScreen));
+  W32(e + te::kTexObject, 0);
+  W32(e + te::kSecondBuffer, 0);
+  W32(e + te::kKind, uint32_t(te::kKindScreen));
   copy_name(c, e, buf);
-  fold_case(c, e + kTexName);
+  fold_case(e + te::kName);
   add_ref(e);
-  W32(e + kTexWidth, 640);
-  W32(e + kTexHeight, 480);
+  W32(e + te::kWidth, 640);
+  W32(e + te::kHeight, 480);
   registry_add(c, m, e, i);
   c->r[3] = i;
 }

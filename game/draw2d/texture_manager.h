@@ -9,7 +9,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/draw2d/draw2d_list.h"
 #include "runtime/decl.h"
 
 namespace draw2d {
@@ -152,98 +151,14 @@ inline constexpr uint32_t kMovie = 32, kFrame = 52;
 
 }  // namespace draw2d
 
-// Older names of the declarations above.
+// Older names the 2D benchmark still uses.
 inline constexpr uint32_t kTextureManagerWord = draw2d::kTextureManager;
-inline constexpr uint32_t kTextureDefaultHandle = draw2d::kTextureDefaultHandle;
-inline constexpr uint32_t kTextureKindTable = draw2d::kTextureKindTable,
-                          kTextureKindRow = draw2d::kTextureKindRowSize;
-// Allocator hook word holding the category-11 free shim (called for entry +160).
-inline constexpr uint32_t kTextureFreeHookWord = 0x803881B8u;
-
-inline constexpr uint32_t kMgrBound = draw2d::texture_manager::kBound,
-                          kMgrRegistry = draw2d::texture_manager::kRegistry,
-                          kMgrEntries = draw2d::texture_manager::kEntries,
-                          kMgrCount = draw2d::texture_manager::kCount,
-                          kMgrHint = draw2d::texture_manager::kHint,
-                          kMgrScratchBuffer = draw2d::texture_manager::kScratchBuffer,
-                          kMgrUnused = draw2d::texture_manager::kUnused,
-                          kMgrScratchHandle = draw2d::texture_manager::kScratchHandle,
-                          kMgrSize = draw2d::texture_manager::kSize;
-inline constexpr uint32_t kMgrHeapCategory = draw2d::texture_manager::kHeapCategory,
-                          kTexHeapCategory = draw2d::texture_entry::kHeapCategory;
-
-inline constexpr uint32_t kTexName = draw2d::texture_entry::kName,
-                          kTexNameMax = draw2d::texture_entry::kNameMax,
-                          kTexHeight = draw2d::texture_entry::kHeight,
+inline constexpr uint32_t kMgrEntries = draw2d::texture_manager::kEntries,
+                          kMgrCount = draw2d::texture_manager::kCount;
+inline constexpr uint32_t kTexHeight = draw2d::texture_entry::kHeight,
                           kTexWidth = draw2d::texture_entry::kWidth,
                           kTexKind = draw2d::texture_entry::kKind,
-                          kTexFormat = draw2d::texture_entry::kFormat,
-                          kTexWord144 = draw2d::texture_entry::kWord144,
                           kTexRefs = draw2d::texture_entry::kRefs,
-                          kTexRegistered = draw2d::texture_entry::kRegistered,
                           kTexObject = draw2d::texture_entry::kTexObject,
-                          kTexPaletteRecord = draw2d::texture_entry::kPaletteRecord,
-                          kTexPalette = draw2d::texture_entry::kPalette,
-                          kTexMovieSource = draw2d::texture_entry::kMovieSource,
-                          kTexPrevSource = draw2d::texture_entry::kPrevSource,
-                          kTexBinding = draw2d::texture_entry::kBinding,
-                          kTexWantedFrame = draw2d::texture_entry::kWantedFrame,
-                          kTexPrevBinding = draw2d::texture_entry::kPrevBinding,
-                          kTexFrameBuffers = draw2d::texture_entry::kFrameBuffers,
-                          kTexSecondBuffer = draw2d::texture_entry::kSecondBuffer,
-                          kTexFileSize = draw2d::texture_entry::kFileSize,
                           kTexEntrySize = draw2d::texture_entry::kSize;
-inline constexpr int32_t kTexKindPalette = draw2d::texture_entry::kKindPalette,
-                         kTexKindMovie = draw2d::texture_entry::kKindMovie,
-                         kTexKindScreen = draw2d::texture_entry::kKindScreen;
-
-inline constexpr uint32_t kInfoEntry = draw2d::texture_info::kEntry,
-                          kInfoWidth = draw2d::texture_info::kWidth,
-                          kInfoHeight = draw2d::texture_info::kHeight,
-                          kInfoKind = draw2d::texture_info::kKind,
-                          kInfoWord144 = draw2d::texture_info::kWord144,
-                          kInfoTag = draw2d::texture_info::kTag,
-                          kInfoSize = draw2d::texture_info::kSize;
-
-inline constexpr uint32_t kBindMovieObject = draw2d::movie_binding::kMovieObject,
-                          kBindKitHandle = draw2d::movie_binding::kKitHandle,
-                          kBindWord8 = draw2d::movie_binding::kWord8,
-                          kBindFrame = draw2d::movie_binding::kFrame,
-                          kBindWord16 = draw2d::movie_binding::kWord16,
-                          kBindOwned = draw2d::movie_binding::kOwned,
-                          kBindSize = draw2d::movie_binding::kSize;
-inline constexpr uint32_t kSrcHeight = draw2d::movie_source::kHeight,
-                          kSrcWidth = draw2d::movie_source::kWidth,
-                          kSrcMovie = draw2d::movie_source::kMovie,
-                          kSrcFrame = draw2d::movie_source::kFrame;
-// movie_object fields the bindings touch: the kit handle and the source selector byte.
-inline constexpr uint32_t kMovieObjKitHandle = 168, kMovieObjSelector = 312;
-
-inline constexpr uint32_t kTextureIsDrawable = draw2d::texture_is_drawable,
-                          kTextureManagerCreate = draw2d::texture_manager_create,
-                          kTextureManagerDestroy = draw2d::texture_manager_destroy,
-                          kTextureLoad = draw2d::texture_load,
-                          kTextureEntryFree = draw2d::texture_entry_free,
-                          kTextureHandleClear = draw2d::texture_handle_clear,
-                          kTextureHeight = draw2d::texture_height,
-                          kTextureWidth = draw2d::texture_width,
-                          kTextureGetFlags = draw2d::texture_get_flags,
-                          kTextureRegisterImage = draw2d::texture_register_image,
-                          kTextureFreePixels = draw2d::texture_free_pixels,
-                          kTextureBind = draw2d::texture_bind,
-                          kTextureStubZero = draw2d::texture_stub_zero,
-                          kTextureBindWithSize = draw2d::texture_bind_with_size,
-                          kTextureStubZeroB = draw2d::texture_stub_zero_b,
-                          kTextureAddref = draw2d::texture_addref,
-                          kTextureRelease = draw2d::texture_release,
-                          kTextureLoadAlt = draw2d::texture_load_alt,
-                          kTextureAttachMovie = draw2d::texture_attach_movie,
-                          kTextureEntryCheck = draw2d::texture_entry_check,
-                          kTextureLoadShared = draw2d::texture_load_shared;
-inline constexpr uint32_t kMovieTextureRelease = draw2d::movie_texture_release,
-                          kMovieTextureClose = draw2d::movie_texture_close;
-
-// The video kit's close routine has no stand-in yet: the movie bindings reach it through this
-// hook (default: logs the handle under [stub]). Reset per test run.
-using VideoKitCloseFn = void (*)(uint32_t handle);
-void set_video_kit_close(VideoKitCloseFn fn);
+inline constexpr int32_t kTexKindPalette = draw2d::texture_entry::kKindPalette;

@@ -27,7 +27,9 @@ inline constexpr uint32_t kLastUse = 132;      // u32 video frame count of the l
 inline constexpr uint32_t kReleaseMark = 136;  // u32 age threshold of the release that closed it
 inline constexpr uint32_t kWidth = 140, kHeight = 144;
 inline constexpr uint32_t kFrameCount = 156;   // s32
+inline constexpr uint32_t kKitHandle = 168;    // u32 kit handle of a streamed movie, 0: none
 inline constexpr uint32_t kState = 292;        // s32: 0 closed, 1 reading, 2 open
+inline constexpr uint32_t kSource = 312;       // u8: 0 read into memory, 1 streamed by the kit
 inline constexpr uint32_t kWantedFrame = 316;  // s32, from 1; -1 while closed
 inline constexpr uint32_t kStateOpen = 2;
 }  // namespace movie_object

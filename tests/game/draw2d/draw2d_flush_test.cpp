@@ -4,67 +4,68 @@
 #include <vector>
 
 #include "game/draw2d/draw2d_list.h"
+#include "game/flow/view_setup.h"
+#include "game/math/vector_ops.h"
+#include "game/video/movie_frames.h"
+#include "game/video/movie_manager.h"
 #include "runtime/irq.h"
 #include "tests/game/draw2d/draw2d_fixture.h"
 
 namespace {
 
-constexpr uint32_t kFloatAbs = 0x8009C34Cu, kMovieSetFrame = 0x80054B4Cu,
-                   kMoviePrepareDraw = 0x80055EB0u;
+namespace dl = draw2d::draw2d_list;
+namespace te = draw2d::texture_entry;
+namespace ms = draw2d::movie_source;
 constexpr uint32_t kSource = 0x80330000u, kMovie = 0x80331000u;
 constexpr GxBlend kAlpha{1, 4, 5, 0}, kAdditive{1, 4, 1, 0};
 
 class Draw2dFlushTest : public Draw2dTest {
  protected:
-  Fake fabs_{kFloatAbs, [](Ctx* c) { c->f[1][0] = std::fabs(c->f[1][0]); }};
-  Fake set_frame_{kMovieSetFrame};
-  Fake prepare_{kMoviePrepareDraw};
+  Fake fabs_{math::float_abs, [](Ctx* c) { c->f[1][0] = std::fabs(c->f[1][0]); }};
+  Fake set_frame_{video::movie_set_frame};
+  Fake prepare_{video::movie_prepare_draw};
   uint32_t a = 0, b = 0, movie = 0;
 
   void SetUp() override {
     Draw2dTest::SetUp();
-    put_f32(kD2Zero, 0.0f);
-    put_f32(kD2Near, 0.0f);
-    put_f32(kD2Far, 1.0f);
-    put_f32(kD2Half, 0.5f);
-    put_f32(kD2RotThreshold, 0.001f);
-    put_f32(kD2ScreenBottom, 480.0f);
-    put_f32(kD2ScreenRight, 640.0f);
-    put_floats(kD2CameraPos, {0, 0, 1});
-    put_floats(kD2CameraUp, {0, 1, 0});
+    put_f32(draw2d::kImgDraw2dZ, 0.0f);
+    put_f32(draw2d::kImgDraw2dNear, 0.0f);
+    put_f32(draw2d::kImgDraw2dFar, 1.0f);
+    put_f32(draw2d::kImgDraw2dHalf, 0.5f);
+    put_f32(draw2d::kImgRotationThreshold, 0.001f);
+    put_f32(flow::kViewHeight, 480.0f);
+    put_f32(flow::kViewWidth, 640.0f);
+    put_floats(draw2d::kImgDraw2dCameraPos, {0, 0, 1});
+    put_floats(draw2d::kImgDraw2dCameraUp, {0, 1, 0});
     tpl.files["a.tpl"] = make_palette(16, 16, 4);
     tpl.files["b.tpl"] = make_palette(32, 32, 4);
     ASSERT_EQ(create(8), 1u);
     a = load("a.tpl");
     b = load("b.tpl");
-    put_u16(kSource + kSrcHeight, 16);
-    put_u16(kSource + kSrcWidth, 16);
-    put_u32(kSource + kSrcMovie, kMovie);
+    put_u16(kSource + ms::kHeight, 16);
+    put_u16(kSource + ms::kWidth, 16);
+    put_u32(kSource + ms::kMovie, kMovie);
     movie = load_alt("clip", kSource);
     prepare_.returns(1);
-    ASSERT_EQ(call<uint32_t>(&c, kDraw2dListAlloc), 1u);
+    ASSERT_EQ(uint32_t(draw2d::draw2d_list_alloc(&c)), 1u);
     gx_reset();
   }
-  uint32_t list() { return R32(kDraw2dListWord); }
-  uint32_t refs(uint32_t h) { return R32(entry(h) + kTexRefs); }
+  uint32_t list() { return R32(draw2d::kDraw2dList); }
+  uint32_t refs(uint32_t h) { return R32(entry(h) + te::kRefs); }
   void add(uint32_t handle, uint32_t blend, int32_t x = 0, uint32_t colour = 0xFF000000u) {
     put_u32(c.r[1] + 8, 16);
     put_u32(c.r[1] + 12, colour);
     put_u32(c.r[1] + 16, blend);
-    c.r[3] = uint32_t(x), c.r[4] = 0, c.r[5] = 8, c.r[6] = 8;
-    c.r[7] = handle, c.r[8] = 0, c.r[9] = 0, c.r[10] = 16;
-    c.f[1][0] = 0;
-    call(&c, kQuad2dAdd);
-    ASSERT_EQ(c.r[3], 1u);
+    ASSERT_EQ(draw2d::quad2d_add(&c, x, 0, 8, 8, int32_t(handle), 0, 0, 16, 0.0f), 1);
   }
-  void flush() { call(&c, kDraw2dFlush); }
-  uint32_t obj(uint32_t h) { return R32(entry(h) + kTexObject); }
+  void flush() { draw2d::draw2d_flush(&c, 0); }
+  uint32_t obj(uint32_t h) { return R32(entry(h) + te::kTexObject); }
   // Names of the calls between the n-th GXBegin and the one before it (or the start).
   std::vector<std::string> names() { return gx_call_names(); }
 };
 
 TEST_F(Draw2dFlushTest, NoListNoGraphicsCall) {
-  put_u32(kDraw2dListWord, 0);
+  put_u32(draw2d::kDraw2dList, 0);
   flush();
   EXPECT_TRUE(gx_calls().empty());
 }
@@ -155,7 +156,7 @@ TEST_F(Draw2dFlushTest, ReferencesAreReleasedAndTheQueueEmptied) {
   flush();
   EXPECT_EQ(refs(a), ra);
   EXPECT_EQ(refs(b), rb);
-  EXPECT_EQ(R32(list() + kListCount), 0u);
+  EXPECT_EQ(R32(list() + dl::kCount), 0u);
   gx_reset();
   flush();  // an empty queue still sets up and restores the pipe
   EXPECT_TRUE(gx_draws().empty());
@@ -221,7 +222,7 @@ TEST_F(Draw2dFlushTest, MovieRunsDrawTwoCoordinatesAndOrdinaryRunsRestoreTheStag
   };
   EXPECT_EQ(tev_stage_calls(gx_draws()[0].call_seq, gx_draws()[1].call_seq), 1);
   EXPECT_EQ(tev_stage_calls(gx_draws()[1].call_seq, gx_draws()[2].call_seq), 0);
-  EXPECT_EQ(R32(kDraw2dGxState), 5u);
+  EXPECT_EQ(R32(draw2d::kDraw2dGxState), 5u);
 }
 
 TEST_F(Draw2dFlushTest, MovieRunsThatCannotDrawLeaveTheirMark) {
@@ -230,18 +231,18 @@ TEST_F(Draw2dFlushTest, MovieRunsThatCannotDrawLeaveTheirMark) {
   add(movie, 0);
   flush();
   EXPECT_TRUE(gx_draws().empty());
-  EXPECT_EQ(R32(kDraw2dGxState), 1u);
+  EXPECT_EQ(R32(draw2d::kDraw2dGxState), 1u);
   // A movie texture the drawable test rejects: no set-up at all for its run.
   prepare_.returns(1);
   gx_reset();
   {
-    Fake drawable(kTextureIsDrawable);
+    Fake drawable(draw2d::texture_is_drawable);
     drawable.returns(0);
     add(movie, 0);
     flush();
   }
   EXPECT_TRUE(gx_draws().empty());
-  EXPECT_EQ(R32(kDraw2dGxState), 0u);
+  EXPECT_EQ(R32(draw2d::kDraw2dGxState), 0u);
   std::vector<std::string> n = names();
   EXPECT_EQ(std::count(n.begin(), n.end(), "GXSetTevOp"), 0);
 }

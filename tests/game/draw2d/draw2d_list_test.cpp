@@ -4,11 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "game/math/trig.h"
+#include "game/math/vector_ops.h"
 #include "tests/game/draw2d/draw2d_fixture.h"
 
 namespace {
-
-constexpr uint32_t kFloatAbs = 0x8009C34Cu, kTrigCos = 0x80098F5Cu, kTrigSin = 0x80098FE8u;
+namespace dl = draw2d::draw2d_list;
+namespace dv = draw2d::draw2d_vertex;
+namespace te = draw2d::texture_entry;
 
 struct Vtx {
   float u, v;
@@ -18,43 +21,41 @@ struct Vtx {
 
 class Draw2dListTest : public Draw2dTest {
  protected:
-  Fake fabs_{kFloatAbs, [](Ctx* c) { c->f[1][0] = std::fabs(c->f[1][0]); }};
+  Fake fabs_{math::float_abs, [](Ctx* c) { c->f[1][0] = std::fabs(c->f[1][0]); }};
   uint32_t tex = 0, strip = 0;
 
   void SetUp() override {
     Draw2dTest::SetUp();
-    put_f32(kD2Zero, 0.0f);
-    put_f32(kD2Half, 0.5f);
-    put_f32(kD2RotThreshold, 0.001f);
-    put_f32(kD2DigitCells, 10.0f);
-    put_f32(kD2DigitV, 1.0f);
+    put_f32(draw2d::kImgDraw2dZ, 0.0f);
+    put_f32(draw2d::kImgDraw2dHalf, 0.5f);
+    put_f32(draw2d::kImgRotationThreshold, 0.001f);
+    put_f32(draw2d::kImgDigitCells, 10.0f);
+    put_f32(draw2d::kImgDigitV, 1.0f);
     tpl.files["a.tpl"] = make_palette(16, 32, 4);
     tpl.files["strip.tpl"] = make_palette(100, 20, 4);
     ASSERT_EQ(create(8), 1u);
     tex = load("a.tpl");
     strip = load("strip.tpl");
-    ASSERT_EQ(call<uint32_t>(&c, kDraw2dListAlloc), 1u);
+    ASSERT_EQ(uint32_t(draw2d::draw2d_list_alloc(&c)), 1u);
   }
-  uint32_t list() { return R32(kDraw2dListWord); }
-  uint32_t count() { return R32(list() + kListCount); }
-  uint32_t refs(uint32_t h) { return R32(entry(h) + kTexRefs); }
+  uint32_t list() { return R32(draw2d::kDraw2dList); }
+  uint32_t count() { return R32(list() + dl::kCount); }
+  uint32_t refs(uint32_t h) { return R32(entry(h) + te::kRefs); }
   Vtx vertex(uint32_t quad, uint32_t k) {
-    uint32_t v = list() + quad * kQuadSize + k * kVtxSize;
-    return {RF32(v + kVtxU), RF32(v + kVtxV), get_bytes(v + kVtxColour, 4),
-            RF32(v + kVtxX), RF32(v + kVtxY), RF32(v + kVtxZ)};
+    uint32_t v = list() + quad * dl::kQuadSize + k * dv::kSize;
+    return {RF32(v + dv::kU), RF32(v + dv::kV), get_bytes(v + dv::kColour, 4),
+            RF32(v + dv::kX), RF32(v + dv::kY), RF32(v + dv::kZ)};
   }
   // quad2d_add as the game calls it: stack +8 source height, +12 colour, +16 blend byte.
   uint32_t add(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t handle, int32_t sx, int32_t sy,
                int32_t sw, int32_t sh, uint32_t colour, uint32_t blend, float angle,
-               uint32_t fn = kQuad2dAdd) {
+               bool colour_level = false) {
     put_u32(c.r[1] + 8, uint32_t(sh));
     put_u32(c.r[1] + 12, colour);
     put_u32(c.r[1] + 16, blend);
-    c.r[3] = uint32_t(x), c.r[4] = uint32_t(y), c.r[5] = uint32_t(w), c.r[6] = uint32_t(h);
-    c.r[7] = handle, c.r[8] = uint32_t(sx), c.r[9] = uint32_t(sy), c.r[10] = uint32_t(sw);
-    c.f[1][0] = angle;
-    call(&c, fn);
-    return c.r[3];
+    int32_t h32 = int32_t(handle);
+    return uint32_t(colour_level ? draw2d::quad2d_add_colour(&c, x, y, w, h, h32, sx, sy, sw, angle)
+                                 : draw2d::quad2d_add(&c, x, y, w, h, h32, sx, sy, sw, angle));
   }
   uint32_t add_simple(uint32_t handle, uint32_t blend = 0) {
     return add(0, 0, 8, 8, handle, 0, 0, 16, 32, 0xFF000000u, blend, 0.0f);
@@ -75,14 +76,14 @@ TEST_F(Draw2dListTest, AllocOnceClearedInCategoryFour) {
   ASSERT_NE(l, 0u);
   bool found = false;
   for (auto& a : heap.allocs)
-    if (a.addr == l) found = a.size == kListSize && a.category == kListHeapCategory;
+    if (a.addr == l) found = a.size == dl::kSize && a.category == dl::kHeapCategory;
   EXPECT_TRUE(found);
-  EXPECT_EQ(get_bytes(l + kListCount, 8), std::vector<uint8_t>(8, 0));
-  EXPECT_EQ(R8(l + kListBlend + 255), 0u);
-  EXPECT_EQ(call<uint32_t>(&c, kDraw2dListAlloc), uint32_t(-1));
-  put_u32(kDraw2dListWord, 0);
+  EXPECT_EQ(get_bytes(l + dl::kCount, 8), std::vector<uint8_t>(8, 0));
+  EXPECT_EQ(R8(l + dl::kBlend + 255), 0u);
+  EXPECT_EQ(uint32_t(draw2d::draw2d_list_alloc(&c)), uint32_t(-1));
+  put_u32(draw2d::kDraw2dList, 0);
   heap.fail_from = int(heap.allocs.size());
-  EXPECT_EQ(call<uint32_t>(&c, kDraw2dListAlloc), 0u);
+  EXPECT_EQ(uint32_t(draw2d::draw2d_list_alloc(&c)), 0u);
   EXPECT_EQ(list(), 0u);
 }
 
@@ -95,8 +96,8 @@ TEST_F(Draw2dListTest, AddQueuesTheQuadWithItsTexelRectangle) {
   expect_vtx(vertex(0, 1), 0.75f, 0.25f, col, 40, 20);
   expect_vtx(vertex(0, 2), 0.75f, 0.75f, col, 40, 60);
   expect_vtx(vertex(0, 3), 0.25f, 0.75f, col, 10, 60);
-  EXPECT_EQ(R32(list() + kListHandles), tex);
-  EXPECT_EQ(R8(list() + kListBlend), 1u);  // the low byte of the slot
+  EXPECT_EQ(R32(list() + dl::kHandles), tex);
+  EXPECT_EQ(R8(list() + dl::kBlend), 1u);  // the low byte of the slot
   EXPECT_EQ(refs(tex), before + 1);
   EXPECT_EQ(fabs_.count(), 1u);
 }
@@ -117,11 +118,11 @@ TEST_F(Draw2dListTest, AddResults) {
   uint32_t l = list();
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    put_u32(kDraw2dListWord, k.list ? l : 0);
+    put_u32(draw2d::kDraw2dList, k.list ? l : 0);
     uint32_t before = refs(tex);
     EXPECT_EQ(add_simple(k.handle), k.result);
     EXPECT_EQ(refs(tex), before);
-    EXPECT_EQ(R32(l + kListCount), 0u);
+    EXPECT_EQ(R32(l + dl::kCount), 0u);
   }
 }
 
@@ -135,7 +136,7 @@ TEST_F(Draw2dListTest, TheListHoldsExactly256Quads) {
 }
 
 TEST_F(Draw2dListTest, SmallAnglesLeaveTheCornersAxisAligned) {
-  Fake cosf(kTrigCos), sinf(kTrigSin);
+  Fake cosf(math::trig_cos), sinf(math::trig_sin);
   for (float a : {0.0f, 0.001f, -0.001f}) {
     SCOPED_TRACE(a);
     add(1, 2, 3, 4, tex, 0, 0, 16, 32, 0xFFFFFFFFu, 0, a);
@@ -146,15 +147,16 @@ TEST_F(Draw2dListTest, SmallAnglesLeaveTheCornersAxisAligned) {
 
 TEST_F(Draw2dListTest, LargerAnglesRotateAboutTheCentre) {
   // A quarter turn, answered exactly by the trigonometry fakes.
-  Fake cosf(kTrigCos, [](Ctx* c) { c->f[1][0] = 0.0; });
-  Fake sinf(kTrigSin, [](Ctx* c) { c->f[1][0] = 1.0; });
+  Fake cosf(math::trig_cos, [](Ctx* c) { c->f[1][0] = 0.0; });
+  Fake sinf(math::trig_sin, [](Ctx* c) { c->f[1][0] = 1.0; });
   fake_call_order().clear();
   EXPECT_EQ(add(10, 20, 30, 40, tex, 0, 0, 16, 32, 0xFF000000u, 0, 1.5f), 1u);
   std::vector<uint32_t> order;
   for (uint32_t a : fake_call_order())
-    if (a == kTrigCos || a == kTrigSin) order.push_back(a);
+    if (a == math::trig_cos || a == math::trig_sin) order.push_back(a);
   std::vector<uint32_t> want;
-  for (int k = 0; k < 4; ++k) want.insert(want.end(), {kTrigCos, kTrigSin, kTrigSin, kTrigCos});
+  for (int k = 0; k < 4; ++k)
+    want.insert(want.end(), {math::trig_cos, math::trig_sin, math::trig_sin, math::trig_cos});
   EXPECT_EQ(order, want);
   EXPECT_EQ(cosf.call(0).farg(0), 1.5);
   // Centre (25, 40): (x, y) -> (-(y - 40) + 25, (x - 25) + 40).
@@ -169,45 +171,46 @@ TEST_F(Draw2dListTest, LargerAnglesRotateAboutTheCentre) {
 }
 
 TEST_F(Draw2dListTest, RotateCornersKeepsZ) {
-  Fake cosf(kTrigCos, [](Ctx* c) { c->f[1][0] = -1.0; });
-  Fake sinf(kTrigSin, [](Ctx* c) { c->f[1][0] = 0.0; });
+  Fake cosf(math::trig_cos, [](Ctx* c) { c->f[1][0] = -1.0; });
+  Fake sinf(math::trig_sin, [](Ctx* c) { c->f[1][0] = 0.0; });
   constexpr uint32_t kCorners = 0x80340000u;
   put_floats(kCorners, {0, 0, 7, 2, 0, 7, 2, 4, 7, 0, 4, 7});
-  call(&c, kQuad2dRotateCorners, kCorners, 3.0f);
+  draw2d::quad2d_rotate_corners(&c, kCorners, 3.0f);
   // Half a turn about (1, 2).
   std::vector<float> want = {2, 4, 7, 0, 4, 7, 0, 0, 7, 2, 0, 7};
   for (uint32_t i = 0; i < 12; ++i) EXPECT_EQ(RF32(kCorners + 4 * i), want[i]) << i;
 }
 
 TEST_F(Draw2dListTest, AddColourUsesTheLevelForEveryChannel) {
-  EXPECT_EQ(add(0, 0, 4, 4, tex, 0, 0, 16, 32, 0xAB000080u, 2, 0.0f, kQuad2dAddColour), 1u);
+  EXPECT_EQ(add(0, 0, 4, 4, tex, 0, 0, 16, 32, 0xAB000080u, 2, 0.0f, true), 1u);
   for (uint32_t k = 0; k < 4; ++k)
     EXPECT_EQ(vertex(0, k).colour, (std::vector<uint8_t>{0x80, 0x80, 0x80, 0x80}));
-  EXPECT_EQ(R8(list() + kListBlend), 2u);
+  EXPECT_EQ(R8(list() + dl::kBlend), 2u);
   EXPECT_EQ(vertex(0, 2).x, 4.0f);
 }
 
 TEST_F(Draw2dListTest, AddBTakesANormalisedSourceRectangle) {
   put_f32(c.r[1] + 8, 0.0f);
-  c.f[1][0] = 1.5, c.f[2][0] = 2.5, c.f[3][0] = 10, c.f[4][0] = 20;
-  c.f[5][0] = 0.125, c.f[6][0] = 0.25, c.f[7][0] = 0.5, c.f[8][0] = 0.25;
-  EXPECT_EQ(call<uint32_t>(&c, kQuad2dAddB, tex, 0x80FF0000u, 0x100u), 1u);
+  EXPECT_EQ(draw2d::quad2d_add_b(&c, tex, 0x80FF0000u, 0x100u, 1.5f, 2.5f, 10.0f, 20.0f, 0.125f,
+                                 0.25f, 0.5f, 0.25f),
+            1);
   std::vector<uint8_t> col{0x80, 0x00, 0x00, 0xFF};
   expect_vtx(vertex(0, 0), 0.125f, 0.25f, col, 1.5f, 2.5f);
   expect_vtx(vertex(0, 1), 0.625f, 0.25f, col, 11.5f, 2.5f);
   expect_vtx(vertex(0, 2), 0.625f, 0.5f, col, 11.5f, 22.5f);
   expect_vtx(vertex(0, 3), 0.125f, 0.5f, col, 1.5f, 22.5f);
-  EXPECT_EQ(R8(list() + kListBlend), 0u);
-  EXPECT_EQ(call<uint32_t>(&c, kQuad2dAddB, 0u, 0u, 0u), uint32_t(-1));
+  EXPECT_EQ(R8(list() + dl::kBlend), 0u);
+  EXPECT_EQ(
+      draw2d::quad2d_add_b(&c, 0, 0u, 0u, 1.5f, 2.5f, 10.0f, 20.0f, 0.125f, 0.25f, 0.5f, 0.25f),
+      -1);
 }
 
 TEST_F(Draw2dListTest, AddCTakesEveryCornersCoordinates) {
   uint32_t sp = c.r[1];
   put_floats(sp + 8, {0.3f, 0.4f, 0.5f, 0.6f, 0.0f});  // corner 3, corner 2, angle
-  c.f[1][0] = 0, c.f[2][0] = 0, c.f[3][0] = 2, c.f[4][0] = 2;
-  c.f[5][0] = double(0.1f), c.f[6][0] = double(0.2f), c.f[7][0] = double(0.7f),
-  c.f[8][0] = double(0.8f);
-  EXPECT_EQ(call<uint32_t>(&c, kQuad2dAddC, tex, 0xFF000000u, 1u), 1u);
+  EXPECT_EQ(draw2d::quad2d_add_c(&c, tex, 0xFF000000u, 1u, 0.0f, 0.0f, 2.0f, 2.0f, 0.1f, 0.2f, 0.7f,
+                                 0.8f),
+            1);
   const float want[4][2] = {{0.1f, 0.2f}, {0.7f, 0.8f}, {0.5f, 0.6f}, {0.3f, 0.4f}};
   for (uint32_t k = 0; k < 4; ++k) {
     EXPECT_EQ(vertex(0, k).u, want[k][0]) << k;
@@ -225,7 +228,7 @@ struct DigitQuad {
 
 TEST_F(Draw2dListTest, CompositeDrawsDigitsFromTheStrip) {
   std::vector<DigitQuad> got;
-  Fake addf(kQuad2dAdd, [&](Ctx* c) {
+  Fake addf(draw2d::quad2d_add, [&](Ctx* c) {
     uint32_t sp = c->r[1];
     got.push_back({int32_t(c->r[3]), int32_t(c->r[4]), int32_t(c->r[5]), int32_t(c->r[6]),
                    int32_t(c->r[8]), int32_t(c->r[9]), int32_t(c->r[10]), RS32(sp + 8),
@@ -254,10 +257,9 @@ TEST_F(Draw2dListTest, CompositeDrawsDigitsFromTheStrip) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     got.clear();
-    c.f[1][0] = 100, c.f[2][0] = 50, c.f[3][0] = 0, c.f[4][0] = 0;
-    EXPECT_EQ(call<uint32_t>(&c, kQuad2dAddComposite, uint32_t(k.value), strip, k.limit, k.flags,
-                             0xFF102030u, 3u, 0u),
-              0u);
+    EXPECT_EQ(draw2d::quad2d_add_composite(&c, k.value, strip, k.limit, k.flags, 0xFF102030u, 3u,
+                                           0u, 100.0f, 50.0f, 0.0f, 0.0f),
+              0);
     ASSERT_EQ(got.size(), k.digits.size());
     for (size_t j = 0; j < got.size(); ++j) {
       const DigitQuad& q = got[j];
@@ -283,13 +285,15 @@ TEST_F(Draw2dListTest, CompositeSizesAndTheFloatPath) {
     float angle;
   };
   std::vector<Got> got;
-  Fake addb(kQuad2dAddB, [&](Ctx* c) {
+  Fake addb(draw2d::quad2d_add_b, [&](Ctx* c) {
     Got g{c->r[3], c->r[4], c->r[5], {}, RF32(c->r[1] + 8)};
     for (int i = 0; i < 8; ++i) g.f[i] = c->f[i + 1][0];
     got.push_back(g);
   });
-  c.f[1][0] = 10, c.f[2][0] = 5, c.f[3][0] = 7, c.f[4][0] = 9;  // sizes given: used as given
-  EXPECT_EQ(call<uint32_t>(&c, kQuad2dAddComposite, 25u, strip, 4u, 0u, 0xFFFFFFFFu, 1u, 1u), 0u);
+  // Sizes given: used as given.
+  EXPECT_EQ(draw2d::quad2d_add_composite(&c, 25, strip, 4u, 0u, 0xFFFFFFFFu, 1u, 1u, 10.0f, 5.0f,
+                                         7.0f, 9.0f),
+            0);
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].handle, strip);
   EXPECT_EQ(got[0].colour, 0xFFFFFFFFu);
@@ -308,13 +312,15 @@ TEST_F(Draw2dListTest, CompositeSizesAndTheFloatPath) {
   EXPECT_EQ(got[0].angle, 0.0f);
 
   got.clear();
-  EXPECT_EQ(call<uint32_t>(&c, kQuad2dAddComposite, 25u, 99u, 4u, 0u, 0u, 0u, 1u), uint32_t(-1));
+  EXPECT_EQ(draw2d::quad2d_add_composite(&c, 25, 99, 4u, 0u, 0u, 0u, 1u, 10.0f, 5.0f, 7.0f, 9.0f),
+            -1);
   EXPECT_TRUE(got.empty());
 }
 
 TEST_F(Draw2dListTest, CompositeQueuesRealQuads) {
-  c.f[1][0] = 0, c.f[2][0] = 0, c.f[3][0] = 0, c.f[4][0] = 0;
-  EXPECT_EQ(call<uint32_t>(&c, kQuad2dAddComposite, 907u, strip, 3u, 0u, 0xFF000000u, 0u, 0u), 0u);
+  EXPECT_EQ(draw2d::quad2d_add_composite(&c, 907, strip, 3u, 0u, 0xFF000000u, 0u, 0u, 0.0f, 0.0f,
+                                         0.0f, 0.0f),
+            0);
   ASSERT_EQ(count(), 3u);
   EXPECT_EQ(vertex(0, 0).u, 0.9f);  // 9
   EXPECT_EQ(vertex(1, 0).u, 0.0f);  // 0

@@ -5,30 +5,32 @@
 #include <string>
 #include <vector>
 
-#include "game/draw2d/screen_lists.h"
+#include "game/draw2d/texture_manager.h"
+#include "game/flow/view_setup.h"
+#include "game/math/camera.h"
+#include "game/math/matrix.h"
+#include "game/math/trig.h"
+#include "game/math/vector.h"
+#include "game/math/vector_ops.h"
+#include "game/system/memory.h"
+#include "game/video/movie_frame_textures.h"
 #include "runtime/irq.h"
 #include "runtime/mmio.h"
+#include "sdk/crt/crt.h"
 #include "sdk/gx/gx.h"
 #include "sdk/mtx/mtx.h"
+#include "sdk/os/os.h"
 #include "tests/game/draw2d/screen_heap_fakes.h"
 
 namespace {
 using namespace draw2d_test;
 
-constexpr uint32_t kOrientationInit = 0x800850D8, kCreate = 0x800851F4, kDestroy = 0x800854C0,
-                   kAdd = 0x80085578, kChainUpdate = 0x8008580C, kOrthoDraw = 0x80085E94,
-                   kDraw = 0x8008611C;
-constexpr uint32_t kTextureLoad = 0x80037780, kTextureRelease = 0x80038594,
-                   kTextureHandleClear = 0x80037CB0, kTextureBind = 0x80038220,
-                   kOSReport = 0x800B975C, kAssertFail = 0x80044168;
-constexpr uint32_t kMathDoubleKernel = 0x800E952C, kSquareRoot = 0x800E9CF0,
-                   kMtx44Identity = 0x80099C88, kMtx44Multiply = 0x8009A528,
-                   kMtx44RotationXyzScaled = 0x8009AE74, kMtx44ProjectPoint = 0x800995AC,
-                   kVec3Sub = 0x8009C1B8, kVec3Dot = 0x8009C214, kTrigSinCos = 0x80098EEC;
-constexpr uint32_t kTable = effect_list_table::addr;
+namespace cam = math::camera_record;
+constexpr uint32_t kTable = draw2d::kEffectListTable, kProjection = draw2d::kEffectProjection;
 constexpr uint32_t kName = 0x80199860, kCorners = 0x80600000, kRect = 0x80600100,
                    kSprite = 0x80600200;
-constexpr uint32_t A = effect_list::array_a, B = effect_list::array_b;
+// The two vertex arrays of a header (address, capacity, count).
+constexpr uint32_t A = 32, B = 44;
 
 struct Tex {
   uint32_t w, h;
@@ -39,16 +41,16 @@ class EffectListsTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_f32(0x8038B318, 32.0f);  // cell size
-    put_f32(0x8038B31C, 1.0f);   // inset, far depth bound
-    put_f32(0x8038B328, 0.5f);
-    put_f32(0x8038B32C, 0.0f);  // near depth bound
-    put_f32(0x8038B330, 0.0f);  // screen left / top
-    put_f32(0x8038B334, 0.001f);
-    put_f32(0x8038B338, -0.001f);
-    put_f32(0x8038B348, 100.0f);
-    put_f32(kViewWidthF, 640.0f);
-    put_f32(kViewHeightF, 480.0f);
+    put_f32(draw2d::kF318, 32.0f);  // cell size
+    put_f32(draw2d::kF31C, 1.0f);   // inset, far depth bound
+    put_f32(draw2d::kF328, 0.5f);
+    put_f32(draw2d::kF32C, 0.0f);  // near depth bound
+    put_f32(draw2d::kF330, 0.0f);  // screen left / top
+    put_f32(draw2d::kF334, 0.001f);
+    put_f32(draw2d::kF338, -0.001f);
+    put_f32(draw2d::kF348, 100.0f);
+    put_f32(flow::kViewWidth, 640.0f);
+    put_f32(flow::kViewHeight, 480.0f);
     put_str(kName, "effects");
     tex[7] = {128, 64};
     load.body([this](Ctx* c) { c->r[3] = next_handle; });
@@ -82,15 +84,15 @@ class EffectListsTest : public GuestTest {
   }
 
   int32_t create(uint32_t name, int32_t mode, uint32_t grow, uint32_t ra, uint32_t rb) {
-    return int32_t(call<uint32_t>(&c, kCreate, name, mode, grow, ra, rb));
+    return draw2d::effect_list_create(&c, name, mode, grow, ra, rb);
   }
-  int32_t draw(uint32_t slot) { return int32_t(call<uint32_t>(&c, kDraw, slot)); }
+  int32_t draw(uint32_t slot) { return draw2d::effect_lists_draw(&c, slot); }
   uint32_t header(uint32_t slot) { return R32(kTable + 4 * slot); }
   // Appends one quad whose corners all have depth z; the colour's blue byte tags it.
   int32_t add_quad(uint32_t slot, float z, uint32_t tag, uint32_t sel = 0) {
     for (int i = 0; i < 4; ++i) put_floats(kCorners + 12 * i, {float(i), float(tag), z});
     put_floats(kRect, {0.0f, 0.25f, 0.5f, 0.75f});
-    return int32_t(call<uint32_t>(&c, kAdd, slot, kCorners, kRect, 0xFF000000 | tag, sel));
+    return draw2d::effect_list_add(&c, slot, kCorners, kRect, 0xFF000000 | tag, sel);
   }
   void sprite(float x, float y, float z, float sx, float sy, float angle, uint8_t cell = 0) {
     put_floats(kSprite, {x, y, z, sx, sy, angle});
@@ -98,7 +100,7 @@ class EffectListsTest : public GuestTest {
     put_bytes(kSprite + 28, {0, cell, 1, 1});
   }
   int32_t chain(uint32_t slot, uint32_t rec, uint32_t own, uint32_t clip) {
-    return int32_t(call<uint32_t>(&c, kChainUpdate, slot, rec, own, clip));
+    return draw2d::effect_chain_update(&c, slot, rec, own, clip);
   }
   std::vector<float> corners_added(uint32_t slot, uint32_t first = 0) {
     std::vector<float> out;
@@ -115,10 +117,11 @@ class EffectListsTest : public GuestTest {
   uint32_t next_handle = 7;
   float centre[3]{};
   float sin_cos[2]{0, 1};
-  Fake load{kTextureLoad}, info{kTextureHandleClear}, release{kTextureRelease}, bind{kTextureBind},
-      report{kOSReport}, assert_fail{kAssertFail};
-  Fake project{kMtx44ProjectPoint}, sub{kVec3Sub}, dot{kVec3Dot}, sqrt_{kSquareRoot},
-      sincos{kTrigSinCos};
+  Fake load{draw2d::texture_load}, info{draw2d::texture_handle_clear},
+      release{draw2d::texture_release}, bind{draw2d::texture_bind}, report{os::OSReport},
+      assert_fail{video::assert_fail};
+  Fake project{math::mtx44_project_point}, sub{math::vec3_sub}, dot{math::vec3_dot},
+      sqrt_{crt::square_root}, sincos{math::trig_sin_cos};
 };
 
 TEST_F(EffectListsTest, CreateFillsTheHeaderAndArrays) {
@@ -203,7 +206,7 @@ TEST_F(EffectListsTest, CreateFailuresReleaseEverything) {
 TEST_F(EffectListsTest, SlotsFillInOrderAndAreReused) {
   for (int32_t s = 0; s < 10; ++s) EXPECT_EQ(create(kName, 0, 1, 0, 0), s);
   EXPECT_EQ(create(kName, 0, 1, 0, 0), -2);
-  EXPECT_EQ(call<uint32_t>(&c, kDestroy, 4), 1u);
+  EXPECT_EQ(draw2d::effect_list_destroy(&c, 4), 1);
   EXPECT_EQ(header(4), 0u);
   EXPECT_EQ(create(kName, 0, 1, 0, 0), 4);
 }
@@ -220,21 +223,20 @@ TEST_F(EffectListsTest, DestroyReleasesInOrder) {
   ASSERT_EQ(create(kName, 0, 1, 0, 0), 0);
   uint32_t hd = header(0), a = R32(hd + A), b = R32(hd + B);
   fake_call_order().clear();
-  EXPECT_EQ(call<uint32_t>(&c, kDestroy, 0x100), 1u);  // only the low byte counts
-  EXPECT_EQ(fake_call_order(),
-            (std::vector<uint32_t>{kTextureRelease, kMemFree, kMemFree, kMemFree}));
+  EXPECT_EQ(draw2d::effect_list_destroy(&c, 0x100), 1);  // only the low byte counts
+  EXPECT_EQ(fake_call_order(), (std::vector<uint32_t>{draw2d::texture_release, sys::mem_free,
+                                                      sys::mem_free, sys::mem_free}));
   EXPECT_EQ(heap.free_.call(0).arg(0), b);
   EXPECT_EQ(heap.free_.call(1).arg(0), a);
   EXPECT_EQ(heap.free_.call(2).arg(0), hd);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(heap.free_.call(i).arg(1), 9u);
   EXPECT_EQ(header(0), 0u);
-  for (uint32_t slot : {0u, 10u, 0xFFFFFFFFu})
-    EXPECT_EQ(int32_t(call<uint32_t>(&c, kDestroy, slot)), -1);
+  for (uint32_t slot : {0u, 10u, 0xFFFFFFFFu}) EXPECT_EQ(draw2d::effect_list_destroy(&c, slot), -1);
   // A header whose handle is 0 frees without a release.
   ASSERT_EQ(create(kName, 0, 1, 0, 0), 0);
   put_u32(header(0), 0);
   size_t r = release.count();
-  EXPECT_EQ(call<uint32_t>(&c, kDestroy, 0), 1u);
+  EXPECT_EQ(draw2d::effect_list_destroy(&c, 0), 1);
   EXPECT_EQ(release.count(), r);
 }
 
@@ -242,7 +244,7 @@ TEST_F(EffectListsTest, AddWritesFourVertices) {
   ASSERT_EQ(create(kName, 0, 0, 1, 1), 0);  // 4 vertices each, not growable
   put_floats(kCorners, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
   put_floats(kRect, {0.125f, 0.25f, 0.5f, 0.75f});
-  EXPECT_EQ(call<uint32_t>(&c, kAdd, 0, kCorners, kRect, 0x11223344, 0x100), 1u);  // array A
+  EXPECT_EQ(draw2d::effect_list_add(&c, 0, kCorners, kRect, 0x11223344, 0x100), 1);  // array A
   uint32_t hd = header(0), a = R32(hd + A);
   EXPECT_EQ(R32(hd + A + 8), 4u);
   EXPECT_EQ(R32(hd + B + 8), 0u);
@@ -257,13 +259,13 @@ TEST_F(EffectListsTest, AddWritesFourVertices) {
     EXPECT_EQ(RF32(v + 20), float(3 * i + 3));
   }
   // Full and not growable: refused, count kept.
-  EXPECT_EQ(call<uint32_t>(&c, kAdd, 0, kCorners, kRect, 0, 0), 0u);
+  EXPECT_EQ(draw2d::effect_list_add(&c, 0, kCorners, kRect, 0, 0), 0);
   EXPECT_EQ(R32(hd + A + 8), 4u);
   // The additive array, then bad slots.
-  EXPECT_EQ(call<uint32_t>(&c, kAdd, 0, kCorners, kRect, 0xFF0000FF, 1), 1u);
+  EXPECT_EQ(draw2d::effect_list_add(&c, 0, kCorners, kRect, 0xFF0000FF, 1), 1);
   EXPECT_EQ(R32(R32(hd + B) + 8), 0xFFFF0000u);
   for (uint32_t slot : {1u, 10u})
-    EXPECT_EQ(int32_t(call<uint32_t>(&c, kAdd, slot, kCorners, kRect, 0, 0)), -1);
+    EXPECT_EQ(draw2d::effect_list_add(&c, slot, kCorners, kRect, 0, 0), -1);
 }
 
 TEST_F(EffectListsTest, GrowableArrayDoubles) {
@@ -293,15 +295,15 @@ TEST_F(EffectListsTest, GrowableArrayDoubles) {
 TEST_F(EffectListsTest, ChainUpdateProjectsAndSizes) {
   ASSERT_EQ(create(kName, 0, 1, 0, 0), 0);  // 128 x 64: 4 cells across
   // Effect projection path: hw = (0.5*640*0.125) / (2*1) = 20, hh = (0.5*480*0.25) / (1.5*2) = 20.
-  put_f32(effect_projection::addr + 8, 1.0f);
-  put_f32(effect_projection::addr + 12, 1.5f);
+  put_f32(kProjection + 8, 1.0f);
+  put_f32(kProjection + 12, 1.5f);
   centre[0] = 100;
   centre[1] = 200;
   centre[2] = 0.5f;
   sprite(9, 9, 2.0f, 0.125f, 0.25f, 0.0f, 7);
   EXPECT_EQ(chain(0, kSprite, 1, 0), 1);
   EXPECT_EQ(project.calls().back().arg(1), kSprite);
-  EXPECT_EQ(project.calls().back().arg(2), effect_projection::addr + 20);
+  EXPECT_EQ(project.calls().back().arg(2), kProjection + 20);
   EXPECT_EQ(corners_added(0), (std::vector<float>{80, 180, 120, 180, 120, 220, 80, 220}));
   uint32_t a = R32(header(0) + A);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(RF32(a + 24 * i + 20), 0.5f);
@@ -312,21 +314,22 @@ TEST_F(EffectListsTest, ChainUpdateProjectsAndSizes) {
   EXPECT_EQ(RF32(a + 24 + 0), 1.0f - 1.0f / 128);
   EXPECT_EQ(RF32(a + 48 + 4), 1.0f - 1.0f / 64);
   // Camera path: d = 10, hw = 40 / (10*0.5) = 8, hh = 60 / (10*0.25) = 24.
-  put_floats(0x801EE250, {0, 0, 0});
-  put_floats(0x801EE364, {0, 0, 1});
-  put_f32(0x801EE314, 0.5f);
-  put_f32(0x801EE30C, 0.25f);
+  constexpr uint32_t cm = math::kMainCamera;
+  put_floats(cm + cam::kPosition, {0, 0, 0});
+  put_floats(cm + cam::kAxisZ, {0, 0, 1});  // forward
+  put_f32(cm + cam::kFovCrossTan, 0.5f);
+  put_f32(cm + cam::kFovTan, 0.25f);
   sprite(0, 0, -10, 0.125f, 0.25f, 0.0f);
   EXPECT_EQ(chain(0, kSprite, 0, 0), 1);
-  EXPECT_EQ(project.calls().back().arg(2), 0x801EE4B0u);
+  EXPECT_EQ(project.calls().back().arg(2), cm + cam::kWorldToScreen);
   EXPECT_EQ(corners_added(0, 4), (std::vector<float>{92, 176, 108, 176, 108, 224, 92, 224}));
   EXPECT_EQ(sincos.count(), 0u);
 }
 
 TEST_F(EffectListsTest, ChainUpdateClipping) {
   ASSERT_EQ(create(kName, 0, 1, 0, 0), 0);
-  put_f32(effect_projection::addr + 8, 1.0f);
-  put_f32(effect_projection::addr + 12, 1.5f);
+  put_f32(kProjection + 8, 1.0f);
+  put_f32(kProjection + 12, 1.5f);
   struct Case {
     const char* what;
     float cx, cy, cz, angle;
@@ -365,8 +368,8 @@ TEST_F(EffectListsTest, ChainUpdateClipping) {
 
 TEST_F(EffectListsTest, ChainUpdateSpreadsByTheAngle) {
   ASSERT_EQ(create(kName, 0, 1, 0, 0), 0);
-  put_f32(effect_projection::addr + 8, 1.0f);
-  put_f32(effect_projection::addr + 12, 1.5f);
+  put_f32(kProjection + 8, 1.0f);
+  put_f32(kProjection + 12, 1.5f);
   centre[0] = 100;
   centre[1] = 200;
   centre[2] = 0.5f;
@@ -391,8 +394,8 @@ TEST_F(EffectListsTest, ChainUpdateSpreadsByTheAngle) {
 TEST_F(EffectListsTest, ChainUpdateZeroCellsAcrossDoesNotTrap) {
   ASSERT_EQ(create(kName, 0, 1, 0, 0), 0);
   put_u8(header(0) + 20, 0);
-  put_f32(effect_projection::addr + 8, 1.0f);
-  put_f32(effect_projection::addr + 12, 1.5f);
+  put_f32(kProjection + 8, 1.0f);
+  put_f32(kProjection + 12, 1.5f);
   centre[2] = 0.5f;
   sprite(0, 0, 2.0f, 0.125f, 0.25f, 0.0f, 5);
   EXPECT_EQ(chain(0, kSprite, 1, 0), 1);
@@ -402,7 +405,8 @@ TEST_F(EffectListsTest, ChainUpdateZeroCellsAcrossDoesNotTrap) {
 }
 
 TEST_F(EffectListsTest, OrthoDrawStream) {
-  put_floats(0x801998A0, {0, 0, 10, 0, 1, 0});
+  put_floats(draw2d::kImgEffectEye, {0, 0, 10});
+  put_floats(draw2d::kImgEffectUp, {0, 1, 0});
   uint32_t v = 0x80610000;
   put_floats(v, {0.25f, 0.5f});
   put_bytes(v + 8, {0x44, 0x33, 0x22, 0x11});  // alpha, blue, green, red
@@ -417,7 +421,7 @@ TEST_F(EffectListsTest, OrthoDrawStream) {
   size_t n = 0;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.sel);
-    call(&c, kOrthoDraw, v, 1, k.sel);
+    draw2d::ortho_primitives_draw(&c, v, 1, k.sel);
     ASSERT_EQ(gx_draws().size(), ++n);
     const GxDraw& d = gx_draws().back();
     EXPECT_EQ(d.primitive, 0x80u);
@@ -481,13 +485,13 @@ TEST_F(EffectListsTest, DrawSortsByDepth) {
     EXPECT_EQ(gx_draws()[1].state.blend, (GxBlend{1, 4, 1, 0}));
     EXPECT_EQ(report.count() - reports, k.reports);
     if (k.reports) {
-      EXPECT_EQ(report.calls().back().arg(0), 0x80199900u);
+      EXPECT_EQ(report.calls().back().arg(0), draw2d::kImgEffectDrawReport);
     }
     EXPECT_EQ(heap.live_count(), live);  // sort list and temporaries given back
     EXPECT_EQ(bind.calls().back().arg(0), 7u);
     EXPECT_EQ(R32(header(0) + A + 8), 0u);
     EXPECT_EQ(R32(header(0) + B + 8), 0u);
-    EXPECT_EQ(call<uint32_t>(&c, kDestroy, 0), 1u);
+    EXPECT_EQ(draw2d::effect_list_destroy(&c, 0), 1);
   }
 }
 
@@ -517,8 +521,8 @@ TEST_F(EffectListsTest, DrawSkipsAnArrayWithoutTemporary) {
   EXPECT_EQ(draw(0), 1);
   ASSERT_EQ(assert_fail.count(), 1u);
   EXPECT_EQ(assert_fail.call(0).arg(0), 0u);
-  EXPECT_EQ(assert_fail.call(0).arg(1), 0x801998B8u);
-  EXPECT_EQ(assert_fail.call(0).arg(2), 0x801998EBu);
+  EXPECT_EQ(assert_fail.call(0).arg(1), draw2d::kImgEffectAssertFile);
+  EXPECT_EQ(assert_fail.call(0).arg(2), draw2d::kImgEffectAssertText);
   EXPECT_EQ(assert_fail.call(0).arg(3), 1081u);
   // Array B is still drawn, on its own entries only.
   EXPECT_EQ(drawn_tags(), (std::vector<std::vector<uint32_t>>{{9}}));
@@ -526,20 +530,20 @@ TEST_F(EffectListsTest, DrawSkipsAnArrayWithoutTemporary) {
 }
 
 TEST_F(EffectListsTest, OrientationInit) {
-  put_floats(0x8038B300, {0.75f, 2.0f, 3.0f, 5.0f, 0.5f, 7.0f});
-  put_f32(kViewWidthF, 640.0f);
-  put_f32(kViewHeightF, 512.0f);
-  Fake kernel(kMathDoubleKernel);
+  put_floats(draw2d::kF300, {0.75f, 2.0f, 3.0f, 5.0f, 0.5f, 7.0f});  // F300 to F314
+  put_f32(flow::kViewWidth, 640.0f);
+  put_f32(flow::kViewHeight, 512.0f);
+  Fake kernel(crt::math_double_kernel);
   kernel.returns_float(0.25);
-  Fake rot(kMtx44RotationXyzScaled), ident(kMtx44Identity, [](Ctx*c) {
+  Fake rot(math::mtx44_perspective), ident(math::mtx44_identity, [](Ctx*c) {
     for (int i = 0; i < 16; ++i) put_f32(c->r[3] + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
   });
   std::vector<float> v;
-  Fake mul(kMtx44Multiply, [&](Ctx* c) {
+  Fake mul(math::mtx44_multiply, [&](Ctx* c) {
     for (int i = 0; i < 16; ++i) v.push_back(RF32(c->r[5] + 4 * i));
   });
-  call(&c, kOrientationInit);
-  constexpr uint32_t P = effect_projection::addr;
+  draw2d::effect_orientation_init(&c);
+  constexpr uint32_t P = kProjection;
   EXPECT_EQ(RF32(P + 0), 0.75f);
   EXPECT_EQ(RF32(P + 12), 2.0f);
   EXPECT_EQ(RF32(P + 8), 2.5f);  // 2 * 640 / 512
@@ -548,6 +552,7 @@ TEST_F(EffectListsTest, OrientationInit) {
   EXPECT_EQ(RF32(P + 16), 5.0f);
   ASSERT_EQ(rot.count(), 1u);
   EXPECT_EQ(rot.call(0).arg(0), P + 20);
+  // F300, width / height, F310, F314; f5 holds the scaled angle as the game leaves it.
   std::vector<double> want{0.75, 1.25, 0.5, 7.0, 0.75};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(rot.call(0).farg(i), want[i]) << i;
   ASSERT_EQ(mul.count(), 1u);

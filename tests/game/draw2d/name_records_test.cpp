@@ -1,3 +1,5 @@
+#include "game/draw2d/name_records.h"
+
 #include <vector>
 
 #include "game/draw2d/ranking_board.h"
@@ -6,7 +8,6 @@
 namespace {
 using namespace draw2d_test;
 
-constexpr uint32_t kRecordCopy = 0x8003737C;
 constexpr uint32_t kD = 0x80600000, kS = 0x80600100;
 
 struct Rec {
@@ -40,7 +41,7 @@ TEST_F(NameRecordsTest, AddsCountersKeepsMaximaCopiesMarks) {
   Rec s{{1, 2, 3, 4, 2}, {10, 20, 30, 40, 1, 60, 70, 80, 90, 100}, 9};
   put_rec(kD, d, 0x10);
   put_rec(kS, s, 0x80);
-  call(&c, kRecordCopy, kD, kS);
+  draw2d::texture_panel_record_copy(&c, kD, kS);
   Rec got = get_rec(kD);
   Rec want{{101, 202, 303, 404, 1}, {11, 22, 33, 50, 0, 66, 77, 88, 90, 110}, 3};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(got.u32[i], want.u32[i]) << "u32 " << i;
@@ -61,7 +62,7 @@ TEST_F(NameRecordsTest, SelfAddDoublesSums) {
   Rec r{{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10, 11, 12, 13, 14, 0x8001}, 7};
   put_rec(kD, r, 0x20);
   std::vector<uint8_t> marks = get_bytes(kD + 52, 17);
-  call(&c, kRecordCopy, kD, kD);
+  draw2d::texture_panel_record_copy(&c, kD, kD);
   Rec got = get_rec(kD);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(got.u32[i], 2 * r.u32[i]);
   for (int i : {0, 1, 2, 4, 5, 6, 7}) EXPECT_EQ(got.u16[i], 2 * r.u16[i]) << i;
@@ -76,7 +77,7 @@ TEST_F(NameRecordsTest, NullRecordsChangeNothing) {
   Rec r{{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 7};
   put_rec(kD, r, 0);
   for (auto [d, s] : {std::pair{0u, kD}, {kD, 0u}}) {
-    call(&c, kRecordCopy, d, s);
+    draw2d::texture_panel_record_copy(&c, d, s);
     EXPECT_EQ(R32(kD + 12), 1u);
     EXPECT_EQ(heap.copy_.count(), 0u);
   }

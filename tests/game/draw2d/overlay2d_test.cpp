@@ -5,15 +5,18 @@
 #include <vector>
 
 #include "game/draw2d/draw2d_list.h"
+#include "game/draw2d/effect_lists.h"
 #include "game/draw2d/texture_manager.h"
+#include "game/effects/status_display.h"
+#include "game/flow/scene_table.h"
+#include "game/flow/view_setup.h"
+#include "game/mesh/mesh_tables.h"
+#include "game/system/small.h"
 #include "tests/support/guest_test.h"
-#include "tests/support/mem_fakes.h"
 
 namespace {
 
-constexpr uint32_t kMemset = 0x8000443Cu, kViewClearSetup = 0x80023F58u,
-                   kMeshLayerInit = 0x800572CCu, kEmptyFunctionA = 0x8007FFCCu,
-                   kEffectOrientationInit = 0x800850D8u;
+namespace oe = draw2d::overlay_list_entry;
 constexpr float kDefaultDuration = 0.5f, kNumerator = 8.0f, kIdle = 0.0f;
 
 struct Sprite {
@@ -25,9 +28,8 @@ struct Sprite {
 
 class Overlay2dTest : public GuestTest {
  protected:
-  Fake memset_{kMemset, fake_memset_body};
   std::vector<Sprite> sprites;
-  Fake quad_{kQuad2dAddColour, [this](Ctx* c) {
+  Fake quad_{draw2d::quad2d_add_colour, [this](Ctx* c) {
                uint32_t sp = c->r[1];
                sprites.push_back({int32_t(c->r[3]), int32_t(c->r[4]), int32_t(c->r[5]),
                                   int32_t(c->r[6]), c->r[7], c->r[8], c->r[9], c->r[10], c->f[1][0],
@@ -36,30 +38,37 @@ class Overlay2dTest : public GuestTest {
 
   void SetUp() override {
     GuestTest::SetUp();
-    put_f32(kOvDefaultDuration, kDefaultDuration);
-    put_f32(kOvRateNumerator, kNumerator);
-    put_f32(kOvIdle, kIdle);
-    put_f64(kOvBias, std::bit_cast<double>(0x4330000000000000ull));
-    put_u32(kStatusDisplayTexture, 7);
+    put_f32(draw2d::kImgOverlayDefaultDuration, kDefaultDuration);
+    put_f32(draw2d::kImgOverlayRateNumerator, kNumerator);
+    put_f32(draw2d::kImgOverlayIdle, kIdle);
+    put_f64(draw2d::kImgOverlayBias, std::bit_cast<double>(0x4330000000000000ull));
+    put_u32(effects::kStatusDisplayTexture, 7);
   }
-  void init() { EXPECT_EQ(call<uint32_t>(&c, kOverlayListInit), 1u); }
-  void add(int32_t x, int32_t y, uint32_t row) {
-    call(&c, kOverlayListAdd, uint32_t(x), uint32_t(y), row);
+  void init() { EXPECT_EQ(draw2d::overlay_list_init(&c), 1); }
+  void add(int32_t x, int32_t y, uint32_t row) { draw2d::overlay_list_add(&c, x, y, row); }
+  void draw(float step) { draw2d::overlay_list_draw(&c, step); }
+  // overlay_list_set_float with f1 as given (a double, rounded by the routine itself).
+  void set_float(double duration, uint32_t size) {
+    c.f[1][0] = c.f[1][1] = duration;
+    c.r[3] = size;
+    draw2d::overlay_list_set_float.tail(&c);
   }
-  void draw(float step) { call(&c, kOverlayListDraw, step); }
-  uint32_t entry(uint32_t i) { return kOverlayList + i * kOverlayEntrySize; }
+  uint32_t entry(uint32_t i) { return draw2d::kOverlayList + i * oe::kSize; }
 };
 
 TEST_F(Overlay2dTest, SystemInitBringsUpTheLayerInOrder) {
-  put_words(kGraphicsConfig + 4, {640, 480, 8, 0, 200, 0x8000, 0x2000});
-  Fake view(kViewClearSetup), mgr(kTextureManagerCreate), mesh(kMeshLayerInit),
-      empty(kEmptyFunctionA), list(kDraw2dListAlloc), effect(kEffectOrientationInit);
+  // graphics_config +4 width, +8 height, +0xC flags, +0x14 the entry count, +0x18 and +0x1C.
+  put_words(graphics_config::addr + 4, {640, 480, 8, 0, 200, 0x8000, 0x2000});
+  Fake view(flow::view_clear_setup), mgr(draw2d::texture_manager_create),
+      mesh(mesh::mesh_layer_init), empty(sys::empty_function_a), list(draw2d::draw2d_list_alloc),
+      effect(draw2d::effect_orientation_init);
   view.returns(1);
   fake_call_order().clear();
-  EXPECT_EQ(call<uint32_t>(&c, kDraw2dSystemInit), 1u);
+  EXPECT_EQ(draw2d::draw2d_system_init(&c), 1);
   EXPECT_EQ(fake_call_order(),
-            (std::vector<uint32_t>{kViewClearSetup, kTextureManagerCreate, kMeshLayerInit,
-                                   kEmptyFunctionA, kDraw2dListAlloc, kEffectOrientationInit}));
+            (std::vector<uint32_t>{flow::view_clear_setup, draw2d::texture_manager_create,
+                                   mesh::mesh_layer_init, sys::empty_function_a,
+                                   draw2d::draw2d_list_alloc, draw2d::effect_orientation_init}));
   EXPECT_EQ(view.call(0).arg(0), 640u);
   EXPECT_EQ(view.call(0).arg(1), 480u);
   EXPECT_EQ(view.call(0).arg(2), 8u);
@@ -71,35 +80,35 @@ TEST_F(Overlay2dTest, SystemInitBringsUpTheLayerInOrder) {
     SCOPED_TRACE(r);
     view.returns(r);
     fake_call_order().clear();
-    EXPECT_EQ(call<uint32_t>(&c, kDraw2dSystemInit), r);
-    EXPECT_EQ(fake_call_order(), std::vector<uint32_t>{kViewClearSetup});
+    EXPECT_EQ(uint32_t(draw2d::draw2d_system_init(&c)), r);
+    EXPECT_EQ(fake_call_order(), std::vector<uint32_t>{flow::view_clear_setup});
   }
 }
 
 TEST_F(Overlay2dTest, InitClearsTheListAndRestoresTheStyle) {
-  mem_fill(kOverlayList, 0x5A, 256);
-  put_u32(kOverlayNext, 9);
-  put_u8(kOverlaySize, 3);
+  mem_fill(draw2d::kOverlayList, 0x5A, 256);
+  put_u32(draw2d::kOverlayListNext, 9);
+  put_u8(draw2d::kOverlayListSize, 3);
   init();
-  EXPECT_EQ(get_bytes(kOverlayList, 256), std::vector<uint8_t>(256, 0));
-  EXPECT_EQ(RF32(kOverlayDuration), kDefaultDuration);
-  EXPECT_EQ(R8(kOverlaySize), 29u);
-  EXPECT_EQ(RF32(kOverlayFrameRate), 16.0f);
-  EXPECT_EQ(R32(kOverlayNext), 9u);
+  EXPECT_EQ(get_bytes(draw2d::kOverlayList, 256), std::vector<uint8_t>(256, 0));
+  EXPECT_EQ(RF32(draw2d::kOverlayListDuration), kDefaultDuration);
+  EXPECT_EQ(R8(draw2d::kOverlayListSize), 29u);
+  EXPECT_EQ(RF32(draw2d::kOverlayListFrameRate), 16.0f);
+  EXPECT_EQ(R32(draw2d::kOverlayListNext), 9u);
 }
 
 TEST_F(Overlay2dTest, AddWritesTheRingAndWraps) {
   init();
   for (int i = 0; i < 16; ++i) add(i, 100 + i, uint32_t(0x100 + i));
-  EXPECT_EQ(R32(kOverlayNext), 0u);
-  EXPECT_EQ(RS32(entry(3) + kOvX), 3);
-  EXPECT_EQ(RS32(entry(3) + kOvY), 103);
-  EXPECT_EQ(RF32(entry(3) + kOvTime), kDefaultDuration);
-  EXPECT_EQ(R8(entry(3) + kOvRow), 3u);  // the low byte only
-  EXPECT_EQ(R8(entry(3) + kOvRow + 1), 0u);
+  EXPECT_EQ(R32(draw2d::kOverlayListNext), 0u);
+  EXPECT_EQ(RS32(entry(3) + oe::kX), 3);
+  EXPECT_EQ(RS32(entry(3) + oe::kY), 103);
+  EXPECT_EQ(RF32(entry(3) + oe::kTime), kDefaultDuration);
+  EXPECT_EQ(R8(entry(3) + oe::kRow), 3u);  // the low byte only
+  EXPECT_EQ(R8(entry(3) + oe::kRow + 1), 0u);
   add(-5, -6, 1);  // the 17th overwrites the first
-  EXPECT_EQ(RS32(entry(0) + kOvX), -5);
-  EXPECT_EQ(R32(kOverlayNext), 1u);
+  EXPECT_EQ(RS32(entry(0) + oe::kX), -5);
+  EXPECT_EQ(R32(draw2d::kOverlayListNext), 1u);
 }
 
 TEST_F(Overlay2dTest, DrawShowsTheFramesAsTimeRunsOut) {
@@ -127,7 +136,7 @@ TEST_F(Overlay2dTest, DrawShowsTheFramesAsTimeRunsOut) {
     ASSERT_EQ(sprites.size(), steps[i].u.size());
     for (size_t k = 0; k < sprites.size(); ++k) EXPECT_EQ(sprites[k].u, steps[i].u[k]);
   }
-  EXPECT_EQ(RF32(entry(0) + kOvTime), kIdle);
+  EXPECT_EQ(RF32(entry(0) + oe::kTime), kIdle);
 }
 
 TEST_F(Overlay2dTest, DrawPassesTheSpriteArguments) {
@@ -152,7 +161,7 @@ TEST_F(Overlay2dTest, DrawPassesTheSpriteArguments) {
   // Size 1 has half 0; size 4 has half 2.
   for (auto [size, half] : {std::pair{1u, 0}, std::pair{4u, 2}}) {
     sprites.clear();
-    put_u8(kOverlaySize, uint8_t(size));
+    put_u8(draw2d::kOverlayListSize, uint8_t(size));
     draw(0.0f);
     EXPECT_EQ(sprites[0].x, 100 - half);
     EXPECT_EQ(sprites[0].w, int32_t(size));
@@ -164,31 +173,31 @@ TEST_F(Overlay2dTest, AnEntryTakenBelowZeroExpiresUndrawn) {
   add(1, 2, 0);
   draw(0.75f);
   EXPECT_TRUE(sprites.empty());
-  EXPECT_EQ(R32(entry(0) + kOvTime), f32_bits(kIdle));
+  EXPECT_EQ(R32(entry(0) + oe::kTime), f32_bits(kIdle));
   // With another idle value, cleared entries are not idle: they expire on the first step.
-  put_f32(kOvIdle, -1.0f);
+  put_f32(draw2d::kImgOverlayIdle, -1.0f);
   draw(0.0f);
   EXPECT_EQ(sprites.size(), 16u);  // words 0: drawn at frame 0
   sprites.clear();
   draw(0.0625f);
   EXPECT_TRUE(sprites.empty());
-  EXPECT_EQ(RF32(entry(5) + kOvTime), -1.0f);
+  EXPECT_EQ(RF32(entry(5) + oe::kTime), -1.0f);
 }
 
 TEST_F(Overlay2dTest, NothingAgesWithoutTheSpriteTexture) {
   init();
   add(1, 2, 0);
-  put_u32(kStatusDisplayTexture, 0);
+  put_u32(effects::kStatusDisplayTexture, 0);
   draw(0.1f);
   EXPECT_TRUE(sprites.empty());
-  EXPECT_EQ(RF32(entry(0) + kOvTime), kDefaultDuration);
+  EXPECT_EQ(RF32(entry(0) + oe::kTime), kDefaultDuration);
 }
 
 TEST_F(Overlay2dTest, ANegativeStepAddsTime) {
   init();
   add(1, 2, 0);
   for (int i = 0; i < 3; ++i) draw(-1.0f);
-  EXPECT_EQ(RF32(entry(0) + kOvTime), 3.5f);
+  EXPECT_EQ(RF32(entry(0) + oe::kTime), 3.5f);
   EXPECT_EQ(sprites.size(), 3u);
   for (const Sprite& s : sprites) EXPECT_EQ(s.u, 0u);
 }
@@ -212,28 +221,24 @@ TEST_F(Overlay2dTest, SetFloatChangesOrRestoresTheStyle) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    c.f[1][0] = k.duration;
-    c.r[3] = k.size;
-    call(&c, kOverlayListSetFloat);
-    EXPECT_EQ(RF32(kOverlayDuration), k.want_duration);
-    EXPECT_EQ(R8(kOverlaySize), k.want_size);
-    EXPECT_EQ(RF32(kOverlayFrameRate), kNumerator / k.want_duration);
+    set_float(k.duration, k.size);
+    EXPECT_EQ(RF32(draw2d::kOverlayListDuration), k.want_duration);
+    EXPECT_EQ(R8(draw2d::kOverlayListSize), k.want_size);
+    EXPECT_EQ(RF32(draw2d::kOverlayListFrameRate), kNumerator / k.want_duration);
   }
-  c.f[1][0] = std::nan("");
-  c.r[3] = 3;
-  call(&c, kOverlayListSetFloat);
-  EXPECT_TRUE(std::isnan(RF32(kOverlayDuration)));  // NaN does not equal the idle value
+  set_float(std::nan(""), 3);
+  EXPECT_TRUE(std::isnan(RF32(draw2d::kOverlayListDuration)));  // NaN does not equal the idle value
 }
 
 TEST_F(Overlay2dTest, ClearKeepsTheRingIndexAndStyle) {
   init();
   add(1, 2, 3);
-  call(&c, kOverlayListSetFloat, 1.0f, 12u);
-  call(&c, kOverlayListClear);
-  EXPECT_EQ(get_bytes(kOverlayList, 256), std::vector<uint8_t>(256, 0));
-  EXPECT_EQ(R32(kOverlayNext), 1u);
-  EXPECT_EQ(R8(kOverlaySize), 12u);
-  EXPECT_EQ(RF32(kOverlayDuration), 1.0f);
+  draw2d::overlay_list_set_float(&c, 1.0f, 12u);
+  draw2d::overlay_list_clear(&c);
+  EXPECT_EQ(get_bytes(draw2d::kOverlayList, 256), std::vector<uint8_t>(256, 0));
+  EXPECT_EQ(R32(draw2d::kOverlayListNext), 1u);
+  EXPECT_EQ(R8(draw2d::kOverlayListSize), 12u);
+  EXPECT_EQ(RF32(draw2d::kOverlayListDuration), 1.0f);
   draw(0.1f);
   EXPECT_TRUE(sprites.empty());  // cleared entries are idle
 }

@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "game/draw2d/screen_lists.h"
+#include "game/flow/view_setup.h"
+#include "game/text/screen_text_draw.h"
 #include "runtime/mmio.h"
 #include "sdk/gx/gx.h"
 #include "sdk/mtx/mtx.h"
@@ -10,9 +12,8 @@
 namespace {
 using namespace draw2d_test;
 
-constexpr uint32_t kOverlayDraw = 0x800336D8, kOverlayDrawB = 0x80032900, kLinesDraw = 0x80032AC0,
-                   kQuadsDraw = 0x80033164;
-constexpr uint32_t kScreenTextDraw = 0x800A8408, kCMTXOrtho = 0x800C2764, kCMTXLookAt = 0x800C24B0;
+constexpr const draw2d::ScreenListWords& kLineList = draw2d::kScreenLineListWords;
+constexpr const draw2d::ScreenListWords& kQuadList = draw2d::kScreenQuadListWords;
 constexpr uint32_t kLines = 0x80700000, kQuads = 0x80701000;
 
 std::vector<std::string> line_pass_calls() {
@@ -74,19 +75,21 @@ class OverlayPassTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_f32(0x8038A1E8, 0.0f);    // edges, line z, low texture coordinates
-    put_f32(0x8038A1EC, 2.0f);    // line near
-    put_f32(0x8038A1F0, 100.0f);  // far
-    put_f32(0x8038A1F4, 1.0f);    // quad near, high texture coordinates
-    put_f32(0x8038A1F8, -5.0f);   // quad z
-    put_f32(kViewHeightF, 480.0f);
-    put_f32(kViewWidthF, 640.0f);
-    put_floats(0x801912B0, {0, 0, 10, 0, 1, 0});
-    put_floats(0x801912C8, {0, 0, 20, 0, 1, 0});
-    put_u32(screen_line_list.array, kLines);
-    put_u32(screen_line_list.capacity, 8);
-    put_u32(screen_quad_list.array, kQuads);
-    put_u32(screen_quad_list.capacity, 16);
+    put_f32(draw2d::kImgScreenLow, 0.0f);  // edges, line z, low texture coordinates
+    put_f32(draw2d::kImgScreenLineNear, 2.0f);
+    put_f32(draw2d::kImgScreenFar, 100.0f);
+    put_f32(draw2d::kImgScreenHigh, 1.0f);  // quad near, high texture coordinates
+    put_f32(draw2d::kImgScreenQuadZ, -5.0f);
+    put_f32(flow::kViewHeight, 480.0f);
+    put_f32(flow::kViewWidth, 640.0f);
+    put_floats(draw2d::kImgScreenLineEye, {0, 0, 10});
+    put_floats(draw2d::kImgScreenLineUp, {0, 1, 0});
+    put_floats(draw2d::kImgScreenQuadEye, {0, 0, 20});
+    put_floats(draw2d::kImgScreenQuadUp, {0, 1, 0});
+    put_u32(kLineList.array, kLines);
+    put_u32(kLineList.capacity, 8);
+    put_u32(kQuadList.array, kQuads);
+    put_u32(kQuadList.capacity, 16);
   }
   void put_vtx(uint32_t v, uint32_t rgba, float x, float y) {
     put_words(v, {rgba});
@@ -97,19 +100,19 @@ class OverlayPassTest : public GuestTest {
     put_vtx(kLines + 12, 0x11223344, 3, 4);
     put_vtx(kLines + 24, 0xFF0000FF, -1, -2);
     put_vtx(kLines + 36, 0xFF0000FF, 5, 6);
-    put_u32(screen_line_list.count, 2);
+    put_u32(kLineList.count, 2);
   }
   void queue_quad() {
     put_vtx(kQuads + 0, 0x01020304, 10, 20);
     put_vtx(kQuads + 12, 0x05060708, 30, 20);
     put_vtx(kQuads + 24, 0x090A0B0C, 30, 40);
     put_vtx(kQuads + 36, 0x0D0E0F10, 10, 40);
-    put_u32(screen_quad_list.count, 1);
+    put_u32(kQuadList.count, 1);
   }
-  Fake text_draw{kScreenTextDraw};
+  Fake text_draw{text::screen_text_draw};
   // The real matrix routines, recorded.
-  Fake ortho{kCMTXOrtho, [](Ctx* c) { hle_adapt<hle_C_MTXOrtho>(c); }};
-  Fake look{kCMTXLookAt, [](Ctx* c) { hle_adapt<hle_C_MTXLookAt>(c); }};
+  Fake ortho{mtx::C_MTXOrtho, [](Ctx* c) { hle_adapt<hle_C_MTXOrtho>(c); }};
+  Fake look{mtx::C_MTXLookAt, [](Ctx* c) { hle_adapt<hle_C_MTXLookAt>(c); }};
 };
 
 TEST_F(OverlayPassTest, DrawsLinesThenQuadsThenText) {
@@ -118,7 +121,7 @@ TEST_F(OverlayPassTest, DrawsLinesThenQuadsThenText) {
   hle_C_MTXPerspective(0x80702000, 60.0f, 1.5f, 1.0f, 50.0f);
   hle_GXSetProjection(0x80702000, 0);  // a perspective projection in place beforehand
   GxState before = gx_state();
-  call(&c, kOverlayDraw);
+  draw2d::overlay2d_draw(&c);
 
   std::vector<std::string> want = {"GXSetProjection"};  // the test's own set-up
   for (const std::string& s : line_pass_calls()) want.push_back(s);
@@ -126,7 +129,7 @@ TEST_F(OverlayPassTest, DrawsLinesThenQuadsThenText) {
   EXPECT_EQ(gx_call_names(), want);
   ASSERT_EQ(gx_draws().size(), 2u);
   EXPECT_EQ(text_draw.count(), 1u);
-  EXPECT_EQ(fake_call_order().back(), kScreenTextDraw);
+  EXPECT_EQ(fake_call_order().back(), text::screen_text_draw);
 
   const GxDraw& ld = gx_draws()[0];
   EXPECT_EQ(ld.primitive, uint32_t(kGxLines));
@@ -164,23 +167,23 @@ TEST_F(OverlayPassTest, DrawsLinesThenQuadsThenText) {
     EXPECT_EQ(ortho.call(1).farg(i), want_quad[i]);
   }
   ASSERT_EQ(look.count(), 2u);
-  EXPECT_EQ(look.call(0).arg(1), 0x801912B0u);
-  EXPECT_EQ(look.call(0).arg(2), 0x801912BCu);
-  EXPECT_EQ(look.call(1).arg(1), 0x801912C8u);
-  EXPECT_EQ(look.call(1).arg(2), 0x801912D4u);
+  EXPECT_EQ(look.call(0).arg(1), draw2d::kImgScreenLineEye);
+  EXPECT_EQ(look.call(0).arg(2), draw2d::kImgScreenLineUp);
+  EXPECT_EQ(look.call(1).arg(1), draw2d::kImgScreenQuadEye);
+  EXPECT_EQ(look.call(1).arg(2), draw2d::kImgScreenQuadUp);
   EXPECT_EQ(get_bytes(look.call(0).arg(3), 12), std::vector<uint8_t>(12, 0));
 
   // Afterwards: projection restored, quad pass's Z mode kept, both lists empty.
   EXPECT_EQ(gx_state().proj_type, before.proj_type);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(gx_state().proj[i], before.proj[i]);
   EXPECT_EQ(gx_state().z, (GxZMode{0, 7, 0}));
-  EXPECT_EQ(R32(screen_line_list.count), 0u);
-  EXPECT_EQ(R32(screen_quad_list.count), 0u);
-  EXPECT_EQ(R32(screen_line_list.array), kLines);
+  EXPECT_EQ(R32(kLineList.count), 0u);
+  EXPECT_EQ(R32(kQuadList.count), 0u);
+  EXPECT_EQ(R32(kLineList.array), kLines);
 
   // A second pass in the same frame draws nothing and calls no GX routine.
   size_t calls = gx_calls().size();
-  call(&c, kOverlayDraw);
+  draw2d::overlay2d_draw(&c);
   EXPECT_EQ(gx_calls().size(), calls);
   EXPECT_EQ(gx_draws().size(), 2u);
   EXPECT_EQ(text_draw.count(), 2u);
@@ -203,7 +206,7 @@ TEST_F(OverlayPassTest, EachPassAloneLeavesItsZMode) {
     size_t base = gx_calls().size();
     if (k.lines) queue_lines();
     if (k.quads) queue_quad();
-    call(&c, kOverlayDrawB);
+    draw2d::overlay2d_draw_b(&c);
     std::vector<std::string> names = gx_call_names();
     names.erase(names.begin(), names.begin() + base);
     EXPECT_EQ(names, k.calls);
@@ -215,12 +218,12 @@ TEST_F(OverlayPassTest, EachPassAloneLeavesItsZMode) {
 TEST_F(OverlayPassTest, ListWithArrayZeroIsSkipped) {
   queue_lines();
   queue_quad();
-  put_u32(screen_line_list.array, 0);
-  put_u32(screen_quad_list.array, 0);
-  call(&c, kLinesDraw);
-  call(&c, kQuadsDraw);
+  put_u32(kLineList.array, 0);
+  put_u32(kQuadList.array, 0);
+  draw2d::screen_lines_draw(&c);
+  draw2d::screen_quads_draw(&c);
   EXPECT_TRUE(gx_calls().empty());
-  EXPECT_EQ(R32(screen_line_list.count), 2u);  // not drawn, so not emptied
+  EXPECT_EQ(R32(kLineList.count), 2u);  // not drawn, so not emptied
 }
 
 TEST_F(OverlayPassTest, BothEntriesSendTheSameStream) {
@@ -228,17 +231,20 @@ TEST_F(OverlayPassTest, BothEntriesSendTheSameStream) {
     std::vector<std::pair<std::string, std::vector<uint32_t>>> calls;
     std::vector<std::vector<GatherWrite>> draws;
   };
-  auto run = [&](uint32_t entry) {
+  auto run = [&](bool second_entry) {
     gx_reset();
     queue_lines();
     queue_quad();
-    call(&c, entry);
+    if (second_entry)
+      draw2d::overlay2d_draw_b(&c);
+    else
+      draw2d::overlay2d_draw(&c);
     Run r;
     for (const GxCall& g : gx_calls()) r.calls.push_back({g.name, g.args});
     for (const GxDraw& d : gx_draws()) r.draws.push_back(d.words);
     return r;
   };
-  Run a = run(kOverlayDraw), b = run(kOverlayDrawB);
+  Run a = run(false), b = run(true);
   EXPECT_EQ(a.calls, b.calls);
   EXPECT_EQ(a.draws, b.draws);
   EXPECT_EQ(a.draws.size(), 2u);
@@ -248,13 +254,13 @@ TEST_F(OverlayPassTest, BothEntriesSendTheSameStream) {
 TEST_F(OverlayPassTest, FullListsUseOneBeginEach) {
   // 32 lines and 256 quads: the largest lists, one GXBegin each with 64 and 1,024 vertices.
   uint32_t la = 0x80710000, qa = 0x80720000;
-  put_u32(screen_line_list.array, la);
-  put_u32(screen_line_list.count, 32);
-  put_u32(screen_quad_list.array, qa);
-  put_u32(screen_quad_list.count, 256);
+  put_u32(kLineList.array, la);
+  put_u32(kLineList.count, 32);
+  put_u32(kQuadList.array, qa);
+  put_u32(kQuadList.count, 256);
   for (uint32_t i = 0; i < 64; ++i) put_vtx(la + 12 * i, 0xFFFFFFFF, float(i), 0);
   for (uint32_t i = 0; i < 1024; ++i) put_vtx(qa + 12 * i, 0xFFFFFFFF, float(i), 1);
-  call(&c, kOverlayDraw);
+  draw2d::overlay2d_draw(&c);
   ASSERT_EQ(gx_draws().size(), 2u);
   EXPECT_EQ(gx_draws()[0].nverts, 64u);
   EXPECT_EQ(gx_draws()[1].nverts, 1024u);

@@ -1,5 +1,6 @@
 // Fakes shared by the screen-list, ranking-board and effect-list tests: a bump heap behind
-// mem_alloc / mem_free, and the C runtime's memset and memcpy_flush.
+// mem_alloc / mem_free, and memcpy_flush copying without its cache side (the C runtime's memset
+// is its own stand-in).
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -7,23 +8,20 @@
 #include <optional>
 #include <set>
 
+#include "game/system/memory.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/mem_fakes.h"
 
 namespace draw2d_test {
-
-inline constexpr uint32_t kMemAlloc = 0x80049AD0, kMemFree = 0x80049B68, kMemcpyFlush = 0x8004A574,
-                          kMemset = 0x8000443C;
 
 // Blocks come from a bump pointer in MEM1; freed blocks are only marked. Allocation number
 // `fail_at` (0-based, counted over the whole test) and every size in `fail_sizes` answer 0.
 class HeapFakes {
  public:
   HeapFakes()
-      : alloc_(kMemAlloc, [this](Ctx* c) { c->r[3] = allocate(c->r[3], c->r[4]); }),
-        free_(kMemFree, [this](Ctx* c) { release(c->r[3]); }),
-        copy_(kMemcpyFlush, fake_memcpy_body),
-        set_(kMemset, fake_memset_body) {}
+      : alloc_(sys::mem_alloc, [this](Ctx* c) { c->r[3] = allocate(c->r[3], c->r[4]); }),
+        free_(sys::mem_free, [this](Ctx* c) { release(c->r[3]); }),
+        copy_(sys::memcpy_flush, fake_memcpy_body) {}
 
   uint32_t allocate(uint32_t size, uint32_t category) {
     uint32_t n = allocs_++;
@@ -47,7 +45,7 @@ class HeapFakes {
   std::set<uint32_t> fail_sizes;
   std::set<uint32_t> freed;
 
-  Fake alloc_, free_, copy_, set_;
+  Fake alloc_, free_, copy_;
 
  private:
   uint32_t next_ = 0x80800000;

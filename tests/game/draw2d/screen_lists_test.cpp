@@ -2,15 +2,17 @@
 
 #include <vector>
 
+#include "game/math/vector_ops.h"
+#include "game/system/memory.h"
+#include "game/text/screen_text.h"
 #include "tests/game/draw2d/screen_heap_fakes.h"
 
 namespace {
 using namespace draw2d_test;
 
-constexpr uint32_t kInit = 0x80032848, kReset = 0x800328D4, kLineAdd = 0x80032928,
-                   kQuadAdd = 0x80032EB8;
-constexpr uint32_t kScreenTextInit = 0x800A8278, kScreenTextClear = 0x800A82F4,
-                   kColourApplyPacked = 0x8009C040;
+using draw2d::ScreenListWords;
+constexpr const ScreenListWords& kLineList = draw2d::kScreenLineListWords;
+constexpr const ScreenListWords& kQuadList = draw2d::kScreenQuadListWords;
 
 struct Vtx {
   uint8_t r, g, b, a;
@@ -32,62 +34,47 @@ class ScreenListsTest : public GuestTest {
       c->r[3] = (a << 24) | (s(16) << 16) | (s(8) << 8) | (s(0) | 1);
     });
   }
-  void init() {
-    c.r[3] = 0;
-    call(&c, kInit);
-  }
+  int32_t init() { return draw2d::screen_quads_init(&c); }
   void quad(uint32_t top, uint32_t bottom, float x, float y, float w, float h) {
-    c.r[3] = top;
-    c.r[4] = bottom;
-    set_f(c, 1, x);
-    set_f(c, 2, y);
-    set_f(c, 3, w);
-    set_f(c, 4, h);
-    dispatch(&c, kQuadAdd);
+    draw2d::screen_quad_add(&c, top, bottom, x, y, w, h);
   }
   void line(uint32_t col, float x0, float y0, float x1, float y1) {
-    c.r[3] = col;
-    set_f(c, 1, x0);
-    set_f(c, 2, y0);
-    set_f(c, 3, x1);
-    set_f(c, 4, y1);
-    dispatch(&c, kLineAdd);
+    draw2d::screen_line_add(&c, col, x0, y0, x1, y1);
   }
   HeapFakes heap;
-  Fake text_init{kScreenTextInit}, text_clear{kScreenTextClear}, colour{kColourApplyPacked};
+  Fake text_init{text::screen_text_init}, text_clear{text::screen_text_clear},
+      colour{math::colour_premultiply};
 };
 
 TEST_F(ScreenListsTest, InitCreatesBothListsAfterTheTextQueue) {
-  init();
-  EXPECT_EQ(c.r[3], 1u);
-  EXPECT_EQ(fake_call_order(), (std::vector<uint32_t>{kScreenTextInit, kMemAlloc, kMemAlloc}));
+  EXPECT_EQ(init(), 1);
+  EXPECT_EQ(fake_call_order(),
+            (std::vector<uint32_t>{text::screen_text_init, sys::mem_alloc, sys::mem_alloc}));
   ASSERT_EQ(heap.alloc_.count(), 2u);
   EXPECT_EQ(heap.alloc_.call(0).arg(0), 192u);
   EXPECT_EQ(heap.alloc_.call(0).arg(1), 4u);
   EXPECT_EQ(heap.alloc_.call(1).arg(0), 768u);
   EXPECT_EQ(heap.alloc_.call(1).arg(1), 4u);
-  EXPECT_TRUE(heap.live(R32(screen_line_list.array)));
-  EXPECT_TRUE(heap.live(R32(screen_quad_list.array)));
-  EXPECT_EQ(R32(screen_line_list.capacity), 8u);
-  EXPECT_EQ(R32(screen_quad_list.capacity), 16u);
-  EXPECT_EQ(R32(screen_line_list.count), 0u);
-  EXPECT_EQ(R32(screen_quad_list.count), 0u);
+  EXPECT_TRUE(heap.live(R32(kLineList.array)));
+  EXPECT_TRUE(heap.live(R32(kQuadList.array)));
+  EXPECT_EQ(R32(kLineList.capacity), 8u);
+  EXPECT_EQ(R32(kQuadList.capacity), 16u);
+  EXPECT_EQ(R32(kLineList.count), 0u);
+  EXPECT_EQ(R32(kQuadList.count), 0u);
 }
 
 TEST_F(ScreenListsTest, FailedFirstAllocationDisablesThatListOnly) {
   struct Case {
     uint32_t fail;
-    const screen_list_words* dead;
-    const screen_list_words* alive;
-  } cases[] = {{0, &screen_line_list, &screen_quad_list},
-               {1, &screen_quad_list, &screen_line_list}};
+    const ScreenListWords* dead;
+    const ScreenListWords* alive;
+  } cases[] = {{0, &kLineList, &kQuadList}, {1, &kQuadList, &kLineList}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.fail);
-    put_u32(screen_line_list.count, 7);
-    put_u32(screen_quad_list.count, 7);
+    put_u32(kLineList.count, 7);
+    put_u32(kQuadList.count, 7);
     heap.fail_at = heap.alloc_.count() + k.fail;
-    init();
-    EXPECT_EQ(c.r[3], 1u);
+    EXPECT_EQ(init(), 1);
     EXPECT_EQ(R32(k.dead->array), 0u);
     EXPECT_EQ(R32(k.dead->capacity), 0u);
     EXPECT_EQ(R32(k.dead->count), 0u);
@@ -105,17 +92,18 @@ TEST_F(ScreenListsTest, FailedFirstAllocationDisablesThatListOnly) {
 
 TEST_F(ScreenListsTest, ResetEmptiesTextQueueAndLists) {
   init();
-  call(&c, kReset);  // nothing queued: the text queue is still emptied
-  EXPECT_EQ(text_clear.count(), 1u);
+  draw2d::screen_quads_reset(&c, 0.25f);  // nothing queued: the text queue is still emptied
+  ASSERT_EQ(text_clear.count(), 1u);
+  EXPECT_EQ(text_clear.call(0).farg(0), 0.25);  // with the frame time as it came
   quad(0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 1, 1);
   line(0xFFFFFFFF, 0, 0, 1, 1);
-  uint32_t qa = R32(screen_quad_list.array);
-  call(&c, kReset);
+  uint32_t qa = R32(kQuadList.array);
+  draw2d::screen_quads_reset(&c, 0.5f);
   EXPECT_EQ(text_clear.count(), 2u);
-  EXPECT_EQ(R32(screen_quad_list.count), 0u);
-  EXPECT_EQ(R32(screen_line_list.count), 0u);
-  EXPECT_EQ(R32(screen_quad_list.array), qa);
-  EXPECT_EQ(R32(screen_quad_list.capacity), 16u);
+  EXPECT_EQ(R32(kQuadList.count), 0u);
+  EXPECT_EQ(R32(kLineList.count), 0u);
+  EXPECT_EQ(R32(kQuadList.array), qa);
+  EXPECT_EQ(R32(kQuadList.capacity), 16u);
 }
 
 TEST_F(ScreenListsTest, QuadCornersAndColours) {
@@ -181,8 +169,8 @@ TEST_F(ScreenListsTest, QuadCornersAndColours) {
     size_t before = colour.count();
     quad(k.top, k.bottom, k.x, k.y, k.w, k.h);
     EXPECT_EQ(colour.count() - before, k.premultiplied);
-    ASSERT_EQ(R32(screen_quad_list.count), n + 1);
-    uint32_t rec = R32(screen_quad_list.array) + 48 * n;
+    ASSERT_EQ(R32(kQuadList.count), n + 1);
+    uint32_t rec = R32(kQuadList.array) + 48 * n;
     for (int i = 0; i < 4; ++i) EXPECT_EQ(get_vtx(rec + 12 * i), k.v[i]) << "corner " << i;
     ++n;
   }
@@ -196,8 +184,8 @@ TEST_F(ScreenListsTest, LineStoresBothEndsWithOneColour) {
   init();
   line(0x80FFFFFF, 1.5f, 2.5f, -3.5f, 4.5f);
   line(0xFF010203, 5, 6, 7, 8);
-  ASSERT_EQ(R32(screen_line_list.count), 2u);
-  uint32_t a = R32(screen_line_list.array);
+  ASSERT_EQ(R32(kLineList.count), 2u);
+  uint32_t a = R32(kLineList.array);
   EXPECT_EQ(get_vtx(a + 0), (Vtx{0x80, 0x80, 0x81, 0x80, 1.5f, 2.5f}));
   EXPECT_EQ(get_vtx(a + 12), (Vtx{0x80, 0x80, 0x81, 0x80, -3.5f, 4.5f}));
   EXPECT_EQ(get_vtx(a + 24), (Vtx{1, 2, 3, 0xFF, 5, 6}));
@@ -207,16 +195,16 @@ TEST_F(ScreenListsTest, LineStoresBothEndsWithOneColour) {
 
 TEST_F(ScreenListsTest, ListsGrowByDoublingUpToTheirLimit) {
   struct Case {
-    const screen_list_words* l;
+    const ScreenListWords* l;
     std::vector<uint32_t> growth_at;  // 1-based record numbers that double the array
-  } cases[] = {{&screen_quad_list, {17, 33, 65, 129}}, {&screen_line_list, {9, 17}}};
+  } cases[] = {{&kQuadList, {17, 33, 65, 129}}, {&kLineList, {9, 17}}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.l->array);
     init();
-    const screen_list_words& l = *k.l;
+    const ScreenListWords& l = *k.l;
     auto add = [&](uint32_t i) {
       float f = float(i);
-      if (&l == &screen_quad_list)
+      if (&l == &kQuadList)
         quad(0xFF000000 | i, 0xFF000000 | i, f, f, 1, 1);
       else
         line(0xFF000000 | i, f, f, f, f);
@@ -248,24 +236,24 @@ TEST_F(ScreenListsTest, ListsGrowByDoublingUpToTheirLimit) {
     uint32_t a = R32(l.array);
     for (uint32_t i = 1; i <= l.max_capacity; ++i)
       ASSERT_EQ(R8(a + (i - 1) * l.record_size + 2), i & 0xFF) << i;
-    call(&c, kReset);
+    draw2d::screen_quads_reset(&c, 0.0f);
   }
 }
 
 TEST_F(ScreenListsTest, FailedGrowthDropsTheRecordOnly) {
   init();
   for (int i = 0; i < 16; ++i) quad(0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 1, 1);
-  uint32_t a = R32(screen_quad_list.array);
+  uint32_t a = R32(kQuadList.array);
   heap.fail_sizes.insert(32 * 48);
   quad(0xFF123456, 0xFF123456, 0, 0, 1, 1);
-  EXPECT_EQ(R32(screen_quad_list.array), a);
-  EXPECT_EQ(R32(screen_quad_list.capacity), 16u);
-  EXPECT_EQ(R32(screen_quad_list.count), 16u);
+  EXPECT_EQ(R32(kQuadList.array), a);
+  EXPECT_EQ(R32(kQuadList.capacity), 16u);
+  EXPECT_EQ(R32(kQuadList.count), 16u);
   EXPECT_EQ(heap.free_.count(), 0u);
   heap.fail_sizes.clear();
   quad(0xFF123456, 0xFF123456, 0, 0, 1, 1);  // a later add grows as usual
-  EXPECT_EQ(R32(screen_quad_list.capacity), 32u);
-  EXPECT_EQ(R32(screen_quad_list.count), 17u);
+  EXPECT_EQ(R32(kQuadList.capacity), 32u);
+  EXPECT_EQ(R32(kQuadList.count), 17u);
 }
 
 }  // namespace

@@ -3,11 +3,27 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/main_module.h"
+#include "game/system/registry.h"
+#include "game/system/small.h"
+#include "game/video/movie_frames.h"
+#include "game/video/movie_manager.h"
+#include "sdk/video_kit/video_kit.h"
 #include "tests/game/draw2d/draw2d_fixture.h"
 
 namespace {
+namespace mgr = draw2d::texture_manager;
+namespace te = draw2d::texture_entry;
+namespace ti = draw2d::texture_info;
+namespace mb = draw2d::movie_binding;
+namespace ms = draw2d::movie_source;
 
-constexpr uint32_t kRegFind = 0x800210F4u, kBufferFreeChecked = 0x800556DCu;
+// A one-handle operation as a plain function of the context, answering the raw r3 word.
+template <const auto& Fn>
+uint32_t handle_op(Ctx* c, uint32_t h) {
+  return uint32_t(Fn(c, h));
+}
+
 constexpr uint32_t kSource = 0x80330000u, kMovie = 0x80331000u, kInfo = 0x80332000u;
 
 class TextureManagerTest : public Draw2dTest {
@@ -15,18 +31,18 @@ class TextureManagerTest : public Draw2dTest {
   // The handle stored under a name in the manager's registry, or -1.
   int64_t registered(const std::string& name) {
     put_str(0x80333000u, name);
-    uint32_t r =
-        call<uint32_t>(&c, kRegFind, R32(manager() + kMgrRegistry), 0x80333000u, 0x80333100u);
+    uint8_t r =
+        sys::name_registry_find(&c, R32(manager() + mgr::kRegistry), 0x80333000u, 0x80333100u);
     return int8_t(r) == 1 ? int64_t(R32(0x80333100u)) : -1;
   }
   void source(uint16_t h, uint16_t w) {
-    put_u16(kSource + kSrcHeight, h);
-    put_u16(kSource + kSrcWidth, w);
-    put_u32(kSource + kSrcMovie, kMovie);
-    put_u32(kSource + kSrcFrame, 7);
+    put_u16(kSource + ms::kHeight, h);
+    put_u16(kSource + ms::kWidth, w);
+    put_u32(kSource + ms::kMovie, kMovie);
+    put_u32(kSource + ms::kFrame, 7);
   }
   bool entry_clear(uint32_t h) {
-    for (uint8_t b : get_bytes(entry(h), kTexEntrySize))
+    for (uint8_t b : get_bytes(entry(h), te::kSize))
       if (b != 0) return false;
     return true;
   }
@@ -36,18 +52,18 @@ TEST_F(TextureManagerTest, CreateSetsUpTheTableAndLoadsTheDefault) {
   ASSERT_EQ(create(8), 1u);
   uint32_t m = manager();
   ASSERT_NE(m, 0u);
-  EXPECT_EQ(heap.allocs[0].size, kMgrSize);
-  EXPECT_EQ(heap.allocs[0].category, kMgrHeapCategory);
-  EXPECT_EQ(heap.allocs[1].size, 8 * kTexEntrySize);
-  EXPECT_EQ(heap.allocs[1].category, kMgrHeapCategory);
-  EXPECT_EQ(R32(m + kMgrCount), 8u);
-  EXPECT_EQ(R32(m + kMgrHint), 1u);
-  EXPECT_NE(R32(m + kMgrRegistry), 0u);
-  EXPECT_EQ(R32(m + kMgrScratchBuffer), 0u);
-  EXPECT_EQ(R32(m + kMgrScratchHandle), 0u);
-  EXPECT_EQ(R32(kTextureDefaultHandle), 1u);
+  EXPECT_EQ(heap.allocs[0].size, mgr::kSize);
+  EXPECT_EQ(heap.allocs[0].category, mgr::kHeapCategory);
+  EXPECT_EQ(heap.allocs[1].size, 8 * te::kSize);
+  EXPECT_EQ(heap.allocs[1].category, mgr::kHeapCategory);
+  EXPECT_EQ(R32(m + mgr::kCount), 8u);
+  EXPECT_EQ(R32(m + mgr::kHint), 1u);
+  EXPECT_NE(R32(m + mgr::kRegistry), 0u);
+  EXPECT_EQ(R32(m + mgr::kScratchBuffer), 0u);
+  EXPECT_EQ(R32(m + mgr::kScratchHandle), 0u);
+  EXPECT_EQ(R32(draw2d::kTextureDefaultHandle), 1u);
   EXPECT_EQ(get_str(entry(1)), "default.tpl");
-  EXPECT_EQ(RS32(entry(1) + kTexKind), kTexKindPalette);
+  EXPECT_EQ(RS32(entry(1) + te::kKind), te::kKindPalette);
   EXPECT_EQ(create(8), uint32_t(-1));  // a second manager is refused
 }
 
@@ -72,25 +88,25 @@ TEST_F(TextureManagerTest, SameNameSharesTheEntryAndReleasesFreeIt) {
   ASSERT_EQ(a, 2u);
   EXPECT_EQ(b, a);
   uint32_t e = entry(a);
-  EXPECT_EQ(R32(e + kTexRefs), 2u);
-  EXPECT_EQ(R32(e + kTexWidth), 16u);
-  EXPECT_EQ(R32(e + kTexHeight), 32u);
-  EXPECT_EQ(R32(e + kTexFormat), 4u);
-  EXPECT_EQ(R32(e + kTexRegistered), 1u);
-  EXPECT_EQ(R32(e + kTexFileSize), uint32_t(make_palette(16, 32, 4).size()));
+  EXPECT_EQ(R32(e + te::kRefs), 2u);
+  EXPECT_EQ(R32(e + te::kWidth), 16u);
+  EXPECT_EQ(R32(e + te::kHeight), 32u);
+  EXPECT_EQ(R32(e + te::kFormat), 4u);
+  EXPECT_EQ(R32(e + te::kRegistered), 1u);
+  EXPECT_EQ(R32(e + te::kFileSize), uint32_t(make_palette(16, 32, 4).size()));
   EXPECT_EQ(tpl.requests.size(), 2u);  // default + ring: the second load is a registry hit
   EXPECT_EQ(registered("ring.tpl"), int64_t(a));
 
-  uint32_t obj = R32(e + kTexObject);
-  EXPECT_EQ(op(kTextureRelease, a), 1u);
-  EXPECT_EQ(R32(e + kTexRefs), 1u);
-  EXPECT_EQ(op(kTextureRelease, a), 1u);
+  uint32_t obj = R32(e + te::kTexObject);
+  EXPECT_EQ(op(draw2d::texture_release, a), 1u);
+  EXPECT_EQ(R32(e + te::kRefs), 1u);
+  EXPECT_EQ(op(draw2d::texture_release, a), 1u);
   EXPECT_TRUE(entry_clear(a));
   EXPECT_EQ(registered("ring.tpl"), -1);
   bool freed = false;
-  for (auto& f : heap.frees) freed = freed || (f.addr == obj && f.category == kTexHeapCategory);
+  for (auto& f : heap.frees) freed = freed || (f.addr == obj && f.category == te::kHeapCategory);
   EXPECT_TRUE(freed);
-  EXPECT_EQ(op(kTextureRelease, a), 0u);  // no longer in use
+  EXPECT_EQ(op(draw2d::texture_release, a), 0u);  // no longer in use
 }
 
 TEST_F(TextureManagerTest, NamesShareAcrossCaseAndTheRewrittenExtension) {
@@ -101,7 +117,7 @@ TEST_F(TextureManagerTest, NamesShareAcrossCaseAndTheRewrittenExtension) {
   EXPECT_EQ(load("HUD.Tpl"), h);
   EXPECT_EQ(load("hud.bmp"), h);
   EXPECT_EQ(load("Hud.BMP"), h);
-  EXPECT_EQ(R32(entry(h) + kTexRefs), 4u);
+  EXPECT_EQ(R32(entry(h) + te::kRefs), 4u);
   // A first load through the other extension asks for the palette-file name.
   tpl.files["map.tpl"] = make_palette(4, 4, 1);
   uint32_t m = load("MAP.bmp");
@@ -112,7 +128,7 @@ TEST_F(TextureManagerTest, NamesShareAcrossCaseAndTheRewrittenExtension) {
 
 TEST_F(TextureManagerTest, EveryFailedLoadAnswersTheDefaultAndTouchesNoEntry) {
   ASSERT_EQ(create(8), 1u);
-  const uint32_t def = R32(kTextureDefaultHandle);
+  const uint32_t def = R32(draw2d::kTextureDefaultHandle);
   auto damaged = [](auto edit) {
     std::vector<uint8_t> f = make_palette(8, 8, 4);
     edit(f);
@@ -142,15 +158,16 @@ TEST_F(TextureManagerTest, EveryFailedLoadAnswersTheDefaultAndTouchesNoEntry) {
       {"image past the end", "image.tpl", 0},
       {"file cut short", "short.tpl", 0},
   };
-  Fake print(kDebugPrintAddr);
+  Fake print(sys::debug_print);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     EXPECT_EQ(load(k.name, k.mode), def);
     for (uint32_t h = 2; h < 8; ++h) EXPECT_TRUE(entry_clear(h)) << h;
   }
-  EXPECT_EQ(print.call(0).arg(0), kFmtLoadFailed);           // the missing file is reported
-  EXPECT_EQ(call<uint32_t>(&c, kTextureLoad, 0u, 0u), def);  // null name
-  EXPECT_EQ(R32(entry(def) + kTexRefs), 1u);                 // the default's count is untouched
+  EXPECT_EQ(print.call(0).arg(0),
+            draw2d::kImgFmtTextureLoadFailed);                      // the missing file is reported
+  EXPECT_EQ(uint32_t(draw2d::texture_load(&c, 0u, 0, 0, 0)), def);  // null name
+  EXPECT_EQ(R32(entry(def) + te::kRefs), 1u);  // the default's count is untouched
 }
 
 TEST_F(TextureManagerTest, NoTextureObjectMemoryFailsToTheDefault) {
@@ -162,7 +179,7 @@ TEST_F(TextureManagerTest, NoTextureObjectMemoryFailsToTheDefault) {
 }
 
 TEST_F(TextureManagerTest, WithoutManagerTheLoadersAnswerTheirFailureValues) {
-  put_u32(kTextureDefaultHandle, 5);
+  put_u32(draw2d::kTextureDefaultHandle, 5);
   EXPECT_EQ(load("a.tpl"), 5u);
   source(8, 8);
   EXPECT_EQ(load_alt("movie", kSource), 0u);
@@ -174,24 +191,24 @@ TEST_F(TextureManagerTest, AFullTableReportsAndAnswersItsFailure) {
   for (const char* n : {"a.tpl", "b.tpl", "c.tpl"}) tpl.files[n] = make_palette(4, 4, 1);
   EXPECT_EQ(load("a.tpl"), 2u);
   EXPECT_EQ(load("b.tpl"), 3u);
-  Fake print(kDebugPrintAddr);
+  Fake print(sys::debug_print);
   EXPECT_EQ(load("c.tpl"), 1u);
   ASSERT_EQ(print.count(), 1u);
-  EXPECT_EQ(print.call(0).arg(0), kFmtTableFull);
+  EXPECT_EQ(print.call(0).arg(0), draw2d::kImgFmtTextureTableFull);
   source(8, 8);
   EXPECT_EQ(load_alt("movie", kSource), 0u);
   EXPECT_EQ(load_shared("screen"), 0u);
   EXPECT_EQ(registered("c.tpl"), -1);
   // A freed entry is found again by the wrapping search.
-  EXPECT_EQ(op(kTextureRelease, 2), 1u);
+  EXPECT_EQ(op(draw2d::texture_release, 2), 1u);
   EXPECT_EQ(load("c.tpl"), 2u);
 }
 
 TEST_F(TextureManagerTest, ATableOfOneEntryHoldsNothing) {
-  Fake print(kDebugPrintAddr);
+  Fake print(sys::debug_print);
   ASSERT_EQ(create(1), 1u);
-  EXPECT_EQ(R32(kTextureDefaultHandle), 0u);  // the default itself found no room
-  EXPECT_EQ(print.call(0).arg(0), kFmtTableFull);
+  EXPECT_EQ(R32(draw2d::kTextureDefaultHandle), 0u);  // the default itself found no room
+  EXPECT_EQ(print.call(0).arg(0), draw2d::kImgFmtTextureTableFull);
 }
 
 TEST_F(TextureManagerTest, InvalidHandlesAreRefusedEverywhere) {
@@ -200,121 +217,121 @@ TEST_F(TextureManagerTest, InvalidHandlesAreRefusedEverywhere) {
   load("a.tpl");
   struct Fn {
     const char* name;
-    uint32_t addr;
+    uint32_t (*run)(Ctx*, uint32_t);
     uint32_t answer;
   };
   const std::vector<Fn> fns = {
-      {"release", kTextureRelease, uint32_t(-1)},
-      {"addref", kTextureAddref, uint32_t(-1)},
-      {"entry_free", kTextureEntryFree, uint32_t(-1)},
-      {"bind", kTextureBind, uint32_t(-1)},
-      {"height", kTextureHeight, 0},
-      {"width", kTextureWidth, 0},
-      {"flags", kTextureGetFlags, 0},
-      {"entry_check", kTextureEntryCheck, 0},
-      {"is_drawable", kTextureIsDrawable, 0},
-      {"free_pixels", kTextureFreePixels, 0},
-      {"register_image", kTextureRegisterImage, 0},
+      {"release", &handle_op<draw2d::texture_release>, uint32_t(-1)},
+      {"addref", &handle_op<draw2d::texture_addref>, uint32_t(-1)},
+      {"entry_free", &handle_op<draw2d::texture_entry_free>, uint32_t(-1)},
+      {"bind", &handle_op<draw2d::texture_bind>, uint32_t(-1)},
+      {"height", &handle_op<draw2d::texture_height>, 0},
+      {"width", &handle_op<draw2d::texture_width>, 0},
+      {"flags", &handle_op<draw2d::texture_get_flags>, 0},
+      {"entry_check", &handle_op<draw2d::texture_entry_check>, 0},
+      {"is_drawable", &handle_op<draw2d::texture_is_drawable>, 0},
+      {"free_pixels", &handle_op<draw2d::texture_free_pixels>, 0},
+      {"register_image", &handle_op<draw2d::texture_register_image>, 0},
   };
-  for (uint32_t h : {0u, uint32_t(-1), 8u, 0x80000000u}) {
+  for (uint32_t h : {0u, uint32_t(-1), 8u, 1u << 31}) {
     for (const Fn& f : fns) {
       SCOPED_TRACE(std::string(f.name) + " " + std::to_string(h));
-      EXPECT_EQ(op(f.addr, h), f.answer);
+      EXPECT_EQ(f.run(&c, h), f.answer);
     }
     put_words(kInfo, {1, 2, 3, 4, 5, 6});
-    EXPECT_EQ(call<uint32_t>(&c, kTextureHandleClear, h, kInfo), uint32_t(-1));
+    EXPECT_EQ(uint32_t(draw2d::texture_handle_clear(&c, h, kInfo)), uint32_t(-1));
     EXPECT_EQ(get_bytes(kInfo, 24), std::vector<uint8_t>(24, 0));
-    EXPECT_EQ(call<uint32_t>(&c, kTextureHandleClear, h, 0u), uint32_t(-1));
+    EXPECT_EQ(uint32_t(draw2d::texture_handle_clear(&c, h, 0u)), uint32_t(-1));
   }
-  EXPECT_EQ(R32(entry(2) + kTexRefs), 1u);
+  EXPECT_EQ(R32(entry(2) + te::kRefs), 1u);
 }
 
 TEST_F(TextureManagerTest, TheDefaultIsNeverReleased) {
   create(8);
-  uint32_t def = R32(kTextureDefaultHandle);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(op(kTextureRelease, def), 1u);
-  EXPECT_EQ(R32(entry(def) + kTexRefs), 1u);
-  EXPECT_NE(R32(entry(def) + kTexObject), 0u);
+  uint32_t def = R32(draw2d::kTextureDefaultHandle);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(op(draw2d::texture_release, def), 1u);
+  EXPECT_EQ(R32(entry(def) + te::kRefs), 1u);
+  EXPECT_NE(R32(entry(def) + te::kTexObject), 0u);
 }
 
 TEST_F(TextureManagerTest, AccessorsAnswerTheSwappedWordsOfInUseEntries) {
   create(8);
   uint32_t s = load_shared("Screen");
   ASSERT_EQ(s, 2u);
-  EXPECT_EQ(op(kTextureHeight, s), 640u);
-  EXPECT_EQ(op(kTextureWidth, s), 480u);
-  EXPECT_EQ(op(kTextureGetFlags, s), 5u);
-  EXPECT_EQ(op(kTextureEntryCheck, s), 0u);
+  EXPECT_EQ(op(draw2d::texture_height, s), 640u);
+  EXPECT_EQ(op(draw2d::texture_width, s), 480u);
+  EXPECT_EQ(op(draw2d::texture_get_flags, s), 5u);
+  EXPECT_EQ(op(draw2d::texture_entry_check, s), 0u);
   EXPECT_EQ(get_str(entry(s)), "screen");
-  EXPECT_EQ(R32(entry(s) + kTexRefs), 1u);
+  EXPECT_EQ(R32(entry(s) + te::kRefs), 1u);
   EXPECT_EQ(registered("screen"), int64_t(s));
   EXPECT_EQ(load_shared("screen"), 0u);  // a screen image has no source: never shared
   EXPECT_EQ(load_shared(std::string(128, 'x')), uint32_t(-1));
   // An entry that is not in use answers 0.
-  EXPECT_EQ(op(kTextureHeight, 5), 0u);
-  EXPECT_EQ(op(kTextureGetFlags, 5), 0u);
+  EXPECT_EQ(op(draw2d::texture_height, 5), 0u);
+  EXPECT_EQ(op(draw2d::texture_get_flags, 5), 0u);
 }
 
 TEST_F(TextureManagerTest, HandleClearFillsTheInfoRecord) {
   create(8);
   tpl.files["a.tpl"] = make_palette(12, 20, 1);
   uint32_t h = load("a.tpl");
-  put_u32(entry(h) + kTexWord144, 0x1234);
+  put_u32(entry(h) + te::kWord144, 0x1234);
   put_words(kInfo, {0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE});
-  EXPECT_EQ(call<uint32_t>(&c, kTextureHandleClear, h, kInfo), 1u);
-  EXPECT_EQ(R32(kInfo + kInfoEntry), entry(h));
-  EXPECT_EQ(R32(kInfo + kInfoWidth), 12u);
-  EXPECT_EQ(R32(kInfo + kInfoHeight), 20u);
-  EXPECT_EQ(R32(kInfo + kInfoKind), 3u);
-  EXPECT_EQ(R32(kInfo + kInfoWord144), 0x1234u);
+  EXPECT_EQ(uint32_t(draw2d::texture_handle_clear(&c, h, kInfo)), 1u);
+  EXPECT_EQ(R32(kInfo + ti::kEntry), entry(h));
+  EXPECT_EQ(R32(kInfo + ti::kWidth), 12u);
+  EXPECT_EQ(R32(kInfo + ti::kHeight), 20u);
+  EXPECT_EQ(R32(kInfo + ti::kKind), 3u);
+  EXPECT_EQ(R32(kInfo + ti::kWord144), 0x1234u);
   EXPECT_EQ(get_bytes(kInfo + 20, 4), (std::vector<uint8_t>{4, 0xEE, 0xEE, 0xEE}));
   // No in-use test here: a free entry's handle still answers 1.
-  EXPECT_EQ(call<uint32_t>(&c, kTextureHandleClear, 6u, kInfo), 1u);
-  EXPECT_EQ(call<uint32_t>(&c, kTextureHandleClear, h, 0u), 1u);
+  EXPECT_EQ(uint32_t(draw2d::texture_handle_clear(&c, 6u, kInfo)), 1u);
+  EXPECT_EQ(uint32_t(draw2d::texture_handle_clear(&c, h, 0u)), 1u);
 }
 
 TEST_F(TextureManagerTest, AddrefCountsOnlySizedEntries) {
   create(8);
   uint32_t s = load_shared("screen");
-  EXPECT_EQ(op(kTextureAddref, s), 1u);
-  EXPECT_EQ(R32(entry(s) + kTexRefs), 2u);
-  put_u32(entry(s) + kTexWidth, 0);
-  EXPECT_EQ(op(kTextureAddref, s), 1u);
-  EXPECT_EQ(R32(entry(s) + kTexRefs), 2u);
-  EXPECT_EQ(op(kTextureAddref, 6), 0u);
+  EXPECT_EQ(op(draw2d::texture_addref, s), 1u);
+  EXPECT_EQ(R32(entry(s) + te::kRefs), 2u);
+  put_u32(entry(s) + te::kWidth, 0);
+  EXPECT_EQ(op(draw2d::texture_addref, s), 1u);
+  EXPECT_EQ(R32(entry(s) + te::kRefs), 2u);
+  EXPECT_EQ(op(draw2d::texture_addref, 6), 0u);
 }
 
 TEST_F(TextureManagerTest, LargeTexturesAreOnlyReported) {
   create(8);
   tpl.files["big.tpl"] = make_palette(172, 160, 1);  // 27520 texels: not reported
   tpl.files["bigger.tpl"] = make_palette(173, 160, 1);
-  Fake print(kDebugPrintAddr);
+  Fake print(sys::debug_print);
   EXPECT_EQ(load("big.tpl"), 2u);
   EXPECT_EQ(print.count(), 0u);
   EXPECT_EQ(load("bigger.tpl"), 3u);
   ASSERT_EQ(print.count(), 1u);
-  EXPECT_EQ(print.call(0).arg(0), kFmtLarge);
+  EXPECT_EQ(print.call(0).arg(0), draw2d::kImgFmtTextureLarge);
 }
 
 TEST_F(TextureManagerTest, MovieBackedEntriesAreSharedWhileTheyHaveASource) {
   create(8);
   source(90, 160);
-  put_u8(kMovie + kMovieObjSelector, 1);
+  put_u8(kMovie + video::movie_object::kSource, 1);
   uint32_t h = load_alt("Intro", kSource);
   ASSERT_EQ(h, 2u);
   uint32_t e = entry(h);
   EXPECT_EQ(get_str(e), "intro");
-  EXPECT_EQ(RS32(e + kTexKind), kTexKindMovie);
-  EXPECT_EQ(R32(e + kTexHeight), 90u);
-  EXPECT_EQ(R32(e + kTexWidth), 160u);
-  EXPECT_EQ(R32(e + kTexMovieSource), kSource);
-  EXPECT_EQ(R32(e + kTexObject), 0u);
-  EXPECT_EQ(R32(e + kTexBinding + kBindMovieObject), kMovie);
-  EXPECT_EQ(R32(e + kTexBinding + kBindOwned), 1u);
-  EXPECT_EQ(R32(e + kTexWantedFrame), 7u);
-  EXPECT_EQ(op(kTextureEntryCheck, h), kSource);
+  EXPECT_EQ(RS32(e + te::kKind), te::kKindMovie);
+  EXPECT_EQ(R32(e + te::kHeight), 90u);
+  EXPECT_EQ(R32(e + te::kWidth), 160u);
+  EXPECT_EQ(R32(e + te::kMovieSource), kSource);
+  EXPECT_EQ(R32(e + te::kTexObject), 0u);
+  EXPECT_EQ(R32(e + te::kBinding + mb::kMovieObject), kMovie);
+  EXPECT_EQ(R32(e + te::kBinding + mb::kOwned), 1u);
+  EXPECT_EQ(R32(e + te::kWantedFrame), 7u);
+  EXPECT_EQ(op(draw2d::texture_entry_check, h), kSource);
   EXPECT_EQ(load_alt("INTRO", kSource), h);
-  EXPECT_EQ(R32(e + kTexRefs), 2u);
+  EXPECT_EQ(R32(e + te::kRefs), 2u);
   EXPECT_EQ(load_alt(std::string(200, 'm'), kSource), uint32_t(-1));
   EXPECT_EQ(load_alt("nosource", 0), 0u);
   EXPECT_EQ(registered("nosource"), -1);
@@ -327,13 +344,13 @@ TEST_F(TextureManagerTest, EntryFreeGivesBackWhatEachKindOwns) {
   create(8);
   // Kind 5: both buffers in category 11.
   uint32_t s = load_shared("screen");
-  put_u32(entry(s) + kTexObject, 0x81700000u);
-  put_u32(entry(s) + kTexSecondBuffer, 0x81710000u);
+  put_u32(entry(s) + te::kTexObject, 0x81700000u);
+  put_u32(entry(s) + te::kSecondBuffer, 0x81710000u);
   heap.frees.clear();
-  EXPECT_EQ(op(kTextureEntryFree, s), 1u);
+  EXPECT_EQ(op(draw2d::texture_entry_free, s), 1u);
   std::vector<uint32_t> cat11;
   for (auto& f : heap.frees)
-    if (f.category == kTexHeapCategory) cat11.push_back(f.addr);
+    if (f.category == te::kHeapCategory) cat11.push_back(f.addr);
   EXPECT_EQ(cat11, (std::vector<uint32_t>{0x81700000u, 0x81710000u}));
   EXPECT_TRUE(entry_clear(s));
   EXPECT_EQ(registered("screen"), -1);
@@ -342,30 +359,27 @@ TEST_F(TextureManagerTest, EntryFreeGivesBackWhatEachKindOwns) {
   source(8, 8);
   uint32_t m = load_alt("movie", kSource);
   uint32_t e = entry(m);
-  put_u32(e + kTexFrameBuffers, 0x81720000u);
-  put_u32(e + kTexBinding + kBindKitHandle, 0x55);
-  std::vector<uint32_t> closed;
-  static std::vector<uint32_t>* s_closed;
-  s_closed = &closed;
-  set_video_kit_close([](uint32_t h) { s_closed->push_back(h); });
-  Fake frames(kBufferFreeChecked);
-  EXPECT_EQ(op(kTextureEntryFree, m), 1u);
+  put_u32(e + te::kFrameBuffers, 0x81720000u);
+  put_u32(e + te::kBinding + mb::kKitHandle, 0x55);
+  Fake frames(video::buffer_free_checked);
+  EXPECT_EQ(op(draw2d::texture_entry_free, m), 1u);
   ASSERT_EQ(frames.count(), 1u);
-  EXPECT_EQ(frames.call(0).arg(0), e + kTexFrameBuffers);
-  EXPECT_EQ(closed, std::vector<uint32_t>{0x55});
+  EXPECT_EQ(frames.call(0).arg(0), e + te::kFrameBuffers);
+  EXPECT_EQ(video_kit_closed_handles(), std::vector<uint32_t>{0x55});
   EXPECT_TRUE(entry_clear(m));
 
   // Kind 3: the texture object, and the palette record through the category-11 free hook.
   tpl.files["a.tpl"] = make_palette(4, 4, 1);
   uint32_t t = load("a.tpl");
-  put_u32(entry(t) + kTexPaletteRecord, 0x81730000u);
-  put_u32(kTextureFreeHookWord, 0x8005C848u);
-  Fake hook(0x8005C848u);
-  put_u32(manager() + kMgrBound, t);
-  EXPECT_EQ(op(kTextureEntryFree, t), 1u);
+  put_u32(entry(t) + te::kPaletteRecord, 0x81730000u);
+  // The start-up leaves the category-11 free shim in the sixth hook word.
+  put_u32(flow::kKitAllocHooks + 4 * 5, flow::kit_alloc_shim_free_11);
+  Fake hook(flow::kit_alloc_shim_free_11);
+  put_u32(manager() + mgr::kBound, t);
+  EXPECT_EQ(op(draw2d::texture_entry_free, t), 1u);
   ASSERT_EQ(hook.count(), 1u);
   EXPECT_EQ(hook.call(0).arg(0), 0x81730000u);
-  EXPECT_EQ(R32(manager() + kMgrBound), 0u);
+  EXPECT_EQ(R32(manager() + mgr::kBound), 0u);
   EXPECT_TRUE(entry_clear(t));
 }
 
@@ -375,22 +389,21 @@ TEST_F(TextureManagerTest, DestroyFreesEveryEntryAndTheManager) {
   load("a.tpl");
   load_shared("screen");
   uint32_t m = manager();
-  call(&c, kTextureManagerDestroy);
+  draw2d::texture_manager_destroy(&c);
   EXPECT_EQ(manager(), 0u);
   EXPECT_EQ(heap.frees.back().addr, m);
-  EXPECT_EQ(heap.frees.back().category, kMgrHeapCategory);
+  EXPECT_EQ(heap.frees.back().category, mgr::kHeapCategory);
   // Everything but the palette file data (owned by the file loader) went back.
   std::vector<uint32_t> live = heap.live();
   EXPECT_TRUE(live.empty()) << live.size();
-  call(&c, kTextureManagerDestroy);  // nothing left: no effect
+  draw2d::texture_manager_destroy(&c);  // nothing left: no effect
   EXPECT_EQ(create(8), 1u);
 }
 
 TEST_F(TextureManagerTest, StubsAnswerZero) {
-  c.r[3] = 2;
-  c.r[4] = 1;
-  EXPECT_EQ(call<uint32_t>(&c, kTextureStubZero, 2u, 1u), 0u);
-  EXPECT_EQ(call<uint32_t>(&c, kTextureStubZeroB, 2u), 0u);
+  EXPECT_EQ(draw2d::texture_stub_zero(&c, 2, 1), 0);
+  c.r[3] = 2;  // whatever the caller leaves in r3
+  EXPECT_EQ(draw2d::texture_stub_zero_b(&c), 0);
 }
 
 }  // namespace
