@@ -15,7 +15,7 @@
 #include "game/flow/scene_table.h"
 #include "game/flow/view_setup.h"
 #include "game/mesh/mesh_tables.h"
-#include "game/system/small.h"
+#include "game/system/debug_print.h"
 #include "runtime/guest.h"
 #include "sdk/crt/crt.h"
 
@@ -44,17 +44,17 @@ void set_defaults() {
 // Brings up the 2D layer: view, texture manager, mesh layer, draw list, effect orientation.
 // 1, or the view set-up's result when that is not 1.
 GUEST_FN(80021A10, 144, draw2d::draw2d_system_init) {
-  constexpr uint32_t g = graphics_config::addr;
-  uint32_t r =
-      flow::view_clear_setup(c, R32(g + graphics_config::width), R32(g + graphics_config::height),
-                             R32(g + graphics_config::flags));
+  namespace gc = flow::graphics_config;
+  constexpr uint32_t g = flow::kGraphicsConfig;
+  uint32_t r = flow::view_clear_setup(c, R32(g + gc::kWidth), R32(g + gc::kHeight),
+                                      R32(g + gc::kFlags));
   if (r != 1) {
     c->r[3] = r;
     return;
   }
-  draw2d::texture_manager_create(c, R32(g + graphics_config::texture_arg));
+  draw2d::texture_manager_create(c, R32(g + gc::kTextureArg));
   mesh::mesh_layer_init(c);
-  sys::empty_function_a(c, R32(g + graphics_config::size_a), R32(g + graphics_config::size_b));
+  sys::empty_function_a(c, R32(g + gc::kSizeA), R32(g + gc::kSizeB));
   draw2d::draw2d_list_alloc(c);
   draw2d::effect_orientation_init(c);
   c->r[3] = 1;

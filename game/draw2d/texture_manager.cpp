@@ -15,7 +15,7 @@
 #include "game/scenes/page_set.h"
 #include "game/system/memory.h"
 #include "game/system/registry.h"
-#include "game/system/small.h"
+#include "game/system/debug_print.h"
 #include "game/video/movie_frames.h"
 #include "game/video/movie_manager.h"
 #include "runtime/guest.h"

@@ -19,10 +19,6 @@
 using namespace flow;
 
 namespace {
-// The view extents (flow::kViewWidth, kViewHeight) by the names screen_lists.h still gives them:
-// view_setup.h cannot be included beside it until it drops them.
-constexpr uint32_t kViewWidth = ::kViewWidthF, kViewHeight = ::kViewHeightF;
-
 constexpr int32_t kCategory = 4;
 // The demo the script belongs to: file-set row 1, column 2.
 constexpr uint32_t kCaptionRow = 1, kCaptionColumn = 2;

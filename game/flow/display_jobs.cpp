@@ -29,10 +29,6 @@
 using namespace flow;
 
 namespace {
-// The view extents (flow::kViewWidth, kViewHeight, kViewWidthPx, kViewHeightPx) by the names
-// screen_lists.h still gives them: view_setup.h cannot be included beside it until it drops them.
-constexpr uint32_t kViewWidth = ::kViewWidthF, kViewHeight = ::kViewHeightF;
-constexpr uint32_t kViewWidthPx = ::kViewWidthI, kViewHeightPx = ::kViewHeightI;
 constexpr uint32_t kLoadAttempts = 600;
 
 float C(uint32_t a) { return RF32(a); }

@@ -346,8 +346,8 @@ class MessageTest : public GuestTest {
     put_f32(kMessageExtent, 1.0f);
     // The view extents (flow::kViewWidth, kViewHeight) by the names screen_lists.h still gives
     // them: view_setup.h cannot be included beside it until it drops them.
-    put_f32(::kViewWidthF, 640.0f);
-    put_f32(::kViewHeightF, 480.0f);
+    put_f32(flow::kViewWidth, 640.0f);
+    put_f32(flow::kViewHeight, 480.0f);
     put_u32(kDemoCaptions, kBlock);
     put_bytes(kBlock, {1, 2});
     put_u32(kBlock + message_sequence::kSteps, kSteps);

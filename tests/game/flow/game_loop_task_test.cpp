@@ -98,7 +98,7 @@ constexpr uint32_t kGameLoopState = kAttractTaskState;
 constexpr uint32_t kGameLoopStopRequest = kAttractSequenceActive;
 // The view extents (flow::kViewWidth, kViewHeight) by the names screen_lists.h still gives them:
 // view_setup.h cannot be included beside it until it drops them.
-constexpr uint32_t kScreenWidthF = ::kViewWidthF, kScreenHeightF = ::kViewHeightF;
+constexpr uint32_t kScreenWidthF = flow::kViewWidth, kScreenHeightF = flow::kViewHeight;
 constexpr uint32_t kPlayerAimRecords = video::kPlayerAimRecords;
 
 uint32_t selection(uint32_t first, uint32_t second) {

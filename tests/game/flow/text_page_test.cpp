@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/draw2d/screen_lists.h"
+#include "game/flow/view_setup.h"
 #include "game/flow/attract.h"
 #include "game/flow/display_jobs.h"
 #include "game/flow/game_loop_task.h"
@@ -56,8 +57,8 @@ class TextPageTest : public GuestTest {
     put_f32(kImgZero, 0.0f);
     // The view extents (flow::kViewWidth, kViewHeight) by the names screen_lists.h still gives
     // them: view_setup.h cannot be included beside it until it drops them.
-    put_f32(::kViewWidthF, 640.0f);
-    put_f32(::kViewHeightF, 480.0f);
+    put_f32(flow::kViewWidth, 640.0f);
+    put_f32(flow::kViewHeight, 480.0f);
     for (auto [a, s] : kStrings) put_str(a, s);
   }
 
