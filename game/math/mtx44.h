@@ -1,6 +1,4 @@
-// mtx44: sixteen big-endian single floats, row-major (element [r][c] at 16·r + 4·c). Points are
-// row vectors on the left (p' = [x y z 1] x M), translation in row 3, column 3 projective;
-// A x B applies A first.
+// Transition: the earlier matrix names, until the tests use the module headers.
 #pragma once
 #include <cstdint>
 
@@ -8,14 +6,6 @@
 #include "game/math/orientation.h"
 #include "game/math/vector.h"
 #include "game/math/vector_ops.h"
-
-namespace math {
-// `mtx44`.
-namespace mtx44 {
-inline constexpr uint32_t kSize = 64;
-constexpr uint32_t at(uint32_t r, uint32_t c) { return 16 * r + 4 * c; }
-}  // namespace mtx44
-}  // namespace math
 
 // Earlier names of the declarations in this header and in the matrix module headers.
 inline constexpr uint32_t kMtx44Size = math::mtx44::kSize;

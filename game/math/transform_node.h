@@ -1,31 +1,8 @@
-// transform_node: 144-byte node of a model's transform tree (arrays use a 144-byte stride).
+// Transition: the earlier node names, until the tests use the module headers.
 #pragma once
 #include <cstdint>
 
 #include "game/math/node_tree.h"
-
-namespace math {
-// `transform_node`.
-namespace transform_node {
-inline constexpr uint32_t kFlags = 0;  // u32 flags (kFlag*)
-inline constexpr uint32_t kWorld = 4;  // mtx44 world matrix; row 3 (+52) the world position
-inline constexpr uint32_t kWorldPos = 52;
-inline constexpr uint32_t kPosition = 68;   // vec3 relative to the parent
-inline constexpr uint32_t kViewDepth = 92;  // f32 written by the view test
-inline constexpr uint32_t kAngles = 96;     // vec3 rotation angles
-inline constexpr uint32_t kMesh = 112;      // mesh object or 0
-inline constexpr uint32_t kParent = 132;
-inline constexpr uint32_t kFirstChild = 136;
-inline constexpr uint32_t kNextSibling = 140;
-inline constexpr uint32_t kSize = 144;
-
-inline constexpr uint32_t kFlagAlways = 0x02;  // rebuild every frame (unless baked)
-inline constexpr uint32_t kFlagDirty = 0x04;
-inline constexpr uint32_t kFlagNoViewTest = 0x08;
-inline constexpr uint32_t kFlagSkipped = 0x20;
-inline constexpr uint32_t kFlagBaked = 0x40;  // mesh vertices already in world space
-}  // namespace transform_node
-}  // namespace math
 
 // Earlier names of the declarations above.
 inline constexpr uint32_t kNodeFlags = math::transform_node::kFlags;
@@ -46,11 +23,10 @@ inline constexpr uint32_t kNodeFlagNoViewTest = math::transform_node::kFlagNoVie
 inline constexpr uint32_t kNodeFlagSkipped = math::transform_node::kFlagSkipped;
 inline constexpr uint32_t kNodeFlagBaked = math::transform_node::kFlagBaked;
 
-// Mesh object fields read here.
-inline constexpr uint32_t kMeshVertexCount = 46;  // u16
-inline constexpr uint32_t kMeshVertices = 48;     // vec3 array, 12-byte stride
-inline constexpr uint32_t kMeshRewritten = 60;    // u8
-inline constexpr uint32_t kMeshRadius = 64;       // f32 bounding radius
+inline constexpr uint32_t kMeshVertexCount = math::mesh_object::kVertexCount;
+inline constexpr uint32_t kMeshVertices = math::mesh_object::kVertices;
+inline constexpr uint32_t kMeshRewritten = math::mesh_object::kRewritten;
+inline constexpr uint32_t kMeshRadius = math::mesh_object::kRadius;
 
 inline constexpr uint32_t kFnNodeTreeWalk = math::node_tree_walk.addr;
 inline constexpr uint32_t kFnNodeTreeTransform = math::node_tree_transform.addr;

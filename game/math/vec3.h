@@ -1,7 +1,5 @@
-// vec3: three big-endian single floats x, y, z (12 bytes, 4-aligned), passed by guest address.
-// The game's vector routines take the output first (r3), inputs after it, a scalar in f1.
+// Transition: the earlier vector names, until the tests use the module headers.
 #pragma once
-#include <cmath>
 #include <cstdint>
 
 #include "game/math/math_image.h"
@@ -9,15 +7,6 @@
 #include "game/math/random.h"
 #include "game/math/vector.h"
 #include "game/math/vector_ops.h"
-#include "runtime/guest.h"
-#include "sdk/crt/crt.h"
-
-namespace math {
-// `vec3`: three big-endian single floats.
-namespace vec3 {
-inline constexpr uint32_t kX = 0, kY = 4, kZ = 8, kSize = 12;
-}  // namespace vec3
-}  // namespace math
 
 // Earlier names of the declarations in this header and in the vector module headers.
 inline constexpr uint32_t kVec3X = math::vec3::kX, kVec3Y = math::vec3::kY, kVec3Z = math::vec3::kZ,
@@ -44,32 +33,6 @@ inline constexpr uint32_t kFnFloatAbs = math::float_abs.addr;
 inline constexpr uint32_t kFnColourPremultiply = math::colour_premultiply.addr;
 inline constexpr uint32_t kFnColourFromRgbBytes = math::colour_from_rgb_bytes.addr;
 
-struct Vec3f {
-  float x, y, z;
-};
-inline Vec3f vec3_read(uint32_t v) { return {RF32(v), RF32(v + 4), RF32(v + 8)}; }
-inline void vec3_write(uint32_t v, const Vec3f& p) {
-  WF32(v, p.x);
-  WF32(v + 4, p.y);
-  WF32(v + 8, p.z);
-}
-
-// The module's normalising rule on host copies of the components: s = (x·x + y·y) + z·z; with
-// `unit_test`, |s - 1| below the image's tolerance leaves the vector as it is (returns false);
-// otherwise s > 0 scales by 1 / single(square_root(s)) and anything else (NaN included) gives
-// zeros. Returns true when the components were rewritten; `len` gets the length (0 if zeroed).
-inline bool vec3_normalize_parts(Ctx* c, Vec3f& v, bool unit_test, float* len = nullptr) {
-  float s = (v.x * v.x + v.y * v.y) + v.z * v.z;
-  float one = RF32(kImgOne), zero = RF32(kImgZero);
-  if (unit_test && std::fabs(s - one) < RF32(kImgUnitTolerance)) return false;
-  if (s > zero) {
-    float l = float(crt_square_root(c, s));
-    float inv = one / l;
-    v = {v.x * inv, v.y * inv, v.z * inv};
-    if (len) *len = l;
-  } else {
-    v = {zero, zero, zero};
-    if (len) *len = zero;
-  }
-  return true;
-}
+using math::vec3_read;
+using math::vec3_write;
+using math::Vec3f;

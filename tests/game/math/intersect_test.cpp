@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "game/math/collision.h"
+#include "game/math/math_image.h"
 #include "tests/game/math/math2_fakes.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "tests/support/guest_test.h"
 #include "tests/support/mem_fakes.h"
+#include "game/math/math_image.h"
 
 namespace math2 {
 
