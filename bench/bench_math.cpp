@@ -3,38 +3,39 @@
 
 #include <cmath>
 
-#include "game/math/math_image.h"
-#include "game/math/mtx44.h"
-#include "game/math/vec3.h"
+#include "game/math/matrix.h"
+#include "game/math/vector.h"
 #include "runtime/guest.h"
 
 namespace {
+using math::vec3_write;
 constexpr uint32_t V = 0x80700000, W = 0x80700010, OUT = 0x80700020;
 constexpr uint32_t MA = 0x80700100, MB = 0x80700140, MO = 0x80700180;
 constexpr uint32_t kStack = 0x817FFF00;
 
-// Image constants for the run; square_root is the C runtime's own stand-in.
+// Image constants for the run; square_root is the C runtime's own stand-in. The routines are
+// reached by dispatch with their arguments already in the registers, as a caller leaves them.
 Ctx bench_ctx() {
-  WF32(kImgZero, 0.0f);
-  WF32(kImgOne, 1.0f);
-  WF32(kImgUnitTolerance, 1e-5f);
+  WF32(math::kImgZero, 0.0f);
+  WF32(math::kImgOne, 1.0f);
+  WF32(math::kImgUnitTolerance, 1e-5f);
   Ctx c{};
   c.r[1] = kStack;
   c.r[2] = kSda2Base;
   c.r[13] = kSdaBase;
   return c;
 }
-const float kA[16] = {0.9f, 0.1f, -0.3f, 0.25f, -0.2f, 1.1f, 0.4f, -0.5f,
-                      0.35f, -0.6f, 0.8f, 0.125f, 5.0f, -7.5f, 2.25f, 1.5f};
-const float kB[16] = {1.3f, -0.7f, 0.2f, 0.0f, 0.45f, 0.3f, -1.9f, 0.6f,
-                      -0.15f, 2.2f, 0.55f, -0.05f, -1.0f, 3.0f, 0.5f, 2.0f};
+const float kA[16] = {0.9f,  0.1f,  -0.3f, 0.25f,  -0.2f, 1.1f,  0.4f,  -0.5f,
+                      0.35f, -0.6f, 0.8f,  0.125f, 5.0f,  -7.5f, 2.25f, 1.5f};
+const float kB[16] = {1.3f,   -0.7f, 0.2f,  0.0f,   0.45f, 0.3f, -1.9f, 0.6f,
+                      -0.15f, 2.2f,  0.55f, -0.05f, -1.0f, 3.0f, 0.5f,  2.0f};
 
 void BM_Vec3NormalizeGuest(benchmark::State& st) {
   Ctx c = bench_ctx();
   for (auto _ : st) {
     vec3_write(V, {3.0f, -4.0f, 12.0f});
     c.r[3] = V;
-    dispatch(&c, kFnVec3Normalize);
+    dispatch(&c, math::vec3_normalize);
     benchmark::ClobberMemory();
   }
 }
@@ -66,7 +67,8 @@ __attribute__((noinline)) void host_multiply(float* o, const float* a, const flo
 }
 __attribute__((noinline)) void host_transform(float* o, const float* p, const float* m) {
   float r[3];
-  for (int k = 0; k < 3; ++k) r[k] = ((p[0] * m[k] + p[1] * m[4 + k]) + p[2] * m[8 + k]) + m[12 + k];
+  for (int k = 0; k < 3; ++k)
+    r[k] = ((p[0] * m[k] + p[1] * m[4 + k]) + p[2] * m[8 + k]) + m[12 + k];
   o[0] = r[0], o[1] = r[1], o[2] = r[2];
 }
 
@@ -87,7 +89,7 @@ void BM_Vec3CrossGuest(benchmark::State& st) {
   vec3_write(W, {2.0f, 0.3f, -5.5f});
   for (auto _ : st) {
     c.r[3] = OUT, c.r[4] = V, c.r[5] = W;
-    dispatch(&c, kFnVec3Cross);
+    dispatch(&c, math::vec3_cross);
     benchmark::ClobberMemory();
   }
 }
@@ -108,7 +110,7 @@ void BM_Mtx44MultiplyGuest(benchmark::State& st) {
   for (uint32_t k = 0; k < 16; ++k) WF32(MA + 4 * k, kA[k]), WF32(MB + 4 * k, kB[k]);
   for (auto _ : st) {
     c.r[3] = MO, c.r[4] = MA, c.r[5] = MB;
-    dispatch(&c, kFnMtx44Multiply);
+    dispatch(&c, math::mtx44_multiply);
     benchmark::ClobberMemory();
   }
 }
@@ -130,7 +132,7 @@ void BM_Mtx44TransformPointGuest(benchmark::State& st) {
   vec3_write(V, {1.5f, -0.75f, 2.0f});
   for (auto _ : st) {
     c.r[3] = OUT, c.r[4] = V, c.r[5] = MA;
-    dispatch(&c, kFnMtx44TransformPoint);
+    dispatch(&c, math::mtx44_transform_point);
     benchmark::ClobberMemory();
   }
 }

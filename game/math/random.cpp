@@ -12,10 +12,12 @@
 using namespace math;
 
 namespace {
-// A random byte as a float, by the image's signed conversion constant (exact for 0-255).
+// A random byte as a float, by the image's signed conversion constant (exact for 0-255): the
+// byte with its sign bit flipped under the exponent word of 2^52.
 float random_byte(Ctx* c) {
+  constexpr uint32_t kSignBit = 1u << 31;
   uint32_t b = uint32_t(crt::rand(c)) & 0xFF;
-  double d = std::bit_cast<double>((uint64_t(0x43300000) << 32) | (b ^ 0x80000000u));
+  double d = std::bit_cast<double>((uint64_t(0x43300000) << 32) | (b ^ kSignBit));
   return float(d - RF64(kImgSignedBias));
 }
 
