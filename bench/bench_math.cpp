@@ -3,18 +3,18 @@
 
 #include <cmath>
 
-#include "game/math/math_image.h"
 #include "game/math/matrix.h"
-#include "game/math/vec3.h"
 #include "game/math/vector.h"
 #include "runtime/guest.h"
 
 namespace {
+using math::vec3_write;
 constexpr uint32_t V = 0x80700000, W = 0x80700010, OUT = 0x80700020;
 constexpr uint32_t MA = 0x80700100, MB = 0x80700140, MO = 0x80700180;
 constexpr uint32_t kStack = 0x817FFF00;
 
-// Image constants for the run; square_root is the C runtime's own stand-in.
+// Image constants for the run; square_root is the C runtime's own stand-in. The routines are
+// reached by dispatch with their arguments already in the registers, as a caller leaves them.
 Ctx bench_ctx() {
   WF32(math::kImgZero, 0.0f);
   WF32(math::kImgOne, 1.0f);

@@ -86,46 +86,8 @@ inline constexpr uint32_t kImgCameraUpTolerance = 0x80389B30u;  // double
 inline constexpr uint32_t kImgCameraRefAX = 0x80389B38u;
 inline constexpr uint32_t kImgCameraRefZ = 0x80389B3Cu;
 inline constexpr uint32_t kImgCameraRefBX = 0x80389B40u;
-// The up axis handed to mtx44_aim (its forward axis is kImgUnitY) and the reference direction
-// of the `facing` heading (`vec3` each).
+// The up axis handed to mtx44_aim (its forward axis is random.h's kImgUnitY) and the reference
+// direction of the `facing` heading (`vec3` each).
 inline constexpr uint32_t kImgCameraAimUp = 0x801C48B0u;
 inline constexpr uint32_t kImgCameraHeadingRef = 0x801C4898u;
 }  // namespace math
-
-// Earlier names of the declarations above.
-struct camera_record {
-  static constexpr uint32_t mode = math::camera_record::kMode;
-  static constexpr uint32_t flags = math::camera_record::kFlags;
-  static constexpr uint32_t position = math::camera_record::kPosition;
-  static constexpr uint32_t neg_position = math::camera_record::kNegPosition;
-  static constexpr uint32_t angles = math::camera_record::kAngles;
-  static constexpr uint32_t neg_angles = math::camera_record::kNegAngles;
-  static constexpr uint32_t view_serial = math::camera_record::kViewSerial;
-  static constexpr uint32_t view_serial_applied = math::camera_record::kViewSerialApplied;
-  static constexpr uint32_t view = math::camera_record::kView;
-  static constexpr uint32_t camera_turn = math::camera_record::kCameraTurn;
-  static constexpr uint32_t fov = math::camera_record::kFov;
-  static constexpr uint32_t fov_tan = math::camera_record::kFovTan;
-  static constexpr uint32_t fov_cross = math::camera_record::kFovCross;
-  static constexpr uint32_t fov_cross_tan = math::camera_record::kFovCrossTan;
-  static constexpr uint32_t near = math::camera_record::kNear;
-  static constexpr uint32_t far = math::camera_record::kFar;
-  static constexpr uint32_t init_216 = math::camera_record::kInit216;
-  static constexpr uint32_t projection = math::camera_record::kProjection;
-  static constexpr uint32_t axis_z = math::camera_record::kAxisZ;
-  static constexpr uint32_t axis_up = math::camera_record::kAxisUp;
-  static constexpr uint32_t axis_side = math::camera_record::kAxisSide;
-  static constexpr uint32_t aim = math::camera_record::kAim;
-  static constexpr uint32_t aim_angles = math::camera_record::kAimAngles;
-  static constexpr uint32_t facing = math::camera_record::kFacing;
-  static constexpr uint32_t ref_point_a = math::camera_record::kRefPointA;
-  static constexpr uint32_t ref_point_b = math::camera_record::kRefPointB;
-  static constexpr uint32_t view_builder = math::camera_record::kViewBuilder;
-  static constexpr uint32_t view_inverse = math::camera_record::kViewInverse;
-  static constexpr uint32_t projection_inverse = math::camera_record::kProjectionInverse;
-  static constexpr uint32_t world_to_screen = math::camera_record::kWorldToScreen;
-  static constexpr uint32_t screen_to_world = math::camera_record::kScreenToWorld;
-  static constexpr uint32_t size = math::camera_record::kSize;
-};
-
-inline constexpr uint32_t main_camera = math::kMainCamera;

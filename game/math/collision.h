@@ -1,23 +1,46 @@
-// Collision shapes, triangle hulls and contact records (big-endian guest records), and the
-// routines that make shape records and place a game object's shape in the world.
+// Collision shapes: the kind-tagged shape records, the two routines that allocate or reuse a
+// shape in a slot, the pair tests between world shapes and the sphere and segment tests against
+// a `collision_hull`. Radii are single floats. (An object's world shape is placed by
+// shape_transform_to_world, node_tree.h.)
 #pragma once
 #include <cstdint>
 
 #include "runtime/decl.h"
 
 namespace math {
+// r3 shape A, r4 shape B (0 allowed), r5 `contact_record` (required), r6 normal `vec3` or 0, r7
+// face-normal `vec3` or 0 (written only by the segment-hull pair); 1 on contact, else 0.
+// (Also known as geometry_solve.)
+GUEST_DECL(shape_intersect, 8001C80C,
+           uint32_t(uint32_t a, uint32_t b, uint32_t contact, uint32_t normal,
+                    uint32_t face_normal));
+// r3 point, r4 centre, f1 radius, r5 normal `vec3` or 0, r6 depth (f32) or 0; 1 when the point
+// lies inside the sphere.
+GUEST_DECL(intersect_point_sphere, 8001CCC0,
+           uint32_t(uint32_t point, uint32_t centre, float radius, uint32_t normal,
+                    uint32_t depth_out));
+// r3 centre A, r4 centre B, f1 radius A, f2 radius B, r5 normal `vec3` or 0, r6
+// `contact_record` or 0; 1 when the spheres overlap.
+GUEST_DECL(intersect_sphere_sphere, 8001CDD8,
+           uint32_t(uint32_t centre_a, uint32_t centre_b, float radius_a, float radius_b,
+                    uint32_t normal, uint32_t contact));
 // r3 slot holding a shape address, or 0; r4 face, r5 vertex, r6 edge, r7 normal count: a hull
 // block for those counts (the slot's own when its counts match), or 0 when the allocation
 // failed. (Also known as shape_mesh_alloc, camera_buffers_create.)
 GUEST_DECL(shape_hull_ensure, 8001CF34,
            uint32_t(uint32_t slot, uint16_t faces, uint16_t vertices, uint16_t edges,
                     uint16_t normals));
+// r3 centre, r4 `collision_hull`, f1 radius, r5 `contact_record`; 1 on contact (record filled).
+GUEST_DECL(intersect_sphere_hull, 8001D0E0,
+           uint32_t(uint32_t centre, uint32_t hull, float radius, uint32_t contact));
+// r3 start, r4 end, r5 `collision_hull`, r6 `contact_record`, r7 face-normal `vec3` or 0; 1 on
+// a hit (record filled: point and fraction).
+GUEST_DECL(intersect_segment_hull, 8001D638,
+           uint32_t(uint32_t start, uint32_t end, uint32_t hull, uint32_t contact,
+                    uint32_t face_normal));
 // r3 slot holding a shape address, or 0: a 32-byte shape record, or 0 when the allocation
 // failed. (Also known as shape_record_acquire, camera_buffers_reset.)
 GUEST_DECL(shape_small_ensure, 8001D95C, uint32_t(uint32_t slot));
-// r3 game object, r4 keep flag (low byte: not 0 = use the object's world-shape slot): the world
-// `collision_shape`, or 0.
-GUEST_DECL(shape_transform_to_world, 80080814, uint32_t(uint32_t object, uint8_t keep));
 
 // `collision_shape`: the u16 kind at +0 selects the layout.
 namespace collision_shape {
@@ -62,57 +85,14 @@ inline constexpr uint32_t kDepth = 12;  // f32
 inline constexpr uint32_t kSize = 16;
 }  // namespace contact_record
 
-// Image constants: the 0.0 written into an object's translation row while directions are
-// turned, and the diagnostic text of a shape kind that is not handled.
-inline constexpr uint32_t kImgShapeTranslationZero = 0x8038B1D8u;
-inline constexpr uint32_t kShapeUnknownKindText = 0x80199834u;
+// `hull_candidate_list`: u16 face indices collected by intersect_sphere_hull for its edge pass.
+inline constexpr uint32_t kHullCandidateList = 0x801EB640u;
+// `hull_last_face` (u32): the face intersect_segment_hull reports.
+inline constexpr uint32_t kHullLastFace = 0x80388818u;
+// `hull_face_test_count` (u32): faces examined by intersect_sphere_hull.
+inline constexpr uint32_t kHullFaceTestCount = 0x8038881Cu;
+// Image constants (single floats): 1.0, the numerator of the reciprocal distance and of
+// 1 - fraction; 0.0, the threshold of the hull sign tests.
+inline constexpr uint32_t kImgIntersectOne = 0x80389B60u;
+inline constexpr uint32_t kImgHullSignZero = 0x80389B64u;
 }  // namespace math
-
-// Earlier names of the declarations above.
-struct collision_shape {
-  static constexpr uint32_t kind = math::collision_shape::kKind;
-  static constexpr uint32_t centre_ptr = math::collision_shape::kCentrePtr,
-                            radius = math::collision_shape::kRadius;
-  static constexpr uint32_t hull_ptr = math::collision_shape::kHullPtr;
-  static constexpr uint32_t end_a = math::collision_shape::kEndA,
-                            end_b = math::collision_shape::kEndB,
-                            extent = math::collision_shape::kExtent;
-  static constexpr uint32_t point_ptr = math::collision_shape::kPointPtr;
-  static constexpr uint16_t sphere = math::collision_shape::kSphere,
-                            hull_b = math::collision_shape::kHullB,
-                            hull = math::collision_shape::kHull,
-                            capsule = math::collision_shape::kCapsule,
-                            capsule_local = math::collision_shape::kCapsuleLocal,
-                            point = math::collision_shape::kPoint,
-                            segment = math::collision_shape::kSegment;
-  static constexpr uint32_t small_size = math::collision_shape::kSmallSize;
-};
-
-struct collision_hull {
-  static constexpr uint32_t vertex_count = math::collision_hull::kVertexCount,
-                            edge_count = math::collision_hull::kEdgeCount,
-                            normal_count = math::collision_hull::kNormalCount,
-                            face_count = math::collision_hull::kFaceCount;
-  static constexpr uint32_t vertices = math::collision_hull::kVertices,
-                            edges = math::collision_hull::kEdges,
-                            normals = math::collision_hull::kNormals,
-                            faces = math::collision_hull::kFaces;
-  static constexpr uint32_t plane_points = math::collision_hull::kPlanePoints;
-  static constexpr uint32_t plane_normals = math::collision_hull::kPlaneNormals;
-  static constexpr uint32_t size = math::collision_hull::kSize;
-  static constexpr uint32_t block_hull = math::collision_hull::kBlockHull,
-                            block_arrays = math::collision_hull::kBlockArrays;
-};
-
-struct hull_face {
-  static constexpr uint32_t vertex = math::hull_face::kVertex;
-  static constexpr uint32_t edge = math::hull_face::kEdge;
-  static constexpr uint32_t normal = math::hull_face::kNormal;
-  static constexpr uint32_t size = math::hull_face::kSize;
-};
-
-struct contact_record {
-  static constexpr uint32_t point = math::contact_record::kPoint;
-  static constexpr uint32_t depth = math::contact_record::kDepth;
-  static constexpr uint32_t size = math::contact_record::kSize;
-};

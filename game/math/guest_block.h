@@ -4,10 +4,11 @@
 // move one matrix row in an SSE2 register (each lane is an IEEE single, so lane-wise
 // products and sums round exactly as the scalar steps).
 #pragma once
+#include <emmintrin.h>
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <emmintrin.h>
 
 #include "runtime/memory.h"
 
@@ -65,14 +66,14 @@ inline void store_f32s(uint32_t a, const float (&in)[N]) {
   }
 }
 
-
 inline __m128i bswap32x4(__m128i x) {
   x = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xB1), 0xB1);
   return _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
 }
 // Four big-endian floats at a plain guest address.
 inline __m128 load4_be(uint32_t a) {
-  return _mm_castsi128_ps(bswap32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(host_ptr(a)))));
+  return _mm_castsi128_ps(
+      bswap32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(host_ptr(a)))));
 }
 inline void store4_be(uint32_t a, __m128 v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(host_ptr(a)), bswap32x4(_mm_castps_si128(v)));

@@ -1,22 +1,26 @@
-// Rotation builders, the matrix product, inversion and the perspective matrix of the vector
-// and matrix module (0x80099D88-0x8009B2AB). Sines and cosines come from the runtime's double
+// The bounds test of a point run, the identity and translation matrices, the rotation builders,
+// the matrix product, inversion and the perspective matrix of the vector and matrix module
+// (0x80099B14-0x8009B2AB). Sines and cosines come from the runtime's double
 // routines, each rounded to single before use; every other step is one single operation, in the
 // grouping written below. All builders write all sixteen elements in ascending offset order
 // and leave r3 = the output.
+#include "game/math/matrix.h"
+
 #include <cmath>
 
 #include "game/math/guest_block.h"
-#include "game/math/math_image.h"
-#include "game/math/mtx44.h"
-#include "game/math/vec3.h"
+#include "game/math/vector.h"
+#include "sdk/crt/crt.h"
+
+using namespace math;
 
 namespace {
 struct SinCos {
   float s, c;
 };
 SinCos sin_cos(Ctx* c, double angle) {
-  float s = float(call<double>(c, kCrtSine, angle));
-  float co = float(call<double>(c, kCrtCosine, angle));
+  float s = float(crt::sine(c, angle));
+  float co = float(crt::cosine(c, angle));
   return {s, co};
 }
 // Rows 0-2 as given; column 3 of those rows is 0.0.
@@ -56,6 +60,42 @@ void put_translation_row(uint32_t m, uint32_t t) {
 }
 }  // namespace
 
+GUEST_FN(80099B14, 372, math::points_bounds_cube_test) {
+  int32_t count = int32_t(c->r[3]);
+  uint32_t pts = c->r[4], box = c->r[5];
+  uint32_t lo = R32(kImgBoundsMinStart), hi = R32(kImgBoundsMaxStart);
+  for (uint32_t k = 0; k < 24; k += 8) {
+    W32(box + k, lo);
+    W32(box + k + 4, hi);
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    uint32_t p = pts + 12 * uint32_t(i);
+    for (uint32_t a = 0; a < 3; ++a)  // minima x, y, z
+      if (RF32(p + 4 * a) < RF32(box + 8 * a)) W32(box + 8 * a, R32(p + 4 * a));
+    for (uint32_t a = 0; a < 3; ++a)  // then maxima
+      if (RF32(p + 4 * a) > RF32(box + 8 * a + 4)) W32(box + 8 * a + 4, R32(p + 4 * a));
+    irq_check(c);
+  }
+  uint32_t result = 1;
+  for (uint32_t a = 0; a < 3 && result; ++a)
+    if (RF32(box + 8 * a) > RF32(kImgOne) || RF32(box + 8 * a + 4) < RF32(kImgMinusOne)) result = 0;
+  c->r[3] = result;
+}
+
+GUEST_FN(80099C88, 180, math::mtx44_identity) {
+  uint32_t m = c->r[3], one = R32(kImgOne), zero = R32(kImgZero);
+  for (uint32_t k = 0; k < 64; k += 4) W32(m + k, (k % 20) == 0 ? one : zero);
+}
+
+GUEST_FN(80099D3C, 76, math::mtx44_translation) {
+  uint32_t m = c->r[3], one = R32(kImgOne), zero = R32(kImgZero);
+  for (uint32_t k = 0; k < 48; k += 4) W32(m + k, (k % 20) == 0 ? one : zero);
+  WF32(m + 48, float(c->f[1][0]));
+  WF32(m + 52, float(c->f[2][0]));
+  WF32(m + 56, float(c->f[3][0]));
+  W32(m + 60, one);
+}
+
 GUEST_FN(80099D88, 212, math::mtx44_rotation_x) { axis_rotation(c, 20, 40, 24, 36, 0); }
 GUEST_FN(80099E5C, 212, math::mtx44_rotation_y) { axis_rotation(c, 0, 40, 32, 8, 20); }
 GUEST_FN(80099F30, 212, math::mtx44_rotation_z) { axis_rotation(c, 0, 20, 4, 16, 40); }
@@ -66,9 +106,9 @@ GUEST_FN(8009A004, 452, math::mtx44_rotation_xyz) {
   SinCos x = sin_cos(c, RF32(ang));
   SinCos y = sin_cos(c, RF32(ang + 4));
   SinCos z = sin_cos(c, RF32(ang + 8));
-  put_rows3(m, {y.c * z.c - (x.s * y.s) * z.s, y.c * z.s + (x.s * z.c) * y.s, y.s * (-x.c),
-                (-z.s) * x.c, z.c * x.c, x.s,
-                y.s * z.c + (z.s * x.s) * y.c, y.s * z.s - (z.c * x.s) * y.c, x.c * y.c});
+  put_rows3(
+      m, {y.c * z.c - (x.s * y.s) * z.s, y.c * z.s + (x.s * z.c) * y.s, y.s * (-x.c), (-z.s) * x.c,
+          z.c * x.c, x.s, y.s * z.c + (z.s * x.s) * y.c, y.s * z.s - (z.c * x.s) * y.c, x.c * y.c});
   put_translation_row(m, t);
   c->r[3] = m;
 }
@@ -91,8 +131,8 @@ GUEST_FN(8009A390, 408, math::mtx44_view_from_angles) {
   uint32_t m = c->r[3], t = c->r[4], ang = c->r[5];
   SinCos x = sin_cos(c, RF32(ang));
   SinCos y = sin_cos(c, RF32(ang + 4));
-  put_rows3(m, {y.c, y.s * x.s, (-y.s) * x.c, RF32(kImgZero), x.c, x.s, y.s, y.c * (-x.s),
-                x.c * y.c});
+  put_rows3(m,
+            {y.c, y.s * x.s, (-y.s) * x.c, RF32(kImgZero), x.c, x.s, y.s, y.c * (-x.s), x.c * y.c});
   // t is read again for every element that uses it.
   WF32(m + 48, RF32(t + 8) * y.s + RF32(t) * y.c);
   WF32(m + 52, ((RF32(t) * x.s) * y.s + RF32(t + 4) * x.c) - y.c * (RF32(t + 8) * x.s));
@@ -111,9 +151,10 @@ GUEST_FN(8009A528, 1200, math::mtx44_multiply) {
     __m128 rows[4];
     for (uint32_t r = 0; r < 4; ++r) {
       __m128 ar = load4_be(a + 16 * r);
-      rows[r] = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(splat<0>(ar), b0), _mm_mul_ps(splat<1>(ar), b1)),
-                                      _mm_mul_ps(splat<2>(ar), b2)),
-                           _mm_mul_ps(splat<3>(ar), b3));
+      rows[r] = _mm_add_ps(
+          _mm_add_ps(_mm_add_ps(_mm_mul_ps(splat<0>(ar), b0), _mm_mul_ps(splat<1>(ar), b1)),
+                     _mm_mul_ps(splat<2>(ar), b2)),
+          _mm_mul_ps(splat<3>(ar), b3));
     }
     for (uint32_t r = 0; r < 4; ++r) store4_be(out + 16 * r, rows[r]);
     return;
@@ -123,8 +164,9 @@ GUEST_FN(8009A528, 1200, math::mtx44_multiply) {
   load_f32s(b, B);
   for (int r = 0; r < 4; ++r)
     for (int col = 0; col < 4; ++col)
-      R[4 * r + col] = ((A[4 * r] * B[col] + A[4 * r + 1] * B[4 + col]) + A[4 * r + 2] * B[8 + col]) +
-                       A[4 * r + 3] * B[12 + col];
+      R[4 * r + col] =
+          ((A[4 * r] * B[col] + A[4 * r + 1] * B[4 + col]) + A[4 * r + 2] * B[8 + col]) +
+          A[4 * r + 3] * B[12 + col];
   store_f32s(out, R);
 }
 
@@ -132,7 +174,7 @@ GUEST_FN(8009A9D8, 1180, math::mtx44_invert) {
   uint32_t dst = c->r[3], det_out = c->r[4], src = c->r[5];
   float M[4][4];
   for (uint32_t r = 0; r < 4; ++r)
-    for (uint32_t k = 0; k < 4; ++k) M[r][k] = RF32(src + mtx44_at(r, k));
+    for (uint32_t k = 0; k < 4; ++k) M[r][k] = RF32(src + mtx44::at(r, k));
   auto L = [&](int i, int j) { return M[i][0] * M[j][1] - M[j][0] * M[i][1]; };
   auto R = [&](int i, int j) { return M[i][2] * M[j][3] - M[j][2] * M[i][3]; };
   float L01 = L(0, 1), L02 = L(0, 2), L03 = L(0, 3), L12 = L(1, 2), L13 = L(1, 3), L23 = L(2, 3);
@@ -185,9 +227,9 @@ GUEST_FN(8009AFE8, 708, math::mtx44_rotation_axis) {
   vec3_normalize_parts(c, v, true);
   float x = v.x, y = v.y, z = v.z, s = a.s, co = a.c;
   float t = RF32(kImgOne) - co;
-  put_rows3(m, {co + t * (x * x), t * (y * x) + z * s, t * (z * x) - y * s,
-                t * (y * x) - z * s, co + (y * y) * t, x * s + (z * y) * t,
-                t * (z * x) + y * s, (z * y) * t - s * x, co + t * (z * z)});
+  put_rows3(m, {co + t * (x * x), t * (y * x) + z * s, t * (z * x) - y * s, t * (y * x) - z * s,
+                co + (y * y) * t, x * s + (z * y) * t, t * (z * x) + y * s, (z * y) * t - s * x,
+                co + t * (z * z)});
   float zero = RF32(kImgZero);
   WF32(m + 48, zero);
   WF32(m + 52, zero);

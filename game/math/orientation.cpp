@@ -1,17 +1,22 @@
 // Directions and orientation of the vector and matrix module (0x8009B2AC-0x8009BCBB): a
 // direction within a plane, the turn of one direction onto another, aiming with roll, and
 // angles read back from a rotation.
+#include "game/math/orientation.h"
+
 #include <cmath>
 
-#include "game/math/math_image.h"
-#include "game/math/mtx44.h"
+#include "game/math/matrix.h"
 #include "game/math/trig.h"
-#include "game/math/vec3.h"
+#include "game/math/vector.h"
+#include "game/system/memory.h"
+#include "sdk/crt/crt.h"
+
+using namespace math;
 
 namespace {
 // Arc-cosine by the caller's flag byte: the runtime's double routine, or the table.
 float arc_cosine_by(Ctx* c, float d, uint32_t flag) {
-  if ((flag & 0xFF) == 0) return float(call<double>(c, kCrtArcCosine, d));
+  if ((flag & 0xFF) == 0) return float(crt::arc_cosine(c, d));
   return trig_table_arc_cosine(c, d);
 }
 }  // namespace
@@ -41,27 +46,27 @@ GUEST_FN(8009B460, 1140, math::mtx44_turn_toward) {
     Vec3f g{t.x - f.x, t.y - f.y, t.z - f.z};
     float q = std::fabs((g.y * g.y + g.x * g.x) + g.z * g.z);
     if (q < RF32(kImgTurnSameThreshold)) {
-      call(c, kFnMtx44Identity, m);
-      if (inv) call(c, kFnMtx44Identity, inv);
+      mtx44_identity(c, m);
+      if (inv) mtx44_identity(c, inv);
       return;
     }
     // Opposite directions: a half turn about an axis across f.
     if (std::fabs(std::fabs(f.z) - one) < tol) {
-      call(c, kFnMemcpyFlush, axis, kImgTurnFixedAxis, 12u);
+      sys::memcpy_flush(c, axis, kImgTurnFixedAxis, 12u);
     } else {
       Vec3f across{-f.y, f.x, RF32(kImgZero)};
       vec3_normalize_parts(c, across, true);
       vec3_write(axis, across);
     }
-    call(c, kFnMtx44RotationAxis, m, axis, RF32(kImgPi));
-    if (inv) call(c, kFnMemcpyFlush, inv, m, 64u);
+    mtx44_rotation_axis(c, m, axis, RF32(kImgPi));
+    if (inv) sys::memcpy_flush(c, inv, m, 64u);
     return;
   }
   vec3_normalize_parts(c, ax, true);
   vec3_write(axis, ax);
   float angle = arc_cosine_by(c, d, flag);
-  call(c, kFnMtx44RotationAxis, m, axis, angle);
-  if (inv) call(c, kFnMtx44RotationAxis, inv, axis, -angle);
+  mtx44_rotation_axis(c, m, axis, angle);
+  if (inv) mtx44_rotation_axis(c, inv, axis, -angle);
 }
 
 GUEST_FN(8009B8D4, 788, math::mtx44_aim) {
@@ -69,8 +74,8 @@ GUEST_FN(8009B8D4, 788, math::mtx44_aim) {
   uint32_t flag = c->r[8] & 0xFF;
   GuestFrame fr(c, 80);
   uint32_t p_addr = fr.at(0), roll_m = fr.at(16);
-  call(c, kFnMtx44TurnToward, m, 0u, fwd, aim, flag);
-  call(c, kFnMtx44TransformPoint, p_addr, up, m);
+  mtx44_turn_toward(c, m, 0u, fwd, aim, flag);
+  mtx44_transform_point(c, p_addr, up, m);
   Vec3f p = vec3_read(p_addr), u = vec3_read(want);
   float e = u.z * p.z + (p.x * u.x + u.y * p.y);
   if (e > RF32(kImgOne)) e = RF32(kImgOne);
@@ -82,23 +87,23 @@ GUEST_FN(8009B8D4, 788, math::mtx44_aim) {
   float sx = f.x + n.x, sy = f.y + n.y, sz = f.z + n.z;
   float s = (sx * sx + sy * sy) + sz * sz;
   if (RF32(kImgOne) > s) roll = -roll;
-  call(c, kFnMtx44RotationAxis, roll_m, aim, roll);
-  call(c, kFnMtx44Multiply, m, m, roll_m);
+  mtx44_rotation_axis(c, roll_m, aim, roll);
+  mtx44_multiply(c, m, m, roll_m);
 }
 
 GUEST_FN(8009BBE8, 212, math::mtx44_to_angles) {
   uint32_t m = c->r[3], out = c->r[4];
-  float a0 = float(call<double>(c, kCrtArcSine, RF32(m + mtx44_at(1, 2))));
+  float a0 = float(crt::arc_sine(c, RF32(m + mtx44::at(1, 2))));
   WF32(out, a0);
-  float co = float(call<double>(c, kCrtCosine, a0));
+  float co = float(crt::cosine(c, a0));
   if (std::fabs(double(co)) > RF64(kImgAnglesCosThreshold)) {
-    float y1 = -RF32(m + mtx44_at(0, 2)) / co, x1 = RF32(m + mtx44_at(2, 2)) / co;
-    WF32(out + 4, float(call<double>(c, kCrtArcTangent2, y1, x1)));
-    float y2 = -RF32(m + mtx44_at(1, 0)) / co, x2 = RF32(m + mtx44_at(1, 1)) / co;
-    WF32(out + 8, float(call<double>(c, kCrtArcTangent2, y2, x2)));
+    float y1 = -RF32(m + mtx44::at(0, 2)) / co, x1 = RF32(m + mtx44::at(2, 2)) / co;
+    WF32(out + 4, float(crt::arc_tangent2(c, y1, x1)));
+    float y2 = -RF32(m + mtx44::at(1, 0)) / co, x2 = RF32(m + mtx44::at(1, 1)) / co;
+    WF32(out + 8, float(crt::arc_tangent2(c, y2, x2)));
   } else {
     WF32(out + 4, RF32(kImgZero));
-    WF32(out + 8, float(call<double>(c, kCrtArcTangent2, RF32(m + mtx44_at(1, 0)),
-                                     RF32(m + mtx44_at(1, 1)))));
+    WF32(out + 8,
+         float(crt::arc_tangent2(c, RF32(m + mtx44::at(1, 0)), RF32(m + mtx44::at(1, 1)))));
   }
 }

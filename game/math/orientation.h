@@ -25,4 +25,16 @@ GUEST_DECL(mtx44_aim, 8009B8D4,
                 uint8_t table_acos));
 // r3 source `mtx44`, r4 output of three angles (radians): the inverse of mtx44_rotation_xyz.
 GUEST_DECL(mtx44_to_angles, 8009BBE8, void(uint32_t m, uint32_t angles_out));
+
+// Image constants (single floats unless marked double); pi is trig.h's.
+// The factor of the normal component that vec3_plane_direction removes.
+inline constexpr uint32_t kImgPlaneNormalFactor = 0x8038B798u;
+// Squared distance below which mtx44_turn_toward takes two parallel directions as the same one.
+inline constexpr uint32_t kImgTurnSameThreshold = 0x8038B79Cu;
+// |cosine| closer than this to 1.0 counts as parallel (also the test of a direction along z).
+inline constexpr uint32_t kImgParallelTolerance = 0x8038B7A8u;
+// mtx44_to_angles divides by the first angle's cosine only when its magnitude exceeds it (double).
+inline constexpr uint32_t kImgAnglesCosThreshold = 0x8038B7B0u;
+// The half-turn axis (`vec3`) of opposite directions when the from direction lies along z.
+inline constexpr uint32_t kImgTurnFixedAxis = 0x801C4880u;
 }  // namespace math

@@ -1,17 +1,23 @@
 // Random unit directions of the vector and matrix module (0x8009BCBC-0x8009C03F): a polar
 // angle from +y and an azimuth about it, each from one byte of the runtime's rand. Every
 // sample takes exactly two rand values, polar first.
+#include "game/math/random.h"
+
 #include <bit>
 
-#include "game/math/math_image.h"
-#include "game/math/mtx44.h"
-#include "game/math/vec3.h"
+#include "game/math/orientation.h"
+#include "game/math/vector.h"
+#include "sdk/crt/crt.h"
+
+using namespace math;
 
 namespace {
-// A random byte as a float, by the image's signed conversion constant (exact for 0-255).
+// A random byte as a float, by the image's signed conversion constant (exact for 0-255): the
+// byte with its sign bit flipped under the exponent word of 2^52.
 float random_byte(Ctx* c) {
-  uint32_t b = call<uint32_t>(c, kCrtRand) & 0xFF;
-  double d = std::bit_cast<double>((uint64_t(0x43300000) << 32) | (b ^ 0x80000000u));
+  constexpr uint32_t kSignBit = 1u << 31;
+  uint32_t b = uint32_t(crt::rand(c)) & 0xFF;
+  double d = std::bit_cast<double>((uint64_t(0x43300000) << 32) | (b ^ kSignBit));
   return float(d - RF64(kImgSignedBias));
 }
 
@@ -20,10 +26,10 @@ void sample(Ctx* c, uint32_t out, float q, bool offset, double lower) {
   float theta = random_byte(c) * q;
   if (offset) theta = sgl_add(theta, lower);
   float phi = random_byte(c) * RF32(kImgAzimuthStep);
-  float st = float(call<double>(c, kCrtSine, theta));
-  float ct = float(call<double>(c, kCrtCosine, theta));
-  float sp = float(call<double>(c, kCrtSine, phi));
-  float cp = float(call<double>(c, kCrtCosine, phi));
+  float st = float(crt::sine(c, theta));
+  float ct = float(crt::cosine(c, theta));
+  float sp = float(crt::sine(c, phi));
+  float cp = float(crt::cosine(c, phi));
   WF32(out + 4, ct);
   WF32(out + 8, st * sp);
   WF32(out, st * cp);
@@ -47,7 +53,7 @@ GUEST_FN(8009BEE8, 344, math::vec3_random_in_cone) {
   if (!out || !axis) return;
   GuestFrame fr(c, 64);
   uint32_t turn = fr.at(0);
-  call(c, kFnMtx44TurnToward, turn, 0u, kImgUnitY, axis, 1u);
+  mtx44_turn_toward(c, turn, 0u, kImgUnitY, axis, 1u);
   sample(c, out, sgl_div(limit, RF32(kImgByteFull)), false, 0.0);
-  call(c, kFnMtx44TransformPoint, out, out, turn);
+  mtx44_transform_point(c, out, out, turn);
 }

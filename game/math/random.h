@@ -14,4 +14,13 @@ GUEST_DECL(vec3_random_spread, 8009BDCC, void(uint32_t out, double lower, double
 // r3 output `vec3`, r4 unit axis, f1 polar limit: a unit direction within the cone of that
 // half-angle about the axis; nothing when r3 or r4 is 0.
 GUEST_DECL(vec3_random_in_cone, 8009BEE8, void(uint32_t out, uint32_t axis, double limit));
+
+// Image constants: 255.0, the full value of a byte (single; the colours divide by it too); the
+// signed integer-to-double conversion constant 2^52 + 2^31 (double); the azimuth step per unit
+// of the second byte (single); the +y unit vector (0, 1, 0) about which samples are built
+// (`vec3`; the camera's first aim axis too).
+inline constexpr uint32_t kImgByteFull = 0x8038B790u;
+inline constexpr uint32_t kImgSignedBias = 0x8038B770u;
+inline constexpr uint32_t kImgAzimuthStep = 0x8038B7B8u;
+inline constexpr uint32_t kImgUnitY = 0x801C488Cu;
 }  // namespace math

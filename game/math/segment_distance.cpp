@@ -1,11 +1,13 @@
 // Squared distance from a point to a segment, with the fraction of the nearest point along it.
 // Two routines of the vector module; they call nothing and write only the fraction and f1.
 #include "game/math/segment_distance.h"
+
+#include "game/math/vector.h"
 #include "runtime/guest.h"
 
+using namespace math;
+
 namespace {
-constexpr uint32_t kZero = 0x8038B74C;  // 0.0: threshold, fraction at the start
-constexpr uint32_t kOne = 0x8038B764;   // 1.0: fraction at the end
 
 struct V3 {
   float x, y, z;
@@ -23,15 +25,16 @@ float nearest(uint32_t p, uint32_t s0, V3 d, uint32_t t_out) {
   V3 w{ps.x - s.x, ps.y - s.y, ps.z - s.z};
   float dp = dot(w, d);
   float t;
-  if (!(dp > RF32(kZero))) {
-    t = RF32(kZero);
+  // The image's 0.0 is the threshold and the fraction at the start, its 1.0 the one at the end.
+  if (!(dp > RF32(kImgZero))) {
+    t = RF32(kImgZero);
   } else {
     float len2 = dot(d, d);
     if (dp < len2) {
       t = dp / len2;
       w = {w.x - t * d.x, w.y - t * d.y, w.z - t * d.z};
     } else {
-      t = RF32(kOne);
+      t = RF32(kImgOne);
       w = {w.x - d.x, w.y - d.y, w.z - d.z};
     }
   }

@@ -5,15 +5,20 @@
 // table's 2,048th entry and a lookup clamps its index to the table, so no image step or scale
 // can reach past the blocks. An allocation that fails leaves its table address 0, its entries
 // unwritten, and the lookups on it fall back to the runtime functions.
+#include "game/math/trig.h"
+
 #include <cmath>
 
-#include "game/math/math_image.h"
-#include "game/math/trig.h"
+#include "game/math/vector.h"
+#include "game/system/memory.h"
 #include "runtime/log.h"
+#include "sdk/crt/crt.h"
+
+using namespace math;
 
 namespace {
 uint32_t alloc_table(Ctx* c) {
-  uint32_t t = call<uint32_t>(c, kFnMemAlloc, kTrigTableBytes, 4u);
+  uint32_t t = sys::mem_alloc(c, kTrigTableBytes, 4);
   if (!t) log_line("math", "trig table allocation failed");
   return t;
 }
@@ -27,24 +32,25 @@ inline uint32_t table_offset(int32_t i) {
 }
 
 // trig_sin / trig_cos: the runtime outside [0, end], the end values near the end, else the table.
-float angle_lookup(Ctx* c, double angle, uint32_t crt_fn, uint32_t table_var, uint32_t end_value) {
+template <class RuntimeFn>
+float angle_lookup(Ctx* c, double angle, const RuntimeFn& crt_fn, uint32_t table_var,
+                   uint32_t end_value) {
   float end = RF32(kImgTrigAngleEnd);
-  if (angle < double(RF32(kImgZero)) || angle > double(end))
-    return float(call<double>(c, crt_fn, angle));
+  if (angle < double(RF32(kImgZero)) || angle > double(end)) return float(crt_fn(c, angle));
   if (std::fabs(double(sgl_sub(end, angle))) < RF64(kImgTrigEndTolerance)) return RF32(end_value);
   int32_t i = fctiw(c, sgl_mul(angle, RF32(kTrigAngleScale)), true);
   uint32_t table = R32(table_var);
-  if (!table) return float(call<double>(c, crt_fn, angle));
+  if (!table) return float(crt_fn(c, angle));
   return RF32(table + table_offset(i));
 }
 }  // namespace
 
-float trig_table_arc_cosine(Ctx* c, double x) {
+float math::trig_table_arc_cosine(Ctx* c, double x) {
   if (x >= double(RF32(kImgOne))) return RF32(kImgZero);
   if (x <= double(RF32(kImgMinusOne))) return RF32(kImgPi);
   int32_t i = fctiw(c, sgl_add(RF32(kImgOne), x) * RF32(kTrigArcScale), true);
   uint32_t table = R32(kTrigArcCosTable);
-  if (!table) return float(call<double>(c, kCrtArcCosine, x));
+  if (!table) return float(crt::arc_cosine(c, x));
   return RF32(table + table_offset(i));
 }
 
@@ -58,11 +64,11 @@ GUEST_FN(80098D88, 356, math::trig_tables_init) {
   W32(kTrigAngleScale, R32(kImgTrigAngleScale));
   float a = RF32(kImgZero);
   for (uint32_t k = 0; a < RF32(kImgTrigAngleEnd) && k < kTrigTableBytes; k += 4) {
-    double s = call<double>(c, kCrtSine, a);
-    double co = call<double>(c, kCrtCosine, a);
+    double s = crt::sine(c, a);
+    double co = crt::cosine(c, a);
     put_entry(cos_t, k, co);
     put_entry(sin_t, k, s);
-    double t = call<double>(c, kCrtTan, a);
+    double t = crt::tan(c, a);
     a = a + RF32(kImgTrigAngleStep);
     put_entry(tan_t, k, t);
     irq_check(c);
@@ -75,8 +81,8 @@ GUEST_FN(80098D88, 356, math::trig_tables_init) {
   W32(kTrigArcScale, R32(kImgTrigArcScale));
   float x = RF32(kImgMinusOne);
   for (uint32_t k = 0; x < RF32(kImgOne) && k < kTrigTableBytes; k += 4) {
-    double ac = call<double>(c, kCrtArcCosine, x);
-    double as = call<double>(c, kCrtArcSine, x);
+    double ac = crt::arc_cosine(c, x);
+    double as = crt::arc_sine(c, x);
     put_entry(acos_t, k, ac);
     x = x + RF32(kImgTrigArcStep);
     put_entry(asin_t, k, as);
@@ -87,16 +93,16 @@ GUEST_FN(80098D88, 356, math::trig_tables_init) {
 GUEST_FN(80098EEC, 112, math::trig_sin_cos) {
   uint32_t sin_out = c->r[3], cos_out = c->r[4];
   double angle = c->f[1][0];
-  WF32(sin_out, float(call<double>(c, kCrtSine, angle)));
-  WF32(cos_out, float(call<double>(c, kCrtCosine, angle)));
+  WF32(sin_out, float(crt::sine(c, angle)));
+  WF32(cos_out, float(crt::cosine(c, angle)));
 }
 
 GUEST_FN(80098F5C, 140, math::trig_cos) {
-  ret_f1(c, angle_lookup(c, c->f[1][0], kCrtCosine, kTrigCosTable, kImgOne));
+  ret_f1(c, angle_lookup(c, c->f[1][0], crt::cosine, kTrigCosTable, kImgOne));
 }
 
 GUEST_FN(80098FE8, 140, math::trig_sin) {
-  ret_f1(c, angle_lookup(c, c->f[1][0], kCrtSine, kTrigSinTable, kImgZero));
+  ret_f1(c, angle_lookup(c, c->f[1][0], crt::sine, kTrigSinTable, kImgZero));
 }
 
 GUEST_FN(80099074, 100, math::trig_arc_lookup) { ret_f1(c, trig_table_arc_cosine(c, c->f[1][0])); }

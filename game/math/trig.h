@@ -29,26 +29,20 @@ inline constexpr uint32_t kTrigSinTable = 0x80388D74u;
 inline constexpr uint32_t kTrigCosTable = 0x80388D78u;
 // Each table: one block of 2,048 single floats (heap category 4).
 inline constexpr uint32_t kTrigTableBytes = 0x2000, kTrigTableEntries = 2048;
-}  // namespace math
 
-// Earlier names of the declarations above.
-inline constexpr uint32_t kTrigArcScale = math::kTrigArcScale;
-inline constexpr uint32_t kTrigAngleScale = math::kTrigAngleScale;
-inline constexpr uint32_t kTrigArcSinTable = math::kTrigArcSinTable;
-inline constexpr uint32_t kTrigArcCosTable = math::kTrigArcCosTable;
-inline constexpr uint32_t kTrigTanTable = math::kTrigTanTable;
-inline constexpr uint32_t kTrigSinTable = math::kTrigSinTable;
-inline constexpr uint32_t kTrigCosTable = math::kTrigCosTable;
-inline constexpr uint32_t kTrigTableBytes = math::kTrigTableBytes,
-                          kTrigTableEntries = math::kTrigTableEntries;
-
-inline constexpr uint32_t kFnTrigTablesInit = math::trig_tables_init.addr;
-inline constexpr uint32_t kFnTrigSinCos = math::trig_sin_cos.addr;
-inline constexpr uint32_t kFnTrigCos = math::trig_cos.addr;
-inline constexpr uint32_t kFnTrigSin = math::trig_sin.addr;
-inline constexpr uint32_t kFnTrigArcLookup = math::trig_arc_lookup.addr;
+// Image constants (single floats unless marked double); 0.0, 1.0 and -1.0 are the module's
+// shared ones (vector.h).
+inline constexpr uint32_t kImgTrigAngleScale = 0x8038B748u;  // entries per radian
+inline constexpr uint32_t kImgTrigAngleStep = 0x8038B750u;   // radians per entry of the fill
+inline constexpr uint32_t kImgTrigAngleEnd = 0x8038B754u;    // one full turn
+inline constexpr uint32_t kImgTrigArcScale = 0x8038B758u;    // entries per unit of (1 + x)
+inline constexpr uint32_t kImgTrigArcStep = 0x8038B760u;     // arc step of the fill
+// Half a turn: the arc-cosine at or below -1.0, and the angle of an opposite-direction turn.
+inline constexpr uint32_t kImgPi = 0x8038B768u;
+inline constexpr uint32_t kImgTrigEndTolerance = 0x8038B778u;  // double
 
 // Arc-cosine by the table: 0.0 from 1.0 up, pi from -1.0 down, else the entry at
 // trunc(single(1 + x) · scale). The index is clamped to the table (NaN reads entry 0); with no
 // table allocated the runtime's arc_cosine answers instead of reading address 0.
 float trig_table_arc_cosine(Ctx* c, double x);
+}  // namespace math

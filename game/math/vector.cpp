@@ -1,24 +1,29 @@
-// Vector routines and point transforms of the vector and matrix module (0x800990D8-0x80099D87).
+// Vector routines and point transforms of the vector and matrix module (0x800990D8-0x80099823).
 // Single precision throughout: every product and sum rounded on its own, sums in the order
 // the game takes them; lengths through the runtime's double square_root, rounded to single.
+#include "game/math/vector.h"
+
 #include <cmath>
 
 #include "game/math/guest_block.h"
-#include "game/math/math_image.h"
-#include "game/math/mtx44.h"
-#include "game/math/vec3.h"
+#include "game/system/memory.h"
+#include "sdk/crt/crt.h"
+
+using namespace math;
 
 namespace {
 inline float sq_sum(float x, float y, float z) { return (x * x + y * y) + z * z; }
-inline float root(Ctx* c, float s) { return float(crt_square_root(c, s)); }
+inline float root(Ctx* c, float s) { return float(crt::square_root(c, s)); }
 }  // namespace
 
 GUEST_FN(800990D8, 216, math::vec3_normalize) {
-  with_access([c](auto m) {
-    auto a = m.run(c->r[3]);
-    Vec3f v{a.rf(0), a.rf(4), a.rf(8)};
-    if (vec3_normalize_parts(c, v, true)) a.wf(0, v.x), a.wf(4, v.y), a.wf(8, v.z);
-  }, kVec3Size, c->r[3]);
+  with_access(
+      [c](auto m) {
+        auto a = m.run(c->r[3]);
+        Vec3f v{a.rf(0), a.rf(4), a.rf(8)};
+        if (vec3_normalize_parts(c, v, true)) a.wf(0, v.x), a.wf(4, v.y), a.wf(8, v.z);
+      },
+      vec3::kSize, c->r[3]);
 }
 
 GUEST_FN(800991B0, 184, math::vec3_normalize_length) {
@@ -50,13 +55,15 @@ GUEST_FN(800992E8, 204, math::vec3_triangle_normal) {
 // the next, so an output equal to a or b goes through a temporary; reading both inputs whole
 // first gives the same bits on every path (partial overlaps are the caller's to avoid).
 GUEST_FN(800993B4, 168, math::vec3_cross) {
-  with_access([c](auto m) {
-    auto out = m.run(c->r[3]), a = m.run(c->r[4]), b = m.run(c->r[5]);
-    float p0 = a.rf(0), p1 = a.rf(4), p2 = a.rf(8);
-    float q0 = b.rf(0), q1 = b.rf(4), q2 = b.rf(8);
-    float r0 = p1 * q2 - p2 * q1, r1 = p2 * q0 - p0 * q2, r2 = p0 * q1 - p1 * q0;
-    out.wf(0, r0), out.wf(4, r1), out.wf(8, r2);
-  }, kVec3Size, c->r[3], c->r[4], c->r[5]);
+  with_access(
+      [c](auto m) {
+        auto out = m.run(c->r[3]), a = m.run(c->r[4]), b = m.run(c->r[5]);
+        float p0 = a.rf(0), p1 = a.rf(4), p2 = a.rf(8);
+        float q0 = b.rf(0), q1 = b.rf(4), q2 = b.rf(8);
+        float r0 = p1 * q2 - p2 * q1, r1 = p2 * q0 - p0 * q2, r2 = p0 * q1 - p1 * q0;
+        out.wf(0, r0), out.wf(4, r1), out.wf(8, r2);
+      },
+      vec3::kSize, c->r[3], c->r[4], c->r[5]);
 }
 
 // The point is read whole before any store, so the output may be the input; column 3 takes
@@ -77,7 +84,8 @@ GUEST_FN(8009945C, 336, math::mtx44_transform_point) {
   }
   float m[16], r[3];
   load_f32s(mtx, m);
-  for (int k = 0; k < 3; ++k) r[k] = ((p[0] * m[k] + p[1] * m[4 + k]) + p[2] * m[8 + k]) + m[12 + k];
+  for (int k = 0; k < 3; ++k)
+    r[k] = ((p[0] * m[k] + p[1] * m[4 + k]) + p[2] * m[8 + k]) + m[12 + k];
   store_f32s(out, r);
 }
 
@@ -95,7 +103,7 @@ GUEST_FN(800995AC, 480, math::mtx44_project_point) {
     uint32_t tmp = fr.at(0);
     float x = col(0) * q, y = col(4) * q, z = col(8) * q;
     vec3_write(tmp, {x, y, z});
-    call(c, kFnMemcpyFlush, out, tmp, 12u);
+    sys::memcpy_flush(c, out, tmp, 12u);
   } else {
     WF32(out, col(0) * q);
     WF32(out + 4, col(4) * q);
@@ -111,40 +119,4 @@ GUEST_FN(8009978C, 60, math::vec3_distance_sq) {
 GUEST_FN(800997C8, 92, math::vec3_distance) {
   Vec3f a = vec3_read(c->r[3]), b = vec3_read(c->r[4]);
   ret_f1(c, root(c, sq_sum(b.x - a.x, b.y - a.y, b.z - a.z)));
-}
-
-GUEST_FN(80099B14, 372, math::points_bounds_cube_test) {
-  int32_t count = int32_t(c->r[3]);
-  uint32_t pts = c->r[4], box = c->r[5];
-  uint32_t lo = R32(kImgBoundsMinStart), hi = R32(kImgBoundsMaxStart);
-  for (uint32_t k = 0; k < 24; k += 8) {
-    W32(box + k, lo);
-    W32(box + k + 4, hi);
-  }
-  for (int32_t i = 0; i < count; ++i) {
-    uint32_t p = pts + 12 * uint32_t(i);
-    for (uint32_t a = 0; a < 3; ++a)  // minima x, y, z
-      if (RF32(p + 4 * a) < RF32(box + 8 * a)) W32(box + 8 * a, R32(p + 4 * a));
-    for (uint32_t a = 0; a < 3; ++a)  // then maxima
-      if (RF32(p + 4 * a) > RF32(box + 8 * a + 4)) W32(box + 8 * a + 4, R32(p + 4 * a));
-    irq_check(c);
-  }
-  uint32_t result = 1;
-  for (uint32_t a = 0; a < 3 && result; ++a)
-    if (RF32(box + 8 * a) > RF32(kImgOne) || RF32(box + 8 * a + 4) < RF32(kImgMinusOne)) result = 0;
-  c->r[3] = result;
-}
-
-GUEST_FN(80099C88, 180, math::mtx44_identity) {
-  uint32_t m = c->r[3], one = R32(kImgOne), zero = R32(kImgZero);
-  for (uint32_t k = 0; k < 64; k += 4) W32(m + k, (k % 20) == 0 ? one : zero);
-}
-
-GUEST_FN(80099D3C, 76, math::mtx44_translation) {
-  uint32_t m = c->r[3], one = R32(kImgOne), zero = R32(kImgZero);
-  for (uint32_t k = 0; k < 48; k += 4) W32(m + k, (k % 20) == 0 ? one : zero);
-  WF32(m + 48, float(c->f[1][0]));
-  WF32(m + 52, float(c->f[2][0]));
-  WF32(m + 56, float(c->f[3][0]));
-  W32(m + 60, one);
 }

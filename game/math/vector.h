@@ -1,10 +1,17 @@
-// Vector routines and point transforms of the vector and matrix module: normalising, lengths,
-// distances, cross products and triangle normals of `vec3`s, points through a `mtx44`, the
-// bounds test of a point run, and the identity and translation matrices. Float results in f1.
+// The vector routines and point transforms of the vector and matrix module (the game's module of
+// vectors, matrices, table trigonometry, orientation, random directions and colours): normalising,
+// lengths, distances, cross products and triangle normals of `vec3`s, and points through a
+// `mtx44`. Float results in f1.
+//
+// `vec3`: three big-endian single floats x, y, z (12 bytes, 4-aligned), passed by guest address.
+// The game's vector routines take the output first (r3), inputs after it, a scalar in f1.
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "runtime/decl.h"
+#include "runtime/guest.h"
+#include "sdk/crt/crt.h"
 
 namespace math {
 // r3 v: scaled to unit length in place (a near-unit vector is left as it is; a zero or NaN
@@ -26,12 +33,48 @@ GUEST_DECL(mtx44_transform_point, 8009945C, void(uint32_t out, uint32_t point, u
 GUEST_DECL(mtx44_project_point, 800995AC, void(uint32_t out, uint32_t point, uint32_t m));
 GUEST_DECL(vec3_distance_sq, 8009978C, float(uint32_t a, uint32_t b));
 GUEST_DECL(vec3_distance, 800997C8, float(uint32_t a, uint32_t b));
-// r3 count, r4 first of count `vec3`s, r5 output box (min x, max x, min y, max y, min z, max z):
-// fills the box; 1 when it overlaps the cube from -1 to 1 on all three axes, else 0.
-GUEST_DECL(points_bounds_cube_test, 80099B14,
-           uint32_t(int32_t count, uint32_t points, uint32_t box));
-// r3 `mtx44`: the identity.
-GUEST_DECL(mtx44_identity, 80099C88, void(uint32_t m));
-// r3 `mtx44`, f1-f3 x, y, z: the identity with (x, y, z) in row 3.
-GUEST_DECL(mtx44_translation, 80099D3C, void(uint32_t m, float x, float y, float z));
+
+// `vec3`.
+namespace vec3 {
+inline constexpr uint32_t kX = 0, kY = 4, kZ = 8, kSize = 12;
+}  // namespace vec3
+
+// Image constants (single floats) shared by the routines of the vector and matrix module: 0.0,
+// 1.0 and -1.0.
+inline constexpr uint32_t kImgZero = 0x8038B74Cu;
+inline constexpr uint32_t kImgOne = 0x8038B764u;
+inline constexpr uint32_t kImgMinusOne = 0x8038B75Cu;
+// |len^2 - 1| below it: the vector counts as unit length already.
+inline constexpr uint32_t kImgUnitTolerance = 0x8038B780u;
+
+// Host copies of a vec3's components, for the routines that work on them in registers.
+struct Vec3f {
+  float x, y, z;
+};
+inline Vec3f vec3_read(uint32_t v) { return {RF32(v), RF32(v + 4), RF32(v + 8)}; }
+inline void vec3_write(uint32_t v, const Vec3f& p) {
+  WF32(v, p.x);
+  WF32(v + 4, p.y);
+  WF32(v + 8, p.z);
+}
+
+// The module's normalising rule on host copies of the components: s = (x·x + y·y) + z·z; with
+// `unit_test`, |s - 1| below the image's tolerance leaves the vector as it is (returns false);
+// otherwise s > 0 scales by 1 / single(square_root(s)) and anything else (NaN included) gives
+// zeros. Returns true when the components were rewritten; `len` gets the length (0 if zeroed).
+inline bool vec3_normalize_parts(Ctx* c, Vec3f& v, bool unit_test, float* len = nullptr) {
+  float s = (v.x * v.x + v.y * v.y) + v.z * v.z;
+  float one = RF32(kImgOne), zero = RF32(kImgZero);
+  if (unit_test && std::fabs(s - one) < RF32(kImgUnitTolerance)) return false;
+  if (s > zero) {
+    float l = float(crt::square_root(c, s));
+    float inv = one / l;
+    v = {v.x * inv, v.y * inv, v.z * inv};
+    if (len) *len = l;
+  } else {
+    v = {zero, zero, zero};
+    if (len) *len = zero;
+  }
+  return true;
+}
 }  // namespace math

@@ -1,9 +1,13 @@
 // Colours and the small component-wise routines at the end of the vector and matrix module
 // (0x8009C040-0x8009C3AB).
+#include "game/math/vector_ops.h"
+
 #include <bit>
 
-#include "game/math/math_image.h"
-#include "game/math/vec3.h"
+#include "game/math/random.h"
+#include "game/math/vector.h"
+
+using namespace math;
 
 namespace {
 // A byte as a float, by the image's unsigned conversion constant (2^52).
@@ -70,5 +74,5 @@ GUEST_FN(8009C34C, 32, math::float_abs) {
 GUEST_FN(8009C36C, 64, math::colour_from_rgb_bytes) {
   uint32_t a = c->r[3] & 0xFF;
   uint32_t rgb = ((c->r[4] & 0xFF) << 16) | ((c->r[5] & 0xFF) << 8) | (c->r[6] & 0xFF);
-  c->r[3] = call<uint32_t>(c, kFnColourPremultiply, a, rgb);
+  c->r[3] = colour_premultiply(c, a, rgb);
 }

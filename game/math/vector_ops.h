@@ -26,4 +26,8 @@ GUEST_DECL(float_abs, 8009C34C, float(float x));
 // r3 alpha, r4 red, r5 green, r6 blue (low bytes): colour_premultiply of (alpha, 0x00RRGGBB).
 GUEST_DECL(colour_from_rgb_bytes, 8009C36C,
            uint32_t(uint8_t alpha, uint8_t red, uint8_t green, uint8_t blue));
+
+// Image constant: the unsigned integer-to-double conversion constant 2^52 (double). The colours'
+// 255.0 is random.h's kImgByteFull.
+inline constexpr uint32_t kImgUnsignedBias = 0x8038B7A0u;
 }  // namespace math

@@ -38,15 +38,3 @@ inline constexpr uint32_t kImgScreenY = 0x8038B60Cu;
 inline constexpr uint32_t kImgZFlip = 0x8038B610u;
 inline constexpr uint32_t kImgModelXYScale = 0x8038B614u;
 }  // namespace math
-
-// Earlier names of the declarations above.
-inline constexpr uint32_t gx_view_matrix = math::kGxViewMatrix;
-
-struct gx_view_state {
-  static constexpr uint32_t addr = math::kGxViewState;
-  static constexpr uint32_t pass_word_0 = math::gx_view_state::kPassWord0;
-  static constexpr uint32_t pass_word_1 = math::gx_view_state::kPassWord1;
-  static constexpr uint32_t view_bypass = math::gx_view_state::kViewBypass;
-  static constexpr uint32_t screen_matrix = math::gx_view_state::kScreenMatrix;
-  static constexpr uint32_t size = math::gx_view_state::kSize;
-};

@@ -1,58 +1,409 @@
 #include "game/math/collision.h"
 
-#include "tests/game/math/math2_fakes.h"
+#include <cmath>
+
+#include "game/math/vector.h"
+#include "game/math/vector_ops.h"
+#include "tests/game/math/math_support.h"
 
 namespace {
-using namespace math2;
+using namespace vecmat;
+namespace S = math::collision_shape;
+namespace H = math::collision_hull;
+using math::kHullCandidateList, math::kHullFaceTestCount, math::kHullLastFace;
 
-constexpr uint32_t kHullEnsure = 0x8001CF34, kSmallEnsure = 0x8001D95C,
-                   kTransformToWorld = 0x80080814;
-constexpr uint32_t kMemAlloc = 0x80049AD0, kMemFree = 0x80049B68, kResourceSetStep = 0x800A9EA0,
-                   kDebugPrint = 0x8007FF2C;
-constexpr uint32_t kSlot = 0x80500000;
-constexpr uint32_t kHeap = 0x80600000;
-constexpr uint32_t kObj = 0x80510000, kDef = 0x80511000, kSrc = 0x80512000, kSrcHull = 0x80513000;
+// Guest layout of the test data.
+constexpr uint32_t kA = 0x80500000, kB = 0x80500040, kRec = 0x80500080, kNormal = 0x805000A0,
+                   kFaceNormal = 0x805000C0, kCentreA = 0x80500100, kCentreB = 0x80500110,
+                   kPointB = 0x80500120, kDepth = 0x80500130, kHull = 0x80501000;
+constexpr uint32_t kSentinel = 0x5A5A5A5A;
 
-class CollisionTest : public GuestTest {
+class IntersectTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    next_ = kHeap;
-    fail_ = false;
-    put_u32(0x8038B1D8, 0);
+    put_f32(math::kImgIntersectOne, 1.0f);
+    put_f32(math::kImgHullSignZero, 0.0f);
+    put_f32(math::kImgZero, 0.0f);
+    put_f32(math::kImgOne, 1.0f);
+    for (uint32_t a : {kRec, kRec + 4, kRec + 8, kRec + 12, kNormal, kNormal + 4, kNormal + 8,
+                       kFaceNormal, kFaceNormal + 4, kFaceNormal + 8, kDepth})
+      put_u32(a, kSentinel);
   }
-  uint32_t hull_ensure(uint32_t slot, uint32_t f, uint32_t v, uint32_t e, uint32_t n) {
-    return call<uint32_t>(&c, kHullEnsure, slot, f, v, e, n);
+  void sphere(uint32_t s, uint32_t centre, V3 at, float r) {
+    put_u16(s + S::kKind, S::kSphere);
+    put_u32(s + S::kCentrePtr, centre);
+    put_v3(centre, at);
+    put_f32(s + S::kRadius, r);
   }
-  uint32_t small_ensure(uint32_t slot) { return call<uint32_t>(&c, kSmallEnsure, slot); }
+  void two_ends(uint32_t s, uint16_t kind, V3 e1, V3 e2, float extent) {
+    put_u16(s + S::kKind, kind);
+    put_v3(s + S::kEndA, e1);
+    put_v3(s + S::kEndB, e2);
+    put_f32(s + S::kExtent, extent);
+  }
+  void point(uint32_t s, uint32_t p, V3 at) {
+    put_u16(s + S::kKind, S::kPoint);
+    put_u32(s + S::kPointPtr, p);
+    put_v3(p, at);
+  }
+  // One triangle in the plane y = 0 with normal +y, vertices counter-clockwise about it:
+  // (0,0,0), (0,0,4), (4,0,0); the bounding box [-1,5] x [-1,1] x [-1,5].
+  void triangle_hull() {
+    uint32_t v = kHull + 200, e = v + 36, n = e + 36, f = n + 12;
+    put_u16(kHull + H::kVertexCount, 3);
+    put_u16(kHull + H::kEdgeCount, 3);
+    put_u16(kHull + H::kNormalCount, 1);
+    put_u16(kHull + H::kFaceCount, 1);
+    put_words(kHull + H::kVertices, {v, e, n, f});
+    put_floats(v, {0, 0, 0, 0, 0, 4, 4, 0, 0});
+    put_floats(e, {0, 0, 4, 4, 0, -4, -4, 0, 0});
+    put_floats(n, {0, 1, 0});
+    for (int i = 0; i < 7; ++i) put_u16(f + 2 * i, uint16_t(i < 6 ? i % 3 : 0));
+    put_floats(kHull + H::kPlanePoints, {5, 0, 0, -1, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 5, 0, 0, -1});
+    put_floats(kHull + H::kPlaneNormals, {1, 0, 0, -1, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 1, 0, 0, -1});
+  }
+  void hull_shape(uint32_t s) {
+    triangle_hull();
+    put_u16(s + S::kKind, S::kHull);
+    put_u32(s + S::kHullPtr, kHull);
+  }
+  uint32_t intersect(uint32_t a, uint32_t b, uint32_t normal = kNormal,
+                     uint32_t face_normal = kFaceNormal, uint32_t rec = kRec) {
+    return math::shape_intersect(&c, a, b, rec, normal, face_normal);
+  }
+  VectorFakes vec;
+};
 
-  uint32_t next_;
-  bool fail_;
-  // A bump heap that fills new blocks with 0xEE so "not cleared" is visible.
-  Fake alloc{kMemAlloc, [this](Ctx* c) {
-               if (fail_) {
-                 c->r[3] = 0;
-                 return;
-               }
-               uint32_t b = next_;
-               mem_fill(b, 0xEE, c->r[3]);
-               next_ += (c->r[3] + 31) & ~31u;
-               c->r[3] = b;
-             }};
-  Fake free{kMemFree};
+TEST_F(IntersectTest, NullShapesAndUnsupportedPairsGiveNothing) {
+  sphere(kA, kCentreA, {0, 0, 0}, 1);
+  EXPECT_EQ(intersect(0, kA), 0u);
+  EXPECT_EQ(intersect(kA, 0), 0u);
+  // Every pair outside (1,1) (1,4) (1,5) (5,1) (1,7) (7,1) (8,4), with overlapping geometry.
+  struct Pair {
+    uint16_t a, b;
+  } pairs[] = {{4, 1}, {4, 4}, {5, 5}, {5, 4}, {7, 7}, {7, 4}, {8, 1}, {8, 5}, {1, 0},
+               {1, 2}, {1, 3}, {1, 6}, {1, 8}, {1, 9}, {0, 1}, {3, 1}, {6, 1}, {2, 2}};
+  for (Pair p : pairs) {
+    SCOPED_TRACE(testing::Message() << p.a << "," << p.b);
+    put_u16(kA + S::kKind, p.a);
+    put_u16(kB + S::kKind, p.b);
+    put_u32(kA + S::kCentrePtr, kCentreA);
+    put_u32(kB + S::kCentrePtr, kCentreA);
+    EXPECT_EQ(intersect(kA, kB), 0u);
+  }
+  for (uint32_t a : {kRec, kRec + 12, kNormal, kFaceNormal}) EXPECT_EQ(R32(a), kSentinel);
+  EXPECT_EQ(fake_call_order().size(), 0u);
+}
+
+TEST_F(IntersectTest, SphereSphere) {
+  sphere(kA, kCentreA, {0, 0, 0}, 1.5f);
+  sphere(kB, kCentreB, {2, 0, 0}, 1.0f);
+  EXPECT_EQ(intersect(kA, kB), 1u);
+  // Point of A's surface facing B, as an offset from A's centre; the zero components carry
+  // the sign of the negated difference.
+  EXPECT_EQ(words(kRec, 4), (std::vector<uint32_t>{f32_bits(1.5f), f32_bits(-0.0f), f32_bits(-0.0f),
+                                                   f32_bits(0.5f)}));
+  EXPECT_EQ(get_v3(kNormal), (V3{-1, 0, 0}));  // from B toward A
+  EXPECT_EQ(vec.normalize.count(), 1u);
+
+  // Exactly rA + rB apart: no contact, nothing written.
+  put_u32(kRec, kSentinel);
+  put_v3(kCentreB, {2.5f, 0, 0});
+  EXPECT_EQ(intersect(kA, kB), 0u);
+  EXPECT_EQ(R32(kRec), kSentinel);
+  // A NaN centre fails the comparison.
+  put_v3(kCentreB, {NAN, 0, 0});
+  EXPECT_EQ(intersect(kA, kB), 0u);
+}
+
+TEST_F(IntersectTest, SphereSphereWithoutNormalStillFillsTheRecord) {
+  sphere(kA, kCentreA, {0, 0, 0}, 1.5f);
+  sphere(kB, kCentreB, {0, -2, 0}, 1.0f);
+  EXPECT_EQ(intersect(kA, kB, 0), 1u);
+  EXPECT_EQ(get_v3(kRec), (V3{-0.0f, -1.5f, -0.0f}));
+  EXPECT_EQ(RF32(kRec + 12), 0.5f);
+  EXPECT_EQ(vec.normalize.count(), 0u);
+  EXPECT_EQ(R32(kNormal), kSentinel);
+}
+
+TEST_F(IntersectTest, SphereSphereWithoutRecordNormalisesTheRawDifference) {
+  sphere(kA, kCentreA, {0, 0, 0}, 1.5f);
+  sphere(kB, kCentreB, {2, 0, 0}, 1.0f);
+  V3 before_normalising{};
+  Fake normalize(math::vec3_normalize, [&](Ctx* c) {
+    before_normalising = get_v3(c->r[3]);
+    put_v3(c->r[3], {-1, 0, 0});
+  });
+  EXPECT_EQ(intersect(kA, kB, kNormal, kFaceNormal, 0), 1u);
+  // The sphere test got no record: no square root, and A - B reached the normalisation.
+  EXPECT_EQ(vec.sqrt.count(), 0u);
+  EXPECT_EQ(before_normalising, (V3{-2, 0, 0}));
+  EXPECT_EQ(get_v3(kNormal), (V3{-1, 0, 0}));
+  for (uint32_t a : {kRec, kRec + 12}) EXPECT_EQ(R32(a), kSentinel);
+}
+
+TEST_F(IntersectTest, SphereSphereWorkerWithoutRecordGivesTheRawDifference) {
+  put_v3(kCentreA, {0, 0, 0});
+  put_v3(kCentreB, {2, 0, 0});
+  EXPECT_EQ(math::intersect_sphere_sphere(&c, kCentreA, kCentreB, 1.5f, 1.0f, kNormal, 0u), 1u);
+  EXPECT_EQ(get_v3(kNormal), (V3{-2, 0, 0}));
+  EXPECT_EQ(vec.sqrt.count(), 0u);  // no square root without a record
+}
+
+TEST_F(IntersectTest, PointSphereEitherOrderPointsFromTheCentreToThePoint) {
+  for (bool sphere_first : {true, false}) {
+    SCOPED_TRACE(sphere_first);
+    SetUp();
+    sphere(sphere_first ? kA : kB, kCentreA, {1, 1, 1}, 2);
+    point(sphere_first ? kB : kA, kPointB, {1, 2, 1});
+    EXPECT_EQ(intersect(kA, kB), 1u);
+    EXPECT_EQ(RF32(kRec + 12), 1.0f);
+    EXPECT_EQ(get_v3(kNormal), (V3{0, 1, 0}));
+    for (uint32_t a : {kRec, kRec + 4, kRec + 8}) EXPECT_EQ(R32(a), kSentinel);
+  }
+}
+
+TEST_F(IntersectTest, PointSphereWorkerCases) {
+  struct Case {
+    const char* what;
+    V3 p;
+    float r;
+    uint32_t normal, depth;
+    uint32_t hit;
+    V3 n;
+    float d;
+  } cases[] = {
+      {"inside with depth", {0, 0, 1.5f}, 2, kNormal, kDepth, 1, {0, 0, 1}, 0.5f},
+      {"inside, no depth: raw difference", {0, 0, 1.5f}, 2, kNormal, 0, 1, {0, 0, 1.5f}, 0},
+      {"on the surface", {0, 2, 0}, 2, kNormal, kDepth, 0, {}, 0},
+      {"outside", {3, 0, 0}, 2, kNormal, kDepth, 0, {}, 0},
+      {"depth only", {-1, 0, 0}, 4, 0, kDepth, 1, {}, 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SetUp();
+    put_v3(kPointB, k.p);
+    put_v3(kCentreA, {0, 0, 0});
+    size_t roots = vec.sqrt.count();
+    EXPECT_EQ(math::intersect_point_sphere(&c, kPointB, kCentreA, k.r, k.normal, k.depth), k.hit);
+    if (k.hit && k.normal) {
+      EXPECT_EQ(get_v3(kNormal), k.n);
+    } else {
+      EXPECT_EQ(R32(kNormal), kSentinel);
+    }
+    if (k.hit && k.depth) {
+      EXPECT_EQ(RF32(kDepth), k.d);
+    } else {
+      EXPECT_EQ(R32(kDepth), kSentinel);
+    }
+    EXPECT_EQ(vec.sqrt.count() - roots, k.hit && k.depth ? 1u : 0u);
+  }
+}
+
+TEST_F(IntersectTest, SphereCapsuleEitherOrder) {
+  struct Case {
+    const char* what;
+    V3 centre, e1, e2;
+    uint32_t hit;
+    V3 point, normal;
+    float depth;
+  } cases[] = {
+      {"beside the axis", {1, 2, 0}, {0, 0, 0}, {4, 0, 0}, 1, {1, 0, 0}, {0, 2, 0}, 0.5f},
+      {"past the end", {6, 0, 1}, {0, 0, 0}, {4, 0, 0}, 1, {4, 0, 0}, {2, 0, 1}, 2.5f - 2.236068f},
+      {"coincident ends act as a sphere",
+       {0, 2, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       1,
+       {0, 0, 0},
+       {0, 2, 0},
+       0.5f},
+      {"exactly touching", {1, 2.5f, 0}, {0, 0, 0}, {4, 0, 0}, 0, {}, {}, 0},
+      {"far", {1, 9, 0}, {0, 0, 0}, {4, 0, 0}, 0, {}, {}, 0},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(vec.normalize.count(), 0u);
+    for (bool sphere_first : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << k.what << (sphere_first ? " sphere first" : " capsule first"));
+      SetUp();
+      sphere(sphere_first ? kA : kB, kCentreA, k.centre, 1.0f);
+      two_ends(sphere_first ? kB : kA, S::kCapsule, k.e1, k.e2, 1.5f);
+      EXPECT_EQ(intersect(kA, kB), k.hit);
+      if (k.hit) {
+        EXPECT_EQ(get_v3(kRec), k.point);
+        EXPECT_EQ(get_v3(kNormal), k.normal);  // not normalised
+        EXPECT_FLOAT_EQ(RF32(kRec + 12), k.depth);
+      } else {
+        EXPECT_EQ(R32(kRec), kSentinel);
+        EXPECT_EQ(R32(kNormal), kSentinel);
+      }
+    }
+  }
+}
+
+TEST_F(IntersectTest, NullOutputsThatTheGameWouldWriteAtZeroAreSkipped) {
+  // Sphere-capsule with no normal, sphere-point with no record: contact is still reported.
+  sphere(kA, kCentreA, {1, 2, 0}, 1.0f);
+  two_ends(kB, S::kCapsule, {0, 0, 0}, {4, 0, 0}, 1.5f);
+  EXPECT_EQ(intersect(kA, kB, 0), 1u);
+  EXPECT_EQ(get_v3(kRec), (V3{1, 0, 0}));
+  point(kB, kPointB, {1, 2.5f, 0});
+  EXPECT_EQ(intersect(kA, kB, kNormal, 0, 0), 1u);
+  EXPECT_EQ(get_v3(kNormal), (V3{0, 1, 0}));
+}
+
+TEST_F(IntersectTest, SphereHullCases) {
+  struct Case {
+    const char* what;
+    V3 centre;
+    float r;
+    uint32_t hit;
+    V3 point;
+    float depth;
+    uint32_t faces_tested;
+    bool edge_pass;  // the face went to the candidate list
+  } cases[] = {
+      {"beyond a bounding plane", {1, 2.5f, 1}, 1, 0, {}, 0, 0, false},
+      {"above the face", {1, 0.5f, 1}, 1, 1, {1, 0, 1}, 0.5f, 1, false},
+      {"behind the face", {1, -0.5f, 1}, 1, 1, {1, 0, 1}, -1.5f, 1, false},
+      {"on the plane", {1, 0, 1}, 1, 1, {1, 0, 1}, -1.0f, 1, false},
+      {"touching the plane at r", {1, 1, 1}, 1, 1, {1, 0, 1}, 0.0f, 1, false},
+      {"plane out of reach", {1, 0.9f, 1}, 0.5f, 0, {}, 0, 1, false},
+      {"on edge 0 counts inside", {0, 0.5f, 2}, 1, 1, {0, 0, 2}, 0.5f, 1, false},
+      {"on edge 2 goes to the edge pass", {2, 0.5f, 0}, 1, 1, {2, 0, 0}, 0.5f, 1, true},
+      {"beside edge 0", {-0.5f, 0, 2}, 1, 1, {0, 0, 2}, 0.5f, 1, true},
+      {"exactly r from edge 0", {-1, 0, 2}, 1, 0, {}, 0, 1, true},
+  };
+  triangle_hull();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    put_u32(kRec, kSentinel);
+    put_u16(kHullCandidateList, 0xFFFF);
+    put_u32(kHullFaceTestCount, 10);
+    put_v3(kCentreA, k.centre);
+    EXPECT_EQ(math::intersect_sphere_hull(&c, kCentreA, kHull, k.r, kRec), k.hit);
+    EXPECT_EQ(R32(kHullFaceTestCount), 10 + k.faces_tested);
+    EXPECT_EQ(R16(kHullCandidateList), k.edge_pass ? 0u : 0xFFFFu);
+    if (k.hit) {
+      EXPECT_EQ(get_v3(kRec), k.point);
+      EXPECT_EQ(RF32(kRec + 12), k.depth);
+    } else {
+      EXPECT_EQ(R32(kRec), kSentinel);
+    }
+  }
+}
+
+TEST_F(IntersectTest, EmptyHullStillAppliesThePlanes) {
+  triangle_hull();
+  put_u16(kHull + H::kFaceCount, 0);
+  put_v3(kCentreA, {1, 0.5f, 1});
+  EXPECT_EQ(math::intersect_sphere_hull(&c, kCentreA, kHull, 1.0f, kRec), 0u);
+  EXPECT_EQ(vec.sub.count(), 6u);
+  EXPECT_EQ(R32(kHullFaceTestCount), 0u);
+}
+
+TEST_F(IntersectTest, SphereHullThroughShapeIntersectNormalisesTowardTheSphere) {
+  sphere(kA, kCentreA, {1, 0.5f, 1}, 1);
+  hull_shape(kB);
+  EXPECT_EQ(intersect(kA, kB), 1u);
+  EXPECT_EQ(get_v3(kRec), (V3{1, 0, 1}));
+  EXPECT_EQ(get_v3(kNormal), (V3{0, 1, 0}));
+  EXPECT_EQ(vec.normalize.count(), 1u);
+  EXPECT_EQ(R32(kFaceNormal), kSentinel);
+}
+
+TEST_F(IntersectTest, SegmentHullCases) {
+  struct Case {
+    const char* what;
+    V3 s0, s1;
+    uint32_t hit;
+    V3 point;
+    float frac;
+  } cases[] = {
+      {"front to back", {1, 1, 1}, {1, -1, 1}, 1, {1, 0, 1}, 0.5f},
+      {"back to front", {1, -1, 1}, {1, 1, 1}, 0, {}, 0},
+      {"start on the plane", {1, 0, 1}, {1, -1, 1}, 1, {1, 0, 1}, 0.0f},
+      {"end on the plane", {1, 1, 1}, {1, 0, 1}, 1, {1, 0, 1}, 1.0f},
+      {"both in front", {1, 2, 1}, {1, 1, 1}, 0, {}, 0},
+      {"misses the triangle", {5, 1, 5}, {5, -1, 5}, 0, {}, 0},
+  };
+  triangle_hull();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    put_u32(kRec, kSentinel);
+    put_u32(kFaceNormal, kSentinel);
+    put_u32(kHullLastFace, 77);
+    put_v3(kCentreA, k.s0);
+    put_v3(kCentreB, k.s1);
+    EXPECT_EQ(math::intersect_segment_hull(&c, kCentreA, kCentreB, kHull, kRec, kFaceNormal),
+              k.hit);
+    if (k.hit) {
+      EXPECT_EQ(get_v3(kRec), k.point);
+      EXPECT_EQ(f32_bits(RF32(kRec + 12)), f32_bits(k.frac));
+      EXPECT_EQ(get_v3(kFaceNormal), (V3{0, 1, 0}));
+      EXPECT_EQ(R32(kHullLastFace), 0u);
+    } else {
+      EXPECT_EQ(R32(kRec), kSentinel);
+      EXPECT_EQ(R32(kFaceNormal), kSentinel);
+      EXPECT_EQ(R32(kHullLastFace), 77u);
+    }
+  }
+  // Without a face-normal output the face is still reported.
+  put_v3(kCentreA, {1, 1, 1});
+  put_v3(kCentreB, {1, -1, 1});
+  EXPECT_EQ(math::intersect_segment_hull(&c, kCentreA, kCentreB, kHull, kRec, 0u), 1u);
+  EXPECT_EQ(R32(kHullLastFace), 0u);
+  EXPECT_EQ(R32(kFaceNormal), kSentinel);
+}
+
+TEST_F(IntersectTest, SegmentHullThroughShapeIntersectTurnsTheFractionIntoDepth) {
+  for (uint32_t face_normal : {kFaceNormal, 0u}) {
+    SCOPED_TRACE(face_normal);
+    SetUp();
+    two_ends(kA, S::kSegment, {1, 1, 1}, {1, -3, 1}, 4.0f);
+    hull_shape(kB);
+    EXPECT_EQ(intersect(kA, kB, kNormal, face_normal), 1u);
+    EXPECT_EQ(get_v3(kRec), (V3{1, 0, 1}));
+    EXPECT_EQ(RF32(kRec + 12), 3.0f);  // 4 * (1 - 0.25)
+    EXPECT_EQ(get_v3(kNormal), (V3{0, 1, 0}));
+    if (face_normal) {
+      EXPECT_EQ(get_v3(kFaceNormal), (V3{0, 1, 0}));
+    } else {
+      EXPECT_EQ(R32(kFaceNormal), kSentinel);
+    }
+  }
+}
+
+constexpr uint32_t kSlot = 0x80500000;
+constexpr uint32_t kHeap = 0x80600000;
+
+class ShapeEnsureTest : public GuestTest {
+ protected:
+  // The counts as the caller leaves them in r4-r7: only their low halves count.
+  uint32_t hull_ensure(uint32_t slot, uint32_t f, uint32_t v, uint32_t e, uint32_t n) {
+    c.r[3] = slot, c.r[4] = f, c.r[5] = v, c.r[6] = e, c.r[7] = n;
+    return math::shape_hull_ensure.tail(&c);
+  }
+  uint32_t small_ensure(uint32_t slot) { return math::shape_small_ensure(&c, slot); }
+
+  BumpHeap heap{kHeap};
+  Fake& alloc = heap.alloc;
+  Fake& free = heap.free;
   MatrixFakes mtx;
 };
 
-TEST_F(CollisionTest, HullEnsureLaysOutANewBlock) {
+TEST_F(ShapeEnsureTest, HullEnsureLaysOutANewBlock) {
   uint32_t b = hull_ensure(kSlot, 2, 3, 4, 5);
   ASSERT_EQ(b, kHeap);
   ASSERT_EQ(alloc.count(), 1u);
   EXPECT_EQ(alloc.call(0).arg(0), 200u + 12 * (3 + 4 + 5) + 14 * 2);
   EXPECT_EQ(alloc.call(0).arg(1), 4u);
   EXPECT_EQ(R32(kSlot), b);
-  EXPECT_EQ(R16(b), 4u);
+  EXPECT_EQ(R16(b + S::kKind), S::kHull);
   EXPECT_EQ(R16(b + 2), 0xEEEEu);  // not written
-  EXPECT_EQ(R32(b + 4), b + 32);
+  EXPECT_EQ(R32(b + S::kHullPtr), b + H::kBlockHull);
   uint32_t h = b + 32;
   EXPECT_EQ(words(h, 6),
             (std::vector<uint32_t>{0x00030004, 0x00050002, b + 200, b + 236, b + 284, b + 344}));
@@ -60,10 +411,10 @@ TEST_F(CollisionTest, HullEnsureLaysOutANewBlock) {
   EXPECT_EQ(R32(h + 24), 0xEEEEEEEEu);
 }
 
-TEST_F(CollisionTest, HullEnsureReusesMatchingCountsAndReplacesOthers) {
+TEST_F(ShapeEnsureTest, HullEnsureReusesMatchingCountsAndReplacesOthers) {
   uint32_t b = hull_ensure(kSlot, 2, 3, 4, 5);
   EXPECT_EQ(hull_ensure(kSlot, 2, 3, 4, 5), b);
-  put_u16(b, 3);                                       // a second-variant hull is reused too
+  put_u16(b + S::kKind, S::kHullB);                    // a second-variant hull is reused too
   EXPECT_EQ(hull_ensure(kSlot, 0x10002, 3, 4, 5), b);  // only the low halves count
   EXPECT_EQ(alloc.count(), 1u);
   EXPECT_EQ(free.count(), 0u);
@@ -89,22 +440,22 @@ TEST_F(CollisionTest, HullEnsureReusesMatchingCountsAndReplacesOthers) {
   }
 }
 
-TEST_F(CollisionTest, HullEnsureFreesAFixedSizeRecordAndHandlesFailure) {
+TEST_F(ShapeEnsureTest, HullEnsureFreesAFixedSizeRecordAndHandlesFailure) {
   uint32_t small = small_ensure(kSlot);
-  put_u16(small, collision_shape::sphere);
-  fail_ = true;
+  put_u16(small + S::kKind, S::kSphere);
+  heap.fail = true;
   EXPECT_EQ(hull_ensure(kSlot, 1, 1, 1, 1), 0u);
   ASSERT_EQ(free.count(), 1u);
   EXPECT_EQ(free.call(0).arg(0), small);
   EXPECT_EQ(R32(kSlot), 0u);
   // A slot address of 0 always allocates and stores nothing.
-  fail_ = false;
+  heap.fail = false;
   uint32_t a = hull_ensure(0, 1, 1, 1, 1), b = hull_ensure(0, 1, 1, 1, 1);
   EXPECT_NE(a, b);
   EXPECT_EQ(R32(kSlot), 0u);
 }
 
-TEST_F(CollisionTest, SmallEnsureCases) {
+TEST_F(ShapeEnsureTest, SmallEnsureCases) {
   // Empty slot: a new record, not cleared.
   uint32_t b = small_ensure(kSlot);
   EXPECT_EQ(R32(kSlot), b);
@@ -113,7 +464,7 @@ TEST_F(CollisionTest, SmallEnsureCases) {
   EXPECT_EQ(R32(b), 0xEEEEEEEEu);
   EXPECT_EQ(mtx.memset.count(), 0u);
   // A fixed-size record in the slot is zeroed and kept.
-  put_u16(b, collision_shape::capsule);
+  put_u16(b + S::kKind, S::kCapsule);
   EXPECT_EQ(small_ensure(kSlot), b);
   EXPECT_EQ(get_bytes(b, 32), std::vector<uint8_t>(32, 0));
   EXPECT_EQ(alloc.count(), 1u);
@@ -125,120 +476,11 @@ TEST_F(CollisionTest, SmallEnsureCases) {
   EXPECT_EQ(R32(kSlot), nb);
   // Allocation failure leaves 0 in the slot; slot address 0 allocates without storing.
   W32(kSlot, 0);
-  fail_ = true;
+  heap.fail = true;
   EXPECT_EQ(small_ensure(kSlot), 0u);
   EXPECT_EQ(R32(kSlot), 0u);
-  fail_ = false;
+  heap.fail = false;
   EXPECT_NE(small_ensure(0), 0u);
   EXPECT_EQ(R32(kSlot), 0u);
-}
-
-class ShapeWorldTest : public CollisionTest {
- protected:
-  void SetUp() override {
-    CollisionTest::SetUp();
-    put_u32(kObj + 112, kDef);
-    put_u32(kDef + 72, kSrc);
-    // World matrix: a quarter turn about z (x -> y) then a move by (10, 20, 30).
-    put_m44(kObj + 4, {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1});
-    put_v3(kObj + 68, {1, 2, 3});
-  }
-  uint32_t place(uint32_t keep) { return call<uint32_t>(&c, kTransformToWorld, kObj, keep); }
-  VectorFakes vec;
-  Fake copy{kResourceSetStep, [](Ctx* c) { mem_copy(c->r[3], c->r[4], c->r[5]); }};
-  Fake print{kDebugPrint};
-};
-
-TEST_F(ShapeWorldTest, NoSourceShapeGivesZero) {
-  put_u32(kDef + 72, 0);
-  EXPECT_EQ(place(1), 0u);
-  EXPECT_EQ(alloc.count(), 0u);
-}
-
-TEST_F(ShapeWorldTest, SphereFollowsTheObjectsLivePosition) {
-  put_u16(kSrc, collision_shape::sphere);
-  put_f32(kSrc + 8, 2.5f);
-  uint32_t w = place(0x01);
-  EXPECT_EQ(R32(kObj + 120), w);
-  EXPECT_EQ(R16(w), 1u);
-  EXPECT_EQ(R32(w + 4), kObj + 68);
-  EXPECT_EQ(RF32(w + 8), 2.5f);
-  // The keep flag is its low byte only: 0x100 allocates a record the caller holds.
-  uint32_t w2 = place(0x100);
-  EXPECT_NE(w2, w);
-  EXPECT_EQ(R32(kObj + 120), w);
-}
-
-TEST_F(ShapeWorldTest, CapsuleEndsAreTranslatedOnly) {
-  for (uint16_t kind : {collision_shape::capsule, collision_shape::capsule_local}) {
-    SCOPED_TRACE(kind);
-    put_u16(kSrc, kind);
-    put_floats(kSrc + 4, {1, 0, 0, 5, 0, 0, 0.75f});
-    uint32_t w = place(1);
-    EXPECT_EQ(R16(w), 5u);
-    EXPECT_EQ(get_v3(w + 4), (V3{2, 2, 3}));
-    EXPECT_EQ(get_v3(w + 16), (V3{6, 2, 3}));
-    EXPECT_EQ(RF32(w + 28), 0.75f);
-  }
-}
-
-TEST_F(ShapeWorldTest, HullPointsMoveWithTheMatrixDirectionsOnlyTurn) {
-  for (uint16_t kind : {collision_shape::hull_b, collision_shape::hull}) {
-    SCOPED_TRACE(kind);
-    SetUp();
-    uint32_t src_block = hull_ensure(0, 2, 2, 1, 1);
-    uint32_t h = src_block + 32;
-    put_u16(kSrc, kind);
-    put_u32(kSrc + 4, h);
-    put_floats(R32(h + 8), {1, 0, 0, 0, 2, 0});
-    put_floats(R32(h + 12), {1, 0, 0});
-    put_floats(R32(h + 16), {0, 0, 1});
-    std::vector<uint8_t> faces = {0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0,
-                                  0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    put_bytes(R32(h + 20), faces);
-    for (int k = 0; k < 6; ++k) {
-      put_v3(h + 24 + 12 * k, {float(k), 0, 0});
-      put_v3(h + 96 + 12 * k, {0, 1, 0});
-    }
-    auto matrix_before = get_bytes(kObj + 4, 64);
-    size_t transforms = mtx.transform.count();
-
-    uint32_t w = place(1);
-    ASSERT_NE(w, 0u);
-    EXPECT_EQ(R32(kObj + 120), w);
-    EXPECT_EQ(R16(w), kind);
-    uint32_t d = R32(w + 4);
-    EXPECT_EQ(get_bytes(R32(d + 20), 28), faces);
-    EXPECT_EQ(get_v3(R32(d + 8)), (V3{10, 21, 30}));
-    EXPECT_EQ(get_v3(R32(d + 8) + 12), (V3{8, 20, 30}));
-    EXPECT_EQ(get_v3(R32(d + 12)), (V3{0, 1, 0}));
-    EXPECT_EQ(get_v3(R32(d + 16)), (V3{0, 0, 1}));
-    EXPECT_EQ(get_v3(d + 24 + 12 * 3), (V3{10, 23, 30}));
-    EXPECT_EQ(get_v3(d + 96 + 12 * 5), (V3{-1, 0, 0}));
-    EXPECT_EQ(get_bytes(kObj + 4, 64), matrix_before);
-    // 2 vertices + 6 plane points + 1 edge + 1 normal + 6 plane normals.
-    EXPECT_EQ(mtx.transform.count() - transforms, 16u);
-  }
-}
-
-TEST_F(ShapeWorldTest, UnknownKindsPrintAndLeaveTheSlot) {
-  put_u32(kObj + 120, 0x12345678);
-  for (uint16_t kind : {0, 2, 7, 8, 9}) {
-    SCOPED_TRACE(kind);
-    put_u16(kSrc, kind);
-    EXPECT_EQ(place(1), 0u);
-    EXPECT_EQ(print.calls().back().arg(0), 0x80199834u);
-  }
-  EXPECT_EQ(R32(kObj + 120), 0x12345678u);
-  EXPECT_EQ(alloc.count(), 0u);
-}
-
-TEST_F(ShapeWorldTest, AllocationFailureGivesZero) {
-  fail_ = true;
-  for (uint16_t kind : {collision_shape::sphere, collision_shape::capsule}) {
-    put_u16(kSrc, kind);
-    EXPECT_EQ(place(1), 0u);
-    EXPECT_EQ(R32(kObj + 120), 0u);
-  }
 }
 }  // namespace

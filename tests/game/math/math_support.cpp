@@ -1,60 +1,73 @@
 #include "tests/game/math/math_support.h"
 
+#include "game/math/matrix.h"
+#include "game/math/node_tree.h"
+#include "game/math/orientation.h"
+#include "game/math/random.h"
+#include "game/math/trig.h"
+#include "game/math/vector.h"
+#include "game/math/vector_ops.h"
+#include "game/system/memory.h"
+#include "sdk/crt/crt.h"
+#include "tests/support/mem_fakes.h"
+
+using namespace vecmat;
+
 void put_math_constants() {
-  put_f32(kImgTrigAngleScale, 325.94932f);
-  put_f32(kImgZero, 0.0f);
-  put_f32(kImgTrigAngleStep, 0.0030679616f);
-  put_f32(kImgTrigAngleEnd, img::kAngleEnd);
-  put_f32(kImgTrigArcScale, 1024.0f);
-  put_f32(kImgMinusOne, -1.0f);
-  put_f32(kImgTrigArcStep, 1.0f / 1024.0f);
-  put_f32(kImgOne, 1.0f);
-  put_f32(kImgPi, img::kPi);
-  put_u32(kImgSignedBias, 0x43300000), put_u32(kImgSignedBias + 4, 0x80000000);
-  put_f64(kImgTrigEndTolerance, img::kEndTolerance);
-  put_f32(kImgUnitTolerance, img::kUnitTolerance);
-  put_f32(kImgBoundsMinStart, 1e30f);
-  put_f32(kImgBoundsMaxStart, -1e30f);
-  put_f32(kImgFovFactor, img::kFovFactor);
-  put_f32(kImgByteFull, 255.0f);
-  put_f32(kImgDepthFactor, img::kDepthFactor);
-  put_f32(kImgPlaneNormalFactor, 1.0f);
-  put_f32(kImgTurnSameThreshold, 1.0f);
-  put_u32(kImgUnsignedBias, 0x43300000), put_u32(kImgUnsignedBias + 4, 0);
-  put_f32(kImgParallelTolerance, img::kParallelTolerance);
-  put_f64(kImgAnglesCosThreshold, img::kAnglesCosThreshold);
-  put_f32(kImgAzimuthStep, img::kAzimuthStep);
-  put_vec3(kImgTurnFixedAxis, 1.0f, 0.0f, 0.0f);
-  put_vec3(kImgUnitY, 0.0f, 1.0f, 0.0f);
-  put_mtx(kImgBakedMatrix, identity_mtx());
+  put_f32(math::kImgTrigAngleScale, 325.94932f);
+  put_f32(math::kImgZero, 0.0f);
+  put_f32(math::kImgTrigAngleStep, 0.0030679616f);
+  put_f32(math::kImgTrigAngleEnd, img::kAngleEnd);
+  put_f32(math::kImgTrigArcScale, 1024.0f);
+  put_f32(math::kImgMinusOne, -1.0f);
+  put_f32(math::kImgTrigArcStep, 1.0f / 1024.0f);
+  put_f32(math::kImgOne, 1.0f);
+  put_f32(math::kImgPi, img::kPi);
+  put_f64(math::kImgSignedBias, 0x1p52 + 0x1p31);  // words 0x43300000, 0x80000000
+  put_f64(math::kImgTrigEndTolerance, img::kEndTolerance);
+  put_f32(math::kImgUnitTolerance, img::kUnitTolerance);
+  put_f32(math::kImgBoundsMinStart, 1e30f);
+  put_f32(math::kImgBoundsMaxStart, -1e30f);
+  put_f32(math::kImgFovFactor, img::kFovFactor);
+  put_f32(math::kImgByteFull, 255.0f);
+  put_f32(math::kImgDepthFactor, img::kDepthFactor);
+  put_f32(math::kImgPlaneNormalFactor, 1.0f);
+  put_f32(math::kImgTurnSameThreshold, 1.0f);
+  put_f64(math::kImgUnsignedBias, 0x1p52);  // words 0x43300000, 0
+  put_f32(math::kImgParallelTolerance, img::kParallelTolerance);
+  put_f64(math::kImgAnglesCosThreshold, img::kAnglesCosThreshold);
+  put_f32(math::kImgAzimuthStep, img::kAzimuthStep);
+  put_v3(math::kImgTurnFixedAxis, {1.0f, 0.0f, 0.0f});
+  put_v3(math::kImgUnitY, {0.0f, 1.0f, 0.0f});
+  put_m44(math::kImgBakedMatrix, kIdentity44);
 }
 
-void put_mtx(uint32_t a, const Mtx& m) {
-  for (int k = 0; k < 16; ++k) put_f32(a + 4 * k, m[k]);
-}
-Mtx get_mtx(uint32_t a) {
-  Mtx m;
-  for (int k = 0; k < 16; ++k) m[k] = RF32(a + 4 * k);
-  return m;
-}
-std::array<uint32_t, 16> mtx_bits(uint32_t a) {
-  std::array<uint32_t, 16> b;
-  for (int k = 0; k < 16; ++k) b[k] = R32(a + 4 * k);
-  return b;
-}
-std::array<uint32_t, 16> mtx_bits(const Mtx& m) {
-  std::array<uint32_t, 16> b;
-  for (int k = 0; k < 16; ++k) b[k] = f32_bits(m[k]);
-  return b;
-}
-Mtx identity_mtx() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
-Mtx mtx_product(const Mtx& a, const Mtx& b) {
-  Mtx r;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      double s = 0;
-      for (int k = 0; k < 4; ++k) s += double(a[4 * i + k]) * b[4 * k + j];
-      r[4 * i + j] = float(s);
-    }
-  return r;
-}
+MathFakes::MathFakes()
+    : sqrt_(crt::square_root, &hle_adapt<hle_square_root>),
+      sin_(crt::sine, &hle_adapt<hle_sine>),
+      cos_(crt::cosine, &hle_adapt<hle_cosine>),
+      tan_(crt::tan, &hle_adapt<hle_tan>),
+      acos_(crt::arc_cosine, &hle_adapt<hle_arc_cosine>),
+      asin_(crt::arc_sine, &hle_adapt<hle_arc_sine>),
+      atan2_(crt::arc_tangent2, &hle_adapt<hle_arc_tangent2>),
+      memcpy_flush(sys::memcpy_flush, fake_memcpy_body),
+      rand_(crt::rand, [this](Ctx* c) {
+        uint32_t v = rand_values.empty() ? 0 : rand_values.front();
+        if (!rand_values.empty()) rand_values.pop_front();
+        c->r[3] = v;
+      }) {}
+
+BumpHeap::BumpHeap(uint32_t base)
+    : next(base),
+      alloc(sys::mem_alloc,
+            [this](Ctx* c) {
+              if (fail) {
+                c->r[3] = 0;
+                return;
+              }
+              uint32_t b = next;
+              mem_fill(b, 0xEE, c->r[3]);
+              next += (c->r[3] + 31) & ~31u;
+              c->r[3] = b;
+            }),
+      free(sys::mem_free) {}

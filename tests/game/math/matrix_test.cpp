@@ -1,166 +1,166 @@
+#include "game/math/matrix.h"
+
 #include <cmath>
 
+#include "game/math/vector.h"
+#include "game/math/vector_ops.h"
 #include "tests/game/math/math_support.h"
 
 namespace {
+using namespace vecmat;
 constexpr uint32_t MA = 0x80500000, MB = 0x80500100, MO = 0x80500200;
 constexpr uint32_t P = 0x80500300, Q = 0x80500340, BOX = 0x80500400;
 
-const Mtx kM = {0.9f, 0.1f, -0.3f, 0.25f,  -0.2f, 1.1f, 0.4f, -0.5f,
-                0.35f, -0.6f, 0.8f, 0.125f, 5.0f, -7.5f, 2.25f, 1.5f};
-const Mtx kN = {1.3f, -0.7f, 0.2f, 0.0f, 0.45f, 0.3f, -1.9f, 0.6f,
-                -0.15f, 2.2f, 0.55f, -0.05f, -1.0f, 3.0f, 0.5f, 2.0f};
+const M44 kM = {0.9f,  0.1f,  -0.3f, 0.25f,  -0.2f, 1.1f,  0.4f,  -0.5f,
+                0.35f, -0.6f, 0.8f,  0.125f, 5.0f,  -7.5f, 2.25f, 1.5f};
+const M44 kN = {1.3f,   -0.7f, 0.2f,  0.0f,   0.45f, 0.3f, -1.9f, 0.6f,
+                -0.15f, 2.2f,  0.55f, -0.05f, -1.0f, 3.0f, 0.5f,  2.0f};
 
 class Mtx44Test : public MathTest {
  protected:
-  void multiply(uint32_t out, uint32_t a, uint32_t b) {
-    c.r[3] = out, c.r[4] = a, c.r[5] = b;
-    dispatch(&c, kFnMtx44Multiply);
+  void multiply(uint32_t out, uint32_t a, uint32_t b) { math::mtx44_multiply(&c, out, a, b); }
+  void transform(uint32_t out, uint32_t in, uint32_t m) {
+    math::mtx44_transform_point(&c, out, in, m);
   }
-  void transform(uint32_t fn, uint32_t out, uint32_t in, uint32_t m) {
-    c.r[3] = out, c.r[4] = in, c.r[5] = m;
-    dispatch(&c, fn);
-  }
+  void project(uint32_t out, uint32_t in, uint32_t m) { math::mtx44_project_point(&c, out, in, m); }
 };
 
 TEST_F(Mtx44Test, IdentityAndTranslation) {
-  put_mtx(MA, kM);
-  c.r[3] = MA;
-  dispatch(&c, kFnMtx44Identity);
-  EXPECT_EQ(mtx_bits(MA), mtx_bits(identity_mtx()));
-  c.r[3] = MA, c.f[1][0] = 1.25, c.f[2][0] = -3.0, c.f[3][0] = 0.1;  // 0.1 stored as a single
-  dispatch(&c, kFnMtx44Translation);
-  Mtx t = identity_mtx();
+  put_m44(MA, kM);
+  math::mtx44_identity(&c, MA);
+  EXPECT_EQ(m44_bits(MA), m44_bits(kIdentity44));
+  // A double in f3 is stored as a single.
+  c.r[3] = MA, c.f[1][0] = 1.25, c.f[2][0] = -3.0, c.f[3][0] = 0.1;
+  math::mtx44_translation.tail(&c);
+  M44 t = kIdentity44;
   t[12] = 1.25f, t[13] = -3.0f, t[14] = float(0.1);
-  EXPECT_EQ(mtx_bits(MA), mtx_bits(t));
-  put_vec3(P, 0, 0, 0);
-  transform(kFnMtx44TransformPoint, Q, P, MA);
-  EXPECT_EQ(vec3_bits(Q), bits3(1.25f, -3.0f, float(0.1)));
+  EXPECT_EQ(m44_bits(MA), m44_bits(t));
+  put_v3(P, {0, 0, 0});
+  transform(Q, P, MA);
+  EXPECT_EQ(v3_bits(Q), bits3(1.25f, -3.0f, float(0.1)));
 }
 
 TEST_F(Mtx44Test, MultiplyIsTheFullProductInElementOrder) {
-  put_mtx(MA, kM);
-  put_mtx(MB, kN);
+  put_m44(MA, kM);
+  put_m44(MB, kN);
   multiply(MO, MA, MB);
-  Mtx want;
+  M44 want;
   for (int r = 0; r < 4; ++r)
     for (int k = 0; k < 4; ++k)
-      want[4 * r + k] = ((kM[4 * r] * kN[k] + kM[4 * r + 1] * kN[4 + k]) + kM[4 * r + 2] * kN[8 + k]) +
-                        kM[4 * r + 3] * kN[12 + k];
-  EXPECT_EQ(mtx_bits(MO), mtx_bits(want));
+      want[4 * r + k] =
+          ((kM[4 * r] * kN[k] + kM[4 * r + 1] * kN[4 + k]) + kM[4 * r + 2] * kN[8 + k]) +
+          kM[4 * r + 3] * kN[12 + k];
+  EXPECT_EQ(m44_bits(MO), m44_bits(want));
   // Output equal to A, to B, to both.
   struct Case {
     uint32_t out, a, b;
-    Mtx ma, mb;
+    M44 ma, mb;
   } cases[] = {{MA, MA, MB, kM, kN}, {MB, MA, MB, kM, kN}, {MA, MA, MA, kM, kM}};
   for (const Case& k : cases) {
-    put_mtx(MA, k.ma);
-    put_mtx(MB, k.mb);
-    put_mtx(MO, k.ma);
-    put_mtx(0x80500600, k.mb);
+    put_m44(MA, k.ma);
+    put_m44(MB, k.mb);
+    put_m44(MO, k.ma);
+    put_m44(0x80500600, k.mb);
     multiply(0x80500700, MO, k.a == k.b ? MO : 0x80500600);
-    auto separate = mtx_bits(0x80500700);
+    auto separate = m44_bits(0x80500700);
     multiply(k.out, k.a, k.b);
-    EXPECT_EQ(mtx_bits(k.out), separate);
+    EXPECT_EQ(m44_bits(k.out), separate);
   }
 }
 
 TEST_F(Mtx44Test, IdentityIsNeutralInBothOrders) {
-  Mtx m = kM;
+  M44 m = kM;
   m[1] = -0.0f;  // may come back as +0.0
-  put_mtx(MA, m);
-  put_mtx(MB, identity_mtx());
+  put_m44(MA, m);
+  put_m44(MB, kIdentity44);
   for (bool left : {true, false}) {
     multiply(MO, left ? MB : MA, left ? MA : MB);
-    Mtx r = get_mtx(MO);
+    M44 r = get_m44(MO);
     for (int k = 0; k < 16; ++k) EXPECT_EQ(r[k], m[k]) << k;
   }
 }
 
 TEST_F(Mtx44Test, TranslationThenMatrixMovesThePointFirst) {
-  c.r[3] = MA, c.f[1][0] = 1.0, c.f[2][0] = 2.0, c.f[3][0] = -4.0;
-  dispatch(&c, kFnMtx44Translation);
-  put_mtx(MB, kM);
+  math::mtx44_translation(&c, MA, 1.0f, 2.0f, -4.0f);
+  put_m44(MB, kM);
   multiply(MO, MA, MB);
-  put_vec3(P, 0.5f, 0.25f, 3.0f);
-  transform(kFnMtx44TransformPoint, Q, P, MO);
-  Vec3f viaT = vec3_read(Q);
-  put_vec3(P, 1.5f, 2.25f, -1.0f);
-  transform(kFnMtx44TransformPoint, Q, P, MB);
-  Vec3f direct = vec3_read(Q);
+  put_v3(P, {0.5f, 0.25f, 3.0f});
+  transform(Q, P, MO);
+  V3 viaT = get_v3(Q);
+  put_v3(P, {1.5f, 2.25f, -1.0f});
+  transform(Q, P, MB);
+  V3 direct = get_v3(Q);
   EXPECT_NEAR(viaT.x, direct.x, 1e-5);
   EXPECT_NEAR(viaT.y, direct.y, 1e-5);
   EXPECT_NEAR(viaT.z, direct.z, 1e-5);
 }
 
 TEST_F(Mtx44Test, TransformPointIgnoresColumnThreeAndMayWorkInPlace) {
-  Mtx m = kM, junk = kM;
+  M44 m = kM, junk = kM;
   m[3] = m[7] = m[11] = 0, m[15] = 1;
   junk[3] = NAN, junk[7] = 1e30f, junk[11] = -7, junk[15] = 0;
-  put_mtx(MA, m);
-  put_mtx(MB, junk);
+  put_m44(MA, m);
+  put_m44(MB, junk);
   const float x = 1.5f, y = -0.75f, z = 2.0f;
-  put_vec3(P, x, y, z);
-  transform(kFnMtx44TransformPoint, Q, P, MA);
-  auto want = bits3(((x * m[0] + y * m[4]) + z * m[8]) + m[12], ((x * m[1] + y * m[5]) + z * m[9]) + m[13],
-                    ((x * m[2] + y * m[6]) + z * m[10]) + m[14]);
-  EXPECT_EQ(vec3_bits(Q), want);
-  transform(kFnMtx44TransformPoint, Q, P, MB);
-  EXPECT_EQ(vec3_bits(Q), want);
-  transform(kFnMtx44TransformPoint, P, P, MB);
-  EXPECT_EQ(vec3_bits(P), want);
+  put_v3(P, {x, y, z});
+  transform(Q, P, MA);
+  auto want =
+      bits3(((x * m[0] + y * m[4]) + z * m[8]) + m[12], ((x * m[1] + y * m[5]) + z * m[9]) + m[13],
+            ((x * m[2] + y * m[6]) + z * m[10]) + m[14]);
+  EXPECT_EQ(v3_bits(Q), want);
+  transform(Q, P, MB);
+  EXPECT_EQ(v3_bits(Q), want);
+  transform(P, P, MB);
+  EXPECT_EQ(v3_bits(P), want);
 }
 
 TEST_F(Mtx44Test, ProjectPoint) {
-  Mtx m = kM;
+  M44 m = kM;
   m[3] = m[7] = m[11] = 0, m[15] = 1;
-  put_mtx(MA, m);
-  put_vec3(P, 1.5f, -0.75f, 2.0f);
-  transform(kFnMtx44TransformPoint, Q, P, MA);
-  auto affine = vec3_bits(Q);
-  transform(kFnMtx44ProjectPoint, Q, P, MA);  // w = 1
-  EXPECT_EQ(vec3_bits(Q), affine);
+  put_m44(MA, m);
+  put_v3(P, {1.5f, -0.75f, 2.0f});
+  transform(Q, P, MA);
+  auto affine = v3_bits(Q);
+  project(Q, P, MA);  // w = 1
+  EXPECT_EQ(v3_bits(Q), affine);
   EXPECT_EQ(fk->memcpy_flush.count(), 0u);
 
   // Projective column: x' = (row sum) · (1 / w); in place through a 12-byte copy.
-  put_mtx(MA, kM);
+  put_m44(MA, kM);
   const float x = 1.5f, y = -0.75f, z = 2.0f;
   float w = ((x * kM[3] + y * kM[7]) + z * kM[11]) + kM[15];
   float q = 1.0f / w;
   auto want = bits3((((x * kM[0] + y * kM[4]) + z * kM[8]) + kM[12]) * q,
                     (((x * kM[1] + y * kM[5]) + z * kM[9]) + kM[13]) * q,
                     (((x * kM[2] + y * kM[6]) + z * kM[10]) + kM[14]) * q);
-  transform(kFnMtx44ProjectPoint, Q, P, MA);
-  EXPECT_EQ(vec3_bits(Q), want);
-  transform(kFnMtx44ProjectPoint, P, P, MA);
-  EXPECT_EQ(vec3_bits(P), want);
+  project(Q, P, MA);
+  EXPECT_EQ(v3_bits(Q), want);
+  project(P, P, MA);
+  EXPECT_EQ(v3_bits(P), want);
   ASSERT_EQ(fk->memcpy_flush.count(), 1u);
   EXPECT_EQ(fk->memcpy_flush.call(0).arg(0), P);
   EXPECT_EQ(fk->memcpy_flush.call(0).arg(2), 12u);
 
   // w = 0: infinities or NaN, no failure.
-  Mtx zero_w = identity_mtx();
+  M44 zero_w = kIdentity44;
   zero_w[15] = 0;
-  put_mtx(MA, zero_w);
-  put_vec3(P, 1, 0, 0);
-  transform(kFnMtx44ProjectPoint, Q, P, MA);
+  put_m44(MA, zero_w);
+  put_v3(P, {1, 0, 0});
+  project(Q, P, MA);
   EXPECT_TRUE(std::isinf(RF32(Q)));
   EXPECT_TRUE(std::isnan(RF32(Q + 4)));  // 0 · inf
 }
 
 TEST_F(Mtx44Test, ScaleMultipliesEveryElement) {
-  put_mtx(MA, kM);
-  c.r[3] = MA, c.f[1][0] = 1.0;
-  dispatch(&c, kFnMtx44Scale);
-  EXPECT_EQ(mtx_bits(MA), mtx_bits(kM));
-  c.f[1][0] = 0.0;
-  dispatch(&c, kFnMtx44Scale);
-  Mtx z;
+  put_m44(MA, kM);
+  math::mtx44_scale(&c, MA, 1.0);
+  EXPECT_EQ(m44_bits(MA), m44_bits(kM));
+  math::mtx44_scale(&c, MA, 0.0);
+  M44 z;
   for (int k = 0; k < 16; ++k) z[k] = std::signbit(kM[k]) ? -0.0f : 0.0f;
-  EXPECT_EQ(mtx_bits(MA), mtx_bits(z));
-  put_mtx(MA, kM);
-  c.f[1][0] = -2.0;
-  dispatch(&c, kFnMtx44Scale);
+  EXPECT_EQ(m44_bits(MA), m44_bits(z));
+  put_m44(MA, kM);
+  math::mtx44_scale(&c, MA, -2.0);
   for (int k = 0; k < 16; ++k) EXPECT_EQ(RF32(MA + 4 * k), -2.0f * kM[k]);
 }
 
@@ -171,25 +171,21 @@ TEST_F(Mtx44Test, PointsBoundsCubeTest) {
     std::array<float, 6> box;
     uint32_t result;
   } cases[] = {
-      {{0.5f, 2.0f, 0.0f}, 1, {0.5f, 0.5f, 2.0f, 2.0f, 0.0f, 0.0f}, 0},  // min y above 1
+      {{0.5f, 2.0f, 0.0f}, 1, {0.5f, 0.5f, 2.0f, 2.0f, 0.0f, 0.0f}, 0},     // min y above 1
       {{1.0f, -1.0f, 0.0f}, 1, {1.0f, 1.0f, -1.0f, -1.0f, 0.0f, 0.0f}, 1},  // faces included
-      {{3, 0, 0, -3, 0, 0}, 2, {-3, 3, 0, 0, 0, 0}, 1},                   // box spans the cube
-      {{0, 0, -1.5f, 0, 0, -1.25f}, 2, {0, 0, 0, 0, -1.5f, -1.25f}, 0},    // max z below -1
+      {{3, 0, 0, -3, 0, 0}, 2, {-3, 3, 0, 0, 0, 0}, 1},                     // box spans the cube
+      {{0, 0, -1.5f, 0, 0, -1.25f}, 2, {0, 0, 0, 0, -1.5f, -1.25f}, 0},     // max z below -1
       {{NAN, 0.5f, 0.5f, 0.25f, 0.5f, 0.5f}, 2, {0.25f, 0.25f, 0.5f, 0.5f, 0.5f, 0.5f}, 1},
       {{5, 5, 5}, 0, {1e30f, -1e30f, 1e30f, -1e30f, 1e30f, -1e30f}, 0},  // start values
       {{5, 5, 5}, -3, {1e30f, -1e30f, 1e30f, -1e30f, 1e30f, -1e30f}, 0},
   };
   for (const Case& k : cases) {
     for (size_t i = 0; i < k.pts.size(); ++i) put_f32(P + 4 * uint32_t(i), k.pts[i]);
-    c.r[3] = uint32_t(k.count), c.r[4] = P, c.r[5] = BOX;
-    dispatch(&c, kFnPointsBoundsCubeTest);
-    EXPECT_EQ(c.r[3], k.result) << k.count;
+    EXPECT_EQ(math::points_bounds_cube_test(&c, k.count, P, BOX), k.result) << k.count;
     for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(R32(BOX + 4 * i), f32_bits(k.box[i])) << i;
   }
   // With a count of 0 the result depends only on the start values.
-  put_f32(kImgBoundsMinStart, 0.0f), put_f32(kImgBoundsMaxStart, 0.0f);
-  c.r[3] = 0, c.r[4] = P, c.r[5] = BOX;
-  dispatch(&c, kFnPointsBoundsCubeTest);
-  EXPECT_EQ(c.r[3], 1u);
+  put_f32(math::kImgBoundsMinStart, 0.0f), put_f32(math::kImgBoundsMaxStart, 0.0f);
+  EXPECT_EQ(math::points_bounds_cube_test(&c, 0, P, BOX), 1u);
 }
 }  // namespace

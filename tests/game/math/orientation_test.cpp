@@ -1,28 +1,34 @@
+#include "game/math/orientation.h"
+
 #include <cmath>
 
+#include "game/math/matrix.h"
 #include "game/math/trig.h"
+#include "game/math/vector.h"
 #include "tests/game/math/math_support.h"
 
 namespace {
+using namespace vecmat;
 constexpr uint32_t M = 0x80500000, INV = 0x80500100, F = 0x80500200, T = 0x80500210;
 constexpr uint32_t UP = 0x80500220, U = 0x80500230, OUT = 0x80500240, N = 0x80500250;
 constexpr uint32_t P = 0x80500260, TABLE = 0x80600000;
 
 class OrientationTest : public MathTest {
  protected:
-  void turn(uint32_t inv, float fx, float fy, float fz, float tx, float ty, float tz, uint32_t flag = 0) {
-    put_vec3(F, fx, fy, fz);
-    put_vec3(T, tx, ty, tz);
+  void turn(uint32_t inv, float fx, float fy, float fz, float tx, float ty, float tz,
+            uint32_t flag = 0) {
+    put_v3(F, {fx, fy, fz});
+    put_v3(T, {tx, ty, tz});
+    // The flag register as the caller leaves it: only its low byte counts.
     c.r[3] = M, c.r[4] = inv, c.r[5] = F, c.r[6] = T, c.r[7] = flag;
-    dispatch(&c, kFnMtx44TurnToward);
+    math::mtx44_turn_toward.tail(&c);
   }
-  Vec3f apply(uint32_t m, float x, float y, float z) {
-    put_vec3(P, x, y, z);
-    c.r[3] = P, c.r[4] = P, c.r[5] = m;
-    dispatch(&c, kFnMtx44TransformPoint);
-    return vec3_read(P);
+  V3 apply(uint32_t m, float x, float y, float z) {
+    put_v3(P, {x, y, z});
+    math::mtx44_transform_point(&c, P, P, m);
+    return get_v3(P);
   }
-  static void expect_vec(const Vec3f& v, float x, float y, float z, float tol = 1e-6f) {
+  static void expect_vec(const V3& v, float x, float y, float z, float tol = 1e-6f) {
     EXPECT_NEAR(v.x, x, tol);
     EXPECT_NEAR(v.y, y, tol);
     EXPECT_NEAR(v.z, z, tol);
@@ -31,53 +37,49 @@ class OrientationTest : public MathTest {
 
 TEST_F(OrientationTest, PlaneDirection) {
   // Any null address: nothing written.
-  put_vec3(OUT, 9, 9, 9);
+  put_v3(OUT, {9, 9, 9});
   for (int i = 0; i < 4; ++i) {
     uint32_t args[4] = {OUT, F, T, N};
     args[i] = 0;
-    c.r[3] = args[0], c.r[4] = args[1], c.r[5] = args[2], c.r[6] = args[3];
-    dispatch(&c, kFnVec3PlaneDirection);
+    math::vec3_plane_direction(&c, args[0], args[1], args[2], args[3]);
   }
-  EXPECT_EQ(vec3_bits(OUT), bits3(9, 9, 9));
+  EXPECT_EQ(v3_bits(OUT), bits3(9, 9, 9));
 
   // b - a already unit and perpendicular to n: exactly b - a, no square root.
-  put_vec3(F, 1, 2, 3);
-  put_vec3(T, 1.6f, 2.8f, 3);
-  put_vec3(N, 0, 0, 1);
-  c.r[3] = OUT, c.r[4] = F, c.r[5] = T, c.r[6] = N;
-  dispatch(&c, kFnVec3PlaneDirection);
-  EXPECT_EQ(vec3_bits(OUT), bits3(1.6f - 1.0f, 2.8f - 2.0f, 0.0f));
+  put_v3(F, {1, 2, 3});
+  put_v3(T, {1.6f, 2.8f, 3});
+  put_v3(N, {0, 0, 1});
+  math::vec3_plane_direction(&c, OUT, F, T, N);
+  EXPECT_EQ(v3_bits(OUT), bits3(1.6f - 1.0f, 2.8f - 2.0f, 0.0f));
   EXPECT_EQ(fk->sqrt_.count(), 0u);
 
   // General case: the normal component removed, then normalised; output may be a.
-  put_vec3(F, 0, 0, 0);
-  put_vec3(T, 3, 5, 4);
-  put_vec3(N, 0, 1, 0);
-  c.r[3] = F, c.r[4] = F, c.r[5] = T, c.r[6] = N;
-  dispatch(&c, kFnVec3PlaneDirection);
-  expect_vec(vec3_read(F), 0.6f, 0.0f, 0.8f);
+  put_v3(F, {0, 0, 0});
+  put_v3(T, {3, 5, 4});
+  put_v3(N, {0, 1, 0});
+  math::vec3_plane_direction(&c, F, F, T, N);
+  expect_vec(get_v3(F), 0.6f, 0.0f, 0.8f);
   EXPECT_EQ(fk->sqrt_.count(), 1u);
 
   // Direction along the normal: the zero vector.
-  put_vec3(T, 0, 2, 0);
-  put_vec3(F, 0, 0, 0);
-  c.r[3] = OUT, c.r[4] = F, c.r[5] = T, c.r[6] = N;
-  dispatch(&c, kFnVec3PlaneDirection);
-  EXPECT_EQ(vec3_bits(OUT), bits3(0, 0, 0));
+  put_v3(T, {0, 2, 0});
+  put_v3(F, {0, 0, 0});
+  math::vec3_plane_direction(&c, OUT, F, T, N);
+  EXPECT_EQ(v3_bits(OUT), bits3(0, 0, 0));
 }
 
 TEST_F(OrientationTest, TurnTowardSameDirectionIsTheIdentity) {
-  put_mtx(INV, Mtx{});
+  put_m44(INV, M44{});
   turn(INV, 0.6f, 0.8f, 0, 0.6f, 0.8f, 0);
-  EXPECT_EQ(mtx_bits(M), mtx_bits(identity_mtx()));
-  EXPECT_EQ(mtx_bits(INV), mtx_bits(identity_mtx()));
+  EXPECT_EQ(m44_bits(M), m44_bits(kIdentity44));
+  EXPECT_EQ(m44_bits(INV), m44_bits(kIdentity44));
 }
 
 TEST_F(OrientationTest, TurnTowardOppositeDirections) {
   // Not along z: a half turn about (-f.y, f.x, 0) normalised; the inverse is a copy of M.
   {
-    Fake axis_spy(kFnMtx44RotationAxis, [](Ctx* c) {
-      put_vec3(c->r[3], RF32(c->r[4]), RF32(c->r[4] + 4), RF32(c->r[4] + 8));
+    Fake axis_spy(math::mtx44_rotation_axis, [](Ctx* c) {
+      put_v3(c->r[3], {RF32(c->r[4]), RF32(c->r[4] + 4), RF32(c->r[4] + 8)});
     });
     turn(INV, 0.6f, 0.8f, 0, -0.6f, -0.8f, 0);
     ASSERT_EQ(axis_spy.count(), 1u);
@@ -92,21 +94,21 @@ TEST_F(OrientationTest, TurnTowardOppositeDirections) {
   }
   turn(INV, 0.6f, 0.8f, 0, -0.6f, -0.8f, 0);
   expect_vec(apply(M, 0.6f, 0.8f, 0), -0.6f, -0.8f, 0);
-  EXPECT_EQ(mtx_bits(INV), mtx_bits(M));
+  EXPECT_EQ(m44_bits(INV), m44_bits(M));
 
   // Along z: the image's fixed axis (1, 0, 0 here), copied in with memcpy_flush.
   fk->memcpy_flush.calls();
   turn(0, 0, 0, -1, 0, 0, 1);
   expect_vec(apply(M, 0, 0, -1), 0, 0, 1);
   expect_vec(apply(M, 0, 1, 0), 0, -1, 0);  // about x
-  EXPECT_EQ(fk->memcpy_flush.calls().back().arg(1), kImgTurnFixedAxis);
+  EXPECT_EQ(fk->memcpy_flush.calls().back().arg(1), math::kImgTurnFixedAxis);
   EXPECT_EQ(fk->memcpy_flush.calls().back().arg(2), 12u);
 }
 
 TEST_F(OrientationTest, TurnTowardGeneralCaseAndItsInverse) {
-  put_mtx(INV, Mtx{});
+  put_m44(INV, M44{});
   turn(0, 1, 0, 0, 0, 1, 0);
-  EXPECT_EQ(mtx_bits(INV), mtx_bits(Mtx{}));  // r4 = 0: only M written
+  EXPECT_EQ(m44_bits(INV), m44_bits(M44{}));  // r4 = 0: only M written
   expect_vec(apply(M, 1, 0, 0), 0, 1, 0);
   turn(INV, 0.6f, 0, 0.8f, 0, 1, 0);
   expect_vec(apply(M, 0.6f, 0, 0.8f), 0, 1, 0);
@@ -114,10 +116,10 @@ TEST_F(OrientationTest, TurnTowardGeneralCaseAndItsInverse) {
 }
 
 TEST_F(OrientationTest, TurnTowardFlagSelectsTheTableArcCosine) {
-  Fake axis_spy(kFnMtx44RotationAxis);
+  Fake axis_spy(math::mtx44_rotation_axis);
   for (uint32_t i = 0; i < 2048; ++i) put_f32(TABLE + 4 * i, float(i));
-  put_u32(kTrigArcCosTable, TABLE);
-  put_f32(kTrigArcScale, 1024.0f);
+  put_u32(math::kTrigArcCosTable, TABLE);
+  put_f32(math::kTrigArcScale, 1024.0f);
   // d = 0.5: table index trunc(1.5 · 1024) = 1536; the runtime gives acos(0.5).
   const float h = std::sqrt(0.75f);
   turn(INV, 1, 0, 0, 0.5f, h, 0, 0x100);  // only the low byte counts: runtime
@@ -134,19 +136,19 @@ TEST_F(OrientationTest, TurnTowardFlagSelectsTheTableArcCosine) {
 // table answers 0.0 from 1.0 up, pi from -1.0 down and entry 0 for NaN; the runtime gets it
 // as it is.
 TEST_F(OrientationTest, TurnTowardFeedsTheCosineUnclamped) {
-  Fake axis_spy(kFnMtx44RotationAxis);
+  Fake axis_spy(math::mtx44_rotation_axis);
   for (uint32_t i = 0; i < 2048; ++i) put_f32(TABLE + 4 * i, float(i) + 0.5f);
-  put_u32(kTrigArcCosTable, TABLE);
-  put_f32(kTrigArcScale, 1024.0f);
+  put_u32(math::kTrigArcCosTable, TABLE);
+  put_f32(math::kTrigArcScale, 1024.0f);
   struct Case {
     float fx, tx;  // f = (fx, 0, 0), t = (tx, 1, 0)
     uint32_t flag;
     double want;  // angle handed to the rotation builder
   } cases[] = {
-      {2, 1, 1, 0.0},          // d = 2
-      {2, -1, 1, img::kPi},    // d = -2
-      {NAN, 1, 1, 0.5},        // d = NaN: entry 0
-      {2, 1, 0, NAN},          // runtime arc_cosine(2)
+      {2, 1, 1, 0.0},        // d = 2
+      {2, -1, 1, img::kPi},  // d = -2
+      {NAN, 1, 1, 0.5},      // d = NaN: entry 0
+      {2, 1, 0, NAN},        // runtime arc_cosine(2)
   };
   for (const Case& k : cases) {
     size_t before = axis_spy.count();
@@ -167,14 +169,12 @@ TEST_F(OrientationTest, TurnTowardFeedsTheCosineUnclamped) {
 // The roll cosine is clamped to [-1, 1] before its arc-cosine.
 TEST_F(OrientationTest, AimClampsTheRollCosine) {
   for (float up : {2.0f, -2.0f}) {
-    fk.reset();
-    fk = std::make_unique<MathFakes>();
-    put_vec3(F, 1, 0, 0);
-    put_vec3(UP, 0, up, 0);
-    put_vec3(T, 1, 0, 0);
-    put_vec3(U, 0, 1, 0);
-    c.r[3] = M, c.r[4] = F, c.r[5] = UP, c.r[6] = T, c.r[7] = U, c.r[8] = 0;
-    dispatch(&c, kFnMtx44Aim);
+    reset_fakes();
+    put_v3(F, {1, 0, 0});
+    put_v3(UP, {0, up, 0});
+    put_v3(T, {1, 0, 0});
+    put_v3(U, {0, 1, 0});
+    math::mtx44_aim(&c, M, F, UP, T, U, 0);
     ASSERT_EQ(fk->acos_.count(), 1u) << up;
     EXPECT_EQ(fk->acos_.call(0).farg(0), up > 0 ? 1.0 : -1.0);
     for (int k = 0; k < 16; ++k) EXPECT_FALSE(std::isnan(RF32(M + 4 * k))) << up << " " << k;
@@ -183,52 +183,45 @@ TEST_F(OrientationTest, AimClampsTheRollCosine) {
 
 TEST_F(OrientationTest, AimRollsTheUpAxisTowardTheDesiredUp) {
   // Forward already on the aim and up already the desired up: e = 1, roll 0, the identity.
-  put_vec3(F, 1, 0, 0);
-  put_vec3(UP, 0, 1, 0);
-  put_vec3(T, 1, 0, 0);
-  put_vec3(U, 0, 1, 0);
-  c.r[3] = M, c.r[4] = F, c.r[5] = UP, c.r[6] = T, c.r[7] = U, c.r[8] = 0;
-  dispatch(&c, kFnMtx44Aim);
-  for (int k = 0; k < 16; ++k) EXPECT_EQ(RF32(M + 4 * k), identity_mtx()[k]) << k;
+  put_v3(F, {1, 0, 0});
+  put_v3(UP, {0, 1, 0});
+  put_v3(T, {1, 0, 0});
+  put_v3(U, {0, 1, 0});
+  math::mtx44_aim(&c, M, F, UP, T, U, 0);
+  for (int k = 0; k < 16; ++k) EXPECT_EQ(RF32(M + 4 * k), kIdentity44[k]) << k;
   // A quarter roll either way; the sign comes from n = p × u against the forward axis.
   for (float uz : {1.0f, -1.0f}) {
-    put_vec3(U, 0, 0, uz);
-    c.r[3] = M, c.r[4] = F, c.r[5] = UP, c.r[6] = T, c.r[7] = U, c.r[8] = 0;
-    dispatch(&c, kFnMtx44Aim);
+    put_v3(U, {0, 0, uz});
+    math::mtx44_aim(&c, M, F, UP, T, U, 0);
     expect_vec(apply(M, 1, 0, 0), 1, 0, 0);
     expect_vec(apply(M, 0, 1, 0), 0, 0, uz);
   }
   // Turned first (forward +z onto +x), then rolled about the aim.
-  put_vec3(F, 0, 0, 1);
-  put_vec3(U, 0, 0, 1);
-  c.r[3] = M, c.r[4] = F, c.r[5] = UP, c.r[6] = T, c.r[7] = U, c.r[8] = 0;
-  dispatch(&c, kFnMtx44Aim);
+  put_v3(F, {0, 0, 1});
+  put_v3(U, {0, 0, 1});
+  math::mtx44_aim(&c, M, F, UP, T, U, 0);
   expect_vec(apply(M, 0, 0, 1), 1, 0, 0, 1e-3f);
   expect_vec(apply(M, 0, 1, 0), 0, 0, 1, 1e-3f);
 }
 
 TEST_F(OrientationTest, ToAngles) {
-  put_mtx(M, identity_mtx());
-  c.r[3] = M, c.r[4] = OUT;
-  dispatch(&c, kFnMtx44ToAngles);
-  expect_vec(vec3_read(OUT), 0, 0, 0, 0);
+  put_m44(M, kIdentity44);
+  math::mtx44_to_angles(&c, M, OUT);
+  expect_vec(get_v3(OUT), 0, 0, 0, 0);
 
   // A matrix of rotation_xyz gives its angles back.
-  put_vec3(P, 0, 0, 0);
-  put_vec3(N, 0.3f, -0.7f, 1.1f);
-  c.r[3] = M, c.r[4] = P, c.r[5] = N;
-  dispatch(&c, kFnMtx44RotationXyz);
-  c.r[3] = M, c.r[4] = OUT;
-  dispatch(&c, kFnMtx44ToAngles);
-  expect_vec(vec3_read(OUT), 0.3f, -0.7f, 1.1f, 2e-6f);
+  put_v3(P, {0, 0, 0});
+  put_v3(N, {0.3f, -0.7f, 1.1f});
+  math::mtx44_rotation_xyz(&c, M, P, N);
+  math::mtx44_to_angles(&c, M, OUT);
+  expect_vec(get_v3(OUT), 0.3f, -0.7f, 1.1f, 2e-6f);
 
   // M[1][2] = 1: the cosine of the first angle is below the threshold; the second angle is 0
   // and the third the arc tangent of M[1][0] over M[1][1], unscaled.
-  Mtx g = identity_mtx();
+  M44 g = kIdentity44;
   g[6] = 1.0f, g[4] = 0.5f, g[5] = -0.25f;
-  put_mtx(M, g);
-  c.r[3] = M, c.r[4] = OUT;
-  dispatch(&c, kFnMtx44ToAngles);
+  put_m44(M, g);
+  math::mtx44_to_angles(&c, M, OUT);
   EXPECT_EQ(RF32(OUT), float(M_PI / 2));
   EXPECT_EQ(R32(OUT + 4), 0u);
   EXPECT_EQ(RF32(OUT + 8), float(std::atan2(0.5, -0.25)));
@@ -240,7 +233,7 @@ TEST_F(OrientationTest, ToAngles) {
 namespace {
 // The first angle's cosine must exceed the threshold strictly (a double comparison).
 TEST_F(OrientationTest, ToAnglesThresholdIsStrict) {
-  Mtx g = identity_mtx();
+  M44 g = kIdentity44;
   g[6] = 1.0f, g[4] = 0.5f, g[5] = -0.25f, g[2] = 0.75f, g[10] = 2.0f;
   const float co = float(std::cos(double(float(std::asin(1.0)))));  // tiny, negative
   struct Case {
@@ -248,10 +241,9 @@ TEST_F(OrientationTest, ToAnglesThresholdIsStrict) {
     bool scaled;  // the divided branch
   } cases[] = {{std::fabs(double(co)), false}, {std::nextafter(std::fabs(double(co)), 0.0), true}};
   for (const Case& k : cases) {
-    put_mtx(M, g);
-    put_f64(kImgAnglesCosThreshold, k.threshold);
-    c.r[3] = M, c.r[4] = OUT;
-    dispatch(&c, kFnMtx44ToAngles);
+    put_m44(M, g);
+    put_f64(math::kImgAnglesCosThreshold, k.threshold);
+    math::mtx44_to_angles(&c, M, OUT);
     const FakeCall& last = fk->atan2_.calls().back();
     if (k.scaled) {
       EXPECT_EQ(fk->atan2_.count(), 2u);
@@ -263,8 +255,7 @@ TEST_F(OrientationTest, ToAnglesThresholdIsStrict) {
       EXPECT_EQ(last.farg(0), 0.5);
       EXPECT_EQ(last.farg(1), -0.25);
     }
-    fk.reset();
-    fk = std::make_unique<MathFakes>();
+    reset_fakes();
   }
 }
 }  // namespace

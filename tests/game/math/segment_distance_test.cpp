@@ -1,9 +1,12 @@
+#include "game/math/segment_distance.h"
+
 #include <cmath>
 
-#include "tests/game/math/math2_fakes.h"
+#include "game/math/vector.h"
+#include "tests/game/math/vecmat.h"
 
 namespace {
-using namespace math2;
+using namespace vecmat;
 
 constexpr uint32_t kP = 0x80500000, kS0 = 0x80500010, kS1 = 0x80500020, kT = 0x80500030;
 
@@ -11,19 +14,19 @@ class SegmentDistanceTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_f32(0x8038B74C, 0.0f);
-    put_f32(0x8038B764, 1.0f);
+    put_f32(math::kImgZero, 0.0f);
+    put_f32(math::kImgOne, 1.0f);
   }
   // Runs both forms on the same segment; returns the squared distance, checks they agree.
   float run(V3 p, V3 s0, V3 s1, uint32_t t_out, float* t_edge) {
     put_v3(kP, p);
     put_v3(kS0, s0);
     put_v3(kS1, s1);
-    float q = call<float>(&c, 0x80099984, kP, kS0, kS1, t_out);
+    float q = math::point_segment_distance_sq(&c, kP, kS0, kS1, t_out);
     float t_seg = t_out ? RF32(t_out) : 0;
     put_v3(kS1, {s1.x - s0.x, s1.y - s0.y, s1.z - s0.z});
     if (t_out) put_f32(t_out, -7.0f);
-    float q_edge = call<float>(&c, 0x80099824, kP, kS0, kS1, t_out);
+    float q_edge = math::point_edge_distance_sq(&c, kP, kS0, kS1, t_out);
     if (t_out) *t_edge = RF32(t_out);
     if (!std::isnan(q)) {
       EXPECT_EQ(f32_bits(q), f32_bits(q_edge));
@@ -68,11 +71,11 @@ TEST_F(SegmentDistanceTest, NanPointTakesTheStart) {
 
 TEST_F(SegmentDistanceTest, FractionsComeFromTheImageConstants) {
   // The stored 0.0 and 1.0 are the image's words, not literals.
-  put_f32(0x8038B74C, -0.0f);
+  put_f32(math::kImgZero, -0.0f);
   float t = -1;
   run({0, 1, 0}, {0, 0, 0}, {2, 0, 0}, kT, &t);
-  EXPECT_EQ(f32_bits(t), 0x80000000u);
-  put_f32(0x8038B764, 0.75f);
+  EXPECT_EQ(f32_bits(t), f32_bits(-0.0f));
+  put_f32(math::kImgOne, 0.75f);
   float q = run({3, 2, 0}, {0, 0, 0}, {2, 0, 0}, kT, &t);
   EXPECT_EQ(t, 0.75f);
   EXPECT_EQ(q, 5.0f);  // the point is still measured to the end

@@ -1,14 +1,18 @@
+#include "game/math/text_roll.h"
+
 #include <cmath>
 
-#include "tests/game/math/math2_fakes.h"
+#include "game/flow/game_record.h"
+#include "game/flow/view_setup.h"
+#include "game/sound/sound_facade.h"
+#include "game/text/screen_text.h"
+#include "tests/support/guest_test.h"
 
 namespace {
-using namespace math2;
+using math::kTextRollCaptions, math::kTextRollLines, math::kTextRollPhase, math::kTextRollTimer;
+namespace Line = math::text_roll_line;
 
-constexpr uint32_t kStart = 0x8001DA08, kDraw = 0x8001DA4C, kStep = 0x8001DBE0, kStop = 0x8001DEBC;
-constexpr uint32_t kPhase = 0x80388820, kTimer = 0x80388824;
-constexpr uint32_t kCaptions = 0x801B5E78, kLines = 0x801B6008;
-constexpr uint32_t kPlayCue = 0x800A6FDC, kScreenPrintf = 0x800A8934, kCvt = 0x800DC218;
+constexpr uint32_t kTitleChoice = flow::kGameSettings + flow::game_settings::kAltText;
 constexpr uint32_t kText = 0x80520000, kEmpty = 0x80520010;
 
 struct Printed {
@@ -23,47 +27,63 @@ class TextRollTest : public GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     printed.clear();
-    put_floats(0x80389B98, {10, 100, 200, 2, 1.5f, 400, 30, 20, 4, 350, 60, 0.75f, 50, 5, 150, 200,
-                            40, 210, -3});
-    put_f32(0x803888C4, 2);  // screen x scale
-    put_f32(0x803888C0, 3);  // screen y scale
-    put_u8(0x801EE243, 0);
+    put_f32(math::kImgRollStart, 10);
+    put_f32(math::kImgRollCaptionX, 100);
+    put_f32(math::kImgRollCaptionY1, 200);
+    put_f32(math::kImgRollSpeed, 2);
+    put_f32(math::kImgRollCaptionSize2, 1.5f);
+    put_f32(math::kImgRollBottom, 400);
+    put_f32(math::kImgRollSpaceStyled, 30);
+    put_f32(math::kImgRollSpaceNormal, 20);
+    put_f32(math::kImgRollListFade, 4);
+    put_f32(math::kImgRollBottomFade, 350);
+    put_f32(math::kImgRollStyledX, 60);
+    put_f32(math::kImgRollLineSize, 0.75f);
+    put_f32(math::kImgRollFadeInEnd, 50);
+    put_f32(math::kImgRollCaptionFade, 5);
+    put_f32(math::kImgRollFadeOutStart, 150);
+    put_f32(math::kImgRollFadeOutEnd, 200);
+    put_f32(math::kImgRollTitleY, 40);
+    put_f32(math::kImgRollPageTime, 210);
+    put_f32(math::kImgRollScrollSpeed, -3);
+    put_f32(flow::kViewWidth, 2);   // screen x scale
+    put_f32(flow::kViewHeight, 3);  // screen y scale
+    put_u8(kTitleChoice, 0);
     put_str(kText, "L");
     put_str(kEmpty, "");
-    for (uint32_t i = 0; i < 203; ++i) {
-      put_u32(kLines + 12 * i + 4, kText);
-      put_u8(kLines + 12 * i + 8, 0);
+    for (uint32_t i = 0; i < math::kTextRollLineCount; ++i) {
+      put_u32(kTextRollLines + Line::kSize * i + Line::kText, kText);
+      put_u8(kTextRollLines + Line::kSize * i + Line::kStyle, 0);
     }
   }
   static uint32_t grey(uint32_t u) { return u * 0x01010101u; }
 
   std::vector<Printed> printed;
-  Fake cue{kPlayCue};
+  Fake cue{sound::sound_play_cue};
   Fake print{
-      kScreenPrintf, [this](Ctx* c) {
+      text::screen_printf, [this](Ctx* c) {
         printed.push_back({c->r[3], c->r[4], c->r[5], c->r[6], float(c->f[1][0]), float(c->f[2][0]),
                            float(c->f[3][0]), float(c->f[4][0]), cr_bit(c, 6)});
       }};
-  // The runtime's unsigned conversion truncates toward zero.
-  Fake cvt{kCvt, [](Ctx* c) { c->r[3] = uint32_t(std::trunc(c->f[1][0])); }};
+  // The runtime's own unsigned conversion (truncating toward zero) turns alphas into bytes.
 };
 
 TEST_F(TextRollTest, StartResetsAndStopOnlyPlaysItsCue) {
-  put_u8(kPhase, 9);
-  put_f32(kTimer, 123);
-  dispatch(&c, kStart);
-  EXPECT_EQ(R8(kPhase), 0u);
-  EXPECT_EQ(RF32(kTimer), 10.0f);
+  put_u8(kTextRollPhase, 9);
+  put_f32(kTextRollTimer, 123);
+  math::text_roll_start(&c);
+  EXPECT_EQ(R8(kTextRollPhase), 0u);
+  EXPECT_EQ(RF32(kTextRollTimer), 10.0f);
   ASSERT_EQ(cue.count(), 1u);
-  EXPECT_EQ(cue.call(0).arg(0), 0x8018FFC8u);
-  EXPECT_EQ(cue.call(0).arg(1), 0x8018FFDBu);
-  put_u8(kPhase, 4);
-  dispatch(&c, kStop);
-  EXPECT_EQ(R8(kPhase), 4u);
-  EXPECT_EQ(RF32(kTimer), 10.0f);
+  EXPECT_EQ(cue.call(0).arg(0), math::kTextRollBankName);
+  EXPECT_EQ(cue.call(0).arg(1), math::kTextRollStartCue);
+  put_u8(kTextRollPhase, 4);
+  math::text_roll_stop(&c);
+  EXPECT_EQ(R8(kTextRollPhase), 4u);
+  EXPECT_EQ(RF32(kTextRollTimer), 10.0f);
   ASSERT_EQ(cue.count(), 2u);
-  EXPECT_EQ(cue.call(1).arg(0), 0x8018FFC8u);
-  EXPECT_EQ(cue.call(1).arg(1), 0x80190010u);
+  EXPECT_EQ(cue.call(1).arg(0), math::kTextRollBankName);
+  EXPECT_EQ(cue.call(1).arg(1), math::kTextRollStopCue);
 }
 
 TEST_F(TextRollTest, CaptionPages) {
@@ -88,54 +108,56 @@ TEST_F(TextRollTest, CaptionPages) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     SetUp();
-    put_u8(kPhase, k.page);
-    put_u8(0x801EE243, k.choice);
-    put_f32(kTimer, k.timer);
-    EXPECT_EQ(call<uint32_t>(&c, kStep, k.step), 0u);
-    EXPECT_EQ(R8(kPhase), k.page_after);
-    EXPECT_EQ(RF32(kTimer), k.timer_after);
+    put_u8(kTextRollPhase, k.page);
+    put_u8(kTitleChoice, k.choice);
+    put_f32(kTextRollTimer, k.timer);
+    math::text_roll_step(&c, k.step);
+    EXPECT_EQ(c.r[3], 0u);
+    EXPECT_EQ(R8(kTextRollPhase), k.page_after);
+    EXPECT_EQ(RF32(kTextRollTimer), k.timer_after);
     ASSERT_EQ(printed.size(), k.lines ? 3u : 1u);
-    uint32_t format = k.choice ? 0x8018FFE9 : 0x8018FFFD;
+    uint32_t format = k.choice ? math::kTextRollTitleFormat1 : math::kTextRollTitleFormat0;
     EXPECT_EQ(printed[0], (Printed{4, k.title_colour, 17, format, 200, 120, 50, 10, true}));
     if (k.lines) {
       uint32_t p = k.page;
       EXPECT_EQ(printed[1],
-                (Printed{4, k.line_colour, 17, kCaptions + 50 * p, 200, 600, 2, 10, true}));
-      EXPECT_EQ(printed[2],
-                (Printed{4, k.line_colour, 17, kCaptions + 50 * p + 25, 200, 300, 1.5f, 10, true}));
+                (Printed{4, k.line_colour, 17, kTextRollCaptions + 50 * p, 200, 600, 2, 10, true}));
+      EXPECT_EQ(printed[2], (Printed{4, k.line_colour, 17, kTextRollCaptions + 50 * p + 25, 200,
+                                     300, 1.5f, 10, true}));
     }
   }
 }
 
 TEST_F(TextRollTest, LineAlphaKeepsItsLowByte) {
-  put_f32(0x80389BCC, 6);  // fade factor: 45 * 6 = 270 -> 0x10E -> 0x0E
-  put_u8(kPhase, 1);
-  put_f32(kTimer, 0);
-  call(&c, kStep, 22.5f);
+  put_f32(math::kImgRollCaptionFade, 6);  // fade factor: 45 * 6 = 270 -> 0x10E -> 0x0E
+  put_u8(kTextRollPhase, 1);
+  put_f32(kTextRollTimer, 0);
+  math::text_roll_step(&c, 22.5f);
   ASSERT_EQ(printed.size(), 3u);
   EXPECT_EQ(printed[1].colour, grey(0x0E));
 }
 
 TEST_F(TextRollTest, ListPhaseDrawsAtTheScrollOffset) {
   for (uint32_t drawn : {0x100u, 0x101u}) {
-    Fake draw(kDraw, [drawn](Ctx* c) { c->r[3] = drawn; });
-    put_u8(kPhase, 8);
-    put_f32(kTimer, 5);
-    EXPECT_EQ(call<uint32_t>(&c, kStep, 1.0f), drawn & 1);
+    Fake draw(math::text_roll_draw, [drawn](Ctx* c) { c->r[3] = drawn; });
+    put_u8(kTextRollPhase, 8);
+    put_f32(kTextRollTimer, 5);
+    math::text_roll_step(&c, 1.0f);
+    EXPECT_EQ(c.r[3], drawn & 1);
     ASSERT_EQ(draw.count(), 1u);
     EXPECT_EQ(draw.call(0).farg(0), -21.0);  // (2 * 1 + 5) * -3
-    EXPECT_EQ(RF32(kTimer), 7.0f);
-    EXPECT_EQ(R8(kPhase), 8u);
+    EXPECT_EQ(RF32(kTextRollTimer), 7.0f);
+    EXPECT_EQ(R8(kTextRollPhase), 8u);
   }
   EXPECT_TRUE(printed.empty());
 }
 
 TEST_F(TextRollTest, ListLinesBetweenTheLimits) {
   // Line 0 has the second style (space 30), line 1 an empty text; the rest are normal (20).
-  put_u8(kLines + 8, 1);
-  put_u32(kLines + 12 + 4, kEmpty);
+  put_u8(kTextRollLines + Line::kStyle, 1);
+  put_u32(kTextRollLines + Line::kSize + Line::kText, kEmpty);
   // Offset -395: line 0 at 35, line k at 35 + 20k.
-  EXPECT_EQ(call<uint32_t>(&c, kDraw, -395.0f), 0u);
+  EXPECT_EQ(math::text_roll_draw(&c, -395.0f), 0u);
   ASSERT_EQ(printed.size(), 18u);  // lines 0 and 2..18 (395); line 19 would be at 415
   EXPECT_EQ(printed[0], (Printed{4, 0xFFFFFFFF, 18, kText, 120, 105, 0.75f, 10, true}));
   EXPECT_EQ(printed[1], (Printed{4, 0xFFFFFFFF, 16, kText, 40, 225, 0.75f, 10, true}));
@@ -162,11 +184,11 @@ TEST_F(TextRollTest, ListLimitsAndTheTopFade) {
       {"last line at the top: done", -4460, 0, 0, 0, 1},
       {"all past the top", -9000, 0, 0, 0, 1},
   };
-  put_u8(kLines + 8, 1);
+  put_u8(kTextRollLines + Line::kStyle, 1);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     printed.clear();
-    EXPECT_EQ(call<uint32_t>(&c, kDraw, k.offset), k.result);
+    EXPECT_EQ(math::text_roll_draw(&c, k.offset), k.result);
     ASSERT_EQ(printed.size(), k.count);
     if (k.count) {
       EXPECT_EQ(printed[0].y, 3 * k.first_y);
@@ -174,7 +196,7 @@ TEST_F(TextRollTest, ListLimitsAndTheTopFade) {
     }
   }
   printed.clear();
-  EXPECT_EQ(call<uint32_t>(&c, kDraw, NAN), 0u);  // a NaN position is never done
+  EXPECT_EQ(math::text_roll_draw(&c, NAN), 0u);  // a NaN position is never done
   EXPECT_TRUE(printed.empty());
 }
 }  // namespace

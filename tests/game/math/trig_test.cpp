@@ -1,9 +1,14 @@
+#include "game/math/trig.h"
+
 #include <cmath>
 
-#include "game/math/trig.h"
+#include "game/system/memory.h"
+#include "sdk/crt/crt.h"
 #include "tests/game/math/math_support.h"
 
 namespace {
+using math::kTrigAngleScale, math::kTrigCosTable, math::kTrigSinTable, math::kTrigTanTable;
+using math::kTrigArcCosTable, math::kTrigArcScale, math::kTrigArcSinTable;
 constexpr uint32_t kHeap = 0x80600000;  // five 8 KiB blocks from here
 constexpr uint32_t OUT = 0x80500000;
 
@@ -11,7 +16,7 @@ class TrigTest : public MathTest {
  protected:
   void SetUp() override {
     MathTest::SetUp();
-    alloc = std::make_unique<Fake>(kFnMemAlloc, [this](Ctx* c) {
+    alloc = std::make_unique<Fake>(sys::mem_alloc, [this](Ctx* c) {
       c->r[3] = fail_next ? 0 : kHeap + 0x2000 * next++;
       fail_next = false;
     });
@@ -20,11 +25,15 @@ class TrigTest : public MathTest {
     alloc.reset();
     MathTest::TearDown();
   }
-  void init() { dispatch(&c, kFnTrigTablesInit); }
-  float lookup(uint32_t fn, double x) {
-    c.f[1][0] = x;
-    dispatch(&c, fn);
-    return float(c.f[1][0]);
+  void init() { math::trig_tables_init(&c); }
+  // One of the lookups (trig_sin, trig_cos, trig_arc_lookup) of x; checks that f1 holds the
+  // single result in both slots.
+  template <class Lookup>
+  float lookup(const Lookup& fn, double x) {
+    float r = fn(&c, x);
+    EXPECT_EQ(c.f[1][0], double(r));
+    EXPECT_EQ(c.f[1][1], double(r));
+    return r;
   }
   std::unique_ptr<Fake> alloc;
   uint32_t next = 0;
@@ -64,7 +73,7 @@ TEST_F(TrigTest, InitAllocatesFiveTablesAndFillsThem) {
 }
 
 TEST_F(TrigTest, FillStopsAtTheEndOfTheTable) {
-  put_f32(kImgTrigAngleStep, 1e-4f);  // would need 62,832 entries
+  put_f32(math::kImgTrigAngleStep, 1e-4f);  // would need 62,832 entries
   put_u32(kHeap + 0x2000 + 0x2000 - 4, 0);
   init();
   EXPECT_EQ(fk->sin_.count(), 2048u);
@@ -76,7 +85,7 @@ TEST_F(TrigTest, FailedAllocationLeavesAZeroTableAndLookupsUseTheRuntime) {
   init();
   EXPECT_EQ(R32(kTrigCosTable), 0u);
   size_t cos_calls = fk->cos_.count();
-  EXPECT_EQ(lookup(kFnTrigCos, 1.0), float(std::cos(1.0)));
+  EXPECT_EQ(lookup(math::trig_cos, 1.0), float(std::cos(1.0)));
   EXPECT_EQ(fk->cos_.count(), cos_calls + 1);
 }
 
@@ -86,43 +95,44 @@ TEST_F(TrigTest, SinAndCosLookups) {
   float step_last = std::nextafter(end, 0.0f) - 0.01f;  // beyond the tolerance below the end
   int32_t last = int32_t(step_last * 325.94932f);
   struct Case {
-    uint32_t fn;
+    bool sin;  // trig_sin, else trig_cos
     double angle;
     float want;
     bool runtime;
   } cases[] = {
-      {kFnTrigSin, 0.0, 0.0f, false},
-      {kFnTrigSin, -0.0, 0.0f, false},
-      {kFnTrigCos, 0.0, 1.0f, false},
-      {kFnTrigCos, -0.0, 1.0f, false},
-      {kFnTrigSin, 1.0, RF32(kHeap + 0x2000 + 4 * 325), false},  // trunc(1.0 · scale)
-      {kFnTrigSin, 1.001, RF32(kHeap + 0x2000 + 4 * 326), false},
-      {kFnTrigSin, step_last, RF32(kHeap + 0x2000 + 4 * uint32_t(last)), false},
-      {kFnTrigSin, end, 0.0f, false},  // at the end: the end values
-      {kFnTrigCos, end, 1.0f, false},
-      {kFnTrigSin, end - 5e-5, 0.0f, false},  // within the tolerance
-      {kFnTrigCos, end - 5e-5, 1.0f, false},
-      {kFnTrigSin, end + 5e-5, float(std::sin(double(end) + 5e-5)), true},  // above: runtime
-      {kFnTrigSin, -2 * M_PI, float(std::sin(-2 * M_PI)), true},
-      {kFnTrigCos, -0.5, float(std::cos(-0.5)), true},
-      {kFnTrigSin, NAN, 0.0f, false},  // entry 0
-      {kFnTrigCos, NAN, 1.0f, false},
+      {true, 0.0, 0.0f, false},
+      {true, -0.0, 0.0f, false},
+      {false, 0.0, 1.0f, false},
+      {false, -0.0, 1.0f, false},
+      {true, 1.0, RF32(kHeap + 0x2000 + 4 * 325), false},  // trunc(1.0 · scale)
+      {true, 1.001, RF32(kHeap + 0x2000 + 4 * 326), false},
+      {true, step_last, RF32(kHeap + 0x2000 + 4 * uint32_t(last)), false},
+      {true, end, 0.0f, false},  // at the end: the end values
+      {false, end, 1.0f, false},
+      {true, end - 5e-5, 0.0f, false},  // within the tolerance
+      {false, end - 5e-5, 1.0f, false},
+      {true, end + 5e-5, float(std::sin(double(end) + 5e-5)), true},  // above: runtime
+      {true, -2 * M_PI, float(std::sin(-2 * M_PI)), true},
+      {false, -0.5, float(std::cos(-0.5)), true},
+      {true, NAN, 0.0f, false},  // entry 0
+      {false, NAN, 1.0f, false},
   };
   for (const Case& k : cases) {
     size_t before = fk->sin_.count() + fk->cos_.count();
-    EXPECT_EQ(f32_bits(lookup(k.fn, k.angle)), f32_bits(k.want)) << k.angle;
+    float got = k.sin ? lookup(math::trig_sin, k.angle) : lookup(math::trig_cos, k.angle);
+    EXPECT_EQ(f32_bits(got), f32_bits(k.want)) << k.angle;
     EXPECT_EQ(fk->sin_.count() + fk->cos_.count() - before, k.runtime ? 1u : 0u) << k.angle;
   }
   // Angles in one entry give the same value: no interpolation.
-  EXPECT_EQ(lookup(kFnTrigSin, 0.998), lookup(kFnTrigSin, 1.0));
+  EXPECT_EQ(lookup(math::trig_sin, 0.998), lookup(math::trig_sin, 1.0));
 }
 
 TEST_F(TrigTest, IndexIsClampedToTheTable) {
   init();
   put_f32(kTrigAngleScale, 1e6f);  // a scale that would reach far past the block
-  EXPECT_EQ(lookup(kFnTrigSin, 3.0), RF32(kHeap + 0x2000 + 4 * 2047));
+  EXPECT_EQ(lookup(math::trig_sin, 3.0), RF32(kHeap + 0x2000 + 4 * 2047));
   put_f32(kTrigArcScale, 1e6f);
-  EXPECT_EQ(lookup(kFnTrigArcLookup, 0.5), RF32(kHeap + 0x6000 + 4 * 2047));
+  EXPECT_EQ(lookup(math::trig_arc_lookup, 0.5), RF32(kHeap + 0x6000 + 4 * 2047));
 }
 
 TEST_F(TrigTest, ArcLookup) {
@@ -140,19 +150,18 @@ TEST_F(TrigTest, ArcLookup) {
       {0.0, R32(kHeap + 0x6000 + 4 * 1024)},
       {NAN, R32(kHeap + 0x6000)},
   };
-  for (const Case& k : cases) EXPECT_EQ(f32_bits(lookup(kFnTrigArcLookup, k.x)), k.want_bits) << k.x;
+  for (const Case& k : cases)
+    EXPECT_EQ(f32_bits(lookup(math::trig_arc_lookup, k.x)), k.want_bits) << k.x;
   EXPECT_EQ(fk->acos_.count(), 2048u);  // only the fill called the runtime
 }
 
 TEST_F(TrigTest, SinCosUsesTheRuntimeWithoutTables) {
-  c.r[3] = OUT, c.r[4] = OUT + 4, c.f[1][0] = 0.75;
-  dispatch(&c, kFnTrigSinCos);
+  math::trig_sin_cos(&c, OUT, OUT + 4, 0.75);
   EXPECT_EQ(RF32(OUT), float(std::sin(0.75)));
   EXPECT_EQ(RF32(OUT + 4), float(std::cos(0.75)));
   EXPECT_EQ(alloc->count(), 0u);
-  EXPECT_EQ(fake_call_order(), (std::vector<uint32_t>{kCrtSine, kCrtCosine}));
-  c.r[3] = OUT, c.r[4] = OUT, c.f[1][0] = 0.75;  // same address: the cosine stays
-  dispatch(&c, kFnTrigSinCos);
+  EXPECT_EQ(fake_call_order(), (std::vector<uint32_t>{crt::sine, crt::cosine}));
+  math::trig_sin_cos(&c, OUT, OUT, 0.75);  // same address: the cosine stays
   EXPECT_EQ(RF32(OUT), float(std::cos(0.75)));
 }
 }  // namespace

@@ -1,10 +1,14 @@
+#include "game/math/vector.h"
+
 #include <bit>
 #include <cmath>
 #include <limits>
 
+#include "game/math/vector_ops.h"
 #include "tests/game/math/math_support.h"
 
 namespace {
+using namespace vecmat;
 constexpr uint32_t A = 0x80500000, B = 0x80500100, C = 0x80500200, OUT = 0x80500300;
 
 class Vec3Test : public MathTest {};
@@ -12,30 +16,33 @@ class Vec3Test : public MathTest {};
 // Output separate, equal to a, equal to b: the same bits every time.
 TEST_F(Vec3Test, ComponentWiseRoutinesAllowTheOutputToBeAnInput) {
   struct Case {
-    uint32_t fn;
+    const char* name;
+    void (*run)(Ctx* c, uint32_t out);
     bool scale;
-  } cases[] = {{kFnVec3Add, false}, {kFnVec3Sub, false}, {kFnVec3Scale, true}};
+  } cases[] = {
+      {"add", [](Ctx* c, uint32_t out) { math::vec3_add(c, out, A, B); }, false},
+      {"sub", [](Ctx* c, uint32_t out) { math::vec3_sub(c, out, A, B); }, false},
+      {"scale", [](Ctx* c, uint32_t out) { math::vec3_scale(c, out, A, 0.3f); }, true},
+  };
   for (const Case& k : cases) {
-    std::array<uint32_t, 3> first{};
+    Bits3 first{};
     for (uint32_t out : {OUT, A, B}) {
-      put_vec3(A, 1.5f, -2.25f, 1e-3f);
-      put_vec3(B, 0.1f, 7.0f, -3.0f);
-      c.r[3] = out, c.r[4] = A, c.r[5] = B, c.f[1][0] = 0.3f;
-      dispatch(&c, k.fn);
+      put_v3(A, {1.5f, -2.25f, 1e-3f});
+      put_v3(B, {0.1f, 7.0f, -3.0f});
+      k.run(&c, out);
       if (out == OUT) {
-        first = vec3_bits(OUT);
+        first = v3_bits(OUT);
       } else if (!(k.scale && out == B)) {
-        EXPECT_EQ(vec3_bits(out), first) << std::hex << k.fn;
+        EXPECT_EQ(v3_bits(out), first) << k.name;
       }
     }
   }
-  put_vec3(A, 1.5f, -2.25f, 1e-3f);
-  put_vec3(B, 0.1f, 7.0f, -3.0f);
-  c.r[3] = OUT, c.r[4] = A, c.r[5] = B;
-  dispatch(&c, kFnVec3Add);
-  EXPECT_EQ(vec3_bits(OUT), bits3(1.5f + 0.1f, -2.25f + 7.0f, 1e-3f - 3.0f));
-  dispatch(&c, kFnVec3Sub);
-  EXPECT_EQ(vec3_bits(OUT), bits3(1.5f - 0.1f, -2.25f - 7.0f, 1e-3f + 3.0f));
+  put_v3(A, {1.5f, -2.25f, 1e-3f});
+  put_v3(B, {0.1f, 7.0f, -3.0f});
+  math::vec3_add(&c, OUT, A, B);
+  EXPECT_EQ(v3_bits(OUT), bits3(1.5f + 0.1f, -2.25f + 7.0f, 1e-3f - 3.0f));
+  math::vec3_sub(&c, OUT, A, B);
+  EXPECT_EQ(v3_bits(OUT), bits3(1.5f - 0.1f, -2.25f - 7.0f, 1e-3f + 3.0f));
 }
 
 TEST_F(Vec3Test, ScaleRoundsTheProductWithADoubleFactorOnce) {
@@ -43,20 +50,18 @@ TEST_F(Vec3Test, ScaleRoundsTheProductWithADoubleFactorOnce) {
   // down; rounded to double first it lands on the midpoint and goes up (to even).
   float x = 1.0f + std::ldexp(1.0f, -23);
   double s = 1.0 + std::ldexp(1.0, -24) - std::ldexp(1.0, -47);
-  put_vec3(A, x, 1.0f, 0.0f);
-  c.r[3] = OUT, c.r[4] = A, c.f[1][0] = s;
-  dispatch(&c, kFnVec3Scale);
+  put_v3(A, {x, 1.0f, 0.0f});
+  math::vec3_scale(&c, OUT, A, s);
   EXPECT_EQ(R32(OUT), f32_bits(x));
   EXPECT_EQ(R32(OUT + 4), f32_bits(float(s)));
   EXPECT_NE(f32_bits(float(double(x) * s)), R32(OUT));  // the double-rounded answer differs
 }
 
 TEST_F(Vec3Test, ZeroStoresTheImageZero) {
-  put_vec3(A, 1, 2, 3);
-  put_f32(kImgZero, -0.0f);  // the image word is stored as it is
-  c.r[3] = A;
-  dispatch(&c, kFnVec3Zero);
-  EXPECT_EQ(vec3_bits(A), bits3(-0.0f, -0.0f, -0.0f));
+  put_v3(A, {1, 2, 3});
+  put_f32(math::kImgZero, -0.0f);  // the image word is stored as it is
+  math::vec3_zero(&c, A);
+  EXPECT_EQ(v3_bits(A), bits3(-0.0f, -0.0f, -0.0f));
 }
 
 TEST_F(Vec3Test, ReductionsRoundEachTermAndAddInOrder) {
@@ -64,90 +69,82 @@ TEST_F(Vec3Test, ReductionsRoundEachTermAndAddInOrder) {
   // double would give 1 + 2^-11 + 2^-23.
   float x = 1.0f + std::ldexp(1.0f, -12), z = std::ldexp(1.0f, -12);
   float want = 1.0f + std::ldexp(1.0f, -11);
-  put_vec3(A, x, 0.0f, z);
-  c.r[3] = A;
-  dispatch(&c, kFnVec3LengthSq);
-  EXPECT_EQ(f32_bits(float(c.f[1][0])), f32_bits(want));
-  put_vec3(B, x, 0.0f, z);
-  c.r[3] = A, c.r[4] = B;
-  dispatch(&c, kFnVec3Dot);
-  EXPECT_EQ(f32_bits(float(c.f[1][0])), f32_bits(want));
+  put_v3(A, {x, 0.0f, z});
+  EXPECT_EQ(f32_bits(math::vec3_length_sq(&c, A)), f32_bits(want));
+  put_v3(B, {x, 0.0f, z});
+  EXPECT_EQ(f32_bits(math::vec3_dot(&c, A, B)), f32_bits(want));
   // Order (x + y) + z: 1e8 - 1e8 + 1 = 1, where x + (y + z) would give 0.
-  put_vec3(A, 1e4f, 1e4f, 1.0f);
-  put_vec3(B, 1e4f, -1e4f, 1.0f);
-  dispatch(&c, kFnVec3Dot);
+  put_v3(A, {1e4f, 1e4f, 1.0f});
+  put_v3(B, {1e4f, -1e4f, 1.0f});
+  math::vec3_dot(&c, A, B);
   EXPECT_EQ(c.f[1][0], 1.0);
   // Distance: differences b - a rounded, then squared.
-  put_vec3(A, 1, 2, 3);
-  put_vec3(B, 4, 6, 3);
-  c.r[3] = A, c.r[4] = B;
-  dispatch(&c, kFnVec3DistanceSq);
+  put_v3(A, {1, 2, 3});
+  put_v3(B, {4, 6, 3});
+  math::vec3_distance_sq(&c, A, B);
   EXPECT_EQ(c.f[1][0], 25.0);
-  dispatch(&c, kFnVec3Distance);
+  math::vec3_distance(&c, A, B);
   EXPECT_EQ(c.f[1][0], 5.0);
   EXPECT_EQ(fk->sqrt_.call(0).farg(0), 25.0);
 }
 
 TEST_F(Vec3Test, LengthAndDistanceOfNothingAreZero) {
-  put_vec3(A, 0, 0, 0);
-  put_vec3(B, -2.5f, 1, 8);
-  put_vec3(C, -2.5f, 1, 8);
+  put_v3(A, {0, 0, 0});
+  put_v3(B, {-2.5f, 1, 8});
+  put_v3(C, {-2.5f, 1, 8});
   struct Case {
-    uint32_t fn, r3, r4;
-  } cases[] = {{kFnVec3Length, A, 0}, {kFnVec3Distance, B, C}};
+    const char* name;
+    void (*run)(Ctx* c);
+  } cases[] = {{"length", [](Ctx* c) { math::vec3_length(c, A); }},
+               {"distance", [](Ctx* c) { math::vec3_distance(c, B, C); }}};
   for (const Case& k : cases) {
-    c.r[3] = k.r3, c.r[4] = k.r4, c.f[1][0] = 99;
-    dispatch(&c, k.fn);
-    EXPECT_EQ(f32_bits(float(c.f[1][0])), 0u);
+    c.f[1][0] = 99;
+    k.run(&c);
+    EXPECT_EQ(f32_bits(float(c.f[1][0])), 0u) << k.name;
   }
-  put_vec3(A, 3, 4, 12);
-  c.r[3] = A;
-  dispatch(&c, kFnVec3Length);
+  put_v3(A, {3, 4, 12});
+  math::vec3_length(&c, A);
   EXPECT_EQ(c.f[1][0], 13.0);
 }
 
 TEST_F(Vec3Test, CrossWithAliasedOutputMatchesSeparateOutput) {
   const float a[3] = {1.25f, -3.0f, 0.7f}, b[3] = {2.0f, 0.3f, -5.5f};
-  put_vec3(A, a[0], a[1], a[2]);
-  put_vec3(B, b[0], b[1], b[2]);
-  c.r[3] = OUT, c.r[4] = A, c.r[5] = B;
-  dispatch(&c, kFnVec3Cross);
-  auto want = bits3(a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]);
-  EXPECT_EQ(vec3_bits(OUT), want);
+  put_v3(A, {a[0], a[1], a[2]});
+  put_v3(B, {b[0], b[1], b[2]});
+  math::vec3_cross(&c, OUT, A, B);
+  auto want =
+      bits3(a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]);
+  EXPECT_EQ(v3_bits(OUT), want);
   for (uint32_t out : {A, B}) {
-    put_vec3(A, a[0], a[1], a[2]);
-    put_vec3(B, b[0], b[1], b[2]);
-    c.r[3] = out, c.r[4] = A, c.r[5] = B;
-    dispatch(&c, kFnVec3Cross);
-    EXPECT_EQ(vec3_bits(out), want);
+    put_v3(A, {a[0], a[1], a[2]});
+    put_v3(B, {b[0], b[1], b[2]});
+    math::vec3_cross(&c, out, A, B);
+    EXPECT_EQ(v3_bits(out), want);
   }
   // a × a, in place too.
-  put_vec3(A, 0.1f, 0.2f, 0.3f);
-  c.r[3] = A, c.r[4] = A, c.r[5] = A;
-  dispatch(&c, kFnVec3Cross);
-  EXPECT_EQ(vec3_bits(A), bits3(0, 0, 0));
+  put_v3(A, {0.1f, 0.2f, 0.3f});
+  math::vec3_cross(&c, A, A, A);
+  EXPECT_EQ(v3_bits(A), bits3(0, 0, 0));
   // Handedness: x × y = z.
-  put_vec3(A, 1, 0, 0);
-  put_vec3(B, 0, 1, 0);
-  c.r[3] = OUT, c.r[4] = A, c.r[5] = B;
-  dispatch(&c, kFnVec3Cross);
-  EXPECT_EQ(vec3_bits(OUT), bits3(0, 0, 1));
+  put_v3(A, {1, 0, 0});
+  put_v3(B, {0, 1, 0});
+  math::vec3_cross(&c, OUT, A, B);
+  EXPECT_EQ(v3_bits(OUT), bits3(0, 0, 1));
 }
 
 TEST_F(Vec3Test, TriangleNormalFollowsTheWinding) {
   auto normal = [&](uint32_t p, uint32_t q, uint32_t r, uint32_t out) {
-    c.r[3] = p, c.r[4] = q, c.r[5] = r, c.r[6] = out;
-    dispatch(&c, kFnVec3TriangleNormal);
-    return vec3_bits(out);
+    math::vec3_triangle_normal(&c, p, q, r, out);
+    return v3_bits(out);
   };
-  put_vec3(A, 0, 0, 0);
-  put_vec3(B, 2, 0, 0);
-  put_vec3(C, 2, 3, 0);
+  put_v3(A, {0, 0, 0});
+  put_v3(B, {2, 0, 0});
+  put_v3(C, {2, 3, 0});
   EXPECT_EQ(normal(A, B, C, OUT), bits3(0, 0, 6));  // (B-A) × (C-B) = (2,0,0) × (0,3,0)
   EXPECT_EQ(normal(A, C, B, OUT), bits3(0, 0, -6));
   EXPECT_EQ(normal(A, B, C, B), bits3(0, 0, 6));  // output may be any of the points
-  put_vec3(B, 2, 0, 0);
-  put_vec3(C, 4, 0, 0);  // B - A == C - B
+  put_v3(B, {2, 0, 0});
+  put_v3(C, {4, 0, 0});  // B - A == C - B
   EXPECT_EQ(normal(A, B, C, OUT), bits3(0, 0, 0));
 }
 
@@ -169,12 +166,14 @@ TEST_F(Vec3Test, NormalizeRules) {
       {{0, 0, -2}, false, 1, {0, 0, -1}, 2},
   };
   for (const Case& k : cases) {
-    fk.reset();
-    fk = std::make_unique<MathFakes>();
-    put_vec3(A, k.in[0], k.in[1], k.in[2]);
-    c.r[3] = A, c.f[1][0] = 77;
-    dispatch(&c, k.unit_test ? kFnVec3Normalize : kFnVec3NormalizeLength);
-    EXPECT_EQ(vec3_bits(A), bits3(k.want[0], k.want[1], k.want[2])) << k.in[0];
+    reset_fakes();
+    put_v3(A, {k.in[0], k.in[1], k.in[2]});
+    c.f[1][0] = 77;
+    if (k.unit_test)
+      math::vec3_normalize(&c, A);
+    else
+      math::vec3_normalize_length(&c, A);
+    EXPECT_EQ(v3_bits(A), bits3(k.want[0], k.want[1], k.want[2])) << k.in[0];
     EXPECT_EQ(fk->sqrt_.count(), k.sqrt_calls);
     if (!k.unit_test) {
       EXPECT_EQ(c.f[1][0], double(k.len));
@@ -187,10 +186,9 @@ TEST_F(Vec3Test, NormalizeLengthDividesEvenAUnitVector) {
   float s = (v[0] * v[0] + v[1] * v[1]) + v[2] * v[2];
   float len = float(std::sqrt(double(s)));
   float inv = 1.0f / len;
-  put_vec3(A, v[0], v[1], v[2]);
-  c.r[3] = A;
-  dispatch(&c, kFnVec3NormalizeLength);
-  EXPECT_EQ(vec3_bits(A), bits3(v[0] * inv, v[1] * inv, v[2] * inv));
+  put_v3(A, {v[0], v[1], v[2]});
+  math::vec3_normalize_length(&c, A);
+  EXPECT_EQ(v3_bits(A), bits3(v[0] * inv, v[1] * inv, v[2] * inv));
   EXPECT_EQ(c.f[1][0], double(len));
   EXPECT_EQ(fk->sqrt_.count(), 1u);
 }
@@ -200,25 +198,22 @@ TEST_F(Vec3Test, NormalizeMultipliesByTheReciprocalLength) {
   float len = float(std::sqrt(205.0));
   float inv = 1.0f / len;
   ASSERT_NE(f32_bits(3.0f * inv), f32_bits(3.0f / len));
-  put_vec3(A, 3, 14, 0);
-  c.r[3] = A;
-  dispatch(&c, kFnVec3Normalize);
-  EXPECT_EQ(vec3_bits(A), bits3(3.0f * inv, 14.0f * inv, 0.0f));
+  put_v3(A, {3, 14, 0});
+  math::vec3_normalize(&c, A);
+  EXPECT_EQ(v3_bits(A), bits3(3.0f * inv, 14.0f * inv, 0.0f));
 }
 
 // Vectors seen through the uncached mirror take the checked path, and without the fake the C
 // runtime's own square root runs in place: the bits are the same either way.
 TEST_F(Vec3Test, CrossAndNormalizeGiveTheSameBitsOnEveryPath) {
   constexpr uint32_t kMirror = 0x40000000;  // 0x8xxxxxxx seen at 0xCxxxxxxx
-  put_vec3(A, 1.25f, -3.0f, 0.7f);
-  put_vec3(B, 2.0f, 0.3f, -5.5f);
-  c.r[3] = OUT, c.r[4] = A, c.r[5] = B;
-  dispatch(&c, kFnVec3Cross);
-  auto want = vec3_bits(OUT);
-  put_vec3(OUT, 0, 0, 0);
-  c.r[3] = OUT | kMirror, c.r[4] = A | kMirror, c.r[5] = B;
-  dispatch(&c, kFnVec3Cross);
-  EXPECT_EQ(vec3_bits(OUT), want);
+  put_v3(A, {1.25f, -3.0f, 0.7f});
+  put_v3(B, {2.0f, 0.3f, -5.5f});
+  math::vec3_cross(&c, OUT, A, B);
+  auto want = v3_bits(OUT);
+  put_v3(OUT, {0, 0, 0});
+  math::vec3_cross(&c, OUT | kMirror, A | kMirror, B);
+  EXPECT_EQ(v3_bits(OUT), want);
 
   float len = float(std::sqrt(205.0));
   float inv = 1.0f / len;
@@ -226,12 +221,12 @@ TEST_F(Vec3Test, CrossAndNormalizeGiveTheSameBitsOnEveryPath) {
   for (bool faked : {true, false}) {
     if (!faked) fk.reset();
     for (uint32_t at : {A, A | kMirror}) {
-      put_vec3(A, 3, 14, 0);
-      c.r[3] = at, c.lr = 0, c.f[1][0] = 77;
-      dispatch(&c, kFnVec3Normalize);
-      EXPECT_EQ(vec3_bits(A), unit) << faked << std::hex << at;
+      put_v3(A, {3, 14, 0});
+      c.lr = 0, c.f[1][0] = 77;
+      math::vec3_normalize(&c, at);
+      EXPECT_EQ(v3_bits(A), unit) << faked << std::hex << at;
       EXPECT_EQ(c.f[1][0], std::sqrt(205.0)) << "f1 keeps the square root's result";
-      EXPECT_EQ(c.lr, kFnVec3Normalize) << "lr names normalize as the root's caller";
+      EXPECT_EQ(c.lr, math::vec3_normalize.addr) << "lr names normalize as the root's caller";
     }
   }
 }
@@ -247,13 +242,15 @@ TEST_F(Vec3Test, FloatAbs) {
       {-0.1, f32_bits(float(0.1))},  // the single rounding of a double argument
       {-std::numeric_limits<double>::infinity(), 0x7F800000},
   };
+  // The argument as the caller leaves it in f1, a double.
   for (const Case& k : cases) {
     c.f[1][0] = k.in;
-    dispatch(&c, kFnFloatAbs);
+    math::float_abs.tail(&c);
     EXPECT_EQ(f32_bits(float(c.f[1][0])), k.want) << k.in;
   }
+  EXPECT_EQ(f32_bits(math::float_abs(&c, std::bit_cast<float>(0xFFC12345u))), 0x7FC12345u);
   c.f[1][0] = double(std::bit_cast<float>(0xFFC12345u));
-  dispatch(&c, kFnFloatAbs);
+  math::float_abs.tail(&c);
   EXPECT_EQ(f32_bits(float(c.f[1][0])), 0x7FC12345u);  // NaN keeps its payload, sign cleared
 }
 }  // namespace
