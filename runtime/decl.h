@@ -182,10 +182,6 @@ struct SigMatches<HostSig<R, A...>, Rh, std::tuple<Ah...>>
     : std::bool_constant<kind_of<R>() == kind_of<Rh>() &&
                          ((kind_of<A>() == kind_of<Ah>()) && ...)> {};
 
-template <auto Fn>
-constexpr bool stand_in_fits(const char*) {
-  return true;
-}
 template <auto Fn, class H>
 constexpr bool stand_in_fits(const H&) {
   if constexpr (requires { H::variadic; })

@@ -86,12 +86,10 @@ HostFn fn_override(uint32_t addr, HostFn fn);
 #define DM_SOURCE_FILE __FILE__
 
 namespace dm_detail {
-constexpr const char* reg_name(const char* name) { return name; }
 template <class H>
 constexpr const char* reg_name(const H& handle) {
   return handle.name;
 }
-constexpr bool reg_addr_ok(const char*, uint32_t) { return true; }
 template <class H>
 constexpr bool reg_addr_ok(const H&, uint32_t addr) {
   return H::addr == addr;

@@ -192,7 +192,7 @@ GUEST_FN(8005E5A4, 1564, flow::phase_manager_step) {
   const uint32_t g = kGameRecord;
   WF64(g + flow::game_record::kRunTime, RF64(g + flow::game_record::kRunTime) + double(dt));
   WF32(g + flow::game_record::kSceneTime, RF32(g + flow::game_record::kSceneTime) + dt);
-  game_stats_add_time(c, dt);
+  scenes::game_stats_add_time(c, dt);
   draw2d::screen_quads_reset(c, dt);
   if (R8(kEffectsOff) == 0) sys::empty_function_b(c);
   const uint32_t second_controller = video::kControllerRecords + video::controller_record::kSize;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/flow/game_record.h"
+#include "game/scenes/game_stats.h"
 #include "runtime/decl.h"
 
 namespace flow {
@@ -16,10 +17,6 @@ GUEST_DECL(game_mode_setup, 8005E444, void(uint32_t requested));
 // r3 address of the requested-scene word, f1 frame time: changes scene on request and runs the
 // current scene's hooks and the frame's shared work; 0 when the quit scene was entered.
 GUEST_DECL(phase_manager_step, 8005E5A4, uint32_t(uint32_t requested, float dt));
-
-// Neighbour not declared by its module yet (the statistics module will own it): f1 frame time,
-// added to the current play's scene time.
-GUEST_DECL(game_stats_add_time, 80012D50, void(float dt));
 
 // ---- Small data -------------------------------------------------------------------------------
 // current_scene, s32: index of the running scene in scene_table (11 = quit).
