@@ -59,7 +59,6 @@ inline constexpr uint32_t kBootMagic = 0x0D15EA5Eu;
 inline constexpr uint32_t kMem1PhysicalSize = 0x01800000u;
 inline constexpr uint32_t kMem2PhysicalSize = 0x04000000u;
 // The older name that the rest of the tree still uses.
-inline constexpr uint32_t kLowMemEnd = boot::kLowMemEnd;
 
 // What the title metadata says about the game (TMD: signed header, then the body).
 struct TmdInfo {

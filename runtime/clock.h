@@ -18,7 +18,6 @@ inline constexpr uint64_t kCpuClockHz = 729'000'000;
 inline constexpr uint64_t kTimeBaseHz = kBusClockHz / 4;
 inline constexpr double kRetraceHz = 59.94;
 // The boot-global word that holds the bus clock; the game derives its tick counts from it.
-inline constexpr uint32_t kBusClockWord = boot::kBusClockWord;
 
 enum class ClockMode { Real, Virtual };
 // Switching mode restarts time at 0 and drops every event.

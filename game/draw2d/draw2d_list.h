@@ -98,23 +98,3 @@ constexpr uint32_t draw2d_colour(uint32_t argb) {
 static_assert(draw2d_colour(0x11223344u) == 0x11443322u);
 
 }  // namespace draw2d
-
-// Older names the 2D benchmark still uses.
-inline constexpr uint32_t kDraw2dListWord = draw2d::kDraw2dList;
-inline constexpr uint32_t kListHandles = draw2d::draw2d_list::kHandles,
-                          kListBlend = draw2d::draw2d_list::kBlend,
-                          kListCount = draw2d::draw2d_list::kCount,
-                          kListCapacity = draw2d::draw2d_list::kCapacity,
-                          kQuadSize = draw2d::draw2d_list::kQuadSize;
-inline constexpr uint32_t kVtxU = draw2d::draw2d_vertex::kU, kVtxV = draw2d::draw2d_vertex::kV,
-                          kVtxColour = draw2d::draw2d_vertex::kColour,
-                          kVtxX = draw2d::draw2d_vertex::kX, kVtxY = draw2d::draw2d_vertex::kY,
-                          kVtxZ = draw2d::draw2d_vertex::kZ,
-                          kVtxSize = draw2d::draw2d_vertex::kSize;
-inline constexpr uint32_t kD2Zero = draw2d::kImgDraw2dZ, kD2Near = draw2d::kImgDraw2dNear,
-                          kD2Far = draw2d::kImgDraw2dFar,
-                          kD2CameraPos = draw2d::kImgDraw2dCameraPos,
-                          kD2CameraUp = draw2d::kImgDraw2dCameraUp;
-// The view set-up's height and width (floats).
-inline constexpr uint32_t kD2ScreenBottom = flow::kViewHeight, kD2ScreenRight = flow::kViewWidth;
-inline constexpr uint32_t kDraw2dFlush = draw2d::draw2d_flush;

@@ -150,15 +150,3 @@ inline constexpr uint32_t kMovie = 32, kFrame = 52;
 }  // namespace movie_source
 
 }  // namespace draw2d
-
-// Older names the 2D benchmark still uses.
-inline constexpr uint32_t kTextureManagerWord = draw2d::kTextureManager;
-inline constexpr uint32_t kMgrEntries = draw2d::texture_manager::kEntries,
-                          kMgrCount = draw2d::texture_manager::kCount;
-inline constexpr uint32_t kTexHeight = draw2d::texture_entry::kHeight,
-                          kTexWidth = draw2d::texture_entry::kWidth,
-                          kTexKind = draw2d::texture_entry::kKind,
-                          kTexRefs = draw2d::texture_entry::kRefs,
-                          kTexObject = draw2d::texture_entry::kTexObject,
-                          kTexEntrySize = draw2d::texture_entry::kSize;
-inline constexpr int32_t kTexKindPalette = draw2d::texture_entry::kKindPalette;

@@ -59,12 +59,12 @@ void wait_frame(Ctx* c) {
 
 // Waits for the starter's go (state 4) while scene 2 is current, then marks the job as showing.
 void wait_for_go(Ctx* c, uint32_t stopwatch) {
-  while (R32(kAttractTaskState) != kTaskShowing && R32(kCurrentScene) == 2) wait_frame(c);
+  while (R32(kAttractTaskState) != kTaskShowing && R32(flow::kCurrentScene) == 2) wait_frame(c);
   W32(kAttractTaskState, kTaskRunning);
   sys::clock_now(c, stopwatch);
 }
 
-bool running() { return R32(kCurrentScene) == 2 && R8(kAttractSequenceActive) != 1; }
+bool running() { return R32(flow::kCurrentScene) == 2 && R8(kAttractSequenceActive) != 1; }
 
 // A job starts only from state 0 or 1; otherwise it reports and ends.
 bool may_start(Ctx* c) {

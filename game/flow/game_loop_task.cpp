@@ -154,14 +154,14 @@ GUEST_FN(8000F8F4, 1816, flow::game_loop_task) {
     }
 
     W32(kAttractTaskState, kTaskReady);
-    while (R32(kAttractTaskState) != kTaskShowing && R32(kCurrentScene) == 2) wait_frame(c);
+    while (R32(kAttractTaskState) != kTaskShowing && R32(flow::kCurrentScene) == 2) wait_frame(c);
     W32(kAttractTaskState, kTaskRunning);
     sys::clock_now(c, s52);
     float t = C(kImgZero);
     uint32_t e = 0;
     const bool no_caption = first == 1 && second == 2;
 
-    while ((e & 0xFF) == 0 && R32(kCurrentScene) == 2 && R8(kAttractSequenceActive) != 1) {
+    while ((e & 0xFF) == 0 && R32(flow::kCurrentScene) == 2 && R8(kAttractSequenceActive) != 1) {
       W8(kLoopFrameFlag, 1);
       float dt = float(sys::frame_timer_step(c, s52));
       t = t + dt;

@@ -115,7 +115,7 @@ GUEST_FN(8005E180, 708, flow::game_mode_step) {
     if (R8(kResetRequest) == 0) running = phase_manager_step(c, kRequestedScene, dt);
     for (uint32_t i = 0; i < 2; ++i) {
       uint32_t aim = video::kPlayerAimRecords + video::aim_record::kSize * i;
-      if (video::controller_is_active(c, i) != 0 && R32(kCurrentScene) != 4 &&
+      if (video::controller_is_active(c, i) != 0 && R32(flow::kCurrentScene) != 4 &&
           R32(player(i) + pr::kState) != 0) {
         float x = float(double(RS32(aim + video::aim_record::kX)));
         float y = float(double(RS32(aim + video::aim_record::kY)));
@@ -170,14 +170,14 @@ GUEST_FN(8005E5A4, 1564, flow::phase_manager_step) {
   uint32_t t0 = hle_OSGetTick();
 
   uint32_t req = R32(req_word);
-  uint32_t cur = R32(kCurrentScene);
+  uint32_t cur = R32(flow::kCurrentScene);
   if (req != 0 && req != cur) {
     if (req == 4) sound::sound_file_load(c, kMenuSoundFile, 1u);
     if (req == 5) enter_play(c);
     draw2d::overlay_list_clear(c);
     uint32_t exit = hook(cur, scene_hooks::kExit);
     if (exit != 0 && cur != kSceneQuit) call(c, exit, req);
-    W32(kCurrentScene, req);
+    W32(flow::kCurrentScene, req);
     if (req == kSceneQuit) {
       W32(kLoadingInProgress, 1);
       c->r[3] = 0;
@@ -204,13 +204,13 @@ GUEST_FN(8005E5A4, 1564, flow::phase_manager_step) {
   uint32_t t1 = hle_OSGetTick();
   W32(timing + phase_timing::kPreUpdate, ticks_to_ms(t1 - t0));
 
-  cur = R32(kCurrentScene);
+  cur = R32(flow::kCurrentScene);
   uint32_t update = hook(cur, scene_hooks::kUpdate);
   if (update != 0 && R8(kScenePaused) == 0) W32(req_word, call<uint32_t>(c, update, dt));
   uint32_t t2 = hle_OSGetTick();
   W32(timing + phase_timing::kUpdate, ticks_to_ms(t2 - t1));
 
-  cur = R32(kCurrentScene);
+  cur = R32(flow::kCurrentScene);
   uint32_t draw = hook(cur, scene_hooks::kDraw);
   if (draw != 0) call(c, draw);
   uint32_t t3 = hle_OSGetTick();
@@ -219,7 +219,7 @@ GUEST_FN(8005E5A4, 1564, flow::phase_manager_step) {
   // Post-draw work.
   draw2d::overlay_list_draw(c, dt);
   draw2d::draw2d_flush(c, 0);
-  if (R32(kCurrentScene) != 4) {
+  if (R32(flow::kCurrentScene) != 4) {
     player_change_texts(c);
     draw2d::overlay2d_draw(c);
     counter_status_texts(c);

@@ -58,5 +58,3 @@ inline constexpr uint32_t kFadeQuadWidth = 0x8038A858;
 inline constexpr uint32_t kFadeQuadHeight = 0x8038A85C;
 }  // namespace flow
 
-// ---- Older names (other areas still use them) -------------------------------------------------
-using flow::kRequestedScene;  // s32, 0 = no request

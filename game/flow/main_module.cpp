@@ -50,7 +50,7 @@ namespace ctl = video::controller_record;
 uint32_t controller(uint32_t i) { return video::kControllerRecords + ctl::kSize * i; }
 
 void sleep_us(Ctx* c, uint32_t us) {
-  os::OSSleepTicks(c, int64_t(us * (R32(kBusClockWord) / 4 / 125000) / 8));
+  os::OSSleepTicks(c, int64_t(us * (R32(boot::kBusClockWord) / 4 / 125000) / 8));
 }
 
 uint32_t font() { return R32(kFontObject); }
@@ -447,7 +447,7 @@ void serve_players(Ctx* c) {
     const uint32_t player = play::kPlayerTable + play::player_record::kSize * i;
     const uint32_t level = kPointerLevels + 4 * i;
     if (R32(rec + ctl::kConnected) != 1) continue;
-    const uint32_t scene = R32(kCurrentScene);
+    const uint32_t scene = R32(flow::kCurrentScene);
     const uint32_t play_state = R32(scenes::kPlayState);
     const uint32_t pressed = R32(rec + ctl::kPressed);
     const uint32_t in_play = R32(player + play::player_record::kState);

@@ -79,7 +79,7 @@ GUEST_FN(80023514, 444, flow::player_change_texts) {
 
 // The counter's status lines (or the free-play lines), with a shade behind them in play.
 GUEST_FN(800236D0, 980, flow::counter_status_texts) {
-  uint32_t s = R32(kCurrentScene);
+  uint32_t s = R32(flow::kCurrentScene);
   const uint32_t g = kGameRecord;
   const uint32_t p0 = player(0), p1 = player(1);
   // The counter texts are also off while the shared resources' update is held.

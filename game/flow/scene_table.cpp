@@ -84,7 +84,7 @@ GUEST_FN(800230FC, 984, flow::scene_table_install) {
     W32(e + scene_hooks::kExit, s.exit);
   }
   W8(kTimedOverlayReady, uint8_t(video::aim_input_init(c)));
-  W32(kCurrentScene, 1);
+  W32(flow::kCurrentScene, 1);
   sys::utility_state_clear(c);
   text::popup_table_init(c);
   play::players_boot_init(c);

@@ -56,12 +56,3 @@ inline constexpr uint32_t kHudLayoutFile = 0x8019054Bu;
 inline constexpr uint32_t kRecordFloat24Start = 0x80389D80u;  // f32: game_record +0x24 at start
 }  // namespace flow
 
-// ---- Older names (other areas still use them) -------------------------------------------------
-struct scene_table {
-  static constexpr uint32_t addr = flow::kSceneTable;
-  static constexpr uint32_t count = flow::kSceneCount;
-  static constexpr uint32_t quit = flow::kSceneQuit;
-  static constexpr uint32_t size = count * flow::scene_hooks::kSize;
-  static constexpr uint32_t entry(uint32_t i) { return addr + i * flow::scene_hooks::kSize; }
-};
-using flow::kCurrentScene;

@@ -53,9 +53,6 @@ inline constexpr uint32_t kSign = 0, kTime = 4, kSize = 12;
 inline constexpr uint32_t kStopwatchNegate = 0x8038BA38u;
 }  // namespace sys
 
-// Earlier name of the time-base read, still used elsewhere.
-inline constexpr uint32_t kOSGetTime = os::OSGetTime.addr;
-
 struct Ctx;
 // Starts the game clock (the game's own set-up routine has no known address): start time now,
 // one clock unit per millisecond of the time base.

@@ -62,13 +62,13 @@ bool table_remove(uint32_t h) {
 int32_t poll_handle(uint32_t h) {
   int32_t st = RS32(h + sys::file_handle::kState);
   if (st != sys::file_handle::kReading) return st;
-  int32_t drive = RS32(h + kDvdInfoState);
-  if (drive == kDvdStateBusy && dvd_read_pending(h)) return sys::file_handle::kReading;
-  if (drive == kDvdStateEnd) {
+  int32_t drive = RS32(h + dvd::file_info::kState);
+  if (drive == dvd::kStateBusy && dvd_read_pending(h)) return sys::file_handle::kReading;
+  if (drive == dvd::kStateEnd) {
     st = sys::file_handle::kLoaded;
   } else {
     // Failed, cancelled or lost: the data is unusable.
-    if (drive == kDvdStateBusy) log_line("dvd", "read of handle %08X never completed", h);
+    if (drive == dvd::kStateBusy) log_line("dvd", "read of handle %08X never completed", h);
     st = sys::file_handle::kFailed;
     W32(h + sys::file_handle::kLoadedSize, 0);
     W32(h + sys::file_handle::kData, 0);
@@ -127,7 +127,7 @@ uint32_t file_open_async(Ctx* c, uint32_t name, uint32_t mode_text) {
     sys::mem_free(c, h, kHandleCategory);
     return 0;
   }
-  uint32_t size = R32(h + kDvdInfoLength);
+  uint32_t size = R32(h + dvd::file_info::kLength);
   uint32_t category = R32(sys::kFileModeWord);
   uint32_t buffer = sys::mem_alloc_aligned(c, (size + 32) & ~31u, int32_t(category), 32u);
   if (!buffer) {
@@ -151,7 +151,7 @@ uint32_t file_open_async(Ctx* c, uint32_t name, uint32_t mode_text) {
     W32(h + sys::file_handle::kState, uint32_t(sys::file_handle::kLoaded));
     hle_DVDClose(h);
   } else if (!hle_DVDReadAsyncPrio(h, buffer, size, 0, 0, 2)) {
-    W32(h + kDvdInfoState, uint32_t(kDvdStateFatal));
+    W32(h + dvd::file_info::kState, uint32_t(dvd::kStateFatal));
   }
   return h;
 }

@@ -74,12 +74,6 @@ inline constexpr uint32_t kProbeFileName = 0x80185F37u;  // game data: the drive
 inline constexpr uint32_t kDvdDriveStateLast = 0x80388C2Cu;
 }  // namespace sys
 
-// Earlier names of the declarations above, still used elsewhere.
-inline constexpr uint32_t kFnFileReadToken = sys::file_read_token.addr;
-inline constexpr uint32_t kFhSize = sys::file_handle::kLoadedSize;
-inline constexpr uint32_t kFhData = sys::file_handle::kData;
-inline constexpr uint32_t kFhCursor = sys::file_handle::kCursor;
-
 // The open without waiting (the file layer's own entry, reached through the mode variants):
 // returns the handle with its read started, or 0 when the file cannot be opened.
 uint32_t file_open_async(Ctx* c, uint32_t name, uint32_t mode_text);

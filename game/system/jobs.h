@@ -51,8 +51,3 @@ inline constexpr uint32_t kFlags = 8, kTag = 12, kSize = 24;
 }  // namespace job_descriptor
 }  // namespace sys
 
-// Earlier names of the declarations above, still used elsewhere.
-inline constexpr uint32_t kJobTable = sys::kJobTable;
-inline constexpr uint32_t kJobInUse = sys::job_slot::kInUse;
-// A test of another area still calls this body directly.
-void f_800A57AC(Ctx* c);  // job_start_flags_b

@@ -58,7 +58,7 @@ inline constexpr uint32_t kPressureOne = 0x8038A5B8u;
 inline constexpr uint32_t kPressureLimitMovie = 0x8038A5C8u;
 inline constexpr uint32_t kPressureLimitLast = 0x8038A5CCu;
 
-// The heaps, in the order of their handles at kHeapHandles.
+// The heaps, in the order of their handles at sys::kHeapHandles.
 enum HeapIndex : int {
   kHeapMem1 = 0,
   kHeapMem2Main,
@@ -75,12 +75,6 @@ inline constexpr uint32_t kMagicWord = 0x48454150u;  // "HEAP"
 inline constexpr uint32_t kBlockHeader = 16;
 }  // namespace heap
 }  // namespace sys
-
-// Earlier names of the declarations above, still used elsewhere.
-inline constexpr uint32_t kFnMemAlloc = sys::mem_alloc.addr;
-inline constexpr uint32_t kFnMemFree = sys::mem_free.addr;
-inline constexpr uint32_t kFnMemcpyFlush = sys::memcpy_flush.addr;
-inline constexpr uint32_t kHeapHandles = sys::kHeapHandles;
 
 // Builds the five heaps from the arenas when they do not exist yet (the heap set-up of the
 // start-up code; `mem_new` and the allocator call it on first use). Takes the arenas whole.

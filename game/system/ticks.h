@@ -7,7 +7,7 @@
 #include "runtime/guest.h"
 #include "sdk/os/os.h"
 
-inline uint32_t ticks_per_ms() { return R32(kBusClockWord) / 4 / 1000; }
+inline uint32_t ticks_per_ms() { return R32(boot::kBusClockWord) / 4 / 1000; }
 
 // A time-base difference in whole milliseconds; 0 when the clock word gives no ticks per ms.
 inline uint32_t ticks_to_ms(uint32_t ticks) {

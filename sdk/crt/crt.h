@@ -142,9 +142,6 @@ double hle_arc_cosine(double x);
 double hle_arc_sine(double x);
 double hle_arc_tangent2(double y, double x);
 double hle_fmod(double x, double y);
-// The names the rest of the tree still uses.
-inline constexpr uint32_t kCrtSquareRoot = crt::square_root.addr;
-inline double crt_square_root(Ctx* c, double x) { return crt::square_root(c, x); }
 double hle_floor_double(double x);  // no known address
 double hle_log_base10(double x);    // no known address
 

@@ -30,11 +30,6 @@ inline constexpr int32_t kStateCanceled = 10;
 }  // namespace dvd
 
 // The names the rest of the tree still uses.
-inline constexpr uint32_t kDvdInfoState = dvd::file_info::kState;
-inline constexpr uint32_t kDvdInfoLength = dvd::file_info::kLength;
-inline constexpr int32_t kDvdStateEnd = dvd::kStateEnd;
-inline constexpr int32_t kDvdStateBusy = dvd::kStateBusy;
-inline constexpr int32_t kDvdStateFatal = dvd::kStateFatal;
 
 // Host side: the game folder whose `files/` tree is the disc; forgets every open file and
 // drops reads in flight (their completions never arrive).

@@ -61,10 +61,6 @@ enum OsThreadState : uint16_t {
 };
 inline constexpr uint16_t kThreadAttrDetach = 1;
 
-// The names the rest of the tree still uses.
-inline constexpr uint32_t kThrStackBase = os::thread::kStackBase;
-inline constexpr int32_t kOsDefaultPriority = os::kDefaultPriority;
-
 // ---- Start-up, output ---------------------------------------------------------------------------
 // Takes the arena bounds from the boot globals and makes the calling guest thread the default
 // thread (priority 16).

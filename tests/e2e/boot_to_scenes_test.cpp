@@ -110,7 +110,7 @@ class BootToScenesTest : public GuestTest {
   // Scene s's hooks: enter, update (answers the scripted next scene), draw and exit.
   void install_scene(uint32_t s, std::vector<uint32_t> updates) {
     const uint32_t hooks = kHookBase + 16 * s;
-    const uint32_t entry = scene_table::entry(s);
+    const uint32_t entry = flow::kSceneTable + s * flow::scene_hooks::kSize;
     put_words(entry, {hooks, hooks + 4, hooks + 8, hooks + 12});
     auto log = [this, s](const char* what) { events_.push_back(what + std::to_string(s)); };
     scene_fakes_.push_back(std::make_unique<Fake>(hooks, [=, this](Ctx*) { log("enter"); }));

@@ -264,7 +264,7 @@ TEST(FutureModuleDeclarations, FunctionsLieInTheGameCodeAndAscendWithinTheirHead
     ASSERT_FALSE(m.functions.empty()) << m.header;
     for (size_t i = 0; i < m.functions.size(); ++i) {
       uint32_t a = m.functions[i];
-      EXPECT_GE(a, kLowMemEnd) << m.header << " #" << i;
+      EXPECT_GE(a, boot::kLowMemEnd) << m.header << " #" << i;
       EXPECT_LT(a, kGameCodeEnd) << m.header << " #" << i;
       EXPECT_EQ(a % 4, 0u) << m.header << " #" << i << ": not an instruction address";
       if (i > 0) {

@@ -500,7 +500,7 @@ TEST_F(AttractSceneTest, ReadyTaskTakesTheScreenWhenTheCurrentScreenEnds) {
 
 // The demo runs on a job thread of its own and shares the handshake with the scene.
 TEST_F(AttractSceneTest, DemoTaskRunsOnAJobThreadAndLendsTheScreenBack) {
-  put_u32(kBusClockWord, 243'000'000);
+  put_u32(boot::kBusClockWord, 243'000'000);
   BumpHeap heap;
   job_b_.body([](Ctx* t) { lookup(kJobB)->fn(t); });  // the real job starter
   make_usable(1);

@@ -85,7 +85,7 @@ class DisplayJobsTest : public GuestTest {
     put_u32(flow::kViewHeightPx, 480);
     put_f32(flow::kViewWidth, 640.0f);
     put_f32(flow::kViewHeight, 480.0f);
-    put_u32(kCurrentScene, 2);
+    put_u32(flow::kCurrentScene, 2);
     put_str(kDisplayAMovie0, "movie0");
     put_str(kDisplayAMovie1, "movie1");
     put_str(kDisplayAMovie1Alt, "movie1alt");

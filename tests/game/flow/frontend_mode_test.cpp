@@ -79,7 +79,7 @@ class FrontendModeTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_u32(kBusClockWord, 243'000'000);
+    put_u32(boot::kBusClockWord, 243'000'000);
     put_f32(kFrontendFrameDivisor, 1000.0f);  // ms per frame unit
     put_f32(kFrontendZero, 0.0f);
     put_f32(kFrontendOne, 1.0f);
@@ -180,8 +180,8 @@ TEST_F(FrontendModeTest, FirstCallStartsTheLoaderAndWaitsForIt) {
   EXPECT_EQ(R32(kFrontendText), 0x81300000u);
   EXPECT_EQ(fakes[kFontSelect].call(0).arg(1), kFrontendFontName);
   EXPECT_EQ(fakes[kSoundResume].count(), 1u);
-  EXPECT_EQ(hle_os_thread_get_word_724(kLoaderThreadRecord), kOsDefaultPriority);
-  EXPECT_EQ(R32(kLoaderThreadRecord + kThrStackBase), frontend::kMenuScreenTable);
+  EXPECT_EQ(hle_os_thread_get_word_724(kLoaderThreadRecord), os::kDefaultPriority);
+  EXPECT_EQ(R32(kLoaderThreadRecord + os::thread::kStackBase), frontend::kMenuScreenTable);
 }
 
 TEST_F(FrontendModeTest, ResumeFlagStartsOnScreenZeroWithoutWaiting) {

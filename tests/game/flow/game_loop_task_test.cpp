@@ -133,7 +133,7 @@ class GameLoopTaskTest : public GuestTest {
     put_f32(kLoopLabelScale, 2.0f);
     put_f32(kScreenWidthF, 640.0f);
     put_f32(kScreenHeightF, 480.0f);
-    put_u32(kCurrentScene, 2);
+    put_u32(flow::kCurrentScene, 2);
     put_str(kLoopScriptNameFormat, "flow%d%d.txt");
     put_words(kInstanceTables, {0x81000000, 0x81000100, 0x81000200, 0x81000300});
     fakes.add({kFlowScriptLoad,
@@ -317,7 +317,7 @@ TEST_F(GameLoopTaskTest, LoopEndsOnSceneChangeStopRequestOrSessionEnd) {
       {"session ends", [](Ctx* t) { t->r[3] = 1; }, 1},
       {"scene left",
        [](Ctx* t) {
-         put_u32(kCurrentScene, 3);
+         put_u32(flow::kCurrentScene, 3);
          t->r[3] = 0;
        },
        1},
@@ -329,7 +329,7 @@ TEST_F(GameLoopTaskTest, LoopEndsOnSceneChangeStopRequestOrSessionEnd) {
        1},
   };
   for (const Case& k : cases) {
-    put_u32(kCurrentScene, 2);
+    put_u32(flow::kCurrentScene, 2);
     put_u8(kGameLoopStopRequest, 0);
     select(1, 0);
     fakes[kSessionUpdate].body(k.update);

@@ -75,7 +75,7 @@ class GameModeTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_u32(kBusClockWord, kBusClock);
+    put_u32(boot::kBusClockWord, kBusClock);
   }
   // Installs scene s with the hooks named by `mask` (bit 0 enter, 1 update, 2 draw, 3 exit).
   void scene(uint32_t s, unsigned mask) {
@@ -115,7 +115,7 @@ TEST_F(GameModeTest, SceneChangeRunsExitEnterUpdateDrawInOrder) {
   h.update_result = 7;
   scene(6, 0xF);
   scene(7, 0xF);
-  put_u32(kCurrentScene, 6);
+  put_u32(flow::kCurrentScene, 6);
   step(7, 0.25f);
   EXPECT_EQ(calls_among({hook_addr(6, 0), hook_addr(6, 4), hook_addr(6, 8), hook_addr(6, 12),
                          hook_addr(7, 0), hook_addr(7, 4), hook_addr(7, 8), hook_addr(7, 12),
@@ -127,7 +127,7 @@ TEST_F(GameModeTest, SceneChangeRunsExitEnterUpdateDrawInOrder) {
   EXPECT_EQ(h.at(7, 0).call(0).arg(0), kSceneTable + scene_hooks::kSize * 7)
       << "the enter hook its record";
   EXPECT_FLOAT_EQ(h.at(7, 4).call(0).farg(0), 0.25);
-  EXPECT_EQ(R32(kCurrentScene), 7u);
+  EXPECT_EQ(R32(flow::kCurrentScene), 7u);
   EXPECT_EQ(R32(kRequestedScene), 7u);
   EXPECT_EQ(step_result, 1u);
 }
@@ -153,7 +153,7 @@ TEST_F(GameModeTest, SceneChangeRules) {
     scene(6, 0xF);
     scene(8, 0xF);
     scene(11, 0xF);  // never reached through the manager even when installed
-    put_u32(kCurrentScene, k.current);
+    put_u32(flow::kCurrentScene, k.current);
     put_u32(kLoadingInProgress, 0);
     step(k.request);
     EXPECT_EQ(h.at(k.current, 12).count(), k.exit_called ? 1u : 0u);
@@ -163,7 +163,7 @@ TEST_F(GameModeTest, SceneChangeRules) {
     EXPECT_EQ(h.at(k.request == 0 ? k.current : k.request, 0).count(), k.enter_called ? 1u : 0u);
     EXPECT_EQ(h.at(k.scene_after, 4).count(), k.update_called ? 1u : 0u);
     EXPECT_EQ(h.at(11, 0).count() + h.at(11, 4).count() + h.at(11, 8).count(), 0u);
-    EXPECT_EQ(R32(kCurrentScene), k.scene_after);
+    EXPECT_EQ(R32(flow::kCurrentScene), k.scene_after);
     EXPECT_EQ(step_result, k.result);
     EXPECT_EQ(R32(kLoadingInProgress), k.result == 0 ? 1u : 0u);
   }
@@ -173,7 +173,7 @@ TEST_F(GameModeTest, ZeroUpdateHookKeepsTheRequestAndPausedSceneIsDrawnNotUpdate
   Hooks h;
   h.update_result = 9;
   scene(6, 0x1 | 0x4);  // enter and draw only
-  put_u32(kCurrentScene, 6);
+  put_u32(flow::kCurrentScene, 6);
   step(6);
   EXPECT_EQ(R32(kRequestedScene), 6u);
   EXPECT_EQ(h.at(6, 8).count(), 1u);
@@ -189,7 +189,7 @@ TEST_F(GameModeTest, ZeroUpdateHookKeepsTheRequestAndPausedSceneIsDrawnNotUpdate
 TEST_F(GameModeTest, PhaseTimesInMillisecondsGoToTheParityRecord) {
   Hooks h;
   scene(6, 0xF);
-  put_u32(kCurrentScene, 6);
+  put_u32(flow::kCurrentScene, 6);
   h.at(6, 4).body([](Ctx* t) {
     clock_advance(5 * kTicksPerMs);
     t->r[3] = 0;
@@ -208,7 +208,7 @@ TEST_F(GameModeTest, PhaseTimesInMillisecondsGoToTheParityRecord) {
   EXPECT_EQ(get_bytes(kPhaseTiming, phase_timing::kSize),
             std::vector<uint8_t>(phase_timing::kSize, 0));
 
-  put_u32(kBusClockWord, 0);  // a zero divisor gives 0
+  put_u32(boot::kBusClockWord, 0);  // a zero divisor gives 0
   step(0);
   EXPECT_EQ(R32(rec + phase_timing::kUpdate), 0u);
 }
@@ -216,7 +216,7 @@ TEST_F(GameModeTest, PhaseTimesInMillisecondsGoToTheParityRecord) {
 TEST_F(GameModeTest, PreUpdateWorkAdvancesTheGameClocks) {
   Hooks h;
   scene(6, 0x2);
-  put_u32(kCurrentScene, 6);
+  put_u32(flow::kCurrentScene, 6);
   put_f64(kGameRecord + gr::kRunTime, 10.0);
   put_f32(kGameRecord + gr::kSceneTime, 1.5f);
   // Second controller usable.
@@ -240,7 +240,7 @@ TEST_F(GameModeTest, PostDrawWorkOrderAndSceneFourSkipsTheTexts) {
   for (uint32_t s : {4u, 6u}) {
     SCOPED_TRACE(s);
     scene(s, 0x2);
-    put_u32(kCurrentScene, s);
+    put_u32(flow::kCurrentScene, s);
     fake_call_order().clear();
     step(0);
     std::vector<uint32_t> want{kOverlayListDraw, kDraw2dFlush};
@@ -261,7 +261,7 @@ TEST_F(GameModeTest, PostDrawWorkOrderAndSceneFourSkipsTheTexts) {
 TEST_F(GameModeTest, FrameTexturesAreFreedAndTheFadeQuadAdded) {
   Hooks h;
   scene(6, 0x2);
-  put_u32(kCurrentScene, 6);
+  put_u32(flow::kCurrentScene, 6);
   put_u32(kGameRecord + gr::kTextureA, 17);
   put_u32(kGameRecord + gr::kTextureB, 23);
   put_u8(kFadeRequest, 1);
@@ -287,7 +287,7 @@ TEST_F(GameModeTest, FrameTexturesAreFreedAndTheFadeQuadAdded) {
 TEST_F(GameModeTest, EnteringSceneFourLoadsItsSoundFile) {
   Hooks h;
   scene(4, 0x3);
-  put_u32(kCurrentScene, 1);
+  put_u32(flow::kCurrentScene, 1);
   step(4);
   ASSERT_EQ(n[kSoundLoad].count(), 1u);
   EXPECT_EQ(n[kSoundLoad].call(0).arg(0), kMenuSoundFile);
@@ -297,7 +297,7 @@ TEST_F(GameModeTest, EnteringSceneFourLoadsItsSoundFile) {
 TEST_F(GameModeTest, EnteringPlaySetsUpTheStageAndBothPlayers) {
   Hooks h;
   scene(5, 0x3);
-  put_u32(kCurrentScene, 4);
+  put_u32(flow::kCurrentScene, 4);
   put_str(kStageSoundFormat, "stage%d_%d.snd");
   put_u32(kGameRecord + gr::kSelectorA, 2);
   put_u32(kGameRecord + gr::kSelectorB, 1);
@@ -314,7 +314,7 @@ TEST_F(GameModeTest, EnteringPlaySetsUpTheStageAndBothPlayers) {
     SCOPED_TRACE(m.bonus_word);
     put_u32(kBonusAtStart, m.bonus_word);
     put_u32(kPartnerSetting, m.partner_word);
-    put_u32(kCurrentScene, 4);
+    put_u32(flow::kCurrentScene, 4);
     size_t awards = n[kAwardBonus].count(), alt = n[kPlayerStartAlt].count();
     step(5);
     EXPECT_EQ(loaded, "stage2_1.snd");
@@ -394,7 +394,7 @@ TEST_F(GameModeStepTest, CursorsOfActivePlayersInPlayOutsideSceneFour) {
   };
   for (Case k : {Case{6, 1, 1, 2}, Case{6, 0, 2, 1}, Case{4, 1, 1, 0}}) {
     SCOPED_TRACE(k.scene);
-    put_u32(kCurrentScene, k.scene);
+    put_u32(flow::kCurrentScene, k.scene);
     put_u32(kPlayer0 + pr::kState, k.state0);
     put_u32(kPlayer1 + pr::kState, k.state1);
     size_t before = frame[kCursorDraw].count();

@@ -50,7 +50,7 @@ class LoaderThreadTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_u32(kBusClockWord, 243'000'000);
+    put_u32(boot::kBusClockWord, 243'000'000);
     fakes.add({kMemSetFlag, kSoundInit, kSoundFile, kOverlayTex, kPanelCreate, kMovieA, kMovieLayer,
                kMovieB, kFrontTex, kQuadsInit, kSceneInstall, kSceneRoutine, kFlowFill, kFileSet,
                kCursors});

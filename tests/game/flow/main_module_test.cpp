@@ -72,7 +72,7 @@ class FlowMainTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_u32(kBusClockWord, 243000000);
+    put_u32(boot::kBusClockWord, 243000000);
     put_u32(kFontObject, kFont);
   }
   // Fakes that only record, for every neighbour a test does not script.
@@ -652,7 +652,7 @@ TEST_F(GuestMainTest, PlayersHomePauseAndPointerLevels) {
     lines_ = {"game"};
     auto s = step(16, 0);
     namespace pr = play::player_record;
-    put_u32(kCurrentScene, k.scene);
+    put_u32(flow::kCurrentScene, k.scene);
     put_u32(scenes::kPlayState, k.play_state);
     put_u32(kPauseRefused, k.pause_refused);
     put_u32(kCtl + ctl::kConnected, 1);

@@ -33,7 +33,7 @@ class PauseOverlayTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_u32(kBusClockWord, 243'000'000);  // 60,750 ticks per ms
+    put_u32(boot::kBusClockWord, 243'000'000);  // 60,750 ticks per ms
     put_f32(kPauseMsPerUnit, 1000.0f);
     put_f32(kPauseCursorOffscreen, -100.0f);
     put_f32(kPauseRumbleStrength, 0.75f);

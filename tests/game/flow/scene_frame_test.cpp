@@ -229,7 +229,7 @@ class StatusTextsTest : public GuestTest {
     });
   }
   void run(uint32_t scene) {
-    put_u32(kCurrentScene, scene);
+    put_u32(flow::kCurrentScene, scene);
     counter_status_texts(&c);
   }
   struct Line {

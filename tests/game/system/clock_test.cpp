@@ -206,7 +206,7 @@ TEST_F(ClockTest, WaitUntilComparesWithNow) {
 
 namespace {
 TEST_F(ClockTest, StartUpClockCountsMillisecondsFromNow) {
-  put_u32(kBusClockWord, 243000000);
+  put_u32(boot::kBusClockWord, 243000000);
   uint64_t now = 0x0000000300000000ull + 12345;
   Fake time(os::OSGetTime, [&](Ctx* k) {
     k->r[3] = uint32_t(now >> 32);

@@ -145,7 +145,7 @@ TEST_F(FileTest, DriveCompletionsCallBackInOrderThroughTheInterruptQueue) {
   ASSERT_EQ(hle_DVDOpen(kName, fi1), 1u);
   put_str(kName, "two.bin");
   ASSERT_EQ(hle_DVDOpen(kName, fi2), 1u);
-  EXPECT_EQ(R32(fi1 + kDvdInfoLength), 4096u);
+  EXPECT_EQ(R32(fi1 + dvd::file_info::kLength), 4096u);
   ASSERT_EQ(hle_DVDReadAsyncPrio(fi1, 0x80320000, 4096, 0, 0x80100000, 2), 1u);
   ASSERT_EQ(hle_DVDReadAsyncPrio(fi2, 0x80330000, 8, 0, 0x80100000, 2), 1u);  // 6 bytes short
   EXPECT_EQ(hle_dvd_drive_state_query(), 1u);
@@ -156,8 +156,8 @@ TEST_F(FileTest, DriveCompletionsCallBackInOrderThroughTheInterruptQueue) {
   EXPECT_EQ(cb.call(0).arg(0), 4096u);
   EXPECT_EQ(cb.call(1).arg(1), fi2);
   EXPECT_EQ(int32_t(cb.call(1).arg(0)), -1);
-  EXPECT_EQ(RS32(fi1 + kDvdInfoState), kDvdStateEnd);
-  EXPECT_EQ(RS32(fi2 + kDvdInfoState), kDvdStateFatal);
+  EXPECT_EQ(RS32(fi1 + dvd::file_info::kState), dvd::kStateEnd);
+  EXPECT_EQ(RS32(fi2 + dvd::file_info::kState), dvd::kStateFatal);
   EXPECT_EQ(get_str(0x80330000), "22");
   EXPECT_NE(log.text().find("[dvd] short read"), std::string::npos);
   EXPECT_EQ(hle_dvd_drive_state_query(), 0u);

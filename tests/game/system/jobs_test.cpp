@@ -21,7 +21,7 @@ class JobsTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_u32(kBusClockWord, 243'000'000);
+    put_u32(boot::kBusClockWord, 243'000'000);
     // Stack blocks handed out one after another.
     alloc_.body([this](Ctx* a) {
       a->r[3] = next_stack_;
@@ -51,7 +51,7 @@ TEST_F(JobsTest, JobRunsOnItsOwnThreadWithItsParameterWordsAndFreesItsSlot) {
   EXPECT_EQ(R32(slot(0) + js::kTag), 0x47164716u);
   ASSERT_EQ(alloc_.count(), 1u);
   EXPECT_EQ(alloc_.call(0).arg(0), sys::kJobStackSize);
-  EXPECT_EQ(hle_os_thread_get_word_724(slot(0) + js::kThread), kOsDefaultPriority);
+  EXPECT_EQ(hle_os_thread_get_word_724(slot(0) + js::kThread), os::kDefaultPriority);
 
   sleep_ms(1);
   EXPECT_EQ(order, std::vector<std::string>{"job"});
