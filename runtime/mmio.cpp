@@ -11,12 +11,21 @@ struct Reg {
 std::mutex g_mmio_mtx;
 std::unordered_map<uint32_t, Reg> g_regs;
 std::vector<MmioDevice> g_devices;
-// The write-gather port is the hot path (every vertex of every draw): it has its own lock and
-// counters and never touches the register map.
-std::mutex g_gather_mtx;
+
+// The write-gather port: its own counters, never the register map. Without an installed target
+// it appends to one of two targets of its own whose buffers are always full, so every write
+// goes to the sink or to the drained buffer.
 std::vector<GatherWrite> g_gather;
 GatherSink g_sink;
 uint64_t g_gather_writes[kGatherPortSize];
+
+void to_buffer(GatherTarget&, uint64_t e) { g_gather.push_back(gather_write(e)); }
+void to_sink(GatherTarget&, uint64_t e) { g_sink(uint32_t(e), gather_width(e)); }
+GatherTarget g_buffer_target{nullptr, nullptr, &to_buffer};
+GatherTarget g_sink_target{nullptr, nullptr, &to_sink};
+GatherTarget* g_target = &g_buffer_target;
+
+GatherTarget* own_target() { return g_sink ? &g_sink_target : &g_buffer_target; }
 
 uint32_t width_mask(unsigned width) {
   return width >= 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
@@ -46,15 +55,10 @@ uint32_t mmio_read(uint32_t addr, unsigned width) {
   return value & width_mask(width);
 }
 
-void mmio_write(uint32_t addr, uint32_t value, unsigned width) {
-  value &= width_mask(width);
-  if (addr - kGatherPort < kGatherPortSize) {
-    std::lock_guard lk(g_gather_mtx);
-    ++g_gather_writes[addr - kGatherPort];
-    if (g_sink) g_sink(value, width);  // the sink must not use the gather port itself
-    else g_gather.push_back({value, uint8_t(width)});
-    return;
-  }
+namespace {
+// Registers other than the port: the map, its lock and the devices. Kept out of mmio_write so
+// the port's path there needs no frame.
+__attribute__((noinline)) void register_write(uint32_t addr, uint32_t value, unsigned width) {
   std::function<void(uint32_t, uint32_t, unsigned)> writer;
   {
     std::lock_guard lk(g_mmio_mtx);
@@ -66,14 +70,31 @@ void mmio_write(uint32_t addr, uint32_t value, unsigned width) {
   }
   if (writer) writer(addr, value, width);
 }
+}  // namespace
+
+void mmio_write(uint32_t addr, uint32_t value, unsigned width) {
+  value &= width_mask(width);
+  if (uint32_t port = addr - kGatherPort; __builtin_expect(port < kGatherPortSize, 1)) {
+    ++g_gather_writes[port];
+    GatherTarget& t = *g_target;
+    uint64_t e = gather_entry(value, width);
+    if (__builtin_expect(t.cur != t.end, 1)) {
+      *t.cur++ = e;
+      return;
+    }
+    return t.full(t, e);  // the sink or the owner's `full` must not use the gather port itself
+  }
+  register_write(addr, value, width);
+}
+
+void gather_set_target(GatherTarget* target) { g_target = target ? target : own_target(); }
 
 void gather_set_sink(GatherSink sink) {
-  std::lock_guard lk(g_gather_mtx);
   g_sink = std::move(sink);
+  g_target = own_target();
 }
 
 std::vector<GatherWrite> gather_take() {
-  std::lock_guard lk(g_gather_mtx);
   std::vector<GatherWrite> out;
   out.swap(g_gather);
   return out;
@@ -85,10 +106,7 @@ void mmio_add_device(MmioDevice dev) {
 }
 
 MmioCounts mmio_counts(uint32_t addr) {
-  if (addr - kGatherPort < kGatherPortSize) {
-    std::lock_guard lk(g_gather_mtx);
-    return {0, g_gather_writes[addr - kGatherPort]};
-  }
+  if (addr - kGatherPort < kGatherPortSize) return {0, g_gather_writes[addr - kGatherPort]};
   std::lock_guard lk(g_mmio_mtx);
   auto it = g_regs.find(addr);
   return it == g_regs.end() ? MmioCounts{} : it->second.counts;
@@ -100,8 +118,8 @@ void mmio_reset() {
     g_regs.clear();
     g_devices.clear();
   }
-  std::lock_guard lk(g_gather_mtx);
   g_gather.clear();
   g_sink = nullptr;
+  g_target = &g_buffer_target;
   for (auto& n : g_gather_writes) n = 0;
 }

@@ -5,6 +5,11 @@
 // channel reads with bit 0 cleared (transfers always complete) and the word at +16 reads 0.
 // Writes to the 16 bytes from 0xCC008000 are the graphics write-gather port: each value, with
 // its width, goes to the graphics command stream in order. Every access is counted.
+//
+// The port is the hot path (every vertex word of every draw): a write is a count per port
+// address and an append to its target's buffer. It belongs to the guest thread holding the
+// baton (interrupt callbacks run there too), so nothing on it is locked; the register map, which
+// devices and other host threads may use, has its own lock.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -25,7 +30,28 @@ struct MmioCounts {
   uint64_t reads = 0, writes = 0;
 };
 
-// Where gather-port writes go. Without a sink they are kept in a buffer (gather_take drains it).
+// A gather-port write as the port stores it: the value in the low 32 bits, the width above.
+inline constexpr uint64_t gather_entry(uint32_t value, unsigned width) {
+  return value | uint64_t(width) << 32;
+}
+inline constexpr GatherWrite gather_write(uint64_t entry) {
+  return {uint32_t(entry), uint8_t(entry >> 32)};
+}
+inline constexpr unsigned gather_width(uint64_t entry) { return unsigned(entry >> 32); }
+
+// A buffer the port appends to: each write's entry goes to *cur++ while cur != end; at end the
+// port calls `full` with the entry instead, which makes room and appends it (moving cur and
+// end) or puts it elsewhere. The owner keeps the target alive while it is installed.
+struct GatherTarget {
+  uint64_t* cur = nullptr;
+  uint64_t* end = nullptr;
+  void (*full)(GatherTarget& target, uint64_t entry) = nullptr;
+};
+// Installs a target (the graphics recorder's); nullptr goes back to the sink or the buffer.
+void gather_set_target(GatherTarget* target);
+
+// Where gather-port writes go without a target. Without a sink either they are kept in a
+// buffer (gather_take drains it). Setting a sink (or none) removes the target.
 using GatherSink = std::function<void(uint32_t value, unsigned width)>;
 void gather_set_sink(GatherSink sink);
 std::vector<GatherWrite> gather_take();
@@ -39,5 +65,5 @@ struct MmioDevice {
 void mmio_add_device(MmioDevice dev);
 
 MmioCounts mmio_counts(uint32_t addr);
-// Forgets register values, counts, buffered gather writes, the sink and the devices.
+// Forgets register values, counts, buffered gather writes, the target, the sink and the devices.
 void mmio_reset();

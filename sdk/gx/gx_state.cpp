@@ -1,5 +1,7 @@
-// The recorder itself: state, call log, draws and the gather-port sink.
+// The recorder itself: state, call log, draws and the gather port's target.
 #include <algorithm>
+#include <cstdlib>
+#include <span>
 
 #include "runtime/guest.h"
 #include "runtime/log.h"
@@ -8,20 +10,72 @@
 
 namespace {
 GxState g_gx;
-std::deque<GxDraw> g_draws;
-std::deque<GxCall> g_calls;
+GxDraws g_draws;
+GxCalls g_calls;
 std::vector<GatherWrite> g_stray;
 size_t g_seq = 0;
 bool g_draw_open = false;
 
-void on_gather(uint32_t value, unsigned width) {
-  if (g_draw_open && !g_draws.empty()) {
-    GxDraw& d = g_draws.back();
-    d.words.push_back({value, uint8_t(width)});
-    d.bytes += width;
-  } else {
-    g_stray.push_back({value, uint8_t(width)});
+// The draws' words: arena[i] holds the entry at position g_base + i. Draws take their words
+// in order, so the live words (from the oldest draw in the history on) are one run that ends
+// at the port's cursor; what lies before it belongs to draws the history has dropped.
+std::vector<uint64_t> g_arena;
+uint64_t g_base = 0;
+// The port's target: while a draw is open [cur, end) is the free arena after its words;
+// otherwise end == cur, so every write reaches on_full and is kept as a stray write.
+GatherTarget g_port;
+constexpr size_t kMinArena = size_t(1) << 16;
+
+uint64_t port_pos() { return g_base + uint64_t(g_port.cur - g_arena.data()); }
+
+// Moves the live words to the front of the arena and grows it when they fill more than half,
+// so a steady history allocates nothing and every word is moved O(1) times.
+void make_room() {
+  uint64_t tail = port_pos(), live_first = g_draws.front().words.first;
+  size_t live = size_t(tail - live_first);
+  if (live_first != g_base) {
+    std::copy(g_arena.begin() + std::ptrdiff_t(live_first - g_base),
+              g_arena.begin() + std::ptrdiff_t(tail - g_base), g_arena.begin());
+    g_base = live_first;
   }
+  if (g_arena.size() < kMinArena || live > g_arena.size() / 2)
+    g_arena.resize(std::max(kMinArena, 2 * g_arena.size()));
+  g_port.cur = g_arena.data() + live;
+  g_port.end = g_arena.data() + g_arena.size();
+}
+
+void on_full(GatherTarget& t, uint64_t e) {
+  if (!g_draw_open) {
+    g_stray.push_back(gather_write(e));
+    return;
+  }
+  make_room();
+  *t.cur++ = e;
+}
+
+// Draws opened since gx_reset, and how many of the first of them have their byte totals.
+size_t g_draws_made = 0, g_draws_counted = 0;
+
+void close_draw() {
+  GxDraw& d = g_draws.back();
+  d.words.count = uint32_t(port_pos() - d.words.first);
+  g_draw_open = false;
+  g_port.end = g_port.cur;
+}
+
+// Byte totals of the draws in the history that have none yet: the port records only widths.
+// The open draw's word count and bytes are brought up to the port's cursor each time.
+void count_bytes() {
+  if (g_draw_open) g_draws.back().words.count = uint32_t(port_pos() - g_draws.back().words.first);
+  size_t oldest = g_draws_made - g_draws.size();
+  for (size_t n = std::max(g_draws_counted, oldest); n < g_draws_made; ++n) {
+    GxDraw& d = g_draws[n - oldest];
+    uint64_t bytes = 0;
+    for (uint64_t e : std::span(g_arena.data() + (d.words.first - g_base), d.words.count))
+      bytes += e >> 32;
+    d.bytes = uint32_t(bytes);
+  }
+  g_draws_counted = g_draws_made - (g_draw_open ? 1 : 0);
 }
 
 uint32_t comp_size(uint32_t type) { return type <= 1 ? 1 : type <= 3 ? 2 : type == 4 ? 4 : 0; }
@@ -41,9 +95,14 @@ uint32_t direct_size(uint32_t attr, const GxVtxAttrFmt& f) {
 
 GxState& gx_mut() { return g_gx; }
 const GxState& gx_state() { return g_gx; }
-const std::deque<GxDraw>& gx_draws() { return g_draws; }
-const std::deque<GxCall>& gx_calls() { return g_calls; }
+const GxDraws& gx_draws() {
+  count_bytes();
+  return g_draws;
+}
+const GxCalls& gx_calls() { return g_calls; }
 const std::vector<GatherWrite>& gx_stray_writes() { return g_stray; }
+size_t gx_word_arena_capacity() { return g_arena.size(); }
+const uint64_t* GxWords::data() const { return g_arena.data() + (first - g_base); }
 
 std::vector<std::string> gx_call_names() {
   std::vector<std::string> out;
@@ -52,17 +111,25 @@ std::vector<std::string> gx_call_names() {
 }
 
 void gx_log(const char* name, std::initializer_list<uint32_t> args) {
-  g_draw_open = false;
-  if (g_calls.size() >= kGxMaxCalls) g_calls.pop_front();
-  g_calls.push_back({name, std::vector<uint32_t>(args), g_seq++});
+  if (g_draw_open) close_draw();
+  if (args.size() > kGxMaxCallArgs) {
+    log_line("gx", "%s: %zu arguments, more than a call record holds", name, args.size());
+    std::abort();
+  }
+  GxCall& c = g_calls.push();
+  c.name = name;
+  c.args.n = uint32_t(args.size());
+  std::copy(args.begin(), args.end(), c.args.v);
+  c.seq = g_seq++;
 }
 
 uint32_t gx_read_color(uint32_t addr) { return R32(addr); }
 
 void gx_install_sink() {
-  // Writes that reached the port before the sink was (re)installed belong to no draw.
+  // Writes that reached the port before the recorder was (re)installed belong to no draw.
   for (const GatherWrite& w : gather_take()) g_stray.push_back(w);
-  gather_set_sink(on_gather);
+  g_port.full = &on_full;
+  gather_set_target(&g_port);
 }
 
 uint32_t gx_vertex_size(const std::array<uint32_t, kGxMaxAttr>& desc,
@@ -96,11 +163,18 @@ uint32_t gx_vertex_size(const std::array<uint32_t, kGxMaxAttr>& desc,
 
 void gx_open_draw(GxShape shape, uint32_t primitive, uint32_t vtx_fmt, uint32_t nverts) {
   const GxState& s = g_gx;
-  GxDraw d;
+  if (g_draw_open) close_draw();
+  // The slot may hold an old draw: every field is set.
+  GxDraw& d = g_draws.push();
+  ++g_draws_made;
   d.shape = shape;
   d.primitive = primitive;
   d.vtx_fmt = vtx_fmt;
   d.nverts = nverts;
+  d.vertex_size = 0;
+  d.bytes = 0;
+  d.words.first = port_pos();
+  d.words.count = 0;
   d.call_seq = g_seq - 1;
   GxDrawState& st = d.state;
   st.proj_type = s.proj_type;
@@ -108,6 +182,8 @@ void gx_open_draw(GxShape shape, uint32_t primitive, uint32_t vtx_fmt, uint32_t 
   st.current_mtx = s.current_mtx;
   if (s.current_mtx % 3 == 0 && s.current_mtx / 3 < uint32_t(kGxMtxSlots))
     st.pos_mtx = s.pos_mtx[s.current_mtx / 3];
+  else
+    st.pos_mtx = GxMtxSlot{};
   st.tex = s.tex;
   st.blend = s.blend;
   st.z = s.z;
@@ -119,10 +195,12 @@ void gx_open_draw(GxShape shape, uint32_t primitive, uint32_t vtx_fmt, uint32_t 
   if (vtx_fmt < uint32_t(kGxVtxFormats)) {
     st.vtx_fmt = s.vtx_fmt[vtx_fmt];
     d.vertex_size = gx_vertex_size(st.vtx_desc, st.vtx_fmt);
+  } else {
+    st.vtx_fmt = {};
   }
-  if (g_draws.size() >= kGxMaxDraws) g_draws.pop_front();
-  g_draws.push_back(std::move(d));
   g_draw_open = shape == GxShape::Primitive;
+  // The port appends to the free arena after the last draw's words.
+  if (g_draw_open) g_port.end = g_arena.data() + g_arena.size();
 }
 
 void gx_state_defaults(GxState& s) {
@@ -137,6 +215,10 @@ void gx_reset() {
   g_stray.clear();
   g_seq = 0;
   g_draw_open = false;
+  g_draws_made = g_draws_counted = 0;
+  // The arena is kept for the next frames; positions count from 0 again.
+  g_base = 0;
+  g_port.cur = g_port.end = g_arena.data();
   gx_install_sink();
 }
 

@@ -12,12 +12,20 @@
 //
 // Values are kept as the game passes them (the SDK's enumeration numbers); colours passed by
 // address are read as four bytes R, G, B, A and kept as 0xRRGGBBAA.
+//
+// The history allocates nothing per call or per draw once it has grown: calls and draws are
+// fixed records in rings (a call's arguments inline), and the gather port appends every draw's
+// words straight to one arena of the port's entries, reused from frame to frame. A draw's
+// `words` is a view into that arena. A draw's word count and `bytes` are brought up to date by
+// gx_draws() (the port itself only appends).
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -213,35 +221,174 @@ struct GxDrawState {
 
 enum class GxShape { Primitive, Cube };
 
+// The newest N records of a history, oldest first (index 0). The slots are made on the first
+// push and kept, clear() included, so pushing allocates nothing after that.
+template <class T, size_t N>
+class GxRing {
+  static_assert((N & (N - 1)) == 0, "the capacity is a power of two");
+
+ public:
+  class const_iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T*;
+    using reference = const T&;
+    const_iterator() = default;
+    const_iterator(const GxRing* ring, size_t i) : ring_(ring), i_(i) {}
+    reference operator*() const { return (*ring_)[i_]; }
+    pointer operator->() const { return &(*ring_)[i_]; }
+    reference operator[](difference_type n) const { return (*ring_)[i_ + n]; }
+    const_iterator& operator++() { return ++i_, *this; }
+    const_iterator operator++(int) { return {ring_, i_++}; }
+    const_iterator& operator--() { return --i_, *this; }
+    const_iterator operator--(int) { return {ring_, i_--}; }
+    const_iterator& operator+=(difference_type n) { return i_ += n, *this; }
+    const_iterator& operator-=(difference_type n) { return i_ -= n, *this; }
+    friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+    friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+    friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const_iterator a, const_iterator b) {
+      return difference_type(a.i_) - difference_type(b.i_);
+    }
+    friend bool operator==(const_iterator a, const_iterator b) { return a.i_ == b.i_; }
+    friend auto operator<=>(const_iterator a, const_iterator b) { return a.i_ <=> b.i_; }
+
+   private:
+    const GxRing* ring_ = nullptr;
+    size_t i_ = 0;
+  };
+  using value_type = T;
+  using iterator = const_iterator;
+
+  static constexpr size_t capacity() { return N; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const T& operator[](size_t i) const { return slots_[(head_ + i) & (N - 1)]; }
+  const T& front() const { return (*this)[0]; }
+  const T& back() const { return (*this)[size_ - 1]; }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size_}; }
+
+  // The recorder's side. push() gives the slot of a new newest record (the oldest one's when
+  // full) holding whatever was there: the caller sets every field.
+  T& push() {
+    if (!slots_) slots_ = std::make_unique<T[]>(N);
+    if (size_ < N) return slots_[(head_ + size_++) & (N - 1)];
+    T& slot = slots_[head_];
+    head_ = (head_ + 1) & (N - 1);
+    return slot;
+  }
+  T& operator[](size_t i) { return slots_[(head_ + i) & (N - 1)]; }
+  T& back() { return (*this)[size_ - 1]; }
+  void clear() { head_ = size_ = 0; }
+
+ private:
+  std::unique_ptr<T[]> slots_;
+  size_t head_ = 0, size_ = 0;
+};
+
+// A draw's gather-port writes in order: a view into the recorder's word arena, valid while the
+// draw is in the history. Indexing and iteration give each write's value and width.
+class GxWords {
+ public:
+  class const_iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = GatherWrite;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = GatherWrite;
+    const_iterator() = default;
+    const_iterator(const uint64_t* p) : p_(p) {}
+    GatherWrite operator*() const { return gather_write(*p_); }
+    const_iterator& operator++() { return ++p_, *this; }
+    const_iterator operator++(int) { return p_++; }
+    const_iterator operator+(difference_type n) const { return p_ + n; }
+    difference_type operator-(const_iterator o) const { return p_ - o.p_; }
+    bool operator==(const const_iterator&) const = default;
+
+   private:
+    const uint64_t* p_ = nullptr;
+  };
+  using value_type = GatherWrite;
+
+  size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  GatherWrite operator[](size_t i) const { return gather_write(data()[i]); }
+  const_iterator begin() const { return data(); }
+  const_iterator end() const { return data() + count; }
+  operator std::vector<GatherWrite>() const { return {begin(), end()}; }
+  friend bool operator==(const GxWords& a, const std::vector<GatherWrite>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+  friend bool operator==(const GxWords& a, const GxWords& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+  uint64_t first = 0;  // arena position of the first write (positions count from gx_reset)
+  uint32_t count = 0;
+
+ private:
+  const uint64_t* data() const;
+};
+
 struct GxDraw {
   GxShape shape = GxShape::Primitive;
   uint32_t primitive = 0, vtx_fmt = 0, nverts = 0;
   uint32_t vertex_size = 0;  // bytes per vertex (0: a format the size rule does not cover)
   uint32_t bytes = 0;        // bytes of vertex data received
-  std::vector<GatherWrite> words;
+  GxWords words;
   GxDrawState state;
   size_t call_seq = 0;  // sequence number of its GXBegin in the call log
   bool complete() const { return bytes == nverts * vertex_size; }
 };
 
-// One logged call: the routine's name and its arguments in order (floats as their bits).
+// A logged call's arguments in order (floats as their bits), kept inline.
+inline constexpr size_t kGxMaxCallArgs = 12;
+struct GxArgs {
+  using value_type = uint32_t;
+  using const_iterator = const uint32_t*;
+  uint32_t n = 0;
+  uint32_t v[kGxMaxCallArgs]{};
+
+  size_t size() const { return n; }
+  bool empty() const { return n == 0; }
+  uint32_t operator[](size_t i) const { return v[i]; }
+  const uint32_t* begin() const { return v; }
+  const uint32_t* end() const { return v + n; }
+  operator std::vector<uint32_t>() const { return {begin(), end()}; }
+  friend bool operator==(const GxArgs& a, const std::vector<uint32_t>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+  friend bool operator==(const GxArgs& a, const GxArgs& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+};
+
+// One logged call: the routine's name and its arguments.
 struct GxCall {
   const char* name;
-  std::vector<uint32_t> args;
+  GxArgs args;
   size_t seq;  // running number since gx_reset
 };
 
 // The history kept is bounded: the newest kGxMaxDraws draws and kGxMaxCalls calls.
 inline constexpr size_t kGxMaxDraws = 4096, kGxMaxCalls = 65536;
+using GxDraws = GxRing<GxDraw, kGxMaxDraws>;
+using GxCalls = GxRing<GxCall, kGxMaxCalls>;
 
 const GxState& gx_state();
-const std::deque<GxDraw>& gx_draws();
-const std::deque<GxCall>& gx_calls();
+const GxDraws& gx_draws();
+const GxCalls& gx_calls();
 const std::vector<GatherWrite>& gx_stray_writes();
 // Names of the logged calls in order (a test convenience).
 std::vector<std::string> gx_call_names();
-// Power-on state, empty history, and the gather-port sink installed.
+// Power-on state, empty history, and the recorder installed as the gather port's target.
 void gx_reset();
+// Entries the draws' word arena holds (it grows only while the history's words outgrow it).
+size_t gx_word_arena_capacity();
 // Byte size of one vertex under a descriptor and format (0 if an entry is out of range).
 uint32_t gx_vertex_size(const std::array<uint32_t, kGxMaxAttr>& desc,
                         const std::array<GxVtxAttrFmt, kGxMaxAttr>& fmt);

@@ -86,3 +86,54 @@ TEST_F(RuntimeMmioTest, GatherPortWritesAreCountedPerAddress) {
   EXPECT_EQ(R32(0xCC008000), 0u) << "the port keeps no register value";
 }
 }  // namespace
+
+namespace {
+// A target of three entries whose owner, when it is full, keeps the entry aside and starts its
+// buffer over; the port's bounds are exactly its 16 bytes.
+TEST_F(RuntimeMmioTest, GatherTargetTakesPortWritesUpToItsEndThenItsOwner) {
+  static uint64_t buf[3];
+  static std::vector<GatherWrite> overflowed;
+  overflowed.clear();
+  GatherTarget t{buf, buf + 3, [](GatherTarget& self, uint64_t e) {
+                   overflowed.push_back(gather_write(e));
+                   self.cur = buf;
+                 }};
+  gather_set_sink(nullptr);  // the graphics stand-in may have taken the port
+  gather_set_target(&t);
+  W32(kGatherPort, 0x11111111);
+  W16(kGatherPort + 2, 0xFFFF2222);  // masked to its width
+  W8(kGatherPort + 15, 0x33);        // the port's last byte
+  W32(kGatherPort, 0x44);            // the buffer is full: to the owner
+  W8(kGatherPort, 0x55);             // to the restarted buffer
+  W32(kGatherPort + 16, 0x66);       // just past the port: a register
+  W32(kGatherPort - 4, 0x77);        // just before it: a register
+  EXPECT_EQ(t.cur, buf + 1);
+  EXPECT_EQ(gather_write(buf[0]), (GatherWrite{0x55, 1}));
+  EXPECT_EQ(gather_write(buf[1]), (GatherWrite{0x2222, 2}));
+  EXPECT_EQ(gather_write(buf[2]), (GatherWrite{0x33, 1}));
+  EXPECT_EQ(overflowed, (std::vector<GatherWrite>{{0x44, 4}}));
+  EXPECT_EQ(R32(kGatherPort + 16), 0x66u);
+  EXPECT_EQ(R32(kGatherPort - 4), 0x77u);
+  EXPECT_EQ(mmio_counts(kGatherPort).writes, 3u) << "counted with a target too";
+  EXPECT_EQ(mmio_counts(kGatherPort + 2).writes, 1u);
+  EXPECT_EQ(mmio_counts(kGatherPort + 15).writes, 1u);
+  EXPECT_TRUE(gather_take().empty());
+
+  // Without the target the port's own buffer takes the writes again; a sink replaces a target.
+  gather_set_target(nullptr);
+  W32(kGatherPort, 0x88);
+  EXPECT_EQ(gather_take(), (std::vector<GatherWrite>{{0x88, 4}}));
+  gather_set_target(&t);
+  std::vector<GatherWrite> seen;
+  gather_set_sink([&](uint32_t v, unsigned w) { seen.push_back({v, uint8_t(w)}); });
+  W16(kGatherPort, 0x99);
+  EXPECT_EQ(seen, (std::vector<GatherWrite>{{0x99, 2}}));
+  EXPECT_EQ(t.cur, buf + 1);
+  // A reset forgets the target.
+  gather_set_target(&t);
+  mmio_reset();
+  W32(kGatherPort, 0xAA);
+  EXPECT_EQ(t.cur, buf + 1);
+  EXPECT_EQ(gather_take(), (std::vector<GatherWrite>{{0xAA, 4}}));
+}
+}  // namespace
