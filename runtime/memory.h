@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "runtime/gather_port.h"
+
 // The one place that fixes the host base. AddressSanitizer's shadow gap covers the usual
 // base, so the sanitizer build reserves higher up, clear of its shadow and allocator.
 // GCC defines __SANITIZE_ADDRESS__, clang answers __has_feature(address_sanitizer).
@@ -80,17 +82,25 @@ inline uint32_t R32(uint32_t a) {
   std::memcpy(&v, host_ptr(a), 4);
   return __builtin_bswap32(v);
 }
+// Stores at or above the uncached mirror: the graphics write-gather port's appends stay inline
+// (every vertex word of every draw goes there), the rest goes through the window's dispatch.
+inline void mem_write_high(uint32_t a, uint32_t v, unsigned width) {
+  if (uint32_t port = a - kGatherPort; port < kGatherPortSize)
+    return gather_port_store(port, v, width);
+  mem_write_slow(a, v, width);
+}
+
 inline void W8(uint32_t a, uint32_t v) {
-  if (__builtin_expect(a >= kUncachedBase, 0)) return mem_write_slow(a, v & 0xFF, 1);
+  if (__builtin_expect(a >= kUncachedBase, 0)) return mem_write_high(a, v & 0xFF, 1);
   *host_ptr(a) = uint8_t(v);
 }
 inline void W16(uint32_t a, uint32_t v) {
-  if (__builtin_expect(a >= kUncachedBase, 0)) return mem_write_slow(a, v & 0xFFFF, 2);
+  if (__builtin_expect(a >= kUncachedBase, 0)) return mem_write_high(a, v & 0xFFFF, 2);
   uint16_t s = __builtin_bswap16(uint16_t(v));
   std::memcpy(host_ptr(a), &s, 2);
 }
 inline void W32(uint32_t a, uint32_t v) {
-  if (__builtin_expect(a >= kUncachedBase, 0)) return mem_write_slow(a, v, 4);
+  if (__builtin_expect(a >= kUncachedBase, 0)) return mem_write_high(a, v, 4);
   uint32_t s = __builtin_bswap32(v);
   std::memcpy(host_ptr(a), &s, 4);
 }

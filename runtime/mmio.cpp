@@ -3,6 +3,10 @@
 #include <mutex>
 #include <unordered_map>
 
+namespace gather_detail {
+uint64_t g_writes[kGatherPortSize];
+}  // namespace gather_detail
+
 namespace {
 struct Reg {
   uint32_t last = 0;
@@ -17,19 +21,19 @@ std::vector<MmioDevice> g_devices;
 // goes to the sink or to the drained buffer.
 std::vector<GatherWrite> g_gather;
 GatherSink g_sink;
-uint64_t g_gather_writes[kGatherPortSize];
 
 void to_buffer(GatherTarget&, uint64_t e) { g_gather.push_back(gather_write(e)); }
 void to_sink(GatherTarget&, uint64_t e) { g_sink(uint32_t(e), gather_width(e)); }
 GatherTarget g_buffer_target{nullptr, nullptr, &to_buffer};
 GatherTarget g_sink_target{nullptr, nullptr, &to_sink};
-GatherTarget* g_target = &g_buffer_target;
+}  // namespace
 
+GatherTarget* gather_detail::g_target = &g_buffer_target;
+
+namespace {
 GatherTarget* own_target() { return g_sink ? &g_sink_target : &g_buffer_target; }
 
-uint32_t width_mask(unsigned width) {
-  return width >= 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
-}
+uint32_t width_mask(unsigned width) { return width >= 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1; }
 }  // namespace
 
 uint32_t mmio_read(uint32_t addr, unsigned width) {
@@ -49,8 +53,10 @@ uint32_t mmio_read(uint32_t addr, unsigned width) {
   }
   if (addr - kExiBlock < kExiBlockSize) {
     uint32_t off = (addr - kExiBlock) % kExiChannelStride;
-    if (off == 12) value &= ~1u;
-    else if (off == 16) value = 0;
+    if (off == 12)
+      value &= ~1u;
+    else if (off == 16)
+      value = 0;
   }
   return value & width_mask(width);
 }
@@ -74,24 +80,18 @@ __attribute__((noinline)) void register_write(uint32_t addr, uint32_t value, uns
 
 void mmio_write(uint32_t addr, uint32_t value, unsigned width) {
   value &= width_mask(width);
-  if (uint32_t port = addr - kGatherPort; __builtin_expect(port < kGatherPortSize, 1)) {
-    ++g_gather_writes[port];
-    GatherTarget& t = *g_target;
-    uint64_t e = gather_entry(value, width);
-    if (__builtin_expect(t.cur != t.end, 1)) {
-      *t.cur++ = e;
-      return;
-    }
-    return t.full(t, e);  // the sink or the owner's `full` must not use the gather port itself
-  }
+  if (uint32_t port = addr - kGatherPort; __builtin_expect(port < kGatherPortSize, 1))
+    return gather_port_store(port, value, width);
   register_write(addr, value, width);
 }
 
-void gather_set_target(GatherTarget* target) { g_target = target ? target : own_target(); }
+void gather_set_target(GatherTarget* target) {
+  gather_detail::g_target = target ? target : own_target();
+}
 
 void gather_set_sink(GatherSink sink) {
   g_sink = std::move(sink);
-  g_target = own_target();
+  gather_detail::g_target = own_target();
 }
 
 std::vector<GatherWrite> gather_take() {
@@ -106,7 +106,7 @@ void mmio_add_device(MmioDevice dev) {
 }
 
 MmioCounts mmio_counts(uint32_t addr) {
-  if (addr - kGatherPort < kGatherPortSize) return {0, g_gather_writes[addr - kGatherPort]};
+  if (addr - kGatherPort < kGatherPortSize) return {0, gather_detail::g_writes[addr - kGatherPort]};
   std::lock_guard lk(g_mmio_mtx);
   auto it = g_regs.find(addr);
   return it == g_regs.end() ? MmioCounts{} : it->second.counts;
@@ -120,6 +120,6 @@ void mmio_reset() {
   }
   g_gather.clear();
   g_sink = nullptr;
-  g_target = &g_buffer_target;
-  for (auto& n : g_gather_writes) n = 0;
+  gather_detail::g_target = &g_buffer_target;
+  for (auto& n : gather_detail::g_writes) n = 0;
 }

@@ -15,9 +15,9 @@
 #include <functional>
 #include <vector>
 
+#include "runtime/gather_port.h"
 #include "runtime/memory.h"
 
-inline constexpr uint32_t kGatherPort = 0xCC008000u, kGatherPortSize = 16;
 inline constexpr uint32_t kExiBlock = 0xCD006800u, kExiBlockSize = 0x40, kExiChannelStride = 20;
 
 struct GatherWrite {
@@ -30,23 +30,9 @@ struct MmioCounts {
   uint64_t reads = 0, writes = 0;
 };
 
-// A gather-port write as the port stores it: the value in the low 32 bits, the width above.
-inline constexpr uint64_t gather_entry(uint32_t value, unsigned width) {
-  return value | uint64_t(width) << 32;
-}
 inline constexpr GatherWrite gather_write(uint64_t entry) {
   return {uint32_t(entry), uint8_t(entry >> 32)};
 }
-inline constexpr unsigned gather_width(uint64_t entry) { return unsigned(entry >> 32); }
-
-// A buffer the port appends to: each write's entry goes to *cur++ while cur != end; at end the
-// port calls `full` with the entry instead, which makes room and appends it (moving cur and
-// end) or puts it elsewhere. The owner keeps the target alive while it is installed.
-struct GatherTarget {
-  uint64_t* cur = nullptr;
-  uint64_t* end = nullptr;
-  void (*full)(GatherTarget& target, uint64_t entry) = nullptr;
-};
 // Installs a target (the graphics recorder's); nullptr goes back to the sink or the buffer.
 void gather_set_target(GatherTarget* target);
 
