@@ -14,7 +14,7 @@
 #include "game/scenes/page_set.h"
 #include "game/system/memory.h"
 #include "sdk/gx/gx.h"
-#include "tests/game/system/bump_heap.h"
+#include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/mem_fakes.h"
 
@@ -71,7 +71,7 @@ inline constexpr uint32_t kNameArg = 0x80320000u;  // where tests put the names 
 
 class Draw2dTest : public GuestTest {
  protected:
-  BumpHeap heap;
+  GuestHeap heap;
   CopyFake copy;
   TplFiles tpl;
 

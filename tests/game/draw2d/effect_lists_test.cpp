@@ -192,7 +192,7 @@ TEST_F(EffectListsTest, CreateFailuresReleaseEverything) {
     next_handle = k.handle;
     size_t live = heap.live_count(), releases = release.count();
     heap.fail_at.reset();
-    if (k.fail_alloc >= 0) heap.fail_at = heap.alloc_.count() + k.fail_alloc;
+    if (k.fail_alloc >= 0) heap.fail_at = heap.alloc.count() + k.fail_alloc;
     EXPECT_EQ(create(k.name, 0, 1, 0, 0), k.result);
     EXPECT_EQ(heap.live_count(), live);  // everything taken was given back
     EXPECT_EQ(release.count() - releases, k.released ? 1u : 0u);
@@ -226,10 +226,10 @@ TEST_F(EffectListsTest, DestroyReleasesInOrder) {
   EXPECT_EQ(draw2d::effect_list_destroy(&c, 0x100), 1);  // only the low byte counts
   EXPECT_EQ(fake_call_order(), (std::vector<uint32_t>{draw2d::texture_release, sys::mem_free,
                                                       sys::mem_free, sys::mem_free}));
-  EXPECT_EQ(heap.free_.call(0).arg(0), b);
-  EXPECT_EQ(heap.free_.call(1).arg(0), a);
-  EXPECT_EQ(heap.free_.call(2).arg(0), hd);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(heap.free_.call(i).arg(1), 9u);
+  EXPECT_EQ(heap.free.call(0).arg(0), b);
+  EXPECT_EQ(heap.free.call(1).arg(0), a);
+  EXPECT_EQ(heap.free.call(2).arg(0), hd);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(heap.free.call(i).arg(1), 9u);
   EXPECT_EQ(header(0), 0u);
   for (uint32_t slot : {0u, 10u, 0xFFFFFFFFu}) EXPECT_EQ(draw2d::effect_list_destroy(&c, slot), -1);
   // A header whose handle is 0 frees without a release.

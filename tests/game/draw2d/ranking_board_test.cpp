@@ -207,7 +207,7 @@ TEST_F(RankingBoardTest, CreateLoadsElevenSlotsOnce) {
   EXPECT_EQ(draw2d::texture_panel_create(&c), -1);
   EXPECT_EQ(R32(draw2d::kTexturePanelInstance), p);
   EXPECT_EQ(load.count(), 11u);
-  EXPECT_EQ(heap.alloc_.count(), 1u);
+  EXPECT_EQ(heap.alloc.count(), 1u);
 }
 
 TEST_F(RankingBoardTest, CreateWithoutMemory) {
@@ -219,16 +219,16 @@ TEST_F(RankingBoardTest, CreateWithoutMemory) {
 
 TEST_F(RankingBoardTest, DestroyReleasesNonZeroSlots) {
   draw2d::texture_panel_destroy(&c);  // no panel: nothing
-  EXPECT_EQ(release.count() + heap.free_.count(), 0u);
+  EXPECT_EQ(release.count() + heap.free.count(), 0u);
   make_panel({5, 0, 7, 0, 0, 0, 0, 0, 0, 0, 9});
   draw2d::texture_panel_destroy(&c);
   ASSERT_EQ(release.count(), 3u);
   EXPECT_EQ(release.call(0).arg(0), 5u);
   EXPECT_EQ(release.call(1).arg(0), 7u);
   EXPECT_EQ(release.call(2).arg(0), 9u);
-  ASSERT_EQ(heap.free_.count(), 1u);
-  EXPECT_EQ(heap.free_.call(0).arg(0), kPanel);
-  EXPECT_EQ(heap.free_.call(0).arg(1), 10u);
+  ASSERT_EQ(heap.free.count(), 1u);
+  EXPECT_EQ(heap.free.call(0).arg(0), kPanel);
+  EXPECT_EQ(heap.free.call(0).arg(1), 10u);
   EXPECT_EQ(R32(draw2d::kTexturePanelInstance), 0u);
 }
 

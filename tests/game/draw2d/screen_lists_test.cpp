@@ -50,11 +50,11 @@ TEST_F(ScreenListsTest, InitCreatesBothListsAfterTheTextQueue) {
   EXPECT_EQ(init(), 1);
   EXPECT_EQ(fake_call_order(),
             (std::vector<uint32_t>{text::screen_text_init, sys::mem_alloc, sys::mem_alloc}));
-  ASSERT_EQ(heap.alloc_.count(), 2u);
-  EXPECT_EQ(heap.alloc_.call(0).arg(0), 192u);
-  EXPECT_EQ(heap.alloc_.call(0).arg(1), 4u);
-  EXPECT_EQ(heap.alloc_.call(1).arg(0), 768u);
-  EXPECT_EQ(heap.alloc_.call(1).arg(1), 4u);
+  ASSERT_EQ(heap.alloc.count(), 2u);
+  EXPECT_EQ(heap.alloc.call(0).arg(0), 192u);
+  EXPECT_EQ(heap.alloc.call(0).arg(1), 4u);
+  EXPECT_EQ(heap.alloc.call(1).arg(0), 768u);
+  EXPECT_EQ(heap.alloc.call(1).arg(1), 4u);
   EXPECT_TRUE(heap.live(R32(kLineList.array)));
   EXPECT_TRUE(heap.live(R32(kQuadList.array)));
   EXPECT_EQ(R32(kLineList.capacity), 8u);
@@ -73,7 +73,7 @@ TEST_F(ScreenListsTest, FailedFirstAllocationDisablesThatListOnly) {
     SCOPED_TRACE(k.fail);
     put_u32(kLineList.count, 7);
     put_u32(kQuadList.count, 7);
-    heap.fail_at = heap.alloc_.count() + k.fail;
+    heap.fail_at = heap.alloc.count() + k.fail;
     EXPECT_EQ(init(), 1);
     EXPECT_EQ(R32(k.dead->array), 0u);
     EXPECT_EQ(R32(k.dead->capacity), 0u);
@@ -81,12 +81,12 @@ TEST_F(ScreenListsTest, FailedFirstAllocationDisablesThatListOnly) {
     EXPECT_NE(R32(k.alive->array), 0u);
     EXPECT_EQ(R32(k.alive->capacity), k.alive->first_capacity);
     // Adds to the dead list are ignored, without any allocation.
-    size_t allocs = heap.alloc_.count();
+    size_t allocs = heap.alloc.count();
     quad(0xFFFFFFFF, 0xFFFFFFFF, 1, 2, 3, 4);
     line(0xFFFFFFFF, 1, 2, 3, 4);
     EXPECT_EQ(R32(k.dead->count), 0u);
     EXPECT_EQ(R32(k.alive->count), 1u);
-    EXPECT_EQ(heap.alloc_.count(), allocs);
+    EXPECT_EQ(heap.alloc.count(), allocs);
   }
 }
 
@@ -249,7 +249,7 @@ TEST_F(ScreenListsTest, FailedGrowthDropsTheRecordOnly) {
   EXPECT_EQ(R32(kQuadList.array), a);
   EXPECT_EQ(R32(kQuadList.capacity), 16u);
   EXPECT_EQ(R32(kQuadList.count), 16u);
-  EXPECT_EQ(heap.free_.count(), 0u);
+  EXPECT_EQ(heap.free.count(), 0u);
   heap.fail_sizes.clear();
   quad(0xFF123456, 0xFF123456, 0, 0, 1, 1);  // a later add grows as usual
   EXPECT_EQ(R32(kQuadList.capacity), 32u);

@@ -20,7 +20,7 @@
 #include "game/video/aim_input.h"
 #include "runtime/clock.h"
 #include "sdk/os/os.h"
-#include "tests/game/system/bump_heap.h"
+#include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -501,7 +501,7 @@ TEST_F(AttractSceneTest, ReadyTaskTakesTheScreenWhenTheCurrentScreenEnds) {
 // The demo runs on a job thread of its own and shares the handshake with the scene.
 TEST_F(AttractSceneTest, DemoTaskRunsOnAJobThreadAndLendsTheScreenBack) {
   put_u32(boot::kBusClockWord, 243'000'000);
-  BumpHeap heap;
+  GuestHeap heap;
   job_b_.body([](Ctx* t) { lookup(kJobB)->fn(t); });  // the real job starter
   make_usable(1);
   make_usable(5);

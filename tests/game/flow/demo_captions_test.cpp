@@ -12,7 +12,7 @@
 #include "game/flow/game_record.h"
 #include "game/play/session.h"
 #include "game/text/screen_text.h"
-#include "tests/game/system/bump_heap.h"
+#include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -47,7 +47,7 @@ class DemoCaptionsTest : public GuestTest {
     return rec;
   }
 
-  BumpHeap heap_;
+  GuestHeap heap_;
   Fake load_{draw2d::texture_load, [](Ctx* t) { t->r[3] = 0x7E; }};
   Fake release_{draw2d::texture_release};
 };

@@ -12,7 +12,7 @@
 #include "sdk/crt/crt.h"
 #include "sdk/gx/gx.h"
 #include "sdk/mtx/mtx.h"
-#include "tests/game/math/vecmat.h"
+#include "tests/support/vecmat.h"
 
 namespace {
 using namespace vecmat;

@@ -388,7 +388,7 @@ class ShapeEnsureTest : public GuestTest {
   }
   uint32_t small_ensure(uint32_t slot) { return math::shape_small_ensure(&c, slot); }
 
-  BumpHeap heap{kHeap};
+  GuestHeap heap{kHeap, 32, 0xEE};
   Fake& alloc = heap.alloc;
   Fake& free = heap.free;
   MatrixFakes mtx;

@@ -57,17 +57,3 @@ MathFakes::MathFakes()
         c->r[3] = v;
       }) {}
 
-BumpHeap::BumpHeap(uint32_t base)
-    : next(base),
-      alloc(sys::mem_alloc,
-            [this](Ctx* c) {
-              if (fail) {
-                c->r[3] = 0;
-                return;
-              }
-              uint32_t b = next;
-              mem_fill(b, 0xEE, c->r[3]);
-              next += (c->r[3] + 31) & ~31u;
-              c->r[3] = b;
-            }),
-      free(sys::mem_free) {}

@@ -5,7 +5,8 @@
 #include <deque>
 #include <memory>
 
-#include "tests/game/math/vecmat.h"
+#include "tests/support/vecmat.h"
+#include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 
 // Values the tests give the image's constants.
@@ -34,14 +35,6 @@ struct MathFakes {
   Fake rand_;
 };
 
-// A bump heap at mem_alloc that fills each new block with 0xEE (so "not cleared" is visible)
-// and answers 0 while `fail` is set; mem_free only records.
-struct BumpHeap {
-  explicit BumpHeap(uint32_t base);
-  uint32_t next;
-  bool fail = false;
-  Fake alloc, free;
-};
 
 class MathTest : public GuestTest {
  protected:

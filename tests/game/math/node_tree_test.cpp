@@ -220,7 +220,7 @@ class ShapeWorldTest : public GuestTest {
   uint32_t hull_block(uint16_t f, uint16_t v, uint16_t e, uint16_t n) {
     return math::shape_hull_ensure(&c, 0u, f, v, e, n);
   }
-  BumpHeap heap{kHeap};
+  GuestHeap heap{kHeap, 32, 0xEE};
   Fake& alloc = heap.alloc;
   MatrixFakes mtx;
   VectorFakes vec;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/math/vector.h"
-#include "tests/game/math/vecmat.h"
+#include "tests/support/vecmat.h"
 
 namespace {
 using namespace vecmat;

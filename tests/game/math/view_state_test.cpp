@@ -3,7 +3,7 @@
 #include "game/math/matrix.h"
 #include "sdk/gx/gx.h"
 #include "sdk/mtx/mtx.h"
-#include "tests/game/math/vecmat.h"
+#include "tests/support/vecmat.h"
 
 namespace {
 using namespace vecmat;

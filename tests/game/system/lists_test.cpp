@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "tests/game/system/bump_heap.h"
+#include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -10,7 +10,7 @@ namespace ls = sys::list;
 
 class ListTest : public GuestTest {
  protected:
-  BumpHeap heap;
+  GuestHeap heap;
   static constexpr uint32_t kOutValue = 0x80310000u, kOutKey = 0x80310004u;
 
   uint32_t create(uint32_t capacity, uint32_t order, uint32_t growable) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/system/bump_heap.h"
+#include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -15,7 +15,7 @@ constexpr uint32_t kKey = 0x80320000u, kOut = 0x80320400u;
 
 class RegistryTest : public GuestTest {
  protected:
-  BumpHeap heap;
+  GuestHeap heap;
 
   uint32_t create(uint32_t capacity) {
     return sys::name_registry_create(&c, capacity, 0x80400000u);
@@ -173,7 +173,7 @@ TEST_F(RegistryTest, DestroyFreesEntriesArrayAndHeader) {
 
 class InstanceTest : public GuestTest {
  protected:
-  BumpHeap heap;
+  GuestHeap heap;
   static constexpr float kAttachedKind = 1.0f, kAttached = 2.0f, kFreedKind = 100.0f,
                          kFreed = 200.0f;
   void SetUp() override {

@@ -5,7 +5,7 @@
 #include "game/mesh/mesh_objects.h"
 #include "game/system/memory.h"
 #include "game/system/registry.h"
-#include "tests/game/system/bump_heap.h"
+#include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -14,7 +14,7 @@ namespace node = sys::scene_node;
 class SceneNodeTest : public GuestTest {};
 
 TEST_F(SceneNodeTest, NodesAreMadeClearedWithFlagFive) {
-  BumpHeap heap;
+  GuestHeap heap;
   uint32_t rec = sys::resource_alloc_init(&c);
   ASSERT_NE(rec, 0u);
   EXPECT_EQ(heap.allocs[0].size, node::kSize);

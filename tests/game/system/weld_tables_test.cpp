@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/system/memory.h"
-#include "tests/game/system/bump_heap.h"
+#include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/mem_fakes.h"
 
@@ -14,7 +14,7 @@ namespace wt = sys::weld_table;
 class WeldTableTest : public GuestTest {};
 
 TEST_F(WeldTableTest, AllocationAndItsFailures) {
-  BumpHeap heap;
+  GuestHeap heap;
   c.r[3] = 0x10000 + 300;  // only the low 16 bits count
   uint32_t t = sys::resource_record_alloc.tail(&c);
   ASSERT_NE(t, 0u);

@@ -4,27 +4,17 @@
 #include <cmath>
 
 #include "tests/support/guest_test.h"
+#include "tests/support/vecmat.h"
 
 namespace {
-using M34 = std::array<float, 12>;
-using M44 = std::array<float, 16>;
+using vecmat::get_m34;
+using vecmat::get_m44;
+using vecmat::M34;
+using vecmat::M44;
+using vecmat::put_m34;
 
 constexpr uint32_t kA = 0x80300000, kB = 0x80300040, kOut = 0x80300080, kV = 0x803000C0;
 
-void put_m(uint32_t a, const float* v, int n) {
-  for (int i = 0; i < n; ++i) put_f32(a + 4 * i, v[i]);
-}
-void put34(uint32_t a, const M34& m) { put_m(a, m.data(), 12); }
-M34 get34(uint32_t a) {
-  M34 m;
-  for (int i = 0; i < 12; ++i) m[i] = RF32(a + 4 * i);
-  return m;
-}
-M44 get44(uint32_t a) {
-  M44 m;
-  for (int i = 0; i < 16; ++i) m[i] = RF32(a + 4 * i);
-  return m;
-}
 void expect_near(const float* got, const float* want, int n, float tol = 1e-6f) {
   for (int i = 0; i < n; ++i) EXPECT_NEAR(got[i], want[i], tol) << "element " << i;
 }
@@ -35,9 +25,9 @@ constexpr M34 kOther = {2, 0, 1, 1, 0, 1, 0, 2, 1, 0, 2, 3};
 class MtxTest : public GuestTest {};
 
 TEST_F(MtxTest, IdentityOverwritesEveryElement) {
-  put34(kA, kGeneral);
+  put_m34(kA, kGeneral);
   mtx::PSMTXIdentity(&c, kA);
-  EXPECT_EQ(get34(kA), (M34{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}));
+  EXPECT_EQ(get_m34(kA), (M34{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}));
 }
 
 TEST_F(MtxTest, ConcatIntoSeparateOrAliasedDestination) {
@@ -48,10 +38,10 @@ TEST_F(MtxTest, ConcatIntoSeparateOrAliasedDestination) {
     uint32_t dst;
   } cases[] = {{"separate", kOut}, {"into a", kA}, {"into b", kB}};
   for (const Case& k : cases) {
-    put34(kA, kGeneral);
-    put34(kB, kOther);
+    put_m34(kA, kGeneral);
+    put_m34(kB, kOther);
     mtx::PSMTXConcat(&c, kA, kB, k.dst);
-    EXPECT_EQ(get34(k.dst), ab) << k.name;
+    EXPECT_EQ(get_m34(k.dst), ab) << k.name;
   }
 }
 
@@ -59,16 +49,16 @@ TEST_F(MtxTest, ConcatOrderAppliesBFirst) {
   mtx::PSMTXTrans(&c, kA, 1.0f, 2.0f, 3.0f);
   mtx::PSMTXScale(&c, kB, 2.0f, 3.0f, 4.0f);
   mtx::PSMTXConcat(&c, kA, kB, kOut);  // T·S: scale, then translate
-  EXPECT_EQ(get34(kOut), (M34{2, 0, 0, 1, 0, 3, 0, 2, 0, 0, 4, 3}));
+  EXPECT_EQ(get_m34(kOut), (M34{2, 0, 0, 1, 0, 3, 0, 2, 0, 0, 4, 3}));
   mtx::PSMTXConcat(&c, kB, kA, kOut);  // S·T: the translation is scaled too
-  EXPECT_EQ(get34(kOut), (M34{2, 0, 0, 2, 0, 3, 0, 6, 0, 0, 4, 12}));
+  EXPECT_EQ(get_m34(kOut), (M34{2, 0, 0, 2, 0, 3, 0, 6, 0, 0, 4, 12}));
 }
 
 TEST_F(MtxTest, TransposeClearsTranslationAndMayAlias) {
   for (uint32_t dst : {kOut, kA}) {
-    put34(kA, kGeneral);
+    put_m34(kA, kGeneral);
     mtx::matrix_transpose(&c, kA, dst);
-    EXPECT_EQ(get34(dst), (M34{1, 5, 9, 0, 2, 6, 10, 0, 3, 7, 11, 0})) << std::hex << dst;
+    EXPECT_EQ(get_m34(dst), (M34{1, 5, 9, 0, 2, 6, 10, 0, 3, 7, 11, 0})) << std::hex << dst;
   }
 }
 
@@ -76,9 +66,9 @@ TEST_F(MtxTest, InverseOfScaledTranslationIsExact) {
   const M34 m = {2, 0, 0, 1, 0, 4, 0, 2, 0, 0, 8, 3};
   const M34 inv = {0.5f, 0, 0, -0.5f, 0, 0.25f, 0, -0.5f, 0, 0, 0.125f, -0.375f};
   for (uint32_t dst : {kOut, kA}) {
-    put34(kA, m);
+    put_m34(kA, m);
     EXPECT_EQ(mtx::PSMTXInverse(&c, kA, dst), 1u);
-    EXPECT_EQ(get34(dst), inv) << std::hex << dst;
+    EXPECT_EQ(get_m34(dst), inv) << std::hex << dst;
   }
 }
 
@@ -89,7 +79,7 @@ TEST_F(MtxTest, InverseTimesMatrixIsIdentity) {
   EXPECT_EQ(mtx::PSMTXInverse(&c, kA, kOut), 1u);
   mtx::PSMTXConcat(&c, kOut, kA, kB);
   const M34 id = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-  expect_near(get34(kB).data(), id.data(), 12, 1e-5f);
+  expect_near(get_m34(kB).data(), id.data(), 12, 1e-5f);
 }
 
 TEST_F(MtxTest, SingularInverseReturnsZeroAndLeavesDestination) {
@@ -98,10 +88,10 @@ TEST_F(MtxTest, SingularInverseReturnsZeroAndLeavesDestination) {
       {0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3},  // zero 3x3
   };
   for (const M34& m : singular) {
-    put34(kA, m);
-    put34(kOut, kOther);
+    put_m34(kA, m);
+    put_m34(kOut, kOther);
     EXPECT_EQ(mtx::PSMTXInverse(&c, kA, kOut), 0u);
-    EXPECT_EQ(get34(kOut), kOther);
+    EXPECT_EQ(get_m34(kOut), kOther);
   }
 }
 
@@ -117,23 +107,23 @@ TEST_F(MtxTest, RotRadTakesEitherCaseAndTurnsPositively) {
       {'z', {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0}}, {'Z', {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0}},
   };
   for (const Case& k : cases) {
-    put34(kA, kGeneral);
+    put_m34(kA, kGeneral);
     mtx::PSMTXRotRad(&c, kA, uint32_t(uint8_t(k.axis)), h);
     SCOPED_TRACE(k.axis);
-    expect_near(get34(kA).data(), k.want.data(), 12);
+    expect_near(get_m34(kA).data(), k.want.data(), 12);
   }
-  put34(kA, kGeneral);
+  put_m34(kA, kGeneral);
   mtx::PSMTXRotRad(&c, kA, uint32_t('w'), h);
-  EXPECT_EQ(get34(kA), kGeneral);
+  EXPECT_EQ(get_m34(kA), kGeneral);
 }
 
 TEST_F(MtxTest, TransAndScale) {
-  put34(kA, kGeneral);
+  put_m34(kA, kGeneral);
   mtx::PSMTXTrans(&c, kA, 1.5f, -2.0f, 3.25f);
-  EXPECT_EQ(get34(kA), (M34{1, 0, 0, 1.5f, 0, 1, 0, -2.0f, 0, 0, 1, 3.25f}));
-  put34(kA, kGeneral);
+  EXPECT_EQ(get_m34(kA), (M34{1, 0, 0, 1.5f, 0, 1, 0, -2.0f, 0, 0, 1, 3.25f}));
+  put_m34(kA, kGeneral);
   mtx::PSMTXScale(&c, kA, 2.0f, -1.0f, 0.5f);
-  EXPECT_EQ(get34(kA), (M34{2, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0.5f, 0}));
+  EXPECT_EQ(get_m34(kA), (M34{2, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0.5f, 0}));
 }
 
 TEST_F(MtxTest, LookAtBuildsViewMatrix) {
@@ -149,11 +139,11 @@ TEST_F(MtxTest, LookAtBuildsViewMatrix) {
       {{1, 2, 7}, {0, 2, 1}, {1, 2, 3}, {1, 0, 0, -1, 0, 1, 0, -2, 0, 0, 1, -7}},
   };
   for (const Case& k : cases) {
-    put_m(kV, k.eye, 3);
-    put_m(kV + 12, k.up, 3);
-    put_m(kV + 24, k.target, 3);
+    vecmat::put_v3(kV, {k.eye[0], k.eye[1], k.eye[2]});
+    vecmat::put_v3(kV + 12, {k.up[0], k.up[1], k.up[2]});
+    vecmat::put_v3(kV + 24, {k.target[0], k.target[1], k.target[2]});
     mtx::C_MTXLookAt(&c, kOut, kV, kV + 12, kV + 24);
-    expect_near(get34(kOut).data(), k.want.data(), 12);
+    expect_near(get_m34(kOut).data(), k.want.data(), 12);
   }
 }
 
@@ -162,7 +152,7 @@ TEST_F(MtxTest, PerspectiveByHand) {
   mtx::C_MTXPerspective(&c, kOut, 90.0f, 2.0f, 1.0f, 3.0f);
   // cot(45 deg) = 1; depth: -n/(f-n), -fn/(f-n).
   const M44 want = {0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, -0.5f, -1.5f, 0, 0, -1, 0};
-  expect_near(get44(kOut).data(), want.data(), 16);
+  expect_near(get_m44(kOut).data(), want.data(), 16);
 }
 
 TEST_F(MtxTest, OrthoByHand) {
@@ -170,6 +160,6 @@ TEST_F(MtxTest, OrthoByHand) {
   // The game's screen box: top 0, bottom 480, left 0, right 640, near 0, far 1.
   mtx::C_MTXOrtho(&c, kOut, 0.0f, 480.0f, 0.0f, 640.0f, 0.0f, 1.0f);
   const M44 want = {2.0f / 640, 0, 0, -1, 0, -2.0f / 480, 0, 1, 0, 0, -1, -1, 0, 0, 0, 1};
-  expect_near(get44(kOut).data(), want.data(), 16);
+  expect_near(get_m44(kOut).data(), want.data(), 16);
 }
 }  // namespace

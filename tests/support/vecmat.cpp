@@ -1,4 +1,4 @@
-#include "tests/game/math/vecmat.h"
+#include "tests/support/vecmat.h"
 
 #include <cmath>
 #include <utility>
