@@ -9,12 +9,15 @@
 namespace {
 // Sampled ranges of both arenas, the low-memory block and the boot stack.
 constexpr uint32_t kPage = 0x1000;
-const std::vector<Canary> kImageCanaries = {
-    {kMem1Base, boot::kLowMemEnd - kMem1Base}, {boot::kLowMemEnd, kPage},
-    {kMem1Base + 0x200000, kPage}, {kMem1Base + 0x300000, kPage},
-    {kMem1Base + 0x1000000, kPage}, {kMem1Base + kMem1Size - kPage, kPage},
-    {kMem2Base, kPage}, {boot::kMem2ArenaHiDefault - kPage, kPage},
-    {kMem2Base + kMem2Size - kPage, kPage}};
+const std::vector<Canary> kImageCanaries = {{kMem1Base, boot::kLowMemEnd - kMem1Base},
+                                            {boot::kLowMemEnd, kPage},
+                                            {kMem1Base + 0x200000, kPage},
+                                            {kMem1Base + 0x300000, kPage},
+                                            {kMem1Base + 0x1000000, kPage},
+                                            {kMem1Base + kMem1Size - kPage, kPage},
+                                            {kMem2Base, kPage},
+                                            {boot::kMem2ArenaHiDefault - kPage, kPage},
+                                            {kMem2Base + kMem2Size - kPage, kPage}};
 
 // Loads the folder and checks that a refused image wrote nothing and an accepted one wrote only
 // its sections, its BSS and the low-memory boot block.

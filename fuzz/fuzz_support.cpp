@@ -1,5 +1,3 @@
-#include "fuzz/fuzz_target.h"
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fuzz/fuzz_target.h"
 #include "runtime/guest.h"
 #include "runtime/runtime.h"
 
@@ -27,8 +26,7 @@ constexpr uint8_t kCanaryByte = 0xA5;
 }
 }  // namespace
 
-FuzzRegistration::FuzzRegistration(const char* name, void (*run)(FuzzInput),
-                                   FuzzSeeds (*seeds)()) {
+FuzzRegistration::FuzzRegistration(const char* name, void (*run)(FuzzInput), FuzzSeeds (*seeds)()) {
   registry().push_back({name, run, seeds});
 }
 const std::vector<FuzzTarget>& fuzz_targets() { return registry(); }
@@ -94,8 +92,8 @@ void check_canaries(const std::vector<Canary>& ranges, const char* what,
 
 std::string fuzz_scratch_dir() {
   static std::string dir = [] {
-    std::string d = std::filesystem::temp_directory_path().string() + "/dm_fuzz_" +
-                    std::to_string(getpid());
+    std::string d =
+        std::filesystem::temp_directory_path().string() + "/dm_fuzz_" + std::to_string(getpid());
     std::filesystem::create_directories(d);
     return d;
   }();

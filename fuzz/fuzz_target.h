@@ -30,11 +30,11 @@ struct FuzzRegistration {
   FuzzRegistration(const char* name, void (*run)(FuzzInput), FuzzSeeds (*seeds)());
 };
 
-#define DM_FUZZ_TARGET(NAME)                                                        \
-  void dm_fuzz_run_##NAME(FuzzInput input);                                         \
-  FuzzSeeds dm_fuzz_seeds_##NAME();                                                 \
-  static const FuzzRegistration dm_fuzz_reg_##NAME{#NAME, &dm_fuzz_run_##NAME,      \
-                                                   &dm_fuzz_seeds_##NAME};          \
+#define DM_FUZZ_TARGET(NAME)                                                   \
+  void dm_fuzz_run_##NAME(FuzzInput input);                                    \
+  FuzzSeeds dm_fuzz_seeds_##NAME();                                            \
+  static const FuzzRegistration dm_fuzz_reg_##NAME{#NAME, &dm_fuzz_run_##NAME, \
+                                                   &dm_fuzz_seeds_##NAME};     \
   void dm_fuzz_run_##NAME([[maybe_unused]] FuzzInput input)
 #define DM_FUZZ_SEEDS(NAME) FuzzSeeds dm_fuzz_seeds_##NAME()
 

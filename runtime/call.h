@@ -41,10 +41,14 @@ inline void put_arg(Ctx* c, int& gi, int& fi, T v) {
 // The result of a call where the guest convention leaves it.
 template <class R>
 inline R get_result(const Ctx* c) {
-  if constexpr (std::is_void_v<R>) return;
-  else if constexpr (std::is_floating_point_v<R>) return R(c->f[1][0]);
-  else if constexpr (GuestInt64<R>) return R(uint64_t(c->r[3]) << 32 | c->r[4]);
-  else return R(c->r[3]);
+  if constexpr (std::is_void_v<R>)
+    return;
+  else if constexpr (std::is_floating_point_v<R>)
+    return R(c->f[1][0]);
+  else if constexpr (GuestInt64<R>)
+    return R(uint64_t(c->r[3]) << 32 | c->r[4]);
+  else
+    return R(c->r[3]);
 }
 }  // namespace dm_detail
 
@@ -147,8 +151,10 @@ namespace dm_detail {
 // An argument as the stand-in's adapter would read it back from the context.
 template <class P, class A>
 inline P as_param(A v) {
-  if constexpr (GuestFloat<P>) return P(double(v));
-  else return P(uint32_t(v));
+  if constexpr (GuestFloat<P>)
+    return P(double(v));
+  else
+    return P(uint32_t(v));
 }
 template <auto Fn, class R, class... P, class... A>
 inline R run_in_place(R (*)(P...), A... args) {

@@ -5,16 +5,16 @@
 
 // Laid out for the translated code: argument/result registers first, one cache line aligned.
 struct alignas(64) Ctx {
-  uint32_t r[32];     // general-purpose registers
-  double f[32][2];    // floating-point registers: paired-single slots 0 and 1
-  uint32_t cr;        // condition register, field 0 in the top nibble
-  uint32_t lr;        // link register
-  uint32_t ctr;       // count register
-  uint32_t xer;       // fixed-point exception register (bit 31 summary overflow)
-  uint32_t fpscr;     // floating-point status and control (low 2 bits: rounding mode)
-  uint32_t msr;       // machine state (0x8000 = external interrupts enabled)
-  uint32_t gqr[8];    // paired-single quantization registers
-  uint32_t pc;        // guest entry address of the function now running on this context
+  uint32_t r[32];   // general-purpose registers
+  double f[32][2];  // floating-point registers: paired-single slots 0 and 1
+  uint32_t cr;      // condition register, field 0 in the top nibble
+  uint32_t lr;      // link register
+  uint32_t ctr;     // count register
+  uint32_t xer;     // fixed-point exception register (bit 31 summary overflow)
+  uint32_t fpscr;   // floating-point status and control (low 2 bits: rounding mode)
+  uint32_t msr;     // machine state (0x8000 = external interrupts enabled)
+  uint32_t gqr[8];  // paired-single quantization registers
+  uint32_t pc;      // guest entry address of the function now running on this context
   uint32_t srr0, srr1;
   uint32_t sprg[4];
   uint32_t hid0, hid1, hid2, hid4;
@@ -31,7 +31,7 @@ static_assert(offsetof(Ctx, msr) == 660);
 static_assert(offsetof(Ctx, gqr) == 664);
 static_assert(sizeof(Ctx) % 64 == 0 && sizeof(Ctx) <= 832);
 
-inline constexpr uint32_t kMsrEE = 0x8000;   // external interrupts enabled
-inline constexpr uint32_t kBootMsr = 0x2032; // the boot context's machine state
+inline constexpr uint32_t kMsrEE = 0x8000;         // external interrupts enabled
+inline constexpr uint32_t kBootMsr = 0x2032;       // the boot context's machine state
 inline constexpr uint32_t kSdaBase = 0x80390120;   // r13: small-data base
 inline constexpr uint32_t kSda2Base = 0x80391600;  // r2: small read-only data base

@@ -20,8 +20,8 @@
 #pragma once
 #include <cstdint>
 #include <tuple>
-#include <utility>
 #include <type_traits>
+#include <utility>
 
 #include "runtime/call.h"
 
@@ -37,8 +37,10 @@ inline constexpr bool kArgFits = (kFloatKind<P> && kFloatKind<X>) || (GuestWord<
 
 template <class P, class X>
 inline P to_param(X x) {
-  if constexpr (std::is_enum_v<X>) return P(std::underlying_type_t<X>(x));
-  else return P(x);
+  if constexpr (std::is_enum_v<X>)
+    return P(std::underlying_type_t<X>(x));
+  else
+    return P(x);
 }
 }  // namespace dm_detail
 
@@ -96,9 +98,7 @@ struct GuestFn<Addr, R(A..., ...)> {
                    ...),
                   "argument kind (integer or floating) differs from the declaration");
     return std::apply(
-        [&](auto... v) {
-          return call_variadic<R>(c, Addr, v...);
-        },
+        [&](auto... v) { return call_variadic<R>(c, Addr, v...); },
         std::tuple_cat(std::make_tuple(dm_detail::to_param<std::tuple_element_t<I, Params>>(
                            std::get<I>(all))...),
                        tail_of<sizeof...(A)>(all)));
@@ -107,13 +107,18 @@ struct GuestFn<Addr, R(A..., ...)> {
   static auto tail_of(const T& t) {
     return [&]<size_t... J>(std::index_sequence<J...>) {
       return std::make_tuple(std::get<N + J>(t)...);
-    }(std::make_index_sequence<std::tuple_size_v<T> - N>{});
+    }
+    (std::make_index_sequence<std::tuple_size_v<T> - N>{});
   }
 };
 
 // A handle of any guest function.
 template <class T>
-concept GuestFnHandle = requires { T::addr; typename T::Result; typename T::Params; };
+concept GuestFnHandle = requires {
+  T::addr;
+  typename T::Result;
+  typename T::Params;
+};
 
 // A typed call cannot be made through a handle's address: call the handle.
 template <class R = void, GuestFnHandle H, class... X>
@@ -157,10 +162,14 @@ namespace dm_detail {
 // most 32 bits, a 64-bit pair, or none.
 template <class T>
 constexpr int kind_of() {
-  if constexpr (std::is_void_v<T>) return 0;
-  else if constexpr (std::is_floating_point_v<T>) return 1;
-  else if constexpr (sizeof(T) == 8) return 3;
-  else return 2;
+  if constexpr (std::is_void_v<T>)
+    return 0;
+  else if constexpr (std::is_floating_point_v<T>)
+    return 1;
+  else if constexpr (sizeof(T) == 8)
+    return 3;
+  else
+    return 2;
 }
 template <class R, class... A>
 struct HostSig {};
@@ -177,10 +186,10 @@ struct StandInSig<R (*)(Ctx*, A...)> {
 template <class HS, class R, class P>
 struct SigMatches : std::false_type {};
 template <class R, class... A, class Rh, class... Ah>
-  requires(sizeof...(A) == sizeof...(Ah))
-struct SigMatches<HostSig<R, A...>, Rh, std::tuple<Ah...>>
+requires(sizeof...(A) == sizeof...(Ah)) struct SigMatches<HostSig<R, A...>, Rh, std::tuple<Ah...>>
     : std::bool_constant<kind_of<R>() == kind_of<Rh>() &&
-                         ((kind_of<A>() == kind_of<Ah>()) && ...)> {};
+                         ((kind_of<A>() == kind_of<Ah>()) && ...)> {
+};
 
 template <auto Fn, class H>
 constexpr bool stand_in_fits(const H&) {
@@ -189,16 +198,16 @@ constexpr bool stand_in_fits(const H&) {
            kind_of<typename dm_detail::FnTraits<decltype(Fn)>::Ret>();
   else
     return SigMatches<typename StandInSig<decltype(Fn)>::Sig, typename H::Result,
-                    typename H::Params>::value;
+                      typename H::Params>::value;
 }
 }  // namespace dm_detail
 
 // Registers the typed stand-in `FN` at a guest address (hex digits) as the function that the
 // declaration NAME names: its adapter is the registered host function.
-#define HLE_FN(ADDR, SIZE, NAME, FN)                                                     \
-  static_assert(::dm_detail::reg_addr_ok(NAME, 0x##ADDR##u),                             \
-                "the registration's address differs from the declaration's");          \
-  static_assert(::dm_detail::stand_in_fits<FN>(NAME),                                    \
-                "the stand-in's signature differs from the declaration's");            \
-  static const ::FnReg dm_fnreg_##ADDR{0x##ADDR##u, SIZE, &::hle_adapt<FN>,             \
+#define HLE_FN(ADDR, SIZE, NAME, FN)                                          \
+  static_assert(::dm_detail::reg_addr_ok(NAME, 0x##ADDR##u),                  \
+                "the registration's address differs from the declaration's"); \
+  static_assert(::dm_detail::stand_in_fits<FN>(NAME),                         \
+                "the stand-in's signature differs from the declaration's");   \
+  static const ::FnReg dm_fnreg_##ADDR{0x##ADDR##u, SIZE, &::hle_adapt<FN>,   \
                                        ::dm_detail::reg_name(NAME), DM_SOURCE_FILE};

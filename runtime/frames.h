@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-void frame_produced();          // one finished frame, at the clock's current time
-uint64_t frames_produced();     // how many so far
-uint64_t last_frame_tick();     // clock time of the last one (0 before any)
+void frame_produced();       // one finished frame, at the clock's current time
+uint64_t frames_produced();  // how many so far
+uint64_t last_frame_tick();  // clock time of the last one (0 before any)
 void frames_reset();

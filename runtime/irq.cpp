@@ -37,8 +37,10 @@ void run_queue(Ctx* c) {
 void push(IrqFn fn, bool front) {
   {
     std::lock_guard lk(g_irq_mtx);
-    if (front) g_irq_q.push_front(std::move(fn));
-    else g_irq_q.push_back(std::move(fn));
+    if (front)
+      g_irq_q.push_front(std::move(fn));
+    else
+      g_irq_q.push_back(std::move(fn));
     g_irq_pending.store(uint32_t(g_irq_q.size()), std::memory_order_relaxed);
   }
   g_irq_cv.notify_all();

@@ -13,8 +13,8 @@ bool g_mem_ready = false;
 struct Window {
   uint32_t base, size;
 };
-constexpr Window kWindows[] = {{kMem1Base, kMem1Size}, {kMem2Base, kMem2Size},
-                               {kLockedCacheBase, kLockedCacheSize}};
+constexpr Window kWindows[] = {
+    {kMem1Base, kMem1Size}, {kMem2Base, kMem2Size}, {kLockedCacheBase, kLockedCacheSize}};
 
 }  // namespace
 

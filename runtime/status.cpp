@@ -68,8 +68,7 @@ void on_fatal_signal(int sig, siginfo_t* info, void*) {
                   info->si_addr, reinterpret_cast<void*>(t_stack_lo),
                   reinterpret_cast<void*>(t_stack_hi));
   } else if (status_guest_address(reinterpret_cast<uintptr_t>(info->si_addr), &guest)) {
-    std::snprintf(reason, sizeof reason,
-                  "guest access outside guest memory at %08X", guest);
+    std::snprintf(reason, sizeof reason, "guest access outside guest memory at %08X", guest);
   } else {
     std::snprintf(reason, sizeof reason, "%s at host address %p", strsignal(sig), info->si_addr);
   }
@@ -96,7 +95,8 @@ void status_thread_setup() {
   }
   // Mapped rather than static: a sanitizer runtime unmaps a thread's signal stack at its exit.
   constexpr size_t kAltStack = 64 * 1024;
-  void* stack = mmap(nullptr, kAltStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* stack =
+      mmap(nullptr, kAltStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (stack == MAP_FAILED) return;
   stack_t ss{};
   ss.ss_sp = stack;
@@ -106,7 +106,7 @@ void status_thread_setup() {
 
 void status_install_handlers() {
   status_thread_setup();
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_sigaction = on_fatal_signal;
   sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&sa.sa_mask);

@@ -70,8 +70,10 @@ void fn_table_init() {
     std::exit(1);
   }
   for (const FnEntry& e : t) {
-    if (HostFn* s = slot_for(e.addr)) *s = e.fn;
-    else g_far_slots[e.addr] = e.fn;
+    if (HostFn* s = slot_for(e.addr))
+      *s = e.fn;
+    else
+      g_far_slots[e.addr] = e.fn;
   }
   g_table = std::move(t);
   g_table_ready = true;
@@ -115,8 +117,10 @@ HostFn fn_override(uint32_t addr, HostFn fn) {
   HostFn old = nullptr;
   auto it = g_far_slots.find(addr);
   if (it != g_far_slots.end()) old = it->second;
-  if (fn) g_far_slots[addr] = fn;
-  else if (it != g_far_slots.end()) g_far_slots.erase(it);
+  if (fn)
+    g_far_slots[addr] = fn;
+  else if (it != g_far_slots.end())
+    g_far_slots.erase(it);
   return old;
 }
 

@@ -99,10 +99,10 @@ constexpr bool reg_addr_ok(const H&, uint32_t addr) {
 // One registration per function: the guest address in hex digits, the guest size in bytes and
 // the function's declaration (runtime/decl.h), which gives its name. Defines `void f_ADDR(Ctx*
 // c)` with external linkage; the body follows.
-#define GUEST_FN(ADDR, SIZE, NAME)                                                       \
-  static_assert(::dm_detail::reg_addr_ok(NAME, 0x##ADDR##u),                             \
-                "the registration's address differs from the declaration's");          \
-  void f_##ADDR(Ctx* c);                                                                 \
-  static const ::FnReg dm_fnreg_##ADDR{0x##ADDR##u, SIZE, &f_##ADDR,                    \
-                                       ::dm_detail::reg_name(NAME), DM_SOURCE_FILE};    \
+#define GUEST_FN(ADDR, SIZE, NAME)                                                                \
+  static_assert(::dm_detail::reg_addr_ok(NAME, 0x##ADDR##u),                                      \
+                "the registration's address differs from the declaration's");                     \
+  void f_##ADDR(Ctx* c);                                                                          \
+  static const ::FnReg dm_fnreg_##ADDR{0x##ADDR##u, SIZE, &f_##ADDR, ::dm_detail::reg_name(NAME), \
+                                       DM_SOURCE_FILE};                                           \
   void f_##ADDR([[maybe_unused]] Ctx* c)

@@ -57,8 +57,9 @@ void host_thread_main(HThread* t) {
   lk.unlock();
   HThread* next = g_exit_hook ? g_exit_hook(t) : nullptr;
   lk.lock();
-  if (!next) log_line("thread", "guest thread %s ended with no thread to run next",
-                      t->name.empty() ? "?" : t->name.c_str());
+  if (!next)
+    log_line("thread", "guest thread %s ended with no thread to run next",
+             t->name.empty() ? "?" : t->name.c_str());
   hand_over(next);
 }
 }  // namespace
@@ -77,8 +78,7 @@ HThread* hthread_boot(uint32_t os_thread) {
   return t;
 }
 
-HThread* hthread_create(std::function<void(HThread*)> entry, uint32_t os_thread,
-                        std::string name) {
+HThread* hthread_create(std::function<void(HThread*)> entry, uint32_t os_thread, std::string name) {
   std::lock_guard lk(g_baton);
   auto* t = new HThread;
   t->entry = std::move(entry);

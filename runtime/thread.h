@@ -12,8 +12,8 @@
 #include "runtime/ctx.h"
 
 struct HThread {
-  Ctx ctx{};                 // the guest context this thread runs on
-  uint32_t os_thread = 0;    // guest address of the console OS's thread record
+  Ctx ctx{};               // the guest context this thread runs on
+  uint32_t os_thread = 0;  // guest address of the console OS's thread record
   std::string name;
   std::function<void(HThread*)> entry;  // run on the host thread the first time it gets the baton
   std::condition_variable cv;

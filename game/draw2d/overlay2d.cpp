@@ -46,8 +46,8 @@ void set_defaults() {
 GUEST_FN(80021A10, 144, draw2d::draw2d_system_init) {
   namespace gc = flow::graphics_config;
   constexpr uint32_t g = flow::kGraphicsConfig;
-  uint32_t r = flow::view_clear_setup(c, R32(g + gc::kWidth), R32(g + gc::kHeight),
-                                      R32(g + gc::kFlags));
+  uint32_t r =
+      flow::view_clear_setup(c, R32(g + gc::kWidth), R32(g + gc::kHeight), R32(g + gc::kFlags));
   if (r != 1) {
     c->r[3] = r;
     return;

@@ -57,4 +57,3 @@ inline constexpr uint32_t kPlayStartD = 0x8038A854;
 inline constexpr uint32_t kFadeQuadWidth = 0x8038A858;
 inline constexpr uint32_t kFadeQuadHeight = 0x8038A85C;
 }  // namespace flow
-

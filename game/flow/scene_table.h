@@ -55,4 +55,3 @@ inline constexpr uint32_t kMainSoundBank = 0x80190538u;  // the main sound defin
 inline constexpr uint32_t kHudLayoutFile = 0x8019054Bu;
 inline constexpr uint32_t kRecordFloat24Start = 0x80389D80u;  // f32: game_record +0x24 at start
 }  // namespace flow
-

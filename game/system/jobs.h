@@ -50,4 +50,3 @@ namespace job_descriptor {
 inline constexpr uint32_t kFlags = 8, kTag = 12, kSize = 24;
 }  // namespace job_descriptor
 }  // namespace sys
-

@@ -14,6 +14,6 @@ GUEST_DECL(home_menu_run, 800477D8, void(uint32_t object));
 
 inline constexpr uint32_t kHomeMenuObjectPtr = flow::kHomeMenuObject;  // home_menu_object_ptr
 inline constexpr uint32_t kHomeMenuActive = flow::kHomeMenuActive;     // u32: 1 inside the menu
-inline constexpr uint32_t kHomeMenuAllowed = 0x80388AB4u;    // u32: 1 once the front end allows it
+inline constexpr uint32_t kHomeMenuAllowed = 0x80388AB4u;  // u32: 1 once the front end allows it
 inline constexpr uint32_t kHomeMenuObjectSize = 244;
 }  // namespace video

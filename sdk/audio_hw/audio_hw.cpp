@@ -1,5 +1,6 @@
-#include "runtime/runtime.h"
 #include "sdk/audio_hw/audio_hw.h"
+
+#include "runtime/runtime.h"
 
 namespace {
 AudioHwState g_audio;

@@ -42,8 +42,10 @@ double VarArgs::fpr_value(int n) const {
 
 uint32_t VarArgs::overflow_take(uint32_t size, uint32_t align) {
   uint32_t at = ((c_ ? overflow_ : R32(va_ + 4)) + align - 1) & ~(align - 1);
-  if (c_) overflow_ = at + size;
-  else W32(va_ + 4, at + size);
+  if (c_)
+    overflow_ = at + size;
+  else
+    W32(va_ + 4, at + size);
   return at;
 }
 
@@ -165,11 +167,16 @@ std::string crt_format([[maybe_unused]] Ctx* c, uint32_t fmt, VarArgs& args) {
     }
     Len len = Len::None;
     for (;;) {
-      if (ch == 'h') len = len == Len::H ? Len::HH : Len::H;
-      else if (ch == 'l') len = len == Len::L ? Len::LL : Len::L;
-      else if (ch == 'L' || ch == 'q') len = ch == 'L' ? Len::BigL : Len::LL;
-      else if (ch == 'j' || ch == 'z' || ch == 't') len = ch == 'j' ? Len::LL : Len::L;
-      else break;
+      if (ch == 'h')
+        len = len == Len::H ? Len::HH : Len::H;
+      else if (ch == 'l')
+        len = len == Len::L ? Len::LL : Len::L;
+      else if (ch == 'L' || ch == 'q')
+        len = ch == 'L' ? Len::BigL : Len::LL;
+      else if (ch == 'j' || ch == 'z' || ch == 't')
+        len = ch == 'j' ? Len::LL : Len::L;
+      else
+        break;
       written.push_back(char(ch));
       ch = f.next();
     }
@@ -186,7 +193,8 @@ std::string crt_format([[maybe_unused]] Ctx* c, uint32_t fmt, VarArgs& args) {
       case 'd':
       case 'i': {
         long long v;
-        if (len == Len::LL) v = int64_t(args.next_dword());
+        if (len == Len::LL)
+          v = int64_t(args.next_dword());
         else {
           int32_t w = int32_t(args.next_word());
           v = len == Len::H ? int16_t(w) : len == Len::HH ? int8_t(w) : w;
@@ -199,7 +207,8 @@ std::string crt_format([[maybe_unused]] Ctx* c, uint32_t fmt, VarArgs& args) {
       case 'X':
       case 'o': {
         unsigned long long v;
-        if (len == Len::LL) v = args.next_dword();
+        if (len == Len::LL)
+          v = args.next_dword();
         else {
           uint32_t w = args.next_word();
           v = len == Len::H ? uint16_t(w) : len == Len::HH ? uint8_t(w) : w;
@@ -236,10 +245,14 @@ std::string crt_format([[maybe_unused]] Ctx* c, uint32_t fmt, VarArgs& args) {
       case 'n': {
         uint32_t p = args.next_word();
         uint32_t n = uint32_t(out.size());
-        if (len == Len::HH) W8(p, n);
-        else if (len == Len::H) W16(p, n);
-        else if (len == Len::LL) W64(p, n);
-        else W32(p, n);
+        if (len == Len::HH)
+          W8(p, n);
+        else if (len == Len::H)
+          W16(p, n);
+        else if (len == Len::LL)
+          W64(p, n);
+        else
+          W32(p, n);
         break;
       }
       case '%':

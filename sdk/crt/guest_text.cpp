@@ -14,7 +14,8 @@ uint32_t crt_strnlen(uint32_t s, uint32_t max) {
       continue;
     }
     const uint8_t* p = host_ptr(mem_fold(a));
-    if (const void* z = std::memchr(p, 0, run)) return n + uint32_t(static_cast<const uint8_t*>(z) - p);
+    if (const void* z = std::memchr(p, 0, run))
+      return n + uint32_t(static_cast<const uint8_t*>(z) - p);
     n += run;
   }
   return max;

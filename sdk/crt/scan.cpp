@@ -93,10 +93,18 @@ bool scan_float(const Text& in, size_t& pos, size_t width, double& out) {
 
 void store_integer(uint32_t p, int len, uint64_t v) {
   switch (len) {
-    case 1: W8(p, uint32_t(v)); break;
-    case 2: W16(p, uint32_t(v)); break;
-    case 8: W64(p, v); break;
-    default: W32(p, uint32_t(v)); break;
+    case 1:
+      W8(p, uint32_t(v));
+      break;
+    case 2:
+      W16(p, uint32_t(v));
+      break;
+    case 8:
+      W64(p, v);
+      break;
+    default:
+      W32(p, uint32_t(v));
+      break;
   }
 }
 }  // namespace
@@ -121,7 +129,8 @@ int32_t crt_scan_text(std::string_view input, uint32_t format, VarArgs& args, si
         while (!in.end(pos) && is_space(in[pos])) ++pos;
       }
       ++fi;
-      if (in.end(pos)) input_failure = true;
+      if (in.end(pos))
+        input_failure = true;
       else if (in[pos] == ch) {
         ++pos;
         continue;
@@ -139,10 +148,14 @@ int32_t crt_scan_text(std::string_view input, uint32_t format, VarArgs& args, si
     bool wide = false;  // l or L: double for floating conversions
     while (fi < fmt.size()) {
       char l = fmt[fi];
-      if (l == 'h') len = len == 2 ? 1 : 2;
-      else if (l == 'l') len = wide ? 8 : 4, wide = true;
-      else if (l == 'L' || l == 'q' || l == 'j') len = 8, wide = true;
-      else if (l != 'z' && l != 't') break;
+      if (l == 'h')
+        len = len == 2 ? 1 : 2;
+      else if (l == 'l')
+        len = wide ? 8 : 4, wide = true;
+      else if (l == 'L' || l == 'q' || l == 'j')
+        len = 8, wide = true;
+      else if (l != 'z' && l != 't')
+        break;
       ++fi;
     }
     if (fi >= fmt.size()) break;
@@ -182,8 +195,10 @@ int32_t crt_scan_text(std::string_view input, uint32_t format, VarArgs& args, si
         ok = scan_float(in, pos, width, v);
         if (ok && !suppress) {
           uint32_t p = args.next_word();
-          if (wide) WF64(p, v);
-          else WF32(p, float(v));
+          if (wide)
+            WF64(p, v);
+          else
+            WF32(p, float(v));
         }
         break;
       }

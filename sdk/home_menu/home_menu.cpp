@@ -1,5 +1,6 @@
-#include "runtime/runtime.h"
 #include "sdk/home_menu/home_menu.h"
+
+#include "runtime/runtime.h"
 
 namespace {
 HomeMenuState g_home;

@@ -1,9 +1,9 @@
-#include "runtime/runtime.h"
 #include "sdk/os/buttons.h"
 
 #include <atomic>
 
 #include "runtime/guest.h"
+#include "runtime/runtime.h"
 
 namespace {
 std::atomic<uint32_t> g_reset_cb{0}, g_power_cb{0};

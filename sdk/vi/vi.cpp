@@ -1,8 +1,8 @@
-#include "runtime/runtime.h"
 #include "sdk/vi/vi.h"
 
 #include "runtime/frames.h"
 #include "runtime/guest.h"
+#include "runtime/runtime.h"
 #include "sdk/os/os.h"
 
 namespace {

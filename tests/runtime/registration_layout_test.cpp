@@ -47,8 +47,8 @@ TEST(RegistrationLayoutTest, NoTwoFilesAddressRangesOverlap) {
 TEST(RegistrationLayoutTest, EveryRegistrationNamesItsSourceFile) {
   for (const FnEntry& e : fn_registrations()) {
     std::string f = e.file;
-    EXPECT_TRUE(f.rfind("game/", 0) == 0 || f.rfind("sdk/", 0) == 0 ||
-                f.rfind("tests/", 0) == 0 || f.rfind("bench/", 0) == 0)
+    EXPECT_TRUE(f.rfind("game/", 0) == 0 || f.rfind("sdk/", 0) == 0 || f.rfind("tests/", 0) == 0 ||
+                f.rfind("bench/", 0) == 0)
         << e.name << " in " << f;
   }
 }

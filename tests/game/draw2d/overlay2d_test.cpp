@@ -58,7 +58,8 @@ class Overlay2dTest : public GuestTest {
 
 TEST_F(Overlay2dTest, SystemInitBringsUpTheLayerInOrder) {
   // graphics_config +4 width, +8 height, +0xC flags, +0x14 the entry count, +0x18 and +0x1C.
-  put_words(flow::kGraphicsConfig + flow::graphics_config::kWidth, {640, 480, 8, 0, 200, 0x8000, 0x2000});
+  put_words(flow::kGraphicsConfig + flow::graphics_config::kWidth,
+            {640, 480, 8, 0, 200, 0x8000, 0x2000});
   Fake view(flow::view_clear_setup), mgr(draw2d::texture_manager_create),
       mesh(mesh::mesh_layer_init), empty(sys::empty_function_a), list(draw2d::draw2d_list_alloc),
       effect(draw2d::effect_orientation_init);

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "game/flow/main_module.h"
-#include "game/system/registry.h"
 #include "game/system/debug_print.h"
+#include "game/system/registry.h"
 #include "game/video/movie_frames.h"
 #include "game/video/movie_manager.h"
 #include "sdk/video_kit/video_kit.h"

@@ -36,8 +36,9 @@ using namespace flow;
 namespace gr = game_record;
 namespace pr = play::player_record;
 // Neighbours of the scene manager.
-constexpr uint32_t kGameStatsCountD = scenes::game_stats_add_time, kDraw2dFlush = draw2d::draw2d_flush,
-                   kFlowFill = flow_setup_table_fill, kOverlayListDraw = draw2d::overlay_list_draw,
+constexpr uint32_t kGameStatsCountD = scenes::game_stats_add_time,
+                   kDraw2dFlush = draw2d::draw2d_flush, kFlowFill = flow_setup_table_fill,
+                   kOverlayListDraw = draw2d::overlay_list_draw,
                    kOverlayListClear = draw2d::overlay_list_clear,
                    kPlayerChangeTexts = player_change_texts,
                    kCounterStatusTexts = counter_status_texts, kFrameStats = frame_stats_update,

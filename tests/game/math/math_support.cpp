@@ -56,4 +56,3 @@ MathFakes::MathFakes()
         if (!rand_values.empty()) rand_values.pop_front();
         c->r[3] = v;
       }) {}
-

@@ -5,9 +5,9 @@
 #include <deque>
 #include <memory>
 
-#include "tests/support/vecmat.h"
 #include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/vecmat.h"
 
 // Values the tests give the image's constants.
 namespace img {
@@ -34,7 +34,6 @@ struct MathFakes {
   std::deque<uint32_t> rand_values;
   Fake rand_;
 };
-
 
 class MathTest : public GuestTest {
  protected:

@@ -30,14 +30,17 @@ inline VArg D(double v) { return {VArg::Double, 0, v}; }
 // (r3..r10), 64-bit ones into an odd-even aligned pair, doubles into f1..f8, the rest into the
 // caller's parameter area from r1 + 8 (8-byte aligned for 64-bit values); CR bit 6 set when
 // `cr6`.
-inline void lay_out_varargs(Ctx& c, int fixed_gprs, const std::vector<VArg>& args, bool cr6 = true) {
+inline void lay_out_varargs(Ctx& c, int fixed_gprs, const std::vector<VArg>& args,
+                            bool cr6 = true) {
   int gpr = fixed_gprs, fpr = 0;
   uint32_t stack = c.r[1] + 8;
   for (const VArg& a : args) {
     switch (a.kind) {
       case VArg::Word:
-        if (gpr < 8) c.r[3 + gpr++] = uint32_t(a.i);
-        else put_u32(stack, uint32_t(a.i)), stack += 4;
+        if (gpr < 8)
+          c.r[3 + gpr++] = uint32_t(a.i);
+        else
+          put_u32(stack, uint32_t(a.i)), stack += 4;
         break;
       case VArg::Dword:
         gpr += gpr & 1;
