@@ -680,7 +680,9 @@ TEST_F(HomeLoopTest, RestartAndSystemMenuLeaveThroughABlackFrame) {
                                      vi::VIWaitForRetrace, k.want_last}));
     EXPECT_EQ(black_.calls().back().arg(0), kObject);
     EXPECT_EQ(screen_.calls().back().arg(0), 1u);
-    if (k.result == kHomeMenuToSystem) EXPECT_EQ(reset_.call(0).arg(0), 0u);
+    if (k.result == kHomeMenuToSystem) {
+      EXPECT_EQ(reset_.call(0).arg(0), 0u);
+    }
     EXPECT_EQ(home_menu_console().mixer_stores, stores) << "nothing is restored";
     EXPECT_EQ(gx_init_.count(), 0u);
     EXPECT_EQ(input_.count(), 0u);

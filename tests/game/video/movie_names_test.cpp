@@ -354,11 +354,17 @@ TEST_F(MovieQuadRecordTest, DestroyFreesTexturesStopsTheMovieAndDeletesOnAPositi
     SCOPED_TRACE(k.flag);
     EXPECT_EQ(c.r[3], k.quad);
     ASSERT_EQ(free_textures.count(), k.want_free ? 1u : 0u);
-    if (k.want_free) EXPECT_EQ(free_textures.call(0).arg(0), kQuad + mq::kFrameTextures);
+    if (k.want_free) {
+      EXPECT_EQ(free_textures.call(0).arg(0), kQuad + mq::kFrameTextures);
+    }
     ASSERT_EQ(stop.count(), k.want_stop ? 1u : 0u);
-    if (k.want_stop) EXPECT_EQ(stop.call(0).arg(0), kMovie);
+    if (k.want_stop) {
+      EXPECT_EQ(stop.call(0).arg(0), kMovie);
+    }
     ASSERT_EQ(del.count(), k.want_delete ? 1u : 0u);
-    if (k.want_delete) EXPECT_EQ(del.call(0).arg(0), kQuad);
+    if (k.want_delete) {
+      EXPECT_EQ(del.call(0).arg(0), kQuad);
+    }
   }
 }
 
@@ -383,7 +389,9 @@ TEST_F(MovieQuadRecordTest, LayerInitGivesAQuadItsMovieOnceAndStartsIt) {
     SCOPED_TRACE(k.movie_before);
     EXPECT_EQ(c.r[3], k.want_result);
     ASSERT_EQ(alloc.count(), k.want_allocs);
-    if (k.want_allocs) EXPECT_EQ(alloc.call(0).arg(0), mo::kSize);
+    if (k.want_allocs) {
+      EXPECT_EQ(alloc.call(0).arg(0), mo::kSize);
+    }
     EXPECT_EQ(init.count(), k.want_allocs && k.alloc_answer ? 1u : 0u);
     EXPECT_EQ(R32(kQuad + mq::kMovie), k.want_movie);
     ASSERT_EQ(start.count(), k.want_starts);
