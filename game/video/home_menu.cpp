@@ -328,8 +328,11 @@ GUEST_FN(800477D8, 256, video::home_menu_run) {
   if (R32(video::kHomeMenuAllowed) == 0 || R32(video::kHomeMenuActive) != 0) return;
   video::remote_rumble_stop(c);
   sound::sound_pause_all(c);
+  // The loader thread is suspended while the menu runs, unless the menu runs on it (a Home
+  // press served while it waits for a file): it would suspend itself and never show the menu.
   bool suspended = false;
-  if (hle_OSIsThreadTerminated(flow::kLoaderThreadRecord) == 0) {
+  if (hle_OSIsThreadTerminated(flow::kLoaderThreadRecord) == 0 &&
+      hle_OSGetCurrentThread() != flow::kLoaderThreadRecord) {
     hle_OSSuspendThread(c, flow::kLoaderThreadRecord);
     suspended = true;
   }

@@ -422,6 +422,23 @@ TEST_F(HomeRunTest, SuspendsTheLoaderThreadOnlyWhileItLives) {
   EXPECT_EQ(RS32(flow::kLoaderThreadRecord + os::thread::kSuspend), 1);
 }
 
+TEST_F(HomeRunTest, AMenuServedOnTheLoaderThreadDoesNotSuspendIt) {
+  constexpr uint32_t kEntry = 0x817E0100u;
+  uint32_t ran_on = 0;
+  Fake entry(kEntry, [&](Ctx* k) {
+    ran_on = hle_OSGetCurrentThread();
+    video::home_menu_run(k, kObject);
+  });
+  ASSERT_EQ(hle_OSCreateThread(&c, flow::kLoaderThreadRecord, kEntry, 0, 0x81600000u,
+                               flow::kLoaderStackSize, 10, 0),
+            1u);
+  hle_OSResumeThread(&c, flow::kLoaderThreadRecord);  // higher priority: runs at once
+  EXPECT_EQ(ran_on, flow::kLoaderThreadRecord);
+  EXPECT_EQ(loop_.count(), 1u) << "the menu ran";
+  EXPECT_EQ(suspend_in_loop_, 0);
+  EXPECT_EQ(R32(video::kHomeMenuActive), 0u);
+}
+
 // ---- The menu loop ----------------------------------------------------------------------------
 class HomeLoopTest : public HomeMenuTest {
  protected:
