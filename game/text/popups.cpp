@@ -62,6 +62,7 @@ GUEST_FN(800A59D8, 804, text::popup_step) {
     const float margin = K(text::kImgPopupMarginX);
     const float column = p == 0 ? margin : RF32(flow::kViewWidth) - margin;
     for (uint32_t i = 0; i < text::kPopupEntries; ++i) {
+      irq_check(c);
       uint32_t e = text::popup_entry_at(b, p, i);
       float life = RF32(e + pe::kLife);
       if (double(life) <= t) {
@@ -98,7 +99,6 @@ GUEST_FN(800A59D8, 804, text::popup_step) {
         }
         W32(e + pe::kColour, colour);
       }
-      irq_check(c);
     }
   }
 }

@@ -334,6 +334,7 @@ GUEST_FN(800A8278, 124, text::screen_text_init) {
 GUEST_FN(800A82F4, 276, text::screen_text_clear) {
   const double d = c->f[1][0];
   for (uint32_t i = 0; i < queue_count(); ++i) {
+    irq_check(c);
     uint32_t e = text::text_queue_entry_at(i);
     if (R8(e + qe::kText) == 0) continue;
     float t = RF32(e + qe::kTime);
@@ -343,7 +344,6 @@ GUEST_FN(800A82F4, 276, text::screen_text_clear) {
       WF32(e + qe::kTime, sgl_sub(t, d));
       W8(e + qe::kDrawn, 0);
     }
-    irq_check(c);
   }
   queue_compact(c);
 }
