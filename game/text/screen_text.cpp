@@ -41,7 +41,8 @@ float origin() { return RF32(text::kSkOrigin); }
 
 // ---- Font loading ---------------------------------------------------------------------------
 // Frame of the loader: the name buffer, the texture description and the 2-byte read buffer.
-constexpr uint32_t kNameOff = 0, kNameSize = 128, kInfoOff = 128, kValueOff = 152;
+constexpr uint32_t kNameOff = 0, kNameSize = 128, kInfoOff = kNameOff + kNameSize;
+constexpr uint32_t kValueOff = kInfoOff + draw2d::texture_info::kSize;
 constexpr uint32_t kLoadFrame = 160;
 
 // 300 microseconds in time-base ticks, from the bus clock in the boot globals.
