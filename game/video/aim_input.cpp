@@ -1,7 +1,7 @@
 // The aim input module: once per frame each player's aim record (player_aim_records) follows
 // the source chosen for that player: the remote (through its controller record), the pointer
 // block with the extra keys, or the arrow-style keys; or, in the automatic mode, record 0 is
-// moved and fired on a timer. Also the offset of a screen point along a table direction.
+// moved and fired on a timer.
 //
 // Trigger states are edge-coded through the record's byte +8: the first update with the
 // trigger down reports 1 (pulled), later ones 2 (held), the first one with it up 0.
@@ -234,14 +234,4 @@ GUEST_FN(800340C0, 984, video::aim_input_from_remote) {
     default:
       break;
   }
-}
-
-GUEST_FN(800344D0, 184, video::point_offset_by_direction) {
-  const int32_t x = int32_t(c->r[3]), y = int32_t(c->r[4]);
-  const uint32_t d = c->r[5] & 0xFF, out_x = c->r[6], out_y = c->r[7];
-  const float distance = float(c->f[1][0]);
-  if (d >= video::kDirectionCount || out_x == 0 || out_y == 0) return;
-  const uint32_t dir = video::kDirectionTable + 8 * d;
-  W32(out_x, uint32_t(to_int(c, sgl_add(double(x), distance * RF32(dir)))));
-  W32(out_y, uint32_t(to_int(c, sgl_add(double(y), distance * RF32(dir + 4)))));
 }

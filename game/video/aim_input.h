@@ -2,8 +2,9 @@
 // request states) built each frame from the remotes, the pointer keys or the keys; the key
 // queries over the key state tables; and the offset of a screen point along a table direction.
 //
-// The key queries lie in a module of their own in the game's image (key_state.cpp); the rest in
-// the aim input module (aim_input.cpp).
+// The bodies: the aim input module (aim_input.cpp) and, past the remote input's controller
+// check that sits inside it, the point offset (point_offset.cpp); the key queries are a module
+// of their own in the game's image (key_state.cpp).
 #pragma once
 #include <cstdint>
 
