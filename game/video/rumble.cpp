@@ -3,6 +3,7 @@
 // remote_rumble_update (once per frame, with the game clock) reaches it.
 #include "game/video/rumble.h"
 
+#include "game/video/remote_input.h"
 #include "runtime/guest.h"
 #include "sdk/wpad/wpad.h"
 
@@ -13,6 +14,13 @@ constexpr uint32_t kChannels = 4;
 
 uint32_t rumble_record(uint32_t player) { return video::kRemoteRumbleRecords + rr::kSize * player; }
 }  // namespace
+
+// The menus switch motors themselves: no stop time is kept.
+GUEST_FN(80045430, 76, video::remote_rumble_set_b) {
+  const uint32_t player = c->r[3];
+  hle_WPADControlMotor(player, c->r[4] != 0 ? kMotorOn : kMotorOff);
+  c->r[3] = R8(video::kRemoteMotorState + player);
+}
 
 GUEST_FN(8004547C, 76, video::remote_rumble_set) {
   const uint32_t player = c->r[3];

@@ -7,6 +7,7 @@
 #include "game/flow/game_record.h"
 #include "game/flow/view_setup.h"
 #include "game/play/players.h"
+#include "game/video/remote_input.h"
 #include "sdk/crt/crt.h"
 #include "sdk/wpad/wpad.h"
 #include "tests/support/guest_test.h"
@@ -39,6 +40,21 @@ TEST_F(RemoteRumbleTest, SetStoresTheEndTimeAndStartsTheMotor) {
   // The sum is single precision.
   video::remote_rumble_set(&c, 0, 16777216.0f, 1.0f);
   EXPECT_EQ(RF32(rumble_record(0) + rr::kEndTime), 16777216.0f);
+}
+
+TEST_F(RemoteRumbleTest, SetBSwitchesTheMotorAndAnswersTheMotorStateByte) {
+  put_bytes(video::kRemoteMotorState, {0, 0x5A});
+  struct Case {
+    uint32_t player, on, command;
+    uint32_t answer;
+  } cases[] = {{0, 1, 1, 0}, {1, 7, 1, 0x5A}, {1, 0, 0, 0x5A}, {0, 1u << 31, 1, 0}};
+  for (const Case& k : cases) {
+    wpad_reset();
+    EXPECT_EQ(video::remote_rumble_set_b(&c, k.player, k.on), k.answer);
+    EXPECT_EQ(motor_calls(), (Motor{{k.player, k.command}})) << k.on;
+  }
+  EXPECT_EQ(R8(rumble_record(0) + rr::kRunning), 0u) << "no pulse is kept";
+  EXPECT_EQ(R8(rumble_record(1) + rr::kRunning), 0u);
 }
 
 TEST_F(RemoteRumbleTest, UpdateEndsThePulsesThatHaveRunOut) {
