@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runtime/clock.h"
+#include "runtime/game_folder.h"
 #include "runtime/guest.h"
 #include "runtime/log.h"
 
@@ -44,7 +45,8 @@ std::condition_variable& g_done_cv = *new std::condition_variable;  // a request
 std::deque<RequestPtr> g_queue;
 std::vector<RequestPtr> g_inflight;  // accepted, completion not yet delivered
 std::vector<std::string> g_files;    // host paths of opened files (index + 1 = file number)
-std::string g_root;                  // the `files/` folder, resolved
+std::string g_root_source;           // the published files root last resolved
+std::string g_root;                  // ... resolved ("" when it is no folder)
 uint64_t g_generation = 1;
 uint32_t g_next_request = 1;
 uint64_t g_last_done_tick = 0;
@@ -147,12 +149,28 @@ void dvd_complete(Ctx* c, const RequestPtr& r) {
     dispatch(c, r->callback);
   }
 }
+
+// The published files root, resolved (g_mtx held); "" when there is none. A root that did not
+// resolve is tried again at the next open.
+const std::string& current_root() {
+  std::string source = game_files_root();
+  if (source != g_root_source || g_root.empty()) {
+    bool changed = source != g_root_source;
+    g_root_source = source;
+    g_root = source.empty() ? std::string() : real_path(source);
+    if (changed && !source.empty() && g_root.empty())
+      log_line("dvd", "the disc's files folder %s is missing", source.c_str());
+  }
+  return g_root;
+}
 }  // namespace
 
 void dvd_set_root(const std::string& game_folder) {
+  game_files_root_publish(game_folder + "/files");
   std::lock_guard lk(g_mtx);
-  g_root = real_path(game_folder + "/files");
-  if (g_root.empty()) log_line("dvd", "no files folder in %s", game_folder.c_str());
+  g_root_source.clear();
+  g_root.clear();
+  current_root();
   g_files.clear();
   ++g_generation;
   drop_queued();
@@ -164,7 +182,7 @@ std::optional<std::string> dvd_resolve(const std::string& name) {
   std::string root;
   {
     std::lock_guard lk(g_mtx);
-    root = g_root;
+    root = current_root();
   }
   if (root.empty()) {
     log_line("dvd", "%s: no disc", name.c_str());
