@@ -328,11 +328,12 @@ TEST_F(FileTest, TokenTextEndsAtTheDataOrItsFirstNul) {
   EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 5);
   EXPECT_EQ(token(h, "%s", {kOut}), -1);  // at the NUL: the text is empty
   EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 5);
-  // Past the NUL the rest reads on; a %c that the text cannot fill is the end of the input.
+  // Past the NUL the rest reads on; a %c wider than what is left stores what there is.
   sys::file_seek(&c, h, 6u, 0u);
-  put_str(kOut, "####");
-  EXPECT_EQ(token(h, "%6c", {kOut}), -1);  // five characters are left
-  EXPECT_EQ(get_str(kOut), "####");
+  put_str(kOut, "#######");
+  EXPECT_EQ(token(h, "%6c", {kOut}), 1);
+  EXPECT_EQ(get_str(kOut), "cd 34##");
+  sys::file_seek(&c, h, 6u, 0u);
   EXPECT_EQ(token(h, "%2c %d", {kOut, kOut + 64}), 2);
   EXPECT_EQ(get_str(kOut, 2), "cd");
   EXPECT_EQ(RS32(kOut + 64), 34);

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,9 +33,9 @@ TEST_F(ScanTest, IntegerConversions) {
     const char* fmt;
     int32_t want;
   } cases[] = {
-      {"  -42", "%d", -42},  {"+7", "%d", 7},      {"0x1F", "%i", 31},  {"017", "%i", 15},
-      {"-12", "%i", -12},    {"ff", "%x", 255},    {"0XfF", "%X", 255}, {"17", "%o", 15},
-      {"4294967295", "%u", -1}, {"12345", "%3d", 123}, {"0x", "%x", 0}, {"9z", "%d", 9},
+      {"  -42", "%d", -42},     {"+7", "%d", 7},       {"0x1F", "%i", 31},  {"017", "%i", 15},
+      {"-12", "%i", -12},       {"ff", "%x", 255},     {"0XfF", "%X", 255}, {"17", "%o", 15},
+      {"4294967295", "%u", -1}, {"12345", "%3d", 123}, {"0x", "%x", 0},     {"9z", "%d", 9},
   };
   for (const auto& k : cases) {
     EXPECT_EQ(scan(k.in, k.fmt, 1), 1) << k.in << " " << k.fmt;
@@ -62,9 +63,13 @@ TEST_F(ScanTest, FloatConversions) {
   EXPECT_EQ(R32(out(0)), f32_bits(0.1f));  // the double rounded to single
   EXPECT_EQ(scan("0.1", "%lf", 1), 1);
   EXPECT_EQ(RF64(out(0)), 0.1);
-  EXPECT_EQ(scan("1.5e", "%f%s", 2), 2);  // an exponent without digits is not taken
+  // An exponent mark without digits is read with the number (as the C library reads it), so
+  // nothing is left for the %s.
+  EXPECT_EQ(scan("1.5e", "%f%s", 2), 1);
   EXPECT_EQ(RF32(out(0)), 1.5f);
-  EXPECT_EQ(get_str(out(1)), "e");
+  EXPECT_EQ(R32(out(1)), 0xEEEEEEEEu);
+  EXPECT_EQ(scan("0x1.8p1", "%lf", 1), 1);  // hexadecimal
+  EXPECT_EQ(RF64(out(0)), 3.0);
 }
 
 TEST_F(ScanTest, StringCharAndSetConversions) {
@@ -120,5 +125,187 @@ TEST_F(ScanTest, PointersBeyondTheRegistersComeFromTheParameterArea) {
   EXPECT_EQ(scan("1 2 3 4 5 6 7 8", "%d %d %d %d %d %d %d %d", 8), 8);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(RS32(out(i)), i + 1);
   EXPECT_EQ(R32(c.r[1] + 8), out(6));  // the caller's parameter area held the last two
+}
+
+// The host C library's sscanf is the reference: the same input and format give the same count
+// and the same values in every destination (each destination's type says how it is compared;
+// an untouched one keeps its fill on both sides).
+enum class Dst { I8, I16, I32, I64, F32, F64, Text };
+struct HostCase {
+  const char* in;
+  const char* fmt;
+  std::vector<Dst> dsts;
+};
+
+class ScanLikeHostTest : public ScanTest {
+ protected:
+  void check(const HostCase& k) {
+    SCOPED_TRACE(std::string("\"") + k.in + "\" with \"" + k.fmt + "\"");
+    ASSERT_LE(k.dsts.size(), 6u);
+    alignas(8) unsigned char host[6][64];
+    std::memset(host, 0xEE, sizeof host);
+    int want = std::sscanf(k.in, k.fmt, host[0], host[1], host[2], host[3], host[4], host[5]);
+    int32_t got = scan(k.in, k.fmt, int(k.dsts.size()));
+    EXPECT_EQ(got, want);
+    for (size_t i = 0; i < k.dsts.size(); ++i) {
+      const unsigned char* h = host[i];
+      uint32_t g = out(int(i));
+      auto host_as = [h](auto v) {
+        std::memcpy(&v, h, sizeof v);
+        return v;
+      };
+      switch (k.dsts[i]) {
+        case Dst::I8:
+          EXPECT_EQ(R8(g), host_as(uint8_t())) << i;
+          break;
+        case Dst::I16:
+          EXPECT_EQ(R16(g), host_as(uint16_t())) << i;
+          break;
+        case Dst::I32:
+          EXPECT_EQ(R32(g), host_as(uint32_t())) << i;
+          break;
+        case Dst::I64:
+          EXPECT_EQ(R64(g), host_as(uint64_t())) << i;
+          break;
+        case Dst::F32:
+          EXPECT_EQ(R32(g), host_as(uint32_t())) << i;
+          break;
+        case Dst::F64:
+          EXPECT_EQ(R64(g), host_as(uint64_t())) << i;
+          break;
+        case Dst::Text:
+          EXPECT_EQ(get_bytes(g, 64), std::vector<uint8_t>(h, h + 64)) << i;
+          break;
+      }
+    }
+  }
+};
+
+// Integers are read as the C library's strtoll (d, i) and strtoull (u, x, X, o) read them:
+// out of range saturates at the 64-bit limits, then the value is stored at its length.
+TEST_F(ScanLikeHostTest, IntegersSaturateAtTheLimitsOf64Bits) {
+  using enum Dst;
+  const HostCase cases[] = {
+      {"99999999999999999999", "%lld%n", {I64, I32}},
+      {"-99999999999999999999", "%lld", {I64}},
+      {"9223372036854775807 9223372036854775808", "%lld %lld", {I64, I64}},
+      {"-9223372036854775808 -9223372036854775809", "%lld %lld", {I64, I64}},
+      {"18446744073709551615 18446744073709551616", "%llu %llu", {I64, I64}},
+      {"-99999999999999999999", "%llu", {I64}},
+      {"-1 -18446744073709551615", "%llu %llu", {I64, I64}},
+      {"99999999999 -99999999999", "%d %d", {I32, I32}},
+      {"99999999999999999999 -99999999999999999999", "%d %d", {I32, I32}},
+      {"4294967296 3000000000", "%d %d", {I32, I32}},
+      {"99999999999 99999999999999999999", "%u %u", {I32, I32}},
+      {"99999 99999999999999999999 -99999999999999999999", "%hd %hd %hd", {I16, I16, I16}},
+      {"300 99999999999999999999", "%hhd %hhu", {I8, I8}},
+      {"fffffffffffffffff -fffffffffffffffff", "%x %x", {I32, I32}},
+      {"fffffffffffffffff -fffffffffffffffff", "%llx %llX", {I64, I64}},
+      {"777777777777777777777777", "%llo", {I64}},
+      {"0xffffffffffffffffff -0x8000000000000001", "%lli %lli", {I64, I64}},
+      {"0xffffffffffffffffff", "%i", {I32}},
+  };
+  for (const HostCase& k : cases) check(k);
+}
+
+// A 0x prefix is taken with the x even when no hexadecimal digit follows (the value is then 0).
+TEST_F(ScanLikeHostTest, HexadecimalPrefixes) {
+  using enum Dst;
+  const HostCase cases[] = {
+      {"0x", "%x%n", {I32, I32}},    {"0xg", "%x%n", {I32, I32}},   {"0xg", "%i%n", {I32, I32}},
+      {"0X", "%X%n", {I32, I32}},    {"0x1F", "%2x%n", {I32, I32}}, {"0x1F", "%3x%n", {I32, I32}},
+      {"0x1F", "%1x%n", {I32, I32}}, {"-0x10", "%x%n", {I32, I32}}, {"-0x", "%i%n", {I32, I32}},
+      {"0x5", "%d%n", {I32, I32}},   {"0x7", "%o%n", {I32, I32}},   {"08", "%i%n", {I32, I32}},
+      {"+-1", "%d%n", {I32, I32}},   {"-5", "%1d%n", {I32, I32}},
+  };
+  for (const HostCase& k : cases) check(k);
+}
+
+// Floating conversions read hexadecimal floats, and take an exponent mark (and its sign) even
+// when no digit follows it.
+TEST_F(ScanLikeHostTest, FloatingConversions) {
+  using enum Dst;
+  const HostCase cases[] = {
+      {"0x1p4", "%f%n", {F32, I32}},
+      {"0x1.8p1", "%lf%n", {F64, I32}},
+      {"0x10", "%lf%n", {F64, I32}},
+      {"-0X.8P-2", "%lf%n", {F64, I32}},
+      {"0xg", "%lf%n", {F64, I32}},
+      {"0x", "%lf%n", {F64, I32}},
+      {"0x.", "%lf%n", {F64, I32}},
+      {"0x.8", "%lf%n", {F64, I32}},
+      {"0x1p", "%lf%n", {F64, I32}},
+      {"0x1p+", "%lf%n", {F64, I32}},
+      {"0x1p4", "%3lf%n", {F64, I32}},
+      {"0x1.fffffffffffff8p0", "%lf%n", {F64, I32}},
+      {"1e", "%lf%n", {F64, I32}},
+      {"1e+", "%lf%n", {F64, I32}},
+      {"1.5e", "%f%s", {F32, Text}},
+      {"12", "%1lf%n", {F64, I32}},
+      {"1e5", "%2lf%n", {F64, I32}},
+      {".", "%lf%n", {F64, I32}},
+      {"-.e1", "%lf%n", {F64, I32}},
+      {"infx", "%lf%n", {F64, I32}},
+      {"infinit", "%lf%n", {F64, I32}},
+      {"infinity", "%lf%n", {F64, I32}},
+      {"INFINITYx", "%lf%n", {F64, I32}},
+      {"in", "%lf%n", {F64, I32}},
+      {"nan(12)", "%lf%n", {F64, I32}},
+      {"nax", "%lf%n", {F64, I32}},
+      {"-nan", "%lf%n", {F64, I32}},
+      {"1e999 -1e999", "%lf %f", {F64, F32}},
+      {"1e-999 1e-50", "%lf %f", {F64, F32}},
+      {"3.4028235e38 3.4028236e38", "%f %f", {F32, F32}},
+  };
+  for (const HostCase& k : cases) check(k);
+}
+
+// The end of the input before anything was assigned answers -1, even after a suppressed
+// conversion; sets take ranges only in ascending order, and a ']' or '-' first as a member.
+TEST_F(ScanLikeHostTest, EndOfInputAndSets) {
+  using enum Dst;
+  const HostCase cases[] = {
+      {"1", "%*d%d", {I32}},
+      {"1", "%d%*d", {I32}},
+      {"1 ", "%*d %n%d", {I32, I32}},
+      {"  ", "%*d", {}},
+      {"x", "%*d", {}},
+      {"1 a", "%d %d", {I32, I32}},
+      {"  ", "  x", {}},
+      {"1", "%d x", {I32}},
+      {"zabc", "%[z-a]", {Text}},
+      {"a-c", "%[a-]", {Text}},
+      {"abcde", "%[a-c-e]", {Text}},
+      {"abc", "%[abc", {Text}},
+      {"]a^", "%[^]]", {Text}},
+      {"]-a", "%[]-]", {Text}},
+      {"", "%[a]", {Text}},
+      {"[\\]^_`ab", "%[-a]", {Text}},
+      {"1 2", "%d%*[ ]%d", {I32, I32}},
+      {"abc", "%2[a-z]%n", {Text, I32}},
+      {"5%", "%d%5%%n", {I32, I32}},
+      {"5 %", "%d%%%n", {I32, I32}},
+  };
+  for (const HostCase& k : cases) check(k);
+}
+
+// %c with a width stores what the input still holds when it ends early, and counts.
+TEST_F(ScanLikeHostTest, CharactersAndTheEndOfTheInput) {
+  using enum Dst;
+  const HostCase cases[] = {
+      {"ab", "%3c%n", {Text, I32}},
+      {"a", "%c%c", {Text, Text}},
+      {"", "%5c", {Text}},
+      {"12 ab", "%d %3c", {I32, Text}},
+      {"  ", "%n", {I32}},
+      {"", "%n", {I32}},
+      {"a", "a%n", {I32}},
+      {"", "a%n", {I32}},
+      {"", "%%", {}},
+      {"abc", "%[", {Text}},
+      {"x", " %c", {Text}},
+      {"ab", "%1c%1c%n", {Text, Text, I32}},
+  };
+  for (const HostCase& k : cases) check(k);
 }
 }  // namespace
