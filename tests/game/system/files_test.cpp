@@ -315,8 +315,10 @@ TEST_F(FileTest, TokenFormatsFollowScanRules) {
   sys::file_close(&c, h);
 }
 
-// The text the scan sees ends where the data ends or at a NUL inside it, as a C string does;
-// the end before the first conversion answers -1, and a cursor outside the data scans nothing.
+// The text the scan sees ends where the data ends or at a NUL inside it, as a C string does: a
+// scan that stops at such a NUL moves the cursor to the end of the data (nothing after the NUL
+// can be read, and file_at_end then says so). The end before the first conversion answers -1,
+// and a cursor outside the data scans nothing.
 TEST_F(FileTest, TokenTextEndsAtTheDataOrItsFirstNul) {
   disc_file("z.txt", std::string("ab 12\0cd 34", 11));
   uint32_t h = load("z.txt");
@@ -325,9 +327,10 @@ TEST_F(FileTest, TokenTextEndsAtTheDataOrItsFirstNul) {
   EXPECT_EQ(token(h, "%s %d", {kOut, kOut + 64}), 2);
   EXPECT_EQ(get_str(kOut), "ab");
   EXPECT_EQ(RS32(kOut + 64), 12);
-  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 5);
-  EXPECT_EQ(token(h, "%s", {kOut}), -1);  // at the NUL: the text is empty
-  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 5);
+  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 11);
+  EXPECT_EQ(sys::file_at_end(&c, h), 1u);
+  EXPECT_EQ(token(h, "%s", {kOut}), -1);
+  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 11);
   // Past the NUL the rest reads on; a %c wider than what is left stores what there is.
   sys::file_seek(&c, h, 6u, 0u);
   put_str(kOut, "#######");
@@ -341,15 +344,55 @@ TEST_F(FileTest, TokenTextEndsAtTheDataOrItsFirstNul) {
   // White space up to the end is taken; the conversion then finds the end.
   sys::file_seek(&c, h, 8u, 0u);
   EXPECT_EQ(token(h, " %d", {kOut}), 1);
+  // A scan that stops before the NUL leaves the cursor there.
+  sys::file_seek(&c, h, 0u, 0u);
+  EXPECT_EQ(token(h, "%d", {kOut}), 0);
+  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data);
   sys::file_seek(&c, h, 2u, 0u);
   EXPECT_EQ(token(h, "%*d", {}), 0);  // a suppressed conversion assigns nothing
-  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 5);
+  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 11);
   // A cursor before the data or past its end: -1, the cursor stays.
   for (uint32_t offset : {uint32_t(-1), 12u}) {
     sys::file_seek(&c, h, offset, 0u);
     EXPECT_EQ(token(h, "%s", {kOut}), -1) << offset;
     EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + offset) << offset;
   }
+  sys::file_close(&c, h);
+}
+
+// A reader that takes tokens while file_at_end says data is left (as the layout readers do)
+// comes to the end of a file with a NUL in it.
+TEST_F(FileTest, ATokenLoopOverAFileWithANulEnds) {
+  const std::string texts[] = {std::string("one\0two three", 13), std::string("  \0", 3),
+                               std::string("\0\0\0x", 4), std::string("a b\0", 4)};
+  for (const std::string& text : texts) {
+    disc_file("n.txt", text);
+    uint32_t h = load("n.txt");
+    ASSERT_NE(h, 0u);
+    int rounds = 0;
+    while (!sys::file_at_end(&c, h) && rounds < 20) {
+      token(h, "%s", {kOut});
+      ++rounds;
+    }
+    EXPECT_LE(rounds, 3) << "file of " << text.size() << " bytes";
+    EXPECT_EQ(sys::file_at_end(&c, h), 1u);
+    sys::file_close(&c, h);
+  }
+}
+
+// A token is read whole however long it is: 126 zeros and "12" are one number.
+TEST_F(FileTest, LongTokensAreReadWhole) {
+  std::string word(300, 'w');
+  disc_file("long.txt", std::string(126, '0') + "12 34 " + word + " end");
+  uint32_t h = load("long.txt");
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(token(h, "%d %d", {kOut, kOut + 4}), 2);
+  EXPECT_EQ(RS32(kOut), 12);
+  EXPECT_EQ(RS32(kOut + 4), 34);
+  EXPECT_EQ(token(h, "%s", {kOut}), 1);
+  EXPECT_EQ(get_str(kOut), word);
+  EXPECT_EQ(token(h, "%s", {kOut}), 1);
+  EXPECT_EQ(get_str(kOut), "end");
   sys::file_close(&c, h);
 }
 
