@@ -23,6 +23,7 @@ namespace {
 // Virtual drive timing: a fixed seek plus transfer at 8 MiB/s, one read after another.
 constexpr uint64_t kSeekTicks = kTimeBaseHz / 2000;  // 0.5 ms
 constexpr uint64_t kBytesPerSecond = 8u << 20;
+constexpr uint32_t kNameMax = 1024;  // bytes of a disc name (its terminator aside)
 
 struct Request {
   uint32_t number = 0;
@@ -262,10 +263,16 @@ void hle_DVDInit() {
 
 uint32_t hle_DVDOpen(uint32_t name, uint32_t file_info) {
   std::string n;
-  for (uint32_t a = name; n.size() < 1024; ++a) {
+  for (uint32_t a = name; n.size() <= kNameMax; ++a) {
     uint8_t ch = R8(a);
     if (!ch) break;
     n.push_back(char(ch));
+  }
+  if (n.size() > kNameMax) {
+    // Cut, it could name another file.
+    log_line("dvd", "%s...: a name longer than %u bytes, not opened", n.substr(0, 64).c_str(),
+             kNameMax);
+    return 0;
   }
   auto path = dvd_resolve(n);
   if (!path) return 0;

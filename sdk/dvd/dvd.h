@@ -48,7 +48,8 @@ bool dvd_read_pending(uint32_t file_info);
 
 // Console routines (no known guest address: called by their host functions).
 void hle_DVDInit();
-// Opens a disc file: fills the file info; 1, or 0 when the name does not resolve.
+// Opens a disc file: fills the file info; 1, or 0 when the name does not resolve or is longer
+// than 1,024 bytes.
 uint32_t hle_DVDOpen(uint32_t name, uint32_t file_info);
 uint32_t hle_DVDClose(uint32_t file_info);
 // Starts reading `length` bytes at `offset` into guest `addr`; 1 when accepted. On completion

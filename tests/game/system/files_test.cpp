@@ -99,6 +99,32 @@ TEST_F(FileTest, NamesResolveOnlyInsideTheDisc) {
   EXPECT_EQ(R32(sys::kOpenFileCount), 0u);
 }
 
+// A name of up to 1,024 bytes is opened; a longer one is refused rather than cut (its first
+// 1,024 bytes here name another file).
+TEST_F(FileTest, NamesLongerThan1024BytesAreRefused) {
+  disc_file("ab", "short");
+  disc_file("abc.txt", "long");
+  std::string dots;
+  while (dots.size() < 1022) dots += "./";
+  ASSERT_EQ((dots + "ab").size(), 1024u);
+  struct Case {
+    std::string name;
+    const char* data;  // nullptr: not opened
+  } cases[] = {
+      {dots + "ab", "short"}, {dots + "abc.txt", nullptr}, {dots.substr(6) + "abc.txt", "long"}};
+  for (const Case& k : cases) {
+    LogCapture log;
+    uint32_t h = load(k.name);
+    EXPECT_EQ(h != 0, k.data != nullptr) << k.name.size();
+    if (h) {
+      EXPECT_EQ(get_str(R32(h + sys::file_handle::kData)), k.data ? k.data : "(not to be opened)");
+      sys::file_close(&c, h);
+    } else {
+      EXPECT_NE(log.text().find("a name longer than 1024 bytes, not opened"), std::string::npos);
+    }
+  }
+}
+
 TEST_F(FileTest, MissingFileLeavesNothingBehind) {
   sys::mem_new(&c, 16);
   uint32_t before = mem1_free();
