@@ -130,6 +130,22 @@ TEST_F(ResourceRecordTest, NamesResolveOnceIntoTheRecords) {
       get_str(sys::kFrameAnimationTable + 2 * sys::media_record::kSize + sys::media_record::kName),
       "dir\\lo\\d.tpl");
   EXPECT_EQ(names.back().first, "dir\\d.tpl");
+  // A rebuilt name that would not fit its 256-byte buffer is refused: nothing is loaded or
+  // entered, and the caller's stack above the buffer is untouched.
+  for (size_t rest : {size_t(248), size_t(249), size_t(400)}) {
+    SCOPED_TRACE(rest);
+    const uint32_t caller = c.r[1];
+    mem_fill(caller, 0x5A, 0x100);
+    size_t loads = tpl.count(), entered = names.size();
+    put_str(kName,
+            "dir\\" + std::string(rest - 4, 'r') + ".tpl");  // rebuilt: 4 + 3 + rest characters
+    int32_t want = rest == 248 ? int32_t(R32(sys::kNameCount)) : -1;
+    EXPECT_EQ(sys::file_name_resolve(&c, kName), want);
+    EXPECT_EQ(tpl.count(), loads + (want >= 0 ? 1 : 0));
+    EXPECT_EQ(names.size(), entered + (want >= 0 ? 1 : 0));
+    EXPECT_EQ(get_bytes(caller, 0x100), std::vector<uint8_t>(0x100, 0x5A));
+    EXPECT_EQ(c.r[1], caller);
+  }
   // A full table.
   put_u32(sys::kNameCount, 128);
   put_str(kName, "e.tpl");
