@@ -25,6 +25,7 @@ uint32_t loader_for(Ctx* c, uint32_t ext) {
     uint32_t s = R32(e + sys::resource_loader::kExtension);
     if (!s || crt::string_compare_nocase(c, s, sys::kLoaderTableEnd) == 0) return 0;
     if (crt::string_compare_nocase(c, ext, s) == 0) return R32(e + sys::resource_loader::kRoutine);
+    irq_check(c);
   }
   return 0;
 }

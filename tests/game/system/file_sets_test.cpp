@@ -1,6 +1,10 @@
 #include "game/system/file_sets.h"
 
+#include <string>
+#include <vector>
+
 #include "game/system/files.h"
+#include "runtime/irq.h"
 #include "tests/game/system/system_fixture.h"
 
 namespace {
@@ -37,5 +41,25 @@ TEST_F(FileSetTest, FileSetListFillsTheTable) {
   EXPECT_EQ(R32(sys::kOpenFileCount), 0u);
   put_str(kName, "missing.txt");
   EXPECT_EQ(sys::file_set_load(&c, kName), 0u);
+}
+// The read loop polls interrupts after every line, a skipped comment or empty line too.
+TEST_F(FileSetTest, TheListLoopPollsInterruptsAfterSkippedLines) {
+  disc_file("sets.txt", "x");
+  const std::vector<std::string> lines = {"; one", "", "; two"};
+  size_t reads = 0;
+  std::vector<bool> seen;  // at each read: whether the interrupt posted at the first had run
+  bool ran = false;
+  Fake read_line(sys::file_read_line, [&](Ctx* k) {
+    seen.push_back(ran);
+    if (reads == 0) post_irq([&](Ctx*) { ran = true; });
+    if (reads >= lines.size()) {
+      k->r[3] = 0;
+      return;
+    }
+    put_str(k->r[3], lines[reads++]);
+  });
+  put_str(kName, "sets.txt");
+  EXPECT_EQ(sys::file_set_load(&c, kName), 0u);
+  EXPECT_EQ(seen, (std::vector<bool>{false, true, true, true}));
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include "game/system/memory.h"
 #include "game/video/frame.h"
 #include "runtime/clock.h"
+#include "runtime/irq.h"
 #include "sdk/os/os.h"
 #include "tests/support/guest_test.h"
 
@@ -175,6 +176,56 @@ TEST_F(JobsTest, WaitIdleFramesWaitsForTheLoaderThenForFrames) {
     EXPECT_EQ(clock_now() - t0, k.elapsed_ms * kTicksPerMs) << k.name;
     if (k.busy_word) put_u32(k.busy_word, 0);
   }
+}
+
+// Both sleep loops poll interrupts at their back-edge: an interrupt posted before the call ends
+// the wait at the first poll, though the sleep itself (faked) delivers none. After 50 sleeps
+// the fake ends the wait itself, so a loop that never polls fails instead of hanging.
+TEST_F(JobsTest, WaitIdleFramesPollsInterruptsInBothSleepLoops) {
+  struct Case {
+    const char* name;
+    int32_t n;
+    uint32_t busy_word;
+    size_t sleeps;  // when the first poll ran the interrupt
+  } cases[] = {{"loader busy", 1, flow::kHomeMenuActive, 2},
+               {"remote lost", 4, flow::kControllerNotice, 1},
+               {"frames", 4, 0, 1}};
+  for (const Case& k : cases) {
+    put_u32(video::kVideoFrameCounter, 500);
+    put_u32(flow::kHomeMenuActive, 0);
+    put_u32(flow::kControllerNotice, 0);
+    if (k.busy_word) put_u32(k.busy_word, 1);
+    auto end_wait = [] {
+      put_u32(flow::kHomeMenuActive, 0);
+      put_u32(flow::kControllerNotice, 0);
+      put_u32(video::kVideoFrameCounter, 600);
+    };
+    size_t sleeps = 0, ran_at = 0;
+    Fake sleep(os::OSSleepTicks, [&](Ctx*) {
+      if (++sleeps == 50) end_wait();
+    });
+    post_irq([&](Ctx*) {
+      ran_at = sleeps;
+      end_wait();
+    });
+    sys::wait_idle_frames(&c, k.n);
+    EXPECT_EQ(ran_at, 1u) << k.name << ": polled after the first sleep";
+    EXPECT_EQ(sleeps, k.sleeps) << k.name;
+  }
+}
+
+// The slot scan polls interrupts: one that frees a slot of a full table before the scan reaches
+// it lets the job start there.
+TEST_F(JobsTest, JobStartPollsInterruptsInItsSlotScan) {
+  for (uint32_t i = 0; i < sys::kJobSlotCount; ++i) put_u32(slot(i) + js::kInUse, 1);
+  int runs = 0;
+  post_irq([&](Ctx*) {
+    ++runs;
+    put_u32(slot(5) + js::kInUse, 0);
+  });
+  Fake job(kJobA);
+  EXPECT_EQ(sys::job_start(&c, 0u, kJobA), slot(5));
+  EXPECT_EQ(runs, 1);
 }
 
 TEST_F(JobsTest, JobStartWithThreeWordsBuildsDescriptorAndParameters) {

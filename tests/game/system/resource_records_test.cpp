@@ -5,6 +5,7 @@
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/system/registry.h"
+#include "runtime/irq.h"
 #include "tests/game/system/system_fixture.h"
 
 namespace {
@@ -70,6 +71,23 @@ TEST_F(ResourceRecordTest, OpensByExtension) {
   put_str(kName, std::string(80, 'n') + ".tpl");
   EXPECT_EQ(sys::build_resource_path(&c, kName, kRec, 3u), 1);
   EXPECT_EQ(get_str(kRec + sys::media_record::kName), std::string(63, 'n'));
+}
+
+// The loader-table scan polls interrupts: one that gives the third entry its loader before the
+// scan reaches it is seen.
+TEST_F(ResourceRecordTest, LoaderScanPollsInterrupts) {
+  Fake late(0x80120200, [](Ctx* c) { c->r[3] = 1; });
+  constexpr uint32_t kNulRoutine =
+      sys::kResourceLoaderTable + 2 * sys::resource_loader::kSize + sys::resource_loader::kRoutine;
+  int runs = 0;
+  post_irq([&](Ctx*) {
+    ++runs;
+    put_u32(kNulRoutine, late.addr());
+  });
+  put_str(kName, "x.nul");
+  EXPECT_EQ(sys::build_resource_path(&c, kName, kRec, 2u), 1);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(late.count(), 1u);
 }
 
 TEST_F(ResourceRecordTest, HookRunsOnlyWhenSet) {
