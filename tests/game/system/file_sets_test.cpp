@@ -5,6 +5,7 @@
 
 #include "game/system/files.h"
 #include "runtime/irq.h"
+#include "tests/game/system/sample_files.h"
 #include "tests/game/system/system_fixture.h"
 
 namespace {
@@ -17,12 +18,7 @@ TEST_F(FileSetTest, FileSetListFillsTheTable) {
   put_str(sys::kPathPrefixSource0, "pre");
   put_str(sys::kPathPrefixSource1, "variant_b\\");
   put_str(sys::kPathPrefixSource2, "c/");
-  disc_file("sets.txt",
-            "; demo sets\n"
-            "stage1.def shared1 setA setB\r\n"
-            "\n"
-            "stage2.def shared2\n"
-            "stage3.def s3 n1 n2 n3 n4 n5 n6\n");
+  disc_file("sets.txt", sample_files::file_set_list());
   put_str(kName, "sets.txt");
   EXPECT_EQ(sys::file_set_load(&c, kName), 3u);
   EXPECT_EQ(get_str(sys::kPathPrefixes), "pre");

@@ -6,6 +6,7 @@
 
 #include "game/video/home_menu.h"
 #include "runtime/clock.h"
+#include "tests/game/system/sample_files.h"
 #include "tests/game/system/system_fixture.h"
 
 namespace {
@@ -283,7 +284,7 @@ TEST_F(FileTest, LoadModeUsesTheCategoryForTheCallOnly) {
 }
 
 TEST_F(FileTest, LinesEndAtAnyLineBreak) {
-  disc_file("l.txt", "one\r\ntwo\n\rthree\nfour\rlongerline\n\nlast");
+  disc_file("l.txt", sample_files::line_file());
   uint32_t h = load("l.txt");
   ASSERT_NE(h, 0u);
   const char* expect[] = {"one", "two", "three", "four", "longe", "", "last"};
@@ -296,7 +297,7 @@ TEST_F(FileTest, LinesEndAtAnyLineBreak) {
 }
 
 TEST_F(FileTest, TokensAcrossLinesCommentsAndTheLastToken) {
-  disc_file("def.txt", "alpha 12 -3.5\r\n; a comment\n\tname 0x1F\nlast");
+  disc_file("def.txt", sample_files::token_file());
   uint32_t h = load("def.txt");
   ASSERT_NE(h, 0u);
   EXPECT_EQ(token(h, "%s %d %f", {kOut, kOut + 128, kOut + 132}), 3);
@@ -323,7 +324,7 @@ TEST_F(FileTest, TokensAcrossLinesCommentsAndTheLastToken) {
 }
 
 TEST_F(FileTest, TokenFormatsFollowScanRules) {
-  disc_file("t.txt", "7 8 9 10 11 12 13 | abc,def xyz 5%");
+  disc_file("t.txt", sample_files::token_formats_file());
   uint32_t h = load("t.txt");
   ASSERT_NE(h, 0u);
   // Seven conversions: the seventh destination comes from the caller's parameter area.
@@ -346,7 +347,7 @@ TEST_F(FileTest, TokenFormatsFollowScanRules) {
 // can be read, and file_at_end then says so). The end before the first conversion answers -1,
 // and a cursor outside the data scans nothing.
 TEST_F(FileTest, TokenTextEndsAtTheDataOrItsFirstNul) {
-  disc_file("z.txt", std::string("ab 12\0cd 34", 11));
+  disc_file("z.txt", sample_files::token_file_with_nul());
   uint32_t h = load("z.txt");
   ASSERT_NE(h, 0u);
   uint32_t data = R32(h + sys::file_handle::kData);
@@ -408,8 +409,8 @@ TEST_F(FileTest, ATokenLoopOverAFileWithANulEnds) {
 
 // A token is read whole however long it is: 126 zeros and "12" are one number.
 TEST_F(FileTest, LongTokensAreReadWhole) {
-  std::string word(300, 'w');
-  disc_file("long.txt", std::string(126, '0') + "12 34 " + word + " end");
+  const std::string word(300, 'w');
+  disc_file("long.txt", sample_files::long_token_file());
   uint32_t h = load("long.txt");
   ASSERT_NE(h, 0u);
   EXPECT_EQ(token(h, "%d %d", {kOut, kOut + 4}), 2);
