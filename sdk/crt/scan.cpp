@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,7 @@
 #include "sdk/crt/guest_text.h"
 
 namespace {
-constexpr int kEnd = -1;              // what Input::get answers at the end of the text
-constexpr long kWidthMax = 1L << 30;  // wider fields are read as this wide
+constexpr int kEnd = -1;  // what Input::get answers at the end of the text
 
 inline bool is_space(int ch) { return ch >= 0 && crt_is_space(uint8_t(ch)); }
 inline bool is_digit(int ch) { return ch >= 0 && crt_is_digit(uint8_t(ch)); }
@@ -259,22 +259,33 @@ int32_t crt_scan_text(std::string_view input, uint32_t format, VarArgs& args, si
     // A conversion: %[*][width][length]conv
     bool suppress = fi < fmt.size() && fmt[fi] == '*';
     if (suppress) ++fi;
+    // The width: one that overflows an int counts as none, as the C library reads it.
     long width = 0;
     while (fi < fmt.size() && crt_is_digit(uint8_t(fmt[fi])))
-      width = std::min(width * 10 + (fmt[fi++] - '0'), kWidthMax);
+      if (width >= 0) {
+        width = width * 10 + (fmt[fi++] - '0');
+        if (width > INT32_MAX) width = -1;
+      } else {
+        ++fi;
+      }
     if (width == 0) width = -1;
+    // One length modifier: hh, h, ll, l, L, q, j, z or t (another letter after it is the
+    // conversion, as the C library reads it).
     int len = 4;
     bool wide = false;  // l, ll, L: double for the floating conversions
-    while (fi < fmt.size()) {
-      char l = fmt[fi];
-      if (l == 'h')
-        len = len == 2 ? 1 : 2;
-      else if (l == 'l')
-        len = wide ? 8 : 4, wide = true;
-      else if (l == 'L' || l == 'q' || l == 'j')
-        len = 8, wide = true;
-      else if (l != 'z' && l != 't')
-        break;
+    auto next_is = [&](char ch) { return fi < fmt.size() && fmt[fi] == ch; };
+    if (next_is('h')) {
+      ++fi;
+      len = next_is('h') ? (++fi, 1) : 2;
+    } else if (next_is('l')) {
+      ++fi;
+      len = next_is('l') ? (++fi, 8) : 4;
+      wide = true;
+    } else if (next_is('L') || next_is('q') || next_is('j')) {
+      ++fi;
+      len = 8;
+      wide = true;
+    } else if (next_is('z') || next_is('t')) {
       ++fi;
     }
     if (fi >= fmt.size()) break;
@@ -283,7 +294,13 @@ int32_t crt_scan_text(std::string_view input, uint32_t format, VarArgs& args, si
       if (!suppress) store_integer(args.next_word(), len, in.pos);
       continue;
     }
+    // A set is read from the format first: one without its closing ']' fails before the input
+    // is looked at.
+    bool set[256] = {}, negate = false;
+    if (conv == '[' && !parse_set(fmt, fi, set, negate)) break;
     if (conv != 'c' && conv != '[') in.skip_space();
+    // An unknown conversion fails whether or not the input has ended.
+    if (!std::strchr("%diuxXopfFeEgGaAsc[", conv)) break;
     if (in.at_end()) {
       input_error = true;
       break;
@@ -356,13 +373,6 @@ int32_t crt_scan_text(std::string_view input, uint32_t format, VarArgs& args, si
         break;
       }
       case '[': {
-        bool set[256] = {}, negate = false;
-        int first = in.get();  // read before the set is looked at, as the library does
-        if (!parse_set(fmt, fi, set, negate)) {
-          ok = false;
-          break;
-        }
-        in.unget(first);
         size_t start = in.pos;
         int ch;
         while (w.any() && (ch = in.get()) != kEnd) {
