@@ -2,12 +2,15 @@
 // memory and the arguments in the guest's variadic convention (registers, then the caller's
 // parameter area).
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_guest.h"
 #include "fuzz/fuzz_target.h"
+#include "runtime/boot_globals.h"
 #include "runtime/guest.h"
 #include "sdk/crt/crt.h"
 #include "sdk/crt/format.h"
@@ -16,8 +19,8 @@
 namespace {
 using namespace fuzz_guest;
 
-// The caller's stack pointer: its parameter area above has room for every argument.
-constexpr uint32_t kCallerSp = 0x817F0000u;
+// The caller's frame: its parameter area, above its stack pointer, has room for every argument.
+constexpr uint32_t kCallerFrame = 0x4000;
 constexpr uint32_t kFmt = kScratch, kStrings = kScratch + 0x2000, kNSlots = kScratch + 0x3000;
 constexpr uint32_t kVaList = kScratch + 0x4000, kSaveArea = kScratch + 0x4100;
 constexpr uint32_t kInput = kScratch + 0x5000, kDest = kScratch + 0x10000;
@@ -151,6 +154,67 @@ void lay_out(Ctx& c, const std::vector<Arg>& kinds, const std::vector<uint32_t>&
   }
 }
 
+// The destinations a scan format stores into, in order, as the scanner parses it
+// (sdk/crt/scan.cpp); nothing when the format uses what the host library reads differently
+// (integer and %n lengths l, L, q, j, z, t and floating lengths other than l, whose sizes
+// differ on the host; %p; any other conversion, which the host may know and the scanner not).
+// `widest` receives the largest field width written (the host's checked library sizes the
+// destinations of %s, %c and %[ by it).
+std::optional<std::vector<scan_cases::Dst>> scan_dests(const std::string& fmt, size_t& widest) {
+  using scan_cases::Dst;
+  std::vector<Dst> out;
+  size_t i = 0;
+  auto at = [&](size_t k) { return k < fmt.size() ? fmt[k] : '\0'; };
+  while (i < fmt.size()) {
+    if (fmt[i++] != '%') continue;
+    bool suppress = at(i) == '*';
+    if (suppress) ++i;
+    size_t width = 0;
+    while (at(i) >= '0' && at(i) <= '9')
+      width = std::min<size_t>(width * 10 + size_t(at(i++) - '0'), 1u << 20);
+    widest = std::max(widest, width);
+    int h = 0, l = 0;  // one length modifier
+    if (at(i) == 'h') {
+      h = at(i + 1) == 'h' ? 2 : 1;
+      i += size_t(h);
+    } else if (at(i) == 'l') {
+      l = at(i + 1) == 'l' ? 2 : 1;
+      i += size_t(l);
+    } else if (at(i) && std::strchr("Lqjzt", at(i))) {
+      return std::nullopt;
+    }
+    char conv = at(i++);
+    if (!conv) return std::nullopt;  // the host's checked library stops on it
+    Dst d;
+    if (std::strchr("diuxXon", conv)) {
+      if (l == 1) return std::nullopt;
+      d = l == 2 ? Dst::I64 : h == 2 ? Dst::I8 : h == 1 ? Dst::I16 : Dst::I32;
+    } else if (std::strchr("fFeEgGaA", conv)) {
+      if (h || l == 2) return std::nullopt;
+      d = l ? Dst::F64 : Dst::F32;
+    } else if (conv == 's' || conv == 'c' || conv == '[') {
+      if (h || l) return std::nullopt;
+      d = Dst::Text;
+      if (conv == '[') {  // to the set's end, as the scanner finds it
+        if (at(i) == '^') ++i;
+        if (at(i) == ']' || at(i) == '-') ++i;
+        while (at(i) && at(i) != ']') ++i;
+        if (!at(i)) break;  // the scan stops at an unterminated set
+        ++i;
+      }
+    } else if (conv == '%') {
+      continue;
+    } else {
+      return std::nullopt;  // %p, wide conversions, the host's own: not compared
+    }
+    if (!suppress && conv != 'n')
+      out.push_back(d);
+    else if (!suppress)
+      out.push_back(d);
+  }
+  return out;
+}
+
 std::vector<uint8_t> text_at(uint32_t a, size_t n) {
   std::vector<uint8_t> v(n);
   mem_read_block(a, v.data(), uint32_t(n));
@@ -191,11 +255,11 @@ DM_FUZZ_TARGET(crt_format) {
 
   Ctx c;
   fuzz_reset(&c);
-  c.r[1] = kCallerSp;
+  c.r[1] -= kCallerFrame;
   std::vector<Canary> canaries = {
-      {0x80004000u, 0x1000},     {kFmt + uint32_t(fmt.size()) + 1, 0x100},
-      {kStrings - 0x100, 0x100}, {kStrings + kStringsSize, 0x100},
-      {kNSlots - 0x100, 0x100},  {kNSlots + 8 * kNSlotCount, 0x100}};
+      {boot::kLowMemEnd, 0x1000}, {kFmt + uint32_t(fmt.size()) + 1, 0x100},
+      {kStrings - 0x100, 0x100},  {kStrings + kStringsSize, 0x100},
+      {kNSlots - 0x100, 0x100},   {kNSlots + 8 * kNSlotCount, 0x100}};
   fill_canaries(canaries);
   put_guest_str(kFmt, fmt);
   put_bytes_guest(kStrings, strings);
@@ -288,8 +352,8 @@ DM_FUZZ_TARGET(crt_scan) {
 
   Ctx c;
   fuzz_reset(&c);
-  c.r[1] = kCallerSp;
-  std::vector<Canary> canaries = {{0x80004000u, 0x1000}, {kDest - 0x100, 0x100}};
+  c.r[1] -= kCallerFrame;
+  std::vector<Canary> canaries = {{boot::kLowMemEnd, 0x1000}, {kDest - 0x100, 0x100}};
   for (size_t i = 0; i < percents; ++i)
     canaries.push_back({kDest + uint32_t(i) * (block + kGap) + block, kGap});
   fill_canaries(canaries);
@@ -314,6 +378,59 @@ DM_FUZZ_TARGET(crt_scan) {
   FUZZ_CHECK(text_at(kInput, in.size()) == in, "the input string was written");
   stack.check("sscanf");
   check_canaries(canaries, "sscanf");
+
+  // Where the format is one the host library reads the same way, it must read the same.
+  size_t widest = 0;
+  auto dests = scan_dests(fmt, widest);
+  if (!dests || dests->size() > 16 || widest > 4096) return;
+  std::vector<std::vector<uint8_t>> host(16, std::vector<uint8_t>(block + widest + 1, 0xEE));
+  uint32_t g0 = kDest + 0x80000;
+  for (size_t i = 0; i < dests->size(); ++i) {
+    uint32_t dest = g0 + uint32_t(i) * block;
+    mem_fill(dest, 0xEE, block);
+    if (i < 6)
+      c.r[5 + i] = dest;
+    else
+      W32(c.r[1] + 8 + 4 * uint32_t(i - 6), dest);
+  }
+  c.r[3] = kInput;
+  c.r[4] = kFmt;
+  int32_t got = hle_scan_string_formatted(&c);
+  std::vector<void*> p(16);
+  for (size_t i = 0; i < 16; ++i) p[i] = host[i].data();
+  int want = std::sscanf(text.c_str(), fmt.c_str(), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7],
+                         p[8], p[9], p[10], p[11], p[12], p[13], p[14], p[15]);
+  FUZZ_CHECK(got == want, "sscanf's count differs from the host library's: " + std::to_string(got) +
+                              " for " + std::to_string(want));
+  for (size_t i = 0; i < dests->size(); ++i) {
+    uint32_t g = g0 + uint32_t(i) * block;
+    const uint8_t* hb = host[i].data();
+    auto host_as = [hb](auto v) {
+      std::memcpy(&v, hb, sizeof v);
+      return v;
+    };
+    bool same = true;
+    switch ((*dests)[i]) {
+      case scan_cases::Dst::I8:
+        same = R8(g) == host_as(uint8_t());
+        break;
+      case scan_cases::Dst::I16:
+        same = R16(g) == host_as(uint16_t());
+        break;
+      case scan_cases::Dst::I32:
+      case scan_cases::Dst::F32:
+        same = R32(g) == host_as(uint32_t());
+        break;
+      case scan_cases::Dst::I64:
+      case scan_cases::Dst::F64:
+        same = R64(g) == host_as(uint64_t());
+        break;
+      case scan_cases::Dst::Text:
+        same = text_at(g, block) == std::vector<uint8_t>(hb, hb + block);
+        break;
+    }
+    FUZZ_CHECK(same, "destination " + std::to_string(i) + " differs from the host library's");
+  }
 }
 DM_FUZZ_SEEDS(crt_scan) {
   FuzzSeeds seeds;

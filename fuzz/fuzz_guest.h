@@ -9,6 +9,7 @@
 
 #include "fuzz/fuzz_target.h"
 #include "game/system/memory.h"
+#include "runtime/boot_globals.h"
 #include "runtime/guest.h"
 #include "sdk/crt/guest_text.h"
 #include "sdk/dvd/dvd.h"
@@ -21,10 +22,10 @@ inline constexpr uint32_t kMem2Lo = kMem2Base, kMem2Hi = kMem2Base + (48u << 20)
 // Guest memory of the harness (names, formats, destinations): below the MEM1 arena.
 inline constexpr uint32_t kScratch = 0x80300000u, kScratchEnd = 0x80400000u;
 
-// Ranges no system service writes: unused image text, the page below each arena and above its
-// end, the caller's part of the stack.
+// Ranges no system service writes: the first page of the image's text, the page below each
+// arena and above its end, the caller's part of the stack.
 inline std::vector<Canary> far_canaries(const Ctx& c) {
-  return {{0x80004000u, 0x1000},
+  return {{boot::kLowMemEnd, 0x1000},
           {kMem1Lo - 0x1000, 0x1000},
           {kMem1Hi, 0x1000},
           {kMem2Hi, 0x1000},

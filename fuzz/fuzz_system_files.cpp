@@ -67,8 +67,8 @@ constexpr uint32_t kTokenDests = 4;
 
 // Input: a count n, n operations, then the file. Each operation byte: the low three bits pick
 // a line read (into a buffer of up to 31 bytes), a token read (four kinds of bytes, each a
-// format of kTokenFormats), a seek (to -2 .. 29), a copy out or the end and size queries; the
-// rest is its argument.
+// format of kTokenFormats), a seek (to -2 .. 29), a copy out or the end and size queries (with
+// bit 3, then a loop of word reads to the end); the rest is its argument.
 DM_FUZZ_TARGET(file_readers) {
   size_t at = 0;
   std::vector<uint8_t> ops = take(input, at, take_byte(input, at));
@@ -133,6 +133,20 @@ DM_FUZZ_TARGET(file_readers) {
         FUZZ_CHECK(sys::file_at_end(&c, h) ==
                        uint32_t(R32(h + fh::kCursor) < start || R32(h + fh::kCursor) >= end),
                    "at_end");
+        if (arg & 1) {
+          // A reader that takes words while data is left, as the layout readers do, comes to
+          // the end: every word read moves the cursor on.
+          put_guest_str(kFmt, "%s");
+          size_t rounds = 0;
+          while (!sys::file_at_end(&c, h) && rounds <= file.size()) {
+            c.r[3] = h;
+            c.r[4] = kFmt;
+            c.r[5] = kDest;
+            sys::file_read_token.tail(&c);
+            ++rounds;
+          }
+          FUZZ_CHECK(rounds <= file.size(), "a word loop over the file does not end");
+        }
         break;
     }
     uint32_t after = R32(h + fh::kCursor);
@@ -148,8 +162,8 @@ DM_FUZZ_TARGET(file_readers) {
 }
 DM_FUZZ_SEEDS(file_readers) {
   // Every kind of operation, then tokens of every format group, lines and seeks.
-  const std::vector<uint8_t> ops = {0x41, 0x0A, 0x13, 0x1C, 0x25, 0x2E, 0x37, 0x40, 0x09,
-                                    0x52, 0x6B, 0x74, 0x2D, 0x88, 0x99, 0xA2, 0xBB, 0xC4};
+  const std::vector<uint8_t> ops = {0x41, 0x0A, 0x13, 0x1C, 0x25, 0x2E, 0x37, 0x40, 0x09, 0x52,
+                                    0x6B, 0x74, 0x2D, 0x88, 0x99, 0xA2, 0xBB, 0xC4, 0x0F};
   FuzzSeeds seeds;
   for (const std::string& text : {sample_files::token_file(), sample_files::token_formats_file(),
                                   sample_files::token_file_with_nul(),
