@@ -7,7 +7,7 @@
 #include "runtime/runtime.h"
 
 namespace {
-std::mutex g_root_mtx;  // the disc's worker reads the root too
+std::mutex g_root_mtx;  // published by start-up, read at every disc open
 std::string g_files_root;
 const ResetHook g_root_reset{[] { game_files_root_publish(""); }};
 
