@@ -98,8 +98,8 @@ TEST_F(FuzzTargetsTest, EveryTargetHasSeedsAndKeepsItsPropertiesOnMutations) {
   }
 }
 // Inputs fuzz runs found, each kept as a case of its target: the scanner's differential check
-// against the host library (a set without its end on an empty input, a run of length letters,
-// a width past the int range).
+// against the host library (a set without its end on an empty input, a run of length letters;
+// the width past the int range it found is a case of the scanner's own tests).
 TEST_F(FuzzTargetsTest, InputsThatFuzzRunsFoundStayFixed) {
   struct Finding {
     const char* target;
@@ -113,7 +113,6 @@ TEST_F(FuzzTargetsTest, InputsThatFuzzRunsFoundStayFixed) {
   const Finding findings[] = {
       {"crt_scan", bytes({std::string(1, '\0'), "%[aY"})},
       {"crt_scan", bytes({"\x02", "  ", "%hhhhhhhhn"})},
-      {"crt_scan", bytes({"\x02", "ab", "%31111111111c5n\x9F\x9F\xDA\xDA"})},
   };
   for (const Finding& f : findings) {
     const FuzzTarget* target = fuzz_target(f.target);

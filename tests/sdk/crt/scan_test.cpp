@@ -106,6 +106,20 @@ TEST_F(ScanTest, SuppressionCountAndLiterals) {
   EXPECT_EQ(R32(out(1)), 0xEEEEEEEEu);  // untouched after the matching failure
 }
 
+// A width past the int range counts as none (a %c then reads one character), as the host
+// library reads it. These are pinned here rather than compared with the host: its checked
+// builds size a destination by the width.
+TEST_F(ScanTest, WidthsPastTheIntRangeCountAsNone) {
+  EXPECT_EQ(scan("ab5n", "%31111111111c5n", 1), 1);  // then '5' does not match 'b'
+  EXPECT_EQ(get_bytes(out(0), 2), (std::vector<uint8_t>{'a', 0xEE}));
+  EXPECT_EQ(scan("abc", "%2147483648c%n", 2), 1);
+  EXPECT_EQ(get_bytes(out(0), 2), (std::vector<uint8_t>{'a', 0xEE}));
+  EXPECT_EQ(RS32(out(1)), 1);
+  EXPECT_EQ(scan("abc", "%2147483647c%n", 2), 1);
+  EXPECT_EQ(get_bytes(out(0), 4), (std::vector<uint8_t>{'a', 'b', 'c', 0xEE}));
+  EXPECT_EQ(RS32(out(1)), 3);
+}
+
 TEST_F(ScanTest, EndOfInputBeforeTheFirstConversionIsMinusOne) {
   EXPECT_EQ(scan(nullptr, "%d", 1), -1);
   EXPECT_EQ(scan("", "%d", 1), -1);
