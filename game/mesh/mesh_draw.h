@@ -28,10 +28,10 @@ inline constexpr uint32_t kMeshDrawLastMode = 0x80388C0Cu;
 inline constexpr uint32_t kMeshDrawLastFrame = 0x80388C10u;
 inline constexpr uint32_t kModeMovie = 1, kModeQuad = 2, kModeTextured = 3, kModeUntextured = 4;
 
-// Image data (f32 unless noted): the quad path's zero (top and left of its projection, the
-// drawable's set-up and the quad's angles), the unit (the projection's near plane; a mirrored
-// u is unit - u), the far plane, the quad's size and place, and its view's eye and up vectors
-// (3 x f32 each).
+// Image data (f32): the quad path's zero (top and left of its projection, the drawable's
+// set-up and the quad's angles); the unit, the layer's positive unit (the projection's near
+// plane; a mirrored u is unit - u); the far plane; the quad's size and place (its z the layer's
+// negative unit); its view's eye and up vectors (3 x f32 each).
 inline constexpr uint32_t kImgMeshZero = 0x8038A790u;
 inline constexpr uint32_t kImgMeshUnit = 0x8038A794u;
 inline constexpr uint32_t kImgQuadFar = 0x8038A798u;
