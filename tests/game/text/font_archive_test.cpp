@@ -523,8 +523,8 @@ TEST_F(FontArchiveTest, LinksInTheFileAreNeverFollowed) {
   Bytes b = built.bytes;
   const size_t finf = built.block.at("FINF") + 8;
   for (size_t k : {8, 12, 16}) fontfile::be32(b, finf + k, 0x81234560u);
-  fontfile::be32(b, built.block.at("CWDH0") + 8 + 4, 0x80000010u);
-  fontfile::be32(b, built.block.at("CMAP0") + 8 + 8, 0x80000020u);
+  fontfile::be32(b, built.block.at("CWDH0") + 8 + 4, 0x81234580u);
+  fontfile::be32(b, built.block.at("CMAP0") + 8 + 8, 0x81234570u);
   ASSERT_EQ(load(b), 1u);
   EXPECT_EQ(R32(font_info() + fi::kSheets), kArea + 32);
   const uint32_t w = R32(font_info() + fi::kWidths), m = R32(font_info() + fi::kCodeMaps);

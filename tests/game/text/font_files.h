@@ -127,7 +127,7 @@ inline Built build(const Font& f) {
   for (uint32_t m = 0; m < M; ++m) be32(b, a3 + 4 * m, map_block_size(f.maps[m]));
   auto set_bit = [&](size_t row, int item) {
     size_t at = row + 4 * size_t(item / 32);
-    be32(b, at, rd32(b, at) | (0x80000000u >> (item % 32)));
+    be32(b, at, rd32(b, at) | (1u << (31 - item % 32)));
   };
   for (uint32_t g = 0; g < G; ++g) {
     for (int s : f.groups[g].sheets) set_bit(a4 + g * rs, s);
