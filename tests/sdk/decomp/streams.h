@@ -136,7 +136,7 @@ inline Bytes huffman(const Bytes& in, int bits) {
   while (tree.size() % 4) tree.push_back(0);
   tree[0] = uint8_t(tree.size() / 2 - 1);
   Bytes out = header(uint8_t(0x20 | bits), uint32_t(in.size()));
-  out.insert(out.end(), tree.begin(), tree.end());
+  for (uint8_t t : tree) out.push_back(t);
   uint32_t word = 0;
   int used = 0;
   auto flush = [&] {
