@@ -7,6 +7,7 @@
 //   +28 the Huffman tree table (up to 512 bytes).
 #include "sdk/decomp/decomp.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "runtime/guest.h"
@@ -63,10 +64,12 @@ struct Stream {
   }
 
   // Stops the stream's writing for good; the one log line of the stream.
-  template <class... A>
-  void stop(uint8_t why, const char* fmt, A... args) {
+  void stop(uint8_t why, const char* fmt, ...) __attribute__((format(printf, 3, 4))) {
     char text[160];
-    std::snprintf(text, sizeof text, fmt, args...);
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
     log_line("decomp", "stream into %08X (method %02X): %s; expansion stopped", start, method,
              text);
     phase = kPhaseStopped;
