@@ -17,8 +17,10 @@
 // do not fit 32 bits are refused rather than wrapped.
 #include "game/text/font_archive.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdarg>
+#include <cstdio>
 #include <vector>
 
 #include "runtime/guest.h"
@@ -92,10 +94,9 @@ int32_t refuse(uint32_t l, const char* fmt, ...) {
 }
 
 // No room in the data area: the state is kept, as for every failed room check.
-int32_t no_room(uint32_t l, const char* what, uint64_t need) {
+int32_t no_room(const char* what, uint64_t need) {
   log_line("font", "font archive: no room in the data area for %s (%llu bytes)", what,
            static_cast<unsigned long long>(need));
-  (void)l;
   return kFeedFailed;
 }
 
@@ -142,9 +143,9 @@ void untake(uint32_t l, Taken t, uint32_t n) {
 // A record of k bytes is not all there: hold the rest of the input over for the next piece.
 int32_t hold_over(Ctx* c, uint32_t l, uint64_t k) {
   settle(l);
-  if (k > 0x7FFFFFFFu) return no_room(l, "a held-over record", 2 * k);
+  if (k > 0x7FFFFFFFu) return no_room("a held-over record", 2 * k);
   if (text::font_res_hold_over(c, l + ld::kInput, l, uint32_t(k))) return kFeedMore;
-  return no_room(l, "a held-over record", 2 * k);
+  return no_room("a held-over record", 2 * k);
 }
 
 // All input used while copying, skipping or expanding.
@@ -276,7 +277,7 @@ int32_t check_copied_block(uint32_t l) {
 
 int32_t state_header(Ctx* c, uint32_t l) {
   if (available(l) < fh::kSize) return hold_over(c, l, fh::kSize);
-  if (free_bytes(l) < fh::kSize) return no_room(l, "the file header", fh::kSize);
+  if (free_bytes(l) < fh::kSize) return no_room("the file header", fh::kSize);
   take(c, l, R32(l + ld::kCursor), fh::kSize);
   go(l, kBlock);
   return kFeedContinue;
@@ -286,7 +287,7 @@ int32_t state_font_info(uint32_t l) {
   const uint32_t size = R32(l + ld::kBlockSize);
   if (R32(l + ld::kFontInfo)) return refuse(l, "a second font-information block");
   if (size < bh::kSize + fi::kSize) return refuse(l, "font-information block of %u bytes", size);
-  if (free_bytes(l) < size - bh::kSize) return no_room(l, "the font information", size - 8);
+  if (free_bytes(l) < size - bh::kSize) return no_room("the font information", size - 8);
   W32(l + ld::kFontInfo, R32(l + ld::kCursor));
   go(l, kCopy, size - bh::kSize, kBlock);
   return kFeedContinue;
@@ -307,7 +308,7 @@ int32_t state_linked(uint32_t l, bool code_map) {
   else
     W32(last + (code_map ? cm::kNext : cw::kNext), cur);
   W32(l + last_field, cur);
-  if (free_bytes(l) < size - bh::kSize) return no_room(l, what, size - bh::kSize);
+  if (free_bytes(l) < size - bh::kSize) return no_room(what, size - bh::kSize);
   go(l, kCopy, size - bh::kSize, kBlock);
   return kFeedContinue;
 }
@@ -322,7 +323,7 @@ int32_t state_sheets(uint32_t l) {
   if (shift_entry(l, counter) == text::kSheetNotLoaded) {
     go(l, kSkip, n, kSheets);
   } else {
-    if (free_bytes(l) < n) return no_room(l, "a glyph sheet", n);
+    if (free_bytes(l) < n) return no_room("a glyph sheet", n);
     go(l, kCopy, n, kSheets);
   }
   W16(l + ld::kSheetCounter, counter + 1);
@@ -619,7 +620,7 @@ GUEST_FN(80168F4C, 904, text::font_res_step_groups) {
   const uint32_t body = size - bh::kSize;
   if (available(l) < body) return result(hold_over(c, l, body));
   const uint64_t copy = uint64_t(size) + fh::kSize;
-  if (free_bytes(l) < copy) return result(no_room(l, "the glyph groups", copy));
+  if (free_bytes(l) < copy) return result(no_room("the glyph groups", copy));
   W32(cur + fh::kSize + bh::kTag, R32(l + ld::kTag));
   W32(cur + fh::kSize + bh::kBlockSize, size);
   take(c, l, cur + fh::kSize + bh::kSize, body);
@@ -635,7 +636,7 @@ GUEST_FN(80168F4C, 904, text::font_res_step_groups) {
   const uint32_t sheets = g.sheets, table_bytes = align4(2 * sheets);
   const uint32_t end = R32(l + ld::kAreaEnd), table = (end - table_bytes) & ~1u;
   if (free_bytes(l) < copy + table_bytes || table < cur + copy)
-    return result(no_room(l, "the sheet shift table", copy + table_bytes));
+    return result(no_room("the sheet shift table", copy + table_bytes));
   const uint32_t per_sheet = R16(cur + fh::kSize + gg::kGlyphsPerSheet);
   const uint32_t block_count = R16(cur + fh::kBlockCount);
   const uint32_t selection = R32(l + ld::kSelection);
@@ -671,7 +672,7 @@ GUEST_FN(801692D4, 524, text::font_res_step_sheet_info) {
   if (!info) return result(refuse(l, "glyph sheets before the font information"));
   if (R32(info + fi::kSheets)) return result(refuse(l, "a second glyph-sheet block"));
   if (available(l) < gs::kSize) return result(hold_over(c, l, gs::kSize));
-  if (free_bytes(l) < gs::kSize) return result(no_room(l, "the glyph-sheet record", gs::kSize));
+  if (free_bytes(l) < gs::kSize) return result(no_room("the glyph-sheet record", gs::kSize));
   const uint32_t rec = R32(l + ld::kCursor);
   W32(info + fi::kSheets, rec);
   take(c, l, rec, gs::kSize);
@@ -728,7 +729,7 @@ GUEST_FN(801694E0, 472, text::font_res_step_packed_sheet) {
       return result(
           refuse(l, "a compressed sheet of %u bytes, the sheet image has %u", expanded, image));
     if (free_bytes(l) < uint64_t(expanded) + kDecompContextSize || uint64_t(cur) + expanded > ctx)
-      return result(no_room(l, "an expanded sheet", uint64_t(expanded) + kDecompContextSize));
+      return result(no_room("an expanded sheet", uint64_t(expanded) + kDecompContextSize));
     decomp::decomp_stream_init(c, ctx, cur);
     go(l, kExpand, packed, kPackedSheets);
     W32(l + ld::kCursor, cur + expanded);
