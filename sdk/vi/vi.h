@@ -5,9 +5,12 @@
 // the hang watchdog counts (frame_produced).
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "runtime/ctx.h"
 #include "runtime/decl.h"
+#include "sdk/gx/gx_state.h"
 
 namespace vi {
 // Blocks the calling thread until the next retrace interrupt.
@@ -39,6 +42,22 @@ uint32_t hle_VIGetRetraceCount();
 // previous callback (0 for none).
 uint32_t hle_VISetPreRetraceCallback(uint32_t fn);
 uint32_t hle_VISetPostRetraceCallback(uint32_t fn);
+
+// The calls made since the last reset, newest last (a bounded history: the newest
+// kViMaxCalls): the routine's name, its argument (0 for none; the result of
+// vi_get_current_field and VIGetTvFormat), the clock when it returned, and the number of graphics
+// calls made before it (its place among the GX call log's sequence numbers).
+struct ViCall {
+  const char* name;
+  uint32_t arg;
+  uint64_t tick;
+  size_t gx_seq;
+};
+inline constexpr size_t kViMaxCalls = 4096;
+using ViCalls = GxRing<ViCall, kViMaxCalls>;
+const ViCalls& vi_calls();
+// Names of the logged calls in order (a test convenience).
+std::vector<std::string> vi_call_names();
 
 // What the display shows now, for tests and diagnostics.
 struct ViDisplay {

@@ -5,6 +5,7 @@
 
 #include "runtime/clock.h"
 #include "runtime/frames.h"
+#include "sdk/gx/gx.h"
 #include "sdk/os/os.h"
 #include "tests/support/guest_test.h"
 
@@ -91,5 +92,54 @@ TEST_F(ViTest, ThreadWaitingForRetraceLetsTheOthersRun) {
   os::OSSleepTicks(&c, int64_t(retrace_tick(3)));
   EXPECT_EQ(woke, (std::vector<uint64_t>{retrace_tick(1), retrace_tick(2)}));
   EXPECT_EQ(hle_OSIsThreadTerminated(rec), 1u);
+}
+}  // namespace
+
+namespace {
+class ViLogTest : public GuestTest {};
+
+TEST_F(ViLogTest, EachCallIsLoggedWithItsArgumentClockAndPlaceAmongTheGraphicsCalls) {
+  hle_VIInit();
+  gx_reset();
+  retrace_start();
+  hle_VIConfigure(0x80500000);
+  hle_GXSetNumChans(1);
+  hle_VISetNextFrameBuffer(0x80600000);
+  vi::vi_set_black_screen(&c, 0u);
+  vi::VIFlush(&c);
+  vi::VIWaitForRetrace(&c);
+  const uint64_t after_wait = clock_now();
+  hle_GXDrawDone();
+  hle_GXCopyDisp(0x80700000, 1);
+  EXPECT_EQ(hle_vi_get_current_field(), 1u);
+  EXPECT_EQ(hle_VIGetTvFormat(), 0u);
+
+  EXPECT_EQ(vi_call_names(),
+            (std::vector<std::string>{"VIConfigure", "VISetNextFrameBuffer", "vi_set_black_screen",
+                                      "VIFlush", "VIWaitForRetrace", "vi_get_current_field",
+                                      "VIGetTvFormat"}));
+  const ViCalls& log = vi_calls();
+  struct Want {
+    uint32_t arg;
+    uint64_t tick;
+    size_t gx_seq;
+  } want[] = {{0x80500000, 0, 0}, {0x80600000, 0, 1}, {0, 0, 1},         {0, 0, 1},
+              {0, after_wait, 1}, {1, after_wait, 3}, {0, after_wait, 3}};
+  ASSERT_EQ(log.size(), std::size(want));
+  for (size_t i = 0; i < log.size(); ++i) {
+    EXPECT_EQ(log[i].arg, want[i].arg) << log[i].name;
+    EXPECT_EQ(log[i].tick, want[i].tick) << log[i].name;
+    EXPECT_EQ(log[i].gx_seq, want[i].gx_seq) << log[i].name;
+  }
+  EXPECT_GT(after_wait, 0u) << "the wait is logged when the retrace came";
+}
+
+TEST_F(ViLogTest, ResetEmptiesTheLogAndTheHistoryKeepsTheNewestCalls) {
+  for (uint32_t i = 0; i < kViMaxCalls + 5; ++i) hle_VISetNextFrameBuffer(i);
+  ASSERT_EQ(vi_calls().size(), kViMaxCalls);
+  EXPECT_EQ(vi_calls().front().arg, 5u);
+  EXPECT_EQ(vi_calls().back().arg, kViMaxCalls + 4);
+  vi_reset();
+  EXPECT_TRUE(vi_calls().empty());
 }
 }  // namespace
