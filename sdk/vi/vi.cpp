@@ -13,6 +13,7 @@ struct ViState {
   bool next_black = true, flushed_black = true, shown_black = true;
   uint32_t retraces = 0;
   uint32_t pre_cb = 0, post_cb = 0;
+  uint32_t tv_format = 0;
 };
 ViState g_vi;
 ViCalls g_vi_calls;
@@ -78,9 +79,11 @@ void hle_VIWaitForRetrace(Ctx* c) {
 }
 
 uint32_t hle_VIGetTvFormat() {
-  vi_log("VIGetTvFormat", 0);
-  return 0;
+  vi_log("VIGetTvFormat", g_vi.tv_format);
+  return g_vi.tv_format;
 }
+
+void vi_set_tv_format(uint32_t format) { g_vi.tv_format = format; }
 
 void hle_vi_set_black_screen(uint32_t black) {
   g_vi.next_black = black != 0;

@@ -31,8 +31,10 @@ void hle_VIFlush();
 void hle_VISetNextFrameBuffer(uint32_t frame_buffer);
 // Blocks the calling thread until the next retrace interrupt.
 void hle_VIWaitForRetrace(Ctx* c);
-// 0 (NTSC): the host has no other television standard.
+// The console's television format: 0 (NTSC) unless vi_set_tv_format chose another.
 uint32_t hle_VIGetTvFormat();
+// Sets what VIGetTvFormat answers (0 NTSC, 1 PAL, 2 MPAL, 5 EURGB60; any value is kept).
+void vi_set_tv_format(uint32_t format);
 // Non-zero blacks the display out (takes effect with the next flush).
 void hle_vi_set_black_screen(uint32_t black);
 // The interlace field of the retrace now shown: the retrace count's parity.

@@ -78,6 +78,12 @@ TEST_F(ViTest, FieldAndTvFormat) {
     fields.push_back(hle_vi_get_current_field());
   }
   EXPECT_EQ(fields, (std::vector<uint32_t>{1, 0, 1, 0}));
+  for (uint32_t f : {1u, 2u, 5u, 7u}) {
+    vi_set_tv_format(f);
+    EXPECT_EQ(hle_VIGetTvFormat(), f);
+  }
+  vi_reset();
+  EXPECT_EQ(hle_VIGetTvFormat(), 0u);
 }
 
 TEST_F(ViTest, ThreadWaitingForRetraceLetsTheOthersRun) {
