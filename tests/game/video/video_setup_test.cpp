@@ -110,17 +110,17 @@ TEST_F(VideoSetupTest, FrameBuffersAndTheFifoAreCarvedFromTheArenas) {
     uint32_t want_fifo, want_size, want_fb0, want_fb1, want_end, want_mem2_lo;
   } cases[] = {
       // 640 x 480: 614,400 bytes a buffer, the second 614,400 bytes after the first.
-      {640, 480, 0x80400000, 0x90000800, 0, 0x80400000, 614400, 0x90000800, 0x90096800, 0x9012C800,
-       0x9012C800},
+      {640, 480, 0x80400000, 0x90200800, 0, 0x80400000, 614400, 0x90200800, 0x90296800, 0x9032C800,
+       0x9032C800},
       // Unaligned arena starts are rounded up; a width of 600 counts as 608.
       {600, 456, 0x80400004, 0x90000801, 0, 0x80400020, 554496, 0x90000820, 0x90087E20, 0x9010F420,
        0x9010F420},
       // A given base leaves the MEM2 arena alone.
-      {640, 480, 0x8040001F, 0x90000800, 0x91000010, 0x80400020, 614400, 0x91000020, 0x91096020,
-       0x9112C020, 0x90000800},
+      {640, 480, 0x8040001F, 0x90200800, 0x91000010, 0x80400020, 614400, 0x91000020, 0x91096020,
+       0x9112C020, 0x90200800},
       // A width below 16 counts as 16.
-      {8, 3, 0x80400000, 0x90000000, 0, 0x80400000, 96, 0x90000000, 0x90000060, 0x900000C0,
-       0x900000C0},
+      {8, 3, 0x80400000, 0x90200000, 0, 0x80400000, 96, 0x90200000, 0x90200060, 0x902000C0,
+       0x902000C0},
   };
   for (const Case& k : cases) {
     put_mode(video::kRenderModeCopy, 0, k.width, k.xfb, k.xfb);
@@ -148,7 +148,7 @@ TEST_F(VideoSetupTest, GraphicsSetUpFollowsTheModeAndInitialisesTheFifoOnce) {
     put_u32(video::kRenderModePtr, video::kRenderModeCopy);
     put_u32(video::kGxFifoBuffer, 0x80400000);
     put_u32(video::kGxFifoObject, 0);
-    put_u32(video::kFrameBuffer0, 0x90000000);
+    put_u32(video::kFrameBuffer0, 0x90200000);
     put_u32(video::kFrameBuffer1, 0x90100000);
     put_f32(video::kImgZ0, 0.0f);
     put_f32(video::kImgZ1, 1.0f);
@@ -180,7 +180,7 @@ TEST_F(VideoSetupTest, GraphicsSetUpFollowsTheModeAndInitialisesTheFifoOnce) {
     EXPECT_EQ(g[12].args, (std::vector<uint32_t>{1}));
 
     // Again (after the Home menu drew): no second GXInit, the same copy into the second buffer.
-    put_u32(video::kFrameBufferCurrent, 0x90000000);
+    put_u32(video::kFrameBufferCurrent, 0x90200000);
     size_t before = gx_calls().size();
     video::video_gx_init(&c);
     std::vector<std::string> names = gx_call_names();
@@ -210,14 +210,14 @@ TEST_F(VideoSetupTest, VideoSetUpShowsTheFirstBufferAndWaitsOneRetraceOrTwoWhenP
     retrace_start();
     put_mode(video::kRenderModeCopy, 0, 640, 480, 480, k.tv_mode);
     put_u32(video::kRenderModePtr, video::kRenderModeCopy);
-    put_u32(video::kFrameBuffer0, 0x90000000);
+    put_u32(video::kFrameBuffer0, 0x90200000);
     put_u32(video::kFrameBuffer1, 0x90100000);
     video::video_vi_init(&c);
     EXPECT_EQ(vi_call_names(), k.want) << k.tv_mode;
     EXPECT_EQ(vi_calls()[0].arg, video::kRenderModeCopy);
-    EXPECT_EQ(vi_calls()[1].arg, 0x90000000u);
+    EXPECT_EQ(vi_calls()[1].arg, 0x90200000u);
     EXPECT_EQ(R32(video::kFrameBufferCurrent), 0x90100000u);
-    EXPECT_EQ(vi_display().frame_buffer, 0x90000000u) << "on screen after the retrace";
+    EXPECT_EQ(vi_display().frame_buffer, 0x90200000u) << "on screen after the retrace";
     EXPECT_EQ(hle_VIGetRetraceCount(), uint32_t(k.want.size() - 3));
   }
 }

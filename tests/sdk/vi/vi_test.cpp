@@ -46,7 +46,7 @@ TEST_F(ViTest, WaitMidPeriodReturnsAtTheNextRetrace) {
 
 TEST_F(ViTest, HandedOverFrameBuffersAreCountedAndShownAfterFlushAndRetrace) {
   hle_VIInit();
-  hle_VIConfigure(0x801D9708);
+  hle_VIConfigure(0x80520000);
   retrace_start();
   EXPECT_TRUE(vi_display().black);
   EXPECT_EQ(frames_produced(), 0u);
@@ -62,7 +62,7 @@ TEST_F(ViTest, HandedOverFrameBuffersAreCountedAndShownAfterFlushAndRetrace) {
   vi::VIWaitForRetrace(&c);
   EXPECT_EQ(vi_display().frame_buffer, 0x80500000u);
   EXPECT_FALSE(vi_display().black);
-  EXPECT_EQ(vi_display().render_mode, 0x801D9708u);
+  EXPECT_EQ(vi_display().render_mode, 0x80520000u);
 
   hle_VISetNextFrameBuffer(0x80600000);
   EXPECT_EQ(frames_produced(), 2u);
