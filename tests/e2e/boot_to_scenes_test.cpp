@@ -16,6 +16,7 @@
 #include "game/flow/game_mode.h"
 #include "game/flow/main_module.h"
 #include "game/flow/scene_table.h"
+#include "game/frontend/language_texts.h"
 #include "game/mesh/mesh_tables.h"
 #include "game/play/player_start.h"
 #include "game/play/screen_elements.h"
