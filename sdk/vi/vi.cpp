@@ -51,6 +51,7 @@ void ensure_handler() {
 
 void hle_VIInit() {
   ensure_handler();
+  retrace_start();
   g_vi.next_black = g_vi.flushed_black = g_vi.shown_black = true;
 }
 

@@ -21,7 +21,8 @@ GUEST_DECL(VIFlush, 800CBA04, void());
 GUEST_DECL(vi_set_black_screen, 800CBB84, void(uint32_t black));
 }  // namespace vi
 
-// Installs the retrace handler; the display starts black.
+// Installs the retrace handler and starts the display's retrace on the runtime clock (from now
+// on, replacing one already running); the display starts black.
 void hle_VIInit();
 void hle_VIConfigure(uint32_t render_mode);
 // Commits the frame buffer and black-out flag set since the last flush; they are shown from the

@@ -97,8 +97,6 @@ class BootToScenesTest : public GuestTest {
     // The flow set-up fill's case table: one case word per level, each inside the routine.
     for (uint32_t level = 0; level < 10; ++level)
       put_u32(flow::kFlowLevelCases + 4 * level, flow::flow_setup_table_fill + 0x40);
-    // The display's retrace paces the frames, as the program's start-up starts it.
-    retrace_start();
   }
   void TearDown() override { fs::remove_all(root_); }
 

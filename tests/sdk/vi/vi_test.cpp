@@ -36,6 +36,15 @@ TEST_F(ViTest, WaitForRetraceReturnsAtEachRetraceAndRunsTheCallbacks) {
   EXPECT_EQ(hle_VISetPreRetraceCallback(0), pre.addr());
 }
 
+TEST_F(ViTest, InitStartsTheRetraceFromThatMoment) {
+  clock_advance(1000);
+  hle_VIInit();
+  vi::VIWaitForRetrace(&c);
+  EXPECT_EQ(clock_now(), 1000 + retrace_tick(1));
+  vi::VIWaitForRetrace(&c);
+  EXPECT_EQ(clock_now(), 1000 + retrace_tick(2));
+}
+
 TEST_F(ViTest, WaitMidPeriodReturnsAtTheNextRetrace) {
   retrace_start();
   clock_advance(retrace_tick(1) + 10);  // the first retrace passed while nobody waited
