@@ -33,7 +33,6 @@ namespace ms = draw2d::movie_source;
 
 constexpr uint32_t kNameBuf = 128;
 constexpr int32_t kLargeTexels = 27520;
-constexpr uint32_t kPaletteVersion = 2142000;
 // The allocator hook word of the category-11 free shim: the sixth of the start-up's hook words.
 constexpr uint32_t kCategory11FreeHook = flow::kKitAllocHooks + 4 * 5;
 
@@ -96,18 +95,10 @@ void copy_name(Ctx* c, uint32_t e, uint32_t buf) {
   W8(e + te::kName + te::kNameMax, 0);
 }
 
-// A loaded palette must hold texture 0 inside the file's bytes: its version, descriptor,
-// header and image start are checked against the size before anything reads them.
+// A loaded palette must be bound and sound (the palette library checks every count and
+// reference against the file's size) and hold texture 0.
 bool palette_sound(uint32_t pal, uint32_t size) {
-  if (size < 12 || !mem_valid(pal, size)) return false;
-  uint64_t end = uint64_t(pal) + size;
-  auto inside = [&](uint32_t a, uint32_t n) { return a >= pal && uint64_t(a) + n <= end; };
-  if (R32(pal) != kPaletteVersion || R32(pal + 4) == 0) return false;
-  uint32_t table = R32(pal + 8);
-  if (!inside(table, 8)) return false;
-  uint32_t tex = R32(table);
-  if (!inside(tex, 36)) return false;
-  return inside(R32(tex + 8), 1);
+  return texture_palette_bound(pal, size) && R32(pal + 4) != 0 && R32(R32(pal + 8)) != 0;
 }
 
 void add_ref(uint32_t e) { W32(e + te::kRefs, R32(e + te::kRefs) + 1); }

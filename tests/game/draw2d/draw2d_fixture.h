@@ -62,7 +62,7 @@ struct TplFiles {
               W32(c->r[3], 0);
               W32(c->r[3] + 4, data);
               if (c->r[5] != 0) W32(c->r[5], uint32_t(it->second.size()));
-              hle_texture_palette_bind(data);
+              hle_texture_palette_bind(data, uint32_t(it->second.size()));
               c->r[3] = 1;
             }};
 };
