@@ -8,6 +8,7 @@
 // texture_default_handle.
 #include "game/draw2d/texture_manager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/draw2d/draw2d_list.h"
@@ -351,7 +352,10 @@ GUEST_FN(80037E88, 164, draw2d::texture_get_flags) {
   c->r[3] = handle_valid(m, h) && in_use(entry_of(m, h)) ? R32(entry_of(m, h) + te::kKind) : 0;
 }
 
-// r3 = handle: a new category-11 block with a copy of the texture's bytes, or 0.
+// r3 = handle: a new category-11 block with a copy of the texture's texels, or 0. A screen
+// image's texels are the pixel buffer at +156; for the other kinds +156 is the 32-byte texture
+// object, whose texels are its image in the loaded palette file: only what lies inside the file
+// is copied, the rest of the block stays clear.
 GUEST_FN(80037F2C, 544, draw2d::texture_register_image) {
   uint32_t m = manager(), h = c->r[3];
   c->r[3] = 0;
@@ -365,11 +369,22 @@ GUEST_FN(80037F2C, 544, draw2d::texture_register_image) {
   if (handle_valid(manager(), h)) {
     int32_t r = draw2d::texture_bind(c, h);
     // A movie-backed entry binds without a texture object: nothing to copy from then.
-    uint32_t src = R32(e + te::kTexObject);
-    if (int8_t(r) == 1 && src != 0 && mem_valid(src, size)) {
-      sys::memcpy_flush(c, blk, src, size);
-      c->r[3] = blk;
-      return;
+    uint32_t obj = R32(e + te::kTexObject);
+    if (int8_t(r) == 1 && obj != 0) {
+      if (RS32(e + te::kKind) == te::kKindScreen) {
+        if (mem_valid(obj, size)) {
+          sys::memcpy_flush(c, blk, obj, size);
+          c->r[3] = blk;
+          return;
+        }
+      } else {
+        uint32_t src = gx_read_tex_obj(obj).image;
+        uint32_t pal = R32(e + te::kPalette), end = pal + R32(e + te::kFileSize);
+        uint32_t n = src >= pal && src < end ? std::min(size, end - src) : 0;
+        if (n != 0) sys::memcpy_flush(c, blk, src, n);
+        c->r[3] = blk;
+        return;
+      }
     }
   }
   sys::mem_free(c, blk, te::kHeapCategory);
