@@ -104,6 +104,16 @@ bool palette_sound(uint32_t pal, uint32_t size) {
 
 void add_ref(uint32_t e) { W32(e + te::kRefs, R32(e + te::kRefs) + 1); }
 
+// Gives back the palette-file buffer that a kind-3 entry's record owns (its first word; 0 when
+// the loader left the buffer with nobody) through the category-11 free hook of the start-up.
+void release_palette_record(Ctx* c, uint32_t e) {
+  if (uint32_t rec = R32(e + te::kPaletteRecord)) {
+    call(c, R32(kCategory11FreeHook), rec);
+    W32(e + te::kPaletteRecord, 0);
+    W32(e + te::kPalette, 0);
+  }
+}
+
 // The entry of a valid handle whose entry is in use; otherwise false with r3 = -1 for an
 // invalid handle, 0 for an entry not in use.
 bool used_entry(Ctx* c, uint32_t m, uint32_t h, uint32_t& e) {
@@ -246,12 +256,13 @@ GUEST_FN(80037780, 956, draw2d::texture_load) {
     c->r[3] = def;
     return;
   }
-  // A damaged file, or no memory for the texture object, fails like a missing file; the entry
-  // goes back to free.
+  // A damaged file, or no memory for the texture object, fails like a missing file: what the
+  // record owns is given back as texture_entry_free does, and the entry goes back to free.
   uint32_t pal = R32(e + te::kPalette);
   if (!palette_sound(pal, R32(e + te::kFileSize))) {
     log_line("tex", "texture_load: palette file of \"%s\" is damaged",
              crt_read_str(buf, kNameBuf).c_str());
+    release_palette_record(c, e);
     mem_fill(e, 0, te::kSize);
     c->r[3] = def;
     return;
@@ -260,6 +271,7 @@ GUEST_FN(80037780, 956, draw2d::texture_load) {
   if (obj == 0) {
     log_line("tex", "texture_load: no memory for the texture object of \"%s\"",
              crt_read_str(buf, kNameBuf).c_str());
+    release_palette_record(c, e);
     mem_fill(e, 0, te::kSize);
     c->r[3] = def;
     return;
@@ -302,11 +314,7 @@ GUEST_FN(80037B3C, 372, draw2d::texture_entry_free) {
     W32(e + te::kPrevSource, 0);
   } else {
     if (uint32_t a = R32(e + te::kTexObject)) sys::mem_free(c, a, te::kHeapCategory);
-    if (uint32_t rec = R32(e + te::kPaletteRecord)) {
-      call(c, R32(kCategory11FreeHook), rec);
-      W32(e + te::kPaletteRecord, 0);
-      W32(e + te::kPalette, 0);
-    }
+    release_palette_record(c, e);
   }
   if (R32(e + te::kRegistered) != 0)
     sys::name_registry_remove(c, R32(m + mgr::kRegistry), e + te::kName);

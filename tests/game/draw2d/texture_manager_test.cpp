@@ -185,6 +185,27 @@ TEST_F(TextureManagerTest, EveryFailedLoadAnswersTheDefaultAndTouchesNoEntry) {
   EXPECT_EQ(R32(entry(def) + te::kRefs), 1u);  // the default's count is untouched
 }
 
+// A load that fails after the file was loaded gives the file's buffer back through the record,
+// as freeing the entry would: a damaged file and no memory for the texture object alike.
+TEST_F(TextureManagerTest, AFailedLoadGivesTheLoadedFileBack) {
+  create(8);
+  put_u32(flow::kKitAllocHooks + 4 * 5, flow::kit_alloc_shim_free_11);
+  Fake hook(flow::kit_alloc_shim_free_11);
+  std::vector<uint8_t> damaged = make_palette(4, 4, 1);
+  damaged[0x2A] = 0x10;  // image past the end
+  tpl.files["damaged.tpl"] = damaged;
+  tpl.files["a.tpl"] = make_palette(4, 4, 1);
+  tpl.owner = 0x81730000u;
+  const uint32_t def = R32(draw2d::kTextureDefaultHandle);
+  EXPECT_EQ(load("damaged.tpl"), def);
+  heap.fail_from = int(heap.allocs.size());
+  EXPECT_EQ(load("a.tpl"), def);
+  ASSERT_EQ(hook.count(), 2u);
+  EXPECT_EQ(hook.call(0).arg(0), 0x81730000u);
+  EXPECT_EQ(hook.call(1).arg(0), 0x81730000u);
+  EXPECT_TRUE(entry_clear(2));
+}
+
 TEST_F(TextureManagerTest, NoTextureObjectMemoryFailsToTheDefault) {
   create(8);
   tpl.files["a.tpl"] = make_palette(4, 4, 1);

@@ -2,26 +2,17 @@
 #include <vector>
 
 #include "runtime/boot_globals.h"
+#include "tests/game/draw2d/palette_files.h"
 #include "tests/sdk/gx/gx_fixture.h"
 
 namespace {
 constexpr uint32_t kPal = 0x80310000, kObj = 0x80300200;
 // The file of put_palette: its last bytes are the second texture's image.
-constexpr uint32_t kPalSize = 0x240;
+const uint32_t kPalSize = uint32_t(palette_files::two_texture_palette().size());
 
 // Two textures: an RGBA8 one without a colour table and a CI8 one with mipmaps and a table.
 void put_palette(uint32_t version = 2142000) {
-  put_words(kPal, {version, 2, 0x0C, 0x20, 0, 0x60, 0x50});
-  put_u16(kPal + 0x20, 16);  // height
-  put_u16(kPal + 0x22, 32);  // width
-  put_words(kPal + 0x24, {6, 0x100, 1, 2, 1, 0, f32_bits(0.5f)});
-  put_bytes(kPal + 0x40, {1, 0, 0, 0});
-  put_u16(kPal + 0x50, 16);
-  put_words(kPal + 0x54, {1, 0x180});
-  put_u16(kPal + 0x60, 8);
-  put_u16(kPal + 0x62, 8);
-  put_words(kPal + 0x64, {9, 0x200, 0, 0, 5, 1, f32_bits(0.0f)});
-  put_bytes(kPal + 0x80, {0, 0, 3, 0});
+  put_bytes(kPal, palette_files::two_texture_palette(version));
 }
 
 TEST_F(GxTest, PaletteBindTurnsOffsetsIntoAddressesOnce) {
