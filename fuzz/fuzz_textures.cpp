@@ -176,6 +176,14 @@ DM_FUZZ_SEEDS(texture_palette) {
   std::vector<uint8_t> second = make_palette(8, 8, 4);
   palette_files::put_be32(second, 4, 2);
   palette_files::put_be32(second, 0x14, 0x20);  // the second descriptor shares the texture
-  return {make_palette(8, 8, 6), make_palette(120, 4096, 6, 256),
-          palette_files::two_texture_palette(), wrap, second};
+  // Found by fuzzing: a texture header off a word boundary, whose image word the bind rebased
+  // across two words.
+  std::vector<uint8_t> unaligned = palette_files::two_texture_palette();
+  palette_files::put_be32(unaligned, 0x0C, 0x16);
+  return {make_palette(8, 8, 6),
+          make_palette(120, 4096, 6, 256),
+          palette_files::two_texture_palette(),
+          wrap,
+          second,
+          unaligned};
 }

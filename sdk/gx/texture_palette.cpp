@@ -27,10 +27,11 @@ struct PaletteFile {
   // The guest address of a reference that `holds` checked.
   uint32_t address_of(uint32_t v) const { return pal + uint32_t(offset_of(v)); }
   // True when `n` bytes at the reference lie inside the file, after its header; with `bound`
-  // the reference must be an address already.
-  bool holds(uint32_t v, uint64_t n, bool bound) const {
+  // the reference must be an address already. Tables and headers, whose words are read and
+  // rebased as words, start on a word boundary (`align` 4); data may start anywhere.
+  bool holds(uint32_t v, uint64_t n, bool bound, uint32_t align = 1) const {
     uint64_t off = offset_of(v);
-    return (!bound || v >= pal) && off >= kFileHeader && off + n <= size;
+    return (!bound || v >= pal) && off >= kFileHeader && off % align == 0 && off + n <= size;
   }
   // Turns an offset word into the address it stands for (0 and addresses stay).
   void rebase(uint32_t word) const {
@@ -40,23 +41,24 @@ struct PaletteFile {
 };
 
 // Why the file is not a sound palette, or nullptr when its version is right and every count
-// and reference stays inside its bytes (in 64-bit arithmetic, so no count or offset wraps);
-// with `bound` every reference must be an address already.
+// and reference stays inside its bytes (in 64-bit arithmetic, so no count or offset wraps),
+// its table and headers on word boundaries; with `bound` every reference must be an address
+// already.
 const char* damage(const PaletteFile& f, bool bound) {
   if (f.size < kFileHeader || !mem_valid(f.pal, f.size)) return "not in guest memory";
   if (R32(f.pal) != kPaletteVersion) return "another version";
   const uint32_t count = R32(f.pal + 4), table_ref = R32(f.pal + 8);
-  if (!f.holds(table_ref, uint64_t(count) * kDescriptor, bound))
-    return "descriptor table outside the file";
+  if (!f.holds(table_ref, uint64_t(count) * kDescriptor, bound, 4))
+    return "descriptor table misplaced";
   const uint32_t table = f.address_of(table_ref);
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t tex = R32(table + kDescriptor * i), clut = R32(table + kDescriptor * i + 4);
     if (tex != 0) {
-      if (!f.holds(tex, kTextureHeader, bound)) return "texture header outside the file";
+      if (!f.holds(tex, kTextureHeader, bound, 4)) return "texture header misplaced";
       if (!f.holds(R32(f.address_of(tex) + 8), 1, bound)) return "image outside the file";
     }
     if (clut != 0) {
-      if (!f.holds(clut, kClutHeader, bound)) return "colour-table header outside the file";
+      if (!f.holds(clut, kClutHeader, bound, 4)) return "colour-table header misplaced";
       const uint32_t header = f.address_of(clut);
       if (!f.holds(R32(header + 8), uint64_t(R16(header)) * kClutEntry, bound))
         return "colour table outside the file";
