@@ -1,38 +1,25 @@
 // Texture palette files: a file of a temporary game folder, loaded through the disc stand-in
 // and the file layer and bound as the game's palette-file loader does, then taken through the
 // texture manager's load, bind, texel copy, sharing, release and destruction.
-#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_game_files.h"
 #include "fuzz/fuzz_target.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/main_module.h"
 #include "game/scenes/page_set.h"
 #include "game/system/files.h"
 #include "game/system/memory.h"
-#include "runtime/boot_globals.h"
 #include "runtime/guest.h"
-#include "runtime/table.h"
-#include "sdk/dvd/dvd.h"
 #include "sdk/gx/gx.h"
-#include "sdk/os/arena.h"
 #include "tests/game/draw2d/palette_files.h"
 
 namespace {
+using namespace fuzz_game;
 namespace te = draw2d::texture_entry;
 
-// The arenas (12 MiB of MEM1, 48 MiB of MEM2) and the harness's guest memory below them.
-constexpr uint32_t kMem1Lo = 0x80400000u, kMem1Hi = 0x81000000u;
-constexpr uint32_t kMem2Lo = kMem2Base, kMem2Hi = kMem2Base + (48u << 20);
-constexpr uint32_t kName = 0x80300000u, kMissing = 0x80300100u, kLoaderText = 0x80300200u;
-
-void put_str(uint32_t a, const std::string& s) {
-  mem_write_block(a, s.data(), uint32_t(s.size()));
-  W8(a + uint32_t(s.size()), 0);
-}
-
-uint32_t heap(int i) { return R32(sys::kHeapHandles + 4 * uint32_t(i)); }
+constexpr uint32_t kName = kScratch, kMissing = kScratch + 0x100, kLoaderText = kScratch + 0x200;
 
 // The game's palette-file loader (its module is not translated yet), as it works: a blocking
 // whole-file load into a category-11 buffer, the palette bound in place over the file's size,
@@ -53,24 +40,10 @@ void tpl_file_load(Ctx* c) {
   c->r[3] = result;
 }
 
-// Puts the loader at its guest address for the length of one input.
-struct LoaderInPlace {
-  LoaderInPlace() : old(fn_override(scenes::tpl_file_load, &tpl_file_load)) {}
-  ~LoaderInPlace() { fn_override(scenes::tpl_file_load, old); }
-  HostFn old;
-};
-
-// The image data the texture manager reads, the free hook of the palette-file buffers that
-// start-up installs, the heaps over the arenas and the scratch folder as the disc.
-void reset(Ctx* c) {
-  fuzz_reset(c);
+// The image data the texture manager reads and the free hook of the palette-file buffers that
+// start-up installs.
+void put_image_data() {
   gx_reset();
-  hle_OSSetMEM1ArenaLo(kMem1Lo);
-  hle_OSSetMEM1ArenaHi(kMem1Hi);
-  hle_OSSetMEM2ArenaLo(kMem2Lo);
-  hle_OSSetMEM2ArenaHi(kMem2Hi);
-  mem_heaps_init(c);
-  dvd_set_root(fuzz_scratch_dir());
   put_str(draw2d::kImgDefaultTextureName, "default.tpl");
   put_str(draw2d::kImgTextureExtFrom, ".bmp");
   put_str(draw2d::kImgTextureExtTo, ".tpl");
@@ -82,22 +55,6 @@ void reset(Ctx* c) {
   W32(flow::kKitAllocHooks + 4 * 5, flow::kit_alloc_shim_free_11);
   put_str(kLoaderText, "");
   put_str(kMissing, "absent.tpl");
-}
-
-// Free bytes of every heap, to compare with once everything is given back.
-struct HeapLevels {
-  uint32_t free[sys::kHeapCount];
-  HeapLevels() {
-    for (int i = 0; i < sys::kHeapCount; ++i) free[i] = mem_heap_free_bytes(heap(i));
-  }
-  bool operator==(const HeapLevels& o) const {
-    return std::equal(free, free + sys::kHeapCount, o.free);
-  }
-};
-
-void check_heaps(const char* what) {
-  for (int i = 0; i < sys::kHeapCount; ++i)
-    FUZZ_CHECK(mem_heap_check(heap(i)), std::string(what) + ": heap " + std::to_string(i));
 }
 
 // The loaded file differs from the input only where the bind turned an offset into the address
@@ -121,20 +78,13 @@ DM_FUZZ_TARGET(texture_palette) {
   write_scratch_file("files/t.tpl", input);
   Ctx c;
   reset(&c);
-  LoaderInPlace loader;
+  put_image_data();
+  StandIns stand_ins;
+  stand_ins.put(scenes::tpl_file_load, &tpl_file_load);
   // A first open makes the file table, which stays: the heaps return to what they hold then.
   FUZZ_CHECK(sys::file_load(&c, kMissing, 0u) == 0, "a missing file was loaded");
   const HeapLevels levels;
-  const std::vector<Canary> canaries = {{boot::kLowMemEnd, 0x1000},
-                                        {kMem1Lo - 0x1000, 0x1000},
-                                        {kMem1Hi, 0x1000},
-                                        {kMem2Hi, 0x1000},
-                                        {c.r[1] + 8, 0x81800000u - c.r[1] - 8}};
-  fill_canaries(canaries);
-  std::vector<uint8_t> low(boot::kLowMemEnd - kMem1Base);
-  mem_read_block(kMem1Base, low.data(), uint32_t(low.size()));
-  const uint32_t sp = c.r[1];
-  W32(sp, 0x5EEDF00Du);  // the caller's back chain word
+  const Untouched untouched(&c);
 
   FUZZ_CHECK(draw2d::texture_manager_create(&c, 6u) == 1, "no texture manager");
   const int32_t def = RS32(draw2d::kTextureDefaultHandle);
@@ -161,13 +111,9 @@ DM_FUZZ_TARGET(texture_palette) {
   }
   draw2d::texture_manager_destroy(&c);
 
-  FUZZ_CHECK(c.r[1] == sp && R32(sp) == 0x5EEDF00Du, "the caller's stack frame changed");
   check_heaps("the texture manager destroyed");
-  FUZZ_CHECK(HeapLevels() == levels, "the heaps did not get everything back");
-  check_canaries(canaries, "the texture manager");
-  std::vector<uint8_t> low_now(low.size());
-  mem_read_block(kMem1Base, low_now.data(), uint32_t(low_now.size()));
-  FUZZ_CHECK(low_now == low, "low memory changed");
+  levels.check_same("the texture manager destroyed");
+  untouched.check("the texture manager");
 }
 DM_FUZZ_SEEDS(texture_palette) {
   using palette_files::make_palette;

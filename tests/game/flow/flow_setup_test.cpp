@@ -13,6 +13,7 @@
 #include "game/video/movie_frame_textures.h"
 #include "sdk/crt/crt.h"
 #include "tests/game/flow/flow_fakes.h"
+#include "tests/game/flow/script_files.h"
 #include "tests/game/system/system_fixture.h"
 
 namespace {
@@ -315,10 +316,10 @@ class FlowScriptFileTest : public SystemTest {
   void SetUp() override {
     SystemTest::SetUp();
     for (uint32_t k = 0; k < kFlowKeywordCount; ++k)
-      put_str(kFlowKeywords + kFlowKeywordCell * k, kKeywords[k]);
-    put_str(kFlowFmtHeader, "%s %d");
-    put_str(kFlowFmtEntry, "%f %d %s");
-    put_str(kFlowFmtValues, "%d %d");
+      put_str(kFlowKeywords + kFlowKeywordCell * k, script_files::kFlowKeywords[k]);
+    put_str(kFlowFmtHeader, script_files::kFlowHeaderFormat);
+    put_str(kFlowFmtEntry, script_files::kFlowEntryFormat);
+    put_str(kFlowFmtValues, script_files::kFlowValuesFormat);
     put_str(kFlowFileMode, "r");
     put_str(kDiscName, "flow.txt");
   }
@@ -330,8 +331,9 @@ TEST_F(FlowScriptFileTest, AKeywordLongerThanTheTextBufferKeepsWhatFits) {
   for (size_t len : {size_t(255), size_t(256), size_t(300), size_t(2000)}) {
     SCOPED_TRACE(len);
     put_u32(kFlowScript, 0);
-    disc_file("flow.txt", "version 1\ncount 3\n1.5 0 START 10 20\n2.5 1 " + std::string(len, 'k') +
-                              " 30 40\n3.5 1 fire 50 60\n");
+    disc_file("flow.txt", script_files::flow_script_file({{"1.5", 0, "START", 10, 20},
+                                                          {"2.5", 1, std::string(len, 'k'), 30, 40},
+                                                          {"3.5", 1, "fire", 50, 60}}));
     mem_fill(kTestStackTop, 0x5A, 0x100);  // the caller's part of the stack
     EXPECT_EQ(flow_script_load(&c, kDiscName), 1u);
     EXPECT_EQ(c.r[1], kTestStackTop);

@@ -38,6 +38,7 @@
 #include "sdk/os/buttons.h"
 #include "sdk/os/os.h"
 #include "sdk/vi/vi.h"
+#include "tests/game/flow/script_files.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -517,10 +518,7 @@ class GuestMainTest : public FlowMainTest {
 
   void SetUp() override {
     FlowMainTest::SetUp();
-    const char* names[17] = {"alpha", "bravo",    "camera",  "memtest",  "idle", "foxtrot",
-                             "golf",  "session",  "options", "camera3d", "kilo", "savetest",
-                             "mike",  "november", "oscar",   "frontend", "game"};
-    for (int i = 0; i < 17; ++i) put_str(kNames[i], names[i]);
+    for (int i = 0; i < 17; ++i) put_str(kNames[i], script_files::kRunModeNames[i]);
     put_f64(kFrameTimeLimit, 0.1);
     put_f64(kRumbleTime, 0.25);
     fake_all({game_startup, kBootFileRead, kDebugPrint, kInputUpdate, kRumbleUpdate,
@@ -742,7 +740,7 @@ TEST_F(GuestMainTest, DriveWaitHoldsWhileTheStateIsAboveTwoUnsigned) {
 }
 
 TEST_F(GuestMainTest, ParameterLineSetsNumbersAndSwitches) {
-  put_str(kModeParamsFormat, "%*s %d %d %s %s");
+  put_str(kModeParamsFormat, script_files::kModeParamsFormat);
   put_str(kModeWord1Prefix, "no");
   put_str(kBootWord2Prefix, "on");
   struct Case {
@@ -773,7 +771,7 @@ TEST_F(GuestMainTest, ParameterLineSetsNumbersAndSwitches) {
 // line buffer): each keeps its first 31 characters, and nothing past the buffers is written,
 // however long the words of the line are.
 TEST_F(GuestMainTest, ParameterLineWordsKeepWhatFitsTheirBuffers) {
-  put_str(kModeParamsFormat, "%*s %d %d %s %s");
+  put_str(kModeParamsFormat, script_files::kModeParamsFormat);
   put_str(kModeWord1Prefix, "ab");
   put_str(kBootWord2Prefix, "cd");
   struct Case {
