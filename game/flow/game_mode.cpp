@@ -105,7 +105,6 @@ void aim_input_update(Ctx* c) {
 GUEST_FN(8005E180, 708, flow::game_mode_step) {
   float dt = float(c->f[1][0]);
   if (R8(kGameModeReady) == 0) {
-    // Only r3 is set: r4 keeps what the frame loop left in it (the set-up reads it).
     game_mode_setup(c, kRequestedScene);
     W8(kGameModeReady, 1);
   }
@@ -139,12 +138,13 @@ GUEST_FN(8005E180, 708, flow::game_mode_step) {
   c->r[3] = 1;
 }
 
-// r3 = requested scene word: the one-time set-up of a run of the game mode. r4 is the record
-// the caller left there; its word +32 becomes the session's second number.
+// r3 = requested scene word: the one-time set-up of a run of the game mode. The guest's set-up
+// begins by storing word +32 of the record r4 addresses as the parameter line's second number;
+// its only caller, game_mode_step, passes r3 alone, so r4 holds whatever the frame loop's last
+// callee left there and the word would come from anywhere. Nothing in the game mode reads the
+// second number, and the session test mode's set-up takes it from its own line: the store is
+// left out and the number keeps what main scanned.
 GUEST_FN(8005E444, 352, flow::game_mode_setup) {
-  uint32_t rec = c->r[4];
-  // The caller does not always leave a record in r4: only a word inside guest memory is read.
-  if (mem_valid(rec + 32, 4)) W32(kModeNumberB, R32(rec + 32));
   gx::GXSetCullMode(c, 0);
   flow_setup_table_fill(c, R32(kGameSettings + flow::game_settings::kLevelA));
   crt::memset(c, kGameRecord + flow::game_record::kAreaA, 0, 12);

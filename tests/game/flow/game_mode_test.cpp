@@ -425,7 +425,7 @@ TEST_F(GameModeStepTest, QuitChainsToTheFrontEnd) {
   EXPECT_EQ(setup.count(), 1u) << "a later run of the mode sets up again";
 }
 
-TEST_F(GameModeTest, SetupReadsTheRecordAndTheSelectedEntry) {
+TEST_F(GameModeTest, SetupReadsTheSelectedEntryAndLeavesTheSecondNumber) {
   FakeSet s{kCullMode, kFlowFill, kPlayerStart};
   struct Case {
     int32_t a, b;
@@ -441,14 +441,15 @@ TEST_F(GameModeTest, SetupReadsTheRecordAndTheSelectedEntry) {
     put_u8(kGameSettings + gs::kFreePlay, 0);
     EXPECT_EQ(R8(kGameSettings + gs::kFreePlay), 0u);
     put_u32(0x80700000 + 32, 42);
+    put_u32(kModeNumberB, 5);
     put_u32(kGameSettings + gs::kLevelA, 6);
     put_bytes(kGameRecord + gr::kAreaA, std::vector<uint8_t>(24, 0xAA));  // both 12-byte areas
     put_u8(kGameRecord + gr::kFlag28, 9);
     put_u8(kSecondPlayerSeen, 1);
-    // The caller leaves a record in r4; the declaration passes r3 only.
+    // Whatever r4 holds (here a record whose word +32 is 42), the second number stays.
     c.r[4] = 0x80700000;
     game_mode_setup(&c, kRequestedScene);
-    EXPECT_EQ(R32(kModeNumberB), 42u);
+    EXPECT_EQ(R32(kModeNumberB), 5u);
     EXPECT_EQ(R8(kGameSettings + gs::kFreePlay), 1u);
     EXPECT_EQ(get_bytes(kGameRecord + gr::kAreaA, 24), std::vector<uint8_t>(24, 0));
     EXPECT_EQ(R8(kGameRecord + gr::kFlag28), 0u);
