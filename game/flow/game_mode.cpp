@@ -67,6 +67,7 @@ void enter_play(Ctx* c) {
     W8(p + pr::kLives, R8(kGameSettings + flow::game_settings::kLives));
     play::hud_trigger(c, p + pr::kHud, 1, 1u, i);
     WF32(p + pr::kEventTimer, effects::status_display_randomize(c));
+    irq_check(c);
   }
   const uint32_t p1 = player(1);
   W32(p1 + pr::kState, 0);
@@ -120,6 +121,7 @@ GUEST_FN(8005E180, 708, flow::game_mode_step) {
         float y = float(double(RS32(aim + video::aim_record::kY)));
         video::player_cursor_draw(c, i, x, y);
       }
+      irq_check(c);
     }
     video::overlay_object_draw(c);
     video::frame_end(c);

@@ -28,6 +28,7 @@
 #include "game/video/remote_input.h"
 #include "game/video/rumble.h"
 #include "runtime/clock.h"
+#include "runtime/irq.h"
 #include "sdk/gx/gx.h"
 #include "tests/game/flow/flow_fakes.h"
 
@@ -295,6 +296,21 @@ TEST_F(GameModeTest, EnteringSceneFourLoadsItsSoundFile) {
   EXPECT_EQ(n[kSoundLoad].call(0).arg(1), 1u);
 }
 
+// Entering play sets the players up in a loop that polls interrupts: one posted before the
+// call has run by the second player's turn, not before the first's.
+TEST_F(GameModeTest, EnteringPlayPollsInterruptsInItsPlayerLoop) {
+  Hooks h;
+  scene(5, 0x3);
+  put_u32(flow::kCurrentScene, 4);
+  put_u32(kPartnerSetting, 1);
+  bool ran = false;
+  std::vector<bool> seen;  // at each player's turn: whether the interrupt had run
+  n[kHudTrigger].body([&](Ctx*) { seen.push_back(ran); });
+  post_irq([&](Ctx*) { ran = true; });
+  step(5);
+  EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+}
+
 TEST_F(GameModeTest, EnteringPlaySetsUpTheStageAndBothPlayers) {
   Hooks h;
   scene(5, 0x3);
@@ -347,6 +363,21 @@ class GameModeStepTest : public GameModeTest {
                 kOverlayObjectDraw, kTextOverlayStep, kSoundTableOpB,      kPushLine};
   uint32_t manager_result = 1;
 };
+
+// The two-player loop of the step polls interrupts: one posted before the call has run by the
+// second player's turn, not before the first's.
+TEST_F(GameModeStepTest, ThePlayerLoopPollsInterrupts) {
+  put_u8(kGameModeReady, 1);
+  bool ran = false;
+  std::vector<bool> seen;  // at each player's turn: whether the interrupt had run
+  frame[kControllerIsActive].body([&](Ctx* t) {
+    seen.push_back(ran);
+    t->r[3] = 0;
+  });
+  post_irq([&](Ctx*) { ran = true; });
+  run();
+  EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+}
 
 TEST_F(GameModeStepTest, SetUpOnceThenOneManagedFrame) {
   run(0.5f);
