@@ -383,6 +383,23 @@ TEST_F(AttractScreensTest, StatsUpdateCountsDownWithItsFade) {
   }
 }
 
+// At the ramp's bottom the fade is the low value, not the ramp's: with a ramp scale of 0.5 the
+// ramp would give 2 x (5 - 1) x 0.5 = 4 there, twice the low fade; just above the bottom it does.
+TEST_F(AttractScreensTest, StatsUpdateTakesTheLowFadeFromTheRampBottomOn) {
+  put_f32(kAttractStatsRampScale, 0.5f);
+  const float above = std::nextafter(kRampBottom, kRampTop);
+  struct Case {
+    float timer, fade;
+  } cases[] = {{kRampBottom, kFadeLow}, {above, (kFadeLow * (kRampTop - above)) * 0.5f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.timer);
+    put_f32(kAttractScreenTimer, k.timer);
+    attract_stats_update(&c, 0.0f);
+    EXPECT_EQ(panel_.calls().back().farg(0), double(k.fade));
+  }
+  EXPECT_NE(cases[0].fade, (kFadeLow * (kRampTop - kRampBottom)) * 0.5f);
+}
+
 TEST_F(AttractScreensTest, StatsScreenLastsTwoCountdowns) {
   put_u32(kAttractStatsCounter, 2);
   W8(kAttractStatsPage, 4);
