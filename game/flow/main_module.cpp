@@ -417,9 +417,10 @@ constexpr RunMode kRunModes[17] = {
     {kFrontEndModeName, frontend_mode_step},
     {kGameModeName, game_mode_step},
 };
-constexpr int kModeParams = 7;  // its line carries two numbers and two words
-constexpr uint32_t kModeWordSize = 32, kModeWordMax = kModeWordSize - 1;  // main's word buffers
+constexpr int kModeParams = 7;   // its line carries two numbers and two words
 constexpr int kModeOptions = 8;  // its line goes to boot_options_parse
+// main's two word buffers for a parameter line's words.
+constexpr uint32_t kModeWordSize = 32, kModeWordMax = kModeWordSize - 1;
 
 void serve_home_request(Ctx* c) {
   if (R32(flow::kHomeRequest) == 1) {
