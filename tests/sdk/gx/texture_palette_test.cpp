@@ -53,7 +53,7 @@ TEST_F(GxTest, PaletteBindRefusesAFileWhoseCountsOrOffsetsLeaveIt) {
       {"descriptor table past the end", 8, kPalSize},
       {"descriptor table crossing the end", 8, kPalSize - 8},
       {"descriptor table over the file header", 8, 4},
-      {"descriptor table that wraps onto the boot words", 8, boot::kSimulatedMemSize - kPal},
+      {"descriptor table whose address would wrap past 4 GiB", 8, 0xF0u - kPal},
       {"descriptor table at an address outside the file", 8, kPal + kPalSize},
       {"texture header crossing the end", 0x14, kPalSize - 20},
       {"texture header at an address in MEM2", 0x0C, kMem2Base},
