@@ -129,6 +129,7 @@ struct Movie {
   uint32_t next = 1;  // number of the frame the decoder gives next (0: known only by its time)
   uint32_t want = 1;  // the frame the next decode is to deliver
   bool draining = false;
+  bool broken = false;  // the reader could not be opened again: every read fails
   // Registered frame buffers.
   uint32_t desc = 0, sets = 0;
   Plane planes[fb::kMaxSets][fb::kPlanes];
@@ -342,7 +343,10 @@ bool build_index(Movie& m) {
 
 // ---- Decoding ----------------------------------------------------------------------------------
 bool rewind(Movie& m) {
-  if (!open_demuxer(m)) return false;
+  if (!open_demuxer(m)) {
+    m.broken = true;
+    return false;
+  }
   avcodec_flush_buffers(m.dec);
   m.draining = false;
   m.next = 1;
@@ -605,6 +609,10 @@ uint32_t hle_video_kit_goto_frame(uint32_t handle, int32_t frame, uint32_t /*fla
   uint32_t n = uint32_t(std::clamp<int64_t>(frame, 1, int64_t(m->count)));
   W32(handle + kh::kReadError, 0);
   m->want = n;
+  if (m->broken) {
+    W32(handle + kh::kReadError, 1);
+    return fail("goto %08X: the movie can no longer be read", handle);
+  }
   if (n == m->next) return 1;
   if (!seek_to(*m, n)) {
     W32(handle + kh::kReadError, 1);
@@ -622,6 +630,7 @@ uint32_t hle_video_kit_decode_frame(uint32_t handle) {
     m->next = 0;
     return fail("frame %u: %s (%s)", m->want, why, av_error_text(err).c_str());
   };
+  if (m->broken) return read_failed("the movie can no longer be read", AVERROR(EIO));
   bool rewound = false;
   for (;;) {
     int r = receive(*m);
