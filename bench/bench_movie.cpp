@@ -19,7 +19,7 @@ namespace {
 namespace fb = video_kit::frame_buffers;
 
 constexpr int kFrames = 30;
-constexpr uint32_t kData = 0x90400000u, kDesc = 0x80300000u, kPlanes = 0x90000000u;
+constexpr uint32_t kData = 0x90400000u, kDesc = 0x80300000u, kPlanes = kMem2Base;
 
 MovieSpec spec_for(int codec) {
   MovieSpec s;
