@@ -421,4 +421,40 @@ TEST_F(VideoKitTest, WithoutMemoryTheOpenFailsAndTheErrorHasNoGuestText) {
   EXPECT_EQ(text, video_kit_blocks()[0]);
   EXPECT_EQ(get_str(text), video_kit_last_error_text());
 }
+
+// A streamed movie whose file stops delivering (cut short after the open): reads past the cut
+// fail with the read-error word set, seeks that cannot reopen it leave it unreadable, and
+// nothing crashes; a later open of the whole file works again.
+TEST_F(VideoKitTest, AStreamWhoseFileIsCutGivesReadErrors) {
+  MovieSpec spec;
+  spec.width = 160;
+  spec.height = 120;
+  spec.frames = 8;
+  spec.gop = 4;
+  std::vector<uint8_t> whole = make_movie(spec);
+  disc_file("m.nut", whole);
+  uint32_t h = open_name("m.nut");
+  ASSERT_NE(h, 0u);
+  lay_out_buffers(h, kDesc);
+  ASSERT_EQ(hle_video_kit_register_frame_buffers(h, kDesc), 1u);
+  ASSERT_EQ(hle_video_kit_decode_frame(h), 1u);
+  disc_file("m.nut", std::vector<uint8_t>(whole.begin(), whole.begin() + 100));
+  for (int f : {8, 7, 1, 2}) {
+    SCOPED_TRACE(f);
+    hle_video_kit_goto_frame(h, f, 0);
+    EXPECT_EQ(hle_video_kit_decode_frame(h), 0u);
+    EXPECT_EQ(R32(h + kh::kReadError), 1u);
+    EXPECT_FALSE(video_kit_last_error_text().empty());
+  }
+  EXPECT_TRUE(padding_intact(kDesc));
+  hle_video_kit_close(h);
+  disc_file("m.nut", whole);
+  h = open_name("m.nut");
+  ASSERT_NE(h, 0u);
+  lay_out_buffers(h, kDesc);
+  ASSERT_EQ(hle_video_kit_register_frame_buffers(h, kDesc), 1u);
+  ASSERT_EQ(hle_video_kit_goto_frame(h, 8, 0), 1u);
+  ASSERT_EQ(hle_video_kit_decode_frame(h), 1u);
+  EXPECT_TRUE(planes_of_set(kDesc, 1) == movie_expected_planes(spec, 8));
+}
 }  // namespace
