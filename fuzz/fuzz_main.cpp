@@ -1,5 +1,6 @@
 // The libFuzzer entry of one target (DM_FUZZ_NAME): the runtime comes up once; an empty corpus
 // folder given on the command line is first filled with the target's seeds.
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   g_target = fuzz_target(DM_FUZZ_NAME);
   if (!g_target) std::abort();
   fuzz_init();
+  // libFuzzer keeps a handler it finds installed: the runtime's fatal-signal handlers go, so
+  // that a finding (an abort, a host fault) is libFuzzer's and leaves its input in findings/.
+  for (int sig : {SIGABRT, SIGSEGV, SIGBUS}) std::signal(sig, SIG_DFL);
   // The code under test logs what it refuses; a fuzz run would drown in it.
   log_set_stream(std::fopen("/dev/null", "w"));
   for (int i = 1; i < *argc; ++i)

@@ -44,6 +44,30 @@ inline P to_param(X x) {
 }
 }  // namespace dm_detail
 
+namespace dm_detail {
+// What every handle holds and offers: its address, name and signature, the forwarding call, and
+// the compile-time check of a call's arguments against the parameters A.
+template <uint32_t Addr, class R, class... A>
+struct FnHandle {
+  static constexpr uint32_t addr = Addr;
+  using Result = R;
+  using Params = std::tuple<A...>;
+  const char* name;
+
+  // Calls the function with the argument registers as they stand (a call that forwards its
+  // caller's arguments, or the guest's own tail call); returns its result.
+  R tail(Ctx* c) const { return tail_call<R>(c, Addr); }
+  constexpr operator uint32_t() const { return Addr; }
+
+  template <class... X>
+  static constexpr void check_args() {
+    static_assert(sizeof...(X) == sizeof...(A), "wrong number of arguments for this function");
+    static_assert((kArgFits<A, X> && ...),
+                  "argument kind (integer or floating) differs from the declaration");
+  }
+};
+}  // namespace dm_detail
+
 template <uint32_t Addr, class Sig>
 struct GuestFn;
 
@@ -51,43 +75,27 @@ struct GuestFn;
 // parameters travel in r3.. (64-bit ones in an aligned register pair), floating ones in f1..;
 // R is void, an integer (from r3, 64-bit from r3:r4) or floating (from f1).
 template <uint32_t Addr, class R, class... A>
-struct GuestFn<Addr, R(A...)> {
+struct GuestFn<Addr, R(A...)> : dm_detail::FnHandle<Addr, R, A...> {
   static_assert((dm_detail::GuestArg<A> && ...), "guest parameters are integers or floats");
-  static constexpr uint32_t addr = Addr;
-  using Result = R;
-  using Params = std::tuple<A...>;
-  const char* name;
-
   template <class... X>
   R operator()(Ctx* c, X... x) const {
-    static_assert(sizeof...(X) == sizeof...(A), "wrong number of arguments for this function");
-    static_assert((dm_detail::kArgFits<A, X> && ...),
-                  "argument kind (integer or floating) differs from the declaration");
+    this->template check_args<X...>();
     return call<R>(c, Addr, dm_detail::to_param<A>(x)...);
   }
-  // Calls the function with the argument registers as they stand (a call that forwards its
-  // caller's arguments, or the guest's own tail call); returns its result.
-  R tail(Ctx* c) const { return tail_call<R>(c, Addr); }
-  constexpr operator uint32_t() const { return Addr; }
 };
 
 // A variadic guest function (printf-like): the fixed parameters are checked, the rest pass in
 // the guest convention with CR bit 6 telling whether floats were passed in registers.
 template <uint32_t Addr, class R, class... A>
-struct GuestFn<Addr, R(A..., ...)> {
-  static constexpr uint32_t addr = Addr;
-  static constexpr bool variadic = true;
-  using Result = R;
+struct GuestFn<Addr, R(A..., ...)> : dm_detail::FnHandle<Addr, R, A...> {
   using Params = std::tuple<A...>;
-  const char* name;
+  static constexpr bool variadic = true;
 
   template <class... X>
   R operator()(Ctx* c, X... x) const {
     static_assert(sizeof...(X) >= sizeof...(A), "too few arguments for this function");
     return invoke(c, std::index_sequence_for<A...>{}, x...);
   }
-  R tail(Ctx* c) const { return tail_call<R>(c, Addr); }
-  constexpr operator uint32_t() const { return Addr; }
 
  private:
   template <size_t... I, class... X>
@@ -134,22 +142,13 @@ R call(Ctx*, const H&, X...) = delete;
 template <uint32_t Addr, auto Fn>
 struct GuestPureFn;
 template <uint32_t Addr, class R, class... A, R (*Fn)(A...)>
-struct GuestPureFn<Addr, Fn> {
+struct GuestPureFn<Addr, Fn> : dm_detail::FnHandle<Addr, R, A...> {
   static_assert(!std::is_void_v<R>, "a pure stand-in has a result");
-  static constexpr uint32_t addr = Addr;
-  using Result = R;
-  using Params = std::tuple<A...>;
-  const char* name;
-
   template <class... X>
   R operator()(Ctx* c, X... x) const {
-    static_assert(sizeof...(X) == sizeof...(A), "wrong number of arguments for this function");
-    static_assert((dm_detail::kArgFits<A, X> && ...),
-                  "argument kind (integer or floating) differs from the declaration");
+    this->template check_args<X...>();
     return call_stand_in<Fn>(c, Addr, &hle_adapt<Fn>, dm_detail::to_param<A>(x)...);
   }
-  R tail(Ctx* c) const { return tail_call<R>(c, Addr); }
-  constexpr operator uint32_t() const { return Addr; }
 };
 
 // Declares a pure stand-in NAME at the address (hex digits) with the host body FN.

@@ -2,7 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <mutex>
+
+#include "runtime/runtime.h"
+
 namespace {
+std::mutex g_root_mtx;  // published by start-up, read at every disc open
+std::string g_files_root;
+const ResetHook g_root_reset{[] { game_files_root_publish(""); }};
+
 // Present in any form: whether it can be read is for the loader to say.
 bool exists(const std::string& p) {
   struct stat st;
@@ -17,6 +25,18 @@ std::string GameFolder::dol_path() const {
   return path + (layout == GameLayout::Wad ? "/main.dol" : "/sys/main.dol");
 }
 std::string GameFolder::boot_bin_path() const { return path + "/sys/boot.bin"; }
+std::string GameFolder::files_root() const {
+  return layout == GameLayout::Wad ? path : path + "/files";
+}
+
+void game_files_root_publish(const std::string& path) {
+  std::lock_guard lk(g_root_mtx);
+  g_files_root = path;
+}
+std::string game_files_root() {
+  std::lock_guard lk(g_root_mtx);
+  return g_files_root;
+}
 
 const char* game_layout_name(GameLayout layout) {
   return layout == GameLayout::Wad ? "WAD layout" : "disc layout";

@@ -15,6 +15,9 @@ struct GameFolder {
   std::string tmd_path() const;
   std::string dol_path() const;
   std::string boot_bin_path() const;  // disc layout only
+  // The folder whose tree is the disc's files: files/ in the disc layout, the folder itself in
+  // the WAD layout.
+  std::string files_root() const;
 };
 
 const char* game_layout_name(GameLayout layout);
@@ -29,3 +32,9 @@ std::vector<std::string> game_folder_candidates(const std::string& exe_dir, cons
 
 // The first candidate that holds either layout.
 std::optional<GameFolder> game_folder_find(const std::string& exe_dir, const std::string& cwd);
+
+// The disc's files root of this run. Start-up publishes it (the chosen folder's files_root);
+// the disc stand-in reads it at each open, so the runtime needs no knowledge of the stand-in.
+// Empty until published, and again after runtime_reset.
+void game_files_root_publish(const std::string& path);
+std::string game_files_root();

@@ -220,6 +220,10 @@ GameLoad program_load_game(const GameFolder& folder) {
            g.disc_number, g.disc_version, g.ios_version, g.arena_lo, g.arena_hi, g.mem2_arena_lo,
            g.mem2_arena_hi, boot::kStackBase, kMem1Base + kMem1Size, uint32_t(kBusClockHz),
            uint32_t(kCpuClockHz));
+  // The disc's files are the folder's: the disc stand-in reads them from this root.
+  game_files_root_publish(folder.files_root());
+  log_line("setup", "disc files: %s%s", folder.files_root().c_str(),
+           is_dir(folder.files_root()) ? "" : " (no such folder: no disc file can be opened)");
   out.entry = dol.entry;
   return out;
 }

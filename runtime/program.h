@@ -23,8 +23,9 @@ std::string program_open_log(const std::string& exe_dir);
 std::string program_started_line(const std::string& game_folder);
 
 // Reads the folder's title metadata (and the disc header in the disc layout), loads main.dol
-// into guest memory and writes the boot globals, logging what went where. Nothing is written
-// to guest memory unless every file checks out.
+// into guest memory, writes the boot globals and publishes the folder's files root as the
+// disc's (game_files_root), logging what went where. Nothing is written to guest memory, and
+// nothing published, unless every file checks out.
 struct GameLoad {
   uint32_t entry = 0;
   std::string error;  // set on failure: a message for the user

@@ -46,7 +46,7 @@ GUEST_FN(80046F30, 204, sys::boot_file_next_line) {
 // r3 = name of the boot text file: its non-empty lines (CR, LF or both end a line; longer lines
 // are cut to 127 characters) replace the store, at most 64 of them. A file that cannot be read
 // leaves the store empty.
-GUEST_FN(80046FFC, 256, sys::boot_file_read) {
+GUEST_FN(80046FFC, 200, sys::boot_file_read) {
   uint32_t name = c->r[3];
   W32(sys::kBootLineCount, 0);
   uint32_t h = sys::file_load(c, name, 0u);

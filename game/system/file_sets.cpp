@@ -63,7 +63,10 @@ GUEST_FN(8009033C, 256, sys::file_set_load) {
   uint32_t k = 0;
   while (k < sys::kFileSetRecords && sys::file_read_line(c, line, kLineSize, h)) {
     std::vector<std::string> words = words_of(line);
-    if (words.empty() || words[0][0] == ';') continue;
+    if (words.empty() || words[0][0] == ';') {
+      irq_check(c);
+      continue;
+    }
     uint32_t rec = sys::kFileSetTable + fs::kSize * k;
     put_text(rec + fs::kDefinition, words[0], fs::kTextSize);
     put_text(rec + fs::kShared, words.size() > 1 ? words[1] : std::string(), fs::kTextSize);

@@ -348,8 +348,9 @@ GUEST_FN(80007688, 120, sys::file_seek) {
 
 // r3 = handle, r4 = scan format, r5.. = destinations (then the caller's parameter area): scans
 // the text at the cursor with the C runtime's sscanf and moves the cursor past what was read.
-// Returns the item count, -1 when the text ended before the first conversion. The data's
-// terminator ends the text; a cursor outside the data scans nothing and stays.
+// Returns the item count, -1 when the text ended before anything was assigned. The text ends at
+// the end of the data or at a NUL inside it (then the cursor moves to the end of the data); a
+// cursor outside the data scans nothing and stays.
 GUEST_FN(80007700, 256, sys::file_read_token) {
   namespace fh = sys::file_handle;
   uint32_t h = c->r[3], fmt = c->r[4];
@@ -365,6 +366,10 @@ GUEST_FN(80007700, 256, sys::file_read_token) {
   VarArgs args = VarArgs::from_call(c, 2);
   size_t used = 0;
   int32_t items = crt_scan_text(text, fmt, args, used);
-  W32(h + fh::kCursor, cur + uint32_t(used));
+  // A scan that stopped at a NUL inside the data has reached the end of the text: the cursor
+  // goes to the end of the data, so that file_at_end agrees and a loop over it ends.
+  uint32_t next = cur + uint32_t(used);
+  if (next < end && R8(next) == 0) next = end;
+  W32(h + fh::kCursor, next);
   c->r[3] = uint32_t(items);
 }

@@ -46,8 +46,9 @@ GUEST_DECL(file_get_data, 80007620, uint32_t(uint32_t handle));
 // r3 handle, r4 offset, r5 origin (0): the cursor = data start + offset; 0.
 GUEST_DECL(file_seek, 80007688, uint32_t(uint32_t handle, uint32_t offset, uint32_t origin));
 // r3 handle, r4 scan format, r5.. destinations: scans the text at the cursor with sscanf
-// semantics and moves the cursor past what was read; the item count, -1 when the text ended
-// before the first conversion (or the cursor lies outside the data).
+// semantics and moves the cursor past what was read (to the end of the data when the text ended
+// at a NUL inside it); the item count, -1 when the text ended before anything was assigned (or
+// the cursor lies outside the data).
 GUEST_DECL(file_read_token, 80007700, int32_t(uint32_t handle, uint32_t format, ...));
 
 // `file_handle` (88 bytes, heap category 4). +0..+59 is the drive's file info record.

@@ -40,12 +40,18 @@ uint32_t start_with(Ctx* c, uint32_t flags, uint32_t tag, uint32_t fn,
 GUEST_FN(800A5240, 312, sys::wait_idle_frames) {
   int32_t n = int32_t(c->r[3]);
   uint32_t start = R32(video::kVideoFrameCounter);
-  while (loader_busy()) sleep_ms(c, 50);
+  while (loader_busy()) {
+    sleep_ms(c, 50);
+    irq_check(c);
+  }
   if (n < 2) {
     sleep_ms(c, 30);
     return;
   }
-  while (R32(video::kVideoFrameCounter) - start < uint32_t(n)) sleep_ms(c, 33);
+  while (R32(video::kVideoFrameCounter) - start < uint32_t(n)) {
+    sleep_ms(c, 33);
+    irq_check(c);
+  }
 }
 
 // Thread entry, r3 = the job slot: runs the job function on the slot's parameter words, then
@@ -67,6 +73,7 @@ GUEST_FN(800A53F0, 716, sys::job_start_ex) {
       slot = s;
       break;
     }
+    irq_check(c);
   }
   if (!slot) {
     log_line("thread", "job_start_ex: no free job slot for job %08X", fn);

@@ -253,15 +253,15 @@ uint32_t mem_alloc_impl(Ctx* c, uint32_t size, int32_t category, uint32_t align)
   if (align == 0 || (align & (align - 1))) align = 4;
   uint32_t heap = 0;
   uint32_t p = alloc_from_heaps(c, category, size, align, heap);
-  // The heap's free size drops by exactly the block taken, header included.
-  if (uint32_t rec = category == -1 ? 0 : stats_record(category)) {
-    uint32_t used = p ? R32(p - sys::heap::kBlockHeader) & kSizeMask : 0;
-    W32(rec + sys::mem_category_stats::kBytes, R32(rec + sys::mem_category_stats::kBytes) + used);
-    W32(rec + sys::mem_category_stats::kCount, R32(rec + sys::mem_category_stats::kCount) + 1);
-  }
-  if (!p) {
+  if (!p) {  // nothing is counted: the statistics hold what is live
     log_line("mem", "no room for %u bytes of category %d (heap %08X)", size, category, heap);
     return 0;
+  }
+  // The heap's free size drops by exactly the block taken, header included.
+  if (uint32_t rec = category == -1 ? 0 : stats_record(category)) {
+    uint32_t used = R32(p - sys::heap::kBlockHeader) & kSizeMask;
+    W32(rec + sys::mem_category_stats::kBytes, R32(rec + sys::mem_category_stats::kBytes) + used);
+    W32(rec + sys::mem_category_stats::kCount, R32(rec + sys::mem_category_stats::kCount) + 1);
   }
   crt::memset(c, p, 0, size);
   return p;

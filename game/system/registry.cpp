@@ -19,13 +19,15 @@ namespace nr = sys::name_registry;
 namespace nre = sys::name_registry_entry;
 namespace inst = sys::instance_table;
 
-// strcmp over two guest strings (bytes compared unsigned).
-int guest_strcmp(uint32_t a, uint32_t b) {
-  for (;; ++a, ++b) {
-    uint8_t x = R8(a), y = R8(b);
+// strcmp of a stored name and a key over the first 127 characters, the part of a name that an
+// entry keeps (bytes compared unsigned): a longer key finds the entry it made.
+int name_compare(uint32_t stored, uint32_t key) {
+  for (uint32_t i = 0; i < nre::kNameMax; ++i) {
+    uint8_t x = R8(stored + i), y = R8(key + i);
     if (x != y) return x < y ? -1 : 1;
     if (x == 0) return 0;
   }
+  return 0;
 }
 
 uint32_t entry_at(uint32_t reg, uint32_t i) { return R32(R32(reg + nr::kEntries) + 4 * i); }
@@ -35,7 +37,7 @@ uint32_t registry_bound(Ctx* c, uint32_t reg, uint32_t key, bool after_equal) {
   uint32_t lo = 0, hi = R32(reg + nr::kCount);
   while (lo < hi) {
     uint32_t mid = lo + (hi - lo) / 2;
-    int cmp = guest_strcmp(entry_at(reg, mid) + nre::kName, key);
+    int cmp = name_compare(entry_at(reg, mid) + nre::kName, key);
     if (cmp < 0 || (after_equal && cmp == 0))
       lo = mid + 1;
     else
@@ -48,7 +50,7 @@ uint32_t registry_bound(Ctx* c, uint32_t reg, uint32_t key, bool after_equal) {
 // Index of the first entry named `key`, or -1.
 int32_t registry_index(Ctx* c, uint32_t reg, uint32_t key) {
   uint32_t i = registry_bound(c, reg, key, false);
-  if (i < R32(reg + nr::kCount) && guest_strcmp(entry_at(reg, i) + nre::kName, key) == 0)
+  if (i < R32(reg + nr::kCount) && name_compare(entry_at(reg, i) + nre::kName, key) == 0)
     return int32_t(i);
   return -1;
 }
@@ -144,8 +146,8 @@ GUEST_FN(80020D28, 592, sys::name_registry_add) {
   c->r[3] = 1;
 }
 
-// r3 = registry, r4 = name: removes the first entry of that name, closing the gap, and frees
-// it. r3 = 1 when one was removed, else 0.
+// r3 = registry, r4 = name (compared over its first 127 characters, as in find): removes the
+// first entry of that name, closing the gap, and frees it. r3 = 1 when one was removed, else 0.
 GUEST_FN(80020F78, 380, sys::name_registry_remove) {
   uint32_t reg = c->r[3], key = c->r[4];
   int32_t i = reg != 0 ? registry_index(c, reg, key) : -1;
@@ -161,7 +163,8 @@ GUEST_FN(80020F78, 380, sys::name_registry_remove) {
 }
 
 // r3 = registry, r4 = name, r5 = address of a word: on a hit stores the value of the first
-// entry of that name there and returns 1; else 0 (the word is untouched).
+// entry of that name there and returns 1; else 0 (the word is untouched). A name is compared
+// over its first 127 characters, what add keeps of it, so a long name finds its own entry.
 GUEST_FN(800210F4, 260, sys::name_registry_find) {
   uint32_t reg = c->r[3], key = c->r[4], out = c->r[5];
   int32_t i = reg != 0 ? registry_index(c, reg, key) : -1;

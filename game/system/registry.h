@@ -17,7 +17,8 @@ GUEST_DECL(name_registry_add, 80020D28, uint8_t(uint32_t registry, uint32_t name
 // r3 registry, r4 name: removes the first entry of that name; 1 when one was removed, else 0.
 GUEST_DECL(name_registry_remove, 80020F78, uint32_t(uint32_t registry, uint32_t name));
 // r3 registry, r4 name, r5 address of a word: on a hit stores the entry's value there and
-// returns 1; else 0 (the word is untouched). Callers test the low byte.
+// returns 1; else 0 (the word is untouched). Callers test the low byte. Names are kept and
+// compared over their first 127 characters (find and remove cut a longer key as add does).
 GUEST_DECL(name_registry_find, 800210F4,
            uint8_t(uint32_t registry, uint32_t name, uint32_t value_out));
 // r3 kind byte; a new cleared `instance_table`, 0 when the allocation fails.

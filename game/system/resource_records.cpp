@@ -8,10 +8,13 @@
 #include "game/draw2d/texture_manager.h"
 #include "game/system/registry.h"
 #include "runtime/guest.h"
+#include "runtime/log.h"
 #include "sdk/crt/crt.h"
+#include "sdk/crt/guest_text.h"
 
 namespace {
 constexpr uint32_t kLoaderTableMax = 256;  // entries looked at before the table counts as ended
+constexpr uint32_t kRebuiltSize = 256;     // the buffer a rebuilt name is made in
 constexpr uint32_t kRebuiltHeadMax = 200;  // bytes of a directory part a rebuilt name keeps
 constexpr int32_t kMovieTextureKind = 4;   // texture_get_flags of a movie-backed texture
 
@@ -22,6 +25,7 @@ uint32_t loader_for(Ctx* c, uint32_t ext) {
     uint32_t s = R32(e + sys::resource_loader::kExtension);
     if (!s || crt::string_compare_nocase(c, s, sys::kLoaderTableEnd) == 0) return 0;
     if (crt::string_compare_nocase(c, ext, s) == 0) return R32(e + sys::resource_loader::kRoutine);
+    irq_check(c);
   }
   return 0;
 }
@@ -86,7 +90,7 @@ GUEST_FN(8007F710, 416, sys::file_name_resolve) {
     c->r[3] = uint32_t(-1);
     return;
   }
-  GuestFrame fr(c, 16 + 256);
+  GuestFrame fr(c, 16 + kRebuiltSize);
   uint32_t found = fr.at(0), rebuilt = fr.at(16);
   W32(found, 0);
   if (sys::name_registry_find(c, reg, name, found) == 1) {
@@ -100,10 +104,19 @@ GUEST_FN(8007F710, 416, sys::file_name_resolve) {
   }
   uint32_t src = name;
   if (R8(sys::kNameRebuildFlag) != 0) {
-    // The directory part (up to the last backslash), the insert, then the rest of the name.
+    // The directory part (up to the last backslash), the insert, then the rest of the name. A
+    // name that would not fit the buffer is refused (cut, it could open another resource).
     uint32_t last = crt::strrchr(c, name, '\\');
     uint32_t head = last ? last + 1 - name : 0;
     if (head > kRebuiltHeadMax) head = kRebuiltHeadMax;
+    uint32_t insert_len = crt::strlen(c, sys::kNameRebuildInsert);
+    uint32_t rest_len = crt::strlen(c, name + head);
+    if (uint64_t(head) + insert_len + rest_len >= kRebuiltSize) {
+      log_line("mem", "%s: the rebuilt resource name is longer than %u characters, not loaded",
+               crt_read_str(name, 64).c_str(), kRebuiltSize - 1);
+      c->r[3] = uint32_t(-1);
+      return;
+    }
     mem_copy(rebuilt, name, head);
     W8(rebuilt + head, 0);
     crt::string_append(c, rebuilt, sys::kNameRebuildInsert);

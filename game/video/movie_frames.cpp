@@ -11,6 +11,7 @@
 #include "game/video/frame.h"
 #include "game/video/movie_frame_textures.h"
 #include "game/video/movie_manager.h"
+#include "game/video/movie_quad_draw.h"
 #include "runtime/guest.h"
 #include "sdk/video_kit/video_kit.h"
 

@@ -6,9 +6,6 @@
 #include "runtime/decl.h"
 
 namespace video {
-// The colour conversion's set-up (its module draws movie quads): r3 movie object, r4 its
-// frame-texture record.
-GUEST_DECL(movie_tev_setup, 80054BBC, void(uint32_t movie, uint32_t record));
 // r3 address of a frame-texture word: frees the record held there and clears the word.
 GUEST_DECL(buffer_free_checked, 800556DC, void(uint32_t slot));
 // r3 movie object, r4 playback record, r5 address of the frame-texture word: 1 when the wanted

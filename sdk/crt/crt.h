@@ -117,14 +117,15 @@ uint32_t hle_string_map_case_in_place_b(uint32_t s);
 // under the tag "OSReport", one line per text line. Returns (and leaves in r3) its length.
 int32_t hle_format_to_stream(Ctx* c);
 // sscanf: r3 input string, r4 format, result pointers from r5 on in the guest convention.
-// Conversions d i u x X o f e g E G a s c [set] n %, widths, * and lengths hh h l ll L.
-// Returns (and leaves in r3) the number of assignments, or -1 when the input ends before the
-// first conversion (a null or empty input string included).
+// Conversions d i u x X o p f F e E g G a A s c [set] n %, widths, * and lengths hh h l ll L q
+// j z t, read and converted as the host C library reads them (see scan.cpp). Returns (and leaves
+// in r3) the number of assignments, or -1 when the input ends before anything was assigned (a
+// null or empty input string included).
 int32_t hle_scan_string_formatted(Ctx* c);
 // The scanner behind it, over host text: scans `input` (which ends at its size or at its first
 // NUL, whichever comes first) with the guest format at `format`, storing through the pointers
-// `args` yields. Returns the number of assignments, or -1 when the input ends before the first
-// conversion; `consumed` receives the number of input bytes read.
+// `args` yields. Returns the number of assignments, or -1 when the input ends before anything
+// was assigned; `consumed` receives the number of input bytes read.
 int32_t crt_scan_text(std::string_view input, uint32_t format, VarArgs& args, size_t& consumed);
 
 // ---- Numbers: the compiler's double-to-unsigned conversion, the text conversions ----

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runtime/clock.h"
+#include "runtime/game_folder.h"
 #include "runtime/guest.h"
 #include "runtime/log.h"
 
@@ -22,6 +23,7 @@ namespace {
 // Virtual drive timing: a fixed seek plus transfer at 8 MiB/s, one read after another.
 constexpr uint64_t kSeekTicks = kTimeBaseHz / 2000;  // 0.5 ms
 constexpr uint64_t kBytesPerSecond = 8u << 20;
+constexpr uint32_t kNameMax = 1024;  // bytes of a disc name (its terminator aside)
 
 struct Request {
   uint32_t number = 0;
@@ -44,7 +46,8 @@ std::condition_variable& g_done_cv = *new std::condition_variable;  // a request
 std::deque<RequestPtr> g_queue;
 std::vector<RequestPtr> g_inflight;  // accepted, completion not yet delivered
 std::vector<std::string> g_files;    // host paths of opened files (index + 1 = file number)
-std::string g_root;                  // the `files/` folder, resolved
+std::string g_root_source;           // the published files root last resolved
+std::string g_root;                  // ... resolved ("" when it is no folder)
 uint64_t g_generation = 1;
 uint32_t g_next_request = 1;
 uint64_t g_last_done_tick = 0;
@@ -147,12 +150,28 @@ void dvd_complete(Ctx* c, const RequestPtr& r) {
     dispatch(c, r->callback);
   }
 }
+
+// The published files root, resolved (g_mtx held); "" when there is none. A root that did not
+// resolve is tried again at the next open.
+const std::string& current_root() {
+  std::string source = game_files_root();
+  if (source != g_root_source || g_root.empty()) {
+    bool changed = source != g_root_source;
+    g_root_source = source;
+    g_root = source.empty() ? std::string() : real_path(source);
+    if (changed && !source.empty() && g_root.empty())
+      log_line("dvd", "the disc's files folder %s is missing", source.c_str());
+  }
+  return g_root;
+}
 }  // namespace
 
 void dvd_set_root(const std::string& game_folder) {
+  game_files_root_publish(game_folder + "/files");
   std::lock_guard lk(g_mtx);
-  g_root = real_path(game_folder + "/files");
-  if (g_root.empty()) log_line("dvd", "no files folder in %s", game_folder.c_str());
+  g_root_source.clear();
+  g_root.clear();
+  current_root();
   g_files.clear();
   ++g_generation;
   drop_queued();
@@ -164,7 +183,7 @@ std::optional<std::string> dvd_resolve(const std::string& name) {
   std::string root;
   {
     std::lock_guard lk(g_mtx);
-    root = g_root;
+    root = current_root();
   }
   if (root.empty()) {
     log_line("dvd", "%s: no disc", name.c_str());
@@ -244,10 +263,16 @@ void hle_DVDInit() {
 
 uint32_t hle_DVDOpen(uint32_t name, uint32_t file_info) {
   std::string n;
-  for (uint32_t a = name; n.size() < 1024; ++a) {
+  for (uint32_t a = name; n.size() <= kNameMax; ++a) {
     uint8_t ch = R8(a);
     if (!ch) break;
     n.push_back(char(ch));
+  }
+  if (n.size() > kNameMax) {
+    // Cut, it could name another file.
+    log_line("dvd", "%s...: a name longer than %u bytes, not opened", n.substr(0, 64).c_str(),
+             kNameMax);
+    return 0;
   }
   auto path = dvd_resolve(n);
   if (!path) return 0;

@@ -1,4 +1,5 @@
-// The disc drive stand-in: the disc's files are the game folder's `files/` tree.
+// The disc drive stand-in: the disc's files are the tree below the files root that start-up
+// publishes (game_files_root: the disc layout's `files/`, the WAD layout's own folder).
 //
 // A name resolves only inside that tree: "\" counts as "/", a leading "/" is the disc root,
 // ".." that would climb above the root, and a symlink that leads outside it, are "not found".
@@ -31,8 +32,9 @@ inline constexpr int32_t kStateCanceled = 10;
 
 // The names the rest of the tree still uses.
 
-// Host side: the game folder whose `files/` tree is the disc; forgets every open file and
-// drops reads in flight (their completions never arrive).
+// Host side: publishes the `files/` tree of `game_folder` as the disc (as start-up publishes
+// the chosen folder's); forgets every open file and drops reads in flight (their completions
+// never arrive).
 void dvd_set_root(const std::string& game_folder);
 // The host path a disc name resolves to, or nothing (logged) when it is missing or outside.
 std::optional<std::string> dvd_resolve(const std::string& name);
@@ -41,7 +43,8 @@ bool dvd_read_pending(uint32_t file_info);
 
 // Console routines (no known guest address: called by their host functions).
 void hle_DVDInit();
-// Opens a disc file: fills the file info; 1, or 0 when the name does not resolve.
+// Opens a disc file: fills the file info; 1, or 0 when the name does not resolve or is longer
+// than 1,024 bytes.
 uint32_t hle_DVDOpen(uint32_t name, uint32_t file_info);
 uint32_t hle_DVDClose(uint32_t file_info);
 // Starts reading `length` bytes at `offset` into guest `addr`; 1 when accepted. On completion

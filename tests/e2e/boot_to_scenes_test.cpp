@@ -22,6 +22,7 @@
 #include "game/scenes/game_stats.h"
 #include "game/sound/sound_facade.h"
 #include "game/system/boot_file.h"
+#include "game/text/bitmap_text.h"
 #include "game/text/loading_screen.h"
 #include "game/text/screen_text.h"
 #include "game/text/screen_text_draw.h"

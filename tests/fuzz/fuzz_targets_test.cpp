@@ -97,4 +97,27 @@ TEST_F(FuzzTargetsTest, EveryTargetHasSeedsAndKeepsItsPropertiesOnMutations) {
     }
   }
 }
+// Inputs fuzz runs found, each kept as a case of its target: the scanner's differential check
+// against the host library (a set without its end on an empty input, a run of length letters;
+// the width past the int range it found is a case of the scanner's own tests).
+TEST_F(FuzzTargetsTest, InputsThatFuzzRunsFoundStayFixed) {
+  struct Finding {
+    const char* target;
+    std::vector<uint8_t> input;
+  };
+  auto bytes = [](std::initializer_list<std::string> parts) {
+    std::vector<uint8_t> v;
+    for (const std::string& p : parts) v.insert(v.end(), p.begin(), p.end());
+    return v;
+  };
+  const Finding findings[] = {
+      {"crt_scan", bytes({std::string(1, '\0'), "%[aY"})},
+      {"crt_scan", bytes({"\x02", "  ", "%hhhhhhhhn"})},
+  };
+  for (const Finding& f : findings) {
+    const FuzzTarget* target = fuzz_target(f.target);
+    ASSERT_NE(target, nullptr) << f.target;
+    run(*target, f.input);
+  }
+}
 }  // namespace

@@ -1,11 +1,14 @@
 #include <functional>
 
 #include "game/flow/main_module.h"
+#include "game/system/boot_file.h"
 #include "runtime/boot_globals.h"
 #include "runtime/entry.h"
 #include "runtime/log.h"
 #include "runtime/program.h"
 #include "runtime/runtime.h"
+#include "sdk/dvd/dvd.h"
+#include "sdk/os/arena.h"
 #include "tests/program/temp_dir.h"
 #include "tests/program/test_files.h"
 #include "tests/support/guest_test.h"
@@ -81,6 +84,58 @@ TEST_F(ProgramLoadGameTest, DiscLayoutTakesIdsFromTheDiscHeader) {
   expect_image_loaded();
   EXPECT_EQ(get_bytes(boot::kGameCode, 8),
             (std::vector<uint8_t>{'R', 'D', 'M', 'P', '5', '2', 0, 1}));
+}
+
+// Start-up makes the folder's files the disc: the game's own boot-file read then finds
+// files/boot.txt of a disc-layout folder, boot.txt beside tmd.bin in a WAD-layout folder.
+TEST_F(ProgramLoadGameTest, TheGameReadsItsFilesFromTheFolderLoaded) {
+  // Above the heaps' arena: the name and a file info record for the drive.
+  constexpr uint32_t kName = boot::kStackBase, kInfo = boot::kStackBase + 0x100;
+  Fake frame_end(flow::frame_end_reset_check);
+  struct Case {
+    GameLayout layout;
+    std::string boot_txt, root;  // relative to the game folder
+  } cases[] = {{GameLayout::Disc, "files/boot.txt", "/files"}, {GameLayout::Wad, "boot.txt", ""}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(game_layout_name(k.layout));
+    runtime_reset();
+    std::filesystem::remove_all(game);
+    if (k.layout == GameLayout::Wad) {
+      write("tmd.bin", test_tmd());
+      write("main.dol", test_dol());
+    } else {
+      write("sys/tmd.bin", test_tmd());
+      write("sys/boot.bin", make_boot_bin("RDMP52", 0, 1));
+      write("sys/main.dol", test_dol());
+    }
+    write(k.boot_txt, {'m', 'o', 'd', 'e', '\n', 'n', 'e', 'x', 't', '\n'});
+    put_str(kName, "boot.txt");
+    EXPECT_EQ(hle_DVDOpen(kName, kInfo), 0u) << "no disc before start-up";
+
+    FILE* log = std::tmpfile();
+    log_set_stream(log);
+    GameLoad r = program_load_game({game, k.layout});
+    log_set_stream(quiet_log);
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(game_files_root(), game + k.root);
+    std::rewind(log);
+    std::string text;
+    char line[512];
+    while (std::fgets(line, sizeof line, log)) text += line;
+    std::fclose(log);
+    EXPECT_NE(text.find("[setup] disc files: " + game + k.root + "\n"), std::string::npos) << text;
+
+    os_arena_init();  // the heaps come from the arenas start-up wrote
+    sys::boot_file_read(&c, kName);
+    ASSERT_EQ(R32(sys::kBootLineCount), 2u);
+    EXPECT_EQ(get_str(sys::kBootLines), "mode");
+    EXPECT_EQ(get_str(sys::kBootLines + sys::kBootLineSize), "next");
+  }
+  // A refused folder publishes nothing.
+  runtime_reset();
+  std::filesystem::remove(game + "/main.dol");
+  EXPECT_NE(program_load_game({game, GameLayout::Wad}).error, "");
+  EXPECT_EQ(game_files_root(), "");
 }
 
 TEST_F(ProgramLoadGameTest, BadFilesWriteNothingToGuestMemory) {

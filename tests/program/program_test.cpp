@@ -236,6 +236,8 @@ TEST_F(ProgramRunTest, ValidImageRunsFromTheEntryUntilAnUntranslatedFunction) {
           std::string("IOS version 00240000, MEM1 arena 80301000-817F0000, MEM2 arena "
                       "90000800-933E0000, boot stack 817F0000-81800000, bus 243000000 Hz, CPU "
                       "729000000 Hz"),
+          std::string("[setup] disc files: ") + (root / "game") +
+              (layout == GameLayout::Wad ? "\n" : "/files (no such folder"),
           "[setup] entering the game at 80004000 (main at " + hex8(flow::main) + ")",
           std::string("[dispatch] no function at ")})
       EXPECT_TRUE(has(text, part)) << part << "\n" << text;

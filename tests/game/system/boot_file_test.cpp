@@ -1,6 +1,7 @@
 #include "game/system/boot_file.h"
 
 #include "game/system/files.h"
+#include "tests/game/system/sample_files.h"
 #include "tests/game/system/system_fixture.h"
 
 namespace {
@@ -21,7 +22,7 @@ class BootFileTest : public SystemTest {
 };
 
 TEST_F(BootFileTest, LinesComeOutInFileOrderThenEmpty) {
-  read("frontend\r\n\r\nmode 8 1\nlast line");
+  read(sample_files::boot_script());
   EXPECT_EQ(R32(sys::kBootLineCount), 3u);
   EXPECT_EQ(next(), "frontend");
   EXPECT_EQ(next(), "mode 8 1");
@@ -47,11 +48,8 @@ TEST_F(BootFileTest, PushedLineIsReadNext) {
 }
 
 TEST_F(BootFileTest, LimitsOfTheStore) {
-  std::string text;
-  for (int i = 0; i < 70; ++i) text += "line" + std::to_string(i) + "\n";
-  text = std::string(200, 'x') + "\n" + text;
   LogCapture log;
-  read(text);
+  read(sample_files::boot_script_over_the_limits());
   EXPECT_EQ(R32(sys::kBootLineCount), sys::kBootLineMax);
   EXPECT_EQ(next(), std::string(127, 'x'));  // cut to the line size
   EXPECT_EQ(next(), "line0");

@@ -1,6 +1,11 @@
 #include "game/system/file_sets.h"
 
+#include <string>
+#include <vector>
+
 #include "game/system/files.h"
+#include "runtime/irq.h"
+#include "tests/game/system/sample_files.h"
 #include "tests/game/system/system_fixture.h"
 
 namespace {
@@ -13,12 +18,7 @@ TEST_F(FileSetTest, FileSetListFillsTheTable) {
   put_str(sys::kPathPrefixSource0, "pre");
   put_str(sys::kPathPrefixSource1, "variant_b\\");
   put_str(sys::kPathPrefixSource2, "c/");
-  disc_file("sets.txt",
-            "; demo sets\n"
-            "stage1.def shared1 setA setB\r\n"
-            "\n"
-            "stage2.def shared2\n"
-            "stage3.def s3 n1 n2 n3 n4 n5 n6\n");
+  disc_file("sets.txt", sample_files::file_set_list());
   put_str(kName, "sets.txt");
   EXPECT_EQ(sys::file_set_load(&c, kName), 3u);
   EXPECT_EQ(get_str(sys::kPathPrefixes), "pre");
@@ -37,5 +37,25 @@ TEST_F(FileSetTest, FileSetListFillsTheTable) {
   EXPECT_EQ(R32(sys::kOpenFileCount), 0u);
   put_str(kName, "missing.txt");
   EXPECT_EQ(sys::file_set_load(&c, kName), 0u);
+}
+// The read loop polls interrupts after every line, a skipped comment or empty line too.
+TEST_F(FileSetTest, TheListLoopPollsInterruptsAfterSkippedLines) {
+  disc_file("sets.txt", "x");
+  const std::vector<std::string> lines = {"; one", "", "; two"};
+  size_t reads = 0;
+  std::vector<bool> seen;  // at each read: whether the interrupt posted at the first had run
+  bool ran = false;
+  Fake read_line(sys::file_read_line, [&](Ctx* k) {
+    seen.push_back(ran);
+    if (reads == 0) post_irq([&](Ctx*) { ran = true; });
+    if (reads >= lines.size()) {
+      k->r[3] = 0;
+      return;
+    }
+    put_str(k->r[3], lines[reads++]);
+  });
+  put_str(kName, "sets.txt");
+  EXPECT_EQ(sys::file_set_load(&c, kName), 0u);
+  EXPECT_EQ(seen, (std::vector<bool>{false, true, true, true}));
 }
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "game/video/home_menu.h"
 #include "runtime/clock.h"
+#include "tests/game/system/sample_files.h"
 #include "tests/game/system/system_fixture.h"
 
 namespace {
@@ -97,6 +98,32 @@ TEST_F(FileTest, NamesResolveOnlyInsideTheDisc) {
     }
   }
   EXPECT_EQ(R32(sys::kOpenFileCount), 0u);
+}
+
+// A name of up to 1,024 bytes is opened; a longer one is refused rather than cut (its first
+// 1,024 bytes here name another file).
+TEST_F(FileTest, NamesLongerThan1024BytesAreRefused) {
+  disc_file("ab", "short");
+  disc_file("abc.txt", "long");
+  std::string dots;
+  while (dots.size() < 1022) dots += "./";
+  ASSERT_EQ((dots + "ab").size(), 1024u);
+  struct Case {
+    std::string name;
+    const char* data;  // nullptr: not opened
+  } cases[] = {
+      {dots + "ab", "short"}, {dots + "abc.txt", nullptr}, {dots.substr(6) + "abc.txt", "long"}};
+  for (const Case& k : cases) {
+    LogCapture log;
+    uint32_t h = load(k.name);
+    EXPECT_EQ(h != 0, k.data != nullptr) << k.name.size();
+    if (h) {
+      EXPECT_EQ(get_str(R32(h + sys::file_handle::kData)), k.data ? k.data : "(not to be opened)");
+      sys::file_close(&c, h);
+    } else {
+      EXPECT_NE(log.text().find("a name longer than 1024 bytes, not opened"), std::string::npos);
+    }
+  }
 }
 
 TEST_F(FileTest, MissingFileLeavesNothingBehind) {
@@ -257,7 +284,7 @@ TEST_F(FileTest, LoadModeUsesTheCategoryForTheCallOnly) {
 }
 
 TEST_F(FileTest, LinesEndAtAnyLineBreak) {
-  disc_file("l.txt", "one\r\ntwo\n\rthree\nfour\rlongerline\n\nlast");
+  disc_file("l.txt", sample_files::line_file());
   uint32_t h = load("l.txt");
   ASSERT_NE(h, 0u);
   const char* expect[] = {"one", "two", "three", "four", "longe", "", "last"};
@@ -270,7 +297,7 @@ TEST_F(FileTest, LinesEndAtAnyLineBreak) {
 }
 
 TEST_F(FileTest, TokensAcrossLinesCommentsAndTheLastToken) {
-  disc_file("def.txt", "alpha 12 -3.5\r\n; a comment\n\tname 0x1F\nlast");
+  disc_file("def.txt", sample_files::token_file());
   uint32_t h = load("def.txt");
   ASSERT_NE(h, 0u);
   EXPECT_EQ(token(h, "%s %d %f", {kOut, kOut + 128, kOut + 132}), 3);
@@ -297,7 +324,7 @@ TEST_F(FileTest, TokensAcrossLinesCommentsAndTheLastToken) {
 }
 
 TEST_F(FileTest, TokenFormatsFollowScanRules) {
-  disc_file("t.txt", "7 8 9 10 11 12 13 | abc,def xyz 5%");
+  disc_file("t.txt", sample_files::token_formats_file());
   uint32_t h = load("t.txt");
   ASSERT_NE(h, 0u);
   // Seven conversions: the seventh destination comes from the caller's parameter area.
@@ -315,24 +342,28 @@ TEST_F(FileTest, TokenFormatsFollowScanRules) {
   sys::file_close(&c, h);
 }
 
-// The text the scan sees ends where the data ends or at a NUL inside it, as a C string does;
-// the end before the first conversion answers -1, and a cursor outside the data scans nothing.
+// The text the scan sees ends where the data ends or at a NUL inside it, as a C string does: a
+// scan that stops at such a NUL moves the cursor to the end of the data (nothing after the NUL
+// can be read, and file_at_end then says so). The end before the first conversion answers -1,
+// and a cursor outside the data scans nothing.
 TEST_F(FileTest, TokenTextEndsAtTheDataOrItsFirstNul) {
-  disc_file("z.txt", std::string("ab 12\0cd 34", 11));
+  disc_file("z.txt", sample_files::token_file_with_nul());
   uint32_t h = load("z.txt");
   ASSERT_NE(h, 0u);
   uint32_t data = R32(h + sys::file_handle::kData);
   EXPECT_EQ(token(h, "%s %d", {kOut, kOut + 64}), 2);
   EXPECT_EQ(get_str(kOut), "ab");
   EXPECT_EQ(RS32(kOut + 64), 12);
-  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 5);
-  EXPECT_EQ(token(h, "%s", {kOut}), -1);  // at the NUL: the text is empty
-  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 5);
-  // Past the NUL the rest reads on; a %c that the text cannot fill is the end of the input.
+  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 11);
+  EXPECT_EQ(sys::file_at_end(&c, h), 1u);
+  EXPECT_EQ(token(h, "%s", {kOut}), -1);
+  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 11);
+  // Past the NUL the rest reads on; a %c wider than what is left stores what there is.
   sys::file_seek(&c, h, 6u, 0u);
-  put_str(kOut, "####");
-  EXPECT_EQ(token(h, "%6c", {kOut}), -1);  // five characters are left
-  EXPECT_EQ(get_str(kOut), "####");
+  put_str(kOut, "#######");
+  EXPECT_EQ(token(h, "%6c", {kOut}), 1);
+  EXPECT_EQ(get_str(kOut), "cd 34##");
+  sys::file_seek(&c, h, 6u, 0u);
   EXPECT_EQ(token(h, "%2c %d", {kOut, kOut + 64}), 2);
   EXPECT_EQ(get_str(kOut, 2), "cd");
   EXPECT_EQ(RS32(kOut + 64), 34);
@@ -340,15 +371,55 @@ TEST_F(FileTest, TokenTextEndsAtTheDataOrItsFirstNul) {
   // White space up to the end is taken; the conversion then finds the end.
   sys::file_seek(&c, h, 8u, 0u);
   EXPECT_EQ(token(h, " %d", {kOut}), 1);
+  // A scan that stops before the NUL leaves the cursor there.
+  sys::file_seek(&c, h, 0u, 0u);
+  EXPECT_EQ(token(h, "%d", {kOut}), 0);
+  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data);
   sys::file_seek(&c, h, 2u, 0u);
   EXPECT_EQ(token(h, "%*d", {}), 0);  // a suppressed conversion assigns nothing
-  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 5);
+  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 11);
   // A cursor before the data or past its end: -1, the cursor stays.
   for (uint32_t offset : {uint32_t(-1), 12u}) {
     sys::file_seek(&c, h, offset, 0u);
     EXPECT_EQ(token(h, "%s", {kOut}), -1) << offset;
     EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + offset) << offset;
   }
+  sys::file_close(&c, h);
+}
+
+// A reader that takes tokens while file_at_end says data is left (as the layout readers do)
+// comes to the end of a file with a NUL in it.
+TEST_F(FileTest, ATokenLoopOverAFileWithANulEnds) {
+  const std::string texts[] = {std::string("one\0two three", 13), std::string("  \0", 3),
+                               std::string("\0\0\0x", 4), std::string("a b\0", 4)};
+  for (const std::string& text : texts) {
+    disc_file("n.txt", text);
+    uint32_t h = load("n.txt");
+    ASSERT_NE(h, 0u);
+    int rounds = 0;
+    while (!sys::file_at_end(&c, h) && rounds < 20) {
+      token(h, "%s", {kOut});
+      ++rounds;
+    }
+    EXPECT_LE(rounds, 3) << "file of " << text.size() << " bytes";
+    EXPECT_EQ(sys::file_at_end(&c, h), 1u);
+    sys::file_close(&c, h);
+  }
+}
+
+// A token is read whole however long it is: 126 zeros and "12" are one number.
+TEST_F(FileTest, LongTokensAreReadWhole) {
+  const std::string word(300, 'w');
+  disc_file("long.txt", sample_files::long_token_file());
+  uint32_t h = load("long.txt");
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(token(h, "%d %d", {kOut, kOut + 4}), 2);
+  EXPECT_EQ(RS32(kOut), 12);
+  EXPECT_EQ(RS32(kOut + 4), 34);
+  EXPECT_EQ(token(h, "%s", {kOut}), 1);
+  EXPECT_EQ(get_str(kOut), word);
+  EXPECT_EQ(token(h, "%s", {kOut}), 1);
+  EXPECT_EQ(get_str(kOut), "end");
   sys::file_close(&c, h);
 }
 

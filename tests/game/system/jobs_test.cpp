@@ -7,6 +7,7 @@
 #include "game/system/memory.h"
 #include "game/video/frame.h"
 #include "runtime/clock.h"
+#include "runtime/irq.h"
 #include "sdk/os/os.h"
 #include "tests/support/guest_test.h"
 
@@ -177,22 +178,104 @@ TEST_F(JobsTest, WaitIdleFramesWaitsForTheLoaderThenForFrames) {
   }
 }
 
-TEST_F(JobsTest, JobStartWithThreeWordsBuildsDescriptorAndParameters) {
-  std::vector<uint32_t> desc, params;
-  Fake start(sys::job_start_ex, [&](Ctx* k) {
-    for (int i = 0; i < 6; ++i) desc.push_back(R32(k->r[3] + 4 * i));
-    for (uint32_t i = 0; i < k->r[6]; ++i) params.push_back(R32(k->r[5] + 4 * i));
-    k->r[3] = slot(0);
+// Both sleep loops poll interrupts at their back-edge: an interrupt posted before the call ends
+// the wait at the first poll, though the sleep itself (faked) delivers none. After 50 sleeps
+// the fake ends the wait itself, so a loop that never polls fails instead of hanging.
+TEST_F(JobsTest, WaitIdleFramesPollsInterruptsInBothSleepLoops) {
+  struct Case {
+    const char* name;
+    int32_t n;
+    uint32_t busy_word;
+    size_t sleeps;  // when the first poll ran the interrupt
+  } cases[] = {{"loader busy", 1, flow::kHomeMenuActive, 2},
+               {"remote lost", 4, flow::kControllerNotice, 1},
+               {"frames", 4, 0, 1}};
+  for (const Case& k : cases) {
+    put_u32(video::kVideoFrameCounter, 500);
+    put_u32(flow::kHomeMenuActive, 0);
+    put_u32(flow::kControllerNotice, 0);
+    if (k.busy_word) put_u32(k.busy_word, 1);
+    auto end_wait = [] {
+      put_u32(flow::kHomeMenuActive, 0);
+      put_u32(flow::kControllerNotice, 0);
+      put_u32(video::kVideoFrameCounter, 600);
+    };
+    size_t sleeps = 0, ran_at = 0;
+    Fake sleep(os::OSSleepTicks, [&](Ctx*) {
+      if (++sleeps == 50) end_wait();
+    });
+    post_irq([&](Ctx*) {
+      ran_at = sleeps;
+      end_wait();
+    });
+    sys::wait_idle_frames(&c, k.n);
+    EXPECT_EQ(ran_at, 1u) << k.name << ": polled after the first sleep";
+    EXPECT_EQ(sleeps, k.sleeps) << k.name;
+  }
+}
+
+// The slot scan polls interrupts: one that frees a slot of a full table before the scan reaches
+// it lets the job start there.
+TEST_F(JobsTest, JobStartPollsInterruptsInItsSlotScan) {
+  for (uint32_t i = 0; i < sys::kJobSlotCount; ++i) put_u32(slot(i) + js::kInUse, 1);
+  int runs = 0;
+  post_irq([&](Ctx*) {
+    ++runs;
+    put_u32(slot(5) + js::kInUse, 0);
   });
-  uint32_t sp = c.r[1];
-  EXPECT_EQ(sys::job_start_flags_c(&c, 0x10400965u, 0x8001B618u, f32_bits(1.0f), f32_bits(-2.0f),
-                                   f32_bits(3.5f)),
-            slot(0));
-  ASSERT_EQ(start.count(), 1u);
-  EXPECT_EQ(start.call(0).arg(1), 0x8001B618u);
-  EXPECT_EQ(desc, (std::vector<uint32_t>{0, 0, 1, 0x10400965, 0, 0}));
-  EXPECT_EQ(params, (std::vector<uint32_t>{f32_bits(1.0f), f32_bits(-2.0f), f32_bits(3.5f)}));
-  EXPECT_LT(start.call(0).arg(0), sp);  // on the caller's stack
-  EXPECT_EQ(c.r[1], sp);
+  Fake job(kJobA);
+  EXPECT_EQ(sys::job_start(&c, 0u, kJobA), slot(5));
+  EXPECT_EQ(runs, 1);
+}
+
+// Each starter builds the descriptor {0, 0, flags, tag, 0, 0} on the caller's stack: job_start
+// with the flag word 0, the three others with 1; the slot keeps both words.
+TEST_F(JobsTest, StartersBuildTheirDescriptorWithTheirFlagWord) {
+  struct Case {
+    const char* name;
+    uint32_t addr;
+    std::vector<uint32_t> regs;  // r3..
+    uint32_t flags;
+    std::vector<uint32_t> params;
+  };
+  const uint32_t kFn = 0x8001B618u;
+  const Case cases[] = {
+      {"job_start", sys::job_start, {0x10210184, kFn}, 0, {0x10210184}},
+      {"job_start_flags_a", sys::job_start_flags_a, {0x471647F6, kFn, 9}, 1, {9}},
+      {"job_start_flags_b", sys::job_start_flags_b, {0x47164716, kFn, 2, 1}, 1, {2, 1}},
+      {"job_start_flags_c",
+       sys::job_start_flags_c,
+       {0x10400965, kFn, f32_bits(1.0f), f32_bits(-2.0f), f32_bits(3.5f)},
+       1,
+       {f32_bits(1.0f), f32_bits(-2.0f), f32_bits(3.5f)}},
+  };
+  for (const Case& k : cases) {
+    std::vector<uint32_t> desc, params;
+    Fake start(sys::job_start_ex, [&](Ctx* j) {
+      for (int i = 0; i < 6; ++i) desc.push_back(R32(j->r[3] + 4 * i));
+      for (uint32_t i = 0; i < j->r[6]; ++i) params.push_back(R32(j->r[5] + 4 * i));
+      j->r[3] = slot(0);
+    });
+    uint32_t sp = c.r[1];
+    for (size_t i = 0; i < 5; ++i) c.r[3 + i] = i < k.regs.size() ? k.regs[i] : 0;
+    EXPECT_EQ(tail_call<uint32_t>(&c, k.addr), slot(0)) << k.name;
+    ASSERT_EQ(start.count(), 1u) << k.name;
+    EXPECT_EQ(start.call(0).arg(1), kFn) << k.name;
+    EXPECT_EQ(desc, (std::vector<uint32_t>{0, 0, k.flags, k.regs[0], 0, 0})) << k.name;
+    EXPECT_EQ(params, k.params) << k.name;
+    EXPECT_LT(start.call(0).arg(0), sp) << k.name << ": on the caller's stack";
+    EXPECT_EQ(c.r[1], sp) << k.name;
+  }
+  // Through job_start_ex, the slot takes the flag word and the tag from the descriptor.
+  for (const Case& k : cases) {
+    Fake job(kFn);
+    put_u32(slot(0) + js::kFlags, 0xEEEEEEEEu);
+    for (size_t i = 0; i < 5; ++i) c.r[3 + i] = i < k.regs.size() ? k.regs[i] : 0;
+    EXPECT_EQ(tail_call<uint32_t>(&c, k.addr), slot(0)) << k.name;
+    EXPECT_EQ(R32(slot(0) + js::kFlags), k.flags) << k.name;
+    EXPECT_EQ(R32(slot(0) + js::kTag), k.regs[0]) << k.name;
+    sleep_ms(1);
+    EXPECT_EQ(job.count(), 1u) << k.name;
+  }
 }
 }  // namespace

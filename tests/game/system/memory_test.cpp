@@ -95,15 +95,20 @@ TEST_F(MemTest, StatisticsCountBlocksOfTheCategory) {
   EXPECT_EQ(stat(-1, sys::mem_category_stats::kCount), 0xFFFFFFFFu);
 }
 
-TEST_F(MemTest, ExhaustionAnswersZeroAndCountsTheTry) {
+// A failed allocation answers 0 and leaves the heaps and the category's statistics as they were.
+TEST_F(MemTest, ExhaustionAnswersZeroAndCountsNothing) {
   uint32_t h = heap(sys::kHeapMem1);
   (void)alloc(4, 3);
   h = heap(sys::kHeapMem1);
   uint32_t before = mem_heap_free_bytes(h);
+  uint32_t bytes = stat(3, sys::mem_category_stats::kBytes);
   EXPECT_EQ(alloc(64u << 20, 3), 0u);  // more than MEM1 and the MEM2 main heap hold
-  EXPECT_EQ(stat(3, sys::mem_category_stats::kCount), 2u);
+  EXPECT_EQ(stat(3, sys::mem_category_stats::kCount), 1u);
+  EXPECT_EQ(stat(3, sys::mem_category_stats::kBytes), bytes);
   EXPECT_EQ(mem_heap_free_bytes(h), before);
   EXPECT_EQ(sys::mem_alloc_align32(&c, 40u << 20, 12), 0u);
+  EXPECT_EQ(stat(12, sys::mem_category_stats::kCount), 0u);
+  EXPECT_EQ(stat(12, sys::mem_category_stats::kBytes), 0u);
   // Fill the sound heap to the last byte it can give, then one more fails.
   std::vector<uint32_t> blocks;
   while (uint32_t p = alloc(256 * 1024, 13)) blocks.push_back(p);

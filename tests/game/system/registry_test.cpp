@@ -155,6 +155,24 @@ TEST_F(RegistryTest, LongNamesAreCutAt127Characters) {
   EXPECT_EQ(find(reg, std::string(127, 'k')), 9);
 }
 
+// A name of 128 characters or more is kept cut and is found, and removed, under the name it
+// was added with: entries are told apart by their first 127 characters.
+TEST_F(RegistryTest, LongNamesAreFoundAndRemovedByTheNameTheyWereAddedWith) {
+  uint32_t reg = create(4);
+  const std::string a = std::string(127, 'k') + "-first", b = std::string(127, 'k') + "-second";
+  EXPECT_EQ(add(reg, "l", 1), 1u);
+  EXPECT_EQ(add(reg, a, 2), 1u);
+  EXPECT_EQ(add(reg, "m", 3), 1u);
+  EXPECT_EQ(find(reg, a), 2);
+  EXPECT_EQ(find(reg, std::string(128, 'k')), 2);
+  EXPECT_EQ(find(reg, b), 2) << "the same first 127 characters";
+  EXPECT_EQ(find(reg, std::string(126, 'k')), -1);
+  EXPECT_EQ(remove(reg, b), 1u);
+  EXPECT_EQ(find(reg, a), -1);
+  EXPECT_EQ(names(reg), (std::vector<std::string>{"l", "m"}));
+  EXPECT_EQ(remove(reg, a), 0u);
+}
+
 TEST_F(RegistryTest, DestroyFreesEntriesArrayAndHeader) {
   uint32_t reg = create(2);
   add(reg, "a", 1);

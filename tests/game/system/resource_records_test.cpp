@@ -5,6 +5,7 @@
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/system/registry.h"
+#include "runtime/irq.h"
 #include "tests/game/system/system_fixture.h"
 
 namespace {
@@ -72,6 +73,23 @@ TEST_F(ResourceRecordTest, OpensByExtension) {
   EXPECT_EQ(get_str(kRec + sys::media_record::kName), std::string(63, 'n'));
 }
 
+// The loader-table scan polls interrupts: one that gives the third entry its loader before the
+// scan reaches it is seen.
+TEST_F(ResourceRecordTest, LoaderScanPollsInterrupts) {
+  Fake late(0x80120200, [](Ctx* c) { c->r[3] = 1; });
+  constexpr uint32_t kNulRoutine =
+      sys::kResourceLoaderTable + 2 * sys::resource_loader::kSize + sys::resource_loader::kRoutine;
+  int runs = 0;
+  post_irq([&](Ctx*) {
+    ++runs;
+    put_u32(kNulRoutine, late.addr());
+  });
+  put_str(kName, "x.nul");
+  EXPECT_EQ(sys::build_resource_path(&c, kName, kRec, 2u), 1);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(late.count(), 1u);
+}
+
 TEST_F(ResourceRecordTest, HookRunsOnlyWhenSet) {
   Fake hook(0x80130000, [](Ctx* c) { c->r[3] = 77; });
   put_u32(kRec + sys::media_record::kCloseHook, 0);
@@ -130,6 +148,22 @@ TEST_F(ResourceRecordTest, NamesResolveOnceIntoTheRecords) {
       get_str(sys::kFrameAnimationTable + 2 * sys::media_record::kSize + sys::media_record::kName),
       "dir\\lo\\d.tpl");
   EXPECT_EQ(names.back().first, "dir\\d.tpl");
+  // A rebuilt name that would not fit its 256-byte buffer is refused: nothing is loaded or
+  // entered, and the caller's stack above the buffer is untouched.
+  for (size_t rest : {size_t(248), size_t(249), size_t(400)}) {
+    SCOPED_TRACE(rest);
+    const uint32_t caller = c.r[1];
+    mem_fill(caller, 0x5A, 0x100);
+    size_t loads = tpl.count(), entered = names.size();
+    put_str(kName,
+            "dir\\" + std::string(rest - 4, 'r') + ".tpl");  // rebuilt: 4 + 3 + rest characters
+    int32_t want = rest == 248 ? int32_t(R32(sys::kNameCount)) : -1;
+    EXPECT_EQ(sys::file_name_resolve(&c, kName), want);
+    EXPECT_EQ(tpl.count(), loads + (want >= 0 ? 1 : 0));
+    EXPECT_EQ(names.size(), entered + (want >= 0 ? 1 : 0));
+    EXPECT_EQ(get_bytes(caller, 0x100), std::vector<uint8_t>(0x100, 0x5A));
+    EXPECT_EQ(c.r[1], caller);
+  }
   // A full table.
   put_u32(sys::kNameCount, 128);
   put_str(kName, "e.tpl");

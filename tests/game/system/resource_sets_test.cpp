@@ -6,6 +6,7 @@
 #include "game/system/files.h"
 #include "runtime/clock.h"
 #include "sdk/os/os.h"
+#include "tests/game/system/sample_files.h"
 #include "tests/game/system/system_fixture.h"
 
 namespace {
@@ -21,12 +22,12 @@ class ResourceSetTest : public SystemTest {
 };
 
 TEST_F(ResourceSetTest, LoadStoresTheHandleOrAnswersMinusOne) {
-  disc_file("sets/s1.set", "set data");
+  disc_file("sets/s1.set", sample_files::set_file());
   put_str(kName, "sets/s1.set");
   EXPECT_EQ(sys::resource_set_load(&c, kName, kOut, 1), 1);
   uint32_t set = R32(kOut);
   ASSERT_NE(set, 0u);
-  EXPECT_EQ(get_str(R32(set + rs::kFileData)), "set data");
+  EXPECT_EQ(get_str(R32(set + rs::kFileData)), sample_files::set_file());
   EXPECT_EQ(R32(sys::kOpenFileCount), 0u);  // the file left the table; its data is the set's
   put_str(kName, "sets/none.set");
   put_u32(kOut, 0x12345678);

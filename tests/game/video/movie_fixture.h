@@ -8,6 +8,7 @@
 #include "game/video/frame.h"
 #include "game/video/movie_frames.h"
 #include "game/video/movie_manager.h"
+#include "game/video/movie_quad_draw.h"
 #include "tests/sdk/video_kit/kit_fixture.h"
 
 class MovieTest : public KitTest {

@@ -1,12 +1,17 @@
 #include <cstdio>
 #include <string>
 
+#include "game/video/cursors.h"
 #include "runtime/log.h"
 #include "tests/sdk/crt/crt_test.h"
 
 namespace {
-constexpr uint32_t kCtor = 0x80057280, kDtor = 0x80056808, kArrayDtor = 0x80057294;
-constexpr uint32_t kArray = 0x8023C030;
+// The game's cursor objects, as its static initialiser constructs and registers them.
+constexpr uint32_t kCtor = video::cursor_object_construct, kDtor = video::cursor_object_destroy,
+                   kArrayDtor = video::player_cursors_destroy;
+constexpr uint32_t kArray = video::kPlayerCursors;
+constexpr uint32_t kArrayBlock = video::kPlayerCursorsDtorRecord;
+constexpr uint32_t kObject = video::kOverlayObject, kObjectBlock = video::kOverlayObjectDtorRecord;
 
 std::vector<int> g_exit_statuses;
 void recording_exit_hook(int status) { g_exit_statuses.push_back(status); }
@@ -44,11 +49,11 @@ TEST_F(CxxExitTest, DestroyArrayGoesFromTheLastElementWithoutFreeing) {
 
 TEST_F(CxxExitTest, ExitDestroysRegisteredObjectsMostRecentFirstThenEnds) {
   Fake array_dtor(kArrayDtor), dtor(kDtor);
-  hle___register_global_object(0, kArrayDtor, 0x8023C020);
-  hle___register_global_object(0x8023C090, kDtor, 0x8023C080);
-  EXPECT_EQ(R32(0x8023C080), 0x8023C020u);  // the block links to the previous one
-  EXPECT_EQ(R32(0x8023C084), kDtor);
-  EXPECT_EQ(R32(0x8023C088), 0x8023C090u);
+  hle___register_global_object(0, kArrayDtor, kArrayBlock);
+  hle___register_global_object(kObject, kDtor, kObjectBlock);
+  EXPECT_EQ(R32(kObjectBlock), kArrayBlock);  // the block links to the previous one
+  EXPECT_EQ(R32(kObjectBlock + 4), kDtor);
+  EXPECT_EQ(R32(kObjectBlock + 8), kObject);
 
   FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
@@ -62,7 +67,7 @@ TEST_F(CxxExitTest, ExitDestroysRegisteredObjectsMostRecentFirstThenEnds) {
   EXPECT_EQ(g_exit_statuses, std::vector<int>{3});
   EXPECT_EQ(text, "[status] exit(3)\n");
   EXPECT_EQ(fake_call_order(), (std::vector<uint32_t>{kDtor, kArrayDtor}));
-  EXPECT_EQ(dtor.call(0).arg(0), 0x8023C090u);
+  EXPECT_EQ(dtor.call(0).arg(0), kObject);
   EXPECT_EQ(int16_t(dtor.call(0).arg(1)), -1);
   EXPECT_EQ(array_dtor.call(0).arg(0), 0u);
 

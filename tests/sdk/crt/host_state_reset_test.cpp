@@ -3,12 +3,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "game/video/cursors.h"
 #include "runtime/runtime.h"
 #include "sdk/crt/crt.h"
 #include "tests/support/guest_test.h"
 
 namespace {
-constexpr uint32_t kDtor = 0x80056808, kObject = 0x8023C000, kBlock = 0x8023C100;
+constexpr uint32_t kDtor = video::cursor_object_destroy, kObject = 0x8023C000, kBlock = 0x8023C100;
 constexpr uint32_t kText = 0x80300000, kDelims = 0x80300100;
 
 std::vector<int> g_statuses;

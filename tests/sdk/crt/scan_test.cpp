@@ -1,8 +1,10 @@
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "tests/sdk/crt/crt_test.h"
+#include "tests/sdk/crt/scan_cases.h"
 
 namespace {
 constexpr uint32_t kIn = 0x80300000, kFmt = 0x80300400, kOut = 0x80301000;
@@ -62,9 +64,13 @@ TEST_F(ScanTest, FloatConversions) {
   EXPECT_EQ(R32(out(0)), f32_bits(0.1f));  // the double rounded to single
   EXPECT_EQ(scan("0.1", "%lf", 1), 1);
   EXPECT_EQ(RF64(out(0)), 0.1);
-  EXPECT_EQ(scan("1.5e", "%f%s", 2), 2);  // an exponent without digits is not taken
+  // An exponent mark without digits is read with the number (as the C library reads it), so
+  // nothing is left for the %s.
+  EXPECT_EQ(scan("1.5e", "%f%s", 2), 1);
   EXPECT_EQ(RF32(out(0)), 1.5f);
-  EXPECT_EQ(get_str(out(1)), "e");
+  EXPECT_EQ(R32(out(1)), 0xEEEEEEEEu);
+  EXPECT_EQ(scan("0x1.8p1", "%lf", 1), 1);  // hexadecimal
+  EXPECT_EQ(RF64(out(0)), 3.0);
 }
 
 TEST_F(ScanTest, StringCharAndSetConversions) {
@@ -100,6 +106,20 @@ TEST_F(ScanTest, SuppressionCountAndLiterals) {
   EXPECT_EQ(R32(out(1)), 0xEEEEEEEEu);  // untouched after the matching failure
 }
 
+// A width past the int range counts as none (a %c then reads one character), as the host
+// library reads it. These are pinned here rather than compared with the host: its checked
+// builds size a destination by the width.
+TEST_F(ScanTest, WidthsPastTheIntRangeCountAsNone) {
+  EXPECT_EQ(scan("ab5n", "%31111111111c5n", 1), 1);  // then '5' does not match 'b'
+  EXPECT_EQ(get_bytes(out(0), 2), (std::vector<uint8_t>{'a', 0xEE}));
+  EXPECT_EQ(scan("abc", "%2147483648c%n", 2), 1);
+  EXPECT_EQ(get_bytes(out(0), 2), (std::vector<uint8_t>{'a', 0xEE}));
+  EXPECT_EQ(RS32(out(1)), 1);
+  EXPECT_EQ(scan("abc", "%2147483647c%n", 2), 1);
+  EXPECT_EQ(get_bytes(out(0), 4), (std::vector<uint8_t>{'a', 'b', 'c', 0xEE}));
+  EXPECT_EQ(RS32(out(1)), 3);
+}
+
 TEST_F(ScanTest, EndOfInputBeforeTheFirstConversionIsMinusOne) {
   EXPECT_EQ(scan(nullptr, "%d", 1), -1);
   EXPECT_EQ(scan("", "%d", 1), -1);
@@ -120,5 +140,83 @@ TEST_F(ScanTest, PointersBeyondTheRegistersComeFromTheParameterArea) {
   EXPECT_EQ(scan("1 2 3 4 5 6 7 8", "%d %d %d %d %d %d %d %d", 8), 8);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(RS32(out(i)), i + 1);
   EXPECT_EQ(R32(c.r[1] + 8), out(6));  // the caller's parameter area held the last two
+}
+
+// The host C library's sscanf is the reference: the same input and format give the same count
+// and the same values in every destination (each destination's type says how it is compared;
+// an untouched one keeps its fill on both sides).
+using scan_cases::Dst;
+using HostCase = scan_cases::Case;
+
+class ScanLikeHostTest : public ScanTest {
+ protected:
+  void check(const HostCase& k) {
+    SCOPED_TRACE(std::string("\"") + k.in + "\" with \"" + k.fmt + "\"");
+    ASSERT_LE(k.dsts.size(), 6u);
+    alignas(8) unsigned char host[6][64];
+    std::memset(host, 0xEE, sizeof host);
+    int want = std::sscanf(k.in, k.fmt, host[0], host[1], host[2], host[3], host[4], host[5]);
+    int32_t got = scan(k.in, k.fmt, int(k.dsts.size()));
+    EXPECT_EQ(got, want);
+    for (size_t i = 0; i < k.dsts.size(); ++i) {
+      const unsigned char* h = host[i];
+      uint32_t g = out(int(i));
+      auto host_as = [h](auto v) {
+        std::memcpy(&v, h, sizeof v);
+        return v;
+      };
+      switch (k.dsts[i]) {
+        case Dst::I8:
+          EXPECT_EQ(R8(g), host_as(uint8_t())) << i;
+          break;
+        case Dst::I16:
+          EXPECT_EQ(R16(g), host_as(uint16_t())) << i;
+          break;
+        case Dst::I32:
+          EXPECT_EQ(R32(g), host_as(uint32_t())) << i;
+          break;
+        case Dst::I64:
+          EXPECT_EQ(R64(g), host_as(uint64_t())) << i;
+          break;
+        case Dst::F32:
+          EXPECT_EQ(R32(g), host_as(uint32_t())) << i;
+          break;
+        case Dst::F64:
+          EXPECT_EQ(R64(g), host_as(uint64_t())) << i;
+          break;
+        case Dst::Text:
+          EXPECT_EQ(get_bytes(g, 64), std::vector<uint8_t>(h, h + 64)) << i;
+          break;
+      }
+    }
+  }
+};
+
+// Integers are read as the C library's strtoll (d, i) and strtoull (u, x, X, o) read them:
+// out of range saturates at the 64-bit limits, then the value is stored at its length.
+TEST_F(ScanLikeHostTest, IntegersSaturateAtTheLimitsOf64Bits) {
+  for (const HostCase& k : scan_cases::integers()) check(k);
+}
+
+// A 0x prefix is taken with the x even when no hexadecimal digit follows (the value is then 0).
+TEST_F(ScanLikeHostTest, HexadecimalPrefixes) {
+  for (const HostCase& k : scan_cases::hex_prefixes()) check(k);
+}
+
+// Floating conversions read hexadecimal floats, and take an exponent mark (and its sign) even
+// when no digit follows it.
+TEST_F(ScanLikeHostTest, FloatingConversions) {
+  for (const HostCase& k : scan_cases::floats()) check(k);
+}
+
+// The end of the input before anything was assigned answers -1, even after a suppressed
+// conversion; sets take ranges only in ascending order, and a ']' or '-' first as a member.
+TEST_F(ScanLikeHostTest, EndOfInputAndSets) {
+  for (const HostCase& k : scan_cases::end_and_sets()) check(k);
+}
+
+// %c with a width stores what the input still holds when it ends early, and counts.
+TEST_F(ScanLikeHostTest, CharactersAndTheEndOfTheInput) {
+  for (const HostCase& k : scan_cases::characters()) check(k);
 }
 }  // namespace
