@@ -2,8 +2,7 @@
 // mesh_draw into the GX recorder: textured (a palette-kind texture of a texture manager, bound
 // through texture_bind; 8 bytes per index) and untextured (6 bytes per index). One iteration is
 // one draw; the recorder's history is emptied between iterations, outside the timing. The mesh
-// is laid out in guest memory directly; the video frame count, which has no translation yet,
-// answers a constant. Counters: indices and bytes of vertex data per draw.
+// is laid out in guest memory directly. Counters: indices and bytes of vertex data per draw.
 #include <benchmark/benchmark.h>
 
 #include "game/draw2d/texture_manager.h"
@@ -27,8 +26,6 @@ constexpr uint32_t kMgr = 0x81000000u, kEntries = 0x81000100u, kObject = 0x81010
                    kVerts = 0x81120000u, kUvs = 0x81130000u, kFrameTop = 0x817FFF00u;
 constexpr int32_t kTex = 1;
 
-void frame_count(Ctx* c) { c->r[3] = 1; }
-
 void setup(bool textured) {
   runtime_reset();
   gx_reset();
@@ -43,6 +40,7 @@ void setup(bool textured) {
   W32(e + te::kHeight, 64);
   W32(e + te::kRefs, 0x40000000u);
   W8(mesh::kMeshQuadDrawableReady, 1);
+  W32(video::kVideoFrameCounter, 1);
 
   mem_fill(kMesh, 0, mo::kSize);
   mem_fill(kMat, 0, mm::kSize);
@@ -76,7 +74,6 @@ void setup(bool textured) {
 
 void run(benchmark::State& st, bool textured) {
   setup(textured);
-  const HostFn saved = fn_override(video::video_frame_count, frame_count);
   Ctx c{};
   c.r[1] = kFrameTop;
   c.r[2] = kSda2Base;
@@ -91,7 +88,6 @@ void run(benchmark::State& st, bool textured) {
   const GxDraws& draws = gx_draws();
   st.counters["indices_per_draw"] = double(kIndices);
   st.counters["bytes_per_draw"] = draws.empty() ? 0.0 : double(draws.back().bytes);
-  fn_override(video::video_frame_count, saved);
   gx_reset();
 }
 

@@ -106,17 +106,16 @@ GUEST_FN(80059B2C, 748, mesh::mesh_table_acquire) {
     }
     const int8_t kind = RS8(table + mt::kKind);
     if (R32(slot_at(table, s)) == 0) {
-      const uint32_t mesh =
-          mesh::neighbour::mesh_generate(c, mesh::kTableMeshName, width, height, kind,
-                                         map_at(table, s), RS8(table + mt::kOrigin), key);
+      const uint32_t mesh = mesh::mesh_generate(c, mesh::kTableMeshName, width, height, kind,
+                                                map_at(table, s), RS8(table + mt::kOrigin), key);
       if (mesh == 0) {
         if (R8(flow::kBootSettingsCopy) == 0) sys::debug_print_alt(c, mesh::kTableGenerateFailText);
         c->r[3] = 0;
         return;
       }
       W32(slot_at(table, s), mesh);
-    } else if (mesh::neighbour::mesh_regenerate(c, R32(slot_at(table, s)), map_at(table, s), width,
-                                                height, kind, key) == 0) {
+    } else if (mesh::mesh_regenerate(c, R32(slot_at(table, s)), map_at(table, s), width, height,
+                                     kind, key) == 0) {
       sys::debug_print_alt(c, mesh::kTableRegenerateFailText);
       c->r[3] = 0;
       return;
@@ -126,9 +125,9 @@ GUEST_FN(80059B2C, 748, mesh::mesh_table_acquire) {
   const uint32_t mesh = R32(slot_at(table, s));
   W8(in_use_at(table, s), 1);
   if (out != 0) W32(out, map_at(table, s));
-  const uint32_t shape = R8(table + mt::kShapeFlag) != 0 ? mesh::neighbour::object_shape_build(
-                                                               c, mesh, mesh::kTableShapeKind, 1)
-                                                         : 0;
+  const uint32_t shape = R8(table + mt::kShapeFlag) != 0
+                             ? mesh::object_shape_build(c, mesh, mesh::kTableShapeKind, 1)
+                             : 0;
   W32(mesh + mo::kShape, shape);
   c->r[3] = mesh;
 }

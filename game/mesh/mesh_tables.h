@@ -63,8 +63,9 @@ inline constexpr uint32_t kTableMeshName = 0x80197415u;
 inline constexpr uint32_t kTableGenerateFailText = 0x80197424u;
 inline constexpr uint32_t kTableReleaseIdleText = 0x80197459u;
 
-// ---- Neighbours of the tables whose own headers do not declare them yet -------------------
-namespace neighbour {
+// ---- Neighbours: the shape builder's and the quad generator's functions, which belong in ----
+// ---- object_shapes.h and quad_generator.h (not in the tree yet). Remove this block when ------
+// ---- they hold them; the names and signatures are theirs. -----------------------------------
 // The shape builder: r3 mesh, r4 kind, r5 attach flag (not 0: the record goes into the mesh's
 // shape word): the shape record, or 0.
 GUEST_DECL(object_shape_build, 800580E0, uint32_t(uint32_t mesh, int32_t kind, int32_t attach));
@@ -78,5 +79,5 @@ GUEST_DECL(mesh_generate, 800587BC,
 GUEST_DECL(mesh_regenerate, 80058B78,
            uint8_t(uint32_t mesh, uint32_t map, int32_t width, int32_t height, int8_t mode,
                    float key));
-}  // namespace neighbour
+// ---- End of neighbours ------------------------------------------------------------------------
 }  // namespace mesh

@@ -17,6 +17,8 @@ GUEST_DECL(quad_point_to_pixels, 80058F10,
 GUEST_DECL(quad_pixels_to_point, 80058FAC,
            void(uint32_t map, int32_t x, int32_t y, uint32_t px, uint32_t py));
 
+// ---- Neighbours: the quad generator's record, which belongs in quad_generator.h (not in the ---
+// ---- tree yet). Remove this block when it holds it; the names and values are its own. -------
 // `quad_pixel_map`: 36 bytes, written by the quad generators, one per mesh-table slot.
 namespace quad_pixel_map {
 inline constexpr uint32_t kSize = 36;
@@ -31,4 +33,5 @@ inline constexpr uint32_t kScaleY = 28;       // f32 pixels per local unit up
 inline constexpr uint32_t kOrigin = 32;       // s8: kOriginBottom, else centred
 inline constexpr int8_t kOriginBottom = 1;
 }  // namespace quad_pixel_map
+// ---- End of neighbours ------------------------------------------------------------------------
 }  // namespace mesh

@@ -16,7 +16,6 @@ namespace mt = mesh::mesh_table;
 namespace mo = mesh::mesh_object;
 namespace mm = mesh::mesh_material;
 namespace qm = mesh::quad_pixel_map;
-namespace nb = mesh::neighbour;
 
 constexpr uint32_t kOut = 0x80500000u, kMeshes = 0x80600000u, kMats = 0x80700000u;
 constexpr uint32_t kNewMesh = 0x80680000u;
@@ -163,7 +162,8 @@ TEST_F(MeshTablesTest, DestroyFreesEveryMeshAndReportsThoseHandedOut) {
 // ---- mesh_table_acquire ----
 
 struct AcquireFakes {
-  Fake generate{nb::mesh_generate}, regenerate{nb::mesh_regenerate}, shape{nb::object_shape_build};
+  Fake generate{mesh::mesh_generate}, regenerate{mesh::mesh_regenerate},
+      shape{mesh::object_shape_build};
   AcquireFakes() {
     generate.returns(kNewMesh);
     regenerate.returns(1);
