@@ -133,9 +133,14 @@ GUEST_FN(80059B2C, 748, mesh::mesh_table_acquire) {
 }
 
 // The mesh keeps its slot, geometry, map and shape record; its material goes back to opaque
-// white without a texture or movie.
+// white without a texture or movie. Mesh 0 is in no table: it would match the first empty slot
+// and clear a material read from low memory.
 GUEST_FN(80059E18, 244, mesh::mesh_release) {
   const uint32_t table = c->r[3], mesh = c->r[4];
+  if (mesh == 0) {
+    c->r[3] = 0;
+    return;
+  }
   int32_t i = 0;
   const int32_t n = RS32(table + mt::kCapacity);
   while (i < n && R32(slot_at(table, i)) != mesh) {
