@@ -7,6 +7,8 @@
 // it; float-to-integer conversions truncate (fctiw).
 #include "game/mesh/panel_shatter.h"
 
+#include "game/behaviours/object_groups.h"
+#include "game/effects/effect_hooks.h"
 #include "game/flow/game_mode.h"
 #include "game/flow/game_record.h"
 #include "game/math/camera.h"
@@ -14,6 +16,7 @@
 #include "game/math/orientation.h"
 #include "game/math/vector.h"
 #include "game/math/vector_ops.h"
+#include "game/scenes/game_stats.h"
 #include "game/sound/sound_facade.h"
 #include "game/system/debug_print.h"
 #include "game/system/lists.h"
@@ -120,7 +123,9 @@ GUEST_FN(80024B3C, 656, mesh::procedural_effect_create) {
           R32(kBreakAwards + ba::kStrideA * uint32_t(a) + ba::kStrideB * uint32_t(b) + ba::kAward));
       W8(flow::kGameRecord + gr::kAwardKind, kBreakAwardKind);
       W32(flow::kGameRecord + gr::kAwardCode, uint32_t(kBreakAwardCode));
-      scenes::game_stats_count_event(c, kBreakStatsEvent, kBreakStatsEvent);
+      // The game loads the kind into r4 as well; the counter reads only r3.
+      c->r[4] = uint32_t(kBreakStatsEvent);
+      scenes::game_stats_count_event(c, kBreakStatsEvent);
     }
   }
 

@@ -132,11 +132,12 @@ inline constexpr uint32_t kImgShatterAxisTolerance = 0x80389E3Cu;
 inline constexpr uint32_t kImgShatterMinStart = 0x80389E40u;
 inline constexpr uint32_t kImgShatterMaxStart = 0x80389E44u;
 
-// ---- Neighbours: declarations that belong to other modules' headers ----------------------------
-// Not declared by their owners yet; they move there when the owners' modules land (a name
-// clash with the owner's header at a merge means: delete the entry here).
+// ---- Neighbours of the mesh layer not declared on main yet
+// --------------------------------------- They belong to the kind-mesh set (kind_mesh_set.h,
+// kind_mesh_builders.h) and to the mesh objects (mesh_objects.h), under the same names; when those
+// declarations land, this block goes and the owners' headers are included instead.
 
-// Kind-mesh set (mesh_kind_set.h): the set pointer, the fields read here and the kinds'
+// Kind-mesh set: the set pointer, the fields read here and the kinds'
 // reference points (16 pairs of f32 x, y, in cell units from a cell's centre).
 inline constexpr uint32_t kMeshKindSetPtr = 0x803888C8u;
 inline constexpr uint32_t kMeshKindUvOffsets = 0x801B6B18u;
@@ -149,7 +150,7 @@ inline constexpr uint32_t kFlatMeshes = 92;      // 16 meshes, one per kind
 inline constexpr uint32_t kPyramidMeshes = 160;  // 64 meshes, one per code of the 2 x 2 grid
 inline constexpr uint32_t kFloatTableCount = 20;
 }  // namespace mesh_kind_set
-// Mesh objects (mesh_objects.h): the fields read here.
+// Mesh objects: the fields read here.
 namespace mesh_object {
 inline constexpr uint32_t kVertexCount = 46;  // u16
 inline constexpr uint32_t kVertices = 48;     // vec3 array, 12-byte stride
@@ -157,43 +158,3 @@ inline constexpr uint32_t kShape = 72;        // shape record (category 4) or 0
 inline constexpr int32_t kBufferCategory = 4;
 }  // namespace mesh_object
 }  // namespace mesh
-
-namespace effects {
-// r3 mesh, r4 `mtx44`, r5 position, r6 velocity (`vec3`s), r7 byte (sign-extended), f1 life
-// time: launches a particle carrying an instance of the mesh; 1, or -1 when the particle block
-// or a pointer is 0.
-GUEST_DECL(particle_spawn_with_instance, 80082D94,
-           int32_t(uint32_t mesh, uint32_t matrix, uint32_t position, uint32_t velocity,
-                   int8_t byte, float life));
-// r3 particle kind (1..51), r4 byte, r5 emission point, r6 cone axis, r7 count word, f1 f2:
-// throws a cone of particles with the default spread.
-GUEST_DECL(particle_spawn_cone_default, 80082F40,
-           void(int32_t kind, uint8_t byte, uint32_t point, uint32_t axis, uint32_t count, float a,
-                float b));
-}  // namespace effects
-
-namespace scenes {
-// r3 event kind, r4 value: counts one event of that kind for the current selectors and mode.
-GUEST_DECL(game_stats_count_event, 800132D8, void(int32_t kind, int32_t value));
-}  // namespace scenes
-
-namespace behaviours {
-// object_group_manager: pointer word (small data) to the object group manager's record.
-inline constexpr uint32_t kObjectGroupManager = 0x80388D80u;
-namespace object_group_manager {
-inline constexpr uint32_t kPanelBreaks = 68;  // u16 panels shattered in the play scene
-}  // namespace object_group_manager
-// The behaviour record: its per-frame routine and that routine's word.
-namespace behaviour_record {
-inline constexpr uint32_t kRoutineWord = 68;  // u32
-inline constexpr uint32_t kRoutine = 72;      // u32 guest code address
-}  // namespace behaviour_record
-}  // namespace behaviours
-
-namespace flow::game_record {
-// The break award: the award word (the word the pause test reads, kPauseBlock), its kind byte
-// and its code.
-inline constexpr uint32_t kAward = 0x54;      // s32
-inline constexpr uint32_t kAwardKind = 0x58;  // u8
-inline constexpr uint32_t kAwardCode = 0x5C;  // s32
-}  // namespace flow::game_record
