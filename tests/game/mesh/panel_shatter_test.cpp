@@ -21,6 +21,7 @@
 #include "game/system/lists.h"
 #include "game/system/registry.h"
 #include "game/system/scene_nodes.h"
+#include "runtime/irq.h"
 #include "sdk/crt/crt.h"
 #include "tests/game/mesh/shatter_fixture.h"
 #include "tests/support/guest_heap.h"
@@ -557,6 +558,29 @@ TEST_F(ShatterBuildTest, PropagationCrossesIntoTheNextCell) {
   for (float key : k) EXPECT_NE(key, -1.0f);  // 32 shards, all reached below 20
 }
 
+// The key fill and the propagation loop poll interrupts: one posted before the call runs while
+// the keys are being filled (the last key still holds what was there); one posted from the
+// first neighbour push has run by the second.
+TEST_F(ShatterBuildTest, FillAndPropagationPollInterrupts) {
+  width = height = 5;  // one cell: 16 keys
+  put_f32(key_array() + 4 * 15, 99.0f);
+  float last_key_seen = 0;
+  post_irq([&](Ctx*) { last_key_seen = RF32(key_array() + 4 * 15); });
+  bool ran = false;
+  std::vector<bool> seen;
+  // Each shard pushes the next code, so the search walks codes 0, 1, 2, ...
+  Fake push(mesh::shard_neighbours_push, [&](Ctx* c) {
+    seen.push_back(ran);
+    if (seen.size() == 1) post_irq([&](Ctx*) { ran = true; });
+    if (c->r[4] < 15) sys::list_insert(c, c->r[3], c->r[4] + 1, float(c->f[1][0]));
+  });
+  build(-0.4f, -0.1f);  // kind 0 of the one cell is hit
+  EXPECT_EQ(last_key_seen, 99.0f);
+  ASSERT_EQ(seen.size(), 16u);
+  EXPECT_EQ(std::vector<bool>(seen.begin(), seen.begin() + 2), (std::vector<bool>{false, true}));
+  EXPECT_EQ(RF32(key_array() + 4 * 15), 15.0f);
+}
+
 // ---- shard_launch_params ------------------------------------------------------------------------
 
 class LaunchParamsTest : public ShatterTest {
@@ -766,6 +790,22 @@ TEST_F(SpawnAllTest, AnEmptyMeshAnsweredWithMinusOneStillCounts) {
   answer = -1;
   EXPECT_EQ(mesh::shard_spawn_all(&c, kU2W, 1, 1, 0), 16);
   EXPECT_EQ(spawns[2].mesh, 0u);
+}
+
+// The kind loop polls interrupts: one posted before the call has run by the second shard's
+// spawn, not before the first's.
+TEST_F(SpawnAllTest, TheShardLoopPollsInterrupts) {
+  set_keys(16, -1.0f);
+  bool ran = false;
+  std::vector<bool> seen;
+  Fake watching(effects::particle_spawn_with_instance, [&](Ctx* c) {
+    seen.push_back(ran);
+    c->r[3] = 1;
+  });
+  post_irq([&](Ctx*) { ran = true; });
+  EXPECT_EQ(mesh::shard_spawn_all(&c, kU2W, 1, 1, 0), 16);
+  ASSERT_EQ(seen.size(), 16u);
+  EXPECT_EQ(std::vector<bool>(seen.begin(), seen.begin() + 2), (std::vector<bool>{false, true}));
 }
 
 // ---- shard_kind_nearest -------------------------------------------------------------------------
