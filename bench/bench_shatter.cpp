@@ -64,7 +64,7 @@ void setup(Ctx* c) {
   hle_OSSetMEM2ArenaLo(kMem2Base);
   hle_OSSetMEM2ArenaHi(0x93000000);
 
-  WF32(mesh::kImgShatterUnit, 1.0f);
+  WF32(mesh::kImgMeshKindScale, 1.0f);
   WF32(mesh::kImgShatterHalf, 0.5f);
   WF32(mesh::kImgShatterConeA, 2.5f);
   WF32(mesh::kImgShatterConeB, 0.75f);

@@ -243,7 +243,7 @@ GUEST_FN(80024DCC, 1124, mesh::shatter_build) {
   const uint32_t list = R32(set + kset::kEntryList);
   sys::list_clear(c, list);
   sys::list_insert(c, list, uint32_t((row * cols + col) * int32_t(kShardKinds) + kind), zero);
-  const float limit = RF32(kImgShatterCellGoal), step = RF32(kImgShatterUnit);
+  const float limit = RF32(kImgShatterCellGoal), step = RF32(kImgMeshKindScale);
   const float marker = RF32(kImgShatterNoKey);
   for (;; irq_check(c)) {
     if ((sys::list_walk(c, list, code_at, key_at) & 0xFF) == 0) break;
@@ -265,7 +265,7 @@ GUEST_FN(80025230, 1080, mesh::shard_spawn_all) {
   const uint32_t t = fr.at(0), m = fr.at(kMtx), local = fr.at(2 * kMtx), position = local + kVec,
                  velocity = position + kVec, life = velocity + kVec;
   const uint32_t set = R32(kMeshKindSetPtr);
-  const float unit = RF32(kImgShatterUnit), half = RF32(kImgShatterHalf);
+  const float unit = RF32(kImgMeshKindScale), half = RF32(kImgShatterHalf);
   const float weight = RF32(kImgShatterFar), zero = RF32(kImgShatterZero);
   const float sx = unit / float(cols), sy = unit / float(rows);
   int32_t launched = 0;
@@ -323,7 +323,7 @@ GUEST_FN(80025668, 384, mesh::shard_launch_params) {
   const uint32_t life = c->r[3], velocity = c->r[4];
   const bool fixed = (c->r[5] & 0xFF) != 0;
   const float key = float(c->f[1][0]);
-  if (!fixed && RF32(kImgShatterZero) <= key && key <= RF32(kImgShatterUnit)) {
+  if (!fixed && RF32(kImgShatterZero) <= key && key <= RF32(kImgMeshKindScale)) {
     c->r[3] = 0;
     return;
   }
@@ -401,7 +401,7 @@ GUEST_FN(8002586C, 756, mesh::quad_unit_frame) {
     WF32(inverse + at(1, 0), (x0 * zero - e2x) - half * wx);
     WF32(inverse + at(1, 1), (e1x - x0 * zero) - half * wx);
     WF32(inverse + at(1, 3), wx);
-    WF32(inverse + at(2, 2), RF32(kImgShatterUnit));
+    WF32(inverse + at(2, 2), RF32(kImgMeshKindScale));
     WF32(inverse + at(3, 0), (y0 * e2x - x0 * e2y) - half * d);
     WF32(inverse + at(3, 1), (x0 * e1y - y0 * e1x) - half * d);
     WF32(inverse + at(3, 3), d);

@@ -100,9 +100,8 @@ inline constexpr uint32_t kShatterCueName = 0x8019074Eu;
 inline constexpr uint32_t kShatterMsgFewCorners = 0x8019075Au;
 inline constexpr uint32_t kShatterMsgNoKeys = 0x80190790u;
 
-// Image constants (single floats) of the shatter, by role.
-// The propagation step, the unit square's side and the kind meshes' scale.
-inline constexpr uint32_t kImgShatterUnit = 0x80389E00u;
+// Image constants (single floats) of the shatter, by role. The first of them, the one (the
+// propagation step, the unit square's side), is the kind-mesh set's kImgMeshKindScale.
 // The half-unit offset of the unit square and upper clamp of the hit point; also the
 // squared-length tolerance of the outline test.
 inline constexpr uint32_t kImgShatterHalf = 0x80389E10u;
@@ -141,6 +140,8 @@ inline constexpr uint32_t kImgShatterMaxStart = 0x80389E44u;
 // reference points (16 pairs of f32 x, y, in cell units from a cell's centre).
 inline constexpr uint32_t kMeshKindSetPtr = 0x803888C8u;
 inline constexpr uint32_t kMeshKindUvOffsets = 0x801B6B18u;
+// The scale of every kind mesh (f32); the shatter's propagation step and unit.
+inline constexpr uint32_t kImgMeshKindScale = 0x80389E00u;
 namespace mesh_kind_set {
 inline constexpr uint32_t kEntryList = 0;        // the propagation list (smallest key first)
 inline constexpr uint32_t kSlotArray = 4;        // f32 per shard code: its break key

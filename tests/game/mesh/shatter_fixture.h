@@ -22,7 +22,7 @@ struct Image {
         max_start = -1.0e6f;
 };
 inline void put_image(const Image& m = {}) {
-  put_f32(mesh::kImgShatterUnit, m.unit);
+  put_f32(mesh::kImgMeshKindScale, m.unit);
   put_f32(mesh::kImgShatterHalf, m.half);
   put_f32(mesh::kImgShatterConeA, m.cone_a);
   put_f32(mesh::kImgShatterConeB, m.cone_b);
