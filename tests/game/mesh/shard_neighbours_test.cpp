@@ -120,6 +120,14 @@ TEST_F(ShardNeighboursTest, KeyAndKindComeFromTheArguments) {
             (std::vector<uint32_t>{16 * 16 + 7, 16 * 16 + 9, 16 * 16 + 11}));
 }
 
+// The block comes from the table word, not from the kind: a table that sends kind 3 to the
+// block of kind 7 gets kind 7's list, pushed with kind 3's cell.
+TEST_F(ShardNeighboursTest, TheTableWordPicksTheBlock) {
+  put_u32(mesh::kShardNeighboursTable + 4 * 3, shatter_test::kNeighbourBlocks[7]);
+  EXPECT_EQ(push(4 * 16 + 3, 3, 3),
+            (std::vector<uint32_t>{4 * 16 + 2, 4 * 16 + 8, 4 * 16 + 11, 4 * 16 + 13}));
+}
+
 // A table word that is none of the blocks is called as code, with the arguments as they stand.
 TEST_F(ShardNeighboursTest, UnknownTableWordIsCalled) {
   constexpr uint32_t kElsewhere = 0x80510000;
