@@ -65,15 +65,15 @@ void setup(Ctx* c) {
   hle_OSSetMEM2ArenaHi(0x93000000);
 
   WF32(mesh::kImgMeshKindScale, 1.0f);
-  WF32(mesh::kImgShatterHalf, 0.5f);
+  WF32(mesh::kImgKindUvBias, 0.5f);
   WF32(mesh::kImgShatterConeA, 2.5f);
   WF32(mesh::kImgShatterConeB, 0.75f);
   WF32(mesh::kImgShatterFrameLimit, -4.0f);
   WF32(mesh::kImgShatterNoKey, -1.0f);
   WF32(mesh::kImgShatterCellSize, 10.0f);
   WF32(mesh::kImgShatterCellGoal, 20.0f);
-  WF32(mesh::kImgShatterZero, 0.0f);
-  WF32(mesh::kImgShatterClampLow, -0.5f);
+  WF32(mesh::kImgKindOutlineZ, 0.0f);
+  WF32(mesh::kImgKindOutlineLow, -0.5f);
   WF32(mesh::kImgShatterFar, 2.0f);
   WF32(mesh::kImgShatterSpeed, 0.125f);
   WF32(mesh::kImgShatterAxisTolerance, 0.001f);

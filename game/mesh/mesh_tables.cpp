@@ -5,6 +5,8 @@
 
 #include "game/flow/scene_table.h"
 #include "game/mesh/mesh_objects.h"
+#include "game/mesh/object_shapes.h"
+#include "game/mesh/quad_generator.h"
 #include "game/mesh/quad_points.h"
 #include "game/system/debug_print.h"
 #include "game/system/memory.h"

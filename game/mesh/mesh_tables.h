@@ -63,21 +63,4 @@ inline constexpr uint32_t kTableMeshName = 0x80197415u;
 inline constexpr uint32_t kTableGenerateFailText = 0x80197424u;
 inline constexpr uint32_t kTableReleaseIdleText = 0x80197459u;
 
-// ---- Neighbours: the shape builder's and the quad generator's functions, which belong in ----
-// ---- object_shapes.h and quad_generator.h (not in the tree yet). Remove this block when ------
-// ---- they hold them; the names and signatures are theirs. -----------------------------------
-// The shape builder: r3 mesh, r4 kind, r5 attach flag (not 0: the record goes into the mesh's
-// shape word): the shape record, or 0.
-GUEST_DECL(object_shape_build, 800580E0, uint32_t(uint32_t mesh, int32_t kind, int32_t attach));
-// The sized quad generator: r3 name or 0, r4 image width, r5 image height (pixels), r6 mode
-// byte, r7 quad_pixel_map to fill or 0, r8 origin byte, f1 quad height: the new quad mesh, or 0.
-GUEST_DECL(mesh_generate, 800587BC,
-           uint32_t(uint32_t name, int32_t width, int32_t height, int8_t mode, uint32_t map,
-                    int8_t origin, float key));
-// r3 quad mesh from mesh_generate, r4 its quad_pixel_map, r5 image width, r6 image height, r7
-// mode byte, f1 quad height: rewrites the quad and the map in place; 1 (0 would be a failure).
-GUEST_DECL(mesh_regenerate, 80058B78,
-           uint8_t(uint32_t mesh, uint32_t map, int32_t width, int32_t height, int8_t mode,
-                   float key));
-// ---- End of neighbours ------------------------------------------------------------------------
 }  // namespace mesh

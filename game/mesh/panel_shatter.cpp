@@ -59,7 +59,7 @@ GUEST_FN(800248B8, 376, mesh::quad_corners_order) {
     math::vec3_sub(c, e[i - 1], corner(p, i), corner(p, 0));
     math::vec3_normalize(c, e[i - 1]);
   }
-  const float tolerance = RF32(kImgShatterHalf);
+  const float tolerance = RF32(kImgKindUvBias);
   math::vec3_cross(c, n1, e[0], e[1]);
   math::vec3_normalize(c, n1);
   math::vec3_cross(c, n2, e[1], e[2]);
@@ -219,8 +219,8 @@ GUEST_FN(80024DCC, 1124, mesh::shatter_build) {
   for (uint32_t i = 0; i < need; ++i, irq_check(c)) W32(keys + 4 * i, no_key);
 
   math::mtx44_project_point(c, projected, hit, w2u);
-  const float half = RF32(kImgShatterHalf), low = RF32(kImgShatterClampLow);
-  const float zero = RF32(kImgShatterZero);
+  const float half = RF32(kImgKindUvBias), low = RF32(kImgKindOutlineLow);
+  const float zero = RF32(kImgKindOutlineZ);
   auto clamp = [&](float x) {
     if (x < low) x = zero;
     if (x > half) x = half;
@@ -265,8 +265,8 @@ GUEST_FN(80025230, 1080, mesh::shard_spawn_all) {
   const uint32_t t = fr.at(0), m = fr.at(kMtx), local = fr.at(2 * kMtx), position = local + kVec,
                  velocity = position + kVec, life = velocity + kVec;
   const uint32_t set = R32(kMeshKindSetPtr);
-  const float unit = RF32(kImgMeshKindScale), half = RF32(kImgShatterHalf);
-  const float weight = RF32(kImgShatterFar), zero = RF32(kImgShatterZero);
+  const float unit = RF32(kImgMeshKindScale), half = RF32(kImgKindUvBias);
+  const float weight = RF32(kImgShatterFar), zero = RF32(kImgKindOutlineZ);
   const float sx = unit / float(cols), sy = unit / float(rows);
   int32_t launched = 0;
   for (int32_t col = 0; col < cols; ++col, irq_check(c)) {
@@ -323,7 +323,7 @@ GUEST_FN(80025668, 384, mesh::shard_launch_params) {
   const uint32_t life = c->r[3], velocity = c->r[4];
   const bool fixed = (c->r[5] & 0xFF) != 0;
   const float key = float(c->f[1][0]);
-  if (!fixed && RF32(kImgShatterZero) <= key && key <= RF32(kImgMeshKindScale)) {
+  if (!fixed && RF32(kImgKindOutlineZ) <= key && key <= RF32(kImgMeshKindScale)) {
     c->r[3] = 0;
     return;
   }
@@ -345,7 +345,7 @@ GUEST_FN(80025668, 384, mesh::shard_launch_params) {
 GUEST_FN(800257E8, 132, mesh::shard_kind_nearest) {
   const uint32_t p = c->r[3];
   const float x = RF32(p), y = RF32(p + 4);
-  const float zero = RF32(kImgShatterZero), flip = RF32(kImgShatterNoKey);
+  const float zero = RF32(kImgKindOutlineZ), flip = RF32(kImgShatterNoKey);
   float best = RF32(kImgShatterFar);
   int32_t result = 0;
   for (uint32_t k = 0; k < kShardKinds; ++k, irq_check(c)) {
@@ -375,7 +375,7 @@ GUEST_FN(8002586C, 756, mesh::quad_unit_frame) {
   const float x0 = RF32(l0), y0 = RF32(l0 + 4);
   const float e1x = RF32(l1) - x0, e1y = RF32(l1 + 4) - y0;
   const float e2x = RF32(l2) - RF32(l1), e2y = RF32(l2 + 4) - RF32(l1 + 4);
-  const float half = RF32(kImgShatterHalf), zero = RF32(kImgShatterZero);
+  const float half = RF32(kImgKindUvBias), zero = RF32(kImgKindOutlineZ);
   using math::mtx44::at;
   WF32(a + at(0, 0), e1x);
   WF32(a + at(0, 1), e1y);

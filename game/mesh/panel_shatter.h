@@ -10,6 +10,9 @@
 #pragma once
 #include <cstdint>
 
+#include "game/mesh/kind_mesh_builders.h"
+#include "game/mesh/kind_mesh_set.h"
+#include "game/mesh/mesh_objects.h"
 #include "runtime/decl.h"
 
 namespace mesh {
@@ -102,9 +105,10 @@ inline constexpr uint32_t kShatterMsgNoKeys = 0x80190790u;
 
 // Image constants (single floats) of the shatter, by role. The first of them, the one (the
 // propagation step, the unit square's side), is the kind-mesh set's kImgMeshKindScale.
-// The half-unit offset of the unit square and upper clamp of the hit point; also the
-// squared-length tolerance of the outline test.
-inline constexpr uint32_t kImgShatterHalf = 0x80389E10u;
+// Shared with the kind-mesh builders, under their names: kImgKindUvBias is the half-unit offset
+// of the unit square, the upper clamp of the hit point and the squared-length tolerance of the
+// outline test; kImgKindOutlineZ the start key, the replacement of a hit point below the lower
+// limit and the distance test's zero; kImgKindOutlineLow the lower limit of the hit point.
 // The first float of the particle cone; also the velocity factor of the 2 x 2 layout.
 inline constexpr uint32_t kImgShatterConeA = 0x80389E14u;
 // The second float of the particle cone.
@@ -117,10 +121,6 @@ inline constexpr uint32_t kImgShatterNoKey = 0x80389E20u;
 inline constexpr uint32_t kImgShatterCellSize = 0x80389E24u;
 // The cell-count goal of a large panel, and the key limit of the propagation.
 inline constexpr uint32_t kImgShatterCellGoal = 0x80389E28u;
-// The start key; the replacement of a hit point below the lower limit; the distance test's zero.
-inline constexpr uint32_t kImgShatterZero = 0x80389E2Cu;
-// The lower limit of the hit point in the unit square.
-inline constexpr uint32_t kImgShatterClampLow = 0x80389E30u;
 // The start distance of the nearest-kind search; the weight of a kind's reference point.
 inline constexpr uint32_t kImgShatterFar = 0x80389E34u;
 // The unit of a shard's velocity.
@@ -131,31 +131,4 @@ inline constexpr uint32_t kImgShatterAxisTolerance = 0x80389E3Cu;
 inline constexpr uint32_t kImgShatterMinStart = 0x80389E40u;
 inline constexpr uint32_t kImgShatterMaxStart = 0x80389E44u;
 
-// ---- Neighbours of the mesh layer not declared on main yet
-// --------------------------------------- They belong to the kind-mesh set (kind_mesh_set.h,
-// kind_mesh_builders.h) and to the mesh objects (mesh_objects.h), under the same names; when those
-// declarations land, this block goes and the owners' headers are included instead.
-
-// Kind-mesh set: the set pointer, the fields read here and the kinds'
-// reference points (16 pairs of f32 x, y, in cell units from a cell's centre).
-inline constexpr uint32_t kMeshKindSetPtr = 0x803888C8u;
-inline constexpr uint32_t kMeshKindUvOffsets = 0x801B6B18u;
-// The scale of every kind mesh (f32); the shatter's propagation step and unit.
-inline constexpr uint32_t kImgMeshKindScale = 0x80389E00u;
-namespace mesh_kind_set {
-inline constexpr uint32_t kEntryList = 0;        // the propagation list (smallest key first)
-inline constexpr uint32_t kSlotArray = 4;        // f32 per shard code: its break key
-inline constexpr uint32_t kFloatTable = 8;       // 20 x f32 life values by key
-inline constexpr uint32_t kSlotCapacity = 88;    // s32 floats in kSlotArray
-inline constexpr uint32_t kFlatMeshes = 92;      // 16 meshes, one per kind
-inline constexpr uint32_t kPyramidMeshes = 160;  // 64 meshes, one per code of the 2 x 2 grid
-inline constexpr uint32_t kFloatTableCount = 20;
-}  // namespace mesh_kind_set
-// Mesh objects: the fields read here.
-namespace mesh_object {
-inline constexpr uint32_t kVertexCount = 46;  // u16
-inline constexpr uint32_t kVertices = 48;     // vec3 array, 12-byte stride
-inline constexpr uint32_t kShape = 72;        // shape record (category 4) or 0
-inline constexpr int32_t kBufferCategory = 4;
-}  // namespace mesh_object
 }  // namespace mesh

@@ -4,6 +4,7 @@
 // once before its final value, as the guest does.
 #include "game/mesh/quad_points.h"
 
+#include "game/mesh/quad_generator.h"
 #include "runtime/guest.h"
 
 namespace {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "game/flow/scene_table.h"
+#include "game/mesh/object_shapes.h"
+#include "game/mesh/quad_generator.h"
 #include "game/mesh/quad_points.h"
 #include "game/system/debug_print.h"
 #include "game/system/weld_tables.h"

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "game/mesh/quad_generator.h"
 #include "tests/support/guest_test.h"
 
 namespace {

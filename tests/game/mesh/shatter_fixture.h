@@ -23,15 +23,15 @@ struct Image {
 };
 inline void put_image(const Image& m = {}) {
   put_f32(mesh::kImgMeshKindScale, m.unit);
-  put_f32(mesh::kImgShatterHalf, m.half);
+  put_f32(mesh::kImgKindUvBias, m.half);
   put_f32(mesh::kImgShatterConeA, m.cone_a);
   put_f32(mesh::kImgShatterConeB, m.cone_b);
   put_f32(mesh::kImgShatterFrameLimit, m.frame_limit);
   put_f32(mesh::kImgShatterNoKey, m.no_key);
   put_f32(mesh::kImgShatterCellSize, m.cell);
   put_f32(mesh::kImgShatterCellGoal, m.goal);
-  put_f32(mesh::kImgShatterZero, m.zero);
-  put_f32(mesh::kImgShatterClampLow, m.clamp_low);
+  put_f32(mesh::kImgKindOutlineZ, m.zero);
+  put_f32(mesh::kImgKindOutlineLow, m.clamp_low);
   put_f32(mesh::kImgShatterFar, m.far);
   put_f32(mesh::kImgShatterSpeed, m.speed);
   put_f32(mesh::kImgShatterAxisTolerance, m.axis_tolerance);
