@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/sound/sound_cues.h"
 #include "game/sound/sound_marks.h"
 #include "game/sound/sound_voices.h"
 #include "game/system/debug_print.h"
@@ -535,5 +536,70 @@ TEST_F(SoundStepTest, ALaterWaitingCommandReplacesThePendingOne) {
   sound::sound_mark_set(&c, 30u);
   sound::sound_player_step(&c, player, 0.0f);
   EXPECT_TRUE(calls.empty()) << "the first waiting command was replaced";
+}
+}  // namespace
+
+namespace {
+// ---- A cue's whole life: lookup, start, ticks, ramps, operations and the release --------------
+using SoundPlayerLifeTest = SoundTest;
+
+TEST_F(SoundPlayerLifeTest, ACueRunsItsProgramThroughTheTicksUntilItsSoundsEnd) {
+  bool playing = true;
+  op_table({1, 2, 3});
+  // 2: a level ramp on the slot's voice over one second; 3: posts its event word; 1: stays on
+  // its command while the voice plays, then ends the player.
+  Fake level(op_routine(2), [](Ctx* t) {
+    uint32_t cmd = t->r[3], p = t->r[4];
+    t->r[3] = uint32_t(
+        sound::sound_ramp_add(t, cmd, p, int32_t(R32(cmd + sc::kOperands)), slot(p, 0), 1.0f));
+  });
+  Fake event(op_routine(3), [](Ctx* t) {
+    sound::sound_event_push(t, R32(t->r[3] + sc::kOperands));
+    t->r[3] = 0;
+  });
+  Fake wait_end(op_routine(1), [&](Ctx* t) {
+    uint32_t p = t->r[4];
+    if (playing)
+      put_u32(p + sp::kStep, R32(p + sp::kStep) - 1);
+    else
+      sound_player_release(t, p);
+    t->r[3] = 0;
+  });
+  set_time(10.0f);
+  uint32_t b = bank(
+      0, "bank", {{"cue", 4, 1, 1u << 3, 128, {{2, 0.0f, 0, 200}, {3, 0.5f, 0, 77}, {1, 1.0f}}}});
+  put_u32(voice_at(3) + sv::kBaseLevel, 0);
+  EXPECT_EQ(sound::sound_manager_play_cue(&c, name("bank"), name("cue")), 1u << 3);
+  uint32_t p = player_at(0);
+  EXPECT_EQ(R32(p + sp::kEntry), entry_of(b, 0));
+  EXPECT_EQ(level.count(), 1u) << "the first step ran the command due at 0";
+  EXPECT_EQ(R32(entry_of(b, 0) + se::kPlayCount), 1u);
+
+  set_time(10.5f);
+  sound::sound_players_tick(&c, sound::kSoundPlayerTable);
+  EXPECT_EQ(levels, (std::vector<std::pair<int32_t, int32_t>>{{3, 100}}));
+  EXPECT_EQ(event.count(), 1u);
+  EXPECT_EQ(wait_end.count(), 0u) << "the boundary command waits for the next tick";
+
+  set_time(11.0f);
+  sound::sound_players_tick(&c, sound::kSoundPlayerTable);
+  EXPECT_EQ(levels.back(), std::make_pair(3, 200));
+  EXPECT_EQ(RS32(ramp_at(p, 0) + sr::kState), 0);
+  EXPECT_EQ(wait_end.count(), 1u);
+  sound::sound_players_tick(&c, sound::kSoundPlayerTable);
+  EXPECT_EQ(wait_end.count(), 2u) << "once per tick while the voice plays";
+  EXPECT_EQ(levels.size(), 2u) << "the finished ramp applies nothing more";
+
+  playing = false;
+  sound::sound_players_tick(&c, sound::kSoundPlayerTable);
+  EXPECT_EQ(R32(p + sp::kEntry), 0u);
+  EXPECT_EQ(stopped, (std::vector<int32_t>{3}));
+  EXPECT_EQ(R32(voice_at(3) + sv::kOwner), 0u);
+  sound::sound_players_tick(&c, sound::kSoundPlayerTable);
+  EXPECT_EQ(wait_end.count(), 3u);
+
+  const uint32_t out = 0x80700000;
+  EXPECT_EQ(sound::sound_event_pop(&c, out), 0);
+  EXPECT_EQ(R32(out), 77u);
 }
 }  // namespace
