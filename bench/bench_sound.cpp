@@ -49,7 +49,7 @@ void op_label(Ctx* c) {
 void op_level(Ctx* c) {
   ++g_commands;
   uint32_t cmd = c->r[3], player = c->r[4];
-  int32_t voice = RS32(player + sp::kVoiceSlots);
+  int32_t voice = RS32(player + sp::kSlots);
   int32_t level = RS32(cmd + sc::kOperands);
   if (voice >= 0 && sound::sound_ramp_add(c, cmd, player, level, voice, 0.5f) != 0)
     sound::sound_sample_set_level(c, voice, level);
@@ -153,15 +153,15 @@ void setup(Ctx* c, bool full_budget) {
   W32(e + sound::sound_op_entry::kRoutine, 0);
 
   W32(kBank + sound::sound_bank::kEntries, kEntries);
-  W32(kBank + sound::sound_bank::kEntryCount, sound::kSoundPlayerCount);
+  W32(kBank + sound::sound_bank::kEntriesUsed, sound::kSoundPlayerCount);
   uint32_t cmd = kCommands;
   for (uint32_t i = 0; i < sound::kSoundPlayerCount; ++i) {
     uint32_t entry = kEntries + se::kSize * i;
     std::vector<Command> p = program(i, full_budget);
     W32(entry + se::kId, i);
     W32(entry + se::kCommands, cmd);
-    W32(entry + se::kCommandCount, uint32_t(p.size()));
-    W32(entry + se::kVoiceCount, i < 16 ? 1 : 0);
+    W32(entry + se::kCount, uint32_t(p.size()));
+    W32(entry + se::kVoices, i < 16 ? 1 : 0);
     W32(entry + se::kStartMask, i < 16 ? 1u << i : 0xFFFFu);
     W32(entry + se::kPriority, 128);
     for (const Command& k : p) {

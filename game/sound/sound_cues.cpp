@@ -17,7 +17,7 @@ constexpr uint32_t kKeySize = 8;
 uint32_t bank_with_key(Ctx* c, uint32_t key) {
   for (uint32_t s = 0; s < sound::kSoundBankSlots; ++s) {
     uint32_t bank = R32(sound::kSoundBankTable + 4 * s);
-    if (bank != 0 && crt::memory_compare(c, key, bank + sb::kNameKey, kKeySize) == 0) return bank;
+    if (bank != 0 && crt::memory_compare(c, key, bank + sb::kKey, kKeySize) == 0) return bank;
     irq_check(c);
   }
   return 0;
@@ -30,10 +30,10 @@ uint32_t find_bank(Ctx* c, uint32_t key, uint32_t name) {
 
 // The first of the bank's entries in use whose key equals the key at `key`; 0 when none does.
 uint32_t entry_with_key(Ctx* c, uint32_t bank, uint32_t key) {
-  uint32_t entries = R32(bank + sb::kEntries), count = R32(bank + sb::kEntryCount);
+  uint32_t entries = R32(bank + sb::kEntries), count = R32(bank + sb::kEntriesUsed);
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t entry = entries + se::kSize * i;
-    if (crt::memory_compare(c, entry + se::kNameKey, key, kKeySize) == 0) return entry;
+    if (crt::memory_compare(c, entry + se::kKey, key, kKeySize) == 0) return entry;
     irq_check(c);
   }
   return 0;

@@ -16,13 +16,13 @@ namespace sc = sound::sound_command;
 namespace sv = sound::sound_voice;
 
 uint32_t voice_at(uint32_t v) { return sound::kSoundVoiceTable + sv::kSize * v; }
-int32_t slot(uint32_t player, uint32_t i) { return RS32(player + sp::kVoiceSlots + 4 * i); }
+int32_t slot(uint32_t player, uint32_t i) { return RS32(player + sp::kSlots + 4 * i); }
 uint32_t command_at(uint32_t entry, uint32_t step) {
   return R32(entry + se::kCommands) + sc::kSize * step;
 }
 // The voice count as far as the 16 slots go (the definitions never give more).
 uint32_t voice_count(uint32_t entry) {
-  uint32_t n = R32(entry + se::kVoiceCount);
+  uint32_t n = R32(entry + se::kVoices);
   return n < sp::kSlotCount ? n : sp::kSlotCount;
 }
 
@@ -39,8 +39,8 @@ bool executable(Ctx* c, uint32_t player, uint32_t command) {
   uint32_t flags = R32(command + sc::kFlags);
   if (flags == 0) return true;
   uint32_t mark = flags >> 16;
-  if ((flags & sound::kCommandNeedsMark) != 0 && sound::sound_mark_take(c, mark) != 0) return true;
-  if ((flags & sound::kCommandWaitsForMark) == 0) return false;
+  if ((flags & sc::kMarkIf) != 0 && sound::sound_mark_take(c, mark) != 0) return true;
+  if ((flags & sc::kMarkWait) == 0) return false;
   W32(player + sp::kPending, command);
   if (sound::sound_mark_take(c, mark) == 0) return false;
   W32(player + sp::kPending, 0);
@@ -155,7 +155,7 @@ GUEST_FN(8003CCF8, 1224, sound::sound_player_step) {
       return;
     }
   }
-  const uint32_t count = R32(entry + se::kCommandCount);
+  const uint32_t count = R32(entry + se::kCount);
   if (R32(player + sp::kStep) >= count) {
     sound_player_release(c, player);
     return;

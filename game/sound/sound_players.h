@@ -33,11 +33,11 @@ inline constexpr uint32_t kSoundPlayerTable = 0x801F6FC8u;
 inline constexpr uint32_t kSoundPlayerCount = 32;
 namespace sound_player {
 inline constexpr uint32_t kSize = 1620;
-inline constexpr uint32_t kPending = 0;      // u32: command waiting for its mark, 0 = none
-inline constexpr uint32_t kEntry = 4;        // u32: the sound_entry played, 0 = free player
-inline constexpr uint32_t kStartTime = 8;    // f32: sound time of the start (jumps move it)
-inline constexpr uint32_t kStep = 12;        // u32: index of the next command of the entry
-inline constexpr uint32_t kVoiceSlots = 16;  // 16 x s32: voice index, or -1
+inline constexpr uint32_t kPending = 0;    // u32: command waiting for its mark, 0 = none
+inline constexpr uint32_t kEntry = 4;      // u32: the sound_entry played, 0 = free player
+inline constexpr uint32_t kStartTime = 8;  // f32: sound time of the start (jumps move it)
+inline constexpr uint32_t kStep = 12;      // u32: index of the next command of the entry
+inline constexpr uint32_t kSlots = 16;     // 16 x s32: voice index, or -1
 inline constexpr uint32_t kSlotCount = 16;
 inline constexpr uint32_t kPriority = 80;  // u32: handed to the voice allocator
 inline constexpr uint32_t kRamps = 84;     // 10 sound_ramp records
@@ -74,9 +74,6 @@ inline constexpr uint32_t kSize = 8, kOpcode = 0, kRoutine = 4;
 inline constexpr uint32_t kOpcodeStepBoundary = 1;
 // At most this many due commands are looked at per step call.
 inline constexpr uint32_t kStepCommandBudget = 100;
-// Command flags: bit 0 runs the command only when its mark is there, bit 1 keeps it pending
-// until the mark arrives; bits 16-31 are the mark number.
-inline constexpr uint32_t kCommandNeedsMark = 1u, kCommandWaitsForMark = 2u;
 
 // Image constants: the unsigned-integer bias (f64) and seconds per clock count (f32) of the
 // sound time, full ramp progress, the signed-integer bias (f64), and the time of a player's
@@ -89,10 +86,10 @@ inline constexpr uint32_t kImgFirstStepTime = 0x8038A3C8u;
 // Report format for an opcode missing from the operation table (one integer: the opcode).
 inline constexpr uint32_t kFmtUnknownOpcode = 0x80192328u;
 
-// ---- Declared here until their own modules land: the driver layer's voice routines and the
-// ---- definition files' records. ----
-// r3 voice index: stops the voice's sample; the audio kit's result.
-GUEST_DECL(sound_sample_stop, 8003F848, int32_t(int32_t voice));
+// ---- Declared here, under the names their owners use, until the driver layer and the
+// ---- definition files have headers of their own. ----
+// r3 voice index: halts the voice's sample.
+GUEST_DECL(sound_sample_stop, 8003F848, void(int32_t voice));
 // r3 voice index, r4 level (signed): both levels of the voice's sample := level / divisor; 0.
 GUEST_DECL(sound_sample_set_level, 8003F77C, int32_t(int32_t voice, int32_t level));
 // Stops every playing voice sample and marks it paused; 0, or -1 without an output driver.
@@ -106,20 +103,20 @@ inline constexpr uint32_t kSoundBankTable = 0x80203A48u;
 inline constexpr uint32_t kSoundBankSlots = 32;
 namespace sound_bank {
 inline constexpr uint32_t kSize = 72;
-inline constexpr uint32_t kNameKey = 0;      // 8 bytes
-inline constexpr uint32_t kEntries = 24;     // u32: the sound_entry array
-inline constexpr uint32_t kEntryCount = 28;  // u32: entries in use
+inline constexpr uint32_t kKey = 0;           // 8 bytes
+inline constexpr uint32_t kEntries = 24;      // u32: the sound_entry array
+inline constexpr uint32_t kEntriesUsed = 28;  // u32: entries in use
 }  // namespace sound_bank
 namespace sound_entry {
 inline constexpr uint32_t kSize = 36;
-inline constexpr uint32_t kNameKey = 0;        // 8 bytes
-inline constexpr uint32_t kId = 8;             // u32: the cue id the starts look for
-inline constexpr uint32_t kCommands = 12;      // u32: the first sound_command
-inline constexpr uint32_t kCommandCount = 16;  // u32
-inline constexpr uint32_t kVoiceCount = 20;    // u32: voices taken, 0-16
-inline constexpr uint32_t kStartMask = 24;     // u32: bit s lets a run of voices begin at voice s
-inline constexpr uint32_t kPriority = 28;      // u32
-inline constexpr uint32_t kPlayCount = 32;     // u32: +1 at every start that finds the entry
+inline constexpr uint32_t kKey = 0;         // 8 bytes
+inline constexpr uint32_t kId = 8;          // u32: the cue id the starts look for
+inline constexpr uint32_t kCommands = 12;   // u32: the first sound_command
+inline constexpr uint32_t kCount = 16;      // u32
+inline constexpr uint32_t kVoices = 20;     // u32: voices taken, 0-16
+inline constexpr uint32_t kStartMask = 24;  // u32: bit s lets a run of voices begin at voice s
+inline constexpr uint32_t kPriority = 28;   // u32
+inline constexpr uint32_t kPlays = 32;      // u32: +1 at every start that finds the entry
 }  // namespace sound_entry
 namespace sound_command {
 inline constexpr uint32_t kSize = 268;
@@ -127,6 +124,9 @@ inline constexpr uint32_t kOpcode = 0;     // u32
 inline constexpr uint32_t kTime = 4;       // f32: due time, player time
 inline constexpr uint32_t kFlags = 8;      // u32
 inline constexpr uint32_t kOperands = 12;  // 256 bytes
+// Flags: bit 0 runs the command only when its mark is there, bit 1 keeps it pending until the
+// mark arrives; bits 16-31 are the mark number.
+inline constexpr uint32_t kMarkIf = 1, kMarkWait = 2;
 }  // namespace sound_command
 }  // namespace sound
 

@@ -12,7 +12,7 @@ namespace se = sound::sound_entry;
 // The first entry of the bank with the cue id, 0 when there is none.
 uint32_t find_entry(Ctx* c, uint32_t bank, uint32_t cue_id) {
   uint32_t entries = R32(bank + sound::sound_bank::kEntries);
-  uint32_t count = R32(bank + sound::sound_bank::kEntryCount);
+  uint32_t count = R32(bank + sound::sound_bank::kEntriesUsed);
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t entry = entries + se::kSize * i;
     if (R32(entry + se::kId) == cue_id) return entry;
@@ -37,11 +37,11 @@ uint32_t start(Ctx* c, uint32_t bank, uint32_t cue_id, uint32_t scale, uint32_t 
                bool positional) {
   uint32_t entry = find_entry(c, bank, cue_id);
   if (entry == 0) return 0;
-  W32(entry + se::kPlayCount, R32(entry + se::kPlayCount) + 1);
+  W32(entry + se::kPlays, R32(entry + se::kPlays) + 1);
   uint32_t player = free_player(c);
   if (player == 0) return 0;
   crt::memset(c, player, 0, sp::kSize);
-  for (uint32_t i = 0; i < sp::kSlotCount; ++i) W32(player + sp::kVoiceSlots + 4 * i, uint32_t(-1));
+  for (uint32_t i = 0; i < sp::kSlotCount; ++i) W32(player + sp::kSlots + 4 * i, uint32_t(-1));
   W32(player + sp::kEntry, entry);
   W32(player + sp::kLevelScale, scale);
   W32(player + sp::kStep, 0);
@@ -52,7 +52,7 @@ uint32_t start(Ctx* c, uint32_t bank, uint32_t cue_id, uint32_t scale, uint32_t 
                                                         R32(entry + se::kStartMask), position)
                       : sound::sound_voices_allocate(c, player, R32(player + sp::kPriority),
                                                      R32(entry + se::kStartMask));
-  if (mask == 0 && R32(entry + se::kVoiceCount) != 0) {
+  if (mask == 0 && R32(entry + se::kVoices) != 0) {
     sound_player_release(c, player);
     return 0;
   }

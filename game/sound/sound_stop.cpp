@@ -33,9 +33,9 @@ GUEST_FN(8003D29C, 276, sound::sound_player_drop_voice) {
   if (player == 0) return;
   uint32_t held = 0;
   for (uint32_t i = 0; i < sp::kSlotCount; ++i)
-    if (RS32(player + sp::kVoiceSlots + 4 * i) != -1) ++held;
+    if (RS32(player + sp::kSlots + 4 * i) != -1) ++held;
   for (uint32_t i = 0; i < sp::kSlotCount; ++i) {
-    uint32_t slot = player + sp::kVoiceSlots + 4 * i;
+    uint32_t slot = player + sp::kSlots + 4 * i;
     if (R32(slot) != voice) continue;
     if (held == 1)
       sound_player_release(c, player);

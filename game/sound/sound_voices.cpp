@@ -59,11 +59,11 @@ int32_t choose_run(Ctx* c, uint32_t n, uint32_t prio, uint32_t mask) {
 // for more voices than there are fails like one that finds no run.
 uint32_t allocate(Ctx* c, uint32_t player, uint32_t prio, uint32_t mask, uint32_t position,
                   bool positional) {
-  uint32_t n = R32(R32(player + sp::kEntry) + sound::sound_entry::kVoiceCount);
+  uint32_t n = R32(R32(player + sp::kEntry) + sound::sound_entry::kVoices);
   int32_t s = n <= sound::kSoundVoiceCount ? choose_run(c, n, prio, mask) : -1;
   if (s < 0) {
     uint32_t clear = n < sp::kSlotCount ? n : sp::kSlotCount;
-    for (uint32_t j = 0; j < clear; ++j) W32(player + sp::kVoiceSlots + 4 * j, uint32_t(-1));
+    for (uint32_t j = 0; j < clear; ++j) W32(player + sp::kSlots + 4 * j, uint32_t(-1));
     return 0;
   }
   uint32_t taken = 0;
@@ -76,7 +76,7 @@ uint32_t allocate(Ctx* c, uint32_t player, uint32_t prio, uint32_t mask, uint32_
       W32(voice_at(v) + sv::kPositional, 1);
       sys::memcpy_flush(c, voice_at(v) + sv::kPosition, position, 12u);
     }
-    W32(player + sp::kVoiceSlots + 4 * j, v);
+    W32(player + sp::kSlots + 4 * j, v);
     taken |= 1u << v;
     irq_check(c);
   }

@@ -15,7 +15,7 @@ using namespace sound_test;
 constexpr uint32_t kPosition = 0x80700000;
 
 // The starts faked: each records (bank, cue id, scale, position) and answers `mask_for(id)`.
-class SoundCuesTest : public SoundTest {
+class SoundCuesTest : public SoundPlayersFixture {
  protected:
   struct Start {
     uint32_t bank, id, scale, position;
@@ -23,7 +23,7 @@ class SoundCuesTest : public SoundTest {
     bool operator==(const Start&) const = default;
   };
   void SetUp() override {
-    SoundTest::SetUp();
+    SoundPlayersFixture::SetUp();
     start_.body([this](Ctx* t) {
       starts.push_back({t->r[3], t->r[4], t->r[5], 0, false});
       t->r[3] = answer(t->r[3], t->r[4]);
@@ -83,7 +83,7 @@ TEST_F(SoundCuesTest, LookupEdges) {
   bank(3, "alpha", {{"late", 8}});
   uint32_t ab = bank(4, "alphabet", {{"x", 11}});
   uint32_t empty = bank(6, "empty", {{"ghost", 12}});
-  put_u32(empty + sb::kEntryCount, 0);
+  put_u32(empty + sb::kEntriesUsed, 0);
   const uint32_t banks[] = {a, ab};
   const Case cases[] = {
       {"the first of two equal names", "alpha", "dup", 0, 3},

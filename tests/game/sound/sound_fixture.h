@@ -35,7 +35,7 @@ inline constexpr uint32_t kNameArea = 0x80620000u;     // name strings
 inline uint32_t player_at(uint32_t i) { return sound::kSoundPlayerTable + sp::kSize * i; }
 inline uint32_t voice_at(uint32_t v) { return sound::kSoundVoiceTable + sv::kSize * v; }
 inline uint32_t ramp_at(uint32_t player, uint32_t i) { return player + sp::kRamps + sr::kSize * i; }
-inline int32_t slot(uint32_t player, uint32_t i) { return RS32(player + sp::kVoiceSlots + 4 * i); }
+inline int32_t slot(uint32_t player, uint32_t i) { return RS32(player + sp::kSlots + 4 * i); }
 inline std::vector<int32_t> slots(uint32_t player, uint32_t n = sp::kSlotCount) {
   std::vector<int32_t> out;
   for (uint32_t i = 0; i < n; ++i) out.push_back(slot(player, i));
@@ -43,7 +43,7 @@ inline std::vector<int32_t> slots(uint32_t player, uint32_t n = sp::kSlotCount) 
 }
 inline void set_slots(uint32_t player, std::vector<int32_t> values) {
   for (uint32_t i = 0; i < sp::kSlotCount; ++i)
-    put_u32(player + sp::kVoiceSlots + 4 * i, uint32_t(i < values.size() ? values[i] : -1));
+    put_u32(player + sp::kSlots + 4 * i, uint32_t(i < values.size() ? values[i] : -1));
 }
 
 // One command of a program: opcode, due time, flags and its first operand word.
@@ -56,7 +56,7 @@ struct Cmd {
 
 // An entry as the definitions leave it.
 struct EntryDef {
-  std::string name;  // its key is the name's first 8 bytes (see SoundTest::name_key_)
+  std::string name;  // its key is the name's first 8 bytes (see SoundPlayersFixture::name_key_)
   uint32_t id;
   uint32_t voices = 0;
   uint32_t start_mask = 0xFF;
@@ -64,7 +64,7 @@ struct EntryDef {
   std::vector<Cmd> program = {};
 };
 
-class SoundTest : public GuestTest {
+class SoundPlayersFixture : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -111,22 +111,22 @@ class SoundTest : public GuestTest {
     ++banks_made_;
     std::string key = bank_name.substr(0, 8);
     key.resize(8, '\0');
-    put_bytes(b + sb::kNameKey, std::vector<uint8_t>(key.begin(), key.end()));
+    put_bytes(b + sb::kKey, std::vector<uint8_t>(key.begin(), key.end()));
     put_u32(b + sb::kEntries, array);
-    put_u32(b + sb::kEntryCount, uint32_t(entries.size()));
+    put_u32(b + sb::kEntriesUsed, uint32_t(entries.size()));
     for (size_t i = 0; i < entries.size(); ++i) {
       const EntryDef& d = entries[i];
       uint32_t e = array + se::kSize * uint32_t(i);
       std::string k = d.name.substr(0, 8);
       k.resize(8, '\0');
-      put_bytes(e + se::kNameKey, std::vector<uint8_t>(k.begin(), k.end()));
+      put_bytes(e + se::kKey, std::vector<uint8_t>(k.begin(), k.end()));
       put_u32(e + se::kId, d.id);
       put_u32(e + se::kCommands, program(d.program));
-      put_u32(e + se::kCommandCount, uint32_t(d.program.size()));
-      put_u32(e + se::kVoiceCount, d.voices);
+      put_u32(e + se::kCount, uint32_t(d.program.size()));
+      put_u32(e + se::kVoices, d.voices);
       put_u32(e + se::kStartMask, d.start_mask);
       put_u32(e + se::kPriority, d.priority);
-      put_u32(e + se::kPlayCount, 0);
+      put_u32(e + se::kPlays, 0);
     }
     if (bank_slot >= 0) put_u32(sound::kSoundBankTable + 4 * uint32_t(bank_slot), b);
     return b;

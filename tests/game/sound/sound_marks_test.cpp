@@ -11,7 +11,7 @@ namespace sm = sound::sound_mark;
 
 uint32_t mark_at(uint32_t m) { return sound::kSoundMarkTable + sm::kSize * m; }
 
-using SoundMarksTest = SoundTest;
+using SoundMarksTest = SoundPlayersFixture;
 
 TEST_F(SoundMarksTest, SetStoresTheFlagAndTheSoundTime) {
   set_time(3.25f);

@@ -18,7 +18,7 @@ using namespace sound_test;
 struct JobEnd {};  // thrown by the wait fake to leave the job's endless loop
 
 // ---- The update job ---------------------------------------------------------------------------
-using SoundUpdateJobTest = SoundTest;
+using SoundUpdateJobTest = SoundPlayersFixture;
 
 TEST_F(SoundUpdateJobTest, TicksTheTableThenWaitsOneIdleFrameForever) {
   Fake tick(sound::sound_players_tick);
@@ -42,10 +42,10 @@ TEST_F(SoundUpdateJobTest, TicksTheTableThenWaitsOneIdleFrameForever) {
 }
 
 // ---- The tick ---------------------------------------------------------------------------------
-class SoundTickTest : public SoundTest {
+class SoundTickTest : public SoundPlayersFixture {
  protected:
   void SetUp() override {
-    SoundTest::SetUp();
+    SoundPlayersFixture::SetUp();
     step_.body([this](Ctx* t) { steps.push_back({t->r[3], float(t->f[1][0])}); });
   }
   Fake step_{sound::sound_player_step};
@@ -95,7 +95,7 @@ TEST_F(SoundTickTest, APausedVoiceAmongTheFirstSlotsHoldsThePlayer) {
 }
 
 // ---- Ramps ------------------------------------------------------------------------------------
-using SoundRampsTest = SoundTest;
+using SoundRampsTest = SoundPlayersFixture;
 
 void put_ramp(uint32_t ramp, int32_t state, int32_t kind, float t0, float t1, int32_t v0,
               int32_t v1, int32_t voice) {
@@ -209,10 +209,10 @@ TEST_F(SoundRampsTest, AddForAVoicePastTheTableStartsFromZero) {
 // ---- The stepper ------------------------------------------------------------------------------
 // Operations at the routine addresses of the operation table, recording (opcode, time word) for
 // every call and running an optional action.
-class SoundStepTest : public SoundTest {
+class SoundStepTest : public SoundPlayersFixture {
  protected:
   void SetUp() override {
-    SoundTest::SetUp();
+    SoundPlayersFixture::SetUp();
     op_table({2, 3, 4, 1});
     for (uint32_t op : {1u, 2u, 3u, 4u}) {
       ops_.push_back(std::make_unique<Fake>(op_routine(op), [this, op](Ctx* t) {
@@ -541,7 +541,7 @@ TEST_F(SoundStepTest, ALaterWaitingCommandReplacesThePendingOne) {
 
 namespace {
 // ---- A cue's whole life: lookup, start, ticks, ramps, operations and the release --------------
-using SoundPlayerLifeTest = SoundTest;
+using SoundPlayerLifeTest = SoundPlayersFixture;
 
 TEST_F(SoundPlayerLifeTest, ACueRunsItsProgramThroughTheTicksUntilItsSoundsEnd) {
   bool playing = true;
@@ -573,7 +573,7 @@ TEST_F(SoundPlayerLifeTest, ACueRunsItsProgramThroughTheTicksUntilItsSoundsEnd) 
   uint32_t p = player_at(0);
   EXPECT_EQ(R32(p + sp::kEntry), entry_of(b, 0));
   EXPECT_EQ(level.count(), 1u) << "the first step ran the command due at 0";
-  EXPECT_EQ(R32(entry_of(b, 0) + se::kPlayCount), 1u);
+  EXPECT_EQ(R32(entry_of(b, 0) + se::kPlays), 1u);
 
   set_time(10.5f);
   sound::sound_players_tick(&c, sound::kSoundPlayerTable);

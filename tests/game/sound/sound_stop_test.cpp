@@ -10,10 +10,10 @@
 namespace {
 using namespace sound_test;
 
-class SoundStopTest : public SoundTest {
+class SoundStopTest : public SoundPlayersFixture {
  protected:
   void SetUp() override {
-    SoundTest::SetUp();
+    SoundPlayersFixture::SetUp();
     b = bank(-1, "bank", {{"one", 1, 1}, {"three", 2, 3}});
   }
   uint32_t b = 0;

@@ -19,10 +19,10 @@ struct Holder {
 };
 
 // ---- The start --------------------------------------------------------------------------------
-class SoundStartTest : public SoundTest {
+class SoundStartTest : public SoundPlayersFixture {
  protected:
   void SetUp() override {
-    SoundTest::SetUp();
+    SoundPlayersFixture::SetUp();
     step_.body([this](Ctx* t) {
       step_player = t->r[3];
       step_time = float(t->f[1][0]);
@@ -55,8 +55,8 @@ TEST_F(SoundStartTest, FillsTheFirstFreePlayerTakesTheVoicesAndMakesTheFirstStep
   EXPECT_EQ(R32(p + sp::kPriority), 77u);
   EXPECT_EQ(R32(p + sp::kLevelScale), 200u);
   for (uint32_t o = sp::kRamps; o < sp::kLevelScale; o += 4) ASSERT_EQ(R32(p + o), 0u) << o;
-  EXPECT_EQ(R32(entry_of(b, 1) + se::kPlayCount), 1u);
-  EXPECT_EQ(R32(entry_of(b, 0) + se::kPlayCount), 0u);
+  EXPECT_EQ(R32(entry_of(b, 1) + se::kPlays), 1u);
+  EXPECT_EQ(R32(entry_of(b, 0) + se::kPlays), 0u);
   EXPECT_EQ(R32(voice_at(0) + sv::kOwner), p);
   EXPECT_EQ(R32(voice_at(1) + sv::kPriority), 77u);
   EXPECT_EQ(step_player, p);
@@ -76,20 +76,20 @@ TEST_F(SoundStartTest, TheFirstEntryWithTheIdIsStarted) {
   uint32_t b = bank(-1, "bank", {{"a", 4, 0}, {"b", 5, 0}, {"c", 5, 0}});
   sound::sound_player_start(&c, b, 5u, 255u);
   EXPECT_EQ(R32(player_at(0) + sp::kEntry), entry_of(b, 1));
-  EXPECT_EQ(R32(entry_of(b, 2) + se::kPlayCount), 0u);
+  EXPECT_EQ(R32(entry_of(b, 2) + se::kPlays), 0u);
 }
 
 TEST_F(SoundStartTest, NothingStartsWithoutAnEntryOrAFreePlayer) {
   uint32_t b = bank(-1, "bank", {{"a", 4, 1}, {"b", 5, 1}});
-  put_u32(b + sb::kEntryCount, 1);  // the second entry is not in use
+  put_u32(b + sb::kEntriesUsed, 1);  // the second entry is not in use
   EXPECT_EQ(sound::sound_player_start(&c, b, 5u, 255u), 0u);
   EXPECT_EQ(sound::sound_player_start(&c, b, 99u, 255u), 0u);
   EXPECT_EQ(R32(player_at(0) + sp::kEntry), 0u);
-  EXPECT_EQ(R32(entry_of(b, 1) + se::kPlayCount), 0u);
+  EXPECT_EQ(R32(entry_of(b, 1) + se::kPlays), 0u);
 
   for (uint32_t i = 0; i < 32; ++i) put_u32(player_at(i) + sp::kEntry, entry_of(b, 1));
   EXPECT_EQ(sound::sound_player_start(&c, b, 4u, 255u), 0u);
-  EXPECT_EQ(R32(entry_of(b, 0) + se::kPlayCount), 1u) << "counted though no player was free";
+  EXPECT_EQ(R32(entry_of(b, 0) + se::kPlays), 1u) << "counted though no player was free";
   EXPECT_EQ(step_.count(), 0u);
   for (uint32_t v = 0; v < 16; ++v) EXPECT_EQ(R32(voice_at(v) + sv::kOwner), 0u);
 }
@@ -107,7 +107,7 @@ TEST_F(SoundStartTest, AFailedAllocationGivesThePlayerBack) {
   EXPECT_EQ(step_.count(), 0u);
   EXPECT_TRUE(stopped.empty()) << "voices already playing are not disturbed";
   for (uint32_t v = 0; v < 16; ++v) EXPECT_EQ(R32(voice_at(v) + sv::kOwner), player_at(20));
-  EXPECT_EQ(R32(entry_of(b, 0) + se::kPlayCount), 1u);
+  EXPECT_EQ(R32(entry_of(b, 0) + se::kPlays), 1u);
 }
 
 TEST_F(SoundStartTest, AnEntryWithoutVoicesRunsVoicelessAndAnswersZero) {
@@ -134,12 +134,12 @@ TEST_F(SoundStartTest, ThePositionalStartFailsLikeThePlainOne) {
   uint32_t b = bank(-1, "bank", {{"a", 1, 1, 0}});  // start mask 0: no candidate
   EXPECT_EQ(sound::sound_player_start_at(&c, b, 1u, 255u, kPosition), 0u);
   EXPECT_EQ(R32(player_at(0) + sp::kEntry), 0u);
-  EXPECT_EQ(R32(entry_of(b, 0) + se::kPlayCount), 1u);
+  EXPECT_EQ(R32(entry_of(b, 0) + se::kPlays), 1u);
   EXPECT_EQ(sound::sound_player_start_at(&c, b, 2u, 255u, kPosition), 0u);
 }
 
 // ---- The allocation ---------------------------------------------------------------------------
-class SoundAllocateTest : public SoundTest {
+class SoundAllocateTest : public SoundPlayersFixture {
  protected:
   // Voice v held by player index holders[v].owner_index (-1u: free); the holders started at
   // the times given by their index order unless `start_times` says otherwise.
