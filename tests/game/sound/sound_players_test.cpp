@@ -206,6 +206,25 @@ TEST_F(SoundRampsTest, AddForAVoicePastTheTableStartsFromZero) {
   EXPECT_EQ(RS32(ramp_at(p, 0) + sr::kVoice), 1000);
 }
 
+// A ramp keeps its voice index: it goes on applying to a voice another player has taken, while
+// its own player runs on the voice it still holds.
+TEST_F(SoundRampsTest, ARampGoesOnOnAVoiceTakenByAnotherPlayer) {
+  op_table({});
+  uint32_t b = bank(-1, "bank", {{"cue", 1, 2, 0xFF, 128, {{2, 5.0f}}}});
+  uint32_t p = player_at(4);
+  use_player(p, entry_of(b, 0), {3, 4});
+  put_u32(voice_at(3) + sv::kOwner, player_at(9));
+  put_ramp(ramp_at(p, 0), 1, 0, 0.0f, 1.0f, 0, 200, 3);
+  sound::sound_player_step(&c, p, 0.5f);
+  EXPECT_EQ(levels, (std::vector<std::pair<int32_t, int32_t>>{{3, 100}}));
+  EXPECT_EQ(R32(p + sp::kEntry), entry_of(b, 0)) << "the player runs on with voice 4";
+  EXPECT_EQ(RS32(ramp_at(p, 0) + sr::kState), 1);
+  sound::sound_player_step(&c, p, 1.0f);
+  EXPECT_EQ(levels.back(), std::make_pair(3, 200));
+  EXPECT_EQ(RS32(ramp_at(p, 0) + sr::kState), 0);
+  EXPECT_TRUE(stopped.empty());
+}
+
 // ---- The stepper ------------------------------------------------------------------------------
 // Operations at the routine addresses of the operation table, recording (opcode, time word) for
 // every call and running an optional action.
