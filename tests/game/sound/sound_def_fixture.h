@@ -65,13 +65,9 @@ class SoundDefTest : public SystemTest {
     for (const FakeCall& k : debug_print_.calls()) out.push_back(get_str(k.arg(0)));
     return out;
   }
-  // The messages of the parser's reports ("file(line): message" calls), with their lines.
-  std::vector<std::pair<uint32_t, std::string>> reports() const {
-    std::vector<std::pair<uint32_t, std::string>> out;
-    for (const FakeCall& k : debug_alt_.calls())
-      if (k.arg(0) == sound::kImgDefReportFormat) out.push_back({k.arg(2), get_str(k.arg(3))});
-    return out;
-  }
+  // The messages of the parser's reports ("file(line): message" calls) as they read at the
+  // call, with their lines.
+  std::vector<std::pair<uint32_t, std::string>> reports() const { return reports_; }
 
   static constexpr uint32_t kNameAddr = 0x80500000u, kTextAddr = 0x80500400u;
   static constexpr uint32_t kKeyName = 0x80500800u, kKeyOut = 0x80500C00u;
@@ -83,5 +79,9 @@ class SoundDefTest : public SystemTest {
                       k->r[3] = it == sizes.end() ? 0u : it->second;
                     }};
   Fake debug_print_{sys::debug_print};
-  Fake debug_alt_{sys::debug_print_alt};
+  std::vector<std::pair<uint32_t, std::string>> reports_;
+  Fake debug_alt_{sys::debug_print_alt, [this](Ctx* k) {
+                    if (k->r[3] == sound::kImgDefReportFormat)
+                      reports_.push_back({k->r[5], get_str(k->r[6])});
+                  }};
 };
