@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "game/sound/sound_def_keywords.h"
 #include "game/sound/sound_definitions.h"
@@ -165,5 +166,51 @@ inline void put_operation_image() {
   put_text(kImgOpNoLoopBegin, "no loop begin");
   put_text(kImgOpLoopNotActive, "loop not active");
   put_text(kImgOpNoEarlierDuck, "no earlier duck");
+}
+// A definition file of `lines` lines (at least 25 for one entry) in the keywords above: named
+// values, choice lists and entries whose programs use every command keyword, comment lines to make
+// up the count, and one more line at the end (a file's last line is never parsed). Sound files are
+// named file<k>.wav and step<k>.wav.
+inline std::string sample_definition(int lines) {
+  std::string s = "; generated sound bank\nDEFINE loud 200\nDEFINE soft 40\n";
+  int n = 3, list = 0, entry = 0;
+  constexpr int kList = 5, kEntry = 15;
+  for (;;) {
+    bool with_list = entry % 8 == 0;
+    if (n + (with_list ? kList : 0) + kEntry > lines - 2) break;
+    if (with_list) {
+      ++list;
+      s += "LIST 'steps" + std::to_string(list) + "' 2\n";
+      for (int k = 0; k < 3; ++k)
+        s += "PICK 'step" + std::to_string(3 * (list % 5) + k) + ".wav' " + std::to_string(k + 1) +
+             "\n";
+      s += "END\n";
+      n += kList;
+    }
+    std::string e = std::to_string(++entry), f = std::to_string(entry % 40);
+    s += "SOUND " + e + " 'cue" + e +
+         "' loud 0x0F\n"
+         "[0] PLAY 0 'file" +
+         f +
+         ".wav' 1\n"
+         "LEVEL 0 soft+10 0.5\n"
+         "[+0.25] CHOOSE 1 'steps" +
+         std::to_string(list) +
+         "' 0\n"
+         "WAIT 0\n"
+         "IFMARK 3 STOP 1\n"
+         "LOOP 2\n"
+         "DUCK 0 30 0.1\n"
+         "NEXT\n"
+         "LABEL 'top'\n"
+         "ONMARK 5 EVENT 12\n"
+         "[+1.5] UNDUCK 0 0.2\n"
+         "FADE 1 100 0.3\n"
+         "GOTO 'top'\n"
+         "END\n";
+    n += kEntry;
+  }
+  for (; n < lines - 2; ++n) s += "; padding\n";
+  return s + "FLAGON\n\n";
 }
 }  // namespace sound_test

@@ -567,6 +567,43 @@ TEST_F(SoundDefTest, LongLinesAreCutWithALogLine) {
             std::string::npos);
 }
 
+// The generated file of the benchmark and the fuzz seeds: every line is parsed, every entry's
+// program is whole (thirteen commands ending with the end command) and every list has its
+// three choices.
+TEST_F(SoundDefTest, TheGeneratedSampleFileLoadsWhole) {
+  for (int lines : {25, 60, 500}) {
+    SCOPED_TRACE(lines);
+    W32(kSoundBankTable, 0);
+    const std::string text = sound_test::sample_definition(lines);
+    auto count = [&text](const std::string& what) {
+      uint32_t n = 0;
+      for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count("\n"), uint32_t(lines));
+    const uint32_t entries = count("\nSOUND "), lists = count("\nLIST ");
+    ASSERT_GT(entries, 0u);
+    uint32_t bank = load(text, "sample" + std::to_string(lines) + ".def");
+    ASSERT_NE(bank, 0u);
+    EXPECT_TRUE(reports().empty());
+    EXPECT_EQ(R32(kSoundDefLineNumber), uint32_t(lines - 1));
+    EXPECT_EQ(R32(bank + sb::kFlags) & 1u, 1u);  // the last parsed line
+    EXPECT_EQ(R32(bank + sb::kEntriesUsed), entries);
+    EXPECT_EQ(R32(bank + sb::kListsUsed), lists);
+    EXPECT_EQ(R32(bank + sb::kChoicesUsed), 3 * lists);
+    EXPECT_EQ(R32(bank + sb::kCommandsUsed), 13 * entries);
+    for (uint32_t i = 0; i < entries; ++i) {
+      const uint32_t e = entry(bank, i);
+      EXPECT_EQ(R32(e + se::kId), i + 1);
+      EXPECT_EQ(R32(e + se::kPriority), 200u);
+      EXPECT_EQ(R32(e + se::kStartMask), 15u);
+      EXPECT_EQ(R32(e + se::kVoices), 2u);
+      ASSERT_EQ(R32(e + se::kCount), 13u);
+      EXPECT_EQ(R32(R32(e + se::kCommands) + 12 * sc::kSize + sc::kOpcode), kOpEnd);
+    }
+  }
+}
+
 TEST_F(SoundDefTest, AllocatorTakesTheSoundCategory) {
   Fake alloc(sys::mem_alloc);
   alloc.returns(0x81234560u);
