@@ -10,6 +10,9 @@
 #pragma once
 #include <cstdint>
 
+#include "game/sound/sound_marks.h"
+#include "game/sound/sound_players.h"
+#include "game/sound/sound_voices.h"
 #include "runtime/decl.h"
 
 namespace sound {
@@ -61,63 +64,20 @@ inline constexpr uint32_t kSoundMaxLevel = 255;
 // more names no slot and a value outside 0-15 no voice (host helper of the operations).
 int32_t sound_slot_voice(uint32_t player, uint32_t slot);
 
-// Image constants of the operations.
-inline constexpr uint32_t kImgOpZero = 0x8038A3C8u;          // f32: durations above it count
+// Image constants of the operations (besides the players' kImgFirstStepTime, the zero that
+// durations are compared with, and kImgSignedBias).
 inline constexpr uint32_t kImgOpRandScale = 0x8038A3CCu;     // f32 divisor of rand()
-inline constexpr uint32_t kImgOpSignedBias = 0x8038A3C0u;    // f64 signed conversion constant
 inline constexpr uint32_t kImgOpNoLoopRecord = 0x801923C2u;  // debug print formats
 inline constexpr uint32_t kImgOpNoLoopBegin = 0x80192460u;
 inline constexpr uint32_t kImgOpLoopNotActive = 0x801923F5u;
 inline constexpr uint32_t kImgOpNoEarlierDuck = 0x801924B2u;
 
-// ---- Neighbours of the other sound modules (players, voices, marks, driver layer, sound
-// ---- files): declared here until their owners' headers land, then moved there. -----------
-// Players (sound_player records and their ramps).
-// r3 command, r4 player, r5 end value, r6 voice, f1 duration: 0 when a ramp was taken, -1 when
-// all ten run.
-GUEST_DECL(sound_ramp_add, 8003E528,
-           int32_t(uint32_t command, uint32_t player, int32_t end_value, uint32_t voice,
-                   float duration));
-inline constexpr uint32_t kSoundPlayerTable = 0x801F6FC8u;
-inline constexpr uint32_t kSoundPlayerCount = 32;
-namespace sound_player {
-inline constexpr uint32_t kSize = 1620;
-inline constexpr uint32_t kPending = 0;        // the command waiting for its mark
-inline constexpr uint32_t kEntry = 4;          // the sound_entry played; 0 = free
-inline constexpr uint32_t kStartTime = 8;      // f32
-inline constexpr uint32_t kStep = 12;          // u32 index of the next command
-inline constexpr uint32_t kSlots = 16;         // 16 x s32 voice, -1 = none
-inline constexpr uint32_t kPriority = 80;      // u32
-inline constexpr uint32_t kRamps = 84;         // 10 x 140 bytes
-inline constexpr uint32_t kLoops = 1484;       // 16 sound_loop_record
-inline constexpr uint32_t kLevelScale = 1616;  // u32 0-255
-inline constexpr uint32_t kLoopCount = 16;
-}  // namespace sound_player
-namespace sound_loop_record {
-inline constexpr uint32_t kSize = 8, kStep = 0, kRepeats = 4;  // free when kRepeats is 0
-}
-// Voices.
-inline constexpr uint32_t kSoundVoiceTable = 0x80203AD8u;
-namespace sound_voice {
-inline constexpr uint32_t kSize = 56;
-inline constexpr uint32_t kOwner = 16;      // the holding sound_player, 0 = free
-inline constexpr uint32_t kBaseLevel = 20;  // s32
-inline constexpr uint32_t kPriority = 28;   // u32
-}  // namespace sound_voice
-// Marks and the event ring.
-// r3 mark number: set with the current sound time.
-GUEST_DECL(sound_mark_set, 8003944C, void(uint32_t mark));
-// r3 the word: appended to the ring (the oldest dropped when full).
-GUEST_DECL(sound_event_push, 80039584, void(uint32_t word));
-// Driver layer (r3 voice index first).
-// r3 voice, r4 level (signed): both levels of its sample := level / divisor; 0.
-GUEST_DECL(sound_sample_set_level, 8003F77C, int32_t(uint32_t voice, int32_t level));
+// ---- Neighbours of the driver layer and the sound files, declared here until their owner's
+// ---- header lands, then moved there. --------------------------------------------------------
 // r3 voice: 1 while its sample plays, else 0.
 GUEST_DECL(sound_sample_is_playing, 8003F7D8, int32_t(uint32_t voice));
 // r3 voice, r4 rate.
 GUEST_DECL(sound_sample_set_rate, 8003F818, int32_t(uint32_t voice, int32_t rate));
-// r3 voice: stops its sample.
-GUEST_DECL(sound_sample_stop, 8003F848, int32_t(uint32_t voice));
 // Sound files. r3 sound_file_descriptor, r4 voice: starts the descriptor's file on the voice's
 // sample (loading it on demand) unless that sample plays.
 GUEST_DECL(sound_descriptor_start, 8003F408, void(uint32_t descriptor, int32_t voice));

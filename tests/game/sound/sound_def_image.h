@@ -159,9 +159,9 @@ inline void put_definition_image() {
 
 // The operations' constants and report formats.
 inline void put_operation_image() {
-  WF32(kImgOpZero, 0.0f);
+  WF32(kImgFirstStepTime, 0.0f);
   WF32(kImgOpRandScale, 32768.0f);
-  W64(kImgOpSignedBias, std::bit_cast<uint64_t>(std::bit_cast<double>(0x4330000080000000ull)));
+  W64(kImgSignedBias, std::bit_cast<uint64_t>(std::bit_cast<double>(0x4330000080000000ull)));
   put_text(kImgOpNoLoopRecord, "no free loop record");
   put_text(kImgOpNoLoopBegin, "no loop begin");
   put_text(kImgOpLoopNotActive, "loop not active");
