@@ -6,6 +6,7 @@
 #include "game/flow/game_mode.h"
 #include "game/flow/main_module.h"
 #include "game/flow/scene_table.h"
+#include "game/frontend/language_texts.h"
 #include "game/play/players.h"
 #include "game/system/debug_print.h"
 #include "runtime/guest.h"

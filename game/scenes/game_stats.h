@@ -138,9 +138,3 @@ inline constexpr uint32_t kStatsResetLimit = flow::kGameSettings + flow::game_se
 // The scene whose games are counted: scene 5, the play scene.
 inline constexpr uint32_t kPlaySceneIndex = 5;
 }  // namespace scenes
-
-// ---- Neighbours not declared by their owners yet ----------------------------------------------
-namespace frontend {
-// Returns 1; no effect (the front end's statistics hook).
-GUEST_DECL(frontend_stub_true, 80051D44, uint32_t());
-}  // namespace frontend

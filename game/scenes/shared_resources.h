@@ -49,10 +49,3 @@ inline constexpr uint32_t kReady = 0x3C;    // 1 once loaded
 // The countdown set by each refresh.
 inline constexpr int32_t kSharedRefreshFrames = 10;
 }  // namespace scenes
-
-// ---- Neighbours not declared by their owners yet ----------------------------------------------
-namespace mesh {
-// r3, r4 two u16 size parameters, r5 0: a new generated mesh object (its sub-object at +0x4C),
-// 0 when none could be made.
-GUEST_DECL(mesh_generate_b, 800590AC, uint32_t(uint16_t size_a, uint16_t size_b, uint32_t flag));
-}  // namespace mesh

@@ -1,9 +1,10 @@
 #include "game/scenes/game_stats.h"
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 
 #include "game/flow/frontend_mode.h"
+#include "game/frontend/language_texts.h"
 #include "game/flow/game_mode.h"
 #include "game/flow/main_module.h"
 #include "game/flow/scene_table.h"

@@ -1,5 +1,6 @@
 #include "game/scenes/shared_resources.h"
 
+#include "game/mesh/mesh_objects.h"
 #include "game/play/session.h"
 #include "game/system/resource_records.h"
 #include "game/system/scene_nodes.h"
