@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "game/flow/frontend_mode.h"
-#include "game/frontend/language_texts.h"
 #include "game/flow/game_mode.h"
 #include "game/flow/main_module.h"
 #include "game/flow/scene_table.h"
+#include "game/frontend/language_texts.h"
 #include "game/play/players.h"
 #include "game/system/debug_print.h"
 #include "tests/support/guest_test.h"
@@ -89,8 +89,8 @@ TEST_F(GameStatsTest, SelectorsPickTheBlockOrNone) {
     int32_t a, b;
     bool valid;
   };
-  const Case cases[] = {{0, 0, true},  {3, 2, true},   {1, 2, true},       {4, 0, false},
-                        {0, 3, false}, {-1, 0, false}, {0, -1, false},     {3, 3, false},
+  const Case cases[] = {{0, 0, true},  {3, 2, true},   {1, 2, true},         {4, 0, false},
+                        {0, 3, false}, {-1, 0, false}, {0, -1, false},       {3, 3, false},
                         {7, 1, false}, {2, 0, true},   {INT32_MIN, 0, false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "a " << k.a << " b " << k.b);
@@ -119,8 +119,8 @@ TEST_F(GameStatsTest, PlayerModeFromThePlayerRecords) {
       {2, 0, 0, 0}, {0, 1, 1, 2}, {0, 1, 0, 1}, {0, 0, 1, 1}, {0, 2, 1, 1}, {0, 1, 2, 1},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << "partner " << int(k.partner) << " states " << k.state0
-                                    << "/" << k.state1);
+    SCOPED_TRACE(testing::Message()
+                 << "partner " << int(k.partner) << " states " << k.state0 << "/" << k.state1);
     put_u8(kPlayer0 + pr::kPartnerMode, k.partner);
     put_u32(kPlayer0 + pr::kState, uint32_t(k.state0));
     put_u32(kPlayer1 + pr::kState, uint32_t(k.state1));
@@ -258,8 +258,7 @@ TEST_F(GameStatsTest, PlayBeginStarts) {
     c.r[4] = 0;
     c.r[5] = 0;
     scenes::game_stats_play_begin.tail(&c);
-    EXPECT_EQ(snap2.changed_words(),
-              std::vector<uint32_t>{gs::kPendingStartCounts + 4 * mode});
+    EXPECT_EQ(snap2.changed_words(), std::vector<uint32_t>{gs::kPendingStartCounts + 4 * mode});
   }
 }
 
@@ -283,8 +282,8 @@ TEST_F(GameStatsTest, PlayBeginKinds) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     select(k.valid ? 3 : -1, 0);
-    const uint32_t kinds = k.valid ? block_at(3, 0) + sb::kKindCounts
-                                   : kGameStats + gs::kPendingKindCounts;
+    const uint32_t kinds =
+        k.valid ? block_at(3, 0) + sb::kKindCounts : kGameStats + gs::kPendingKindCounts;
     put_words(kinds, {100, 100, 100});
     const uint32_t players = block_at(3, 0) + sb::kPlayerCounts + 4 * 2;
     put_u32(players, 5);
@@ -309,10 +308,10 @@ TEST_F(GameStatsTest, PlayBeginResetsTheNamesAtTheLimit) {
     size_t resets;
   };
   const Case cases[] = {
-      {3, 0, 1, 0}, {3, 1, 2, 0}, {3, 2, 0, 1}, {3, 7, 0, 1},  // at or above the limit
-      {0, 5, 6, 0},                                            // 0: never
-      {0, 0xFFFF, 0, 0},                                       // the counter wraps as u16
-      {1, 0xFFFF, 0, 0},                                       // wrapped to 0: below 1
+      {3, 0, 1, 0},      {3, 1, 2, 0}, {3, 2, 0, 1}, {3, 7, 0, 1},  // at or above the limit
+      {0, 5, 6, 0},                                                 // 0: never
+      {0, 0xFFFF, 0, 0},                                            // the counter wraps as u16
+      {1, 0xFFFF, 0, 0},                                            // wrapped to 0: below 1
   };
   size_t resets = 0;
   for (const Case& k : cases) {
@@ -370,8 +369,8 @@ TEST_F(GameStatsTest, SessionBeginWithoutAGameShowsTheMessage) {
   EXPECT_EQ(shown, "no game -2/5") << "selector_b first, then selector_a";
   ASSERT_EQ(print.count(), 1u);
   EXPECT_EQ(print.call(0).arg(0), scenes::kTextStatsNoSession);
-  EXPECT_EQ(fake_call_order(), (std::vector<uint32_t>{flow::message_wait_paused,
-                                                      sys::debug_print_alt}));
+  EXPECT_EQ(fake_call_order(),
+            (std::vector<uint32_t>{flow::message_wait_paused, sys::debug_print_alt}));
   EXPECT_LT(wait.call(0).arg(0), sp) << "the text is on the guest stack";
   EXPECT_EQ(c.r[1], sp);
   EXPECT_TRUE(snap.changed().empty());
@@ -512,12 +511,9 @@ TEST_F(GameStatsTest, SummaryCarryCases) {
     uint32_t units;
   };
   const Case cases[] = {
-      {60.0, 125.5, 5.5, 2},
-      {60.0, 59.999, 59.999, 0},
-      {60.0, 60.0, 0.0, 1},
+      {60.0, 125.5, 5.5, 2},   {60.0, 59.999, 59.999, 0},      {60.0, 60.0, 0.0, 1},
       {60.0, -125.5, -5.5, 0},  // a negative quotient adds nothing to the unsigned count
-      {0.5, 3.25, 0.25, 6},
-      {1.0, 0.1 + 0.2, 0.1 + 0.2, 0},
+      {0.5, 3.25, 0.25, 6},    {1.0, 0.1 + 0.2, 0.1 + 0.2, 0},
   };
   const uint32_t idle = kGameStats + gs::kIdleTime;
   for (const Case& k : cases) {
@@ -541,10 +537,9 @@ TEST_F(GameStatsTest, SummariseRunsTheHookOnlyWhileTheGateIsSet) {
   EXPECT_EQ(hook.count(), 0u);
   put_u32(flow::kTextsToSetUp, 0x100);
   scenes::game_stats_summarise(&c);
-  EXPECT_EQ(fake_call_order(),
-            (std::vector<uint32_t>{scenes::game_stats_summary_compute,
-                                   scenes::game_stats_summary_compute,
-                                   frontend::frontend_stub_true}));
+  EXPECT_EQ(fake_call_order(), (std::vector<uint32_t>{scenes::game_stats_summary_compute,
+                                                      scenes::game_stats_summary_compute,
+                                                      frontend::frontend_stub_true}));
 }
 
 TEST_F(GameStatsTest, EmptyRoutinesChangeNothing) {

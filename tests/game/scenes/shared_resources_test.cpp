@@ -45,10 +45,10 @@ TEST_F(SharedResourcesTest, LoadMakesTheRecordAndFillsItsMesh) {
   fake_call_order().clear();
   put_u32(kSharedResourceDescriptor + sd::kFill, kFillRoutine);
   EXPECT_EQ(scenes::game_shared_resources_load(&c, kName), 1);
-  EXPECT_EQ(fake_call_order(),
-            (std::vector<uint32_t>{sys::build_resource_path, sys::resource_alloc_init,
-                                   sys::resource_record_clear, mesh::mesh_generate_b,
-                                   kFillRoutine}));
+  EXPECT_EQ(
+      fake_call_order(),
+      (std::vector<uint32_t>{sys::build_resource_path, sys::resource_alloc_init,
+                             sys::resource_record_clear, mesh::mesh_generate_b, kFillRoutine}));
   EXPECT_EQ(open.call(0).arg(0), kName);
   EXPECT_EQ(open.call(0).arg(1), kSharedResourceDescriptor);
   EXPECT_EQ(open.call(0).arg(2), 4u);
