@@ -217,9 +217,10 @@ GUEST_FN(8002E54C, 4384, scenes::play_overlay_step) {
   const float f = float(c->f[1][0]);
   if (timed == 0) overlay_joins(c, f);
   const bool anyone = joined(0) || joined(1);
-  // Step 2: with nobody in play, the overlay flashes its texts from time zero.
+  // Step 2: with nobody in play once the cue count-down has run out, the flash phase begins
+  // (for good: joins are taken no more) and the timer restarts from zero.
   float timer = RF32(kPlayOverlayTimer);
-  if (!anyone && R8(kPlayOverlayFlashFlag) == 0 && timer <= K(kImgPlayCl)) {
+  if (!anyone && R8(kPlayOverlayFlashFlag) == 0 && RF32(kPlayOverlayCueTimer) <= K(kImgPlayCl)) {
     W8(kPlayOverlayFlashFlag, 1);
     timer = K(kImgPlayCl);
   }
@@ -234,12 +235,17 @@ GUEST_FN(8002E54C, 4384, scenes::play_overlay_step) {
     const uint32_t b = uint32_t(fctiw(c, double(sgl_mul(K(kImgOverlayPulse), timer)), true));
     colour = (b & 0xFF) * 0x01010101u;
   }
-  // Step 4: past the blink start the lines type out and the blink cue ticks.
+  // Step 4: past the blink start the lines blink: hidden while the tick count is odd, with the
+  // blink cue on the frame it turns odd (the tick count of the frame before from timer - F).
   uint32_t count = 255;
   if (flash && timer > RF32(kPlayOverlayBlinkStart)) {
-    const int32_t ticks = fctiw(c, double(sgl_mul(K(kImgOverlayBlinkRate), timer)), true);
-    if (ticks & 1) cue(c, kCueOverlayBlink);
-    count = uint32_t(ticks) & 0xFF;
+    const float rate = K(kImgOverlayBlinkRate);
+    const int32_t ticks = fctiw(c, double(sgl_mul(rate, timer)), true);
+    const int32_t before = fctiw(c, double(sgl_mul(rate, sgl_sub(timer, f))), true);
+    if (ticks & 1) {
+      count = 0;
+      if ((before & 1) == 0) cue(c, kCueOverlayBlink);
+    }
   }
   overlay_texts(c, count, colour);
   overlay_panel(c);

@@ -273,7 +273,7 @@ TEST_F(PlaySceneHooksTest, TitleCardSixFadesThePanelAndSlidesTheCaptionIn) {
       want.push_back(draw2d::screen_quad_add);
       want.push_back(text::screen_printf);
     }
-    EXPECT_EQ(fake_call_order(), want);
+    ASSERT_EQ(fake_call_order(), want);
     EXPECT_EQ(panel.calls().back().arg(0) & 0xFF, k.alpha);
     EXPECT_EQ(float(panel.calls().back().farg(0)), k.pos);
     EXPECT_EQ(flush.calls().back().arg(0), 0u);
@@ -309,7 +309,7 @@ TEST_F(PlaySceneHooksTest, TitleCardSevenSlidesTheCaptionOut) {
     std::vector<uint32_t> want{draw2d::draw2d_flush, draw2d::overlay2d_draw,
                                draw2d::screen_quad_add, text::screen_printf};
     if (t < kCa) want.push_back(scenes::play_panel_draw);
-    EXPECT_EQ(fake_call_order(), want);
+    ASSERT_EQ(fake_call_order(), want);
     const float f = f32(kCh * f32(kCj - t));
     const float y = f32(f32(kCc - f) * kH);
     EXPECT_EQ(float(quad.calls().back().farg(3)), f32(f * f32(kCi * kW)));
@@ -340,6 +340,7 @@ TEST_F(PlaySceneHooksTest, TitleCardsWithoutAStageDrawNoCaption) {
   for (int32_t stage : {0, 10}) {
     put_u32(kRecord + gr::kCurrentStage, uint32_t(stage));
     draw(7, 0.3f);
+    ASSERT_EQ(printf_.count() > 0, true);
     EXPECT_EQ(printf_.calls().back().arg(3),
               kStageTable + uint32_t(stage) * stage_record::kSize + stage_record::kName);
   }
