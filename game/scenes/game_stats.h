@@ -64,7 +64,8 @@ inline constexpr uint32_t kFlag3F = 0x3F;                              // u8 (sc
 inline constexpr uint32_t kWord4C = 0x4C;  // u32 (player module, session)
 // s32 current_stage: index into the stage table, 11 = none (flow's kPauseBlock).
 inline constexpr uint32_t kCurrentStage = 0x54;
-inline constexpr uint32_t kWord58 = 0x58, kWord5C = 0x5C;  // u32 (play scene helpers)
+inline constexpr uint32_t kTitleState = 0x58;  // u32: the play scene's title state
+inline constexpr uint32_t kTitleTime = 0x5C;   // f32: the play scene's title time
 // The per-selector records: 540 bytes each, 3 per selector_a (1,620 bytes), from +0x68.
 inline constexpr uint32_t kSelectorRecords = 0x68;
 inline constexpr uint32_t kSelectorRecordSize = 540;

@@ -16,6 +16,7 @@
 #include "game/system/registry.h"
 #include "game/text/popups.h"
 #include "game/text/screen_text.h"
+#include "game/video/rumble.h"
 #include "runtime/cpu.h"
 
 namespace {
@@ -116,6 +117,41 @@ GUEST_FN(8002BDF8, 124, scenes::play_scene_enter) {
   const uint32_t selected =
       record(gr::kSelectorRecords) + a * gr::kSelectorRecordRow + b * gr::kSelectorRecordSize;
   sound::sound_play_cue_b(c, kPlaySoundBank, R32(selected + selector_record::kOpeningCue));
+}
+
+// Outside title card 6 the title waits (state and time back to 0). As the card begins: the
+// cue and a rumble of the players in play without a view shake; then the stage number shows
+// until Cf, and the closing cue ends it.
+GUEST_FN(8002BE74, 1544, scenes::play_title_texts_step) {
+  const float dt = float(c->f[1][0]);
+  const uint32_t state_word = record(gr::kTitleState), time_word = record(gr::kTitleTime);
+  if (RS32(kPlaySceneState) != kPlayStateCardIn) {
+    W32(state_word, 0);
+    WF32(time_word, 0.0f);
+    return;
+  }
+  const uint32_t state = R32(state_word);
+  if (state == 0) {
+    sound::sound_play_cue(c, kPlaySoundBank, kCuePlayTitle);
+    video::rumble_pulse(c, 0, K(kImgPlayCl), K(kImgPlayCl));
+    W32(state_word, kPlayTitleShown);
+    WF32(time_word, 0.0f);
+    return;
+  }
+  if (state != kPlayTitleShown) return;
+  const float t = sgl_add(RF32(time_word), dt);
+  WF32(time_word, t);
+  if (t >= K(kImgPlayCf)) {
+    W32(state_word, kPlayTitleDone);
+    sound::sound_play_cue(c, kPlaySoundBank, kCuePlayTitleEnd);
+    return;
+  }
+  const int32_t stage = RS32(record(gr::kCurrentStage));
+  if (stage < 1 || stage >= kStageNone) return;
+  const float w = RF32(kPlayScaleX), h = RF32(kPlayScaleY);
+  text::screen_printf(c, kPlayCaptionFont, 0xFFFFFFFFu, kPlayCaptionFlags, kFmtPlayTitle,
+                      sgl_mul(K(kImgPlayCk), w), sgl_mul(K(kImgPlayCi), h), K(kImgPlayCc),
+                      K(kImgPlayCl), uint32_t(stage));
 }
 
 GUEST_FN(8002DCFC, 1164, scenes::play_scene_draw) {

@@ -14,6 +14,9 @@ namespace scenes {
 // Clears the play state and the current stage, sets up the stage list and plays the opening
 // cue of the selected game.
 GUEST_DECL(play_scene_enter, 8002BDF8, void());
+// f1 frame time: the stage title of title card 6: its cue and rumble as the card begins, the
+// stage number text while it shows, the closing cue.
+GUEST_DECL(play_title_texts_step, 8002BE74, void(float frame_time));
 // Draws one frame of the play scene (after the update hook), by play_scene_state.
 GUEST_DECL(play_scene_draw, 8002DCFC, void());
 
@@ -49,6 +52,13 @@ inline constexpr uint32_t kStatusHoldWord = 0xDC;  // u32
 
 // Image data: the sound bank of the play scene's cues.
 inline constexpr uint32_t kPlaySoundBank = 0x80190C93u;
+// The stage title: its format (one number, the stage), its opening and closing cues.
+inline constexpr uint32_t kFmtPlayTitle = 0x80190C60u;
+inline constexpr uint32_t kCuePlayTitle = 0x80190CE0u;
+inline constexpr uint32_t kCuePlayTitleEnd = 0x80190CF0u;
+// The title's state in the game record's play-scene words: +0x58 the state (0 waiting for card
+// 6, 1 shown, 2 done), +0x5C its time (f32).
+inline constexpr uint32_t kPlayTitleShown = 1, kPlayTitleDone = 2;
 // f32 constants of the draw hook (title-card times, factors and positions).
 inline constexpr uint32_t kImgPlayCa = 0x8038A028u;  // card: end of the panel slide
 inline constexpr uint32_t kImgPlayCb = 0x8038A048u;  // card 6: start of the panel fade in

@@ -19,6 +19,7 @@
 #include "game/system/registry.h"
 #include "game/text/popups.h"
 #include "game/text/screen_text.h"
+#include "game/video/rumble.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -343,6 +344,75 @@ TEST_F(PlaySceneHooksTest, TitleCardsWithoutAStageDrawNoCaption) {
     ASSERT_EQ(printf_.count() > 0, true);
     EXPECT_EQ(printf_.calls().back().arg(3),
               kStageTable + uint32_t(stage) * stage_record::kSize + stage_record::kName);
+  }
+}
+}  // namespace
+
+namespace {
+class PlayTitleTest : public PlaySceneHooksTest {
+ protected:
+  void step(int32_t state, float dt) {
+    put_u32(kPlaySceneState, uint32_t(state));
+    fake_call_order().clear();
+    scenes::play_title_texts_step(&c, dt);
+  }
+  uint32_t title_state() const { return R32(kRecord + gr::kTitleState); }
+  float title_time() const { return RF32(kRecord + gr::kTitleTime); }
+  Fake play_cue{sound::sound_play_cue};
+  Fake rumble{video::rumble_pulse};
+};
+
+TEST_F(PlayTitleTest, CueAndRumbleThenTheStageNumberUntilCfThenTheClosingCue) {
+  step(6, 0.5f);
+  EXPECT_EQ(fake_call_order(), (std::vector<uint32_t>{sound::sound_play_cue, video::rumble_pulse}));
+  EXPECT_EQ(play_cue.call(0).arg(0), kPlaySoundBank);
+  EXPECT_EQ(play_cue.call(0).arg(1), kCuePlayTitle);
+  EXPECT_EQ(rumble.call(0).arg(0), 0u) << "no view shake";
+  EXPECT_EQ(title_state(), kPlayTitleShown);
+  EXPECT_EQ(title_time(), 0.0f);
+  // Shown: the stage number text each step, the time adding up, until Cf (2.5).
+  for (float want : {1.0f, 2.0f}) {
+    step(6, 1.0f);
+    ASSERT_EQ(fake_call_order(), (std::vector<uint32_t>{text::screen_printf}));
+    EXPECT_EQ(title_time(), want);
+    const FakeCall& p = printf_.calls().back();
+    EXPECT_EQ(p.arg(0), 4u);
+    EXPECT_EQ(p.arg(2), 21u);
+    EXPECT_EQ(p.arg(3), kFmtPlayTitle);
+    EXPECT_EQ(p.arg(4), 3u) << "the current stage";
+    EXPECT_EQ(float(p.farg(0)), f32(kCk * kW));
+    EXPECT_EQ(float(p.farg(1)), f32(kCi * kH));
+  }
+  step(6, 0.5f);  // 2.5 = Cf
+  EXPECT_EQ(fake_call_order(), (std::vector<uint32_t>{sound::sound_play_cue}));
+  EXPECT_EQ(play_cue.calls().back().arg(1), kCuePlayTitleEnd);
+  EXPECT_EQ(title_state(), kPlayTitleDone);
+  step(6, 0.5f);
+  EXPECT_TRUE(fake_call_order().empty()) << "done until the card ends";
+  // Another state resets it; the next card starts it again.
+  step(0, 0.5f);
+  EXPECT_EQ(title_state(), 0u);
+  EXPECT_EQ(title_time(), 0.0f);
+  step(6, 0.5f);
+  EXPECT_EQ(title_state(), kPlayTitleShown);
+  EXPECT_EQ(play_cue.count(), 3u);
+}
+
+TEST_F(PlayTitleTest, NoTextWithoutAStage) {
+  for (int32_t stage : {0, 11, -1}) {
+    SCOPED_TRACE(stage);
+    put_u32(kRecord + gr::kCurrentStage, uint32_t(stage));
+    put_u32(kRecord + gr::kTitleState, kPlayTitleShown);
+    put_f32(kRecord + gr::kTitleTime, 0.0f);
+    step(6, 0.5f);
+    EXPECT_TRUE(fake_call_order().empty());
+    EXPECT_EQ(title_time(), 0.5f);
+  }
+  for (int32_t other : {5, 7, 9}) {
+    put_u32(kRecord + gr::kTitleState, kPlayTitleShown);
+    step(other, 0.5f);
+    EXPECT_TRUE(fake_call_order().empty());
+    EXPECT_EQ(title_state(), 0u);
   }
 }
 }  // namespace
