@@ -62,8 +62,9 @@ void stage_caption(Ctx* c, float f, bool plus) {
   const float w = RF32(kPlayScaleX), h = RF32(kPlayScaleY);
   const float y = sgl_mul(sgl_sub(K(kImgPlayCc), f), h);
   const float g = sgl_mul(f, sgl_mul(K(kImgPlayCi), w));
+  // A negative stage would take the name from before the stage table: no caption either.
   const int32_t stage = RS32(record(gr::kCurrentStage));
-  if (stage >= kStageNone) return;
+  if (stage < 0 || stage >= kStageNone) return;
   const float cj = K(kImgPlayCj), ck = K(kImgPlayCk), cl = K(kImgPlayCl);
   draw2d::screen_quad_add(c, kPlayCaptionQuadColour, kPlayCaptionQuadColour, cl,
                           sgl_sub(sgl_mul(ck, w), sgl_mul(cj, g)), h, g);
@@ -113,7 +114,11 @@ GUEST_FN(8002BDF8, 124, scenes::play_scene_enter) {
   W32(kPlaySceneState, 0);
   W32(record(gr::kCurrentStage), 0);
   scenes::stage_list_setup(c);
+  // Selectors outside the game's range (-1 after the session end) name no per-selector record:
+  // its cue word would be read from elsewhere in the game record, so no cue is played.
   const uint32_t a = R32(record(gr::kSelectorA)), b = R32(record(gr::kSelectorB));
+  if (a >= uint32_t(game_stats::kSelectorACount) || b >= uint32_t(game_stats::kSelectorBCount))
+    return;
   const uint32_t selected =
       record(gr::kSelectorRecords) + a * gr::kSelectorRecordRow + b * gr::kSelectorRecordSize;
   sound::sound_play_cue_b(c, kPlaySoundBank, R32(selected + selector_record::kOpeningCue));

@@ -1,5 +1,6 @@
 #include "game/scenes/play_scene_hooks.h"
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -131,6 +132,17 @@ TEST_F(PlaySceneHooksTest, EnterClearsTheStateSetsUpTheStagesAndPlaysTheOpeningC
     ASSERT_EQ(cue.count(), cues + 1);
     EXPECT_EQ(cue.calls().back().arg(0), kPlaySoundBank);
     EXPECT_EQ(cue.calls().back().arg(1), 0x80510000u + uint32_t(3 * k.a + k.b));
+  }
+  // Selectors that name no game: the set-up still runs, but no cue is played.
+  for (const Case k : {Case{-1, -1}, Case{4, 0}, Case{0, 3}, Case{-1, 0}}) {
+    SCOPED_TRACE(std::to_string(k.a) + "," + std::to_string(k.b));
+    put_u32(kRecord + gr::kSelectorA, uint32_t(k.a));
+    put_u32(kRecord + gr::kSelectorB, uint32_t(k.b));
+    put_u32(kPlaySceneState, 6);
+    fake_call_order().clear();
+    scenes::play_scene_enter(&c);
+    EXPECT_EQ(R32(kPlaySceneState), 0u);
+    EXPECT_EQ(fake_call_order(), (std::vector<uint32_t>{scenes::stage_list_setup}));
   }
   // The cue word of selectors (1, 2) is the one at the documented place.
   put_u32(kRecord + gr::kSelectorA, 1);
@@ -323,7 +335,7 @@ TEST_F(PlaySceneHooksTest, TitleCardSevenSlidesTheCaptionOut) {
 }
 
 TEST_F(PlaySceneHooksTest, TitleCardsWithoutAStageDrawNoCaption) {
-  for (int32_t stage : {11, 12, 1000}) {
+  for (int32_t stage : {11, 12, 1000, -1, INT32_MIN + 5}) {
     SCOPED_TRACE(stage);
     put_u32(kRecord + gr::kCurrentStage, uint32_t(stage));
     draw(6, 0.5f);
