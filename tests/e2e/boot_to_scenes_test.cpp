@@ -254,6 +254,12 @@ TEST_F(BootToScenesTest, PlaySceneEntersAndDrawsThroughItsOwnHooks) {
   EXPECT_EQ(R32(scenes::kPlaySceneState), 0u);
   EXPECT_EQ(second.count(), 2u) << "the world pass runs to its end";
   EXPECT_EQ(zero.count(), 2u) << "and the tail after it";
+  // The frames of the play scene count as play time of the selected game (0, 0).
+  double play_time = 0;
+  for (uint32_t p = 0; p < 3; ++p)
+    play_time += RF64(scenes::kGameStats + scenes::game_stats::kBlocks +
+                      scenes::stats_block::kSceneTimePairs + p * scenes::time_pair::kSize);
+  EXPECT_GT(play_time, 0.0);
 }
 
 // Input scripted for the whole run reaches the controller records through the real remote
