@@ -29,6 +29,9 @@ inline constexpr uint32_t kAreaB = 0x3F;           // 12 bytes
 inline constexpr uint32_t kCounter = 0x4C;         // s16 shared play counter
 inline constexpr uint32_t kCounterFlag = 0x50;     // u8
 inline constexpr uint32_t kPauseBlock = 0x54;      // u32: the pause is refused while non-zero
+inline constexpr uint32_t kAward = 0x54;           // s32: the same word, a panel-break award
+inline constexpr uint32_t kAwardKind = 0x58;       // u8: the award's kind
+inline constexpr uint32_t kAwardCode = 0x5C;       // s32: the award's code
 inline constexpr uint32_t kCleared = 100;          // bytes cleared at installation
 }  // namespace game_record
 

@@ -10,6 +10,7 @@
 #include "game/math/vector.h"
 #include "game/math/vector_ops.h"
 #include "game/mesh/mesh_draw.h"
+#include "game/mesh/mesh_objects.h"
 #include "game/system/debug_print.h"
 #include "game/system/mem_blocks.h"
 #include "game/system/resource_sets.h"
@@ -19,7 +20,7 @@ using namespace math;
 
 namespace {
 namespace N = math::transform_node;
-namespace M = math::mesh_object;
+namespace M = mesh::mesh_object;
 namespace O = math::game_object;
 namespace S = math::collision_shape;
 namespace H = math::collision_hull;
@@ -163,6 +164,6 @@ GUEST_FN(80080D28, 804, math::node_tree_transform_points) {
     mtx44_transform_point(c, v, v, node + N::kWorld);
     irq_check(c);
   }
-  if (uint32_t mesh = R32(node + N::kMesh)) W8(mesh + M::kRewritten, 1);
+  if (uint32_t mesh = R32(node + N::kMesh)) W8(mesh + M::kVerticesCopied, 1);
   W32(node + N::kFlags, R32(node + N::kFlags) | N::kFlagBaked);
 }

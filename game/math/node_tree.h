@@ -45,13 +45,6 @@ inline constexpr uint32_t kFlagBaked = 0x40;  // mesh vertices already in world 
 
 // Fields of other subsystems' records that these routines use (their owners' headers do not
 // name them yet).
-// The mesh object.
-namespace mesh_object {
-inline constexpr uint32_t kVertexCount = 46;  // u16
-inline constexpr uint32_t kVertices = 48;     // vec3 array, 12-byte stride
-inline constexpr uint32_t kRewritten = 60;    // u8: 1 once the vertices were rewritten
-inline constexpr uint32_t kRadius = 64;       // f32 bounding radius
-}  // namespace mesh_object
 // The game object.
 namespace game_object {
 inline constexpr uint32_t kMatrix = 4;        // mtx44 world matrix

@@ -2,6 +2,7 @@
 // fill it), the per-frame refresh and the release.
 #include "game/scenes/shared_resources.h"
 
+#include "game/mesh/fixed_generators.h"
 #include "game/mesh/mesh_objects.h"
 #include "game/play/session.h"
 #include "game/system/resource_records.h"
@@ -11,15 +12,15 @@
 
 namespace {
 namespace sd = scenes::shared_descriptor;
-namespace sub = scenes::shared_mesh_sub;
+namespace mat = mesh::mesh_material;
 namespace node = sys::scene_node;
 
 constexpr uint32_t kDescriptor = scenes::kSharedResourceDescriptor;
 constexpr uint32_t kOpenMode = 4;
 
-// The mesh's sub-object, 0 without a mesh.
+// The mesh's material, 0 without a mesh.
 uint32_t mesh_sub(uint32_t mesh) {
-  return mesh != 0 ? R32(mesh + sys::mesh_object::kMovieBinding) : 0;
+  return mesh != 0 ? R32(mesh + mesh::mesh_object::kMaterial) : 0;
 }
 
 // The descriptor's fill routine with r3 the descriptor, r4 the value, r5-r8 0. A descriptor
@@ -56,14 +57,14 @@ GUEST_FN(80013858, 312, scenes::game_shared_resources_load) {
   }
   W32(rec + node::kFlags, (R32(rec + node::kFlags) & ~scenes::kSharedRecordFlagsCleared) |
                               scenes::kSharedRecordFlagsSet);
-  const uint32_t r5 = sys::resource_record_clear(c, rec);
-  const uint32_t mesh = mesh::mesh_generate_b(c, R16(kDescriptor + sd::kMeshParamA),
-                                              R16(kDescriptor + sd::kMeshParamB), r5);
+  sys::resource_record_clear(c, rec);
+  const uint32_t mesh = mesh::mesh_generate_b(c, int32_t(R16(kDescriptor + sd::kMeshParamA)),
+                                              int32_t(R16(kDescriptor + sd::kMeshParamB)));
   W32(rec + node::kMesh, mesh);
   fill(c, 0);
   if (const uint32_t s = mesh_sub(mesh)) {
-    W32(s + sub::kValue, R32(kDescriptor + sd::kSubValue));
-    W32(s + sub::kReady, 1);
+    W32(s + mat::kMovieA, R32(kDescriptor + sd::kSubValue));
+    W32(s + mat::kQuad, 1);
   }
   count_load();
   c->r[3] = 1;
@@ -79,7 +80,7 @@ GUEST_FN(80013990, 216, scenes::game_shared_resources_update) {
   if (bound < value) value = bound;
   fill(c, value);
   W32(scenes::kSharedResourceLastValue, value);
-  if (const uint32_t s = mesh_sub(R32(rec + node::kMesh))) W32(s + sub::kRefresh, value);
+  if (const uint32_t s = mesh_sub(R32(rec + node::kMesh))) W32(s + mat::kMovieAFrame, value);
   W8(scenes::kSharedResourceCountdown, uint8_t(scenes::kSharedRefreshFrames));
 }
 

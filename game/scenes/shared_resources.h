@@ -40,12 +40,9 @@ inline constexpr uint32_t kCloseHook = sys::media_record::kCloseHook;
 }  // namespace shared_descriptor
 // The record's flag bits changed by the load: 2 and 4 cleared, 8 set.
 inline constexpr uint32_t kSharedRecordFlagsCleared = 2 | 4, kSharedRecordFlagsSet = 8;
-// The sub-object of the generated mesh (its word +0x4C) and the words written into it.
-namespace shared_mesh_sub {
-inline constexpr uint32_t kValue = 0x04;    // the descriptor's kSubValue
-inline constexpr uint32_t kRefresh = 0x10;  // the last refresh value
-inline constexpr uint32_t kReady = 0x3C;    // 1 once loaded
-}  // namespace shared_mesh_sub
+// What the load and the refresh write into the generated mesh's material (mesh::mesh_material):
+// the descriptor's movie into the first binding, the refresh value as its frame, and the quad
+// flag.
 // The countdown set by each refresh.
 inline constexpr int32_t kSharedRefreshFrames = 10;
 }  // namespace scenes

@@ -19,6 +19,7 @@
 #include "game/flow/main_module.h"
 #include "game/flow/scene_table.h"
 #include "game/frontend/language_texts.h"
+#include "game/frontend/selection_step.h"
 #include "game/mesh/mesh_tables.h"
 #include "game/play/awards.h"
 #include "game/play/hud_slots.h"

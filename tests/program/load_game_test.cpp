@@ -236,8 +236,9 @@ TEST_F(ProgramLoadGameTest, ReturnFromMainEndsTheEntryWithItsLogLine) {
             "[setup] __start returned\n");
 }
 
-// The game runs from the entry until the first guest function that has no translation yet.
-TEST_F(ProgramLoadGameTest, EntryStandInStopsAtTheFirstUntranslatedFunction) {
+// The game runs from the entry through its start-up: with no boot script main finds no run
+// mode and returns, and no guest function it reaches on the way lacks a translation.
+TEST_F(ProgramLoadGameTest, EntryStandInRunsStartUpThroughUntilMainReturns) {
   // The boot block as the program writes it: the game's heaps take their room from the arenas.
   BootGlobals g;
   g.arena_lo = 0x80400000;
@@ -248,14 +249,24 @@ TEST_F(ProgramLoadGameTest, EntryStandInStopsAtTheFirstUntranslatedFunction) {
   entry_set_main(flow::main);
   HostFn old = fn_override(kTestEntry, nullptr);
   entry_install(kTestEntry);
+  FILE* log = std::tmpfile();
+  log_set_stream(log);
   Ctx boot{};
   try {
     dispatch(&boot, kTestEntry);
-    ADD_FAILURE() << "main ran";
   } catch (const DispatchFailure& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("[dispatch] no function at ", 0), 0u) << e.what();
+    ADD_FAILURE() << e.what();
   }
+  log_set_stream(quiet_log);
   fn_override(kTestEntry, old);
+  std::rewind(log);
+  std::string text;
+  char line[256];
+  while (std::fgets(line, sizeof line, log)) text += line;
+  std::fclose(log);
+  EXPECT_NE(text.find("[boot] boot file cannot be read\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("[dispatch]"), std::string::npos) << text;
+  EXPECT_EQ(R32(sys::kBootLineCount), 0u);
 }
 // The runtime knows no main of its own: until one is set (runtime_reset clears it), entering
 // misses at address 0.

@@ -64,6 +64,11 @@ bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// The test folders' image has no boot script: start-up runs through, main finds no run mode
+// and returns, and the program ends with status 0 after the entry's last log line.
+constexpr int kMainReturned = 0;
+constexpr const char* kMainReturnedLine = "[setup] __start returned";
+
 // An address as the log writes it.
 std::string hex8(uint32_t v) {
   char s[16];
@@ -206,20 +211,20 @@ TEST_F(ProgramRunTest, SearchOrderExecutableDirThenCurrentDirLayoutByTmd) {
     fs::remove(bin() + "/dunmarrow.log");
     for (const Game& g : c.games) make_game(g.rel, g.layout);
     RunResult r = run_program();
-    EXPECT_EQ(r.status, 2) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.status, kMainReturned) << c.what << "\n" << r.err;
     std::string layout;
     EXPECT_EQ(chosen_folder(log(), &layout), root / c.expect_rel) << c.what << "\n" << log();
     EXPECT_EQ(layout, c.expect_layout) << c.what;
   }
 }
 
-TEST_F(ProgramRunTest, ValidImageRunsFromTheEntryUntilAnUntranslatedFunction) {
+TEST_F(ProgramRunTest, ValidImageRunsFromTheEntryThroughStartUpUntilMainReturns) {
   for (GameLayout layout : {GameLayout::Wad, GameLayout::Disc}) {
     fs::remove_all(root / "game");
     fs::remove(bin() + "/dunmarrow.log");
     make_game("game", layout);
     RunResult r = run_program({root / "game"});
-    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.status, kMainReturned) << r.err;
     std::string text = log();
     const char* code = layout == GameLayout::Wad ? "game RDMX, maker 01" : "game RDMP, maker 52";
     for (const std::string& part :
@@ -239,9 +244,9 @@ TEST_F(ProgramRunTest, ValidImageRunsFromTheEntryUntilAnUntranslatedFunction) {
           std::string("[setup] disc files: ") + (root / "game") +
               (layout == GameLayout::Wad ? "\n" : "/files (no such folder"),
           "[setup] entering the game at 80004000 (main at " + hex8(flow::main) + ")",
-          std::string("[dispatch] no function at ")})
+          std::string("[boot] boot file cannot be read"), std::string(kMainReturnedLine)})
       EXPECT_TRUE(has(text, part)) << part << "\n" << text;
-    EXPECT_FALSE(has(text, "__start returned"));
+    EXPECT_FALSE(has(text, "[dispatch]")) << text;
     EXPECT_TRUE(has(r.err, "dunmarrow: logging to " + bin() + "/dunmarrow.log")) << r.err;
   }
 }
@@ -303,7 +308,7 @@ TEST_F(ProgramRunTest, EachRunStartsAFreshLogThatSetupFailuresReach) {
 
   make_game("game", GameLayout::Wad);
   r = run_program({root / "game"});
-  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(r.status, kMainReturned) << r.err;
   std::string second = log();
   EXPECT_TRUE(has(second.substr(0, second.find('\n')), ", game folder " + (root / "game")));
   EXPECT_FALSE(has(second, "does not exist")) << "not appended to the previous run's";
@@ -362,10 +367,10 @@ TEST_F(ProgramRunTest, LogFallsBackToTempThenStandardError) {
   fs::create_directories(bin() + "/dunmarrow.log");  // cannot be opened as a file
   fs::create_directories(root / "tmp");
   RunResult r = run_program({root / "game"}, root / "tmp");
-  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.status, kMainReturned);
   std::string temp_log = read_text(root / "tmp/dunmarrow.log");
   EXPECT_TRUE(has(temp_log, "[setup] log: " + (root / "tmp/dunmarrow.log"))) << temp_log;
-  EXPECT_TRUE(has(temp_log, "[dispatch] no function at ")) << temp_log;
+  EXPECT_TRUE(has(temp_log, kMainReturnedLine)) << temp_log;
   EXPECT_FALSE(has(r.err, "[setup]")) << r.err;
 
   struct Case {
@@ -374,10 +379,10 @@ TEST_F(ProgramRunTest, LogFallsBackToTempThenStandardError) {
   } cases[] = {{"no TEMP", std::nullopt}, {"TEMP unusable", root / "missing_dir"}};
   for (const Case& c : cases) {
     r = run_program({root / "game"}, c.temp);
-    EXPECT_EQ(r.status, 2) << c.what;
+    EXPECT_EQ(r.status, kMainReturned) << c.what;
     EXPECT_TRUE(has(r.err, "[setup] log: standard error")) << c.what << "\n" << r.err;
     EXPECT_TRUE(has(r.err, "[setup]   entry point 80004000")) << c.what << "\n" << r.err;
-    EXPECT_TRUE(has(r.err, "[dispatch] no function at ")) << c.what << "\n" << r.err;
+    EXPECT_TRUE(has(r.err, kMainReturnedLine)) << c.what << "\n" << r.err;
   }
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include "game/math/vector.h"
 #include "game/math/vector_ops.h"
 #include "game/mesh/mesh_draw.h"
+#include "game/mesh/mesh_objects.h"
 #include "game/system/debug_print.h"
 #include "game/system/mem_blocks.h"
 #include "game/system/resource_sets.h"
@@ -14,7 +15,7 @@
 namespace {
 using namespace vecmat;
 namespace N = math::transform_node;
-namespace Mesh = math::mesh_object;
+namespace Mesh = mesh::mesh_object;
 
 constexpr uint32_t kNodes = 0x80500000;  // node i at kNodes + 144·i
 constexpr uint32_t MESH = 0x80510000, VERTS = 0x80510100, POS = 0x80510200, ANG = 0x80510210;
@@ -161,7 +162,7 @@ TEST_F(NodeTreeTest, TransformPointsBakesTheMeshOnce) {
   EXPECT_EQ(m44_bits(n + N::kWorld), m44_bits(w));
   EXPECT_EQ(R32(n), N::kFlagDirty | N::kFlagBaked);  // bit 0x04 kept
   EXPECT_EQ(R32(node_at(1)), N::kFlagDirty);
-  EXPECT_EQ(R8(MESH + Mesh::kRewritten), 1u);
+  EXPECT_EQ(R8(MESH + Mesh::kVerticesCopied), 1u);
   EXPECT_EQ(RF32(VERTS), w[0] + w[12]);
   EXPECT_EQ(RF32(VERTS + 12 + 8), w[10] + w[14]);
   // A second call changes nothing.
@@ -180,7 +181,7 @@ TEST_F(NodeTreeTest, TransformPointsWithoutVerticesOrMesh) {
   Fake tp(math::mtx44_transform_point);
   math::node_tree_transform_points(&c, n);
   EXPECT_EQ(tp.count(), 0u);
-  EXPECT_EQ(R8(MESH + Mesh::kRewritten), 1u);
+  EXPECT_EQ(R8(MESH + Mesh::kVerticesCopied), 1u);
   EXPECT_EQ(R32(n), N::kFlagBaked);
   EXPECT_EQ(m44_bits(n + N::kWorld), m44_bits(local(n + N::kPosition, n + N::kAngles)));
   // No mesh at all: the matrix is still rebuilt and the node marked, nothing read at 0.

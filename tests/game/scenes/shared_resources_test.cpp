@@ -1,5 +1,6 @@
 #include "game/scenes/shared_resources.h"
 
+#include "game/mesh/fixed_generators.h"
 #include "game/mesh/mesh_objects.h"
 #include "game/play/session.h"
 #include "game/system/resource_records.h"
@@ -8,7 +9,7 @@
 
 namespace {
 namespace sd = scenes::shared_descriptor;
-namespace sub = scenes::shared_mesh_sub;
+namespace mat = mesh::mesh_material;
 namespace node = sys::scene_node;
 using scenes::kSharedResourceDescriptor;
 
@@ -26,7 +27,7 @@ class SharedResourcesTest : public GuestTest {
     put_u32(kSharedResourceDescriptor + sd::kSubValue, 0x1234);
     put_u32(kSharedResourceDescriptor + sd::kFill, kFillRoutine);
     put_u32(kRecord + node::kFlags, node::kFlagsMade);
-    put_u32(kMesh + sys::mesh_object::kMovieBinding, kSub);
+    put_u32(kMesh + mesh::mesh_object::kMaterial, kSub);
     open.returns(1);
     alloc.returns(kRecord);
     clear.returns(0);
@@ -55,7 +56,6 @@ TEST_F(SharedResourcesTest, LoadMakesTheRecordAndFillsItsMesh) {
   EXPECT_EQ(clear.call(0).arg(0), kRecord);
   EXPECT_EQ(generate.call(0).arg(0), 64u) << "the u16 at +0x0A first";
   EXPECT_EQ(generate.call(0).arg(1), 32u);
-  EXPECT_EQ(generate.call(0).arg(2), 0u);
   const FakeCall& f = fill.call(0);
   EXPECT_EQ(f.arg(0), kSharedResourceDescriptor);
   EXPECT_EQ(f.arg(1), 0u);
@@ -64,8 +64,8 @@ TEST_F(SharedResourcesTest, LoadMakesTheRecordAndFillsItsMesh) {
   EXPECT_EQ(R32(scenes::kSharedResourceRecord), kRecord);
   EXPECT_EQ(R32(kRecord + node::kFlags), 9u) << "5: bit 2 cleared, bit 3 set";
   EXPECT_EQ(R32(kRecord + node::kMesh), kMesh);
-  EXPECT_EQ(R32(kSub + sub::kValue), 0x1234u);
-  EXPECT_EQ(R32(kSub + sub::kReady), 1u);
+  EXPECT_EQ(R32(kSub + mat::kMovieA), 0x1234u);
+  EXPECT_EQ(R32(kSub + mat::kQuad), 1u);
   EXPECT_EQ(R32(scenes::kSharedResourceCount), 1u);
   EXPECT_EQ(release.count(), 0u) << "nothing to release the first time";
 }
@@ -132,13 +132,13 @@ TEST_F(SharedResourcesTest, LoadWithoutMeshOrFillRoutine) {
   generate.returns(0);
   EXPECT_EQ(scenes::game_shared_resources_load(&c, kName), 1);
   EXPECT_EQ(R32(kRecord + node::kMesh), 0u);
-  EXPECT_EQ(R32(kSub + sub::kReady), 0u);
+  EXPECT_EQ(R32(kSub + mat::kQuad), 0u);
   EXPECT_EQ(fill.count(), 1u);
   put_u32(kSharedResourceDescriptor + sd::kFill, 0);
   generate.returns(kMesh);
   EXPECT_EQ(scenes::game_shared_resources_load(&c, kName), 1);
   EXPECT_EQ(fill.count(), 1u) << "no routine: no call";
-  EXPECT_EQ(R32(kSub + sub::kReady), 1u);
+  EXPECT_EQ(R32(kSub + mat::kQuad), 1u);
   EXPECT_EQ(R32(scenes::kSharedResourceCount), 2u);
 }
 
@@ -162,7 +162,7 @@ TEST_F(SharedResourcesTest, RefreshBoundsTheValue) {
     EXPECT_EQ(f.arg(1), k.value);
     for (int r = 2; r <= 5; ++r) EXPECT_EQ(f.arg(r), 0u) << "r" << r + 3;
     EXPECT_EQ(R32(scenes::kSharedResourceLastValue), k.value);
-    EXPECT_EQ(R32(kSub + sub::kRefresh), k.value);
+    EXPECT_EQ(R32(kSub + mat::kMovieAFrame), k.value);
     EXPECT_EQ(R8(scenes::kSharedResourceCountdown), 10u);
   }
 }

@@ -1,0 +1,162 @@
+// Shattering one panel: the shot entry on a 40 x 30 panel, through the real corner ordering,
+// frames, grid, break propagation and shard launch, with the game's heap, lists, math and C
+// runtime. The cue, the instance release and the particle system (cone and shard spawns) are
+// host stubs: they are other subsystems' work and only counted here. The kind-mesh set is laid
+// out once, as its build leaves it; its list and key array are reused from shatter to shatter,
+// as in the game. Beside it the fixed 2 x 2 layout of the build (64 pyramid shards).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "bench/bench_support.h"
+#include "game/effects/effect_hooks.h"
+#include "game/flow/game_mode.h"
+#include "game/math/camera.h"
+#include "game/math/orientation.h"
+#include "game/math/vector.h"
+#include "game/mesh/panel_shatter.h"
+#include "game/sound/sound_facade.h"
+#include "game/system/lists.h"
+#include "game/system/memory.h"
+#include "game/system/registry.h"
+#include "game/system/scene_nodes.h"
+#include "runtime/guest.h"
+#include "runtime/runtime.h"
+#include "runtime/table.h"
+#include "sdk/os/arena.h"
+
+namespace {
+namespace ks = mesh::mesh_kind_set;
+namespace node = sys::scene_node;
+
+constexpr uint32_t kPanel = 0x81600000u, kPanelMesh = 0x81601000u, kVertices = 0x81602000u,
+                   kHit = 0x81603000u, kDirection = 0x81603010u, kBehaviour = 0x81604000u,
+                   kCorners = 0x81605000u, kSet = 0x81610000u, kMeshes = 0x81620000u;
+
+uint32_t g_spawned = 0;
+HostFn g_saved[4];  // what the stubs replaced
+void stub_spawn(Ctx* c) {
+  ++g_spawned;
+  c->r[3] = 1;
+}
+void stub_void(Ctx*) {}
+void stub_zero(Ctx* c) { c->r[3] = 0; }
+
+void put_floats(uint32_t a, std::initializer_list<float> v) {
+  for (float f : v) WF32(a, f), a += 4;
+}
+
+// The image constants, the kinds' reference points, the neighbour push's jump table, the math
+// module's constants and the kind-mesh set with a list, a key array, its life table and meshes.
+void setup(Ctx* c) {
+  runtime_reset();
+  mem_reset();
+  hle_OSSetMEM1ArenaLo(0x80400000);
+  hle_OSSetMEM1ArenaHi(0x81000000);
+  hle_OSSetMEM2ArenaLo(kMem2Base);
+  hle_OSSetMEM2ArenaHi(0x93000000);
+
+  WF32(mesh::kImgMeshKindScale, 1.0f);
+  WF32(mesh::kImgKindUvBias, 0.5f);
+  WF32(mesh::kImgShatterConeA, 2.5f);
+  WF32(mesh::kImgShatterConeB, 0.75f);
+  WF32(mesh::kImgShatterFrameLimit, -4.0f);
+  WF32(mesh::kImgShatterNoKey, -1.0f);
+  WF32(mesh::kImgShatterCellSize, 10.0f);
+  WF32(mesh::kImgShatterCellGoal, 20.0f);
+  WF32(mesh::kImgKindOutlineZ, 0.0f);
+  WF32(mesh::kImgKindOutlineLow, -0.5f);
+  WF32(mesh::kImgShatterFar, 2.0f);
+  WF32(mesh::kImgShatterSpeed, 0.125f);
+  WF32(mesh::kImgShatterAxisTolerance, 0.001f);
+  WF32(mesh::kImgShatterMinStart, 1.0e6f);
+  WF32(mesh::kImgShatterMaxStart, -1.0e6f);
+  static constexpr float kUv[16][2] = {
+      {-0.4f, -0.1f}, {-0.3f, -0.4f}, {0.0f, -0.4f},  {0.3f, -0.4f},  {0.4f, -0.1f}, {-0.3f, 0.4f},
+      {-0.2f, 0.1f},  {0.0f, -0.1f},  {0.15f, -0.2f}, {0.25f, -0.1f}, {0.2f, 0.1f},  {0.1f, 0.05f},
+      {0.4f, 0.25f},  {-0.1f, 0.2f},  {0.1f, 0.4f},   {0.35f, 0.4f}};
+  for (uint32_t k = 0; k < 16; ++k)
+    put_floats(mesh::kMeshKindUvOffsets + 8 * k, {kUv[k][0], kUv[k][1]});
+  // The neighbour push's blocks, in kind order.
+  static constexpr uint32_t kBlocks[16] = {0x80027260, 0x800272AC, 0x800272F8, 0x80027374,
+                                           0x800273E0, 0x8002743C, 0x800274C4, 0x80027508,
+                                           0x8002754C, 0x80027580, 0x800275B4, 0x800275F8,
+                                           0x8002764C, 0x80027698, 0x800276DC, 0x8002775C};
+  for (uint32_t k = 0; k < 16; ++k) W32(mesh::kShardNeighboursTable + 4 * k, kBlocks[k]);
+
+  WF32(math::kImgZero, 0.0f);
+  WF32(math::kImgOne, 1.0f);
+  WF32(math::kImgMinusOne, -1.0f);
+  WF32(math::kImgUnitTolerance, 1.0e-6f);
+  WF32(math::kImgParallelTolerance, 1.0e-5f);
+  WF32(math::kImgTurnSameThreshold, 1.0e-6f);
+  put_floats(math::kImgCameraHeadingRef, {0.0f, 0.0f, 1.0f});
+
+  W32(mesh::kMeshKindSetPtr, kSet);
+  W32(kSet + ks::kEntryList, sys::list_create(c, 64u, 1, 1));
+  W32(kSet + ks::kSlotArray, sys::mem_alloc(c, 256u, 7));
+  W32(kSet + ks::kSlotCapacity, 64);
+  for (uint32_t i = 0; i < ks::kFloatTableCount; ++i)
+    WF32(kSet + ks::kFloatTable + 4 * i, 10.0f + float(i));
+  for (uint32_t k = 0; k < 16; ++k) W32(kSet + ks::kFlatMeshes + 4 * k, kMeshes + 0x100 * k);
+  for (uint32_t j = 0; j < 64; ++j)
+    W32(kSet + ks::kPyramidMeshes + 4 * j, kMeshes + 0x1000 + 0x100 * j);
+
+  g_saved[0] = fn_override(sound::sound_play_cue.addr, stub_zero);
+  g_saved[1] = fn_override(sys::instance_detach.addr, stub_zero);
+  g_saved[2] = fn_override(effects::particle_spawn_cone_default.addr, stub_void);
+  g_saved[3] = fn_override(effects::particle_spawn_with_instance.addr, stub_spawn);
+
+  // A 40 x 30 panel (its vertices out of outline order), turned a quarter about z and moved,
+  // shot near its centre; not the play scene, so no break award.
+  static constexpr float kM[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 100, 200, 300, 1};
+  for (uint32_t i = 0; i < 16; ++i) WF32(kPanel + node::kMatrix + 4 * i, kM[i]);
+  W32(kPanel + node::kMesh, kPanelMesh);
+  W32(kPanel + node::kBlock, 0);
+  W16(kPanelMesh + mesh::mesh_object::kVertexCount, 4);
+  W32(kPanelMesh + mesh::mesh_object::kVertices, kVertices);
+  W32(kPanelMesh + mesh::mesh_object::kShape, 0);
+  put_floats(kVertices, {0, 0, 0, 40, 30, 0, 40, 0, 0, 0, 30, 0});
+  put_floats(kHit, {113, 221, 300});
+  put_floats(kDirection, {0, 0, -1});
+  W32(flow::kCurrentScene, 3);
+}
+
+void finish(benchmark::State& st, uint64_t shatters) {
+  st.counters["shards_per_shatter"] = shatters ? double(g_spawned) / double(shatters) : 0.0;
+  fn_override(sound::sound_play_cue.addr, g_saved[0]);
+  fn_override(sys::instance_detach.addr, g_saved[1]);
+  fn_override(effects::particle_spawn_cone_default.addr, g_saved[2]);
+  fn_override(effects::particle_spawn_with_instance.addr, g_saved[3]);
+}
+
+// The whole entry: cue, panel release, corners into world space, cone, build and launch.
+void BM_PanelShatter(benchmark::State& st) {
+  Ctx c = bench_guest_ctx();
+  setup(&c);
+  g_spawned = 0;
+  uint64_t n = 0;
+  for (auto _ : st) {
+    mesh::procedural_effect_create(&c, kPanel, kHit, kDirection, kBehaviour);
+    ++n;
+  }
+  finish(st, n);
+}
+BENCHMARK(BM_PanelShatter)->Unit(benchmark::kMicrosecond);
+
+// The build alone with the fixed 2 x 2 layout: every one of the 64 pyramid shards flies.
+void BM_ShatterBuildFixedLayout(benchmark::State& st) {
+  Ctx c = bench_guest_ctx();
+  setup(&c);
+  put_floats(kCorners, {0, 0, 0, 30, 0, 0, 30, 40, 0, 0, 40, 0});
+  put_floats(kHit, {10, 25, 0});
+  g_spawned = 0;
+  uint64_t n = 0;
+  for (auto _ : st) {
+    mesh::shatter_build(&c, kCorners, kHit, 1);
+    ++n;
+  }
+  finish(st, n);
+}
+BENCHMARK(BM_ShatterBuildFixedLayout)->Unit(benchmark::kMicrosecond);
+}  // namespace

@@ -1,0 +1,18 @@
+// The object group manager and the behaviour records of the shootable objects: the fields other
+// subsystems read or write.
+#pragma once
+#include <cstdint>
+
+namespace behaviours {
+// object_group_manager: pointer word (small data) to the object group manager's record.
+inline constexpr uint32_t kObjectGroupManager = 0x80388D80u;
+namespace object_group_manager {
+inline constexpr uint32_t kPanelBreaks = 68;  // u16 panels shattered in the play scene
+}  // namespace object_group_manager
+
+// A behaviour record: its per-frame routine and that routine's word.
+namespace behaviour_record {
+inline constexpr uint32_t kRoutineWord = 68;  // u32
+inline constexpr uint32_t kRoutine = 72;      // u32 guest code address
+}  // namespace behaviour_record
+}  // namespace behaviours
