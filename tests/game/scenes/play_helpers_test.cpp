@@ -77,10 +77,14 @@ TEST_F(PlayersStepTest, EachPlayerByItsAimRecordAndState) {
       const size_t s0 = start.count(), st0 = stop.count(), a0 = actions.count(), o0 = one.count();
       scenes::play_players_step(&c, video::kPlayerAimRecords);
       ASSERT_EQ(start.count() - s0, k.started ? 1u : 0u);
-      if (k.started) EXPECT_EQ(start.calls().back().arg(0), who);
+      if (k.started) {
+        EXPECT_EQ(start.calls().back().arg(0), who);
+      }
       EXPECT_EQ(one.count() - o0, k.one_called ? 1u : 0u);
       ASSERT_EQ(stop.count() - st0, k.stopped ? 1u : 0u);
-      if (k.stopped) EXPECT_EQ(stop.calls().back().arg(0), who);
+      if (k.stopped) {
+        EXPECT_EQ(stop.calls().back().arg(0), who);
+      }
       ASSERT_EQ(actions.count() - a0, k.acted ? 1u : 0u);
       if (k.acted) {
         const FakeCall& call = actions.calls().back();
@@ -310,7 +314,9 @@ TEST_F(PlayOverlayTest, JoinRequests) {
     const size_t joins = join.count(), cues_before = cue.count();
     step(0, 0.5f);
     ASSERT_EQ(join.count() - joins, k.asked ? 1u : 0u);
-    if (k.asked) EXPECT_EQ(join.calls().back().arg(0), 1u);
+    if (k.asked) {
+      EXPECT_EQ(join.calls().back().arg(0), 1u);
+    }
     std::vector<uint32_t> got = cues();
     got.erase(got.begin(), got.begin() + long(cues_before));
     EXPECT_EQ(got, k.cues);
@@ -436,7 +442,9 @@ TEST_F(PlayOverlayTest, FlashPhaseBlinksTheLines) {
     step(1, 0.125f);
     EXPECT_EQ(texts.size() - lines, k.shown ? 5u : 0u);
     ASSERT_EQ(cue.count() - cues_before, k.blink_cue ? 1u : 0u);
-    if (k.blink_cue) EXPECT_EQ(cue.calls().back().arg(1), kCueOverlayBlink);
+    if (k.blink_cue) {
+      EXPECT_EQ(cue.calls().back().arg(1), kCueOverlayBlink);
+    }
   }
 }
 

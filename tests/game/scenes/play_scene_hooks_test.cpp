@@ -228,7 +228,9 @@ TEST_F(PlaySceneHooksTest, WorldPassDrawsEachTableAndTheNodeByTheirFlags) {
       EXPECT_EQ(transform.call(transforms + i).arg(0), k.tables[i]);
     }
     ASSERT_EQ(node.count() - nodes, k.node_drawn ? 1u : 0u);
-    if (k.node_drawn) EXPECT_EQ(node.calls().back().arg(0), kNode);
+    if (k.node_drawn) {
+      EXPECT_EQ(node.calls().back().arg(0), kNode);
+    }
   }
 }
 
