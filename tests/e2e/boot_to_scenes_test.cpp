@@ -21,6 +21,7 @@
 #include "game/play/screen_elements.h"
 #include "game/scenes/game_stats.h"
 #include "game/sound/sound_facade.h"
+#include "game/sound/sound_neighbours.h"
 #include "game/system/boot_file.h"
 #include "game/text/bitmap_text.h"
 #include "game/text/loading_screen.h"
