@@ -8,6 +8,7 @@
 // texture_default_handle.
 #include "game/draw2d/texture_manager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/draw2d/draw2d_list.h"
@@ -33,7 +34,6 @@ namespace ms = draw2d::movie_source;
 
 constexpr uint32_t kNameBuf = 128;
 constexpr int32_t kLargeTexels = 27520;
-constexpr uint32_t kPaletteVersion = 2142000;
 // The allocator hook word of the category-11 free shim: the sixth of the start-up's hook words.
 constexpr uint32_t kCategory11FreeHook = flow::kKitAllocHooks + 4 * 5;
 
@@ -96,21 +96,23 @@ void copy_name(Ctx* c, uint32_t e, uint32_t buf) {
   W8(e + te::kName + te::kNameMax, 0);
 }
 
-// A loaded palette must hold texture 0 inside the file's bytes: its version, descriptor,
-// header and image start are checked against the size before anything reads them.
+// A loaded palette must be bound and sound (the palette library checks every count and
+// reference against the file's size) and hold texture 0.
 bool palette_sound(uint32_t pal, uint32_t size) {
-  if (size < 12 || !mem_valid(pal, size)) return false;
-  uint64_t end = uint64_t(pal) + size;
-  auto inside = [&](uint32_t a, uint32_t n) { return a >= pal && uint64_t(a) + n <= end; };
-  if (R32(pal) != kPaletteVersion || R32(pal + 4) == 0) return false;
-  uint32_t table = R32(pal + 8);
-  if (!inside(table, 8)) return false;
-  uint32_t tex = R32(table);
-  if (!inside(tex, 36)) return false;
-  return inside(R32(tex + 8), 1);
+  return texture_palette_bound(pal, size) && R32(pal + 4) != 0 && R32(R32(pal + 8)) != 0;
 }
 
 void add_ref(uint32_t e) { W32(e + te::kRefs, R32(e + te::kRefs) + 1); }
+
+// Gives back the palette-file buffer that a kind-3 entry's record owns (its first word; 0 when
+// the loader left the buffer with nobody) through the category-11 free hook of the start-up.
+void release_palette_record(Ctx* c, uint32_t e) {
+  if (uint32_t rec = R32(e + te::kPaletteRecord)) {
+    call(c, R32(kCategory11FreeHook), rec);
+    W32(e + te::kPaletteRecord, 0);
+    W32(e + te::kPalette, 0);
+  }
+}
 
 // The entry of a valid handle whose entry is in use; otherwise false with r3 = -1 for an
 // invalid handle, 0 for an entry not in use.
@@ -254,12 +256,13 @@ GUEST_FN(80037780, 956, draw2d::texture_load) {
     c->r[3] = def;
     return;
   }
-  // A damaged file, or no memory for the texture object, fails like a missing file; the entry
-  // goes back to free.
+  // A damaged file, or no memory for the texture object, fails like a missing file: what the
+  // record owns is given back as texture_entry_free does, and the entry goes back to free.
   uint32_t pal = R32(e + te::kPalette);
   if (!palette_sound(pal, R32(e + te::kFileSize))) {
     log_line("tex", "texture_load: palette file of \"%s\" is damaged",
              crt_read_str(buf, kNameBuf).c_str());
+    release_palette_record(c, e);
     mem_fill(e, 0, te::kSize);
     c->r[3] = def;
     return;
@@ -268,6 +271,7 @@ GUEST_FN(80037780, 956, draw2d::texture_load) {
   if (obj == 0) {
     log_line("tex", "texture_load: no memory for the texture object of \"%s\"",
              crt_read_str(buf, kNameBuf).c_str());
+    release_palette_record(c, e);
     mem_fill(e, 0, te::kSize);
     c->r[3] = def;
     return;
@@ -310,11 +314,7 @@ GUEST_FN(80037B3C, 372, draw2d::texture_entry_free) {
     W32(e + te::kPrevSource, 0);
   } else {
     if (uint32_t a = R32(e + te::kTexObject)) sys::mem_free(c, a, te::kHeapCategory);
-    if (uint32_t rec = R32(e + te::kPaletteRecord)) {
-      call(c, R32(kCategory11FreeHook), rec);
-      W32(e + te::kPaletteRecord, 0);
-      W32(e + te::kPalette, 0);
-    }
+    release_palette_record(c, e);
   }
   if (R32(e + te::kRegistered) != 0)
     sys::name_registry_remove(c, R32(m + mgr::kRegistry), e + te::kName);
@@ -360,7 +360,10 @@ GUEST_FN(80037E88, 164, draw2d::texture_get_flags) {
   c->r[3] = handle_valid(m, h) && in_use(entry_of(m, h)) ? R32(entry_of(m, h) + te::kKind) : 0;
 }
 
-// r3 = handle: a new category-11 block with a copy of the texture's bytes, or 0.
+// r3 = handle: a new category-11 block with a copy of the texture's texels, or 0. A screen
+// image's texels are the pixel buffer at +156; for the other kinds +156 is the 32-byte texture
+// object, whose texels are its image in the loaded palette file: only what lies inside the file
+// is copied, the rest of the block stays clear.
 GUEST_FN(80037F2C, 544, draw2d::texture_register_image) {
   uint32_t m = manager(), h = c->r[3];
   c->r[3] = 0;
@@ -374,11 +377,22 @@ GUEST_FN(80037F2C, 544, draw2d::texture_register_image) {
   if (handle_valid(manager(), h)) {
     int32_t r = draw2d::texture_bind(c, h);
     // A movie-backed entry binds without a texture object: nothing to copy from then.
-    uint32_t src = R32(e + te::kTexObject);
-    if (int8_t(r) == 1 && src != 0 && mem_valid(src, size)) {
-      sys::memcpy_flush(c, blk, src, size);
-      c->r[3] = blk;
-      return;
+    uint32_t obj = R32(e + te::kTexObject);
+    if (int8_t(r) == 1 && obj != 0) {
+      if (RS32(e + te::kKind) == te::kKindScreen) {
+        if (mem_valid(obj, size)) {
+          sys::memcpy_flush(c, blk, obj, size);
+          c->r[3] = blk;
+          return;
+        }
+      } else {
+        uint32_t src = gx_read_tex_obj(obj).image;
+        uint32_t pal = R32(e + te::kPalette), end = pal + R32(e + te::kFileSize);
+        uint32_t n = src >= pal && src < end ? std::min(size, end - src) : 0;
+        if (n != 0) sys::memcpy_flush(c, blk, src, n);
+        c->r[3] = blk;
+        return;
+      }
     }
   }
   sys::mem_free(c, blk, te::kHeapCategory);

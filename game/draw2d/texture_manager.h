@@ -55,7 +55,8 @@ GUEST_DECL(texture_entry_check, 80038AD0, uint32_t(int32_t handle));
 GUEST_DECL(texture_load_shared, 80038B24, int32_t(uint32_t name));
 
 // ---- Binding, pixel copies, movie-backed entries ----
-// r3 handle: a new category-11 block with a copy of the texture's bytes, or 0.
+// r3 handle: a new category-11 block with a copy of the texture's texels (bytes per texel of
+// its kind x width x height; for a palette texture what its image holds inside the file), or 0.
 GUEST_DECL(texture_register_image, 80037F2C, uint32_t(int32_t handle));
 // r3 handle: frees a screen image's two buffers (1); 0 for anything else.
 GUEST_DECL(texture_free_pixels, 8003814C, int32_t(int32_t handle));

@@ -94,9 +94,11 @@ uint32_t looped_frame(Ctx* c, float time, uint32_t record) {
 // Releases every attract texture slot that holds a handle.
 GUEST_FN(80011C5C, 100, flow::attract_textures_release) {
   for (uint32_t i = 0; i < kAttractTextureSlots; ++i) {
-    if (R32(slot(i)) == 0) continue;
-    release(c, R32(slot(i)));
-    W32(slot(i), 0);
+    if (R32(slot(i)) != 0) {
+      release(c, R32(slot(i)));
+      W32(slot(i), 0);
+    }
+    irq_check(c);
   }
 }
 
@@ -313,6 +315,7 @@ GUEST_FN(800124E4, 1128, flow::timed_text_screen_step) {
     text::screen_printf_b(c, 2u, 0xFFFFFFFFu, 20u, buf, x, y, C(kAttractPreviewTime),
                           C(kTextScreenLineF4), C(kTextScreenLineF5), C(kAttractPreviewTime));
     y = y + C(kTextScreenLineStep);
+    irq_check(c);
   }
 
   const uint32_t second = R32(kAttractPreviewTexture);

@@ -2,6 +2,9 @@
 // record's fill from the level rows.
 #include "game/flow/flow_setup.h"
 
+#include <cstring>
+#include <string>
+
 #include "game/flow/view_setup.h"
 #include "game/play/session.h"
 #include "game/system/debug_print.h"
@@ -11,6 +14,7 @@
 #include "game/video/movie_frame_textures.h"
 #include "runtime/guest.h"
 #include "sdk/crt/crt.h"
+#include "sdk/crt/guest_text.h"
 
 using namespace flow;
 
@@ -21,6 +25,51 @@ constexpr int32_t kHeapCategory = 4;
 constexpr uint32_t kSessionClock = 8;
 
 uint32_t aim(uint32_t k) { return video::kPlayerAimRecords + aim_rec::kSize * k; }
+
+// The token readers' text buffer: 256 bytes, so a string conversion keeps 255 characters.
+constexpr uint32_t kTextSize = 256, kTextMax = kTextSize - 1;
+// What follows a keyword cut to kTextMax characters: the rest of its token, skipped.
+constexpr char kRestOfToken[] = "%*[^ \t\n\v\f\r]";
+
+// The scan format `fmt` with every string conversion that has no width (%s, %[...]) given the
+// width kTextMax, so that none writes past the text buffer; empty when there is none.
+std::string bounded_format(uint32_t fmt) {
+  const std::string f = crt_read_str(fmt, 256);
+  std::string out;
+  bool changed = false;
+  for (size_t i = 0; i < f.size(); ++i) {
+    out += f[i];
+    if (f[i] != '%') continue;
+    if (i + 1 < f.size() && f[i + 1] == '%') {
+      out += f[++i];
+      continue;
+    }
+    const bool assigned = i + 1 < f.size() && f[i + 1] != '*';
+    const bool sized = i + 1 < f.size() && f[i + 1] >= '0' && f[i + 1] <= '9';
+    size_t j = i + 1;
+    while (j < f.size() && std::strchr("*0123456789hlLqjzt", f[j])) ++j;
+    if (assigned && !sized && j < f.size() && (f[j] == 's' || f[j] == '[')) {
+      out += std::to_string(kTextMax);
+      changed = true;
+    }
+  }
+  return changed ? out : std::string();
+}
+
+// A string made here, in a frame of its own for the length of a scope.
+class FrameText {
+ public:
+  FrameText(Ctx* c, const std::string& s)
+      : frame_(c, (uint32_t(s.size()) + 1 + 15) & ~15u), addr_(frame_.at(0)) {
+    mem_write_block(addr_, s.data(), uint32_t(s.size()));
+    W8(addr_ + uint32_t(s.size()), 0);
+  }
+  uint32_t addr() const { return addr_; }
+
+ private:
+  GuestFrame frame_;
+  uint32_t addr_;  // the frame's first byte (later frames move r1 on)
+};
 
 void free_script(Ctx* c, uint32_t rec) {
   uint32_t arr = R32(rec + flow_script::kEntries);
@@ -93,14 +142,23 @@ GUEST_FN(8001FCDC, 868, flow::flow_script_load) {
     c->r[3] = 1;
     return;
   }
-  GuestFrame fr(c, 264);
+  GuestFrame fr(c, 8 + kTextSize);
   uint32_t word = fr.at(0), text = fr.at(8);
+  // The image's formats read strings into the text buffer without a width: the reads go
+  // through copies with the buffer's width. A keyword that did not fit has the rest of its
+  // token skipped, so that its entry's values are read.
+  const std::string header_text = bounded_format(kFlowFmtHeader);
+  const std::string entry_text = bounded_format(kFlowFmtEntry);
+  const FrameText header_copy(c, header_text), entry_copy(c, entry_text);
+  const FrameText rest(c, kRestOfToken);
+  const uint32_t header = header_text.empty() ? uint32_t(kFlowFmtHeader) : header_copy.addr();
+  const uint32_t entry = entry_text.empty() ? uint32_t(kFlowFmtEntry) : entry_copy.addr();
   W32(word, 0);
   W8(text, 0);
-  sys::file_read_token(c, file, kFlowFmtHeader, text, word);
+  sys::file_read_token(c, file, header, text, word);
   if (R32(word) != 1) sys::debug_print_alt(c, kFlowMsgVersion);
   W32(word, 0);
-  sys::file_read_token(c, file, kFlowFmtHeader, text, word);
+  sys::file_read_token(c, file, header, text, word);
   uint32_t count = R32(word);
   // A damaged count whose array size does not fit 32 bits is refused like a failed allocation.
   uint64_t bytes = uint64_t(count) * flow_script_entry::kSize;
@@ -110,8 +168,9 @@ GUEST_FN(8001FCDC, 868, flow::flow_script_load) {
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t e = arr + flow_script_entry::kSize * i;
     W8(text, 0);
-    sys::file_read_token(c, file, kFlowFmtEntry, e + flow_script_entry::kTime,
-                         e + flow_script_entry::kSlot, text);
+    sys::file_read_token(c, file, entry, e + flow_script_entry::kTime, e + flow_script_entry::kSlot,
+                         text);
+    if (crt_strnlen(text, kTextSize) == kTextMax) sys::file_read_token(c, file, rest.addr());
     W32(e + flow_script_entry::kKind, 0);
     for (uint32_t k = 0; k < kFlowKeywordCount; ++k)
       if (crt::string_compare_nocase(c, text, kFlowKeywords + kFlowKeywordCell * k) == 0)

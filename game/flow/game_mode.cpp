@@ -67,6 +67,7 @@ void enter_play(Ctx* c) {
     W8(p + pr::kLives, R8(kGameSettings + flow::game_settings::kLives));
     play::hud_trigger(c, p + pr::kHud, 1, 1u, i);
     WF32(p + pr::kEventTimer, effects::status_display_randomize(c));
+    irq_check(c);
   }
   const uint32_t p1 = player(1);
   W32(p1 + pr::kState, 0);
@@ -105,7 +106,6 @@ void aim_input_update(Ctx* c) {
 GUEST_FN(8005E180, 708, flow::game_mode_step) {
   float dt = float(c->f[1][0]);
   if (R8(kGameModeReady) == 0) {
-    // Only r3 is set: r4 keeps what the frame loop left in it (the set-up reads it).
     game_mode_setup(c, kRequestedScene);
     W8(kGameModeReady, 1);
   }
@@ -121,6 +121,7 @@ GUEST_FN(8005E180, 708, flow::game_mode_step) {
         float y = float(double(RS32(aim + video::aim_record::kY)));
         video::player_cursor_draw(c, i, x, y);
       }
+      irq_check(c);
     }
     video::overlay_object_draw(c);
     video::frame_end(c);
@@ -139,12 +140,13 @@ GUEST_FN(8005E180, 708, flow::game_mode_step) {
   c->r[3] = 1;
 }
 
-// r3 = requested scene word: the one-time set-up of a run of the game mode. r4 is the record
-// the caller left there; its word +32 becomes the session's second number.
+// r3 = requested scene word: the one-time set-up of a run of the game mode. The guest's set-up
+// begins by storing word +32 of the record r4 addresses as the parameter line's second number;
+// its only caller, game_mode_step, passes r3 alone, so r4 holds whatever the frame loop's last
+// callee left there and the word would come from anywhere. Nothing in the game mode reads the
+// second number, and the session test mode's set-up takes it from its own line: the store is
+// left out and the number keeps what main scanned.
 GUEST_FN(8005E444, 352, flow::game_mode_setup) {
-  uint32_t rec = c->r[4];
-  // The caller does not always leave a record in r4: only a word inside guest memory is read.
-  if (mem_valid(rec + 32, 4)) W32(kModeNumberB, R32(rec + 32));
   gx::GXSetCullMode(c, 0);
   flow_setup_table_fill(c, R32(kGameSettings + flow::game_settings::kLevelA));
   crt::memset(c, kGameRecord + flow::game_record::kAreaA, 0, 12);

@@ -11,8 +11,8 @@
 namespace flow {
 // Run-mode step of the normal game, f1 frame time; 0 once the quit scene was entered.
 GUEST_DECL(game_mode_step, 8005E180, uint32_t(float dt));
-// r3 address of the requested-scene word: the one-time set-up of a run of the game mode. (It
-// also reads word +32 of a record the caller leaves in r4, when there is one.)
+// r3 address of the requested-scene word: the one-time set-up of a run of the game mode (the
+// parameter line's second number is left as main scanned it).
 GUEST_DECL(game_mode_setup, 8005E444, void(uint32_t requested));
 // r3 address of the requested-scene word, f1 frame time: changes scene on request and runs the
 // current scene's hooks and the frame's shared work; 0 when the quit scene was entered.

@@ -3,6 +3,9 @@
 // screens, the message wait, game start-up and the guest `main` with its run-mode script.
 #include "game/flow/main_module.h"
 
+#include <string>
+#include <utility>
+
 #include "game/draw2d/overlay2d.h"
 #include "game/flow/frontend_mode.h"
 #include "game/flow/pause_overlay.h"
@@ -35,6 +38,7 @@
 #include "runtime/guest.h"
 #include "sdk/audio_hw/audio_hw.h"
 #include "sdk/crt/crt.h"
+#include "sdk/crt/guest_text.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/home_menu/home_menu.h"
 #include "sdk/os/buttons.h"
@@ -415,6 +419,8 @@ constexpr RunMode kRunModes[17] = {
 };
 constexpr int kModeParams = 7;   // its line carries two numbers and two words
 constexpr int kModeOptions = 8;  // its line goes to boot_options_parse
+// main's two word buffers for a parameter line's words.
+constexpr uint32_t kModeWordSize = 32, kModeWordMax = kModeWordSize - 1;
 
 void serve_home_request(Ctx* c) {
   if (R32(flow::kHomeRequest) == 1) {
@@ -423,17 +429,30 @@ void serve_home_request(Ctx* c) {
   }
 }
 
+// The two words of a parameter line go to main's 32-byte word buffers, each keeping its first
+// kModeWordMax characters: they are scanned whole into scratch buffers as long as the line (no
+// conversion of the line gives more characters than it has), then cut to fit.
 void read_mode_params(Ctx* c, uint32_t line, uint32_t word_a, uint32_t word_b) {
   W8(word_a, 0);
   W8(word_b, 0);
+  const uint32_t room = (crt_strnlen(line, 0xFFFFu) + 1 + 15) & ~15u;
+  GuestFrame scratch(c, 2 * room);
+  const uint32_t whole_a = scratch.at(0), whole_b = scratch.at(room);
+  W8(whole_a, 0);
+  W8(whole_b, 0);
   c->r[3] = line;
   c->r[4] = kModeParamsFormat;
   c->r[5] = kModeNumberA;
   c->r[6] = kModeNumberB;
-  c->r[7] = word_a;
-  c->r[8] = word_b;
+  c->r[7] = whole_a;
+  c->r[8] = whole_b;
   set_cr_bit(c, 6, false);
   hle_scan_string_formatted(c);
+  for (auto [dst, src] : {std::pair{word_a, whole_a}, std::pair{word_b, whole_b}}) {
+    const std::string kept = crt_read_str(src, kModeWordMax);
+    mem_write_block(dst, kept.data(), uint32_t(kept.size()));
+    W8(dst + uint32_t(kept.size()), 0);
+  }
   hle_string_map_case_in_place_b(word_a);
   hle_string_map_case_in_place_b(word_b);
   W8(kModeSwitchA, hle_strncmp(word_a, kModeWord1Prefix, 2) != 0 ? 1 : 0);
@@ -478,9 +497,10 @@ void serve_players(Ctx* c) {
 }  // namespace
 
 GUEST_FN(8005D70C, 2676, flow::main) {
-  GuestFrame frame(c, 128 + 32 + 32);
+  GuestFrame frame(c, sys::kBootLineSize + 2 * kModeWordSize);
   const uint32_t line = frame.at(0);
-  const uint32_t word_a = frame.at(128), word_b = frame.at(160);
+  const uint32_t word_a = frame.at(sys::kBootLineSize);
+  const uint32_t word_b = word_a + kModeWordSize;
 
   hle_OSInit();
   game_startup(c);

@@ -102,7 +102,10 @@ GUEST_FN(80024164, 336, flow::frame_stats_update) {
   idx += 1;
   W8(kFrameStatsRingIndex, uint8_t(idx >= view_record::kRateRingSize ? 0 : idx));
   float sum = RF32(kFrameStatsOrigin);
-  for (uint32_t i = 0; i < view_record::kRateRingSize; ++i) sum += RF32(ring + 4 * i);
+  for (uint32_t i = 0; i < view_record::kRateRingSize; ++i) {
+    sum += RF32(ring + 4 * i);
+    irq_check(c);
+  }
   WF32(kFrameStatsAverage, sum / RF32(kFrameStatsRingDivisor));
 }
 

@@ -68,7 +68,7 @@ GUEST_FN(80056134, 64, video::movie_accessor_c) {
     c->r[3] = 0;
     return;
   }
-  video::neighbour::movie_step(c, movie);
+  video::movie_step(c, movie);
   const uint32_t wanted = R32(movie + mo::kWantedFrame);
   W32(quad + mq::kFrame, wanted - 1);
   c->r[3] = wanted;
@@ -79,8 +79,8 @@ GUEST_FN(80056174, 116, video::movie_layer_init) {
   const uint32_t quad = c->r[3], name = c->r[4];
   const uint8_t source = uint8_t(c->r[5]);
   if (R32(quad + mq::kMovie) == 0) {
-    uint32_t movie = video::neighbour::movie_alloc(c, mo::kSize);
-    if (movie != 0) movie = video::neighbour::movie_manager_init(c, movie);
+    uint32_t movie = video::movie_alloc(c, mo::kSize);
+    if (movie != 0) movie = video::movie_manager_init(c, movie);
     W32(quad + mq::kMovie, movie);
   }
   const uint32_t movie = R32(quad + mq::kMovie);

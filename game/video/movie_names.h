@@ -74,16 +74,6 @@ inline constexpr int32_t kMovieNoInfoLine = 866;
 
 // ---- Neighbours of the movie layer that their own headers do not declare yet --------------
 namespace neighbour {
-// movie_manager: r3 size: a zero-filled block of heap category 4, or 0.
-GUEST_DECL(movie_alloc, 80055618, uint32_t(uint32_t size));
-// movie_manager: r3 object: resets its state fields and registers it; returns it.
-GUEST_DECL(movie_manager_init, 800546E4, uint32_t(uint32_t movie));
-// movie_manager: r3 object: opens a closed object from its source; returns 1.
-GUEST_DECL(movie_open, 8005576C, int32_t(uint32_t movie));
-// movie_manager: r3 object: opens it when not open and advances the wanted frame by one.
-GUEST_DECL(movie_step, 80054AE8, void(uint32_t movie));
-// The movie layer's source-file text of its assertions.
-inline constexpr uint32_t kMovieSourceText = 0x801971EBu;
 
 // movie_object fields beyond those movie_manager.h names.
 namespace movie_object {

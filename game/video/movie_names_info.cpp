@@ -45,8 +45,7 @@ GUEST_FN(800558D0, 328, video::movie_lookup_info) {
     }
     if (R32(movie + mx::kInfo) == 0) {
       crt::format_into_buffer(c, message, video::kMovieNoInfoFormat, key);
-      video::assert_fail(c, 0u, message, video::neighbour::kMovieSourceText,
-                         video::kMovieNoInfoLine);
+      video::assert_fail(c, 0u, message, video::kMovieSourceText, video::kMovieNoInfoLine);
     }
   }
   if (const uint32_t e = R32(movie + mx::kInfo)) {

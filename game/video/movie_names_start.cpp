@@ -73,7 +73,7 @@ GUEST_FN(8005494C, 412, video::movie_start_by_name) {
     name_append(c, field, video::kMovieMemorySuffix);
   } else {
     sys::debug_print(c, video::kMovieStreamMessage, field);
-    video::neighbour::movie_open(c, movie);
+    video::movie_open(c, movie);
     known = 1;
     if (const uint32_t h = R32(movie + mo::kKitHandle)) {
       W32(movie + mo::kWidth, R32(h + kh::kWidth));

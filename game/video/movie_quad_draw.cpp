@@ -2,6 +2,7 @@
 // caller's view or under the fixed look-at view of the front end.
 #include "game/video/movie_quad_draw.h"
 
+#include "game/video/movie_frames.h"
 #include "game/video/movie_names.h"
 #include "runtime/guest.h"
 #include "runtime/mmio.h"
@@ -38,8 +39,8 @@ GUEST_FN(800562C0, 1352, video::movie_quad3d_draw) {
   const uint8_t colour[4] = {uint8_t(c->r[5]), uint8_t(c->r[6]), uint8_t(c->r[7]),
                              uint8_t(c->r[8])};
   const float ax = float(c->f[1][0]), ay = float(c->f[2][0]);
-  if (video::neighbour::movie_frame_load(c, R32(quad + mq::kMovie), quad + mq::kPlayback,
-                                         quad + mq::kFrameTextures) == 0)
+  if (video::movie_frame_load(c, R32(quad + mq::kMovie), quad + mq::kPlayback,
+                              quad + mq::kFrameTextures) == 0)
     return;
 
   GuestFrame fr(c, 144);

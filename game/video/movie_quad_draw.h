@@ -53,10 +53,6 @@ inline constexpr uint32_t kImgMovieUp = 0x8019729Cu;           // 3 x f32 its up
 
 // ---- Neighbours of the movie layer that their own headers do not declare yet --------------
 namespace neighbour {
-// movie_frames: r3 movie object, r4 playback record, r5 address of the frame-texture word:
-// non-zero when the wanted frame is decoded into the record held there.
-GUEST_DECL(movie_frame_load, 80055A18, int32_t(uint32_t movie, uint32_t playback, uint32_t slot));
-
 // movie_frame_textures (520 bytes): the fields the conversion reads and writes.
 namespace movie_frame_textures {
 inline constexpr uint32_t kSize = 520;

@@ -150,5 +150,11 @@ void hle_gx_set_tex_coord_gen(uint32_t coord, uint32_t type, uint32_t src, uint3
 uint32_t hle_gx_tex_obj_get_format(uint32_t obj);
 uint32_t hle_gx_tex_obj_get_height(uint32_t obj);
 uint32_t hle_gx_tex_obj_get_width(uint32_t obj);
-// Binds a loaded palette file in place (version 2142000; offsets become addresses).
-void hle_texture_palette_bind(uint32_t pal);
+// Binds a loaded palette file of `size` bytes in place (version 2142000; offsets become
+// addresses; a file bound already stays as it is). The version, every count and every
+// reference are checked against the size first: a damaged file is left untouched (logged) and
+// the result is false.
+bool hle_texture_palette_bind(uint32_t pal, uint32_t size);
+// True when the `size`-byte palette file at `pal` is bound (every reference an address) and
+// passes the checks of the bind.
+bool texture_palette_bound(uint32_t pal, uint32_t size);

@@ -5,56 +5,106 @@
 // header and of a colour-table header (0: none). Texture header: +0 u16 height, +2 u16 width,
 // +4 u32 format, +8 u32 image offset, +12 wrap s, +16 wrap t, +20 minification filter,
 // +24 magnification filter (u32 each), +28 f32 LOD bias, +32 u8 edge LOD, +33 u8 minimum LOD,
-// +34 u8 maximum LOD. Colour-table header: +0 u16 entries, +4 u32 format, +8 u32 data offset.
-// Binding turns every offset into a guest address.
+// +34 u8 maximum LOD. Colour-table header: +0 u16 entries, +4 u32 format, +8 u32 data offset
+// (2 bytes per entry). Binding turns every offset into a guest address.
 #include "runtime/guest.h"
 #include "runtime/log.h"
 #include "sdk/gx/gx.h"
 
 namespace {
 constexpr uint32_t kPaletteVersion = 2142000;
+constexpr uint32_t kFileHeader = 12, kDescriptor = 8, kTextureHeader = 36, kClutHeader = 12;
+constexpr uint32_t kClutEntry = 2;
 
-// Offsets are small; a word at or above the palette's own address is already bound.
-void rebase(uint32_t word, uint32_t base) {
-  uint32_t v = R32(word);
-  if (v != 0 && v < base) W32(word, v + base);
+// A loaded palette file: its guest address and byte size.
+struct PaletteFile {
+  uint32_t pal, size;
+
+  // The file offset a reference word stands for: a word below the file's address is an offset
+  // (the file as loaded), one at or above it an address (the file bound already). Offsets are
+  // below the file's size and addresses at or above its address, so the two never mix up.
+  uint64_t offset_of(uint32_t v) const { return v < pal ? v : uint64_t(v) - pal; }
+  // The guest address of a reference that `holds` checked.
+  uint32_t address_of(uint32_t v) const { return pal + uint32_t(offset_of(v)); }
+  // True when `n` bytes at the reference lie inside the file, after its header; with `bound`
+  // the reference must be an address already. Tables and headers, whose words are read and
+  // rebased as words, start on a word boundary (`align` 4); data may start anywhere.
+  bool holds(uint32_t v, uint64_t n, bool bound, uint32_t align = 1) const {
+    uint64_t off = offset_of(v);
+    return (!bound || v >= pal) && off >= kFileHeader && off % align == 0 && off + n <= size;
+  }
+  // Turns an offset word into the address it stands for (0 and addresses stay).
+  void rebase(uint32_t word) const {
+    uint32_t v = R32(word);
+    if (v != 0 && v < pal) W32(word, pal + v);
+  }
+};
+
+// Why the file is not a sound palette, or nullptr when its version is right and every count
+// and reference stays inside its bytes (in 64-bit arithmetic, so no count or offset wraps),
+// its table and headers on word boundaries; with `bound` every reference must be an address
+// already.
+const char* damage(const PaletteFile& f, bool bound) {
+  if (f.size < kFileHeader || !mem_valid(f.pal, f.size)) return "not in guest memory";
+  if (R32(f.pal) != kPaletteVersion) return "another version";
+  const uint32_t count = R32(f.pal + 4), table_ref = R32(f.pal + 8);
+  if (!f.holds(table_ref, uint64_t(count) * kDescriptor, bound, 4))
+    return "descriptor table misplaced";
+  const uint32_t table = f.address_of(table_ref);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t tex = R32(table + kDescriptor * i), clut = R32(table + kDescriptor * i + 4);
+    if (tex != 0) {
+      if (!f.holds(tex, kTextureHeader, bound, 4)) return "texture header misplaced";
+      if (!f.holds(R32(f.address_of(tex) + 8), 1, bound)) return "image outside the file";
+    }
+    if (clut != 0) {
+      if (!f.holds(clut, kClutHeader, bound, 4)) return "colour-table header misplaced";
+      const uint32_t header = f.address_of(clut);
+      if (!f.holds(R32(header + 8), uint64_t(R16(header)) * kClutEntry, bound))
+        return "colour table outside the file";
+    }
+  }
+  return nullptr;
 }
 }  // namespace
 
-void hle_texture_palette_bind(uint32_t pal) {
-  if (!mem_valid(pal, 12)) {
-    log_line("gx", "texture_palette_bind: no palette at %08X", pal);
-    return;
+bool hle_texture_palette_bind(uint32_t pal, uint32_t size) {
+  const PaletteFile f{pal, size};
+  if (const char* why = damage(f, false)) {
+    log_line("gx", "texture_palette_bind: palette %08X (%u bytes) not bound: %s", pal, size, why);
+    return false;
   }
-  if (R32(pal) != kPaletteVersion) {
-    log_line("gx", "texture_palette_bind: palette %08X has version %u, not bound", pal, R32(pal));
-    return;
-  }
-  rebase(pal + 8, pal);
-  uint32_t count = R32(pal + 4), table = R32(pal + 8);
-  if (!mem_valid(table, count * 8)) {
-    log_line("gx", "texture_palette_bind: palette %08X descriptor table out of memory", pal);
-    return;
-  }
+  // Every word written below is one that damage() found inside the file, and every value an
+  // address inside it.
+  f.rebase(pal + 8);
+  const uint32_t count = R32(pal + 4), table = R32(pal + 8);
   for (uint32_t i = 0; i < count; ++i) {
-    uint32_t desc = table + 8 * i;
-    rebase(desc, pal);
-    rebase(desc + 4, pal);
-    uint32_t tex = R32(desc), clut = R32(desc + 4);
-    if (tex && mem_valid(tex, 36)) rebase(tex + 8, pal);
-    if (clut && mem_valid(clut, 12)) rebase(clut + 8, pal);
+    const uint32_t desc = table + kDescriptor * i;
+    f.rebase(desc);
+    f.rebase(desc + 4);
+    if (uint32_t tex = R32(desc)) f.rebase(tex + 8);
+    if (uint32_t clut = R32(desc + 4)) f.rebase(clut + 8);
   }
+  return true;
 }
 
-// Builds texture `id` of a bound palette into the texture object `obj`. An id past the end or
-// a palette that is not in memory leaves the object untouched (logged).
+bool texture_palette_bound(uint32_t pal, uint32_t size) {
+  return damage(PaletteFile{pal, size}, true) == nullptr;
+}
+
+// Builds texture `id` of a bound palette into the texture object `obj`. An id past the end, a
+// palette that is not in memory or not bound (its references are still offsets, below it)
+// leaves the object untouched (logged).
 void hle_texture_palette_init_tex_obj(uint32_t pal, uint32_t obj, uint32_t id) {
-  if (!mem_valid(pal, 12) || id >= R32(pal + 4) || !mem_valid(R32(pal + 8) + 8 * id, 8)) {
+  // The descriptor's address in 64-bit arithmetic: a large id does not wrap onto other memory.
+  const bool known = mem_valid(pal, kFileHeader) && id < R32(pal + 4) && R32(pal + 8) > pal;
+  const uint64_t desc = known ? uint64_t(R32(pal + 8)) + uint64_t(kDescriptor) * id : 0;
+  if (!known || desc > 0xFFFFFFFFu || !mem_valid(uint32_t(desc), kDescriptor)) {
     log_line("gx", "texture_palette_init_tex_obj: no texture %u in palette %08X", id, pal);
     return;
   }
-  uint32_t tex = R32(R32(pal + 8) + 8 * id);
-  if (!mem_valid(tex, 36)) {
+  uint32_t tex = R32(uint32_t(desc));
+  if (tex <= pal || !mem_valid(tex, kTextureHeader)) {
     log_line("gx", "texture_palette_init_tex_obj: texture %u of palette %08X has no header", id,
              pal);
     return;

@@ -16,8 +16,10 @@
 #include "game/flow/game_mode.h"
 #include "game/flow/main_module.h"
 #include "game/flow/scene_table.h"
+#include "game/frontend/language_texts.h"
 #include "game/mesh/mesh_tables.h"
 #include "game/play/player_start.h"
+#include "game/play/players.h"
 #include "game/play/screen_elements.h"
 #include "game/scenes/game_stats.h"
 #include "game/sound/sound_facade.h"
@@ -40,6 +42,7 @@
 #include "runtime/entry.h"
 #include "runtime/thread.h"
 #include "sdk/dvd/dvd.h"
+#include "sdk/kpad/kpad.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -98,6 +101,8 @@ class BootToScenesTest : public GuestTest {
     // The flow set-up fill's case table: one case word per level, each inside the routine.
     for (uint32_t level = 0; level < 10; ++level)
       put_u32(flow::kFlowLevelCases + 4 * level, flow::flow_setup_table_fill + 0x40);
+    // The remote channel of each player slot.
+    put_words(video::kRemoteChannelTable, {0, 1, 2, 3});
   }
   void TearDown() override { fs::remove_all(root_); }
 
@@ -191,6 +196,48 @@ TEST_F(BootToScenesTest, ScriptRunsTheFrontEndThenTheScenesUntilQuit) {
   // clang-format on
   EXPECT_EQ(R32(flow::kCurrentScene), 11u);
   EXPECT_EQ(R32(flow::kFrameParity), 1u) << "three frames of the game mode were counted";
+}
+
+// Input scripted for the whole run reaches the controller records through the real remote
+// reads: player 0 (in play) holds plus from the first poll, which raises its pointer level once
+// and retunes its remote; the second remote stays idle.
+TEST_F(BootToScenesTest, ScriptedInputReachesTheGameThroughTheRemoteReads) {
+  fake_neighbours();
+  install_scene(1, {0, 11});
+  put_u32(play::kPlayerTable + play::player_record::kState, 1);
+  put_f32(video::kPointerLevel3, 0.375f);
+  std::vector<InputFrame> frames(20);
+  // The pointer stays off screen (validity 0), so no cursor is drawn.
+  for (InputFrame& f : frames) f.remote[0].hold(kRemotePlus).pointer_x = 0.5f;
+  host_input_script(frames);
+  int frontend_runs = 0;
+  Fake frontend(flow::frontend_mode_step, [&](Ctx* k) {
+    if (++frontend_runs == 1) {
+      W32(flow::kLoadingInProgress, 0);
+      W32(flow::kRequestedScene, 1);
+      GuestFrame fr(k, 16);
+      put_str(fr.at(0), "game");
+      sys::boot_file_push_line(k, fr.at(0));
+    }
+    k->r[3] = 0;
+  });
+
+  enter();
+
+  namespace ctl = video::controller_record;
+  const uint32_t first = video::kControllerRecords, second = first + ctl::kSize;
+  EXPECT_EQ(R32(video::kPointerLevels), 3u) << "one press raised the level once";
+  EXPECT_EQ(R32(video::kPointerLevels + 4), 2u);
+  EXPECT_EQ(kpad_channel(0).pair_a.b, 0.375f) << "the remote was retuned for level 3";
+  EXPECT_EQ(R32(first + ctl::kConnected), 1u);
+  EXPECT_EQ(R32(first + ctl::kHeld), uint32_t(video::kGameButtonPlus));
+  EXPECT_EQ(R32(first + ctl::kPressed), 0u) << "pressed in the first read only";
+  EXPECT_EQ(R32(first + ctl::kPointerX), f32_bits(0.5f));
+  EXPECT_EQ(R32(second + ctl::kConnected), 1u);
+  EXPECT_EQ(R32(second + ctl::kHeld), 0u);
+  EXPECT_EQ(R32(second + ctl::kPointerValid), 0u) << "the idle pointer is off screen";
+  EXPECT_GE(host_input_remote_taken(0), 3u) << "one record per frame";
+  EXPECT_EQ(host_input_remote_taken(0), host_input_remote_taken(1));
 }
 
 // The real boot with none of the fakes: it runs until the first function without a

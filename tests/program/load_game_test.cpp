@@ -238,6 +238,13 @@ TEST_F(ProgramLoadGameTest, ReturnFromMainEndsTheEntryWithItsLogLine) {
 
 // The game runs from the entry until the first guest function that has no translation yet.
 TEST_F(ProgramLoadGameTest, EntryStandInStopsAtTheFirstUntranslatedFunction) {
+  // The boot block as the program writes it: the game's heaps take their room from the arenas.
+  BootGlobals g;
+  g.arena_lo = 0x80400000;
+  g.arena_hi = boot::kStackBase;
+  g.mem2_arena_lo = boot::kMem2ArenaLoDefault;
+  g.mem2_arena_hi = boot::kMem2ArenaHiDefault;
+  boot_globals_write(g);
   entry_set_main(flow::main);
   HostFn old = fn_override(kTestEntry, nullptr);
   entry_install(kTestEntry);

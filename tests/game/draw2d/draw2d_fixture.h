@@ -14,6 +14,7 @@
 #include "game/scenes/page_set.h"
 #include "game/system/memory.h"
 #include "sdk/gx/gx.h"
+#include "tests/game/draw2d/palette_files.h"
 #include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/mem_fakes.h"
@@ -23,24 +24,7 @@ struct CopyFake {
   Fake memcpy_flush_{sys::memcpy_flush, fake_memcpy_body};
 };
 
-// Palette file images: version 2142000, one texture, its header and an image of `image_bytes`.
-inline std::vector<uint8_t> make_palette(uint16_t width, uint16_t height, uint32_t format,
-                                         uint32_t image_bytes = 64) {
-  std::vector<uint8_t> f(0x60 + image_bytes, 0);
-  auto w32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(v >> (24 - 8 * i));
-  };
-  w32(0, 2142000);
-  w32(4, 1);
-  w32(8, 0x0C);     // descriptor table
-  w32(0x0C, 0x20);  // texture header
-  w32(0x10, 0);     // no colour table
-  f[0x20] = uint8_t(height >> 8), f[0x21] = uint8_t(height);
-  f[0x22] = uint8_t(width >> 8), f[0x23] = uint8_t(width);
-  w32(0x24, format);
-  w32(0x28, 0x60);  // image
-  return f;
-}
+using palette_files::make_palette;
 
 // tpl_file_load at its guest address: serves the files by name into a bump region, binds them
 // and fills the two-word record and the size word as the real loader does.
@@ -48,6 +32,7 @@ struct TplFiles {
   std::map<std::string, std::vector<uint8_t>> files;
   uint32_t next = 0x81400000u;
   std::vector<std::string> requests;
+  uint32_t owner = 0;  // what the loader leaves in the record's first word (the buffer's owner)
   Fake fake{scenes::tpl_file_load, [this](Ctx* c) {
               std::string name = get_str(c->r[4]);
               requests.push_back(name);
@@ -59,10 +44,10 @@ struct TplFiles {
               uint32_t data = next;
               next = (next + uint32_t(it->second.size()) + 31) & ~31u;
               put_bytes(data, it->second);
-              W32(c->r[3], 0);
+              W32(c->r[3], owner);
               W32(c->r[3] + 4, data);
               if (c->r[5] != 0) W32(c->r[5], uint32_t(it->second.size()));
-              hle_texture_palette_bind(data);
+              hle_texture_palette_bind(data, uint32_t(it->second.size()));
               c->r[3] = 1;
             }};
 };

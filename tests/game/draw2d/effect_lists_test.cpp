@@ -366,6 +366,48 @@ TEST_F(EffectListsTest, ChainUpdateClipping) {
     EXPECT_EQ(chain(slot, rec, 1, 0), -1);
 }
 
+// The vertical bounds of the clip, each at its exact boundary: the centre inside rows 0..H (both
+// included), the rectangle overlapping them (its top above row H, its bottom at row 0 or below)
+// and the spread's circle likewise. A sprite behind the projection (negative depth) has negative
+// half-sizes, so its rectangle lies off screen while its centre is on it: the centre test alone
+// places it.
+TEST_F(EffectListsTest, ChainUpdateClipsVerticallyAtExactBounds) {
+  ASSERT_EQ(create(kName, 0, 1, 0, 0), 0);
+  put_f32(kProjection + 8, 1.0f);
+  put_f32(kProjection + 12, 1.5f);
+  struct Case {
+    const char* what;
+    float z, sx, cy, angle;  // the sprite's depth and size; the centre's y; its angle
+    int32_t result;
+  } cases[] = {
+      // hw = hh = 20.
+      {"rectangle's bottom at 0", 2.0f, 0.125f, -20.0f, 0.0f, 1},
+      {"rectangle's bottom above 0", 2.0f, 0.125f, -20.5f, 0.0f, 0},
+      {"rectangle's top just above H", 2.0f, 0.125f, 499.5f, 0.0f, 1},
+      {"rectangle's top at H", 2.0f, 0.125f, 500.0f, 0.0f, 0},
+      // hw = hh = -20: the rectangle from y + 20 down to y - 20 is off screen at both bounds.
+      {"centre at 0, sizes negative", -2.0f, 0.125f, 0.0f, 0.0f, 1},
+      {"centre just above 0, sizes negative", -2.0f, 0.125f, -0.5f, 0.0f, 0},
+      {"centre at H, sizes negative", -2.0f, 0.125f, 480.0f, 0.0f, 1},
+      {"centre just below H, sizes negative", -2.0f, 0.125f, 480.5f, 0.0f, 0},
+      // hw = 15, hh = 20: a radius of exactly 25.
+      {"spread: circle's bottom at 0", 2.0f, 0.09375f, -25.0f, 1.0f, 1},
+      {"spread: circle's bottom above 0", 2.0f, 0.09375f, -25.5f, 1.0f, 0},
+      {"spread: circle's top just above H", 2.0f, 0.09375f, 504.5f, 1.0f, 1},
+      {"spread: circle's top at H", 2.0f, 0.09375f, 505.0f, 1.0f, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    sprite(0, 0, k.z, k.sx, 0.25f, k.angle);
+    centre[0] = 320;
+    centre[1] = k.cy;
+    centre[2] = 0.5f;
+    uint32_t before = R32(header(0) + A + 8);
+    EXPECT_EQ(chain(0, kSprite, 1, 1), k.result);
+    EXPECT_EQ(R32(header(0) + A + 8), before + (k.result == 1 ? 4 : 0));
+  }
+}
+
 TEST_F(EffectListsTest, ChainUpdateSpreadsByTheAngle) {
   ASSERT_EQ(create(kName, 0, 1, 0, 0), 0);
   put_f32(kProjection + 8, 1.0f);

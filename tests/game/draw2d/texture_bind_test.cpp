@@ -265,6 +265,39 @@ TEST_F(TextureBindTest, RegisterImageCopiesTheTexturesBytes) {
   EXPECT_EQ(op(draw2d::texture_register_image, 1), 0u);
 }
 
+// A palette texture's +156 is its 32-byte texture object: the copy takes the texels from the
+// object's image in the loaded file, and no further than the file's end.
+TEST_F(TextureBindTest, RegisterImageCopiesAPaletteTexturesImageInsideItsFile) {
+  struct Case {
+    const char* what;
+    uint16_t w, h;
+    uint32_t image_bytes, copied;  // 4 bytes per texel for kind 3
+  } cases[] = {
+      {"image as large as the copy", 4, 4, 64, 64},
+      {"image larger than the copy", 4, 2, 64, 32},
+      {"image smaller than the copy: the rest stays clear", 8, 4, 64, 64},
+      {"120 x 4096: 1.9 MB asked, the file's 64 image bytes copied", 120, 4096, 64, 64},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<uint8_t> f = make_palette(k.w, k.h, 6, k.image_bytes);
+    for (uint32_t i = 0; i < k.image_bytes; ++i) f[0x60 + i] = uint8_t(0x80 + i);
+    const std::string name = std::string("img") + std::to_string(k.w) + "x" + std::to_string(k.h);
+    tpl.files[name] = f;
+    const uint32_t h = load(name);
+    ASSERT_NE(h, R32(draw2d::kTextureDefaultHandle));
+    const uint32_t size = 4u * k.w * k.h;
+    const uint32_t blk = op(draw2d::texture_register_image, h);
+    ASSERT_NE(blk, 0u);
+    EXPECT_EQ(heap.allocs.back().size, size);
+    std::vector<uint8_t> want(f.begin() + 0x60, f.begin() + 0x60 + k.copied);
+    EXPECT_EQ(get_bytes(blk, k.copied), want);
+    const uint32_t rest = std::min<uint32_t>(size - k.copied, 0x1000);
+    EXPECT_EQ(get_bytes(blk + k.copied, rest), std::vector<uint8_t>(rest, 0));
+    sys::mem_free(&c, blk, te::kHeapCategory);
+  }
+}
+
 TEST_F(TextureBindTest, FreePixelsOnlyForScreenImages) {
   uint32_t s = load_shared("screen");
   put_u32(entry(s) + te::kTexObject, 0x81700000u);

@@ -139,12 +139,17 @@ TEST_F(TextureManagerTest, EveryFailedLoadAnswersTheDefaultAndTouchesNoEntry) {
   tpl.files["table.tpl"] = damaged([](auto& f) { f[11] = 0xF0; });
   tpl.files["header.tpl"] = damaged([](auto& f) { f[0x0F] = 0x90; });
   tpl.files["image.tpl"] = damaged([](auto& f) { f[0x2A] = 0x10; });
+  // 0x20000001 descriptors of 8 bytes: the byte count wraps to 8 in 32 bits.
+  tpl.files["wrap.tpl"] = damaged([](auto& f) { f[4] = 0x20, f[7] = 1; });
+  // A sound first texture and a second whose header lies past the end.
+  tpl.files["second.tpl"] = damaged([](auto& f) { f[7] = 2, f[0x16] = 0x10; });
   std::vector<uint8_t> whole = make_palette(8, 8, 4);
   tpl.files["short.tpl"] = std::vector<uint8_t>(whole.begin(), whole.begin() + 0x30);
   struct Case {
     const char* what;
     std::string name;
     uint32_t mode;
+    bool bound = false;  // the palette bind takes the file; the load refuses it
   };
   const std::vector<Case> cases = {
       {"missing file", "missing.tpl", 0},
@@ -152,22 +157,53 @@ TEST_F(TextureManagerTest, EveryFailedLoadAnswersTheDefaultAndTouchesNoEntry) {
       {"mode 0x7FFFFFFF", "default.tpl", 0x7FFFFFFF},
       {"name of 128 characters", std::string(128, 'a'), 0},
       {"wrong version", "version.tpl", 0},
-      {"no textures", "empty.tpl", 0},
+      {"no textures", "empty.tpl", 0, true},
       {"descriptor table past the end", "table.tpl", 0},
       {"texture header past the end", "header.tpl", 0},
       {"image past the end", "image.tpl", 0},
+      {"descriptor count that wraps 32 bits", "wrap.tpl", 0},
+      {"second texture header past the end", "second.tpl", 0},
       {"file cut short", "short.tpl", 0},
   };
   Fake print(sys::debug_print);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
+    const uint32_t at = tpl.next;  // where the file is placed; nothing is written after it
+    mem_fill(at, 0x5A, 0x2000);
     EXPECT_EQ(load(k.name, k.mode), def);
     for (uint32_t h = 2; h < 8; ++h) EXPECT_TRUE(entry_clear(h)) << h;
+    auto it = tpl.files.find(k.name);
+    const uint32_t n = it == tpl.files.end() || k.mode >= 6 ? 0 : uint32_t(it->second.size());
+    if (n && !k.bound) {
+      EXPECT_EQ(get_bytes(at, n), it->second) << "a refused file is not rebased";
+    }
+    EXPECT_EQ(get_bytes(at + n, 0x2000 - n), std::vector<uint8_t>(0x2000 - n, 0x5A));
   }
   EXPECT_EQ(print.call(0).arg(0),
             draw2d::kImgFmtTextureLoadFailed);                      // the missing file is reported
   EXPECT_EQ(uint32_t(draw2d::texture_load(&c, 0u, 0, 0, 0)), def);  // null name
   EXPECT_EQ(R32(entry(def) + te::kRefs), 1u);  // the default's count is untouched
+}
+
+// A load that fails after the file was loaded gives the file's buffer back through the record,
+// as freeing the entry would: a damaged file and no memory for the texture object alike.
+TEST_F(TextureManagerTest, AFailedLoadGivesTheLoadedFileBack) {
+  create(8);
+  put_u32(flow::kKitAllocHooks + 4 * 5, flow::kit_alloc_shim_free_11);
+  Fake hook(flow::kit_alloc_shim_free_11);
+  std::vector<uint8_t> damaged = make_palette(4, 4, 1);
+  damaged[0x2A] = 0x10;  // image past the end
+  tpl.files["damaged.tpl"] = damaged;
+  tpl.files["a.tpl"] = make_palette(4, 4, 1);
+  tpl.owner = 0x81730000u;
+  const uint32_t def = R32(draw2d::kTextureDefaultHandle);
+  EXPECT_EQ(load("damaged.tpl"), def);
+  heap.fail_from = int(heap.allocs.size());
+  EXPECT_EQ(load("a.tpl"), def);
+  ASSERT_EQ(hook.count(), 2u);
+  EXPECT_EQ(hook.call(0).arg(0), 0x81730000u);
+  EXPECT_EQ(hook.call(1).arg(0), 0x81730000u);
+  EXPECT_TRUE(entry_clear(2));
 }
 
 TEST_F(TextureManagerTest, NoTextureObjectMemoryFailsToTheDefault) {

@@ -17,6 +17,7 @@
 #include "game/system/files.h"
 #include "game/system/resource_records.h"
 #include "game/text/screen_text.h"
+#include "runtime/irq.h"
 #include "tests/game/flow/flow_fakes.h"
 #include "tests/support/guest_test.h"
 
@@ -302,6 +303,21 @@ TEST_F(AttractScreensTest, TexturesReleaseEmptiesEverySlotInOrder) {
   EXPECT_EQ(R32(slot(8)), 0x99u);
 }
 
+// The slot loop polls interrupts on every slot, an empty one too: an interrupt posted before
+// the call that fills the last slot runs before the loop reaches it.
+TEST_F(AttractScreensTest, TexturesReleasePollsInterruptsInItsSlotLoop) {
+  for (uint32_t i = 0; i < kAttractTextureSlots; ++i) put_u32(slot(i), 0);
+  int runs = 0;
+  post_irq([&](Ctx*) {
+    ++runs;
+    put_u32(slot(kAttractTextureSlots - 1), 0x77);
+  });
+  attract_textures_release(&c);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(trace(), "release:77");
+  EXPECT_EQ(R32(slot(kAttractTextureSlots - 1)), 0u);
+}
+
 TEST_F(AttractScreensTest, StatsEnterTurnsThePageEveryFourthSection) {
   struct Case {
     int32_t counter;
@@ -365,6 +381,23 @@ TEST_F(AttractScreensTest, StatsUpdateCountsDownWithItsFade) {
     EXPECT_EQ(R8(stats_running()), 1u);
     EXPECT_EQ(RS32(kAttractStatsCounter), 2);
   }
+}
+
+// At the ramp's bottom the fade is the low value, not the ramp's: with a ramp scale of 0.5 the
+// ramp would give 2 x (5 - 1) x 0.5 = 4 there, twice the low fade; just above the bottom it does.
+TEST_F(AttractScreensTest, StatsUpdateTakesTheLowFadeFromTheRampBottomOn) {
+  put_f32(kAttractStatsRampScale, 0.5f);
+  const float above = std::nextafter(kRampBottom, kRampTop);
+  struct Case {
+    float timer, fade;
+  } cases[] = {{kRampBottom, kFadeLow}, {above, (kFadeLow * (kRampTop - above)) * 0.5f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.timer);
+    put_f32(kAttractScreenTimer, k.timer);
+    attract_stats_update(&c, 0.0f);
+    EXPECT_EQ(panel_.calls().back().farg(0), double(k.fade));
+  }
+  EXPECT_NE(cases[0].fade, (kFadeLow * (kRampTop - kRampBottom)) * 0.5f);
 }
 
 TEST_F(AttractScreensTest, StatsScreenLastsTwoCountdowns) {
@@ -585,6 +618,20 @@ TEST_F(TextScreenTest, TypesTextsOutWithTime) {
   timed_text_screen_step(&c, 0.5f);
   EXPECT_EQ(printf_.calls().back().arg(3), kTextScreenLabel7);
   EXPECT_EQ(printf_.calls().back().arg(1), 0xFFFF3030u);
+}
+
+// The line loop polls interrupts: one posted before the call has run by the second line, not
+// before the title or the first line.
+TEST_F(TextScreenTest, TheLineLoopPollsInterrupts) {
+  bool ran = false;
+  std::vector<bool> seen;  // at each text: whether the interrupt had run
+  fakes[text::screen_printf_b].body([&](Ctx*) { seen.push_back(ran); });
+  post_irq([&](Ctx*) { ran = true; });
+  put_f32(kAttractScreenTimer, 1.0f);
+  EXPECT_EQ(timed_text_screen_step(&c, 0.5f), 0u);
+  ASSERT_EQ(seen.size(), 14u);
+  EXPECT_EQ(std::vector<bool>(seen.begin(), seen.begin() + 3),
+            (std::vector<bool>{false, false, true}));
 }
 
 TEST_F(TextScreenTest, FinishedCases) {

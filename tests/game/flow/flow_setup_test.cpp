@@ -13,6 +13,8 @@
 #include "game/video/movie_frame_textures.h"
 #include "sdk/crt/crt.h"
 #include "tests/game/flow/flow_fakes.h"
+#include "tests/game/flow/script_files.h"
+#include "tests/game/system/system_fixture.h"
 
 namespace {
 using namespace flow;
@@ -303,6 +305,57 @@ TEST_F(FlowScriptTest, HeldScriptIsNeitherSteppedNorReleased) {
   flow_script_release(&c);  // nothing left: nothing freed
   EXPECT_EQ(free_.count(), 2u);
   EXPECT_EQ(step(1.0f), 0u) << "no script";
+}
+
+// A script file read through the disc and the file layer, with the image's formats: a keyword
+// longer than the 256-byte text buffer keeps its first 255 characters and the rest of its token
+// is skipped, so that its entry's values and the entries after it are read; nothing outside the
+// loader's frame is written.
+class FlowScriptFileTest : public SystemTest {
+ protected:
+  void SetUp() override {
+    SystemTest::SetUp();
+    for (uint32_t k = 0; k < kFlowKeywordCount; ++k)
+      put_str(kFlowKeywords + kFlowKeywordCell * k, script_files::kFlowKeywords[k]);
+    put_str(kFlowFmtHeader, script_files::kFlowHeaderFormat);
+    put_str(kFlowFmtEntry, script_files::kFlowEntryFormat);
+    put_str(kFlowFmtValues, script_files::kFlowValuesFormat);
+    put_str(kFlowFileMode, "r");
+    put_str(kDiscName, "flow.txt");
+  }
+  static constexpr uint32_t kDiscName = 0x80300000;  // below the heaps' arenas
+  Fake print{sys::debug_print_alt};
+};
+
+TEST_F(FlowScriptFileTest, AKeywordLongerThanTheTextBufferKeepsWhatFits) {
+  for (size_t len : {size_t(255), size_t(256), size_t(300), size_t(2000)}) {
+    SCOPED_TRACE(len);
+    put_u32(kFlowScript, 0);
+    disc_file("flow.txt", script_files::flow_script_file({{"1.5", 0, "START", 10, 20},
+                                                          {"2.5", 1, std::string(len, 'k'), 30, 40},
+                                                          {"3.5", 1, "fire", 50, 60}}));
+    mem_fill(kTestStackTop, 0x5A, 0x100);  // the caller's part of the stack
+    EXPECT_EQ(flow_script_load(&c, kDiscName), 1u);
+    EXPECT_EQ(c.r[1], kTestStackTop);
+    EXPECT_EQ(get_bytes(kTestStackTop, 0x100), std::vector<uint8_t>(0x100, 0x5A));
+    const uint32_t rec = R32(kFlowScript);
+    ASSERT_NE(rec, 0u);
+    ASSERT_EQ(R32(rec + fs::kCount), 3u);
+    const uint32_t arr = R32(rec + fs::kEntries);
+    struct Want {
+      float time;
+      uint32_t slot, kind, x, y;
+    } want[3] = {{1.5f, 0, 1, 10, 20}, {2.5f, 1, 0, 30, 40}, {3.5f, 1, 4, 50, 60}};
+    for (uint32_t i = 0; i < 3; ++i) {
+      const uint32_t e = arr + fe::kSize * i;
+      EXPECT_EQ(RF32(e + fe::kTime), want[i].time) << i;
+      EXPECT_EQ(R32(e + fe::kSlot), want[i].slot) << i;
+      EXPECT_EQ(R32(e + fe::kKind), want[i].kind) << i;
+      EXPECT_EQ(R32(e + fe::kX), want[i].x) << i;
+      EXPECT_EQ(R32(e + fe::kY), want[i].y) << i;
+    }
+    flow_script_release(&c);
+  }
 }
 
 using FlowStubsTest = GuestTest;

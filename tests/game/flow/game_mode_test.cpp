@@ -28,6 +28,7 @@
 #include "game/video/remote_input.h"
 #include "game/video/rumble.h"
 #include "runtime/clock.h"
+#include "runtime/irq.h"
 #include "sdk/gx/gx.h"
 #include "tests/game/flow/flow_fakes.h"
 
@@ -295,6 +296,21 @@ TEST_F(GameModeTest, EnteringSceneFourLoadsItsSoundFile) {
   EXPECT_EQ(n[kSoundLoad].call(0).arg(1), 1u);
 }
 
+// Entering play sets the players up in a loop that polls interrupts: one posted before the
+// call has run by the second player's turn, not before the first's.
+TEST_F(GameModeTest, EnteringPlayPollsInterruptsInItsPlayerLoop) {
+  Hooks h;
+  scene(5, 0x3);
+  put_u32(flow::kCurrentScene, 4);
+  put_u32(kPartnerSetting, 1);
+  bool ran = false;
+  std::vector<bool> seen;  // at each player's turn: whether the interrupt had run
+  n[kHudTrigger].body([&](Ctx*) { seen.push_back(ran); });
+  post_irq([&](Ctx*) { ran = true; });
+  step(5);
+  EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+}
+
 TEST_F(GameModeTest, EnteringPlaySetsUpTheStageAndBothPlayers) {
   Hooks h;
   scene(5, 0x3);
@@ -347,6 +363,21 @@ class GameModeStepTest : public GameModeTest {
                 kOverlayObjectDraw, kTextOverlayStep, kSoundTableOpB,      kPushLine};
   uint32_t manager_result = 1;
 };
+
+// The two-player loop of the step polls interrupts: one posted before the call has run by the
+// second player's turn, not before the first's.
+TEST_F(GameModeStepTest, ThePlayerLoopPollsInterrupts) {
+  put_u8(kGameModeReady, 1);
+  bool ran = false;
+  std::vector<bool> seen;  // at each player's turn: whether the interrupt had run
+  frame[kControllerIsActive].body([&](Ctx* t) {
+    seen.push_back(ran);
+    t->r[3] = 0;
+  });
+  post_irq([&](Ctx*) { ran = true; });
+  run();
+  EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+}
 
 TEST_F(GameModeStepTest, SetUpOnceThenOneManagedFrame) {
   run(0.5f);
@@ -425,7 +456,7 @@ TEST_F(GameModeStepTest, QuitChainsToTheFrontEnd) {
   EXPECT_EQ(setup.count(), 1u) << "a later run of the mode sets up again";
 }
 
-TEST_F(GameModeTest, SetupReadsTheRecordAndTheSelectedEntry) {
+TEST_F(GameModeTest, SetupReadsTheSelectedEntryAndLeavesTheSecondNumber) {
   FakeSet s{kCullMode, kFlowFill, kPlayerStart};
   struct Case {
     int32_t a, b;
@@ -441,14 +472,15 @@ TEST_F(GameModeTest, SetupReadsTheRecordAndTheSelectedEntry) {
     put_u8(kGameSettings + gs::kFreePlay, 0);
     EXPECT_EQ(R8(kGameSettings + gs::kFreePlay), 0u);
     put_u32(0x80700000 + 32, 42);
+    put_u32(kModeNumberB, 5);
     put_u32(kGameSettings + gs::kLevelA, 6);
     put_bytes(kGameRecord + gr::kAreaA, std::vector<uint8_t>(24, 0xAA));  // both 12-byte areas
     put_u8(kGameRecord + gr::kFlag28, 9);
     put_u8(kSecondPlayerSeen, 1);
-    // The caller leaves a record in r4; the declaration passes r3 only.
+    // Whatever r4 holds (here a record whose word +32 is 42), the second number stays.
     c.r[4] = 0x80700000;
     game_mode_setup(&c, kRequestedScene);
-    EXPECT_EQ(R32(kModeNumberB), 42u);
+    EXPECT_EQ(R32(kModeNumberB), 5u);
     EXPECT_EQ(R8(kGameSettings + gs::kFreePlay), 1u);
     EXPECT_EQ(get_bytes(kGameRecord + gr::kAreaA, 24), std::vector<uint8_t>(24, 0));
     EXPECT_EQ(R8(kGameRecord + gr::kFlag28), 0u);

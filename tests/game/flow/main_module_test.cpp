@@ -1,5 +1,6 @@
 #include "game/flow/main_module.h"
 
+#include <cctype>
 #include <map>
 #include <stdexcept>
 
@@ -37,6 +38,7 @@
 #include "sdk/os/buttons.h"
 #include "sdk/os/os.h"
 #include "sdk/vi/vi.h"
+#include "tests/game/flow/script_files.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -516,10 +518,7 @@ class GuestMainTest : public FlowMainTest {
 
   void SetUp() override {
     FlowMainTest::SetUp();
-    const char* names[17] = {"alpha", "bravo",    "camera",  "memtest",  "idle", "foxtrot",
-                             "golf",  "session",  "options", "camera3d", "kilo", "savetest",
-                             "mike",  "november", "oscar",   "frontend", "game"};
-    for (int i = 0; i < 17; ++i) put_str(kNames[i], names[i]);
+    for (int i = 0; i < 17; ++i) put_str(kNames[i], script_files::kRunModeNames[i]);
     put_f64(kFrameTimeLimit, 0.1);
     put_f64(kRumbleTime, 0.25);
     fake_all({game_startup, kBootFileRead, kDebugPrint, kInputUpdate, kRumbleUpdate,
@@ -741,7 +740,7 @@ TEST_F(GuestMainTest, DriveWaitHoldsWhileTheStateIsAboveTwoUnsigned) {
 }
 
 TEST_F(GuestMainTest, ParameterLineSetsNumbersAndSwitches) {
-  put_str(kModeParamsFormat, "%*s %d %d %s %s");
+  put_str(kModeParamsFormat, script_files::kModeParamsFormat);
   put_str(kModeWord1Prefix, "no");
   put_str(kBootWord2Prefix, "on");
   struct Case {
@@ -766,5 +765,44 @@ TEST_F(GuestMainTest, ParameterLineSetsNumbersAndSwitches) {
   auto s = step(8, 0);
   run_main();
   ASSERT_EQ(fake(kBootOptionsParse).count(), 1u);
+}
+
+// The two words of a parameter line go to 32-byte buffers on main's stack (after its 128-byte
+// line buffer): each keeps its first 31 characters, and nothing past the buffers is written,
+// however long the words of the line are.
+TEST_F(GuestMainTest, ParameterLineWordsKeepWhatFitsTheirBuffers) {
+  put_str(kModeParamsFormat, script_files::kModeParamsFormat);
+  put_str(kModeWord1Prefix, "ab");
+  put_str(kBootWord2Prefix, "cd");
+  struct Case {
+    size_t len_a, len_b;
+  } cases[] = {{31, 31}, {32, 5}, {40, 70}, {5, 105}, {111, 1}};
+  for (const Case& k : cases) {
+    const std::string a = "AB" + std::string(k.len_a - 2, 'x');
+    const std::string b = k.len_b >= 2 ? "cd" + std::string(k.len_b - 2, 'Y') : "c";
+    lines_ = {"session 4 9 " + a + " " + b};
+    ASSERT_LT(lines_[0].size(), 128u);
+    mem_fill(kTestStackTop, 0x5A, 0x100);  // the caller's part of the stack
+    std::string got_a, got_b;
+    auto s = step(7, 0, [&](Ctx* k) {
+      const uint32_t words = k->r[1] + 8 + 128;  // main's frame: line, then the two words
+      got_a = get_str(words);
+      got_b = get_str(words + 32);
+    });
+    run_main();
+    SCOPED_TRACE(lines_.empty() ? "" : lines_[0]);
+    auto lower = [](std::string t) {
+      for (char& ch : t) ch = char(std::tolower(uint8_t(ch)));
+      return t;
+    };
+    EXPECT_EQ(got_a, lower(a.substr(0, 31)));
+    EXPECT_EQ(got_b, lower(b.substr(0, 31)));
+    EXPECT_EQ(R32(kModeNumberA), 4u);
+    EXPECT_EQ(R32(kModeNumberB), 9u);
+    EXPECT_EQ(R8(kModeSwitchA), 0u) << "the first word begins with ab";
+    EXPECT_EQ(R8(kBootWord2Flag), k.len_b >= 2 ? 1u : 0u) << "the second word begins with cd";
+    EXPECT_EQ(get_bytes(kTestStackTop, 0x100), std::vector<uint8_t>(0x100, 0x5A));
+    EXPECT_EQ(c.r[1], kTestStackTop);
+  }
 }
 }  // namespace

@@ -177,6 +177,21 @@ TEST_F(ChangeTextsTest, ALevelChangeShowsFortyFiveFadingFrames) {
   EXPECT_EQ(R32(kLevelCountdown), 0u);
 }
 
+// The alpha is (scale x n) / divisor, in that order, in single precision: with 200 and 38.4,
+// n = 36 gives 7200 / 38.4 = 187.5 after rounding (alpha 188, to even), where 200 x (36 / 38.4)
+// or (200 / 38.4) x 36 stays below 187.5 (alpha 187).
+TEST_F(ChangeTextsTest, TheAlphaScalesTheCountBeforeDividing) {
+  put_f32(kLevelAlphaScale, 200.0f);
+  put_f32(kLevelAlphaDivisor, 38.4f);
+  put_u32(kPlayer0 + pr::kState, 1);
+  put_u32(kPointerLevels, 2);
+  for (int i = 0; i < 9; ++i) player_change_texts(&c);  // n = 44 .. 36
+  ASSERT_EQ(printf_.count(), 9u);
+  EXPECT_EQ(printf_.call(8).arg(1) >> 24, 188u);
+  EXPECT_NE(uint32_t(std::nearbyint(200.0f * (36.0f / 38.4f))), 188u);
+  EXPECT_NE(uint32_t(std::nearbyint((200.0f / 38.4f) * 36.0f)), 188u);
+}
+
 TEST_F(ChangeTextsTest, PlayerOneRightSideRestartAndIdlePlayers) {
   put_u32(kPlayer1 + pr::kState, 2);
   put_u32(kPointerLevels + 4, 1);

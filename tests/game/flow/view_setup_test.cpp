@@ -7,6 +7,7 @@
 #include "game/math/vector.h"
 #include "game/math/view_state.h"
 #include "game/system/clock.h"
+#include "runtime/irq.h"
 #include "sdk/gx/gx_state.h"
 #include "tests/game/flow/flow_fakes.h"
 
@@ -112,6 +113,21 @@ TEST_F(FrameStatsTest, OneFrame) {
   put_u32(kViewOffsetX, 0);
   frame_stats_update(&c);
   EXPECT_EQ(R8(kFrameStatsShaking), 0u);
+}
+
+// The ring sum polls interrupts: one posted before the call runs inside the sum (after the
+// ring index moved on, before the average is stored), and a rate it changes in a slot the sum
+// has not reached yet is counted.
+TEST_F(FrameStatsTest, TheRingSumPollsInterrupts) {
+  const uint32_t ring = kView + vr::kRateRing;
+  bool after_index = false;
+  post_irq([&](Ctx*) {
+    after_index = R8(kFrameStatsRingIndex) == 1;
+    put_f32(ring + 4 * 9, 8.0f);
+  });
+  frame_stats_update(&c);
+  EXPECT_TRUE(after_index);
+  EXPECT_EQ(RF32(kFrameStatsAverage), 1.0f) << "(2 + 8) / 10";
 }
 
 TEST_F(FrameStatsTest, RingWrapsAfterTheTenthFrame) {

@@ -88,6 +88,26 @@ TEST_F(RandomDirTest, ConeTurnsTheSampleOntoTheAxis) {
     EXPECT_EQ(turn.call(0).arg(4), 1u);
     EXPECT_EQ(v3_bits(OUT), bits3(1, 0, 0));  // (0, 1, 0) by the faked turn
   }
+  // A non-zero limit: the polar angle is the first byte times limit / 255, the double limit
+  // divided and rounded once (1.2 / 255 rounds differently when the limit is rounded first),
+  // and the azimuth the second byte times the step.
+  {
+    Fake turn(math::mtx44_turn_toward, [](Ctx* c) {
+      put_m44(c->r[3], M44{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    });
+    reset_fakes();
+    rand_bytes({0x12C8, 0x3440});  // bytes 200 and 64
+    const double limit = 1.2;
+    math::vec3_random_in_cone(&c, OUT, AXIS, limit);
+    const float theta = 200.0f * float(limit / 255.0), phi = 64.0f * img::kAzimuthStep;
+    ASSERT_NE(theta, 200.0f * (float(limit) / 255.0f));
+    EXPECT_EQ(fk->sin_.call(0).farg(0), double(theta));
+    EXPECT_EQ(fk->cos_.call(0).farg(0), double(theta));
+    EXPECT_EQ(fk->sin_.call(1).farg(0), double(phi));
+    const float st = float(std::sin(double(theta))), ct = float(std::cos(double(theta)));
+    const float sp = float(std::sin(double(phi))), cp = float(std::cos(double(phi)));
+    EXPECT_EQ(v3_bits(OUT), bits3(st * cp, ct, st * sp)) << "the identity turn keeps the sample";
+  }
   // With the real turn (tables absent, so its table arc-cosine asks the runtime).
   put_v3(AXIS, {0, 0, -1});
   rand_bytes({0x10, 0x20});

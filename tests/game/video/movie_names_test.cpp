@@ -30,7 +30,7 @@ struct Entry {
 class MovieNamesTest : public GuestTest {
  protected:
   Fake assert_{video::assert_fail};
-  Fake open_{video::neighbour::movie_open, [this](Ctx* k) {
+  Fake open_{video::movie_open, [this](Ctx* k) {
                put_u32(k->r[3] + mo::kState, mo::kStateOpen);
                put_u32(k->r[3] + mo::kKitHandle, kit_handle_);
                k->r[3] = 1;
@@ -215,7 +215,7 @@ TEST_F(MovieNamesTest, LookupIgnoresCaseAndOnlyTheLastExtension) {
       ASSERT_EQ(assert_.count(), asserts + 1) << k.name;
       const FakeCall& a = assert_.calls().back();
       EXPECT_EQ(a.arg(0), 0u);
-      EXPECT_EQ(a.arg(2), video::neighbour::kMovieSourceText);
+      EXPECT_EQ(a.arg(2), video::kMovieSourceText);
       EXPECT_EQ(a.arg(3), 866u);
       std::string cut = k.name;
       if (size_t dot = cut.rfind('.'); dot != std::string::npos) cut.resize(dot);
@@ -308,7 +308,7 @@ TEST_F(MovieQuadRecordTest, FramesAreSetAndSteppedOnTheQuadsMovie) {
   } cases[] = {{-1, 0, -1}, {0, 1, 0}, {39, 40, 39}, {40, 40, 39}};
   for (const Case& k : cases) {
     put_u32(kMovie + mo::kWantedFrame, uint32_t(k.wanted_before));
-    Fake step(video::neighbour::movie_step,
+    Fake step(video::movie_step,
               [&](Ctx* x) { put_u32(x->r[3] + mo::kWantedFrame, uint32_t(k.wanted_after)); });
     EXPECT_EQ(video::movie_accessor_c(&c, kQuad), k.wanted_after);
     ASSERT_EQ(step.count(), 1u);
@@ -319,7 +319,7 @@ TEST_F(MovieQuadRecordTest, FramesAreSetAndSteppedOnTheQuadsMovie) {
 
 TEST_F(MovieQuadRecordTest, AQuadWithoutAMovieAnswersZeroAndCallsNothing) {
   put_u32(kQuad + mq::kMovie, 0);
-  Fake set(video::movie_set_frame), step(video::neighbour::movie_step);
+  Fake set(video::movie_set_frame), step(video::movie_step);
   Fake stop(video::movie_stop), free_textures(video::buffer_free_checked);
   Fake del(sys::mem_delete);
   EXPECT_EQ(video::movie_frame_count(&c, kQuad), 0);
@@ -379,9 +379,9 @@ TEST_F(MovieQuadRecordTest, LayerInitGivesAQuadItsMovieOnceAndStartsIt) {
   };
   for (const Case& k : cases) {
     put_u32(kQuad + mq::kMovie, k.movie_before);
-    Fake alloc(video::neighbour::movie_alloc);
+    Fake alloc(video::movie_alloc);
     alloc.returns(k.alloc_answer);
-    Fake init(video::neighbour::movie_manager_init, [](Ctx*) {});  // returns its argument
+    Fake init(video::movie_manager_init, [](Ctx*) {});  // returns its argument
     Fake start(video::movie_start_by_name);
     start.returns(1);
     c.r[3] = kQuad, c.r[4] = kName, c.r[5] = 0x101;

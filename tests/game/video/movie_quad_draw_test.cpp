@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/video/frame.h"
+#include "game/video/movie_frames.h"
 #include "game/video/movie_manager.h"
 #include "game/video/movie_names.h"
 #include "runtime/mmio.h"
@@ -295,7 +296,7 @@ class MovieQuadTest : public GuestTest {
 };
 
 TEST_F(MovieQuadTest, NoFrameDrawsNothingAndTouchesNoGraphicsState) {
-  Fake load(video::neighbour::movie_frame_load);
+  Fake load(video::movie_frame_load);
   load.returns(0);
   Fake tev(video::movie_tev_setup), restore(video::movie_tev_restore);
   video::movie_quad3d_draw(&c, kQuad, kView, 255u, 255u, 255u, 255u, 0.1f, 0.2f);
@@ -309,7 +310,7 @@ TEST_F(MovieQuadTest, NoFrameDrawsNothingAndTouchesNoGraphicsState) {
 }
 
 TEST_F(MovieQuadTest, DrawsTheRotatedQuadWithTruncatedPositionsAndRestores) {
-  Fake load(video::neighbour::movie_frame_load);
+  Fake load(video::movie_frame_load);
   load.returns(1);
   std::vector<std::pair<uint32_t, float>> rotations;
   Fake rot(mtx::PSMTXRotRad, [&](Ctx* k) {
@@ -388,7 +389,7 @@ TEST_F(MovieQuadTest, DrawsTheRotatedQuadWithTruncatedPositionsAndRestores) {
 }
 
 TEST_F(MovieQuadTest, PositionsSaturateBeforeTheirLowSixteenBitsAreSent) {
-  Fake load(video::neighbour::movie_frame_load);
+  Fake load(video::movie_frame_load);
   load.returns(1);
   Fake tev(video::movie_tev_setup), restore(video::movie_tev_restore);
   struct Case {

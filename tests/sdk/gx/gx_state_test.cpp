@@ -223,7 +223,7 @@ TEST_F(GxTest, VertexSetupAndTexGens) {
   gx::gx_set_vertex_descriptor(&c, 9, 3);
   gx::gx_set_vertex_descriptor(&c, 11, 1);
   gx::gx_set_vertex_attribute_format(&c, 4, 9, 0, 4, 0);
-  gx::gx_set_vertex_array(&c, 9, 0x801B7960, 12);
+  gx::gx_set_vertex_array(&c, 9, 0x80500000, 12);
   gx::gx_set_tex_gen_count(&c, 4);
   hle_gx_set_tex_coord_gen(3, 1, 5, 39, 0, 125);
   const GxState& s = gx_state();
@@ -231,7 +231,7 @@ TEST_F(GxTest, VertexSetupAndTexGens) {
   EXPECT_EQ(s.vtx_desc[11], 1u);
   EXPECT_EQ(s.vtx_fmt[4][9], (GxVtxAttrFmt{0, 4, 0}));
   EXPECT_EQ(s.vtx_fmt[0][9], GxVtxAttrFmt{});
-  EXPECT_EQ(s.vtx_array[9].base, 0x801B7960u);
+  EXPECT_EQ(s.vtx_array[9].base, 0x80500000u);
   EXPECT_EQ(s.vtx_array[9].stride, 12u);
   EXPECT_EQ(s.num_tex_gens, 4u);
   EXPECT_EQ(s.tex_gen[3].src, 5u);

@@ -1,27 +1,26 @@
+#include <string>
+#include <vector>
+
+#include "runtime/boot_globals.h"
+#include "tests/game/draw2d/palette_files.h"
 #include "tests/sdk/gx/gx_fixture.h"
 
 namespace {
 constexpr uint32_t kPal = 0x80310000, kObj = 0x80300200;
+// The file of put_palette: its last bytes are the second texture's image.
+const uint32_t kPalSize = uint32_t(palette_files::two_texture_palette().size());
 
 // Two textures: an RGBA8 one without a colour table and a CI8 one with mipmaps and a table.
 void put_palette(uint32_t version = 2142000) {
-  put_words(kPal, {version, 2, 0x0C, 0x20, 0, 0x60, 0x50});
-  put_u16(kPal + 0x20, 16);  // height
-  put_u16(kPal + 0x22, 32);  // width
-  put_words(kPal + 0x24, {6, 0x100, 1, 2, 1, 0, f32_bits(0.5f)});
-  put_bytes(kPal + 0x40, {1, 0, 0, 0});
-  put_u16(kPal + 0x50, 16);
-  put_words(kPal + 0x54, {1, 0x180});
-  put_u16(kPal + 0x60, 8);
-  put_u16(kPal + 0x62, 8);
-  put_words(kPal + 0x64, {9, 0x200, 0, 0, 5, 1, f32_bits(0.0f)});
-  put_bytes(kPal + 0x80, {0, 0, 3, 0});
+  put_bytes(kPal, palette_files::two_texture_palette(version));
 }
 
 TEST_F(GxTest, PaletteBindTurnsOffsetsIntoAddressesOnce) {
   put_palette();
+  EXPECT_FALSE(texture_palette_bound(kPal, kPalSize)) << "offsets before the bind";
   for (int pass = 0; pass < 2; ++pass) {  // a second bind changes nothing
-    hle_texture_palette_bind(kPal);
+    EXPECT_TRUE(hle_texture_palette_bind(kPal, kPalSize));
+    EXPECT_TRUE(texture_palette_bound(kPal, kPalSize));
     EXPECT_EQ(R32(kPal + 8), kPal + 0x0C) << pass;
     EXPECT_EQ(R32(kPal + 0x0C), kPal + 0x20);
     EXPECT_EQ(R32(kPal + 0x10), 0u);  // no colour table stays 0
@@ -36,14 +35,77 @@ TEST_F(GxTest, PaletteBindTurnsOffsetsIntoAddressesOnce) {
 TEST_F(GxTest, PaletteWithOtherVersionIsNotBound) {
   put_palette(2142001);
   auto before = get_bytes(kPal, 0x90);
-  hle_texture_palette_bind(kPal);
-  hle_texture_palette_bind(0);  // no palette at all: logged, nothing touched
+  EXPECT_FALSE(hle_texture_palette_bind(kPal, kPalSize));
+  EXPECT_FALSE(hle_texture_palette_bind(0, kPalSize));  // no palette at all: logged
   EXPECT_EQ(get_bytes(kPal, 0x90), before);
+}
+
+// Every count and reference is checked against the file's size, in 64-bit arithmetic, before
+// anything is rebased: a damaged file is refused whole and nothing in it or around it changes.
+TEST_F(GxTest, PaletteBindRefusesAFileWhoseCountsOrOffsetsLeaveIt) {
+  struct Case {
+    const char* what;
+    uint32_t at, word;  // the edit: a word of the file (at 0x1000: no edit)
+    uint32_t size = kPalSize;
+  } cases[] = {
+      {"a count whose descriptor bytes wrap 32 bits", 4, 0x20000001},
+      {"one descriptor too many for the file", 4, (kPalSize - 0x0C) / 8 + 1},
+      {"descriptor table past the end", 8, kPalSize},
+      {"descriptor table crossing the end", 8, kPalSize - 8},
+      {"descriptor table over the file header", 8, 4},
+      {"descriptor table whose address would wrap past 4 GiB", 8, 0xF0u - kPal},
+      {"descriptor table at an address outside the file", 8, kPal + kPalSize},
+      {"texture header crossing the end", 0x14, kPalSize - 20},
+      {"texture header at an address in MEM2", 0x0C, kMem2Base},
+      {"texture header inside the file header", 0x0C, 4},
+      {"texture header off a word boundary", 0x0C, 0x16},
+      {"descriptor table off a word boundary", 8, 0x0E},
+      {"colour-table header off a word boundary", 0x18, 0x52},
+      {"image past the end", 0x28, kPalSize},
+      {"image below the file header", 0x68, 8},
+      {"colour-table header past the end", 0x18, kPalSize},
+      {"colour table longer than the file", 0x50, 0x00700000},  // 112 entries from 0x180
+      {"colour table at an address outside the file", 0x58, kPal + kPalSize + 0x10},
+      {"file shorter than its header", 0x1000, 0, 8},
+      {"file shorter than its second image", 0x1000, 0, 0x200},
+  };
+  const uint32_t boot_words = boot::kSimulatedMemSize;  // the words at 0x800000F0..0x800000FF
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    put_palette();
+    if (k.at < 0x1000) put_u32(kPal + k.at, k.word);
+    mem_fill(kPal + kPalSize, 0x5A, 0x100);
+    put_words(boot_words, {0x01800000, 0, 243000000, 729000000});
+    mem_fill(kMem2Base, 0x5A, 0x20);
+    auto file = get_bytes(kPal, kPalSize + 0x100);
+    EXPECT_FALSE(hle_texture_palette_bind(kPal, k.size));
+    EXPECT_EQ(get_bytes(kPal, kPalSize + 0x100), file) << "the file and what follows it";
+    EXPECT_EQ(get_bytes(boot_words, 16),
+              (std::vector<uint8_t>{0x01, 0x80, 0, 0, 0, 0, 0, 0, 0x0E, 0x7B, 0xE2, 0xC0, 0x2B,
+                                    0x73, 0xA8, 0x40}));
+    EXPECT_EQ(get_bytes(kMem2Base, 0x20), std::vector<uint8_t>(0x20, 0x5A));
+    EXPECT_FALSE(texture_palette_bound(kPal, k.size));
+  }
+}
+
+// The references of a sound file may already be addresses (a file bound once), or shared by two
+// descriptors: both are bound to the same addresses.
+TEST_F(GxTest, PaletteBindTakesAddressesInsideTheFileAsBound) {
+  put_palette();
+  put_u32(kPal + 8, kPal + 0x0C);     // the table word bound already
+  put_u32(kPal + 0x14, kPal + 0x20);  // the second descriptor shares the first texture
+  EXPECT_TRUE(hle_texture_palette_bind(kPal, kPalSize));
+  EXPECT_EQ(R32(kPal + 8), kPal + 0x0C);
+  EXPECT_EQ(R32(kPal + 0x14), kPal + 0x20);
+  EXPECT_EQ(R32(kPal + 0x28), kPal + 0x100) << "a shared header is rebased once";
+  EXPECT_EQ(R32(kPal + 0x68), 0x200u) << "the header no descriptor names stays as it was";
+  EXPECT_TRUE(texture_palette_bound(kPal, kPalSize));
+  EXPECT_FALSE(texture_palette_bound(kPal, 0x100)) << "the same file cut before its image";
 }
 
 TEST_F(GxTest, PaletteEntryBuildsTextureObject) {
   put_palette();
-  hle_texture_palette_bind(kPal);
+  ASSERT_TRUE(hle_texture_palette_bind(kPal, kPalSize));
   struct Case {
     uint32_t id, image, width, height, format, wrap_s, wrap_t, mipmap, min_f, mag_f, edge;
     float max_lod, bias;
@@ -74,11 +136,27 @@ TEST_F(GxTest, PaletteEntryBuildsTextureObject) {
 
 TEST_F(GxTest, PaletteEntryThatDoesNotExistLeavesObject) {
   put_palette();
-  hle_texture_palette_bind(kPal);
+  ASSERT_TRUE(hle_texture_palette_bind(kPal, kPalSize));
   mem_fill(kObj, 0xEE, 32);
   auto before = get_bytes(kObj, 32);
   gx::texture_palette_init_tex_obj(&c, kPal, kObj, 2);  // past the last texture
   gx::texture_palette_init_tex_obj(&c, 0, kObj, 0);     // no palette loaded (a null palette word)
+  EXPECT_EQ(get_bytes(kObj, 32), before);
+  // A file the bind refused keeps its offsets, which are not addresses: its table offset 0x0C
+  // plus 8 x id does not reach low memory, nor does a large id wrap onto it.
+  put_palette();
+  put_u32(kPal + 4, 0x20000001);
+  EXPECT_FALSE(hle_texture_palette_bind(kPal, kPalSize));
+  put_u32(0x8000000C, kPal + 0x20);  // a descriptor the offset as an address would find
+  gx::texture_palette_init_tex_obj(&c, kPal, kObj, 0x10000000);
+  gx::texture_palette_init_tex_obj(&c, kPal, kObj, 0);
+  put_u32(kPal + 8, kPal + 0x0C);  // the table bound, the descriptors not
+  put_u32(kPal + 4, 2);
+  gx::texture_palette_init_tex_obj(&c, kPal, kObj, 0);
+  put_u32(kPal + 4, 0x20000001);
+  put_u32(kPal + 8, 0xFFFFFF00u);  // a table address where 8 x id wraps onto the palette
+  put_u32(kPal + 0x20, kPal + 0x20);
+  gx::texture_palette_init_tex_obj(&c, kPal, kObj, 0x10062024);
   EXPECT_EQ(get_bytes(kObj, 32), before);
 }
 }  // namespace

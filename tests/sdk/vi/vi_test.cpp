@@ -5,6 +5,7 @@
 
 #include "runtime/clock.h"
 #include "runtime/frames.h"
+#include "sdk/gx/gx.h"
 #include "sdk/os/os.h"
 #include "tests/support/guest_test.h"
 
@@ -35,6 +36,15 @@ TEST_F(ViTest, WaitForRetraceReturnsAtEachRetraceAndRunsTheCallbacks) {
   EXPECT_EQ(hle_VISetPreRetraceCallback(0), pre.addr());
 }
 
+TEST_F(ViTest, InitStartsTheRetraceFromThatMoment) {
+  clock_advance(1000);
+  hle_VIInit();
+  vi::VIWaitForRetrace(&c);
+  EXPECT_EQ(clock_now(), 1000 + retrace_tick(1));
+  vi::VIWaitForRetrace(&c);
+  EXPECT_EQ(clock_now(), 1000 + retrace_tick(2));
+}
+
 TEST_F(ViTest, WaitMidPeriodReturnsAtTheNextRetrace) {
   retrace_start();
   clock_advance(retrace_tick(1) + 10);  // the first retrace passed while nobody waited
@@ -45,7 +55,7 @@ TEST_F(ViTest, WaitMidPeriodReturnsAtTheNextRetrace) {
 
 TEST_F(ViTest, HandedOverFrameBuffersAreCountedAndShownAfterFlushAndRetrace) {
   hle_VIInit();
-  hle_VIConfigure(0x801D9708);
+  hle_VIConfigure(0x80520000);
   retrace_start();
   EXPECT_TRUE(vi_display().black);
   EXPECT_EQ(frames_produced(), 0u);
@@ -61,7 +71,7 @@ TEST_F(ViTest, HandedOverFrameBuffersAreCountedAndShownAfterFlushAndRetrace) {
   vi::VIWaitForRetrace(&c);
   EXPECT_EQ(vi_display().frame_buffer, 0x80500000u);
   EXPECT_FALSE(vi_display().black);
-  EXPECT_EQ(vi_display().render_mode, 0x801D9708u);
+  EXPECT_EQ(vi_display().render_mode, 0x80520000u);
 
   hle_VISetNextFrameBuffer(0x80600000);
   EXPECT_EQ(frames_produced(), 2u);
@@ -77,6 +87,12 @@ TEST_F(ViTest, FieldAndTvFormat) {
     fields.push_back(hle_vi_get_current_field());
   }
   EXPECT_EQ(fields, (std::vector<uint32_t>{1, 0, 1, 0}));
+  for (uint32_t f : {1u, 2u, 5u, 7u}) {
+    vi_set_tv_format(f);
+    EXPECT_EQ(hle_VIGetTvFormat(), f);
+  }
+  vi_reset();
+  EXPECT_EQ(hle_VIGetTvFormat(), 0u);
 }
 
 TEST_F(ViTest, ThreadWaitingForRetraceLetsTheOthersRun) {
@@ -91,5 +107,54 @@ TEST_F(ViTest, ThreadWaitingForRetraceLetsTheOthersRun) {
   os::OSSleepTicks(&c, int64_t(retrace_tick(3)));
   EXPECT_EQ(woke, (std::vector<uint64_t>{retrace_tick(1), retrace_tick(2)}));
   EXPECT_EQ(hle_OSIsThreadTerminated(rec), 1u);
+}
+}  // namespace
+
+namespace {
+class ViLogTest : public GuestTest {};
+
+TEST_F(ViLogTest, EachCallIsLoggedWithItsArgumentClockAndPlaceAmongTheGraphicsCalls) {
+  hle_VIInit();
+  gx_reset();
+  retrace_start();
+  hle_VIConfigure(0x80500000);
+  hle_GXSetNumChans(1);
+  hle_VISetNextFrameBuffer(0x80600000);
+  vi::vi_set_black_screen(&c, 0u);
+  vi::VIFlush(&c);
+  vi::VIWaitForRetrace(&c);
+  const uint64_t after_wait = clock_now();
+  hle_GXDrawDone();
+  hle_GXCopyDisp(0x80700000, 1);
+  EXPECT_EQ(hle_vi_get_current_field(), 1u);
+  EXPECT_EQ(hle_VIGetTvFormat(), 0u);
+
+  EXPECT_EQ(vi_call_names(),
+            (std::vector<std::string>{"VIConfigure", "VISetNextFrameBuffer", "vi_set_black_screen",
+                                      "VIFlush", "VIWaitForRetrace", "vi_get_current_field",
+                                      "VIGetTvFormat"}));
+  const ViCalls& log = vi_calls();
+  struct Want {
+    uint32_t arg;
+    uint64_t tick;
+    size_t gx_seq;
+  } want[] = {{0x80500000, 0, 0}, {0x80600000, 0, 1}, {0, 0, 1},         {0, 0, 1},
+              {0, after_wait, 1}, {1, after_wait, 3}, {0, after_wait, 3}};
+  ASSERT_EQ(log.size(), std::size(want));
+  for (size_t i = 0; i < log.size(); ++i) {
+    EXPECT_EQ(log[i].arg, want[i].arg) << log[i].name;
+    EXPECT_EQ(log[i].tick, want[i].tick) << log[i].name;
+    EXPECT_EQ(log[i].gx_seq, want[i].gx_seq) << log[i].name;
+  }
+  EXPECT_GT(after_wait, 0u) << "the wait is logged when the retrace came";
+}
+
+TEST_F(ViLogTest, ResetEmptiesTheLogAndTheHistoryKeepsTheNewestCalls) {
+  for (uint32_t i = 0; i < kViMaxCalls + 5; ++i) hle_VISetNextFrameBuffer(i);
+  ASSERT_EQ(vi_calls().size(), kViMaxCalls);
+  EXPECT_EQ(vi_calls().front().arg, 5u);
+  EXPECT_EQ(vi_calls().back().arg, kViMaxCalls + 4);
+  vi_reset();
+  EXPECT_TRUE(vi_calls().empty());
 }
 }  // namespace

@@ -1,0 +1,115 @@
+// What the targets of the game files read by the flow and texture code share: a runtime with the
+// heaps over arenas like the tests' and the scratch folder as the disc, neighbours stood in at
+// their guest addresses for one input, and the checks of the heaps, of the caller's stack frame
+// and of the guest ranges nothing may write.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_target.h"
+#include "game/system/memory.h"
+#include "runtime/boot_globals.h"
+#include "runtime/guest.h"
+#include "runtime/table.h"
+#include "sdk/dvd/dvd.h"
+#include "sdk/os/arena.h"
+
+namespace fuzz_game {
+// The arenas (12 MiB of MEM1, 48 MiB of MEM2); the harness's guest memory lies below them.
+inline constexpr uint32_t kMem1Lo = 0x80400000u, kMem1Hi = 0x81000000u;
+inline constexpr uint32_t kMem2Lo = kMem2Base, kMem2Hi = kMem2Base + (48u << 20);
+inline constexpr uint32_t kScratch = 0x80300000u;
+
+inline void put_str(uint32_t a, const std::string& s) {
+  mem_write_block(a, s.data(), uint32_t(s.size()));
+  W8(a + uint32_t(s.size()), 0);
+}
+
+// A clean runtime (fuzz_reset) with the heaps built over the arenas and the scratch folder as
+// the disc (its files/ must exist by then).
+inline void reset(Ctx* c) {
+  fuzz_reset(c);
+  hle_OSSetMEM1ArenaLo(kMem1Lo);
+  hle_OSSetMEM1ArenaHi(kMem1Hi);
+  hle_OSSetMEM2ArenaLo(kMem2Lo);
+  hle_OSSetMEM2ArenaHi(kMem2Hi);
+  mem_heaps_init(c);
+  dvd_set_root(fuzz_scratch_dir());
+}
+
+inline uint32_t heap(int i) { return R32(sys::kHeapHandles + 4 * uint32_t(i)); }
+
+// Every heap's block chain and free lists check out.
+inline void check_heaps(const char* what) {
+  for (int i = 0; i < sys::kHeapCount; ++i)
+    FUZZ_CHECK(mem_heap_check(heap(i)), std::string(what) + ": heap " + std::to_string(i));
+}
+
+// Free bytes of every heap, to compare with once everything is given back.
+struct HeapLevels {
+  uint32_t free[sys::kHeapCount];
+  HeapLevels() {
+    for (int i = 0; i < sys::kHeapCount; ++i) free[i] = mem_heap_free_bytes(heap(i));
+  }
+  void check_same(const char* what) const {
+    for (int i = 0; i < sys::kHeapCount; ++i)
+      FUZZ_CHECK(mem_heap_free_bytes(heap(i)) == free[i],
+                 std::string(what) + ": heap " + std::to_string(i) + " did not get all back");
+  }
+};
+
+// The guest ranges no code under test writes: the page after low memory, the pages around the
+// MEM1 arena and after the MEM2 arena, and the caller's part of the stack (from its back chain
+// word on, which gets a marker).
+struct Untouched {
+  explicit Untouched(Ctx* c)
+      : c_(c),
+        sp_(c->r[1]),
+        ranges_{{boot::kLowMemEnd, 0x1000},
+                {kMem1Lo - 0x1000, 0x1000},
+                {kMem1Hi, 0x1000},
+                {kMem2Hi, 0x1000},
+                {c->r[1] + 8, kMem1Base + kMem1Size - c->r[1] - 8}},
+        low_(boot::kLowMemEnd - kMem1Base) {
+    fill_canaries(ranges_);
+    W32(sp_, kChainMarker);
+    mem_read_block(kMem1Base, low_.data(), uint32_t(low_.size()));
+  }
+  // Low memory (the boot words) may change only where `allowed` says.
+  void check(const char* what, const std::vector<Canary>& allowed = {}) const {
+    FUZZ_CHECK(c_->r[1] == sp_, std::string(what) + ": r1 not restored");
+    FUZZ_CHECK(R32(sp_) == kChainMarker, std::string(what) + ": the back chain word changed");
+    check_canaries(ranges_, what);
+    std::vector<uint8_t> now(low_.size());
+    mem_read_block(kMem1Base, now.data(), uint32_t(now.size()));
+    for (uint32_t i = 0; i < now.size(); ++i) {
+      bool ok = now[i] == low_[i];
+      for (const Canary& a : allowed) ok = ok || kMem1Base + i - a.addr < a.size;
+      FUZZ_CHECK(ok, std::string(what) + ": low memory byte " + std::to_string(i) + " changed");
+    }
+  }
+  static constexpr uint32_t kChainMarker = 0x5EEDF00Du;
+  Ctx* c_;
+  uint32_t sp_;
+  std::vector<Canary> ranges_;
+  std::vector<uint8_t> low_;
+};
+
+// Host functions stood in at guest addresses for the length of one input (restored after).
+class StandIns {
+ public:
+  void put(uint32_t addr, HostFn fn) { saved_.push_back({addr, fn_override(addr, fn)}); }
+  ~StandIns() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) fn_override(it->first, it->second);
+  }
+
+ private:
+  std::vector<std::pair<uint32_t, HostFn>> saved_;
+};
+// A neighbour that does nothing.
+inline void does_nothing(Ctx*) {}
+// A neighbour that returns 0 in r3.
+inline void returns_zero(Ctx* c) { c->r[3] = 0; }
+}  // namespace fuzz_game

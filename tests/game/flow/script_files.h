@@ -1,0 +1,46 @@
+// The scripts the game reads at start-up, as the flow tests and the script fuzz targets build
+// them: the boot file's run-mode lines (with the names and the parameter-line format the tests
+// give the image) and the timed flow script (with the token formats they give it).
+#pragma once
+#include <string>
+#include <vector>
+
+namespace script_files {
+// The run-mode names of main's table, in its order (mode 8 takes parameters, mode 9 options).
+inline const char* const kRunModeNames[17] = {
+    "alpha", "bravo",    "camera",  "memtest",  "idle", "foxtrot",
+    "golf",  "session",  "options", "camera3d", "kilo", "savetest",
+    "mike",  "november", "oscar",   "frontend", "game"};
+// The scan of a parameter line: the mode name, two numbers, two words.
+inline const char* const kModeParamsFormat = "%*s %d %d %s %s";
+
+// The boot file: one line each.
+inline std::string boot_file(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+// The flow script's token formats: header lines (a word and a number), an entry's time, slot and
+// keyword, its two values.
+inline const char* const kFlowHeaderFormat = "%s %d";
+inline const char* const kFlowEntryFormat = "%f %d %s";
+inline const char* const kFlowValuesFormat = "%d %d";
+inline const char* const kFlowKeywords[5] = {"none", "start", "move", "stop", "fire"};
+
+struct FlowEntry {
+  std::string time;
+  int slot;
+  std::string keyword;
+  int x, y;
+};
+// "version V", "count N", then one line per entry.
+inline std::string flow_script_file(const std::vector<FlowEntry>& entries, int version = 1) {
+  std::string out =
+      "version " + std::to_string(version) + "\ncount " + std::to_string(entries.size()) + "\n";
+  for (const FlowEntry& e : entries)
+    out += e.time + " " + std::to_string(e.slot) + " " + e.keyword + " " + std::to_string(e.x) +
+           " " + std::to_string(e.y) + "\n";
+  return out;
+}
+}  // namespace script_files

@@ -1,0 +1,604 @@
+#include "game/text/font_archive.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sdk/cache/cache.h"
+#include "tests/game/text/font_fixture.h"
+
+namespace {
+using fontfile::Bytes;
+namespace fo = text::font_res_object;
+namespace ld = text::font_res_loader;
+namespace fi = text::font_info_block;
+namespace gs = text::glyph_sheet_block;
+namespace gt = text::glyph_group_tables;
+
+constexpr uint32_t kArea = FontTest::kObj + fo::kHeadSize;
+constexpr uint32_t kObj2 = 0x80700000u;
+constexpr uint32_t kScratch = 0x80500000u;
+
+class FontArchiveTest : public FontTest {
+ protected:
+  // Loads as font_res_load does, but feeds the file in pieces of `piece` bytes; the statuses
+  // of the feeds in order.
+  std::vector<int32_t> feed_in_pieces(uint32_t obj, const Bytes& file, size_t piece) {
+    put_bytes(kFile, file);
+    const uint32_t size = text::font_res_data_size(&c, kFile, text::kFontResDefaultGroups);
+    mem_fill(obj, 0, size + fo::kHeadSize);
+    W32(obj + fo::kDataArea, obj + fo::kHeadSize);
+    W32(obj + fo::kDataSize, size);
+    text::font_res_loader_init(&c, obj + fo::kLoader, obj + fo::kHeadSize, size,
+                               text::kFontResDefaultGroups);
+    W32(obj + fo::kLoader + ld::kState, 1);
+    std::vector<int32_t> statuses;
+    for (size_t at = 0; at < file.size(); at += piece) {
+      statuses.push_back(text::font_res_feed(&c, obj, obj + fo::kLoader, kFile + uint32_t(at),
+                                             uint32_t(std::min(piece, file.size() - at))));
+      if (statuses.back() != text::kFeedMore) break;
+    }
+    return statuses;
+  }
+};
+
+TEST_F(FontArchiveTest, NameListContainsFindsWholeItemsOnly) {
+  struct Case {
+    const char* list;
+    const char* name;
+    uint32_t found;
+  } cases[] = {
+      {"A, B ,C", "B", 1},      {"B", "B", 1},       {"AB,C", "B", 0},
+      {"  B", "B", 0},          {"X,  B  ", "B", 1}, {"A,B,C", "B,C", 0},
+      {"A,BB", "B", 0},         {"BB,B", "B", 1},    {"latin,kana", "kana", 1},
+      {"latin,kana", "lat", 0}, {"", "B", 0},        {", B", "B", 1},
+      {" B", "B", 0},           {"A,B", "A", 1},     {"A,B x", "B", 0},
+  };
+  for (const Case& k : cases) {
+    put_str(kScratch, k.list);
+    put_str(kScratch + 0x100, k.name);
+    EXPECT_EQ(text::name_list_contains(&c, kScratch, kScratch + 0x100), k.found)
+        << '"' << k.list << "\" / \"" << k.name << '"';
+  }
+}
+
+TEST_F(FontArchiveTest, HeaderValidChecksEveryField) {
+  const Bytes good = fontfile::build(fontfile::default_font()).bytes;
+  struct Case {
+    const char* what;
+    size_t at;
+    std::vector<uint8_t> bytes;
+    uint32_t valid;
+  } cases[] = {
+      {"as built", 0, {}, 1},
+      {"magic", 3, {'B'}, 0},
+      {"byte-order mark", 4, {0xFF, 0xFE}, 0},
+      {"version", 6, {0x01, 0x05}, 0},
+      {"file size 32", 8, {0, 0, 0, 32}, 1},
+      {"file size 31", 8, {0, 0, 0, 31}, 0},
+      {"two blocks", 14, {0, 2}, 1},
+      {"one block", 14, {0, 1}, 0},
+  };
+  for (const Case& k : cases) {
+    Bytes b = good;
+    std::copy(k.bytes.begin(), k.bytes.end(), b.begin() + std::ptrdiff_t(k.at));
+    put_bytes(kScratch, b);
+    EXPECT_EQ(
+        text::font_res_header_valid(&c, kScratch, text::kTagArchive, text::kFontResVersion, 2u),
+        k.valid)
+        << k.what;
+  }
+}
+
+TEST_F(FontArchiveTest, GroupTablesLieAtTheirAlignedFileOffsets) {
+  // Two groups, three sheets, widths and maps: the tables at 44, 56, 68, 80, 88, 96.
+  put_bytes(kScratch, fontfile::build(fontfile::default_font()).bytes);
+  const uint32_t t = kScratch + 0x8000;
+  text::font_res_group_tables(&c, t, kScratch);
+  EXPECT_EQ(R32(t + gt::kFile), kScratch);
+  EXPECT_EQ(R32(t + gt::kBlock), kScratch + 16);
+  EXPECT_EQ(R32(t + gt::kSheetSizes), kScratch + 44);
+  EXPECT_EQ(R32(t + gt::kWidthSizes), kScratch + 56);
+  EXPECT_EQ(R32(t + gt::kCodeMapSizes), kScratch + 68);
+  EXPECT_EQ(R32(t + gt::kSheetRows), kScratch + 80);
+  EXPECT_EQ(R32(t + gt::kWidthRows), kScratch + 88);
+  EXPECT_EQ(R32(t + gt::kCodeMapRows), kScratch + 96);
+  EXPECT_EQ(R32(t + gt::kSheetRowBytes), 4u);
+  EXPECT_EQ(R32(t + gt::kWidthRowBytes), 4u);
+  EXPECT_EQ(R32(t + gt::kCodeMapRowBytes), 4u);
+  // 33 sheets take two words a row.
+  fontfile::Font f = fontfile::default_font();
+  f.sheets = 33;
+  put_bytes(kScratch, fontfile::build(f).bytes);
+  text::font_res_group_tables(&c, t, kScratch);
+  EXPECT_EQ(R32(t + gt::kSheetRowBytes), 8u);
+  EXPECT_EQ(R32(t + gt::kWidthSizes), kScratch + 44 + 4 * 33);
+}
+
+TEST_F(FontArchiveTest, DataSizeCountsTheSelectedGroupsSheetsAndBlocks) {
+  // sheets x 1,024 + max(selected width and map bodies, 540) + ((Align4(2 x 3) + 79) & ~31).
+  struct Case {
+    const char* selection;
+    uint32_t size;
+  } cases[] = {
+      {"", 3 * 1024 + 540 + 64}, {"latin", 2 * 1024 + 540 + 64},
+      {"kana", 1024 + 540 + 64}, {"latin, kana", 3 * 1024 + 540 + 64},
+      {"nothing", 540 + 64},     {" latin", 540 + 64},
+  };
+  put_bytes(kFile, fontfile::build(fontfile::default_font()).bytes);
+  for (const Case& k : cases) {
+    put_str(kScratch, k.selection);
+    EXPECT_EQ(text::font_res_data_size(&c, kFile, kScratch), k.size) << k.selection;
+    select(k.selection);
+    EXPECT_EQ(text::font_res_find_block(&c, kFile), k.size + 128) << k.selection;
+  }
+  // Width and map bodies above 540 bytes count in full: 200 more table entries in map 1.
+  fontfile::Font f = fontfile::default_font();
+  f.maps[1].last = 0x7E + 200;
+  f.maps[1].data.resize(f.maps[1].data.size() + 200, 0xFFFF);
+  put_bytes(kFile, fontfile::build(f).bytes);
+  put_str(kScratch, "");
+  EXPECT_EQ(text::font_res_data_size(&c, kFile, kScratch), 3 * 1024 + 444 + 400 + 64);
+}
+
+TEST_F(FontArchiveTest, LoaderInitSetsEveryField) {
+  const uint32_t l = kScratch, area = 0x80510002u;
+  mem_fill(l, 0x5A, ld::kSize);
+  text::font_res_loader_init(&c, l, area, 1000u, text::kFontResDefaultGroups);
+  for (uint32_t off = 0; off < ld::kSize; off += 4) {
+    uint32_t want = 0;
+    switch (off) {
+      case ld::kState:
+      case ld::kReturnState:
+        want = 14;
+        break;
+      case ld::kBlockCount:
+        want = 1;
+        break;
+      case ld::kSelection:
+        want = text::kFontResDefaultGroups;
+        break;
+      case ld::kAreaStart:
+      case ld::kCursor:
+        want = area;
+        break;
+      case ld::kAreaEnd:
+        want = area + 1000;
+        break;
+      case ld::kDecompContext:
+        want = (area + 1000 - 540) & ~3u;
+        break;
+    }
+    EXPECT_EQ(R32(l + off), want) << "offset " << off;
+  }
+  EXPECT_EQ(R16(l + ld::kGlyphsPerSheet), 0u);
+}
+
+TEST_F(FontArchiveTest, LoadPlacesEveryBlockInTheDataArea) {
+  const fontfile::Built built = fontfile::build(fontfile::default_font());
+  Fake flush(cache::DCFlushRange);
+  ASSERT_EQ(load(built.bytes), 1u);
+  expect_no_stray_writes(built.bytes);
+  EXPECT_EQ(R32(kObj + fo::kDataArea), kArea);
+  EXPECT_EQ(R32(kObj + fo::kDataSize), 3676u);
+  EXPECT_EQ(R32(kObj + fo::kShiftTable), kArea);
+  EXPECT_EQ(font_info(), kArea + 8);
+  EXPECT_EQ(R8(kObj + fo::kEncoding), 0u);
+  ASSERT_EQ(flush.count(), 1u);
+  EXPECT_EQ(flush.call(0).arg(0), kArea);
+  EXPECT_EQ(flush.call(0).arg(1), 3676u);
+  EXPECT_EQ(get_bytes(kArea, 6), (Bytes{0, 0, 0, 0, 0, 0}));
+  // The font information as in the file, its links set by the loader.
+  const size_t finf = built.block.at("FINF") + 8;
+  EXPECT_EQ(get_bytes(font_info(), 8), Bytes(built.bytes.begin() + std::ptrdiff_t(finf),
+                                             built.bytes.begin() + std::ptrdiff_t(finf + 8)));
+  EXPECT_EQ(R32(font_info() + fi::kSheets), kArea + 32);
+  EXPECT_EQ(R32(font_info() + fi::kWidths), kArea + 3136);
+  EXPECT_EQ(R32(font_info() + fi::kCodeMaps), kArea + 3412);
+  EXPECT_EQ(R8(font_info() + fi::kHeight), 18u);
+  // Width bodies 128, 128 and 20 bytes, map bodies 16, 124 and 28, each linked to the next.
+  EXPECT_EQ(R32(kArea + 3136 + 4), kArea + 3264);
+  EXPECT_EQ(R32(kArea + 3264 + 4), kArea + 3392);
+  EXPECT_EQ(R32(kArea + 3392 + 4), 0u);
+  EXPECT_EQ(R32(kArea + 3412 + 8), kArea + 3428);
+  EXPECT_EQ(R32(kArea + 3428 + 8), kArea + 3552);
+  EXPECT_EQ(R32(kArea + 3552 + 8), 0u);
+  EXPECT_EQ(R16(kArea + 3552 + 12), 3u);  // the scan map's entry count
+  // The sheet record: kept count, format without the compression bit, first sheet 32-aligned.
+  const uint32_t rec = sheet_record();
+  EXPECT_EQ(R16(rec + gs::kSheetCount), 3u);
+  EXPECT_EQ(R16(rec + gs::kFormat), 0u);
+  EXPECT_EQ(R32(rec + gs::kSheetData), kArea + 64);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(get_bytes(kArea + 64 + 1024 * uint32_t(k), 1024), built.sheets[size_t(k)]) << k;
+}
+
+TEST_F(FontArchiveTest, SelectionKeepsOnlyTheSheetsOfItsGroups) {
+  struct Case {
+    const char* selection;
+    std::vector<uint16_t> shift;
+    std::vector<int> kept;
+    uint16_t alternate;  // the file's is 3, on sheet 0
+  } cases[] = {
+      {"", {0, 0, 0}, {0, 1, 2}, 3},
+      {"latin", {0, 0xFFFF, 40}, {0, 2}, 3},
+      {"kana", {0xFFFF, 40, 0xFFFF}, {1}, 0},
+      {"nothing", {0xFFFF, 0xFFFF, 0xFFFF}, {}, 0},
+  };
+  const fontfile::Built built = fontfile::build(fontfile::default_font());
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.selection);
+    select(k.selection);
+    ASSERT_EQ(load(built.bytes), 1u);
+    expect_no_stray_writes(built.bytes);
+    for (size_t s = 0; s < 3; ++s) EXPECT_EQ(R16(kArea + 2 * uint32_t(s)), k.shift[s]) << s;
+    const uint32_t rec = sheet_record();
+    EXPECT_EQ(R16(rec + gs::kSheetCount), k.kept.size());
+    for (size_t i = 0; i < k.kept.size(); ++i)
+      EXPECT_EQ(get_bytes(R32(rec + gs::kSheetData) + 1024 * uint32_t(i), 1024),
+                built.sheets[size_t(k.kept[i])]);
+    EXPECT_EQ(R16(font_info() + fi::kAlternate), k.alternate);
+    // Every width block and code map is kept, whatever the selection.
+    int widths = 0;
+    for (uint32_t w = R32(font_info() + fi::kWidths); w; w = R32(w + 4)) ++widths;
+    EXPECT_EQ(widths, 3);
+  }
+}
+
+TEST_F(FontArchiveTest, CompressedSheetsExpandInPlace) {
+  for (uint8_t method : {0x10, 0x30, 0x24, 0x28}) {
+    SCOPED_TRACE(int(method));
+    fontfile::Font f = fontfile::default_font();
+    f.compression = method;
+    const fontfile::Built built = fontfile::build(f);
+    for (const char* selection : {"", "latin", "kana"}) {
+      select(selection);
+      ASSERT_EQ(load(built.bytes), 1u) << selection;
+      expect_no_stray_writes(built.bytes);
+      const uint32_t rec = sheet_record();
+      EXPECT_EQ(R16(rec + gs::kFormat), 0u) << "the compression bit is cleared";
+      std::vector<int> kept = std::string(selection) == "latin"  ? std::vector<int>{0, 2}
+                              : std::string(selection) == "kana" ? std::vector<int>{1}
+                                                                 : std::vector<int>{0, 1, 2};
+      ASSERT_EQ(R16(rec + gs::kSheetCount), kept.size());
+      for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(get_bytes(R32(rec + gs::kSheetData) + 1024 * uint32_t(i), 1024),
+                  built.sheets[size_t(kept[i])])
+            << selection << " sheet " << kept[i];
+    }
+  }
+}
+
+TEST_F(FontArchiveTest, FeedingInPiecesGivesTheSameFontAsFeedingItWhole) {
+  for (uint8_t method : {0, 0x10, 0x30, 0x24, 0x28}) {
+    fontfile::Font f = fontfile::default_font();
+    f.compression = method;
+    const fontfile::Built built = fontfile::build(f);
+    for (const char* selection : {"", "latin"}) {
+      select(selection);
+      ASSERT_EQ(load(built.bytes), 1u);
+      const Snapshot whole = snapshot(kObj);
+      for (size_t piece : {1, 2, 3, 5, 8, 13, 64, 1000}) {
+        SCOPED_TRACE("method " + std::to_string(method) + " " + selection + " piece " +
+                     std::to_string(piece));
+        std::vector<int32_t> statuses = feed_in_pieces(kObj2, built.bytes, piece);
+        ASSERT_FALSE(statuses.empty());
+        EXPECT_EQ(statuses.back(), text::kFeedDone);
+        for (size_t i = 0; i + 1 < statuses.size(); ++i) ASSERT_EQ(statuses[i], 0) << i;
+        EXPECT_EQ(statuses.size(), (built.bytes.size() + piece - 1) / piece);
+        EXPECT_TRUE(snapshot(kObj2) == whole);
+      }
+    }
+  }
+}
+
+TEST_F(FontArchiveTest, AFinishedLoadAnswersAtOnce) {
+  ASSERT_EQ(load(fontfile::build(fontfile::default_font()).bytes), 1u);
+  const uint32_t l = kObj + fo::kLoader;
+  EXPECT_EQ(text::font_res_feed(&c, kObj, l, kFile, 0u), text::kFeedDone);
+  W32(l + ld::kBlockCount, R32(l + ld::kBlocksRead) + 1);
+  EXPECT_EQ(text::font_res_feed(&c, kObj, l, kFile, 0u), text::kFeedFailed);
+}
+
+TEST_F(FontArchiveTest, TheHeadersBlockCountEndsTheLoad) {
+  fontfile::Font f = fontfile::default_font();
+  f.block_count = 3;  // glyph groups, font information, glyph sheets
+  ASSERT_EQ(load(f), 1u);
+  EXPECT_EQ(R32(font_info() + fi::kWidths), 0u);
+  EXPECT_EQ(R32(font_info() + fi::kCodeMaps), 0u);
+  EXPECT_EQ(R16(sheet_record() + gs::kSheetCount), 3u);
+  f.block_count = 5;  // two width blocks
+  ASSERT_EQ(load(f), 1u);
+  EXPECT_NE(R32(font_info() + fi::kWidths), 0u);
+  EXPECT_EQ(R32(R32(R32(font_info() + fi::kWidths) + 4) + 4), 0u);
+  EXPECT_EQ(R32(font_info() + fi::kCodeMaps), 0u);
+}
+
+TEST_F(FontArchiveTest, AFileCutShortStopsWaitingForMoreInput) {
+  const fontfile::Built built = fontfile::build(fontfile::default_font());
+  const size_t cuts[] = {built.block.at("FINF") + 4,   built.block.at("FINF") + 20,
+                         built.block.at("TGLP") + 20,  built.sheet_data + 1500,
+                         built.block.at("CMAP2") + 10, built.bytes.size() - 1};
+  for (size_t cut : cuts) {
+    SCOPED_TRACE(cut);
+    Bytes b(built.bytes.begin(), built.bytes.begin() + std::ptrdiff_t(cut));
+    fontfile::be32(b, 8, uint32_t(cut));
+    LogCapture log;
+    EXPECT_EQ(load(b), 0u);
+    EXPECT_EQ(font_info(), 0u);
+    EXPECT_NE(log.text().find("cut short"), std::string::npos);
+    expect_no_stray_writes(b);
+  }
+}
+
+struct Damage {
+  const char* what;
+  std::function<void(fontfile::Font&)> font;
+  std::function<void(Bytes&, const fontfile::Built&)> bytes;
+  bool at_find;  // refused by font_res_find_block (else by the load)
+};
+
+TEST_F(FontArchiveTest, DamagedFilesAreRefusedWithoutStrayReadsOrWrites) {
+  auto body = [](const fontfile::Built& b, const char* block) { return b.block.at(block) + 8; };
+  const Damage cases[] = {
+      {"magic", {}, [](Bytes& b, auto&) { b[0] = 'X'; }, true},
+      {"byte-order mark", {}, [](Bytes& b, auto&) { fontfile::be16(b, 4, 0xFFFE); }, true},
+      {"version", {}, [](Bytes& b, auto&) { fontfile::be16(b, 6, 0x0105); }, true},
+      {"file size", {}, [](Bytes& b, auto&) { fontfile::be32(b, 8, 31); }, true},
+      {"block count", {}, [](Bytes& b, auto&) { fontfile::be16(b, 14, 1); }, true},
+      {"first block", {}, [](Bytes& b, auto&) { b[16] = 'X'; }, true},
+      {"groups block above the limit",
+       {},
+       [](Bytes& b, auto&) { fontfile::be32(b, 20, 16369); },
+       true},
+      {"groups block past the file",
+       {},
+       [](Bytes& b, auto&) { fontfile::be32(b, 20, uint32_t(b.size())); },
+       true},
+      {"group name outside the block",
+       {},
+       [](Bytes& b, const fontfile::Built& built) {
+         fontfile::be16(b, 38, uint32_t(16 + built.groups_size));
+       },
+       true},
+      {"sheet count past the block",
+       {},
+       [](Bytes& b, auto&) { fontfile::be16(b, 32, 0x7FFF); },
+       true},
+      {"group count past the block", {}, [](Bytes& b, auto&) { fontfile::be16(b, 30, 900); }, true},
+      {"width-block size below 8", {}, [](Bytes& b, auto&) { fontfile::be32(b, 56, 4); }, true},
+      {"sheets beyond any memory",
+       {},
+       [](Bytes& b, auto&) { fontfile::be32(b, 24, 0x40000000u); },
+       true},
+      {"unknown block tag",
+       {},
+       [body](Bytes& b, const fontfile::Built& built) { b[body(built, "CWDH1") - 8] = 'X'; },
+       false},
+      {"sheets before the font information",
+       [](fontfile::Font& f) {
+         f.order = {"TGLP", "FINF"};
+       },
+       {},
+       false},
+      {"widths before the font information",
+       [](fontfile::Font& f) {
+         f.order = {"CWDH0", "FINF", "TGLP"};
+       },
+       {},
+       false},
+      {"code map before the font information",
+       [](fontfile::Font& f) {
+         f.order = {"CMAP0", "FINF", "TGLP"};
+       },
+       {},
+       false},
+      {"two font informations",
+       [](fontfile::Font& f) {
+         f.order = {"FINF", "FINF", "TGLP"};
+       },
+       {},
+       false},
+      {"two sheet blocks",
+       [](fontfile::Font& f) {
+         f.order = {"FINF", "TGLP", "TGLP"};
+       },
+       {},
+       false},
+      {"two glyph-group blocks",
+       [](fontfile::Font& f) {
+         f.order = {"FINF", "GLGR", "TGLP"};
+       },
+       {},
+       false},
+      {"no sheet block",
+       [](fontfile::Font& f) {
+         f.order = {"FINF", "CWDH0"};
+       },
+       {},
+       false},
+      {"zero cell width", [](fontfile::Font& f) { f.cell_w = 0; }, {}, false},
+      {"zero cell height", [](fontfile::Font& f) { f.cell_h = 0; }, {}, false},
+      {"zero columns", [](fontfile::Font& f) { f.cols = 0; }, {}, false},
+      {"zero rows", [](fontfile::Font& f) { f.rows = 0; }, {}, false},
+      {"cells other than the glyphs per sheet",
+       {},
+       [](Bytes& b, auto&) { fontfile::be16(b, 28, 41); },
+       false},
+      {"sheet image smaller than its pixels",
+       [](fontfile::Font& f) { f.sheet_size = 1000; },
+       {},
+       false},
+      {"zero sheet width", [](fontfile::Font& f) { f.sheet_w = 0; }, {}, false},
+      {"unknown texture format", [](fontfile::Font& f) { f.format = 7; }, {}, false},
+      {"sheet data before the record's end",
+       {},
+       [body](Bytes& b, const fontfile::Built& built) {
+         fontfile::be32(b, body(built, "TGLP") + 20, uint32_t(body(built, "TGLP")));
+       },
+       false},
+      {"expanded sheet of another size", [](fontfile::Font& f) { f.compression = 0x10; },
+       [](Bytes& b, const fontfile::Built& built) { b[built.sheet_data + 4 + 2] ^= 0x01; }, false},
+      {"extended stream header", [](fontfile::Font& f) { f.compression = 0x30; },
+       [](Bytes& b, const fontfile::Built& built) {
+         for (size_t k = 5; k < 8; ++k) b[built.sheet_data + k] = 0;
+       },
+       false},
+      {"width block ending before it starts",
+       {},
+       [body](Bytes& b, const fontfile::Built& built) {
+         fontfile::be16(b, body(built, "CWDH0"), 50);
+         fontfile::be16(b, body(built, "CWDH0") + 2, 10);
+       },
+       false},
+      {"width entries past the block",
+       {},
+       [body](Bytes& b, const fontfile::Built& built) {
+         fontfile::be16(b, body(built, "CWDH2") + 2, 200);
+       },
+       false},
+      {"code table past the block",
+       {},
+       [body](Bytes& b, const fontfile::Built& built) {
+         fontfile::be16(b, body(built, "CMAP1") + 2, 0x7E + 100);
+       },
+       false},
+      {"scan entries past the block",
+       {},
+       [body](Bytes& b, const fontfile::Built& built) {
+         fontfile::be16(b, body(built, "CMAP2") + 12, 100);
+       },
+       false},
+      {"direct map without its glyph",
+       {},
+       [body](Bytes& b, const fontfile::Built& built) {
+         fontfile::be32(b, body(built, "CMAP0") - 4, 20);  // a 12-byte body
+       },
+       false},
+  };
+  for (const Damage& k : cases) {
+    SCOPED_TRACE(k.what);
+    fontfile::Font f = fontfile::default_font();
+    if (k.font) k.font(f);
+    const fontfile::Built built = fontfile::build(f);
+    Bytes b = built.bytes;
+    if (k.bytes) k.bytes(b, built);
+    LogCapture log;
+    put_bytes(kFile, b);
+    size_ = 0;
+    if (k.at_find) {
+      EXPECT_EQ(text::font_res_find_block(&c, kFile), 0u);
+    } else {
+      ASSERT_NE(text::font_res_find_block(&c, kFile), 0u);
+      EXPECT_EQ(load(b), 0u);
+      EXPECT_EQ(font_info(), 0u);
+    }
+    EXPECT_GE(log.lines("font"), 1);
+    expect_no_stray_writes(b);
+  }
+}
+
+TEST_F(FontArchiveTest, TheGroupsBlockLimitIsSixteenKilobytesWithTheHeader) {
+  fontfile::Font f = fontfile::default_font();
+  const size_t natural = fontfile::build(f).groups_size;
+  f.groups_pad = uint32_t(16384 - 16 - natural);
+  fontfile::Built built = fontfile::build(f);
+  ASSERT_EQ(built.groups_size + 16, 16384u);
+  put_bytes(kFile, built.bytes);
+  EXPECT_NE(text::font_res_find_block(&c, kFile), 0u);
+  f.groups_pad += 4;
+  put_bytes(kFile, fontfile::build(f).bytes);
+  LogCapture log;
+  EXPECT_EQ(text::font_res_find_block(&c, kFile), 0u);
+  EXPECT_EQ(log.lines("font"), 1);
+}
+
+TEST_F(FontArchiveTest, LinksInTheFileAreNeverFollowed) {
+  fontfile::Font f = fontfile::default_font();
+  f.order = {"FINF", "TGLP", "CWDH0", "CMAP0"};
+  f.groups = {{"all", {0, 1, 2}, {0}, {0}}};
+  f.widths.resize(1);
+  f.maps.resize(1);
+  fontfile::Built built = fontfile::build(f);
+  Bytes b = built.bytes;
+  const size_t finf = built.block.at("FINF") + 8;
+  for (size_t k : {8, 12, 16}) fontfile::be32(b, finf + k, 0x81234560u);
+  fontfile::be32(b, built.block.at("CWDH0") + 8 + 4, 0x81234580u);
+  fontfile::be32(b, built.block.at("CMAP0") + 8 + 8, 0x81234570u);
+  ASSERT_EQ(load(b), 1u);
+  EXPECT_EQ(R32(font_info() + fi::kSheets), kArea + 32);
+  const uint32_t w = R32(font_info() + fi::kWidths), m = R32(font_info() + fi::kCodeMaps);
+  EXPECT_EQ(R32(w + 4), 0u);
+  EXPECT_EQ(R32(m + 8), 0u);
+  // Without width blocks or maps the font information's own fields stay 0.
+  f.order = {"FINF", "TGLP"};
+  built = fontfile::build(f);
+  b = built.bytes;
+  for (size_t k : {12, 16}) fontfile::be32(b, built.block.at("FINF") + 8 + k, 0x81234560u);
+  ASSERT_EQ(load(b), 1u);
+  EXPECT_EQ(R32(font_info() + fi::kWidths), 0u);
+  EXPECT_EQ(R32(font_info() + fi::kCodeMaps), 0u);
+}
+
+TEST_F(FontArchiveTest, BlocksTheSizeQueryLeftOutCanLeaveNoRoom) {
+  fontfile::Font f = fontfile::default_font();
+  f.maps[1].last = 0x7E + 400;
+  f.maps[1].data.resize(f.maps[1].data.size() + 400, 0xFFFF);
+  select("kana");  // the latin code table is not counted, but it is loaded
+  LogCapture log;
+  const Bytes b = fontfile::build(f).bytes;
+  EXPECT_EQ(load(b), 0u);
+  EXPECT_EQ(font_info(), 0u);
+  EXPECT_NE(log.text().find("no room"), std::string::npos);
+  expect_no_stray_writes(b);
+}
+
+TEST_F(FontArchiveTest, HoldOverMovesTheUnreadInputAfterTheCursor) {
+  struct Case {
+    const char* what;
+    uint32_t free, k;
+    Bytes held, piece;
+    uint32_t result;
+  } cases[] = {
+      {"nothing unread", 0, 8, {}, {}, 1},
+      {"held and piece bytes", 16, 8, {1, 2, 3}, {4, 5}, 1},
+      {"piece bytes only", 48, 24, {}, {9, 8, 7, 6, 5}, 1},
+      {"held bytes only", 32, 16, {7, 7, 7}, {}, 1},
+      {"no room for twice the record", 15, 8, {1}, {2}, 0},
+  };
+  const uint32_t l = kScratch, area = 0x80510000u, cur = area + 40;
+  const uint32_t hold = 0x80520000u, piece = 0x80530000u;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    text::font_res_loader_init(&c, l, area, 40 + k.free, 0u);
+    W32(l + ld::kCursor, cur);
+    mem_fill(area, 0xEE, 40 + k.free + 64);
+    put_bytes(hold, k.held);
+    put_bytes(piece, k.piece);
+    put_words(l + ld::kHoldStart, {hold - 2, hold, hold + uint32_t(k.held.size()), 8});
+    put_words(l + ld::kPieceStart, {piece - 5, piece, piece + uint32_t(k.piece.size())});
+    EXPECT_EQ(text::font_res_hold_over(&c, l + ld::kInput, l, k.k), k.result);
+    const uint32_t n = uint32_t(k.held.size() + k.piece.size());
+    if (k.result == 0) {
+      EXPECT_EQ(get_bytes(area, 40 + k.free + 64), Bytes(40 + k.free + 64, 0xEE));
+      continue;
+    }
+    if (n == 0) {
+      EXPECT_EQ(R32(l + ld::kHoldStart), 0u);
+      EXPECT_EQ(R32(l + ld::kHoldRead), 0u);
+      EXPECT_EQ(R32(l + ld::kHoldEnd), 0u);
+      EXPECT_EQ(R32(l + ld::kHoldRecord), 0u);
+      continue;
+    }
+    Bytes moved = k.held;
+    moved.insert(moved.end(), k.piece.begin(), k.piece.end());
+    EXPECT_EQ(get_bytes(cur + k.k, n), moved);
+    EXPECT_EQ(R32(l + ld::kHoldStart), cur + k.k);
+    EXPECT_EQ(R32(l + ld::kHoldRead), cur + k.k);
+    EXPECT_EQ(R32(l + ld::kHoldEnd), cur + k.k + n);
+    EXPECT_EQ(R32(l + ld::kHoldRecord), k.k);
+    EXPECT_EQ(R32(l + ld::kPieceRead), piece + uint32_t(k.piece.size()));
+    EXPECT_EQ(get_bytes(area, 40 + k.k), Bytes(40 + k.k, 0xEE)) << "wrote before the area";
+  }
+}
+}  // namespace
