@@ -204,7 +204,7 @@ GUEST_FN(8003F408, 816, sound::sound_descriptor_start) {
 // r3 = level (unsigned).
 GUEST_FN(8003F738, 68, sound::sound_driver_set_master_volume) {
   float q = u32_to_float(c->r[3]) / RF32(kLevelDivisor);
-  hle_audio_kit_set_master_volume(R32(kSoundDriverHandle), q);
+  c->r[3] = uint32_t(hle_audio_kit_set_master_volume(R32(kSoundDriverHandle), q));
 }
 
 // r3 = voice index, r4 = level (signed).
@@ -227,13 +227,17 @@ GUEST_FN(8003F7D8, 64, sound::sound_sample_is_playing) {
 // r3 = voice index, r4 = rate.
 GUEST_FN(8003F818, 48, sound::sound_sample_set_rate) {
   uint32_t h = 0;
-  if (voice_handle(int32_t(c->r[3]), &h)) hle_audio_kit_sample_set_rate(h, int32_t(c->r[4]));
+  int32_t r = 0;
+  if (voice_handle(int32_t(c->r[3]), &h)) r = hle_audio_kit_sample_set_rate(h, int32_t(c->r[4]));
+  c->r[3] = uint32_t(r);
 }
 
 // r3 = voice index.
 GUEST_FN(8003F848, 48, sound::sound_sample_stop) {
   uint32_t h = 0;
-  if (voice_handle(int32_t(c->r[3]), &h)) hle_audio_kit_sample_stop(h);
+  int32_t r = 0;
+  if (voice_handle(int32_t(c->r[3]), &h)) r = hle_audio_kit_sample_stop(h);
+  c->r[3] = uint32_t(r);
 }
 
 GUEST_FN(8003F878, 152, sound::sound_driver_pause_all) {

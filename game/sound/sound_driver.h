@@ -23,16 +23,16 @@ GUEST_DECL(sound_driver_init, 8003F2C0, int32_t());
 // r3 a sound_file_descriptor, r4 voice index: starts its file on the voice's sample (loading it
 // when it is not in the table) unless that sample plays.
 GUEST_DECL(sound_descriptor_start, 8003F408, void(uint32_t descriptor, int32_t voice));
-// r3 level (unsigned): master volume := level / the level divisor.
-GUEST_DECL(sound_driver_set_master_volume, 8003F738, void(uint32_t level));
+// r3 level (unsigned): master volume := level / the level divisor; the kit's answer.
+GUEST_DECL(sound_driver_set_master_volume, 8003F738, int32_t(uint32_t level));
 // r3 voice index, r4 level (signed): both levels of the voice's sample := level / divisor; 0.
 GUEST_DECL(sound_sample_set_level, 8003F77C, int32_t(int32_t voice, int32_t level));
 // r3 voice index: 1 while the voice's sample plays, else 0.
-GUEST_DECL(sound_sample_is_playing, 8003F7D8, uint32_t(int32_t voice));
-// r3 voice index, r4 rate in frames per second.
-GUEST_DECL(sound_sample_set_rate, 8003F818, void(int32_t voice, int32_t rate));
-// r3 voice index: halts the voice's sample.
-GUEST_DECL(sound_sample_stop, 8003F848, void(int32_t voice));
+GUEST_DECL(sound_sample_is_playing, 8003F7D8, int32_t(int32_t voice));
+// r3 voice index, r4 rate in frames per second; the kit's answer (callers ignore it).
+GUEST_DECL(sound_sample_set_rate, 8003F818, int32_t(int32_t voice, int32_t rate));
+// r3 voice index: halts the voice's sample; the kit's answer (callers ignore it).
+GUEST_DECL(sound_sample_stop, 8003F848, int32_t(int32_t voice));
 // Halts every playing voice sample and flags its voice paused; 0, or -1 without an output.
 GUEST_DECL(sound_driver_pause_all, 8003F878, int32_t());
 // Resumes every voice flagged paused and clears the flag; 0, or -1 without an output.

@@ -22,8 +22,8 @@ GUEST_DECL(sound_play_cue_alt, 800A6F9C, uint32_t(uint32_t bank, uint32_t cue, u
 GUEST_DECL(sound_play_cue_b, 800A6FBC, uint32_t(uint32_t bank, uint32_t cue_id));
 // r3 bank name, r4 cue name: plays the cue; the voice mask, 0 when nothing started.
 GUEST_DECL(sound_play_cue, 800A6FDC, uint32_t(uint32_t bank, uint32_t cue));
-// r3 master volume level 0-255 (masked to its low byte).
-GUEST_DECL(sound_set_master_volume, 800A6FFC, void(uint32_t level));
+// r3 master volume level 0-255 (masked to its low byte); the driver's answer.
+GUEST_DECL(sound_set_master_volume, 800A6FFC, int32_t(uint32_t level));
 // r3 cue name, looked up in every bank; the voice mask or 0.
 GUEST_DECL(sound_play_cue_c, 800A7020, uint32_t(uint32_t cue));
 // r3 guest pointer to a word: takes the oldest sound event into it; 0, or -1 when none.

@@ -244,14 +244,15 @@ void hle_audio_kit_set_effect_level(uint32_t driver, uint32_t a, uint32_t b, flo
   record(AudioKitOp::EffectLevel, driver, int32_t(a), int32_t(b), level);
 }
 
-void hle_audio_kit_set_master_volume(uint32_t driver, float volume) {
+int32_t hle_audio_kit_set_master_volume(uint32_t driver, float volume) {
   settle();
   if (!driver || driver != g_driver.handle) {
     log_line("audio_kit", "set_master_volume: %08X is not the open driver", driver);
-    return;
+    return 0;
   }
   g_driver.master_volume = volume;
   record(AudioKitOp::MasterVolume, driver, 0, 0, volume);
+  return 1;
 }
 
 uint32_t hle_audio_kit_alloc_sample(Ctx* c, uint32_t driver) {
@@ -330,13 +331,14 @@ void hle_audio_kit_sample_set_volume_pan(uint32_t handle, float volume, float pa
   record(AudioKitOp::VolumePan, handle, 0, 0, volume, pan);
 }
 
-void hle_audio_kit_sample_set_rate(uint32_t handle, int32_t rate) {
+int32_t hle_audio_kit_sample_set_rate(uint32_t handle, int32_t rate) {
   AudioKitSample* s = find(handle);
-  if (!s) return;
+  if (!s) return 0;
   fold(*s);
   s->rate = rate;
   record(AudioKitOp::Rate, handle, rate);
   settle();  // a higher rate may put the end at once
+  return 1;
 }
 
 uint32_t hle_audio_kit_sample_status(uint32_t handle) {
@@ -354,14 +356,16 @@ void hle_audio_kit_sample_start(uint32_t handle) {
   settle();  // an image that plays for no time ends at once
 }
 
-void hle_audio_kit_sample_stop(uint32_t handle) {
+int32_t hle_audio_kit_sample_stop(uint32_t handle) {
   AudioKitSample* s = find(handle);
-  if (!s) return;
-  if (s->status == audio_kit::kPlaying) {
+  if (!s) return 0;
+  const bool halted = s->status == audio_kit::kPlaying;
+  if (halted) {
     fold(*s);
     s->status = audio_kit::kStopped;
   }
   record(AudioKitOp::Stop, handle, int32_t(s->status));
+  return halted ? 1 : 0;
 }
 
 void hle_audio_kit_sample_resume(uint32_t handle) {

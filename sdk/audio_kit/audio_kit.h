@@ -139,8 +139,8 @@ uint32_t hle_audio_kit_open_output(Ctx* c, uint32_t rate, uint32_t bits, uint32_
                                    uint32_t flags);
 // r3 driver, r4 r5 effect words, f1 level.
 void hle_audio_kit_set_effect_level(uint32_t driver, uint32_t a, uint32_t b, float level);
-// r3 driver, f1 volume.
-void hle_audio_kit_set_master_volume(uint32_t driver, float volume);
+// r3 driver, f1 volume: 1, or 0 (logged) for a driver not open.
+int32_t hle_audio_kit_set_master_volume(uint32_t driver, float volume);
 // r3 driver: a new sample handle (state kDone, no image), or 0 (logged) for a driver not open,
 // all 32 handed out, or no memory.
 uint32_t hle_audio_kit_alloc_sample(Ctx* c, uint32_t driver);
@@ -159,14 +159,16 @@ int32_t hle_audio_kit_sample_get_rate(uint32_t handle);
 void hle_audio_kit_sample_set_user_data(uint32_t handle, uint32_t slot, uint32_t value);
 // r3 handle, f1 volume, f2 pan.
 void hle_audio_kit_sample_set_volume_pan(uint32_t handle, float volume, float pan);
-// r3 handle, r4 rate in frames per second (0 or less: the handle makes no progress).
-void hle_audio_kit_sample_set_rate(uint32_t handle, int32_t rate);
+// r3 handle, r4 rate in frames per second (0 or less: the handle makes no progress): 1, or 0 for
+// a handle the kit did not hand out.
+int32_t hle_audio_kit_sample_set_rate(uint32_t handle, int32_t rate);
 // r3 handle: kFree, kDone, kPlaying or kStopped (kFree for a handle the kit did not hand out).
 uint32_t hle_audio_kit_sample_status(uint32_t handle);
 // r3 handle: plays the image from its start (an unreadable image, or none, ends at once).
 void hle_audio_kit_sample_start(uint32_t handle);
-// r3 handle: halts a playing handle where it is (kStopped); anything else is left as it is.
-void hle_audio_kit_sample_stop(uint32_t handle);
+// r3 handle: halts a playing handle where it is (kStopped); anything else is left as it is. 1
+// when it halted the handle, else 0.
+int32_t hle_audio_kit_sample_stop(uint32_t handle);
 // r3 handle: a stopped handle plays on from where it halted; anything else is left as it is.
 void hle_audio_kit_sample_resume(uint32_t handle);
 // r3 handle, f1-f3 the handle's position.

@@ -19,7 +19,7 @@ constexpr uint32_t kName = 0x80500000u, kDesc = 0x80510000u, kWord = 0x80520000u
 
 uint64_t seconds(double s) { return uint64_t(s * double(kTimeBaseHz) + 0.5); }
 
-class SoundDriverTest : public SoundTest {
+class SoundDriverTest : public SoundCoreTest {
  protected:
   std::vector<Op> ops(uint32_t h) {
     std::vector<Op> out;
@@ -128,7 +128,7 @@ TEST_F(SoundDriverTest, TheMasterVolumeIsTheLevelOverTheDivisorAsAnUnsignedNumbe
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.level);
-    sound::sound_driver_set_master_volume(&c, k.level);
+    EXPECT_EQ(sound::sound_driver_set_master_volume(&c, k.level), 1) << "the kit's answer";
     EXPECT_EQ(audio_kit_driver().master_volume, k.want);
   }
   put_f32(sound::kLevelDivisor, 127.0f);
@@ -159,9 +159,9 @@ TEST_F(SoundDriverTest, ASampleLevelGoesToBothOfTheVoicesLevelsAsASignedNumber) 
   for (int32_t bad : {-1, 16, 31, 1000}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(sound::sound_sample_set_level(&c, bad, 10), 0);
-    EXPECT_EQ(sound::sound_sample_is_playing(&c, bad), 0u);
-    sound::sound_sample_set_rate(&c, bad, 100);
-    sound::sound_sample_stop(&c, bad);
+    EXPECT_EQ(sound::sound_sample_is_playing(&c, bad), 0);
+    EXPECT_EQ(sound::sound_sample_set_rate(&c, bad, 100), 0);
+    EXPECT_EQ(sound::sound_sample_stop(&c, bad), 0);
   }
   EXPECT_TRUE(audio_kit_history().empty());
 }
@@ -169,17 +169,18 @@ TEST_F(SoundDriverTest, ASampleLevelGoesToBothOfTheVoicesLevelsAsASignedNumber) 
 TEST_F(SoundDriverTest, PlayingRateAndStopActOnTheVoicesSample) {
   init_driver();
   play_voice(4, 0x80600000);
-  EXPECT_EQ(sound::sound_sample_is_playing(&c, 4), 1u);
-  EXPECT_EQ(sound::sound_sample_is_playing(&c, 5), 0u);
-  sound::sound_sample_set_rate(&c, 4, 44100);
+  EXPECT_EQ(sound::sound_sample_is_playing(&c, 4), 1);
+  EXPECT_EQ(sound::sound_sample_is_playing(&c, 5), 0);
+  EXPECT_EQ(sound::sound_sample_set_rate(&c, 4, 44100), 1) << "the kit's answer";
   EXPECT_EQ(sample(4).rate, 44100);
   clock_advance(seconds(0.05));
-  EXPECT_EQ(sound::sound_sample_is_playing(&c, 4), 0u) << "twice as fast: half the time";
+  EXPECT_EQ(sound::sound_sample_is_playing(&c, 4), 0) << "twice as fast: half the time";
 
   play_voice(6, 0x80610000);
-  sound::sound_sample_stop(&c, 6);
+  EXPECT_EQ(sound::sound_sample_stop(&c, 6), 1) << "the kit halted it";
   EXPECT_EQ(sample(6).status, ak::kStopped);
-  EXPECT_EQ(sound::sound_sample_is_playing(&c, 6), 0u) << "stopped is not playing";
+  EXPECT_EQ(sound::sound_sample_stop(&c, 6), 0) << "nothing left to halt";
+  EXPECT_EQ(sound::sound_sample_is_playing(&c, 6), 0) << "stopped is not playing";
   EXPECT_EQ(ops(handle(6)).back(), Op::Stop);
 }
 
@@ -231,9 +232,9 @@ TEST_F(SoundDriverTest, PauseHaltsThePlayingVoicesAndResumeGoesOnWithThem) {
   EXPECT_EQ(resumed, (std::vector<uint32_t>{handle(0), handle(2)}));
   // They go on where they were: a tenth of a second in all.
   clock_advance(seconds(0.1) - 1);
-  EXPECT_EQ(sound::sound_sample_is_playing(&c, 0), 1u);
+  EXPECT_EQ(sound::sound_sample_is_playing(&c, 0), 1);
   clock_advance(1);
-  EXPECT_EQ(sound::sound_sample_is_playing(&c, 0), 0u);
+  EXPECT_EQ(sound::sound_sample_is_playing(&c, 0), 0);
 
   // A flag set without a stop is cleared by the resume as well.
   put_u32(voice(9) + sv::kPaused, 1);
@@ -630,9 +631,9 @@ TEST_F(DescriptorTest, AStartedFilePlaysAsLongAsItsImage) {
   put_desc("a.wav", 0);
   sound::sound_descriptor_start(&c, kDesc, 8);
   clock_advance(seconds(1) - 1);
-  EXPECT_EQ(sound::sound_sample_is_playing(&c, 8), 1u);
+  EXPECT_EQ(sound::sound_sample_is_playing(&c, 8), 1);
   clock_advance(1);
-  EXPECT_EQ(sound::sound_sample_is_playing(&c, 8), 0u);
+  EXPECT_EQ(sound::sound_sample_is_playing(&c, 8), 0);
 }
 
 // ---- The size list ------------------------------------------------------------------------

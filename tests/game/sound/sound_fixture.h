@@ -15,6 +15,7 @@
 #include "sdk/audio_kit/audio_kit.h"
 #include "sdk/crt/crt.h"
 #include "sdk/os/os.h"
+#include "tests/game/sound/sound_game_data.h"
 #include "tests/sdk/audio_kit/sound_images.h"
 #include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
@@ -23,34 +24,8 @@ namespace sound_test {
 namespace fe = sound::sound_file_entry;
 namespace fh = sys::file_handle;
 
-// The game data the tests give: a one-character free-entry name (so that its use shows), the
-// name format, floats that are not round.
-inline constexpr float kEffect = 0.375f, kFileLevel = 0.8125f, kPos = 2.5f, kParamA = 0.125f,
-                       kParamB = 6.0f, kDivisor = 255.0f;
-inline const std::string kFree = "-";
-
-inline void put_game_data() {
-  put_str(sound::kFreeEntryFormat, kFree);
-  put_str(sound::kFileModeText, "r");
-  put_str(sound::kFileNameFormat, "%s");
-  put_str(sound::kDescriptorMissingFormat, "missing %s");
-  put_str(sound::kDescriptorLoadFormat, "loading");
-  put_str(sound::kFileStartMissingFormat, "no file %s");
-  put_str(sound::kSizeListName, "sizes.txt");
-  put_str(sound::kSizeListDelimiters, " \t\n");
-  put_str(sound::kSizeListMarker, ".wav");
-  put_str(sound::kSizeMissingFormat, "no size %s");
-  put_f32(sound::kEffectLevel, kEffect);
-  put_f32(sound::kWholeFileLevel, kFileLevel);
-  put_f32(sound::kDescriptorPosition, kPos);
-  put_f32(sound::kDescriptorParamA, kParamA);
-  put_f32(sound::kDescriptorParamB, kParamB);
-  put_f32(sound::kLevelDivisor, kDivisor);
-  put_u32(boot::kBusClockWord, 243'000'000);
-  // The image's case table, as the case-insensitive compare reads it: A-Z fold to a-z.
-  for (uint32_t i = 0; i < 256; ++i)
-    put_u8(crt::kCaseTable + i, uint8_t(i >= 'A' && i <= 'Z' ? i + 32 : i));
-}
+using namespace sound_game_data;
+inline void put_game_data() { sound_game_data::put(); }
 
 inline uint32_t entry(uint32_t i) { return sound::kSoundFileTable + fe::kSize * i; }
 inline uint32_t handle(uint32_t i) { return R32(sound::kSoundSampleHandles + 4 * i); }
@@ -117,7 +92,8 @@ class FakeFiles {
   GuestHeap& heap_;
 };
 
-class SoundTest : public GuestTest {
+// The base of the driver layer's, the sound files' and the start-up's tests.
+class SoundCoreTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();

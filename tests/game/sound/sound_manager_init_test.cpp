@@ -19,10 +19,10 @@ namespace sv = sound_voice;
 constexpr uint32_t kTablesBegin = kSoundPlayerTable;
 constexpr uint32_t kTablesEnd = kSoundVoiceTable + kSoundVoiceCount * sv::kSize;
 
-class SoundManagerInitTest : public sound_test::SoundTest {
+class SoundManagerInitTest : public sound_test::SoundCoreTest {
  protected:
   void SetUp() override {
-    SoundTest::SetUp();
+    SoundCoreTest::SetUp();
     mem_fill(kTablesBegin - 16, 0xEE, kTablesEnd - kTablesBegin + 32);
     job_.returns(0x00C0FFEE);
   }

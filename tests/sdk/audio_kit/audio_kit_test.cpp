@@ -145,11 +145,11 @@ TEST_F(AudioKitTest, OpensOneOutputWithARecordFromTheGamesMemory) {
   EXPECT_EQ(drv.channels, 2u);
   EXPECT_EQ(hle_audio_kit_open_output(&c, 32028, 16, 2, 0), 0u) << "a second output";
 
-  hle_audio_kit_set_master_volume(d, 0.25f);
+  EXPECT_EQ(hle_audio_kit_set_master_volume(d, 0.25f), 1);
   hle_audio_kit_set_effect_level(d, 0, 0, 0.125f);
   EXPECT_EQ(audio_kit_driver().master_volume, 0.25f);
   EXPECT_EQ(audio_kit_driver().effect_level, 0.125f);
-  hle_audio_kit_set_master_volume(d + 4, 0.5f);
+  EXPECT_EQ(hle_audio_kit_set_master_volume(d + 4, 0.5f), 0);
   EXPECT_EQ(audio_kit_driver().master_volume, 0.25f) << "not the driver: ignored";
   EXPECT_EQ(audio_kit_memory().alloc, kAlloc);
   EXPECT_EQ(audio_kit_memory().free, kFree);
@@ -223,7 +223,7 @@ TEST_F(AudioKitTest, InitPutsAHandleBackWithItsCode) {
 TEST_F(AudioKitTest, KeepsEachHandlesParameters) {
   uint32_t h = loaded(1000, 16000);
   EXPECT_EQ(hle_audio_kit_sample_get_rate(h), 16000) << "the image's rate";
-  hle_audio_kit_sample_set_rate(h, 24000);
+  EXPECT_EQ(hle_audio_kit_sample_set_rate(h, 24000), 1);
   hle_audio_kit_sample_set_loop_count(h, 4);
   hle_audio_kit_sample_set_volume_pan(h, 0.3f, 0.7f);
   hle_audio_kit_sample_set_user_data(h, 0, 16000);
@@ -254,7 +254,8 @@ TEST_F(AudioKitTest, IgnoresHandlesItDidNotHandOut) {
   LogCapture log;
   EXPECT_EQ(hle_audio_kit_sample_status(0x80123450), ak::kFree);
   hle_audio_kit_sample_start(0x80123450);
-  hle_audio_kit_sample_stop(0x80123450);
+  EXPECT_EQ(hle_audio_kit_sample_stop(0x80123450), 0);
+  EXPECT_EQ(hle_audio_kit_sample_set_rate(0x80123450, 100), 0);
   EXPECT_EQ(hle_audio_kit_sample_get_rate(0x80123450), 0);
   EXPECT_EQ(hle_audio_kit_sample_status(0), ak::kFree);
   std::string text = log.text();
@@ -336,7 +337,7 @@ TEST_F(AudioKitTest, AStopHoldsItsPlaceAndAResumeGoesOn) {
   uint32_t h = loaded(2205, 22050);
   hle_audio_kit_sample_start(h);
   clock_advance(seconds(0.04));
-  hle_audio_kit_sample_stop(h);
+  EXPECT_EQ(hle_audio_kit_sample_stop(h), 1) << "halted";
   EXPECT_EQ(hle_audio_kit_sample_status(h), ak::kStopped);
   clock_advance(seconds(10));
   EXPECT_EQ(hle_audio_kit_sample_status(h), ak::kStopped);
@@ -353,7 +354,7 @@ TEST_F(AudioKitTest, AStopHoldsItsPlaceAndAResumeGoesOn) {
   // nothing.
   hle_audio_kit_sample_resume(h);
   EXPECT_EQ(hle_audio_kit_sample_status(h), ak::kDone);
-  hle_audio_kit_sample_stop(h);
+  EXPECT_EQ(hle_audio_kit_sample_stop(h), 0) << "nothing to halt";
   EXPECT_EQ(hle_audio_kit_sample_status(h), ak::kDone);
   hle_audio_kit_sample_start(h);
   hle_audio_kit_sample_resume(h);
