@@ -20,6 +20,7 @@
 #include "game/system/memory.h"
 #include "runtime/boot_globals.h"
 #include "runtime/guest.h"
+#include "sdk/crt/crt.h"
 
 namespace deffile_files {
 
