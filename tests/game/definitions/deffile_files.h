@@ -214,16 +214,17 @@ inline std::string long_session(uint32_t n) {
   constexpr uint32_t kKinds = sizeof kStatements / sizeof *kStatements;
   std::vector<std::string> ls{"; a session of " + std::to_string(n) + " lines"};
   bool open = false;
-  for (uint32_t i = 0; ls.size() < n; ++i) {
+  for (uint32_t i = 0; ls.size() + 1 < n; ++i) {
     std::string time = i % 3 ? "+0.25" : std::to_string(i / 2);
     if (i % 10 == 9) {
       ls.push_back(time + " " + (open ? "GEND" : "GROUP 2"));
       open = !open;
-      if (ls.size() < n) ls.push_back("# after statement " + std::to_string(i));
+      if (ls.size() + 1 < n) ls.push_back("# after statement " + std::to_string(i));
     } else {
       ls.push_back(time + " " + kStatements[i % kKinds]);
     }
   }
+  ls.push_back(open ? "+1 GEND" : "; end");
   return lines(ls);
 }
 }  // namespace deffile_files
