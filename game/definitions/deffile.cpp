@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/definitions/subdefs.h"
 #include "game/math/vector_ops.h"
 #include "game/system/debug_print.h"
 #include "game/system/files.h"
@@ -335,26 +336,26 @@ class Command {
       case 0x800B0714:
         return resource_command();
       case 0x800B083C: {
-        float v;
+        float v = 0;
         if (!value(v, defs::kFmtValueMissing, defs::kFmtValueBad, "its value", true)) return false;
         WF32(e_ + de::kVector, v);
         return store(20);
       }
       case 0x800B0940: {
-        float ignored;
+        float ignored = 0;
         if (!value(ignored, defs::kFmtValueMissing, defs::kFmtValueBad, "its first value"))
           return false;
         [[fallthrough]];
       }
       case 0x800B096C: {
-        float v;
+        float v = 0;
         if (!value(v, defs::kFmtValueMissing, defs::kFmtValueBad, "its value")) return false;
         WF32(e_ + de::kVector, v);
         return store(5);
       }
       case 0x800B09E4:
         if (crt::strcmp(c_, t.at, defs::kWordBlockOpen) == 0) {
-          int32_t n;
+          int32_t n = 0;
           if (!integer(n, defs::kFmtValueMissing, "its count")) return false;
           if (n < 0) return refuse(defs::kFmtValueBad, "block count %d out of range", n);
           W32(e_ + de::kArgument, uint32_t(n));
@@ -366,11 +367,11 @@ class Command {
       case 0x800B108C:
         return store(15);
       case 0x800B1098: {
-        int32_t n;
+        int32_t n = 0;
         if (!integer(n, defs::kFmtValueMissing, "its number")) return false;
         W32(e_ + de::kArgument, uint32_t(n));
         if (upper(t.ch(1)) != 'H') return store(16);
-        float a, b;
+        float a = 0, b = 0;
         if (!value(a, defs::kFmtValueMissing, defs::kFmtValueBad, "its first value") ||
             !value(b, defs::kFmtValueMissing, defs::kFmtValueBad, "its second value"))
           return false;
@@ -407,14 +408,14 @@ class Command {
         }
         return store(8);
       case 0x800B16D4: {
-        int32_t n;
+        int32_t n = 0;
         if (!integer(n, defs::kFmtValueMissing, "its number")) return false;
         if (upper(t.ch(1)) != 'I') {
           W32(e_ + de::kArgument, uint32_t(n));
           return store(6);
         }
         if (n < 0 || n > 2) return refuse(defs::kFmtValueBad, "selector %d out of range 0..2", n);
-        float a, b;
+        float a = 0, b = 0;
         if (!value(a, defs::kFmtValueMissing, defs::kFmtValueBad, "its first value") ||
             !value(b, defs::kFmtValueMissing, defs::kFmtValueBad, "its second value"))
           return false;
@@ -491,7 +492,7 @@ class Command {
     switch (upper(t.ch(5))) {
       case 'A': {
         if (crt::strcmp(c_, t.at, defs::kWordPath) != 0) return store(10);
-        int32_t n;
+        int32_t n = 0;
         if (!integer(n, defs::kFmtPathValue1, "its number")) return false;
         W32(e_ + de::kArgument, uint32_t(n));
         const uint32_t formats[3] = {defs::kFmtPathValue1, defs::kFmtPathValue2,
@@ -499,20 +500,20 @@ class Command {
         static const char* const what[3] = {"its first value", "its second value",
                                             "its third value"};
         for (uint32_t i = 0; i < 3; ++i) {
-          float v;
+          float v = 0;
           if (!value(v, formats[i], formats[i], what[i], true)) return false;
           WF32(e_ + de::kVector + 4 * i, v);
         }
         return store(1);
       }
       case 'F': {
-        int32_t n;
+        int32_t n = 0;
         if (!integer(n, defs::kFmtSixthChar, "its number")) return false;
         W32(e_ + de::kArgument, uint32_t(n));
         return store(7);
       }
       case 'S': {
-        int32_t n;
+        int32_t n = 0;
         if (!integer(n, defs::kFmtSixthChar, "its number")) return false;
         return store(9);
       }
@@ -527,8 +528,8 @@ class Command {
     uint32_t name = next_token();
     if (!name) return refuse(defs::kFmtResolveFailed, "command without its resource name");
     if (!take_name(name, defs::kFmtResolveFailed)) return false;
-    int32_t n;
-    float a, b;
+    int32_t n = 0;
+    float a = 0, b = 0;
     if (!integer(n, defs::kFmtResolveFailed, "its number") ||
         !value(a, defs::kFmtResolveFailed, defs::kFmtResolveFailed, "its first value") ||
         !value(b, defs::kFmtResolveFailed, defs::kFmtResolveFailed, "its second value"))
@@ -547,7 +548,7 @@ class Command {
   // Three values at `at` (an option's vector).
   bool vector(uint32_t at, char option) {
     for (uint32_t i = 0; i < 3; ++i) {
-      float v;
+      float v = 0;
       char what[32];
       std::snprintf(what, sizeof what, "value %u of option %c", i + 1, option);
       if (!value(v, defs::kFmtSubdefFailed, defs::kFmtSubdefFailed, what)) return false;
@@ -588,7 +589,7 @@ class Command {
       switch (upper(ch)) {
         case 'G':
         case 'E': {
-          int32_t n;
+          int32_t n = 0;
           if (!integer(n, defs::kFmtSubdefFailed, "the option's number")) return false;
           if (n < 0) return refuse(defs::kFmtSubdefFailed, "object number %d out of range", n);
           W32(e_ + de::kReference,
@@ -640,7 +641,7 @@ class Command {
     if (ch < 'X' || ch > 'Z')
       return refuse(defs::kFmtSubject, "unknown subject \"%s\"", text_of(s.at).c_str());
     W32(e_ + de::kArgument, 3 * k + uint32_t(ch - 'X'));
-    float v;
+    float v = 0;
     if (!value(v, defs::kFmtSubject, defs::kFmtSubject, "its value")) return false;
     WF32(e_ + de::kVectorB, v);
     for (uint32_t key = next_token(); key; key = next_token()) {

@@ -205,8 +205,3 @@ GUEST_DECL(str_prefix_nocase, 80035824, int32_t(uint32_t text, uint32_t keyword)
 // r3 the value the caller of deffile_load passes through: waits on the loading screen.
 GUEST_DECL(loading_wait_timed, 800359CC, void(uint32_t arg));
 }  // namespace pools
-namespace defs {
-// r3 sub-definition name (also its file name): its index in the sub-definition list (loading it
-// the first time), or -1.
-GUEST_DECL(subdef_load, 8005C254, int32_t(uint32_t name));
-}  // namespace defs

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game/definitions/deffile.h"
+#include "game/definitions/subdefs.h"
 #include "game/system/memory.h"
 #include "runtime/boot_globals.h"
 #include "runtime/guest.h"
