@@ -325,8 +325,8 @@ class Condition {
 
 class Command {
  public:
-  Command(Ctx* c, uint32_t entry, uint32_t file, uint32_t name_buffer)
-      : c_(c), e_(entry), file_(file), name_buf_(name_buffer) {}
+  Command(Ctx* c, uint32_t entry, uint32_t file, uint32_t name_buffer, int8_t flag, float time)
+      : c_(c), e_(entry), file_(file), name_buf_(name_buffer), flag_(flag), time_(time) {}
 
   // Runs the case `word` of the command table for the token `t`. False when refused.
   bool run(uint32_t word, const Word& t) {
@@ -427,8 +427,15 @@ class Command {
       case 0x800B1828:
         return unknown(t.at);
       default:
+        // A table word that is none of these cases: run that code with the parser's arguments
+        // (the token as copied).
+        c_->r[3] = e_;
+        c_->r[4] = file_;
+        c_->r[5] = t.at;
+        c_->r[6] = uint32_t(int32_t(flag_));
+        c_->f[1][0] = double(time_);
         tail_call(c_, word);
-        return c_->r[3] != 0;
+        return (c_->r[3] & 0xFF) != 0;
     }
   }
 
@@ -673,6 +680,8 @@ class Command {
 
   Ctx* c_;
   uint32_t e_, file_, name_buf_;
+  int8_t flag_;
+  float time_;
 };
 }  // namespace
 
@@ -769,9 +778,11 @@ GUEST_FN(800B0224, 672, defs::deffile_parse_comparison) {
 // r3 = entry, r4 = file name, r5 = command token, r6 = flag byte, f1 = time: 1 when stored.
 GUEST_FN(800B04C4, 5040, defs::deffile_parse_keywords) {
   uint32_t entry = c->r[3], file = c->r[4], token = c->r[5];
+  int8_t flag = int8_t(c->r[6]);
+  float time = float(c->f[1][0]);
   GuestFrame frame(c, defs::kCommandBufferSize + kNameBufferSize);
   uint32_t copy = frame.at(0), names = frame.at(defs::kCommandBufferSize);
-  Command p(c, entry, file, names);
+  Command p(c, entry, file, names, flag, time);
   if (!token) {
     c->r[3] = p.unknown(0);
     return;

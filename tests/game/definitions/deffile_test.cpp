@@ -799,6 +799,12 @@ TEST_F(KeywordsTest, ANullTokenIsAnUnknownCommand) {
 TEST_F(KeywordsTest, ATableWordOfNoCaseRunsThatCode) {
   EXPECT_EQ(parse("XRAY 1"), 1u);
   ASSERT_EQ(stray.count(), 1u);
+  const FakeCall& k = stray.call(0);
+  EXPECT_EQ(k.arg(0), kEntry);
+  EXPECT_EQ(k.arg(1), kName);
+  EXPECT_EQ(get_str(k.arg(2)), "XRAY");
+  EXPECT_EQ(k.arg(3), 1u);
+  EXPECT_EQ(k.farg(0), 2.5);
   stray.body([](Ctx* t) { t->r[3] = 0; });
   EXPECT_EQ(parse("XRAY 1"), 0u);
 }
