@@ -520,7 +520,7 @@ TEST_F(SubdefTest, KeywordCodesArePrefixesTestedInOrder) {
     uint32_t plain, mirrored;
   } cases[] = {
       {"top", 1, 1},    {"WEST", 2, 3}, {"eastward", 3, 2}, {"base", 4, 4}, {"mid", 5, 5},
-      {"centre", 5, 5}, {"allx", 6, 6}, {"rim", 7, 7},      {"to", 0, 0},     {"xtop", 0, 0},
+      {"centre", 5, 5}, {"allx", 6, 6}, {"rim", 7, 7},      {"to", 0, 0},   {"xtop", 0, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.token);
