@@ -350,6 +350,24 @@ TEST_F(SubdefTest, ARectangleBlockBeforeSectionZeroGoesIntoIt) {
   release(rec);
 }
 
+TEST_F(SubdefTest, SectionsGetTheMirrorFlagAndTheFirstSlotsWidth) {
+  uint32_t rec =
+      parse(lines({"<props>", "mirror", "<slots>", "wide", "res", "<rect", "10 0 20 5 1 west",
+                   "<section 0", "0 Moveabs 4 1 2", "<section 1", "1 Playa 2"}));
+  ASSERT_NE(rec, 0u);
+  EXPECT_EQ(R32(rec + sr::kSlotCount), 2u);
+  uint32_t s0 = R32(rec + sr::kSections), s1 = R32(rec + sr::kSections + 4);
+  uint32_t b = R32(s0 + tl::kRects);
+  ASSERT_NE(b, 0u);
+  EXPECT_EQ(s32(b + rb::kLeft), 300);  // 320 - 20
+  EXPECT_EQ(s32(b + rb::kRight), 310);
+  EXPECT_EQ(R32(b + rb::kCodes), 3u);                                    // mirrored
+  EXPECT_EQ(segments(s0), (std::vector<Segment>{{3, 0, -4, 1, 2, 0}}));  // at once at time 0
+  EXPECT_EQ(events(s1), (std::vector<Event>{{0, 9, 0, 0}, {1, 2, 2, 0x10000}}));
+  EXPECT_EQ(R8(rec + sr::kFlags), sr::kFlagMirror | sr::kFlagRectsInSection0);
+  release(rec);
+}
+
 TEST_F(SubdefTest, RectangleBlockFailuresFailTheFileAndFreeTheBlocks) {
   struct Case {
     std::vector<std::string> lines;
@@ -732,6 +750,23 @@ TEST_F(SubdefTimelineTest, SectionFailures) {
     EXPECT_EQ(reports().back(), k.lines.empty() ? defs::kFmtSubdefNoLine : k.report);
     EXPECT_EQ(t, 0u);
     EXPECT_EQ(heap_free(), before);
+    sys::file_close(&c, h_);
+    h_ = 0;
+  }
+}
+
+TEST_F(SubdefTimelineTest, AllocationFailuresGiveBackWhatWasTaken) {
+  // The record, the event array, the segment array.
+  for (uint32_t fail_at = 0; fail_at < 3; ++fail_at) {
+    SCOPED_TRACE(fail_at);
+    prepare({"0 Wait"});
+    {
+      GuestHeap heap;
+      heap.fail_at = fail_at;
+      EXPECT_EQ(run(), 0u);
+      EXPECT_EQ(heap.allocs.size(), fail_at + 1);
+      EXPECT_EQ(heap.live_count(), 0u);
+    }
     sys::file_close(&c, h_);
     h_ = 0;
   }
