@@ -772,6 +772,15 @@ TEST_F(SubdefTimelineTest, AllocationFailuresGiveBackWhatWasTaken) {
   }
 }
 
+TEST_F(SubdefTimelineTest, ATableWordOfNoHandlerIsRunAsCode) {
+  constexpr uint32_t kStray = 0x80510000u;
+  W32(defs::kSubdefTimelineTable + 4 * uint32_t('Z' - defs::kTimelineFirst), kStray);
+  Fake stray(kStray, [](Ctx* t) { t->r[3] = 0x1234u; });
+  prepare({"1 Wait", "2 Zap"});
+  EXPECT_EQ(run(), 0x1234u);
+  ASSERT_EQ(stray.count(), 1u);
+}
+
 TEST_F(SubdefTimelineTest, TheNinthEventGrowsTheArray) {
   std::vector<std::string> body;
   for (int i = 0; i < 9; ++i) body.push_back(std::to_string(i) + " F " + std::to_string(i * 3));
