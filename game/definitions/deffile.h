@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/pools/shared_utilities.h"
 #include "runtime/decl.h"
 
 namespace defs {
@@ -199,9 +200,6 @@ GUEST_DECL(deffile_buffer_alloc, 800AF60C, uint32_t());
 GUEST_DECL(deffile_buffer_free, 800AF6CC, void(uint32_t buffer));
 }  // namespace play
 namespace pools {
-// r3 text, r4 keyword: 1 when the keyword is a prefix of the text (letters without case), else
-// 0; with r4 = 0, 1 exactly when r3 is 0.
-GUEST_DECL(str_prefix_nocase, 80035824, int32_t(uint32_t text, uint32_t keyword));
 // r3 the value the caller of deffile_load passes through: waits on the loading screen.
 GUEST_DECL(loading_wait_timed, 800359CC, void(uint32_t arg));
 }  // namespace pools
