@@ -23,6 +23,7 @@
 #include "game/system/resource_records.h"
 #include "game/system/scene_nodes.h"
 #include "sdk/crt/crt.h"
+#include "tests/game/definitions/spawner_files.h"
 #include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/mem_fakes.h"
@@ -130,17 +131,7 @@ class SpawnerTest : public GuestTest {
     put_f32(defs::kImgSpawnerRecordScale, kRecordScale);
     put_f32(defs::kImgSpawnerRandomStep, kRandomStep);
     put_f32(defs::kImgSpawnerTakeTime, 1.0e9f);
-    put_str(defs::kSpawnerTokenFormat, "%s");
-    put_str(defs::kSpawnerFileMode, "r");
-    put_str(defs::kSpawnerKeyGateSet, "*ifset");
-    put_str(defs::kSpawnerKeyGateEnd, "*endif");
-    put_str(defs::kSpawnerKeyGateClear, "*ifclear");
-    put_str(defs::kSpawnerKeyKind1, "*smoke");
-    put_str(defs::kSpawnerKeyKind0, "*fire");
-    put_str(defs::kSpawnerKeyKind2, "*glow");
-    put_str(defs::kSpawnerKeyKind3, "*green");
-    put_str(defs::kSpawnerKeyKind4, "*blue");
-    put_str(defs::kSpawnerKeyResolve, "*movie");
+    spawner_files::put_texts();
     put_str(kFileName, "spawn.txt");
     put_u32(defs::kPlayInstanceTableC, kTableC);
     put_u32(defs::kPlayInstanceTableD, kTableD);
