@@ -584,7 +584,7 @@ int32_t kind_list_add_body(Ctx* c) {
   const int32_t index = int32_t(c->r[3]), kind = int32_t(c->r[4]);
   const float value = float(c->f[1][0]);
   const uint32_t s = R32(kSpawnerStatePtr);
-  if (kind < 0 || kind >= S::kKinds) return 0;
+  if (s == 0 || kind < 0 || kind >= S::kKinds) return 0;
   const uint32_t count_at = list_word(s, S::kListCounts, kind);
   const uint32_t cap_at = list_word(s, S::kListCapacities, kind);
   const uint32_t idx_at = list_word(s, S::kListIndices, kind);

@@ -349,6 +349,7 @@ TEST_F(SpawnerTest, DefineRemembersATextureThatFailed) {
   defs::spawner_reset(&c);
   put_str(kName, "good");
   EXPECT_EQ(defs::spawner_define(&c, kName, 5, 1.0f), -1);
+  EXPECT_EQ(defs::spawner_kind_list_add(&c, 0, 1, 1.0f), 0);
 }
 
 TEST_F(SpawnerTest, DefinitionArrayDoublesWhenFullAndKeepsItsEntries) {
@@ -392,7 +393,8 @@ TEST_F(SpawnerTest, KindListDoublesAtItsNinthEntryOrStaysAsItWas) {
     EXPECT_EQ(R32(state() + S::kListIndices + 8), indices);
     EXPECT_EQ(R32(state() + S::kListCapacities + 8), 16u);
   }
-  EXPECT_EQ(heap.live(R32(state() + S::kListIndices + 8)), true);
+  // Only lists 0-4 exist.
+  for (int32_t kind : {-1, 5}) EXPECT_EQ(defs::spawner_kind_list_add(&c, 1, kind, 0.0f), 0);
 }
 
 // ---- spawner_parse_definitions ----
