@@ -325,6 +325,7 @@ GUEST_FN(8001E794, 576, defs::spawner_reset) {
 }
 
 namespace {
+// spawner_spawn's work; its result (1 started, 0 refused), whatever the calls left in r3.
 int32_t spawn_body(Ctx* c) {
   const int32_t kind = int32_t(c->r[3]);
   const uint32_t name = c->r[4], position = c->r[5], direction = c->r[6], second = c->r[7];
@@ -342,8 +343,14 @@ int32_t spawn_body(Ctx* c) {
   uint32_t rec = 0, slot;
   if (kind == I::kTextureKind) {
     if (!(lifetime > zero)) return 0;
+    // A name this makes a definition for is entered in the registry with its index, so that
+    // the next spawn of it finds that definition instead of adding one (and a texture
+    // reference) per spawn.
+    const uint32_t before = R32(s + S::kCount);
     index = spawner_define(c, name, S::kNoKind, RF32(kImgSpawnerDefaultValue));
     if (index == -1) return 0;
+    if (R32(s + S::kCount) != before)
+      sys::name_registry_add(c, R32(s + S::kRegistry), name, uint32_t(index));
     texture = int32_t(R32(R32(s + S::kDefinitions) + 4 * uint32_t(index)));
     const uint32_t height = draw2d::texture_height(c, texture);
     const uint32_t width = draw2d::texture_width(c, texture);
@@ -404,6 +411,7 @@ int32_t spawn_body(Ctx* c) {
 GUEST_FN(8001E9D4, 992, defs::spawner_spawn) { c->r[3] = uint32_t(spawn_body(c)); }
 
 namespace {
+// spawner_spawn_alt's work; its result.
 int32_t spawn_alt_body(Ctx* c) {
   const int32_t list = int32_t(c->r[3]);
   const uint32_t position = c->r[4], direction = c->r[5], second = c->r[6], owner = c->r[7];
@@ -563,6 +571,8 @@ GUEST_FN(8001F5F8, 388, defs::spawner_define) {
   if (index == capacity) {
     const uint32_t grown = sys::mem_alloc(c, 8 * uint32_t(capacity), S::kHeapCategory);
     if (grown == 0) {
+      // The reference just taken would belong to no definition: given back.
+      draw2d::texture_release(c, texture);
       sys::debug_print_alt(c, kSpawnerGrowFailText);
       c->r[3] = uint32_t(-1);
       return;
@@ -580,6 +590,7 @@ GUEST_FN(8001F5F8, 388, defs::spawner_define) {
 }
 
 namespace {
+// spawner_kind_list_add's work; its result.
 int32_t kind_list_add_body(Ctx* c) {
   const int32_t index = int32_t(c->r[3]), kind = int32_t(c->r[4]);
   const float value = float(c->f[1][0]);
@@ -619,6 +630,7 @@ GUEST_FN(8001F77C, 360, defs::spawner_kind_list_add) { c->r[3] = uint32_t(kind_l
 // A slot taken over loses its old instance whole: out of its owner's list and its instance
 // table, its mesh back to its table (so the tables never run out of handed-out meshes).
 namespace {
+// spawner_take_slot's work: the slot, or 0.
 uint32_t take_slot_body(Ctx* c) {
   const int32_t width = int32_t(c->r[3]), height = int32_t(c->r[4]);
   const uint32_t table_b = c->r[5];

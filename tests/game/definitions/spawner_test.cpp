@@ -371,6 +371,8 @@ TEST_F(SpawnerTest, DefinitionArrayDoublesWhenFullAndKeepsItsEntries) {
   EXPECT_EQ(defs::spawner_define(&c, kName, 5, 1.0f), -1);
   EXPECT_EQ(R32(state() + S::kCount), 64u);
   EXPECT_EQ(print_formats().back(), defs::kSpawnerGrowFailText);
+  ASSERT_EQ(tex_release.count(), 1u);
+  EXPECT_EQ(tex_release.call(0).arg(0), handles["late"]);
 }
 
 TEST_F(SpawnerTest, KindListDoublesAtItsNinthEntryOrStaysAsItWas) {
@@ -714,15 +716,14 @@ TEST_F(SpawnTest, TextureSpawnFillsTheSlot) {
                {100, 1, 2.0f, 0x4000, 0x130, kTableC},
                {7, 2, 0.0f, 0x7FFF, 0x210, kTableD},
                {255, 3, 1.0f, 1, 0x230, kTableD}};
-  int32_t expect_index = 0;
   for (const auto& k : cases) {
     SCOPED_TRACE(k.flags);
     put_u32(mesh() + MO::kFlags, 0x100);
     rnd.returns(k.rand);
     const size_t n = place.count();
     ASSERT_EQ(spawn(0, k.bright, k.flags, 9, 2.5f, k.scale, 4.0f), 1);
-    // Each spawn defines the name again (kind 5, the default value).
-    EXPECT_EQ(int32_t(R32(taken + I::kIndex)), expect_index++);
+    // The first spawn defines the name (kind 5, the default value); the later ones find it.
+    EXPECT_EQ(int32_t(R32(taken + I::kIndex)), 0);
     const FakeCall& t = take.calls().back();
     EXPECT_EQ(t.arg(0), 64u);
     EXPECT_EQ(t.arg(1), 32u);
@@ -758,6 +759,19 @@ TEST_F(SpawnTest, TextureSpawnFillsTheSlot) {
     EXPECT_EQ(attach.calls().back().arg(1), res(taken));
   }
   EXPECT_EQ(brightness.count(), 2u);  // 255 leaves the colour full
+  EXPECT_EQ(R32(state() + S::kCount), 1u);
+  EXPECT_EQ(tex_load.count(), 1u);
+}
+
+// A name of the definition file is defined once more by its first spawn, then found.
+TEST_F(SpawnTest, SpawnsOfAFileNameAddOneDefinition) {
+  put_str(kName, "file_name");
+  ASSERT_EQ(defs::spawner_define(&c, kName, 2, 5.0f), 0);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(spawn(0, 255, 0, 0, 1.0f, 0.0f, 1.0f), 1);
+  EXPECT_EQ(R32(taken + I::kIndex), 1u);
+  EXPECT_EQ(R32(state() + S::kCount), 2u);
+  EXPECT_EQ(definition(1), handles["file_name"]);
+  EXPECT_EQ(list_count(2), 1);
 }
 
 TEST_F(SpawnTest, ResourceRecordSpawnTakesItsSizeLifetimeAndFrameRoutine) {
