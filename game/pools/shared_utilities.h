@@ -6,6 +6,9 @@
 #include "runtime/decl.h"
 
 namespace pools {
+// r3 text, r4 keyword: 1 when the keyword is a prefix of the text (letters equal when they
+// differ only in case), else 0; with r4 = 0, 1 exactly when r3 is 0.
+GUEST_DECL(str_prefix_nocase, 80035824, int32_t(uint32_t text, uint32_t keyword));
 // r3 code (a ranking-table index; its low byte), r4-r6 addresses of the flag, row and column
 // bytes (each 0: not written): code 10 is the flag (row and column 255), code 0 row 0 with
 // column 255, any other code row (code - 1) / 3 + 1 and column (code - 1) mod 3.

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/sound/sound_driver.h"
 #include "runtime/decl.h"
 
 namespace sound {
@@ -152,7 +153,4 @@ inline constexpr uint32_t kSoundEntryFailed = 255;  // the entry keyword's failu
 inline constexpr uint32_t kSoundOpPlay = 2, kSoundOpLevel = 4, kSoundOpDuck = 7,
                           kSoundOpUnduck = 8;  // what the wait keyword looks back for
 
-// ---- Neighbour of the sound files module (declared here until its header lands) ----------
-// r3 path, r4 not used: the file's size from the size list, 0 when it is not listed.
-GUEST_DECL(sound_file_size_lookup, 8003FD38, uint32_t(uint32_t path, uint32_t unused));
 }  // namespace sound

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/sound/sound_driver.h"
 #include "game/sound/sound_marks.h"
 #include "game/sound/sound_players.h"
 #include "game/sound/sound_voices.h"
@@ -72,13 +73,4 @@ inline constexpr uint32_t kImgOpNoLoopBegin = 0x80192460u;
 inline constexpr uint32_t kImgOpLoopNotActive = 0x801923F5u;
 inline constexpr uint32_t kImgOpNoEarlierDuck = 0x801924B2u;
 
-// ---- Neighbours of the driver layer and the sound files, declared here until their owner's
-// ---- header lands, then moved there. --------------------------------------------------------
-// r3 voice: 1 while its sample plays, else 0.
-GUEST_DECL(sound_sample_is_playing, 8003F7D8, int32_t(uint32_t voice));
-// r3 voice, r4 rate.
-GUEST_DECL(sound_sample_set_rate, 8003F818, int32_t(uint32_t voice, int32_t rate));
-// Sound files. r3 sound_file_descriptor, r4 voice: starts the descriptor's file on the voice's
-// sample (loading it on demand) unless that sample plays.
-GUEST_DECL(sound_descriptor_start, 8003F408, void(uint32_t descriptor, int32_t voice));
 }  // namespace sound

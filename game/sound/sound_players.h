@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "game/sound/sound_definitions.h"
+#include "game/sound/sound_driver.h"
 #include "runtime/ctx.h"
 #include "runtime/decl.h"
 
@@ -87,16 +88,6 @@ inline constexpr uint32_t kImgFirstStepTime = 0x8038A3C8u;
 // Report format for an opcode missing from the operation table (one integer: the opcode).
 inline constexpr uint32_t kFmtUnknownOpcode = 0x80192328u;
 
-// ---- Declared here, under the names their owner uses, until the driver layer has a header of
-// ---- its own. ----
-// r3 voice index: halts the voice's sample.
-GUEST_DECL(sound_sample_stop, 8003F848, void(int32_t voice));
-// r3 voice index, r4 level (signed): both levels of the voice's sample := level / divisor; 0.
-GUEST_DECL(sound_sample_set_level, 8003F77C, int32_t(int32_t voice, int32_t level));
-// Stops every playing voice sample and marks it paused; 0, or -1 without an output driver.
-GUEST_DECL(sound_driver_pause_all, 8003F878, int32_t());
-// Resumes every paused voice sample; 0, or -1 without an output driver.
-GUEST_DECL(sound_driver_resume_all, 8003F910, int32_t());
 }  // namespace sound
 
 // The sound time now: clock_elapsed_since's count, converted and scaled as the players do.

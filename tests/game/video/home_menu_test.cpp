@@ -94,8 +94,7 @@ constexpr uint32_t kFormats[22] = {
 class HomeSoundTest : public HomeMenuTest {
  protected:
   std::vector<std::string> played_;
-  Fake play_{video::neighbour::sound_file_play,
-             [this](Ctx* k) { played_.push_back(get_str(k->r[3])); }};
+  Fake play_{sound::sound_file_play, [this](Ctx* k) { played_.push_back(get_str(k->r[3])); }};
   Fake sleep_{os::OSSleepTicks};
 
   void SetUp() override {
@@ -147,7 +146,7 @@ TEST_F(HomeSoundTest, ReconnectionSoundWaitsThenForgetsTheRemotes) {
     put_u32(video::kControllerRecords + cr::kSize * i + cr::kHeld, 0x77);
   }
   bool cleared_before_play = false;
-  Fake play(video::neighbour::sound_file_play, [&](Ctx* k) {
+  Fake play(sound::sound_file_play, [&](Ctx* k) {
     played_.push_back(get_str(k->r[3]));
     cleared_before_play = R32(video::kControllerRecords + cr::kConnected) == 0;
   });
