@@ -23,4 +23,19 @@ GUEST_DECL(particle_spawn_with_instance, 80082D94,
 GUEST_DECL(particle_spawn_cone_default, 80082F40,
            void(int32_t kind, uint8_t byte, uint32_t point, uint32_t axis, uint32_t count, float a,
                 float b));
+// Resets the particle system (each live particle's kind callback, then the pool cleared).
+GUEST_DECL(particle_system_reset, 800812E0, void());
+// Copies the particle pool aside (a heap-9 buffer); particle_pool_restore copies it back.
+GUEST_DECL(particle_pool_save, 800824A4, void());
+GUEST_DECL(particle_pool_restore, 80082534, void());
+// r3 kind (1..51), r4 option byte, r5 point, r6 cone axis, r7 count, f1 speed, f2 f3 smallest
+// and largest angle: throws count particles inside the cone; the number thrown.
+GUEST_DECL(particle_spawn_cone, 80082F6C,
+           int32_t(int32_t kind, uint8_t option, uint32_t point, uint32_t axis, int32_t count,
+                   float speed, float angle_min, float angle_max));
+// Clears the whole emitter table.
+GUEST_DECL(particle_emitters_reset, 80084BC4, void());
+// Reset hooks of the mesh effect (live instances detached) and of the mesh props.
+GUEST_DECL(mesh_effect_reset, 80022FE8, void());
+GUEST_DECL(mesh_props_reset, 8008FC68, void());
 }  // namespace effects

@@ -9,4 +9,6 @@ namespace effects {
 // Boot-time set-up: 1 when the pool was set up, -1 when it was already, 0 when a part could not
 // be made.
 GUEST_DECL(impact_marks_init, 800A62C0, int32_t());
+// Detaches the live marks and clears the pool.
+GUEST_DECL(impact_marks_reset, 800A6610, void());
 }  // namespace effects

@@ -12,6 +12,12 @@ GUEST_DECL(players_boot_init, 800863C0, void());
 GUEST_DECL(players_reset_for_game, 8008C00C, void(uint8_t guard_flag));
 // Takes both players out of play.
 GUEST_DECL(players_deactivate, 8008C180, void());
+// r3 player index, r4 and r5 two flags: re-initialises the player record.
+GUEST_DECL(player_record_init, 80086458, void(uint32_t player, uint32_t flag_a, uint32_t flag_b));
+// r3 player index, r4 and r5 two flags (the scenes pass 1, 1): moves the player's state on.
+GUEST_DECL(player_state_advance, 8008683C, void(uint32_t player, uint32_t flag_a, uint32_t flag_b));
+// Per-frame handling of the players.
+GUEST_DECL(player_update, 80087C5C, void());
 
 // player_table: two player_records, player i at kPlayerTable + player_record::kSize * i.
 inline constexpr uint32_t kPlayerTable = 0x8025A520u;
@@ -35,6 +41,7 @@ inline constexpr uint32_t kHitTimer = 0x68;       // f32
 inline constexpr uint32_t kHitKind = 0x6C;        // s32
 inline constexpr uint32_t kCommitTimer = 0x74;    // f32
 inline constexpr uint32_t kEventTimer = 0x7C;     // f32
+inline constexpr uint32_t kDownTimer = 0x4D8;     // f32: set when all players are out
 inline constexpr uint32_t kGuardTimer = 0x84;     // f32
 inline constexpr uint32_t kContinueTimer = 0x88;  // f32
 inline constexpr uint32_t kCombo = 0x90;          // u16

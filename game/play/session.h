@@ -12,7 +12,11 @@ GUEST_DECL(session_init, 800AA9EC, int32_t());
 // r3 wait flag (low byte), r4 stopwatch (may be 0 when the flag is 0): stops and resets every
 // module, frees the session data, then releases and initialises again.
 GUEST_DECL(session_reset, 800ABC5C, void(int8_t wait, uint32_t stopwatch));
+// r3 the job's argument: the background session reset of a job thread.
+GUEST_DECL(session_reset_job, 800AF5C8, void(uint32_t arg));
 
 // Pointer to the session_state record, 0 before session_init.
 inline constexpr uint32_t kSessionState = 0x80388DB8u;
+// session_reset_idle: u8, 1 while no session reset is under way.
+inline constexpr uint32_t kSessionResetIdle = 0x8038823Du;
 }  // namespace play

@@ -9,8 +9,17 @@ namespace pools {
 // Runs one step of the pending load group: 1 after a step, 0 without a block, 255 when there is
 // no next group.
 GUEST_DECL(named_resource_load_wait, 8000D960, int32_t());
+// r3 size in bytes: collects named-slot memory of that size before a stage is created.
+GUEST_DECL(named_slots_collect, 8000DFF0, void(uint32_t size));
+// r3 the job's argument: the named resources loaded again after a stage (a job worker).
+GUEST_DECL(named_resources_stage_job, 8000E018, void(uint32_t arg));
 // r3 resource name, r4 address of a u32 or 0: registers the named slot; the slot number, or -1.
 // With r4, the slot's 32-bit value (the common width of a sub-definition's resources) is
 // written there.
 GUEST_DECL(named_slot_register, 8000E4E0, int32_t(uint32_t name, uint32_t value_out));
+// r3 the job's argument: the named-resource load of the play scene's interlude (a job worker).
+GUEST_DECL(named_resources_load_job, 8000EA74, void(uint32_t arg));
+
+// named_resource_load_state: u8 written by the named-resource jobs (1 = loaded).
+inline constexpr uint32_t kNamedResourceLoadState = 0x80388120u;
 }  // namespace pools

@@ -22,10 +22,11 @@ GUEST_DECL(play_scene_draw, 8002DCFC, void());
 
 // play_scene_state: s32, 0 after enter (the update hook's play state).
 inline constexpr uint32_t kPlaySceneState = kPlayState;
-inline constexpr uint32_t kPlaySceneTimer = 0x80388940u;        // f32: time of title cards 6, 7
-inline constexpr uint32_t kPlayDrawWorldFlag = 0x80388944u;     // s8: 1 = world pass in any state
-inline constexpr uint32_t kPlayStatusHiddenFlag = 0x80388930u;  // s8: non-zero hides the status
-inline constexpr uint32_t kPlayDrawListAFlag = 0x80388171u;     // s8: instance table A is drawn
+inline constexpr uint32_t kPlaySceneTimer = kPlayTimer;          // f32: time of title cards 6, 7
+inline constexpr uint32_t kPlayDrawWorldFlag = kPlaySessionRan;  // s8: 1 = world pass in any state
+inline constexpr uint32_t kPlayStatusHiddenFlag =
+    kPlayDirectStage;                                        // s8: non-zero hides the status
+inline constexpr uint32_t kPlayDrawListAFlag = 0x80388171u;  // s8: instance table A is drawn
 // play_draw_node_flag / play_draw_node: the shared resource set's flag and node.
 inline constexpr uint32_t kPlayDrawNodeFlag = kSharedResourcesEnabled;
 inline constexpr uint32_t kPlayDrawNode = kSharedResourceRecord;
@@ -48,6 +49,10 @@ inline constexpr int32_t kPlayStateEnter = 0, kPlayStateOverlay = 5, kPlayStateC
 namespace play_session_view {
 inline constexpr uint32_t kStatusHoldByte = 0xC4;  // u8
 inline constexpr uint32_t kStatusHoldWord = 0xDC;  // u32
+// Fields the update writes: two u16 interlude words cleared for state 1, the stage count
+// (u8, one more per stage start) and the stage-started byte.
+inline constexpr uint32_t kInterludeA = 0xA0, kInterludeB = 0xA4;
+inline constexpr uint32_t kStageCount = 0xD7, kStageStarted = 0xE6;
 }  // namespace play_session_view
 
 // Image data: the sound bank of the play scene's cues.

@@ -1,0 +1,188 @@
+// Play-mode steps: the two modes of the boot file that run the play scene without the scene
+// manager, and the direct stage start the stage-test mode uses.
+#include "game/scenes/play_modes.h"
+
+#include "game/definitions/spawner.h"
+#include "game/draw2d/draw2d_list.h"
+#include "game/draw2d/screen_lists.h"
+#include "game/draw2d/texture_manager.h"
+#include "game/effects/effect_hooks.h"
+#include "game/effects/impact_marks.h"
+#include "game/flow/view_setup.h"
+#include "game/play/player_start.h"
+#include "game/play/players.h"
+#include "game/pools/session_hooks.h"
+#include "game/scenes/game_stats.h"
+#include "game/scenes/play_scene_update.h"
+#include "game/scenes/stage_list.h"
+#include "game/sound/sound_facade.h"
+#include "game/system/boot_file.h"
+#include "game/system/debug_print.h"
+#include "game/video/aim_input.h"
+#include "game/video/cursors.h"
+#include "game/video/frame.h"
+#include "game/video/remote_input.h"
+#include "runtime/cpu.h"
+#include "runtime/guest.h"
+#include "sdk/crt/crt.h"
+#include "sdk/gx/gx.h"
+
+namespace {
+namespace gr = scenes::game_record;
+namespace pr = play::player_record;
+using namespace scenes;
+
+uint32_t record(uint32_t field) { return flow::kGameRecord + field; }
+uint32_t player(uint32_t i) { return play::kPlayerTable + pr::kSize * i; }
+
+// The selected game's cue (as the play scene plays it after a stage); no cue for selectors
+// outside the game's range.
+void selector_cue(Ctx* c) {
+  const uint32_t a = R32(record(gr::kSelectorA)), b = R32(record(gr::kSelectorB));
+  if (a >= uint32_t(game_stats::kSelectorACount) || b >= uint32_t(game_stats::kSelectorBCount))
+    return;
+  const uint32_t selected =
+      record(gr::kSelectorRecords) + a * gr::kSelectorRecordRow + b * gr::kSelectorRecordSize;
+  sound::sound_play_cue_b(c, kPlaySoundBank, R32(selected + selector_record::kOpeningCue));
+}
+
+// Both modes' set-up: play state and stage request cleared, the stage list prepared, the cue.
+void mode_setup(Ctx* c) {
+  W32(kPlayState, 0);
+  W32(record(gr::kCurrentStage), 0);
+  scenes::stage_list_setup(c);
+  selector_cue(c);
+}
+
+void load_fixed_textures(Ctx* c) {
+  if (R32(kPlayTextureB) == 0)
+    W32(kPlayTextureB,
+        uint32_t(draw2d::texture_load(c, kNamePlayTextureB, kPlayTextureBGroup, 0, 0)));
+  if (R32(kPlayTextureC) == 0)
+    W32(kPlayTextureC,
+        uint32_t(draw2d::texture_load(c, kNamePlayTextureC, kPlayTextureCGroup, 0, 0)));
+}
+
+// The stage-test mode's end: the modules reset, the textures released, the boot file told to
+// go on, the closing cue, both players out.
+void stage_test_end(Ctx* c) {
+  effects::particle_system_reset(c);
+  defs::spawner_stop(c);
+  effects::particle_emitters_reset(c);
+  pools::behaviour_system_reset(c);
+  effects::mesh_props_reset(c);
+  pools::spawn_pool_i_stop(c);
+  effects::mesh_effect_reset(c);
+  effects::impact_marks_reset(c);
+  scenes::play_scene_exit(c);
+  {
+    GuestFrame fr(c, 256);
+    crt::format_into_buffer(c, fr.at(0), kFmtStageTestBootLine);
+    sys::boot_file_push_line(c, fr.at(0));
+  }
+  sound::sound_play_cue_c(c, kCueStageTestEnd);
+  for (uint32_t i = 0; i < 2; ++i) W32(player(i) + pr::kState, 0);
+  W8(kPlayDirectStage, 0);
+  W8(kStageTestStarted, 0);
+}
+
+void stage_test_frame(Ctx* c) {
+  video::frame_begin(c);
+  if (R8(flow::kResetRequest) == 0) {
+    flow::empty_function_e(c);
+    scenes::play_scene_draw(c);
+    flow::frame_stats_update(c);
+    draw2d::draw2d_flush(c, 1);
+    draw2d::overlay2d_draw_b(c);
+    for (uint32_t i = 0; i < 2; ++i) {
+      if (video::controller_is_active(c, i) == 0) continue;
+      const uint32_t aim = video::kPlayerAimRecords + video::aim_record::kSize * i;
+      video::player_cursor_draw(c, i, float(double(RS32(aim + video::aim_record::kX))),
+                                float(double(RS32(aim + video::aim_record::kY))));
+    }
+    video::overlay_object_draw(c);
+  }
+  video::frame_end(c);
+}
+}  // namespace
+
+// Runs the play scene; a reset request sets it up again first.
+GUEST_FN(8002FCCC, 156, scenes::play_mode_step) {
+  const float f = float(c->f[1][0]);
+  if (R32(kPlayModeReset) == 0) {
+    scenes::play_scene_update(c, f);
+  } else {
+    mode_setup(c);
+    W32(kPlayModeReset, 0);
+  }
+  c->r[3] = 1;
+}
+
+GUEST_FN(8002FD68, 572, scenes::play_stage_start_direct) {
+  const int32_t n = int32_t(c->r[3]);
+  if (n < 1 || n > 10) {
+    sys::debug_print(c, kTextStageDirectBad);
+    return;
+  }
+  W32(record(gr::kCurrentStage), uint32_t(n));
+  WF32(kPlayTimer, RF32(kImgPlayCl));
+  W8(kStageRunning, 0xFF);
+  sound::sound_table_op_b(c);
+  {
+    GuestFrame fr(c, 64);
+    crt::format_into_buffer(c, fr.at(0), kFmtStageSoundFile, uint32_t(n));
+    sound::sound_file_load(c, fr.at(0), kStageSoundSlot);
+  }
+  W32(kPlayOverlayTexture, 0);
+  load_fixed_textures(c);
+  sound::sound_play_cue(c, kPlaySoundBank, kCueStageStart);
+  for (uint32_t i = 0; i < 2; ++i) WF32(player(i) + pr::kHitTimer, RF32(kImgPlayHitTimer));
+  W32(record(gr::kScreenA), R32(kPlayOverlayTexture));
+  W32(kPlayState, 5);
+  W8(kPlayDirectStage, 1);
+}
+
+// First call: sets the play scene up with the players in (free of charge) and starts the stage
+// of the boot file. Later calls run and draw one frame, and end the mode on the first frame
+// the play scene asks for another scene.
+GUEST_FN(8002FFA4, 1120, scenes::stage_test_mode_step) {
+  const float f = float(c->f[1][0]);
+  if (R8(kStageTestStarted) == 0) {
+    mode_setup(c);
+    gx::GXSetCullMode(c, 0);
+    const uint32_t free_play = flow::kGameSettings + flow::game_settings::kFreePlay;
+    W8(free_play, 1);
+    play::player_start(c, 0);
+    if (R32(video::kControllerRecords + video::controller_record::kSize) != 0)
+      play::player_start(c, 1);
+    W8(free_play, 0);
+    scenes::play_stage_start_direct(c, RS32(kStageTestStage));
+    W8(kStageTestStarted, 1);
+    c->r[3] = 1;
+    return;
+  }
+  WF64(record(gr::kRunTime), RF64(record(gr::kRunTime)) + double(f));
+  WF32(record(gr::kSceneTime), sgl_add(RF32(record(gr::kSceneTime)), f));
+  scenes::game_stats_add_time(c, f);
+  draw2d::screen_quads_reset(c, f);
+  video::input_update(c);
+  video::aim_input_update(c);
+  const uint32_t r = uint32_t(scenes::play_scene_update(c, f));
+  if ((r & 0xF) == 0) {
+    stage_test_frame(c);
+    c->r[3] = 1;
+    return;
+  }
+  if (r & 6)
+    sys::debug_print(c, kTextStageTestMiss);
+  else if (r & 8)
+    sys::debug_print(c, kTextStageTestQuit);
+  else if (r & 9)
+    sys::debug_print(c, kTextStageTestClear);
+  else if (r & 0xA)
+    sys::debug_print(c, kTextStageTestOther);
+  else if (r & 0xC)
+    sys::debug_print(c, kTextStageTestOtherB);
+  stage_test_end(c);
+  c->r[3] = 0;
+}
