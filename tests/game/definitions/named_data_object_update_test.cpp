@@ -10,8 +10,11 @@
 #include "game/draw2d/screen_lists.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/game_record.h"
+#include "game/math/vector_ops.h"
+#include "game/play/player_actions.h"
 #include "game/pools/named_resources.h"
 #include "game/sound/sound_facade.h"
+#include "game/system/clock.h"
 #include "game/system/resource_records.h"
 #include "game/text/screen_text.h"
 #include "tests/game/definitions/named_data_object_fixture.h"
@@ -571,5 +574,75 @@ TEST_F(NamedDataObjectUpdateTest, AStateAboveNineRunsNoStepButStillDraws) {
   EXPECT_EQ(quads.size(), 2u);            // level 0: no texture quads
   EXPECT_EQ(last_table().arg(2), 0u);
   EXPECT_EQ(cue_.count(), 0u);
+}
+}  // namespace
+
+namespace {
+// The whole display in mode B, frame by frame, with the table, caption and grade routines of the
+// display itself running; only the neighbours outside it are faked.
+class NamedDataObjectFlowTest : public NamedDataObjectFixture {
+ protected:
+  void SetUp() override {
+    NamedDataObjectFixture::SetUp();
+    const std::pair<uint32_t, float> floats[] = {
+        {kNdoZero, 0.0f},          {kNdoMaxStep, 0.0625f},    {kNdoFadeRate, 4.0f},
+        {kNdoOne, 1.0f},           {kNdoTick, 0.25f},         {kNdoCountRate, 64.0f},
+        {kNdoHoldTime, 0.5f},      {kNdoTextHalf, 0.25f},     {kNdoTallyWaitA, 0.25f},
+        {kNdoFadeScale, 1020.0f},  {kNdoTextScale, 1.0f},     {kCaptionTypeEnd, 0.25f},
+        {kCaptionTypeRate, 64.0f}, {kCaptionFadeEnd, 0.75f},  {kCaptionSubEnd, 1.0f},
+        {kCaptionDone, 1.25f},     {kCaptionCloseEnd, 0.25f}, {kCaptionCloseFade, 1020.0f}};
+    for (const auto& [a, v] : floats) put_f32(a, v);
+    o = live_object(0);
+    put_u8(o + ndo::kModeB, 1);
+    put_str(o + ndo::kTitle, "TITLE");
+    put_str(o + ndo::kSubtitle, "SUB");
+    put_u32(o + ndo::kMovie + media::kFrameCount, 8);
+    put_f32(o + ndo::kMovie + media::kFrameRate, 64.0f);
+    put_f32(o + ndo::kMovieB + media::kFrameRate, 64.0f);
+    put_u32(o + ndo::kMovieTexture, 0x31);
+    put_u32(o + ndo::kTexture, 0x41);
+    put_u32(o + ndo::kTexture + 4, 0x42);
+    put_u32(o + ndo::kTexture + 8, 0x43);
+    put_u32(o + ndo::kShownFrame, uint32_t(-1));
+    put_u8(list(0) + res::kGrades + 3, 1);
+    put_u8(list(1) + res::kGrades + 9, 2);
+  }
+  uint32_t o = 0;
+  Fake cue_{sound::sound_play_cue};
+  Fake job_{play::player_worker_job_start};
+  Fake attach_{sys::texture_attach_movie_checked};
+  Fake quad_{draw2d::quad2d_add};
+  Fake tw_{draw2d::texture_width, [](Ctx* t) { t->r[3] = 16; }};
+  Fake th_{draw2d::texture_height, [](Ctx* t) { t->r[3] = 16; }};
+  Fake flush_{draw2d::draw2d_flush};
+  Fake overlay_{draw2d::overlay2d_draw};
+  Fake print_{text::screen_printf_b};
+  Fake caption_print_{text::screen_printf};
+  Fake width_{text::screen_text_width, [](Ctx* t) { t->r[3] = 8; }};
+  Fake clock_{sys::clock_now};
+  Fake step_{sys::frame_timer_step, [](Ctx* t) { t->f[1][0] = t->f[1][1] = 1.0 / 64; }};
+  Fake rgb_{math::colour_from_rgb_bytes, [](Ctx* t) { t->r[3] = 0xFFFFFFFFu; }};
+  Fake premultiply_{math::colour_premultiply, [](Ctx* t) { t->r[3] = 0xFFFFFFFFu; }};
+};
+
+TEST_F(NamedDataObjectFlowTest, ModeBRunsThroughTheTallyToTheSecondMovie) {
+  std::vector<uint32_t> visited{0};
+  int8_t result = 0;
+  int frames = 0;
+  for (; frames < 2000; ++frames) {
+    result = named_data_object_update(&c, 1.0f / 64);
+    uint32_t s = R32(o + ndo::kState);
+    if (s != visited.back()) visited.push_back(s);
+    if (s == 8 && frames % 7 == 0) named_data_object_advance(&c);  // the player confirms
+    if (s == 6 && result == 1) break;
+  }
+  EXPECT_EQ(visited, (std::vector<uint32_t>{0, 1, 2, 3, 4, 7, 8, 9, 5, 6}));
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(int32_t(R32(o + ndo::kShownFrame)), 35);
+  // Both players tallied their one graded criterion and finished.
+  EXPECT_EQ(get_bytes(o + ndo::kTallyIndex, 8), (std::vector<uint8_t>{17, 17, 3, 9, 3, 3, 1, 1}));
+  EXPECT_EQ(R8(defs::kGradeShownCount), 1u);
+  EXPECT_EQ(R8(defs::kGradeShownCount + 1), 1u);
+  EXPECT_GT(flush_.count(), 0u);  // the closing fade of state 9
 }
 }  // namespace
