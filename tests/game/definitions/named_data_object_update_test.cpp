@@ -645,4 +645,27 @@ TEST_F(NamedDataObjectFlowTest, ModeBRunsThroughTheTallyToTheSecondMovie) {
   EXPECT_EQ(R8(defs::kGradeShownCount + 1), 1u);
   EXPECT_GT(flush_.count(), 0u);  // the closing fade of state 9
 }
+
+TEST_F(NamedDataObjectFlowTest, ModeAWaitsForAdvanceAfterTheCountAndEndsOnTheSecondMovie) {
+  put_u8(o + ndo::kModeB, 0);
+  std::vector<uint32_t> visited{0};
+  int8_t result = 0;
+  int held = 0;
+  for (int frames = 0; frames < 2000; ++frames) {
+    result = named_data_object_update(&c, 1.0f / 64);
+    uint32_t s = R32(o + ndo::kState);
+    if (s != visited.back()) visited.push_back(s);
+    if (s == 3 && ++held == 5) named_data_object_advance(&c);  // the caller goes on
+    if (s == 6 && result == 1) break;
+  }
+  EXPECT_EQ(visited, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(held, 5);
+  EXPECT_EQ(result, 1);
+  // No per-player lines and no tally outside mode B.
+  for (const FakeCall& call : print_.calls()) {
+    EXPECT_NE(call.arg(3), kNdoFmtPlayer0);
+    EXPECT_NE(call.arg(3), kNdoFmtPlayer1);
+  }
+  EXPECT_EQ(get_bytes(o + ndo::kTallyIndex, 8), std::vector<uint8_t>(8, 0));
+}
 }  // namespace
