@@ -8,7 +8,15 @@ namespace behaviours {
 inline constexpr uint32_t kObjectGroupManager = 0x80388D80u;
 namespace object_group_manager {
 inline constexpr uint32_t kPanelBreaks = 68;  // u16 panels shattered in the play scene
+inline constexpr uint32_t kHeader = 0;        // u32 list header, whose word +8 is the group count
+inline constexpr uint32_t kHeaderCount = 8;
+inline constexpr uint32_t kGroups = 4;  // u32 array of group pointers
 }  // namespace object_group_manager
+
+namespace object_group {
+inline constexpr uint32_t kMask = 0x58;  // u64 stage bits of the group
+inline constexpr uint32_t kKind = 0x62;  // u8; kind 1 is counted by the results display
+}  // namespace object_group
 
 // A behaviour record: its per-frame routine and that routine's word.
 namespace behaviour_record {

@@ -9,5 +9,8 @@ namespace play {
 // r3 player: stops the player's sounds.
 GUEST_DECL(player_sounds_stop, 8008A524, void(uint32_t player));
 // r3 player, r4 input byte, r5 address of the aiming cursor (two f32, screen x and y).
+// r3, r4 two sound numbers kept for the worker, r5 worker kind (0 number call-out, 1 the second
+// announcer): starts the announcer job unless one is running.
+GUEST_DECL(player_worker_job_start, 8008B87C, void(uint32_t first, uint32_t second, int32_t kind));
 GUEST_DECL(player_actions_update, 8008A584, void(uint32_t player, uint8_t input, uint32_t cursor));
 }  // namespace play

@@ -54,7 +54,16 @@ inline constexpr int32_t kStateIdle = 0, kStateInPlay = 1, kStateDown = 2, kStat
 }  // namespace player_record
 namespace player_result {
 inline constexpr uint32_t kSize = 72;
-inline constexpr uint32_t kName = 0x00;   // text, at most 7 characters
-inline constexpr uint32_t kScore = 0x0C;  // s32
+inline constexpr uint32_t kName = 0x00;       // text, at most 7 characters
+inline constexpr uint32_t kScore = 0x0C;      // s32
+inline constexpr uint32_t kWord10 = 0x10;     // u32
+inline constexpr uint32_t kWord14 = 0x14;     // u32
+inline constexpr uint32_t kWord18 = 0x18;     // u32
+inline constexpr uint32_t kCount20 = 0x20;    // u16
+inline constexpr uint32_t kBestCombo = 0x26;  // u16
+inline constexpr uint32_t kEndSum = 0x2E;     // u16 sum of the session's end-of-play byte
+inline constexpr uint32_t kCount32 = 0x32;    // u16
+inline constexpr uint32_t kGrades = 0x34;     // u8[17]: grade of each bonus criterion, 0 none
+inline constexpr uint32_t kGradeCount = 17;
 }  // namespace player_result
 }  // namespace play

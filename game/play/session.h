@@ -19,4 +19,12 @@ GUEST_DECL(session_reset_job, 800AF5C8, void(uint32_t arg));
 inline constexpr uint32_t kSessionState = 0x80388DB8u;
 // session_reset_idle: u8, 1 while no session reset is under way.
 inline constexpr uint32_t kSessionResetIdle = 0x8038823Du;
+// Fields of session_state read by the results display.
+namespace session_state {
+inline constexpr uint32_t kCountA0 = 0xA0, kCountA2 = 0xA2;  // u16
+inline constexpr uint32_t kCountA4 = 0xA4, kCountA6 = 0xA6;  // u16
+inline constexpr uint32_t kGroupLast = 0xD3;                 // u8 last group bit of the stage
+inline constexpr uint32_t kGroupFirst = 0xD5;                // u8 first group bit, then the last
+inline constexpr uint32_t kCountD8 = 0xD8;                   // u8
+}  // namespace session_state
 }  // namespace play

@@ -22,4 +22,11 @@ GUEST_DECL(named_resources_load_job, 8000EA74, void(uint32_t arg));
 
 // named_resource_load_state: u8 written by the named-resource jobs (1 = loaded).
 inline constexpr uint32_t kNamedResourceLoadState = 0x80388120u;
+
+// named_slots_block: pointer word to the named-slot block, 0 when absent (progress_record_ptr).
+inline constexpr uint32_t kNamedSlotsBlock = 0x80388768u;
+namespace named_slots_block {
+inline constexpr uint32_t kProgressCount = 0x16384;  // u8 number of stages of the progress
+inline constexpr uint32_t kProgressIndex = 0x16385;  // u8 current stage
+}  // namespace named_slots_block
 }  // namespace pools

@@ -12,6 +12,9 @@ GUEST_DECL(str_prefix_nocase, 80035824, int32_t(uint32_t text, uint32_t keyword)
 // r3 code (a ranking-table index; its low byte), r4-r6 addresses of the flag, row and column
 // bytes (each 0: not written): code 10 is the flag (row and column 255), code 0 row 0 with
 // column 255, any other code row (code - 1) / 3 + 1 and column (code - 1) mod 3.
+// r3 72-byte play::player_result (or 0), r4 1 for a ranking candidate, 0 for a list entry:
+// the ratio of its three counters to its time span, the image's base value for a null record.
+GUEST_DECL(candidate_record_total, 80035DAC, float(uint32_t record, uint32_t candidate));
 GUEST_DECL(grid_cell_from_code, 80035A98,
            void(uint8_t code, uint32_t flag_out, uint32_t row_out, uint32_t column_out));
 }  // namespace pools
