@@ -48,8 +48,8 @@ int32_t tex_width(Ctx* c, uint32_t h) { return int32_t(draw2d::texture_height(c,
 int32_t tex_height(Ctx* c, uint32_t h) { return int32_t(draw2d::texture_width(c, int32_t(h))); }
 
 // quad2d_add_colour with its stack words: source height, grey level, blend byte 0.
-void quad(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tex, int32_t sx,
-          int32_t sy, int32_t sw, int32_t sh, uint32_t grey) {
+void quad(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tex, int32_t sx, int32_t sy,
+          int32_t sw, int32_t sh, uint32_t grey) {
   GuestFrame fr(c, 16);
   W32(fr.at(0), uint32_t(sh));
   W32(fr.at(4), grey);
@@ -209,8 +209,7 @@ void pictures_zoom(Ctx* c, uint32_t s, float t, bool flush) {
     const float top = c444 * (c434 - p);
     const float right = c448 + (c43c + (c440 * ((view_wf() - c43c) - c448)) * t);
     const float bottom = c44c + (c444 + (c440 * ((view_hf() - c444) - c44c)) * t);
-    quad_whole(c, ti(c, left), ti(c, top), ti(c, right - left), ti(c, bottom - top), last,
-               kOpaque);
+    quad_whole(c, ti(c, left), ti(c, top), ti(c, right - left), ti(c, bottom - top), last, kOpaque);
   } else {
     quad_whole(c, 0, 0, view_w(), view_h(), last, kOpaque);
   }
@@ -367,8 +366,8 @@ GUEST_FN(800425AC, 564, scenes::page_ticker_frame) {
   if (uint32_t logo = R32(s + ps::kTexture0))
     quad_whole(c, kLogoXY, kLogoXY, kLogoW, kLogoH, logo, kOpaque);
   if (uint32_t strip = R32(s + ps::kTexture1))
-    quad_whole(c, ti(c, C(kImgPageF458) * view_wf()), kStripY,
-               ti(c, C(kImgPageF45C) * view_wf()), tex_height(c, strip), strip, kOpaque);
+    quad_whole(c, ti(c, C(kImgPageF458) * view_wf()), kStripY, ti(c, C(kImgPageF45C) * view_wf()),
+               tex_height(c, strip), strip, kOpaque);
   // The text's brightness: a triangle wave over the fraction of t x k.
   const float p = t * C(kImgPageF440);
   const float f = p - float(ti(c, p));
@@ -455,12 +454,14 @@ GUEST_FN(800428B8, 984, scenes::page_movies_frame) {
       play_cue(c, kImgMoviesCueNoMovie);
     } else {
       GuestFrame fr(c, kCueNameBuf);
-      crt::strcpy(c, fr.at(), column == 1   ? kImgMoviesCueColumn1
-                              : column == 2 ? kImgMoviesCueColumn2
-                                            : kImgMoviesCueColumnOther);
-      crt::string_append(c, fr.at(), row == 0   ? kImgMoviesCueRow0
-                                     : row == 1 ? kImgMoviesCueRow1
-                                                : kImgMoviesCueRowOther);
+      crt::strcpy(c, fr.at(),
+                  column == 1   ? kImgMoviesCueColumn1
+                  : column == 2 ? kImgMoviesCueColumn2
+                                : kImgMoviesCueColumnOther);
+      crt::string_append(c, fr.at(),
+                         row == 0   ? kImgMoviesCueRow0
+                         : row == 1 ? kImgMoviesCueRow1
+                                    : kImgMoviesCueRowOther);
       sound::sound_table_op_b(c);
       play_cue(c, kImgMoviesCueMusic);
       play_cue(c, fr.at());

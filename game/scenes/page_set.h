@@ -19,8 +19,7 @@ GUEST_DECL(page_backdrop_load, 80040A14, void(uint32_t entry));
 GUEST_DECL(page_backdrop_frame, 80040AC4, void(uint32_t entry, uint32_t command, float step));
 GUEST_DECL(page_pictures_load, 80040C60, void(uint32_t entry));
 // The picture show in five steps (the extra entry) and in three (a grid entry).
-GUEST_DECL(page_pictures_frame_extra, 80040E60,
-           void(uint32_t entry, uint32_t command, float step));
+GUEST_DECL(page_pictures_frame_extra, 80040E60, void(uint32_t entry, uint32_t command, float step));
 GUEST_DECL(page_pictures_frame, 80041994, void(uint32_t entry, uint32_t command, float step));
 GUEST_DECL(page_panel_load, 80042114, void(uint32_t entry));
 GUEST_DECL(page_panel_frame, 80042208, void(uint32_t entry, uint32_t command, float step));
@@ -91,14 +90,14 @@ inline constexpr uint32_t kImgSuffixBackdrop = 0x80192853u, kImgSuffixOverlay = 
 inline constexpr uint32_t kImgSuffixRoll = 0x80192843u;
 inline constexpr uint32_t kImgSuffixLogo = 0x8019291Du, kImgSuffixStrip = 0x8019292Eu;
 inline constexpr uint32_t kImgSuffixPanel = 0x801928F1u;
-inline constexpr uint32_t kImgFmtCaption = 0x8019290Fu;     // (prefix): row 0
-inline constexpr uint32_t kImgFmtCaptionRow = 0x801928FFu;  // (prefix, row)
+inline constexpr uint32_t kImgFmtCaption = 0x8019290Fu;       // (prefix): row 0
+inline constexpr uint32_t kImgFmtCaptionRow = 0x801928FFu;    // (prefix, row)
 inline constexpr uint32_t kImgFmtPictureFrame = 0x80192871u;  // (prefix, the string below)
 inline constexpr uint32_t kImgPictureFrameArg = 0x801925C0u;
 inline constexpr uint32_t kImgFmtPictureExtra1 = 0x80192881u;  // (prefix), extra entry
 inline constexpr uint32_t kImgFmtPictureExtra2 = 0x8019288Fu;
 inline constexpr uint32_t kImgFmtPictureExtra3 = 0x8019289Du;
-inline constexpr uint32_t kImgFmtPicture1 = 0x801928ABu;        // (prefix, row + 1)
+inline constexpr uint32_t kImgFmtPicture1 = 0x801928ABu;          // (prefix, row + 1)
 inline constexpr uint32_t kImgFmtPictureLastExtra = 0x801928BAu;  // (prefix)
 inline constexpr uint32_t kImgFmtPictureLast = 0x801928C5u;       // (prefix, row)
 inline constexpr uint32_t kImgPictureCue = 0x801928E4u;

@@ -20,8 +20,8 @@ namespace psb = scenes::page_set_block;
 namespace mr = sys::media_record;
 
 constexpr uint32_t kSleepMs = 5;
-constexpr uint32_t kLoadMode = 5;    // the resource loaders' type word for page resources
-constexpr uint32_t kNameBuf = 128;   // the loader's local name buffer
+constexpr uint32_t kLoadMode = 5;     // the resource loaders' type word for page resources
+constexpr uint32_t kNameBuf = 128;    // the loader's local name buffer
 constexpr uint32_t kMode0Movies = 3;  // movie records 0..2 by number, the full movie in 5
 constexpr uint32_t kFullMovieRecord = 5;
 

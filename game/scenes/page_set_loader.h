@@ -25,9 +25,9 @@ inline constexpr uint32_t kPageSetState = 0x80388A7Cu;  // s8 page_set_state: -1
 namespace page_set_block {
 inline constexpr uint32_t kSize = 0x338;
 inline constexpr int32_t kHeapCategory = 4;
-inline constexpr uint32_t kMode = 0x000;     // u8 page_mode (column), 0xFF: no page set held
-inline constexpr uint32_t kVariant = 0x001;  // u8 page_variant (row), 0xFF: no page set held
-inline constexpr uint32_t kByte2 = 0x002;    // u8 cleared by every load
+inline constexpr uint32_t kMode = 0x000;       // u8 page_mode (column), 0xFF: no page set held
+inline constexpr uint32_t kVariant = 0x001;    // u8 page_variant (row), 0xFF: no page set held
+inline constexpr uint32_t kByte2 = 0x002;      // u8 cleared by every load
 inline constexpr uint32_t kResources = 0x004;  // six 132-byte resource records
 inline constexpr uint32_t kResourceCount = 6;
 inline constexpr uint32_t kClock = 0x31C;       // f32 page_clock
@@ -41,9 +41,9 @@ inline constexpr uint8_t kNone = 0xFF;
 inline constexpr uint32_t kImgMsgPageSetBusy = 0x801925F4u;  // a load while one runs
 inline constexpr uint32_t kImgPrefixMode0 = 0x8019262Au;
 inline constexpr uint32_t kImgMsgMode0 = 0x8019263Du;
-inline constexpr uint32_t kImgFmtMode0Movie = 0x8019266Cu;     // (i)
+inline constexpr uint32_t kImgFmtMode0Movie = 0x8019266Cu;      // (i)
 inline constexpr uint32_t kImgMsgMode0MovieFail = 0x8019268Du;  // (i)
-inline constexpr uint32_t kImgNameMode0Full = 0x801926B3u;     // the full-screen movie
+inline constexpr uint32_t kImgNameMode0Full = 0x801926B3u;      // the full-screen movie
 inline constexpr uint32_t kImgMsgMode0FullFail = 0x801926D8u;
 // Modes 1..3: the prefix and the name format (variant + 1, i) of each, the shared failure text.
 inline constexpr uint32_t kImgPrefixMode1 = 0x80192713u, kImgFmtMode1 = 0x80192727u;

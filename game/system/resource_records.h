@@ -57,15 +57,15 @@ inline constexpr uint32_t kFrameAnimationTable = 0x80255EA0u;
 inline constexpr uint32_t kFrameAnimationCount = 128;
 namespace media_record {
 inline constexpr uint32_t kSize = 132;
-inline constexpr uint32_t kFrameCount = 4;  // s32
-inline constexpr uint32_t kHeight = 8;      // u16 frame height (texels)
-inline constexpr uint32_t kWidth = 10;      // u16 frame width (texels)
-inline constexpr uint32_t kFrameRate = 12;  // f32 frames per second
+inline constexpr uint32_t kFrameCount = 4;    // s32
+inline constexpr uint32_t kHeight = 8;        // u16 frame height (texels)
+inline constexpr uint32_t kWidth = 10;        // u16 frame width (texels)
+inline constexpr uint32_t kFrameRate = 12;    // f32 frames per second
 inline constexpr uint32_t kFramePeriod = 16;  // f32 time per frame
-inline constexpr uint32_t kOpen = 28;       // u32 non-zero while the record is open
-inline constexpr uint32_t kMovie = 32;      // u32 the opened movie object
-inline constexpr uint32_t kCloseHook = 60;  // u32 guest address of the close routine
-inline constexpr uint32_t kName = 64;       // 64-byte name (at most 63 characters)
+inline constexpr uint32_t kOpen = 28;         // u32 non-zero while the record is open
+inline constexpr uint32_t kMovie = 32;        // u32 the opened movie object
+inline constexpr uint32_t kCloseHook = 60;    // u32 guest address of the close routine
+inline constexpr uint32_t kName = 64;         // 64-byte name (at most 63 characters)
 inline constexpr uint32_t kNameMax = 63;
 }  // namespace media_record
 
