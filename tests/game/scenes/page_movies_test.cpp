@@ -58,7 +58,7 @@ class PageMoviesTest : public GuestTest {
       k->r[3] = 1;
     });
     cue.body([this](Ctx* k) {
-      cues.push_back(k->r[4] >= 0x80000000u && k->r[4] < 0x80200000u ? k->r[4] : 0);
+      cues.push_back(k->r[4]);
       cue_names.push_back(get_str(k->r[4]));
       EXPECT_EQ(k->r[3], kImgPageBank);
       k->r[3] = 1;
