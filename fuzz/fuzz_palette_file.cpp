@@ -1,7 +1,8 @@
 // Texture palette files loaded by name through the palette-file loader: the game folder's file
 // read by the file layer, checked and bound in place over its size, or refused. A loaded file is
 // bound whole, differs from the input only by its rebased offsets, and its buffer belongs to the
-// record; a refused one leaves the record and the size word untouched and gives everything back.
+// record (an offset may point at the file's end: an empty table there); a refused one leaves the
+// record and the size word untouched and gives everything back.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -52,7 +53,7 @@ DM_FUZZ_TARGET(palette_file) {
       const uint32_t was = uint32_t(input[o]) << 24 | uint32_t(input[o + 1]) << 16 |
                            uint32_t(input[o + 2]) << 8 | input[o + 3];
       const uint32_t now = R32(pal + o);
-      FUZZ_CHECK(now == was || (was < size && now == pal + was),
+      FUZZ_CHECK(now == was || (was <= size && now == pal + was),
                  "palette word +" + std::to_string(o) + " changed other than by a rebase");
     }
     sys::mem_free(&c, buffer, int32_t(draw2d::texture_entry::kHeapCategory));
