@@ -74,8 +74,6 @@ GUEST_DECL(loadable_slot_set, 800AA648,
 GUEST_DECL(loadable_slots_run, 800AA368, int32_t(float step));
 // r3 file name: 1 read, 0 no table or file or memory, -1 one loaded already or growing failed.
 GUEST_DECL(loadable_slots_load_timeline, 800AA6F0, int32_t(uint32_t name));
-// r3 slot, r4 command: 1 queued, 0 no table or the queue is full.
-GUEST_DECL(loadable_slot_post, 800AA984, int32_t(uint32_t slot, uint32_t command));
 // A slot's 64-byte entry: the three routines, then its 52-byte slot_state.
 namespace slot_entry {
 inline constexpr uint32_t kLoad = 0x00, kFrame = 0x04, kRelease = 0x08, kState = 0x0C;
