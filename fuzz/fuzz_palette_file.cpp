@@ -73,7 +73,14 @@ DM_FUZZ_SEEDS(palette_file) {
   palette_files::put_be32(short_table, 4, 0x20000001);
   std::vector<uint8_t> cut = palette_files::two_texture_palette();
   cut.resize(0x1F0);
+  // Found by fuzzing: a colour-table header over the descriptor table, whose entry count the
+  // bind's own rebasing turns into the high half of an address.
+  std::vector<uint8_t> overlap(0x100, 0);
+  const uint32_t words[] = {2142000, 2, 0x0C, 0x60, 0x60, 0x60, 0x0C, 0x60, 0x60, 0x60, 0x60};
+  for (size_t i = 0; i < std::size(words); ++i) palette_files::put_be32(overlap, 4 * i, words[i]);
+  palette_files::put_be32(overlap, 0x68, 0x60);  // the texture's image
   return {palette_files::make_palette(8, 8, 6),
+          overlap,
           palette_files::two_texture_palette(),
           version,
           short_table,

@@ -74,12 +74,18 @@ TEST_F(PaletteFileTest, MissingOrDamagedFilesAreRefusedUntouched) {
   palette_files::put_be32(outside, 0x28, 0x1000);  // image past the end
   std::vector<uint8_t> cut = palette_files::two_texture_palette();
   cut.resize(0x40);
+  // A colour-table header over the descriptor table: sound before the bind, its entry count
+  // the high half of an address after it.
+  std::vector<uint8_t> overlap(0x100, 0);
+  const uint32_t words[] = {2142000, 2, 0x0C, 0x60, 0x60, 0x60, 0x0C, 0x60, 0x60, 0x60, 0x60};
+  for (size_t i = 0; i < std::size(words); ++i) palette_files::put_be32(overlap, 4 * i, words[i]);
+  palette_files::put_be32(overlap, 0x68, 0x60);  // the texture's image
   struct Case {
-    bool missing;
+    bool missing, bound_changes;
     std::vector<uint8_t> bytes;
   };
-  const Case cases[] = {
-      {true, {}}, {false, version}, {false, outside}, {false, cut}, {false, {1, 2}}};
+  const Case cases[] = {{true, false, {}},   {false, false, version}, {false, false, outside},
+                        {false, false, cut}, {false, false, {1, 2}},  {false, true, overlap}};
   for (const Case& k : cases) {
     size_t closes = close.count(), detaches = detach.count(), before = invalidations();
     open.returns(k.missing ? 0 : kHandle);
@@ -92,7 +98,9 @@ TEST_F(PaletteFileTest, MissingOrDamagedFilesAreRefusedUntouched) {
     EXPECT_EQ(close.count() - closes, k.missing ? 0u : 1u) << "a refused file is closed";
     if (!k.missing) {
       EXPECT_EQ(close.calls().back().arg(0), kHandle);
-      EXPECT_EQ(get_bytes(kData, k.bytes.size()), k.bytes) << "left as it was";
+      if (!k.bound_changes) {
+        EXPECT_EQ(get_bytes(kData, k.bytes.size()), k.bytes) << "left as it was";
+      }
     }
     EXPECT_EQ(invalidations() - before, 1u) << "the cache is invalidated anyway";
   }
