@@ -1,5 +1,6 @@
-// Page-set loader: the block of the data-reached screen routines and the jobs that load a page
-// set in the background.
+// Page-set loader: the block that holds a page set's resources, the job that loads a page set
+// in the background and registers its pages in the loadable slot table, the per-frame step and
+// the release.
 #pragma once
 #include <cstdint>
 
@@ -8,4 +9,74 @@
 namespace scenes {
 // Allocates and clears the screen data block: 1, 0 when the allocation failed, -1 when it exists.
 GUEST_DECL(screen_data_alloc, 8003FEE4, int32_t());
+// Job routine: r3 the address of two words (mode, variant; low bytes used). Loads the mode's
+// resources into the block, registers the pages and loads their timeline.
+GUEST_DECL(page_set_load_job, 8003FF5C, void(uint32_t args));
+// f1 the frame step: 1 when the page set is over (or none is loaded), else 0.
+GUEST_DECL(page_set_step, 80040690, int32_t(float step));
+// Clears the slot table, closes the six resources and forgets the mode and variant.
+GUEST_DECL(page_set_release, 80040710, void());
+
+// ---- Globals ----
+inline constexpr uint32_t kPageSetBlock = 0x80388A78u;  // page_set_block pointer, 0: none
+inline constexpr uint32_t kPageSetState = 0x80388A7Cu;  // s8 page_set_state: -1 loading, 1 loaded
+
+// page_set_block (page_set_record): 824 bytes, heap category 4, never freed.
+namespace page_set_block {
+inline constexpr uint32_t kSize = 0x338;
+inline constexpr int32_t kHeapCategory = 4;
+inline constexpr uint32_t kMode = 0x000;       // u8 page_mode (column), 0xFF: no page set held
+inline constexpr uint32_t kVariant = 0x001;    // u8 page_variant (row), 0xFF: no page set held
+inline constexpr uint32_t kByte2 = 0x002;      // u8 cleared by every load
+inline constexpr uint32_t kResources = 0x004;  // six 132-byte resource records
+inline constexpr uint32_t kResourceCount = 6;
+inline constexpr uint32_t kClock = 0x31C;       // f32 page_clock
+inline constexpr uint32_t kNamePrefix = 0x320;  // page_name_prefix, 24 bytes with the terminator
+inline constexpr uint32_t kNamePrefixSize = 24;
+inline constexpr uint8_t kNone = 0xFF;
+}  // namespace page_set_block
+
+// ---- Image constants and strings ----
+// page_clock starts at kImgPageC0 and the page set ends at kImgPageF3FC (page_set.h).
+inline constexpr uint32_t kImgMsgPageSetBusy = 0x801925F4u;  // a load while one runs
+inline constexpr uint32_t kImgPrefixMode0 = 0x8019262Au;
+inline constexpr uint32_t kImgMsgMode0 = 0x8019263Du;
+inline constexpr uint32_t kImgFmtMode0Movie = 0x8019266Cu;      // (i)
+inline constexpr uint32_t kImgMsgMode0MovieFail = 0x8019268Du;  // (i)
+inline constexpr uint32_t kImgNameMode0Full = 0x801926B3u;      // the full-screen movie
+inline constexpr uint32_t kImgMsgMode0FullFail = 0x801926D8u;
+// Modes 1..3: the prefix and the name format (variant + 1, i) of each, the shared failure text.
+inline constexpr uint32_t kImgPrefixMode1 = 0x80192713u, kImgFmtMode1 = 0x80192727u;
+inline constexpr uint32_t kImgMsgMovieFail = 0x80192755u;  // (name)
+inline constexpr uint32_t kImgPrefixMode2 = 0x80192767u, kImgFmtMode2 = 0x80192777u;
+inline constexpr uint32_t kImgPrefixMode3 = 0x801927A1u, kImgFmtMode3 = 0x801927B2u;
+inline constexpr uint32_t kImgMsgBadMode = 0x801927DDu;  // (mode)
+// Timeline suffixes: mode 0, then variants 0, 1, 2 of the other modes.
+inline constexpr uint32_t kImgTimelineMode0 = 0x80192808u;
+inline constexpr uint32_t kImgTimelineVariant0 = 0x80192816u;
+inline constexpr uint32_t kImgTimelineVariant1 = 0x80192825u;
+inline constexpr uint32_t kImgTimelineVariant2 = 0x80192834u;
+// The name the shared game resources are loaded again with after a release.
+inline constexpr uint32_t kSharedResourcesName = 0x801EC920u;
+// The job word the selection scene starts the loader with.
+inline constexpr uint32_t kPageSetJobWord = 0x10210184u;
 }  // namespace scenes
+
+// ---- Neighbours (temporary: the loadable slot table's declarations, until its module lands) ----
+namespace play {
+// Releases every slot and the timeline and zeroes the table.
+GUEST_DECL(loadable_slots_clear, 800AA59C, void());
+// r3 slot (low 8 bits), r4 load, r5 per-frame, r6 release routine: 1 set (the load routine has
+// run), 0 no table or no per-frame routine, -1 slot out of range or taken.
+GUEST_DECL(loadable_slot_set, 800AA648,
+           int32_t(uint32_t slot, uint32_t load, uint32_t frame, uint32_t release));
+// f1 step: runs the slots and the timeline; 1 when the timeline ended or none is loaded.
+GUEST_DECL(loadable_slots_run, 800AA368, int32_t(float step));
+// r3 file name: 1 read, 0 no table or file or memory, -1 one loaded already or growing failed.
+GUEST_DECL(loadable_slots_load_timeline, 800AA6F0, int32_t(uint32_t name));
+// A slot's 64-byte entry: the three routines, then its 52-byte slot_state.
+namespace slot_entry {
+inline constexpr uint32_t kLoad = 0x00, kFrame = 0x04, kRelease = 0x08, kState = 0x0C;
+inline constexpr uint32_t kStateSize = 52;
+}  // namespace slot_entry
+}  // namespace play
