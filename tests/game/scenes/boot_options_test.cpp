@@ -34,10 +34,20 @@ TEST_F(BootOptionsTest, NumberSelectsItsRecordsSecondWord) {
     uint32_t value;
   };
   const Case cases[] = {
-      {"stage 1", 0x100}, {"stage 10", 0x109},  {"stage\t4", 0x103},  {"  stage   7  ", 0x106},
-      {"stage 0", 0},     {"stage 11", 0},      {"stage -1", 0},      {"stage -2147483648", 0},
-      {"stage abc", 0},   {"stage", 0},         {"", 0},              {"stage 3x", 0},
-      {"stage +2", 0x101}, {"stage 99999999999", 0},
+      {"stage 1", 0x100},
+      {"stage 10", 0x109},
+      {"stage\t4", 0x103},
+      {"  stage   7  ", 0x106},
+      {"stage 0", 0},
+      {"stage 11", 0},
+      {"stage -1", 0},
+      {"stage -2147483648", 0},
+      {"stage abc", 0},
+      {"stage", 0},
+      {"", 0},
+      {"stage 3x", 0},
+      {"stage +2", 0x101},
+      {"stage 99999999999", 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.line);
