@@ -12,6 +12,12 @@ GUEST_DECL(players_boot_init, 800863C0, void());
 GUEST_DECL(players_reset_for_game, 8008C00C, void(uint8_t guard_flag));
 // Takes both players out of play.
 GUEST_DECL(players_deactivate, 8008C180, void());
+// r3 player index, r4 and r5 two flags: re-initialises the player record.
+GUEST_DECL(player_record_init, 80086458, void(uint32_t player, uint32_t flag_a, uint32_t flag_b));
+// r3 player index, r4 and r5 two flags (the scenes pass 1, 1): moves the player's state on.
+GUEST_DECL(player_state_advance, 8008683C, void(uint32_t player, uint32_t flag_a, uint32_t flag_b));
+// Per-frame handling of the players.
+GUEST_DECL(player_update, 80087C5C, void());
 
 // player_table: two player_records, player i at kPlayerTable + player_record::kSize * i.
 inline constexpr uint32_t kPlayerTable = 0x8025A520u;
