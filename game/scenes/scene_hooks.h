@@ -19,3 +19,14 @@ GUEST_DECL(scene10_enter, 800284B0, void());
 GUEST_DECL(scene10_update, 80028784, int32_t(float frame_time));
 GUEST_DECL(scene10_exit, 80028ED0, void());
 }  // namespace scenes
+
+// ---- Neighbours: declared here until the named-data object's header has them ---------------
+namespace defs {
+// r3, r4, r5 selector bytes A, B, C (one of them non-zero): builds the named-data object.
+GUEST_DECL(named_data_object_create, 800947D4,
+           void(uint8_t selector_a, uint8_t selector_b, uint8_t selector_c));
+// f1 frame time: steps and draws the object; 1 when there is none or it may go on.
+GUEST_DECL(named_data_object_update, 80095498, int8_t(float frame_time));
+// Pushes the object's state past one of its waiting states.
+GUEST_DECL(named_data_object_advance, 80098C64, void());
+}  // namespace defs
