@@ -10,6 +10,8 @@ namespace sound {
 GUEST_DECL(sound_init, 800A6F3C, int32_t());
 // r3 definition file name: loads a sound bank; the new bank, 0 when it failed.
 GUEST_DECL(sound_bank_load, 800A6F5C, uint32_t(uint32_t name));
+// r3 bank name, r4 cue name: starts the cue.
+GUEST_DECL(sound_play_cue_b, 800A6FBC, uint32_t(uint32_t bank, uint32_t cue));
 // r3 bank name, r4 cue name: plays the cue; the voice mask, 0 when nothing started.
 GUEST_DECL(sound_play_cue, 800A6FDC, uint32_t(uint32_t bank, uint32_t cue));
 // r3 master volume level 0-255 (masked to its low byte).

@@ -113,7 +113,9 @@ TEST_F(IntroSceneTest, Phase0EndsByRequestOrTimeUnlessLocked) {
       EXPECT_EQ(start.calls().back().arg(1), uint32_t(scene6_finish));
     }
     EXPECT_EQ(R32(kScene6Phase), k.phase1 ? 1u : 0u);
-    if (k.phase1) EXPECT_EQ(RF32(kScene6Time), 0.0f);
+    if (k.phase1) {
+      EXPECT_EQ(RF32(kScene6Time), 0.0f);
+    }
   }
 }
 

@@ -287,7 +287,9 @@ TEST_F(RankingSceneTest, FinishedStateClearsPlayersOnlyForSelectorZero) {
     EXPECT_EQ(R8(player(0) + pr::kLives), k.cleared ? 0u : 3u);
     EXPECT_EQ(R8(player(1) + pr::kLives), k.cleared ? 0u : 4u);
     ASSERT_EQ(debug.count() - prints, k.state == 4 ? 0u : 1u);
-    if (k.state != 4) EXPECT_EQ(debug.calls().back().arg(0), kRankingUnknownStateText);
+    if (k.state != 4) {
+      EXPECT_EQ(debug.calls().back().arg(0), kRankingUnknownStateText);
+    }
   }
   put_u32(kRankingState, 7);
   put_u32(player(0) + pr::kState, 0);
