@@ -126,5 +126,6 @@ DM_FUZZ_SEEDS(boot_options) {
           bytes(boot_file({"options 10", "options 0", "options -4", "options 7"})),
           bytes(boot_file({"options x 2", "options", "options 99999999999999", "frontend"})),
           bytes(boot_file({"options " + std::string(150, '1')})),
-          bytes("options\t5\r\noptions 1\n")};
+          bytes("options\t5\r\noptions 1\n"),
+          bytes("options -2147483648\noptions 2147483647\n")};
 }

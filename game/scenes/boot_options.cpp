@@ -50,11 +50,11 @@ uint32_t parse_option(Ctx* c, uint32_t text, uint32_t buffer) {
     return 0;
   }
   const int32_t n = crt::string_to_long(c, number, 0u, 10);
-  if (uint32_t(n - 1) > uint32_t(boot_option_record::kCount - 1)) {
+  if (uint32_t(n) - 1u > uint32_t(boot_option_record::kCount - 1)) {
     log_line("boot", "option number %d outside 1-%d: ignored", n, boot_option_record::kCount);
     return 0;
   }
-  return R32(kBootOptionTable + uint32_t(n - 1) * boot_option_record::kSize +
+  return R32(kBootOptionTable + (uint32_t(n) - 1u) * boot_option_record::kSize +
              boot_option_record::kValue);
 }
 }  // namespace
