@@ -43,6 +43,8 @@ namespace ar = video::aim_record;
 
 constexpr uint32_t kResourceMode = 5, kNameBuffer = 64, kQuit = 11;
 constexpr uint32_t kScene10JobTag = 269;
+// Seconds each of scene 12's texts is shown.
+constexpr float kScene12TextTime = 3.0f;
 // Session counts: the u16 at +0xA0 / +0xA4 booked into +0xA2 / +0xA6.
 constexpr uint32_t kSessionCountA = 0xA0, kSessionTotalA = 0xA2, kSessionCountB = 0xA4,
                    kSessionTotalB = 0xA6;
@@ -212,16 +214,16 @@ GUEST_FN(80028010, 184, scenes::scene9_exit) {
 
 GUEST_FN(800280C8, 4, scenes::scene12_enter) {}
 
-// The three texts one after another, a third of the limit each; the limit is the text y
-// constant's scene-8 end time.
+// The three texts one after another, kScene12TextTime seconds each; the scene's time is up
+// after the three.
 GUEST_FN(800280CC, 308, scenes::scene12_update) {
   const float dt = float(c->f[1][0]);
   const float t = sgl_add(RF32(kScene12Timer), dt);
   WF32(kScene12Timer, t);
-  const float limit = RF32(kScene8End);
-  const uint32_t text = t < sgl_mul(limit, 1.0f / 3.0f)   ? kScene12Text0
-                        : t < sgl_mul(limit, 2.0f / 3.0f) ? kScene12Text1
-                                                          : kScene12Text2;
+  const float limit = 3.0f * kScene12TextTime;
+  const uint32_t text = t < kScene12TextTime          ? kScene12Text0
+                        : t < 2.0f * kScene12TextTime ? kScene12Text1
+                                                      : kScene12Text2;
   text::screen_printf(c, 0u, 0xFFFFFFFFu, 1u, text, RF32(flow::kViewWidth), RF32(kScene12TextY),
                       1.0f, 0.0f);
   if (t >= limit) W8(flow::kGameRecord + gr::kFlag2B, 1);
@@ -253,9 +255,9 @@ GUEST_FN(800282BC, 424, scenes::scene8_update) {
       W32(q.at(0), uint32_t(h));
       W32(q.at(4), 0xFF);
       W32(q.at(8), 0);
-      draw2d::quad2d_add_colour(c, fctiw(c, RF32(flow::kFrameStatsDuration), true),
-                                fctiw(c, RF32(flow::kFrameStatsBetween), true), w, h,
-                                int32_t(handle), 0, 0, w, RF32(kScene8Zero));
+      draw2d::quad2d_add_colour(c, w, h, fctiw(c, RF32(flow::kFrameStatsDuration), true),
+                                fctiw(c, RF32(flow::kFrameStatsBetween), true), int32_t(handle), 0,
+                                0, w, RF32(kScene8Zero));
       drawn = true;
     }
   }

@@ -230,17 +230,17 @@ TEST_F(SceneHooksTest, Scene12ShowsItsTextsInTurn) {
   scene12_enter(&c);
   put_f32(kScene12Timer, 0.0f);
   put_f32(kScene12TextY, 99.0f);
-  // A third of the limit (6) each.
+  // Three seconds each; the time is up after nine.
   const uint32_t expected[] = {kScene12Text0, kScene12Text1, kScene12Text2, kScene12Text2,
                                kScene12Text2};
   for (uint32_t i = 0; i < 5; ++i) {
     put_u8(flow::kGameRecord + gr::kFlag2B, 0);
-    EXPECT_EQ(scene12_update(&c, 1.5f), 0);
+    EXPECT_EQ(scene12_update(&c, 2.0f), 0);
     EXPECT_EQ(printf.calls().back().arg(3), expected[i]) << i;
     EXPECT_EQ(float(printf.calls().back().farg(1)), 99.0f);
-    EXPECT_EQ(R8(flow::kGameRecord + gr::kFlag2B), i == 3 || i == 4 ? 1u : 0u) << i;
+    EXPECT_EQ(R8(flow::kGameRecord + gr::kFlag2B), i == 4 ? 1u : 0u) << i;
   }
-  EXPECT_EQ(RF32(kScene12Timer), 7.5f);
+  EXPECT_EQ(RF32(kScene12Timer), 10.0f);
 }
 
 TEST_F(SceneHooksTest, Scene8EnterLoadsThePictureAndClosesTheStatistics) {
@@ -273,10 +273,15 @@ TEST_F(SceneHooksTest, Scene8PictureOrTextThenEnds) {
   });
   put_u32(kScene8Texture, 0x55);
   put_f32(kScene8Timer, 0.0f);
+  put_f32(flow::kFrameStatsDuration, 12.9f);
+  put_f32(flow::kFrameStatsBetween, 34.2f);
   EXPECT_EQ(scene8_update(&c, 1.0f), 0);
   ASSERT_EQ(quad.count(), 1u);
   EXPECT_EQ(quad.call(0).arg(4), 0x55u);
-  EXPECT_EQ(quad.call(0).arg(2), 256u);
+  EXPECT_EQ(quad.call(0).arg(0), 256u);
+  EXPECT_EQ(quad.call(0).arg(1), 128u);
+  EXPECT_EQ(quad.call(0).arg(2), 12u);  // the two small-data floats, truncated
+  EXPECT_EQ(quad.call(0).arg(3), 34u);
   EXPECT_EQ(printf.count(), 0u);
   ASSERT_EQ(status.count(), 2u);
   EXPECT_EQ(status.call(1).arg(0), 1u);
