@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "bench/bench_support.h"
 #include "game/effects/effect_hooks.h"
 #include "game/flow/game_mode.h"
 #include "game/math/camera.h"
@@ -30,8 +31,7 @@ namespace node = sys::scene_node;
 
 constexpr uint32_t kPanel = 0x81600000u, kPanelMesh = 0x81601000u, kVertices = 0x81602000u,
                    kHit = 0x81603000u, kDirection = 0x81603010u, kBehaviour = 0x81604000u,
-                   kCorners = 0x81605000u, kSet = 0x81610000u, kMeshes = 0x81620000u,
-                   kFrameTop = 0x817FFF00u;
+                   kCorners = 0x81605000u, kSet = 0x81610000u, kMeshes = 0x81620000u;
 
 uint32_t g_spawned = 0;
 HostFn g_saved[4];  // what the stubs replaced
@@ -41,14 +41,6 @@ void stub_spawn(Ctx* c) {
 }
 void stub_void(Ctx*) {}
 void stub_zero(Ctx* c) { c->r[3] = 0; }
-
-Ctx bench_ctx() {
-  Ctx c{};
-  c.r[1] = kFrameTop;
-  c.r[13] = kSdaBase;
-  c.r[2] = kSda2Base;
-  return c;
-}
 
 void put_floats(uint32_t a, std::initializer_list<float> v) {
   for (float f : v) WF32(a, f), a += 4;
@@ -140,7 +132,7 @@ void finish(benchmark::State& st, uint64_t shatters) {
 
 // The whole entry: cue, panel release, corners into world space, cone, build and launch.
 void BM_PanelShatter(benchmark::State& st) {
-  Ctx c = bench_ctx();
+  Ctx c = bench_guest_ctx();
   setup(&c);
   g_spawned = 0;
   uint64_t n = 0;
@@ -154,7 +146,7 @@ BENCHMARK(BM_PanelShatter)->Unit(benchmark::kMicrosecond);
 
 // The build alone with the fixed 2 x 2 layout: every one of the 64 pyramid shards flies.
 void BM_ShatterBuildFixedLayout(benchmark::State& st) {
-  Ctx c = bench_ctx();
+  Ctx c = bench_guest_ctx();
   setup(&c);
   put_floats(kCorners, {0, 0, 0, 30, 0, 0, 30, 40, 0, 0, 40, 0});
   put_floats(kHit, {10, 25, 0});

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "game/sound/sound_marks.h"
 #include "game/sound/sound_players.h"
 #include "game/sound/sound_voices.h"
@@ -31,7 +32,7 @@ namespace sc = sound::sound_command;
 namespace se = sound::sound_entry;
 
 constexpr uint32_t kBank = 0x81000000u, kEntries = 0x81000100u, kCommands = 0x81010000u,
-                   kOps = 0x81200000u, kFrameTop = 0x817FFF00u;
+                   kOps = 0x81200000u;
 constexpr uint32_t kOpLabel = 15, kOpLevel = 2, kOpEvent = 3, kOpMark = 4, kOpGoto = 5;
 constexpr uint32_t kTickCounts = 30;  // clock counts (milliseconds) per tick
 
@@ -123,15 +124,6 @@ std::vector<Command> program(uint32_t i, bool full_budget) {
   return p;
 }
 
-Ctx guest_ctx() {
-  Ctx c{};
-  c.r[1] = kFrameTop;
-  c.r[2] = kSda2Base;
-  c.r[13] = kSdaBase;
-  c.msr = kMsrEE;
-  return c;
-}
-
 // Lays out the bank and starts all 32 players (16 on one voice each, 16 voiceless).
 void setup(Ctx* c, bool full_budget) {
   runtime_reset();
@@ -185,7 +177,7 @@ void run(benchmark::State& st, bool full_budget) {
   Override label(op_addr(kOpLabel), op_label), lvl(op_addr(kOpLevel), op_level),
       event(op_addr(kOpEvent), op_event), mark(op_addr(kOpMark), op_mark),
       jump(op_addr(kOpGoto), op_goto);
-  Ctx c = guest_ctx();
+  Ctx c = bench_guest_ctx();
   setup(&c, full_budget);
   // Warm up into the steady state before measuring.
   for (int k = 0; k < 100; ++k) {

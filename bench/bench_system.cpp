@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "game/system/files.h"
 #include "game/system/memory.h"
 #include "runtime/guest.h"
@@ -20,14 +21,6 @@ void heaps_fresh() {
   hle_OSSetMEM1ArenaHi(0x81000000);
   hle_OSSetMEM2ArenaLo(kMem2Base);
   hle_OSSetMEM2ArenaHi(0x93000000);
-}
-
-Ctx bench_ctx() {
-  Ctx c{};
-  c.r[1] = 0x817FFF00;
-  c.r[13] = kSdaBase;
-  c.r[2] = kSda2Base;
-  return c;
 }
 
 // About 1 MiB of definition-like lines.
@@ -54,7 +47,7 @@ void BM_FileReadToken(benchmark::State& st) {
   W8(kData + uint32_t(text.size()), 0);
   const char fmt[] = "%s";
   mem_write_block(kFmt, fmt, sizeof fmt);
-  Ctx c = bench_ctx();
+  Ctx c = bench_guest_ctx();
   uint64_t tokens = 0;
   for (auto _ : st) {
     W32(kHandle + sys::file_handle::kLoadedSize, uint32_t(text.size()));
@@ -88,7 +81,7 @@ BENCHMARK(BM_StrtokR)->Unit(benchmark::kMillisecond);
 // Alloc/free pairs with 10,000 live blocks of mixed sizes in mixed categories.
 void BM_MemAllocFree(benchmark::State& st) {
   heaps_fresh();
-  Ctx c = bench_ctx();
+  Ctx c = bench_guest_ctx();
   std::mt19937 rng(3);
   const int32_t cats[] = {4, 8, 13, 12};
   struct Live {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/view_setup.h"
 #include "game/text/screen_text.h"
@@ -30,8 +31,7 @@ namespace qe = text::text_queue_entry;
 
 constexpr uint32_t kTexts = 200;
 constexpr uint32_t kMgr = 0x81000000u, kEntries = 0x81000100u, kObjects = 0x81010000u,
-                   kStrings = 0x81100000u, kFormat = 0x81180000u, kSaved = 0x81200000u,
-                   kFrameTop = 0x817FFF00u;
+                   kStrings = 0x81100000u, kFormat = 0x81180000u, kSaved = 0x81200000u;
 
 struct Text {
   uint32_t font, colour, flags;
@@ -99,15 +99,6 @@ void setup() {
   }
 }
 
-Ctx guest_ctx() {
-  Ctx c{};
-  c.r[1] = kFrameTop;
-  c.r[2] = kSda2Base;
-  c.r[13] = kSdaBase;
-  c.msr = kMsrEE;
-  return c;
-}
-
 void queue_round(Ctx* c, uint32_t first, uint32_t n) {
   for (uint32_t k = first; k < first + n; ++k) {
     Text t = text_of(k);
@@ -123,7 +114,7 @@ void counters(benchmark::State& st, size_t draws) {
 
 void BM_ScreenText_PrintfAndDraw(benchmark::State& st) {
   setup();
-  Ctx c = guest_ctx();
+  Ctx c = bench_guest_ctx();
   for (auto _ : st) {
     st.PauseTiming();
     gx_reset();
@@ -144,7 +135,7 @@ BENCHMARK(BM_ScreenText_PrintfAndDraw)->Unit(benchmark::kMicrosecond);
 
 void BM_ScreenText_DrawOnly(benchmark::State& st) {
   setup();
-  Ctx c = guest_ctx();
+  Ctx c = bench_guest_ctx();
   // Each round's queue, laid out once and copied back before its draw.
   constexpr uint32_t kRounds = (kTexts + text::kTextQueueCapacity - 1) / text::kTextQueueCapacity;
   constexpr uint32_t kQueueBytes = qe::kSize * text::kTextQueueCapacity;

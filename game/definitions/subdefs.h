@@ -14,4 +14,8 @@ inline constexpr uint32_t kCapacity = 0x04;  // u32
 inline constexpr uint32_t kCount = 0x08;     // u32
 inline constexpr uint32_t kNames = 0x0C;     // name registry: name to index
 }  // namespace subdef_list
+
+// r3 sub-definition name (also its file name): its index in the sub-definition list (loading it
+// the first time), or -1.
+GUEST_DECL(subdef_load, 8005C254, int32_t(uint32_t name));
 }  // namespace defs

@@ -6,8 +6,12 @@
 #include "runtime/decl.h"
 
 namespace effects {
+// r3 0, f1 time step: steps and draws the particle system once.
+GUEST_DECL(particle_system_update, 80081B3C, void(uint32_t mode, float dt));
 GUEST_DECL(particle_effects_draw_first, 80082238, void());
 GUEST_DECL(particle_effects_draw_second, 80082270, void());
+// r3 0: draws the stage's effects.
+GUEST_DECL(stage_effects_draw, 800823DC, void(uint32_t mode));
 // r3 mesh, r4 `mtx44`, r5 position, r6 velocity (`vec3`s), r7 byte (sign-extended), f1 life
 // time: launches a particle carrying an instance of the mesh; 1, or -1 when the particle block
 // or a pointer is 0.

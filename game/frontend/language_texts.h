@@ -18,6 +18,8 @@ GUEST_DECL(language_index_get, 80050E98, int32_t());
 GUEST_DECL(language_test_mode_step, 80050F50, int32_t(float frame_time));
 // r3 pause_texture_set: loads the pause overlay's textures, once, from the loader thread.
 GUEST_DECL(frontend_texture_load, 80051134, void(uint32_t set));
+// Returns 1; no effect (the statistics summary calls it while its gate word is set).
+GUEST_DECL(frontend_stub_true, 80051D44, uint32_t());
 // Prepares the textures and the font of the save-phase messages.
 GUEST_DECL(frontend_text_setup, 80051D5C, void());
 }  // namespace frontend

@@ -13,6 +13,7 @@
 #include "game/mesh/kind_mesh_builders.h"
 #include "game/mesh/kind_mesh_set.h"
 #include "game/mesh/mesh_objects.h"
+#include "game/scenes/stage_list.h"
 #include "runtime/decl.h"
 
 namespace mesh {
@@ -78,9 +79,9 @@ inline constexpr int32_t kShatterCountingScene = 5;
 inline constexpr uint32_t kShardNeighboursTable = 0x801B6BEC;
 // The break award by selectors: the threshold is byte 2 of the 3-byte entry at
 // [selector A][selector B] (9 bytes per selector A), the award the word at +8 of the 12-byte
-// entry (36 bytes per selector A).
+// entry (36 bytes per selector A): the third stage index of that entry of the stage list grid.
 inline constexpr uint32_t kBreakThresholds = 0x801B7230;
-inline constexpr uint32_t kBreakAwards = 0x801B71A0;
+inline constexpr uint32_t kBreakAwards = scenes::kStageListGrid;
 namespace break_thresholds {
 inline constexpr uint32_t kStrideA = 9, kStrideB = 3, kThreshold = 2;
 }  // namespace break_thresholds

@@ -8,6 +8,8 @@
 namespace play {
 // r3 player: 1 when a start or continue was paid, else 0.
 GUEST_DECL(player_start, 80086A30, int32_t(uint32_t player));
+// r3 player: the start of a player who joins while the play scene runs; non-zero when started.
+GUEST_DECL(player_start_scene, 800873E4, int32_t(uint32_t player));
 // Starts partner mode: 1 when it was started, else 0.
 GUEST_DECL(player_start_alt, 800878B0, int32_t());
 

@@ -16,10 +16,4 @@ inline constexpr uint32_t kSessionEndCuePlayer0 = 0x80190BB0u;
 inline constexpr uint32_t kSessionEndCuePlayer1 = 0x80190BBAu;
 // Image constant: f32 the players' hit timer is reset to.
 inline constexpr uint32_t kSessionEndHitTimer = 0x80389FB8u;
-
-// ---- Neighbours: declared here until the game statistics module's header has them ----------
-// Marks the current play's statistics block open.
-GUEST_DECL(game_stats_mark_open, 80013720, void());
-// Marks the current play's statistics block closed.
-GUEST_DECL(game_stats_mark_closed, 80013750, void());
 }  // namespace scenes

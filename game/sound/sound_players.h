@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/sound/sound_definitions.h"
+#include "game/sound/sound_driver.h"
 #include "runtime/ctx.h"
 #include "runtime/decl.h"
 
@@ -86,48 +88,6 @@ inline constexpr uint32_t kImgFirstStepTime = 0x8038A3C8u;
 // Report format for an opcode missing from the operation table (one integer: the opcode).
 inline constexpr uint32_t kFmtUnknownOpcode = 0x80192328u;
 
-// ---- Declared here, under the names their owners use, until the driver layer and the
-// ---- definition files have headers of their own. ----
-// r3 voice index: halts the voice's sample.
-GUEST_DECL(sound_sample_stop, 8003F848, void(int32_t voice));
-// r3 voice index, r4 level (signed): both levels of the voice's sample := level / divisor; 0.
-GUEST_DECL(sound_sample_set_level, 8003F77C, int32_t(int32_t voice, int32_t level));
-// Stops every playing voice sample and marks it paused; 0, or -1 without an output driver.
-GUEST_DECL(sound_driver_pause_all, 8003F878, int32_t());
-// Resumes every paused voice sample; 0, or -1 without an output driver.
-GUEST_DECL(sound_driver_resume_all, 8003F910, int32_t());
-// r3 8-byte destination (0: compute only), r4 tag (key byte 3), r5 name: the name's key.
-GUEST_DECL(sound_name_key, 8003960C, void(uint32_t key, uint32_t tag, uint32_t name));
-// `sound_bank_table`: 32 bank pointers, 0 = free slot.
-inline constexpr uint32_t kSoundBankTable = 0x80203A48u;
-inline constexpr uint32_t kSoundBankSlots = 32;
-namespace sound_bank {
-inline constexpr uint32_t kSize = 72;
-inline constexpr uint32_t kKey = 0;           // 8 bytes
-inline constexpr uint32_t kEntries = 24;      // u32: the sound_entry array
-inline constexpr uint32_t kEntriesUsed = 28;  // u32: entries in use
-}  // namespace sound_bank
-namespace sound_entry {
-inline constexpr uint32_t kSize = 36;
-inline constexpr uint32_t kKey = 0;         // 8 bytes
-inline constexpr uint32_t kId = 8;          // u32: the cue id the starts look for
-inline constexpr uint32_t kCommands = 12;   // u32: the first sound_command
-inline constexpr uint32_t kCount = 16;      // u32
-inline constexpr uint32_t kVoices = 20;     // u32: voices taken, 0-16
-inline constexpr uint32_t kStartMask = 24;  // u32: bit s lets a run of voices begin at voice s
-inline constexpr uint32_t kPriority = 28;   // u32
-inline constexpr uint32_t kPlays = 32;      // u32: +1 at every start that finds the entry
-}  // namespace sound_entry
-namespace sound_command {
-inline constexpr uint32_t kSize = 268;
-inline constexpr uint32_t kOpcode = 0;     // u32
-inline constexpr uint32_t kTime = 4;       // f32: due time, player time
-inline constexpr uint32_t kFlags = 8;      // u32
-inline constexpr uint32_t kOperands = 12;  // 256 bytes
-// Flags: bit 0 runs the command only when its mark is there, bit 1 keeps it pending until the
-// mark arrives; bits 16-31 are the mark number.
-inline constexpr uint32_t kMarkIf = 1, kMarkWait = 2;
-}  // namespace sound_command
 }  // namespace sound
 
 // The sound time now: clock_elapsed_since's count, converted and scaled as the players do.

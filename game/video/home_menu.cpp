@@ -217,7 +217,7 @@ GUEST_FN(800470C4, 824, video::home_menu_sound_callback) {
         W32(video::kRemoteLowBatteryFlags + 4 * i, 0);
         W32(video::kControllerRecords + cr::kSize * i + cr::kConnected, 0);
       }
-      video::neighbour::sound_file_play(c, name);
+      sound::sound_file_play(c, name);
       c->r[3] = 1;
       return;
     }
@@ -241,7 +241,7 @@ GUEST_FN(800470C4, 824, video::home_menu_sound_callback) {
       return;
   }
   crt::format_into_buffer(c, name, format);
-  video::neighbour::sound_file_play(c, name);
+  sound::sound_file_play(c, name);
   c->r[3] = 1;
 }
 

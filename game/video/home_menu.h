@@ -144,10 +144,4 @@ inline constexpr uint32_t kImgHomeWideLeft = 0x8038A558u;
 inline constexpr uint32_t kImgHomeWideRight = 0x8038A55Cu;
 inline constexpr uint32_t kImgHomeQuadWidth = 0x8038A568u;  // the black quad
 inline constexpr uint32_t kImgHomeQuadHeight = 0x8038A56Cu;
-
-// ---- Neighbours that their own headers do not declare yet ----------------------------------
-namespace neighbour {
-// sound facade: r3 file name: plays that loaded whole sound file (nothing for another name).
-GUEST_DECL(sound_file_play, 800A7120, void(uint32_t name));
-}  // namespace neighbour
 }  // namespace video

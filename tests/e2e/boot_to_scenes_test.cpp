@@ -11,6 +11,8 @@
 #include <map>
 
 #include "game/draw2d/ranking_board.h"
+#include "game/effects/effect_hooks.h"
+#include "game/effects/status_display_draw.h"
 #include "game/effects/status_popup.h"
 #include "game/flow/flow_setup.h"
 #include "game/flow/frontend_mode.h"
@@ -20,16 +22,27 @@
 #include "game/frontend/language_texts.h"
 #include "game/frontend/selection_step.h"
 #include "game/mesh/mesh_tables.h"
+#include "game/play/awards.h"
+#include "game/play/hud_slots.h"
 #include "game/play/loadable_slots.h"
 #include "game/play/player_start.h"
 #include "game/play/players.h"
 #include "game/play/screen_elements.h"
+#include "game/play/session_timeline.h"
 #include "game/pools/shared_utilities.h"
 #include "game/scenes/game_stats.h"
+#include "game/scenes/play_scene_hooks.h"
 #include "game/scenes/ranking_scene.h"
 #include "game/scenes/ranking_update.h"
 #include "game/scenes/session_end_scene.h"
+#include "game/sound/sound_cues.h"
+#include "game/sound/sound_def_keywords.h"
+#include "game/sound/sound_definitions.h"
 #include "game/sound/sound_facade.h"
+#include "game/sound/sound_marks.h"
+#include "game/sound/sound_players.h"
+#include "game/sound/sound_stop.h"
+#include "game/sound/sound_voices.h"
 #include "game/system/boot_file.h"
 #include "game/text/bitmap_text.h"
 #include "game/text/loading_screen.h"
@@ -202,6 +215,65 @@ TEST_F(BootToScenesTest, ScriptRunsTheFrontEndThenTheScenesUntilQuit) {
   // clang-format on
   EXPECT_EQ(R32(flow::kCurrentScene), 11u);
   EXPECT_EQ(R32(flow::kFrameParity), 1u) << "three frames of the game mode were counted";
+}
+
+// The play scene (scene 5) with its translated enter and draw hooks in the scene table: the
+// enter sets the play state up and plays the selected game's opening cue, and each frame's draw
+// (play state 0) runs the world pass and the popups; the update and exit hooks are fakes.
+TEST_F(BootToScenesTest, PlaySceneEntersAndDrawsThroughItsOwnHooks) {
+  fake_neighbours();
+  const uint32_t hooks = kHookBase + 16 * 5;
+  put_words(flow::kSceneTable + 5 * flow::scene_hooks::kSize,
+            {scenes::play_scene_enter, hooks + 4, scenes::play_scene_draw, hooks + 12});
+  put_u32(scenes::kPlaySceneState, 7);  // left over: the enter clears it
+  put_u32(flow::kGameRecord + scenes::game_record::kSelectorRecords +
+              scenes::selector_record::kOpeningCue,
+          0x80520000u);
+  auto log = [this](const char* what) { return [this, what](Ctx*) { events_.push_back(what); }; };
+  Fake cue(sound::sound_play_cue_b,
+           [this](Ctx* k) { events_.push_back(k->r[4] == 0x80520000u ? "cue" : "wrong cue"); });
+  Fake first(effects::particle_effects_draw_first, log("world"));
+  Fake second(effects::particle_effects_draw_second);
+  Fake zero(play::session_return_zero);
+  Fake status(effects::status_display_draw);
+  // What the scene manager does on the way into and out of the play scene (other subsystems).
+  Fake unload(sound::sound_file_unload), load(sound::sound_file_load);
+  Fake hud(play::hud_trigger), randomize(effects::status_display_randomize);
+  Fake bonus(play::player_award_bonus), partner(play::player_start_alt);
+  std::vector<uint32_t> updates{0, 11};
+  Fake update(hooks + 4, [&](Ctx* k) {
+    events_.push_back("update5");
+    k->r[3] = updates.empty() ? 0 : updates.front();
+    if (!updates.empty()) updates.erase(updates.begin());
+  });
+  Fake exit_hook(hooks + 12,
+                 [this](Ctx* k) { events_.push_back("exit5->" + std::to_string(k->r[3])); });
+  int frontend_runs = 0;
+  Fake frontend(flow::frontend_mode_step, [&](Ctx* k) {
+    events_.push_back("frontend");
+    if (++frontend_runs == 1) {
+      W32(flow::kLoadingInProgress, 0);
+      W32(flow::kRequestedScene, 5);
+      GuestFrame fr(k, 16);
+      put_str(fr.at(0), "game");
+      sys::boot_file_push_line(k, fr.at(0));
+    }
+    k->r[3] = 0;
+  });
+
+  enter();
+
+  EXPECT_EQ(events_, (std::vector<std::string>{"frontend", "cue", "update5", "world", "update5",
+                                               "world", "exit5->11", "frontend"}));
+  EXPECT_EQ(R32(scenes::kPlaySceneState), 0u);
+  EXPECT_EQ(second.count(), 2u) << "the world pass runs to its end";
+  EXPECT_EQ(zero.count(), 2u) << "and the tail after it";
+  // The frames of the play scene count as play time of the selected game (0, 0).
+  double play_time = 0;
+  for (uint32_t p = 0; p < 3; ++p)
+    play_time += RF64(scenes::kGameStats + scenes::game_stats::kBlocks +
+                      scenes::stats_block::kSceneTimePairs + p * scenes::time_pair::kSize);
+  EXPECT_GT(play_time, 0.0);
 }
 
 // Input scripted for the whole run reaches the controller records through the real remote

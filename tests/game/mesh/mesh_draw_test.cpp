@@ -18,27 +18,22 @@
 #include "sdk/gx/gx.h"
 #include "sdk/mtx/mtx.h"
 #include "tests/game/mesh/mesh_fixture.h"
+#include "tests/support/gx_log.h"
 
 namespace {
 namespace mo = mesh::mesh_object;
 namespace mm = mesh::mesh_material;
 
-using Call = std::pair<std::string, std::vector<uint32_t>>;
+using Call = GxLoggedCall;
 constexpr uint32_t kMesh = 0x80500000u, kMat = 0x80500100u, kIdx = 0x80501000u,
                    kVerts = 0x80502000u, kUvs = 0x80503000u, kMovie = 0x80504000u,
                    kSource = 0x80505000u, kMatrix = 0x80506000u;
 constexpr uint32_t kFrame = 77;
 constexpr int32_t kTex = 5;
 
-std::vector<Call> logged() {
-  std::vector<Call> out;
-  for (const GxCall& k : gx_calls()) out.push_back({k.name, k.args});
-  return out;
-}
-uint32_t bits(float v) { return std::bit_cast<uint32_t>(v); }
 GatherWrite w8(uint32_t v) { return {v, 1}; }
 GatherWrite w16(uint32_t v) { return {v, 2}; }
-GatherWrite w32f(float v) { return {bits(v), 4}; }
+GatherWrite w32f(float v) { return {f32_bits(v), 4}; }
 
 // Four vertices, their coordinates and two triangles that use them out of order.
 const float kPositions[4][3] = {{-1, 2, 0.5f}, {3, 4, -5}, {6.25f, -7, 8}, {9, 10, 11}};
@@ -126,7 +121,7 @@ TEST_F(MeshDrawTest, TexturedMeshStreamsIndexColourAndCoordinateIndex) {
         {"GXSetBlendMode", {1, 4, k.dst, 0}},
         {"GXBegin", {0x90, 0, 6}},
     };
-    EXPECT_EQ(logged(), expect);
+    EXPECT_EQ(gx_logged_calls(), expect);
     ASSERT_EQ(bind_.count(), binds + 1);
     EXPECT_EQ(bind_.calls().back().arg(0), uint32_t(kTex));
 
@@ -177,7 +172,7 @@ TEST_F(MeshDrawTest, MeshWithoutTextureOrCoordinatesIsDrawnUntextured) {
         {"GXSetTevOp", {0, 4}},
         {"GXBegin", {0x90, 0, 6}},
     };
-    EXPECT_EQ(logged(), expect);
+    EXPECT_EQ(gx_logged_calls(), expect);
     ASSERT_EQ(gx_draws().size(), 1u);
     const GxDraw& d = gx_draws()[0];
     EXPECT_EQ(d.words.size(), 5 * kTriangles.size());
@@ -346,7 +341,7 @@ TEST_F(MeshDrawTest, MoviePathStreamsColourAndCoordinatesTwice) {
         {"gx_set_vertex_descriptor", {14, 1}},
         {"GXBegin", {0x90, 0, 6}},
     };
-    EXPECT_EQ(logged(), expect);
+    EXPECT_EQ(gx_logged_calls(), expect);
     const FakeCall& p = prepare_.calls().back();
     EXPECT_EQ(p.arg(0), kMat + mm::kMovieA);
     EXPECT_EQ(p.arg(1), kMat + mm::kMovieB);
@@ -381,7 +376,7 @@ TEST_F(MeshDrawTest, MoviePathWithoutCoordinatesSendsZeroPairs) {
     put_u32(kMat + mm::kMovieA, kMovie);
     put_u32(kMat + mm::kMirror, mirror);
     draw();
-    const std::vector<Call> calls = logged();
+    const std::vector<Call> calls = gx_logged_calls();
     ASSERT_GE(calls.size(), 6u);
     EXPECT_EQ(calls[4], (Call{"GXSetTevOp", {0, 4}}));
     EXPECT_EQ(calls[5], (Call{"gx_clear_vertex_descriptors", {}}));
@@ -405,7 +400,7 @@ TEST_F(MeshDrawTest, MoviePathWithoutAFrameReadyDrawsNothing) {
   put_u32(mesh::kMeshDrawLastMode, 4);
   draw();
   EXPECT_TRUE(gx_draws().empty());
-  EXPECT_EQ(logged().back(), (Call{"gx_clear_vertex_descriptors", {}}));
+  EXPECT_EQ(gx_logged_calls().back(), (Call{"gx_clear_vertex_descriptors", {}}));
   EXPECT_EQ(restore_.count(), 0u);
   EXPECT_EQ(R32(mesh::kMeshDrawLastMovie), 0x999u);
   EXPECT_EQ(R32(mesh::kMeshDrawLastMode), 4u);
@@ -458,7 +453,7 @@ TEST_F(MeshDrawTest, QuadPathDrawsTheStaticQuadAndRestoresTheProjection) {
   EXPECT_EQ(order,
             (std::vector<uint32_t>{mtx::C_MTXOrtho, mtx::C_MTXLookAt, video::movie_object_set_frame,
                                    video::movie_accessor_b, video::movie_quad3d_draw}));
-  const std::vector<Call> calls = logged();
+  const std::vector<Call> calls = gx_logged_calls();
   ASSERT_EQ(calls.size(), 6u);
   const uint32_t saved = calls[1].second[0];
   const uint32_t proj = ortho.call(0).arg(0);

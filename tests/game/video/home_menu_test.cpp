@@ -35,7 +35,6 @@ using Call = std::pair<std::string, std::vector<uint32_t>>;
 constexpr uint32_t kObject = 0x80500000u, kMode = 0x80510000u, kScratch = 0x80520000u;
 constexpr uint32_t kSentinel = 0xA5A5A5A5u;
 
-uint32_t bits(float v) { return std::bit_cast<uint32_t>(v); }
 uint32_t kpad(uint32_t ch) {
   return video::kHomeMenuKpadBuffers + video::kHomeMenuKpadChannelSize * ch;
 }
@@ -95,8 +94,7 @@ constexpr uint32_t kFormats[22] = {
 class HomeSoundTest : public HomeMenuTest {
  protected:
   std::vector<std::string> played_;
-  Fake play_{video::neighbour::sound_file_play,
-             [this](Ctx* k) { played_.push_back(get_str(k->r[3])); }};
+  Fake play_{sound::sound_file_play, [this](Ctx* k) { played_.push_back(get_str(k->r[3])); }};
   Fake sleep_{os::OSSleepTicks};
 
   void SetUp() override {
@@ -148,7 +146,7 @@ TEST_F(HomeSoundTest, ReconnectionSoundWaitsThenForgetsTheRemotes) {
     put_u32(video::kControllerRecords + cr::kSize * i + cr::kHeld, 0x77);
   }
   bool cleared_before_play = false;
-  Fake play(video::neighbour::sound_file_play, [&](Ctx* k) {
+  Fake play(sound::sound_file_play, [&](Ctx* k) {
     played_.push_back(get_str(k->r[3]));
     cleared_before_play = R32(video::kControllerRecords + cr::kConnected) == 0;
   });
@@ -462,14 +460,14 @@ class HomeLoopTest : public HomeMenuTest {
     auto put32 = [&](uint32_t off, uint32_t v) {
       for (int b = 0; b < 4; ++b) r[off + b] = uint8_t(v >> (24 - 8 * b));
     };
-    put32(ks::kPointerX, bits(px));
-    put32(ks::kPointerY, bits(py));
+    put32(ks::kPointerX, f32_bits(px));
+    put32(ks::kPointerY, f32_bits(py));
     r[ks::kDeviceType] = 2;
     r[ks::kError] = 0;
     r[ks::kPointerValid] = uint8_t(valid);
     put32(ks::kExtButtons, buttons);
-    put32(ks::kStickX, bits(sx));
-    put32(ks::kStickY, bits(sy));
+    put32(ks::kStickX, f32_bits(sx));
+    put32(ks::kStickY, f32_bits(sy));
     return r;
   }
   void run(uint32_t open_updates, int32_t result = kHomeMenuBackToGame) {
@@ -730,9 +728,9 @@ TEST_F(HomeMenuTest, BlackQuadCoversTheScreen) {
   const float xy[4][4] = {{0, 0, 0, 0}, {640, 0, 1, 0}, {640, 456, 1, 1}, {0, 456, 0, 1}};
   std::vector<GatherWrite> want;
   for (const auto& v : xy) {
-    for (float f : {v[0], v[1], 0.0f}) want.push_back({bits(f), 4});
+    for (float f : {v[0], v[1], 0.0f}) want.push_back({f32_bits(f), 4});
     for (uint32_t b : {0u, 0u, 0u, 255u}) want.push_back({b, 1});
-    for (float f : {v[2], v[3]}) want.push_back({bits(f), 4});
+    for (float f : {v[2], v[3]}) want.push_back({f32_bits(f), 4});
   }
   EXPECT_EQ(d.words, want);
 }

@@ -14,6 +14,7 @@
 #include "sdk/gx/gx.h"
 #include "sdk/mtx/mtx.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/gx_log.h"
 #include "tests/support/vecmat.h"
 
 namespace {
@@ -21,17 +22,10 @@ namespace ft = video::neighbour::movie_frame_textures;
 namespace mq = video::movie_quad;
 namespace mo = video::movie_object;
 
-using Call = std::pair<std::string, std::vector<uint32_t>>;
+using Call = GxLoggedCall;
 constexpr uint32_t kMovie = 0x80500000u, kRec = 0x80510000u, kQuad = 0x80520000u;
 constexpr uint32_t kView = 0x80530000u, kScratch = 0x80540000u;
 constexpr uint32_t kNone = 255;
-
-std::vector<Call> logged() {
-  std::vector<Call> out;
-  for (const GxCall& k : gx_calls()) out.push_back({k.name, k.args});
-  return out;
-}
-uint32_t bits(float v) { return std::bit_cast<uint32_t>(v); }
 
 class MovieTevTest : public GuestTest {
  protected:
@@ -181,7 +175,7 @@ TEST_F(MovieTevTest, ProgramsTheConversionInOrderForEachPlaneSetAndBlend) {
     put_f32(video::kImgMovieAlphaFactor, k.factor);
     put_u32(kMovie + mo::kLastUse, 7);
     video::movie_tev_setup(&c, kMovie, kRec);
-    EXPECT_EQ(logged(), expected(k.cur, k.alpha_plane, k.opaque))
+    EXPECT_EQ(gx_logged_calls(), expected(k.cur, k.alpha_plane, k.opaque))
         << "set " << k.cur << " alpha plane " << k.alpha_plane << " source " << k.source
         << " factor " << k.factor;
     EXPECT_EQ(R32(kMovie + mo::kLastUse), 1234u) << "the movie counts as used this frame";
@@ -228,10 +222,10 @@ TEST_F(MovieTevTest, TextureMatricesScaleToTheOffsetTextures) {
     put_u32(kRec + ft::kLumaOffsetWidth, k.h_luma);
     put_u32(kRec + ft::kChromaOffsetWidth, k.h_chroma);
     video::movie_tev_setup(&c, kMovie, kRec);
-    EXPECT_EQ(R32(video::kMovieTexmtxLuma + video::kTexmtxScaleS), bits(k.want[0])) << k.luma_w;
-    EXPECT_EQ(R32(video::kMovieTexmtxLuma + video::kTexmtxScaleT), bits(k.want[1])) << k.luma_h;
-    EXPECT_EQ(R32(video::kMovieTexmtxChroma + video::kTexmtxScaleS), bits(k.want[2]));
-    EXPECT_EQ(R32(video::kMovieTexmtxChroma + video::kTexmtxScaleT), bits(k.want[3]));
+    EXPECT_EQ(R32(video::kMovieTexmtxLuma + video::kTexmtxScaleS), f32_bits(k.want[0])) << k.luma_w;
+    EXPECT_EQ(R32(video::kMovieTexmtxLuma + video::kTexmtxScaleT), f32_bits(k.want[1])) << k.luma_h;
+    EXPECT_EQ(R32(video::kMovieTexmtxChroma + video::kTexmtxScaleS), f32_bits(k.want[2]));
+    EXPECT_EQ(R32(video::kMovieTexmtxChroma + video::kTexmtxScaleT), f32_bits(k.want[3]));
     // The other six elements of each matrix keep the game's values.
     for (uint32_t i : {1u, 2u, 3u, 4u, 6u, 7u}) {
       EXPECT_EQ(RF32(video::kMovieTexmtxLuma + 4 * i), 100.0f + float(i));
@@ -249,7 +243,7 @@ TEST_F(MovieTevTest, RestoreLeavesOneDirectStageAndIdentityMatrixZero) {
   video::movie_tev_setup(&c, kMovie, kRec);
   const size_t before = gx_calls().size();
   video::movie_tev_restore(&c);
-  std::vector<Call> got = logged();
+  std::vector<Call> got = gx_logged_calls();
   got.erase(got.begin(), got.begin() + long(before));
   ASSERT_EQ(got.size(), 10u);
   const uint32_t identity = got[8].second[0];
@@ -341,7 +335,7 @@ TEST_F(MovieQuadTest, DrawsTheRotatedQuadWithTruncatedPositionsAndRestores) {
   ASSERT_EQ(tev.count(), 1u);
   EXPECT_EQ(tev.call(0).arg(0), kMovie);
   EXPECT_EQ(tev.call(0).arg(1), kRec);
-  std::vector<Call> got = logged();
+  std::vector<Call> got = gx_logged_calls();
   ASSERT_GE(got.size(), tev_at);
   const std::vector<Call> before(got.begin(), got.begin() + long(tev_at));
   EXPECT_EQ(before, (std::vector<Call>{
@@ -380,7 +374,7 @@ TEST_F(MovieQuadTest, DrawsTheRotatedQuadWithTruncatedPositionsAndRestores) {
     want.push_back({ys[v], 2});
     want.push_back({0x9C40, 2});
     for (uint32_t b : {0xFFu, 0x80u, 0x40u, 0x20u}) want.push_back({b, 1});
-    for (float f : {s[v], t[v], s[v], t[v]}) want.push_back({bits(f), 4});
+    for (float f : {s[v], t[v], s[v], t[v]}) want.push_back({f32_bits(f), 4});
   }
   EXPECT_EQ(d.words, want);
   EXPECT_EQ(restore.count(), 1u);

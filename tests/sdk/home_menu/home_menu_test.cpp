@@ -12,8 +12,6 @@ namespace {
 constexpr uint32_t kObject = 0x80500000u, kMode = 0x80510000u, kStatus = 0x80520000u;
 constexpr uint32_t kCallback = 0x817E0200u;
 
-uint32_t bits(float v) { return std::bit_cast<uint32_t>(v); }
-
 class HomeMenuStandInTest : public GuestTest {
  protected:
   void SetUp() override {
@@ -153,7 +151,7 @@ TEST_F(HomeMenuStandInTest, DrawsTheBackdropAndTheCursorsOfChannelsWithRecords) 
   EXPECT_EQ(vertex_x(8), -38.0f);  // channel 3's around (-30, 40)
   EXPECT_EQ(d.words[2], (GatherWrite{0x40, 1}));
   EXPECT_EQ(d.words[5 * 4 + 2], (GatherWrite{0xFF, 1}));
-  EXPECT_EQ(d.words[3 * 5 + 1], (GatherWrite{bits(228.0f), 4}));
+  EXPECT_EQ(d.words[3 * 5 + 1], (GatherWrite{f32_bits(228.0f), 4}));
 }
 
 TEST_F(HomeMenuStandInTest, ConsoleAnswersAsScriptedAndResets) {
