@@ -15,6 +15,7 @@ inline constexpr uint32_t kSelectorA = 0x1C;       // s32 selector_a, -1 = none
 inline constexpr uint32_t kSelectorB = 0x20;       // s32 selector_b, -1 = none
 inline constexpr uint32_t kFloat24 = 0x24;         // f32
 inline constexpr uint32_t kFlag28 = 0x28;          // u8
+inline constexpr uint32_t kFlag29 = 0x29;          // u8: set by scene 9 on entry
 // u8: set by the statistics and display screens each frame; the counter texts skip a frame
 // while it is 1.
 inline constexpr uint32_t kStatusHold = 0x2A;

@@ -8,4 +8,15 @@
 namespace play {
 // Allocates the slot table: 1, 0 when the allocation failed, -1 when it exists.
 GUEST_DECL(loadable_slots_init, 800AA2FC, int32_t());
+// f1 frame time: advances the timeline, delivers the queued messages and runs each slot's frame
+// routine (r3 entry, r4 its message or 0, f1 frame time); 1 when the timeline has ended.
+GUEST_DECL(loadable_slot_run, 800AA368, int32_t(float frame_time));
+// Runs each installed finish routine, frees the event list and clears the table.
+GUEST_DECL(loadable_slot_clear, 800AA59C, void());
+// r3 slot 0-15, r4 init routine or 0, r5 frame routine, r6 finish routine or 0: installs them
+// in a free slot and runs the init; 1, 255 for a bad or busy slot, 0 without a table or frame.
+GUEST_DECL(loadable_slot_set, 800AA648,
+           int32_t(uint32_t slot, uint32_t init, uint32_t frame, uint32_t finish));
+// r3 slot, r4 message: 1 when queued, 0 without a table or with the queue full.
+GUEST_DECL(loadable_slot_post, 800AA984, int32_t(uint32_t slot, uint16_t message));
 }  // namespace play

@@ -31,8 +31,10 @@ inline constexpr uint32_t kState = 0x18;         // s32, the play state (below)
 inline constexpr uint32_t kGameOver = 0x1C;      // u8
 inline constexpr uint32_t kKeepName = 0x1D;      // u8
 inline constexpr uint32_t kRampBaseA = 0x20, kRampBaseB = 0x24, kRampValue = 0x28;  // f32
-inline constexpr uint32_t kRampTimer = 0x2C;                                        // f32
-inline constexpr uint32_t kLives = 0x30;                                            // u8
+inline constexpr uint32_t kEntryFlag = 0x25;      // u8: takes part in the ranking (mode selector 0)
+inline constexpr uint32_t kRampTimer = 0x2C;      // f32
+inline constexpr uint32_t kLives = 0x30;          // u8
+inline constexpr uint32_t kFlag31 = 0x31;         // u8: 1 = player 1 takes part in the totals
 inline constexpr uint32_t kPartnerMode = 0x32;    // u8: both players play on player 0's record
 inline constexpr uint32_t kHud = 0x34;            // the 36-byte HUD element
 inline constexpr uint32_t kHudAnchor = 0x58;      // f32[3]
@@ -48,7 +50,9 @@ inline constexpr uint32_t kCombo = 0x90;          // u16
 inline constexpr uint32_t kResult = 0x94;         // player_result of the current play
 inline constexpr uint32_t kResultGame = 0xDC;     // player_result: totals of the game
 inline constexpr uint32_t kResultKept = 0x124;    // player_result: totals kept across games
-inline constexpr uint32_t kStats = 0x4DC;         // 130 bytes of per-game statistics
+// name_record of each mode: selectors (a, b) at kModeResults + kModeStrideA a + kModeStrideB b.
+inline constexpr uint32_t kModeResults = 0x178, kModeStrideA = 216, kModeStrideB = 72;
+inline constexpr uint32_t kStats = 0x4DC;  // 130 bytes of per-game statistics
 // Play states.
 inline constexpr int32_t kStateIdle = 0, kStateInPlay = 1, kStateDown = 2, kStateReady = 3;
 }  // namespace player_record

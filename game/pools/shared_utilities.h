@@ -17,4 +17,10 @@ GUEST_DECL(str_prefix_nocase, 80035824, int32_t(uint32_t text, uint32_t keyword)
 GUEST_DECL(candidate_record_total, 80035DAC, float(uint32_t record, uint32_t candidate));
 GUEST_DECL(grid_cell_from_code, 80035A98,
            void(uint8_t code, uint32_t flag_out, uint32_t row_out, uint32_t column_out));
+// r3 list kind (0 regular, 1 total), r4 selector_a, r5 selector_b (255 for none): the index of
+// the ranking block (0-10) of the name-record block, 255 when there is none.
+GUEST_DECL(ranking_block_index, 80035A28,
+           uint32_t(uint32_t kind, uint8_t selector_a, uint8_t selector_b));
+// r3 72-byte result record, r4 1 for a candidate or 0 for a list entry: f1 = its hit ratio.
+GUEST_DECL(candidate_record_total, 80035DAC, float(uint32_t record, uint32_t candidate));
 }  // namespace pools

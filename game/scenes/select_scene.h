@@ -12,4 +12,42 @@ GUEST_DECL(select_scene_enter, 800309A0, void());
 GUEST_DECL(select_scene_exit, 80030D7C, void());
 // f1 frame time in seconds; 5 (the play scene) once loading is complete, else 0.
 GUEST_DECL(select_scene_update, 80030EC8, int32_t(float frame_time));
+// Completion routines of scene 4's screen transitions (kinds 5, 6 and 3): each enters a state.
+GUEST_DECL(scene4_enter_state4, 80030948, void());
+GUEST_DECL(scene4_enter_state5, 8003095C, void());
+GUEST_DECL(scene4_enter_state6, 80030970, void());
+// Draws the scene's text panel: the panel quad, three text lines, a closing line and, while a
+// mode is being confirmed, the blinking element.
+GUEST_DECL(scene4_text_panel_draw, 800314D4, void());
+
+// scene4_mode_chosen: u8, 1 once a play mode has been chosen.
+inline constexpr uint32_t kScene4ModeChosen = 0x80388994u;
+// scene4_state: u32, the scene's state word (2 mode chosen, 4-6 entered by the transitions).
+inline constexpr uint32_t kScene4State = 0x80388998u;
+// scene4_timer: f32, time in the state entered.
+inline constexpr uint32_t kScene4Timer = 0x8038899Cu;
+// scene4_stopwatch: the stopwatch record started on entering state 6.
+inline constexpr uint32_t kScene4Stopwatch = 0x801EE890u;
+// scene4_panel: the panel description (word +0 the quad's texture, 0 = no quad; +4 the value
+// the blinking element shows).
+inline constexpr uint32_t kScene4Panel = 0x801EE830u;
+namespace scene4_panel {
+inline constexpr uint32_t kHandle = 0, kValue = 4;
+}
+// Image constants: the timer's reset value, and the panel's layout.
+inline constexpr uint32_t kScene4TimerReset = 0x8038A130u;
+inline constexpr uint32_t kScene4PanelLastX = 0x8038A150u;
+inline constexpr uint32_t kScene4PanelLineY = 0x8038A160u;     // first line's running value
+inline constexpr uint32_t kScene4PanelLineX = 0x8038A164u;     // f32[3], one per line
+inline constexpr uint32_t kScene4PanelLineStep = 0x8038A178u;  // added after each line
+inline constexpr uint32_t kScene4PanelLastY = 0x8038A17Cu;
+inline constexpr uint32_t kScene4PanelLastScale = 0x8038A180u;
+inline constexpr uint32_t kScene4BlinkStart = 0x8038A184u;  // shown without blinking before
+inline constexpr uint32_t kScene4BlinkPeriod = 0x8038A188u;
+inline constexpr uint32_t kScene4BlinkOn = 0x8038A18Cu;  // shown this long each period
+// Image texts: the panel's three lines and its closing line.
+inline constexpr uint32_t kScene4PanelText0 = 0x801911C6u;
+inline constexpr uint32_t kScene4PanelText1 = 0x801911CEu;
+inline constexpr uint32_t kScene4PanelText2 = 0x801911DAu;
+inline constexpr uint32_t kScene4PanelTextLast = 0x801911E5u;
 }  // namespace scenes

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <map>
 
+#include "game/draw2d/ranking_board.h"
 #include "game/effects/effect_hooks.h"
 #include "game/effects/status_display_draw.h"
 #include "game/effects/status_popup.h"
@@ -23,12 +24,17 @@
 #include "game/mesh/mesh_tables.h"
 #include "game/play/awards.h"
 #include "game/play/hud_slots.h"
+#include "game/play/loadable_slots.h"
 #include "game/play/player_start.h"
 #include "game/play/players.h"
 #include "game/play/screen_elements.h"
 #include "game/play/session_timeline.h"
+#include "game/pools/shared_utilities.h"
 #include "game/scenes/game_stats.h"
 #include "game/scenes/play_scene_hooks.h"
+#include "game/scenes/ranking_scene.h"
+#include "game/scenes/ranking_update.h"
+#include "game/scenes/session_end_scene.h"
 #include "game/sound/sound_cues.h"
 #include "game/sound/sound_def_keywords.h"
 #include "game/sound/sound_definitions.h"
@@ -310,6 +316,64 @@ TEST_F(BootToScenesTest, ScriptedInputReachesTheGameThroughTheRemoteReads) {
   EXPECT_EQ(R32(second + ctl::kPointerValid), 0u) << "the idle pointer is off screen";
   EXPECT_GE(host_input_remote_taken(0), 3u) << "one record per frame";
   EXPECT_EQ(host_input_remote_taken(0), host_input_remote_taken(1));
+}
+
+// The scene table's own hooks of the ranking scene and the session-end scene run in the scene
+// manager: scene 1 (faked) asks for the ranking scene, which has no placements to show (the
+// ranking is skipped) and, with a player still in play, asks to quit; a second run goes to the
+// session-end scene, which closes the play and quits on its first frame.
+TEST_F(BootToScenesTest, RankingAndSessionEndHooksRunInTheSceneManager) {
+  fake_neighbours();
+  Fake slot_clear(play::loadable_slot_clear), panel(draw2d::texture_panel_create);
+  Fake panel_destroy(draw2d::texture_panel_destroy), cue(sound::sound_play_cue);
+  Fake block_index(pools::ranking_block_index), mark_open(scenes::game_stats_mark_open);
+  Fake summary(scenes::game_stats_summarise), init(play::player_record_init);
+  for (uint32_t next : {7u, 3u}) {
+    SCOPED_TRACE(next);
+    events_.clear();
+    const size_t clears = slot_clear.count(), inits = init.count(), cues = cue.count();
+    install_scene(1, {next});
+    const uint32_t entry = flow::kSceneTable + next * flow::scene_hooks::kSize;
+    if (next == 7)
+      put_words(entry, {scenes::ranking_scene_enter, scenes::ranking_scene_update, 0,
+                        scenes::ranking_scene_exit});
+    else
+      put_words(entry, {0, scenes::session_end_scene_update, 0, 0});
+    put_u8(scenes::kRankingSkipFlag, 1);
+    put_u8(scenes::kRankingPlaceCount, 0);
+    put_u8(scenes::kRankingPlaceCount + 1, 0);
+    put_u32(play::kPlayerTable + play::player_record::kState, 1);
+    put_u32(flow::kGameRecord + flow::game_record::kSelectorA, 1);
+    put_u32(flow::kGameRecord + flow::game_record::kSelectorB, 2);
+    int frontend_runs = 0;
+    Fake frontend(flow::frontend_mode_step, [&](Ctx* k) {
+      if (++frontend_runs == 1) {
+        W32(flow::kLoadingInProgress, 0);
+        W32(flow::kRequestedScene, 1);
+        GuestFrame fr(k, 16);
+        put_str(fr.at(0), "game");
+        sys::boot_file_push_line(k, fr.at(0));
+      }
+      k->r[3] = 0;
+    });
+
+    enter();
+
+    EXPECT_EQ(events_, (std::vector<std::string>{"enter1", "update1", "draw1",
+                                                 "exit1->" + std::to_string(next)}));
+    EXPECT_EQ(R32(flow::kCurrentScene), 11u);
+    if (next == 7) {
+      EXPECT_EQ(R32(scenes::kRankingState), 4u);
+      EXPECT_EQ(slot_clear.count() - clears, 2u) << "enter and exit clear the slots";
+      EXPECT_EQ(cue.count() - cues, 1u) << "only the exit cue";
+      EXPECT_EQ(R32(play::kPlayerTable + play::player_record::kState), 1u);
+    } else {
+      EXPECT_EQ(init.count() - inits, 2u);
+      EXPECT_EQ(RS32(flow::kGameRecord + flow::game_record::kSelectorA), -1);
+      EXPECT_EQ(RS32(flow::kGameRecord + flow::game_record::kSelectorB), -1);
+    }
+  }
+  EXPECT_EQ(block_index.count(), 0u) << "the ranking was skipped";
 }
 
 // The real boot with none of the fakes: it runs until the first function without a

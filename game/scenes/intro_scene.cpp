@@ -1,0 +1,109 @@
+// Scene 6's update: the first named-data object over a full-screen quad that fades to a dim
+// level, until a player's request or the end of phase 0 starts the transition to the ranking;
+// then the second object over a quad fading in, which leads back to the play scene.
+#include "game/scenes/intro_scene.h"
+
+#include "game/draw2d/draw2d_list.h"
+#include "game/flow/game_record.h"
+#include "game/flow/view_setup.h"
+#include "game/play/players.h"
+#include "game/play/screen_elements.h"
+#include "game/scenes/scene_hooks.h"
+#include "game/sound/sound_facade.h"
+#include "game/video/aim_input.h"
+#include "runtime/cpu.h"
+#include "runtime/guest.h"
+#include "sdk/crt/crt.h"
+
+using namespace scenes;
+
+namespace {
+namespace pr = play::player_record;
+constexpr uint32_t kDimLevel = 85, kTransitionToRanking = 3;
+
+// The full-screen quad: view-sized, untextured, with its colour word and alpha blending.
+void fade_quad(Ctx* c, uint32_t colour) {
+  const int32_t w = RS32(flow::kViewWidthPx), h = RS32(flow::kViewHeightPx);
+  GuestFrame fr(c, 16);
+  W32(fr.at(0), uint32_t(RS32(flow::kScreenHeight)));
+  W32(fr.at(4), colour);
+  W32(fr.at(8), 0);
+  draw2d::quad2d_add(c, 0, 0, w, h, 0, 0, 0, RS32(flow::kScreenWidth), 0.0f);
+}
+
+// The second object's quad at colour level `alpha`.
+void level_quad(Ctx* c, uint32_t alpha) {
+  const int32_t w = RS32(flow::kViewWidthPx), h = RS32(flow::kViewHeightPx);
+  GuestFrame fr(c, 16);
+  W32(fr.at(0), uint32_t(RS32(flow::kScreenHeight)));
+  W32(fr.at(4), alpha);
+  W32(fr.at(8), 0);
+  draw2d::quad2d_add_colour(c, 0, 0, w, h, 0, 0, 0, RS32(flow::kScreenWidth), 0.0f);
+}
+
+bool player_requests(uint32_t p) {
+  return R32(play::kPlayerTable + pr::kSize * p + pr::kState) != 0 &&
+         R32(video::kPlayerAimRecords + video::aim_record::kSize * p +
+             video::aim_record::kRequestB) != 0;
+}
+}  // namespace
+
+GUEST_FN(800303DC, 40, scenes::scene6_finish) {
+  W32(kScene6NextScene, 7);
+  sound::sound_table_op_b(c);
+}
+
+GUEST_FN(800304E0, 956, scenes::scene6_update) {
+  float dt = float(c->f[1][0]);
+  const float cap = RF32(kScene6FrameCap);
+  if (dt > cap) dt = cap;
+  W8(flow::kGameRecord + flow::game_record::kStatusHold, 1);
+  WF32(kScene6Time, sgl_add(RF32(kScene6Time), dt));
+  int32_t result = 0;
+  switch (R32(kScene6Phase)) {
+    case 0: {
+      if (R32(kScene6Object) == 0) break;
+      const float time = RF32(kScene6Time), end = RF32(kScene6FadeEnd);
+      uint32_t a = kDimLevel;
+      if (time < end) {
+        const float m = sgl_mul(sgl_sub(end, time), RF32(kScene6FadeSlope));
+        a = crt::__cvt_fp2unsigned(c, double(sgl_add(RF32(kScene6FadeBase), m)));
+      }
+      fade_quad(c, 0xFF000000u + a * 0x010101u);
+      if (defs::named_data_object_update(c, dt) != 1) break;
+      if (player_requests(0) || player_requests(1)) W32(kScene6Time, R32(kScene6Phase0End));
+      if (R8(kScene6SkipLock) == 0 && RF32(kScene6Time) >= RF32(kScene6Phase0End) &&
+          play::screen_transition_start(c, int32_t(kTransitionToRanking), scene6_finish.addr) ==
+              1) {
+        W32(kScene6Phase, 1);
+        W32(kScene6Time, R32(kScene6PhaseStart));
+      }
+      break;
+    }
+    case 1:
+      if (R32(kScene6Object) != 0) defs::named_data_object_update(c, dt);
+      result = RS32(kScene6NextScene);
+      break;
+    case 2: {
+      uint32_t alpha = 255;
+      if (RF32(kScene6Time) >= RF32(kScene6FadeEnd))
+        W32(kScene6Phase, 3);
+      else
+        alpha = uint32_t(fctiw(c, sgl_mul(RF32(kScene6Time), RF32(kScene6Phase2Fade)), true));
+      if (R32(kScene6Object2) != 0) {
+        level_quad(c, alpha);
+        defs::named_data_object_update(c, dt);
+      }
+      break;
+    }
+    case 3:
+      if (R32(kScene6Object2) != 0) {
+        level_quad(c, 255);
+        if (defs::named_data_object_update(c, dt) == 1) result = 5;
+      }
+      break;
+    default:
+      break;
+  }
+  c->r[3] = uint32_t(result);
+}

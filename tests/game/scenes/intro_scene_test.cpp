@@ -1,0 +1,165 @@
+#include "game/scenes/intro_scene.h"
+
+#include "game/draw2d/draw2d_list.h"
+#include "game/flow/game_record.h"
+#include "game/flow/view_setup.h"
+#include "game/play/players.h"
+#include "game/play/screen_elements.h"
+#include "game/scenes/scene_hooks.h"
+#include "game/sound/sound_facade.h"
+#include "game/video/aim_input.h"
+#include "runtime/guest.h"
+#include "tests/support/guest_test.h"
+
+namespace {
+using namespace scenes;
+namespace pr = play::player_record;
+namespace ar = video::aim_record;
+uint32_t player(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
+uint32_t aim(uint32_t p) { return video::kPlayerAimRecords + ar::kSize * p; }
+
+class IntroSceneTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    put_f32(kScene6PhaseStart, 0.0f);
+    put_f32(kScene6FrameCap, 0.1f);
+    put_f32(kScene6FadeBase, 85.0f);
+    put_f32(kScene6FadeSlope, 100.0f);
+    put_f32(kScene6FadeEnd, 1.5f);
+    put_f32(kScene6Phase0End, 4.0f);
+    put_f32(kScene6Phase2Fade, 170.0f);
+    put_u32(flow::kViewWidthPx, 640);
+    put_u32(flow::kViewHeightPx, 480);
+    put_u32(kScene6Object, 0x81000000u);
+    put_u32(kScene6Object2, 0x81001000u);
+    put_u32(kScene6NextScene, 0);
+  }
+  // Colour word of the quad2d_add call (stack +12).
+  Fake quad{draw2d::quad2d_add, [this](Ctx* k) { colours.push_back(R32(k->r[1] + 12)); }};
+  Fake quad_colour{draw2d::quad2d_add_colour,
+                   [this](Ctx* k) { levels.push_back(R32(k->r[1] + 12)); }};
+  Fake update{defs::named_data_object_update};
+  Fake start{play::screen_transition_start};
+  std::vector<uint32_t> colours, levels;
+};
+
+TEST_F(IntroSceneTest, Phase0FadesTheQuadToTheDimLevel) {
+  update.returns(0);
+  struct Case {
+    float time_before, dt;
+    uint32_t level;
+    float time_after;
+  };
+  // level = 85 + (1.5 - time) x 100 (unsigned), 85 from the fade end on; dt capped at 0.1.
+  const Case cases[] = {{0.0f, 0.05f, 230, 0.05f},
+                        {0.0f, 0.5f, 225, 0.1f},
+                        {1.0f, 0.0f, 135, 1.0f},
+                        {1.45f, 0.05f, 85, 1.5f},
+                        {3.0f, 0.01f, 85, 3.01f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.time_before);
+    colours.clear();
+    put_u32(kScene6Phase, 0);
+    put_f32(kScene6Time, k.time_before);
+    put_u8(flow::kGameRecord + flow::game_record::kStatusHold, 0);
+    EXPECT_EQ(scene6_update(&c, k.dt), 0);
+    ASSERT_EQ(colours.size(), 1u);
+    EXPECT_EQ(colours[0], 0xFF000000u + k.level * 0x010101u);
+    EXPECT_EQ(RF32(kScene6Time), k.time_after);
+    EXPECT_EQ(R8(flow::kGameRecord + flow::game_record::kStatusHold), 1u);
+    EXPECT_EQ(float(update.calls().back().farg(0)), std::min(k.dt, 0.1f));
+  }
+  EXPECT_EQ(start.count(), 0u);
+}
+
+TEST_F(IntroSceneTest, Phase0EndsByRequestOrTimeUnlessLocked) {
+  struct Case {
+    uint8_t update_result;
+    int32_t state0, state1;
+    uint32_t request0, request1;
+    float time;
+    uint8_t lock;
+    int32_t start_result;
+    bool started, phase1;
+  };
+  const Case cases[] = {
+      {1, 1, 0, 1, 0, 0.5f, 0, 1, true, true},    // player 0 asks
+      {1, 0, 1, 0, 1, 0.5f, 0, 1, true, true},    // player 1 asks
+      {1, 0, 0, 1, 1, 0.5f, 0, 1, false, false},  // requests of players out of play
+      {1, 0, 0, 0, 0, 4.0f, 0, 1, true, true},    // phase-0 end reached
+      {1, 0, 0, 0, 0, 3.9f, 0, 1, false, false},
+      {0, 1, 0, 1, 0, 5.0f, 0, 1, false, false},  // the object is not ready
+      {1, 1, 0, 1, 0, 5.0f, 1, 1, false, false},  // locked
+      {1, 0, 0, 0, 0, 5.0f, 0, -1, true, false},  // a transition runs already
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.state0 << k.state1 << k.request0 << k.request1 << " "
+                                    << k.time << " " << int(k.lock));
+    const size_t before = start.count();
+    update.returns(k.update_result);
+    start.returns(uint32_t(k.start_result));
+    put_u32(kScene6Phase, 0);
+    put_f32(kScene6Time, k.time);
+    put_u32(player(0) + pr::kState, uint32_t(k.state0));
+    put_u32(player(1) + pr::kState, uint32_t(k.state1));
+    put_u32(aim(0) + ar::kRequestB, k.request0);
+    put_u32(aim(1) + ar::kRequestB, k.request1);
+    put_u8(kScene6SkipLock, k.lock);
+    EXPECT_EQ(scene6_update(&c, 0.0f), 0);
+    ASSERT_EQ(start.count() - before, k.started ? 1u : 0u);
+    if (k.started) {
+      EXPECT_EQ(start.calls().back().arg(0), 3u);
+      EXPECT_EQ(start.calls().back().arg(1), uint32_t(scene6_finish));
+    }
+    EXPECT_EQ(R32(kScene6Phase), k.phase1 ? 1u : 0u);
+    if (k.phase1) {
+      EXPECT_EQ(RF32(kScene6Time), 0.0f);
+    }
+  }
+}
+
+TEST_F(IntroSceneTest, WithoutTheObjectPhase0DrawsNothing) {
+  put_u32(kScene6Object, 0);
+  put_u32(kScene6Phase, 0);
+  EXPECT_EQ(scene6_update(&c, 0.02f), 0);
+  EXPECT_EQ(quad.count() + update.count(), 0u);
+}
+
+TEST_F(IntroSceneTest, Phase1ReturnsTheSceneTheFinishSets) {
+  Fake stop(sound::sound_table_op_b);
+  put_u32(kScene6Phase, 1);
+  EXPECT_EQ(scene6_update(&c, 0.02f), 0);
+  EXPECT_EQ(update.count(), 1u);
+  scene6_finish(&c);
+  EXPECT_EQ(stop.count(), 1u);
+  EXPECT_EQ(R32(kScene6NextScene), 7u);
+  EXPECT_EQ(scene6_update(&c, 0.02f), 7);
+  put_u32(kScene6Object, 0);
+  EXPECT_EQ(scene6_update(&c, 0.02f), 7);
+  EXPECT_EQ(update.count(), 2u);
+  EXPECT_EQ(quad.count() + quad_colour.count(), 0u);
+}
+
+TEST_F(IntroSceneTest, Phase2FadesInThenPhase3LeadsToPlay) {
+  update.returns(0);
+  put_u32(kScene6Phase, 2);
+  put_f32(kScene6Time, 0.5f);
+  EXPECT_EQ(scene6_update(&c, 0.0f), 0);
+  EXPECT_EQ(levels, std::vector<uint32_t>{85});  // 0.5 x 170 truncated
+  EXPECT_EQ(R32(kScene6Phase), 2u);
+  put_f32(kScene6Time, 1.49f);
+  scene6_update(&c, 0.02f);  // reaches the fade end this frame
+  EXPECT_EQ(R32(kScene6Phase), 3u);
+  EXPECT_EQ(levels.back(), 255u);
+  EXPECT_EQ(scene6_update(&c, 0.02f), 0);
+  update.returns(1);
+  EXPECT_EQ(scene6_update(&c, 0.02f), 5);
+  EXPECT_EQ(levels, (std::vector<uint32_t>{85, 255, 255, 255}));
+  put_u32(kScene6Object2, 0);
+  const size_t n = update.count();
+  EXPECT_EQ(scene6_update(&c, 0.02f), 0);
+  EXPECT_EQ(update.count(), n);
+  EXPECT_EQ(quad.count(), 0u);
+}
+}  // namespace

@@ -1,0 +1,270 @@
+#include "game/scenes/ranking_update.h"
+
+#include <string>
+#include <vector>
+
+#include "game/draw2d/name_records.h"
+#include "game/draw2d/ranking_board.h"
+#include "game/flow/game_record.h"
+#include "game/play/players.h"
+#include "game/pools/shared_utilities.h"
+#include "runtime/guest.h"
+#include "tests/support/guest_test.h"
+
+namespace {
+using namespace scenes;
+namespace pr = play::player_record;
+namespace nr = draw2d::name_record;
+namespace rp = ranking_placement;
+namespace gr = flow::game_record;
+constexpr uint32_t kRegular = 3, kTotal = 10, kA = 1, kB = 2;
+
+uint32_t player(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
+uint32_t result(uint32_t p, uint32_t a, uint32_t b) {
+  return player(p) + pr::kModeResults + pr::kModeStrideA * a + pr::kModeStrideB * b;
+}
+uint32_t entry(uint32_t block, uint32_t list, uint32_t pos) {
+  return draw2d::kNameRecordBlock + draw2d::kNameRecordTableStride * block +
+         draw2d::kNameRecordCategoryStride * list + nr::kSize * pos;
+}
+uint32_t placement(uint32_t p, uint32_t u) {
+  return kRankingPlacements + kRankingPlacementList * p + rp::kSize * u;
+}
+struct Placed {
+  uint32_t block, list, pos;
+  bool operator==(const Placed&) const = default;
+};
+std::vector<Placed> placements(uint32_t p) {
+  std::vector<Placed> out;
+  for (uint32_t u = 0; u < R8(kRankingPlaceCount + p); ++u)
+    out.push_back({R8(placement(p, u) + rp::kBlock), R32(placement(p, u) + rp::kList),
+                   R8(placement(p, u) + rp::kPosition)});
+  return out;
+}
+// Values that rank at list position `pos` (ties with the entry there).
+void set_values(uint32_t rec, uint32_t pos_list0, uint32_t pos_list1, uint32_t pos_list2,
+                uint32_t pos_list3) {
+  put_u32(rec + nr::kScore, 1000 - 100 * pos_list0);
+  put_u32(rec + nr::kValue1, 100 - 10 * pos_list1);
+  put_u16(rec + nr::kHits0, uint16_t(90 - 8 * pos_list2));
+  put_u16(rec + nr::kValue3, uint16_t(50 - 5 * pos_list3));
+}
+
+class RankingUpdateTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    put_str(kRankingTotalNameFormat, "P%d");
+    for (uint32_t block : {kRegular, kTotal})
+      for (uint32_t j = 0; j < 4; ++j)
+        for (uint32_t e = 0; e < 10; ++e) {
+          const uint32_t rec = entry(block, j, e);
+          put_str(rec, "E" + std::to_string(e));
+          set_values(rec, e, e, e, e);
+          put_u8(rec + nr::kMarks, uint8_t(block * 40 + j * 10 + e));
+        }
+    put_u32(flow::kGameRecord + gr::kSelectorA, kA);
+    put_u32(flow::kGameRecord + gr::kSelectorB, kB);
+    for (uint32_t p = 0; p < 2; ++p) {
+      // Beaten by nothing unless a test says so: the smallest values.
+      const uint32_t rec = result(p, kA, kB);
+      put_str(rec, "");
+      set_values(rec, 10, 10, 11, 10);
+      put_u8(player(p) + pr::kCompleted + 3 * kA + kB, 1);
+    }
+    put_u32(player(0) + pr::kState, pr::kStateInPlay);
+  }
+  Fake block_index{pools::ranking_block_index, [](Ctx* k) {
+                     k->r[3] = 0xAB00u | (k->r[3] == 0 ? kRegular : kTotal);  // low byte counts
+                   }};
+  Fake ratio{pools::candidate_record_total,
+             [](Ctx* k) { ret_f1(k, float(R16(k->r[3] + nr::kHits0))); }};
+  Fake add{draw2d::texture_panel_record_copy};
+};
+
+TEST_F(RankingUpdateTest, EachListPlacesBelowEqualEntries) {
+  // Equal to entry 0 in list 0, beats entry 4 of list 1, equal to 9 in list 2, below all in 3.
+  set_values(result(0, kA, kB), 0, 4, 9, 10);
+  put_u32(result(0, kA, kB) + nr::kValue1, 100 - 10 * 4 + 1);
+  put_str(result(0, kA, kB), "ME");
+  ranking_update(&c);
+  EXPECT_EQ(placements(0), (std::vector<Placed>{{kRegular, 0, 1}, {kRegular, 1, 4}}));
+  EXPECT_EQ(placements(1), std::vector<Placed>{});
+  EXPECT_EQ(block_index.call(0).arg(0), 0u);
+  EXPECT_EQ(block_index.call(0).arg(1), kA);
+  EXPECT_EQ(block_index.call(0).arg(2), kB);
+  // List 0: the entries below move down one, entry 9 is lost.
+  EXPECT_EQ(get_str(entry(kRegular, 0, 0)), "E0");
+  EXPECT_EQ(get_str(entry(kRegular, 0, 1)), "ME");
+  EXPECT_EQ(R8(entry(kRegular, 0, 1) + nr::kMarker), 0u);
+  for (uint32_t e = 2; e < 10; ++e)
+    EXPECT_EQ(get_str(entry(kRegular, 0, e)), "E" + std::to_string(e - 1));
+  EXPECT_EQ(R8(entry(kRegular, 0, 9) + nr::kMarks), kRegular * 40 + 8);
+  EXPECT_EQ(get_str(entry(kRegular, 1, 4)), "ME");
+  // Lists 2 and 3 unchanged.
+  for (uint32_t j : {2u, 3u})
+    for (uint32_t e = 0; e < 10; ++e)
+      EXPECT_EQ(get_str(entry(kRegular, j, e)), "E" + std::to_string(e));
+}
+
+TEST_F(RankingUpdateTest, LaterPlayerPushesEarlierPlacementsDownAndOut) {
+  struct Case {
+    uint32_t pos0, pos1;  // the entries each beats before the other enters
+    std::vector<Placed> p0;
+    uint32_t placed1;
+  };
+  // Player 1 enters below an equal player 0 and below player 0's entry when it is lower.
+  const Case cases[] = {{3, 2, {{kRegular, 0, 4}}, 2},
+                        {9, 2, {}, 2},
+                        {9, 0, {}, 0},
+                        {3, 3, {{kRegular, 0, 3}}, 4},
+                        {3, 4, {{kRegular, 0, 3}}, 5}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.pos0 << " " << k.pos1);
+    SetUp();
+    put_u32(player(1) + pr::kState, pr::kStateDown);
+    set_values(result(0, kA, kB), 10, 10, 11, 10);
+    set_values(result(1, kA, kB), 10, 10, 11, 10);
+    // Beat the entry at pos (one above its value).
+    put_u32(result(0, kA, kB) + nr::kScore, 1000 - 100 * k.pos0 + 1);
+    put_u32(result(1, kA, kB) + nr::kScore, 1000 - 100 * k.pos1 + 1);
+    ranking_update(&c);
+    EXPECT_EQ(placements(0), k.p0);
+    EXPECT_EQ(placements(1), (std::vector<Placed>{{kRegular, 0, k.placed1}}));
+  }
+}
+
+TEST_F(RankingUpdateTest, WhoTakesPart) {
+  struct Case {
+    int32_t state0, state1;
+    uint8_t flag0, flag1, partner1;
+    size_t n0, n1;
+  };
+  const Case cases[] = {{1, 1, 1, 1, 0, 1, 1}, {2, 2, 1, 1, 0, 1, 1}, {0, 3, 1, 1, 0, 0, 0},
+                        {1, 1, 0, 1, 0, 0, 1}, {1, 1, 1, 2, 0, 1, 0}, {1, 1, 1, 1, 1, 1, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << k.state0 << k.state1 << int(k.flag0) << int(k.flag1) << int(k.partner1));
+    SetUp();
+    put_u32(player(0) + pr::kState, uint32_t(k.state0));
+    put_u32(player(1) + pr::kState, uint32_t(k.state1));
+    put_u8(player(0) + pr::kCompleted + 3 * kA + kB, k.flag0);
+    put_u8(player(1) + pr::kCompleted + 3 * kA + kB, k.flag1);
+    put_u8(player(1) + pr::kPartnerMode, k.partner1);
+    for (uint32_t p = 0; p < 2; ++p) put_u32(result(p, kA, kB) + nr::kScore, 5000 + p);
+    ranking_update(&c);
+    EXPECT_EQ(placements(0).size(), k.n0);
+    EXPECT_EQ(placements(1).size(), k.n1);
+  }
+}
+
+TEST_F(RankingUpdateTest, SelectorZeroUsesTheEntryFlag) {
+  put_u32(flow::kGameRecord + gr::kSelectorA, 0);
+  put_u32(flow::kGameRecord + gr::kSelectorB, 0);
+  put_u32(result(0, 0, 0) + nr::kScore, 5000);
+  put_u8(player(0) + pr::kCompleted, 1);
+  put_u8(player(0) + pr::kEntryFlag, 0);
+  ranking_update(&c);
+  EXPECT_EQ(placements(0).size(), 0u);
+  put_u8(player(0) + pr::kEntryFlag, 1);
+  ranking_update(&c);
+  EXPECT_EQ(placements(0), (std::vector<Placed>{{kRegular, 0, 0}}));
+}
+
+TEST_F(RankingUpdateTest, SkipFlagChangesNothing) {
+  put_u8(kRankingSkipFlag, 1);
+  put_u8(kRankingPlaceCount, 2);
+  put_u8(kRankingPlaceCount + 1, 5);
+  put_u32(result(0, kA, kB) + nr::kScore, 5000);
+  const auto before = get_bytes(draw2d::kNameRecordBlock, 11 * draw2d::kNameRecordTableStride);
+  ranking_update(&c);
+  EXPECT_EQ(R8(kRankingPlaceCount), 2u);
+  EXPECT_EQ(R8(kRankingPlaceCount + 1), 5u);
+  EXPECT_EQ(get_bytes(draw2d::kNameRecordBlock, 11 * draw2d::kNameRecordTableStride), before);
+  EXPECT_EQ(block_index.count(), 0u);
+}
+
+TEST_F(RankingUpdateTest, TotalsWhenEveryModeIsComplete) {
+  const uint8_t pattern[10][2] = {{0, 0}, {1, 0}, {1, 1}, {1, 2}, {2, 0},
+                                  {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}};
+  for (const auto& m : pattern) {
+    put_u8(flow::kGameRecord + gr::kAreaA + 3 * m[0] + m[1], 1);
+    put_u8(player(0) + pr::kCompleted + 3 * m[0] + m[1], 1);
+  }
+  // The totals' values come from the adds: the fake makes player 0's total beat everything.
+  add.body([](Ctx* k) { set_values(k->r[3], 0, 0, 0, 0), put_u32(k->r[3] + nr::kScore, 9999); });
+  ranking_update(&c);
+  ASSERT_EQ(block_index.count(), 2u);
+  EXPECT_EQ(block_index.call(1).arg(0), 1u);
+  EXPECT_EQ(block_index.call(1).arg(1), 255u);
+  EXPECT_EQ(block_index.call(1).arg(2), 255u);
+  ASSERT_EQ(add.count(), 10u);  // player 1 is out of play
+  for (size_t i = 0; i < 10; ++i)
+    EXPECT_EQ(add.call(i).arg(1), result(0, pattern[i][0], pattern[i][1])) << i;
+  EXPECT_EQ(get_str(entry(kTotal, 0, 0)), "P1");
+  EXPECT_EQ(placements(0),
+            (std::vector<Placed>{{kTotal, 0, 0}, {kTotal, 1, 1}, {kTotal, 2, 1}, {kTotal, 3, 1}}));
+  EXPECT_EQ(R8(entry(kTotal, 0, 0) + nr::kMarker), 0u);
+  // One incomplete mode of the game record: no total pass.
+  SetUp();
+  for (const auto& m : pattern) put_u8(flow::kGameRecord + gr::kAreaA + 3 * m[0] + m[1], 1);
+  put_u8(flow::kGameRecord + gr::kAreaA + 3 * 3 + 1, 0);
+  const size_t calls = block_index.count();
+  ranking_update(&c);
+  EXPECT_EQ(block_index.count(), calls + 1);
+}
+
+TEST_F(RankingUpdateTest, SixPlacementsAtMostAndCompactionSorts) {
+  put_u32(player(1) + pr::kState, pr::kStateInPlay);
+  const uint8_t pattern[10][2] = {{0, 0}, {1, 0}, {1, 1}, {1, 2}, {2, 0},
+                                  {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}};
+  for (const auto& m : pattern) {
+    put_u8(flow::kGameRecord + gr::kAreaA + 3 * m[0] + m[1], 1);
+    put_u8(player(0) + pr::kCompleted + 3 * m[0] + m[1], 1);
+  }
+  add.body([](Ctx* k) { set_values(k->r[3], 0, 0, 0, 0); });  // ties entry 0 everywhere
+  // The regular result places 5th, 3rd, 8th and 1st in lists 0-3.
+  set_values(result(0, kA, kB), 4, 2, 7, 0);
+  put_u32(result(0, kA, kB) + nr::kScore, 1000 - 400 + 1);
+  put_u32(result(0, kA, kB) + nr::kValue1, 100 - 20 + 1);
+  put_u16(result(0, kA, kB) + nr::kHits0, 90 - 56 + 1);
+  put_u16(result(0, kA, kB) + nr::kValue3, 50 + 1);
+  const uint32_t after_list = kRankingPlacements + kRankingPlacementList;
+  const auto player1_list = get_bytes(after_list, kRankingPlacementList);
+  ranking_update(&c);
+  // Regular 4, 2, 7, 0 then the totals 1, 1 (the seventh and eighth are not recorded).
+  EXPECT_EQ(placements(0), (std::vector<Placed>{{kRegular, 3, 0},
+                                                {kTotal, 0, 1},
+                                                {kTotal, 1, 1},
+                                                {kRegular, 1, 2},
+                                                {kRegular, 0, 4},
+                                                {kRegular, 2, 7}}));
+  EXPECT_EQ(get_bytes(after_list, kRankingPlacementList), player1_list);
+}
+
+TEST_F(RankingUpdateTest, CompactionDropsPushedOutAndKeepsTiesInOrder) {
+  const uint8_t positions[5] = {7, 10, 2, 7, 12};
+  put_u8(kRankingPlaceCount, 5);
+  for (uint32_t u = 0; u < 5; ++u) {
+    put_u8(placement(0, u) + rp::kBlock, uint8_t(u));
+    put_u32(placement(0, u) + rp::kList, 3);
+    put_u8(placement(0, u) + rp::kPosition, positions[u]);
+  }
+  put_u8(kRankingPlaceCount + 1, 0);
+  ranking_placements_compact(&c);
+  EXPECT_EQ(placements(0), (std::vector<Placed>{{2, 3, 2}, {0, 3, 7}, {3, 3, 7}}));
+  EXPECT_EQ(placements(1), std::vector<Placed>{});
+  EXPECT_EQ(c.r[1], kTestStackTop);
+}
+
+TEST_F(RankingUpdateTest, BlockOutsideTheNameRecordsIsNotWritten) {
+  block_index.body([](Ctx* k) { k->r[3] = 255; });
+  put_u32(result(0, kA, kB) + nr::kScore, 5000);
+  const uint32_t beyond = draw2d::kNameRecordBlock + 255 * draw2d::kNameRecordTableStride;
+  put_u32(beyond + nr::kScore, 7);
+  ranking_update(&c);
+  EXPECT_EQ(placements(0).size(), 0u);
+  EXPECT_EQ(R32(beyond + nr::kScore), 7u);
+  EXPECT_EQ(ratio.count(), 0u);
+}
+}  // namespace
