@@ -122,8 +122,8 @@ DM_FUZZ_TARGET(page_set) {
   put_image_data();
   StandIns stand_ins;
   stand_ins.put(play::loadable_slot_set, &slot_set);
-  stand_ins.put(play::loadable_slots_clear, &slots_clear);
-  stand_ins.put(play::loadable_slots_run, &slots_run);
+  stand_ins.put(play::loadable_slot_clear, &slots_clear);
+  stand_ins.put(play::loadable_slot_run, &slots_run);
   stand_ins.put(play::loadable_slots_load_timeline, &returns_zero);
   stand_ins.put(sys::build_resource_path, &returns_zero);  // the movies stay closed
   stand_ins.put(sys::wait_idle_frames, &does_nothing);

@@ -17,6 +17,13 @@ GUEST_DECL(loadable_slot_clear, 800AA59C, void());
 // in a free slot and runs the init; 1, 255 for a bad or busy slot, 0 without a table or frame.
 GUEST_DECL(loadable_slot_set, 800AA648,
            int32_t(uint32_t slot, uint32_t init, uint32_t frame, uint32_t finish));
+// r3 file name: 1 read, 0 no table or file or memory, -1 one loaded already or growing failed.
+GUEST_DECL(loadable_slots_load_timeline, 800AA6F0, int32_t(uint32_t name));
 // r3 slot, r4 message: 1 when queued, 0 without a table or with the queue full.
 GUEST_DECL(loadable_slot_post, 800AA984, int32_t(uint32_t slot, uint16_t message));
+// A slot's 64-byte entry: the three routines, then its 52-byte slot_state.
+namespace slot_entry {
+inline constexpr uint32_t kLoad = 0x00, kFrame = 0x04, kRelease = 0x08, kState = 0x0C;
+inline constexpr uint32_t kStateSize = 52;
+}  // namespace slot_entry
 }  // namespace play

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/play/session.h"
 #include "runtime/decl.h"
 
 namespace scenes {
@@ -21,8 +22,9 @@ inline constexpr uint32_t kScene6Object2 = 0x80388978u;
 // scene6_time: f32 time in the phase, seconds. scene6_phase: u32 0-3.
 inline constexpr uint32_t kScene6Time = 0x8038897Cu;
 inline constexpr uint32_t kScene6Phase = 0x80388980u;
-// scene6_skip_lock: u8; while non-zero phase 0 never ends by itself.
-inline constexpr uint32_t kScene6SkipLock = 0x8038823Du;
+// scene6_skip_lock: u8; while non-zero phase 0 never ends by itself (the session's
+// session_reset_idle byte).
+inline constexpr uint32_t kScene6SkipLock = play::kSessionResetIdle;
 // Image constants (f32): the phase start time, the frame-time cap, the fade coefficients K2 and
 // K1, the fade end, the end of phase 0 and the fade factor of phase 2.
 inline constexpr uint32_t kScene6PhaseStart = 0x8038A110u;

@@ -17,6 +17,8 @@ GUEST_DECL(scene7_movie_load_b, 8002B2E8, void(uint32_t entry));
 // The second copy of scene7_movie_release, serving slot 3.
 GUEST_DECL(scene7_movie_release_b, 8002B700, void(uint32_t entry));
 GUEST_DECL(name_entry_panel_frame, 8002B760, void(uint32_t entry, uint32_t command, float step));
+// Slot 0 frame routine of the ranking scene: r3 entry, r4 command, f1 frame step; the banner.
+GUEST_DECL(name_entry_banner_frame, 8002B894, void(uint32_t entry, uint32_t command, float step));
 
 // slot_state of the pieces (offsets from entry +0x0C).
 namespace piece_state {

@@ -89,7 +89,7 @@ GUEST_FN(8003FF5C, 1844, scenes::page_set_load_job) {
   sleep_ms(c, kSleepMs);
   W8(scenes::kPageSetState, 0xFF);
   const uint8_t mode = uint8_t(R32(args)), variant = uint8_t(R32(args + 4));
-  play::loadable_slots_clear(c);
+  play::loadable_slot_clear(c);
   close_resources(c, b, false);
   W8(b + psb::kByte2, 0);
   sleep_ms(c, kSleepMs);
@@ -170,14 +170,14 @@ GUEST_FN(80040690, 128, scenes::page_set_step) {
   const float clock = RF32(b + psb::kClock) + step;
   WF32(b + psb::kClock, clock);
   const bool over = clock >= RF32(scenes::kImgPageF3FC);
-  const uint32_t ended = uint32_t(play::loadable_slots_run(c, step));
+  const uint32_t ended = uint32_t(play::loadable_slot_run(c, step));
   c->r[3] = over ? 1 : ended;
 }
 
 GUEST_FN(80040710, 224, scenes::page_set_release) {
   const uint32_t b = block();
   if (b == 0) return;
-  play::loadable_slots_clear(c);
+  play::loadable_slot_clear(c);
   close_resources(c, b, true);
   W8(b + psb::kMode, psb::kNone);
   W8(b + psb::kVariant, psb::kNone);

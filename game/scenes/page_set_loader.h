@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/play/loadable_slots.h"
 #include "runtime/decl.h"
 
 namespace scenes {
@@ -61,22 +62,3 @@ inline constexpr uint32_t kSharedResourcesName = 0x801EC920u;
 // The job word the selection scene starts the loader with.
 inline constexpr uint32_t kPageSetJobWord = 0x10210184u;
 }  // namespace scenes
-
-// ---- Neighbours (temporary: the loadable slot table's declarations, until its module lands) ----
-namespace play {
-// Releases every slot and the timeline and zeroes the table.
-GUEST_DECL(loadable_slots_clear, 800AA59C, void());
-// r3 slot (low 8 bits), r4 load, r5 per-frame, r6 release routine: 1 set (the load routine has
-// run), 0 no table or no per-frame routine, -1 slot out of range or taken.
-GUEST_DECL(loadable_slot_set, 800AA648,
-           int32_t(uint32_t slot, uint32_t load, uint32_t frame, uint32_t release));
-// f1 step: runs the slots and the timeline; 1 when the timeline ended or none is loaded.
-GUEST_DECL(loadable_slots_run, 800AA368, int32_t(float step));
-// r3 file name: 1 read, 0 no table or file or memory, -1 one loaded already or growing failed.
-GUEST_DECL(loadable_slots_load_timeline, 800AA6F0, int32_t(uint32_t name));
-// A slot's 64-byte entry: the three routines, then its 52-byte slot_state.
-namespace slot_entry {
-inline constexpr uint32_t kLoad = 0x00, kFrame = 0x04, kRelease = 0x08, kState = 0x0C;
-inline constexpr uint32_t kStateSize = 52;
-}  // namespace slot_entry
-}  // namespace play

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/scenes/boot_options.h"
 #include "game/scenes/play_helpers.h"
 #include "game/scenes/play_scene_hooks.h"
 #include "runtime/decl.h"
@@ -25,7 +26,7 @@ inline constexpr uint32_t kPlayTextureC = kPlayPanelRecord;
 // stage_test_started: u8, 0 until the stage-test mode has set itself up.
 inline constexpr uint32_t kStageTestStarted = 0x8038896Eu;
 // stage_test_stage: s32, the stage the stage-test mode runs.
-inline constexpr uint32_t kStageTestStage = 0x80388934u;
+inline constexpr uint32_t kStageTestStage = kBootOptionValue;  // the boot option's word
 // play_mode_reset: u32, non-zero asks the play mode to set the play scene up again.
 inline constexpr uint32_t kPlayModeReset = 0x80388178u;
 

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/scenes/intro_scene.h"
+#include "game/scenes/scene_hooks.h"
 #include "runtime/decl.h"
 
 namespace scenes {
@@ -28,9 +30,9 @@ inline constexpr uint32_t kInterludeJobStarted = 0x80388962u;
 // play_direct_stage: u8, 1 when the stage was started directly (its end asks for scene 8).
 inline constexpr uint32_t kPlayDirectStage = 0x80388930u;
 // Texture handles loaded when play is left for scenes 9, 10 and 6.
-inline constexpr uint32_t kPlayOutTexture = 0x803888D0u;
+inline constexpr uint32_t kPlayOutTexture = kScene9TextureA;  // scene 9's word
 inline constexpr uint32_t kPlayExitTexture = 0x80388900u;
-inline constexpr uint32_t kPlayMissTexture = 0x80388974u;
+inline constexpr uint32_t kPlayMissTexture = kScene6Object;  // scene 6's word
 // play_stage_boost_base: f32, the base of the guard time given back after a stage.
 inline constexpr uint32_t kPlayStageBoostBase = 0x801EC650u;
 

@@ -1,4 +1,5 @@
-// The ranking scene's name commit and its display slots. The commit refuses a name that holds
+// The ranking scene's name commit and the slots' data clear (the slots' panel and plate frames
+// lie among the name-entry pieces). The commit refuses a name that holds
 // one of the forbidden words, stores the name in the player's three result records and in every
 // list position the player reached, and starts the transition to the display of the positions.
 #include "game/scenes/ranking_names.h"
@@ -23,19 +24,9 @@ namespace pr = play::player_record;
 namespace rp = ranking_placement;
 namespace sd = ranking_slot_data;
 constexpr uint32_t kTransitionNext = 5, kRows = 10;
-constexpr uint32_t kPanelFont = 4, kWhite = 0xFFFFFFFFu, kCentred = 1;
 
 uint32_t player(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
 
-// One textured quad of the slots at colour level `level`.
-void slot_quad(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t handle,
-               uint32_t level) {
-  GuestFrame fr(c, 16);
-  W32(fr.at(0), uint32_t(h));
-  W32(fr.at(4), level);
-  W32(fr.at(8), 0);
-  draw2d::quad2d_add_colour(c, x, y, w, h, int32_t(handle), 0, 0, w, 0.0f);
-}
 }  // namespace
 
 GUEST_FN(8002A8DC, 148, scenes::ranking_after_commit) {
@@ -98,55 +89,4 @@ GUEST_FN(8002A970, 708, scenes::ranking_name_commit) {
 
 GUEST_FN(8002AC34, 44, scenes::ranking_slot_data_clear) {
   crt::memset(c, c->r[3] + sd::kFirst, 0, sd::kSize);
-}
-
-// The name panel: a message sets the mode and restarts the clock at the display time; modes 1-3
-// draw the panel quad, the title, the name as typed so far and (modes 2 and 3) the hint line.
-GUEST_FN(8002AD98, 1264, scenes::ranking_name_panel_frame) {
-  const uint32_t entry = c->r[3];
-  const uint32_t message = c->r[4] & 0xFFFF;
-  const float dt = float(c->f[1][0]);
-  if (message != 0) {
-    W16(entry + sd::kMode, message);
-    W32(entry + sd::kClock, R32(kRankingShowTime));
-  }
-  WF32(entry + sd::kClock, sgl_add(RF32(entry + sd::kClock), dt));
-  const uint32_t mode = R16(entry + sd::kMode);
-  if (mode < 1 || mode > 3) return;
-  const float w = RF32(flow::kViewWidth), h = RF32(flow::kViewHeight);
-  const float x = sgl_mul(w, 0.5f);
-  slot_quad(c, 0, fctiw(c, sgl_mul(h, 0.25f), true), fctiw(c, w, true),
-            fctiw(c, sgl_mul(h, 0.5f), true), R32(kRankingTextures + 4), 255);
-  // The name as typed so far, at most 7 characters whatever the buffer holds.
-  crt::string_copy_bounded(c, entry + sd::kName, kRankingName, kRankingNameSize - 1);
-  W8(entry + sd::kName + kRankingNameSize - 1, 0);
-  const uint32_t len = crt::strlen(c, entry + sd::kName);
-  text::screen_printf(c, kPanelFont, kWhite, kCentred, kRankingPanelTitle, x, sgl_mul(h, 0.3125f),
-                      1.0f, 0.0f);
-  text::screen_printf(c, kPanelFont, kWhite, kCentred, kRankingPanelName, x, sgl_mul(h, 0.5f), 1.0f,
-                      0.0f, entry + sd::kName);
-  if (mode >= 2)
-    text::screen_printf(c, kPanelFont, kWhite, kCentred, kRankingPanelHint, x, sgl_mul(h, 0.6875f),
-                        1.0f, 0.0f, kRankingNameSize - 1 - len);
-}
-
-// The name plate: two quads and the plate prefix followed by the name.
-GUEST_FN(8002B420, 736, scenes::ranking_slot3_frame) {
-  const float w = RF32(flow::kViewWidth), h = RF32(flow::kViewHeight);
-  const int32_t iw = fctiw(c, w, true), top = fctiw(c, sgl_mul(h, 0.75f), true);
-  const int32_t ih = fctiw(c, sgl_mul(h, 0.125f), true);
-  slot_quad(c, 0, top, iw, ih, R32(kRankingTextures + 12), 255);
-  slot_quad(c, 0, top + ih, iw, ih, R32(kRankingTextures + 16), 255);
-  // The prefix (cut to fit) and at most 7 characters of the name.
-  constexpr uint32_t kPlate = 64, kPrefixMax = kPlate - kRankingNameSize;
-  GuestFrame fr(c, kPlate);
-  const uint32_t text = fr.at(0);
-  crt::memset(c, text, 0, kPlate);
-  crt::string_copy_bounded(c, text, kRankingPlatePrefix, kPrefixMax);
-  W8(text + kPrefixMax, 0);
-  const uint32_t at = crt::strlen(c, text);
-  crt::string_copy_bounded(c, text + at, kRankingName, kRankingNameSize - 1);
-  W8(text + at + kRankingNameSize - 1, 0);
-  draw2d::texture_panel_text_draw(c, text, kWhite, 1u, 0u, sgl_mul(w, 0.5f), sgl_mul(h, 0.8125f),
-                                  1.0f, 0.0f);
 }

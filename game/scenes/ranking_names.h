@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/scenes/name_entry_pieces.h"
 #include "runtime/decl.h"
 
 namespace scenes {
@@ -18,16 +19,6 @@ GUEST_DECL(ranking_name_panel_frame, 8002AD98,
            void(uint32_t entry, uint16_t message, float frame_time));
 // Slot 3 frame routine: r3 entry, r4 message, f1 frame time; draws the name plate.
 GUEST_DECL(ranking_slot3_frame, 8002B420, void(uint32_t entry, uint16_t message, float frame_time));
-
-// The display and name-typing routines of the slots (entry, message, frame time; init and finish
-// take the entry).
-GUEST_DECL(ranking_name_typing_step, 8002A06C, void(uint32_t entry, uint16_t message, float dt));
-GUEST_DECL(ranking_slot1_init, 8002AC60, void(uint32_t entry));
-GUEST_DECL(ranking_slot1_finish, 8002B288, void(uint32_t entry));
-GUEST_DECL(ranking_slot3_init, 8002B2E8, void(uint32_t entry));
-GUEST_DECL(ranking_slot3_finish, 8002B700, void(uint32_t entry));
-GUEST_DECL(ranking_slot2_frame, 8002B760, void(uint32_t entry, uint16_t message, float dt));
-GUEST_DECL(ranking_slot0_frame, 8002B894, void(uint32_t entry, uint16_t message, float dt));
 
 // A slot entry's private data (from +12, 24 bytes): the panel clock and mode of slot 1 and the
 // name copy it draws.

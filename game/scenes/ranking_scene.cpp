@@ -43,12 +43,12 @@ void name_setup(Ctx* c, uint32_t p) {
 }
 
 void set_slots(Ctx* c) {
-  play::loadable_slot_set(c, 0u, ranking_slot_data_clear.addr, ranking_slot0_frame.addr, 0u);
-  play::loadable_slot_set(c, 1u, ranking_slot1_init.addr, ranking_name_panel_frame.addr,
-                          ranking_slot1_finish.addr);
-  play::loadable_slot_set(c, 2u, ranking_slot_data_clear.addr, ranking_slot2_frame.addr, 0u);
-  play::loadable_slot_set(c, 3u, ranking_slot3_init.addr, ranking_slot3_frame.addr,
-                          ranking_slot3_finish.addr);
+  play::loadable_slot_set(c, 0u, ranking_slot_data_clear.addr, name_entry_banner_frame.addr, 0u);
+  play::loadable_slot_set(c, 1u, scene7_movie_load_a.addr, ranking_name_panel_frame.addr,
+                          scene7_movie_release.addr);
+  play::loadable_slot_set(c, 2u, ranking_slot_data_clear.addr, name_entry_panel_frame.addr, 0u);
+  play::loadable_slot_set(c, 3u, scene7_movie_load_b.addr, ranking_slot3_frame.addr,
+                          scene7_movie_release_b.addr);
 }
 
 void phase_start(void) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/scenes/name_entry_pieces.h"
 #include "runtime/decl.h"
 
 namespace scenes {
@@ -23,7 +24,7 @@ inline constexpr uint32_t kRankingStepDone = 0x8038890Fu;
 // ranking_name_valid: u8, 1 while the name buffer holds an accepted name.
 inline constexpr uint32_t kRankingNameValid = 0x80388910u;
 // ranking_committed: u8, 1 once the current player's name is committed.
-inline constexpr uint32_t kRankingCommitted = 0x80388911u;
+inline constexpr uint32_t kRankingCommitted = kNameEntryNoShots;  // the name entry's byte
 // ranking_name: char[8], at most 7 characters and a NUL; ranking_name_len: u8 its length.
 inline constexpr uint32_t kRankingName = 0x80388918u;
 inline constexpr uint32_t kRankingNameSize = 8;
@@ -31,7 +32,7 @@ inline constexpr uint32_t kRankingNameLen = 0x80388920u;
 // ranking_timer: f32 seconds left in the phase. ranking_elapsed: f32 time since name entry began.
 inline constexpr uint32_t kRankingTimer = 0x80388924u;
 // ranking_aux_flag: u8, cleared at each phase start; read by the slot-2 display routine.
-inline constexpr uint32_t kRankingAuxFlag = 0x80388928u;
+inline constexpr uint32_t kRankingAuxFlag = kNameEntryPanelIn;  // the name entry's byte
 inline constexpr uint32_t kRankingElapsed = 0x8038892Cu;
 // ranking_textures: u32[5] texture handles loaded on enter.
 inline constexpr uint32_t kRankingTextures = 0x801EE818u;
@@ -40,7 +41,7 @@ inline constexpr uint32_t kRankingTextureCount = 5;
 // (ranking_show_time) and the input threshold.
 inline constexpr uint32_t kRankingTimerStart = 0x80389F08u;
 inline constexpr uint32_t kRankingElapsedStart = 0x80389F0Cu;
-inline constexpr uint32_t kRankingShowTime = 0x80389F10u;
+inline constexpr uint32_t kRankingShowTime = kImgPieceTimerStart;  // the pieces' constant
 inline constexpr uint32_t kRankingInputThreshold = 0x80389F14u;
 // Image data: four forbidden words of 8 bytes each; the name truncation byte.
 inline constexpr uint32_t kRankingForbiddenWords = 0x801B6C88u;

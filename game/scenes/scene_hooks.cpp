@@ -372,7 +372,7 @@ GUEST_FN(80028784, 1868, scenes::scene10_update) {
         sys::clock_now(c, block + sb::kStopwatch);
         sound::sound_play_cue(c, kScene10Bank,
                               R8(player(0) + pr::kPartnerMode) == 1 ? kScene10CueB : kScene10CueA);
-        sys::job_start(c, play::scene10_job.addr, kScene10JobTag);
+        sys::job_start(c, play::session_reset_job.addr, kScene10JobTag);
         next(3);
       }
       break;

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/definitions/named_data_objects.h"
+#include "game/play/session.h"
 #include "runtime/decl.h"
 
 namespace scenes {
@@ -111,18 +113,3 @@ inline constexpr uint32_t kScene10Bank = 0x801909D4u;
 inline constexpr uint32_t kScene10CueA = 0x801909E7u;
 inline constexpr uint32_t kScene10CueB = 0x801909F7u;
 }  // namespace scenes
-
-// ---- Neighbours: declared here until their owners' headers have them -----------------------
-namespace play {
-// The job that scene 10 starts with job_start (r3 this address, r4 269).
-GUEST_DECL(scene10_job, 800AF5C8, void());
-}  // namespace play
-namespace defs {
-// r3, r4, r5 selector bytes A, B, C (one of them non-zero): builds the named-data object.
-GUEST_DECL(named_data_object_create, 800947D4,
-           void(uint8_t selector_a, uint8_t selector_b, uint8_t selector_c));
-// f1 frame time: steps and draws the object; 1 when there is none or it may go on.
-GUEST_DECL(named_data_object_update, 80095498, int8_t(float frame_time));
-// Pushes the object's state past one of its waiting states.
-GUEST_DECL(named_data_object_advance, 80098C64, void());
-}  // namespace defs

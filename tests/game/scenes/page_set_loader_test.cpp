@@ -73,7 +73,7 @@ class PageSetLoaderTest : public GuestTest {
     scenes::page_set_load_job(&c, kArgs);
   }
 
-  Fake clear{play::loadable_slots_clear};
+  Fake clear{play::loadable_slot_clear};
   Fake set{play::loadable_slot_set};
   Fake timeline{play::loadable_slots_load_timeline};
   Fake load{sys::build_resource_path};
@@ -254,7 +254,7 @@ TEST_F(PageSetLoaderTest, ClosesLoadedRecordsFirstAndReportsFailedLoads) {
 }
 
 TEST_F(PageSetLoaderTest, StepCountsTheClockAndRunsTheTable) {
-  Fake slots_run{play::loadable_slots_run};
+  Fake slots_run{play::loadable_slot_run};
   struct Case {
     bool block;
     int8_t state;

@@ -123,10 +123,10 @@ TEST_F(RankingSceneTest, EnterServesTheFirstPlacedPlayer) {
     }
     ASSERT_EQ(set.count() - sets, 4u);
     const uint32_t slots[4][3] = {
-        {ranking_slot_data_clear, ranking_slot0_frame, 0},
-        {ranking_slot1_init, ranking_name_panel_frame, ranking_slot1_finish},
-        {ranking_slot_data_clear, ranking_slot2_frame, 0},
-        {ranking_slot3_init, ranking_slot3_frame, ranking_slot3_finish}};
+        {ranking_slot_data_clear, name_entry_banner_frame, 0},
+        {scene7_movie_load_a, ranking_name_panel_frame, scene7_movie_release},
+        {ranking_slot_data_clear, name_entry_panel_frame, 0},
+        {scene7_movie_load_b, ranking_slot3_frame, scene7_movie_release_b}};
     for (uint32_t s = 0; s < 4; ++s) {
       const FakeCall& call = set.call(sets + s);
       EXPECT_EQ(call.arg(0), s);

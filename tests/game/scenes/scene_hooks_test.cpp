@@ -422,7 +422,7 @@ TEST_F(SceneHooksTest, Scene10RunsItsStatesAndLeaves) {
   EXPECT_EQ(clock.calls().back().arg(0), kBlock + sb::kStopwatch);
   EXPECT_EQ(cue.calls().back().arg(0), kScene10Bank);
   EXPECT_EQ(cue.calls().back().arg(1), kScene10CueA);
-  EXPECT_EQ(job.call(0).arg(0), uint32_t(play::scene10_job));
+  EXPECT_EQ(job.call(0).arg(0), uint32_t(play::session_reset_job));
   EXPECT_EQ(job.call(0).arg(1), 269u);
   // State 3: the voice time.
   watch.returns_float(2.0);
