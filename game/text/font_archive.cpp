@@ -13,8 +13,9 @@
 // sheet record with a zero cell size or count, a cell count other than the glyph groups'
 // glyphs per sheet, a sheet image smaller than its pixels, sheet data that starts before the
 // record's end, a compressed sheet whose expanded size is not the sheet image size (0 included:
-// an extended stream header), and a file without font information or glyph sheets. Sizes that
-// do not fit 32 bits are refused rather than wrapped.
+// an extended stream header), a compressed sheet whose stream the expander stops, and a file
+// without font information or glyph sheets. Sizes that do not fit 32 bits are refused rather
+// than wrapped.
 #include "game/text/font_archive.h"
 
 #include <algorithm>
@@ -343,8 +344,12 @@ int32_t state_stream(Ctx* c, uint32_t l, uint32_t state) {
     uint32_t hr = R32(l + ld::kHoldRead), pr = R32(l + ld::kPieceRead);
     if (state == kExpand) {
       uint32_t ctx = R32(l + ld::kDecompContext);
-      if (h) decomp::decomp_stream_read(c, ctx, hr, h);
-      if (p) decomp::decomp_stream_read(c, ctx, pr, p);
+      // A stream the expander stopped (damaged data) leaves the sheet part-written, wherever
+      // the file's pieces happen to end: refused.
+      if (h && decomp::decomp_stream_read(c, ctx, hr, h) < 0)
+        return refuse(l, "a compressed sheet that does not expand");
+      if (p && decomp::decomp_stream_read(c, ctx, pr, p) < 0)
+        return refuse(l, "a compressed sheet that does not expand");
     }
     W32(l + ld::kHoldRead, hr + h);
     W32(l + ld::kPieceRead, pr + p);

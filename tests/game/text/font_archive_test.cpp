@@ -292,6 +292,30 @@ TEST_F(FontArchiveTest, FeedingInPiecesGivesTheSameFontAsFeedingItWhole) {
   }
 }
 
+// A compressed sheet whose stream the expander stops (here the first LZ item is a copy from
+// before the output) is refused however the file is fed: the sheet would be part-written.
+TEST_F(FontArchiveTest, ACompressedSheetThatDoesNotExpandIsRefusedWholeAndInPieces) {
+  fontfile::Font f = fontfile::default_font();
+  f.compression = 0x10;
+  const fontfile::Built built = fontfile::build(f);
+  Bytes b = built.bytes;
+  b[built.sheet_data + 8] = 0x80;  // the first flag byte after the length and stream header
+  select("");
+  {
+    LogCapture log;
+    EXPECT_EQ(load(b), 0u);
+    EXPECT_EQ(font_info(), 0u);
+    EXPECT_GE(log.lines("font"), 1);
+  }
+  for (size_t piece : {1, 7, 64, 1000}) {
+    SCOPED_TRACE(piece);
+    std::vector<int32_t> statuses = feed_in_pieces(kObj2, b, piece);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), text::kFeedFailed);
+    EXPECT_EQ(R32(kObj2 + fo::kFontInfo), 0u);
+  }
+}
+
 TEST_F(FontArchiveTest, AFinishedLoadAnswersAtOnce) {
   ASSERT_EQ(load(fontfile::build(fontfile::default_font()).bytes), 1u);
   const uint32_t l = kObj + fo::kLoader;
