@@ -545,9 +545,7 @@ GUEST_FN(80042F8C, 172, scenes::tpl_file_load) {
   if (uint32_t h = sys::file_load_mode(c, name, scenes::kImgPaletteLoadText,
                                        int32_t(draw2d::texture_entry::kHeapCategory))) {
     const uint32_t data = sys::file_get_data(c, h), size = sys::file_get_size(c, h);
-    // A file whose headers overlap can change under its own rebasing: it must still pass the
-    // checks once bound.
-    if (hle_texture_palette_bind(data, size) && texture_palette_bound(data, size)) {
+    if (hle_texture_palette_bind(data, size)) {
       W32(record + scenes::palette_record::kPalette, data);
       if (size_out != 0) W32(size_out, size);
       W32(record + scenes::palette_record::kBuffer, sys::file_scan(c, h));

@@ -85,6 +85,13 @@ bool hle_texture_palette_bind(uint32_t pal, uint32_t size) {
     if (uint32_t tex = R32(desc)) f.rebase(tex + 8);
     if (uint32_t clut = R32(desc + 4)) f.rebase(clut + 8);
   }
+  // Headers that overlap one another can change under the rebasing (a count read as an address
+  // half): the bound file must pass the checks again.
+  if (const char* why = damage(f, true)) {
+    log_line("gx", "texture_palette_bind: palette %08X (%u bytes) not bound: %s once rebased", pal,
+             size, why);
+    return false;
+  }
   return true;
 }
 

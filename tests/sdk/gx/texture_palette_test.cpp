@@ -88,6 +88,19 @@ TEST_F(GxTest, PaletteBindRefusesAFileWhoseCountsOrOffsetsLeaveIt) {
   }
 }
 
+// A colour-table header laid over the descriptor table passes the checks as loaded, but its
+// rebasing turns the table's words into addresses, and the header's entry count with them: the
+// bound file is checked again and refused.
+TEST_F(GxTest, PaletteBindRefusesHeadersThatChangeUnderTheRebasing) {
+  std::vector<uint8_t> file(0x100, 0);
+  const uint32_t words[] = {2142000, 2, 0x0C, 0x60, 0x60, 0x60, 0x0C, 0x60, 0x60, 0x60, 0x60};
+  for (size_t i = 0; i < std::size(words); ++i) palette_files::put_be32(file, 4 * i, words[i]);
+  palette_files::put_be32(file, 0x68, 0x60);  // the texture's image
+  put_bytes(kPal, file);
+  EXPECT_FALSE(hle_texture_palette_bind(kPal, uint32_t(file.size())));
+  EXPECT_FALSE(texture_palette_bound(kPal, uint32_t(file.size())));
+}
+
 // The references of a sound file may already be addresses (a file bound once), or shared by two
 // descriptors: both are bound to the same addresses.
 TEST_F(GxTest, PaletteBindTakesAddressesInsideTheFileAsBound) {
