@@ -19,26 +19,7 @@ namespace {
 using namespace fuzz_game;
 namespace te = draw2d::texture_entry;
 
-constexpr uint32_t kName = kScratch, kMissing = kScratch + 0x100, kLoaderText = kScratch + 0x200;
-
-// The game's palette-file loader (its module is not translated yet), as it works: a blocking
-// whole-file load into a category-11 buffer, the palette bound in place over the file's size,
-// the handle detached so that the record's first word owns the buffer, and the texture cache
-// invalidated in every case. r3 record, r4 name, r5 size word or 0; 1 loaded, 0 not.
-void tpl_file_load(Ctx* c) {
-  const uint32_t rec = c->r[3], name = c->r[4], size_out = c->r[5];
-  uint32_t result = 0;
-  if (uint32_t h = sys::file_load_mode(c, name, kLoaderText, int32_t(te::kHeapCategory))) {
-    const uint32_t data = sys::file_get_data(c, h), size = sys::file_get_size(c, h);
-    W32(rec + 4, data);
-    if (size_out != 0) W32(size_out, size);
-    hle_texture_palette_bind(data, size);
-    W32(rec, sys::file_scan(c, h));
-    result = 1;
-  }
-  hle_gx_invalidate_all_textures();
-  c->r[3] = result;
-}
+constexpr uint32_t kName = kScratch, kMissing = kScratch + 0x100;
 
 // The image data the texture manager reads and the free hook of the palette-file buffers that
 // start-up installs.
@@ -53,7 +34,7 @@ void put_image_data() {
   for (uint32_t kind = 0; kind < 6; ++kind)
     W8(draw2d::kTextureKindTable + draw2d::kTextureKindRowSize * kind, kind == 5 ? 2 : 4);
   W32(flow::kKitAllocHooks + 4 * 5, flow::kit_alloc_shim_free_11);
-  put_str(kLoaderText, "");
+  put_str(scenes::kImgPaletteLoadText, "");
   put_str(kMissing, "absent.tpl");
 }
 
@@ -79,8 +60,6 @@ DM_FUZZ_TARGET(texture_palette) {
   Ctx c;
   reset(&c);
   put_image_data();
-  StandIns stand_ins;
-  stand_ins.put(scenes::tpl_file_load, &tpl_file_load);
   // A first open makes the file table, which stays: the heaps return to what they hold then.
   FUZZ_CHECK(sys::file_load(&c, kMissing, 0u) == 0, "a missing file was loaded");
   const HeapLevels levels;
