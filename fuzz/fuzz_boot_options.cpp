@@ -35,30 +35,6 @@ namespace bor = scenes::boot_option_record;
 constexpr uint32_t kMissing = kScratch, kText = kScratch + 0x1000;
 constexpr uint32_t kMaxText = 0x4000;
 
-const uint32_t kSteps[17] = {flow::run_mode_step_1,
-                             flow::run_mode_step_2,
-                             flow::texture_test_mode_step,
-                             flow::mem_test_mode,
-                             flow::idle_test_mode_step,
-                             video::input_test_step,
-                             scenes::play_mode_step,
-                             flow::session_test_mode_step,
-                             scenes::stage_test_mode_step,
-                             flow::test_view_3d,
-                             frontend::language_test_mode_step,
-                             flow::save_test_mode_step,
-                             frontend::load_screen_test_step,
-                             frontend::save_screen_test_step,
-                             text::text_test_mode_step,
-                             flow::frontend_mode_step,
-                             flow::game_mode_step};
-const uint32_t kNames[17] = {flow::kRunModeName1,     flow::kRunModeName2,  flow::kRunModeName3,
-                             flow::kRunModeName4,     flow::kRunModeName5,  flow::kRunModeName6,
-                             flow::kRunModeName7,     flow::kRunModeName8,  flow::kRunModeName9,
-                             flow::kRunModeName10,    flow::kRunModeName11, flow::kRunModeName12,
-                             flow::kRunModeName13,    flow::kRunModeName14, flow::kRunModeName15,
-                             flow::kFrontEndModeName, flow::kGameModeName};
-
 void mode_step(Ctx* c) { c->r[3] = 0; }
 
 // The selected value is nothing or one of the table's values.
@@ -77,13 +53,14 @@ DM_FUZZ_TARGET(boot_options) {
   reset(&c);
   StandIns stand_ins;
   stand_ins.put(flow::game_startup, &does_nothing);
-  for (uint32_t step : kSteps) stand_ins.put(step, &mode_step);
+  for (uint32_t step : script_files::kRunModeSteps) stand_ins.put(step, &mode_step);
   stand_ins.put(0, &mode_step);
   for (uint32_t n : {uint32_t(video::input_update), uint32_t(video::remote_rumble_update),
                      uint32_t(video::assert_fail), uint32_t(video::video_frame_count_next)})
     stand_ins.put(n, &does_nothing);
   put_str(flow::kBootFileName, "boot.txt");
-  for (int i = 0; i < 17; ++i) put_str(kNames[i], script_files::kRunModeNames[i]);
+  for (int i = 0; i < 17; ++i)
+    put_str(script_files::kRunModeNameWords[i], script_files::kRunModeNames[i]);
   put_str(flow::kModeParamsFormat, script_files::kModeParamsFormat);
   put_str(flow::kModeWord1Prefix, "no");
   put_str(flow::kBootWord2Prefix, "on");

@@ -51,31 +51,6 @@ HeapLevels open_file_table(Ctx* c) {
 
 // ---- The run-mode script -------------------------------------------------------------------
 
-// The steps of main's table in its order; each mode here ends on its first frame.
-const uint32_t kSteps[17] = {flow::run_mode_step_1,
-                             flow::run_mode_step_2,
-                             flow::texture_test_mode_step,
-                             flow::mem_test_mode,
-                             flow::idle_test_mode_step,
-                             video::input_test_step,
-                             scenes::play_mode_step,
-                             flow::session_test_mode_step,
-                             scenes::stage_test_mode_step,
-                             flow::test_view_3d,
-                             frontend::language_test_mode_step,
-                             flow::save_test_mode_step,
-                             frontend::load_screen_test_step,
-                             frontend::save_screen_test_step,
-                             text::text_test_mode_step,
-                             flow::frontend_mode_step,
-                             flow::game_mode_step};
-const uint32_t kNames[17] = {flow::kRunModeName1,     flow::kRunModeName2,  flow::kRunModeName3,
-                             flow::kRunModeName4,     flow::kRunModeName5,  flow::kRunModeName6,
-                             flow::kRunModeName7,     flow::kRunModeName8,  flow::kRunModeName9,
-                             flow::kRunModeName10,    flow::kRunModeName11, flow::kRunModeName12,
-                             flow::kRunModeName13,    flow::kRunModeName14, flow::kRunModeName15,
-                             flow::kFrontEndModeName, flow::kGameModeName};
-
 uint32_t g_steps_run = 0, g_lines_parsed = 0;
 bool g_line_too_long = false;
 
@@ -101,7 +76,7 @@ DM_FUZZ_TARGET(run_mode_script) {
   reset(&c);
   StandIns stand_ins;
   stand_ins.put(flow::game_startup, &does_nothing);
-  for (uint32_t step : kSteps) stand_ins.put(step, &mode_step);
+  for (uint32_t step : script_files::kRunModeSteps) stand_ins.put(step, &mode_step);
   stand_ins.put(0, &mode_step);
   stand_ins.put(scenes::boot_options_parse, &options_parse);
   for (uint32_t n : {uint32_t(video::input_update), uint32_t(video::remote_rumble_update),
@@ -110,7 +85,8 @@ DM_FUZZ_TARGET(run_mode_script) {
   g_steps_run = g_lines_parsed = 0;
   g_line_too_long = false;
   put_str(flow::kBootFileName, "boot.txt");
-  for (int i = 0; i < 17; ++i) put_str(kNames[i], script_files::kRunModeNames[i]);
+  for (int i = 0; i < 17; ++i)
+    put_str(script_files::kRunModeNameWords[i], script_files::kRunModeNames[i]);
   put_str(flow::kModeParamsFormat, script_files::kModeParamsFormat);
   put_str(flow::kModeWord1Prefix, "no");
   put_str(flow::kBootWord2Prefix, "on");

@@ -492,33 +492,11 @@ class GuestMainTest : public FlowMainTest {
                             kPointerUpdate = video::remote_pointer_update,
                             kFrameCountNext = video::video_frame_count_next,
                             kBootOptionsParse = scenes::boot_options_parse;
-  // The run-mode names and their steps in main's order.
-  static constexpr uint32_t kNames[17] = {
-      kRunModeName1,     kRunModeName2,  kRunModeName3,  kRunModeName4,  kRunModeName5,
-      kRunModeName6,     kRunModeName7,  kRunModeName8,  kRunModeName9,  kRunModeName10,
-      kRunModeName11,    kRunModeName12, kRunModeName13, kRunModeName14, kRunModeName15,
-      kFrontEndModeName, kGameModeName};
-  static constexpr uint32_t kSteps[17] = {run_mode_step_1,
-                                          run_mode_step_2,
-                                          texture_test_mode_step,
-                                          mem_test_mode,
-                                          idle_test_mode_step,
-                                          video::input_test_step,
-                                          scenes::play_mode_step,
-                                          session_test_mode_step,
-                                          scenes::stage_test_mode_step,
-                                          test_view_3d,
-                                          frontend::language_test_mode_step,
-                                          save_test_mode_step,
-                                          frontend::load_screen_test_step,
-                                          frontend::save_screen_test_step,
-                                          text::text_test_mode_step,
-                                          frontend_mode_step,
-                                          game_mode_step};
 
   void SetUp() override {
     FlowMainTest::SetUp();
-    for (int i = 0; i < 17; ++i) put_str(kNames[i], script_files::kRunModeNames[i]);
+    for (int i = 0; i < 17; ++i)
+      put_str(script_files::kRunModeNameWords[i], script_files::kRunModeNames[i]);
     put_f64(kFrameTimeLimit, 0.1);
     put_f64(kRumbleTime, 0.25);
     fake_all({game_startup, kBootFileRead, kDebugPrint, kInputUpdate, kRumbleUpdate,
@@ -537,7 +515,7 @@ class GuestMainTest : public FlowMainTest {
   // A mode step that runs `frames` frames (returning 1) and then returns 0.
   std::unique_ptr<Fake> step(int mode, int frames, std::function<void(Ctx*)> each = {}) {
     auto counter = std::make_shared<int>(0);
-    return std::make_unique<Fake>(kSteps[mode], [=](Ctx* k) {
+    return std::make_unique<Fake>(script_files::kRunModeSteps[mode], [=](Ctx* k) {
       if (each) each(k);
       k->r[3] = (*counter)++ < frames ? 1 : 0;
     });

@@ -2,8 +2,19 @@
 // them: the boot file's run-mode lines (with the names and the parameter-line format the tests
 // give the image) and the timed flow script (with the token formats they give it).
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "game/flow/frontend_mode.h"
+#include "game/flow/main_module.h"
+#include "game/flow/test_modes.h"
+#include "game/flow/test_view.h"
+#include "game/frontend/language_texts.h"
+#include "game/frontend/save_messages.h"
+#include "game/scenes/play_modes.h"
+#include "game/text/loading_screen.h"
+#include "game/video/remote_input.h"
 
 namespace script_files {
 // The run-mode names of main's table, in its order (mode 8 takes parameters, mode 9 options).
@@ -11,6 +22,30 @@ inline const char* const kRunModeNames[17] = {
     "alpha", "bravo",    "camera",  "memtest",  "idle", "foxtrot",
     "golf",  "session",  "options", "camera3d", "kilo", "savetest",
     "mike",  "november", "oscar",   "frontend", "game"};
+// The image words holding those names, and the steps main's table pairs with them.
+inline constexpr uint32_t kRunModeNameWords[17] = {
+    flow::kRunModeName1,  flow::kRunModeName2,  flow::kRunModeName3,  flow::kRunModeName4,
+    flow::kRunModeName5,  flow::kRunModeName6,  flow::kRunModeName7,  flow::kRunModeName8,
+    flow::kRunModeName9,  flow::kRunModeName10, flow::kRunModeName11, flow::kRunModeName12,
+    flow::kRunModeName13, flow::kRunModeName14, flow::kRunModeName15, flow::kFrontEndModeName,
+    flow::kGameModeName};
+inline constexpr uint32_t kRunModeSteps[17] = {flow::run_mode_step_1,
+                                               flow::run_mode_step_2,
+                                               flow::texture_test_mode_step,
+                                               flow::mem_test_mode,
+                                               flow::idle_test_mode_step,
+                                               video::input_test_step,
+                                               scenes::play_mode_step,
+                                               flow::session_test_mode_step,
+                                               scenes::stage_test_mode_step,
+                                               flow::test_view_3d,
+                                               frontend::language_test_mode_step,
+                                               flow::save_test_mode_step,
+                                               frontend::load_screen_test_step,
+                                               frontend::save_screen_test_step,
+                                               text::text_test_mode_step,
+                                               flow::frontend_mode_step,
+                                               flow::game_mode_step};
 // The scan of a parameter line: the mode name, two numbers, two words.
 inline const char* const kModeParamsFormat = "%*s %d %d %s %s";
 
