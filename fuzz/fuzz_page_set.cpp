@@ -28,6 +28,7 @@
 #include "sdk/gx/gx.h"
 #include "sdk/os/os.h"
 #include "tests/game/draw2d/palette_files.h"
+#include "tests/game/draw2d/texture_image.h"
 
 namespace {
 using namespace fuzz_game;
@@ -70,14 +71,7 @@ void slots_run(Ctx* c) {
 // The image strings the pages and the loader read: every picture name ends in the one file.
 void put_image_data() {
   gx_reset();
-  put_str(draw2d::kImgDefaultTextureName, "default.tpl");
-  put_str(draw2d::kImgTextureExtFrom, ".bmp");
-  put_str(draw2d::kImgTextureExtTo, ".tpl");
-  put_str(draw2d::kImgFmtTextureTableFull, "table full");
-  put_str(draw2d::kImgFmtTextureLarge, "large %s");
-  put_str(draw2d::kImgFmtTextureLoadFailed, "failed %s");
-  for (uint32_t kind = 0; kind < 6; ++kind)
-    W8(draw2d::kTextureKindTable + draw2d::kTextureKindRowSize * kind, kind == 5 ? 2 : 4);
+  put_texture_manager_image();
   W32(flow::kKitAllocHooks + 4 * 5, flow::kit_alloc_shim_free_11);
   put_str(scenes::kImgPaletteLoadText, "");
   using namespace scenes;

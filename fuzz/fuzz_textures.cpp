@@ -14,6 +14,7 @@
 #include "runtime/guest.h"
 #include "sdk/gx/gx.h"
 #include "tests/game/draw2d/palette_files.h"
+#include "tests/game/draw2d/texture_image.h"
 
 namespace {
 using namespace fuzz_game;
@@ -25,14 +26,7 @@ constexpr uint32_t kName = kScratch, kMissing = kScratch + 0x100;
 // start-up installs.
 void put_image_data() {
   gx_reset();
-  put_str(draw2d::kImgDefaultTextureName, "default.tpl");
-  put_str(draw2d::kImgTextureExtFrom, ".bmp");
-  put_str(draw2d::kImgTextureExtTo, ".tpl");
-  put_str(draw2d::kImgFmtTextureTableFull, "table full");
-  put_str(draw2d::kImgFmtTextureLarge, "large %s");
-  put_str(draw2d::kImgFmtTextureLoadFailed, "failed %s");
-  for (uint32_t kind = 0; kind < 6; ++kind)
-    W8(draw2d::kTextureKindTable + draw2d::kTextureKindRowSize * kind, kind == 5 ? 2 : 4);
+  put_texture_manager_image();
   W32(flow::kKitAllocHooks + 4 * 5, flow::kit_alloc_shim_free_11);
   put_str(scenes::kImgPaletteLoadText, "");
   put_str(kMissing, "absent.tpl");

@@ -15,6 +15,7 @@
 #include "game/system/memory.h"
 #include "sdk/gx/gx.h"
 #include "tests/game/draw2d/palette_files.h"
+#include "tests/game/draw2d/texture_image.h"
 #include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/mem_fakes.h"
@@ -63,15 +64,7 @@ class Draw2dTest : public GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     gx_reset();
-    put_str(draw2d::kImgDefaultTextureName, "default.tpl");
-    put_str(draw2d::kImgTextureExtFrom, ".bmp");
-    put_str(draw2d::kImgTextureExtTo, ".tpl");
-    put_str(draw2d::kImgFmtTextureTableFull, "table full");
-    put_str(draw2d::kImgFmtTextureLarge, "large %s");
-    put_str(draw2d::kImgFmtTextureLoadFailed, "failed %s");
-    // Bytes per texel by kind (byte 0 of each 12-byte row).
-    for (uint32_t kind = 0; kind < 6; ++kind)
-      put_u8(draw2d::kTextureKindTable + 12 * kind, uint8_t(kind == 5 ? 2 : 4));
+    put_texture_manager_image();
     tpl.files["default.tpl"] = make_palette(8, 8, 6);
   }
 
