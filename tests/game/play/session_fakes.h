@@ -82,7 +82,10 @@ inline std::vector<uint32_t> operator+(std::vector<uint32_t> a, const std::vecto
   return a;
 }
 
-class SessionTest : public GuestTest {
+// kWaitsFaked: the frame waits and the sleeps are fakes too; without it they run on the virtual
+// clock, for tests with job threads.
+template <bool kWaitsFaked>
+class SessionFixture : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -130,8 +133,6 @@ class SessionTest : public GuestTest {
            pools::named_slots_hook_empty,
            play::deffile_buffer_free,
            pools::loading_wait_timed,
-           sys::wait_idle_frames,
-           os::OSSleepTicks,
            video::movie_close_all,
            effects::particle_system_reset,
            defs::spawner_stop,
@@ -147,6 +148,7 @@ class SessionTest : public GuestTest {
            pools::object_pool_b_stop,
            pools::object_pool_b_hook_reset,
            behaviours::object_group_reset});
+    if constexpr (kWaitsFaked) f.add({sys::wait_idle_frames, os::OSSleepTicks});
     return f;
   }();
   // The session resource loads answer 1 (loaded) unless a test says otherwise.
@@ -178,4 +180,5 @@ class SessionTest : public GuestTest {
     return out;
   }
 };
+using SessionTest = SessionFixture<true>;
 }  // namespace session_fakes

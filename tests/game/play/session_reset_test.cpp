@@ -5,6 +5,8 @@
 
 #include "game/flow/game_record.h"
 #include "game/play/session.h"
+#include "game/system/clock.h"
+#include "game/system/jobs.h"
 #include "runtime/boot_globals.h"
 #include "tests/game/play/session_fakes.h"
 
@@ -206,5 +208,50 @@ TEST_F(SessionResetTest, ResetWithoutLoadedDataOrSharedResources) {
   ASSERT_EQ(heap.frees.size(), 1u);
   EXPECT_EQ(heap.frees[0].addr, s);
   EXPECT_NE(state(), 0u);
+}
+
+// The background reset on a job thread, with the frame waits and sleeps on the virtual clock.
+class SessionResetThreadTest : public SessionFixture<false> {
+ protected:
+  void SetUp() override {
+    SessionFixture<false>::SetUp();
+    put_u32(boot::kBusClockWord, 243000000u);
+    put_f64(play::kImgResetJobSeconds, 0.5);
+    // The job's waits on the loading screen give the processor away for a frame each.
+    n[pools::loading_wait_timed].body([this](Ctx* t) {
+      ++job_waits;
+      sys::wait_idle_frames(t, 1);
+    });
+  }
+  Fake now{sys::clock_now};
+  Fake step{sys::clock_record_op};
+  int job_waits = 0;
+  static constexpr int64_t kTicksPerMs = 243000000 / 4 / 1000;
+};
+
+TEST_F(SessionResetThreadTest, AWaitingResetReturnsOnlyOnceTheJobsResetIsOver) {
+  const uint32_t s = start();
+  const uint32_t slot = sys::job_start(&c, 0x5E5u, uint32_t(play::session_reset_job));
+  ASSERT_NE(slot, 0u);
+  os_sleep_ticks(&c, kTicksPerMs);  // the job runs up to its first wait
+  ASSERT_EQ(job_waits, 1);
+  EXPECT_EQ(R8(play::kSessionResetIdle), 0u);
+  EXPECT_EQ(state(), s);
+  // A second reset with the wait flag waits frame by frame for the job's reset, then returns
+  // without running one of its own.
+  play::session_reset(&c, 1, kStopwatch);
+  EXPECT_EQ(R8(play::kSessionResetIdle), 1u);
+  EXPECT_EQ(job_waits, 3);
+  EXPECT_EQ(n[defs::spawner_stop].count(), 1u);
+  EXPECT_EQ(n[behaviours::object_group_reset].count(), 1u);
+  for (const FakeCall& k : n[pools::loading_wait_timed].calls()) EXPECT_NE(k.arg(0), kStopwatch);
+  size_t records = 0;
+  for (const auto& a : heap.allocs) records += a.size == ss::kSize ? 1 : 0;
+  EXPECT_EQ(records, 2u);  // the first record and the one the job's reset made
+  EXPECT_NE(state(), s);
+  EXPECT_FALSE(heap.live(s));
+  // A reset without the wait flag runs at once now that none is under way.
+  play::session_reset(&c, 0, 0);
+  EXPECT_EQ(n[defs::spawner_stop].count(), 2u);
 }
 }  // namespace
