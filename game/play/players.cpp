@@ -43,7 +43,8 @@ GUEST_FN(80086458, 540, play::player_record_init) {
   W32(name + 4, 0);
   // The kept name passes through an 8-byte buffer: copy at most 7 characters so that a name
   // left unterminated in the record cannot run over the guest stack.
-  if (R8(rec + pr::kKeepName) != 0) crt::string_copy_bounded(c, name, rec + pr::kResult, 7u);
+  if (R8(rec + pr::kKeepName) != 0)
+    crt::string_copy_bounded(c, name, rec + pr::kResult, player_result::kNameMax);
   if (full) {
     W32(rec + pr::kPlayTimer, R32(kImgTimerFloor));
     W8(rec + pr::kFlag31, 0);

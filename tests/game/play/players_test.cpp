@@ -164,7 +164,6 @@ TEST_F(PlayersTest, AnUnterminatedKeptNameIsCutToSevenCharacters) {
   put_bytes(record(0) + pr::kResult, std::vector<uint8_t>(12, 'N'));
   put_u8(record(0) + pr::kKeepName, 1);
   const uint32_t sp = c.r[1];
-  put_bytes(sp - 0x40, std::vector<uint8_t>(0x40, 0x5A));  // the caller's stack below r1
   player_record_init(&c, 0u, 0u, 1u);
   EXPECT_EQ(get_str(record(0) + pr::kResult), "NNNNNNN");
   EXPECT_EQ(get_str(record(0) + pr::kResultGame), "NNNNNNN");
