@@ -161,19 +161,15 @@ GUEST_FN(80029820, 2124, scenes::ranking_update) {
     }
   }
 
-  uint8_t flags[2];
-  for (uint32_t p = 0; p < 2; ++p)
-    flags[p] = a == 0 ? R8(player(p) + pr::kEntryFlag) : R8(player(p) + pr::kCompleted + 3 * a + b);
-
+  // Who enters: a player in play whose entry flag for the mode is 1 enters the regular block;
+  // the total record goes in whenever it was made. Player 1 enters nothing as a partner.
   for (uint32_t p = 0; p < 2; ++p) {
-    for (uint32_t k = 0; k < 2; ++k) {
-      const uint32_t block = k == 0 ? regular_block : total_block;
-      if (block == kNoBlock) continue;
-      if (!in_play(p)) continue;
-      if (k == 0 && flags[p] != 1) continue;
-      if (p == 1 && R8(player(1) + pr::kPartnerMode) != 0) continue;
-      enter_lists(c, p, k == 0 ? regular(p) : totals(p), block);
-    }
+    if (!in_play(p)) continue;
+    if (p == 1 && R8(player(1) + pr::kPartnerMode) != 0) continue;
+    const uint32_t flag =
+        a == 0 ? R8(player(p) + pr::kEntryFlag) : R8(player(p) + pr::kCompleted + 3 * a + b);
+    if (regular_block != kNoBlock && flag == 1) enter_lists(c, p, regular(p), regular_block);
+    if (total_block != kNoBlock) enter_lists(c, p, totals(p), total_block);
   }
   ranking_placements_compact(c);
 }
