@@ -1,12 +1,18 @@
-// The selection scene's state setters and text panel: the play-mode choice stored in the game
+// The selection scene's enter and exit hooks (the pictures, the nine tiles' movies and their
+// release), its state setters and text panel: the play-mode choice stored in the game
 // record, the completion routines that its screen transitions run at their switch point, and
 // the panel of text lines drawn over the selection screen.
 #include "game/scenes/select_scene.h"
 
 #include "game/draw2d/draw2d_list.h"
+#include "game/draw2d/texture_manager.h"
 #include "game/flow/game_record.h"
+#include "game/flow/main_module.h"
 #include "game/flow/view_setup.h"
+#include "game/scenes/page_set_loader.h"
 #include "game/system/clock.h"
+#include "game/system/memory.h"
+#include "game/system/resource_records.h"
 #include "game/text/screen_text.h"
 #include "runtime/cpu.h"
 #include "runtime/guest.h"
@@ -18,6 +24,42 @@ namespace {
 namespace gr = flow::game_record;
 constexpr uint32_t kPanelFont = 4, kWhite = 0xFFFFFFFFu, kCentred = 1;
 constexpr uint32_t kLineBuffer = 64;
+constexpr int32_t kMovieHeap = 8, kPartnerOffered = -1;
+constexpr uint32_t kNameBuffer = 32, kMovieMode = 2;
+
+uint32_t tile_slot(uint32_t column, uint32_t row) {
+  return kSelectTiles + 12 * (column - 1) + 4 * row;
+}
+uint32_t movie_record(uint32_t block, uint32_t column, uint32_t row) {
+  return block + kSelectMovieRecordSize * (3 * (column - 1) + row);
+}
+
+void load_picture(Ctx* c, uint32_t name, uint32_t word) {
+  W32(word, uint32_t(draw2d::texture_load(c, name, 0, 0, 0)));
+}
+
+// Releases the picture a word holds, if any, and clears the word.
+void release_word(Ctx* c, uint32_t word) {
+  if (const uint32_t h = R32(word); h != 0) draw2d::texture_release(c, int32_t(h));
+  W32(word, 0);
+}
+
+// Opens the movie of tile (column, row) into its record and, when it opened, the tile picture
+// that shows it.
+void load_tile(Ctx* c, uint32_t block, uint32_t column, uint32_t row) {
+  const uint32_t slot = tile_slot(column, row), record = movie_record(block, column, row);
+  release_word(c, slot);
+  static constexpr uint32_t kMovieNames[3] = {kSelectMovieName1, kSelectMovieName2,
+                                              kSelectMovieName3};
+  GuestFrame fr(c, 2 * kNameBuffer);
+  const uint32_t movie = fr.at(0), picture = fr.at(kNameBuffer);
+  crt::format_into_buffer(c, movie, kMovieNames[column - 1], row + 1);
+  if (sys::build_resource_path(c, movie, record, kMovieMode) != 1) return;
+  crt::format_into_buffer(c, picture, kSelectTileName, column, row);
+  const uint32_t handle = uint32_t(draw2d::texture_load_alt(c, picture, record));
+  W32(slot, handle);
+  if (handle != 0) sys::texture_attach_movie_checked(c, handle, record, 0, 0);
+}
 }  // namespace
 
 // The selectors are stored as given: the statistics accessors check them.
@@ -41,6 +83,53 @@ GUEST_FN(8003095C, 20, scenes::scene4_enter_state5) {
 GUEST_FN(80030970, 48, scenes::scene4_enter_state6) {
   sys::clock_now(c, kScene4Stopwatch);
   W32(kScene4State, 6);
+}
+
+// A preset choice (the phase already set) enters without loading anything.
+GUEST_FN(800309A0, 988, scenes::select_scene_enter) {
+  if (R32(kScene4State) != 0) return;
+  W32(flow::kLoadingInProgress, 1);
+  load_picture(c, kSelectBackgroundName, kSelectBackground);
+  load_picture(c, kSelectFrameName, kSelectFrame);
+  load_picture(c, R8(kSelectFullPictureChoice) == 0 ? kSelectFullNameA : kSelectFullNameB,
+               kSelectFullPicture);
+  load_picture(c, kSelectZoomName, kSelectZoomPicture);
+  if (RS8(flow::kGameRecord + gr::kPartnerStarted) == kPartnerOffered)
+    load_picture(c, kSelectStartPanelName, kSelectStartPanel);
+  load_picture(c, kSelectSpareName, kSelectSpare);
+  load_picture(c, kSelectExtraPanelName, kSelectExtraPanel);
+  if (const uint32_t old = R32(kSelectMovieBlock); old != 0) sys::mem_free(c, old, kMovieHeap);
+  const uint32_t bytes = kSelectMovieRecordSize * kSelectMovieCount;
+  const uint32_t block = sys::mem_alloc(c, bytes, kMovieHeap);
+  W32(kSelectMovieBlock, block);
+  if (block != 0) {
+    crt::memset(c, block, 0, bytes);
+    for (uint32_t col = 1; col <= 3; ++col)
+      for (uint32_t row = 0; row < 3; ++row) load_tile(c, block, col, row);
+  }
+  W32(flow::kLoadingInProgress, 0);
+  load_picture(c, kSelectMarkName, kSelectMark);
+  W32(kScene4State, 2);
+  W32(kScene4Timer, R32(kScene4TimerReset));
+  W8(kSelectPartnerJoined, 0);
+}
+
+GUEST_FN(80030D7C, 332, scenes::select_scene_exit) {
+  scenes::page_set_release(c);
+  for (uint32_t i = 0; i < kSelectPictureCount; ++i) release_word(c, kSelectPictures + 4 * i);
+  for (uint32_t col = 1; col <= 3; ++col)
+    for (uint32_t row = 0; row < 3; ++row) {
+      release_word(c, tile_slot(col, row));
+      const uint32_t block = R32(kSelectMovieBlock);
+      if (block != 0 && R32(movie_record(block, col, row) + select_movie::kOpen) != 0)
+        sys::object_call_hook(c, movie_record(block, col, row));
+    }
+  if (const uint32_t block = R32(kSelectMovieBlock); block != 0)
+    sys::mem_free(c, block, kMovieHeap);
+  W32(kSelectMovieBlock, 0);
+  if (RS8(flow::kGameRecord + gr::kPartnerStarted) == kPartnerOffered)
+    W8(flow::kGameRecord + gr::kPartnerStarted, 0);
+  W32(kScene4State, 0);
 }
 
 GUEST_FN(800314D4, 640, scenes::scene4_text_panel_draw) {

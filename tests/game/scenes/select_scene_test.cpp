@@ -4,9 +4,14 @@
 #include <vector>
 
 #include "game/draw2d/draw2d_list.h"
+#include "game/draw2d/texture_manager.h"
 #include "game/flow/game_record.h"
+#include "game/flow/main_module.h"
 #include "game/flow/view_setup.h"
+#include "game/scenes/page_set_loader.h"
 #include "game/system/clock.h"
+#include "game/system/memory.h"
+#include "game/system/resource_records.h"
 #include "game/text/screen_text.h"
 #include "runtime/guest.h"
 #include "tests/support/guest_test.h"
@@ -143,6 +148,197 @@ TEST_F(SelectSceneTest, BlinkingElementOnlyInState2AndItsOnTime) {
       EXPECT_EQ(composite.call(0).arg(2), 2u);
       EXPECT_EQ(composite.call(0).arg(3), 0u);
     }
+  }
+}
+
+// The enter and exit hooks: the pictures, the nine tiles' movies and their release.
+class SelectSceneHooksTest : public GuestTest {
+ protected:
+  static constexpr uint32_t kBlock = 0x80500000u;
+  void SetUp() override {
+    GuestTest::SetUp();
+    put_f32(kScene4TimerReset, 1.25f);
+    const std::pair<uint32_t, const char*> names[] = {
+        {kSelectBackgroundName, "back"}, {kSelectFrameName, "frame"},
+        {kSelectFullNameA, "fullA"},     {kSelectFullNameB, "fullB"},
+        {kSelectZoomName, "zoom"},       {kSelectStartPanelName, "start"},
+        {kSelectSpareName, "spare"},     {kSelectExtraPanelName, "extra"},
+        {kSelectMarkName, "mark"},       {kSelectMovieName1, "a%d.mov"},
+        {kSelectMovieName2, "b%d.mov"},  {kSelectMovieName3, "c%d.mov"},
+        {kSelectTileName, "tile%d%d"}};
+    for (const auto& [a, s] : names) put_str(a, s);
+  }
+  // texture_load answers 0x100 + the call's index and logs the name.
+  std::vector<std::string> loaded;
+  Fake load{draw2d::texture_load, [this](Ctx* k) {
+              loaded.push_back(get_str(k->r[3]));
+              k->r[3] = uint32_t(0x100 + loaded.size() - 1);
+            }};
+};
+
+TEST_F(SelectSceneHooksTest, EnterLoadsThePicturesAndTheTilesThatOpen) {
+  struct Case {
+    uint8_t full_choice;
+    int8_t partner;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {0, -1, {"back", "frame", "fullA", "zoom", "start", "spare", "extra", "mark"}},
+      {3, 0, {"back", "frame", "fullB", "zoom", "spare", "extra", "mark"}},
+      {0, 1, {"back", "frame", "fullA", "zoom", "spare", "extra", "mark"}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(int(k.partner));
+    loaded.clear();
+    put_u32(kScene4State, 0);
+    put_u32(kSelectStartPanel, 0);
+    put_u8(kSelectFullPictureChoice, k.full_choice);
+    put_u8(flow::kGameRecord + gr::kPartnerStarted, uint8_t(k.partner));
+    put_u8(kSelectPartnerJoined, 1);
+    put_f32(kScene4Timer, 7.0f);
+    put_u32(kSelectMovieBlock, 0x80600000u);
+    for (uint32_t i = 0; i < 9; ++i) put_u32(kSelectTiles + 4 * i, i == 4 ? 0x77u : 0u);
+    for (uint32_t i = 0; i < 9 * 132; i += 4) put_u32(kBlock + i, 0xABABABABu);
+    std::vector<uint32_t> loading_during;  // the loading flag at each picture load
+    Fake watch(draw2d::texture_load, [&](Ctx* x) {
+      loading_during.push_back(R32(flow::kLoadingInProgress));
+      loaded.push_back(get_str(x->r[3]));
+      x->r[3] = uint32_t(0x100 + loaded.size() - 1);
+    });
+    Fake alloc(sys::mem_alloc), free_(sys::mem_free), release(draw2d::texture_release);
+    alloc.returns(kBlock);
+    std::vector<std::string> movies;
+    // Movies of even-numbered tiles open (1), tile 3 answers -1 and the others 0.
+    Fake open(sys::build_resource_path, [&](Ctx* x) {
+      movies.push_back(get_str(x->r[3]));
+      const uint32_t k = (x->r[4] - kBlock) / 132;
+      x->r[3] = k == 3 ? 0xFFFFFFFFu : (k % 2 == 0 ? 1u : 0u);
+    });
+    std::vector<std::string> tiles;
+    Fake load_alt(draw2d::texture_load_alt, [&](Ctx* x) {
+      tiles.push_back(get_str(x->r[3]));
+      x->r[3] = x->r[4] == kBlock + 132 * 8 ? 0u : 0x200 + (x->r[4] - kBlock) / 132;
+    });
+    Fake attach(sys::texture_attach_movie_checked);
+    select_scene_enter(&c);
+    EXPECT_EQ(loaded, k.names);
+    std::vector<uint32_t> flags(k.names.size(), 1u);
+    flags.back() = 0;  // the mark is loaded after the flag is cleared
+    EXPECT_EQ(loading_during, flags);
+    EXPECT_EQ(R32(flow::kLoadingInProgress), 0u);
+    EXPECT_EQ(R32(kSelectBackground), 0x100u);
+    EXPECT_EQ(R32(kSelectFrame), 0x101u);
+    EXPECT_EQ(R32(kSelectFullPicture), 0x102u);
+    EXPECT_EQ(R32(kSelectZoomPicture), 0x103u);
+    const uint32_t shift = k.partner == -1 ? 1 : 0;
+    EXPECT_EQ(R32(kSelectStartPanel), k.partner == -1 ? 0x104u : 0u);
+    EXPECT_EQ(R32(kSelectSpare), 0x104u + shift);
+    EXPECT_EQ(R32(kSelectExtraPanel), 0x105u + shift);
+    EXPECT_EQ(R32(kSelectMark), 0x106u + shift);
+    // The old block is freed, a new one of nine records allocated in category 8 and cleared.
+    ASSERT_EQ(free_.count(), 1u);
+    EXPECT_EQ(free_.call(0).arg(0), 0x80600000u);
+    EXPECT_EQ(free_.call(0).arg(1), 8u);
+    ASSERT_EQ(alloc.count(), 1u);
+    EXPECT_EQ(alloc.call(0).arg(0), 1188u);
+    EXPECT_EQ(alloc.call(0).arg(1), 8u);
+    EXPECT_EQ(R32(kSelectMovieBlock), kBlock);
+    EXPECT_EQ(R32(kBlock + 9 * 132 - 4), 0u);
+    // Column-major movie names, argument row + 1, mode 2; picture names (column, row).
+    EXPECT_EQ(movies, (std::vector<std::string>{"a1.mov", "a2.mov", "a3.mov", "b1.mov", "b2.mov",
+                                                "b3.mov", "c1.mov", "c2.mov", "c3.mov"}));
+    for (const FakeCall& x : open.calls()) EXPECT_EQ(x.arg(2), 2u);
+    EXPECT_EQ(tiles, (std::vector<std::string>{"tile10", "tile12", "tile21", "tile30", "tile32"}));
+    // The tile that held a handle had it released first.
+    ASSERT_EQ(release.count(), 1u);
+    EXPECT_EQ(release.call(0).arg(0), 0x77u);
+    const uint32_t slots[9] = {0x200, 0, 0x202, 0, 0x204, 0, 0x206, 0, 0};
+    for (uint32_t i = 0; i < 9; ++i) EXPECT_EQ(R32(kSelectTiles + 4 * i), slots[i]) << i;
+    // Attached at frame 0 for each tile whose picture loaded.
+    ASSERT_EQ(attach.count(), 4u);
+    for (uint32_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(attach.call(i).arg(0), 0x200 + 2 * i);
+      EXPECT_EQ(attach.call(i).arg(1), kBlock + 132 * 2 * i);
+      EXPECT_EQ(attach.call(i).arg(2), 0u);
+      EXPECT_EQ(attach.call(i).arg(3), 0u);
+    }
+    EXPECT_EQ(R32(kScene4State), 2u);
+    EXPECT_EQ(RF32(kScene4Timer), 1.25f);
+    EXPECT_EQ(R8(kSelectPartnerJoined), 0u);
+    EXPECT_EQ(c.r[1], kTestStackTop);
+  }
+}
+
+TEST_F(SelectSceneHooksTest, EnterWithAFailedAllocationLoadsNoTiles) {
+  put_u32(kScene4State, 0);
+  put_u32(kSelectMovieBlock, 0);
+  Fake alloc(sys::mem_alloc), free_(sys::mem_free), open(sys::build_resource_path);
+  alloc.returns(0);
+  select_scene_enter(&c);
+  EXPECT_EQ(free_.count(), 0u);
+  EXPECT_EQ(open.count(), 0u);
+  EXPECT_EQ(R32(kSelectMovieBlock), 0u);
+  EXPECT_EQ(loaded.back(), "mark");
+  EXPECT_EQ(R32(flow::kLoadingInProgress), 0u);
+  EXPECT_EQ(R32(kScene4State), 2u);
+}
+
+TEST_F(SelectSceneHooksTest, EnterWithThePhaseSetLoadsNothing) {
+  const uint32_t phases[] = {1, 2, 6};
+  for (uint32_t phase : phases) {
+    Fake alloc(sys::mem_alloc);
+    put_u32(kScene4State, phase);
+    put_f32(kScene4Timer, 7.0f);
+    put_u8(kSelectPartnerJoined, 1);
+    select_scene_enter(&c);
+    EXPECT_EQ(load.count(), 0u);
+    EXPECT_EQ(alloc.count(), 0u);
+    EXPECT_EQ(R32(kScene4State), phase);
+    EXPECT_EQ(RF32(kScene4Timer), 7.0f);
+    EXPECT_EQ(R8(kSelectPartnerJoined), 1u);
+  }
+}
+
+TEST_F(SelectSceneHooksTest, ExitReleasesEverythingAndClosesTheOpenMovies) {
+  struct Case {
+    uint32_t block;
+    int8_t partner, partner_after;
+  };
+  const Case cases[] = {{kBlock, -1, 0}, {kBlock, 1, 1}, {0, 0, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.block << " " << int(k.partner));
+    fake_call_order().clear();
+    Fake page_release(scenes::page_set_release), release(draw2d::texture_release);
+    Fake hook(sys::object_call_hook), free_(sys::mem_free);
+    for (uint32_t i = 0; i < 12; ++i) put_u32(kSelectPictures + 4 * i, i % 3 == 0 ? 0x10 + i : 0);
+    for (uint32_t i = 0; i < 9; ++i) {
+      put_u32(kSelectTiles + 4 * i, i % 2 == 0 ? 0x40 + i : 0);
+      put_u32(kBlock + 132 * i + select_movie::kOpen, i < 3 ? 1u : 0u);
+    }
+    put_u32(kSelectMovieBlock, k.block);
+    put_u8(flow::kGameRecord + gr::kPartnerStarted, uint8_t(k.partner));
+    put_u32(kScene4State, 5);
+    select_scene_exit(&c);
+    ASSERT_EQ(page_release.count(), 1u);
+    EXPECT_EQ(fake_call_order().front(), page_release.addr());
+    std::vector<uint32_t> released;
+    for (const FakeCall& x : release.calls()) released.push_back(x.arg(0));
+    EXPECT_EQ(released,
+              (std::vector<uint32_t>{0x10, 0x13, 0x16, 0x19, 0x40, 0x42, 0x44, 0x46, 0x48}));
+    for (uint32_t i = 0; i < 12; ++i) EXPECT_EQ(R32(kSelectPictures + 4 * i), 0u);
+    for (uint32_t i = 0; i < 9; ++i) EXPECT_EQ(R32(kSelectTiles + 4 * i), 0u);
+    if (k.block != 0) {
+      ASSERT_EQ(hook.count(), 3u);
+      for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(hook.call(i).arg(0), kBlock + 132 * i);
+      ASSERT_EQ(free_.count(), 1u);
+      EXPECT_EQ(free_.call(0).arg(0), kBlock);
+      EXPECT_EQ(free_.call(0).arg(1), 8u);
+    } else {
+      EXPECT_EQ(hook.count(), 0u);
+      EXPECT_EQ(free_.count(), 0u);
+    }
+    EXPECT_EQ(R32(kSelectMovieBlock), 0u);
+    EXPECT_EQ(RS8(flow::kGameRecord + gr::kPartnerStarted), k.partner_after);
+    EXPECT_EQ(R32(kScene4State), 0u);
   }
 }
 }  // namespace
