@@ -46,24 +46,34 @@ inline constexpr uint32_t kFrameCount = 0x04, kHeight = 0x08, kWidth = 0x0A, kFp
 }
 // The scene's picture words: twelve handles from kSelectPictures (0 = not loaded), released as
 // one array; the named ones are loaded by the enter hook.
-inline constexpr uint32_t kSelectPictures = 0x801EE830u, kSelectPictureCount = 12;
-inline constexpr uint32_t kSelectBackground = 0x801EE830u, kSelectFrame = 0x801EE834u,
-                          kSelectFullPicture = 0x801EE838u, kSelectStartPanel = 0x801EE83Cu,
-                          kSelectZoomPicture = 0x801EE840u, kSelectSpare = 0x801EE844u,
-                          kSelectExtraPanel = 0x801EE848u, kSelectMark = 0x801EE85Cu;
+inline constexpr uint32_t kSelectPictures = kScene4Panel, kSelectPictureCount = 12;
+inline constexpr uint32_t kSelectBackground = kScene4Panel;
+inline constexpr uint32_t kSelectFrame = 0x801EE834u;
+inline constexpr uint32_t kSelectFullPicture = 0x801EE838u;
+inline constexpr uint32_t kSelectStartPanel = 0x801EE83Cu;
+inline constexpr uint32_t kSelectZoomPicture = 0x801EE840u;
+inline constexpr uint32_t kSelectSpare = 0x801EE844u;
+inline constexpr uint32_t kSelectExtraPanel = 0x801EE848u;
+inline constexpr uint32_t kSelectMark = 0x801EE85Cu;
 // The nine tile pictures (movie-backed): column c, row r at kSelectTiles + 12 (c - 1) + 4 r.
 inline constexpr uint32_t kSelectTiles = 0x801EE86Cu;
 // u8 of the game's data choosing the full-screen picture's name (0: the first).
 inline constexpr uint32_t kSelectFullPictureChoice = 0x801EE243u;
 // Image texts: the pictures' names, the movie name formats of columns 1-3 (argument row + 1)
 // and the tile picture name format (column, row).
-inline constexpr uint32_t kSelectBackgroundName = 0x80191028u, kSelectFrameName = 0x8019103Fu,
-                          kSelectFullNameA = 0x80191068u, kSelectFullNameB = 0x80191056u,
-                          kSelectZoomName = 0x8019107Au, kSelectStartPanelName = 0x80191092u,
-                          kSelectSpareName = 0x801910A8u, kSelectExtraPanelName = 0x801910BEu,
-                          kSelectMarkName = 0x8019112Bu;
-inline constexpr uint32_t kSelectMovieName1 = 0x801910D8u, kSelectMovieName2 = 0x801910EFu,
-                          kSelectMovieName3 = 0x80191102u, kSelectTileName = 0x80191116u;
+inline constexpr uint32_t kSelectBackgroundName = 0x80191028u;
+inline constexpr uint32_t kSelectFrameName = 0x8019103Fu;
+inline constexpr uint32_t kSelectFullNameA = 0x80191068u;
+inline constexpr uint32_t kSelectFullNameB = 0x80191056u;
+inline constexpr uint32_t kSelectZoomName = 0x8019107Au;
+inline constexpr uint32_t kSelectStartPanelName = 0x80191092u;
+inline constexpr uint32_t kSelectSpareName = 0x801910A8u;
+inline constexpr uint32_t kSelectExtraPanelName = 0x801910BEu;
+inline constexpr uint32_t kSelectMarkName = 0x8019112Bu;
+inline constexpr uint32_t kSelectMovieName1 = 0x801910D8u;
+inline constexpr uint32_t kSelectMovieName2 = 0x801910EFu;
+inline constexpr uint32_t kSelectMovieName3 = 0x80191102u;
+inline constexpr uint32_t kSelectTileName = 0x80191116u;
 // Image constants: the timer's reset value, and the panel's layout.
 inline constexpr uint32_t kScene4TimerReset = 0x8038A130u;
 inline constexpr uint32_t kScene4PanelLastX = 0x8038A150u;
