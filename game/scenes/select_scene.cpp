@@ -6,14 +6,25 @@
 
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/texture_manager.h"
+#include "game/flow/attract.h"
 #include "game/flow/game_record.h"
 #include "game/flow/main_module.h"
 #include "game/flow/view_setup.h"
+#include "game/play/player_start.h"
+#include "game/play/players.h"
+#include "game/play/screen_elements.h"
+#include "game/play/session.h"
+#include "game/play/session_start.h"
 #include "game/scenes/page_set_loader.h"
+#include "game/scenes/ranking_update.h"
+#include "game/sound/sound_facade.h"
 #include "game/system/clock.h"
+#include "game/system/debug_print.h"
+#include "game/system/jobs.h"
 #include "game/system/memory.h"
 #include "game/system/resource_records.h"
 #include "game/text/screen_text.h"
+#include "game/video/aim_input.h"
 #include "runtime/cpu.h"
 #include "runtime/guest.h"
 #include "sdk/crt/crt.h"
@@ -59,6 +70,36 @@ void load_tile(Ctx* c, uint32_t block, uint32_t column, uint32_t row) {
   const uint32_t handle = uint32_t(draw2d::texture_load_alt(c, picture, record));
   W32(slot, handle);
   if (handle != 0) sys::texture_attach_movie_checked(c, handle, record, 0, 0);
+}
+namespace pr = play::player_record;
+namespace ar = video::aim_record;
+constexpr int32_t kPlayScene = 5;
+constexpr int32_t kToZoomEnd = 5, kToPageSet = 6, kToLoading = 3;  // transition kinds
+constexpr uint32_t kLoadingFlags = 17, kGrey = 255;
+
+uint32_t player_state(uint32_t p) { return R32(play::kPlayerTable + pr::kSize * p + pr::kState); }
+uint32_t aim(uint32_t p) { return video::kPlayerAimRecords + ar::kSize * p; }
+bool no_transition(Ctx* c) { return play::screen_transition_running(c) == 0; }
+bool play_loaded() { return R8(play::kSessionLoadDone) == 1 && R32(flow::kAttractTaskState) == 0; }
+void start_play_load(Ctx* c, uint32_t job) {
+  sys::job_start_flags_b(c, job, play::play_load_job.addr, R32(flow::kGameRecord + gr::kSelectorA),
+                         R32(flow::kGameRecord + gr::kSelectorB));
+}
+
+// The loading text's two lines, their grey level following the timer's sawtooth wave.
+void loading_text_draw(Ctx* c) {
+  const float t = sgl_mul(RF32(kSelectWaveRate), RF32(kScene4Timer));
+  const float frac = sgl_sub(t, float(int32_t(fctiw(c, t, true))));
+  const float half = RF32(kScene4PanelLastX), one = RF32(kSelectWaveOne);
+  const float wave = frac < half ? frac : sgl_sub(one, frac);
+  const float level = sgl_add(RF32(kSelectWaveBase), sgl_mul(RF32(kSelectWaveAmp), wave));
+  const uint32_t g = crt::__cvt_fp2unsigned(c, double(level));
+  const uint32_t colour = g | g << 8 | g << 16 | 0xFF000000u;
+  const float x = sgl_mul(RF32(flow::kViewWidth), half), zero = RF32(kScene4TimerReset);
+  text::screen_printf(c, kPanelFont, colour, kLoadingFlags, kSelectLoadingText1, x, zero, one,
+                      zero);
+  text::screen_printf(c, kPanelFont, colour, kLoadingFlags, kSelectLoadingText2, x,
+                      sgl_mul(RF32(kSelectLoadingY2), RF32(flow::kViewHeight)), one, zero);
 }
 }  // namespace
 
@@ -130,6 +171,96 @@ GUEST_FN(80030D7C, 332, scenes::select_scene_exit) {
   if (RS8(flow::kGameRecord + gr::kPartnerStarted) == kPartnerOffered)
     W8(flow::kGameRecord + gr::kPartnerStarted, 0);
   W32(kScene4State, 0);
+}
+
+GUEST_FN(80030EC8, 1548, scenes::select_scene_update) {
+  const float dt = float(c->f[1][0]);
+  for (uint32_t p = 0; p < 2; ++p)
+    if (R32(aim(p) + ar::kRequestB) != 0) play::player_start(c, p);
+  const auto playing = [](uint32_t p) { return player_state(p) == 1 || player_state(p) == 2; };
+  if (RS8(flow::kGameRecord + gr::kPartnerStarted) == kPartnerOffered && playing(0) && playing(1))
+    W8(flow::kGameRecord + gr::kPartnerStarted, 0);
+  WF32(kScene4Timer, sgl_add(RF32(kScene4Timer), dt));
+  int32_t result = 0;
+  switch (R32(kScene4State)) {
+    case 1:
+      W32(kScene4State, 2);
+      break;
+    case 2: {
+      // A preset choice skips the screen; otherwise the screen's shot or time-out goes on.
+      const uint8_t chosen_before = R8(kScene4ModeChosen);
+      const bool preset = chosen_before == 1;
+      const bool chosen = chosen_before == 0 && select_screen_draw(c, 0xFFFFFFFFu, 1) == 1;
+      if (!chosen && !preset) break;
+      if (R8(kRankingSkipFlag) == 0) {
+        play::session_movie_start(c);
+        sys::job_start_flags_b(c, kSelectPageSetJob, scenes::page_set_load_job.addr,
+                               R32(flow::kGameRecord + gr::kSelectorA),
+                               R32(flow::kGameRecord + gr::kSelectorB));
+        W32(kScene4State, preset ? 4 : 3);
+        sound::sound_table_op_b(c);
+        W32(kScene4Timer, R32(kScene4TimerReset));
+      } else {
+        start_play_load(c, kSelectLoadJob2);
+        W32(kScene4State, 6);
+      }
+      break;
+    }
+    case 3:
+      W8(flow::kLoopFrameFlag, 1);
+      if (RF32(kScene4Timer) > RF32(kSelectWait) && R8(kPageSetState) == 1 && no_transition(c)) {
+        start_play_load(c, kSelectLoadJob3);
+        play::screen_transition_start(c, kToZoomEnd, scene4_enter_state4.addr);
+      }
+      select_zoom_draw(c);
+      break;
+    case 4: {
+      W8(flow::kLoopFrameFlag, 1);
+      if (const uint32_t h = R32(kSelectFullPicture); h != 0) {
+        const int32_t w = RS32(flow::kViewWidthPx), vh = RS32(flow::kViewHeightPx);
+        GuestFrame fr(c, 16);
+        W32(fr.at(0), uint32_t(vh));
+        W32(fr.at(4), kGrey);
+        W32(fr.at(8), 0);
+        draw2d::quad2d_add_colour(c, 0, 0, w, vh, int32_t(h), 0, 0, w, RF32(kScene4TimerReset));
+      }
+      if (RF32(kScene4Timer) > RF32(kSelectWait) && no_transition(c)) {
+        if (R8(kScene4ModeChosen) == 1) start_play_load(c, kSelectLoadJob4);
+        play::screen_transition_start(c, kToPageSet, scene4_enter_state5.addr);
+      }
+      break;
+    }
+    case 5: {
+      if (no_transition(c) && (scenes::page_set_step(c, dt) & 0xFF) != 0) {
+        sys::clock_now(c, kScene4Stopwatch);
+        W32(kScene4State, 6);
+      }
+      bool skip = false;
+      for (uint32_t p = 0; p < 2 && !skip; ++p)
+        skip = player_state(p) == 1 &&
+               (R32(aim(p) + ar::kRequestB) != 0 || RS32(aim(p) + ar::kTrigger) == 1);
+      if (skip &&
+          (RS32(flow::kGameRecord + gr::kSelectorA) != 0 || R8(flow::kGameRecord + gr::kFlag28)) &&
+          no_transition(c) && play_loaded())
+        play::screen_transition_start(c, kToLoading, scene4_enter_state6.addr);
+      break;
+    }
+    case 6:
+      sound::sound_table_op_b(c);
+      W8(flow::kLoopFrameFlag, 1);
+      scenes::page_set_step(c, dt);
+      if (play_loaded()) {
+        const double t = sys::frame_timer_step(c, kScene4Stopwatch);
+        sys::debug_print(c, t > RF64(kSelectLoadSlow) ? kSelectLoadSlowFormat : kSelectLoadFormat);
+        result = kPlayScene;
+      } else {
+        loading_text_draw(c);
+      }
+      break;
+    default:
+      break;
+  }
+  c->r[3] = uint32_t(result);
 }
 
 GUEST_FN(800314D4, 640, scenes::scene4_text_panel_draw) {

@@ -19,6 +19,11 @@ GUEST_DECL(scene4_enter_state6, 80030970, void());
 // Draws the scene's text panel: the panel quad, three text lines, a closing line and, while a
 // mode is being confirmed, the blinking element.
 GUEST_DECL(scene4_text_panel_draw, 800314D4, void());
+// r3 colour word of the tiles that are not the choice, r4 input flag (0 = no shot taken): draws
+// the selection screen; 1 when a choice was made during the call.
+GUEST_DECL(select_screen_draw, 80031754, int32_t(uint32_t colour, uint8_t input));
+// The zoom phase: the screen dimmed without input and the pulse on the chosen tile.
+GUEST_DECL(select_zoom_draw, 8003247C, void());
 
 // scene4_mode_chosen: u8, 1 once a play mode has been chosen.
 inline constexpr uint32_t kScene4ModeChosen = 0x80388994u;
@@ -74,6 +79,23 @@ inline constexpr uint32_t kSelectMovieName1 = 0x801910D8u;
 inline constexpr uint32_t kSelectMovieName2 = 0x801910EFu;
 inline constexpr uint32_t kSelectMovieName3 = 0x80191102u;
 inline constexpr uint32_t kSelectTileName = 0x80191116u;
+// select_wait: f32 of the game's data, the minimum time of phases 3 and 4.
+inline constexpr uint32_t kSelectWait = 0x80388990u;
+// Job words of the page-set loader and of the play-load job's three starts (phases 2, 3, 4).
+inline constexpr uint32_t kSelectPageSetJob = 0x10210184u, kSelectLoadJob2 = 0x1021017Du,
+                          kSelectLoadJob3 = 0x1021019Eu, kSelectLoadJob4 = 0x102101AFu;
+// Image constants and texts of the loading phase: the report formats (slow, normal) and the
+// threshold between them (f64), the blinking text's wave and its two lines.
+inline constexpr uint32_t kSelectLoadSlowFormat = 0x8019113Cu;
+inline constexpr uint32_t kSelectLoadFormat = 0x80191171u;
+inline constexpr uint32_t kSelectLoadSlow = 0x8038A138u;
+inline constexpr uint32_t kSelectWaveRate = 0x8038A140u;
+inline constexpr uint32_t kSelectWaveBase = 0x8038A144u;
+inline constexpr uint32_t kSelectWaveAmp = 0x8038A148u;
+inline constexpr uint32_t kSelectWaveOne = 0x8038A14Cu;
+inline constexpr uint32_t kSelectLoadingText1 = 0x801911A3u;
+inline constexpr uint32_t kSelectLoadingText2 = 0x801911AEu;
+inline constexpr uint32_t kSelectLoadingY2 = 0x8038A154u;
 // Image constants: the timer's reset value, and the panel's layout.
 inline constexpr uint32_t kScene4TimerReset = 0x8038A130u;
 inline constexpr uint32_t kScene4PanelLastX = 0x8038A150u;

@@ -5,14 +5,25 @@
 
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/texture_manager.h"
+#include "game/flow/attract.h"
 #include "game/flow/game_record.h"
 #include "game/flow/main_module.h"
 #include "game/flow/view_setup.h"
+#include "game/play/player_start.h"
+#include "game/play/players.h"
+#include "game/play/screen_elements.h"
+#include "game/play/session.h"
+#include "game/play/session_start.h"
 #include "game/scenes/page_set_loader.h"
+#include "game/scenes/ranking_update.h"
+#include "game/sound/sound_facade.h"
 #include "game/system/clock.h"
+#include "game/system/debug_print.h"
+#include "game/system/jobs.h"
 #include "game/system/memory.h"
 #include "game/system/resource_records.h"
 #include "game/text/screen_text.h"
+#include "game/video/aim_input.h"
 #include "runtime/guest.h"
 #include "tests/support/guest_test.h"
 
@@ -339,6 +350,320 @@ TEST_F(SelectSceneHooksTest, ExitReleasesEverythingAndClosesTheOpenMovies) {
     EXPECT_EQ(R32(kSelectMovieBlock), 0u);
     EXPECT_EQ(RS8(flow::kGameRecord + gr::kPartnerStarted), k.partner_after);
     EXPECT_EQ(R32(kScene4State), 0u);
+  }
+}
+
+// The update hook, phase by phase, with its neighbours faked.
+class SelectSceneUpdateTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    put_f32(kScene4TimerReset, 0.0f);
+    put_f32(kSelectWait, 2.0f);
+    put_f32(kSelectWaveRate, 2.0f);
+    put_f32(kSelectWaveBase, 100.0f);
+    put_f32(kSelectWaveAmp, 200.0f);
+    put_f32(kSelectWaveOne, 1.0f);
+    put_f32(kScene4PanelLastX, 0.5f);
+    put_f32(kSelectLoadingY2, 0.75f);
+    put_f64(kSelectLoadSlow, 3.0);
+    put_f32(flow::kViewWidth, 640.0f);
+    put_f32(flow::kViewHeight, 480.0f);
+    put_u32(flow::kViewWidthPx, 640);
+    put_u32(flow::kViewHeightPx, 480);
+    put_u32(flow::kGameRecord + gr::kSelectorA, 2);
+    put_u32(flow::kGameRecord + gr::kSelectorB, 1);
+  }
+  static uint32_t aim(uint32_t p) {
+    return video::kPlayerAimRecords + video::aim_record::kSize * p;
+  }
+  static uint32_t state(uint32_t p) {
+    return play::kPlayerTable + play::player_record::kSize * p + play::player_record::kState;
+  }
+  Fake screen{select_screen_draw}, zoom{select_zoom_draw}, start{play::player_start};
+  Fake movie{play::session_movie_start}, jobs{sys::job_start_flags_b};
+  Fake stop{sound::sound_table_op_b}, running{play::screen_transition_running};
+  Fake transition{play::screen_transition_start}, step{scenes::page_set_step};
+  Fake quad{draw2d::quad2d_add_colour}, clock{sys::clock_now}, timer{sys::frame_timer_step};
+  Fake print{sys::debug_print}, text{text::screen_printf};
+};
+
+TEST_F(SelectSceneUpdateTest, StartRequestsAndThePartnerOffer) {
+  struct Case {
+    uint32_t req0, req1, st0, st1;
+    int8_t offer, offer_after;
+  };
+  const Case cases[] = {{0, 0, 1, 1, -1, 0},  {0, 0, 1, 2, -1, 0}, {0, 0, 1, 3, -1, -1},
+                        {0, 0, 0, 1, -1, -1}, {1, 0, 2, 2, 1, 1},  {0, 5, 0, 0, 0, 0},
+                        {3, 4, 1, 1, -1, 0}};
+  for (const Case& k : cases) {
+    Fake starts(play::player_start);
+    put_u32(aim(0) + video::aim_record::kRequestB, k.req0);
+    put_u32(aim(1) + video::aim_record::kRequestB, k.req1);
+    put_u32(state(0), k.st0);
+    put_u32(state(1), k.st1);
+    put_u8(flow::kGameRecord + gr::kPartnerStarted, uint8_t(k.offer));
+    put_u32(kScene4State, 0);
+    put_f32(kScene4Timer, 1.0f);
+    EXPECT_EQ(select_scene_update(&c, 0.25f), 0);
+    std::vector<uint32_t> started;
+    for (const FakeCall& x : starts.calls()) started.push_back(x.arg(0));
+    std::vector<uint32_t> expected;
+    if (k.req0) expected.push_back(0);
+    if (k.req1) expected.push_back(1);
+    EXPECT_EQ(started, expected);
+    EXPECT_EQ(RS8(flow::kGameRecord + gr::kPartnerStarted), k.offer_after);
+    EXPECT_EQ(RF32(kScene4Timer), 1.25f);
+  }
+}
+
+TEST_F(SelectSceneUpdateTest, Phase2GoesOnAfterAChoiceOrAPreset) {
+  struct Case {
+    uint8_t preset, skip;
+    uint32_t drawn;  // select_screen_draw's answer
+    bool draws;
+    uint32_t phase_after;
+  };
+  const Case cases[] = {{0, 0, 0, true, 2}, {0, 0, 1, true, 3},  {1, 0, 0, false, 4},
+                        {0, 1, 1, true, 6}, {1, 1, 0, false, 6}, {2, 0, 1, false, 2}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << int(k.preset) << " " << int(k.skip) << " " << k.drawn);
+    fake_call_order().clear();
+    Fake draw(select_screen_draw), job(sys::job_start_flags_b), mv(play::session_movie_start);
+    Fake st(sound::sound_table_op_b);
+    draw.returns(k.drawn);
+    put_u32(kScene4State, 2);
+    put_u8(kScene4ModeChosen, k.preset);
+    put_u8(kRankingSkipFlag, k.skip);
+    put_f32(kScene4Timer, 5.0f);
+    EXPECT_EQ(select_scene_update(&c, 0.5f), 0);
+    ASSERT_EQ(draw.count(), k.draws ? 1u : 0u);
+    if (k.draws) {
+      EXPECT_EQ(draw.call(0).arg(0), 0xFFFFFFFFu);
+      EXPECT_EQ(draw.call(0).arg(1) & 0xFF, 1u);
+    }
+    EXPECT_EQ(R32(kScene4State), k.phase_after);
+    if (k.phase_after == 3 || k.phase_after == 4) {
+      ASSERT_EQ(job.count(), 1u);
+      EXPECT_EQ(job.call(0).arg(0), 0x10210184u);
+      EXPECT_EQ(job.call(0).arg(1), scenes::page_set_load_job.addr);
+      EXPECT_EQ(mv.count(), 1u);
+      EXPECT_EQ(st.count(), 1u);
+      EXPECT_EQ(RF32(kScene4Timer), 0.0f);
+    } else if (k.phase_after == 6) {
+      ASSERT_EQ(job.count(), 1u);
+      EXPECT_EQ(job.call(0).arg(0), 0x1021017Du);
+      EXPECT_EQ(job.call(0).arg(1), play::play_load_job.addr);
+      EXPECT_EQ(mv.count() + st.count(), 0u);
+      EXPECT_EQ(RF32(kScene4Timer), 5.5f);  // the timer runs on
+    } else {
+      EXPECT_EQ(job.count(), 0u);
+      EXPECT_EQ(RF32(kScene4Timer), 5.5f);
+    }
+    if (job.count() == 1) {
+      EXPECT_EQ(job.call(0).arg(2), 2u);
+      EXPECT_EQ(job.call(0).arg(3), 1u);
+    }
+  }
+}
+
+TEST_F(SelectSceneUpdateTest, Phases3And4StartTheirTransitionsAfterTheWait) {
+  struct Case {
+    uint32_t phase;
+    float timer;
+    int8_t page_state;
+    uint32_t busy;
+    uint8_t preset;
+    uint32_t job;  // 0 = none
+    bool starts;
+  };
+  const Case cases[] = {{3, 1.9f, 1, 0, 0, 0, false}, {3, 2.5f, -1, 0, 0, 0, false},
+                        {3, 2.5f, 1, 1, 0, 0, false}, {3, 2.5f, 1, 0, 0, 0x1021019E, true},
+                        {4, 1.9f, 0, 0, 1, 0, false}, {4, 2.5f, 0, 1, 1, 0, false},
+                        {4, 2.5f, 0, 0, 0, 0, true},  {4, 2.5f, 0, 0, 1, 0x102101AF, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.phase << " " << k.timer);
+    Fake job(sys::job_start_flags_b), tr(play::screen_transition_start), zm(select_zoom_draw);
+    Fake busy(play::screen_transition_running);
+    busy.returns(k.busy);
+    put_u32(kScene4State, k.phase);
+    put_f32(kScene4Timer, k.timer);
+    put_u8(kPageSetState, uint8_t(k.page_state));
+    put_u8(kScene4ModeChosen, k.preset);
+    put_u8(flow::kLoopFrameFlag, 0);
+    EXPECT_EQ(select_scene_update(&c, 0.0f), 0);
+    EXPECT_EQ(R8(flow::kLoopFrameFlag), 1u);
+    EXPECT_EQ(zm.count(), k.phase == 3 ? 1u : 0u);
+    ASSERT_EQ(job.count(), k.job != 0 ? 1u : 0u);
+    if (k.job != 0) {
+      EXPECT_EQ(job.call(0).arg(0), k.job);
+      EXPECT_EQ(job.call(0).arg(1), play::play_load_job.addr);
+    }
+    ASSERT_EQ(tr.count(), k.starts ? 1u : 0u);
+    if (k.starts) {
+      EXPECT_EQ(tr.call(0).arg(0), k.phase == 3 ? 5u : 6u);
+      EXPECT_EQ(tr.call(0).arg(1),
+                k.phase == 3 ? scene4_enter_state4.addr : scene4_enter_state5.addr);
+    }
+    EXPECT_EQ(R32(kScene4State), k.phase);
+  }
+}
+
+TEST_F(SelectSceneUpdateTest, Phase4DrawsItsPictureOverTheView) {
+  uint32_t grey = 0, src_h = 0;
+  Fake q(draw2d::quad2d_add_colour, [&](Ctx* k) {
+    src_h = R32(k->r[1] + 8);
+    grey = R32(k->r[1] + 12);
+  });
+  put_u32(kScene4State, 4);
+  put_f32(kScene4Timer, 0.0f);
+  put_u32(kSelectFullPicture, 0);
+  select_scene_update(&c, 0.0f);
+  EXPECT_EQ(q.count(), 0u);
+  put_u32(kSelectFullPicture, 0x321);
+  select_scene_update(&c, 0.0f);
+  ASSERT_EQ(q.count(), 1u);
+  const FakeCall& k = q.call(0);
+  const uint32_t args[] = {0, 0, 640, 480, 0x321, 0, 0, 640};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(k.arg(i), args[i]) << i;
+  EXPECT_EQ(src_h, 480u);
+  EXPECT_EQ(grey, 255u);
+}
+
+TEST_F(SelectSceneUpdateTest, Phase5StepsThePageSetAndLetsAPlayerSkip) {
+  struct Case {
+    uint32_t busy, step_result, st0, trig0, req1, st1;
+    int32_t column;
+    uint8_t flag28, loaded;
+    uint32_t task;
+    bool to6, skip;
+  };
+  const Case cases[] = {
+      {0, 0x100, 0, 0, 0, 0, 2, 0, 1, 0, false, false},  // only the low byte counts
+      {0, 1, 0, 0, 0, 0, 2, 0, 1, 0, true, false},
+      {1, 1, 1, 1, 0, 0, 2, 0, 1, 0, false, false},  // a transition runs: no step, no skip
+      {0, 0, 1, 1, 0, 0, 2, 0, 1, 0, false, true},
+      {0, 0, 1, 2, 0, 0, 2, 0, 1, 0, false, false},  // a held trigger does not skip
+      {0, 0, 0, 0, 1, 1, 2, 0, 1, 0, false, true},
+      {0, 0, 0, 0, 1, 3, 2, 0, 1, 0, false, false},
+      {0, 0, 1, 1, 0, 0, 0, 0, 1, 0, false, false},  // the extra entry without the flag
+      {0, 0, 1, 1, 0, 0, 0, 1, 1, 0, false, true},
+      {0, 0, 1, 1, 0, 0, 2, 0, 0, 0, false, false},  // the play load has not finished
+      {0, 0, 1, 1, 0, 0, 2, 0, 1, 4, false, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << &k - cases);
+    Fake busy(play::screen_transition_running), st(scenes::page_set_step);
+    Fake tr(play::screen_transition_start), ck(sys::clock_now);
+    busy.returns(k.busy);
+    st.returns(k.step_result);
+    put_u32(kScene4State, 5);
+    put_u32(state(0), k.st0);
+    put_u32(aim(0) + video::aim_record::kTrigger, k.trig0);
+    put_u32(aim(1) + video::aim_record::kRequestB, k.req1);
+    put_u32(state(1), k.st1);
+    put_u32(flow::kGameRecord + gr::kSelectorA, uint32_t(k.column));
+    put_u8(flow::kGameRecord + gr::kFlag28, k.flag28);
+    put_u8(play::kSessionLoadDone, k.loaded);
+    put_u32(flow::kAttractTaskState, k.task);
+    EXPECT_EQ(select_scene_update(&c, 0.125f), 0);
+    EXPECT_EQ(st.count(), k.busy ? 0u : 1u);
+    if (st.count() == 1) {
+      EXPECT_EQ(float(st.call(0).farg(0)), 0.125f);
+    }
+    EXPECT_EQ(R32(kScene4State), k.to6 ? 6u : 5u);
+    ASSERT_EQ(ck.count(), k.to6 ? 1u : 0u);
+    if (k.to6) {
+      EXPECT_EQ(ck.call(0).arg(0), kScene4Stopwatch);
+    }
+    ASSERT_EQ(tr.count(), k.skip ? 1u : 0u);
+    if (k.skip) {
+      EXPECT_EQ(tr.call(0).arg(0), 3u);
+      EXPECT_EQ(tr.call(0).arg(1), scene4_enter_state6.addr);
+    }
+  }
+}
+
+TEST_F(SelectSceneUpdateTest, Phase6ReturnsThePlaySceneOnceLoaded) {
+  struct Case {
+    uint8_t loaded;
+    uint32_t task;
+    double time;
+    int32_t result;
+    uint32_t format;
+  };
+  const Case cases[] = {{0, 0, 0.0, 0, 0},
+                        {1, 2, 0.0, 0, 0},
+                        {1, 0, 3.5, 5, kSelectLoadSlowFormat},
+                        {1, 0, 3.0, 5, kSelectLoadFormat}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << &k - cases);
+    Fake st(sound::sound_table_op_b), ps(scenes::page_set_step), tm(sys::frame_timer_step);
+    Fake pr(sys::debug_print), tx(text::screen_printf);
+    tm.returns_float(k.time);
+    put_u32(kScene4State, 6);
+    put_u8(play::kSessionLoadDone, k.loaded);
+    put_u32(flow::kAttractTaskState, k.task);
+    put_u8(flow::kLoopFrameFlag, 0);
+    put_f32(kScene4Timer, 0.0f);
+    EXPECT_EQ(select_scene_update(&c, 0.125f), k.result);
+    EXPECT_EQ(st.count(), 1u);
+    EXPECT_EQ(ps.count(), 1u);
+    EXPECT_EQ(R8(flow::kLoopFrameFlag), 1u);
+    if (k.result == 5) {
+      ASSERT_EQ(tm.count(), 1u);
+      EXPECT_EQ(tm.call(0).arg(0), kScene4Stopwatch);
+      ASSERT_EQ(pr.count(), 1u);
+      EXPECT_EQ(pr.call(0).arg(0), k.format);
+      EXPECT_EQ(tx.count(), 0u);
+    } else {
+      EXPECT_EQ(tm.count(), 0u);
+      ASSERT_EQ(tx.count(), 2u);
+      EXPECT_EQ(tx.call(0).arg(3), kSelectLoadingText1);
+      EXPECT_EQ(tx.call(1).arg(3), kSelectLoadingText2);
+    }
+  }
+}
+
+TEST_F(SelectSceneUpdateTest, LoadingTextBlinksWithTheTimersWave) {
+  put_u8(play::kSessionLoadDone, 0);
+  put_u32(kScene4State, 6);
+  struct Case {
+    float timer;
+    uint32_t grey;
+  };
+  // t = 2 x timer; level = 100 + 200 x (frac below 0.5, else 1 - frac).
+  const Case cases[] = {{0.0f, 100}, {0.125f, 150}, {0.2f, 180}, {0.375f, 150}, {1.1f, 140}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.timer);
+    Fake tx(text::screen_printf);
+    put_f32(kScene4Timer, k.timer);
+    select_scene_update(&c, 0.0f);
+    ASSERT_EQ(tx.count(), 2u);
+    const uint32_t colour = 0xFF000000u | k.grey * 0x010101u;
+    for (int i = 0; i < 2; ++i) {
+      const FakeCall& x = tx.call(size_t(i));
+      EXPECT_EQ(x.arg(0), 4u);
+      EXPECT_EQ(x.arg(1), colour);
+      EXPECT_EQ(x.arg(2), 17u);
+      EXPECT_EQ(float(x.farg(0)), 320.0f);
+      EXPECT_EQ(float(x.farg(1)), i == 0 ? 0.0f : 360.0f);
+      EXPECT_EQ(float(x.farg(2)), 1.0f);
+      EXPECT_EQ(float(x.farg(3)), 0.0f);
+    }
+  }
+}
+
+TEST_F(SelectSceneUpdateTest, Phase1MovesTo2AndOtherPhasesDoNothing) {
+  put_u32(kScene4State, 1);
+  EXPECT_EQ(select_scene_update(&c, 0.0f), 0);
+  EXPECT_EQ(R32(kScene4State), 2u);
+  const uint32_t others[] = {0, 7, 0xFFFFFFFFu};
+  for (uint32_t phase : others) {
+    fake_call_order().clear();
+    put_u32(kScene4State, phase);
+    EXPECT_EQ(select_scene_update(&c, 0.0f), 0);
+    EXPECT_EQ(R32(kScene4State), phase);
+    EXPECT_TRUE(fake_call_order().empty());
   }
 }
 }  // namespace
