@@ -304,3 +304,54 @@ GUEST_FN(800314D4, 640, scenes::scene4_text_panel_draw) {
                                    RF32(kScene4PanelLineStep));
   }
 }
+
+namespace {
+// A quad of the whole picture, additive (flag 1), at grey level g in the colour's top bytes.
+void zoom_quad(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t pic, uint32_t g) {
+  const int32_t tw = int32_t(draw2d::texture_width(c, int32_t(pic)));
+  const int32_t th = int32_t(draw2d::texture_height(c, int32_t(pic)));
+  GuestFrame fr(c, 16);
+  W32(fr.at(0), uint32_t(th));
+  W32(fr.at(4), g * 0x01010100u);
+  W32(fr.at(8), 1);
+  draw2d::quad2d_add(c, x, y, w, h, int32_t(pic), 0, 0, tw, RF32(kScene4TimerReset));
+}
+}  // namespace
+
+GUEST_FN(8003247C, 972, scenes::select_zoom_draw) {
+  const float timer = RF32(kScene4Timer), one = RF32(kSelectWaveOne);
+  const float half = RF32(kScene4PanelLastX);
+  uint32_t colour = 0xFF646464u;
+  if (timer < one) {
+    const float v =
+        sgl_add(RF32(kSelectDimBase), sgl_mul(RF32(kSelectDimSlope), sgl_sub(one, timer)));
+    colour = 0xFF000000u | (uint32_t(fctiw(c, v, true)) & 0xFF) * 0x010101u;
+  }
+  select_screen_draw(c, colour, 0);
+  const uint32_t pic = R32(kSelectZoomPicture);
+  if (pic == 0) return;
+  const float vw = RF32(flow::kViewWidth), vh = RF32(flow::kViewHeight);
+  int32_t x = kSelectPanelX, y = kSelectPanelY, w = kSelectPanelW, h = kSelectPanelH;
+  if (const int32_t col = RS32(flow::kGameRecord + gr::kSelectorA); col != 0) {
+    const int32_t row = RS32(flow::kGameRecord + gr::kSelectorB);
+    x = fctiw(c, sgl_mul(vw, RF32(kSelectZoomX0)), true) +
+        fctiw(c, sgl_mul(sgl_mul(RF32(kScene4PanelLineStep), vw), float(col - 1)), true);
+    y = fctiw(c, sgl_mul(vh, RF32(kSelectGridY0)), true) +
+        fctiw(c, sgl_mul(sgl_mul(RF32(kSelectGridDy), vh), float(row)), true);
+    w = fctiw(c, sgl_mul(RF32(kSelectTileW), vw), true);
+    h = fctiw(c, sgl_mul(RF32(kSelectTileH), vh), true);
+  }
+  // A steady glow following the timer's sawtooth, then a growing pulse that fades out.
+  const float frac = sgl_sub(timer, float(fctiw(c, timer, true)));
+  const float tri = frac < half ? frac : sgl_sub(one, frac);
+  zoom_quad(c, x, y, w, h, pic,
+            crt::__cvt_fp2unsigned(c, double(sgl_mul(RF32(kSelectZoomLevel), tri))));
+  const float t = sgl_mul(RF32(kSelectWaveRate), timer);
+  const float u = sgl_sub(t, float(fctiw(c, t, true)));
+  const float scale = sgl_add(one, sgl_mul(half, u));
+  const uint32_t g2 =
+      crt::__cvt_fp2unsigned(c, double(sgl_mul(sgl_sub(one, u), RF32(kSelectWaveAmp))));
+  const int32_t nw = fctiw(c, sgl_mul(float(w), scale), true);
+  const int32_t nh = fctiw(c, sgl_mul(float(h), scale), true);
+  zoom_quad(c, x + (w >> 1) - (nw >> 1), y + (h >> 1) - (nh >> 1), nw, nh, pic, g2);
+}

@@ -96,6 +96,19 @@ inline constexpr uint32_t kSelectWaveOne = 0x8038A14Cu;
 inline constexpr uint32_t kSelectLoadingText1 = 0x801911A3u;
 inline constexpr uint32_t kSelectLoadingText2 = 0x801911AEu;
 inline constexpr uint32_t kSelectLoadingY2 = 0x8038A154u;
+// Image constants of the zoom: the dimming fade (base, slope), the grid's first column x, first
+// row y, row step, tile width and height (fractions of the view) and the pulse level.
+inline constexpr uint32_t kSelectDimBase = 0x8038A1D8u;
+inline constexpr uint32_t kSelectDimSlope = 0x8038A1DCu;
+inline constexpr uint32_t kSelectZoomX0 = 0x8038A1E0u;
+inline constexpr uint32_t kSelectGridY0 = 0x8038A19Cu;
+inline constexpr uint32_t kSelectGridDy = 0x8038A1A0u;
+inline constexpr uint32_t kSelectTileW = 0x8038A1A4u;
+inline constexpr uint32_t kSelectTileH = 0x8038A1A8u;
+inline constexpr uint32_t kSelectZoomLevel = 0x8038A1E4u;
+// The bottom panel's rectangle, screen pixels.
+inline constexpr int32_t kSelectPanelX = 140, kSelectPanelY = 393, kSelectPanelW = 483,
+                         kSelectPanelH = 80;
 // Image constants: the timer's reset value, and the panel's layout.
 inline constexpr uint32_t kScene4TimerReset = 0x8038A130u;
 inline constexpr uint32_t kScene4PanelLastX = 0x8038A150u;

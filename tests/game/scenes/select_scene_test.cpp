@@ -666,4 +666,91 @@ TEST_F(SelectSceneUpdateTest, Phase1MovesTo2AndOtherPhasesDoNothing) {
     EXPECT_TRUE(fake_call_order().empty());
   }
 }
+
+TEST_F(SelectSceneHooksTest, ZoomDimsTheScreenAndPulsesOnTheChoice) {
+  put_f32(kScene4TimerReset, 0.0f);
+  put_f32(kSelectWaveRate, 2.0f);
+  put_f32(kSelectWaveAmp, 200.0f);
+  put_f32(kSelectWaveOne, 1.0f);
+  put_f32(kScene4PanelLastX, 0.5f);
+  put_f32(flow::kViewWidth, 640.0f);
+  put_f32(flow::kViewHeight, 480.0f);
+  put_f32(kSelectDimBase, 100.0f);
+  put_f32(kSelectDimSlope, 40.0f);
+  put_f32(kSelectZoomX0, 0.125f);
+  put_f32(kScene4PanelLineStep, 0.25f);
+  put_f32(kSelectGridY0, 0.125f);
+  put_f32(kSelectGridDy, 0.25f);
+  put_f32(kSelectTileW, 0.1875f);
+  put_f32(kSelectTileH, 0.25f);
+  put_f32(kSelectZoomLevel, 200.0f);
+  struct Quad {
+    int32_t x, y, w, h;
+    uint32_t colour;
+  };
+  struct Case {
+    uint32_t pic;
+    int32_t column, row;
+    float timer;
+    uint32_t screen_colour;
+    std::vector<Quad> quads;
+  };
+  const Case cases[] = {{0x55,
+                         2,
+                         1,
+                         0.25f,
+                         0xFF828282u,
+                         {{240, 180, 120, 120, 0x32323200u}, {225, 165, 150, 150, 0x64646400u}}},
+                        {0x55,
+                         2,
+                         1,
+                         1.75f,
+                         0xFF646464u,
+                         {{240, 180, 120, 120, 0x32323200u}, {225, 165, 150, 150, 0x64646400u}}},
+                        {0x55,
+                         3,
+                         2,
+                         1.0f,
+                         0xFF646464u,
+                         {{400, 300, 120, 120, 0u}, {400, 300, 120, 120, 0xC8C8C800u}}},
+                        {0x55,
+                         0,
+                         2,
+                         0.25f,
+                         0xFF828282u,
+                         {{140, 393, 483, 80, 0x32323200u}, {80, 383, 603, 100, 0x64646400u}}},
+                        {0, 2, 1, 0.25f, 0xFF828282u, {}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << &k - cases);
+    Fake draw(select_screen_draw), tw(draw2d::texture_width), th(draw2d::texture_height);
+    tw.returns(64);
+    th.returns(32);
+    std::vector<uint32_t> stack;  // source height, colour, flag of each quad
+    Fake q(draw2d::quad2d_add, [&](Ctx* x) {
+      for (uint32_t o : {8u, 12u, 16u}) stack.push_back(R32(x->r[1] + o));
+    });
+    put_u32(kSelectZoomPicture, k.pic);
+    put_u32(flow::kGameRecord + gr::kSelectorA, uint32_t(k.column));
+    put_u32(flow::kGameRecord + gr::kSelectorB, uint32_t(k.row));
+    put_f32(kScene4Timer, k.timer);
+    select_zoom_draw(&c);
+    ASSERT_EQ(draw.count(), 1u);
+    EXPECT_EQ(draw.call(0).arg(0), k.screen_colour);
+    EXPECT_EQ(draw.call(0).arg(1) & 0xFF, 0u);  // no input in the zoom
+    ASSERT_EQ(q.count(), k.quads.size());
+    for (size_t i = 0; i < k.quads.size(); ++i) {
+      const FakeCall& x = q.call(i);
+      const Quad& e = k.quads[i];
+      EXPECT_EQ(int32_t(x.arg(0)), e.x) << i;
+      EXPECT_EQ(int32_t(x.arg(1)), e.y) << i;
+      EXPECT_EQ(int32_t(x.arg(2)), e.w) << i;
+      EXPECT_EQ(int32_t(x.arg(3)), e.h) << i;
+      EXPECT_EQ(x.arg(4), k.pic);
+      EXPECT_EQ(x.arg(7), 64u);
+      EXPECT_EQ(stack[3 * i], 32u);
+      EXPECT_EQ(stack[3 * i + 1], e.colour) << i;
+      EXPECT_EQ(stack[3 * i + 2], 1u);
+    }
+  }
+}
 }  // namespace
