@@ -9,6 +9,7 @@
 #include "game/flow/attract.h"
 #include "game/flow/game_record.h"
 #include "game/flow/main_module.h"
+#include "game/flow/scene_frame.h"
 #include "game/flow/view_setup.h"
 #include "game/play/player_start.h"
 #include "game/play/players.h"
@@ -303,6 +304,197 @@ GUEST_FN(800314D4, 640, scenes::scene4_text_panel_draw) {
                                    RF32(kScene4PanelLastY), RF32(kScene4PanelLineStep),
                                    RF32(kScene4PanelLineStep));
   }
+}
+
+namespace {
+float sawtooth_level(Ctx* c, float a, float b) {
+  const float t = sgl_mul(RF32(kSelectWaveRate), RF32(kScene4Timer));
+  const float frac = sgl_sub(t, float(fctiw(c, t, true)));
+  const float w = frac < RF32(kScene4PanelLastX) ? frac : sgl_sub(RF32(kSelectWaveOne), frac);
+  return sgl_add(a, sgl_mul(b, w));
+}
+uint32_t wave_grey(Ctx* c, float a, float b) {
+  return crt::__cvt_fp2unsigned(c, double(sawtooth_level(c, a, b)));
+}
+// A quad of a whole picture with its colour word, flag 0 (blended), through `add`.
+void picture_quad(Ctx* c, bool colour_level, int32_t x, int32_t y, int32_t w, int32_t h,
+                  uint32_t pic, uint32_t colour) {
+  const int32_t tw = int32_t(draw2d::texture_width(c, int32_t(pic)));
+  const int32_t th = int32_t(draw2d::texture_height(c, int32_t(pic)));
+  GuestFrame fr(c, 16);
+  W32(fr.at(0), uint32_t(th));
+  W32(fr.at(4), colour);
+  W32(fr.at(8), 0);
+  if (colour_level)
+    draw2d::quad2d_add_colour(c, x, y, w, h, int32_t(pic), 0, 0, tw, RF32(kScene4TimerReset));
+  else
+    draw2d::quad2d_add(c, x, y, w, h, int32_t(pic), 0, 0, tw, RF32(kScene4TimerReset));
+}
+void panel_quad(Ctx* c, bool colour_level, uint32_t pic, uint32_t colour) {
+  picture_quad(c, colour_level, kSelectPanelX, kSelectPanelY, kSelectPanelW, kSelectPanelH, pic,
+               colour);
+}
+// A player in play pulling the trigger inside the rectangle (both ends included).
+bool shot_inside(uint32_t p, int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (player_state(p) != 1 || RS32(aim(p) + ar::kTrigger) != 1) return false;
+  const int32_t ax = RS32(aim(p) + ar::kX), ay = RS32(aim(p) + ar::kY);
+  return x <= ax && ax <= x + w && y <= ay && ay <= y + h;
+}
+bool panel_shot(uint32_t p) {
+  return shot_inside(p, kSelectPanelX, kSelectPanelY, kSelectPanelW, kSelectPanelH);
+}
+void panel_text(Ctx* c, uint32_t colour, uint32_t format, float x, float y, float s) {
+  text::screen_printf(c, kPanelFont, colour, kLoadingFlags, format, x, y, s,
+                      RF32(kScene4TimerReset));
+}
+void choose(int32_t col, int32_t row) {
+  W32(flow::kGameRecord + gr::kSelectorA, uint32_t(col));
+  W32(flow::kGameRecord + gr::kSelectorB, uint32_t(row));
+}
+uint8_t status(uint32_t col, uint32_t row) {
+  return R8(flow::kGameRecord + gr::kAreaA + 3 * col + row);
+}
+}  // namespace
+
+GUEST_FN(80031754, 3368, scenes::select_screen_draw) {
+  const uint32_t colour = c->r[3];
+  const bool input = (c->r[4] & 0xFF) != 0;
+  bool chosen = false;
+  scene4_text_panel_draw(c);
+  const float vw = RF32(flow::kViewWidth), vh = RF32(flow::kViewHeight);
+  const int32_t x0 = fctiw(c, sgl_mul(RF32(kSelectGridX0), vw), true);
+  const int32_t dx = fctiw(c, sgl_mul(RF32(kScene4PanelLineStep), vw), true);
+  const int32_t y0 = fctiw(c, sgl_mul(RF32(kSelectGridY0), vh), true);
+  const int32_t dy = fctiw(c, sgl_mul(RF32(kSelectGridDy), vh), true);
+  const int32_t w = fctiw(c, sgl_mul(RF32(kSelectTileW), vw), true);
+  const int32_t h = fctiw(c, sgl_mul(RF32(kSelectTileH), vh), true);
+  bool all_marked = true;
+  const int32_t cur_col = RS32(flow::kGameRecord + gr::kSelectorA);
+  const int32_t cur_row = RS32(flow::kGameRecord + gr::kSelectorB);
+  for (uint32_t col = 1; col <= 3; ++col)
+    for (uint32_t row = 0; row < 3; ++row) {
+      const uint32_t k = 3 * (col - 1) + row;
+      const int32_t x = x0 + int32_t(col - 1) * dx, y = y0 + int32_t(row) * dy;
+      const uint32_t block = R32(kSelectMovieBlock);
+      const uint32_t rec = block + kSelectMovieRecordSize * k;
+      uint32_t handle = 0;
+      if (block != 0 && R32(rec + select_movie::kOpen) != 0 && R32(tile_slot(col, row)) != 0) {
+        handle = R32(tile_slot(col, row));
+        int32_t frame =
+            fctiw(c, sgl_mul(RF32(rec + select_movie::kFps), RF32(kScene4Timer)), true) +
+            int32_t(7 * k);
+        const int32_t count = RS32(rec + select_movie::kFrameCount);
+        if (count != 0 && !(frame == INT32_MIN && count == -1)) frame %= count;
+        sys::texture_attach_movie_checked(c, handle, rec, uint32_t(frame), 0);
+      }
+      uint32_t mark = 0;
+      if (status(col, row) == 1)
+        mark = R32(kSelectMark);
+      else
+        all_marked = false;
+      const uint32_t tile_colour =
+          cur_col == int32_t(col) && cur_row == int32_t(row) ? 0xFFFFFFFFu : colour;
+      if (handle != 0) {
+        GuestFrame fr(c, 16);
+        W32(fr.at(0), R16(rec + select_movie::kHeight));
+        W32(fr.at(4), tile_colour);
+        W32(fr.at(8), 0);
+        draw2d::quad2d_add(c, x, y, w, h, int32_t(handle), 0, 0, R16(rec + select_movie::kWidth),
+                           RF32(kScene4TimerReset));
+      }
+      if (mark != 0) picture_quad(c, false, x, y, w, h, mark, tile_colour);
+      const uint32_t entry = flow::kGameRecord + gr::kEntries + gr::kEntrySize * (3 * col + row);
+      for (uint32_t p = 0; p < 2; ++p)
+        if (input && !chosen && shot_inside(p, x, y, w, h) &&
+            R32(entry + gr::kEntryChoosable) != 0) {
+          choose(int32_t(col), int32_t(row));
+          chosen = true;
+        }
+    }
+  const uint32_t start_pic = R32(kSelectStartPanel);
+  const float zero = RF32(kScene4TimerReset), one = RF32(kSelectWaveOne);
+  const float tx = RF32(kSelectPanelTextX);
+  if (R32(kScene4State) == 2 && RS8(flow::kGameRecord + gr::kPartnerStarted) == kPartnerOffered &&
+      start_pic != 0) {
+    panel_quad(c, true, start_pic, kGrey);
+    const uint32_t g = wave_grey(c, RF32(kSelectStartWaveA), RF32(kSelectStartWaveB));
+    const uint32_t text_colour = g | g << 8 | g << 16 | 0xFF000000u;
+    if (flow::game_counter_consume(c, 0, 1, 0, 0) == 0) {
+      const uint32_t amount =
+          (R8(flow::kGameSettings + flow::game_settings::kPricePartner) -
+           R8(flow::kGameSettings + flow::game_settings::kPriceUnit) -
+           R16(flow::kGameRecord + gr::kCounterB) - R16(flow::kGameRecord + gr::kCounter)) &
+          0xFFFF;
+      GuestFrame fr(c, 16);
+      flow::counter_text_format(c, fr.at(0), uint16_t(amount), 0);
+      text::screen_printf(c, kPanelFont, text_colour, kLoadingFlags, kSelectPriceFormat, tx,
+                          RF32(kSelectPanelTextY1), RF32(kSelectPanelTextScale), zero, fr.at(0));
+    } else {
+      panel_text(c, text_colour, kSelectPaidText, tx, RF32(kSelectPanelTextY1), one);
+    }
+    panel_text(c, text_colour, kSelectStartText, tx, RF32(kSelectPanelTextY2), one);
+    for (uint32_t p = 0; p < 2; ++p)
+      if (input && !chosen && panel_shot(p) && play::player_start_alt(c) != 0) {
+        W8(flow::kGameRecord + gr::kPartnerStarted, 1);
+        W8(kSelectPartnerJoined, 1);
+      }
+  } else if (start_pic != 0 && R8(kSelectPartnerJoined) == 1) {
+    panel_quad(c, false, start_pic, colour);
+    const uint32_t g = wave_grey(c, RF32(kSelectJoinedWaveA), RF32(kSelectWaveAmp));
+    const uint32_t text_colour = 0xFFFF0000u | g << 8;
+    panel_text(c, text_colour, kSelectJoinedText1, tx, RF32(kSelectPanelTextY1), one);
+    panel_text(c, text_colour, kSelectJoinedText2, tx, RF32(kSelectPanelTextY2), one);
+  } else {
+    const uint32_t pic = R32(kSelectExtraPanel);
+    const float ex = RF32(kSelectExtraTextX);
+    if (!all_marked) {
+      if (pic != 0) panel_quad(c, false, pic, 0xFF646464u);
+      text::screen_printf_b(c, kPanelFont, 0xFFC0C0C0u, kLoadingFlags, kSelectExtraGrey1, ex,
+                            RF32(kSelectExtraTextY1), zero, RF32(kScene4PanelLineX),
+                            RF32(kSelectExtraTextSy), zero);
+      text::screen_printf_b(c, kPanelFont, 0xFFC0C0C0u, kLoadingFlags, kSelectExtraGrey2, ex,
+                            RF32(kSelectExtraTextY2), zero, RF32(kSelectExtraTextSx2),
+                            RF32(kSelectPanelTextScale), zero);
+    } else {
+      if (pic != 0) panel_quad(c, false, pic, cur_col == 0 ? 0xFFFFFFFFu : colour);
+      for (uint32_t p = 0; p < 2; ++p)
+        if (input && !chosen && panel_shot(p)) {
+          choose(0, 0);
+          chosen = true;
+        }
+      const uint32_t g = wave_grey(c, RF32(kSelectJoinedWaveA), RF32(kSelectWaveAmp));
+      const uint32_t text_colour = 0xFFFF0000u | g << 8;
+      text::screen_printf(c, kPanelFont, text_colour, kLoadingFlags, kSelectExtraOpen1, ex,
+                          RF32(kSelectExtraTextY1), RF32(kSelectPanelTextScale), zero);
+      text::screen_printf(c, kPanelFont, text_colour, kLoadingFlags, kSelectExtraOpen2, ex,
+                          RF32(kSelectExtraTextY2), RF32(kScene4PanelLineX), zero);
+    }
+  }
+  // Time-out: the first unmarked entry, or a random one when all are marked.
+  if (!chosen && RF32(kScene4Timer) >= RF32(kScene4BlinkStart)) {
+    bool found = false;
+    for (uint32_t col = 1; col <= 3 && !found; ++col)
+      for (uint32_t row = 0; row < 3 && !found; ++row)
+        if (status(col, row) != 1) {
+          choose(int32_t(col), int32_t(row));
+          found = true;
+        }
+    if (!found) {
+      const int32_t col = (crt::rand(c) & 0x7FFF) % 3 + 1;
+      const int32_t row = (crt::rand(c) & 0x7FFF) % 3;
+      choose(col, row);
+    }
+    chosen = true;
+  }
+  if (const uint32_t frame = R32(kSelectFrame); frame != 0) {
+    const int32_t vwp = RS32(flow::kViewWidthPx), vhp = fctiw(c, vh, true);
+    GuestFrame fr(c, 16);
+    W32(fr.at(0), uint32_t(vhp));
+    W32(fr.at(4), kGrey);
+    W32(fr.at(8), 0);
+    draw2d::quad2d_add_colour(c, 0, 0, vwp, vhp, int32_t(frame), 0, 0, vwp, zero);
+  }
+  c->r[3] = chosen ? 1u : 0u;
 }
 
 namespace {

@@ -106,6 +106,32 @@ inline constexpr uint32_t kSelectGridDy = 0x8038A1A0u;
 inline constexpr uint32_t kSelectTileW = 0x8038A1A4u;
 inline constexpr uint32_t kSelectTileH = 0x8038A1A8u;
 inline constexpr uint32_t kSelectZoomLevel = 0x8038A1E4u;
+// Image constants of the selection screen: the grid's first column x (the column step is
+// kScene4PanelLineStep), the panels' wave levels and text positions.
+inline constexpr uint32_t kSelectGridX0 = 0x8038A198u;
+inline constexpr uint32_t kSelectStartWaveA = 0x8038A1ACu;
+inline constexpr uint32_t kSelectStartWaveB = 0x8038A1B0u;
+inline constexpr uint32_t kSelectPanelTextX = 0x8038A1B4u;
+inline constexpr uint32_t kSelectPanelTextY1 = 0x8038A1B8u;
+inline constexpr uint32_t kSelectPanelTextScale = 0x8038A1BCu;
+inline constexpr uint32_t kSelectPanelTextY2 = 0x8038A1C0u;
+inline constexpr uint32_t kSelectJoinedWaveA = 0x8038A1C4u;
+inline constexpr uint32_t kSelectExtraTextX = 0x8038A1C8u;
+inline constexpr uint32_t kSelectExtraTextY1 = 0x8038A1CCu;
+inline constexpr uint32_t kSelectExtraTextY2 = 0x8038A1D0u;
+inline constexpr uint32_t kSelectExtraTextSy = 0x8038A1D4u;
+inline constexpr uint32_t kSelectExtraTextSx2 = 0x8038A174u;
+// Image texts of the panels: the partner price (with the amount), the partner start when
+// paid, the start line, the joined lines, the extra entry's grey and open lines.
+inline constexpr uint32_t kSelectPriceFormat = 0x80191203u;
+inline constexpr uint32_t kSelectPaidText = 0x801911F4u;
+inline constexpr uint32_t kSelectStartText = 0x8019121Bu;
+inline constexpr uint32_t kSelectJoinedText1 = 0x80191228u;
+inline constexpr uint32_t kSelectJoinedText2 = 0x8019123Du;
+inline constexpr uint32_t kSelectExtraGrey1 = 0x8019127Du;
+inline constexpr uint32_t kSelectExtraGrey2 = 0x80191295u;
+inline constexpr uint32_t kSelectExtraOpen1 = 0x8019124Cu;
+inline constexpr uint32_t kSelectExtraOpen2 = 0x80191263u;
 // The bottom panel's rectangle, screen pixels.
 inline constexpr int32_t kSelectPanelX = 140, kSelectPanelY = 393, kSelectPanelW = 483,
                          kSelectPanelH = 80;

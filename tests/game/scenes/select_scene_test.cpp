@@ -8,6 +8,7 @@
 #include "game/flow/attract.h"
 #include "game/flow/game_record.h"
 #include "game/flow/main_module.h"
+#include "game/flow/scene_frame.h"
 #include "game/flow/view_setup.h"
 #include "game/play/player_start.h"
 #include "game/play/players.h"
@@ -25,6 +26,7 @@
 #include "game/text/screen_text.h"
 #include "game/video/aim_input.h"
 #include "runtime/guest.h"
+#include "sdk/crt/crt.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -751,6 +753,222 @@ TEST_F(SelectSceneHooksTest, ZoomDimsTheScreenAndPulsesOnTheChoice) {
       EXPECT_EQ(stack[3 * i + 1], e.colour) << i;
       EXPECT_EQ(stack[3 * i + 2], 1u);
     }
+  }
+}
+
+// The selection screen: tiles, shots, panels and the time-out.
+class SelectScreenTest : public GuestTest {
+ protected:
+  static constexpr uint32_t kBlock = 0x80500000u;
+  void SetUp() override {
+    GuestTest::SetUp();
+    put_f32(kScene4TimerReset, 0.0f);
+    put_f32(kSelectWaveRate, 2.0f);
+    put_f32(kSelectWaveAmp, 100.0f);
+    put_f32(kSelectWaveOne, 1.0f);
+    put_f32(kScene4PanelLastX, 0.5f);
+    put_f32(kScene4BlinkStart, 10.0f);
+    put_f32(flow::kViewWidth, 640.0f);
+    put_f32(flow::kViewHeight, 480.0f);
+    put_u32(flow::kViewWidthPx, 640);
+    put_f32(kSelectGridX0, 0.125f);        // x0 80
+    put_f32(kScene4PanelLineStep, 0.25f);  // dx 160
+    put_f32(kSelectGridY0, 0.125f);        // y0 60
+    put_f32(kSelectGridDy, 0.25f);         // dy 120
+    put_f32(kSelectTileW, 0.1875f);        // w 120
+    put_f32(kSelectTileH, 0.125f);         // h 60
+    put_u32(kSelectMovieBlock, kBlock);
+    for (uint32_t k = 0; k < 9; ++k) {
+      const uint32_t rec = kBlock + 132 * k;
+      put_u32(rec + select_movie::kOpen, 1);
+      put_u32(rec + select_movie::kFrameCount, 10);
+      put_f32(rec + select_movie::kFps, 4.0f);
+      put_u16(rec + select_movie::kWidth, 200);
+      put_u16(rec + select_movie::kHeight, 100);
+      put_u32(kSelectTiles + 4 * k, 0x300 + k);
+      put_u32(entry(k / 3 + 1, k % 3) + gr::kEntryChoosable, 1);
+    }
+    put_u32(flow::kGameRecord + gr::kSelectorA, 0xFFFFFFFFu);
+    put_u32(flow::kGameRecord + gr::kSelectorB, 0xFFFFFFFFu);
+  }
+  static uint32_t entry(uint32_t col, uint32_t row) {
+    return flow::kGameRecord + gr::kEntries + gr::kEntrySize * (3 * col + row);
+  }
+  static uint32_t aim(uint32_t p) {
+    return video::kPlayerAimRecords + video::aim_record::kSize * p;
+  }
+  void shoot(uint32_t p, int32_t x, int32_t y) {
+    put_u32(play::kPlayerTable + play::player_record::kSize * p + play::player_record::kState, 1);
+    put_u32(aim(p) + video::aim_record::kX, uint32_t(x));
+    put_u32(aim(p) + video::aim_record::kY, uint32_t(y));
+    put_u32(aim(p) + video::aim_record::kTrigger, 1);
+  }
+  Fake panel{scene4_text_panel_draw}, attach{sys::texture_attach_movie_checked};
+  Fake tw{draw2d::texture_width}, th{draw2d::texture_height};
+  Fake printf_a{text::screen_printf}, printf_b{text::screen_printf_b};
+  Fake quad_colour{draw2d::quad2d_add_colour};
+  std::vector<uint32_t> tile_colours;
+  Fake quad{draw2d::quad2d_add, [this](Ctx* k) { tile_colours.push_back(R32(k->r[1] + 12)); }};
+};
+
+TEST_F(SelectScreenTest, TilesPlayTheirMoviesAndShowTheChoice) {
+  put_f32(kScene4Timer, 0.6f);  // 4 x 0.6 = 2.4: frame 2 + 7 k, modulo 10
+  put_u32(flow::kGameRecord + gr::kSelectorA, 2);
+  put_u32(flow::kGameRecord + gr::kSelectorB, 1);
+  put_u32(kSelectTiles + 4 * 5, 0);                          // no picture: not drawn
+  put_u32(kBlock + 132 * 6 + select_movie::kOpen, 0);        // closed movie: not drawn
+  put_u32(kBlock + 132 * 8 + select_movie::kFrameCount, 0);  // no count: the sum as it is
+  put_u8(flow::kGameRecord + gr::kAreaA + 3 * 3 + 2, 1);     // column 3 row 2 marked
+  put_u32(kSelectMark, 0x77);
+  EXPECT_EQ(select_screen_draw(&c, 0xFF101010u, 0), 0);
+  EXPECT_EQ(panel.count(), 1u);
+  std::vector<uint32_t> frames;
+  for (const FakeCall& k : attach.calls()) frames.push_back(k.arg(2));
+  EXPECT_EQ(frames, (std::vector<uint32_t>{2, 9, 6, 3, 0, 1, 58}));
+  // Tiles 0-4, 7, 8 and the mark over tile 8.
+  ASSERT_GE(quad.count(), 8u);
+  const int32_t pos[][2] = {{80, 60},   {80, 180},  {80, 300},  {240, 60},
+                            {240, 180}, {400, 180}, {400, 300}, {400, 300}};
+  for (size_t i = 0; i < 8; ++i) {
+    EXPECT_EQ(int32_t(quad.call(i).arg(0)), pos[i][0]) << i;
+    EXPECT_EQ(int32_t(quad.call(i).arg(1)), pos[i][1]) << i;
+    EXPECT_EQ(quad.call(i).arg(2), 120u);
+    EXPECT_EQ(quad.call(i).arg(3), 60u);
+  }
+  EXPECT_EQ(quad.call(0).arg(4), 0x300u);
+  EXPECT_EQ(quad.call(0).arg(7), 200u);
+  EXPECT_EQ(quad.call(7).arg(4), 0x77u);
+  EXPECT_EQ(tile_colours[4], 0xFFFFFFFFu);  // the current choice
+  EXPECT_EQ(tile_colours[0], 0xFF101010u);
+}
+
+TEST_F(SelectScreenTest, AShotChoosesAChoosableTile) {
+  struct Case {
+    uint32_t p0_x, p0_y, p1_x, p1_y;
+    bool p1;
+    uint8_t input;
+    uint32_t blocked;  // tile index whose entry may not be chosen, 9 = none
+    int32_t col, row;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {80, 60, 0, 0, false, 1, 9, 1, 0, 1},      // the tile's corner
+      {200, 120, 0, 0, false, 1, 9, 1, 0, 1},    // the far corner
+      {201, 120, 0, 0, false, 1, 9, -1, -1, 0},  // just outside
+      {240, 180, 0, 0, false, 0, 9, -1, -1, 0},  // no input
+      {240, 180, 0, 0, false, 1, 4, -1, -1, 0},  // not choosable
+      {400, 300, 80, 60, true, 1, 9, 1, 0, 1},   // grid order: player 1's earlier tile first
+      {400, 300, 400, 300, true, 1, 9, 3, 2, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << &k - cases);
+    put_u32(flow::kGameRecord + gr::kSelectorA, 0xFFFFFFFFu);
+    put_u32(flow::kGameRecord + gr::kSelectorB, 0xFFFFFFFFu);
+    for (uint32_t i = 0; i < 9; ++i)
+      put_u32(entry(i / 3 + 1, i % 3) + gr::kEntryChoosable, i == k.blocked ? 0u : 1u);
+    shoot(0, int32_t(k.p0_x), int32_t(k.p0_y));
+    if (k.p1)
+      shoot(1, int32_t(k.p1_x), int32_t(k.p1_y));
+    else
+      put_u32(play::kPlayerTable + play::player_record::kSize + play::player_record::kState, 0);
+    put_f32(kScene4Timer, 0.0f);
+    EXPECT_EQ(select_screen_draw(&c, 0xFF101010u, k.input), k.result);
+    EXPECT_EQ(RS32(flow::kGameRecord + gr::kSelectorA), k.col);
+    EXPECT_EQ(RS32(flow::kGameRecord + gr::kSelectorB), k.row);
+  }
+}
+
+TEST_F(SelectScreenTest, TimeOutChoosesTheFirstUnmarkedOrARandomEntry) {
+  struct Case {
+    uint32_t marked;  // the first n entries marked
+    float timer;
+    int32_t col, row, result;
+  };
+  const Case cases[] = {
+      {0, 9.9f, -1, -1, 0}, {0, 10.0f, 1, 0, 1}, {4, 10.0f, 2, 1, 1}, {9, 12.0f, 3, 1, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.marked);
+    std::vector<uint32_t> rolls = {0x10005, 0x18004};  // & 0x7FFF: 5 and 4, mod 3: 2 and 1
+    Fake rnd(crt::rand, [&](Ctx* x) {
+      x->r[3] = rolls.front();
+      rolls.erase(rolls.begin());
+    });
+    put_u32(flow::kGameRecord + gr::kSelectorA, 0xFFFFFFFFu);
+    put_u32(flow::kGameRecord + gr::kSelectorB, 0xFFFFFFFFu);
+    for (uint32_t i = 0; i < 9; ++i)
+      put_u8(flow::kGameRecord + gr::kAreaA + 3 * (i / 3 + 1) + i % 3, i < k.marked ? 1 : 0);
+    put_f32(kScene4Timer, k.timer);
+    EXPECT_EQ(select_screen_draw(&c, 0xFF101010u, 0), k.result);
+    EXPECT_EQ(RS32(flow::kGameRecord + gr::kSelectorA), k.col);
+    EXPECT_EQ(RS32(flow::kGameRecord + gr::kSelectorB), k.row);
+    EXPECT_EQ(rnd.count(), k.marked == 9 ? 2u : 0u);
+  }
+}
+
+TEST_F(SelectScreenTest, ThePanelsAndTheirShots) {
+  put_u32(kSelectStartPanel, 0x41);
+  put_u32(kSelectExtraPanel, 0x42);
+  put_u8(flow::kGameSettings + flow::game_settings::kPriceUnit, 2);
+  put_u8(flow::kGameSettings + flow::game_settings::kPricePartner, 9);
+  put_u16(flow::kGameRecord + gr::kCounter, 3);
+  put_u16(flow::kGameRecord + gr::kCounterB, 1);
+  put_f32(kScene4Timer, 0.0f);
+  // The start panel: offered in phase 2, the price not covered: the amount 9 - 2 - 1 - 3.
+  {
+    Fake consume(flow::game_counter_consume), fmt(flow::counter_text_format);
+    Fake join(play::player_start_alt);
+    join.returns(1);
+    put_u32(kScene4State, 2);
+    put_u8(flow::kGameRecord + gr::kPartnerStarted, 0xFF);
+    put_u8(kSelectPartnerJoined, 0);
+    shoot(0, 623, 473);
+    EXPECT_EQ(select_screen_draw(&c, 0xFF101010u, 1), 0);
+    ASSERT_EQ(consume.count(), 1u);
+    EXPECT_EQ(consume.call(0).arg(1) & 0xFF, 1u);
+    EXPECT_EQ(consume.call(0).arg(3) & 0xFF, 0u);
+    ASSERT_EQ(fmt.count(), 1u);
+    EXPECT_EQ(fmt.call(0).arg(1) & 0xFFFF, 3u);
+    ASSERT_EQ(printf_a.count(), 2u);
+    EXPECT_EQ(printf_a.call(0).arg(3), kSelectPriceFormat);
+    EXPECT_EQ(printf_a.call(0).arg(4), fmt.call(0).arg(0));
+    EXPECT_EQ(printf_a.call(1).arg(3), kSelectStartText);
+    EXPECT_EQ(join.count(), 1u);
+    EXPECT_EQ(R8(flow::kGameRecord + gr::kPartnerStarted), 1u);
+    EXPECT_EQ(R8(kSelectPartnerJoined), 1u);
+    EXPECT_EQ(quad_colour.call(0).arg(4), 0x41u);
+  }
+  // Joined: the joined lines; a shot at the panel does nothing more.
+  {
+    Fake consume(flow::game_counter_consume), join(play::player_start_alt), pa(text::screen_printf);
+    EXPECT_EQ(select_screen_draw(&c, 0xFF101010u, 1), 0);
+    EXPECT_EQ(consume.count() + join.count(), 0u);
+    ASSERT_EQ(pa.count(), 2u);
+    EXPECT_EQ(pa.call(0).arg(3), kSelectJoinedText1);
+    EXPECT_EQ(pa.call(1).arg(3), kSelectJoinedText2);
+  }
+  // The extra entry: grey while an entry is unmarked, chosen by a shot once all are marked.
+  put_u8(kSelectPartnerJoined, 0);
+  put_u8(flow::kGameRecord + gr::kPartnerStarted, 0);
+  {
+    Fake pb(text::screen_printf_b), pa(text::screen_printf);
+    EXPECT_EQ(select_screen_draw(&c, 0xFF101010u, 1), 0);
+    ASSERT_EQ(pb.count(), 2u);
+    EXPECT_EQ(pb.call(0).arg(1), 0xFFC0C0C0u);
+    EXPECT_EQ(pb.call(0).arg(3), kSelectExtraGrey1);
+    EXPECT_EQ(pb.call(1).arg(3), kSelectExtraGrey2);
+    EXPECT_EQ(pa.count(), 0u);
+  }
+  for (uint32_t i = 0; i < 9; ++i)
+    put_u8(flow::kGameRecord + gr::kAreaA + 3 * (i / 3 + 1) + i % 3, 1);
+  {
+    Fake pb(text::screen_printf_b), pa(text::screen_printf);
+    shoot(0, 140, 393);
+    EXPECT_EQ(select_screen_draw(&c, 0xFF101010u, 1), 1);
+    EXPECT_EQ(RS32(flow::kGameRecord + gr::kSelectorA), 0);
+    EXPECT_EQ(RS32(flow::kGameRecord + gr::kSelectorB), 0);
+    ASSERT_EQ(pa.count(), 2u);
+    EXPECT_EQ(pa.call(0).arg(3), kSelectExtraOpen1);
+    EXPECT_EQ(pa.call(1).arg(3), kSelectExtraOpen2);
+    EXPECT_EQ(pb.count(), 0u);
   }
 }
 }  // namespace
