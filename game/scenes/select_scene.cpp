@@ -319,8 +319,9 @@ uint32_t wave_grey(Ctx* c, float a, float b) {
 // A quad of a whole picture with its colour word, flag 0 (blended), through `add`.
 void picture_quad(Ctx* c, bool colour_level, int32_t x, int32_t y, int32_t w, int32_t h,
                   uint32_t pic, uint32_t colour) {
-  const int32_t tw = int32_t(draw2d::texture_width(c, int32_t(pic)));
-  const int32_t th = int32_t(draw2d::texture_height(c, int32_t(pic)));
+  // The routine declared texture_height answers the texel width, texture_width the height.
+  const int32_t tw = int32_t(draw2d::texture_height(c, int32_t(pic)));
+  const int32_t th = int32_t(draw2d::texture_width(c, int32_t(pic)));
   GuestFrame fr(c, 16);
   W32(fr.at(0), uint32_t(th));
   W32(fr.at(4), colour);
@@ -500,8 +501,9 @@ GUEST_FN(80031754, 3368, scenes::select_screen_draw) {
 namespace {
 // A quad of the whole picture, additive (flag 1), at grey level g in the colour's top bytes.
 void zoom_quad(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t pic, uint32_t g) {
-  const int32_t tw = int32_t(draw2d::texture_width(c, int32_t(pic)));
-  const int32_t th = int32_t(draw2d::texture_height(c, int32_t(pic)));
+  // The routine declared texture_height answers the texel width, texture_width the height.
+  const int32_t tw = int32_t(draw2d::texture_height(c, int32_t(pic)));
+  const int32_t th = int32_t(draw2d::texture_width(c, int32_t(pic)));
   GuestFrame fr(c, 16);
   W32(fr.at(0), uint32_t(th));
   W32(fr.at(4), g * 0x01010100u);

@@ -724,7 +724,8 @@ TEST_F(SelectSceneHooksTest, ZoomDimsTheScreenAndPulsesOnTheChoice) {
                         {0, 2, 1, 0.25f, 0xFF828282u, {}}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << &k - cases);
-    Fake draw(select_screen_draw), tw(draw2d::texture_width), th(draw2d::texture_height);
+    // The width is what texture_height answers (the texel width word), the height texture_width.
+    Fake draw(select_screen_draw), tw(draw2d::texture_height), th(draw2d::texture_width);
     tw.returns(64);
     th.returns(32);
     std::vector<uint32_t> stack;  // source height, colour, flag of each quad
@@ -804,7 +805,7 @@ class SelectScreenTest : public GuestTest {
     put_u32(aim(p) + video::aim_record::kTrigger, 1);
   }
   Fake panel{scene4_text_panel_draw}, attach{sys::texture_attach_movie_checked};
-  Fake tw{draw2d::texture_width}, th{draw2d::texture_height};
+  Fake tw{draw2d::texture_height}, th{draw2d::texture_width};
   Fake printf_a{text::screen_printf}, printf_b{text::screen_printf_b};
   Fake quad_colour{draw2d::quad2d_add_colour};
   std::vector<uint32_t> tile_colours;
@@ -820,6 +821,8 @@ TEST_F(SelectScreenTest, TilesPlayTheirMoviesAndShowTheChoice) {
   put_u32(kBlock + 132 * 8 + select_movie::kFrameCount, 0);  // no count: the sum as it is
   put_u8(flow::kGameRecord + gr::kAreaA + 3 * 3 + 2, 1);     // column 3 row 2 marked
   put_u32(kSelectMark, 0x77);
+  tw.returns(48);
+  th.returns(24);
   EXPECT_EQ(select_screen_draw(&c, 0xFF101010u, 0), 0);
   EXPECT_EQ(panel.count(), 1u);
   std::vector<uint32_t> frames;
@@ -838,6 +841,7 @@ TEST_F(SelectScreenTest, TilesPlayTheirMoviesAndShowTheChoice) {
   EXPECT_EQ(quad.call(0).arg(4), 0x300u);
   EXPECT_EQ(quad.call(0).arg(7), 200u);
   EXPECT_EQ(quad.call(7).arg(4), 0x77u);
+  EXPECT_EQ(quad.call(7).arg(7), 48u);      // the mark picture's full width
   EXPECT_EQ(tile_colours[4], 0xFFFFFFFFu);  // the current choice
   EXPECT_EQ(tile_colours[0], 0xFF101010u);
 }
