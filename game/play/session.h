@@ -16,11 +16,16 @@ GUEST_DECL(session_release, 800AAC08, void());
 GUEST_DECL(session_reset, 800ABC5C, void(int8_t wait, uint32_t stopwatch));
 // r3 the job's argument (unused): the background session reset of a job thread.
 GUEST_DECL(session_reset_job, 800AF5C8, void(uint32_t arg));
+// Job routine: loads the play session for the chosen entry; sets kSessionLoadDone when finished.
+GUEST_DECL(play_load_job, 800AF460, void(uint32_t args));
 
 // Pointer to the session_state record, 0 before session_init.
 inline constexpr uint32_t kSessionState = 0x80388DB8u;
 // session_reset_idle: u8, 1 while no session reset is under way.
 inline constexpr uint32_t kSessionResetIdle = 0x8038823Du;
+// u8, 1 once the play-load job has finished.
+inline constexpr uint32_t kSessionLoadDone = 0x8038823Cu;
+
 // session_resource_record: the session's resource record (a sys::media_record).
 inline constexpr uint32_t kSessionResourceRecord = 0x802EBAB8u;
 // u8: when non-zero, session_init runs the named slots' second init hook.

@@ -1,15 +1,20 @@
-// Scene 6's update: the first named-data object over a full-screen quad that fades to a dim
-// level, until a player's request or the end of phase 0 starts the transition to the ranking;
-// then the second object over a quad fading in, which leads back to the play scene.
+// Scene 6: its enter hook starts the session reset and the chosen entry's cue, its exit hook
+// releases the pictures and clears the players' game counters. Its update: the first named-data
+// object over a full-screen quad that fades to a dim level, until a player's request or the end of
+// phase 0 starts the transition to the ranking; then the second object over a quad fading in, which
+// leads back to the play scene.
 #include "game/scenes/intro_scene.h"
 
+#include "game/definitions/named_data_objects.h"
 #include "game/draw2d/draw2d_list.h"
+#include "game/draw2d/texture_manager.h"
 #include "game/flow/game_record.h"
 #include "game/flow/view_setup.h"
 #include "game/play/players.h"
 #include "game/play/screen_elements.h"
 #include "game/scenes/scene_hooks.h"
 #include "game/sound/sound_facade.h"
+#include "game/system/jobs.h"
 #include "game/video/aim_input.h"
 #include "runtime/cpu.h"
 #include "runtime/guest.h"
@@ -41,6 +46,12 @@ void level_quad(Ctx* c, uint32_t alpha) {
   draw2d::quad2d_add_colour(c, 0, 0, w, h, 0, 0, 0, RS32(flow::kScreenWidth), 0.0f);
 }
 
+// Releases the picture whose handle the word holds, if any, and clears the word.
+void release_word(Ctx* c, uint32_t word) {
+  if (const uint32_t h = R32(word); h != 0) draw2d::texture_release(c, int32_t(h));
+  W32(word, 0);
+}
+
 bool player_requests(uint32_t p) {
   return R32(play::kPlayerTable + pr::kSize * p + pr::kState) != 0 &&
          R32(video::kPlayerAimRecords + video::aim_record::kSize * p +
@@ -51,6 +62,22 @@ bool player_requests(uint32_t p) {
 GUEST_FN(800303DC, 40, scenes::scene6_finish) {
   W32(kScene6NextScene, 7);
   sound::sound_table_op_b(c);
+}
+
+GUEST_FN(80030404, 220, scenes::intro_scene_enter) {
+  W32(kScene6Phase, 0);
+  W32(kScene6NextScene, 0);
+  defs::named_data_object_create(c, 0, 1, 0);
+  release_word(c, kScene6Object2);
+  sys::job_start(c, kScene6ResetJob, play::session_reset_job.addr);
+  sound::sound_table_op_b(c);
+  const int32_t column = RS32(flow::kGameRecord + flow::game_record::kSelectorA);
+  uint32_t cue = kScene6CueExtra;
+  if (column != 0)
+    cue += 1 + uint32_t(3 * (column - 1) + RS32(flow::kGameRecord + flow::game_record::kSelectorB));
+  sound::sound_play_cue_b(c, kScene6CueBank, cue);
+  W32(kScene6Time, R32(kScene6PhaseStart));
+  W32(kScene6NextScene, 0);
 }
 
 GUEST_FN(800304E0, 956, scenes::scene6_update) {
@@ -106,4 +133,11 @@ GUEST_FN(800304E0, 956, scenes::scene6_update) {
       break;
   }
   c->r[3] = uint32_t(result);
+}
+
+GUEST_FN(8003089C, 128, scenes::intro_scene_exit) {
+  release_word(c, kScene6Object);
+  release_word(c, kScene6Object2);
+  // The players' game counters only: the records are not re-initialised in full.
+  for (uint32_t p = 0; p < 2; ++p) play::player_record_init(c, p, 0, 1);
 }

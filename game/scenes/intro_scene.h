@@ -34,4 +34,10 @@ inline constexpr uint32_t kScene6FadeSlope = 0x8038A11Cu;
 inline constexpr uint32_t kScene6FadeEnd = 0x8038A120u;
 inline constexpr uint32_t kScene6Phase0End = 0x8038A124u;
 inline constexpr uint32_t kScene6Phase2Fade = 0x8038A128u;
+// Image text: the sound bank of the entries' presentation cues.
+inline constexpr uint32_t kScene6CueBank = 0x80191010u;
+// The cue of the extra entry; the nine grid entries follow it, column-major.
+inline constexpr uint32_t kScene6CueExtra = 524;
+// Job word of the session reset started on entering the scene.
+inline constexpr uint32_t kScene6ResetJob = 0x1020004Du;
 }  // namespace scenes

@@ -1,12 +1,15 @@
 #include "game/scenes/intro_scene.h"
 
+#include "game/definitions/named_data_objects.h"
 #include "game/draw2d/draw2d_list.h"
+#include "game/draw2d/texture_manager.h"
 #include "game/flow/game_record.h"
 #include "game/flow/view_setup.h"
 #include "game/play/players.h"
 #include "game/play/screen_elements.h"
 #include "game/scenes/scene_hooks.h"
 #include "game/sound/sound_facade.h"
+#include "game/system/jobs.h"
 #include "game/video/aim_input.h"
 #include "runtime/guest.h"
 #include "tests/support/guest_test.h"
@@ -161,5 +164,77 @@ TEST_F(IntroSceneTest, Phase2FadesInThenPhase3LeadsToPlay) {
   EXPECT_EQ(scene6_update(&c, 0.02f), 0);
   EXPECT_EQ(update.count(), n);
   EXPECT_EQ(quad.count(), 0u);
+}
+
+TEST_F(IntroSceneTest, EnterStartsTheResetAndTheEntrysCue) {
+  struct Case {
+    int32_t column, row;
+    uint32_t picture;  // the second picture word before the call
+    uint32_t cue;
+  };
+  const Case cases[] = {{0, 0, 0, 524}, {0, 2, 0x55, 524}, {1, 0, 0, 525},   {1, 2, 7, 527},
+                        {2, 1, 0, 529}, {3, 0, 0, 531},    {3, 2, 0x99, 533}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.column << "," << k.row);
+    fake_call_order().clear();
+    Fake create(defs::named_data_object_create), release(draw2d::texture_release);
+    Fake job(sys::job_start), stop(sound::sound_table_op_b), cue(sound::sound_play_cue_b);
+    put_u32(flow::kGameRecord + flow::game_record::kSelectorA, uint32_t(k.column));
+    put_u32(flow::kGameRecord + flow::game_record::kSelectorB, uint32_t(k.row));
+    put_u32(kScene6Object2, k.picture);
+    put_u32(kScene6Phase, 3);
+    put_u32(kScene6NextScene, 7);
+    put_f32(kScene6PhaseStart, 0.25f);
+    put_f32(kScene6Time, 9.0f);
+    intro_scene_enter(&c);
+    EXPECT_EQ(R32(kScene6Phase), 0u);
+    EXPECT_EQ(R32(kScene6NextScene), 0u);
+    EXPECT_EQ(RF32(kScene6Time), 0.25f);
+    EXPECT_EQ(R32(kScene6Object2), 0u);
+    ASSERT_EQ(create.count(), 1u);
+    EXPECT_EQ(create.call(0).arg(0) & 0xFF, 0u);
+    EXPECT_EQ(create.call(0).arg(1) & 0xFF, 1u);
+    EXPECT_EQ(create.call(0).arg(2) & 0xFF, 0u);
+    ASSERT_EQ(release.count(), k.picture != 0 ? 1u : 0u);
+    if (k.picture != 0) {
+      EXPECT_EQ(release.call(0).arg(0), k.picture);
+    }
+    ASSERT_EQ(job.count(), 1u);
+    EXPECT_EQ(job.call(0).arg(0), 0x1020004Du);
+    EXPECT_EQ(job.call(0).arg(1), play::session_reset_job.addr);
+    ASSERT_EQ(cue.count(), 1u);
+    EXPECT_EQ(cue.call(0).arg(0), kScene6CueBank);
+    EXPECT_EQ(cue.call(0).arg(1), k.cue);
+    // The sounds stop before the cue starts.
+    std::vector<uint32_t> expected = {create.addr()};
+    if (k.picture != 0) expected.push_back(release.addr());
+    expected.insert(expected.end(), {job.addr(), stop.addr(), cue.addr()});
+    EXPECT_EQ(fake_call_order(), expected);
+  }
+}
+
+TEST_F(IntroSceneTest, ExitReleasesThePicturesAndClearsThePlayersCounters) {
+  const uint32_t pictures[][2] = {{0, 0}, {0x11, 0}, {0, 0x22}, {0x11, 0x22}};
+  for (const auto& k : pictures) {
+    SCOPED_TRACE(testing::Message() << k[0] << "," << k[1]);
+    Fake release(draw2d::texture_release), init(play::player_record_init);
+    put_u32(kScene6Object, k[0]);
+    put_u32(kScene6Object2, k[1]);
+    intro_scene_exit(&c);
+    EXPECT_EQ(R32(kScene6Object), 0u);
+    EXPECT_EQ(R32(kScene6Object2), 0u);
+    std::vector<uint32_t> released;
+    for (const FakeCall& r : release.calls()) released.push_back(r.arg(0));
+    std::vector<uint32_t> expected;
+    for (uint32_t h : k)
+      if (h != 0) expected.push_back(h);
+    EXPECT_EQ(released, expected);
+    ASSERT_EQ(init.count(), 2u);
+    for (uint32_t p = 0; p < 2; ++p) {
+      EXPECT_EQ(init.call(p).arg(0), p);
+      EXPECT_EQ(init.call(p).arg(1), 0u);
+      EXPECT_EQ(init.call(p).arg(2), 1u);
+    }
+  }
 }
 }  // namespace
