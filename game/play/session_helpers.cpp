@@ -1,4 +1,4 @@
-// Per-frame helpers of the play session: resource-set visibility, level word, special action.
+// Visibility and animation of the session resource set.
 #include "game/play/session_helpers.h"
 
 #include "game/draw2d/texture_manager.h"
@@ -11,6 +11,7 @@
 #include "game/math/node_tree.h"
 #include "game/play/players.h"
 #include "game/play/session.h"
+#include "game/scenes/shared_resources.h"
 #include "game/system/registry.h"
 #include "runtime/cpu.h"
 #include "runtime/guest.h"
@@ -19,9 +20,6 @@
 namespace {
 namespace ss = play::session_state;
 namespace se = play::resource_set_entry;
-namespace pr = play::player_record;
-
-uint32_t player(uint32_t i) { return play::kPlayerTable + pr::kSize * i; }
 
 void show(Ctx* c, uint32_t e) {
   W32(e + se::kFlags, R32(e + se::kFlags) & ~0x10u);
@@ -36,7 +34,7 @@ void hide(Ctx* c, uint32_t e) {
 
 int8_t animate_entry(Ctx* c, uint32_t e) {
   return int8_t(flow::camera_track_frame_get(c, R32(e + se::kAnimation),
-                                             int32_t(R32(play::kSetAnimationFrame)),
+                                             int32_t(R32(scenes::kSharedRefreshLimit)),
                                              e + se::kMatrix, e + se::kVector));
 }
 
@@ -90,41 +88,4 @@ GUEST_FN(800ABF5C, 764, play::session_set_visibility_update) {
     }
     irq_check(c);
   }
-}
-
-GUEST_FN(800AD510, 308, play::session_level_update) {
-  const uint32_t s = R32(play::kSessionState);
-  if (int32_t(R32(flow::kCurrentScene)) != 5) {
-    W32(s + ss::kLevel, 0);
-    return;
-  }
-  const uint32_t p0 = player(0), p1 = player(1);
-  float rank;
-  if (R32(p0 + pr::kState) == 0)
-    rank = RF32(p1 + pr::kRampValue);
-  else if (R32(p1 + pr::kState) == 0)
-    rank = RF32(p0 + pr::kRampValue);
-  else if (R8(p1 + pr::kPartnerMode) == 1)
-    rank = RF32(p0 + pr::kRampValue);
-  else
-    rank = sgl_mul(sgl_add(RF32(p0 + pr::kRampValue), RF32(p1 + pr::kRampValue)),
-                   RF32(play::kImgRankAverage));
-  const uint32_t row = R32(flow::kGameRecord + flow::game_record::kSelectorA);
-  const uint32_t col = R32(flow::kGameRecord + flow::game_record::kSelectorB);
-  const float base = float(int32_t(R32(play::kLevelTable + 12 * row + 4 * col)));
-  const float offset =
-      float(int8_t(R8(flow::kFlowSetupRecord + flow::flow_setup_record::kLevelOffset)));
-  W32(s + ss::kLevel, uint32_t(fctiw(c, sgl_add(base, sgl_add(rank, offset)), false)));
-}
-
-GUEST_FN(800AEEC0, 204, play::special_start) {
-  const uint32_t s = R32(play::kSessionState);
-  W8(s + ss::kSpecialOwner, uint8_t(c->r[3]));
-  WF32(s + ss::kSpecialTimer, RF32(play::kImgSpecialRestart));
-  W8(s + ss::kSpecialGroupUsed, 0);
-  if (R32(play::kSessionResource + play::kSessionResourceLoaded) == 0)
-    W32(s + ss::kSpecialTexture, 0);
-  else
-    W32(s + ss::kSpecialTexture,
-        uint32_t(draw2d::texture_load_alt(c, play::kSpecialTextureName, play::kSessionResource)));
 }

@@ -21,8 +21,6 @@ inline constexpr uint32_t kSessionResource = 0x802EBAB8u;
 inline constexpr uint32_t kSessionResourceLoaded = 0x1C;
 // Name of the special's effect texture.
 inline constexpr uint32_t kSpecialTextureName = 0x8019B541u;
-// Animation frame that the resource-set entries show.
-inline constexpr uint32_t kSetAnimationFrame = 0x801EE280u;
 // Image constants: the special timer's restart value (also the timer floor), the averaging
 // factor of two ranks.
 inline constexpr uint32_t kImgSpecialRestart = 0x8038BA90u;

@@ -13,6 +13,7 @@
 #include "game/math/node_tree.h"
 #include "game/play/players.h"
 #include "game/play/session.h"
+#include "game/scenes/shared_resources.h"
 #include "game/system/registry.h"
 #include "tests/support/guest_test.h"
 
@@ -35,7 +36,7 @@ class SessionHelpersTest : public GuestTest {
     put_u32(kSession + ss::kResourceSet, kSet);
     put_u32(kSet + play::resource_set::kEntries, kEntries);
     put_u32(flow::kInstanceTables, kOwnerTable);
-    put_u32(play::kSetAnimationFrame, 17);
+    put_u32(scenes::kSharedRefreshLimit, 17);
   }
 };
 
