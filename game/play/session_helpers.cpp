@@ -1,19 +1,13 @@
 // Visibility and animation of the session resource set.
 #include "game/play/session_helpers.h"
 
-#include "game/draw2d/texture_manager.h"
-#include "game/flow/flow_setup.h"
-#include "game/flow/game_mode.h"
-#include "game/flow/game_record.h"
 #include "game/flow/scene_table.h"
 #include "game/flow/stage_tracks.h"
 #include "game/flow/view_setup.h"
 #include "game/math/node_tree.h"
-#include "game/play/players.h"
 #include "game/play/session.h"
 #include "game/scenes/shared_resources.h"
 #include "game/system/registry.h"
-#include "runtime/cpu.h"
 #include "runtime/guest.h"
 #include "runtime/irq.h"
 
