@@ -1,0 +1,59 @@
+// Per-frame helpers of the play session: the resource set's visibility and animation, the level
+// word that follows the players, and a player's special action.
+#pragma once
+#include <cstdint>
+
+#include "runtime/decl.h"
+
+namespace play {
+// r3 animate byte (non-zero = step the entries' animation): shows and hides the entries of the
+// session's resource set by the current masks or by the view depth range.
+GUEST_DECL(session_set_visibility_update, 800ABF5C, void(uint8_t animate));
+// Recomputes session_state's level word from the players' rank values (0 outside mode 5).
+GUEST_DECL(session_level_update, 800AD510, void());
+// r3 player index byte: arms that player's special action.
+GUEST_DECL(special_start, 800AEEC0, void(uint8_t player));
+
+// Level table of the game image: rows of three s32, row = game_record +0x1C, column = +0x20.
+inline constexpr uint32_t kLevelTable = 0x801B69C8u;
+// The session's resource descriptor (132 bytes) whose word +0x1C is non-zero while loaded.
+inline constexpr uint32_t kSessionResource = 0x802EBAB8u;
+inline constexpr uint32_t kSessionResourceLoaded = 0x1C;
+// Name of the special's effect texture.
+inline constexpr uint32_t kSpecialTextureName = 0x8019B541u;
+// Image constants: the special timer's restart value (also the timer floor), the averaging
+// factor of two ranks.
+inline constexpr uint32_t kImgSpecialRestart = 0x8038BA90u;
+inline constexpr uint32_t kImgRankAverage = 0x8038BB34u;
+
+// Fields of session_state used by these helpers.
+namespace session_state {
+inline constexpr uint32_t kLevel = 0x00;           // s32
+inline constexpr uint32_t kResourceSet = 0x34;     // u32 resource_set pointer
+inline constexpr uint32_t kVisibilityMode = 0x78;  // s32, 0 or 2 select the mask pass
+inline constexpr uint32_t kSetMasks = 0x90;        // u32 pointer, two words per entry
+inline constexpr uint32_t kMaskA = 0x94, kMaskB = 0x98;
+inline constexpr uint32_t kSpecialTexture = 0xDC;    // u32 texture handle, 0 = none
+inline constexpr uint32_t kSpecialTimer = 0xE0;      // f32
+inline constexpr uint32_t kSpecialOwner = 0xE4;      // s8, -1 = none
+inline constexpr uint32_t kSpecialGroupUsed = 0xE5;  // u8
+}  // namespace session_state
+// The session's resource set.
+namespace resource_set {
+inline constexpr uint32_t kCount = 8, kEntries = 12;
+}
+// An entry of the resource set.
+namespace resource_set_entry {
+inline constexpr uint32_t kSize = 144;
+inline constexpr uint32_t kFlags = 0x00;  // u32, bits 4 and 5 hidden
+inline constexpr uint32_t kHidden = 0x30;
+inline constexpr uint32_t kMatrix = 0x04;      // 64 bytes
+inline constexpr uint32_t kPosition = 0x34;    // 3 x f32
+inline constexpr uint32_t kVector = 0x44;      // 12 bytes
+inline constexpr uint32_t kDefinition = 0x70;  // u32, its f32 +0x40 is the depth margin
+inline constexpr uint32_t kDefMargin = 0x40;
+inline constexpr uint32_t kAnimation = 0x74;  // u32, 0 = not animated
+inline constexpr uint32_t kShape = 0x78;      // u32
+inline constexpr uint32_t kInstance = 0x7C;   // u32, 0 = none attached
+}  // namespace resource_set_entry
+}  // namespace play
