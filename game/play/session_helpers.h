@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/play/session.h"
 #include "runtime/decl.h"
 
 namespace play {
@@ -17,25 +18,21 @@ GUEST_DECL(special_start, 800AEEC0, void(uint8_t player));
 // Level table of the game image: rows of three s32, row = game_record +0x1C, column = +0x20.
 inline constexpr uint32_t kLevelTable = 0x801B69C8u;
 // The session's resource descriptor (132 bytes) whose word +0x1C is non-zero while loaded.
-inline constexpr uint32_t kSessionResource = 0x802EBAB8u;
+inline constexpr uint32_t kSessionResource = kSessionResourceRecord;
 inline constexpr uint32_t kSessionResourceLoaded = 0x1C;
 // Name of the special's effect texture.
 inline constexpr uint32_t kSpecialTextureName = 0x8019B541u;
 // Image constants: the special timer's restart value (also the timer floor), the averaging
 // factor of two ranks.
-inline constexpr uint32_t kImgSpecialRestart = 0x8038BA90u;
+inline constexpr uint32_t kImgSpecialRestart = kImgSessionFloatInit;
 inline constexpr uint32_t kImgRankAverage = 0x8038BB34u;
 
-// Fields of session_state used by these helpers.
+// Fields of session_state used by these helpers (besides those session.h names).
 namespace session_state {
 inline constexpr uint32_t kLevel = 0x00;           // s32
-inline constexpr uint32_t kResourceSet = 0x34;     // u32 resource_set pointer
 inline constexpr uint32_t kVisibilityMode = 0x78;  // s32, 0 or 2 select the mask pass
 inline constexpr uint32_t kSetMasks = 0x90;        // u32 pointer, two words per entry
 inline constexpr uint32_t kMaskA = 0x94, kMaskB = 0x98;
-inline constexpr uint32_t kSpecialTexture = 0xDC;    // u32 texture handle, 0 = none
-inline constexpr uint32_t kSpecialTimer = 0xE0;      // f32
-inline constexpr uint32_t kSpecialOwner = 0xE4;      // s8, -1 = none
 inline constexpr uint32_t kSpecialGroupUsed = 0xE5;  // u8
 }  // namespace session_state
 // The session's resource set.
