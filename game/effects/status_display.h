@@ -9,6 +9,14 @@ namespace effects {
 // status_display_record: 280 bytes, directly after the two player records.
 inline constexpr uint32_t kStatusDisplayRecord = 0x8025AFE0u;
 inline constexpr uint32_t kStatusDisplayRecordSize = 280;
+// One block per player: player i at kStatusDisplayRecord + status_display_player::kSize * i.
+namespace status_display_player {
+inline constexpr uint32_t kSize = 56;
+inline constexpr uint32_t kHitFeedback = 0x20;  // u8: 0 at a start, 1 after a hit with feedback
+inline constexpr uint32_t kTimer2C = 0x2C;      // f32
+inline constexpr uint32_t kTimer30 = 0x30;      // f32
+inline constexpr uint32_t kTimer34 = 0x34;      // f32
+}  // namespace status_display_player
 // Texture handle of the life icons, loaded once at boot (0 until then).
 inline constexpr uint32_t kStatusDisplayTexture = 0x80388CFCu;
 }  // namespace effects

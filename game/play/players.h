@@ -21,6 +21,13 @@ GUEST_DECL(player_update, 80087C5C, void());
 
 // player_table: two player_records, player i at kPlayerTable + player_record::kSize * i.
 inline constexpr uint32_t kPlayerTable = 0x8025A520u;
+
+// ---- Image constants (f32) --------------------------------------------------------------------
+inline constexpr uint32_t kImgTimerFloor = 0x8038B350u;    // the floor of every player timer
+inline constexpr uint32_t kImgCommitTime = 0x8038B354u;    // commit_timer's start
+inline constexpr uint32_t kImgHitTimeStart = 0x8038B358u;  // hit_timer's start
+inline constexpr uint32_t kImgContinueTime = 0x8038B370u;  // continue_timer's start
+
 namespace player_record {
 inline constexpr uint32_t kSize = 1376;
 inline constexpr uint32_t kPlayTimer = 0x00;     // f32
@@ -52,7 +59,13 @@ inline constexpr uint32_t kResultGame = 0xDC;     // player_result: totals of th
 inline constexpr uint32_t kResultKept = 0x124;    // player_result: totals kept across games
 // name_record of each mode: selectors (a, b) at kModeResults + kModeStrideA a + kModeStrideB b.
 inline constexpr uint32_t kModeResults = 0x178, kModeStrideA = 216, kModeStrideB = 72;
-inline constexpr uint32_t kStats = 0x4DC;  // 130 bytes of per-game statistics
+inline constexpr uint32_t kStats = 0x4DC;           // 130 bytes of per-game statistics
+inline constexpr uint32_t kTimer70 = 0x70;          // f32
+inline constexpr uint32_t kCommitCuePlayed = 0x78;  // u8
+inline constexpr uint32_t kCount80 = 0x80;          // u8
+inline constexpr uint32_t kTimer8C = 0x8C;          // f32
+inline constexpr uint32_t kStatCommits = 0x4EA;     // u16 in stats: HUD commits
+inline constexpr uint32_t kStatCommitSum = 0x4EE;   // u16 in stats: sum of the committed values
 // Play states.
 inline constexpr int32_t kStateIdle = 0, kStateInPlay = 1, kStateDown = 2, kStateReady = 3;
 }  // namespace player_record
@@ -64,6 +77,7 @@ inline constexpr uint32_t kWord10 = 0x10;     // u32
 inline constexpr uint32_t kWord14 = 0x14;     // u32
 inline constexpr uint32_t kWord18 = 0x18;     // u32
 inline constexpr uint32_t kCount20 = 0x20;    // u16
+inline constexpr uint32_t kContinues = 0x2A;  // u16 continues taken
 inline constexpr uint32_t kBestCombo = 0x26;  // u16
 inline constexpr uint32_t kEndSum = 0x2E;     // u16 sum of the session's end-of-play byte
 inline constexpr uint32_t kCount32 = 0x32;    // u16
