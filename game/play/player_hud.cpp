@@ -39,10 +39,7 @@ GUEST_FN(80088360, 288, play::players_anchor_update) {
   }
 }
 
-GUEST_FN(8008C1B8, 792, play::player_hud_commit) {
-  const uint32_t i = c->r[3];
-  if (i > 1) return;
-  const uint32_t p = player(i);
+void play::player_hud_commit_steps(Ctx* c, uint32_t p) {
   const uint32_t hud = p + pr::kHud;
   if ((R32(hud + he::kFlags) & he::kFlagActive) == 0) return;
   const uint32_t shown = R32(hud + he::kShown);
@@ -53,4 +50,10 @@ GUEST_FN(8008C1B8, 792, play::player_hud_commit) {
   play::hud_trigger_cue(c, hud);
   W8(p + pr::kCount80, 0);
   W8(p + pr::kCommitCuePlayed, 0);
+}
+
+GUEST_FN(8008C1B8, 792, play::player_hud_commit) {
+  const uint32_t i = c->r[3];
+  if (i > 1) return;
+  play::player_hud_commit_steps(c, player(i));
 }
