@@ -87,17 +87,39 @@ bool ramp_values(Ctx* c, uint32_t p) {
   uint32_t k;
   const uint32_t word = R32(play::kRampSwitchTable + 4 * w);
   switch (word) {
-    case 0x80086BCC: k = play::kImgRamp0; break;
-    case 0x80086BE0: k = play::kImgRamp1; break;
-    case 0x80086BF4: k = play::kImgRamp2; break;
-    case 0x80086C08: k = play::kImgRamp3; break;
-    case 0x80086C1C: k = play::kImgRamp4; break;
-    case 0x80086C30: k = play::kImgTimerFloor; break;
-    case 0x80086C44: k = play::kImgRamp6; break;
-    case 0x80086C58: k = play::kImgRamp7; break;
-    case 0x80086C6C: k = play::kImgRamp8; break;
-    case 0x80086C80: k = play::kImgRamp9; break;
-    default: tail_call(c, word); return false;
+    case 0x80086BCC:
+      k = play::kImgRamp0;
+      break;
+    case 0x80086BE0:
+      k = play::kImgRamp1;
+      break;
+    case 0x80086BF4:
+      k = play::kImgRamp2;
+      break;
+    case 0x80086C08:
+      k = play::kImgRamp3;
+      break;
+    case 0x80086C1C:
+      k = play::kImgRamp4;
+      break;
+    case 0x80086C30:
+      k = play::kImgTimerFloor;
+      break;
+    case 0x80086C44:
+      k = play::kImgRamp6;
+      break;
+    case 0x80086C58:
+      k = play::kImgRamp7;
+      break;
+    case 0x80086C6C:
+      k = play::kImgRamp8;
+      break;
+    case 0x80086C80:
+      k = play::kImgRamp9;
+      break;
+    default:
+      tail_call(c, word);
+      return false;
   }
   copy_f32(p + pr::kRampValue, k);
   copy_f32(p + pr::kRampBaseB, k);
@@ -189,10 +211,18 @@ GUEST_FN(80086A30, 2484, play::player_start) {
   if (i <= 1) {
     switch (state_of(i)) {
       case pr::kStateIdle:
-      case pr::kStateReady: result = new_start(c, i); break;
-      case pr::kStateDown: result = continue_play(c, i); break;
-      case pr::kStateInPlay: result = special_action(c, i); break;
-      default: sys::debug_print(c, play::kFmtBadState); break;
+      case pr::kStateReady:
+        result = new_start(c, i);
+        break;
+      case pr::kStateDown:
+        result = continue_play(c, i);
+        break;
+      case pr::kStateInPlay:
+        result = special_action(c, i);
+        break;
+      default:
+        sys::debug_print(c, play::kFmtBadState);
+        break;
     }
   }
   c->r[3] = uint32_t(result);

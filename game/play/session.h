@@ -21,10 +21,10 @@ inline constexpr uint32_t kSessionState = 0x80388DB8u;
 inline constexpr uint32_t kSessionResetIdle = 0x8038823Du;
 // Fields of session_state read by the results display.
 namespace session_state {
-inline constexpr uint32_t kShotCountOther = 0x18;  // u32
-inline constexpr uint32_t kWord20 = 0x20;          // s32
-inline constexpr uint32_t kSpecialTimer = 0xE0;    // f32
-inline constexpr uint32_t kSpecialOwner = 0xE4;    // s8, -1 = none
+inline constexpr uint32_t kShotCountOther = 0x18;            // u32
+inline constexpr uint32_t kWord20 = 0x20;                    // s32
+inline constexpr uint32_t kSpecialTimer = 0xE0;              // f32
+inline constexpr uint32_t kSpecialOwner = 0xE4;              // s8, -1 = none
 inline constexpr uint32_t kCountA0 = 0xA0, kCountA2 = 0xA2;  // u16
 inline constexpr uint32_t kCountA4 = 0xA4, kCountA6 = 0xA6;  // u16
 inline constexpr uint32_t kGroupLast = 0xD3;                 // u8 last group bit of the stage
