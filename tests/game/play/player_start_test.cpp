@@ -182,19 +182,22 @@ TEST_F(PlayerStartTest, ANewStartFromIdleOrReady) {
 }
 
 TEST_F(PlayerStartTest, ARefusedNewStartChangesNoRecord) {
-  pay_answer = 0;
-  put_u32(player(0) + pr::kState, 0);
-  put_u8(player(0) + pr::kLives, 9);
-  put_u8(player(1) + pr::kPartnerMode, 1);
-  put_u32(kSaved, 0x00010020);
-  EXPECT_EQ(play::player_start(&c, 0), 0);
-  EXPECT_EQ(R16(kCounter), 0x20u) << "copied before the charge";
-  EXPECT_EQ(pay.count(), 1u);
-  EXPECT_EQ(cue.count(), 0u);
-  EXPECT_EQ(init.count(), 0u);
-  EXPECT_EQ(state_of(0), 0u);
-  EXPECT_EQ(R8(player(0) + pr::kLives), 9u);
-  EXPECT_EQ(R8(player(1) + pr::kPartnerMode), 1u);
+  for (uint32_t answer : {0u, 2u}) {
+    SCOPED_TRACE(answer);
+    pay_answer = answer;
+    put_u32(player(0) + pr::kState, 0);
+    put_u8(player(0) + pr::kLives, 9);
+    put_u8(player(1) + pr::kPartnerMode, 1);
+    put_u32(kSaved, 0x00010020);
+    EXPECT_EQ(play::player_start(&c, 0), 0);
+    EXPECT_EQ(R16(kCounter), 0x20u) << "copied before the charge";
+    EXPECT_EQ(pay.count(), answer == 0 ? 1u : 2u);
+    EXPECT_EQ(cue.count(), 0u);
+    EXPECT_EQ(init.count(), 0u);
+    EXPECT_EQ(state_of(0), 0u);
+    EXPECT_EQ(R8(player(0) + pr::kLives), 9u);
+    EXPECT_EQ(R8(player(1) + pr::kPartnerMode), 1u);
+  }
 }
 
 TEST_F(PlayerStartTest, TheRampSwitchFollowsTheImageTable) {
@@ -411,5 +414,203 @@ TEST_F(PlayerStartTest, AnUnknownStateOnlyPrintsAndAnIndexAboveOneDoesNothing) {
   EXPECT_EQ(debug.count(), 2u);
   EXPECT_EQ(pay.count(), 0u);
   EXPECT_EQ(state_of(1), 0xFFFFFFFFu);
+}
+}  // namespace
+
+namespace {
+// ---- Refill in the play scene ----
+
+TEST_F(PlayerStartTest, ARefillInThePlaySceneStateFour) {
+  struct Case {
+    std::string name;
+    int32_t scene, play_state;
+    uint8_t partner;
+    int32_t state, other;
+    uint8_t lives, lives0;
+    bool paid;
+    uint32_t both;
+  };
+  const Case cases[] = {
+      {"in play, below the bound", 5, 4, 0, 1, 0, 4, 4, true, 0},
+      {"down, other in play", 5, 4, 0, 2, 1, 0, 0, true, 1},
+      {"other down", 5, 4, 0, 1, 2, 0, 0, true, 1},
+      {"at the bound", 5, 4, 0, 1, 0, 5, 5, false, 0},
+      {"idle player", 5, 4, 0, 0, 1, 0, 0, false, 0},
+      {"ready player", 5, 4, 0, 3, 1, 0, 0, false, 0},
+      {"play state 0", 5, 0, 0, 1, 0, 0, 0, false, 0},
+      {"another scene", 4, 4, 0, 1, 0, 0, 0, false, 0},
+  };
+  for (uint32_t who : {0u, 1u}) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.name + " player " + std::to_string(who));
+      play_scene(k.scene, k.play_state);
+      const uint32_t p = player(who);
+      put_u8(player(0) + pr::kPartnerMode, k.partner);
+      put_u32(p + pr::kState, uint32_t(k.state));
+      put_u32(player(1 - who) + pr::kState, uint32_t(k.other));
+      put_u8(p + pr::kLives, k.lives);
+      put_u32(p + pr::kResult + res::kScore, 9999999);
+      put_u16(p + pr::kResult + res::kContinues, 0);
+      put_u32(p + pr::kHud + he::kShown, 1);
+      put_u32(p + pr::kHud + he::kPending, 2);
+      mark_blocks();
+      fake_call_order().clear();
+      const size_t p0 = pay.count();
+      EXPECT_EQ(play::player_start_scene(&c, who), k.paid ? 1 : 0);
+      if (!k.paid) {
+        EXPECT_EQ(pay.count(), p0);
+        EXPECT_EQ(state_of(who), uint32_t(k.state));
+        EXPECT_EQ(R8(p + pr::kLives), k.lives);
+        continue;
+      }
+      EXPECT_EQ(pay.calls().back().arg(0) & 0xFF, who);
+      EXPECT_EQ(pay.calls().back().arg(1) & 0xFF, 0u);
+      EXPECT_EQ(pay.calls().back().arg(2) & 0xFF, 1u);
+      EXPECT_EQ(pay.calls().back().arg(3) & 0xFF, 1u);
+      EXPECT_EQ(stats.calls().back().arg(0) & 0xFF, 1u);
+      EXPECT_EQ(stats.calls().back().arg(1) & 0xFF, k.both) << "tested before the refill";
+      EXPECT_EQ(stats.calls().back().arg(2) & 0xFF, 0u);
+      expect_started(p, who, 3);
+      EXPECT_EQ(R32(p + pr::kResult + res::kScore), 10000000u);
+      EXPECT_EQ(R16(p + pr::kResult + res::kContinues), 1u);
+      EXPECT_EQ(RF32(block(who) + sdp::kTimer34), -1.0f);
+      EXPECT_EQ(fake_call_order(),
+                (std::vector<uint32_t>{flow::game_counter_consume, scenes::game_stats_play_begin,
+                                       play::hud_trigger_cue}));
+    }
+  }
+}
+
+TEST_F(PlayerStartTest, APartnerRefillTopsUpPlayerZerosRecord) {
+  struct Case {
+    std::string name;
+    uint8_t partner;
+    int32_t state1;
+    uint8_t lives0;
+    uint32_t pay;
+    bool paid;
+  };
+  const Case cases[] = {
+      {"partner mode, any state of the presser", 1, 0, 2, 1, true},
+      {"partner byte 2 needs an active presser", 2, 1, 2, 1, true},
+      {"partner byte 2, idle presser", 2, 0, 2, 1, false},
+      {"player 0 at the bound", 1, 1, 5, 1, false},
+      {"refused payment", 1, 1, 2, 0, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    play_scene(5, 4);
+    pay_answer = k.pay;
+    put_u8(player(0) + pr::kPartnerMode, k.partner);
+    put_u32(player(0) + pr::kState, 2);
+    put_u32(player(1) + pr::kState, uint32_t(k.state1));
+    put_u8(player(0) + pr::kLives, k.lives0);
+    put_u8(player(1) + pr::kLives, 0);
+    put_u32(player(0) + pr::kResult + res::kScore, 0);
+    mark_blocks();
+    const size_t k0 = commit_cue.count(), s0 = stats.count();
+    EXPECT_EQ(play::player_start_scene(&c, 1), k.paid ? 1 : 0);
+    if (!k.paid) {
+      EXPECT_EQ(R8(player(0) + pr::kLives), k.lives0);
+      EXPECT_EQ(state_of(1), uint32_t(k.state1));
+      EXPECT_EQ(stats.count(), s0);
+      continue;
+    }
+    EXPECT_EQ(pay.calls().back().arg(0) & 0xFF, 0u);
+    EXPECT_EQ(pay.calls().back().arg(1) & 0xFF, 1u);
+    EXPECT_EQ(pay.calls().back().arg(2) & 0xFF, 1u);
+    EXPECT_EQ(stats.calls().back().arg(1) & 0xFF, 0u);
+    EXPECT_EQ(stats.calls().back().arg(2) & 0xFF, 1u);
+    expect_started(player(0), 0, 5);
+    EXPECT_EQ(state_of(1), 1u);
+    EXPECT_EQ(R8(player(1) + pr::kLives), 0u);
+    EXPECT_EQ(R32(player(0) + pr::kResult + res::kScore), 1u);
+    ASSERT_EQ(commit_cue.count() - k0, 2u);
+    EXPECT_EQ(commit_cue.call(k0).arg(0), player(0) + pr::kHud);
+    EXPECT_EQ(commit_cue.call(k0 + 1).arg(0), player(1) + pr::kHud);
+  }
+}
+
+TEST_F(PlayerStartTest, ARefillWithAnIndexAboveOneDoesNothing) {
+  play_scene(5, 4);
+  EXPECT_EQ(play::player_start_scene(&c, 2), 0);
+  EXPECT_EQ(play::player_start_scene(&c, 0xFFFFFFFFu), 0);
+  EXPECT_EQ(pay.count(), 0u);
+}
+
+// ---- Partner start ----
+
+TEST_F(PlayerStartTest, APartnerStartNeedsExactlyOneActivePlayer) {
+  struct Case {
+    std::string name;
+    int32_t s0, s1;
+    uint32_t pay;
+    bool started;
+  };
+  const Case cases[] = {
+      {"player 0 in play", 1, 0, 1, true}, {"player 1 down", 3, 2, 1, true},
+      {"both active", 1, 2, 1, false},     {"none active", 0, 3, 1, false},
+      {"refused payment", 1, 0, 0, false}, {"payment answer 2 counts", 0, 1, 2, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    pay_answer = k.pay;
+    put_u32(player(0) + pr::kState, uint32_t(k.s0));
+    put_u32(player(1) + pr::kState, uint32_t(k.s1));
+    for (uint32_t i = 0; i < 2; ++i) {
+      put_u8(player(i) + pr::kPartnerMode, 0);
+      put_u8(player(i) + pr::kLives, 0);
+      put_f32(player(i) + pr::kHitTimer, -1.0f);
+      put_u8(player(i) + pr::kCount80, 9);
+    }
+    put_u8(video::kAimPointerAbsolute, 0);
+    mark_blocks();
+    fake_call_order().clear();
+    const size_t p0 = pay.count(), i0 = init.count(), t0 = trigger.count();
+    EXPECT_EQ(play::player_start_alt(&c), k.started ? 1 : 0);
+    const bool asked = k.pay == 0 || k.started;
+    EXPECT_EQ(pay.count() - p0, asked ? 1u : 0u);
+    if (!k.started) {
+      EXPECT_EQ(state_of(0), uint32_t(k.s0));
+      EXPECT_EQ(state_of(1), uint32_t(k.s1));
+      EXPECT_EQ(R8(player(0) + pr::kPartnerMode), 0u);
+      continue;
+    }
+    EXPECT_EQ(pay.calls().back().arg(0) & 0xFF, 0u);
+    EXPECT_EQ(pay.calls().back().arg(1) & 0xFF, 1u);
+    EXPECT_EQ(pay.calls().back().arg(2) & 0xFF, 0u);
+    EXPECT_EQ(pay.calls().back().arg(3) & 0xFF, 1u);
+    EXPECT_EQ(cue.calls().back().arg(1), play::kCuePartnerStart);
+    ASSERT_EQ(init.count() - i0, 2u);
+    for (uint32_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(init.call(i0 + i).arg(0), i);
+      EXPECT_EQ(init.call(i0 + i).arg(1) & 0xFF, 1u);
+      EXPECT_EQ(init.call(i0 + i).arg(2) & 0xFF, 1u);
+    }
+    EXPECT_EQ(stats.calls().back().arg(0) & 0xFF, 0u);
+    EXPECT_EQ(stats.calls().back().arg(1) & 0xFF, 0u);
+    EXPECT_EQ(stats.calls().back().arg(2) & 0xFF, 1u);
+    expect_started(player(0), 0, 5);
+    EXPECT_EQ(RF32(player(0) + pr::kTimer8C), kContinue);
+    EXPECT_EQ(R8(player(0) + pr::kFlag31), 1u);
+    EXPECT_EQ(RF32(player(1) + pr::kHitTimer), kHit);
+    EXPECT_EQ(R8(player(1) + pr::kLives), 0u);
+    EXPECT_EQ(state_of(1), 1u);
+    EXPECT_EQ(R8(player(0) + pr::kPartnerMode), 1u);
+    EXPECT_EQ(R8(player(1) + pr::kPartnerMode), 1u);
+    EXPECT_EQ(RF32(player(0) + pr::kEventTimer), event_time());
+    EXPECT_EQ(R8(block(1) + sdp::kHitFeedback), 1u) << "only status block 0";
+    ASSERT_EQ(trigger.count() - t0, 2u);
+    for (uint32_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(trigger.call(t0 + i).arg(0), player(i) + pr::kHud);
+      EXPECT_EQ(trigger.call(t0 + i).arg(3), i);
+      EXPECT_EQ(R8(player(i) + pr::kCount80), 0u);
+    }
+    EXPECT_EQ(fake_call_order(),
+              (std::vector<uint32_t>{flow::game_counter_consume, sound::sound_play_cue,
+                                     play::player_record_init, play::player_record_init,
+                                     scenes::game_stats_play_begin, crt::rand, play::hud_trigger,
+                                     play::hud_trigger}));
+  }
 }
 }  // namespace
