@@ -468,7 +468,7 @@ TEST_F(PlayerStartTest, ARefillInThePlaySceneStateFour) {
       EXPECT_EQ(pay.calls().back().arg(2) & 0xFF, 1u);
       EXPECT_EQ(pay.calls().back().arg(3) & 0xFF, 1u);
       EXPECT_EQ(stats.calls().back().arg(0) & 0xFF, 1u);
-      EXPECT_EQ(stats.calls().back().arg(1) & 0xFF, k.both) << "tested before the refill";
+      EXPECT_EQ(stats.calls().back().arg(1) & 0xFF, k.both);
       EXPECT_EQ(stats.calls().back().arg(2) & 0xFF, 0u);
       expect_started(p, who, 3);
       EXPECT_EQ(R32(p + pr::kResult + res::kScore), 10000000u);
