@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "runtime/decl.h"
+
 namespace behaviours {
 // object_group_manager: pointer word (small data) to the object group manager's record.
 inline constexpr uint32_t kObjectGroupManager = 0x80388D80u;
@@ -23,4 +25,10 @@ namespace behaviour_record {
 inline constexpr uint32_t kRoutineWord = 68;  // u32
 inline constexpr uint32_t kRoutine = 72;      // u32 guest code address
 }  // namespace behaviour_record
+// r3 0: init hook of the object group manager.
+GUEST_DECL(object_group_init, 8009C4E8, void(int32_t arg));
+// Release hook of the object group manager (textures and memory).
+GUEST_DECL(object_group_release, 8009C5FC, void());
+// r3 wait flag (sign-extended byte), r4 stopwatch or 0: reset hook of the object group manager.
+GUEST_DECL(object_group_reset, 8009D084, void(int8_t wait, uint32_t stopwatch));
 }  // namespace behaviours

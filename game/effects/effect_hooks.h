@@ -38,4 +38,16 @@ GUEST_DECL(particle_emitters_reset, 80084BC4, void());
 // Reset hooks of the mesh effect (live instances detached) and of the mesh props.
 GUEST_DECL(mesh_effect_reset, 80022FE8, void());
 GUEST_DECL(mesh_props_reset, 8008FC68, void());
+// Init and release hooks of the effect modules that the play-session hubs call.
+GUEST_DECL(player_gauge_release, 8001C674, void());
+GUEST_DECL(mesh_effect_init, 80021D58, void());
+GUEST_DECL(mesh_effect_release, 80022000, void());
+GUEST_DECL(particle_system_init, 8008104C, void());
+GUEST_DECL(particle_system_release, 800814A4, void());
+// r3 count: makes the table of count emitter records; 1 made, 0 allocation failed, 255 the
+// table exists already.
+GUEST_DECL(particle_emitters_init, 80084ABC, int32_t(int32_t count));
+GUEST_DECL(particle_emitters_release, 80084C10, void());
+GUEST_DECL(mesh_props_init, 8008F6BC, void());
+GUEST_DECL(mesh_props_release, 8008FB94, void());
 }  // namespace effects

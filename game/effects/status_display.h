@@ -6,6 +6,9 @@
 #include "runtime/decl.h"
 
 namespace effects {
+// Loads the status display's named resources.
+GUEST_DECL(status_display_load, 8008C4D0, void());
+
 // status_display_record: 280 bytes, directly after the two player records.
 inline constexpr uint32_t kStatusDisplayRecord = 0x8025AFE0u;
 inline constexpr uint32_t kStatusDisplayRecordSize = 280;

@@ -1,5 +1,5 @@
-// The player module's HUD routines: the world anchor of the players' HUD elements and the
-// commit of a pending HUD value.
+// The world anchor of the players' HUD elements (the commit of a pending value lies further on
+// in the player module, in player_hud_commit.cpp).
 #include "game/play/player_hud.h"
 
 #include "game/math/camera.h"
@@ -37,23 +37,4 @@ GUEST_FN(80088360, 288, play::players_anchor_update) {
     math::vec3_add(c, anchor, anchor, t);
     math::vec3_add(c, anchor, anchor, math::kMainCamera + cam::kPosition);
   }
-}
-
-void play::player_hud_commit_steps(Ctx* c, uint32_t p) {
-  const uint32_t hud = p + pr::kHud;
-  if ((R32(hud + he::kFlags) & he::kFlagActive) == 0) return;
-  const uint32_t shown = R32(hud + he::kShown);
-  if (shown == R32(hud + he::kPending)) return;
-  W16(p + pr::kStatCommits, uint16_t(R16(p + pr::kStatCommits) + 1));
-  // The running sum keeps 16 bits of the value shown before the commit.
-  W16(p + pr::kStatCommitSum, uint16_t(R16(p + pr::kStatCommitSum) + shown));
-  play::hud_trigger_cue(c, hud);
-  W8(p + pr::kCount80, 0);
-  W8(p + pr::kCommitCuePlayed, 0);
-}
-
-GUEST_FN(8008C1B8, 792, play::player_hud_commit) {
-  const uint32_t i = c->r[3];
-  if (i > 1) return;
-  play::player_hud_commit_steps(c, player(i));
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/flow/flow_setup.h"
 #include "runtime/decl.h"
 
 namespace play {
@@ -19,8 +20,9 @@ inline constexpr uint32_t kStartLives = 0x801EE209u;
 inline constexpr uint32_t kPartnerLives = 0x801EE20Au;
 // u32 0-9: the setting that selects the three ramp values of a new start.
 inline constexpr uint32_t kStartRampSetting = 0x801EE214u;
-// f32: guard_timer at every start and continue.
-inline constexpr uint32_t kStartGuardTime = 0x801EC654u;
+// f32: guard_timer at every start and continue (a field of the flow set-up record).
+inline constexpr uint32_t kStartGuardTime =
+    flow::kFlowSetupRecord + flow::flow_setup_record::kResetGuard;
 // The ramp switch of a new start: ten code words of the image, indexed by kStartRampSetting.
 inline constexpr uint32_t kRampSwitchTable = 0x801C4374u;
 inline constexpr uint32_t kRampSwitchCount = 10;

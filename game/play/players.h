@@ -1,19 +1,27 @@
 // Player records: the two player_record entries of player_table (state, lives, timers, HUD
-// element, results and statistics) with their initialisation for boot, game and session.
+// element, results and statistics) with their initialisation for boot, game and session, the
+// reset of both records for a new game and the retirement of ready players.
 #pragma once
 #include <cstdint>
 
 #include "runtime/decl.h"
 
 namespace play {
-// Boot-time set-up of the player module (records and textures).
+// Boot-time set-up: both records idle and fully initialised, the status display's resources and
+// the player module's texture (handle in kPlayersTexture).
 GUEST_DECL(players_boot_init, 800863C0, void());
-// r3 flag byte choosing the source of the guard timer: re-initialises both records for a game.
+// r3 player index (above 1: nothing), r4 full byte (non-zero: also the kept totals, the
+// per-mode results, the completion bytes and some timers), r5 game byte (non-zero: also the
+// game totals, the statistics and the combo). The current result is always cleared; the state,
+// lives, partner mode and HUD element are never touched.
+GUEST_DECL(player_record_init, 80086458, void(uint32_t player, uint8_t full, uint8_t game));
+// Marks both players as belonging to the starting session and clears their session timers.
+GUEST_DECL(players_session_begin, 80086674, void());
+// r3 flag byte (0: the guard time of the flow set-up record, else kImgCommitTime): while both
+// players are idle, re-initialises both records and makes them ready (state 3) for a new game.
 GUEST_DECL(players_reset_for_game, 8008C00C, void(uint8_t guard_flag));
-// Takes both players out of play.
+// Turns ready players (state 3) idle; players in any other state are left alone.
 GUEST_DECL(players_deactivate, 8008C180, void());
-// r3 player index, r4 and r5 two flags: re-initialises the player record.
-GUEST_DECL(player_record_init, 80086458, void(uint32_t player, uint32_t flag_a, uint32_t flag_b));
 // r3 player index, r4 and r5 two flags (the scenes pass 1, 1): moves the player's state on.
 GUEST_DECL(player_state_advance, 8008683C, void(uint32_t player, uint32_t flag_a, uint32_t flag_b));
 // Per-frame handling of the players.
@@ -21,6 +29,13 @@ GUEST_DECL(player_update, 80087C5C, void());
 
 // player_table: two player_records, player i at kPlayerTable + player_record::kSize * i.
 inline constexpr uint32_t kPlayerTable = 0x8025A520u;
+// u32: handle of the texture that players_boot_init loads.
+inline constexpr uint32_t kPlayersTexture = 0x80388D04u;
+
+// ---- Game data --------------------------------------------------------------------------------
+inline constexpr uint32_t kPlayersTextureName = 0x80199910u;  // the texture's name
+// sprintf format of the default name of the per-mode results, one argument: player number.
+inline constexpr uint32_t kPlayerDefaultNameFormat = 0x80199923u;
 
 // ---- Image constants (f32) --------------------------------------------------------------------
 inline constexpr uint32_t kImgTimerFloor = 0x8038B350u;    // the floor of every player timer
@@ -38,50 +53,69 @@ inline constexpr uint32_t kState = 0x18;         // s32, the play state (below)
 inline constexpr uint32_t kGameOver = 0x1C;      // u8
 inline constexpr uint32_t kKeepName = 0x1D;      // u8
 inline constexpr uint32_t kRampBaseA = 0x20, kRampBaseB = 0x24, kRampValue = 0x28;  // f32
-inline constexpr uint32_t kEntryFlag = 0x25;      // u8: takes part in the ranking (mode selector 0)
-inline constexpr uint32_t kRampTimer = 0x2C;      // f32
-inline constexpr uint32_t kLives = 0x30;          // u8
-inline constexpr uint32_t kFlag31 = 0x31;         // u8: 1 = player 1 takes part in the totals
-inline constexpr uint32_t kPartnerMode = 0x32;    // u8: both players play on player 0's record
-inline constexpr uint32_t kHud = 0x34;            // the 36-byte HUD element
-inline constexpr uint32_t kHudAnchor = 0x58;      // f32[3]
-inline constexpr uint32_t kSpecialStock = 0x64;   // u8
-inline constexpr uint32_t kHitTimer = 0x68;       // f32
-inline constexpr uint32_t kHitKind = 0x6C;        // s32
-inline constexpr uint32_t kCommitTimer = 0x74;    // f32
-inline constexpr uint32_t kEventTimer = 0x7C;     // f32
-inline constexpr uint32_t kDownTimer = 0x4D8;     // f32: set when all players are out
-inline constexpr uint32_t kGuardTimer = 0x84;     // f32
-inline constexpr uint32_t kContinueTimer = 0x88;  // f32
-inline constexpr uint32_t kCombo = 0x90;          // u16
-inline constexpr uint32_t kResult = 0x94;         // player_result of the current play
-inline constexpr uint32_t kResultGame = 0xDC;     // player_result: totals of the game
-inline constexpr uint32_t kResultKept = 0x124;    // player_result: totals kept across games
+inline constexpr uint32_t kEntryFlag = 0x25;     // u8: takes part in the ranking (mode selector 0)
+inline constexpr uint32_t kRampTimer = 0x2C;     // f32
+inline constexpr uint32_t kLives = 0x30;         // u8
+inline constexpr uint32_t kFlag31 = 0x31;        // u8: 1 = player 1 takes part in the totals
+inline constexpr uint32_t kPartnerMode = 0x32;   // u8: both players play on player 0's record
+inline constexpr uint32_t kHud = 0x34;           // the 36-byte HUD element
+inline constexpr uint32_t kHudAnchor = 0x58;     // f32[3]
+inline constexpr uint32_t kSpecialStock = 0x64;  // u8
+inline constexpr uint32_t kHitTimer = 0x68;      // f32
+inline constexpr uint32_t kHitKind = 0x6C;       // s32
+inline constexpr uint32_t kTimer70 = 0x70;       // f32
+inline constexpr uint32_t kCommitTimer = 0x74;   // f32
+inline constexpr uint32_t kCommitCuePlayed = 0x78;  // u8
+inline constexpr uint32_t kEventTimer = 0x7C;       // f32
+inline constexpr uint32_t kCount80 = 0x80;          // u8
+inline constexpr uint32_t kDownTimer = 0x4D8;       // f32: set when all players are out
+inline constexpr uint32_t kIdleGauge = kDownTimer;  // the same field, by its own name
+inline constexpr uint32_t kGuardTimer = 0x84;       // f32
+inline constexpr uint32_t kContinueTimer = 0x88;    // f32
+inline constexpr uint32_t kTimer8C = 0x8C;          // f32
+inline constexpr uint32_t kCombo = 0x90;            // u16
+inline constexpr uint32_t kComboAux = 0x92;         // u8: pending bonus count
+inline constexpr uint32_t kResult = 0x94;           // player_result of the current play
+inline constexpr uint32_t kResultGame = 0xDC;       // player_result: totals of the game
+inline constexpr uint32_t kResultKept = 0x124;      // player_result: totals kept across games
+inline constexpr uint32_t kHeldObject = 0x16C;      // s32: pool-B object of the hit chain, -1 none
+inline constexpr uint32_t kHeldCount = 0x170;       // u16: hits in a row on it
+inline constexpr uint32_t kHeldTimer = 0x174;       // f32: the chain window
 // name_record of each mode: selectors (a, b) at kModeResults + kModeStrideA a + kModeStrideB b.
 inline constexpr uint32_t kModeResults = 0x178, kModeStrideA = 216, kModeStrideB = 72;
-inline constexpr uint32_t kStats = 0x4DC;           // 130 bytes of per-game statistics
-inline constexpr uint32_t kTimer70 = 0x70;          // f32
-inline constexpr uint32_t kCommitCuePlayed = 0x78;  // u8
-inline constexpr uint32_t kCount80 = 0x80;          // u8
-inline constexpr uint32_t kTimer8C = 0x8C;          // f32
-inline constexpr uint32_t kStatCommits = 0x4EA;     // u16 in stats: HUD commits
-inline constexpr uint32_t kStatCommitSum = 0x4EE;   // u16 in stats: sum of the committed values
+inline constexpr uint32_t kModeRows = 4, kModeColumns = 3;
+inline constexpr uint32_t kCompletedSize = kModeRows * kModeColumns;
+inline constexpr uint32_t kStats = 0x4DC;  // 130 bytes of per-game statistics
+inline constexpr uint32_t kStatsSize = 130;
+inline constexpr uint32_t kStatCommits = 0x4EA;    // u16 in stats: HUD commits
+inline constexpr uint32_t kStatCommitSum = 0x4EE;  // u16 in stats: sum of the committed values
 // Play states.
 inline constexpr int32_t kStateIdle = 0, kStateInPlay = 1, kStateDown = 2, kStateReady = 3;
+inline constexpr uint32_t kPlayerCount = 2;
 }  // namespace player_record
 namespace player_result {
 inline constexpr uint32_t kSize = 72;
-inline constexpr uint32_t kName = 0x00;       // text, at most 7 characters
-inline constexpr uint32_t kScore = 0x0C;      // s32
-inline constexpr uint32_t kWord10 = 0x10;     // u32
-inline constexpr uint32_t kWord14 = 0x14;     // u32
-inline constexpr uint32_t kWord18 = 0x18;     // u32
-inline constexpr uint32_t kCount20 = 0x20;    // u16
-inline constexpr uint32_t kContinues = 0x2A;  // u16 continues taken
-inline constexpr uint32_t kBestCombo = 0x26;  // u16
-inline constexpr uint32_t kEndSum = 0x2E;     // u16 sum of the session's end-of-play byte
-inline constexpr uint32_t kCount32 = 0x32;    // u16
-inline constexpr uint32_t kGrades = 0x34;     // u8[17]: grade of each bonus criterion, 0 none
+inline constexpr uint32_t kName = 0x00;  // text, at most 7 characters
+inline constexpr uint32_t kNameMax = 7;
+inline constexpr uint32_t kPartnerMode = 0x08;    // u8: copy of the record's partner_mode
+inline constexpr uint32_t kScore = 0x0C;          // s32
+inline constexpr uint32_t kWord10 = 0x10;         // u32
+inline constexpr uint32_t kShots = kWord10;       // s32: shots that carried an action
+inline constexpr uint32_t kWord14 = 0x14;         // u32
+inline constexpr uint32_t kCleanShots = kWord14;  // s32: shots whose every action succeeded
+inline constexpr uint32_t kWord18 = 0x18;         // u32
+inline constexpr uint32_t kChainHits = 0x1C;      // s32: total length of the closed hit chains
+inline constexpr uint32_t kCount20 = 0x20;        // u16
+inline constexpr uint32_t kCount22 = 0x22;        // u16
+inline constexpr uint32_t kCount24 = 0x24;        // u16
+inline constexpr uint32_t kBestCombo = 0x26;      // u16
+inline constexpr uint32_t kChains = 0x28;         // u16: closed hit chains of 3 hits or more
+inline constexpr uint32_t kContinues = 0x2A;      // u16
+inline constexpr uint32_t kCount2C = 0x2C;        // u16
+inline constexpr uint32_t kEndSum = 0x2E;         // u16 sum of the session's end-of-play byte
+inline constexpr uint32_t kBestComboAux = 0x30;   // u16: largest combo_aux
+inline constexpr uint32_t kCount32 = 0x32;        // u16
+inline constexpr uint32_t kGrades = 0x34;         // u8[17]: grade of each bonus criterion, 0 none
 inline constexpr uint32_t kGradeCount = 17;
 }  // namespace player_result
 }  // namespace play

@@ -9,4 +9,30 @@ namespace pools {
 GUEST_DECL(behaviour_system_reset, 8009140C, void());
 // Stop hook of the 19-entry spawn pool: detaches the entries' instances.
 GUEST_DECL(spawn_pool_i_stop, 800199BC, void());
+// Init, release and stop hooks of the session's pools that the play-session hubs call; none
+// has a result the hubs use.
+GUEST_DECL(object_pool_b_init, 80007A8C, void());
+GUEST_DECL(object_pool_b_release, 80007BFC, void());
+// r3 1: releases the instances and meshes of the 20 pool entries.
+GUEST_DECL(object_pool_b_stop, 80007D9C, void(int32_t mode));
+// Empty init, release and reset hooks of the 20-object pool.
+GUEST_DECL(object_pool_b_hook_init, 8000D70C, void());
+GUEST_DECL(object_pool_b_hook_release, 8000D710, void());
+GUEST_DECL(object_pool_b_hook_reset, 8000D714, void());
+GUEST_DECL(named_slots_init, 8000D720, void());
+GUEST_DECL(named_slots_release, 8000D7C4, void());
+GUEST_DECL(named_slots_init_check, 8000EAF8, void());
+GUEST_DECL(named_slots_hook_empty, 8000EB38, void());
+GUEST_DECL(spawn_pool_i_init, 80019724, void());
+GUEST_DECL(spawn_pool_i_release, 80019950, void());
+GUEST_DECL(candidate_list_init, 80034588, void());
+GUEST_DECL(candidate_list_release, 800345F8, void());
+GUEST_DECL(behaviour_system_init, 80091208, void());
+GUEST_DECL(behaviour_system_release, 8009147C, void());
+// object_pool_setup: pointer word to the object pool's set-up record, 0 = none; its byte
+// kResetHook, when non-zero, makes the session reset call object_pool_b_hook_reset.
+inline constexpr uint32_t kObjectPoolSetup = 0x80388764u;
+namespace object_pool_setup {
+inline constexpr uint32_t kResetHook = 0x25;  // u8
+}  // namespace object_pool_setup
 }  // namespace pools

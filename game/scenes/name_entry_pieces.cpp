@@ -1,17 +1,23 @@
 // The name-entry screen's slot pieces: the movie picture load and release pairs, the panel's
-// phase machine, and the ranking scene's name panel and name plate frames among them.
+// phase machine, the banner of the position shown, and the ranking scene's name panel and name
+// plate frames among them.
 #include "game/scenes/name_entry_pieces.h"
+
+#include <algorithm>
 
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/ranking_board.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/view_setup.h"
+#include "game/play/players.h"
 #include "game/scenes/page_set_loader.h"
 #include "game/scenes/ranking_names.h"
 #include "game/scenes/ranking_scene.h"
+#include "game/scenes/ranking_update.h"
 #include "game/system/memory.h"
 #include "game/system/resource_records.h"
 #include "game/text/screen_text.h"
+#include "game/video/aim_input.h"
 #include "runtime/cpu.h"
 #include "runtime/guest.h"
 #include "sdk/crt/crt.h"
@@ -174,4 +180,84 @@ GUEST_FN(8002B760, 308, scenes::name_entry_panel_frame) {
   }
   if (R8(kNameEntryNoShots) != 0) input = 0;
   name_entry_panel_draw(c, input, offset);
+}
+
+// The banner of the position shown: a command starts a phase; phase 1 fades the banner in, 2
+// holds it, 3 and 4 hold it until the done time and then fade it out, reporting the position
+// shown (as a player's start request does in any phase but 0). The banner picture slides down
+// from above the view as it fades in; the ranking board under it is drawn in full once the fade
+// is full and as its band alone while it fades, on the list and row of the player's last
+// placement still to show.
+GUEST_FN(8002B894, 820, scenes::name_entry_banner_frame) {
+  using namespace scenes;
+  namespace rp = ranking_placement;
+  const uint32_t s = state_of(c->r[3]);
+  const uint16_t command = uint16_t(c->r[4]);
+  const float step = float(c->f[1][0]);
+  if (command != 0) {
+    W16(s + piece_state::kPhase, command);
+    WF32(s + piece_state::kTimer, RF32(kImgPieceTimerStart));
+  }
+  const uint32_t phase = R16(s + piece_state::kPhase);
+  const uint32_t cur = R8(kRankingCurPlayer);
+  const bool both = R8(play::kPlayerTable + play::player_record::kPartnerMode) == 1;
+  if (phase != 0) {
+    for (uint32_t b = 0; b < 2; ++b) {
+      const uint32_t aim = video::kPlayerAimRecords + video::aim_record::kSize * b;
+      if ((b == cur || both) && R32(aim + video::aim_record::kRequestB) != 0)
+        W8(kRankingStepDone, 1);
+    }
+  }
+  const float t = sgl_add(RF32(s + piece_state::kTimer), sgl_mul(step, RF32(kImgBannerRate)));
+  WF32(s + piece_state::kTimer, t);
+
+  const float full = RF32(kImgBannerFull), hidden = RF32(kImgPieceTimerStart);
+  float fade = hidden;
+  switch (phase) {
+    case 1:
+      fade = std::min(sgl_mul(t, RF32(kImgBannerFadeIn)), full);
+      break;
+    case 2:
+      fade = full;
+      break;
+    case 3:
+    case 4: {
+      const float done = RF32(kImgBannerDoneTime);
+      fade = full;
+      if (t > done) {
+        W8(kRankingStepDone, 1);
+        fade = sgl_sub(full, sgl_mul(sgl_sub(t, done), RF32(kImgBannerFadeOut)));
+      }
+      break;
+    }
+    default:
+      break;
+  }
+
+  // The placement shown is the last of the player's count still to show; without a player
+  // served or a count within the list there is nothing to show (the entry would lie outside
+  // the lists).
+  const uint32_t count = cur < 2 ? R8(kRankingPlaceCount + cur) : 0;
+  if (count == 0 || count > kRankingPlacementMax || !(fade > hidden)) return;
+  const uint32_t pl = kRankingPlacements + kRankingPlacementList * cur + rp::kSize * (count - 1);
+
+  constexpr uint32_t kBannerPicture = 4;  // index in ranking_textures
+  const uint32_t banner = R32(kRankingTextures + 4 * kBannerPicture);
+  const int32_t bw = int32_t(draw2d::texture_height(c, int32_t(banner)));  // the width
+  const int32_t bh = int32_t(draw2d::texture_width(c, int32_t(banner)));   // the height
+  const int32_t bx = (fctiw(c, RF32(flow::kViewWidth), true) - bw) / 2;
+  const int32_t by = fctiw(c, sgl_mul(sgl_sub(fade, full), float(bh)), true);
+  {
+    GuestFrame fr(c, 16);
+    W32(fr.at(0), uint32_t(bh));
+    W32(fr.at(4), 0xFF);
+    W32(fr.at(8), 0);
+    draw2d::quad2d_add_colour(c, bx, by, bw, bh, int32_t(banner), 0, 0, bw, 0.0f);
+  }
+  // Rows from the fifth on slide the board to be seen.
+  const uint32_t row = R8(pl + rp::kPosition);
+  constexpr uint32_t kSlideFrom = 4;
+  draw2d::texture_panel_draw(c, R8(pl + rp::kBlock), int32_t(R32(pl + rp::kList)), row,
+                             uint32_t(fctiw(c, t, true)) & 0xFF, row >= kSlideFrom ? 1u : 0u,
+                             sgl_sub(full, fade));
 }

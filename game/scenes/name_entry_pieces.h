@@ -9,7 +9,8 @@
 #include "runtime/decl.h"
 
 namespace scenes {
-// r3 input (signed byte: 1 takes the players' shots, 0 only draws), f1 the vertical offset.
+// r3 input (signed byte: 1 takes the players' shots, 0 only draws), f1 the vertical offset:
+// the letter grid on its panel.
 GUEST_DECL(name_entry_panel_draw, 8002A06C, void(int8_t input, float offset));
 GUEST_DECL(scene7_movie_load_a, 8002AC60, void(uint32_t entry));
 GUEST_DECL(scene7_movie_release, 8002B288, void(uint32_t entry));
@@ -39,6 +40,19 @@ inline constexpr uint32_t kImgPieceTimerStart = 0x80389F10u;  // f32: timer at a
 inline constexpr uint32_t kImgPanelWait = 0x80389F44u;        // f32 K1: wait and slide time
 inline constexpr uint32_t kImgPanelRest = 0x80389F4Cu;        // f32 Kd: the panel's offset
 inline constexpr uint32_t kImgPanelSlide = 0x80389FA0u;       // f32 Ks: offset per time left
+// Texts: the grid cell's format (one character) and the cues of the end key, a letter and the
+// erase key.
+inline constexpr uint32_t kImgNameEntryCellFormat = 0x80190B08u;
+inline constexpr uint32_t kImgNameEntryEndCue = 0x80190B0Bu;
+inline constexpr uint32_t kImgNameEntryLetterCue = 0x80190B18u;
+inline constexpr uint32_t kImgNameEntryEraseCue = 0x80190B25u;
+// f32 of the banner: the time after which the closing phases report the position shown, the
+// full fade, the timer's rate, and the fade's rates in and out.
+inline constexpr uint32_t kImgBannerDoneTime = 0x80389F5Cu;
+inline constexpr uint32_t kImgBannerFull = 0x80389F70u;
+inline constexpr uint32_t kImgBannerRate = 0x80389FA8u;
+inline constexpr uint32_t kImgBannerFadeIn = 0x80389FACu;
+inline constexpr uint32_t kImgBannerFadeOut = 0x80389FB0u;
 inline constexpr uint32_t kImgScene7MovieA = 0x80190B33u, kImgScene7PictureA = 0x80190B45u;
 inline constexpr uint32_t kImgScene7MovieB = 0x80190B6Au, kImgScene7PictureB = 0x80190B7Du;
 }  // namespace scenes

@@ -2,8 +2,15 @@
 
 #include <vector>
 
+#include "game/draw2d/draw2d_list.h"
+#include "game/draw2d/ranking_board.h"
 #include "game/draw2d/texture_manager.h"
+#include "game/flow/view_setup.h"
+#include "game/play/players.h"
+#include "game/scenes/ranking_scene.h"
+#include "game/scenes/ranking_update.h"
 #include "game/system/resource_records.h"
+#include "game/video/aim_input.h"
 #include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 
@@ -186,5 +193,177 @@ TEST_F(NameEntryPanelTest, NoShotsWhileTheSceneSaysSo) {
   put_u8(kNameEntryNoShots, 0);
   EXPECT_EQ(frame(2, 0.1f), (std::vector<Draw>{{1, 100.0f}}));
   EXPECT_EQ(RF32(kState + pst::kTimer), 0.1f) << "a command restarts the timer";
+}
+
+class NameEntryBannerTest : public GuestTest {
+ protected:
+  static constexpr uint32_t kBanner = 14;
+  void SetUp() override {
+    GuestTest::SetUp();
+    mem_fill(kEntry, 0, 64);
+    put_f32(kImgPieceTimerStart, 0.0f);
+    put_f32(kImgBannerRate, 2.0f);
+    put_f32(kImgBannerFadeIn, 0.5f);
+    put_f32(kImgBannerFull, 1.0f);
+    put_f32(kImgBannerDoneTime, 3.0f);
+    put_f32(kImgBannerFadeOut, 0.25f);
+    put_f32(flow::kViewWidth, 640.0f);
+    put_words(kRankingTextures, {1, 2, 3, 4, kBanner});
+    put_u8(kRankingCurPlayer, 0);
+    put_u8(play::kPlayerTable + play::player_record::kPartnerMode, 0);
+    put_u8(kRankingStepDone, 0);
+    put_bytes(video::kPlayerAimRecords, std::vector<uint8_t>(64, 0));
+    put_bytes(kRankingPlacements, std::vector<uint8_t>(144, 0xEE));
+    put_bytes(kRankingPlaceCount, {2, 1});
+    placement(0, 1, {1, 2, 5});
+    placement(0, 0, {3, 0, 0});
+    placement(1, 0, {2, 3, 3});
+    width.returns(200);
+    height.returns(50);
+    quad.body([this](Ctx* k) {
+      const uint32_t sp = k->r[1];
+      quads.push_back({int32_t(k->r[3]), int32_t(k->r[4]), int32_t(k->r[5]), int32_t(k->r[6]),
+                       k->r[7], k->r[8], k->r[9], k->r[10], R32(sp + 8), R8(sp + 15), R8(sp + 19)});
+    });
+  }
+  struct Placement {
+    uint8_t block;
+    uint32_t list;
+    uint8_t position;
+  };
+  void placement(uint32_t p, uint32_t i, Placement v) {
+    const uint32_t a =
+        kRankingPlacements + kRankingPlacementList * p + ranking_placement::kSize * i;
+    put_u8(a + ranking_placement::kBlock, v.block);
+    put_u32(a + ranking_placement::kList, v.list);
+    put_u8(a + ranking_placement::kPosition, v.position);
+  }
+  struct Quad {
+    int32_t x, y, w, h;
+    uint32_t handle, sx, sy, sw, sh, grey, blend;
+    bool operator==(const Quad&) const = default;
+  };
+  std::vector<Quad> quads;
+  Fake width{draw2d::texture_height};  // 0x80037D50 answers the width
+  Fake height{draw2d::texture_width};  // 0x80037DEC answers the height
+  Fake quad{draw2d::quad2d_add_colour};
+  Fake panel{draw2d::texture_panel_draw};
+};
+
+TEST_F(NameEntryBannerTest, PhasesFadeTheBannerAndTheBoard) {
+  struct Case {
+    uint32_t command;
+    float step;
+    float timer;
+    bool drawn;
+    int32_t y;     // the banner's top
+    float scroll;  // full - fade
+    uint32_t time;
+    uint8_t done;
+  };
+  const Case cases[] = {
+      {0, 0.5f, 1.0f, false, 0, 0, 0, 0},         // idle: the timer runs, nothing drawn
+      {1, 0.25f, 0.5f, true, -37, 0.75f, 0, 0},   // fading in: fade 0.25
+      {0, 0.5f, 1.5f, true, -12, 0.25f, 1, 0},    // fade 0.75
+      {0, 0.5f, 2.5f, true, 0, 0.0f, 2, 0},       // capped at full
+      {2, 0.5f, 1.0f, true, 0, 0.0f, 1, 0},       // held
+      {2, 50.0f, 100.0f, true, 0, 0.0f, 100, 0},  // held whatever the time
+      {3, 1.0f, 2.0f, true, 0, 0.0f, 2, 0},       // closing, before the done time
+      {0, 0.5f, 3.0f, true, 0, 0.0f, 3, 0},       // at the done time exactly
+      {0, 0.5f, 4.0f, true, -12, 0.25f, 4, 1},    // past it: fading out, reported
+      {4, 3.0f, 6.0f, true, -37, 0.75f, 6, 1},    // phase 4 the same
+      {0, 0.5f, 7.0f, false, 0, 0, 0, 1},         // fade 0: gone
+      {5, 1.0f, 2.0f, false, 0, 0, 0, 0},         // other phases draw nothing
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "command " << k.command << " timer " << k.timer);
+    put_u8(kRankingStepDone, 0);
+    quads.clear();
+    const size_t panels = panel.count();
+    name_entry_banner_frame(&c, kEntry, k.command, k.step);
+    EXPECT_EQ(RF32(kState + pst::kTimer), k.timer);
+    EXPECT_EQ(R8(kRankingStepDone), k.done);
+    EXPECT_EQ(c.r[1], kTestStackTop);
+    if (!k.drawn) {
+      EXPECT_TRUE(quads.empty());
+      EXPECT_EQ(panel.count(), panels);
+      continue;
+    }
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0], (Quad{220, k.y, 200, 50, kBanner, 0, 0, 200, 50, 0xFF, 0}));
+    ASSERT_EQ(panel.count(), panels + 1);
+    const FakeCall& p = panel.calls().back();
+    EXPECT_EQ(p.arg(0), 1u);  // player 0's second placement
+    EXPECT_EQ(p.arg(1), 2u);
+    EXPECT_EQ(p.arg(2), 5u);
+    EXPECT_EQ(p.arg(3), k.time);
+    EXPECT_EQ(p.arg(4), 1u) << "row 5 slides the board";
+    EXPECT_EQ(float(p.farg(0)), k.scroll);
+  }
+}
+
+TEST_F(NameEntryBannerTest, AStartRequestReportsThePositionShown) {
+  struct Case {
+    uint16_t phase;
+    uint8_t cur, partner;
+    uint32_t req0, req1;
+    uint8_t done;
+  };
+  const Case cases[] = {
+      {1, 0, 0, 1, 0, 1},   {1, 0, 0, 0, 1, 0}, {1, 1, 0, 0, 7, 1},
+      {1, 1, 0, 1, 0, 0},   {2, 0, 1, 0, 1, 1}, {2, 255, 1, 1, 0, 1},
+      {2, 255, 0, 1, 1, 0}, {2, 0, 2, 0, 1, 0},  // the partner flag must be 1
+      {0, 0, 1, 1, 1, 0},                        // idle: requests are not read
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << k.phase << " cur " << int(k.cur) << " partner " << int(k.partner));
+    put_u8(kRankingStepDone, 0);
+    put_u16(kState + pst::kPhase, k.phase);
+    put_u8(kRankingCurPlayer, k.cur);
+    put_u8(play::kPlayerTable + play::player_record::kPartnerMode, k.partner);
+    put_u32(video::kPlayerAimRecords + video::aim_record::kRequestB, k.req0);
+    put_u32(video::kPlayerAimRecords + video::aim_record::kSize + video::aim_record::kRequestB,
+            k.req1);
+    name_entry_banner_frame(&c, kEntry, 0, 0.0f);
+    EXPECT_EQ(R8(kRankingStepDone), k.done);
+  }
+}
+
+TEST_F(NameEntryBannerTest, ThePlacementShownAndNoneOutsideTheLists) {
+  struct Case {
+    uint8_t cur, count0, count1;
+    bool drawn;
+    uint32_t block, list, row, slide;
+  };
+  const Case cases[] = {
+      {0, 2, 1, true, 1, 2, 5, 1},    {0, 1, 1, true, 3, 0, 0, 0},  {1, 2, 1, true, 2, 3, 3, 0},
+      {0, 0, 1, false, 0, 0, 0, 0},   {1, 2, 0, false, 0, 0, 0, 0}, {0, 7, 1, false, 0, 0, 0, 0},
+      {255, 2, 1, false, 0, 0, 0, 0},
+  };
+  put_u16(kState + pst::kPhase, 2);
+  put_u8(play::kPlayerTable + play::player_record::kPartnerMode, 1);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << int(k.cur) << " " << int(k.count0) << "/" << int(k.count1));
+    put_u8(kRankingCurPlayer, k.cur);
+    put_bytes(kRankingPlaceCount, {k.count0, k.count1});
+    quads.clear();
+    const size_t panels = panel.count();
+    name_entry_banner_frame(&c, kEntry, 0, 0.0f);
+    EXPECT_EQ(quads.size(), k.drawn ? 1u : 0u);
+    ASSERT_EQ(panel.count() - panels, k.drawn ? 1u : 0u);
+    if (!k.drawn) continue;
+    const FakeCall& p = panel.calls().back();
+    EXPECT_EQ(p.arg(0), k.block);
+    EXPECT_EQ(p.arg(1), k.list);
+    EXPECT_EQ(p.arg(2), k.row);
+    EXPECT_EQ(p.arg(4), k.slide);
+  }
+  // Row 4 is the first that slides.
+  put_u8(kRankingCurPlayer, 1);
+  put_bytes(kRankingPlaceCount, {0, 1});
+  placement(1, 0, {2, 3, 4});
+  name_entry_banner_frame(&c, kEntry, 0, 0.0f);
+  EXPECT_EQ(panel.calls().back().arg(4), 1u);
 }
 }  // namespace
