@@ -87,6 +87,8 @@ inline constexpr uint32_t kModeRows = 4, kModeColumns = 3;
 inline constexpr uint32_t kCompletedSize = kModeRows * kModeColumns;
 inline constexpr uint32_t kStats = 0x4DC;  // 130 bytes of per-game statistics
 inline constexpr uint32_t kStatsSize = 130;
+inline constexpr uint32_t kStatCommits = 0x4EA;    // u16 in stats: HUD commits
+inline constexpr uint32_t kStatCommitSum = 0x4EE;  // u16 in stats: sum of the committed values
 // Play states.
 inline constexpr int32_t kStateIdle = 0, kStateInPlay = 1, kStateDown = 2, kStateReady = 3;
 inline constexpr uint32_t kPlayerCount = 2;

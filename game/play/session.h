@@ -48,6 +48,7 @@ inline constexpr uint32_t kWord10 = 0x10;           // s32
 inline constexpr uint32_t kWord14 = 0x14;           // s32
 inline constexpr uint32_t kShotCountOther = 0x18;   // u32
 inline constexpr uint32_t kShotCountState3 = 0x1C;  // u32
+inline constexpr uint32_t kWord20 = 0x20;           // s32
 inline constexpr uint32_t kFloat24 = 0x24;          // f32
 inline constexpr uint32_t kStartIndex = 0x28;       // s32, -1 = none
 inline constexpr uint32_t kStepScale = 0x30;        // f32
