@@ -13,7 +13,7 @@
 #include "game/play/player_hud.h"
 #include "game/play/players.h"
 #include "game/play/session.h"
-#include "game/play/special_action.h"
+#include "game/play/session_helpers.h"
 #include "game/scenes/game_stats.h"
 #include "game/scenes/play_scene_update.h"
 #include "game/sound/sound_facade.h"
