@@ -41,6 +41,13 @@ void slot_quad(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t hand
 
 uint32_t state_of(uint32_t entry) { return entry + play::slot_entry::kState; }
 
+// A command (0: none) starts its phase and restarts the piece's timer.
+void take_command(uint32_t state, uint16_t command) {
+  if (command == 0) return;
+  W16(state + pst::kPhase, command);
+  WF32(state + pst::kTimer, RF32(scenes::kImgPieceTimerStart));
+}
+
 // Opens the movie resource and a picture bound to it; on any failure gives back what was made
 // and leaves both words 0.
 void movie_load(Ctx* c, uint32_t entry, uint32_t resource, uint32_t picture) {
@@ -148,10 +155,7 @@ GUEST_FN(8002B760, 308, scenes::name_entry_panel_frame) {
   const uint32_t s = state_of(c->r[3]);
   const uint16_t command = uint16_t(c->r[4]);
   const float step = float(c->f[1][0]);
-  if (command != 0) {
-    W16(s + piece_state::kPhase, command);
-    WF32(s + piece_state::kTimer, RF32(kImgPieceTimerStart));
-  }
+  take_command(s, command);
   const float t = RF32(s + piece_state::kTimer) + step;
   WF32(s + piece_state::kTimer, t);
   const float wait = RF32(kImgPanelWait), rest = RF32(kImgPanelRest);
@@ -194,10 +198,7 @@ GUEST_FN(8002B894, 820, scenes::name_entry_banner_frame) {
   const uint32_t s = state_of(c->r[3]);
   const uint16_t command = uint16_t(c->r[4]);
   const float step = float(c->f[1][0]);
-  if (command != 0) {
-    W16(s + piece_state::kPhase, command);
-    WF32(s + piece_state::kTimer, RF32(kImgPieceTimerStart));
-  }
+  take_command(s, command);
   const uint32_t phase = R16(s + piece_state::kPhase);
   const uint32_t cur = R8(kRankingCurPlayer);
   const bool both = R8(play::kPlayerTable + play::player_record::kPartnerMode) == 1;
