@@ -65,7 +65,7 @@ uint32_t build_record(Ctx* c, uint32_t h) {
 }
 }  // namespace
 
-// Where the documents leave the outcome open, the load gives no frame (0): a movie whose file
+// In the cases left open, the load gives no frame (0): a movie whose file
 // did not open, an open movie without a kit handle, and a movie for which no frame-texture
 // record can be built (the word is then cleared, never left holding a freed record).
 GUEST_FN(80055A18, 1176, video::movie_frame_load) {

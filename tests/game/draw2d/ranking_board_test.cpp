@@ -29,7 +29,7 @@ using namespace draw2d_test;
 constexpr uint32_t kPanel = 0x80650000, kText = 0x80600000, kRec = 0x80600100;
 constexpr float W = 640, H = 480;
 
-// The board's constants c(0x8038A2xx), named as the documents write them (c2A4 is
+// The board's constants c(0x8038A2xx), named by their addresses (c2A4 is
 // c(0x8038A2A4)). All exact in single precision, and so are the products below.
 constexpr float c280 = 0, c284 = 100, c298 = 0.75f, c29C = 0.3125f, c2A0 = 0.5f, c2A4 = 0.625f,
                 c2A8 = 0.125f, c2AC = -0.0625f, c2B0 = 1, c2B4 = 0.4375f, c2B8 = 1.25f,
@@ -42,7 +42,7 @@ constexpr float c280 = 0, c284 = 100, c298 = 0.75f, c29C = 0.3125f, c2A0 = 0.5f,
                 c344 = 0.203125f, c348 = 0.171875f, c34C = 0.296875f, c350 = 0.1328125f,
                 c354 = 0.1171875f, c358 = 0.1484375f, c35C = 0.90625f, c360 = 0.3203125f,
                 c364 = 0.0234375f, c368 = 0.2421875f;
-// Each constant at its declared name (the names' addresses are the documents' 0x8038A2xx).
+// Each constant at its declared name (the names' addresses are 0x8038A2xx).
 const std::pair<uint32_t, float> kConstants[] = {
     {draw2d::kImgBoardZero, c280},         {draw2d::kImgBoardRatioScale, c284},
     {draw2d::kImgBoardLowerAdvance, c298}, {draw2d::kImgBoardBand3T0, c29C},
@@ -85,7 +85,7 @@ constexpr uint32_t kLabelCat2 = 100, kLabelCat0 = 101, kLabelCat3 = 102, kLabelC
                    kEmblem = 104, kPlate = 105, kPlateMarked = 106, kBackground = 107,
                    kTitlePlate = 108, kDigits = 109, kMark = 110;
 
-// Row r of category c of table t, as the documents address it.
+// Row r of category c of table t, as the game addresses it.
 uint32_t row_addr(uint32_t t, uint32_t cat, uint32_t r) {
   return draw2d::kNameRecordBlock + 2880 * t + 720 * cat + 72 * r;
 }
@@ -106,7 +106,7 @@ struct Quad {
   uint32_t stack[3];
   float stack_f(int i) const { return std::bit_cast<float>(stack[i]); }
 };
-// A quad2d_add_b as the documents give it: handle, colour, blend, x, y, width, height, then the
+// A quad2d_add_b in its argument order: handle, colour, blend, x, y, width, height, then the
 // source rectangle, and the rotation on the stack.
 struct QuadB {
   uint32_t handle, colour, blend;

@@ -18,7 +18,7 @@ using Tri = std::vector<uint16_t>;
 constexpr uint32_t kOutlineAt = 0x80500000;
 constexpr int32_t kTexture = 0x4321;
 
-// An outline coordinate as the documents list it: the low byte of the constant's address
+// An outline coordinate as the table lists it: the low byte of the constant's address
 // (0x80389E..), 0x2C being the unscaled z constant.
 float coord(uint8_t low, float s) {
   if (low == 0x2C) return kind_image::kZ;

@@ -74,7 +74,7 @@ class DrawTest : public ScreenTextTest {
     put_floats(text::kTextUp, {0, 1, 0});
     put_f32(flow::kViewHeight, 480.0f);
     put_f32(flow::kViewWidth, 640.0f);
-    // Font 2: cell height 11, cell width 7; A as in the documents' example, others distinct.
+    // Font 2: cell height 11, cell width 7; A as in the worked example, others distinct.
     put_font(2, kTex, 11.0f, 7.0f);
     for (uint32_t g = 0; g < 128; ++g)
       put_metrics(2, g, float(g % 3), 4.0f + float(g % 5), float(g % 2));
@@ -100,7 +100,7 @@ TEST_F(DrawTest, LayoutWritesFourVerticesPerCharacterAndReturnsThePen) {
   mem_fill(text::kScreenTextVertices, 0xEE, text::kScreenTextVerticesSize);
   put_str(kText, "AB");
   float pen = text::screen_text_layout(&c, font_at(2), kText, uint16_t(2));
-  // The documents' example: A's top right at 9, bottom left at (1, 11); B's pen starts at 11.
+  // The worked example: A's top right at 9, bottom left at (1, 11); B's pen starts at 11.
   uint32_t a = text::kScreenTextVertices;
   EXPECT_EQ(RF32(a + sv::kX), 9.0f);
   EXPECT_EQ(RF32(a + sv::kY), 0.0f);
@@ -266,7 +266,7 @@ TEST_F(DrawTest, RenderSetsUpGxAndSendsTheQuads) {
   EXPECT_EQ(d.state.num_tev_stages, 1u);
   EXPECT_EQ(d.state.num_chans, 1u);
   EXPECT_EQ(d.words, pass_words(expected_layout(2, "AB", 0.0f), 100, 200, 1, 1, 0x10203040));
-  // The documents' example: A's vertex 0 at (109, 200), vertex 2 at (101, 211).
+  // The worked example: A's vertex 0 at (109, 200), vertex 2 at (101, 211).
   EXPECT_EQ(d.words[0].value, f32_bits(109.0f));
   EXPECT_EQ(d.words[1].value, f32_bits(200.0f));
   EXPECT_EQ(d.words[18].value, f32_bits(101.0f));

@@ -355,7 +355,7 @@ TEST_F(MovieFramesTest, BufferFreeCheckedFreesTheRecordAndItsPlanes) {
   EXPECT_EQ(assert_.call(2).arg(2), video::kMovieSourceText);
 }
 
-// The cases the documents leave open give no frame and leave no record behind.
+// The cases left open give no frame and leave no record behind.
 TEST_F(MovieFramesTest, LoadsThatCannotGiveAFrameAnswerZero) {
   MovieSpec spec;
   spec.frames = 3;
