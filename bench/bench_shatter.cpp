@@ -24,6 +24,7 @@
 #include "runtime/runtime.h"
 #include "runtime/table.h"
 #include "sdk/os/arena.h"
+#include "tests/game/mesh/shard_blocks.h"
 
 namespace {
 namespace ks = mesh::mesh_kind_set;
@@ -77,12 +78,7 @@ void setup(Ctx* c) {
       {0.4f, 0.25f},  {-0.1f, 0.2f},  {0.1f, 0.4f},   {0.35f, 0.4f}};
   for (uint32_t k = 0; k < 16; ++k)
     put_floats(mesh::kMeshKindUvOffsets + 8 * k, {kUv[k][0], kUv[k][1]});
-  // The neighbour push's blocks, in kind order.
-  static constexpr uint32_t kBlocks[16] = {0x80027260, 0x800272AC, 0x800272F8, 0x80027374,
-                                           0x800273E0, 0x8002743C, 0x800274C4, 0x80027508,
-                                           0x8002754C, 0x80027580, 0x800275B4, 0x800275F8,
-                                           0x8002764C, 0x80027698, 0x800276DC, 0x8002775C};
-  for (uint32_t k = 0; k < 16; ++k) W32(mesh::kShardNeighboursTable + 4 * k, kBlocks[k]);
+  shatter_test::put_neighbour_table();
 
   WF32(math::kImgZero, 0.0f);
   WF32(math::kImgOne, 1.0f);

@@ -10,6 +10,7 @@
 #include "game/math/vector.h"
 #include "game/mesh/panel_shatter.h"
 #include "game/system/lists.h"
+#include "tests/game/mesh/shard_blocks.h"
 #include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 
@@ -48,15 +49,6 @@ inline constexpr float kUv[16][2] = {{-0.4f, -0.1f}, {-0.3f, -0.4f}, {0.0f, -0.4
 inline void put_uv_offsets() {
   for (uint32_t k = 0; k < 16; ++k)
     put_floats(mesh::kMeshKindUvOffsets + 8 * k, {kUv[k][0], kUv[k][1]});
-}
-
-// The block addresses of shard_neighbours_push, in kind order.
-inline constexpr uint32_t kNeighbourBlocks[16] = {
-    0x80027260, 0x800272AC, 0x800272F8, 0x80027374, 0x800273E0, 0x8002743C, 0x800274C4, 0x80027508,
-    0x8002754C, 0x80027580, 0x800275B4, 0x800275F8, 0x8002764C, 0x80027698, 0x800276DC, 0x8002775C};
-inline void put_neighbour_table() {
-  for (uint32_t k = 0; k < 16; ++k)
-    put_u32(mesh::kShardNeighboursTable + 4 * k, kNeighbourBlocks[k]);
 }
 
 // The math module's constants that its vector and turn routines read.
