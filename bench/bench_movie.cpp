@@ -95,30 +95,8 @@ BENCHMARK(BM_MovieKitDecode640x480)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecon
 void BM_MovieLibraryDecode640x480(benchmark::State& state) {
   const int codec = int(state.range(0));
   const std::vector<uint8_t>& file = movie(codec);
-  struct Reader {
-    const std::vector<uint8_t>* data;
-    size_t pos = 0;
-  } rd{&file};
-  auto read = [](void* o, uint8_t* b, int n) -> int {
-    auto* r = static_cast<Reader*>(o);
-    size_t left = r->data->size() - r->pos;
-    if (left == 0) return AVERROR_EOF;
-    size_t k = std::min(left, size_t(n));
-    std::memcpy(b, r->data->data() + r->pos, k);
-    r->pos += k;
-    return int(k);
-  };
-  auto seek = [](void* o, int64_t off, int whence) -> int64_t {
-    auto* r = static_cast<Reader*>(o);
-    if (whence & AVSEEK_SIZE) return int64_t(r->data->size());
-    int64_t base = whence == SEEK_CUR   ? int64_t(r->pos)
-                   : whence == SEEK_END ? int64_t(r->data->size())
-                                        : 0;
-    r->pos = size_t(base + off);
-    return base + off;
-  };
-  auto* buf = static_cast<uint8_t*>(av_malloc(32 * 1024));
-  AVIOContext* io = avio_alloc_context(buf, 32 * 1024, 0, &rd, read, nullptr, seek);
+  MovieMemoryReader rd{&file};
+  AVIOContext* io = rd.context(32 * 1024);
   AVFormatContext* fmt = avformat_alloc_context();
   fmt->pb = io;
   avformat_open_input(&fmt, "", nullptr, nullptr);

@@ -10,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -193,23 +194,22 @@ inline MoviePlanes movie_expected_planes(const MovieSpec& s, int f) {
   return m;
 }
 
-// Every frame of a movie file, decoded in order from the start by the libraries alone.
-inline std::vector<MoviePlanes> movie_reference_decode(const std::vector<uint8_t>& file) {
-  struct Reader {
-    const std::vector<uint8_t>* data;
-    size_t pos = 0;
-  } rd{&file};
-  auto read = [](void* o, uint8_t* b, int n) -> int {
-    auto* r = static_cast<Reader*>(o);
+// A movie file in host memory as the libraries' input: reads and seeks over the bytes.
+struct MovieMemoryReader {
+  const std::vector<uint8_t>* data;
+  size_t pos = 0;
+
+  static int read(void* o, uint8_t* b, int n) {
+    auto* r = static_cast<MovieMemoryReader*>(o);
     size_t left = r->data->size() - r->pos;
     if (left == 0) return AVERROR_EOF;
     size_t k = std::min(left, size_t(n));
     std::memcpy(b, r->data->data() + r->pos, k);
     r->pos += k;
     return int(k);
-  };
-  auto seek = [](void* o, int64_t off, int whence) -> int64_t {
-    auto* r = static_cast<Reader*>(o);
+  }
+  static int64_t seek(void* o, int64_t off, int whence) {
+    auto* r = static_cast<MovieMemoryReader*>(o);
     if (whence & AVSEEK_SIZE) return int64_t(r->data->size());
     int64_t base = whence == SEEK_CUR   ? int64_t(r->pos)
                    : whence == SEEK_END ? int64_t(r->data->size())
@@ -217,9 +217,19 @@ inline std::vector<MoviePlanes> movie_reference_decode(const std::vector<uint8_t
     if (base + off < 0 || base + off > int64_t(r->data->size())) return -1;
     r->pos = size_t(base + off);
     return base + off;
-  };
-  auto* buf = static_cast<uint8_t*>(av_malloc(4096));
-  AVIOContext* io = avio_alloc_context(buf, 4096, 0, &rd, read, nullptr, seek);
+  }
+  // An I/O context over the bytes with a buffer of `buffer` bytes (freed with av_freep of its
+  // buffer and avio_context_free).
+  AVIOContext* context(int buffer) {
+    auto* buf = static_cast<uint8_t*>(av_malloc(size_t(buffer)));
+    return avio_alloc_context(buf, buffer, 0, this, read, nullptr, seek);
+  }
+};
+
+// Every frame of a movie file, decoded in order from the start by the libraries alone.
+inline std::vector<MoviePlanes> movie_reference_decode(const std::vector<uint8_t>& file) {
+  MovieMemoryReader rd{&file};
+  AVIOContext* io = rd.context(4096);
   AVFormatContext* fmt = avformat_alloc_context();
   fmt->pb = io;
   std::vector<MoviePlanes> out;
