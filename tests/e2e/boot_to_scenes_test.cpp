@@ -12,6 +12,7 @@
 
 #include "game/draw2d/ranking_board.h"
 #include "game/effects/effect_hooks.h"
+#include "game/effects/impact_marks.h"
 #include "game/effects/status_display_draw.h"
 #include "game/effects/status_popup.h"
 #include "game/flow/flow_setup.h"
@@ -23,17 +24,23 @@
 #include "game/frontend/selection_step.h"
 #include "game/mesh/mesh_tables.h"
 #include "game/play/awards.h"
+#include "game/play/hud_layout.h"
 #include "game/play/hud_slots.h"
 #include "game/play/loadable_slots.h"
 #include "game/play/player_start.h"
 #include "game/play/players.h"
 #include "game/play/screen_elements.h"
+#include "game/play/session.h"
+#include "game/play/session_start.h"
 #include "game/play/session_timeline.h"
 #include "game/pools/shared_utilities.h"
 #include "game/scenes/game_stats.h"
+#include "game/scenes/page_set.h"
+#include "game/scenes/page_set_loader.h"
 #include "game/scenes/play_scene_hooks.h"
 #include "game/scenes/ranking_scene.h"
 #include "game/scenes/ranking_update.h"
+#include "game/scenes/select_scene.h"
 #include "game/scenes/session_end_scene.h"
 #include "game/sound/sound_cues.h"
 #include "game/sound/sound_def_keywords.h"
@@ -92,6 +99,9 @@ constexpr uint32_t kEntry = boot::kLowMemEnd;
 constexpr uint32_t kHookBase = 0x817E2000;  // fake scene hooks: scene s at + 16 s
 
 class BootToScenesTest : public GuestTest {
+ public:
+  void log(std::string what) { events_.push_back(std::move(what)); }
+
  protected:
   // What the console and the game's files give the boot: the boot globals it reads, the boot
   // file's script and the game data on its path.
@@ -171,6 +181,23 @@ class BootToScenesTest : public GuestTest {
   std::vector<std::string> events_;
 };
 
+// What the play scene's enter and draw hooks call in other subsystems: the opening cue (logged
+// as "cue" when it is the selected game's) and the world pass (logged as "world").
+struct PlaySceneNeighbours {
+  explicit PlaySceneNeighbours(BootToScenesTest* t)
+      : cue(sound::sound_play_cue_b,
+            [t](Ctx* k) { t->log(k->r[4] == kOpeningCue ? "cue" : "wrong cue"); }),
+        first(effects::particle_effects_draw_first, [t](Ctx*) { t->log("world"); }) {}
+  static constexpr uint32_t kOpeningCue = 0x80520000u;
+  Fake cue, first;
+  Fake second{effects::particle_effects_draw_second}, zero{play::session_return_zero};
+  Fake status{effects::status_display_draw};
+  // What the scene manager does on the way into and out of the play scene.
+  Fake unload{sound::sound_file_unload}, load{sound::sound_file_load};
+  Fake hud{play::hud_trigger}, randomize{effects::status_display_randomize};
+  Fake bonus{play::player_award_bonus}, partner{play::player_start_alt};
+};
+
 // The list names functions without a body: one that gets registered leaves the list (so the
 // list can only shrink), and no function is listed twice.
 TEST_F(BootToScenesTest, NeighboursAreStillUntranslated) {
@@ -228,18 +255,8 @@ TEST_F(BootToScenesTest, PlaySceneEntersAndDrawsThroughItsOwnHooks) {
   put_u32(scenes::kPlaySceneState, 7);  // left over: the enter clears it
   put_u32(flow::kGameRecord + scenes::game_record::kSelectorRecords +
               scenes::selector_record::kOpeningCue,
-          0x80520000u);
-  auto log = [this](const char* what) { return [this, what](Ctx*) { events_.push_back(what); }; };
-  Fake cue(sound::sound_play_cue_b,
-           [this](Ctx* k) { events_.push_back(k->r[4] == 0x80520000u ? "cue" : "wrong cue"); });
-  Fake first(effects::particle_effects_draw_first, log("world"));
-  Fake second(effects::particle_effects_draw_second);
-  Fake zero(play::session_return_zero);
-  Fake status(effects::status_display_draw);
-  // What the scene manager does on the way into and out of the play scene (other subsystems).
-  Fake unload(sound::sound_file_unload), load(sound::sound_file_load);
-  Fake hud(play::hud_trigger), randomize(effects::status_display_randomize);
-  Fake bonus(play::player_award_bonus), partner(play::player_start_alt);
+          PlaySceneNeighbours::kOpeningCue);
+  PlaySceneNeighbours play_fakes(this);
   std::vector<uint32_t> updates{0, 11};
   Fake update(hooks + 4, [&](Ctx* k) {
     events_.push_back("update5");
@@ -266,8 +283,8 @@ TEST_F(BootToScenesTest, PlaySceneEntersAndDrawsThroughItsOwnHooks) {
   EXPECT_EQ(events_, (std::vector<std::string>{"frontend", "cue", "update5", "world", "update5",
                                                "world", "exit5->11", "frontend"}));
   EXPECT_EQ(R32(scenes::kPlaySceneState), 0u);
-  EXPECT_EQ(second.count(), 2u) << "the world pass runs to its end";
-  EXPECT_EQ(zero.count(), 2u) << "and the tail after it";
+  EXPECT_EQ(play_fakes.second.count(), 2u) << "the world pass runs to its end";
+  EXPECT_EQ(play_fakes.zero.count(), 2u) << "and the tail after it";
   // The frames of the play scene count as play time of the selected game (0, 0).
   double play_time = 0;
   for (uint32_t p = 0; p < 3; ++p)
@@ -374,6 +391,130 @@ TEST_F(BootToScenesTest, RankingAndSessionEndHooksRunInTheSceneManager) {
     }
   }
   EXPECT_EQ(block_index.count(), 0u) << "the ranking was skipped";
+}
+
+// The selection scene's own hooks run in the scene manager with scripted input: player 0 (in
+// play) aims its remote at the first tile and pulls the trigger, which chooses that entry; the
+// page set loads in its job (its timeline from the game folder), the zoom and the full-screen
+// picture pass through their transitions, the page set is skipped with a later pull once the
+// play session is loaded, and the scene asks for the play scene, whose own enter hook runs. The
+// play-load job and the session movie belong to the play session (faked); everything else on the
+// way is the game's.
+TEST_F(BootToScenesTest, SelectionSceneChoosesByShotAndEntersThePlayScene) {
+  fake_neighbours();
+  namespace gr = flow::game_record;
+  put_words(flow::kSceneTable + 4 * flow::scene_hooks::kSize,
+            {scenes::select_scene_enter, kHookBase + 16 * 4 + 4, 0, scenes::select_scene_exit});
+  const uint32_t hooks = kHookBase + 16 * 5;
+  put_words(flow::kSceneTable + 5 * flow::scene_hooks::kSize,
+            {scenes::play_scene_enter, hooks + 4, scenes::play_scene_draw, hooks + 12});
+  // The grid: the first tile from 10% of the view, a quarter of it wide and high.
+  put_f32(scenes::kSelectGridX0, 0.1f);
+  put_f32(scenes::kSelectGridY0, 0.1f);
+  put_f32(scenes::kScene4PanelLineStep, 0.3f);
+  put_f32(scenes::kSelectGridDy, 0.3f);
+  put_f32(scenes::kSelectTileW, 0.25f);
+  put_f32(scenes::kSelectTileH, 0.25f);
+  put_f32(scenes::kScene4BlinkStart, 1000.0f);  // no time-out choice
+  put_f32(scenes::kSelectWait, 0.0f);
+  // The page set of entry (1, 0): its timeline file in the game folder holds one event far in
+  // the future, so the pages run until a player skips them.
+  put_str(scenes::kImgPrefixMode1, "pages");
+  put_str(scenes::kImgTimelineVariant0, ".txt");
+  std::ofstream(root_ / "files" / "pages.txt") << "1000.0 9\n0\n";
+  put_str(play::kSlotsFmtEvent, "%f %d");
+  put_str(play::kSlotsFmtCommand, "%d");
+  put_str(play::kSlotsTimelineMode, "r");
+  put_f32(scenes::kImgPageF3FC, 1000.0f);
+  // The transitions: the zoom's end and the page set's start are movies (without their files
+  // they end in their first frame, past their switch point), the skip a wipe; a frame steps
+  // them by at most 0.1 s.
+  put_u32(play::kScreenElementKinds + 4 * 3, play::screen_element_wipe);
+  put_u32(play::kScreenElementKinds + 4 * 5, play::screen_element_movie);
+  put_u32(play::kScreenElementKinds + 4 * 6, play::screen_element_movie);
+  put_f32(play::kImgSeMaxStep, 0.1f);
+  put_f32(play::kImgSeHalf, 0.01f);
+  put_f32(play::kImgMovie6CallbackTime, 0.01f);
+  put_f32(play::kImgWipeCallbackTime, 0.15f);
+  put_f32(play::kImgWipeEndTime, 0.35f);
+  // Every entry may be chosen; entry (1, 0) is the one aimed at.
+  for (uint32_t e = 3; e < 12; ++e)
+    put_u32(flow::kGameRecord + gr::kEntries + gr::kEntrySize * e + gr::kEntryChoosable, 1);
+  put_u32(flow::kGameRecord + gr::kSelectorA, uint32_t(-1));
+  put_u32(flow::kGameRecord + gr::kSelectorB, uint32_t(-1));
+  put_u32(play::kPlayerTable + play::player_record::kState, 1);
+  put_u32(flow::kGameRecord + scenes::game_record::kSelectorRecords +
+              scenes::game_record::kSelectorRecordRow + scenes::selector_record::kOpeningCue,
+          PlaySceneNeighbours::kOpeningCue);  // entry (1, 0)'s
+  // The pointer maps [-1, 1] onto the view.
+  put_f32(video::kImgPointerLow, -1.0f);
+  put_f32(video::kImgPointerHigh, 1.0f);
+  put_f64(video::kImgPointerOffset, 1.0);
+  put_f64(video::kImgPointerScale, 0.5);
+  put_u32(video::kAimTriggerMask, video::kGameButtonB);
+  put_f32(video::kShakeThreshold, 2.0f);  // a remote at rest is not shaken
+
+  std::vector<InputFrame> frames(2000);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    RemoteInput& r = frames[i].remote[0];
+    r.aim(-0.6f, -0.6f);  // 20% of the view: inside tile (1, 0)
+    if (i % 8 >= 6)
+      r.hold(kRemoteB);  // a pull of the trigger every eighth record (two reads
+                         // a frame)
+  }
+  host_input_script(frames);
+
+  Fake movie(play::session_movie_start);
+  Fake layout(play::hud_layout_load), marks(effects::impact_marks_init);
+  Fake load(play::play_load_job, [](Ctx*) { W8(play::kSessionLoadDone, 1); });
+  PlaySceneNeighbours play_fakes(this);
+  // The phases the scene passes through, as each update finds and leaves them.
+  std::vector<uint32_t> phases;
+  const auto note_phase = [&phases] {
+    const uint32_t phase = R32(scenes::kScene4State);
+    if (phases.empty() || phases.back() != phase) phases.push_back(phase);
+  };
+  int frames_in_select = 0;
+  Fake select_update(kHookBase + 16 * 4 + 4, [&](Ctx* k) {
+    note_phase();
+    scenes::select_scene_update(k, float(k->f[1][0]));
+    note_phase();
+    if (k->r[3] != 0) log("select->" + std::to_string(k->r[3]));
+    if (++frames_in_select > 1500) k->r[3] = 11;  // a stuck scene ends the run
+  });
+  Fake update(hooks + 4, [&](Ctx* k) {
+    events_.push_back("update5");
+    k->r[3] = 11;
+  });
+  Fake exit_hook(hooks + 12,
+                 [this](Ctx* k) { events_.push_back("exit5->" + std::to_string(k->r[3])); });
+  int frontend_runs = 0;
+  Fake frontend(flow::frontend_mode_step, [&](Ctx* k) {
+    if (++frontend_runs == 1) {
+      W32(flow::kLoadingInProgress, 0);
+      W32(flow::kRequestedScene, 4);
+      flow::screen_modules_init(k);  // as the front end's loader thread does
+      GuestFrame fr(k, 16);
+      put_str(fr.at(0), "game");
+      sys::boot_file_push_line(k, fr.at(0));
+    }
+    k->r[3] = 0;
+  });
+
+  enter();
+
+  EXPECT_EQ(phases, (std::vector<uint32_t>{2, 3, 4, 5, 6}));
+  EXPECT_EQ(events_,
+            (std::vector<std::string>{"select->5", "cue", "update5", "world", "exit5->11"}));
+  EXPECT_EQ(R32(R32(play::kScreenElementState) + play::screen_element_state::kKind), 3u)
+      << "a pull skipped the page set through the wipe";
+  EXPECT_EQ(R32(scenes::kScene4State), 0u) << "the exit hook ran";
+  EXPECT_EQ(R32(scenes::kSelectMovieBlock), 0u) << "and freed the tiles' movie records";
+  EXPECT_EQ(RS32(flow::kGameRecord + gr::kSelectorA), 1) << "column 1 was shot";
+  EXPECT_EQ(RS32(flow::kGameRecord + gr::kSelectorB), 0) << "row 0";
+  EXPECT_EQ(load.count(), 1u) << "the play session is loaded once";
+  EXPECT_EQ(movie.count(), 1u);
+  EXPECT_LT(frames_in_select, 1500);
 }
 
 // The real boot with none of the fakes: it runs until the first function without a
