@@ -129,10 +129,10 @@ void initialise(Ctx* c) {
     settings_from_save(c);
     save_screens(c);
     texts(c);
-    if (R32(kSaveBlock + save_block::kCounter) == 0) {
+    if (R32(kSaveBlock + save_block::kStoredCount) == 0) {
       const uint32_t start = kSaveBlock + save_block::kStartCount;
       W32(start, R32(start) + 10);
-      W32(kSaveBlock + save_block::kCounter, R32(start));
+      W32(kSaveBlock + save_block::kStoredCount, R32(start));
       switch_to(c, 15);
       scenes::game_records_clear(c);
       W32(frontend::kScreenParamB, uint32_t(-1));

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/frontend/save_block.h"
 #include "runtime/decl.h"
 
 namespace flow {
@@ -64,17 +65,9 @@ inline constexpr uint32_t kSequenceFlagB = 0x80388CF0u;
 // saving_enabled, u32: the front end's texts are set up while it is non-zero.
 inline constexpr uint32_t kTextsToSetUp = 0x803881F0u;
 
-// save_block: the game's save data in memory (its module does not declare it yet); the fields
-// the top level reads.
-inline constexpr uint32_t kSaveBlock = 0x80233B80u;
-namespace save_block {
-inline constexpr uint32_t kEntryStatus = 0x04;  // ten s32 entry states (1 = completed)
-inline constexpr uint32_t kUnlockFlags = 0x2C;  // the unlock flag words
-inline constexpr uint32_t kStartCount = 0x58;   // s32
-inline constexpr uint32_t kCounter = 0x5C;      // s32 stored_count: the shared counter's copy
-inline constexpr uint32_t kSettingA = 0x64;     // u32: settings widget 2
-inline constexpr uint32_t kSettingB = 0x68;     // u32: settings widget 3
-}  // namespace save_block
+// The save block's record (the front end's save data).
+using frontend::kSaveBlock;
+namespace save_block = frontend::save_block;
 
 // Fields of a menu screen record used here beside the menu module's: the settings screen's
 // widgets in slots 2, 3 and 6 have a value word.

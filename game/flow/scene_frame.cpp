@@ -169,7 +169,7 @@ GUEST_FN(80023B90, 376, flow::game_counter_consume) {
     W8(g + flow::game_record::kCounterFlag, 0);
     int16_t left = int16_t(counter - price);
     W16(g + flow::game_record::kCounter, uint16_t(left));
-    W32(kSaveBlock + save_block::kCounter, uint32_t(int32_t(left)));
+    W32(kSaveBlock + save_block::kStoredCount, uint32_t(int32_t(left)));
   }
   c->r[3] = 1;
 }

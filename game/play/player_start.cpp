@@ -130,7 +130,7 @@ bool ramp_values(Ctx* c, uint32_t p) {
 int32_t new_start(Ctx* c, uint32_t i) {
   const uint32_t p = player(i);
   W16(flow::kGameRecord + flow::game_record::kCounter,
-      uint16_t(R32(flow::kSaveBlock + flow::save_block::kCounter)));
+      uint16_t(R32(flow::kSaveBlock + flow::save_block::kStoredCount)));
   if (flow::game_counter_consume(c, uint8_t(i), 0, 0, 1) != 1) return 0;
   cue(c, play::kCueNewStart);
   cue(c, player_cue(i));

@@ -153,7 +153,7 @@ TEST_F(FrontendModeTest, FirstCallStartsTheLoaderAndWaitsForIt) {
   put_u32(screen(5) + msr::kItemSlots + 4 * 6, widgets[2]);
   put_u32(kSaveBlock + save_block::kSettingA, 7);
   put_u32(kSaveBlock + save_block::kSettingB, 8);
-  put_u32(kSaveBlock + save_block::kCounter, 1);
+  put_u32(kSaveBlock + save_block::kStoredCount, 1);
   put_u32(kPartnerSetting, 9);
   // The loader: checks the hand-shake, then sleeps twice and finishes.
   std::vector<uint32_t> seen;
@@ -206,7 +206,7 @@ TEST_F(FrontendModeTest, FirstStartWithoutSaveSwitchesToScreen15) {
   put_u32(kLoaderFinished, 0);
   step();
   EXPECT_EQ(R32(kSaveBlock + save_block::kStartCount), 15u);
-  EXPECT_EQ(R32(kSaveBlock + save_block::kCounter), 15u);
+  EXPECT_EQ(R32(kSaveBlock + save_block::kStoredCount), 15u);
   EXPECT_EQ(R32(kMenuCurrentScreen), 8u);
   EXPECT_EQ(fakes[kRumbleStop].call(0).arg(0), screen(2));
   EXPECT_EQ(fakes[kRumbleStop].call(1).arg(0), screen(8));

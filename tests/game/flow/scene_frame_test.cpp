@@ -21,7 +21,7 @@ namespace pr = play::player_record;
 constexpr uint32_t kScreenPrintf = text::screen_printf, kScreenQuadAdd = draw2d::screen_quad_add;
 constexpr uint32_t kPlayer0 = play::kPlayerTable, kPlayer1 = play::kPlayerTable + pr::kSize;
 constexpr uint32_t kSettings = kGameSettings, kRecord = kGameRecord;
-constexpr uint32_t kSaveCounter = kSaveBlock + save_block::kCounter;
+constexpr uint32_t kSaveCounter = kSaveBlock + save_block::kStoredCount;
 
 class CounterTest : public GuestTest {
  protected:

@@ -31,7 +31,7 @@ namespace ss = play::session_state;
 
 constexpr uint32_t kSession = 0x80500000;
 constexpr uint32_t kCounter = flow::kGameRecord + flow::game_record::kCounter;
-constexpr uint32_t kSaved = flow::kSaveBlock + flow::save_block::kCounter;
+constexpr uint32_t kSaved = flow::kSaveBlock + flow::save_block::kStoredCount;
 
 uint32_t player(uint32_t i) { return play::kPlayerTable + i * pr::kSize; }
 uint32_t block(uint32_t i) { return effects::kStatusDisplayRecord + i * sdp::kSize; }
