@@ -1,21 +1,33 @@
-// The console's internal-storage file library, as the save-data code calls it. No body yet:
-// a call is a dispatch miss until one is registered. Paths are guest strings; results are
-// 0 or a negative error code (-6 the file exists, -12 no such file, -128 not initialised).
+// The console's internal-storage file library, as the save-data code calls it, over a host
+// folder (the save root).
+//
+// The root is the folder named by DUNMARROW_NAND, else $XDG_DATA_HOME/dunmarrow/nand (by default
+// ~/.local/share/dunmarrow/nand); tests set their own with nand_set_root. The console's tree
+// lies below it as the game sees it; the title's home directory is /title/00010000/<game code
+// as eight hex digits>/data, created when first asked for. Guest paths are absolute or
+// relative to the current directory (the home directory until changed); a path that climbs
+// above the root, or passes through a symlink that leads outside it, is refused with kAccess.
+//
+// A file opened for writing is written to a temporary file beside it (started as a copy, so a
+// write overwrites in place) and, at close, flushed to disk and renamed over the file: a crash,
+// a kill or a full disk before the close leaves the previous file whole. Every call completes
+// before it returns.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "runtime/decl.h"
 
 namespace nand {
-// r3 path, r4 permission byte (0x3F), r5 attributes (0); -6 when the file exists.
+// r3 path, r4 permission byte (0x3F), r5 attributes (0); kExists when the file exists.
 GUEST_DECL(nand_create, 800F7004, int32_t(uint32_t path, uint8_t permission, uint32_t attributes));
-// r3 path; -12 when the file does not exist.
+// r3 path; kNoExists when the file does not exist.
 GUEST_DECL(nand_delete, 800F70F0, int32_t(uint32_t path));
 // r3 file info, r4 buffer, r5 length; the bytes read or written, or a negative result.
 GUEST_DECL(nand_read, 800F7260, int32_t(uint32_t file_info, uint32_t buffer, uint32_t length));
 GUEST_DECL(nand_write, 800F7340, int32_t(uint32_t file_info, uint32_t buffer, uint32_t length));
-// r3 path, r4 the caller's file-info record, r5 access mode (1 read, 2 write); -12 when the
-// file does not exist.
+// r3 path, r4 the caller's file-info record, r5 access mode (1 read, 2 write); kNoExists when
+// the file does not exist.
 GUEST_DECL(NANDOpen, 800F7AB4, int32_t(uint32_t path, uint32_t file_info, uint32_t mode));
 // r3 file info of an open file (callers do not look at the result).
 GUEST_DECL(NANDClose, 800F7D34, int32_t(uint32_t file_info));
@@ -27,4 +39,40 @@ GUEST_DECL(nand_get_home_dir, 800F8DBC, int32_t(uint32_t buffer));
 // block limit would be passed, 2 its entry limit, 4 the file system's blocks, 8 its entries.
 GUEST_DECL(nand_check_free_space, 800F9554,
            int32_t(uint32_t blocks, uint32_t entries, uint32_t answer));
+
+// Results.
+inline constexpr int32_t kOk = 0, kAccess = -1, kCorrupt = -4, kExists = -6, kInvalid = -8,
+                         kMaxBlocks = -9, kMaxFd = -10, kMaxFiles = -11, kNoExists = -12,
+                         kUnknown = -64, kFatal = -128;
+inline constexpr uint32_t kModeRead = 1, kModeWrite = 2;
+inline constexpr uint32_t kHomeDirBuffer = 64;
+inline constexpr uint32_t kBlockSize = 16 * 1024;
+// The caller's file-info record (this stand-in's layout).
+namespace file_info {
+inline constexpr uint32_t kSize = 32;
+inline constexpr uint32_t kHandle = 0;  // u32: open file number, 0 = not open
+inline constexpr uint32_t kMode = 4;    // u32: the access mode it was opened with
+}  // namespace file_info
+// Answer bits of nand_check_free_space.
+inline constexpr uint32_t kTitleBlocks = 1, kTitleEntries = 2, kSystemBlocks = 4,
+                          kSystemEntries = 8;
 }  // namespace nand
+
+// Host side: the save root (created when needed); forgets every open file and the current
+// directory. An empty root goes back to the one from the environment.
+void nand_set_root(const std::string& root);
+std::string nand_root();
+// The host path of the title's home directory (created).
+std::string nand_home_path();
+// The free bytes the space check assumes, instead of the host's (for tests; -1: the host's).
+void nand_set_free_bytes(int64_t bytes);
+
+int32_t hle_nand_create(uint32_t path, uint8_t permission, uint32_t attributes);
+int32_t hle_nand_delete(uint32_t path);
+int32_t hle_nand_read(uint32_t file_info, uint32_t buffer, uint32_t length);
+int32_t hle_nand_write(uint32_t file_info, uint32_t buffer, uint32_t length);
+int32_t hle_NANDOpen(uint32_t path, uint32_t file_info, uint32_t mode);
+int32_t hle_NANDClose(uint32_t file_info);
+int32_t hle_nand_change_dir(uint32_t path);
+int32_t hle_nand_get_home_dir(uint32_t buffer);
+int32_t hle_nand_check_free_space(uint32_t blocks, uint32_t entries, uint32_t answer);

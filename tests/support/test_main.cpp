@@ -1,6 +1,11 @@
 // The test binary runs the runtime on the virtual clock; a call to a guest address without a
 // function fails the test with the dispatch message instead of ending the process.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "runtime/runtime.h"
 #include "runtime/table.h"
@@ -19,8 +24,15 @@ namespace {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // Saves go to a folder of this run, never the user's.
+  const std::filesystem::path nand =
+      std::filesystem::temp_directory_path() / ("dm_test_nand_" + std::to_string(::getpid()));
+  ::setenv("DUNMARROW_NAND", nand.c_str(), 1);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   runtime_init(ClockMode::Virtual);
   set_dispatch_miss_hook(throw_dispatch_failure);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  std::error_code ec;
+  std::filesystem::remove_all(nand, ec);
+  return result;
 }

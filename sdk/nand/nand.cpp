@@ -1,0 +1,411 @@
+#include "sdk/nand/nand.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "runtime/boot_globals.h"
+#include "runtime/guest.h"
+#include "runtime/log.h"
+#include "runtime/runtime.h"
+
+namespace {
+namespace fs = std::filesystem;
+namespace fi = nand::file_info;
+
+constexpr uint32_t kMaxPath = 64;            // a path with its terminator, as the library takes
+constexpr uint32_t kMaxTransfer = 1u << 24;  // larger reads and writes are refused
+
+struct OpenFile {
+  std::string path;  // the file's host path
+  std::string temp;  // the temporary file a write goes to ("" for a read)
+  int fd = -1;
+  uint32_t mode = 0;
+};
+
+std::mutex g_mtx;
+std::string g_root;  // "" until first needed
+std::vector<std::string> g_cwd;
+bool g_cwd_set = false;
+std::map<uint32_t, OpenFile> g_open;
+uint32_t g_next_handle = 1;
+int64_t g_free_bytes = -1;
+
+std::string env_root() {
+  if (const char* n = std::getenv("DUNMARROW_NAND"); n && *n) return n;
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+    return std::string(x) + "/dunmarrow/nand";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.local/share/dunmarrow/nand";
+}
+
+// The root's real path, created when missing ("" when it cannot be).
+const std::string& root() {
+  if (g_root.empty()) {
+    std::error_code ec;
+    const std::string wanted = env_root();
+    fs::create_directories(wanted, ec);
+    const fs::path real = fs::canonical(wanted, ec);
+    if (ec)
+      log_line("nand", "the save root %s cannot be used: %s", wanted.c_str(), ec.message().c_str());
+    else
+      g_root = real.string();
+  }
+  return g_root;
+}
+
+std::vector<std::string> home_parts() {
+  char code[9];
+  std::snprintf(code, sizeof code, "%08x", R32(boot::kGameCode));
+  return {"title", "00010000", code, "data"};
+}
+
+std::string join(const std::vector<std::string>& parts) {
+  std::string s;
+  for (const std::string& p : parts) s += "/" + p;
+  return s.empty() ? "/" : s;
+}
+
+// The host path of a list of components below the root.
+std::string host_path(const std::vector<std::string>& parts) { return root() + join(parts); }
+
+// A guest path as components below the root, absolute or relative to the current directory:
+// kInvalid for an empty or too long path, kAccess for one that climbs above the root.
+int32_t parse(uint32_t path, std::vector<std::string>& parts) {
+  std::string s;
+  for (uint32_t i = 0;; ++i) {
+    if (i >= kMaxPath) return nand::kInvalid;
+    const char ch = char(R8(path + i));
+    if (ch == 0) break;
+    s.push_back(ch);
+  }
+  if (s.empty()) return nand::kInvalid;
+  if (!g_cwd_set) g_cwd = home_parts(), g_cwd_set = true;
+  parts = s[0] == '/' ? std::vector<std::string>{} : g_cwd;
+  std::string cur;
+  for (size_t i = 0; i <= s.size(); ++i) {
+    if (i < s.size() && s[i] != '/') {
+      cur.push_back(s[i]);
+      continue;
+    }
+    if (cur == "..") {
+      if (parts.empty()) return nand::kAccess;
+      parts.pop_back();
+    } else if (!cur.empty() && cur != ".") {
+      parts.push_back(cur);
+    }
+    cur.clear();
+  }
+  return nand::kOk;
+}
+
+// True when the host path stays inside the root after its symlinks (a missing last component is
+// judged by its folder).
+bool inside_root(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(path, ec);
+  if (ec) return false;
+  const std::string s = p.string();
+  return s == root() || s.compare(0, root().size() + 1, root() + "/") == 0;
+}
+
+// The host path of a guest path (and its components), or the library's result when it cannot
+// be used.
+struct Resolved {
+  std::string path;
+  std::vector<std::string> parts;
+  int32_t error = nand::kOk;
+};
+Resolved resolve(uint32_t guest_path, const char* what) {
+  Resolved r;
+  if (root().empty()) return r.error = nand::kFatal, r;
+  r.error = parse(guest_path, r.parts);
+  if (r.error == nand::kOk && r.parts.empty()) r.error = nand::kInvalid;  // the root itself
+  if (r.error != nand::kOk) {
+    log_line("nand", "%s: a path that is empty, too long or above the save root", what);
+    return r;
+  }
+  r.path = host_path(r.parts);
+  if (!inside_root(r.path)) {
+    log_line("nand", "%s: %s leads outside the save root", what, join(r.parts).c_str());
+    r.error = nand::kAccess;
+  }
+  return r;
+}
+
+bool is_file(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+bool is_dir(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+int32_t from_errno(int e) {
+  switch (e) {
+    case ENOENT:
+    case ENOTDIR:
+      return nand::kNoExists;
+    case EEXIST:
+      return nand::kExists;
+    case ENOSPC:
+    case EDQUOT:
+      return nand::kMaxBlocks;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return nand::kAccess;
+    case EMFILE:
+    case ENFILE:
+      return nand::kMaxFd;
+    default:
+      return nand::kUnknown;
+  }
+}
+
+// Copies the file at `from` into the new file `fd` (the start of a write); false on an error.
+bool copy_into(const std::string& from, int fd) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  char buf[8192];
+  ssize_t n;
+  bool ok = true;
+  while ((n = ::read(in, buf, sizeof buf)) > 0)
+    if (::write(fd, buf, size_t(n)) != n) {
+      ok = false;
+      break;
+    }
+  if (n < 0) ok = false;
+  ::close(in);
+  return ok && ::lseek(fd, 0, SEEK_SET) == 0;
+}
+
+// Open files and the current directory do not outlive a reset of the console.
+void close_all() {
+  for (auto& [h, f] : g_open) {
+    ::close(f.fd);
+    if (!f.temp.empty()) ::unlink(f.temp.c_str());
+  }
+  g_open.clear();
+  g_cwd_set = false;
+}
+const ResetHook g_reset([] {
+  std::lock_guard lk(g_mtx);
+  close_all();
+});
+
+OpenFile* open_file(uint32_t info) {
+  if (!mem_valid(info, fi::kSize)) return nullptr;
+  auto it = g_open.find(R32(info + fi::kHandle));
+  return it == g_open.end() ? nullptr : &it->second;
+}
+}  // namespace
+
+void nand_set_root(const std::string& path) {
+  std::lock_guard lk(g_mtx);
+  close_all();
+  g_root.clear();
+  if (!path.empty()) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    g_root = fs::canonical(path, ec).string();
+    if (ec) g_root.clear(), log_line("nand", "the save root %s cannot be used", path.c_str());
+  }
+}
+
+std::string nand_root() {
+  std::lock_guard lk(g_mtx);
+  return root();
+}
+
+std::string nand_home_path() {
+  std::lock_guard lk(g_mtx);
+  if (root().empty()) return {};
+  const std::string p = host_path(home_parts());
+  std::error_code ec;
+  fs::create_directories(p, ec);
+  return p;
+}
+
+void nand_set_free_bytes(int64_t bytes) {
+  std::lock_guard lk(g_mtx);
+  g_free_bytes = bytes;
+}
+
+int32_t hle_nand_get_home_dir(uint32_t buffer) {
+  const std::string home = nand_home_path();
+  if (home.empty()) return nand::kFatal;
+  std::lock_guard lk(g_mtx);
+  const std::string guest = join(home_parts());
+  if (!mem_valid(buffer, nand::kHomeDirBuffer)) return nand::kInvalid;
+  mem_write_block(buffer, guest.c_str(), uint32_t(guest.size() + 1));
+  return nand::kOk;
+}
+
+int32_t hle_nand_change_dir(uint32_t path) {
+  std::lock_guard lk(g_mtx);
+  const Resolved r = resolve(path, "change directory");
+  if (r.error != nand::kOk) return r.error;
+  if (!is_dir(r.path)) return nand::kNoExists;
+  g_cwd = r.parts;
+  return nand::kOk;
+}
+
+int32_t hle_nand_create(uint32_t path, uint8_t, uint32_t) {
+  std::lock_guard lk(g_mtx);
+  const Resolved r = resolve(path, "create");
+  if (r.error != nand::kOk) return r.error;
+  const int fd = ::open(r.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    const int32_t e = from_errno(errno);
+    if (e != nand::kExists) log_line("nand", "create %s: %s", r.path.c_str(), strerror(errno));
+    return e;
+  }
+  ::close(fd);
+  return nand::kOk;
+}
+
+int32_t hle_nand_delete(uint32_t path) {
+  std::lock_guard lk(g_mtx);
+  const Resolved r = resolve(path, "delete");
+  if (r.error != nand::kOk) return r.error;
+  if (::unlink(r.path.c_str()) != 0) return from_errno(errno);
+  return nand::kOk;
+}
+
+int32_t hle_NANDOpen(uint32_t path, uint32_t info, uint32_t mode) {
+  std::lock_guard lk(g_mtx);
+  if (!mem_valid(info, fi::kSize)) return nand::kInvalid;
+  W32(info + fi::kHandle, 0);
+  if (mode != nand::kModeRead && mode != nand::kModeWrite) return nand::kInvalid;
+  const Resolved r = resolve(path, "open");
+  if (r.error != nand::kOk) return r.error;
+  if (!is_file(r.path)) return nand::kNoExists;
+  OpenFile f{r.path, {}, -1, mode};
+  if (mode == nand::kModeRead) {
+    f.fd = ::open(r.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (f.fd < 0) return from_errno(errno);
+  } else {
+    std::string temp = r.path + ".partial-XXXXXX";
+    f.fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (f.fd < 0) return from_errno(errno);
+    f.temp = temp;
+    if (!copy_into(r.path, f.fd)) {
+      const int32_t e = from_errno(errno);
+      ::close(f.fd);
+      ::unlink(f.temp.c_str());
+      return e == nand::kNoExists ? nand::kUnknown : e;
+    }
+  }
+  const uint32_t handle = g_next_handle++;
+  g_open.emplace(handle, std::move(f));
+  W32(info + fi::kHandle, handle);
+  W32(info + fi::kMode, mode);
+  return nand::kOk;
+}
+
+int32_t hle_nand_read(uint32_t info, uint32_t buffer, uint32_t length) {
+  std::lock_guard lk(g_mtx);
+  OpenFile* f = open_file(info);
+  if (!f || f->mode != nand::kModeRead) return nand::kInvalid;
+  if (length > kMaxTransfer || !mem_valid(buffer, length)) return nand::kInvalid;
+  std::vector<uint8_t> data(length);
+  size_t got = 0;
+  while (got < length) {
+    const ssize_t n = ::read(f->fd, data.data() + got, length - got);
+    if (n < 0) return from_errno(errno);
+    if (n == 0) break;
+    got += size_t(n);
+  }
+  mem_write_block(buffer, data.data(), uint32_t(got));
+  return int32_t(got);
+}
+
+int32_t hle_nand_write(uint32_t info, uint32_t buffer, uint32_t length) {
+  std::lock_guard lk(g_mtx);
+  OpenFile* f = open_file(info);
+  if (!f || f->mode != nand::kModeWrite) return nand::kInvalid;
+  if (length > kMaxTransfer || !mem_valid(buffer, length)) return nand::kInvalid;
+  std::vector<uint8_t> data(length);
+  mem_read_block(buffer, data.data(), length);
+  size_t put = 0;
+  while (put < length) {
+    const ssize_t n = ::write(f->fd, data.data() + put, length - put);
+    if (n < 0) {
+      log_line("nand", "write %s: %s", f->path.c_str(), strerror(errno));
+      return put != 0 ? int32_t(put) : from_errno(errno);
+    }
+    put += size_t(n);
+  }
+  return int32_t(put);
+}
+
+// A write becomes the file only here, flushed to disk first; a failed flush keeps the old file.
+int32_t hle_NANDClose(uint32_t info) {
+  std::lock_guard lk(g_mtx);
+  OpenFile* f = open_file(info);
+  if (!f) return nand::kInvalid;
+  int32_t result = nand::kOk;
+  if (!f->temp.empty()) {
+    if (::fsync(f->fd) != 0 || ::close(f->fd) != 0) {
+      result = from_errno(errno);
+      ::unlink(f->temp.c_str());
+    } else if (::rename(f->temp.c_str(), f->path.c_str()) != 0) {
+      result = from_errno(errno);
+      ::unlink(f->temp.c_str());
+    } else {
+      // The rename itself reaches the disk with the folder.
+      const std::string dir = fs::path(f->path).parent_path().string();
+      if (const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
+        ::fsync(d);
+        ::close(d);
+      }
+    }
+    if (result != nand::kOk)
+      log_line("nand", "saving %s failed: the old file stays", f->path.c_str());
+  } else {
+    ::close(f->fd);
+  }
+  g_open.erase(R32(info + fi::kHandle));
+  W32(info + fi::kHandle, 0);
+  return result;
+}
+
+// The title has no limits of its own here; the file system's blocks are the host's free space
+// (or the test's figure), its entries are never short.
+int32_t hle_nand_check_free_space(uint32_t blocks, uint32_t, uint32_t answer) {
+  std::lock_guard lk(g_mtx);
+  if (root().empty()) return nand::kFatal;
+  if (!mem_valid(answer, 4)) return nand::kInvalid;
+  int64_t free_bytes = g_free_bytes;
+  if (free_bytes < 0) {
+    struct statvfs st;
+    if (::statvfs(root().c_str(), &st) != 0) return nand::kUnknown;
+    free_bytes = int64_t(st.f_bavail) * int64_t(st.f_frsize);
+  }
+  const bool short_of_blocks = free_bytes < int64_t(blocks) * nand::kBlockSize;
+  W32(answer, short_of_blocks ? nand::kSystemBlocks : 0);
+  return nand::kOk;
+}
+
+HLE_FN(800F7004, 4, nand::nand_create, hle_nand_create);
+HLE_FN(800F70F0, 4, nand::nand_delete, hle_nand_delete);
+HLE_FN(800F7260, 4, nand::nand_read, hle_nand_read);
+HLE_FN(800F7340, 4, nand::nand_write, hle_nand_write);
+HLE_FN(800F7AB4, 4, nand::NANDOpen, hle_NANDOpen);
+HLE_FN(800F7D34, 4, nand::NANDClose, hle_NANDClose);
+HLE_FN(800F8BAC, 4, nand::nand_change_dir, hle_nand_change_dir);
+HLE_FN(800F8DBC, 4, nand::nand_get_home_dir, hle_nand_get_home_dir);
+HLE_FN(800F9554, 4, nand::nand_check_free_space, hle_nand_check_free_space);

@@ -1,0 +1,189 @@
+#include "sdk/nand/nand.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "runtime/boot_globals.h"
+#include "runtime/guest.h"
+#include "tests/support/guest_test.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace nand;
+
+constexpr uint32_t kPath = 0x80500000, kInfo = 0x80500100, kBuf = 0x80501000;
+constexpr uint32_t kAnswer = 0x80500200, kHome = 0x80500300;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class NandTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    root_ = fs::temp_directory_path() / ("dm_nand_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    nand_set_root(root_.string());
+    put_u32(boot::kGameCode, 0x524D4450);  // four ASCII letters
+  }
+  void TearDown() override {
+    nand_set_root("");
+    fs::remove_all(root_);
+  }
+  int32_t at(const char* path, int32_t (*fn)(uint32_t)) {
+    put_str(kPath, path);
+    return fn(kPath);
+  }
+  int32_t open(const char* path, uint32_t mode) {
+    put_str(kPath, path);
+    return NANDOpen(&c, kPath, kInfo, mode);
+  }
+  int32_t create(const char* path) {
+    put_str(kPath, path);
+    return nand_create(&c, kPath, 0x3F, 0);
+  }
+  fs::path home() const { return fs::canonical(root_) / "title/00010000/524d4450/data"; }
+  // Writes a whole file through the library: create, open for writing, write, close.
+  void save(const char* name, const std::string& bytes) {
+    ASSERT_EQ(nand_get_home_dir(&c, kHome), kOk);
+    ASSERT_EQ(nand_change_dir(&c, kHome), kOk);
+    const int32_t made = create(name);
+    ASSERT_TRUE(made == kOk || made == kExists) << made;
+    ASSERT_EQ(open(name, kModeWrite), kOk);
+    put_bytes(kBuf, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_EQ(nand_write(&c, kInfo, kBuf, uint32_t(bytes.size())), int32_t(bytes.size()));
+    ASSERT_EQ(NANDClose(&c, kInfo), kOk);
+  }
+  fs::path root_;
+};
+
+TEST_F(NandTest, HomeDirectoryIsTheTitlesDataFolderAndTheStartingDirectory) {
+  ASSERT_EQ(nand_get_home_dir(&c, kHome), kOk);
+  EXPECT_EQ(get_str(kHome), "/title/00010000/524d4450/data");
+  EXPECT_TRUE(fs::is_directory(home()));
+  // Relative names start there before any change of directory.
+  EXPECT_EQ(create("a.bin"), kOk);
+  EXPECT_TRUE(fs::is_regular_file(home() / "a.bin"));
+}
+
+TEST_F(NandTest, CreateOpenReadWriteDeleteAnswerTheLibrarysResults) {
+  ASSERT_EQ(nand_get_home_dir(&c, kHome), kOk);
+  EXPECT_EQ(open("save.bin", kModeRead), kNoExists);
+  EXPECT_EQ(open("save.bin", kModeWrite), kNoExists) << "a write needs the file to exist";
+  EXPECT_EQ(create("save.bin"), kOk);
+  EXPECT_EQ(create("save.bin"), kExists);
+  save("save.bin", "0123456789");
+  EXPECT_EQ(slurp(home() / "save.bin"), "0123456789");
+  // A write overwrites in place from the start; the rest stays.
+  save("save.bin", "abc");
+  EXPECT_EQ(slurp(home() / "save.bin"), "abc3456789");
+  ASSERT_EQ(open("save.bin", kModeRead), kOk);
+  EXPECT_EQ(nand_read(&c, kInfo, kBuf, 4), 4);
+  EXPECT_EQ(get_str(kBuf, 4).substr(0, 4), "abc3");
+  EXPECT_EQ(nand_read(&c, kInfo, kBuf, 100), 6) << "a read stops at the end";
+  EXPECT_EQ(nand_write(&c, kInfo, kBuf, 4), kInvalid) << "not opened for writing";
+  EXPECT_EQ(NANDClose(&c, kInfo), kOk);
+  EXPECT_EQ(nand_read(&c, kInfo, kBuf, 4), kInvalid) << "closed";
+  EXPECT_EQ(at("save.bin", [](uint32_t p) { return hle_nand_delete(p); }), kOk);
+  EXPECT_EQ(at("save.bin", [](uint32_t p) { return hle_nand_delete(p); }), kNoExists);
+  EXPECT_TRUE(fs::is_empty(home())) << "no temporary file is left behind";
+}
+
+TEST_F(NandTest, ChangeDirectoryNeedsAnExistingFolder) {
+  EXPECT_EQ(at("/title/none", [](uint32_t p) { return hle_nand_change_dir(p); }), kNoExists);
+  fs::create_directories(root_ / "shared2/sys");
+  EXPECT_EQ(at("/shared2/sys", [](uint32_t p) { return hle_nand_change_dir(p); }), kOk);
+  EXPECT_EQ(create("conf.bin"), kOk);
+  EXPECT_TRUE(fs::is_regular_file(root_ / "shared2/sys/conf.bin"));
+  EXPECT_EQ(at("../x.bin", [](uint32_t p) { return hle_nand_create(p, 0x3F, 0); }), kOk);
+  EXPECT_TRUE(fs::is_regular_file(root_ / "shared2/x.bin"));
+}
+
+TEST_F(NandTest, PathsStayInsideTheSaveRoot) {
+  fs::create_directories(root_);
+  const fs::path outside = root_.string() + "_outside";
+  fs::create_directories(outside);
+  fs::create_directory_symlink(outside, root_ / "link");
+  struct Case {
+    const char* path;
+    int32_t result;
+  };
+  for (const Case& k :
+       {Case{"/../escape.bin", kAccess}, Case{"/a/../../escape.bin", kAccess},
+        Case{"/link/escape.bin", kAccess}, Case{"", kInvalid}, Case{"/", kInvalid},
+        Case{"/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", kInvalid}}) {
+    SCOPED_TRACE(k.path);
+    EXPECT_EQ(create(k.path), k.result);
+    EXPECT_EQ(open(k.path, kModeRead), k.result);
+  }
+  EXPECT_TRUE(fs::is_empty(outside));
+  fs::remove_all(outside);
+}
+
+TEST_F(NandTest, FreeSpaceAnswersTheFileSystemsBlocks) {
+  struct Case {
+    int64_t free_bytes;
+    uint32_t answer;
+  };
+  for (const Case& k : {Case{6 * 16384, 0}, Case{6 * 16384 - 1, kSystemBlocks}, Case{0, 4}}) {
+    nand_set_free_bytes(k.free_bytes);
+    put_u32(kAnswer, 0xFFFFFFFF);
+    EXPECT_EQ(nand_check_free_space(&c, 6, 2, kAnswer), kOk);
+    EXPECT_EQ(R32(kAnswer), k.answer) << k.free_bytes;
+  }
+  nand_set_free_bytes(-1);
+  EXPECT_EQ(nand_check_free_space(&c, 6, 2, kAnswer), kOk);
+  EXPECT_EQ(R32(kAnswer), 0u) << "the host has room for 96 KB";
+}
+
+// A process that dies in the middle of a save leaves the previous save whole, and the next save
+// goes through.
+TEST_F(NandTest, AKilledSaveLeavesThePreviousFileWhole) {
+  const std::string old_save(31808, 'o');
+  save("save.bin", old_save);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Half of a new save, then the end of the process before the close.
+    put_str(kPath, "save.bin");
+    if (hle_NANDOpen(kPath, kInfo, kModeWrite) != kOk) ::_exit(2);
+    std::vector<uint8_t> half(15904, 'n');
+    mem_write_block(kBuf, half.data(), uint32_t(half.size()));
+    if (hle_nand_write(kInfo, kBuf, uint32_t(half.size())) != 15904) ::_exit(3);
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  EXPECT_EQ(slurp(home() / "save.bin"), old_save);
+  // The library reads the old save back, and a new save replaces it.
+  ASSERT_EQ(open("save.bin", kModeRead), kOk);
+  EXPECT_EQ(nand_read(&c, kInfo, kBuf, 31808), 31808);
+  EXPECT_EQ(get_bytes(kBuf, 31808), std::vector<uint8_t>(31808, 'o'));
+  EXPECT_EQ(NANDClose(&c, kInfo), kOk);
+  save("save.bin", std::string(31808, 'n'));
+  EXPECT_EQ(slurp(home() / "save.bin"), std::string(31808, 'n'));
+}
+
+TEST_F(NandTest, AResetClosesOpenFilesWithoutSavingThem) {
+  save("save.bin", "old");
+  ASSERT_EQ(open("save.bin", kModeWrite), kOk);
+  put_str(kBuf, "new");
+  ASSERT_EQ(nand_write(&c, kInfo, kBuf, 3), 3);
+  GuestTest::SetUp();  // the console restarts
+  put_u32(boot::kGameCode, 0x524D4450);
+  EXPECT_EQ(slurp(home() / "save.bin"), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(home()), fs::directory_iterator()), 1)
+      << "the unfinished write is gone";
+}
+}  // namespace
