@@ -13,6 +13,7 @@
 #include "game/flow/test_modes.h"
 #include "game/flow/test_view.h"
 #include "game/frontend/language_texts.h"
+#include "game/frontend/save_file.h"
 #include "game/frontend/save_messages.h"
 #include "game/math/trig.h"
 #include "game/play/players.h"
@@ -410,7 +411,7 @@ constexpr RunMode kRunModes[17] = {
     {kRunModeName9, scenes::stage_test_mode_step},
     {kRunModeName10, test_view_3d},
     {kRunModeName11, frontend::language_test_mode_step},
-    {kRunModeName12, save_test_mode_step},
+    {kRunModeName12, frontend::save_test_mode_step},
     {kRunModeName13, frontend::load_screen_test_step},
     {kRunModeName14, frontend::save_screen_test_step},
     {kRunModeName15, text::text_test_mode_step},

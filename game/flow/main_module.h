@@ -141,7 +141,6 @@ inline constexpr uint32_t kSecondNoticeText = 0x80197DCF;
 // ---- Run-mode steps of modules that are not translated yet -----------------------------------
 // (Their modules will own these declarations.) f1 frame time; 0 in r3 ends the mode.
 GUEST_DECL(mem_test_mode, 8004A178, int32_t(float frame_time));
-GUEST_DECL(save_test_mode_step, 800534E0, int32_t(float frame_time));
 GUEST_DECL(run_mode_step_1, 80053F78, int32_t(float frame_time));
 GUEST_DECL(run_mode_step_2, 80054168, int32_t(float frame_time));
 

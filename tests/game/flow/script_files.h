@@ -11,6 +11,7 @@
 #include "game/flow/test_modes.h"
 #include "game/flow/test_view.h"
 #include "game/frontend/language_texts.h"
+#include "game/frontend/save_file.h"
 #include "game/frontend/save_messages.h"
 #include "game/scenes/play_modes.h"
 #include "game/text/loading_screen.h"
@@ -40,7 +41,7 @@ inline constexpr uint32_t kRunModeSteps[17] = {flow::run_mode_step_1,
                                                scenes::stage_test_mode_step,
                                                flow::test_view_3d,
                                                frontend::language_test_mode_step,
-                                               flow::save_test_mode_step,
+                                               frontend::save_test_mode_step,
                                                frontend::load_screen_test_step,
                                                frontend::save_screen_test_step,
                                                text::text_test_mode_step,

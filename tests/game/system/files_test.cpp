@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "game/frontend/save_file.h"
 #include "game/video/home_menu.h"
 #include "runtime/clock.h"
 #include "tests/game/system/sample_files.h"
@@ -264,7 +265,7 @@ TEST_F(FileTest, LoadModeUsesTheCategoryForTheCallOnly) {
   disc_file("save.bin", "0123456789");
   put_u32(sys::kFileModeWord, 2);
   put_str(kName, "save.bin");
-  uint32_t h = sys::file_load_mode(&c, kName, 0x80196DFA, 15);
+  uint32_t h = sys::file_load_mode(&c, kName, frontend::kDiscCopyLoadText, 15);
   ASSERT_NE(h, 0u);
   EXPECT_EQ(R32(h + sys::file_handle::kCategory), 15u);
   EXPECT_EQ(R32(sys::kFileModeWord), 2u);
