@@ -815,4 +815,19 @@ TEST_F(ShotsTest, TableDecidesTheHandler) {
   EXPECT_EQ(launches[0].kind, 6);
   EXPECT_EQ(rnd.count(), 0u);
 }
+
+// A table word that names no handler is the guest's jump elsewhere: it runs there and the step
+// goes no further.
+TEST_F(ShotsTest, UnknownTableWordLeavesTheStep) {
+  constexpr uint32_t kElsewhere = 0x80600000;
+  Fake elsewhere(kElsewhere);
+  put_u32(play::kShotArrivalHandlers + 4 * 2, kElsewhere);
+  activate(3, 2);
+  activate(8, 5);
+  results[obj(3)] = pools::kPoolBArrived;
+  run();
+  EXPECT_EQ(elsewhere.count(), 1u);
+  ASSERT_EQ(update.count(), 1u);
+  EXPECT_EQ(update.call(0).arg(0), obj(3));
+}
 }  // namespace
