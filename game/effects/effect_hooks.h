@@ -59,7 +59,7 @@ GUEST_DECL(particle_emitter_add, 80084C6C,
 // instance of the textured mesh effect from the start facing the end; 0 when none was free.
 GUEST_DECL(mesh_effect_spawn, 8002219C,
            int32_t(int32_t kind, uint32_t start, uint32_t end, int32_t duration, uint32_t flags));
-// As mesh_effect_spawn, laid along the segment in up to five scattered pieces.
+// As mesh_effect_spawn, laid along the segment in up to five scattered parts.
 GUEST_DECL(mesh_effect_spawn_scattered, 800224B4,
            int32_t(int32_t kind, uint32_t start, uint32_t end, int32_t duration, uint32_t flags));
 }  // namespace effects
