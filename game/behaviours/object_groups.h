@@ -12,8 +12,15 @@ namespace object_group_manager {
 inline constexpr uint32_t kPanelBreaks = 68;  // u16 panels shattered in the play scene
 inline constexpr uint32_t kHeader = 0;        // u32 list header, whose word +8 is the group count
 inline constexpr uint32_t kHeaderCount = 8;
-inline constexpr uint32_t kGroups = 4;  // u32 array of group pointers
+inline constexpr uint32_t kGroups = 4;      // u32 array of group pointers
+inline constexpr uint32_t kBossNode = 12;   // u32 scene node published for this frame, 0 = none
+inline constexpr uint32_t kBossIndex = 16;  // s32 index of the boss object, -1 = none
 }  // namespace object_group_manager
+
+// A scene node: its 4x4 matrix, whose translation row is the node's world position.
+namespace scene_node {
+inline constexpr uint32_t kMatrix = 4, kWorldPosition = 52;
+}  // namespace scene_node
 
 namespace object_group {
 inline constexpr uint32_t kMask = 0x58;  // u64 stage bits of the group
@@ -31,4 +38,8 @@ GUEST_DECL(object_group_init, 8009C4E8, void(int32_t arg));
 GUEST_DECL(object_group_release, 8009C5FC, void());
 // r3 wait flag (sign-extended byte), r4 stopwatch or 0: reset hook of the object group manager.
 GUEST_DECL(object_group_reset, 8009D084, void(int8_t wait, uint32_t stopwatch));
+// r3 index into the manager's object array, r4 point, r5 vector, r6 player or -1, r7 event
+// kind: services that group object for the event.
+GUEST_DECL(object_group_service, 8009D474,
+           int32_t(uint32_t index, uint32_t point, uint32_t vector, int32_t player, int32_t event));
 }  // namespace behaviours

@@ -50,4 +50,16 @@ GUEST_DECL(particle_emitters_init, 80084ABC, int32_t(int32_t count));
 GUEST_DECL(particle_emitters_release, 80084C10, void());
 GUEST_DECL(mesh_props_init, 8008F6BC, void());
 GUEST_DECL(mesh_props_release, 8008FB94, void());
+// r3 kind, r4 origin, r5 axis (3 floats each, copied), r6 owner or 0, f1 speed, f2 f3 least and
+// greatest angle, f4 rate, f5 life, f6 start delay: registers an emitter; 1 stored, else 0.
+GUEST_DECL(particle_emitter_add, 80084C6C,
+           int32_t(int32_t kind, uint32_t origin, uint32_t axis, uint32_t owner, float speed,
+                   float angle_min, float angle_max, float rate, float life, float delay));
+// r3 effect kind, r4 start point, r5 end point, r6 duration, r7 option bits: starts one
+// instance of the textured mesh effect from the start facing the end; 0 when none was free.
+GUEST_DECL(mesh_effect_spawn, 8002219C,
+           int32_t(int32_t kind, uint32_t start, uint32_t end, int32_t duration, uint32_t flags));
+// As mesh_effect_spawn, laid along the segment in up to five scattered parts.
+GUEST_DECL(mesh_effect_spawn_scattered, 800224B4,
+           int32_t(int32_t kind, uint32_t start, uint32_t end, int32_t duration, uint32_t flags));
 }  // namespace effects

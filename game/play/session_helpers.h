@@ -14,6 +14,9 @@ GUEST_DECL(session_set_visibility_update, 800ABF5C, void(uint8_t animate));
 GUEST_DECL(session_level_update, 800AD510, void());
 // r3 player index byte: arms that player's special action.
 GUEST_DECL(special_start, 800AEEC0, void(uint8_t player));
+// f1 frame step: advances the running special; each time its timer reaches its threshold it
+// hits one enemy object with the beam, and it ends when no aim turns up in time.
+GUEST_DECL(special_update, 800AEF8C, void(float step));
 
 // Level table of the game image: rows of three s32, row = game_record +0x1C, column = +0x20.
 inline constexpr uint32_t kLevelTable = 0x801B69C8u;
@@ -26,6 +29,15 @@ inline constexpr uint32_t kSpecialTextureName = 0x8019B541u;
 // factor of two ranks.
 inline constexpr uint32_t kImgSpecialRestart = kImgSessionFloatInit;
 inline constexpr uint32_t kImgRankAverage = 0x8038BB34u;
+// Image constants of the special's beam: the raise of its start, the distance written into a
+// candidate record it adds, the timer's end value and the beam's length.
+inline constexpr uint32_t kImgBeamRaise = 0x8038BAA0u;
+inline constexpr uint32_t kImgBeamDistance = 0x8038BA9Cu;
+inline constexpr uint32_t kImgSpecialEnd = 0x8038BB4Cu;
+inline constexpr uint32_t kImgBeamLength = 0x8038BB50u;
+// Sound bank of the session's cues, and the special beam's cue.
+inline constexpr uint32_t kSessionCueBank = 0x8019B30Au;
+inline constexpr uint32_t kCueSpecialBeam = 0x8019B547u;
 
 // Fields of session_state used by these helpers (besides those session.h names).
 namespace session_state {
