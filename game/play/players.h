@@ -24,8 +24,9 @@ GUEST_DECL(players_reset_for_game, 8008C00C, void(uint8_t guard_flag));
 GUEST_DECL(players_deactivate, 8008C180, void());
 // r3 player index, r4 and r5 two flags (the scenes pass 1, 1): moves the player's state on.
 GUEST_DECL(player_state_advance, 8008683C, void(uint32_t player, uint32_t flag_a, uint32_t flag_b));
-// Per-frame handling of the players.
-GUEST_DECL(player_update, 80087C5C, void());
+// f1 frame time: advances both players by one frame (timers, guard, hold, HUD commit timing,
+// timed event, continue countdown and game over).
+GUEST_DECL(player_update, 80087C5C, void(float dt));
 
 // player_table: two player_records, player i at kPlayerTable + player_record::kSize * i.
 inline constexpr uint32_t kPlayerTable = 0x8025A520u;

@@ -174,7 +174,7 @@ GUEST_FN(8002789C, 1908, scenes::scene9_update) {
       break;
     }
     case 1:
-      play::player_update(c);
+      play::player_update(c, dt);
       if (R32(kScene9TextureB) != 0) screen_quad(c, R32(kScene9TextureB), 255);
       if (RF32(kScene9Timer) >= RF32(kScene9ShowTime)) {
         sys::clock_now(c, kScene9Stopwatch);
@@ -187,7 +187,7 @@ GUEST_FN(8002789C, 1908, scenes::scene9_update) {
       break;
     default: {
       W8(flow::kGameRecord + gr::kStatusHold, 1);
-      play::player_update(c);
+      play::player_update(c, dt);
       const bool done = defs::named_data_object_update(c, dt) == 1;
       // Once: the transition out, whose switch point ends the scene; at once when none starts.
       if (done && R8(kScene9FlagB) == 0 &&
