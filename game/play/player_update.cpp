@@ -51,13 +51,13 @@ void timed_event(Ctx* c, uint32_t i, float dt) {
   add_f32(p + pr::kEventTimer, -dt);
   if (!(RF32(p + pr::kEventTimer) < K(play::kImgTimerFloor))) return;
   const uint32_t ev = play::kTimedEventRecord;
-  if (RS32(ev + te::kPhase) == 0) {
+  if (RS32(ev + te::kPhase) == te::kPhaseIdle) {
     cue(c, play::kCueTimedEvent);
-    W32(ev + te::kPhase, 1);
+    W32(ev + te::kPhase, uint32_t(te::kPhaseStarted));
     W32(ev + te::kTimer, R32(play::kImgTimedEventTime));
     const float count = random_scaled(c, play::kImgTimedCountBase, play::kImgTimedCountRange);
     W32(ev + te::kCount, uint32_t(fctiw(c, count, true)));
-    W8(ev + te::kSide, uint8_t(crt::rand(c) & 1));
+    W8(ev + te::kDrawnSide, uint8_t(crt::rand(c) & 1));
   }
   WF32(p + pr::kEventTimer, random_scaled(c, play::kImgEventBase, play::kImgEventRange));
   const uint32_t other = player(i == 0 ? 1 : 0) + pr::kEventTimer;

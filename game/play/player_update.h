@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/flow/flow_setup.h"
+#include "game/play/player_actions.h"
 #include "game/play/player_start.h"
 #include "game/play/players.h"
 #include "game/play/session_timeline.h"
@@ -23,16 +24,6 @@ inline constexpr uint32_t kBlinkPhase = 0x80388CF8u;
 inline constexpr uint32_t kTimedEventSetting = kConditionWord;
 // f32: added to ramp_value at every ramp interval (a field of the flow set-up record).
 inline constexpr uint32_t kRampStep = flow::kFlowSetupRecord + flow::flow_setup_record::kDerived;
-
-// timed_event_record: the timed player event shared by both players.
-inline constexpr uint32_t kTimedEventRecord = 0x8025B0D8u;
-namespace timed_event_record {
-inline constexpr uint32_t kSize = 28;
-inline constexpr uint32_t kPhase = 0x00;  // s32, 0 = idle
-inline constexpr uint32_t kTimer = 0x04;  // f32
-inline constexpr uint32_t kCount = 0x0C;  // s32
-inline constexpr uint32_t kSide = 0x10;   // u8
-}  // namespace timed_event_record
 
 // Image constants (f32), by role. Some share their word with a ramp value of the start.
 inline constexpr uint32_t kImgGaugeMax = kImgRamp7;          // upper bound of idle_gauge

@@ -200,6 +200,12 @@ TEST_F(PlayerHitsTest, ASecondHitInTheSameFrameIsRefused) {
   EXPECT_EQ(R8(player(0) + pr::kLives), 1u);
 }
 
+TEST_F(PlayerHitsTest, WithoutASessionNoSpecialProtects) {
+  put_u32(play::kSessionState, 0);
+  EXPECT_EQ(play::player_take_hit(&c, 1, 1, 1), 1);
+  EXPECT_EQ(R8(player(1) + pr::kLives), 2u);
+}
+
 TEST_F(PlayerHitsTest, AKindOutsideTheCountersIsNotCounted) {
   for (int32_t kind : {130, 1000, -1, -200}) {
     SCOPED_TRACE(kind);

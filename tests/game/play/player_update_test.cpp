@@ -370,14 +370,16 @@ TEST_F(PlayerUpdateTest, TheTimedEventStartsAndReArms) {
     put_f32(p + pr::kEventTimer, 0.25f);  // 0.25 - 0.25 = 0 < kFloor
     put_f32(other + pr::kEventTimer, 0.5f);
     put_bytes(play::kTimedEventRecord, std::vector<uint8_t>(te::kSize, 0));
+    put_u8(play::kTimedEventRecord + te::kSide, 0xAA);  // the catcher's byte is not drawn here
     const size_t cues0 = cues_of(play::kCueTimedEvent);
     // x = 0x4000 (half): count 2 + 0.5 x 4 = 4; side 1; x = 0x2000: 3 + 0.25 x 2 = 3.5.
     rand_values = {0xABCD4000u, 0x00000003u, 0x12342000u};
     frame();
-    EXPECT_EQ(RS32(play::kTimedEventRecord + te::kPhase), 1);
+    EXPECT_EQ(RS32(play::kTimedEventRecord + te::kPhase), te::kPhaseStarted);
     EXPECT_EQ(RF32(play::kTimedEventRecord + te::kTimer), kEventTime);
     EXPECT_EQ(RS32(play::kTimedEventRecord + te::kCount), 4);
-    EXPECT_EQ(R8(play::kTimedEventRecord + te::kSide), 1u);
+    EXPECT_EQ(R8(play::kTimedEventRecord + te::kDrawnSide), 1u);
+    EXPECT_EQ(R8(play::kTimedEventRecord + te::kSide), 0xAAu);
     EXPECT_EQ(RF32(p + pr::kEventTimer), 3.5f);
     EXPECT_EQ(RF32(other + pr::kEventTimer), 1.0f) << "pushed back by 0.5";
     EXPECT_EQ(cues_of(play::kCueTimedEvent) - cues0, 1u);
