@@ -142,7 +142,7 @@ void countdown_step(Ctx* c, uint32_t i, float dt) {
   if (partner == 1 && i != 0) return;  // in partner mode only player 0's record counts down
   if (RF32(p + pr::kContinueTimer) < dt) {
     W8(p + pr::kInSession, 0);
-    play::player_state_advance(c, i, 1u, 1u);
+    play::player_results_settle(c, i, 1, 1);
     W8(p + pr::kGameOver, 1);
     W32(p + pr::kState, uint32_t(pr::kStateIdle));
     if (partner != 0) W32(player(1) + pr::kState, uint32_t(pr::kStateIdle));

@@ -54,7 +54,7 @@ class PlayerUpdateTest : public GuestTest {
   Fake release{play::player_hold_release};
   Fake commit_cue{play::hud_trigger_cue};
   Fake debug{sys::debug_print};
-  Fake settle{play::player_state_advance};
+  Fake settle{play::player_results_settle};
   Fake start{play::player_start};
   Fake accumulate{scenes::game_stats_accumulate};
 
