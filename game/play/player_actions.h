@@ -26,8 +26,7 @@ GUEST_DECL(player_actions_update, 8008A584, void(uint32_t player, uint8_t input,
 inline constexpr uint32_t kTimedEventRecord = 0x8025B0D8u;
 namespace timed_event_record {
 inline constexpr uint32_t kSize = 28;
-inline constexpr uint32_t kPhase =
-    0x00;  // s32: 0 idle, 1 started, 2 waiting to be caught, 3 caught
+inline constexpr uint32_t kPhase = 0x00;      // s32 (kPhase*)
 inline constexpr uint32_t kTimer = 0x04;      // f32
 inline constexpr uint32_t kCount = 0x0C;      // s32, drawn at the start
 inline constexpr uint32_t kDrawnSide = 0x10;  // u8, 0 or 1 drawn at the start
