@@ -7,6 +7,7 @@
 #include "game/flow/game_mode.h"
 #include "game/play/hud_slots.h"
 #include "game/play/player_actions.h"
+#include "game/play/player_hits.h"
 #include "game/play/player_hud.h"
 #include "game/play/player_start.h"
 #include "game/play/players.h"
@@ -607,5 +608,47 @@ TEST_F(PlayerUpdateTest, TheGaugeOfADownPlayer) {
           << "only down players keep a gauge";
     }
   }
+}
+}  // namespace
+
+namespace {
+// ---- Hits and frames together ----
+
+TEST_F(PlayerUpdateTest, TheGuardOfAHitRunsOutFrameByFrameAndTheLastLifeEndsInGameOver) {
+  Fake count{scenes::game_stats_count_c}, noop{scenes::game_stats_noop};
+  Fake trigger{play::hud_trigger}, combo_end{play::player_combo_end};
+  Fake bonus{play::player_bonus_pay};
+  constexpr float kHitGuard = 1.0f, kDown = 1.5f;
+  put_f32(play::kHitGuardTime, kHitGuard);
+  put_f32(play::kImgDownCountdown, kDown);
+  put_f32(kSession + ss::kSpecialTimer, 0.0f);
+  const uint32_t p = player(0);
+  put_u32(p + pr::kState, 1);
+  put_u8(p + pr::kLives, 2);
+  put_u8(p + pr::kInSession, 1);
+
+  ASSERT_EQ(play::player_take_hit(&c, 0, 1, 1), 1);
+  EXPECT_EQ(RF32(p + pr::kGuardTimer), kHitGuard);
+  // 1.0 runs out in four frames of 0.25: 0.75, 0.5, 0.25, then the floor.
+  for (int n = 0; n < 3; ++n) {
+    frame();
+    EXPECT_EQ(play::player_take_hit(&c, 0, 1, 1), 0) << n;
+  }
+  frame();
+  EXPECT_EQ(RF32(p + pr::kGuardTimer), kFloor);
+  ASSERT_EQ(play::player_take_hit(&c, 0, 1, 1), 1) << "the last life";
+  EXPECT_EQ(RS32(p + pr::kState), pr::kStateDown);
+
+  // The countdown of 1.5 ticks once as it passes 1 and ends in the seventh frame.
+  const size_t ticks = cues_of(play::kCueCountdownTick);
+  for (int n = 0; n < 6; ++n) frame();
+  EXPECT_EQ(RS32(p + pr::kState), pr::kStateDown);
+  EXPECT_EQ(RF32(p + pr::kContinueTimer), 0.0f);
+  EXPECT_EQ(cues_of(play::kCueCountdownTick) - ticks, 1u);
+  frame();
+  EXPECT_EQ(RS32(p + pr::kState), pr::kStateIdle);
+  EXPECT_EQ(R8(p + pr::kGameOver), 1u);
+  EXPECT_EQ(R8(p + pr::kInSession), 0u);
+  EXPECT_EQ(settle.count(), 1u);
 }
 }  // namespace
