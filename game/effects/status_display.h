@@ -10,6 +10,8 @@ namespace effects {
 GUEST_DECL(status_display_load, 8008C4D0, void());
 // Reloads the damage textures named for the live setting word (game_settings +0x20).
 GUEST_DECL(status_display_select_names, 8008C250, void());
+// f1 frame time: the per-frame update of the players' blocks.
+GUEST_DECL(status_display_player_update, 8008C7EC, void(float dt));
 
 // status_display_record: 280 bytes, directly after the two player records.
 inline constexpr uint32_t kStatusDisplayRecord = 0x8025AFE0u;

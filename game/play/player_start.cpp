@@ -259,7 +259,7 @@ GUEST_FN(800873E4, 1228, play::player_start_scene) {
   c->r[3] = 1;
 }
 
-GUEST_FN(800878B0, 940, play::player_start_alt) {
+GUEST_FN(800878B0, 708, play::player_start_alt) {
   c->r[3] = 0;
   if ((active(0) ? 1 : 0) + (active(1) ? 1 : 0) != 1) return;
   if (flow::game_counter_consume(c, 0, 1, 0, 1) == 0) return;

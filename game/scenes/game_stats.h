@@ -21,8 +21,8 @@ GUEST_DECL(game_stats_summary_compute, 80012AE0, void());
 GUEST_DECL(game_stats_add_time, 80012D50, void(float dt));
 // f1 time: adds it to the current block's player time (the two-player share in mode 2).
 GUEST_DECL(game_stats_accumulate, 80012E30, void(float dt));
-// Returns at once.
-GUEST_DECL(game_stats_noop, 80012F34, void());
+// r3 player, f1 its play time (both unread): returns at once.
+GUEST_DECL(game_stats_noop, 80012F34, void(uint32_t player, float play_timer));
 // r3 start flag, r4 variant flag, r5 continue flag (bytes): the start bookkeeping of a player.
 GUEST_DECL(game_stats_play_begin, 80012F38, void(uint8_t start, uint8_t variant, uint8_t resumed));
 // r3 kind 0-10: counts_b[mode][kind] += 1 while the play scene runs a valid game.

@@ -75,7 +75,7 @@ void book_session_counts(bool clear) {
 void advance_players(Ctx* c) {
   for (uint32_t p = 0; p < 2; ++p) {
     if (state_of(p) == 0) continue;
-    play::player_state_advance(c, p, 1u, 1u);
+    play::player_results_settle(c, p, 1, 1);
     if (state_of(p) == 1) play::player_hud_commit(c, p);
   }
 }
@@ -174,7 +174,7 @@ GUEST_FN(8002789C, 1908, scenes::scene9_update) {
       break;
     }
     case 1:
-      play::player_update(c);
+      play::player_update(c, dt);
       if (R32(kScene9TextureB) != 0) screen_quad(c, R32(kScene9TextureB), 255);
       if (RF32(kScene9Timer) >= RF32(kScene9ShowTime)) {
         sys::clock_now(c, kScene9Stopwatch);
@@ -187,7 +187,7 @@ GUEST_FN(8002789C, 1908, scenes::scene9_update) {
       break;
     default: {
       W8(flow::kGameRecord + gr::kStatusHold, 1);
-      play::player_update(c);
+      play::player_update(c, dt);
       const bool done = defs::named_data_object_update(c, dt) == 1;
       // Once: the transition out, whose switch point ends the scene; at once when none starts.
       if (done && R8(kScene9FlagB) == 0 &&

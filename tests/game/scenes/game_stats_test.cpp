@@ -545,7 +545,7 @@ TEST_F(GameStatsTest, SummariseRunsTheHookOnlyWhileTheGateIsSet) {
 TEST_F(GameStatsTest, EmptyRoutinesChangeNothing) {
   put_bytes(kGameStats, std::vector<uint8_t>(gs::kSize, 0x5A));
   StatsSnapshot snap;
-  scenes::game_stats_noop(&c);
+  scenes::game_stats_noop(&c, 1u, 2.5f);
   scenes::stats_empty_stub(&c);
   EXPECT_TRUE(snap.changed().empty());
   EXPECT_NE(lookup(scenes::game_stats_noop), nullptr);
