@@ -22,8 +22,11 @@ GUEST_DECL(players_session_begin, 80086674, void());
 GUEST_DECL(players_reset_for_game, 8008C00C, void(uint8_t guard_flag));
 // Turns ready players (state 3) idle; players in any other state are left alone.
 GUEST_DECL(players_deactivate, 8008C180, void());
-// r3 player index, r4 and r5 two flags (the scenes pass 1, 1): moves the player's state on.
-GUEST_DECL(player_state_advance, 8008683C, void(uint32_t player, uint32_t flag_a, uint32_t flag_b));
+// r3 player index (above 1: nothing), r4 settle byte (non-zero: the play is added into the game
+// totals), r5 final byte (non-zero: the end of play: tallies closed and paid, the end-of-play
+// points, the completion byte, the kept totals and the per-mode entry). Closes the player's play
+// into the result blocks; in partner mode player 1 only stamps its partner bytes.
+GUEST_DECL(player_results_settle, 8008683C, void(uint32_t player, int8_t settle, int8_t final));
 // Per-frame handling of the players.
 GUEST_DECL(player_update, 80087C5C, void());
 

@@ -75,7 +75,7 @@ void book_session_counts(bool clear) {
 void advance_players(Ctx* c) {
   for (uint32_t p = 0; p < 2; ++p) {
     if (state_of(p) == 0) continue;
-    play::player_state_advance(c, p, 1u, 1u);
+    play::player_results_settle(c, p, 1, 1);
     if (state_of(p) == 1) play::player_hud_commit(c, p);
   }
 }

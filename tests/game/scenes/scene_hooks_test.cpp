@@ -69,7 +69,7 @@ class SceneHooksTest : public GuestTest {
     put_f32(flow::kViewHeight, 480.0f);
   }
   Fake stop{sound::sound_table_op_b}, cue{sound::sound_play_cue}, cue_b{sound::sound_play_cue_b};
-  Fake advance{play::player_state_advance}, hud{play::player_hud_commit};
+  Fake advance{play::player_results_settle}, hud{play::player_hud_commit};
   Fake open{sys::build_resource_path}, hook{sys::object_call_hook};
   Fake load_alt{draw2d::texture_load_alt}, release{draw2d::texture_release};
   Fake quad{draw2d::quad2d_add_colour}, printf{text::screen_printf};
