@@ -50,4 +50,17 @@ GUEST_DECL(particle_emitters_init, 80084ABC, int32_t(int32_t count));
 GUEST_DECL(particle_emitters_release, 80084C10, void());
 GUEST_DECL(mesh_props_init, 8008F6BC, void());
 GUEST_DECL(mesh_props_release, 8008FB94, void());
+// r3 position, r4 0, r5 direction, r6 a count byte the callers pass (0 or 255): a fixed burst.
+GUEST_DECL(particle_spawn_burst, 800831D0,
+           void(uint32_t position, int32_t arg, uint32_t direction, uint8_t count));
+// r3 event byte, r4 prop index: starts the mesh prop of that record for the event.
+GUEST_DECL(mesh_props_trigger, 8008F4FC, void(uint8_t event, int32_t prop));
+// r3 prop index: detaches the mesh-prop instance of that record.
+GUEST_DECL(mesh_props_clear_slot, 8008FAF4, void(int32_t prop));
+// mesh_props: the 24-byte prop records.
+inline constexpr uint32_t kMeshProps = 0x8025B1B8u;
+namespace mesh_prop {
+inline constexpr uint32_t kSize = 24;
+inline constexpr uint32_t kMarked = 5;  // u8: 1 = counted in the results when collected
+}  // namespace mesh_prop
 }  // namespace effects

@@ -79,6 +79,8 @@ namespace session_resource_set {
 inline constexpr uint32_t kCount = 0x08;    // s32
 inline constexpr uint32_t kEntries = 0x0C;  // u32 array of kEntrySize-byte entries
 inline constexpr uint32_t kEntrySize = 144;
-inline constexpr uint32_t kEntryOwner = 0x7C;  // u32, 0 = no instance
+inline constexpr uint32_t kEntryPosition = 0x34;  // vec3 world position (matrix row 3)
+inline constexpr uint32_t kEntryMesh = 0x70;      // u32 mesh object, its name string at +0
+inline constexpr uint32_t kEntryOwner = 0x7C;     // u32, 0 = no instance
 }  // namespace session_resource_set
 }  // namespace play

@@ -21,4 +21,25 @@ GUEST_DECL(grid_cell_from_code, 80035A98,
 // r3 72-byte play::player_result (or 0), r4 1 for a ranking candidate, 0 for a list entry:
 // the ratio of its three counters to its time span, the image's base value for a null record.
 GUEST_DECL(candidate_record_total, 80035DAC, float(uint32_t record, uint32_t candidate));
+
+// candidate_list: the entries candidate_positions_collect and candidate_position_pick write (40
+// bytes each, kCandidateCount of them).
+inline constexpr uint32_t kCandidateList = 0x801EE8F0u;
+inline constexpr uint32_t kCandidateCount = 32;
+namespace candidate_entry {
+inline constexpr uint32_t kSize = 40;
+inline constexpr uint32_t kSourceKind = 0;  // u32 (kSource*)
+inline constexpr uint32_t kIndex = 4;       // s32 the source's object number
+inline constexpr uint32_t kTag = 12;        // u16 hit flags of the shot
+inline constexpr uint32_t kPoint = 16;      // vec3 the candidate point
+// vec3 the second point; for a pooled object its x and y are the hit point in the object's
+// frame pixels.
+inline constexpr uint32_t kSecond = 28;
+inline constexpr uint32_t kHitX = 28;  // f32
+inline constexpr uint32_t kHitY = 32;  // f32
+// Source kinds.
+inline constexpr int32_t kSourceNone = 0, kSourcePooled = 1, kSourceBehaviour = 2;
+inline constexpr int32_t kSourcePooledHurting = 3, kSourceProp = 4, kSourceItem = 5;
+inline constexpr int32_t kSourceGroup = 6;
+}  // namespace candidate_entry
 }  // namespace pools
