@@ -176,11 +176,19 @@ void Hub::behaviour(uint32_t cand, uint16_t flags) {
         const int32_t a = RS32(flow::kGameRecord + flow::game_record::kSelectorA);
         const int32_t b = RS32(flow::kGameRecord + flow::game_record::kSelectorB);
         if (a >= 0 && a < int32_t(pr::kModeRows) && b >= 0 && b < int32_t(pr::kModeColumns)) {
+          // The quota and completion tables hold three entries per play mode; the behaviour
+          // quota is entry kQuotaEvent (the panel breaks use entry 2).
           namespace bt = mesh::break_thresholds;
-          const uint8_t limit =
-              R8(mesh::kBreakThresholds + bt::kStrideA * uint32_t(a) + bt::kStrideB * uint32_t(b));
+          namespace ba = mesh::break_awards;
+          const uint8_t limit = R8(mesh::kBreakThresholds + bt::kStrideA * uint32_t(a) +
+                                   bt::kStrideB * uint32_t(b) + kQuotaEvent);
           if (hits == limit) {
             W8(quota, kQuotaDone);
+            namespace gr = flow::game_record;
+            W32(flow::kGameRecord + gr::kAward,
+                R32(mesh::kBreakAwards + ba::kStrideA * uint32_t(a) + ba::kStrideB * uint32_t(b) +
+                    4 * kQuotaEvent));
+            W8(flow::kGameRecord + gr::kAwardKind, kQuotaEvent);
             scenes::game_stats_count_event(c, kQuotaEvent);
           }
         }

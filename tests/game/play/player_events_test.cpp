@@ -490,9 +490,15 @@ TEST_F(PlayerEventsTest, BehaviourObjectHit) {
     put_u32(flow::kCurrentScene, uint32_t(k.scene));
     put_u32(flow::kGameRecord + flow::game_record::kSelectorA, 2);
     put_u32(flow::kGameRecord + flow::game_record::kSelectorB, 1);
-    put_u8(mesh::kBreakThresholds + mesh::break_thresholds::kStrideA * 2 +
-               mesh::break_thresholds::kStrideB * 1,
-           k.limit);
+    // Entry 1 of mode (2, 1): limit and award; entries 0 and 2 around it must not be read.
+    const uint32_t quota = mesh::kBreakThresholds + mesh::break_thresholds::kStrideA * 2 +
+                           mesh::break_thresholds::kStrideB * 1;
+    put_bytes(quota, {uint8_t(k.limit + 1), k.limit, uint8_t(k.limit + 2)});
+    const uint32_t award =
+        mesh::kBreakAwards + mesh::break_awards::kStrideA * 2 + mesh::break_awards::kStrideB * 1;
+    put_words(award, {111, 222, 333});
+    put_u32(flow::kGameRecord + flow::game_record::kAward, 0);
+    put_u8(flow::kGameRecord + flow::game_record::kAwardKind, 0);
     put_cand(0, ce::kSourceBehaviour, 3, kHitEffectFlag);
     put_u8(record(1) + pr::kPartnerMode, 0);
     EXPECT_EQ(hub(1, 1, 0), 0);
@@ -503,6 +509,8 @@ TEST_F(PlayerEventsTest, BehaviourObjectHit) {
       EXPECT_EQ(routine.call(0).arg(2), 1u);
     }
     EXPECT_EQ(R8(kBlock + pools::behaviour_block::kQuotaHits), k.quota_after);
+    EXPECT_EQ(R32(flow::kGameRecord + flow::game_record::kAward), k.event ? 222u : 0u);
+    EXPECT_EQ(R8(flow::kGameRecord + flow::game_record::kAwardKind), k.event ? 1u : 0u);
     ASSERT_EQ(n.stats.count(), k.event ? 1u : 0u);
     if (k.event) {
       EXPECT_EQ(n.stats.call(0).arg(0) & 0xFF, 1u);
