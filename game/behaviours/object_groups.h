@@ -38,8 +38,23 @@ GUEST_DECL(object_group_init, 8009C4E8, void(int32_t arg));
 GUEST_DECL(object_group_release, 8009C5FC, void());
 // r3 wait flag (sign-extended byte), r4 stopwatch or 0: reset hook of the object group manager.
 GUEST_DECL(object_group_reset, 8009D084, void(int8_t wait, uint32_t stopwatch));
-// r3 index into the manager's object array, r4 point, r5 vector, r6 player or -1, r7 event
-// kind: services that group object for the event.
+// r3 group object number, r4 position, r5 vector, r6 player or -1, r7 hit flags: hands a hit to
+// the object's hit routine; 1 nothing hit, 4 the routine took it, 2 it did not.
 GUEST_DECL(object_group_service, 8009D474,
-           int32_t(uint32_t index, uint32_t point, uint32_t vector, int32_t player, int32_t event));
+           int32_t(int32_t object, uint32_t position, uint32_t vector, int32_t player,
+                   uint32_t flags));
+
+// object_kind_table: 40-byte object_kind_records, indexed by the group object's kind byte.
+inline constexpr uint32_t kObjectKindTable = 0x801C48C0u;
+namespace object_kind_record {
+inline constexpr uint32_t kSize = 40;
+inline constexpr uint32_t kName = 0;          // char[16]
+inline constexpr uint32_t kPopupByte = 0x1C;  // u8: non-zero = a hit shows the kind's name
+}  // namespace object_kind_record
+// group_object (108 bytes): word i of the manager's kGroups array.
+namespace group_object {
+inline constexpr uint32_t kKindByte = 97;   // u8
+inline constexpr uint32_t kCategory = 100;  // s32 counting category 0..32
+inline constexpr int32_t kCategoryCount = 33;
+}  // namespace group_object
 }  // namespace behaviours

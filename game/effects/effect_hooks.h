@@ -62,4 +62,17 @@ GUEST_DECL(mesh_effect_spawn, 8002219C,
 // As mesh_effect_spawn, laid along the segment in up to five scattered parts.
 GUEST_DECL(mesh_effect_spawn_scattered, 800224B4,
            int32_t(int32_t kind, uint32_t start, uint32_t end, int32_t duration, uint32_t flags));
+// r3 position, r4 0, r5 direction, r6 a count byte the callers pass (0 or 255): a fixed burst.
+GUEST_DECL(particle_spawn_burst, 800831D0,
+           void(uint32_t position, int32_t arg, uint32_t direction, uint8_t count));
+// r3 event byte, r4 prop index: starts the mesh prop of that record for the event.
+GUEST_DECL(mesh_props_trigger, 8008F4FC, void(uint8_t event, int32_t prop));
+// r3 prop index: detaches the mesh-prop instance of that record.
+GUEST_DECL(mesh_props_clear_slot, 8008FAF4, void(int32_t prop));
+// mesh_props: the 24-byte prop records.
+inline constexpr uint32_t kMeshProps = 0x8025B1B8u;
+namespace mesh_prop {
+inline constexpr uint32_t kSize = 24;
+inline constexpr uint32_t kMarked = 5;  // u8: 1 = counted in the results when collected
+}  // namespace mesh_prop
 }  // namespace effects

@@ -13,9 +13,21 @@ GUEST_DECL(player_sounds_stop, 8008A524, void(uint32_t player));
 GUEST_DECL(player_combo_end, 8008A35C, void(uint32_t player, uint8_t announce));
 // r3 player, r4 flag byte, r5 hit point (or 0): pays out the pending bonus count as points.
 GUEST_DECL(player_bonus_pay, 8008A454, void(uint32_t player, uint8_t flag, uint32_t point));
-// r3 player, r4 show byte (non-zero: floating text and announcer): closes the player's chain of
-// hits on one pooled object.
+// r3 player, r4 show byte (non-zero: the chain's floating text and, above ten hits, its call-out):
+// closes the player's chain of hits on held_object, counting a chain of three hits or more.
 GUEST_DECL(player_hold_release, 8008B718, void(uint32_t player, int8_t show));
+// Job routine of the number announcer: calls out announce_value, then the cue announce_cue.
+GUEST_DECL(player_job_worker, 8008B90C, void(uint32_t arg));
+
+// The announcer's words: the number to call out (or first cue), the closing cue (or second cue)
+// and the running announcer job (0 = idle).
+inline constexpr uint32_t kAnnounceValue = 0x80388D10u;
+inline constexpr uint32_t kAnnounceCue = 0x80388D14u;
+inline constexpr uint32_t kAnnounceJob = 0x80388D18u;
+// debug_print format of a start refused while an announcer runs.
+inline constexpr uint32_t kAnnounceBusyFormat = 0x80199B5Cu;
+// job_start tag of the number announcer.
+inline constexpr uint32_t kAnnouncerTag = 0xC78;
 // r3 player, r4 input byte, r5 address of the aiming cursor (two f32, screen x and y).
 // r3, r4 two sound numbers kept for the worker, r5 worker kind (0 number call-out, 1 the second
 // announcer): starts the announcer job unless one is running.

@@ -67,6 +67,7 @@ inline constexpr uint32_t kByteD0 = 0xD0, kByteD1 = 0xD1, kByteD2 = 0xD2;  // u8
 inline constexpr uint32_t kGroupLast = 0xD3;       // u8 last group bit of the stage
 inline constexpr uint32_t kByteD4 = 0xD4;          // u8
 inline constexpr uint32_t kGroupFirst = 0xD5;      // u8 first group bit, then the last
+inline constexpr uint32_t kEndOfPlay = 0xD7;       // u8 added into each player's end-of-play sum
 inline constexpr uint32_t kCountD8 = 0xD8;         // u8
 inline constexpr uint32_t kSpecialTexture = 0xDC;  // u32 texture handle, 0 = none
 inline constexpr uint32_t kSpecialTimer = 0xE0;    // f32
@@ -78,6 +79,8 @@ namespace session_resource_set {
 inline constexpr uint32_t kCount = 0x08;    // s32
 inline constexpr uint32_t kEntries = 0x0C;  // u32 array of kEntrySize-byte entries
 inline constexpr uint32_t kEntrySize = 144;
-inline constexpr uint32_t kEntryOwner = 0x7C;  // u32, 0 = no instance
+inline constexpr uint32_t kEntryPosition = 0x34;  // vec3 world position (matrix row 3)
+inline constexpr uint32_t kEntryMesh = 0x70;      // u32 mesh object, its name string at +0
+inline constexpr uint32_t kEntryOwner = 0x7C;     // u32, 0 = no instance
 }  // namespace session_resource_set
 }  // namespace play

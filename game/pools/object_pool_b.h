@@ -6,6 +6,11 @@
 #include "runtime/decl.h"
 
 namespace pools {
+// r3 object, r4 shooter byte, r5 x, r6 y (frame pixels), r7 force byte, r8 hit flags, r9 address
+// of a u32 for the kind of the link followed, or 0: the reaction's bit set (kHit*).
+GUEST_DECL(object_pool_b_hit_reaction, 800083AC,
+           uint32_t(uint32_t object, uint8_t shooter, int32_t x, int32_t y, uint8_t force,
+                    uint32_t hit_flags, uint32_t link_kind_out));
 // r3 object, f1 frame step, f2 scaled step: runs the object's state machine for one frame; the
 // result word's bits 0-7 are an event number (0 = none), bit 8 burst, bit 9 arrived, bit 11
 // finished.
@@ -28,6 +33,17 @@ inline constexpr uint32_t kPoolBCount = 20;
 inline constexpr uint32_t kPoolBEventMask = 0xFF;
 inline constexpr uint32_t kPoolBBurst = 0x100, kPoolBArrived = 0x200, kPoolBFinished = 0x800;
 
+// Bits of object_pool_b_hit_reaction's result.
+inline constexpr uint32_t kHitLeft = 0x01;
+inline constexpr uint32_t kHitCounted = 0x02;
+inline constexpr uint32_t kHitNoFurtherLink = 0x04;
+inline constexpr uint32_t kHitSpecialRoute = 0x08;
+inline constexpr uint32_t kHitShield = 0x10;
+inline constexpr uint32_t kHitRepeated = 0x20;
+inline constexpr uint32_t kHitRandomState4 = 0x40;
+inline constexpr uint32_t kHitState9 = 0x80;
+inline constexpr uint32_t kHitState6 = 0x100;
+
 // `pooled_object` (292 bytes): the fields the play session reads and writes.
 namespace pooled_object {
 inline constexpr uint32_t kSize = 0x124;
@@ -49,4 +65,10 @@ inline constexpr uint32_t kScriptIndex = 0x60;    // u8
 inline constexpr uint32_t kLocalPosition = 0xC4;  // 3 x f32
 inline constexpr uint32_t kCue = 0x10C;           // s32 sound cue set, -1 = none
 }  // namespace pooled_object
+
+// `pool_b_definition` (game data, read only).
+namespace pool_b_definition {
+inline constexpr uint32_t kFlags = 4;  // u8 (kFlag*)
+inline constexpr uint8_t kFlagCueAlt = 0x08;
+}  // namespace pool_b_definition
 }  // namespace pools

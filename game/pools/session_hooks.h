@@ -25,6 +25,13 @@ GUEST_DECL(named_slots_init_check, 8000EAF8, void());
 GUEST_DECL(named_slots_hook_empty, 8000EB38, void());
 GUEST_DECL(spawn_pool_i_init, 80019724, void());
 GUEST_DECL(spawn_pool_i_release, 80019950, void());
+// r3 three floats (a point; its y is changed in place), f1 speed range: scatter five fragments
+// of the 19-entry spawn pool around the point (two texture sets).
+GUEST_DECL(spawn_pool_i_place_random, 8001A31C, void(uint32_t point, float speed_range));
+// r3 player index, r4 session_state, r5 the player's end-of-play sum before this play's byte was
+// added: awards the spawn pool's end-of-play points to the player.
+GUEST_DECL(spawn_pool_i_score, 8001A80C,
+           void(uint32_t player, uint32_t session, uint32_t previous_sum));
 GUEST_DECL(candidate_list_init, 80034588, void());
 GUEST_DECL(candidate_list_release, 800345F8, void());
 GUEST_DECL(behaviour_system_init, 80091208, void());
