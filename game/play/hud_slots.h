@@ -10,6 +10,9 @@ GUEST_DECL(hud_trigger, 800B331C,
            int32_t(uint32_t element, int32_t kind, uint8_t keep, uint32_t player));
 // r3 element: for an active element plays its cue and shows its pending value.
 GUEST_DECL(hud_trigger_cue, 800B327C, void(uint32_t element));
+// r3 element, r4 input byte, r5 player: steps the player's HUD element for the frame; the
+// frame's action bits.
+GUEST_DECL(hud_player_update, 800B29EC, uint32_t(uint32_t element, uint8_t input, uint32_t player));
 
 // A HUD element instance (36 bytes; a player's at player_record kHud): the fields the player
 // module uses.
