@@ -21,8 +21,8 @@
 #include "game/play/player_events.h"
 #include "game/play/scoring.h"
 #include "game/pools/behaviour_slots.h"
-#include "game/pools/candidates.h"
 #include "game/pools/object_pool_b.h"
+#include "game/pools/shared_utilities.h"
 #include "game/scenes/game_stats.h"
 #include "game/sound/sound_facade.h"
 #include "game/system/debug_print.h"
@@ -39,13 +39,13 @@ namespace {
 namespace pr = player_record;
 namespace res = player_result;
 
-namespace cand = pools::candidate_record;
+namespace cand = pools::candidate_entry;
 constexpr uint32_t kCamera = math::kMainCamera + math::camera_record::kPosition;
 constexpr uint32_t kCameraAxisZ = math::kMainCamera + math::camera_record::kAxisZ;
 constexpr uint32_t kScreenToWorld = math::kMainCamera + math::camera_record::kScreenToWorld;
 
 uint32_t record(uint32_t player) { return kPlayerTable + pr::kSize * player; }
-uint32_t candidate(uint32_t i) { return pools::kCandidateRecords + cand::kSize * i; }
+uint32_t candidate(uint32_t i) { return pools::kCandidateList + cand::kSize * i; }
 void copy_f32(uint32_t to, uint32_t from) { W32(to, R32(from)); }
 void add16(uint32_t rec, uint32_t offset) { W16(rec + offset, uint16_t(R16(rec + offset) + 1)); }
 // The cursor's screen point at the shot depth, taken into the world.
@@ -69,7 +69,7 @@ bool announce_claim(Ctx* c, uint32_t value, uint32_t cue) {
   W32(kAnnounceValue, value);
   W32(kAnnounceCue, cue);
   if (R32(kAnnounceJob) == 0) return true;
-  sys::debug_print(c, kAnnounceRefusedFormat);
+  sys::debug_print(c, kAnnounceBusyFormat);
   return false;
 }
 // announce_job stays 0 when no job slot is free, so a later start tries again.
@@ -78,7 +78,7 @@ void announce_run(Ctx* c, uint32_t tag, uint32_t routine) {
 }
 void announce_number(Ctx* c, uint32_t value, uint32_t closing) {
   if (announce_claim(c, value, closing))
-    announce_run(c, kAnnounceTagNumber, uint32_t(player_job_worker));
+    announce_run(c, kAnnouncerTag, uint32_t(player_job_worker));
 }
 
 // ---- The workers' steps -------------------------------------------------------------------------
@@ -248,14 +248,14 @@ GUEST_FN(8008A584, 1280, play::player_actions_update) {
     const uint32_t p = frame.at();
     cursor_point(c, p, cx, cy);
     if (pools::candidate_position_pick(c, anchor, p, 0xFF, uint16_t(kActionBehaviourA)) != 0)
-      mem_copy(p, pools::kCandidateRecords + cand::kPosition, 12);
-    const uint32_t system = R32(pools::kBehaviourSystem);
+      mem_copy(p, pools::kCandidateList + cand::kPoint, 12);
+    const uint32_t block = R32(pools::kBehaviourBlock);
     if (bits & kActionBehaviourA)
-      pools::behaviour_spawn(c, R32(system + pools::behaviour_system::kResourceA), 8, anchor, p, 0,
-                             kShotBehaviourRoutine, player);
+      pools::behaviour_spawn(c, R32(block + pools::behaviour_block::kMeshes + 4 * kBehaviourMeshA),
+                             8, anchor, p, 0, kShotBehaviourRoutine, player);
     if (bits & kActionBehaviourB)
-      pools::behaviour_spawn(c, R32(system + pools::behaviour_system::kResourceB), 10, anchor, p, 0,
-                             kShotBehaviourRoutine, player);
+      pools::behaviour_spawn(c, R32(block + pools::behaviour_block::kMeshes + 4 * kBehaviourMeshB),
+                             10, anchor, p, 0, kShotBehaviourRoutine, player);
   }
   if (bits & kActionResolve) ok &= uint8_t(player_shot_resolve(c, player, cursor, 1, 1, bits));
   if (bits & kActionHeldSound) {
@@ -286,18 +286,19 @@ GUEST_FN(8008AA84, 524, play::player_shot_multi) {
   GuestFrame frame(c, cand::kSize);
   const uint32_t shot = frame.at();
   player_shot_resolve(c, player, cursor, 0, 0, bits);
-  mem_copy(shot, pools::kCandidateRecords, cand::kSize);
-  const uint32_t shot_at = shot + cand::kPosition;
+  mem_copy(shot, pools::kCandidateList, cand::kSize);
+  const uint32_t shot_at = shot + cand::kPoint;
   int32_t n = pools::candidate_position_pick(c, anchor, shot_at, 38, bits);
-  const int32_t kind = RS32(shot + cand::kKind);
+  const int32_t kind = RS32(shot + cand::kSourceKind);
   if (n <= 0) {
-    mem_copy(pools::kCandidateRecords, shot, cand::kSize);
+    mem_copy(pools::kCandidateList, shot, cand::kSize);
     n = 1;
-  } else if (kind != cand::kNothing && kind != cand::kProp) {
+  } else if (kind != cand::kSourceNone && kind != cand::kSourceProp) {
     int32_t at = n;
     for (int32_t i = 0; i < n; ++i) {
       const uint32_t r = candidate(uint32_t(i));
-      if (RS32(r + cand::kKind) == kind && R32(r + cand::kIndex) == R32(shot + cand::kIndex)) {
+      if (RS32(r + cand::kSourceKind) == kind &&
+          R32(r + cand::kIndex) == R32(shot + cand::kIndex)) {
         at = i;
         break;
       }
@@ -338,27 +339,27 @@ GUEST_FN(8008AC90, 664, play::player_shot_resolve) {
     sy = RF32(cursor + 4) + RF32(kShotOffsetTable) * scale;
     cursor_point(c, p, sx, sy);
     const int32_t n = pools::candidate_position_pick(c, kCamera, p, 0xFF, bits);
-    const int32_t kind = RS32(pools::kCandidateRecords + cand::kKind);
+    const int32_t kind = RS32(pools::kCandidateList + cand::kSourceKind);
     if (n == 0) {
-      W32(fallback + cand::kKind, uint32_t(cand::kNothing));
-      mem_copy(fallback + cand::kPosition, p, 12);
-    } else if (kind == cand::kPooled || kind == cand::kBehaviour) {
+      W32(fallback + cand::kSourceKind, uint32_t(cand::kSourceNone));
+      mem_copy(fallback + cand::kPoint, p, 12);
+    } else if (kind == cand::kSourcePooled || kind == cand::kSourceBehaviour) {
       found = true;
-    } else if (kind == cand::kItem || kind == cand::kGroup) {
+    } else if (kind == cand::kSourceItem || kind == cand::kSourceGroup) {
       if (!have_kept) {
         have_kept = true;
-        mem_copy(kept, pools::kCandidateRecords, cand::kSize);
+        mem_copy(kept, pools::kCandidateList, cand::kSize);
         kept_x = sx;
         kept_y = sy;
       }
     } else {
-      mem_copy(fallback, pools::kCandidateRecords, cand::kSize);
+      mem_copy(fallback, pools::kCandidateList, cand::kSize);
     }
   }
   if (!found) {
     sx = have_kept ? kept_x : RF32(cursor);
     sy = have_kept ? kept_y : RF32(cursor + 4);
-    mem_copy(pools::kCandidateRecords, have_kept ? kept : fallback, cand::kSize);
+    mem_copy(pools::kCandidateList, have_kept ? kept : fallback, cand::kSize);
   }
   if (mark) draw2d::overlay_list_add(c, fctiw(c, sx, true), fctiw(c, sy, true), 0);
   c->r[3] = apply ? uint32_t(player_event_hub(c, player, 1, 1)) : 0u;
@@ -406,19 +407,19 @@ GUEST_FN(8008AF28, 812, play::player_shot_spread) {
       at = q;
     }
     if (pools::candidate_position_pick(c, kCamera, at, 0xFF, uint16_t(kActionSpread)) != 0) {
-      const uint32_t first = pools::kCandidateRecords;
+      const uint32_t first = pools::kCandidateList;
       const uint32_t index = R32(first + cand::kIndex);
       bool take = true;
-      switch (RS32(first + cand::kKind)) {
-        case cand::kPooled:
+      switch (RS32(first + cand::kSourceKind)) {
+        case cand::kSourcePooled:
           if (flag == -1) flag = 0;
           take = first_time(seen_hit, index);
           break;
-        case cand::kPooledHurts:
+        case cand::kSourcePooledHurting:
           flag = 1;
           take = first_time(seen_hit, index);
           break;
-        case cand::kGroup: {
+        case cand::kSourceGroup: {
           const uint32_t groups =
               R32(R32(behaviours::kObjectGroupManager) + behaviours::object_group_manager::kGroups);
           if (R32(R32(groups + 4 * index) + behaviours::object_group::kWord44) != 0) {
@@ -438,7 +439,7 @@ GUEST_FN(8008AF28, 812, play::player_shot_spread) {
     irq_check(c);
   }
   draw2d::overlay_list_add(c, fctiw(c, RF32(cursor), true), fctiw(c, RF32(cursor + 4), true), 0);
-  sys::memcpy_flush(c, pools::kCandidateRecords, kept, count * cand::kSize);
+  sys::memcpy_flush(c, pools::kCandidateList, kept, count * cand::kSize);
   c->r[3] = uint32_t(player_event_hub(c, player, int32_t(count), int8_t(flag)));
 }
 
@@ -535,7 +536,7 @@ GUEST_FN(8008B718, 356, play::player_hold_release) {
     if (show) {
       GuestFrame frame(c, 16 + 64);
       const uint32_t point = frame.at(0), text = frame.at(16);
-      const uint32_t object = R32(pools::kObjectPoolB + 4 * R32(rec + pr::kHeldObject));
+      const uint32_t object = R32(pools::kPoolBObjects + 4 * R32(rec + pr::kHeldObject));
       pools::object_pool_b_position(c, object, point);
       crt::format_into_buffer(c, text, kChainPopupFormat, count);
       text::popup_add(c, point, text, int32_t(player), 0, 0, 1);
@@ -554,7 +555,7 @@ GUEST_FN(8008B87C, 144, play::player_worker_job_start) {
   const int32_t kind = int32_t(c->r[5]);
   if (!announce_claim(c, first, second)) return;
   if (kind == 0)
-    announce_run(c, kAnnounceTagNumber, uint32_t(player_job_worker));
+    announce_run(c, kAnnouncerTag, uint32_t(player_job_worker));
   else if (kind == 1)
     announce_run(c, kAnnounceTagPair, uint32_t(player_job_worker_b));
 }
@@ -590,7 +591,7 @@ GUEST_FN(8008BE00, 524, play::player_bonus_event) {
   int32_t flagged = 0;
   for (int32_t i = 0; i < n; ++i) {
     const uint32_t object =
-        R32(pools::kObjectPoolB + 4 * R32(candidate(uint32_t(i)) + cand::kIndex));
+        R32(pools::kPoolBObjects + 4 * R32(candidate(uint32_t(i)) + cand::kIndex));
     if (R16(object + pools::pooled_object::kFlags) & pools::pooled_object::kFlagNotCounted)
       ++flagged;
   }

@@ -52,7 +52,7 @@ inline constexpr uint32_t kAnnounceCue = 0x80388D14u;
 // u32 announce_job: the running announcer's job slot, 0 = none.
 inline constexpr uint32_t kAnnounceJob = 0x80388D18u;
 // Job tags of the two workers.
-inline constexpr uint32_t kAnnounceTagNumber = 0xC78u, kAnnounceTagPair = 0xC7Bu;
+inline constexpr uint32_t kAnnouncerTag = 0xC78u, kAnnounceTagPair = 0xC7Bu;
 // Cue numbers of the player module's bank: 729 + n for n = 1..19, 749 + k for the tens 20..90,
 // the hundreds word, the pair's closing cue, the closing cues of a combo and a chain count.
 inline constexpr uint32_t kCueNumberBase = 729, kCueTensBase = 749, kCueHundreds = 757;
@@ -63,7 +63,7 @@ inline constexpr uint32_t kCompletionNumber = 10, kCompletionFirst = 9;
 inline constexpr int32_t kPairLastClosed = 780;
 // Strings of the game image: the refused-start diagnostic (printed by the silent debug print)
 // and the chain count popup format (one argument: the count).
-inline constexpr uint32_t kAnnounceRefusedFormat = 0x80199B5Cu;
+inline constexpr uint32_t kAnnounceBusyFormat = 0x80199B5Cu;
 inline constexpr uint32_t kChainPopupFormat = 0x80199CDAu;
 
 // ---- Per-frame actions ------------------------------------------------------------------------
@@ -93,6 +93,8 @@ inline constexpr uint32_t kActionAny = 0xFF0u, kActionResolve = 0x10u, kActionSp
 inline constexpr uint32_t kActionBehaviourA = 0x40u, kActionBehaviourB = 0x80u;
 inline constexpr uint32_t kActionHeldSound = 0x100u, kActionMultiB = 0x200u, kActionMultiA = 0x400u;
 inline constexpr uint32_t kActionEmptyCounted = 0x2000u;
+// The mesh objects of the behaviour block that the two shot behaviours are spawned with.
+inline constexpr uint32_t kBehaviourMeshA = 1, kBehaviourMeshB = 4;
 // The routine that spawned behaviours run (routine B of behaviour_spawn).
 inline constexpr uint32_t kShotBehaviourRoutine = 0x800B5940u;
 

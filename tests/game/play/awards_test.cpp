@@ -12,8 +12,8 @@
 #include "game/play/player_events.h"
 #include "game/play/players.h"
 #include "game/play/scoring.h"
-#include "game/pools/candidates.h"
 #include "game/pools/object_pool_b.h"
+#include "game/pools/shared_utilities.h"
 #include "game/scenes/game_stats.h"
 #include "game/sound/sound_facade.h"
 #include "game/system/jobs.h"
@@ -23,7 +23,7 @@
 namespace {
 using namespace play;
 namespace pr = player_record;
-namespace cand = pools::candidate_record;
+namespace cand = pools::candidate_entry;
 constexpr uint32_t kPoint = 0x80520000u;
 // The case bodies of the award table, as the image's table words name them.
 constexpr uint32_t kCaseHud4 = 0x8008B2EC, kCaseHud5 = 0x8008B340, kCaseHud2 = 0x8008B394,
@@ -268,8 +268,8 @@ class BonusEventTest : public AwardTest {
     put_str(kBonusEventPopupFormat, "%d!");
     const int32_t scores[] = {11, 13, 17, 19, 23, 29, 31, 37, 41};
     for (uint32_t i = 0; i < 9; ++i) put_u32(kBonusEventScores + 4 * i, uint32_t(scores[i]));
-    for (uint32_t i = 0; i < pools::kObjectPoolBCount; ++i)
-      put_u32(pools::kObjectPoolB + 4 * i, kObjects + 0x200 * i);
+    for (uint32_t i = 0; i < pools::kPoolBCount; ++i)
+      put_u32(pools::kPoolBObjects + 4 * i, kObjects + 0x200 * i);
     put_u32(kAnnounceJob, 0);
     popup_.body([this](Ctx* t) {
       texts.push_back(get_str(t->r[4]));
@@ -280,9 +280,9 @@ class BonusEventTest : public AwardTest {
   void sweep(int32_t n, int32_t flagged) {
     collect_.body([n, flagged](Ctx* t) {
       for (int32_t i = 0; i < n && i < 32; ++i) {
-        const uint32_t r = pools::kCandidateRecords + cand::kSize * uint32_t(i);
+        const uint32_t r = pools::kCandidateList + cand::kSize * uint32_t(i);
         const uint32_t index = uint32_t(19 - i % 20);
-        put_u32(r + cand::kKind, 1);
+        put_u32(r + cand::kSourceKind, 1);
         put_u32(r + cand::kIndex, index);
         put_u16(kObjects + 0x200 * index + pools::pooled_object::kFlags,
                 i < flagged ? 0x0003 : 0x00FD);

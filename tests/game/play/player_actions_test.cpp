@@ -21,7 +21,7 @@
 #include "game/play/hud_slots.h"
 #include "game/play/player_events.h"
 #include "game/pools/behaviour_slots.h"
-#include "game/pools/candidates.h"
+#include "game/pools/shared_utilities.h"
 #include "game/sound/sound_facade.h"
 #include "tests/support/guest_test.h"
 
@@ -30,20 +30,20 @@ using namespace play;
 namespace pr = player_record;
 namespace res = player_result;
 namespace te = timed_event_record;
-namespace cand = pools::candidate_record;
+namespace cand = pools::candidate_entry;
 constexpr uint32_t kCursor = 0x80520000u;
 constexpr uint32_t kCamera = math::kMainCamera + math::camera_record::kPosition;
 constexpr uint32_t kScreenToWorld = math::kMainCamera + math::camera_record::kScreenToWorld;
 
 uint32_t record(uint32_t p) { return kPlayerTable + pr::kSize * p; }
-uint32_t candidate(uint32_t i) { return pools::kCandidateRecords + cand::kSize * i; }
+uint32_t candidate(uint32_t i) { return pools::kCandidateList + cand::kSize * i; }
 std::vector<float> vec(uint32_t a) { return {RF32(a), RF32(a + 4), RF32(a + 8)}; }
 void put_candidate(uint32_t at, int32_t kind, int32_t index, std::vector<float> pos) {
-  put_u32(at + cand::kKind, uint32_t(kind));
+  put_u32(at + cand::kSourceKind, uint32_t(kind));
   put_u32(at + cand::kIndex, uint32_t(index));
   put_u16(at + cand::kTag, 0x1234);
-  put_floats(at + cand::kPosition, {pos[0], pos[1], pos[2]});
-  put_floats(at + cand::kVector, {pos[2], pos[1], pos[0]});
+  put_floats(at + cand::kPoint, {pos[0], pos[1], pos[2]});
+  put_floats(at + cand::kSecond, {pos[2], pos[1], pos[0]});
 }
 
 class ActionsTest : public GuestTest {
@@ -356,9 +356,9 @@ TEST_F(ActionsTest, TheHeldSoundStartsOnceAndStopsOnRequest) {
 
 TEST_F(ActionsTest, BehavioursAreSpawnedTowardTheCandidateOrTheCursorPoint) {
   constexpr uint32_t kSystem = 0x80530000u;
-  put_u32(pools::kBehaviourSystem, kSystem);
-  put_u32(kSystem + pools::behaviour_system::kResourceA, 0xA1);
-  put_u32(kSystem + pools::behaviour_system::kResourceB, 0xB2);
+  put_u32(pools::kBehaviourBlock, kSystem);
+  put_u32(kSystem + pools::behaviour_block::kMeshes + 4 * kBehaviourMeshA, 0xA1);
+  put_u32(kSystem + pools::behaviour_block::kMeshes + 4 * kBehaviourMeshB, 0xB2);
   struct Case {
     uint32_t bits;
     int32_t picked;
@@ -457,12 +457,12 @@ TEST_F(ActionsTest, ResolvePicksAtTheOffsetPointAndFallsBack) {
     EXPECT_EQ(p.arg(3) & 0xFFFF, 0x1010u);
     EXPECT_EQ(to, shot);
     if (k.miss) {
-      EXPECT_EQ(RS32(candidate(0) + cand::kKind), 0);
-      EXPECT_EQ(vec(candidate(0) + cand::kPosition), shot);
+      EXPECT_EQ(RS32(candidate(0) + cand::kSourceKind), 0);
+      EXPECT_EQ(vec(candidate(0) + cand::kPoint), shot);
     } else {
-      EXPECT_EQ(RS32(candidate(0) + cand::kKind), k.kind);
+      EXPECT_EQ(RS32(candidate(0) + cand::kSourceKind), k.kind);
       EXPECT_EQ(RS32(candidate(0) + cand::kIndex), 6);
-      EXPECT_EQ(vec(candidate(0) + cand::kPosition), (std::vector<float>{0.0f, 1.0f, 2.0f}));
+      EXPECT_EQ(vec(candidate(0) + cand::kPoint), (std::vector<float>{0.0f, 1.0f, 2.0f}));
     }
     ASSERT_EQ(overlay_.count(), overlays + 1);
     EXPECT_EQ(int32_t(overlay_.calls().back().arg(0)), k.offset_point ? 94 : 100);
@@ -546,11 +546,11 @@ TEST_F(ActionsTest, MultiAddsTheShotsOwnCandidateToTheListOnce) {
     for (int32_t i = 0; i < 32; ++i) {
       const uint32_t rec = candidate(uint32_t(i));
       if (i == k.at) {
-        EXPECT_EQ(RS32(rec + cand::kKind), k.kind) << i;
-        EXPECT_EQ(vec(rec + cand::kPosition), (std::vector<float>{5.0f, 6.0f, 7.0f})) << i;
+        EXPECT_EQ(RS32(rec + cand::kSourceKind), k.kind) << i;
+        EXPECT_EQ(vec(rec + cand::kPoint), (std::vector<float>{5.0f, 6.0f, 7.0f})) << i;
       } else if (i < k.n || k.n == 0) {
-        EXPECT_EQ(RS32(rec + cand::kKind), 1) << i;
-        EXPECT_EQ(RF32(rec + cand::kPosition), float(i)) << i;
+        EXPECT_EQ(RS32(rec + cand::kSourceKind), 1) << i;
+        EXPECT_EQ(RF32(rec + cand::kPoint), float(i)) << i;
       }
     }
   }
@@ -660,7 +660,7 @@ TEST_F(ActionsTest, SpreadHandsEachObjectOverOnce) {
     std::vector<int32_t> handed;
     hub_.body([&](Ctx* t) {
       for (uint32_t i = 0; i < t->r[4]; ++i)
-        handed.push_back(int32_t(RF32(candidate(i) + cand::kPosition)));
+        handed.push_back(int32_t(RF32(candidate(i) + cand::kPoint)));
       t->r[3] = 0x33;
     });
     const size_t hubs = hub_.count(), overlays = overlay_.count();

@@ -115,7 +115,7 @@ TEST_F(AnnouncerTest, NumbersAreCalledOutCueByCueAndTheJobEnds) {
     put_u32(kAnnounceJob, 0);
     player_worker_job_start(&c, uint32_t(k.value), k.closing, 0);
     EXPECT_EQ(R32(kAnnounceJob), kSlot0);
-    EXPECT_EQ(R32(kSlot0 + js::kTag), kAnnounceTagNumber);
+    EXPECT_EQ(R32(kSlot0 + js::kTag), kAnnouncerTag);
     EXPECT_EQ(R32(kSlot0 + js::kFunction), uint32_t(player_job_worker));
     run_ms(3000);
     EXPECT_EQ(cues, k.want);
@@ -273,7 +273,7 @@ TEST_F(AnnouncerTest, AStartWhileRunningOnlyReplacesTheValuesTheWorkerReads) {
   EXPECT_EQ(R32(kAnnounceValue), 47u);
   EXPECT_EQ(R32(kAnnounceCue), 727u);
   ASSERT_EQ(print.count(), 1u);
-  EXPECT_EQ(print.call(0).arg(0), kAnnounceRefusedFormat);
+  EXPECT_EQ(print.call(0).arg(0), kAnnounceBusyFormat);
   EXPECT_EQ(R32(sys::kJobTable + js::kSize + js::kInUse), 0u) << "no second job";
   withhold = false;
   ring_push(10);
@@ -303,13 +303,13 @@ TEST_F(AnnounceStartTest, KindPicksTheWorkerAndTheValuesAreStoredFirst) {
     uint32_t tag, routine;
     uint32_t job_after;
   } cases[] = {
-      {0, 0, 0x802DB930u, true, kAnnounceTagNumber, player_job_worker, 0x802DB930u},
+      {0, 0, 0x802DB930u, true, kAnnouncerTag, player_job_worker, 0x802DB930u},
       {1, 0, 0x802DB930u, true, kAnnounceTagPair, player_job_worker_b, 0x802DB930u},
       {2, 0, 0x802DB930u, false, 0, 0, 0},
       {-1, 0, 0x802DB930u, false, 0, 0, 0},
       {0, 0x802DBC80u, 0x802DB930u, false, 0, 0, 0x802DBC80u},
       {1, 0x802DBC80u, 0x802DB930u, false, 0, 0, 0x802DBC80u},
-      {0, 0, 0, true, kAnnounceTagNumber, player_job_worker, 0},  // no free slot
+      {0, 0, 0, true, kAnnouncerTag, player_job_worker, 0},  // no free slot
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.kind * 10 + (k.running ? 1 : 0));
@@ -388,7 +388,7 @@ TEST_F(TallyTest, ComboEndKeepsTheBestAndCallsOutTenOrMore) {
     }
     ASSERT_EQ(job_.count(), jobs + (k.announced ? 1 : 0));
     if (k.announced) {
-      EXPECT_EQ(job_.calls().back().arg(0), kAnnounceTagNumber);
+      EXPECT_EQ(job_.calls().back().arg(0), kAnnouncerTag);
       EXPECT_EQ(job_.calls().back().arg(1), uint32_t(player_job_worker));
       EXPECT_EQ(R32(kAnnounceValue), k.combo);
       EXPECT_EQ(R32(kAnnounceCue), kCueComboClosing);
@@ -488,7 +488,7 @@ TEST_F(TallyTest, HoldReleaseCountsChainsOfThreeAndShowsThem) {
       put_u16(record(p) + pr::kResult + res::kChains, 2);
       put_u32(record(p) + pr::kResult + res::kChainHits, 9);
     }
-    put_u32(pools::kObjectPoolB + 4 * 7, kObject);
+    put_u32(pools::kPoolBObjects + 4 * 7, kObject);
     if (k.player < 2) put_u32(record(k.player) + pr::kState, uint32_t(k.state));
     player_hold_release(&c, k.player, int8_t(k.show));
     for (uint32_t p = 0; p < 2; ++p) {
