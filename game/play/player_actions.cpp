@@ -40,6 +40,11 @@ namespace pr = player_record;
 namespace res = player_result;
 
 namespace cand = pools::candidate_entry;
+// A combo of this many is called out at its end; a chain of kChainCounted hits is counted and
+// shown, one of kChainAnnounced called out.
+constexpr uint32_t kComboAnnounced = 10, kChainCounted = 3, kChainAnnounced = 11;
+// Each pending bonus item is worth this times min(item / 4 + 1, the combo multiplier's cap).
+constexpr int32_t kBonusItemPoints = 400;
 constexpr uint32_t kCamera = math::kMainCamera + math::camera_record::kPosition;
 constexpr uint32_t kCameraAxisZ = math::kMainCamera + math::camera_record::kAxisZ;
 constexpr uint32_t kScreenToWorld = math::kMainCamera + math::camera_record::kScreenToWorld;
@@ -59,7 +64,7 @@ bool acting(uint32_t rec) {
   const int32_t s = RS32(rec + pr::kState);
   return s == pr::kStateInPlay || s == pr::kStateReady;
 }
-bool partner_of_0(uint32_t player) {
+bool plays_on_player_0(uint32_t player) {
   return player != 0 && R8(record(player) + pr::kPartnerMode) != 0;
 }
 
@@ -163,11 +168,11 @@ GUEST_FN(8008A35C, 248, play::player_combo_end) {
   if (player > 1) return;
   uint32_t rec = record(player);
   if (!acting(rec)) return;
-  if (partner_of_0(player)) rec = record(0);
+  if (plays_on_player_0(player)) rec = record(0);
   const uint32_t combo = R16(rec + pr::kCombo);
   if (R16(rec + pr::kResult + res::kBestCombo) < combo)
     W16(rec + pr::kResult + res::kBestCombo, uint16_t(combo));
-  if (announce && combo >= 10) announce_number(c, combo, kCueComboClosing);
+  if (announce && combo >= kComboAnnounced) announce_number(c, combo, kCueComboClosing);
   W16(rec + pr::kCombo, 0);
 }
 
@@ -176,13 +181,14 @@ GUEST_FN(8008A454, 208, play::player_bonus_pay) {
   if (player > 1) return;
   uint32_t rec = record(player);
   if (!acting(rec)) return;
-  if (partner_of_0(player)) {
+  if (plays_on_player_0(player)) {
     player = 0;
     rec = record(0);
   }
   int32_t points = 0;
   const uint32_t count = R8(rec + pr::kComboAux);
-  for (uint32_t i = 0; i < count; ++i) points += 400 * int32_t(std::min<uint32_t>(i / 4 + 1, 10));
+  for (uint32_t i = 0; i < count; ++i)
+    points += kBonusItemPoints * int32_t(std::min<uint32_t>(i / 4 + 1, kComboMultiplierMax));
   player_add_score(c, player, points, 0);
   W8(rec + pr::kComboAux, 0);
 }
@@ -252,10 +258,10 @@ GUEST_FN(8008A584, 1280, play::player_actions_update) {
     const uint32_t block = R32(pools::kBehaviourBlock);
     if (bits & kActionBehaviourA)
       pools::behaviour_spawn(c, R32(block + pools::behaviour_block::kMeshes + 4 * kBehaviourMeshA),
-                             8, anchor, p, 0, kShotBehaviourRoutine, player);
+                             kBehaviourKindA, anchor, p, 0, kShotBehaviourRoutine, player);
     if (bits & kActionBehaviourB)
       pools::behaviour_spawn(c, R32(block + pools::behaviour_block::kMeshes + 4 * kBehaviourMeshB),
-                             10, anchor, p, 0, kShotBehaviourRoutine, player);
+                             kBehaviourKindB, anchor, p, 0, kShotBehaviourRoutine, player);
   }
   if (bits & kActionResolve) ok &= uint8_t(player_shot_resolve(c, player, cursor, 1, 1, bits));
   if (bits & kActionHeldSound) {
@@ -529,10 +535,10 @@ GUEST_FN(8008B718, 356, play::player_hold_release) {
   const uint32_t player = c->r[3];
   const bool show = int8_t(c->r[4]) != 0;
   if (player > 1) return;
-  if (partner_of_0(player)) return;
+  if (plays_on_player_0(player)) return;
   const uint32_t rec = record(player);
   const uint32_t count = R16(rec + pr::kHeldCount);
-  if (count >= 3) {
+  if (count >= kChainCounted) {
     if (show) {
       GuestFrame frame(c, 16 + 64);
       const uint32_t point = frame.at(0), text = frame.at(16);
@@ -540,7 +546,7 @@ GUEST_FN(8008B718, 356, play::player_hold_release) {
       pools::object_pool_b_position(c, object, point);
       crt::format_into_buffer(c, text, kChainPopupFormat, count);
       text::popup_add(c, point, text, int32_t(player), 0, 0, 1);
-      if (count > 10) announce_number(c, count, kCueChainClosing);
+      if (count >= kChainAnnounced) announce_number(c, count, kCueChainClosing);
     }
     W16(rec + pr::kResult + res::kChains, uint16_t(R16(rec + pr::kResult + res::kChains) + 1));
     W32(rec + pr::kResult + res::kChainHits, R32(rec + pr::kResult + res::kChainHits) + count);

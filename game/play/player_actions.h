@@ -95,6 +95,8 @@ inline constexpr uint32_t kActionHeldSound = 0x100u, kActionMultiB = 0x200u, kAc
 inline constexpr uint32_t kActionEmptyCounted = 0x2000u;
 // The mesh objects of the behaviour block that the two shot behaviours are spawned with.
 inline constexpr uint32_t kBehaviourMeshA = 1, kBehaviourMeshB = 4;
+// The behaviour kinds they are spawned as.
+inline constexpr int32_t kBehaviourKindA = 8, kBehaviourKindB = 10;
 // The routine that spawned behaviours run (routine B of behaviour_spawn).
 inline constexpr uint32_t kShotBehaviourRoutine = 0x800B5940u;
 
