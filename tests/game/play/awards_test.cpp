@@ -154,7 +154,7 @@ TEST_F(AwardTest, ExtraLifeUpToTheLimitThenPoints) {
     ASSERT_EQ(score_.count(), scores + (k.points ? 1 : 0));
     if (k.points) {
       EXPECT_EQ(score_.calls().back().arg(0), 0u);
-      EXPECT_EQ(int32_t(score_.calls().back().arg(1)), kAwardPoints);
+      EXPECT_EQ(int32_t(score_.calls().back().arg(1)), 10000);
       EXPECT_EQ(score_.calls().back().arg(2) & 0xFF, 0u);
     }
     EXPECT_EQ(texts,
@@ -210,7 +210,7 @@ TEST_F(AwardTest, SpecialStockOnceThenPointsWithTheMultiplier) {
     ASSERT_EQ(score_.count(), scores + (k.points ? 1 : 0));
     if (k.points) {
       EXPECT_EQ(score_.calls().back().arg(0), 1u);
-      EXPECT_EQ(int32_t(score_.calls().back().arg(1)), kAwardPoints);
+      EXPECT_EQ(int32_t(score_.calls().back().arg(1)), 10000);
       EXPECT_EQ(score_.calls().back().arg(2) & 0xFF, 1u);
     }
   }
@@ -344,7 +344,7 @@ TEST_F(BonusEventTest, TheSweepIsOneMultiHitCountedScoredAndCalledOut) {
     if (called_out) {
       EXPECT_EQ(job_.calls().back().arg(1), uint32_t(player_job_worker));
       EXPECT_EQ(RS32(kAnnounceValue), k.counted);
-      EXPECT_EQ(R32(kAnnounceCue), kCueNumberBase);
+      EXPECT_EQ(R32(kAnnounceCue), 729u);
       EXPECT_EQ(texts, std::vector<std::string>{std::to_string(k.counted) + "!"});
       EXPECT_EQ(at, (std::vector<float>{1.0f, 27.0f, 53.0f}));
       const FakeCall& p = popup_.calls().back();

@@ -115,7 +115,7 @@ TEST_F(AnnouncerTest, NumbersAreCalledOutCueByCueAndTheJobEnds) {
     put_u32(kAnnounceJob, 0);
     player_worker_job_start(&c, uint32_t(k.value), k.closing, 0);
     EXPECT_EQ(R32(kAnnounceJob), kSlot0);
-    EXPECT_EQ(R32(kSlot0 + js::kTag), kAnnouncerTag);
+    EXPECT_EQ(R32(kSlot0 + js::kTag), 0xC78u);
     EXPECT_EQ(R32(kSlot0 + js::kFunction), uint32_t(player_job_worker));
     run_ms(3000);
     EXPECT_EQ(cues, k.want);
@@ -234,7 +234,7 @@ TEST_F(AnnouncerTest, ThePairWorkerPlaysTwoCuesAndTheClosingCue) {
     nine = {k.first};  // the first cue's completion is 9
     player_worker_job_start(&c, k.first, k.second, 1);
     EXPECT_EQ(R32(kAnnounceJob), kSlot0);
-    EXPECT_EQ(R32(kSlot0 + js::kTag), kAnnounceTagPair);
+    EXPECT_EQ(R32(kSlot0 + js::kTag), 0xC7Bu);
     EXPECT_EQ(R32(kSlot0 + js::kFunction), uint32_t(player_job_worker_b));
     run_ms(3000);
     EXPECT_EQ(cues, k.want);
@@ -303,13 +303,13 @@ TEST_F(AnnounceStartTest, KindPicksTheWorkerAndTheValuesAreStoredFirst) {
     uint32_t tag, routine;
     uint32_t job_after;
   } cases[] = {
-      {0, 0, 0x802DB930u, true, kAnnouncerTag, player_job_worker, 0x802DB930u},
-      {1, 0, 0x802DB930u, true, kAnnounceTagPair, player_job_worker_b, 0x802DB930u},
+      {0, 0, 0x802DB930u, true, 0xC78u, player_job_worker, 0x802DB930u},
+      {1, 0, 0x802DB930u, true, 0xC7Bu, player_job_worker_b, 0x802DB930u},
       {2, 0, 0x802DB930u, false, 0, 0, 0},
       {-1, 0, 0x802DB930u, false, 0, 0, 0},
       {0, 0x802DBC80u, 0x802DB930u, false, 0, 0, 0x802DBC80u},
       {1, 0x802DBC80u, 0x802DB930u, false, 0, 0, 0x802DBC80u},
-      {0, 0, 0, true, kAnnouncerTag, player_job_worker, 0},  // no free slot
+      {0, 0, 0, true, 0xC78u, player_job_worker, 0},  // no free slot
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.kind * 10 + (k.running ? 1 : 0));
@@ -388,10 +388,10 @@ TEST_F(TallyTest, ComboEndKeepsTheBestAndCallsOutTenOrMore) {
     }
     ASSERT_EQ(job_.count(), jobs + (k.announced ? 1 : 0));
     if (k.announced) {
-      EXPECT_EQ(job_.calls().back().arg(0), kAnnouncerTag);
+      EXPECT_EQ(job_.calls().back().arg(0), 0xC78u);
       EXPECT_EQ(job_.calls().back().arg(1), uint32_t(player_job_worker));
       EXPECT_EQ(R32(kAnnounceValue), k.combo);
-      EXPECT_EQ(R32(kAnnounceCue), kCueComboClosing);
+      EXPECT_EQ(R32(kAnnounceCue), 728u);
     }
     put_u32(record(0) + pr::kState, uint32_t(pr::kStateInPlay));
     put_u32(record(1) + pr::kState, uint32_t(pr::kStateInPlay));
@@ -516,7 +516,7 @@ TEST_F(TallyTest, HoldReleaseCountsChainsOfThreeAndShowsThem) {
     if (k.announced) {
       EXPECT_EQ(job_.calls().back().arg(1), uint32_t(player_job_worker));
       EXPECT_EQ(R32(kAnnounceValue), k.count);
-      EXPECT_EQ(R32(kAnnounceCue), kCueChainClosing);
+      EXPECT_EQ(R32(kAnnounceCue), 727u);
     }
   }
 }
