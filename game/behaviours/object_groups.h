@@ -25,6 +25,9 @@ inline constexpr uint32_t kMatrix = 4, kWorldPosition = 52;
 namespace object_group {
 inline constexpr uint32_t kMask = 0x58;  // u64 stage bits of the group
 inline constexpr uint32_t kKind = 0x62;  // u8; kind 1 is counted by the results display
+
+// u32: non-zero, a spread shot hands the group object to the event hub once.
+inline constexpr uint32_t kWord44 = 0x44;
 }  // namespace object_group
 
 // A behaviour record: its per-frame routine and that routine's word.

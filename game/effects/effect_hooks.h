@@ -33,6 +33,8 @@ GUEST_DECL(particle_pool_restore, 80082534, void());
 GUEST_DECL(particle_spawn_cone, 80082F6C,
            int32_t(int32_t kind, uint8_t option, uint32_t point, uint32_t axis, int32_t count,
                    float speed, float angle_min, float angle_max));
+// r3 cursor (two f32 screen coordinates), r4 player: a burst of particles at the cursor's point.
+GUEST_DECL(particle_spawn_player_burst, 80083334, void(uint32_t cursor, uint32_t player));
 // Clears the whole emitter table.
 GUEST_DECL(particle_emitters_reset, 80084BC4, void());
 // Reset hooks of the mesh effect (live instances detached) and of the mesh props.

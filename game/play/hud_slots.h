@@ -12,6 +12,9 @@ GUEST_DECL(hud_trigger, 800B331C,
 GUEST_DECL(hud_trigger_cue, 800B327C, void(uint32_t element));
 // r3 slot, f1 frame step: counts the repeat timer down and the two clocks up.
 GUEST_DECL(hud_slot_tick, 800B2848, void(uint32_t slot, float step));
+// r3 element, r4 input byte, r5 player: steps the player's HUD element for the frame; the
+// frame's action bits.
+GUEST_DECL(hud_player_update, 800B29EC, uint32_t(uint32_t element, uint8_t input, uint32_t player));
 
 // A HUD element instance (36 bytes; a player's at player_record kHud): the fields the player
 // module uses.

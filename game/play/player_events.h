@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/play/awards.h"
+#include "game/play/player_actions.h"
 #include "game/play/player_start.h"
 #include "game/play/players.h"
 #include "game/play/session_timeline.h"
@@ -85,7 +87,7 @@ inline constexpr uint32_t kImgHitEffectScale = 0x8038B3E0u;
 inline constexpr uint32_t kImgHitEffectLife = 0x8038B3E4u;
 inline constexpr uint32_t kImgPropConeSpeed = 0x8038B3E8u;
 inline constexpr uint32_t kImgItemConeA = 0x8038B3ECu;
-inline constexpr uint32_t kImgItemConeB = 0x8038B3F0u;
+inline constexpr uint32_t kImgItemConeB = kImgSideLeft;  // the same image float
 // Distance in front of the camera of the multi-hit popup.
-inline constexpr uint32_t kImgMultiHitPopupDistance = 0x8038B41Cu;
+inline constexpr uint32_t kImgMultiHitPopupDistance = kImgBonusPopupDistance;
 }  // namespace play

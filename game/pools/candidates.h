@@ -6,10 +6,14 @@
 #include "runtime/decl.h"
 
 namespace pools {
-// r3 segment start, r4 segment end (3 floats each), r5 source mask, r6 tag: fills the candidate
-// list with what the segment hits, nearest to the start first; the number filled (0..32).
+// r3 from point, r4 to point, r5 kind mask, r6 tag (16 bits): fills the candidate list with the
+// candidates of the masked kinds along the line; the number filled (0 = none).
 GUEST_DECL(candidate_position_pick, 8003462C,
-           int32_t(uint32_t from, uint32_t to, uint32_t mask, uint32_t tag));
+           int32_t(uint32_t from, uint32_t to, uint32_t kind_mask, uint16_t tag));
+// r3 point, r4 kind mask, r5 flag mask, f1 radius: fills the candidate list with the objects
+// within the radius, nearest first; the number filled.
+GUEST_DECL(candidate_positions_collect, 8003517C,
+           int32_t(uint32_t point, uint32_t kind_mask, uint32_t flag_mask, float radius));
 
 // candidate_list: the entries candidate_positions_collect and candidate_position_pick write (40
 // bytes each, kCandidateCount of them).

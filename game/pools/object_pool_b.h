@@ -50,10 +50,11 @@ inline constexpr uint32_t kSize = 0x124;
 inline constexpr uint32_t kKind = 0x00;   // u32 kind number
 inline constexpr uint32_t kFlags = 0x04;  // u16
 inline constexpr uint16_t kFlagActive = 0x0001, kFlagLeaving = 0x0002;
-inline constexpr uint16_t kFlagChecked = 0x0004;     // kept by a per-frame check; not counted
-inline constexpr uint16_t kFlagAreaEffect = 0x0040;  // the effect point is valid
-inline constexpr uint32_t kResource = 0x0C;          // u32 resource record
-inline constexpr uint32_t kMesh = 0x10;              // u32 mesh record (f32 kMeshSize)
+inline constexpr uint16_t kFlagNotCounted = kFlagLeaving;  // not counted by a bonus event's sweep
+inline constexpr uint16_t kFlagChecked = 0x0004;           // kept by a per-frame check; not counted
+inline constexpr uint16_t kFlagAreaEffect = 0x0040;        // the effect point is valid
+inline constexpr uint32_t kResource = 0x0C;                // u32 resource record
+inline constexpr uint32_t kMesh = 0x10;                    // u32 mesh record (f32 kMeshSize)
 inline constexpr uint32_t kMeshSize = 0x04;
 inline constexpr uint32_t kState = 0x18;          // u32
 inline constexpr uint32_t kStateTimer = 0x1C;     // f32
