@@ -12,7 +12,8 @@ namespace object_group_manager {
 inline constexpr uint32_t kPanelBreaks = 68;  // u16 panels shattered in the play scene
 inline constexpr uint32_t kHeader = 0;        // u32 list header, whose word +8 is the group count
 inline constexpr uint32_t kHeaderCount = 8;
-inline constexpr uint32_t kGroups = 4;  // u32 array of group pointers
+inline constexpr uint32_t kGroups = 4;                            // u32 array of group pointers
+inline constexpr uint32_t kGroupFlags = 64, kGroupFlagCount = 3;  // u8 flags of three groups
 }  // namespace object_group_manager
 
 namespace object_group {
@@ -31,4 +32,8 @@ GUEST_DECL(object_group_init, 8009C4E8, void(int32_t arg));
 GUEST_DECL(object_group_release, 8009C5FC, void());
 // r3 wait flag (sign-extended byte), r4 stopwatch or 0: reset hook of the object group manager.
 GUEST_DECL(object_group_reset, 8009D084, void(int8_t wait, uint32_t stopwatch));
+// r3 session entry, r4 wait flag (byte), r5 clock record: builds the entry's object groups.
+GUEST_DECL(object_group_build, 8009C7FC, void(uint32_t entry, uint8_t wait, uint32_t clock));
+// r3 progress-changed byte, f1 frame time: the groups' per-frame step.
+GUEST_DECL(object_group_update, 8009D32C, void(uint8_t changed, float frame_time));
 }  // namespace behaviours

@@ -11,4 +11,6 @@ namespace effects {
 GUEST_DECL(impact_marks_init, 800A62C0, int32_t());
 // Detaches the live marks and clears the pool.
 GUEST_DECL(impact_marks_reset, 800A6610, void());
+// f1 frame time.
+GUEST_DECL(impact_marks_update, 800A64E0, void(float frame_time));
 }  // namespace effects

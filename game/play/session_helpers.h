@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/play/session.h"
+#include "game/play/session_state.h"
 #include "runtime/decl.h"
 
 namespace play {
@@ -12,8 +13,14 @@ namespace play {
 GUEST_DECL(session_set_visibility_update, 800ABF5C, void(uint8_t animate));
 // Recomputes session_state's level word from the players' rank values (0 outside mode 5).
 GUEST_DECL(session_level_update, 800AD510, void());
+// r3 counter of the shots in state 3, r4 counter of the others, f1 and f2 frame time: steps the
+// pooled objects and the enemy shots.
+GUEST_DECL(session_shots_update, 800AC258,
+           void(uint32_t counter_a, uint32_t counter_b, float step, float step2));
 // r3 player index byte: arms that player's special action.
 GUEST_DECL(special_start, 800AEEC0, void(uint8_t player));
+// f1 frame time: runs the armed special action of a player.
+GUEST_DECL(special_update, 800AEF8C, void(float frame_time));
 
 // Level table of the game image: rows of three s32, row = game_record +0x1C, column = +0x20.
 inline constexpr uint32_t kLevelTable = 0x801B69C8u;
@@ -27,14 +34,6 @@ inline constexpr uint32_t kSpecialTextureName = 0x8019B541u;
 inline constexpr uint32_t kImgSpecialRestart = kImgSessionFloatInit;
 inline constexpr uint32_t kImgRankAverage = 0x8038BB34u;
 
-// Fields of session_state used by these helpers (besides those session.h names).
-namespace session_state {
-inline constexpr uint32_t kLevel = 0x00;           // s32
-inline constexpr uint32_t kVisibilityMode = 0x78;  // s32, 0 or 2 select the mask pass
-inline constexpr uint32_t kSetMasks = 0x90;        // u32 pointer, two words per entry
-inline constexpr uint32_t kMaskA = 0x94, kMaskB = 0x98;
-inline constexpr uint32_t kSpecialGroupUsed = 0xE5;  // u8
-}  // namespace session_state
 // The session's resource set.
 namespace resource_set {
 inline constexpr uint32_t kCount = 8, kEntries = 12;
@@ -44,13 +43,16 @@ namespace resource_set_entry {
 inline constexpr uint32_t kSize = 144;
 inline constexpr uint32_t kFlags = 0x00;  // u32, bits 4 and 5 hidden
 inline constexpr uint32_t kHidden = 0x30;
-inline constexpr uint32_t kMatrix = 0x04;      // 64 bytes
-inline constexpr uint32_t kPosition = 0x34;    // 3 x f32
-inline constexpr uint32_t kVector = 0x44;      // 12 bytes
+inline constexpr uint32_t kTransformPending = 0x04, kStarted = 0x10;  // flag bits
+inline constexpr uint32_t kMatrix = 0x04;                             // 64 bytes
+inline constexpr uint32_t kPosition = 0x34;                           // 3 x f32
+inline constexpr uint32_t kVector = 0x44;                             // 12 bytes
 inline constexpr uint32_t kDefinition = 0x70;  // u32, its f32 +0x40 is the depth margin
 inline constexpr uint32_t kDefMargin = 0x40;
-inline constexpr uint32_t kAnimation = 0x74;  // u32, 0 = not animated
-inline constexpr uint32_t kShape = 0x78;      // u32
-inline constexpr uint32_t kInstance = 0x7C;   // u32, 0 = none attached
+inline constexpr uint32_t kNodeRotation = 0x44, kNodeOutput = 0x60;  // node blocks
+// u32 node track, 0 = none (not animated).
+inline constexpr uint32_t kAnimation = 0x74, kTrack = 0x74;
+inline constexpr uint32_t kShape = 0x78;     // u32
+inline constexpr uint32_t kInstance = 0x7C;  // u32, 0 = none attached
 }  // namespace resource_set_entry
 }  // namespace play
