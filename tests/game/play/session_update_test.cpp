@@ -224,10 +224,10 @@ TEST_F(HubTest, ProgressMaskFollowsThePathFrame) {
     bool changed;
   };
   const Case cases[] = {
-      {0, 10, 1.0f, 255, 0, 0, false},          {1, 0, 1.0f, 255, 0, 1, true},
-      {1, 10, 0.5f, 5, 0, 1u << 5, false},      {1, 10, 0.5f, 4, 0, 1u << 5, true},
-      {1, 63, 1.0f, 255, 0x80000000u, 0, true}, {1, 32, 1.0f, 32, 1, 0, false},
-      {1, 64, 1.0f, 0, 0x80000000u, 0, true},   {1, 65, 1.0f, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, true},
+      {0, 10, 1.0f, 255, 0, 0, false},       {1, 0, 1.0f, 255, 0, 1, true},
+      {1, 10, 0.5f, 5, 0, 1u << 5, false},   {1, 10, 0.5f, 4, 0, 1u << 5, true},
+      {1, 63, 1.0f, 255, 1u << 31, 0, true}, {1, 32, 1.0f, 32, 1, 0, false},
+      {1, 64, 1.0f, 0, 1u << 31, 0, true},   {1, 65, 1.0f, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, true},
       {1, 7, 1.9f, 0, 0, 1u << 13, true},  // 13.3 truncates to 13
   };
   for (const Case& k : cases) {
