@@ -314,8 +314,13 @@ TEST_F(HubTest, IntroMovieShowsItsFramesAndEndsByItself) {
   put_u32(flow::kScreenHeight, 480);
   put_u32(kSession + ss::kMovieTexture, 0x42);
   put_f32(kSession + ss::kMovieTime, 0.3f);
+  std::vector<uint32_t> stack;  // source height, level and blend words of the quad
+  n[draw2d::quad2d_add_colour].body([&](Ctx* t) {
+    stack = {R32(t->r[1] + 8), R32(t->r[1] + 12), R32(t->r[1] + 16)};
+  });
   // A long frame time is capped: 0.3 + 0.1.
   EXPECT_EQ(frame(5.0f), 0u);
+  EXPECT_EQ(stack, (std::vector<uint32_t>{240, 255, 0}));
   EXPECT_EQ(RF32(kSession + ss::kMovieTime), 0.3f + 0.1f);
   EXPECT_EQ(fake_call_order(),
             (std::vector<uint32_t>{sys::texture_attach_movie_checked, draw2d::quad2d_add_colour}));
