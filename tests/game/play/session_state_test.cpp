@@ -383,6 +383,17 @@ TEST_F(ScriptTest, SessionClearedAdvancesPlayersByStateAndMarksTheEntry) {
   }
 }
 
+TEST_F(ScriptTest, ClearedSessionWithSelectorsOutsideTheTableMarksNothing) {
+  for (auto [a, b] : {std::pair{4, 0}, {-1, 0}, {0, 3}, {1, -1}}) {
+    put_u32(flow::kGameRecord + gr::kSelectorA, uint32_t(a));
+    put_u32(flow::kGameRecord + gr::kSelectorB, uint32_t(b));
+    mem_fill(flow::kGameRecord + gr::kAreaA - 8, 0, 40);
+    script({{0.0f, kCleared}});
+    EXPECT_EQ(step(0.0f), 2u);
+    EXPECT_EQ(get_bytes(flow::kGameRecord + gr::kAreaA - 8, 40), std::vector<uint8_t>(40, 0));
+  }
+}
+
 TEST_F(ScriptTest, SpawnCountsResultsAndHonoursTheObjectLimit) {
   n[flow::table_entry_get].returns(0x80600000u);
   struct Case {
