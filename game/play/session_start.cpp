@@ -248,14 +248,17 @@ GUEST_FN(800AAE7C, 2428, play::session_start) {
     const uint32_t e = elements + el::kSize * i;
     const uint32_t shape = R32(e + el::kDefinition);
     wait_step(c, wait, clock);
-    if (R8(scenes::kSharedResourcesEnabled) != 0) W32(shape + play::element_shape::kLoadMode, 128);
+    if (shape == 0) log_line("session", "shape element %u of set %08X has no shape object", i, set);
+    if (shape != 0 && R8(scenes::kSharedResourcesEnabled) != 0)
+      W32(shape + play::element_shape::kLoadMode, 128);
     uint32_t flags = R32(e + el::kFlags) | el::kStarted;
     W32(e + el::kFlags, flags);
     if ((flags & el::kTransformPending) != 0) {
       W32(e + el::kFlags, flags & ~el::kTransformPending);
       math::node_tree_transform(c, e, e + el::kNodeRotation, e + el::kNodeOutput);
     }
-    W32(shape + play::element_shape::kBuilt, mesh::object_shape_build(c, shape, 4, 1));
+    const uint32_t built = mesh::object_shape_build(c, shape, 4, 1);
+    if (shape != 0) W32(shape + play::element_shape::kBuilt, built);
     wait_step(c, wait, clock);
     sleep_10us(c);
     W32(e + el::kShape, math::shape_transform_to_world(c, e, 1));

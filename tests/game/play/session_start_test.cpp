@@ -300,6 +300,19 @@ TEST_F(StartTest, LoadModeByteMarksShapesAndLoadsWithThePlainFlag) {
     EXPECT_EQ(R32(kShapes + 0x80 * i + play::element_shape::kLoadMode), 128u);
 }
 
+TEST_F(StartTest, AnElementWithoutShapeObjectWritesNoLowMemory) {
+  entry(0, 1, 1);
+  set({true}, {false, true});
+  put_u32(element(1) + el::kDefinition, 0);
+  put_u8(scenes::kSharedResourcesEnabled, 1);
+  n[mesh::object_shape_build].returns(0x1234);
+  const std::vector<uint8_t> low = get_bytes(kMem1Base + 0x20, 0x30);
+  ASSERT_EQ(play::session_start(&c, 0, 1, 0, 0), 1);
+  EXPECT_EQ(get_bytes(kMem1Base + 0x20, 0x30), low);
+  EXPECT_EQ(R32(kShapes + play::element_shape::kBuilt), 0x1234u);
+  EXPECT_EQ(n[mesh::object_shape_build].count(), 2u);
+}
+
 TEST_F(StartTest, BonusCounterCountsGroupFlagsAndSelectors) {
   struct Case {
     int32_t a, b;
