@@ -15,6 +15,7 @@ inline constexpr uint32_t kHeaderCount = 8;
 inline constexpr uint32_t kGroups = 4;      // u32 array of group pointers
 inline constexpr uint32_t kBossNode = 12;   // u32 scene node published for this frame, 0 = none
 inline constexpr uint32_t kBossIndex = 16;  // s32 index of the boss object, -1 = none
+inline constexpr uint32_t kGroupFlags = 64, kGroupFlagCount = 3;  // u8 flags of three groups
 }  // namespace object_group_manager
 
 // A scene node: its 4x4 matrix, whose translation row is the node's world position.
@@ -60,4 +61,9 @@ inline constexpr uint32_t kKindByte = 97;   // u8
 inline constexpr uint32_t kCategory = 100;  // s32 counting category 0..32
 inline constexpr int32_t kCategoryCount = 33;
 }  // namespace group_object
+
+// r3 session entry, r4 wait flag (byte), r5 clock record: builds the entry's object groups.
+GUEST_DECL(object_group_build, 8009C7FC, void(uint32_t entry, uint8_t wait, uint32_t clock));
+// r3 progress-changed byte, f1 frame time: the groups' per-frame step.
+GUEST_DECL(object_group_update, 8009D32C, void(uint8_t changed, float frame_time));
 }  // namespace behaviours

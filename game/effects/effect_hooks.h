@@ -41,7 +41,28 @@ GUEST_DECL(particle_emitters_reset, 80084BC4, void());
 GUEST_DECL(mesh_effect_reset, 80022FE8, void());
 GUEST_DECL(mesh_props_reset, 8008FC68, void());
 // Init and release hooks of the effect modules that the play-session hubs call.
+// Job function: r3 the job's three parameter words (x, y, z floats); builds the movie scene
+// that follows the end of a session's script.
+GUEST_DECL(movie_scene_load, 8001B618, void(uint32_t args));
 GUEST_DECL(player_gauge_release, 8001C674, void());
+// f1 frame time: the gauge's per-frame step; 1 or 2 when the gauge ended the session, else 0.
+GUEST_DECL(player_gauge_update, 8001BF30, int32_t(float frame_time));
+// r3 mode byte (the projection result), f1 frame time.
+GUEST_DECL(mesh_effect_update, 80022BBC, void(uint8_t mode, float frame_time));
+// f1 frame time.
+GUEST_DECL(particle_emitters_update, 80084E5C, void(float frame_time));
+GUEST_DECL(mesh_props_update, 8008F13C, void(float frame_time));
+// r3 event kind (byte), r4 event id, r5 item, r6 position (three floats), r7 node selector, f1
+// time: arms a prop trigger; 1 when armed.
+GUEST_DECL(mesh_props_step, 8008F3CC,
+           uint32_t(uint8_t kind, int32_t id, int32_t item, uint32_t position, int32_t node,
+                    float time));
+// r3 item, r4 position (three floats), r5 parent node or 0, r6 source byte, f1 time: places a
+// prop at once.
+GUEST_DECL(mesh_props_spawn, 8008F8EC,
+           void(int32_t item, uint32_t position, uint32_t parent, uint8_t source, float time));
+// r3 mode byte (the projection result).
+GUEST_DECL(texture_effect_update, 800A6DB4, void(uint8_t mode));
 GUEST_DECL(mesh_effect_init, 80021D58, void());
 GUEST_DECL(mesh_effect_release, 80022000, void());
 GUEST_DECL(particle_system_init, 8008104C, void());

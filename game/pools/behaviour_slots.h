@@ -27,6 +27,8 @@ namespace behaviour_block {
 inline constexpr uint32_t kSlots = 0x000;  // kSlotCount behaviour_slot records
 inline constexpr uint32_t kSlotCount = 16;
 inline constexpr uint32_t kMeshes = 0x580;  // 7 x u32 mesh objects
+// Mesh templates the session script spawns.
+inline constexpr uint32_t kTemplateB = 1408, kTemplateC = 1424, kTemplateA = 1428;  // u32
 // u8 hits on the first kind-11 behaviour counted toward the play-mode quota; 255 = done.
 inline constexpr uint32_t kQuotaHits = 0x59C;
 }  // namespace behaviour_block

@@ -13,6 +13,11 @@ GUEST_DECL(named_resource_load_wait, 8000D960, int32_t());
 GUEST_DECL(named_slots_collect, 8000DFF0, void(uint32_t size));
 // r3 the job's argument: the named resources loaded again after a stage (a job worker).
 GUEST_DECL(named_resources_stage_job, 8000E018, void(uint32_t arg));
+// Unloads every slot variant the current load group does not keep.
+GUEST_DECL(named_slots_unload, 8000E0D0, void());
+// r3 definition list (+0 items, +4 count): registers and loads the slots its items name; 1, 0
+// (no block or no list) or -1 (no memory).
+GUEST_DECL(named_slots_load, 8000E22C, int32_t(uint32_t list));
 // r3 resource name, r4 address of a u32 or 0: registers the named slot; the slot number, or -1.
 // With r4, the slot's 32-bit value (the common width of a sub-definition's resources) is
 // written there.

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/pools/behaviour_slots.h"
 #include "runtime/decl.h"
 
 namespace pools {
@@ -36,6 +37,15 @@ GUEST_DECL(candidate_list_init, 80034588, void());
 GUEST_DECL(candidate_list_release, 800345F8, void());
 GUEST_DECL(behaviour_system_init, 80091208, void());
 GUEST_DECL(behaviour_system_release, 8009147C, void());
+// f1 frame time: steps every behaviour slot in use; the number of slots in use.
+GUEST_DECL(behaviour_system_update, 80091520, uint32_t(float frame_time));
+// f1 frame time: moves, fades and frees the flying fragments of spawn pool I.
+GUEST_DECL(spawn_pool_i_update, 80019A18, void(float frame_time));
+// r3 spawn request, r4 position (three floats), r5 word, r6 and r7 bytes, f1 value (r9 and f2
+// are accepted and unused): places a pooled object; its kind, or 0 when nothing was spawned.
+GUEST_DECL(object_pool_b_spawn, 80008D28,
+           uint32_t(uint32_t request, uint32_t position, uint32_t word, uint8_t a, uint8_t b,
+                    float value));
 // object_pool_setup: pointer word to the object pool's set-up record, 0 = none; its byte
 // kResetHook, when non-zero, makes the session reset call object_pool_b_hook_reset.
 inline constexpr uint32_t kObjectPoolSetup = 0x80388764u;
