@@ -18,35 +18,12 @@
 #include "runtime/boot_globals.h"
 #include "sdk/crt/crt.h"
 #include "sdk/os/os.h"
+#include "tests/game/play/hud_layout_files.h"
 #include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 
 namespace hud_test {
-// The image's strings as this test writes them (address, text).
-inline const std::vector<std::pair<uint32_t, std::string>>& image_strings() {
-  static const std::vector<std::pair<uint32_t, std::string>> s = {
-      {play::kHudFmtWord, "%s"},          {play::kHudKeyElement, "*group"},
-      {play::kHudFmtInt, "%d"},           {play::kHudFmtFloat, "%f"},
-      {play::kHudLoadMode, "r"},          {play::kHudFmtMovieName, "hm%d"},
-      {play::kHudKeyClose, "*end"},       {play::kHudKeyLabel, "*name"},
-      {play::kHudKeyTexA, "*panel"},      {play::kHudKeyTexB, "*frame"},
-      {play::kHudKeyMovieA, "*movie1"},   {play::kHudKeyTexC, "*overlay"},
-      {play::kHudKeyMovieB, "*movie2"},   {play::kHudKeyTexD, "*icon"},
-      {play::kHudKeyValueF, "*rate"},     {play::kHudKeyValueI, "*value"},
-      {play::kHudKeyDuration, "*count"},  {play::kHudKeyFlag2, "*wide"},
-      {play::kHudKeyFlag4, "*tick"},      {play::kHudKeyFlag1, "*keep"},
-      {play::kHudKeyFlag10, "*bitx"},     {play::kHudKeyFlag20, "*bity"},
-      {play::kHudKeyFlag4040, "*aa"},     {play::kHudKeyFlag100, "*bb"},
-      {play::kHudKeyFlag4200, "*cc"},     {play::kHudKeyFlag4400, "*dd"},
-      {play::kHudKeyFlag4080, "*ee"},     {play::kHudMsgLoaded, "loaded"},
-      {play::kHudMsgNoMemory, "nomem"},   {play::kHudMsgNoFile, "nofile"},
-      {play::kHudMsgNotElement, "notel"}, {play::kHudMsgBadNumber, "badnum"},
-      {play::kHudMsgRedefined, "redef"},  {play::kHudMsgZeroDuration, "zero"},
-      {play::kHudMsgZeroDurationB, "zb"}, {play::kHudMsgUnknownKey, "unknown"},
-  };
-  return s;
-}
-
+using namespace hud_files;
 inline constexpr uint32_t kFileHandle = 0x80510000u, kFileData = 0x80520000u;
 inline constexpr uint32_t kFileName = 0x80518000u;
 inline constexpr uint32_t kMedia(int32_t i) {
@@ -92,14 +69,7 @@ struct Rig {
                  k->r[3] = it == resolved.end() ? uint32_t(-1) : uint32_t(it->second);
                }};
   Fake report{sys::debug_print};
-  // 1 when the keyword (r4) begins the text (r3), letters compared without case.
-  Fake prefix{pools::str_prefix_nocase, [](Ctx* k) {
-                const std::string text = get_str(k->r[3]), key = get_str(k->r[4]);
-                bool same = key.size() <= text.size();
-                for (size_t i = 0; same && i < key.size(); ++i)
-                  same = std::tolower(uint8_t(text[i])) == std::tolower(uint8_t(key[i]));
-                k->r[3] = same ? 1 : 0;
-              }};
+  Fake prefix{pools::str_prefix_nocase, &prefix_nocase};
   Fake sleep{os::OSSleepTicks};
 
   std::vector<uint32_t> reports() const {
@@ -118,14 +88,12 @@ class HudLayoutTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    for (const auto& [a, s] : image_strings()) put_str(a, s);
+    put_image_strings();
     put_u32(boot::kBusClockWord, 243'000'000);
     for (uint32_t i = 0; i < play::hud_item_texture::kCount; ++i)
       put_str(play::kHudItemTextures + i * play::hud_item_texture::kSize,
               "item" + std::to_string(i));
     put_str(kFileName, "hud.txt");
-    for (uint32_t ch = 0; ch < 256; ++ch)
-      W8(crt::kCaseTable + ch, uint8_t(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch));
   }
 
   uint32_t block() const { return R32(play::kHudElements); }
