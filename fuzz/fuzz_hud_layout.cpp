@@ -122,6 +122,8 @@ DM_FUZZ_SEEDS(hud_layout) {
       bytes("*group 1 *end *panel x\n"),
       bytes("*group 3 *icon " + std::string(300, 'w') + "\n"),
       bytes(std::string("*group 4 *movie1 a\0*end", 24)),
+      // Found by fuzzing: a texture keyword given twice in one element.
+      bytes("*group 1 *panel p1 x *panel p1 *frame f1 *frame f2 *end *group 4 *movie1 m *end\n"),
       {},
   };
 }

@@ -110,7 +110,7 @@ float fill(uint32_t slot) {
 // A gauge filling a bar (x, top, width, height) upward from the bottom.
 void gauge(Ctx* c, Rect bar, uint32_t tex, Info i, float f) {
   const int32_t fh = trunc(c, f * float(bar.h));
-  quad(c, bar.x, bar.y + bar.h - fh, bar.w, fh, tex, 0, trunc(c, (K(kImgHudFull) - f) * float(i.h)),
+  quad(c, bar.x, bar.y + bar.h - fh, bar.w, fh, tex, 0, trunc(c, (K(kImgHudUnit) - f) * float(i.h)),
        i.w, trunc(c, f * float(i.h)));
 }
 

@@ -21,10 +21,9 @@ GUEST_DECL(hud_draw_element_6, 800B5568, void(uint32_t slot, uint32_t player));
 inline constexpr uint32_t kHudIconSlots = 0x801C53E8u;
 inline constexpr uint32_t kHudIconSlotsSize = 48;
 
-// Image constants (f32) of the drawers, by role. The margin between the screen edge and the
-// HUD; the full-gauge fraction.
+// Image constants (f32) of the drawers, by role: the margin between the screen edge and the HUD
+// (a full gauge is kImgHudUnit).
 inline constexpr uint32_t kImgHudMargin = 0x8038BC24u;
-inline constexpr uint32_t kImgHudFull = 0x8038BB90u;
 // Element 1: frame row and right-hand frame edge; group count position; icon starts and steps;
 // the time the icons slide in.
 inline constexpr uint32_t kImgHud1Row = 0x8038BBBCu;

@@ -32,7 +32,7 @@ GUEST_FN(800B193C, 268, play::hud_item_add) {
     if (life < RF32(oldest + hi::kLife)) oldest = item(i);
   }
   if (!found) taken = oldest;
-  WF32(taken + hi::kLife, RF32(kImgHudItemLife));
+  WF32(taken + hi::kLife, RF32(kImgHudUnit));
   WF32(taken + hi::kX, float(c->f[1][0]));
   WF32(taken + hi::kY, float(c->f[2][0]));
   WF32(taken + hi::kAngle, float(c->f[5][0]));

@@ -31,9 +31,8 @@ inline constexpr uint32_t kSpin = 0x1C;      // f32
 inline constexpr uint32_t kMirrored = 0x20;  // u8
 }  // namespace hud_item
 
-// Image constants (f32): the life at or below which a record is free, an item's starting
-// life, and the items' downward acceleration.
+// Image constants (f32): the life at or below which a record is free and the items' downward
+// acceleration (an item starts with the life kImgHudUnit).
 inline constexpr uint32_t kImgHudItemFree = 0x8038BB88u;
-inline constexpr uint32_t kImgHudItemLife = 0x8038BB90u;
 inline constexpr uint32_t kImgHudItemGravity = 0x8038BB9Cu;
 }  // namespace play

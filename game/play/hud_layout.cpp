@@ -66,8 +66,12 @@ bool equal(Ctx* c, uint32_t token, uint32_t keyword) {
 }
 
 // Reads a texture name and loads it into the open record's handle word `field`.
+// A texture the element already holds (a keyword given twice, a redefined element) is released
+// first, so that it is not lost.
 bool load_texture(Ctx* c, uint32_t file, uint32_t buf, uint32_t field) {
   if (!read_word(c, file, buf)) return false;
+  const uint32_t old = R32(field);
+  if (old != 0) draw2d::texture_release(c, int32_t(old));
   W32(field, uint32_t(draw2d::texture_load(c, buf, 0, 2, 0)));
   return true;
 }

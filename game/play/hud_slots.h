@@ -42,6 +42,8 @@ inline constexpr uint32_t kFlagActive = 0x1u, kFlagAnchored = 0x4000u;
 // Image constants (f32): the timers' rest value and the start value of fire_time.
 inline constexpr uint32_t kImgHudRest = 0x8038BB94u;
 inline constexpr uint32_t kImgHudFireStart = 0x8038BC10u;
+// The unit value (f32): a transient item's starting life, a full gauge.
+inline constexpr uint32_t kImgHudUnit = 0x8038BB90u;
 // Image strings: the HUD's sound bank and the re-trigger cues (element 3, the others).
 inline constexpr uint32_t kHudCueBank = 0x8019C246u;
 inline constexpr uint32_t kHudCueRetrigger3 = 0x8019C2C6u;

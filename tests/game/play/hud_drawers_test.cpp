@@ -65,7 +65,7 @@ class HudDrawersTest : public GuestTest {
     put_u32(play::kConditionWord, 5);
     const std::pair<uint32_t, float> k[] = {
         {flow::kViewWidth, 640.0f},         {flow::kViewHeight, 480.0f},
-        {play::kImgHudRest, 0.0f},          {play::kImgHudFull, 1.0f},
+        {play::kImgHudRest, 0.0f},          {play::kImgHudUnit, 1.0f},
         {play::kImgHudMargin, 2.0f},        {play::kImgHudLineStep, 1.0f},
         {play::kImgHud1Row, 300.0f},        {play::kImgHud1FrameRight, 630.0f},
         {play::kImgHud1CountLeft, 90.0f},   {play::kImgHud1CountRow, 310.0f},

@@ -32,7 +32,7 @@ class HudItemsTest : public GuestTest {
     GuestTest::SetUp();
     put_f32(play::kImgHudRest, kRest);
     put_f32(play::kImgHudItemFree, kFree);
-    put_f32(play::kImgHudItemLife, kLife);
+    put_f32(play::kImgHudUnit, kLife);
     put_f32(play::kImgHudItemGravity, kGravity);
     for (uint32_t i = 0; i < hi::kCount; ++i) put_f32(item(i) + hi::kLife, kRest);
     for (uint32_t k = 0; k < it::kCount; ++k) {

@@ -217,4 +217,20 @@ TEST_F(HudLayoutTest, ReleaseGivesBackEveryHandleOnce) {
   EXPECT_EQ(R.released().size(), 12u);
   EXPECT_EQ(R.heap.frees.size(), 1u);
 }
+
+TEST_F(HudLayoutTest, ATextureGivenAgainReleasesTheFirst) {
+  Rig& R = *rig;
+  R.resolved = {{"e4.mov", 5}};
+  R.text =
+      "*group 2 *panel a *panel b *end *group 2 *panel c *icon d *end "
+      "*group 4 *movie1 e4.mov *end\n";
+  ASSERT_EQ(load(), 1);
+  // a (0x104) goes when b comes, b (0x105) when the redefined element gives c.
+  EXPECT_EQ(R.released(), (std::vector<uint32_t>{0x104, 0x105}));
+  EXPECT_EQ(R32(record(2) + he::kTexA), 0x106u);
+  EXPECT_EQ(R32(record(2) + he::kTexD), 0x107u);
+  play::hud_layout_release(&c);
+  EXPECT_EQ(R.released(), (std::vector<uint32_t>{0x104, 0x105, 0x100, 0x101, 0x102, 0x103, 0x106,
+                                                 0x107, 0x200, 0x201, 0x202, 0x203}));
+}
 }  // namespace
