@@ -34,7 +34,8 @@ void read_out(Ctx* c, uint32_t slot, uint32_t player) {
 
 GUEST_FN(800B34E0, 560, play::hud_element_draw) {
   const uint32_t slot = c->r[3], player = c->r[4];
-  if (slot == 0) return;
+  // The drawers read the element block: without a layout nothing is drawn.
+  if (slot == 0 || R32(kHudElements) == 0) return;
   const uint32_t number = R32(slot + hs::kNumber);
   if (number > 8) {
     read_out(c, slot, player);

@@ -35,7 +35,8 @@ GUEST_FN(800B331C, 452, play::hud_trigger) {
   const uint8_t restart = uint8_t(c->r[5]);
   const uint32_t player = c->r[6];
   c->r[3] = 0;
-  if (slot == 0 || number < 1 || number > 8) return;
+  // Without a layout (its file missing or refused) there is no element to show.
+  if (slot == 0 || number < 1 || number > 8 || R32(kHudElements) == 0) return;
   if (int32_t(R32(kConditionWord)) <= 0 && number >= 6) return;
   const uint32_t rec = R32(kHudElements) + uint32_t(number) * he::kSize;
   if (int32_t(R32(slot + hs::kNumber)) == number) {

@@ -6,14 +6,14 @@
 #include "runtime/decl.h"
 
 namespace play {
-// r3 slot, r4 element number (1-8), r5 restart flag (byte), r6 player (0, else player 1): 1 when
-// the slot now shows the element, 0 when refused.
-GUEST_DECL(hud_trigger, 800B331C,
-           int32_t(uint32_t slot, int32_t number, uint8_t restart, uint32_t player));
-// r3 slot: for an element that keeps its slot plays its cue and restarts its countdown.
-GUEST_DECL(hud_trigger_cue, 800B327C, void(uint32_t slot));
 // r3 slot, f1 frame step: counts the repeat timer down and the two clocks up.
 GUEST_DECL(hud_slot_tick, 800B2848, void(uint32_t slot, float step));
+// r3 slot: for an element that keeps its slot plays its cue and restarts its countdown.
+GUEST_DECL(hud_trigger_cue, 800B327C, void(uint32_t slot));
+// r3 slot, r4 element number (1-8), r5 restart flag (byte), r6 player (0, else player 1): 1 when
+// the slot now shows the element, 0 when refused (also while no layout is loaded).
+GUEST_DECL(hud_trigger, 800B331C,
+           int32_t(uint32_t slot, int32_t number, uint8_t restart, uint32_t player));
 
 // `hud_slot` (36 bytes, a player's at player_record kHud).
 namespace hud_slot {

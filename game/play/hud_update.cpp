@@ -38,7 +38,7 @@ void throw_item(Ctx* c, uint32_t kind, bool mirrored, bool right, float u1, floa
 // tally in scene 5 restarts from element 2's value (less `less`) and raises the scene's flag.
 void tally_step(uint32_t slot, uint32_t player, int32_t less) {
   const int32_t source = int32_t(R32(video::kAimInputSource + 4 * player));
-  if (source != 64 && source != 65) return;
+  if ((source != 64 && source != 65) || R32(kHudElements) == 0) return;
   const int32_t value = int32_t(R32(R32(kHudElements) + 2 * he::kSize + he::kValueI));
   const uint16_t tally = R16(slot + hs::kTally);
   if (tally != 0 && int32_t(tally) <= value) {

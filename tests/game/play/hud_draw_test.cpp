@@ -135,5 +135,14 @@ TEST_F(HudDrawTest, AnUnknownTableWordIsCalledAndNoSlotDrawsNothing) {
   play::hud_element_draw(&c, 0u, 0u);
   EXPECT_EQ(lines.size(), 3u);
   EXPECT_EQ(font.count(), 1u);
+  // Without a layout nothing is drawn, neither the drawers nor the read-out.
+  put_u32(play::kHudElements, 0);
+  for (uint32_t n : {0u, 1u, 4u, 9u}) {
+    show(n, 1, 0.0f);
+    play::hud_element_draw(&c, kSlot, 0u);
+  }
+  EXPECT_EQ(lines.size(), 3u);
+  EXPECT_EQ(font.count(), 1u);
+  EXPECT_EQ(d1.count() + d4.count(), 0u);
 }
 }  // namespace

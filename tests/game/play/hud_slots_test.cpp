@@ -95,6 +95,13 @@ TEST_F(HudSlotTest, TriggerAcceptsOrRefusesByNumberAndSetting) {
     EXPECT_EQ(R8(slot(0) + hs::kLatched), 0u);
   }
   EXPECT_EQ(play::hud_trigger(&c, 0u, 1, 1, 0u), 0);
+  // Without a layout every number is refused and the slot kept.
+  put_u32(play::kHudElements, 0);
+  showing(slot(0), 2, 4, 12);
+  const std::vector<uint8_t> before = get_bytes(slot(0), hs::kSize);
+  for (int32_t n = 1; n <= 8; ++n) EXPECT_EQ(play::hud_trigger(&c, slot(0), n, 1, 0u), 0) << n;
+  EXPECT_EQ(get_bytes(slot(0), hs::kSize), before);
+  EXPECT_EQ(attach.count(), 0u);
 }
 
 TEST_F(HudSlotTest, RetriggerKeepsOrRestartsTheCountdown) {

@@ -286,6 +286,17 @@ TEST_F(HudUpdateTest, TheTallyCountsForThePointerSources) {
   }
 }
 
+TEST_F(HudUpdateTest, WithoutALayoutTheTallyIsKept) {
+  put_u32(play::kHudElements, 0);
+  put_u32(video::kAimInputSource, 64);
+  put_u32(flow::kCurrentScene, 5);
+  show(2, he::kFlagKeep, 20, kRest);
+  put_u16(kSlot + hs::kTally, 3);
+  EXPECT_EQ(update(1), 0u);
+  EXPECT_EQ(R16(kSlot + hs::kTally), 3u);
+  EXPECT_EQ(R32(kSlot + hs::kCountdown), 19u) << "the element still fires";
+}
+
 TEST_F(HudUpdateTest, AnUnknownTableWordIsCalled) {
   uint32_t got = 0;
   Fake other{kOther, [&](Ctx* k) {
