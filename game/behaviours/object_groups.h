@@ -20,6 +20,14 @@ inline constexpr uint32_t kMask = 0x58;  // u64 stage bits of the group
 inline constexpr uint32_t kKind = 0x62;  // u8; kind 1 is counted by the results display
 }  // namespace object_group
 
+// A group object: a 144-byte record of the manager's object array (its list header +12).
+namespace group_object {
+inline constexpr uint32_t kSize = 144;
+inline constexpr uint32_t kPosition = 68;  // vec3
+inline constexpr uint32_t kName = 112;     // the name the group objects' events are matched on
+}  // namespace group_object
+inline constexpr uint32_t kObjectArray = 12;  // u32 in the manager's list header
+
 // A behaviour record: its per-frame routine and that routine's word.
 namespace behaviour_record {
 inline constexpr uint32_t kRoutineWord = 68;  // u32
@@ -31,4 +39,7 @@ GUEST_DECL(object_group_init, 8009C4E8, void(int32_t arg));
 GUEST_DECL(object_group_release, 8009C5FC, void());
 // r3 wait flag (sign-extended byte), r4 stopwatch or 0: reset hook of the object group manager.
 GUEST_DECL(object_group_reset, 8009D084, void(int8_t wait, uint32_t stopwatch));
+// r3 group object number, r4 position, r5 vector, r6 -1, r7 16: hands an event to the object.
+GUEST_DECL(object_group_service, 8009D474,
+           void(int32_t object, uint32_t position, uint32_t vector, int32_t arg, int32_t flags));
 }  // namespace behaviours

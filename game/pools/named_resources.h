@@ -13,6 +13,9 @@ GUEST_DECL(named_resource_load_wait, 8000D960, int32_t());
 GUEST_DECL(named_slots_collect, 8000DFF0, void(uint32_t size));
 // r3 the job's argument: the named resources loaded again after a stage (a job worker).
 GUEST_DECL(named_resources_stage_job, 8000E018, void(uint32_t arg));
+// r3 slot index, r4 byte (not 0: variant C), r5 byte (not 0: variant B when r4 is 0): the slot's
+// animation record (a sys::media_record), loaded on first use, or 0.
+GUEST_DECL(named_slot_get, 8000DCEC, uint32_t(int32_t slot, uint8_t variant_c, uint8_t variant_b));
 // r3 resource name, r4 address of a u32 or 0: registers the named slot; the slot number, or -1.
 // With r4, the slot's 32-bit value (the common width of a sub-definition's resources) is
 // written there.

@@ -13,7 +13,8 @@ GUEST_DECL(spawn_pool_i_stop, 800199BC, void());
 // has a result the hubs use.
 GUEST_DECL(object_pool_b_init, 80007A8C, void());
 GUEST_DECL(object_pool_b_release, 80007BFC, void());
-// r3 1: releases the instances and meshes of the 20 pool entries.
+// r3 not read (the reset passes 1): deactivates every active spawnable entry (0-18), releasing
+// their instances and meshes.
 GUEST_DECL(object_pool_b_stop, 80007D9C, void(int32_t mode));
 // Empty init, release and reset hooks of the 20-object pool.
 GUEST_DECL(object_pool_b_hook_init, 8000D70C, void());
@@ -25,6 +26,10 @@ GUEST_DECL(named_slots_init_check, 8000EAF8, void());
 GUEST_DECL(named_slots_hook_empty, 8000EB38, void());
 GUEST_DECL(spawn_pool_i_init, 80019724, void());
 GUEST_DECL(spawn_pool_i_release, 80019950, void());
+// r3 three floats (a point; its y is changed in place), f1 speed range: scatter five fragments
+// of the 19-entry spawn pool around the point (two texture sets).
+GUEST_DECL(spawn_pool_i_place_random, 8001A31C, void(uint32_t point, float speed_range));
+GUEST_DECL(spawn_pool_i_place_random_b, 8001A594, void(uint32_t point, float speed_range));
 GUEST_DECL(candidate_list_init, 80034588, void());
 GUEST_DECL(candidate_list_release, 800345F8, void());
 GUEST_DECL(behaviour_system_init, 80091208, void());

@@ -21,4 +21,19 @@ GUEST_DECL(grid_cell_from_code, 80035A98,
 // r3 72-byte play::player_result (or 0), r4 1 for a ranking candidate, 0 for a list entry:
 // the ratio of its three counters to its time span, the image's base value for a null record.
 GUEST_DECL(candidate_record_total, 80035DAC, float(uint32_t record, uint32_t candidate));
+// r3 position (three floats), r4 source flags (2 pooled objects, 32 group objects), r5 limit
+// the callers pass, f1 radius: the number of entries written to kCandidateList.
+GUEST_DECL(candidate_positions_collect, 8003517C,
+           int32_t(uint32_t position, uint8_t sources, int32_t limit, float radius));
+
+// candidate_list: the entries candidate_positions_collect writes (40 bytes each).
+inline constexpr uint32_t kCandidateList = 0x801EE8F0u;
+namespace candidate_entry {
+inline constexpr uint32_t kSize = 40;
+inline constexpr uint32_t kSourceKind = 0;  // u32: 1 pooled object
+inline constexpr uint32_t kIndex = 4;       // s32 the source's object number
+inline constexpr uint32_t kPoint = 16;      // vec3 the candidate point
+inline constexpr uint32_t kHitX = 28;       // f32 hit point in the object's frame pixels
+inline constexpr uint32_t kHitY = 32;       // f32
+}  // namespace candidate_entry
 }  // namespace pools
