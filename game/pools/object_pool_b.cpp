@@ -1241,15 +1241,16 @@ GUEST_FN(8000AC0C, 1172, pools::object_pool_b_activate) {
   const uint8_t alternate = uint8_t(c->r[8]);
   const uint32_t direction = c->r[9], effect = c->r[10];
   const float scale = float(c->f[1][0]);
-  c->r[3] = 0;
+  // Every refusal answers 0, also after a diagnostic has used r3.
+  auto refuse = [c] { c->r[3] = 0; };
   if (flags(o) & po::kFlagActive) {
     sys::debug_print_alt(c, pools::kMsgAlreadyActive);
-    return;
+    return refuse();
   }
   const int32_t L = level();
   const uint32_t dk = R32(def + pd::kKind);
-  if (L <= 2 && dk == 11) return;
-  if (L <= 0 && (dk == 8 || dk == 9 || dk == 10)) return;
+  if (L <= 2 && dk == 11) return refuse();
+  if (L <= 0 && (dk == 8 || dk == 9 || dk == 10)) return refuse();
   for (uint32_t k = 0; k < 12; k += 4) {
     WF32(o + po::kLocalPosition + k, K(pools::kImgZero));
     WF32(o + po::kCuePosition + k, K(pools::kImgZero));
@@ -1265,12 +1266,12 @@ GUEST_FN(8000AC0C, 1172, pools::object_pool_b_activate) {
   }
   if (id == -1) {
     sys::debug_print_alt(c, pools::kMsgNoAnimationId, def_name(def));
-    return;
+    return refuse();
   }
   const uint32_t a = pools::named_slot_get(c, id, 0, alternate ? 1 : 0);
   if (a == 0) {
     sys::debug_print_alt(c, pools::kMsgSlotMissing);
-    return;
+    return refuse();
   }
 
   W8(o + po::kShooter, 255);
@@ -1302,7 +1303,7 @@ GUEST_FN(8000AC0C, 1172, pools::object_pool_b_activate) {
                                                  o + po::kMesh, scale * RF32(def + pd::kMeshScale));
   W32(resource(o) + sn::kMesh, mesh);
   WF32(o + po::kUpOffset, RF32(R32(o + po::kMesh) + qm::kQuadHeight) * K(pools::kImgHalf));
-  if (mesh == 0) return;
+  if (mesh == 0) return refuse();
   if (R32(mesh + mesh::mesh_object::kColour) != kNone) mesh::mesh_set_rgba(c, mesh, 0xFFFFFFFFu);
   W32(mesh + mesh::mesh_object::kFlags, 323);
   if (alternate) set_flags(o, flags(o) | po::kFlagAlternate);
