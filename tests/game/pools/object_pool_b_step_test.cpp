@@ -1024,3 +1024,69 @@ TEST_F(PoolTest, PositionIsTheUpOffsetAboveTheTranslation) {
   EXPECT_EQ(RF32(kOut + 0x10), 9.0f);
 }
 }  // namespace
+
+namespace {
+using namespace pool_test;
+
+// Inputs the game's data should never hold, answered without a host fault.
+TEST_F(PoolTest, DamagedDataIsHandledSafely) {
+  // A frame of no pixels offers no surface point (no remainder by zero).
+  put_u32(kObj + po::kAnim, kAnim);
+  put_u16(kAnim + mr::kWidth, 0);
+  put_u16(kAnim + mr::kHeight, 8);
+  {
+    RandSeq r({1});
+    Fake q(sys::resource_callback_dispatch);
+    EXPECT_EQ(pools::object_pool_b_random_surface_point(&c, kObj, kOut, kOut + 0x20), 0u);
+    EXPECT_EQ(q.count(), 0u);
+  }
+  // A looping animation without frames rests on frame -1 instead of dividing by zero.
+  put_u32(kAnim + mr::kOpen, 1);
+  put_u32(kAnim + mr::kFrameCount, 0);
+  put_f32(kAnim + mr::kFrameTime, 0.25f);
+  put_f32(kObj + po::kAnimFrameTime, 0.25f);
+  put_u32(kObj + po::kAnimFlags, po::kAnimLoop);
+  put_u32(kObj + po::kAnimCursor, 2);
+  put_u32(kRes + sn::kMesh, 0);
+  EXPECT_EQ(pools::object_pool_b_animate(&c, kObj, 0.5f), 1u);
+  EXPECT_EQ(int32_t(R32(kObj + po::kAnimFrame)), -1);
+  // A jump key naming a key outside the list is passed over.
+  const uint32_t s = script(0, ps::kFlagUsable);
+  put_u32(s + ps::kPathKeys, kKeys);
+  put_u32(s + ps::kPathKeyCount, 1);
+  put_u32(kKeys + pk::kKind, 6);
+  put_floats(kKeys + pk::kTime, {0.0f, 0, 0, 0, 7.0f});
+  put_u32(kObj + po::kScript, s);
+  put_u32(kObj + po::kPathIndex, 0);
+  put_u8(kObj + po::kPendingScript, 255);
+  put_f32(kObj + po::kPathClock, 0.5f);
+  {
+    Fake t(math::mtx44_transform_point);
+    Fake print(sys::debug_print);
+    EXPECT_EQ(pools::object_pool_b_follow_path(&c, kObj, 0.0f, 1), 0u);
+    EXPECT_EQ(R32(kObj + po::kPathIndex), kNone);
+    EXPECT_EQ(RF32(kObj + po::kPathClock), 0.5f);
+    EXPECT_EQ(print.count(), 1u);  // the jump was not used
+  }
+  // A leave fallback whose script 0 has no link table enters nothing.
+  put_u8(kDef + pd::kFlags, pd::kFlagLeaveSlot0);
+  put_u32(s + ps::kLinks, 0);
+  {
+    Fake enter(pools::object_pool_b_enter_script);
+    EXPECT_EQ(pools::object_pool_b_leave(&c, kObj, 1), 1u);
+    EXPECT_EQ(enter.count(), 0u);
+  }
+  // Spawn skips an entry whose allocation failed at set-up.
+  for (uint32_t i = 0; i < 20; ++i) put_u32(pools::kPoolBObjects + 4 * i, 0);
+  put_u32(pools::kPoolBObjects + 4 * 3, kObj);
+  put_u16(kObj + po::kFlags, 0);
+  put_u32(pools::kPoolBSpawnCursor, 0);
+  {
+    Fake act(pools::object_pool_b_activate);
+    act.returns(1);
+    pools::object_pool_b_spawn(&c, kDef, kOut, 0u, 0, 0, 1.0f);
+    ASSERT_EQ(act.count(), 1u);
+    EXPECT_EQ(act.call(0).arg(0), kObj);
+  }
+}
+}  // namespace
