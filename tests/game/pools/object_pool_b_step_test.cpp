@@ -303,6 +303,45 @@ TEST_F(UpdateTest, FadeAfterAHitHidesTheObject) {
   EXPECT_EQ(animate.count(), 1u);
 }
 
+TEST_F(UpdateTest, FadeAfterAHitRampsAndRetires) {
+  struct Case {
+    float timer;  // before the step of 0.25
+    bool brightness, retired;
+  };
+  for (const Case& k : {Case{0.0f, false, false}, Case{0.25f, true, false}, Case{1.0f, true, false},
+                        Case{1.25f, false, true}}) {
+    SCOPED_TRACE(k.timer);
+    put_u16(kObj + po::kFlags, po::kFlagActive);
+    put_u32(kRes + sn::kMesh, kInst);
+    handler(10, kFadeHit);
+    put_f32(kObj + po::kStateTimer, k.timer);
+    put_f32(kObj + po::kAge, 1.0f);
+    Fake bright(mesh::mesh_set_brightness);
+    EXPECT_EQ(step(), k.retired ? 0x800u : 0u);
+    EXPECT_EQ(bright.count(), k.brightness ? 1u : 0u);
+    if (!k.retired) {
+      EXPECT_EQ(RF32(kObj + po::kAge), 1.0f);  // the factor stops the clocks
+    }
+  }
+}
+
+TEST_F(UpdateTest, BothSparkHandlersAndForeignTableWords) {
+  for (uint32_t word : {kSparks, kSparks2}) {
+    handler(0, word);
+    put_f32(kObj + po::kStateTimer, 0.0f);
+    const size_t before = sparks.count();
+    step();
+    EXPECT_EQ(sparks.count(), before + 1) << word;
+  }
+  // A table word that names no block of the step is run as code of its own.
+  handler(0, 0x80009C24);
+  put_f32(kObj + po::kStateTimer, 0.0f);
+  const size_t before = place.count(), scripts = script.count();
+  step();
+  EXPECT_EQ(place.count(), before + 1);
+  EXPECT_EQ(script.count(), scripts);
+}
+
 TEST_F(UpdateTest, OneShotAnimationResolvesThenRunsOut) {
   handler(4, kOneShot);
   put_u16(kObj + po::kFlags, po::kFlagActive | po::kFlagAlternate);
