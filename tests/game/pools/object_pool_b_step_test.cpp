@@ -334,7 +334,7 @@ TEST_F(UpdateTest, BothSparkHandlersAndForeignTableWords) {
     EXPECT_EQ(sparks.count(), before + 1) << word;
   }
   // A table word that names no block of the step is run as code of its own.
-  handler(0, 0x80009C24);
+  handler(0, pools::object_pool_b_place_instance);
   put_f32(kObj + po::kStateTimer, 0.0f);
   const size_t before = place.count(), scripts = script.count();
   step();
