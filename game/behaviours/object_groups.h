@@ -31,6 +31,14 @@ inline constexpr uint32_t kKind = 0x62;  // u8; kind 1 is counted by the results
 inline constexpr uint32_t kWord44 = 0x44;
 }  // namespace object_group
 
+// A group object: a 144-byte record of the manager's object array (its list header +12).
+namespace group_object {
+inline constexpr uint32_t kSize = 144;
+inline constexpr uint32_t kPosition = 68;  // vec3
+inline constexpr uint32_t kName = 112;     // the name the group objects' events are matched on
+}  // namespace group_object
+inline constexpr uint32_t kObjectArray = 12;  // u32 in the manager's list header
+
 // A behaviour record: its per-frame routine and that routine's word.
 namespace behaviour_record {
 inline constexpr uint32_t kRoutineWord = 68;  // u32

@@ -126,7 +126,8 @@ void burst(Ctx* c, uint32_t obj) {
   pools::object_pool_b_position(c, obj, point);
   const float offset = object_size(obj) * K(play::kImgShotBurstRaise);
   const uint32_t def = R32(obj + po::kDefinition);
-  const bool down = def != 0 && (R8(def + po::kDefFlags) & po::kDefFlagFlip) != 0;
+  const bool down = def != 0 && (R8(def + pools::pool_b_definition::kFlags) &
+                                 pools::pool_b_definition::kFlagFlip) != 0;
   WF32(point + 4, down ? RF32(point + 4) - offset : RF32(point + 4) + offset);
   if (pools::candidate_position_pick(c, point, kShotCameraPosition, 32u, 16u) == 0) return;
   const uint32_t index = R32(pools::kCandidateResults + cr::kIndex);
@@ -316,7 +317,7 @@ bool arrival(Ctx* c, uint32_t obj, uint32_t kind) {
     }
     case 0x800AD010: {  // by the shot kind of the definition
       const uint32_t def = R32(obj + po::kDefinition);
-      const uint32_t shot = def == 0 ? 0u : R32(def + po::kDefKind);
+      const uint32_t shot = def == 0 ? 0u : R32(def + pools::pool_b_definition::kShotKind);
       if (shot == 14) {
         impact_sparks(c, obj);
       } else {

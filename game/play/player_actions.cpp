@@ -18,6 +18,7 @@
 #include "game/math/vector_ops.h"
 #include "game/play/awards.h"
 #include "game/play/hud_slots.h"
+#include "game/play/hud_update.h"
 #include "game/play/player_events.h"
 #include "game/play/scoring.h"
 #include "game/pools/behaviour_slots.h"

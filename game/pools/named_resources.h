@@ -18,6 +18,9 @@ GUEST_DECL(named_slots_unload, 8000E0D0, void());
 // r3 definition list (+0 items, +4 count): registers and loads the slots its items name; 1, 0
 // (no block or no list) or -1 (no memory).
 GUEST_DECL(named_slots_load, 8000E22C, int32_t(uint32_t list));
+// r3 slot index, r4 byte (not 0: variant C), r5 byte (not 0: variant B when r4 is 0): the slot's
+// animation record (a sys::media_record), loaded on first use, or 0.
+GUEST_DECL(named_slot_get, 8000DCEC, uint32_t(int32_t slot, uint8_t variant_c, uint8_t variant_b));
 // r3 resource name, r4 address of a u32 or 0: registers the named slot; the slot number, or -1.
 // With r4, the slot's 32-bit value (the common width of a sub-definition's resources) is
 // written there.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/pools/behaviour_slots.h"
+#include "game/pools/object_pool_b.h"
 #include "runtime/decl.h"
 
 namespace pools {
@@ -14,7 +15,8 @@ GUEST_DECL(spawn_pool_i_stop, 800199BC, void());
 // has a result the hubs use.
 GUEST_DECL(object_pool_b_init, 80007A8C, void());
 GUEST_DECL(object_pool_b_release, 80007BFC, void());
-// r3 1: releases the instances and meshes of the 20 pool entries.
+// r3 not read (the reset passes 1): deactivates every active spawnable entry (0-18), releasing
+// their instances and meshes.
 GUEST_DECL(object_pool_b_stop, 80007D9C, void(int32_t mode));
 // Empty init, release and reset hooks of the 20-object pool.
 GUEST_DECL(object_pool_b_hook_init, 8000D70C, void());
@@ -33,6 +35,7 @@ GUEST_DECL(spawn_pool_i_place_random, 8001A31C, void(uint32_t point, float speed
 // added: awards the spawn pool's end-of-play points to the player.
 GUEST_DECL(spawn_pool_i_score, 8001A80C,
            void(uint32_t player, uint32_t session, uint32_t previous_sum));
+GUEST_DECL(spawn_pool_i_place_random_b, 8001A594, void(uint32_t point, float speed_range));
 GUEST_DECL(candidate_list_init, 80034588, void());
 GUEST_DECL(candidate_list_release, 800345F8, void());
 GUEST_DECL(behaviour_system_init, 80091208, void());
@@ -41,11 +44,6 @@ GUEST_DECL(behaviour_system_release, 8009147C, void());
 GUEST_DECL(behaviour_system_update, 80091520, uint32_t(float frame_time));
 // f1 frame time: moves, fades and frees the flying fragments of spawn pool I.
 GUEST_DECL(spawn_pool_i_update, 80019A18, void(float frame_time));
-// r3 spawn request, r4 position (three floats), r5 word, r6 and r7 bytes, f1 value (r9 and f2
-// are accepted and unused): places a pooled object; its kind, or 0 when nothing was spawned.
-GUEST_DECL(object_pool_b_spawn, 80008D28,
-           uint32_t(uint32_t request, uint32_t position, uint32_t word, uint8_t a, uint8_t b,
-                    float value));
 // object_pool_setup: pointer word to the object pool's set-up record, 0 = none; its byte
 // kResetHook, when non-zero, makes the session reset call object_pool_b_hook_reset.
 inline constexpr uint32_t kObjectPoolSetup = 0x80388764u;

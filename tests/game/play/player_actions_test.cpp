@@ -19,6 +19,7 @@
 #include "game/math/random.h"
 #include "game/math/vector.h"
 #include "game/play/hud_slots.h"
+#include "game/play/hud_update.h"
 #include "game/play/player_events.h"
 #include "game/pools/behaviour_slots.h"
 #include "game/pools/shared_utilities.h"
