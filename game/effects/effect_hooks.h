@@ -18,6 +18,15 @@ GUEST_DECL(stage_effects_draw, 800823DC, void(uint32_t mode));
 GUEST_DECL(particle_spawn_with_instance, 80082D94,
            int32_t(uint32_t mesh, uint32_t matrix, uint32_t position, uint32_t velocity,
                    int8_t byte, float life));
+// r3 kind, r4 byte, r5 position, r6 velocity or 0 (both copied), r7 user data or 0, r8 its
+// length (at most 16), f1 parameter: spawns one particle (kinds 3 and 4 not at level_setting 2
+// or below).
+GUEST_DECL(particle_spawn, 800826B4,
+           void(int32_t kind, uint8_t flag, uint32_t position, uint32_t velocity, uint32_t data,
+                uint32_t length, float param));
+// r3 position, r4 0, r5 direction, r6 a count byte the callers pass (0 or 255): a fixed burst.
+GUEST_DECL(particle_spawn_burst, 800831D0,
+           void(uint32_t position, int32_t arg, uint32_t direction, uint8_t count));
 // r3 particle kind (1..51), r4 byte, r5 emission point, r6 cone axis, r7 count word, f1 f2:
 // throws a cone of particles with the default spread.
 GUEST_DECL(particle_spawn_cone_default, 80082F40,

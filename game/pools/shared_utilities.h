@@ -6,6 +6,10 @@
 #include "runtime/decl.h"
 
 namespace pools {
+// r3 start point, r4 end point (three floats each), r5 limit (the callers pass 48), r6 0:
+// non-zero when a candidate position lies on the way (the way is blocked).
+GUEST_DECL(candidate_position_pick, 8003462C,
+           int32_t(uint32_t start, uint32_t end, int32_t limit, int32_t flags));
 // r3 text, r4 keyword: 1 when the keyword is a prefix of the text (letters equal when they
 // differ only in case), else 0; with r4 = 0, 1 exactly when r3 is 0.
 GUEST_DECL(str_prefix_nocase, 80035824, int32_t(uint32_t text, uint32_t keyword));
