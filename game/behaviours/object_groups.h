@@ -12,7 +12,8 @@ namespace object_group_manager {
 inline constexpr uint32_t kPanelBreaks = 68;  // u16 panels shattered in the play scene
 inline constexpr uint32_t kHeader = 0;        // u32 list header, whose word +8 is the group count
 inline constexpr uint32_t kHeaderCount = 8;
-inline constexpr uint32_t kGroups = 4;  // u32 array of group pointers
+inline constexpr uint32_t kGroups = 4;     // u32 array of group pointers
+inline constexpr uint32_t kByte38 = 0x38;  // u8, read by a bonus grader (at least 25 to grade)
 }  // namespace object_group_manager
 
 namespace object_group {

@@ -61,6 +61,8 @@ inline constexpr uint32_t kBlock90 = 0x90;  // u32 heap block (category 4), 0 = 
 inline constexpr uint32_t kFloat9C = 0x9C;  // f32
 inline constexpr uint32_t kCountA0 = 0xA0, kCountA2 = 0xA2;  // u16
 inline constexpr uint32_t kCountA4 = 0xA4, kCountA6 = 0xA6;  // u16
+inline constexpr uint32_t kCountAE = 0xAE;                   // u16, read by the bonus graders
+inline constexpr uint32_t kByteD6 = 0xD6;                    // u8, read by the bonus graders
 inline constexpr uint32_t kByteC4 = 0xC4;                    // u8
 inline constexpr uint32_t kBytesC6 = 0xC6, kBytesC6Count = 8;
 inline constexpr uint32_t kByteD0 = 0xD0, kByteD1 = 0xD1, kByteD2 = 0xD2;  // u8
