@@ -211,10 +211,14 @@ inline constexpr uint32_t kMsgSlotMissing = 0x80186417u;
 inline constexpr uint32_t kGroupTriggerName = 0x80186432u;  // group objects that take the event
 // The state cues: kind 3, states 0 and 4, 1 and 5, 3, and state 2 (each pair: flag 0x08 set,
 // clear).
-inline constexpr uint32_t kCueKind3Alt = 0x80186438u, kCueKind3Plain = 0x80186447u;
-inline constexpr uint32_t kCueStateIdleAlt = 0x80186454u, kCueStateIdle = 0x8018645Fu;
-inline constexpr uint32_t kCueStateOneAlt = 0x80186469u, kCueStateOne = 0x80186480u;
-inline constexpr uint32_t kCueStateThreeAlt = 0x80186490u, kCueStateThree = 0x801864A7u;
+inline constexpr uint32_t kCueKind3Alt = 0x80186438u;
+inline constexpr uint32_t kCueKind3Plain = 0x80186447u;
+inline constexpr uint32_t kCueStateIdleAlt = 0x80186454u;
+inline constexpr uint32_t kCueStateIdle = 0x8018645Fu;
+inline constexpr uint32_t kCueStateOneAlt = 0x80186469u;
+inline constexpr uint32_t kCueStateOne = 0x80186480u;
+inline constexpr uint32_t kCueStateThreeAlt = 0x80186490u;
+inline constexpr uint32_t kCueStateThree = 0x801864A7u;
 inline constexpr uint32_t kCueStateTwo = 0x801864B7u;
 
 // ---- Result bits -------------------------------------------------------------------------------
