@@ -394,10 +394,15 @@ TEST_F(NamedSlotsTest, LoadRefusesWithoutBlockOrListAndReleasesWhenOutOfMemory) 
   heap.fail_from = int(heap.allocs.size()) + 1;
   ASSERT_EQ(named_slots_load(&c, kList), 1);
   EXPECT_EQ(R8(block() + nb::kGroupCount), 1u);
-  // The first table cannot be allocated: everything is released.
+  // The first table cannot be allocated: everything is released, the old table once.
+  const uint32_t old = R32(block() + nb::kGroups);
+  ASSERT_NE(old, 0u);
   heap.fail = true;
   EXPECT_EQ(named_slots_load(&c, kList), -1);
   EXPECT_EQ(block(), 0u);
+  size_t old_frees = 0;
+  for (const auto& f : heap.frees) old_frees += f.addr == old;
+  EXPECT_EQ(old_frees, 1u);
   heap.fail = false;
   EXPECT_EQ(named_resource_load_wait(&c), 0);
 }
