@@ -16,6 +16,7 @@ inline constexpr uint32_t kGroups = 4;      // u32 array of group pointers
 inline constexpr uint32_t kBossNode = 12;   // u32 scene node published for this frame, 0 = none
 inline constexpr uint32_t kBossIndex = 16;  // s32 index of the boss object, -1 = none
 inline constexpr uint32_t kGroupFlags = 64, kGroupFlagCount = 3;  // u8 flags of three groups
+inline constexpr uint32_t kByte38 = 0x38;  // u8, read by a bonus grader (at least 25 to grade)
 }  // namespace object_group_manager
 
 // A scene node: its 4x4 matrix, whose translation row is the node's world position.

@@ -5,6 +5,7 @@
 #include "game/play/player_actions.h"
 #include "game/play/players.h"
 #include "game/play/session.h"
+#include "game/pools/bonus_graders.h"
 #include "game/pools/session_hooks.h"
 #include "game/system/memory.h"
 #include "runtime/guest.h"
@@ -48,7 +49,7 @@ GUEST_FN(8008683C, 500, play::player_results_settle) {
     const uint16_t previous = R16(result + res::kEndSum);
     const uint8_t end_byte = session != 0 ? R8(session + session_state::kEndOfPlay) : 0;
     W16(result + res::kEndSum, uint16_t(previous + end_byte));
-    pools::spawn_pool_i_score(c, player, session, uint32_t(previous));
+    pools::player_bonus_evaluate(c, uint8_t(player), session, uint32_t(previous));
   }
   keep_best(result + res::kBestCombo, R16(r + pr::kCombo));
   keep_best(result + res::kBestComboAux, R8(r + pr::kComboAux));

@@ -67,6 +67,8 @@ inline constexpr uint32_t kCountA0 = 0xA0, kCountA2 = 0xA2;        // u16 spawn 
 inline constexpr uint32_t kCountA4 = 0xA4, kCountA6 = 0xA6;        // u16 prop counter, its total
 // 13 x u16 spawn results by result code.
 inline constexpr uint32_t kSpawnResults = 0xA8, kSpawnResultCount = 13;
+// The words the bonus graders read: spawn result 3 and the prop events.
+inline constexpr uint32_t kCountAE = kSpawnResults + 2 * 3, kByteD6 = 0xD6;
 inline constexpr uint32_t kByteC4 = 0xC4, kScriptEnded = 0xC4;  // u8 end-of-script flag
 inline constexpr uint32_t kByteC5 = 0xC5;                       // u8
 // 8 x u8 script flags.

@@ -99,10 +99,6 @@ GUEST_DECL(object_pool_b_state_vanish, 8000C9AC,
            uint32_t(uint32_t object, uint32_t step_io, uint32_t visible_out));
 // r3 object: 1 when its mesh quad is on the screen, else 0.
 GUEST_DECL(object_pool_b_mesh_on_screen, 8000D02C, uint32_t(uint32_t object));
-// r3 object: 1 when its anchor point projects inside the screen, else 0 (0 for a null object).
-GUEST_DECL(object_pool_b_anchor_on_screen, 8000D2FC, uint32_t(uint32_t object));
-// Returns 0: stands in for the step of pool entry 19 while it is suspended.
-GUEST_DECL(object_pool_b_query_zero, 8000D718, uint32_t());
 
 // ---- Globals -----------------------------------------------------------------------------------
 // pool pointer array: the twenty pooled_object records, entry 0 first.

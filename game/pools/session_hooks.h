@@ -22,19 +22,19 @@ GUEST_DECL(object_pool_b_stop, 80007D9C, void(int32_t mode));
 GUEST_DECL(object_pool_b_hook_init, 8000D70C, void());
 GUEST_DECL(object_pool_b_hook_release, 8000D710, void());
 GUEST_DECL(object_pool_b_hook_reset, 8000D714, void());
-GUEST_DECL(named_slots_init, 8000D720, void());
+// Creates the named-slot block: 1 when created, 0 when it already existed, -1 when an
+// allocation failed (everything released then).
+GUEST_DECL(named_slots_init, 8000D720, int32_t());
+// Unloads every named slot and frees the group table, the registry and the block.
 GUEST_DECL(named_slots_release, 8000D7C4, void());
-GUEST_DECL(named_slots_init_check, 8000EAF8, void());
+// Reports the disabled slot check through assert_fail; 0.
+GUEST_DECL(named_slots_init_check, 8000EAF8, int32_t());
 GUEST_DECL(named_slots_hook_empty, 8000EB38, void());
 GUEST_DECL(spawn_pool_i_init, 80019724, void());
 GUEST_DECL(spawn_pool_i_release, 80019950, void());
 // r3 three floats (a point; its y is changed in place), f1 speed range: scatter five fragments
 // of the 19-entry spawn pool around the point (two texture sets).
 GUEST_DECL(spawn_pool_i_place_random, 8001A31C, void(uint32_t point, float speed_range));
-// r3 player index, r4 session_state, r5 the player's end-of-play sum before this play's byte was
-// added: awards the spawn pool's end-of-play points to the player.
-GUEST_DECL(spawn_pool_i_score, 8001A80C,
-           void(uint32_t player, uint32_t session, uint32_t previous_sum));
 GUEST_DECL(spawn_pool_i_place_random_b, 8001A594, void(uint32_t point, float speed_range));
 GUEST_DECL(candidate_list_init, 80034588, void());
 GUEST_DECL(candidate_list_release, 800345F8, void());

@@ -16,6 +16,7 @@
 #include "game/pools/behaviour_slots.h"
 #include "game/pools/candidates.h"
 #include "game/pools/object_pool_b.h"
+#include "game/pools/pool_b_states.h"
 #include "game/pools/session_hooks.h"
 #include "game/pools/shared_utilities.h"
 #include "game/sound/sound_facade.h"

@@ -6,6 +6,7 @@
 #include "game/play/player_actions.h"
 #include "game/play/players.h"
 #include "game/play/session.h"
+#include "game/pools/bonus_graders.h"
 #include "game/pools/session_hooks.h"
 #include "game/system/memory.h"
 #include "runtime/guest.h"
@@ -54,7 +55,7 @@ class PlayerResultsTest : public GuestTest {
 // The neighbours, faked for one case.
 struct Neighbours {
   Fake hold{player_hold_release}, combo_end{player_combo_end}, pay{player_bonus_pay};
-  Fake score{pools::spawn_pool_i_score}, add{draw2d::texture_panel_record_copy};
+  Fake score{pools::player_bonus_evaluate}, add{draw2d::texture_panel_record_copy};
   Fake copy{sys::memcpy_flush};
 };
 
@@ -137,7 +138,7 @@ TEST_F(PlayerResultsTest, CallsAndCountersByFlags) {
     if (k.calls & kHold) want.push_back(player_hold_release);
     if (k.calls & kComboEnd) want.push_back(player_combo_end);
     if (k.calls & kPay) want.push_back(player_bonus_pay);
-    if (k.calls & kScore) want.push_back(pools::spawn_pool_i_score);
+    if (k.calls & kScore) want.push_back(pools::player_bonus_evaluate);
     if (k.calls & kAddGame) want.push_back(draw2d::texture_panel_record_copy);
     if (k.calls & kFinal) {
       want.push_back(draw2d::texture_panel_record_copy);
