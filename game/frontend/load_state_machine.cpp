@@ -67,7 +67,7 @@ GUEST_FN(80048810, 1320, frontend::load_state_machine) {
     case 0x80048840: {  // read
       GuestFrame fr(c, 8);
       const uint32_t status = fr.at(0);
-      W32(status, uint32_t(kSaveFailed));
+      W32(status, uint32_t(kSaveFailed));  // the read sets it on every path
       if (save_file_read(c, status) < 0) set_state(1);
       const int32_t s = RS32(status);
       if (s == kSaveOk) {
