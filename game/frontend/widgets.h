@@ -7,6 +7,7 @@
 #include "game/flow/game_mode.h"
 #include "game/flow/loader_thread.h"
 #include "runtime/decl.h"
+#include "runtime/memory.h"
 
 namespace frontend {
 // ---- The base class --------------------------------------------------------------------------
@@ -70,6 +71,11 @@ inline constexpr uint32_t kUpdate = 0x1C;         // f1 frame time
 inline constexpr uint32_t kSetHighlight = 0x20;   // r4 flag (low byte)
 inline constexpr uint32_t kIsSelectable = 0x24;   // returns 1 or 0
 }  // namespace widget_vtable
+// The guest address of a widget's method: the word at `slot` of the object's virtual table (the
+// screens call it with call<R>(c, widget_method(obj, slot), obj, ...)).
+inline uint32_t widget_method(uint32_t obj, uint32_t slot) {
+  return R32(R32(obj + frontend_widget::kVtable) + slot);
+}
 
 // The classes' virtual tables (game data).
 inline constexpr uint32_t kImageButtonVtable = 0x801C2438u;

@@ -43,6 +43,30 @@ class WidgetTest : public GuestTest {
   }
 };
 
+// ---- Virtual tables ---------------------------------------------------------------------------
+// A screen reaches a widget's methods through the table its first word names; each method gets
+// the object in r3 with the caller's other arguments unchanged.
+TEST_F(WidgetTest, MethodsAreReachedThroughTheObjectsTable) {
+  constexpr uint32_t kTable = 0x80530000, kOther = 0x80530100;
+  constexpr uint32_t kDraw = 0x80531000, kActivate = 0x80531100, kOtherDraw = 0x80531200;
+  put_u32(kTable + widget_vtable::kDraw, kDraw);
+  put_u32(kTable + widget_vtable::kActivate, kActivate);
+  put_u32(kOther + widget_vtable::kDraw, kOtherDraw);
+  Fake draw(kDraw), activate(kActivate), other(kOtherDraw);
+  put_u32(kObj + fw::kVtable, kTable);
+  call(&c, widget_method(kObj, widget_vtable::kDraw), kObj, 2.5f, 0.75f);
+  call(&c, widget_method(kObj, widget_vtable::kActivate), kObj, 0u, 0x800u);
+  put_u32(kObj + fw::kVtable, kOther);
+  call(&c, widget_method(kObj, widget_vtable::kDraw), kObj, 1.0f, 1.0f);
+  ASSERT_EQ(draw.count(), 1u);
+  EXPECT_EQ(draw.call(0).arg(0), kObj);
+  EXPECT_EQ(draw.call(0).farg(0), 2.5);
+  EXPECT_EQ(draw.call(0).farg(1), 0.75);
+  ASSERT_EQ(activate.count(), 1u);
+  EXPECT_EQ(activate.call(0).arg(2), 0x800u);
+  EXPECT_EQ(other.count(), 1u) << "the table the object names now";
+}
+
 // ---- widget_quad_draw ------------------------------------------------------------------------
 // The gather-port writes of one vertex: x, y, z, white with the alpha byte, s, t.
 void vertex(std::vector<GatherWrite>& w, float x, float y, float z, uint8_t a, float s, float t) {
