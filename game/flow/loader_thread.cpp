@@ -50,7 +50,7 @@ void serve_one(Ctx* c) {
 }  // namespace
 
 // Thread entry; the parameter is not read.
-GUEST_FN(8004AA08, 3072, flow::loader_thread) {
+GUEST_FN(8004AA08, 2132, flow::loader_thread) {
   while (R32(kTextureRequestsDone) < kLoaderFirstRequests) {
     if (R32(kTextureRequestsDone) < R32(kTextureRequestsPosted)) serve_one(c);
     sleep_ms(c, 10);
