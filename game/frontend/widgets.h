@@ -6,6 +6,7 @@
 #include "game/flow/frontend_mode.h"
 #include "game/flow/game_mode.h"
 #include "game/flow/loader_thread.h"
+#include "game/frontend/save_states.h"
 #include "runtime/decl.h"
 #include "runtime/memory.h"
 
@@ -151,7 +152,6 @@ inline constexpr uint32_t kValueChosenFlag = flow::kFrontendAltChosen;     // u8
 inline constexpr uint32_t kIntroPhaseActive = flow::kCursorHiddenC;        // u8
 inline constexpr uint32_t kAllUnlockedFlag = flow::kAllUnlockedFlag;       // u8
 inline constexpr uint32_t kSavePhaseActive = flow::kSavePhaseActive;       // u8
-inline constexpr uint32_t kSavingEnabled = flow::kTextsToSetUp;            // s32
 inline constexpr uint32_t kSettingCLive = flow::kPartnerSetting;           // s32
 
 // The screen positions {screen index, item index} whose text buttons run an action: the end
