@@ -121,15 +121,10 @@ GUEST_FN(80048810, 1320, frontend::load_state_machine) {
       }
       break;
     case 0x80048CCC: {  // create
-      save_reset_defaults(c);
-      GuestFrame fr(c, 8);
-      const uint32_t status = fr.at(0);
-      if (save_file_write(c, status) == 1) {
-        W32(kSavingEnabled, 1);
+      if (save_create_fresh(c))
         result = 0;
-      } else {
+      else
         set_state(1);
-      }
       break;
     }
     default:

@@ -34,6 +34,14 @@ void failure_prompt(Ctx* c) {
 }
 }  // namespace
 
+bool frontend::save_create_fresh(Ctx* c) {
+  save_reset_defaults(c);
+  GuestFrame fr(c, 8);
+  if (save_file_write(c, fr.at(0)) != 1) return false;
+  W32(kSavingEnabled, 1);
+  return true;
+}
+
 // Each block returns 1 (running) unless it ends the phase with 0.
 GUEST_FN(80051E34, 716, frontend::save_state_machine) {
   const uint32_t state = R32(kSaveState);
@@ -114,15 +122,10 @@ GUEST_FN(80051E34, 716, frontend::save_state_machine) {
       }
       break;
     case 0x80052090: {  // create
-      save_reset_defaults(c);
-      GuestFrame fr(c, 8);
-      const uint32_t status = fr.at(0);
-      if (save_file_write(c, status) == 1) {
-        W32(kSavingEnabled, 1);
+      if (save_create_fresh(c))
         result = 0;
-      } else {
+      else
         set_state(1);
-      }
       break;
     }
     default:

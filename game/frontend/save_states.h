@@ -7,6 +7,10 @@
 #include "runtime/decl.h"
 
 namespace frontend {
+// The create step both state machines share: the defaults, then a first save of them; true when
+// it was written (saving is then enabled).
+bool save_create_fresh(Ctx* c);
+
 // One step of the load phase: 1 while it runs, 0 once the save file has been read, created or
 // given up (saving_enabled then says which).
 GUEST_DECL(load_state_machine, 80048810, int32_t());
