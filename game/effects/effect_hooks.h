@@ -1,17 +1,12 @@
-// Effect-list hooks: the two drawing passes of the particle system's effect lists, called from the
-// world pass of the play scene and the game-loop task; the particle spawners other modules call.
+// The particle spawn variants other modules call, the particle emitters, and the init, reset and
+// release hooks of the effect modules (the particle system's own are in particle_system.h).
 #pragma once
 #include <cstdint>
 
+#include "game/effects/particle_system.h"
 #include "runtime/decl.h"
 
 namespace effects {
-// r3 0, f1 time step: steps and draws the particle system once.
-GUEST_DECL(particle_system_update, 80081B3C, void(uint32_t mode, float dt));
-GUEST_DECL(particle_effects_draw_first, 80082238, void());
-GUEST_DECL(particle_effects_draw_second, 80082270, void());
-// r3 0: draws the stage's effects.
-GUEST_DECL(stage_effects_draw, 800823DC, void(uint32_t mode));
 // r3 mesh, r4 `mtx44`, r5 position, r6 velocity (`vec3`s), r7 byte (sign-extended), f1 life
 // time: launches a particle carrying an instance of the mesh; 1, or -1 when the particle block
 // or a pointer is 0.
@@ -23,11 +18,6 @@ GUEST_DECL(particle_spawn_with_instance, 80082D94,
 GUEST_DECL(particle_spawn_cone_default, 80082F40,
            void(int32_t kind, uint8_t byte, uint32_t point, uint32_t axis, uint32_t count, float a,
                 float b));
-// Resets the particle system (each live particle's kind callback, then the pool cleared).
-GUEST_DECL(particle_system_reset, 800812E0, void());
-// Copies the particle pool aside (a heap-9 buffer); particle_pool_restore copies it back.
-GUEST_DECL(particle_pool_save, 800824A4, void());
-GUEST_DECL(particle_pool_restore, 80082534, void());
 // r3 kind (1..51), r4 option byte, r5 point, r6 cone axis, r7 count, f1 speed, f2 f3 smallest
 // and largest angle: throws count particles inside the cone; the number thrown.
 GUEST_DECL(particle_spawn_cone, 80082F6C,
@@ -42,8 +32,6 @@ GUEST_DECL(mesh_props_reset, 8008FC68, void());
 GUEST_DECL(player_gauge_release, 8001C674, void());
 GUEST_DECL(mesh_effect_init, 80021D58, void());
 GUEST_DECL(mesh_effect_release, 80022000, void());
-GUEST_DECL(particle_system_init, 8008104C, void());
-GUEST_DECL(particle_system_release, 800814A4, void());
 // r3 count: makes the table of count emitter records; 1 made, 0 allocation failed, 255 the
 // table exists already.
 GUEST_DECL(particle_emitters_init, 80084ABC, int32_t(int32_t count));
