@@ -1,0 +1,319 @@
+#include "game/effects/particle_system.h"
+
+#include <vector>
+
+#include "game/definitions/spawner.h"
+#include "game/math/camera.h"
+#include "game/math/orientation.h"
+#include "game/math/random.h"
+#include "game/math/trig.h"
+#include "game/math/vector.h"
+#include "game/math/vector_ops.h"
+#include "game/mesh/kind_mesh_set.h"
+#include "game/play/session.h"
+#include "tests/game/effects/particle_fixture.h"
+
+namespace {
+using namespace particle_test;
+using vecmat::get_v3;
+using vecmat::put_v3;
+using vecmat::V3;
+
+constexpr uint32_t kBehaviour = 0x80700000u;  // a kind behaviour routine of the test
+constexpr uint32_t kVecA = 0x80600000u, kVecB = 0x80600010u, kData = 0x80600040u;
+
+float life(uint32_t i) { return RF32(slot(i) + pt::kLifeLeft); }
+
+// ---- Life cycle -------------------------------------------------------------------------------
+
+class ParticlePoolTest : public ParticleTest {
+ protected:
+  GuestHeap heap{0x80900000u};
+  int32_t next_list = 6;
+  Fake create{draw2d::effect_list_create, [this](Ctx* t) { t->r[3] = uint32_t(next_list++); }};
+  Fake destroy{draw2d::effect_list_destroy};
+  Fake configure{effects::effect_lists_configure};
+  Fake build{mesh::mesh_kind_set_build, [](Ctx* t) { t->r[3] = 1; }};
+  Fake release_set{mesh::mesh_kind_set_release};
+  Fake behaviour{kBehaviour};
+};
+
+TEST_F(ParticlePoolTest, InitMakesTheBlockAndItsLists) {
+  put_u32(effects::kParticleSystemBlock, 0);
+  ASSERT_EQ(effects::particle_system_init(&c), 1);
+  const uint32_t b = R32(effects::kParticleSystemBlock);
+  ASSERT_EQ(heap.allocs.size(), 1u);
+  EXPECT_EQ(heap.allocs[0].addr, b);
+  EXPECT_EQ(heap.allocs[0].size, blk::kSize);
+  EXPECT_EQ(heap.allocs[0].category, 9u);
+  // The marker bytes of the fake heap are cleared.
+  EXPECT_EQ(R32(b + blk::kRingIndex), 0u);
+  EXPECT_EQ(R32(b + 100 * pt::kSize + pt::kLifeLeft), 0u);
+  ASSERT_EQ(create.count(), 2u);
+  const uint32_t want[2][5] = {{effects::kImgParticleTextureName, 2, 1, 256, 64},
+                               {effects::kImgParticleTextureName, 2, 1, 1024, 256}};
+  for (int i = 0; i < 2; ++i)
+    for (int a = 0; a < 5; ++a) EXPECT_EQ(create.call(i).arg(a), want[i][a]) << i << " " << a;
+  EXPECT_EQ(R8(b + blk::kEffectListFirst), 6u);
+  EXPECT_EQ(R8(b + blk::kEffectListSecond), 7u);
+  for (uint32_t i = 0; i < blk::kStageListSlots; ++i)
+    EXPECT_EQ(R8(b + blk::kStageEffectLists + i), 0xFFu);
+  ASSERT_EQ(configure.count(), 1u);
+  EXPECT_EQ(configure.call(0).arg(0) & 0xFF, 1u);
+  ASSERT_EQ(build.count(), 1u);
+  EXPECT_EQ(build.call(0).farg(0), 0.25);
+  EXPECT_EQ(build.call(0).farg(1), 0.75);
+  for (uint32_t i : {0u, 1u, 511u, 1023u})
+    EXPECT_EQ(R32(b + blk::kInstanceRecords + blk::kInstanceRecordSize * i), 5u) << i;
+  EXPECT_EQ(R32(b + blk::kInstanceRecords + blk::kInstanceRecordSize * 1023 + 4), 0u);
+}
+
+TEST_F(ParticlePoolTest, InitRefusesASecondSystemAndReportsAFailedAllocation) {
+  put_u32(effects::kParticleSystemBlock, kBlock);
+  EXPECT_EQ(effects::particle_system_init(&c), 0);
+  EXPECT_TRUE(heap.allocs.empty());
+  EXPECT_EQ(create.count(), 0u);
+  EXPECT_EQ(R32(effects::kParticleSystemBlock), kBlock);
+
+  put_u32(effects::kParticleSystemBlock, 0);
+  heap.fail = true;
+  EXPECT_EQ(effects::particle_system_init(&c), -1);
+  EXPECT_EQ(R32(effects::kParticleSystemBlock), 0u);
+  EXPECT_EQ(create.count(), 0u);
+  EXPECT_EQ(build.count(), 0u);
+}
+
+// The setting-dependent images: kinds 10/21, 11/22 and 48/49.
+struct ImageCase {
+  int32_t setting;
+  uint8_t a, b, d;
+};
+uint8_t image(uint32_t k) { return R8(kind_rec(k) + pk::kImage); }
+void expect_images(uint8_t a, uint8_t b, uint8_t d) {
+  EXPECT_EQ(image(10), a);
+  EXPECT_EQ(image(21), a);
+  EXPECT_EQ(image(11), b);
+  EXPECT_EQ(image(22), b);
+  EXPECT_EQ(image(48), d);
+  EXPECT_EQ(image(49), d);
+  EXPECT_EQ(image(12), 7u + 12u);  // neighbours untouched
+  EXPECT_EQ(image(47), 7u + 47u);
+}
+
+TEST_F(ParticlePoolTest, TheSettingChoosesTheKindImages) {
+  const ImageCase cases[] = {
+      {-3, 11, 12, 0x32}, {0, 11, 12, 0x32}, {1, 3, 4, 0x22}, {5, 3, 4, 0x22}};
+  for (const ImageCase& k : cases) {
+    SCOPED_TRACE(k.setting);
+    SetUp();
+    put_u32(kSettingWord, uint32_t(k.setting));
+    effects::particle_kinds_apply_setting(&c);
+    expect_images(k.a, k.b, k.d);
+    // Reset ends with the same step.
+    for (uint32_t kk : {10u, 11u, 21u, 22u, 48u, 49u}) put_u8(kind_rec(kk) + pk::kImage, 0x99);
+    place_block();
+    EXPECT_EQ(effects::particle_system_reset(&c), 1);
+    expect_images(k.a, k.b, k.d);
+  }
+}
+
+TEST_F(ParticlePoolTest, InitSetsOnlyTheSecondImageSet) {
+  for (int32_t setting : {0, 4}) {
+    SCOPED_TRACE(setting);
+    SetUp();
+    put_u32(effects::kParticleSystemBlock, 0);
+    put_u32(kSettingWord, uint32_t(setting));
+    ASSERT_EQ(effects::particle_system_init(&c), 1);
+    if (setting > 0) {
+      for (uint32_t k : {10u, 11u, 21u, 22u, 48u, 49u}) EXPECT_EQ(image(k), 7u + k) << k;
+    } else {
+      expect_images(11, 12, 0x32);
+    }
+  }
+}
+
+TEST_F(ParticlePoolTest, ResetCallsTheBehavioursOfLiveModeZeroKindsAndClearsThePool) {
+  place_block();
+  put_kind(1, 0, 0, 0, kBehaviour);  // called
+  put_kind(2, 0, 0, 3, kBehaviour);  // a movement mode: not called
+  put_kind(3, 0, 0, 0, 0);           // no routine
+  live(5, 1, 2.5f);
+  live(9, 2, 1.0f);
+  live(11, 3, 1.0f);
+  live(700, 1, -1.0f);  // below dead but not equal: called
+  live(8, 1, 0.0f);     // exactly dead: skipped
+  put_u32(slot(20) + pt::kKind, 1);
+  put_u32(slot(20) + pt::kLifeLeft, 0x7FC00000u);  // unordered: called
+  put_u32(kBlock + blk::kRingIndex, 77);
+  put_u32(kBlock + blk::kInstanceRecords + blk::kInstanceRecordSize * 3, 0);
+  put_u32(kBlock + blk::kInstanceMatrices, 0x12345678u);
+  EXPECT_EQ(effects::particle_system_reset(&c), 1);
+  ASSERT_EQ(behaviour.count(), 3u);
+  const uint32_t slots[] = {5, 20, 700};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(behaviour.call(i).arg(0), slot(slots[i]));
+    EXPECT_EQ(behaviour.call(i).arg(1), kind_rec(1));
+    EXPECT_EQ(behaviour.call(i).arg(2), 0u);
+  }
+  EXPECT_EQ(behaviour.call(0).farg(0), 2.5);
+  EXPECT_TRUE(std::isnan(behaviour.call(1).farg(0)));
+  EXPECT_EQ(behaviour.call(2).farg(0), -1.0);
+  for (uint32_t i : {5u, 9u, 11u, 20u, 700u}) EXPECT_EQ(R32(slot(i) + pt::kLifeLeft), 0u) << i;
+  EXPECT_EQ(R32(slot(5) + pt::kKind), 0u);
+  EXPECT_EQ(R32(kBlock + blk::kRingIndex), 77u);
+  EXPECT_EQ(R32(kBlock + blk::kInstanceRecords + blk::kInstanceRecordSize * 3), 5u);
+  EXPECT_EQ(R32(kBlock + blk::kInstanceMatrices), 0x12345678u);
+  EXPECT_EQ(R8(kBlock + blk::kEffectListSecond), 5u);
+
+  put_u32(effects::kParticleSystemBlock, 0);
+  EXPECT_EQ(effects::particle_system_reset(&c), 0);
+}
+
+// ---- The slot ring ----------------------------------------------------------------------------
+
+struct RingCase {
+  const char* name;
+  uint32_t ring;
+  std::vector<std::pair<uint32_t, float>> lives;  // slot, life_left; others free
+  bool all_live;                                  // every other slot given life 50
+  uint32_t want;
+  bool evicts;
+};
+
+TEST_F(ParticlePoolTest, SlotNextWalksBehindTheLastSlotAndEvictsTheLeastLife) {
+  const RingCase cases[] = {
+      {"fresh pool", 0, {}, false, 1, false},
+      {"wraps from the last slot", 1023, {}, false, 0, false},
+      {"skips live slots", 10, {{11, 1.0f}, {12, 2.0f}}, false, 13, false},
+      {"below dead counts as free", 10, {{11, -0.5f}}, false, 11, false},
+      {"least life evicted, own slot free",
+       40,
+       {{7, 3.0f}, {300, 2.0f}, {40, 0.0f}},
+       true,
+       300,
+       true},
+      {"ties keep the earlier slot from the walk", 500, {{600, 2.0f}, {3, 2.0f}}, true, 600, true},
+      {"none below the limit: slot 0", 9, {{0, 2.0e6f}}, true, 0, true},
+  };
+  put_kind(1, 0, 0, 0, kBehaviour);
+  for (const RingCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    place_block();
+    const size_t before = behaviour.count();
+    if (k.all_live) {
+      const float big = std::string(k.name).find("limit") != std::string::npos ? 2.0e6f : 50.0f;
+      for (uint32_t i = 0; i < blk::kSlots; ++i) live(i, 1, big);
+    }
+    for (auto [s, l] : k.lives) live(s, 1, l);
+    put_u32(kBlock + blk::kRingIndex, k.ring);
+    EXPECT_EQ(effects::particle_slot_next(&c), int32_t(k.want));
+    EXPECT_EQ(R32(kBlock + blk::kRingIndex), k.want);
+    ASSERT_EQ(behaviour.count() - before, k.evicts ? 1u : 0u);
+    if (k.evicts) {
+      const FakeCall& call = behaviour.calls().back();
+      EXPECT_EQ(call.arg(0), slot(k.want));
+      EXPECT_EQ(call.arg(1), kind_rec(1));
+      EXPECT_EQ(call.arg(2), 0u);
+      EXPECT_EQ(float(call.farg(0)), life(k.want));
+    }
+  }
+}
+
+TEST_F(ParticlePoolTest, EvictionCallsNoBehaviourOfAMovementModeKind) {
+  place_block();
+  put_kind(2, 0, 0, 4, kBehaviour);
+  for (uint32_t i = 0; i < blk::kSlots; ++i) live(i, 2, 5.0f);
+  live(17, 2, 1.0f);
+  EXPECT_EQ(effects::particle_slot_next(&c), 17);
+  EXPECT_EQ(behaviour.count(), 0u);
+}
+
+// ---- Save and restore -------------------------------------------------------------------------
+
+TEST_F(ParticlePoolTest, SaveMovesTheRecordsAsideAndRestoreBringsThemBack) {
+  place_block();
+  put_kind(1, 0, 0, 0, kBehaviour);
+  live(3, 1, 4.0f);
+  put_u32(slot(1023) + pt::kColour, 0xAABBCCDDu);
+  put_u32(kBlock + blk::kRingIndex, 3);
+  put_u32(effects::kSavedPoolBuffer, 0);
+  const std::vector<uint8_t> pool = get_bytes(kBlock, blk::kPoolSize);
+  ASSERT_EQ(effects::particle_pool_save(&c), 1);
+  const uint32_t saved = R32(effects::kSavedPoolBuffer);
+  ASSERT_EQ(heap.allocs.size(), 1u);
+  EXPECT_EQ(heap.allocs[0].addr, saved);
+  EXPECT_EQ(heap.allocs[0].size, blk::kPoolSize);
+  EXPECT_EQ(heap.allocs[0].category, 9u);
+  EXPECT_EQ(get_bytes(saved, blk::kPoolSize), pool);
+  EXPECT_EQ(get_bytes(kBlock, blk::kPoolSize), std::vector<uint8_t>(blk::kPoolSize, 0));
+  EXPECT_EQ(R32(effects::kSavedRingIndex), 3u);
+  EXPECT_EQ(behaviour.count(), 0u);
+  EXPECT_EQ(effects::particle_pool_save(&c), -1);
+  EXPECT_EQ(heap.allocs.size(), 1u);
+
+  // A particle spawned meanwhile gets its reset-time call, then the saved ones are back.
+  live(8, 1, 1.5f);
+  put_u32(kBlock + blk::kRingIndex, 8);
+  ASSERT_EQ(effects::particle_pool_restore(&c), 1);
+  ASSERT_EQ(behaviour.count(), 1u);
+  EXPECT_EQ(behaviour.call(0).arg(0), slot(8));
+  EXPECT_EQ(get_bytes(kBlock, blk::kPoolSize), pool);
+  EXPECT_EQ(R32(kBlock + blk::kRingIndex), 3u);
+  ASSERT_EQ(heap.frees.size(), 1u);
+  EXPECT_EQ(heap.frees[0].addr, saved);
+  EXPECT_EQ(heap.frees[0].category, 9u);
+  EXPECT_EQ(R32(effects::kSavedPoolBuffer), 0u);
+  EXPECT_EQ(effects::particle_pool_restore(&c), -1);
+  EXPECT_EQ(heap.frees.size(), 1u);
+}
+
+TEST_F(ParticlePoolTest, AFailedSaveLeavesThePoolUntouched) {
+  place_block();
+  live(3, 1, 4.0f);
+  put_u32(effects::kSavedPoolBuffer, 0);
+  heap.fail = true;
+  EXPECT_EQ(effects::particle_pool_save(&c), 0);
+  EXPECT_EQ(R32(effects::kSavedPoolBuffer), 0u);
+  EXPECT_EQ(life(3), 4.0f);
+}
+
+// ---- Release ----------------------------------------------------------------------------------
+
+TEST_F(ParticlePoolTest, ReleaseRestoresResetsAndDestroysTheLists) {
+  place_block();
+  put_kind(1, 0, 0, 0, kBehaviour);
+  put_u32(effects::kSavedPoolBuffer, 0);
+  live(3, 1, 4.0f);
+  ASSERT_EQ(effects::particle_pool_save(&c), 1);
+  put_u8(kBlock + blk::kStageEffectLists + 0, 8);
+  put_u8(kBlock + blk::kStageEffectLists + 2, 0);
+  put_u8(kBlock + blk::kStageEffectLists + 4, 0xFD);  // a failed creation: asked to destroy
+  effects::particle_system_release(&c);
+  // The saved particle's behaviour runs once, during the reset after the restore.
+  ASSERT_EQ(behaviour.count(), 1u);
+  EXPECT_EQ(behaviour.call(0).arg(0), slot(3));
+  EXPECT_EQ(release_set.count(), 1u);
+  std::vector<uint32_t> ids;
+  for (const FakeCall& k : destroy.calls()) ids.push_back(k.arg(0));
+  EXPECT_EQ(ids, (std::vector<uint32_t>{4, 5, 8, 0, 0xFFFFFFFDu}));
+  ASSERT_EQ(heap.frees.size(), 2u);
+  EXPECT_EQ(heap.frees[1].addr, kBlock);
+  EXPECT_EQ(heap.frees[1].category, 9u);
+  EXPECT_EQ(R32(effects::kParticleSystemBlock), 0u);
+  EXPECT_EQ(R32(effects::kSavedPoolBuffer), 0u);
+}
+
+TEST_F(ParticlePoolTest, ReleaseKeepsListsWithIdZeroAndDoesNothingWithoutABlock) {
+  place_block();
+  put_u8(kBlock + blk::kEffectListFirst, 0);
+  effects::particle_system_release(&c);
+  std::vector<uint32_t> ids;
+  for (const FakeCall& k : destroy.calls()) ids.push_back(k.arg(0));
+  EXPECT_EQ(ids, (std::vector<uint32_t>{5}));
+
+  effects::particle_system_release(&c);
+  EXPECT_EQ(destroy.count(), 1u);
+  EXPECT_EQ(heap.frees.size(), 1u);
+  EXPECT_EQ(release_set.count(), 2u);
+}
+}  // namespace
