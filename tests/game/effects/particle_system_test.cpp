@@ -1,5 +1,7 @@
 #include "game/effects/particle_system.h"
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "game/definitions/spawner.h"
@@ -315,5 +317,270 @@ TEST_F(ParticlePoolTest, ReleaseKeepsListsWithIdZeroAndDoesNothingWithoutABlock)
   EXPECT_EQ(destroy.count(), 1u);
   EXPECT_EQ(heap.frees.size(), 1u);
   EXPECT_EQ(release_set.count(), 2u);
+}
+// ---- Spawning ---------------------------------------------------------------------------------
+
+class ParticleSpawnTest : public ParticleTest {
+ protected:
+  void SetUp() override {
+    ParticleTest::SetUp();
+    place_block();
+    put_v3(kVecA, {1.0f, 2.0f, 3.0f});
+    put_v3(kVecB, {0.5f, -0.25f, 4.0f});
+  }
+  int32_t spawn(int32_t kind, uint8_t mode = 0, uint32_t vel = kVecB, uint32_t data = 0,
+                uint8_t len = 0, float t = 0.0f) {
+    return effects::particle_spawn(&c, kind, mode, kVecA, vel, data, len, t);
+  }
+  static uint32_t p() { return slot(1); }
+  static float f(uint32_t off) { return RF32(p() + off); }
+};
+
+TEST_F(ParticleSpawnTest, RefusalsTakeNoSlot) {
+  struct Case {
+    const char* name;
+    uint32_t block;
+    int32_t kind;
+    uint32_t pos;
+  } cases[] = {
+      {"no block", 0, 5, kVecA}, {"kind 0", kBlock, 0, kVecA}, {"no position", kBlock, 5, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    put_u32(effects::kParticleSystemBlock, k.block);
+    EXPECT_EQ(effects::particle_spawn(&c, k.kind, 0, k.pos, kVecB, 0, 0, 0.0f), -1);
+    EXPECT_EQ(R32(kBlock + blk::kRingIndex), 0u);
+    EXPECT_EQ(R32(p() + pt::kKind), 0u);
+  }
+}
+
+TEST_F(ParticleSpawnTest, KindsThreeAndFourFollowTheSetting) {
+  const struct {
+    int32_t setting;
+    bool spawns;
+  } cases[] = {{-1, false}, {0, false}, {1, false}, {2, false}, {3, true}, {9, true}};
+  for (auto k : cases) {
+    for (int32_t kind : {3, 4}) {
+      SCOPED_TRACE(testing::Message() << k.setting << " kind " << kind);
+      place_block();
+      put_u32(kSettingWord, uint32_t(k.setting));
+      EXPECT_EQ(spawn(kind), 1);
+      EXPECT_EQ(R32(kBlock + blk::kRingIndex), k.spawns ? 1u : 0u);
+      EXPECT_EQ(R32(p() + pt::kKind), k.spawns ? uint32_t(kind) : 0u);
+    }
+  }
+}
+
+TEST_F(ParticleSpawnTest, AWorldParticleTakesItsKindsDefaults) {
+  mem_fill(p(), 0xEE, pt::kSize);  // an old particle's bytes: cleared
+  put_f32(p() + pt::kLifeLeft, 0.0f);
+  ASSERT_EQ(spawn(5), 1);
+  EXPECT_EQ(R32(p() + pt::kKind), 5u);
+  EXPECT_EQ(R8(p() + pt::kScreenMode), 0u);
+  EXPECT_EQ(get_v3(p() + pt::kPosition), (V3{1.0f, 2.0f, 3.0f}));
+  EXPECT_EQ(get_v3(p() + pt::kVelocity), (V3{0.5f, -0.25f, 4.0f}));
+  EXPECT_EQ(f(pt::kSizeStart), 2.0f);
+  EXPECT_EQ(f(pt::kSizeEnd), 6.0f);
+  EXPECT_EQ(f(pt::kSizeScale), 1.0f);
+  EXPECT_EQ(f(pt::kSizeScale2), 1.0f);
+  EXPECT_EQ(f(pt::kLifeTotal), 10.0f);
+  EXPECT_EQ(f(pt::kLifeLeft), 10.0f);
+  EXPECT_EQ(f(pt::kBounce), 0.5f);
+  EXPECT_EQ(f(pt::kDrag), 0.98f);
+  EXPECT_EQ(R32(p() + pt::kColour), 0xFFFFFFFFu);
+  EXPECT_EQ(f(pt::kRotation), 0.0f);
+  EXPECT_EQ(f(pt::kRotationSpeed), 0.0f);
+  EXPECT_EQ(get_bytes(p() + pt::kUserData, 16), std::vector<uint8_t>(16, 0));
+  EXPECT_EQ(rand.count(), 0u);
+}
+
+TEST_F(ParticleSpawnTest, LifetimesAndColours) {
+  const struct {
+    int32_t kind;
+    float life, want_life;
+    uint32_t colour;
+  } cases[] = {{42, 0.0f, 10.0f, 0xFF1FFF1Fu},  {43, 2.5f, 2.5f, 0xFF1FFF1Fu},
+               {44, -1.0f, -1.0f, 0xFF1F3FFFu}, {45, 0.0f, 10.0f, 0xFF1F3FFFu},
+               {46, 7.0f, 7.0f, 0xFFFFFFFFu},   {41, 0.0f, 10.0f, 0xFFFFFFFFu}};
+  for (auto k : cases) {
+    SCOPED_TRACE(k.kind);
+    place_block();
+    ASSERT_EQ(spawn(k.kind, 0, kVecB, 0, 0, k.life), 1);
+    EXPECT_EQ(f(pt::kLifeTotal), k.want_life);
+    EXPECT_EQ(f(pt::kLifeLeft), k.want_life);
+    EXPECT_EQ(R32(p() + pt::kColour), k.colour);
+  }
+  // With another dead value, 0 is an ordinary lifetime.
+  put_f32(effects::kImgParticleDead, -5.0f);
+  place_block();
+  ASSERT_EQ(spawn(7, 0, kVecB, 0, 0, 0.0f), 1);
+  EXPECT_EQ(f(pt::kLifeTotal), 0.0f);
+}
+
+TEST_F(ParticleSpawnTest, KindDataIsCopiedUpToSixteenBytes) {
+  for (uint8_t i = 0; i < 20; ++i) put_u8(kData + i, uint8_t(0x40 + i));
+  const struct {
+    int32_t mode;
+    uint8_t len;
+    int32_t result;
+    int copied;
+  } cases[] = {{0, 16, 1, 16}, {0, 5, 1, 5}, {0, 17, -1, 0}, {3, 16, 1, 0}};
+  for (auto k : cases) {
+    SCOPED_TRACE(testing::Message() << k.mode << " " << int(k.len));
+    place_block();
+    put_kind(6, 0, 0, k.mode, 0);
+    ASSERT_EQ(spawn(6, 0, kVecB, kData, k.len), k.result);
+    EXPECT_EQ(R32(kBlock + blk::kRingIndex), 1u);
+    std::vector<uint8_t> want(16, 0);
+    for (int i = 0; i < k.copied; ++i) want[i] = uint8_t(0x40 + i);
+    EXPECT_EQ(get_bytes(p() + pt::kUserData, 16), want);
+    if (k.result == -1) {
+      EXPECT_EQ(f(pt::kLifeLeft), 0.0f);  // the slot stays free
+    }
+  }
+  // A scene-collision kind starts its last-test position at the spawn point.
+  place_block();
+  put_kind(6, 0, 0, 4, 0);
+  ASSERT_EQ(spawn(6, 0, kVecB, kData, 16), 1);
+  EXPECT_EQ(R8(p() + pt::kCollideCounter), 0u);
+  EXPECT_EQ(get_bytes(p() + pt::kLastTest, 12), get_bytes(kVecA, 12));
+}
+
+TEST_F(ParticleSpawnTest, AScreenParticleIsPlacedFromScreenTerms) {
+  ASSERT_EQ(spawn(5, 3), 1);
+  const float z = 0.5f + 3.0f * 0.125f;
+  EXPECT_EQ(R8(p() + pt::kScreenMode), 3u);
+  EXPECT_EQ(f(pt::kPosition + 8), z);
+  EXPECT_EQ(f(pt::kPosition), ((2.0f * 1.0f - 640.0f) / 640.0f) * z * 1.3f);
+  EXPECT_EQ(f(pt::kPosition + 4), 0.9f * (((480.0f - 2.0f * 2.0f) / 480.0f) * z));
+  EXPECT_EQ(get_v3(p() + pt::kVelocity), (V3{0.5f, 0.25f, 4.0f}));
+  place_block();
+  mem_fill(p(), 0xEE, pt::kSize);
+  ASSERT_EQ(spawn(5, 3, 0), 1);
+  EXPECT_EQ(get_v3(p() + pt::kVelocity), (V3{0.0f, 0.0f, 0.0f}));
+}
+
+// The spawn flags: the draws each takes and the fields they give.
+TEST_F(ParticleSpawnTest, SpawnFlagsDrawAndApplyInOrder) {
+  const float q = 1.0f / 32768.0f;
+  const float r1 = rf(1000) * q, r2 = rf(20000) * q;
+  const float spin = 6.2831855f;
+  struct Case {
+    const char* name;
+    uint16_t flags;
+    std::vector<uint32_t> draws;
+    float drag, life, size_start, size_end, rotation, speed, bounce;
+  } cases[] = {
+      {"drag", 0x0004, {5}, 0.9f + rf(5) * 0.01f, 10, 2, 6, 0, 0, 0.5f},
+      {"drag mask 7", 0x0004, {0x1D}, 0.9f + rf(5) * 0.01f, 10, 2, 6, 0, 0, 0.5f},
+      {"life", 0x0002, {1000}, 0.98f, 10.0f * (0.5f + r1), 2, 6, 0, 0, 0.5f},
+      {"size", 0x0001, {1000}, 0.98f, 10, 2.0f * (0.5f + r1), 6.0f * (0.5f + r1), 0, 0, 0.5f},
+      {"life then size",
+       0x0003,
+       {1000, 20000},
+       0.98f,
+       10.0f * (0.5f + r1),
+       2.0f * (0.5f + r2),
+       6.0f * (0.5f + r2),
+       0,
+       0,
+       0.5f},
+      {"fixed spin", 0x0008, {1000}, 0.98f, 10, 2, 6, r1 * spin, 0.02f, 0.5f},
+      {"spin 0x10", 0x0018, {1000, 20000}, 0.98f, 10, 2, 6, spin * r1, r2 * 0.2f - 0.1f, 0.5f},
+      {"spin 0x20 even",
+       0x0020,
+       {1000, 20000},
+       0.98f,
+       10,
+       2,
+       6,
+       spin * r1,
+       (r2 * 0.05f + 0.02f) * -1.0f,
+       0.5f},
+      {"spin 0x20 odd",
+       0x0020,
+       {1000, 20001},
+       0.98f,
+       10,
+       2,
+       6,
+       spin * r1,
+       rf(20001) * q * 0.05f + 0.02f,
+       0.5f},
+      {"spin 0x40",
+       0x00C0,
+       {1000, 20000},
+       0.98f,
+       10,
+       2,
+       6,
+       spin * r1,
+       (r2 * 0.2f - 0.1f) * 1.5f,
+       0.5f},
+      {"spin 0x80",
+       0x0080,
+       {1000, 0x18000 | 20000},
+       0.98f,
+       10,
+       2,
+       6,
+       spin * r1,
+       (r2 * 0.2f - 0.1f) * 0.25f,
+       0.5f},
+      {"bounce and drag steps",
+       0x0100,
+       {0x3F, 0x0E},
+       0.98f + rf(6) * 0.1f,
+       10,
+       2,
+       6,
+       0,
+       0,
+       0.5f + rf(15) * 0.1f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    place_block();
+    put_kind(5, k.flags, 0, 0, 0);
+    rolls.assign(k.draws.begin(), k.draws.end());
+    const size_t before = rand.count();
+    ASSERT_EQ(spawn(5), 1);
+    EXPECT_EQ(rand.count() - before, k.draws.size());
+    EXPECT_EQ(f(pt::kDrag), k.drag);
+    EXPECT_EQ(f(pt::kLifeTotal), k.life);
+    EXPECT_EQ(f(pt::kLifeLeft), k.life);
+    EXPECT_EQ(f(pt::kSizeStart), k.size_start);
+    EXPECT_EQ(f(pt::kSizeEnd), k.size_end);
+    EXPECT_EQ(f(pt::kRotation), k.rotation);
+    EXPECT_EQ(f(pt::kRotationSpeed), k.speed);
+    EXPECT_EQ(f(pt::kBounce), k.bounce);
+  }
+}
+
+TEST_F(ParticleSpawnTest, ScreenDirectionFlagTurnsTheSprite) {
+  // The projection doubles x and negates y; the arc lookup answers its argument plus 1.
+  vecmat::VectorFakes vectors;
+  Fake project{math::mtx44_project_point, [](Ctx* t) {
+                 V3 v = get_v3(t->r[4]);
+                 put_v3(t->r[3], {2.0f * v.x, -v.y, v.z});
+               }};
+  Fake arc{math::trig_arc_lookup, [](Ctx* t) { vecmat::set_f1(t, float(t->f[1][0]) + 1.0f); }};
+  put_kind(5, 0x0200, 0, 0, 0);
+  for (float vy : {-0.25f, 0.25f}) {
+    SCOPED_TRACE(vy);
+    place_block();
+    put_v3(kVecB, {0.5f, vy, 0.0f});
+    ASSERT_EQ(spawn(5), 1);
+    ASSERT_EQ(project.count() % 2, 0u);
+    EXPECT_EQ(project.calls().back().arg(2),
+              math::kMainCamera + math::camera_record::kWorldToScreen);
+    // Screen motion (1, -vy, 0), normalised.
+    const float dx = 1.0f, dy = -vy;
+    const float len = std::sqrt(dx * dx + dy * dy);
+    ASSERT_EQ(arc.count() > 0, true);
+    const float x = float(arc.calls().back().farg(0));
+    EXPECT_NEAR(x, dx / len, 1e-6);
+    const float want = dy < 0.0f ? (x + 1.0f) * -1.0f : x + 1.0f;
+    EXPECT_EQ(f(pt::kRotation), want);
+  }
 }
 }  // namespace
