@@ -583,4 +583,201 @@ TEST_F(ParticleSpawnTest, ScreenDirectionFlagTurnsTheSprite) {
     EXPECT_EQ(f(pt::kRotation), want);
   }
 }
+// ---- Hit effect, trail and colour ramp --------------------------------------------------------
+
+class ParticleRoutinesTest : public ParticleTest {
+ protected:
+  void SetUp() override {
+    ParticleTest::SetUp();
+    place_block();
+    mem_fill(kP, 0, pt::kSize);
+  }
+  static constexpr uint32_t kP = 0x80600100u, kPoint = 0x80600000u, kNormal = 0x80600010u;
+};
+
+TEST_F(ParticleRoutinesTest, HitSpawnChoosesTheSpawnerBySettingAndKind) {
+  Fake spawner{defs::spawner_spawn_alt};
+  struct Case {
+    int32_t setting;
+    uint32_t kind;
+    int32_t list;  // 0: nothing spawned
+  } cases[] = {{-2, 42, 1}, {3, 5, 1},  {9, 43, 1}, {1, 5, 0}, {2, 42, 0},
+               {0, 42, 3},  {0, 43, 3}, {0, 44, 4}, {0, 5, 4}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.setting << " kind " << k.kind);
+    put_u32(kSettingWord, uint32_t(k.setting));
+    put_u32(kP + pt::kKind, k.kind);
+    rolls = {0x12345};
+    const size_t before = spawner.count(), draws = rand.count();
+    effects::particle_hit_spawn(&c, kP, kPoint, kNormal, -1);
+    if (k.list == 0) {
+      EXPECT_EQ(spawner.count(), before);
+      EXPECT_EQ(rand.count(), draws);
+      continue;
+    }
+    ASSERT_EQ(spawner.count(), before + 1);
+    const FakeCall& call = spawner.calls().back();
+    EXPECT_EQ(int32_t(call.arg(0)), k.list);
+    EXPECT_EQ(call.arg(1), kPoint);
+    EXPECT_EQ(call.arg(2), kNormal);
+    EXPECT_EQ(call.arg(3), 0u);
+    EXPECT_EQ(call.arg(4), 0u);
+    EXPECT_EQ(call.arg(5) & 0xFF, 168u);
+    EXPECT_EQ(float(call.farg(0)), (0.5f + rf(0x2345) * (1.0f / 32768.0f)) * 1.5f);
+    EXPECT_EQ(call.farg(1), 0.0);
+    EXPECT_EQ(call.farg(2), 3.0);
+  }
+}
+
+TEST_F(ParticleRoutinesTest, HitSpawnAttachesToTheObjectHit) {
+  Fake spawner{defs::spawner_spawn_alt};
+  constexpr uint32_t kState = 0x80610000u, kObjects = 0x80610100u, kArray = 0x80620000u;
+  namespace rs = play::session_resource_set;
+  put_u32(play::kSessionState, kState);
+  put_u32(kState + play::session_state::kResourceSet, kObjects);
+  put_u32(kObjects + rs::kCount, 3);
+  put_u32(kObjects + rs::kEntries, kArray);
+  const struct {
+    int32_t object;
+    uint32_t owner;
+  } cases[] = {{0, kArray}, {2, kArray + 2 * 144}, {3, 0}, {-1, 0}, {-7, 0}};
+  for (auto k : cases) {
+    SCOPED_TRACE(k.object);
+    effects::particle_hit_spawn(&c, kP, kPoint, kNormal, k.object);
+    EXPECT_EQ(spawner.calls().back().arg(4), k.owner);
+  }
+  // No session: nothing to attach to.
+  put_u32(play::kSessionState, 0);
+  effects::particle_hit_spawn(&c, kP, kPoint, kNormal, 1);
+  EXPECT_EQ(spawner.calls().back().arg(4), 0u);
+  // Null pointers spawn nothing.
+  const size_t n = spawner.count();
+  effects::particle_hit_spawn(&c, 0, kPoint, kNormal, 1);
+  effects::particle_hit_spawn(&c, kP, 0, kNormal, 1);
+  effects::particle_hit_spawn(&c, kP, kPoint, 0, 1);
+  EXPECT_EQ(spawner.count(), n);
+}
+
+class TrailTest : public ParticleRoutinesTest {
+ protected:
+  vecmat::VectorFakes vectors;
+  Fake turn{math::mtx44_turn_toward, [this](Ctx* t) { directions.push_back(get_v3(t->r[6])); }};
+  Fake direction{math::vec3_random_direction, [](Ctx* t) { put_v3(t->r[3], {0.0f, 1.0f, 0.0f}); }};
+  // The matrix turns (0, 1, 0) into (0.6, 0.8, 0).
+  Fake transform{math::mtx44_transform_point, [](Ctx* t) { put_v3(t->r[3], {0.6f, 0.8f, 0.0f}); }};
+  Fake spawn{effects::particle_spawn, [](Ctx* t) { t->r[3] = 1; }};
+  std::vector<V3> directions, screen_points;
+  void SetUp() override {
+    ParticleRoutinesTest::SetUp();
+    put_u32(kP + pt::kKind, 9);
+    put_v3(kP + pt::kPosition, {10.0f, 20.0f, 4.0f});
+    put_v3(kP + pt::kVelocity, {0.0f, -3.0f, 4.0f});
+    put_f32(kP + pt::kLifeLeft, 20.0f);
+    put_f32(kind_rec(21) + pk::kLifeDefault, 4.0f);
+    put_f32(kind_rec(22) + pk::kLifeDefault, 8.0f);
+  }
+};
+
+TEST_F(TrailTest, EverySecondCallAlternatesTheTwoKinds) {
+  std::vector<int32_t> kinds;
+  for (int i = 0; i < 6; ++i) {
+    const size_t n = spawn.count();
+    effects::particle_trail_spawn(&c, kP);
+    kinds.push_back(spawn.count() > n ? int32_t(spawn.calls().back().arg(0)) : 0);
+  }
+  EXPECT_EQ(kinds, (std::vector<int32_t>{22, 0, 21, 0, 22, 0}));
+  EXPECT_EQ(R8(kP + pt::kTrailCounter), 2u);
+  EXPECT_EQ(rand.count(), 6u);  // two draws per trail particle
+  effects::particle_trail_spawn(&c, 0);
+  EXPECT_EQ(spawn.count(), 3u);
+}
+
+TEST_F(TrailTest, TheTrailParticleFollowsTheReversedVelocity) {
+  const struct {
+    const char* name;
+    float life_left;
+    uint32_t kind_after;  // counter value before the call
+    uint8_t mode;
+  } cases[] = {{"default life", 20.0f, 0, 0},
+               {"shorter life left", 3.0f, 0, 0},
+               {"kind 21", 20.0f, 2, 0},
+               {"screen particle", 20.0f, 0, 2}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    put_u8(kP + pt::kTrailCounter, uint8_t(k.kind_after));
+    put_f32(kP + pt::kLifeLeft, k.life_left);
+    put_u8(kP + pt::kScreenMode, k.mode);
+    rolls = {0x8000 | 1000, 3000};
+    const size_t n = spawn.count();
+    effects::particle_trail_spawn(&c, kP);
+    ASSERT_EQ(spawn.count(), n + 1);
+    const FakeCall& call = spawn.calls().back();
+    const int32_t kind = k.kind_after == 0 ? 22 : 21;
+    EXPECT_EQ(int32_t(call.arg(0)), kind);
+    // Turned from the up vector toward the normalised reversed velocity.
+    const FakeCall& t = turn.calls().back();
+    EXPECT_EQ(t.arg(1), 0u);
+    EXPECT_EQ(t.arg(2), math::kImgUnitY);
+    EXPECT_EQ(t.arg(4) & 0xFF, 1u);
+    const V3 d = directions.back();
+    EXPECT_EQ(d.x, 0.0f);
+    EXPECT_NEAR(d.y, 0.6f, 1e-6);
+    EXPECT_NEAR(d.z, -0.8f, 1e-6);
+    EXPECT_EQ(direction.calls().back().farg(0), double(0.3f));
+    const float q = 1.0f / 32768.0f;
+    const float speed = 0.2f + (rf(1000) * q) * 0.5f;
+    EXPECT_EQ(get_v3(call.arg(3)), (V3{0.6f * speed, 0.8f * speed, 0.0f * speed}));
+    float life = kind == 22 ? 8.0f : 4.0f;
+    if (k.life_left < life) life = k.life_left;
+    EXPECT_EQ(float(call.farg(0)), life * (0.3f + (rf(3000) * q) * 0.5f));
+    EXPECT_EQ(call.arg(4), 0u);
+    EXPECT_EQ(call.arg(5) & 0xFF, 0u);
+    EXPECT_EQ(call.arg(1) & 0xFF, k.mode);
+    if (k.mode == 0) {
+      EXPECT_EQ(call.arg(2), kP + pt::kPosition);
+    } else {
+      // Back in screen terms.
+      const float w = 640.0f, h = 480.0f, x = 10.0f, y = 20.0f, z = 4.0f;
+      EXPECT_EQ(get_v3(call.arg(2)),
+                (V3{0.5f * (w + (x * w) / (z * 1.3f)), h - 0.5f * (h + (y * h) / (z * 0.9f)),
+                    (z - 0.5f) / 0.125f}));
+    }
+  }
+}
+
+TEST_F(ParticleRoutinesTest, ColourRampFollowsTheLifeFraction) {
+  Fake premultiply{math::colour_premultiply, [](Ctx* t) {
+                     t->r[3] = (t->r[3] & 0xFF) << 24 | ((t->r[4] & 0xFFFFFF) ^ 0x010101);
+                   }};
+  auto near = [](float v) { return uint32_t(int32_t(std::nearbyint(v))) & 0xFF; };
+  auto mid = [&](float q) {
+    const float t = q - 0.3f;
+    return 0xFF000000u | near(255.0f + -100.0f * t) << 16 | near(200.0f + 80.5f * t) << 8 |
+           near(50.0f + 33.3f * t);
+  };
+  const float low_u = 0.15f / 0.3f;
+  const uint32_t low_rgb =
+      near(255.0f * low_u) << 16 | near(200.0f * low_u) << 8 | near(50.0f * low_u);
+  const uint32_t low = near(255.0f * low_u) << 24 | (low_rgb ^ 0x010101);
+  auto other = [](uint32_t v) { return (v & 0xFFF00000u) | (v & 0xFF) << 8 | ((v >> 8) & 0xFF); };
+  const struct {
+    float left;
+    uint32_t colour;
+  } cases[] = {{9.0f, 0xFFFFF695u}, {8.0f, mid(0.8f)}, {5.0f, mid(0.5f)},
+               {1.5f, low},         {0.0f, 0u},        {-1.0f, 0u}};
+  for (int32_t setting : {5, 0}) {
+    put_u32(kSettingWord, uint32_t(setting));
+    for (auto k : cases) {
+      SCOPED_TRACE(testing::Message() << setting << " life " << k.left);
+      put_f32(kP + pt::kLifeTotal, 10.0f);
+      put_f32(kP + pt::kLifeLeft, k.left);
+      effects::particle_colour_ramp(&c, kP);
+      EXPECT_EQ(R32(kP + pt::kColour), setting > 0 ? k.colour : other(k.colour));
+    }
+  }
+  EXPECT_EQ(other(0xFFFFF695u), 0xFFF095F6u);
+  ASSERT_EQ(premultiply.count(), 2u);
+  EXPECT_EQ(premultiply.call(0).arg(0) & 0xFF, near(255.0f * low_u));
+  effects::particle_colour_ramp(&c, 0);
+}
 }  // namespace
