@@ -780,4 +780,394 @@ TEST_F(ParticleRoutinesTest, ColourRampFollowsTheLifeFraction) {
   EXPECT_EQ(premultiply.call(0).arg(0) & 0xFF, near(255.0f * low_u));
   effects::particle_colour_ramp(&c, 0);
 }
+// ---- The per-frame update ---------------------------------------------------------------------
+
+struct Sprite {
+  uint32_t list, screen, test;
+  V3 pos;
+  float a, b, rotation;
+  uint32_t colour;
+  uint8_t array, image, w, h;
+};
+
+class ParticleUpdateTest : public ParticleTest {
+ protected:
+  void SetUp() override {
+    ParticleTest::SetUp();
+    place_block();
+    put_u8(kBlock + blk::kStageEffectListCount, 2);
+    put_u8(kBlock + blk::kStageEffectLists + 0, 8);
+    put_u8(kBlock + blk::kStageEffectLists + 1, 9);
+    put_f32(flow::kGameRecord + flow::game_record::kFloat24, -3.0f);
+  }
+  // A moving particle of kind k in slot i.
+  void moving(uint32_t i, uint32_t k, float left = 6.0f) {
+    live(i, k, left);
+    put_v3(slot(i) + pt::kPosition, {1.0f, 2.0f, 3.0f});
+    put_v3(slot(i) + pt::kVelocity, {0.5f, -0.25f, 0.125f});
+    put_floats(slot(i) + pt::kSizeStart, {2.0f, 6.0f, 1.5f, 0.75f});
+    put_u32(slot(i) + pt::kColour, 0x80402010u);
+    put_floats(slot(i) + pt::kBounce, {0.5f, 0.98f, 0.3f, 0.1f});
+  }
+  void update(float dt, int8_t frozen = 0) { effects::particle_system_update(&c, frozen, dt); }
+  float f(uint32_t i, uint32_t off) { return RF32(slot(i) + off); }
+
+  vecmat::VectorFakes vectors;
+  int32_t add_result = 1;
+  std::vector<Sprite> sprites;
+  Fake add{draw2d::effect_chain_update, [this](Ctx* t) {
+             namespace sp = draw2d::effect_sprite;
+             const uint32_t r = t->r[4];
+             sprites.push_back({t->r[3], t->r[5], t->r[6], get_v3(r + sp::kX), RF32(r + sp::kSizeX),
+                                RF32(r + sp::kSizeY), RF32(r + sp::kAngle), R32(r + sp::kColour),
+                                R8(r + sp::kAdditive), R8(r + sp::kCell), R8(r + sp::kCellsW),
+                                R8(r + sp::kCellsH)});
+             t->r[3] = uint32_t(add_result);
+           }};
+  Fake trail{effects::particle_trail_spawn};
+  Fake ramp{effects::particle_colour_ramp, [](Ctx* t) { W32(t->r[3] + pt::kColour, 0x11223344u); }};
+  Fake hit_spawn{effects::particle_hit_spawn};
+  Fake behaviour{kBehaviour};
+};
+
+TEST_F(ParticleUpdateTest, LiveParticlesAgeMoveAndSpin) {
+  const float dt = 0.75f;
+  const struct {
+    const char* name;
+    uint16_t flags;
+  } cases[] = {{"plain", 0}, {"gravity", 0x0010}, {"speed fades", 0x1000}, {"both", 0x1010}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    place_block();
+    put_kind(5, 0, k.flags, 0, 0);
+    moving(3, 5);
+    update(dt);
+    const float left = 6.0f - dt;
+    EXPECT_EQ(f(3, pt::kLifeLeft), left);
+    const float s = k.flags & 0x1000 ? 0.2f + 0.8f * (left / 10.0f) : 1.0f;
+    const float step = dt * s;
+    EXPECT_EQ(get_v3(slot(3) + pt::kPosition),
+              (V3{1.0f + 0.5f * step, 2.0f + -0.25f * step, 3.0f + 0.125f * step}));
+    const float vy = k.flags & 0x0010 ? -0.25f + -0.05f * dt : -0.25f;
+    EXPECT_EQ(get_v3(slot(3) + pt::kVelocity), (V3{0.5f * 0.98f, vy * 0.98f, 0.125f * 0.98f}));
+    EXPECT_EQ(f(3, pt::kRotation), 0.3f + 0.1f);
+    EXPECT_EQ(trail.count(), 0u);
+  }
+}
+
+TEST_F(ParticleUpdateTest, AParticleDiesWhenTheStepReachesItsLife) {
+  put_kind(5, 0, 0, 0, 0);
+  const struct {
+    float left, dt;
+    bool dies;
+  } cases[] = {{0.5f, 0.5f, true}, {0.5f, 0.75f, true}, {0.5f, 0.25f, false}};
+  for (auto k : cases) {
+    SCOPED_TRACE(testing::Message() << k.left << " " << k.dt);
+    place_block();
+    sprites.clear();
+    moving(7, 5, k.left);
+    update(k.dt);
+    EXPECT_EQ(f(7, pt::kLifeLeft), k.dies ? 0.0f : k.left - k.dt);
+    EXPECT_EQ(sprites.size(), k.dies ? 0u : 1u);
+    if (k.dies) {
+      EXPECT_EQ(get_v3(slot(7) + pt::kPosition), (V3{1.0f, 2.0f, 3.0f}));
+    }
+  }
+}
+
+TEST_F(ParticleUpdateTest, AFrozenFrameChangesNothingAndStillDraws) {
+  put_kind(5, 0, 0x0410 | 0x0200, 3, 0);
+  Fake ground{effects::particle_ground_bounce, [](Ctx* t) { t->r[3] = 1; }};
+  moving(3, 5);
+  put_kind(6, 0, 0, 0, kBehaviour);
+  live(9, 6, 2.0f);
+  const std::vector<uint8_t> before = get_bytes(slot(3), pt::kSize);
+  update(0.75f, 1);
+  EXPECT_EQ(get_bytes(slot(3), pt::kSize), before);
+  EXPECT_EQ(rand.count(), 0u);
+  EXPECT_EQ(ground.count(), 0u);
+  EXPECT_EQ(trail.count(), 0u);
+  ASSERT_EQ(sprites.size(), 1u);
+  EXPECT_EQ(sprites[0].image, 7u + 5u);  // no sparkle
+  ASSERT_EQ(behaviour.count(), 1u);
+  EXPECT_EQ(behaviour.call(0).arg(2), 1u);
+  EXPECT_EQ(behaviour.call(0).farg(0), 0.0);  // the dead value as the step
+}
+
+TEST_F(ParticleUpdateTest, ABehaviourRoutineTakesOverItsParticles) {
+  for (int32_t mode : {0, 3, 4}) {
+    SCOPED_TRACE(mode);
+    place_block();
+    const size_t n = behaviour.count();
+    sprites.clear();
+    put_kind(6, 0, 0x0210, mode, kBehaviour);
+    moving(4, 6, 0.25f);
+    moving(1000, 6);
+    const std::vector<uint8_t> before = get_bytes(slot(4), pt::kSize);
+    update(0.5f, int8_t(-2));
+    update(0.5f);
+    ASSERT_EQ(behaviour.count() - n, 4u);
+    const uint32_t order[] = {4, 1000, 4, 1000};
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(behaviour.call(n + i).arg(0), slot(order[i]));
+      EXPECT_EQ(behaviour.call(n + i).arg(1), kind_rec(6));
+    }
+    EXPECT_EQ(behaviour.call(n).arg(2), 0xFFFFFFFEu);
+    EXPECT_EQ(behaviour.call(n + 2).arg(2), 0u);
+    EXPECT_EQ(behaviour.call(n + 2).farg(0), 0.5);
+    EXPECT_EQ(get_bytes(slot(4), pt::kSize), before);  // not aged although 0.5 >= 0.25
+    EXPECT_TRUE(sprites.empty());
+    EXPECT_EQ(trail.count(), 0u);
+  }
+}
+
+TEST_F(ParticleUpdateTest, TheSpriteRecordCarriesSizesImageAndColour) {
+  const float dt = 0.25f;
+  struct Case {
+    const char* name;
+    uint16_t flags;
+    float left, total;
+    float factor;  // both sizes multiplied by it
+  } cases[] = {
+      {"plain", 0x0000, 6.0f, 10.0f, 1.0f},
+      {"array byte", 0x0001, 6.0f, 10.0f, 1.0f},
+      {"shrinks below one", 0x0002, 1.0f, 10.0f, 0.75f},
+      {"no shrink above one", 0x0002, 6.0f, 10.0f, 1.0f},
+      {"grows while young", 0x0004, 10.0f, 10.25f, 0.5f * 2.0f},
+      {"no growth once older", 0x0004, 6.0f, 10.0f, 1.0f},
+      {"grows and shrinks", 0x0006, 1.0f, 1.0f, 0.75f * (0.25f * 2.0f)},
+      {"scales with age", 0x0008, 6.0f, 10.0f, 4.25f},
+      {"growth wins over age", 0x000C, 6.0f, 10.0f, 1.0f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    place_block();
+    sprites.clear();
+    put_kind(5, 0, k.flags, 0, 0);
+    moving(3, 5, k.left);
+    put_f32(slot(3) + pt::kLifeTotal, k.total);
+    update(dt);
+    ASSERT_EQ(sprites.size(), 1u);
+    const Sprite& sp = sprites[0];
+    const float left = k.left - dt;
+    EXPECT_EQ(sp.pos, get_v3(slot(3) + pt::kPosition));
+    // Multiplied in the game's order: by life left, then by the age term.
+    float a = 2.0f * 1.5f, b = 6.0f * 0.75f;
+    if ((k.flags & 2) && left < 1.0f) a = a * left, b = b * left;
+    const float age = k.total - left;
+    if (k.flags & 4) {
+      if (age < 0.5f) a = a * (age * 2.0f), b = b * (age * 2.0f);
+    } else if (k.flags & 8) {
+      a = a * age, b = b * age;
+    }
+    EXPECT_EQ(sp.a, a);
+    EXPECT_EQ(sp.b, b);
+    EXPECT_NEAR(sp.a, 3.0f * k.factor, 1e-5);  // the cases' own reading of the rules
+    EXPECT_EQ(sp.rotation, 0.4f);
+    EXPECT_EQ(sp.colour, 0x80402010u);
+    EXPECT_EQ(sp.array, k.flags & 1);
+    EXPECT_EQ(sp.image, 12u);
+    EXPECT_EQ(sp.w, 2u);
+    EXPECT_EQ(sp.h, 3u);
+    EXPECT_EQ(sp.list, 5u);
+    EXPECT_EQ(sp.screen, 0u);
+    EXPECT_EQ(sp.test, 1u);
+  }
+}
+
+TEST_F(ParticleUpdateTest, ColourFlagsAndTheSparkle) {
+  const struct {
+    const char* name;
+    uint16_t flags;
+    uint32_t roll;
+    uint32_t colour;
+    bool sparkle;
+  } cases[] = {
+      {"ramp", 0x0800, 0, 0x11223344u, false},
+      {"ramp wins over grey", 0x2800, 0, 0x11223344u, false},
+      {"grey", 0x2000, 0, 0x7F7F7F7Fu, false},  // 255 x 5 / 10, truncated: 127
+      {"sparkle", 0x0400, 0x30, 0x80402010u, true},
+      {"no sparkle", 0x0400, 0x31, 0x80402010u, false},
+      {"no draw without the flag", 0x0000, 0, 0x80402010u, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    place_block();
+    sprites.clear();
+    put_kind(5, 0, k.flags, 0, 0);
+    moving(3, 5, 5.5f);
+    rolls = {k.roll};
+    const size_t draws = rand.count();
+    update(0.5f);
+    ASSERT_EQ(sprites.size(), 1u);
+    EXPECT_EQ(rand.count() - draws, k.flags & 0x0400 ? 1u : 0u);
+    EXPECT_EQ(sprites[0].colour, k.colour);
+    EXPECT_EQ(R32(slot(3) + pt::kColour), k.colour);
+    if (k.sparkle) {
+      EXPECT_EQ(sprites[0].a, 0.3f);
+      EXPECT_EQ(sprites[0].b, 0.3f);
+      EXPECT_EQ(sprites[0].image, 27u);
+      EXPECT_EQ(sprites[0].w, 1u);
+      EXPECT_EQ(sprites[0].h, 1u);
+    } else {
+      EXPECT_EQ(sprites[0].image, 12u);
+      EXPECT_EQ(sprites[0].a, 3.0f);
+    }
+  }
+  // The grey level of a larger fraction fills all four bytes.
+  place_block();
+  sprites.clear();
+  put_kind(5, 0, 0x2000, 0, 0);
+  moving(3, 5, 10.5f);
+  update(0.5f);
+  EXPECT_EQ(sprites.at(0).colour, 0xFFFFFFFFu);
+}
+
+TEST_F(ParticleUpdateTest, ScreenParticlesGoToTheStageLists) {
+  const struct {
+    uint8_t mode, count;
+    uint32_t list;
+  } cases[] = {{0, 2, 5}, {1, 2, 8}, {2, 2, 9}, {3, 2, 9}, {7, 2, 9}, {1, 0, 5}, {4, 0, 5}};
+  put_kind(5, 0, 0x0080, 3, 0);
+  Fake ground{effects::particle_ground_bounce, [](Ctx* t) { t->r[3] = 1; }};
+  for (auto k : cases) {
+    SCOPED_TRACE(testing::Message() << int(k.mode) << " of " << int(k.count));
+    place_block();
+    put_u8(kBlock + blk::kStageEffectListCount, k.count);
+    put_u8(kBlock + blk::kStageEffectLists + 0, 8);
+    put_u8(kBlock + blk::kStageEffectLists + 1, 9);
+    sprites.clear();
+    moving(3, 5);
+    put_u8(slot(3) + pt::kScreenMode, k.mode);
+    const size_t bounces = ground.count();
+    update(0.5f);
+    ASSERT_EQ(sprites.size(), 1u);
+    EXPECT_EQ(sprites[0].list, k.list);
+    EXPECT_EQ(sprites[0].screen, k.mode ? 1u : 0u);
+    EXPECT_EQ(sprites[0].test, 0u);
+    EXPECT_EQ(ground.count() - bounces, k.mode ? 0u : 1u);  // world particles only
+  }
+  // A list id that is not a slot is passed on sign-extended.
+  place_block();
+  sprites.clear();
+  put_u8(kBlock + blk::kEffectListSecond, 0xFE);
+  moving(3, 5);
+  update(0.5f);
+  EXPECT_EQ(sprites.at(0).list, 0xFFFFFFFEu);
+}
+
+TEST_F(ParticleUpdateTest, ASpriteThatIsNotAddedKillsItsParticle) {
+  put_kind(5, 0, 0, 0, 0);
+  for (int32_t r : {1, 0, -1, 2}) {
+    SCOPED_TRACE(r);
+    place_block();
+    moving(3, 5);
+    add_result = r;
+    update(0.5f);
+    EXPECT_EQ(f(3, pt::kLifeLeft), r == 1 ? 5.5f : 0.0f);
+  }
+}
+
+TEST_F(ParticleUpdateTest, CollisionsBounceSpawnKillOrReaim) {
+  Fake ground{effects::particle_ground_bounce, [](Ctx* t) {
+                put_v3(t->r[5], {7.0f, -3.0f, 8.0f});
+                put_v3(t->r[6], {0.0f, 1.0f, 0.0f});
+                t->r[3] = 1;
+              }};
+  Fake length{math::vec3_length, [](Ctx* t) { vecmat::set_f1(t, 2.0f); }};
+  Fake turn{math::mtx44_turn_toward};
+  Fake direction{math::vec3_random_direction, [](Ctx* t) { put_v3(t->r[3], {0.0f, 1.0f, 0.0f}); }};
+  Fake transform{math::mtx44_transform_point, [](Ctx* t) { put_v3(t->r[3], {0.6f, 0.8f, 0.0f}); }};
+  const struct {
+    const char* name;
+    uint16_t flags;
+    bool hit, dies, reaims;
+  } cases[] = {
+      {"bounce only", 0x0000, false, false, false},
+      {"hit effect", 0x0020, true, false, false},
+      {"dies", 0x0040, false, true, false},
+      {"hit effect then dies", 0x0060, true, true, false},
+      {"re-aims", 0x0100, false, false, true},
+      {"dies without re-aim", 0x0140, false, true, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    place_block();
+    sprites.clear();
+    put_kind(5, 0, k.flags, 3, 0);
+    moving(3, 5);
+    rolls = {0x1C0};
+    const size_t hits = hit_spawn.count(), turns = turn.count();
+    update(0.5f);
+    ASSERT_EQ(ground.count() > 0, true);
+    const FakeCall& g = ground.calls().back();
+    EXPECT_EQ(g.arg(0), slot(3));
+    EXPECT_EQ(float(g.farg(0)), -3.0f);
+    EXPECT_EQ(hit_spawn.count() - hits, k.hit ? 1u : 0u);
+    if (k.hit) {
+      const FakeCall& h = hit_spawn.calls().back();
+      EXPECT_EQ(h.arg(0), slot(3));
+      EXPECT_EQ(h.arg(1), g.arg(2));
+      EXPECT_EQ(h.arg(2), g.arg(3));
+      EXPECT_EQ(h.arg(3), 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(f(3, pt::kLifeLeft), k.dies ? 0.0f : 5.5f);
+    EXPECT_EQ(sprites.size(), k.dies ? 0u : 1u);
+    EXPECT_EQ(turn.count() - turns, k.reaims ? 1u : 0u);
+    EXPECT_EQ(R8(slot(3) + pt::kReaimed), k.reaims ? 1u : 0u);
+    if (k.dies) continue;
+    if (k.reaims) {
+      EXPECT_EQ(turn.calls().back().arg(2), math::kImgUnitY);
+      EXPECT_EQ(get_v3(turn.calls().back().arg(3)), (V3{0.0f, 1.0f, 0.0f}));
+      EXPECT_EQ(direction.calls().back().farg(0), double(0.7f));
+      const float speed = 2.0f * (0.5f + (1.0f / 256.0f) * rf(0xC0));
+      EXPECT_EQ(get_v3(slot(3) + pt::kVelocity), (V3{0.6f * speed, 0.8f * speed, 0.0f * speed}));
+      // Only once.
+      update(0.5f);
+      EXPECT_EQ(turn.count() - turns, 1u);
+    } else {
+      const float d = 0.98f, bo = 0.5f;
+      EXPECT_EQ(get_v3(slot(3) + pt::kVelocity),
+                (V3{0.5f * d * bo, -0.25f * d * bo, 0.125f * d * bo}));
+    }
+  }
+}
+
+TEST_F(ParticleUpdateTest, MovementModesAndTheTrail) {
+  // Jitter: three draws after the drag; never a collision.
+  put_kind(5, 0, 0x0260, 2, 0);
+  moving(3, 5);
+  rolls = {1000, 0x8000 | 2000, 3000};
+  update(0.5f);
+  const float q = 1.0f / 32768.0f;
+  const float s1 = rf(1000) * q, s2 = rf(2000) * q, s3 = rf(3000) * q;
+  EXPECT_EQ(get_v3(slot(3) + pt::kVelocity),
+            (V3{0.5f * 0.98f + (s1 * 0.02f - 0.01f), -0.25f * 0.98f + (s2 * 0.03f - 0.02f),
+                0.125f * 0.98f + (s3 * 0.02f - 0.01f)}));
+  EXPECT_EQ(f(3, pt::kLifeLeft), 5.5f);
+  EXPECT_EQ(hit_spawn.count(), 0u);
+  ASSERT_EQ(trail.count(), 1u);
+  EXPECT_EQ(trail.call(0).arg(0), slot(3));
+
+  // Scene collisions: the out-values reach the hit effect.
+  Fake scene{effects::particle_scene_collide, [](Ctx* t) {
+               W32(t->r[6], 12);
+               t->r[3] = 1;
+             }};
+  place_block();
+  put_kind(5, 0, 0x0020, 4, 0);
+  moving(3, 5);
+  update(0.5f);
+  ASSERT_EQ(scene.count(), 1u);
+  EXPECT_EQ(scene.call(0).arg(0), slot(3));
+  ASSERT_EQ(hit_spawn.count(), 1u);
+  EXPECT_EQ(hit_spawn.call(0).arg(1), scene.call(0).arg(1));
+  EXPECT_EQ(hit_spawn.call(0).arg(2), scene.call(0).arg(2));
+  EXPECT_EQ(hit_spawn.call(0).arg(3), 12u);
+
+  // Without a block nothing runs.
+  put_u32(effects::kParticleSystemBlock, 0);
+  update(0.5f);
+  EXPECT_EQ(scene.count(), 1u);
+}
 }  // namespace
