@@ -73,9 +73,10 @@ void reset_behaviour(Ctx* c, uint32_t p) {
 // Restore steps 2-4: reset, the records copied back with the ring index, the copy freed.
 void restore_saved(Ctx* c, uint32_t saved) {
   particle_system_reset(c);
-  const uint32_t b = block();
-  sys::memcpy_flush(c, b + blk::kPool, saved, blk::kPoolSize);
-  W32(b + blk::kRingIndex, R32(kSavedRingIndex));
+  if (const uint32_t b = block(); b != 0) {
+    sys::memcpy_flush(c, b + blk::kPool, saved, blk::kPoolSize);
+    W32(b + blk::kRingIndex, R32(kSavedRingIndex));
+  }
   sys::mem_free(c, saved, blk::kHeap);
   W32(kSavedPoolBuffer, 0);
 }
@@ -383,6 +384,12 @@ GUEST_FN(80081B3C, 1788, effects::particle_system_update) {
 GUEST_FN(800824A4, 144, effects::particle_pool_save) {
   if (R32(kSavedPoolBuffer) != 0) {
     c->r[3] = uint32_t(-1);
+    return;
+  }
+  // Without a block there are no records to move (the copy would read and clear guest memory
+  // from address 0): nothing is saved.
+  if (block() == 0) {
+    c->r[3] = 0;
     return;
   }
   const uint32_t saved = sys::mem_alloc(c, blk::kPoolSize, blk::kHeap);

@@ -279,6 +279,25 @@ TEST_F(ParticlePoolTest, AFailedSaveLeavesThePoolUntouched) {
   EXPECT_EQ(life(3), 4.0f);
 }
 
+TEST_F(ParticlePoolTest, WithoutABlockNothingIsSavedAndARestoreOnlyFreesTheCopy) {
+  put_u32(effects::kParticleSystemBlock, 0);
+  put_u32(effects::kSavedPoolBuffer, 0);
+  put_u32(kMem1Base + 0x100, 0x5A5A5A5Au);  // low memory stays as it is
+  EXPECT_EQ(effects::particle_pool_save(&c), 0);
+  EXPECT_TRUE(heap.allocs.empty());
+  EXPECT_EQ(R32(effects::kSavedPoolBuffer), 0u);
+  EXPECT_EQ(R32(kMem1Base + 0x100), 0x5A5A5A5Au);
+
+  // A copy left from a block that is gone: freed, nothing written.
+  const uint32_t saved = heap.allocate(blk::kPoolSize, 9);
+  put_u32(effects::kSavedPoolBuffer, saved);
+  EXPECT_EQ(effects::particle_pool_restore(&c), 1);
+  ASSERT_EQ(heap.frees.size(), 1u);
+  EXPECT_EQ(heap.frees[0].addr, saved);
+  EXPECT_EQ(R32(effects::kSavedPoolBuffer), 0u);
+  EXPECT_EQ(R32(kMem1Base + 0x100), 0x5A5A5A5Au);
+}
+
 // ---- Release ----------------------------------------------------------------------------------
 
 TEST_F(ParticlePoolTest, ReleaseRestoresResetsAndDestroysTheLists) {
