@@ -13,4 +13,6 @@ GUEST_DECL(impact_marks_init, 800A62C0, int32_t());
 GUEST_DECL(impact_marks_reset, 800A6610, void());
 // r3 world point (3 floats): places a mark there with a random facing; 1 placed, else 0.
 GUEST_DECL(impact_mark_spawn, 800A66A8, int32_t(uint32_t point));
+// f1 frame time.
+GUEST_DECL(impact_marks_update, 800A64E0, void(float frame_time));
 }  // namespace effects

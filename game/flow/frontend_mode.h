@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/frontend/save_block.h"
+#include "game/frontend/save_states.h"
 #include "runtime/decl.h"
 
 namespace flow {
@@ -63,7 +64,7 @@ inline constexpr uint32_t kMovieColour = 0x803881E4u;  // u8 x 3: red, green, bl
 // u32: set by the second final button.
 inline constexpr uint32_t kSequenceFlagB = 0x80388CF0u;
 // saving_enabled, u32: the front end's texts are set up while it is non-zero.
-inline constexpr uint32_t kTextsToSetUp = 0x803881F0u;
+inline constexpr uint32_t kTextsToSetUp = frontend::kSavingEnabled;
 
 // The save block's record (the front end's save data).
 using frontend::kSaveBlock;

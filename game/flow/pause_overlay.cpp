@@ -1,12 +1,18 @@
 // The pause overlay: sound and rumble paused, then a loop of frames of its own in which both
 // players point at two buttons (a short rumble when a pointer enters one) and choose one by
 // pressing; the overlay closes in the frame after a choice, when pause_choice_apply finds the
-// chosen state and clears the running word.
+// chosen state and clears the running word. Each frame draws the picture and the two buttons as
+// textured screen rectangles.
 #include "game/flow/pause_overlay.h"
 
+#include <bit>
+
+#include "game/draw2d/texture_manager.h"
+#include "game/flow/game_record.h"
 #include "game/flow/main_module.h"
 #include "game/flow/view_setup.h"
 #include "game/frontend/pause_overlay.h"
+#include "game/frontend/save_block.h"
 #include "game/play/players.h"
 #include "game/sound/sound_facade.h"
 #include "game/system/ticks.h"
@@ -17,6 +23,8 @@
 #include "game/video/remote_input.h"
 #include "game/video/rumble.h"
 #include "runtime/guest.h"
+#include "sdk/gx/gx.h"
+#include "sdk/mtx/mtx.h"
 #include "sdk/os/os.h"
 
 using namespace flow;
@@ -47,6 +55,125 @@ GUEST_FN(8005128C, 80, flow::pause_overlay_run) {
   video::remote_rumble_stop(c);
   pause_overlay_loop(c, rec);
   sound::sound_resume_all(c);
+}
+
+// The overlay's drawing (one textured screen rectangle with a graphics set-up of its own) and
+// the choices applied once per overlay frame.
+namespace {
+namespace pr = play::player_record;
+
+enum : uint32_t {
+  kDirect = 1,
+  kComponents = 1,  // xyz, rgba, st: the full set
+  kF32 = 4,
+  kRgba8 = 5,
+  kAlways = 7,
+  kOrthographic = 1,
+  kChannel0Alpha0 = 4,
+  kModulate = 0,
+  kBlend = 1,
+  kFactorOne = 1,
+  kFactorZero = 0,
+  kSrcAlpha = 4,
+  kInvSrcAlpha = 5,
+};
+
+void port_float(float v) { W32(kGatherPort, std::bit_cast<uint32_t>(v)); }
+void port_word(uint32_t v) { W32(kGatherPort, v); }
+
+void vertex(float x, float y, uint32_t z, uint32_t s, uint32_t t) {
+  port_float(x);
+  port_float(y);
+  port_word(z);
+  for (int i = 0; i < 4; ++i) W8(kGatherPort, 255);
+  port_word(s);
+  port_word(t);
+}
+
+// A player in play leaves it (counted on the shared counter unless play is free); one already
+// out only has its +0x88 reset.
+void take_out_of_play(uint32_t player) {
+  const int32_t state = RS32(player + pr::kState);
+  if (state == 1) {
+    W32(player + pr::kState, 2);
+    W32(player + pr::kContinueTimer, R32(frontend::kImgPauseOrigin));
+    const uint32_t counter = flow::kGameRecord + flow::game_record::kCounter;
+    if (R8(flow::kGameSettings + flow::game_settings::kFreePlay) == 0)
+      W16(counter, uint16_t(R16(counter) + 1));
+    W32(frontend::kSaveBlock + frontend::save_block::kStoredCount,
+        uint32_t(int32_t(int16_t(R16(counter)))));
+  } else if (state == 2) {
+    W32(player + pr::kContinueTimer, R32(frontend::kImgPauseOrigin));
+  }
+}
+}  // namespace
+
+GUEST_FN(800512DC, 1152, frontend::pause_overlay_draw) {
+  const int32_t tex = int32_t(c->r[4]), w = int32_t(c->r[5]), h = int32_t(c->r[6]),
+                x = int32_t(c->r[7]), y = int32_t(c->r[8]);
+  // Saved projection (7 floats), the orthographic projection, the camera matrix, its target.
+  GuestFrame fr(c, 160);
+  const uint32_t saved = fr.at(0), proj = fr.at(32), view = fr.at(96), target = fr.at(144);
+  hle_GXGetProjectionv(saved);
+  gx::GXSetZMode(c, 0u, kAlways, 0u);
+  gx::GXSetNumTevStages(c, 1u);
+  gx::GXSetNumIndStages(c, 0u);
+  gx::GXSetNumChans(c, 1u);
+  gx::GXSetTevOrder(c, 0u, 0u, 0u, kChannel0Alpha0);
+  hle_GXSetIndTexOrder(0u, 0u, 0u);
+
+  const float origin = RF32(frontend::kImgPauseOrigin);
+  mtx::C_MTXOrtho(c, proj, origin, RF32(frontend::kImgPauseBottom), origin,
+                  RF32(frontend::kImgPauseRight), RF32(frontend::kImgPauseNear),
+                  RF32(frontend::kImgPauseFar));
+  gx::GXSetProjection(c, proj, kOrthographic);
+  for (uint32_t i = 0; i < 12; i += 4) WF32(target + i, 0.0f);
+  mtx::C_MTXLookAt(c, view, frontend::kPauseCameraEye, frontend::kPauseCameraUp, target);
+  gx::GXLoadPosMtxImm(c, view, 0u);
+
+  gx::gx_clear_vertex_descriptors(c);
+  gx::gx_set_vertex_descriptor(c, kGxAttrPos, kDirect);
+  gx::gx_set_vertex_descriptor(c, kGxAttrClr0, kDirect);
+  gx::gx_set_vertex_descriptor(c, kGxAttrTex0, kDirect);
+  gx::gx_set_vertex_attribute_format(c, 0u, kGxAttrPos, kComponents, kF32, 0u);
+  gx::gx_set_vertex_attribute_format(c, 0u, kGxAttrClr0, kComponents, kRgba8, 0u);
+  gx::gx_set_vertex_attribute_format(c, 0u, kGxAttrTex0, kComponents, kF32, 0u);
+  gx::GXSetTevOp(c, 0u, kModulate);
+  gx::GXSetBlendMode(c, kBlend, kSrcAlpha, kInvSrcAlpha, 0u);
+  if (tex != 0) draw2d::texture_bind(c, tex);
+
+  // The corners as signed integers, the far ones summed with 32-bit wrap-around.
+  const float l = float(x), top = float(y);
+  const float r = float(int32_t(uint32_t(x) + uint32_t(w)));
+  const float b = float(int32_t(uint32_t(y) + uint32_t(h)));
+  const uint32_t z = R32(frontend::kImgPauseOrigin), s0 = z, s1 = R32(frontend::kImgPauseTexEnd);
+  gx::GXBegin(c, uint32_t(kGxQuads), 0u, 4u);
+  vertex(l, top, z, s0, s0);
+  vertex(r, top, z, s1, s0);
+  vertex(r, b, z, s1, s1);
+  vertex(l, b, z, s0, s1);
+
+  gx::GXSetBlendMode(c, kBlend, kFactorOne, kFactorZero, 0u);
+  hle_GXSetProjectionv(saved);
+}
+
+// Player 0's choice is applied before player 1's; a first-item choice is not looked at again
+// for the second item.
+GUEST_FN(8005175C, 444, frontend::pause_choice_apply) {
+  const uint32_t set = c->r[3];
+  for (uint32_t p = 0; p < 2; ++p) {
+    if (RS32(set + pts::kButton1State + 4 * p) == 2) {
+      W32(kPauseRunning, 0);
+      video::remote_rumble_stop(c);
+    } else if (RS32(set + pts::kButton2State + 4 * p) == 2) {
+      video::remote_rumble_stop(c);
+      W32(kPauseRunning, 0);
+      const uint32_t player0 = play::kPlayerTable;
+      take_out_of_play(player0);
+      // With the shared record both players play on player 0's.
+      if (R8(player0 + pr::kPartnerMode) == 0) take_out_of_play(player0 + pr::kSize);
+    }
+  }
 }
 
 // r3 = pause record; returns when the overlay is closed (the chosen state stays at 2).

@@ -27,8 +27,7 @@ inline constexpr int32_t kSaveOk = 0, kSaveFailed = 1, kSaveWrongVersion = 2, kS
                          kSaveNoBlocks = 4, kSaveNoEntries = 5, kSaveOpenFailed = 6,
                          kSaveCorrupt = 7;
 // Answers of the space check.
-inline constexpr int32_t kSpaceOk = 0, kSpaceNoBlocks = 4, kSpaceNoEntries = 5,
-                         kSpaceFailed = 6;
+inline constexpr int32_t kSpaceOk = 0, kSpaceNoBlocks = 4, kSpaceNoEntries = 5, kSpaceFailed = 6;
 
 // The save file: the block image and 16 more bytes, 31,808 in all, through save_io_buffer.
 inline constexpr uint32_t kSaveFileSize = 0x7C40;

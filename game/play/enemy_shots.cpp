@@ -15,6 +15,7 @@
 #include "game/pools/behaviour_slots.h"
 #include "game/pools/candidates.h"
 #include "game/pools/object_pool_b.h"
+#include "game/pools/pool_b_states.h"
 #include "game/pools/session_hooks.h"
 #include "game/pools/shared_utilities.h"
 #include "game/sound/sound_facade.h"
@@ -126,7 +127,8 @@ void burst(Ctx* c, uint32_t obj) {
   pools::object_pool_b_position(c, obj, point);
   const float offset = object_size(obj) * K(play::kImgShotBurstRaise);
   const uint32_t def = R32(obj + po::kDefinition);
-  const bool down = def != 0 && (R8(def + po::kDefFlags) & po::kDefFlagFlip) != 0;
+  const bool down = def != 0 && (R8(def + pools::pool_b_definition::kFlags) &
+                                 pools::pool_b_definition::kFlagFlip) != 0;
   WF32(point + 4, down ? RF32(point + 4) - offset : RF32(point + 4) + offset);
   if (pools::candidate_position_pick(c, point, kShotCameraPosition, 32u, 16u) == 0) return;
   const uint32_t index = R32(pools::kCandidateResults + cr::kIndex);
@@ -316,7 +318,7 @@ bool arrival(Ctx* c, uint32_t obj, uint32_t kind) {
     }
     case 0x800AD010: {  // by the shot kind of the definition
       const uint32_t def = R32(obj + po::kDefinition);
-      const uint32_t shot = def == 0 ? 0u : R32(def + po::kDefKind);
+      const uint32_t shot = def == 0 ? 0u : R32(def + pools::pool_b_definition::kShotKind);
       if (shot == 14) {
         impact_sparks(c, obj);
       } else {

@@ -93,6 +93,12 @@ inline constexpr uint32_t kStats = 0x4DC;  // 130 bytes of per-game statistics
 inline constexpr uint32_t kStatsSize = 130;
 inline constexpr uint32_t kStatCommits = 0x4EA;    // u16 in stats: HUD commits
 inline constexpr uint32_t kStatCommitSum = 0x4EE;  // u16 in stats: sum of the committed values
+
+// Shot statistics (u16 in stats): objects swept by bonus events, empty shots with bit 0x2000,
+// shots per HUD kind (kStatShotKinds of them), frames on the other player's side.
+inline constexpr uint32_t kStatSwept = 0x4E6, kStatEmptyCounted = 0x4E8;
+inline constexpr uint32_t kStatShotsByKind = 0x54A, kStatShotKinds = 9, kStatOtherSide = 0x55C;
+
 // Play states.
 inline constexpr int32_t kStateIdle = 0, kStateInPlay = 1, kStateDown = 2, kStateReady = 3;
 inline constexpr uint32_t kPlayerCount = 2;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/play/session_state.h"
 #include "runtime/decl.h"
 
 namespace play {
@@ -19,8 +20,6 @@ GUEST_DECL(session_reset_job, 800AF5C8, void(uint32_t arg));
 // Job routine: loads the play session for the chosen entry; sets kSessionLoadDone when finished.
 GUEST_DECL(play_load_job, 800AF460, void(uint32_t args));
 
-// Pointer to the session_state record, 0 before session_init.
-inline constexpr uint32_t kSessionState = 0x80388DB8u;
 // session_reset_idle: u8, 1 while no session reset is under way.
 inline constexpr uint32_t kSessionResetIdle = 0x8038823Du;
 // u8, 1 once the play-load job has finished.
@@ -38,46 +37,15 @@ inline constexpr uint32_t kImgSessionFloatInit = 0x8038BA90u;     // f32: +0x24,
 inline constexpr uint32_t kImgSpecialTimerInit = 0x8038BA94u;     // f32: special_timer
 inline constexpr uint32_t kImgResetJobSeconds = 0x8038BB58u;      // double
 
-// The session_state record (232 bytes, heap category 4).
-namespace session_state {
-inline constexpr uint32_t kSize = 0xE8;
-inline constexpr int32_t kHeap = 4;
-inline constexpr uint32_t kWord00 = 0x00;           // s32
-inline constexpr uint32_t kDeffile = 0x04;          // u32 definition-file buffer record
-inline constexpr uint32_t kWord10 = 0x10;           // s32
-inline constexpr uint32_t kWord14 = 0x14;           // s32
-inline constexpr uint32_t kShotCountOther = 0x18;   // u32
-inline constexpr uint32_t kShotCountState3 = 0x1C;  // u32
-inline constexpr uint32_t kWord20 = 0x20;           // s32
-inline constexpr uint32_t kFloat24 = 0x24;          // f32
-inline constexpr uint32_t kStartIndex = 0x28;       // s32, -1 = none
-inline constexpr uint32_t kStepScale = 0x30;        // f32
-inline constexpr uint32_t kResourceSet = 0x34;      // u32 resource set, 0 = none
-inline constexpr uint32_t kEventSlots = 0x38;       // 16 x s32, -1 = empty
-inline constexpr uint32_t kEventSlotCount = 16;
-inline constexpr uint32_t kWord78 = 0x78;   // s32
-inline constexpr uint32_t kWord7C = 0x7C;   // u32
-inline constexpr uint32_t kBlock90 = 0x90;  // u32 heap block (category 4), 0 = none
-inline constexpr uint32_t kFloat9C = 0x9C;  // f32
-inline constexpr uint32_t kCountA0 = 0xA0, kCountA2 = 0xA2;  // u16
-inline constexpr uint32_t kCountA4 = 0xA4, kCountA6 = 0xA6;  // u16
-inline constexpr uint32_t kByteC4 = 0xC4;                    // u8
-inline constexpr uint32_t kBytesC6 = 0xC6, kBytesC6Count = 8;
-inline constexpr uint32_t kByteD0 = 0xD0, kByteD1 = 0xD1, kByteD2 = 0xD2;  // u8
-inline constexpr uint32_t kGroupLast = 0xD3;       // u8 last group bit of the stage
-inline constexpr uint32_t kByteD4 = 0xD4;          // u8
-inline constexpr uint32_t kGroupFirst = 0xD5;      // u8 first group bit, then the last
-inline constexpr uint32_t kCountD8 = 0xD8;         // u8
-inline constexpr uint32_t kSpecialTexture = 0xDC;  // u32 texture handle, 0 = none
-inline constexpr uint32_t kSpecialTimer = 0xE0;    // f32
-inline constexpr uint32_t kSpecialOwner = 0xE4;    // s8, -1 = none
-}  // namespace session_state
-
 // The session's resource set (session_state kResourceSet): an array of instance holders.
 namespace session_resource_set {
-inline constexpr uint32_t kCount = 0x08;    // s32
-inline constexpr uint32_t kEntries = 0x0C;  // u32 array of kEntrySize-byte entries
+inline constexpr uint32_t kPathCount = 0x00;  // u32 camera_path records
+inline constexpr uint32_t kPaths = 0x04;      // u32 array of camera_path records
+inline constexpr uint32_t kCount = 0x08;      // s32
+inline constexpr uint32_t kEntries = 0x0C;    // u32 array of kEntrySize-byte entries
 inline constexpr uint32_t kEntrySize = 144;
-inline constexpr uint32_t kEntryOwner = 0x7C;  // u32, 0 = no instance
+inline constexpr uint32_t kEntryPosition = 0x34;  // vec3 world position (matrix row 3)
+inline constexpr uint32_t kEntryMesh = 0x70;      // u32 mesh object, its name string at +0
+inline constexpr uint32_t kEntryOwner = 0x7C;     // u32, 0 = no instance
 }  // namespace session_resource_set
 }  // namespace play

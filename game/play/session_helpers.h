@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "game/play/session.h"
+#include "game/play/session_start.h"
+#include "game/play/session_state.h"
 #include "runtime/decl.h"
 
 namespace play {
@@ -31,22 +33,15 @@ inline constexpr uint32_t kImgSpecialRestart = kImgSessionFloatInit;
 inline constexpr uint32_t kImgRankAverage = 0x8038BB34u;
 // Image constants of the special's beam: the raise of its start, the distance written into a
 // candidate record it adds, the timer's end value and the beam's length.
-inline constexpr uint32_t kImgBeamRaise = 0x8038BAA0u;
-inline constexpr uint32_t kImgBeamDistance = 0x8038BA9Cu;
+// (The first two are the image floats the session start knows as kImgFovScale and kImgPathSpeed.)
+inline constexpr uint32_t kImgBeamRaise = kImgFovScale;
+inline constexpr uint32_t kImgBeamDistance = kImgPathSpeed;
 inline constexpr uint32_t kImgSpecialEnd = 0x8038BB4Cu;
 inline constexpr uint32_t kImgBeamLength = 0x8038BB50u;
 // Sound bank of the session's cues, and the special beam's cue.
-inline constexpr uint32_t kSessionCueBank = 0x8019B30Au;
+inline constexpr uint32_t kSessionCueBank = kCueBank;
 inline constexpr uint32_t kCueSpecialBeam = 0x8019B547u;
 
-// Fields of session_state used by these helpers (besides those session.h names).
-namespace session_state {
-inline constexpr uint32_t kLevel = 0x00;           // s32
-inline constexpr uint32_t kVisibilityMode = 0x78;  // s32, 0 or 2 select the mask pass
-inline constexpr uint32_t kSetMasks = 0x90;        // u32 pointer, two words per entry
-inline constexpr uint32_t kMaskA = 0x94, kMaskB = 0x98;
-inline constexpr uint32_t kSpecialGroupUsed = 0xE5;  // u8
-}  // namespace session_state
 // The session's resource set.
 namespace resource_set {
 inline constexpr uint32_t kCount = 8, kEntries = 12;
@@ -56,13 +51,16 @@ namespace resource_set_entry {
 inline constexpr uint32_t kSize = 144;
 inline constexpr uint32_t kFlags = 0x00;  // u32, bits 4 and 5 hidden
 inline constexpr uint32_t kHidden = 0x30;
-inline constexpr uint32_t kMatrix = 0x04;      // 64 bytes
-inline constexpr uint32_t kPosition = 0x34;    // 3 x f32
-inline constexpr uint32_t kVector = 0x44;      // 12 bytes
+inline constexpr uint32_t kTransformPending = 0x04, kStarted = 0x10;  // flag bits
+inline constexpr uint32_t kMatrix = 0x04;                             // 64 bytes
+inline constexpr uint32_t kPosition = 0x34;                           // 3 x f32
+inline constexpr uint32_t kVector = 0x44;                             // 12 bytes
 inline constexpr uint32_t kDefinition = 0x70;  // u32, its f32 +0x40 is the depth margin
 inline constexpr uint32_t kDefMargin = 0x40;
-inline constexpr uint32_t kAnimation = 0x74;  // u32, 0 = not animated
-inline constexpr uint32_t kShape = 0x78;      // u32
-inline constexpr uint32_t kInstance = 0x7C;   // u32, 0 = none attached
+inline constexpr uint32_t kNodeRotation = 0x44, kNodeOutput = 0x60;  // node blocks
+// u32 node track, 0 = none (not animated).
+inline constexpr uint32_t kAnimation = 0x74, kTrack = 0x74;
+inline constexpr uint32_t kShape = 0x78;     // u32
+inline constexpr uint32_t kInstance = 0x7C;  // u32, 0 = none attached
 }  // namespace resource_set_entry
 }  // namespace play

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/play/session_state.h"
 #include "runtime/decl.h"
 
 namespace play {
@@ -24,33 +25,4 @@ inline constexpr uint32_t kMsgBadCondition = 0x8019B50Cu;
 // s32 compared by one condition type.
 inline constexpr uint32_t kConditionWord = 0x801EE210u;
 
-// The timeline: the definition-file buffer record that session_state +0x04 points to.
-namespace timeline {
-inline constexpr uint32_t kEvents = 0, kCount = 4;  // event array, event count
-}
-// A timed event of the timeline.
-namespace session_event {
-inline constexpr uint32_t kSize = 68;
-inline constexpr uint32_t kTime = 0x00;       // f32
-inline constexpr uint32_t kAction = 0x04;     // s32
-inline constexpr uint32_t kCondition = 0x08;  // s32 condition type 0..15
-inline constexpr uint32_t kOperator = 0x0C;   // s32 comparison operator, or a sense (6, 7)
-inline constexpr uint32_t kOperand = 0x10;    // s32
-inline constexpr uint32_t kJumpIndex = 0x14;  // s32
-inline constexpr uint32_t kSeekTime = 0x1C;   // f32
-}  // namespace session_event
-// Fields of session_state used by the timeline and the enemy-shot step.
-namespace session_state {
-inline constexpr uint32_t kTimeline = 0x04;      // u32 pointer to the timeline record
-inline constexpr uint32_t kTimelineTime = 0x0C;  // f32
-inline constexpr uint32_t kNextEvent = 0x10;     // s32, -1 = timeline stopped
-inline constexpr uint32_t kJumpWord = 0x14;      // s32
-inline constexpr uint32_t kShotsOther = 0x18;    // s32 active enemy shots not in state 3
-inline constexpr uint32_t kShotsState3 = 0x1C;   // s32 active enemy shots in state 3
-inline constexpr uint32_t kCounter20 = 0x20;     // s32
-inline constexpr uint32_t kShotEvents = 0x38;    // 16 x s32, -1 = empty
-inline constexpr uint32_t kShotEventCount = 16;
-inline constexpr uint32_t kConditionFlags = 0xC6;  // 8 bytes
-inline constexpr uint32_t kLastCondition = 0xCF;   // u8
-}  // namespace session_state
 }  // namespace play

@@ -17,3 +17,67 @@ inline constexpr uint32_t kQuadColourA = 128;   // u32 colour words of the crite
 inline constexpr uint32_t kQuadColourB = 132;
 }  // namespace bonus_criterion
 }  // namespace pools
+
+namespace pools {
+inline constexpr uint32_t kBonusCriteriaCount = 17;
+inline constexpr uint32_t kBonusGradeMax = 3;
+
+// r3 player index (low byte): grades the player against every criterion of
+// kBonusCriteriaTable, pays the points of each grade and records the grades. (The result
+// settlement also passes the session record in r4 and the player's earlier end-of-play sum in
+// r5; they are not read.)
+GUEST_DECL(player_bonus_evaluate, 8001A80C,
+           void(uint8_t player, uint32_t session, uint32_t previous_sum));
+
+// The graders: r3 player index, r4 the combined bonus_stats copy (a 72-byte
+// play::player_result), r5 the player's bonus_counters (play::player_record kStats); the grade
+// 0-3. They are reached only through the routine words of kBonusCriteriaTable.
+GUEST_DECL(bonus_grader_1, 8001A9A8, uint32_t(uint8_t player, uint32_t stats, uint32_t counters));
+GUEST_DECL(bonus_grader_2, 8001AA74, uint32_t(uint8_t player, uint32_t stats, uint32_t counters));
+GUEST_DECL(bonus_grader_3, 8001AAC8, uint32_t(uint8_t player, uint32_t stats, uint32_t counters));
+GUEST_DECL(bonus_grader_4, 8001AB20, uint32_t(uint8_t player, uint32_t stats, uint32_t counters));
+GUEST_DECL(bonus_grader_5, 8001AB78, uint32_t(uint8_t player, uint32_t stats, uint32_t counters));
+GUEST_DECL(bonus_grader_6, 8001AC38, uint32_t(uint8_t player, uint32_t stats, uint32_t counters));
+GUEST_DECL(bonus_grader_7, 8001AC8C, uint32_t(uint8_t player, uint32_t stats, uint32_t counters));
+GUEST_DECL(bonus_grader_8, 8001AD90, uint32_t(uint8_t player, uint32_t stats, uint32_t counters));
+GUEST_DECL(bonus_grader_9, 8001AE4C, uint32_t(uint8_t player, uint32_t stats, uint32_t counters));
+GUEST_DECL(bonus_grader_10, 8001AE94, uint32_t(uint8_t player, uint32_t stats, uint32_t counters));
+GUEST_DECL(bonus_grader_11, 8001AED8, uint32_t(uint8_t player, uint32_t stats, uint32_t counters));
+GUEST_DECL(bonus_grader_12, 8001AF2C, uint32_t(uint8_t player, uint32_t stats, uint32_t counters));
+GUEST_DECL(bonus_grader_13, 8001AFE0, uint32_t(uint8_t player, uint32_t stats, uint32_t counters));
+GUEST_DECL(bonus_grader_14, 8001B020, uint32_t(uint8_t player, uint32_t stats, uint32_t counters));
+GUEST_DECL(bonus_grader_15, 8001B08C, uint32_t(uint8_t player, uint32_t stats, uint32_t counters));
+
+// s32 cleared at every evaluation, and the u8 count of criteria met by each player (read by
+// the definition modules).
+inline constexpr uint32_t kBonusEvalWord = 0x80388800u;
+inline constexpr uint32_t kBonusCriteriaMet = 0x80388804u;
+
+// The counters of bonus_counters (u16 unless marked) that the graders read.
+namespace bonus_counters {
+inline constexpr uint32_t kBytes = 0x00;                   // 8 x u8
+inline constexpr uint32_t kByte04 = 0x04, kByte08 = 0x08;  // u8
+inline constexpr uint32_t kCount0A = 0x0A, kCount0C = 0x0C;
+inline constexpr uint32_t kCount18 = 0x18, kCount1A = 0x1A, kCount1C = 0x1C, kCount1E = 0x1E;
+inline constexpr uint32_t kCount22 = 0x22, kCount26 = 0x26, kCount28 = 0x28, kCount2A = 0x2A;
+inline constexpr uint32_t kCount5A = 0x5A, kCount64 = 0x64;
+inline constexpr uint32_t kElements = 0x6E;  // 9 x u16
+}  // namespace bonus_counters
+
+// Image constants of the graders (floats unless marked double).
+inline constexpr uint32_t kImgGrade1Second = 0x80389A68u;  // double
+inline constexpr uint32_t kImgGrade1First = 0x80389A70u;   // double
+inline constexpr uint32_t kImgGrade5First = 0x80389A80u;
+inline constexpr uint32_t kImgGrade5Second = 0x80389A84u;
+inline constexpr uint32_t kImgGradeWhole = 0x80389A88u;  // exact match of grades 5 and 12
+inline constexpr uint32_t kImgGrade7RatioThird = 0x80389A8Cu;
+inline constexpr uint32_t kImgGrade7AccThird = 0x80389A90u;
+inline constexpr uint32_t kImgGrade7RatioSecond = 0x80389A94u;
+inline constexpr uint32_t kImgGrade7AccSecond = 0x80389A98u;
+inline constexpr uint32_t kImgGrade7RatioFirst = 0x80389A9Cu;
+inline constexpr uint32_t kImgGrade7AccFirst = 0x80389AA0u;
+inline constexpr uint32_t kImgGrade8Third = 0x80389AA4u;
+inline constexpr uint32_t kImgGrade8Second = 0x80389AA8u;
+inline constexpr uint32_t kImgGrade8First = 0x80389AACu;
+inline constexpr uint32_t kImgGrade12First = 0x80389AB0u;
+}  // namespace pools

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/pools/candidates.h"
 #include "runtime/decl.h"
 
 namespace pools {
@@ -21,4 +22,5 @@ GUEST_DECL(grid_cell_from_code, 80035A98,
 // r3 72-byte play::player_result (or 0), r4 1 for a ranking candidate, 0 for a list entry:
 // the ratio of its three counters to its time span, the image's base value for a null record.
 GUEST_DECL(candidate_record_total, 80035DAC, float(uint32_t record, uint32_t candidate));
+
 }  // namespace pools

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/flow/game_record.h"
+#include "game/frontend/save_states.h"
 #include "game/scenes/play_scene_hooks.h"
 #include "game/video/aim_input.h"
 #include "runtime/decl.h"
@@ -30,10 +31,11 @@ inline constexpr uint32_t kPlayPlayerEventWord = 0x80388968u;
 // The overlay's small data.
 inline constexpr uint32_t kPlayOverlayTimer = kPlayPlayerEventFlag;     // f32
 inline constexpr uint32_t kPlayOverlayCueTimer = kPlayPlayerEventWord;  // f32
-inline constexpr uint32_t kPlayOverlayFlags = 0x8038896Cu;       // u8: bit 0 = a player at limit
-inline constexpr uint32_t kPlayOverlayFlashFlag = 0x8038896Du;   // u8: 1 while the flash runs
-inline constexpr uint32_t kPlayOverlayPending = 0x8038894Cu;     // u32: the panel's digit strip
-inline constexpr uint32_t kPlayOverlayBlinkStart = 0x80388BB0u;  // f32: when the blink begins
+inline constexpr uint32_t kPlayOverlayFlags = 0x8038896Cu;      // u8: bit 0 = a player at limit
+inline constexpr uint32_t kPlayOverlayFlashFlag = 0x8038896Du;  // u8: 1 while the flash runs
+inline constexpr uint32_t kPlayOverlayPending = 0x8038894Cu;    // u32: the panel's digit strip
+// f32: when the blink begins; the word is the save phase's state, read as a float.
+inline constexpr uint32_t kPlayOverlayBlinkStart = frontend::kSaveState;
 
 // The game settings bytes the overlay reads: the count divisor (units per whole) and each
 // player's limit byte (player i at + i), compared with the player's byte +0x30.

@@ -16,6 +16,7 @@
 #include "game/pools/behaviour_slots.h"
 #include "game/pools/candidates.h"
 #include "game/pools/object_pool_b.h"
+#include "game/pools/pool_b_states.h"
 #include "game/pools/session_hooks.h"
 #include "game/pools/shared_utilities.h"
 #include "game/sound/sound_facade.h"
@@ -425,7 +426,7 @@ TEST_F(ShotsTest, BurstServicesTheGroupObjectOfTheBurstName) {
   const Case cases[] = {
       {false, 1, 1, true}, {true, 4, 1, true}, {false, 0, 1, false}, {false, 2, 0, false}};
   for (const Case& k : cases) {
-    put_u8(def(6) + po::kDefFlags, k.flip ? 0x10 | 0x01 : 0xEF);
+    put_u8(def(6) + pools::pool_b_definition::kFlags, k.flip ? 0x10 | 0x01 : 0xEF);
     pick_answer = k.picked;
     name.returns(k.same_name);
     pick_from.clear();
@@ -714,7 +715,7 @@ TEST_F(ShotsTest, ShotKindSelectsCuesAndHitKind) {
       {13, 1, -1, {}, -1},
   };
   for (const Case& k : cases) {
-    put_u32(def(14) + po::kDefKind, k.shot);
+    put_u32(def(14) + pools::pool_b_definition::kShotKind, k.shot);
     put_u8(obj(14) + po::kScriptIndex, k.sub);
     put_u32(obj(14) + po::kCue, uint32_t(k.last_cue));
     put_v3(obj(14) + po::kLocalPosition, {10, 0, 0});
@@ -750,7 +751,7 @@ TEST_F(ShotsTest, KindFourteenSparksInFrontOfThePlayersHit) {
       {300, 0.25f, 0.75f, 1, {}, {}},
   };
   for (const Case& k : cases) {
-    put_u32(def(15) + po::kDefKind, 14);
+    put_u32(def(15) + pools::pool_b_definition::kShotKind, 14);
     put_f32(play::kImgShotLeftBound, k.left);
     put_f32(play::kImgShotRightBound, k.right);
     put_v3(obj(15) + po::kLocalPosition, {k.x, 0, 0});

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/effects/effect_hooks.h"
 #include "game/flow/main_module.h"
 #include "game/system/memory.h"
 #include "game/video/frame.h"
@@ -238,7 +239,7 @@ TEST_F(JobsTest, StartersBuildTheirDescriptorWithTheirFlagWord) {
     uint32_t flags;
     std::vector<uint32_t> params;
   };
-  const uint32_t kFn = 0x8001B618u;
+  const uint32_t kFn = effects::movie_scene_load;
   const Case cases[] = {
       {"job_start", sys::job_start, {0x10210184, kFn}, 0, {0x10210184}},
       {"job_start_flags_a", sys::job_start_flags_a, {0x471647F6, kFn, 9}, 1, {9}},
