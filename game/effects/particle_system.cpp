@@ -70,7 +70,7 @@ void reset_behaviour(Ctx* c, uint32_t p) {
   call<void>(c, fn, p, k, 0u, F(p + pt::kLifeLeft));
 }
 
-// Restore steps 2-4: reset, the records copied back with the ring index, the copy freed.
+// Brings a saved copy back: reset, the records copied back with the ring index, the copy freed.
 void restore_saved(Ctx* c, uint32_t saved) {
   particle_system_reset(c);
   if (const uint32_t b = block(); b != 0) {
