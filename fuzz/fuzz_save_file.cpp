@@ -10,7 +10,7 @@
 #include "fuzz/fuzz_game_files.h"
 #include "fuzz/fuzz_target.h"
 #include "game/draw2d/ranking_board.h"
-#include "game/effects/particle_kinds.h"
+#include "game/effects/particle_system.h"
 #include "game/effects/status_display.h"
 #include "game/flow/game_mode.h"
 #include "game/flow/game_record.h"

@@ -1,11 +1,5 @@
-// The particle kind table's setting: the images of the kinds that follow the live setting word.
+// The particle kind table's setting lives with the particle system (particle_kinds_apply_setting
+// and the kind records); this header stays for the modules that include it by this name.
 #pragma once
-#include <cstdint>
 
-#include "runtime/decl.h"
-
-namespace effects {
-// Sets the images of the setting-dependent kinds from the live setting word (game_settings
-// +0x20).
-GUEST_DECL(particle_kinds_apply_setting, 80081204, void());
-}  // namespace effects
+#include "game/effects/particle_system.h"

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "game/draw2d/ranking_board.h"
-#include "game/effects/particle_kinds.h"
+#include "game/effects/particle_system.h"
 #include "game/effects/status_display.h"
 #include "game/flow/game_mode.h"
 #include "game/flow/game_record.h"

@@ -27,7 +27,7 @@ using namespace draw2d_test;
 
 namespace cam = math::camera_record;
 constexpr uint32_t kTable = draw2d::kEffectListTable, kProjection = draw2d::kEffectProjection;
-constexpr uint32_t kName = 0x80199860, kCorners = 0x80600000, kRect = 0x80600100,
+constexpr uint32_t kName = 0x80600400, kCorners = 0x80600000, kRect = 0x80600100,
                    kSprite = 0x80600200;
 // The two vertex arrays of a header (address, capacity, count).
 constexpr uint32_t A = 32, B = 44;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "game/effects/particle_kinds.h"
+#include "game/effects/particle_system.h"
 #include "game/effects/status_display.h"
 #include "game/flow/frontend_mode.h"
 #include "game/flow/game_mode.h"

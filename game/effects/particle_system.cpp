@@ -1,0 +1,561 @@
+// The particle system (0x8008104C-0x80082D93): the block's life cycle and the kind images of the
+// setting, the hit, trail and colour routines of the update, the per-frame update, the saved
+// copy of the pool, the slot ring and the spawn routine.
+//
+// Single precision throughout, each operation rounded on its own in the order the game takes it.
+#include "game/effects/particle_system.h"
+
+#include "game/definitions/spawner.h"
+#include "game/draw2d/effect_lists.h"
+#include "game/flow/game_record.h"
+#include "game/flow/view_setup.h"
+#include "game/math/camera.h"
+#include "game/math/matrix.h"
+#include "game/math/orientation.h"
+#include "game/math/random.h"
+#include "game/math/trig.h"
+#include "game/math/vector.h"
+#include "game/math/vector_ops.h"
+#include "game/mesh/kind_mesh_set.h"
+#include "game/play/session.h"
+#include "game/pools/candidates.h"
+#include "game/system/memory.h"
+#include "runtime/guest.h"
+#include "sdk/crt/crt.h"
+
+using namespace effects;
+
+namespace {
+namespace blk = particle_system_block;
+namespace pt = particle;
+namespace pk = particle_kind;
+
+constexpr uint32_t kVec = math::vec3::kSize;
+constexpr uint32_t kMtx = math::mtx44::kSize;
+constexpr uint32_t kSettingWord = flow::kGameSettings + flow::game_settings::kProgress;
+
+inline float F(uint32_t a) { return RF32(a); }
+inline uint32_t block() { return R32(kParticleSystemBlock); }
+inline uint32_t slot_addr(uint32_t b, uint32_t i) { return b + blk::kPool + pt::kSize * i; }
+inline uint32_t kind_addr(uint32_t kind) { return kParticleKindTable + pk::kSize * kind; }
+inline float dead() { return F(kImgParticleDead); }
+
+// A signed integer as the game turns it into a float: a double from the high word 0x43300000
+// and the value with its sign bit flipped, less the bias double, rounded to single.
+float int_float(int32_t v) {
+  const double d =
+      std::bit_cast<double>((uint64_t(0x43300000u) << 32) | (uint32_t(v) ^ (1u << 31)));
+  return float(d - RF64(kImgIntBias));
+}
+// One rand() draw masked and turned into a float.
+float draw(Ctx* c, uint32_t mask) { return int_float(int32_t(uint32_t(crt::rand(c)) & mask)); }
+
+// The images of the setting-dependent kinds: the first set for a setting above 0.
+void set_kind_images(bool first_set) {
+  const uint8_t a = first_set ? 3 : 11, b = first_set ? 4 : 12, d = first_set ? 0x22 : 0x32;
+  W8(kind_addr(10) + pk::kImage, a);
+  W8(kind_addr(21) + pk::kImage, a);
+  W8(kind_addr(11) + pk::kImage, b);
+  W8(kind_addr(22) + pk::kImage, b);
+  W8(kind_addr(48) + pk::kImage, d);
+  W8(kind_addr(49) + pk::kImage, d);
+}
+void apply_setting() { set_kind_images(int32_t(R32(kSettingWord)) > 0); }
+
+// The reset-time call of a kind's behaviour: only for kinds without a built-in movement mode.
+void reset_behaviour(Ctx* c, uint32_t p) {
+  const uint32_t k = kind_addr(R32(p + pt::kKind));
+  const uint32_t fn = R32(k + pk::kBehaviour);
+  if (int32_t(R32(k + pk::kBehaviourMode)) != 0 || fn == 0) return;
+  call<void>(c, fn, p, k, 0u, F(p + pt::kLifeLeft));
+}
+
+// Brings a saved copy back: reset, the records copied back with the ring index, the copy freed.
+void restore_saved(Ctx* c, uint32_t saved) {
+  particle_system_reset(c);
+  if (const uint32_t b = block(); b != 0) {
+    sys::memcpy_flush(c, b + blk::kPool, saved, blk::kPoolSize);
+    W32(b + blk::kRingIndex, R32(kSavedRingIndex));
+  }
+  sys::mem_free(c, saved, blk::kHeap);
+  W32(kSavedPoolBuffer, 0);
+}
+}  // namespace
+
+GUEST_FN(8008104C, 440, effects::particle_system_init) {
+  if (block() != 0) {
+    c->r[3] = 0;
+    return;
+  }
+  const uint32_t b = sys::mem_alloc(c, blk::kSize, blk::kHeap);
+  W32(kParticleSystemBlock, b);
+  if (b == 0) {
+    c->r[3] = uint32_t(-1);
+    return;
+  }
+  crt::memset(c, b, 0, blk::kSize);
+  const int32_t first = draw2d::effect_list_create(c, kImgParticleTextureName, 2, 1, 256, 64);
+  W8(b + blk::kEffectListFirst, uint8_t(first));
+  const int32_t second = draw2d::effect_list_create(c, kImgParticleTextureName, 2, 1, 1024, 256);
+  W8(b + blk::kEffectListSecond, uint8_t(second));
+  if (int32_t(R32(kSettingWord)) <= 0) set_kind_images(false);
+  for (uint32_t i = 0; i < blk::kStageListSlots; ++i) W8(b + blk::kStageEffectLists + i, 0xFF);
+  effect_lists_configure(c, 1);
+  mesh::mesh_kind_set_build(c, F(kImgMeshKindBase), F(kImgMeshKindStep));
+  for (uint32_t i = 0; i < blk::kSlots; ++i) {
+    W32(b + blk::kInstanceRecords + blk::kInstanceRecordSize * i, blk::kInstanceIdle);
+    irq_check(c);
+  }
+  c->r[3] = 1;
+}
+
+GUEST_FN(80081204, 220, effects::particle_kinds_apply_setting) { apply_setting(); }
+
+GUEST_FN(800812E0, 452, effects::particle_system_reset) {
+  const uint32_t b = block();
+  if (b == 0) {
+    c->r[3] = 0;
+    return;
+  }
+  for (uint32_t i = 0; i < blk::kSlots; ++i) {
+    W32(b + blk::kInstanceRecords + blk::kInstanceRecordSize * i, blk::kInstanceIdle);
+    const uint32_t p = slot_addr(b, i);
+    if (!(F(p + pt::kLifeLeft) == dead())) reset_behaviour(c, p);
+    irq_check(c);
+  }
+  crt::memset(c, b + blk::kPool, 0, blk::kPoolSize);
+  apply_setting();
+  c->r[3] = 1;
+}
+
+GUEST_FN(800814A4, 284, effects::particle_system_release) {
+  const uint32_t saved = R32(kSavedPoolBuffer);
+  if (saved != 0) restore_saved(c, saved);
+  particle_system_reset(c);
+  mesh::mesh_kind_set_release(c);
+  const uint32_t b = block();
+  if (b == 0) return;
+  // A first or second list with id 0 stays (its byte reads as none); the stage lists go unless
+  // their byte is 0xFF.
+  if (const uint8_t id = R8(b + blk::kEffectListFirst); id != 0) draw2d::effect_list_destroy(c, id);
+  if (const uint8_t id = R8(b + blk::kEffectListSecond); id != 0)
+    draw2d::effect_list_destroy(c, id);
+  for (uint32_t i = 0; i < blk::kStageListSlots; ++i) {
+    const int8_t id = int8_t(R8(b + blk::kStageEffectLists + i));
+    if (id != -1) draw2d::effect_list_destroy(c, uint32_t(int32_t(id)));
+  }
+  sys::mem_free(c, b, blk::kHeap);
+  W32(kParticleSystemBlock, 0);
+}
+
+GUEST_FN(800815C0, 324, effects::particle_hit_spawn) {
+  const uint32_t p = c->r[3], point = c->r[4], normal = c->r[5];
+  const int32_t object = int32_t(c->r[6]);
+  if (p == 0 || point == 0 || normal == 0) return;
+  const int32_t setting = int32_t(R32(kSettingWord));
+  int32_t list = 1;
+  if (setting == 1 || setting == 2) return;
+  if (setting == 0) {
+    const uint32_t kind = R32(p + pt::kKind);
+    list = kind == 42 || kind == 43 ? 3 : 4;
+  }
+  const float r = draw(c, 0x7FFF);
+  const float scale = (F(kImgHalf) + r * F(kImgRandScale)) * F(kImgHitScale);
+  uint32_t owner = 0;
+  if (object >= 0) {
+    // Without a session or its object list there is nothing to attach to.
+    namespace rs = play::session_resource_set;
+    const uint32_t state = R32(play::kSessionState);
+    const uint32_t objects = state ? R32(state + play::session_state::kResourceSet) : 0;
+    if (objects != 0 && object < RS32(objects + rs::kCount))
+      owner = R32(objects + rs::kEntries) + rs::kEntrySize * uint32_t(object);
+  }
+  defs::spawner_spawn_alt(c, list, point, normal, 0, owner, 168, scale, dead(), F(kImgHitLifetime));
+}
+
+GUEST_FN(80081704, 668, effects::particle_trail_spawn) {
+  const uint32_t p = c->r[3];
+  if (p == 0) return;
+  const uint8_t n = uint8_t((R8(p + pt::kTrailCounter) + 1) & 3);
+  W8(p + pt::kTrailCounter, n);
+  if ((n & 1) == 0) return;
+  const int32_t kind = n == 1 ? 22 : 21;
+  GuestFrame fr(c, 2 * kVec + kMtx);
+  const uint32_t d = fr.at(0), screen = fr.at(kVec), m = fr.at(2 * kVec);
+  math::vec3_scale(c, d, p + pt::kVelocity, F(kImgMinusOne));
+  math::vec3_normalize(c, d);
+  math::mtx44_turn_toward(c, m, 0, math::kImgUnitY, d, 1);
+  math::vec3_random_direction(c, d, F(kImgSparkleSize));
+  math::mtx44_transform_point(c, d, d, m);
+  const float r = draw(c, 0x7FFF);
+  math::vec3_scale(c, d, d, F(kImgTrailSpeed) + (r * F(kImgRandScale)) * F(kImgHalf));
+  float t = F(kind_addr(uint32_t(kind)) + pk::kLifeDefault);
+  const float left = F(p + pt::kLifeLeft);
+  if (left < t) t = left;
+  const float r2 = draw(c, 0x7FFF);
+  t = t * (F(kImgRampLow) + (r2 * F(kImgRandScale)) * F(kImgHalf));
+  const uint8_t mode = R8(p + pt::kScreenMode);
+  if (mode == 0) {
+    particle_spawn(c, kind, 0, p + pt::kPosition, d, 0, 0, t);
+    return;
+  }
+  // Back to screen terms: the inverse of the spawn's mapping.
+  const float w = F(flow::kViewWidth), h = F(flow::kViewHeight);
+  const float v8 = F(draw2d::kEffectProjection + draw2d::effect_projection::kAspectScaled);
+  const float v12 = F(draw2d::kEffectProjection + draw2d::effect_projection::kF304);
+  const float x = F(p + pt::kPosition), y = F(p + pt::kPosition + 4);
+  const float z = F(p + pt::kPosition + 8), half = F(kImgHalf);
+  WF32(screen, half * (w + (x * w) / (z * v8)));
+  WF32(screen + 4, h - half * (h + (y * h) / (z * v12)));
+  WF32(screen + 8, (z - half) / F(kImgScreenDepth));
+  particle_spawn(c, kind, mode, screen, d, 0, 0, t);
+}
+
+GUEST_FN(800819A0, 412, effects::particle_colour_ramp) {
+  const uint32_t p = c->r[3];
+  if (p == 0) return;
+  const float q = F(p + pt::kLifeLeft) / F(p + pt::kLifeTotal);
+  auto nearest = [c](float v) { return uint32_t(fctiw(c, v, false)) & 0xFF; };
+  uint32_t colour = 0;
+  if (q > F(kImgRampHigh)) {
+    colour = 0xFFFFF695u;
+  } else if (q > F(kImgRampLow)) {
+    const float t = q - F(kImgRampLow);
+    const uint32_t red = nearest(F(kImgRampRed) + F(kImgRampRedSlope) * t);
+    const uint32_t green = nearest(F(kImgRampGreen) + F(kImgRampGreenSlope) * t);
+    const uint32_t blue = nearest(F(kImgRampBlue) + F(kImgRampBlueSlope) * t);
+    colour = 0xFF000000u | red << 16 | green << 8 | blue;
+  } else if (q > dead()) {
+    const float u = q / F(kImgRampLow);
+    const uint32_t red = nearest(F(kImgRampRed) * u);
+    const uint32_t green = nearest(F(kImgRampGreen) * u);
+    const uint32_t blue = nearest(F(kImgRampBlue) * u);
+    const uint32_t alpha = nearest(F(kImgByteMax) * u);
+    colour = math::colour_premultiply(c, uint8_t(alpha), red << 16 | green << 8 | blue);
+  }
+  // The other setting: red's low nibble cleared, green and blue exchanged.
+  if (int32_t(R32(kSettingWord)) <= 0)
+    colour = (colour & 0xFFF00000u) | (colour & 0xFF) << 8 | ((colour >> 8) & 0xFF);
+  W32(p + pt::kColour, colour);
+}
+
+GUEST_FN(80081B3C, 1788, effects::particle_system_update) {
+  const uint32_t b = block();
+  if (b == 0) return;
+  const int8_t frozen = int8_t(c->r[3]);
+  const float free_at = dead();
+  const float dt = frozen ? free_at : float(c->f[1][0]);
+  namespace sp = draw2d::effect_sprite;
+  // The old position, the scaled step, the hit point and normal, the collision word, the
+  // sprite record and the re-aim matrix.
+  GuestFrame fr(c, 4 * kVec + 4 + 32 + kMtx);
+  const uint32_t old = fr.at(0), step = fr.at(kVec), hit = fr.at(2 * kVec);
+  const uint32_t normal = fr.at(3 * kVec), word = fr.at(4 * kVec);
+  const uint32_t sprite = fr.at(4 * kVec + 4), m = fr.at(4 * kVec + 4 + 32);
+  for (uint32_t i = 0; i < blk::kSlots; ++i, irq_check(c)) {
+    const uint32_t p = slot_addr(b, i);
+    if (F(p + pt::kLifeLeft) == free_at) continue;
+    const uint32_t k = kind_addr(R32(p + pt::kKind));
+    if (const uint32_t fn = R32(k + pk::kBehaviour); fn != 0) {
+      call<void>(c, fn, p, k, uint32_t(int32_t(frozen)), dt);
+      continue;
+    }
+    const uint16_t flags = R16(k + pk::kUpdateFlags);
+    const uint32_t pos = p + pt::kPosition, vel = p + pt::kVelocity;
+    if (!frozen) {
+      const float life = F(p + pt::kLifeLeft);
+      if (dt >= life) {
+        WF32(p + pt::kLifeLeft, free_at);
+        continue;
+      }
+      WF32(p + pt::kLifeLeft, life - dt);
+      mem_copy(old, pos, kVec);
+      const float s =
+          flags & 0x1000 ? F(kImgSpeedFadeBase) + F(kImgSpeedFadeSlope) *
+                                                      (F(p + pt::kLifeLeft) / F(p + pt::kLifeTotal))
+                         : F(kImgOne);
+      math::vec3_scale(c, step, vel, dt * s);
+      math::vec3_add(c, pos, pos, step);
+      if (flags & 0x0010) WF32(vel + 4, F(vel + 4) + F(kImgGravity) * dt);
+      math::vec3_scale(c, vel, vel, F(p + pt::kDrag));
+      WF32(p + pt::kRotation, F(p + pt::kRotation) + F(p + pt::kRotationSpeed));
+      if (flags & 0x0200) particle_trail_spawn(c, p);
+      uint8_t hit_flag = 0;
+      if (R8(p + pt::kScreenMode) == 0) {
+        switch (RS32(k + pk::kBehaviourMode)) {
+          case 2:
+            for (uint32_t axis = 0; axis < 3; ++axis) {
+              const float r = draw(c, 0x7FFF) * F(kImgRandScale);
+              const float add = axis == 1 ? r * F(kImgJitterScaleY) - F(kImgJitterScale)
+                                          : r * F(kImgJitterScale) - F(kImgJitterOffset);
+              WF32(vel + 4 * axis, F(vel + 4 * axis) + add);
+            }
+            break;
+          case 3:
+            hit_flag = uint8_t(particle_ground_bounce(
+                c, p, old, hit, normal, F(flow::kGameRecord + flow::game_record::kFloat24)));
+            W32(word, 0xFFFFFFFFu);
+            break;
+          case 4:
+            hit_flag = uint8_t(particle_scene_collide(c, p, hit, normal, word));
+            break;
+          default:
+            break;
+        }
+      }
+      if (hit_flag != 0) {
+        math::vec3_scale(c, vel, vel, F(p + pt::kBounce));
+        if (flags & 0x0020) particle_hit_spawn(c, p, hit, normal, RS32(word));
+        if (flags & 0x0040) {
+          WF32(p + pt::kLifeLeft, free_at);
+          continue;
+        }
+        if ((flags & 0x0100) && R8(p + pt::kReaimed) == 0) {
+          W8(p + pt::kReaimed, 1);
+          const float length = math::vec3_length(c, vel);
+          const float r = draw(c, 0xFF);
+          const float speed = length * (F(kImgHalf) + F(kImgReaimSpeedSlope) * r);
+          math::mtx44_turn_toward(c, m, 0, math::kImgUnitY, normal, 1);
+          math::vec3_random_direction(c, vel, F(kImgReaimAngle));
+          math::mtx44_transform_point(c, vel, vel, m);
+          math::vec3_scale(c, vel, vel, speed);
+        }
+      }
+    }
+    // The sprite.
+    W8(sprite + sp::kAdditive, flags & 1);
+    if (flags & 0x0800) {
+      particle_colour_ramp(c, p);
+    } else if (flags & 0x2000) {
+      const uint32_t v = crt::__cvt_fp2unsigned(
+          c, (F(kImgByteMax) * F(p + pt::kLifeLeft)) / F(p + pt::kLifeTotal));
+      uint32_t colour = v;
+      colour = colour | colour * 256;
+      colour = colour | colour * 65536;
+      W32(p + pt::kColour, colour);
+    }
+    W32(sprite + sp::kColour, R32(p + pt::kColour));
+    WF32(sprite + sp::kAngle, F(p + pt::kRotation));
+    float size_a, size_b;
+    if (!frozen && (flags & 0x0400) && (crt::rand(c) & 15) == 0) {
+      size_a = size_b = F(kImgSparkleSize);
+      W8(sprite + sp::kCell, 27);
+      W8(sprite + sp::kCellsW, 1);
+      W8(sprite + sp::kCellsH, 1);
+    } else {
+      size_a = F(p + pt::kSizeStart) * F(p + pt::kSizeScale);
+      size_b = F(p + pt::kSizeEnd) * F(p + pt::kSizeScale2);
+      W8(sprite + sp::kCell, R8(k + pk::kImage));
+      W8(sprite + sp::kCellsW, R8(k + pk::kDrawBytes));
+      W8(sprite + sp::kCellsH, R8(k + pk::kDrawBytes + 1));
+    }
+    mem_copy(sprite + sp::kX, pos, kVec);
+    const float left = F(p + pt::kLifeLeft);
+    if ((flags & 0x0002) && left < F(kImgOne)) {
+      size_a = size_a * left;
+      size_b = size_b * left;
+    }
+    const float age = F(p + pt::kLifeTotal) - left;
+    if (flags & 0x0004) {
+      if (age < F(kImgHalf)) {
+        const float grow = age * F(kImgTwo);
+        size_a = size_a * grow;
+        size_b = size_b * grow;
+      }
+    } else if (flags & 0x0008) {
+      size_a = size_a * age;
+      size_b = size_b * age;
+    }
+    WF32(sprite + sp::kSizeX, size_a);
+    WF32(sprite + sp::kSizeY, size_b);
+    const uint8_t mode = R8(p + pt::kScreenMode);
+    uint32_t list_byte = b + blk::kEffectListSecond;
+    if (mode != 0) {
+      const uint8_t count = R8(b + blk::kStageEffectListCount);
+      list_byte = b + blk::kStageEffectLists + (mode > count ? count : mode) - 1;
+    }
+    const int32_t added =
+        draw2d::effect_chain_update(c, uint32_t(int32_t(RS8(list_byte))), sprite,
+                                    mode != 0 ? 1u : 0u, flags & 0x0080 ? 0u : 1u);
+    if (added != 1) WF32(p + pt::kLifeLeft, free_at);
+  }
+}
+
+GUEST_FN(800824A4, 144, effects::particle_pool_save) {
+  if (R32(kSavedPoolBuffer) != 0) {
+    c->r[3] = uint32_t(-1);
+    return;
+  }
+  // Without a block there are no records to move (the copy would read and clear guest memory
+  // from address 0): nothing is saved.
+  if (block() == 0) {
+    c->r[3] = 0;
+    return;
+  }
+  const uint32_t saved = sys::mem_alloc(c, blk::kPoolSize, blk::kHeap);
+  W32(kSavedPoolBuffer, saved);
+  if (saved == 0) {
+    c->r[3] = 0;
+    return;
+  }
+  const uint32_t b = block();
+  sys::memcpy_flush(c, saved, b + blk::kPool, blk::kPoolSize);
+  crt::memset(c, b + blk::kPool, 0, blk::kPoolSize);
+  W32(kSavedRingIndex, R32(b + blk::kRingIndex));
+  c->r[3] = 1;
+}
+
+GUEST_FN(80082534, 112, effects::particle_pool_restore) {
+  const uint32_t saved = R32(kSavedPoolBuffer);
+  if (saved == 0) {
+    c->r[3] = uint32_t(-1);
+    return;
+  }
+  restore_saved(c, saved);
+  c->r[3] = 1;
+}
+
+GUEST_FN(800825A4, 272, effects::particle_slot_next) {
+  const uint32_t b = block();
+  const uint32_t h = R32(b + blk::kRingIndex);
+  uint32_t s = h + 1 < blk::kSlots ? h + 1 : 0;
+  const float free_at = dead();
+  float least = F(kImgSlotWalkLimit);
+  uint32_t pick = 0;
+  for (; s != h; s = s + 1 < blk::kSlots ? s + 1 : 0) {
+    const float life = F(slot_addr(b, s) + pt::kLifeLeft);
+    if (life <= free_at) {
+      W32(b + blk::kRingIndex, s);
+      c->r[3] = s;
+      return;
+    }
+    if (life < least) {
+      least = life;
+      pick = s;
+    }
+    irq_check(c);
+  }
+  W32(b + blk::kRingIndex, pick);
+  reset_behaviour(c, slot_addr(b, pick));
+  c->r[3] = pick;
+}
+
+GUEST_FN(800826B4, 1760, effects::particle_spawn) {
+  const int32_t kind = int32_t(c->r[3]);
+  const uint8_t mode = uint8_t(c->r[4]);
+  const uint32_t position = c->r[5], velocity = c->r[6], data = c->r[7];
+  const uint8_t length = uint8_t(c->r[8]);
+  const float life = float(c->f[1][0]);
+  const uint32_t b = block();
+  if (b == 0 || kind == 0 || position == 0) {
+    c->r[3] = uint32_t(-1);
+    return;
+  }
+  if ((kind == 3 || kind == 4) && !(int32_t(R32(kSettingWord)) > 2)) {
+    c->r[3] = 1;
+    return;
+  }
+  const uint32_t p = slot_addr(b, uint32_t(particle_slot_next(c)));
+  crt::memset(c, p, 0, pt::kSize);
+  const uint32_t k = kind_addr(uint32_t(kind));
+  const int32_t behaviour_mode = RS32(k + pk::kBehaviourMode);
+  if (behaviour_mode == 0 && data != 0) {
+    if (length > pt::kUserDataSize) {
+      c->r[3] = uint32_t(-1);
+      return;
+    }
+    sys::memcpy_flush(c, p + pt::kUserData, data, length);
+  } else if (behaviour_mode == 4) {
+    sys::memcpy_flush(c, p + pt::kLastTest, position, kVec);
+  }
+  W32(p + pt::kKind, uint32_t(kind));
+  WF32(p + pt::kSizeStart, F(k + pk::kSizeStart));
+  WF32(p + pt::kSizeEnd, F(k + pk::kSizeEnd));
+  WF32(p + pt::kSizeScale2, F(kImgOne));
+  WF32(p + pt::kSizeScale, F(kImgOne));
+  const float total = life == dead() ? F(k + pk::kLifeDefault) : life;
+  WF32(p + pt::kLifeTotal, total);
+  WF32(p + pt::kLifeLeft, total);
+  uint32_t colour = 0xFFFFFFFFu;
+  if (kind == 42 || kind == 43) colour = 0xFF1FFF1Fu;
+  if (kind == 44 || kind == 45) colour = 0xFF1F3FFFu;
+  W32(p + pt::kColour, colour);
+  WF32(p + pt::kDrag, F(k + pk::kDrag));
+  WF32(p + pt::kBounce, F(k + pk::kBounce));
+
+  if (mode == 0) {
+    sys::memcpy_flush(c, p + pt::kPosition, position, kVec);
+  } else {
+    // From screen terms: x and y in view pixels, z a depth fraction.
+    const float x = F(position), y = F(position + 4), z = F(position + 8);
+    const float w = F(flow::kViewWidth), h = F(flow::kViewHeight);
+    const float v8 = F(draw2d::kEffectProjection + draw2d::effect_projection::kAspectScaled);
+    const float v12 = F(draw2d::kEffectProjection + draw2d::effect_projection::kF304);
+    const float pz = F(kImgHalf) + z * F(kImgScreenDepth);
+    WF32(p + pt::kPosition + 8, pz);
+    WF32(p + pt::kPosition, ((F(kImgTwo) * x - w) / w) * pz * v8);
+    WF32(p + pt::kPosition + 4, v12 * (((h - F(kImgTwo) * y) / h) * pz));
+    W8(p + pt::kScreenMode, mode);
+  }
+  if (velocity == 0) {
+    crt::memset(c, p + pt::kVelocity, 0, kVec);
+  } else {
+    sys::memcpy_flush(c, p + pt::kVelocity, velocity, kVec);
+    if (mode != 0) WF32(p + pt::kVelocity + 4, F(p + pt::kVelocity + 4) * F(kImgMinusOne));
+  }
+
+  const uint16_t flags = R16(k + pk::kSpawnFlags);
+  if (flags & 0x0004) WF32(p + pt::kDrag, F(kImgDragBase) + draw(c, 7) * F(kImgDragStep));
+  if (flags & 0x0002) {
+    const float m = F(kImgHalf) + draw(c, 0x7FFF) * F(kImgRandScale);
+    const float t = F(p + pt::kLifeTotal) * m;
+    WF32(p + pt::kLifeTotal, t);
+    WF32(p + pt::kLifeLeft, t);
+  }
+  if (flags & 0x0001) {
+    const float m = F(kImgHalf) + draw(c, 0x7FFF) * F(kImgRandScale);
+    WF32(p + pt::kSizeStart, F(p + pt::kSizeStart) * m);
+    WF32(p + pt::kSizeEnd, F(p + pt::kSizeEnd) * m);
+  }
+  if ((flags & 0x00F0) == 0) {
+    if (flags & 0x0008) {
+      WF32(p + pt::kRotation, (draw(c, 0x7FFF) * F(kImgRandScale)) * F(kImgFullTurn));
+      WF32(p + pt::kRotationSpeed, F(kImgSpinBase));
+    }
+  } else {
+    WF32(p + pt::kRotation, F(kImgFullTurn) * (draw(c, 0x7FFF) * F(kImgRandScale)));
+    const int32_t r = crt::rand(c) & 0x7FFF;
+    const float s = int_float(r) * F(kImgRandScale);
+    float speed;
+    if (flags & 0x0010) {
+      speed = s * F(kImgSpinScale) - F(kImgSpinOffset);
+    } else if (flags & 0x0020) {
+      speed = s * F(kImgSpinScaleB) + F(kImgSpinBase);
+      if ((r & 1) == 0) speed = speed * F(kImgMinusOne);
+    } else if (flags & 0x0040) {
+      speed = (s * F(kImgSpinScale) - F(kImgSpinOffset)) * F(kImgHitScale);
+    } else {
+      speed = (s * F(kImgSpinScale) - F(kImgSpinOffset)) * F(kImgMeshKindBase);
+    }
+    WF32(p + pt::kRotationSpeed, speed);
+  }
+  if (flags & 0x0200) {
+    // The sprite turned along the screen direction of the motion.
+    GuestFrame fr(c, 3 * kVec);
+    const uint32_t a = fr.at(0), e = fr.at(kVec), d = fr.at(2 * kVec);
+    const uint32_t to_screen = math::kMainCamera + math::camera_record::kWorldToScreen;
+    math::mtx44_project_point(c, a, position, to_screen);
+    math::vec3_add(c, e, position, velocity);
+    math::mtx44_project_point(c, e, e, to_screen);
+    math::vec3_sub(c, d, e, a);
+    math::vec3_normalize(c, d);
+    float angle = math::trig_arc_lookup(c, F(d));
+    WF32(p + pt::kRotation, angle);
+    if (F(d + 4) < dead()) WF32(p + pt::kRotation, angle * F(kImgMinusOne));
+  }
+  if (flags & 0x0100) {
+    WF32(p + pt::kBounce, F(p + pt::kBounce) + draw(c, 15) * F(kImgStep));
+    WF32(p + pt::kDrag, F(p + pt::kDrag) + draw(c, 7) * F(kImgStep));
+  }
+  c->r[3] = 1;
+}
