@@ -317,6 +317,35 @@ TEST_F(ProjectilesTest, FlightsEndAtTheTimeLimit) {
   }
 }
 
+// Exactly at the limit the flight goes on: the limit is exceeded, not reached.
+TEST_F(ProjectilesTest, FlightsGoOnAtTheLimitItself) {
+  const struct {
+    const char* what;
+    void (*run)(Ctx*, uint32_t, float);
+    float elapsed, duration, dt;
+  } cases[] = {
+      {"ballistic", [](Ctx* c, uint32_t s, float d) { projectile_flight_ballistic(c, s, d); },
+       0.75f, 0.0f, 0.25f},
+      {"arc", [](Ctx* c, uint32_t s, float d) { projectile_flight_arc(c, s, d); }, 1.5f, 2.0f,
+       0.5f},
+      {"homing", [](Ctx* c, uint32_t s, float d) { projectile_flight_homing(c, s, d); }, 1.0f, 2.0f,
+       1.0f},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const uint32_t s = flight(k.elapsed, k.duration);
+    put_floats(s + sl::kVelocity, {1.0f, 1.0f, 1.0f});
+    Fake finish(pools::behaviour_end_impact), free_(sys::mem_free);
+    Fake rot(math::mtx44_rotation_xyz), world(math::shape_transform_to_world);
+    world.returns(0u);
+    Fake turn(math::mtx44_turn_toward), rz(math::mtx44_rotation_z), sine(math::trig_sin);
+    k.run(&c, s, k.dt);
+    EXPECT_EQ(finish.count(), 0u);
+    EXPECT_EQ(rot.count() + turn.count(), 1u);
+    EXPECT_NE(RF32(obj_at(3) + sn::kPosition), 100.0f);
+  }
+}
+
 // ---- projectile_flight_ballistic ---------------------------------------------------------------
 
 struct BallisticFakes {
