@@ -7,6 +7,7 @@
 #include "game/math/random.h"
 #include "game/play/player_start.h"
 #include "game/play/players.h"
+#include "game/play/projectiles.h"
 #include "game/video/aim_input.h"
 #include "runtime/decl.h"
 
@@ -101,7 +102,7 @@ inline constexpr uint32_t kBehaviourMeshA = 1, kBehaviourMeshB = 4;
 // The behaviour kinds they are spawned as.
 inline constexpr int32_t kBehaviourKindA = 8, kBehaviourKindB = 10;
 // The routine that spawned behaviours run (routine B of behaviour_spawn).
-inline constexpr uint32_t kShotBehaviourRoutine = 0x800B5940u;
+inline constexpr uint32_t kShotBehaviourRoutine = projectile_blast_finish.addr;
 
 // Image constants (f32).
 inline constexpr uint32_t kImgSideLeft = 0x8038B3F0u;          // player 0's side limit x / width
