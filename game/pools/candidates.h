@@ -10,10 +10,10 @@ namespace pools {
 // candidates of the masked kinds along the line; the number filled (0 = none).
 GUEST_DECL(candidate_position_pick, 8003462C,
            int32_t(uint32_t from, uint32_t to, uint32_t kind_mask, uint16_t tag));
-// r3 point, r4 kind mask, r5 flag mask, f1 radius: fills the candidate list with the objects
-// within the radius, nearest first; the number filled.
+// r3 point, r4 kind mask, r5 tag (16 bits), f1 radius: fills the candidate list with the
+// objects within the radius, nearest first; the number filled.
 GUEST_DECL(candidate_positions_collect, 8003517C,
-           int32_t(uint32_t point, uint32_t kind_mask, uint32_t flag_mask, float radius));
+           int32_t(uint32_t point, uint32_t kind_mask, uint32_t tag, float radius));
 
 // candidate_list: the entries candidate_positions_collect and candidate_position_pick write (40
 // bytes each, kCandidateCount of them).
@@ -42,4 +42,24 @@ inline constexpr uint32_t kSourcePoolB = kSourcePooled;
 }  // namespace candidate_entry
 namespace candidate_record = candidate_entry;
 inline constexpr uint32_t kCandidateResults = kCandidateList;
+// candidate_staging: the records of the current query in the order they were found (40 bytes
+// each, kCandidateCount of them).
+inline constexpr uint32_t kCandidateStaging = 0x801EEDF0u;
+// candidate_list: pointer word to the 32-entry priority list that ranks both queries, 0 = none.
+inline constexpr uint32_t kCandidateRanking = 0x80388A28u;
+// Kind mask bits of both queries.
+inline constexpr uint32_t kMaskPooledHurting = 0x01, kMaskPooled = 0x02, kMaskBehaviour = 0x04;
+inline constexpr uint32_t kMaskItem = 0x08, kMaskProp = 0x10, kMaskGroup = 0x20;
+inline constexpr uint32_t kMaskFixedPoint = 0x40;
+// The pool-B state word reported as kSourcePooledHurting.
+inline constexpr uint32_t kPooledHurtingState = 3;
+// Debug messages: a second list, no list at a pick, a full list (also shown and waited on by
+// the collect), a failed removal.
+inline constexpr uint32_t kImgCandidateListTwice = 0x80191378u;
+inline constexpr uint32_t kImgCandidateNoList = 0x80191392u;
+inline constexpr uint32_t kImgCandidateFull = 0x801913ABu;
+inline constexpr uint32_t kImgCandidatePopFailed = 0x801913DCu;
+// Ray test factors of the bounding-sphere test of the pick (single floats).
+inline constexpr uint32_t kImgRayB = 0x8038A260u, kImgRayC = 0x8038A264u;
+inline constexpr uint32_t kImgRayZero = 0x8038A268u, kImgRayT = 0x8038A26Cu;
 }  // namespace pools

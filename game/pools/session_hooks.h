@@ -36,7 +36,10 @@ GUEST_DECL(spawn_pool_i_release, 80019950, void());
 // of the 19-entry spawn pool around the point (two texture sets).
 GUEST_DECL(spawn_pool_i_place_random, 8001A31C, void(uint32_t point, float speed_range));
 GUEST_DECL(spawn_pool_i_place_random_b, 8001A594, void(uint32_t point, float speed_range));
-GUEST_DECL(candidate_list_init, 80034588, void());
+// Creates the shared 32-entry candidate list: 1, 0 when it could not be made, -1 when one
+// already exists (kept).
+GUEST_DECL(candidate_list_init, 80034588, int32_t());
+// Destroys the candidate list and clears its word.
 GUEST_DECL(candidate_list_release, 800345F8, void());
 GUEST_DECL(behaviour_system_init, 80091208, void());
 GUEST_DECL(behaviour_system_release, 8009147C, void());

@@ -2,6 +2,13 @@
 // into the first free entry, and scatters five at once around a point.
 #include "game/pools/spawn_pool_i.h"
 
+#include <cmath>
+
+#include "game/definitions/subdefs.h"
+#include "game/flow/view_setup.h"
+#include "game/math/camera.h"
+#include "game/math/collision.h"
+#include "game/math/matrix.h"
 #include "game/math/node_tree.h"
 #include "game/math/random.h"
 #include "game/math/vector.h"
@@ -9,13 +16,17 @@
 #include "game/mesh/mesh_objects.h"
 #include "game/mesh/object_shapes.h"
 #include "game/mesh/quad_generator.h"
+#include "game/play/session_helpers.h"
+#include "game/play/session_state.h"
 #include "game/pools/object_pool_b.h"
 #include "game/pools/session_hooks.h"
+#include "game/system/memory.h"
 #include "game/system/registry.h"
 #include "game/system/resource_records.h"
 #include "game/system/scene_nodes.h"
 #include "runtime/cpu.h"
 #include "runtime/guest.h"
+#include "runtime/irq.h"
 #include "sdk/crt/crt.h"
 
 namespace {
@@ -98,6 +109,122 @@ GUEST_FN(800199BC, 92, pools::spawn_pool_i_stop) {
     W32(entry(i) + se::kLife, free_marker);
   }
   W32(pools::kSpawnPoolILive, 0);
+}
+
+GUEST_FN(80019A18, 1612, pools::spawn_pool_i_update) {
+  const float dt = float(c->f[1][0]);
+  const float k0 = K(pools::kImgSpawnIFree);
+  float timer = RF32(pools::kSpawnPoolITickClock) + dt;
+  bool physics = false, advance = false;
+  if (timer >= K(pools::kImgSpawnIPeriod)) {
+    timer = timer - K(pools::kImgSpawnIPeriod);
+    physics = advance = true;
+  }
+  WF32(pools::kSpawnPoolITickClock, timer);
+  GuestFrame f(c, 48);
+  const uint32_t contact = f.at(0), normal = f.at(16), unused = f.at(32);
+  for (uint32_t i = 0; i < pools::kSpawnPoolICount; ++i) {
+    const uint32_t e = entry(i);
+    const uint32_t node = R32(e + se::kResource);
+    float life = RF32(e + se::kLife);
+    if (life != k0) {
+      life = life - dt;
+      if (life <= k0) {
+        life = k0;
+        W32(pools::kSpawnPoolILive, R32(pools::kSpawnPoolILive) - 1);
+        sys::instance_detach(c, node);
+      }
+      WF32(e + se::kLife, life);
+    }
+    if (!(life > k0)) continue;
+    const uint32_t mesh = R32(node + sn::kMesh);
+    const uint32_t vel = e + se::kVelocity;
+    float vy = RF32(vel + 4);
+    if (vy == k0) {
+      advance = false;
+      WF32(e + se::kSpin, k0);
+    } else if (physics && std::fabs(double(vy)) <= RF64(pools::kImgSpawnIRestSpeed)) {
+      advance = false;
+      WF32(e + se::kSpin, RF32(e + se::kSpin) * K(pools::kImgSpawnISpinDamping));
+    } else if (physics) {
+      // Test a fresh world shape of the piece against the visible stage nodes.
+      const uint32_t kept_shape = R32(node + sn::kBlock);
+      const uint32_t kept_data = R32(mesh + mesh::mesh_object::kShape);
+      const uint32_t data = mesh::object_shape_build(c, mesh, 1, 0);
+      W32(mesh + mesh::mesh_object::kShape, data);
+      const uint32_t world = math::shape_transform_to_world(c, node, 0u);
+      W32(node + sn::kBlock, world);
+      bool hit = false;
+      const uint32_t set = R32(R32(play::kSessionState) + play::session_state::kResourceSet);
+      const uint32_t n = set != 0 ? R32(set + play::resource_set::kCount) : 0;
+      const uint32_t nodes = set != 0 ? R32(set + play::resource_set::kEntries) : 0;
+      for (uint32_t k = 0; k < n && nodes != 0 && !hit; ++k) {
+        const uint32_t s = nodes + sn::kSize * k;
+        if ((R32(s + sn::kFlags) & 0x10) != 0) continue;
+        const float r = RF32(R32(s + sn::kMesh) + mesh::mesh_object::kRadius);
+        if (flow::view_depth_test(c, s + sn::kMatrix + 48, 0u, r) == 1) continue;
+        hit = math::shape_intersect(c, world, R32(s + sn::kBlock), contact, normal, unused) != 0;
+        irq_check(c);
+      }
+      sys::mem_free(c, world, 4);
+      sys::mem_free(c, data, 4);
+      W32(node + sn::kBlock, kept_shape);
+      W32(mesh + mesh::mesh_object::kShape, kept_data);
+      if (hit) {
+        float v[3] = {RF32(vel), RF32(vel + 4), RF32(vel + 8)};
+        const float s = std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]);
+        if (double(s) < RF64(pools::kImgSpawnIStopSpeed)) {
+          for (int k = 0; k < 3; ++k) v[k] = RF32(defs::kSubdefRangeValues + 4 * k);
+        } else if (s > k0) {
+          const float radius = RF32(mesh + mesh::mesh_object::kRadius);
+          for (int axis : {1, 0, 2}) {
+            const float nk = RF32(normal + 4 * axis);
+            if (nk == k0 || !(nk * v[axis] < k0)) continue;
+            if (axis == 1)
+              v[1] = v[1] * K(pools::kImgSpawnIBounce);
+            else
+              v[axis] = K(pools::kImgSpawnIPush) * nk * RF32(e + se::kSpeed);
+            const uint32_t p = node + sn::kPosition + 4 * axis;
+            const float pos = RF32(p);
+            WF32(p, pos + (radius - (pos - RF32(contact + 4 * axis))));
+          }
+        }
+        for (int k = 0; k < 3; ++k) WF32(vel + 4 * k, v[k]);
+      }
+    }
+    if (advance) {
+      const int32_t index = int32_t(R32(e + se::kTexture));
+      const uint32_t record = sys::kFrameAnimationTable + sys::media_record::kSize * index;
+      const int32_t frame = int32_t(R32(e + se::kFrame));
+      sys::movie_texture_release_if_set(c, mesh, record, uint32_t(frame),
+                                        int8_t(R8(e + se::kFlag)));
+      const int32_t count = int32_t(R32(record + sys::media_record::kFrameCount));
+      // A record without frames would divide by zero: its piece stays on frame 0.
+      W32(e + se::kFrame, count != 0 ? uint32_t((frame + 1) % count) : 0u);
+    }
+    vy = RF32(vel + 4);
+    if (life <= K(pools::kImgSpawnIMoveLife) && vy != k0) {
+      vy = vy + K(pools::kImgSpawnIGravity) * dt;
+      WF32(vel + 4, vy);
+      const uint32_t view = math::kMainCamera + math::camera_record::kAim;
+      for (uint32_t k = 0; k < 64; k += 4) W32(node + sn::kMatrix + k, R32(view + k));
+      GuestFrame m(c, 64);
+      math::mtx44_rotation_z(c, m.at(0), double(life * RF32(e + se::kSpin)));
+      math::mtx44_multiply(c, node + sn::kMatrix, m.at(0), view);
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t p = node + sn::kPosition + 4 * k;
+        WF32(p, RF32(p) + RF32(vel + 4 * k) * dt);
+      }
+      for (int k = 0; k < 3; ++k)
+        W32(node + sn::kMatrix + 48 + 4 * k, R32(node + sn::kPosition + 4 * k));
+    }
+    if (life <= K(pools::kImgSpawnIUp)) {
+      const int32_t level = fctiw(c, double(life * K(pools::kImgSpawnIFadeScale)), true);
+      mesh::mesh_set_brightness(c, mesh, uint8_t(level), 0);
+    }
+    W32(node + sn::kBlock, math::shape_transform_to_world(c, node, 1u));
+    irq_check(c);
+  }
 }
 
 GUEST_FN(8001A064, 696, pools::spawn_pool_i_spawn) {

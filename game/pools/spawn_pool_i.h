@@ -47,6 +47,20 @@ inline constexpr uint32_t kSpawnPoolIMeshFlags = 0x20, kSpawnPoolIMeshFlagsValue
 inline constexpr uint32_t kSpawnPoolIMeshShape = 0x48;
 // Image constants (floats): the free marker, the initial life, the spin's sign factor, the
 // cone's angle, the upward boost, and the placers' down and up steps.
+// Constants of the per-frame walk (single floats unless marked double): the step period, the
+// vertical speed below which a piece rests (double), the spin damping, the total speed below
+// which a bounce stops the piece (double), the vertical bounce and side push-out factors, the
+// life at and below which a piece moves, the gravity and the fade scale. The life at and below
+// which a piece fades is kImgSpawnIUp.
+inline constexpr uint32_t kImgSpawnIPeriod = 0x80389A10u;
+inline constexpr uint32_t kImgSpawnIRestSpeed = 0x80389A18u;
+inline constexpr uint32_t kImgSpawnISpinDamping = 0x80389A20u;
+inline constexpr uint32_t kImgSpawnIStopSpeed = 0x80389A28u;
+inline constexpr uint32_t kImgSpawnIBounce = 0x80389A30u;
+inline constexpr uint32_t kImgSpawnIPush = 0x80389A34u;
+inline constexpr uint32_t kImgSpawnIMoveLife = 0x80389A38u;
+inline constexpr uint32_t kImgSpawnIGravity = 0x80389A3Cu;
+inline constexpr uint32_t kImgSpawnIFadeScale = 0x80389A44u;
 inline constexpr uint32_t kImgSpawnIFree = 0x80389A14u;
 inline constexpr uint32_t kImgSpawnILife = 0x80389A48u;
 inline constexpr uint32_t kImgSpawnISpinSign = 0x80389A4Cu;

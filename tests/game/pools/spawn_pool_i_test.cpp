@@ -1,10 +1,17 @@
 #include "game/pools/spawn_pool_i.h"
 
+#include <array>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "game/definitions/subdefs.h"
+#include "game/flow/view_setup.h"
+#include "game/math/camera.h"
+#include "game/math/collision.h"
+#include "game/math/matrix.h"
 #include "game/math/node_tree.h"
 #include "game/math/random.h"
 #include "game/math/vector.h"
@@ -12,8 +19,11 @@
 #include "game/mesh/mesh_objects.h"
 #include "game/mesh/object_shapes.h"
 #include "game/mesh/quad_generator.h"
+#include "game/play/session_helpers.h"
+#include "game/play/session_state.h"
 #include "game/pools/object_pool_b.h"
 #include "game/pools/session_hooks.h"
+#include "game/system/memory.h"
 #include "game/system/registry.h"
 #include "game/system/resource_records.h"
 #include "game/system/scene_nodes.h"
@@ -301,6 +311,212 @@ TEST_F(SpawnPoolITest, PlacersScatterFiveFragments) {
     // Moved by the up step less twice the down step.
     EXPECT_EQ(RF32(kPoint + 4), 20.0f + 3.0f - 2.0f * 1.0f);
     EXPECT_EQ(next_rand, 8u);
+  }
+}
+// ---- The per-frame walk ----------------------------------------------------------------------
+
+constexpr uint32_t kWalkNodes = 0x80760000u;   // piece nodes, 0x100 apart
+constexpr uint32_t kWalkMeshes = 0x80770000u;  // piece meshes, 0x100 apart
+constexpr uint32_t kStage = 0x80780000u, kStageNodes = 0x80781000u, kSession = 0x80782000u;
+
+class SpawnPoolIWalkTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    put_f32(kImgSpawnIFree, 0.0f);
+    put_f32(kImgSpawnIPeriod, 0.1f);
+    put_f64(kImgSpawnIRestSpeed, 0.01);
+    put_f32(kImgSpawnISpinDamping, 0.5f);
+    put_f64(kImgSpawnIStopSpeed, 0.05);
+    put_f32(kImgSpawnIBounce, -0.5f);
+    put_f32(kImgSpawnIPush, 2.0f);
+    put_f32(kImgSpawnIMoveLife, 3.0f);
+    put_f32(kImgSpawnIGravity, -10.0f);
+    put_f32(kImgSpawnIUp, 1.0f);
+    put_f32(kImgSpawnIFadeScale, 100.0f);
+    put_floats(defs::kSubdefRangeValues, {0.0f, 0.0f, 0.0f});
+    put_u32(play::kSessionState, kSession);
+    put_u32(kSession + play::session_state::kResourceSet, kStage);
+    put_u32(kStage + play::resource_set::kCount, 0);
+    put_u32(kStage + play::resource_set::kEntries, kStageNodes);
+    put_u32(kSpawnPoolITickClock, 0);
+    put_u32(kSpawnPoolILive, 5);
+    for (uint32_t i = 0; i < kSpawnPoolICount; ++i) {
+      put_f32(entry(i) + se::kLife, 0.0f);
+      put_u32(entry(i) + se::kResource, kWalkNodes + 0x100 * i);
+      put_u32(kWalkNodes + 0x100 * i + sn::kMesh, kWalkMeshes + 0x100 * i);
+      put_f32(kWalkMeshes + 0x100 * i + mesh::mesh_object::kRadius, 0.5f);
+      put_u32(kWalkMeshes + 0x100 * i + mesh::mesh_object::kShape, 0xAAAA0000u + i);
+      put_u32(kWalkNodes + 0x100 * i + sn::kBlock, 0xBBBB0000u + i);
+    }
+    put_u32(
+        sys::kFrameAnimationTable + sys::media_record::kSize * 2 + sys::media_record::kFrameCount,
+        4);
+  }
+  uint32_t entry(uint32_t i) const { return kSpawnPoolI + se::kSize * i; }
+  uint32_t node(uint32_t i) const { return kWalkNodes + 0x100 * i; }
+  void piece(uint32_t i, float life, std::array<float, 3> v, float spin = 0.25f) {
+    put_f32(entry(i) + se::kLife, life);
+    put_floats(entry(i) + se::kVelocity, {v[0], v[1], v[2]});
+    put_f32(entry(i) + se::kSpin, spin);
+    put_f32(entry(i) + se::kSpeed, 3.0f);
+    put_u32(entry(i) + se::kTexture, 2);
+    put_u32(entry(i) + se::kFrame, 3);
+    put_u8(entry(i) + se::kFlag, 0xFE);
+    put_floats(node(i) + sn::kPosition, {1.0f, 2.0f, 3.0f});
+  }
+  void step(float dt) { spawn_pool_i_update(&c, dt); }
+
+  Fake detach{sys::instance_detach};
+  Fake build{mesh::object_shape_build, [](Ctx* k) { k->r[3] = 0x80790000u; }};
+  uint32_t worlds = 0;
+  Fake world{math::shape_transform_to_world,
+             [this](Ctx* k) { k->r[3] = 0x807A0000u + 0x10 * worlds++ + k->r[4]; }};
+  Fake view{flow::view_depth_test, [this](Ctx* k) { k->r[3] = outside.count(k->r[3]) ? 1u : 0u; }};
+  std::set<uint32_t> outside;
+  // Contact at (0, 1, 0) with the normal `touch` on the stage node whose shape is `touched`.
+  uint32_t touched = 0;
+  std::array<float, 3> touch{0.0f, 1.0f, 0.0f};
+  Fake solve{math::shape_intersect, [this](Ctx* k) {
+               if (k->r[4] != touched) {
+                 k->r[3] = 0;
+                 return;
+               }
+               put_floats(k->r[5], {0.0f, 1.0f, 0.0f});
+               put_floats(k->r[6], {touch[0], touch[1], touch[2]});
+               k->r[3] = 1;
+             }};
+  Fake free_{sys::mem_free};
+  Fake movie{sys::movie_texture_release_if_set};
+  Fake rot{math::mtx44_rotation_z};
+  Fake mul{math::mtx44_multiply};
+  Fake bright{mesh::mesh_set_brightness};
+};
+
+TEST_F(SpawnPoolIWalkTest, TimerGivesAtMostOneStepPerCall) {
+  piece(0, 5.0f, {0.0f, 1.0f, 0.0f});  // flying, above the move life: no motion
+  struct Case {
+    float dt, timer_after;
+    bool stepped;
+  };
+  const Case cases[] = {
+      {0.05f, 0.05f, false}, {0.04f, 0.09f, false}, {0.5f, 0.49f, true}, {0.0f, 0.39f, true}};
+  for (const Case& k : cases) {
+    const size_t frames = movie.count(), builds = build.count();
+    step(k.dt);
+    EXPECT_NEAR(RF32(kSpawnPoolITickClock), k.timer_after, 1e-6) << k.dt;
+    EXPECT_EQ(movie.count() - frames, k.stepped ? 1u : 0u) << k.dt;
+    EXPECT_EQ(build.count() - builds, k.stepped ? 1u : 0u) << k.dt;
+  }
+}
+
+TEST_F(SpawnPoolIWalkTest, LifeRunsOutOnceAndReleases) {
+  piece(0, 0.5f, {0.0f, 1.0f, 0.0f});
+  piece(1, 0.2f, {0.0f, 1.0f, 0.0f});
+  piece(2, 0.3f, {0.0f, 1.0f, 0.0f});
+  step(0.3f);  // entry 1 runs out past zero, entry 2 exactly on it
+  EXPECT_EQ(RF32(entry(0) + se::kLife), 0.5f - 0.3f);
+  EXPECT_EQ(RF32(entry(1) + se::kLife), 0.0f);
+  EXPECT_EQ(RF32(entry(2) + se::kLife), 0.0f);
+  EXPECT_EQ(R32(kSpawnPoolILive), 3u);
+  ASSERT_EQ(detach.count(), 2u);
+  EXPECT_EQ(detach.call(0).arg(0), node(1));
+  EXPECT_EQ(detach.call(1).arg(0), node(2));
+  // Only the live piece moved and got a new world shape.
+  EXPECT_EQ(RF32(node(1) + sn::kPosition + 4), 2.0f);
+  EXPECT_EQ(R32(node(1) + sn::kBlock), 0xBBBB0001u);
+  EXPECT_EQ(world.count(), 2u);  // the test shape and the refresh of entry 0
+  step(0.3f);
+  EXPECT_EQ(detach.count(), 3u);
+  EXPECT_EQ(R32(kSpawnPoolILive), 2u);
+  step(0.3f);  // free entries stay free
+  EXPECT_EQ(detach.count(), 3u);
+}
+
+TEST_F(SpawnPoolIWalkTest, MotionFadeAndAnimation) {
+  piece(0, 0.8f, {1.0f, 2.0f, -4.0f}, 0.5f);
+  step(0.25f);
+  const float life = 0.8f - 0.25f;
+  // Animation: frame 3 shown, then 0 (of 4).
+  ASSERT_EQ(movie.count(), 1u);
+  EXPECT_EQ(movie.call(0).arg(0), kWalkMeshes);
+  EXPECT_EQ(movie.call(0).arg(1), sys::kFrameAnimationTable + sys::media_record::kSize * 2);
+  EXPECT_EQ(movie.call(0).arg(2), 3u);
+  EXPECT_EQ(int32_t(movie.call(0).arg(3)), -2);
+  EXPECT_EQ(R32(entry(0) + se::kFrame), 0u);
+  // Gravity, then the move along the new velocity.
+  const float vy = 2.0f + -10.0f * 0.25f;
+  EXPECT_EQ(RF32(entry(0) + se::kVelocity + 4), vy);
+  const std::vector<float> pos{1.0f + 1.0f * 0.25f, 2.0f + vy * 0.25f, 3.0f + -4.0f * 0.25f};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(RF32(node(0) + sn::kPosition + 4 * k), pos[k]);
+    EXPECT_EQ(RF32(node(0) + sn::kMatrix + 48 + 4 * k), pos[k]);
+  }
+  ASSERT_EQ(rot.count(), 1u);
+  EXPECT_EQ(rot.call(0).farg(0), double(life * 0.5f));
+  ASSERT_EQ(mul.count(), 1u);
+  EXPECT_EQ(mul.call(0).arg(0), node(0) + sn::kMatrix);
+  EXPECT_EQ(mul.call(0).arg(1), rot.call(0).arg(0));
+  EXPECT_EQ(mul.call(0).arg(2), math::kMainCamera + math::camera_record::kAim);
+  ASSERT_EQ(bright.count(), 1u);
+  EXPECT_EQ(bright.call(0).arg(1), uint32_t(int32_t(life * 100.0f)) & 0xFF);
+  EXPECT_EQ(R32(node(0) + sn::kBlock),
+            world.calls().back().arg(0) == node(0) ? 0x807A0000u + 0x10 * (worlds - 1) + 1 : 0u);
+  EXPECT_EQ(world.calls().back().arg(1), 1u);
+}
+
+TEST_F(SpawnPoolIWalkTest, RestingPieceStopsLaterAnimation) {
+  piece(0, 5.0f, {0.0f, 1.0f, 0.0f});
+  piece(1, 5.0f, {0.0f, 0.0f, 0.0f}, 0.75f);  // rests
+  piece(2, 5.0f, {0.0f, 1.0f, 0.0f});
+  piece(3, 5.0f, {0.0f, 0.005f, 0.0f}, 0.75f);  // slower than the rest speed
+  step(0.1f);
+  ASSERT_EQ(movie.count(), 1u);
+  EXPECT_EQ(movie.call(0).arg(0), kWalkMeshes);
+  EXPECT_EQ(RF32(entry(1) + se::kSpin), 0.0f);
+  EXPECT_EQ(RF32(entry(3) + se::kSpin), 0.375f);
+  EXPECT_EQ(build.count(), 2u);  // entries 0 and 2 are tested against the stage
+}
+
+TEST_F(SpawnPoolIWalkTest, BouncesOffTheStage) {
+  struct Case {
+    std::array<float, 3> v, normal;
+    std::array<float, 3> want_v, want_pos;
+    const char* what;
+  };
+  const Case cases[] = {
+      {{1.0f, -2.0f, 0.5f}, {0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.5f}, {1.0f, 1.5f, 3.0f}, "floor"},
+      {{1.0f, -2.0f, 0.5f}, {-1.0f, 0.0f, 0.0f}, {-6.0f, -2.0f, 0.5f}, {0.5f, 2.0f, 3.0f}, "wall"},
+      {{1.0f, 2.0f, 0.5f}, {0.0f, 1.0f, 0.0f}, {1.0f, 2.0f, 0.5f}, {1.0f, 2.0f, 3.0f}, "away"},
+      {{0.01f, -0.02f, 0.01f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.0f, 2.0f, 3.0f}, "stop"},
+  };
+  // Three stage nodes: hidden, outside the view, and the one touched.
+  put_u32(kStage + play::resource_set::kCount, 3);
+  for (uint32_t k = 0; k < 3; ++k) {
+    const uint32_t s = kStageNodes + sn::kSize * k;
+    put_u32(s + sn::kFlags, k == 0 ? 0x10u : 0u);
+    put_u32(s + sn::kMesh, kWalkMeshes);
+    put_u32(s + sn::kBlock, 0x807B0000u + k);
+  }
+  outside.insert(kStageNodes + sn::kSize + sn::kMatrix + 48);
+  touched = 0x807B0002u;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    piece(0, 5.0f, k.v);
+    touch = k.normal;
+    put_u32(kSpawnPoolITickClock, 0);
+    const size_t frees = free_.count(), views = view.count();
+    step(0.1f);
+    EXPECT_EQ(view.count() - views, 2u);  // the hidden node takes no view test
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(RF32(entry(0) + se::kVelocity + 4 * i), k.want_v[i]) << i;
+      EXPECT_EQ(RF32(node(0) + sn::kPosition + 4 * i), k.want_pos[i]) << i;
+    }
+    ASSERT_EQ(free_.count() - frees, 2u);
+    EXPECT_EQ(free_.calls()[frees].arg(1), 4u);
+    EXPECT_EQ(free_.calls()[frees + 1].arg(0), 0x80790000u);
+    // The kept shapes are back in place.
+    EXPECT_EQ(R32(kWalkMeshes + mesh::mesh_object::kShape), 0xAAAA0000u);
   }
 }
 }  // namespace
