@@ -268,8 +268,8 @@ TEST_F(SelectionStepTest, TheValueGridStepsWrapAndStillReachTheWidget) {
   } cases[] = {
       {0x10, 4, 0, 4, 3, true},  {0x10, 4, 2, 4, 1, true}, {0x4, 4, 3, 4, 0, true},
       {0x4, 4, 1, 4, 2, true},   {0x8, 1, 2, 10, 0, true}, {0x8, 7, 3, 6, 0, true},
-      {0x20, 10, 2, 1, 0, true}, {0x20, 3, 1, 4, 0, true}, {0x1, 5, 2, 5, 2, false},
-      {0x2, 5, 2, 5, 2, false},
+      {0x20, 10, 2, 1, 0, true}, {0x20, 3, 1, 4, 0, true}, {0x20, 9, 3, 10, 0, true},
+      {0x8, 10, 1, 9, 0, true},  {0x1, 5, 2, 5, 2, false}, {0x2, 5, 2, 5, 2, false},
   };
   for (const auto& k : cases) {
     put_u32(kSelectValueRow, uint32_t(k.row));
