@@ -11,4 +11,6 @@ GUEST_DECL(frontend_save_screen_step, 8004D5DC, void(uint32_t screen, float fram
 
 // u8: set to 1 by a finished transition on a play-choice screen with both screen parameters set.
 inline constexpr uint32_t kPendingStart = 0x80388B61u;
+// s32: the count of the automatic screen changes of the time-out cycle.
+inline constexpr uint32_t kTimeoutCounter = 0x80388B8Cu;
 }  // namespace frontend

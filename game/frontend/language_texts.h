@@ -10,6 +10,8 @@ namespace frontend {
 GUEST_DECL(menu_items_layout, 8004F640, void(uint32_t entry_status));
 // r3 address of the unlock flag words.
 GUEST_DECL(menu_items_refresh, 8004F808, void(uint32_t unlock_flags));
+// Makes the font and the two textures of the load-phase messages.
+GUEST_DECL(load_screen_setup, 80048740, void());
 // Swaps the texture names of three item definitions for the language, before the screens are built.
 GUEST_DECL(menu_language_texts, 8004F950, void());
 // The game's language index 0-9 for the console language (0 for an unknown one).

@@ -21,6 +21,7 @@
 #include "game/flow/main_module.h"
 #include "game/flow/scene_table.h"
 #include "game/frontend/language_texts.h"
+#include "game/frontend/menu_build.h"
 #include "game/frontend/selection_step.h"
 #include "game/mesh/mesh_tables.h"
 #include "game/play/awards.h"
@@ -96,7 +97,8 @@ const Neighbour* untranslated_at(uint32_t addr) {
 
 // The entry stand-in goes where the image's start-up code would begin, right past low memory.
 constexpr uint32_t kEntry = boot::kLowMemEnd;
-constexpr uint32_t kHookBase = 0x817E2000;  // fake scene hooks: scene s at + 16 s
+constexpr uint32_t kHookBase = 0x817E2000;       // fake scene hooks: scene s at + 16 s
+constexpr uint32_t kEmptyItemList = 0x817E3000;  // a kind word of 0
 
 class BootToScenesTest : public GuestTest {
  public:
@@ -132,6 +134,9 @@ class BootToScenesTest : public GuestTest {
       put_u32(flow::kFlowLevelCases + 4 * level, flow::flow_setup_table_fill + 0x40);
     // The remote channel of each player slot.
     put_words(video::kRemoteChannelTable, {0, 1, 2, 3});
+    // The front end's screens have no items: each item list is a lone end record.
+    for (uint32_t n = 0; n < frontend::kMenuScreenCount; ++n)
+      put_u32(frontend::kMenuItemDefLists + 4 * n, kEmptyItemList);
   }
   void TearDown() override { fs::remove_all(root_); }
 
@@ -521,6 +526,9 @@ TEST_F(BootToScenesTest, SelectionSceneChoosesByShotAndEntersThePlayScene) {
 // translation, which must be a listed neighbour. The test reports which one (a test property
 // and a line of output), so that a run shows where the real boot stops today.
 TEST_F(BootToScenesTest, RealBootStopsAtAListedNeighbour) {
+  // The front end resumes on screen 0: its first set-up path would wait for the loader thread
+  // while the other guest threads run into their own untranslated neighbours.
+  put_u8(flow::kFrontendResumeFlag, 1);
   std::string miss;
   try {
     enter();
