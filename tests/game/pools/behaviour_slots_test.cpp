@@ -713,4 +713,170 @@ TEST_F(BehaviourFlightTest, EndTestsOfTheFlights) {
     W32(s + bs::kEndRoutine, kEnd);
   }
 }
+// Normalizes in single precision; the length before.
+void normalize3(Ctx* k) {
+  const uint32_t v = k->r[3];
+  const float x = RF32(v), y = RF32(v + 4), z = RF32(v + 8);
+  const float len = std::sqrt(x * x + y * y + z * z);
+  put_floats(v, {x * (1.0f / len), y * (1.0f / len), z * (1.0f / len)});
+  ret_f1(k, len);
+}
+
+class BehaviourMotionTest : public BehaviourFlightTest {
+ protected:
+  static constexpr uint32_t kManager = 0x80700000u, kGroupSet = 0x80700100u,
+                            kGroupNodes = 0x80701000u;
+  void SetUp() override {
+    BehaviourFlightTest::SetUp();
+    W32(behaviours::kObjectGroupManager, kManager);
+    W32(kManager + behaviours::object_group_manager::kHeader, kGroupSet);
+    W32(kGroupSet + sys::resource_set::kElements, kGroupNodes);
+    for (uint32_t j = 0; j < 6; ++j)
+      W32(kGroupNodes + sn::kSize * j + sn::kMesh, 0x80710000u + 0x100 * j);
+    put_str(0x80710000u + 0x100 * 2 + 0x80, "strike_me");
+    put_str(0x80710000u + 0x100 * 5 + 0x80, "strikeB");
+    put_str(0x80710000u + 0x100 * 4 + 0x80, "other");
+    put_str(kBehaviourStrikeName, "strike");
+  }
+  // Three candidates near the node: group objects 2, 4 and 5.
+  Fake found{candidate_positions_collect, [](Ctx* k) {
+               const int32_t idx[3] = {2, 4, 5};
+               for (uint32_t i = 0; i < 3; ++i) {
+                 const uint32_t r = kCandidateResults + candidate_entry::kSize * i;
+                 W32(r + candidate_entry::kIndex, uint32_t(idx[i]));
+               }
+               k->r[3] = 3;
+             }};
+  // Matches the mesh's name (at +0x80) against the wanted prefix; answers in the low byte only.
+  Fake prefix{str_prefix_nocase, [](Ctx* k) {
+                const std::string a = get_str(k->r[3] + 0x80), b = get_str(k->r[4]);
+                k->r[3] = a.rfind(b, 0) == 0 ? 0x101u : 0x100u;
+              }};
+  Fake service{behaviours::object_group_service};
+  Fake norm{math::vec3_normalize_length, normalize3};
+  Fake turn{math::mtx44_turn_toward};
+  Fake axis{math::mtx44_rotation_axis};
+  Fake multiply{math::mtx44_multiply};
+  void expect_strikes() {
+    ASSERT_EQ(found.count(), 1u);
+    EXPECT_EQ(found.call(0).arg(0), n + sn::kMatrix + 48);
+    EXPECT_EQ(found.call(0).arg(1), 32u);
+    EXPECT_EQ(found.call(0).arg(2), 0u);
+    EXPECT_EQ(float(found.call(0).farg(0)), 7.5f);
+    ASSERT_EQ(service.count(), 2u);
+    const uint32_t hit[2] = {2, 5};
+    for (uint32_t i = 0; i < 2; ++i) {
+      const uint32_t r = kCandidateResults + candidate_entry::kSize * (i == 0 ? 0 : 2);
+      EXPECT_EQ(service.call(i).arg(0), hit[i]);
+      EXPECT_EQ(service.call(i).arg(1), r + candidate_entry::kPoint);
+      EXPECT_EQ(service.call(i).arg(2), kBehaviourViewAxis);
+      EXPECT_EQ(int32_t(service.call(i).arg(3)), -1);
+      EXPECT_EQ(service.call(i).arg(4), 0u);
+    }
+    EXPECT_EQ(R32(n + sn::kBlock), 0x80690000u);
+  }
+};
+
+TEST_F(BehaviourMotionTest, LinearFlightRollsAlongItsLineAndStrikes) {
+  put_f32(n + sn::kAngles + 4, 6.2f);
+  behaviour_linear_flight_step(&c, s, 0.5f);
+  const float t = 1.0f / 2.0f;
+  const float d[3] = {4.0f, 8.0f, -4.0f}, S[3] = {1.0f, 2.0f, 3.0f};
+  const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  for (uint32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(RF32(n + sn::kMatrix + 48 + 4 * i), (d[i] * (1.0f / len)) * (len * t) + S[i]) << i;
+  const float heading = (6.2f + K(kImgC590)) - K(kImgC58C);
+  EXPECT_EQ(RF32(n + sn::kAngles + 4), heading);
+  ASSERT_EQ(turn.count(), 1u);
+  EXPECT_EQ(turn.call(0).arg(0), n + sn::kMatrix);
+  EXPECT_EQ(turn.call(0).arg(1), 0u);
+  EXPECT_EQ(turn.call(0).arg(2), math::kImgCameraAimUp);
+  EXPECT_EQ(turn.call(0).arg(4) & 0xFF, 1u);
+  ASSERT_EQ(axis.count(), 1u);
+  EXPECT_EQ(axis.call(0).arg(1), turn.call(0).arg(3));  // rolled about the travel direction
+  EXPECT_EQ(float(axis.call(0).farg(0)), heading);
+  ASSERT_EQ(multiply.count(), 1u);
+  EXPECT_EQ(multiply.call(0).arg(0), n + sn::kMatrix);
+  EXPECT_EQ(multiply.call(0).arg(1), n + sn::kMatrix);
+  EXPECT_EQ(multiply.call(0).arg(2), axis.call(0).arg(0));
+  expect_strikes();
+}
+
+TEST_F(BehaviourMotionTest, EasedFlightRocksAndLifts) {
+  struct Case {
+    float elapsed, sign;
+    bool negated;
+  } cases[] = {{0.25f, 1.0f, false}, {1.5f, 0.0f, true}, {0.5f, -2.0f, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.elapsed);
+    put_f32(s + bs::kElapsed, k.elapsed - 0.125f);
+    put_f32(s + bs::kParamA, 0.5f);
+    put_f32(s + bs::kParamC, k.sign);
+    std::vector<float> row3;
+    float angle = 0.0f;
+    Fake rz{math::mtx44_rotation_z, [&](Ctx* x) {
+              angle = float(x->f[1][0]);
+              for (uint32_t i = 0; i < 16; ++i) put_f32(x->r[3] + 4 * i, float(i + 1));
+            }};
+    Fake mul{math::mtx44_multiply, [&](Ctx* x) {
+               row3.clear();
+               for (uint32_t i = 12; i < 16; ++i) row3.push_back(RF32(x->r[4] + 4 * i));
+               EXPECT_EQ(x->r[3], n + sn::kMatrix);
+               EXPECT_EQ(x->r[5], n + sn::kMatrix);
+             }};
+    found.body([](Ctx* x) { x->r[3] = 0; });
+    behaviour_eased_flight_step(&c, s, 0.125f);
+    const float e = k.elapsed;
+    const float a = K(kImgC598) * e + 0.5f;
+    EXPECT_EQ(angle, k.negated ? -a : a);
+    float h = e < K(kImgC544) ? ((K(kImgC54C) + K(kImgC588) * e) * e) * e : K(kImgC548) - e;
+    h = h * K(kImgC59C);
+    EXPECT_EQ(row3, (std::vector<float>{5.0f * h, 6.0f * h, 7.0f * h, 16.0f}));
+    const float d[3] = {4.0f, 8.0f, -4.0f}, S[3] = {1.0f, 2.0f, 3.0f};
+    const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const float dist = (K(kImgC594) * (e * e) + K(kImgC57C) * e) * len;
+    for (uint32_t i = 0; i < 3; ++i)
+      EXPECT_EQ(RF32(n + sn::kMatrix + 48 + 4 * i), (d[i] * (1.0f / len)) * dist + S[i]) << i;
+  }
+}
+
+TEST_F(BehaviourMotionTest, GlideSpinsAlongTheLevelDirection) {
+  put_f32(s + bs::kSpinRate, 3.0f);
+  put_f32(n + sn::kAngles + 4, 1.0f);
+  put_floats(kBehaviourViewUp, {0.0f, 0.6f, 0.8f});
+  Fake normalize{math::vec3_normalize, normalize3};
+  Fake identity{math::mtx44_identity};
+  std::vector<float> level;
+  Fake aim{math::mtx44_aim, [&](Ctx* x) {
+             level = {RF32(x->r[6]), RF32(x->r[6] + 4), RF32(x->r[6] + 8)};
+           }};
+  Fake rx{math::mtx44_rotation_x};
+  behaviour_glide_step(&c, s, 0.5f);
+  const float t = 0.5f;
+  EXPECT_EQ(RF32(n + sn::kPosition), 1.0f + t * 4.0f);
+  EXPECT_EQ(RF32(n + sn::kPosition + 4), 2.0f + t * 8.0f);
+  EXPECT_EQ(RF32(n + sn::kPosition + 8), 3.0f + t * -4.0f);
+  EXPECT_EQ(RF32(n + sn::kAngles + 4), 1.0f + 3.0f * 0.5f);
+  // The direction without its part along the up vector, normalized.
+  const float len = std::sqrt(96.0f);
+  const float d[3] = {4.0f * (1.0f / len), 8.0f * (1.0f / len), -4.0f * (1.0f / len)};
+  const float up[3] = {0.0f, 0.6f, 0.8f};
+  const float dot = d[0] * up[0] + d[1] * up[1] + d[2] * up[2];
+  float w[3];
+  for (int i = 0; i < 3; ++i) w[i] = d[i] - up[i] * dot;
+  const float wl = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+  EXPECT_EQ(level,
+            (std::vector<float>{w[0] * (1.0f / wl), w[1] * (1.0f / wl), w[2] * (1.0f / wl)}));
+  ASSERT_EQ(aim.count(), 1u);
+  EXPECT_EQ(aim.call(0).arg(0), n + sn::kMatrix);
+  EXPECT_EQ(aim.call(0).arg(1), math::kImgCameraHeadingRef);
+  EXPECT_EQ(aim.call(0).arg(2), math::kImgUnitY);
+  EXPECT_EQ(aim.call(0).arg(4), kBehaviourViewUp);
+  ASSERT_EQ(rx.count(), 1u);
+  EXPECT_EQ(float(rx.call(0).farg(0)), 2.5f);
+  ASSERT_EQ(multiply.count(), 1u);
+  EXPECT_EQ(multiply.call(0).arg(1), rx.call(0).arg(0));
+  EXPECT_EQ(multiply.call(0).arg(2), n + sn::kMatrix);
+  expect_strikes();
+}
 }  // namespace
