@@ -32,6 +32,10 @@ GUEST_DECL(particle_spawn_burst, 800831D0,
 GUEST_DECL(particle_spawn_cone_default, 80082F40,
            void(int32_t kind, uint8_t byte, uint32_t point, uint32_t axis, uint32_t count, float a,
                 float b));
+// r3 point (0: nothing), r4 direction or 0 (toward the viewer), r5 option byte: the five
+// bursts of an impact at the point.
+GUEST_DECL(particle_spawn_toward, 8008370C,
+           void(uint32_t point, uint32_t direction, uint8_t option));
 // Resets the particle system (each live particle's kind callback, then the pool cleared).
 GUEST_DECL(particle_system_reset, 800812E0, void());
 // Copies the particle pool aside (a heap-9 buffer); particle_pool_restore copies it back.

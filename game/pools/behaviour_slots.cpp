@@ -5,6 +5,7 @@
 
 #include "game/behaviours/object_groups.h"
 #include "game/effects/effect_hooks.h"
+#include "game/flow/view_setup.h"
 #include "game/math/matrix.h"
 #include "game/math/node_tree.h"
 #include "game/math/orientation.h"
@@ -13,6 +14,8 @@
 #include "game/math/vector_ops.h"
 #include "game/mesh/mesh_objects.h"
 #include "game/mesh/object_shapes.h"
+#include "game/play/awards.h"
+#include "game/play/player_hits.h"
 #include "game/play/projectile_flights.h"
 #include "game/pools/candidates.h"
 #include "game/pools/session_hooks.h"
@@ -23,6 +26,7 @@
 #include "game/system/registry.h"
 #include "game/system/resource_sets.h"
 #include "game/system/scene_nodes.h"
+#include "game/video/rumble.h"
 #include "runtime/cpu.h"
 #include "runtime/guest.h"
 #include "sdk/crt/crt.h"
@@ -487,4 +491,84 @@ GUEST_FN(800925E4, 768, pools::behaviour_glide_step) {
   math::mtx44_multiply(c, node + sn::kMatrix, m, node + sn::kMatrix);
   strike(c, node);
   world_shape(c, node);
+}
+
+namespace {
+// The closing step of the end and hit routines: the node switched off without its world shape,
+// the slot free and without routines.
+void finish(Ctx* c, uint32_t slot) {
+  const uint32_t node = R32(slot + bs::kNode);
+  W32(node + sn::kFlags, R32(node + sn::kFlags) | bs::kNodeIdle);
+  if (const uint32_t shape = R32(node + sn::kBlock); shape != 0) sys::mem_free(c, shape, -1);
+  W32(node + sn::kBlock, 0);
+  W32(slot + bs::kElapsed, R32(pools::kImgC520));
+  W32(slot + bs::kStep, 0);
+  W32(slot + bs::kHitRoutine, 0);
+  W32(slot + bs::kEndRoutine, 0);
+  W32(slot + bs::kKind, 0);
+}
+
+// Kind-7 sparks at the node's world position along the view axis.
+void impact_burst(Ctx* c, uint32_t node, int32_t count) {
+  effects::particle_spawn_cone(c, 7, 0, node + sn::kMatrix + 48, pools::kBehaviourViewAxis, count,
+                               K(pools::kImgC5D0), K(pools::kImgC56C), K(pools::kImgC52C));
+}
+
+void impact_cue(Ctx* c) {
+  sound::sound_play_cue(c, pools::kBehaviourSoundBank, pools::kBehaviourCueImpact);
+}
+}  // namespace
+
+GUEST_FN(800933D8, 520, pools::behaviour_end_player_hit) {
+  const uint32_t point = c->r[3], slot = c->r[4];
+  const uint32_t node = R32(slot + bs::kNode);
+  GuestFrame fr(c, 32);
+  const uint32_t q = fr.at(0), screen = fr.at(16);
+  math::vec3_scale(c, q, pools::kBehaviourViewAxis, double(K(pools::kImgC5CC)));
+  math::vec3_add(c, q, q, point);
+  effects::particle_spawn_toward(c, q, 0u, 0);
+  impact_burst(c, node, 5);
+  impact_cue(c);
+  finish(c, slot);
+  const uint32_t viewer = math::kMainCamera + math::camera_record::kPosition;
+  if (!(math::vec3_distance_sq(c, viewer, point) < K(pools::kImgC5A0))) return;
+  math::mtx44_project_point(c, screen, point,
+                            math::kMainCamera + math::camera_record::kWorldToScreen);
+  const float x = RF32(screen), y = RF32(screen + 4), z = RF32(screen + 8);
+  uint32_t hit = 0;
+  if (z > K(pools::kImgC5D4) && z < K(pools::kImgC544) && x > K(pools::kImgC520) &&
+      x < RF32(flow::kViewWidth) && y > K(pools::kImgC520) && y < RF32(flow::kViewHeight)) {
+    for (uint32_t player = 0; player < 2; ++player)
+      hit |= uint32_t(play::player_take_hit(c, player, 1, 2));
+  }
+  if ((hit & 0xFF) != 0) video::rumble_pulse(c, 1, K(pools::kImgC5D8), K(pools::kImgC570));
+}
+
+GUEST_FN(800935E0, 364, pools::behaviour_end_impact) {
+  const uint32_t point = c->r[3], slot = c->r[4];
+  if (point == 0 || slot == 0) return;
+  const uint32_t node = R32(slot + bs::kNode);
+  GuestFrame fr(c, 32);
+  const uint32_t q = fr.at(0), screen = fr.at(16);
+  math::mtx44_project_point(c, screen, node + sn::kMatrix + 48,
+                            math::kMainCamera + math::camera_record::kWorldToScreen);
+  const float z = RF32(screen + 8);
+  if (z >= K(pools::kImgC520) && z <= K(pools::kImgC544)) {
+    math::vec3_sub(c, q, point, pools::kBehaviourViewAxis);
+    effects::particle_spawn_toward(c, q, 0u, 0);
+    impact_burst(c, node, 5);
+    impact_cue(c);
+  }
+  finish(c, slot);
+}
+
+GUEST_FN(80093994, 272, pools::behaviour_hit_bonus) {
+  const uint32_t point = c->r[3], slot = c->r[4], player = c->r[5];
+  const uint32_t node = R32(slot + bs::kNode);
+  effects::particle_spawn_toward(c, point, 0u, 0);
+  impact_cue(c);
+  effects::particle_spawn_cone_default(c, 7, 0, point, pools::kBehaviourViewAxis, 10u,
+                                       K(pools::kImgC5D0), K(pools::kImgC52C));
+  finish(c, slot);
+  play::player_bonus_event(c, player, node + sn::kMatrix + 48);
 }

@@ -6,6 +6,7 @@
 
 #include "game/behaviours/object_groups.h"
 #include "game/effects/effect_hooks.h"
+#include "game/flow/view_setup.h"
 #include "game/math/matrix.h"
 #include "game/math/node_tree.h"
 #include "game/math/orientation.h"
@@ -14,6 +15,8 @@
 #include "game/math/vector_ops.h"
 #include "game/mesh/mesh_objects.h"
 #include "game/mesh/object_shapes.h"
+#include "game/play/awards.h"
+#include "game/play/player_hits.h"
 #include "game/play/projectile_flights.h"
 #include "game/pools/candidates.h"
 #include "game/pools/session_hooks.h"
@@ -24,6 +27,7 @@
 #include "game/system/registry.h"
 #include "game/system/resource_sets.h"
 #include "game/system/scene_nodes.h"
+#include "game/video/rumble.h"
 #include "sdk/crt/crt.h"
 #include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
@@ -878,5 +882,197 @@ TEST_F(BehaviourMotionTest, GlideSpinsAlongTheLevelDirection) {
   EXPECT_EQ(multiply.call(0).arg(1), rx.call(0).arg(0));
   EXPECT_EQ(multiply.call(0).arg(2), n + sn::kMatrix);
   expect_strikes();
+}
+// ---- end and hit routines ----------------------------------------------------------------------
+
+class BehaviourEndTest : public BehaviourTest {
+ protected:
+  static constexpr uint32_t kPoint = 0x80720000u;
+  void SetUp() override {
+    BehaviourTest::SetUp();
+    make_block();
+    for (const auto& [a, v] :
+         {std::pair{kImgC5A0, 400.0f}, std::pair{kImgC5CC, 2.0f}, std::pair{kImgC5D0, 9.0f},
+          std::pair{kImgC5D4, 0.1f}, std::pair{kImgC5D8, 0.7f}})
+      put_f32(a, v);
+    put_f32(flow::kViewWidth, 640.0f);
+    put_f32(flow::kViewHeight, 480.0f);
+    put_floats(kPoint, {1.0f, 2.0f, 3.0f});
+    s = slot(3);
+    n = node(3);
+    W32(s + bs::kKind, 5);
+    put_f32(s + bs::kElapsed, 1.5f);
+    W32(s + bs::kStep, kOldStep);
+    W32(s + bs::kHitRoutine, kHit);
+    W32(s + bs::kEndRoutine, kEnd);
+    W32(s + bs::kSpawnerWord, uint32_t(-1));
+    W32(n + sn::kFlags, 5);
+    W32(n + sn::kBlock, 0x80690000u);
+  }
+  void expect_finished() {
+    EXPECT_EQ(R32(n + sn::kFlags), 5u | bs::kNodeIdle);
+    EXPECT_EQ(R32(n + sn::kBlock), 0u);
+    ASSERT_EQ(free.count(), 1u);
+    EXPECT_EQ(free.call(0).arg(0), 0x80690000u);
+    EXPECT_EQ(int32_t(free.call(0).arg(1)), -1);
+    EXPECT_EQ(RF32(s + bs::kElapsed), K(kImgC520));
+    for (uint32_t f : {bs::kStep, bs::kHitRoutine, bs::kEndRoutine, bs::kKind})
+      EXPECT_EQ(R32(s + f), 0u) << f;
+    EXPECT_EQ(RS32(s + bs::kSpawnerWord), -1);  // kept
+  }
+  uint32_t s = 0, n = 0;
+  Fake free{sys::mem_free};
+  Fake toward{effects::particle_spawn_toward};
+  Fake cone{effects::particle_spawn_cone};
+  Fake cone_default{effects::particle_spawn_cone_default};
+  Fake cue{sound::sound_play_cue};
+  Fake scale{math::vec3_scale, [](Ctx* k) {
+               const float f = float(k->f[1][0]);
+               for (uint32_t i = 0; i < 12; i += 4) WF32(k->r[3] + i, RF32(k->r[4] + i) * f);
+             }};
+  float distance_sq = 100.0f;
+  Fake dist{math::vec3_distance_sq, [this](Ctx* k) { ret_f1(k, distance_sq); }};
+  float sx = 320.0f, sy = 240.0f, sz = 0.5f;
+  Fake project{math::mtx44_project_point, [this](Ctx* k) { put_floats(k->r[3], {sx, sy, sz}); }};
+  std::vector<uint32_t> takes;  // results of player_take_hit for players 0 and 1
+  Fake take{play::player_take_hit, [this](Ctx* k) { k->r[3] = takes.at(k->r[3]); }};
+  Fake rumble{video::rumble_pulse};
+};
+
+TEST_F(BehaviourEndTest, PlayerHitShowsTheImpactAndFreesTheSlot) {
+  takes = {0, 0};
+  std::vector<float> q;
+  toward.body([&](Ctx* k) { q = {RF32(k->r[3]), RF32(k->r[3] + 4), RF32(k->r[3] + 8)}; });
+  behaviour_end_player_hit(&c, kPoint, s);
+  // q = view axis (0, 0, -1) x C5CC + point.
+  EXPECT_EQ(q, (std::vector<float>{1.0f, 2.0f, 3.0f - 2.0f}));
+  EXPECT_EQ(toward.call(0).arg(1), 0u);
+  EXPECT_EQ(toward.call(0).arg(2) & 0xFF, 0u);
+  ASSERT_EQ(cone.count(), 1u);
+  const FakeCall& b = cone.call(0);
+  EXPECT_EQ(b.arg(0), 7u);
+  EXPECT_EQ(b.arg(2), n + sn::kMatrix + 48);
+  EXPECT_EQ(b.arg(3), kBehaviourViewAxis);
+  EXPECT_EQ(b.arg(4), 5u);
+  EXPECT_EQ(float(b.farg(0)), 9.0f);
+  EXPECT_EQ(float(b.farg(1)), K(kImgC56C));
+  EXPECT_EQ(float(b.farg(2)), K(kImgC52C));
+  ASSERT_EQ(cue.count(), 1u);
+  EXPECT_EQ(cue.call(0).arg(0), kBehaviourSoundBank);
+  EXPECT_EQ(cue.call(0).arg(1), kBehaviourCueImpact);
+  expect_finished();
+  ASSERT_EQ(dist.count(), 1u);
+  EXPECT_EQ(dist.call(0).arg(0), math::kMainCamera + math::camera_record::kPosition);
+  EXPECT_EQ(dist.call(0).arg(1), kPoint);
+  EXPECT_EQ(project.call(0).arg(1), kPoint);
+  EXPECT_EQ(project.call(0).arg(2), math::kMainCamera + math::camera_record::kWorldToScreen);
+  ASSERT_EQ(take.count(), 2u);
+  for (uint32_t p = 0; p < 2; ++p) {
+    EXPECT_EQ(take.call(p).arg(0), p);
+    EXPECT_EQ(take.call(p).arg(1) & 0xFF, 1u);
+    EXPECT_EQ(take.call(p).arg(2), 2u);
+  }
+  EXPECT_EQ(rumble.count(), 0u);
+}
+
+TEST_F(BehaviourEndTest, PlayerHitReachAndBounds) {
+  const float nan = std::nanf("");
+  struct Case {
+    const char* name;
+    float d, x, y, z;
+    std::vector<uint32_t> takes;
+    size_t take_calls, rumbles;
+  } cases[] = {
+      {"hit on player 1", 100.0f, 320.0f, 240.0f, 0.5f, {0, 1}, 2, 1},
+      {"hit on player 0", 100.0f, 320.0f, 240.0f, 0.5f, {0x201, 0}, 2, 1},
+      {"only high bytes", 100.0f, 320.0f, 240.0f, 0.5f, {0x100, 0x200}, 2, 0},
+      {"too far", 400.0f, 320.0f, 240.0f, 0.5f, {1, 1}, 0, 0},
+      {"distance NaN", nan, 320.0f, 240.0f, 0.5f, {1, 1}, 0, 0},
+      {"x on the left edge", 100.0f, 0.0f, 240.0f, 0.5f, {1, 1}, 0, 0},
+      {"x on the right edge", 100.0f, 640.0f, 240.0f, 0.5f, {1, 1}, 0, 0},
+      {"y on the top edge", 100.0f, 320.0f, 0.0f, 0.5f, {1, 1}, 0, 0},
+      {"y on the bottom edge", 100.0f, 320.0f, 480.0f, 0.5f, {1, 1}, 0, 0},
+      {"depth at the near bound", 100.0f, 320.0f, 240.0f, 0.1f, {1, 1}, 0, 0},
+      {"depth at the far bound", 100.0f, 320.0f, 240.0f, 1.0f, {1, 1}, 0, 0},
+      {"depth NaN", 100.0f, 320.0f, 240.0f, nan, {1, 1}, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    W32(n + sn::kBlock, 0);
+    distance_sq = k.d;
+    sx = k.x;
+    sy = k.y;
+    sz = k.z;
+    takes = k.takes;
+    const size_t t0 = take.count(), r0 = rumble.count(), c0 = cone.count();
+    behaviour_end_player_hit(&c, kPoint, s);
+    EXPECT_EQ(cone.count(), c0 + 1);  // the impact shows in every case
+    EXPECT_EQ(take.count() - t0, k.take_calls);
+    ASSERT_EQ(rumble.count() - r0, k.rumbles);
+    if (k.rumbles != 0) {
+      EXPECT_EQ(rumble.calls().back().arg(0), 1u);
+      EXPECT_EQ(float(rumble.calls().back().farg(0)), 0.7f);
+      EXPECT_EQ(float(rumble.calls().back().farg(1)), K(kImgC570));
+    }
+  }
+  EXPECT_EQ(free.count(), 0u);  // no world shape was left to free
+}
+
+TEST_F(BehaviourEndTest, ImpactShowsOnlyWithinTheDepthRange) {
+  behaviour_end_impact(&c, 0, s);
+  behaviour_end_impact(&c, kPoint, 0);
+  EXPECT_EQ(project.count() + free.count(), 0u);
+  EXPECT_EQ(R32(s + bs::kKind), 5u);
+  struct Case {
+    float z;
+    bool shows;
+  } cases[] = {{0.0f, true},    {1.0f, true},   {0.5f, true},
+               {-0.01f, false}, {1.01f, false}, {std::nanf(""), false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.z);
+    W32(s + bs::kKind, 5);
+    sz = k.z;
+    const size_t t0 = toward.count(), c0 = cone.count(), q0 = cue.count(), p0 = project.count();
+    std::vector<float> q;
+    toward.body([&](Ctx* x) { q = {RF32(x->r[3]), RF32(x->r[3] + 4), RF32(x->r[3] + 8)}; });
+    behaviour_end_impact(&c, kPoint, s);
+    EXPECT_EQ(project.call(p0).arg(1), n + sn::kMatrix + 48);
+    EXPECT_EQ(toward.count() - t0, k.shows ? 1u : 0u);
+    EXPECT_EQ(cone.count() - c0, k.shows ? 1u : 0u);
+    EXPECT_EQ(cue.count() - q0, k.shows ? 1u : 0u);
+    if (k.shows) {
+      EXPECT_EQ(q, (std::vector<float>{1.0f, 2.0f, 3.0f + 1.0f}));  // point - view axis
+      EXPECT_EQ(cone.calls().back().arg(4), 5u);
+    }
+    EXPECT_EQ(R32(s + bs::kKind), 0u);
+    EXPECT_EQ(R32(n + sn::kFlags) & bs::kNodeIdle, bs::kNodeIdle);
+    EXPECT_EQ(take.count(), 0u);
+  }
+}
+
+TEST_F(BehaviourEndTest, HitBonusCreditsTheShootingPlayer) {
+  Fake bonus{play::player_bonus_event};
+  for (uint32_t player : {0u, 1u}) {
+    SCOPED_TRACE(player);
+    W32(s + bs::kKind, 5);
+    W32(n + sn::kBlock, player == 0 ? 0x80690000u : 0u);
+    behaviour_hit_bonus(&c, kPoint, s, player);
+    EXPECT_EQ(toward.calls().back().arg(0), kPoint);
+    EXPECT_EQ(cue.calls().back().arg(1), kBehaviourCueImpact);
+    const FakeCall& d = cone_default.calls().back();
+    EXPECT_EQ(d.arg(0), 7u);
+    EXPECT_EQ(d.arg(2), kPoint);
+    EXPECT_EQ(d.arg(3), kBehaviourViewAxis);
+    EXPECT_EQ(d.arg(4), 10u);
+    EXPECT_EQ(float(d.farg(0)), 9.0f);
+    EXPECT_EQ(float(d.farg(1)), K(kImgC52C));
+    EXPECT_EQ(R32(s + bs::kKind), 0u);
+    EXPECT_EQ(bonus.calls().back().arg(0), player);
+    EXPECT_EQ(bonus.calls().back().arg(1), n + sn::kMatrix + 48);
+  }
+  EXPECT_EQ(bonus.count(), 2u);
+  EXPECT_EQ(free.count(), 1u);
+  // The bonus comes after the slot is freed.
+  EXPECT_EQ(fake_call_order().back(), play::player_bonus_event.addr);
 }
 }  // namespace
