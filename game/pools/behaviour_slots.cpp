@@ -4,6 +4,7 @@
 #include "game/pools/behaviour_slots.h"
 
 #include "game/behaviours/object_groups.h"
+#include "game/definitions/spawner.h"
 #include "game/effects/effect_hooks.h"
 #include "game/flow/view_setup.h"
 #include "game/math/matrix.h"
@@ -18,6 +19,7 @@
 #include "game/play/player_hits.h"
 #include "game/play/projectile_flights.h"
 #include "game/pools/candidates.h"
+#include "game/pools/object_pool_b.h"
 #include "game/pools/session_hooks.h"
 #include "game/pools/shared_utilities.h"
 #include "game/sound/sound_facade.h"
@@ -519,6 +521,20 @@ void impact_cue(Ctx* c) {
 }
 }  // namespace
 
+GUEST_FN(80093284, 340, pools::behaviour_end_spawn) {
+  const uint32_t point = c->r[3], slot = c->r[4];
+  GuestFrame fr(c, 48);
+  const uint32_t p = fr.at(16), a = fr.at(32);
+  copy3(p, point);
+  copy3(a, math::kImgUnitY);
+  W32(fr.at(0), 127);  // the spawn's priority, its stack argument
+  defs::spawner_spawn(c, 1, pools::kBehaviourSpawnName, p, 0u, 0u, 0u, 255, 0u, K(pools::kImgC528),
+                      K(pools::kImgC590), K(pools::kImgC520));
+  effects::particle_spawn_cone_default(c, 3, 0, p, a, 40u, K(pools::kImgC5C8), K(pools::kImgC56C));
+  impact_cue(c);
+  finish(c, slot);
+}
+
 GUEST_FN(800933D8, 520, pools::behaviour_end_player_hit) {
   const uint32_t point = c->r[3], slot = c->r[4];
   const uint32_t node = R32(slot + bs::kNode);
@@ -560,6 +576,40 @@ GUEST_FN(800935E0, 364, pools::behaviour_end_impact) {
     impact_cue(c);
   }
   finish(c, slot);
+}
+
+GUEST_FN(8009374C, 584, pools::behaviour_end_blast) {
+  const uint32_t point = c->r[3], slot = c->r[4];
+  const uint32_t node = R32(slot + bs::kNode);
+  GuestFrame fr(c, 16);
+  const uint32_t q = fr.at(0);
+  math::vec3_sub(c, q, point, pools::kBehaviourViewAxis);
+  effects::particle_spawn_toward(c, q, 0u, 0);
+  impact_burst(c, node, 15);
+  sound::sound_play_cue(c, pools::kBehaviourSoundBank, pools::kBehaviourCueBlast);
+  finish(c, slot);
+  namespace ce = pools::candidate_entry;
+  const uint32_t at = node + sn::kMatrix + 48;
+  const float radius =
+      K(pools::kImgC550) * RF32(R32(node + sn::kMesh) + mesh::mesh_object::kRadius);
+  auto record = [](int32_t k) { return pools::kCandidateResults + ce::kSize * uint32_t(k); };
+  int32_t n = pools::candidate_positions_collect(c, at, 32u, 0u, radius);
+  for (int32_t k = 0; n != 0 && k < n; ++k) {
+    const uint32_t r = record(k);
+    behaviours::object_group_service(c, RS32(r + ce::kIndex), r + ce::kPoint, r + ce::kSecond, -1,
+                                     0u);
+    effects::mesh_props_trigger(c, 1, RS32(r + ce::kIndex));
+    irq_check(c);
+  }
+  n = pools::candidate_positions_collect(c, at, 2u, 64u, radius);
+  for (int32_t k = 0; k < n; ++k) {
+    const uint32_t r = record(k);
+    const uint32_t object = R32(pools::kPoolBObjects + 4 * R32(r + ce::kIndex));
+    pools::object_pool_b_hit_reaction(c, object, uint8_t(R32(slot + bs::kSpawnerWord)),
+                                      fctiw(c, double(RF32(r + ce::kHitX)), true),
+                                      fctiw(c, double(RF32(r + ce::kHitY)), true), 1, 64u, 0u);
+    irq_check(c);
+  }
 }
 
 GUEST_FN(80093994, 272, pools::behaviour_hit_bonus) {

@@ -100,6 +100,7 @@ inline constexpr uint32_t kBehaviourCueGlide = 0x8019A1BEu;
 inline constexpr uint32_t kBehaviourCueBlastFlight = 0x8019A1CAu;
 inline constexpr uint32_t kBehaviourStrikeName = 0x8019A1DBu;
 inline constexpr uint32_t kBehaviourCueImpact = 0x8019A203u;
+inline constexpr uint32_t kBehaviourSpawnName = 0x8019A1F0u;  // the spawner definition left behind
 inline constexpr uint32_t kBehaviourCueBlast = 0x8019A212u;
 
 // Image constants of the behaviour module (single floats), by their pool address.
@@ -134,6 +135,7 @@ inline constexpr uint32_t kImgC594 = 0x8038B594u;
 inline constexpr uint32_t kImgC598 = 0x8038B598u;
 inline constexpr uint32_t kImgC59C = 0x8038B59Cu;
 inline constexpr uint32_t kImgC5A0 = 0x8038B5A0u;  // squared reach of an impact on the players
+inline constexpr uint32_t kImgC5C8 = 0x8038B5C8u;
 inline constexpr uint32_t kImgC5CC = 0x8038B5CCu;
 inline constexpr uint32_t kImgC5D0 = 0x8038B5D0u;  // impact burst speed
 inline constexpr uint32_t kImgC5D4 = 0x8038B5D4u;  // nearest depth that hurts the players

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/behaviours/object_groups.h"
+#include "game/definitions/spawner.h"
 #include "game/effects/effect_hooks.h"
 #include "game/flow/view_setup.h"
 #include "game/math/matrix.h"
@@ -19,6 +20,7 @@
 #include "game/play/player_hits.h"
 #include "game/play/projectile_flights.h"
 #include "game/pools/candidates.h"
+#include "game/pools/object_pool_b.h"
 #include "game/pools/session_hooks.h"
 #include "game/pools/shared_utilities.h"
 #include "game/sound/sound_facade.h"
@@ -909,7 +911,7 @@ class BehaviourEndTest : public BehaviourTest {
     W32(n + sn::kFlags, 5);
     W32(n + sn::kBlock, 0x80690000u);
   }
-  void expect_finished() {
+  void expect_finished(int32_t spawner_word = -1) {
     EXPECT_EQ(R32(n + sn::kFlags), 5u | bs::kNodeIdle);
     EXPECT_EQ(R32(n + sn::kBlock), 0u);
     ASSERT_EQ(free.count(), 1u);
@@ -918,7 +920,7 @@ class BehaviourEndTest : public BehaviourTest {
     EXPECT_EQ(RF32(s + bs::kElapsed), K(kImgC520));
     for (uint32_t f : {bs::kStep, bs::kHitRoutine, bs::kEndRoutine, bs::kKind})
       EXPECT_EQ(R32(s + f), 0u) << f;
-    EXPECT_EQ(RS32(s + bs::kSpawnerWord), -1);  // kept
+    EXPECT_EQ(RS32(s + bs::kSpawnerWord), spawner_word);  // kept
   }
   uint32_t s = 0, n = 0;
   Fake free{sys::mem_free};
@@ -1074,5 +1076,110 @@ TEST_F(BehaviourEndTest, HitBonusCreditsTheShootingPlayer) {
   EXPECT_EQ(free.count(), 1u);
   // The bonus comes after the slot is freed.
   EXPECT_EQ(fake_call_order().back(), play::player_bonus_event.addr);
+}
+TEST_F(BehaviourEndTest, SpawnEndLeavesASpawnedObjectBehind) {
+  put_f32(kImgC5C8, 6.5f);
+  put_floats(math::kImgUnitY, {0.0f, 1.0f, 0.0f});
+  std::vector<float> at;
+  uint32_t priority = 0;
+  Fake spawner{defs::spawner_spawn, [&](Ctx* k) {
+                 at = {RF32(k->r[5]), RF32(k->r[5] + 4), RF32(k->r[5] + 8)};
+                 priority = R32(k->r[1] + 8);
+               }};
+  std::vector<float> axis;
+  cone_default.body([&](Ctx* k) { axis = {RF32(k->r[6]), RF32(k->r[6] + 4), RF32(k->r[6] + 8)}; });
+  behaviour_end_spawn(&c, kPoint, s);
+  ASSERT_EQ(spawner.count(), 1u);
+  const FakeCall& k = spawner.call(0);
+  EXPECT_EQ(k.arg(0), 1u);
+  EXPECT_EQ(k.arg(1), kBehaviourSpawnName);
+  EXPECT_NE(k.arg(2), kPoint);  // a copy of the point
+  EXPECT_EQ(at, (std::vector<float>{1.0f, 2.0f, 3.0f}));
+  for (int i = 3; i <= 5; ++i) EXPECT_EQ(k.arg(i), 0u);
+  EXPECT_EQ(k.arg(6) & 0xFF, 255u);
+  EXPECT_EQ(k.arg(7), 0u);
+  EXPECT_EQ(priority, 127u);
+  EXPECT_EQ(float(k.farg(0)), K(kImgC528));
+  EXPECT_EQ(float(k.farg(1)), K(kImgC590));
+  EXPECT_EQ(float(k.farg(2)), K(kImgC520));
+  ASSERT_EQ(cone_default.count(), 1u);
+  const FakeCall& d = cone_default.call(0);
+  EXPECT_EQ(d.arg(0), 3u);
+  EXPECT_EQ(d.arg(2), k.arg(2));
+  EXPECT_EQ(axis, (std::vector<float>{0.0f, 1.0f, 0.0f}));
+  EXPECT_EQ(d.arg(4), 40u);
+  EXPECT_EQ(float(d.farg(0)), 6.5f);
+  EXPECT_EQ(float(d.farg(1)), K(kImgC56C));
+  EXPECT_EQ(cue.call(0).arg(1), kBehaviourCueImpact);
+  expect_finished();
+}
+
+TEST_F(BehaviourEndTest, BlastStrikesGroupObjectsAndPooledObjects) {
+  W32(n + sn::kMesh, kMesh);
+  put_f32(kMesh + mesh::mesh_object::kRadius, 3.0f);
+  W32(s + bs::kSpawnerWord, 0x1234502u);
+  for (uint32_t i = 0; i < 20; ++i) W32(kPoolBObjects + 4 * i, 0x80740000u + 0x200 * i);
+  struct Round {
+    std::vector<int32_t> idx;
+    std::vector<float> hx, hy;
+  };
+  std::vector<Round> rounds = {{{4, 9}, {0, 0}, {0, 0}},
+                               {{3, 17, 1}, {2.7f, -1.5f, 9.99f}, {0.5f, 3.2f, -0.2f}}};
+  size_t round = 0;
+  Fake collect{candidate_positions_collect, [&](Ctx* k) {
+                 const Round& r = rounds.at(round++);
+                 for (size_t i = 0; i < r.idx.size(); ++i) {
+                   const uint32_t a = kCandidateResults + candidate_entry::kSize * uint32_t(i);
+                   W32(a + candidate_entry::kIndex, uint32_t(r.idx[i]));
+                   put_f32(a + candidate_entry::kHitX, r.hx[i]);
+                   put_f32(a + candidate_entry::kHitY, r.hy[i]);
+                 }
+                 k->r[3] = uint32_t(r.idx.size());
+               }};
+  Fake service{behaviours::object_group_service};
+  Fake props{effects::mesh_props_trigger};
+  Fake state{object_pool_b_hit_reaction};
+  behaviour_end_blast(&c, kPoint, s);
+  EXPECT_EQ(cone.call(0).arg(4), 15u);
+  EXPECT_EQ(cue.call(0).arg(1), kBehaviourCueBlast);
+  expect_finished(0x1234502);
+  ASSERT_EQ(collect.count(), 2u);
+  const uint32_t masks[2][2] = {{32, 0}, {2, 64}};
+  for (uint32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(collect.call(i).arg(0), n + sn::kMatrix + 48);
+    EXPECT_EQ(collect.call(i).arg(1), masks[i][0]);
+    EXPECT_EQ(collect.call(i).arg(2), masks[i][1]);
+    EXPECT_EQ(float(collect.call(i).farg(0)), K(kImgC550) * 3.0f);
+  }
+  ASSERT_EQ(service.count(), 2u);
+  ASSERT_EQ(props.count(), 2u);
+  for (uint32_t i = 0; i < 2; ++i) {
+    const uint32_t r = kCandidateResults + candidate_entry::kSize * i;
+    EXPECT_EQ(service.call(i).arg(0), uint32_t(rounds[0].idx[i]));
+    EXPECT_EQ(service.call(i).arg(1), r + candidate_entry::kPoint);
+    EXPECT_EQ(service.call(i).arg(2), r + candidate_entry::kSecond);
+    EXPECT_EQ(int32_t(service.call(i).arg(3)), -1);
+    EXPECT_EQ(props.call(i).arg(0) & 0xFF, 1u);
+    EXPECT_EQ(props.call(i).arg(1), uint32_t(rounds[0].idx[i]));
+  }
+  ASSERT_EQ(state.count(), 3u);
+  for (uint32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const FakeCall& k = state.call(i);
+    EXPECT_EQ(k.arg(0), 0x80740000u + 0x200 * uint32_t(rounds[1].idx[i]));
+    EXPECT_EQ(k.arg(1) & 0xFF, 2u);  // the freed slot's spawner word, low byte
+    EXPECT_EQ(int32_t(k.arg(2)), int32_t(std::trunc(rounds[1].hx[i])));
+    EXPECT_EQ(int32_t(k.arg(3)), int32_t(std::trunc(rounds[1].hy[i])));
+    EXPECT_EQ(k.arg(4) & 0xFF, 1u);
+    EXPECT_EQ(k.arg(5), 64u);
+    EXPECT_EQ(k.arg(6), 0u);
+  }
+  // No candidates: nothing is struck.
+  rounds = {{{}, {}, {}}, {{}, {}, {}}};
+  round = 0;
+  W32(n + sn::kBlock, 0);
+  behaviour_end_blast(&c, kPoint, s);
+  EXPECT_EQ(service.count(), 2u);
+  EXPECT_EQ(state.count(), 3u);
 }
 }  // namespace
