@@ -1182,4 +1182,23 @@ TEST_F(BehaviourEndTest, BlastStrikesGroupObjectsAndPooledObjects) {
   EXPECT_EQ(service.count(), 2u);
   EXPECT_EQ(state.count(), 3u);
 }
+TEST_F(BehaviourSystemTest, ANodeThatCannotBeMadeLeavesItsSlotEmpty) {
+  alloc_node.body([this](Ctx* k) {
+    const uint32_t i = made++;
+    k->r[3] = i == 4 ? 0u : node(i);
+  });
+  EXPECT_EQ(int32_t(behaviour_system_init(&c)), 1);
+  const uint32_t block = R32(kBehaviourBlock);
+  EXPECT_EQ(R32(block + bs::kSize * 4 + bs::kNode), 0u);
+  ASSERT_EQ(attach.count(), 15u);
+  for (const FakeCall& a : attach.calls()) EXPECT_NE(a.arg(1), 0u);
+}
+
+TEST_F(BehaviourSpawnTest, ASlotWithoutANodeIsNotSpawnedInto) {
+  route(1, 0x80091E70);
+  W32(slot(0) + bs::kNode, 0);
+  EXPECT_EQ(spawn(1), 0u);
+  EXPECT_EQ(R32(slot(0) + bs::kKind), 0u);
+  EXPECT_EQ(rotation.count() + world.count(), 0u);
+}
 }  // namespace
