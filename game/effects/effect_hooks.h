@@ -21,6 +21,10 @@ GUEST_DECL(particle_spawn_burst, 800831D0,
 GUEST_DECL(particle_spawn_cone_default, 80082F40,
            void(int32_t kind, uint8_t byte, uint32_t point, uint32_t axis, uint32_t count, float a,
                 float b));
+// r3 point (0: nothing), r4 direction or 0 (toward the viewer), r5 option byte: the five
+// bursts of an impact at the point.
+GUEST_DECL(particle_spawn_toward, 8008370C,
+           void(uint32_t point, uint32_t direction, uint8_t option));
 // r3 kind (1..51), r4 option byte, r5 point, r6 cone axis, r7 count, f1 speed, f2 f3 smallest
 // and largest angle: throws count particles inside the cone; the number thrown.
 GUEST_DECL(particle_spawn_cone, 80082F6C,

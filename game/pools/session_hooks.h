@@ -7,8 +7,8 @@
 #include "runtime/decl.h"
 
 namespace pools {
-// Reset hook of the behaviour system.
-GUEST_DECL(behaviour_system_reset, 8009140C, void());
+// Reset hook of the behaviour system: every slot idle; 1, or 0 when there is no block.
+GUEST_DECL(behaviour_system_reset, 8009140C, int32_t());
 // Stop hook of the 19-entry spawn pool: detaches the entries' instances.
 GUEST_DECL(spawn_pool_i_stop, 800199BC, void());
 // Init, release and stop hooks of the session's pools that the play-session hubs call; none
@@ -41,7 +41,10 @@ GUEST_DECL(spawn_pool_i_place_random_b, 8001A594, void(uint32_t point, float spe
 GUEST_DECL(candidate_list_init, 80034588, int32_t());
 // Destroys the candidate list and clears its word.
 GUEST_DECL(candidate_list_release, 800345F8, void());
-GUEST_DECL(behaviour_system_init, 80091208, void());
+// Makes the behaviour block and the slots' nodes: 1, 0 when the mesh set is absent or the block
+// cannot be allocated, -1 when the block already exists.
+GUEST_DECL(behaviour_system_init, 80091208, int32_t());
+// Releases the slots' nodes and the block.
 GUEST_DECL(behaviour_system_release, 8009147C, void());
 // f1 frame time: steps every behaviour slot in use; the number of slots in use.
 GUEST_DECL(behaviour_system_update, 80091520, uint32_t(float frame_time));

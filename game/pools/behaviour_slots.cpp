@@ -1,0 +1,624 @@
+// Behaviour slots: the block of sixteen slots and their nodes, the spawn with its per-kind
+// set-up, the per-frame walk, and the flight routines that carry a node from its start to its
+// goal point.
+#include "game/pools/behaviour_slots.h"
+
+#include "game/behaviours/object_groups.h"
+#include "game/definitions/spawner.h"
+#include "game/effects/effect_hooks.h"
+#include "game/flow/view_setup.h"
+#include "game/math/matrix.h"
+#include "game/math/node_tree.h"
+#include "game/math/orientation.h"
+#include "game/math/random.h"
+#include "game/math/vector.h"
+#include "game/math/vector_ops.h"
+#include "game/mesh/mesh_objects.h"
+#include "game/mesh/object_shapes.h"
+#include "game/play/awards.h"
+#include "game/play/player_hits.h"
+#include "game/play/projectiles.h"
+#include "game/pools/candidates.h"
+#include "game/pools/object_pool_b.h"
+#include "game/pools/session_hooks.h"
+#include "game/pools/shared_utilities.h"
+#include "game/sound/sound_facade.h"
+#include "game/system/debug_print.h"
+#include "game/system/memory.h"
+#include "game/system/registry.h"
+#include "game/system/resource_sets.h"
+#include "game/system/scene_nodes.h"
+#include "game/video/rumble.h"
+#include "runtime/cpu.h"
+#include "runtime/guest.h"
+#include "sdk/crt/crt.h"
+
+namespace {
+namespace bb = pools::behaviour_block;
+namespace bs = pools::behaviour_slot;
+namespace sn = sys::scene_node;
+
+float K(uint32_t a) { return RF32(a); }
+uint32_t slot_at(uint32_t block, uint32_t i) { return block + bb::kSlots + bs::kSize * i; }
+void copy3(uint32_t dst, uint32_t src) {
+  for (uint32_t k = 0; k < 12; k += 4) W32(dst + k, R32(src + k));
+}
+
+// A fresh random draw in 0 .. 32767, as a float.
+float draw(Ctx* c) { return float(crt::rand(c) & 0x7FFF); }
+// A coin: the first value when the draw's lowest bit is set.
+float coin(Ctx* c, float odd, float even) { return (crt::rand(c) & 1) != 0 ? odd : even; }
+
+void random_heading(Ctx* c, uint32_t node) {
+  WF32(node + sn::kAngles + 4, (K(pools::kImgC530) * draw(c)) * K(pools::kImgC52C));
+}
+
+// The emitters of a spawn follow the node from a point in front of it, along the view axis.
+struct Emitters {
+  Ctx* c;
+  uint32_t node;
+  GuestFrame frame;
+  uint32_t axis, origin;
+  Emitters(Ctx* ctx, uint32_t n)
+      : c(ctx), node(n), frame(ctx, 32), axis(frame.at(0)), origin(frame.at(16)) {}
+  void set_axis() {
+    math::vec3_scale(c, axis, pools::kBehaviourViewAxis, double(K(pools::kImgC534)));
+  }
+  void set_origin() {
+    crt::memset(c, origin, 0, 12);
+    WF32(origin + 8, K(pools::kImgC538));
+  }
+  void emit(int32_t kind, float speed, float lo, float hi, float rate, float life, float delay) {
+    effects::particle_emitter_add(c, kind, origin, axis, node, speed, lo, hi, rate, life, delay);
+  }
+  // The pair of trails most kinds leave: kinds 25 and 26 with the given lifetime.
+  void trails(float life) {
+    const float lo = K(pools::kImgC52C), hi = K(pools::kImgC540), rate = K(pools::kImgC544);
+    emit(25, K(pools::kImgC53C), lo, hi, rate, life, K(pools::kImgC520));
+    emit(26, K(pools::kImgC528), lo, hi, rate, life, K(pools::kImgC520));
+  }
+};
+
+// After an angle grows past a full turn it is brought back by one turn (once only).
+void wrap(uint32_t angle) {
+  const float turn = K(pools::kImgC58C);
+  if (RF32(angle) > turn) WF32(angle, RF32(angle) - turn);
+}
+
+// Adds dt to the elapsed time; the new elapsed time.
+float clock_step(uint32_t slot, float dt) {
+  const float e = RF32(slot + bs::kElapsed) + dt;
+  WF32(slot + bs::kElapsed, e);
+  return e;
+}
+
+// The end routine, when there is one, with (point, slot).
+void end(Ctx* c, uint32_t slot, uint32_t point) {
+  if (const uint32_t routine = R32(slot + bs::kEndRoutine); routine != 0)
+    call<void>(c, routine, point, slot);
+}
+
+// End test of the proportional flights: the progress e / duration beyond one calls the end
+// routine with the goal point; true when the flight is over for this frame.
+bool ended(Ctx* c, uint32_t slot, float progress) {
+  if (!(progress > K(pools::kImgC544))) return false;
+  end(c, slot, slot + bs::kGoal);
+  return true;
+}
+
+// Strikes the group objects within the radius of the node's mesh whose mesh bears the strike
+// name.
+void strike(Ctx* c, uint32_t node) {
+  namespace ce = pools::candidate_entry;
+  const float radius = RF32(R32(node + sn::kMesh) + mesh::mesh_object::kRadius);
+  const int32_t n = pools::candidate_positions_collect(c, node + sn::kMatrix + 48, 32u, 0u, radius);
+  for (int32_t k = 0; k < n; ++k) {
+    const uint32_t cand = pools::kCandidateResults + ce::kSize * uint32_t(k);
+    const uint32_t set =
+        R32(R32(behaviours::kObjectGroupManager) + behaviours::object_group_manager::kHeader);
+    const uint32_t index = R32(cand + ce::kIndex);
+    const uint32_t obj = R32(set + sys::resource_set::kElements) + sn::kSize * index;
+    if ((pools::str_prefix_nocase(c, R32(obj + sn::kMesh), pools::kBehaviourStrikeName) & 0xFF) !=
+        0)
+      behaviours::object_group_service(c, int32_t(index), cand + ce::kPoint,
+                                       pools::kBehaviourViewAxis, -1, 0u);
+    irq_check(c);
+  }
+}
+
+void world_shape(Ctx* c, uint32_t node) {
+  W32(node + sn::kBlock, math::shape_transform_to_world(c, node, 1));
+}
+
+// The position at progress t on the straight line, x and z then y as the guest stores them.
+void place_proportional(uint32_t slot, uint32_t node, float t) {
+  for (uint32_t k : {0u, 8u}) {
+    const float s = RF32(slot + bs::kStart + k), g = RF32(slot + bs::kGoal + k);
+    WF32(node + sn::kPosition + k, s + t * (g - s));
+  }
+}
+}  // namespace
+
+GUEST_FN(80091208, 516, pools::behaviour_system_init) {
+  if (R32(pools::kBehaviourBlock) != 0) {
+    c->r[3] = uint32_t(-1);
+    return;
+  }
+  const uint32_t set = R32(pools::kPickupFileSet);
+  if (set == 0) {
+    sys::debug_print(c, pools::kFmtBehaviourNoMeshSet);
+    c->r[3] = 0;
+    return;
+  }
+  const uint32_t block = sys::mem_alloc(c, bb::kSize, bb::kHeapCategory);
+  W32(pools::kBehaviourBlock, block);
+  if (block == 0) {
+    sys::debug_print(c, pools::kFmtBehaviourNoBlock);
+    c->r[3] = 0;
+    return;
+  }
+  crt::memset(c, block, 0, bb::kSize);
+  for (uint32_t k = 0; k < bb::kMeshCount; ++k) {
+    const uint32_t name = pools::kBehaviourMeshNames + pools::kBehaviourMeshNameSize * k;
+    const uint32_t entry = block + bb::kMeshes + 4 * k;
+    for (uint32_t j = 0; j < R32(set + sys::resource_set::kElementCount); ++j) {
+      const uint32_t node = R32(set + sys::resource_set::kElements) + sn::kSize * j;
+      const uint32_t mesh = R32(node + sn::kMesh);
+      if (crt::string_compare_nocase(c, mesh, name) == 0) {
+        W32(entry, mesh);
+        const uint32_t shape = R32(mesh + mesh::mesh_object::kShape);
+        if (shape == 0 || R16(shape) != uint16_t(mesh::kShapePolyhedron))
+          W32(mesh + mesh::mesh_object::kShape,
+              mesh::object_shape_build(c, mesh, mesh::kShapePolyhedron, 1));
+        break;
+      }
+      irq_check(c);
+    }
+    if (R32(entry) == 0) sys::debug_print(c, pools::kFmtBehaviourNoMesh, name);
+  }
+  for (uint32_t i = 0; i < bb::kSlotCount; ++i) {
+    const uint32_t slot = slot_at(block, i);
+    const uint32_t node = sys::resource_alloc_init(c);
+    W32(slot + bs::kNode, node);
+    // A node that could not be made leaves the slot without one; spawning skips such a slot.
+    if (node == 0) continue;
+    sys::instance_attach(c, R32(pools::kBehaviourInstanceTable), node);
+    W32(node + sn::kFlags, R32(node + sn::kFlags) | bs::kNodeIdle);
+  }
+  c->r[3] = 1;
+}
+
+GUEST_FN(8009140C, 112, pools::behaviour_system_reset) {
+  const uint32_t block = R32(pools::kBehaviourBlock);
+  if (block == 0) {
+    c->r[3] = 0;
+    return;
+  }
+  W8(block + bb::kQuotaHits, 0);
+  for (uint32_t i = 0; i < bb::kSlotCount; ++i) {
+    const uint32_t slot = slot_at(block, i);
+    if (const uint32_t node = R32(slot + bs::kNode); node != 0)
+      W32(node + sn::kFlags, R32(node + sn::kFlags) | bs::kNodeIdle);
+    W32(slot + bs::kKind, 0);
+    W32(slot + bs::kElapsed, R32(pools::kImgC520));
+  }
+  c->r[3] = 1;
+}
+
+GUEST_FN(8009147C, 164, pools::behaviour_system_release) {
+  const uint32_t block = R32(pools::kBehaviourBlock);
+  if (block == 0) return;
+  for (uint32_t i = 0; i < bb::kSlotCount; ++i) {
+    const uint32_t node = R32(slot_at(block, i) + bs::kNode);
+    if (node == 0) continue;
+    if (R32(node + sn::kInstanceTable) != 0) sys::instance_detach(c, node);
+    sys::resource_release(c, node, 0);
+  }
+  sys::mem_free(c, block, -1);
+  W32(pools::kBehaviourBlock, 0);
+}
+
+GUEST_FN(80091520, 168, pools::behaviour_system_update) {
+  const float dt = float(c->f[1][0]);
+  const uint32_t block = R32(pools::kBehaviourBlock);
+  uint32_t count = 0;
+  if (block != 0) {
+    for (uint32_t i = 0; i < bb::kSlotCount; ++i) {
+      const uint32_t slot = slot_at(block, i);
+      if (R32(slot + bs::kKind) != 0) {
+        ++count;
+        if (const uint32_t step = R32(slot + bs::kStep); step != 0) call<void>(c, step, slot, dt);
+      }
+      irq_check(c);
+    }
+  }
+  c->r[3] = count;
+}
+
+GUEST_FN(800915C8, 2296, pools::behaviour_spawn) {
+  const uint32_t mesh = c->r[3], kind = c->r[4], start = c->r[5], goal = c->r[6];
+  const uint32_t hit = c->r[7], end_routine = c->r[8], spawner = c->r[9];
+  const uint32_t block = R32(pools::kBehaviourBlock);
+  c->r[3] = 0;
+  if (block == 0 || kind == 0 || mesh == 0) return;
+  uint32_t slot = 0;
+  for (uint32_t i = 0; i < bb::kSlotCount && slot == 0; ++i)
+    if (R32(slot_at(block, i) + bs::kKind) == 0) slot = slot_at(block, i);
+  if (slot == 0) return;
+  const uint32_t node = R32(slot + bs::kNode);
+  // A slot whose node could not be made at init has nothing to show.
+  if (node == 0) return;
+  W32(slot + bs::kEndRoutine, end_routine);
+  W32(slot + bs::kHitRoutine, hit);
+  W32(node + sn::kMesh, mesh);
+  W32(node + sn::kFlags, R32(node + sn::kFlags) & ~bs::kNodeIdle);
+  copy3(node + sn::kPosition, start);
+  copy3(slot + bs::kStart, node + sn::kPosition);
+  copy3(node + sn::kAngles, pools::kBehaviourStartAngles);
+  copy3(slot + bs::kGoal, goal);
+  W32(slot + bs::kKind, kind);
+  W32(slot + bs::kSpawnerWord, spawner);
+
+  const uint32_t s = slot + bs::kStart, g = slot + bs::kGoal;
+  auto S = [&](uint32_t k) { return RF32(s + k); };
+  auto G = [&](uint32_t k) { return RF32(g + k); };
+  auto set = [&](uint32_t field, float v) { WF32(slot + field, v); };
+  if (kind <= pools::kBehaviourKindMax) {
+    switch (const uint32_t word = R32(pools::kBehaviourKindTable + 4 * kind)) {
+      case 0x80091718:
+        W32(slot + bs::kStep, pools::behaviour_glide_step);
+        set(bs::kSpinRate, K(pools::kImgC524));
+        sound::sound_play_cue(c, pools::kBehaviourSoundBank, pools::kBehaviourCueGlide);
+        set(bs::kDuration, K(pools::kImgC528));
+        W32(slot + bs::kAimedPlayer, spawner);
+        W32(slot + bs::kSpawnerWord, uint32_t(-1));
+        break;
+      case 0x80091760: {
+        W32(slot + bs::kStep, pools::behaviour_eased_flight_step);
+        random_heading(c, node);
+        Emitters em(c, node);
+        em.set_axis();
+        em.set_origin();
+        em.trails(K(pools::kImgC548));
+        set(bs::kParamA, K(pools::kImgC540) * (draw(c) * K(pools::kImgC530)));
+        set(bs::kParamC, coin(c, K(pools::kImgC544), K(pools::kImgC534)));
+        set(bs::kDuration, K(pools::kImgC548));
+        break;
+      }
+      case 0x80091888: {
+        W32(slot + bs::kStep, pools::behaviour_linear_flight_step);
+        random_heading(c, node);
+        Emitters em(c, node);
+        em.set_axis();
+        em.set_origin();
+        em.trails(K(pools::kImgC548));
+        set(bs::kDuration, K(pools::kImgC548));
+        break;
+      }
+      case 0x8009195C: {
+        W32(slot + bs::kStep, pools::behaviour_linear_flight_step);
+        random_heading(c, node);
+        W32(slot + bs::kEndRoutine, pools::behaviour_end_blast);
+        Emitters em(c, node);
+        em.set_axis();
+        em.set_origin();
+        em.trails(K(pools::kImgC548));
+        set(bs::kDuration, K(pools::kImgC548));
+        sound::sound_play_cue(c, pools::kBehaviourSoundBank, pools::kBehaviourCueBlastFlight);
+        break;
+      }
+      case 0x80091A58: {
+        W32(slot + bs::kStep, pools::behaviour_approach_step);
+        const float dur = K(pools::kImgC54C);
+        set(bs::kDuration, dur);
+        set(bs::kParamB,
+            ((K(pools::kImgC544) + K(pools::kImgC530) * draw(c)) * K(pools::kImgC52C)) / dur);
+        Emitters em(c, node);
+        em.set_axis();
+        em.set_origin();
+        if (kind == 7) {
+          const float lo = K(pools::kImgC52C), hi = K(pools::kImgC554), rate = K(pools::kImgC544);
+          em.emit(25, K(pools::kImgC550), lo, hi, rate, dur, K(pools::kImgC520));
+          em.emit(26, K(pools::kImgC558), lo, hi, rate, dur, K(pools::kImgC520));
+        } else {
+          em.trails(dur);
+        }
+        break;
+      }
+      case 0x80091B9C:
+        W32(slot + bs::kStep, pools::behaviour_arc_step);
+        set(bs::kDuration, K(pools::kImgC548));
+        break;
+      case 0x80091BB4:
+        W32(slot + bs::kStep, pools::behaviour_lob_step);
+        set(bs::kParamB, K(pools::kImgC550));
+        set(bs::kParamA, (G(0) - S(0)) / K(pools::kImgC54C));
+        set(bs::kParamC, (G(8) - S(8)) / K(pools::kImgC54C));
+        set(bs::kDuration, K(pools::kImgC54C));
+        break;
+      case 0x80091C04:
+        W32(slot + bs::kStep, pools::behaviour_bounce_step);
+        set(bs::kParamB, K(pools::kImgC55C));
+        set(bs::kParamA, (G(0) - S(0)) / K(pools::kImgC560));
+        set(bs::kParamC, (G(8) - S(8)) / K(pools::kImgC560));
+        set(bs::kDuration, K(pools::kImgC54C));
+        break;
+      case 0x80091C54:
+        W32(slot + bs::kStep, play::projectile_flight_arc);
+        set(bs::kDuration, K(pools::kImgC564) * math::vec3_distance(c, s, g));
+        break;
+      case 0x80091C7C: {
+        W32(slot + bs::kStep, play::projectile_flight_homing);
+        const float dur = K(pools::kImgC564) * math::vec3_distance(c, s, g);
+        set(bs::kDuration, dur);
+        Emitters em(c, node);
+        em.set_axis();
+        em.set_axis();
+        em.set_origin();
+        const float zero = K(pools::kImgC520), rate = K(pools::kImgC570);
+        em.emit(26, K(pools::kImgC568), zero, K(pools::kImgC56C), rate, dur, zero);
+        em.emit(20, zero, zero, zero, rate, dur, K(pools::kImgC574));
+        set(bs::kParamA, K(pools::kImgC540) * (draw(c) * K(pools::kImgC530)));
+        set(bs::kParamB,
+            ((draw(c) * K(pools::kImgC530)) * K(pools::kImgC52C) + K(pools::kImgC56C)) *
+                K(pools::kImgC54C));
+        set(bs::kParamC, coin(c, K(pools::kImgC544), K(pools::kImgC534)));
+        break;
+      }
+      case 0x80091DE4:
+        W32(slot + bs::kStep, play::projectile_flight_ballistic);
+        if (G(4) > S(4)) set(bs::kParamB, K(pools::kImgC578) * (G(4) - S(4)));
+        set(bs::kParamA, (((G(0) - S(0)) + G(4)) - S(4)) * K(pools::kImgC57C));
+        set(bs::kParamC, (((G(8) - S(8)) + G(4)) - S(4)) * K(pools::kImgC57C));
+        set(bs::kDuration, K(pools::kImgC544));
+        break;
+      case 0x80091E70:
+        break;
+      default:
+        tail_call(c, word);
+        return;
+    }
+  }
+  math::mtx44_rotation_xyz(c, node + sn::kMatrix, node + sn::kPosition, node + sn::kAngles);
+  world_shape(c, node);
+  c->r[3] = slot;
+}
+
+GUEST_FN(80091EC0, 440, pools::behaviour_arc_step) {
+  const uint32_t slot = c->r[3];
+  const float dt = float(c->f[1][0]);
+  const uint32_t node = R32(slot + bs::kNode);
+  const float t = clock_step(slot, dt) / RF32(slot + bs::kDuration);
+  if (ended(c, slot, t)) return;
+  place_proportional(slot, node, t);
+  const float sy = RF32(slot + bs::kStart + 4), gy = RF32(slot + bs::kGoal + 4);
+  WF32(node + sn::kPosition + 4,
+       sy + ((K(pools::kImgC588) * t) * t + t * (K(pools::kImgC548) + (gy - sy))));
+  for (uint32_t k : {4u, 8u}) {
+    const uint32_t angle = node + sn::kAngles + k;
+    WF32(angle, RF32(angle) + K(pools::kImgC574));
+    wrap(angle);
+  }
+  math::mtx44_rotation_xyz(c, node + sn::kMatrix, node + sn::kPosition, node + sn::kAngles);
+  world_shape(c, node);
+}
+
+GUEST_FN(80092078, 632, pools::behaviour_linear_flight_step) {
+  const uint32_t slot = c->r[3];
+  const float dt = float(c->f[1][0]);
+  const uint32_t node = R32(slot + bs::kNode);
+  const float t = clock_step(slot, dt) / RF32(slot + bs::kDuration);
+  if (ended(c, slot, t)) return;
+  GuestFrame fr(c, 128);
+  const uint32_t s = fr.at(0), g = fr.at(12), dir = fr.at(24), p = fr.at(36), x = fr.at(48);
+  copy3(s, slot + bs::kStart);
+  copy3(g, slot + bs::kGoal);
+  math::vec3_sub(c, dir, g, s);
+  const float len = math::vec3_normalize_length(c, dir);
+  math::mtx44_turn_toward(c, node + sn::kMatrix, 0u, math::kImgCameraAimUp, dir, 1);
+  const uint32_t heading = node + sn::kAngles + 4;
+  WF32(heading, RF32(heading) + K(pools::kImgC590));
+  wrap(heading);
+  math::mtx44_rotation_axis(c, x, dir, double(RF32(heading)));
+  math::mtx44_multiply(c, node + sn::kMatrix, node + sn::kMatrix, x);
+  math::vec3_scale(c, p, dir, double(len * t));
+  math::vec3_add(c, p, p, s);
+  sys::memcpy_flush(c, node + sn::kMatrix + 48, p, 12);
+  strike(c, node);
+  world_shape(c, node);
+}
+
+GUEST_FN(800922F0, 756, pools::behaviour_eased_flight_step) {
+  const uint32_t slot = c->r[3];
+  const float dt = float(c->f[1][0]);
+  const uint32_t node = R32(slot + bs::kNode);
+  GuestFrame fr(c, 112);
+  const uint32_t dir = fr.at(0), p = fr.at(16), w = fr.at(32);
+  math::vec3_sub(c, dir, slot + bs::kGoal, slot + bs::kStart);
+  const float len = math::vec3_normalize_length(c, dir);
+  const float e = clock_step(slot, dt);
+  if (e >= RF32(slot + bs::kDuration)) {
+    if (R32(slot + bs::kEndRoutine) != 0) {
+      {
+        const float zero = K(pools::kImgC520);
+        WF32(p, zero);
+        WF32(p + 4, zero);
+        WF32(p + 8, K(pools::kImgC538));
+      }
+      math::mtx44_transform_point(c, p, p, node + sn::kMatrix);
+      end(c, slot, p);
+    }
+    return;
+  }
+  const float dist = (K(pools::kImgC594) * (e * e) + K(pools::kImgC57C) * e) * len;
+  math::mtx44_turn_toward(c, node + sn::kMatrix, 0u, math::kImgCameraAimUp, dir, 1);
+  math::vec3_scale(c, p, dir, double(dist));
+  math::vec3_add(c, p, p, slot + bs::kStart);
+  sys::memcpy_flush(c, node + sn::kMatrix + 48, p, 12);
+  const float a = K(pools::kImgC598) * e + RF32(slot + bs::kParamA);
+  math::mtx44_rotation_z(c, w, double(RF32(slot + bs::kParamC) > K(pools::kImgC520) ? a : -a));
+  float h = e < K(pools::kImgC544) ? ((K(pools::kImgC54C) + K(pools::kImgC588) * e) * e) * e
+                                   : K(pools::kImgC548) - e;
+  h = h * K(pools::kImgC59C);
+  for (uint32_t k = 0; k < 12; k += 4) WF32(w + 48 + k, RF32(w + 16 + k) * h);
+  math::mtx44_multiply(c, node + sn::kMatrix, w, node + sn::kMatrix);
+  strike(c, node);
+  world_shape(c, node);
+}
+
+GUEST_FN(800925E4, 768, pools::behaviour_glide_step) {
+  const uint32_t slot = c->r[3];
+  const float dt = float(c->f[1][0]);
+  const uint32_t node = R32(slot + bs::kNode);
+  const float t = clock_step(slot, dt) / RF32(slot + bs::kDuration);
+  if (ended(c, slot, t)) return;
+  place_proportional(slot, node, t);
+  const float sy = RF32(slot + bs::kStart + 4), gy = RF32(slot + bs::kGoal + 4);
+  WF32(node + sn::kPosition + 4, sy + t * (gy - sy));
+  GuestFrame fr(c, 112);
+  const uint32_t m = fr.at(0), dir = fr.at(64), w = fr.at(80);
+  math::mtx44_identity(c, m);
+  const uint32_t heading = node + sn::kAngles + 4;
+  WF32(heading, RF32(heading) + RF32(slot + bs::kSpinRate) * dt);
+  wrap(heading);
+  math::vec3_sub(c, dir, slot + bs::kGoal, slot + bs::kStart);
+  math::vec3_normalize(c, dir);
+  const float d = math::vec3_dot(c, dir, pools::kBehaviourViewUp);
+  math::vec3_scale(c, w, pools::kBehaviourViewUp, double(d));
+  math::vec3_sub(c, w, dir, w);
+  math::vec3_normalize(c, w);
+  math::mtx44_aim(c, node + sn::kMatrix, math::kImgCameraHeadingRef, math::kImgUnitY, w,
+                  pools::kBehaviourViewUp, 1);
+  math::mtx44_rotation_x(c, m, double(RF32(heading)));
+  math::mtx44_multiply(c, node + sn::kMatrix, m, node + sn::kMatrix);
+  strike(c, node);
+  world_shape(c, node);
+}
+
+namespace {
+// The closing step of the end and hit routines: the node switched off without its world shape,
+// the slot free and without routines.
+void finish(Ctx* c, uint32_t slot) {
+  const uint32_t node = R32(slot + bs::kNode);
+  W32(node + sn::kFlags, R32(node + sn::kFlags) | bs::kNodeIdle);
+  if (const uint32_t shape = R32(node + sn::kBlock); shape != 0) sys::mem_free(c, shape, -1);
+  W32(node + sn::kBlock, 0);
+  W32(slot + bs::kElapsed, R32(pools::kImgC520));
+  W32(slot + bs::kStep, 0);
+  W32(slot + bs::kHitRoutine, 0);
+  W32(slot + bs::kEndRoutine, 0);
+  W32(slot + bs::kKind, 0);
+}
+
+// Kind-7 sparks at the node's world position along the view axis.
+void impact_burst(Ctx* c, uint32_t node, int32_t count) {
+  effects::particle_spawn_cone(c, 7, 0, node + sn::kMatrix + 48, pools::kBehaviourViewAxis, count,
+                               K(pools::kImgC5D0), K(pools::kImgC56C), K(pools::kImgC52C));
+}
+
+void impact_cue(Ctx* c) {
+  sound::sound_play_cue(c, pools::kBehaviourSoundBank, pools::kBehaviourCueImpact);
+}
+}  // namespace
+
+GUEST_FN(80093284, 340, pools::behaviour_end_spawn) {
+  const uint32_t point = c->r[3], slot = c->r[4];
+  GuestFrame fr(c, 48);
+  const uint32_t p = fr.at(16), a = fr.at(32);
+  copy3(p, point);
+  copy3(a, math::kImgUnitY);
+  W32(fr.at(0), 127);  // the spawn's priority, its stack argument
+  defs::spawner_spawn(c, 1, pools::kBehaviourSpawnName, p, 0u, 0u, 0u, 255, 0u, K(pools::kImgC528),
+                      K(pools::kImgC590), K(pools::kImgC520));
+  effects::particle_spawn_cone_default(c, 3, 0, p, a, 40u, K(pools::kImgC5C8), K(pools::kImgC56C));
+  impact_cue(c);
+  finish(c, slot);
+}
+
+GUEST_FN(800933D8, 520, pools::behaviour_end_player_hit) {
+  const uint32_t point = c->r[3], slot = c->r[4];
+  const uint32_t node = R32(slot + bs::kNode);
+  GuestFrame fr(c, 32);
+  const uint32_t q = fr.at(0), screen = fr.at(16);
+  math::vec3_scale(c, q, pools::kBehaviourViewAxis, double(K(pools::kImgC5CC)));
+  math::vec3_add(c, q, q, point);
+  effects::particle_spawn_toward(c, q, 0u, 0);
+  impact_burst(c, node, 5);
+  impact_cue(c);
+  finish(c, slot);
+  const uint32_t viewer = math::kMainCamera + math::camera_record::kPosition;
+  if (!(math::vec3_distance_sq(c, viewer, point) < K(pools::kImgC5A0))) return;
+  math::mtx44_project_point(c, screen, point,
+                            math::kMainCamera + math::camera_record::kWorldToScreen);
+  const float x = RF32(screen), y = RF32(screen + 4), z = RF32(screen + 8);
+  uint32_t hit = 0;
+  if (z > K(pools::kImgC5D4) && z < K(pools::kImgC544) && x > K(pools::kImgC520) &&
+      x < RF32(flow::kViewWidth) && y > K(pools::kImgC520) && y < RF32(flow::kViewHeight)) {
+    for (uint32_t player = 0; player < 2; ++player)
+      hit |= uint32_t(play::player_take_hit(c, player, 1, 2));
+  }
+  if ((hit & 0xFF) != 0) video::rumble_pulse(c, 1, K(pools::kImgC5D8), K(pools::kImgC570));
+}
+
+GUEST_FN(800935E0, 364, pools::behaviour_end_impact) {
+  const uint32_t point = c->r[3], slot = c->r[4];
+  if (point == 0 || slot == 0) return;
+  const uint32_t node = R32(slot + bs::kNode);
+  GuestFrame fr(c, 32);
+  const uint32_t q = fr.at(0), screen = fr.at(16);
+  math::mtx44_project_point(c, screen, node + sn::kMatrix + 48,
+                            math::kMainCamera + math::camera_record::kWorldToScreen);
+  const float z = RF32(screen + 8);
+  if (z >= K(pools::kImgC520) && z <= K(pools::kImgC544)) {
+    math::vec3_sub(c, q, point, pools::kBehaviourViewAxis);
+    effects::particle_spawn_toward(c, q, 0u, 0);
+    impact_burst(c, node, 5);
+    impact_cue(c);
+  }
+  finish(c, slot);
+}
+
+GUEST_FN(8009374C, 584, pools::behaviour_end_blast) {
+  const uint32_t point = c->r[3], slot = c->r[4];
+  const uint32_t node = R32(slot + bs::kNode);
+  GuestFrame fr(c, 16);
+  const uint32_t q = fr.at(0);
+  math::vec3_sub(c, q, point, pools::kBehaviourViewAxis);
+  effects::particle_spawn_toward(c, q, 0u, 0);
+  impact_burst(c, node, 15);
+  sound::sound_play_cue(c, pools::kBehaviourSoundBank, pools::kBehaviourCueBlast);
+  finish(c, slot);
+  namespace ce = pools::candidate_entry;
+  const uint32_t at = node + sn::kMatrix + 48;
+  const float radius =
+      K(pools::kImgC550) * RF32(R32(node + sn::kMesh) + mesh::mesh_object::kRadius);
+  auto record = [](int32_t k) { return pools::kCandidateResults + ce::kSize * uint32_t(k); };
+  int32_t n = pools::candidate_positions_collect(c, at, 32u, 0u, radius);
+  for (int32_t k = 0; n != 0 && k < n; ++k) {
+    const uint32_t r = record(k);
+    behaviours::object_group_service(c, RS32(r + ce::kIndex), r + ce::kPoint, r + ce::kSecond, -1,
+                                     0u);
+    effects::mesh_props_trigger(c, 1, RS32(r + ce::kIndex));
+    irq_check(c);
+  }
+  n = pools::candidate_positions_collect(c, at, 2u, 64u, radius);
+  for (int32_t k = 0; k < n; ++k) {
+    const uint32_t r = record(k);
+    const uint32_t object = R32(pools::kPoolBObjects + 4 * R32(r + ce::kIndex));
+    pools::object_pool_b_hit_reaction(c, object, uint8_t(R32(slot + bs::kSpawnerWord)),
+                                      fctiw(c, double(RF32(r + ce::kHitX)), true),
+                                      fctiw(c, double(RF32(r + ce::kHitY)), true), 1, 64u, 0u);
+    irq_check(c);
+  }
+}
+
+GUEST_FN(80093994, 272, pools::behaviour_hit_bonus) {
+  const uint32_t point = c->r[3], slot = c->r[4], player = c->r[5];
+  const uint32_t node = R32(slot + bs::kNode);
+  effects::particle_spawn_toward(c, point, 0u, 0);
+  impact_cue(c);
+  effects::particle_spawn_cone_default(c, 7, 0, point, pools::kBehaviourViewAxis, 10u,
+                                       K(pools::kImgC5D0), K(pools::kImgC52C));
+  finish(c, slot);
+  play::player_bonus_event(c, player, node + sn::kMatrix + 48);
+}

@@ -1,0 +1,1204 @@
+#include "game/pools/behaviour_slots.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/behaviours/object_groups.h"
+#include "game/definitions/spawner.h"
+#include "game/effects/effect_hooks.h"
+#include "game/flow/view_setup.h"
+#include "game/math/matrix.h"
+#include "game/math/node_tree.h"
+#include "game/math/orientation.h"
+#include "game/math/random.h"
+#include "game/math/vector.h"
+#include "game/math/vector_ops.h"
+#include "game/mesh/mesh_objects.h"
+#include "game/mesh/object_shapes.h"
+#include "game/play/awards.h"
+#include "game/play/player_hits.h"
+#include "game/play/projectiles.h"
+#include "game/pools/candidates.h"
+#include "game/pools/object_pool_b.h"
+#include "game/pools/session_hooks.h"
+#include "game/pools/shared_utilities.h"
+#include "game/sound/sound_facade.h"
+#include "game/system/debug_print.h"
+#include "game/system/memory.h"
+#include "game/system/registry.h"
+#include "game/system/resource_sets.h"
+#include "game/system/scene_nodes.h"
+#include "game/video/rumble.h"
+#include "sdk/crt/crt.h"
+#include "tests/support/guest_heap.h"
+#include "tests/support/guest_test.h"
+
+namespace {
+using namespace pools;
+namespace bb = behaviour_block;
+namespace bs = behaviour_slot;
+namespace sn = sys::scene_node;
+
+constexpr uint32_t kBlock = 0x80600000u;
+constexpr uint32_t kNodes = 0x80610000u;  // slot i's node at kNodes + 0x100 * i
+constexpr uint32_t kMesh = 0x80620000u;
+constexpr uint32_t kStartPt = 0x80621000u, kGoalPt = 0x80621010u;
+constexpr uint32_t kHit = 0x80630000u, kEnd = 0x80630100u, kOldStep = 0x80630200u;
+constexpr uint32_t kTable = 0x80640000u;
+
+struct Constant {
+  uint32_t addr;
+  float value;
+};
+const Constant kConstants[] = {
+    {kImgC520, 0.0f},           {kImgC524, 2.5f},       {kImgC528, 1.25f},  {kImgC52C, 6.2831855f},
+    {kImgC530, 3.0517578e-05f}, {kImgC534, -0.5f},      {kImgC538, 3.0f},   {kImgC53C, 1.75f},
+    {kImgC540, 0.75f},          {kImgC544, 1.0f},       {kImgC548, 1.5f},   {kImgC54C, 2.0f},
+    {kImgC550, 4.0f},           {kImgC554, 0.625f},     {kImgC558, 2.25f},  {kImgC55C, 5.0f},
+    {kImgC560, 2.5f},           {kImgC564, 0.125f},     {kImgC568, 0.375f}, {kImgC56C, 0.3f},
+    {kImgC570, 20.0f},          {kImgC574, 0.1f},       {kImgC578, 1.2f},   {kImgC57C, 0.45f},
+    {kImgC588, -4.0f},          {kImgC58C, 6.2831855f}, {kImgC590, 0.2f},   {kImgC594, -0.7f},
+    {kImgC598, 3.3f},           {kImgC59C, 0.05f}};
+float K(uint32_t a) { return RF32(a); }
+
+class BehaviourTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    for (const Constant& k : kConstants) put_f32(k.addr, k.value);
+    put_floats(kBehaviourViewAxis, {0.0f, 0.0f, -1.0f});
+    put_floats(kBehaviourViewUp, {0.0f, 1.0f, 0.0f});
+    put_floats(kBehaviourStartAngles, {0.5f, 0.25f, 0.125f});
+  }
+  uint32_t slot(uint32_t i) const { return kBlock + bb::kSlots + bs::kSize * i; }
+  uint32_t node(uint32_t i) const { return kNodes + 0x100 * i; }
+  // A block with its sixteen slots idle, each with its node.
+  void make_block() {
+    W32(kBehaviourBlock, kBlock);
+    for (uint32_t i = 0; i < bb::kSlotCount; ++i) {
+      W32(slot(i) + bs::kNode, node(i));
+      W32(node(i) + sn::kFlags, 5u | bs::kNodeIdle);
+    }
+  }
+  std::vector<int32_t> rands;
+  size_t next_rand = 0;
+  Fake rand{crt::rand, [this](Ctx* k) {
+              k->r[3] = uint32_t(next_rand < rands.size() ? rands[next_rand] : 0);
+              ++next_rand;
+            }};
+  Fake print{sys::debug_print};
+};
+
+// ---- init, reset, release, update --------------------------------------------------------------
+
+class BehaviourSystemTest : public BehaviourTest {
+ protected:
+  static constexpr uint32_t kSet = 0x80650000u, kSetNodes = 0x80651000u;
+  void SetUp() override {
+    BehaviourTest::SetUp();
+    W32(kPickupFileSet, kSet);
+    W32(kBehaviourInstanceTable, 0x80660000u);
+    const char* names[7] = {"Bolt", "rock", "ember", "missing", "star", "leaf", "shard"};
+    for (uint32_t k = 0; k < 7; ++k)
+      put_str(kBehaviourMeshNames + kBehaviourMeshNameSize * k, names[k]);
+    // Set nodes: meshes named by their strings; "ROCK" twice, the first one counts.
+    const char* meshes[6] = {"tree", "BOLT", "ROCK", "rock", "Ember", "STAR"};
+    W32(kSet + sys::resource_set::kElementCount, 6);
+    W32(kSet + sys::resource_set::kElements, kSetNodes);
+    for (uint32_t j = 0; j < 6; ++j) {
+      const uint32_t m = kMesh + 0x100 * j;
+      W32(kSetNodes + sn::kSize * j + sn::kMesh, m);
+      put_str(m + 0x80, meshes[j]);
+    }
+    // Shapes: none on BOLT, a kind-4 shape on ROCK, a kind-1 shape on Ember, kind 4 on STAR.
+    W32(kMesh + 0x100 + mesh::mesh_object::kShape, 0);
+    W32(kMesh + 0x200 + mesh::mesh_object::kShape, 0x80670000u);
+    put_u16(0x80670000u, 4);
+    W32(kMesh + 0x400 + mesh::mesh_object::kShape, 0x80670100u);
+    put_u16(0x80670100u, 1);
+    W32(kMesh + 0x500 + mesh::mesh_object::kShape, 0x80670200u);
+    put_u16(0x80670200u, 4);
+  }
+  GuestHeap heap{0x80680000u};
+  // Compares the name stored in the mesh at +0x80 with the wanted name, ignoring case.
+  Fake compare{crt::string_compare_nocase, [](Ctx* k) {
+                 std::string a = get_str(k->r[3] + 0x80), b = get_str(k->r[4]);
+                 for (auto& ch : a) ch = char(std::tolower(ch));
+                 for (auto& ch : b) ch = char(std::tolower(ch));
+                 k->r[3] = a == b ? 0u : 1u;
+               }};
+  Fake build{mesh::object_shape_build, [](Ctx* k) { k->r[3] = k->r[3] + 0x55; }};
+  uint32_t made = 0;
+  Fake alloc_node{sys::resource_alloc_init, [this](Ctx* k) {
+                    k->r[3] = node(made++);
+                    W32(k->r[3] + sn::kFlags, 5);
+                  }};
+  Fake attach{sys::instance_attach};
+};
+
+TEST_F(BehaviourSystemTest, InitFindsTheMeshesAndMakesSixteenIdleNodes) {
+  EXPECT_EQ(int32_t(behaviour_system_init(&c)), 1);
+  ASSERT_EQ(heap.allocs.size(), 1u);
+  EXPECT_EQ(heap.allocs[0].size, bb::kSize);
+  EXPECT_EQ(heap.allocs[0].category, 1u);
+  const uint32_t block = R32(kBehaviourBlock);
+  EXPECT_EQ(block, heap.allocs[0].addr);
+  // The heap fills blocks with 0xA5: the block was cleared apart from what init wrote.
+  EXPECT_EQ(R32(block + bs::kSize * 3 + bs::kStep), 0u);
+  EXPECT_EQ(R8(block + bb::kQuotaHits), 0u);
+  const uint32_t want[7] = {kMesh + 0x100, kMesh + 0x200, kMesh + 0x400, 0, kMesh + 0x500, 0, 0};
+  for (uint32_t k = 0; k < 7; ++k) EXPECT_EQ(R32(block + bb::kMeshes + 4 * k), want[k]) << k;
+  // Shapes built for the mesh without one and the one of the wrong kind only.
+  ASSERT_EQ(build.count(), 2u);
+  EXPECT_EQ(build.call(0).arg(0), kMesh + 0x100);
+  EXPECT_EQ(build.call(1).arg(0), kMesh + 0x400);
+  for (const FakeCall& b : build.calls()) {
+    EXPECT_EQ(b.arg(1), 4u);
+    EXPECT_EQ(b.arg(2), 1u);
+  }
+  EXPECT_EQ(R32(kMesh + 0x100 + mesh::mesh_object::kShape), kMesh + 0x155);
+  EXPECT_EQ(R32(kMesh + 0x200 + mesh::mesh_object::kShape), 0x80670000u);
+  EXPECT_EQ(R32(kMesh + 0x400 + mesh::mesh_object::kShape), kMesh + 0x455);
+  // The three names not found are reported with the name.
+  ASSERT_EQ(print.count(), 3u);
+  const uint32_t missing[3] = {3, 5, 6};
+  for (uint32_t n = 0; n < 3; ++n) {
+    EXPECT_EQ(print.call(n).arg(0), kFmtBehaviourNoMesh);
+    EXPECT_EQ(print.call(n).arg(1), kBehaviourMeshNames + kBehaviourMeshNameSize * missing[n]);
+  }
+  ASSERT_EQ(attach.count(), 16u);
+  for (uint32_t i = 0; i < 16; ++i) {
+    EXPECT_EQ(R32(block + bs::kSize * i + bs::kNode), node(i));
+    EXPECT_EQ(attach.call(i).arg(0), 0x80660000u);
+    EXPECT_EQ(attach.call(i).arg(1), node(i));
+    EXPECT_EQ(R32(node(i) + sn::kFlags), 5u | bs::kNodeIdle);
+  }
+}
+
+TEST_F(BehaviourSystemTest, InitRefusals) {
+  struct Case {
+    const char* name;
+    uint32_t existing, set;
+    bool fail_alloc;
+    int32_t result;
+    uint32_t message;  // 0: none
+    size_t allocs;
+  } cases[] = {
+      {"block exists", 0x80690000u, kSet, false, -1, 0, 0},
+      {"no mesh set", 0, 0, false, 0, kFmtBehaviourNoMeshSet, 0},
+      {"no memory", 0, kSet, true, 0, kFmtBehaviourNoBlock, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    heap.allocs.clear();
+    heap.fail = k.fail_alloc;
+    W32(kBehaviourBlock, k.existing);
+    W32(kPickupFileSet, k.set);
+    const size_t prints = print.count();
+    EXPECT_EQ(int32_t(behaviour_system_init(&c)), k.result);
+    EXPECT_EQ(heap.allocs.size(), k.allocs);
+    EXPECT_EQ(R32(kBehaviourBlock), k.existing);
+    ASSERT_EQ(print.count(), prints + (k.message != 0 ? 1 : 0));
+    if (k.message != 0) {
+      EXPECT_EQ(print.calls().back().arg(0), k.message);
+    }
+    EXPECT_EQ(alloc_node.count(), 0u);
+    EXPECT_EQ(attach.count(), 0u);
+  }
+}
+
+TEST_F(BehaviourTest, ResetIdlesEverySlotAndKeepsTheRoutines) {
+  W32(kBehaviourBlock, 0);
+  EXPECT_EQ(int32_t(behaviour_system_reset(&c)), 0);
+  make_block();
+  W32(slot(5) + bs::kNode, 0);  // a slot without a node is still cleared
+  put_u8(kBlock + bb::kQuotaHits, 255);
+  for (uint32_t i = 0; i < 16; ++i) {
+    W32(slot(i) + bs::kKind, i + 1);
+    put_f32(slot(i) + bs::kElapsed, 9.0f);
+    W32(slot(i) + bs::kStep, kOldStep);
+    W32(slot(i) + bs::kEndRoutine, kEnd);
+    W32(node(i) + sn::kFlags, 5);
+    W32(node(i) + sn::kBlock, 0x80690000u + i);
+  }
+  put_f32(kImgC520, -0.25f);  // the reset value is read from the image
+  EXPECT_EQ(int32_t(behaviour_system_reset(&c)), 1);
+  EXPECT_EQ(R8(kBlock + bb::kQuotaHits), 0u);
+  for (uint32_t i = 0; i < 16; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(R32(slot(i) + bs::kKind), 0u);
+    EXPECT_EQ(RF32(slot(i) + bs::kElapsed), -0.25f);
+    EXPECT_EQ(R32(slot(i) + bs::kStep), kOldStep);
+    EXPECT_EQ(R32(slot(i) + bs::kEndRoutine), kEnd);
+    EXPECT_EQ(R32(node(i) + sn::kFlags), i == 5 ? 5u : 5u | bs::kNodeIdle);
+    EXPECT_EQ(R32(node(i) + sn::kBlock), 0x80690000u + i);
+  }
+}
+
+TEST_F(BehaviourTest, ReleaseDetachesAttachedNodesAndFreesTheBlock) {
+  Fake detach{sys::instance_detach};
+  Fake release{sys::resource_release};
+  Fake free{sys::mem_free};
+  W32(kBehaviourBlock, 0);
+  behaviour_system_release(&c);
+  EXPECT_EQ(free.count() + release.count() + detach.count(), 0u);
+  make_block();
+  for (uint32_t i = 0; i < 16; ++i) W32(node(i) + sn::kInstanceTable, i % 3 == 0 ? 0 : 0x80660000u);
+  W32(slot(7) + bs::kNode, 0);
+  behaviour_system_release(&c);
+  std::vector<uint32_t> detached, released;
+  for (const FakeCall& k : detach.calls()) detached.push_back(k.arg(0));
+  for (const FakeCall& k : release.calls()) {
+    released.push_back(k.arg(0));
+    EXPECT_EQ(k.arg(1), 0u);
+  }
+  std::vector<uint32_t> want_detached, want_released;
+  for (uint32_t i = 0; i < 16; ++i) {
+    if (i == 7) continue;
+    want_released.push_back(node(i));
+    if (i % 3 != 0) want_detached.push_back(node(i));
+  }
+  EXPECT_EQ(detached, want_detached);
+  EXPECT_EQ(released, want_released);
+  ASSERT_EQ(free.count(), 1u);
+  EXPECT_EQ(free.call(0).arg(0), kBlock);
+  EXPECT_EQ(int32_t(free.call(0).arg(1)), -1);
+  EXPECT_EQ(R32(kBehaviourBlock), 0u);
+}
+
+TEST_F(BehaviourTest, UpdateRunsTheStepOfEveryUsedSlot) {
+  W32(kBehaviourBlock, 0);
+  EXPECT_EQ(behaviour_system_update(&c, 0.5f), 0u);
+  make_block();
+  std::vector<uint32_t> stepped;
+  std::vector<float> steps;
+  Fake step{kOldStep, [&](Ctx* k) {
+              stepped.push_back(k->r[3]);
+              steps.push_back(float(k->f[1][0]));
+            }};
+  const uint32_t used[] = {0, 3, 4, 9, 15};
+  for (uint32_t i : used) {
+    W32(slot(i) + bs::kKind, 2);
+    W32(slot(i) + bs::kStep, i == 4 ? 0u : kOldStep);  // slot 4 counts without a step
+  }
+  W32(slot(6) + bs::kStep, kOldStep);  // a free slot's step is not run
+  EXPECT_EQ(behaviour_system_update(&c, 0.0625f), 5u);
+  EXPECT_EQ(stepped, (std::vector<uint32_t>{slot(0), slot(3), slot(9), slot(15)}));
+  for (float s : steps) EXPECT_EQ(s, 0.0625f);
+}
+
+// ---- spawn -------------------------------------------------------------------------------------
+
+class BehaviourSpawnTest : public BehaviourTest {
+ protected:
+  void SetUp() override {
+    BehaviourTest::SetUp();
+    make_block();
+    put_floats(kStartPt, {1.0f, 2.0f, 3.0f});
+    put_floats(kGoalPt, {-5.0f, 8.0f, 11.0f});
+  }
+  uint32_t spawn(int32_t kind, int32_t word = 7, uint32_t mesh = kMesh) {
+    return behaviour_spawn(&c, mesh, kind, kStartPt, kGoalPt, kHit, kEnd, word);
+  }
+  // Points the kind at a branch of the spawn routine.
+  void route(uint32_t kind, uint32_t branch) { W32(kBehaviourKindTable + 4 * kind, branch); }
+  Fake emit{effects::particle_emitter_add};
+  Fake cue{sound::sound_play_cue};
+  Fake scale{math::vec3_scale, [](Ctx* k) {
+               const float s = float(k->f[1][0]);
+               for (uint32_t i = 0; i < 12; i += 4) WF32(k->r[3] + i, RF32(k->r[4] + i) * s);
+             }};
+  Fake distance{math::vec3_distance, [](Ctx* k) { ret_f1(k, 16.0f); }};
+  Fake rotation{math::mtx44_rotation_xyz};
+  Fake world{math::shape_transform_to_world, [](Ctx* k) { k->r[3] = 0x80690000u; }};
+};
+
+TEST_F(BehaviourSpawnTest, RefusalsChangeNothing) {
+  route(1, 0x80091E70);
+  struct Case {
+    const char* name;
+    bool block;
+    int32_t kind;
+    uint32_t mesh;
+    bool full;
+  } cases[] = {{"no block", false, 1, kMesh, false},
+               {"kind 0", true, 0, kMesh, false},
+               {"no mesh", true, 1, 0, false},
+               {"all slots used", true, 1, kMesh, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    W32(kBehaviourBlock, k.block ? kBlock : 0);
+    for (uint32_t i = 0; i < 16; ++i) W32(slot(i) + bs::kKind, k.full ? 3u : 0u);
+    const std::vector<uint8_t> before = get_bytes(kBlock, bb::kSize);
+    EXPECT_EQ(behaviour_spawn(&c, k.mesh, k.kind, kStartPt, kGoalPt, kHit, kEnd, 7), 0u);
+    EXPECT_EQ(get_bytes(kBlock, bb::kSize), before);
+    EXPECT_EQ(R32(node(0) + sn::kFlags), 5u | bs::kNodeIdle);
+    EXPECT_EQ(rotation.count() + world.count() + rand.count(), 0u);
+  }
+}
+
+TEST_F(BehaviourSpawnTest, TakesTheFirstFreeSlotAndPlacesItsNode) {
+  route(1, 0x80091E70);
+  for (uint32_t i = 0; i < 16; ++i) W32(slot(i) + bs::kKind, i == 2 || i == 9 ? 0u : 4u);
+  W32(slot(2) + bs::kStep, kOldStep);
+  EXPECT_EQ(spawn(1, -3), slot(2));
+  const uint32_t s = slot(2), n = node(2);
+  EXPECT_EQ(R32(s + bs::kKind), 1u);
+  EXPECT_EQ(RS32(s + bs::kSpawnerWord), -3);
+  EXPECT_EQ(R32(s + bs::kEndRoutine), kEnd);
+  EXPECT_EQ(R32(s + bs::kHitRoutine), kHit);
+  EXPECT_EQ(R32(s + bs::kStep), kOldStep);  // the tail branch installs no routine
+  EXPECT_EQ(R32(n + sn::kMesh), kMesh);
+  EXPECT_EQ(R32(n + sn::kFlags), 5u);
+  EXPECT_EQ(get_bytes(n + sn::kPosition, 12), get_bytes(kStartPt, 12));
+  EXPECT_EQ(get_bytes(s + bs::kStart, 12), get_bytes(kStartPt, 12));
+  EXPECT_EQ(get_bytes(s + bs::kGoal, 12), get_bytes(kGoalPt, 12));
+  EXPECT_EQ(get_bytes(n + sn::kAngles, 12), get_bytes(kBehaviourStartAngles, 12));
+  ASSERT_EQ(rotation.count(), 1u);
+  EXPECT_EQ(rotation.call(0).arg(0), n + sn::kMatrix);
+  EXPECT_EQ(rotation.call(0).arg(1), n + sn::kPosition);
+  EXPECT_EQ(rotation.call(0).arg(2), n + sn::kAngles);
+  ASSERT_EQ(world.count(), 1u);
+  EXPECT_EQ(world.call(0).arg(0), n);
+  EXPECT_EQ(world.call(0).arg(1), 1u);
+  EXPECT_EQ(R32(n + sn::kBlock), 0x80690000u);
+  // The next spawn takes slot 9; a kind above 12 spawns without a set-up.
+  EXPECT_EQ(spawn(13), slot(9));
+  EXPECT_EQ(R32(slot(9) + bs::kKind), 13u);
+  EXPECT_EQ(R32(slot(9) + bs::kStep), 0u);
+  EXPECT_EQ(rand.count() + emit.count() + cue.count(), 0u);
+}
+
+// One emitter call as the spawn makes it.
+struct Emit {
+  int32_t kind;
+  float speed, lo, hi, rate, life, delay;
+};
+
+TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
+  const float S[3] = {1.0f, 2.0f, 3.0f}, G[3] = {-5.0f, 8.0f, 11.0f};
+  const float r1 = 1000.0f, r2 = 20000.0f;  // the draws (rand 0x18000 | 1000, 0x4E20)
+  const float heading = (K(kImgC530) * r1) * K(kImgC52C);
+  const float trail_life = K(kImgC548);
+  const std::vector<Emit> trails = {
+      {25, K(kImgC53C), K(kImgC52C), K(kImgC540), K(kImgC544), trail_life, K(kImgC520)},
+      {26, K(kImgC528), K(kImgC52C), K(kImgC540), K(kImgC544), trail_life, K(kImgC520)}};
+  std::vector<Emit> approach_trails = trails;
+  for (Emit& e : approach_trails) e.life = K(kImgC54C);
+  const float dist_dur = K(kImgC564) * 16.0f;
+  struct Case {
+    const char* name;
+    uint32_t branch;
+    int32_t kind;
+    uint32_t step;
+    std::vector<std::pair<uint32_t, float>> fields;
+    std::vector<Emit> emits;
+    std::vector<uint32_t> cues;
+    bool heading;
+    uint32_t end;
+    int32_t spawner_word;
+  };
+  const std::vector<Case> cases = {
+      {"glide",
+       0x80091718,
+       1,
+       behaviour_glide_step,
+       {{bs::kSpinRate, K(kImgC524)}, {bs::kDuration, K(kImgC528)}},
+       {},
+       {kBehaviourCueGlide},
+       false,
+       kEnd,
+       -1},
+      {"eased",
+       0x80091760,
+       2,
+       behaviour_eased_flight_step,
+       {{bs::kParamA, K(kImgC540) * (r2 * K(kImgC530))},
+        {bs::kParamC, K(kImgC534)},
+        {bs::kDuration, K(kImgC548)}},
+       trails,
+       {},
+       true,
+       kEnd,
+       7},
+      {"linear",
+       0x80091888,
+       3,
+       behaviour_linear_flight_step,
+       {{bs::kDuration, K(kImgC548)}},
+       trails,
+       {},
+       true,
+       kEnd,
+       7},
+      {"blast flight",
+       0x8009195C,
+       4,
+       behaviour_linear_flight_step,
+       {{bs::kDuration, K(kImgC548)}},
+       trails,
+       {kBehaviourCueBlastFlight},
+       true,
+       behaviour_end_blast,
+       7},
+      {"approach",
+       0x80091A58,
+       5,
+       behaviour_approach_step,
+       {{bs::kDuration, K(kImgC54C)},
+        {bs::kParamB, ((K(kImgC544) + K(kImgC530) * r1) * K(kImgC52C)) / K(kImgC54C)}},
+       approach_trails,
+       {},
+       false,
+       kEnd,
+       7},
+      {"approach kind 7",
+       0x80091A58,
+       7,
+       behaviour_approach_step,
+       {{bs::kDuration, K(kImgC54C)},
+        {bs::kParamB, ((K(kImgC544) + K(kImgC530) * r1) * K(kImgC52C)) / K(kImgC54C)}},
+       {{25, K(kImgC550), K(kImgC52C), K(kImgC554), K(kImgC544), K(kImgC54C), K(kImgC520)},
+        {26, K(kImgC558), K(kImgC52C), K(kImgC554), K(kImgC544), K(kImgC54C), K(kImgC520)}},
+       {},
+       false,
+       kEnd,
+       7},
+      {"arc",
+       0x80091B9C,
+       6,
+       behaviour_arc_step,
+       {{bs::kDuration, K(kImgC548)}},
+       {},
+       {},
+       false,
+       kEnd,
+       7},
+      {"lob",
+       0x80091BB4,
+       8,
+       behaviour_lob_step,
+       {{bs::kParamB, K(kImgC550)},
+        {bs::kParamA, (G[0] - S[0]) / K(kImgC54C)},
+        {bs::kParamC, (G[2] - S[2]) / K(kImgC54C)},
+        {bs::kDuration, K(kImgC54C)}},
+       {},
+       {},
+       false,
+       kEnd,
+       7},
+      {"bounce",
+       0x80091C04,
+       9,
+       behaviour_bounce_step,
+       {{bs::kParamB, K(kImgC55C)},
+        {bs::kParamA, (G[0] - S[0]) / K(kImgC560)},
+        {bs::kParamC, (G[2] - S[2]) / K(kImgC560)},
+        {bs::kDuration, K(kImgC54C)}},
+       {},
+       {},
+       false,
+       kEnd,
+       7},
+      {"arc projectile",
+       0x80091C54,
+       10,
+       play::projectile_flight_arc,
+       {{bs::kDuration, dist_dur}},
+       {},
+       {},
+       false,
+       kEnd,
+       7},
+      {"homing projectile",
+       0x80091C7C,
+       11,
+       play::projectile_flight_homing,
+       {{bs::kDuration, dist_dur},
+        {bs::kParamA, K(kImgC540) * (r1 * K(kImgC530))},
+        {bs::kParamB, ((r2 * K(kImgC530)) * K(kImgC52C) + K(kImgC56C)) * K(kImgC54C)},
+        {bs::kParamC, K(kImgC534)}},
+       {{26, K(kImgC568), K(kImgC520), K(kImgC56C), K(kImgC570), dist_dur, K(kImgC520)},
+        {20, K(kImgC520), K(kImgC520), K(kImgC520), K(kImgC570), dist_dur, K(kImgC574)}},
+       {},
+       false,
+       kEnd,
+       7},
+      {"ballistic projectile",
+       0x80091DE4,
+       12,
+       play::projectile_flight_ballistic,
+       {{bs::kParamB, K(kImgC578) * (G[1] - S[1])},
+        {bs::kParamA, (((G[0] - S[0]) + G[1]) - S[1]) * K(kImgC57C)},
+        {bs::kParamC, (((G[2] - S[2]) + G[1]) - S[1]) * K(kImgC57C)},
+        {bs::kDuration, K(kImgC544)}},
+       {},
+       {},
+       false,
+       kEnd,
+       7},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (uint32_t i = 0; i < 16; ++i) W32(slot(i) + bs::kKind, 0);
+    for (uint32_t f = bs::kElapsed; f < bs::kSize; f += 4) put_f32(slot(0) + f, 99.0f);
+    put_f32(node(0) + sn::kAngles + 4, 99.0f);
+    route(uint32_t(k.kind), k.branch);
+    rands = {0x18000 | 1000, 0x4E20, 2};  // the coin (2) is even
+    next_rand = 0;
+    const size_t emits = emit.count(), cues = cue.count();
+    // Check the emitters' origin and axis while they are in guest memory.
+    emit.body([&](Ctx* x) {
+      EXPECT_EQ(RF32(x->r[4]), 0.0f);
+      EXPECT_EQ(RF32(x->r[4] + 4), 0.0f);
+      EXPECT_EQ(RF32(x->r[4] + 8), K(kImgC538));
+      EXPECT_EQ(RF32(x->r[5] + 8), -K(kImgC534));
+    });
+    ASSERT_EQ(spawn(k.kind), slot(0));
+    EXPECT_EQ(R32(slot(0) + bs::kStep), k.step);
+    EXPECT_EQ(R32(slot(0) + bs::kEndRoutine), k.end);
+    EXPECT_EQ(RS32(slot(0) + bs::kSpawnerWord), k.spawner_word);
+    for (const auto& [field, value] : k.fields) EXPECT_EQ(RF32(slot(0) + field), value) << field;
+    EXPECT_EQ(RF32(node(0) + sn::kAngles + 4), k.heading ? heading : 0.25f);
+    {
+      std::vector<FakeCall> got(emit.calls().begin() + long(emits), emit.calls().end());
+      ASSERT_EQ(got.size(), k.emits.size());
+      for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(int32_t(got[i].arg(0)), k.emits[i].kind);
+        EXPECT_EQ(got[i].arg(3), node(0));
+        const float f[6] = {k.emits[i].speed, k.emits[i].lo,   k.emits[i].hi,
+                            k.emits[i].rate,  k.emits[i].life, k.emits[i].delay};
+        for (int j = 0; j < 6; ++j) EXPECT_EQ(float(got[i].farg(j)), f[j]) << i << " " << j;
+      }
+    }
+    ASSERT_EQ(cue.count() - cues, k.cues.size());
+    for (size_t i = 0; i < k.cues.size(); ++i) {
+      EXPECT_EQ(cue.call(cues + i).arg(0), kBehaviourSoundBank);
+      EXPECT_EQ(cue.call(cues + i).arg(1), k.cues[i]);
+    }
+  }
+}
+
+TEST_F(BehaviourSpawnTest, GlideKeepsTheSpawnerWordAsTheAimedPlayer) {
+  route(1, 0x80091718);
+  spawn(1, 1);
+  EXPECT_EQ(RS32(slot(0) + bs::kAimedPlayer), 1);
+  EXPECT_EQ(RS32(slot(0) + bs::kSpawnerWord), -1);
+}
+
+TEST_F(BehaviourSpawnTest, CoinAndRisingGoal) {
+  // An odd coin picks C544 for the rocking sign; a goal below the start keeps the old +44.
+  route(2, 0x80091760);
+  rands = {0, 0, 1};
+  spawn(2);
+  EXPECT_EQ(RF32(slot(0) + bs::kParamC), K(kImgC544));
+  EXPECT_EQ(next_rand, 3u);
+  route(12, 0x80091DE4);
+  put_floats(kGoalPt, {0.0f, 1.0f, 0.0f});
+  put_f32(slot(1) + bs::kParamB, 42.0f);
+  spawn(12);
+  EXPECT_EQ(RF32(slot(1) + bs::kParamB), 42.0f);
+}
+
+// ---- flights -----------------------------------------------------------------------------------
+
+class BehaviourFlightTest : public BehaviourTest {
+ protected:
+  void SetUp() override {
+    BehaviourTest::SetUp();
+    make_block();
+    s = slot(0);
+    n = node(0);
+    W32(s + bs::kKind, 3);
+    put_floats(s + bs::kStart, {1.0f, 2.0f, 3.0f});
+    put_floats(s + bs::kGoal, {5.0f, 10.0f, -1.0f});
+    put_f32(s + bs::kDuration, 2.0f);
+    put_f32(s + bs::kElapsed, 0.5f);
+    W32(s + bs::kEndRoutine, kEnd);
+    W32(n + sn::kMesh, kMesh);
+    put_f32(kMesh + mesh::mesh_object::kRadius, 7.5f);
+  }
+  uint32_t s = 0, n = 0;
+  std::vector<std::vector<float>> end_points;
+  Fake end{kEnd, [this](Ctx* k) {
+             EXPECT_EQ(k->r[4], s);
+             end_points.push_back({RF32(k->r[3]), RF32(k->r[3] + 4), RF32(k->r[3] + 8)});
+           }};
+  Fake world{math::shape_transform_to_world, [](Ctx* k) { k->r[3] = 0x80690000u; }};
+  Fake rotation{math::mtx44_rotation_xyz};
+  Fake collect{candidate_positions_collect, [](Ctx* k) { k->r[3] = 0; }};
+};
+
+TEST_F(BehaviourFlightTest, ArcFollowsItsParabola) {
+  put_f32(n + sn::kAngles + 4, 6.2f);
+  put_f32(n + sn::kAngles + 8, 1.0f);
+  behaviour_arc_step(&c, s, 0.25f);
+  const float e = 0.5f + 0.25f, t = e / 2.0f;
+  EXPECT_EQ(RF32(s + bs::kElapsed), e);
+  EXPECT_EQ(RF32(n + sn::kPosition), 1.0f + t * (5.0f - 1.0f));
+  EXPECT_EQ(RF32(n + sn::kPosition + 8), 3.0f + t * (-1.0f - 3.0f));
+  EXPECT_EQ(RF32(n + sn::kPosition + 4),
+            2.0f + ((K(kImgC588) * t) * t + t * (K(kImgC548) + (10.0f - 2.0f))));
+  // 6.2 + 0.1 passes the full turn and wraps once; 1.1 does not.
+  EXPECT_EQ(RF32(n + sn::kAngles + 4), (6.2f + K(kImgC574)) - K(kImgC58C));
+  EXPECT_EQ(RF32(n + sn::kAngles + 8), 1.0f + K(kImgC574));
+  ASSERT_EQ(rotation.count(), 1u);
+  EXPECT_EQ(rotation.call(0).arg(0), n + sn::kMatrix);
+  EXPECT_EQ(R32(n + sn::kBlock), 0x80690000u);
+  EXPECT_EQ(end.count(), 0u);
+  EXPECT_EQ(collect.count(), 0u);  // the arc strikes nothing
+}
+
+TEST_F(BehaviourFlightTest, EndTestsOfTheFlights) {
+  const float nan = std::nanf("");
+  struct Case {
+    const char* name;
+    void (*step)(Ctx*, uint32_t, float);
+    float elapsed, duration, dt;
+    bool ends, eased = false;
+  } cases[] = {
+      {"arc past the end", [](Ctx* x, uint32_t a, float d) { behaviour_arc_step(x, a, d); }, 1.9f,
+       2.0f, 0.2f, true},
+      {"arc exactly at the end", [](Ctx* x, uint32_t a, float d) { behaviour_arc_step(x, a, d); },
+       1.5f, 2.0f, 0.5f, false},
+      {"arc zero duration", [](Ctx* x, uint32_t a, float d) { behaviour_arc_step(x, a, d); }, 0.0f,
+       0.0f, 0.1f, true},
+      {"arc zero over zero", [](Ctx* x, uint32_t a, float d) { behaviour_arc_step(x, a, d); }, 0.0f,
+       0.0f, 0.0f, false},
+      {"arc NaN duration", [](Ctx* x, uint32_t a, float d) { behaviour_arc_step(x, a, d); }, 0.0f,
+       nan, 0.1f, false},
+      {"glide past the end", [](Ctx* x, uint32_t a, float d) { behaviour_glide_step(x, a, d); },
+       1.9f, 2.0f, 0.2f, true},
+      {"linear past the end",
+       [](Ctx* x, uint32_t a, float d) { behaviour_linear_flight_step(x, a, d); }, 1.9f, 2.0f, 0.2f,
+       true},
+      {"eased exactly at the end",
+       [](Ctx* x, uint32_t a, float d) { behaviour_eased_flight_step(x, a, d); }, 1.5f, 2.0f, 0.5f,
+       true, true},
+      {"eased zero duration",
+       [](Ctx* x, uint32_t a, float d) { behaviour_eased_flight_step(x, a, d); }, 0.0f, 0.0f, 0.0f,
+       true, true},
+  };
+  Fake sub{math::vec3_sub};
+  Fake norm{math::vec3_normalize_length, [](Ctx* k) { ret_f1(k, 1.0f); }};
+  Fake transform{math::mtx44_transform_point, [](Ctx* k) {
+                   put_floats(k->r[3], {RF32(k->r[4]) + 100.0f, RF32(k->r[4] + 4),
+                                        RF32(k->r[4] + 8) + 200.0f});
+                 }};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    end_points.clear();
+    put_f32(s + bs::kElapsed, k.elapsed);
+    put_f32(s + bs::kDuration, k.duration);
+    put_floats(n + sn::kPosition, {-9.0f, -9.0f, -9.0f});
+    const size_t worlds = world.count();
+    if (!k.ends) {
+      // Not ended: the flight goes on (the arc moves the node and rebuilds its shape).
+      k.step(&c, s, k.dt);
+      EXPECT_TRUE(end_points.empty());
+      EXPECT_EQ(world.count(), worlds + 1);
+      continue;
+    }
+    k.step(&c, s, k.dt);
+    EXPECT_EQ(RF32(s + bs::kElapsed), k.elapsed + k.dt);
+    ASSERT_EQ(end_points.size(), 1u);
+    if (k.eased)
+      EXPECT_EQ(end_points[0], (std::vector<float>{100.0f, 0.0f, K(kImgC538) + 200.0f}));
+    else
+      EXPECT_EQ(end_points[0], (std::vector<float>{5.0f, 10.0f, -1.0f}));
+    // Nothing moved.
+    EXPECT_EQ(world.count(), worlds);
+    EXPECT_EQ(RF32(n + sn::kPosition), -9.0f);
+    // With no end routine the slot keeps running out, calling nothing.
+    W32(s + bs::kEndRoutine, 0);
+    const size_t transforms = transform.count();
+    k.step(&c, s, k.dt);
+    EXPECT_EQ(end_points.size(), 1u);
+    EXPECT_EQ(transform.count(), transforms);
+    W32(s + bs::kEndRoutine, kEnd);
+  }
+}
+// Normalizes in single precision; the length before.
+void normalize3(Ctx* k) {
+  const uint32_t v = k->r[3];
+  const float x = RF32(v), y = RF32(v + 4), z = RF32(v + 8);
+  const float len = std::sqrt(x * x + y * y + z * z);
+  put_floats(v, {x * (1.0f / len), y * (1.0f / len), z * (1.0f / len)});
+  ret_f1(k, len);
+}
+
+class BehaviourMotionTest : public BehaviourFlightTest {
+ protected:
+  static constexpr uint32_t kManager = 0x80700000u, kGroupSet = 0x80700100u,
+                            kGroupNodes = 0x80701000u;
+  void SetUp() override {
+    BehaviourFlightTest::SetUp();
+    W32(behaviours::kObjectGroupManager, kManager);
+    W32(kManager + behaviours::object_group_manager::kHeader, kGroupSet);
+    W32(kGroupSet + sys::resource_set::kElements, kGroupNodes);
+    for (uint32_t j = 0; j < 6; ++j)
+      W32(kGroupNodes + sn::kSize * j + sn::kMesh, 0x80710000u + 0x100 * j);
+    put_str(0x80710000u + 0x100 * 2 + 0x80, "strike_me");
+    put_str(0x80710000u + 0x100 * 5 + 0x80, "strikeB");
+    put_str(0x80710000u + 0x100 * 4 + 0x80, "other");
+    put_str(kBehaviourStrikeName, "strike");
+  }
+  // Three candidates near the node: group objects 2, 4 and 5.
+  Fake found{candidate_positions_collect, [](Ctx* k) {
+               const int32_t idx[3] = {2, 4, 5};
+               for (uint32_t i = 0; i < 3; ++i) {
+                 const uint32_t r = kCandidateResults + candidate_entry::kSize * i;
+                 W32(r + candidate_entry::kIndex, uint32_t(idx[i]));
+               }
+               k->r[3] = 3;
+             }};
+  // Matches the mesh's name (at +0x80) against the wanted prefix; answers in the low byte only.
+  Fake prefix{str_prefix_nocase, [](Ctx* k) {
+                const std::string a = get_str(k->r[3] + 0x80), b = get_str(k->r[4]);
+                k->r[3] = a.rfind(b, 0) == 0 ? 0x101u : 0x100u;
+              }};
+  Fake service{behaviours::object_group_service};
+  Fake norm{math::vec3_normalize_length, normalize3};
+  Fake turn{math::mtx44_turn_toward};
+  Fake axis{math::mtx44_rotation_axis};
+  Fake multiply{math::mtx44_multiply};
+  void expect_strikes() {
+    ASSERT_EQ(found.count(), 1u);
+    EXPECT_EQ(found.call(0).arg(0), n + sn::kMatrix + 48);
+    EXPECT_EQ(found.call(0).arg(1), 32u);
+    EXPECT_EQ(found.call(0).arg(2), 0u);
+    EXPECT_EQ(float(found.call(0).farg(0)), 7.5f);
+    ASSERT_EQ(service.count(), 2u);
+    const uint32_t hit[2] = {2, 5};
+    for (uint32_t i = 0; i < 2; ++i) {
+      const uint32_t r = kCandidateResults + candidate_entry::kSize * (i == 0 ? 0 : 2);
+      EXPECT_EQ(service.call(i).arg(0), hit[i]);
+      EXPECT_EQ(service.call(i).arg(1), r + candidate_entry::kPoint);
+      EXPECT_EQ(service.call(i).arg(2), kBehaviourViewAxis);
+      EXPECT_EQ(int32_t(service.call(i).arg(3)), -1);
+      EXPECT_EQ(service.call(i).arg(4), 0u);
+    }
+    EXPECT_EQ(R32(n + sn::kBlock), 0x80690000u);
+  }
+};
+
+TEST_F(BehaviourMotionTest, LinearFlightRollsAlongItsLineAndStrikes) {
+  put_f32(n + sn::kAngles + 4, 6.2f);
+  behaviour_linear_flight_step(&c, s, 0.5f);
+  const float t = 1.0f / 2.0f;
+  const float d[3] = {4.0f, 8.0f, -4.0f}, S[3] = {1.0f, 2.0f, 3.0f};
+  const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  for (uint32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(RF32(n + sn::kMatrix + 48 + 4 * i), (d[i] * (1.0f / len)) * (len * t) + S[i]) << i;
+  const float heading = (6.2f + K(kImgC590)) - K(kImgC58C);
+  EXPECT_EQ(RF32(n + sn::kAngles + 4), heading);
+  ASSERT_EQ(turn.count(), 1u);
+  EXPECT_EQ(turn.call(0).arg(0), n + sn::kMatrix);
+  EXPECT_EQ(turn.call(0).arg(1), 0u);
+  EXPECT_EQ(turn.call(0).arg(2), math::kImgCameraAimUp);
+  EXPECT_EQ(turn.call(0).arg(4) & 0xFF, 1u);
+  ASSERT_EQ(axis.count(), 1u);
+  EXPECT_EQ(axis.call(0).arg(1), turn.call(0).arg(3));  // rolled about the travel direction
+  EXPECT_EQ(float(axis.call(0).farg(0)), heading);
+  ASSERT_EQ(multiply.count(), 1u);
+  EXPECT_EQ(multiply.call(0).arg(0), n + sn::kMatrix);
+  EXPECT_EQ(multiply.call(0).arg(1), n + sn::kMatrix);
+  EXPECT_EQ(multiply.call(0).arg(2), axis.call(0).arg(0));
+  expect_strikes();
+}
+
+TEST_F(BehaviourMotionTest, EasedFlightRocksAndLifts) {
+  struct Case {
+    float elapsed, sign;
+    bool negated;
+  } cases[] = {{0.25f, 1.0f, false}, {1.5f, 0.0f, true}, {0.5f, -2.0f, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.elapsed);
+    put_f32(s + bs::kElapsed, k.elapsed - 0.125f);
+    put_f32(s + bs::kParamA, 0.5f);
+    put_f32(s + bs::kParamC, k.sign);
+    std::vector<float> row3;
+    float angle = 0.0f;
+    Fake rz{math::mtx44_rotation_z, [&](Ctx* x) {
+              angle = float(x->f[1][0]);
+              for (uint32_t i = 0; i < 16; ++i) put_f32(x->r[3] + 4 * i, float(i + 1));
+            }};
+    Fake mul{math::mtx44_multiply, [&](Ctx* x) {
+               row3.clear();
+               for (uint32_t i = 12; i < 16; ++i) row3.push_back(RF32(x->r[4] + 4 * i));
+               EXPECT_EQ(x->r[3], n + sn::kMatrix);
+               EXPECT_EQ(x->r[5], n + sn::kMatrix);
+             }};
+    found.body([](Ctx* x) { x->r[3] = 0; });
+    behaviour_eased_flight_step(&c, s, 0.125f);
+    const float e = k.elapsed;
+    const float a = K(kImgC598) * e + 0.5f;
+    EXPECT_EQ(angle, k.negated ? -a : a);
+    float h = e < K(kImgC544) ? ((K(kImgC54C) + K(kImgC588) * e) * e) * e : K(kImgC548) - e;
+    h = h * K(kImgC59C);
+    EXPECT_EQ(row3, (std::vector<float>{5.0f * h, 6.0f * h, 7.0f * h, 16.0f}));
+    const float d[3] = {4.0f, 8.0f, -4.0f}, S[3] = {1.0f, 2.0f, 3.0f};
+    const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const float dist = (K(kImgC594) * (e * e) + K(kImgC57C) * e) * len;
+    for (uint32_t i = 0; i < 3; ++i)
+      EXPECT_EQ(RF32(n + sn::kMatrix + 48 + 4 * i), (d[i] * (1.0f / len)) * dist + S[i]) << i;
+  }
+}
+
+TEST_F(BehaviourMotionTest, GlideSpinsAlongTheLevelDirection) {
+  put_f32(s + bs::kSpinRate, 3.0f);
+  put_f32(n + sn::kAngles + 4, 1.0f);
+  put_floats(kBehaviourViewUp, {0.0f, 0.6f, 0.8f});
+  Fake normalize{math::vec3_normalize, normalize3};
+  Fake identity{math::mtx44_identity};
+  std::vector<float> level;
+  Fake aim{math::mtx44_aim, [&](Ctx* x) {
+             level = {RF32(x->r[6]), RF32(x->r[6] + 4), RF32(x->r[6] + 8)};
+           }};
+  Fake rx{math::mtx44_rotation_x};
+  behaviour_glide_step(&c, s, 0.5f);
+  const float t = 0.5f;
+  EXPECT_EQ(RF32(n + sn::kPosition), 1.0f + t * 4.0f);
+  EXPECT_EQ(RF32(n + sn::kPosition + 4), 2.0f + t * 8.0f);
+  EXPECT_EQ(RF32(n + sn::kPosition + 8), 3.0f + t * -4.0f);
+  EXPECT_EQ(RF32(n + sn::kAngles + 4), 1.0f + 3.0f * 0.5f);
+  // The direction without its part along the up vector, normalized.
+  const float len = std::sqrt(96.0f);
+  const float d[3] = {4.0f * (1.0f / len), 8.0f * (1.0f / len), -4.0f * (1.0f / len)};
+  const float up[3] = {0.0f, 0.6f, 0.8f};
+  const float dot = d[0] * up[0] + d[1] * up[1] + d[2] * up[2];
+  float w[3];
+  for (int i = 0; i < 3; ++i) w[i] = d[i] - up[i] * dot;
+  const float wl = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+  EXPECT_EQ(level,
+            (std::vector<float>{w[0] * (1.0f / wl), w[1] * (1.0f / wl), w[2] * (1.0f / wl)}));
+  ASSERT_EQ(aim.count(), 1u);
+  EXPECT_EQ(aim.call(0).arg(0), n + sn::kMatrix);
+  EXPECT_EQ(aim.call(0).arg(1), math::kImgCameraHeadingRef);
+  EXPECT_EQ(aim.call(0).arg(2), math::kImgUnitY);
+  EXPECT_EQ(aim.call(0).arg(4), kBehaviourViewUp);
+  ASSERT_EQ(rx.count(), 1u);
+  EXPECT_EQ(float(rx.call(0).farg(0)), 2.5f);
+  ASSERT_EQ(multiply.count(), 1u);
+  EXPECT_EQ(multiply.call(0).arg(1), rx.call(0).arg(0));
+  EXPECT_EQ(multiply.call(0).arg(2), n + sn::kMatrix);
+  expect_strikes();
+}
+// ---- end and hit routines ----------------------------------------------------------------------
+
+class BehaviourEndTest : public BehaviourTest {
+ protected:
+  static constexpr uint32_t kPoint = 0x80720000u;
+  void SetUp() override {
+    BehaviourTest::SetUp();
+    make_block();
+    for (const auto& [a, v] :
+         {std::pair{kImgC5A0, 400.0f}, std::pair{kImgC5CC, 2.0f}, std::pair{kImgC5D0, 9.0f},
+          std::pair{kImgC5D4, 0.1f}, std::pair{kImgC5D8, 0.7f}})
+      put_f32(a, v);
+    put_f32(flow::kViewWidth, 640.0f);
+    put_f32(flow::kViewHeight, 480.0f);
+    put_floats(kPoint, {1.0f, 2.0f, 3.0f});
+    s = slot(3);
+    n = node(3);
+    W32(s + bs::kKind, 5);
+    put_f32(s + bs::kElapsed, 1.5f);
+    W32(s + bs::kStep, kOldStep);
+    W32(s + bs::kHitRoutine, kHit);
+    W32(s + bs::kEndRoutine, kEnd);
+    W32(s + bs::kSpawnerWord, uint32_t(-1));
+    W32(n + sn::kFlags, 5);
+    W32(n + sn::kBlock, 0x80690000u);
+  }
+  void expect_finished(int32_t spawner_word = -1) {
+    EXPECT_EQ(R32(n + sn::kFlags), 5u | bs::kNodeIdle);
+    EXPECT_EQ(R32(n + sn::kBlock), 0u);
+    ASSERT_EQ(free.count(), 1u);
+    EXPECT_EQ(free.call(0).arg(0), 0x80690000u);
+    EXPECT_EQ(int32_t(free.call(0).arg(1)), -1);
+    EXPECT_EQ(RF32(s + bs::kElapsed), K(kImgC520));
+    for (uint32_t f : {bs::kStep, bs::kHitRoutine, bs::kEndRoutine, bs::kKind})
+      EXPECT_EQ(R32(s + f), 0u) << f;
+    EXPECT_EQ(RS32(s + bs::kSpawnerWord), spawner_word);  // kept
+  }
+  uint32_t s = 0, n = 0;
+  Fake free{sys::mem_free};
+  Fake toward{effects::particle_spawn_toward};
+  Fake cone{effects::particle_spawn_cone};
+  Fake cone_default{effects::particle_spawn_cone_default};
+  Fake cue{sound::sound_play_cue};
+  Fake scale{math::vec3_scale, [](Ctx* k) {
+               const float f = float(k->f[1][0]);
+               for (uint32_t i = 0; i < 12; i += 4) WF32(k->r[3] + i, RF32(k->r[4] + i) * f);
+             }};
+  float distance_sq = 100.0f;
+  Fake dist{math::vec3_distance_sq, [this](Ctx* k) { ret_f1(k, distance_sq); }};
+  float sx = 320.0f, sy = 240.0f, sz = 0.5f;
+  Fake project{math::mtx44_project_point, [this](Ctx* k) { put_floats(k->r[3], {sx, sy, sz}); }};
+  std::vector<uint32_t> takes;  // results of player_take_hit for players 0 and 1
+  Fake take{play::player_take_hit, [this](Ctx* k) { k->r[3] = takes.at(k->r[3]); }};
+  Fake rumble{video::rumble_pulse};
+};
+
+TEST_F(BehaviourEndTest, PlayerHitShowsTheImpactAndFreesTheSlot) {
+  takes = {0, 0};
+  std::vector<float> q;
+  toward.body([&](Ctx* k) { q = {RF32(k->r[3]), RF32(k->r[3] + 4), RF32(k->r[3] + 8)}; });
+  behaviour_end_player_hit(&c, kPoint, s);
+  // q = view axis (0, 0, -1) x C5CC + point.
+  EXPECT_EQ(q, (std::vector<float>{1.0f, 2.0f, 3.0f - 2.0f}));
+  EXPECT_EQ(toward.call(0).arg(1), 0u);
+  EXPECT_EQ(toward.call(0).arg(2) & 0xFF, 0u);
+  ASSERT_EQ(cone.count(), 1u);
+  const FakeCall& b = cone.call(0);
+  EXPECT_EQ(b.arg(0), 7u);
+  EXPECT_EQ(b.arg(2), n + sn::kMatrix + 48);
+  EXPECT_EQ(b.arg(3), kBehaviourViewAxis);
+  EXPECT_EQ(b.arg(4), 5u);
+  EXPECT_EQ(float(b.farg(0)), 9.0f);
+  EXPECT_EQ(float(b.farg(1)), K(kImgC56C));
+  EXPECT_EQ(float(b.farg(2)), K(kImgC52C));
+  ASSERT_EQ(cue.count(), 1u);
+  EXPECT_EQ(cue.call(0).arg(0), kBehaviourSoundBank);
+  EXPECT_EQ(cue.call(0).arg(1), kBehaviourCueImpact);
+  expect_finished();
+  ASSERT_EQ(dist.count(), 1u);
+  EXPECT_EQ(dist.call(0).arg(0), math::kMainCamera + math::camera_record::kPosition);
+  EXPECT_EQ(dist.call(0).arg(1), kPoint);
+  EXPECT_EQ(project.call(0).arg(1), kPoint);
+  EXPECT_EQ(project.call(0).arg(2), math::kMainCamera + math::camera_record::kWorldToScreen);
+  ASSERT_EQ(take.count(), 2u);
+  for (uint32_t p = 0; p < 2; ++p) {
+    EXPECT_EQ(take.call(p).arg(0), p);
+    EXPECT_EQ(take.call(p).arg(1) & 0xFF, 1u);
+    EXPECT_EQ(take.call(p).arg(2), 2u);
+  }
+  EXPECT_EQ(rumble.count(), 0u);
+}
+
+TEST_F(BehaviourEndTest, PlayerHitReachAndBounds) {
+  const float nan = std::nanf("");
+  struct Case {
+    const char* name;
+    float d, x, y, z;
+    std::vector<uint32_t> takes;
+    size_t take_calls, rumbles;
+  } cases[] = {
+      {"hit on player 1", 100.0f, 320.0f, 240.0f, 0.5f, {0, 1}, 2, 1},
+      {"hit on player 0", 100.0f, 320.0f, 240.0f, 0.5f, {0x201, 0}, 2, 1},
+      {"only high bytes", 100.0f, 320.0f, 240.0f, 0.5f, {0x100, 0x200}, 2, 0},
+      {"too far", 400.0f, 320.0f, 240.0f, 0.5f, {1, 1}, 0, 0},
+      {"distance NaN", nan, 320.0f, 240.0f, 0.5f, {1, 1}, 0, 0},
+      {"x on the left edge", 100.0f, 0.0f, 240.0f, 0.5f, {1, 1}, 0, 0},
+      {"x on the right edge", 100.0f, 640.0f, 240.0f, 0.5f, {1, 1}, 0, 0},
+      {"y on the top edge", 100.0f, 320.0f, 0.0f, 0.5f, {1, 1}, 0, 0},
+      {"y on the bottom edge", 100.0f, 320.0f, 480.0f, 0.5f, {1, 1}, 0, 0},
+      {"depth at the near bound", 100.0f, 320.0f, 240.0f, 0.1f, {1, 1}, 0, 0},
+      {"depth at the far bound", 100.0f, 320.0f, 240.0f, 1.0f, {1, 1}, 0, 0},
+      {"depth NaN", 100.0f, 320.0f, 240.0f, nan, {1, 1}, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    W32(n + sn::kBlock, 0);
+    distance_sq = k.d;
+    sx = k.x;
+    sy = k.y;
+    sz = k.z;
+    takes = k.takes;
+    const size_t t0 = take.count(), r0 = rumble.count(), c0 = cone.count();
+    behaviour_end_player_hit(&c, kPoint, s);
+    EXPECT_EQ(cone.count(), c0 + 1);  // the impact shows in every case
+    EXPECT_EQ(take.count() - t0, k.take_calls);
+    ASSERT_EQ(rumble.count() - r0, k.rumbles);
+    if (k.rumbles != 0) {
+      EXPECT_EQ(rumble.calls().back().arg(0), 1u);
+      EXPECT_EQ(float(rumble.calls().back().farg(0)), 0.7f);
+      EXPECT_EQ(float(rumble.calls().back().farg(1)), K(kImgC570));
+    }
+  }
+  EXPECT_EQ(free.count(), 0u);  // no world shape was left to free
+}
+
+TEST_F(BehaviourEndTest, ImpactShowsOnlyWithinTheDepthRange) {
+  behaviour_end_impact(&c, 0, s);
+  behaviour_end_impact(&c, kPoint, 0);
+  EXPECT_EQ(project.count() + free.count(), 0u);
+  EXPECT_EQ(R32(s + bs::kKind), 5u);
+  struct Case {
+    float z;
+    bool shows;
+  } cases[] = {{0.0f, true},    {1.0f, true},   {0.5f, true},
+               {-0.01f, false}, {1.01f, false}, {std::nanf(""), false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.z);
+    W32(s + bs::kKind, 5);
+    sz = k.z;
+    const size_t t0 = toward.count(), c0 = cone.count(), q0 = cue.count(), p0 = project.count();
+    std::vector<float> q;
+    toward.body([&](Ctx* x) { q = {RF32(x->r[3]), RF32(x->r[3] + 4), RF32(x->r[3] + 8)}; });
+    behaviour_end_impact(&c, kPoint, s);
+    EXPECT_EQ(project.call(p0).arg(1), n + sn::kMatrix + 48);
+    EXPECT_EQ(toward.count() - t0, k.shows ? 1u : 0u);
+    EXPECT_EQ(cone.count() - c0, k.shows ? 1u : 0u);
+    EXPECT_EQ(cue.count() - q0, k.shows ? 1u : 0u);
+    if (k.shows) {
+      EXPECT_EQ(q, (std::vector<float>{1.0f, 2.0f, 3.0f + 1.0f}));  // point - view axis
+      EXPECT_EQ(cone.calls().back().arg(4), 5u);
+    }
+    EXPECT_EQ(R32(s + bs::kKind), 0u);
+    EXPECT_EQ(R32(n + sn::kFlags) & bs::kNodeIdle, bs::kNodeIdle);
+    EXPECT_EQ(take.count(), 0u);
+  }
+}
+
+TEST_F(BehaviourEndTest, HitBonusCreditsTheShootingPlayer) {
+  Fake bonus{play::player_bonus_event};
+  for (uint32_t player : {0u, 1u}) {
+    SCOPED_TRACE(player);
+    W32(s + bs::kKind, 5);
+    W32(n + sn::kBlock, player == 0 ? 0x80690000u : 0u);
+    behaviour_hit_bonus(&c, kPoint, s, player);
+    EXPECT_EQ(toward.calls().back().arg(0), kPoint);
+    EXPECT_EQ(cue.calls().back().arg(1), kBehaviourCueImpact);
+    const FakeCall& d = cone_default.calls().back();
+    EXPECT_EQ(d.arg(0), 7u);
+    EXPECT_EQ(d.arg(2), kPoint);
+    EXPECT_EQ(d.arg(3), kBehaviourViewAxis);
+    EXPECT_EQ(d.arg(4), 10u);
+    EXPECT_EQ(float(d.farg(0)), 9.0f);
+    EXPECT_EQ(float(d.farg(1)), K(kImgC52C));
+    EXPECT_EQ(R32(s + bs::kKind), 0u);
+    EXPECT_EQ(bonus.calls().back().arg(0), player);
+    EXPECT_EQ(bonus.calls().back().arg(1), n + sn::kMatrix + 48);
+  }
+  EXPECT_EQ(bonus.count(), 2u);
+  EXPECT_EQ(free.count(), 1u);
+  // The bonus comes after the slot is freed.
+  EXPECT_EQ(fake_call_order().back(), play::player_bonus_event.addr);
+}
+TEST_F(BehaviourEndTest, SpawnEndLeavesASpawnedObjectBehind) {
+  put_f32(kImgC5C8, 6.5f);
+  put_floats(math::kImgUnitY, {0.0f, 1.0f, 0.0f});
+  std::vector<float> at;
+  uint32_t priority = 0;
+  Fake spawner{defs::spawner_spawn, [&](Ctx* k) {
+                 at = {RF32(k->r[5]), RF32(k->r[5] + 4), RF32(k->r[5] + 8)};
+                 priority = R32(k->r[1] + 8);
+               }};
+  std::vector<float> axis;
+  cone_default.body([&](Ctx* k) { axis = {RF32(k->r[6]), RF32(k->r[6] + 4), RF32(k->r[6] + 8)}; });
+  behaviour_end_spawn(&c, kPoint, s);
+  ASSERT_EQ(spawner.count(), 1u);
+  const FakeCall& k = spawner.call(0);
+  EXPECT_EQ(k.arg(0), 1u);
+  EXPECT_EQ(k.arg(1), kBehaviourSpawnName);
+  EXPECT_NE(k.arg(2), kPoint);  // a copy of the point
+  EXPECT_EQ(at, (std::vector<float>{1.0f, 2.0f, 3.0f}));
+  for (int i = 3; i <= 5; ++i) EXPECT_EQ(k.arg(i), 0u);
+  EXPECT_EQ(k.arg(6) & 0xFF, 255u);
+  EXPECT_EQ(k.arg(7), 0u);
+  EXPECT_EQ(priority, 127u);
+  EXPECT_EQ(float(k.farg(0)), K(kImgC528));
+  EXPECT_EQ(float(k.farg(1)), K(kImgC590));
+  EXPECT_EQ(float(k.farg(2)), K(kImgC520));
+  ASSERT_EQ(cone_default.count(), 1u);
+  const FakeCall& d = cone_default.call(0);
+  EXPECT_EQ(d.arg(0), 3u);
+  EXPECT_EQ(d.arg(2), k.arg(2));
+  EXPECT_EQ(axis, (std::vector<float>{0.0f, 1.0f, 0.0f}));
+  EXPECT_EQ(d.arg(4), 40u);
+  EXPECT_EQ(float(d.farg(0)), 6.5f);
+  EXPECT_EQ(float(d.farg(1)), K(kImgC56C));
+  EXPECT_EQ(cue.call(0).arg(1), kBehaviourCueImpact);
+  expect_finished();
+}
+
+TEST_F(BehaviourEndTest, BlastStrikesGroupObjectsAndPooledObjects) {
+  W32(n + sn::kMesh, kMesh);
+  put_f32(kMesh + mesh::mesh_object::kRadius, 3.0f);
+  W32(s + bs::kSpawnerWord, 0x1234502u);
+  for (uint32_t i = 0; i < 20; ++i) W32(kPoolBObjects + 4 * i, 0x80740000u + 0x200 * i);
+  struct Round {
+    std::vector<int32_t> idx;
+    std::vector<float> hx, hy;
+  };
+  std::vector<Round> rounds = {{{4, 9}, {0, 0}, {0, 0}},
+                               {{3, 17, 1}, {2.7f, -1.5f, 9.99f}, {0.5f, 3.2f, -0.2f}}};
+  size_t round = 0;
+  Fake collect{candidate_positions_collect, [&](Ctx* k) {
+                 const Round& r = rounds.at(round++);
+                 for (size_t i = 0; i < r.idx.size(); ++i) {
+                   const uint32_t a = kCandidateResults + candidate_entry::kSize * uint32_t(i);
+                   W32(a + candidate_entry::kIndex, uint32_t(r.idx[i]));
+                   put_f32(a + candidate_entry::kHitX, r.hx[i]);
+                   put_f32(a + candidate_entry::kHitY, r.hy[i]);
+                 }
+                 k->r[3] = uint32_t(r.idx.size());
+               }};
+  Fake service{behaviours::object_group_service};
+  Fake props{effects::mesh_props_trigger};
+  Fake state{object_pool_b_hit_reaction};
+  behaviour_end_blast(&c, kPoint, s);
+  EXPECT_EQ(cone.call(0).arg(4), 15u);
+  EXPECT_EQ(cue.call(0).arg(1), kBehaviourCueBlast);
+  expect_finished(0x1234502);
+  ASSERT_EQ(collect.count(), 2u);
+  const uint32_t masks[2][2] = {{32, 0}, {2, 64}};
+  for (uint32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(collect.call(i).arg(0), n + sn::kMatrix + 48);
+    EXPECT_EQ(collect.call(i).arg(1), masks[i][0]);
+    EXPECT_EQ(collect.call(i).arg(2), masks[i][1]);
+    EXPECT_EQ(float(collect.call(i).farg(0)), K(kImgC550) * 3.0f);
+  }
+  ASSERT_EQ(service.count(), 2u);
+  ASSERT_EQ(props.count(), 2u);
+  for (uint32_t i = 0; i < 2; ++i) {
+    const uint32_t r = kCandidateResults + candidate_entry::kSize * i;
+    EXPECT_EQ(service.call(i).arg(0), uint32_t(rounds[0].idx[i]));
+    EXPECT_EQ(service.call(i).arg(1), r + candidate_entry::kPoint);
+    EXPECT_EQ(service.call(i).arg(2), r + candidate_entry::kSecond);
+    EXPECT_EQ(int32_t(service.call(i).arg(3)), -1);
+    EXPECT_EQ(props.call(i).arg(0) & 0xFF, 1u);
+    EXPECT_EQ(props.call(i).arg(1), uint32_t(rounds[0].idx[i]));
+  }
+  ASSERT_EQ(state.count(), 3u);
+  for (uint32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const FakeCall& k = state.call(i);
+    EXPECT_EQ(k.arg(0), 0x80740000u + 0x200 * uint32_t(rounds[1].idx[i]));
+    EXPECT_EQ(k.arg(1) & 0xFF, 2u);  // the freed slot's spawner word, low byte
+    EXPECT_EQ(int32_t(k.arg(2)), int32_t(std::trunc(rounds[1].hx[i])));
+    EXPECT_EQ(int32_t(k.arg(3)), int32_t(std::trunc(rounds[1].hy[i])));
+    EXPECT_EQ(k.arg(4) & 0xFF, 1u);
+    EXPECT_EQ(k.arg(5), 64u);
+    EXPECT_EQ(k.arg(6), 0u);
+  }
+  // No candidates: nothing is struck.
+  rounds = {{{}, {}, {}}, {{}, {}, {}}};
+  round = 0;
+  W32(n + sn::kBlock, 0);
+  behaviour_end_blast(&c, kPoint, s);
+  EXPECT_EQ(service.count(), 2u);
+  EXPECT_EQ(state.count(), 3u);
+}
+TEST_F(BehaviourSystemTest, ANodeThatCannotBeMadeLeavesItsSlotEmpty) {
+  alloc_node.body([this](Ctx* k) {
+    const uint32_t i = made++;
+    k->r[3] = i == 4 ? 0u : node(i);
+  });
+  EXPECT_EQ(int32_t(behaviour_system_init(&c)), 1);
+  const uint32_t block = R32(kBehaviourBlock);
+  EXPECT_EQ(R32(block + bs::kSize * 4 + bs::kNode), 0u);
+  ASSERT_EQ(attach.count(), 15u);
+  for (const FakeCall& a : attach.calls()) EXPECT_NE(a.arg(1), 0u);
+}
+
+TEST_F(BehaviourSpawnTest, ASlotWithoutANodeIsNotSpawnedInto) {
+  route(1, 0x80091E70);
+  W32(slot(0) + bs::kNode, 0);
+  EXPECT_EQ(spawn(1), 0u);
+  EXPECT_EQ(R32(slot(0) + bs::kKind), 0u);
+  EXPECT_EQ(rotation.count() + world.count(), 0u);
+}
+}  // namespace
