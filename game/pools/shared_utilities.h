@@ -10,6 +10,9 @@ namespace pools {
 // r3 text, r4 keyword: 1 when the keyword is a prefix of the text (letters equal when they
 // differ only in case), else 0; with r4 = 0, 1 exactly when r3 is 0.
 GUEST_DECL(str_prefix_nocase, 80035824, int32_t(uint32_t text, uint32_t keyword));
+// r3, r4 names: 1 when they agree, letters in either case, up to the first digit or end of
+// either; 1 for a null r3; else 0.
+GUEST_DECL(names_equal_before_digits, 800358EC, int32_t(uint32_t a, uint32_t b));
 // r3 list kind (0 regular, 1 total), r4 selector_a, r5 selector_b (255 for none): the index of
 // the ranking block (0-10) of the name-record block, 255 when there is none.
 GUEST_DECL(ranking_block_index, 80035A28,
