@@ -1369,11 +1369,11 @@ GUEST_FN(8000B114, 392, pools::object_pool_b_trigger_group_objects) {
   for (int32_t i = 0; i < n; ++i) {
     const uint32_t ent = pools::kCandidateList + ce::kSize * uint32_t(i);
     const int32_t g = int32_t(R32(ent + ce::kIndex));
-    const uint32_t G = objects + behaviours::group_object::kSize * uint32_t(g);
-    if (pools::str_prefix_nocase(c, G + behaviours::group_object::kName,
-                                 pools::kGroupTriggerName) != 0) {
+    const uint32_t G = objects + behaviours::scene_node::kSize * uint32_t(g);
+    if (pools::str_prefix_nocase(c, G + behaviours::scene_node::kMesh, pools::kGroupTriggerName) !=
+        0) {
       for (uint32_t k = 0; k < 12; k += 4)
-        WF32(e + k, RF32(p + k) - RF32(G + behaviours::group_object::kPosition + k));
+        WF32(e + k, RF32(p + k) - RF32(G + behaviours::scene_node::kPosition + k));
       const float dot = RF32(e) * RF32(d) + RF32(e + 4) * RF32(d + 4) + RF32(e + 8) * RF32(d + 8);
       if (dot < K(pools::kImgZero))
         behaviours::object_group_service(c, g, ent + ce::kPoint, pools::kCameraAxisZ, -1, 16);

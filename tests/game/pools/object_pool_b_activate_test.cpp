@@ -327,7 +327,7 @@ TEST_F(PoolTest, AreaEffectStrikesTheCollectedObjects) {
 
 TEST_F(PoolTest, TriggerGroupObjectsInFrontOfTheObject) {
   constexpr uint32_t kMgr = 0x80580000, kHeader = 0x80580100, kGroups = 0x80581000;
-  namespace go = behaviours::group_object;
+  namespace go = behaviours::scene_node;
   put_u32(behaviours::kObjectGroupManager, kMgr);
   put_u32(kMgr + behaviours::object_group_manager::kHeader, kHeader);
   put_u32(kHeader + behaviours::kObjectArray, kGroups);
@@ -349,7 +349,7 @@ TEST_F(PoolTest, TriggerGroupObjectsInFrontOfTheObject) {
   });
   Fake name(pools::str_prefix_nocase, [&](Ctx* c) {
     EXPECT_EQ(c->r[4], pools::kGroupTriggerName);
-    c->r[3] = c->r[3] == kGroups + go::kSize * 2 + go::kName ? 0 : 1;
+    c->r[3] = c->r[3] == kGroups + go::kSize * 2 + go::kMesh ? 0 : 1;
   });
   Fake service(behaviours::object_group_service);
   EXPECT_EQ(pools::object_pool_b_trigger_group_objects(&c, kObj), 1u);
