@@ -1,9 +1,12 @@
 // The front-end widgets: the base class's quad drawing, texture loading and destructor, and the
-// text button and value button classes. The screens reach the objects only through their
-// virtual tables.
+// text button, option selector, image, image button and value button classes. The screens reach
+// the objects only through their virtual tables.
 #include "game/frontend/widgets.h"
 
+#include <initializer_list>
+
 #include "game/draw2d/texture_manager.h"
+#include "game/flow/game_record.h"
 #include "game/frontend/language_texts.h"
 #include "game/frontend/menu_build.h"
 #include "game/frontend/save_block.h"
@@ -34,20 +37,6 @@ void quad_vertex(float x, float y, float z, uint8_t alpha, float s, float t) {
   WF32(kGatherPort, t);
 }
 
-// The destructor of a class whose images are the button's four handles: the class's own table
-// first, the handles in the order normal, highlighted, spare, pressed.
-uint32_t button_destroy(Ctx* c, uint32_t vtable) {
-  const uint32_t obj = c->r[3];
-  const int16_t delete_flag = int16_t(c->r[4]);
-  if (obj != 0) {
-    W32(obj + fw::kVtable, vtable);
-    for (uint32_t f : {tb::kImageNormal, tb::kImageHighlighted, tb::kImageSpare, tb::kImagePressed})
-      if (R32(obj + f) != 0) draw2d::texture_release(c, int32_t(R32(obj + f)));
-    if (delete_flag > 0) sys::mem_free(c, obj, fw::kCategory);
-  }
-  return obj;
-}
-
 // The clock of a button and the end of its press; equality keeps it pressed.
 void button_update(Ctx* c) {
   const uint32_t obj = c->r[3];
@@ -57,20 +46,50 @@ void button_update(Ctx* c) {
     W8(obj + tb::kPressed, 0);
 }
 
+// One image over the item's box, its edges moved by the offset in single precision.
+void box_quad(Ctx* c, uint32_t obj, uint32_t image, double offset, float opacity) {
+  const int32_t x0 = fctiw(c, sgl_add(double(RS32(obj + fw::kLeft)), offset), true);
+  const int32_t x1 = fctiw(c, sgl_add(double(RS32(obj + fw::kRight)), offset), true);
+  widget_quad_draw(c, image, x0, RS32(obj + fw::kTop), x1, RS32(obj + fw::kBottom), opacity);
+}
+
 // The pressed, highlighted or normal image over the item's box moved by the offset in f1, at
 // full opacity.
 void button_draw(Ctx* c) {
   const uint32_t obj = c->r[3];
-  const double offset = c->f[1][0];
   uint32_t image = R32(obj + tb::kImageNormal);
   if (R8(obj + tb::kPressed) != 0)
     image = R32(obj + tb::kImagePressed);
   else if (R8(obj + tb::kHighlighted) != 0)
     image = R32(obj + tb::kImageHighlighted);
-  const int32_t x0 = fctiw(c, sgl_add(double(RS32(obj + fw::kLeft)), offset), true);
-  const int32_t x1 = fctiw(c, sgl_add(double(RS32(obj + fw::kRight)), offset), true);
-  widget_quad_draw(c, image, x0, RS32(obj + fw::kTop), x1, RS32(obj + fw::kBottom),
-                   RF32(kImgWidgetOne));
+  box_quad(c, obj, image, c->f[1][0], RF32(kImgWidgetOne));
+}
+
+// The destructor of a class with one list of image handles: its own table first, then each
+// non-zero handle in the list's order.
+uint32_t images_destroy(Ctx* c, uint32_t vtable, std::initializer_list<uint32_t> images) {
+  const uint32_t obj = c->r[3];
+  const int16_t delete_flag = int16_t(c->r[4]);
+  if (obj != 0) {
+    W32(obj + fw::kVtable, vtable);
+    for (uint32_t f : images)
+      if (R32(obj + f) != 0) draw2d::texture_release(c, int32_t(R32(obj + f)));
+    if (delete_flag > 0) sys::mem_free(c, obj, fw::kCategory);
+  }
+  return obj;
+}
+
+// The button's handles in the order normal, highlighted, spare, pressed.
+uint32_t button_destroy(Ctx* c, uint32_t vtable) {
+  return images_destroy(
+      c, vtable, {tb::kImageNormal, tb::kImageHighlighted, tb::kImageSpare, tb::kImagePressed});
+}
+
+// An option selector's value as an index of its four values, or -1 when it holds none of them
+// (a damaged save file reaches value_index unchecked).
+int32_t option_value(uint32_t obj) {
+  const int32_t v = RS32(obj + option_widget::kValueIndex);
+  return v >= 0 && v < int32_t(option_widget::kValueCount) ? v : -1;
 }
 
 bool is_press_code(uint32_t input) {
@@ -209,6 +228,114 @@ GUEST_FN(8004BA8C, 700, frontend::text_button_activate) {
     W32(record + msr::kRequestedScreen, uint32_t(next));
     WF32(record + msr::kTransitionTime, RF32(record + msr::kScreenClock) + RF32(kImgPressPeriod));
   }
+}
+
+GUEST_FN(8004BD48, 168, frontend::widget_b_destroy) {
+  namespace ow = option_widget;
+  const uint32_t obj = c->r[3];
+  const int16_t delete_flag = int16_t(c->r[4]);
+  if (obj != 0) {
+    W32(obj + fw::kVtable, kOptionWidgetVtable);
+    for (uint32_t v = 0; v < ow::kValueCount; ++v) {
+      if (R8(obj + ow::kValueAvailable + v) == 0) continue;
+      for (uint32_t set : {ow::kImagesNormal, ow::kImagesHighlighted})
+        if (const uint32_t h = R32(obj + set + 4 * v); h != 0)
+          draw2d::texture_release(c, int32_t(h));
+    }
+    if (delete_flag > 0) sys::mem_free(c, obj, fw::kCategory);
+  }
+  c->r[3] = obj;
+}
+
+// A value outside 0..3 has no image to index: nothing is drawn until an activation steps to a
+// valid value.
+GUEST_FN(8004BDF0, 196, frontend::option_widget_draw) {
+  namespace ow = option_widget;
+  const uint32_t obj = c->r[3];
+  const int32_t v = option_value(obj);
+  if (v < 0) return;
+  const uint32_t set = R8(obj + ow::kHighlighted) != 0 ? ow::kImagesHighlighted : ow::kImagesNormal;
+  box_quad(c, obj, R32(obj + set + 4 * uint32_t(v)), c->f[1][0], RF32(kImgWidgetOne));
+}
+
+// Steps whatever the code and the enabled byte hold. The step wraps into 0..3 from any value
+// (a negative one from a damaged save file included); four steps visit every value, so the loop
+// ends on the first available value after the current one (the current one itself when no other
+// is available), and a selector without any available value applies nothing.
+GUEST_FN(8004BEB4, 240, frontend::option_widget_activate) {
+  namespace ow = option_widget;
+  const uint32_t obj = c->r[3];
+  sound::sound_play_cue_c(c, kOptionCueName);
+  constexpr int32_t n = int32_t(ow::kValueCount);
+  int32_t v = RS32(obj + ow::kValueIndex);
+  bool found = false;
+  for (int32_t step = 0; step < n && !found; ++step) {
+    v = ((v % n) + 1) % n;
+    if (v < 0) v += n;
+    W32(obj + ow::kValueIndex, uint32_t(v));
+    found = R8(obj + ow::kValueAvailable + uint32_t(v)) != 0;
+    irq_check(c);
+  }
+  if (!found) return;
+  switch (RS32(obj + ow::kSettingKind)) {
+    case ow::kSettingKindA:
+      save_setting_a_apply(c, v);
+      break;
+    case ow::kSettingKindB:
+      save_setting_apply(c, v);
+      break;
+    case ow::kSettingKindC:
+      W32(kSettingCLive, uint32_t(v));
+      W8(flow::kGameRecord + flow::game_record::kPartnerStarted, uint8_t(v));
+      break;
+    default:
+      break;
+  }
+}
+
+GUEST_FN(8004BFA4, 116, frontend::widget_c_destroy) {
+  c->r[3] = images_destroy(c, kImageWidgetVtable, {image_widget::kImage});
+}
+
+GUEST_FN(8004C018, 152, frontend::image_widget_draw) {
+  const uint32_t obj = c->r[3];
+  box_quad(c, obj, R32(obj + image_widget::kImage), c->f[1][0], float(c->f[2][0]));
+}
+
+GUEST_FN(8004C0B0, 164, frontend::widget_d_destroy) {
+  namespace ib = image_button_widget;
+  c->r[3] =
+      images_destroy(c, kImageButtonVtable,
+                     {ib::kImageEnabled, ib::kImageDisabled, ib::kImageOverlay, ib::kImageExtra});
+}
+
+GUEST_FN(8004C154, 4, frontend::image_button_update) {}
+
+// The overlay follows the highlight alone: a disabled button still shows it while highlighted.
+GUEST_FN(8004C158, 340, frontend::image_button_draw) {
+  namespace ib = image_button_widget;
+  const uint32_t obj = c->r[3];
+  const double offset = c->f[1][0];
+  const float opacity = float(c->f[2][0]);
+  const uint32_t image =
+      R32(obj + (R8(obj + fw::kEnabled) != 0 ? ib::kImageEnabled : ib::kImageDisabled));
+  box_quad(c, obj, image, offset, opacity);
+  if (R8(obj + ib::kHighlighted) != 0)
+    box_quad(c, obj, R32(obj + ib::kImageOverlay), offset, opacity);
+}
+
+// The screen is requested as it stands: -1 is not filtered here.
+GUEST_FN(8004C2AC, 244, frontend::image_button_activate) {
+  namespace ib = image_button_widget;
+  const uint32_t obj = c->r[3], input = c->r[5];
+  if (R8(obj + fw::kEnabled) == 0 || !is_press_code(input)) return;
+  sound::sound_play_cue_c(c, kPressCueName);
+  const uint32_t record = screen_record(R32(kCurrentScreenIndex));
+  W8(record + msr::kTransitionPending, 1);
+  W32(record + msr::kRequestedScreen, R32(obj + fw::kNextScreen));
+  WF32(record + msr::kTransitionTime, RF32(record + msr::kScreenClock) + RF32(kImgPressPeriod));
+  W32(kScreenParamA, R32(obj + ib::kParamA));
+  W32(kScreenParamB, R32(obj + ib::kParamB));
 }
 
 GUEST_FN(8004C3A0, 164, frontend::widget_e_destroy) {

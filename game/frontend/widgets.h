@@ -1,5 +1,6 @@
 // The front-end widget base class: the widgets of the menu screens and the deferred loading of
-// their textures by the loader thread; the text button and value button classes.
+// their textures by the loader thread; the text button, option selector, image, image button and
+// value button classes.
 #pragma once
 #include <cstdint>
 
@@ -33,6 +34,32 @@ GUEST_DECL(text_button_draw, 8004B7E4, void(uint32_t obj, float offset, float op
 // r3 object, r4 not read, r5 input code: the screen actions, then the press with its change of
 // screen.
 GUEST_DECL(text_button_activate, 8004BA8C, void(uint32_t obj, uint32_t pass, uint32_t input));
+
+// ---- Option selector --------------------------------------------------------------------------
+// r3 object, r4 delete flag: releases the images of the available values and frees as the base
+// class; returns the object.
+GUEST_DECL(widget_b_destroy, 8004BD48, uint32_t(uint32_t obj, int32_t delete_flag));
+// r3 object, f1 horizontal offset (f2 not used): the image of the current value.
+GUEST_DECL(option_widget_draw, 8004BDF0, void(uint32_t obj, float offset, float opacity));
+// r3 object (r4 and the input code in r5 are not read): steps to the next available value and
+// applies it to the selector's setting.
+GUEST_DECL(option_widget_activate, 8004BEB4, void(uint32_t obj, uint32_t pass, uint32_t input));
+
+// ---- Image and image button -------------------------------------------------------------------
+// r3 object, r4 delete flag; returns the object.
+GUEST_DECL(widget_c_destroy, 8004BFA4, uint32_t(uint32_t obj, int32_t delete_flag));
+// r3 object, f1 horizontal offset, f2 opacity factor.
+GUEST_DECL(image_widget_draw, 8004C018, void(uint32_t obj, float offset, float opacity));
+// r3 object, r4 delete flag; returns the object.
+GUEST_DECL(widget_d_destroy, 8004C0B0, uint32_t(uint32_t obj, int32_t delete_flag));
+// r3 object, f1 frame time: does nothing.
+GUEST_DECL(image_button_update, 8004C154, void(uint32_t obj, float frame_time));
+// r3 object, f1 horizontal offset, f2 opacity factor: the enabled or disabled image, and the
+// overlay on top while highlighted.
+GUEST_DECL(image_button_draw, 8004C158, void(uint32_t obj, float offset, float opacity));
+// r3 object, r4 not read, r5 input code: an enabled button requests its screen and posts its two
+// parameters.
+GUEST_DECL(image_button_activate, 8004C2AC, void(uint32_t obj, uint32_t pass, uint32_t input));
 
 // ---- Value button -----------------------------------------------------------------------------
 // r3 object, r4 delete flag; returns the object.
@@ -132,13 +159,43 @@ using text_button_widget::kHighlighted, text_button_widget::kImageNormal,
 inline constexpr uint32_t kValue = 0x40;  // s32 value posted on activation
 inline constexpr uint32_t kLabel = 0x44;  // char[16]
 }  // namespace value_button_widget
-// option_widget: the current value that the text button's reset writes.
+// ---- Option selector, image and image button --------------------------------------------------
+// option_widget (84 bytes): one image per value in a normal and a highlighted set, which of the
+// four values may be chosen, and the setting the selector drives.
 namespace option_widget {
 inline constexpr uint32_t kSize = 84;
-inline constexpr uint32_t kValueIndex = 0x4C;  // s32 0..3
+inline constexpr uint32_t kImagesNormal = 0x24;       // u32[4] texture handles by value
+inline constexpr uint32_t kImagesHighlighted = 0x34;  // u32[4]
+inline constexpr uint32_t kValueAvailable = 0x44;     // u8[4]: 1 when the value may be chosen
+inline constexpr uint32_t kHighlighted = 0x48;        // u8
+inline constexpr uint32_t kValueIndex = 0x4C;         // s32 0..3
+inline constexpr uint32_t kSettingKind = 0x50;        // s32, one of the kinds below
+inline constexpr uint32_t kValueCount = 4;
+// setting_a through save_setting_a_apply, setting_b through save_setting_apply, and the live
+// copies of setting_c.
+inline constexpr int32_t kSettingKindA = 0, kSettingKindB = 1, kSettingKindC = 2;
 }  // namespace option_widget
+// image_widget (40 bytes): a static picture.
+namespace image_widget {
+inline constexpr uint32_t kSize = 40;
+inline constexpr uint32_t kConstructionMarker = 0x20;  // u8, 1; not read
+inline constexpr uint32_t kImage = 0x24;               // u32 texture handle
+}  // namespace image_widget
+// image_button_widget (64 bytes): a picture button leading to another screen.
+namespace image_button_widget {
+inline constexpr uint32_t kSize = 64;
+inline constexpr uint32_t kHighlighted = 0x21;    // u8
+inline constexpr uint32_t kImageEnabled = 0x24;   // u32 texture handles
+inline constexpr uint32_t kImageDisabled = 0x28;  //
+inline constexpr uint32_t kImageOverlay = 0x2C;   // drawn over the button while highlighted
+inline constexpr uint32_t kImageExtra = 0x30;     // never drawn
+inline constexpr uint32_t kParamA = 0x34;         // s32 posted to screen_param_a
+inline constexpr uint32_t kParamB = 0x38;         // s32 posted to screen_param_b
+}  // namespace image_button_widget
+// The name of the cue an option selector plays when it steps (game data).
+inline constexpr uint32_t kOptionCueName = 0x8019471Bu;
 
-// The press codes both buttons accept: A, B, C and Z.
+// The press codes the text, value and image buttons accept: A, B, C and Z.
 inline constexpr uint32_t kPressCodes[] = {0x1, 0x2, 0x800, 0x1000};
 // f32: the pressed period of a text button and the delay before its change of screen.
 inline constexpr uint32_t kImgPressPeriod = 0x8038A600u;
