@@ -8,6 +8,7 @@
 #include "game/flow/game_mode.h"
 #include "game/flow/loader_thread.h"
 #include "game/frontend/save_states.h"
+#include "game/frontend/selection_step.h"
 #include "runtime/decl.h"
 #include "runtime/memory.h"
 
@@ -192,8 +193,8 @@ inline constexpr uint32_t kImageExtra = 0x30;     // never drawn
 inline constexpr uint32_t kParamA = 0x34;         // s32 posted to screen_param_a
 inline constexpr uint32_t kParamB = 0x38;         // s32 posted to screen_param_b
 }  // namespace image_button_widget
-// The name of the cue an option selector plays when it steps (game data).
-inline constexpr uint32_t kOptionCueName = 0x8019471Bu;
+// The name of the cue an option selector plays when it steps: the start-press cue.
+inline constexpr uint32_t kOptionCueName = kStartPressCue;
 
 // The press codes the text, value and image buttons accept: A, B, C and Z.
 inline constexpr uint32_t kPressCodes[] = {0x1, 0x2, 0x800, 0x1000};
