@@ -52,8 +52,11 @@ int32_t find_screen(Ctx* c, int32_t id) {
   return -1;
 }
 
+// Without a screen of that kind the current screen stays (index -1 named the record before the
+// table, which the reset wrote into).
 void switch_to(Ctx* c, int32_t id) {
   int32_t index = find_screen(c, id);
+  if (index < 0) return;
   frontend::menu_screen_reset(c, screen(index));
   W32(kMenuCurrentScreen, uint32_t(index));
 }

@@ -219,6 +219,17 @@ TEST_F(FrontendModeTest, FirstStartWithoutSaveSwitchesToScreen15) {
   EXPECT_EQ(R8(kFrontendAltChosen), 0u);
 }
 
+// No screen of the start kind: the current screen stays and nothing is reset (the reset of
+// index -1 wrote into the record before the table).
+TEST_F(FrontendModeTest, AStartKindNoScreenHasLeavesTheCurrentScreen) {
+  put_u32(kMenuCurrentScreen, 3);
+  Fake loader(loader_thread, [](Ctx*) { W32(kLoaderFinished, 1); });
+  step();
+  EXPECT_EQ(fakes[kRumbleStop].count(), 0u);
+  EXPECT_EQ(R32(kMenuCurrentScreen), 3u);
+  EXPECT_GE(fakes[kAssert].count(), 1u) << "the failed search is reported";
+}
+
 TEST_F(FrontendModeTest, FrameTimeAndStallLimit) {
   struct Case {
     uint32_t prev, now, limit_ms;
