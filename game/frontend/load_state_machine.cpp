@@ -87,17 +87,7 @@ GUEST_FN(80048810, 1320, frontend::load_state_machine) {
       if (pressed(video::kGameButtonA)) set_state(8);
       break;
     case 0x800489C0:  // space check
-      switch (save_space_check(c)) {
-        case kSpaceNoBlocks:
-          set_state(3);
-          break;
-        case kSpaceNoEntries:
-          set_state(4);
-          break;
-        default:  // room, and (after an assertion without effect) a failed check
-          set_state(5);
-          break;
-      }
+      set_state(save_space_state(c));
       break;
     case 0x80048A5C:  // restart prompt
       if (pressed(video::kGameButtonA))

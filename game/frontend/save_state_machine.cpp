@@ -42,6 +42,17 @@ bool frontend::save_create_fresh(Ctx* c) {
   return true;
 }
 
+uint32_t frontend::save_space_state(Ctx* c) {
+  switch (save_space_check(c)) {
+    case kSpaceNoBlocks:
+      return 3;
+    case kSpaceNoEntries:
+      return 4;
+    default:
+      return 5;
+  }
+}
+
 // Each block returns 1 (running) unless it ends the phase with 0.
 GUEST_FN(80051E34, 716, frontend::save_state_machine) {
   const uint32_t state = R32(kSaveState);
@@ -89,17 +100,7 @@ GUEST_FN(80051E34, 716, frontend::save_state_machine) {
       if (a_pressed(c)) set_state(8);
       break;
     case 0x80051F48:  // space check
-      switch (save_space_check(c)) {
-        case kSpaceNoBlocks:
-          set_state(3);
-          break;
-        case kSpaceNoEntries:
-          set_state(4);
-          break;
-        default:  // room, and (after an assertion without effect) a failed check
-          set_state(5);
-          break;
-      }
+      set_state(save_space_state(c));
       break;
     case 0x80051FE4:  // restart prompt
       if (a_pressed(c))

@@ -10,6 +10,9 @@ namespace frontend {
 // The create step both state machines share: the defaults, then a first save of them; true when
 // it was written (saving is then enabled).
 bool save_create_fresh(Ctx* c);
+// The space check step both share: the state it leads to (3 no blocks, 4 no file entries, 5 room,
+// and after an assertion without effect a failed check).
+uint32_t save_space_state(Ctx* c);
 
 // One step of the load phase: 1 while it runs, 0 once the save file has been read, created or
 // given up (saving_enabled then says which).
