@@ -1,0 +1,29 @@
+// Game data shared by the shootable-object reaction routines: their float constants (named after
+// their place in the constant pool, since several reactions give one constant different roles),
+// the cue bank and the fixed axis that the reactions cross shot directions with.
+#pragma once
+#include <cstdint>
+
+namespace behaviours {
+// f32 constants of the reactions' pool.
+inline constexpr uint32_t kImgC7C0 = 0x8038B7C0u, kImgC7C4 = 0x8038B7C4u, kImgC7C8 = 0x8038B7C8u;
+inline constexpr uint32_t kImgC7CC = 0x8038B7CCu, kImgC7D0 = 0x8038B7D0u, kImgC7D4 = 0x8038B7D4u;
+inline constexpr uint32_t kImgC7D8 = 0x8038B7D8u, kImgC7DC = 0x8038B7DCu, kImgC7E0 = 0x8038B7E0u;
+inline constexpr uint32_t kImgC7E4 = 0x8038B7E4u, kImgC7E8 = 0x8038B7E8u, kImgC7EC = 0x8038B7ECu;
+inline constexpr uint32_t kImgC7F0 = 0x8038B7F0u, kImgC7F4 = 0x8038B7F4u, kImgC7F8 = 0x8038B7F8u;
+inline constexpr uint32_t kImgC7FC = 0x8038B7FCu, kImgC800 = 0x8038B800u, kImgC804 = 0x8038B804u;
+inline constexpr uint32_t kImgC808 = 0x8038B808u, kImgC80C = 0x8038B80Cu, kImgC810 = 0x8038B810u;
+inline constexpr uint32_t kImgC844 = 0x8038B844u, kImgC848 = 0x8038B848u, kImgC850 = 0x8038B850u;
+inline constexpr uint32_t kImgC878 = 0x8038B878u, kImgC87C = 0x8038B87Cu, kImgC880 = 0x8038B880u;
+inline constexpr uint32_t kImgC884 = 0x8038B884u, kImgC888 = 0x8038B888u, kImgC88C = 0x8038B88Cu;
+inline constexpr uint32_t kImgC890 = 0x8038B890u, kImgC894 = 0x8038B894u, kImgC898 = 0x8038B898u;
+inline constexpr uint32_t kImgC89C = 0x8038B89Cu, kImgC8A0 = 0x8038B8A0u, kImgC8A4 = 0x8038B8A4u;
+inline constexpr uint32_t kImgC8A8 = 0x8038B8A8u;
+
+// vec3 of the game data that shot directions are crossed with.
+inline constexpr uint32_t kImgReactionAxis = 0x801C48A4u;
+// The cue bank string of the reactions' cues.
+inline constexpr uint32_t kReactionCueBank = 0x8019AAF8u;
+// The hit cue of the swing and of the spin-hop.
+inline constexpr uint32_t kSwingCue = 0x8019AB0Bu;
+}  // namespace behaviours

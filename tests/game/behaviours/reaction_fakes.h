@@ -1,0 +1,67 @@
+// Fakes shared by the reaction routines' tests: the matrix builders and table trigonometry of the
+// math library as plain host arithmetic, each leaving a matrix that can be told apart, and the
+// cue player recording (bank, cue).
+#pragma once
+#include <cmath>
+#include <cstdint>
+
+#include "game/math/matrix.h"
+#include "game/math/orientation.h"
+#include "game/math/trig.h"
+#include "game/sound/sound_facade.h"
+#include "tests/support/guest_test.h"
+#include "tests/support/vecmat.h"
+
+namespace reaction_test {
+using vecmat::M44;
+using vecmat::V3;
+
+// The matrix the rotation-about-an-axis fake leaves: it carries the angle and the axis.
+inline M44 axis_rotation(V3 axis, float angle) {
+  return {angle, axis.x, axis.y, 0, axis.z, angle, 1, 0, 2, 3, angle, 0, 0, 0, 0, 1};
+}
+// The matrix the single-axis (y) rotation fake leaves.
+inline M44 y_rotation(float angle) {
+  return {angle, 0, 7, 0, 0, 1, 0, 0, -7, 0, angle, 0, 0, 0, 0, 1};
+}
+// The matrix the three-angle fakes leave: the angles, the order tag and the position.
+inline M44 angles_rotation(V3 pos, V3 a, float order) {
+  return {a.x, a.y, a.z, 0, order, 1, a.x, 0, a.y, a.z, 1, 0, pos.x, pos.y, pos.z, 1};
+}
+inline M44 translation(float x, float y, float z) {
+  return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
+}
+
+struct ReactionMath {
+  Fake rotation_axis{math::mtx44_rotation_axis, [](Ctx* c) {
+                       vecmat::put_m44(c->r[3],
+                                       axis_rotation(vecmat::get_v3(c->r[4]), float(c->f[1][0])));
+                     }};
+  Fake rotation_y{math::mtx44_rotation_y,
+                  [](Ctx* c) { vecmat::put_m44(c->r[3], y_rotation(float(c->f[1][0]))); }};
+  Fake rotation_xyz{math::mtx44_rotation_xyz, [](Ctx* c) {
+                      vecmat::put_m44(c->r[3], angles_rotation(vecmat::get_v3(c->r[4]),
+                                                               vecmat::get_v3(c->r[5]), 1));
+                    }};
+  Fake rotation_xyz_ordered{math::mtx44_rotation_xyz_ordered, [](Ctx* c) {
+                              vecmat::put_m44(c->r[3], angles_rotation(vecmat::get_v3(c->r[4]),
+                                                                       vecmat::get_v3(c->r[5]), 2));
+                            }};
+  Fake translation_m{math::mtx44_translation, [](Ctx* c) {
+                       vecmat::put_m44(c->r[3], translation(float(c->f[1][0]), float(c->f[2][0]),
+                                                            float(c->f[3][0])));
+                     }};
+  // The angles of a matrix: its first row's first three entries.
+  Fake to_angles{math::mtx44_to_angles, [](Ctx* c) {
+                   const M44 m = vecmat::get_m44(c->r[3]);
+                   vecmat::put_v3(c->r[4], {m[0], m[1], m[2]});
+                 }};
+  Fake cos{math::trig_cos, [](Ctx* c) { vecmat::set_f1(c, std::cos(float(c->f[1][0]))); }};
+  Fake sin{math::trig_sin, [](Ctx* c) { vecmat::set_f1(c, std::sin(float(c->f[1][0]))); }};
+  Fake arc{math::trig_arc_lookup, [](Ctx* c) { vecmat::set_f1(c, std::acos(float(c->f[1][0]))); }};
+};
+
+struct Cues {
+  Fake play{sound::sound_play_cue};
+};
+}  // namespace reaction_test
