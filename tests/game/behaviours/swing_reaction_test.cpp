@@ -147,4 +147,37 @@ TEST_F(SwingTest, StepSwingsWithADecayingCosineUntilTheDuration) {
     EXPECT_EQ(vecmat::m44_bits(kNode + sn::kMatrix), vecmat::m44_bits(want));
   }
 }
+// ---- through the group manager ----
+
+TEST_F(SwingTest, ThroughTheManagerTheSwingRunsItsTimeAndTheObjectStaysHittable) {
+  constexpr uint32_t kManager = 0x80520000u, kSet = 0x80520100u, kArray = 0x80520200u;
+  W32(kObjectGroupManager, kManager);
+  put_u32(kManager + object_group_manager::kResourceSet, kSet);
+  put_u32(kManager + object_group_manager::kObjects, kArray);
+  put_u8(kManager + object_group_manager::kRefreshGate, 1);
+  put_u32(kSet + object_group_manager::kHeaderCount, 1);
+  put_u32(kSet + kObjectArray, kNode);
+  put_u32(kArray, kObject);
+  put_u8(kObject + group_object::kGroup, kNoGroup);
+  put_u32(kObject + group_object::kHitRoutine, swing_hit.addr);
+  vertices({1.0f, 5.0f});
+  auto shoot = [&] { return object_group_service(&c, 0, kPoint, kDir, 0, 0); };
+  EXPECT_EQ(shoot(), 2);
+  EXPECT_EQ(cues.play.count(), 1u);
+  int frames = 0;
+  while (RF32(kObject + sw::kClock) != kEnded && frames < 100) {
+    object_group_update(&c, 0, 0.5f);
+    if (frames == 1) {
+      EXPECT_EQ(shoot(), 2);  // refused while it swings
+    }
+    ++frames;
+  }
+  EXPECT_EQ(frames, 5);  // 2.0 still swings, 2.5 ends
+  EXPECT_EQ(math_fakes.rotation_axis.count(), 4u);
+  EXPECT_EQ(cues.play.count(), 1u);
+  EXPECT_EQ(R32(kObject + group_object::kStepRoutine), swing_step.addr);
+  EXPECT_EQ(shoot(), 2);
+  EXPECT_EQ(cues.play.count(), 2u);
+  EXPECT_EQ(RF32(kObject + sw::kClock), 0.0f);
+}
 }  // namespace

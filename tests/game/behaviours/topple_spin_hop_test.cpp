@@ -271,4 +271,58 @@ TEST_F(ToppleSpinHopTest, SpinHopStepRebuildsTheMatrixAndEndsAfterItsTime) {
     EXPECT_EQ(vecmat::m44_bits(kNode + sn::kMatrix), vecmat::m44_bits(want));
   }
 }
+
+// ---- through the group manager ----
+
+class ToppleSpinHopGroupTest : public ToppleSpinHopTest {
+ protected:
+  static constexpr uint32_t kManager = 0x80520000u, kSet = 0x80520100u, kArray = 0x80520200u;
+  void SetUp() override {
+    ToppleSpinHopTest::SetUp();
+    W32(kObjectGroupManager, kManager);
+    put_u32(kManager + object_group_manager::kResourceSet, kSet);
+    put_u32(kManager + object_group_manager::kObjects, kArray);
+    put_u8(kManager + object_group_manager::kRefreshGate, 1);
+    put_u32(kSet + object_group_manager::kHeaderCount, 1);
+    put_u32(kSet + kObjectArray, kNode);
+    put_u32(kArray, kObject);
+    put_u8(kObject + group_object::kGroup, kNoGroup);
+  }
+  int32_t shoot() { return object_group_service(&c, 0, kPoint, kVector, 0, 0); }
+};
+
+TEST_F(ToppleSpinHopGroupTest, SpinHopIsTakenRefusedWhileMovingAndReArmedAfterwards) {
+  for (uint32_t k = 0; k < 68; ++k) put_u8(kObject + k, 0);
+  put_u32(kObject + group_object::kHitRoutine, spin_hop_hit.addr);
+  put_u32(kObject + group_object::kPartnerMesh, kPartner);
+  EXPECT_EQ(shoot(), 4);
+  EXPECT_EQ(R32(kNode + sn::kMesh), kPartner);
+  EXPECT_EQ(shoot(), 2);
+  int frames = 0;
+  while (R32(kObject + group_object::kStepRoutine) != 0 && frames < 100) {
+    object_group_update(&c, 0, 0.25f);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 4);  // the clock reaches the motion's time on the fourth frame
+  EXPECT_EQ(R8(kObject + sh::kBusy), 0u);
+  const size_t turns = math_fakes.rotation_xyz_ordered.count();
+  object_group_update(&c, 0, 0.25f);
+  EXPECT_EQ(math_fakes.rotation_xyz_ordered.count(), turns);  // no routine runs any more
+  EXPECT_EQ(shoot(), 4);
+  EXPECT_EQ(R32(kObject + group_object::kHitRoutine), spin_hop_hit.addr);
+}
+
+TEST_F(ToppleSpinHopGroupTest, ATopplingObjectCannotBeHitAgainAndStopsAtTheEnd) {
+  put_u32(kObject + group_object::kHitRoutine, topple_hit.addr);
+  EXPECT_EQ(shoot(), 2);
+  EXPECT_EQ(shoot(), 1);  // no hit routine any more
+  EXPECT_EQ(cues.play.count(), 1u);
+  int frames = 0;
+  while (R32(kObject + group_object::kStepRoutine) != 0 && frames < 100) {
+    object_group_update(&c, 0, 0.5f);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 4);
+  EXPECT_EQ(RF32(kObject + to::kAngle), RF32(kObject + to::kFinalAngle));
+}
 }  // namespace
