@@ -216,4 +216,39 @@ TEST_F(KnockOffTest, TheFlightEndsOutOfViewOrPastTheEndTest) {
     }
   }
 }
+// ---- through the group manager ----
+
+TEST_F(KnockOffTest, AHitDuringTheFlightRelaunchesFromWhereTheObjectIs) {
+  constexpr uint32_t kManager = 0x80520000u, kSet = 0x80520100u, kArray = 0x80520200u;
+  W32(kObjectGroupManager, kManager);
+  put_u32(kManager + object_group_manager::kResourceSet, kSet);
+  put_u32(kManager + object_group_manager::kObjects, kArray);
+  put_u8(kManager + object_group_manager::kRefreshGate, 1);
+  put_u32(kSet + object_group_manager::kHeaderCount, 1);
+  put_u32(kSet + kObjectArray, kNode);
+  put_u32(kArray, kObject);
+  put_u8(kObject + group_object::kGroup, kNoGroup);
+  put_u32(kObject + group_object::kHitRoutine, knock_off_hit_b.addr);
+  put_u32(kNode + sn::kOwner, kOwner);
+  put_m44(kNode + sn::kMatrix, translation(4, 5, 6));
+  put_u32(kKnockOffToggleB, 0);
+  view.returns(0);
+  auto shoot = [&] { return object_group_service(&c, 0, kPoint, kVector, 0, 0); };
+  EXPECT_EQ(shoot(), 2);
+  EXPECT_EQ(unlink.count(), 1u);
+  EXPECT_EQ(get_v3(kNode + sn::kPosition), (V3{4, 5, 6}));
+  for (int i = 0; i < 3; ++i) object_group_update(&c, 0, 0.1f);
+  const V3 flown = get_v3(kNode + sn::kPosition);
+  EXPECT_NE(flown, (V3{4, 5, 6}));
+  EXPECT_EQ(shoot(), 2);
+  EXPECT_EQ(unlink.count(), 1u);  // no owner any more
+  EXPECT_EQ(get_v3(kNode + sn::kPosition), flown);
+  EXPECT_EQ(R32(kKnockOffToggleB), 0u);  // 0 -> 1 -> 0
+  EXPECT_EQ(R32(kKnockOffToggle), 0u);
+  EXPECT_EQ(R32(kObject + group_object::kStepRoutine), knock_off_step.addr);
+  view.returns(1);
+  object_group_update(&c, 0, 0.1f);
+  EXPECT_EQ(R32(kObject + group_object::kStepRoutine), 0u);
+  EXPECT_EQ(R32(kNode + sn::kFlags) & sn::kFlagIdle, sn::kFlagIdle);
+}
 }  // namespace
