@@ -2,12 +2,15 @@
 // to the texts and icons, and the row of life icons with its next-icon and glow passes.
 #include "game/effects/status_display_draw.h"
 
+#include <string>
 #include <vector>
 
 #include "game/draw2d/screen_lists.h"
 #include "game/draw2d/texture_manager.h"
+#include "game/effects/status_prompts.h"
 #include "game/play/hud_draw.h"
 #include "game/play/hud_items.h"
+#include "game/text/screen_text.h"
 #include "tests/game/effects/status_fixture.h"
 
 namespace {
@@ -381,3 +384,54 @@ TEST_F(StatusIconsTest, GlowPassWhileGuarded) {
   EXPECT_TRUE(quads.empty());
 }
 }  // namespace
+
+// ---- The counter texts ----
+class StatusCounterTextsTest : public StatusQuadTest {
+ protected:
+  void SetUp() override {
+    StatusQuadTest::SetUp();
+    put_f32(kImgF49C, 400.0f);
+    put_f32(kImgF4A0, 420.0f);
+    put_str(kStatusTextFormatA, "N%d");
+    put_str(kStatusTextFormatB, "HITS");
+    printf.body([this](Ctx* k) { lines.push_back(get_str(k->r[6])); });
+  }
+  Fake printf{text::screen_printf};
+  std::vector<std::string> lines;
+};
+
+TEST_F(StatusCounterTextsTest, CounterAndCaptionAtThePlayersSideWhileInPlay) {
+  struct Case {
+    uint32_t p;
+    int32_t st;
+    uint16_t counter;
+    bool drawn;
+    double x;
+  } cases[] = {{0, 1, 12, true, 120.0},
+               {1, 1, 65535, true, 520.0},
+               {0, 3, 5, false, 0},
+               {1, 2, 5, false, 0},
+               {2, 1, 5, false, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "p" << k.p << " st " << k.st);
+    lines.clear();
+    if (k.p < 2) {
+      put_u32(player(k.p) + pr::kState, uint32_t(k.st));
+      put_u16(player(k.p) + 0xB4, k.counter);
+    }
+    const size_t n = printf.count();
+    status_display_draw_texts(&c, k.p);
+    ASSERT_EQ(printf.count() - n, k.drawn ? 2u : 0u);
+    if (!k.drawn) continue;
+    EXPECT_EQ(lines, (std::vector<std::string>{"N%d", "HITS"}));
+    const FakeCall& a = printf.call(n);
+    const FakeCall& b = printf.call(n + 1);
+    EXPECT_EQ(a.arg(0), 4u);
+    EXPECT_EQ(a.arg(1), 0xFFFFFFFFu);
+    EXPECT_EQ(a.arg(4), k.counter);
+    EXPECT_EQ(a.farg(0), k.x);
+    EXPECT_EQ(b.farg(0), k.x);
+    EXPECT_EQ(a.farg(1), 400.0);
+    EXPECT_EQ(b.farg(1), 420.0);
+  }
+}
