@@ -1,29 +1,114 @@
 // The status display record, its loading and its per-frame updates: the per-player screen layer
-// (life icons, damage flashes, prompts) that follows the player records.
+// (textures, light sweeps over the life icons, timers) that follows the player records, and the
+// shootable bonus sprite shared by both players.
 #pragma once
 #include <cstdint>
 
+#include "game/play/player_actions.h"
+#include "game/play/player_events.h"
+#include "game/play/player_hud.h"
+#include "game/play/player_start.h"
+#include "game/play/players.h"
 #include "runtime/decl.h"
 
 namespace effects {
-// Loads the status display's named resources.
-GUEST_DECL(status_display_load, 8008C4D0, void());
-// Reloads the damage textures named for the live setting word (game_settings +0x20).
+// Reloads the damage splashes (texture 1 and 2 of both players) named for the live setting word.
 GUEST_DECL(status_display_select_names, 8008C250, void());
-// f1 frame time: the per-frame update of the players' blocks.
+// Boot-time load: the icon texture, the name set, both players' textures and counters and the
+// bonus sprite's movie.
+GUEST_DECL(status_display_load, 8008C4D0, void());
+// f1 frame time: steps both players' sweeps and timers, the HUD items and the bonus sprite.
 GUEST_DECL(status_display_player_update, 8008C7EC, void(float dt));
+// f1 frame time: steps the bonus sprite's state machine and draws it while it is on screen.
+GUEST_DECL(status_display_bonus_step, 8008E448, void(float dt));
 
 // status_display_record: 280 bytes, directly after the two player records.
 inline constexpr uint32_t kStatusDisplayRecord = 0x8025AFE0u;
 inline constexpr uint32_t kStatusDisplayRecordSize = 280;
-// One block per player: player i at kStatusDisplayRecord + status_display_player::kSize * i.
+namespace status_display_record {
+inline constexpr uint32_t kSize = 280;
+inline constexpr uint32_t kPlayers = 0x000;  // 2 status_player blocks
+inline constexpr uint32_t kMedia = 0x070;    // media_record of the bonus sprite's movie
+inline constexpr uint32_t kBonus = 0x0F8;    // status_bonus
+}  // namespace status_display_record
+
+// status_player: one block per player, player i at kStatusDisplayRecord + kSize * i.
 namespace status_display_player {
 inline constexpr uint32_t kSize = 56;
-inline constexpr uint32_t kHitFeedback = 0x20;  // u8: 0 at a start, 1 after a hit with feedback
-inline constexpr uint32_t kTimer2C = 0x2C;      // f32
-inline constexpr uint32_t kTimer30 = 0x30;      // f32
-inline constexpr uint32_t kTimer34 = 0x34;      // f32
+inline constexpr uint32_t kTex = 0x00;  // u32[5] texture handles
+inline constexpr uint32_t kTexCount = 5;
+inline constexpr uint32_t kSweep = 0x14;  // u8[10]: 0 dark, 1..15 lit and counting
+inline constexpr uint32_t kSweepCount = 10;
+inline constexpr uint32_t kSweepTimer = 0x1E;   // u16 frames since the last sweep start
+inline constexpr uint32_t kFlashEnable = 0x20;  // u8: the damage flash is drawn while it is 1
+inline constexpr uint32_t kRunTime = 0x2C;      // f32 seconds
+inline constexpr uint32_t kCycleTime = 0x30;    // f32 seconds, brought back by one period
+inline constexpr uint32_t kPopupTime = 0x34;    // f32 seconds since the popup started
+// The same fields by the names their other writers know them.
+inline constexpr uint32_t kHitFeedback = kFlashEnable, kTimer2C = kRunTime;
+inline constexpr uint32_t kTimer30 = kCycleTime, kTimer34 = kPopupTime;
+// Texture roles.
+inline constexpr uint32_t kTexStatus = 0, kTexSplashA = 1, kTexSplashB = 2, kTexSide = 3;
+inline constexpr uint32_t kTexPopup = 4;
 }  // namespace status_display_player
+namespace status_player = status_display_player;
+
+// status_bonus: the bonus sprite (at kStatusDisplayRecord + status_display_record::kBonus).
+namespace status_bonus {
+inline constexpr uint32_t kState = 0x00;        // s32 (kState*)
+inline constexpr uint32_t kTimer = 0x04;        // f32 seconds left in the state
+inline constexpr uint32_t kCentreX = 0x08;      // s32 screen pixels
+inline constexpr uint32_t kCentreY = 0x0C;      // s32
+inline constexpr uint32_t kReverse = 0x10;      // s8: non-zero crosses from left to right
+inline constexpr uint32_t kShotByFirst = 0x11;  // s8: 1 when player 0 shot it
+inline constexpr uint32_t kLeft = 0x14;         // s32 kCentreX - kHalf
+inline constexpr uint32_t kTop = 0x18;          // s32 kCentreY - kHalf
+inline constexpr uint32_t kShownFrame = 0x1C;   // u32 movie frame last attached
+inline constexpr int32_t kStateIdle = 0, kStateWaiting = 1, kStateCrossing = 2, kStateFlying = 3;
+inline constexpr int32_t kHalf = 42, kSide = 85;
+}  // namespace status_bonus
+
 // Texture handle of the life icons, loaded once at boot (0 until then).
 inline constexpr uint32_t kStatusDisplayTexture = 0x80388CFCu;
+// Handle of the bonus sprite's movie texture, 0 when the movie could not be opened.
+inline constexpr uint32_t kStatusMovieTexture = 0x80388D00u;
+// Ten 32-byte texture names: player p's name k at kStatusNames + p * 160 + k * 32.
+inline constexpr uint32_t kStatusNames = 0x801C43C8u;
+inline constexpr uint32_t kStatusNameSize = 32, kStatusNamesStride = 160;
+// The live damage-display setting word.
+inline constexpr uint32_t kStatusSetting = play::kConditionWord;
+
+// ---- Game data: strings ----
+inline constexpr uint32_t kSplashNameNone = 0x80199CFEu;  // both splashes, setting 0 or less
+inline constexpr uint32_t kSplashNameMidA = 0x80199D12u;  // setting 1 to 3
+inline constexpr uint32_t kSplashNameMidB = 0x80199D27u;
+inline constexpr uint32_t kSplashNameFullA = 0x80199D3Eu;  // setting 4 or more
+inline constexpr uint32_t kSplashNameFullB = 0x80199D4Du;
+inline constexpr uint32_t kIconTextureName = 0x80199D5Eu;
+inline constexpr uint32_t kBonusMovieName = 0x80199D75u;
+inline constexpr uint32_t kBonusTextureName = 0x80199D84u;
+inline constexpr uint32_t kBonusCueBank = play::kPlayerCueBank;
+inline constexpr uint32_t kBonusCueCrossing = 0x80199DD7u;
+
+// ---- Image constants (f32 unless marked), named by address where they serve many roles ----
+inline constexpr uint32_t kImgF350 = play::kImgTimerFloor;  // 0: coordinate, rotation
+inline constexpr uint32_t kImgF354 = play::kImgCommitTime;  // player 1's step direction
+inline constexpr uint32_t kImgF35C = 0x8038B35Cu;           // one half
+inline constexpr uint32_t kImgF364 = 0x8038B364u;           // popup length
+inline constexpr uint32_t kImgF368 = play::kImgRamp7;       // cycle period
+inline constexpr uint32_t kImgF36C = play::kImgRamp6;       // one
+inline constexpr uint32_t kImgF3CC = play::kImgAnchorSide1;
+inline constexpr uint32_t kImgF3DC = play::kImgHitEffectSize;
+inline constexpr uint32_t kImgF3EC = play::kImgItemConeA;
+inline constexpr uint32_t kImgF3F8 = 0x8038B3F8u;
+inline constexpr uint32_t kImgF3FC = 0x8038B3FCu;
+inline constexpr uint32_t kImgF420 = play::kImgSideRight;
+inline constexpr uint32_t kImgPopupStart = 0x8038B430u;  // popup_time at load
+inline constexpr uint32_t kImgF448 = 0x8038B448u;        // 255-like fade scale
+inline constexpr uint32_t kImgF454 = 0x8038B454u;
+inline constexpr uint32_t kImgF45C = 0x8038B45Cu;
+inline constexpr uint32_t kImgF460 = 0x8038B460u;
+inline constexpr uint32_t kImgF470 = 0x8038B470u;
+inline constexpr uint32_t kImgF490 = 0x8038B490u;
+inline constexpr uint32_t kImgBonusCrossTime = 0x8038B4D8u;  // the crossing time T
 }  // namespace effects

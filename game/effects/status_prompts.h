@@ -3,12 +3,41 @@
 #pragma once
 #include <cstdint>
 
+#include "game/effects/status_display.h"
 #include "runtime/decl.h"
 
 namespace effects {
+// r3 colour, r4 player, f1 x and f2 y (pixels), f3 scale: the three-piece panel and the icon of
+// the continue element.
+GUEST_DECL(status_display_draw_continue_panel, 8008D2F4,
+           void(uint32_t colour, uint32_t player, float x, float y, float scale));
+// r3 player: the continue element (panel, quad and countdown) of a player out of lives.
+GUEST_DECL(status_display_draw_continue, 8008D690, void(uint32_t player));
+// r3 player, r4 one-player byte, r5 variant flag, r6 counter-suffices flag, r7 colour: the
+// two-line prompt.
+GUEST_DECL(status_display_draw_prompt, 8008DA38,
+           void(uint32_t player, uint8_t one_player, uint8_t variant, uint8_t counter_ok,
+                uint32_t colour));
 // r3 player, r4 one-player byte, r5 variant flag, r6 fixed-alpha flag, r7 continue flag (low
 // bytes tested): draws the player's status element.
 GUEST_DECL(status_display_set_mode, 8008DBB0,
            void(uint32_t player, uint8_t one_player, uint8_t variant, uint8_t fixed_alpha,
                 uint8_t continue_flag));
+
+// ---- Game data: format strings ----
+inline constexpr uint32_t kContinueCountFormat = 0x80199D8Eu;  // one integer: the seconds
+inline constexpr uint32_t kPromptVariantA = 0x80199D91u, kPromptVariantB = 0x80199D98u;
+inline constexpr uint32_t kPromptReadyA = 0x80199D9Du, kPromptReadyB = 0x80199DA3u;
+inline constexpr uint32_t kPromptShortA = 0x80199DABu, kPromptShortB = 0x80199DB2u;
+inline constexpr uint32_t kPromptLineA = 12, kPromptLineB = 8;  // buffer sizes
+
+// ---- Image constants (f32) ----
+inline constexpr uint32_t kImgF464 = 0x8038B464u, kImgF468 = 0x8038B468u;
+inline constexpr uint32_t kImgF46C = 0x8038B46Cu, kImgF474 = 0x8038B474u;
+inline constexpr uint32_t kImgF478 = 0x8038B478u, kImgF47C = 0x8038B47Cu;
+inline constexpr uint32_t kImgF480 = 0x8038B480u, kImgF484 = 0x8038B484u;
+inline constexpr uint32_t kImgF488 = 0x8038B488u, kImgF48C = 0x8038B48Cu;
+inline constexpr uint32_t kImgF494 = 0x8038B494u, kImgF498 = 0x8038B498u;
+inline constexpr uint32_t kImgF49C = 0x8038B49Cu, kImgF4A0 = 0x8038B4A0u;
+inline constexpr uint32_t kImgF4A4 = 0x8038B4A4u;
 }  // namespace effects
