@@ -38,12 +38,6 @@ GUEST_DECL(particle_emitters_reset, 80084BC4, void());
 GUEST_DECL(mesh_effect_reset, 80022FE8, void());
 GUEST_DECL(mesh_props_reset, 8008FC68, void());
 // Init and release hooks of the effect modules that the play-session hubs call.
-// Job function: r3 the job's three parameter words (x, y, z floats); builds the movie scene
-// that follows the end of a session's script.
-GUEST_DECL(movie_scene_load, 8001B618, void(uint32_t args));
-GUEST_DECL(player_gauge_release, 8001C674, void());
-// f1 frame time: the gauge's per-frame step; 1 or 2 when the gauge ended the session, else 0.
-GUEST_DECL(player_gauge_update, 8001BF30, int32_t(float frame_time));
 // r3 mode byte (the projection result), f1 frame time.
 GUEST_DECL(mesh_effect_update, 80022BBC, void(uint8_t mode, float frame_time));
 // f1 frame time.
@@ -58,8 +52,6 @@ GUEST_DECL(mesh_props_step, 8008F3CC,
 // prop at once.
 GUEST_DECL(mesh_props_spawn, 8008F8EC,
            void(int32_t item, uint32_t position, uint32_t parent, uint8_t source, float time));
-// r3 mode byte (the projection result).
-GUEST_DECL(texture_effect_update, 800A6DB4, void(uint8_t mode));
 GUEST_DECL(mesh_effect_init, 80021D58, void());
 GUEST_DECL(mesh_effect_release, 80022000, void());
 // r3 count: makes the table of count emitter records; 1 made, 0 allocation failed, 255 the

@@ -7,6 +7,7 @@
 #include "game/definitions/subdefs.h"
 #include "game/effects/effect_hooks.h"
 #include "game/effects/impact_marks.h"
+#include "game/effects/movie_scene.h"
 #include "game/flow/game_record.h"
 #include "game/flow/resource_sets_entry.h"
 #include "game/play/session.h"
@@ -45,7 +46,7 @@ void modules_stop(Ctx* c) {
   pools::spawn_pool_i_stop(c);
   effects::mesh_effect_reset(c);
   effects::impact_marks_reset(c);
-  effects::player_gauge_release(c);
+  effects::movie_scene_release(c);
   text::popup_table_clear(c);
   defs::subdef_list_free(c);
   defs::subdef_list_build(c);

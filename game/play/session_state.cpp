@@ -5,6 +5,7 @@
 
 #include "game/draw2d/overlay2d.h"
 #include "game/effects/effect_hooks.h"
+#include "game/effects/movie_scene.h"
 #include "game/flow/attract.h"
 #include "game/flow/game_record.h"
 #include "game/flow/main_module_modes.h"

@@ -9,6 +9,8 @@
 #include "game/draw2d/texture_manager.h"
 #include "game/effects/effect_hooks.h"
 #include "game/effects/impact_marks.h"
+#include "game/effects/movie_scene.h"
+#include "game/effects/texture_effect.h"
 #include "game/flow/game_record.h"
 #include "game/flow/stage_tracks.h"
 #include "game/flow/view_setup.h"
@@ -160,7 +162,7 @@ GUEST_FN(800AD644, 1688, play::session_update) {
   if (R8(s + ss::kMovieMode) != 255 && RF32(s + ss::kMovieTime) >= zero_time())
     play::special_update(c, dt);
   if (R8(s + ss::kScriptEnded) != 0 && R8(play::kPlayMode) != 0) {
-    const int32_t g = effects::player_gauge_update(c, dt);
+    const int32_t g = effects::movie_scene_update(c, dt);
     if (g == 1) {
       W8(flow::kGameRecord + flow::game_record::kAreaA, 1);
       c->r[3] = flow::kGameRecord;

@@ -10,6 +10,7 @@
 #include "game/definitions/subdefs.h"
 #include "game/effects/effect_hooks.h"
 #include "game/effects/impact_marks.h"
+#include "game/effects/movie_scene.h"
 #include "game/flow/resource_sets_entry.h"
 #include "game/play/session.h"
 #include "game/pools/session_hooks.h"
@@ -49,7 +50,7 @@ inline const std::vector<uint32_t> kReleaseOrder = {
 inline const std::vector<uint32_t> kStopOrder = {
     defs::spawner_stop,         effects::particle_emitters_reset, pools::behaviour_system_reset,
     effects::mesh_props_reset,  defs::subdef_list_ready,          pools::spawn_pool_i_stop,
-    effects::mesh_effect_reset, effects::impact_marks_reset,      effects::player_gauge_release,
+    effects::mesh_effect_reset, effects::impact_marks_reset,      effects::movie_scene_release,
     text::popup_table_clear,    defs::subdef_list_free,           defs::subdef_list_build,
     pools::named_slots_release, pools::named_slots_init};
 
@@ -143,7 +144,7 @@ class SessionFixture : public GuestTest {
            pools::spawn_pool_i_stop,
            effects::mesh_effect_reset,
            effects::impact_marks_reset,
-           effects::player_gauge_release,
+           effects::movie_scene_release,
            text::popup_table_clear,
            pools::object_pool_b_stop,
            pools::object_pool_b_hook_reset,

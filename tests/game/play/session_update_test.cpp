@@ -10,6 +10,8 @@
 #include "game/draw2d/texture_manager.h"
 #include "game/effects/effect_hooks.h"
 #include "game/effects/impact_marks.h"
+#include "game/effects/movie_scene.h"
+#include "game/effects/texture_effect.h"
 #include "game/flow/game_record.h"
 #include "game/flow/stage_tracks.h"
 #include "game/flow/view_setup.h"
@@ -91,7 +93,7 @@ class HubTest : public GuestTest {
     Fakes f;
     for (uint32_t a : kFrameOrder) f[a];
     f.add({draw2d::texture_release, sys::texture_attach_movie_checked, draw2d::quad2d_add_colour,
-           play::special_update, effects::player_gauge_update, scenes::game_stats_frame_update});
+           play::special_update, effects::movie_scene_update, scenes::game_stats_frame_update});
     return f;
   }();
 };
@@ -265,9 +267,9 @@ TEST_F(HubTest, EndedScriptCapsTheFrameAndLetsTheGaugeEndTheSession) {
     SCOPED_TRACE(k.mode * 10 + k.gauge);
     fake_call_order().clear();
     Fakes f;
-    f.add({effects::player_gauge_update, scenes::game_stats_frame_update,
+    f.add({effects::movie_scene_update, scenes::game_stats_frame_update,
            pools::behaviour_system_update});
-    f[effects::player_gauge_update].returns(uint32_t(k.gauge));
+    f[effects::movie_scene_update].returns(uint32_t(k.gauge));
     put_u8(kSession + ss::kScriptEnded, 1);
     put_u8(play::kPlayMode, k.mode);
     put_f32(kSession + ss::kTimelineTime, 0.0f);
@@ -277,9 +279,9 @@ TEST_F(HubTest, EndedScriptCapsTheFrameAndLetsTheGaugeEndTheSession) {
     EXPECT_EQ(frame(1.0f), k.result);
     EXPECT_EQ(RF32(kSession + ss::kSessionTime), 0.2f);
     EXPECT_EQ(RF32(kSession + ss::kTimelineTime), k.script_time);
-    EXPECT_EQ(f[effects::player_gauge_update].count(), k.mode != 0 ? 1u : 0u);
+    EXPECT_EQ(f[effects::movie_scene_update].count(), k.mode != 0 ? 1u : 0u);
     if (k.mode != 0) {
-      EXPECT_EQ(f[effects::player_gauge_update].call(0).farg(0), double(0.2f));
+      EXPECT_EQ(f[effects::movie_scene_update].call(0).farg(0), double(0.2f));
     }
     EXPECT_EQ(R8(flow::kGameRecord + gr::kAreaA), k.result == 16 ? 1u : 0u);
     EXPECT_EQ(R8(flow::kGameRecord + gr::kFlag29), k.result == 8 ? 1u : 0u);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/effects/effect_hooks.h"
+#include "game/effects/movie_scene.h"
 #include "game/flow/main_module.h"
 #include "game/system/memory.h"
 #include "game/video/frame.h"
