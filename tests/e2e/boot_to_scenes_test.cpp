@@ -22,6 +22,7 @@
 #include "game/flow/scene_table.h"
 #include "game/frontend/language_texts.h"
 #include "game/frontend/menu_build.h"
+#include "game/frontend/menu_screen_step.h"
 #include "game/frontend/selection_step.h"
 #include "game/mesh/mesh_tables.h"
 #include "game/play/awards.h"
@@ -137,6 +138,18 @@ class BootToScenesTest : public GuestTest {
     // The front end's screens have no items: each item list is a lone end record.
     for (uint32_t n = 0; n < frontend::kMenuScreenCount; ++n)
       put_u32(frontend::kMenuItemDefLists + 4 * n, kEmptyItemList);
+    // Every console language reads as language index 0 (the index table's words all name the
+    // index-0 block), and the three language-dependent item definitions hold the names that the
+    // front end checks before it builds its screens.
+    for (uint32_t code = 0; code < frontend::kLanguageCodes; ++code)
+      put_u32(frontend::kLanguageIndexCases + 4 * code, 0x80050ED4);
+    for (uint32_t k = 0; k < frontend::kLanguageItemCount; ++k) {
+      const uint32_t name = frontend::kLanguageItemNames + frontend::kLanguageItemNamesStride * k;
+      put_str(name, "item" + std::to_string(k));
+      put_u32(frontend::kLanguageItemDefs + frontend::kLanguageItemDefStride * k +
+                  frontend::menu_item_def::kName,
+              name);
+    }
   }
   void TearDown() override { fs::remove_all(root_); }
 
