@@ -177,7 +177,7 @@ GUEST_FN(8005175C, 444, frontend::pause_choice_apply) {
 }
 
 // r3 = pause record; returns when the overlay is closed (the chosen state stays at 2).
-GUEST_FN(80051918, 1092, flow::pause_overlay_loop) {
+GUEST_FN(80051918, 1068, flow::pause_overlay_loop) {
   const uint32_t rec = c->r[3];
   W32(kPauseRunning, 1);
   for (uint32_t off :

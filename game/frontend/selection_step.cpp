@@ -70,7 +70,7 @@ void step_value_grid(uint32_t screen, uint32_t code) {
 }
 }  // namespace
 
-GUEST_FN(8004C7AC, 540, frontend::menu_pointer_step) {
+GUEST_FN(8004C7AC, 524, frontend::menu_pointer_step) {
   const uint32_t screen = c->r[3], channel = c->r[4];
   const int32_t x = int32_t(c->r[5]), y = int32_t(c->r[6]);
   const int32_t n = int32_t(R32(screen + msr::kItemCount));
@@ -114,7 +114,12 @@ GUEST_FN(8004C7AC, 540, frontend::menu_pointer_step) {
   }
 }
 
-GUEST_FN(8004C9C8, 1180, frontend::menu_select_step) {
+// One-line routines of the widget tables, between the pointer step and the button step.
+GUEST_FN(8004C9B8, 4, frontend::frontend_nop_a) {}
+GUEST_FN(8004C9BC, 8, frontend::frontend_return_false) { c->r[3] = 0; }
+GUEST_FN(8004C9C4, 4, frontend::frontend_nop_b) {}
+
+GUEST_FN(8004C9C8, 1176, frontend::menu_select_step) {
   const uint32_t screen = c->r[3], pass = c->r[4], code = c->r[5];
   if (R8(screen + msr::kAcceptsInput) == 0) return;
 

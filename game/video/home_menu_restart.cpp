@@ -7,7 +7,7 @@
 #include "sdk/vi/vi.h"
 
 // Should the restart come back, the program ends.
-GUEST_FN(800486F8, 212, video::video_flush_and_wait) {
+GUEST_FN(800486F8, 72, video::video_flush_and_wait) {
   sys::debug_print(c, video::kVideoFlushMessage);
   vi::vi_set_black_screen(c, 1u);
   vi::VIFlush(c);

@@ -20,8 +20,10 @@
 #include "game/flow/game_mode.h"
 #include "game/flow/main_module.h"
 #include "game/flow/scene_table.h"
+#include "game/frontend/frontend_screen_step.h"
 #include "game/frontend/language_texts.h"
 #include "game/frontend/menu_build.h"
+#include "game/frontend/menu_screen_step.h"
 #include "game/frontend/selection_step.h"
 #include "game/mesh/mesh_tables.h"
 #include "game/play/awards.h"
@@ -137,12 +139,25 @@ class BootToScenesTest : public GuestTest {
     // The front end's screens have no items: each item list is a lone end record.
     for (uint32_t n = 0; n < frontend::kMenuScreenCount; ++n)
       put_u32(frontend::kMenuItemDefLists + 4 * n, kEmptyItemList);
+    // Every console language reads as language index 0 (the index table's words all name the
+    // index-0 block), and the three language-dependent item definitions hold the names that the
+    // front end checks before it builds its screens.
+    for (uint32_t code = 0; code < frontend::kLanguageCodes; ++code)
+      put_u32(frontend::kLanguageIndexCases + 4 * code, 0x80050ED4);
+    for (uint32_t k = 0; k < frontend::kLanguageItemCount; ++k) {
+      const uint32_t name = frontend::kLanguageItemNames + frontend::kLanguageItemNamesStride * k;
+      put_str(name, "item" + std::to_string(k));
+      put_u32(frontend::kLanguageItemDefs + frontend::kLanguageItemDefStride * k +
+                  frontend::menu_item_def::kName,
+              name);
+    }
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  // Every listed neighbour answers 0.
-  void fake_neighbours() {
+  // Every listed neighbour but `own` (the test fakes that one itself) answers 0.
+  void fake_neighbours(uint32_t own = 0) {
     for (const Neighbour& n : kUntranslated) {
+      if (n.addr == own) continue;
       stubs_.push_back(std::make_unique<Fake>(n.addr));
       stubs_.back()->returns(0);
     }
@@ -520,6 +535,55 @@ TEST_F(BootToScenesTest, SelectionSceneChoosesByShotAndEntersThePlayScene) {
   EXPECT_EQ(load.count(), 1u) << "the play session is loaded once";
   EXPECT_EQ(movie.count(), 1u);
   EXPECT_LT(frames_in_select, 1500);
+}
+
+// The real front end, from its set-up (resuming on screen 0, with the language texts) through
+// its frames, each drawn by the menu screen step: screen 0 is a texture panel screen. Its
+// screen step is faked: on the third frame it starts the play choice (1, 1), so that the
+// front end's own exit chooses the game mode and pushes its line; scene 1 quits at once, the
+// game mode pushes the front end back, and there the second exit, whose line is empty in this
+// game data, ends the script.
+TEST_F(BootToScenesTest, RealFrontEndDrawsItsFramesAndStartsTheGame) {
+  fake_neighbours(frontend::frontend_save_screen_step);
+  put_u8(flow::kFrontendResumeFlag, 1);
+  put_u32(frontend::kMenuScreenDefs + frontend::menu_screen_def::kScreenKind,
+          uint32_t(frontend::kPanelScreenKind));
+  put_str(flow::kFrontendPlayLineFormat, "game");
+  put_str(flow::kFrontendAltLineFormat, "");
+  namespace gr = flow::game_record;
+  put_u32(flow::kGameRecord + gr::kSelectorA, uint32_t(-1));
+  put_u32(flow::kGameRecord + gr::kSelectorB, uint32_t(-1));
+  install_scene(1, {11});
+  Fake panel(draw2d::texture_panel_draw, [this](Ctx*) { log("panel"); });
+  int steps = 0;
+  Fake screen_step(frontend::frontend_save_screen_step, [&](Ctx* k) {
+    ++steps;
+    log("step");
+    EXPECT_EQ(k->r[3], frontend::kMenuScreenTable) << "the current screen is screen 0";
+    if (steps == 3) {
+      W32(frontend::kScreenParamA, 1);
+      W32(frontend::kScreenParamB, 1);
+      W8(frontend::kPendingStart, 1);
+      W32(flow::kLoadingInProgress, 0);
+      W32(flow::kRequestedScene, 1);
+      W8(flow::kFrontendResumeFlag, 1);  // the next front end resumes on screen 0 too
+    } else if (steps == 4) {
+      W8(flow::kFrontendAltChosen, 1);
+    }
+  });
+
+  enter();  // returns when the script is over
+
+  // clang-format off
+  EXPECT_EQ(events_, (std::vector<std::string>{
+                         "panel", "step", "panel", "step", "panel", "step",  // three frames
+                         "enter1", "update1", "draw1", "exit1->11",          // the game mode
+                         "panel", "step"}));                                 // the front end again
+  // clang-format on
+  EXPECT_EQ(RS32(flow::kGameRecord + gr::kSelectorA), 1) << "the play choice's mode";
+  EXPECT_EQ(RS32(flow::kGameRecord + gr::kSelectorB), 0);
+  EXPECT_EQ(R8(flow::kFrontendStarted), 0u) << "the front end has ended";
+  EXPECT_EQ(R32(flow::kFrontendText), 0u) << "and freed its font";
 }
 
 // The real boot with none of the fakes: it runs until the first function without a
