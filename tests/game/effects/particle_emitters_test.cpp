@@ -208,6 +208,14 @@ TEST_F(EmitterTest, AddRefusesWithoutATableAPointerOrALife) {
               0);
     EXPECT_EQ(get_bytes(kRecords, 2 * em::kSize), std::vector<uint8_t>(2 * em::kSize, 0));
   }
+  // A table of no records has nowhere to put it: nothing is written before or at the array.
+  place_table(2);
+  put_u32(kTable + tb::kCapacity, 0);
+  mem_fill(kRecords - em::kSize, 0, em::kSize);
+  EXPECT_EQ(
+      effects::particle_emitter_add(&c, 3, kOrigin, kAxis, 0, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f),
+      0);
+  EXPECT_EQ(get_bytes(kRecords - em::kSize, 3 * em::kSize), std::vector<uint8_t>(3 * em::kSize, 0));
 }
 
 TEST_F(EmitterTest, AFullTableGivesUpTheEmitterWithTheLeastLife) {
