@@ -1,47 +1,20 @@
-// The particle spawn variants other modules call, the particle emitters, and the init, reset and
-// release hooks of the effect modules (the particle system's own are in particle_system.h).
+// The init, reset, update and release hooks of the effect modules, with the headers of the
+// particle spawn variants and emitters (the particle system's own hooks are in particle_system.h).
 #pragma once
 #include <cstdint>
 
+#include "game/effects/particle_emitters.h"
+#include "game/effects/particle_spawn.h"
 #include "game/effects/particle_system.h"
 #include "runtime/decl.h"
 
 namespace effects {
-// r3 mesh, r4 `mtx44`, r5 position, r6 velocity (`vec3`s), r7 byte (sign-extended), f1 life
-// time: launches a particle carrying an instance of the mesh; 1, or -1 when the particle block
-// or a pointer is 0.
-GUEST_DECL(particle_spawn_with_instance, 80082D94,
-           int32_t(uint32_t mesh, uint32_t matrix, uint32_t position, uint32_t velocity,
-                   int8_t byte, float life));
-// r3 position, r4 0, r5 direction, r6 a count byte the callers pass (0 or 255): a fixed burst.
-GUEST_DECL(particle_spawn_burst, 800831D0,
-           void(uint32_t position, int32_t arg, uint32_t direction, uint8_t count));
-// r3 particle kind (1..51), r4 byte, r5 emission point, r6 cone axis, r7 count word, f1 f2:
-// throws a cone of particles with the default spread.
-GUEST_DECL(particle_spawn_cone_default, 80082F40,
-           void(int32_t kind, uint8_t byte, uint32_t point, uint32_t axis, uint32_t count, float a,
-                float b));
-// r3 point (0: nothing), r4 direction or 0 (toward the viewer), r5 option byte: the five
-// bursts of an impact at the point.
-GUEST_DECL(particle_spawn_toward, 8008370C,
-           void(uint32_t point, uint32_t direction, uint8_t option));
-// r3 kind (1..51), r4 option byte, r5 point, r6 cone axis, r7 count, f1 speed, f2 f3 smallest
-// and largest angle: throws count particles inside the cone; the number thrown.
-GUEST_DECL(particle_spawn_cone, 80082F6C,
-           int32_t(int32_t kind, uint8_t option, uint32_t point, uint32_t axis, int32_t count,
-                   float speed, float angle_min, float angle_max));
-// r3 cursor (two f32 screen coordinates), r4 player: a burst of particles at the cursor's point.
-GUEST_DECL(particle_spawn_player_burst, 80083334, void(uint32_t cursor, uint32_t player));
-// Clears the whole emitter table.
-GUEST_DECL(particle_emitters_reset, 80084BC4, void());
 // Reset hooks of the mesh effect (live instances detached) and of the mesh props.
 GUEST_DECL(mesh_effect_reset, 80022FE8, void());
 GUEST_DECL(mesh_props_reset, 8008FC68, void());
 // Init and release hooks of the effect modules that the play-session hubs call.
 // r3 mode byte (the projection result), f1 frame time.
 GUEST_DECL(mesh_effect_update, 80022BBC, void(uint8_t mode, float frame_time));
-// f1 frame time.
-GUEST_DECL(particle_emitters_update, 80084E5C, void(float frame_time));
 GUEST_DECL(mesh_props_update, 8008F13C, void(float frame_time));
 // r3 event kind (byte), r4 event id, r5 item, r6 position (three floats), r7 node selector, f1
 // time: arms a prop trigger; 1 when armed.
@@ -54,17 +27,8 @@ GUEST_DECL(mesh_props_spawn, 8008F8EC,
            void(int32_t item, uint32_t position, uint32_t parent, uint8_t source, float time));
 GUEST_DECL(mesh_effect_init, 80021D58, void());
 GUEST_DECL(mesh_effect_release, 80022000, void());
-// r3 count: makes the table of count emitter records; 1 made, 0 allocation failed, 255 the
-// table exists already.
-GUEST_DECL(particle_emitters_init, 80084ABC, int32_t(int32_t count));
-GUEST_DECL(particle_emitters_release, 80084C10, void());
 GUEST_DECL(mesh_props_init, 8008F6BC, void());
 GUEST_DECL(mesh_props_release, 8008FB94, void());
-// r3 kind, r4 origin, r5 axis (3 floats each, copied), r6 owner or 0, f1 speed, f2 f3 least and
-// greatest angle, f4 rate, f5 life, f6 start delay: registers an emitter; 1 stored, else 0.
-GUEST_DECL(particle_emitter_add, 80084C6C,
-           int32_t(int32_t kind, uint32_t origin, uint32_t axis, uint32_t owner, float speed,
-                   float angle_min, float angle_max, float rate, float life, float delay));
 // r3 effect kind, r4 start point, r5 end point, r6 duration, r7 option bits: starts one
 // instance of the textured mesh effect from the start facing the end; 0 when none was free.
 GUEST_DECL(mesh_effect_spawn, 8002219C,

@@ -1,6 +1,7 @@
 // The particle system (0x8008104C-0x80082D93): the block's life cycle and the kind images of the
-// setting, the hit, trail and colour routines of the update, the per-frame update, the saved
-// copy of the pool, the slot ring and the spawn routine.
+// setting, the hit, trail and colour routines of the update, the per-frame update, the draw and
+// configure hooks of the effect lists, the saved copy of the pool, the slot ring and the spawn
+// routine.
 //
 // Single precision throughout, each operation rounded on its own in the order the game takes it.
 #include "game/effects/particle_system.h"
@@ -379,6 +380,53 @@ GUEST_FN(80081B3C, 1788, effects::particle_system_update) {
                                     mode != 0 ? 1u : 0u, flags & 0x0080 ? 0u : 1u);
     if (added != 1) WF32(p + pt::kLifeLeft, free_at);
   }
+}
+
+GUEST_FN(80082238, 56, effects::particle_effects_draw_first) {
+  if (const uint32_t b = block(); b != 0)
+    draw2d::effect_lists_draw(c, uint32_t(int32_t(RS8(b + blk::kEffectListFirst))));
+}
+
+GUEST_FN(80082270, 56, effects::particle_effects_draw_second) {
+  if (const uint32_t b = block(); b != 0)
+    draw2d::effect_lists_draw(c, uint32_t(int32_t(RS8(b + blk::kEffectListSecond))));
+}
+
+GUEST_FN(800822A8, 308, effects::effect_lists_configure) {
+  const uint32_t b = block();
+  if (b == 0) return;
+  uint8_t n = uint8_t(c->r[3]);
+  if (n == 0) n = 1;
+  if (n > blk::kStageListSlots) n = blk::kStageListSlots;
+  // The first n entries end up in use: empty ones below n get a list, lists at or above n go.
+  // A failed creation leaves its negative result in the entry, which counts as in use.
+  for (uint32_t i = 0; i < blk::kStageListSlots; ++i, irq_check(c)) {
+    const uint32_t entry = b + blk::kStageEffectLists + i;
+    const int8_t id = RS8(entry);
+    if (id == -1 && i < n) {
+      W8(entry, uint8_t(draw2d::effect_list_create(c, kImgParticleTextureName, 2, 1, 128, 32)));
+    } else if (id != -1 && i >= n) {
+      draw2d::effect_list_destroy(c, uint32_t(int32_t(id)));
+      W8(entry, 0xFF);
+    }
+  }
+  W8(b + blk::kStageEffectListCount, n);
+}
+
+GUEST_FN(800823DC, 200, effects::stage_effects_draw) {
+  const uint32_t b = block();
+  if (b == 0) return;
+  const uint8_t s = uint8_t(c->r[3]);
+  const uint8_t n = R8(b + blk::kStageEffectListCount);
+  const uint32_t lists = b + blk::kStageEffectLists;
+  if (s == 0) {
+    for (int32_t i = 0; i < int32_t(n); ++i, irq_check(c))
+      draw2d::effect_lists_draw(c, uint32_t(int32_t(RS8(lists + uint32_t(i)))));
+    return;
+  }
+  // A selector past the lists in use draws the last one; with none in use that is the byte
+  // before the stage lists, the system's second list.
+  draw2d::effect_lists_draw(c, uint32_t(int32_t(RS8(lists + (s <= n ? s : n) - 1))));
 }
 
 GUEST_FN(800824A4, 144, effects::particle_pool_save) {

@@ -107,6 +107,11 @@ inline constexpr uint32_t kCollideCounter = 76;  // u8 (scene-collision kinds)
 inline constexpr uint32_t kLastTest = 77;        // vec3, unaligned (scene-collision kinds)
 inline constexpr uint32_t kReaimed = 89;         // u8
 inline constexpr uint32_t kTrailCounter = 90;    // u8, two bits
+// A particle carrying a mesh instance (kind 0): its instance record, its matrix and a byte of
+// the spawner's.
+inline constexpr uint32_t kInstanceRecord = 76;  // u32
+inline constexpr uint32_t kInstanceMatrix = 80;  // u32
+inline constexpr uint32_t kInstanceByte = 84;    // u8
 }  // namespace particle
 
 // particle_kind_table: records of particle_kind::kSize bytes in the game's data, by kind.
