@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/effects/particle_spawn.h"
 #include "runtime/decl.h"
 
 namespace effects {
@@ -47,7 +48,7 @@ inline constexpr uint32_t kSpriteBounced = 81;  // u8 bouncing sprite: first gro
 }  // namespace behaviour_data
 
 // Image constants of the behaviours beside the particle system's own.
-inline constexpr uint32_t kImgBurstConeAngle = 0x8038B2BCu;
+inline constexpr uint32_t kImgBurstConeAngle = kImgTowardAngleA;  // shared with the spawns
 inline constexpr uint32_t kImgDebrisSpin = 0x8038B2CCu;
 inline constexpr uint32_t kImgSteadyStretch = 0x8038B2D0u;  // also the hit spread
 inline constexpr uint32_t kImgStretchLift = 0x8038B2D4u;
