@@ -60,6 +60,15 @@ GUEST_DECL(mesh_props_spawn, 8008F8EC,
            void(int32_t item, uint32_t position, uint32_t parent, uint8_t source, float time));
 // r3 mode byte (the projection result).
 GUEST_DECL(texture_effect_update, 800A6DB4, void(uint8_t mode));
+// The on-demand texture effect: loads its textures and 16 instance entries once (nothing when
+// loaded); releases them all.
+GUEST_DECL(texture_effect_load, 800A6884, void());
+GUEST_DECL(texture_effect_release, 800A6A6C, void());
+// r3 point, f1 scale: starts a free entry at the point's screen place; its index 0..15, or -1
+// when the effect is not loaded or every entry is in use.
+GUEST_DECL(texture_effect_spawn, 800A6B30, int32_t(uint32_t point, float scale));
+// r3 entry index 0..15: stops that entry (when the effect is loaded).
+GUEST_DECL(texture_effect_stop, 800A6D64, void(int32_t entry));
 GUEST_DECL(mesh_effect_init, 80021D58, void());
 GUEST_DECL(mesh_effect_release, 80022000, void());
 // r3 count: makes the table of count emitter records; 1 made, 0 allocation failed, 255 the
