@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/behaviours/break_bob_reaction.h"
 #include "game/mesh/panel_shatter.h"
 #include "game/scenes/stage_list.h"
 #include "game/system/scene_nodes.h"
@@ -108,7 +109,7 @@ inline constexpr uint32_t kMsgBuildAgain = 0x8019A9CCu, kMsgObjectNoMemory = 0x8
 inline constexpr uint32_t kMsgResetNoManager = 0x8019AA29u, kMsgResetNoGroup = 0x8019AA63u;
 inline constexpr uint32_t kMsgUpdateNoManager = 0x8019AA98u;
 // The hit routine of the kind whose meshes take the manager's textures.
-inline constexpr uint32_t kTexturedKindHit = 0x800A32BCu;
+inline constexpr uint32_t kTexturedKindHit = break_bob_hit.addr;
 
 // r3 node, r4 group_object, f1 frame time: the per-frame routine of a node that matched no kind.
 GUEST_DECL(group_object_default_step, 8009C3AC, void(uint32_t node, uint32_t object, float dt));

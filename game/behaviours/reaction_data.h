@@ -27,3 +27,30 @@ inline constexpr uint32_t kReactionCueBank = 0x8019AAF8u;
 // The hit cue of the swing and of the spin-hop.
 inline constexpr uint32_t kSwingCue = 0x8019AB0Bu;
 }  // namespace behaviours
+
+// The shove, wobble, chain-tumble, break-and-bob, shatter, top-corners, shake, pool-link and
+// mesh-swap reactions: the rest of their pool constants (C900 and C908 are doubles), their cues,
+// texts and spawner definitions, and the view record's vectors they aim along.
+namespace behaviours {
+inline constexpr uint32_t kImgC814 = 0x8038B814u, kImgC818 = 0x8038B818u, kImgC830 = 0x8038B830u;
+inline constexpr uint32_t kImgC840 = 0x8038B840u, kImgC84C = 0x8038B84Cu, kImgC860 = 0x8038B860u;
+inline constexpr uint32_t kImgC8AC = 0x8038B8ACu, kImgC8B0 = 0x8038B8B0u, kImgC8D8 = 0x8038B8D8u;
+inline constexpr uint32_t kImgC8DC = 0x8038B8DCu, kImgC8E4 = 0x8038B8E4u, kImgC8E8 = 0x8038B8E8u;
+inline constexpr uint32_t kImgC8EC = 0x8038B8ECu, kImgC8F0 = 0x8038B8F0u, kImgC8F4 = 0x8038B8F4u;
+inline constexpr uint32_t kImgC8F8 = 0x8038B8F8u, kImgC900 = 0x8038B900u, kImgC908 = 0x8038B908u;
+inline constexpr uint32_t kImgC91C = 0x8038B91Cu, kImgC920 = 0x8038B920u, kImgC924 = 0x8038B924u;
+inline constexpr uint32_t kImgC928 = 0x8038B928u, kImgC92C = 0x8038B92Cu, kImgC930 = 0x8038B930u;
+inline constexpr uint32_t kImgC934 = 0x8038B934u, kImgC93C = 0x8038B93Cu, kImgC940 = 0x8038B940u;
+inline constexpr uint32_t kImgC944 = 0x8038B944u, kImgC948 = 0x8038B948u;
+
+// Cues of the bank kReactionCueBank.
+inline constexpr uint32_t kCueBlast = 0x8019ACC7u;
+inline constexpr uint32_t kCueTextureSwap = 0x8019AC4Du;
+// The spawner definition of the reactions' spawner effects.
+inline constexpr uint32_t kReactionSpawnName = 0x8019ABA7u;
+// The spawner_spawn priority the reactions pass in the outgoing parameter word.
+inline constexpr uint32_t kReactionSpawnPriority = 127;
+// The popup text of a repeat bonus, and the mesh name that knock-on hits serve.
+inline constexpr uint32_t kLaunchPopupText = 0x8019AC79u;
+inline constexpr uint32_t kLaunchKnockPrefix = 0x8019AC92u;
+}  // namespace behaviours

@@ -1,0 +1,146 @@
+#include "game/behaviours/shake_reaction.h"
+
+#include <cmath>
+#include <deque>
+
+#include "game/behaviours/object_groups.h"
+#include "game/behaviours/reaction_data.h"
+#include "game/definitions/spawner.h"
+#include "game/definitions/subdefs.h"
+#include "game/effects/effect_hooks.h"
+#include "game/math/camera.h"
+#include "game/math/orientation.h"
+#include "game/math/random.h"
+#include "game/system/memory.h"
+#include "sdk/crt/crt.h"
+#include "tests/game/behaviours/reaction_fakes.h"
+#include "tests/support/guest_test.h"
+#include "tests/support/vecmat.h"
+
+namespace {
+using namespace behaviours;
+using namespace reaction_test;
+using vecmat::get_m44;
+using vecmat::get_v3;
+using vecmat::mul44;
+using vecmat::put_m44;
+using vecmat::put_v3;
+namespace sn = scene_node;
+namespace sk = shake_object;
+
+constexpr uint32_t kNode = 0x80500000u, kObject = 0x80500200u, kPartner = 0x80500400u;
+constexpr uint32_t kPoint = 0x80500600u, kVector = 0x80500610u, kShape = 0x80500800u;
+constexpr uint32_t kViewAxis = math::kMainCamera + math::camera_record::kAxisZ;
+constexpr float kBounceEnd = 1.0f, kEnd = 2.0f, kUnit = 1.0f / 32768, kTurn = 0.125f;
+constexpr M44 kAimed = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 9, 9, 9, 1};
+
+class ShakeReactionTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    put_f32(kImgC7C0, 0.0f);
+    put_f32(kImgC7D4, kBounceEnd);
+    put_f32(kImgC7F8, 41.0f);
+    put_f32(kImgC7FC, kTurn);
+    put_f32(kImgC814, 0.25f);
+    put_f32(kImgC844, kEnd);
+    put_f32(kImgC848, kUnit);
+    put_f32(kImgC84C, 42.0f);
+    put_f32(kImgC850, 0.5f);
+    put_f32(kImgC8DC, 0.75f);
+    put_f32(kImgC944, 3.0f);
+    put_v3(defs::kSubdefRangeValues, {0.5f, 0.25f, 0.125f});
+    put_u32(kObject + group_object::kPartnerMesh, kPartner);
+    put_u32(kObject + group_object::kHitRoutine, shake_hit.addr);
+    put_u32(kNode + sn::kBlock, kShape);
+    put_m44(kNode + sn::kMatrix, vecmat::kIdentity44);
+    put_v3(kNode + sn::kWorldPosition, {4, 5, 6});
+  }
+  void draws(std::initializer_list<uint32_t> values) { pending.assign(values); }
+  // The turn of a frame at time t from three draws.
+  M44 turn(float t, uint32_t x, uint32_t y, uint32_t z) const {
+    const float g = kBounceEnd + (0.75f * t * t - t);
+    const auto a = [&](uint32_t r) { return kTurn * (float(r) * kUnit * g); };
+    return angles_rotation({0.5f, 0.25f, 0.125f}, {a(x), a(y), a(z)}, 1);
+  }
+
+  std::deque<uint32_t> pending;
+  vecmat::VectorFakes vec;
+  vecmat::MatrixFakes mtx;
+  ReactionMath math_fakes;
+  Cues cues;
+  Fake rand{crt::rand, [this](Ctx* c) {
+              c->r[3] = pending.empty() ? 0u : pending.front();
+              if (!pending.empty()) pending.pop_front();
+            }};
+  Fake copy{sys::memcpy_flush, [](Ctx* c) {
+              for (uint32_t k = 0; k < c->r[5]; ++k) W8(c->r[3] + k, R8(c->r[4] + k));
+            }};
+  Fake aim{math::mtx44_aim, [](Ctx* c) { put_m44(c->r[3], kAimed); }};
+  Fake spawner{defs::spawner_spawn, [](Ctx* c) { EXPECT_EQ(R32(c->r[1] + 8), 127u); }};
+  Fake cone{effects::particle_spawn_cone_default};
+  Fake free_{sys::mem_free};
+};
+
+TEST_F(ShakeReactionTest, TheHitAimsTheNodeAlongTheViewKeepingItsPointAndKeepsTheMatrix) {
+  EXPECT_EQ(shake_hit(&c, kNode, kPoint, kVector, kObject, 0, 0), 0u);
+  ASSERT_EQ(spawner.count(), 1u);
+  EXPECT_EQ(spawner.call(0).arg(1), kShakeSpawnName);
+  EXPECT_EQ(spawner.call(0).arg(2), kNode + sn::kWorldPosition);
+  EXPECT_EQ(spawner.call(0).farg(0), kEnd);
+  EXPECT_EQ(spawner.call(0).farg(1), kBounceEnd);
+  EXPECT_EQ(spawner.call(0).farg(2), 0.0);
+  ASSERT_EQ(cone.count(), 1u);
+  EXPECT_EQ(int32_t(cone.call(0).arg(0)), kShakeParticle);
+  EXPECT_EQ(cone.call(0).arg(2), kPoint);
+  EXPECT_EQ(cone.call(0).arg(3), kVector);
+  EXPECT_EQ(cone.call(0).arg(4), 15u);
+  EXPECT_EQ(cone.call(0).farg(1), 42.0);
+  ASSERT_EQ(cues.play.count(), 1u);
+  EXPECT_EQ(cues.play.call(0).arg(1), kShakeCue);
+  EXPECT_EQ(R32(kNode + sn::kMesh), kPartner);
+  ASSERT_EQ(aim.count(), 1u);
+  EXPECT_EQ(aim.call(0).arg(1), math::kImgUnitY);
+  EXPECT_EQ(aim.call(0).arg(2), math::kImgTurnFixedAxis);
+  EXPECT_EQ(aim.call(0).arg(3), math::kImgUnitY);
+  EXPECT_EQ(aim.call(0).arg(4), kViewAxis);
+  EXPECT_EQ(aim.call(0).arg(5), 1u);
+  M44 kept = kAimed;
+  kept[12] = 4, kept[13] = 5, kept[14] = 6;
+  EXPECT_EQ(get_m44(kNode + sn::kMatrix), kept);
+  EXPECT_EQ(get_m44(kObject + sk::kMatrix), kept);
+  EXPECT_EQ(R32(kObject + group_object::kStepRoutine), shake_step.addr);
+  EXPECT_EQ(R32(kObject + group_object::kHitRoutine), 0u);
+  EXPECT_EQ(RF32(kObject + sk::kClock), 0.0f);
+  ASSERT_EQ(free_.count(), 1u);
+  EXPECT_EQ(free_.call(0).arg(0), kShape);
+  EXPECT_EQ(R32(kNode + sn::kBlock), 0u);
+}
+
+TEST_F(ShakeReactionTest, EachFrameRestoresTheKeptMatrixThenBouncesAndTurnsIt) {
+  put_m44(kObject + sk::kMatrix, kAimed);
+  put_u32(kObject + group_object::kStepRoutine, shake_step.addr);
+  struct Case {
+    float clock, dt;
+    bool bounce, ends;
+  };
+  for (const Case& k : {Case{0.25f, 0.25f, true, false}, Case{0.75f, 0.25f, false, false},
+                        Case{1.5f, 0.25f, false, false}, Case{1.75f, 0.25f, false, true}}) {
+    SCOPED_TRACE(k.clock);
+    put_f32(kObject + sk::kClock, k.clock);
+    put_m44(kNode + sn::kMatrix, vecmat::kIdentity44);  // overwritten by the kept copy
+    draws({100, 0x8000 + 200, 300});
+    shake_step(&c, kNode, kObject, k.dt);
+    EXPECT_TRUE(pending.empty());
+    const float t = k.clock + k.dt;
+    EXPECT_EQ(RF32(kObject + sk::kClock), t);
+    M44 base = kAimed;
+    if (k.bounce) {
+      const float s = std::fabs(std::sin((3.0f * t + 0.5f) * t));
+      base[13] = 9 + s * (kBounceEnd - t) * 0.25f;
+    }
+    EXPECT_EQ(get_m44(kNode + sn::kMatrix), mul44(turn(t, 100, 200, 300), base));
+    EXPECT_EQ(R32(kObject + group_object::kStepRoutine), k.ends ? 0u : shake_step.addr);
+  }
+}
+}  // namespace

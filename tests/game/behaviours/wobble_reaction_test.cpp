@@ -1,0 +1,153 @@
+#include "game/behaviours/wobble_reaction.h"
+
+#include <cmath>
+#include <deque>
+
+#include "game/behaviours/knock_off_reaction.h"
+#include "game/behaviours/object_groups.h"
+#include "game/behaviours/reaction_data.h"
+#include "game/behaviours/topple_spin_hop.h"
+#include "game/math/camera.h"
+#include "game/math/node_tree.h"
+#include "game/math/random.h"
+#include "game/mesh/mesh_objects.h"
+#include "sdk/crt/crt.h"
+#include "tests/game/behaviours/reaction_fakes.h"
+#include "tests/support/guest_test.h"
+#include "tests/support/vecmat.h"
+
+namespace {
+using namespace behaviours;
+using namespace reaction_test;
+using vecmat::get_m44;
+using vecmat::get_v3;
+using vecmat::mul44;
+using vecmat::put_v3;
+namespace sn = scene_node;
+namespace wo = wobble_object;
+
+constexpr uint32_t kNode = 0x80500000u, kObject = 0x80500200u, kMesh = 0x80500400u;
+constexpr uint32_t kChild = 0x80500600u;
+constexpr uint32_t kViewPoint = math::kMainCamera + math::camera_record::kPosition;
+constexpr float kStep = 0.25f, kUnit = 1.0f / 32768, kMaxLean = 0.6f, kTilt = 0.5f;
+constexpr float kSpan = 2.0f, kSwingRate = 3.0f, kRockRate = 5.0f, kRadius = 1.5f;
+constexpr double kSwingSize = 0.1, kRockSize = 0.2;
+
+class WobbleReactionTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    put_f32(kImgC7C0, 0.0f);
+    put_f32(kImgC7D4, 1.0f);
+    put_f32(kImgC7E0, kSwingRate);
+    put_f32(kImgC7FC, kStep);
+    put_f32(kImgC830, kSpan);
+    put_f32(kImgC848, kUnit);
+    put_f32(kImgC878, kTilt);
+    put_f32(kImgC8D8, kRockRate);
+    put_f32(kImgC8F8, kMaxLean);
+    put_f64(kImgC900, kSwingSize);
+    put_f64(kImgC908, kRockSize);
+    put_v3(math::kImgUnitY, {0, 1, 0});
+    put_v3(kViewPoint, {0, 0, -10});
+    put_v3(kNode + sn::kPosition, {1, 0, 0});
+    put_v3(kNode + sn::kAngles, {0.1f, 0.2f, 0.3f});
+    put_u32(kNode + sn::kMesh, kMesh);
+    put_f32(kMesh + mesh::mesh_object::kRadius, kRadius);
+    put_u32(kNode + sn::kBlock, 0x80700000u);
+  }
+  void draws(std::initializer_list<uint32_t> values) { pending.assign(values); }
+  // The matrix of a step at time t with the object's angles.
+  M44 pose(float t) const {
+    const float g = kSpan - t;
+    const float lean =
+        RF32(kObject + wo::kLean) + g * float(kSwingSize * std::sin(double(t * kSwingRate)));
+    const float turn =
+        RF32(kObject + wo::kTurn) + g * float(kRockSize * std::sin(double(1.0f + kRockRate * t)));
+    return mul44(mul44(mul44(mul44(translation(0, kRadius, 0), axis_rotation({0, 1, 0}, turn)),
+                             axis_rotation(get_v3(kObject + wo::kLeanAxis), lean)),
+                       translation(0, -kRadius, 0)),
+                 angles_rotation({1, 0, 0}, {0.1f, 0.2f, 0.3f}, 1));
+  }
+
+  std::deque<uint32_t> pending;
+  vecmat::VectorFakes vec;
+  vecmat::MatrixFakes mtx;
+  ReactionMath math_fakes;
+  Cues cues;
+  Fake rand{crt::rand, [this](Ctx* c) {
+              c->r[3] = pending.empty() ? 0u : pending.front();
+              if (!pending.empty()) pending.pop_front();
+            }};
+  Fake sine{crt::sine, [](Ctx* c) { vecmat::set_f1(c, std::sin(c->f[1][0])); }};
+  Fake walk{math::node_tree_walk};
+  Fake shape{math::shape_transform_to_world,
+             [this](Ctx* c) { c->r[3] = 0x80600000u + uint32_t(shape.count() - 1); }};
+};
+
+TEST_F(WobbleReactionTest, EachHitLeansFurtherUpToTheLimitAndTurnsByOneStep) {
+  struct Case {
+    float lean;
+    uint32_t draw;
+    float want;
+  };
+  for (const Case& k : {Case{0.1f, 16384, 0.1f + (kStep * 16384 * kUnit + kStep)},
+                        Case{0.0f, 0xFFFF8000u, kStep},  // only 15 bits of the draw count
+                        Case{0.5f, 16384, kMaxLean}, Case{0.6f, 0, kMaxLean}}) {
+    SCOPED_TRACE(k.lean);
+    put_f32(kObject + wo::kLean, k.lean);
+    put_f32(kObject + wo::kTurn, 1.0f);
+    put_f32(kObject + wo::kClock, 1.25f);
+    draws({k.draw, 0});
+    EXPECT_EQ(wobble_hit(&c, kNode, 0, 0, kObject, 0, 0), 0u);
+    EXPECT_EQ(RF32(kObject + wo::kLean), k.want);
+    EXPECT_EQ(RF32(kObject + wo::kTurn), 1.0f + kStep);
+    EXPECT_TRUE(pending.empty());
+  }
+}
+
+TEST_F(WobbleReactionTest, AHitDrawsALeanAxisAcrossTheLineOfSightAndAppliesThePoseAtOnce) {
+  put_f32(kObject + wo::kLean, 0.1f);
+  put_f32(kObject + wo::kTurn, 1.0f);
+  put_f32(kObject + wo::kClock, 1.25f);
+  put_u32(kNode + sn::kFirstChild, kChild);
+  draws({0, 8192});
+  wobble_hit(&c, kNode, 0, 0, kObject, 0, 0);
+  // (view - node) = (-1, 0, -10), crossed with +y, turned about y by 8192 * unit * C878 + C878.
+  const float angle = 8192 * kUnit * kTilt + kTilt;
+  EXPECT_EQ(get_v3(kObject + wo::kLeanAxis), vecmat::xform({10, 0, -1}, y_rotation(angle), false));
+  EXPECT_EQ(RF32(kObject + wo::kClock), 0.0f);
+  EXPECT_EQ(get_m44(kNode + sn::kMatrix), pose(0));
+  ASSERT_EQ(walk.count(), 1u);
+  EXPECT_EQ(walk.call(0).arg(0), kChild);
+  // The step's refresh and the hit's own.
+  EXPECT_EQ(shape.count(), 2u);
+  EXPECT_EQ(R32(kObject + group_object::kStepRoutine), wobble_step.addr);
+  ASSERT_EQ(cues.play.count(), 2u);
+  EXPECT_EQ(cues.play.call(0).arg(1), kToppleCue);
+  EXPECT_EQ(cues.play.call(1).arg(1), kKnockOffCue);
+  EXPECT_EQ(cues.play.call(1).arg(0), kReactionCueBank);
+}
+
+TEST_F(WobbleReactionTest, TheWobbleDiesAwayAndEndsWithOneMoreRefreshWithoutANewPose) {
+  put_f32(kObject + wo::kLean, 0.3f);
+  put_f32(kObject + wo::kTurn, 0.7f);
+  put_v3(kObject + wo::kLeanAxis, {0, 0, 1});
+  put_f32(kObject + wo::kClock, 1.5f);
+  put_u32(kObject + group_object::kStepRoutine, wobble_step.addr);
+  wobble_step(&c, kNode, kObject, 0.5f);
+  const M44 last = pose(1.5f);
+  EXPECT_EQ(get_m44(kNode + sn::kMatrix), last);
+  EXPECT_EQ(RF32(kObject + wo::kClock), 2.0f);
+  EXPECT_EQ(R32(kObject + group_object::kStepRoutine), wobble_step.addr);
+  EXPECT_EQ(shape.count(), 1u);
+  wobble_step(&c, kNode, kObject, 0.5f);
+  EXPECT_EQ(R32(kObject + group_object::kStepRoutine), 0u);
+  EXPECT_EQ(RF32(kObject + wo::kClock), 2.0f);
+  EXPECT_EQ(get_m44(kNode + sn::kMatrix), last);
+  EXPECT_EQ(shape.count(), 2u);
+  // The lean angles stay.
+  EXPECT_EQ(RF32(kObject + wo::kLean), 0.3f);
+  EXPECT_EQ(RF32(kObject + wo::kTurn), 0.7f);
+}
+}  // namespace
