@@ -913,3 +913,188 @@ TEST_F(Stage1ProtocolTest, StagePlaysFromCreateToResultsAndGivesEverythingBack) 
   EXPECT_EQ(fakes[effects::effect_lists_configure].calls().back().arg(0), 0u);
 }
 }  // namespace
+
+namespace {
+// ---- Update root, create and destroy ----
+
+class Stage1RootTest : public Stage1Test {
+ protected:
+  void SetUp() override {
+    Stage1Test::SetUp();
+    fakes.add({draw2d::screen_quad_add, draw2d::overlay2d_draw, draw2d::overlay_list_add,
+               effects::particle_system_update, effects::stage_effects_draw,
+               stages::stage1_anim_fallers_update, stages::stage1_sprite_fallers_update,
+               stages::stage1_actors_update, stages::stage1_setup_fill});
+    put_u32(kObj + so::kStatusBits, 5);
+  }
+  void aim(uint32_t p, int32_t x, int32_t y, uint32_t trigger) {
+    const uint32_t a = video::kPlayerAimRecords + p * video::aim_record::kSize;
+    put_words(a, {uint32_t(x), uint32_t(y)});
+    put_u32(a + video::aim_record::kTrigger, trigger);
+  }
+};
+
+TEST_F(Stage1RootTest, WithoutObjectTheStageIsOver) {
+  put_u32(stages::kStage1Object, 0);
+  EXPECT_EQ(stages::stage1_update(&c, 0, 0.02f), 1u);
+  EXPECT_TRUE(quads.empty());
+  EXPECT_EQ(fakes[stages::stage1_actors_update].count(), 0u);
+}
+
+TEST_F(Stage1RootTest, ShotsProbeUpTo17PointsAndKeepTheRunOfHits) {
+  struct Case {
+    const char* name;
+    uint32_t bits, player, trigger;
+    int shot_hit_at, bump_hit_at;  // call index answering 1, -1 none
+    size_t shots, bumps;
+    int32_t run, best, miss_cues;
+  };
+  // Player runs start at 2, best 3.
+  const Case cases[] = {
+      {"hit at the third point", 5, 0, 1, 2, -1, 3, 0, 3, 3, 0},
+      {"all missed, body hit", 5, 0, 1, -1, 4, 17, 5, 0, 3, 1},
+      {"all missed", 2, 1, 1, -1, -1, 17, 17, 0, 3, 1},
+      {"trigger held", 5, 0, 2, 0, -1, 0, 0, 2, 3, 0},
+      {"not in play", 2, 0, 1, 0, -1, 0, 0, 2, 3, 0},
+      {"shared score shoots as player 0", 4, 0, 1, 0, -1, 1, 0, 3, 3, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    put_u32(kObj + so::kStatusBits, k.bits);
+    put_words(kObj + so::kAimHitCounts, {2, 2});
+    put_words(kObj + so::kAimBestCounts, {3, 1});
+    aim(0, 0, 0, 0);
+    aim(1, 0, 0, 0);
+    aim(k.player, 300, 200, k.trigger);
+    // Probe k: (300 + k, 200 - k).
+    for (uint32_t i = 0; i < 17; ++i)
+      put_floats(video::kDirectionTable + 8 * i, {float(i), -float(i)});
+    int n = 0, m = 0;
+    Fake shot(stages::stage1_actor_shot_test, [&](Ctx* t) {
+      EXPECT_EQ(t->r[3], k.player);
+      EXPECT_EQ(int32_t(t->r[4]), 300 + n);
+      EXPECT_EQ(int32_t(t->r[5]), 200 - n);
+      t->r[3] = n++ == k.shot_hit_at ? 1 : 0;
+    });
+    Fake bump(stages::stage1_actor_bump_test, [&](Ctx* t) {
+      EXPECT_EQ(int32_t(t->r[4]), 300 + m);
+      t->r[3] = m++ == k.bump_hit_at ? 1 : 0;
+    });
+    Fake mark(draw2d::overlay_list_add);
+    const size_t cue_count = cues().size();
+    stages::stage1_update(&c, 0, 0.02f);
+    EXPECT_EQ(shot.count(), k.shots);
+    EXPECT_EQ(bump.count(), k.bumps);
+    const uint32_t p = k.player;
+    EXPECT_EQ(RS32(kObj + so::kAimHitCounts + 4 * p), k.run);
+    EXPECT_EQ(RS32(kObj + so::kAimBestCounts + 4 * p), p == 0 ? k.best : (k.run == 0 ? 2 : 1));
+    EXPECT_EQ(mark.count(), k.shots > 0 ? 1u : 0u);
+    if (mark.count()) {
+      EXPECT_EQ(mark.call(0).arg(0), 300u);
+      EXPECT_EQ(mark.call(0).arg(1), 200u);
+    }
+    const std::vector<uint32_t> all = cues();
+    EXPECT_EQ(all.size() - cue_count, size_t(k.miss_cues));
+    if (k.miss_cues) EXPECT_EQ(all.back(), stages::kCueMiss);
+  }
+}
+
+TEST_F(Stage1RootTest, EndsWhenActorsAreDoneLongEnoughOrTimeRunsOut) {
+  struct Case {
+    const char* name;
+    float timer, delay;
+    int done;
+    uint32_t moving;
+    uint32_t result;
+    float timer_after, delay_after;
+  };
+  const Case cases[] = {
+      {"running", 30.0f, 0.0f, 0, 1, 0, 29.98f, 0.0f},
+      {"two done resets the delay", 30.0f, 0.3f, 2, 0, 0, 29.98f, 0.0f},
+      {"three done count the delay", 30.0f, 0.3f, 3, 0, 0, 29.98f, 0.32f},
+      {"delay reached", 30.0f, 0.5f, 3, 0, 1, 29.98f, 0.5f},
+      {"moving holds the timer at zero", -1.0f, 0.0f, 0, 1, 0, 0.0f, 0.0f},
+      {"idle timer runs on", -1.0f, 0.0f, 0, 0, 0, -1.02f, 0.0f},
+      {"time out", -2.99f, 0.0f, 0, 0, 1, -3.01f, 0.0f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Fake fill(stages::stage1_setup_fill);
+    Fake actors(stages::stage1_actors_update);
+    actors.returns(k.moving);
+    put_f32(kObj + so::kStageTimer, k.timer);
+    put_f32(stages::kStage1ClearDelay, k.delay);
+    for (int i = 0; i < 6; ++i) put_u8(actor(uint32_t(i)) + ac::kDone, i < k.done);
+    EXPECT_EQ(stages::stage1_update(&c, 0, 0.02f), k.result);
+    EXPECT_EQ(fill.count(), k.result);
+    EXPECT_FLOAT_EQ(RF32(kObj + so::kStageTimer), k.timer_after);
+    EXPECT_FLOAT_EQ(RF32(stages::kStage1ClearDelay), k.delay_after);
+    EXPECT_FLOAT_EQ(float(actors.call(0).farg(0)), 0.02f);
+  }
+  // The behaviours in their order, the particles frozen on a paused frame.
+  fake_call_order().clear();
+  stages::stage1_update(&c, 0, 0.0f);
+  const std::vector<uint32_t> want = {stages::stage1_anim_fallers_update,
+                                      stages::stage1_sprite_fallers_update,
+                                      stages::stage1_actors_update};
+  std::vector<uint32_t> got;
+  for (uint32_t a : fake_call_order())
+    if (std::find(want.begin(), want.end(), a) != want.end()) got.push_back(a);
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(fakes[effects::particle_system_update].calls().back().arg(0), 1u);
+}
+
+TEST_F(Stage1RootTest, CreateAndDestroyKeepTheStageFlagWithoutAnObject) {
+  GuestHeap heap;
+  heap.fail = true;
+  put_u32(stages::kStage1Object, 0);
+  put_u8(scenes::kStageRunning, 0xFF);
+  Fake load(draw2d::texture_load);
+  stages::stage1_create(&c);
+  EXPECT_EQ(R32(stages::kStage1Object), 0u);
+  EXPECT_EQ(load.count(), 0u);
+  EXPECT_EQ(RS8(scenes::kStageRunning), 1) << "the play scene goes on to the stage";
+  Fake pay(play::player_add_score);
+  stages::stage1_destroy(&c);
+  EXPECT_EQ(pay.count(), 0u);
+  EXPECT_TRUE(heap.frees.empty());
+  EXPECT_EQ(RS8(scenes::kStageRunning), 0);
+  // With an object already there, create changes nothing.
+  put_u32(stages::kStage1Object, kObj);
+  heap.fail = false;
+  stages::stage1_create(&c);
+  EXPECT_TRUE(heap.allocs.size() == 1 && heap.allocs[0].addr == 0);
+  EXPECT_EQ(R32(stages::kStage1Object), kObj);
+}
+
+TEST_F(Stage1RootTest, DestroyPaysTheParticipatingPlayers) {
+  struct Case {
+    uint32_t bits;
+    std::vector<uint32_t> paid;  // player numbers
+  };
+  const Case cases[] = {{1, {0}}, {2, {1}}, {3, {0, 1}}, {4, {0}}, {0, {}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.bits);
+    GuestHeap heap;
+    const uint32_t obj = heap.allocate(so::kSize, 5);
+    mem_fill(obj, 0, so::kSize);
+    put_u32(stages::kStage1Object, obj);
+    put_u32(obj + so::kStatusBits, k.bits);
+    put_words(obj + so::kPlayerScores, {1234, 567});
+    Fake pay(play::player_add_score);
+    Fake lists(effects::effect_lists_configure);
+    stages::stage1_destroy(&c);
+    ASSERT_EQ(pay.count(), k.paid.size());
+    for (size_t i = 0; i < k.paid.size(); ++i) {
+      EXPECT_EQ(pay.call(i).arg(0), k.paid[i]);
+      EXPECT_EQ(pay.call(i).arg(1), k.paid[i] == 0 ? 1234u : 567u);
+      EXPECT_EQ(pay.call(i).arg(2), 0u);
+    }
+    EXPECT_FALSE(heap.live(obj));
+    EXPECT_EQ(heap.frees.back().category, 5u);
+    EXPECT_EQ(R32(stages::kStage1Object), 0u);
+    ASSERT_EQ(lists.count(), 1u);
+    EXPECT_EQ(lists.call(0).arg(0), 0u);
+  }
+}
+}  // namespace
