@@ -485,6 +485,124 @@ GUEST_FN(800600D4, 448, stages::stage1_sprite_faller_add) {
 }
 
 namespace {
+// The catch line and the two catch windows of the fallers, from the view's extents.
+struct CatchArea {
+  float line, a0, a1, b0, b1;
+};
+CatchArea catch_area() {
+  const float h = RF32(flow::kViewHeight), w = RF32(flow::kViewWidth);
+  return {sgl_mul(K(kImgS1CatchLine), h), sgl_mul(K(kImgS1WindowALeft), w),
+          sgl_mul(K(kImgS1WindowARight), w), sgl_mul(K(kImgS1WindowBLeft), w),
+          sgl_mul(K(kImgS1WindowBRight), w)};
+}
+
+// Moves one faller by its speed; true when it is still on screen afterwards and was not caught.
+// A catch needs a scoring faller that crossed the catch line this frame inside a window.
+bool faller_move(Ctx* c, uint32_t f, uint32_t active, bool scoring, uint32_t owner, float dt,
+                 const CatchArea& ar, bool& caught) {
+  caught = false;
+  const float y0 = RF32(f + af::kY);
+  const float x = sgl_add(RF32(f + af::kX), sgl_mul(RF32(f + af::kVx), dt));
+  const float y = sgl_add(y0, sgl_mul(RF32(f + af::kVy), dt));
+  WF32(f + af::kX, x);
+  WF32(f + af::kY, y);
+  if (y >= RF32(flow::kViewHeight)) {
+    W8(active, 0);
+    return false;
+  }
+  const bool in_window = (x >= ar.a0 && x <= ar.a1) || (x >= ar.b0 && x <= ar.b1);
+  if (scoring && ar.line > y0 && y >= ar.line && in_window) {
+    caught = true;
+    sound::sound_stop(c, R32(owner + ac::kVoiceA));
+    cue(c, kCueCatch);
+    GuestFrame fr(c, 16);
+    const uint32_t pos = fr.at(0);
+    WF32(pos, x);
+    WF32(pos + 4, ar.line);
+    WF32(pos + 8, K(kImgS1CatchZ));
+    effects::particle_spawn_cone_default(c, 33, 1, pos, kStage1ParticleAxis, 25, K(kImgS1CatchA1),
+                                         K(kImgS1BurstA2));
+    effects::particle_spawn_cone_default(c, 32, 1, pos, kStage1ParticleAxis, 20, K(kImgS1CatchB1),
+                                         K(kImgS1BurstC2));
+    W8(active, 0);
+    return false;
+  }
+  WF32(f + af::kVy, sgl_add(RF32(f + af::kVy), sgl_mul(K(kImgS1Gravity), dt)));
+  return true;
+}
+
+// A faller's sprite centred on its position, sized by the clip's extents.
+void faller_quad(Ctx* c, uint32_t f, uint32_t tex, uint32_t clip) {
+  const int32_t cw = clip_w(clip), ch = clip_h(clip);
+  const int32_t w = trunc(c, sgl_mul(K(kImgS1Scale), float(cw)));
+  const int32_t h = trunc(c, sgl_mul(K(kImgS1Scale), float(ch)));
+  quad(c, trunc(c, RF32(f + af::kX)) - (w >> 1), trunc(c, RF32(f + af::kY)) - (h >> 1), w, h, tex,
+       0, 0, cw, ch, K(kImgS1Zero));
+}
+}  // namespace
+
+// Both faller records begin with the same x, y and speeds.
+static_assert(sf::kX == af::kX && sf::kY == af::kY && sf::kVx == af::kVx && sf::kVy == af::kVy);
+
+GUEST_FN(80060294, 1052, stages::stage1_anim_fallers_update) {
+  const float dt = float(c->f[1][0]);
+  const uint32_t obj = R32(kStage1Object);
+  if (obj == 0) return;
+  const CatchArea ar = catch_area();
+  for (uint32_t i = 0; i < so::kFallerCount; ++i) {
+    const uint32_t f = obj + so::kAnimFallers + i * af::kSize;
+    if (R8(f + af::kActive) == 0) continue;
+    bool caught = false;
+    if (!faller_move(c, f, f + af::kActive, R8(f + af::kScoring) != 0, R32(f + af::kOwner), dt, ar,
+                     caught)) {
+      const uint8_t p = R8(f + af::kPlayer);
+      if (caught && p < 2) {
+        const uint32_t tally = obj + so::kCatchTally + 4 * p;
+        W32(tally, R32(tally) + 1);
+      }
+      continue;
+    }
+    const float t = sgl_add(RF32(f + af::kClipTime), dt);
+    WF32(f + af::kClipTime, t);
+    uint32_t d = obj + (R8(f + af::kClip) == 1 ? so::kFallerLoopClip : so::kFallerFirstClip);
+    int32_t frame = clip_frame(c, d, t);
+    if (frame >= clip_count(d)) {
+      WF32(f + af::kClipTime, K(kImgS1Zero));
+      frame = 0;
+      d = obj + so::kFallerLoopClip;
+      W8(f + af::kClip, 1);
+    }
+    if (frame != RS32(f + af::kShownFrame)) {
+      W32(f + af::kShownFrame, uint32_t(frame));
+      sys::texture_attach_movie_checked(c, R32(f + af::kTexture), d, uint32_t(frame), 0);
+    }
+    faller_quad(c, f, R32(f + af::kTexture), d);
+    irq_check(c);
+  }
+}
+
+GUEST_FN(800606B0, 972, stages::stage1_sprite_fallers_update) {
+  const float dt = float(c->f[1][0]);
+  const uint32_t obj = R32(kStage1Object);
+  if (obj == 0) return;
+  const CatchArea ar = catch_area();
+  for (uint32_t i = 0; i < so::kFallerCount; ++i) {
+    const uint32_t f = obj + so::kSpriteFallers + i * sf::kSize;
+    if (R8(f + sf::kActive) == 0) continue;
+    bool caught = false;
+    if (!faller_move(c, f, f + sf::kActive, R8(f + sf::kScoring) != 0, R32(f + sf::kOwner), dt, ar,
+                     caught))
+      continue;
+    faller_quad(c, f, R32(f + sf::kTexture), obj + so::kSpriteClip);
+    // The marker's cell row is read from the record's last byte, which holds the player.
+    quad(c, trunc(c, RF32(f + sf::kMarkerX)), trunc(c, RF32(f + sf::kMarkerY)), 64, 64,
+         R32(obj + so::kOverlayTextureB), 0, int32_t(R8(f + sf::kPlayer)) * 128, 128, 128,
+         K(kImgS1Zero));
+    irq_check(c);
+  }
+}
+
+namespace {
 uint32_t setup_row(uint32_t r) { return kStageSetupRecord + r * row::kSize; }
 
 // A row's count and points for one player.

@@ -59,6 +59,10 @@ inline constexpr uint32_t kActors = 0x134;            // 6 stage1_actor
 inline constexpr uint32_t kActorCount = 6;
 inline constexpr uint32_t kStageClips = 0x9D4;  // 7 media_records
 inline constexpr uint32_t kStageClipCount = 7;
+// The animated fallers' first clip (played once) and loop clip: stage clips 4 and 5.
+inline constexpr uint32_t kFallerFirstClip = 0xBE4, kFallerLoopClip = 0xC68;
+// The sprite fallers' size comes from actor 0's walking body clip.
+inline constexpr uint32_t kSpriteClip = 0x188;
 inline constexpr uint32_t kAnimFallers = 0xD70;    // 6 stage1_anim_faller
 inline constexpr uint32_t kSpriteFallers = 0xE48;  // 6 stage1_sprite_faller
 inline constexpr uint32_t kFallerCount = 6;
@@ -131,6 +135,7 @@ inline constexpr uint32_t kCueWalkEndA = 0x8019809Bu, kCueWalkEndB = 0x801980B0u
 inline constexpr uint32_t kCueLanding = 0x801980BCu, kCueEntering = 0x801980C8u;
 inline constexpr uint32_t kCueDrop = 0x801980D7u, kCueHeadHit = 0x801980E1u;
 inline constexpr uint32_t kCueHeadHitB = 0x801980EDu, kCueBump = 0x801980FBu;
+inline constexpr uint32_t kCueCatch = 0x80198104u;
 inline constexpr uint32_t kCueStage1Start = 0x80198169u, kCueMiss = 0x80198299u;
 inline constexpr uint32_t kLabelHeads = 0x80198110u, kLabelCatches = 0x80198115u;
 inline constexpr uint32_t kLabelAllStayed = 0x8019811Bu, kLabelSomeStayed = 0x80198129u;
@@ -181,6 +186,12 @@ inline constexpr uint32_t kImgS1DropRaise = 0x8038A8F8u;
 inline constexpr uint32_t kImgS1DropVy = 0x8038A8FCu;
 inline constexpr uint32_t kImgS1BodyBoxW = 0x8038A900u, kImgS1BodyBoxH = 0x8038A904u;
 inline constexpr uint32_t kImgS1SpriteOffset = 0x8038A908u;
+inline constexpr uint32_t kImgS1CatchLine = 0x8038A90Cu;  // times the view height
+// The two catch windows' left and right edges, times the view width.
+inline constexpr uint32_t kImgS1WindowALeft = 0x8038A910u, kImgS1WindowBLeft = 0x8038A914u;
+inline constexpr uint32_t kImgS1WindowARight = 0x8038A918u, kImgS1WindowBRight = 0x8038A91Cu;
+inline constexpr uint32_t kImgS1CatchZ = 0x8038A920u;
+inline constexpr uint32_t kImgS1CatchA1 = 0x8038A924u, kImgS1CatchB1 = 0x8038A928u;
 inline constexpr uint32_t kImgS1TimeShown = 0x8038A930u;  // the timer is shown down to this
 inline constexpr uint32_t kImgS1ShadeA = 0x8038A938u, kImgS1ShadeB = 0x8038A93Cu;
 }  // namespace stages

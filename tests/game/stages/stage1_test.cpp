@@ -52,20 +52,22 @@ void clip_set(uint32_t clip, int32_t frames, uint16_t w, uint16_t h, float rate)
 void image_constants() {
   using namespace stages;
   const std::pair<uint32_t, float> values[] = {
-      {kImgS1Zero, 0.0f},         {kImgS1StageTime, 60.0f},  {kImgS1DelayBase, 1.0f},
-      {kImgS1DelayTime, 2.0f},    {kImgS1Half, 0.5f},        {kImgS1DelayRand, 1.0f / 32768},
-      {kImgS1Slow, 2.0f},         {kImgS1WalkStep, 0.01f},   {kImgS1WalkEnd, 1.0f},
-      {kImgS1Scale, 1.0f},        {kImgS1WalkMirror, 1.0f},  {kImgS1WalkRate, 100.0f},
-      {kImgS1WalkStart, 0.0f},    {kImgS1BodyRaise, 95.0f},  {kImgS1SpinRate, 0.25f},
-      {kImgS1SpinMax, 0.125f},    {kImgS1FallDrift, 50.0f},  {kImgS1Gravity, 100.0f},
-      {kImgS1Floor, 0.9f},        {kImgS1BurstDx, 5.0f},     {kImgS1BurstZ, -1.0f},
-      {kImgS1BurstA1, 1.5f},      {kImgS1BurstA2, 2.5f},     {kImgS1BurstB1, 3.5f},
-      {kImgS1BurstB2, 4.5f},      {kImgS1BurstC2, 5.5f},     {kImgS1FastEnter, 4.0f},
-      {kImgS1ReactRate, 1.0f},    {kImgS1SpriteMirrorX, 10}, {kImgS1SpriteRaise, 115.0f},
-      {kImgS1DropSpeed, 4.0f},    {kImgS1DropMirrorX, 20},   {kImgS1DropRaise, 30.0f},
-      {kImgS1DropVy, -50.0f},     {kImgS1BodyBoxW, 69.0f},   {kImgS1BodyBoxH, 95.0f},
-      {kImgS1SpriteOffset, 8.0f}, {kImgS1TimeShown, -3.0f},  {kImgS1ShadeA, 0.1f},
-      {kImgS1ShadeB, 0.1f}};
+      {kImgS1Zero, 0.0f},          {kImgS1StageTime, 60.0f},    {kImgS1DelayBase, 1.0f},
+      {kImgS1DelayTime, 2.0f},     {kImgS1Half, 0.5f},          {kImgS1DelayRand, 1.0f / 32768},
+      {kImgS1Slow, 2.0f},          {kImgS1WalkStep, 0.01f},     {kImgS1WalkEnd, 1.0f},
+      {kImgS1Scale, 1.0f},         {kImgS1WalkMirror, 1.0f},    {kImgS1WalkRate, 100.0f},
+      {kImgS1WalkStart, 0.0f},     {kImgS1BodyRaise, 95.0f},    {kImgS1SpinRate, 0.25f},
+      {kImgS1SpinMax, 0.125f},     {kImgS1FallDrift, 50.0f},    {kImgS1Gravity, 100.0f},
+      {kImgS1Floor, 0.9f},         {kImgS1BurstDx, 5.0f},       {kImgS1BurstZ, -1.0f},
+      {kImgS1BurstA1, 1.5f},       {kImgS1BurstA2, 2.5f},       {kImgS1BurstB1, 3.5f},
+      {kImgS1BurstB2, 4.5f},       {kImgS1BurstC2, 5.5f},       {kImgS1FastEnter, 4.0f},
+      {kImgS1ReactRate, 1.0f},     {kImgS1SpriteMirrorX, 10},   {kImgS1SpriteRaise, 115.0f},
+      {kImgS1DropSpeed, 4.0f},     {kImgS1DropMirrorX, 20},     {kImgS1DropRaise, 30.0f},
+      {kImgS1DropVy, -50.0f},      {kImgS1BodyBoxW, 69.0f},     {kImgS1BodyBoxH, 95.0f},
+      {kImgS1SpriteOffset, 8.0f},  {kImgS1TimeShown, -3.0f},    {kImgS1ShadeA, 0.1f},
+      {kImgS1ShadeB, 0.1f},        {kImgS1CatchLine, 0.5f},     {kImgS1WindowALeft, 0.125f},
+      {kImgS1WindowARight, 0.25f}, {kImgS1WindowBLeft, 0.625f}, {kImgS1WindowBRight, 0.75f},
+      {kImgS1CatchZ, -2.0f},       {kImgS1CatchA1, 6.5f},       {kImgS1CatchB1, 7.5f}};
   for (auto [a, v] : values) put_f32(a, v);
   put_f32(flow::kViewWidth, 640.0f);
   put_f32(flow::kViewHeight, 480.0f);
@@ -577,6 +579,190 @@ TEST_F(Stage1Test, SpriteFallerAddShowsTheOwnersBodyFrame) {
   EXPECT_EQ(stages::stage1_sprite_faller_add(&c, 0, 1, actor(0), 1.0f, 1.0f, 1.0f, 1.0f), 0u);
 }
 
+// ---- Fallers ----
+
+// Catch line 240, window A 80..160 and window B 400..480 (view 640 x 480), gravity 100.
+uint32_t anim_rec(uint32_t i) { return kObj + so::kAnimFallers + i * af::kSize; }
+uint32_t sprite_rec(uint32_t i) { return kObj + so::kSpriteFallers + i * sf::kSize; }
+
+TEST_F(Stage1Test, FallersCatchOnlyWhenCrossingTheLineInsideAWindow) {
+  struct Case {
+    const char* name;
+    float x, y, vx, vy;
+    uint8_t scoring, player;
+    bool caught, gone;
+    int32_t tally0, tally1;
+  };
+  const Case cases[] = {
+      {"crosses inside window A", 100, 230, 0, 500, 0xFF, 0, true, true, 1, 0},
+      {"lands on the line at B's right edge", 470, 230, 500, 500, 1, 1, true, true, 0, 1},
+      {"left edge of A after moving", 70, 230, 500, 500, 1, 0, true, true, 1, 0},
+      {"between the windows", 300, 230, 0, 500, 0xFF, 0, false, false, 0, 0},
+      {"already below the line", 100, 241, 0, 500, 0xFF, 0, false, false, 0, 0},
+      {"reaches the line from exactly on it", 100, 240, 0, 500, 0xFF, 0, false, false, 0, 0},
+      {"not scoring", 100, 230, 0, 500, 0, 0, false, false, 0, 0},
+      {"player byte 2 counts nothing", 100, 230, 0, 500, 0xFF, 2, true, true, 0, 0},
+      {"leaves the screen", 100, 475, 0, 500, 0xFF, 0, false, true, 0, 0},
+  };
+  for (bool sprite : {false, true}) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(k.name) + (sprite ? " (sprite)" : " (anim)"));
+      for (uint32_t i = 0; i < 6; ++i) {
+        put_u8(anim_rec(i) + af::kActive, 0);
+        put_u8(sprite_rec(i) + sf::kActive, 0);
+      }
+      put_u32(kObj + so::kCatchTally, 0);
+      put_u32(kObj + so::kCatchTally + 4, 0);
+      const uint32_t f = sprite ? sprite_rec(2) : anim_rec(2);
+      const uint32_t owner = actor(1);
+      put_u32(owner + ac::kVoiceA, 0x5A);
+      put_f32(f + af::kX, k.x);
+      put_f32(f + af::kY, k.y);
+      put_f32(f + af::kVx, k.vx);
+      put_f32(f + af::kVy, k.vy);
+      put_u8(f + (sprite ? sf::kScoring : af::kScoring), k.scoring);
+      put_u8(f + (sprite ? sf::kPlayer : af::kPlayer), k.player);
+      put_u8(f + (sprite ? sf::kActive : af::kActive), 1);
+      put_u32(f + (sprite ? sf::kOwner : af::kOwner), owner);
+      Fake stop(sound::sound_stop), cone(effects::particle_spawn_cone_default);
+      Fake play(sound::sound_play_cue);
+      quads.clear();
+      if (sprite)
+        stages::stage1_sprite_fallers_update(&c, 0.02f);
+      else
+        stages::stage1_anim_fallers_update(&c, 0.02f);
+      const float x = k.x + k.vx * 0.02f, y = k.y + k.vy * 0.02f;
+      EXPECT_FLOAT_EQ(RF32(f + af::kX), x);
+      EXPECT_FLOAT_EQ(RF32(f + af::kY), y);
+      EXPECT_EQ(R8(f + (sprite ? sf::kActive : af::kActive)), k.gone ? 0u : 1u);
+      EXPECT_FLOAT_EQ(RF32(f + af::kVy), k.gone ? k.vy : k.vy + 2.0f);
+      EXPECT_EQ(RS32(kObj + so::kCatchTally), sprite ? 0 : k.tally0);
+      EXPECT_EQ(RS32(kObj + so::kCatchTally + 4), sprite ? 0 : k.tally1);
+      EXPECT_EQ(quads.empty(), k.gone);
+      if (!k.caught) {
+        EXPECT_EQ(play.count(), 0u);
+        EXPECT_EQ(cone.count(), 0u);
+        continue;
+      }
+      ASSERT_EQ(play.count(), 1u);
+      EXPECT_EQ(play.call(0).arg(0), stages::kStage1Bank);
+      EXPECT_EQ(play.call(0).arg(1), stages::kCueCatch);
+      ASSERT_EQ(stop.count(), 1u);
+      EXPECT_EQ(stop.call(0).arg(0), 0x5Au);
+      ASSERT_EQ(cone.count(), 2u);
+      const uint32_t want[2][2] = {{33, 25}, {32, 20}};
+      const float fa[2][2] = {{6.5f, 2.5f}, {7.5f, 5.5f}};
+      for (int n = 0; n < 2; ++n) {
+        const FakeCall& call = cone.call(n);
+        EXPECT_EQ(call.arg(0), want[n][0]);
+        EXPECT_EQ(call.arg(1), 1u);
+        EXPECT_EQ(call.arg(3), stages::kStage1ParticleAxis);
+        EXPECT_EQ(call.arg(4), want[n][1]);
+        EXPECT_FLOAT_EQ(float(call.farg(0)), fa[n][0]);
+        EXPECT_FLOAT_EQ(float(call.farg(1)), fa[n][1]);
+      }
+      // The burst sits on the catch line under the faller (the position is read in the call).
+      cone.body([x](Ctx* t) {
+        EXPECT_FLOAT_EQ(RF32(t->r[5]), x);
+        EXPECT_FLOAT_EQ(RF32(t->r[5] + 4), 240.0f);
+        EXPECT_FLOAT_EQ(RF32(t->r[5] + 8), -2.0f);
+      });
+      put_f32(f + af::kX, k.x);
+      put_f32(f + af::kY, k.y);
+      put_f32(f + af::kVy, k.vy);
+      put_u8(f + (sprite ? sf::kActive : af::kActive), 1);
+      if (sprite)
+        stages::stage1_sprite_fallers_update(&c, 0.02f);
+      else
+        stages::stage1_anim_fallers_update(&c, 0.02f);
+      EXPECT_EQ(cone.count(), 4u);
+    }
+  }
+}
+
+TEST_F(Stage1Test, AnimFallerPlaysTheFirstClipOnceThenLoops) {
+  const uint32_t first = kObj + so::kFallerFirstClip, loop = kObj + so::kFallerLoopClip;
+  clip_set(first, 10, 40, 20, 10.0f);  // one time unit long
+  clip_set(loop, 5, 30, 50, 10.0f);    // half a time unit
+  const uint32_t f = anim_rec(4);
+  put_u8(f + af::kActive, 1);
+  put_u32(f + af::kTexture, 0x99);
+  put_u32(f + af::kShownFrame, uint32_t(-1));
+  put_f32(f + af::kX, 300.0f);
+  put_f32(f + af::kY, 100.0f);
+  struct Step {
+    float dt;
+    int32_t frame;
+    uint32_t clip;
+    bool attached;
+  };
+  // Frames by clip time: 0.35 -> 3, same frame again, past the end -> loop clip frame 0,
+  // then loop clip 0.3 -> 3, past its end -> frame 0 of the loop clip again.
+  const Step steps[] = {{0.35f, 3, first, true},
+                        {0.0f, 3, first, false},
+                        {0.7f, 0, loop, true},
+                        {0.3f, 3, loop, true},
+                        {0.3f, 0, loop, true}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.dt);
+    Fake attach(sys::texture_attach_movie_checked);
+    quads.clear();
+    put_f32(f + af::kVy, 0.0f);
+    put_f32(f + af::kY, 100.0f);
+    stages::stage1_anim_fallers_update(&c, s.dt);
+    EXPECT_EQ(RS32(f + af::kShownFrame), s.frame);
+    EXPECT_EQ(R8(f + af::kClip), s.clip == loop ? 1u : 0u);
+    ASSERT_EQ(attach.count(), s.attached ? 1u : 0u);
+    if (s.attached) {
+      EXPECT_EQ(attach.call(0).arg(0), 0x99u);
+      EXPECT_EQ(attach.call(0).arg(1), s.clip);
+      EXPECT_EQ(attach.call(0).arg(2), uint32_t(s.frame));
+      EXPECT_EQ(attach.call(0).arg(3), 0u);
+    }
+    const int32_t w = s.clip == loop ? 30 : 40, h = s.clip == loop ? 50 : 20;
+    ASSERT_EQ(quads.size(), 1u);
+    const int32_t y = int32_t(RF32(f + af::kY));
+    EXPECT_EQ(quads[0], (Quad{300 - w / 2, y - h / 2, w, h, 0x99, 0, 0, w, h, 255, 0, 0.0f}));
+  }
+  EXPECT_FLOAT_EQ(RF32(f + af::kClipTime), 0.0f);
+}
+
+TEST_F(Stage1Test, SpriteFallerDrawsItsSpriteAndThePlayersMarker) {
+  put_u32(kObj + so::kOverlayTextureB, 0x42);
+  // The sprite's size comes from actor 0's walking clip: scale 1, 69 x 95 (odd halves).
+  for (uint8_t p : {0, 1}) {
+    SCOPED_TRACE(int(p));
+    quads.clear();
+    const uint32_t f = sprite_rec(5);
+    put_u8(f + sf::kActive, 1);
+    put_u32(f + sf::kTexture, 0x88);
+    put_u8(f + sf::kPlayer, p);
+    put_f32(f + sf::kX, 201.5f);
+    put_f32(f + sf::kY, 50.0f);
+    put_f32(f + sf::kVx, 0.0f);
+    put_f32(f + sf::kVy, 0.0f);
+    put_f32(f + sf::kMarkerX, 17.9f);
+    put_f32(f + sf::kMarkerY, -3.5f);
+    Fake attach(sys::texture_attach_movie_checked);
+    stages::stage1_sprite_fallers_update(&c, 0.0f);
+    EXPECT_EQ(attach.count(), 0u);
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_EQ(quads[0], (Quad{201 - 34, 50 - 47, 69, 95, 0x88, 0, 0, 69, 95, 255, 0, 0.0f}));
+    EXPECT_EQ(quads[1], (Quad{17, -3, 64, 64, 0x42, 0, 128 * p, 128, 128, 255, 0, 0.0f}));
+  }
+}
+
+TEST_F(Stage1Test, FallersWithoutObjectDoNothing) {
+  put_u8(anim_rec(0) + af::kActive, 1);
+  put_u8(sprite_rec(0) + sf::kActive, 1);
+  put_u32(stages::kStage1Object, 0);
+  stages::stage1_anim_fallers_update(&c, 0.5f);
+  stages::stage1_sprite_fallers_update(&c, 0.5f);
+  EXPECT_TRUE(quads.empty());
+  EXPECT_FLOAT_EQ(RF32(anim_rec(0) + af::kY), 0.0f);
+  EXPECT_FLOAT_EQ(RF32(sprite_rec(0) + sf::kY), 0.0f);
+}
+
 // ---- Body test ----
 
 TEST_F(Stage1Test, BodyTestKnocksWalkingActorsOut) {
@@ -829,7 +1015,9 @@ TEST_F(Stage1ProtocolTest, StagePlaysFromCreateToResultsAndGivesEverythingBack) 
     const bool partial = R32(stages::kStage1Object) != 0;
     saw_partial |= partial;
     const uint32_t r = frame(dt);
-    if (!partial) EXPECT_EQ(r, 1u);
+    if (!partial) {
+      EXPECT_EQ(r, 1u);
+    }
     ASSERT_LT(++title_frames, 100);
   }
   EXPECT_TRUE(saw_partial) << "the root runs while the create job waits for its loads";
@@ -995,7 +1183,9 @@ TEST_F(Stage1RootTest, ShotsProbeUpTo17PointsAndKeepTheRunOfHits) {
     }
     const std::vector<uint32_t> all = cues();
     EXPECT_EQ(all.size() - cue_count, size_t(k.miss_cues));
-    if (k.miss_cues) EXPECT_EQ(all.back(), stages::kCueMiss);
+    if (k.miss_cues) {
+      EXPECT_EQ(all.back(), stages::kCueMiss);
+    }
   }
 }
 
