@@ -1125,3 +1125,114 @@ TEST_F(Stage2LifeTest, FailedAllocationOnlySetsTheStageFlag) {
   EXPECT_EQ(R8(scenes::kStageRunning), 1u);
 }
 }  // namespace
+
+namespace {
+// The whole stage through its real routines: create, boards spawned, slid in and shot, the end
+// of the clock, the results and the payment. Only the neighbours of the stage are faked.
+class Stage2PlayTest : public GuestTest {
+ protected:
+  static constexpr uint32_t kImage = 0x80700000, kBrush = 0x80701000;
+  void SetUp() override {
+    GuestTest::SetUp();
+    using namespace stages;
+    const std::pair<uint32_t, float> values[] = {
+        {kImgS2Zero, 0},        {kImgS2Full, 1},           {kImgS2Settle, 0.5f},
+        {kImgS2StageTime, 100}, {kImgS2Margin, 0.5f},      {kImgS2LateClock, 10},
+        {kImgS2BurstClock, 5},  {kImgS2SingleShare, 0.8f}, {kImgS2TierShare, 0.5f},
+        {kImgS2Pause, 2},       {kImgS2SingleStay, 4},     {kImgS2TierSlide, 1},
+        {kImgS2TierStay, 2},    {kImgS2LateSlide, 1},      {kImgS2LateStay, 2},
+        {kImgS2LatePause, 1},   {kImgS2OpeningStep, 0.5f}, {kImgS2BurstSlide, 1},
+        {kImgS2BurstStay, 1},   {kImgS2FrameW, 4},         {kImgS2FrameH, 10},
+        {kImgS2EndClock, -2},   {kImgS2Spread, 1},         {kImgS2DebrisZ, 0},
+        {kImgS2DebrisDepth, 0}};
+    for (auto [a, v] : values) put_f32(a, v);
+    for (int32_t k = 0; k < 20; ++k) {
+      const uint32_t kind = kStage2Kinds + uint32_t(k) * stage2_kind::kSize;
+      put_words(kind + stage2_kind::kWords, {0, 0, 16, 16});
+      put_f32(kind + stage2_kind::kScale, 1.0f);
+    }
+    for (uint32_t s = 0; s < 13; ++s) {
+      const uint32_t l = kStage2Layouts + s * stage2_layout::kSize;
+      put_words(l, {320, 600, 320, 240});
+      put_f32(l + stage2_layout::kSizeFactor, 1.0f);
+      put_words(l + stage2_layout::kExcludeLeft,
+                {uint32_t(-50), uint32_t(-50), uint32_t(-40), uint32_t(-40)});
+    }
+    for (uint32_t i = 0; i < 16 * 16; ++i) put_u8(kImage + 4 * i + 3, 255);
+    for (uint32_t i = 0; i < 9; ++i) put_u8(kBrush + i, 1);
+    namespace pr = play::player_record;
+    put_u32(play::kPlayerTable + pr::kState, 1);
+    fakes.add({sys::wait_idle_frames, sound::sound_play_cue, sound::sound_stop,
+               draw2d::quad2d_add_colour, draw2d::quad2d_add_c, draw2d::overlay_list_add,
+               draw2d::overlay_list_draw, draw2d::draw2d_flush, effects::particle_system_update,
+               effects::stage_effects_draw, draw2d::screen_quad_add, text::screen_printf,
+               effects::particle_spawn_cone_default, crt::rand, draw2d::texture_release,
+               play::player_add_score, video::point_offset_by_direction});
+    fakes[stages::stage_setup_object_load].returns(1);
+    fakes[sys::file_load_mode].body([](Ctx* t) { t->r[3] = t->r[3] == kStage2FileA ? 1u : 2u; });
+    fakes[sys::file_get_data].body([](Ctx* t) { t->r[3] = t->r[3] == 1 ? kImage : kBrush; });
+    fakes[sys::file_scan].body([](Ctx* t) { t->r[3] = 0x80702000u + t->r[3]; });
+    fakes[draw2d::texture_load].body([](Ctx* t) {
+      t->r[3] = t->r[3] == kStage2NameBoard ? 0x41u : t->r[3] == kStage2NameBrush ? 0x42u : 0x43u;
+    });
+    auto extent = [](Ctx* t) { t->r[3] = t->r[3] == 0x42 ? 3u : 16u; };
+    fakes[draw2d::texture_height].body(extent);
+    fakes[draw2d::texture_width].body(extent);
+    fakes[video::point_offset_by_direction].body([](Ctx* t) {
+      put_u32(t->r[6], t->r[3]);
+      put_u32(t->r[7], t->r[4]);
+    });
+  }
+  uint32_t frame(float dt) {
+    const uint32_t r = stages::stage2_update(&c, 0, dt);
+    for (uint32_t p = 0; p < 2; ++p)
+      put_u32(video::kPlayerAimRecords + p * video::aim_record::kSize + video::aim_record::kTrigger,
+              0);
+    return r;
+  }
+  GuestHeap heap{0x80800000u, 32};
+  Fakes fakes;
+};
+}  // namespace
+
+TEST_F(Stage2PlayTest, BoardsSlideInGetShotAndThePointsArePaidAtTheEnd) {
+  stages::stage2_create(&c);
+  const uint32_t obj = R32(stages::kStage2Object);
+  ASSERT_NE(obj, 0u);
+  const uint32_t b0 = obj + so::kBoards;
+  // rand 0 always: single boards go to slot 0 with a kind of filter -1, kind 0.
+  for (int i = 0; i < 7; ++i) ASSERT_EQ(frame(0.25f), 0u);
+  EXPECT_EQ(RS32(b0 + bd::kState), 4) << "waited, slid in, settled";
+  EXPECT_EQ(RS32(b0 + bd::kKind), 0);
+  // The image stands above the frame on the end point: x 312, y 240 - 10 - 16, 16 x 16.
+  EXPECT_EQ(RS32(b0 + bd::kScreenX), 312);
+  EXPECT_EQ(RS32(b0 + bd::kScreenY), 214);
+  EXPECT_EQ(RS32(b0 + bd::kScreenW), 16);
+  EXPECT_EQ(RS32(b0 + bd::kScreenH), 16);
+  const uint32_t aim = video::kPlayerAimRecords;
+  put_u32(aim + video::aim_record::kX, 320);
+  put_u32(aim + video::aim_record::kY, 222);
+  put_u32(aim + video::aim_record::kTrigger, 1);
+  ASSERT_EQ(frame(0.25f), 0u);
+  EXPECT_EQ(RS32(obj + so::kPlayerPoints), 200);
+  EXPECT_EQ(R16(obj + so::kPlayerGoodHits), 1u);
+  EXPECT_EQ(RS32(obj + so::kPlayerCarvedCells), 9) << "a 3 x 3 hole in the middle";
+  EXPECT_EQ(R8(b0 + bd::kDestroyed), 1u);
+  EXPECT_EQ(R8(b0 + bd::kMask + 8 * 256 + 8), 0u);
+  // The same point again hits the hole: a miss, the points stay.
+  put_u32(aim + video::aim_record::kTrigger, 1);
+  ASSERT_EQ(frame(0.25f), 0u);
+  EXPECT_EQ(RS32(obj + so::kPlayerPoints), 200);
+  int frames = 0;
+  while (frame(0.25f) == 0) ASSERT_LT(++frames, 1000);
+  EXPECT_LT(RF32(obj + so::kStageTimer), -2.0f);
+  EXPECT_EQ(fakes[stages::stage_setup_object_load].count(), 1u);
+  EXPECT_EQ(RS32(obj + so::kPlayerPoints), 10200) << "the bonus for no bad hit";
+  stages::stage2_destroy(&c);
+  const Fake& pay = fakes[play::player_add_score];
+  ASSERT_EQ(pay.count(), 1u);
+  EXPECT_EQ(pay.call(0).arg(0), 0u);
+  EXPECT_EQ(pay.call(0).arg(1), 10200u);
+  EXPECT_EQ(R32(stages::kStage2Object), 0u);
+  EXPECT_EQ(heap.live_count(), 0u);
+}
