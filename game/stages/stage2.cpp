@@ -108,8 +108,8 @@ GUEST_FN(800621D8, 1384, stages::stage2_board_start) {
   const int32_t ah = RS32(kind + stage2_kind::kWords + 12);
   const float tw = float(RS32(obj + so::kBoardTextureWidth));
   const float th = float(RS32(obj + so::kBoardTextureHeight));
-  const float u0 = sgl_div(float(ax), tw), u1 = sgl_div(float(ax + aw), tw);
-  const float v0 = sgl_div(float(ay), th), v1 = sgl_div(float(ay + ah), th);
+  const float u0 = sgl_div(float(ax), tw), u1 = sgl_div(sgl_add(float(ax), float(aw)), tw);
+  const float v0 = sgl_div(float(ay), th), v1 = sgl_div(sgl_add(float(ay), float(ah)), th);
   const float tc[8] = {u0, v0, u1, v0, u0, v1, u1, v1};
   for (uint32_t i = 0; i < 8; ++i) WF32(b + bd::kTexCoords + 4 * i, tc[i]);
   // The mask: solid where the image is opaque, inside the kind's area (one mask side at most).
@@ -121,7 +121,10 @@ GUEST_FN(800621D8, 1384, stages::stage2_board_start) {
   const int32_t stride = RS32(obj + so::kBoardTextureWidth);
   for (int32_t v = 0; v < mh; ++v) {
     for (int32_t u = 0; u < mw; ++u) {
-      const uint32_t px = image + uint32_t(((ay + v) * stride + ax + u) * 4);
+      // Guest address arithmetic wraps as the guest's does, whatever the data's words.
+      const uint32_t px =
+          image +
+          ((uint32_t(ay) + uint32_t(v)) * uint32_t(stride) + uint32_t(ax) + uint32_t(u)) * 4;
       W8(b + bd::kMask + uint32_t(v) * bd::kMaskSide + uint32_t(u), R8(px + 3) == 255 ? 1 : 0);
     }
     irq_check(c);
@@ -239,7 +242,8 @@ GUEST_FN(80062F4C, 968, stages::stage2_board_carve) {
   for (int32_t i = 0; i < h; ++i) {
     for (int32_t j = 0; j < w; ++j) {
       const uint32_t cellp = mask + uint32_t(y0 + i) * bd::kMaskSide + uint32_t(x0 + j);
-      if (R8(cellp) != 0 && R8(brush + uint32_t((r0 + i) * bw + c0 + j)) != 0) W8(cellp, 0);
+      const uint32_t at = uint32_t(r0 + i) * uint32_t(bw) + uint32_t(c0 + j);
+      if (R8(cellp) != 0 && R8(brush + at) != 0) W8(cellp, 0);
     }
   }
   const int32_t mw = RS32(t + bd::kMaskWidth), mh = RS32(t + bd::kMaskHeight);
