@@ -1,0 +1,65 @@
+// Shared helpers of the stage module tests: a set of fakes by declaration and recorders for
+// the 2D quads and screen texts the stages queue.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/draw2d/draw2d_list.h"
+#include "game/text/screen_text.h"
+#include "tests/support/guest_test.h"
+
+namespace stage_test {
+class Fakes {
+ public:
+  Fake& operator[](uint32_t a) {
+    auto& p = m_[a];
+    if (!p) {
+      p = std::make_unique<Fake>(a);
+      p->returns(0);
+    }
+    return *p;
+  }
+  void add(std::initializer_list<uint32_t> as) {
+    for (uint32_t a : as) (*this)[a];
+  }
+
+ private:
+  std::map<uint32_t, std::unique_ptr<Fake>> m_;
+};
+
+// One quad2d_add_colour call, its stack words included.
+struct Quad {
+  int32_t x, y, w, h;
+  uint32_t tex;
+  int32_t sx, sy, sw, sh;
+  uint32_t level, flag;
+  float angle;
+  bool operator==(const Quad&) const = default;
+};
+
+inline Quad quad_of(Ctx* t) {
+  const uint32_t sp = t->r[1];
+  return {int32_t(t->r[3]), int32_t(t->r[4]), int32_t(t->r[5]),  int32_t(t->r[6]),     t->r[7],
+          int32_t(t->r[8]), int32_t(t->r[9]), int32_t(t->r[10]), int32_t(R32(sp + 8)), R32(sp + 12),
+          R32(sp + 16),     float(t->f[1][0])};
+}
+
+// One screen_printf call: font, colour and the text as the format held it.
+struct Text {
+  uint32_t font, colour;
+  std::string text;
+  float x, y;
+};
+
+// Records the quads and texts into the given vectors.
+inline void record_draws(Fakes& f, std::vector<Quad>& quads, std::vector<Text>& texts) {
+  f[draw2d::quad2d_add_colour].body([&quads](Ctx* t) { quads.push_back(quad_of(t)); });
+  f[text::screen_printf].body([&texts](Ctx* t) {
+    texts.push_back({t->r[3], t->r[4], get_str(t->r[6]), float(t->f[1][0]), float(t->f[2][0])});
+    t->r[3] = 1;
+  });
+}
+}  // namespace stage_test
