@@ -473,6 +473,26 @@ TEST_F(FrontendScreenStepTest, AMissingScreenStopsTheChangeWithoutEnteringTheRec
   EXPECT_EQ(records_check.count(), 1u);
 }
 
+TEST_F(FrontendScreenStepTest, AnEmptySelectorSlotOfTheSettingsScreenIsSkipped) {
+  // Slot 3 holds no widget: the other two selectors still take their settings and nothing is
+  // written at the low address an empty slot would give.
+  put_u32(screen(2) + msr::kScreenKind, uint32_t(kSettingsScreenKind));
+  put_u32(screen(2) + msr::kItemSlots + 4 * kSettingASlot, widget(1));
+  put_u32(screen(2) + msr::kItemSlots + 4 * kSettingBSlot, 0);
+  put_u32(screen(2) + msr::kItemSlots + 4 * kSettingCSlot, widget(2));
+  put_u32(kSaveBlock + sb::kSettingA, 1);
+  put_u32(kSaveBlock + sb::kSettingB, 2);
+  put_u32(kSettingCLive, 3);
+  put_u32(kSavingEnabled, 0);
+  put_u8(kLoadPhaseActive, 1);
+  load_result = 0;
+  step(screen(0), 0.5f);
+  EXPECT_EQ(R32(widget(1) + option_widget::kValueIndex), 1u);
+  EXPECT_EQ(R32(widget(2) + option_widget::kValueIndex), 3u);
+  EXPECT_EQ(R8(kLoadPhaseDone), 1u);
+  EXPECT_EQ(records_check.count(), 1u);
+}
+
 // ---- Releases ---------------------------------------------------------------------------------
 class PhaseReleaseTest : public GuestTest {};
 

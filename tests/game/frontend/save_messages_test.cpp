@@ -194,6 +194,22 @@ TEST_F(SaveMessagesTest, EachBlockShowsItsMessageAndOptionLines) {
   }
 }
 
+TEST_F(SaveMessagesTest, AnAbsentCountFormatLeavesTheMessageOutButKeepsTheOptionLines) {
+  put_u32(kFrontendTextRecord + ftr::kCountFormat, 0);
+  const uint32_t blocks[] = {kLoadMessageCount124, kSaveMessageCount124};
+  for (int i = 0; i < 2; ++i) {
+    const Screen& s = *kScreens[i];
+    draws.clear();
+    layouts.clear();
+    select(s, 4, blocks[i]);
+    s.draw(&c);
+    EXPECT_TRUE(layouts.empty()) << s.name;
+    std::vector<std::string> got;
+    for (const Drawn& d : draws) got.push_back(d.text);
+    EXPECT_EQ(got, (std::vector<std::string>{"t156", "t160"})) << s.name;
+  }
+}
+
 TEST_F(SaveMessagesTest, StatesPastTheTableShowTheBackdropOnly) {
   for (const Screen* s : kScreens) {
     for (uint32_t state : {s->count, s->count + 1, 1u << 31, 0xFFFFFFFFu}) {
