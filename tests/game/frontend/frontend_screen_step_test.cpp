@@ -94,8 +94,11 @@ TEST_F(FrontendScreenStepTest, ClockAdvancesAndTheRumbleStopsWhenOffOrPastItsEnd
     float clock, dt, until;
     bool stopped;
   } cases[] = {
-      {0, 1.0f, 0.5f, 9.0f, true},  {0, 0.0f, 0.0f, 0.0f, true},  {1, 1.0f, 0.5f, 1.25f, true},
-      {1, 1.0f, 0.5f, 1.5f, false}, {1, 1.0f, 0.5f, 2.0f, false},
+      {0, 1.0f, 0.5f, 9.0f, true},
+      {0, 0.0f, 0.0f, 0.0f, true},
+      {1, 1.0f, 0.5f, 1.25f, true},
+      {1, 1.0f, 0.5f, 1.5f, false},
+      {1, 1.0f, 0.5f, 2.0f, false},
       // 1 + 2^-24 rounds back to 1 in single precision: the clock equals the end, not past it.
       {1, 1.0f, 0x1p-24f, 1.0f, false},
   };
