@@ -32,6 +32,10 @@ GUEST_DECL(particle_spawn_cone, 80082F6C,
                    float speed, float angle_min, float angle_max));
 // r3 cursor (two f32 screen coordinates), r4 player: a burst of particles at the cursor's point.
 GUEST_DECL(particle_spawn_player_burst, 80083334, void(uint32_t cursor, uint32_t player));
+// r3 point, r4 option byte, r5 count, f1 speed: count particles of kind 7 thrown in random
+// directions at random speeds around the given one.
+GUEST_DECL(particle_spawn_scatter, 800835E0,
+           void(uint32_t point, uint8_t option, int32_t count, float speed));
 // Clears the whole emitter table.
 GUEST_DECL(particle_emitters_reset, 80084BC4, void());
 // Reset hooks of the mesh effect (live instances detached) and of the mesh props.
