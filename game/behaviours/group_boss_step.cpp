@@ -227,7 +227,7 @@ void damage_particles(Ctx* c, uint32_t node, uint32_t object, uint32_t a, uint32
 }
 }  // namespace
 
-GUEST_FN(8009DEB8, 2928, behaviours::group_boss_step) {
+GUEST_FN(8009DEB8, 4444, behaviours::group_boss_step) {
   const uint32_t node = c->r[3], object = c->r[4];
   const float dt = float(c->f[1][0]);
   if (node == 0 || R32(node + sn::kAnimation) == 0 || R32(object + bo::kCanvas) == 0) return;
