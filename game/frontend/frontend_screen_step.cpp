@@ -155,7 +155,7 @@ void screen_logic(Ctx* c, uint32_t screen, float frame_time) {
 }
 }  // namespace
 
-GUEST_FN(8004D5DC, 2076, frontend::frontend_save_screen_step) {
+GUEST_FN(8004D5DC, 2072, frontend::frontend_save_screen_step) {
   const uint32_t screen = c->r[3];
   const float frame_time = float(c->f[1][0]);
   const float clock = RF32(screen + msr::kScreenClock) + frame_time;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/flow/main_module.h"
+#include "game/frontend/menu_screen_step.h"
 #include "runtime/decl.h"
 
 namespace frontend {
@@ -19,8 +20,8 @@ GUEST_DECL(save_screen_release, 80051DF0, void());
 inline constexpr uint32_t kPendingStart = 0x80388B61u;
 // s32: the count of the automatic screen changes of the time-out cycle.
 inline constexpr uint32_t kTimeoutCounter = 0x80388B8Cu;
-// s32 loader_wait_active: reset from 1 to 0 while the play-choice screen is shown.
-inline constexpr uint32_t kLoaderWaitActive = flow::kLoadingInProgress;
+// kLoaderWaitActive (menu_screen_step.h) is reset from 1 to 0 while the play-choice screen is
+// shown.
 
 // Screen kinds the step treats apart: the two press-any-button screens of the idle cycle, the
 // play-choice screen and the settings screen whose selectors the end of the load phase sets.

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/frontend/language_texts.h"
 #include "runtime/decl.h"
 
 namespace frontend {
@@ -115,10 +116,10 @@ inline constexpr uint32_t kImgSaveIconOpacity = 0x8038A6FCu;
 inline constexpr uint32_t kImgSaveTestFar = 0x8038A700u;
 
 // The names the test modes load: the two icon textures and the font of each screen.
-inline constexpr uint32_t kLoadTestIcon1Name = 0x8019314Au;
+inline constexpr uint32_t kLoadTestIcon1Name = kLoadScreenNames;
 inline constexpr uint32_t kLoadTestIcon2Name = 0x80193164u;
 inline constexpr uint32_t kLoadTestFontName = 0x8019317Eu;
-inline constexpr uint32_t kSaveTestIcon1Name = 0x80196BF8u;
+inline constexpr uint32_t kSaveTestIcon1Name = kSaveScreenNames;
 inline constexpr uint32_t kSaveTestIcon2Name = 0x80196C12u;
 inline constexpr uint32_t kSaveTestFontName = 0x80196C2Cu;
 // The size of the font object the test modes allocate.

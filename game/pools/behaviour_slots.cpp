@@ -3,14 +3,19 @@
 // goal point.
 #include "game/pools/behaviour_slots.h"
 
+#include <cmath>
+#include <utility>
+
 #include "game/behaviours/object_groups.h"
 #include "game/definitions/spawner.h"
 #include "game/effects/effect_hooks.h"
 #include "game/flow/view_setup.h"
+#include "game/math/collision.h"
 #include "game/math/matrix.h"
 #include "game/math/node_tree.h"
 #include "game/math/orientation.h"
 #include "game/math/random.h"
+#include "game/math/trig.h"
 #include "game/math/vector.h"
 #include "game/math/vector_ops.h"
 #include "game/mesh/mesh_objects.h"
@@ -18,6 +23,7 @@
 #include "game/play/awards.h"
 #include "game/play/player_hits.h"
 #include "game/play/projectiles.h"
+#include "game/play/session_state.h"
 #include "game/pools/candidates.h"
 #include "game/pools/object_pool_b.h"
 #include "game/pools/session_hooks.h"
@@ -108,9 +114,8 @@ bool ended(Ctx* c, uint32_t slot, float progress) {
 
 // Strikes the group objects within the radius of the node's mesh whose mesh bears the strike
 // name.
-void strike(Ctx* c, uint32_t node) {
+void strike(Ctx* c, uint32_t node, float radius) {
   namespace ce = pools::candidate_entry;
-  const float radius = RF32(R32(node + sn::kMesh) + mesh::mesh_object::kRadius);
   const int32_t n = pools::candidate_positions_collect(c, node + sn::kMatrix + 48, 32u, 0u, radius);
   for (int32_t k = 0; k < n; ++k) {
     const uint32_t cand = pools::kCandidateResults + ce::kSize * uint32_t(k);
@@ -125,6 +130,11 @@ void strike(Ctx* c, uint32_t node) {
     irq_check(c);
   }
 }
+
+float mesh_radius(uint32_t node) {
+  return RF32(R32(node + sn::kMesh) + mesh::mesh_object::kRadius);
+}
+void strike(Ctx* c, uint32_t node) { strike(c, node, mesh_radius(node)); }
 
 void world_shape(Ctx* c, uint32_t node) {
   W32(node + sn::kBlock, math::shape_transform_to_world(c, node, 1));
@@ -496,6 +506,149 @@ GUEST_FN(800925E4, 768, pools::behaviour_glide_step) {
 }
 
 namespace {
+// The move of the thrown flights: x, z, then y, and gravity after the y step.
+void throw_move(uint32_t slot, uint32_t node, float dt) {
+  for (const uint32_t k : {0u, 8u, 4u}) {
+    const uint32_t at = node + sn::kPosition + k;
+    WF32(at, RF32(at) + RF32(slot + bs::kParamA + k) * dt);
+  }
+  const uint32_t vy = slot + bs::kParamB;
+  WF32(vy, RF32(vy) + K(pools::kImgC5AC) * dt);
+}
+
+// Tests the node against the visible, shown nodes of the stage set with a temporary shape of
+// the mesh; true on the first contact, with its point and normal. The mesh's own shape and the
+// node's world shape are put back before it returns.
+bool throw_collide(Ctx* c, uint32_t node, uint32_t point, uint32_t normal, uint32_t extra) {
+  const uint32_t mesh = R32(node + sn::kMesh);
+  const uint32_t kept_world = R32(node + sn::kBlock);
+  const uint32_t kept_shape = R32(mesh + mesh::mesh_object::kShape);
+  W32(mesh + mesh::mesh_object::kShape, mesh::object_shape_build(c, mesh, 1, 0));
+  W32(node + sn::kBlock, math::shape_transform_to_world(c, node, 0));
+  bool hit = false;
+  const uint32_t set = R32(R32(play::kSessionState) + play::session_state::kResourceSet);
+  for (uint32_t i = 0; i < R32(set + sys::resource_set::kElementCount); ++i) {
+    const uint32_t other = R32(set + sys::resource_set::kElements) + sn::kSize * i;
+    if ((R32(other + sn::kFlags) & behaviours::scene_node::kFlagHidden) == 0 &&
+        flow::view_depth_test(c, other + sn::kMatrix + 48, 0u, mesh_radius(other)) != 1 &&
+        (math::shape_intersect(c, R32(node + sn::kBlock), R32(other + sn::kBlock), point, normal,
+                               extra) &
+         0xFF) != 0) {
+      hit = true;
+      break;
+    }
+    irq_check(c);
+  }
+  sys::mem_free(c, R32(node + sn::kBlock), 4);
+  sys::mem_free(c, R32(mesh + mesh::mesh_object::kShape), 4);
+  W32(mesh + mesh::mesh_object::kShape, kept_shape);
+  W32(node + sn::kBlock, kept_world);
+  return hit;
+}
+
+// Puts one axis of the position on the contact plus the radius, as old + (r - (old - contact)).
+void rest_on(uint32_t at, float contact, float r) {
+  const float old = RF32(at);
+  WF32(at, old + (r - (old - contact)));
+}
+
+// The per-frame spin of the thrown flights (y and z angles) and the node's transform.
+void throw_spin(Ctx* c, uint32_t node) {
+  for (const uint32_t k : {4u, 8u}) {
+    const uint32_t angle = node + sn::kAngles + k;
+    WF32(angle, RF32(angle) + K(pools::kImgC574));
+    wrap(angle);
+  }
+  math::mtx44_rotation_xyz(c, node + sn::kMatrix, node + sn::kPosition, node + sn::kAngles);
+}
+
+// A float's bound truncated to an integer and back, as the lob's arrival area uses it.
+float truncated(Ctx* c, float v) { return float(fctiw(c, double(v), true)); }
+}  // namespace
+
+GUEST_FN(800928E4, 1384, pools::behaviour_lob_step) {
+  const uint32_t slot = c->r[3];
+  const float dt = float(c->f[1][0]);
+  const uint32_t node = R32(slot + bs::kNode);
+  const uint32_t at = node + sn::kMatrix + 48;
+  const float r = mesh_radius(node);
+  const float p = clock_step(slot, dt) / RF32(slot + bs::kDuration);
+  if (p > K(pools::kImgC544)) {
+    pools::behaviour_end_impact(c, at, slot);
+  } else if (p > K(pools::kImgC570) &&
+             math::vec3_distance_sq(c, math::kMainCamera + math::camera_record::kPosition, at) <
+                 K(pools::kImgC5A0)) {
+    GuestFrame fr(c, 16);
+    const uint32_t screen = fr.at(0);
+    math::mtx44_project_point(c, screen, at,
+                              math::kMainCamera + math::camera_record::kWorldToScreen);
+    const float x = RF32(screen), y = RF32(screen + 4), z = RF32(screen + 8);
+    const float w = RF32(flow::kViewWidth), h = RF32(flow::kViewHeight);
+    const float xl = truncated(c, w * K(pools::kImgC5A4)),
+                xh = truncated(c, w * K(pools::kImgC5A8));
+    const float yl = truncated(c, h * K(pools::kImgC5A4)),
+                yh = truncated(c, h * K(pools::kImgC5A8));
+    if (xl <= x && x <= xh && yl <= y && y <= yh && z > K(pools::kImgC520)) {
+      if (const uint32_t routine = R32(slot + bs::kEndRoutine); routine != 0)
+        call<void>(c, routine, at, slot);
+      else
+        pools::behaviour_end_impact(c, at, slot);
+      return;
+    }
+  }
+  throw_move(slot, node, dt);
+  GuestFrame fr(c, 48);
+  const uint32_t contact = fr.at(0), normal = fr.at(16), extra = fr.at(32);
+  if (throw_collide(c, node, contact, normal, extra)) {
+    const uint32_t v = slot + bs::kParamA;
+    WF32(v + 4, RF32(v + 4) * K(pools::kImgC5B0));
+    WF32(v, RF32(v) * K(pools::kImgC5B4));
+    WF32(v + 8, RF32(v + 8) * K(pools::kImgC5B4));
+    rest_on(node + sn::kPosition + 4, RF32(contact + 4), r);
+    sound::sound_play_cue(c, pools::kBehaviourSoundBank, pools::kBehaviourCueBounce);
+  }
+  throw_spin(c, node);
+  strike(c, node, K(pools::kImgC548) * r);
+  world_shape(c, node);
+}
+
+GUEST_FN(80092E4C, 1080, pools::behaviour_bounce_step) {
+  const uint32_t slot = c->r[3];
+  const float dt = float(c->f[1][0]);
+  const uint32_t node = R32(slot + bs::kNode);
+  const float r = mesh_radius(node);
+  const float p = clock_step(slot, dt) / RF32(slot + bs::kDuration);
+  if (p > K(pools::kImgC544)) {
+    end(c, slot, node + sn::kPosition);
+    return;
+  }
+  throw_move(slot, node, dt);
+  GuestFrame fr(c, 48);
+  const uint32_t contact = fr.at(0), normal = fr.at(16), extra = fr.at(32);
+  if (throw_collide(c, node, contact, normal, extra)) {
+    const uint32_t v = slot + bs::kParamA;
+    const float speed = (std::fabs(RF32(v)) + std::fabs(RF32(v + 4))) + std::fabs(RF32(v + 8));
+    const float zero = K(pools::kImgC520);
+    if (double(speed) < RF64(pools::kImgC5B8)) {
+      copy3(v, pools::kBehaviourStartAngles);
+    } else if (speed > zero) {
+      // y, then x, then z: an axis bounces when the contact normal opposes its velocity.
+      for (const auto& [k, factor] :
+           {std::pair{4u, pools::kImgC5C0}, std::pair{0u, pools::kImgC5C4},
+            std::pair{8u, pools::kImgC5C4}}) {
+        const float n = RF32(normal + k);
+        if (n != zero && n * RF32(v + k) < zero) {
+          WF32(v + k, RF32(v + k) * K(factor));
+          rest_on(node + sn::kPosition + k, RF32(contact + k), r);
+        }
+      }
+    }
+  }
+  throw_spin(c, node);
+  world_shape(c, node);
+}
+
+namespace {
 // The closing step of the end and hit routines: the node switched off without its world shape,
 // the slot free and without routines.
 void finish(Ctx* c, uint32_t slot) {
@@ -621,4 +774,182 @@ GUEST_FN(80093994, 272, pools::behaviour_hit_bonus) {
                                        K(pools::kImgC5D0), K(pools::kImgC52C));
   finish(c, slot);
   play::player_bonus_event(c, player, node + sn::kMatrix + 48);
+}
+
+GUEST_FN(80093AA4, 808, pools::behaviour_approach_step) {
+  const uint32_t slot = c->r[3];
+  const float dt = float(c->f[1][0]);
+  const uint32_t node = R32(slot + bs::kNode);
+  const float e = clock_step(slot, dt);
+  if (e >= RF32(slot + bs::kDuration)) {
+    end(c, slot, node + sn::kMatrix + 48);
+    return;
+  }
+  GuestFrame fr(c, 160);
+  const uint32_t d = fr.at(0), p = fr.at(16), w1 = fr.at(32), w2 = fr.at(96);
+  const uint32_t start = slot + bs::kStart;
+  math::vec3_sub(c, d, math::kMainCamera + math::camera_record::kPosition, start);
+  const float len = math::vec3_normalize_length(c, d);
+  const float dist = (K(pools::kImgC5DC) * (e * e) + e * K(pools::kImgC5DC)) * len;
+  math::mtx44_turn_toward(c, node + sn::kMatrix, 0u, math::kImgCameraAimUp, d, 1);
+  math::vec3_scale(c, p, d, double(dist));
+  math::vec3_add(c, p, p, start);
+  sys::memcpy_flush(c, node + sn::kMatrix + 48, p, 12);
+  const float sway = (K(pools::kImgC544) + K(pools::kImgC5E0) * e) *
+                     math::trig_sin(c, double(K(pools::kImgC54C) * (e * RF32(slot + bs::kParamB))));
+  const uint32_t rate = slot + bs::kParamA, angle = slot + bs::kParamC;
+  WF32(angle, RF32(angle) + RF32(rate) * dt);
+  WF32(rate, (K(pools::kImgC530) * draw(c) - K(pools::kImgC5E4)) + RF32(rate));
+  if (RF32(rate) < K(pools::kImgC5E8)) WF32(rate, K(pools::kImgC5E8));
+  if (RF32(rate) > K(pools::kImgC52C)) WF32(rate, K(pools::kImgC52C));
+  math::mtx44_rotation_z(c, w1, double(RF32(angle)));
+  for (uint32_t k = 0; k < 12; k += 4) WF32(w1 + 48 + k, RF32(w1 + 16 + k) * sway);
+  const float turn = RF32(angle) > K(pools::kImgC520) ? K(pools::kImgC5EC) : K(pools::kImgC5F0);
+  math::mtx44_rotation_z(c, w2, double(e * turn));
+  math::mtx44_multiply(c, w1, w2, w1);
+  math::mtx44_multiply(c, node + sn::kMatrix, w1, node + sn::kMatrix);
+  world_shape(c, node);
+  const int32_t n = pools::candidate_positions_collect(c, node + sn::kMatrix + 48, 32u, 0u,
+                                                       K(pools::kImgC5E4) * mesh_radius(node));
+  if (n < 1) return;
+  namespace ce = pools::candidate_entry;
+  const uint32_t nearest = pools::kCandidateResults;
+  const bool boss =
+      R32(slot + bs::kKind) == 7 &&
+      RS32(nearest + ce::kIndex) ==
+          RS32(R32(behaviours::kObjectGroupManager) + behaviours::object_group_manager::kBossIndex);
+  if (!boss)
+    behaviours::object_group_service(c, RS32(nearest + ce::kIndex), nearest + ce::kPoint,
+                                     nearest + ce::kSecond, -1, 0u);
+  end(c, slot, node + sn::kMatrix + 48);
+}
+
+namespace {
+// Switches the node off and frees the slot, keeping its end and hit routines as they are.
+void release_slot(uint32_t slot, uint32_t node) {
+  W32(node + sn::kFlags, R32(node + sn::kFlags) | bs::kNodeIdle);
+  W32(slot + bs::kStep, 0);
+  W32(slot + bs::kKind, 0);
+}
+
+void drop_world_shape(Ctx* c, uint32_t node) {
+  if (const uint32_t shape = R32(node + sn::kBlock); shape != 0) {
+    sys::mem_free(c, shape, -1);
+    W32(node + sn::kBlock, 0);
+  }
+}
+
+// Hands the slot to a follow-up per-frame routine that can no longer be shot or arrive.
+void hand_over(uint32_t slot, uint32_t step) {
+  W32(slot + bs::kElapsed, R32(pools::kImgC520));
+  W32(slot + bs::kStep, step);
+  W32(slot + bs::kHitRoutine, 0);
+  W32(slot + bs::kEndRoutine, 0);
+}
+}  // namespace
+
+GUEST_FN(80093DCC, 464, pools::behaviour_hit_knock_away) {
+  const uint32_t point = c->r[3], slot = c->r[4], player = c->r[5];
+  const uint32_t node = R32(slot + bs::kNode);
+  for (const uint32_t cue :
+       {pools::kBehaviourCueKnockA, pools::kBehaviourCueKnockB, pools::kBehaviourCueSplat})
+    sound::sound_play_cue(c, pools::kBehaviourSoundBank, cue);
+  effects::particle_spawn_cone_default(c, 1, 0, point, pools::kBehaviourViewAxis, 15u,
+                                       K(pools::kImgC5D0), K(pools::kImgC56C));
+  GuestFrame fr(c, 32);
+  const uint32_t a = fr.at(0), v = fr.at(16);
+  if (player == 0) {
+    math::vec3_scale(c, a, pools::kBehaviourViewAxis, double(K(pools::kImgC534)));
+    copy3(slot + bs::kKnock, a);
+    math::vec3_cross(c, v, a, pools::kBehaviourViewUp);
+  } else {
+    math::vec3_cross(c, v, pools::kBehaviourViewAxis, pools::kBehaviourViewUp);
+    copy3(slot + bs::kKnock, pools::kBehaviourViewAxis);
+  }
+  math::vec3_normalize(c, v);
+  math::vec3_scale(c, v, v, double(K(pools::kImgC5F4)));
+  W32(slot + bs::kParamB, R32(v + 4));
+  W32(slot + bs::kParamA, R32(v));
+  W32(slot + bs::kParamC, R32(v + 8));
+  drop_world_shape(c, node);
+  W32(node + sn::kBlock, 0);
+  hand_over(slot, pools::behaviour_knock_away_step);
+}
+
+GUEST_FN(80093F9C, 400, pools::behaviour_knock_away_step) {
+  const uint32_t slot = c->r[3];
+  const float dt = float(c->f[1][0]);
+  const uint32_t node = R32(slot + bs::kNode);
+  const float e = clock_step(slot, dt);
+  for (const uint32_t k : {4u, 0u, 8u}) {
+    const uint32_t at = node + sn::kPosition + k;
+    WF32(at, RF32(at) + RF32(slot + bs::kParamA + k) * dt);
+  }
+  const float spin = RF32(slot + bs::kSpinRate);
+  for (uint32_t k = 0; k < 12; k += 4) {
+    const uint32_t angle = node + sn::kAngles + k;
+    WF32(angle, RF32(angle) + spin * dt);
+  }
+  math::mtx44_rotation_xyz(c, node + sn::kMatrix, node + sn::kPosition, node + sn::kAngles);
+  const uint32_t vy = slot + bs::kParamB;
+  WF32(vy, RF32(vy) - K(pools::kImgC5F8) * dt);
+  if (!(e > RF32(slot + bs::kDuration)) &&
+      flow::view_depth_test(c, node + sn::kPosition, 0u, mesh_radius(node)) == 0)
+    return;
+  release_slot(slot, node);
+  drop_world_shape(c, node);
+  W32(slot + bs::kElapsed, R32(pools::kImgC520));
+}
+
+GUEST_FN(8009412C, 720, pools::behaviour_end_splat) {
+  const uint32_t slot = c->r[4];
+  const uint32_t node = R32(slot + bs::kNode);
+  sound::sound_play_cue(c, pools::kBehaviourSoundBank, pools::kBehaviourCueSplat);
+  drop_world_shape(c, node);
+  W32(node + sn::kBlock, 0);
+  hand_over(slot, pools::behaviour_splat_hold_step);
+  const uint32_t to_screen = math::kMainCamera + math::camera_record::kWorldToScreen;
+  GuestFrame fr(c, 96);
+  const uint32_t from = fr.at(0), at = fr.at(16), a = fr.at(32), u = fr.at(48), d = fr.at(64);
+  math::mtx44_project_point(c, from, slot + bs::kStart, to_screen);
+  const float sz = RF32(from + 8), zero = K(pools::kImgC520);
+  uint32_t hit = 0;
+  if (math::vec3_distance_sq(c, math::kMainCamera + math::camera_record::kPosition,
+                             slot + bs::kGoal) < K(pools::kImgC5FC) &&
+      sz > zero && sz < K(pools::kImgC544)) {
+    math::mtx44_project_point(c, at, node + sn::kPosition, to_screen);
+    const float x = RF32(at), y = RF32(at + 4);
+    const float width = RF32(flow::kViewWidth), half = K(pools::kImgC5E4) * width;
+    const int32_t player = RS32(slot + bs::kAimedPlayer);
+    const bool in_zone =
+        (player == 0 && zero <= x && x <= half) || (player == 1 && half <= x && x <= width);
+    if (in_zone && zero <= y && y <= RF32(flow::kViewHeight))
+      hit = uint32_t(play::player_take_hit(c, uint32_t(player), 1, 5));
+  }
+  if ((hit & 0xFF) == 0) {
+    W32(slot + bs::kElapsed, R32(pools::kImgC520));
+    release_slot(slot, node);
+    return;
+  }
+  math::vec3_scale(c, a, pools::kBehaviourViewAxis, double(K(pools::kImgC534)));
+  math::vec3_cross(c, u, a, pools::kBehaviourViewUp);
+  math::vec3_normalize(c, u);
+  GuestFrame rot(c, 64);
+  math::mtx44_rotation_axis(c, rot.at(0), u, double(K(pools::kImgC600)));
+  math::mtx44_transform_point(c, d, a, rot.at(0));
+  math::vec3_normalize(c, d);
+  effects::particle_spawn_cone_default(c, 3, 0, node + sn::kPosition, d, 20u, K(pools::kImgC5EC),
+                                       K(pools::kImgC604));
+}
+
+GUEST_FN(800943FC, 80, pools::behaviour_splat_hold_step) {
+  const uint32_t slot = c->r[3];
+  const float dt = float(c->f[1][0]);
+  const uint32_t elapsed = slot + bs::kElapsed;
+  if (RF32(elapsed) > RF32(slot + bs::kDuration)) {
+    W32(elapsed, R32(pools::kImgC520));
+    release_slot(slot, R32(slot + bs::kNode));
+  } else {
+    WF32(elapsed, RF32(elapsed) + dt);
+  }
 }

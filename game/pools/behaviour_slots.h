@@ -34,10 +34,16 @@ GUEST_DECL(behaviour_end_blast, 8009374C, void(uint32_t point, uint32_t slot));
 GUEST_DECL(behaviour_hit_bonus, 80093994, void(uint32_t point, uint32_t slot, uint32_t player));
 // Per-frame routine (r3 slot, f1 frame time step): wobbles toward the viewer.
 GUEST_DECL(behaviour_approach_step, 80093AA4, void(uint32_t slot, float dt));
-// Hit routine (r3 shot point, r4 slot): knocks the object away across the view.
-GUEST_DECL(behaviour_hit_knock_away, 80093DCC, void(uint32_t point, uint32_t slot));
+// Hit routine (r3 shot point, r4 slot, r5 player): knocks the object away across the view,
+// to the side of the player who shot.
+GUEST_DECL(behaviour_hit_knock_away, 80093DCC,
+           void(uint32_t point, uint32_t slot, uint32_t player));
+// Per-frame routine (r3 slot, f1 frame time step): the knocked-away flight under gravity.
+GUEST_DECL(behaviour_knock_away_step, 80093F9C, void(uint32_t slot, float dt));
 // End routine (r3 point, r4 slot): strikes the player the object was thrown at.
 GUEST_DECL(behaviour_end_splat, 8009412C, void(uint32_t point, uint32_t slot));
+// Per-frame routine (r3 slot, f1 frame time step): holds a splat for the slot's duration.
+GUEST_DECL(behaviour_splat_hold_step, 800943FC, void(uint32_t slot, float dt));
 
 // behaviour_block: pointer word to the behaviour system's block, 0 while not initialised.
 inline constexpr uint32_t kBehaviourBlock = 0x80388D48u;
@@ -102,6 +108,10 @@ inline constexpr uint32_t kBehaviourStrikeName = 0x8019A1DBu;
 inline constexpr uint32_t kBehaviourCueImpact = 0x8019A203u;
 inline constexpr uint32_t kBehaviourSpawnName = 0x8019A1F0u;  // the spawner definition left behind
 inline constexpr uint32_t kBehaviourCueBlast = 0x8019A212u;
+inline constexpr uint32_t kBehaviourCueBounce = 0x8019A1E1u;
+inline constexpr uint32_t kBehaviourCueKnockA = 0x8019A223u;
+inline constexpr uint32_t kBehaviourCueKnockB = 0x8019A232u;
+inline constexpr uint32_t kBehaviourCueSplat = 0x8019A23Bu;  // also the third knock cue
 
 // Image constants of the behaviour module (single floats), by their pool address.
 inline constexpr uint32_t kImgC520 = 0x8038B520u;  // zero: reset elapsed time, no delay
@@ -140,4 +150,23 @@ inline constexpr uint32_t kImgC5CC = 0x8038B5CCu;
 inline constexpr uint32_t kImgC5D0 = 0x8038B5D0u;  // impact burst speed
 inline constexpr uint32_t kImgC5D4 = 0x8038B5D4u;  // nearest depth that hurts the players
 inline constexpr uint32_t kImgC5D8 = 0x8038B5D8u;
+inline constexpr uint32_t kImgC5A4 = 0x8038B5A4u;  // the near edge of the lob's arrival area
+inline constexpr uint32_t kImgC5A8 = 0x8038B5A8u;  // the far edge of the lob's arrival area
+inline constexpr uint32_t kImgC5AC = 0x8038B5ACu;  // gravity of the thrown flights
+inline constexpr uint32_t kImgC5B0 = 0x8038B5B0u;  // lob bounce: vertical factor
+inline constexpr uint32_t kImgC5B4 = 0x8038B5B4u;  // lob bounce: horizontal factor
+inline constexpr uint32_t kImgC5B8 = 0x8038B5B8u;  // double: the bounce's resting speed
+inline constexpr uint32_t kImgC5C0 = 0x8038B5C0u;  // bounce: vertical factor
+inline constexpr uint32_t kImgC5C4 = 0x8038B5C4u;  // bounce: horizontal factor
+inline constexpr uint32_t kImgC5DC = 0x8038B5DCu;  // approach: distance curve
+inline constexpr uint32_t kImgC5E0 = 0x8038B5E0u;  // approach: sway growth
+inline constexpr uint32_t kImgC5E4 = 0x8038B5E4u;  // wobble drift, strike reach, screen half
+inline constexpr uint32_t kImgC5E8 = 0x8038B5E8u;  // approach: lowest wobble rate
+inline constexpr uint32_t kImgC5EC = 0x8038B5ECu;
+inline constexpr uint32_t kImgC5F0 = 0x8038B5F0u;
+inline constexpr uint32_t kImgC5F4 = 0x8038B5F4u;  // knock-away speed
+inline constexpr uint32_t kImgC5F8 = 0x8038B5F8u;  // knock-away gravity
+inline constexpr uint32_t kImgC5FC = 0x8038B5FCu;  // squared reach of a splat on the players
+inline constexpr uint32_t kImgC600 = 0x8038B600u;  // splash tilt
+inline constexpr uint32_t kImgC604 = 0x8038B604u;  // splash cone
 }  // namespace pools

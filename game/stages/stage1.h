@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/behaviours/reaction_data.h"
 #include "runtime/decl.h"
 
 namespace stages {
@@ -146,7 +147,7 @@ inline constexpr uint32_t kNameBackdropSuffix0 = 0x80198192u, kNameBackdropSuffi
 inline constexpr uint32_t kFmtBackdropTexture = 0x801981A5u;  // one number, the clip
 inline constexpr uint32_t kNameStageClipBase = 0x801981B2u;
 // The landing and catch particles' cone axis (three f32).
-inline constexpr uint32_t kStage1ParticleAxis = 0x801C48A4u;
+inline constexpr uint32_t kStage1ParticleAxis = behaviours::kImgReactionAxis;
 // The actors' state handler table (ten words).
 inline constexpr uint32_t kStage1ActorStateTable = 0x801C2BD8u;
 inline constexpr uint32_t kStage1ActorStateCount = 10;

@@ -69,9 +69,11 @@
 #include "runtime/boot_globals.h"
 #include "runtime/clock.h"
 #include "runtime/entry.h"
+#include "runtime/frames.h"
 #include "runtime/thread.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/kpad/kpad.h"
+#include "sdk/vi/vi.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -589,14 +591,26 @@ TEST_F(BootToScenesTest, RealFrontEndDrawsItsFramesAndStartsTheGame) {
 // The real boot with none of the fakes: it runs until the first function without a
 // translation, which must be a listed neighbour. The test reports which one (a test property
 // and a line of output), so that a run shows where the real boot stops today.
-TEST_F(BootToScenesTest, RealBootStopsAtAListedNeighbour) {
+// The real boot, with nothing faked, for a bounded number of frames: it either runs them all
+// (the retrace wait counts them and ends the run) or stops at a listed neighbour.
+struct FrameLimit {};
+TEST_F(BootToScenesTest, RealBootRunsOrStopsAtAListedNeighbour) {
   // The front end resumes on screen 0: its first set-up path would wait for the loader thread
   // while the other guest threads run into their own untranslated neighbours.
   put_u8(flow::kFrontendResumeFlag, 1);
+  constexpr uint64_t kFrames = 3600;
+  Fake retrace(vi::VIWaitForRetrace, [](Ctx* k) {
+    hle_VIWaitForRetrace(k);
+    if (frames_produced() >= kFrames) throw FrameLimit{};
+  });
   std::string miss;
   try {
     enter();
-    ADD_FAILURE() << "main returned without reaching an untranslated function";
+    ADD_FAILURE() << "main returned without a quit";
+  } catch (const FrameLimit&) {
+    std::cout << "[   boot   ] the real boot ran " << frames_produced()
+              << " frames without an untranslated call\n";
+    return;
   } catch (const DispatchFailure& e) {
     miss = e.what();
   }

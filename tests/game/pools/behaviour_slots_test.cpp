@@ -8,10 +8,12 @@
 #include "game/definitions/spawner.h"
 #include "game/effects/effect_hooks.h"
 #include "game/flow/view_setup.h"
+#include "game/math/collision.h"
 #include "game/math/matrix.h"
 #include "game/math/node_tree.h"
 #include "game/math/orientation.h"
 #include "game/math/random.h"
+#include "game/math/trig.h"
 #include "game/math/vector.h"
 #include "game/math/vector_ops.h"
 #include "game/mesh/mesh_objects.h"
@@ -19,6 +21,7 @@
 #include "game/play/awards.h"
 #include "game/play/player_hits.h"
 #include "game/play/projectiles.h"
+#include "game/play/session_state.h"
 #include "game/pools/candidates.h"
 #include "game/pools/object_pool_b.h"
 #include "game/pools/session_hooks.h"
@@ -1200,5 +1203,775 @@ TEST_F(BehaviourSpawnTest, ASlotWithoutANodeIsNotSpawnedInto) {
   EXPECT_EQ(spawn(1), 0u);
   EXPECT_EQ(R32(slot(0) + bs::kKind), 0u);
   EXPECT_EQ(rotation.count() + world.count(), 0u);
+}
+
+// ---- thrown flights ----------------------------------------------------------------------------
+
+class BehaviourThrowTest : public BehaviourFlightTest {
+ protected:
+  static constexpr uint32_t kSession = 0x80730000u, kStage = 0x80730100u, kStageNodes = 0x80731000u,
+                            kStageMesh = 0x80732000u;
+  static constexpr uint32_t kTempShape = 0x80733000u, kTempWorld = 0x80734000u,
+                            kOwnShape = 0x80735000u, kOwnWorld = 0x80736000u;
+  void SetUp() override {
+    BehaviourFlightTest::SetUp();
+    for (const auto& [a, v] :
+         {std::pair{kImgC5A0, 400.0f}, std::pair{kImgC5A4, 0.25f}, std::pair{kImgC5A8, 0.75f},
+          std::pair{kImgC5AC, -9.5f}, std::pair{kImgC5B0, -0.5f}, std::pair{kImgC5B4, 0.8f},
+          std::pair{kImgC5C0, -0.6f}, std::pair{kImgC5C4, -0.9f}})
+      put_f32(a, v);
+    put_f64(kImgC5B8, 0.75);
+    put_f32(flow::kViewWidth, 641.0f);
+    put_f32(flow::kViewHeight, 479.0f);
+    W32(play::kSessionState, kSession);
+    W32(kSession + play::session_state::kResourceSet, kStage);
+    W32(kStage + sys::resource_set::kElementCount, 4);
+    W32(kStage + sys::resource_set::kElements, kStageNodes);
+    for (uint32_t j = 0; j < 4; ++j) {
+      W32(stage(j) + sn::kMesh, kStageMesh + 0x100 * j);
+      put_f32(kStageMesh + 0x100 * j + mesh::mesh_object::kRadius, 10.0f + float(j));
+      W32(stage(j) + sn::kBlock, 0x80737000u + 0x100 * j);
+    }
+    W32(stage(1) + sn::kFlags, 0x10);  // hidden
+    W32(kMesh + mesh::mesh_object::kShape, kOwnShape);
+    W32(n + sn::kBlock, kOwnWorld);
+    put_floats(n + sn::kPosition, {1.0f, 2.0f, 3.0f});
+    put_floats(s + bs::kParamA, {4.0f, 6.0f, -2.0f});
+    put_floats(n + sn::kAngles, {0.5f, 1.0f, 6.25f});
+    put_f32(s + bs::kElapsed, 0.25f);
+  }
+  static uint32_t stage(uint32_t j) { return kStageNodes + sn::kSize * j; }
+  // Stage nodes outside the view (view_depth_test answers 1 for them).
+  std::vector<uint32_t> outside = {stage(2)};
+  Fake depth{flow::view_depth_test, [this](Ctx* k) {
+               bool out = false;
+               for (uint32_t o : outside) out = out || k->r[3] == o + sn::kMatrix + 48;
+               k->r[3] = out ? 1u : 0u;
+             }};
+  // The stage node the node meets (0: none), with the contact point and normal it reports.
+  uint32_t touches = 0;
+  std::vector<float> contact = {7.0f, -1.5f, 8.0f}, normal = {0.0f, 1.0f, 0.0f};
+  std::vector<uint32_t> shapes_seen;  // the node's world shape at each test
+  Fake meet{math::shape_intersect, [this](Ctx* k) {
+              shapes_seen.push_back(k->r[3]);
+              const bool hit = touches != 0 && k->r[4] == R32(touches + sn::kBlock);
+              if (hit) {
+                put_floats(k->r[5], {contact[0], contact[1], contact[2]});
+                put_floats(k->r[6], {normal[0], normal[1], normal[2]});
+              }
+              k->r[3] = hit ? 0x301u : 0x300u;  // the low byte answers
+            }};
+  Fake build{mesh::object_shape_build, [](Ctx* k) { k->r[3] = kTempShape; }};
+  Fake free{sys::mem_free};
+  Fake cue{sound::sound_play_cue};
+  std::vector<float> at_transform;  // the node's position when its matrix was built
+  void SetUpWorld() {
+    world.body([this](Ctx* k) {
+      // The temporary world shape must be built from the temporary mesh shape.
+      if ((k->r[4] & 0xFF) == 0) {
+        EXPECT_EQ(R32(kMesh + mesh::mesh_object::kShape), kTempShape);
+      }
+      k->r[3] = (k->r[4] & 0xFF) == 0 ? kTempWorld : 0x80690000u;
+    });
+    rotation.body([this](Ctx* k) {
+      at_transform = {RF32(k->r[4]), RF32(k->r[4] + 4), RF32(k->r[4] + 8)};
+    });
+  }
+  // The collision step's bookkeeping: a kind-1 shape of the mesh, a fresh world shape, both freed
+  // to category 4 and the node's and mesh's own put back.
+  // The collision step's bookkeeping since the counts given: a kind-1 shape of the mesh, a
+  // fresh world shape, both freed to category 4 and the node's and mesh's own put back.
+  void expect_collision_bookkeeping(size_t b0, size_t w0, size_t f0) {
+    ASSERT_EQ(build.count(), b0 + 1);
+    EXPECT_EQ(build.call(b0).arg(0), kMesh);
+    EXPECT_EQ(build.call(b0).arg(1), 1u);
+    EXPECT_EQ(build.call(b0).arg(2), 0u);
+    ASSERT_GE(world.count(), w0 + 1);
+    EXPECT_EQ(world.call(w0).arg(0), n);
+    EXPECT_EQ(world.call(w0).arg(1) & 0xFF, 0u);
+    ASSERT_EQ(free.count(), f0 + 2);
+    EXPECT_EQ(free.call(f0).arg(0), kTempWorld);
+    EXPECT_EQ(free.call(f0 + 1).arg(0), kTempShape);
+    EXPECT_EQ(free.call(f0).arg(1), 4u);
+    EXPECT_EQ(free.call(f0 + 1).arg(1), 4u);
+    EXPECT_EQ(R32(kMesh + mesh::mesh_object::kShape), kOwnShape);
+    for (uint32_t w : shapes_seen) EXPECT_EQ(w, kTempWorld);
+  }
+};
+
+TEST_F(BehaviourThrowTest, LobFliesBouncesSpinsAndStrikesByName) {
+  SetUpWorld();
+  // Candidates: group objects 2 (named for the strike), 4 (another name) and 5.
+  static constexpr uint32_t kManager = 0x80700000u, kGroupSet = 0x80700100u,
+                            kGroupNodes = 0x80701000u;
+  W32(behaviours::kObjectGroupManager, kManager);
+  W32(kManager + behaviours::object_group_manager::kHeader, kGroupSet);
+  W32(kGroupSet + sys::resource_set::kElements, kGroupNodes);
+  const char* names[6] = {"", "", "Target", "", "decoy", "TARGET"};
+  for (uint32_t j = 0; j < 6; ++j) {
+    W32(kGroupNodes + sn::kSize * j + sn::kMesh, 0x80710000u + 0x100 * j);
+    put_str(0x80710000u + 0x100 * j, names[j]);
+  }
+  put_str(kBehaviourStrikeName, "target");
+  Fake found{candidate_positions_collect, [](Ctx* k) {
+               const uint32_t idx[3] = {2, 4, 5};
+               for (uint32_t i = 0; i < 3; ++i)
+                 W32(kCandidateResults + candidate_entry::kSize * i + candidate_entry::kIndex,
+                     idx[i]);
+               k->r[3] = 3;
+             }};
+  Fake equal{str_equal_nocase, [](Ctx* k) {
+               std::string a = get_str(k->r[3]), b = get_str(k->r[4]);
+               for (auto& ch : a) ch = char(std::tolower(ch));
+               for (auto& ch : b) ch = char(std::tolower(ch));
+               k->r[3] = a == b ? 0x201u : 0x200u;
+             }};
+  Fake service{behaviours::object_group_service};
+  Fake impact{behaviour_end_impact};
+  struct Case {
+    const char* name;
+    uint32_t touches;
+    float vy0;  // the vertical velocity after the gravity step
+  } cases[] = {{"no contact", 0, 6.0f},
+               {"hidden node", stage(1), 6.0f},
+               {"node outside the view", stage(2), 6.0f},
+               {"contact", stage(3), 6.0f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    touches = k.touches;
+    put_floats(n + sn::kPosition, {1.0f, 2.0f, 3.0f});
+    put_floats(s + bs::kParamA, {4.0f, 6.0f, -2.0f});
+    put_floats(n + sn::kAngles, {0.5f, 1.0f, 6.25f});
+    put_f32(s + bs::kElapsed, 0.25f);
+    W32(kMesh + mesh::mesh_object::kShape, kOwnShape);
+    W32(n + sn::kBlock, kOwnWorld);
+    const size_t builds = build.count(), cues = cue.count(), services = service.count();
+    const size_t worlds = world.count(), frees = free.count(), depths = depth.count();
+    shapes_seen.clear();
+    behaviour_lob_step(&c, s, 0.5f);
+    EXPECT_EQ(RF32(s + bs::kElapsed), 0.75f);
+    const bool hit = k.touches == stage(3);
+    const float dt = 0.5f, r = 7.5f;
+    const float x = 1.0f + 4.0f * dt, y = 2.0f + 6.0f * dt, z = 3.0f + -2.0f * dt;
+    const float vy = 6.0f + K(kImgC5AC) * dt;
+    EXPECT_EQ(RF32(n + sn::kPosition), x);
+    EXPECT_EQ(RF32(n + sn::kPosition + 8), z);
+    EXPECT_EQ(RF32(n + sn::kPosition + 4), hit ? y + (r - (y - -1.5f)) : y);
+    EXPECT_EQ(RF32(s + bs::kParamB), hit ? vy * K(kImgC5B0) : vy);
+    EXPECT_EQ(RF32(s + bs::kParamA), hit ? 4.0f * K(kImgC5B4) : 4.0f);
+    EXPECT_EQ(RF32(s + bs::kParamC), hit ? -2.0f * K(kImgC5B4) : -2.0f);
+    EXPECT_EQ(cue.count() - cues, hit ? 1u : 0u);
+    if (hit) {
+      EXPECT_EQ(cue.calls().back().arg(0), kBehaviourSoundBank);
+      EXPECT_EQ(cue.calls().back().arg(1), kBehaviourCueBounce);
+    }
+    // Spin per frame: y wraps at a full turn, z too, x is left.
+    EXPECT_EQ(RF32(n + sn::kAngles), 0.5f);
+    EXPECT_EQ(RF32(n + sn::kAngles + 4), 1.0f + K(kImgC574));
+    EXPECT_EQ(RF32(n + sn::kAngles + 8), (6.25f + K(kImgC574)) - K(kImgC58C));
+    EXPECT_EQ(at_transform, (std::vector<float>{x, RF32(n + sn::kPosition + 4), z}));
+    expect_collision_bookkeeping(builds, worlds, frees);
+    // The hidden node is never tested; the one outside the view is depth-tested only; the walk
+    // stops at the contact (the last node).
+    EXPECT_EQ(depth.count() - depths, 3u);
+    EXPECT_EQ(depth.call(depths).arg(0), stage(0) + sn::kMatrix + 48);
+    EXPECT_EQ(depth.call(depths).arg(1), 0u);
+    EXPECT_EQ(float(depth.call(depths).farg(0)), 10.0f);
+    EXPECT_EQ(depth.call(depths + 1).arg(0), stage(2) + sn::kMatrix + 48);
+    EXPECT_EQ(shapes_seen.size(), 2u);
+    // Strikes the two objects whose mesh bears the name, with the reach C548 x radius.
+    ASSERT_EQ(service.count() - services, 2u);
+    EXPECT_EQ(service.call(services).arg(0), 2u);
+    EXPECT_EQ(service.call(services + 1).arg(0), 5u);
+    EXPECT_EQ(service.call(services).arg(1), kCandidateResults + candidate_entry::kPoint);
+    EXPECT_EQ(service.call(services).arg(2), kBehaviourViewAxis);
+    EXPECT_EQ(int32_t(service.call(services).arg(3)), -1);
+    EXPECT_EQ(float(found.calls().back().farg(0)), K(kImgC548) * r);
+    EXPECT_EQ(found.calls().back().arg(0), n + sn::kMatrix + 48);
+    EXPECT_EQ(found.calls().back().arg(1), 32u);
+    // The world shape is rebuilt in place last.
+    EXPECT_EQ(world.calls().back().arg(1) & 0xFF, 1u);
+    EXPECT_EQ(R32(n + sn::kBlock), 0x80690000u);
+  }
+  EXPECT_EQ(impact.count(), 0u);
+  EXPECT_EQ(end.count(), 0u);
+}
+
+TEST_F(BehaviourThrowTest, LobEndsByTimeOrOnArrival) {
+  SetUpWorld();
+  Fake impact{behaviour_end_impact};
+  float dsq = 100.0f, sx = 320.0f, sy = 240.0f, sz = 0.5f;
+  Fake dist{math::vec3_distance_sq, [&](Ctx* k) { ret_f1(k, dsq); }};
+  Fake project{math::mtx44_project_point, [&](Ctx* k) { put_floats(k->r[3], {sx, sy, sz}); }};
+  // Duration 2: progress = (elapsed + dt) / 2. The area: x in [160, 480], y in [119, 359] (the
+  // bounds truncated from 160.25, 480.75, 119.75, 359.25).
+  enum Outcome { kFlies, kTimeOut, kArrives };
+  struct Case {
+    const char* name;
+    float elapsed, dsq, x, y, z;
+    bool end_routine;
+    Outcome outcome;
+  } cases[] = {
+      {"early in the flight", 0.25f, 100.0f, 320.0f, 240.0f, 0.5f, true, kFlies},
+      {"progress exactly C570", 0.5f, 100.0f, 320.0f, 240.0f, 0.5f, true, kFlies},
+      {"progress exactly one", 2.0f, 100.0f, 320.0f, 240.0f, 0.5f, true, kArrives},
+      {"time out", 2.5f, 100.0f, 320.0f, 240.0f, 0.5f, true, kTimeOut},
+      {"in the area", 1.0f, 100.0f, 320.0f, 240.0f, 0.5f, true, kArrives},
+      {"in the area without end routine", 1.0f, 100.0f, 320.0f, 240.0f, 0.5f, false, kArrives},
+      {"too far", 1.0f, 400.0f, 320.0f, 240.0f, 0.5f, true, kFlies},
+      {"on the low corner", 1.0f, 100.0f, 160.0f, 119.0f, 0.5f, true, kArrives},
+      {"on the high corner", 1.0f, 100.0f, 480.0f, 359.0f, 0.5f, true, kArrives},
+      {"left of the area", 1.0f, 100.0f, 159.9f, 240.0f, 0.5f, true, kFlies},
+      {"right of the area", 1.0f, 100.0f, 480.5f, 240.0f, 0.5f, true, kFlies},
+      {"above the area", 1.0f, 100.0f, 320.0f, 118.9f, 0.5f, true, kFlies},
+      {"below the area", 1.0f, 100.0f, 320.0f, 359.5f, 0.5f, true, kFlies},
+      {"depth zero", 1.0f, 100.0f, 320.0f, 240.0f, 0.0f, true, kFlies},
+      {"depth NaN", 1.0f, 100.0f, 320.0f, 240.0f, std::nanf(""), true, kFlies},
+  };
+  put_f32(kImgC570, 0.25f);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    put_f32(s + bs::kElapsed, k.elapsed - 0.25f);
+    put_f32(s + bs::kDuration, 2.0f);
+    dsq = k.dsq;
+    sx = k.x;
+    sy = k.y;
+    sz = k.z;
+    W32(s + bs::kEndRoutine, k.end_routine ? kEnd : 0u);
+    put_floats(n + sn::kPosition, {1.0f, 2.0f, 3.0f});
+    const size_t ends = end_points.size(), impacts = impact.count(), builds = build.count();
+    behaviour_lob_step(&c, s, 0.25f);
+    const bool arrives = k.outcome == kArrives && k.end_routine;
+    EXPECT_EQ(end_points.size() - ends, arrives ? 1u : 0u);
+    EXPECT_EQ(impact.count() - impacts,
+              k.outcome == kTimeOut || (k.outcome == kArrives && !k.end_routine) ? 1u : 0u);
+    if (impact.count() > impacts) {
+      EXPECT_EQ(impact.calls().back().arg(0), n + sn::kMatrix + 48);
+      EXPECT_EQ(impact.calls().back().arg(1), s);
+    }
+    // An arrival ends the frame; a time-out still moves and collides.
+    const bool moved = k.outcome != kArrives;
+    EXPECT_EQ(build.count() - builds, moved ? 1u : 0u);
+    EXPECT_EQ(RF32(n + sn::kPosition), moved ? 1.0f + 4.0f * 0.25f : 1.0f);
+    put_floats(s + bs::kParamA, {4.0f, 6.0f, -2.0f});
+  }
+}
+
+TEST_F(BehaviourThrowTest, BounceFollowsTheContactNormalPerAxis) {
+  SetUpWorld();
+  touches = stage(0);
+  const float dt = 0.5f, r = 7.5f;
+  struct Case {
+    const char* name;
+    std::vector<float> v, normal;
+    bool rest;       // velocity replaced by the start angles
+    bool bounce[3];  // x, y, z
+  } cases[] = {
+      {"floor under a falling object",
+       {4.0f, -30.0f, -2.0f},
+       {0.0f, 1.0f, 0.0f},
+       false,
+       {false, true, false}},
+      {"normal along the motion",
+       {4.0f, 30.0f, -2.0f},
+       {0.0f, 1.0f, 0.0f},
+       false,
+       {false, false, false}},
+      {"a corner", {4.0f, 10.0f, -2.0f}, {-0.5f, 0.5f, 0.7f}, false, {true, false, true}},
+      {"below the resting speed",
+       {0.25f, 4.5f, -0.2f},
+       {0.0f, 1.0f, 0.0f},
+       true,
+       {false, false, false}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    normal = k.normal;
+    put_floats(n + sn::kPosition, {1.0f, 2.0f, 3.0f});
+    put_floats(s + bs::kParamA, {k.v[0], k.v[1], k.v[2]});
+    put_f32(s + bs::kElapsed, 0.25f);
+    put_floats(n + sn::kAngles, {0.5f, 1.0f, 6.25f});
+    const size_t builds = build.count(), worlds = world.count(), frees = free.count();
+    shapes_seen.clear();
+    behaviour_bounce_step(&c, s, dt);
+    expect_collision_bookkeeping(builds, worlds, frees);
+    const float pos[3] = {1.0f + k.v[0] * dt, 2.0f + k.v[1] * dt, 3.0f + k.v[2] * dt};
+    const float vel[3] = {k.v[0], k.v[1] + K(kImgC5AC) * dt, k.v[2]};
+    const float factor[3] = {K(kImgC5C4), K(kImgC5C0), K(kImgC5C4)};
+    const uint32_t at[3] = {0, 4, 8};
+    for (uint32_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      const float p = pos[i];
+      if (k.rest) {
+        EXPECT_EQ(RF32(s + bs::kParamA + at[i]), RF32(kBehaviourStartAngles + at[i]));
+        EXPECT_EQ(RF32(n + sn::kPosition + at[i]), p);
+      } else {
+        EXPECT_EQ(RF32(s + bs::kParamA + at[i]), k.bounce[i] ? vel[i] * factor[i] : vel[i]);
+        EXPECT_EQ(RF32(n + sn::kPosition + at[i]), k.bounce[i] ? p + (r - (p - contact[i])) : p);
+      }
+    }
+    EXPECT_EQ(at_transform,
+              (std::vector<float>{RF32(n + sn::kPosition), RF32(n + sn::kPosition + 4),
+                                  RF32(n + sn::kPosition + 8)}));
+    EXPECT_EQ(RF32(n + sn::kAngles + 4), 1.0f + K(kImgC574));
+    EXPECT_EQ(R32(n + sn::kBlock), 0x80690000u);
+  }
+  EXPECT_EQ(cue.count(), 0u);
+  EXPECT_EQ(collect.count(), 0u);  // the bounce strikes nothing
+  EXPECT_TRUE(end_points.empty());
+}
+
+TEST_F(BehaviourThrowTest, BounceEndsOnlyThroughItsEndRoutine) {
+  SetUpWorld();
+  put_f32(s + bs::kElapsed, 1.75f);
+  behaviour_bounce_step(&c, s, 0.25f);  // progress exactly one: goes on
+  EXPECT_TRUE(end_points.empty());
+  EXPECT_EQ(build.count(), 1u);
+  put_floats(n + sn::kPosition, {1.0f, 2.0f, 3.0f});
+  behaviour_bounce_step(&c, s, 0.25f);
+  ASSERT_EQ(end_points.size(), 1u);
+  EXPECT_EQ(end.call(0).arg(0), n + sn::kPosition);
+  EXPECT_EQ(end_points[0], (std::vector<float>{1.0f, 2.0f, 3.0f}));
+  EXPECT_EQ(build.count(), 1u);  // nothing moved
+  // Without an end routine it stays frozen in its slot.
+  W32(s + bs::kEndRoutine, 0);
+  behaviour_bounce_step(&c, s, 0.25f);
+  EXPECT_EQ(end_points.size(), 1u);
+  EXPECT_EQ(RF32(n + sn::kPosition), 1.0f);
+  EXPECT_EQ(R32(s + bs::kKind), 3u);
+}
+
+// ---- approach flight ---------------------------------------------------------------------------
+
+class BehaviourApproachTest : public BehaviourFlightTest {
+ protected:
+  static constexpr uint32_t kManager = 0x80700000u;
+  void SetUp() override {
+    BehaviourFlightTest::SetUp();
+    for (const auto& [a, v] :
+         {std::pair{kImgC5DC, 0.375f}, std::pair{kImgC5E0, 0.5f}, std::pair{kImgC5E4, 0.25f},
+          std::pair{kImgC5E8, -2.0f}, std::pair{kImgC5EC, 1.5f}, std::pair{kImgC5F0, -1.25f}})
+      put_f32(a, v);
+    put_floats(math::kMainCamera + math::camera_record::kPosition, {1.0f, 5.0f, 7.0f});
+    put_f32(s + bs::kParamA, 0.5f);   // wobble rate
+    put_f32(s + bs::kParamB, 3.0f);   // sway frequency
+    put_f32(s + bs::kParamC, 0.25f);  // wobble angle
+    W32(behaviours::kObjectGroupManager, kManager);
+    W32(kManager + behaviours::object_group_manager::kBossIndex, 4);
+  }
+  Fake sub{math::vec3_sub, [](Ctx* k) {
+             for (uint32_t i = 0; i < 12; i += 4)
+               WF32(k->r[3] + i, RF32(k->r[4] + i) - RF32(k->r[5] + i));
+           }};
+  Fake norm{math::vec3_normalize_length, normalize3};
+  Fake turn{math::mtx44_turn_toward};
+  Fake scale{math::vec3_scale, [](Ctx* k) {
+               const float f = float(k->f[1][0]);
+               for (uint32_t i = 0; i < 12; i += 4) WF32(k->r[3] + i, RF32(k->r[4] + i) * f);
+             }};
+  Fake add{math::vec3_add, [](Ctx* k) {
+             for (uint32_t i = 0; i < 12; i += 4)
+               WF32(k->r[3] + i, RF32(k->r[4] + i) + RF32(k->r[5] + i));
+           }};
+  Fake copy{sys::memcpy_flush, [](Ctx* k) {
+              for (uint32_t i = 0; i < k->r[5]; i += 4) W32(k->r[3] + i, R32(k->r[4] + i));
+            }};
+  Fake sine{math::trig_sin, [](Ctx* k) { ret_f1(k, float(k->f[1][0]) * 0.125f); }};
+  std::vector<float> angles;   // of the two z rotations
+  std::vector<float> w1_row3;  // the first matrix's translation row when multiplied
+  Fake rz{math::mtx44_rotation_z, [this](Ctx* k) {
+            angles.push_back(float(k->f[1][0]));
+            for (uint32_t i = 0; i < 16; ++i) put_f32(k->r[3] + 4 * i, float(i + 1));
+          }};
+  Fake multiply{math::mtx44_multiply, [this](Ctx* k) {
+                  if (k->r[3] != n + sn::kMatrix)
+                    for (uint32_t i = 12; i < 16; ++i) w1_row3.push_back(RF32(k->r[5] + 4 * i));
+                }};
+  Fake service{behaviours::object_group_service};
+};
+
+TEST_F(BehaviourApproachTest, FliesTowardTheViewerAndWobbles) {
+  rands = {0x12345};  // masked to 0x2345
+  behaviour_approach_step(&c, s, 0.25f);
+  const float e = 0.75f;
+  EXPECT_EQ(RF32(s + bs::kElapsed), e);
+  // The line from the start point (1, 2, 3) to the viewer (1, 5, 7): length 5.
+  const float d[3] = {0.0f, 3.0f * (1.0f / 5.0f), 4.0f * (1.0f / 5.0f)}, S[3] = {1, 2, 3};
+  const float dist = (K(kImgC5DC) * (e * e) + e * K(kImgC5DC)) * 5.0f;
+  for (uint32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(RF32(n + sn::kMatrix + 48 + 4 * i), d[i] * dist + S[i]) << i;
+  ASSERT_EQ(turn.count(), 1u);
+  EXPECT_EQ(turn.call(0).arg(0), n + sn::kMatrix);
+  EXPECT_EQ(turn.call(0).arg(1), 0u);
+  EXPECT_EQ(turn.call(0).arg(2), math::kImgCameraAimUp);
+  EXPECT_EQ(turn.call(0).arg(4) & 0xFF, 1u);
+  ASSERT_EQ(sine.count(), 1u);
+  EXPECT_EQ(float(sine.call(0).farg(0)), K(kImgC54C) * (e * 3.0f));
+  const float sway = (K(kImgC544) + K(kImgC5E0) * e) * ((K(kImgC54C) * (e * 3.0f)) * 0.125f);
+  const float angle = 0.25f + 0.5f * 0.25f;
+  EXPECT_EQ(RF32(s + bs::kParamC), angle);
+  EXPECT_EQ(RF32(s + bs::kParamA), (K(kImgC530) * float(0x2345) - K(kImgC5E4)) + 0.5f);
+  ASSERT_EQ(angles.size(), 2u);
+  EXPECT_EQ(angles[0], angle);
+  EXPECT_EQ(angles[1], e * K(kImgC5EC));  // the wobble angle is above zero
+  // W1's translation row is its second row times the sway, then W1 = W2 x W1 and the node's
+  // matrix = W1 x matrix.
+  EXPECT_EQ(w1_row3, (std::vector<float>{5.0f * sway, 6.0f * sway, 7.0f * sway, 16.0f}));
+  ASSERT_EQ(multiply.count(), 2u);
+  EXPECT_EQ(multiply.call(0).arg(0), multiply.call(0).arg(2));
+  EXPECT_EQ(rz.call(1).arg(0), multiply.call(0).arg(1));
+  EXPECT_EQ(multiply.call(1).arg(0), n + sn::kMatrix);
+  EXPECT_EQ(multiply.call(1).arg(1), multiply.call(0).arg(0));
+  EXPECT_EQ(multiply.call(1).arg(2), n + sn::kMatrix);
+  EXPECT_EQ(R32(n + sn::kBlock), 0x80690000u);
+  ASSERT_EQ(collect.count(), 1u);
+  EXPECT_EQ(collect.call(0).arg(0), n + sn::kMatrix + 48);
+  EXPECT_EQ(collect.call(0).arg(1), 32u);
+  EXPECT_EQ(float(collect.call(0).farg(0)), K(kImgC5E4) * 7.5f);
+  EXPECT_TRUE(end_points.empty());  // nothing in reach: the flight goes on
+}
+
+TEST_F(BehaviourApproachTest, WobbleRateStaysWithinItsBounds) {
+  struct Case {
+    float rate;
+    int32_t draw;
+    float want;
+  } cases[] = {
+      {-50.0f, 0, -2.0f},            // clamped up
+      {50.0f, 0x7FFF, K(kImgC52C)},  // clamped down
+      {-1.75f, 0, -1.75f - 0.25f},   // exactly the lower bound stays
+      {0.0f, 0x10000 + 8192, K(kImgC530) * 8192.0f - 0.25f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.rate);
+    put_f32(s + bs::kElapsed, 0.5f);
+    put_f32(s + bs::kParamA, k.rate);
+    put_f32(s + bs::kParamC, -100.0f);
+    rands = {k.draw};
+    next_rand = 0;
+    angles.clear();
+    behaviour_approach_step(&c, s, 0.25f);
+    EXPECT_EQ(RF32(s + bs::kParamA), k.want);
+    EXPECT_EQ(angles.at(1), 0.75f * K(kImgC5F0));  // the wobble angle is not above zero
+  }
+}
+
+TEST_F(BehaviourApproachTest, EndsByTimeOrAtTheNearestGroupObject) {
+  struct Case {
+    const char* name;
+    float elapsed;
+    int32_t found, kind, nearest;
+    bool serviced, ends;
+  } cases[] = {
+      {"time exactly up", 1.75f, 0, 3, 0, false, true},
+      {"nothing in reach", 0.25f, 0, 3, 0, false, false},
+      {"a group object", 0.25f, 2, 3, 9, true, true},
+      {"the boss, kind 7", 0.25f, 2, 7, 4, false, true},
+      {"the boss, other kind", 0.25f, 1, 6, 4, true, true},
+      {"kind 7, not the boss", 0.25f, 1, 7, 5, true, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    put_f32(s + bs::kElapsed, k.elapsed);
+    W32(s + bs::kKind, uint32_t(k.kind));
+    collect.body([&](Ctx* x) {
+      W32(kCandidateResults + candidate_entry::kIndex, uint32_t(k.nearest));
+      W32(kCandidateResults + candidate_entry::kSize + candidate_entry::kIndex, 4);
+      x->r[3] = uint32_t(k.found);
+    });
+    const size_t ends = end_points.size(), services = service.count(), turns = turn.count();
+    behaviour_approach_step(&c, s, 0.25f);
+    EXPECT_EQ(end_points.size() - ends, k.ends ? 1u : 0u);
+    if (k.ends) {
+      EXPECT_EQ(end.calls().back().arg(0), n + sn::kMatrix + 48);
+    }
+    EXPECT_EQ(turn.count() - turns, k.elapsed == 1.75f ? 0u : 1u);  // time up: no move
+    ASSERT_EQ(service.count() - services, k.serviced ? 1u : 0u);
+    if (k.serviced) {
+      const FakeCall& v = service.calls().back();
+      EXPECT_EQ(int32_t(v.arg(0)), k.nearest);
+      EXPECT_EQ(v.arg(1), kCandidateResults + candidate_entry::kPoint);
+      EXPECT_EQ(v.arg(2), kCandidateResults + candidate_entry::kSecond);
+      EXPECT_EQ(int32_t(v.arg(3)), -1);
+      EXPECT_EQ(v.arg(4), 0u);
+    }
+  }
+}
+
+// ---- knock-away and splat ----------------------------------------------------------------------
+
+class BehaviourKnockTest : public BehaviourEndTest {
+ protected:
+  void SetUp() override {
+    BehaviourEndTest::SetUp();
+    for (const auto& [a, v] :
+         {std::pair{kImgC5E4, 0.5f}, std::pair{kImgC5EC, 1.5f}, std::pair{kImgC5F4, 12.0f},
+          std::pair{kImgC5F8, 9.75f}, std::pair{kImgC5FC, 900.0f}, std::pair{kImgC600, 0.35f},
+          std::pair{kImgC604, 0.45f}})
+      put_f32(a, v);
+    put_floats(kBehaviourViewUp, {0.0f, 1.0f, 0.0f});
+    W32(n + sn::kMesh, kMesh);
+    put_f32(kMesh + mesh::mesh_object::kRadius, 7.5f);
+  }
+  Fake cross{math::vec3_cross, [](Ctx* k) {
+               const float ax = RF32(k->r[4]), ay = RF32(k->r[4] + 4), az = RF32(k->r[4] + 8);
+               const float bx = RF32(k->r[5]), by = RF32(k->r[5] + 4), bz = RF32(k->r[5] + 8);
+               put_floats(k->r[3], {ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx});
+             }};
+  Fake normalize{math::vec3_normalize, normalize3};
+  Fake world{math::shape_transform_to_world};
+  Fake rot_axis{math::mtx44_rotation_axis};
+  Fake transform_point{math::mtx44_transform_point};
+};
+
+TEST_F(BehaviourKnockTest, KnockAwaySendsTheObjectToTheShootersSide) {
+  put_floats(kBehaviourViewAxis, {0.6f, 0.0f, -0.8f});
+  struct Case {
+    uint32_t player;
+    float sign;                // the axis scale: C534 (-0.5) for player 0
+    std::vector<float> knock;  // the knock vector stored
+  } cases[] = {{0, -0.5f, {0.6f * -0.5f, 0.0f * -0.5f, -0.8f * -0.5f}},
+               {1, 1.0f, {0.6f, 0.0f, -0.8f}},
+               {7, 1.0f, {0.6f, 0.0f, -0.8f}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.player);
+    W32(s + bs::kKind, 5);
+    W32(s + bs::kStep, kOldStep);
+    W32(s + bs::kHitRoutine, kHit);
+    W32(s + bs::kEndRoutine, kEnd);
+    W32(n + sn::kBlock, 0x80690000u);
+    put_f32(s + bs::kElapsed, 1.5f);
+    const size_t q0 = cue.count(), f0 = free.count();
+    behaviour_hit_knock_away(&c, kPoint, s, k.player);
+    ASSERT_EQ(cue.count() - q0, 3u);
+    const uint32_t cues[3] = {kBehaviourCueKnockA, kBehaviourCueKnockB, kBehaviourCueSplat};
+    for (uint32_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(cue.call(q0 + i).arg(0), kBehaviourSoundBank);
+      EXPECT_EQ(cue.call(q0 + i).arg(1), cues[i]);
+    }
+    const FakeCall& b = cone_default.calls().back();
+    EXPECT_EQ(b.arg(0), 1u);
+    EXPECT_EQ(b.arg(1) & 0xFF, 0u);
+    EXPECT_EQ(b.arg(2), kPoint);
+    EXPECT_EQ(b.arg(3), kBehaviourViewAxis);
+    EXPECT_EQ(b.arg(4), 15u);
+    EXPECT_EQ(float(b.farg(0)), 9.0f);
+    EXPECT_EQ(float(b.farg(1)), K(kImgC56C));
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(RF32(s + bs::kKnock + 4 * i), k.knock[i]) << i;
+    // (scaled) axis x up = (-a.z, 0, a.x); normalized, then scaled by C5F4.
+    const float ax = 0.6f * k.sign, az = -0.8f * k.sign;
+    const float v[3] = {-az, 0.0f, ax};
+    const float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    EXPECT_EQ(RF32(s + bs::kParamA), v[0] * (1.0f / len) * 12.0f);
+    EXPECT_EQ(RF32(s + bs::kParamB), 0.0f);
+    EXPECT_EQ(RF32(s + bs::kParamC), v[2] * (1.0f / len) * 12.0f);
+    EXPECT_EQ(std::signbit(RF32(s + bs::kParamA)), k.sign < 0.0f);  // 0.8 x sign
+    ASSERT_EQ(free.count() - f0, 1u);
+    EXPECT_EQ(free.calls().back().arg(0), 0x80690000u);
+    EXPECT_EQ(int32_t(free.calls().back().arg(1)), -1);
+    EXPECT_EQ(R32(n + sn::kBlock), 0u);
+    EXPECT_EQ(RF32(s + bs::kElapsed), K(kImgC520));
+    EXPECT_EQ(R32(s + bs::kStep), uint32_t(behaviour_knock_away_step));
+    EXPECT_EQ(R32(s + bs::kHitRoutine), 0u);
+    EXPECT_EQ(R32(s + bs::kEndRoutine), 0u);
+    EXPECT_EQ(R32(s + bs::kKind), 5u);
+    EXPECT_EQ(R32(n + sn::kFlags), 5u);  // still switched on
+  }
+}
+
+TEST_F(BehaviourKnockTest, KnockedAwayObjectFliesUntilOutOfViewOrTime) {
+  const float nan = std::nanf("");
+  bool inside = true;
+  Fake depth{flow::view_depth_test, [&](Ctx* k) { k->r[3] = inside ? 0u : 1u; }};
+  Fake rotation{math::mtx44_rotation_xyz};
+  struct Case {
+    const char* name;
+    float elapsed, duration;
+    bool inside, ends, tested;
+  } cases[] = {
+      {"inside, in time", 0.5f, 2.0f, true, false, true},
+      {"inside, exactly at the duration", 1.75f, 2.0f, true, false, true},
+      {"outside the view early", 0.5f, 2.0f, false, true, true},
+      {"past the duration", 1.9f, 2.0f, true, true, false},
+      {"NaN duration", 0.5f, nan, true, false, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    inside = k.inside;
+    W32(s + bs::kKind, 5);
+    W32(s + bs::kStep, uint32_t(behaviour_knock_away_step));
+    W32(n + sn::kFlags, 5);
+    W32(n + sn::kBlock, 0x80690000u);
+    put_f32(s + bs::kElapsed, k.elapsed);
+    put_f32(s + bs::kDuration, k.duration);
+    put_floats(s + bs::kParamA, {2.0f, 8.0f, -4.0f});
+    put_f32(s + bs::kSpinRate, 3.0f);
+    put_floats(n + sn::kPosition, {1.0f, 2.0f, 3.0f});
+    put_floats(n + sn::kAngles, {0.5f, 7.0f, -1.0f});
+    const size_t d0 = depth.count(), f0 = free.count(), r0 = rotation.count();
+    behaviour_knock_away_step(&c, s, 0.25f);
+    EXPECT_EQ(RF32(n + sn::kPosition), 1.0f + 2.0f * 0.25f);
+    EXPECT_EQ(RF32(n + sn::kPosition + 4), 2.0f + 8.0f * 0.25f);
+    EXPECT_EQ(RF32(n + sn::kPosition + 8), 3.0f + -4.0f * 0.25f);
+    EXPECT_EQ(RF32(n + sn::kAngles), 0.5f + 3.0f * 0.25f);
+    EXPECT_EQ(RF32(n + sn::kAngles + 4), 7.0f + 3.0f * 0.25f);  // no wrap
+    EXPECT_EQ(RF32(n + sn::kAngles + 8), -1.0f + 3.0f * 0.25f);
+    EXPECT_EQ(RF32(s + bs::kParamB), 8.0f - K(kImgC5F8) * 0.25f);
+    ASSERT_EQ(rotation.count() - r0, 1u);
+    EXPECT_EQ(rotation.calls().back().arg(0), n + sn::kMatrix);
+    EXPECT_EQ(depth.count() - d0, k.tested ? 1u : 0u);
+    if (k.tested) {
+      EXPECT_EQ(depth.calls().back().arg(0), n + sn::kPosition);
+      EXPECT_EQ(depth.calls().back().arg(1), 0u);
+      EXPECT_EQ(float(depth.calls().back().farg(0)), 7.5f);
+    }
+    EXPECT_EQ(R32(s + bs::kKind), k.ends ? 0u : 5u);
+    EXPECT_EQ(R32(s + bs::kStep), k.ends ? 0u : uint32_t(behaviour_knock_away_step));
+    EXPECT_EQ(R32(n + sn::kFlags), k.ends ? 5u | bs::kNodeIdle : 5u);
+    EXPECT_EQ(R32(n + sn::kBlock), k.ends ? 0u : 0x80690000u);
+    EXPECT_EQ(free.count() - f0, k.ends ? 1u : 0u);
+    EXPECT_EQ(RF32(s + bs::kElapsed), k.ends ? K(kImgC520) : k.elapsed + 0.25f);
+  }
+  EXPECT_EQ(world.count(), 0u);  // the world shape is not rebuilt during this flight
+}
+
+TEST_F(BehaviourKnockTest, SplatStrikesTheAimedPlayerInItsHalf) {
+  const float nan = std::nanf("");
+  // The start point's depth, then the node's screen point.
+  float start_depth = 0.5f;
+  project.body([&](Ctx* k) {
+    if (k->r[4] == s + bs::kStart)
+      put_floats(k->r[3], {-1.0f, -1.0f, start_depth});
+    else
+      put_floats(k->r[3], {sx, sy, sz});
+  });
+  struct Case {
+    const char* name;
+    int32_t player;
+    float d, depth, x, y;
+    uint32_t take;  // player_take_hit's answer
+    bool called, shows;
+  } cases[] = {
+      {"player 0, left half", 0, 100.0f, 0.5f, 100.0f, 240.0f, 1, true, true},
+      {"player 0 refused", 0, 100.0f, 0.5f, 100.0f, 240.0f, 0x100, true, false},
+      {"player 0 on the middle line", 0, 100.0f, 0.5f, 320.0f, 240.0f, 1, true, true},
+      {"player 1 on the middle line", 1, 100.0f, 0.5f, 320.0f, 240.0f, 1, true, true},
+      {"player 0, right half", 0, 100.0f, 0.5f, 320.5f, 240.0f, 1, false, false},
+      {"player 1, left half", 1, 100.0f, 0.5f, 319.5f, 240.0f, 1, false, false},
+      {"player 1 on the right edge", 1, 100.0f, 0.5f, 640.0f, 480.0f, 1, true, true},
+      {"player 0 on the left edge", 0, 100.0f, 0.5f, 0.0f, 0.0f, 1, true, true},
+      {"below the screen", 1, 100.0f, 0.5f, 400.0f, 480.5f, 1, false, false},
+      {"x NaN", 1, 100.0f, 0.5f, nan, 100.0f, 1, false, false},
+      {"player 2", 2, 100.0f, 0.5f, 400.0f, 100.0f, 1, false, false},
+      {"player -1", -1, 100.0f, 0.5f, 100.0f, 100.0f, 1, false, false},
+      {"goal too far", 0, 900.0f, 0.5f, 100.0f, 240.0f, 1, false, false},
+      {"start at depth zero", 0, 100.0f, 0.0f, 100.0f, 240.0f, 1, false, false},
+      {"start at depth one", 0, 100.0f, 1.0f, 100.0f, 240.0f, 1, false, false},
+      {"start depth NaN", 0, 100.0f, nan, 100.0f, 240.0f, 1, false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    W32(s + bs::kKind, 5);
+    W32(s + bs::kStep, kOldStep);
+    W32(s + bs::kHitRoutine, kHit);
+    W32(s + bs::kEndRoutine, kEnd);
+    W32(s + bs::kAimedPlayer, uint32_t(k.player));
+    W32(n + sn::kFlags, 5);
+    W32(n + sn::kBlock, 0x80690000u);
+    put_f32(s + bs::kElapsed, 1.5f);
+    distance_sq = k.d;
+    start_depth = k.depth;
+    sx = k.x;
+    sy = k.y;
+    takes = {k.take, k.take, k.take};
+    const size_t q0 = cue.count(), t0 = take.count(), c0 = cone_default.count(), d0 = dist.count(),
+                 f0 = free.count();
+    behaviour_end_splat(&c, kPoint, s);
+    ASSERT_EQ(cue.count() - q0, 1u);
+    EXPECT_EQ(cue.calls().back().arg(1), kBehaviourCueSplat);
+    EXPECT_EQ(free.count() - f0, 1u);
+    EXPECT_EQ(R32(n + sn::kBlock), 0u);
+    EXPECT_EQ(RF32(s + bs::kElapsed), K(kImgC520));
+    EXPECT_EQ(R32(s + bs::kHitRoutine), 0u);
+    EXPECT_EQ(R32(s + bs::kEndRoutine), 0u);
+    EXPECT_EQ(dist.call(d0).arg(0), math::kMainCamera + math::camera_record::kPosition);
+    EXPECT_EQ(dist.call(d0).arg(1), s + bs::kGoal);
+    ASSERT_EQ(take.count() - t0, k.called ? 1u : 0u);
+    if (k.called) {
+      EXPECT_EQ(int32_t(take.calls().back().arg(0)), k.player);
+      EXPECT_EQ(take.calls().back().arg(1) & 0xFF, 1u);
+      EXPECT_EQ(take.calls().back().arg(2), 5u);
+      EXPECT_EQ(project.calls().back().arg(1), n + sn::kPosition);
+    }
+    EXPECT_EQ(cone_default.count() - c0, k.shows ? 1u : 0u);
+    if (k.shows) {
+      EXPECT_EQ(R32(s + bs::kKind), 5u);
+      EXPECT_EQ(R32(s + bs::kStep), uint32_t(behaviour_splat_hold_step));
+      EXPECT_EQ(R32(n + sn::kFlags), 5u);
+    } else {
+      EXPECT_EQ(R32(s + bs::kKind), 0u);
+      EXPECT_EQ(R32(s + bs::kStep), 0u);
+      EXPECT_EQ(R32(n + sn::kFlags), 5u | bs::kNodeIdle);
+    }
+  }
+}
+
+TEST_F(BehaviourKnockTest, SplatSplashesAlongTheTiltedViewAxis) {
+  takes = {1, 1};
+  put_floats(kBehaviourViewAxis, {0.0f, 0.0f, -1.0f});
+  sx = 100.0f;
+  W32(s + bs::kAimedPlayer, 0);
+  Fake rot{math::mtx44_rotation_axis};
+  Fake transform{
+      math::mtx44_transform_point, [](Ctx* k) {
+        put_floats(k->r[3], {RF32(k->r[4]) + 3.0f, RF32(k->r[4] + 4) + 4.0f, RF32(k->r[4] + 8)});
+      }};
+  std::vector<float> dir;
+  cone_default.body([&](Ctx* k) { dir = {RF32(k->r[6]), RF32(k->r[6] + 4), RF32(k->r[6] + 8)}; });
+  behaviour_end_splat(&c, kPoint, s);
+  // a = (0, 0, -1) x C534 = (0, 0, 0.5); u = a x up = (-0.5, 0, 0), normalized (-1, 0, 0).
+  ASSERT_EQ(rot.count(), 1u);
+  const uint32_t u = rot.call(0).arg(1);
+  EXPECT_EQ(RF32(u), -1.0f);
+  EXPECT_EQ(RF32(u + 8), 0.0f);
+  EXPECT_EQ(float(rot.call(0).farg(0)), 0.35f);
+  ASSERT_EQ(transform.count(), 1u);
+  EXPECT_EQ(transform.call(0).arg(2), rot.call(0).arg(0));
+  // d = a moved by the fake transform: (3, 4, 0.5), normalized.
+  const float len = std::sqrt(3.0f * 3.0f + 4.0f * 4.0f + 0.5f * 0.5f);
+  EXPECT_EQ(dir,
+            (std::vector<float>{3.0f * (1.0f / len), 4.0f * (1.0f / len), 0.5f * (1.0f / len)}));
+  const FakeCall& b = cone_default.call(0);
+  EXPECT_EQ(b.arg(0), 3u);
+  EXPECT_EQ(b.arg(1) & 0xFF, 0u);
+  EXPECT_EQ(b.arg(2), n + sn::kPosition);
+  EXPECT_EQ(b.arg(4), 20u);
+  EXPECT_EQ(float(b.farg(0)), 1.5f);
+  EXPECT_EQ(float(b.farg(1)), 0.45f);
+}
+
+TEST_F(BehaviourKnockTest, SplatHoldLastsPastItsDurationByOneFrame) {
+  struct Case {
+    float elapsed, duration;
+    bool ends;
+  } cases[] = {{1.0f, 2.0f, false},
+               {2.0f, 2.0f, false},
+               {2.25f, 2.0f, true},
+               {0.0f, -0.5f, true},
+               {0.5f, std::nanf(""), false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.elapsed);
+    W32(s + bs::kKind, 5);
+    W32(s + bs::kStep, uint32_t(behaviour_splat_hold_step));
+    W32(n + sn::kFlags, 5);
+    put_f32(s + bs::kElapsed, k.elapsed);
+    put_f32(s + bs::kDuration, k.duration);
+    behaviour_splat_hold_step(&c, s, 0.25f);
+    EXPECT_EQ(RF32(s + bs::kElapsed), k.ends ? K(kImgC520) : k.elapsed + 0.25f);
+    EXPECT_EQ(R32(s + bs::kKind), k.ends ? 0u : 5u);
+    EXPECT_EQ(R32(s + bs::kStep), k.ends ? 0u : uint32_t(behaviour_splat_hold_step));
+    EXPECT_EQ(R32(n + sn::kFlags), k.ends ? 5u | bs::kNodeIdle : 5u);
+  }
+  EXPECT_EQ(free.count(), 0u);
 }
 }  // namespace
