@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/pools/candidates.h"
+
 namespace behaviours {
 // f32 constants of the reactions' pool.
 inline constexpr uint32_t kImgC7C0 = 0x8038B7C0u, kImgC7C4 = 0x8038B7C4u, kImgC7C8 = 0x8038B7C8u;
@@ -26,4 +28,31 @@ inline constexpr uint32_t kImgReactionAxis = 0x801C48A4u;
 inline constexpr uint32_t kReactionCueBank = 0x8019AAF8u;
 // The hit cue of the swing and of the spin-hop.
 inline constexpr uint32_t kSwingCue = 0x8019AB0Bu;
+
+// The tumble, spin-flight, texture-swap, burst, effect and launch reactions: the rest of their
+// pool constants, their cues and spawner definition, and the pick record they take bounce
+// directions from (the view point and axis are pools::kCameraPosition and kCameraAxisZ).
+inline constexpr uint32_t kImgC814 = 0x8038B814u, kImgC818 = 0x8038B818u, kImgC824 = 0x8038B824u;
+inline constexpr uint32_t kImgC830 = 0x8038B830u, kImgC840 = 0x8038B840u, kImgC854 = 0x8038B854u;
+inline constexpr uint32_t kImgC860 = 0x8038B860u, kImgC8AC = 0x8038B8ACu, kImgC8B0 = 0x8038B8B0u;
+inline constexpr uint32_t kImgC8B4 = 0x8038B8B4u, kImgC8B8 = 0x8038B8B8u, kImgC8BC = 0x8038B8BCu;
+inline constexpr uint32_t kImgC8C0 = 0x8038B8C0u, kImgC8C4 = 0x8038B8C4u, kImgC8C8 = 0x8038B8C8u;
+inline constexpr uint32_t kImgC8CC = 0x8038B8CCu, kImgC8D0 = 0x8038B8D0u, kImgC8D4 = 0x8038B8D4u;
+inline constexpr uint32_t kImgC8D8 = 0x8038B8D8u, kImgC8DC = 0x8038B8DCu, kImgC8E0 = 0x8038B8E0u;
+inline constexpr uint32_t kImgC8E4 = 0x8038B8E4u, kImgC8E8 = 0x8038B8E8u, kImgC8EC = 0x8038B8ECu;
+inline constexpr uint32_t kImgC8F0 = 0x8038B8F0u, kImgC8F4 = 0x8038B8F4u, kImgC910 = 0x8038B910u;
+inline constexpr uint32_t kImgC914 = 0x8038B914u, kImgC918 = 0x8038B918u, kImgC938 = 0x8038B938u;
+
+// Cue names (bank kReactionCueBank); the knock cue is kToppleCue (topple_spin_hop.h).
+inline constexpr uint32_t kCueBlast = 0x8019ACC7u;  // tumble burst and burst-and-disable
+// The spawner definition of the reactions' spawner effects.
+inline constexpr uint32_t kReactionSpawnName = 0x8019ABA7u;
+// The spawner_spawn priority the reactions pass in the outgoing parameter word.
+inline constexpr uint32_t kReactionSpawnPriority = 127;
+
+// The nearest pick's hit point and hit vector (candidate_results record 0).
+inline constexpr uint32_t kNearestPoint =
+    pools::kCandidateResults + pools::candidate_record::kPoint;
+inline constexpr uint32_t kNearestVector =
+    pools::kCandidateResults + pools::candidate_record::kSecond;
 }  // namespace behaviours
