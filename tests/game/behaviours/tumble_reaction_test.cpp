@@ -317,4 +317,24 @@ TEST_F(TumbleStepTest, AContactBouncesFromTheOldPositionWithoutGravity) {
   }
 }
 
+TEST_F(TumbleStepTest, EachContactFrameDampsTheSpeedAndTheSpinAgain) {
+  put_f32(kImgC8C4, 0.75f);  // spin damping
+  put_f32(kImgC8C8, 0.5f);   // speed damping
+  pick.returns(1);
+  tumble_step(&c, kNode, kObject, 0.5f);
+  tumble_step(&c, kNode, kObject, 0.5f);
+  const float step1 = 0.25f * K(kImgC8C4), step2 = step1 * K(kImgC8C4);
+  EXPECT_EQ(RF32(kObject + to::kSpinStep), step2);
+  EXPECT_EQ(RF32(kObject + to::kAngle), (1.5f + step1) + step2);
+  // The speed the second frame finds is the first frame's damped speed; no gravity either time.
+  const float s1 = K(kImgC8C8) * std::sqrt(56.0f);
+  const V3 v1 = {0.0f * s1, 0.6f * s1, 0.8f * s1};
+  const float s2 = K(kImgC8C8) * std::sqrt(v1.x * v1.x + v1.y * v1.y + v1.z * v1.z);
+  const V3 v2 = {0.0f * s2, 0.6f * s2, 0.8f * s2};
+  EXPECT_EQ(get_v3(kObject + to::kVelocity), v2);
+  const V3 p1 = {10 + v1.x * 0.5f, 20 + v1.y * 0.5f, 30 + v1.z * 0.5f};
+  EXPECT_EQ(get_v3(kNode + sn::kPosition),
+            (V3{p1.x + v2.x * 0.5f, p1.y + v2.y * 0.5f, p1.z + v2.z * 0.5f}));
+  EXPECT_EQ(s2, 0.5f * s1);
+}
 }  // namespace
