@@ -28,8 +28,6 @@ inline constexpr uint32_t kLaunchKnockMask = 0x20;
 inline constexpr uint32_t kCueLaunchBurstA = 0x8019AC87u, kCueLaunchBurstB = 0x8019ABD0u;
 inline constexpr uint32_t kLaunchRelaySource = 0x8019AC5Fu;    // mesh name that relays a hit
 inline constexpr uint32_t kLaunchRelayReceiver = 0x8019AC6Cu;  // mesh name of the receivers
-inline constexpr uint32_t kLaunchKnockPrefix = 0x8019AC92u;    // mesh prefix knocked on
-inline constexpr uint32_t kLaunchPopupText = 0x8019AC79u;
 
 // The launch hit routines: r3 node, r4 hit point, r5 hit vector, r6 group_object, r7 player
 // index or -1, r8 shot flags; each counts the hit, may score it and (re)launches the object; 0.

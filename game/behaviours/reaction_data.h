@@ -22,37 +22,51 @@ inline constexpr uint32_t kImgC890 = 0x8038B890u, kImgC894 = 0x8038B894u, kImgC8
 inline constexpr uint32_t kImgC89C = 0x8038B89Cu, kImgC8A0 = 0x8038B8A0u, kImgC8A4 = 0x8038B8A4u;
 inline constexpr uint32_t kImgC8A8 = 0x8038B8A8u;
 
+// The tumble, spin-flight, texture-swap, burst, effect and launch reactions' further pool
+// constants, and the nearest pick's hit point and hit vector (candidate_results record 0) that
+// a tumbling object bounces off.
+inline constexpr uint32_t kImgC824 = 0x8038B824u, kImgC854 = 0x8038B854u, kImgC8B4 = 0x8038B8B4u;
+inline constexpr uint32_t kImgC8B8 = 0x8038B8B8u, kImgC8BC = 0x8038B8BCu, kImgC8C0 = 0x8038B8C0u;
+inline constexpr uint32_t kImgC8C4 = 0x8038B8C4u, kImgC8C8 = 0x8038B8C8u, kImgC8CC = 0x8038B8CCu;
+inline constexpr uint32_t kImgC8D0 = 0x8038B8D0u, kImgC8D4 = 0x8038B8D4u, kImgC8E0 = 0x8038B8E0u;
+inline constexpr uint32_t kImgC910 = 0x8038B910u, kImgC914 = 0x8038B914u, kImgC918 = 0x8038B918u;
+inline constexpr uint32_t kImgC938 = 0x8038B938u;
+inline constexpr uint32_t kNearestPoint =
+    pools::kCandidateResults + pools::candidate_record::kPoint;
+inline constexpr uint32_t kNearestVector =
+    pools::kCandidateResults + pools::candidate_record::kSecond;
+
 // vec3 of the game data that shot directions are crossed with.
 inline constexpr uint32_t kImgReactionAxis = 0x801C48A4u;
 // The cue bank string of the reactions' cues.
 inline constexpr uint32_t kReactionCueBank = 0x8019AAF8u;
 // The hit cue of the swing and of the spin-hop.
 inline constexpr uint32_t kSwingCue = 0x8019AB0Bu;
+}  // namespace behaviours
 
-// The tumble, spin-flight, texture-swap, burst, effect and launch reactions: the rest of their
-// pool constants, their cues and spawner definition, and the pick record they take bounce
-// directions from (the view point and axis are pools::kCameraPosition and kCameraAxisZ).
-inline constexpr uint32_t kImgC814 = 0x8038B814u, kImgC818 = 0x8038B818u, kImgC824 = 0x8038B824u;
-inline constexpr uint32_t kImgC830 = 0x8038B830u, kImgC840 = 0x8038B840u, kImgC854 = 0x8038B854u;
-inline constexpr uint32_t kImgC860 = 0x8038B860u, kImgC8AC = 0x8038B8ACu, kImgC8B0 = 0x8038B8B0u;
-inline constexpr uint32_t kImgC8B4 = 0x8038B8B4u, kImgC8B8 = 0x8038B8B8u, kImgC8BC = 0x8038B8BCu;
-inline constexpr uint32_t kImgC8C0 = 0x8038B8C0u, kImgC8C4 = 0x8038B8C4u, kImgC8C8 = 0x8038B8C8u;
-inline constexpr uint32_t kImgC8CC = 0x8038B8CCu, kImgC8D0 = 0x8038B8D0u, kImgC8D4 = 0x8038B8D4u;
-inline constexpr uint32_t kImgC8D8 = 0x8038B8D8u, kImgC8DC = 0x8038B8DCu, kImgC8E0 = 0x8038B8E0u;
-inline constexpr uint32_t kImgC8E4 = 0x8038B8E4u, kImgC8E8 = 0x8038B8E8u, kImgC8EC = 0x8038B8ECu;
-inline constexpr uint32_t kImgC8F0 = 0x8038B8F0u, kImgC8F4 = 0x8038B8F4u, kImgC910 = 0x8038B910u;
-inline constexpr uint32_t kImgC914 = 0x8038B914u, kImgC918 = 0x8038B918u, kImgC938 = 0x8038B938u;
+// The shove, wobble, chain-tumble, break-and-bob, shatter, top-corners, shake, pool-link and
+// mesh-swap reactions: the rest of their pool constants (C900 and C908 are doubles), their cues,
+// texts and spawner definitions, and the view record's vectors they aim along.
+namespace behaviours {
+inline constexpr uint32_t kImgC814 = 0x8038B814u, kImgC818 = 0x8038B818u, kImgC830 = 0x8038B830u;
+inline constexpr uint32_t kImgC840 = 0x8038B840u, kImgC84C = 0x8038B84Cu, kImgC860 = 0x8038B860u;
+inline constexpr uint32_t kImgC8AC = 0x8038B8ACu, kImgC8B0 = 0x8038B8B0u, kImgC8D8 = 0x8038B8D8u;
+inline constexpr uint32_t kImgC8DC = 0x8038B8DCu, kImgC8E4 = 0x8038B8E4u, kImgC8E8 = 0x8038B8E8u;
+inline constexpr uint32_t kImgC8EC = 0x8038B8ECu, kImgC8F0 = 0x8038B8F0u, kImgC8F4 = 0x8038B8F4u;
+inline constexpr uint32_t kImgC8F8 = 0x8038B8F8u, kImgC900 = 0x8038B900u, kImgC908 = 0x8038B908u;
+inline constexpr uint32_t kImgC91C = 0x8038B91Cu, kImgC920 = 0x8038B920u, kImgC924 = 0x8038B924u;
+inline constexpr uint32_t kImgC928 = 0x8038B928u, kImgC92C = 0x8038B92Cu, kImgC930 = 0x8038B930u;
+inline constexpr uint32_t kImgC934 = 0x8038B934u, kImgC93C = 0x8038B93Cu, kImgC940 = 0x8038B940u;
+inline constexpr uint32_t kImgC944 = 0x8038B944u, kImgC948 = 0x8038B948u;
 
-// Cue names (bank kReactionCueBank); the knock cue is kToppleCue (topple_spin_hop.h).
-inline constexpr uint32_t kCueBlast = 0x8019ACC7u;  // tumble burst and burst-and-disable
+// Cues of the bank kReactionCueBank.
+inline constexpr uint32_t kCueBlast = 0x8019ACC7u;
+inline constexpr uint32_t kCueTextureSwap = 0x8019AC4Du;
 // The spawner definition of the reactions' spawner effects.
 inline constexpr uint32_t kReactionSpawnName = 0x8019ABA7u;
 // The spawner_spawn priority the reactions pass in the outgoing parameter word.
 inline constexpr uint32_t kReactionSpawnPriority = 127;
-
-// The nearest pick's hit point and hit vector (candidate_results record 0).
-inline constexpr uint32_t kNearestPoint =
-    pools::kCandidateResults + pools::candidate_record::kPoint;
-inline constexpr uint32_t kNearestVector =
-    pools::kCandidateResults + pools::candidate_record::kSecond;
+// The popup text of a repeat bonus, and the mesh name that knock-on hits serve.
+inline constexpr uint32_t kLaunchPopupText = 0x8019AC79u;
+inline constexpr uint32_t kLaunchKnockPrefix = 0x8019AC92u;
 }  // namespace behaviours

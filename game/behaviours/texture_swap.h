@@ -11,7 +11,6 @@ namespace texture_swap_object {
 inline constexpr uint32_t kClock = 0;    // f32
 inline constexpr uint32_t kWord48 = 48;  // u32
 }  // namespace texture_swap_object
-inline constexpr uint32_t kCueTextureSwap = 0x8019AC4Du;
 // The mesh name that emits from its side instead of its top.
 inline constexpr uint32_t kTextureSwapSideMesh = 0x8019AC57u;
 
