@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/pools/candidates.h"
+
 namespace behaviours {
 // f32 constants of the reactions' pool.
 inline constexpr uint32_t kImgC7C0 = 0x8038B7C0u, kImgC7C4 = 0x8038B7C4u, kImgC7C8 = 0x8038B7C8u;
@@ -19,6 +21,20 @@ inline constexpr uint32_t kImgC884 = 0x8038B884u, kImgC888 = 0x8038B888u, kImgC8
 inline constexpr uint32_t kImgC890 = 0x8038B890u, kImgC894 = 0x8038B894u, kImgC898 = 0x8038B898u;
 inline constexpr uint32_t kImgC89C = 0x8038B89Cu, kImgC8A0 = 0x8038B8A0u, kImgC8A4 = 0x8038B8A4u;
 inline constexpr uint32_t kImgC8A8 = 0x8038B8A8u;
+
+// The tumble, spin-flight, texture-swap, burst, effect and launch reactions' further pool
+// constants, and the nearest pick's hit point and hit vector (candidate_results record 0) that
+// a tumbling object bounces off.
+inline constexpr uint32_t kImgC824 = 0x8038B824u, kImgC854 = 0x8038B854u, kImgC8B4 = 0x8038B8B4u;
+inline constexpr uint32_t kImgC8B8 = 0x8038B8B8u, kImgC8BC = 0x8038B8BCu, kImgC8C0 = 0x8038B8C0u;
+inline constexpr uint32_t kImgC8C4 = 0x8038B8C4u, kImgC8C8 = 0x8038B8C8u, kImgC8CC = 0x8038B8CCu;
+inline constexpr uint32_t kImgC8D0 = 0x8038B8D0u, kImgC8D4 = 0x8038B8D4u, kImgC8E0 = 0x8038B8E0u;
+inline constexpr uint32_t kImgC910 = 0x8038B910u, kImgC914 = 0x8038B914u, kImgC918 = 0x8038B918u;
+inline constexpr uint32_t kImgC938 = 0x8038B938u;
+inline constexpr uint32_t kNearestPoint =
+    pools::kCandidateResults + pools::candidate_record::kPoint;
+inline constexpr uint32_t kNearestVector =
+    pools::kCandidateResults + pools::candidate_record::kSecond;
 
 // vec3 of the game data that shot directions are crossed with.
 inline constexpr uint32_t kImgReactionAxis = 0x801C48A4u;

@@ -4,7 +4,9 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
+#include "game/behaviours/reaction_data.h"
 #include "game/math/matrix.h"
 #include "game/math/orientation.h"
 #include "game/math/trig.h"
@@ -63,5 +65,16 @@ struct ReactionMath {
 
 struct Cues {
   Fake play{sound::sound_play_cue};
+  std::vector<uint32_t> names() const {
+    std::vector<uint32_t> out;
+    for (const FakeCall& k : play.calls()) out.push_back(k.arg(1));
+    return out;
+  }
+  bool all_in_bank() const {
+    for (const FakeCall& k : play.calls()) {
+      if (k.arg(0) != behaviours::kReactionCueBank) return false;
+    }
+    return true;
+  }
 };
 }  // namespace reaction_test

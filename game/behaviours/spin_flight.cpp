@@ -1,0 +1,65 @@
+// The spin-flight reaction (0x800A0608-0x800A0983): its hit routine and its per-frame routine.
+#include "game/behaviours/spin_flight.h"
+
+#include "game/behaviours/object_groups.h"
+#include "game/behaviours/reaction_data.h"
+#include "game/math/matrix.h"
+#include "game/math/node_tree.h"
+#include "game/math/vector.h"
+#include "game/system/registry.h"
+#include "runtime/guest.h"
+#include "sdk/crt/crt.h"
+
+using namespace behaviours;
+
+namespace {
+namespace sn = scene_node;
+namespace sf = spin_flight_object;
+
+float K(uint32_t a) { return RF32(a); }
+float r15(Ctx* c) { return float(crt::rand(c) & 0x7FFF); }
+}  // namespace
+
+GUEST_FN(800A0608, 528, behaviours::spin_flight_hit) {
+  const uint32_t object = c->r[6];
+  for (uint32_t k = 0; k < 12; k += 4) WF32(object + sf::kAxis1 + k, K(kImgC848) * r15(c));
+  math::vec3_normalize(c, object + sf::kAxis1);
+  WF32(object + sf::kRate1, K(kImgC8D8));
+  for (uint32_t k = 0; k < 12; k += 4) WF32(object + sf::kAxis2 + k, K(kImgC848) * r15(c));
+  math::vec3_normalize(c, object + sf::kAxis2);
+  WF32(object + sf::kRate2, K(kImgC860));
+  const uint32_t v = object + sf::kVelocity;
+  WF32(v, K(kImgC854) + (r15(c) * K(kImgC8DC)) * K(kImgC848));
+  WF32(v + 4, K(kImgC8E0) + r15(c) * K(kImgC848));
+  const float r = r15(c);
+  WF32(object + sf::kTime, K(kImgC7C0));
+  W32(object + group_object::kStepRoutine, spin_flight_step.addr);
+  WF32(object + sf::kRate1, RF32(object + sf::kRate1) * K(kImgC7CC));
+  WF32(v + 8, K(kImgC854) + K(kImgC848) * (r * K(kImgC8DC)));
+  c->r[3] = 0;
+}
+
+GUEST_FN(800A0818, 364, behaviours::spin_flight_step) {
+  const uint32_t node = c->r[3], object = c->r[4];
+  const float dt = float(c->f[1][0]);
+  const float t = RF32(object + sf::kTime) + dt;
+  WF32(object + sf::kTime, t);
+  const uint32_t pos = node + sn::kPosition, v = object + sf::kVelocity;
+  for (uint32_t k = 0; k < 12; k += 4) WF32(pos + k, RF32(pos + k) + RF32(v + k) * dt);
+  WF32(v + 4, RF32(v + 4) - K(kImgC888) * dt);
+  const uint32_t m = node + sn::kMatrix;
+  GuestFrame fr(c, 64);
+  const uint32_t turn = fr.at(0);
+  math::mtx44_identity(c, m);
+  math::mtx44_rotation_axis(c, turn, object + sf::kAxis1, t * RF32(object + sf::kRate1));
+  math::mtx44_multiply(c, m, m, turn);
+  math::mtx44_rotation_axis(c, turn, object + sf::kAxis2, t * RF32(object + sf::kRate2));
+  math::mtx44_multiply(c, m, m, turn);
+  math::mtx44_rotation_xyz(c, turn, pos, node + sn::kAngles);
+  math::mtx44_multiply(c, m, m, turn);
+  W32(node + sn::kBlock, math::shape_transform_to_world(c, node, 1));
+  if (t > K(kImgC844)) {
+    sys::instance_detach(c, node);
+    W32(object + group_object::kStepRoutine, 0);
+  }
+}

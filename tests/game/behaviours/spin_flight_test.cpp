@@ -1,0 +1,106 @@
+#include "game/behaviours/spin_flight.h"
+
+#include <vector>
+
+#include "game/behaviours/object_groups.h"
+#include "game/system/registry.h"
+#include "tests/game/behaviours/flight_reaction_fakes.h"
+
+namespace {
+using namespace behaviours;
+using namespace flight_test;
+using vecmat::get_v3;
+using vecmat::put_v3;
+namespace sn = scene_node;
+namespace sf = spin_flight_object;
+
+constexpr uint32_t kNode = 0x80500000u, kObject = 0x80500200u, kShape = 0x80500700u;
+
+class SpinFlightTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    put_pool();
+    put_f32(kImgC844, 3.0f);  // the flight time
+    put_v3(kNode + sn::kPosition, {10, 20, 30});
+    put_v3(kNode + sn::kAngles, {0.1f, 0.2f, 0.3f});
+    put_u32(kObject + group_object::kHitRoutine, 0x80700000u);
+    m.world_shape.returns(kShape);
+  }
+  RandQueue rnd;
+  FlightMath m;
+  Fake detach{sys::instance_detach};
+};
+
+TEST_F(SpinFlightTest, HitDrawsNineValuesForAxesRatesAndVelocity) {
+  // The low 15 bits of each draw count.
+  rnd.values = {0x8001, 2, 3, 4, 5, 6, 7, 8, 0x7FFF9};
+  EXPECT_EQ(spin_flight_hit(&c, kNode, 0x80500600u, 0x80500610u, kObject, 0, 0), 0u);
+  EXPECT_TRUE(rnd.values.empty());
+  const float k = K(kImgC848);
+  EXPECT_EQ(get_v3(kObject + sf::kAxis1), normalized({k * 1, k * 2, k * 3}));
+  EXPECT_EQ(get_v3(kObject + sf::kAxis2), normalized({k * 4, k * 5, k * 6}));
+  EXPECT_EQ(RF32(kObject + sf::kRate1), K(kImgC8D8) * K(kImgC7CC));
+  EXPECT_EQ(RF32(kObject + sf::kRate2), K(kImgC860));
+  const float r9 = float(0x7FFF9 & 0x7FFF);
+  EXPECT_EQ(get_v3(kObject + sf::kVelocity),
+            (V3{K(kImgC854) + (7.0f * K(kImgC8DC)) * k, K(kImgC8E0) + 8.0f * k,
+                K(kImgC854) + k * (r9 * K(kImgC8DC))}));
+  EXPECT_EQ(RF32(kObject + sf::kTime), 0.0f);
+  EXPECT_EQ(R32(kObject + group_object::kStepRoutine), spin_flight_step.addr);
+  EXPECT_EQ(R32(kObject + group_object::kHitRoutine), 0x80700000u);
+  EXPECT_EQ(detach.count(), 0u);
+}
+
+TEST_F(SpinFlightTest, StepMovesTurnsAndEndsAfterTheFlightTime) {
+  struct Case {
+    float time, dt;
+    bool ends;
+  };
+  for (const Case& k : std::vector<Case>{{0.0f, 0.5f, false},
+                                         {2.5f, 0.5f, false},  // exactly the flight time
+                                         {2.5f, 0.75f, true}}) {
+    SCOPED_TRACE(k.time);
+    put_f32(kObject + sf::kTime, k.time);
+    put_v3(kObject + sf::kAxis1, {1, 0, 0});
+    put_v3(kObject + sf::kAxis2, {0, 0, 1});
+    put_f32(kObject + sf::kRate1, 2.0f);
+    put_f32(kObject + sf::kRate2, -1.0f);
+    put_v3(kObject + sf::kVelocity, {2, 4, -6});
+    put_v3(kNode + sn::kPosition, {10, 20, 30});
+    W32(kObject + group_object::kStepRoutine, spin_flight_step.addr);
+    const size_t detached = detach.count(), shapes = m.world_shape.count();
+    spin_flight_step(&c, kNode, kObject, k.dt);
+    const float t = k.time + k.dt;
+    EXPECT_EQ(RF32(kObject + sf::kTime), t);
+    const V3 p = {10 + 2 * k.dt, 20 + 4 * k.dt, 30 - 6 * k.dt};
+    EXPECT_EQ(get_v3(kNode + sn::kPosition), p);
+    EXPECT_EQ(get_v3(kObject + sf::kVelocity), (V3{2, 4 - K(kImgC888) * k.dt, -6}));
+    const M44 expect = vecmat::mul44(
+        vecmat::mul44(vecmat::mul44(vecmat::kIdentity44, axis_rotation({1, 0, 0}, t * 2.0f)),
+                      axis_rotation({0, 0, 1}, t * -1.0f)),
+        angles_rotation(p, {0.1f, 0.2f, 0.3f}));
+    EXPECT_EQ(vecmat::m44_bits(kNode + sn::kMatrix), vecmat::m44_bits(expect));
+    EXPECT_EQ(m.world_shape.count() - shapes, 1u);
+    EXPECT_EQ(m.world_shape.calls().back().arg(0), kNode);
+    EXPECT_EQ(m.world_shape.calls().back().arg(1) & 0xFF, 1u);
+    EXPECT_EQ(R32(kNode + sn::kBlock), kShape);
+    EXPECT_EQ(detach.count() - detached, k.ends ? 1u : 0u);
+    EXPECT_EQ(R32(kObject + group_object::kStepRoutine), k.ends ? 0u : spin_flight_step.addr);
+  }
+}
+
+TEST_F(SpinFlightTest, ASecondHitRestartsTheClockFromWhereTheNodeIs) {
+  rnd.values = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  spin_flight_hit(&c, kNode, 0, 0, kObject, 0, 0);
+  spin_flight_step(&c, kNode, kObject, 1.0f);
+  const V3 moved = get_v3(kNode + sn::kPosition);
+  rnd.values = {9, 8, 7, 6, 5, 4, 3, 2, 1};
+  spin_flight_hit(&c, kNode, 0, 0, kObject, 0, 0);
+  EXPECT_EQ(RF32(kObject + sf::kTime), 0.0f);
+  EXPECT_EQ(get_v3(kObject + sf::kAxis1),
+            normalized({K(kImgC848) * 9, K(kImgC848) * 8, K(kImgC848) * 7}));
+  EXPECT_EQ(get_v3(kNode + sn::kPosition), moved);
+  EXPECT_NE(moved, (V3{10, 20, 30}));
+}
+}  // namespace
