@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/behaviours/break_bob_reaction.h"
+#include "game/behaviours/launch_reaction.h"
 #include "game/behaviours/reaction_data.h"
 #include "runtime/decl.h"
 
@@ -14,11 +15,9 @@ GUEST_DECL(group_boss_step, 8009DEB8, void(uint32_t node, uint32_t object, float
 // f32 constants of the boss step (the shared ones are in reaction_data.h).
 inline constexpr uint32_t kImgC81C = 0x8038B81Cu;  // bar top
 inline constexpr uint32_t kImgC820 = 0x8038B820u;  // bar height
-inline constexpr uint32_t kImgC824 = 0x8038B824u;  // bar label top
 inline constexpr uint32_t kImgC828 = 0x8038B828u;  // bar label scale
 inline constexpr uint32_t kImgC82C = 0x8038B82Cu;  // projectile aim: distance along the view
 inline constexpr uint32_t kImgC838 = 0x8038B838u;  // double: projectile drop below the boss
-inline constexpr uint32_t kImgC854 = 0x8038B854u;  // dying: share of the animation for its cue
 inline constexpr uint32_t kImgC858 = 0x8038B858u;  // the last explosion's size
 inline constexpr uint32_t kImgC85C = 0x8038B85Cu;  // damage point depth in the mesh
 
@@ -29,7 +28,7 @@ inline constexpr uint32_t kBossCueFight = 0x8019AB72u, kBossAttackPrefix = 0x801
 inline constexpr uint32_t kBossCueShot = 0x8019AB83u, kBossCueDown = 0x8019AB8Bu;
 inline constexpr uint32_t kBossFlashA = kBreakBobSpawnRich, kBossFlashB = kReactionSpawnName;
 inline constexpr uint32_t kBossCueBlast = 0x8019ABB9u, kBossExplosion = 0x8019ABBDu;
-inline constexpr uint32_t kBossCueExplosion = 0x8019ABD0u, kBossCueFinale = 0x8019ABDFu;
+inline constexpr uint32_t kBossCueExplosion = kCueLaunchBurstB, kBossCueFinale = 0x8019ABDFu;
 // The id (sound_play_cue_b) of the attack cue.
 inline constexpr uint32_t kBossAttackSound = 4;
 // Hit points fixed on the first active step: both players in play, or not.
