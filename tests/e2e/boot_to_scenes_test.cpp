@@ -588,9 +588,6 @@ TEST_F(BootToScenesTest, RealFrontEndDrawsItsFramesAndStartsTheGame) {
   EXPECT_EQ(R32(flow::kFrontendText), 0u) << "and freed its font";
 }
 
-// The real boot with none of the fakes: it runs until the first function without a
-// translation, which must be a listed neighbour. The test reports which one (a test property
-// and a line of output), so that a run shows where the real boot stops today.
 // The real boot, with nothing faked, for a bounded number of frames: it either runs them all
 // (the retrace wait counts them and ends the run) or stops at a listed neighbour.
 struct FrameLimit {};
