@@ -1,5 +1,6 @@
 // The load phase's message screen, the black backdrop quad both message screens draw, and the
 // test mode that shows the load messages one after another.
+#include "game/draw2d/screen_setup.h"
 #include "game/flow/view_setup.h"
 #include "game/frontend/language_texts.h"
 #include "game/frontend/save_messages.h"
@@ -14,7 +15,6 @@
 #include "sdk/mtx/mtx.h"
 #include "sdk/os/os.h"
 #include "sdk/vi/vi.h"
-
 using namespace frontend;
 
 namespace {
@@ -93,13 +93,7 @@ GUEST_FN(80049320, 744, frontend::black_quad_draw) {
   gx::gx_set_tex_gen_count(c, 0u);
   gx::GXSetNumTevStages(c, 1u);
   gx::GXSetNumIndStages(c, 0u);
-  gx::gx_clear_vertex_descriptors(c);
-  gx::gx_set_vertex_descriptor(c, kGxAttrPos, 1u);
-  gx::gx_set_vertex_descriptor(c, kGxAttrClr0, 1u);
-  gx::gx_set_vertex_descriptor(c, kGxAttrTex0, 1u);
-  gx::gx_set_vertex_attribute_format(c, 0u, kGxAttrPos, 1u, 4u, 0u);
-  gx::gx_set_vertex_attribute_format(c, 0u, kGxAttrClr0, 1u, 5u, 0u);
-  gx::gx_set_vertex_attribute_format(c, 0u, kGxAttrTex0, 1u, 4u, 0u);
+  draw2d::screen_vertex_format(c);
   gx::GXSetTevOp(c, 0u, 4u);
   gx::GXBegin(c, uint32_t(kGxQuads), 0u, 4u);
   const float z = RF32(kImgLoadZ), a = RF32(kImgLoadZ), b = RF32(kImgLoadIconOpacity);

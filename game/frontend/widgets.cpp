@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+#include "game/draw2d/screen_setup.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/game_record.h"
 #include "game/frontend/language_texts.h"
@@ -148,13 +149,7 @@ GUEST_FN(8004B25C, 940, frontend::widget_quad_draw) {
   const uint32_t saved = frame.at(0);
   hle_GXGetProjectionv(saved);
   gx::gx_set_tex_gen_count(c, 1u);
-  gx::gx_clear_vertex_descriptors(c);
-  gx::gx_set_vertex_descriptor(c, kGxAttrPos, 1u);
-  gx::gx_set_vertex_descriptor(c, kGxAttrClr0, 1u);
-  gx::gx_set_vertex_descriptor(c, kGxAttrTex0, 1u);
-  gx::gx_set_vertex_attribute_format(c, 0u, kGxAttrPos, 1u, 4u, 0u);
-  gx::gx_set_vertex_attribute_format(c, 0u, kGxAttrClr0, 1u, 5u, 0u);
-  gx::gx_set_vertex_attribute_format(c, 0u, kGxAttrTex0, 1u, 4u, 0u);
+  draw2d::screen_vertex_format(c);
   gx::GXSetTevOp(c, 0u, 0u);
   gx::GXSetBlendMode(c, 1u, 4u, 5u, 0u);
   if (texture != 0) draw2d::texture_bind(c, int32_t(texture));

@@ -3,6 +3,7 @@
 // it is due), drawn as a whole frame while the game starts or waits.
 #include "game/text/loading_screen.h"
 
+#include "game/draw2d/screen_setup.h"
 #include "game/flow/main_module.h"
 #include "game/system/memory.h"
 #include "game/text/bitmap_text.h"
@@ -118,13 +119,7 @@ GUEST_FN(80046BC8, 680, text::loading_screen_draw_quads) {
   gx::gx_set_tex_gen_count(c, 0u);
   gx::GXSetNumTevStages(c, 1u);
   gx::GXSetNumIndStages(c, 0u);
-  gx::gx_clear_vertex_descriptors(c);
-  gx::gx_set_vertex_descriptor(c, kGxAttrPos, 1u);
-  gx::gx_set_vertex_descriptor(c, kGxAttrClr0, 1u);
-  gx::gx_set_vertex_descriptor(c, kGxAttrTex0, 1u);
-  gx::gx_set_vertex_attribute_format(c, 0u, kGxAttrPos, 1u, 4u, 0u);
-  gx::gx_set_vertex_attribute_format(c, 0u, kGxAttrClr0, 1u, 5u, 0u);
-  gx::gx_set_vertex_attribute_format(c, 0u, kGxAttrTex0, 1u, 4u, 0u);
+  draw2d::screen_vertex_format(c);
   gx::GXSetTevOp(c, 0u, 4u);
   const float o = origin(), right = RF32(text::kBtViewRight), bottom = RF32(text::kBtViewBottom),
               one = RF32(text::kBtTextScale);

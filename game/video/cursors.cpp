@@ -4,6 +4,7 @@
 // view over the 2D view that the draw routines set and then restore.
 #include "game/video/cursors.h"
 
+#include "game/draw2d/screen_setup.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/view_setup.h"
 #include "game/system/memory.h"
@@ -90,13 +91,7 @@ GUEST_FN(8005686C, 852, video::cursor_quad_draw) {
   gx::GXLoadPosMtxImm(c, m, 0u);
   gx::GXSetCullMode(c, 0u);
   gx::gx_set_tex_gen_count(c, 1u);
-  gx::gx_clear_vertex_descriptors(c);
-  gx::gx_set_vertex_descriptor(c, kGxAttrPos, 1u);
-  gx::gx_set_vertex_descriptor(c, kGxAttrClr0, 1u);
-  gx::gx_set_vertex_descriptor(c, kGxAttrTex0, 1u);
-  gx::gx_set_vertex_attribute_format(c, 0u, kGxAttrPos, 1u, 4u, 0u);
-  gx::gx_set_vertex_attribute_format(c, 0u, kGxAttrClr0, 1u, 5u, 0u);
-  gx::gx_set_vertex_attribute_format(c, 0u, kGxAttrTex0, 1u, 4u, 0u);
+  draw2d::screen_vertex_format(c);
   gx::GXSetTevOp(c, 0u, 0u);
   gx::GXSetTevOrder(c, 0u, 0u, 0u, 4u);
   hle_GXSetIndTexOrder(0, 0, 0);
