@@ -51,7 +51,7 @@ DM_FUZZ_TARGET(save_file) {
       W32(table + 8 * e, e / 3);
       W32(table + 8 * e + 4, e % 3);
     }
-  for (uint32_t i = 0; i < 36; ++i) W32(frontend::kUnlockIndexTable + 4 * i, i % 11);
+  for (uint32_t i = 0; i < 36; ++i) W32(scenes::kStageListGrid + 4 * i, i % 11);
   StandIns stand_ins;
   stand_ins.put(effects::particle_kinds_apply_setting, &follower);
   stand_ins.put(effects::status_display_select_names, &follower);

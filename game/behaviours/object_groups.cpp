@@ -423,7 +423,7 @@ GUEST_FN(8009D474, 536, behaviours::object_group_service) {
       const uint8_t complete = quota == 0 ? built : (quota < built ? quota : built);
       if (hits == complete) {
         W32(flow::kGameRecord + grc::kAward,
-            R32(kGroupCompletionValues + kValueRowA * uint32_t(sa) + kValueRowB * uint32_t(sb) +
+            R32(scenes::kStageListGrid + kValueRowA * uint32_t(sa) + kValueRowB * uint32_t(sb) +
                 4u * g));
         W8(flow::kGameRecord + grc::kAwardKind, g);
         W32(flow::kGameRecord + grc::kAwardCode, R32(object + go::kCategory));

@@ -93,9 +93,9 @@ inline constexpr uint32_t kCategory = 36;     // s32
 
 // Game data read by the manager.
 inline constexpr uint32_t kInstanceTableMain = 0x80388850u;  // u32 instance table word
-// group_quota_counts (u8) and group_completion_values (u32), each [selector A][B][group].
+// group_quota_counts (u8) and the group completion values (u32, the words of
+// scenes::kStageListGrid), each [selector A][B][group].
 inline constexpr uint32_t kGroupQuotaCounts = mesh::kBreakThresholds;
-inline constexpr uint32_t kGroupCompletionValues = scenes::kStageListGrid;
 inline constexpr uint32_t kQuotaRowA = 9, kQuotaRowB = 3;
 inline constexpr uint32_t kValueRowA = 36, kValueRowB = 12;
 // Strings of the game image.

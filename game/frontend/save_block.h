@@ -51,9 +51,8 @@ inline constexpr int32_t kDefaultCount = 30, kLocked = -1;
 inline constexpr uint32_t kEntryPairsCollect = 0x80194368u;
 inline constexpr uint32_t kEntryPairsCheck = 0x801943B8u;
 inline constexpr uint32_t kEntryPairsRestore = 0x80196CF0u;
-// unlock_index_table: s32 flag index by [group][sub-group][kind]: 36 bytes a group, 12 a
-// sub-group: the same words as the stage list's grid.
-inline constexpr uint32_t kUnlockIndexTable = scenes::kStageListGrid;
+// The unlock indexes are the words of scenes::kStageListGrid: s32 flag index by
+// [group][sub-group][kind], 36 bytes a group, 12 a sub-group.
 // entry_prerequisites: three s32 entry indexes per entry, -1 = none.
 inline constexpr uint32_t kEntryPrerequisites = 0x80194408u;
 }  // namespace frontend

@@ -32,7 +32,7 @@ inline uint32_t kind_counter(EntryPair p, uint32_t m, uint32_t k) {
 }
 // The unlock flag that kind k of the pair's block stands for.
 inline uint32_t unlock_index(EntryPair p, uint32_t k) {
-  return R32(kUnlockIndexTable + 36 * p.group + 12 * p.sub_group + 4 * k);
+  return R32(scenes::kStageListGrid + 36 * p.group + 12 * p.sub_group + 4 * k);
 }
 inline uint32_t unlock_flag_word(uint32_t f) {
   return kSaveBlock + save_block::kUnlockFlags + 4 * f;

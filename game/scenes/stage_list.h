@@ -30,7 +30,8 @@ inline constexpr uint32_t kTitleLine2 = 0x48;     // char[32]: second title line
 inline constexpr int32_t kStageCount = 11, kStageNone = 11;
 
 // stage_list_grid: 4 rows x 3 columns of entries of three s32 stage indices (0 = empty slot,
-// 1-10 a stage, 11 none), in writable image data.
+// 1-10 a stage, 11 none), in writable image data. The same words are the object groups'
+// completion values and the save data's unlock indexes.
 inline constexpr uint32_t kStageListGrid = 0x801B71A0u;
 inline constexpr uint32_t kStageGridRows = 4, kStageGridColumns = 3, kStageEntrySlots = 3;
 inline constexpr uint32_t kStageEntrySize = 12, kStageRowSize = 36;

@@ -583,7 +583,7 @@ TEST_F(ObjectGroupsTest, ServiceCountsGroupHitsToCompletion) {
     put_u32(flow::kGameRecord + flow::game_record::kSelectorB, 1);
     for (uint32_t g = 0; g < 3; ++g) {
       put_u8(kGroupQuotaCounts + 9 * 2 + 3 * 1 + g, g == 1 ? k.quota : 0);
-      put_u32(kGroupCompletionValues + 36 * 2 + 12 * 1 + 4 * g, 1000 + g);
+      put_u32(scenes::kStageListGrid + 36 * 2 + 12 * 1 + 4 * g, 1000 + g);
     }
     put_u32(flow::kGameRecord + flow::game_record::kAward, 0);
     const size_t events = stats.count();

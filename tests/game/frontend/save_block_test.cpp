@@ -57,7 +57,7 @@ class SaveBlockTest : public GuestTest {
   // The flag index of each kind of entry e's block.
   static void set_unlock(uint32_t e, std::vector<uint32_t> by_kind) {
     for (uint32_t k = 0; k < 3; ++k)
-      put_u32(kUnlockIndexTable + 36 * (e / 3) + 12 * (e % 3) + 4 * k, by_kind[k]);
+      put_u32(scenes::kStageListGrid + 36 * (e / 3) + 12 * (e % 3) + 4 * k, by_kind[k]);
   }
   static void set_prerequisites(uint32_t e, std::vector<int32_t> r) {
     for (uint32_t i = 0; i < 3; ++i) put_u32(kEntryPrerequisites + 12 * e + 4 * i, uint32_t(r[i]));

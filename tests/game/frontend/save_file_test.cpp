@@ -138,7 +138,7 @@ TEST_F(SaveFileTest, AnAcceptedFileIsAppliedToTheLiveRecords) {
   put_u32(kSaveBlock + sb::kSettingC, 0x0102);
   for (uint32_t e = 0; e < 10; ++e) {
     const uint32_t k = (e + 1) % 3;
-    put_u32(kUnlockIndexTable + 36 * (e / 3) + 12 * (e % 3) + 4 * k, e == 5 ? 3 : 0);
+    put_u32(scenes::kStageListGrid + 36 * (e / 3) + 12 * (e % 3) + 4 * k, e == 5 ? 3 : 0);
   }
 
   ASSERT_EQ(read(), 1);
