@@ -37,10 +37,11 @@ GUEST_DECL(mesh_effect_spawn, 8002219C,
 // As mesh_effect_spawn, laid along the segment in up to five scattered parts.
 GUEST_DECL(mesh_effect_spawn_scattered, 800224B4,
            int32_t(int32_t kind, uint32_t start, uint32_t end, int32_t duration, uint32_t flags));
-// r3 event byte, r4 prop index: starts the mesh prop of that record for the event.
-GUEST_DECL(mesh_props_trigger, 8008F4FC, void(uint8_t event, int32_t prop));
-// r3 prop index: detaches the mesh-prop instance of that record.
-GUEST_DECL(mesh_props_clear_slot, 8008FAF4, void(int32_t prop));
+// r3 event byte, r4 prop index: starts the mesh props of the armed triggers of that record for
+// the event; 1 when one was started, else 0.
+GUEST_DECL(mesh_props_trigger, 8008F4FC, int32_t(uint8_t event, int32_t prop));
+// r3 prop index: takes the item of that record (its instance detached); 1 when taken, else 0.
+GUEST_DECL(mesh_props_clear_slot, 8008FAF4, int32_t(int32_t prop));
 // mesh_props: the 24-byte prop records.
 inline constexpr uint32_t kMeshProps = 0x8025B1B8u;
 namespace mesh_prop {

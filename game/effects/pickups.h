@@ -23,8 +23,7 @@ GUEST_DECL(pickup_cube_start, 8008EC88, void(int32_t item));
 // shown leaves the scene.
 GUEST_DECL(pickup_cubes_animate, 8008EDA0, void());
 
-// The same entry points by their pickup names. The trigger fire (mesh_props_trigger) and the
-// take (mesh_props_clear_slot) also answer r3 = 1 when a trigger fired / the item was taken.
+// The same entry points by their pickup names.
 inline constexpr auto& pickup_items_init = mesh_props_init;
 inline constexpr auto& pickup_items_release = mesh_props_release;
 inline constexpr auto& pickup_items_reset = mesh_props_reset;
