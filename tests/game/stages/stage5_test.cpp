@@ -565,6 +565,20 @@ TEST_F(Stage5LifeTest, CreateWithoutTheRegionPictureOrAnObject) {
   EXPECT_EQ(R8(scenes::kStageRunning), 1u);
 }
 
+TEST_F(Stage5LifeTest, CreateSkipsFilesThatDoNotOpen) {
+  players(1, 1, 0);
+  fakes[sys::file_load].returns(0);
+  stages::stage5_create(&c);
+  ASSERT_EQ(R32(stages::kStage5Object), kObj);
+  EXPECT_EQ(fakes[sys::file_load].count(), 3u);  // the map and the two masks with textures
+  EXPECT_EQ(fakes[sys::file_get_data].count(), 0u);
+  EXPECT_EQ(fakes[sys::file_close].count(), 0u);
+  EXPECT_EQ(R8(region_px(0, 0)), 0xFFu);
+  EXPECT_EQ(R16(count_at(0)), 0u);
+  EXPECT_EQ(get_bytes(kObj + so::kMasks, 3 * 1024), std::vector<uint8_t>(3 * 1024, 0));
+  EXPECT_EQ(R32(kObj + so::kSplatTextures + 4), 0x61u);
+}
+
 TEST_F(Stage5LifeTest, CreateSeatsTheComputerOppositeTheAbsentPlayer) {
   struct Case {
     uint32_t s0, s1;
