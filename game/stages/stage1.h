@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/behaviours/reaction_data.h"
+#include "game/stages/stage5.h"
 #include "runtime/decl.h"
 
 namespace stages {
@@ -42,8 +43,8 @@ GUEST_DECL(stage1_destroy, 80061F70, void());
 inline constexpr uint32_t kStage1Object = 0x80388C68u;
 // stage1_clear_delay: f32, time since at least three actors were done.
 inline constexpr uint32_t kStage1ClearDelay = 0x80388C6Cu;
-// A small-data byte the set-up filler sets to 5.
-inline constexpr uint32_t kStage1SetupMode = 0x80388C88u;
+// The set-up filler writes 5 to this byte: the top byte of stage5_object_ptr.
+inline constexpr uint32_t kStage1SetupMode = kStage5Object;
 inline constexpr int32_t kStage1Category = 5;
 
 namespace stage1_object {
