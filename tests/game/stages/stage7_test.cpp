@@ -1281,7 +1281,11 @@ TEST_F(Stage7UpdateTest, NoHitAndResultsFinishTheStage) {
   state(6);
   timers(1.5f, 0.0f);
   EXPECT_EQ(step(), 0u);
-  EXPECT_EQ(fakes[draw2d::screen_quad_add].count(), 1u);
+  ASSERT_EQ(fakes[draw2d::screen_quad_add].count(), 1u);
+  const FakeCall& shade = fakes[draw2d::screen_quad_add].call(0);
+  EXPECT_EQ((std::tuple{shade.arg(0), shade.arg(1), shade.farg(2), shade.farg(3)}),
+            (std::tuple{0x80u << 24, 0x80u << 24, 640.0, 480.0}))
+      << "half-dark over the whole screen";
   EXPECT_EQ(step(), 1u);
   ASSERT_EQ(fakes[stages::stage_setup_object_load].count(), 1u);
   const FakeCall& load = fakes[stages::stage_setup_object_load].call(0);
