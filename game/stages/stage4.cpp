@@ -2,11 +2,13 @@
 // destroy jobs and the per-frame root.
 #include "game/stages/stage4.h"
 
+#include "game/behaviours/reaction_data.h"
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/overlay2d.h"
 #include "game/draw2d/screen_lists.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/effects/effect_hooks.h"
+#include "game/effects/particle_spawn.h"
 #include "game/effects/particle_system.h"
 #include "game/flow/view_setup.h"
 #include "game/play/players.h"
@@ -31,6 +33,7 @@ namespace {
 float K(uint32_t a) { return RF32(a); }
 int32_t round_int(Ctx* c, float v) { return fctiw(c, double(v), false); }
 uint32_t panel(uint32_t obj, uint32_t i) { return obj + so::kPanels + i * pn::kSize; }
+bool two_players_mask(uint32_t m) { return m == 3 || m == 4; }
 uint32_t open_mode(uint8_t flag) { return flag != 0 ? 3u : 2u; }
 float rand_unit(Ctx* c) { return float(crt::rand(c) & 0x7FFF); }
 
@@ -236,6 +239,174 @@ GUEST_FN(80067E74, 684, stages::stage4_set_load) {
   }
   set_release(c, obj);
   c->r[3] = 0;
+}
+
+GUEST_FN(80068120, 328, stages::stage4_reach_test) {
+  const uint32_t out = c->r[3];
+  const uint32_t obj = R32(kStage4Object);
+  c->r[3] = 0;
+  if (obj == 0) return;
+  const float lo = K(kImgS4ReachLow), hi = K(kImgS4ReachHigh);
+  auto found = [c, out](uint32_t result, uint32_t index) {
+    if (out != 0) W8(out, uint8_t(index));
+    c->r[3] = result;
+  };
+  // A sliding panel whose offset lies in the window.
+  for (uint32_t i = 0; i < so::kPanelCount; ++i) {
+    const uint32_t p = panel(obj, i);
+    const float slide = RF32(p + pn::kSlide);
+    if (R32(p + pn::kState) == 1 && slide >= lo && slide <= hi) return found(1, i);
+  }
+  // An active item in the window and not too deep.
+  for (uint32_t i = 0; i < so::kItemCount; ++i) {
+    const uint32_t e = obj + so::kItems + i * so::kItemSize;
+    if (R8(e + so::kItemActive) == 0) continue;
+    const float pos = RF32(e + so::kItemPos), depth = RF32(e + so::kItemDepth);
+    if (pos >= lo && pos <= hi && depth >= K(kImgS4ReachDepth) && !(depth > K(kImgS4ReachDepthMax)))
+      return found(2, i);
+  }
+}
+
+namespace {
+struct SetShot {
+  uint32_t record;  // offset of the played media_record
+  int32_t x, y;     // where it is drawn
+};
+// The set's states 1-6: the record each plays and where it is drawn.
+constexpr SetShot kSetShots[7] = {{0, 0, 0},
+                                  {so::kSetAppear, 438, 226},
+                                  {so::kSetIdle, 438, 220},
+                                  {so::kSetReach, 248, 143},
+                                  {so::kSetReach, 248, 143},
+                                  {so::kSetAppear, 438, 226},
+                                  {so::kSetFinish, 438, 220}};
+
+void set_cue(Ctx* c, uint32_t obj, uint32_t cue, bool stop_first) {
+  if (stop_first) sound::sound_stop(c, R32(obj + so::kSetVoice));
+  W32(obj + so::kSetVoice, sound::sound_play_cue(c, kStage4Bank, cue));
+}
+
+// The set has taken an item: its cue and the burst at the set.
+void take_burst(Ctx* c, uint32_t obj) {
+  set_cue(c, obj, kCueS4SetTake, false);
+  GuestFrame fr(c, 16);
+  const uint32_t pos = fr.at(0);
+  WF32(pos, sgl_mul(RF32(flow::kViewWidth), K(kImgS4TakeX)));
+  WF32(pos + 4, sgl_mul(RF32(flow::kViewHeight), K(kImgS4TakeY)));
+  WF32(pos + 8, K(kImgS4TakeZ));
+  effects::particle_spawn_toward(c, pos, 0, 1);
+  for (uint32_t i = 0; i < 2; ++i)
+    effects::particle_spawn_cone_default(c, RS32(kS4TakeKinds + 4 * i), 1, pos,
+                                         behaviours::kImgReactionAxis, 20, K(kImgS4TakeY),
+                                         K(kImgS4TakeZ));
+}
+
+// State 3's events as its frame passes 11 (the reach) and 24 (an item taken); true when the
+// state changed.
+bool reach_events(Ctx* c, uint32_t obj, int32_t prev, int32_t frame) {
+  const float zero = K(kImgS4Zero);
+  if (prev < 11 && frame >= 11) {
+    GuestFrame fr(c, 8);
+    const uint32_t k = fr.at(0);
+    W8(k, 0);
+    const uint32_t what = stage4_reach_test(c, k);
+    const uint32_t index = R8(k);
+    if (what == 1 && index < so::kPanelCount) {
+      set_cue(c, obj, kCueS4SetPanel, true);
+      W32(panel(obj, index) + pn::kState, 3);
+    } else if (what == 2 && index < so::kItemCount) {
+      const uint32_t e = obj + so::kItems + index * so::kItemSize;
+      W8(e + so::kItemActive, 0);
+      W8(obj + so::kSetFlag, 1);
+      W8(obj + so::kSetTaken, R8(e + so::kItemKind));
+    } else {
+      W32(obj + so::kSetState, 4);
+      W32(obj + so::kSetFrame, 12);
+      return true;
+    }
+  }
+  if (R8(obj + so::kSetFlag) != 0 && prev <= 24 && frame > 24) {
+    take_burst(c, obj);
+    W32(obj + so::kSetState, 6);
+    WF32(obj + so::kSetTime, zero);
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+GUEST_FN(80068268, 1668, stages::stage4_set_step) {
+  const float dt = float(c->f[1][0]);
+  const uint32_t obj = R32(kStage4Object);
+  if (obj == 0 || R32(obj + so::kSetTexture) == 0) return;
+  const uint32_t state = R32(obj + so::kSetState);
+  if (state > 7 || state == 7) return;
+  const float zero = K(kImgS4Zero);
+  const uint32_t time = obj + so::kSetTime;
+  if (state == 0) {
+    WF32(time, sgl_sub(RF32(time), dt));
+    if (RF32(time) < zero) {
+      set_cue(c, obj, kCueS4SetAppear, true);
+      W32(obj + so::kSetState, 1);
+      WF32(time, zero);
+      W32(obj + so::kSetFrame, uint32_t(-1));
+    }
+    return;
+  }
+  const SetShot& shot = kSetShots[state];
+  const uint32_t rec = obj + shot.record;
+  const bool backward = state == 4 || state == 5;
+  WF32(time, backward ? sgl_sub(RF32(time), dt) : sgl_add(RF32(time), dt));
+  int32_t frame = round_int(c, sgl_mul(RF32(time), RF32(rec + mr::kFrameRate)));
+  const int32_t count = RS32(rec + mr::kFrameCount);
+  const int32_t prev = RS32(obj + so::kSetFrame);
+  bool show = true;
+  if (state == 2 && frame >= count) {
+    WF32(time, zero);
+    frame = 0;
+  } else if (!backward && frame >= count) {
+    show = false;
+    W32(obj + so::kSetFrame, uint32_t(-1));
+    if (state == 1) {
+      W32(obj + so::kSetState, 2);
+      WF32(time, zero);
+    } else if (state == 3) {
+      float wait = sgl_add(K(kImgS4Wait1), sgl_mul(rand_unit(c), K(kImgS4RandUnit)));
+      if (two_players_mask(R8(obj + so::kPlayersMask))) wait = sgl_mul(wait, K(kImgS4Fast));
+      W32(obj + so::kSetState, 0);
+      WF32(time, wait);
+    } else {
+      W32(obj + so::kSetState, 7);
+      WF32(time, zero);
+    }
+  } else if (backward && frame < 0) {
+    show = false;
+    if (state == 4) {
+      W32(obj + so::kSetState, 2);
+      WF32(time, zero);
+      W32(obj + so::kSetFrame, uint32_t(-1));
+    } else {
+      W32(obj + so::kSetState, 0);
+      W32(obj + so::kSetFrame, 0);
+      WF32(time, sgl_add(K(kImgS4Wait1), sgl_mul(sgl_mul(rand_unit(c), K(kImgS4RandUnit)),
+                                                 K(kImgS4ClipDelayRand))));
+    }
+  } else if (state == 3 && reach_events(c, obj, prev, frame)) {
+    show = false;
+  }
+  if (show && frame != RS32(obj + so::kSetFrame)) {
+    W32(obj + so::kSetFrame, uint32_t(frame));
+    sys::texture_attach_movie_checked(c, R32(obj + so::kSetTexture), rec, uint32_t(frame), 0);
+  }
+  quad(c, shot.x, shot.y, int32_t(R16(rec + mr::kWidth)), int32_t(R16(rec + mr::kHeight)),
+       R32(obj + so::kSetTexture), int32_t(R16(rec + mr::kWidth)), int32_t(R16(rec + mr::kHeight)));
+  if (state == 2 && R32(obj + so::kSetState) == 2 && !(RF32(time) < K(kImgS4Fast)) &&
+      stage4_reach_test(c, 0) != 0) {
+    W32(obj + so::kSetFrame, uint32_t(-1));
+    W32(obj + so::kSetState, 3);
+    WF32(time, zero);
+    sound::sound_play_cue(c, kStage4Bank, kCueS4SetHit);
+  }
 }
 
 GUEST_FN(800688EC, 276, stages::stage4_set_hit) {

@@ -18,6 +18,9 @@ GUEST_DECL(stage4_panel_step, 80067938, void(uint8_t index, float dt));
 // r3 open-mode flag: opens the media set's four clips and its texture; 1, 0 when the load
 // failed (the set is released and cleared), -1 without an object.
 GUEST_DECL(stage4_set_load, 80067E74, int32_t(uint8_t mode));
+// r3 address of a byte for the index found, or 0: 1 when a sliding panel is in the set's reach,
+// 2 when an active item is, else 0.
+GUEST_DECL(stage4_reach_test, 80068120, uint32_t(uint32_t out));
 // f1 frame time: steps the media set (appear, idle, reach, withdraw) and draws it.
 GUEST_DECL(stage4_set_step, 80068268, void(float dt));
 // r3 player, r4 x, r5 y: a shot at the idle media set sends it back for 400 pending points;
@@ -71,6 +74,8 @@ inline constexpr uint32_t kPanels = 0x0B4;           // 5 stage4_panel
 inline constexpr uint32_t kPanelCount = 5;
 inline constexpr uint32_t kItems = 0x6E0;  // 8 item entries of 36 bytes
 inline constexpr uint32_t kItemCount = 8, kItemSize = 36;
+inline constexpr uint32_t kItemPos = 0, kItemDepth = 4;      // f32
+inline constexpr uint32_t kItemActive = 28, kItemKind = 31;  // u8
 // The media set: four media_records (appear, idle, reach, finish) and its state.
 inline constexpr uint32_t kSetRecords = 0x800;
 inline constexpr uint32_t kSetAppear = 0x800, kSetIdle = 0x884, kSetReach = 0x908;
@@ -119,7 +124,9 @@ inline constexpr uint32_t kLabelS4Total = 0x801986D4u;
 inline constexpr uint32_t kStage4Bank = 0x8019853Cu;
 inline constexpr uint32_t kCueS4PanelGone = 0x8019854Fu;
 inline constexpr uint32_t kCueS4Start = 0x8019889Du;
-inline constexpr uint32_t kCueS4SetHit = 0x8019860Fu;
+inline constexpr uint32_t kCueS4SetHit = 0x8019860Fu;  // also the reach cue
+inline constexpr uint32_t kCueS4SetAppear = 0x80198604u, kCueS4SetPanel = 0x8019861Cu;
+inline constexpr uint32_t kCueS4SetTake = 0x80198628u;
 inline constexpr uint32_t kNameS4CompanionSuffix = 0x80198528u;
 inline constexpr uint32_t kFmtS4PanelTexture = 0x80198531u;  // one number, the panel index
 inline constexpr uint32_t kNameS4SetFinish = 0x80198571u, kNameS4SetReach = 0x80198594u;
@@ -139,6 +146,8 @@ inline constexpr uint32_t kNameS4Panel2 = 0x8019882Cu, kNameS4Panel3 = 0x8019885
 inline constexpr uint32_t kNameS4Panel4 = 0x80198878u;
 inline constexpr uint32_t kNameS4Panels[5] = {kNameS4Panel0, kNameS4Panel1, kNameS4Panel2,
                                               kNameS4Panel3, kNameS4Panel4};
+// The particle kinds of the set's take burst (two s32).
+inline constexpr uint32_t kS4TakeKinds = 0x801C48B0u;
 // The clip-timer pass's two three-entry f32 tables.
 inline constexpr uint32_t kS4ClipWindowHigh = 0x801C306Cu, kS4ClipWindowLow = 0x801C3060u;
 
@@ -164,7 +173,12 @@ inline constexpr uint32_t kImgS4ActorsFast = kImgS4Wait1;  // actor step factor,
 inline constexpr uint32_t kImgS4ActorsStep = 0x8038ABF8u;
 inline constexpr uint32_t kImgS4ProbeSpread = 0x8038ABFCu;
 inline constexpr uint32_t kImgS4ShadeEdge = kImgS4Slide4, kImgS4ShadeEdge2 = 0x8038AB0Cu;
-inline constexpr uint32_t kImgS4ScoreX0 = 0x8038AB3Cu, kImgS4ScoreX1 = 0x8038AB64u;
+// The reach window: item position bounds, its +4 bounds; the take burst's point.
+inline constexpr uint32_t kImgS4ReachLow = 0x8038AB1Cu, kImgS4ReachHigh = 0x8038AB20u;
+inline constexpr uint32_t kImgS4ReachDepth = 0x8038AB24u, kImgS4ReachDepthMax = 0x8038AB28u;
+inline constexpr uint32_t kImgS4TakeX = 0x8038AB3Cu, kImgS4TakeY = kImgS4MovieSpeed1;
+inline constexpr uint32_t kImgS4TakeZ = 0x8038AB38u;
+inline constexpr uint32_t kImgS4ScoreX0 = kImgS4TakeX, kImgS4ScoreX1 = 0x8038AB64u;
 inline constexpr uint32_t kImgS4ScoreY = 0x8038AC00u, kImgS4ScoreSize = kImgS4MovieSpeed;
 // The icon row's left edge factor (also the finishing delay) and width term.
 inline constexpr uint32_t kImgS4IconFactor = kImgS4ClipDelayRand, kImgS4IconWidth = 0x8038AC04u;

@@ -1069,3 +1069,230 @@ TEST_F(Stage4Test, SetHitSendsTheIdleSetBackForPendingPoints) {
   EXPECT_EQ(stage4_set_hit(&c, 0, 500, 250), 0u);
 }
 }  // namespace
+
+namespace {
+class Stage4SetTest : public Stage4Test {
+ protected:
+  void SetUp() override {
+    Stage4Test::SetUp();
+    using namespace stages;
+    record_draws(fakes, quads, texts);
+    fakes.add(
+        {sound::sound_stop, effects::particle_spawn_toward, effects::particle_spawn_cone_default});
+    put_f32(kImgS4Fast, 0.5f);
+    put_f32(kImgS4ReachLow, 100.0f);
+    put_f32(kImgS4ReachHigh, 200.0f);
+    put_f32(kImgS4ReachDepth, 1.0f);
+    put_f32(kImgS4ReachDepthMax, 2.0f);
+    put_f32(kImgS4TakeZ, -5.0f);
+    put_words(kS4TakeKinds, {46, 47});
+    obj = new_object();
+    put_u32(obj + so::kSetTexture, 0x77);
+    put_u32(obj + so::kSetVoice, 0x600);
+    clip_set(obj + so::kSetAppear, 20, 80, 60, 10.0f);
+    clip_set(obj + so::kSetIdle, 10, 81, 61, 10.0f);
+    clip_set(obj + so::kSetReach, 40, 82, 62, 10.0f);
+    clip_set(obj + so::kSetFinish, 15, 83, 63, 10.0f);
+    put_f32(obj + so::kSetAppear + stages::kS4FrameTime, 0.1f);
+  }
+  void set(uint32_t state, float time, int32_t frame) {
+    put_u32(obj + so::kSetState, state);
+    put_f32(obj + so::kSetTime, time);
+    put_u32(obj + so::kSetFrame, uint32_t(frame));
+  }
+  uint32_t state() const { return R32(obj + so::kSetState); }
+  uint32_t item(uint32_t i) const { return obj + so::kItems + i * so::kItemSize; }
+  uint32_t obj = 0;
+  std::vector<Quad> quads;
+  std::vector<Text> texts;
+};
+
+TEST_F(Stage4SetTest, ReachTestFindsSlidingPanelsThenActiveItems) {
+  using namespace stages;
+  const uint32_t out = 0x80500000;
+  auto reach = [&](uint32_t o) {
+    put_u8(out, 0xEE);
+    return stage4_reach_test(&c, o);
+  };
+  EXPECT_EQ(reach(out), 0u);
+  EXPECT_EQ(R8(out), 0xEE) << "nothing found, nothing stored";
+  // Panel 3 slides inside the window; panel 1 is inside but waiting; panel 2 is outside.
+  put_u32(panel(obj, 1) + pn::kState, 0);
+  put_f32(panel(obj, 1) + pn::kSlide, 150.0f);
+  put_u32(panel(obj, 2) + pn::kState, 1);
+  put_f32(panel(obj, 2) + pn::kSlide, 201.0f);
+  EXPECT_EQ(reach(out), 0u);
+  put_u32(panel(obj, 3) + pn::kState, 1);
+  put_f32(panel(obj, 3) + pn::kSlide, 200.0f);
+  EXPECT_EQ(reach(out), 1u);
+  EXPECT_EQ(R8(out), 3);
+  put_u32(panel(obj, 3) + pn::kState, 2);
+  // Items: position in 100..200 and depth in 1..2, active only.
+  struct Case {
+    uint8_t active;
+    float pos, depth;
+    bool found;
+  };
+  const Case cases[] = {{1, 100, 1, true},    {1, 200, 2, true},     {0, 150, 1.5f, false},
+                        {1, 99, 1.5f, false}, {1, 201, 1.5f, false}, {1, 150, 0.5f, false},
+                        {1, 150, 2.5f, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.pos << " " << k.depth);
+    put_u8(item(5) + so::kItemActive, k.active);
+    put_floats(item(5), {k.pos, k.depth});
+    EXPECT_EQ(reach(out), k.found ? 2u : 0u);
+    EXPECT_EQ(R8(out), k.found ? 5 : 0xEE);
+  }
+  put_floats(item(5), {150, 1.5f});
+  EXPECT_EQ(reach(0), 2u) << "without an out byte";
+  EXPECT_EQ(R8(out), 0xEE);
+}
+
+TEST_F(Stage4SetTest, AppearsIdlesAndReaches) {
+  using namespace stages;
+  Fake& attach = fakes[sys::texture_attach_movie_checked];
+  // Waiting: nothing drawn; below zero the appear cue (the old voice stopped) and state 1.
+  set(0, 0.1f, 5);
+  stage4_set_step(&c, 0.05f);
+  EXPECT_EQ(state(), 0u);
+  stage4_set_step(&c, 0.1f);
+  EXPECT_EQ(state(), 1u);
+  EXPECT_EQ(RS32(obj + so::kSetFrame), -1);
+  EXPECT_EQ(RF32(obj + so::kSetTime), 0.0f);
+  EXPECT_EQ(cues, (std::vector<uint32_t>{kCueS4SetAppear}));
+  EXPECT_EQ(fakes[sound::sound_stop].call(0).arg(0), 0x600u);
+  EXPECT_EQ(R32(obj + so::kSetVoice), 0x701u);
+  EXPECT_TRUE(quads.empty());
+  // Appearing: record 0 forward at 438, 226.
+  stage4_set_step(&c, 0.3f);
+  ASSERT_EQ(attach.count(), 1u);
+  EXPECT_EQ(attach.call(0).arg(1), obj + so::kSetAppear);
+  EXPECT_EQ(attach.call(0).arg(2), 3u);
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_EQ(quads[0], (Quad{438, 226, 80, 60, 0x77, 0, 0, 80, 60, 255, 0, 0.0f}));
+  stage4_set_step(&c, 1.7f);  // frame 20: the end
+  EXPECT_EQ(state(), 2u);
+  EXPECT_EQ(RS32(obj + so::kSetFrame), -1);
+  EXPECT_EQ(attach.count(), 1u);
+  // Idling loops record 1 at 438, 220; nothing in reach keeps it idling.
+  stage4_set_step(&c, 0.75f);
+  EXPECT_EQ(quads.back().x, 438);
+  EXPECT_EQ(quads.back().y, 220);
+  EXPECT_EQ(attach.call(1).arg(2), 8u);
+  stage4_set_step(&c, 0.25f);  // 1.0: frame 10 wraps
+  EXPECT_EQ(RF32(obj + so::kSetTime), 0.0f);
+  EXPECT_EQ(RS32(obj + so::kSetFrame), 0);
+  EXPECT_EQ(state(), 2u);
+  // Something in reach once the idle time reaches the threshold (0.5).
+  put_u8(item(0) + so::kItemActive, 1);
+  put_floats(item(0), {150, 1.5f});
+  stage4_set_step(&c, 0.25f);
+  EXPECT_EQ(state(), 2u) << "too early";
+  stage4_set_step(&c, 0.25f);
+  EXPECT_EQ(state(), 3u);
+  EXPECT_EQ(RS32(obj + so::kSetFrame), -1);
+  EXPECT_EQ(RF32(obj + so::kSetTime), 0.0f);
+  EXPECT_EQ(cues.back(), kCueS4SetHit);
+}
+
+TEST_F(Stage4SetTest, ReachTakesAPanelOrAnItemOrWithdraws) {
+  using namespace stages;
+  Fake reach(stage4_reach_test);
+  // A panel: its state becomes 3, the cue replaces the old voice; the set plays on.
+  reach.body([](Ctx* t) {
+    put_u8(t->r[3], 2);
+    t->r[3] = 1;
+  });
+  put_u32(panel(obj, 2) + pn::kState, 1);
+  set(3, 0.9f, 9);
+  stage4_set_step(&c, 0.5f);  // frame 14: skips 11, the test runs once
+  EXPECT_EQ(reach.count(), 1u);
+  EXPECT_EQ(R32(panel(obj, 2) + pn::kState), 3u);
+  EXPECT_EQ(cues, (std::vector<uint32_t>{kCueS4SetPanel}));
+  EXPECT_EQ(state(), 3u);
+  EXPECT_EQ(RS32(obj + so::kSetFrame), 14);
+  stage4_set_step(&c, 0.1f);
+  EXPECT_EQ(reach.count(), 1u);
+  EXPECT_EQ(quads.back().x, 248);
+  EXPECT_EQ(quads.back().y, 143);
+  // Its end: back to waiting, (1.5 + 0x4000 / 32768) halved with two players.
+  put_u8(obj + so::kPlayersMask, 3);
+  stage4_set_step(&c, 2.6f);  // 4.0: frame 40
+  EXPECT_EQ(state(), 0u);
+  EXPECT_EQ(RF32(obj + so::kSetTime), 1.0f);
+
+  // An item: taken at 11, the burst and the finish movie after 24.
+  reach.body([](Ctx* t) {
+    put_u8(t->r[3], 4);
+    t->r[3] = 2;
+  });
+  put_u8(item(4) + so::kItemActive, 1);
+  put_u8(item(4) + so::kItemKind, 2);
+  set(3, 1.0f, 10);
+  cues.clear();
+  stage4_set_step(&c, 0.1f);
+  EXPECT_EQ(R8(item(4) + so::kItemActive), 0);
+  EXPECT_EQ(R8(obj + so::kSetFlag), 1);
+  EXPECT_EQ(R8(obj + so::kSetTaken), 2);
+  EXPECT_TRUE(cues.empty());
+  stage4_set_step(&c, 1.3f);  // frame 24: not past it
+  EXPECT_EQ(state(), 3u);
+  EXPECT_EQ(fakes[effects::particle_spawn_toward].count(), 0u);
+  stage4_set_step(&c, 0.1f);  // frame 25
+  EXPECT_EQ(state(), 6u);
+  EXPECT_EQ(RF32(obj + so::kSetTime), 0.0f);
+  EXPECT_EQ(cues, (std::vector<uint32_t>{kCueS4SetTake}));
+  ASSERT_EQ(fakes[effects::particle_spawn_toward].count(), 1u);
+  Fake& cone = fakes[effects::particle_spawn_cone_default];
+  ASSERT_EQ(cone.count(), 2u);
+  EXPECT_EQ(cone.call(0).arg(0), 46u);
+  EXPECT_EQ(cone.call(1).arg(0), 47u);
+  const uint32_t pos = fakes[effects::particle_spawn_toward].call(0).arg(0);
+  EXPECT_EQ(cone.call(0).arg(2), pos);
+  // The finish movie once at 438, 220, then the set is over.
+  stage4_set_step(&c, 0.5f);
+  EXPECT_EQ(quads.back().sw, 83);
+  stage4_set_step(&c, 1.0f);  // frame 15
+  EXPECT_EQ(state(), 7u);
+  const size_t drawn = quads.size();
+  stage4_set_step(&c, 1.0f);
+  EXPECT_EQ(quads.size(), drawn);
+
+  // Nothing in reach: withdraw backward from frame 12 to idling.
+  reach.returns(0);
+  put_u8(obj + so::kSetFlag, 0);
+  set(3, 1.05f, 10);
+  stage4_set_step(&c, 0.1f);
+  EXPECT_EQ(state(), 4u);
+  EXPECT_EQ(RS32(obj + so::kSetFrame), 12);
+  stage4_set_step(&c, 0.5f);  // 0.65: frame 6 (to even)
+  EXPECT_EQ(RS32(obj + so::kSetFrame), 6);
+  stage4_set_step(&c, 0.7f);  // below 0
+  EXPECT_EQ(state(), 2u);
+  EXPECT_EQ(RS32(obj + so::kSetFrame), -1);
+  EXPECT_EQ(RF32(obj + so::kSetTime), 0.0f);
+}
+
+TEST_F(Stage4SetTest, ShotSetPlaysBackAndWaitsAgain) {
+  using namespace stages;
+  set(2, 0.1f, 1);
+  EXPECT_EQ(stage4_set_hit(&c, 0, 500, 250), 0u);
+  EXPECT_EQ(RF32(obj + so::kSetTime), 2.0f);
+  stage4_set_step(&c, 0.5f);  // frame 15 backward
+  EXPECT_EQ(RS32(obj + so::kSetFrame), 15);
+  EXPECT_EQ(quads.back().y, 226);
+  stage4_set_step(&c, 1.6f);  // below 0: wait 1.5 + 0.5 * 4
+  EXPECT_EQ(state(), 0u);
+  EXPECT_EQ(RS32(obj + so::kSetFrame), 0);
+  EXPECT_EQ(RF32(obj + so::kSetTime), 3.5f);
+  // No texture or a state past 7: nothing at all.
+  for (auto [tex, st] : {std::pair<uint32_t, uint32_t>{0, 1}, {0x77, 8}}) {
+    put_u32(obj + so::kSetTexture, tex);
+    set(st, 0.5f, 3);
+    const size_t drawn = quads.size();
+    stage4_set_step(&c, 0.1f);
+    EXPECT_EQ(RF32(obj + so::kSetTime), 0.5f);
+    EXPECT_EQ(quads.size(), drawn);
+  }
+}
+}  // namespace
