@@ -2,7 +2,6 @@
 // destroy jobs and the per-frame root.
 #include "game/stages/stage4.h"
 
-#include "game/behaviours/reaction_data.h"
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/overlay2d.h"
 #include "game/draw2d/screen_lists.h"
@@ -11,6 +10,7 @@
 #include "game/effects/particle_spawn.h"
 #include "game/effects/particle_system.h"
 #include "game/flow/view_setup.h"
+#include "game/math/camera.h"
 #include "game/play/players.h"
 #include "game/play/scoring.h"
 #include "game/scenes/play_scene_update.h"
@@ -294,10 +294,9 @@ void take_burst(Ctx* c, uint32_t obj) {
   WF32(pos, sgl_mul(RF32(flow::kViewWidth), K(kImgS4TakeX)));
   WF32(pos + 4, sgl_mul(RF32(flow::kViewHeight), K(kImgS4TakeY)));
   WF32(pos + 8, K(kImgS4TakeZ));
-  effects::particle_spawn_toward(c, pos, 0, 1);
-  for (uint32_t i = 0; i < 2; ++i)
-    effects::particle_spawn_cone_default(c, RS32(kS4TakeKinds + 4 * i), 1, pos,
-                                         behaviours::kImgReactionAxis, 20, K(kImgS4TakeY),
+  effects::particle_spawn_toward(c, pos, math::kImgCameraAimUp, 1);
+  for (int32_t kind : kS4TakeKinds)
+    effects::particle_spawn_cone_default(c, kind, 1, pos, math::kImgCameraAimUp, 20, K(kImgS4TakeY),
                                          K(kImgS4TakeZ));
 }
 

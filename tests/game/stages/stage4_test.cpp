@@ -10,6 +10,7 @@
 #include "game/draw2d/texture_manager.h"
 #include "game/effects/effect_hooks.h"
 #include "game/flow/view_setup.h"
+#include "game/math/camera.h"
 #include "game/play/players.h"
 #include "game/play/scoring.h"
 #include "game/scenes/play_scene_update.h"
@@ -1085,7 +1086,6 @@ class Stage4SetTest : public Stage4Test {
     put_f32(kImgS4ReachDepth, 1.0f);
     put_f32(kImgS4ReachDepthMax, 2.0f);
     put_f32(kImgS4TakeZ, -5.0f);
-    put_words(kS4TakeKinds, {46, 47});
     obj = new_object();
     put_u32(obj + so::kSetTexture, 0x77);
     put_u32(obj + so::kSetVoice, 0x600);
@@ -1247,8 +1247,10 @@ TEST_F(Stage4SetTest, ReachTakesAPanelOrAnItemOrWithdraws) {
   ASSERT_EQ(cone.count(), 2u);
   EXPECT_EQ(cone.call(0).arg(0), 46u);
   EXPECT_EQ(cone.call(1).arg(0), 47u);
-  const uint32_t pos = fakes[effects::particle_spawn_toward].call(0).arg(0);
-  EXPECT_EQ(cone.call(0).arg(2), pos);
+  const FakeCall& toward = fakes[effects::particle_spawn_toward].call(0);
+  EXPECT_EQ(toward.arg(1), math::kImgCameraAimUp);
+  EXPECT_EQ(cone.call(0).arg(2), toward.arg(0));
+  EXPECT_EQ(cone.call(1).arg(3), math::kImgCameraAimUp);
   // The finish movie once at 438, 220, then the set is over.
   stage4_set_step(&c, 0.5f);
   EXPECT_EQ(quads.back().sw, 83);
