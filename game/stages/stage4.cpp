@@ -428,6 +428,30 @@ GUEST_FN(800688EC, 276, stages::stage4_set_hit) {
   c->r[3] = 0;
 }
 
+GUEST_FN(8006A560, 340, stages::stage4_projectile_shot_test) {
+  namespace pj = stages::stage4_projectile;
+  const uint32_t player = c->r[3] & 0xFF;
+  const float x = float(c->f[1][0]), y = float(c->f[2][0]);
+  const uint32_t obj = R32(kStage4Object);
+  uint32_t hit = 0;
+  if (obj != 0) {
+    const float h = K(kImgS4ProjectileHalf);
+    // Every spinning projectile inside the square is hit, so one point can pop several.
+    for (uint32_t n = 0; n < so::kProjectileCount; ++n) {
+      const uint32_t e = obj + so::kProjectiles + n * pj::kSize;
+      if (R8(e + pj::kActive) == 0 || R8(e + pj::kKind) != 0) continue;
+      const float px = RF32(e + pj::kX), py = RF32(e + pj::kY);
+      if (x < sgl_sub(px, h) || x > sgl_add(px, h) || y < sgl_sub(py, h) || y > sgl_add(py, h))
+        continue;
+      const uint32_t pts = obj + so::kPendingScoreP0 + 4 * player;
+      W32(pts, R32(pts) + 500);
+      stage4_projectile_pop(c, uint8_t(n));
+      hit = 1;
+    }
+  }
+  c->r[3] = hit;
+}
+
 namespace row = stages::stage_setup_row;
 
 GUEST_FN(8006A6B4, 776, stages::stage4_setup_fill) {

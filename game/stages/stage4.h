@@ -38,6 +38,8 @@ GUEST_DECL(stage4_actor_start, 80069428, void(uint8_t slot, uint32_t side));
 GUEST_DECL(stage4_actors_update, 800695B0, void(float dt));
 // r3 player, r4 x, r5 y: 1 when an actor was hit.
 GUEST_DECL(stage4_actor_shot_test, 80069AC0, uint32_t(uint8_t player, int32_t x, int32_t y));
+// r3 projectile index: ends an active projectile with its effect and cue.
+GUEST_DECL(stage4_projectile_pop, 80069E0C, void(uint8_t index));
 // r3 0, f1 frame time: moves and draws the projectiles.
 GUEST_DECL(stage4_projectiles_update, 80069F60, void(uint32_t mode, float dt));
 // r3 player, f1 x, f2 y: 1 when a projectile was hit.
@@ -91,6 +93,8 @@ inline constexpr uint32_t kSetSize = 0xA28 - 0x800;
 inline constexpr uint32_t kClipTextures = 0xA38;  // 3 slots of 32 bytes, handle in word 0
 inline constexpr uint32_t kClipSlotSize = 32, kClipSlotCount = 3;
 inline constexpr uint32_t kClipRecords = 0xA88;  // 5 media_records
+inline constexpr uint32_t kProjectiles = 0xD1C;  // 16 stage4_projectile
+inline constexpr uint32_t kProjectileCount = 16;
 inline constexpr uint32_t kClipRecordCount = 5;
 }  // namespace stage4_object
 // players_mask bits that take player 0's and player 1's pending points.
@@ -114,6 +118,16 @@ inline constexpr uint32_t kTexture = 304;    // u32
 inline constexpr uint32_t kState = 308;      // u32 0..4
 inline constexpr uint32_t kNameMax = 120;    // the name buffer's length
 }  // namespace stage4_panel
+
+namespace stage4_projectile {
+inline constexpr uint32_t kSize = 28;
+inline constexpr uint32_t kActive = 0x00;     // u8
+inline constexpr uint32_t kSpinDir = 0x01;    // u8
+inline constexpr uint32_t kKind = 0x02;       // u8: 0 spinning sprite, else particles only
+inline constexpr uint32_t kSpinFrame = 0x04;  // s32 0..19
+inline constexpr uint32_t kX = 0x08, kVx = 0x0C, kY = 0x10, kVy = 0x14;  // f32
+inline constexpr uint32_t kVoice = 0x18;                                 // u32
+}  // namespace stage4_projectile
 
 // Image strings: sound bank and cues, texture, clip and format names, result labels.
 inline constexpr uint32_t kCueS4Miss = 0x801988B1u;
@@ -178,6 +192,7 @@ inline constexpr uint32_t kImgS4ReachLow = 0x8038AB1Cu, kImgS4ReachHigh = 0x8038
 inline constexpr uint32_t kImgS4ReachDepth = 0x8038AB24u, kImgS4ReachDepthMax = 0x8038AB28u;
 inline constexpr uint32_t kImgS4TakeX = 0x8038AB3Cu, kImgS4TakeY = kImgS4MovieSpeed1;
 inline constexpr uint32_t kImgS4TakeZ = 0x8038AB38u;
+inline constexpr uint32_t kImgS4ProjectileHalf = 0x8038AB6Cu;  // half side of its hit square
 inline constexpr uint32_t kImgS4ScoreX0 = kImgS4TakeX, kImgS4ScoreX1 = 0x8038AB64u;
 inline constexpr uint32_t kImgS4ScoreY = 0x8038AC00u, kImgS4ScoreSize = kImgS4MovieSpeed;
 // The icon row's left edge factor (also the finishing delay) and width term.

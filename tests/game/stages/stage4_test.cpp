@@ -1298,3 +1298,42 @@ TEST_F(Stage4SetTest, ShotSetPlaysBackAndWaitsAgain) {
   }
 }
 }  // namespace
+
+namespace {
+// ---- Projectile shot test ----
+
+TEST_F(Stage4Test, ProjectileShotPopsEverySpinningProjectileInTheSquare) {
+  using namespace stages;
+  namespace pj = stages::stage4_projectile;
+  const uint32_t obj = new_object();
+  put_f32(kImgS4ProjectileHalf, 8.0f);
+  auto proj = [obj](uint32_t n) { return obj + so::kProjectiles + n * pj::kSize; };
+  auto place = [&](uint32_t n, uint8_t active, uint8_t kind, float x, float y) {
+    put_u8(proj(n) + pj::kActive, active);
+    put_u8(proj(n) + pj::kKind, kind);
+    put_f32(proj(n) + pj::kX, x);
+    put_f32(proj(n) + pj::kY, y);
+  };
+  place(0, 1, 0, 100, 100);     // the point (108, 92) is on its corner
+  place(3, 1, 1, 100, 100);     // another kind: never hit
+  place(7, 0, 0, 100, 100);     // inactive
+  place(9, 1, 0, 108, 92);      // centred on the point
+  place(15, 1, 0, 100, 83.5f);  // just outside along y
+  place(12, 1, 0, 116.5f, 92);  // just outside along x
+  Fake pop(stage4_projectile_pop);
+  put_words(obj + so::kPendingScoreP0, {10, 20});
+  EXPECT_EQ(stage4_projectile_shot_test(&c, 1, 108.0f, 92.0f), 1u);
+  ASSERT_EQ(pop.count(), 2u);
+  EXPECT_EQ(pop.call(0).arg(0), 0u);
+  EXPECT_EQ(pop.call(1).arg(0), 9u);
+  EXPECT_EQ(RS32(obj + so::kPendingScoreP0), 10);
+  EXPECT_EQ(RS32(obj + so::kPendingScoreP1), 1020);
+  // A miss and no object: 0.
+  EXPECT_EQ(stage4_projectile_shot_test(&c, 0, 300.0f, 300.0f), 0u);
+  EXPECT_EQ(pop.count(), 2u);
+  EXPECT_EQ(RS32(obj + so::kPendingScoreP0), 10);
+  put_u32(kStage4Object, 0);
+  EXPECT_EQ(stage4_projectile_shot_test(&c, 0, 108.0f, 92.0f), 0u);
+  EXPECT_EQ(pop.count(), 2u);
+}
+}  // namespace
