@@ -11,6 +11,7 @@
 #include "game/effects/particle_system.h"
 #include "game/flow/view_setup.h"
 #include "game/math/camera.h"
+#include "game/math/trig.h"
 #include "game/play/players.h"
 #include "game/play/scoring.h"
 #include "game/scenes/play_scene_update.h"
@@ -260,8 +261,8 @@ GUEST_FN(80068120, 328, stages::stage4_reach_test) {
   // An active item in the window and not too deep.
   for (uint32_t i = 0; i < so::kItemCount; ++i) {
     const uint32_t e = obj + so::kItems + i * so::kItemSize;
-    if (R8(e + so::kItemActive) == 0) continue;
-    const float pos = RF32(e + so::kItemPos), depth = RF32(e + so::kItemDepth);
+    if (R8(e + stage4_mover::kActive) == 0) continue;
+    const float pos = RF32(e + stage4_mover::kX), depth = RF32(e + stage4_mover::kY);
     if (pos >= lo && pos <= hi && depth >= K(kImgS4ReachDepth) && !(depth > K(kImgS4ReachDepthMax)))
       return found(2, i);
   }
@@ -315,9 +316,9 @@ bool reach_events(Ctx* c, uint32_t obj, int32_t prev, int32_t frame) {
       W32(panel(obj, index) + pn::kState, 3);
     } else if (what == 2 && index < so::kItemCount) {
       const uint32_t e = obj + so::kItems + index * so::kItemSize;
-      W8(e + so::kItemActive, 0);
+      W8(e + stage4_mover::kActive, 0);
       W8(obj + so::kSetFlag, 1);
-      W8(obj + so::kSetTaken, R8(e + so::kItemKind));
+      W8(obj + so::kSetTaken, R8(e + stage4_mover::kLastPlayer));
     } else {
       W32(obj + so::kSetState, 4);
       W32(obj + so::kSetFrame, 12);
@@ -426,6 +427,77 @@ GUEST_FN(800688EC, 276, stages::stage4_set_hit) {
   const uint32_t pts = obj + (player == 0 ? so::kPendingScoreP0 : so::kPendingScoreP1);
   W32(pts, R32(pts) + 400);
   c->r[3] = 0;
+}
+
+GUEST_FN(80069088, 928, stages::stage4_mover_shot_test) {
+  namespace mv = stages::stage4_mover;
+  const uint32_t player = c->r[3] & 0xFF;
+  const float x = float(c->f[1][0]), y = float(c->f[2][0]);
+  const uint32_t obj = R32(kStage4Object);
+  uint32_t hit = 0;
+  if (obj != 0) {
+    const uint32_t pts = obj + so::kPendingScoreP0 + 4 * player;
+    auto score = [pts](uint32_t n) { W32(pts, R32(pts) + n); };
+    auto cue = [c](uint32_t m, uint32_t name) {
+      sound::sound_stop(c, R32(m + mv::kVoice));
+      W32(m + mv::kVoice, sound::sound_play_cue(c, kStage4Bank, name));
+    };
+    for (uint32_t i = 0; i < so::kItemCount; ++i) {
+      const uint32_t m = obj + so::kItems + i * mv::kSize;
+      if (R8(m + mv::kActive) == 0) continue;
+      const float mx = RF32(m + mv::kX), my = RF32(m + mv::kY);
+      float angle;
+      if (R8(m + mv::kInFlight) == 0) {
+        const float h = K(kImgS4MoverBoxH), v = K(kImgS4MoverBoxV);
+        if (x < sgl_sub(mx, h) || x > sgl_add(mx, h) || y < sgl_sub(my, v) || y > sgl_add(my, v))
+          continue;
+        score(300);
+        if (y < my) {
+          // Hit above its middle while resting: destroyed with a burst.
+          W8(m + mv::kActive, 0);
+          GuestFrame fr(c, 16);
+          const uint32_t pos = fr.at(0);
+          WF32(pos, mx);
+          WF32(pos + 4, my);
+          WF32(pos + 8, K(kImgS4MoverBurstZ));
+          effects::particle_spawn_toward(c, pos, math::kImgCameraAimUp, 1);
+          cue(m, kCueS4MoverBurst);
+          hit = 1;
+          continue;
+        }
+        cue(m, kCueS4MoverLaunch);
+        W8(m + mv::kHits, uint8_t(R8(m + mv::kHits) + 1));
+        W8(m + mv::kLastPlayer, uint8_t(player));
+        score(100);
+        W8(m + mv::kInFlight, 1);
+        // The hit position across the box mapped onto the knock angle.
+        const float across = sgl_div(sgl_add(sgl_sub(x, mx), h), K(kImgS4KnockSpan));
+        angle = sgl_add(sgl_mul(sgl_sub(K(kImgS4KnockBase), across), K(kImgS4KnockScale)),
+                        K(kImgS4KnockOffset));
+      } else {
+        const float dx = sgl_sub(x, mx), dy = sgl_sub(y, my);
+        const float d2 = sgl_add(sgl_mul(dx, dx), sgl_mul(dy, dy));
+        if (d2 > K(kImgS4MoverRadius2)) continue;
+        const uint8_t hits = uint8_t(R8(m + mv::kHits) + 1);
+        W8(m + mv::kHits, hits);
+        W8(m + mv::kLastPlayer, uint8_t(player));
+        score(300 + 100 * uint32_t(hits));
+        const float d = float(crt::square_root(c, double(d2)));
+        angle = math::trig_arc_lookup(c, double(sgl_div(dx, d)));
+        if (dy < 0.0f) angle = -angle;
+      }
+      // Knock-back along the angle.
+      GuestFrame fr(c, 8);
+      math::trig_sin_cos(c, fr.at(0), fr.at(4), double(angle));
+      const float k = K(kImgS4KnockSpeed);
+      const float kc = sgl_mul(k, RF32(fr.at(4)));
+      WF32(m + mv::kVx, sgl_add(RF32(m + mv::kVx), kc));
+      WF32(m + mv::kVy, sgl_mul(k, RF32(fr.at(0))));
+      WF32(m + mv::kVz, K(kc > 0.0f ? kImgS4KnockVzAway : kImgS4KnockVzBack));
+      hit = 1;
+    }
+  }
+  c->r[3] = hit;
 }
 
 GUEST_FN(8006A560, 340, stages::stage4_projectile_shot_test) {

@@ -74,10 +74,8 @@ inline constexpr uint32_t kPendingScoreP0 = 0x0AC;   // s32
 inline constexpr uint32_t kPendingScoreP1 = 0x0B0;   // s32
 inline constexpr uint32_t kPanels = 0x0B4;           // 5 stage4_panel
 inline constexpr uint32_t kPanelCount = 5;
-inline constexpr uint32_t kItems = 0x6E0;  // 8 item entries of 36 bytes
+inline constexpr uint32_t kItems = 0x6E0;  // 8 stage4_mover: the timed items
 inline constexpr uint32_t kItemCount = 8, kItemSize = 36;
-inline constexpr uint32_t kItemPos = 0, kItemDepth = 4;      // f32
-inline constexpr uint32_t kItemActive = 28, kItemKind = 31;  // u8
 // The media set: four media_records (appear, idle, reach, finish) and its state.
 inline constexpr uint32_t kSetRecords = 0x800;
 inline constexpr uint32_t kSetAppear = 0x800, kSetIdle = 0x884, kSetReach = 0x908;
@@ -119,6 +117,17 @@ inline constexpr uint32_t kState = 308;      // u32 0..4
 inline constexpr uint32_t kNameMax = 120;    // the name buffer's length
 }  // namespace stage4_panel
 
+namespace stage4_mover {
+inline constexpr uint32_t kSize = 36;
+inline constexpr uint32_t kX = 0x00, kY = 0x04, kVx = 0x08, kVy = 0x0C;  // f32
+inline constexpr uint32_t kVz = 0x14;                                    // f32
+inline constexpr uint32_t kActive = 0x1C;                                // u8
+inline constexpr uint32_t kInFlight = 0x1D;                              // u8: 0 resting
+inline constexpr uint32_t kHits = 0x1E;                                  // u8
+inline constexpr uint32_t kLastPlayer = 0x1F;                            // u8
+inline constexpr uint32_t kVoice = 0x20;                                 // u32
+}  // namespace stage4_mover
+
 namespace stage4_projectile {
 inline constexpr uint32_t kSize = 28;
 inline constexpr uint32_t kActive = 0x00;     // u8
@@ -141,6 +150,7 @@ inline constexpr uint32_t kCueS4Start = 0x8019889Du;
 inline constexpr uint32_t kCueS4SetHit = 0x8019860Fu;  // also the reach cue
 inline constexpr uint32_t kCueS4SetAppear = 0x80198604u, kCueS4SetPanel = 0x8019861Cu;
 inline constexpr uint32_t kCueS4SetTake = 0x80198628u;
+inline constexpr uint32_t kCueS4MoverBurst = 0x80198640u, kCueS4MoverLaunch = 0x80198658u;
 inline constexpr uint32_t kNameS4CompanionSuffix = 0x80198528u;
 inline constexpr uint32_t kFmtS4PanelTexture = 0x80198531u;  // one number, the panel index
 inline constexpr uint32_t kNameS4SetFinish = 0x80198571u, kNameS4SetReach = 0x80198594u;
@@ -192,6 +202,14 @@ inline constexpr uint32_t kImgS4ReachLow = 0x8038AB1Cu, kImgS4ReachHigh = 0x8038
 inline constexpr uint32_t kImgS4ReachDepth = 0x8038AB24u, kImgS4ReachDepthMax = 0x8038AB28u;
 inline constexpr uint32_t kImgS4TakeX = 0x8038AB3Cu, kImgS4TakeY = kImgS4MovieSpeed1;
 inline constexpr uint32_t kImgS4TakeZ = 0x8038AB38u;
+// Mover hits: the resting box, the flying circle, the burst depth, the knock angle and speed.
+inline constexpr uint32_t kImgS4MoverBoxH = 0x8038AB88u, kImgS4MoverBoxV = 0x8038AB8Cu;
+inline constexpr uint32_t kImgS4MoverRadius2 = 0x8038AB84u;
+inline constexpr uint32_t kImgS4MoverBurstZ = 0x8038AB78u;
+inline constexpr uint32_t kImgS4KnockBase = kImgS4MovieSpeed, kImgS4KnockSpan = 0x8038AB90u;
+inline constexpr uint32_t kImgS4KnockScale = 0x8038AB94u, kImgS4KnockOffset = 0x8038AB98u;
+inline constexpr uint32_t kImgS4KnockSpeed = 0x8038AB9Cu;
+inline constexpr uint32_t kImgS4KnockVzAway = 0x8038ABA0u, kImgS4KnockVzBack = kImgS4SlideSlow;
 inline constexpr uint32_t kImgS4ProjectileHalf = 0x8038AB6Cu;  // half side of its hit square
 inline constexpr uint32_t kImgS4ScoreX0 = kImgS4TakeX, kImgS4ScoreX1 = 0x8038AB64u;
 inline constexpr uint32_t kImgS4ScoreY = 0x8038AC00u, kImgS4ScoreSize = kImgS4MovieSpeed;

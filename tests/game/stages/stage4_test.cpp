@@ -11,6 +11,7 @@
 #include "game/effects/effect_hooks.h"
 #include "game/flow/view_setup.h"
 #include "game/math/camera.h"
+#include "game/math/trig.h"
 #include "game/play/players.h"
 #include "game/play/scoring.h"
 #include "game/scenes/play_scene_update.h"
@@ -1138,7 +1139,7 @@ TEST_F(Stage4SetTest, ReachTestFindsSlidingPanelsThenActiveItems) {
                         {1, 150, 2.5f, false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.pos << " " << k.depth);
-    put_u8(item(5) + so::kItemActive, k.active);
+    put_u8(item(5) + stage4_mover::kActive, k.active);
     put_floats(item(5), {k.pos, k.depth});
     EXPECT_EQ(reach(out), k.found ? 2u : 0u);
     EXPECT_EQ(R8(out), k.found ? 5 : 0xEE);
@@ -1184,7 +1185,7 @@ TEST_F(Stage4SetTest, AppearsIdlesAndReaches) {
   EXPECT_EQ(RS32(obj + so::kSetFrame), 0);
   EXPECT_EQ(state(), 2u);
   // Something in reach once the idle time reaches the threshold (0.5).
-  put_u8(item(0) + so::kItemActive, 1);
+  put_u8(item(0) + stage4_mover::kActive, 1);
   put_floats(item(0), {150, 1.5f});
   stage4_set_step(&c, 0.25f);
   EXPECT_EQ(state(), 2u) << "too early";
@@ -1226,12 +1227,12 @@ TEST_F(Stage4SetTest, ReachTakesAPanelOrAnItemOrWithdraws) {
     put_u8(t->r[3], 4);
     t->r[3] = 2;
   });
-  put_u8(item(4) + so::kItemActive, 1);
-  put_u8(item(4) + so::kItemKind, 2);
+  put_u8(item(4) + stage4_mover::kActive, 1);
+  put_u8(item(4) + stage4_mover::kLastPlayer, 2);
   set(3, 1.0f, 10);
   cues.clear();
   stage4_set_step(&c, 0.1f);
-  EXPECT_EQ(R8(item(4) + so::kItemActive), 0);
+  EXPECT_EQ(R8(item(4) + stage4_mover::kActive), 0);
   EXPECT_EQ(R8(obj + so::kSetFlag), 1);
   EXPECT_EQ(R8(obj + so::kSetTaken), 2);
   EXPECT_TRUE(cues.empty());
@@ -1335,5 +1336,113 @@ TEST_F(Stage4Test, ProjectileShotPopsEverySpinningProjectileInTheSquare) {
   put_u32(kStage4Object, 0);
   EXPECT_EQ(stage4_projectile_shot_test(&c, 0, 108.0f, 92.0f), 0u);
   EXPECT_EQ(pop.count(), 2u);
+}
+}  // namespace
+
+namespace {
+// ---- Mover shot test ----
+
+class Stage4MoverTest : public Stage4Test {
+ protected:
+  void SetUp() override {
+    Stage4Test::SetUp();
+    using namespace stages;
+    fakes.add({sound::sound_stop, effects::particle_spawn_toward});
+    const std::pair<uint32_t, float> values[] = {
+        {kImgS4MoverBoxH, 10.0f},   {kImgS4MoverBoxV, 20.0f},   {kImgS4MoverRadius2, 100.0f},
+        {kImgS4MoverBurstZ, -3.0f}, {kImgS4KnockBase, 1.0f},    {kImgS4KnockSpan, 20.0f},
+        {kImgS4KnockScale, 2.0f},   {kImgS4KnockOffset, 0.25f}, {kImgS4KnockSpeed, 10.0f},
+        {kImgS4KnockVzAway, 7.0f},  {kImgS4KnockVzBack, -7.0f}};
+    for (auto [a, v] : values) put_f32(a, v);
+    // sin and cos of the knock angle: recorded, answered as (0.5, 0.25) or (0.5, -0.25).
+    fakes[math::trig_sin_cos].body([this](Ctx* t) {
+      angles.push_back(float(t->f[1][0]));
+      put_f32(t->r[3], 0.5f);
+      put_f32(t->r[4], cos_answer);
+    });
+    fakes[math::trig_arc_lookup].body([this](Ctx* t) {
+      arcs.push_back(float(t->f[1][0]));
+      ret_f1(t, 1.5f);
+    });
+    obj = new_object();
+    put_words(obj + so::kPendingScoreP0, {0, 0});
+  }
+  uint32_t mover(uint32_t i) const { return obj + so::kItems + i * stages::stage4_mover::kSize; }
+  void place(uint32_t i, float x, float y, uint8_t flying, uint8_t hits) {
+    namespace mv = stages::stage4_mover;
+    put_u8(mover(i) + mv::kActive, 1);
+    put_floats(mover(i), {x, y, 1.0f, 0.0f});
+    put_u8(mover(i) + mv::kInFlight, flying);
+    put_u8(mover(i) + mv::kHits, hits);
+    put_u32(mover(i) + mv::kVoice, 0x500 + i);
+  }
+  int32_t points(uint32_t p) const { return RS32(obj + so::kPendingScoreP0 + 4 * p); }
+  uint32_t obj = 0;
+  float cos_answer = 0.25f;
+  std::vector<float> angles, arcs;
+};
+
+TEST_F(Stage4MoverTest, RestingMoversAreLaunchedFromBelowAndBurstFromAbove) {
+  using namespace stages;
+  namespace mv = stages::stage4_mover;
+  // Box 10 x 20 around (100, 200): the corner (110, 220) is on the edge, below the middle.
+  place(2, 100, 200, 0, 0);
+  EXPECT_EQ(stage4_mover_shot_test(&c, 1, 110.0f, 220.0f), 1u);
+  EXPECT_EQ(points(1), 400);
+  EXPECT_EQ(points(0), 0);
+  EXPECT_EQ(R8(mover(2) + mv::kInFlight), 1);
+  EXPECT_EQ(R8(mover(2) + mv::kHits), 1);
+  EXPECT_EQ(R8(mover(2) + mv::kLastPlayer), 1);
+  EXPECT_EQ(cues, (std::vector<uint32_t>{kCueS4MoverLaunch}));
+  EXPECT_EQ(fakes[sound::sound_stop].call(0).arg(0), 0x502u);
+  EXPECT_EQ(R32(mover(2) + mv::kVoice), 0x701u);
+  // Angle (1 - (110 - 100 + 10) / 20) * 2 + 0.25; knock 10 along it.
+  ASSERT_EQ(angles.size(), 1u);
+  EXPECT_EQ(angles[0], 0.25f);
+  EXPECT_EQ(RF32(mover(2) + mv::kVx), 3.5f);
+  EXPECT_EQ(RF32(mover(2) + mv::kVy), 5.0f);
+  EXPECT_EQ(RF32(mover(2) + mv::kVz), 7.0f);
+  // Outside the box (just past an edge) nothing happens.
+  place(4, 300, 200, 0, 0);
+  for (auto [x, y] :
+       {std::pair<float, float>{310.5f, 200}, {289.5f, 200}, {300, 179.5f}, {300, 220.5f}})
+    EXPECT_EQ(stage4_mover_shot_test(&c, 0, x, y), 0u);
+  EXPECT_EQ(points(0), 0);
+  // Hit above its middle: burst and cue, 300 points, no knock.
+  EXPECT_EQ(stage4_mover_shot_test(&c, 0, 300.0f, 185.0f), 1u);
+  EXPECT_EQ(points(0), 300);
+  EXPECT_EQ(R8(mover(4) + mv::kActive), 0);
+  EXPECT_EQ(cues.back(), kCueS4MoverBurst);
+  ASSERT_EQ(fakes[effects::particle_spawn_toward].count(), 1u);
+  const FakeCall& burst = fakes[effects::particle_spawn_toward].call(0);
+  EXPECT_EQ(burst.arg(1), math::kImgCameraAimUp);
+  EXPECT_EQ(burst.arg(2), 1u);
+  EXPECT_EQ(angles.size(), 1u);
+  // Inactive movers are skipped.
+  EXPECT_EQ(stage4_mover_shot_test(&c, 0, 300.0f, 185.0f), 0u);
+}
+
+TEST_F(Stage4MoverTest, FlyingMoversScoreMoreWithEveryHit) {
+  using namespace stages;
+  namespace mv = stages::stage4_mover;
+  place(0, 100, 100, 1, 1);
+  place(7, 100, 100, 1, 3);
+  cos_answer = -0.25f;
+  // Distance (6, -8): 10, on the circle's edge; both are hit by one point.
+  EXPECT_EQ(stage4_mover_shot_test(&c, 0, 106.0f, 92.0f), 1u);
+  EXPECT_EQ(points(0), (300 + 200) + (300 + 400));
+  EXPECT_EQ(R8(mover(0) + mv::kHits), 2);
+  EXPECT_EQ(R8(mover(7) + mv::kHits), 4);
+  EXPECT_TRUE(cues.empty()) << "no cue for a hit in flight";
+  ASSERT_EQ(arcs.size(), 2u);
+  EXPECT_FLOAT_EQ(arcs[0], 0.6f);
+  EXPECT_EQ(angles, (std::vector<float>{-1.5f, -1.5f})) << "below: the angle negated";
+  EXPECT_EQ(RF32(mover(0) + mv::kVx), 1.0f - 2.5f);
+  EXPECT_EQ(RF32(mover(0) + mv::kVz), -7.0f);
+  // Just outside the circle, and no object: 0.
+  EXPECT_EQ(stage4_mover_shot_test(&c, 1, 106.0f, 91.9f), 0u);
+  put_u32(kStage4Object, 0);
+  EXPECT_EQ(stage4_mover_shot_test(&c, 1, 100.0f, 100.0f), 0u);
+  EXPECT_EQ(points(1), 0);
 }
 }  // namespace
