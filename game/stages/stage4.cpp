@@ -2,6 +2,7 @@
 // destroy jobs and the per-frame root.
 #include "game/stages/stage4.h"
 
+#include "game/behaviours/reaction_data.h"
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/overlay2d.h"
 #include "game/draw2d/screen_lists.h"
@@ -498,6 +499,33 @@ GUEST_FN(80069088, 928, stages::stage4_mover_shot_test) {
     }
   }
   c->r[3] = hit;
+}
+
+GUEST_FN(80069E0C, 340, stages::stage4_projectile_pop) {
+  namespace pj = stages::stage4_projectile;
+  const uint32_t n = c->r[3] & 0xFF;
+  const uint32_t obj = R32(kStage4Object);
+  if (obj == 0 || n >= so::kProjectileCount) return;
+  const uint32_t e = obj + so::kProjectiles + n * pj::kSize;
+  if (R8(e + pj::kActive) == 0) return;
+  W8(e + pj::kActive, 0);
+  GuestFrame fr(c, 16);
+  const uint32_t pos = fr.at(0);
+  WF32(pos, RF32(e + pj::kX));
+  WF32(pos + 4, RF32(e + pj::kY));
+  WF32(pos + 8, K(kImgS4PopZ));
+  uint32_t cue = kCueS4PopSpin;
+  if (R8(e + pj::kKind) == 0) {
+    effects::particle_spawn_toward(c, pos, math::kImgCameraAimUp, 1);
+  } else {
+    const uint32_t axis = behaviours::kImgReactionAxis;
+    effects::particle_spawn_cone_default(c, 33, 1, pos, axis, 15, K(kImgS4PopSpeed),
+                                         K(kImgS4KnockOffset));
+    effects::particle_spawn_cone_default(c, 32, 1, pos, axis, 10, K(kImgS4KnockBase),
+                                         K(kImgS4KnockScale));
+    cue = kCueS4PopOther;
+  }
+  W32(e + pj::kVoice, sound::sound_play_cue(c, kStage4Bank, cue));
 }
 
 GUEST_FN(8006A560, 340, stages::stage4_projectile_shot_test) {

@@ -150,6 +150,7 @@ inline constexpr uint32_t kCueS4Start = 0x8019889Du;
 inline constexpr uint32_t kCueS4SetHit = 0x8019860Fu;  // also the reach cue
 inline constexpr uint32_t kCueS4SetAppear = 0x80198604u, kCueS4SetPanel = 0x8019861Cu;
 inline constexpr uint32_t kCueS4SetTake = 0x80198628u;
+inline constexpr uint32_t kCueS4PopSpin = 0x80198686u, kCueS4PopOther = 0x80198697u;
 inline constexpr uint32_t kCueS4MoverBurst = 0x80198640u, kCueS4MoverLaunch = 0x80198658u;
 inline constexpr uint32_t kNameS4CompanionSuffix = 0x80198528u;
 inline constexpr uint32_t kFmtS4PanelTexture = 0x80198531u;  // one number, the panel index
@@ -210,6 +211,7 @@ inline constexpr uint32_t kImgS4KnockBase = kImgS4MovieSpeed, kImgS4KnockSpan = 
 inline constexpr uint32_t kImgS4KnockScale = 0x8038AB94u, kImgS4KnockOffset = 0x8038AB98u;
 inline constexpr uint32_t kImgS4KnockSpeed = 0x8038AB9Cu;
 inline constexpr uint32_t kImgS4KnockVzAway = 0x8038ABA0u, kImgS4KnockVzBack = kImgS4SlideSlow;
+inline constexpr uint32_t kImgS4PopZ = 0x8038AB14u, kImgS4PopSpeed = 0x8038ABC4u;
 inline constexpr uint32_t kImgS4ProjectileHalf = 0x8038AB6Cu;  // half side of its hit square
 inline constexpr uint32_t kImgS4ScoreX0 = kImgS4TakeX, kImgS4ScoreX1 = 0x8038AB64u;
 inline constexpr uint32_t kImgS4ScoreY = 0x8038AC00u, kImgS4ScoreSize = kImgS4MovieSpeed;

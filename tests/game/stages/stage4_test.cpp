@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/behaviours/reaction_data.h"
 #include "game/draw2d/overlay2d.h"
 #include "game/draw2d/screen_lists.h"
 #include "game/draw2d/texture_manager.h"
@@ -1444,5 +1445,52 @@ TEST_F(Stage4MoverTest, FlyingMoversScoreMoreWithEveryHit) {
   put_u32(kStage4Object, 0);
   EXPECT_EQ(stage4_mover_shot_test(&c, 1, 100.0f, 100.0f), 0u);
   EXPECT_EQ(points(1), 0);
+}
+}  // namespace
+
+namespace {
+TEST_F(Stage4Test, ProjectilePopEndsItWithItsKindsEffect) {
+  using namespace stages;
+  namespace pj = stages::stage4_projectile;
+  const uint32_t obj = new_object();
+  put_f32(kImgS4PopZ, -2.0f);
+  const uint32_t e0 = obj + so::kProjectiles, e5 = obj + so::kProjectiles + 5 * pj::kSize;
+  for (uint32_t e : {e0, e5}) {
+    put_u8(e + pj::kActive, 1);
+    put_f32(e + pj::kX, 12.0f);
+    put_f32(e + pj::kY, 34.0f);
+  }
+  put_u8(e5 + pj::kKind, 1);
+  Fake toward(effects::particle_spawn_toward);
+  toward.body([](Ctx* t) {
+    EXPECT_EQ(RF32(t->r[3]), 12.0f);
+    EXPECT_EQ(RF32(t->r[3] + 4), 34.0f);
+    EXPECT_EQ(RF32(t->r[3] + 8), -2.0f);
+  });
+  Fake cone(effects::particle_spawn_cone_default);
+  stage4_projectile_pop(&c, 0);
+  EXPECT_EQ(R8(e0 + pj::kActive), 0);
+  ASSERT_EQ(toward.count(), 1u);
+  EXPECT_EQ(toward.call(0).arg(1), math::kImgCameraAimUp);
+  EXPECT_EQ(toward.call(0).arg(2), 1u);
+  EXPECT_EQ(cone.count(), 0u);
+  EXPECT_EQ(cues, (std::vector<uint32_t>{kCueS4PopSpin}));
+  EXPECT_EQ(R32(e0 + pj::kVoice), 0x701u);
+  stage4_projectile_pop(&c, 5);
+  ASSERT_EQ(cone.count(), 2u);
+  EXPECT_EQ(cone.call(0).arg(0), 33u);
+  EXPECT_EQ(cone.call(0).arg(4), 15u);
+  EXPECT_EQ(cone.call(1).arg(0), 32u);
+  EXPECT_EQ(cone.call(1).arg(4), 10u);
+  EXPECT_EQ(cone.call(0).arg(3), behaviours::kImgReactionAxis);
+  EXPECT_EQ(toward.count(), 1u);
+  EXPECT_EQ(cues.back(), kCueS4PopOther);
+  EXPECT_EQ(R32(e5 + pj::kVoice), 0x702u);
+  // Inactive, out of range or without an object: nothing.
+  stage4_projectile_pop(&c, 5);
+  stage4_projectile_pop(&c, 16);
+  put_u32(kStage4Object, 0);
+  stage4_projectile_pop(&c, 0);
+  EXPECT_EQ(cues.size(), 2u);
 }
 }  // namespace
