@@ -419,11 +419,11 @@ TEST_F(Stage3Test, BlastsGrowFadeAndEnd) {
   put_u8(blast(0) + bl::kLevel, 3);
   put_floats(blast(0) + bl::kX, {100.0f, 200.0f});  // age 0: growing
   put_u8(blast(5), 1);
-  put_u8(blast(5) + bl::kLevel, 2);
+  put_u8(blast(5) + bl::kLevel, 1);  // a lower level first: the later, higher one wins
   put_floats(blast(5) + bl::kX, {300.5f, 100.0f});
   put_f32(blast(5) + bl::kAge, 0.5f);  // fading
   put_u8(blast(9), 1);
-  put_u8(blast(9) + bl::kLevel, 1);
+  put_u8(blast(9) + bl::kLevel, 2);
   put_f32(blast(9) + bl::kAge, 0.9f);  // ends this frame
   const uint32_t levels = 0x80700000;
   put_words(levels, {0xFFFFFFFF});
