@@ -1,5 +1,6 @@
 #include "game/stages/stage3.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,15 +12,20 @@
 #include "game/effects/particle_system.h"
 #include "game/flow/view_setup.h"
 #include "game/play/players.h"
+#include "game/play/scoring.h"
 #include "game/scenes/play_scene_update.h"
+#include "game/scenes/stage_list.h"
 #include "game/sound/sound_facade.h"
 #include "game/stages/stage_setup.h"
 #include "game/system/jobs.h"
 #include "game/system/memory.h"
 #include "game/text/screen_text.h"
 #include "game/video/aim_input.h"
+#include "runtime/boot_globals.h"
 #include "sdk/crt/crt.h"
+#include "sdk/os/os.h"
 #include "tests/game/stages/stage_fakes.h"
+#include "tests/support/guest_heap.h"
 
 namespace {
 using namespace stage_test;
@@ -39,49 +45,55 @@ uint32_t shot(uint32_t i) { return kObj + so::kShots + i * sh::kSize; }
 uint32_t player(uint32_t p) { return play::kPlayerTable + p * pr::kSize; }
 uint32_t aim(uint32_t p) { return video::kPlayerAimRecords + p * ar::kSize; }
 
+// The view and the image constants the stage reads, chosen so that the tests can follow the
+// arithmetic.
+void image_constants() {
+  put_f32(flow::kViewWidth, 640.0f);
+  put_f32(flow::kViewHeight, 480.0f);
+  put_u32(flow::kViewWidthPx, 640);
+  using namespace stages;
+  put_f32(kImgS3TileH, 0.125f);
+  put_f32(kImgS3TileW, 0.15625f);
+  put_f64(kImgS3StructStep, 1.0 / 6.0);
+  put_f32(kImgS3FieldLine, -0.0625f);
+  put_f32(kImgS3LaunchY, 0.8125f);
+  put_f32(kImgS3GroundY, 0.875f);
+  put_f32(kImgS3StageTime, 60.0f);
+  put_f32(kImgS3ScaleBoth, 48.0f);
+  put_f32(kImgS3ScaleOne, 32.0f);
+  put_f32(kImgS3Half, 0.5f);
+  put_f32(kImgS3Zero, 0.0f);
+  put_f32(kImgS3ShotSpeed, 8.0f);
+  put_f32(kImgS3ShotZ, -1.0f);
+  put_f32(kImgS3Flip, -1.0f);
+  put_f32(kImgS3TrailSpeed, 3.0f);
+  put_f32(kImgS3TrailAngle, 0.25f);
+  put_f32(kImgS3MarkerTime, 2.0f);
+  put_f32(kImgS3MarkerGrey, 100.0f);
+  put_f32(kImgS3MarkerGrow, 16.0f);
+  put_f32(kImgS3BlastLife, 1.0f);
+  put_f32(kImgS3Double, 2.0f);
+  put_f32(kImgS3GrowBase, 0.25f);
+  put_f32(kImgS3GrowScale, 0.75f);
+  put_f32(kImgS3FadeGrey, 255.0f);
+  put_f32(kImgS3HeadingBase, 1.5707964f);
+  put_f32(kImgS3RandScale, 1.0f / 32768.0f);
+  put_f32(kImgS3SweepMargin, 40.0f);
+  put_f32(kImgS3SweepFlight, 4.0f);
+  put_f32(kImgS3SweepDelay, 0.5f);
+  put_f32(kImgS3AllDownTime, -0.5f);
+  put_f32(kImgS3SmokeRise, -2.0f);
+  put_f32(kImgS3ClockY, 20.0f);
+  put_f32(kImgS3P0X, 0.125f);
+  put_f32(kImgS3ScoreY, 440.0f);
+  put_f32(kImgS3P1X, 0.75f);
+}
+
 class Stage3Test : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_f32(flow::kViewWidth, 640.0f);
-    put_f32(flow::kViewHeight, 480.0f);
-    put_u32(flow::kViewWidthPx, 640);
-    using namespace stages;
-    put_f32(kImgS3TileH, 0.125f);
-    put_f32(kImgS3TileW, 0.15625f);
-    put_f64(kImgS3StructStep, 1.0 / 6.0);
-    put_f32(kImgS3FieldLine, -0.0625f);
-    put_f32(kImgS3LaunchY, 0.8125f);
-    put_f32(kImgS3GroundY, 0.875f);
-    put_f32(kImgS3StageTime, 60.0f);
-    put_f32(kImgS3ScaleBoth, 48.0f);
-    put_f32(kImgS3ScaleOne, 32.0f);
-    put_f32(kImgS3Half, 0.5f);
-    put_f32(kImgS3Zero, 0.0f);
-    put_f32(kImgS3ShotSpeed, 8.0f);
-    put_f32(kImgS3ShotZ, -1.0f);
-    put_f32(kImgS3Flip, -1.0f);
-    put_f32(kImgS3TrailSpeed, 3.0f);
-    put_f32(kImgS3TrailAngle, 0.25f);
-    put_f32(kImgS3MarkerTime, 2.0f);
-    put_f32(kImgS3MarkerGrey, 100.0f);
-    put_f32(kImgS3MarkerGrow, 16.0f);
-    put_f32(kImgS3BlastLife, 1.0f);
-    put_f32(kImgS3Double, 2.0f);
-    put_f32(kImgS3GrowBase, 0.25f);
-    put_f32(kImgS3GrowScale, 0.75f);
-    put_f32(kImgS3FadeGrey, 255.0f);
-    put_f32(kImgS3HeadingBase, 1.5707964f);
-    put_f32(kImgS3RandScale, 1.0f / 32768.0f);
-    put_f32(kImgS3SweepMargin, 40.0f);
-    put_f32(kImgS3SweepFlight, 4.0f);
-    put_f32(kImgS3SweepDelay, 0.5f);
-    put_f32(kImgS3AllDownTime, -0.5f);
-    put_f32(kImgS3SmokeRise, -2.0f);
-    put_f32(kImgS3ClockY, 20.0f);
-    put_f32(kImgS3P0X, 0.125f);
-    put_f32(kImgS3ScoreY, 440.0f);
-    put_f32(kImgS3P1X, 0.75f);
+    image_constants();
     f.add({draw2d::quad2d_add, draw2d::quad2d_add_colour, draw2d::draw2d_flush,
            draw2d::screen_quad_add, draw2d::texture_handle_clear, draw2d::texture_release,
            effects::particle_spawn, effects::particle_spawn_cone_default,
@@ -1019,5 +1031,208 @@ TEST_F(Stage3Test, SetupFillWritesKillsStructuresBonusAndTotal) {
     EXPECT_EQ(load.call(0).arg(1), k.second_flag);
     EXPECT_EQ(load.call(0).arg(2), 0u);
   }
+}
+}  // namespace
+
+namespace {
+// ---- The whole stage through the stage table, on the virtual clock ----
+
+constexpr uint64_t kTicksPerMs = 243'000'000 / 4 / 1000;
+constexpr uint32_t kStageIndex = 3;
+
+class Stage3ProtocolTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    image_constants();
+    using namespace stages;
+    // 40 frames of half a time unit; the reach of a shot near an enemy is the same constant.
+    put_f32(kImgS3StageTime, 20.0f);
+    put_f32(kImgS3ShotSpeed, 2000.0f);  // a shot reaches its aim point on its first step
+    // With rand() always 0 the spawner launches one enemy every 8 frames from (0, -40) straight
+    // down onto structure 0's left edge (0, 390) in 12 frames; no timed pattern comes due.
+    const std::pair<uint32_t, float> spawner[] = {
+        {kImgS3LastStretch, -100.0f}, {kImgS3PhaseLen, 1000.0f},
+        {kImgS3Wait0, 4.0f},          {kImgS3F0, 8.0f},
+        {kImgS3Salvo8, 1000.0f},      {kImgS3Sweep1, 1000.0f},
+        {kImgS3Salvo6a, 1000.0f},     {kImgS3Salvo6b, 1000.0f}};
+    for (auto [a, v] : spawner) put_f32(a, v);
+    put_u32(boot::kBusClockWord, 243'000'000);
+    for (uint32_t p = 0; p < 2; ++p) put_u32(player(p) + pr::kState, 1);
+    put_words(record(), {stage3_create, stage3_update, stage3_destroy});
+    put_str(kStage3LabelKills, "KILLS");
+    put_str(kStage3LabelStanding, "STANDING");
+    put_str(kStage3LabelAll, "ALL");
+    put_str(kStage3LabelTotal, "TOTAL");
+    fakes.add({draw2d::draw2d_flush, draw2d::screen_quad_add, draw2d::quad2d_add,
+               draw2d::overlay2d_draw, draw2d::texture_width, draw2d::texture_height,
+               draw2d::texture_handle_clear, sound::sound_stop, effects::particle_system_update,
+               effects::stage_effects_draw, effects::effect_lists_configure,
+               effects::particle_spawn, effects::particle_spawn_toward,
+               effects::particle_spawn_cone_default, text::screen_printf_b, play::player_add_score,
+               crt::rand});
+    record_draws(fakes, quads, texts);
+    fakes[sound::sound_play_cue].body([this](Ctx* t) {
+      cues.push_back(get_str(t->r[4]));
+      t->r[3] = 0x900 + uint32_t(cues.size());
+    });
+    put_str(kCueStage3Start, "start");
+    put_str(kCueStage3Shot, "shot");
+    put_str(kCueStage3Blast, "blast");
+    put_str(kCueStage3Enemy, "enemy");
+    put_str(kCueStage3Strike, "strike");
+    fakes[draw2d::texture_load].body([this](Ctx* t) {
+      t->r[3] = ++last_texture;
+      loaded.push_back(t->r[3]);
+    });
+    fakes[draw2d::texture_release].body([this](Ctx* t) { released.push_back(t->r[3]); });
+    // Loading takes time: each wait gives the game thread a few frames.
+    fakes[sys::wait_idle_frames].body([](Ctx* t) { os_sleep_ticks(t, int64_t(50 * kTicksPerMs)); });
+  }
+  static uint32_t record() {
+    return scenes::kStageTable + kStageIndex * scenes::stage_record::kSize;
+  }
+  // One frame of the play scene: the stage's update root through its table entry; the
+  // triggers are let go afterwards.
+  uint32_t frame(float dt) {
+    const uint32_t r =
+        call<uint32_t>(&c, R32(record() + scenes::stage_record::kFrameRoutine), record(), dt) &
+        0xFF;
+    for (uint32_t p = 0; p < 2; ++p) put_u32(aim(p) + ar::kTrigger, 2);
+    os_sleep_ticks(&c, int64_t(16 * kTicksPerMs));
+    return r;
+  }
+  void shoot(uint32_t p, int32_t x, int32_t y) {
+    put_words(aim(p), {uint32_t(x), uint32_t(y), 0, 1});
+  }
+  GuestHeap heap{0x81000000u, 32};
+  Fakes fakes;
+  std::vector<Quad> quads;
+  std::vector<Text> texts;
+  std::vector<std::string> cues;
+  uint32_t last_texture = 0x100;
+  std::vector<uint32_t> loaded, released;
+};
+
+TEST_F(Stage3ProtocolTest, StructuresAreDefendedUntilTheClockEndsAndEverythingIsGivenBack) {
+  const float dt = 0.5f;
+  ASSERT_NE(sys::job_start(&c, scenes::kJobTagStageCreate,
+                           R32(record() + scenes::stage_record::kCreateRoutine)),
+            0u);
+  // The play scene waits for the create job: the clock runs, no frame is stepped.
+  int waited = 0;
+  while (RS8(scenes::kStageRunning) != 1) {
+    os_sleep_ticks(&c, int64_t(16 * kTicksPerMs));
+    ASSERT_LT(++waited, 100);
+  }
+  EXPECT_GT(waited, 10) << "five loading waits of 50 ms";
+  const uint32_t obj = R32(stages::kStage3Object);
+  ASSERT_NE(obj, 0u);
+  EXPECT_EQ(heap.size_of(obj), so::kSize);
+  EXPECT_EQ(heap.category_of(obj), 5u);
+  EXPECT_EQ(loaded.size(), 3u);
+  EXPECT_EQ(RF32(obj + so::kBlastScale), 48.0f) << "both players take part";
+  EXPECT_EQ(fakes[effects::effect_lists_configure].calls().back().arg(0), 2u);
+  EXPECT_EQ(cues, std::vector<std::string>{"start"});
+
+  // Enemies are launched on frames 1, 9, 17 and 25 and move from the next frame on, 430 / 12
+  // pixels a frame. A shot fired on frame n bursts at its aim point on frame n + 1, before the
+  // enemies move: so it meets an enemy launched on frame m at y = -40 + 430 * (n - m) / 12.
+  int n = 0;
+  uint32_t done = 0;
+  auto run_to = [&](int last) {
+    while (n < last) {
+      done = frame(dt);
+      ASSERT_EQ(done, 0u) << "frame " << n + 1;
+      ++n;
+    }
+  };
+  run_to(1);
+  const uint32_t e0 = obj + so::kEnemies + en::kSize;  // the ring starts after record 0
+  EXPECT_EQ(RF32(e0 + en::kY), -40.0f);
+  EXPECT_EQ(RF32(e0 + en::kEndY), 390.0f);
+  run_to(4);
+  shoot(0, 10, 100);  // enemy 1 will be at (0, 103.3)
+  run_to(5);
+  EXPECT_EQ(R8(obj + so::kShots + sh::kOwner + sh::kSize), 0u) << "player 0's shot is out";
+  run_to(6);
+  EXPECT_EQ(RF32(e0 + en::kFlight), 0.0f) << "destroyed by the blast";
+  EXPECT_EQ(RS32(obj + so::kScore), 150);
+  EXPECT_EQ(R16(obj + so::kKills), 1u);
+  run_to(11);
+  shoot(0, 5, 70);     // enemy 2 (launched on frame 9) at (0, 67.5)
+  shoot(1, 600, 100);  // nothing there: its blast ends without a kill
+  run_to(13);
+  EXPECT_EQ(RS32(obj + so::kScore), 300);
+  EXPECT_EQ(R16(obj + so::kKills), 2u);
+  EXPECT_EQ(RS32(obj + so::kScore + 4), 0);
+  // Enemy 3 (frame 17) is left alone and strikes structure 0 on frame 29.
+  run_to(28);
+  EXPECT_EQ(R8(obj + so::kAlive), 1u);
+  run_to(29);
+  EXPECT_EQ(get_bytes(obj + so::kAlive, 5), (std::vector<uint8_t>{0, 1, 1, 1, 1}));
+  shoot(1, 0, 140);  // enemy 4 (frame 25) at (0, 139.2), for player 1
+  run_to(31);
+  EXPECT_EQ(RS32(obj + so::kScore + 4), 150);
+  EXPECT_EQ(R16(obj + so::kKills + 2), 1u);
+  EXPECT_EQ(std::count(cues.begin(), cues.end(), "shot"), 4);
+  EXPECT_EQ(std::count(cues.begin(), cues.end(), "strike"), 2) << "one strike, two cues";
+  // The launch on frame 33 no longer fits the clock; the clock runs out on frame 40, and the
+  // end line (-1) is passed on frame 44.
+  while (done == 0) {
+    done = frame(dt);
+    ++n;
+    ASSERT_LT(n, 100);
+  }
+  EXPECT_EQ(n, 44);
+  EXPECT_EQ(std::count(cues.begin(), cues.end(), "enemy"), 4);
+
+  // The last frame wrote the result rows: player 0 two kills, player 1 one, four standing.
+  namespace row = stages::stage_setup_row;
+  const auto at = [](uint32_t r, uint32_t off) {
+    return RS32(stages::kStageSetupRecord + r * row::kSize + off);
+  };
+  const uint32_t r0 = stages::kStageSetupRecord;
+  EXPECT_EQ(get_str(r0), "KILLS");
+  EXPECT_EQ(at(0, row::kP0Points), 300);
+  EXPECT_EQ(at(0, row::kP0Count), 2);
+  EXPECT_EQ(at(0, row::kP1Points), 150);
+  EXPECT_EQ(at(0, row::kP1Count), 1);
+  EXPECT_EQ(get_str(r0 + row::kSize), "STANDING");
+  EXPECT_EQ(at(1, row::kP0Count), 4);
+  EXPECT_EQ(at(1, row::kP1Points), 16000);
+  EXPECT_EQ(get_bytes(r0 + 2 * row::kSize, row::kSize), std::vector<uint8_t>(row::kSize, 0))
+      << "a structure fell: no bonus row";
+  EXPECT_EQ(get_str(r0 + 3 * row::kSize), "TOTAL");
+  EXPECT_EQ(at(3, row::kP0Points), 16300);
+  EXPECT_EQ(at(3, row::kP1Points), 16150);
+  EXPECT_EQ(R8(stages::kResultRowCount), 4u);
+  ASSERT_NE(R32(stages::kResultsDisplay), 0u);
+
+  // Destroy as a job while the results display steps.
+  ASSERT_NE(sys::job_start(&c, scenes::kJobTagStageEnd,
+                           R32(record() + scenes::stage_record::kEndRoutine)),
+            0u);
+  int wind = 0;
+  while (stages::stage_setup_step(&c, dt) == 0 || RS8(scenes::kStageRunning) != 0) {
+    os_sleep_ticks(&c, int64_t(16 * kTicksPerMs));
+    ASSERT_LT(++wind, 1000);
+  }
+  stages::stage_setup_release(&c);
+  // Stage 3 holds no points for the players: its destroy pays nothing.
+  EXPECT_EQ(fakes[play::player_add_score].count(), 0u);
+  EXPECT_EQ(R32(stages::kStage3Object), 0u);
+  EXPECT_EQ(R32(stages::kResultsDisplay), 0u);
+  // Every block is freed but the job slot's stack, which the job system keeps for its next job.
+  for (uint32_t b : heap.live()) {
+    EXPECT_EQ(heap.category_of(b), sys::kJobStackCategory) << std::hex << b;
+    EXPECT_EQ(heap.size_of(b), sys::kJobStackSize) << std::hex << b;
+  }
+  EXPECT_EQ(heap.live().size(), 1u) << "both jobs ran in one slot";
+  EXPECT_FALSE(heap.live(obj));
+  std::sort(loaded.begin(), loaded.end());
+  std::sort(released.begin(), released.end());
+  EXPECT_EQ(released, loaded) << "every texture released once";
+  EXPECT_EQ(fakes[effects::effect_lists_configure].calls().back().arg(0), 0u);
 }
 }  // namespace
