@@ -171,7 +171,7 @@ inline constexpr uint32_t kNameS4Panel2 = 0x8019882Cu, kNameS4Panel3 = 0x8019885
 inline constexpr uint32_t kNameS4Panel4 = 0x80198878u;
 inline constexpr uint32_t kNameS4Panels[5] = {kNameS4Panel0, kNameS4Panel1, kNameS4Panel2,
                                               kNameS4Panel3, kNameS4Panel4};
-// The particle kinds of the set's take cones (the documents name none; two of the burst's own).
+// The particle kinds of the set's take cones: two of the burst family's own.
 inline constexpr int32_t kS4TakeKinds[2] = {46, 47};
 // The clip-timer pass's two three-entry f32 tables.
 inline constexpr uint32_t kS4ClipWindowHigh = 0x801C306Cu, kS4ClipWindowLow = 0x801C3060u;
