@@ -41,13 +41,6 @@ uint32_t actor(uint32_t k) { return kObj + so::kActors + k * ac::kSize; }
 uint32_t stage_clip(uint32_t j) { return kObj + so::kStageClips + j * mr::kSize; }
 uint32_t row_at(uint32_t r) { return stages::kStageSetupRecord + r * row::kSize; }
 
-void clip_set(uint32_t clip, int32_t frames, uint16_t w, uint16_t h, float rate) {
-  put_u32(clip + mr::kFrameCount, uint32_t(frames));
-  put_u16(clip + mr::kWidth, w);
-  put_u16(clip + mr::kHeight, h);
-  put_f32(clip + mr::kFrameRate, rate);
-}
-
 // The image constants the stage reads, chosen so that the tests can follow the arithmetic.
 void image_constants() {
   using namespace stages;
@@ -973,14 +966,10 @@ class Stage1ProtocolTest : public GuestTest {
     // Loading takes time: each wait gives the game thread a few frames.
     fakes[sys::wait_idle_frames].body([](Ctx* t) { os_sleep_ticks(t, int64_t(50 * kTicksPerMs)); });
   }
-  static uint32_t record() {
-    return scenes::kStageTable + kStageIndex * scenes::stage_record::kSize;
-  }
+  static uint32_t record() { return stage_table_record(kStageIndex); }
   // One frame of the play scene: the stage's update root through its table entry.
   uint32_t frame(float dt) {
-    const uint32_t r =
-        call<uint32_t>(&c, R32(record() + scenes::stage_record::kFrameRoutine), record(), dt) &
-        0xFF;
+    const uint32_t r = stage_table_frame(&c, kStageIndex, dt);
     os_sleep_ticks(&c, int64_t(16 * kTicksPerMs));
     return r;
   }

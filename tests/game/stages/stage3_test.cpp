@@ -1089,15 +1089,11 @@ class Stage3ProtocolTest : public GuestTest {
     // Loading takes time: each wait gives the game thread a few frames.
     fakes[sys::wait_idle_frames].body([](Ctx* t) { os_sleep_ticks(t, int64_t(50 * kTicksPerMs)); });
   }
-  static uint32_t record() {
-    return scenes::kStageTable + kStageIndex * scenes::stage_record::kSize;
-  }
+  static uint32_t record() { return stage_table_record(kStageIndex); }
   // One frame of the play scene: the stage's update root through its table entry; the
   // triggers are let go afterwards.
   uint32_t frame(float dt) {
-    const uint32_t r =
-        call<uint32_t>(&c, R32(record() + scenes::stage_record::kFrameRoutine), record(), dt) &
-        0xFF;
+    const uint32_t r = stage_table_frame(&c, kStageIndex, dt);
     for (uint32_t p = 0; p < 2; ++p) put_u32(aim(p) + ar::kTrigger, 2);
     os_sleep_ticks(&c, int64_t(16 * kTicksPerMs));
     return r;

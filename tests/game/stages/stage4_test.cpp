@@ -33,13 +33,6 @@ namespace mr = sys::media_record;
 
 constexpr uint32_t kCloseHook = 0x80001234u;
 
-void clip_set(uint32_t clip, int32_t frames, uint16_t w, uint16_t h, float rate) {
-  put_u32(clip + mr::kFrameCount, uint32_t(frames));
-  put_u16(clip + mr::kWidth, w);
-  put_u16(clip + mr::kHeight, h);
-  put_f32(clip + mr::kFrameRate, rate);
-}
-
 // The image constants the stage reads, distinct values so that a swapped one shows.
 void image_constants() {
   using namespace stages;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "game/draw2d/draw2d_list.h"
+#include "game/scenes/stage_list.h"
+#include "game/system/resource_records.h"
 #include "game/text/screen_text.h"
 #include "tests/support/guest_test.h"
 
@@ -61,5 +63,22 @@ inline void record_draws(Fakes& f, std::vector<Quad>& quads, std::vector<Text>& 
     texts.push_back({t->r[3], t->r[4], get_str(t->r[6]), float(t->f[1][0]), float(t->f[2][0])});
     t->r[3] = 1;
   });
+}
+// A stage clip (`media_record`): frame count, picture size and frame rate.
+inline void clip_set(uint32_t clip, int32_t frames, uint16_t w, uint16_t h, float rate) {
+  namespace mr = sys::media_record;
+  put_u32(clip + mr::kFrameCount, uint32_t(frames));
+  put_u16(clip + mr::kWidth, w);
+  put_u16(clip + mr::kHeight, h);
+  put_f32(clip + mr::kFrameRate, rate);
+}
+// Stage `index`'s entry of the stage table, and one frame of its update root called through
+// that entry as the play scene calls it: the low byte of its answer.
+inline uint32_t stage_table_record(uint32_t index) {
+  return scenes::kStageTable + index * scenes::stage_record::kSize;
+}
+inline uint32_t stage_table_frame(Ctx* c, uint32_t index, float dt) {
+  const uint32_t rec = stage_table_record(index);
+  return call<uint32_t>(c, R32(rec + scenes::stage_record::kFrameRoutine), rec, dt) & 0xFF;
 }
 }  // namespace stage_test
