@@ -6,7 +6,6 @@
 #include "game/effects/effect_hooks.h"
 #include "game/effects/particle_system.h"
 #include "game/flow/game_record.h"
-#include "game/flow/view_setup.h"
 #include "game/math/matrix.h"
 #include "game/math/random.h"
 #include "game/math/vector.h"
@@ -285,15 +284,7 @@ GUEST_FN(80084664, 420, effects::particle_behaviour_burst_fuse) {
   if (mode == 0) {
     sys::memcpy_flush(c, q, p + pt::kPosition, kVec);
   } else {
-    // Back to screen terms: the inverse of the spawn's screen mapping.
-    const float x = RF32(p + pt::kPosition), y = RF32(p + pt::kPosition + 4);
-    const float z = RF32(p + pt::kPosition + 8);
-    const float h = RF32(flow::kViewHeight), w = RF32(flow::kViewWidth), half = RF32(kImgHalf);
-    const float v8 = RF32(draw2d::kEffectProjection + draw2d::effect_projection::kAspectScaled);
-    const float v12 = RF32(draw2d::kEffectProjection + draw2d::effect_projection::kF304);
-    WF32(q + 4, h - (h + (y * h) / (z * v12)) * half);
-    WF32(q, (w + (x * w) / (z * v8)) * half);
-    WF32(q + 8, (z - half) / RF32(kImgScreenDepth));
+    particle_screen_point(p, q);
   }
   end(p);
   const float zero = RF32(kImgParticleDead);

@@ -83,6 +83,19 @@ void restore_saved(Ctx* c, uint32_t saved) {
 }
 }  // namespace
 
+// A screen-mode particle's position back in screen terms (x and y in view pixels, z a depth
+// fraction): the inverse of the spawn's mapping, written to `out`.
+void effects::particle_screen_point(uint32_t p, uint32_t out) {
+  const float w = F(flow::kViewWidth), h = F(flow::kViewHeight);
+  const float v8 = F(draw2d::kEffectProjection + draw2d::effect_projection::kAspectScaled);
+  const float v12 = F(draw2d::kEffectProjection + draw2d::effect_projection::kF304);
+  const float x = F(p + pt::kPosition), y = F(p + pt::kPosition + 4);
+  const float z = F(p + pt::kPosition + 8), half = F(kImgHalf);
+  WF32(out, half * (w + (x * w) / (z * v8)));
+  WF32(out + 4, h - half * (h + (y * h) / (z * v12)));
+  WF32(out + 8, (z - half) / F(kImgScreenDepth));
+}
+
 GUEST_FN(8008104C, 440, effects::particle_system_init) {
   if (block() != 0) {
     c->r[3] = 0;
@@ -200,15 +213,7 @@ GUEST_FN(80081704, 668, effects::particle_trail_spawn) {
     particle_spawn(c, kind, 0, p + pt::kPosition, d, 0, 0, t);
     return;
   }
-  // Back to screen terms: the inverse of the spawn's mapping.
-  const float w = F(flow::kViewWidth), h = F(flow::kViewHeight);
-  const float v8 = F(draw2d::kEffectProjection + draw2d::effect_projection::kAspectScaled);
-  const float v12 = F(draw2d::kEffectProjection + draw2d::effect_projection::kF304);
-  const float x = F(p + pt::kPosition), y = F(p + pt::kPosition + 4);
-  const float z = F(p + pt::kPosition + 8), half = F(kImgHalf);
-  WF32(screen, half * (w + (x * w) / (z * v8)));
-  WF32(screen + 4, h - half * (h + (y * h) / (z * v12)));
-  WF32(screen + 8, (z - half) / F(kImgScreenDepth));
+  particle_screen_point(p, screen);
   particle_spawn(c, kind, mode, screen, d, 0, 0, t);
 }
 

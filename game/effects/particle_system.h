@@ -59,6 +59,10 @@ GUEST_DECL(particle_ground_bounce, 80084808,
 GUEST_DECL(particle_scene_collide, 8008490C,
            int32_t(uint32_t particle, uint32_t hit_out, uint32_t normal_out, uint32_t word_out));
 
+// A screen-mode particle's position in screen terms (the inverse of the spawn's mapping), the
+// three floats written to `out`.
+void particle_screen_point(uint32_t particle, uint32_t out);
+
 // Small-data words: the block (0 = no particle system), the saved copy of the particle records
 // and the ring index saved with it.
 inline constexpr uint32_t kParticleSystemBlock = 0x80388CD8u;
