@@ -5,7 +5,10 @@
 // target's buffer; only a full buffer leaves the inline path. The port belongs to the guest
 // thread holding the baton (interrupt callbacks run there too), so nothing here is locked.
 #pragma once
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 inline constexpr uint32_t kGatherPort = 0xCC008000u, kGatherPortSize = 16;
 
@@ -40,3 +43,63 @@ inline void gather_port_store(uint32_t port, uint32_t value, unsigned width) {
   }
   t.full(t, e);  // the sink or the owner's `full` must not use the gather port itself
 }
+
+// Stores of `n` entries (gather_entry) at port byte `port`, as that many single stores would
+// make them: one bounds check for the lot while the buffer has room for all of them.
+inline void gather_port_store_n(uint32_t port, const uint64_t* entries, size_t n) {
+  gather_detail::g_writes[port] += n;
+  GatherTarget& t = *gather_detail::g_target;
+  if (__builtin_expect(size_t(t.end - t.cur) >= n, 1)) {
+    std::memcpy(t.cur, entries, n * sizeof(uint64_t));
+    t.cur += n;
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (t.cur != t.end)
+      *t.cur++ = entries[i];
+    else
+      t.full(t, entries[i]);
+  }
+}
+
+// A run of at most N port stores (to the port's first address) made on the host and counted
+// at once: the same entries, in the same order, as that many guest stores. The entries go
+// straight into the target's buffer when it has room for N, else into a local buffer sent
+// through the ordinary path. Nothing else may use the port until send() (or the end of the
+// burst); send before an interrupt check or a GX call.
+template <size_t N>
+class GatherBurst {
+ public:
+  GatherBurst() { begin(); }
+  GatherBurst(const GatherBurst&) = delete;
+  GatherBurst& operator=(const GatherBurst&) = delete;
+  ~GatherBurst() { send(); }
+
+  void word(uint32_t v) { put(gather_entry(v, 4)); }
+  void byte(uint32_t v) { put(gather_entry(v & 0xFFu, 1)); }
+  void send() {
+    size_t n = size_t(out_ - start_);
+    if (n == 0) return;
+    if (__builtin_expect(start_ == local_, 0)) {
+      gather_port_store_n(0, local_, n);
+    } else {
+      gather_detail::g_writes[0] += n;
+      gather_detail::g_target->cur = out_;
+    }
+    begin();
+  }
+
+ private:
+  void begin() {
+    GatherTarget& t = *gather_detail::g_target;
+    start_ = out_ = size_t(t.end - t.cur) >= N ? t.cur : local_;
+  }
+  // The caller makes at most N stores per send().
+  void put(uint64_t entry) {
+    assert(out_ - start_ < std::ptrdiff_t(N));
+    *out_++ = entry;
+  }
+  uint64_t* start_;
+  uint64_t* out_;
+  uint64_t local_[N];
+};

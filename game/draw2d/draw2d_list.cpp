@@ -152,20 +152,20 @@ void vertex_formats(Ctx* c, bool second_uv) {
 void send_run(Ctx* c, uint32_t list, uint32_t first, uint32_t n, bool second_uv) {
   for (uint32_t q = first; q < first + n; ++q) {
     uint32_t quad = list + dl::kQuads + q * dl::kQuadSize;
-    for (uint32_t k = 0; k < 4; ++k) {
-      uint32_t v = quad + k * dv::kSize;
-      W32(kGatherPort, R32(v + dv::kX));
-      W32(kGatherPort, R32(v + dv::kY));
-      W32(kGatherPort, R32(v + dv::kZ));
-      W8(kGatherPort, R8(v + dv::kColour + 3));
-      W8(kGatherPort, R8(v + dv::kColour + 2));
-      W8(kGatherPort, R8(v + dv::kColour + 1));
-      W8(kGatherPort, R8(v + dv::kColour));
-      W32(kGatherPort, R32(v + dv::kU));
-      W32(kGatherPort, R32(v + dv::kV));
-      if (second_uv) {
-        W32(kGatherPort, R32(v + dv::kU));
-        W32(kGatherPort, R32(v + dv::kV));
+    {
+      GatherBurst<44> port;  // one quad's vertices
+      for (uint32_t k = 0; k < 4; ++k) {
+        uint32_t v = quad + k * dv::kSize;
+        port.word(R32(v + dv::kX));
+        port.word(R32(v + dv::kY));
+        port.word(R32(v + dv::kZ));
+        for (uint32_t b = 4; b-- > 0;) port.byte(R8(v + dv::kColour + b));
+        port.word(R32(v + dv::kU));
+        port.word(R32(v + dv::kV));
+        if (second_uv) {
+          port.word(R32(v + dv::kU));
+          port.word(R32(v + dv::kV));
+        }
       }
     }
     irq_check(c);

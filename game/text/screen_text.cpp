@@ -121,10 +121,8 @@ uint32_t format_text(Ctx* c, const PrintFrame& p, uint32_t format, int gprs, int
 constexpr uint32_t kProjOff = 0, kOrthoOff = 32, kViewOff = 96, kTargetOff = 144;
 constexpr uint32_t kRenderFrame = 160;
 
-inline void port_word(uint32_t v) { W32(kGatherPort, v); }
-inline void port_float(float v) { W32(kGatherPort, std::bit_cast<uint32_t>(v)); }
-
 // One pass over the laid-out characters: quads at (x0 + sx * vx, y0 + sy * vy), in one colour.
+// Each character's four vertices go to the port as one burst.
 void text_pass(Ctx* c, uint32_t chars, float x0, float y0, float sx, float sy, uint32_t entry,
                bool shadow) {
   uint32_t r = shadow ? 0 : R8(entry + qe::kRed), g = shadow ? 0 : R8(entry + qe::kGreen),
@@ -132,17 +130,20 @@ void text_pass(Ctx* c, uint32_t chars, float x0, float y0, float sx, float sy, u
   gx::GXBegin(c, uint32_t(kGxQuads), 0u, (4 * chars) & 0xFFFF);
   for (uint32_t i = 0; i < chars; ++i) {
     uint32_t ch = text::kScreenTextVertices + sv::kCharSize * i;
-    for (uint32_t k = 0; k < 4; ++k) {
-      uint32_t v = ch + sv::kSize * k;
-      port_float(x0 + sx * RF32(v + sv::kX));
-      port_float(y0 + sy * RF32(v + sv::kY));
-      port_word(R32(v + sv::kZ));
-      W8(kGatherPort, r);
-      W8(kGatherPort, g);
-      W8(kGatherPort, b);
-      W8(kGatherPort, a);
-      port_word(R32(v + sv::kS));
-      port_word(R32(v + sv::kT));
+    {
+      GatherBurst<36> port;
+      for (uint32_t k = 0; k < 4; ++k) {
+        uint32_t v = ch + sv::kSize * k;
+        port.word(std::bit_cast<uint32_t>(x0 + sx * RF32(v + sv::kX)));
+        port.word(std::bit_cast<uint32_t>(y0 + sy * RF32(v + sv::kY)));
+        port.word(R32(v + sv::kZ));
+        port.byte(r);
+        port.byte(g);
+        port.byte(b);
+        port.byte(a);
+        port.word(R32(v + sv::kS));
+        port.word(R32(v + sv::kT));
+      }
     }
     irq_check(c);
   }
