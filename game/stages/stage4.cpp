@@ -13,6 +13,7 @@
 #include "game/flow/view_setup.h"
 #include "game/math/camera.h"
 #include "game/math/trig.h"
+#include "game/math/vector_ops.h"
 #include "game/play/players.h"
 #include "game/play/scoring.h"
 #include "game/scenes/play_scene_update.h"
@@ -64,14 +65,27 @@ void set_release(Ctx* c, uint32_t obj) {
   crt::memset(c, obj + so::kSetRecords, 0, so::kSetSize);
 }
 
-// quad2d_add_colour with its source height, full grey level and flag 0 in the stack words.
-void quad(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tex, int32_t sw,
-          int32_t sh) {
+int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
+
+// quad2d_add_colour from a source rectangle, full grey level, flag 0 and no rotation.
+void sprite(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tex, int32_t sx,
+            int32_t sy, int32_t sw, int32_t sh) {
   GuestFrame fr(c, 16);
   W32(fr.at(0), uint32_t(sh));
   W32(fr.at(4), 255);
   W32(fr.at(8), 0);
-  draw2d::quad2d_add_colour(c, x, y, w, h, int32_t(tex), 0, 0, sw, K(kImgS4Zero));
+  draw2d::quad2d_add_colour(c, x, y, w, h, int32_t(tex), sx, sy, sw, K(kImgS4Zero));
+}
+// The same from the texture's origin.
+void quad(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tex, int32_t sw,
+          int32_t sh) {
+  sprite(c, x, y, w, h, tex, 0, 0, sw, sh);
+}
+// A point of three floats in a guest frame word triple.
+void put_point(uint32_t at, float x, float y, float z) {
+  WF32(at, x);
+  WF32(at + 4, y);
+  WF32(at + 8, z);
 }
 
 // Draws a panel with the extents of the record it plays.
@@ -90,14 +104,17 @@ void panel_show(Ctx* c, uint32_t p, uint32_t record, int32_t frame) {
   sys::texture_attach_movie_checked(c, R32(p + pn::kTexture), record, uint32_t(frame), 0);
 }
 
-// A sliding panel inside clip slot i's window (the slot in state 2) re-arms that slot's timer.
+// A sliding panel inside actor slot i's window re-arms that slot's countdown when the actor is
+// neither appearing nor throwing and the countdown has run out: the root starts the actor when
+// it runs out again.
 void clip_timer_pass(Ctx* c, uint32_t obj, uint32_t p) {
   const float slide = RF32(p + pn::kSlide), vw = RF32(flow::kViewWidth);
   for (uint32_t i = 0; i < so::kClipSlotCount; ++i) {
-    const uint32_t slot = obj + so::kClipTextures + i * so::kClipSlotSize;
+    const uint32_t state = R32(obj + so::kActors + i * so::kActorSize + stage4_actor::kState);
     const float high = sgl_mul(RF32(kS4ClipWindowHigh + 4 * i), vw);
     const float low = sgl_mul(RF32(kS4ClipWindowLow + 4 * i), vw);
-    if (R32(slot + 8) != 2 || slide < low || slide > high) continue;
+    if (state == 1 || state == 2 || RF32(obj + so::kClipTimers + 4 * i) > K(kImgS4Zero)) continue;
+    if (slide < low || slide > high) continue;
     const float r = rand_unit(c);
     WF32(obj + so::kClipTimers + 4 * i,
          sgl_add(K(kImgS4ClipDelayBase),
@@ -213,6 +230,31 @@ GUEST_FN(80067938, 992, stages::stage4_panel_step) {
   }
   panel_show(c, p, b, frame);
   panel_draw(c, p, b);
+}
+
+GUEST_FN(80067D18, 348, stages::stage4_panel_burst) {
+  const uint32_t index = c->r[3] & 0xFF;
+  const uint32_t obj = R32(kStage4Object);
+  if (obj == 0 || index >= so::kPanelCount) return;
+  const uint32_t p = panel(obj, index);
+  const uint32_t state = R32(p + pn::kState);
+  if (state != 1 && state != 2) return;
+  GuestFrame fr(c, 16);
+  const uint32_t pos = fr.at(0);
+  // Above the panel's base line by a share of its scaled extent.
+  put_point(
+      pos, RF32(p + pn::kSlide),
+      sgl_sub(float(RS32(p + pn::kX)), sgl_mul(K(kImgS4BurstLift), float(RS32(p + pn::kScaledH)))),
+      K(kImgS4BurstDepth));
+  const uint32_t axis = math::kImgCameraAimUp;
+  effects::particle_spawn_toward(c, pos, axis, 1);
+  effects::particle_spawn_cone_default(c, 4, 1, pos, axis, 10, K(kImgS4BurstSpeed),
+                                       K(kImgS4BurstAngle));
+  WF32(pos + 8, K(kImgS4BurstDepth2));
+  effects::particle_spawn_cone_default(c, 40, 1, pos, axis, 10, K(kImgS4BurstSpeed),
+                                       K(kImgS4BurstAngle));
+  W32(p + pn::kState, 3);
+  W32(p + pn::kVoice, sound::sound_play_cue(c, kStage4Bank, kCueS4PanelBurst));
 }
 
 GUEST_FN(80067E74, 684, stages::stage4_set_load) {
@@ -430,6 +472,137 @@ GUEST_FN(800688EC, 276, stages::stage4_set_hit) {
   c->r[3] = 0;
 }
 
+GUEST_FN(80068A00, 812, stages::stage4_item_spawn) {
+  namespace mv = stages::stage4_mover;
+  const uint32_t obj = R32(kStage4Object);
+  if (obj == 0) {
+    c->r[3] = uint32_t(-1);
+    return;
+  }
+  const float vw = RF32(flow::kViewWidth), zero = K(kImgS4Zero);
+  // Up to ten random places across the view, each kept clear of the resting items and of the
+  // panels on screen near it.
+  float at = zero;
+  bool clear = false;
+  for (uint32_t attempt = 0; attempt < 10 && !clear; ++attempt) {
+    const float r = rand_unit(c);
+    at = sgl_mul(
+        sgl_add(K(kImgS4SpawnBase), sgl_mul(sgl_mul(r, K(kImgS4RandUnit)), K(kImgS4SpawnSpan))),
+        vw);
+    const float ahead = sgl_add(at, K(kImgS4SpawnAhead)),
+                behind = sgl_sub(at, K(kImgS4SpawnBehind));
+    clear = true;
+    for (uint32_t i = 0; i < so::kItemCount && clear; ++i) {
+      const uint32_t e = obj + so::kItems + i * so::kItemSize;
+      if (R8(e + mv::kActive) == 0 || R8(e + mv::kInFlight) != 0) continue;
+      if (math::float_abs(c, sgl_sub(RF32(e + mv::kX), at)) < K(kImgS4SpawnGap)) clear = false;
+    }
+    for (uint32_t i = 0; i < so::kPanelCount && clear; ++i) {
+      const uint32_t p = panel(obj, i);
+      const uint32_t state = R32(p + pn::kState);
+      const float x = RF32(p + pn::kSlide);
+      if ((state == 1 || state == 2) && x >= behind && x <= ahead) clear = false;
+    }
+    irq_check(c);
+  }
+  uint32_t e = 0;
+  for (uint32_t i = 0; i < so::kItemCount && e == 0; ++i) {
+    const uint32_t at_i = obj + so::kItems + i * so::kItemSize;
+    if (R8(at_i + mv::kActive) == 0) e = at_i;
+  }
+  if (!clear || e == 0) {
+    c->r[3] = 0;
+    return;
+  }
+  WF32(e + mv::kX, at);
+  WF32(e + mv::kY, K(kImgS4Floor));
+  for (uint32_t off = mv::kVx; off <= mv::kTimer; off += 4) WF32(e + off, zero);
+  W8(e + mv::kActive, 1);
+  W8(e + mv::kInFlight, 0);
+  W8(e + mv::kHits, 0);
+  W8(e + mv::kLastPlayer, 2);  // nobody's yet
+  GuestFrame fr(c, 16);
+  const uint32_t pos = fr.at(0);
+  put_point(pos, sgl_sub(at, K(kImgS4SpawnShift)), zero, K(kImgS4PopZ));
+  for (uint32_t k = 0; k < 5; ++k)
+    effects::particle_spawn_cone_default(c, kS4SpawnKinds[k], 1, pos, behaviours::kImgReactionAxis,
+                                         1, K(k < 4 ? kImgS4SpawnSpeed : kImgS4SpawnSpeedLast),
+                                         K(kImgS4SpawnAngle));
+  sound::sound_play_cue(c, kStage4Bank, kCueS4ItemSpawn);
+  c->r[3] = 1;
+}
+
+namespace {
+// A mover's end: cleared, the impact burst at it and the burst cue in place of its voice.
+void mover_end(Ctx* c, uint32_t m) {
+  namespace mv = stages::stage4_mover;
+  W8(m + mv::kActive, 0);
+  GuestFrame fr(c, 16);
+  const uint32_t pos = fr.at(0);
+  put_point(pos, RF32(m + mv::kX), RF32(m + mv::kY), K(kImgS4MoverBurstZ));
+  effects::particle_spawn_toward(c, pos, math::kImgCameraAimUp, 1);
+  sound::sound_stop(c, R32(m + mv::kVoice));
+  W32(m + mv::kVoice, sound::sound_play_cue(c, kStage4Bank, kCueS4MoverBurst));
+}
+// Whether y lies below the line under which the panels are tested.
+bool below_line(float y) { return y > sgl_mul(RF32(flow::kViewHeight), K(kImgS4BottomShare)); }
+bool panel_live(uint32_t p) {
+  const uint32_t state = R32(p + pn::kState);
+  return state == 1 || state == 2;
+}
+}  // namespace
+
+GUEST_FN(80068D2C, 860, stages::stage4_movers_update) {
+  namespace mv = stages::stage4_mover;
+  const float dt = float(c->f[1][0]);
+  const uint32_t obj = R32(kStage4Object);
+  if (obj == 0) return;
+  const float zero = K(kImgS4Zero);
+  for (uint32_t i = 0; i < so::kItemCount; ++i) {
+    const uint32_t m = obj + so::kItems + i * mv::kSize;
+    if (R8(m + mv::kActive) == 0) continue;
+    bool end = false;
+    if (R8(m + mv::kInFlight) != 0) {
+      const float vy = RF32(m + mv::kVy);
+      WF32(m + mv::kX, sgl_add(RF32(m + mv::kX), sgl_mul(RF32(m + mv::kVx), dt)));
+      WF32(m + mv::kY, sgl_add(RF32(m + mv::kY), sgl_mul(vy, dt)));
+      WF32(m + mv::kVy, sgl_add(vy, sgl_mul(K(kImgS4Gravity), dt)));
+      WF32(m + mv::kZ, sgl_add(RF32(m + mv::kZ), sgl_mul(RF32(m + mv::kVz), dt)));
+      const float x = RF32(m + mv::kX);
+      if (RF32(m + mv::kY) > K(kImgS4Floor)) {
+        WF32(m + mv::kY, K(kImgS4Floor));
+        end = true;
+      } else if (x < zero || !(x < RF32(flow::kViewWidth))) {
+        W8(m + mv::kActive, 0);  // off the side: gone without a burst
+      }
+    }
+    const float x = RF32(m + mv::kX), y = RF32(m + mv::kY);
+    if (below_line(y)) {
+      for (uint32_t k = 0; k < so::kPanelCount; ++k) {
+        const uint32_t p = panel(obj, k);
+        if (!panel_live(p)) continue;
+        if (math::float_abs(c, sgl_sub(RF32(p + pn::kSlide), x)) < K(kImgS4BurstReach)) {
+          stage4_panel_burst(c, uint8_t(k));
+          end = true;
+        }
+      }
+    }
+    if (end && R8(m + mv::kActive) != 0) mover_end(c, m);
+    // Two cells; the second starts with a cue and lasts to the end of the period.
+    const float before = RF32(m + mv::kTimer), t = sgl_add(before, dt);
+    WF32(m + mv::kTimer, t);
+    int32_t row = 240;
+    if (!(t < K(kImgS4CellSwitch))) {
+      row = 276;
+      if (before < K(kImgS4CellSwitch))
+        W32(m + mv::kVoice, sound::sound_play_cue(c, kStage4Bank, kCueS4MoverTurn));
+      if (!(t < K(kImgS4CellPeriod))) WF32(m + mv::kTimer, zero);
+    }
+    sprite(c, trunc(c, x) - 30, trunc(c, y) - 17, 60, 34, R32(obj + so::kBackdropTexture), 644, row,
+           60, 34);
+  }
+}
+
 GUEST_FN(80069088, 928, stages::stage4_mover_shot_test) {
   namespace mv = stages::stage4_mover;
   const uint32_t player = c->r[3] & 0xFF;
@@ -455,14 +628,7 @@ GUEST_FN(80069088, 928, stages::stage4_mover_shot_test) {
         score(300);
         if (y < my) {
           // Hit above its middle while resting: destroyed with a burst.
-          W8(m + mv::kActive, 0);
-          GuestFrame fr(c, 16);
-          const uint32_t pos = fr.at(0);
-          WF32(pos, mx);
-          WF32(pos + 4, my);
-          WF32(pos + 8, K(kImgS4MoverBurstZ));
-          effects::particle_spawn_toward(c, pos, math::kImgCameraAimUp, 1);
-          cue(m, kCueS4MoverBurst);
+          mover_end(c, m);
           hit = 1;
           continue;
         }
@@ -501,6 +667,198 @@ GUEST_FN(80069088, 928, stages::stage4_mover_shot_test) {
   c->r[3] = hit;
 }
 
+namespace {
+namespace ac = stages::stage4_actor;
+uint32_t actor(uint32_t obj, uint32_t i) { return obj + so::kActors + i * so::kActorSize; }
+uint32_t clip(uint32_t obj, uint32_t j) { return obj + so::kClipRecords + j * mr::kSize; }
+}  // namespace
+
+GUEST_FN(80069428, 392, stages::stage4_actor_start) {
+  const uint32_t i = c->r[3] & 0xFF;
+  const uint8_t side = uint8_t(c->r[4]);
+  const uint32_t obj = R32(kStage4Object);
+  c->r[3] = 0;
+  if (obj == 0 || i >= so::kActorCount) return;
+  const uint32_t a = actor(obj, i);
+  if (R32(a + ac::kState) != 0 || (i == 2 && side == 0)) return;
+  W32(a + ac::kState, 1);
+  W32(a + ac::kFrame, 0);
+  W8(a + ac::kSide, side);
+  const uint8_t mirror = i == 2 ? 1 : 0;
+  W8(a + ac::kMirror, mirror);
+  sys::texture_attach_movie_checked(c, R32(a + ac::kTexture),
+                                    clip(obj, side != 0 ? kS4ClipA : kS4ClipD), 0, mirror);
+  WF32(a + ac::kTime, K(kImgS4Zero));
+  W8(a + ac::kThrows, 3);
+  static constexpr int32_t kPos[3][2] = {{153, 62}, {311, 92}, {544, 105}};
+  int32_t x = kPos[i][0], y = kPos[i][1];
+  if (side == 0) {
+    x -= 8;
+    y -= 15;
+  }
+  W32(a + ac::kX, uint32_t(x));
+  W32(a + ac::kY, uint32_t(y));
+  c->r[3] = 1;
+}
+
+GUEST_FN(800695B0, 1296, stages::stage4_actors_update) {
+  const float dt = float(c->f[1][0]);
+  const uint32_t obj = R32(kStage4Object);
+  if (obj == 0) return;
+  const float zero = K(kImgS4Zero);
+  for (uint32_t i = 0; i < so::kActorCount; ++i) {
+    const uint32_t a = actor(obj, i);
+    const bool side = R8(a + ac::kSide) != 0;
+    const uint32_t mirror = R8(a + ac::kMirror);
+    const float px = float(RS32(a + ac::kX)), py = float(RS32(a + ac::kY));
+    const int32_t last = RS32(a + ac::kFrame);
+    uint32_t rec = 0, flags = mirror;
+    int32_t frame = 0;
+    // Forward play: the frame reached, held on the last one at the clip's end.
+    auto forward = [&](uint32_t j) {
+      rec = clip(obj, j);
+      const float t = sgl_add(RF32(a + ac::kTime), dt);
+      WF32(a + ac::kTime, t);
+      frame = trunc(c, sgl_mul(t, RF32(rec + mr::kFrameRate)));
+      const int32_t count = RS32(rec + mr::kFrameCount);
+      if (frame < count) return false;
+      frame = count - 1;
+      return true;
+    };
+    switch (R32(a + ac::kState)) {
+      case 1:
+        if (forward(side ? kS4ClipA : kS4ClipD)) {
+          W32(a + ac::kState, side ? 2 : 0);
+          if (side) WF32(a + ac::kTime, zero);
+        }
+        // Without a side the figure drops a projectile on its way, as it passes frame 68.
+        if (frame != last && !side && last <= 68 && frame > 68)
+          stage4_projectile_add(c, 1, sgl_add(px, K(kImgS4DropOffset)),
+                                sgl_add(py, K(kImgS4DropOffset)), zero, zero);
+        break;
+      case 2: {
+        const uint32_t left = R8(a + ac::kThrows);
+        if (forward(kS4ClipB)) {
+          W8(a + ac::kThrows, uint8_t(left - 1));
+          if (uint8_t(left - 1) == 0) {
+            const uint32_t ca = clip(obj, kS4ClipA);
+            W32(a + ac::kState, 3);
+            WF32(a + ac::kTime,
+                 sgl_mul(float(RS32(ca + mr::kFrameCount)), RF32(ca + mr::kFrameTime)));
+          } else {
+            WF32(a + ac::kTime, zero);
+          }
+        }
+        // One throw per pass, as the clip passes frame 9; faster with fewer throws left.
+        if (frame != last && last <= 9 && frame > 9) {
+          const uint32_t now = R8(a + ac::kThrows);
+          const uint32_t vx = now == 1   ? kImgS4ThrowVx1
+                              : now == 2 ? kImgS4ThrowVx2
+                                         : kImgS4ThrowVxMore;
+          stage4_projectile_add(c, 0, sgl_add(px, K(mirror ? kImgS4ThrowXMirror : kImgS4ThrowX)),
+                                sgl_add(py, K(kImgS4ThrowY)), K(vx), K(kImgS4ThrowVy));
+          sound::sound_play_cue(c, kStage4Bank, kCueS4Throw);
+        }
+        break;
+      }
+      case 3: {
+        if (!side) {
+          W32(a + ac::kState, 0);
+          continue;
+        }
+        // The appear clip played backward.
+        rec = clip(obj, kS4ClipA);
+        const float t = sgl_sub(RF32(a + ac::kTime), dt);
+        WF32(a + ac::kTime, t);
+        frame = trunc(c, sgl_mul(t, RF32(rec + mr::kFrameRate)));
+        if (frame < 0) {
+          W32(a + ac::kState, 0);
+          frame = 0;
+        }
+        flags = mirror | 8;
+        break;
+      }
+      case 4:
+        if (forward(side ? kS4ClipC : kS4ClipE)) W32(a + ac::kState, 0);
+        break;
+      default:
+        continue;
+    }
+    if (frame != last) {
+      sys::texture_attach_movie_checked(c, R32(a + ac::kTexture), rec, uint32_t(frame), flags);
+      W32(a + ac::kFrame, uint32_t(frame));
+    }
+    const int32_t w = int32_t(R16(rec + mr::kWidth)), h = int32_t(R16(rec + mr::kHeight));
+    sprite(c, RS32(a + ac::kX), RS32(a + ac::kY), w, h, R32(a + ac::kTexture), 0, 0, w, h);
+  }
+}
+
+GUEST_FN(80069AC0, 616, stages::stage4_actor_shot_test) {
+  const uint32_t player = c->r[3] & 0xFF;
+  const int32_t x = int32_t(c->r[4]), y = int32_t(c->r[5]);
+  const uint32_t obj = R32(kStage4Object);
+  uint32_t hit = 0;
+  if (obj != 0) {
+    for (uint32_t i = 0; i < so::kActorCount; ++i) {
+      const uint32_t a = actor(obj, i);
+      const uint32_t state = R32(a + ac::kState);
+      if (state == 0 || state == 4) continue;
+      const int32_t ax = RS32(a + ac::kX), ay = RS32(a + ac::kY);
+      if (x < ax || y < ay) continue;
+      const bool side = R8(a + ac::kSide) != 0;
+      const uint32_t rec = clip(obj, !side ? kS4ClipD : state == 2 ? kS4ClipB : kS4ClipA);
+      const int32_t w = int32_t(R16(rec + mr::kWidth)), h = int32_t(R16(rec + mr::kHeight));
+      if (x > ax + w || y > ay + h) continue;
+      // Slot 2 is drawn mirrored: its column counts from the right edge.
+      const int32_t u = R8(a + ac::kMirror) != 0 ? ax + w - x : x - ax;
+      if (sys::resource_forward_op(c, rec, R32(a + ac::kFrame), u, y - ay) == 0) continue;
+      sound::sound_stop(c, R32(a + ac::kVoice));
+      sound::sound_play_cue(c, kStage4Bank, kCueS4ActorHit);
+      W32(a + ac::kState, 4);
+      WF32(a + ac::kTime, K(kImgS4Zero));
+      hit = 1;
+      const uint32_t pts = obj + so::kPendingScoreP0 + 4 * player;
+      W32(pts, R32(pts) + 400);
+      if (side) continue;
+      GuestFrame fr(c, 16);
+      const uint32_t pos = fr.at(0);
+      put_point(pos, sgl_add(float(ax), K(kImgS4DropOffset)),
+                sgl_add(float(ay), K(kImgS4DropOffset)), K(kImgS4BurstDepth));
+      const uint32_t axis = behaviours::kImgReactionAxis;
+      effects::particle_spawn_cone_default(c, 33, 1, pos, axis, 15, K(kImgS4ActorBurstSpeed),
+                                           K(kImgS4KnockOffset));
+      effects::particle_spawn_cone_default(c, 32, 1, pos, axis, 10, K(kImgS4ClipDelayRand),
+                                           K(kImgS4KnockScale));
+      sound::sound_stop(c, R32(a + ac::kVoice));
+      W32(a + ac::kVoice, sound::sound_play_cue(c, kStage4Bank, kCueS4ActorBurst));
+    }
+  }
+  c->r[3] = hit;
+}
+
+GUEST_FN(80069D28, 228, stages::stage4_projectile_add) {
+  namespace pj = stages::stage4_projectile;
+  const uint8_t kind = uint8_t(c->r[3]);
+  const float x = float(c->f[1][0]), y = float(c->f[2][0]);
+  const float vx = float(c->f[3][0]), vy = float(c->f[4][0]);
+  const uint32_t obj = R32(kStage4Object);
+  c->r[3] = 0;
+  if (obj == 0) return;
+  for (uint32_t n = 0; n < so::kProjectileCount; ++n) {
+    const uint32_t e = obj + so::kProjectiles + n * pj::kSize;
+    if (R8(e + pj::kActive) != 0) continue;
+    W8(e + pj::kKind, kind);
+    W8(e + pj::kActive, 1);
+    W8(e + pj::kSpinDir, uint8_t(crt::rand(c) & 1));
+    WF32(e + pj::kX, x);
+    WF32(e + pj::kVx, vx);
+    WF32(e + pj::kY, y);
+    WF32(e + pj::kVy, vy);
+    c->r[3] = 1;
+    return;
+  }
+}
+
 GUEST_FN(80069E0C, 340, stages::stage4_projectile_pop) {
   namespace pj = stages::stage4_projectile;
   const uint32_t n = c->r[3] & 0xFF;
@@ -526,6 +884,90 @@ GUEST_FN(80069E0C, 340, stages::stage4_projectile_pop) {
     cue = kCueS4PopOther;
   }
   W32(e + pj::kVoice, sound::sound_play_cue(c, kStage4Bank, cue));
+}
+
+GUEST_FN(80069F60, 1536, stages::stage4_projectiles_update) {
+  namespace pj = stages::stage4_projectile;
+  namespace mv = stages::stage4_mover;
+  const uint32_t mode = c->r[3] & 0xFF;
+  const float dt = float(c->f[1][0]);
+  const uint32_t obj = R32(kStage4Object);
+  if (obj == 0) return;
+  const float zero = K(kImgS4Zero);
+  for (uint32_t n = 0; n < so::kProjectileCount; ++n) {
+    const uint32_t e = obj + so::kProjectiles + n * pj::kSize;
+    if (R8(e + pj::kActive) == 0) continue;
+    const bool spinning = R8(e + pj::kKind) == 0;
+    bool end = false;
+    const float vy = RF32(e + pj::kVy);
+    WF32(e + pj::kX, sgl_add(RF32(e + pj::kX), sgl_mul(RF32(e + pj::kVx), dt)));
+    WF32(e + pj::kY, sgl_add(RF32(e + pj::kY), sgl_mul(vy, dt)));
+    WF32(e + pj::kVy, sgl_add(vy, sgl_mul(K(kImgS4Gravity), dt)));
+    if (RF32(e + pj::kY) > K(kImgS4Floor)) {
+      WF32(e + pj::kY, K(kImgS4Floor));
+      end = true;
+    }
+    const float x = RF32(e + pj::kX), y = RF32(e + pj::kY);
+    // Low enough, a spinning projectile bursts the panels under it; the other kind marks a
+    // sliding panel (its companion movie starts) and flies on.
+    if (below_line(y)) {
+      const float reach = K(spinning ? kImgS4SpinReach : kImgS4MarkReach);
+      for (uint32_t k = 0; k < so::kPanelCount; ++k) {
+        const uint32_t p = panel(obj, k);
+        if (!panel_live(p) || !(math::float_abs(c, sgl_sub(RF32(p + pn::kSlide), x)) < reach))
+          continue;
+        if (spinning) {
+          stage4_panel_burst(c, uint8_t(k));
+          end = true;
+        } else if (R32(p + pn::kState) == 1) {
+          W32(p + pn::kState, 2);
+          WF32(p + pn::kTime, zero);
+          W32(p + pn::kVoice, sound::sound_play_cue(c, kStage4Bank, kCueS4PanelMark));
+        }
+      }
+    }
+    // Movers it touches are knocked out, for their owner's points.
+    for (uint32_t i = 0; i < so::kItemCount; ++i) {
+      const uint32_t m = obj + so::kItems + i * mv::kSize;
+      if (R8(m + mv::kActive) == 0) continue;
+      const float dx = sgl_sub(RF32(m + mv::kX), x), dy = sgl_sub(RF32(m + mv::kY), y);
+      if (!(sgl_add(sgl_mul(dx, dx), sgl_mul(dy, dy)) < K(kImgS4MoverReach2))) continue;
+      const uint32_t owner = R8(m + mv::kLastPlayer);
+      if (owner < 2) {
+        const uint32_t pts = obj + so::kPendingScoreP0 + 4 * owner;
+        W32(pts, R32(pts) + 1500);
+      }
+      mover_end(c, m);
+      if (spinning) end = true;
+    }
+    if (end) stage4_projectile_pop(c, uint8_t(n));
+    // Drawn, or trailed, in the frame it ended too.
+    if (spinning) {
+      int32_t f = RS32(e + pj::kSpinFrame);
+      if (mode == 0) {
+        if (R8(e + pj::kSpinDir) == 0)
+          f = f + 1 >= 20 ? 0 : f + 1;
+        else
+          f = f - 1 < 0 ? 19 : f - 1;
+        W32(e + pj::kSpinFrame, uint32_t(f));
+      }
+      sprite(c, trunc(c, x) - 16, trunc(c, y) - 16, 32, 32, R32(obj + so::kBackdropTexture), f * 32,
+             480, 32, 32);
+    } else if (mode == 0) {
+      GuestFrame fr(c, 32);
+      const uint32_t pos = fr.at(0), vel = fr.at(12);
+      put_point(pos, x, y, K(kImgS4ClipDelayRand));
+      effects::particle_spawn_cone_default(c, 32, 1, pos, behaviours::kImgReactionAxis, 1,
+                                           K(kImgS4ClipDelayRand), K(kImgS4KnockScale));
+      const float unit = K(kImgS4RandUnit), span = K(kImgS4TrailSpan);
+      const float off = K(kImgS4TrailOffset);
+      const float r1 = rand_unit(c), r2 = rand_unit(c), r3 = rand_unit(c);
+      put_point(pos, sgl_add(sgl_sub(x, off), sgl_mul(sgl_mul(span, unit), r1)),
+                sgl_add(sgl_sub(y, off), sgl_mul(sgl_mul(span, unit), r2)), K(kImgS4BurstDepth));
+      put_point(vel, zero, sgl_sub(K(kImgS4TrailRise), sgl_mul(unit, r3)), zero);
+      effects::particle_spawn(c, 33, 1, pos, vel, 0, 0, zero);
+    }
+  }
 }
 
 GUEST_FN(8006A560, 340, stages::stage4_projectile_shot_test) {
@@ -681,21 +1123,7 @@ GUEST_FN(8006A9BC, 1368, stages::stage4_create) {
 }
 
 namespace {
-int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
-bool two_players(uint32_t obj) {
-  const uint32_t m = R8(obj + so::kPlayersMask);
-  return m == 3 || m == 4;
-}
-
-// quad2d_add_colour from a source rectangle, full grey level, flag 0 and no rotation.
-void sprite(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tex, int32_t sx,
-            int32_t sy, int32_t sw, int32_t sh) {
-  GuestFrame fr(c, 16);
-  W32(fr.at(0), uint32_t(sh));
-  W32(fr.at(4), 255);
-  W32(fr.at(8), 0);
-  draw2d::quad2d_add_colour(c, x, y, w, h, int32_t(tex), sx, sy, sw, K(kImgS4Zero));
-}
+bool two_players(uint32_t obj) { return two_players_mask(R8(obj + so::kPlayersMask)); }
 
 // One player's shot: up to 17 probe points against all four shot tests, the mark at the point
 // that hit or, after a miss, at the aim with the miss cue.

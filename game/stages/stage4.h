@@ -15,6 +15,8 @@ GUEST_DECL(stage4_panel_load, 800675D0,
 // r3 panel index, f1 frame time: waits, slides and loops the panel's movie, or plays its second
 // movie once.
 GUEST_DECL(stage4_panel_step, 80067938, void(uint8_t index, float dt));
+// r3 panel index: a panel in state 1 or 2 bursts with particles and a cue and ends in state 3.
+GUEST_DECL(stage4_panel_burst, 80067D18, void(uint8_t index));
 // r3 open-mode flag: opens the media set's four clips and its texture; 1, 0 when the load
 // failed (the set is released and cleared), -1 without an object.
 GUEST_DECL(stage4_set_load, 80067E74, int32_t(uint8_t mode));
@@ -26,18 +28,24 @@ GUEST_DECL(stage4_set_step, 80068268, void(float dt));
 // r3 player, r4 x, r5 y: a shot at the idle media set sends it back for 400 pending points;
 // always 0.
 GUEST_DECL(stage4_set_hit, 800688EC, uint32_t(uint8_t player, int32_t x, int32_t y));
-// r3 the stage object: places one timed item; -1 without an object.
+// r3 the stage object (the object word is what is read): places one timed item resting on the
+// floor line; 1 when placed, 0 when no free entry or clear place was found, -1 without an object.
 GUEST_DECL(stage4_item_spawn, 80068A00, int32_t(uint32_t obj));
-// f1 frame time: moves, tests and draws the movers.
+// f1 frame time: moves the flying movers, bursts the panels under them, animates and draws them.
 GUEST_DECL(stage4_movers_update, 80068D2C, void(float dt));
 // r3 player, f1 x, f2 y: 1 when a mover was hit.
 GUEST_DECL(stage4_mover_shot_test, 80069088, uint32_t(uint8_t player, float x, float y));
-// r3 actor slot, r4 side: starts the actor of that slot.
-GUEST_DECL(stage4_actor_start, 80069428, void(uint8_t slot, uint32_t side));
+// r3 actor slot, r4 side (low byte): starts an idle slot's actor; 1 when started, else 0 (slot
+// 2 starts only with a non-zero side).
+GUEST_DECL(stage4_actor_start, 80069428, uint32_t(uint8_t slot, uint32_t side));
 // f1 frame time: steps and draws the actors.
 GUEST_DECL(stage4_actors_update, 800695B0, void(float dt));
 // r3 player, r4 x, r5 y: 1 when an actor was hit.
 GUEST_DECL(stage4_actor_shot_test, 80069AC0, uint32_t(uint8_t player, int32_t x, int32_t y));
+// r3 kind, f1 x, f2 y, f3 x velocity, f4 y velocity: takes the first free projectile; 1, or 0
+// when all sixteen fly or there is no object.
+GUEST_DECL(stage4_projectile_add, 80069D28,
+           uint32_t(uint8_t kind, float x, float y, float vx, float vy));
 // r3 projectile index: ends an active projectile with its effect and cue.
 GUEST_DECL(stage4_projectile_pop, 80069E0C, void(uint8_t index));
 // r3 0, f1 frame time: moves and draws the projectiles.
@@ -90,6 +98,8 @@ inline constexpr uint32_t kSetVoice = 0xA24;    // u32
 inline constexpr uint32_t kSetSize = 0xA28 - 0x800;
 inline constexpr uint32_t kClipTextures = 0xA38;  // 3 slots of 32 bytes, handle in word 0
 inline constexpr uint32_t kClipSlotSize = 32, kClipSlotCount = 3;
+// The three actor slots (stage4_actor); each slot's texture is its clip_textures handle.
+inline constexpr uint32_t kActors = 0xA28, kActorSize = 32, kActorCount = 3;
 inline constexpr uint32_t kClipRecords = 0xA88;  // 5 media_records
 inline constexpr uint32_t kProjectiles = 0xD1C;  // 16 stage4_projectile
 inline constexpr uint32_t kProjectileCount = 16;
@@ -114,19 +124,35 @@ inline constexpr uint32_t kRecordA = 40;     // media_record: the panel's movie
 inline constexpr uint32_t kRecordB = 172;    // media_record: its companion movie
 inline constexpr uint32_t kTexture = 304;    // u32
 inline constexpr uint32_t kState = 308;      // u32 0..4
+inline constexpr uint32_t kVoice = 312;      // u32 the burst or mark cue
 inline constexpr uint32_t kNameMax = 120;    // the name buffer's length
 }  // namespace stage4_panel
 
 namespace stage4_mover {
 inline constexpr uint32_t kSize = 36;
 inline constexpr uint32_t kX = 0x00, kY = 0x04, kVx = 0x08, kVy = 0x0C;  // f32
-inline constexpr uint32_t kVz = 0x14;                                    // f32
+inline constexpr uint32_t kZ = 0x10, kVz = 0x14;                         // f32
+inline constexpr uint32_t kTimer = 0x18;                                 // f32 animation
 inline constexpr uint32_t kActive = 0x1C;                                // u8
 inline constexpr uint32_t kInFlight = 0x1D;                              // u8: 0 resting
 inline constexpr uint32_t kHits = 0x1E;                                  // u8
 inline constexpr uint32_t kLastPlayer = 0x1F;                            // u8
 inline constexpr uint32_t kVoice = 0x20;                                 // u32
 }  // namespace stage4_mover
+
+namespace stage4_actor {
+inline constexpr uint32_t kX = 0x00, kY = 0x04;  // s32 screen position
+inline constexpr uint32_t kTime = 0x08;          // f32 clip time
+inline constexpr uint32_t kFrame = 0x0C;         // s32 frame last attached
+inline constexpr uint32_t kTexture = 0x10;       // u32
+inline constexpr uint32_t kSide = 0x14;          // u8
+inline constexpr uint32_t kMirror = 0x15;        // u8: slot 2, shown mirrored
+inline constexpr uint32_t kThrows = 0x16;        // u8 throws left
+inline constexpr uint32_t kState = 0x18;         // u32 0 idle, 1 appear, 2 throw, 3 retreat, 4 hit
+inline constexpr uint32_t kVoice = 0x1C;         // u32 the hit cue
+}  // namespace stage4_actor
+// The actors' clip records: appear (side), throw, hit (side), appear (no side), hit (no side).
+inline constexpr uint32_t kS4ClipA = 0, kS4ClipB = 1, kS4ClipC = 2, kS4ClipD = 3, kS4ClipE = 4;
 
 namespace stage4_projectile {
 inline constexpr uint32_t kSize = 28;
@@ -152,6 +178,10 @@ inline constexpr uint32_t kCueS4SetAppear = 0x80198604u, kCueS4SetPanel = 0x8019
 inline constexpr uint32_t kCueS4SetTake = 0x80198628u;
 inline constexpr uint32_t kCueS4PopSpin = 0x80198686u, kCueS4PopOther = 0x80198697u;
 inline constexpr uint32_t kCueS4MoverBurst = 0x80198640u, kCueS4MoverLaunch = 0x80198658u;
+inline constexpr uint32_t kCueS4PanelBurst = 0x8019855Au, kCueS4PanelMark = 0x80198567u;
+inline constexpr uint32_t kCueS4ItemSpawn = 0x80198636u, kCueS4MoverTurn = 0x8019864Eu;
+inline constexpr uint32_t kCueS4Throw = 0x80198664u, kCueS4ActorHit = 0x8019866Au;
+inline constexpr uint32_t kCueS4ActorBurst = 0x80198676u;
 inline constexpr uint32_t kNameS4CompanionSuffix = 0x80198528u;
 inline constexpr uint32_t kFmtS4PanelTexture = 0x80198531u;  // one number, the panel index
 inline constexpr uint32_t kNameS4SetFinish = 0x80198571u, kNameS4SetReach = 0x80198594u;
@@ -215,6 +245,39 @@ inline constexpr uint32_t kImgS4PopZ = 0x8038AB14u, kImgS4PopSpeed = 0x8038ABC4u
 inline constexpr uint32_t kImgS4ProjectileHalf = 0x8038AB6Cu;  // half side of its hit square
 inline constexpr uint32_t kImgS4ScoreX0 = kImgS4TakeX, kImgS4ScoreX1 = 0x8038AB64u;
 inline constexpr uint32_t kImgS4ScoreY = 0x8038AC00u, kImgS4ScoreSize = kImgS4MovieSpeed;
+// Mover and projectile flight: gravity, the floor line (also a new item's +4), the line below
+// which panels are tested (a share of the view height), the panel distance of a mover.
+inline constexpr uint32_t kImgS4Gravity = 0x8038AB70u, kImgS4Floor = 0x8038AB58u;
+inline constexpr uint32_t kImgS4BottomShare = 0x8038AB74u, kImgS4BurstReach = 0x8038AB4Cu;
+// The mover's two animation cells: switch time and period.
+inline constexpr uint32_t kImgS4CellSwitch = 0x8038AB7Cu, kImgS4CellPeriod = kImgS4MovieSpeed;
+// The panel burst: the point's lift factor and depths, the cones' speed and angle.
+inline constexpr uint32_t kImgS4BurstLift = kImgS4ClipDelayRand, kImgS4BurstDepth = 0x8038AB08u;
+inline constexpr uint32_t kImgS4BurstDepth2 = kImgS4PopZ, kImgS4BurstSpeed = kImgS4ShadeEdge2;
+inline constexpr uint32_t kImgS4BurstAngle = 0x8038AB10u;
+// The item spawn: position base and span (shares of the view width), the window ahead of and
+// behind the place, the gap to a resting item, the burst's shift and its cones' floats.
+inline constexpr uint32_t kImgS4SpawnBase = 0x8038AB44u, kImgS4SpawnSpan = 0x8038AB48u;
+inline constexpr uint32_t kImgS4SpawnAhead = kImgS4BurstReach, kImgS4SpawnBehind = 0x8038AB50u;
+inline constexpr uint32_t kImgS4SpawnGap = 0x8038AB54u, kImgS4SpawnShift = 0x8038AB5Cu;
+inline constexpr uint32_t kImgS4SpawnSpeed = kImgS4ScoreX1, kImgS4SpawnAngle = 0x8038AB68u;
+inline constexpr uint32_t kImgS4SpawnSpeedLast = kImgS4ProjectileHalf;
+// The item spawn's five cones: the kinds of the impact burst, the last one single.
+inline constexpr int32_t kS4SpawnKinds[5] = {46, 47, 49, 50, 51};
+// Actor throws: the drop offset, the throw's x offsets (mirrored, plain), its y offset, the x
+// velocities by throws left (1, 2, more) and the y velocity.
+inline constexpr uint32_t kImgS4DropOffset = 0x8038ABA8u;
+inline constexpr uint32_t kImgS4ThrowXMirror = 0x8038ABACu, kImgS4ThrowX = 0x8038ABB0u;
+inline constexpr uint32_t kImgS4ThrowY = kImgS4MoverBoxH;
+inline constexpr uint32_t kImgS4ThrowVx1 = kImgS4ThrowXMirror, kImgS4ThrowVx2 = 0x8038ABB4u;
+inline constexpr uint32_t kImgS4ThrowVxMore = 0x8038ABB8u, kImgS4ThrowVy = 0x8038ABBCu;
+inline constexpr uint32_t kImgS4ActorBurstSpeed = 0x8038ABC0u;
+// Projectiles: the panel distances (spinning, other kinds), the squared mover distance, the
+// trail particle's scatter (offset, span) and rise.
+inline constexpr uint32_t kImgS4SpinReach = 0x8038ABC8u, kImgS4MarkReach = 0x8038ABCCu;
+inline constexpr uint32_t kImgS4MoverReach2 = 0x8038ABD0u;
+inline constexpr uint32_t kImgS4TrailOffset = kImgS4EventBase, kImgS4TrailSpan = 0x8038ABD8u;
+inline constexpr uint32_t kImgS4TrailRise = 0x8038ABDCu;
 // The icon row's left edge factor (also the finishing delay) and width term.
 inline constexpr uint32_t kImgS4IconFactor = kImgS4ClipDelayRand, kImgS4IconWidth = 0x8038AC04u;
 }  // namespace stages

@@ -22,111 +22,16 @@
 #include "game/system/resource_records.h"
 #include "game/video/aim_input.h"
 #include "sdk/crt/crt.h"
+#include "tests/game/stages/stage4_fixture.h"
 #include "tests/game/stages/stage_fakes.h"
 #include "tests/support/guest_heap.h"
 
 namespace {
 using namespace stage_test;
+using namespace stage4_fixture;
 namespace so = stages::stage4_object;
 namespace pn = stages::stage4_panel;
 namespace mr = sys::media_record;
-
-constexpr uint32_t kCloseHook = 0x80001234u;
-
-// The image constants the stage reads, distinct values so that a swapped one shows.
-void image_constants() {
-  using namespace stages;
-  const std::pair<uint32_t, float> values[] = {
-      {kImgS4Zero, 0.0f},          {kImgS4ClipDelayBase, 2.0f},
-      {kImgS4ClipDelayRand, 4.0f}, {kImgS4RandUnit, 1.0f / 32768},
-      {kImgS4EventRand, 8.0f},     {kImgS4Wait1, 1.5f},
-      {kImgS4MovieSpeed1, 0.75f},  {kImgS4MovieSpeed, 1.25f},
-      {kImgS4SlideSlow, 20.0f},    {kImgS4EventBase, 3.0f},
-      {kImgS4SlideFast, 40.0f},    {kImgS4PanelScale, 0.5f},
-      {kImgS4Wait3, 2.5f},         {kImgS4Slide4, 30.0f},
-      {kImgS4Wait4, 3.5f},         {kImgS4OverlayTime, 0.25f},
-      {kImgS4SlideScale, -1.0f}};
-  for (auto [a, v] : values) put_f32(a, v);
-  put_f32(flow::kViewWidth, 640.0f);
-  put_f32(flow::kViewHeight, 480.0f);
-}
-
-// Records what the loaders open and release: every clip opens (unless its name is listed as
-// failing) with a close hook, every texture gets the next handle.
-class Stage4Test : public GuestTest {
- protected:
-  void SetUp() override {
-    GuestTest::SetUp();
-    image_constants();
-    fakes.add({sys::texture_attach_movie_checked, sys::wait_idle_frames,
-               effects::effect_lists_configure, draw2d::overlay_list_set_float,
-               play::player_add_score});
-    fakes[sound::sound_play_cue].body([this](Ctx* t) {
-      EXPECT_EQ(t->r[3], stages::kStage4Bank);
-      cues.push_back(t->r[4]);
-      t->r[3] = 0x700 + uint32_t(cues.size());
-    });
-    fakes[crt::rand].returns(0x4000);
-    auto handle = [this](Ctx* t) {
-      const bool fail = failing_textures.count(get_str(t->r[3]));
-      t->r[3] = fail ? 0 : ++last_texture;
-      texture_sources.push_back(t->r[4]);
-    };
-    fakes[draw2d::texture_load].body(handle);
-    fakes[draw2d::texture_load_alt].body(handle);
-    fakes[draw2d::texture_release].body([this](Ctx* t) { released.push_back(t->r[3]); });
-    fakes[sys::build_resource_path].body([this](Ctx* t) {
-      const std::string name = get_str(t->r[3]);
-      const uint32_t m = t->r[4];
-      opened_names.push_back(name);
-      modes.push_back(t->r[5]);
-      if (failing_clips.count(name)) {
-        t->r[3] = 0;
-        return;
-      }
-      clip_set(m, 40, 200, 100, 10.0f);
-      put_u32(m + mr::kOpen, 1);
-      put_u32(m + mr::kCloseHook, kCloseHook);
-      opened.push_back(m);
-      t->r[3] = 1;
-    });
-    fakes[sys::object_call_hook].body([this](Ctx* t) {
-      EXPECT_EQ(R32(t->r[3] + mr::kCloseHook), kCloseHook);
-      put_u32(t->r[3] + mr::kOpen, 0);
-      closed.push_back(t->r[3]);
-    });
-    name(stages::kNameS4CompanionSuffix, "_b.mv");
-    name(stages::kFmtS4PanelTexture, "panel%d");
-    name(stages::kFmtS4ClipTexture, "clip%d");
-    for (uint32_t a : {stages::kNameS4SetFinish, stages::kNameS4SetReach, stages::kNameS4SetAppear,
-                       stages::kNameS4SetIdle, stages::kNameS4SetTexture, stages::kNameS4Backdrop,
-                       stages::kNameS4Movie, stages::kNameS4MovieTexture})
-      name(a, "n" + std::to_string(a & 0xFFF));
-    for (uint32_t j = 0; j < 5; ++j) {
-      name(stages::kNameS4Clips[j], "clip_file" + std::to_string(j));
-      name(stages::kNameS4Panels[j], "pan" + std::to_string(j) + ".mvx");
-    }
-  }
-  void name(uint32_t a, const std::string& s) {
-    put_str(a, s);
-    names[a] = s;
-  }
-  uint32_t new_object() {
-    const uint32_t obj = heap.allocate(so::kSize, 5);
-    mem_fill(obj, 0, so::kSize);
-    put_u32(stages::kStage4Object, obj);
-    return obj;
-  }
-  static uint32_t panel(uint32_t obj, uint32_t i) { return obj + so::kPanels + i * pn::kSize; }
-
-  GuestHeap heap{0x81000000u, 32};
-  Fakes fakes;
-  std::map<uint32_t, std::string> names;
-  std::set<std::string> failing_clips, failing_textures;
-  uint32_t last_texture = 0x100;
-  std::vector<uint32_t> cues, released, opened, closed, modes, texture_sources;
-  std::vector<std::string> opened_names;
-};
 
 // ---- Panel load ----
 
@@ -644,24 +549,38 @@ TEST_F(Stage4PanelTest, PanelsWithoutTextureOrObjectDoNothing) {
 TEST_F(Stage4PanelTest, SlidingThroughAClipWindowRearmsThatSlotsTimer) {
   put_u32(p + pn::kState, 1);
   put_f32(p + pn::kSlide, 100.0f);
-  // Slot 1's window holds the offset (0.125..0.25 of 640 = 80..160) and the slot is in state
-  // 2; slot 0's holds it too but its state is 1; slot 2's window is elsewhere.
-  put_f32(stages::kS4ClipWindowLow + 4, 0.125f);
-  put_f32(stages::kS4ClipWindowHigh + 4, 0.25f);
-  put_f32(stages::kS4ClipWindowLow, 0.125f);
-  put_f32(stages::kS4ClipWindowHigh, 0.25f);
-  for (uint32_t i = 0; i < 3; ++i) put_u32(obj + so::kClipTextures + 32 * i + 8, i == 0 ? 1 : 2);
+  // Every slot's window holds the offset (0.125..0.25 of 640 = 80..160); slot 0's actor is
+  // appearing and slot 2's throwing, slot 1's is idle: only slot 1's run-out countdown is set.
+  for (uint32_t i = 0; i < 3; ++i) {
+    put_f32(stages::kS4ClipWindowLow + 4 * i, 0.125f);
+    put_f32(stages::kS4ClipWindowHigh + 4 * i, 0.25f);
+  }
+  auto state = [this](uint32_t i) {
+    return obj + so::kActors + 32 * i + stages::stage4_actor::kState;
+  };
+  const uint32_t slot1 = obj + so::kClipTimers + 4;
+  put_u32(state(0), 1);
+  put_u32(state(1), 0);
+  put_u32(state(2), 2);
   put_floats(obj + so::kClipTimers, {-1.0f, -1.0f, -1.0f});
   stages::stage4_panel_step(&c, 2, 0.0f);
   // 2 + 0x4000 * 4 / 32768 = 4.
   EXPECT_EQ(RF32(obj + so::kClipTimers), -1.0f);
-  EXPECT_EQ(RF32(obj + so::kClipTimers + 4), 4.0f);
+  EXPECT_EQ(RF32(slot1), 4.0f);
   EXPECT_EQ(RF32(obj + so::kClipTimers + 8), -1.0f);
+  // A countdown still running is left to run; one at zero of a retreating actor is set.
+  put_f32(slot1, 0.5f);
+  stages::stage4_panel_step(&c, 2, 0.0f);
+  EXPECT_EQ(RF32(slot1), 0.5f);
+  put_f32(slot1, 0.0f);
+  put_u32(state(1), 3);
+  stages::stage4_panel_step(&c, 2, 0.0f);
+  EXPECT_EQ(RF32(slot1), 4.0f);
   // Outside the window nothing changes.
-  put_f32(obj + so::kClipTimers + 4, -1.0f);
+  put_f32(slot1, -1.0f);
   put_f32(p + pn::kSlide, 170.0f);
   stages::stage4_panel_step(&c, 2, 0.0f);
-  EXPECT_EQ(RF32(obj + so::kClipTimers + 4), -1.0f);
+  EXPECT_EQ(RF32(slot1), -1.0f);
 }
 
 // ---- Update root and set-up filler ----
