@@ -419,7 +419,8 @@ GUEST_FN(8006ECA8, 456, stages::stage6_pieces_draw) {
   }
 }
 
-// A piece shot down bursts and is freed; the farther it still was, the more it is worth:
+// Of the live pieces under the point the later slot is shot down, as with the sprites of one
+// row. It bursts and is freed; the farther it still was, the more it is worth:
 // 100 x int((front scale - scale) / mid + 1).
 GUEST_FN(8006EE70, 1080, stages::stage6_piece_shot) {
   const uint32_t player = c->r[3];

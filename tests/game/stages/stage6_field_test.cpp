@@ -546,6 +546,19 @@ TEST_F(Stage6FieldTest, APieceShotDownBurstsIsFreedAndPaysByDistance) {
   EXPECT_EQ(fakes[effects::particle_spawn_toward].count(), 3u);
 }
 
+TEST_F(Stage6FieldTest, OfOverlappingPiecesTheLaterSlotIsShot) {
+  for (uint32_t j : {2u, 6u, 11u}) {
+    put_piece(j, 0.5f, 1.0f);
+    put_rect(piece(j) + pc::kRect, 0, 0, 32, 32);
+  }
+  EXPECT_EQ(stages::stage6_piece_shot(&c, 1, 16, 16), 1u);
+  EXPECT_EQ(RF32(piece(11) + pc::kLife), 0.0f);
+  EXPECT_EQ(RF32(piece(6) + pc::kLife), 0.5f);
+  EXPECT_EQ(RF32(piece(2) + pc::kLife), 0.5f);
+  EXPECT_EQ(R8(kObj + so::kHits + 1), 1u) << "one piece per sample";
+  EXPECT_EQ(RS32(kObj + so::kPoints + 4), 300);
+}
+
 TEST_F(Stage6FieldTest, ALandedPieceOrAMissTakesNoShot) {
   put_piece(0, 0.0f, 1.0f);
   put_rect(piece(0) + pc::kRect, 0, 0, 32, 32);
