@@ -1,4 +1,4 @@
-// Stage 6: the create job, the result rows, the release and the destroy job.
+// Stage 6: the create job, the frame, the result rows, the release and the destroy job.
 #include "game/stages/stage6.h"
 
 #include <algorithm>

@@ -364,8 +364,7 @@ TEST_F(Stage6FieldTest, APieceThatLandsUnshotIsAFaultAndItsThrowerAnswers) {
     EXPECT_EQ(cone.call(k).farg(0), speeds[k]);
     EXPECT_EQ(cone.call(k).farg(1), 0.75);
   }
-  // The burst point is the centre of the last rectangle (half sizes rounded down).
-  // It lived in the landing's own frame; its values were handed over by address.
+  // One burst point for all four calls (its values: the next test).
   EXPECT_EQ(cone.call(0).arg(2), toward.call(0).arg(0));
 }
 
