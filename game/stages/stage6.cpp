@@ -1,19 +1,28 @@
-// Stage 6: the create job, the result rows, the release and the destroy job.
+// Stage 6: the create job, the frame, the result rows, the release and the destroy job.
 #include "game/stages/stage6.h"
 
 #include <algorithm>
 #include <array>
 
+#include "game/draw2d/draw2d_list.h"
+#include "game/draw2d/overlay2d.h"
+#include "game/draw2d/screen_lists.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/effects/particle_system.h"
+#include "game/flow/attract.h"
+#include "game/flow/view_setup.h"
 #include "game/play/players.h"
 #include "game/play/scoring.h"
 #include "game/scenes/play_scene_update.h"
 #include "game/sound/sound_facade.h"
+#include "game/stages/stage6_field.h"
+#include "game/stages/stage6_hud.h"
+#include "game/stages/stage6_spawn.h"
 #include "game/stages/stage_setup.h"
 #include "game/system/jobs.h"
 #include "game/system/memory.h"
 #include "game/system/resource_records.h"
+#include "game/video/aim_input.h"
 #include "runtime/guest.h"
 #include "sdk/crt/crt.h"
 
@@ -102,6 +111,139 @@ GUEST_FN(8007035C, 1160, stages::stage6_create) {
   W8(scenes::kStageRunning, 1);
   sys::wait_idle_frames(c, 1);
   sound::sound_play_cue(c, kStage6Bank, kCueStage6Start);
+}
+
+namespace {
+float K(uint32_t a) { return RF32(a); }
+// One quad of the backdrop sheet, opaque, unrotated.
+void backdrop(Ctx* c, uint32_t obj, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx,
+              int32_t sy, int32_t sw, int32_t sh) {
+  GuestFrame fr(c, 16);
+  W32(fr.at(0), uint32_t(sh));
+  W32(fr.at(4), 255);
+  W32(fr.at(8), 0);
+  draw2d::quad2d_add_colour(c, x, y, w, h, RS32(obj + so::kBackdrop), sx, sy, sw, K(kImgS6Zero));
+}
+// The dark green band over the strip at the given height fraction.
+void band(Ctx* c, uint32_t y_factor) {
+  const float vh = RF32(flow::kViewHeight);
+  draw2d::screen_quad_add(c, 0xFF003000u, 0xFF003000u, K(kImgS6Zero), sgl_mul(K(y_factor), vh),
+                          RF32(flow::kViewWidth), sgl_mul(K(kImgS6Mid), vh));
+  draw2d::overlay2d_draw(c);
+}
+
+// One player's shot: p's counters, or player 0's in single mode; the 17 samples against the
+// pieces, then the sprites; a miss closes the streak.
+void player_shot(Ctx* c, uint32_t obj, uint32_t p) {
+  namespace ar = video::aim_record;
+  const uint32_t aim = video::kPlayerAimRecords + p * ar::kSize;
+  if (RS32(aim + ar::kTrigger) != video::kTriggerPulled) return;
+  const uint8_t flags = R8(obj + so::kPlayerFlags);
+  uint32_t credited = p;
+  if ((flags & 4) != 0)
+    credited = 0;
+  else if ((flags & (1u << p)) == 0)
+    return;
+  const uint32_t shots = obj + so::kShotsLeft + credited;
+  if (R8(shots) == 0) {
+    sound::sound_play_cue(c, kStage6Bank, kCueStage6Empty);
+    return;
+  }
+  W8(shots, uint8_t(R8(shots) - 1));
+  const int32_t ax = RS32(aim + ar::kX), ay = RS32(aim + ar::kY);
+  const uint32_t streak = obj + so::kStreak + credited;
+  GuestFrame fr(c, 8);
+  const uint32_t ox = fr.at(0), oy = fr.at(4);
+  for (uint32_t k = 0; k < 17; ++k) {
+    video::point_offset_by_direction(c, ax, ay, k, ox, oy, K(kImgS6ShotRadius));
+    const int32_t x = RS32(ox), y = RS32(oy);
+    if (stages::stage6_piece_shot(c, credited, x, y) != 0 ||
+        stages::stage6_sprite_shot(c, credited, x, y) != 0) {
+      W8(streak, uint8_t(R8(streak) + 1));
+      draw2d::overlay_list_add(c, x, y, p);
+      return;
+    }
+    irq_check(c);
+  }
+  const uint32_t best = obj + so::kBestStreak + credited;
+  if (R8(streak) > R8(best)) W8(best, R8(streak));
+  W8(streak, 0);
+  draw2d::overlay_list_add(c, ax, ay, p);
+  sound::sound_play_cue(c, kStage6Bank, kCueStage6Miss);
+}
+}  // namespace
+
+// The frame: the particles and pieces step, the backdrop and the three rows are drawn back to
+// front with their pieces and effects between them, the overlay on top; then the clock and, in
+// play, the spawner and the shots. Once finished everything is stepped by zero.
+GUEST_FN(800707E4, 1700, stages::stage6_update) {
+  const float dt = float(c->f[1][0]);
+  const uint32_t obj = R32(kStage6Object);
+  if (obj == 0) {
+    c->r[3] = 1;
+    return;
+  }
+  const float zero = K(kImgS6Zero);
+  const float step = RS32(obj + so::kState) == 3 ? zero : dt;
+  effects::particle_system_update(c, 0, step);
+  const uint32_t moving = stages::stage6_pieces_update(c, step);
+  const int32_t vw = RS32(flow::kViewWidthPx);
+  backdrop(c, obj, 0, 0, vw,
+           fctiw(c, double(sgl_mul(K(kImgS6UpperH), RF32(flow::kViewHeight))), true), 0, 0, 640,
+           207);
+  uint32_t busy = stages::stage6_sprites_draw(c, 2, step);
+  draw2d::draw2d_flush(c, 0);
+  effects::stage_effects_draw(c, 4);
+  backdrop(c, obj, 0, 210, 320, 64, 640, 208, 320, 64);
+  backdrop(c, obj, 320, 210, 320, 64, 640, 272, 320, 64);
+  stages::stage6_pieces_draw(c, zero, K(kImgS6FarScale));
+  draw2d::draw2d_flush(c, 0);
+  band(c, kImgS6UpperBandY);
+  busy += stages::stage6_sprites_draw(c, 1, step);
+  draw2d::draw2d_flush(c, 0);
+  effects::stage_effects_draw(c, 3);
+  backdrop(c, obj, 0, 213, 320, 104, 640, 0, 320, 104);
+  backdrop(c, obj, 320, 213, 320, 104, 640, 104, 320, 104);
+  stages::stage6_pieces_draw(c, K(kImgS6FarScale), K(kImgS6NearScale));
+  draw2d::draw2d_flush(c, 0);
+  band(c, kImgS6LowerBandY);
+  busy += stages::stage6_sprites_draw(c, 0, step);
+  draw2d::draw2d_flush(c, 0);
+  effects::stage_effects_draw(c, 2);
+  backdrop(c, obj, 0, 175, vw, 305, 0, 207, 640, 305);
+  stages::stage6_pieces_draw(c, K(kImgS6NearScale), K(kImgS6FrontScale));
+  draw2d::draw2d_flush(c, 0);
+  effects::stage_effects_draw(c, 1);
+  stages::stage6_hud_draw(c);
+  const uint32_t timer = obj + so::kTimer, state = obj + so::kState;
+  WF32(timer, sgl_sub(RF32(timer), step));
+  if (RF32(timer) <= zero) {
+    switch (RS32(state)) {
+      case 0:
+        W32(state, 1);
+        WF32(timer, K(kImgS6PlayTime));
+        break;
+      case 1:
+        W32(state, 2);
+        WF32(timer, K(kImgS6Lead));
+        break;
+      case 2:
+        W32(state, 3);
+        stages::stage6_fill_results(c);
+        break;
+      default:
+        break;
+    }
+  }
+  if (RS32(state) == 1) {
+    const uint32_t ended = stages::stage6_spawn_step(c, step);
+    if (ended != 0 && (moving & 0xFF) == 0 && (busy & 0xFF) == 0) WF32(timer, zero);
+    for (uint32_t p = 0; p < 2; ++p) player_shot(c, obj, p);
+  } else {
+    W8(flow::kLoopFrameFlag, 1);
+  }
+  draw2d::overlay_list_draw(c, step);
+  c->r[3] = RS32(state) == 3 ? 1 : 0;
 }
 
 namespace {

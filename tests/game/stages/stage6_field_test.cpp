@@ -1,0 +1,573 @@
+#include "game/stages/stage6_field.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "game/draw2d/draw2d_list.h"
+#include "game/effects/particle_spawn.h"
+#include "game/math/camera.h"
+#include "game/sound/sound_facade.h"
+#include "game/stages/stage6.h"
+#include "game/system/resource_records.h"
+#include "sdk/crt/crt.h"
+#include "tests/game/stages/stage6_fixture.h"
+
+namespace {
+using namespace stage_test;
+using namespace stage6_test;
+
+class Stage6FieldTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    put_constants();
+    put_object();
+    put_u32(stages::kStage6Object, kObj);
+    fakes.add({sys::texture_attach_movie_checked, effects::particle_spawn_toward,
+               effects::particle_spawn_cone_default});
+    record_draws(fakes, quads, texts);
+    fakes[sound::sound_play_cue].body([this](Ctx* t) {
+      cues.push_back(t->r[4]);
+      t->r[3] = 0x900 + uint32_t(cues.size());
+    });
+    fakes[crt::rand].body([this](Ctx* t) {
+      t->r[3] = rolls.empty() ? 0u : rolls.front();
+      if (!rolls.empty()) rolls.erase(rolls.begin());
+    });
+    fakes[sys::resource_forward_op].body([this](Ctx* t) {
+      lookups.push_back({t->r[3], t->r[4], t->r[5], t->r[6]});
+      t->r[3] = pixel;
+    });
+  }
+  void put_sprite(uint32_t i, int32_t state, uint8_t layer, float timer, int32_t frame = 0) {
+    put_u32(sprite(i) + sp::kState, uint32_t(state));
+    put_u8(sprite(i) + sp::kLayer, layer);
+    put_f32(sprite(i) + sp::kTimer, timer);
+    put_u32(sprite(i) + sp::kCentre, 200);
+    put_u32(sprite(i) + sp::kFrame, uint32_t(frame));
+  }
+  void put_piece(uint32_t j, float life, float scale) {
+    put_f32(piece(j) + pc::kLife, life);
+    put_f32(piece(j) + pc::kScale, scale);
+  }
+  Fakes fakes;
+  std::vector<Quad> quads;
+  std::vector<Text> texts;
+  std::vector<uint32_t> cues, rolls;
+  std::vector<std::vector<uint32_t>> lookups;
+  uint32_t pixel = 1;
+};
+
+// ---- Spawning one sprite ----
+
+TEST_F(Stage6FieldTest, SpawnTakesTheFirstFreeSlotAndShowsTheRiseFromFrameZero) {
+  put_sprite(0, stages::kS6Hit, 0, 0.5f);
+  put_sprite(1, stages::kS6Free, 2, 0.5f, 17);
+  put_u8(sprite(1) + sp::kThrown, 1);
+  put_rect(sprite(1) + sp::kRect, 1, 2, 3, 4);
+  EXPECT_EQ(stages::stage6_sprite_spawn(&c, 333, 1, 0), 1u);
+  const uint32_t s = sprite(1);
+  EXPECT_EQ(RS32(s + sp::kState), stages::kS6Rising);
+  EXPECT_EQ(RS32(s + sp::kCentre), 333);
+  EXPECT_EQ(R8(s + sp::kLayer), 1u);
+  EXPECT_EQ(R8(s + sp::kKind), 0u);
+  EXPECT_EQ(R8(s + sp::kThrown), 0u);
+  EXPECT_EQ(RF32(s + sp::kTimer), 0.0f);
+  EXPECT_EQ(RS32(s + sp::kFrame), 0);
+  EXPECT_EQ(get_bytes(s + sp::kRect, 16), std::vector<uint8_t>(16, 0));
+  const Fake& attach = fakes[sys::texture_attach_movie_checked];
+  ASSERT_EQ(attach.count(), 1u);
+  EXPECT_EQ(attach.call(0).arg(0), 0x101u);
+  EXPECT_EQ(attach.call(0).arg(1), anim(3));
+  EXPECT_EQ(attach.call(0).arg(2), 0u);
+  EXPECT_EQ(attach.call(0).arg(3), 8u);
+  EXPECT_EQ(RS32(sprite(0) + sp::kState), stages::kS6Hit) << "a busy slot is left alone";
+}
+
+TEST_F(Stage6FieldTest, SpawnFailsWithoutAFreeSlotOrAnObject) {
+  for (uint32_t i = 0; i < 16; ++i) put_sprite(i, stages::kS6Cooling, 0, 0.0f);
+  EXPECT_EQ(stages::stage6_sprite_spawn(&c, 100, 0, 1), 0u);
+  put_sprite(15, stages::kS6Free, 0, 0.0f);
+  put_u32(stages::kStage6Object, 0);
+  EXPECT_EQ(stages::stage6_sprite_spawn(&c, 100, 0, 1), 0u);
+  EXPECT_EQ(RS32(sprite(15) + sp::kState), stages::kS6Free);
+  EXPECT_EQ(fakes[sys::texture_attach_movie_checked].count(), 0u);
+}
+
+// ---- The rows ----
+
+// Row 0 (scale 1, base line 400) with 64 x 96 frames: top = 400 - int((U - 0.125) x 96).
+TEST_F(Stage6FieldTest, EachStateRisesFadesAndMovesOnByItsClock) {
+  struct Case {
+    const char* what;
+    int32_t state;
+    float t0, dt;
+    int32_t top;
+    uint32_t alpha;
+    int32_t frame, next;
+    float t1;
+  };
+  const Case cases[] = {
+      {"rise: climbing", 1, 0.0f, 0.125f, 388, 255, 1, 1, 0.125f},    // U 0.25
+      {"rise: up", 1, 0.25f, 0.25f, 316, 255, 5, 1, 0.5f},            // U 1
+      {"rise: sinking", 1, 1.0f, 0.25f, 352, 127, 12, 1, 1.25f},      // U 0.625, A 510 x 0.25
+      {"rise: down", 1, 1.5f, 0.5f, 412, 0, 20, 1, 2.0f},             // U 0
+      {"rise: ends", 1, 3.75f, 0.25f, 412, 0, 39, 2, 0.0f},           // frame 40 of 40
+      {"answer: climbing", 3, 0.0f, 0.125f, 376, 255, 1, 3, 0.125f},  // U 0.375
+      {"answer: up", 3, 0.25f, 0.25f, 316, 255, 5, 3, 0.5f},
+      {"answer: sinking", 3, 0.5f, 0.25f, 172, 255, 7, 3, 0.75f},  // U 2.25 + 0.25
+      {"answer: ends", 3, 2.875f, 0.125f, 412, 0, 29, 0, 0.0f},    // frame 30 of 30
+      {"hit: held", 4, 0.0f, 0.25f, 316, 255, 2, 4, 0.25f},
+      {"hit: fading", 4, 0.5f, 0.25f, 388, 127, 7, 4, 0.75f},  // U 0.25
+      {"hit: frame 30", 4, 2.875f, 0.125f, 412, 0, 39, 5, 0.0f},
+      {"fall: climbing", 5, 0.0f, 0.0625f, 376, 255, 1, 5, 0.125f},  // twice the step
+      {"fall: up", 5, 1.0f, 0.25f, 316, 255, 15, 5, 1.5f},
+      {"fall: ends", 5, 1.0f, 0.75f, 364, 255, 19, 0, 0.0f},  // U 0.5; frame 25 of 20
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    quads.clear();
+    const Fake& attach = fakes[sys::texture_attach_movie_checked];
+    const size_t attached = attach.count();
+    put_sprite(3, k.state, 0, k.t0, -1);
+    EXPECT_EQ(stages::stage6_sprites_draw(&c, 0, k.dt), 1u);
+    EXPECT_EQ(RS32(sprite(3) + sp::kState), k.next);
+    EXPECT_EQ(RF32(sprite(3) + sp::kTimer), k.t1);
+    EXPECT_EQ(RS32(sprite(3) + sp::kFrame), k.frame);
+    const uint32_t rec = anim(k.state == 1 ? 3 : k.state == 3 ? 2 : k.state == 4 ? 1 : 0);
+    ASSERT_EQ(attach.count(), attached + 1);
+    EXPECT_EQ(attach.call(attached).arg(1), rec);
+    EXPECT_EQ(attach.call(attached).arg(2), uint32_t(k.frame));
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0], (Quad{168, k.top, 64, 96, 0x103, 0, 0, 64, 96, k.alpha, 0, 0.0f}));
+    std::vector<int32_t> rect;
+    for (uint32_t w = 0; w < 16; w += 4) rect.push_back(RS32(sprite(3) + sp::kRect + w));
+    EXPECT_EQ(rect, (std::vector<int32_t>{168, k.top, 64, 96}));
+  }
+}
+
+TEST_F(Stage6FieldTest, ACoolingSpriteIsCountedButNotDrawnAndFreedAfterItsTime) {
+  put_sprite(0, stages::kS6Cooling, 2, 1.5f);
+  put_sprite(1, stages::kS6Cooling, 2, 1.75f);
+  EXPECT_EQ(stages::stage6_sprites_draw(&c, 2, 0.25f), 2u) << "counted before the step";
+  EXPECT_EQ(RS32(sprite(0) + sp::kState), stages::kS6Cooling);
+  EXPECT_EQ(RF32(sprite(0) + sp::kTimer), 1.75f);
+  EXPECT_EQ(RS32(sprite(1) + sp::kState), stages::kS6Free);
+  EXPECT_EQ(RF32(sprite(1) + sp::kTimer), 0.0f);
+  EXPECT_TRUE(quads.empty());
+  EXPECT_EQ(stages::stage6_sprites_draw(&c, 2, 0.25f), 1u);
+}
+
+TEST_F(Stage6FieldTest, OnlyTheGivenRowIsSteppedAndBadRowsDoNothing) {
+  put_sprite(0, stages::kS6Rising, 1, 0.0f);
+  put_sprite(1, stages::kS6Rising, 2, 0.0f);
+  put_sprite(2, stages::kS6Rising, 1, 0.0f);
+  EXPECT_EQ(stages::stage6_sprites_draw(&c, 1, 0.125f), 2u);
+  EXPECT_EQ(RF32(sprite(1) + sp::kTimer), 0.0f);
+  // Row 1: scale 0.75, base line 300: 48 x 72 around the centre 200, U 0.25.
+  ASSERT_EQ(quads.size(), 2u);
+  EXPECT_EQ(quads[0].x, 176);
+  EXPECT_EQ(quads[0].w, 48);
+  EXPECT_EQ(quads[0].h, 72);
+  EXPECT_EQ(quads[0].y, 300 - 9);
+  EXPECT_EQ(stages::stage6_sprites_draw(&c, 3, 0.125f), 0u);
+  put_u32(stages::kStage6Object, 0);
+  EXPECT_EQ(stages::stage6_sprites_draw(&c, 1, 0.125f), 0u);
+  EXPECT_EQ(quads.size(), 2u);
+}
+
+TEST_F(Stage6FieldTest, ARiseThrowsItsPieceOnceWhenItPassesFrame24) {
+  Fake launch(stages::stage6_piece_launch);
+  launch.returns(1);
+  put_sprite(4, stages::kS6Rising, 1, 2.3f, 23);
+  put_u8(sprite(4) + sp::kKind, 1);
+  stages::stage6_sprites_draw(&c, 1, 0.125f);  // T 2.425: frame 24, U 0 (faded out)
+  ASSERT_EQ(launch.count(), 1u);
+  EXPECT_EQ(launch.call(0).arg(0), 4u);
+  EXPECT_EQ(launch.call(0).arg(1), 1u);
+  EXPECT_EQ(launch.call(0).farg(0), 200.0);
+  // top = 300 - int(0.75 x -0.125 x 96) = 309; the start is 7.5 above it.
+  EXPECT_EQ(launch.call(0).farg(1), 309.0 + 7.5);
+  EXPECT_EQ(launch.call(0).farg(2), 1.25);
+  EXPECT_EQ(launch.call(0).farg(3), 0.75);
+  EXPECT_EQ(R8(sprite(4) + sp::kThrown), 1u);
+  stages::stage6_sprites_draw(&c, 1, 0.125f);
+  EXPECT_EQ(launch.count(), 1u);
+  // A long frame that jumps from 20 past 24 still throws, once.
+  put_sprite(5, stages::kS6Rising, 0, 2.0f, 20);
+  stages::stage6_sprites_draw(&c, 0, 1.0f);
+  EXPECT_EQ(launch.count(), 2u);
+  EXPECT_EQ(launch.call(1).arg(0), 5u);
+  // A rise of 24 frames never reaches frame 24.
+  stage_test::clip_set(anim(3), 24, 64, 96, 10);
+  put_sprite(6, stages::kS6Rising, 2, 2.0f, 20);
+  stages::stage6_sprites_draw(&c, 2, 1.0f);
+  EXPECT_EQ(RS32(sprite(6) + sp::kState), stages::kS6Cooling);
+  EXPECT_EQ(launch.count(), 2u);
+}
+
+TEST_F(Stage6FieldTest, ASpriteStillFinishesItsRiseWhenNoPieceSlotIsFree) {
+  for (uint32_t j = 0; j < 16; ++j) put_piece(j, 0.5f, 1.0f);
+  const auto before = get_bytes(piece(0), 16 * so::kPieceSize);
+  put_sprite(0, stages::kS6Rising, 0, 3.5f, 23);
+  stages::stage6_sprites_draw(&c, 0, 0.5f);  // frame 40: the rise ends
+  EXPECT_EQ(get_bytes(piece(0), 16 * so::kPieceSize), before);
+  EXPECT_EQ(RS32(sprite(0) + sp::kState), stages::kS6Cooling);
+  EXPECT_TRUE(cues.empty());
+}
+
+// ---- The piece launch ----
+
+TEST_F(Stage6FieldTest, ALaunchFillsTheFirstFreeSlotWithItsPath) {
+  put_piece(0, 0.5f, 1.0f);
+  put_piece(1, 0.0f, 1.0f);
+  put_rect(piece(1) + pc::kRect, 5, 6, 7, 8);
+  // Heights: A = 480 x (0.5 x 0.5 + 0.0625) = 150, B = 480 x (0.25 + 0.5 x 0.5) = 240; aim
+  // 320 / 640 - 0.125 + 0.25 = 0.625 of the width.
+  rolls = {16384, 16384, 16384};
+  EXPECT_EQ(stages::stage6_piece_launch(&c, 7, 1, 320.0f, 300.0f, 1.25f, 0.75f), 1u);
+  const uint32_t p = piece(1);
+  EXPECT_EQ(RS32(p + pc::kFrame), -1);
+  EXPECT_EQ(RF32(p + pc::kLife), 1.25f);
+  EXPECT_EQ(RF32(p + pc::kLifeStart), 1.25f);
+  EXPECT_EQ(RF32(p + pc::kAge), 0.0f);
+  EXPECT_EQ(RF32(p + pc::kStartX), 320.0f);
+  EXPECT_EQ(RF32(p + pc::kStartY), 300.0f);
+  EXPECT_EQ(RF32(p + pc::kHeightA), 150.0f);
+  EXPECT_EQ(RF32(p + pc::kHeightB), 240.0f);
+  EXPECT_EQ(RF32(p + pc::kAimX), 400.0f);
+  EXPECT_EQ(RF32(p + pc::kQuadY), 2 * 300.0f - 2 * 150.0f + 2 * 240.0f);
+  EXPECT_EQ(RF32(p + pc::kLinY), 2 * 150.0f - 3 * 300.0f - 240.0f);
+  EXPECT_EQ(RF32(p + pc::kQuadX), 80.0f);
+  EXPECT_EQ(RF32(p + pc::kScale), 0.75f);
+  EXPECT_EQ(RF32(p + pc::kScaleStart), 0.75f);
+  EXPECT_EQ(get_bytes(p + pc::kRect, 16), std::vector<uint8_t>(16, 0));
+  EXPECT_EQ(R8(p + pc::kThrower), 7u);
+  EXPECT_EQ(cues, std::vector<uint32_t>{stages::kCueStage6Throw});
+  EXPECT_EQ(R32(p + pc::kVoice), 0x901u);
+  EXPECT_EQ(R32(p + pc::kTexture), 0x201u) << "the texture stays";
+}
+
+TEST_F(Stage6FieldTest, TheAimIsClampedToTheField) {
+  struct Case {
+    uint32_t kind;
+    float x;
+    uint32_t roll;
+    float aim;
+  };
+  const Case cases[] = {
+      {0, 320.0f, 0, 640.0f * 0.0625f},      // anywhere: 0 is below the low edge
+      {0, 320.0f, 16384, 320.0f},            // anywhere: half way
+      {1, 640.0f, 32767, 640.0f * 0.9375f},  // near a thrower at the right edge
+      {1, 0.0f, 0, 640.0f * 0.0625f},        // near a thrower at the left edge
+      {1, 160.0f, 8192, 640.0f * 0.25f},     // 0.25 - 0.125 + 0.125
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.kind << " " << k.x);
+    put_piece(0, 0.0f, 1.0f);
+    rolls = {0, k.roll, 0};
+    ASSERT_EQ(stages::stage6_piece_launch(&c, 0, k.kind, k.x, 300.0f, 1.0f, 1.0f), 1u);
+    EXPECT_EQ(RF32(piece(0) + pc::kAimX), k.aim);
+  }
+}
+
+TEST_F(Stage6FieldTest, NoLaunchWhenEveryPieceIsInFlight) {
+  for (uint32_t j = 0; j < 16; ++j) put_piece(j, 0.25f, 1.0f);
+  const auto before = get_bytes(piece(0), 16 * so::kPieceSize);
+  EXPECT_EQ(stages::stage6_piece_launch(&c, 0, 1, 100.0f, 100.0f, 1.0f, 1.0f), 0u);
+  EXPECT_EQ(get_bytes(piece(0), 16 * so::kPieceSize), before);
+  EXPECT_TRUE(cues.empty());
+  EXPECT_EQ(fakes[crt::rand].count(), 0u);
+}
+
+// ---- Flight and landing ----
+
+void put_flight(uint32_t p, float life, float start_life) {
+  put_f32(p + pc::kLife, life);
+  put_f32(p + pc::kLifeStart, start_life);
+  put_f32(p + pc::kStartX, 100.0f);
+  put_f32(p + pc::kStartY, 200.0f);
+  put_f32(p + pc::kQuadX, 160.0f);
+  put_f32(p + pc::kLinY, -400.0f);
+  put_f32(p + pc::kQuadY, 320.0f);
+  put_f32(p + pc::kScaleStart, 1.0f);
+  put_f32(p + pc::kAge, 0.0f);
+  put_u32(p + pc::kFrame, 0xFFFFFFFFu);
+}
+
+TEST_F(Stage6FieldTest, APieceFliesAlongItsPathGrowingTowardTheFront) {
+  put_flight(piece(2), 1.0f, 1.0f);
+  EXPECT_EQ(stages::stage6_pieces_update(&c, 0.25f), 1u);
+  const uint32_t p = piece(2);
+  EXPECT_EQ(RF32(p + pc::kLife), 0.75f);
+  EXPECT_EQ(RF32(p + pc::kAge), 0.25f);
+  EXPECT_EQ(RS32(p + pc::kFrame), 4);
+  // Progress 0.25: scale 1 + (2 - 1) x 0.25, x = 100 + 160 / 16, y = 200 - 100 + 320 / 16.
+  EXPECT_EQ(RF32(p + pc::kScale), 1.25f);
+  std::vector<int32_t> rect;
+  for (uint32_t k = 0; k < 16; k += 4) rect.push_back(RS32(p + pc::kRect + k));
+  EXPECT_EQ(rect, (std::vector<int32_t>{110 - 20, 120 - 20, 40, 40}));
+  const Fake& attach = fakes[sys::texture_attach_movie_checked];
+  ASSERT_EQ(attach.count(), 1u);
+  EXPECT_EQ(attach.call(0).arg(0), 0x202u);
+  EXPECT_EQ(attach.call(0).arg(1), anim(4));
+  EXPECT_EQ(attach.call(0).arg(2), 4u);
+  EXPECT_EQ(attach.call(0).arg(3), 8u);
+  // The same frame is not attached again; past the last frame it starts over.
+  put_f32(p + pc::kAge, 0.25f);
+  put_f32(p + pc::kLife, 0.75f);
+  stages::stage6_pieces_update(&c, 0.0f);
+  EXPECT_EQ(attach.count(), 1u);
+  put_f32(p + pc::kAge, 0.4375f);
+  stages::stage6_pieces_update(&c, 0.0625f);  // 0.5 s: frame 8 of 8
+  EXPECT_EQ(RS32(p + pc::kFrame), 0);
+  EXPECT_EQ(RF32(p + pc::kAge), 0.0f);
+  EXPECT_EQ(attach.call(1).arg(2), 0u);
+}
+
+TEST_F(Stage6FieldTest, AZeroStepLandsNothing) {
+  put_flight(piece(0), 0.5f, 1.0f);
+  put_flight(piece(9), 0.125f, 1.0f);
+  EXPECT_EQ(stages::stage6_pieces_update(&c, 0.0f), 2u);
+  EXPECT_EQ(RF32(piece(9) + pc::kLife), 0.125f);
+  EXPECT_EQ(R8(kObj + so::kFaults), 0u);
+  EXPECT_TRUE(cues.empty());
+}
+
+TEST_F(Stage6FieldTest, APieceThatLandsUnshotIsAFaultAndItsThrowerAnswers) {
+  put_flight(piece(5), 0.25f, 1.0f);
+  put_rect(piece(5) + pc::kRect, 300, 100, 41, 21);
+  put_u8(piece(5) + pc::kThrower, 6);
+  put_sprite(6, stages::kS6Cooling, 0, 1.0f);
+  put_flight(piece(1), 0.5f, 1.0f);
+  EXPECT_EQ(stages::stage6_pieces_update(&c, 0.25f), 1u) << "life exactly zero lands";
+  EXPECT_EQ(RF32(piece(5) + pc::kLife), 0.0f);
+  EXPECT_EQ(R8(kObj + so::kFaults), 1u);
+  EXPECT_EQ(cues, (std::vector<uint32_t>{stages::kCueStage6Land, stages::kCueStage6Answer}));
+  EXPECT_EQ(R32(piece(5) + pc::kVoice), 0x901u);
+  EXPECT_EQ(RS32(sprite(6) + sp::kState), stages::kS6Answering);
+  EXPECT_EQ(RF32(sprite(6) + sp::kTimer), 0.0f);
+  EXPECT_EQ(R32(sprite(6) + sp::kVoice), 0x902u);
+  const Fake& toward = fakes[effects::particle_spawn_toward];
+  ASSERT_EQ(toward.count(), 1u);
+  EXPECT_EQ(toward.call(0).arg(1), math::kImgCameraAimUp);
+  EXPECT_EQ(toward.call(0).arg(2), 1u);
+  const Fake& cone = fakes[effects::particle_spawn_cone_default];
+  ASSERT_EQ(cone.count(), 3u);
+  const uint32_t kinds[] = {41, 41, 4};
+  const double speeds[] = {3.0, 6.0, 3.0};
+  for (uint32_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(cone.call(k).arg(0), kinds[k]);
+    EXPECT_EQ(cone.call(k).arg(1), 1u);
+    EXPECT_EQ(cone.call(k).arg(3), math::kImgCameraAimUp);
+    EXPECT_EQ(cone.call(k).arg(4), 12u);
+    EXPECT_EQ(cone.call(k).farg(0), speeds[k]);
+    EXPECT_EQ(cone.call(k).farg(1), 0.75);
+  }
+  // One burst point for all four calls (its values: the next test).
+  EXPECT_EQ(cone.call(0).arg(2), toward.call(0).arg(0));
+}
+
+TEST_F(Stage6FieldTest, TheBurstIsAtTheCentreOfTheLastRectangle) {
+  std::vector<float> at;
+  fakes[effects::particle_spawn_toward].body([&at](Ctx* t) {
+    for (uint32_t k = 0; k < 3; ++k) at.push_back(RF32(t->r[3] + 4 * k));
+  });
+  put_flight(piece(0), 0.125f, 1.0f);
+  put_rect(piece(0) + pc::kRect, 300, 100, 41, 21);
+  stages::stage6_pieces_update(&c, 0.25f);
+  EXPECT_EQ(at, (std::vector<float>{320.0f, 110.0f, -5.0f}));
+}
+
+TEST_F(Stage6FieldTest, AtMostFourThrowersAnswerAndOthersAreLeftAlone) {
+  put_sprite(15, stages::kS6Answering, 0, 0.5f);  // already answering: counts
+  for (uint32_t j = 0; j < 5; ++j) {
+    put_flight(piece(j), 0.125f, 1.0f);
+    put_u8(piece(j) + pc::kThrower, uint8_t(j));
+    put_sprite(j, stages::kS6Cooling, 0, 1.0f);
+  }
+  put_flight(piece(5), 0.125f, 1.0f);
+  put_u8(piece(5) + pc::kThrower, 5);
+  put_sprite(5, stages::kS6Hit, 0, 0.5f);
+  EXPECT_EQ(stages::stage6_pieces_update(&c, 0.125f), 0u);
+  for (uint32_t j = 0; j < 3; ++j) EXPECT_EQ(RS32(sprite(j) + sp::kState), stages::kS6Answering);
+  EXPECT_EQ(RS32(sprite(3) + sp::kState), stages::kS6Free);
+  EXPECT_EQ(RS32(sprite(4) + sp::kState), stages::kS6Free);
+  EXPECT_EQ(RF32(sprite(4) + sp::kTimer), 0.0f);
+  EXPECT_EQ(RS32(sprite(5) + sp::kState), stages::kS6Hit) << "a shot thrower keeps its state";
+  EXPECT_EQ(RF32(sprite(5) + sp::kTimer), 0.5f);
+  EXPECT_EQ(R8(kObj + so::kFaults), 6u);
+  EXPECT_EQ(std::count(cues.begin(), cues.end(), stages::kCueStage6Answer), 3);
+  EXPECT_EQ(std::count(cues.begin(), cues.end(), stages::kCueStage6Land), 6);
+}
+
+// ---- Drawing by band ----
+
+TEST_F(Stage6FieldTest, PiecesAreDrawnInTheirScaleBandInSlotOrder) {
+  put_piece(0, 0.5f, 1.5f);   // in (1, 1.5]
+  put_piece(1, 0.5f, 1.0f);   // on the lower bound: not in
+  put_piece(2, 0.0f, 1.25f);  // landed
+  put_piece(3, 0.5f, 1.25f);
+  put_piece(4, 0.5f, 1.75f);
+  put_rect(piece(0) + pc::kRect, 10, 20, 30, 40);
+  put_rect(piece(3) + pc::kRect, -5, 6, 7, 8);
+  stages::stage6_pieces_draw(&c, 1.0f, 1.5f);
+  ASSERT_EQ(quads.size(), 2u);
+  EXPECT_EQ(quads[0], (Quad{10, 20, 30, 40, 0x200, 0, 0, 32, 32, 255, 0, 0.0f}));
+  EXPECT_EQ(quads[1], (Quad{-5, 6, 7, 8, 0x203, 0, 0, 32, 32, 255, 0, 0.0f}));
+}
+
+// ---- Shot tests ----
+
+TEST_F(Stage6FieldTest, ASpriteIsHitInsideItsRectangleAndFrameEdgesIncluded) {
+  put_sprite(2, stages::kS6Rising, 1, 0.5f, 7);
+  put_rect(sprite(2) + sp::kRect, 100, 50, 32, 48);  // half the 64 x 96 frame
+  struct Case {
+    int32_t x, y;
+    bool in;
+  };
+  const Case cases[] = {{100, 50, true},  {132, 98, true},  {99, 60, false},
+                        {133, 60, false}, {110, 49, false}, {110, 99, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.x << "," << k.y);
+    lookups.clear();
+    put_u32(sprite(2) + sp::kState, stages::kS6Rising);
+    EXPECT_EQ(stages::stage6_sprite_shot(&c, 0, k.x, k.y), k.in ? 1u : 0u);
+    if (k.in) {
+      ASSERT_EQ(lookups.size(), 1u);
+      EXPECT_EQ(lookups[0], (std::vector<uint32_t>{anim(3), 7, uint32_t(2 * (k.x - 100)),
+                                                   uint32_t(2 * (k.y - 50))}));
+    } else {
+      EXPECT_TRUE(lookups.empty());
+    }
+  }
+}
+
+TEST_F(Stage6FieldTest, AClearPixelOrABusyStateTakesNoShot) {
+  put_sprite(0, stages::kS6Answering, 0, 0.5f, 3);
+  put_rect(sprite(0) + sp::kRect, 0, 0, 64, 96);
+  pixel = 0;
+  EXPECT_EQ(stages::stage6_sprite_shot(&c, 0, 10, 10), 0u);
+  ASSERT_EQ(lookups.size(), 1u);
+  EXPECT_EQ(lookups[0][0], anim(2)) << "an answering sprite's frames";
+  pixel = 1;
+  for (int32_t s : {stages::kS6Cooling, stages::kS6Hit, stages::kS6Falling}) {
+    put_u32(sprite(0) + sp::kState, uint32_t(s));
+    EXPECT_EQ(stages::stage6_sprite_shot(&c, 0, 10, 10), 0u);
+  }
+  EXPECT_EQ(lookups.size(), 1u);
+}
+
+// A sprite spawned this frame has no rectangle yet: the pixel scaling would divide by zero.
+TEST_F(Stage6FieldTest, ASpriteNotYetDrawnTakesNoShot) {
+  put_sprite(0, stages::kS6Rising, 0, 0.0f);
+  put_rect(sprite(0) + sp::kRect, 0, 0, 0, 0);
+  put_piece(0, 0.5f, 1.0f);
+  put_rect(piece(0) + pc::kRect, 0, 0, 0, 0);
+  EXPECT_EQ(stages::stage6_sprite_shot(&c, 0, 0, 0), 0u);
+  EXPECT_EQ(stages::stage6_piece_shot(&c, 0, 0, 0), 0u);
+  EXPECT_TRUE(lookups.empty());
+}
+
+TEST_F(Stage6FieldTest, TheNearestRowWinsAndOnEqualRowsTheLaterSlot) {
+  for (uint32_t i : {1u, 4u, 9u}) put_rect(sprite(i) + sp::kRect, 0, 0, 64, 96);
+  put_sprite(1, stages::kS6Rising, 1, 0.5f);
+  put_sprite(4, stages::kS6Rising, 2, 0.5f);
+  put_sprite(9, stages::kS6Rising, 1, 0.5f);
+  EXPECT_EQ(stages::stage6_sprite_shot(&c, 1, 10, 10), 1u);
+  EXPECT_EQ(RS32(sprite(9) + sp::kState), stages::kS6Hit);
+  EXPECT_EQ(RS32(sprite(1) + sp::kState), stages::kS6Rising);
+  EXPECT_EQ(RS32(sprite(4) + sp::kState), stages::kS6Rising);
+  EXPECT_EQ(stages::stage6_sprite_shot(&c, 1, 10, 10), 1u);
+  EXPECT_EQ(RS32(sprite(1) + sp::kState), stages::kS6Hit);
+}
+
+TEST_F(Stage6FieldTest, ASpriteHitBeforeItThrowsIsWorthMore) {
+  struct Case {
+    uint8_t thrown;
+    int32_t points;
+    uint32_t hits;
+  };
+  for (const Case& k : {Case{0, 750, 1}, Case{1, 200, 0}}) {
+    SCOPED_TRACE(int(k.thrown));
+    put_u32(kObj + so::kPoints + 4, 1000);
+    put_u8(kObj + so::kHits + 1, 5);
+    put_u8(kObj + so::kSpriteHits + 1, 2);
+    put_sprite(0, stages::kS6Rising, 0, 0.5f);
+    put_rect(sprite(0) + sp::kRect, 0, 0, 64, 96);
+    put_u8(sprite(0) + sp::kThrown, k.thrown);
+    cues.clear();
+    ASSERT_EQ(stages::stage6_sprite_shot(&c, 1, 10, 10), 1u);
+    EXPECT_EQ(RS32(kObj + so::kPoints + 4), 1000 + k.points);
+    EXPECT_EQ(RS32(kObj + so::kPoints), 0);
+    EXPECT_EQ(R8(kObj + so::kHits + 1), 5 + k.hits);
+    EXPECT_EQ(R8(kObj + so::kSpriteHits + 1), 3u);
+    EXPECT_EQ(RS32(sprite(0) + sp::kState), stages::kS6Hit);
+    EXPECT_EQ(RF32(sprite(0) + sp::kTimer), 0.0f);
+    EXPECT_EQ(cues, std::vector<uint32_t>{stages::kCueStage6SpriteHit});
+    EXPECT_EQ(R32(sprite(0) + sp::kVoice), 0x901u);
+  }
+}
+
+TEST_F(Stage6FieldTest, APieceShotDownBurstsIsFreedAndPaysByDistance) {
+  struct Case {
+    float scale;
+    int32_t points;
+  };
+  // 100 x int((2 - scale) / 0.5 + 1).
+  for (const Case& k : {Case{0.5f, 400}, Case{1.25f, 200}, Case{1.9f, 100}}) {
+    SCOPED_TRACE(k.scale);
+    put_u32(kObj + so::kPoints, 0);
+    put_u8(kObj + so::kHits, 0);
+    put_piece(0, 0.75f, 2.0f);  // not under the point
+    put_rect(piece(0) + pc::kRect, 500, 500, 32, 32);
+    put_piece(3, 0.75f, k.scale);
+    put_rect(piece(3) + pc::kRect, 40, 60, 16, 16);
+    put_u32(piece(3) + pc::kFrame, 6);
+    lookups.clear();
+    cues.clear();
+    ASSERT_EQ(stages::stage6_piece_shot(&c, 0, 44, 76), 1u);
+    ASSERT_EQ(lookups.size(), 1u);
+    EXPECT_EQ(lookups[0], (std::vector<uint32_t>{anim(4), 6, 8, 32}));
+    EXPECT_EQ(RS32(kObj + so::kPoints), k.points);
+    EXPECT_EQ(R8(kObj + so::kHits), 1u);
+    EXPECT_EQ(RF32(piece(3) + pc::kLife), 0.0f);
+    EXPECT_EQ(RF32(piece(0) + pc::kLife), 0.75f);
+    EXPECT_EQ(cues, std::vector<uint32_t>{stages::kCueStage6Land});
+    EXPECT_EQ(R32(piece(3) + pc::kVoice), 0x901u);
+  }
+  const Fake& cone = fakes[effects::particle_spawn_cone_default];
+  ASSERT_EQ(cone.count(), 9u);
+  EXPECT_EQ(cone.call(0).arg(0), 41u);
+  EXPECT_EQ(cone.call(0).arg(4), 12u);
+  EXPECT_EQ(cone.call(2).arg(0), 4u);
+  EXPECT_EQ(cone.call(2).arg(4), 20u);
+  EXPECT_EQ(fakes[effects::particle_spawn_toward].count(), 3u);
+}
+
+TEST_F(Stage6FieldTest, OfOverlappingPiecesTheLaterSlotIsShot) {
+  for (uint32_t j : {2u, 6u, 11u}) {
+    put_piece(j, 0.5f, 1.0f);
+    put_rect(piece(j) + pc::kRect, 0, 0, 32, 32);
+  }
+  EXPECT_EQ(stages::stage6_piece_shot(&c, 1, 16, 16), 1u);
+  EXPECT_EQ(RF32(piece(11) + pc::kLife), 0.0f);
+  EXPECT_EQ(RF32(piece(6) + pc::kLife), 0.5f);
+  EXPECT_EQ(RF32(piece(2) + pc::kLife), 0.5f);
+  EXPECT_EQ(R8(kObj + so::kHits + 1), 1u) << "one piece per sample";
+  EXPECT_EQ(RS32(kObj + so::kPoints + 4), 300);
+}
+
+TEST_F(Stage6FieldTest, ALandedPieceOrAMissTakesNoShot) {
+  put_piece(0, 0.0f, 1.0f);
+  put_rect(piece(0) + pc::kRect, 0, 0, 32, 32);
+  put_piece(1, 0.5f, 1.0f);
+  put_rect(piece(1) + pc::kRect, 100, 0, 32, 32);
+  EXPECT_EQ(stages::stage6_piece_shot(&c, 0, 10, 10), 0u);
+  pixel = 0;
+  EXPECT_EQ(stages::stage6_piece_shot(&c, 0, 110, 10), 0u);
+  EXPECT_EQ(RF32(piece(1) + pc::kLife), 0.5f);
+  EXPECT_EQ(RS32(kObj + so::kPoints), 0);
+  EXPECT_TRUE(cues.empty());
+}
+}  // namespace
