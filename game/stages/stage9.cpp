@@ -42,10 +42,10 @@ uint32_t throw_of(uint32_t obj, uint32_t j) { return obj + so::kThrows + j * th:
 uint32_t params_entry(uint32_t i) { return kStage9RowParams + i * pa::kSize; }
 uint32_t movie(uint32_t obj, uint32_t p) { return obj + so::kMovie + p * mr::kSize; }
 void add_u16(uint32_t a, uint32_t n) { W16(a, uint16_t(R16(a) + n)); }
-void add_s32(uint32_t a, int32_t n) { W32(a, uint32_t(RS32(a) + n)); }
+void add_s32(uint32_t a, int32_t n) { W32(a, R32(a) + uint32_t(n)); }  // wraps like the guest
 
-// Points multiplier of a hit by the figure's state: a figure hopping out of a splash near its
-// lowest point is the best target.
+// Points multiplier of a hit by the figure's state; a state-6 figure low in its bonus band and
+// not rising scores the most.
 int32_t multiplier(uint32_t figure) {
   switch (R32(figure + fg::kState)) {
     case 1:
