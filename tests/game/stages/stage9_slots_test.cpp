@@ -1,0 +1,150 @@
+#include "game/stages/stage9_slots.h"
+
+#include <vector>
+
+#include "game/draw2d/draw2d_list.h"
+#include "tests/game/stages/stage9_stage_fixture.h"
+
+namespace {
+using namespace stage9_stage_test;
+using stage_test::Quad;
+
+class Stage9SlotsTest : public Stage9StageFixture {
+ protected:
+  void SetUp() override {
+    Stage9StageFixture::SetUp();
+    put_f32(stages::kImgS9SplashLife, 9.0f);
+    put_f32(stages::kImgS9SplashHalf, 6.0f);
+    put_f32(stages::kImgS9SplashMargin, 2.0f);
+    put_f32(stages::kImgS9SplashFade, 4.0f);
+    put_f32(stages::kImgS9MarkLife, 30.0f);
+    fakes[draw2d::quad2d_add_colour].body(
+        [this](Ctx* t) { quads.push_back(stage_test::quad_of(t)); });
+    fakes[draw2d::quad2d_add].body([this](Ctx* t) {
+      marks.push_back(stage_test::quad_of(t));  // level holds the colour word here
+    });
+  }
+  void put_splash(uint32_t r, uint32_t i, float life, bool taken, int32_t x = 384, int32_t w = 32) {
+    put_f32(splash(r, i) + sp::kLife, life);
+    put_u32(splash(r, i) + sp::kQuadX, uint32_t(x));
+    put_u32(splash(r, i) + sp::kQuadW, uint32_t(w));
+    put_u8(splash(r, i) + sp::kTaken, taken ? 1 : 0);
+  }
+  void put_mark(uint32_t r, uint32_t i, float life, int32_t x, uint32_t colour) {
+    put_f32(mark(r, i) + mk::kLife, life);
+    put_u32(mark(r, i) + mk::kX, uint32_t(x));
+    put_u32(mark(r, i) + mk::kColour, colour);
+  }
+  std::vector<Quad> quads, marks;
+};
+
+TEST_F(Stage9SlotsTest, ASplashTakesTheFirstFreeSlotInRowUnits) {
+  put_f32(splash(3, 0) + sp::kLife, 0.5f);  // live
+  put_f32(splash(3, 1) + sp::kLife, 0.0f);  // at the zero line: free
+  put_u8(splash(3, 1) + sp::kTaken, 1);
+  EXPECT_EQ(stages::stage9_row_add_splash(&c, row(3), 400.0f), 1u);
+  const uint32_t s = splash(3, 1);
+  // Row 3: 130 wide, scale 2: screen x 400 is (400 - 320) / 2 + 65 = 105 row units.
+  EXPECT_EQ(RF32(s + sp::kLife), 9.0f);
+  EXPECT_EQ(RF32(s + sp::kLeft), 99.0f);
+  EXPECT_EQ(RF32(s + sp::kRight), 111.0f);
+  EXPECT_EQ(RS32(s + sp::kQuadX), 384) << "(6 + 2) x 2 screen units left of the landing";
+  EXPECT_EQ(RS32(s + sp::kQuadW), 32);
+  EXPECT_EQ(RF32(s + sp::kLandX), 400.0f);
+  EXPECT_EQ(R8(s + sp::kTaken), 0u);
+  EXPECT_EQ(RF32(splash(3, 0) + sp::kLife), 0.5f);
+  EXPECT_EQ(RF32(splash(3, 2) + sp::kLife), 0.0f);
+}
+
+TEST_F(Stage9SlotsTest, ASplashIsRefusedWhenAllSixteenLive) {
+  for (uint32_t i = 0; i < 16; ++i) put_f32(splash(0, i) + sp::kLife, 0.25f);
+  EXPECT_EQ(stages::stage9_row_add_splash(&c, row(0), 300.0f), 0u);
+  for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(RF32(splash(0, i) + sp::kLife), 0.25f);
+}
+
+TEST_F(Stage9SlotsTest, AMarkTakesAFreeSlotElseTheOldest) {
+  struct Case {
+    const char* name;
+    std::vector<float> lives;  // of slots 0..7
+    uint32_t taken;
+  };
+  const Case cases[] = {
+      {"first free", {5, 5, 0, 0, 5, 5, 5, 5}, 2},
+      {"free below the zero line", {5, -1, 5, 5, 5, 5, 5, 5}, 1},
+      {"full: the smallest life", {5, 4, 6, 2, 3, 7, 9, 8}, 3},
+      {"full, a tie: the first of them", {5, 2, 6, 2, 3, 7, 9, 8}, 1},
+      {"full, the last is oldest", {5, 4, 6, 5, 3, 7, 9, 1}, 7},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (uint32_t i = 0; i < 8; ++i) put_mark(5, i, k.lives[i], 1, 2);
+    stages::stage9_row_add_mark(&c, row(5), 321, 0xFFFF0000u);
+    for (uint32_t i = 0; i < 8; ++i) {
+      const bool t = i == k.taken;
+      EXPECT_EQ(RF32(mark(5, i) + mk::kLife), t ? 30.0f : k.lives[i]) << i;
+      EXPECT_EQ(RS32(mark(5, i) + mk::kX), t ? 321 : 1) << i;
+      EXPECT_EQ(R32(mark(5, i) + mk::kColour), t ? 0xFFFF0000u : 2u) << i;
+    }
+  }
+  stages::stage9_row_add_mark(&c, 0, 1, 1);  // no row: nothing happens
+}
+
+TEST_F(Stage9SlotsTest, TheBackPassAgesFreeSplashesAndMarksAndDrawsThem) {
+  put_splash(3, 0, 10.0f, false);
+  put_splash(3, 1, 1.0f, false);           // not above the step: left alone, not drawn
+  put_splash(3, 2, 10.0f, true);           // a figure sits in it: not aged
+  put_splash(3, 3, 6.0f, false, 100, 40);  // falls to 2 below the fade of 4: half size
+  put_mark(3, 0, 30.0f, 200, 0xFF0000FFu);
+  put_mark(3, 4, 0.0f, 300, 0xFFFF0000u);  // free
+  stages::stage9_splashes_update(&c, row(3), 4.0f);
+  EXPECT_EQ(RF32(splash(3, 0) + sp::kLife), 6.0f);
+  EXPECT_EQ(RF32(splash(3, 1) + sp::kLife), 1.0f);
+  EXPECT_EQ(RF32(splash(3, 2) + sp::kLife), 10.0f);
+  EXPECT_EQ(RF32(splash(3, 3) + sp::kLife), 2.0f);
+  EXPECT_EQ(RF32(mark(3, 0) + mk::kLife), 26.0f);
+  EXPECT_EQ(RF32(mark(3, 4) + mk::kLife), 0.0f);
+  // Row 3: band top 150, ground line 170.
+  const std::vector<Quad> want = {
+      {384, 150, 32, 20, 0x77, 896, 0, 128, 40, 255, 0, 0.0f},
+      {384, 150, 32, 20, 0x77, 896, 0, 128, 40, 255, 0, 0.0f},
+      {110, 155, 20, 10, 0x77, 896, 0, 128, 40, 255, 0, 0.0f},
+  };
+  EXPECT_EQ(quads, want);
+  const std::vector<Quad> want_marks = {
+      {136, 154, 128, 32, 0x77, 896, 288, 128, 32, 0xFF0000FFu, 0, 0.0f}};
+  EXPECT_EQ(marks, want_marks);
+}
+
+TEST_F(Stage9SlotsTest, TheFrontPassDrawsWithoutAgeing) {
+  put_splash(3, 5, 10.0f, false);
+  put_splash(3, 6, 3.0f, true, 100, 40);  // below the fade: shrunk about its centre
+  put_splash(3, 7, 0.0f, false);
+  put_mark(3, 2, 12.0f, 64, 0xFFFF0000u);
+  c.f[1][0] = 5.0;  // whatever f1 holds is not a step
+  stages::stage9_marks_draw(&c, row(3));
+  EXPECT_EQ(RF32(splash(3, 5) + sp::kLife), 10.0f);
+  EXPECT_EQ(RF32(mark(3, 2) + mk::kLife), 12.0f);
+  // Row 3: cover line 175, band bottom 180; three quarters of 40 x 5.
+  const std::vector<Quad> want = {
+      {384, 175, 32, 5, 0x77, 896, 40, 128, 24, 255, 0, 0.0f},
+      {105, 176, 30, 3, 0x77, 896, 40, 128, 24, 255, 0, 0.0f},
+  };
+  EXPECT_EQ(quads, want);
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_EQ(marks[0].x, 0);
+  EXPECT_EQ(marks[0].level, 0xFFFF0000u);
+}
+
+TEST_F(Stage9SlotsTest, BothPassesDoNothingWithoutAnObjectOrARow) {
+  put_splash(1, 0, 10.0f, false);
+  put_mark(1, 0, 10.0f, 5, 5);
+  stages::stage9_splashes_update(&c, 0, 1.0f);
+  stages::stage9_marks_draw(&c, 0);
+  put_u32(stages::kStage9Object, 0);
+  stages::stage9_splashes_update(&c, row(1), 1.0f);
+  stages::stage9_marks_draw(&c, row(1));
+  EXPECT_EQ(RF32(splash(1, 0) + sp::kLife), 10.0f);
+  EXPECT_TRUE(quads.empty());
+  EXPECT_TRUE(marks.empty());
+}
+}  // namespace
