@@ -629,6 +629,10 @@ TEST_F(Stage9StepTest, BrakingEndsInARest) {
   EXPECT_EQ(f32(fig(0) + fg::kSpeed), 0.0f);
   EXPECT_EQ(R32(fig(0) + fg::kState), 5u);
   EXPECT_EQ(f32(fig(0) + fg::kTimer), 0.0f);
+  step(0.25f);  // the speed equals the zero line: the figure rests and cues its first phase
+  EXPECT_EQ(R32(fig(0) + fg::kState), 5u);
+  EXPECT_EQ(f32(fig(0) + fg::kTimer), 0.25f);
+  EXPECT_EQ(cues(), std::vector<uint32_t>{stages::kCueStage9Rest});
   // Exactly zero is not below the line: the figure walks on.
   put_fig(1, 1, 30.0f, 0.5f, 1);
   put_u8(fig(1) + fg::kBrake, 1);
