@@ -528,6 +528,17 @@ TEST_F(Stage10HitTest, APlainHitBurstsDownTheFigureAndStartsTheHitState) {
   EXPECT_EQ(ys, (std::vector<float>{0, 80, 160, 240, 305}));
 }
 
+TEST_F(Stage10HitTest, TheShotIsTestedAgainstTheFigureAsShakenThisFrame) {
+  fakes.add({effects::particle_spawn_cone});
+  rands.assign({0, 0, 2, 2});  // sparks, then left + 1 and top + 1
+  stage10_figure_update(&c, 0, 0.25f);
+  EXPECT_EQ(RS32(fig(0) + fg::kLeft), 147);
+  EXPECT_EQ(RS32(fig(0) + fg::kTop), 94);
+  EXPECT_EQ(stage10_figure_hit_test(&c, 0, 0, 146, 150), 0);
+  EXPECT_EQ(stage10_figure_hit_test(&c, 0, 0, 170, 93), 0);
+  EXPECT_EQ(stage10_figure_hit_test(&c, 0, 0, 147, 94), 1);
+}
+
 TEST_F(Stage10HitTest, AMovieHitCostsAndDependsOnTheLiveSetting) {
   put_u8(fig(0) + fg::kIsMovie, 1);
   const uint32_t setting = flow::kGameSettings + flow::game_settings::kProgress;
@@ -1264,6 +1275,10 @@ TEST_F(Stage10QueueTest, WavesQueueSevenFiguresInTheirPatternOrder) {
   }
   slots.clear();
   stage10_wave_queue(&c, 8, 1.5f, 2.5f, 0.5f, 0.5f);
+  EXPECT_TRUE(slots.empty());
+  call<void>(&c, stage10_wave_queue.addr, 0x107u, 1.5f, 2.5f, 0.5f, 0.5f);  // the low byte
+  EXPECT_EQ(slots, orders[7]);
+  slots.clear();
   put_u32(kStage10Object, 0);
   stage10_wave_queue(&c, 0, 1.5f, 2.5f, 0.5f, 0.5f);
   EXPECT_TRUE(slots.empty());
