@@ -87,7 +87,7 @@ void closing_sparks(Ctx* c, uint32_t f, int32_t top, float depth) {
   const uint8_t row = R8(f + fg::kRow);
   const float step = float(width) / K(kImgS10EndPhase);
   GuestFrame pt(c, 12);
-  WF32(pt.at(0), float(RS32(f + fg::kX) - (width >> 2)));
+  WF32(pt.at(0), float(add32(RS32(f + fg::kX), -(width >> 2))));
   WF32(pt.at(4), float(bottom));
   WF32(pt.at(8), K(kImgS10BobEnd) * depth);
   const auto cone = [&](int32_t kind, float speed) {
@@ -144,7 +144,7 @@ GUEST_FN(8007C79C, 2376, stages::stage10_figure_update) {
   // the state decide whether there is anything to do.
   WF32(f + fg::kStateTime, RF32(f + fg::kStateTime) + dt);
   const int32_t width = RS32(f + fg::kWidth), height = RS32(f + fg::kHeight);
-  int32_t left = RS32(f + fg::kX) - (width >> 1);
+  int32_t left = add32(RS32(f + fg::kX), -(width >> 1));
   const float depth = K(t < 3 ? kImgS10Unit : t < 5 ? kImgS10DepthMid : kImgS10DepthFront);
   const bool plain = RS8(f + fg::kIsMovie) == 0;
   const float st = RF32(f + fg::kStateTime);
