@@ -317,9 +317,10 @@ TEST_F(Stage5ProtocolTest, PlayerAgainstTheComputerFromCreateToResultsAndEveryth
       }
     }
     done = frame();
+    EXPECT_EQ(R8(obj + so::kCpuGoal), uint32_t(cpu.goal)) << "frame " << n;
+    EXPECT_EQ(R8(obj + so::kCpuGoalShots), uint32_t(cpu.shots)) << "frame " << n;
     if (n == 31) {
       EXPECT_EQ(splat_list(), want) << "every splat by the end of play";
-      EXPECT_EQ(R8(obj + so::kCpuGoal), uint32_t(cpu.goal));
     }
   }
   EXPECT_EQ(n, 40) << "play to 4 s, then the end sequence down to -1 s";
@@ -328,7 +329,9 @@ TEST_F(Stage5ProtocolTest, PlayerAgainstTheComputerFromCreateToResultsAndEveryth
   // its goal instead.
   ASSERT_FALSE(cpu_frames.empty());
   EXPECT_EQ(cpu_frames.front(), 8);
-  EXPECT_GT(cpu.goals.size(), 1u) << "the computer moved on from a goal it leads";
+  EXPECT_GT(cpu.goals.size(), 2u) << "the computer moved on from goals it leads";
+  EXPECT_EQ(cues.back(), stages::kCueStage5ResultB);
+  EXPECT_EQ(std::count(cues.begin(), cues.end(), stages::kCueStage5Splat), long(want.size()));
   for (int i = 0; i < 2; ++i)
     for (int r = 0; r < kRegions; ++r)
       EXPECT_EQ(R16(obj + so::kPainted + uint32_t(i) * so::kPaintedStride + 2 * uint32_t(r)),
