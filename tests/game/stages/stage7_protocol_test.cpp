@@ -268,7 +268,7 @@ TEST_F(Stage7ProtocolTest, WaitEarlyShotShootAndResultsThenEverythingIsGivenBack
   EXPECT_EQ(R8(obj + so::kBonusSteps), 1u);
   EXPECT_EQ(count_cue(kCueStage7Early), 1u);
   EXPECT_EQ(count_cue(kCueStage7Early1), 1u);
-  EXPECT_EQ(R32(obj + so::kShotCount), 0u) << "an early shot is not recorded";
+  EXPECT_EQ(R16(obj + so::kShotCount), 0u) << "an early shot is not recorded";
   // Its four frames take half a second; then the second cut-scene is made ready and the second
   // wait starts.
   run(3, 4);
