@@ -484,6 +484,7 @@ GUEST_FN(8006CD50, 3288, stages::stage5_update) {
   draw2d::overlay_list_draw(c, dt);
   draw2d::draw2d_flush(c, 0);
   draw2d::overlay2d_draw(c);
+  // The answer is set once the frame's last call is made: the calls leave their own in r3.
   c->r[3] = 0;
   const float t = RF32(timer);
   if (!(t < zero)) return;
@@ -498,6 +499,7 @@ GUEST_FN(8006CD50, 3288, stages::stage5_update) {
                               : K(kImgS5BannerScale);
       stages::stage5_draw_result_banner(c, sgl_mul(t, K(kImgS5Spin)), scale);
     }
+    c->r[3] = 0;
     return;
   }
   stages::stage5_draw_result_banner(c, K(kImgS5ResultTurn), K(kImgS5BannerScale));
@@ -509,6 +511,7 @@ GUEST_FN(8006CD50, 3288, stages::stage5_update) {
       sound::sound_play_cue(c, kStage5Bank, kCueStage5ResultA);
       sound::sound_play_cue(c, kStage5Bank, kCueStage5ResultB);
     }
+    c->r[3] = 0;
     return;
   }
   stages::stage5_fill_results(c);

@@ -909,7 +909,6 @@ TEST_F(Stage1Test, SetupFillWritesTheResultRows) {
 namespace {
 // ---- The whole stage through the stage table, on the virtual clock ----
 
-constexpr uint64_t kTicksPerMs = 243'000'000 / 4 / 1000;
 constexpr uint32_t kStageIndex = 1;
 constexpr uint32_t kCloseHook = 0x80500100;
 
@@ -964,13 +963,13 @@ class Stage1ProtocolTest : public GuestTest {
       closed.push_back(t->r[3]);
     });
     // Loading takes time: each wait gives the game thread a few frames.
-    fakes[sys::wait_idle_frames].body([](Ctx* t) { os_sleep_ticks(t, int64_t(50 * kTicksPerMs)); });
+    fakes[sys::wait_idle_frames].body([](Ctx* t) { sleep_ms(t, 50); });
   }
   static uint32_t record() { return stage_table_record(kStageIndex); }
   // One frame of the play scene: the stage's update root through its table entry.
   uint32_t frame(float dt) {
     const uint32_t r = stage_table_frame(&c, kStageIndex, dt);
-    os_sleep_ticks(&c, int64_t(16 * kTicksPerMs));
+    sleep_ms(&c, 16);
     return r;
   }
   void shoot(uint32_t p, int32_t x, int32_t y) {
@@ -995,9 +994,7 @@ class Stage1ProtocolTest : public GuestTest {
 TEST_F(Stage1ProtocolTest, StagePlaysFromCreateToResultsAndGivesEverythingBack) {
   const float dt = 1.0f / 60;
   // Start: the create job; the root returns 1 and draws nothing until the object exists.
-  ASSERT_NE(sys::job_start(&c, scenes::kJobTagStageCreate,
-                           R32(record() + scenes::stage_record::kCreateRoutine)),
-            0u);
+  ASSERT_TRUE(start_create_job(&c, kStageIndex));
   int title_frames = 0;
   bool saw_partial = false;
   while (RS8(scenes::kStageRunning) != 1) {
@@ -1063,15 +1060,7 @@ TEST_F(Stage1ProtocolTest, StagePlaysFromCreateToResultsAndGivesEverythingBack) 
   ASSERT_NE(display, 0u);
 
   // Destroy as a job; the results display steps meanwhile.
-  ASSERT_NE(sys::job_start(&c, scenes::kJobTagStageEnd,
-                           R32(record() + scenes::stage_record::kEndRoutine)),
-            0u);
-  int wind = 0;
-  while (stages::stage_setup_step(&c, dt) == 0 || RS8(scenes::kStageRunning) != 0) {
-    os_sleep_ticks(&c, int64_t(16 * kTicksPerMs));
-    ASSERT_LT(++wind, 1000);
-  }
-  stages::stage_setup_release(&c);
+  ASSERT_TRUE(finish_stage(&c, kStageIndex, dt));
   ASSERT_EQ(fakes[play::player_add_score].count(), 1u);
   EXPECT_EQ(fakes[play::player_add_score].call(0).arg(0), 0u);
   EXPECT_EQ(fakes[play::player_add_score].call(0).arg(1), 150u);

@@ -1037,7 +1037,6 @@ TEST_F(Stage3Test, SetupFillWritesKillsStructuresBonusAndTotal) {
 namespace {
 // ---- The whole stage through the stage table, on the virtual clock ----
 
-constexpr uint64_t kTicksPerMs = 243'000'000 / 4 / 1000;
 constexpr uint32_t kStageIndex = 3;
 
 class Stage3ProtocolTest : public GuestTest {
@@ -1087,7 +1086,7 @@ class Stage3ProtocolTest : public GuestTest {
     });
     fakes[draw2d::texture_release].body([this](Ctx* t) { released.push_back(t->r[3]); });
     // Loading takes time: each wait gives the game thread a few frames.
-    fakes[sys::wait_idle_frames].body([](Ctx* t) { os_sleep_ticks(t, int64_t(50 * kTicksPerMs)); });
+    fakes[sys::wait_idle_frames].body([](Ctx* t) { sleep_ms(t, 50); });
   }
   static uint32_t record() { return stage_table_record(kStageIndex); }
   // One frame of the play scene: the stage's update root through its table entry; the
@@ -1095,7 +1094,7 @@ class Stage3ProtocolTest : public GuestTest {
   uint32_t frame(float dt) {
     const uint32_t r = stage_table_frame(&c, kStageIndex, dt);
     for (uint32_t p = 0; p < 2; ++p) put_u32(aim(p) + ar::kTrigger, 2);
-    os_sleep_ticks(&c, int64_t(16 * kTicksPerMs));
+    sleep_ms(&c, 16);
     return r;
   }
   void shoot(uint32_t p, int32_t x, int32_t y) {
@@ -1112,13 +1111,11 @@ class Stage3ProtocolTest : public GuestTest {
 
 TEST_F(Stage3ProtocolTest, StructuresAreDefendedUntilTheClockEndsAndEverythingIsGivenBack) {
   const float dt = 0.5f;
-  ASSERT_NE(sys::job_start(&c, scenes::kJobTagStageCreate,
-                           R32(record() + scenes::stage_record::kCreateRoutine)),
-            0u);
+  ASSERT_TRUE(start_create_job(&c, kStageIndex));
   // The play scene waits for the create job: the clock runs, no frame is stepped.
   int waited = 0;
   while (RS8(scenes::kStageRunning) != 1) {
-    os_sleep_ticks(&c, int64_t(16 * kTicksPerMs));
+    sleep_ms(&c, 16);
     ASSERT_LT(++waited, 100);
   }
   EXPECT_GT(waited, 10) << "five loading waits of 50 ms";
@@ -1206,15 +1203,7 @@ TEST_F(Stage3ProtocolTest, StructuresAreDefendedUntilTheClockEndsAndEverythingIs
   ASSERT_NE(R32(stages::kResultsDisplay), 0u);
 
   // Destroy as a job while the results display steps.
-  ASSERT_NE(sys::job_start(&c, scenes::kJobTagStageEnd,
-                           R32(record() + scenes::stage_record::kEndRoutine)),
-            0u);
-  int wind = 0;
-  while (stages::stage_setup_step(&c, dt) == 0 || RS8(scenes::kStageRunning) != 0) {
-    os_sleep_ticks(&c, int64_t(16 * kTicksPerMs));
-    ASSERT_LT(++wind, 1000);
-  }
-  stages::stage_setup_release(&c);
+  ASSERT_TRUE(finish_stage(&c, kStageIndex, dt));
   // Stage 3 holds no points for the players: its destroy pays nothing.
   EXPECT_EQ(fakes[play::player_add_score].count(), 0u);
   EXPECT_EQ(R32(stages::kStage3Object), 0u);

@@ -942,8 +942,10 @@ TEST_F(Stage5UpdateTest, EndSequenceRunsOnTheTimer) {
   put_f32(stages::kImgS5ResultTurn, 0.25f);
   put_f32(stages::kImgS5PulseTime, 1.5f);
   std::vector<std::pair<float, float>> banners;
+  // The banner leaves its quad's answer (1: queued) in r3; the frame's own answer is still 0.
   fakes[stages::stage5_draw_result_banner].body([&](Ctx* t) {
     banners.push_back({float(t->f[1][0]), float(t->f[2][0])});
+    t->r[3] = 1;
   });
   const auto cues = [&] {
     std::vector<uint32_t> out;

@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "game/draw2d/draw2d_list.h"
+#include "game/scenes/play_scene_update.h"
 #include "game/scenes/stage_list.h"
+#include "game/stages/stage_setup.h"
+#include "game/system/jobs.h"
 #include "game/system/resource_records.h"
 #include "game/text/screen_text.h"
+#include "sdk/os/os.h"
 #include "tests/support/guest_test.h"
 
 namespace stage_test {
@@ -81,4 +85,44 @@ inline uint32_t stage_table_frame(Ctx* c, uint32_t index, float dt) {
   const uint32_t rec = stage_table_record(index);
   return call<uint32_t>(c, R32(rec + scenes::stage_record::kFrameRoutine), rec, dt) & 0xFF;
 }
+
+// ---- The stage protocol on the virtual clock ----
+
+inline constexpr uint64_t kTicksPerMs = 243'000'000 / 4 / 1000;
+// The game thread sleeps: the clock moves on and the jobs run meanwhile.
+inline void sleep_ms(Ctx* c, int64_t ms) { os_sleep_ticks(c, ms * int64_t(kTicksPerMs)); }
+// Starts stage `index`'s create routine as the play scene does: a job; true when it started.
+inline bool start_create_job(Ctx* c, uint32_t index) {
+  return sys::job_start(c, scenes::kJobTagStageCreate,
+                        R32(stage_table_record(index) + scenes::stage_record::kCreateRoutine)) != 0;
+}
+// Starts the stage's end routine as a job and steps the results display, a frame at a time,
+// until it is done and the stage has gone; then releases the display. False when the wind-down
+// did not end within `limit` frames.
+inline bool finish_stage(Ctx* c, uint32_t index, float dt, int limit = 1000) {
+  if (sys::job_start(c, scenes::kJobTagStageEnd,
+                     R32(stage_table_record(index) + scenes::stage_record::kEndRoutine)) == 0)
+    return false;
+  int frames = 0;
+  while (stages::stage_setup_step(c, dt) == 0 || RS8(scenes::kStageRunning) != 0) {
+    sleep_ms(c, 16);
+    if (++frames >= limit) return false;
+  }
+  stages::stage_setup_release(c);
+  return true;
+}
+
+// The C runtime's random sequence as documented, for tests that seed the game's state word and
+// follow its draws: state := state * 1103515245 + 12345; a draw is (state >> 16) & 0x7FFF.
+class DocumentedRand {
+ public:
+  explicit DocumentedRand(uint32_t seed) : s_(seed) {}
+  int32_t next() {
+    s_ = s_ * 1103515245u + 12345u;
+    return int32_t((s_ >> 16) & 0x7FFF);
+  }
+
+ private:
+  uint32_t s_;
+};
 }  // namespace stage_test
