@@ -15,6 +15,8 @@
 #include "game/play/session_timeline.h"
 #include "game/scenes/play_scene_update.h"
 #include "game/sound/sound_facade.h"
+#include "game/stages/stage9_figures.h"
+#include "game/stages/stage9_rows.h"
 #include "game/stages/stage9_slots.h"
 #include "game/stages/stage9_spawn.h"
 #include "game/stages/stage_setup.h"

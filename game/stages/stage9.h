@@ -36,12 +36,6 @@ GUEST_DECL(stage9_update, 8007C100, uint32_t(float dt));
 // The stage's destroy job: releases what the object holds, credits the scores, frees it.
 GUEST_DECL(stage9_destroy, 8007C680, void());
 
-// Figure routines of the row module, called from here.
-// r3 figure, r4 its row, r5 burst flag: takes the figure out of play.
-GUEST_DECL(stage9_figure_hit, 80078CE8, void(uint32_t figure, uint32_t row, uint8_t burst));
-// r3 row, f1 frame step: steps and draws one row.
-GUEST_DECL(stage9_row_update, 8007AD98, void(uint32_t row, float dt));
-
 // stage9_object_ptr: guest address of the stage object, 0 = none.
 inline constexpr uint32_t kStage9Object = 0x80388CB8u;
 inline constexpr int32_t kStage9Category = 5;
@@ -78,6 +72,7 @@ inline constexpr uint32_t kFigureCount = 16, kSplashCount = 16, kMarkCount = 8;
 namespace stage9_figure {
 inline constexpr uint32_t kSize = 44;
 inline constexpr uint32_t kState = 0x00;      // s32: 0 free, 1-8 states
+inline constexpr uint32_t kTimer = 0x04;      // f32: wait left (state 2), rest clock (state 5)
 inline constexpr uint32_t kKind = 0x08;       // u8 sprite 0-3
 inline constexpr uint32_t kBrake = 0x09;      // u8: the figure slows to a stop
 inline constexpr uint32_t kSplash = 0x0A;     // s8 splash it sits in, -1 none
@@ -88,7 +83,9 @@ inline constexpr uint32_t kX = 0x10;          // f32 row units
 inline constexpr uint32_t kSpeed = 0x14;      // f32
 inline constexpr uint32_t kHeight = 0x18;     // f32 above the ground line, row units
 inline constexpr uint32_t kVSpeed = 0x1C;     // f32
+inline constexpr uint32_t kPhase = 0x20;      // f32 wheel phase
 inline constexpr uint32_t kSound = 0x24;      // u32 voice mask of its rolling sound
+inline constexpr uint32_t kRestCue = 0x28;    // u8 0-2: the rest's next cue
 }  // namespace stage9_figure
 
 namespace stage9_splash {
@@ -119,6 +116,9 @@ inline constexpr uint32_t kBandTop = 0x08;     // s32 screen y
 inline constexpr uint32_t kGroundY = 0x0C;     // s32 screen y
 inline constexpr uint32_t kCoverY = 0x10;      // s32 screen y
 inline constexpr uint32_t kBandBottom = 0x14;  // s32 screen y
+// The decoration sprite: its cell in the stage texture, the x of its two copies and their y.
+inline constexpr uint32_t kDecoU = 0x18, kDecoV = 0x1C, kDecoW = 0x20, kDecoH = 0x24;  // s32
+inline constexpr uint32_t kDecoX0 = 0x28, kDecoX1 = 0x2C, kDecoY = 0x30;               // s32
 inline constexpr uint32_t kFlightTime = 0x34;  // f32
 inline constexpr uint32_t kPoints = 0x38;      // u16
 inline constexpr uint32_t kLayer = 0x3A;       // u8 effect-list layer

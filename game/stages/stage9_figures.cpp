@@ -94,7 +94,7 @@ GUEST_FN(80078E70, 1640, stages::stage9_figure_draw) {
   }
   const int32_t gi = dir == 0 ? 1 : -1;
   const float g = float(gi), gs = g * scale, fy = float(y0);
-  const uint32_t tex = R32(R32(kStage9Object) + stage9_object::kStageTexture);
+  const uint32_t tex = R32(R32(kStage9Object) + stage9_object::kTexture);
 
   // Body: a cell of 128 texels for a large figure, else 64 from the second cell row.
   const bool large = scale > K(kImgS9BodyLarge);

@@ -4,6 +4,7 @@
 #include "game/draw2d/draw2d_list.h"
 #include "game/effects/particle_system.h"
 #include "game/flow/view_setup.h"
+#include "game/stages/stage9_slots.h"
 #include "runtime/guest.h"
 
 using namespace stages;
@@ -28,7 +29,7 @@ GUEST_FN(8007AD98, 612, stages::stage9_row_update) {
   const uint32_t obj = R32(kStage9Object);
   if (obj == 0 || row == 0) return;
   const uint32_t p = R32(row + rw::kParams);
-  const uint32_t tex = R32(obj + stage9_object::kStageTexture);
+  const uint32_t tex = R32(obj + stage9_object::kTexture);
   const int32_t width = RS32(flow::kViewWidthPx);
   const uint32_t first = obj + stage9_object::kRows;
   const uint32_t last = first + (rw::kCount - 1) * rw::kSize;

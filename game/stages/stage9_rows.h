@@ -11,9 +11,4 @@ namespace stages {
 // figures; nothing when there is no stage object or no row.
 GUEST_DECL(stage9_row_update, 8007AD98, void(uint32_t row, float dt));
 
-// Routines of the stage 9 module that the row update calls.
-// r3 row, f1 frame step: ages the row's splashes that no figure sits in and draws them.
-GUEST_DECL(stage9_splashes_update, 8007A854, void(uint32_t row, float dt));
-// r3 row: draws the row's eight shot marks.
-GUEST_DECL(stage9_marks_draw, 8007AB20, void(uint32_t row));
 }  // namespace stages

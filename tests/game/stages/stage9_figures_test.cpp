@@ -38,7 +38,7 @@ class Stage9FigureTest : public GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     put_u32(stages::kStage9Object, kObj);
-    put_u32(kObj + stages::stage9_object::kStageTexture, kTexture);
+    put_u32(kObj + stages::stage9_object::kTexture, kTexture);
     put_u32(kRow + rw::kParams, kParams);
     put_f32(kParams + rp::kWidth, 100.0f);
     put_f32(kParams + rp::kScale, 2.0f);

@@ -14,6 +14,8 @@
 #include "game/scenes/stage_list.h"
 #include "game/sound/sound_facade.h"
 #include "game/stages/stage9.h"
+#include "game/stages/stage9_figures.h"
+#include "game/stages/stage9_rows.h"
 #include "game/stages/stage_setup.h"
 #include "game/system/jobs.h"
 #include "game/system/resource_records.h"

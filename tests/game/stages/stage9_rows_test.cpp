@@ -1,4 +1,5 @@
 #include "game/stages/stage9_rows.h"
+#include "game/stages/stage9_slots.h"
 
 #include <utility>
 #include <vector>
@@ -27,7 +28,7 @@ class Stage9RowTest : public GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     put_u32(stages::kStage9Object, kObj);
-    put_u32(kObj + stages::stage9_object::kStageTexture, kTexture);
+    put_u32(kObj + stages::stage9_object::kTexture, kTexture);
     put_u32(flow::kViewWidthPx, 608);
     put_u32(flow::kViewHeightPx, 456);
     put_f32(stages::kImgS9Zero, 0.0f);

@@ -5,6 +5,8 @@
 
 #include "game/flow/view_setup.h"
 #include "game/stages/stage9.h"
+#include "game/stages/stage9_figures.h"
+#include "game/stages/stage9_rows.h"
 #include "tests/game/stages/stage_fakes.h"
 
 namespace stage9_stage_test {
