@@ -17,7 +17,7 @@ using namespace stages;
 namespace fg = stages::stage9_figure;
 namespace sp = stages::stage9_splash;
 namespace rw = stages::stage9_row;
-namespace rp = stages::stage9_row_params;
+namespace rp = stages::stage9_params;
 
 namespace {
 float K(uint32_t a) { return RF32(a); }

@@ -9,7 +9,7 @@
 
 using namespace stages;
 namespace rw = stages::stage9_row;
-namespace rp = stages::stage9_row_params;
+namespace rp = stages::stage9_params;
 
 namespace {
 // One band or decoration quad: grey 255, mode 0, no rotation.
@@ -32,7 +32,7 @@ GUEST_FN(8007AD98, 612, stages::stage9_row_update) {
   const uint32_t tex = R32(obj + stage9_object::kTexture);
   const int32_t width = RS32(flow::kViewWidthPx);
   const uint32_t first = obj + stage9_object::kRows;
-  const uint32_t last = first + (rw::kCount - 1) * rw::kSize;
+  const uint32_t last = first + (kStage9Rows - 1) * rw::kSize;
   const int32_t cover = RS32(p + rp::kCoverY);
   // The background band: from the screen's top for the farthest row, else from the row's top.
   const int32_t top = row == first ? 0 : RS32(p + rp::kBandTop);

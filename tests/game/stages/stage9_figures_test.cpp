@@ -18,7 +18,7 @@ using namespace stage_test;
 namespace fg = stages::stage9_figure;
 namespace sp = stages::stage9_splash;
 namespace rw = stages::stage9_row;
-namespace rp = stages::stage9_row_params;
+namespace rp = stages::stage9_params;
 
 constexpr uint32_t kObj = 0x80600000;  // a stage object laid out by the tests
 constexpr uint32_t kRow = kObj + stages::stage9_object::kRows + 2 * rw::kSize;

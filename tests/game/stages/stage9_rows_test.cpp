@@ -16,7 +16,7 @@ namespace {
 using namespace stage_test;
 namespace fg = stages::stage9_figure;
 namespace rw = stages::stage9_row;
-namespace rp = stages::stage9_row_params;
+namespace rp = stages::stage9_params;
 
 constexpr uint32_t kObj = 0x80600000;
 constexpr uint32_t kTexture = 0x55;
@@ -32,7 +32,7 @@ class Stage9RowTest : public GuestTest {
     put_u32(flow::kViewWidthPx, 608);
     put_u32(flow::kViewHeightPx, 456);
     put_f32(stages::kImgS9Zero, 0.0f);
-    for (uint32_t i = 0; i < rw::kCount; ++i) {
+    for (uint32_t i = 0; i < stages::kStage9Rows; ++i) {
       put_u32(row(i) + rw::kParams, params(i));
       // Row i: band 100 + 10 i .. 170 + 10 i, cover from 150 + 10 i.
       put_words(params(i) + rp::kBandTop,
