@@ -1673,14 +1673,9 @@ class Stage10ProtocolTest : public GuestTest {
 
 TEST_F(Stage10ProtocolTest, FiguresAreShotUntilTheClockEndsAndEverythingIsGivenBack) {
   const float dt = 0.25f;
-  ASSERT_NE(sys::job_start(&c, scenes::kJobTagStageCreate,
-                           R32(record() + scenes::stage_record::kCreateRoutine)),
-            0u);
-  int waited = 0;
-  while (RS8(scenes::kStageRunning) != 1) {
-    os_sleep_ticks(&c, int64_t(16 * kTicksPerMs));
-    ASSERT_LT(++waited, 100);
-  }
+  ASSERT_TRUE(start_create_job(&c, kStageIndex));
+  const int waited = wait_until_running(&c, 100);
+  ASSERT_GE(waited, 0);
   EXPECT_GT(waited, 10) << "five loading waits of 50 ms";
   const uint32_t obj = R32(kStage10Object);
   ASSERT_NE(obj, 0u);

@@ -1113,11 +1113,8 @@ TEST_F(Stage3ProtocolTest, StructuresAreDefendedUntilTheClockEndsAndEverythingIs
   const float dt = 0.5f;
   ASSERT_TRUE(start_create_job(&c, kStageIndex));
   // The play scene waits for the create job: the clock runs, no frame is stepped.
-  int waited = 0;
-  while (RS8(scenes::kStageRunning) != 1) {
-    sleep_ms(&c, 16);
-    ASSERT_LT(++waited, 100);
-  }
+  const int waited = wait_until_running(&c, 100);
+  ASSERT_GE(waited, 0);
   EXPECT_GT(waited, 10) << "five loading waits of 50 ms";
   const uint32_t obj = R32(stages::kStage3Object);
   ASSERT_NE(obj, 0u);

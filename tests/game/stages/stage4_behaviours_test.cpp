@@ -847,14 +847,9 @@ class Stage4ProtocolTest : public Stage4Test {
 TEST_F(Stage4ProtocolTest, ShotsScorePendingPointsPaidWithTheBonusesAtDestroy) {
   using namespace stages;
   const uint32_t rec = stage_table_record(kStageIndex);
-  ASSERT_NE(sys::job_start(&c, scenes::kJobTagStageCreate,
-                           R32(rec + scenes::stage_record::kCreateRoutine)),
-            0u);
-  int waited = 0;
-  while (RS8(scenes::kStageRunning) != 1) {
-    os_sleep_ticks(&c, int64_t(16 * kTicksPerMs));
-    ASSERT_LT(++waited, 200);
-  }
+  ASSERT_TRUE(start_create_job(&c, kStageIndex));
+  const int waited = wait_until_running(&c, 200);
+  ASSERT_GE(waited, 0);
   EXPECT_GE(waited, 20) << "seven loading waits of 50 ms";
   const uint32_t obj = R32(kStage4Object);
   ASSERT_NE(obj, 0u);

@@ -262,11 +262,8 @@ TEST_F(Stage5ProtocolTest, PlayerAgainstTheComputerFromCreateToResultsAndEveryth
 
   // Create: the play scene waits for the job while the clock runs.
   ASSERT_TRUE(start_create_job(&c, kStageIndex));
-  int waited = 0;
-  while (RS8(scenes::kStageRunning) != 1) {
-    sleep_ms(&c, 16);
-    ASSERT_LT(++waited, 200);
-  }
+  const int waited = wait_until_running(&c, 200);
+  ASSERT_GE(waited, 0);
   EXPECT_GT(waited, 20) << "eight loading waits of 50 ms";
   const uint32_t obj = R32(stages::kStage5Object);
   ASSERT_NE(obj, 0u);

@@ -230,11 +230,8 @@ TEST_F(Stage7ProtocolTest, WaitEarlyShotShootAndResultsThenEverythingIsGivenBack
 
   // Create: the play scene waits for the job.
   ASSERT_TRUE(start_create_job(&c, kStageIndex));
-  int waited = 0;
-  while (RS8(scenes::kStageRunning) != 1) {
-    sleep_ms(&c, 16);
-    ASSERT_LT(++waited, 100);
-  }
+  const int waited = wait_until_running(&c, 100);
+  ASSERT_GE(waited, 0);
   obj = R32(kStage7Object);
   ASSERT_NE(obj, 0u);
   EXPECT_EQ(heap.size_of(obj), so::kSize);

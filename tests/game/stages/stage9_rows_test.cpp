@@ -1,5 +1,4 @@
 #include "game/stages/stage9_rows.h"
-#include "game/stages/stage9_slots.h"
 
 #include <utility>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "game/flow/view_setup.h"
 #include "game/math/trig.h"
 #include "game/sound/sound_facade.h"
+#include "game/stages/stage9_slots.h"
 #include "sdk/crt/crt.h"
 #include "tests/game/stages/stage_fakes.h"
 

@@ -96,6 +96,15 @@ inline bool start_create_job(Ctx* c, uint32_t index) {
   return sys::job_start(c, scenes::kJobTagStageCreate,
                         R32(stage_table_record(index) + scenes::stage_record::kCreateRoutine)) != 0;
 }
+// Sleeps a frame (16 ms) at a time until the create job has set the running flag: the frames
+// waited, or -1 when the flag is not set within `limit` frames.
+inline int wait_until_running(Ctx* c, int limit) {
+  for (int waited = 0; waited < limit; ++waited) {
+    if (RS8(scenes::kStageRunning) == 1) return waited;
+    sleep_ms(c, 16);
+  }
+  return -1;
+}
 // Starts the stage's end routine as a job and steps the results display, a frame at a time,
 // until it is done and the stage has gone; then releases the display. False when the wind-down
 // did not end within `limit` frames.
