@@ -891,6 +891,24 @@ TEST_F(Stage8PanelTest, AFreshEscapeDimsJumpsShakesGhostsAndSparks) {
   EXPECT_EQ(fakes[sound::sound_stop].count(), 0u);
 }
 
+TEST_F(Stage8PanelTest, WithNoSolidPointTheSparkTakesTheTenthTry) {
+  timers(0.35f, 0.1f);
+  Fake op(sys::resource_forward_op);
+  op.returns(0x100);                                      // an empty point in every try
+  std::vector<uint32_t> r = {0, 0, 0, 0, 0, 0, 0, 0, 1};  // up to the cell: the tall one
+  for (uint32_t n = 0; n < 10; ++n) {
+    r.push_back(10 * n + 5);
+    r.push_back(n);
+  }
+  rands(r);
+  stage8_panel_movie_update(&c, 0.1f);
+  EXPECT_EQ(next_, r.size());
+  EXPECT_EQ(op.count(), 10u);
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_EQ(quads[0],
+            (Quad{200 + 95 - 16, 141 + 9 - 32, 32, 64, 0x12, 32, 192, 32, 64, 255, 1, 0.0f}));
+}
+
 TEST_F(Stage8PanelTest, ALateDisturbanceWrapsABackwardJumpAndSparksRarely) {
   put_f32(kImgS8JumpBase, -2.0f);
   timers(0.25f, 0.5f);  // E = 0.25 after this frame
