@@ -647,6 +647,8 @@ TEST_F(Stage8SequenceTest, SegmentEndsChooseTheNextPhase) {
       {"spawning late: phase 1", 0, 2, 0, 1, 2, 5, 1, 2, 0, false},
       {"an escape: phase 0 with its sound", 0, 2, 1, 1, 2, 20, 0, 0, 0x101, true},
       {"an escape in phase 0 with no runner left: spawning", 0, 0, 1, 0, 2, 20, 2, 2, 0, false},
+      {"an escape in phase 0 with runners left: phase 0 again", 0, 0, 1, 1, 2, 20, 0, 0, 0x99,
+       false},
       {"the failure countdown keeps its sound", 1, 1, 0, 1, 2, 20, 0, 0, 0x55, false},
   };
   for (const Case& k : cases) {
