@@ -453,8 +453,9 @@ TEST_F(Stage8Test, HitMarksEndShrinkAndDrawTwice) {
   put_f32(mark(0) + mk::kTimer, 0.5f);  // ends this frame
   put_words(mark(1), {300, 100});
   put_f32(mark(1) + mk::kTimer, 1.0f);  // 0.5 left: still full size
+  put_f32(kImgS8MarkScale, 2.0f);
   put_words(mark(2), {40, 60});
-  put_f32(mark(2) + mk::kTimer, 0.625f);  // 0.125 left: half size and brightness
+  put_f32(mark(2) + mk::kTimer, 0.75f);  // 0.25 left, not above the fade: half size and grey
   rands({16384, 8192});
   stage8_hit_marks_draw(&c, 0.5f);
   EXPECT_EQ(RF32(mark(0) + mk::kTimer), 0.0f);
@@ -693,6 +694,7 @@ TEST_F(Stage8SequenceTest, TheSuccessFadeHoldsItsFrameThenStartsTheEnding) {
   const Case cases[] = {
       {"just started, fade running", 1, 2.0f, 0.25f, 2, 2.0f, -1},
       {"just started, fade over", 1, 2.0f, 0.5f, 3, 0.0f, -1},
+      {"three frames shown: running on", 3, 2.0f, 0.25f, 2, 3.0f, -1},
       {"running on at twice the step", 4, 2.0f, 0.5f, 2, 3.0f, 3},
       {"held at the last frame", 4, 5.5f, 0.25f, 2, 6.5f, 5},
       {"held and the fade over", 4, 5.5f, 0.5f, 3, 0.0f, 5},
@@ -788,6 +790,20 @@ TEST_F(Stage8Test, PlanTwoWavesForFourRunnersAndReleaseTheLast) {
   ASSERT_EQ(spawn.count(), 1u);
   EXPECT_EQ(spawn.call(0).arg(0), 3u);
   EXPECT_EQ(farg(spawn.call(0), 0), a);
+}
+
+TEST_F(Stage8Test, ASharedTeamPlansSixRunnersWithShorterTimes) {
+  Fake spawn(stage8_spawn_runner);
+  put_f32(kObj + so::kStageTimer, 60.0f);
+  put_u8(kObj + so::kPlayerFlags, 4);
+  // Two waves of three: each clears paths 0, 1 and 2.
+  rands({0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 1, 2});
+  stage8_plan_waves(&c);
+  EXPECT_EQ(next_, 14u);
+  EXPECT_EQ(R8(kObj + so::kWaveCounter), 1u) << "two waves for 6 runners";
+  ASSERT_EQ(spawn.count(), 3u);
+  EXPECT_EQ(spawn.call(0).arg(0), 3u);
+  EXPECT_EQ(farg(spawn.call(0), 0), 1.5f * 0.75f * 0.5f);
 }
 
 TEST_F(Stage8Test, ALargeTeamTotalPlansFiveWavesAndOnlyPlaysInState0) {
