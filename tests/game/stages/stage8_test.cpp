@@ -885,6 +885,9 @@ TEST_F(Stage8PanelTest, WithoutAnEscapeThePanelSitsStillAndTheEscapeSoundStops) 
   EXPECT_EQ(RF32(kObj + so::kPanelMovieTime), 0.0f) << "wrapped at the movie's length";
   EXPECT_EQ(attach.call(1).arg(2), 0u);
   EXPECT_FLOAT_EQ(RF32(kObj + so::kEscapeTime), 5.1f);
+  timers(0.5f, 5.0f);
+  stage8_panel_movie_update(&c, 0.5f);
+  EXPECT_EQ(RF32(kObj + so::kPanelMovieTime), 0.0f) << "exactly the length wraps too";
 }
 
 TEST_F(Stage8PanelTest, AFreshEscapeDimsJumpsShakesGhostsAndSparks) {
@@ -1325,10 +1328,11 @@ class Stage8LifeTest : public GuestTest {
     // Path 0 ends after three points, path 1 runs all twelve, the others have one point.
     put_floats(point(0, 0), {0, 0});
     put_floats(point(0, 1), {30, 40});
-    put_floats(point(0, 2), {30, 100});
+    put_floats(point(0, 2), {30, 100, 0, 0, 99});  // the end: its length becomes 0
     put_floats(point(0, 3), {0, 0, 0, 0, 77});
     for (uint32_t k = 0; k < 12; ++k) put_floats(point(1, k), {float(10 + 5 * k), 200});
     for (uint32_t p = 2; p < 6; ++p) put_floats(point(p, 0), {50, 50});
+    put_floats(point(5, 1), {0, 90});  // only x at 0: not the end
     players(1, 1, 0);
   }
   void players(uint32_t s0, uint32_t s1, uint8_t shared) {
@@ -1404,6 +1408,7 @@ TEST_F(Stage8LifeTest, CreateBuildsTheObjectThePathsAndTheRecords) {
   EXPECT_EQ(RF32(point(1, 11) + pt::kLength), 0.0f);
   EXPECT_EQ(RF32(kStage8PathLengths + 8), 0.0f);
   EXPECT_EQ(RF32(point(2, 0) + pt::kLength), 0.0f);
+  EXPECT_FLOAT_EQ(RF32(kStage8PathLengths + 20), 64.03124f);
 
   // A second create while the object exists only raises the flag.
   put_u8(scenes::kStageRunning, 255);
