@@ -117,7 +117,7 @@ GUEST_FN(80074B1C, 2028, stages::stage_setup_step) {
   c->r[3] = t >= kShowTime ? 1 : 0;
 }
 
-GUEST_FN(80075308, 124, stages::stage_setup_release) {
+GUEST_FN(80075308, 104, stages::stage_setup_release) {
   const uint32_t o = R32(kResultsDisplay);
   if (o == 0) return;
   if (R32(o + rd::kTexture) != 0) draw2d::texture_release(c, int32_t(R32(o + rd::kTexture)));
