@@ -5,7 +5,6 @@
 // writes the progress the game mode counted. A second boot from clean memory over the same NAND
 // folder reads the save file back. Only the game mode's scene hooks are fakes (scene 2, placed in
 // the scene table); everything else on the way is the game's.
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,7 +18,6 @@
 #include "game/flow/loader_thread.h"
 #include "game/flow/main_module.h"
 #include "game/flow/scene_table.h"
-#include "game/flow/view_setup.h"
 #include "game/frontend/frontend_screen_step.h"
 #include "game/frontend/language_texts.h"
 #include "game/frontend/menu_build.h"
@@ -33,7 +31,6 @@
 #include "game/frontend/widgets.h"
 #include "game/play/player_start.h"
 #include "game/scenes/game_stats.h"
-#include "game/system/boot_file.h"
 #include "game/video/aim_input.h"
 #include "game/video/remote_input.h"
 #include "runtime/boot_globals.h"
@@ -404,7 +401,7 @@ TEST_F(FrontendSaveE2eTest, FirstBootCreatesTheSaveAndASecondBootReadsItBack) {
            RF32(screen(kTitleScreen) + msr::kScreenClock) > kTitleIgnoreTime;
   };
   std::vector<uint8_t> first_save;
-  int frontend_entries = 0;
+  bool game_mode_done = false;
   const EntryPair played{1, 0};  // the statistics block of play choice (1, 1): entry 0
   {
     Fake enter_hook(kHookBase, [&](Ctx*) { events_.push_back("enter2"); });
@@ -417,7 +414,7 @@ TEST_F(FrontendSaveE2eTest, FirstBootCreatesTheSaveAndASecondBootReadsItBack) {
     Fake draw(kHookBase + 8, [&](Ctx*) { events_.push_back("draw2"); });
     Fake exit_hook(kHookBase + 12, [&](Ctx* k) {
       events_.push_back("exit2->" + std::to_string(k->r[3]));
-      frontend_entries = 1;
+      game_mode_done = true;
     });
     run({
         {"title", title_ready, kAimLeft},
@@ -427,7 +424,7 @@ TEST_F(FrontendSaveE2eTest, FirstBootCreatesTheSaveAndASecondBootReadsItBack) {
         {"menu", on(kIntroNextScreenKind), kAimLeft},
         {"play", on(kPlayChoiceScreenKind), kAimLeft},
         // The second front end, once its save phase has written the progress.
-        {"quit", [&] { return frontend_entries == 1 && on(kPlayChoiceScreenKind)(); }, kAimRight},
+        {"quit", [&] { return game_mode_done && on(kPlayChoiceScreenKind)(); }, kAimRight},
     });
   }
   // clang-format off
