@@ -89,11 +89,12 @@ uint32_t be32(const std::vector<uint8_t>& b, uint32_t at) {
 }
 
 // One press of the scripted player: when `ready` holds before a front-end frame, the remote
-// aims at `aim_x` and A goes down for that frame's read.
+// aims at `aim_x` and the button (A unless named) goes down for that frame's read.
 struct Press {
   const char* name;
   std::function<bool()> ready;
   float aim_x;
+  uint32_t button = kRemoteA;
 };
 
 class FrontendSaveE2eTest : public GuestTest {
@@ -110,6 +111,7 @@ class FrontendSaveE2eTest : public GuestTest {
     game_data();
   }
   void TearDown() override {
+    nand_set_free_bytes(-1);
     nand_set_root("");
     fs::remove_all(root_);
   }
@@ -336,7 +338,7 @@ class FrontendSaveE2eTest : public GuestTest {
       remote.aim(next < presses.size() ? presses[next].aim_x : kAimLeft, 0.0f);
       remote.hold(0);
       if (R8(flow::kFrontendStarted) && next < presses.size() && presses[next].ready()) {
-        remote.hold(kRemoteA);
+        remote.hold(presses[next].button);
         events_.push_back(std::string("press ") + presses[next].name);
         if (current_kind() == frontend::kPlayChoiceScreenKind)
           marks_.push_back(R8(R32(screen(kPlayScreen) + msr::kItemSlots + 4 * kMarkSlot) +
@@ -386,20 +388,26 @@ class FrontendSaveE2eTest : public GuestTest {
   std::vector<bool> marks_;  // entry 0's completed mark at each press on the play choice
 };
 
+// The moments the scripted player waits for: a screen of a kind shown with no phase or
+// cross-fade running, the title past its ignored half second, a state of the load phase.
+std::function<bool()> on(int32_t kind) {
+  return [=] {
+    return current_kind() == kind && !R8(frontend::kLoadPhaseActive) &&
+           !R8(frontend::kSavePhaseActive) && !R8(flow::kMenuTransitionActive);
+  };
+}
+bool title_ready() {
+  return current_kind() == frontend::kIdleScreenKindA &&
+         RF32(screen(kTitleScreen) + msr::kScreenClock) > kTitleIgnoreTime;
+}
+std::function<bool()> load_state(uint32_t state) {
+  return [=] { return R8(frontend::kLoadPhaseActive) && R32(frontend::kLoadState) == state; };
+}
+
 TEST_F(FrontendSaveE2eTest, FirstBootCreatesTheSaveAndASecondBootReadsItBack) {
   using namespace frontend;
   const fs::path save = save_path();
   ASSERT_FALSE(fs::exists(save));
-  const auto no_phase = [] {
-    return !R8(kLoadPhaseActive) && !R8(kSavePhaseActive) && !R8(flow::kMenuTransitionActive);
-  };
-  const auto on = [no_phase](int32_t kind) {
-    return [=] { return current_kind() == kind && no_phase(); };
-  };
-  const auto title_ready = [] {
-    return current_kind() == kIdleScreenKindA &&
-           RF32(screen(kTitleScreen) + msr::kScreenClock) > kTitleIgnoreTime;
-  };
   std::vector<uint8_t> first_save;
   bool game_mode_done = false;
   const EntryPair played{1, 0};  // the statistics block of play choice (1, 1): entry 0
@@ -420,7 +428,7 @@ TEST_F(FrontendSaveE2eTest, FirstBootCreatesTheSaveAndASecondBootReadsItBack) {
         {"title", title_ready, kAimLeft},
         {"start", on(kStartScreenKind), kAimLeft},
         // The load phase found no file: the create prompt waits for A.
-        {"create", [] { return R8(kLoadPhaseActive) && R32(kLoadState) == 5; }, kAimLeft},
+        {"create", load_state(5), kAimLeft},
         {"menu", on(kIntroNextScreenKind), kAimLeft},
         {"play", on(kPlayChoiceScreenKind), kAimLeft},
         // The second front end, once its save phase has written the progress.
@@ -485,5 +493,34 @@ TEST_F(FrontendSaveE2eTest, FirstBootCreatesTheSaveAndASecondBootReadsItBack) {
   EXPECT_EQ(get_bytes(kSaveBlock, sb::kSize),
             std::vector<uint8_t>(second_save.begin(), second_save.begin() + sb::kSize));
   EXPECT_EQ(read_file(save), second_save) << "the save phase wrote the same block again";
+}
+
+// Without room on the NAND the load phase's space check leads to the restart prompt; A asks
+// whether to play without saving, B there goes back, and A twice more plays without saving:
+// nothing is written and the save block holds its defaults.
+TEST_F(FrontendSaveE2eTest, WithoutRoomThePromptsLeadToPlayingWithoutSaving) {
+  using namespace frontend;
+  nand_set_free_bytes(0);
+  put_u32(kSaveBlock + sb::kStoredCount, 7);  // replaced by the defaults
+  run({
+      {"title", title_ready, kAimLeft},
+      {"start", on(kStartScreenKind), kAimLeft},
+      {"no room", load_state(3), kAimLeft},
+      {"back", load_state(6), kAimLeft, kRemoteB},
+      {"no room again", load_state(3), kAimLeft},
+      {"without saving", load_state(6), kAimLeft},
+      {"quit", on(kIntroNextScreenKind), kAimRight},
+  });
+  EXPECT_EQ(events_, (std::vector<std::string>{"press title", "press start", "load phase",
+                                               "press no room", "press back", "press no room again",
+                                               "press without saving", "press quit"}));
+  EXPECT_EQ(screens_,
+            (std::vector<int32_t>{kIdleScreenKindA, kStartScreenKind, kIntroNextScreenKind, -1}));
+  EXPECT_EQ(R32(kSavingEnabled), 0u);
+  EXPECT_EQ(R32(kLoadStateReturn), 3u) << "the confirmation came from the restart prompt";
+  EXPECT_FALSE(fs::exists(save_path()));
+  EXPECT_FALSE(fs::exists(nand_home_path() + "/banner.bin"));
+  EXPECT_EQ(R32(kSaveBlock + sb::kVersion), sb::kVersionNumber);
+  EXPECT_EQ(RS32(kSaveBlock + sb::kStoredCount), sb::kDefaultCount);
 }
 }  // namespace
