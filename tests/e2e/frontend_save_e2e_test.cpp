@@ -5,6 +5,13 @@
 // writes the progress the game mode counted. A second boot from clean memory over the same NAND
 // folder reads the save file back. Only the game mode's scene hooks are fakes (scene 2, placed in
 // the scene table); everything else on the way is the game's.
+//
+// Where the presses go in: main reads the remotes once a frame and the front end's step reads
+// them again; each read is a new sample of the input record, and a button counts as newly
+// pressed only in the first sample that holds it. The front end acts on the newly pressed
+// buttons of its own read, so the scripted player puts A down in the input record just before
+// that read (the front end's step at its address runs its own translation, with the record set
+// around it) and lifts it again before main's next one.
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -124,6 +131,7 @@ class FrontendSaveE2eTest : public GuestTest {
     game_data();
   }
 
+  // A string of the game data in the test's area; returns its address.
   uint32_t str(const std::string& s) {
     const uint32_t a = next_string_;
     put_str(a, s);
