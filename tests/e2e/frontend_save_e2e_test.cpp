@@ -68,17 +68,25 @@ constexpr uint32_t kTicksPerMs = uint32_t(kBusClockHz / 4 / 1000);
 
 // The screens of this game data, by index: the title (a press-any-button screen, where the
 // first front end of a boot resumes), the start screen (kind 6, which waits for the loader), the
-// main menu (kind 7) and the play choice (kind 12, where a later front end starts).
-constexpr uint32_t kTitleScreen = 0, kStartScreen = 1, kMenuScreen = 2, kPlayScreen = 3;
+// main menu (kind 7), the play choice (kind 12, where a later front end starts) and the settings
+// (kind 10).
+constexpr uint32_t kTitleScreen = 0, kStartScreen = 1, kMenuScreen = 2, kPlayScreen = 3,
+                   kSettingsScreen = 4;
 // The title ignores presses for its first half second.
 constexpr float kTitleIgnoreTime = 0.5f;
 // The items' boxes in pixels: the left and the right half of the view.
 constexpr int32_t kLeftBox[4] = {0, 0, 300, 480}, kRightBox[4] = {340, 0, 640, 480};
+// The main menu's two buttons on the left: the upper and the lower part.
+constexpr int32_t kUpperLeftBox[4] = {0, 0, 300, 200}, kLowerLeftBox[4] = {0, 280, 300, 480};
 constexpr int32_t kMarkBox[4] = {0, 500, 10, 510};  // below the view
 // The play choice's item slots.
 constexpr uint32_t kPlayButtonSlot = 0, kMarkSlot = 2, kOthersSlot = 3;
-// The remote's pointer over each box (the pointer maps [-1, 1] onto the view).
-constexpr float kAimLeft = -0.5f, kAimRight = 0.5f;
+// The remote's pointer over the boxes (the pointer maps [-1, 1] onto the view): the upper left
+// (inside the left box and the upper left one), the lower left and the right.
+struct Aim {
+  float x, y;
+};
+constexpr Aim kAimLeft{-0.5f, -0.5f}, kAimLowerLeft{-0.5f, 0.5f}, kAimRight{0.5f, -0.5f};
 // The value the main menu's and the play choice's value buttons post (the alternative exit).
 constexpr int32_t kQuitValue = 3;
 
@@ -96,11 +104,11 @@ uint32_t be32(const std::vector<uint8_t>& b, uint32_t at) {
 }
 
 // One press of the scripted player: when `ready` holds before a front-end frame, the remote
-// aims at `aim_x` and the button (A unless named) goes down for that frame's read.
+// aims at `aim` and the button (A unless named) goes down for that frame's read.
 struct Press {
   const char* name;
   std::function<bool()> ready;
-  float aim_x;
+  Aim aim;
   uint32_t button = kRemoteA;
 };
 
@@ -225,6 +233,9 @@ class FrontendSaveE2eTest : public GuestTest {
     table(kImageWidgetVtable,
           {widget_c_destroy, image_widget_draw, frontend_nop_c, 0, frontend_nop_d, frontend_nop_e,
            frontend_nop_f, frontend_return_false});
+    table(kOptionWidgetVtable,
+          {widget_b_destroy, option_widget_draw, frontend_nop_b, 0, option_widget_activate,
+           frontend_nop_e, widget_set_flag72, frontend_return_true_d});
     table(kImageButtonVtable,
           {widget_d_destroy, image_button_draw, frontend_nop_a, 0, image_button_activate,
            image_button_update, widget_set_flag33_c, frontend_return_true_c});
@@ -248,7 +259,11 @@ class FrontendSaveE2eTest : public GuestTest {
     put_u32(frontend::kMenuItemDefLists + 4 * index, list);
     uint32_t d = list;
     for (const Item& it : items) {
-      const uint32_t name = str("tex" + std::to_string(index) + "_" + std::to_string(d - list));
+      // A selector names its variant; the other items their first texture.
+      const uint32_t name =
+          it.kind == frontend::kItemOption
+              ? frontend::kOptionAName
+              : str("tex" + std::to_string(index) + "_" + std::to_string(d - list));
       put_words(d, {uint32_t(it.kind), name, name, name, uint32_t(it.box[0]), uint32_t(it.box[1]),
                     uint32_t(it.box[2]), uint32_t(it.box[3]), uint32_t(it.destination),
                     uint32_t(it.param_a), uint32_t(it.param_b)});
@@ -266,10 +281,22 @@ class FrontendSaveE2eTest : public GuestTest {
                {{kItemImage, kLeftBox, -1, 0, 0}});
     screen_def(kStartScreen, kStartScreenKind, 0, kNone, kNone, kIntroNextScreenKind,
                {{kItemImage, kLeftBox, -1, 0, 0}});
-    // The main menu: a text button to the play choice and the quit value.
+    // The main menu: text buttons to the play choice and to the settings, and the quit value.
     screen_def(kMenuScreen, kIntroNextScreenKind, 1, kNone, kLongWindow, -1,
-               {{kItemTextButton, kLeftBox, kPlayChoiceScreenKind, 0, 0},
-                {kItemValueButton, kRightBox, -1, kQuitValue, 0}});
+               {{kItemTextButton, kUpperLeftBox, kPlayChoiceScreenKind, 0, 0},
+                {kItemValueButton, kRightBox, -1, kQuitValue, 0},
+                {kItemTextButton, kLowerLeftBox, kSettingsScreenKind, 0, 0}});
+    // The settings: a text button back to the main menu and, in the slot of setting A, its
+    // selector (variant A: values 0-2).
+    screen_def(kSettingsScreen, kSettingsScreenKind, 1, kNone, kLongWindow, -1,
+               {{kItemTextButton, kLeftBox, kIntroNextScreenKind, 0, 0},
+                {kItemImage, kMarkBox, -1, 0, 0},
+                {kItemOption, kRightBox, -1, 0, 0}});
+    for (uint32_t a : {kOptionAName, kOptionAImage0, kOptionAImage1, kOptionAImage2, kOptionAImage4,
+                       kOptionAImage5, kOptionAImage6})
+      put_str(a, "optionA" + std::to_string(a % 100));
+    put_str(kOptionBName, "optionB");
+    put_str(kOptionCName, "optionC");
     // The play choice: the picture button of play choice (1, 1) (entry 0), the quit value, entry
     // 0's completed mark and one picture that stands for the other entries.
     screen_def(kPlayScreen, kPlayChoiceScreenKind, 1, kNone, kLongWindow, -1,
@@ -283,7 +310,7 @@ class FrontendSaveE2eTest : public GuestTest {
       put_u32(kLayoutEnableSlots + 4 * e, e == 0 ? kPlayButtonSlot : kOthersSlot);
       put_u32(kLayoutShowSlots + 4 * e, e == 0 ? kMarkSlot : kOthersSlot);
     }
-    for (uint32_t n = kPlayScreen + 1; n < kMenuScreenCount; ++n)
+    for (uint32_t n = kSettingsScreen + 1; n < kMenuScreenCount; ++n)
       screen_def(n, int32_t(100 + n), 0, kNone, kNone, -1, {});
   }
 
@@ -343,7 +370,8 @@ class FrontendSaveE2eTest : public GuestTest {
     int frames = 0;
     Fake step(flow::frontend_mode_step, [&](Ctx* k) {
       RemoteInput& remote = host_input_live().remote[0];
-      remote.aim(next < presses.size() ? presses[next].aim_x : kAimLeft, 0.0f);
+      const Aim aim = next < presses.size() ? presses[next].aim : kAimLeft;
+      remote.aim(aim.x, aim.y);
       remote.hold(0);
       if (R8(flow::kFrontendStarted) && next < presses.size() && presses[next].ready()) {
         remote.hold(presses[next].button);
@@ -437,6 +465,10 @@ TEST_F(FrontendSaveE2eTest, FirstBootCreatesTheSaveAndASecondBootReadsItBack) {
         {"start", on(kStartScreenKind), kAimLeft},
         // The load phase found no file: the create prompt waits for A.
         {"create", load_state(5), kAimLeft},
+        // Setting A from its default 2 to the next value the selector offers, 0.
+        {"settings", on(kIntroNextScreenKind), kAimLowerLeft},
+        {"option", on(kSettingsScreenKind), kAimRight},
+        {"back", on(kSettingsScreenKind), kAimLeft},
         {"menu", on(kIntroNextScreenKind), kAimLeft},
         {"play", on(kPlayChoiceScreenKind), kAimLeft},
         // The second front end, once its save phase has written the progress.
@@ -446,11 +478,13 @@ TEST_F(FrontendSaveE2eTest, FirstBootCreatesTheSaveAndASecondBootReadsItBack) {
   // clang-format off
   EXPECT_EQ(events_, (std::vector<std::string>{
                          "press title", "press start", "load phase", "press create", "saved",
-                         "press menu", "press play",
+                         "press settings", "press option", "press back", "press menu",
+                         "press play",
                          "enter2", "update2", "draw2", "exit2->11",
                          "saved", "press quit"}));
   EXPECT_EQ(screens_, (std::vector<int32_t>{
                           kIdleScreenKindA, kStartScreenKind, kIntroNextScreenKind,
+                          kSettingsScreenKind, kIntroNextScreenKind,
                           kPlayChoiceScreenKind, -1,  // into the game mode
                           kPlayChoiceScreenKind, -1}));
   // clang-format on
@@ -471,6 +505,7 @@ TEST_F(FrontendSaveE2eTest, FirstBootCreatesTheSaveAndASecondBootReadsItBack) {
   const std::vector<uint8_t> second_save = read_file(save);
   ASSERT_EQ(second_save.size(), kSaveFileSize);
   EXPECT_EQ(be32(second_save, sb::kEntryStatus), 1u) << "the game mode's play completed entry 0";
+  EXPECT_EQ(be32(second_save, sb::kSettingA), 0u) << "chosen on the settings screen";
   for (uint32_t e = 1; e < sb::kEntryCount; ++e)
     EXPECT_EQ(be32(second_save, sb::kEntryStatus + 4 * e), 0u) << e;
   EXPECT_EQ(std::vector<uint8_t>(second_save.begin(), second_save.begin() + sb::kSize),
@@ -497,6 +532,8 @@ TEST_F(FrontendSaveE2eTest, FirstBootCreatesTheSaveAndASecondBootReadsItBack) {
             (std::vector<int32_t>{kIdleScreenKindA, kStartScreenKind, kIntroNextScreenKind, -1}));
   EXPECT_EQ(R32(kSavingEnabled), 1u);
   EXPECT_EQ(R32(kSaveBlock + sb::kEntryStatus), 1u);
+  EXPECT_EQ(R32(flow::kGameSettings + flow::game_settings::kProgress), 0u)
+      << "setting A's live word from the value read back (the default gives 5)";
   EXPECT_EQ(R32(completion_counter(played, 0)), 1u) << "the read marks the entry's game completed";
   EXPECT_EQ(get_bytes(kSaveBlock, sb::kSize),
             std::vector<uint8_t>(second_save.begin(), second_save.begin() + sb::kSize));
