@@ -1,0 +1,571 @@
+// From the program's entry stand-in through the real front end: its screens are built from
+// screen and item definitions written as the game's data, a scripted player aims the remote and
+// presses A on each of them, the load phase finds no save file and creates one on the NAND
+// stand-in (a folder of this test), the play choice enters the game mode, and the next front end
+// writes the progress the game mode counted. A second boot from clean memory over the same NAND
+// folder reads the save file back. Only the game mode's scene hooks are fakes (scene 2, placed in
+// the scene table); everything else on the way is the game's.
+//
+// Where the presses go in: main reads the remotes once a frame and the front end's step reads
+// them again; each read is a new sample of the input record, and a button counts as newly
+// pressed only in the first sample that holds it. The front end acts on the newly pressed
+// buttons of its own read, so the scripted player puts A down in the input record just before
+// that read (the front end's step at its address runs its own translation, with the record set
+// around it) and lifts it again before main's next one.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/flow/flow_setup.h"
+#include "game/flow/frontend_mode.h"
+#include "game/flow/game_mode.h"
+#include "game/flow/loader_thread.h"
+#include "game/flow/main_module.h"
+#include "game/flow/scene_table.h"
+#include "game/frontend/frontend_screen_step.h"
+#include "game/frontend/language_texts.h"
+#include "game/frontend/menu_build.h"
+#include "game/frontend/menu_screen_step.h"
+#include "game/frontend/save_block.h"
+#include "game/frontend/save_file.h"
+#include "game/frontend/save_messages.h"
+#include "game/frontend/save_states.h"
+#include "game/frontend/save_statistics.h"
+#include "game/frontend/selection_step.h"
+#include "game/frontend/widgets.h"
+#include "game/play/player_start.h"
+#include "game/scenes/game_stats.h"
+#include "game/video/aim_input.h"
+#include "game/video/remote_input.h"
+#include "runtime/boot_globals.h"
+#include "runtime/clock.h"
+#include "runtime/entry.h"
+#include "runtime/table.h"
+#include "runtime/thread.h"
+#include "sdk/dvd/dvd.h"
+#include "sdk/nand/nand.h"
+#include "sdk/wpad/host_input.h"
+#include "tests/support/guest_test.h"
+
+namespace {
+namespace fs = std::filesystem;
+namespace msr = frontend::menu_screen_record;
+namespace msd = frontend::menu_screen_def;
+namespace mid = frontend::menu_item_def;
+namespace sb = frontend::save_block;
+namespace vt = frontend::widget_vtable;
+
+constexpr uint32_t kEntry = boot::kLowMemEnd;
+// Test-owned guest memory above the heap arena: the scene hooks, the item definitions and the
+// strings of the game data.
+constexpr uint32_t kHookBase = 0x817E2000;
+constexpr uint32_t kItemDefs = 0x817E4000;  // screen n's list at + 0x200 n
+constexpr uint32_t kStrings = 0x817E8000;
+constexpr uint32_t kTicksPerMs = uint32_t(kBusClockHz / 4 / 1000);
+
+// The screens of this game data, by index: the title (a press-any-button screen, where the
+// first front end of a boot resumes), the start screen (kind 6, which waits for the loader), the
+// main menu (kind 7), the play choice (kind 12, where a later front end starts) and the settings
+// (kind 10).
+constexpr uint32_t kTitleScreen = 0, kStartScreen = 1, kMenuScreen = 2, kPlayScreen = 3,
+                   kSettingsScreen = 4;
+// The title ignores presses for its first half second.
+constexpr float kTitleIgnoreTime = 0.5f;
+// The items' boxes in pixels: the left and the right half of the view.
+constexpr int32_t kLeftBox[4] = {0, 0, 300, 480}, kRightBox[4] = {340, 0, 640, 480};
+// The main menu's two buttons on the left: the upper and the lower part.
+constexpr int32_t kUpperLeftBox[4] = {0, 0, 300, 200}, kLowerLeftBox[4] = {0, 280, 300, 480};
+constexpr int32_t kMarkBox[4] = {0, 500, 10, 510};  // below the view
+// The play choice's item slots.
+constexpr uint32_t kPlayButtonSlot = 0, kMarkSlot = 2, kOthersSlot = 3;
+// The remote's pointer over the boxes (the pointer maps [-1, 1] onto the view): the upper left
+// (inside the left box and the upper left one), the lower left and the right.
+struct Aim {
+  float x, y;
+};
+constexpr Aim kAimLeft{-0.5f, -0.5f}, kAimLowerLeft{-0.5f, 0.5f}, kAimRight{0.5f, -0.5f};
+// The value the main menu's and the play choice's value buttons post (the alternative exit).
+constexpr int32_t kQuitValue = 3;
+
+uint32_t screen(uint32_t index) { return frontend::kMenuScreenTable + msr::kSize * index; }
+int32_t current_kind() { return RS32(screen(R32(flow::kMenuCurrentScreen)) + msr::kScreenKind); }
+
+// The save file as the NAND stand-in holds it.
+std::vector<uint8_t> read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+uint32_t be32(const std::vector<uint8_t>& b, uint32_t at) {
+  return uint32_t(b.at(at)) << 24 | uint32_t(b.at(at + 1)) << 16 | uint32_t(b.at(at + 2)) << 8 |
+         uint32_t(b.at(at + 3));
+}
+
+// One press of the scripted player: when `ready` holds before a front-end frame, the remote
+// aims at `aim` and the button (A unless named) goes down for that frame's read.
+struct Press {
+  const char* name;
+  std::function<bool()> ready;
+  Aim aim;
+  uint32_t button = kRemoteA;
+};
+
+class FrontendSaveE2eTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    root_ = fs::temp_directory_path() / ("dm_fe_e2e_" + std::to_string(::getpid()));
+    fs::create_directories(root_ / "files");
+    std::ofstream(root_ / "files" / "boot.txt") << "frontend\n";
+    // The disc file the save copies beside the save file.
+    std::ofstream(root_ / "files" / "banner.bin", std::ios::binary)
+        << std::string(frontend::kDiscCopySize, 'B');
+    nand_set_root((root_ / "nand").string());
+    game_data();
+  }
+  void TearDown() override {
+    nand_set_free_bytes(-1);
+    nand_set_root("");
+    fs::remove_all(root_);
+  }
+
+  // A boot from clean memory: the runtime and guest memory start over; the game folder and the
+  // NAND folder stay.
+  void reboot() {
+    GuestTest::SetUp();
+    nand_set_root((root_ / "nand").string());
+    game_data();
+  }
+
+  // A string of the game data in the test's area; returns its address.
+  uint32_t str(const std::string& s) {
+    const uint32_t a = next_string_;
+    put_str(a, s);
+    next_string_ += uint32_t(s.size() + 4) & ~3u;
+    return a;
+  }
+
+  // What the console and the game image give the boot.
+  void game_data() {
+    next_string_ = kStrings;
+    dvd_set_root(root_.string());
+    put_u32(boot::kGameCode, 0x44554E4D);
+    put_u32(boot::kBusClockWord, uint32_t(kBusClockHz));
+    put_u32(boot::kMem1ArenaLo, 0x80400000);
+    put_u32(boot::kMem1ArenaHi, 0x81700000);
+    put_u32(boot::kMem2ArenaLo, boot::kMem2ArenaLoDefault);
+    put_u32(boot::kMem2ArenaHi, boot::kMem2ArenaHiDefault);
+    put_str(flow::kBootFileName, "boot.txt");
+    for (uint32_t a :
+         {flow::kRunModeName1, flow::kRunModeName2, flow::kRunModeName3, flow::kRunModeName4,
+          flow::kRunModeName5, flow::kRunModeName6, flow::kRunModeName7, flow::kRunModeName8,
+          flow::kRunModeName9, flow::kRunModeName10, flow::kRunModeName11, flow::kRunModeName12,
+          flow::kRunModeName13, flow::kRunModeName14, flow::kRunModeName15})
+      put_str(a, "~x");
+    put_str(flow::kFrontEndModeName, "frontend");
+    put_str(flow::kGameModeName, "game");
+    put_f64(flow::kFrameTimeLimit, 0.1);
+    for (uint32_t level = 0; level < 10; ++level)
+      put_u32(flow::kFlowLevelCases + 4 * level, flow::flow_setup_table_fill + 0x40);
+    put_words(video::kRemoteChannelTable, {0, 1, 2, 3});
+    for (uint32_t code = 0; code < frontend::kLanguageCodes; ++code)
+      put_u32(frontend::kLanguageIndexCases + 4 * code, 0x80050ED4);
+    for (uint32_t k = 0; k < frontend::kLanguageItemCount; ++k) {
+      const uint32_t name = frontend::kLanguageItemNames + frontend::kLanguageItemNamesStride * k;
+      put_str(name, "item" + std::to_string(k));
+      put_u32(frontend::kLanguageItemDefs + frontend::kLanguageItemDefStride * k +
+                  frontend::menu_item_def::kName,
+              name);
+    }
+
+    // The front end's frame: milliseconds to seconds, a stall above one second counts as no
+    // time, a quarter-second cross-fade.
+    put_f32(flow::kFrontendFrameDivisor, 1000.0f);
+    put_u32(flow::kFrameTickLimit, 1000 * kTicksPerMs);
+    put_f32(flow::kFrontendZero, 0.0f);
+    put_f32(flow::kFrontendOne, 1.0f);
+    put_f32(flow::kFrontendFar, 100.0f);
+    put_f32(flow::kFrontendHomeDelay, kTitleIgnoreTime);
+    put_f32(flow::kFrontendTransitionTime, 0.25f);
+    put_f32(flow::kFrontendOldScreenScale, 2.0f);
+    put_f32(frontend::kImgPressPeriod, 0.1f);
+    const uint32_t movie = str("title.thp");
+    for (uint32_t i = 0; i < flow::kFrontendMovieCount; ++i)
+      put_u32(flow::kFrontendMovieNames + 4 * i, movie);
+    put_str(frontend::kDeferredLoadNameFormat, "%s");
+    put_str(frontend::kCounterFormat, "%d");
+    put_str(flow::kFrontendPlayLineFormat, "game");
+    put_str(flow::kFrontendAltLineFormat, "");  // the alternative exit ends the script
+    // Every message word of the front end names one text.
+    const uint32_t text = str("Text");
+    for (uint32_t w = 0; w < 60; ++w) put_u32(frontend::kFrontendTextRecord + 4 * w, text);
+    // The pointer maps [-1, 1] onto the view.
+    put_f32(video::kImgPointerLow, -1.0f);
+    put_f32(video::kImgPointerHigh, 1.0f);
+    put_f64(video::kImgPointerOffset, 1.0);
+    put_f64(video::kImgPointerScale, 0.5);
+
+    widget_tables();
+    screens();
+    save_data();
+    // The first player's start takes the first of its ramp values (a case of player_start).
+    for (uint32_t w = 0; w < play::kRampSwitchCount; ++w)
+      put_u32(play::kRampSwitchTable + 4 * w, play::player_start + 0x19C);
+    // The game mode starts with scene 2; the first front end of a boot resumes on the title.
+    put_u32(flow::kRequestedScene, 2);
+    put_u8(flow::kFrontendResumeFlag, 1);
+  }
+
+  // The five classes' virtual tables.
+  void widget_tables() {
+    using namespace frontend;
+    const auto table = [](uint32_t at, std::initializer_list<uint32_t> slots) {
+      put_words(at + vt::kDestroy, slots);
+    };
+    table(kTextButtonVtable,
+          {widget_a_destroy, text_button_draw, frontend_nop_a, 0, text_button_activate,
+           text_button_update, widget_set_flag33_a, frontend_return_true_a});
+    table(kValueButtonVtable,
+          {widget_e_destroy, value_button_draw, frontend_nop_b, 0, value_button_activate,
+           value_button_update, widget_set_flag33_b, frontend_return_true_b});
+    table(kImageWidgetVtable,
+          {widget_c_destroy, image_widget_draw, frontend_nop_c, 0, frontend_nop_d, frontend_nop_e,
+           frontend_nop_f, frontend_return_false});
+    table(kOptionWidgetVtable,
+          {widget_b_destroy, option_widget_draw, frontend_nop_b, 0, option_widget_activate,
+           frontend_nop_e, widget_set_flag72, frontend_return_true_d});
+    table(kImageButtonVtable,
+          {widget_d_destroy, image_button_draw, frontend_nop_a, 0, image_button_activate,
+           image_button_update, widget_set_flag33_c, frontend_return_true_c});
+  }
+
+  struct Item {
+    int32_t kind;
+    const int32_t* box;
+    int32_t destination, param_a, param_b;
+  };
+  void screen_def(uint32_t index, int32_t kind, uint8_t pointer, float fade, float window,
+                  int32_t parent, std::vector<Item> items) {
+    const uint32_t def = frontend::kMenuScreenDefs + msd::kSize * index;
+    put_u32(def + msd::kScreenKind, uint32_t(kind));
+    put_u8(def + msd::kPointerEnabled, pointer);
+    put_u8(def + msd::kAcceptsInput, 1);
+    put_f32(def + msd::kFadeTime, fade);
+    put_f32(def + msd::kInputWindow, window);
+    put_u32(def + msd::kParentKind, uint32_t(parent));
+    const uint32_t list = kItemDefs + 0x200 * index;
+    put_u32(frontend::kMenuItemDefLists + 4 * index, list);
+    uint32_t d = list;
+    for (const Item& it : items) {
+      // A selector names its variant; the other items their first texture.
+      const uint32_t name =
+          it.kind == frontend::kItemOption
+              ? frontend::kOptionAName
+              : str("tex" + std::to_string(index) + "_" + std::to_string(d - list));
+      put_words(d, {uint32_t(it.kind), name, name, name, uint32_t(it.box[0]), uint32_t(it.box[1]),
+                    uint32_t(it.box[2]), uint32_t(it.box[3]), uint32_t(it.destination),
+                    uint32_t(it.param_a), uint32_t(it.param_b)});
+      d += mid::kSize;
+    }
+    put_u32(d + mid::kKind, 0);
+  }
+
+  void screens() {
+    using namespace frontend;
+    constexpr float kNone = 0.0f, kLongWindow = 1000.0f, kTitleFade = 0.1f;
+    // A press on the title latches and, a fade later, leads to its parent, the start screen; A
+    // there cross-fades to the main menu and starts the load phase.
+    screen_def(kTitleScreen, kIdleScreenKindA, 0, kTitleFade, kNone, kStartScreenKind,
+               {{kItemImage, kLeftBox, -1, 0, 0}});
+    screen_def(kStartScreen, kStartScreenKind, 0, kNone, kNone, kIntroNextScreenKind,
+               {{kItemImage, kLeftBox, -1, 0, 0}});
+    // The main menu: text buttons to the play choice and to the settings, and the quit value.
+    screen_def(kMenuScreen, kIntroNextScreenKind, 1, kNone, kLongWindow, -1,
+               {{kItemTextButton, kUpperLeftBox, kPlayChoiceScreenKind, 0, 0},
+                {kItemValueButton, kRightBox, -1, kQuitValue, 0},
+                {kItemTextButton, kLowerLeftBox, kSettingsScreenKind, 0, 0}});
+    // The settings: a text button back to the main menu and, in the slot of setting A, its
+    // selector (variant A: values 0-2).
+    screen_def(kSettingsScreen, kSettingsScreenKind, 1, kNone, kLongWindow, -1,
+               {{kItemTextButton, kLeftBox, kIntroNextScreenKind, 0, 0},
+                {kItemImage, kMarkBox, -1, 0, 0},
+                {kItemOption, kRightBox, -1, 0, 0}});
+    for (uint32_t a : {kOptionAName, kOptionAImage0, kOptionAImage1, kOptionAImage2, kOptionAImage4,
+                       kOptionAImage5, kOptionAImage6})
+      put_str(a, "optionA" + std::to_string(a % 100));
+    put_str(kOptionBName, "optionB");
+    put_str(kOptionCName, "optionC");
+    // The play choice: the picture button of play choice (1, 1) (entry 0), the quit value, entry
+    // 0's completed mark and one picture that stands for the other entries.
+    screen_def(kPlayScreen, kPlayChoiceScreenKind, 1, kNone, kLongWindow, -1,
+               {{kItemImageButton, kLeftBox, kPlayChoiceScreenKind, 1, 1},
+                {kItemValueButton, kRightBox, -1, kQuitValue, 0},
+                {kItemImage, kMarkBox, -1, 0, 0},
+                {kItemImage, kMarkBox, -1, 0, 0}});
+    // The play choice's layout from the entry states: entry 0 enables the button (unless
+    // locked) and shows its mark once completed.
+    for (uint32_t e = 0; e < kLayoutEntries; ++e) {
+      put_u32(kLayoutEnableSlots + 4 * e, e == 0 ? kPlayButtonSlot : kOthersSlot);
+      put_u32(kLayoutShowSlots + 4 * e, e == 0 ? kMarkSlot : kOthersSlot);
+    }
+    for (uint32_t n = kSettingsScreen + 1; n < kMenuScreenCount; ++n)
+      screen_def(n, int32_t(100 + n), 0, kNone, kNone, -1, {});
+  }
+
+  // The save file's names and the tables the save block's routines read: entry e is game
+  // (e / 3 + 1, e % 3), entry 9 game (0, 0); no entry has a prerequisite.
+  void save_data() {
+    using namespace frontend;
+    put_str(kSaveFileName, "save.dat");
+    put_str(kDiscCopyName, "banner.bin");
+    put_words(kLoadStateBlocks,
+              {kLoadBlockRead, kLoadBlockFailure, kLoadBlockAfterDelete, kLoadBlockRestartPrompt,
+               kLoadBlockRestartPrompt, kLoadBlockCreatePrompt, kLoadBlockConfirm, kLoadBlockCreate,
+               kLoadBlockSpaceCheck});
+    put_words(kSaveStateBlocks,
+              {kSaveBlockWrite, kSaveBlockFailure, kSaveBlockAfterDelete, kSaveBlockRestartPrompt,
+               kSaveBlockRestartPrompt, kSaveBlockCreatePrompt, kSaveBlockConfirm, kSaveBlockCreate,
+               kSaveBlockSpaceCheck, kSaveBlockFailure});
+    // The message of each state over the phases' backdrop, after a short wait.
+    put_words(kLoadMessageBlocks,
+              {kLoadMessageNone, kLoadMessage136, kLoadMessage168, kLoadMessage128, kLoadMessage172,
+               kLoadMessageCount124, kLoadMessage176, kLoadMessage180, kLoadMessageNoneB});
+    put_words(kSaveMessageBlocks,
+              {kSaveMessageNone, kSaveMessage136, kSaveMessage168, kSaveMessage128, kSaveMessage172,
+               kSaveMessageCount124, kSaveMessage176, kSaveMessage180, kSaveMessageNoneB,
+               kSaveMessage140});
+    put_f32(kImgLoadWait, 0.01f);
+    put_f32(kImgMsPerSecond, 1000.0f);
+    for (uint32_t table :
+         {kEntryPairsCollect, kEntryPairsCheck, kEntryPairsRestore, kEntryPairsRead})
+      for (uint32_t e = 0; e < sb::kEntryCount; ++e) {
+        put_u32(table + 8 * e, e < 9 ? e / 3 + 1 : 0);
+        put_u32(table + 8 * e + 4, e < 9 ? e % 3 : 0);
+      }
+    for (uint32_t w = 0; w < 3 * sb::kEntryCount; ++w)
+      put_u32(kEntryPrerequisites + 4 * w, uint32_t(-1));
+  }
+
+  // Enters the game through the entry stand-in on the boot thread; returns when main returns.
+  void enter() {
+    HThread* boot = hthread_self() ? hthread_self() : hthread_boot();
+    entry_set_main(flow::main);
+    entry_install(kEntry);
+    boot->ctx = Ctx{};
+    boot->ctx.msr = kBootMsr | kMsrEE;
+    dispatch(&boot->ctx, kEntry);
+  }
+
+  // One boot with the scripted player: every front-end frame runs the front end's own step, the
+  // presses land in that frame's remote read (main reads the remotes earlier in the frame, with
+  // A up), and the screens shown are logged. Scene 2 of the game mode logs its hooks; its update
+  // counts one frame of play in the statistics and quits.
+  void run(std::vector<Press> presses) {
+    const FnEntry* own = lookup(flow::frontend_mode_step);
+    ASSERT_NE(own, nullptr);
+    const HostFn frontend_step = own->fn;
+    size_t next = 0;
+    int frames = 0;
+    Fake step(flow::frontend_mode_step, [&](Ctx* k) {
+      RemoteInput& remote = host_input_live().remote[0];
+      const Aim aim = next < presses.size() ? presses[next].aim : kAimLeft;
+      remote.aim(aim.x, aim.y);
+      remote.hold(0);
+      if (R8(flow::kFrontendStarted) && next < presses.size() && presses[next].ready()) {
+        remote.hold(presses[next].button);
+        events_.push_back(std::string("press ") + presses[next].name);
+        if (current_kind() == frontend::kPlayChoiceScreenKind)
+          marks_.push_back(R8(R32(screen(kPlayScreen) + msr::kItemSlots + 4 * kMarkSlot) +
+                              frontend::frontend_widget::kVisible) != 0);
+        ++next;
+      }
+      // A run that stops moving ends through the alternative exit (and fails below).
+      if (++frames > 3000) W8(flow::kFrontendAltChosen, 1);
+      const bool load = R8(frontend::kLoadPhaseActive);
+      frontend_step(k);
+      remote.hold(0);
+      if (!load && R8(frontend::kLoadPhaseActive)) events_.push_back("load phase");
+      // The create and the save phase write in one frame; each frame that wrote counts once.
+      std::error_code ec;
+      const auto written = fs::last_write_time(save_path(), ec);
+      if (!ec && written != last_write_) events_.push_back("saved"), last_write_ = written;
+      if (R8(flow::kFrontendStarted)) {
+        const int32_t kind = current_kind();
+        if (screens_.empty() || screens_.back() != kind) screens_.push_back(kind);
+        if (!scenes_placed_ && R32(flow::kLoaderFinished)) place_scenes();
+      } else {
+        screens_.push_back(-1);  // the front end has ended
+      }
+    });
+    enter();
+    EXPECT_LT(frames, 3000) << "the run stopped moving";
+    EXPECT_EQ(next, presses.size()) << "not every press was made";
+  }
+
+  // Once the loader has installed the scene table: scene 1 (current) has no hooks, scene 2
+  // the logging fakes.
+  void place_scenes() {
+    scenes_placed_ = true;
+    put_words(flow::kSceneTable + 1 * flow::scene_hooks::kSize, {0, 0, 0, 0});
+    put_words(flow::kSceneTable + 2 * flow::scene_hooks::kSize,
+              {kHookBase, kHookBase + 4, kHookBase + 8, kHookBase + 12});
+  }
+
+  fs::path save_path() const { return fs::path(nand_home_path()) / "save.dat"; }
+
+  fs::path root_;
+  fs::file_time_type last_write_{};
+  uint32_t next_string_ = kStrings;
+  bool scenes_placed_ = false;
+  std::vector<std::string> events_;
+  std::vector<int32_t> screens_;
+  std::vector<bool> marks_;  // entry 0's completed mark at each press on the play choice
+};
+
+// The moments the scripted player waits for: a screen of a kind shown with no phase or
+// cross-fade running, the title past its ignored half second, a state of the load phase.
+std::function<bool()> on(int32_t kind) {
+  return [=] {
+    return current_kind() == kind && !R8(frontend::kLoadPhaseActive) &&
+           !R8(frontend::kSavePhaseActive) && !R8(flow::kMenuTransitionActive);
+  };
+}
+bool title_ready() {
+  return current_kind() == frontend::kIdleScreenKindA &&
+         RF32(screen(kTitleScreen) + msr::kScreenClock) > kTitleIgnoreTime;
+}
+std::function<bool()> load_state(uint32_t state) {
+  return [=] { return R8(frontend::kLoadPhaseActive) && R32(frontend::kLoadState) == state; };
+}
+
+TEST_F(FrontendSaveE2eTest, FirstBootCreatesTheSaveAndASecondBootReadsItBack) {
+  using namespace frontend;
+  const fs::path save = save_path();
+  ASSERT_FALSE(fs::exists(save));
+  std::vector<uint8_t> first_save;
+  bool game_mode_done = false;
+  const EntryPair played{1, 0};  // the statistics block of play choice (1, 1): entry 0
+  {
+    Fake enter_hook(kHookBase, [&](Ctx*) { events_.push_back("enter2"); });
+    Fake update(kHookBase + 4, [&](Ctx* k) {
+      events_.push_back("update2");
+      first_save = read_file(save);
+      scenes::game_stats_frame_update(k);
+      k->r[3] = flow::kSceneQuit;
+    });
+    Fake draw(kHookBase + 8, [&](Ctx*) { events_.push_back("draw2"); });
+    Fake exit_hook(kHookBase + 12, [&](Ctx* k) {
+      events_.push_back("exit2->" + std::to_string(k->r[3]));
+      game_mode_done = true;
+    });
+    run({
+        {"title", title_ready, kAimLeft},
+        {"start", on(kStartScreenKind), kAimLeft},
+        // The load phase found no file: the create prompt waits for A.
+        {"create", load_state(5), kAimLeft},
+        // Setting A from its default 2 to the next value the selector offers, 0.
+        {"settings", on(kIntroNextScreenKind), kAimLowerLeft},
+        {"option", on(kSettingsScreenKind), kAimRight},
+        {"back", on(kSettingsScreenKind), kAimLeft},
+        {"menu", on(kIntroNextScreenKind), kAimLeft},
+        {"play", on(kPlayChoiceScreenKind), kAimLeft},
+        // The second front end, once its save phase has written the progress.
+        {"quit", [&] { return game_mode_done && on(kPlayChoiceScreenKind)(); }, kAimRight},
+    });
+  }
+  // clang-format off
+  EXPECT_EQ(events_, (std::vector<std::string>{
+                         "press title", "press start", "load phase", "press create", "saved",
+                         "press settings", "press option", "press back", "press menu",
+                         "press play",
+                         "enter2", "update2", "draw2", "exit2->11",
+                         "saved", "press quit"}));
+  EXPECT_EQ(screens_, (std::vector<int32_t>{
+                          kIdleScreenKindA, kStartScreenKind, kIntroNextScreenKind,
+                          kSettingsScreenKind, kIntroNextScreenKind,
+                          kPlayChoiceScreenKind, -1,  // into the game mode
+                          kPlayChoiceScreenKind, -1}));
+  // clang-format on
+  EXPECT_EQ(marks_, (std::vector<bool>{false, true})) << "entry 0 completed shows its mark";
+  EXPECT_EQ(RS32(flow::kGameRecord + flow::game_record::kSelectorA), 1) << "the play choice";
+  EXPECT_EQ(RS32(flow::kGameRecord + flow::game_record::kSelectorB), 0);
+  EXPECT_EQ(RS32(flow::kFrontendAltValue), kQuitValue);
+  EXPECT_EQ(R32(kSavingEnabled), 1u);
+
+  // The save file: the block byte for byte, then the 16 bytes of the buffer past it.
+  ASSERT_EQ(first_save.size(), kSaveFileSize) << "the load phase created the file";
+  EXPECT_EQ(be32(first_save, sb::kVersion), sb::kVersionNumber);
+  EXPECT_EQ(be32(first_save, sb::kEntryStatus), 0u) << "nothing played yet";
+  EXPECT_EQ(be32(first_save, sb::kStartCount), uint32_t(sb::kDefaultCount));
+  EXPECT_EQ(be32(first_save, sb::kStoredCount), uint32_t(sb::kDefaultCount));
+  EXPECT_EQ(be32(first_save, sb::kSettingA), 2u);
+  EXPECT_EQ(be32(first_save, sb::kSettingB), 1u);
+  const std::vector<uint8_t> second_save = read_file(save);
+  ASSERT_EQ(second_save.size(), kSaveFileSize);
+  EXPECT_EQ(be32(second_save, sb::kEntryStatus), 1u) << "the game mode's play completed entry 0";
+  EXPECT_EQ(be32(second_save, sb::kSettingA), 0u) << "chosen on the settings screen";
+  for (uint32_t e = 1; e < sb::kEntryCount; ++e)
+    EXPECT_EQ(be32(second_save, sb::kEntryStatus + 4 * e), 0u) << e;
+  EXPECT_EQ(std::vector<uint8_t>(second_save.begin(), second_save.begin() + sb::kSize),
+            get_bytes(kSaveBlock, sb::kSize));
+  EXPECT_EQ(std::vector<uint8_t>(second_save.begin() + sb::kSize, second_save.end()),
+            std::vector<uint8_t>(kSaveFileSize - sb::kSize, 0));
+  EXPECT_EQ(read_file(nand_home_path() + "/banner.bin").size(), kDiscCopySize)
+      << "the disc copy is written beside it";
+
+  // The second boot: the load phase reads the file (no prompt) and the progress is back.
+  reboot();
+  events_.clear();
+  screens_.clear();
+  scenes_placed_ = false;
+  ASSERT_EQ(R32(kSaveBlock + sb::kEntryStatus), 0u);
+  run({
+      {"title", title_ready, kAimLeft},
+      {"start", on(kStartScreenKind), kAimLeft},
+      {"quit", on(kIntroNextScreenKind), kAimRight},
+  });
+  EXPECT_EQ(events_, (std::vector<std::string>{"press title", "press start", "load phase", "saved",
+                                               "press quit"}));
+  EXPECT_EQ(screens_,
+            (std::vector<int32_t>{kIdleScreenKindA, kStartScreenKind, kIntroNextScreenKind, -1}));
+  EXPECT_EQ(R32(kSavingEnabled), 1u);
+  EXPECT_EQ(R32(kSaveBlock + sb::kEntryStatus), 1u);
+  EXPECT_EQ(R32(flow::kGameSettings + flow::game_settings::kProgress), 0u)
+      << "setting A's live word from the value read back (the default gives 5)";
+  EXPECT_EQ(R32(completion_counter(played, 0)), 1u) << "the read marks the entry's game completed";
+  EXPECT_EQ(get_bytes(kSaveBlock, sb::kSize),
+            std::vector<uint8_t>(second_save.begin(), second_save.begin() + sb::kSize));
+  EXPECT_EQ(read_file(save), second_save) << "the save phase wrote the same block again";
+}
+
+// Without room on the NAND the load phase's space check leads to the restart prompt; A asks
+// whether to play without saving, B there goes back, and A twice more plays without saving:
+// nothing is written and the save block holds its defaults.
+TEST_F(FrontendSaveE2eTest, WithoutRoomThePromptsLeadToPlayingWithoutSaving) {
+  using namespace frontend;
+  nand_set_free_bytes(0);
+  put_u32(kSaveBlock + sb::kStoredCount, 7);  // replaced by the defaults
+  run({
+      {"title", title_ready, kAimLeft},
+      {"start", on(kStartScreenKind), kAimLeft},
+      {"no room", load_state(3), kAimLeft},
+      {"back", load_state(6), kAimLeft, kRemoteB},
+      {"no room again", load_state(3), kAimLeft},
+      {"without saving", load_state(6), kAimLeft},
+      {"quit", on(kIntroNextScreenKind), kAimRight},
+  });
+  EXPECT_EQ(events_, (std::vector<std::string>{"press title", "press start", "load phase",
+                                               "press no room", "press back", "press no room again",
+                                               "press without saving", "press quit"}));
+  EXPECT_EQ(screens_,
+            (std::vector<int32_t>{kIdleScreenKindA, kStartScreenKind, kIntroNextScreenKind, -1}));
+  EXPECT_EQ(R32(kSavingEnabled), 0u);
+  EXPECT_EQ(R32(kLoadStateReturn), 3u) << "the confirmation came from the restart prompt";
+  EXPECT_FALSE(fs::exists(save_path()));
+  EXPECT_FALSE(fs::exists(nand_home_path() + "/banner.bin"));
+  EXPECT_EQ(R32(kSaveBlock + sb::kVersion), sb::kVersionNumber);
+  EXPECT_EQ(RS32(kSaveBlock + sb::kStoredCount), sb::kDefaultCount);
+}
+}  // namespace
