@@ -119,9 +119,9 @@ inline constexpr uint32_t kBandBottom = 0x14;  // s32 screen y
 // The decoration sprite: its cell in the stage texture, the x of its two copies and their y.
 inline constexpr uint32_t kDecoU = 0x18, kDecoV = 0x1C, kDecoW = 0x20, kDecoH = 0x24;  // s32
 inline constexpr uint32_t kDecoX0 = 0x28, kDecoX1 = 0x2C, kDecoY = 0x30;               // s32
-inline constexpr uint32_t kFlightTime = 0x34;  // f32
-inline constexpr uint32_t kPoints = 0x38;      // u16
-inline constexpr uint32_t kLayer = 0x3A;       // u8 effect-list layer
+inline constexpr uint32_t kFlightTime = 0x34;                                          // f32
+inline constexpr uint32_t kPoints = 0x38;                                              // u16
+inline constexpr uint32_t kLayer = 0x3A;  // u8 effect-list layer
 }  // namespace stage9_params
 
 namespace stage9_throw {

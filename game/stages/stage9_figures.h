@@ -38,7 +38,7 @@ inline constexpr uint32_t kCueStage9Rest = 0x80199318u;     // rest phases 1 and
 inline constexpr uint32_t kCueStage9RestEnd = 0x80199321u;  // rest phase 3
 
 // Image constants (f32 unless noted), by role.
-inline constexpr uint32_t kImgS9Half = kImgS9Centre;       // centring factor, wait and launch scale
+inline constexpr uint32_t kImgS9Half = kImgS9Centre;      // centring factor, wait and launch scale
 inline constexpr uint32_t kImgS9BurstLift = 0x8038AFC8u;  // f64: added to the burst height
 inline constexpr uint32_t kImgS9Unit = kImgS9One;
 inline constexpr uint32_t kImgS9BurstDepthSlope = kImgS9FlightRate;
@@ -51,7 +51,7 @@ inline constexpr uint32_t kImgS9BodyC = 0x8038AFF4u, kImgS9BodyD = 0x8038AFF8u;
 inline constexpr uint32_t kImgS9BodyE = 0x8038AFFCu, kImgS9BodyF = 0x8038B000u;
 inline constexpr uint32_t kImgS9WheelA = 0x8038B004u, kImgS9WheelSize = 0x8038B008u;
 inline constexpr uint32_t kImgS9WheelB = 0x8038B00Cu;
-inline constexpr uint32_t kImgS9Ground = kImgS9BonusTop;     // height tolerance on the ground
+inline constexpr uint32_t kImgS9Ground = kImgS9BonusTop;        // height tolerance on the ground
 inline constexpr uint32_t kImgS9LandSpeed = kImgS9BonusBottom;  // slowest landing vspeed
 inline constexpr uint32_t kImgS9HalfWidth = 0x8038B018u;
 inline constexpr uint32_t kImgS9TouchHeight = 0x8038B01Cu;
