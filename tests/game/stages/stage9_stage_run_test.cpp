@@ -168,7 +168,7 @@ class Stage9StageRunTest : public Stage9StageFixture {
   uint32_t frame() {
     const uint32_t r = stage_test::stage_table_frame(&c, kStageIndex, kDt);
     sleep_ms(&c, 16);
-    put_u32(video::kPlayerAimRecords + video::aim_record::kTrigger, 2);
+    for (uint32_t p = 0; p < 2; ++p) put_u32(aim(p) + video::aim_record::kTrigger, 2);
     return r;
   }
   // Plays updates until `n` have run since the create; none of them may end the stage.
@@ -178,9 +178,33 @@ class Stage9StageRunTest : public Stage9StageFixture {
       ASSERT_EQ(frame(), 0u) << "update " << updates;
     }
   }
-  // Player 0 pulls the trigger aiming at a screen point; the next update reads it.
-  void fire(int32_t x, int32_t y) {
-    put_words(video::kPlayerAimRecords, {uint32_t(x), uint32_t(y), 0, 1});
+  static uint32_t aim(uint32_t p) {
+    return video::kPlayerAimRecords + p * video::aim_record::kSize;
+  }
+  // Player p pulls the trigger aiming at a screen point; the next update reads it.
+  void fire(int32_t x, int32_t y, uint32_t p = 0) {
+    put_words(aim(p), {uint32_t(x), uint32_t(y), 0, 1});
+  }
+  // Runs the create job until the stage is ready and takes the object it made.
+  void create() {
+    ASSERT_TRUE(stage_test::start_create_job(&c, kStageIndex));
+    int waited = 0;
+    while (RS8(scenes::kStageRunning) != 1) {
+      sleep_ms(&c, 16);
+      ASSERT_LT(++waited, 100);
+    }
+    obj = R32(stages::kStage9Object);
+    ASSERT_TRUE(heap.live(obj));
+  }
+  // Winds the stage down and checks that it let go of everything it held.
+  void finish_and_check_released() {
+    ASSERT_TRUE(stage_test::finish_stage(&c, kStageIndex, kDt));
+    EXPECT_EQ(R32(stages::kStage9Object), 0u);
+    EXPECT_FALSE(heap.live(obj));
+    for (uint32_t b : heap.live()) EXPECT_NE(heap.category_of(b), 5u) << "every stage block freed";
+    std::sort(loaded.begin(), loaded.end());
+    std::sort(released.begin(), released.end());
+    EXPECT_EQ(released, loaded) << "every texture released once";
   }
   size_t cue_count(uint32_t name) const {
     return size_t(std::count(cues.begin(), cues.end(), name));
@@ -195,14 +219,7 @@ class Stage9StageRunTest : public Stage9StageFixture {
 };
 
 TEST_F(Stage9StageRunTest, FiguresRollAreHitSinkAndRestAndTheResultsAddUp) {
-  ASSERT_TRUE(stage_test::start_create_job(&c, kStageIndex));
-  int waited = 0;
-  while (RS8(scenes::kStageRunning) != 1) {
-    sleep_ms(&c, 16);
-    ASSERT_LT(++waited, 100);
-  }
-  obj = R32(stages::kStage9Object);
-  ASSERT_TRUE(heap.live(obj));
+  ASSERT_NO_FATAL_FAILURE(create());
   ASSERT_EQ(R8(obj + so::kPlayerFlags), 1u);
 
   // Update 1: the first wave enters every row and takes its first step; the first shot aims
@@ -364,18 +381,86 @@ TEST_F(Stage9StageRunTest, FiguresRollAreHitSinkAndRestAndTheResultsAddUp) {
   EXPECT_EQ(RS32(line(0) + rw::kP1Points), 0);
   EXPECT_EQ(RS32(line(3) + rw::kP1Points), 0);
 
-  ASSERT_TRUE(stage_test::finish_stage(&c, kStageIndex, kDt));
+  ASSERT_NO_FATAL_FAILURE(finish_and_check_released());
   const Fake& pay = fakes[play::player_add_score];
   ASSERT_EQ(pay.count(), 1u) << "player 1 is not in play";
   EXPECT_EQ(pay.call(0).arg(0), 0u);
   EXPECT_EQ(pay.call(0).arg(1), 1550u);
-  EXPECT_EQ(R32(stages::kStage9Object), 0u);
-  EXPECT_FALSE(heap.live(obj));
-  for (uint32_t b : heap.live()) EXPECT_NE(heap.category_of(b), 5u) << "every stage block freed";
-  std::sort(loaded.begin(), loaded.end());
-  std::sort(released.begin(), released.end());
-  EXPECT_EQ(released, loaded) << "every texture released once";
   ASSERT_EQ(fakes[sys::object_call_hook].count(), 1u);
   EXPECT_EQ(fakes[sys::object_call_hook].call(0).arg(0), obj + so::kMovie);
+}
+
+// Two players: player 0 plays the same shots from its launch point on the left (x 165), aimed
+// to meet the same figures; player 1 throws once, from the right (x 470), into row 2 where the
+// throw lands clear of the figure (at row x 60) and counts for player 1. Splashes live one unit
+// here, so that splash is gone before row 2's figure reaches it.
+TEST_F(Stage9StageRunTest, TwoPlayersKeepTheirOwnScoresLandingsAndMarks) {
+  put_u32(play::kPlayerTable + play::player_record::kSize + play::player_record::kState, 1);
+  put_f32(stages::kImgS9SplashLife, 1.0f);
+  put_f32(params(2) + pa::kFlightTime, 0.1f);
+  ASSERT_NO_FATAL_FAILURE(create());
+  ASSERT_EQ(R8(obj + so::kPlayerFlags), 3u);
+  ASSERT_NE(R32(obj + so::kMovieTexture + 4), 0u);
+
+  fire(436, 120);
+  fire(320, 110, 1);
+  ASSERT_NO_FATAL_FAILURE(play_to(1));
+  EXPECT_EQ(R32(at_mark(2, 0) + mk::kColour), 0xFF0000FFu);
+  EXPECT_EQ(RS32(at_mark(2, 0) + mk::kX), 320);
+  ASSERT_NO_FATAL_FAILURE(play_to(16));
+  EXPECT_EQ(RS8(obj + so::kThrows + th::kOwner), 0) << "player 0's throw leaves first";
+  EXPECT_EQ(RS8(obj + so::kThrows + th::kSize + th::kOwner), 1);
+  fire(240, 250);
+  ASSERT_NO_FATAL_FAILURE(play_to(20));
+  EXPECT_EQ(RS32(at_fig(3, 0) + fg::kState), 0);
+  EXPECT_EQ(RS32(obj + so::kScore), 800);
+  ASSERT_NO_FATAL_FAILURE(play_to(23));
+  EXPECT_EQ(R16(obj + so::kLandedCount + 2), 1u) << "player 1's throw came down in row 2";
+  EXPECT_EQ(R16(obj + so::kLandedCount), 0u);
+  EXPECT_EQ(RF32(at_splash(2, 0) + sp::kLeft), 56.0f);
+  EXPECT_EQ(RS32(obj + so::kScore + 4), 0);
+
+  // Player 0's second throw makes row 6's splash; its figure falls in at update 68 and is
+  // stuck from update 76; the third shot, read in update 80, hits it in update 99.
+  ASSERT_NO_FATAL_FAILURE(play_to(79));
+  EXPECT_EQ(RS32(at_fig(6, 0) + fg::kState), 4);
+  EXPECT_EQ(RF32(at_splash(6, 0) + sp::kLife), 1.0f - 30 * kDt);
+  fire(247, 250);
+  ASSERT_NO_FATAL_FAILURE(play_to(99));
+  EXPECT_EQ(RS32(at_fig(6, 0) + fg::kState), 0);
+  EXPECT_EQ(RS32(obj + so::kScore), 800 + 700);
+  EXPECT_EQ(R16(obj + so::kHitCount), 2u);
+  EXPECT_EQ(R16(obj + so::kHitCount + 2), 0u);
+
+  // Row 2's splash died before its figure came by: the figure walks off at update 241.
+  ASSERT_NO_FATAL_FAILURE(play_to(240));
+  EXPECT_EQ(RS32(at_fig(2, 0) + fg::kState), 1);
+  EXPECT_EQ(RF32(at_splash(2, 0) + sp::kLife), kDt)
+      << "it ages while its life exceeds the step, below the live line by then";
+  ASSERT_NO_FATAL_FAILURE(play_to(256));
+  EXPECT_EQ(RS32(at_fig(2, 0) + fg::kState), 0);
+  ++updates;
+  ASSERT_EQ(frame(), 1u);
+  EXPECT_EQ(cue_count(stages::kCueStage9Land), 2u);
+  EXPECT_EQ(cue_count(stages::kCueStage9Hit), 2u);
+  EXPECT_EQ(cue_count(stages::kCueStage9Splash), 1u);
+
+  const auto line = [](uint32_t n) { return stages::kStageSetupRecord + n * rw::kSize; };
+  EXPECT_EQ(RS32(line(0) + rw::kP0Points), 1500);
+  EXPECT_EQ(RS32(line(0) + rw::kP1Points), 0);
+  EXPECT_EQ(RS32(line(1) + rw::kP0Count), 1);
+  EXPECT_EQ(RS32(line(1) + rw::kP1Count), 1);
+  EXPECT_EQ(RS32(line(1) + rw::kP1Points), 50);
+  EXPECT_EQ(RS32(line(3) + rw::kP0Points), 1550);
+  EXPECT_EQ(RS32(line(3) + rw::kP1Points), 50);
+
+  ASSERT_NO_FATAL_FAILURE(finish_and_check_released());
+  const Fake& pay = fakes[play::player_add_score];
+  ASSERT_EQ(pay.count(), 2u);
+  EXPECT_EQ(pay.call(0).arg(0), 0u);
+  EXPECT_EQ(pay.call(0).arg(1), 1550u);
+  EXPECT_EQ(pay.call(1).arg(0), 1u);
+  EXPECT_EQ(pay.call(1).arg(1), 50u);
+  EXPECT_EQ(fakes[sys::object_call_hook].count(), 2u) << "both movies closed";
 }
 }  // namespace
