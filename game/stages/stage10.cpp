@@ -521,12 +521,8 @@ GUEST_FN(8007E324, 1024, stages::stage10_setup_fill) {
   };
   // One counted row: unit points and, per slot, the count and count x unit.
   const auto counted = [&](uint32_t n, uint32_t label, int32_t unit, uint32_t n0, uint32_t n1) {
-    crt::strcpy(c, at(n), label);
-    W32(at(n) + row::kUnitPoints, uint32_t(unit));
-    W32(at(n) + row::kP0Count, n0);
-    W32(at(n) + row::kP0Points, n0 * uint32_t(unit));
-    W32(at(n) + row::kP1Count, n1);
-    W32(at(n) + row::kP1Points, n1 * uint32_t(unit));
+    setup_row_fill(c, n, label, unit, int32_t(n0 * uint32_t(unit)), int32_t(n0),
+                   int32_t(n1 * uint32_t(unit)), int32_t(n1));
   };
   uint32_t n = 0;
   counted(n++, kStage10LabelHits, 300, hits(so::kGoodHits, 0), hits(so::kGoodHits, 1));

@@ -565,43 +565,28 @@ GUEST_FN(80066F1C, 144, stages::stage3_destroy) {
   W8(scenes::kStageRunning, 0);
 }
 
-namespace {
-uint32_t setup_row(uint32_t r) { return kStageSetupRecord + r * stage_setup_row::kSize; }
-void fill_row(Ctx* c, uint32_t r, uint32_t label, int32_t unit, int32_t p0, int32_t n0, int32_t p1,
-              int32_t n1) {
-  namespace row = stages::stage_setup_row;
-  const uint32_t at = setup_row(r);
-  crt::strcpy(c, at + row::kLabel, label);
-  W32(at + row::kUnitPoints, uint32_t(unit));
-  W32(at + row::kP0Points, uint32_t(p0));
-  W32(at + row::kP0Count, uint32_t(n0));
-  W32(at + row::kP1Points, uint32_t(p1));
-  W32(at + row::kP1Count, uint32_t(n1));
-}
-}  // namespace
-
 // Rows: kills at 150 points, standing structures at 4,000 each, 20,000 when all five stand,
 // then the total one row further down.
 GUEST_FN(80066FAC, 640, stages::stage3_setup_fill) {
   const uint32_t obj = obj_ptr();
   const uint32_t s0 = obj + so::kScore, s1 = obj + so::kScore + 4;
   crt::memset(c, kStageSetupRecord, 0, kStageSetupRecordSize);
-  fill_row(c, 0, kStage3LabelKills, 150, RS32(s0), R16(obj + so::kKills), RS32(s1),
-           R16(obj + so::kKills + 2));
+  setup_row_fill(c, 0, kStage3LabelKills, 150, RS32(s0), R16(obj + so::kKills), RS32(s1),
+                 R16(obj + so::kKills + 2));
   int32_t n = 0;
   for (uint32_t i = 0; i < kStage3Structures; ++i) n += R8(obj + so::kAlive + i) != 0;
   W32(s0, uint32_t(RS32(s0) + n * 4000));
   W32(s1, uint32_t(RS32(s1) + n * 4000));
-  fill_row(c, 1, kStage3LabelStanding, 4000, n * 4000, n, n * 4000, n);
+  setup_row_fill(c, 1, kStage3LabelStanding, 4000, n * 4000, n, n * 4000, n);
   uint32_t last = 1;
   if (n == 5) {
     W32(s0, uint32_t(RS32(s0) + 20000));
     W32(s1, uint32_t(RS32(s1) + 20000));
-    fill_row(c, 2, kStage3LabelAll, 0, 20000, 0, 20000, 0);
+    setup_row_fill(c, 2, kStage3LabelAll, 0, 20000, 0, 20000, 0);
     last = 2;
   }
   const uint32_t total = last + 2;
-  fill_row(c, total, kStage3LabelTotal, 0, RS32(s0), 0, RS32(s1), 0);
+  setup_row_fill(c, total, kStage3LabelTotal, 0, RS32(s0), 0, RS32(s1), 0);
   W8(kResultRowCount, uint8_t(total + 1));
   const uint8_t a0 = R8(obj + so::kActive);
   const uint8_t a1 = R8(obj + so::kActive + 1) != 0 && R8(obj + so::kShared) == 0 ? 1 : 0;

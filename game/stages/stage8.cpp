@@ -949,18 +949,6 @@ GUEST_FN(800781E8, 1104, stages::stage8_plan_waves) {
 }
 
 namespace {
-uint32_t setup_row(uint32_t r) { return kStageSetupRecord + r * stage_setup_row::kSize; }
-void fill_row(Ctx* c, uint32_t r, uint32_t label, int32_t unit, int32_t p0, int32_t n0, int32_t p1,
-              int32_t n1) {
-  namespace row = stages::stage_setup_row;
-  const uint32_t at = setup_row(r);
-  crt::strcpy(c, at + row::kLabel, label);
-  W32(at + row::kUnitPoints, uint32_t(unit));
-  W32(at + row::kP0Points, uint32_t(p0));
-  W32(at + row::kP0Count, uint32_t(n0));
-  W32(at + row::kP1Points, uint32_t(p1));
-  W32(at + row::kP1Count, uint32_t(n1));
-}
 // The accuracy bonus of player p: the points times the hit ratio (capped), down to a multiple
 // of 50; it is added to the points.
 int32_t accuracy_bonus(Ctx* c, uint32_t obj, uint32_t p) {
@@ -981,13 +969,13 @@ GUEST_FN(80078638, 1200, stages::stage8_fill_results) {
   const uint32_t p0 = obj + so::kPoints, p1 = obj + so::kPoints + 4;
   crt::memset(c, kStageSetupRecord, 0, kStageSetupRecordSize);
   sound::sound_stop(c, R32(obj + so::kEscapeVoice));
-  fill_row(c, 0, kStage8LabelHits, 250, RS32(p0), RS32(obj + so::kHits), RS32(p1),
-           RS32(obj + so::kHits + 4));
+  setup_row_fill(c, 0, kStage8LabelHits, 250, RS32(p0), RS32(obj + so::kHits), RS32(p1),
+                 RS32(obj + so::kHits + 4));
   const uint8_t flags = R8(obj + so::kPlayerFlags);
   int32_t bonus[2] = {0, 0};
   if ((flags & 5) != 0) bonus[0] = accuracy_bonus(c, obj, 0);
   if ((flags & 2) != 0) bonus[1] = accuracy_bonus(c, obj, 1);
-  fill_row(c, 1, kStage8LabelAccuracy, 0, bonus[0], 0, bonus[1], 0);
+  setup_row_fill(c, 1, kStage8LabelAccuracy, 0, bonus[0], 0, bonus[1], 0);
   const auto both = [&](int32_t v) {
     add_s32(p0, v);
     add_s32(p1, v);
@@ -995,19 +983,19 @@ GUEST_FN(80078638, 1200, stages::stage8_fill_results) {
   const uint8_t escaped = R8(obj + so::kEscapedCount);
   uint32_t n = 2;
   if (escaped < kStage8EscapesToFail) {
-    fill_row(c, n++, kStage8LabelClear, 0, 10000, 0, 10000, 0);
+    setup_row_fill(c, n++, kStage8LabelClear, 0, 10000, 0, 10000, 0);
     both(10000);
   }
   if (escaped == 0) {
-    fill_row(c, n++, kStage8LabelPerfect, 0, 25000, 0, 25000, 0);
+    setup_row_fill(c, n++, kStage8LabelPerfect, 0, 25000, 0, 25000, 0);
     both(25000);
   } else if (escaped < kStage8EscapesToFail) {
     const int32_t left = kStage8EscapesToFail - escaped;
-    fill_row(c, n++, kStage8LabelRemaining, 1000, left * 1000, left, left * 1000, left);
+    setup_row_fill(c, n++, kStage8LabelRemaining, 1000, left * 1000, left, left * 1000, left);
     both(left * 1000);
   }
   const uint32_t total = n + 1;
-  fill_row(c, total, kStage8LabelTotal, 0, RS32(p0), 0, RS32(p1), 0);
+  setup_row_fill(c, total, kStage8LabelTotal, 0, RS32(p0), 0, RS32(p1), 0);
   W8(kResultRowCount, uint8_t(total + 1));
   stages::stage_setup_object_load(c, flags & 5, flags & 2, 0);
 }

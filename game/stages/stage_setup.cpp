@@ -125,3 +125,15 @@ GUEST_FN(80075308, 104, stages::stage_setup_release) {
   sys::mem_free(c, o, kResultsDisplayCategory);
   W32(kResultsDisplay, 0);
 }
+
+void stages::setup_row_fill(Ctx* c, uint32_t r, uint32_t label, int32_t unit, int32_t p0,
+                            int32_t n0, int32_t p1, int32_t n1) {
+  namespace row = stages::stage_setup_row;
+  const uint32_t at = kStageSetupRecord + r * row::kSize;
+  crt::strcpy(c, at + row::kLabel, label);
+  W32(at + row::kUnitPoints, uint32_t(unit));
+  W32(at + row::kP0Points, uint32_t(p0));
+  W32(at + row::kP0Count, uint32_t(n0));
+  W32(at + row::kP1Points, uint32_t(p1));
+  W32(at + row::kP1Count, uint32_t(n1));
+}

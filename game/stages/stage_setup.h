@@ -29,6 +29,10 @@ inline constexpr uint32_t kP0Count = 0x28;     // s32
 inline constexpr uint32_t kP1Points = 0x2C;    // s32
 inline constexpr uint32_t kP1Count = 0x30;     // s32
 }  // namespace stage_setup_row
+// Fills result row `r` of the set-up record (a host helper of the stages' results fillers): the
+// label copied from a guest string, the unit points, and each player's points and count.
+void setup_row_fill(Ctx* c, uint32_t r, uint32_t label, int32_t unit, int32_t p0, int32_t n0,
+                    int32_t p1, int32_t n1);
 
 // results_display: guest address of the 16-byte display object (heap category 5), 0 = none.
 inline constexpr uint32_t kResultsDisplay = 0x80388CACu;
