@@ -74,6 +74,7 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/kpad/kpad.h"
 #include "sdk/vi/vi.h"
+#include "tests/e2e/boot_image.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -117,27 +118,7 @@ class BootToScenesTest : public GuestTest {
     fs::create_directories(root_ / "files");
     std::ofstream(root_ / "files" / "boot.txt") << "frontend\n";
     dvd_set_root(root_.string());
-    put_u32(boot::kBusClockWord, uint32_t(kBusClockHz));
-    put_u32(boot::kMem1ArenaLo, 0x80400000);
-    put_u32(boot::kMem1ArenaHi, 0x81700000);
-    put_u32(boot::kMem2ArenaLo, boot::kMem2ArenaLoDefault);
-    put_u32(boot::kMem2ArenaHi, boot::kMem2ArenaHiDefault);
-    put_str(flow::kBootFileName, "boot.txt");
-    // The other run modes get names that no line of this script begins with.
-    for (uint32_t a :
-         {flow::kRunModeName1, flow::kRunModeName2, flow::kRunModeName3, flow::kRunModeName4,
-          flow::kRunModeName5, flow::kRunModeName6, flow::kRunModeName7, flow::kRunModeName8,
-          flow::kRunModeName9, flow::kRunModeName10, flow::kRunModeName11, flow::kRunModeName12,
-          flow::kRunModeName13, flow::kRunModeName14, flow::kRunModeName15})
-      put_str(a, "~x");
-    put_str(flow::kFrontEndModeName, "frontend");
-    put_str(flow::kGameModeName, "game");
-    put_f64(flow::kFrameTimeLimit, 0.1);
-    // The flow set-up fill's case table: one case word per level, each inside the routine.
-    for (uint32_t level = 0; level < 10; ++level)
-      put_u32(flow::kFlowLevelCases + 4 * level, flow::flow_setup_table_fill + 0x40);
-    // The remote channel of each player slot.
-    put_words(video::kRemoteChannelTable, {0, 1, 2, 3});
+    put_boot_image_basics();
     // The front end's screens have no items: each item list is a lone end record.
     for (uint32_t n = 0; n < frontend::kMenuScreenCount; ++n)
       put_u32(frontend::kMenuItemDefLists + 4 * n, kEmptyItemList);

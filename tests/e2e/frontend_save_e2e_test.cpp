@@ -48,6 +48,7 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/nand/nand.h"
 #include "sdk/wpad/host_input.h"
+#include "tests/e2e/boot_image.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -152,24 +153,7 @@ class FrontendSaveE2eTest : public GuestTest {
     next_string_ = kStrings;
     dvd_set_root(root_.string());
     put_u32(boot::kGameCode, 0x44554E4D);
-    put_u32(boot::kBusClockWord, uint32_t(kBusClockHz));
-    put_u32(boot::kMem1ArenaLo, 0x80400000);
-    put_u32(boot::kMem1ArenaHi, 0x81700000);
-    put_u32(boot::kMem2ArenaLo, boot::kMem2ArenaLoDefault);
-    put_u32(boot::kMem2ArenaHi, boot::kMem2ArenaHiDefault);
-    put_str(flow::kBootFileName, "boot.txt");
-    for (uint32_t a :
-         {flow::kRunModeName1, flow::kRunModeName2, flow::kRunModeName3, flow::kRunModeName4,
-          flow::kRunModeName5, flow::kRunModeName6, flow::kRunModeName7, flow::kRunModeName8,
-          flow::kRunModeName9, flow::kRunModeName10, flow::kRunModeName11, flow::kRunModeName12,
-          flow::kRunModeName13, flow::kRunModeName14, flow::kRunModeName15})
-      put_str(a, "~x");
-    put_str(flow::kFrontEndModeName, "frontend");
-    put_str(flow::kGameModeName, "game");
-    put_f64(flow::kFrameTimeLimit, 0.1);
-    for (uint32_t level = 0; level < 10; ++level)
-      put_u32(flow::kFlowLevelCases + 4 * level, flow::flow_setup_table_fill + 0x40);
-    put_words(video::kRemoteChannelTable, {0, 1, 2, 3});
+    put_boot_image_basics();
     for (uint32_t code = 0; code < frontend::kLanguageCodes; ++code)
       put_u32(frontend::kLanguageIndexCases + 4 * code, 0x80050ED4);
     for (uint32_t k = 0; k < frontend::kLanguageItemCount; ++k) {
