@@ -302,12 +302,15 @@ GUEST_FN(80085E94, 648, draw2d::ortho_primitives_draw) {
   gx::GXBegin(c, uint32_t(kGxQuads), 0u, n & 0xFFFF);
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t v = verts + i * ev::kSize;
-    W32(kGatherPort, R32(v + ev::kX));
-    W32(kGatherPort, R32(v + ev::kY));
-    W32(kGatherPort, R32(v + ev::kZ));
-    for (uint32_t b = 11; b >= 8; --b) W8(kGatherPort, R8(v + b));
-    W32(kGatherPort, R32(v + ev::kS));
-    W32(kGatherPort, R32(v + ev::kT));
+    {
+      GatherBurst<9> port;  // one vertex
+      port.word(R32(v + ev::kX));
+      port.word(R32(v + ev::kY));
+      port.word(R32(v + ev::kZ));
+      for (uint32_t b = 11; b >= 8; --b) port.byte(R8(v + b));
+      port.word(R32(v + ev::kS));
+      port.word(R32(v + ev::kT));
+    }
     irq_check(c);
   }
   hle_GXSetProjectionv(save);
