@@ -84,6 +84,11 @@ TEST_F(RuntimeMemoryTest, CopiesReachEveryWindowEdge) {
       {"through the mirror, overlapping", 0xC0001302, 0x80001300, 12},
       {"into the locked cache's end", 0xE000FFF8, 0x80001400, 8},
       {"forward overlap in MEM2", 0x90001000, 0x90001004, 20},
+      {"12 bytes one word up", 0x80001504, 0x80001500, 12},
+      {"12 bytes one word down", 0x80001600, 0x80001604, 12},
+      {"6 bytes two up", 0x80001702, 0x80001700, 6},
+      {"16 bytes, halves apart", 0x80001800, 0x80001900, 16},
+      {"3 bytes one up", 0x80001A01, 0x80001A00, 3},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
