@@ -87,10 +87,15 @@ inline float settle(double approx, double err_sign) {
   float hi = f > g ? f : g, lo = f > g ? g : f;
   return err_sign > 0 ? hi : lo;
 }
+// x holds a single exactly (what the guest's single loads and single operations leave).
+inline bool holds_single(double x) { return double(float(x)) == x; }
 }  // namespace single_detail
 
+// With both operands singles, the double product is exact and the double quotient rounds to
+// single as the exact one would (53 >= 2 * 24 + 2), so no error term is needed.
 inline float sgl_mul(double a, double b) {
   double p = a * b;
+  if (single_detail::holds_single(a) && single_detail::holds_single(b)) return float(p);
   return single_detail::settle(p, std::fma(a, b, -p));
 }
 inline float sgl_add(double a, double b) {
@@ -101,6 +106,7 @@ inline float sgl_add(double a, double b) {
 inline float sgl_sub(double a, double b) { return sgl_add(a, -b); }
 inline float sgl_div(double a, double b) {
   double q = a / b;
+  if (single_detail::holds_single(a) && single_detail::holds_single(b)) return float(q);
   double r = std::fma(-q, b, a);
   return single_detail::settle(q, r == 0 ? 0.0 : ((r > 0) == (b > 0) ? 1.0 : -1.0));
 }

@@ -4,6 +4,7 @@
 #include "game/draw2d/effect_lists.h"
 
 #include <bit>
+#include <cstring>
 
 #include "game/draw2d/screen_setup.h"
 #include "game/draw2d/texture_manager.h"
@@ -236,7 +237,7 @@ GUEST_FN(8008580C, 1672, draw2d::effect_chain_update) {
     }
     if (K(draw2d::kF330) <= x && x <= vw && K(draw2d::kF330) <= y && y <= vh) placed = true;
   }
-  auto corner = [&](uint32_t i, float cx, float cy) {
+  auto corner = [&](uint32_t i, float cx, float cy) __attribute__((always_inline)) {
     WF32(corners + 12 * i, cx);
     WF32(corners + 12 * i + 4, cy);
     W32(corners + 12 * i + 8, zbits);
@@ -302,12 +303,30 @@ GUEST_FN(80085E94, 648, draw2d::ortho_primitives_draw) {
   gx::GXBegin(c, uint32_t(kGxQuads), 0u, n & 0xFFFF);
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t v = verts + i * ev::kSize;
-    W32(kGatherPort, R32(v + ev::kX));
-    W32(kGatherPort, R32(v + ev::kY));
-    W32(kGatherPort, R32(v + ev::kZ));
-    for (uint32_t b = 11; b >= 8; --b) W8(kGatherPort, R8(v + b));
-    W32(kGatherPort, R32(v + ev::kS));
-    W32(kGatherPort, R32(v + ev::kT));
+    if (plain_range(v, ev::kSize)) {
+      // Plain memory: the vertex's words straight from host memory.
+      const uint8_t* h = host_ptr(v);
+      const auto word = [h](uint32_t off) {
+        uint32_t w;
+        std::memcpy(&w, h + off, 4);
+        return __builtin_bswap32(w);
+      };
+      GatherBurst<9> port;  // one vertex
+      port.word(word(ev::kX));
+      port.word(word(ev::kY));
+      port.word(word(ev::kZ));
+      for (uint32_t b = 11; b >= 8; --b) port.byte(h[b]);
+      port.word(word(ev::kS));
+      port.word(word(ev::kT));
+    } else {
+      GatherBurst<9> port;
+      port.word(R32(v + ev::kX));
+      port.word(R32(v + ev::kY));
+      port.word(R32(v + ev::kZ));
+      for (uint32_t b = 11; b >= 8; --b) port.byte(R8(v + b));
+      port.word(R32(v + ev::kS));
+      port.word(R32(v + ev::kT));
+    }
     irq_check(c);
   }
   hle_GXSetProjectionv(save);

@@ -4,6 +4,7 @@
 
 #include <bit>
 
+#include "game/math/guest_block.h"
 #include "game/math/random.h"
 #include "game/math/vector.h"
 
@@ -50,6 +51,17 @@ GUEST_FN(8009C1B8, 52, math::vec3_sub) {
 GUEST_FN(8009C1EC, 40, math::vec3_scale) {
   uint32_t out = c->r[3], v = c->r[4];
   double s = c->f[1][0];
+  // A single factor on plain memory, the output the vector itself or apart from it: each
+  // product of two singles is rounded once in float, and no store is read back.
+  if (single_detail::holds_single(s) && plain_range(out, 12) && plain_range(v, 12) &&
+      (out == v || (out - v >= 12 && v - out >= 12))) {
+    const float f = float(s);
+    float x[3];
+    load_f32s(v, x);
+    const float r[3] = {x[0] * f, x[1] * f, x[2] * f};
+    store_f32s(out, r);
+    return;
+  }
   for (uint32_t k = 0; k < 12; k += 4) WF32(out + k, sgl_mul(RF32(v + k), s));
 }
 

@@ -414,9 +414,14 @@ GUEST_FN(8004A378, 72, sys::mem_new) {
 GUEST_FN(8004A3C0, 64, sys::mem_delete) { mem_free_impl(c->r[3], 0); }
 
 // r3 = destination, r4 = source, r5 = count: memcpy, then the data-cache flush; returns r3.
+// memcpy takes the three argument registers as they stand (the same registers a call with
+// them would load), so they are not read and written back. r3 and r5 are read one word each:
+// the caller has just stored them one at a time, and the wider load the vectorizer makes of
+// r3:r4 and r5:r6 (both going back to r3:r4 for the flush) would wait for those stores.
 GUEST_FN(8004A574, 80, sys::memcpy_flush) {
-  uint32_t dst = c->r[3], src = c->r[4], n = c->r[5];
-  crt::memcpy(c, dst, src, n);
+  uint32_t dst = c->r[3], n = c->r[5];
+  asm("" : "+r"(dst), "+r"(n));
+  crt::memcpy.tail(c);
   cache::DCFlushRange(c, dst, n);
   c->r[3] = dst;
 }

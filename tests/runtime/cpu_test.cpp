@@ -1,3 +1,4 @@
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -92,6 +93,29 @@ TEST_F(RuntimeCpuTest, FctiwRoundsSaturatesAndHandlesNaN) {
     EXPECT_EQ(fctiw(&c, k.x, k.truncate), k.want)
         << k.x << " rn=" << k.rn << " trunc=" << k.truncate;
   }
+}
+
+// Single-precision operations round the exact result once. With single operands that is the
+// float operation; with double operands (a caller's f1) the double result can land on a tie
+// between two singles and must be settled by the exact error.
+TEST_F(RuntimeCpuTest, SingleOperationsRoundTheExactResultOnce) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float tiny = std::numeric_limits<float>::denorm_min();
+  const float singles[][2] = {{1.5f, -0.75f},      {0.1f, 3.0f},  {1e30f, 1e10f}, {1e-30f, 1e-20f},
+                              {tiny, 0.5f},        {-0.0f, 2.0f}, {inf, -2.0f},   {3.4e38f, 1e-38f},
+                              {16777215.0f, 3.0f}, {0.3f, 0.7f}};
+  for (const auto& p : singles) {
+    SCOPED_TRACE(p[0]);
+    EXPECT_EQ(std::bit_cast<uint32_t>(sgl_mul(p[0], p[1])), std::bit_cast<uint32_t>(p[0] * p[1]));
+    EXPECT_EQ(std::bit_cast<uint32_t>(sgl_div(p[0], p[1])), std::bit_cast<uint32_t>(p[0] / p[1]));
+  }
+  // (1 + 2^-24 - 2^-40)(1 + 2^-40) = 1 + 2^-24 + (2^-64 - 2^-80): just above the tie between 1
+  // and the next single; the double product is the tie itself, which float() takes down.
+  const double a = 1.0 + std::ldexp(1.0, -24) - std::ldexp(1.0, -40),
+               b = 1.0 + std::ldexp(1.0, -40);
+  ASSERT_EQ(float(a * b), 1.0f);
+  EXPECT_EQ(sgl_mul(a, b), std::nextafter(1.0f, 2.0f));
+  EXPECT_EQ(sgl_mul(-a, b), -std::nextafter(1.0f, 2.0f));
 }
 
 TEST_F(RuntimeCpuTest, PsqFastFormsMoveTwoSingles) {

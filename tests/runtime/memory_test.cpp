@@ -70,4 +70,36 @@ TEST_F(RuntimeMemoryTest, BlockTransfersAndCopies) {
   std::vector<uint8_t> bytes = get_bytes(0x80002000, 3);
   EXPECT_EQ(bytes, (std::vector<uint8_t>{'x', 'x', 'x'}));
 }
+// Copies at the edges of the windows, between them and through the mirror, each checked byte
+// for byte against the source as it stood, the byte below the destination left alone.
+TEST_F(RuntimeMemoryTest, CopiesReachEveryWindowEdge) {
+  struct Case {
+    const char* what;
+    uint32_t dst, src, len;
+  };
+  const Case cases[] = {
+      {"to the last bytes of MEM1", 0x817FFFF4, 0x80001000, 12},
+      {"from the last bytes of MEM2", 0x80001100, 0x93FFFFF0, 16},
+      {"MEM1 to MEM2", 0x90000010, 0x80001200, 24},
+      {"through the mirror, overlapping", 0xC0001302, 0x80001300, 12},
+      {"into the locked cache's end", 0xE000FFF8, 0x80001400, 8},
+      {"forward overlap in MEM2", 0x90001000, 0x90001004, 20},
+      {"12 bytes one word up", 0x80001504, 0x80001500, 12},
+      {"12 bytes one word down", 0x80001600, 0x80001604, 12},
+      {"6 bytes two up", 0x80001702, 0x80001700, 6},
+      {"16 bytes, halves apart", 0x80001800, 0x80001900, 16},
+      {"3 bytes one up", 0x80001A01, 0x80001A00, 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    W8(k.dst - 1, 0xA5);
+    for (uint32_t i = 0; i < k.len; ++i) W8(k.src + i, uint8_t(0x40 + 7 * i));
+    const std::vector<uint8_t> want = get_bytes(k.src, k.len);
+    const uint32_t before = k.dst - 1;
+    const uint8_t guard = R8(before);
+    mem_copy(k.dst, k.src, k.len);
+    EXPECT_EQ(get_bytes(k.dst, k.len), want);
+    EXPECT_EQ(R8(before), guard);
+  }
+}
 }  // namespace

@@ -487,6 +487,11 @@ TEST_F(EffectListsTest, OrthoDrawStream) {
     EXPECT_EQ(gx_state().tev[0].color_op, before.tev[0].color_op);
   }
   EXPECT_EQ(gx_call_names().back(), "GXSetProjectionv");
+  // The same vertex read through the uncached mirror sends the same stream.
+  const std::vector<GatherWrite> cached = gx_draws().back().words;
+  draw2d::ortho_primitives_draw(&c, v + kUncachedFold, 1, 0);
+  ASSERT_EQ(gx_draws().size(), n + 1);
+  EXPECT_EQ(gx_draws().back().words, cached);
 }
 
 // The blue byte of the colour of each drawn quad's first vertex, in drawing order, per draw.

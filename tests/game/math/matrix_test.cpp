@@ -1,5 +1,7 @@
 #include "game/math/matrix.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
 
 #include "game/math/vector.h"
@@ -149,6 +151,44 @@ TEST_F(Mtx44Test, ProjectPoint) {
   project(Q, P, MA);
   EXPECT_TRUE(std::isinf(RF32(Q)));
   EXPECT_TRUE(std::isnan(RF32(Q + 4)));  // 0 · inf
+}
+
+// An output that overlaps the point or the matrix without being the point: each coordinate is
+// stored before the next is worked out, and the next reads the point and the matrix again,
+// stores included.
+TEST_F(Mtx44Test, ProjectPointIntoItsOwnInputsRereadsThem) {
+  struct Case {
+    const char* what;
+    uint32_t point, out;
+  };
+  const Case cases[] = {{"output one word into the point", P, P + 4},
+                        {"output one word below the point", P + 4, P},
+                        {"output over row 0 of the matrix", P, MA + 4},
+                        {"output apart (the whole-column path)", P, Q}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    put_m44(MA, kM);
+    put_v3(k.point, {1.5f, -0.75f, 2.0f});
+    // The guest's order, over a copy of the memory it reads: w first, then x, y, z, each
+    // stored before the next one is read.
+    std::array<float, 256> mem{};
+    const uint32_t lo = 0x80500000;
+    for (uint32_t a = lo; a < lo + 4 * 256; a += 4) mem[(a - lo) / 4] = RF32(a);
+    auto at = [&](uint32_t a) -> float& { return mem[(a - lo) / 4]; };
+    auto col = [&](uint32_t j) {
+      return ((at(k.point) * at(MA + j) + at(k.point + 4) * at(MA + 16 + j)) +
+              at(k.point + 8) * at(MA + 32 + j)) +
+             at(MA + 48 + j);
+    };
+    const float q = 1.0f / col(12);
+    for (uint32_t j = 0; j < 12; j += 4) at(k.out + j) = col(j) * q;
+    project(k.out, k.point, MA);
+    EXPECT_EQ(v3_bits(k.out), bits3(at(k.out), at(k.out + 4), at(k.out + 8)));
+    for (uint32_t i = 0; i < 16; ++i)
+      EXPECT_EQ(std::bit_cast<uint32_t>(RF32(MA + 4 * i)), std::bit_cast<uint32_t>(at(MA + 4 * i)))
+          << i;
+  }
+  EXPECT_EQ(fk->memcpy_flush.count(), 0u);
 }
 
 TEST_F(Mtx44Test, ScaleMultipliesEveryElement) {

@@ -57,6 +57,16 @@ TEST_F(Vec3Test, ScaleRoundsTheProductWithADoubleFactorOnce) {
   EXPECT_NE(f32_bits(float(double(x) * s)), R32(OUT));  // the double-rounded answer differs
 }
 
+// An output one word above the vector: each product is stored before the next component is
+// read, so the first product is scaled again, and again.
+TEST_F(Vec3Test, ScaleIntoAnOverlappingOutputReadsItsStoresBack) {
+  put_v3(A, {1.5f, -2.25f, 4.0f});
+  math::vec3_scale(&c, A + 4, A, 0.3f);
+  const float p0 = 1.5f * 0.3f, p1 = p0 * 0.3f, p2 = p1 * 0.3f;
+  EXPECT_EQ(R32(A), f32_bits(1.5f));
+  EXPECT_EQ(v3_bits(A + 4), bits3(p0, p1, p2));
+}
+
 TEST_F(Vec3Test, ZeroStoresTheImageZero) {
   put_v3(A, {1, 2, 3});
   put_f32(math::kImgZero, -0.0f);  // the image word is stored as it is
