@@ -5,15 +5,18 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "runtime/boot_globals.h"
 #include "runtime/dol.h"
 #include "runtime/entry.h"
+#include "runtime/frames.h"
 #include "runtime/log.h"
 #include "runtime/memory.h"
 #include "runtime/platform.h"
@@ -24,13 +27,16 @@
 
 namespace {
 constexpr const char* kUsage =
-    "usage: dunmarrow [GAME_FOLDER]\n"
+    "usage: dunmarrow [--frames N] [GAME_FOLDER]\n"
     "\n"
     "Runs the game from an unpacked game folder: a WAD layout (tmd.bin, ticket.bin, main.dol)\n"
     "or a disc layout (sys/tmd.bin, sys/boot.bin, sys/main.dol, files/...).\n"
     "Without GAME_FOLDER, game, ../game, ../../game and ../../../game are tried below the\n"
     "executable's directory, then below the current directory.\n"
-    "The run is logged to dunmarrow.log beside the executable.\n";
+    "The run is logged to dunmarrow.log beside the executable.\n"
+    "\n"
+    "  --frames N  end the run (status 0) when the game has handed over N frames\n"
+    "SIGINT or SIGTERM ends the run (status 0) at the next frame; a second one at once.\n";
 
 // Files larger than this are not read (main.dol sections fit in 88 MiB of guest memory).
 constexpr size_t kMaxDolFile = 256u << 20;
@@ -117,7 +123,51 @@ std::string not_found_message(const std::string& exe_dir, const std::string& cwd
   std::fflush(stderr);
   std::_Exit(status);
 }
+volatile std::sig_atomic_t g_stop_signal = 0;  // the signal that asked the run to stop
+
+void on_stop_signal(int sig) {
+  g_stop_signal = sig;
+  frames_request_stop();
+}
+
+void on_frame_stop(uint64_t frames, bool requested) {
+  const int sig = g_stop_signal;
+  if (requested)
+    log_line("setup", "stopping after %llu frames: %s received",
+             static_cast<unsigned long long>(frames),
+             sig == SIGINT    ? "SIGINT"
+             : sig == SIGTERM ? "SIGTERM"
+                              : "a stop request");
+  else
+    log_line("setup", "stopping after %llu frames: frame limit reached",
+             static_cast<unsigned long long>(frames));
+  program_exit(0);
+}
+
+// A positive decimal frame count, or nullopt.
+std::optional<uint64_t> parse_frames(const char* s) {
+  if (!*s) return std::nullopt;
+  uint64_t v = 0;
+  for (const char* p = s; *p; ++p) {
+    if (*p < '0' || *p > '9') return std::nullopt;
+    if (v > (UINT64_MAX - uint64_t(*p - '0')) / 10) return std::nullopt;
+    v = v * 10 + uint64_t(*p - '0');
+  }
+  if (v == 0) return std::nullopt;
+  return v;
+}
 }  // namespace
+
+void program_install_stop_signals() {
+  struct sigaction sa {};
+  sa.sa_handler = on_stop_signal;
+  sigemptyset(&sa.sa_mask);
+  // The first signal asks for a stop at the next frame; a run that hands over no more frames
+  // is ended by the second, which gets the default action.
+  sa.sa_flags = SA_RESETHAND;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
 
 std::string program_open_log(const std::string& exe_dir) {
   for (std::string dir : {exe_dir, std::string(std::getenv("TEMP") ? std::getenv("TEMP") : "")}) {
@@ -238,19 +288,34 @@ void program_enter(Ctx* c, uint32_t entry) {
 }
 
 int program_main(int argc, char** argv) {
-  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(kUsage, stdout);
-    return 0;
+  const char* folder_arg = nullptr;
+  uint64_t frame_limit = 0;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (std::strcmp(a, "--frames") == 0 || std::strncmp(a, "--frames=", 9) == 0) {
+      const char* n = a[8] == '=' ? a + 9 : (i + 1 < argc ? argv[++i] : nullptr);
+      if (!n) return fail_setup(std::string("--frames needs a frame count\n") + kUsage);
+      std::optional<uint64_t> v = parse_frames(n);
+      if (!v)
+        return fail_setup("bad frame count " + std::string(n) + ": a whole number from 1\n" +
+                          kUsage);
+      frame_limit = *v;
+      continue;
+    }
+    if (a[0] == '-') return fail_setup("unknown option " + std::string(a) + "\n" + kUsage);
+    if (folder_arg) return fail_setup(std::string("too many arguments\n") + kUsage);
+    folder_arg = a;
   }
-  if (argc > 2) return fail_setup(std::string("too many arguments\n") + kUsage);
-  if (argc == 2 && argv[1][0] == '-')
-    return fail_setup("unknown option " + std::string(argv[1]) + "\n" + kUsage);
 
   const std::string exe_dir = platform_exe_dir();
   GameFolder folder;
   std::string folder_error;
-  if (argc == 2) {
-    std::string path = argv[1];
+  if (folder_arg) {
+    std::string path = folder_arg;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     folder.path = path;
     if (!is_dir(path)) {
@@ -281,6 +346,10 @@ int program_main(int argc, char** argv) {
   log_line("setup", "game folder: %s (%s)", folder.path.c_str(), game_layout_name(folder.layout));
 
   runtime_init(ClockMode::Real);
+  frames_set_stop(frame_limit, on_frame_stop);
+  program_install_stop_signals();
+  if (frame_limit)
+    log_line("setup", "frame limit: %llu frames", static_cast<unsigned long long>(frame_limit));
   log_line("setup",
            "guest memory: MEM1 %08X-%08X, MEM2 %08X-%08X, locked cache %08X-%08X; %zu "
            "translated functions",

@@ -1,8 +1,9 @@
 // The program: command line, game folder, log, main.dol, boot globals and entry.
 //
-// Exit statuses: 0 when the guest entry point returns; 1 for set-up failures (no game folder,
-// missing or bad TMD / main.dol, no guest memory); 2 for a call to a guest address without a
-// translated function; 3 for SIGABRT or a fatal guest fault (with the status dump).
+// Exit statuses: 0 when the guest entry point returns or the run is stopped at a frame; 1 for
+// set-up failures (no game folder, missing or bad TMD / main.dol, no guest memory); 2 for a call to
+// a guest address without a translated function; 3 for SIGABRT or a fatal guest fault (with the
+// status dump).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,7 +11,14 @@
 #include "runtime/ctx.h"
 #include "runtime/game_folder.h"
 
+// Command line: [--frames N] [GAME_FOLDER]. With --frames the run ends with status 0 (and a log
+// line) at the N-th frame the game hands over; SIGINT or SIGTERM ends it the same way at the
+// next frame.
 int program_main(int argc, char** argv);
+
+// SIGINT and SIGTERM ask for a stop at the next frame (frames_request_stop); a second one has
+// its default action.
+void program_install_stop_signals();
 
 // The program's version.
 inline constexpr const char* kProgramVersion = DM_VERSION;

@@ -3,6 +3,7 @@
 #include "runtime/program.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,12 +11,14 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "game/flow/main_module.h"
 #include "runtime/game_folder.h"
 #include "tests/program/temp_dir.h"
 #include "tests/program/test_files.h"
 #include "tests/support/guest_test.h"
+#include "tools/synthetic_game.h"
 
 extern char** environ;
 
@@ -129,16 +132,22 @@ class ProgramRunTest : public ::testing::Test {
 TEST_F(ProgramRunTest, HelpPrintsUsageAndBadArgumentsAreRefused) {
   RunResult r = run_program({"--help"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has(r.out, "usage: dunmarrow [GAME_FOLDER]")) << r.out;
+  EXPECT_TRUE(has(r.out, "usage: dunmarrow [--frames N] [GAME_FOLDER]")) << r.out;
   struct Case {
     std::vector<std::string> args;
     std::string message;
-  } cases[] = {{{"--bogus"}, "unknown option --bogus"}, {{"a", "b"}, "too many arguments"}};
+  } cases[] = {{{"--bogus"}, "unknown option --bogus"},
+               {{"a", "b"}, "too many arguments"},
+               {{"--frames"}, "--frames needs a frame count"},
+               {{"--frames", "0"}, "bad frame count 0"},
+               {{"--frames=12x"}, "bad frame count 12x"},
+               {{"--frames", "99999999999999999999"}, "bad frame count 99999999999999999999"},
+               {{"a", "--frames", "3", "b"}, "too many arguments"}};
   for (const Case& c : cases) {
     r = run_program(c.args);
     EXPECT_EQ(r.status, 1) << c.message;
     EXPECT_TRUE(has(r.err, c.message)) << r.err;
-    EXPECT_TRUE(has(r.err, "usage: dunmarrow [GAME_FOLDER]")) << r.err;
+    EXPECT_TRUE(has(r.err, "usage: dunmarrow [--frames N] [GAME_FOLDER]")) << r.err;
   }
   EXPECT_FALSE(fs::exists(bin() + "/dunmarrow.log"));
 }
@@ -383,6 +392,68 @@ TEST_F(ProgramRunTest, LogFallsBackToTempThenStandardError) {
     EXPECT_TRUE(has(r.err, "[setup] log: standard error")) << c.what << "\n" << r.err;
     EXPECT_TRUE(has(r.err, "[setup]   entry point 80004000")) << c.what << "\n" << r.err;
     EXPECT_TRUE(has(r.err, kMainReturnedLine)) << c.what << "\n" << r.err;
+  }
+}
+// The synthetic game folder (tools/make_game_folder's): the run goes through start-up into the
+// front end's frame loop and ends at the frame limit with status 0.
+TEST_F(ProgramRunTest, SyntheticFolderRunsFramesUntilTheFrameLimit) {
+  SyntheticGame g;
+  ASSERT_EQ(synthetic_game_write(root / "game", &g), std::nullopt);
+  EXPECT_EQ(g.files, (std::vector<std::string>{"tmd.bin", "main.dol", "boot.txt"}));
+  for (const char* limit : {"1", "90"}) {
+    fs::remove(bin() + "/dunmarrow.log");
+    RunResult r = run_program({"--frames", limit, root / "game"});
+    const std::string text = log();
+    EXPECT_EQ(r.status, 0) << limit << "\n" << text;
+    EXPECT_TRUE(has(text, std::string("[setup] frame limit: ") + limit + " frames")) << text;
+    EXPECT_TRUE(
+        has(text, std::string("[setup] stopping after ") + limit + " frames: frame limit reached"))
+        << text;
+    EXPECT_FALSE(has(text, "[dispatch]")) << text;
+    EXPECT_FALSE(has(text, kMainReturnedLine)) << "main is still in its frame loop\n" << text;
+  }
+}
+
+// SIGINT or SIGTERM while the game runs: the run ends at the next frame with status 0. The
+// signal goes once the log shows the game entered; the stop comes at its next frame.
+TEST_F(ProgramRunTest, SignalEndsTheRunAtTheNextFrame) {
+  ASSERT_EQ(synthetic_game_write(root / "game", nullptr), std::nullopt);
+  for (int sig : {SIGINT, SIGTERM}) {
+    fs::remove(bin() + "/dunmarrow.log");
+    std::string exe_path = exe(), folder = root / "game", out = scratch() + "/out.txt";
+    char* argv[] = {exe_path.data(), folder.data(), nullptr};
+    pid_t pid = fork();
+    if (pid == 0) {
+      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (o < 0 || dup2(o, 1) < 0 || dup2(o, 2) < 0) _exit(120);
+      execve(exe_path.c_str(), argv, environ);
+      _exit(121);
+    }
+    ASSERT_GT(pid, 0);
+    // Polls the child (real time: it runs on the real clock) for at most 20 s.
+    int ws = 0;
+    bool sent = false, ended = false;
+    for (int i = 0; i < 2000 && !ended; ++i) {
+      if (!sent && has(log(), "[setup] entering the game at")) {
+        kill(pid, sig);
+        sent = true;
+      }
+      ended = waitpid(pid, &ws, WNOHANG) == pid;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &ws, 0);
+    }
+    const std::string text = log();
+    ASSERT_TRUE(ended) << "the run did not end after signal " << sig << "\n" << text;
+    EXPECT_TRUE(sent) << text;
+    ASSERT_TRUE(WIFEXITED(ws)) << "ended by signal " << WTERMSIG(ws) << "\n" << text;
+    EXPECT_EQ(WEXITSTATUS(ws), 0) << text;
+    EXPECT_TRUE(
+        has(text, std::string(" frames: ") + (sig == SIGINT ? "SIGINT" : "SIGTERM") + " received"))
+        << text;
+    EXPECT_FALSE(has(text, "[dispatch]")) << text;
   }
 }
 }  // namespace

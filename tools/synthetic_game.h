@@ -1,0 +1,30 @@
+// A synthetic game folder (WAD layout) for the program to run on: the title metadata, a
+// main.dol whose data sections hold the tables, strings and constants start-up and the front
+// end read at their addresses, and the boot file's run-mode script. make_game_folder writes
+// one; the program's tests use the same writer.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct SyntheticRange {
+  uint32_t addr = 0, size = 0;
+  bool text = false;  // a text section (else data)
+  bool bss = false;   // the cleared range
+};
+struct SyntheticGame {
+  std::vector<std::string> files;      // written, relative to the folder
+  std::vector<SyntheticRange> ranges;  // main.dol's sections, in address order
+  uint32_t entry = 0;
+};
+
+// The main.dol image and title metadata the writer puts in the folder.
+std::vector<uint8_t> synthetic_dol(std::vector<SyntheticRange>* ranges, uint32_t* entry);
+std::vector<uint8_t> synthetic_tmd();
+// The boot file's name and its script.
+std::string synthetic_boot_file_name();
+std::string synthetic_boot_script();
+
+// Writes the folder (created when missing); an error message on failure.
+std::optional<std::string> synthetic_game_write(const std::string& folder, SyntheticGame* out);
