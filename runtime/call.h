@@ -153,6 +153,8 @@ template <class P, class A>
 inline P as_param(A v) {
   if constexpr (GuestFloat<P>)
     return P(double(v));
+  else if constexpr (GuestInt64<P>)
+    return P(uint64_t(v));
   else
     return P(uint32_t(v));
 }
@@ -168,17 +170,20 @@ inline R run_in_place(R (*)(P...), A... args) {
 // the table still holds that registration (no fake, no override), Fn runs in place and the
 // context is left as the call would leave it (argument registers, lr, the result in r3 or
 // f1), without the arguments and the result making the round trip through the context and
-// an indirect call. Any other function at `target` is called as by call<R>. For pure stand-ins
-// only: Fn takes no context, so it cannot see that c->pc was not moved to `target`.
+// an indirect call. Any other function at `target` is called as by call<R>. For stand-ins that
+// take no context only: they cannot see that c->pc was not moved to `target`.
 template <auto Fn, class... A>
 inline auto call_stand_in(Ctx* c, uint32_t target, HostFn registered, A... args) {
   using R = typename dm_detail::FnTraits<decltype(Fn)>::Ret;
-  static_assert(!std::is_void_v<R>, "a pure stand-in has a result");
   if (__builtin_expect(fn_resolve(target) != registered, 0)) return call<R>(c, target, args...);
   [[maybe_unused]] int gi = 3, fi = 1;
   (dm_detail::put_arg(c, gi, fi, args), ...);
   c->lr = c->pc;
-  R r = dm_detail::run_in_place<Fn>(Fn, args...);
-  dm_detail::put_result(c, r);
-  return r;
+  if constexpr (std::is_void_v<R>) {
+    dm_detail::run_in_place<Fn>(Fn, args...);
+  } else {
+    R r = dm_detail::run_in_place<Fn>(Fn, args...);
+    dm_detail::put_result(c, r);
+    return r;
+  }
 }

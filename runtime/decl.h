@@ -155,6 +155,33 @@ struct GuestPureFn<Addr, Fn> : dm_detail::FnHandle<Addr, R, A...> {
 #define GUEST_DECL_PURE(NAME, ADDR, FN) \
   inline constexpr ::GuestPureFn<0x##ADDR##u, &FN> NAME { #NAME }
 
+// A guest function with the signature R(A...) whose registration is the stand-in `Fn`, a host
+// function that takes no context (side effects allowed). While the function table still holds
+// that registration, a call runs Fn in place: the registers are loaded from the declaration's
+// parameter types as by GuestFn, Fn gets the values its adapter would read back, and the result
+// is left in r3 or f1 and returned as GuestFn would read it. A fake or override at the address
+// is called as usual.
+template <uint32_t Addr, class Sig, auto Fn>
+struct GuestHleFn;
+template <uint32_t Addr, class R, class... A, auto Fn>
+struct GuestHleFn<Addr, R(A...), Fn> : GuestFn<Addr, R(A...)> {
+  template <class... X>
+  R operator()(Ctx* c, X... x) const {
+    this->template check_args<X...>();
+    if constexpr (std::is_void_v<R>) {
+      call_stand_in<Fn>(c, Addr, &hle_adapt<Fn>, dm_detail::to_param<A>(x)...);
+    } else {
+      call_stand_in<Fn>(c, Addr, &hle_adapt<Fn>, dm_detail::to_param<A>(x)...);
+      return dm_detail::get_result<R>(c);
+    }
+  }
+};
+
+// Declares NAME at the address (hex digits) with its signature, registered as the stand-in FN
+// (HLE_FN) and called in place while nothing else sits at the address.
+#define GUEST_DECL_HLE(NAME, ADDR, FN, ...) \
+  inline constexpr ::GuestHleFn<0x##ADDR##u, __VA_ARGS__, &FN> NAME { #NAME }
+
 namespace dm_detail {
 // A stand-in's host body fits a declaration when it has the same number of guest parameters
 // (a leading Ctx* aside) and the same kind for each and for the result: floating, a word of at

@@ -66,7 +66,9 @@ inline void gather_port_store_n(uint32_t port, const uint64_t* entries, size_t n
 // at once: the same entries, in the same order, as that many guest stores. The entries go
 // straight into the target's buffer when it has room for N, else into a local buffer sent
 // through the ordinary path. Nothing else may use the port until send() (or the end of the
-// burst); send before an interrupt check or a GX call.
+// burst); send before an interrupt check or a GX call. So no two bursts are ever open at once,
+// and the local buffer is one per N rather than a member: a burst whose address is never taken
+// keeps its cursor in a register (stores through it could alias a member otherwise).
 template <size_t N>
 class GatherBurst {
  public:
@@ -101,5 +103,5 @@ class GatherBurst {
   }
   uint64_t* start_;
   uint64_t* out_;
-  uint64_t local_[N];
+  static inline uint64_t local_[N];
 };

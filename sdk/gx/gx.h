@@ -10,58 +10,7 @@
 #include "runtime/decl.h"
 #include "sdk/gx/gx_state.h"
 
-namespace gx {
-// ---- The routines at their guest addresses --------------------------------------------------
-// Vertex input: an attribute's input type, all descriptors cleared, a format's attribute
-// (component count, type, fraction bits), an indexed attribute's array, the texture coordinate
-// generator count.
-GUEST_DECL(gx_set_vertex_descriptor, 800D62A4, void(uint32_t attr, uint32_t type));
-GUEST_DECL(gx_clear_vertex_descriptors, 800D6B34, void());
-GUEST_DECL(gx_set_vertex_attribute_format, 800D6B68,
-           void(uint32_t fmt, uint32_t attr, uint32_t count, uint32_t type, uint32_t frac));
-GUEST_DECL(gx_set_vertex_array, 800D722C, void(uint32_t attr, uint32_t base, uint32_t stride));
-GUEST_DECL(gx_set_tex_gen_count, 800D74A4, void(uint32_t n));
-// Opens a primitive of nverts vertices in a vertex format.
-GUEST_DECL(GXBegin, 800D7E88, void(uint32_t primitive, uint32_t vtx_fmt, uint32_t nverts));
-GUEST_DECL(GXSetCullMode, 800D8078, void(uint32_t mode));  // 2: back faces
-// Lights: a light object's position and colour, loaded into a light (mask bit 1 << n).
-GUEST_DECL(gx_init_light_position, 800D8998, void(uint32_t obj, float x, float y, float z));
-GUEST_DECL(gx_init_light_color, 800D89A8, void(uint32_t obj, uint32_t color));
-GUEST_DECL(GXLoadLightObjImm, 800D89B4, void(uint32_t obj, uint32_t light));
-// Colour channels.
-GUEST_DECL(GXSetChanMatColor, 800D8B08, void(uint32_t chan, uint32_t color));
-GUEST_DECL(GXSetNumChans, 800D8BE0, void(uint32_t n));
-GUEST_DECL(GXSetChanCtrl, 800D8C04,
-           void(uint32_t chan, uint32_t enable, uint32_t amb_src, uint32_t mat_src,
-                uint32_t light_mask, uint32_t diff_fn, uint32_t attn_fn));
-// Loads a texture object into a texture map.
-GUEST_DECL(gx_load_texture_object, 800D91E4, void(uint32_t obj, uint32_t map));
-// Texture environment: indirect stage count, a stage preset (0 modulate .. 4 pass colour), a
-// stage's colour inputs a-d, its coordinate, map and channel, the stage count.
-GUEST_DECL(GXSetNumIndStages, 800D9D10, void(uint32_t n));
-GUEST_DECL(GXSetTevOp, 800D9DD0, void(uint32_t stage, uint32_t mode));
-GUEST_DECL(GXSetTevColorIn, 800D9E64,
-           void(uint32_t stage, uint32_t a, uint32_t b, uint32_t c, uint32_t d));
-GUEST_DECL(GXSetTevOrder, 800DA2D0,
-           void(uint32_t stage, uint32_t coord, uint32_t map, uint32_t channel));
-GUEST_DECL(GXSetNumTevStages, 800DA42C, void(uint32_t n));
-// Pixel output: blend type, source and destination factors, logic operation; depth compare on,
-// function, update on.
-GUEST_DECL(GXSetBlendMode, 800DA7A0,
-           void(uint32_t type, uint32_t src, uint32_t dst, uint32_t logic_op));
-GUEST_DECL(GXSetZMode, 800DA848, void(uint32_t enable, uint32_t func, uint32_t update));
-// Draws the library's own cube with the current state.
-GUEST_DECL(gx_draw_shape_immediate, 800DAC54, void());
-// Matrices: a 4x4 projection (type 0 perspective, 1 orthographic); a 3x4 position or normal
-// matrix into a matrix slot.
-GUEST_DECL(GXSetProjection, 800DAEE8, void(uint32_t m44, uint32_t type));
-GUEST_DECL(GXLoadPosMtxImm, 800DAFD8, void(uint32_t mtx, uint32_t id));
-GUEST_DECL(GXLoadNrmMtxImm, 800DB028, void(uint32_t mtx, uint32_t id));
-// Fills the texture object from entry `id` of a bound palette file.
-GUEST_DECL(texture_palette_init_tex_obj, 8016843C, void(uint32_t pal, uint32_t obj, uint32_t id));
-}  // namespace gx
-
-// ---- Host bodies of the routines above ------------------------------------------------------
+// ---- Host bodies of the routines below ------------------------------------------------------
 void hle_gx_set_vertex_descriptor(uint32_t attr, uint32_t type);
 void hle_gx_clear_vertex_descriptors();
 void hle_gx_set_vertex_attribute_format(uint32_t fmt, uint32_t attr, uint32_t count, uint32_t type,
@@ -90,6 +39,67 @@ void hle_GXSetProjection(uint32_t m44, uint32_t type);  // 0 perspective, 1 orth
 void hle_GXLoadPosMtxImm(uint32_t mtx, uint32_t id);
 void hle_GXLoadNrmMtxImm(uint32_t mtx, uint32_t id);
 void hle_texture_palette_init_tex_obj(uint32_t pal, uint32_t obj, uint32_t id);
+
+namespace gx {
+// ---- The routines at their guest addresses --------------------------------------------------
+// Vertex input: an attribute's input type, all descriptors cleared, a format's attribute
+// (component count, type, fraction bits), an indexed attribute's array, the texture coordinate
+// generator count.
+GUEST_DECL_HLE(gx_set_vertex_descriptor, 800D62A4, hle_gx_set_vertex_descriptor,
+               void(uint32_t attr, uint32_t type));
+GUEST_DECL_HLE(gx_clear_vertex_descriptors, 800D6B34, hle_gx_clear_vertex_descriptors, void());
+GUEST_DECL_HLE(gx_set_vertex_attribute_format, 800D6B68, hle_gx_set_vertex_attribute_format,
+               void(uint32_t fmt, uint32_t attr, uint32_t count, uint32_t type, uint32_t frac));
+GUEST_DECL_HLE(gx_set_vertex_array, 800D722C, hle_gx_set_vertex_array,
+               void(uint32_t attr, uint32_t base, uint32_t stride));
+GUEST_DECL_HLE(gx_set_tex_gen_count, 800D74A4, hle_gx_set_tex_gen_count, void(uint32_t n));
+// Opens a primitive of nverts vertices in a vertex format.
+GUEST_DECL_HLE(GXBegin, 800D7E88, hle_GXBegin,
+               void(uint32_t primitive, uint32_t vtx_fmt, uint32_t nverts));
+GUEST_DECL_HLE(GXSetCullMode, 800D8078, hle_GXSetCullMode, void(uint32_t mode));  // 2: back faces
+// Lights: a light object's position and colour, loaded into a light (mask bit 1 << n).
+GUEST_DECL_HLE(gx_init_light_position, 800D8998, hle_gx_init_light_position,
+               void(uint32_t obj, float x, float y, float z));
+GUEST_DECL_HLE(gx_init_light_color, 800D89A8, hle_gx_init_light_color,
+               void(uint32_t obj, uint32_t color));
+GUEST_DECL_HLE(GXLoadLightObjImm, 800D89B4, hle_GXLoadLightObjImm,
+               void(uint32_t obj, uint32_t light));
+// Colour channels.
+GUEST_DECL_HLE(GXSetChanMatColor, 800D8B08, hle_GXSetChanMatColor,
+               void(uint32_t chan, uint32_t color));
+GUEST_DECL_HLE(GXSetNumChans, 800D8BE0, hle_GXSetNumChans, void(uint32_t n));
+GUEST_DECL_HLE(GXSetChanCtrl, 800D8C04, hle_GXSetChanCtrl,
+               void(uint32_t chan, uint32_t enable, uint32_t amb_src, uint32_t mat_src,
+                    uint32_t light_mask, uint32_t diff_fn, uint32_t attn_fn));
+// Loads a texture object into a texture map.
+GUEST_DECL_HLE(gx_load_texture_object, 800D91E4, hle_gx_load_texture_object,
+               void(uint32_t obj, uint32_t map));
+// Texture environment: indirect stage count, a stage preset (0 modulate .. 4 pass colour), a
+// stage's colour inputs a-d, its coordinate, map and channel, the stage count.
+GUEST_DECL_HLE(GXSetNumIndStages, 800D9D10, hle_GXSetNumIndStages, void(uint32_t n));
+GUEST_DECL_HLE(GXSetTevOp, 800D9DD0, hle_GXSetTevOp, void(uint32_t stage, uint32_t mode));
+GUEST_DECL_HLE(GXSetTevColorIn, 800D9E64, hle_GXSetTevColorIn,
+               void(uint32_t stage, uint32_t a, uint32_t b, uint32_t c, uint32_t d));
+GUEST_DECL_HLE(GXSetTevOrder, 800DA2D0, hle_GXSetTevOrder,
+               void(uint32_t stage, uint32_t coord, uint32_t map, uint32_t channel));
+GUEST_DECL_HLE(GXSetNumTevStages, 800DA42C, hle_GXSetNumTevStages, void(uint32_t n));
+// Pixel output: blend type, source and destination factors, logic operation; depth compare on,
+// function, update on.
+GUEST_DECL_HLE(GXSetBlendMode, 800DA7A0, hle_GXSetBlendMode,
+               void(uint32_t type, uint32_t src, uint32_t dst, uint32_t logic_op));
+GUEST_DECL_HLE(GXSetZMode, 800DA848, hle_GXSetZMode,
+               void(uint32_t enable, uint32_t func, uint32_t update));
+// Draws the library's own cube with the current state.
+GUEST_DECL_HLE(gx_draw_shape_immediate, 800DAC54, hle_gx_draw_shape_immediate, void());
+// Matrices: a 4x4 projection (type 0 perspective, 1 orthographic); a 3x4 position or normal
+// matrix into a matrix slot.
+GUEST_DECL_HLE(GXSetProjection, 800DAEE8, hle_GXSetProjection, void(uint32_t m44, uint32_t type));
+GUEST_DECL_HLE(GXLoadPosMtxImm, 800DAFD8, hle_GXLoadPosMtxImm, void(uint32_t mtx, uint32_t id));
+GUEST_DECL_HLE(GXLoadNrmMtxImm, 800DB028, hle_GXLoadNrmMtxImm, void(uint32_t mtx, uint32_t id));
+// Fills the texture object from entry `id` of a bound palette file.
+GUEST_DECL_HLE(texture_palette_init_tex_obj, 8016843C, hle_texture_palette_init_tex_obj,
+               void(uint32_t pal, uint32_t obj, uint32_t id));
+}  // namespace gx
 
 // ---- Without a known guest address ----------------------------------------------------------
 // Start-up: resets the state and returns the FIFO handle (the buffer's address).

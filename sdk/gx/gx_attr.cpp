@@ -7,11 +7,13 @@
 void hle_gx_set_vertex_descriptor(uint32_t attr, uint32_t type) {
   gx_log("gx_set_vertex_descriptor", {attr, type});
   if (attr < uint32_t(kGxMaxAttr)) gx_mut().vtx_desc[attr] = type;
+  gx_detail::g_layout_dirty = true;
 }
 
 void hle_gx_clear_vertex_descriptors() {
   gx_log("gx_clear_vertex_descriptors", {});
   gx_mut().vtx_desc.fill(0);
+  gx_detail::g_layout_dirty = true;
 }
 
 void hle_gx_set_vertex_attribute_format(uint32_t fmt, uint32_t attr, uint32_t count, uint32_t type,
@@ -19,6 +21,7 @@ void hle_gx_set_vertex_attribute_format(uint32_t fmt, uint32_t attr, uint32_t co
   gx_log("gx_set_vertex_attribute_format", {fmt, attr, count, type, frac});
   if (fmt < uint32_t(kGxVtxFormats) && attr < uint32_t(kGxMaxAttr))
     gx_mut().vtx_fmt[fmt][attr] = {count, type, frac};
+  gx_detail::g_layout_dirty = true;
 }
 
 void hle_gx_set_vertex_array(uint32_t attr, uint32_t base, uint32_t stride) {

@@ -8,13 +8,22 @@
 #include "runtime/runtime.h"
 #include "sdk/gx/gx_internal.h"
 
+namespace gx_detail {
+GxCalls g_calls;
+size_t g_seq = 0;
+bool g_draw_open = false;
+uint32_t g_tex_dirty = (1u << kGxTexMaps) - 1;
+bool g_layout_dirty = true;
+}  // namespace gx_detail
+
+using gx_detail::g_calls;
+using gx_detail::g_draw_open;
+using gx_detail::g_seq;
+
 namespace {
 GxState g_gx;
 GxDraws g_draws;
-GxCalls g_calls;
 std::vector<GatherWrite> g_stray;
-size_t g_seq = 0;
-bool g_draw_open = false;
 
 // The draws' words: arena[i] holds the entry at position g_base + i. Draws take their words
 // in order, so the live words (from the oldest draw in the history on) are one run that ends
@@ -53,14 +62,85 @@ void on_full(GatherTarget& t, uint64_t e) {
   *t.cur++ = e;
 }
 
-// Draws opened since gx_reset, and how many of the first of them have their byte totals.
-size_t g_draws_made = 0, g_draws_counted = 0;
+// Draws opened since gx_reset, how many of the first of them have their byte totals and how
+// many have their texture maps and vertex layout filled in.
+size_t g_draws_made = 0, g_draws_counted = 0, g_draws_filled = 0;
 
-void close_draw() {
-  GxDraw& d = g_draws.back();
-  d.words.count = uint32_t(port_pos() - d.words.first);
-  g_draw_open = false;
-  g_port.end = g_port.cur;
+// A draw takes the small part of the state at once; its texture maps and vertex layout (most of
+// GxDrawState's bytes, and the same from draw to draw unless set) are kept as positions in
+// histories that get a new entry only when the part was set since the last draw, and are copied
+// into the draw when the history is read (gx_draws). A draw pushes at most one entry per
+// history, so an entry outlives every draw in the history that refers to it.
+constexpr size_t kPartHistory = 2 * kGxMaxDraws;
+static_assert((kPartHistory & (kPartHistory - 1)) == 0 && kPartHistory > kGxMaxDraws + 1);
+
+struct Layout {
+  uint32_t vtx_fmt;  // the format it was taken for (kGxVtxFormats and above: out of range)
+  uint32_t vertex_size;
+  std::array<uint32_t, kGxMaxAttr> desc;
+  std::array<GxVtxAttrFmt, kGxMaxAttr> fmt;
+};
+struct DrawParts {
+  uint32_t tex[kGxTexMaps];  // positions in g_tex_hist[map]
+  uint32_t layout;           // position in g_layouts
+};
+std::unique_ptr<GxTexObj[]> g_tex_hist[kGxTexMaps];
+std::unique_ptr<Layout[]> g_layouts;
+std::unique_ptr<DrawParts[]> g_parts;  // by draw number modulo the draws' capacity
+uint32_t g_tex_pos[kGxTexMaps]{}, g_layout_pos = 0;
+
+void make_histories() {
+  for (auto& h : g_tex_hist) h = std::make_unique<GxTexObj[]>(kPartHistory);
+  g_layouts = std::make_unique<Layout[]>(kPartHistory);
+  g_parts = std::make_unique<DrawParts[]>(kGxMaxDraws);
+  g_layouts[0].vtx_fmt = uint32_t(kGxVtxFormats) + 1;  // matches no draw: the first one pushes
+}
+
+// The positions of the current texture maps and vertex layout, pushing what was set.
+DrawParts take_parts(const GxState& s, uint32_t vtx_fmt) {
+  if (__builtin_expect(!g_parts, 0)) make_histories();
+  if (uint32_t dirty = gx_detail::g_tex_dirty) {
+    for (uint32_t m = 0; m < uint32_t(kGxTexMaps); ++m)
+      if (dirty & (1u << m)) {
+        g_tex_pos[m] = (g_tex_pos[m] + 1) & (kPartHistory - 1);
+        g_tex_hist[m][g_tex_pos[m]] = s.tex[m];
+      }
+    gx_detail::g_tex_dirty = 0;
+  }
+  Layout& last = g_layouts[g_layout_pos];
+  uint32_t fmt = vtx_fmt < uint32_t(kGxVtxFormats) ? vtx_fmt : uint32_t(kGxVtxFormats);
+  if (gx_detail::g_layout_dirty || last.vtx_fmt != fmt) {
+    static const std::array<GxVtxAttrFmt, kGxMaxAttr> kNoFmt{};
+    const auto& f = fmt < uint32_t(kGxVtxFormats) ? s.vtx_fmt[fmt] : kNoFmt;
+    if (last.vtx_fmt != fmt || last.desc != s.vtx_desc || last.fmt != f) {
+      g_layout_pos = (g_layout_pos + 1) & (kPartHistory - 1);
+      Layout& l = g_layouts[g_layout_pos];
+      l.vtx_fmt = fmt;
+      l.desc = s.vtx_desc;
+      l.fmt = f;
+      l.vertex_size = fmt < uint32_t(kGxVtxFormats) ? gx_vertex_size(l.desc, l.fmt) : 0;
+    }
+    gx_detail::g_layout_dirty = false;
+  }
+  DrawParts p;
+  std::copy(std::begin(g_tex_pos), std::end(g_tex_pos), p.tex);
+  p.layout = g_layout_pos;
+  return p;
+}
+
+// Copies the kept parts into the draws in the history that lack them.
+void fill_parts() {
+  size_t oldest = g_draws_made - g_draws.size();
+  for (size_t n = std::max(g_draws_filled, oldest); n < g_draws_made; ++n) {
+    GxDraw& d = g_draws[n - oldest];
+    const DrawParts& p = g_parts[n & (kGxMaxDraws - 1)];
+    for (uint32_t m = 0; m < uint32_t(kGxTexMaps); ++m) d.state.tex[m] = g_tex_hist[m][p.tex[m]];
+    const Layout& l = g_layouts[p.layout];
+    d.state.vtx_desc = l.desc;
+    d.state.vtx_fmt = l.fmt;
+    d.vertex_size = l.vertex_size;
+  }
+  g_draws_filled = g_draws_made;
 }
 
 // Byte totals of the draws in the history that have none yet: the port records only widths.
@@ -96,6 +176,7 @@ uint32_t direct_size(uint32_t attr, const GxVtxAttrFmt& f) {
 GxState& gx_mut() { return g_gx; }
 const GxState& gx_state() { return g_gx; }
 const GxDraws& gx_draws() {
+  fill_parts();
   count_bytes();
   return g_draws;
 }
@@ -110,22 +191,24 @@ std::vector<std::string> gx_call_names() {
   return out;
 }
 
-void gx_log(const char* name, std::initializer_list<uint32_t> args) {
-  if (g_draw_open) close_draw();
-  if (args.size() > kGxMaxCallArgs) {
-    log_line("gx", "%s: %zu arguments, more than a call record holds", name, args.size());
-    std::abort();
-  }
-  GxCall& c = g_calls.push();
-  c.name = name;
-  c.args.n = uint32_t(args.size());
-  std::copy(args.begin(), args.end(), c.args.v);
-  c.seq = g_seq++;
+void gx_detail::close_draw() {
+  GxDraw& d = g_draws.back();
+  d.words.count = uint32_t(port_pos() - d.words.first);
+  g_draw_open = false;
+  g_port.end = g_port.cur;
+}
+
+void gx_detail::too_many_args(const char* name, size_t n) {
+  log_line("gx", "%s: %zu arguments, more than a call record holds", name, n);
+  std::abort();
 }
 
 uint32_t gx_read_color(uint32_t addr) { return R32(addr); }
 
 void gx_install_sink() {
+  // Installed already: the port's own buffer is drained at installation and gets nothing while
+  // the recorder is the target.
+  if (gather_detail::g_target == &g_port) return;
   // Writes that reached the port before the recorder was (re)installed belong to no draw.
   for (const GatherWrite& w : gather_take()) g_stray.push_back(w);
   g_port.full = &on_full;
@@ -163,15 +246,17 @@ uint32_t gx_vertex_size(const std::array<uint32_t, kGxMaxAttr>& desc,
 
 void gx_open_draw(GxShape shape, uint32_t primitive, uint32_t vtx_fmt, uint32_t nverts) {
   const GxState& s = g_gx;
-  if (g_draw_open) close_draw();
-  // The slot may hold an old draw: every field is set.
+  if (g_draw_open) gx_detail::close_draw();
+  const DrawParts parts = take_parts(s, vtx_fmt);
+  g_parts[g_draws_made & (kGxMaxDraws - 1)] = parts;
+  // The slot may hold an old draw: every field is set (the kept parts by fill_parts).
   GxDraw& d = g_draws.push();
   ++g_draws_made;
   d.shape = shape;
   d.primitive = primitive;
   d.vtx_fmt = vtx_fmt;
   d.nverts = nverts;
-  d.vertex_size = 0;
+  d.vertex_size = g_layouts[parts.layout].vertex_size;
   d.bytes = 0;
   d.words.first = port_pos();
   d.words.count = 0;
@@ -184,20 +269,12 @@ void gx_open_draw(GxShape shape, uint32_t primitive, uint32_t vtx_fmt, uint32_t 
     st.pos_mtx = s.pos_mtx[s.current_mtx / 3];
   else
     st.pos_mtx = GxMtxSlot{};
-  st.tex = s.tex;
   st.blend = s.blend;
   st.z = s.z;
   st.cull = s.cull;
   st.num_tev_stages = s.num_tev_stages;
   st.num_chans = s.num_chans;
   st.num_tex_gens = s.num_tex_gens;
-  st.vtx_desc = s.vtx_desc;
-  if (vtx_fmt < uint32_t(kGxVtxFormats)) {
-    st.vtx_fmt = s.vtx_fmt[vtx_fmt];
-    d.vertex_size = gx_vertex_size(st.vtx_desc, st.vtx_fmt);
-  } else {
-    st.vtx_fmt = {};
-  }
   g_draw_open = shape == GxShape::Primitive;
   // The port appends to the free arena after the last draw's words.
   if (g_draw_open) g_port.end = g_arena.data() + g_arena.size();
@@ -206,6 +283,8 @@ void gx_open_draw(GxShape shape, uint32_t primitive, uint32_t vtx_fmt, uint32_t 
 void gx_state_defaults(GxState& s) {
   s = GxState{};
   for (auto& t : s.swap_table) t = {0, 1, 2, 3};
+  gx_detail::g_tex_dirty = (1u << kGxTexMaps) - 1;
+  gx_detail::g_layout_dirty = true;
 }
 
 void gx_reset() {
@@ -215,7 +294,7 @@ void gx_reset() {
   g_stray.clear();
   g_seq = 0;
   g_draw_open = false;
-  g_draws_made = g_draws_counted = 0;
+  g_draws_made = g_draws_counted = g_draws_filled = 0;
   // The arena is kept for the next frames; positions count from 0 again.
   g_base = 0;
   g_port.cur = g_port.end = g_arena.data();

@@ -35,7 +35,10 @@ void hle_GXInitTexObjLOD(uint32_t obj, uint32_t min_filter, uint32_t mag_filter,
 
 void hle_gx_load_texture_object(uint32_t obj, uint32_t map) {
   gx_log("gx_load_texture_object", {obj, map});
-  if (map < uint32_t(kGxTexMaps)) gx_mut().tex[map] = gx_read_tex_obj(obj);
+  if (map < uint32_t(kGxTexMaps)) {
+    gx_mut().tex[map] = gx_read_tex_obj(obj);
+    gx_detail::g_tex_dirty |= 1u << map;
+  }
 }
 
 uint32_t hle_gx_tex_obj_get_width(uint32_t obj) { return R16(obj + 4); }

@@ -14,6 +14,10 @@ uint32_t host_sum(uint32_t a, int32_t b, float f, double d, uint8_t small) {
 float host_half(float x) { return x / 2; }
 uint32_t host_ctx(Ctx* c, uint32_t a) { return c->r[13] + a; }
 uint64_t host_wide(uint32_t a, int64_t b, uint32_t d) { return uint64_t(b) + a + d; }
+// Stand-ins with effects, called in place through their declarations.
+uint32_t g_host_seen = 0;
+void host_note(uint8_t low, float f) { g_host_seen = low * 1000u + uint32_t(f); }
+int32_t host_count(uint32_t a) { return int32_t(++g_host_seen + a); }
 }  // namespace
 
 namespace table_test {
@@ -26,6 +30,8 @@ GUEST_DECL(typed_ctx, 817E0048, uint32_t(uint32_t a));
 GUEST_DECL(typed_wide, 817E004C, uint64_t(uint32_t a, int64_t b, uint32_t d));
 GUEST_DECL(test_printf, 817E0050, uint32_t(uint32_t format, ...));
 GUEST_DECL(test_unregistered, 817E0F00, void());
+GUEST_DECL_HLE(hle_note, 817E0080, host_note, void(uint32_t low, float f));
+GUEST_DECL_HLE(hle_count, 817E0084, host_count, uint32_t(uint32_t a));
 }  // namespace table_test
 using namespace table_test;
 
@@ -44,6 +50,8 @@ HLE_FN(817E0048, 4, typed_ctx, host_ctx);
 HLE_FN(817E004C, 4, typed_wide, host_wide);
 // Answers its r4 and whether floats came in registers.
 GUEST_FN(817E0050, 16, test_printf) { c->r[3] = c->r[4] * 2 + (cr_bit(c, 6) ? 1 : 0); }
+HLE_FN(817E0080, 4, hle_note, host_note);
+HLE_FN(817E0084, 4, hle_count, host_count);
 
 namespace {
 class RuntimeTableTest : public GuestTest {};
@@ -183,6 +191,41 @@ TEST_F(RuntimeTableTest, PureStandInsDeferToWhateverTheTableHolds) {
   // A registration that is not the one at the address is not run in place either.
   EXPECT_THROW(call_stand_in<host_half>(&c, 0x80001300, &hle_adapt<host_half>, 5.0f),
                DispatchFailure);
+}
+
+TEST_F(RuntimeTableTest, StandInsDeclaredWithTheirBodyRunInPlaceWithTheEffectOfACall) {
+  c.pc = 0x80009990;
+  c.r[5] = 0x55555555u;
+  Ctx called = c;
+  g_host_seen = 0;
+  hle_note(&c, 0x1234u, 7.5f);
+  EXPECT_EQ(g_host_seen, 0x34u * 1000u + 7u) << "the body gets what its adapter would read";
+  g_host_seen = 0;
+  call(&called, hle_note.addr, 0x1234u, 7.5f);
+  EXPECT_EQ(g_host_seen, 0x34u * 1000u + 7u);
+  EXPECT_EQ(c.r[3], 0x1234u) << "the register holds the declaration's whole word";
+  EXPECT_TRUE(same_registers(c, called)) << "arguments and lr as the call leaves them";
+  // The declaration's result type reads r3 as the call would.
+  g_host_seen = 0xFFFFFFF0u;
+  uint32_t r = hle_count(&c, 2u);
+  g_host_seen = 0xFFFFFFF0u;
+  uint32_t r_called = call<uint32_t>(&called, hle_count.addr, 2u);
+  EXPECT_EQ(r, 0xFFFFFFF3u);
+  EXPECT_EQ(r, r_called);
+  EXPECT_TRUE(same_registers(c, called));
+  EXPECT_EQ(c.pc, 0x80009990u);
+}
+
+TEST_F(RuntimeTableTest, StandInsDeclaredWithTheirBodyDeferToAFake) {
+  Fake count(hle_count);
+  count.returns(77);
+  g_host_seen = 0;
+  c.pc = 0x80009990;
+  EXPECT_EQ(hle_count(&c, 5u), 77u);
+  EXPECT_EQ(g_host_seen, 0u) << "the body does not run under a fake";
+  ASSERT_EQ(count.count(), 1u);
+  EXPECT_EQ(count.call(0).arg(0), 5u);
+  EXPECT_EQ(count.call(0).lr, 0x80009990u);
 }
 
 TEST_F(RuntimeTableTest, VariadicCallsFlagFloatArguments) {

@@ -131,3 +131,95 @@ TEST_F(GxTest, WordArenaIsReusedFromFrameToFrame) {
   expect_draw(gx_draws().back(), draws_per_frame - 1, words);
 }
 }  // namespace
+
+namespace {
+constexpr uint32_t kTexObjs = 0x80340000;
+
+// Loads a texture of width `w` (object `k` of a block) into `map`.
+void load_texture(Ctx* c, uint32_t k, uint32_t w, uint32_t map) {
+  uint32_t obj = kTexObjs + k * kGxTexObjSize;
+  hle_GXInitTexObj(obj, 0x80400000u + w, w, 8, 6, 0, 0, 0);
+  gx::gx_load_texture_object(c, obj, map);
+}
+
+TEST_F(GxTest, DrawsShowTheTexturesAndLayoutOfTheirBeginWhateverCameAfter) {
+  load_texture(&c, 0, 16, 0);
+  gx::gx_set_vertex_descriptor(&c, kGxAttrPos, 1u);
+  gx::gx_set_vertex_attribute_format(&c, 0u, kGxAttrPos, 1u, 4u, 0u);  // xyz f32: 12 bytes
+  gx::GXBegin(&c, uint32_t(kGxPoints), 0u, 1u);
+  load_texture(&c, 1, 32, 0);
+  load_texture(&c, 2, 64, 2);
+  gx::gx_set_vertex_descriptor(&c, kGxAttrClr0, 1u);
+  gx::gx_set_vertex_attribute_format(&c, 0u, kGxAttrClr0, 1u, 5u, 0u);  // RGBA8: 4 bytes
+  gx::GXBegin(&c, uint32_t(kGxPoints), 0u, 1u);
+  // The same layout set again, then format 1 (position only, as 16-bit pairs) and one out of
+  // range.
+  gx::gx_clear_vertex_descriptors(&c);
+  gx::gx_set_vertex_descriptor(&c, kGxAttrPos, 1u);
+  gx::gx_set_vertex_descriptor(&c, kGxAttrClr0, 1u);
+  gx::GXBegin(&c, uint32_t(kGxPoints), 0u, 1u);
+  gx::gx_set_vertex_attribute_format(&c, 1u, kGxAttrPos, 0u, 3u, 0u);
+  gx::GXBegin(&c, uint32_t(kGxPoints), 1u, 1u);
+  gx::GXBegin(&c, uint32_t(kGxPoints), 9u, 1u);
+  hle_GXInit(0x80500000u, 0x10000u);
+  gx::GXBegin(&c, uint32_t(kGxPoints), 0u, 1u);
+  // Everything changes again before the history is read.
+  load_texture(&c, 3, 128, 0);
+  gx::gx_set_vertex_attribute_format(&c, 0u, kGxAttrPos, 0u, 4u, 0u);
+
+  struct Want {
+    uint32_t width0, width2, vtx_fmt, vertex_size, desc_clr0;
+  } want[] = {{16, 0, 0, 12, 0}, {32, 64, 0, 16, 1}, {32, 64, 0, 16, 1},
+              {32, 64, 1, 6, 1},  // xy s16 and colour 0 in format 1's default (16-bit)
+              {32, 64, 9, 0, 1}, {0, 0, 0, 0, 0}};
+  const GxDraws& draws = gx_draws();
+  ASSERT_EQ(draws.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    const GxDraw& d = draws[i];
+    const Want& w = want[i];
+    EXPECT_EQ(d.state.tex[0].width, w.width0) << "draw " << i;
+    EXPECT_EQ(d.state.tex[0].image, w.width0 ? 0x80400000u + w.width0 : 0u) << "draw " << i;
+    EXPECT_EQ(d.state.tex[0].addr == 0, w.width0 == 0) << "draw " << i;
+    EXPECT_EQ(d.state.tex[2].width, w.width2) << "draw " << i;
+    EXPECT_EQ(d.state.vtx_desc[kGxAttrClr0], w.desc_clr0) << "draw " << i;
+    EXPECT_EQ(d.vertex_size, w.vertex_size) << "draw " << i;
+    EXPECT_EQ(d.vertex_size, d.vtx_fmt < uint32_t(kGxVtxFormats)
+                                 ? gx_vertex_size(d.state.vtx_desc, d.state.vtx_fmt)
+                                 : 0u)
+        << "draw " << i;
+  }
+  EXPECT_EQ(draws[3].state.vtx_fmt[kGxAttrPos], (GxVtxAttrFmt{0, 3, 0}));
+  EXPECT_EQ(draws[4].state.vtx_fmt[kGxAttrPos], (GxVtxAttrFmt{})) << "no format out of range";
+  EXPECT_EQ(draws[2].state.vtx_fmt[kGxAttrPos], (GxVtxAttrFmt{1, 4, 0}));
+}
+
+// More draws than the history keeps, each with its own texture and, every fifth, its own
+// layout, with the history read part way: every kept draw shows what it began with.
+TEST_F(GxTest, DrawsKeepTheirTexturesAndLayoutAcrossAFullHistory) {
+  const uint32_t total = kGxMaxDraws + 700;
+  auto run = [&](uint32_t from, uint32_t to) {
+    for (uint32_t i = from; i < to; ++i) {
+      load_texture(&c, i % 64, 1 + i, i % 2);
+      if (i % 5 == 0) gx::gx_set_vertex_attribute_format(&c, 0u, kGxAttrPos, i % 2, 4u, 0u);
+      gx::GXBegin(&c, uint32_t(kGxPoints), 0u, 1u);
+    }
+  };
+  gx::gx_set_vertex_descriptor(&c, kGxAttrPos, 1u);
+  run(0, 300);
+  ASSERT_EQ(gx_draws().size(), 300u);
+  EXPECT_EQ(gx_draws()[299].state.tex[1].width, 300u);
+  run(300, total);
+  const GxDraws& draws = gx_draws();
+  ASSERT_EQ(draws.size(), kGxMaxDraws);
+  for (size_t k = 0; k < draws.size(); ++k) {
+    uint32_t i = total - kGxMaxDraws + uint32_t(k);
+    const GxDraw& d = draws[k];
+    // The map loaded for draw i, and the other map as draw i - 1 left it.
+    ASSERT_EQ(d.state.tex[i % 2].width, 1 + i) << "draw " << i;
+    ASSERT_EQ(d.state.tex[(i + 1) % 2].width, i) << "draw " << i;
+    uint32_t count = (i - i % 5) % 2;  // the format of the last fifth draw: xy or xyz
+    ASSERT_EQ(d.state.vtx_fmt[kGxAttrPos].count, count) << "draw " << i;
+    ASSERT_EQ(d.vertex_size, count ? 12u : 8u) << "draw " << i;
+  }
+}
+}  // namespace
