@@ -473,3 +473,13 @@ GUEST_FN(80019388, 924, draw2d::quad2d_add_composite) {
   }
   c->r[3] = 0;
 }
+
+int32_t draw2d::quad2d_add_grey(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t handle,
+                                int32_t src_x, int32_t src_y, int32_t src_w, int32_t src_h,
+                                float angle, uint32_t grey, uint32_t blend) {
+  GuestFrame fr(c, 16);
+  W32(fr.at(0), uint32_t(src_h));
+  W32(fr.at(4), grey & 0xFF);
+  W32(fr.at(8), blend);
+  return draw2d::quad2d_add_colour(c, x, y, w, h, int32_t(handle), src_x, src_y, src_w, angle);
+}

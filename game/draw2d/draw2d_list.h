@@ -36,6 +36,11 @@ GUEST_DECL(quad2d_rotate_corners, 80018758, void(uint32_t corners, float angle))
 GUEST_DECL(quad2d_add_colour, 8001890C,
            int32_t(int32_t x, int32_t y, int32_t w, int32_t h, int32_t handle, int32_t src_x,
                    int32_t src_y, int32_t src_w, float angle));
+// quad2d_add_colour as its callers make the call (a host helper): the source height, the grey
+// level (low byte) and the blend byte in the outgoing stack words at +8, +12 and +16.
+int32_t quad2d_add_grey(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t handle,
+                        int32_t src_x, int32_t src_y, int32_t src_w, int32_t src_h, float angle,
+                        uint32_t grey = 255, uint32_t blend = 0);
 // r3-r6 x, y, w, h (screen units), r7 handle, r8-r10 source x, y, width (texels), f1 angle;
 // stack +8 source height, +12 colour, +16 blend byte (low byte: 0 alpha blend, else additive).
 GUEST_DECL(quad2d_add, 80018964,

@@ -53,11 +53,7 @@ uint32_t cue(Ctx* c, uint32_t name) { return sound::sound_play_cue(c, kStage1Ban
 // quad2d_add_colour with its source height, grey level and flag in the outgoing stack words.
 void quad(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tex, int32_t sx, int32_t sy,
           int32_t sw, int32_t sh, float angle) {
-  GuestFrame fr(c, 16);
-  W32(fr.at(0), uint32_t(sh));
-  W32(fr.at(4), 255);
-  W32(fr.at(8), 0);
-  draw2d::quad2d_add_colour(c, x, y, w, h, int32_t(tex), sx, sy, sw, angle);
+  draw2d::quad2d_add_grey(c, x, y, w, h, tex, sx, sy, sw, sh, angle);
 }
 
 // A body clip quad: mirrored actors read the source from its right edge.

@@ -51,11 +51,7 @@ void add16(uint32_t a, uint16_t n) { W16(a, uint16_t(R16(a) + n)); }
 // quad2d_add_colour with its source height, grey level and blend byte in the stack words.
 void quad(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tex, int32_t sx, int32_t sy,
           int32_t sw, int32_t sh, uint32_t grey) {
-  GuestFrame fr(c, 16);
-  W32(fr.at(0), uint32_t(sh));
-  W32(fr.at(4), grey & 0xFF);
-  W32(fr.at(8), 0);
-  draw2d::quad2d_add_colour(c, x, y, w, h, int32_t(tex), sx, sy, sw, K(kImgS10Zero));
+  draw2d::quad2d_add_grey(c, x, y, w, h, tex, sx, sy, sw, sh, K(kImgS10Zero), grey);
 }
 
 // The gate of a start: figures 1 and 6 are never up together.

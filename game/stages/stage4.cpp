@@ -70,11 +70,7 @@ int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
 // quad2d_add_colour from a source rectangle, full grey level, flag 0 and no rotation.
 void sprite(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tex, int32_t sx,
             int32_t sy, int32_t sw, int32_t sh) {
-  GuestFrame fr(c, 16);
-  W32(fr.at(0), uint32_t(sh));
-  W32(fr.at(4), 255);
-  W32(fr.at(8), 0);
-  draw2d::quad2d_add_colour(c, x, y, w, h, int32_t(tex), sx, sy, sw, K(kImgS4Zero));
+  draw2d::quad2d_add_grey(c, x, y, w, h, tex, sx, sy, sw, sh, K(kImgS4Zero));
 }
 // The same from the texture's origin.
 void quad(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tex, int32_t sw,

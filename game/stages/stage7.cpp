@@ -210,11 +210,7 @@ namespace {
 // quad2d_add_colour with its source height, grey level and flag in the outgoing stack words.
 void quad(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tex, int32_t sx, int32_t sy,
           int32_t sw, int32_t sh, uint32_t grey, uint32_t flag = 0) {
-  GuestFrame fr(c, 16);
-  W32(fr.at(0), uint32_t(sh));
-  W32(fr.at(4), grey & 0xFF);
-  W32(fr.at(8), flag);
-  draw2d::quad2d_add_colour(c, x, y, w, h, int32_t(tex), sx, sy, sw, K(kImgS7Zero));
+  draw2d::quad2d_add_grey(c, x, y, w, h, tex, sx, sy, sw, sh, K(kImgS7Zero), grey, flag);
 }
 
 constexpr uint32_t kColour[2] = {0xFFFF0000u, 0xFF0000FFu};  // player 0's and 1's columns

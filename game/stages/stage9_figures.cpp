@@ -29,11 +29,7 @@ bool valid_index(int8_t i) { return i >= 0 && i < 16; }
 // quad2d_add_colour with its source height, grey 255 and mode 0 in the outgoing stack words.
 void quad(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tex, int32_t sx, int32_t sy,
           int32_t sw, int32_t sh, float angle) {
-  GuestFrame fr(c, 16);
-  W32(fr.at(0), uint32_t(sh));
-  W32(fr.at(4), 255);
-  W32(fr.at(8), 0);
-  draw2d::quad2d_add_colour(c, x, y, w, h, int32_t(tex), sx, sy, sw, angle);
+  draw2d::quad2d_add_grey(c, x, y, w, h, tex, sx, sy, sw, sh, angle);
 }
 }  // namespace
 
