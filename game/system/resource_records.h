@@ -46,8 +46,10 @@ GUEST_DECL(resource_callback_dispatch, 8007FA10,
 // movie textures. (Also known as mesh_movie_bind.)
 GUEST_DECL(movie_texture_release_if_set, 8007FB54,
            void(uint32_t mesh, uint32_t record, uint32_t frame, int8_t flag));
-// Not translated yet. r3 `media_record`, r4 frame word, r5 column, r6 row: the byte at
-// (column, row) of the current 8-bit plane of the record's movie, 255 when it has none.
+// r3 `media_record`, r4 frame word (not read), r5 column, r6 row: the byte at (column, row) of
+// the shown frame's 8-bit plane of the record's movie, 255 when the record has no open movie,
+// the movie no frame buffers or the frame no plane. Column and row are not checked: the callers
+// keep them inside the picture.
 GUEST_DECL(resource_plane_lookup, 8007FE3C,
            uint32_t(uint32_t record, uint32_t frame, int32_t column, int32_t row));
 

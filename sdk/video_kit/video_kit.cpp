@@ -573,11 +573,20 @@ uint32_t hle_video_kit_get_frame_buffers_info(uint32_t handle, uint32_t desc) {
   return 1;
 }
 
+namespace {
+// The handle's word naming the shown set of the registered description.
+void show_set(uint32_t handle, const Movie& m) {
+  uint32_t cur = R32(m.desc + fb::kCurrent);
+  W32(handle + kh::kShownSet, m.desc + fb::kSetSize * (cur < m.sets ? cur : 0));
+}
+}  // namespace
+
 uint32_t hle_video_kit_register_frame_buffers(uint32_t handle, uint32_t desc) {
   Movie* m = find(handle);
   if (!m) return fail("register %08X: not an open handle", handle);
   m->desc = 0;
   m->sets = 0;
+  W32(handle + kh::kShownSet, 0);
   if (!mem_valid(desc, fb::kSize)) return fail("frame-buffer description at %08X unreadable", desc);
   uint32_t sets = R32(desc + fb::kSetCount);
   if (sets == 0 || sets > fb::kMaxSets) return fail("%u frame-buffer sets", sets);
@@ -600,6 +609,7 @@ uint32_t hle_video_kit_register_frame_buffers(uint32_t handle, uint32_t desc) {
   std::copy(&planes[0][0], &planes[0][0] + fb::kMaxSets * fb::kPlanes, &m->planes[0][0]);
   m->desc = desc;
   m->sets = sets;
+  show_set(handle, *m);
   return 1;
 }
 
@@ -659,6 +669,7 @@ uint32_t hle_video_kit_decode_frame(uint32_t handle) {
     return 0;
   }
   W32(m->desc + fb::kCurrent, s);
+  show_set(handle, *m);
   W32(handle + kh::kFrame, m->want);
   m->want = m->next;
   return 1;

@@ -25,7 +25,7 @@ inline constexpr uint32_t kOpenFromMemory = 0x4000000u;
 
 // The handle record (guest memory, the kit's).
 namespace handle {
-inline constexpr uint32_t kSize = 64;
+inline constexpr uint32_t kSize = 192;
 inline constexpr uint32_t kWidth = 0, kHeight = 4;  // u32 luma size in pixels
 inline constexpr uint32_t kFrameCount = 8;          // u32
 inline constexpr uint32_t kFrame = 12;              // u32 frame last decoded, from 1 (0: none)
@@ -33,6 +33,10 @@ inline constexpr uint32_t kFlags = 16;              // u32 the open flags
 inline constexpr uint32_t kRateNumerator = 20, kRateDivisor = 24;  // u32 frames per second
 inline constexpr uint32_t kReadError = 28;  // u32 non-zero after a failed read or decode
 inline constexpr uint32_t kHasAlpha = 32;   // u32 1 when the movie has an alpha plane
+// u32 the registered description advanced to its current set (description + kSetSize x
+// current), 0 while none is registered: the game's picture lookups read the shown frame's alpha
+// plane through it, its buffer at +64 and its pitch at +68.
+inline constexpr uint32_t kShownSet = 184;
 }  // namespace handle
 
 // The frame-buffer description (120 bytes, the game's memory): filled by

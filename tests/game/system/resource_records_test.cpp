@@ -5,7 +5,9 @@
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/system/registry.h"
+#include "game/video/movie_manager.h"
 #include "runtime/irq.h"
+#include "sdk/video_kit/video_kit.h"
 #include "tests/game/system/system_fixture.h"
 
 namespace {
@@ -296,3 +298,52 @@ TEST_F(MoviePictureTest, MovieBindStoresTheFlagAndPassesTheFrameOn) {
   EXPECT_EQ(release.count(), 2u);
 }
 }  // namespace
+
+// The stages' shot lookups through resource_forward_op: the byte of the shown set's alpha plane
+// of the record's open movie; 255 for each missing link.
+TEST_F(MoviePictureTest, PlaneLookupReadsTheShownSetOfAnOpenMovie) {
+  namespace mo = video::movie_object;
+  namespace vfb = video_kit::frame_buffers;
+  constexpr uint32_t kRecord = 0x80350000, kMovieObj = 0x80350100, kHandle = 0x80350300,
+                     kDesc = 0x80350400, kPixels = 0x80351000, kPitch = 40;
+  struct Case {
+    const char* what;
+    bool movie;
+    uint32_t state;
+    bool handle, shown, pixels;
+    uint32_t set;
+    uint32_t expect;
+  } cases[] = {
+      {"no movie", false, mo::kStateOpen, true, true, true, 0, 255},
+      {"movie still reading", true, mo::kStateReading, true, true, true, 0, 255},
+      {"movie closed", true, mo::kStateClosed, true, true, true, 0, 255},
+      {"no kit handle", true, mo::kStateOpen, false, true, true, 0, 255},
+      {"no buffers registered", true, mo::kStateOpen, true, false, true, 0, 255},
+      {"no alpha plane", true, mo::kStateOpen, true, true, false, 0, 255},
+      {"set 0 shown", true, mo::kStateOpen, true, true, true, 0, 0xA0},
+      {"set 1 shown", true, mo::kStateOpen, true, true, true, 1, 0xA1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    mem_fill(kRecord, 0, 0x2000);
+    put_u32(kRecord + sys::media_record::kMovie, k.movie ? kMovieObj : 0);
+    put_u32(kMovieObj + mo::kState, k.state);
+    put_u32(kMovieObj + mo::kKitHandle, k.handle ? kHandle : 0);
+    const uint32_t shown = kDesc + vfb::kSetSize * k.set;
+    put_u32(kHandle + video_kit::handle::kShownSet, k.shown ? shown : 0);
+    for (uint32_t s = 0; s < vfb::kMaxSets; ++s) {
+      const uint32_t alpha = kDesc + vfb::plane(s, vfb::kAlpha), pixels = kPixels + 0x400 * s;
+      put_u32(alpha + vfb::kBuffer, k.pixels ? pixels : 0);
+      put_u32(alpha + vfb::kPitch, kPitch);
+      put_u8(pixels + 7 * kPitch + 5, uint8_t(0xA0 + s));  // column 5, row 7
+      // The luma plane of the set holds something else at the same point.
+      put_u32(kDesc + vfb::plane(s, vfb::kLuma) + vfb::kBuffer, pixels + 0x200);
+      put_u32(kDesc + vfb::plane(s, vfb::kLuma) + vfb::kPitch, kPitch);
+      put_u8(pixels + 0x200 + 7 * kPitch + 5, 0x11);
+    }
+    EXPECT_EQ(sys::resource_forward_op(&c, kRecord, 3u, 5, 7) & 0xFF, k.expect);
+  }
+  // The neighbours of the point are other bytes: column and row are not swapped.
+  put_u8(kPixels + 0x400 + 5 * kPitch + 7, 0x33);  // set 1, the last case's shown set
+  EXPECT_EQ(sys::resource_forward_op(&c, kRecord, 3u, 7, 5), 0x33u);
+}

@@ -77,12 +77,15 @@ TEST_F(VideoKitTest, DecodesEveryFrameBitForBitIntoTheRegisteredPlanes) {
       EXPECT_EQ(R32(kDesc + fb::plane(s, fb::kBlueDiff)), 1u);
       EXPECT_EQ(R32(kDesc + fb::plane(s, fb::kAlpha)), k.alpha ? 1u : 0u);
     }
+    EXPECT_EQ(R32(h + kh::kShownSet), 0u);
     ASSERT_EQ(hle_video_kit_register_frame_buffers(h, kDesc), 1u);
+    EXPECT_EQ(R32(h + kh::kShownSet), kDesc);
     for (int f = 1; f <= k.spec.frames; ++f) {
       ASSERT_EQ(hle_video_kit_goto_frame(h, f, 0), 1u);
       ASSERT_EQ(hle_video_kit_decode_frame(h), 1u) << video_kit_last_error_text();
       uint32_t set = uint32_t(f) % 2;  // sets alternate, starting after the current set 0
       EXPECT_EQ(R32(kDesc + fb::kCurrent), set);
+      EXPECT_EQ(R32(h + kh::kShownSet), kDesc + fb::kSetSize * set);
       EXPECT_EQ(R32(h + kh::kFrame), uint32_t(f));
       EXPECT_TRUE(planes_of_set(kDesc, set) == movie_expected_planes(k.spec, f)) << "frame " << f;
     }
@@ -402,7 +405,7 @@ TEST_F(VideoKitTest, WithoutMemoryTheOpenFailsAndTheErrorHasNoGuestText) {
   } cases[] = {
       {"no callbacks", 0, false, "movie at 90100000: no memory callbacks set"},
       {"the callback has no memory", kKitAlloc, true,
-       "movie at 90100000: no memory for the kit's records (2176 bytes)"},
+       "movie at 90100000: no memory for the kit's records (6272 bytes)"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
