@@ -56,7 +56,6 @@ constexpr uint32_t kBackground = 0x40;
 uint32_t fig(uint32_t t) { return kObj + so::kFigures + t * fg::kSize; }
 uint32_t req(uint32_t i) { return kObj + so::kQueue + i * rq::kSize; }
 uint32_t mark(uint32_t i) { return kObj + so::kMarks + i * pm::kSize; }
-uint32_t aim(uint32_t p) { return video::kPlayerAimRecords + p * ar::kSize; }
 uint32_t player(uint32_t p) { return play::kPlayerTable + p * pr::kSize; }
 uint32_t setup_row(uint32_t n) { return kStageSetupRecord + n * row::kSize; }
 int32_t points(uint32_t s) { return RS32(kObj + so::kPoints + 4 * s); }
@@ -885,9 +884,7 @@ class Stage10RootTest : public Stage10Test {
       t->r[3] = t->r[4] == hit_figure && int32_t(t->r[5]) == hit_x ? uint32_t(hit_result) : 0;
     });
   }
-  void shoot(uint32_t p, int32_t x, int32_t y, int32_t trigger = 1) {
-    put_words(aim(p), {uint32_t(x), uint32_t(y), 0, uint32_t(trigger)});
-  }
+  void shoot(uint32_t p, int32_t x, int32_t y, int32_t trigger = 1) { shoot_at(p, x, y, trigger); }
   struct Tested {
     uint32_t slot, figure;
     int32_t x;
@@ -1654,14 +1651,10 @@ class Stage10ProtocolTest : public GuestTest {
   static uint32_t record() { return stage_table_record(kStageIndex); }
   // One frame of the play scene; the triggers are let go afterwards.
   uint32_t frame(float dt) {
-    const uint32_t r = stage_table_frame(&c, kStageIndex, dt);
-    for (uint32_t p = 0; p < 2; ++p) put_u32(aim(p) + ar::kTrigger, 2);
-    os_sleep_ticks(&c, int64_t(16 * kTicksPerMs));
+    const uint32_t r = play_frame(&c, kStageIndex, dt);
     return r;
   }
-  void shoot(uint32_t p, int32_t x, int32_t y) {
-    put_words(aim(p), {uint32_t(x), uint32_t(y), 0, 1});
-  }
+  void shoot(uint32_t p, int32_t x, int32_t y) { shoot_at(p, x, y); }
   GuestHeap heap{0x81000000u, 32};
   Fakes fakes;
   std::vector<Quad> quads;

@@ -43,7 +43,6 @@ uint32_t enemy(uint32_t i) { return kObj + so::kEnemies + i * en::kSize; }
 uint32_t blast(uint32_t i) { return kObj + so::kBlasts + i * bl::kSize; }
 uint32_t shot(uint32_t i) { return kObj + so::kShots + i * sh::kSize; }
 uint32_t player(uint32_t p) { return play::kPlayerTable + p * pr::kSize; }
-uint32_t aim(uint32_t p) { return video::kPlayerAimRecords + p * ar::kSize; }
 
 // The view and the image constants the stage reads, chosen so that the tests can follow the
 // arithmetic.
@@ -1092,14 +1091,10 @@ class Stage3ProtocolTest : public GuestTest {
   // One frame of the play scene: the stage's update root through its table entry; the
   // triggers are let go afterwards.
   uint32_t frame(float dt) {
-    const uint32_t r = stage_table_frame(&c, kStageIndex, dt);
-    for (uint32_t p = 0; p < 2; ++p) put_u32(aim(p) + ar::kTrigger, 2);
-    sleep_ms(&c, 16);
+    const uint32_t r = play_frame(&c, kStageIndex, dt);
     return r;
   }
-  void shoot(uint32_t p, int32_t x, int32_t y) {
-    put_words(aim(p), {uint32_t(x), uint32_t(y), 0, 1});
-  }
+  void shoot(uint32_t p, int32_t x, int32_t y) { shoot_at(p, x, y); }
   GuestHeap heap{0x81000000u, 32};
   Fakes fakes;
   std::vector<Quad> quads;

@@ -761,7 +761,6 @@ namespace pr = play::player_record;
 namespace ar = video::aim_record;
 constexpr uint32_t kStageIndex = 4;
 constexpr uint64_t kTicksPerMs = 243'000'000 / 4 / 1000;
-uint32_t aim(uint32_t p) { return video::kPlayerAimRecords + p * ar::kSize; }
 
 class Stage4ProtocolTest : public Stage4Test {
  protected:
@@ -819,9 +818,7 @@ class Stage4ProtocolTest : public Stage4Test {
   }
   // One frame of the play scene through the stage's table entry; the triggers are let go after.
   uint32_t frame(float dt) {
-    const uint32_t r = stage_table_frame(&c, kStageIndex, dt);
-    for (uint32_t p = 0; p < 2; ++p) put_u32(aim(p) + ar::kTrigger, 2);
-    os_sleep_ticks(&c, int64_t(16 * kTicksPerMs));
+    const uint32_t r = play_frame(&c, kStageIndex, dt);
     ++frames;
     return r;
   }
@@ -832,9 +829,7 @@ class Stage4ProtocolTest : public Stage4Test {
       ASSERT_EQ(frame(0.5f), 0u) << "frame " << frames + 1;
     }
   }
-  void shoot(uint32_t p, int32_t x, int32_t y) {
-    put_words(aim(p), {uint32_t(x), uint32_t(y), 0, 1});
-  }
+  void shoot(uint32_t p, int32_t x, int32_t y) { shoot_at(p, x, y); }
   uint32_t count_cue(uint32_t cue) const {
     return uint32_t(std::count(cues.begin(), cues.end(), cue));
   }

@@ -33,8 +33,6 @@ using namespace stage_test;
 using namespace stage6_test;
 namespace ar = video::aim_record;
 
-uint32_t aim(uint32_t p) { return video::kPlayerAimRecords + p * ar::kSize; }
-
 class Stage6UpdateTest : public GuestTest {
  protected:
   void SetUp() override {
@@ -72,9 +70,7 @@ class Stage6UpdateTest : public GuestTest {
     for (uint32_t p = 0; p < 2; ++p) put_u32(aim(p) + ar::kTrigger, video::kTriggerHeld);
     return r;
   }
-  void shoot(uint32_t p, int32_t x, int32_t y) {
-    put_words(aim(p), {uint32_t(x), uint32_t(y), 0, uint32_t(video::kTriggerPulled)});
-  }
+  void shoot(uint32_t p, int32_t x, int32_t y) { shoot_at(p, x, y); }
   // Marks put in the overlay list: x, y, player row.
   std::vector<std::vector<uint32_t>> marks() {
     std::vector<std::vector<uint32_t>> out;
@@ -403,14 +399,10 @@ class Stage6ProtocolTest : public GuestTest {
   }
   static uint32_t record() { return stage_table_record(kStageIndex); }
   uint32_t frame(float dt) {
-    const uint32_t r = stage_table_frame(&c, kStageIndex, dt);
-    for (uint32_t p = 0; p < 2; ++p) put_u32(aim(p) + ar::kTrigger, video::kTriggerHeld);
-    os_sleep_ticks(&c, int64_t(16 * kTicksPerMs));
+    const uint32_t r = play_frame(&c, kStageIndex, dt);
     return r;
   }
-  void shoot(uint32_t p, int32_t x, int32_t y) {
-    put_words(aim(p), {uint32_t(x), uint32_t(y), 0, uint32_t(video::kTriggerPulled)});
-  }
+  void shoot(uint32_t p, int32_t x, int32_t y) { shoot_at(p, x, y); }
   GuestHeap heap{0x81000000u, 32};
   Fakes fakes;
   std::vector<Quad> quads;

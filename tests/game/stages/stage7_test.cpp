@@ -39,7 +39,6 @@ constexpr uint32_t kObj = 0x80600000;  // a stage object laid out by the tests
 constexpr uint32_t kMap = 0x80700000;  // its score map, 256 bytes a row
 constexpr uint32_t kRec = kObj + so::kMedia4 + so::kMediaSize;  // media record 5
 
-uint32_t aim(uint32_t p) { return video::kPlayerAimRecords + p * ar::kSize; }
 uint32_t shot(uint32_t p, uint32_t k) { return kObj + so::kShots + p * 48 + k * 8; }
 uint32_t shot_points(uint32_t p, uint32_t k) { return kObj + so::kShotPoints + p * 24 + k * 4; }
 int32_t total(uint32_t p) { return RS32(kObj + so::kTotalPoints + 4 * p); }
@@ -132,9 +131,7 @@ class Stage7ShotTest : public Stage7Test {
         [this](Ctx* t) { t->r[3] = int32_t(t->r[5]) >= solid_from ? 7 : 0; });
     fakes.add({draw2d::overlay_list_add, sound::sound_play_cue});
   }
-  void pull(uint32_t p, int32_t x, int32_t y, int32_t trigger = 1) {
-    put_words(aim(p), {uint32_t(x), uint32_t(y), 0, uint32_t(trigger)});
-  }
+  void pull(uint32_t p, int32_t x, int32_t y, int32_t trigger = 1) { shoot_at(p, x, y, trigger); }
   int32_t solid_from = 0;
 };
 

@@ -54,7 +54,6 @@ uint32_t point(uint32_t path, uint32_t k) {
   return kStage8PathTable + path * kStage8PathSize + k * pt::kSize;
 }
 uint32_t rec(uint32_t i) { return stage8_record(kObj, i); }
-uint32_t aim(uint32_t p) { return video::kPlayerAimRecords + p * ar::kSize; }
 uint32_t player(uint32_t p) { return play::kPlayerTable + p * pr::kSize; }
 uint32_t setup_row(uint32_t r) { return kStageSetupRecord + r * row::kSize; }
 int32_t row_at(uint32_t r, uint32_t off) { return RS32(setup_row(r) + off); }
@@ -1577,13 +1576,11 @@ class Stage8ProtocolTest : public GuestTest {
   }
   static uint32_t record() { return stage_table_record(kStageIndex); }
   uint32_t frame(float dt) {
-    const uint32_t r = stage_table_frame(&c, kStageIndex, dt);
-    for (uint32_t p = 0; p < 2; ++p) put_u32(aim(p) + ar::kTrigger, 2);
-    os_sleep_ticks(&c, int64_t(16 * kTicksPerMs));
+    const uint32_t r = play_frame(&c, kStageIndex, dt);
     return r;
   }
   void shoot(uint32_t p, int32_t x, int32_t y) {
-    put_words(aim(p), {uint32_t(x), uint32_t(y), 0, 1});
+    shoot_at(p, x, y);
     ++fired[p];
   }
   uint32_t start_job(uint32_t tag, uint32_t word) {

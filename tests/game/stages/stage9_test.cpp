@@ -23,6 +23,7 @@
 
 namespace {
 using namespace stage9_stage_test;
+using stage_test::shoot_at;
 namespace mr = sys::media_record;
 namespace rw = stages::stage_setup_row;
 namespace pr = play::player_record;
@@ -30,7 +31,6 @@ namespace ar = video::aim_record;
 
 uint32_t line(uint32_t n) { return stages::kStageSetupRecord + n * rw::kSize; }
 uint32_t movie(uint32_t p) { return kObj + so::kMovie + p * mr::kSize; }
-uint32_t aim(uint32_t p) { return video::kPlayerAimRecords + p * ar::kSize; }
 
 class Stage9LifecycleTest : public Stage9StageFixture {
  protected:
@@ -352,9 +352,7 @@ class Stage9UpdateTest : public Stage9LifecycleTest {
     });
   }
   uint32_t update(float dt) { return stages::stage9_update(&c, dt) & 0xFF; }
-  void fire(uint32_t p, int32_t x, int32_t y, int32_t trigger = 1) {
-    put_words(aim(p), {uint32_t(x), uint32_t(y), 0, uint32_t(trigger)});
-  }
+  void fire(uint32_t p, int32_t x, int32_t y, int32_t trigger = 1) { shoot_at(p, x, y, trigger); }
   float time_left() { return RF32(kObj + so::kTimeLeft); }
   struct Text {
     uint32_t colour, value;

@@ -14,6 +14,7 @@
 #include "game/system/jobs.h"
 #include "game/system/resource_records.h"
 #include "game/text/screen_text.h"
+#include "game/video/aim_input.h"
 #include "sdk/os/os.h"
 #include "tests/support/guest_test.h"
 
@@ -104,6 +105,21 @@ inline int wait_until_running(Ctx* c, int limit) {
     sleep_ms(c, 16);
   }
   return -1;
+}
+// Player p's aim record.
+inline uint32_t aim(uint32_t p) { return video::kPlayerAimRecords + p * video::aim_record::kSize; }
+// A shot of player p at (x, y): the aim record's position and trigger words.
+inline void shoot_at(uint32_t p, int32_t x, int32_t y, int32_t trigger = video::kTriggerPulled) {
+  put_words(aim(p), {uint32_t(x), uint32_t(y), 0, uint32_t(trigger)});
+}
+// One frame of the play scene through the stage table; then both players' triggers are held,
+// not newly pulled, and the clock moves on a frame (16 ms).
+inline uint32_t play_frame(Ctx* c, uint32_t index, float dt) {
+  const uint32_t r = stage_table_frame(c, index, dt);
+  for (uint32_t p = 0; p < 2; ++p)
+    put_u32(aim(p) + video::aim_record::kTrigger, uint32_t(video::kTriggerHeld));
+  sleep_ms(c, 16);
+  return r;
 }
 // Starts the stage's end routine as a job and steps the results display, a frame at a time,
 // until it is done and the stage has gone; then releases the display. False when the wind-down
