@@ -1781,10 +1781,7 @@ TEST_F(Stage10ProtocolTest, FiguresAreShotUntilTheClockEndsAndEverythingIsGivenB
   EXPECT_EQ(pay.call(1).arg(1), 4200u);
   EXPECT_EQ(R32(kStage10Object), 0u);
   EXPECT_EQ(R32(kResultsDisplay), 0u);
-  for (uint32_t b : heap.live()) {
-    EXPECT_EQ(heap.category_of(b), sys::kJobStackCategory) << std::hex << b;
-    EXPECT_EQ(heap.size_of(b), sys::kJobStackSize) << std::hex << b;
-  }
+  expect_only_job_stacks_live(heap);
   EXPECT_EQ(heap.live().size(), 1u) << "both jobs ran in one slot";
   std::sort(loaded.begin(), loaded.end());
   std::sort(released.begin(), released.end());

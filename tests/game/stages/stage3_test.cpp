@@ -1200,11 +1200,7 @@ TEST_F(Stage3ProtocolTest, StructuresAreDefendedUntilTheClockEndsAndEverythingIs
   EXPECT_EQ(fakes[play::player_add_score].count(), 0u);
   EXPECT_EQ(R32(stages::kStage3Object), 0u);
   EXPECT_EQ(R32(stages::kResultsDisplay), 0u);
-  // Every block is freed but the job slot's stack, which the job system keeps for its next job.
-  for (uint32_t b : heap.live()) {
-    EXPECT_EQ(heap.category_of(b), sys::kJobStackCategory) << std::hex << b;
-    EXPECT_EQ(heap.size_of(b), sys::kJobStackSize) << std::hex << b;
-  }
+  expect_only_job_stacks_live(heap);
   EXPECT_EQ(heap.live().size(), 1u) << "both jobs ran in one slot";
   EXPECT_FALSE(heap.live(obj));
   std::sort(loaded.begin(), loaded.end());

@@ -950,10 +950,7 @@ TEST_F(Stage4ProtocolTest, ShotsScorePendingPointsPaidWithTheBonusesAtDestroy) {
   EXPECT_EQ(pay.call(1).arg(1), 40500u);
   EXPECT_EQ(R32(kStage4Object), 0u);
   EXPECT_EQ(R32(kResultsDisplay), 0u);
-  for (uint32_t b : heap.live()) {
-    EXPECT_EQ(heap.category_of(b), sys::kJobStackCategory) << std::hex << b;
-    EXPECT_EQ(heap.size_of(b), sys::kJobStackSize) << std::hex << b;
-  }
+  expect_only_job_stacks_live(heap);
   EXPECT_EQ(heap.live().size(), 1u) << "both jobs ran in one slot";
   std::vector<uint32_t> loaded;
   for (uint32_t h = 0x101; h <= last_texture; ++h) loaded.push_back(h);

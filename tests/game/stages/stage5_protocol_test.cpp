@@ -382,11 +382,7 @@ TEST_F(Stage5ProtocolTest, PlayerAgainstTheComputerFromCreateToResultsAndEveryth
   EXPECT_EQ(int32_t(pay.call(0).arg(1)), total0);
   EXPECT_EQ(R32(stages::kStage5Object), 0u);
   EXPECT_EQ(R32(stages::kResultsDisplay), 0u);
-  // Every block is freed but the job slot's stack, which the job system keeps for its next job.
-  for (uint32_t b : heap.live()) {
-    EXPECT_EQ(heap.category_of(b), sys::kJobStackCategory) << std::hex << b;
-    EXPECT_EQ(heap.size_of(b), sys::kJobStackSize) << std::hex << b;
-  }
+  expect_only_job_stacks_live(heap);
   EXPECT_EQ(heap.live().size(), 1u);
   std::sort(loaded.begin(), loaded.end());
   std::sort(released.begin(), released.end());

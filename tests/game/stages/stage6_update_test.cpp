@@ -515,10 +515,7 @@ TEST_F(Stage6ProtocolTest, SpritesAndPiecesAreShotUntilTheClockEndsAndEverything
   EXPECT_EQ(int32_t(score.call(1).arg(1)), 5250);
   EXPECT_EQ(R32(stages::kStage6Object), 0u);
   EXPECT_EQ(R32(stages::kResultsDisplay), 0u);
-  for (uint32_t b : heap.live()) {
-    EXPECT_EQ(heap.category_of(b), sys::kJobStackCategory) << std::hex << b;
-    EXPECT_EQ(heap.size_of(b), sys::kJobStackSize) << std::hex << b;
-  }
+  expect_only_job_stacks_live(heap);
   EXPECT_EQ(heap.live().size(), 1u) << "both jobs ran in one slot";
   EXPECT_FALSE(heap.live(obj));
   EXPECT_EQ(fakes[sys::object_call_hook].count(), 5u) << "every animation closed";

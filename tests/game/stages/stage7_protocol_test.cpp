@@ -358,11 +358,7 @@ TEST_F(Stage7ProtocolTest, WaitEarlyShotShootAndResultsThenEverythingIsGivenBack
   EXPECT_EQ(R32(kStage7Object), 0u);
   EXPECT_EQ(R32(kResultsDisplay), 0u);
   EXPECT_EQ(RS8(scenes::kStageRunning), 0);
-  // Every block is freed but the job slot's stack, which the job system keeps for its next job.
-  for (uint32_t b : heap.live()) {
-    EXPECT_EQ(heap.category_of(b), sys::kJobStackCategory) << std::hex << b;
-    EXPECT_EQ(heap.size_of(b), sys::kJobStackSize) << std::hex << b;
-  }
+  expect_only_job_stacks_live(heap);
   EXPECT_EQ(heap.live().size(), 1u);
   std::sort(loaded.begin(), loaded.end());
   std::sort(released.begin(), released.end());

@@ -1643,10 +1643,7 @@ class Stage8ProtocolTest : public GuestTest {
     EXPECT_EQ(R32(kStage8Object), 0u);
     EXPECT_EQ(R32(stages::kResultsDisplay), 0u);
     EXPECT_FALSE(heap.live(obj));
-    for (uint32_t b : heap.live()) {
-      EXPECT_EQ(heap.category_of(b), sys::kJobStackCategory) << std::hex << b;
-      EXPECT_EQ(heap.size_of(b), sys::kJobStackSize) << std::hex << b;
-    }
+    expect_only_job_stacks_live(heap);
     std::vector<uint32_t> l = loaded, r = released;
     std::sort(l.begin(), l.end());
     std::sort(r.begin(), r.end());

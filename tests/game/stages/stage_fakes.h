@@ -16,6 +16,7 @@
 #include "game/text/screen_text.h"
 #include "game/video/aim_input.h"
 #include "sdk/os/os.h"
+#include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 
 namespace stage_test {
@@ -120,6 +121,14 @@ inline uint32_t play_frame(Ctx* c, uint32_t index, float dt) {
     put_u32(aim(p) + video::aim_record::kTrigger, uint32_t(video::kTriggerHeld));
   sleep_ms(c, 16);
   return r;
+}
+// After the destroy: every block left is the job slot's stack, which the job system keeps for
+// its next job.
+inline void expect_only_job_stacks_live(const GuestHeap& heap) {
+  for (uint32_t b : heap.live()) {
+    EXPECT_EQ(heap.category_of(b), sys::kJobStackCategory) << std::hex << b;
+    EXPECT_EQ(heap.size_of(b), sys::kJobStackSize) << std::hex << b;
+  }
 }
 // Starts the stage's end routine as a job and steps the results display, a frame at a time,
 // until it is done and the stage has gone; then releases the display. False when the wind-down
