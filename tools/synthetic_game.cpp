@@ -1,6 +1,5 @@
 #include "tools/synthetic_game.h"
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -13,6 +12,7 @@
 #include "game/video/remote_input.h"
 #include "runtime/boot_globals.h"
 #include "runtime/dol.h"
+#include "tools/synthetic_image.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -20,51 +20,13 @@ namespace fs = std::filesystem;
 // The end of the game image's data (above its last global).
 constexpr uint32_t kImageEnd = 0x80400000u;
 
-// Guest bytes by address; the sections are cut from it.
-class Image {
- public:
-  void u8(uint32_t a, uint8_t v) { bytes_[a] = v; }
-  void u32(uint32_t a, uint32_t v) {
-    for (int i = 0; i < 4; ++i) u8(a + uint32_t(i), uint8_t(v >> (24 - 8 * i)));
-  }
-  void f64(uint32_t a, double v) {
-    uint64_t b;
-    std::memcpy(&b, &v, 8);
-    u32(a, uint32_t(b >> 32));
-    u32(a + 4, uint32_t(b));
-  }
-  void str(uint32_t a, const std::string& s) {
-    for (size_t i = 0; i <= s.size(); ++i) u8(a + uint32_t(i), i < s.size() ? uint8_t(s[i]) : 0);
-  }
-  uint32_t end() const { return bytes_.empty() ? 0 : bytes_.rbegin()->first + 1; }
-
-  // Contiguous runs whose gaps are at most `gap` bytes (the gaps are zero-filled), widening the
-  // gap until the runs fit in `max` sections.
-  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> sections(size_t max) const {
-    for (uint32_t gap = 0x1000;; gap *= 2) {
-      std::vector<std::pair<uint32_t, std::vector<uint8_t>>> out;
-      for (const auto& [a, v] : bytes_) {
-        if (out.empty() || a - (out.back().first + uint32_t(out.back().second.size())) > gap)
-          out.push_back({a, {}});
-        auto& s = out.back();
-        s.second.resize(a - s.first, 0);
-        s.second.push_back(v);
-      }
-      if (out.size() <= max) return out;
-    }
-  }
-
- private:
-  std::map<uint32_t, uint8_t> bytes_;
-};
-
 void be32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
 }
 
 // What start-up, the main loop and the front end's first screens read from the image.
-Image game_data() {
-  Image m;
+SyntheticImage game_data(SyntheticFiles& files) {
+  SyntheticImage m;
   m.str(flow::kBootFileName, synthetic_boot_file_name());
   // The run modes the script does not use get names that no line of it begins with.
   for (uint32_t a :
@@ -101,6 +63,7 @@ Image game_data() {
   m.u32(empty_list, 0);
   for (uint32_t n = 0; n < frontend::kMenuScreenCount; ++n)
     m.u32(frontend::kMenuItemDefLists + 4 * n, empty_list);
+  (void)files;
   return m;
 }
 }  // namespace
@@ -108,7 +71,8 @@ Image game_data() {
 std::string synthetic_boot_file_name() { return "boot.txt"; }
 std::string synthetic_boot_script() { return "frontend\n"; }
 
-std::vector<uint8_t> synthetic_dol(std::vector<SyntheticRange>* ranges, uint32_t* entry) {
+std::vector<uint8_t> synthetic_dol(std::vector<SyntheticRange>* ranges, uint32_t* entry,
+                                   SyntheticFiles* files_out) {
   // The entry stand-in takes the entry over: the text section only has to hold it.
   const uint32_t text_addr = boot::kLowMemEnd;
   const std::vector<uint8_t> text(0x100, 0);
@@ -122,7 +86,8 @@ std::vector<uint8_t> synthetic_dol(std::vector<SyntheticRange>* ranges, uint32_t
   };
   add(0, text_addr, text);
   int index = 7;
-  for (auto& [addr, bytes] : game_data().sections(11)) add(index++, addr, bytes);
+  SyntheticFiles files;
+  for (auto& [addr, bytes] : game_data(files).sections(11)) add(index++, addr, bytes);
   // The BSS runs from the text to the image's end, over the game's globals and records, so
   // that the arenas start above everything the game keeps at fixed addresses.
   const uint32_t bss = text_addr + uint32_t(text.size());
@@ -131,6 +96,7 @@ std::vector<uint8_t> synthetic_dol(std::vector<SyntheticRange>* ranges, uint32_t
   if (ranges) ranges->push_back({bss, kImageEnd - bss, false, true});
   be32(f, 0xE0, text_addr);
   if (entry) *entry = text_addr;
+  if (files_out) *files_out = std::move(files);
   return f;
 }
 
@@ -162,11 +128,16 @@ std::optional<std::string> synthetic_game_write(const std::string& folder, Synth
     return std::nullopt;
   };
   const std::vector<uint8_t> tmd = synthetic_tmd();
-  const std::vector<uint8_t> dol = synthetic_dol(&g.ranges, &g.entry);
+  SyntheticFiles files;
+  const std::vector<uint8_t> dol = synthetic_dol(&g.ranges, &g.entry, &files);
   const std::string script = synthetic_boot_script();
   if (auto e = write("tmd.bin", tmd.data(), tmd.size())) return e;
   if (auto e = write("main.dol", dol.data(), dol.size())) return e;
   if (auto e = write(synthetic_boot_file_name(), script.data(), script.size())) return e;
+  for (const auto& [rel, bytes] : files) {
+    fs::create_directories(fs::path(folder) / fs::path(rel).parent_path(), ec);
+    if (auto e = write(rel, bytes.data(), bytes.size())) return e;
+  }
   if (out) *out = g;
   return std::nullopt;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/synthetic_image.h"
+
 struct SyntheticRange {
   uint32_t addr = 0, size = 0;
   bool text = false;  // a text section (else data)
@@ -20,7 +22,9 @@ struct SyntheticGame {
 };
 
 // The main.dol image and title metadata the writer puts in the folder.
-std::vector<uint8_t> synthetic_dol(std::vector<SyntheticRange>* ranges, uint32_t* entry);
+// The files beside them (a path relative to the folder and the contents) go to `files`.
+std::vector<uint8_t> synthetic_dol(std::vector<SyntheticRange>* ranges, uint32_t* entry,
+                                   SyntheticFiles* files = nullptr);
 std::vector<uint8_t> synthetic_tmd();
 // The boot file's name and its script.
 std::string synthetic_boot_file_name();

@@ -1,0 +1,51 @@
+// The guest image a synthetic main.dol is cut from, and the further files of the synthetic game
+// folder, as the folder's writer and the modules that add game data to it share them.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Guest bytes by address; the sections are cut from it.
+class SyntheticImage {
+ public:
+  void u8(uint32_t a, uint8_t v) { bytes_[a] = v; }
+  void u32(uint32_t a, uint32_t v) {
+    for (int i = 0; i < 4; ++i) u8(a + uint32_t(i), uint8_t(v >> (24 - 8 * i)));
+  }
+  void f64(uint32_t a, double v) {
+    uint64_t b;
+    std::memcpy(&b, &v, 8);
+    u32(a, uint32_t(b >> 32));
+    u32(a + 4, uint32_t(b));
+  }
+  void str(uint32_t a, const std::string& s) {
+    for (size_t i = 0; i <= s.size(); ++i) u8(a + uint32_t(i), i < s.size() ? uint8_t(s[i]) : 0);
+  }
+  uint32_t end() const { return bytes_.empty() ? 0 : bytes_.rbegin()->first + 1; }
+
+  // Contiguous runs whose gaps are at most `gap` bytes (the gaps are zero-filled), widening the
+  // gap until the runs fit in `max` sections.
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> sections(size_t max) const {
+    for (uint32_t gap = 0x1000;; gap *= 2) {
+      std::vector<std::pair<uint32_t, std::vector<uint8_t>>> out;
+      for (const auto& [a, v] : bytes_) {
+        if (out.empty() || a - (out.back().first + uint32_t(out.back().second.size())) > gap)
+          out.push_back({a, {}});
+        auto& s = out.back();
+        s.second.resize(a - s.first, 0);
+        s.second.push_back(v);
+      }
+      if (out.size() <= max) return out;
+    }
+  }
+
+ private:
+  std::map<uint32_t, uint8_t> bytes_;
+};
+
+// Files of the folder besides tmd.bin, main.dol and the boot file: path relative to the folder
+// (in the WAD layout the disc stand-in reads the folder itself) and contents.
+using SyntheticFiles = std::map<std::string, std::vector<uint8_t>>;
