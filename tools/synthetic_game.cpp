@@ -1,5 +1,6 @@
 #include "tools/synthetic_game.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
