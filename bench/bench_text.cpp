@@ -23,10 +23,6 @@
 #include "sdk/gx/gx.h"
 
 namespace {
-namespace tm = draw2d::texture_manager;
-namespace te = draw2d::texture_entry;
-namespace sf = text::screen_font;
-namespace sg = text::screen_glyph;
 namespace qe = text::text_queue_entry;
 
 constexpr uint32_t kTexts = 200;
@@ -59,38 +55,11 @@ Text text_of(uint32_t k) {
 void setup() {
   runtime_reset();
   gx_reset();
-  WF32(text::kSkOrigin, 0.0f);
-  WF32(text::kSkAlign, -0.5f);
-  WF32(text::kSkShadow, 0.08f);
-  WF32(text::kSkNear, 0.0f);
-  WF32(text::kSkFar, 1.0f);
-  WF32(text::kSkUnit, 1.0f);
-  WF32(text::kTextEye + 8, 1.0f);
-  WF32(text::kTextUp + 4, 1.0f);
   WF32(flow::kViewHeight, 480.0f);
   WF32(flow::kViewWidth, 640.0f);
-  W32(draw2d::kTextureManager, kMgr);
-  W32(kMgr + tm::kEntries, kEntries);
-  W32(kMgr + tm::kCount, text::kScreenFontCount + 1);
-  for (uint32_t i = 0; i < text::kScreenFontCount; ++i) {
-    uint32_t t = i + 1, e = kEntries + t * te::kSize, obj = kObjects + t * kGxTexObjSize;
-    hle_GXInitTexObj(obj, 0x81300000u, 256, 128, 6, 0, 0, 0);
-    W32(e + te::kTexObject, obj);
-    W32(e + te::kKind, uint32_t(te::kKindPalette));
-    W32(e + te::kWidth, 256);
-    W32(e + te::kHeight, 128);
-    W32(e + te::kRefs, 0x40000000u);
-    uint32_t f = text::kScreenFont + sf::kSize * i;
-    W32(f + sf::kTexture, t);
-    WF32(f + sf::kCellHeight, 16.0f + 4.0f * float(i));
-    WF32(f + sf::kCellWidth, 16.0f);
-    for (uint32_t g = 0; g < sf::kGlyphCount; ++g) {
-      uint32_t a = f + sf::kFontGlyphs + sg::kSize * g;
-      float t0 = float(g / 16) * 0.125f, s0 = float(g % 16) * 0.0625f;
-      float v[7] = {t0, t0 + 0.125f, s0, s0 + 0.05f, 1.0f, 8.0f + float(g % 5), 1.0f};
-      for (uint32_t j = 0; j < 7; ++j) WF32(a + 4 * j, v[j]);
-    }
-  }
+  bench_palette_textures(kMgr, kEntries, kObjects, text::kScreenFontCount + 1, 1,
+                         text::kScreenFontCount, 256, 128);
+  bench_screen_fonts(1);
   const char fmt[] = "%s %d";
   mem_write_block(kFormat, fmt, sizeof fmt);
   for (uint32_t k = 0; k < kTexts; ++k) {
