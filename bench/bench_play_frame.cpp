@@ -15,8 +15,9 @@
 // Set up once outside the timing: guest memory laid out directly (the pooled objects with their
 // scripts, path keys and animation, the stage object with its actors, clips and fallers, the
 // players, the HUD layout, the session state, the texture manager and the fonts). Between
-// iterations, outside the timing, the recorder's history is emptied and the stage object is put
-// back as it was set up, so every iteration times the same frame. Host stubs stand in for other
+// iterations, outside the timing, the recorder's history is emptied and the particle slots, the
+// pooled objects, the players and the stage object are put back as they were set up, so every
+// iteration times the same frame. Host stubs stand in for other
 // subsystems' work: the sound cues, the movie frames attached to textures, texture loading, the
 // kind-mesh set build and the session's event script.
 //
@@ -85,7 +86,7 @@ constexpr uint32_t kMgr = 0x81000000u, kEntries = 0x81000100u, kObjects = 0x8101
 constexpr uint32_t kStrings = 0x81100000u, kFormat = 0x81180000u;
 constexpr uint32_t kPool = 0x81200000u;      // 20 pooled objects, 0x400 apart
 constexpr uint32_t kPoolData = 0x81210000u;  // their nodes, meshes, scripts, keys and clips
-constexpr uint32_t kStage = 0x81300000u, kStageSaved = 0x81302000u;
+constexpr uint32_t kStage = 0x81300000u;
 constexpr uint32_t kHud = 0x81400000u;
 constexpr uint32_t kSession = 0x81500000u;
 
@@ -345,12 +346,32 @@ void stage_setup() {
     W32(s + sf::kTexture, kTexStage + 17);
     bench_put_floats(s + sf::kX, {300.0f + 100.0f * float(i), 60.0f, -1.0f, 0.0f});
   }
-  mem_copy(kStageSaved, kStage, so::kSize);
 }
+
+// Guest memory regions copied once and put back between iterations.
+class Snapshot {
+ public:
+  void add(uint32_t addr, uint32_t len) {
+    regions_.push_back({addr, std::vector<uint8_t>(len)});
+    mem_read_block(addr, regions_.back().bytes.data(), len);
+  }
+  void restore() const {
+    for (const Region& r : regions_)
+      mem_write_block(r.addr, r.bytes.data(), uint32_t(r.bytes.size()));
+  }
+
+ private:
+  struct Region {
+    uint32_t addr;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Region> regions_;
+};
 
 struct PlayFrame {
   Ctx c = bench_guest_ctx();
   BenchStubs stubs;
+  Snapshot start;
 
   PlayFrame() {
     bench_memory_reset();
@@ -371,13 +392,21 @@ struct PlayFrame {
     effects::effect_lists_configure(&c, 2);  // as the stage's create job leaves them
     W32(scenes::kPlayState, 0);
     W32(scenes::kPlaySceneState, 0);
+    // What a frame moves on: the particle slots, the pooled objects, the players and the
+    // stage object.
+    start.add(R32(effects::kParticleSystemBlock),
+              effects::particle::kSize * effects::particle_system_block::kSlots);
+    start.add(kPool, 0x400 * pools::kPoolBCount);
+    start.add(play::kPlayerTable, 2 * pr::kSize);
+    start.add(kStage, so::kSize);
   }
   ~PlayFrame() { gx_reset(); }
 
-  // Outside the timing: an empty recorder and the stage as set up.
+  // Outside the timing: an empty recorder and the particles, pooled objects, players and stage
+  // as set up.
   void rewind() {
     gx_reset();
-    mem_copy(kStage, kStageSaved, so::kSize);
+    start.restore();
   }
 
   void lists_reset() { draw2d::screen_quads_reset(&c, kDt); }
