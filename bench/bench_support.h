@@ -38,16 +38,21 @@ inline Ctx bench_guest_ctx() {
   return c;
 }
 
-// The runtime, guest memory and the recorder emptied; the MEM1 arena from 0x80400000 to
-// 0x81000000 and the MEM2 arena from its base to 0x93000000 for the game's heaps.
-inline void bench_memory_reset() {
-  runtime_reset();
+// Guest memory emptied; the MEM1 arena from 0x80400000 to 0x81000000 and the MEM2 arena from
+// its base to 0x93000000 for the game's heaps.
+inline void bench_arenas() {
   mem_reset();
-  gx_reset();
   hle_OSSetMEM1ArenaLo(0x80400000);
   hle_OSSetMEM1ArenaHi(0x81000000);
   hle_OSSetMEM2ArenaLo(kMem2Base);
   hle_OSSetMEM2ArenaHi(0x93000000);
+}
+
+// The runtime and the recorder emptied as well.
+inline void bench_memory_reset() {
+  runtime_reset();
+  gx_reset();
+  bench_arenas();
 }
 
 inline void bench_put_floats(uint32_t a, std::initializer_list<float> v) {
