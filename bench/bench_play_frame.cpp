@@ -18,8 +18,8 @@
 // iterations, outside the timing, the recorder's history is emptied and the particle slots, the
 // pooled objects, the players and the stage object are put back as they were set up, so every
 // iteration times the same frame. Host stubs stand in for other
-// subsystems' work: the sound cues, the movie frames attached to textures, texture loading, the
-// kind-mesh set build and the session's event script.
+// subsystems' work: the sound cues, the movie frames attached to textures, texture loading and
+// the kind-mesh set build.
 //
 // BM_PlayFrame reports the time of one frame; the counter frame_share_percent is its share of a
 // 16.67 ms frame. BM_PlayFrame_Part times each hub of the same frame alone, for the profile.
@@ -142,7 +142,6 @@ void stubs_setup(BenchStubs& s) {
   s.add(sound::sound_play_cue_b.addr, stub_cue);
   s.add(sound::sound_stop.addr, bench_stub::nothing);
   s.add(sys::texture_attach_movie_checked.addr, bench_stub::one);
-  s.add(play::session_state_step.addr, bench_stub::zero);
 }
 
 // ---- Set-up ----------------------------------------------------------------------------------
@@ -273,8 +272,14 @@ void players_setup() {
   }
   W32(effects::kStatusDisplayTexture, kTexStatus);
   W32(play::kSessionState, kSession);
+  // The session's script: one event, far ahead (the step looks at it and waits).
+  const uint32_t script = kSession + 0x100, events = kSession + 0x200;
   W32(kSession + ss::kResourceSet, 1);
-  W32(kSession + ss::kDeffile, 1);
+  W32(kSession + ss::kTimeline, script);
+  W32(script + play::timeline::kEvents, events);
+  W32(script + play::timeline::kCount, 1);
+  WF32(events + play::session_event::kTime, 1.0e9f);
+  W32(kSession + ss::kNextEvent, 0);
   W8(kSession + ss::kMovieMode, 0xFF);
   WF32(kSession + ss::kStepScale, 1.0f);
 }
