@@ -17,9 +17,8 @@
 // players, the HUD layout, the session state, the texture manager and the fonts). Between
 // iterations, outside the timing, the recorder's history is emptied and the particle slots, the
 // pooled objects, the players and the stage object are put back as they were set up, so every
-// iteration times the same frame. Host stubs stand in for other
-// subsystems' work: the sound cues, the movie frames attached to textures, texture loading and
-// the kind-mesh set build.
+// iteration times the same frame. Host stubs stand in for other subsystems' work: the sound cues,
+// the movie frames attached to textures, texture loading and the kind-mesh set build.
 //
 // BM_PlayFrame reports the time of one frame; the counter frame_share_percent is its share of a
 // 16.67 ms frame. BM_PlayFrame_Part times each hub of the same frame alone, for the profile.
@@ -27,8 +26,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -78,7 +75,7 @@ namespace he = play::hud_elements;
 namespace hs = play::hud_slot;
 
 constexpr float kDt = 1.0f / 60.0f;
-constexpr uint32_t kTexts = 200, kTextRound = 50;
+constexpr uint32_t kTexts = bench_texts::kCount, kTextRound = 50;
 constexpr uint32_t kStageIndex = 1;
 
 // Scratch guest memory above the game's arena (which ends at 0x81000000).
@@ -90,46 +87,10 @@ constexpr uint32_t kStage = 0x81300000u;
 constexpr uint32_t kHud = 0x81400000u;
 constexpr uint32_t kSession = 0x81500000u;
 
-// Texture handles of the manager: 1-5 the fonts, then the HUD's, the status display's, the
-// stage's and the pooled objects'.
+// Texture handles of the manager: 1-5 the fonts, then the HUD's, the status display's and the
+// stage's.
 constexpr uint32_t kTexFont = 1, kTexHud = 6, kTexStatus = 10, kTexStage = 12;
 constexpr uint32_t kTextureCount = 40;
-
-// ---- The frame's 200 texts -----------------------------------------------------------------
-struct Text {
-  uint32_t font, colour, flags;
-  float x, y, scale;
-  std::string label;
-  int32_t value;
-};
-Text text_of(uint32_t k) {
-  static const char* const kLabels[] = {"SCORE", "HI", "PLAYER", "COMBO x", "TIME", "BONUS"};
-  static const uint32_t kFlags[] = {0, 1, 2, 4, 8, 5, 10, 1 | 16, 2 | 4 | 16, 16};
-  return {k % 5,
-          0xFF000000u | (k * 0x10305u & 0xFFFFFF),
-          kFlags[k % 10] | (k % 3 == 0 ? 16u : 0u),
-          float(k % 20) * 30.0f,
-          float(k / 20) * 44.0f,
-          0.5f + float(k % 4) * 0.5f,
-          kLabels[k % 6],
-          int32_t(k * 1234567 % 9999999)};
-}
-void texts_setup() {
-  const char fmt[] = "%s %d";
-  mem_write_block(kFormat, fmt, sizeof fmt);
-  for (uint32_t k = 0; k < kTexts; ++k) {
-    const Text t = text_of(k);
-    mem_write_block(kStrings + 32 * k, t.label.c_str(), uint32_t(t.label.size() + 1));
-  }
-}
-// Texts [first, first + n) queued for one draw (time 0).
-void texts_queue(Ctx* c, uint32_t first, uint32_t n) {
-  for (uint32_t k = first; k < first + n; ++k) {
-    const Text t = text_of(k);
-    text::screen_printf(c, t.font, t.colour, t.flags, kFormat, t.x, t.y, t.scale, 0.0f,
-                        kStrings + 32 * k, t.value);
-  }
-}
 
 // ---- Stubs ---------------------------------------------------------------------------------
 uint32_t g_voice = 0;
@@ -390,7 +351,7 @@ struct PlayFrame {
     draw2d::draw2d_list_alloc(&c);
     bench_screen_fonts(kTexFont);
     bench_particles::fill(&c);
-    texts_setup();
+    bench_texts::strings(kFormat, kStrings);
     pool_setup();
     players_setup();
     stage_setup();
@@ -422,7 +383,7 @@ struct PlayFrame {
   }
   void texts() {
     for (uint32_t first = 0; first < kTexts; first += kTextRound) {
-      texts_queue(&c, first, kTextRound);
+      bench_texts::queue(&c, kFormat, kStrings, first, kTextRound, true);
       if (first + kTextRound < kTexts) draw2d::overlay2d_draw(&c);
     }
   }

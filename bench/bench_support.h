@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -147,6 +148,55 @@ inline void bench_draw2d_constants() {
   WF32(draw2d::kImgDraw2dCameraPos + 8, 1.0f);
   WF32(draw2d::kImgDraw2dCameraUp + 4, 1.0f);
 }
+
+// ---- A busy frame's 200 screen texts -------------------------------------------------------
+namespace bench_texts {
+inline constexpr uint32_t kCount = 200;
+
+struct Text {
+  uint32_t font, colour, flags;
+  float x, y, scale, time;
+  std::string label;
+  int32_t value;
+};
+
+// Text k of the frame: every font, scale 0.5-2, each alignment, a shadow on every third, a
+// mix of one-draw and timed texts; labels of 6-17 characters.
+inline Text text_of(uint32_t k) {
+  static const char* const kLabels[] = {"SCORE", "HI", "PLAYER", "COMBO x", "TIME", "BONUS"};
+  static const uint32_t kFlags[] = {0, 1, 2, 4, 8, 5, 10, 1 | 16, 2 | 4 | 16, 16};
+  return {k % 5,
+          0xFF000000u | (k * 0x10305u & 0xFFFFFF),
+          kFlags[k % 10] | (k % 3 == 0 ? 16u : 0u),
+          float(k % 20) * 30.0f,
+          float(k / 20) * 44.0f,
+          0.5f + float(k % 4) * 0.5f,
+          k % 2 ? 0.0f : 1.5f,
+          kLabels[k % 6],
+          int32_t(k * 1234567 % 9999999)};
+}
+
+// The format "%s %d" at `format`, text k's label at strings + 32 k.
+inline void strings(uint32_t format, uint32_t strings) {
+  const char fmt[] = "%s %d";
+  mem_write_block(format, fmt, sizeof fmt);
+  for (uint32_t k = 0; k < kCount; ++k) {
+    const Text t = text_of(k);
+    mem_write_block(strings + 32 * k, t.label.c_str(), uint32_t(t.label.size() + 1));
+  }
+}
+
+// Texts [first, first + n) queued with screen_printf; `one_draw` queues every one for a
+// single draw (time 0) instead of its own time.
+inline void queue(Ctx* c, uint32_t format, uint32_t strings, uint32_t first, uint32_t n,
+                  bool one_draw = false) {
+  for (uint32_t k = first; k < first + n; ++k) {
+    const Text t = text_of(k);
+    text::screen_printf(c, t.font, t.colour, t.flags, format, t.x, t.y, t.scale,
+                        one_draw ? 0.0f : t.time, strings + 32 * k, t.value);
+  }
+}
+}  // namespace bench_texts
 
 // ---- The particle system with all 1,024 slots live --------------------------------------------
 // Four mixed kinds (1-4): gravity with the colour ramp, grow-and-fade with jitter, ground bounce

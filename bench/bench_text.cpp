@@ -10,8 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <string>
-#include <vector>
 
 #include "bench/bench_support.h"
 #include "game/draw2d/texture_manager.h"
@@ -25,32 +23,9 @@
 namespace {
 namespace qe = text::text_queue_entry;
 
-constexpr uint32_t kTexts = 200;
+constexpr uint32_t kTexts = bench_texts::kCount;
 constexpr uint32_t kMgr = 0x81000000u, kEntries = 0x81000100u, kObjects = 0x81010000u,
                    kStrings = 0x81100000u, kFormat = 0x81180000u, kSaved = 0x81200000u;
-
-struct Text {
-  uint32_t font, colour, flags;
-  float x, y, scale, time;
-  std::string label;
-  int32_t value;
-};
-
-// Text k of the frame: every font, scale 0.5-2, each alignment, a shadow on every third, a
-// mix of one-draw and timed texts; labels of 6-17 characters.
-Text text_of(uint32_t k) {
-  static const char* const kLabels[] = {"SCORE", "HI", "PLAYER", "COMBO x", "TIME", "BONUS"};
-  static const uint32_t kFlags[] = {0, 1, 2, 4, 8, 5, 10, 1 | 16, 2 | 4 | 16, 16};
-  return {k % 5,
-          0xFF000000u | (k * 0x10305u & 0xFFFFFF),
-          kFlags[k % 10] | (k % 3 == 0 ? 16u : 0u),
-          float(k % 20) * 30.0f,
-          float(k / 20) * 44.0f,
-          0.5f + float(k % 4) * 0.5f,
-          k % 2 ? 0.0f : 1.5f,
-          kLabels[k % 6],
-          int32_t(k * 1234567 % 9999999)};
-}
 
 void setup() {
   runtime_reset();
@@ -60,20 +35,11 @@ void setup() {
   bench_palette_textures(kMgr, kEntries, kObjects, text::kScreenFontCount + 1, 1,
                          text::kScreenFontCount, 256, 128);
   bench_screen_fonts(1);
-  const char fmt[] = "%s %d";
-  mem_write_block(kFormat, fmt, sizeof fmt);
-  for (uint32_t k = 0; k < kTexts; ++k) {
-    Text t = text_of(k);
-    mem_write_block(kStrings + 32 * k, t.label.c_str(), uint32_t(t.label.size() + 1));
-  }
+  bench_texts::strings(kFormat, kStrings);
 }
 
 void queue_round(Ctx* c, uint32_t first, uint32_t n) {
-  for (uint32_t k = first; k < first + n; ++k) {
-    Text t = text_of(k);
-    text::screen_printf(c, t.font, t.colour, t.flags, kFormat, t.x, t.y, t.scale, t.time,
-                        kStrings + 32 * k, t.value);
-  }
+  bench_texts::queue(c, kFormat, kStrings, first, n);
 }
 
 void counters(benchmark::State& st, size_t draws) {
