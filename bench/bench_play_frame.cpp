@@ -245,9 +245,9 @@ void players_setup() {
   WF32(kSession + ss::kStepScale, 1.0f);
 }
 
-// Stage 1's object: six actors in the states of a running stage (waiting, entering, walking,
-// reacting, falling, parked), its clips and two fallers of each kind in the air; the stage's
-// table entry holds its three routines.
+// Stage 1's object: six actors in the states of a running stage (one waiting, one entering, two
+// walking, one reacting, one falling), its clips and two fallers of each kind in the air; the
+// stage's table entry holds its three routines.
 void stage_setup() {
   const uint32_t rec = scenes::kStageTable + kStageIndex * scenes::stage_record::kSize;
   W32(rec + scenes::stage_record::kCreateRoutine, stages::stage1_create.addr);
