@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/view_setup.h"
@@ -17,8 +18,6 @@
 #include "sdk/gx/gx.h"
 
 namespace {
-namespace tm = draw2d::texture_manager;
-namespace te = draw2d::texture_entry;
 namespace dl = draw2d::draw2d_list;
 namespace vtx = draw2d::draw2d_vertex;
 
@@ -29,25 +28,8 @@ constexpr uint32_t kMgr = 0x81000000u, kEntries = 0x81000100u, kObjects = 0x8101
 void setup() {
   runtime_reset();
   gx_reset();
-  WF32(draw2d::kImgDraw2dZ, 0.0f);
-  WF32(draw2d::kImgDraw2dNear, 0.0f);
-  WF32(draw2d::kImgDraw2dFar, 1.0f);
-  WF32(flow::kViewHeight, 480.0f);
-  WF32(flow::kViewWidth, 640.0f);
-  WF32(draw2d::kImgDraw2dCameraPos + 8, 1.0f);
-  WF32(draw2d::kImgDraw2dCameraUp + 4, 1.0f);
-  W32(draw2d::kTextureManager, kMgr);
-  W32(kMgr + tm::kEntries, kEntries);
-  W32(kMgr + tm::kCount, kTextures + 1);
-  for (uint32_t t = 1; t <= kTextures; ++t) {
-    uint32_t e = kEntries + t * te::kSize, obj = kObjects + t * kGxTexObjSize;
-    hle_GXInitTexObj(obj, 0x81200000u, 16, 16, 6, 0, 0, 0);
-    W32(e + te::kTexObject, obj);
-    W32(e + te::kKind, uint32_t(te::kKindPalette));
-    W32(e + te::kWidth, 16);
-    W32(e + te::kHeight, 16);
-    W32(e + te::kRefs, 0x40000000u);
-  }
+  bench_draw2d_constants();
+  bench_palette_textures(kMgr, kEntries, kObjects, kTextures + 1, 1, kTextures, 16, 16);
 }
 
 // The 1,000 quads in four lists of up to 256, each list's quads [first, first + n) of the

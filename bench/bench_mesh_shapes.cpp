@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "bench/bench_support.h"
 #include "game/math/collision.h"
 #include "game/math/matrix.h"
 #include "game/math/vector.h"
@@ -12,18 +13,13 @@
 #include "game/system/memory.h"
 #include "game/system/weld_tables.h"
 #include "runtime/guest.h"
-#include "sdk/os/arena.h"
 
 namespace {
 namespace mo = mesh::mesh_object;
 constexpr uint32_t kMesh = 0x81200000, kVerts = 0x81201000, kIndices = 0x81204000;
 
 Ctx bench_ctx() {
-  mem_reset();
-  hle_OSSetMEM1ArenaLo(0x80400000);
-  hle_OSSetMEM1ArenaHi(0x81000000);
-  hle_OSSetMEM2ArenaLo(kMem2Base);
-  hle_OSSetMEM2ArenaHi(0x93000000);
+  bench_arenas();
   WF32(math::kImgZero, 0.0f);
   WF32(math::kImgOne, 1.0f);
   WF32(math::kImgMinusOne, -1.0f);

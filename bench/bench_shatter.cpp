@@ -21,9 +21,6 @@
 #include "game/system/registry.h"
 #include "game/system/scene_nodes.h"
 #include "runtime/guest.h"
-#include "runtime/runtime.h"
-#include "runtime/table.h"
-#include "sdk/os/arena.h"
 #include "tests/game/mesh/shard_blocks.h"
 
 namespace {
@@ -35,27 +32,15 @@ constexpr uint32_t kPanel = 0x81600000u, kPanelMesh = 0x81601000u, kVertices = 0
                    kCorners = 0x81605000u, kSet = 0x81610000u, kMeshes = 0x81620000u;
 
 uint32_t g_spawned = 0;
-HostFn g_saved[4];  // what the stubs replaced
 void stub_spawn(Ctx* c) {
   ++g_spawned;
   c->r[3] = 1;
 }
-void stub_void(Ctx*) {}
-void stub_zero(Ctx* c) { c->r[3] = 0; }
-
-void put_floats(uint32_t a, std::initializer_list<float> v) {
-  for (float f : v) WF32(a, f), a += 4;
-}
 
 // The image constants, the kinds' reference points, the neighbour push's jump table, the math
 // module's constants and the kind-mesh set with a list, a key array, its life table and meshes.
-void setup(Ctx* c) {
-  runtime_reset();
-  mem_reset();
-  hle_OSSetMEM1ArenaLo(0x80400000);
-  hle_OSSetMEM1ArenaHi(0x81000000);
-  hle_OSSetMEM2ArenaLo(kMem2Base);
-  hle_OSSetMEM2ArenaHi(0x93000000);
+void setup(Ctx* c, BenchStubs& stubs) {
+  bench_memory_reset();
 
   WF32(mesh::kImgMeshKindScale, 1.0f);
   WF32(mesh::kImgKindUvBias, 0.5f);
@@ -77,7 +62,7 @@ void setup(Ctx* c) {
       {-0.2f, 0.1f},  {0.0f, -0.1f},  {0.15f, -0.2f}, {0.25f, -0.1f}, {0.2f, 0.1f},  {0.1f, 0.05f},
       {0.4f, 0.25f},  {-0.1f, 0.2f},  {0.1f, 0.4f},   {0.35f, 0.4f}};
   for (uint32_t k = 0; k < 16; ++k)
-    put_floats(mesh::kMeshKindUvOffsets + 8 * k, {kUv[k][0], kUv[k][1]});
+    bench_put_floats(mesh::kMeshKindUvOffsets + 8 * k, {kUv[k][0], kUv[k][1]});
   shatter_test::put_neighbour_table();
 
   WF32(math::kImgZero, 0.0f);
@@ -86,7 +71,7 @@ void setup(Ctx* c) {
   WF32(math::kImgUnitTolerance, 1.0e-6f);
   WF32(math::kImgParallelTolerance, 1.0e-5f);
   WF32(math::kImgTurnSameThreshold, 1.0e-6f);
-  put_floats(math::kImgCameraHeadingRef, {0.0f, 0.0f, 1.0f});
+  bench_put_floats(math::kImgCameraHeadingRef, {0.0f, 0.0f, 1.0f});
 
   W32(mesh::kMeshKindSetPtr, kSet);
   W32(kSet + ks::kEntryList, sys::list_create(c, 64u, 1, 1));
@@ -98,10 +83,10 @@ void setup(Ctx* c) {
   for (uint32_t j = 0; j < 64; ++j)
     W32(kSet + ks::kPyramidMeshes + 4 * j, kMeshes + 0x1000 + 0x100 * j);
 
-  g_saved[0] = fn_override(sound::sound_play_cue.addr, stub_zero);
-  g_saved[1] = fn_override(sys::instance_detach.addr, stub_zero);
-  g_saved[2] = fn_override(effects::particle_spawn_cone_default.addr, stub_void);
-  g_saved[3] = fn_override(effects::particle_spawn_with_instance.addr, stub_spawn);
+  stubs.add(sound::sound_play_cue.addr, bench_stub::zero);
+  stubs.add(sys::instance_detach.addr, bench_stub::zero);
+  stubs.add(effects::particle_spawn_cone_default.addr, bench_stub::nothing);
+  stubs.add(effects::particle_spawn_with_instance.addr, stub_spawn);
 
   // A 40 x 30 panel (its vertices out of outline order), turned a quarter about z and moved,
   // shot near its centre; not the play scene, so no break award.
@@ -112,24 +97,21 @@ void setup(Ctx* c) {
   W16(kPanelMesh + mesh::mesh_object::kVertexCount, 4);
   W32(kPanelMesh + mesh::mesh_object::kVertices, kVertices);
   W32(kPanelMesh + mesh::mesh_object::kShape, 0);
-  put_floats(kVertices, {0, 0, 0, 40, 30, 0, 40, 0, 0, 0, 30, 0});
-  put_floats(kHit, {113, 221, 300});
-  put_floats(kDirection, {0, 0, -1});
+  bench_put_floats(kVertices, {0, 0, 0, 40, 30, 0, 40, 0, 0, 0, 30, 0});
+  bench_put_floats(kHit, {113, 221, 300});
+  bench_put_floats(kDirection, {0, 0, -1});
   W32(flow::kCurrentScene, 3);
 }
 
 void finish(benchmark::State& st, uint64_t shatters) {
   st.counters["shards_per_shatter"] = shatters ? double(g_spawned) / double(shatters) : 0.0;
-  fn_override(sound::sound_play_cue.addr, g_saved[0]);
-  fn_override(sys::instance_detach.addr, g_saved[1]);
-  fn_override(effects::particle_spawn_cone_default.addr, g_saved[2]);
-  fn_override(effects::particle_spawn_with_instance.addr, g_saved[3]);
 }
 
 // The whole entry: cue, panel release, corners into world space, cone, build and launch.
 void BM_PanelShatter(benchmark::State& st) {
   Ctx c = bench_guest_ctx();
-  setup(&c);
+  BenchStubs stubs;
+  setup(&c, stubs);
   g_spawned = 0;
   uint64_t n = 0;
   for (auto _ : st) {
@@ -143,9 +125,10 @@ BENCHMARK(BM_PanelShatter)->Unit(benchmark::kMicrosecond);
 // The build alone with the fixed 2 x 2 layout: every one of the 64 pyramid shards flies.
 void BM_ShatterBuildFixedLayout(benchmark::State& st) {
   Ctx c = bench_guest_ctx();
-  setup(&c);
-  put_floats(kCorners, {0, 0, 0, 30, 0, 0, 30, 40, 0, 0, 40, 0});
-  put_floats(kHit, {10, 25, 0});
+  BenchStubs stubs;
+  setup(&c, stubs);
+  bench_put_floats(kCorners, {0, 0, 0, 30, 0, 0, 30, 40, 0, 0, 40, 0});
+  bench_put_floats(kHit, {10, 25, 0});
   g_spawned = 0;
   uint64_t n = 0;
   for (auto _ : st) {

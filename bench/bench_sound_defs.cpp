@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "game/sound/sound_def_keywords.h"
 #include "game/sound/sound_definitions.h"
 #include "game/system/memory.h"
@@ -16,7 +17,6 @@
 #include "runtime/log.h"
 #include "runtime/table.h"
 #include "sdk/dvd/dvd.h"
-#include "sdk/os/arena.h"
 #include "tests/game/sound/sound_def_image.h"
 
 namespace {
@@ -25,11 +25,7 @@ constexpr uint32_t kName = 0x80300000u;
 void no_size_list(Ctx* c) { c->r[3] = 44100; }
 
 void BM_SoundBankLoad500Lines(benchmark::State& st) {
-  mem_reset();
-  hle_OSSetMEM1ArenaLo(0x80400000);
-  hle_OSSetMEM1ArenaHi(0x81000000);
-  hle_OSSetMEM2ArenaLo(kMem2Base);
-  hle_OSSetMEM2ArenaHi(0x93000000);
+  bench_arenas();
   Ctx c{};
   c.r[1] = 0x817FFF00;
   c.r[13] = kSdaBase;

@@ -11,17 +11,10 @@
 #include "game/system/files.h"
 #include "game/system/memory.h"
 #include "runtime/guest.h"
-#include "sdk/os/arena.h"
 
 namespace {
 // The heaps over fresh arenas.
-void heaps_fresh() {
-  mem_reset();
-  hle_OSSetMEM1ArenaLo(0x80400000);
-  hle_OSSetMEM1ArenaHi(0x81000000);
-  hle_OSSetMEM2ArenaLo(kMem2Base);
-  hle_OSSetMEM2ArenaHi(0x93000000);
-}
+void heaps_fresh() { bench_arenas(); }
 
 // About 1 MiB of definition-like lines.
 std::string definition_text() {

@@ -10,8 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <string>
-#include <vector>
 
 #include "bench/bench_support.h"
 #include "game/draw2d/texture_manager.h"
@@ -23,88 +21,25 @@
 #include "sdk/gx/gx.h"
 
 namespace {
-namespace tm = draw2d::texture_manager;
-namespace te = draw2d::texture_entry;
-namespace sf = text::screen_font;
-namespace sg = text::screen_glyph;
 namespace qe = text::text_queue_entry;
 
-constexpr uint32_t kTexts = 200;
+constexpr uint32_t kTexts = bench_texts::kCount;
 constexpr uint32_t kMgr = 0x81000000u, kEntries = 0x81000100u, kObjects = 0x81010000u,
                    kStrings = 0x81100000u, kFormat = 0x81180000u, kSaved = 0x81200000u;
-
-struct Text {
-  uint32_t font, colour, flags;
-  float x, y, scale, time;
-  std::string label;
-  int32_t value;
-};
-
-// Text k of the frame: every font, scale 0.5-2, each alignment, a shadow on every third, a
-// mix of one-draw and timed texts; labels of 6-17 characters.
-Text text_of(uint32_t k) {
-  static const char* const kLabels[] = {"SCORE", "HI", "PLAYER", "COMBO x", "TIME", "BONUS"};
-  static const uint32_t kFlags[] = {0, 1, 2, 4, 8, 5, 10, 1 | 16, 2 | 4 | 16, 16};
-  return {k % 5,
-          0xFF000000u | (k * 0x10305u & 0xFFFFFF),
-          kFlags[k % 10] | (k % 3 == 0 ? 16u : 0u),
-          float(k % 20) * 30.0f,
-          float(k / 20) * 44.0f,
-          0.5f + float(k % 4) * 0.5f,
-          k % 2 ? 0.0f : 1.5f,
-          kLabels[k % 6],
-          int32_t(k * 1234567 % 9999999)};
-}
 
 void setup() {
   runtime_reset();
   gx_reset();
-  WF32(text::kSkOrigin, 0.0f);
-  WF32(text::kSkAlign, -0.5f);
-  WF32(text::kSkShadow, 0.08f);
-  WF32(text::kSkNear, 0.0f);
-  WF32(text::kSkFar, 1.0f);
-  WF32(text::kSkUnit, 1.0f);
-  WF32(text::kTextEye + 8, 1.0f);
-  WF32(text::kTextUp + 4, 1.0f);
   WF32(flow::kViewHeight, 480.0f);
   WF32(flow::kViewWidth, 640.0f);
-  W32(draw2d::kTextureManager, kMgr);
-  W32(kMgr + tm::kEntries, kEntries);
-  W32(kMgr + tm::kCount, text::kScreenFontCount + 1);
-  for (uint32_t i = 0; i < text::kScreenFontCount; ++i) {
-    uint32_t t = i + 1, e = kEntries + t * te::kSize, obj = kObjects + t * kGxTexObjSize;
-    hle_GXInitTexObj(obj, 0x81300000u, 256, 128, 6, 0, 0, 0);
-    W32(e + te::kTexObject, obj);
-    W32(e + te::kKind, uint32_t(te::kKindPalette));
-    W32(e + te::kWidth, 256);
-    W32(e + te::kHeight, 128);
-    W32(e + te::kRefs, 0x40000000u);
-    uint32_t f = text::kScreenFont + sf::kSize * i;
-    W32(f + sf::kTexture, t);
-    WF32(f + sf::kCellHeight, 16.0f + 4.0f * float(i));
-    WF32(f + sf::kCellWidth, 16.0f);
-    for (uint32_t g = 0; g < sf::kGlyphCount; ++g) {
-      uint32_t a = f + sf::kFontGlyphs + sg::kSize * g;
-      float t0 = float(g / 16) * 0.125f, s0 = float(g % 16) * 0.0625f;
-      float v[7] = {t0, t0 + 0.125f, s0, s0 + 0.05f, 1.0f, 8.0f + float(g % 5), 1.0f};
-      for (uint32_t j = 0; j < 7; ++j) WF32(a + 4 * j, v[j]);
-    }
-  }
-  const char fmt[] = "%s %d";
-  mem_write_block(kFormat, fmt, sizeof fmt);
-  for (uint32_t k = 0; k < kTexts; ++k) {
-    Text t = text_of(k);
-    mem_write_block(kStrings + 32 * k, t.label.c_str(), uint32_t(t.label.size() + 1));
-  }
+  bench_palette_textures(kMgr, kEntries, kObjects, text::kScreenFontCount + 1, 1,
+                         text::kScreenFontCount, 256, 128);
+  bench_screen_fonts(1);
+  bench_texts::strings(kFormat, kStrings);
 }
 
 void queue_round(Ctx* c, uint32_t first, uint32_t n) {
-  for (uint32_t k = first; k < first + n; ++k) {
-    Text t = text_of(k);
-    text::screen_printf(c, t.font, t.colour, t.flags, kFormat, t.x, t.y, t.scale, t.time,
-                        kStrings + 32 * k, t.value);
-  }
+  bench_texts::queue(c, kFormat, kStrings, first, n);
 }
 
 void counters(benchmark::State& st, size_t draws) {
