@@ -30,5 +30,11 @@ std::vector<uint8_t> synthetic_tmd();
 std::string synthetic_boot_file_name();
 std::string synthetic_boot_script();
 
+// The texture names of the front end's menu items (screen index, item), the background movie's
+// name, and the disc file the save copies beside the save file.
+std::string synthetic_menu_texture(uint32_t screen, uint32_t item);
+std::string synthetic_movie_name();
+std::string synthetic_disc_copy_name();
+
 // Writes the folder (created when missing); an error message on failure.
 std::optional<std::string> synthetic_game_write(const std::string& folder, SyntheticGame* out);
