@@ -6,13 +6,19 @@
 #include <map>
 #include <stdexcept>
 
+#include "game/behaviours/object_groups.h"
+#include "game/draw2d/ranking_board.h"
 #include "game/draw2d/texture_manager.h"
+#include "game/effects/beams.h"
+#include "game/effects/pickups.h"
+#include "game/effects/status_display.h"
 #include "game/flow/attract.h"
 #include "game/flow/attract_screens.h"
 #include "game/flow/flow_setup.h"
 #include "game/flow/frontend_mode.h"
 #include "game/flow/game_mode.h"
 #include "game/flow/main_module.h"
+#include "game/flow/scene_table.h"
 #include "game/frontend/frontend_screen_step.h"
 #include "game/frontend/language_texts.h"
 #include "game/frontend/menu_build.h"
@@ -23,12 +29,17 @@
 #include "game/frontend/save_statistics.h"
 #include "game/frontend/selection_step.h"
 #include "game/frontend/widgets.h"
+#include "game/mesh/kind_mesh_builders.h"
+#include "game/mesh/kind_mesh_set.h"
 #include "game/play/player_start.h"
+#include "game/play/players.h"
 #include "game/video/aim_input.h"
+#include "game/video/cursors.h"
 #include "game/video/remote_input.h"
 #include "runtime/boot_globals.h"
 #include "runtime/clock.h"
 #include "runtime/dol.h"
+#include "tests/sdk/video_kit/movie_maker.h"
 #include "tools/synthetic_image.h"
 
 namespace {
@@ -92,6 +103,8 @@ constexpr uint32_t kTitleScreen = 0, kStartScreen = 1, kMenuScreen = 2, kPlayScr
 // The title and the second idle screen latch on their own after this long; a latched press
 // leads on after the fade time.
 constexpr float kIdleShowTime = 1.0f, kTitleFade = 0.1f;
+// Entries of the texture manager's table.
+constexpr uint32_t kTextureTableSize = 512;
 // How long each attract picture is shown, seconds.
 constexpr float kAttractPictureTime = 2.0f;
 // The items' boxes in pixels: the left and the right half of the view, the main menu's upper
@@ -254,6 +267,8 @@ void save_data(SyntheticImage& m) {
 // What the texture manager reads from the image: the default texture's name, the extension
 // swap, the report formats and each texture kind's bytes per texel.
 void texture_data(SyntheticImage& m, SyntheticFiles& files) {
+  // The texture manager's table size, from the graphics start-up values.
+  m.u32(flow::kGraphicsConfig + flow::graphics_config::kTextureArg, kTextureTableSize);
   m.str(draw2d::kImgDefaultTextureName, "default.tpl");
   m.str(draw2d::kImgTextureExtFrom, ".bmp");
   m.str(draw2d::kImgTextureExtTo, ".tpl");
@@ -263,6 +278,30 @@ void texture_data(SyntheticImage& m, SyntheticFiles& files) {
   for (uint32_t kind = 0; kind < 6; ++kind)
     m.u8(draw2d::kTextureKindTable + draw2d::kTextureKindRowSize * kind, kind == 5 ? 2 : 4);
   files["default.tpl"] = palette_file(8, 8, 0x40);
+  // The textures the front end, the loader's set-up and the attract scene load by a name of the
+  // image: a short name of its own each, and its file.
+  std::vector<uint32_t> names = {video::kCursorTextureName0,       video::kCursorTextureName1,
+                                 video::kOverlayTextureName,       play::kPlayersTextureName,
+                                 effects::kIconTextureName,        effects::kPickupCubeTextureName,
+                                 behaviours::kGroupTextureA,       behaviours::kGroupTextureB,
+                                 draw2d::kImgPanelNameLabelCat2,   draw2d::kImgPanelNameLabelCat0,
+                                 draw2d::kImgPanelNameLabelCat3,   draw2d::kImgPanelNameLabelCat1,
+                                 draw2d::kImgPanelNameEmblem,      draw2d::kImgPanelNamePlate,
+                                 draw2d::kImgPanelNamePlateMarked, draw2d::kImgPanelNameBackground,
+                                 draw2d::kImgPanelNameTitle,       draw2d::kImgPanelNameDigits,
+                                 draw2d::kImgPanelNameMark};
+  for (uint32_t a : {frontend::kLoadScreenNames, frontend::kSaveScreenNames})
+    names.insert(names.end(), {a, a + frontend::kScreenNameStride});
+  for (uint32_t off : frontend::kPauseTextureNameOffsets)
+    names.push_back(frontend::kPauseTextureNames + off);
+  for (uint32_t i = 0; i < 3; ++i)
+    names.push_back(effects::kBeamTextureNames + effects::kBeamTextureNameSize * i);
+  for (uint32_t a : names) {
+    char name[16];
+    std::snprintf(name, sizeof name, "t%04x.tpl", a & 0xFFFFu);
+    m.str(a, name);
+    files[name] = palette_file(16, 16, uint8_t(a));
+  }
 }
 
 // The attract scene's screen table and constants: a cycle of full-screen pictures with two
@@ -308,6 +347,29 @@ void attract_data(SyntheticImage& m, SyntheticFiles& files) {
   m.f32(flow::kImgZero, 0.0f);
 }
 
+// What the kind-mesh builders read: the outline coordinates, the texture-coordinate bias and
+// per-kind offsets, the scale, the mesh name and the dispatch's jump table (each kind's case).
+void mesh_data(SyntheticImage& m) {
+  constexpr float kOutline[mesh::kImgKindOutlineCount] = {
+      -1.0f, 1.0f, 0.5f, -0.5f, 1.0f, -1.0f, 0.25f, 0.75f, -0.5f, 1.0f, 0.5f, -1.0f, 0.75f, -0.75f};
+  for (uint32_t i = 0; i < mesh::kImgKindOutlineCount; ++i)
+    m.f32(mesh::kImgKindOutline + 4 * i, kOutline[i]);
+  m.f32(mesh::kImgKindOutlineLow, 1.5f);
+  m.f32(mesh::kImgKindOutlineZ, 0.25f);
+  m.f32(mesh::kImgKindUvBias, 0.5f);
+  m.f32(mesh::kImgMeshKindScale, 1.0f);
+  constexpr uint32_t kCases[16] = {0x80025E98, 0x80025F30, 0x80025FC8, 0x80025FD8,
+                                   0x80026070, 0x80026080, 0x80026090, 0x800260A0,
+                                   0x800260B0, 0x80026144, 0x800261D8, 0x8002626C,
+                                   0x80026304, 0x8002639C, 0x800263AC, 0x800263BC};
+  for (uint32_t k = 0; k < 16; ++k) {
+    m.f32(mesh::kMeshKindUvOffsets + mesh::kMeshKindUvOffsetStride * k, 0.0625f * float(k));
+    m.f32(mesh::kMeshKindUvOffsets + mesh::kMeshKindUvOffsetStride * k + 4, 0.0f);
+    m.u32(mesh::kMeshKindBuildTable + 4 * k, kCases[k]);
+  }
+  m.str(mesh::kMeshKindName, "kind");
+}
+
 // The front end's game data: its frame constants, texts, movie names, screens and save data.
 void frontend_data(SyntheticImage& m, SyntheticFiles& files) {
   texture_data(m, files);
@@ -325,6 +387,7 @@ void frontend_data(SyntheticImage& m, SyntheticFiles& files) {
   m.f32(flow::kFrontendOldScreenScale, 2.0f);
   m.f32(frontend::kImgPressPeriod, 0.1f);
   const uint32_t movie = area.str(synthetic_movie_name());
+  files[synthetic_movie_name()] = synthetic_movie();
   for (uint32_t i = 0; i < flow::kFrontendMovieCount; ++i)
     m.u32(flow::kFrontendMovieNames + 4 * i, movie);
   m.str(frontend::kDeferredLoadNameFormat, "%s");
@@ -353,7 +416,17 @@ void frontend_data(SyntheticImage& m, SyntheticFiles& files) {
 std::string synthetic_menu_texture(uint32_t screen, uint32_t item) {
   return "menu" + std::to_string(screen) + "_" + std::to_string(item) + ".tpl";
 }
-std::string synthetic_movie_name() { return "title.mpg"; }
+std::string synthetic_movie_name() { return "title.avi"; }
+std::vector<uint8_t> synthetic_movie() {
+  MovieSpec spec;
+  spec.codec = "mpeg4";
+  spec.container = "avi";
+  spec.width = 64;
+  spec.height = 48;
+  spec.frames = 30;
+  spec.gop = 10;
+  return make_movie(spec);
+}
 std::string synthetic_disc_copy_name() { return "banner.bin"; }
 
 namespace {
@@ -389,6 +462,7 @@ SyntheticImage game_data(SyntheticFiles& files) {
   }
   frontend_data(m, files);
   attract_data(m, files);
+  mesh_data(m);
   // The game mode starts with scene 2, the attract scene; the first front end of a boot resumes
   // on the title without waiting for the loader thread.
   m.u32(flow::kRequestedScene, 2);

@@ -34,6 +34,8 @@ std::string synthetic_boot_script();
 // name, and the disc file the save copies beside the save file.
 std::string synthetic_menu_texture(uint32_t screen, uint32_t item);
 std::string synthetic_movie_name();
+// The background movie: a second of MPEG-4 part 2 video in an AVI file.
+std::vector<uint8_t> synthetic_movie();
 std::string synthetic_disc_copy_name();
 
 // Writes the folder (created when missing); an error message on failure.
