@@ -94,12 +94,7 @@ std::vector<uint8_t> palette_file(uint16_t w, uint16_t h, uint8_t shade) {
   return f;
 }
 
-// The front end's synthetic screens, by index: the title (a press-any-button screen, where the
-// first front end of a boot resumes), the start screen (which waits for the loader), the main
-// menu, the play choice (where a later front end starts), the settings and the second
-// press-any-button screen, which the title takes turns with while nobody presses.
-constexpr uint32_t kTitleScreen = 0, kStartScreen = 1, kMenuScreen = 2, kPlayScreen = 3,
-                   kSettingsScreen = 4, kIdleScreen = 5;
+using namespace synthetic_menu;
 // The title and the second idle screen latch on their own after this long; a latched press
 // leads on after the fade time.
 constexpr float kIdleShowTime = 1.0f, kTitleFade = 0.1f;
@@ -112,11 +107,6 @@ constexpr float kAttractPictureTime = 2.0f;
 constexpr int32_t kLeftBox[4] = {0, 0, 300, 480}, kRightBox[4] = {340, 0, 640, 480};
 constexpr int32_t kUpperLeftBox[4] = {0, 0, 300, 200}, kLowerLeftBox[4] = {0, 280, 300, 480};
 constexpr int32_t kMarkBox[4] = {0, 500, 10, 510};
-// The value the main menu's and the play choice's value buttons post (the alternative exit).
-constexpr int32_t kQuitValue = 3;
-// The play choice's item slots: the picture button and the mark of entry 0, the others.
-constexpr uint32_t kPlayButtonSlot = 0, kMarkSlot = 2, kOthersSlot = 3;
-
 struct Item {
   int32_t kind;
   const int32_t* box;
