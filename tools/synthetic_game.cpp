@@ -33,12 +33,15 @@
 #include "game/mesh/kind_mesh_set.h"
 #include "game/play/player_start.h"
 #include "game/play/players.h"
+#include "game/sound/sound_driver.h"
 #include "game/video/aim_input.h"
 #include "game/video/cursors.h"
 #include "game/video/remote_input.h"
 #include "runtime/boot_globals.h"
 #include "runtime/clock.h"
 #include "runtime/dol.h"
+#include "sdk/crt/crt.h"
+#include "tests/sdk/audio_kit/sound_images.h"
 #include "tests/sdk/video_kit/movie_maker.h"
 #include "tools/synthetic_image.h"
 
@@ -360,6 +363,59 @@ void mesh_data(SyntheticImage& m) {
   m.str(mesh::kMeshKindName, "kind");
 }
 
+// The C runtime's case table (A-Z fold to a-z), which the case-insensitive compares read.
+void crt_data(SyntheticImage& m) {
+  for (uint32_t i = 0; i < 256; ++i)
+    m.u8(crt::kCaseTable + i, uint8_t(i >= 'A' && i <= 'Z' ? i + 32 : i));
+}
+
+// The sound driver's texts and levels, the two sound lists the loader loads (each names its
+// sound files, WAV files that libsndfile reads) and the size list of those files.
+void sound_data(SyntheticImage& m, SyntheticFiles& files) {
+  m.str(sound::kFreeEntryFormat, "");
+  m.str(sound::kFileModeText, "r");
+  m.str(sound::kFileNameFormat, "%s");
+  m.str(sound::kSizeListName, "sizes.txt");
+  m.str(sound::kSizeListDelimiters, " \t\n");
+  m.str(sound::kSizeListMarker, ".wav");
+  m.f32(sound::kEffectLevel, 0.0f);
+  m.f32(sound::kWholeFileLevel, 1.0f);
+  m.f32(sound::kDescriptorPosition, 0.0f);
+  m.f32(sound::kDescriptorParamA, 0.0f);
+  m.f32(sound::kDescriptorParamB, 1.0f);
+  m.f32(sound::kLevelDivisor, 255.0f);
+  struct List {
+    uint32_t name_at;
+    const char* name;
+    std::vector<const char*> sounds;
+  };
+  const List lists[] = {
+      {flow::kLoaderFirstSoundFile, "sounds_fe.lst", {"fe_move.wav", "fe_ok.wav"}},
+      {flow::kLoaderSecondSoundFile, "sounds.lst", {"shot.wav", "hit.wav"}}};
+  std::string sizes;
+  for (const List& l : lists) {
+    m.str(l.name_at, l.name);
+    std::string text;
+    for (const char* snd : l.sounds) {
+      // A tenth of a second of 16-bit mono at 32 kHz.
+      std::vector<uint8_t> wav = sound_images::make(32000, 1, 3200);
+      sizes += std::string(snd) + " " + std::to_string(wav.size()) + "\n";
+      text += std::string(snd) + "\n";
+      files[snd] = std::move(wav);
+    }
+    files[l.name] = std::vector<uint8_t>(text.begin(), text.end());
+  }
+  files["sizes.txt"] = std::vector<uint8_t>(sizes.begin(), sizes.end());
+}
+
+// The file-set list the loader loads: a comment and no set (the play sessions' files are not
+// part of this data).
+void file_set_data(SyntheticImage& m, SyntheticFiles& files) {
+  const std::string text = "; stage sessions: definition, shared file, names\n";
+  m.str(flow::kLoaderFileSetName, "sets.txt");
+  files["sets.txt"] = std::vector<uint8_t>(text.begin(), text.end());
+}
+
 // The front end's game data: its frame constants, texts, movie names, screens and save data.
 void frontend_data(SyntheticImage& m, SyntheticFiles& files) {
   texture_data(m, files);
@@ -453,6 +509,9 @@ SyntheticImage game_data(SyntheticFiles& files) {
   frontend_data(m, files);
   attract_data(m, files);
   mesh_data(m);
+  crt_data(m);
+  sound_data(m, files);
+  file_set_data(m, files);
   // The game mode starts with scene 2, the attract scene; the first front end of a boot resumes
   // on the title without waiting for the loader thread.
   m.u32(flow::kRequestedScene, 2);

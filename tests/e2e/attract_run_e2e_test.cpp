@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "game/frontend/save_states.h"
 #include "game/frontend/selection_step.h"
 #include "game/frontend/widgets.h"
+#include "game/sound/sound_driver.h"
 #include "runtime/entry.h"
 #include "runtime/game_folder.h"
 #include "runtime/program.h"
@@ -150,6 +152,19 @@ TEST_F(AttractRunE2eTest, WithNobodyPressingTheFrontEndStaysOnTheStartScreen) {
   EXPECT_EQ(R32(flow::kLoaderSetupDone), 1u);
   EXPECT_GE(served_, flow::kLoaderFirstRequests) << "the menus' textures were served";
   EXPECT_TRUE(scenes_.empty()) << "the game mode never ran";
+  // The loader loaded both sound lists: each of their sound files is in the driver's table, with
+  // the bytes the folder holds, tagged 0.
+  namespace fe = sound::sound_file_entry;
+  std::set<std::string> loaded;
+  for (uint32_t i = 0; i < sound::kSoundFileCount; ++i) {
+    const uint32_t e = sound::kSoundFileTable + fe::kSize * i;
+    if (R32(e + fe::kData) == 0) continue;
+    const std::string name = get_str(e + fe::kName, 64).c_str();
+    loaded.insert(name);
+    EXPECT_EQ(R32(e + fe::kFileSize), fs::file_size(root_ / "game" / name)) << name;
+    EXPECT_EQ(RS32(e + fe::kTag), 0) << name;
+  }
+  EXPECT_EQ(loaded, (std::set<std::string>{"fe_move.wav", "fe_ok.wav", "shot.wav", "hit.wav"}));
 }
 
 // The player presses through the title, the start screen, the save-file prompt, the main menu
