@@ -432,6 +432,10 @@ TEST_F(ProgramRunTest, SyntheticFolderRunFinishesTheLoadersSetUp) {
       << text;
   EXPECT_FALSE(has(text, "[dispatch]")) << text;
   EXPECT_FALSE(has(text, kMainReturnedLine)) << text;
+  // The sound lists, their files and the sound definition file load without a report, and so
+  // does the background movie.
+  for (const char* tag : {"[sound]", "[audio_kit]", "[movie]", "[video_kit]"})
+    EXPECT_FALSE(has(text, tag)) << tag << "\n" << text;
 }
 
 // SIGINT or SIGTERM while the game runs: the run ends at the next frame with status 0. The
