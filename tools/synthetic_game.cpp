@@ -37,6 +37,7 @@
 #include "game/sound/sound_definitions.h"
 #include "game/sound/sound_driver.h"
 #include "game/sound/sound_operations.h"
+#include "game/text/bitmap_text.h"
 #include "game/video/aim_input.h"
 #include "game/video/cursors.h"
 #include "game/video/remote_input.h"
@@ -44,6 +45,8 @@
 #include "runtime/clock.h"
 #include "runtime/dol.h"
 #include "sdk/crt/crt.h"
+#include "tests/game/play/hud_layout_files.h"
+#include "tests/game/text/font_files.h"
 #include "tests/sdk/audio_kit/sound_images.h"
 #include "tests/sdk/video_kit/movie_maker.h"
 #include "tools/synthetic_image.h"
@@ -366,6 +369,23 @@ void mesh_data(SyntheticImage& m) {
   m.str(mesh::kMeshKindName, "kind");
 }
 
+// The font archive every bitmap font loads (data of the image): three sheets of glyphs with
+// their widths and code maps; and the layout constants of the bitmap texts.
+void font_data(SyntheticImage& m) {
+  m.bytes(text::kFontArchive, fontfile::build(fontfile::default_font()).bytes);
+  m.f32(text::kBtOrigin, 0.0f);
+  m.f32(text::kBtCentre, 0.5f);
+  m.f64(text::kBtCentreLine, 0.5);
+}
+
+// The HUD layout the loader's set-up loads: its name, keywords, formats and reports in the
+// image. The layout file itself is the play session's data (its players' movie textures need the
+// session's movies) and is not written here: the loader logs that it is not loaded.
+void hud_data(SyntheticImage& m) {
+  for (const auto& [a, text] : hud_files::image_strings()) m.str(a, text);
+  m.str(flow::kHudLayoutFile, synthetic_hud_layout_name());
+}
+
 // The C runtime's case table (A-Z fold to a-z), which the case-insensitive compares read.
 void crt_data(SyntheticImage& m) {
   for (uint32_t i = 0; i < 256; ++i)
@@ -605,6 +625,7 @@ std::string synthetic_menu_texture(uint32_t screen, uint32_t item) {
   return "menu" + std::to_string(screen) + "_" + std::to_string(item) + ".tpl";
 }
 std::string synthetic_movie_name() { return "title.avi"; }
+std::string synthetic_hud_layout_name() { return "hud.txt"; }
 std::vector<uint8_t> synthetic_movie() {
   MovieSpec spec;
   spec.codec = "mpeg4";
@@ -652,6 +673,8 @@ SyntheticImage game_data(SyntheticFiles& files) {
   attract_data(m, files);
   mesh_data(m);
   crt_data(m);
+  font_data(m);
+  hud_data(m);
   sound_data(m, files);
   sound_definition_data(m, files);
   file_set_data(m, files);

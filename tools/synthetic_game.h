@@ -37,6 +37,8 @@ std::string synthetic_movie_name();
 // The background movie: a second of MPEG-4 part 2 video in an AVI file.
 std::vector<uint8_t> synthetic_movie();
 std::string synthetic_disc_copy_name();
+// The name of the HUD layout file the loader's set-up loads (not written by this writer).
+std::string synthetic_hud_layout_name();
 
 // The front end's screens of the folder, by index: the title (a press-any-button screen, where
 // the first front end of a boot resumes), the start screen (kind 6, which waits for the loader),

@@ -433,8 +433,8 @@ TEST_F(ProgramRunTest, SyntheticFolderRunFinishesTheLoadersSetUp) {
   EXPECT_FALSE(has(text, "[dispatch]")) << text;
   EXPECT_FALSE(has(text, kMainReturnedLine)) << text;
   // The sound lists, their files and the sound definition file load without a report, and so
-  // does the background movie.
-  for (const char* tag : {"[sound]", "[audio_kit]", "[movie]", "[video_kit]"})
+  // do the background movie and the font archive.
+  for (const char* tag : {"[sound]", "[audio_kit]", "[movie]", "[video_kit]", "[font]"})
     EXPECT_FALSE(has(text, tag)) << tag << "\n" << text;
 }
 
