@@ -38,6 +38,7 @@
 #include "game/sound/sound_driver.h"
 #include "game/sound/sound_operations.h"
 #include "game/text/bitmap_text.h"
+#include "game/text/screen_text.h"
 #include "game/video/aim_input.h"
 #include "game/video/cursors.h"
 #include "game/video/remote_input.h"
@@ -378,6 +379,32 @@ void font_data(SyntheticImage& m) {
   m.f64(text::kBtCentreLine, 0.5);
 }
 
+// The five screen fonts the screen texts load at the loader's set-up: each a glyph texture of
+// 16 x 8 cells of 8 x 8 texels and a metrics file of four little-endian 16-bit values per glyph
+// (its left edge in the texture, bearing, width, trailing space), in the fonts' folder.
+void screen_font_data(SyntheticImage& m, SyntheticFiles& files) {
+  namespace sm = text::screen_font_metrics;
+  m.str(text::kImgFontTextureFormat, "%s%s.tpl");
+  m.str(text::kImgFontFolder, "fnt/");
+  m.str(text::kImgFontMetricsFormat, "%s%s.met");
+  m.str(text::kImgFontOpenMode, "rb");
+  m.f32(text::kSkOrigin, 0.0f);
+  m.f32(text::kSkRowStep, 1.0f / sm::kRows);
+  m.f32(text::kSkUnit, 1.0f);
+  m.f32(text::kSkColStep, 1.0f / sm::kColumns);
+  std::vector<uint8_t> metrics;
+  for (uint32_t g = 0; g < sm::kRows * sm::kColumns; ++g)
+    for (int16_t v : {int16_t(8 * (g % sm::kColumns)), int16_t(0), int16_t(7), int16_t(1)})
+      metrics.insert(metrics.end(), {uint8_t(v), uint8_t(uint16_t(v) >> 8)});
+  for (uint32_t i = 0; i < text::kScreenFontCount; ++i) {
+    const std::string name = "font" + std::to_string(i);
+    m.str(text::kScreenFontNames + text::kScreenFontNameSize * i, name);
+    files["fnt/" + name + ".tpl"] =
+        palette_file(uint16_t(8 * sm::kColumns), uint16_t(8 * sm::kRows), uint8_t(i));
+    files["fnt/" + name + ".met"] = metrics;
+  }
+}
+
 // The HUD layout the loader's set-up loads: its name, keywords, formats and reports in the
 // image. The layout file itself is the play session's data (its players' movie textures need the
 // session's movies) and is not written here: the loader logs that it is not loaded.
@@ -675,6 +702,7 @@ SyntheticImage game_data(SyntheticFiles& files) {
   crt_data(m);
   font_data(m);
   hud_data(m);
+  screen_font_data(m, files);
   sound_data(m, files);
   sound_definition_data(m, files);
   file_set_data(m, files);

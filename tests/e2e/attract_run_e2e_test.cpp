@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/draw2d/texture_manager.h"
 #include "game/flow/attract.h"
 #include "game/flow/frontend_mode.h"
 #include "game/flow/game_mode.h"
@@ -24,6 +25,7 @@
 #include "game/frontend/selection_step.h"
 #include "game/frontend/widgets.h"
 #include "game/sound/sound_driver.h"
+#include "game/text/screen_text.h"
 #include "runtime/entry.h"
 #include "runtime/game_folder.h"
 #include "runtime/program.h"
@@ -165,6 +167,14 @@ TEST_F(AttractRunE2eTest, WithNobodyPressingTheFrontEndStaysOnTheStartScreen) {
     EXPECT_EQ(RS32(e + fe::kTag), 0) << name;
   }
   EXPECT_EQ(loaded, (std::set<std::string>{"fe_move.wav", "fe_ok.wav", "shot.wav", "hit.wav"}));
+  // The screen fonts have their glyph textures (not the default texture) and metrics.
+  for (uint32_t i = 0; i < text::kScreenFontCount; ++i) {
+    const uint32_t f = text::kScreenFont + text::screen_font::kSize * i;
+    const int32_t tex = RS32(f + text::screen_font::kTexture);
+    EXPECT_NE(tex, 0) << i;
+    EXPECT_NE(tex, RS32(draw2d::kTextureDefaultHandle)) << i;
+    EXPECT_GT(RF32(f + text::screen_font::kCellWidth), 0.0f) << i;
+  }
 }
 
 // The player presses through the title, the start screen, the save-file prompt, the main menu
