@@ -41,6 +41,7 @@
 #include "game/text/screen_text.h"
 #include "game/video/aim_input.h"
 #include "game/video/cursors.h"
+#include "game/video/home_menu.h"
 #include "game/video/remote_input.h"
 #include "runtime/boot_globals.h"
 #include "runtime/clock.h"
@@ -405,6 +406,29 @@ void screen_font_data(SyntheticImage& m, SyntheticFiles& files) {
   }
 }
 
+// The Home Button Menu's four resource files, loaded at start-up from the folder the base string
+// names (the first by the console language). The menu's stand-in keeps them without reading
+// their contents, so each holds a few marker bytes.
+void home_menu_data(SyntheticImage& m, SyntheticFiles& files) {
+  m.str(video::kHomeMenuBaseString, "hbm");
+  const uint32_t by_language[] = {video::kHomeMenuFile1Lang0, video::kHomeMenuFile1Lang1,
+                                  video::kHomeMenuFile1Lang2, video::kHomeMenuFile1Lang3,
+                                  video::kHomeMenuFile1Lang4, video::kHomeMenuFile1Lang5,
+                                  video::kHomeMenuFile1Lang6};
+  for (uint32_t k = 0; k < video::kHomeMenuLanguages; ++k) {
+    const std::string name = "msg" + std::to_string(k) + ".arc";
+    m.str(by_language[k], "%s/" + name);
+    files["hbm/" + name] = std::vector<uint8_t>{'H', 'B', 'M', uint8_t('0' + k)};
+  }
+  const std::pair<uint32_t, std::string> others[] = {{video::kHomeMenuFile2Format, "main.arc"},
+                                                     {video::kHomeMenuFile3Format, "snd.arc"},
+                                                     {video::kHomeMenuFile4Format, "4.bin"}};
+  for (const auto& [at, name] : others) {
+    m.str(at, "%s/" + name);
+    files["hbm/" + name] = std::vector<uint8_t>{'H', 'B', 'M', uint8_t(name[0])};
+  }
+}
+
 // The HUD layout the loader's set-up loads: its name, keywords, formats and reports in the
 // image. The layout file itself is the play session's data (its players' movie textures need the
 // session's movies) and is not written here: the loader logs that it is not loaded.
@@ -702,6 +726,7 @@ SyntheticImage game_data(SyntheticFiles& files) {
   crt_data(m);
   font_data(m);
   hud_data(m);
+  home_menu_data(m, files);
   screen_font_data(m, files);
   sound_data(m, files);
   sound_definition_data(m, files);
