@@ -291,6 +291,7 @@ void texture_data(SyntheticImage& m, SyntheticFiles& files) {
                                  draw2d::kImgPanelNamePlateMarked, draw2d::kImgPanelNameBackground,
                                  draw2d::kImgPanelNameTitle,       draw2d::kImgPanelNameDigits,
                                  draw2d::kImgPanelNameMark};
+  names.insert(names.end(), {frontend::kImageButtonName3, frontend::kImageButtonName4});
   for (uint32_t a : {frontend::kLoadScreenNames, frontend::kSaveScreenNames})
     names.insert(names.end(), {a, a + frontend::kScreenNameStride});
   for (uint32_t off : frontend::kPauseTextureNameOffsets)

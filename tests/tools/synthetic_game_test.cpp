@@ -107,6 +107,9 @@ TEST_F(SyntheticGameTest, MenuScreensNameTexturesTheFolderHolds) {
     EXPECT_TRUE(kinds.count(kind)) << kind;
   EXPECT_GE(textures, flow::kLoaderFirstRequests);
   EXPECT_TRUE(files_.count(guest_str(draw2d::kImgDefaultTextureName)));
+  // The picture buttons' third and fourth images have fixed names.
+  for (uint32_t a : {frontend::kImageButtonName3, frontend::kImageButtonName4})
+    EXPECT_TRUE(files_.count(guest_str(a))) << guest_str(a);
 }
 
 // The attract scene's screen table names translated routines (or none), every screen of the
