@@ -14,6 +14,7 @@
 
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/attract.h"
+#include "game/flow/attract_screens.h"
 #include "game/flow/frontend_mode.h"
 #include "game/flow/game_mode.h"
 #include "game/flow/loader_thread.h"
@@ -120,6 +121,14 @@ class AttractRunE2eTest : public GuestTest {
       if (scenes_.empty() || scenes_.back() != scene) scenes_.push_back(scene);
     });
     Fake attract(flow::attract_scene_update, [&](Ctx* k) {
+      // The name of the picture the current screen shows (slot 0 of the attract textures).
+      if (const uint32_t h = R32(flow::kAttractTextures)) {
+        const uint32_t entries =
+            R32(R32(draw2d::kTextureManager) + draw2d::texture_manager::kEntries);
+        pictures_.insert(
+            get_str(entries + draw2d::texture_entry::kSize * h + draw2d::texture_entry::kName, 64)
+                .c_str());
+      }
       attract_update(k);
       const uint32_t index = R8(flow::kAttractScreenIndex);
       if (attract_screens_.empty() || attract_screens_.back() != index)
@@ -139,6 +148,7 @@ class AttractRunE2eTest : public GuestTest {
   std::vector<std::string> events_;
   std::vector<int32_t> screens_, scenes_;
   std::vector<uint32_t> attract_screens_;
+  std::set<std::string> pictures_;
   uint32_t served_ = 0;  // texture requests the loader had served in the last front-end frame
 };
 
@@ -213,6 +223,12 @@ TEST_F(AttractRunE2eTest, FrontEndLeadsToTheAttractSceneWhoseScreensStep) {
   ASSERT_GE(attract_screens_.size(), 11u);
   for (size_t i = 0; i < attract_screens_.size(); ++i)
     EXPECT_EQ(attract_screens_[i], i % flow::attract_screen::kCycle) << i;
+  // The picture screens showed three of the folder's attract pictures: with the settings'
+  // defaults (alternative texts on, a progress word of 5) the alternative first and third
+  // pictures and the later second one.
+  EXPECT_EQ(pictures_, (std::set<std::string>{get_str(flow::kAttractImageNameAlt, 64).c_str(),
+                                              get_str(flow::kAttractImageBNameLater, 64).c_str(),
+                                              get_str(flow::kAttractImageCNameAlt, 64).c_str()}));
   EXPECT_EQ(R8(flow::kAttractSequenceActive), 1u);
   EXPECT_EQ(RS32(flow::kAttractTaskState), flow::kTaskIdle) << "no attract task started";
 }
