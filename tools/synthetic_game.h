@@ -30,5 +30,28 @@ std::vector<uint8_t> synthetic_tmd();
 std::string synthetic_boot_file_name();
 std::string synthetic_boot_script();
 
+// The texture names of the front end's menu items (screen index, item), the background movie's
+// name, and the disc file the save copies beside the save file.
+std::string synthetic_menu_texture(uint32_t screen, uint32_t item);
+std::string synthetic_movie_name();
+// The background movie: a second of MPEG-4 part 2 video in an AVI file.
+std::vector<uint8_t> synthetic_movie();
+std::string synthetic_disc_copy_name();
+// The name of the HUD layout file the loader's set-up loads (not written by this writer).
+std::string synthetic_hud_layout_name();
+
+// The front end's screens of the folder, by index: the title (a press-any-button screen, where
+// the first front end of a boot resumes), the start screen (kind 6, which waits for the loader),
+// the main menu (kind 7), the play choice (kind 12, where a later front end starts), the
+// settings (kind 10) and the second press-any-button screen; the play choice's item slots (the
+// picture button of entry 0, entry 0's completed mark, the picture for the other entries); the
+// value the main menu's and the play choice's value buttons post (the alternative exit).
+namespace synthetic_menu {
+inline constexpr uint32_t kTitleScreen = 0, kStartScreen = 1, kMenuScreen = 2, kPlayScreen = 3,
+                          kSettingsScreen = 4, kIdleScreen = 5;
+inline constexpr uint32_t kPlayButtonSlot = 0, kMarkSlot = 2, kOthersSlot = 3;
+inline constexpr int32_t kQuitValue = 3;
+}  // namespace synthetic_menu
+
 // Writes the folder (created when missing); an error message on failure.
 std::optional<std::string> synthetic_game_write(const std::string& folder, SyntheticGame* out);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -14,6 +15,17 @@ class SyntheticImage {
   void u8(uint32_t a, uint8_t v) { bytes_[a] = v; }
   void u32(uint32_t a, uint32_t v) {
     for (int i = 0; i < 4; ++i) u8(a + uint32_t(i), uint8_t(v >> (24 - 8 * i)));
+  }
+  void f32(uint32_t a, float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, 4);
+    u32(a, b);
+  }
+  void words(uint32_t a, std::initializer_list<uint32_t> vs) {
+    for (uint32_t v : vs) u32(a, v), a += 4;
+  }
+  void bytes(uint32_t a, const std::vector<uint8_t>& vs) {
+    for (uint8_t v : vs) u8(a++, v);
   }
   void f64(uint32_t a, double v) {
     uint64_t b;

@@ -21,6 +21,7 @@
 #include "game/video/cursors.h"
 #include "game/video/movie_names.h"
 #include "runtime/guest.h"
+#include "runtime/log.h"
 #include "sdk/crt/crt.h"
 #include "sdk/os/os.h"
 
@@ -120,6 +121,9 @@ GUEST_FN(8004AA08, 2132, flow::loader_thread) {
     pause(c);
     video::player_cursors_load_textures(c);
     pause(c);
+    log_line("loader",
+             "one-time set-up done: scene table, sound files, flow set-up, file set, "
+             "cursor textures");
   }
   W32(kLoaderFinished, 1);
   hle_os_thread_detach(kLoaderThreadRecord);

@@ -1,5 +1,6 @@
-// From the program's entry stand-in through the real front end: its screens are built from
-// screen and item definitions written as the game's data, a scripted player aims the remote and
+// From the program's entry stand-in through the real front end, on the synthetic game folder
+// (tools/make_game_folder's) loaded as the program loads it: its screens are built from the
+// screen and item definitions of the folder's main.dol, a scripted player aims the remote and
 // presses A on each of them, the load phase finds no save file and creates one on the NAND
 // stand-in (a folder of this test), the play choice enters the game mode, and the next front end
 // writes the progress the game mode counted. A second boot from clean memory over the same NAND
@@ -43,53 +44,34 @@
 #include "runtime/boot_globals.h"
 #include "runtime/clock.h"
 #include "runtime/entry.h"
+#include "runtime/game_folder.h"
+#include "runtime/program.h"
 #include "runtime/table.h"
 #include "runtime/thread.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/nand/nand.h"
 #include "sdk/wpad/host_input.h"
-#include "tests/e2e/boot_image.h"
 #include "tests/support/guest_test.h"
+#include "tools/synthetic_game.h"
 
 namespace {
 namespace fs = std::filesystem;
 namespace msr = frontend::menu_screen_record;
-namespace msd = frontend::menu_screen_def;
-namespace mid = frontend::menu_item_def;
 namespace sb = frontend::save_block;
-namespace vt = frontend::widget_vtable;
 
 constexpr uint32_t kEntry = boot::kLowMemEnd;
-// Test-owned guest memory above the heap arena: the scene hooks, the item definitions and the
-// strings of the game data.
+// Test-owned guest memory above the heap arena: the scene hooks.
 constexpr uint32_t kHookBase = 0x817E2000;
-constexpr uint32_t kItemDefs = 0x817E4000;  // screen n's list at + 0x200 n
-constexpr uint32_t kStrings = 0x817E8000;
-constexpr uint32_t kTicksPerMs = uint32_t(kBusClockHz / 4 / 1000);
 
-// The screens of this game data, by index: the title (a press-any-button screen, where the
-// first front end of a boot resumes), the start screen (kind 6, which waits for the loader), the
-// main menu (kind 7), the play choice (kind 12, where a later front end starts) and the settings
-// (kind 10).
-constexpr uint32_t kTitleScreen = 0, kStartScreen = 1, kMenuScreen = 2, kPlayScreen = 3,
-                   kSettingsScreen = 4;
-// The title ignores presses for its first half second.
-constexpr float kTitleIgnoreTime = 0.5f;
-// The items' boxes in pixels: the left and the right half of the view.
-constexpr int32_t kLeftBox[4] = {0, 0, 300, 480}, kRightBox[4] = {340, 0, 640, 480};
-// The main menu's two buttons on the left: the upper and the lower part.
-constexpr int32_t kUpperLeftBox[4] = {0, 0, 300, 200}, kLowerLeftBox[4] = {0, 280, 300, 480};
-constexpr int32_t kMarkBox[4] = {0, 500, 10, 510};  // below the view
-// The play choice's item slots.
-constexpr uint32_t kPlayButtonSlot = 0, kMarkSlot = 2, kOthersSlot = 3;
-// The remote's pointer over the boxes (the pointer maps [-1, 1] onto the view): the upper left
-// (inside the left box and the upper left one), the lower left and the right.
+// The folder's screens by index and the play choice's item slots (synthetic_menu), and the
+// remote's pointer over the items' boxes (the pointer maps [-1, 1] onto the view): the upper
+// left (inside the left half and the main menu's upper left button), the lower left and the
+// right.
+using namespace synthetic_menu;
 struct Aim {
   float x, y;
 };
 constexpr Aim kAimLeft{-0.5f, -0.5f}, kAimLowerLeft{-0.5f, 0.5f}, kAimRight{0.5f, -0.5f};
-// The value the main menu's and the play choice's value buttons post (the alternative exit).
-constexpr int32_t kQuitValue = 3;
 
 uint32_t screen(uint32_t index) { return frontend::kMenuScreenTable + msr::kSize * index; }
 int32_t current_kind() { return RS32(screen(R32(flow::kMenuCurrentScreen)) + msr::kScreenKind); }
@@ -118,11 +100,7 @@ class FrontendSaveE2eTest : public GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     root_ = fs::temp_directory_path() / ("dm_fe_e2e_" + std::to_string(::getpid()));
-    fs::create_directories(root_ / "files");
-    std::ofstream(root_ / "files" / "boot.txt") << "frontend\n";
-    // The disc file the save copies beside the save file.
-    std::ofstream(root_ / "files" / "banner.bin", std::ios::binary)
-        << std::string(frontend::kDiscCopySize, 'B');
+    ASSERT_EQ(synthetic_game_write((root_ / "game").string(), nullptr), std::nullopt);
     nand_set_root((root_ / "nand").string());
     game_data();
   }
@@ -140,196 +118,12 @@ class FrontendSaveE2eTest : public GuestTest {
     game_data();
   }
 
-  // A string of the game data in the test's area; returns its address.
-  uint32_t str(const std::string& s) {
-    const uint32_t a = next_string_;
-    put_str(a, s);
-    next_string_ += uint32_t(s.size() + 4) & ~3u;
-    return a;
-  }
-
-  // What the console and the game image give the boot.
+  // What the console and the game image give the boot: the synthetic folder's title metadata
+  // and main.dol, loaded by the program's loading path, which also makes the folder the disc.
   void game_data() {
-    next_string_ = kStrings;
-    dvd_set_root(root_.string());
-    put_u32(boot::kGameCode, 0x44554E4D);
-    put_boot_image_basics();
-    for (uint32_t code = 0; code < frontend::kLanguageCodes; ++code)
-      put_u32(frontend::kLanguageIndexCases + 4 * code, 0x80050ED4);
-    for (uint32_t k = 0; k < frontend::kLanguageItemCount; ++k) {
-      const uint32_t name = frontend::kLanguageItemNames + frontend::kLanguageItemNamesStride * k;
-      put_str(name, "item" + std::to_string(k));
-      put_u32(frontend::kLanguageItemDefs + frontend::kLanguageItemDefStride * k +
-                  frontend::menu_item_def::kName,
-              name);
-    }
-
-    // The front end's frame: milliseconds to seconds, a stall above one second counts as no
-    // time, a quarter-second cross-fade.
-    put_f32(flow::kFrontendFrameDivisor, 1000.0f);
-    put_u32(flow::kFrameTickLimit, 1000 * kTicksPerMs);
-    put_f32(flow::kFrontendZero, 0.0f);
-    put_f32(flow::kFrontendOne, 1.0f);
-    put_f32(flow::kFrontendFar, 100.0f);
-    put_f32(flow::kFrontendHomeDelay, kTitleIgnoreTime);
-    put_f32(flow::kFrontendTransitionTime, 0.25f);
-    put_f32(flow::kFrontendOldScreenScale, 2.0f);
-    put_f32(frontend::kImgPressPeriod, 0.1f);
-    const uint32_t movie = str("title.thp");
-    for (uint32_t i = 0; i < flow::kFrontendMovieCount; ++i)
-      put_u32(flow::kFrontendMovieNames + 4 * i, movie);
-    put_str(frontend::kDeferredLoadNameFormat, "%s");
-    put_str(frontend::kCounterFormat, "%d");
-    put_str(flow::kFrontendPlayLineFormat, "game");
-    put_str(flow::kFrontendAltLineFormat, "");  // the alternative exit ends the script
-    // Every message word of the front end names one text.
-    const uint32_t text = str("Text");
-    for (uint32_t w = 0; w < 60; ++w) put_u32(frontend::kFrontendTextRecord + 4 * w, text);
-    // The pointer maps [-1, 1] onto the view.
-    put_f32(video::kImgPointerLow, -1.0f);
-    put_f32(video::kImgPointerHigh, 1.0f);
-    put_f64(video::kImgPointerOffset, 1.0);
-    put_f64(video::kImgPointerScale, 0.5);
-
-    widget_tables();
-    screens();
-    save_data();
-    // The first player's start takes the first of its ramp values (a case of player_start).
-    for (uint32_t w = 0; w < play::kRampSwitchCount; ++w)
-      put_u32(play::kRampSwitchTable + 4 * w, play::player_start + 0x19C);
-    // The game mode starts with scene 2; the first front end of a boot resumes on the title.
-    put_u32(flow::kRequestedScene, 2);
-    put_u8(flow::kFrontendResumeFlag, 1);
-  }
-
-  // The five classes' virtual tables.
-  void widget_tables() {
-    using namespace frontend;
-    const auto table = [](uint32_t at, std::initializer_list<uint32_t> slots) {
-      put_words(at + vt::kDestroy, slots);
-    };
-    table(kTextButtonVtable,
-          {widget_a_destroy, text_button_draw, frontend_nop_a, 0, text_button_activate,
-           text_button_update, widget_set_flag33_a, frontend_return_true_a});
-    table(kValueButtonVtable,
-          {widget_e_destroy, value_button_draw, frontend_nop_b, 0, value_button_activate,
-           value_button_update, widget_set_flag33_b, frontend_return_true_b});
-    table(kImageWidgetVtable,
-          {widget_c_destroy, image_widget_draw, frontend_nop_c, 0, frontend_nop_d, frontend_nop_e,
-           frontend_nop_f, frontend_return_false});
-    table(kOptionWidgetVtable,
-          {widget_b_destroy, option_widget_draw, frontend_nop_b, 0, option_widget_activate,
-           frontend_nop_e, widget_set_flag72, frontend_return_true_d});
-    table(kImageButtonVtable,
-          {widget_d_destroy, image_button_draw, frontend_nop_a, 0, image_button_activate,
-           image_button_update, widget_set_flag33_c, frontend_return_true_c});
-  }
-
-  struct Item {
-    int32_t kind;
-    const int32_t* box;
-    int32_t destination, param_a, param_b;
-  };
-  void screen_def(uint32_t index, int32_t kind, uint8_t pointer, float fade, float window,
-                  int32_t parent, std::vector<Item> items) {
-    const uint32_t def = frontend::kMenuScreenDefs + msd::kSize * index;
-    put_u32(def + msd::kScreenKind, uint32_t(kind));
-    put_u8(def + msd::kPointerEnabled, pointer);
-    put_u8(def + msd::kAcceptsInput, 1);
-    put_f32(def + msd::kFadeTime, fade);
-    put_f32(def + msd::kInputWindow, window);
-    put_u32(def + msd::kParentKind, uint32_t(parent));
-    const uint32_t list = kItemDefs + 0x200 * index;
-    put_u32(frontend::kMenuItemDefLists + 4 * index, list);
-    uint32_t d = list;
-    for (const Item& it : items) {
-      // A selector names its variant; the other items their first texture.
-      const uint32_t name =
-          it.kind == frontend::kItemOption
-              ? frontend::kOptionAName
-              : str("tex" + std::to_string(index) + "_" + std::to_string(d - list));
-      put_words(d, {uint32_t(it.kind), name, name, name, uint32_t(it.box[0]), uint32_t(it.box[1]),
-                    uint32_t(it.box[2]), uint32_t(it.box[3]), uint32_t(it.destination),
-                    uint32_t(it.param_a), uint32_t(it.param_b)});
-      d += mid::kSize;
-    }
-    put_u32(d + mid::kKind, 0);
-  }
-
-  void screens() {
-    using namespace frontend;
-    constexpr float kNone = 0.0f, kLongWindow = 1000.0f, kTitleFade = 0.1f;
-    // A press on the title latches and, a fade later, leads to its parent, the start screen; A
-    // there cross-fades to the main menu and starts the load phase.
-    screen_def(kTitleScreen, kIdleScreenKindA, 0, kTitleFade, kNone, kStartScreenKind,
-               {{kItemImage, kLeftBox, -1, 0, 0}});
-    screen_def(kStartScreen, kStartScreenKind, 0, kNone, kNone, kIntroNextScreenKind,
-               {{kItemImage, kLeftBox, -1, 0, 0}});
-    // The main menu: text buttons to the play choice and to the settings, and the quit value.
-    screen_def(kMenuScreen, kIntroNextScreenKind, 1, kNone, kLongWindow, -1,
-               {{kItemTextButton, kUpperLeftBox, kPlayChoiceScreenKind, 0, 0},
-                {kItemValueButton, kRightBox, -1, kQuitValue, 0},
-                {kItemTextButton, kLowerLeftBox, kSettingsScreenKind, 0, 0}});
-    // The settings: a text button back to the main menu and, in the slot of setting A, its
-    // selector (variant A: values 0-2).
-    screen_def(kSettingsScreen, kSettingsScreenKind, 1, kNone, kLongWindow, -1,
-               {{kItemTextButton, kLeftBox, kIntroNextScreenKind, 0, 0},
-                {kItemImage, kMarkBox, -1, 0, 0},
-                {kItemOption, kRightBox, -1, 0, 0}});
-    for (uint32_t a : {kOptionAName, kOptionAImage0, kOptionAImage1, kOptionAImage2, kOptionAImage4,
-                       kOptionAImage5, kOptionAImage6})
-      put_str(a, "optionA" + std::to_string(a % 100));
-    put_str(kOptionBName, "optionB");
-    put_str(kOptionCName, "optionC");
-    // The play choice: the picture button of play choice (1, 1) (entry 0), the quit value, entry
-    // 0's completed mark and one picture that stands for the other entries.
-    screen_def(kPlayScreen, kPlayChoiceScreenKind, 1, kNone, kLongWindow, -1,
-               {{kItemImageButton, kLeftBox, kPlayChoiceScreenKind, 1, 1},
-                {kItemValueButton, kRightBox, -1, kQuitValue, 0},
-                {kItemImage, kMarkBox, -1, 0, 0},
-                {kItemImage, kMarkBox, -1, 0, 0}});
-    // The play choice's layout from the entry states: entry 0 enables the button (unless
-    // locked) and shows its mark once completed.
-    for (uint32_t e = 0; e < kLayoutEntries; ++e) {
-      put_u32(kLayoutEnableSlots + 4 * e, e == 0 ? kPlayButtonSlot : kOthersSlot);
-      put_u32(kLayoutShowSlots + 4 * e, e == 0 ? kMarkSlot : kOthersSlot);
-    }
-    for (uint32_t n = kSettingsScreen + 1; n < kMenuScreenCount; ++n)
-      screen_def(n, int32_t(100 + n), 0, kNone, kNone, -1, {});
-  }
-
-  // The save file's names and the tables the save block's routines read: entry e is game
-  // (e / 3 + 1, e % 3), entry 9 game (0, 0); no entry has a prerequisite.
-  void save_data() {
-    using namespace frontend;
-    put_str(kSaveFileName, "save.dat");
-    put_str(kDiscCopyName, "banner.bin");
-    put_words(kLoadStateBlocks,
-              {kLoadBlockRead, kLoadBlockFailure, kLoadBlockAfterDelete, kLoadBlockRestartPrompt,
-               kLoadBlockRestartPrompt, kLoadBlockCreatePrompt, kLoadBlockConfirm, kLoadBlockCreate,
-               kLoadBlockSpaceCheck});
-    put_words(kSaveStateBlocks,
-              {kSaveBlockWrite, kSaveBlockFailure, kSaveBlockAfterDelete, kSaveBlockRestartPrompt,
-               kSaveBlockRestartPrompt, kSaveBlockCreatePrompt, kSaveBlockConfirm, kSaveBlockCreate,
-               kSaveBlockSpaceCheck, kSaveBlockFailure});
-    // The message of each state over the phases' backdrop, after a short wait.
-    put_words(kLoadMessageBlocks,
-              {kLoadMessageNone, kLoadMessage136, kLoadMessage168, kLoadMessage128, kLoadMessage172,
-               kLoadMessageCount124, kLoadMessage176, kLoadMessage180, kLoadMessageNoneB});
-    put_words(kSaveMessageBlocks,
-              {kSaveMessageNone, kSaveMessage136, kSaveMessage168, kSaveMessage128, kSaveMessage172,
-               kSaveMessageCount124, kSaveMessage176, kSaveMessage180, kSaveMessageNoneB,
-               kSaveMessage140});
-    put_f32(kImgLoadWait, 0.01f);
-    put_f32(kImgMsPerSecond, 1000.0f);
-    for (uint32_t table :
-         {kEntryPairsCollect, kEntryPairsCheck, kEntryPairsRestore, kEntryPairsRead})
-      for (uint32_t e = 0; e < sb::kEntryCount; ++e) {
-        put_u32(table + 8 * e, e < 9 ? e / 3 + 1 : 0);
-        put_u32(table + 8 * e + 4, e < 9 ? e % 3 : 0);
-      }
-    for (uint32_t w = 0; w < 3 * sb::kEntryCount; ++w)
-      put_u32(kEntryPrerequisites + 4 * w, uint32_t(-1));
+    const GameLoad load = program_load_game({(root_ / "game").string(), GameLayout::Wad});
+    ASSERT_EQ(load.error, "");
+    ASSERT_EQ(load.entry, kEntry);
   }
 
   // Enters the game through the entry stand-in on the boot thread; returns when main returns.
@@ -401,7 +195,6 @@ class FrontendSaveE2eTest : public GuestTest {
 
   fs::path root_;
   fs::file_time_type last_write_{};
-  uint32_t next_string_ = kStrings;
   bool scenes_placed_ = false;
   std::vector<std::string> events_;
   std::vector<int32_t> screens_;
@@ -418,7 +211,7 @@ std::function<bool()> on(int32_t kind) {
 }
 bool title_ready() {
   return current_kind() == frontend::kIdleScreenKindA &&
-         RF32(screen(kTitleScreen) + msr::kScreenClock) > kTitleIgnoreTime;
+         RF32(screen(kTitleScreen) + msr::kScreenClock) > RF32(flow::kFrontendHomeDelay);
 }
 std::function<bool()> load_state(uint32_t state) {
   return [=] { return R8(frontend::kLoadPhaseActive) && R32(frontend::kLoadState) == state; };

@@ -399,7 +399,11 @@ TEST_F(ProgramRunTest, LogFallsBackToTempThenStandardError) {
 TEST_F(ProgramRunTest, SyntheticFolderRunsFramesUntilTheFrameLimit) {
   SyntheticGame g;
   ASSERT_EQ(synthetic_game_write(root / "game", &g), std::nullopt);
-  EXPECT_EQ(g.files, (std::vector<std::string>{"tmd.bin", "main.dol", "boot.txt"}));
+  ASSERT_GE(g.files.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(g.files.begin(), g.files.begin() + 3),
+            (std::vector<std::string>{"tmd.bin", "main.dol", "boot.txt"}));
+  for (const std::string& f : g.files)
+    EXPECT_TRUE(fs::is_regular_file(fs::path(root / "game") / f)) << f;
   for (const char* limit : {"1", "90"}) {
     fs::remove(bin() + "/dunmarrow.log");
     RunResult r = run_program({"--frames", limit, root / "game"});
@@ -412,6 +416,26 @@ TEST_F(ProgramRunTest, SyntheticFolderRunsFramesUntilTheFrameLimit) {
     EXPECT_FALSE(has(text, "[dispatch]")) << text;
     EXPECT_FALSE(has(text, kMainReturnedLine)) << "main is still in its frame loop\n" << text;
   }
+}
+
+// With nobody pressing, the title takes turns with the second idle screen and leaves screen
+// index 0, so the loader thread goes past its wait and runs the game's one-time set-up within a
+// few seconds of the real clock; the front end keeps producing frames.
+TEST_F(ProgramRunTest, SyntheticFolderRunFinishesTheLoadersSetUp) {
+  ASSERT_EQ(synthetic_game_write(root / "game", nullptr), std::nullopt);
+  RunResult r = run_program({"--frames", "240", root / "game"});
+  const std::string text = log();
+  EXPECT_EQ(r.status, 0) << text;
+  EXPECT_TRUE(has(text, "[loader] one-time set-up done")) << text;
+  EXPECT_LT(text.find("[loader] one-time set-up done"),
+            text.find("[setup] stopping after 240 frames: frame limit reached"))
+      << text;
+  EXPECT_FALSE(has(text, "[dispatch]")) << text;
+  EXPECT_FALSE(has(text, kMainReturnedLine)) << text;
+  // The sound lists, their files and the sound definition file load without a report, and so
+  // do the background movie and the font archive.
+  for (const char* tag : {"[sound]", "[audio_kit]", "[movie]", "[video_kit]", "[font]"})
+    EXPECT_FALSE(has(text, tag)) << tag << "\n" << text;
 }
 
 // SIGINT or SIGTERM while the game runs: the run ends at the next frame with status 0. The

@@ -1,0 +1,235 @@
+// The synthetic game folder (tools/make_game_folder's) on the virtual clock: the folder is
+// written by the tool, loaded by the program's own loading path (TMD, main.dol, boot globals, the
+// folder as the disc) and entered through the entry stand-in. Nothing of the game is faked: the
+// scripted player's presses go into the front end's own remote reads (see the front-end e2e
+// test for why the front end's step is wrapped), and the scene manager and the attract scene run
+// from the scene table the loader thread installs.
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/draw2d/texture_manager.h"
+#include "game/flow/attract.h"
+#include "game/flow/attract_screens.h"
+#include "game/flow/frontend_mode.h"
+#include "game/flow/game_mode.h"
+#include "game/flow/loader_thread.h"
+#include "game/flow/main_module.h"
+#include "game/flow/scene_table.h"
+#include "game/frontend/frontend_screen_step.h"
+#include "game/frontend/menu_build.h"
+#include "game/frontend/save_states.h"
+#include "game/frontend/selection_step.h"
+#include "game/frontend/widgets.h"
+#include "game/sound/sound_driver.h"
+#include "game/text/screen_text.h"
+#include "runtime/entry.h"
+#include "runtime/game_folder.h"
+#include "runtime/program.h"
+#include "runtime/table.h"
+#include "runtime/thread.h"
+#include "sdk/nand/nand.h"
+#include "sdk/wpad/host_input.h"
+#include "tests/support/guest_test.h"
+#include "tools/synthetic_game.h"
+
+namespace {
+namespace fs = std::filesystem;
+namespace msr = frontend::menu_screen_record;
+
+uint32_t screen(uint32_t index) { return frontend::kMenuScreenTable + msr::kSize * index; }
+int32_t current_kind() { return RS32(screen(R32(flow::kMenuCurrentScreen)) + msr::kScreenKind); }
+
+// The remote's pointer ([-1, 1] maps onto the view): over the left items, over the right ones.
+struct Aim {
+  float x, y;
+};
+constexpr Aim kAimLeft{-0.5f, -0.5f}, kAimRight{0.5f, -0.5f};
+
+// One press of the scripted player: once `ready` holds before a front-end frame, the remote aims
+// at `aim` and A goes down for that frame's read.
+struct Press {
+  const char* name;
+  std::function<bool()> ready;
+  Aim aim;
+};
+
+// A screen of a kind shown with no phase or cross-fade running.
+std::function<bool()> on(int32_t kind) {
+  return [=] {
+    return current_kind() == kind && !R8(frontend::kLoadPhaseActive) &&
+           !R8(frontend::kSavePhaseActive) && !R8(flow::kMenuTransitionActive);
+  };
+}
+
+class AttractRunE2eTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    root_ = fs::temp_directory_path() / ("dm_attract_e2e_" + std::to_string(::getpid()));
+    ASSERT_EQ(synthetic_game_write((root_ / "game").string(), nullptr), std::nullopt);
+    nand_set_root((root_ / "nand").string());
+    const GameLoad load = program_load_game({(root_ / "game").string(), GameLayout::Wad});
+    ASSERT_EQ(load.error, "");
+    entry_ = load.entry;
+  }
+  void TearDown() override {
+    nand_set_root("");
+    fs::remove_all(root_);
+  }
+
+  // Runs the game from its entry until main returns. Every front-end frame runs the front end's
+  // own step with the presses put into its read; a front end that runs `frontend_frames` frames
+  // without ending ends through the alternative exit. Each game-mode frame runs its own step, and
+  // the attract scene's update runs its own translation until `attract_frames` updates have run,
+  // then requests the quit scene.
+  void run(std::vector<Press> presses, int frontend_frames, int attract_frames) {
+    const HostFn frontend_step = lookup(flow::frontend_mode_step)->fn;
+    const HostFn game_step = lookup(flow::game_mode_step)->fn;
+    const HostFn attract_update = lookup(flow::attract_scene_update)->fn;
+    size_t next = 0;
+    int frames = 0, updates = 0;
+    Fake fe(flow::frontend_mode_step, [&](Ctx* k) {
+      RemoteInput& remote = host_input_live().remote[0];
+      const Aim aim = next < presses.size() ? presses[next].aim : kAimLeft;
+      remote.aim(aim.x, aim.y);
+      remote.hold(0);
+      if (R8(flow::kFrontendStarted) && next < presses.size() && presses[next].ready()) {
+        remote.hold(kRemoteA);
+        events_.push_back(std::string("press ") + presses[next].name);
+        ++next;
+      }
+      if (++frames > frontend_frames) W8(flow::kFrontendAltChosen, 1);
+      frontend_step(k);
+      remote.hold(0);
+      if (R8(flow::kFrontendStarted)) {
+        served_ = R32(flow::kTextureRequestsDone);
+        const int32_t kind = current_kind();
+        if (screens_.empty() || screens_.back() != kind) screens_.push_back(kind);
+      } else {
+        screens_.push_back(-1);  // the front end has ended
+        frames = 0;
+      }
+    });
+    Fake game(flow::game_mode_step, [&](Ctx* k) {
+      game_step(k);
+      const int32_t scene = RS32(flow::kCurrentScene);
+      if (scenes_.empty() || scenes_.back() != scene) scenes_.push_back(scene);
+    });
+    Fake attract(flow::attract_scene_update, [&](Ctx* k) {
+      // The name of the picture the current screen shows (slot 0 of the attract textures).
+      if (const uint32_t h = R32(flow::kAttractTextures)) {
+        const uint32_t entries =
+            R32(R32(draw2d::kTextureManager) + draw2d::texture_manager::kEntries);
+        pictures_.insert(
+            get_str(entries + draw2d::texture_entry::kSize * h + draw2d::texture_entry::kName, 64)
+                .c_str());
+      }
+      attract_update(k);
+      const uint32_t index = R8(flow::kAttractScreenIndex);
+      if (attract_screens_.empty() || attract_screens_.back() != index)
+        attract_screens_.push_back(index);
+      if (++updates >= attract_frames) k->r[3] = flow::kSceneQuit;
+    });
+    HThread* boot = hthread_self() ? hthread_self() : hthread_boot();
+    entry_set_main(flow::main);
+    boot->ctx = Ctx{};
+    boot->ctx.msr = kBootMsr | kMsrEE;
+    program_enter(&boot->ctx, entry_);
+    EXPECT_EQ(next, presses.size()) << "not every press was made";
+  }
+
+  fs::path root_;
+  uint32_t entry_ = 0;
+  std::vector<std::string> events_;
+  std::vector<int32_t> screens_, scenes_;
+  std::vector<uint32_t> attract_screens_;
+  std::set<std::string> pictures_;
+  uint32_t served_ = 0;  // texture requests the loader had served in the last front-end frame
+};
+
+// Nobody presses: the title takes turns with the second idle screen and then hands over to the
+// start screen, which waits for a press; the loader thread has finished its one-time set-up.
+// Without a press the front end is never left.
+TEST_F(AttractRunE2eTest, WithNobodyPressingTheFrontEndStaysOnTheStartScreen) {
+  using namespace frontend;
+  run({}, 900, 0);
+  EXPECT_EQ(screens_, (std::vector<int32_t>{kIdleScreenKindA, kIdleScreenKindB, kIdleScreenKindA,
+                                            kIdleScreenKindB, kStartScreenKind, -1}));
+  EXPECT_EQ(R32(flow::kLoaderFinished), 1u);
+  EXPECT_EQ(R32(flow::kLoaderSetupDone), 1u);
+  EXPECT_GE(served_, flow::kLoaderFirstRequests) << "the menus' textures were served";
+  EXPECT_TRUE(scenes_.empty()) << "the game mode never ran";
+  // The loader loaded both sound lists: each of their sound files is in the driver's table, with
+  // the bytes the folder holds, tagged 0.
+  namespace fe = sound::sound_file_entry;
+  std::set<std::string> loaded;
+  for (uint32_t i = 0; i < sound::kSoundFileCount; ++i) {
+    const uint32_t e = sound::kSoundFileTable + fe::kSize * i;
+    if (R32(e + fe::kData) == 0) continue;
+    const std::string name = get_str(e + fe::kName, 64).c_str();
+    loaded.insert(name);
+    EXPECT_EQ(R32(e + fe::kFileSize), fs::file_size(root_ / "game" / name)) << name;
+    EXPECT_EQ(RS32(e + fe::kTag), 0) << name;
+  }
+  EXPECT_EQ(loaded, (std::set<std::string>{"fe_move.wav", "fe_ok.wav", "shot.wav", "hit.wav"}));
+  // The screen fonts have their glyph textures (not the default texture) and metrics.
+  for (uint32_t i = 0; i < text::kScreenFontCount; ++i) {
+    const uint32_t f = text::kScreenFont + text::screen_font::kSize * i;
+    const int32_t tex = RS32(f + text::screen_font::kTexture);
+    EXPECT_NE(tex, 0) << i;
+    EXPECT_NE(tex, RS32(draw2d::kTextureDefaultHandle)) << i;
+    EXPECT_GT(RF32(f + text::screen_font::kCellWidth), 0.0f) << i;
+  }
+}
+
+// The player presses through the title, the start screen, the save-file prompt, the main menu
+// and the play choice; the game mode starts with the attract scene, whose screen sequence steps
+// through the screen table and starts over; the quit scene ends the game mode and the next front
+// end (on the play choice) ends the script through its quit value.
+TEST_F(AttractRunE2eTest, FrontEndLeadsToTheAttractSceneWhoseScreensStep) {
+  using namespace frontend;
+  // Two pictures a cycle of ten screens at 2 s each, and a few seconds more.
+  const int kAttractFrames = 60 * 24;
+  run(
+      {
+          {"title",
+           [] {
+             return current_kind() == kIdleScreenKindA &&
+                    RF32(screen(0) + msr::kScreenClock) > RF32(flow::kFrontendHomeDelay);
+           },
+           kAimLeft},
+          {"start", on(kStartScreenKind), kAimLeft},
+          // The load phase found no save file: the create prompt waits for A.
+          {"create", [] { return R8(kLoadPhaseActive) && R32(kLoadState) == 5; }, kAimLeft},
+          {"menu", on(kIntroNextScreenKind), kAimLeft},
+          {"play", on(kPlayChoiceScreenKind), kAimLeft},
+          {"quit", [this] { return !scenes_.empty() && on(kPlayChoiceScreenKind)(); }, kAimRight},
+      },
+      3000, kAttractFrames);
+  EXPECT_EQ(events_, (std::vector<std::string>{"press title", "press start", "press create",
+                                               "press menu", "press play", "press quit"}));
+  EXPECT_EQ(screens_,
+            (std::vector<int32_t>{kIdleScreenKindA, kStartScreenKind, kIntroNextScreenKind,
+                                  kPlayChoiceScreenKind, -1, kPlayChoiceScreenKind, -1}));
+  // The game mode's first frame enters scene 2 (the requested scene the image starts with) from
+  // scene 1, which the loader's scene-table installation made current; the quit ends it.
+  EXPECT_EQ(scenes_, (std::vector<int32_t>{2, flow::kSceneQuit}));
+  // The screens in table order, 0..9 and round again.
+  ASSERT_GE(attract_screens_.size(), 11u);
+  for (size_t i = 0; i < attract_screens_.size(); ++i)
+    EXPECT_EQ(attract_screens_[i], i % flow::attract_screen::kCycle) << i;
+  // The picture screens showed three of the folder's attract pictures: with the settings'
+  // defaults (alternative texts on, a progress word of 5) the alternative first and third
+  // pictures and the later second one.
+  EXPECT_EQ(pictures_, (std::set<std::string>{get_str(flow::kAttractImageNameAlt, 64).c_str(),
+                                              get_str(flow::kAttractImageBNameLater, 64).c_str(),
+                                              get_str(flow::kAttractImageCNameAlt, 64).c_str()}));
+  EXPECT_EQ(R8(flow::kAttractSequenceActive), 1u);
+  EXPECT_EQ(RS32(flow::kAttractTaskState), flow::kTaskIdle) << "no attract task started";
+}
+}  // namespace
