@@ -14,6 +14,7 @@
 #include "runtime/boot_globals.h"
 #include "runtime/dol.h"
 #include "tools/synthetic_image.h"
+#include "tools/synthetic_play.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -58,6 +59,7 @@ SyntheticImage game_data(SyntheticFiles& files) {
   // The front end starts on screen 0 without waiting for the loader thread: the screens below
   // post none of the texture requests the loader waits for.
   m.u8(flow::kFrontendResumeFlag, 1);
+  synthetic_play_data(m, files);
   // The front end's screens have no items: each item list is a lone end record (a kind word
   // of 0), placed past the rest of the data.
   const uint32_t empty_list = (m.end() + 15) & ~15u;

@@ -1,0 +1,156 @@
+// A scripted play on the synthetic game folder, on the virtual clock: the folder is written by
+// the tool and loaded as the program loads it, the entry stand-in runs start-up and main, and
+// the boot file plays the stages one after the other in the stage-test mode: player 0 starts,
+// the stage is started through the stage table, its title, intro, create job, frames, end job,
+// results display and fade-out run in the play scene's states, and the mode hands over to the
+// next line. Nothing on the road is faked; the scripted player aims the remote and pulls the
+// trigger through the host input record.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/flow/main_module.h"
+#include "game/flow/main_module_modes.h"
+#include "game/play/players.h"
+#include "game/scenes/play_modes.h"
+#include "game/scenes/play_scene_update.h"
+#include "game/scenes/stage_list.h"
+#include "game/stages/stage_setup.h"
+#include "game/system/boot_file.h"
+#include "runtime/entry.h"
+#include "runtime/frames.h"
+#include "runtime/game_folder.h"
+#include "runtime/log.h"
+#include "runtime/program.h"
+#include "runtime/table.h"
+#include "runtime/thread.h"
+#include "sdk/nand/nand.h"
+#include "sdk/vi/vi.h"
+#include "sdk/wpad/host_input.h"
+#include "tests/support/guest_test.h"
+#include "tools/synthetic_game.h"
+#include "tools/synthetic_play.h"
+
+namespace {
+namespace fs = std::filesystem;
+namespace pr = play::player_record;
+
+// Ends a run that stops moving.
+struct FrameLimit {};
+constexpr uint64_t kFrameLimit = 20000;
+
+uint32_t player(uint32_t i) { return play::kPlayerTable + pr::kSize * i; }
+[[maybe_unused]] int32_t score(uint32_t i) {
+  return RS32(player(i) + pr::kResult + play::player_result::kScore);
+}
+
+class PlaySessionE2eTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    std::setvbuf(log_, nullptr, _IONBF, 0);
+    log_set_stream(log_);
+    root_ = fs::temp_directory_path() / ("dm_play_e2e_" + std::to_string(::getpid()));
+    ASSERT_EQ(synthetic_game_write((root_ / "game").string(), nullptr), std::nullopt);
+    nand_set_root((root_ / "nand").string());
+  }
+  void TearDown() override {
+    log_set_stream(nullptr);
+    std::fclose(log_);
+    nand_set_root("");
+    fs::remove_all(root_);
+  }
+
+  // The boot file of this run (the folder's own starts the front end).
+  void boot_script(const std::string& text) {
+    std::ofstream(root_ / "game" / synthetic_boot_file_name()) << text;
+  }
+
+  // Loads the folder as the program does and enters the game through the entry stand-in on the
+  // boot thread; returns when main returns (or the frame limit ends the run).
+  void run() {
+    const GameLoad load = program_load_game({(root_ / "game").string(), GameLayout::Wad});
+    ASSERT_EQ(load.error, "");
+    Fake retrace(vi::VIWaitForRetrace, [](Ctx* k) {
+      hle_VIWaitForRetrace(k);
+      if (frames_produced() >= kFrameLimit) throw FrameLimit{};
+    });
+    HThread* boot = hthread_self() ? hthread_self() : hthread_boot();
+    entry_set_main(flow::main);
+    entry_install(load.entry);
+    boot->ctx = Ctx{};
+    boot->ctx.msr = kBootMsr | kMsrEE;
+    try {
+      dispatch(&boot->ctx, load.entry);
+    } catch (const FrameLimit&) {
+      ADD_FAILURE() << "the run stopped moving";
+    }
+  }
+
+  // The log of the run so far.
+  std::string log_text() {
+    std::fflush(log_);
+    std::rewind(log_);
+    std::string text;
+    char line[512];
+    while (std::fgets(line, sizeof line, log_)) text += line;
+    return text;
+  }
+
+  FILE* log_ = std::getenv("PS_LOG") ? std::fopen(std::getenv("PS_LOG"), "w+") : std::tmpfile();
+  fs::path root_;
+};
+
+// The stage-test mode's frames, observed around its own translation: the play states each frame
+// leaves and the stage each state ran.
+struct StageWatch {
+  explicit StageWatch(std::vector<std::string>* log) : log_(log) {
+    const FnEntry* own = lookup(scenes::stage_test_mode_step);
+    step_ = own->fn;
+  }
+  void step(Ctx* k) {
+    step_(k);
+    const int32_t state = RS32(scenes::kPlayState);
+    const int32_t stage = RS32(flow::kGameRecord + scenes::game_record::kCurrentStage);
+    const std::string what = "stage " + std::to_string(stage) + " state " + std::to_string(state);
+    if (last_ != what) log_->push_back(what), last_ = what;
+    if (k->r[3] == 0) log_->push_back("end"), last_.clear();
+  }
+  std::vector<std::string>* log_;
+  HostFn step_;
+  std::string last_;
+};
+
+// The stages' road through the play scene's states: title (5), intro with the create job (6),
+// the titled run (7), play (8), the end job and results display (9), the fade-out (10); then the
+// mode ends and the next line starts the next stage.
+std::vector<std::string> stage_road(int stage) {
+  std::vector<std::string> road;
+  for (int state = 5; state <= 10; ++state)
+    road.push_back("stage " + std::to_string(stage) + " state " + std::to_string(state));
+  road.push_back("stage 0 state 0");
+  road.push_back("end");
+  return road;
+}
+
+TEST_F(PlaySessionE2eTest, StagesPlayOneAfterTheOtherThroughTheStageTable) {
+  constexpr int kStages = 4;
+  std::string script;
+  for (int n = 1; n <= kStages; ++n) script += synthetic_stage_test_line(n) + "\n";
+  boot_script(script);
+  std::vector<std::string> events;
+  StageWatch watch(&events);
+  Fake step(scenes::stage_test_mode_step, [&](Ctx* k) { watch.step(k); });
+  run();
+  std::vector<std::string> expected;
+  for (int n = 1; n <= kStages; ++n) {
+    const std::vector<std::string> road = stage_road(n);
+    expected.insert(expected.end(), road.begin(), road.end());
+  }
+  EXPECT_EQ(events, expected) << log_text();
+  EXPECT_EQ(log_text().find("[dispatch]"), std::string::npos);
+  EXPECT_EQ(R32(sys::kBootLineCount), 0u) << "the script ran to its end";
+}
+}  // namespace
