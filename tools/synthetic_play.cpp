@@ -1,6 +1,7 @@
 #include "tools/synthetic_play.h"
 
 #include <utility>
+#include <vector>
 
 #include "game/flow/main_module.h"
 #include "game/flow/main_module_modes.h"
@@ -21,6 +22,7 @@
 #include "game/stages/stage7.h"
 #include "game/stages/stage8.h"
 #include "game/stages/stage9.h"
+#include "game/stages/stage9_figures.h"
 #include "game/stages/stage_setup.h"
 
 namespace {
@@ -172,7 +174,110 @@ void stage1(SyntheticImage& m) {
   m.str(kLabelSomeStayed, "SOME STAYED");
   m.str(kLabelTotal, "TOTAL");
 }
+
+// Stage 5: four paintable boxes in a row (regions 0-3, keys 10-13 in the map file), 32 pixels
+// apart, worth 1,000, 800, 600 and 400 points; the splat masks paint a full square, its left
+// half and its top half; four seconds of stage time.
+void stage5(SyntheticImage& m, SyntheticFiles& files) {
+  using namespace stages;
+  namespace rg = stage5_region;
+  floats(m, {{kImgS5Zero, 0.0f},
+             {kImgS5CpuStart, 1.0f},
+             {kImgS5CpuLead, 1.5f},
+             {kImgS5CpuShared, 0.4f},
+             {kImgS5AutoFire, 0.25f},
+             {kImgS5StageTime, 4.0f},
+             {kImgS5BannerScale, 1.0f},
+             {kImgS5BannerW, 384.0f},
+             {kImgS5BannerH, 256.0f},
+             {kImgS5TimeUpEnd, -0.5f},
+             {kImgS5GrowEnd, -0.25f},
+             {kImgS5ResultEnd, -1.0f},
+             {kImgS5GrowFactor, 1.0f},
+             {kImgS5Spin, 1.0f},
+             {kImgS5ResultTurn, 0.0f},
+             {kImgS5BannerTurn, 0.0f},
+             {kImgS5PulseTime, 0.5f}});
+  constexpr uint8_t kValues[4] = {200, 100, 40, 20};
+  constexpr int32_t kWorth[4] = {1000, 800, 600, 400};
+  for (uint32_t r = 0; r < uint32_t(kStage5Regions); ++r) {
+    const uint32_t e = kStage5RegionTable + rg::kSize * r;
+    m.u8(e + rg::kKey, uint8_t(10 + r));
+    m.u8(e + rg::kValue, r < 4 ? kValues[r] : 0);
+    m.u32(e + rg::kPoints, r < 4 ? uint32_t(kWorth[r]) : 0);
+  }
+  m.str(kStage5NameRegionTex, "s5regions");
+  m.str(kStage5FileMap, "s5map.bin");
+  m.str(kStage5FileMode, "r");
+  m.str(kStage5FmtSplat, "s5splat%d");
+  m.str(kStage5FmtMask, "s5mask%d.bin");
+  m.str(kStage5NameBackground, "s5picture");
+  m.str(kStage5NameBanner0, "s5banner0");
+  m.str(kStage5NameBanner1, "s5banner1");
+  m.str(kStage5NameBannerCpu, "s5bannercpu");
+  m.str(kStage5NameBannerNone, "s5bannernone");
+  m.str(kStage5LabelCompletion, "PAINTED");
+  m.str(kStage5LabelRegions, "REGIONS");
+  m.str(kStage5LabelBonus, "BONUS");
+  m.str(kStage5LabelTotal, "TOTAL");
+  m.str(kStage5FmtNumber, "%d");
+  std::vector<uint8_t> map(size_t(kStage5FileRow) * size_t(kStage5MapHeight), 0);
+  for (uint32_t r = 0; r < 4; ++r)
+    for (uint32_t y = kStage5Box.top; y <= kStage5Box.bottom; ++y)
+      for (uint32_t x = 0; x < kStage5Box.width; ++x)
+        map[size_t(y) * kStage5FileRow + kStage5Box.left + 160 * r + x] = uint8_t(10 + r);
+  files["s5map.bin"] = std::move(map);
+  for (uint32_t v = 0; v < 3; ++v) {
+    std::vector<uint8_t> mask(size_t(kStage5MaskSide) * kStage5MaskSide);
+    for (uint32_t i = 0; i < kStage5MaskSide; ++i)
+      for (uint32_t j = 0; j < kStage5MaskSide; ++j)
+        mask[i * kStage5MaskSide + j] = (v == 0 || (v == 1 ? j < 16 : i < 16)) ? 7 : 0;
+    files["s5mask" + std::to_string(v) + ".bin"] = std::move(mask);
+  }
+}
+
+// Stage 9: seven rows of figures in three waves over a three-unit countdown; row i is 100 + 10 i
+// wide at scale 2, its band from y 60 + 30 i, its figures worth 100 (i + 1) points.
+void stage9(SyntheticImage& m) {
+  using namespace stages;
+  namespace pa = stage9_params;
+  for (uint32_t i = 0; i < kStage9Rows; ++i) {
+    const uint32_t p = kStage9RowParams + i * pa::kSize;
+    const uint32_t d = 30 * i;
+    floats(m, {{p + pa::kWidth, 100.0f + 10.0f * float(i)},
+               {p + pa::kScale, 2.0f},
+               {p + pa::kFlightTime, 10.0f + float(i)}});
+    m.u32(p + pa::kBandTop, 60 + d);
+    m.u32(p + pa::kBandTop + 4, 80 + d);
+    m.u32(p + pa::kBandTop + 8, 85 + d);
+    m.u32(p + pa::kBandTop + 12, 90 + d);
+    m.u8(p + pa::kPoints, uint8_t((100 * (i + 1)) >> 8));
+    m.u8(p + pa::kPoints + 1, uint8_t(100 * (i + 1)));
+    m.u8(p + pa::kLayer, uint8_t(i + 1));
+  }
+  // The figure step's handler blocks, entry n for state n (0 is never used).
+  constexpr uint32_t kBlocks[9] = {0,          0x800798E0, 0x80079C74, 0x80079DCC, 0x80079F90,
+                                   0x8007A00C, 0x8007A1C4, 0x8007A2AC, 0x8007A3C0};
+  for (uint32_t i = 0; i < 9; ++i) m.u32(kStage9FigureHandlers + 4 * i, kBlocks[i]);
+  floats(m, {{kImgS9Zero, 0.0f},         {kImgS9Centre, 0.5f},       {kImgS9One, 1.0f},
+             {kImgS9TimeStart, 3.0f},    {kImgS9MaxStep, 1.0f},      {kImgS9WavePeriod, 1.0f},
+             {kImgS9End, -1.0f},         {kImgS9SpawnGap, 5.0f},     {kImgS9Speed, 32.0f},
+             {kImgS9SpeedLast, 32.0f},   {kImgS9FlightRate, 1.0f},   {kImgS9LongFlight, 100.0f},
+             {kImgS9ArcD, 1.0f},         {kImgS9HitGround, 1000.0f}, {kImgS9HitBottom, -100.0f},
+             {kImgS9HitTop, 100.0f},     {kImgS9HitReach, 3.0f},     {kImgS9HitReachStuck, 6.0f},
+             {kImgS9BurstZ, 1.0f},       {kImgS9DepthFar, 300.0f},   {kImgS9DepthNear, 100.0f},
+             {kImgS9DepthDivisor, 1.0f}, {kImgS9SplashLife, 5.0f},   {kImgS9SplashHalf, 4.0f},
+             {kImgS9SplashFade, 0.25f},  {kImgS9SplashMargin, 1.0f}, {kImgS9MarkLife, 2.0f},
+             {kImgS9Reverse, -1.0f},     {kImgS9HalfWidth, 2.0f},    {kImgS9TouchHeight, 1.0f},
+             {kImgS9Ground, 0.5f},       {kImgS9Sink, 2.0f},         {kImgS9SinkTilt, 0.5f},
+             {kImgS9Brake, 64.0f},       {kImgS9PhasePeriod, 8.0f},  {kImgS9PhasePerSpeed, 0.0625f},
+             {kImgS9WaitRandom, 0.25f},  {kImgS9Rest1A, 0.75f},      {kImgS9RestEnd, 100.0f},
+             {kImgS9WalkPhase, 0.25f},   {kImgS9BodySize, 40.0f},    {kImgS9WheelSize, 16.0f}});
+  m.f64(kImgS9BurstLift, 0.25);
+}
 }  // namespace
+
+const SyntheticStage5Box kStage5Box{16, 16, 128, 111};
 
 std::string synthetic_stage_test_line(int stage) { return "stagetest " + std::to_string(stage); }
 std::string synthetic_stage_title(int stage) { return "STAGE " + std::to_string(stage); }
@@ -182,5 +287,6 @@ void synthetic_play_data(SyntheticImage& image, SyntheticFiles& files) {
   play_scene(image);
   stage_test_mode(image);
   stage1(image);
-  (void)files;
+  stage5(image, files);
+  stage9(image);
 }

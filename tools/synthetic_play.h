@@ -15,5 +15,12 @@ void synthetic_play_data(SyntheticImage& image, SyntheticFiles& files);
 // script runs.
 std::string synthetic_stage_test_line(int stage);
 
+// Stage 5's paintable boxes: region r covers x from left + 160 r over width pixels and y from
+// top to bottom (inclusive) of the picture.
+struct SyntheticStage5Box {
+  uint32_t left, top, width, bottom;
+};
+extern const SyntheticStage5Box kStage5Box;
+
 // Each stage's title lines as the stage table holds them.
 std::string synthetic_stage_title(int stage);

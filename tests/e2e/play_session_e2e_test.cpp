@@ -135,8 +135,8 @@ std::vector<std::string> stage_road(int stage) {
   return road;
 }
 
-TEST_F(PlaySessionE2eTest, StagesPlayOneAfterTheOtherThroughTheStageTable) {
-  constexpr int kStages = 4;
+TEST_F(PlaySessionE2eTest, TheTenStagesPlayOneAfterTheOtherThroughTheStageTable) {
+  constexpr int kStages = 10;
   std::string script;
   for (int n = 1; n <= kStages; ++n) script += synthetic_stage_test_line(n) + "\n";
   boot_script(script);

@@ -399,7 +399,12 @@ TEST_F(ProgramRunTest, LogFallsBackToTempThenStandardError) {
 TEST_F(ProgramRunTest, SyntheticFolderRunsFramesUntilTheFrameLimit) {
   SyntheticGame g;
   ASSERT_EQ(synthetic_game_write(root / "game", &g), std::nullopt);
-  EXPECT_EQ(g.files, (std::vector<std::string>{"tmd.bin", "main.dol", "boot.txt"}));
+  // The title metadata, the image and the boot file first; the game's further files after.
+  ASSERT_GE(g.files.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(g.files.begin(), g.files.begin() + 3),
+            (std::vector<std::string>{"tmd.bin", "main.dol", "boot.txt"}));
+  for (const std::string& f : g.files)
+    EXPECT_TRUE(fs::is_regular_file(fs::path(root / "game") / f)) << f;
   for (const char* limit : {"1", "90"}) {
     fs::remove(bin() + "/dunmarrow.log");
     RunResult r = run_program({"--frames", limit, root / "game"});
