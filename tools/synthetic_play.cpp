@@ -24,6 +24,8 @@
 #include "game/stages/stage9.h"
 #include "game/stages/stage9_figures.h"
 #include "game/stages/stage_setup.h"
+#include "game/video/aim_input.h"
+#include "game/video/remote_input.h"
 
 namespace {
 using F = std::pair<uint32_t, float>;
@@ -143,6 +145,17 @@ void stage_test_mode(SyntheticImage& m) {
              {play::kImgEventDivisor, 32768.0f}});
 }
 
+// Aiming: the remote's pointer maps [-1, 1] onto the view, B is the trigger, and a remote at
+// rest is not shaken.
+void aiming(SyntheticImage& m) {
+  floats(m, {{video::kImgPointerLow, -1.0f},
+             {video::kImgPointerHigh, 1.0f},
+             {video::kShakeThreshold, 2.0f}});
+  m.f64(video::kImgPointerOffset, 1.0);
+  m.f64(video::kImgPointerScale, 0.5);
+  m.u32(video::kAimTriggerMask, video::kGameButtonB);
+}
+
 // Stage 1: six actors walking in for two seconds of stage time.
 void stage1(SyntheticImage& m) {
   using namespace stages;
@@ -176,8 +189,8 @@ void stage1(SyntheticImage& m) {
 }
 
 // Stage 5: four paintable boxes in a row (regions 0-3, keys 10-13 in the map file), 32 pixels
-// apart, worth 1,000, 800, 600 and 400 points; the splat masks paint a full square, its left
-// half and its top half; four seconds of stage time.
+// apart; the three splat masks all paint the full square (a splat paints the same whatever
+// variant it draws); four seconds of stage time.
 void stage5(SyntheticImage& m, SyntheticFiles& files) {
   using namespace stages;
   namespace rg = stage5_region;
@@ -198,18 +211,16 @@ void stage5(SyntheticImage& m, SyntheticFiles& files) {
              {kImgS5ResultTurn, 0.0f},
              {kImgS5BannerTurn, 0.0f},
              {kImgS5PulseTime, 0.5f}});
-  constexpr uint8_t kValues[4] = {200, 100, 40, 20};
-  constexpr int32_t kWorth[4] = {1000, 800, 600, 400};
   for (uint32_t r = 0; r < uint32_t(kStage5Regions); ++r) {
     const uint32_t e = kStage5RegionTable + rg::kSize * r;
     m.u8(e + rg::kKey, uint8_t(10 + r));
-    m.u8(e + rg::kValue, r < 4 ? kValues[r] : 0);
-    m.u32(e + rg::kPoints, r < 4 ? uint32_t(kWorth[r]) : 0);
+    m.u8(e + rg::kValue, r < 4 ? kSyntheticStage5Values[r] : 0);
+    m.u32(e + rg::kPoints, r < 4 ? uint32_t(kSyntheticStage5Worth[r]) : 0);
   }
-  m.str(kStage5NameRegionTex, "s5regions");
+  m.str(kStage5NameRegionTex, "s5regions.tpl");
   m.str(kStage5FileMap, "s5map.bin");
   m.str(kStage5FileMode, "r");
-  m.str(kStage5FmtSplat, "s5splat%d");
+  m.str(kStage5FmtSplat, "s5splat%d.tpl");
   m.str(kStage5FmtMask, "s5mask%d.bin");
   m.str(kStage5NameBackground, "s5picture");
   m.str(kStage5NameBanner0, "s5banner0");
@@ -223,15 +234,15 @@ void stage5(SyntheticImage& m, SyntheticFiles& files) {
   m.str(kStage5FmtNumber, "%d");
   std::vector<uint8_t> map(size_t(kStage5FileRow) * size_t(kStage5MapHeight), 0);
   for (uint32_t r = 0; r < 4; ++r)
-    for (uint32_t y = kStage5Box.top; y <= kStage5Box.bottom; ++y)
-      for (uint32_t x = 0; x < kStage5Box.width; ++x)
-        map[size_t(y) * kStage5FileRow + kStage5Box.left + 160 * r + x] = uint8_t(10 + r);
+    for (uint32_t y = kSyntheticStage5Box.top; y <= kSyntheticStage5Box.bottom; ++y)
+      for (uint32_t x = 0; x < kSyntheticStage5Box.width; ++x)
+        map[size_t(y) * kStage5FileRow + kSyntheticStage5Box.left + kSyntheticStage5Box.pitch * r +
+            x] = uint8_t(10 + r);
   files["s5map.bin"] = std::move(map);
   for (uint32_t v = 0; v < 3; ++v) {
     std::vector<uint8_t> mask(size_t(kStage5MaskSide) * kStage5MaskSide);
     for (uint32_t i = 0; i < kStage5MaskSide; ++i)
-      for (uint32_t j = 0; j < kStage5MaskSide; ++j)
-        mask[i * kStage5MaskSide + j] = (v == 0 || (v == 1 ? j < 16 : i < 16)) ? 7 : 0;
+      for (uint32_t j = 0; j < kStage5MaskSide; ++j) mask[i * kStage5MaskSide + j] = 7;
     files["s5mask" + std::to_string(v) + ".bin"] = std::move(mask);
   }
 }
@@ -277,8 +288,6 @@ void stage9(SyntheticImage& m) {
 }
 }  // namespace
 
-const SyntheticStage5Box kStage5Box{16, 16, 128, 111};
-
 std::string synthetic_stage_test_line(int stage) { return "stagetest " + std::to_string(stage); }
 std::string synthetic_stage_title(int stage) { return "STAGE " + std::to_string(stage); }
 
@@ -286,6 +295,7 @@ void synthetic_play_data(SyntheticImage& image, SyntheticFiles& files) {
   stage_table(image);
   play_scene(image);
   stage_test_mode(image);
+  aiming(image);
   stage1(image);
   stage5(image, files);
   stage9(image);

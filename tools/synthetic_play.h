@@ -15,12 +15,14 @@ void synthetic_play_data(SyntheticImage& image, SyntheticFiles& files);
 // script runs.
 std::string synthetic_stage_test_line(int stage);
 
-// Stage 5's paintable boxes: region r covers x from left + 160 r over width pixels and y from
-// top to bottom (inclusive) of the picture.
+// Stage 5's paintable boxes: region r (0-3) covers x from left + pitch r over width pixels and y
+// from top to bottom (inclusive) of the picture; its region value and points.
 struct SyntheticStage5Box {
-  uint32_t left, top, width, bottom;
+  uint32_t left, top, width, bottom, pitch;
 };
-extern const SyntheticStage5Box kStage5Box;
+inline constexpr SyntheticStage5Box kSyntheticStage5Box{16, 16, 128, 111, 160};
+inline constexpr uint8_t kSyntheticStage5Values[4] = {200, 100, 40, 20};
+inline constexpr int32_t kSyntheticStage5Worth[4] = {1000, 800, 600, 400};
 
 // Each stage's title lines as the stage table holds them.
 std::string synthetic_stage_title(int stage);

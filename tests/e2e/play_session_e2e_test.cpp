@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,10 @@
 #include "game/scenes/play_modes.h"
 #include "game/scenes/play_scene_update.h"
 #include "game/scenes/stage_list.h"
+#include "game/stages/stage5.h"
 #include "game/stages/stage_setup.h"
 #include "game/system/boot_file.h"
+#include "game/video/aim_input.h"
 #include "runtime/entry.h"
 #include "runtime/frames.h"
 #include "runtime/game_folder.h"
@@ -104,24 +107,48 @@ class PlaySessionE2eTest : public GuestTest {
 };
 
 // The stage-test mode's frames, observed around its own translation: the play states each frame
-// leaves and the stage each state ran.
+// leaves and the stage each state ran, and each player's score when the mode ends. Before each
+// frame the scripted player sets the remotes' input record for that frame's own read (the mode
+// step reads the remotes again after main's read).
 struct StageWatch {
-  explicit StageWatch(std::vector<std::string>* log) : log_(log) {
+  // The stage, its play state and the frames spent in that state so far.
+  using Script = std::function<void(int stage, int state, int frame)>;
+  StageWatch(std::vector<std::string>* log, Script script) : log_(log), script_(std::move(script)) {
     const FnEntry* own = lookup(scenes::stage_test_mode_step);
     step_ = own->fn;
   }
   void step(Ctx* k) {
+    RemoteInput& remote = host_input_live().remote[0];
+    remote.hold(0);
+    remote.aim(0.0f, 2.0f);  // off screen
+    const int32_t before = RS32(scenes::kPlayState);
+    if (R8(scenes::kStageTestStarted))
+      script_(RS32(flow::kGameRecord + scenes::game_record::kCurrentStage), before, frames_);
     step_(k);
+    remote.hold(0);
     const int32_t state = RS32(scenes::kPlayState);
     const int32_t stage = RS32(flow::kGameRecord + scenes::game_record::kCurrentStage);
     const std::string what = "stage " + std::to_string(stage) + " state " + std::to_string(state);
+    frames_ = state == before ? frames_ + 1 : 0;
     if (last_ != what) log_->push_back(what), last_ = what;
-    if (k->r[3] == 0) log_->push_back("end"), last_.clear();
+    if (k->r[3] == 0) {
+      log_->push_back("end");
+      last_.clear();
+      scores.push_back({score(0), score(1)});
+    }
   }
   std::vector<std::string>* log_;
+  Script script_;
   HostFn step_;
   std::string last_;
+  int frames_ = 0;
+  std::vector<std::pair<int32_t, int32_t>> scores;  // at each stage's end
 };
+
+// The remote's pointer over screen pixel (x, y) of the 640 x 480 view ([-1, 1] maps onto it).
+void aim_at(int32_t x, int32_t y) {
+  host_input_live().remote[0].aim(float(x) / 320.0f - 1.0f, float(y) / 240.0f - 1.0f);
+}
 
 // The stages' road through the play scene's states: title (5), intro with the create job (6),
 // the titled run (7), play (8), the end job and results display (9), the fade-out (10); then the
@@ -135,13 +162,30 @@ std::vector<std::string> stage_road(int stage) {
   return road;
 }
 
+// Both remotes are connected, so both players start in every stage. The scripted player aims
+// at stage 5's box 0 and holds the trigger through its play: the shots reach the stage's aim
+// records, but without textures in the folder the stage reads no region map and nothing paints.
 TEST_F(PlaySessionE2eTest, TheTenStagesPlayOneAfterTheOtherThroughTheStageTable) {
   constexpr int kStages = 10;
   std::string script;
   for (int n = 1; n <= kStages; ++n) script += synthetic_stage_test_line(n) + "\n";
   boot_script(script);
+  // A point inside box 0 whose pointer coordinates are exact binary fractions (an eighth of the
+  // view across and down), so that the aim record holds it to the pixel.
+  const SyntheticStage5Box& box = kSyntheticStage5Box;
+  const int32_t x = 640 / 8, y = 480 / 8;
+  ASSERT_TRUE(x >= int32_t(box.left) && x < int32_t(box.left + box.width));
+  ASSERT_TRUE(y >= int32_t(box.top) && y <= int32_t(box.bottom));
+  std::vector<std::pair<int32_t, int32_t>> aimed;
   std::vector<std::string> events;
-  StageWatch watch(&events);
+  StageWatch watch(&events, [&](int stage, int state, int) {
+    namespace ar = video::aim_record;
+    if (stage != 5 || state != 8) return;
+    aimed.push_back(
+        {RS32(video::kPlayerAimRecords + ar::kX), RS32(video::kPlayerAimRecords + ar::kY)});
+    aim_at(x, y);
+    host_input_live().remote[0].hold(kRemoteB);
+  });
   Fake step(scenes::stage_test_mode_step, [&](Ctx* k) { watch.step(k); });
   run();
   std::vector<std::string> expected;
@@ -152,5 +196,19 @@ TEST_F(PlaySessionE2eTest, TheTenStagesPlayOneAfterTheOtherThroughTheStageTable)
   EXPECT_EQ(events, expected) << log_text();
   EXPECT_EQ(log_text().find("[dispatch]"), std::string::npos);
   EXPECT_EQ(R32(sys::kBootLineCount), 0u) << "the script ran to its end";
+  ASSERT_GT(aimed.size(), 2u);
+  EXPECT_EQ(aimed.back(), (std::pair<int32_t, int32_t>{x, y}))
+      << "the remote's pointer reaches player 0's aim record";
+
+  // Every stage ends with both players' scores; stage 8 pays by its results rules: with no
+  // runner hit and none escaped, no points and no accuracy bonus, then 10,000 for fewer than six
+  // escapes and 25,000 for none, to both players.
+  ASSERT_EQ(watch.scores.size(), size_t(kStages));
+  const int32_t hits = 0, escaped = 0;
+  const int32_t stage8 = hits * 250 + (escaped < 6 ? 10000 : 0) +
+                         (escaped == 0  ? 25000
+                          : escaped < 6 ? (6 - escaped) * 1000
+                                        : 0);
+  EXPECT_EQ(watch.scores[7], (std::pair<int32_t, int32_t>{stage8, stage8}));
 }
 }  // namespace
