@@ -188,6 +188,59 @@ void stage1(SyntheticImage& m) {
   m.str(kLabelTotal, "TOTAL");
 }
 
+// Stage 3: five structures on the ground, enemies launched from above every eight frames for
+// twenty seconds of stage time.
+void stage3(SyntheticImage& m) {
+  using namespace stages;
+  floats(m, {{kImgS3TileH, 0.125f},
+             {kImgS3TileW, 0.15625f},
+             {kImgS3FieldLine, -0.0625f},
+             {kImgS3LaunchY, 0.8125f},
+             {kImgS3GroundY, 0.875f},
+             {kImgS3StageTime, 20.0f},
+             {kImgS3ScaleBoth, 48.0f},
+             {kImgS3ScaleOne, 32.0f},
+             {kImgS3Half, 0.5f},
+             {kImgS3Zero, 0.0f},
+             {kImgS3ShotSpeed, 8.0f},
+             {kImgS3ShotZ, -1.0f},
+             {kImgS3Flip, -1.0f},
+             {kImgS3TrailSpeed, 3.0f},
+             {kImgS3TrailAngle, 0.25f},
+             {kImgS3MarkerTime, 2.0f},
+             {kImgS3MarkerGrey, 100.0f},
+             {kImgS3MarkerGrow, 16.0f},
+             {kImgS3BlastLife, 1.0f},
+             {kImgS3Double, 2.0f},
+             {kImgS3GrowBase, 0.25f},
+             {kImgS3GrowScale, 0.75f},
+             {kImgS3FadeGrey, 255.0f},
+             {kImgS3HeadingBase, 1.5707964f},
+             {kImgS3RandScale, 1.0f / 32768.0f},
+             {kImgS3SweepMargin, 40.0f},
+             {kImgS3SweepFlight, 4.0f},
+             {kImgS3SweepDelay, 0.5f},
+             {kImgS3AllDownTime, -0.5f},
+             {kImgS3SmokeRise, -2.0f},
+             {kImgS3ClockY, 20.0f},
+             {kImgS3P0X, 0.125f},
+             {kImgS3ScoreY, 440.0f},
+             {kImgS3P1X, 0.75f},
+             {kImgS3LastStretch, -100.0f},
+             {kImgS3PhaseLen, 1000.0f},
+             {kImgS3Wait0, 4.0f},
+             {kImgS3F0, 8.0f},
+             {kImgS3Salvo8, 1000.0f},
+             {kImgS3Sweep1, 1000.0f},
+             {kImgS3Salvo6a, 1000.0f},
+             {kImgS3Salvo6b, 1000.0f}});
+  m.f64(kImgS3StructStep, 1.0 / 6.0);
+  m.str(kStage3LabelKills, "KILLS");
+  m.str(kStage3LabelStanding, "STANDING");
+  m.str(kStage3LabelAll, "ALL");
+  m.str(kStage3LabelTotal, "TOTAL");
+}
+
 // Stage 5: four paintable boxes in a row (regions 0-3, keys 10-13 in the map file), 32 pixels
 // apart; the three splat masks all paint the full square (a splat paints the same whatever
 // variant it draws); four seconds of stage time.
@@ -297,6 +350,7 @@ void synthetic_play_data(SyntheticImage& image, SyntheticFiles& files) {
   stage_test_mode(image);
   aiming(image);
   stage1(image);
+  stage3(image);
   stage5(image, files);
   stage9(image);
 }

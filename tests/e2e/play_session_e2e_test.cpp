@@ -131,18 +131,31 @@ struct StageWatch {
     const std::string what = "stage " + std::to_string(stage) + " state " + std::to_string(state);
     frames_ = state == before ? frames_ + 1 : 0;
     if (last_ != what) log_->push_back(what), last_ = what;
+    // The stage module exists while its frames run; the results display stands while the end
+    // job winds the stage down.
+    if (state == 7 || state == 8) seen_.created &= RS8(scenes::kStageRunning) == 1;
+    if (state == 9) seen_.display |= R32(stages::kResultsDisplay) != 0;
     if (k->r[3] == 0) {
       log_->push_back("end");
       last_.clear();
       scores.push_back({score(0), score(1)});
+      seen_.released = R32(stages::kResultsDisplay) == 0 && RS8(scenes::kStageRunning) == 0;
+      seen.push_back(seen_);
+      seen_ = {};
     }
   }
+  struct Seen {
+    bool created = true, display = false, released = false;
+    bool operator==(const Seen&) const = default;
+  };
   std::vector<std::string>* log_;
   Script script_;
   HostFn step_;
   std::string last_;
   int frames_ = 0;
   std::vector<std::pair<int32_t, int32_t>> scores;  // at each stage's end
+  std::vector<Seen> seen;                           // each stage's protocol
+  Seen seen_;
 };
 
 // The remote's pointer over screen pixel (x, y) of the 640 x 480 view ([-1, 1] maps onto it).
@@ -196,6 +209,18 @@ TEST_F(PlaySessionE2eTest, TheTenStagesPlayOneAfterTheOtherThroughTheStageTable)
   EXPECT_EQ(events, expected) << log_text();
   EXPECT_EQ(log_text().find("[dispatch]"), std::string::npos);
   EXPECT_EQ(R32(sys::kBootLineCount), 0u) << "the script ran to its end";
+  ASSERT_EQ(watch.seen.size(), size_t(kStages));
+  // The folder holds no textures or movies: stage 3's root ends the stage at its first frame
+  // without its ground and sheet textures, stages 6 and 7 give up their creation without theirs
+  // (their roots then end at once); neither shows results.
+  const auto shows_results = [](int n) { return n != 3 && n != 6 && n != 7; };
+  for (int n = 1; n <= kStages; ++n) {
+    const StageWatch::Seen& k = watch.seen[size_t(n - 1)];
+    EXPECT_TRUE(k.created) << "stage " << n << " is running through its frames";
+    EXPECT_EQ(k.display, shows_results(n))
+        << "stage " << n << " shows its results while it winds down";
+    EXPECT_TRUE(k.released) << "stage " << n << " is gone and its results released at the end";
+  }
   ASSERT_GT(aimed.size(), 2u);
   EXPECT_EQ(aimed.back(), (std::pair<int32_t, int32_t>{x, y}))
       << "the remote's pointer reaches player 0's aim record";
