@@ -3,8 +3,10 @@
 #include <utility>
 #include <vector>
 
+#include "game/draw2d/texture_manager.h"
 #include "game/flow/main_module.h"
 #include "game/flow/main_module_modes.h"
+#include "game/flow/scene_table.h"
 #include "game/play/player_start.h"
 #include "game/scenes/boot_options.h"
 #include "game/scenes/play_helpers.h"
@@ -145,6 +147,40 @@ void stage_test_mode(SyntheticImage& m) {
              {play::kImgEventDivisor, 32768.0f}});
 }
 
+// A texture palette file holding one 8 x 8 RGBA8 texture (its texels all opaque white).
+std::vector<uint8_t> palette_file() {
+  constexpr uint32_t kImage = 0x60, kSide = 8, kRgba8 = 6;
+  std::vector<uint8_t> f(kImage + 4 * kSide * kSide, 0xFF);
+  auto be32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+  };
+  for (size_t i = 0; i < kImage; ++i) f[i] = 0;
+  be32(0x00, 2142000);  // version
+  be32(0x04, 1);        // one texture
+  be32(0x08, 0x0C);     // its descriptor: texture header, no colour table
+  be32(0x0C, 0x20);
+  f[0x21] = kSide;  // height
+  f[0x23] = kSide;  // width
+  be32(0x24, kRgba8);
+  be32(0x28, kImage);
+  return f;
+}
+// The texture manager's names and the textures stage 5 loads. The graphics record gives the
+// manager no entries (synthetic_texture_entries sets them): the folder holds no movies, and
+// stage 1 makes movie textures of its clips that the draw cannot bind without them.
+void textures(SyntheticImage& m, SyntheticFiles& files) {
+  m.str(draw2d::kImgDefaultTextureName, "default.tpl");
+  m.str(draw2d::kImgFmtTextureTableFull, "texture table full");
+  m.str(draw2d::kImgTextureExtFrom, ".bmp");
+  m.str(draw2d::kImgTextureExtTo, ".tpl");
+  m.str(draw2d::kImgFmtTextureLarge, "large %s");
+  m.str(draw2d::kImgFmtTextureLoadFailed, "failed %s");
+  for (uint32_t kind = 0; kind < 6; ++kind)
+    m.u8(draw2d::kTextureKindTable + draw2d::kTextureKindRowSize * kind, kind == 5 ? 2 : 4);
+  for (const char* name :
+       {"default.tpl", "s5regions.tpl", "s5splat0.tpl", "s5splat1.tpl", "s5splat2.tpl"})
+    files[name] = palette_file();
+}
 // Aiming: the remote's pointer maps [-1, 1] onto the view, B is the trigger, and a remote at
 // rest is not shaken.
 void aiming(SyntheticImage& m) {
@@ -341,6 +377,10 @@ void stage9(SyntheticImage& m) {
 }
 }  // namespace
 
+uint32_t synthetic_texture_entries_at() {
+  return flow::kGraphicsConfig + flow::graphics_config::kTextureArg;
+}
+
 std::string synthetic_stage_test_line(int stage) { return "stagetest " + std::to_string(stage); }
 std::string synthetic_stage_title(int stage) { return "STAGE " + std::to_string(stage); }
 
@@ -349,6 +389,7 @@ void synthetic_play_data(SyntheticImage& image, SyntheticFiles& files) {
   play_scene(image);
   stage_test_mode(image);
   aiming(image);
+  textures(image, files);
   stage1(image);
   stage3(image);
   stage5(image, files);

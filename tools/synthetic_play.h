@@ -15,6 +15,11 @@ void synthetic_play_data(SyntheticImage& image, SyntheticFiles& files);
 // script runs.
 std::string synthetic_stage_test_line(int stage);
 
+// The word of the image that gives the texture manager its entry count: 0 in the folder (it
+// holds no movies, and stage 1's movie textures cannot be drawn without them), so every texture
+// load fails; a run that plays no stage with movies may give it entries.
+uint32_t synthetic_texture_entries_at();
+
 // Stage 5's paintable boxes: region r (0-3) covers x from left + pitch r over width pixels and y
 // from top to bottom (inclusive) of the picture; its region value and points.
 struct SyntheticStage5Box {

@@ -73,9 +73,10 @@ class PlaySessionE2eTest : public GuestTest {
 
   // Loads the folder as the program does and enters the game through the entry stand-in on the
   // boot thread; returns when main returns (or the frame limit ends the run).
-  void run() {
+  void run(const std::function<void()>& after_load = [] {}) {
     const GameLoad load = program_load_game({(root_ / "game").string(), GameLayout::Wad});
     ASSERT_EQ(load.error, "");
+    after_load();
     Fake retrace(vi::VIWaitForRetrace, [](Ctx* k) {
       hle_VIWaitForRetrace(k);
       if (frames_produced() >= kFrameLimit) throw FrameLimit{};
@@ -235,5 +236,43 @@ TEST_F(PlaySessionE2eTest, TheTenStagesPlayOneAfterTheOtherThroughTheStageTable)
                           : escaped < 6 ? (6 - escaped) * 1000
                                         : 0);
   EXPECT_EQ(watch.scores[7], (std::pair<int32_t, int32_t>{stage8, stage8}));
+}
+
+// Stage 5 alone, with textures: the texture manager gets entries (the folder gives it none, for
+// stage 1's movies it does not hold), so the stage reads its region map and splat masks. Player
+// 0 holds the trigger over the middle of box 0 for its first second of play, then over box 1's:
+// each splat is a 32 x 32 square inside one box, painted again and again in the same place.
+TEST_F(PlaySessionE2eTest, ScriptedShotsPaintStageFiveAndItsResultsPay) {
+  boot_script(synthetic_stage_test_line(5) + "\n");
+  const SyntheticStage5Box& box = kSyntheticStage5Box;
+  // Points inside boxes 0 and 1 whose pointer coordinates are exact binary fractions.
+  const std::pair<int32_t, int32_t> targets[2] = {{80, 60}, {240, 60}};
+  for (uint32_t r = 0; r < 2; ++r) {
+    const auto [x, y] = targets[r];
+    ASSERT_GE(x - 16, int32_t(box.left + box.pitch * r));
+    ASSERT_LT(x + 16, int32_t(box.left + box.pitch * r + box.width));
+    ASSERT_GE(y - 16, int32_t(box.top));
+    ASSERT_LE(y + 16, int32_t(box.bottom));
+  }
+  std::vector<std::string> events;
+  StageWatch watch(&events, [&](int stage, int state, int frame) {
+    if (stage != 5 || state != 8 || frame >= 120) return;
+    const auto [x, y] = targets[frame < 60 ? 0 : 1];
+    aim_at(x, y);
+    host_input_live().remote[0].hold(kRemoteB);
+  });
+  Fake step(scenes::stage_test_mode_step, [&](Ctx* k) { watch.step(k); });
+  run([] { W32(synthetic_texture_entries_at(), 256); });
+  EXPECT_EQ(events, stage_road(5)) << log_text();
+  ASSERT_EQ(watch.seen.size(), 1u);
+  EXPECT_EQ(watch.seen[0], (StageWatch::Seen{true, true, true}));
+
+  // The results: player 0 leads boxes 0 and 1 (player 1 painted nothing); the regions it leads
+  // add their values to its completion sum, 50 points a unit, and 250 points each; a sum of 270
+  // or more adds 10,000. The destroy pays the total, without the combo multiplier.
+  const int32_t sum = kSyntheticStage5Values[0] + kSyntheticStage5Values[1];
+  const int32_t total = sum * 50 + 2 * 250 + (sum >= 270 ? 10000 : 0);
+  ASSERT_EQ(watch.scores.size(), 1u);
+  EXPECT_EQ(watch.scores[0], (std::pair<int32_t, int32_t>{total, 0}));
 }
 }  // namespace
