@@ -1,11 +1,11 @@
 // A scripted play on the synthetic game folder, on the virtual clock: the folder is written by
 // the tool and loaded as the program loads it, the entry stand-in runs start-up and main, and
-// the boot file plays the stages one after the other in the stage-test mode: player 0 starts,
-// the stage is started through the stage table, its title, intro, create job, frames, end job,
-// results display and fade-out run in the play scene's states, and the mode hands over to the
-// next line. Nothing on the road is faked; the scripted player aims the remote and pulls the
-// trigger through the host input record.
-#include <cstdlib>
+// the boot file plays the stages one after the other in the stage-test mode: the players start
+// (both remotes are connected), the stage is started through the stage table, its title, intro,
+// create job, frames, end job, results display and fade-out run in the play scene's states, the
+// stage's destroy pays the players, and the mode hands over to the next line. Nothing on the
+// road is faked; the scripted player aims the remote and pulls the trigger through the host
+// input record.
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -45,19 +45,16 @@ struct FrameLimit {};
 constexpr uint64_t kFrameLimit = 20000;
 
 uint32_t player(uint32_t i) { return play::kPlayerTable + pr::kSize * i; }
-[[maybe_unused]] int32_t score(uint32_t i) {
-  return RS32(player(i) + pr::kResult + play::player_result::kScore);
-}
+int32_t score(uint32_t i) { return RS32(player(i) + pr::kResult + play::player_result::kScore); }
 
 class PlaySessionE2eTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    std::setvbuf(log_, nullptr, _IONBF, 0);
     log_set_stream(log_);
     root_ = fs::temp_directory_path() / ("dm_play_e2e_" + std::to_string(::getpid()));
     ASSERT_EQ(synthetic_game_write((root_ / "game").string(), nullptr), std::nullopt);
-    nand_set_root((root_ / "nand").string());
+    nand_set_root((root_ / "nand").string());  // nothing of the run reaches the user's
   }
   void TearDown() override {
     log_set_stream(nullptr);
@@ -103,7 +100,7 @@ class PlaySessionE2eTest : public GuestTest {
     return text;
   }
 
-  FILE* log_ = std::getenv("PS_LOG") ? std::fopen(std::getenv("PS_LOG"), "w+") : std::tmpfile();
+  FILE* log_ = std::tmpfile();
   fs::path root_;
 };
 
