@@ -166,7 +166,7 @@ std::vector<uint8_t> palette_file() {
   return f;
 }
 // The texture manager's names and the textures stage 5 loads. The graphics record gives the
-// manager no entries (synthetic_texture_entries sets them): the folder holds no movies, and
+// manager no entries (see synthetic_texture_entries_at): the folder holds no movies, and
 // stage 1 makes movie textures of its clips that the draw cannot bind without them.
 void textures(SyntheticImage& m, SyntheticFiles& files) {
   m.str(draw2d::kImgDefaultTextureName, "default.tpl");
