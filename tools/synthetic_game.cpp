@@ -52,6 +52,7 @@
 #include "tests/sdk/audio_kit/sound_images.h"
 #include "tests/sdk/video_kit/movie_maker.h"
 #include "tools/synthetic_image.h"
+#include "tools/synthetic_play.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -721,6 +722,9 @@ SyntheticImage game_data(SyntheticFiles& files) {
               frontend::menu_item_def::kName,
           name);
   }
+  // The play session's data first: where both write a word, the front end's and the loader's
+  // value stands.
+  synthetic_play_data(m, files);
   frontend_data(m, files);
   attract_data(m, files);
   mesh_data(m);

@@ -418,7 +418,7 @@ GUEST_FN(8003814C, 212, draw2d::texture_free_pixels) {
 }
 
 // r3 = handle: puts the texture on texture map 0. -1 invalid, 0 nothing bound, 1 bound; a
-// movie-backed entry answers what the movie layer's draw preparation returns.
+// movie-backed entry answers what the movie layer's draw preparation returns (0 without a movie).
 GUEST_FN(80038220, 320, draw2d::texture_bind) {
   uint32_t m = manager(), h = c->r[3], e;
   if (!used_entry(c, m, h, e)) return;
@@ -431,7 +431,11 @@ GUEST_FN(80038220, 320, draw2d::texture_bind) {
     W32(m + mgr::kBound, h);
     c->r[3] = 1;
   } else if (kind == te::kKindMovie) {
-    video::movie_set_frame(c, R32(e + te::kBinding + mb::kMovieObject), RS32(e + te::kWantedFrame));
+    // A movie texture whose clip never opened has no movie object: nothing to show (the movie
+    // layer would read the object at 0).
+    const uint32_t movie = R32(e + te::kBinding + mb::kMovieObject);
+    if (movie == 0) return;
+    video::movie_set_frame(c, movie, RS32(e + te::kWantedFrame));
     int32_t r =
         video::movie_prepare_draw(c, e + te::kBinding, e + te::kPrevBinding, e + te::kFrameBuffers);
     c->r[3] = uint32_t(int32_t(int8_t(r)));

@@ -273,7 +273,7 @@ GUEST_FN(8002F66C, 820, scenes::play_panel_draw) {
   const int32_t width = fctiw(c, double(w), true);
   const int32_t slide = fctiw(c, double(sgl_mul(sgl_sub(hi, x), w)), true);
   const int32_t centre = fctiw(c, double(sgl_mul(K(kImgPlayCj), h)), true);
-  const uint32_t tex = R32(panel + play_panel::kTexture);
+  const uint32_t tex = panel;
   constexpr int32_t kBar = 8, kHalf = 64;
   for (int32_t k = 0; k < 4; ++k) {
     const int32_t y = centre + (k < 2 ? -kHalf - kBar * (2 - k) : kHalf + kBar * (k - 2));

@@ -35,11 +35,11 @@ inline constexpr uint32_t kPlayInstanceTables = flow::kInstanceTables;
 // play_scale_x (W) and play_scale_y (H): the view extents of the view set-up.
 inline constexpr uint32_t kPlayScaleX = flow::kViewHeight;
 inline constexpr uint32_t kPlayScaleY = flow::kViewWidth;
-// play_panel_record: the title panel's record (below), 0 = no panel.
+// play_panel_record: the title panel's texture, 0 = no panel. The play scene's preload stores the
+// handle of its second fixed texture here (play_texture_c), and the panel is drawn with it: the
+// word is the texture handle itself, not a record holding one (a handle is an entry number of
+// the texture manager, which names no guest memory).
 inline constexpr uint32_t kPlayPanelRecord = 0x80388950u;
-namespace play_panel {
-inline constexpr uint32_t kTexture = 0x00;  // u32: the panel's texture handle
-}  // namespace play_panel
 
 // The play states the draw hook tells apart.
 inline constexpr int32_t kPlayStateEnter = 0, kPlayStateOverlay = 5, kPlayStateCardIn = 6,

@@ -764,7 +764,9 @@ GUEST_FN(80060A7C, 1052, stages::stage1_setup_fill) {
   crt::strcpy(c, r4 + row::kLabel, kLabelTotal);
   W32(r4 + row::kP0Points, R32(obj + so::kPlayerScores));
   W32(r4 + row::kP1Points, R32(obj + so::kPlayerScores + 4));
-  W8(kStage1SetupMode, 5);
+  // The game's fill also stores 5 in kStage1SetupMode, the top byte of stage 5's object pointer:
+  // no routine reads that byte, and a stage 5 played after stage 1 would take the changed
+  // pointer for its object. The pointer is left alone.
   stages::stage_setup_object_load(c, in[0], in[1], 0);
 }
 

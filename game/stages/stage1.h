@@ -43,7 +43,8 @@ GUEST_DECL(stage1_destroy, 80061F70, void());
 inline constexpr uint32_t kStage1Object = 0x80388C68u;
 // stage1_clear_delay: f32, time since at least three actors were done.
 inline constexpr uint32_t kStage1ClearDelay = 0x80388C6Cu;
-// The set-up filler writes 5 to this byte: the top byte of stage5_object_ptr.
+// The byte the game's set-up filler sets to 5: the top byte of stage5_object_ptr (the filler here
+// leaves it alone).
 inline constexpr uint32_t kStage1SetupMode = kStage5Object;
 inline constexpr int32_t kStage1Category = 5;
 

@@ -399,6 +399,7 @@ TEST_F(ProgramRunTest, LogFallsBackToTempThenStandardError) {
 TEST_F(ProgramRunTest, SyntheticFolderRunsFramesUntilTheFrameLimit) {
   SyntheticGame g;
   ASSERT_EQ(synthetic_game_write(root / "game", &g), std::nullopt);
+  // The title metadata, the image and the boot file first; the game's further files after.
   ASSERT_GE(g.files.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(g.files.begin(), g.files.begin() + 3),
             (std::vector<std::string>{"tmd.bin", "main.dol", "boot.txt"}));

@@ -89,6 +89,19 @@ TEST_F(TextureBindTest, MovieTexturesBindThroughTheMovieLayer) {
   EXPECT_EQ(R32(manager() + mgr::kBound), 0x77u);  // a movie bind leaves it
 }
 
+// A clip that never opened leaves its movie texture without a movie object: binding it shows
+// nothing and leaves the movie layer alone (which would read the object at address 0).
+TEST_F(TextureBindTest, AMovieTextureWithoutItsMovieBindsNothing) {
+  source(kSourceA, 0, 64, 128, 3);
+  uint32_t h = load_alt("clip", kSourceA);
+  Fake set_frame(video::movie_set_frame);
+  Fake prepare(video::movie_prepare_draw);
+  prepare.returns(1);
+  EXPECT_EQ(op(draw2d::texture_bind, h), 0u);
+  EXPECT_EQ(set_frame.count(), 0u);
+  EXPECT_EQ(prepare.count(), 0u);
+}
+
 TEST_F(TextureBindTest, AttachingMoviesKeepsThePreviousBinding) {
   uint32_t h = load_shared("screen");
   uint32_t e = entry(h);

@@ -21,8 +21,8 @@ namespace aim = video::aim_record;
 using namespace scenes;
 
 constexpr uint32_t kRecord = flow::kGameRecord;
-constexpr uint32_t kBuffer = 0x80500000, kStrip = 0x80501000, kPanel = 0x80502000;
-constexpr uint32_t kPanelTexture = 0x80503000;
+constexpr uint32_t kBuffer = 0x80500000, kStrip = 0x80501000;
+constexpr uint32_t kPanelTexture = 7;
 
 uint32_t player(uint32_t i) { return play::kPlayerTable + i * pr::kSize; }
 uint32_t aim_at(uint32_t i) { return video::kPlayerAimRecords + i * aim::kSize; }
@@ -465,7 +465,6 @@ class PlayPanelTest : public GuestTest {
     put_f32(kImgPlayCl, kCl);
     put_f32(kPlayScaleX, kW);
     put_f32(kPlayScaleY, kH);
-    put_u32(kPanel + play_panel::kTexture, kPanelTexture);
   }
   // The stack words of a 2D quad: source height, colour, blend byte.
   struct Quad {
@@ -489,7 +488,8 @@ TEST_F(PlayPanelTest, NothingWithoutAPanelRecord) {
 }
 
 TEST_F(PlayPanelTest, FourBarsAndTwoHalvesSlidByThePosition) {
-  put_u32(kPlayPanelRecord, kPanel);
+  // The word is the texture handle the preload loaded (an entry number, no guest address).
+  put_u32(kPlayPanelRecord, kPanelTexture);
   struct Case {
     float pos, clamped;
   };

@@ -897,7 +897,7 @@ TEST_F(Stage1Test, SetupFillWritesTheResultRows) {
       EXPECT_EQ(get_bytes(row_at(r), row::kSize), std::vector<uint8_t>(row::kSize, 0));
     ASSERT_EQ(stop.count(), 6u);
     for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(stop.call(i).arg(0), 0x300 + i);
-    EXPECT_EQ(R8(stages::kStage1SetupMode), 5u);
+    EXPECT_EQ(R32(stages::kStage5Object), 0u) << "stage 5's object pointer is left alone";
     ASSERT_EQ(load.count(), 1u);
     EXPECT_EQ(load.call(0).arg(0), k.a ? 1u : 0u);
     EXPECT_EQ(load.call(0).arg(1), k.b ? 1u : 0u);

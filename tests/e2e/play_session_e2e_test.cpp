@@ -1,0 +1,273 @@
+// A scripted play on the synthetic game folder, on the virtual clock: the folder is written by
+// the tool and loaded as the program loads it, the entry stand-in runs start-up and main, and
+// the boot file plays the stages one after the other in the stage-test mode: the players start
+// (both remotes are connected), the stage is started through the stage table, its title, intro,
+// create job, frames, end job, results display and fade-out run in the play scene's states, the
+// stage's destroy pays the players, and the mode hands over to the next line. Nothing on the
+// road is faked; the scripted player aims the remote and pulls the trigger through the host
+// input record.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/flow/main_module.h"
+#include "game/flow/main_module_modes.h"
+#include "game/play/players.h"
+#include "game/scenes/play_modes.h"
+#include "game/scenes/play_scene_update.h"
+#include "game/scenes/stage_list.h"
+#include "game/stages/stage5.h"
+#include "game/stages/stage_setup.h"
+#include "game/system/boot_file.h"
+#include "game/video/aim_input.h"
+#include "runtime/entry.h"
+#include "runtime/frames.h"
+#include "runtime/game_folder.h"
+#include "runtime/log.h"
+#include "runtime/program.h"
+#include "runtime/table.h"
+#include "runtime/thread.h"
+#include "sdk/nand/nand.h"
+#include "sdk/vi/vi.h"
+#include "sdk/wpad/host_input.h"
+#include "tests/support/guest_test.h"
+#include "tools/synthetic_game.h"
+#include "tools/synthetic_play.h"
+
+namespace {
+namespace fs = std::filesystem;
+namespace pr = play::player_record;
+
+// Ends a run that stops moving.
+struct FrameLimit {};
+constexpr uint64_t kFrameLimit = 20000;
+
+uint32_t player(uint32_t i) { return play::kPlayerTable + pr::kSize * i; }
+int32_t score(uint32_t i) { return RS32(player(i) + pr::kResult + play::player_result::kScore); }
+
+class PlaySessionE2eTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    log_set_stream(log_);
+    root_ = fs::temp_directory_path() / ("dm_play_e2e_" + std::to_string(::getpid()));
+    ASSERT_EQ(synthetic_game_write((root_ / "game").string(), nullptr), std::nullopt);
+    nand_set_root((root_ / "nand").string());  // nothing of the run reaches the user's
+  }
+  void TearDown() override {
+    log_set_stream(nullptr);
+    std::fclose(log_);
+    nand_set_root("");
+    fs::remove_all(root_);
+  }
+
+  // The boot file of this run (the folder's own starts the front end).
+  void boot_script(const std::string& text) {
+    std::ofstream(root_ / "game" / synthetic_boot_file_name()) << text;
+  }
+
+  // Loads the folder as the program does and enters the game through the entry stand-in on the
+  // boot thread; returns when main returns (or the frame limit ends the run).
+  void run(const std::function<void()>& after_load = [] {}) {
+    const GameLoad load = program_load_game({(root_ / "game").string(), GameLayout::Wad});
+    ASSERT_EQ(load.error, "");
+    after_load();
+    Fake retrace(vi::VIWaitForRetrace, [](Ctx* k) {
+      hle_VIWaitForRetrace(k);
+      if (frames_produced() >= kFrameLimit) throw FrameLimit{};
+    });
+    HThread* boot = hthread_self() ? hthread_self() : hthread_boot();
+    entry_set_main(flow::main);
+    entry_install(load.entry);
+    boot->ctx = Ctx{};
+    boot->ctx.msr = kBootMsr | kMsrEE;
+    try {
+      dispatch(&boot->ctx, load.entry);
+    } catch (const FrameLimit&) {
+      ADD_FAILURE() << "the run stopped moving";
+    }
+  }
+
+  // The log of the run so far.
+  std::string log_text() {
+    std::fflush(log_);
+    std::rewind(log_);
+    std::string text;
+    char line[512];
+    while (std::fgets(line, sizeof line, log_)) text += line;
+    return text;
+  }
+
+  FILE* log_ = std::tmpfile();
+  fs::path root_;
+};
+
+// The stage-test mode's frames, observed around its own translation: the play states each frame
+// leaves and the stage each state ran, and each player's score when the mode ends. Before each
+// frame the scripted player sets the remotes' input record for that frame's own read (the mode
+// step reads the remotes again after main's read).
+struct StageWatch {
+  // The stage, its play state and the frames spent in that state so far.
+  using Script = std::function<void(int stage, int state, int frame)>;
+  StageWatch(std::vector<std::string>* log, Script script) : log_(log), script_(std::move(script)) {
+    const FnEntry* own = lookup(scenes::stage_test_mode_step);
+    step_ = own->fn;
+  }
+  void step(Ctx* k) {
+    RemoteInput& remote = host_input_live().remote[0];
+    remote.hold(0);
+    remote.aim(0.0f, 2.0f);  // off screen
+    const int32_t before = RS32(scenes::kPlayState);
+    if (R8(scenes::kStageTestStarted))
+      script_(RS32(flow::kGameRecord + scenes::game_record::kCurrentStage), before, frames_);
+    step_(k);
+    remote.hold(0);
+    const int32_t state = RS32(scenes::kPlayState);
+    const int32_t stage = RS32(flow::kGameRecord + scenes::game_record::kCurrentStage);
+    const std::string what = "stage " + std::to_string(stage) + " state " + std::to_string(state);
+    frames_ = state == before ? frames_ + 1 : 0;
+    if (last_ != what) log_->push_back(what), last_ = what;
+    // The stage module exists while its frames run; the results display stands while the end
+    // job winds the stage down.
+    if (state == 7 || state == 8) seen_.created &= RS8(scenes::kStageRunning) == 1;
+    if (state == 9) seen_.display |= R32(stages::kResultsDisplay) != 0;
+    if (k->r[3] == 0) {
+      log_->push_back("end");
+      last_.clear();
+      scores.push_back({score(0), score(1)});
+      seen_.released = R32(stages::kResultsDisplay) == 0 && RS8(scenes::kStageRunning) == 0;
+      seen.push_back(seen_);
+      seen_ = {};
+    }
+  }
+  struct Seen {
+    bool created = true, display = false, released = false;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<std::string>* log_;
+  Script script_;
+  HostFn step_;
+  std::string last_;
+  int frames_ = 0;
+  std::vector<std::pair<int32_t, int32_t>> scores;  // at each stage's end
+  std::vector<Seen> seen;                           // each stage's protocol
+  Seen seen_;
+};
+
+// The remote's pointer over screen pixel (x, y) of the 640 x 480 view ([-1, 1] maps onto it).
+void aim_at(int32_t x, int32_t y) {
+  host_input_live().remote[0].aim(float(x) / 320.0f - 1.0f, float(y) / 240.0f - 1.0f);
+}
+
+// The stages' road through the play scene's states: title (5), intro with the create job (6),
+// the titled run (7), play (8), the end job and results display (9), the fade-out (10); then the
+// mode ends and the next line starts the next stage.
+std::vector<std::string> stage_road(int stage) {
+  std::vector<std::string> road;
+  for (int state = 5; state <= 10; ++state)
+    road.push_back("stage " + std::to_string(stage) + " state " + std::to_string(state));
+  road.push_back("stage 0 state 0");
+  road.push_back("end");
+  return road;
+}
+
+// Both remotes are connected, so both players start in every stage. The scripted player aims
+// at stage 5's box 0 and holds the trigger through its play: the shots reach the stage's aim
+// records.
+TEST_F(PlaySessionE2eTest, TheTenStagesPlayOneAfterTheOtherThroughTheStageTable) {
+  constexpr int kStages = 10;
+  std::string script;
+  for (int n = 1; n <= kStages; ++n) script += synthetic_stage_test_line(n) + "\n";
+  boot_script(script);
+  // A point inside box 0 whose pointer coordinates are exact binary fractions (an eighth of the
+  // view across and down), so that the aim record holds it to the pixel.
+  const SyntheticStage5Box& box = kSyntheticStage5Box;
+  const int32_t x = 640 / 8, y = 480 / 8;
+  ASSERT_TRUE(x >= int32_t(box.left) && x < int32_t(box.left + box.width));
+  ASSERT_TRUE(y >= int32_t(box.top) && y <= int32_t(box.bottom));
+  std::vector<std::pair<int32_t, int32_t>> aimed;
+  std::vector<std::string> events;
+  StageWatch watch(&events, [&](int stage, int state, int) {
+    namespace ar = video::aim_record;
+    if (stage != 5 || state != 8) return;
+    aimed.push_back(
+        {RS32(video::kPlayerAimRecords + ar::kX), RS32(video::kPlayerAimRecords + ar::kY)});
+    aim_at(x, y);
+    host_input_live().remote[0].hold(kRemoteB);
+  });
+  Fake step(scenes::stage_test_mode_step, [&](Ctx* k) { watch.step(k); });
+  run();
+  std::vector<std::string> expected;
+  for (int n = 1; n <= kStages; ++n) {
+    const std::vector<std::string> road = stage_road(n);
+    expected.insert(expected.end(), road.begin(), road.end());
+  }
+  EXPECT_EQ(events, expected) << log_text();
+  EXPECT_EQ(log_text().find("[dispatch]"), std::string::npos);
+  EXPECT_EQ(R32(sys::kBootLineCount), 0u) << "the script ran to its end";
+  ASSERT_EQ(watch.seen.size(), size_t(kStages));
+  // The folder holds none of stage 6's and 7's files: both give up their creation (their roots
+  // then end at once) and show no results.
+  const auto shows_results = [](int n) { return n != 6 && n != 7; };
+  for (int n = 1; n <= kStages; ++n) {
+    const StageWatch::Seen& k = watch.seen[size_t(n - 1)];
+    EXPECT_TRUE(k.created) << "stage " << n << " is running through its frames";
+    EXPECT_EQ(k.display, shows_results(n))
+        << "stage " << n << " shows its results while it winds down";
+    EXPECT_TRUE(k.released) << "stage " << n << " is gone and its results released at the end";
+  }
+  ASSERT_GT(aimed.size(), 2u);
+  EXPECT_EQ(aimed.back(), (std::pair<int32_t, int32_t>{x, y}))
+      << "the remote's pointer reaches player 0's aim record";
+
+  // Every stage ends with both players' scores; stage 8 pays by its results rules: with no
+  // runner hit and none escaped, no points and no accuracy bonus, then 10,000 for fewer than six
+  // escapes and 25,000 for none, to both players.
+  ASSERT_EQ(watch.scores.size(), size_t(kStages));
+  const int32_t hits = 0, escaped = 0;
+  const int32_t stage8 = hits * 250 + (escaped < 6 ? 10000 : 0) +
+                         (escaped == 0  ? 25000
+                          : escaped < 6 ? (6 - escaped) * 1000
+                                        : 0);
+  EXPECT_EQ(watch.scores[7], (std::pair<int32_t, int32_t>{stage8, stage8}));
+}
+
+// Stage 5 alone: the stage reads its region map and splat masks from the folder. Player
+// 0 holds the trigger over the middle of box 0 for its first second of play, then over box 1's:
+// each splat is a 32 x 32 square inside one box, painted again and again in the same place.
+TEST_F(PlaySessionE2eTest, ScriptedShotsPaintStageFiveAndItsResultsPay) {
+  boot_script(synthetic_stage_test_line(5) + "\n");
+  const SyntheticStage5Box& box = kSyntheticStage5Box;
+  // Points inside boxes 0 and 1 whose pointer coordinates are exact binary fractions.
+  const std::pair<int32_t, int32_t> targets[2] = {{80, 60}, {240, 60}};
+  for (uint32_t r = 0; r < 2; ++r) {
+    const auto [x, y] = targets[r];
+    ASSERT_GE(x - 16, int32_t(box.left + box.pitch * r));
+    ASSERT_LT(x + 16, int32_t(box.left + box.pitch * r + box.width));
+    ASSERT_GE(y - 16, int32_t(box.top));
+    ASSERT_LE(y + 16, int32_t(box.bottom));
+  }
+  std::vector<std::string> events;
+  StageWatch watch(&events, [&](int stage, int state, int frame) {
+    if (stage != 5 || state != 8 || frame >= 120) return;
+    const auto [x, y] = targets[frame < 60 ? 0 : 1];
+    aim_at(x, y);
+    host_input_live().remote[0].hold(kRemoteB);
+  });
+  Fake step(scenes::stage_test_mode_step, [&](Ctx* k) { watch.step(k); });
+  run();
+  EXPECT_EQ(events, stage_road(5)) << log_text();
+  ASSERT_EQ(watch.seen.size(), 1u);
+  EXPECT_EQ(watch.seen[0], (StageWatch::Seen{true, true, true}));
+
+  // The results: player 0 leads boxes 0 and 1 (player 1 painted nothing); the regions it leads
+  // add their values to its completion sum, 50 points a unit, and 250 points each; a sum of 270
+  // or more adds 10,000. The destroy pays the total, without the combo multiplier.
+  const int32_t sum = kSyntheticStage5Values[0] + kSyntheticStage5Values[1];
+  const int32_t total = sum * 50 + 2 * 250 + (sum >= 270 ? 10000 : 0);
+  ASSERT_EQ(watch.scores.size(), 1u);
+  EXPECT_EQ(watch.scores[0], (std::pair<int32_t, int32_t>{total, 0}));
+}
+}  // namespace
