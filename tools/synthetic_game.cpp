@@ -48,6 +48,7 @@
 #include "runtime/dol.h"
 #include "sdk/crt/crt.h"
 #include "tests/game/play/hud_layout_files.h"
+#include "tests/game/sound/sound_def_image.h"
 #include "tests/game/text/font_files.h"
 #include "tests/sdk/audio_kit/sound_images.h"
 #include "tests/sdk/video_kit/movie_maker.h"
@@ -488,129 +489,17 @@ void sound_data(SyntheticImage& m, SyntheticFiles& files) {
 // operations' constants (the words the tests give the loader), and the main sound definition
 // file: one entry per sound file of the lists.
 void sound_definition_data(SyntheticImage& m, SyntheticFiles& files) {
-  using namespace sound;
-  constexpr uint32_t kOpEnd = 1, kOpPlay = 2, kOpVolume = 3, kOpLevel = 4, kOpLoop = 5, kOpNext = 6,
-                     kOpDuck = 7, kOpUnduck = 8, kOpRate = 9, kOpFade = 10, kOpStop = 11,
-                     kOpEvent = 12, kOpMark = 13, kOpLabel = 15, kOpGoto = 16, kOpChoose = 17;
-  struct KeywordRow {
-    const char* text;
-    uint32_t opcode;
-    uint32_t handler;
+  struct ImageWriter {
+    SyntheticImage& m;
+    void text(uint32_t a, const char* s) const { m.str(a, s); }
+    void u8(uint32_t a, uint8_t v) const { m.u8(a, v); }
+    void u32(uint32_t a, uint32_t v) const { m.u32(a, v); }
+    void f32(uint32_t a, float v) const { m.f32(a, v); }
+    void f64(uint32_t a, double v) const { m.f64(a, v); }
   };
-  const auto keywords = [&](uint32_t at, std::initializer_list<KeywordRow> rows) {
-    for (const KeywordRow& r : rows) {
-      for (uint32_t i = 0; i < sound_keyword::kSize; ++i) m.u8(at + i, 0);
-      m.str(at + sound_keyword::kText, r.text);
-      m.u32(at + sound_keyword::kOpcode, r.opcode);
-      m.u32(at + sound_keyword::kHandler, r.handler);
-      at += sound_keyword::kSize;
-    }
-    m.u8(at, 0);
-  };
-
-  // Formats, keyword texts, separators.
-  m.str(kImgDefStringFormat, "%s");
-  m.str(kImgDefOpenMode, "r");
-  m.str(kImgDefEntryText, "SOUND");
-  m.str(kImgDefFileText, "PLAY");
-  m.str(kImgDefChoiceText, "PICK");
-  m.str(kImgDefListText, "LIST");
-  m.str(kImgDefMarkIfText, "IFMARK");
-  m.str(kImgDefMarkWaitText, "ONMARK");
-  m.str(kImgDefMarkFormat, "%d");
-  m.str(kImgDefTimeFormat, "%f");
-  m.str(kImgDefEndText, "END");
-  m.str(kSoundDefSeparators, " \t,");
-  m.str(kSoundDefBlanks, " \t");
-  m.str(kImgKwIntFormat, "%d");
-  m.str(kImgKwFloatFormat, "%f");
-  m.str(kImgKwStringFormat, "%s");
-  m.str(kImgKwPathFormat, "%s%s");
-  m.str(kImgKwSumOperators, "+-");
-  m.str(kImgKwNameEnd, " ");
-  // Loader messages.
-  m.str(kImgDefReportFormat, "%s(%d): %s");
-  m.str(kImgDefUnknownFormat, "unknown keyword %s");
-  m.str(kImgDefCommandsFull, "command array full");
-  m.str(kImgDefLoadFailed, "cannot load %s");
-  m.str(kImgDefNoScratch, "no scratch block");
-  m.str(kImgDefNoQuotedName, "no quoted name");
-  m.str(kImgDefCommentName, "comment");
-  m.str(kImgDefNoBankRecord, "no bank record");
-  m.str(kImgDefNoCommandArray, "no command array");
-  m.str(kImgDefNoEntryArray, "no entry array");
-  m.str(kImgDefNoDescriptorArray, "no descriptor array");
-  m.str(kImgDefNoListArray, "no choice-list array");
-  m.str(kImgDefNoChoiceArray, "no choice array");
-  m.str(kImgDefTimeMessages + kTimeMsgNoNumber, "no time after [");
-  m.str(kImgDefTimeMessages + kTimeMsgUnreadable, "time unreadable");
-  m.str(kImgDefTimeMessages + kTimeMsgEarlier, "time earlier than before");
-  // Handler messages.
-  m.str(kImgKwUnknownValue, "unknown value %s");
-  m.str(kImgKwSlotTooLarge, "slot must be below %d");
-  m.str(kImgKwNoQuotedName, "no quoted name (%d)");
-  m.str(kImgKwNoChoiceList, "no choice list %s");
-  m.str(kImgKwNoEarlierCommand, "no earlier command on the slot");
-  m.str(kImgKwNoSoundFile, "command without a sound file");
-  m.str(kImgKwValuesFull, "more than %d values");
-  m.str(kImgKwMissingField, "a field is missing");
-  m.str(kImgKwLevelTooLarge, "level above 255");
-  m.str(kImgKwLevelTooLargeB, "value above 255");
-  m.str(kImgKwTimeTooSmall, "duration too small");
-  m.str(kImgKwNoDepth, "choice list without its depth");
-  m.str(kImgKwFileMissing, "no sound file %s");
-  m.str(kImgKwNoFileField, "no file field");
-  m.str(kImgKwPlayBeforeEntry, "play before any entry");
-  m.str(kImgKwDescriptorsFull, "descriptors full");
-  m.str(kImgKwDescriptorsFullB, "cannot add %s");
-  m.str(kImgKwEntriesFull, "entry array full");
-  m.str(kImgKwEntryTimeMoved, "entry after a time change");
-  m.str(kImgKwEntryNoFields, "entry without fields");
-  m.str(kImgKwEntryIdUsed, "entry id used twice");
-  m.str(kImgKwPriorityTooLarge, "priority above 255");
-  m.str(kImgKwMaskZero, "start mask 0");
-  m.str(kImgKwNoEndCommand, "no end command (%c)");
-  m.str(kImgKwNoticeDefaults, "defaults used\n");
-  m.str(kImgKwNoticeNoMask, "mask default\n");
-  // Float constants.
-  m.f32(kImgDefStartTime, 0.0f);
-  m.f32(kImgKwMinTime, 0.0f);
-  m.f32(kImgKwBytesScale, 2.0f);
-  // The keyword tables, each within the room the next one leaves it.
-  keywords(kSoundDefKeywords, {{"SOUND", 0, sound_kw_entry},
-                               {"LIST", 0, sound_kw_choice_list},
-                               {"DEFINE", 0, sound_kw_define_value},
-                               {"FLAGON", 0, sound_kw_bank_flag_set},
-                               {"FLAGOFF", 0, sound_kw_bank_flag_clear}});
-  keywords(kSoundDefEntryKeywords, {{"END", kOpEnd, sound_kw_nop_c},
-                                    {"PLAY", kOpPlay, sound_kw_play_file_a},
-                                    {"PLAYLOOP", kOpPlay, sound_kw_play_file_b},
-                                    {"CHOOSE", kOpChoose, sound_kw_choice_play},
-                                    {"LEVEL", kOpLevel, sound_kw_slot_level_time},
-                                    {"VOLUME", kOpVolume, sound_kw_slot_level},
-                                    {"DUCK", kOpDuck, sound_kw_slot_amount_time_a},
-                                    {"UNDUCK", kOpUnduck, sound_kw_slot_time},
-                                    {"RATE", kOpRate, sound_kw_slot_amount_time_b},
-                                    {"FADE", kOpFade, sound_kw_slot_value_time},
-                                    {"STOP", kOpStop, sound_kw_slot},
-                                    {"WAIT", 0, sound_kw_wait_slot},
-                                    {"LOOP", kOpLoop, sound_kw_repeat_count},
-                                    {"NEXT", kOpNext, sound_kw_nop_b},
-                                    {"LABEL", kOpLabel, sound_kw_label_a},
-                                    {"GOTO", kOpGoto, sound_kw_label_b},
-                                    {"EVENT", kOpEvent, sound_kw_number_a},
-                                    {"MARK", kOpMark, sound_kw_number_b},
-                                    {"NOTE", 0, sound_kw_nop_a}});
-  keywords(kSoundDefChoiceKeywords, {{"PICK", 0, sound_kw_choice_add}, {"END", 0, sound_kw_nop_c}});
-
-  m.f32(kImgFirstStepTime, 0.0f);
-  m.f32(kImgOpRandScale, 32768.0f);
-  // The double 2^52 + 2^31 that turns a signed word into a double.
-  m.f64(kImgSignedBias, 4503601774854144.0);
-  m.str(kImgOpNoLoopRecord, "no free loop record");
-  m.str(kImgOpNoLoopBegin, "no loop begin");
-  m.str(kImgOpLoopNotActive, "loop not active");
-  m.str(kImgOpNoEarlierDuck, "no earlier duck");
+  const ImageWriter w{m};
+  sound_test::write_definition_image(w);
+  sound_test::write_operation_image(w);
   m.str(flow::kMainSoundBank, "sounds.def");
   std::string text = "; the synthetic game's sounds\n";
   int id = 0;

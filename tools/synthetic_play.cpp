@@ -28,6 +28,7 @@
 #include "game/stages/stage_setup.h"
 #include "game/video/aim_input.h"
 #include "game/video/remote_input.h"
+#include "tests/game/stages/stage1_image.h"
 
 namespace {
 using F = std::pair<uint32_t, float>;
@@ -193,23 +194,7 @@ void aiming(SyntheticImage& m) {
 // Stage 1: six actors walking in for two seconds of stage time.
 void stage1(SyntheticImage& m) {
   using namespace stages;
-  floats(m,
-         {{kImgS1Zero, 0.0f},          {kImgS1StageTime, 2.0f},     {kImgS1DelayBase, 1.0f},
-          {kImgS1DelayTime, 2.0f},     {kImgS1Half, 0.5f},          {kImgS1DelayRand, 1.0f / 32768},
-          {kImgS1Slow, 2.0f},          {kImgS1WalkStep, 0.01f},     {kImgS1WalkEnd, 1.0f},
-          {kImgS1Scale, 1.0f},         {kImgS1WalkMirror, 1.0f},    {kImgS1WalkRate, 100.0f},
-          {kImgS1WalkStart, 0.0f},     {kImgS1BodyRaise, 95.0f},    {kImgS1SpinRate, 0.25f},
-          {kImgS1SpinMax, 0.125f},     {kImgS1FallDrift, 50.0f},    {kImgS1Gravity, 100.0f},
-          {kImgS1Floor, 0.9f},         {kImgS1BurstDx, 5.0f},       {kImgS1BurstZ, -1.0f},
-          {kImgS1BurstA1, 1.5f},       {kImgS1BurstA2, 2.5f},       {kImgS1BurstB1, 3.5f},
-          {kImgS1BurstB2, 4.5f},       {kImgS1BurstC2, 5.5f},       {kImgS1FastEnter, 4.0f},
-          {kImgS1ReactRate, 1.0f},     {kImgS1SpriteMirrorX, 10},   {kImgS1SpriteRaise, 115.0f},
-          {kImgS1DropSpeed, 4.0f},     {kImgS1DropMirrorX, 20},     {kImgS1DropRaise, 30.0f},
-          {kImgS1DropVy, -50.0f},      {kImgS1BodyBoxW, 69.0f},     {kImgS1BodyBoxH, 95.0f},
-          {kImgS1SpriteOffset, 8.0f},  {kImgS1TimeShown, -3.0f},    {kImgS1ShadeA, 0.1f},
-          {kImgS1ShadeB, 0.1f},        {kImgS1CatchLine, 0.5f},     {kImgS1WindowALeft, 0.125f},
-          {kImgS1WindowARight, 0.25f}, {kImgS1WindowBLeft, 0.625f}, {kImgS1WindowBRight, 0.75f},
-          {kImgS1CatchZ, -2.0f},       {kImgS1CatchA1, 6.5f},       {kImgS1CatchB1, 7.5f}});
+  for (auto [a, v] : stage1_image_floats(2.0f)) floats(m, {{a, v}});
   m.str(kNameStageClipBase, "s1clip");
   m.str(kFmtBackdropTexture, "s1bg%d");
   m.str(kNameBackdropBase, "s1back");

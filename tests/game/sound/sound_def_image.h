@@ -45,128 +45,149 @@ struct KeywordRow {
   uint32_t opcode;
   uint32_t handler;
 };
+// Where the image data goes: guest memory (the tests, the fuzz target, the benchmark) or the
+// image of a synthetic main.dol (tools/synthetic_game), through the same five stores.
+struct GuestImageWriter {
+  void text(uint32_t a, const char* s) const { put_text(a, s); }
+  void u8(uint32_t a, uint8_t v) const { W8(a, v); }
+  void u32(uint32_t a, uint32_t v) const { W32(a, v); }
+  void f32(uint32_t a, float v) const { WF32(a, v); }
+  void f64(uint32_t a, double v) const { W64(a, std::bit_cast<uint64_t>(v)); }
+};
+
 // A keyword table: its rows, then a first byte of 0 (the byte after a table that fills its
 // room up to the next table is that table's terminator).
-inline void put_keyword_table(uint32_t at, std::initializer_list<KeywordRow> rows) {
+template <class Writer>
+void write_keyword_table(const Writer& w, uint32_t at, std::initializer_list<KeywordRow> rows) {
   uint32_t a = at;
   for (const KeywordRow& r : rows) {
-    mem_fill(a, 0, sound_keyword::kSize);
-    put_text(a + sound_keyword::kText, r.text);
-    W32(a + sound_keyword::kOpcode, r.opcode);
-    W32(a + sound_keyword::kHandler, r.handler);
+    for (uint32_t i = 0; i < sound_keyword::kSize; ++i) w.u8(a + i, 0);
+    w.text(a + sound_keyword::kText, r.text);
+    w.u32(a + sound_keyword::kOpcode, r.opcode);
+    w.u32(a + sound_keyword::kHandler, r.handler);
     a += sound_keyword::kSize;
   }
-  W8(a, 0);
+  w.u8(a, 0);
+}
+inline void put_keyword_table(uint32_t at, std::initializer_list<KeywordRow> rows) {
+  write_keyword_table(GuestImageWriter{}, at, rows);
 }
 
-inline void put_definition_image() {
+template <class Writer>
+void write_definition_image(const Writer& w) {
   // Formats, keyword texts, separators.
-  put_text(kImgDefStringFormat, "%s");
-  put_text(kImgDefOpenMode, "r");
-  put_text(kImgDefEntryText, "SOUND");
-  put_text(kImgDefFileText, "PLAY");
-  put_text(kImgDefChoiceText, "PICK");
-  put_text(kImgDefListText, "LIST");
-  put_text(kImgDefMarkIfText, "IFMARK");
-  put_text(kImgDefMarkWaitText, "ONMARK");
-  put_text(kImgDefMarkFormat, "%d");
-  put_text(kImgDefTimeFormat, "%f");
-  put_text(kImgDefEndText, "END");
-  put_text(kSoundDefSeparators, " \t,");
-  put_text(kSoundDefBlanks, " \t");
-  put_text(kImgKwIntFormat, "%d");
-  put_text(kImgKwFloatFormat, "%f");
-  put_text(kImgKwStringFormat, "%s");
-  put_text(kImgKwPathFormat, "%s%s");
-  put_text(kImgKwSumOperators, "+-");
-  put_text(kImgKwNameEnd, " ");
+  w.text(kImgDefStringFormat, "%s");
+  w.text(kImgDefOpenMode, "r");
+  w.text(kImgDefEntryText, "SOUND");
+  w.text(kImgDefFileText, "PLAY");
+  w.text(kImgDefChoiceText, "PICK");
+  w.text(kImgDefListText, "LIST");
+  w.text(kImgDefMarkIfText, "IFMARK");
+  w.text(kImgDefMarkWaitText, "ONMARK");
+  w.text(kImgDefMarkFormat, "%d");
+  w.text(kImgDefTimeFormat, "%f");
+  w.text(kImgDefEndText, "END");
+  w.text(kSoundDefSeparators, " \t,");
+  w.text(kSoundDefBlanks, " \t");
+  w.text(kImgKwIntFormat, "%d");
+  w.text(kImgKwFloatFormat, "%f");
+  w.text(kImgKwStringFormat, "%s");
+  w.text(kImgKwPathFormat, "%s%s");
+  w.text(kImgKwSumOperators, "+-");
+  w.text(kImgKwNameEnd, " ");
   // Loader messages.
-  put_text(kImgDefReportFormat, "%s(%d): %s");
-  put_text(kImgDefUnknownFormat, "unknown keyword %s");
-  put_text(kImgDefCommandsFull, "command array full");
-  put_text(kImgDefLoadFailed, "cannot load %s");
-  put_text(kImgDefNoScratch, "no scratch block");
-  put_text(kImgDefNoQuotedName, "no quoted name");
-  put_text(kImgDefCommentName, "comment");
-  put_text(kImgDefNoBankRecord, "no bank record");
-  put_text(kImgDefNoCommandArray, "no command array");
-  put_text(kImgDefNoEntryArray, "no entry array");
-  put_text(kImgDefNoDescriptorArray, "no descriptor array");
-  put_text(kImgDefNoListArray, "no choice-list array");
-  put_text(kImgDefNoChoiceArray, "no choice array");
-  put_text(kImgDefTimeMessages + kTimeMsgNoNumber, "no time after [");
-  put_text(kImgDefTimeMessages + kTimeMsgUnreadable, "time unreadable");
-  put_text(kImgDefTimeMessages + kTimeMsgEarlier, "time earlier than before");
+  w.text(kImgDefReportFormat, "%s(%d): %s");
+  w.text(kImgDefUnknownFormat, "unknown keyword %s");
+  w.text(kImgDefCommandsFull, "command array full");
+  w.text(kImgDefLoadFailed, "cannot load %s");
+  w.text(kImgDefNoScratch, "no scratch block");
+  w.text(kImgDefNoQuotedName, "no quoted name");
+  w.text(kImgDefCommentName, "comment");
+  w.text(kImgDefNoBankRecord, "no bank record");
+  w.text(kImgDefNoCommandArray, "no command array");
+  w.text(kImgDefNoEntryArray, "no entry array");
+  w.text(kImgDefNoDescriptorArray, "no descriptor array");
+  w.text(kImgDefNoListArray, "no choice-list array");
+  w.text(kImgDefNoChoiceArray, "no choice array");
+  w.text(kImgDefTimeMessages + kTimeMsgNoNumber, "no time after [");
+  w.text(kImgDefTimeMessages + kTimeMsgUnreadable, "time unreadable");
+  w.text(kImgDefTimeMessages + kTimeMsgEarlier, "time earlier than before");
   // Handler messages.
-  put_text(kImgKwUnknownValue, "unknown value %s");
-  put_text(kImgKwSlotTooLarge, "slot must be below %d");
-  put_text(kImgKwNoQuotedName, "no quoted name (%d)");
-  put_text(kImgKwNoChoiceList, "no choice list %s");
-  put_text(kImgKwNoEarlierCommand, "no earlier command on the slot");
-  put_text(kImgKwNoSoundFile, "command without a sound file");
-  put_text(kImgKwValuesFull, "more than %d values");
-  put_text(kImgKwMissingField, "a field is missing");
-  put_text(kImgKwLevelTooLarge, "level above 255");
-  put_text(kImgKwLevelTooLargeB, "value above 255");
-  put_text(kImgKwTimeTooSmall, "duration too small");
-  put_text(kImgKwNoDepth, "choice list without its depth");
-  put_text(kImgKwFileMissing, "no sound file %s");
-  put_text(kImgKwNoFileField, "no file field");
-  put_text(kImgKwPlayBeforeEntry, "play before any entry");
-  put_text(kImgKwDescriptorsFull, "descriptors full");
-  put_text(kImgKwDescriptorsFullB, "cannot add %s");
-  put_text(kImgKwEntriesFull, "entry array full");
-  put_text(kImgKwEntryTimeMoved, "entry after a time change");
-  put_text(kImgKwEntryNoFields, "entry without fields");
-  put_text(kImgKwEntryIdUsed, "entry id used twice");
-  put_text(kImgKwPriorityTooLarge, "priority above 255");
-  put_text(kImgKwMaskZero, "start mask 0");
-  put_text(kImgKwNoEndCommand, "no end command (%c)");
-  put_text(kImgKwNoticeDefaults, "defaults used\n");
-  put_text(kImgKwNoticeNoMask, "mask default\n");
+  w.text(kImgKwUnknownValue, "unknown value %s");
+  w.text(kImgKwSlotTooLarge, "slot must be below %d");
+  w.text(kImgKwNoQuotedName, "no quoted name (%d)");
+  w.text(kImgKwNoChoiceList, "no choice list %s");
+  w.text(kImgKwNoEarlierCommand, "no earlier command on the slot");
+  w.text(kImgKwNoSoundFile, "command without a sound file");
+  w.text(kImgKwValuesFull, "more than %d values");
+  w.text(kImgKwMissingField, "a field is missing");
+  w.text(kImgKwLevelTooLarge, "level above 255");
+  w.text(kImgKwLevelTooLargeB, "value above 255");
+  w.text(kImgKwTimeTooSmall, "duration too small");
+  w.text(kImgKwNoDepth, "choice list without its depth");
+  w.text(kImgKwFileMissing, "no sound file %s");
+  w.text(kImgKwNoFileField, "no file field");
+  w.text(kImgKwPlayBeforeEntry, "play before any entry");
+  w.text(kImgKwDescriptorsFull, "descriptors full");
+  w.text(kImgKwDescriptorsFullB, "cannot add %s");
+  w.text(kImgKwEntriesFull, "entry array full");
+  w.text(kImgKwEntryTimeMoved, "entry after a time change");
+  w.text(kImgKwEntryNoFields, "entry without fields");
+  w.text(kImgKwEntryIdUsed, "entry id used twice");
+  w.text(kImgKwPriorityTooLarge, "priority above 255");
+  w.text(kImgKwMaskZero, "start mask 0");
+  w.text(kImgKwNoEndCommand, "no end command (%c)");
+  w.text(kImgKwNoticeDefaults, "defaults used\n");
+  w.text(kImgKwNoticeNoMask, "mask default\n");
   // Float constants.
-  WF32(kImgDefStartTime, 0.0f);
-  WF32(kImgKwMinTime, 0.0f);
-  WF32(kImgKwBytesScale, 2.0f);
+  w.f32(kImgDefStartTime, 0.0f);
+  w.f32(kImgKwMinTime, 0.0f);
+  w.f32(kImgKwBytesScale, 2.0f);
   // The keyword tables, each within the room the next one leaves it.
-  put_keyword_table(kSoundDefKeywords, {{"SOUND", 0, sound_kw_entry},
-                                        {"LIST", 0, sound_kw_choice_list},
-                                        {"DEFINE", 0, sound_kw_define_value},
-                                        {"FLAGON", 0, sound_kw_bank_flag_set},
-                                        {"FLAGOFF", 0, sound_kw_bank_flag_clear}});
-  put_keyword_table(kSoundDefEntryKeywords, {{"END", kOpEnd, sound_kw_nop_c},
-                                             {"PLAY", kOpPlay, sound_kw_play_file_a},
-                                             {"PLAYLOOP", kOpPlay, sound_kw_play_file_b},
-                                             {"CHOOSE", kOpChoose, sound_kw_choice_play},
-                                             {"LEVEL", kOpLevel, sound_kw_slot_level_time},
-                                             {"VOLUME", kOpVolume, sound_kw_slot_level},
-                                             {"DUCK", kOpDuck, sound_kw_slot_amount_time_a},
-                                             {"UNDUCK", kOpUnduck, sound_kw_slot_time},
-                                             {"RATE", kOpRate, sound_kw_slot_amount_time_b},
-                                             {"FADE", kOpFade, sound_kw_slot_value_time},
-                                             {"STOP", kOpStop, sound_kw_slot},
-                                             {"WAIT", 0, sound_kw_wait_slot},
-                                             {"LOOP", kOpLoop, sound_kw_repeat_count},
-                                             {"NEXT", kOpNext, sound_kw_nop_b},
-                                             {"LABEL", kOpLabel, sound_kw_label_a},
-                                             {"GOTO", kOpGoto, sound_kw_label_b},
-                                             {"EVENT", kOpEvent, sound_kw_number_a},
-                                             {"MARK", kOpMark, sound_kw_number_b},
-                                             {"NOTE", 0, sound_kw_nop_a}});
-  put_keyword_table(kSoundDefChoiceKeywords,
-                    {{"PICK", 0, sound_kw_choice_add}, {"END", 0, sound_kw_nop_c}});
+  write_keyword_table(w, kSoundDefKeywords,
+                      {{"SOUND", 0, sound_kw_entry},
+                       {"LIST", 0, sound_kw_choice_list},
+                       {"DEFINE", 0, sound_kw_define_value},
+                       {"FLAGON", 0, sound_kw_bank_flag_set},
+                       {"FLAGOFF", 0, sound_kw_bank_flag_clear}});
+  write_keyword_table(w, kSoundDefEntryKeywords,
+                      {{"END", kOpEnd, sound_kw_nop_c},
+                       {"PLAY", kOpPlay, sound_kw_play_file_a},
+                       {"PLAYLOOP", kOpPlay, sound_kw_play_file_b},
+                       {"CHOOSE", kOpChoose, sound_kw_choice_play},
+                       {"LEVEL", kOpLevel, sound_kw_slot_level_time},
+                       {"VOLUME", kOpVolume, sound_kw_slot_level},
+                       {"DUCK", kOpDuck, sound_kw_slot_amount_time_a},
+                       {"UNDUCK", kOpUnduck, sound_kw_slot_time},
+                       {"RATE", kOpRate, sound_kw_slot_amount_time_b},
+                       {"FADE", kOpFade, sound_kw_slot_value_time},
+                       {"STOP", kOpStop, sound_kw_slot},
+                       {"WAIT", 0, sound_kw_wait_slot},
+                       {"LOOP", kOpLoop, sound_kw_repeat_count},
+                       {"NEXT", kOpNext, sound_kw_nop_b},
+                       {"LABEL", kOpLabel, sound_kw_label_a},
+                       {"GOTO", kOpGoto, sound_kw_label_b},
+                       {"EVENT", kOpEvent, sound_kw_number_a},
+                       {"MARK", kOpMark, sound_kw_number_b},
+                       {"NOTE", 0, sound_kw_nop_a}});
+  write_keyword_table(w, kSoundDefChoiceKeywords,
+                      {{"PICK", 0, sound_kw_choice_add}, {"END", 0, sound_kw_nop_c}});
 }
+inline void put_definition_image() { write_definition_image(GuestImageWriter{}); }
 
 // The operations' constants and report formats.
-inline void put_operation_image() {
-  WF32(kImgFirstStepTime, 0.0f);
-  WF32(kImgOpRandScale, 32768.0f);
-  W64(kImgSignedBias, std::bit_cast<uint64_t>(std::bit_cast<double>(0x4330000080000000ull)));
-  put_text(kImgOpNoLoopRecord, "no free loop record");
-  put_text(kImgOpNoLoopBegin, "no loop begin");
-  put_text(kImgOpLoopNotActive, "loop not active");
-  put_text(kImgOpNoEarlierDuck, "no earlier duck");
+template <class Writer>
+void write_operation_image(const Writer& w) {
+  w.f32(kImgFirstStepTime, 0.0f);
+  w.f32(kImgOpRandScale, 32768.0f);
+  // The double 2^52 + 2^31 that turns a signed word into a double.
+  w.f64(kImgSignedBias, std::bit_cast<double>(0x4330000080000000ull));
+  w.text(kImgOpNoLoopRecord, "no free loop record");
+  w.text(kImgOpNoLoopBegin, "no loop begin");
+  w.text(kImgOpLoopNotActive, "loop not active");
+  w.text(kImgOpNoEarlierDuck, "no earlier duck");
 }
+inline void put_operation_image() { write_operation_image(GuestImageWriter{}); }
 // A definition file of `lines` lines (at least 25 for one entry) in the keywords above: named
 // values, choice lists and entries whose programs use every command keyword, comment lines to make
 // up the count, and one more line at the end (a file's last line is never parsed). Sound files are
