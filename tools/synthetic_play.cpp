@@ -166,18 +166,10 @@ std::vector<uint8_t> palette_file() {
   be32(0x28, kImage);
   return f;
 }
-// The texture manager's names and the textures stage 5 loads.
-void textures(SyntheticImage& m, SyntheticFiles& files) {
-  m.str(draw2d::kImgDefaultTextureName, "default.tpl");
-  m.str(draw2d::kImgFmtTextureTableFull, "texture table full");
-  m.str(draw2d::kImgTextureExtFrom, ".bmp");
-  m.str(draw2d::kImgTextureExtTo, ".tpl");
-  m.str(draw2d::kImgFmtTextureLarge, "large %s");
-  m.str(draw2d::kImgFmtTextureLoadFailed, "failed %s");
-  for (uint32_t kind = 0; kind < 6; ++kind)
-    m.u8(draw2d::kTextureKindTable + draw2d::kTextureKindRowSize * kind, kind == 5 ? 2 : 4);
-  for (const char* name :
-       {"default.tpl", "s5regions.tpl", "s5splat0.tpl", "s5splat1.tpl", "s5splat2.tpl"})
+// The textures stage 5 loads (the texture manager's own names and settings are the front end's
+// data).
+void textures(SyntheticImage&, SyntheticFiles& files) {
+  for (const char* name : {"s5regions.tpl", "s5splat0.tpl", "s5splat1.tpl", "s5splat2.tpl"})
     files[name] = palette_file();
 }
 // Aiming: the remote's pointer maps [-1, 1] onto the view, B is the trigger, and a remote at
