@@ -90,20 +90,10 @@ class DataArea {
   uint32_t next_, end_;
 };
 
-// A texture palette file (version 2142000) of one RGBA8 texture of w x h texels at 0x60, a
-// pattern of `shade`.
+// A texture palette file of one RGBA8 texture of w x h texels, a pattern of `shade`.
 std::vector<uint8_t> palette_file(uint16_t w, uint16_t h, uint8_t shade) {
-  std::vector<uint8_t> f(0x60 + 4u * w * h, 0);
-  be32(f, 0, 2142000);
-  be32(f, 4, 1);        // one texture
-  be32(f, 8, 0x0C);     // its descriptor
-  be32(f, 0x0C, 0x20);  // texture header
-  be32(f, 0x10, 0);     // no colour table
-  f[0x20] = uint8_t(h >> 8), f[0x21] = uint8_t(h);
-  f[0x22] = uint8_t(w >> 8), f[0x23] = uint8_t(w);
-  be32(f, 0x24, 6);     // RGBA8
-  be32(f, 0x28, 0x60);  // image
-  for (size_t i = 0x60; i < f.size(); ++i) f[i] = uint8_t(shade + i * 7);
+  std::vector<uint8_t> f = synthetic_palette_file(w, h, 0);
+  for (size_t i = kSyntheticPaletteImage; i < f.size(); ++i) f[i] = uint8_t(shade + i * 7);
   return f;
 }
 

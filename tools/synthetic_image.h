@@ -1,6 +1,8 @@
 // The guest image a synthetic main.dol is cut from, and the further files of the synthetic game
 // folder, as the folder's writer and the modules that add game data to it share them.
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -61,3 +63,24 @@ class SyntheticImage {
 // Files of the folder besides tmd.bin, main.dol and the boot file: path relative to the folder
 // (in the WAD layout the disc stand-in reads the folder itself) and contents.
 using SyntheticFiles = std::map<std::string, std::vector<uint8_t>>;
+
+// A texture palette file (version 2142000) holding one RGBA8 texture of w x h texels, its image
+// at kSyntheticPaletteImage with every byte `fill`.
+inline constexpr size_t kSyntheticPaletteImage = 0x60;
+inline std::vector<uint8_t> synthetic_palette_file(uint16_t w, uint16_t h, uint8_t fill) {
+  std::vector<uint8_t> f(kSyntheticPaletteImage + 4u * w * h, fill);
+  const auto be32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+  };
+  std::fill(f.begin(), f.begin() + kSyntheticPaletteImage, uint8_t(0));
+  be32(0x00, 2142000);  // version
+  be32(0x04, 1);        // one texture
+  be32(0x08, 0x0C);     // its descriptor
+  be32(0x0C, 0x20);     // texture header
+  be32(0x10, 0);        // no colour table
+  f[0x20] = uint8_t(h >> 8), f[0x21] = uint8_t(h);
+  f[0x22] = uint8_t(w >> 8), f[0x23] = uint8_t(w);
+  be32(0x24, 6);                       // RGBA8
+  be32(0x28, kSyntheticPaletteImage);  // image
+  return f;
+}

@@ -148,29 +148,11 @@ void stage_test_mode(SyntheticImage& m) {
              {play::kImgEventDivisor, 32768.0f}});
 }
 
-// A texture palette file holding one 8 x 8 RGBA8 texture (its texels all opaque white).
-std::vector<uint8_t> palette_file() {
-  constexpr uint32_t kImage = 0x60, kSide = 8, kRgba8 = 6;
-  std::vector<uint8_t> f(kImage + 4 * kSide * kSide, 0xFF);
-  auto be32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) f[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
-  };
-  for (size_t i = 0; i < kImage; ++i) f[i] = 0;
-  be32(0x00, 2142000);  // version
-  be32(0x04, 1);        // one texture
-  be32(0x08, 0x0C);     // its descriptor: texture header, no colour table
-  be32(0x0C, 0x20);
-  f[0x21] = kSide;  // height
-  f[0x23] = kSide;  // width
-  be32(0x24, kRgba8);
-  be32(0x28, kImage);
-  return f;
-}
 // The textures stage 5 loads (the texture manager's own names and settings are the front end's
 // data).
 void textures(SyntheticImage&, SyntheticFiles& files) {
   for (const char* name : {"s5regions.tpl", "s5splat0.tpl", "s5splat1.tpl", "s5splat2.tpl"})
-    files[name] = palette_file();
+    files[name] = synthetic_palette_file(8, 8, 0xFF);  // opaque white
 }
 // Aiming: the remote's pointer maps [-1, 1] onto the view, B is the trigger, and a remote at
 // rest is not shaken.
