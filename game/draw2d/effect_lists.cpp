@@ -19,6 +19,8 @@
 #include "game/video/movie_frame_textures.h"
 #include "runtime/guest.h"
 #include "runtime/mmio.h"
+#include "runtime/table.h"
+#include "sdk/cache/cache.h"
 #include "sdk/crt/crt.h"
 #include "sdk/gx/gx.h"
 #include "sdk/os/os.h"
@@ -37,6 +39,38 @@ uint32_t slot_header(uint32_t slot) {
   slot &= 0xFF;
   if (slot > 9) return 0;
   return R32(draw2d::kEffectListTable + 4 * slot);
+}
+
+// The host function registered at `addr`, or nullptr.
+HostFn registration(uint32_t addr) {
+  const FnEntry* e = lookup(addr);
+  return e != nullptr ? e->fn : nullptr;
+}
+
+// sys::memcpy_flush: crt::memcpy of the block, then cache::DCFlushRange of the destination, r3
+// left as the destination. While all three still hold their registrations (no fake, no
+// override), the copy and the flush run here in place, and the registers are left as the call
+// leaves them (r3 the destination, r4 and r5 the length, lr set by the flush's call from the
+// routine); otherwise the call goes through the declaration.
+void copy_flush(Ctx* c, uint32_t dst, uint32_t src, uint32_t n) {
+  static const HostFn registered = registration(sys::memcpy_flush);
+  if (__builtin_expect(registered != nullptr && fn_resolve(sys::memcpy_flush) == registered &&
+                           fn_resolve(crt::memcpy) == &hle_adapt<hle_memcpy> &&
+                           fn_resolve(cache::DCFlushRange) == &hle_adapt<hle_DCFlushRange>,
+                       1)) {
+    // memcpy's copy (overlaps move as memmove's do), straight between plain runs.
+    if (plain_range(dst, n) && plain_range(src, n))
+      std::memmove(host_ptr(dst), host_ptr(src), n);
+    else
+      hle_memcpy(dst, src, n);
+    hle_DCFlushRange(dst, n);
+    c->r[3] = dst;
+    c->r[4] = n;
+    c->r[5] = n;
+    c->lr = sys::memcpy_flush;
+    return;
+  }
+  sys::memcpy_flush(c, dst, src, n);
 }
 }  // namespace
 
@@ -185,7 +219,7 @@ GUEST_FN(80085578, 660, draw2d::effect_list_add) {
   uint32_t base = R32(arr + el::kArrAddr);
   for (uint32_t i = 0; i < 4; ++i) {
     uint32_t v = base + (n + i) * ev::kSize;
-    sys::memcpy_flush(c, v + ev::kX, corners + 12 * i, 12u);
+    copy_flush(c, v + ev::kX, corners + 12 * i, 12u);
     W32(v + ev::kColour, stored);
     W32(v + ev::kS, (i == 1 || i == 2) ? s1 : s0);
     W32(v + ev::kT, i < 2 ? t0 : t1);
@@ -372,7 +406,7 @@ GUEST_FN(8008611C, 676, draw2d::effect_lists_draw) {
     for (uint32_t k = 0; k < n; k += 4) {
       sys::list_walk(c, sort, value, 0u);
       uint32_t j = R32(value);
-      sys::memcpy_flush(c, tmp + k * ev::kSize, base + j * ev::kSize, 4 * ev::kSize);
+      copy_flush(c, tmp + k * ev::kSize, base + j * ev::kSize, 4 * ev::kSize);
       irq_check(c);
     }
     draw2d::ortho_primitives_draw(c, tmp, n, sel);
