@@ -72,6 +72,20 @@ void copy_flush(Ctx* c, uint32_t dst, uint32_t src, uint32_t n) {
   }
   sys::memcpy_flush(c, dst, src, n);
 }
+
+// math::mtx44_project_point: while its slot holds its registration, the plain path runs here in
+// place, with the arguments and lr left as the call leaves them; anything else is the call.
+void project_point(Ctx* c, uint32_t out, uint32_t in, uint32_t m) {
+  static const HostFn registered = registration(math::mtx44_project_point);
+  if (__builtin_expect(registered != nullptr && fn_resolve(math::mtx44_project_point) == registered,
+                       1) &&
+      math::mtx44_project_point_plain(out, in, m)) {
+    c->r[3] = out, c->r[4] = in, c->r[5] = m;
+    c->lr = c->pc;
+    return;
+  }
+  math::mtx44_project_point(c, out, in, m);
+}
 }  // namespace
 
 GUEST_FN(800850D8, 284, draw2d::effect_orientation_init) {
@@ -185,28 +199,20 @@ GUEST_FN(800854C0, 184, draw2d::effect_list_destroy) {
   c->r[3] = 1;
 }
 
-// r3 slot, r4 four corners (x, y, z), r5 texture rectangle (s0, t0, s1, t1), r6 colour
-// 0xAARRGGBB, r7 array selector.
-GUEST_FN(80085578, 660, draw2d::effect_list_add) {
-  uint32_t corners = c->r[4], rect = c->r[5], colour = c->r[6];
-  bool additive = (c->r[7] & 0xFF) != 0;
-  uint32_t hd = slot_header(c->r[3]);
-  if (hd == 0) {
-    c->r[3] = uint32_t(-1);
-    return;
-  }
+namespace {
+// effect_list_add's body: slot, four corners (x, y, z), texture rectangle (s0, t0, s1, t1),
+// colour 0xAARRGGBB, array selector; the result.
+[[gnu::always_inline]] inline int32_t list_add(Ctx* c, uint32_t slot, uint32_t corners,
+                                               uint32_t rect, uint32_t colour, uint32_t selector) {
+  bool additive = (selector & 0xFF) != 0;
+  uint32_t hd = slot_header(slot);
+  if (hd == 0) return -1;
   uint32_t arr = hd + (additive ? el::kArrayB : el::kArrayA);
   uint32_t cap = R32(arr + el::kArrCapacity), n = R32(arr + el::kArrCount);
   if (n + 4 > cap) {
-    if (R8(hd + el::kGrowable) == 0) {
-      c->r[3] = 0;
-      return;
-    }
+    if (R8(hd + el::kGrowable) == 0) return 0;
     uint32_t grown = sys::mem_alloc(c, cap * 2 * ev::kSize, el::kHeapCategory);
-    if (grown == 0) {
-      c->r[3] = 0;
-      return;
-    }
+    if (grown == 0) return 0;
     uint32_t old = R32(arr + el::kArrAddr);
     sys::memcpy_flush(c, grown, old, cap * ev::kSize);
     crt::memset(c, grown + cap * ev::kSize, 0, cap * ev::kSize);
@@ -226,7 +232,14 @@ GUEST_FN(80085578, 660, draw2d::effect_list_add) {
     irq_check(c);
   }
   W32(arr + el::kArrCount, n + 4);
-  c->r[3] = 1;
+  return 1;
+}
+}  // namespace
+
+// r3 slot, r4 four corners (x, y, z), r5 texture rectangle (s0, t0, s1, t1), r6 colour
+// 0xAARRGGBB, r7 array selector.
+GUEST_FN(80085578, 660, draw2d::effect_list_add) {
+  c->r[3] = uint32_t(list_add(c, c->r[3], c->r[4], c->r[5], c->r[6], c->r[7]));
 }
 
 // r3 slot, r4 effect_sprite, r5 projection selector, r6 clip flag.
@@ -249,13 +262,13 @@ GUEST_FN(8008580C, 1672, draw2d::effect_chain_update) {
   float hw, hh;
   if (own_projection) {
     constexpr uint32_t P = draw2d::kEffectProjection;
-    math::mtx44_project_point(c, centre, rec, P + ep::kMatrix);
+    project_point(c, centre, rec, P + ep::kMatrix);
     float z = RF32(rec + es::kZ);
     hw = (K(draw2d::kF328) * vw * sx) / (z * RF32(P + ep::kAspectScaled));
     hh = (K(draw2d::kF328) * vh * sy) / (RF32(P + ep::kF304) * z);
   } else {
     constexpr uint32_t cm = math::kMainCamera;
-    math::mtx44_project_point(c, centre, rec, cm + cam::kWorldToScreen);
+    project_point(c, centre, rec, cm + cam::kWorldToScreen);
     math::vec3_sub(c, diff, rec, cm + cam::kPosition);
     float d = -math::vec3_dot(c, diff, cm + cam::kAxisZ);
     hw = (K(draw2d::kF328) * vw * sx) / (d * RF32(cm + cam::kFovCrossTan));
@@ -318,8 +331,19 @@ GUEST_FN(8008580C, 1672, draw2d::effect_chain_update) {
   WF32(rect + 4, float(int32_t(row)) * ch);
   WF32(rect + 8, float(int32_t(col + R8(rec + es::kCellsW))) * cw - RF32(hd + el::kInsetS));
   WF32(rect + 12, float(int32_t(row + R8(rec + es::kCellsH))) * ch - RF32(hd + el::kInsetT));
-  c->r[3] = uint32_t(draw2d::effect_list_add(c, slot, corners, rect, R32(rec + es::kColour),
-                                             R8(rec + es::kAdditive)));
+  const uint32_t colour = R32(rec + es::kColour), selector = R8(rec + es::kAdditive);
+  if (__builtin_expect(fn_resolve(draw2d::effect_list_add) == &f_80085578, 1)) {
+    // The list's own add, run here as the call would: arguments in r3-r7, lr the caller, and
+    // c->pc naming the add while it runs.
+    c->r[3] = slot, c->r[4] = corners, c->r[5] = rect, c->r[6] = colour, c->r[7] = selector;
+    c->lr = c->pc;
+    const uint32_t saved = c->pc;
+    c->pc = draw2d::effect_list_add;
+    c->r[3] = uint32_t(list_add(c, slot, corners, rect, colour, selector));
+    c->pc = saved;
+    return;
+  }
+  c->r[3] = uint32_t(draw2d::effect_list_add(c, slot, corners, rect, colour, selector));
 }
 
 // r3 vertices, r4 vertex count, r5 blend selector (0 alpha blend, else additive).

@@ -18,14 +18,14 @@ GUEST_DECL(vec3_zero, 8009C168, void(uint32_t v));
 // as typed host functions: a call runs the body in place (inlined into the caller) while the
 // function table holds its registration, and a fake or override at the address is called as
 // usual. Each reads and writes guest memory only, component by component in guest order.
-inline void vec3_add_body(uint32_t out, uint32_t a, uint32_t b) {
+[[gnu::always_inline]] inline void vec3_add_body(uint32_t out, uint32_t a, uint32_t b) {
   for (uint32_t k = 0; k < 12; k += 4) WF32(out + k, RF32(a + k) + RF32(b + k));
 }
-inline void vec3_sub_body(uint32_t out, uint32_t a, uint32_t b) {
+[[gnu::always_inline]] inline void vec3_sub_body(uint32_t out, uint32_t a, uint32_t b) {
   for (uint32_t k = 0; k < 12; k += 4) WF32(out + k, RF32(a + k) - RF32(b + k));
 }
 // The factor is the caller's f1 as passed (single or double); each product is rounded once.
-inline void vec3_scale_body(uint32_t out, uint32_t v, double s) {
+[[gnu::always_inline]] inline void vec3_scale_body(uint32_t out, uint32_t v, double s) {
   // A single factor on plain memory, the output the vector itself or apart from it: each
   // product of two singles is rounded once in float, and no store is read back.
   if (single_detail::holds_single(s) && plain_range(out, 12) && plain_range(v, 12) &&
@@ -39,7 +39,7 @@ inline void vec3_scale_body(uint32_t out, uint32_t v, double s) {
   }
   for (uint32_t k = 0; k < 12; k += 4) WF32(out + k, sgl_mul(RF32(v + k), s));
 }
-inline float vec3_dot_body(uint32_t a, uint32_t b) {
+[[gnu::always_inline]] inline float vec3_dot_body(uint32_t a, uint32_t b) {
   const float ax = RF32(a), ay = RF32(a + 4), az = RF32(a + 8);
   const float bx = RF32(b), by = RF32(b + 4), bz = RF32(b + 8);
   return (ax * bx + ay * by) + az * bz;
