@@ -52,17 +52,29 @@ HostFn registration(uint32_t addr) {
 // override), the copy and the flush run here in place, and the registers are left as the call
 // leaves them (r3 the destination, r4 and r5 the length, lr set by the flush's call from the
 // routine); otherwise the call goes through the declaration.
-void copy_flush(Ctx* c, uint32_t dst, uint32_t src, uint32_t n) {
+[[gnu::always_inline]] inline void copy_flush(Ctx* c, uint32_t dst, uint32_t src, uint32_t n) {
   static const HostFn registered = registration(sys::memcpy_flush);
   if (__builtin_expect(registered != nullptr && fn_resolve(sys::memcpy_flush) == registered &&
                            fn_resolve(crt::memcpy) == &hle_adapt<hle_memcpy> &&
                            fn_resolve(cache::DCFlushRange) == &hle_adapt<hle_DCFlushRange>,
                        1)) {
-    // memcpy's copy (overlaps move as memmove's do), straight between plain runs.
-    if (plain_range(dst, n) && plain_range(src, n))
-      std::memmove(host_ptr(dst), host_ptr(src), n);
-    else
+    // memcpy's copy (overlaps move as memmove's do), straight between plain runs: up to 16
+    // bytes, both halves loaded before either is stored.
+    if (plain_range(dst, n) && plain_range(src, n)) {
+      uint8_t* d = host_ptr(dst);
+      const uint8_t* s = host_ptr(src);
+      if (n >= 8 && n <= 16) {
+        uint64_t lo, hi;
+        std::memcpy(&lo, s, 8);
+        std::memcpy(&hi, s + n - 8, 8);
+        std::memcpy(d, &lo, 8);
+        std::memcpy(d + n - 8, &hi, 8);
+      } else {
+        std::memmove(d, s, n);
+      }
+    } else {
       hle_memcpy(dst, src, n);
+    }
     hle_DCFlushRange(dst, n);
     c->r[3] = dst;
     c->r[4] = n;

@@ -24,6 +24,10 @@ GUEST_DECL(vec3_zero, 8009C168, void(uint32_t v));
 [[gnu::always_inline]] inline void vec3_sub_body(uint32_t out, uint32_t a, uint32_t b) {
   for (uint32_t k = 0; k < 12; k += 4) WF32(out + k, RF32(a + k) - RF32(b + k));
 }
+// vec3_scale's general path: each product rounded once to single from the factor as passed.
+[[gnu::noinline, gnu::cold]] inline void vec3_scale_general(uint32_t out, uint32_t v, double s) {
+  for (uint32_t k = 0; k < 12; k += 4) WF32(out + k, sgl_mul(RF32(v + k), s));
+}
 // The factor is the caller's f1 as passed (single or double); each product is rounded once.
 [[gnu::always_inline]] inline void vec3_scale_body(uint32_t out, uint32_t v, double s) {
   // A single factor on plain memory, the output the vector itself or apart from it: each
@@ -37,7 +41,7 @@ GUEST_DECL(vec3_zero, 8009C168, void(uint32_t v));
     store_f32s(out, r);
     return;
   }
-  for (uint32_t k = 0; k < 12; k += 4) WF32(out + k, sgl_mul(RF32(v + k), s));
+  vec3_scale_general(out, v, s);
 }
 [[gnu::always_inline]] inline float vec3_dot_body(uint32_t a, uint32_t b) {
   const float ax = RF32(a), ay = RF32(a + 4), az = RF32(a + 8);
