@@ -19,6 +19,8 @@
 #include "game/video/movie_frame_textures.h"
 #include "runtime/guest.h"
 #include "runtime/mmio.h"
+#include "runtime/table.h"
+#include "sdk/cache/cache.h"
 #include "sdk/crt/crt.h"
 #include "sdk/gx/gx.h"
 #include "sdk/os/os.h"
@@ -37,6 +39,64 @@ uint32_t slot_header(uint32_t slot) {
   slot &= 0xFF;
   if (slot > 9) return 0;
   return R32(draw2d::kEffectListTable + 4 * slot);
+}
+
+// The host function registered at `addr`, or nullptr.
+HostFn registration(uint32_t addr) {
+  const FnEntry* e = lookup(addr);
+  return e != nullptr ? e->fn : nullptr;
+}
+
+// sys::memcpy_flush: crt::memcpy of the block, then cache::DCFlushRange of the destination, r3
+// left as the destination. While all three still hold their registrations (no fake, no
+// override), the copy and the flush run here in place, and the registers are left as the call
+// leaves them (r3 the destination, r4 and r5 the length, lr set by the flush's call from the
+// routine); otherwise the call goes through the declaration.
+[[gnu::always_inline]] inline void copy_flush(Ctx* c, uint32_t dst, uint32_t src, uint32_t n) {
+  static const HostFn registered = registration(sys::memcpy_flush);
+  if (__builtin_expect(registered != nullptr && fn_resolve(sys::memcpy_flush) == registered &&
+                           fn_resolve(crt::memcpy) == &hle_adapt<hle_memcpy> &&
+                           fn_resolve(cache::DCFlushRange) == &hle_adapt<hle_DCFlushRange>,
+                       1)) {
+    // memcpy's copy (overlaps move as memmove's do), straight between plain runs: up to 16
+    // bytes, both halves loaded before either is stored.
+    if (plain_range(dst, n) && plain_range(src, n)) {
+      uint8_t* d = host_ptr(dst);
+      const uint8_t* s = host_ptr(src);
+      if (n >= 8 && n <= 16) {
+        uint64_t lo, hi;
+        std::memcpy(&lo, s, 8);
+        std::memcpy(&hi, s + n - 8, 8);
+        std::memcpy(d, &lo, 8);
+        std::memcpy(d + n - 8, &hi, 8);
+      } else {
+        std::memmove(d, s, n);
+      }
+    } else {
+      hle_memcpy(dst, src, n);
+    }
+    hle_DCFlushRange(dst, n);
+    c->r[3] = dst;
+    c->r[4] = n;
+    c->r[5] = n;
+    c->lr = sys::memcpy_flush;
+    return;
+  }
+  sys::memcpy_flush(c, dst, src, n);
+}
+
+// math::mtx44_project_point: while its slot holds its registration, the plain path runs here in
+// place, with the arguments and lr left as the call leaves them; anything else is the call.
+void project_point(Ctx* c, uint32_t out, uint32_t in, uint32_t m) {
+  static const HostFn registered = registration(math::mtx44_project_point);
+  if (__builtin_expect(registered != nullptr && fn_resolve(math::mtx44_project_point) == registered,
+                       1) &&
+      math::mtx44_project_point_plain(out, in, m)) {
+    c->r[3] = out, c->r[4] = in, c->r[5] = m;
+    c->lr = c->pc;
+    return;
+  }
+  math::mtx44_project_point(c, out, in, m);
 }
 }  // namespace
 
@@ -151,28 +211,20 @@ GUEST_FN(800854C0, 184, draw2d::effect_list_destroy) {
   c->r[3] = 1;
 }
 
-// r3 slot, r4 four corners (x, y, z), r5 texture rectangle (s0, t0, s1, t1), r6 colour
-// 0xAARRGGBB, r7 array selector.
-GUEST_FN(80085578, 660, draw2d::effect_list_add) {
-  uint32_t corners = c->r[4], rect = c->r[5], colour = c->r[6];
-  bool additive = (c->r[7] & 0xFF) != 0;
-  uint32_t hd = slot_header(c->r[3]);
-  if (hd == 0) {
-    c->r[3] = uint32_t(-1);
-    return;
-  }
+namespace {
+// effect_list_add's body: slot, four corners (x, y, z), texture rectangle (s0, t0, s1, t1),
+// colour 0xAARRGGBB, array selector; the result.
+[[gnu::always_inline]] inline int32_t list_add(Ctx* c, uint32_t slot, uint32_t corners,
+                                               uint32_t rect, uint32_t colour, uint32_t selector) {
+  bool additive = (selector & 0xFF) != 0;
+  uint32_t hd = slot_header(slot);
+  if (hd == 0) return -1;
   uint32_t arr = hd + (additive ? el::kArrayB : el::kArrayA);
   uint32_t cap = R32(arr + el::kArrCapacity), n = R32(arr + el::kArrCount);
   if (n + 4 > cap) {
-    if (R8(hd + el::kGrowable) == 0) {
-      c->r[3] = 0;
-      return;
-    }
+    if (R8(hd + el::kGrowable) == 0) return 0;
     uint32_t grown = sys::mem_alloc(c, cap * 2 * ev::kSize, el::kHeapCategory);
-    if (grown == 0) {
-      c->r[3] = 0;
-      return;
-    }
+    if (grown == 0) return 0;
     uint32_t old = R32(arr + el::kArrAddr);
     sys::memcpy_flush(c, grown, old, cap * ev::kSize);
     crt::memset(c, grown + cap * ev::kSize, 0, cap * ev::kSize);
@@ -185,14 +237,21 @@ GUEST_FN(80085578, 660, draw2d::effect_list_add) {
   uint32_t base = R32(arr + el::kArrAddr);
   for (uint32_t i = 0; i < 4; ++i) {
     uint32_t v = base + (n + i) * ev::kSize;
-    sys::memcpy_flush(c, v + ev::kX, corners + 12 * i, 12u);
+    copy_flush(c, v + ev::kX, corners + 12 * i, 12u);
     W32(v + ev::kColour, stored);
     W32(v + ev::kS, (i == 1 || i == 2) ? s1 : s0);
     W32(v + ev::kT, i < 2 ? t0 : t1);
     irq_check(c);
   }
   W32(arr + el::kArrCount, n + 4);
-  c->r[3] = 1;
+  return 1;
+}
+}  // namespace
+
+// r3 slot, r4 four corners (x, y, z), r5 texture rectangle (s0, t0, s1, t1), r6 colour
+// 0xAARRGGBB, r7 array selector.
+GUEST_FN(80085578, 660, draw2d::effect_list_add) {
+  c->r[3] = uint32_t(list_add(c, c->r[3], c->r[4], c->r[5], c->r[6], c->r[7]));
 }
 
 // r3 slot, r4 effect_sprite, r5 projection selector, r6 clip flag.
@@ -215,13 +274,13 @@ GUEST_FN(8008580C, 1672, draw2d::effect_chain_update) {
   float hw, hh;
   if (own_projection) {
     constexpr uint32_t P = draw2d::kEffectProjection;
-    math::mtx44_project_point(c, centre, rec, P + ep::kMatrix);
+    project_point(c, centre, rec, P + ep::kMatrix);
     float z = RF32(rec + es::kZ);
     hw = (K(draw2d::kF328) * vw * sx) / (z * RF32(P + ep::kAspectScaled));
     hh = (K(draw2d::kF328) * vh * sy) / (RF32(P + ep::kF304) * z);
   } else {
     constexpr uint32_t cm = math::kMainCamera;
-    math::mtx44_project_point(c, centre, rec, cm + cam::kWorldToScreen);
+    project_point(c, centre, rec, cm + cam::kWorldToScreen);
     math::vec3_sub(c, diff, rec, cm + cam::kPosition);
     float d = -math::vec3_dot(c, diff, cm + cam::kAxisZ);
     hw = (K(draw2d::kF328) * vw * sx) / (d * RF32(cm + cam::kFovCrossTan));
@@ -284,8 +343,19 @@ GUEST_FN(8008580C, 1672, draw2d::effect_chain_update) {
   WF32(rect + 4, float(int32_t(row)) * ch);
   WF32(rect + 8, float(int32_t(col + R8(rec + es::kCellsW))) * cw - RF32(hd + el::kInsetS));
   WF32(rect + 12, float(int32_t(row + R8(rec + es::kCellsH))) * ch - RF32(hd + el::kInsetT));
-  c->r[3] = uint32_t(draw2d::effect_list_add(c, slot, corners, rect, R32(rec + es::kColour),
-                                             R8(rec + es::kAdditive)));
+  const uint32_t colour = R32(rec + es::kColour), selector = R8(rec + es::kAdditive);
+  if (__builtin_expect(fn_resolve(draw2d::effect_list_add) == &f_80085578, 1)) {
+    // The list's own add, run here as the call would: arguments in r3-r7, lr the caller, and
+    // c->pc naming the add while it runs.
+    c->r[3] = slot, c->r[4] = corners, c->r[5] = rect, c->r[6] = colour, c->r[7] = selector;
+    c->lr = c->pc;
+    const uint32_t saved = c->pc;
+    c->pc = draw2d::effect_list_add;
+    c->r[3] = uint32_t(list_add(c, slot, corners, rect, colour, selector));
+    c->pc = saved;
+    return;
+  }
+  c->r[3] = uint32_t(draw2d::effect_list_add(c, slot, corners, rect, colour, selector));
 }
 
 // r3 vertices, r4 vertex count, r5 blend selector (0 alpha blend, else additive).
@@ -372,7 +442,7 @@ GUEST_FN(8008611C, 676, draw2d::effect_lists_draw) {
     for (uint32_t k = 0; k < n; k += 4) {
       sys::list_walk(c, sort, value, 0u);
       uint32_t j = R32(value);
-      sys::memcpy_flush(c, tmp + k * ev::kSize, base + j * ev::kSize, 4 * ev::kSize);
+      copy_flush(c, tmp + k * ev::kSize, base + j * ev::kSize, 4 * ev::kSize);
       irq_check(c);
     }
     draw2d::ortho_primitives_draw(c, tmp, n, sel);

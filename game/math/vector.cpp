@@ -97,24 +97,7 @@ GUEST_FN(800995AC, 480, math::mtx44_project_point) {
             RF32(in + 8) * RF32(m + 32 + k)) +
            RF32(m + 48 + k);
   };
-  // Plain memory, and an output that overlaps neither the point nor the matrix: nothing the
-  // stores write is read again, so the four columns are taken at once, lane k being
-  // ((x·m[0][k] + y·m[1][k]) + z·m[2][k]) + m[3][k].
-  const auto apart = [](uint32_t a, uint32_t la, uint32_t b, uint32_t lb) {
-    return a - b >= lb && b - a >= la;
-  };
-  if (out != in && plain_range(in, 12) && plain_range(m, 64) && plain_range(out, 12) &&
-      apart(out, 12, in, 12) && apart(out, 12, m, 64)) {
-    float p[3];
-    load_f32s(in, p);
-    __m128 r = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(p[0]), load4_be(m)),
-                                                _mm_mul_ps(_mm_set1_ps(p[1]), load4_be(m + 16))),
-                                     _mm_mul_ps(_mm_set1_ps(p[2]), load4_be(m + 32))),
-                          load4_be(m + 48));
-    float q = RF32(kImgOne) / _mm_cvtss_f32(splat<3>(r));
-    store3_be(out, _mm_mul_ps(r, _mm_set1_ps(q)));
-    return;
-  }
+  if (mtx44_project_point_plain(out, in, m)) return;
   float q = RF32(kImgOne) / col(12);
   if (out == in) {
     GuestFrame fr(c, 16);

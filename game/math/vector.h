@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "game/math/guest_block.h"
 #include "runtime/decl.h"
 #include "runtime/guest.h"
 #include "sdk/crt/crt.h"
@@ -34,11 +35,6 @@ GUEST_DECL(mtx44_project_point, 800995AC, void(uint32_t out, uint32_t point, uin
 GUEST_DECL(vec3_distance_sq, 8009978C, float(uint32_t a, uint32_t b));
 GUEST_DECL(vec3_distance, 800997C8, float(uint32_t a, uint32_t b));
 
-// `vec3`.
-namespace vec3 {
-inline constexpr uint32_t kX = 0, kY = 4, kZ = 8, kSize = 12;
-}  // namespace vec3
-
 // Image constants (single floats) shared by the routines of the vector and matrix module: 0.0,
 // 1.0 and -1.0.
 inline constexpr uint32_t kImgZero = 0x8038B74Cu;
@@ -46,6 +42,33 @@ inline constexpr uint32_t kImgOne = 0x8038B764u;
 inline constexpr uint32_t kImgMinusOne = 0x8038B75Cu;
 // |len^2 - 1| below it: the vector counts as unit length already.
 inline constexpr uint32_t kImgUnitTolerance = 0x8038B780u;
+
+// mtx44_project_point's plain path: with the point, the matrix and the output in plain memory
+// and the output overlapping neither, nothing the stores write is read again, so the four
+// columns are taken at once, lane k being ((x·m[0][k] + y·m[1][k]) + z·m[2][k]) + m[3][k], and
+// the output is each of the first three times 1 / w. False (nothing written) otherwise.
+inline bool mtx44_project_point_plain(uint32_t out, uint32_t in, uint32_t m) {
+  const auto apart = [](uint32_t a, uint32_t la, uint32_t b, uint32_t lb) {
+    return a - b >= lb && b - a >= la;
+  };
+  if (!(out != in && plain_range(in, 12) && plain_range(m, 64) && plain_range(out, 12) &&
+        apart(out, 12, in, 12) && apart(out, 12, m, 64)))
+    return false;
+  float p[3];
+  load_f32s(in, p);
+  __m128 r = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(p[0]), load4_be(m)),
+                                              _mm_mul_ps(_mm_set1_ps(p[1]), load4_be(m + 16))),
+                                   _mm_mul_ps(_mm_set1_ps(p[2]), load4_be(m + 32))),
+                        load4_be(m + 48));
+  float q = RF32(kImgOne) / _mm_cvtss_f32(splat<3>(r));
+  store3_be(out, _mm_mul_ps(r, _mm_set1_ps(q)));
+  return true;
+}
+
+// `vec3`.
+namespace vec3 {
+inline constexpr uint32_t kX = 0, kY = 4, kZ = 8, kSize = 12;
+}  // namespace vec3
 
 // Host copies of a vec3's components, for the routines that work on them in registers.
 struct Vec3f {

@@ -37,38 +37,13 @@ GUEST_FN(8009C168, 28, math::vec3_zero) {
 }
 
 // Component by component, so the output may be an input.
-GUEST_FN(8009C184, 52, math::vec3_add) {
-  uint32_t out = c->r[3], a = c->r[4], b = c->r[5];
-  for (uint32_t k = 0; k < 12; k += 4) WF32(out + k, RF32(a + k) + RF32(b + k));
-}
+HLE_FN(8009C184, 52, math::vec3_add, math::vec3_add_body);
 
-GUEST_FN(8009C1B8, 52, math::vec3_sub) {
-  uint32_t out = c->r[3], a = c->r[4], b = c->r[5];
-  for (uint32_t k = 0; k < 12; k += 4) WF32(out + k, RF32(a + k) - RF32(b + k));
-}
+HLE_FN(8009C1B8, 52, math::vec3_sub, math::vec3_sub_body);
 
-// The factor is the caller's f1 as passed (single or double); each product is rounded once.
-GUEST_FN(8009C1EC, 40, math::vec3_scale) {
-  uint32_t out = c->r[3], v = c->r[4];
-  double s = c->f[1][0];
-  // A single factor on plain memory, the output the vector itself or apart from it: each
-  // product of two singles is rounded once in float, and no store is read back.
-  if (single_detail::holds_single(s) && plain_range(out, 12) && plain_range(v, 12) &&
-      (out == v || (out - v >= 12 && v - out >= 12))) {
-    const float f = float(s);
-    float x[3];
-    load_f32s(v, x);
-    const float r[3] = {x[0] * f, x[1] * f, x[2] * f};
-    store_f32s(out, r);
-    return;
-  }
-  for (uint32_t k = 0; k < 12; k += 4) WF32(out + k, sgl_mul(RF32(v + k), s));
-}
+HLE_FN(8009C1EC, 40, math::vec3_scale, math::vec3_scale_body);
 
-GUEST_FN(8009C214, 48, math::vec3_dot) {
-  Vec3f a = vec3_read(c->r[3]), b = vec3_read(c->r[4]);
-  ret_f1(c, (a.x * b.x + a.y * b.y) + a.z * b.z);
-}
+HLE_FN(8009C214, 48, math::vec3_dot, math::vec3_dot_body);
 
 GUEST_FN(8009C244, 264, math::mtx44_scale) {
   uint32_t m = c->r[3];

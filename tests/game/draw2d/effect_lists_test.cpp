@@ -16,6 +16,8 @@
 #include "game/video/movie_frame_textures.h"
 #include "runtime/irq.h"
 #include "runtime/mmio.h"
+#include "runtime/table.h"
+#include "sdk/cache/cache.h"
 #include "sdk/crt/crt.h"
 #include "sdk/gx/gx.h"
 #include "sdk/mtx/mtx.h"
@@ -609,3 +611,54 @@ TEST_F(EffectListsTest, OrientationInit) {
 }
 
 }  // namespace
+
+// The vertex copies go through the copy-and-flush routine; a fake there, or at the copy or the
+// flush it calls, takes the calls, and the registers come back as the routine leaves them. The
+// fixture fakes the routine, so its own registration is put back at its address here.
+TEST_F(EffectListsTest, VertexCopiesReachTheCopyRoutineAndItsCallees) {
+  ASSERT_EQ(create(kName, 2, 1, 0, 0), 0);
+  const uint32_t a = R32(header(0) + A);
+  struct Registered {
+    HostFn before = fn_override(sys::memcpy_flush, lookup(sys::memcpy_flush)->fn);
+    ~Registered() { fn_override(sys::memcpy_flush, before); }
+  } registered;
+  {
+    Fake copy(sys::memcpy_flush);
+    ASSERT_EQ(add_quad(0, 0.5f, 1), 1);
+    ASSERT_EQ(copy.count(), 4u);
+    for (uint32_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(copy.call(i).arg(0), a + 24 * i + 12) << i;
+      EXPECT_EQ(copy.call(i).arg(1), kCorners + 12 * i) << i;
+      EXPECT_EQ(copy.call(i).arg(2), 12u) << i;
+      EXPECT_EQ(R32(a + 24 * i + 12), 0u) << i;  // the fake copied nothing
+    }
+  }
+  fn_override(sys::memcpy_flush, lookup(sys::memcpy_flush)->fn);  // the fixture's fake is back
+  {
+    Fake memcpy_(crt::memcpy), flush(cache::DCFlushRange);
+    ASSERT_EQ(add_quad(0, 0.7f, 2), 1);
+    ASSERT_EQ(memcpy_.count(), 4u);
+    ASSERT_EQ(flush.count(), 4u);
+    EXPECT_EQ(memcpy_.call(3).arg(0), a + 24 * 7 + 12);
+    EXPECT_EQ(flush.call(3).arg(0), a + 24 * 7 + 12);
+    EXPECT_EQ(flush.call(3).arg(1), 12u);
+    EXPECT_EQ(flush.call(3).lr, uint32_t(sys::memcpy_flush));
+  }
+  // Nothing faked: the corners land, and the context is left as the routine leaves it.
+  c.r[4] = c.r[5] = 0;
+  c.lr = 0;
+  ASSERT_EQ(add_quad(0, 0.25f, 3), 1);
+  EXPECT_EQ(RF32(a + 24 * 11 + 20), 0.25f);
+  EXPECT_EQ(RF32(a + 24 * 11 + 12), 3.0f);
+  EXPECT_EQ(RF32(a + 24 * 8 + 16), 3.0f);
+  EXPECT_EQ(c.lr, uint32_t(sys::memcpy_flush));
+  EXPECT_EQ(c.r[5], 12u);
+  // The sorted draw copies each quad through the routine as well.
+  Fake copy(sys::memcpy_flush);
+  EXPECT_EQ(draw(0), 1);
+  ASSERT_EQ(copy.count(), 3u);
+  EXPECT_EQ(copy.call(0).arg(2), 96u);
+  // Descending depth: the 0.25 quad first, the only one whose corners were copied (the two
+  // fakes copied nothing, leaving depth 0).
+  EXPECT_EQ(copy.call(0).arg(1), a + 24 * 8);
+}
