@@ -2,7 +2,7 @@
 #pragma once
 #include <bit>
 #include <cstdint>
-#include <initializer_list>
+#include <type_traits>
 
 #include "sdk/gx/gx_state.h"
 
@@ -12,24 +12,27 @@ namespace gx_detail {
 extern GxCalls g_calls;
 extern size_t g_seq;
 extern bool g_draw_open;
-// Texture maps (bit per map) and the vertex layout set since the last draw took them.
+// Texture maps (bit per map) loaded since the last draw took them; whether the vertex layout
+// (descriptors, formats) may differ from what the last draw took (a set to the value already
+// there leaves it as it is).
 extern uint32_t g_tex_dirty;
 extern bool g_layout_dirty;
 void close_draw();
-[[noreturn]] void too_many_args(const char* name, size_t n);
 }  // namespace gx_detail
 
 // Logs a call (closing any open draw first: every GX call ends the vertex data of a draw).
-// Inline so that each call site stores its arguments with their count known.
-inline void gx_log(const char* name, std::initializer_list<uint32_t> args) {
+// Inline and variadic so that each argument is stored straight into the record: a list of them
+// built on the stack first and copied in wider pieces would stall on every call.
+template <class... A>
+inline void gx_log(const char* name, A... args) {
+  static_assert(sizeof...(A) <= kGxMaxCallArgs, "more arguments than a call record holds");
+  static_assert((std::is_convertible_v<A, uint32_t> && ...), "arguments are words");
   if (gx_detail::g_draw_open) gx_detail::close_draw();
-  const size_t n = args.size();
-  if (__builtin_expect(n > kGxMaxCallArgs, 0)) gx_detail::too_many_args(name, n);
   GxCall& c = gx_detail::g_calls.push();
   c.name = name;
-  c.args.n = uint32_t(n);
-  const uint32_t* a = args.begin();
-  for (size_t i = 0; i < n; ++i) c.args.v[i] = a[i];
+  c.args.n = uint32_t(sizeof...(A));
+  [[maybe_unused]] uint32_t* v = c.args.v;
+  ((*v++ = uint32_t(args)), ...);
   c.seq = gx_detail::g_seq++;
 }
 inline uint32_t gx_fbits(float v) { return std::bit_cast<uint32_t>(v); }

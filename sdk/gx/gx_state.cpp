@@ -1,6 +1,7 @@
 // The recorder itself: state, call log, draws and the gather port's target.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 
 #include "runtime/guest.h"
@@ -112,7 +113,10 @@ DrawParts take_parts(const GxState& s, uint32_t vtx_fmt) {
   if (gx_detail::g_layout_dirty || last.vtx_fmt != fmt) {
     static const std::array<GxVtxAttrFmt, kGxMaxAttr> kNoFmt{};
     const auto& f = fmt < uint32_t(kGxVtxFormats) ? s.vtx_fmt[fmt] : kNoFmt;
-    if (last.vtx_fmt != fmt || last.desc != s.vtx_desc || last.fmt != f) {
+    // The records are plain words (no padding): compared bytewise.
+    static_assert(sizeof(GxVtxAttrFmt) == 3 * sizeof(uint32_t));
+    if (last.vtx_fmt != fmt || std::memcmp(&last.desc, &s.vtx_desc, sizeof last.desc) != 0 ||
+        std::memcmp(&last.fmt, &f, sizeof last.fmt) != 0) {
       g_layout_pos = (g_layout_pos + 1) & (kPartHistory - 1);
       Layout& l = g_layouts[g_layout_pos];
       l.vtx_fmt = fmt;
@@ -196,11 +200,6 @@ void gx_detail::close_draw() {
   d.words.count = uint32_t(port_pos() - d.words.first);
   g_draw_open = false;
   g_port.end = g_port.cur;
-}
-
-void gx_detail::too_many_args(const char* name, size_t n) {
-  log_line("gx", "%s: %zu arguments, more than a call record holds", name, n);
-  std::abort();
 }
 
 uint32_t gx_read_color(uint32_t addr) { return R32(addr); }
