@@ -5,7 +5,8 @@
 
 #include "runtime/decl.h"
 
-void hle_DCFlushRange(uint32_t addr, uint32_t len);
+// Nothing to write back; inline, so a call in place costs only the registers it loads.
+inline void hle_DCFlushRange(uint32_t, uint32_t) {}
 
 namespace cache {
 // Writes the data cache's lines over [addr, addr + len) back to memory (in place while the

@@ -13,13 +13,18 @@
 #include "runtime/call.h"
 #include "runtime/ctx.h"
 #include "runtime/decl.h"
+#include "runtime/memory.h"
 
 class VarArgs;  // sdk/crt/format.h
 
 // Host bodies of the stand-ins that run in place: the pure one, and those that touch only guest
 // memory (no context), called in place while their registration holds the slot.
 inline double hle_square_root(double x) { return std::sqrt(x); }
-uint32_t hle_memcpy(uint32_t dst, uint32_t src, uint32_t n);    // overlap-safe; returns dst
+// Overlap-safe; returns dst. Inline: the game's short copies take mem_copy's inline path.
+inline uint32_t hle_memcpy(uint32_t dst, uint32_t src, uint32_t n) {
+  mem_copy(dst, src, n);
+  return dst;
+}
 uint32_t hle_memset(uint32_t dst, uint32_t value, uint32_t n);  // returns dst
 uint32_t hle_memmove(uint32_t dst, uint32_t src, uint32_t n);   // returns dst
 uint32_t hle_strlen(uint32_t s);
