@@ -6,28 +6,21 @@
 
 void hle_gx_set_vertex_descriptor(uint32_t attr, uint32_t type) {
   gx_log("gx_set_vertex_descriptor", attr, type);
-  if (attr < uint32_t(kGxMaxAttr)) {
-    uint32_t& d = gx_mut().vtx_desc[attr];
-    if (d != type) gx_detail::g_layout_dirty = true;
-    d = type;
-  }
+  if (attr < uint32_t(kGxMaxAttr)) gx_detail::set_desc(gx_mut().vtx_desc[attr], attr, type);
 }
 
 void hle_gx_clear_vertex_descriptors() {
   gx_log("gx_clear_vertex_descriptors");
   gx_mut().vtx_desc.fill(0);
-  gx_detail::g_layout_dirty = true;  // a later set usually puts the same descriptors back
+  // Every entry 0: the taken descriptor's other entries are what differs.
+  gx_detail::g_desc_diff = gx_detail::g_taken_desc_used;
 }
 
 void hle_gx_set_vertex_attribute_format(uint32_t fmt, uint32_t attr, uint32_t count, uint32_t type,
                                         uint32_t frac) {
   gx_log("gx_set_vertex_attribute_format", fmt, attr, count, type, frac);
-  if (fmt < uint32_t(kGxVtxFormats) && attr < uint32_t(kGxMaxAttr)) {
-    GxVtxAttrFmt& f = gx_mut().vtx_fmt[fmt][attr];
-    const GxVtxAttrFmt v{count, type, frac};
-    if (!(f == v)) gx_detail::g_layout_dirty = true;
-    f = v;
-  }
+  if (fmt < uint32_t(kGxVtxFormats) && attr < uint32_t(kGxMaxAttr))
+    gx_detail::set_fmt(gx_mut().vtx_fmt[fmt][attr], fmt, attr, {count, type, frac});
 }
 
 void hle_gx_set_vertex_array(uint32_t attr, uint32_t base, uint32_t stride) {

@@ -12,11 +12,32 @@ namespace gx_detail {
 extern GxCalls g_calls;
 extern size_t g_seq;
 extern bool g_draw_open;
-// Texture maps (bit per map) loaded since the last draw took them; whether the vertex layout
-// (descriptors, formats) may differ from what the last draw took (a set to the value already
-// there leaves it as it is).
+// Texture maps (bit per map) loaded since the last draw took them.
 extern uint32_t g_tex_dirty;
+// The vertex layout against the one the last draw took: while g_layout_dirty is false, the
+// setters keep count of the descriptor entries, and of the attribute formats of the taken
+// format (g_taken_fmt_index, when in range), that differ from it; a draw with both counts 0 and
+// the same format takes the same layout without comparing. g_layout_dirty (after a reset, or
+// before the first draw) has the next draw compare in full.
 extern bool g_layout_dirty;
+extern const uint32_t* g_taken_desc;
+extern const GxVtxAttrFmt* g_taken_fmt;
+extern uint32_t g_taken_fmt_index;
+extern int32_t g_desc_diff, g_fmt_diff;
+extern int32_t g_taken_desc_used;  // entries of the taken descriptor that are not 0
+// A descriptor entry and an attribute format as the setters change them.
+inline void set_desc(uint32_t& slot, uint32_t attr, uint32_t type) {
+  if (!g_layout_dirty)
+    g_desc_diff += int32_t(type != g_taken_desc[attr]) - int32_t(slot != g_taken_desc[attr]);
+  slot = type;
+}
+inline void set_fmt(GxVtxAttrFmt& slot, uint32_t fmt, uint32_t attr, const GxVtxAttrFmt& v) {
+  if (!g_layout_dirty && fmt == g_taken_fmt_index) {
+    const GxVtxAttrFmt& t = g_taken_fmt[attr];
+    g_fmt_diff += int32_t(!(v == t)) - int32_t(!(slot == t));
+  }
+  slot = v;
+}
 void close_draw();
 }  // namespace gx_detail
 
