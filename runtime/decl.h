@@ -165,6 +165,14 @@ template <uint32_t Addr, class Sig, auto Fn>
 struct GuestHleFn;
 template <uint32_t Addr, class R, class... A, auto Fn>
 struct GuestHleFn<Addr, R(A...), Fn> : GuestFn<Addr, R(A...)> {
+  // The forwarding call in place too: the registered adapter called directly, lr set as the
+  // call sets it.
+  R tail(Ctx* c) const {
+    if (__builtin_expect(fn_resolve(Addr) != &hle_adapt<Fn>, 0)) return tail_call<R>(c, Addr);
+    c->lr = c->pc;
+    hle_adapt<Fn>(c);
+    return dm_detail::get_result<R>(c);
+  }
   template <class... X>
   R operator()(Ctx* c, X... x) const {
     this->template check_args<X...>();

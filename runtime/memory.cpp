@@ -132,37 +132,11 @@ void mem_write_block(uint32_t dst, const void* src, uint32_t len) {
   }
 }
 
-namespace {
-// [a, a + len) lies wholly inside MEM1 or wholly inside MEM2 (no fold needed), len > 0.
-inline bool in_main_memory(uint32_t a, uint32_t len) {
-  return (a - kMem1Base < kMem1Size && len <= kMem1Size - (a - kMem1Base)) ||
-         (a - kMem2Base < kMem2Size && len <= kMem2Size - (a - kMem2Base));
-}
-}  // namespace
-
-void mem_copy(uint32_t dst, uint32_t src, uint32_t len) {
+void mem_copy_slow(uint32_t dst, uint32_t src, uint32_t len) {
   if (!len) return;
-  // The common case, short copies within MEM1 or MEM2, skips the window search.
-  if (__builtin_expect(in_main_memory(dst, len) && in_main_memory(src, len), 1)) {
-    uint8_t* d = host_ptr(dst);
-    const uint8_t* s = host_ptr(src);
-    // Up to 16 bytes: every load before any store (so overlaps move as memmove's do), the
-    // two halves overlapping in the middle.
-    if (len >= 8 && len <= 16) {
-      uint64_t a, b;
-      std::memcpy(&a, s, 8);
-      std::memcpy(&b, s + len - 8, 8);
-      std::memcpy(d, &a, 8);
-      std::memcpy(d + len - 8, &b, 8);
-    } else if (len >= 4 && len < 8) {
-      uint32_t a, b;
-      std::memcpy(&a, s, 4);
-      std::memcpy(&b, s + len - 4, 4);
-      std::memcpy(d, &a, 4);
-      std::memcpy(d + len - 4, &b, 4);
-    } else {
-      std::memmove(d, s, len);
-    }
+  // Other copies within MEM1 or MEM2 skip the window search.
+  if (__builtin_expect(mem_main_range(dst, len) && mem_main_range(src, len), 1)) {
+    std::memmove(host_ptr(dst), host_ptr(src), len);
     return;
   }
   if (mem_valid(dst, len) && mem_valid(src, len)) {

@@ -121,6 +121,34 @@ inline int32_t RS32(uint32_t a) { return int32_t(R32(a)); }
 // They work in whole runs of host memory where the range is plain memory.
 void mem_read_block(uint32_t src, void* dst, uint32_t len);
 void mem_write_block(uint32_t dst, const void* src, uint32_t len);
-// Guest-to-guest copy with memmove semantics, and fill.
-void mem_copy(uint32_t dst, uint32_t src, uint32_t len);
+// Guest-to-guest copy with memmove semantics, and fill. Copies of 4 to 16 bytes within MEM1 or
+// within MEM2 (the game's vectors and records) are inline: every load before any store, so
+// overlaps move as memmove's do; the rest goes out of line.
+void mem_copy_slow(uint32_t dst, uint32_t src, uint32_t len);
+inline bool mem_main_range(uint32_t a, uint32_t len) {
+  return (a - kMem1Base < kMem1Size && len <= kMem1Size - (a - kMem1Base)) ||
+         (a - kMem2Base < kMem2Size && len <= kMem2Size - (a - kMem2Base));
+}
+inline void mem_copy(uint32_t dst, uint32_t src, uint32_t len) {
+  if (__builtin_expect(len - 4 <= 12 && mem_main_range(dst, len) && mem_main_range(src, len), 1)) {
+    uint8_t* d = host_ptr(dst);
+    const uint8_t* s = host_ptr(src);
+    // The two halves overlap in the middle.
+    if (len >= 8) {
+      uint64_t a, b;
+      std::memcpy(&a, s, 8);
+      std::memcpy(&b, s + len - 8, 8);
+      std::memcpy(d, &a, 8);
+      std::memcpy(d + len - 8, &b, 8);
+    } else {
+      uint32_t a, b;
+      std::memcpy(&a, s, 4);
+      std::memcpy(&b, s + len - 4, 4);
+      std::memcpy(d, &a, 4);
+      std::memcpy(d + len - 4, &b, 4);
+    }
+    return;
+  }
+  mem_copy_slow(dst, src, len);
+}
 void mem_fill(uint32_t dst, uint8_t value, uint32_t len);

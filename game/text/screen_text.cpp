@@ -9,6 +9,9 @@
 #include "game/text/screen_text.h"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
+#include <cstring>
 #include <string>
 
 #include "game/draw2d/texture_manager.h"
@@ -122,27 +125,37 @@ constexpr uint32_t kProjOff = 0, kOrthoOff = 32, kViewOff = 96, kTargetOff = 144
 constexpr uint32_t kRenderFrame = 160;
 
 // One pass over the laid-out characters: quads at (x0 + sx * vx, y0 + sy * vy), in one colour.
-// Each character's four vertices go to the port as one burst.
+// Each character's four vertices go to the port as one burst. The vertex table is plain memory
+// at a fixed address, so its words are read straight from host memory (chars never exceeds the
+// table: drawn_chars).
+static_assert(plain_range(text::kScreenTextVertices, text::kScreenTextVerticesSize));
 void text_pass(Ctx* c, uint32_t chars, float x0, float y0, float sx, float sy, uint32_t entry,
                bool shadow) {
   uint32_t r = shadow ? 0 : R8(entry + qe::kRed), g = shadow ? 0 : R8(entry + qe::kGreen),
            b = shadow ? 0 : R8(entry + qe::kBlue), a = R8(entry + qe::kAlpha);
   gx::GXBegin(c, uint32_t(kGxQuads), 0u, (4 * chars) & 0xFFFF);
+  assert(chars <= text::kScreenTextVertexChars);
+  const uint8_t* table = host_ptr(text::kScreenTextVertices);
   for (uint32_t i = 0; i < chars; ++i) {
-    uint32_t ch = text::kScreenTextVertices + sv::kCharSize * i;
+    const uint8_t* ch = table + sv::kCharSize * i;
     {
       GatherBurst<36> port;
       for (uint32_t k = 0; k < 4; ++k) {
-        uint32_t v = ch + sv::kSize * k;
-        port.word(std::bit_cast<uint32_t>(x0 + sx * RF32(v + sv::kX)));
-        port.word(std::bit_cast<uint32_t>(y0 + sy * RF32(v + sv::kY)));
-        port.word(R32(v + sv::kZ));
+        const uint8_t* v = ch + sv::kSize * k;
+        const auto word = [v](uint32_t off) {
+          uint32_t w;
+          std::memcpy(&w, v + off, 4);
+          return __builtin_bswap32(w);
+        };
+        port.word(std::bit_cast<uint32_t>(x0 + sx * std::bit_cast<float>(word(sv::kX))));
+        port.word(std::bit_cast<uint32_t>(y0 + sy * std::bit_cast<float>(word(sv::kY))));
+        port.word(word(sv::kZ));
         port.byte(r);
         port.byte(g);
         port.byte(b);
         port.byte(a);
-        port.word(R32(v + sv::kS));
-        port.word(R32(v + sv::kT));
+        port.word(word(sv::kS));
+        port.word(word(sv::kT));
       }
     }
     irq_check(c);

@@ -2,7 +2,6 @@
 
 #include "runtime/guest.h"
 
-void hle_DCFlushRange(uint32_t, uint32_t) {}
 void hle_DCStoreRange(uint32_t, uint32_t) {}
 void hle_DCInvalidateRange(uint32_t, uint32_t) {}
 void hle_ICInvalidateRange(uint32_t, uint32_t) {}

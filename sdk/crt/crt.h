@@ -13,11 +13,24 @@
 #include "runtime/call.h"
 #include "runtime/ctx.h"
 #include "runtime/decl.h"
+#include "runtime/memory.h"
 
 class VarArgs;  // sdk/crt/format.h
 
-// Host bodies of the stand-ins that run in place.
+// Host bodies of the stand-ins that run in place: the pure one, and those that touch only guest
+// memory (no context), called in place while their registration holds the slot.
 inline double hle_square_root(double x) { return std::sqrt(x); }
+// Overlap-safe; returns dst. Inline: the game's short copies take mem_copy's inline path.
+inline uint32_t hle_memcpy(uint32_t dst, uint32_t src, uint32_t n) {
+  mem_copy(dst, src, n);
+  return dst;
+}
+uint32_t hle_memset(uint32_t dst, uint32_t value, uint32_t n);  // returns dst
+uint32_t hle_memmove(uint32_t dst, uint32_t src, uint32_t n);   // returns dst
+uint32_t hle_strlen(uint32_t s);
+uint32_t hle_strcpy(uint32_t dst, uint32_t src);
+uint32_t hle___cvt_fp2unsigned(double x);  // truncating; 0 below 0, 0xFFFFFFFF >= 2^32 or NaN
+uint32_t hle_rand();  // state at crt::kRandState := s * 1103515245 + 12345; (s >> 16) & 0x7FFF
 
 namespace crt {
 // ---- Guest data the runtime keeps its state in or reads ----
@@ -27,15 +40,15 @@ inline constexpr uint32_t kCaseTable = 0x801D9E58u;  // 256 bytes: each byte's c
 // ---- The routines at their guest addresses ----
 // Memory: r3 destination, r4 source or fill byte, r5 byte count; each returns the destination.
 // memcpy copies backward when the destination lies above the source (callers rely on it).
-GUEST_DECL(memcpy, 80004338, uint32_t(uint32_t dst, uint32_t src, uint32_t n));
-GUEST_DECL(memset, 8000443C, uint32_t(uint32_t dst, int32_t value, uint32_t n));
+GUEST_DECL_HLE(memcpy, 80004338, hle_memcpy, uint32_t(uint32_t dst, uint32_t src, uint32_t n));
+GUEST_DECL_HLE(memset, 8000443C, hle_memset, uint32_t(uint32_t dst, int32_t value, uint32_t n));
 // r3 status: destroys the global objects and ends the process.
 GUEST_DECL(exit, 800C201C, void(int32_t status));
 // The length without the terminator.
-GUEST_DECL(strlen, 800DC0AC, uint32_t(uint32_t s));
+GUEST_DECL_HLE(strlen, 800DC0AC, hle_strlen, uint32_t(uint32_t s));
 // Truncates toward zero: 0 below 0, 0xFFFFFFFF at or above 2^32 and for NaN.
-GUEST_DECL(__cvt_fp2unsigned, 800DC218, uint32_t(double x));
-GUEST_DECL(memmove, 800DFB48, uint32_t(uint32_t dst, uint32_t src, uint32_t n));
+GUEST_DECL_HLE(__cvt_fp2unsigned, 800DC218, hle___cvt_fp2unsigned, uint32_t(double x));
+GUEST_DECL_HLE(memmove, 800DFB48, hle_memmove, uint32_t(uint32_t dst, uint32_t src, uint32_t n));
 // memcmp: the difference of the first differing bytes, 0 when all n are equal.
 GUEST_DECL(memory_compare, 800DFC6C, int32_t(uint32_t a, uint32_t b, uint32_t n));
 // vsprintf: r5 the caller's va_list; no size limit despite the name. Returns the length.
@@ -44,10 +57,10 @@ GUEST_DECL(format_into_buffer_bounded, 800E220C,
 // sprintf: arguments from r5 and f1 on; returns the length written.
 GUEST_DECL(format_into_buffer, 800E2384, int32_t(uint32_t buffer, uint32_t format, ...));
 // The next number of the shared sequence, 0..32767 (state word at kRandState).
-GUEST_DECL(rand, 800E2458, int32_t());
+GUEST_DECL_HLE(rand, 800E2458, hle_rand, int32_t());
 // String copies and appends return the destination. strncpy pads a short source with zeros up
 // to n and leaves a long one unterminated.
-GUEST_DECL(strcpy, 800E3960, uint32_t(uint32_t dst, uint32_t src));
+GUEST_DECL_HLE(strcpy, 800E3960, hle_strcpy, uint32_t(uint32_t dst, uint32_t src));
 GUEST_DECL(string_copy_bounded, 800E3A20, uint32_t(uint32_t dst, uint32_t src, uint32_t n));
 GUEST_DECL(string_append, 800E3A64, uint32_t(uint32_t dst, uint32_t src));
 // The difference of the first differing bytes, 0 when equal.
@@ -79,14 +92,9 @@ GUEST_DECL(string_compare_nocase, 800E9E40, int32_t(uint32_t a, uint32_t b));
 }  // namespace crt
 
 // ---- Memory: the start-up code's memcpy and memset, the memory module's memmove and memcmp ----
-uint32_t hle_memcpy(uint32_t dst, uint32_t src, uint32_t n);     // overlap-safe; returns dst
-uint32_t hle_memset(uint32_t dst, uint32_t value, uint32_t n);   // returns dst
-uint32_t hle_memmove(uint32_t dst, uint32_t src, uint32_t n);    // returns dst
 int32_t hle_memory_compare(uint32_t a, uint32_t b, uint32_t n);  // memcmp
 
 // ---- Strings: strlen, the string module ----
-uint32_t hle_strlen(uint32_t s);
-uint32_t hle_strcpy(uint32_t dst, uint32_t src);
 uint32_t hle_string_copy_bounded(uint32_t dst, uint32_t src, uint32_t n);  // strncpy
 uint32_t hle_string_append(uint32_t dst, uint32_t src);                    // strcat
 int32_t hle_strcmp(uint32_t a, uint32_t b);          // difference of the first differing bytes
@@ -129,8 +137,7 @@ int32_t hle_scan_string_formatted(Ctx* c);
 int32_t crt_scan_text(std::string_view input, uint32_t format, VarArgs& args, size_t& consumed);
 
 // ---- Numbers: the compiler's double-to-unsigned conversion, the text conversions ----
-uint32_t hle___cvt_fp2unsigned(double x);  // truncating; 0 below 0, 0xFFFFFFFF >= 2^32 or NaN
-double hle_string_to_double(uint32_t s);   // atof: decimal text, no end pointer
+double hle_string_to_double(uint32_t s);  // atof: decimal text, no end pointer
 // strtol: base 10 whatever `base` says, and no end pointer stored: the game passes 0 and 10.
 int32_t hle_string_to_long(uint32_t s, uint32_t end, int32_t base);
 
@@ -147,7 +154,6 @@ double hle_floor_double(double x);  // no known address
 double hle_log_base10(double x);    // no known address
 
 // ---- rand ----
-uint32_t hle_rand();  // state at crt::kRandState := s * 1103515245 + 12345; (s >> 16) & 0x7FFF
 
 // ---- C++ runtime and exit (no known addresses except exit's) ----
 // Calls ctor(block + i * size, 1) for i = 0 .. count-1 (nothing when ctor is 0).

@@ -5,10 +5,6 @@
 
 // The game relies on memcpy copying backward when the destination lies above the source, so an
 // overlapping move within one buffer is safe: the copy has memmove semantics.
-uint32_t hle_memcpy(uint32_t dst, uint32_t src, uint32_t n) {
-  mem_copy(dst, src, n);
-  return dst;
-}
 HLE_FN(80004338, 80, crt::memcpy, hle_memcpy);
 
 uint32_t hle_memset(uint32_t dst, uint32_t value, uint32_t n) {

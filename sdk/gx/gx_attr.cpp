@@ -5,43 +5,42 @@
 #include "sdk/gx/gx_internal.h"
 
 void hle_gx_set_vertex_descriptor(uint32_t attr, uint32_t type) {
-  gx_log("gx_set_vertex_descriptor", {attr, type});
-  if (attr < uint32_t(kGxMaxAttr)) gx_mut().vtx_desc[attr] = type;
-  gx_detail::g_layout_dirty = true;
+  gx_log("gx_set_vertex_descriptor", attr, type);
+  if (attr < uint32_t(kGxMaxAttr)) gx_detail::set_desc(gx_mut().vtx_desc[attr], attr, type);
 }
 
 void hle_gx_clear_vertex_descriptors() {
-  gx_log("gx_clear_vertex_descriptors", {});
+  gx_log("gx_clear_vertex_descriptors");
   gx_mut().vtx_desc.fill(0);
-  gx_detail::g_layout_dirty = true;
+  // Every entry 0: the taken descriptor's other entries are what differs.
+  gx_detail::g_desc_diff = gx_detail::g_taken_desc_used;
 }
 
 void hle_gx_set_vertex_attribute_format(uint32_t fmt, uint32_t attr, uint32_t count, uint32_t type,
                                         uint32_t frac) {
-  gx_log("gx_set_vertex_attribute_format", {fmt, attr, count, type, frac});
+  gx_log("gx_set_vertex_attribute_format", fmt, attr, count, type, frac);
   if (fmt < uint32_t(kGxVtxFormats) && attr < uint32_t(kGxMaxAttr))
-    gx_mut().vtx_fmt[fmt][attr] = {count, type, frac};
-  gx_detail::g_layout_dirty = true;
+    gx_detail::set_fmt(gx_mut().vtx_fmt[fmt][attr], fmt, attr, {count, type, frac});
 }
 
 void hle_gx_set_vertex_array(uint32_t attr, uint32_t base, uint32_t stride) {
-  gx_log("gx_set_vertex_array", {attr, base, stride});
+  gx_log("gx_set_vertex_array", attr, base, stride);
   if (attr < uint32_t(kGxMaxAttr)) gx_mut().vtx_array[attr] = {base, stride & 0xFF};
 }
 
 void hle_gx_set_tex_gen_count(uint32_t n) {
-  gx_log("gx_set_tex_gen_count", {n});
+  gx_log("gx_set_tex_gen_count", n);
   gx_mut().num_tex_gens = n;
 }
 
 void hle_gx_set_tex_coord_gen(uint32_t coord, uint32_t type, uint32_t src, uint32_t mtx,
                               uint32_t normalize, uint32_t post_mtx) {
-  gx_log("gx_set_tex_coord_gen", {coord, type, src, mtx, normalize, post_mtx});
+  gx_log("gx_set_tex_coord_gen", coord, type, src, mtx, normalize, post_mtx);
   if (coord < uint32_t(kGxTexGens)) gx_mut().tex_gen[coord] = {type, src, mtx, normalize, post_mtx};
 }
 
 void hle_gx_invalidate_vertex_cache() {
-  gx_log("gx_invalidate_vertex_cache", {});
+  gx_log("gx_invalidate_vertex_cache");
   ++gx_mut().vtx_invalidations;
 }
 

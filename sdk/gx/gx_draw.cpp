@@ -6,7 +6,7 @@
 // The SDK's cube: six quads of position and normal data. Recorded as one draw of 24 vertices
 // with the state of the moment; its vertex data is the library's own and is not recorded.
 void hle_gx_draw_shape_immediate() {
-  gx_log("gx_draw_shape_immediate", {});
+  gx_log("gx_draw_shape_immediate");
   gx_open_draw(GxShape::Cube, kGxQuads, 0, 24);
 }
 

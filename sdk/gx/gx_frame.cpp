@@ -8,7 +8,7 @@
 #include "sdk/gx/gx_internal.h"
 
 uint32_t hle_GXInit(uint32_t base, uint32_t size) {
-  gx_log("GXInit", {base, size});
+  gx_log("GXInit", base, size);
   GxState& s = gx_mut();
   std::vector<GxCopy> copies = std::move(s.copies);
   gx_state_defaults(s);
@@ -21,8 +21,8 @@ uint32_t hle_GXInit(uint32_t base, uint32_t size) {
 }
 
 void hle_GXSetViewport(float x, float y, float w, float h, float near, float far) {
-  gx_log("GXSetViewport",
-         {gx_fbits(x), gx_fbits(y), gx_fbits(w), gx_fbits(h), gx_fbits(near), gx_fbits(far)});
+  gx_log("GXSetViewport", gx_fbits(x), gx_fbits(y), gx_fbits(w), gx_fbits(h), gx_fbits(near),
+         gx_fbits(far));
   GxState& s = gx_mut();
   float v[6] = {x, y, w, h, near, far};
   std::copy(v, v + 6, s.viewport);
@@ -32,8 +32,8 @@ void hle_GXSetViewport(float x, float y, float w, float h, float near, float far
 // For field rendering: the even field (0) moves the viewport up half a line.
 void hle_GXSetViewportJitter(float x, float y, float w, float h, float near, float far,
                              uint32_t field) {
-  gx_log("GXSetViewportJitter", {gx_fbits(x), gx_fbits(y), gx_fbits(w), gx_fbits(h), gx_fbits(near),
-                                 gx_fbits(far), field});
+  gx_log("GXSetViewportJitter", gx_fbits(x), gx_fbits(y), gx_fbits(w), gx_fbits(h), gx_fbits(near),
+         gx_fbits(far), field);
   GxState& s = gx_mut();
   float v[6] = {x, field == 0 ? y - 0.5f : y, w, h, near, far};
   std::copy(v, v + 6, s.viewport);
@@ -41,18 +41,18 @@ void hle_GXSetViewportJitter(float x, float y, float w, float h, float near, flo
 }
 
 void hle_gx_get_viewport(uint32_t dst) {
-  gx_log("gx_get_viewport", {dst});
+  gx_log("gx_get_viewport", dst);
   for (int i = 0; i < 6; ++i) WF32(dst + 4 * i, gx_state().viewport[i]);
 }
 
 void hle_gx_set_scissor(uint32_t left, uint32_t top, uint32_t width, uint32_t height) {
-  gx_log("gx_set_scissor", {left, top, width, height});
+  gx_log("gx_set_scissor", left, top, width, height);
   uint32_t v[4] = {left, top, width, height};
   std::copy(v, v + 4, gx_mut().scissor);
 }
 
 void hle_gx_get_scissor(uint32_t left, uint32_t top, uint32_t width, uint32_t height) {
-  gx_log("gx_get_scissor", {left, top, width, height});
+  gx_log("gx_get_scissor", left, top, width, height);
   const uint32_t* sc = gx_state().scissor;
   W32(left, sc[0]);
   W32(top, sc[1]);
@@ -62,25 +62,25 @@ void hle_gx_get_scissor(uint32_t left, uint32_t top, uint32_t width, uint32_t he
 
 void hle_GXSetCopyClear(uint32_t color, uint32_t z) {
   uint32_t rgba = gx_read_color(color);
-  gx_log("GXSetCopyClear", {rgba, z});
+  gx_log("GXSetCopyClear", rgba, z);
   gx_mut().copy_clear_color = rgba;
   gx_mut().copy_clear_z = z & 0xFFFFFF;
 }
 
 void hle_gx_set_copy_source(uint32_t left, uint32_t top, uint32_t width, uint32_t height) {
-  gx_log("gx_set_copy_source", {left, top, width, height});
+  gx_log("gx_set_copy_source", left, top, width, height);
   uint32_t v[4] = {left, top, width, height};
   std::copy(v, v + 4, gx_mut().copy_src);
 }
 
 void hle_gx_set_copy_destination(uint32_t width, uint32_t lines) {
-  gx_log("gx_set_copy_destination", {width, lines});
+  gx_log("gx_set_copy_destination", width, lines);
   gx_mut().copy_dst[0] = width;
   gx_mut().copy_dst[1] = lines;
 }
 
 void hle_GXSetCopyFilter(uint32_t aa, uint32_t sample_pattern, uint32_t vf_on, uint32_t vfilter) {
-  gx_log("GXSetCopyFilter", {aa, sample_pattern, vf_on, vfilter});
+  gx_log("GXSetCopyFilter", aa, sample_pattern, vf_on, vfilter);
   GxState& s = gx_mut();
   s.copy_aa = aa & 0xFF;
   s.copy_vfilter_on = vf_on & 0xFF;
@@ -89,14 +89,14 @@ void hle_GXSetCopyFilter(uint32_t aa, uint32_t sample_pattern, uint32_t vf_on, u
 }
 
 void hle_GXSetDispCopyGamma(uint32_t gamma) {
-  gx_log("GXSetDispCopyGamma", {gamma});
+  gx_log("GXSetDispCopyGamma", gamma);
   gx_mut().copy_gamma = gamma;
 }
 
 // The vertical scale that turns efb_height lines into xfb_height display lines.
 float hle_GXGetYScaleFactor(uint32_t efb_height, uint32_t xfb_height) {
   efb_height &= 0xFFFF, xfb_height &= 0xFFFF;
-  gx_log("GXGetYScaleFactor", {efb_height, xfb_height});
+  gx_log("GXGetYScaleFactor", efb_height, xfb_height);
   gx_mut().yscale_efb_height = efb_height;
   if (efb_height == 0) return 1.0f;
   return float(xfb_height) / float(efb_height);
@@ -106,7 +106,7 @@ float hle_GXGetYScaleFactor(uint32_t efb_height, uint32_t xfb_height) {
 // the source lines are stepped through with it. The source height is the EFB height given to
 // the last GXGetYScaleFactor (the game asks for the factor right before), else the copy source.
 uint32_t hle_GXSetDispCopyYScale(float yscale) {
-  gx_log("GXSetDispCopyYScale", {gx_fbits(yscale)});
+  gx_log("GXSetDispCopyYScale", gx_fbits(yscale));
   GxState& s = gx_mut();
   s.copy_yscale = yscale;
   uint32_t efb = s.yscale_efb_height ? s.yscale_efb_height : s.copy_src[3];
@@ -118,24 +118,24 @@ uint32_t hle_GXSetDispCopyYScale(float yscale) {
 }
 
 void hle_GXClearBoundingBox() {
-  gx_log("GXClearBoundingBox", {});
+  gx_log("GXClearBoundingBox");
   ++gx_mut().bbox_clears;
 }
 
 void hle_GXCopyDisp(uint32_t dest, uint32_t clear) {
-  gx_log("GXCopyDisp", {dest, clear & 0xFF});
+  gx_log("GXCopyDisp", dest, clear & 0xFF);
   gx_mut().copies.push_back({dest, clear & 0xFF});
 }
 
 // Nothing is queued, so drawing is always finished.
 void hle_GXDrawDone() {
-  gx_log("GXDrawDone", {});
+  gx_log("GXDrawDone");
   ++gx_mut().draw_done;
 }
 
 // Render-mode record offsets (60 bytes, see the video set-up).
 void hle_gx_adjust_render_mode_for_overscan(uint32_t in, uint32_t out, uint32_t hor, uint32_t ver) {
-  gx_log("gx_adjust_render_mode_for_overscan", {in, out, hor, ver});
+  gx_log("gx_adjust_render_mode_for_overscan", in, out, hor, ver);
   uint8_t mode[57];
   mem_read_block(in, mode, sizeof mode);
   mem_write_block(out, mode, sizeof mode);

@@ -5,14 +5,14 @@
 
 void hle_GXBegin(uint32_t primitive, uint32_t vtx_fmt, uint32_t nverts) {
   primitive &= 0xFF, vtx_fmt &= 0xFF, nverts &= 0xFFFF;
-  gx_log("GXBegin", {primitive, vtx_fmt, nverts});
+  gx_log("GXBegin", primitive, vtx_fmt, nverts);
   // Guest memory or the port may have been reset since the last draw: the sink goes in again.
   gx_install_sink();
   gx_open_draw(GxShape::Primitive, primitive, vtx_fmt, nverts);
 }
 
 void hle_GXSetCullMode(uint32_t mode) {
-  gx_log("GXSetCullMode", {mode});
+  gx_log("GXSetCullMode", mode);
   gx_mut().cull = mode;
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <bit>
 #include <cstdint>
-#include <initializer_list>
+#include <type_traits>
 
 #include "sdk/gx/gx_state.h"
 
@@ -12,24 +12,48 @@ namespace gx_detail {
 extern GxCalls g_calls;
 extern size_t g_seq;
 extern bool g_draw_open;
-// Texture maps (bit per map) and the vertex layout set since the last draw took them.
+// Texture maps (bit per map) loaded since the last draw took them.
 extern uint32_t g_tex_dirty;
+// The vertex layout against the one the last draw took: while g_layout_dirty is false, the
+// setters keep count of the descriptor entries, and of the attribute formats of the taken
+// format (g_taken_fmt_index, when in range), that differ from it; a draw with both counts 0 and
+// the same format takes the same layout without comparing. g_layout_dirty (after a reset, or
+// before the first draw) has the next draw compare in full.
 extern bool g_layout_dirty;
+extern const uint32_t* g_taken_desc;
+extern const GxVtxAttrFmt* g_taken_fmt;
+extern uint32_t g_taken_fmt_index;
+extern int32_t g_desc_diff, g_fmt_diff;
+extern int32_t g_taken_desc_used;  // entries of the taken descriptor that are not 0
+// A descriptor entry and an attribute format as the setters change them.
+inline void set_desc(uint32_t& slot, uint32_t attr, uint32_t type) {
+  if (!g_layout_dirty)
+    g_desc_diff += int32_t(type != g_taken_desc[attr]) - int32_t(slot != g_taken_desc[attr]);
+  slot = type;
+}
+inline void set_fmt(GxVtxAttrFmt& slot, uint32_t fmt, uint32_t attr, const GxVtxAttrFmt& v) {
+  if (!g_layout_dirty && fmt == g_taken_fmt_index) {
+    const GxVtxAttrFmt& t = g_taken_fmt[attr];
+    g_fmt_diff += int32_t(!(v == t)) - int32_t(!(slot == t));
+  }
+  slot = v;
+}
 void close_draw();
-[[noreturn]] void too_many_args(const char* name, size_t n);
 }  // namespace gx_detail
 
 // Logs a call (closing any open draw first: every GX call ends the vertex data of a draw).
-// Inline so that each call site stores its arguments with their count known.
-inline void gx_log(const char* name, std::initializer_list<uint32_t> args) {
+// Inline and variadic so that each argument is stored straight into the record: a list of them
+// built on the stack first and copied in wider pieces would stall on every call.
+template <class... A>
+inline void gx_log(const char* name, A... args) {
+  static_assert(sizeof...(A) <= kGxMaxCallArgs, "more arguments than a call record holds");
+  static_assert((std::is_convertible_v<A, uint32_t> && ...), "arguments are words");
   if (gx_detail::g_draw_open) gx_detail::close_draw();
-  const size_t n = args.size();
-  if (__builtin_expect(n > kGxMaxCallArgs, 0)) gx_detail::too_many_args(name, n);
   GxCall& c = gx_detail::g_calls.push();
   c.name = name;
-  c.args.n = uint32_t(n);
-  const uint32_t* a = args.begin();
-  for (size_t i = 0; i < n; ++i) c.args.v[i] = a[i];
+  c.args.n = uint32_t(sizeof...(A));
+  [[maybe_unused]] uint32_t* v = c.args.v;
+  ((*v++ = uint32_t(args)), ...);
   c.seq = gx_detail::g_seq++;
 }
 inline uint32_t gx_fbits(float v) { return std::bit_cast<uint32_t>(v); }

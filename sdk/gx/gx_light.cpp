@@ -5,7 +5,7 @@
 #include "sdk/gx/gx_internal.h"
 
 void hle_gx_init_light_position(uint32_t obj, float x, float y, float z) {
-  gx_log("gx_init_light_position", {obj, gx_fbits(x), gx_fbits(y), gx_fbits(z)});
+  gx_log("gx_init_light_position", obj, gx_fbits(x), gx_fbits(y), gx_fbits(z));
   WF32(obj + 40, x);
   WF32(obj + 44, y);
   WF32(obj + 48, z);
@@ -13,12 +13,12 @@ void hle_gx_init_light_position(uint32_t obj, float x, float y, float z) {
 
 void hle_gx_init_light_color(uint32_t obj, uint32_t color) {
   uint32_t rgba = gx_read_color(color);
-  gx_log("gx_init_light_color", {obj, rgba});
+  gx_log("gx_init_light_color", obj, rgba);
   W32(obj + 12, rgba);
 }
 
 void hle_GXLoadLightObjImm(uint32_t obj, uint32_t light) {
-  gx_log("GXLoadLightObjImm", {obj, light});
+  gx_log("GXLoadLightObjImm", obj, light);
   light &= 0xFF;
   if (light == 0 || (light & (light - 1)) != 0) {
     log_line("gx", "GXLoadLightObjImm: light id 0x%X ignored", light);
@@ -39,7 +39,7 @@ void hle_GXLoadLightObjImm(uint32_t obj, uint32_t light) {
 // Channel ids: 0 colour 0, 1 colour 1, 2 alpha 0, 3 alpha 1, 4 colour and alpha 0, 5 both 1.
 void hle_GXSetChanMatColor(uint32_t chan, uint32_t color) {
   uint32_t rgba = gx_read_color(color);
-  gx_log("GXSetChanMatColor", {chan, rgba});
+  gx_log("GXSetChanMatColor", chan, rgba);
   if (chan > 5) return;
   uint32_t& mat = gx_mut().mat_color[chan & 1];
   uint32_t mask = chan >= 4 ? 0xFFFFFFFFu : chan >= 2 ? 0x000000FFu : 0xFFFFFF00u;
@@ -47,13 +47,13 @@ void hle_GXSetChanMatColor(uint32_t chan, uint32_t color) {
 }
 
 void hle_GXSetNumChans(uint32_t n) {
-  gx_log("GXSetNumChans", {n});
+  gx_log("GXSetNumChans", n);
   gx_mut().num_chans = n;
 }
 
 void hle_GXSetChanCtrl(uint32_t chan, uint32_t enable, uint32_t amb_src, uint32_t mat_src,
                        uint32_t light_mask, uint32_t diff_fn, uint32_t attn_fn) {
-  gx_log("GXSetChanCtrl", {chan, enable, amb_src, mat_src, light_mask, diff_fn, attn_fn});
+  gx_log("GXSetChanCtrl", chan, enable, amb_src, mat_src, light_mask, diff_fn, attn_fn);
   GxChanCtrl ctl{enable, amb_src, mat_src, light_mask, diff_fn, attn_fn};
   GxState& s = gx_mut();
   if (chan < 4)

@@ -4,22 +4,22 @@
 #include "sdk/gx/gx_internal.h"
 
 void hle_GXSetBlendMode(uint32_t type, uint32_t src, uint32_t dst, uint32_t logic_op) {
-  gx_log("GXSetBlendMode", {type, src, dst, logic_op});
+  gx_log("GXSetBlendMode", type, src, dst, logic_op);
   gx_mut().blend = {type, src, dst, logic_op};
 }
 
 void hle_GXSetZMode(uint32_t enable, uint32_t func, uint32_t update) {
-  gx_log("GXSetZMode", {enable, func, update});
+  gx_log("GXSetZMode", enable, func, update);
   gx_mut().z = {enable & 0xFF, func, update & 0xFF};
 }
 
 void hle_GXSetColorUpdate(uint32_t enable) {
-  gx_log("GXSetColorUpdate", {enable});
+  gx_log("GXSetColorUpdate", enable);
   gx_mut().color_update = enable & 0xFF;
 }
 
 void hle_GXSetPixelFmt(uint32_t pix_fmt, uint32_t z_fmt) {
-  gx_log("GXSetPixelFmt", {pix_fmt, z_fmt});
+  gx_log("GXSetPixelFmt", pix_fmt, z_fmt);
   gx_mut().pixel_fmt = pix_fmt;
   gx_mut().z_fmt = z_fmt;
 }

@@ -1,6 +1,8 @@
 // The recorder itself: state, call log, draws and the gather port's target.
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 
 #include "runtime/guest.h"
@@ -14,6 +16,11 @@ size_t g_seq = 0;
 bool g_draw_open = false;
 uint32_t g_tex_dirty = (1u << kGxTexMaps) - 1;
 bool g_layout_dirty = true;
+const uint32_t* g_taken_desc = nullptr;
+const GxVtxAttrFmt* g_taken_fmt = nullptr;
+uint32_t g_taken_fmt_index = uint32_t(kGxVtxFormats);
+int32_t g_desc_diff = 0, g_fmt_diff = 0;
+int32_t g_taken_desc_used = 0;
 }  // namespace gx_detail
 
 using gx_detail::g_calls;
@@ -109,10 +116,18 @@ DrawParts take_parts(const GxState& s, uint32_t vtx_fmt) {
   }
   Layout& last = g_layouts[g_layout_pos];
   uint32_t fmt = vtx_fmt < uint32_t(kGxVtxFormats) ? vtx_fmt : uint32_t(kGxVtxFormats);
-  if (gx_detail::g_layout_dirty || last.vtx_fmt != fmt) {
+  const bool same = !gx_detail::g_layout_dirty && last.vtx_fmt == fmt &&
+                    gx_detail::g_desc_diff == 0 && gx_detail::g_fmt_diff == 0;
+  if (!same) {
     static const std::array<GxVtxAttrFmt, kGxMaxAttr> kNoFmt{};
     const auto& f = fmt < uint32_t(kGxVtxFormats) ? s.vtx_fmt[fmt] : kNoFmt;
-    if (last.vtx_fmt != fmt || last.desc != s.vtx_desc || last.fmt != f) {
+    // Counted differences are differences; otherwise compare (the records are plain words, no
+    // padding: bytewise).
+    static_assert(sizeof(GxVtxAttrFmt) == 3 * sizeof(uint32_t));
+    const bool counted = !gx_detail::g_layout_dirty && last.vtx_fmt == fmt;
+    if (counted || last.vtx_fmt != fmt ||
+        std::memcmp(&last.desc, &s.vtx_desc, sizeof last.desc) != 0 ||
+        std::memcmp(&last.fmt, &f, sizeof last.fmt) != 0) {
       g_layout_pos = (g_layout_pos + 1) & (kPartHistory - 1);
       Layout& l = g_layouts[g_layout_pos];
       l.vtx_fmt = fmt;
@@ -120,6 +135,14 @@ DrawParts take_parts(const GxState& s, uint32_t vtx_fmt) {
       l.fmt = f;
       l.vertex_size = fmt < uint32_t(kGxVtxFormats) ? gx_vertex_size(l.desc, l.fmt) : 0;
     }
+    // The state now holds the taken layout: nothing differs.
+    const Layout& taken = g_layouts[g_layout_pos];
+    gx_detail::g_taken_desc = taken.desc.data();
+    gx_detail::g_taken_fmt = taken.fmt.data();
+    gx_detail::g_taken_fmt_index = fmt;
+    gx_detail::g_taken_desc_used = int32_t(
+        std::count_if(taken.desc.begin(), taken.desc.end(), [](uint32_t d) { return d != 0; }));
+    gx_detail::g_desc_diff = gx_detail::g_fmt_diff = 0;
     gx_detail::g_layout_dirty = false;
   }
   DrawParts p;
@@ -196,11 +219,6 @@ void gx_detail::close_draw() {
   d.words.count = uint32_t(port_pos() - d.words.first);
   g_draw_open = false;
   g_port.end = g_port.cur;
-}
-
-void gx_detail::too_many_args(const char* name, size_t n) {
-  log_line("gx", "%s: %zu arguments, more than a call record holds", name, n);
-  std::abort();
 }
 
 uint32_t gx_read_color(uint32_t addr) { return R32(addr); }
@@ -301,7 +319,39 @@ void gx_reset() {
   gx_install_sink();
 }
 
+namespace {
+// The object's fields from its 32 bytes (big-endian) copied to the host.
+GxTexObj decode_tex_obj(uint32_t obj, const uint8_t* b) {
+  const auto u16 = [b](int off) { return uint32_t(b[off] << 8 | b[off + 1]); };
+  const auto u32 = [b](int off) {
+    uint32_t w;
+    std::memcpy(&w, b + off, 4);
+    return __builtin_bswap32(w);
+  };
+  GxTexObj t;
+  t.addr = obj;
+  t.image = u32(0);
+  t.width = u16(4);
+  t.height = u16(6);
+  t.format = u32(8);
+  t.wrap_s = b[12];
+  t.wrap_t = b[13];
+  t.mipmap = b[14];
+  t.min_filter = b[15];
+  t.mag_filter = b[16];
+  t.bias_clamp = b[17];
+  t.edge_lod = b[18];
+  t.max_aniso = b[19];
+  t.min_lod = std::bit_cast<float>(u32(20));
+  t.max_lod = std::bit_cast<float>(u32(24));
+  t.lod_bias = std::bit_cast<float>(u32(28));
+  return t;
+}
+}  // namespace
+
 GxTexObj gx_read_tex_obj(uint32_t obj) {
+  // Plain memory (the usual place): one check for the whole object.
+  if (plain_range(obj, kGxTexObjSize)) return decode_tex_obj(obj, host_ptr(obj));
   GxTexObj t;
   t.addr = obj;
   t.image = R32(obj);

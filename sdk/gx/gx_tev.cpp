@@ -24,104 +24,105 @@ enum : uint32_t {
 }  // namespace
 
 void hle_GXSetTevOp(uint32_t stage, uint32_t mode) {
-  gx_log("GXSetTevOp", {stage, mode});
+  gx_log("GXSetTevOp", stage, mode);
   GxTevStage* t = gx_tev_stage(stage);
   if (!t) return;
   uint32_t ras_c = stage == 0 ? kRasC : kCPrev, ras_a = stage == 0 ? kARas : kAPrev;
-  struct Preset {
-    uint32_t c[4], a[4];
-  } p;
+  // Written straight into the stage: no temporary copied in pieces.
+  const auto set = [t](uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t a0, uint32_t a1,
+                       uint32_t a2, uint32_t a3) {
+    t->color_in[0] = c0, t->color_in[1] = c1, t->color_in[2] = c2, t->color_in[3] = c3;
+    t->alpha_in[0] = a0, t->alpha_in[1] = a1, t->alpha_in[2] = a2, t->alpha_in[3] = a3;
+  };
   switch (mode) {
     case 0:
-      p = {{kCZero, kTexC, ras_c, kCZero}, {kAZero, kATex, ras_a, kAZero}};
+      set(kCZero, kTexC, ras_c, kCZero, kAZero, kATex, ras_a, kAZero);
       break;  // modulate
     case 1:
-      p = {{ras_c, kTexC, kTexA, kCZero}, {kAZero, kAZero, kAZero, ras_a}};
+      set(ras_c, kTexC, kTexA, kCZero, kAZero, kAZero, kAZero, ras_a);
       break;  // decal
     case 2:
-      p = {{ras_c, kOne, kTexC, kCZero}, {kAZero, kATex, ras_a, kAZero}};
+      set(ras_c, kOne, kTexC, kCZero, kAZero, kATex, ras_a, kAZero);
       break;  // blend
     case 3:
-      p = {{kCZero, kCZero, kCZero, kTexC}, {kAZero, kAZero, kAZero, kATex}};
+      set(kCZero, kCZero, kCZero, kTexC, kAZero, kAZero, kAZero, kATex);
       break;  // replace
     case 4:
-      p = {{kCZero, kCZero, kCZero, ras_c}, {kAZero, kAZero, kAZero, ras_a}};
+      set(kCZero, kCZero, kCZero, ras_c, kAZero, kAZero, kAZero, ras_a);
       break;  // pass
     default:
       log_line("gx", "GXSetTevOp: mode %u ignored", mode);
       return;
   }
-  std::copy(p.c, p.c + 4, t->color_in);
-  std::copy(p.a, p.a + 4, t->alpha_in);
   t->color_op = t->alpha_op = GxTevOpParams{0, 0, 0, 1, 0};
 }
 
 void hle_GXSetTevColorIn(uint32_t stage, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-  gx_log("GXSetTevColorIn", {stage, a, b, c, d});
+  gx_log("GXSetTevColorIn", stage, a, b, c, d);
   if (GxTevStage* t = gx_tev_stage(stage))
     t->color_in[0] = a, t->color_in[1] = b, t->color_in[2] = c, t->color_in[3] = d;
 }
 
 void hle_GXSetTevAlphaIn(uint32_t stage, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-  gx_log("GXSetTevAlphaIn", {stage, a, b, c, d});
+  gx_log("GXSetTevAlphaIn", stage, a, b, c, d);
   if (GxTevStage* t = gx_tev_stage(stage))
     t->alpha_in[0] = a, t->alpha_in[1] = b, t->alpha_in[2] = c, t->alpha_in[3] = d;
 }
 
 void hle_GXSetTevColorOp(uint32_t stage, uint32_t op, uint32_t bias, uint32_t scale, uint32_t clamp,
                          uint32_t out_reg) {
-  gx_log("GXSetTevColorOp", {stage, op, bias, scale, clamp, out_reg});
+  gx_log("GXSetTevColorOp", stage, op, bias, scale, clamp, out_reg);
   if (GxTevStage* t = gx_tev_stage(stage)) t->color_op = {op, bias, scale, clamp, out_reg};
 }
 
 void hle_GXSetTevAlphaOp(uint32_t stage, uint32_t op, uint32_t bias, uint32_t scale, uint32_t clamp,
                          uint32_t out_reg) {
-  gx_log("GXSetTevAlphaOp", {stage, op, bias, scale, clamp, out_reg});
+  gx_log("GXSetTevAlphaOp", stage, op, bias, scale, clamp, out_reg);
   if (GxTevStage* t = gx_tev_stage(stage)) t->alpha_op = {op, bias, scale, clamp, out_reg};
 }
 
 void hle_GXSetTevOrder(uint32_t stage, uint32_t coord, uint32_t map, uint32_t channel) {
-  gx_log("GXSetTevOrder", {stage, coord, map, channel});
+  gx_log("GXSetTevOrder", stage, coord, map, channel);
   if (GxTevStage* t = gx_tev_stage(stage))
     t->tex_coord = coord, t->tex_map = map, t->channel = channel;
 }
 
 void hle_GXSetNumTevStages(uint32_t n) {
-  gx_log("GXSetNumTevStages", {n});
+  gx_log("GXSetNumTevStages", n);
   gx_mut().num_tev_stages = n;
 }
 
 void hle_GXSetTevKColor(uint32_t id, uint32_t color) {
   uint32_t rgba = gx_read_color(color);
-  gx_log("GXSetTevKColor", {id, rgba});
+  gx_log("GXSetTevKColor", id, rgba);
   if (id < 4) gx_mut().kcolor[id] = rgba;
 }
 
 void hle_GXSetTevColorS10(uint32_t id, uint32_t color) {
   int16_t v[4];
   for (int i = 0; i < 4; ++i) v[i] = RS16(color + 2 * i);
-  gx_log("GXSetTevColorS10", {id, uint32_t(int32_t(v[0])), uint32_t(int32_t(v[1])),
-                              uint32_t(int32_t(v[2])), uint32_t(int32_t(v[3]))});
+  gx_log("GXSetTevColorS10", id, uint32_t(int32_t(v[0])), uint32_t(int32_t(v[1])),
+         uint32_t(int32_t(v[2])), uint32_t(int32_t(v[3])));
   if (id < 4) std::copy(v, v + 4, gx_mut().tev_reg_s10[id].begin());
 }
 
 void hle_GXSetTevKColorSel(uint32_t stage, uint32_t sel) {
-  gx_log("GXSetTevKColorSel", {stage, sel});
+  gx_log("GXSetTevKColorSel", stage, sel);
   if (GxTevStage* t = gx_tev_stage(stage)) t->kcolor_sel = sel;
 }
 
 void hle_GXSetTevKAlphaSel(uint32_t stage, uint32_t sel) {
-  gx_log("GXSetTevKAlphaSel", {stage, sel});
+  gx_log("GXSetTevKAlphaSel", stage, sel);
   if (GxTevStage* t = gx_tev_stage(stage)) t->kalpha_sel = sel;
 }
 
 void hle_GXSetTevSwapMode(uint32_t stage, uint32_t ras_sel, uint32_t tex_sel) {
-  gx_log("GXSetTevSwapMode", {stage, ras_sel, tex_sel});
+  gx_log("GXSetTevSwapMode", stage, ras_sel, tex_sel);
   if (GxTevStage* t = gx_tev_stage(stage)) t->ras_swap = ras_sel, t->tex_swap = tex_sel;
 }
 
 void hle_GXSetTevSwapModeTable(uint32_t table, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-  gx_log("GXSetTevSwapModeTable", {table, r, g, b, a});
+  gx_log("GXSetTevSwapModeTable", table, r, g, b, a);
   if (table < 4) gx_mut().swap_table[table] = {r, g, b, a};
 }
 

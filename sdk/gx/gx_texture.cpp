@@ -5,7 +5,7 @@
 
 void hle_GXInitTexObj(uint32_t obj, uint32_t image, uint32_t width, uint32_t height,
                       uint32_t format, uint32_t wrap_s, uint32_t wrap_t, uint32_t mipmap) {
-  gx_log("GXInitTexObj", {obj, image, width, height, format, wrap_s, wrap_t, mipmap});
+  gx_log("GXInitTexObj", obj, image, width, height, format, wrap_s, wrap_t, mipmap);
   mem_fill(obj, 0, kGxTexObjSize);
   W32(obj, image);
   W16(obj + 4, width);
@@ -21,8 +21,8 @@ void hle_GXInitTexObj(uint32_t obj, uint32_t image, uint32_t width, uint32_t hei
 void hle_GXInitTexObjLOD(uint32_t obj, uint32_t min_filter, uint32_t mag_filter, float min_lod,
                          float max_lod, float lod_bias, uint32_t bias_clamp, uint32_t edge_lod,
                          uint32_t max_aniso) {
-  gx_log("GXInitTexObjLOD", {obj, min_filter, mag_filter, gx_fbits(min_lod), gx_fbits(max_lod),
-                             gx_fbits(lod_bias), bias_clamp, edge_lod, max_aniso});
+  gx_log("GXInitTexObjLOD", obj, min_filter, mag_filter, gx_fbits(min_lod), gx_fbits(max_lod),
+         gx_fbits(lod_bias), bias_clamp, edge_lod, max_aniso);
   W8(obj + 15, min_filter);
   W8(obj + 16, mag_filter);
   W8(obj + 17, bias_clamp);
@@ -34,7 +34,7 @@ void hle_GXInitTexObjLOD(uint32_t obj, uint32_t min_filter, uint32_t mag_filter,
 }
 
 void hle_gx_load_texture_object(uint32_t obj, uint32_t map) {
-  gx_log("gx_load_texture_object", {obj, map});
+  gx_log("gx_load_texture_object", obj, map);
   if (map < uint32_t(kGxTexMaps)) {
     gx_mut().tex[map] = gx_read_tex_obj(obj);
     gx_detail::g_tex_dirty |= 1u << map;
@@ -46,7 +46,7 @@ uint32_t hle_gx_tex_obj_get_height(uint32_t obj) { return R16(obj + 6); }
 uint32_t hle_gx_tex_obj_get_format(uint32_t obj) { return R32(obj + 8); }
 
 void hle_gx_invalidate_all_textures() {
-  gx_log("gx_invalidate_all_textures", {});
+  gx_log("gx_invalidate_all_textures");
   ++gx_mut().tex_invalidations;
 }
 

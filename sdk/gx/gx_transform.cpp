@@ -26,7 +26,7 @@ GxMtxSlot* mtx_slot(std::array<GxMtxSlot, kGxMtxSlots>& slots, uint32_t id, cons
 
 void hle_GXSetProjection(uint32_t m44, uint32_t type) {
   auto e = [m44](int i, int j) { return RF32(m44 + 16 * i + 4 * j); };
-  gx_log("GXSetProjection", {m44, type});
+  gx_log("GXSetProjection", m44, type);
   GxState& s = gx_mut();
   s.proj_type = type;
   int col = type == 0 ? 2 : 3;  // perspective keeps the shear column, orthographic the offset
@@ -35,28 +35,28 @@ void hle_GXSetProjection(uint32_t m44, uint32_t type) {
 }
 
 void hle_GXGetProjectionv(uint32_t dst) {
-  gx_log("GXGetProjectionv", {dst});
+  gx_log("GXGetProjectionv", dst);
   const GxState& s = gx_state();
   WF32(dst, s.proj_type == 0 ? 0.0f : 1.0f);
   for (int i = 0; i < 6; ++i) WF32(dst + 4 + 4 * i, s.proj[i]);
 }
 
 void hle_GXSetProjectionv(uint32_t src) {
-  gx_log("GXSetProjectionv", {src});
+  gx_log("GXSetProjectionv", src);
   GxState& s = gx_mut();
   s.proj_type = RF32(src) == 0.0f ? 0 : 1;
   for (int i = 0; i < 6; ++i) s.proj[i] = RF32(src + 4 + 4 * i);
 }
 
 void hle_GXLoadPosMtxImm(uint32_t mtx, uint32_t id) {
-  gx_log("GXLoadPosMtxImm", {mtx, id});
+  gx_log("GXLoadPosMtxImm", mtx, id);
   if (GxMtxSlot* slot = mtx_slot(gx_mut().pos_mtx, id, "GXLoadPosMtxImm"))
     *slot = {true, read_mtx(mtx, 3)};
 }
 
 // Takes the upper-left 3x3 of a 3x4 matrix (column 3 is kept as 0).
 void hle_GXLoadNrmMtxImm(uint32_t mtx, uint32_t id) {
-  gx_log("GXLoadNrmMtxImm", {mtx, id});
+  gx_log("GXLoadNrmMtxImm", mtx, id);
   if (GxMtxSlot* slot = mtx_slot(gx_mut().nrm_mtx, id, "GXLoadNrmMtxImm")) {
     GxMtx34 m = read_mtx(mtx, 3);
     for (auto& row : m.m) row[3] = 0.0f;
@@ -65,12 +65,12 @@ void hle_GXLoadNrmMtxImm(uint32_t mtx, uint32_t id) {
 }
 
 void hle_GXSetCurrentMtx(uint32_t id) {
-  gx_log("GXSetCurrentMtx", {id});
+  gx_log("GXSetCurrentMtx", id);
   gx_mut().current_mtx = id;
 }
 
 void hle_GXLoadTexMtxImm(uint32_t mtx, uint32_t id, uint32_t type) {
-  gx_log("GXLoadTexMtxImm", {mtx, id, type});
+  gx_log("GXLoadTexMtxImm", mtx, id, type);
   gx_mut().tex_mtx[id] = {type, read_mtx(mtx, type == 1 ? 2 : 3)};
 }
 

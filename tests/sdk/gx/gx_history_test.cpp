@@ -223,3 +223,57 @@ TEST_F(GxTest, DrawsKeepTheirTexturesAndLayoutAcrossAFullHistory) {
   }
 }
 }  // namespace
+
+namespace {
+// Layout changes between draws that undo each other, go to another format than the one drawn, or
+// leave the layout as it was, in a long pseudo-random run: every draw shows the descriptor and
+// the attribute formats the state held at its GXBegin (those of its own format, none when out
+// of range).
+TEST_F(GxTest, DrawsShowTheLayoutOfTheirBeginThroughChangesAndUndos) {
+  struct Seen {
+    std::array<uint32_t, kGxMaxAttr> desc;
+    std::array<GxVtxAttrFmt, kGxMaxAttr> fmt;
+  };
+  std::vector<Seen> seen;
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const uint32_t attrs[] = {kGxAttrPos, kGxAttrClr0, kGxAttrTex0, kGxAttrTex0 + 1};
+  for (int step = 0; step < 3000 && seen.size() < kGxMaxDraws; ++step) {
+    switch (next(6)) {
+      case 0:
+        gx::gx_clear_vertex_descriptors(&c);
+        break;
+      case 1:
+      case 2:
+        gx::gx_set_vertex_descriptor(&c, attrs[next(4)], next(3));
+        break;
+      case 3:
+        gx::gx_set_vertex_attribute_format(&c, next(3), attrs[next(4)], next(2), 4u, 0u);
+        break;
+      default: {
+        const uint32_t fmt = next(4) == 3 ? 9u : next(3);
+        const GxState& s = gx_state();
+        seen.push_back({s.vtx_desc, fmt < uint32_t(kGxVtxFormats)
+                                        ? s.vtx_fmt[fmt]
+                                        : std::array<GxVtxAttrFmt, kGxMaxAttr>{}});
+        gx::GXBegin(&c, uint32_t(kGxPoints), fmt, 1u);
+        break;
+      }
+    }
+  }
+  const GxDraws& draws = gx_draws();
+  ASSERT_EQ(draws.size(), seen.size());
+  ASSERT_GT(draws.size(), 500u);
+  for (size_t i = 0; i < draws.size(); ++i) {
+    ASSERT_EQ(draws[i].state.vtx_desc, seen[i].desc) << "draw " << i;
+    ASSERT_EQ(draws[i].state.vtx_fmt, seen[i].fmt) << "draw " << i;
+    ASSERT_EQ(draws[i].vertex_size, draws[i].vtx_fmt < uint32_t(kGxVtxFormats)
+                                        ? gx_vertex_size(seen[i].desc, seen[i].fmt)
+                                        : 0u)
+        << "draw " << i;
+  }
+}
+}  // namespace
