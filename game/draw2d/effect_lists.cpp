@@ -58,23 +58,7 @@ HostFn registration(uint32_t addr) {
                            fn_resolve(crt::memcpy) == &hle_adapt<hle_memcpy> &&
                            fn_resolve(cache::DCFlushRange) == &hle_adapt<hle_DCFlushRange>,
                        1)) {
-    // memcpy's copy (overlaps move as memmove's do), straight between plain runs: up to 16
-    // bytes, both halves loaded before either is stored.
-    if (plain_range(dst, n) && plain_range(src, n)) {
-      uint8_t* d = host_ptr(dst);
-      const uint8_t* s = host_ptr(src);
-      if (n >= 8 && n <= 16) {
-        uint64_t lo, hi;
-        std::memcpy(&lo, s, 8);
-        std::memcpy(&hi, s + n - 8, 8);
-        std::memcpy(d, &lo, 8);
-        std::memcpy(d + n - 8, &hi, 8);
-      } else {
-        std::memmove(d, s, n);
-      }
-    } else {
-      hle_memcpy(dst, src, n);
-    }
+    hle_memcpy(dst, src, n);  // inline for the short vertex copies
     hle_DCFlushRange(dst, n);
     c->r[3] = dst;
     c->r[4] = n;
