@@ -57,6 +57,7 @@
 #include "game/text/screen_text.h"
 #include "runtime/guest.h"
 #include "sdk/gx/gx.h"
+#include "tests/game/image_tables.h"
 
 namespace {
 namespace po = pools::pooled_object;
@@ -109,18 +110,11 @@ void stubs_setup(BenchStubs& s) {
 // The jump tables of the image that the frame's dispatchers read: the play scene's states, the
 // HUD's handlers and drawers by element number.
 void image_tables() {
-  const uint32_t play_states[scenes::kPlayStateCount] = {
-      0x8002C4D4, 0x8002CD38, 0x8002D040, 0x8002CD38, 0x8002CFAC, 0x8002D190,
-      0x8002D288, 0x8002D70C, 0x8002D96C, 0x8002DA20, 0x8002DAF0};
-  const uint32_t hud_handlers[9] = {0x800B31F8, 0x800B2BF8, 0x800B2D08, 0x800B2F04, 0x800B2F2C,
-                                    0x800B307C, 0x800B3100, 0x800B3120, 0x800B3148};
-  const uint32_t hud_drawers[9] = {0x800B3598, 0x800B3520, 0x800B3534, 0x800B3548, 0x800B355C,
-                                   0x800B3568, 0x800B358C, 0x800B3574, 0x800B3580};
   for (int32_t i = 0; i < scenes::kPlayStateCount; ++i)
-    W32(scenes::kPlayStateTable + 4 * uint32_t(i), play_states[i]);
+    W32(scenes::kPlayStateTable + 4 * uint32_t(i), image_tables::kPlayStateBlocks[i]);
   for (uint32_t n = 0; n < 9; ++n) {
-    W32(play::kHudHandlerTable + 4 * n, hud_handlers[n]);
-    W32(play::kHudDrawTable + 4 * n, hud_drawers[n]);
+    W32(play::kHudHandlerTable + 4 * n, image_tables::kHudHandlers[n]);
+    W32(play::kHudDrawTable + 4 * n, image_tables::kHudDrawBranches[n]);
   }
 }
 

@@ -28,6 +28,7 @@
 #include "game/stages/stage_setup.h"
 #include "game/video/aim_input.h"
 #include "game/video/remote_input.h"
+#include "tests/game/image_tables.h"
 #include "tests/game/stages/stage1_image.h"
 
 namespace {
@@ -86,10 +87,8 @@ void stage_table(SyntheticImage& m) {
 // stage, a one-second fade after the results.
 void play_scene(SyntheticImage& m) {
   using namespace scenes;
-  constexpr uint32_t kBlocks[11] = {0x8002C4D4, 0x8002CD38, 0x8002D040, 0x8002CD38,
-                                    0x8002CFAC, 0x8002D190, 0x8002D288, 0x8002D70C,
-                                    0x8002D96C, 0x8002DA20, 0x8002DAF0};
-  for (uint32_t i = 0; i < 11; ++i) m.u32(kPlayStateTable + 4 * i, kBlocks[i]);
+  for (int32_t i = 0; i < kPlayStateCount; ++i)
+    m.u32(kPlayStateTable + 4 * uint32_t(i), image_tables::kPlayStateBlocks[i]);
   floats(m, {{kImgPlayCl, 0.0f},
              {kImgPlayCc, 1.0f},
              {kImgPlayCj, 0.5f},
@@ -312,10 +311,8 @@ void stage9(SyntheticImage& m) {
     m.u8(p + pa::kPoints + 1, uint8_t(100 * (i + 1)));
     m.u8(p + pa::kLayer, uint8_t(i + 1));
   }
-  // The figure step's handler blocks, entry n for state n (0 is never used).
-  constexpr uint32_t kBlocks[9] = {0,          0x800798E0, 0x80079C74, 0x80079DCC, 0x80079F90,
-                                   0x8007A00C, 0x8007A1C4, 0x8007A2AC, 0x8007A3C0};
-  for (uint32_t i = 0; i < 9; ++i) m.u32(kStage9FigureHandlers + 4 * i, kBlocks[i]);
+  for (uint32_t i = 0; i < 9; ++i)
+    m.u32(kStage9FigureHandlers + 4 * i, image_tables::kStage9FigureBlocks[i]);
   floats(m, {{kImgS9Zero, 0.0f},         {kImgS9Centre, 0.5f},       {kImgS9One, 1.0f},
              {kImgS9TimeStart, 3.0f},    {kImgS9MaxStep, 1.0f},      {kImgS9WavePeriod, 1.0f},
              {kImgS9End, -1.0f},         {kImgS9SpawnGap, 5.0f},     {kImgS9Speed, 32.0f},

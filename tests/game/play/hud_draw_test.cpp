@@ -8,6 +8,7 @@
 #include "game/play/hud_layout.h"
 #include "game/play/hud_slots.h"
 #include "game/text/screen_text.h"
+#include "tests/game/image_tables.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -15,9 +16,7 @@ namespace he = play::hud_elements;
 namespace hs = play::hud_slot;
 
 constexpr uint32_t kBlock = 0x80540000u, kSlot = 0x80530000u, kOther = 0x80500100u;
-// The dispatcher's nine branches, in table order (number 0 is the read-out).
-constexpr uint32_t kBranches[9] = {0x800B3598, 0x800B3520, 0x800B3534, 0x800B3548, 0x800B355C,
-                                   0x800B3568, 0x800B358C, 0x800B3574, 0x800B3580};
+constexpr const uint32_t (&kBranches)[9] = image_tables::kHudDrawBranches;
 
 struct Line {
   uint32_t format, arg;

@@ -10,6 +10,7 @@
 #include "game/sound/sound_facade.h"
 #include "game/video/aim_input.h"
 #include "sdk/crt/crt.h"
+#include "tests/game/image_tables.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -18,9 +19,7 @@ namespace hs = play::hud_slot;
 
 constexpr uint32_t kBlock = 0x80540000u, kSlot = 0x80530000u, kOther = 0x80500100u;
 constexpr float kRest = 0.0f;
-// The handlers in table order, by element number 1-8 (word 0 is never used).
-constexpr uint32_t kHandlers[9] = {0x800B31F8, 0x800B2BF8, 0x800B2D08, 0x800B2F04, 0x800B2F2C,
-                                   0x800B307C, 0x800B3100, 0x800B3120, 0x800B3148};
+constexpr const uint32_t (&kHandlers)[9] = image_tables::kHudHandlers;
 
 class HudUpdateTest : public GuestTest {
  protected:

@@ -33,6 +33,7 @@
 #include "game/text/screen_text.h"
 #include "game/video/aim_input.h"
 #include "game/video/rumble.h"
+#include "tests/game/image_tables.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -46,10 +47,7 @@ constexpr uint32_t kSession = 0x80501000u;
 // The stage modules' routines (test addresses) and a routine in place of a state block.
 constexpr uint32_t kCreate = 0x80510000u, kFrame = 0x80510100u, kEnd = 0x80510200u,
                    kOddBlock = 0x80510300u;
-// The state blocks of the jump table, state 0 to 10.
-constexpr uint32_t kBlocks[11] = {0x8002C4D4, 0x8002CD38, 0x8002D040, 0x8002CD38,
-                                  0x8002CFAC, 0x8002D190, 0x8002D288, 0x8002D70C,
-                                  0x8002D96C, 0x8002DA20, 0x8002DAF0};
+constexpr const uint32_t (&kBlocks)[11] = image_tables::kPlayStateBlocks;
 // Image floats as the tests write them.
 constexpr float kZero = 0.0f, kOne = 1.0f, kHalf = 0.5f, kHold = 3.0f, kSkip = 2.0f,
                 kStepMax = 0.1f, kStageStepMax = 0.05f, kFadeBase = 10.0f, kFadeRate = 100.0f,

@@ -11,6 +11,7 @@
 #include "game/math/vector_ops.h"
 #include "game/sound/sound_facade.h"
 #include "sdk/crt/crt.h"
+#include "tests/game/image_tables.h"
 #include "tests/game/stages/stage_fakes.h"
 
 namespace {
@@ -29,9 +30,7 @@ constexpr uint32_t kVoice = 0x40;  // the figure's own sound
 uint32_t fig(int i) { return kRow + rw::kFigures + uint32_t(i) * fg::kSize; }
 uint32_t spl(int i) { return kRow + rw::kSplashes + uint32_t(i) * sp::kSize; }
 
-// The step's handler blocks, entry n for state n (0 is never used).
-constexpr uint32_t kBlocks[9] = {0,          0x800798E0, 0x80079C74, 0x80079DCC, 0x80079F90,
-                                 0x8007A00C, 0x8007A1C4, 0x8007A2AC, 0x8007A3C0};
+constexpr const uint32_t (&kBlocks)[9] = image_tables::kStage9FigureBlocks;
 
 class Stage9FigureTest : public GuestTest {
  protected:

@@ -10,6 +10,7 @@
 #include "game/sound/sound_facade.h"
 #include "game/stages/stage9_slots.h"
 #include "sdk/crt/crt.h"
+#include "tests/game/image_tables.h"
 #include "tests/game/stages/stage_fakes.h"
 
 namespace {
@@ -115,9 +116,8 @@ class Stage9RowFiguresTest : public Stage9RowTest {
     fake_steps = false;
     Stage9RowTest::SetUp();
     using namespace stages;
-    constexpr uint32_t kBlocks[9] = {0,          0x800798E0, 0x80079C74, 0x80079DCC, 0x80079F90,
-                                     0x8007A00C, 0x8007A1C4, 0x8007A2AC, 0x8007A3C0};
-    for (uint32_t i = 0; i < 9; ++i) put_u32(kStage9FigureHandlers + 4 * i, kBlocks[i]);
+    for (uint32_t i = 0; i < 9; ++i)
+      put_u32(kStage9FigureHandlers + 4 * i, image_tables::kStage9FigureBlocks[i]);
     const std::pair<uint32_t, float> k[] = {
         {kImgS9Half, 0.5f},        {kImgS9Unit, 1.0f},          {kImgS9Reverse, -1.0f},
         {kImgS9BodySize, 32.0f},   {kImgS9BodyLarge, 1.5f},     {kImgS9WheelSize, 16.0f},

@@ -35,6 +35,7 @@
 #include "game/video/aim_input.h"
 #include "runtime/boot_globals.h"
 #include "sdk/os/os.h"
+#include "tests/game/image_tables.h"
 #include "tests/game/stages/stage9_stage_fixture.h"
 #include "tests/support/guest_heap.h"
 
@@ -50,9 +51,7 @@ constexpr uint32_t kCloseHook = 0x80500100;
 constexpr uint32_t kRed = 0xFFFF0000u;  // player 0's mark colour
 constexpr uint32_t kVoice = 0x1000;     // sound_play_cue answers kVoice + its call number
 
-// The figure step's handler blocks, entry n for state n (0 is never used).
-constexpr uint32_t kBlocks[9] = {0,          0x800798E0, 0x80079C74, 0x80079DCC, 0x80079F90,
-                                 0x8007A00C, 0x8007A1C4, 0x8007A2AC, 0x8007A3C0};
+constexpr const uint32_t (&kBlocks)[9] = image_tables::kStage9FigureBlocks;
 
 struct Burst {
   float x, y, z;
