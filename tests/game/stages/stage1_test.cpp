@@ -932,10 +932,7 @@ class Stage1ProtocolTest : public GuestTest {
     fakes[draw2d::texture_release].body([this](Ctx* t) { released.push_back(t->r[3]); });
     fakes[sys::build_resource_path].body([this](Ctx* t) {
       const uint32_t m = t->r[4];
-      put_u32(m + mr::kFrameCount, 60);
-      put_u16(m + mr::kWidth, 128);
-      put_u16(m + mr::kHeight, 128);
-      put_f32(m + mr::kFrameRate, 30.0f);
+      clip_set(m, 60, 128, 128, 30.0f);
       put_u32(m + mr::kOpen, 1);
       put_u32(m + mr::kCloseHook, kCloseHook);
       opened.push_back(m);

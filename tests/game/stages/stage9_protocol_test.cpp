@@ -80,10 +80,7 @@ class Stage9ProtocolTest : public Stage9StageFixture {
     });
     fakes[sys::build_resource_path].body([](Ctx* t) {
       const uint32_t m = t->r[4];
-      put_u32(m + mr::kFrameCount, 30);
-      put_u16(m + mr::kWidth, 256);
-      put_u16(m + mr::kHeight, 320);
-      put_f32(m + mr::kFrameRate, 60.0f);
+      stage_test::clip_set(m, 30, 256, 320, 60.0f);
       put_f32(m + mr::kFrameTime, 1.0f / 30);  // the clock starts on frame 2
       put_u32(m + mr::kOpen, 1);
       put_u32(m + mr::kCloseHook, kCloseHook);
