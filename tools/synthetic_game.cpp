@@ -47,13 +47,14 @@
 #include "runtime/clock.h"
 #include "runtime/dol.h"
 #include "sdk/crt/crt.h"
-#include "tests/game/play/hud_layout_files.h"
 #include "tests/game/sound/sound_def_image.h"
 #include "tests/game/text/font_files.h"
 #include "tests/sdk/audio_kit/sound_images.h"
 #include "tests/sdk/video_kit/movie_maker.h"
+#include "tools/synthetic_assets.h"
 #include "tools/synthetic_image.h"
 #include "tools/synthetic_play.h"
+#include "tools/synthetic_stages.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -422,14 +423,6 @@ void home_menu_data(SyntheticImage& m, SyntheticFiles& files) {
   }
 }
 
-// The HUD layout the loader's set-up loads: its name, keywords, formats and reports in the
-// image. The layout file itself is the play session's data (its players' movie textures need the
-// session's movies) and is not written here: the loader logs that it is not loaded.
-void hud_data(SyntheticImage& m) {
-  for (const auto& [a, text] : hud_files::image_strings()) m.str(a, text);
-  m.str(flow::kHudLayoutFile, synthetic_hud_layout_name());
-}
-
 // The C runtime's case table (A-Z fold to a-z), which the case-insensitive compares read.
 void crt_data(SyntheticImage& m) {
   for (uint32_t i = 0; i < 256; ++i)
@@ -604,12 +597,13 @@ SyntheticImage game_data(SyntheticFiles& files) {
   // The play session's data first: where both write a word, the front end's and the loader's
   // value stands.
   synthetic_play_data(m, files);
+  synthetic_stage6_7_data(m, files);
   frontend_data(m, files);
   attract_data(m, files);
   mesh_data(m);
   crt_data(m);
   font_data(m);
-  hud_data(m);
+  synthetic_session_assets(m, files);
   home_menu_data(m, files);
   screen_font_data(m, files);
   sound_data(m, files);

@@ -37,7 +37,7 @@ std::string synthetic_movie_name();
 // The background movie: a second of MPEG-4 part 2 video in an AVI file.
 std::vector<uint8_t> synthetic_movie();
 std::string synthetic_disc_copy_name();
-// The name of the HUD layout file the loader's set-up loads (not written by this writer).
+// The name of the HUD layout file the loader's set-up loads.
 std::string synthetic_hud_layout_name();
 
 // The front end's screens of the folder, by index: the title (a press-any-button screen, where

@@ -25,6 +25,7 @@
 #include "game/frontend/save_states.h"
 #include "game/frontend/selection_step.h"
 #include "game/frontend/widgets.h"
+#include "game/play/hud_layout.h"
 #include "game/sound/sound_driver.h"
 #include "game/text/screen_text.h"
 #include "runtime/entry.h"
@@ -35,6 +36,7 @@
 #include "sdk/nand/nand.h"
 #include "sdk/wpad/host_input.h"
 #include "tests/support/guest_test.h"
+#include "tools/synthetic_assets.h"
 #include "tools/synthetic_game.h"
 
 namespace {
@@ -185,6 +187,27 @@ TEST_F(AttractRunE2eTest, WithNobodyPressingTheFrontEndStaysOnTheStartScreen) {
     EXPECT_NE(tex, RS32(draw2d::kTextureDefaultHandle)) << i;
     EXPECT_GT(RF32(f + text::screen_font::kCellWidth), 0.0f) << i;
   }
+  // The HUD layout is read: each element has its number, label, countdown and panel texture,
+  // element 4's first movie gives the players' four movie textures their source, and the item
+  // pictures are loaded.
+  namespace he = play::hud_elements;
+  const uint32_t block = R32(play::kHudElements);
+  ASSERT_NE(block, 0u);
+  for (int n = 1; n <= 8; ++n) {
+    const uint32_t rec = block + he::kSize * uint32_t(n);
+    EXPECT_EQ(RS32(rec + he::kNumber), n);
+    EXPECT_EQ(get_str(rec + he::kLabel, he::kLabelLen).c_str(), synthetic_hud_label(n)) << n;
+    EXPECT_EQ(RS32(rec + he::kDuration), synthetic_hud_count(n)) << n;
+    EXPECT_NE(R32(rec + he::kTexA), 0u) << n;
+    EXPECT_EQ(RS32(rec + he::kMovieA) != -1, n == 4) << n;
+  }
+  for (uint32_t i = 0; i < play::kHudMovieTextureCount; ++i)
+    EXPECT_NE(R32(play::kHudMovieTextures + 4 * i), 0u) << i;
+  for (uint32_t i = 0; i < play::hud_item_texture::kCount; ++i)
+    EXPECT_NE(R32(play::kHudItemTextures + play::hud_item_texture::kSize * i +
+                  play::hud_item_texture::kHandle),
+              0u)
+        << i;
 }
 
 // The player presses through the title, the start screen, the save-file prompt, the main menu

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "game/scenes/play_scene_update.h"
 #include "game/scenes/stage_list.h"
 #include "game/stages/stage5.h"
+#include "game/stages/stage6.h"
+#include "game/stages/stage7.h"
 #include "game/stages/stage_setup.h"
 #include "game/system/boot_file.h"
 #include "game/video/aim_input.h"
@@ -173,11 +176,30 @@ std::vector<std::string> stage_road(int stage) {
   return road;
 }
 
+// What stage 6 kept in its object until its end: its counters as the results read them.
+struct Stage6Seen {
+  bool existed = false;  // the object stood through the play
+  uint32_t flags = 0, threshold = 0, faults = 0, hits[2] = {}, shots[2] = {}, best[2] = {};
+  void look() {
+    namespace so = stages::stage6_object;
+    const uint32_t obj = R32(stages::kStage6Object);
+    if (obj == 0) return;
+    flags = R8(obj + so::kPlayerFlags);
+    threshold = R8(obj + so::kBonusThreshold);
+    faults = R8(obj + so::kFaults);
+    for (uint32_t p = 0; p < 2; ++p) {
+      hits[p] = R8(obj + so::kHits + p);
+      shots[p] = R8(obj + so::kShotsLeft + p);
+      best[p] = R8(obj + so::kBestStreak + p);
+    }
+  }
+};
+
 // Both remotes are connected, so both players start in every stage. The scripted player aims
 // at stage 5's box 0 and holds the trigger through its play: the shots reach the stage's aim
-// records.
+// records. In stage 6's play it pulls the trigger ten times.
 TEST_F(PlaySessionE2eTest, TheTenStagesPlayOneAfterTheOtherThroughTheStageTable) {
-  constexpr int kStages = 10;
+  constexpr int kStages = 10, kStage6Pulls = 10;
   std::string script;
   for (int n = 1; n <= kStages; ++n) script += synthetic_stage_test_line(n) + "\n";
   boot_script(script);
@@ -189,8 +211,36 @@ TEST_F(PlaySessionE2eTest, TheTenStagesPlayOneAfterTheOtherThroughTheStageTable)
   ASSERT_TRUE(y >= int32_t(box.top) && y <= int32_t(box.bottom));
   std::vector<std::pair<int32_t, int32_t>> aimed;
   std::vector<std::string> events;
+  Stage6Seen six;
+  bool seven = false;  // stage 7's object stood through the play
+  std::optional<RemoteInput> second_before;
+  int pulls = 0, play_frames = 0;
   StageWatch watch(&events, [&](int stage, int state, int) {
     namespace ar = video::aim_record;
+    if (stage == 6) {
+      six.look();
+      const uint32_t obj = R32(stages::kStage6Object);
+      if (state == 8) six.existed = obj != 0;
+      // A pull every eighth frame of the stage's play (its state 1), the remote over the view.
+      if (state == 8 && obj != 0 && R32(obj + stages::stage6_object::kState) == 1 &&
+          play_frames++ % 8 == 0 && pulls < kStage6Pulls) {
+        aim_at(x, y);
+        host_input_live().remote[0].hold(kRemoteB);
+        ++pulls;
+      }
+    }
+    // A remote pointing at the screen during stage 7's wait counts as an early shot: through
+    // stage 7 both point away (no pointer); the second is given back afterwards.
+    RemoteInput& second = host_input_live().remote[1];
+    if (stage == 7) {
+      if (!second_before) second_before = second;
+      host_input_live().remote[0].pointer_valid = 0;
+      second.pointer_valid = 0;
+      if (state == 8) seven = R32(stages::kStage7Object) != 0;
+    } else if (second_before) {
+      second = *second_before;
+      second_before.reset();
+    }
     if (stage != 5 || state != 8) return;
     aimed.push_back(
         {RS32(video::kPlayerAimRecords + ar::kX), RS32(video::kPlayerAimRecords + ar::kY)});
@@ -208,16 +258,15 @@ TEST_F(PlaySessionE2eTest, TheTenStagesPlayOneAfterTheOtherThroughTheStageTable)
   EXPECT_EQ(log_text().find("[dispatch]"), std::string::npos);
   EXPECT_EQ(R32(sys::kBootLineCount), 0u) << "the script ran to its end";
   ASSERT_EQ(watch.seen.size(), size_t(kStages));
-  // The folder holds none of stage 6's and 7's files: both give up their creation (their roots
-  // then end at once) and show no results.
-  const auto shows_results = [](int n) { return n != 6 && n != 7; };
   for (int n = 1; n <= kStages; ++n) {
     const StageWatch::Seen& k = watch.seen[size_t(n - 1)];
     EXPECT_TRUE(k.created) << "stage " << n << " is running through its frames";
-    EXPECT_EQ(k.display, shows_results(n))
-        << "stage " << n << " shows its results while it winds down";
+    EXPECT_TRUE(k.display) << "stage " << n << " shows its results while it winds down";
     EXPECT_TRUE(k.released) << "stage " << n << " is gone and its results released at the end";
   }
+  // Stages 6 and 7 find their pictures, clips and map in the folder and are created.
+  EXPECT_TRUE(six.existed) << "stage 6 is created";
+  EXPECT_TRUE(seven) << "stage 7 is created";
   ASSERT_GT(aimed.size(), 2u);
   EXPECT_EQ(aimed.back(), (std::pair<int32_t, int32_t>{x, y}))
       << "the remote's pointer reaches player 0's aim record";
@@ -232,6 +281,27 @@ TEST_F(PlaySessionE2eTest, TheTenStagesPlayOneAfterTheOtherThroughTheStageTable)
                           : escaped < 6 ? (6 - escaped) * 1000
                                         : 0);
   EXPECT_EQ(watch.scores[7], (std::pair<int32_t, int32_t>{stage8, stage8}));
+
+  // Stage 6 with both players in: 50 shots each and a hit bonus from 25 hits. Each pull spends
+  // one of player 0's shots; the folder's clips have no size, so nothing is hit and no streak
+  // is made. The results pay the hit bonus (12,500 with two players), 15,000 when no piece
+  // landed unshot, 100 a shot left and 250 a streak step; the destroy pays the totals.
+  EXPECT_EQ(pulls, kStage6Pulls);
+  EXPECT_EQ(six.flags, 3u);
+  EXPECT_EQ(six.threshold, 25u);
+  EXPECT_EQ(six.shots[0], uint32_t(50 - kStage6Pulls)) << "each pull took one shot";
+  EXPECT_EQ(six.shots[1], 50u);
+  int32_t stage6[2];
+  for (uint32_t p = 0; p < 2; ++p) {
+    EXPECT_EQ(six.hits[p], 0u) << p;
+    EXPECT_EQ(six.best[p], 0u) << p;
+    stage6[p] = (six.hits[p] >= six.threshold ? 12500 : 0) + (six.faults == 0 ? 15000 : 0) +
+                int32_t(six.shots[p]) * 100 + int32_t(six.best[p]) * 250;
+  }
+  EXPECT_EQ(watch.scores[5], (std::pair<int32_t, int32_t>{stage6[0], stage6[1]}));
+  // Stage 7 pays only for the shots of a round and its bonus; the round's clip has no size, so
+  // no shot lands, the round ends without a hit and nothing is paid.
+  EXPECT_EQ(watch.scores[6], (std::pair<int32_t, int32_t>{0, 0}));
 }
 
 // Stage 5 alone: the stage reads its region map and splat masks from the folder. Player

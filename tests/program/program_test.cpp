@@ -434,9 +434,12 @@ TEST_F(ProgramRunTest, SyntheticFolderRunFinishesTheLoadersSetUp) {
   EXPECT_FALSE(has(text, "[dispatch]")) << text;
   EXPECT_FALSE(has(text, kMainReturnedLine)) << text;
   // The sound lists, their files and the sound definition file load without a report, and so
-  // do the background movie and the font archive.
-  for (const char* tag : {"[sound]", "[audio_kit]", "[movie]", "[video_kit]", "[font]"})
+  // do the background movie, the font archive and the HUD layout.
+  for (const char* tag : {"[sound]", "[audio_kit]", "[movie]", "[video_kit]", "[font]", "[hud]"})
     EXPECT_FALSE(has(text, tag)) << tag << "\n" << text;
+  // Every file start-up and the play session's set-up load by a name of the image is in the
+  // folder.
+  EXPECT_FALSE(has(text, "not found")) << text;
 }
 
 // SIGINT or SIGTERM while the game runs: the run ends at the next frame with status 0. The
