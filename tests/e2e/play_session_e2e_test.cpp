@@ -299,8 +299,8 @@ TEST_F(PlaySessionE2eTest, TheTenStagesPlayOneAfterTheOtherThroughTheStageTable)
                 int32_t(six.shots[p]) * 100 + int32_t(six.best[p]) * 250;
   }
   EXPECT_EQ(watch.scores[5], (std::pair<int32_t, int32_t>{stage6[0], stage6[1]}));
-  // Stage 7 pays only for the shots of a round and its bonus; the round's clip has no size, so
-  // no shot lands, the round ends without a hit and nothing is paid.
+  // Stage 7 pays only for the shots of a round and its bonus: with both remotes pointing away
+  // nobody shoots, the round ends without a hit and nothing is paid.
   EXPECT_EQ(watch.scores[6], (std::pair<int32_t, int32_t>{0, 0}));
 }
 
