@@ -1,0 +1,185 @@
+// The road of one play on the synthetic game folder, on the virtual clock: the folder (written
+// with the road's options) is loaded as the program loads it and entered through the entry
+// stand-in; the scripted player presses through the front end to the play choice, whose entry
+// chooses the selection; the game mode's scene 1 asks for the selection scene, which loads the
+// selection's play session in a job and hands over to the play scene, whose state 0 runs the
+// session. Nothing on the road is faked: the scripted player's presses go into the front end's
+// own remote reads, and the game mode's step, the selection scene's update and the play scene's
+// update run their own translations around the watch.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/flow/flow_setup.h"
+#include "game/flow/frontend_mode.h"
+#include "game/flow/game_mode.h"
+#include "game/flow/game_record.h"
+#include "game/flow/loader_thread.h"
+#include "game/flow/main_module.h"
+#include "game/flow/scene_table.h"
+#include "game/play/session.h"
+#include "game/play/session_start.h"
+#include "game/play/session_state.h"
+#include "game/scenes/play_scene_update.h"
+#include "game/scenes/select_scene.h"
+#include "game/system/memory.h"
+#include "game/system/resource_sets.h"
+#include "runtime/entry.h"
+#include "runtime/game_folder.h"
+#include "runtime/log.h"
+#include "runtime/program.h"
+#include "runtime/table.h"
+#include "runtime/thread.h"
+#include "sdk/nand/nand.h"
+#include "tests/e2e/scripted_player.h"
+#include "tests/support/guest_test.h"
+#include "tools/synthetic_road.h"
+
+namespace {
+namespace fs = std::filesystem;
+namespace gr = flow::game_record;
+namespace ss = play::session_state;
+using namespace scripted_player;
+
+class PlayRoadE2eTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    log_set_stream(log_);
+    root_ = fs::temp_directory_path() / ("dm_road_e2e_" + std::to_string(::getpid()));
+    ASSERT_EQ(synthetic_game_write((root_ / "game").string(), nullptr, synthetic_road_options()),
+              std::nullopt);
+    nand_set_root((root_ / "nand").string());
+    const GameLoad load = program_load_game({(root_ / "game").string(), GameLayout::Wad});
+    ASSERT_EQ(load.error, "");
+    entry_ = load.entry;
+  }
+  void TearDown() override {
+    log_set_stream(nullptr);
+    std::fclose(log_);
+    nand_set_root("");
+    fs::remove_all(root_);
+  }
+
+  // The log of the run so far.
+  std::string log_text() {
+    std::fflush(log_);
+    std::rewind(log_);
+    std::string text;
+    char line[512];
+    while (std::fgets(line, sizeof line, log_)) text += line;
+    return text;
+  }
+
+  // Runs the game from its entry until main returns: the front end's frames with the presses,
+  // the game mode's frames with the scenes they leave current, the play scene's updates with the
+  // play states they leave. `play_frames` updates of the play scene after the session load has
+  // finished, the play scene's update requests the quit scene.
+  void run(std::vector<Press> presses, int play_frames) {
+    const HostFn frontend_step = lookup(flow::frontend_mode_step)->fn;
+    const HostFn game_step = lookup(flow::game_mode_step)->fn;
+    const HostFn play_update = lookup(scenes::play_scene_update)->fn;
+    size_t next = 0;
+    int frames = 0, played = 0;
+    Fake fe(flow::frontend_mode_step, [&](Ctx* k) {
+      RemoteInput& remote = host_input_live().remote[0];
+      const Aim aim = next < presses.size() ? presses[next].aim : kAimLeft;
+      remote.aim(aim.x, aim.y);
+      remote.hold(0);
+      if (R8(flow::kFrontendStarted) && next < presses.size() && presses[next].ready()) {
+        remote.hold(presses[next].button);
+        events_.push_back(std::string("press ") + presses[next].name);
+        ++next;
+      }
+      // A run that stops moving ends through the alternative exit (and fails below).
+      if (++frames > 6000) W8(flow::kFrontendAltChosen, 1);
+      frontend_step(k);
+      remote.hold(0);
+      if (!R8(flow::kFrontendStarted)) frames = 0;
+    });
+    Fake game(flow::game_mode_step, [&](Ctx* k) {
+      game_step(k);
+      const int32_t scene = RS32(flow::kCurrentScene);
+      if (scenes_.empty() || scenes_.back() != scene) scenes_.push_back(scene);
+      const int32_t phase = RS32(scenes::kScene4State);
+      if (phases_.empty() || phases_.back() != phase) phases_.push_back(phase);
+      if (++frames > 6000) W32(flow::kRequestedScene, flow::kSceneQuit);
+    });
+    Fake play(scenes::play_scene_update, [&](Ctx* k) {
+      play_update(k);
+      const int32_t state = RS32(scenes::kPlayState);
+      if (states_.empty() || states_.back() != state) states_.push_back(state);
+      if (R8(play::kSessionLoadDone) && ++played >= play_frames) k->r[3] = flow::kSceneQuit;
+    });
+    // The contents of a set file are read by a preloader that no document describes: the
+    // loaded set gets the records its readers use, one camera path (without a track: the
+    // camera stands) and no shape element.
+    const HostFn set_load = lookup(sys::resource_set_load)->fn;
+    Fake sets(sys::resource_set_load, [&](Ctx* k) {
+      const uint32_t out = k->r[4];
+      set_load(k);
+      const uint32_t set = R32(out);
+      if (set == 0 || R32(set + sys::resource_set::kPathCount) != 0) return;
+      const uint32_t paths = sys::mem_alloc(k, play::camera_path::kSize, 4);
+      mem_fill(paths, 0, play::camera_path::kSize);
+      W32(set + sys::resource_set::kPathCount, 1);
+      W32(set + sys::resource_set::kPaths, paths);
+      k->r[3] = 1;
+    });
+    HThread* boot = hthread_self() ? hthread_self() : hthread_boot();
+    entry_set_main(flow::main);
+    boot->ctx = Ctx{};
+    boot->ctx.msr = kBootMsr | kMsrEE;
+    program_enter(&boot->ctx, entry_);
+    EXPECT_EQ(next, presses.size()) << "not every press was made";
+  }
+
+  FILE* log_ = std::tmpfile();
+  fs::path root_;
+  uint32_t entry_ = 0;
+  std::vector<std::string> events_;
+  std::vector<int32_t> scenes_, states_, phases_;  // the selection scene's phases
+};
+
+// The presses from the title to the play choice's entry and, once the game mode has ended, the
+// play choice's quit value.
+std::vector<Press> road_presses(const std::vector<int32_t>& scenes) {
+  using namespace frontend;
+  return {
+      {"title", title_ready, kAimLeft},
+      {"start", on(kStartScreenKind), kAimLeft},
+      // The load phase found no save file: the create prompt waits for A.
+      {"create", load_state(5), kAimLeft},
+      {"menu", on(kIntroNextScreenKind), kAimLeft},
+      {"play", on(kPlayChoiceScreenKind), kAimLeft},
+      {"quit", [&] { return !scenes.empty() && on(kPlayChoiceScreenKind)(); }, kAimRight},
+  };
+}
+
+// The play choice's entry presets selection (1, 0): the selection scene skips its screen, loads
+// the selection's session in the play-load job and hands over to the play scene, whose state 0
+// runs the session the job loaded.
+TEST_F(PlayRoadE2eTest, TheChoiceLeadsThroughTheSelectionSceneIntoPlay) {
+  run(road_presses(scenes_), 120);
+  EXPECT_EQ(events_, (std::vector<std::string>{"press title", "press start", "press create",
+                                               "press menu", "press play", "press quit"}))
+      << log_text();
+  // Scene 1 (current after the scene table's installation) asks for the selection scene, which
+  // hands over to the play scene.
+  EXPECT_EQ(scenes_, (std::vector<int32_t>{1, 4, 5, flow::kSceneQuit})) << log_text();
+  // The preset choice (phase 2) skips the screen and the zoom: the full-screen picture (4), the
+  // page set (5) and the wait for the play-load job (6); the exit leaves phase 0.
+  EXPECT_EQ(phases_, (std::vector<int32_t>{2, 4, 5, 6, 0}));
+  EXPECT_EQ(states_, (std::vector<int32_t>{0})) << "the play scene ran the session";
+  EXPECT_EQ(RS32(flow::kGameRecord + gr::kSelectorA), 1);
+  EXPECT_EQ(RS32(flow::kGameRecord + gr::kSelectorB), 0);
+  EXPECT_EQ(R8(play::kSessionLoadDone), 1u);
+  const uint32_t s = R32(play::kSessionState);
+  ASSERT_NE(s, 0u);
+  EXPECT_EQ(RS32(s + ss::kSelectorA), 1) << log_text();
+  EXPECT_EQ(RS32(s + ss::kSelectorB), 0);
+  EXPECT_NE(R32(s + ss::kDeffile), 0u) << "the selection's definition file is the script";
+}
+}  // namespace
