@@ -5,6 +5,7 @@
 #include "game/definitions/deffile.h"
 #include "game/flow/resource_sets_entry.h"
 #include "game/play/screen_elements.h"
+#include "game/play/session.h"
 #include "game/system/file_sets.h"
 
 namespace {
@@ -58,6 +59,8 @@ std::string synthetic_road_set(int32_t a, int32_t b) {
 
 void synthetic_road_data(SyntheticImage& m, SyntheticFiles& files) {
   definition_reader(m);
+  // No session reset is under way when the game starts.
+  m.u8(play::kSessionResetIdle, 1);
   // A resource set is loaded by its path's base name with this suffix.
   m.str(flow::kSetNameFormat, "%s%s");
   m.str(flow::kSetNameSuffix, ".set");

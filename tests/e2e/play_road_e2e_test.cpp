@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,11 @@
 #include "game/flow/game_record.h"
 #include "game/flow/loader_thread.h"
 #include "game/flow/main_module.h"
+#include "game/flow/pause_overlay.h"
 #include "game/flow/scene_table.h"
+#include "game/frontend/save_block.h"
+#include "game/frontend/save_file.h"
+#include "game/play/players.h"
 #include "game/play/session.h"
 #include "game/play/session_start.h"
 #include "game/play/session_state.h"
@@ -33,6 +38,7 @@
 #include "runtime/table.h"
 #include "runtime/thread.h"
 #include "sdk/nand/nand.h"
+#include "sdk/vi/vi.h"
 #include "tests/e2e/scripted_player.h"
 #include "tests/support/guest_test.h"
 #include "tools/synthetic_road.h"
@@ -95,12 +101,19 @@ class PlayRoadE2eTest : public GuestTest {
       }
       // A run that stops moving ends through the alternative exit (and fails below).
       if (++frames > 6000) W8(flow::kFrontendAltChosen, 1);
+      const bool load = R8(frontend::kLoadPhaseActive);
       frontend_step(k);
       remote.hold(0);
+      if (!load && R8(frontend::kLoadPhaseActive)) events_.push_back("load phase");
+      // The create and the save phase write in one frame; each frame that wrote counts once.
+      std::error_code ec;
+      const auto written = fs::last_write_time(fs::path(nand_home_path()) / "save.dat", ec);
+      if (!ec && written != last_write_) events_.push_back("saved"), last_write_ = written;
       if (!R8(flow::kFrontendStarted)) frames = 0;
     });
     Fake game(flow::game_mode_step, [&](Ctx* k) {
       game_step(k);
+      if (game_frame_) game_frame_();
       const int32_t scene = RS32(flow::kCurrentScene);
       if (scenes_.empty() || scenes_.back() != scene) scenes_.push_back(scene);
       const int32_t phase = RS32(scenes::kScene4State);
@@ -128,6 +141,11 @@ class PlayRoadE2eTest : public GuestTest {
       W32(set + sys::resource_set::kPaths, paths);
       k->r[3] = 1;
     });
+    // Every frame handed over, also those of loops that run inside main (the pause overlay's).
+    Fake retrace(vi::VIWaitForRetrace, [&](Ctx* k) {
+      hle_VIWaitForRetrace(k);
+      if (retrace_) retrace_();
+    });
     HThread* boot = hthread_self() ? hthread_self() : hthread_boot();
     entry_set_main(flow::main);
     boot->ctx = Ctx{};
@@ -136,9 +154,12 @@ class PlayRoadE2eTest : public GuestTest {
     EXPECT_EQ(next, presses.size()) << "not every press was made";
   }
 
+  // Called after each game-mode frame and after each frame handed over.
+  std::function<void()> game_frame_, retrace_;
   FILE* log_ = std::tmpfile();
   fs::path root_;
   uint32_t entry_ = 0;
+  fs::file_time_type last_write_{};
   std::vector<std::string> events_;
   std::vector<int32_t> scenes_, states_, phases_;  // the selection scene's phases
 };
@@ -163,8 +184,9 @@ std::vector<Press> road_presses(const std::vector<int32_t>& scenes) {
 // runs the session the job loaded.
 TEST_F(PlayRoadE2eTest, TheChoiceLeadsThroughTheSelectionSceneIntoPlay) {
   run(road_presses(scenes_), 120);
-  EXPECT_EQ(events_, (std::vector<std::string>{"press title", "press start", "press create",
-                                               "press menu", "press play", "press quit"}))
+  EXPECT_EQ(events_,
+            (std::vector<std::string>{"press title", "press start", "load phase", "press create",
+                                      "saved", "press menu", "press play", "saved", "press quit"}))
       << log_text();
   // Scene 1 (current after the scene table's installation) asks for the selection scene, which
   // hands over to the play scene.
@@ -181,5 +203,84 @@ TEST_F(PlayRoadE2eTest, TheChoiceLeadsThroughTheSelectionSceneIntoPlay) {
   EXPECT_EQ(RS32(s + ss::kSelectorA), 1) << log_text();
   EXPECT_EQ(RS32(s + ss::kSelectorB), 0);
   EXPECT_NE(R32(s + ss::kDeffile), 0u) << "the selection's definition file is the script";
+}
+}  // namespace
+
+namespace {
+// In play, the scripted player presses One: the pause overlay opens; the player points at its
+// second button and presses A, which takes the player in play out of it, counted on the shared
+// counter, whose value the save block keeps. With no player in play the session answers its
+// no-player event: the play scene leaves play for its closing screen (state 3), which asks for
+// scene 8 once the session reset has finished; scene 8 ends the game mode. The next front end's
+// save phase writes the save block through the NAND stand-in, and the play choice's quit value
+// ends the script.
+TEST_F(PlayRoadE2eTest, ThePauseOverlaysQuitEndsThePlayAndTheFrontEndSaves) {
+  namespace pr = play::player_record;
+  namespace sb = frontend::save_block;
+  const uint32_t p0 = play::kPlayerTable, p1 = play::kPlayerTable + pr::kSize;
+  int pause = 0, frames = 0;
+  struct AtPause {
+    int32_t state0, state1, counter;
+    uint8_t partner;
+  };
+  std::vector<AtPause> at_pause;
+  int32_t counter_after = -1;
+  game_frame_ = [&] {
+    RemoteInput& remote = host_input_live().remote[0];
+    if (pause == 0 && RS32(flow::kCurrentScene) == 5 && RS32(scenes::kPlayState) == 0 &&
+        ++frames > 30) {
+      at_pause.push_back({RS32(p0 + pr::kState), RS32(p1 + pr::kState),
+                          RS16(flow::kGameRecord + gr::kCounter), R8(p0 + pr::kPartnerMode)});
+      remote.hold(kRemoteOne);  // newly pressed in main's next read
+      pause = 1;
+    } else if (pause == 1) {
+      remote.hold(0);
+      if (!R32(flow::kPauseRunning) && counter_after < 0)
+        counter_after = RS16(flow::kGameRecord + gr::kCounter);
+    }
+  };
+  // The overlay's own frames: the pointer over the second button, A pressed every eighth frame
+  // (the first frames point at the button, a later press chooses it).
+  int overlay_frames = 0;
+  retrace_ = [&] {
+    if (!R32(flow::kPauseRunning)) return;
+    RemoteInput& remote = host_input_live().remote[0];
+    const Aim aim = aim_at(320, 296);
+    remote.aim(aim.x, aim.y);
+    remote.hold(++overlay_frames % 8 == 0 ? uint32_t(kRemoteA) : 0u);
+  };
+  run(road_presses(scenes_), 1 << 30);
+  EXPECT_EQ(events_,
+            (std::vector<std::string>{"press title", "press start", "load phase", "press create",
+                                      "saved", "press menu", "press play", "saved", "press quit"}))
+      << log_text();
+  EXPECT_EQ(scenes_, (std::vector<int32_t>{1, 4, 5, 8, flow::kSceneQuit})) << log_text();
+  EXPECT_EQ(states_, (std::vector<int32_t>{0, 3}));
+  // Both remotes are connected: the front end started both players. The quit takes each player
+  // in play out of it and counts it on the shared counter (play is not free by the settings'
+  // defaults); in partner play player 1 plays on player 0's record and is not counted again.
+  ASSERT_EQ(at_pause.size(), 1u);
+  const AtPause& at = at_pause[0];
+  EXPECT_EQ(at.state0, 1);
+  EXPECT_EQ(at.state1, 1);
+  EXPECT_EQ(R8(flow::kGameSettings + flow::game_settings::kFreePlay), 0u);
+  const int32_t counted = (at.state0 == 1) + (at.partner == 0 && at.state1 == 1);
+  EXPECT_EQ(counter_after, at.counter + counted);
+  EXPECT_EQ(RS32(p0 + pr::kState), 0) << "out of play once the continue time ran out";
+  EXPECT_EQ(RS32(p1 + pr::kState), 0);
+  EXPECT_GT(overlay_frames, 8) << "the overlay ran its own frames";
+  // No shot hit anything: the player's score is 0.
+  EXPECT_EQ(RS32(p0 + pr::kResult + play::player_result::kScore), 0);
+
+  // The save file the second front end wrote: the save block as the game holds it, the counter
+  // the quit raised in its stored count, and no entry completed by the play given up.
+  const std::vector<uint8_t> save = read_file(fs::path(nand_home_path()) / "save.dat");
+  ASSERT_EQ(save.size(), frontend::kSaveFileSize);
+  EXPECT_EQ(std::vector<uint8_t>(save.begin(), save.begin() + sb::kSize),
+            get_bytes(frontend::kSaveBlock, sb::kSize));
+  EXPECT_EQ(be32(save, sb::kVersion), sb::kVersionNumber);
+  EXPECT_EQ(int32_t(be32(save, sb::kStoredCount)), counter_after);
+  for (uint32_t e = 0; e < sb::kEntryCount; ++e)
+    EXPECT_EQ(be32(save, sb::kEntryStatus + 4 * e), 0u) << e;
 }
 }  // namespace

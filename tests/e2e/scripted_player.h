@@ -8,7 +8,11 @@
 // lifted again before main's next one.
 #pragma once
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <vector>
 
 #include "game/flow/frontend_mode.h"
 #include "game/frontend/frontend_screen_step.h"
@@ -62,5 +66,15 @@ inline bool title_ready() {
 // The load phase in one of its states.
 inline std::function<bool()> load_state(uint32_t state) {
   return [=] { return R8(frontend::kLoadPhaseActive) && R32(frontend::kLoadState) == state; };
+}
+
+// A file as the NAND stand-in holds it, and a big-endian word of it.
+inline std::vector<uint8_t> read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+inline uint32_t be32(const std::vector<uint8_t>& b, uint32_t at) {
+  return uint32_t(b.at(at)) << 24 | uint32_t(b.at(at + 1)) << 16 | uint32_t(b.at(at + 2)) << 8 |
+         uint32_t(b.at(at + 3));
 }
 }  // namespace scripted_player
