@@ -15,11 +15,6 @@ namespace fsr = sys::file_set_record;
 // image's end.
 constexpr uint32_t kRoadArea = 0x803B0000u;
 
-// The words of a file-set record that the list does not fill: the group record (its first word
-// the name of the resource set the object groups are built from) and the word the group build
-// asserts to be 1.
-constexpr uint32_t kEntryGroupRecord = 392, kEntryGroupCheck = 396;
-
 uint32_t record(int32_t a, int32_t b) {
   return sys::kFileSetTable + fsr::kSize * uint32_t(3 * a + b);
 }
@@ -72,8 +67,8 @@ void synthetic_road_data(SyntheticImage& m, SyntheticFiles& files) {
     next += 48;
     m.str(name, synthetic_road_set(s.a, s.b));
     m.u32(group, name);
-    m.u32(record(s.a, s.b) + kEntryGroupRecord, group);
-    m.u32(record(s.a, s.b) + kEntryGroupCheck, 1);
+    m.u32(record(s.a, s.b) + fsr::kGroupRecord, group);
+    m.u32(record(s.a, s.b) + fsr::kGroupCheck, 1);
     files[synthetic_road_definition(s.a, s.b)] = bytes("; the session of the road\n");
     files[synthetic_road_set(s.a, s.b)] = bytes("road set\n");
   }
