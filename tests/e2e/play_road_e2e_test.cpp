@@ -89,6 +89,7 @@ class PlayRoadE2eTest : public GuestTest {
     const HostFn play_update = lookup(scenes::play_scene_update)->fn;
     size_t next = 0;
     int frames = 0, played = 0;
+    bool stalled = false;
     Fake fe(flow::frontend_mode_step, [&](Ctx* k) {
       RemoteInput& remote = host_input_live().remote[0];
       const Aim aim = next < presses.size() ? presses[next].aim : kAimLeft;
@@ -118,7 +119,8 @@ class PlayRoadE2eTest : public GuestTest {
       if (scenes_.empty() || scenes_.back() != scene) scenes_.push_back(scene);
       const int32_t phase = RS32(scenes::kScene4State);
       if (phases_.empty() || phases_.back() != phase) phases_.push_back(phase);
-      if (++frames > 6000) W32(flow::kRequestedScene, flow::kSceneQuit);
+      // A game mode that stops moving ends through the quit scene (and fails below).
+      if (++frames > 6000 && !stalled) W32(flow::kRequestedScene, flow::kSceneQuit), stalled = true;
     });
     Fake play(scenes::play_scene_update, [&](Ctx* k) {
       play_update(k);
@@ -139,7 +141,7 @@ class PlayRoadE2eTest : public GuestTest {
       mem_fill(paths, 0, play::camera_path::kSize);
       W32(set + sys::resource_set::kPathCount, 1);
       W32(set + sys::resource_set::kPaths, paths);
-      k->r[3] = 1;
+      k->r[3] = 1;  // the load's answer again (the allocation took r3)
     });
     // Every frame handed over, also those of loops that run inside main (the pause overlay's).
     Fake retrace(vi::VIWaitForRetrace, [&](Ctx* k) {
@@ -152,6 +154,7 @@ class PlayRoadE2eTest : public GuestTest {
     boot->ctx.msr = kBootMsr | kMsrEE;
     program_enter(&boot->ctx, entry_);
     EXPECT_EQ(next, presses.size()) << "not every press was made";
+    EXPECT_FALSE(stalled) << "the game mode stopped moving";
   }
 
   // Called after each game-mode frame and after each frame handed over.
@@ -203,6 +206,11 @@ TEST_F(PlayRoadE2eTest, TheChoiceLeadsThroughTheSelectionSceneIntoPlay) {
   EXPECT_EQ(RS32(s + ss::kSelectorA), 1) << log_text();
   EXPECT_EQ(RS32(s + ss::kSelectorB), 0);
   EXPECT_NE(R32(s + ss::kDeffile), 0u) << "the selection's definition file is the script";
+  // The session's resource set is the selection's set file, read whole through the disc.
+  const uint32_t set = R32(s + ss::kResourceSet);
+  ASSERT_NE(set, 0u);
+  const std::vector<uint8_t> file = read_file(root_ / "game" / synthetic_road_set(1, 0));
+  EXPECT_EQ(get_bytes(R32(set + sys::resource_set::kFileData), uint32_t(file.size())), file);
 }
 }  // namespace
 
