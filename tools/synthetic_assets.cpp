@@ -14,12 +14,15 @@
 #include "game/effects/status_display.h"
 #include "game/flow/resource_sets_entry.h"
 #include "game/mesh/kind_mesh_set.h"
+#include "game/play/hud_draw.h"
 #include "game/play/hud_layout.h"
+#include "game/play/hud_update.h"
 #include "game/play/screen_elements.h"
 #include "game/play/session.h"
 #include "game/pools/object_pool_b.h"
 #include "game/system/resource_records.h"
 #include "tests/game/definitions/spawner_files.h"
+#include "tests/game/image_tables.h"
 #include "tests/game/play/hud_layout_files.h"
 #include "tools/synthetic_game.h"
 
@@ -145,6 +148,11 @@ std::string hud_key(uint32_t at) {
 void hud_layout(SyntheticImage& m, SyntheticFiles& files) {
   namespace it = play::hud_item_texture;
   for (const auto& [a, text] : hud_files::image_strings()) m.str(a, text);
+  // The HUD step's and the HUD draw's jump tables by element number.
+  for (uint32_t n = 0; n < 9; ++n) {
+    m.u32(play::kHudHandlerTable + 4 * n, image_tables::kHudHandlers[n]);
+    m.u32(play::kHudDrawTable + 4 * n, image_tables::kHudDrawBranches[n]);
+  }
   m.str(flow::kHudLayoutFile, synthetic_hud_layout_name());
   for (uint32_t i = 0; i < it::kCount; ++i) {
     const uint32_t t = play::kHudItemTextures + it::kSize * i;

@@ -54,6 +54,7 @@
 #include "tools/synthetic_assets.h"
 #include "tools/synthetic_image.h"
 #include "tools/synthetic_play.h"
+#include "tools/synthetic_road.h"
 #include "tools/synthetic_stages.h"
 
 namespace {
@@ -495,10 +496,11 @@ void sound_definition_data(SyntheticImage& m, SyntheticFiles& files) {
   files["sounds.def"] = std::vector<uint8_t>(text.begin(), text.end());
 }
 
-// The file-set list the loader loads: a comment and no set (the play sessions' files are not
-// part of this data).
-void file_set_data(SyntheticImage& m, SyntheticFiles& files) {
-  const std::string text = "; stage sessions: definition, shared file, names\n";
+// The file-set list the loader loads: by default a comment and no set (the play sessions' files
+// are not part of this data).
+void file_set_data(SyntheticImage& m, SyntheticFiles& files, const std::string& sets) {
+  const std::string text =
+      sets.empty() ? std::string("; stage sessions: definition, shared file, names\n") : sets;
   m.str(flow::kLoaderFileSetName, "sets.txt");
   files["sets.txt"] = std::vector<uint8_t>(text.begin(), text.end());
 }
@@ -565,7 +567,7 @@ std::string synthetic_disc_copy_name() { return "banner.bin"; }
 
 namespace {
 // What start-up, the main loop and the front end's first screens read from the image.
-SyntheticImage game_data(SyntheticFiles& files) {
+SyntheticImage game_data(SyntheticFiles& files, const SyntheticOptions& options) {
   SyntheticImage m;
   m.str(flow::kBootFileName, synthetic_boot_file_name());
   // The run modes the script does not use get names that no line of it begins with.
@@ -608,10 +610,11 @@ SyntheticImage game_data(SyntheticFiles& files) {
   screen_font_data(m, files);
   sound_data(m, files);
   sound_definition_data(m, files);
-  file_set_data(m, files);
-  // The game mode starts with scene 2, the attract scene; the first front end of a boot resumes
-  // on the title without waiting for the loader thread.
-  m.u32(flow::kRequestedScene, 2);
+  file_set_data(m, files, options.file_sets);
+  synthetic_road_data(m, files);
+  // The game mode starts with the requested scene (by default scene 2, the attract scene); the
+  // first front end of a boot resumes on the title without waiting for the loader thread.
+  m.u32(flow::kRequestedScene, uint32_t(options.requested_scene));
   m.u8(flow::kFrontendResumeFlag, 1);
   return m;
 }
@@ -621,7 +624,7 @@ std::string synthetic_boot_file_name() { return "boot.txt"; }
 std::string synthetic_boot_script() { return "frontend\n"; }
 
 std::vector<uint8_t> synthetic_dol(std::vector<SyntheticRange>* ranges, uint32_t* entry,
-                                   SyntheticFiles* files_out) {
+                                   SyntheticFiles* files_out, const SyntheticOptions& options) {
   // The entry stand-in takes the entry over: the text section only has to hold it.
   const uint32_t text_addr = boot::kLowMemEnd;
   const std::vector<uint8_t> text(0x100, 0);
@@ -636,7 +639,7 @@ std::vector<uint8_t> synthetic_dol(std::vector<SyntheticRange>* ranges, uint32_t
   add(0, text_addr, text);
   int index = 7;
   SyntheticFiles files;
-  for (auto& [addr, bytes] : game_data(files).sections(11)) add(index++, addr, bytes);
+  for (auto& [addr, bytes] : game_data(files, options).sections(11)) add(index++, addr, bytes);
   // The BSS runs from the text to the image's end, over the game's globals and records, so
   // that the arenas start above everything the game keeps at fixed addresses.
   const uint32_t bss = text_addr + uint32_t(text.size());
@@ -662,7 +665,8 @@ std::vector<uint8_t> synthetic_tmd() {
   return t;
 }
 
-std::optional<std::string> synthetic_game_write(const std::string& folder, SyntheticGame* out) {
+std::optional<std::string> synthetic_game_write(const std::string& folder, SyntheticGame* out,
+                                                const SyntheticOptions& options) {
   SyntheticGame g;
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -678,7 +682,7 @@ std::optional<std::string> synthetic_game_write(const std::string& folder, Synth
   };
   const std::vector<uint8_t> tmd = synthetic_tmd();
   SyntheticFiles files;
-  const std::vector<uint8_t> dol = synthetic_dol(&g.ranges, &g.entry, &files);
+  const std::vector<uint8_t> dol = synthetic_dol(&g.ranges, &g.entry, &files, options);
   const std::string script = synthetic_boot_script();
   if (auto e = write("tmd.bin", tmd.data(), tmd.size())) return e;
   if (auto e = write("main.dol", dol.data(), dol.size())) return e;

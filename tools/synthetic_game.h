@@ -21,10 +21,20 @@ struct SyntheticGame {
   uint32_t entry = 0;
 };
 
+// What a folder may hold differently from the default one.
+struct SyntheticOptions {
+  // The game mode's first scene request: 2 opens the attract scene; 0 leaves scene 1 current,
+  // whose update requests the selection scene.
+  int32_t requested_scene = 2;
+  // The file-set list's text (the session entries of the selections); empty: a comment only.
+  std::string file_sets;
+};
+
 // The main.dol image and title metadata the writer puts in the folder.
 // The files beside them (a path relative to the folder and the contents) go to `files`.
 std::vector<uint8_t> synthetic_dol(std::vector<SyntheticRange>* ranges, uint32_t* entry,
-                                   SyntheticFiles* files = nullptr);
+                                   SyntheticFiles* files = nullptr,
+                                   const SyntheticOptions& options = {});
 std::vector<uint8_t> synthetic_tmd();
 // The boot file's name and its script.
 std::string synthetic_boot_file_name();
@@ -54,4 +64,5 @@ inline constexpr int32_t kQuitValue = 3;
 }  // namespace synthetic_menu
 
 // Writes the folder (created when missing); an error message on failure.
-std::optional<std::string> synthetic_game_write(const std::string& folder, SyntheticGame* out);
+std::optional<std::string> synthetic_game_write(const std::string& folder, SyntheticGame* out,
+                                                const SyntheticOptions& options = {});

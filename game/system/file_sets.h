@@ -22,6 +22,10 @@ inline constexpr uint32_t kNames = 256;      // u32 -> array of name addresses
 inline constexpr uint32_t kNameCount = 260;  // u32
 inline constexpr uint32_t kNameMax = 5;
 inline constexpr uint32_t kNameSize = 64;  // of each set name in the names block
+// Words of the game's data that the list does not fill: the group record (its first word the
+// name of the resource set the object groups are built from) and the word the group build
+// asserts to be 1.
+inline constexpr uint32_t kGroupRecord = 392, kGroupCheck = 396;
 }  // namespace file_set_record
 // The three path prefixes (64 bytes each from kPathPrefixes), filled from three strings of the
 // game image.

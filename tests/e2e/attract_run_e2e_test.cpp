@@ -35,38 +35,14 @@
 #include "runtime/thread.h"
 #include "sdk/nand/nand.h"
 #include "sdk/wpad/host_input.h"
+#include "tests/e2e/scripted_player.h"
 #include "tests/support/guest_test.h"
 #include "tools/synthetic_assets.h"
 #include "tools/synthetic_game.h"
 
 namespace {
 namespace fs = std::filesystem;
-namespace msr = frontend::menu_screen_record;
-
-uint32_t screen(uint32_t index) { return frontend::kMenuScreenTable + msr::kSize * index; }
-int32_t current_kind() { return RS32(screen(R32(flow::kMenuCurrentScreen)) + msr::kScreenKind); }
-
-// The remote's pointer ([-1, 1] maps onto the view): over the left items, over the right ones.
-struct Aim {
-  float x, y;
-};
-constexpr Aim kAimLeft{-0.5f, -0.5f}, kAimRight{0.5f, -0.5f};
-
-// One press of the scripted player: once `ready` holds before a front-end frame, the remote aims
-// at `aim` and A goes down for that frame's read.
-struct Press {
-  const char* name;
-  std::function<bool()> ready;
-  Aim aim;
-};
-
-// A screen of a kind shown with no phase or cross-fade running.
-std::function<bool()> on(int32_t kind) {
-  return [=] {
-    return current_kind() == kind && !R8(frontend::kLoadPhaseActive) &&
-           !R8(frontend::kSavePhaseActive) && !R8(flow::kMenuTransitionActive);
-  };
-}
+using namespace scripted_player;
 
 class AttractRunE2eTest : public GuestTest {
  protected:
@@ -220,15 +196,10 @@ TEST_F(AttractRunE2eTest, FrontEndLeadsToTheAttractSceneWhoseScreensStep) {
   const int kAttractFrames = 60 * 24;
   run(
       {
-          {"title",
-           [] {
-             return current_kind() == kIdleScreenKindA &&
-                    RF32(screen(0) + msr::kScreenClock) > RF32(flow::kFrontendHomeDelay);
-           },
-           kAimLeft},
+          {"title", title_ready, kAimLeft},
           {"start", on(kStartScreenKind), kAimLeft},
           // The load phase found no save file: the create prompt waits for A.
-          {"create", [] { return R8(kLoadPhaseActive) && R32(kLoadState) == 5; }, kAimLeft},
+          {"create", load_state(5), kAimLeft},
           {"menu", on(kIntroNextScreenKind), kAimLeft},
           {"play", on(kPlayChoiceScreenKind), kAimLeft},
           {"quit", [this] { return !scenes_.empty() && on(kPlayChoiceScreenKind)(); }, kAimRight},

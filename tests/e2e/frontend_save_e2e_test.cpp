@@ -51,6 +51,7 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/nand/nand.h"
 #include "sdk/wpad/host_input.h"
+#include "tests/e2e/scripted_player.h"
 #include "tests/support/guest_test.h"
 #include "tools/synthetic_game.h"
 
@@ -63,37 +64,10 @@ constexpr uint32_t kEntry = boot::kLowMemEnd;
 // Test-owned guest memory above the heap arena: the scene hooks.
 constexpr uint32_t kHookBase = 0x817E2000;
 
-// The folder's screens by index and the play choice's item slots (synthetic_menu), and the
-// remote's pointer over the items' boxes (the pointer maps [-1, 1] onto the view): the upper
-// left (inside the left half and the main menu's upper left button), the lower left and the
-// right.
+// The folder's screens by index and the play choice's item slots (synthetic_menu); the scripted
+// player's presses and where they aim (scripted_player).
 using namespace synthetic_menu;
-struct Aim {
-  float x, y;
-};
-constexpr Aim kAimLeft{-0.5f, -0.5f}, kAimLowerLeft{-0.5f, 0.5f}, kAimRight{0.5f, -0.5f};
-
-uint32_t screen(uint32_t index) { return frontend::kMenuScreenTable + msr::kSize * index; }
-int32_t current_kind() { return RS32(screen(R32(flow::kMenuCurrentScreen)) + msr::kScreenKind); }
-
-// The save file as the NAND stand-in holds it.
-std::vector<uint8_t> read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-uint32_t be32(const std::vector<uint8_t>& b, uint32_t at) {
-  return uint32_t(b.at(at)) << 24 | uint32_t(b.at(at + 1)) << 16 | uint32_t(b.at(at + 2)) << 8 |
-         uint32_t(b.at(at + 3));
-}
-
-// One press of the scripted player: when `ready` holds before a front-end frame, the remote
-// aims at `aim` and the button (A unless named) goes down for that frame's read.
-struct Press {
-  const char* name;
-  std::function<bool()> ready;
-  Aim aim;
-  uint32_t button = kRemoteA;
-};
+using namespace scripted_player;
 
 class FrontendSaveE2eTest : public GuestTest {
  protected:
@@ -200,22 +174,6 @@ class FrontendSaveE2eTest : public GuestTest {
   std::vector<int32_t> screens_;
   std::vector<bool> marks_;  // entry 0's completed mark at each press on the play choice
 };
-
-// The moments the scripted player waits for: a screen of a kind shown with no phase or
-// cross-fade running, the title past its ignored half second, a state of the load phase.
-std::function<bool()> on(int32_t kind) {
-  return [=] {
-    return current_kind() == kind && !R8(frontend::kLoadPhaseActive) &&
-           !R8(frontend::kSavePhaseActive) && !R8(flow::kMenuTransitionActive);
-  };
-}
-bool title_ready() {
-  return current_kind() == frontend::kIdleScreenKindA &&
-         RF32(screen(kTitleScreen) + msr::kScreenClock) > RF32(flow::kFrontendHomeDelay);
-}
-std::function<bool()> load_state(uint32_t state) {
-  return [=] { return R8(frontend::kLoadPhaseActive) && R32(frontend::kLoadState) == state; };
-}
 
 TEST_F(FrontendSaveE2eTest, FirstBootCreatesTheSaveAndASecondBootReadsItBack) {
   using namespace frontend;

@@ -1,0 +1,94 @@
+#include "tools/synthetic_road.h"
+
+#include <vector>
+
+#include "game/definitions/deffile.h"
+#include "game/flow/resource_sets_entry.h"
+#include "game/play/screen_elements.h"
+#include "game/play/session.h"
+#include "game/system/file_sets.h"
+
+namespace {
+namespace fsr = sys::file_set_record;
+
+// The area of the road's strings and records: above the play session's asset area, below the
+// image's end.
+constexpr uint32_t kRoadArea = 0x803B1000u;
+
+uint32_t record(int32_t a, int32_t b) {
+  return sys::kFileSetTable + fsr::kSize * uint32_t(3 * a + b);
+}
+std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+// The definition reader's texts: tokens split at spaces, tabs and commas, files opened for
+// reading, the running time starting at 0.
+void definition_reader(SyntheticImage& m) {
+  m.str(defs::kDeffileDelimiters, " \t,");
+  m.str(defs::kDeffileFileMode, "r");
+  m.f32(defs::kDeffileTimeSeed, 0.0f);
+}
+
+// The screen transitions of the selection scene: kinds 1-3 are wipes, 4-7 short movies. The
+// folder has none of the movies' pictures, so a movie ends in its first step: its switch point
+// is its start. A step of at most a tenth of a second; a wipe of a fifth, switching halfway.
+void transitions(SyntheticImage& m) {
+  for (uint32_t kind = 1; kind <= 7; ++kind)
+    m.u32(play::kScreenElementKinds + 4 * kind,
+          kind <= 3 ? play::screen_element_wipe.addr : play::screen_element_movie.addr);
+  m.f32(play::kImgSeZero, 0.0f);
+  m.f32(play::kImgSeMaxStep, 0.1f);
+  m.f32(play::kImgWipeCallbackTime, 0.1f);
+  m.f32(play::kImgWipeEndTime, 0.2f);
+  m.f32(play::kImgSeHalf, 0.0f);
+  m.f32(play::kImgMovie6CallbackTime, 0.0f);
+  m.f32(play::kImgMovie7CallbackTime, 0.0f);
+}
+}  // namespace
+
+std::string synthetic_road_definition(int32_t a, int32_t b) {
+  return "road" + std::to_string(a) + std::to_string(b) + ".def";
+}
+std::string synthetic_road_set(int32_t a, int32_t b) {
+  return "road" + std::to_string(a) + std::to_string(b) + ".set";
+}
+
+void synthetic_road_data(SyntheticImage& m, SyntheticFiles& files) {
+  definition_reader(m);
+  // No session reset is under way when the game starts.
+  m.u8(play::kSessionResetIdle, 1);
+  // A resource set is loaded by its path's base name with this suffix.
+  m.str(flow::kSetNameFormat, "%s%s");
+  m.str(flow::kSetNameSuffix, ".set");
+  transitions(m);
+  uint32_t next = kRoadArea;
+  for (const SyntheticRoadSelection& s : kSyntheticRoadSelections) {
+    // The group record names the session's resource set: the groups are its nodes.
+    const uint32_t name = next, group = next + 32;
+    next += 48;
+    m.str(name, synthetic_road_set(s.a, s.b));
+    m.u32(group, name);
+    m.u32(record(s.a, s.b) + fsr::kGroupRecord, group);
+    m.u32(record(s.a, s.b) + fsr::kGroupCheck, 1);
+    files[synthetic_road_definition(s.a, s.b)] = bytes("; the session of the road\n");
+    files[synthetic_road_set(s.a, s.b)] = bytes("road set\n");
+  }
+}
+
+SyntheticOptions synthetic_road_options() {
+  SyntheticOptions o;
+  o.requested_scene = 0;
+  // One line per file-set record, in record order: selector A 0 has no session of the road.
+  std::string list = "; stage sessions: definition, shared file, names\n";
+  for (int32_t k = 0; k < 12; ++k) {
+    const int32_t a = k / 3, b = k % 3;
+    bool road = false;
+    for (const SyntheticRoadSelection& s : kSyntheticRoadSelections) road |= s.a == a && s.b == b;
+    if (road)
+      list += synthetic_road_definition(a, b) + " shared" + std::to_string(k) + " " +
+              synthetic_road_set(a, b) + "\n";
+    else
+      list += "none.def\n";  // no resource set: an empty entry
+  }
+  o.file_sets = list;
+  return o;
+}
