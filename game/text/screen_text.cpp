@@ -112,9 +112,10 @@ uint32_t format_text(Ctx* c, const PrintFrame& p, uint32_t format, int gprs, int
   W32(va + 4, p.caller_sp + 8);
   W32(va + 8, save);
   VarArgs args = VarArgs::from_va_list(va);
-  std::string s = crt_format(c, format, args);
-  uint32_t n = uint32_t(std::min<size_t>(s.size(), kTextBufSize - 1));
-  mem_write_block(buf, s.data(), n);
+  char text[kTextBufSize - 1];
+  uint32_t n =
+      uint32_t(std::min(crt_format_bounded(c, format, args, text, sizeof text), sizeof text));
+  mem_write_block(buf, text, n);
   W8(buf + n, 0);
   return buf;
 }
