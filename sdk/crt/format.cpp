@@ -151,11 +151,18 @@ size_t field_pad(const Field& fl, size_t k) {
 // (with zeros after the sign and prefix for '0' without '-' and without a precision).
 void put_integer(FormatOut& out, const Field& fl, char conv, uint64_t mag, bool negative) {
   const unsigned base = conv == 'o' ? 8 : conv == 'x' || conv == 'X' ? 16 : 10;
-  const char* set = conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
   char digits[24];
   char* end = digits + sizeof digits;
   char* p = end;
-  for (uint64_t v = mag; v != 0; v /= base) *--p = set[v % base];
+  if (base == 10) {  // constant divisors: multiplications; 32-bit ones while the value fits
+    uint64_t v = mag;
+    for (; v > 0xFFFFFFFFu; v /= 10) *--p = char('0' + v % 10);
+    for (uint32_t w = uint32_t(v); w != 0; w /= 10) *--p = char('0' + w % 10);
+  } else {
+    const char* set = conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+    const unsigned shift = base == 16 ? 4 : 3;
+    for (uint64_t v = mag; v != 0; v >>= shift) *--p = set[v & (base - 1)];
+  }
   const size_t nd = size_t(end - p);
   const size_t prec = fl.prec < 0 ? 1 : size_t(fl.prec);
   size_t zeros = prec > nd ? prec - nd : 0;
