@@ -4,9 +4,11 @@
 // several 2D passes each draw the queue. One iteration is one such frame.
 //
 // BM_ScreenText_PrintfAndDraw queues each text with screen_printf (a format with an integer
-// argument) and draws it; BM_ScreenText_DrawOnly draws queues laid out beforehand. The fonts'
-// textures are palette-kind entries of a texture manager, bound through texture_bind. Counters:
-// texts and recorded draws per frame; the share of a 16.67 ms frame is the time / 16,667 us.
+// argument) and draws it; BM_ScreenText_DrawOnly draws queues laid out beforehand;
+// BM_ScreenText_PrintfOnly queues the frame's texts and empties the queue without drawing. The
+// fonts' textures are palette-kind entries of a texture manager, bound through texture_bind.
+// Counters: texts and recorded draws per frame; the share of a 16.67 ms frame is the time / 16,667
+// us.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -95,5 +97,18 @@ void BM_ScreenText_DrawOnly(benchmark::State& st) {
   gx_reset();
 }
 BENCHMARK(BM_ScreenText_DrawOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_ScreenText_PrintfOnly(benchmark::State& st) {
+  setup();
+  Ctx c = bench_guest_ctx();
+  for (auto _ : st) {
+    for (uint32_t first = 0; first < kTexts; first += text::kTextQueueCapacity) {
+      queue_round(&c, first, std::min(text::kTextQueueCapacity, kTexts - first));
+      W16(text::kTextQueueCount, 0);
+    }
+  }
+  counters(st, 0);
+}
+BENCHMARK(BM_ScreenText_PrintfOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

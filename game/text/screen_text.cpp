@@ -103,18 +103,29 @@ struct PrintFrame {
 uint32_t format_text(Ctx* c, const PrintFrame& p, uint32_t format, int gprs, int fprs) {
   if (format == 0) return 0;
   uint32_t save = p.fr.at(kSaveOff), va = p.fr.at(kVaOff), buf = p.fr.at(kTextOff);
-  for (int k = 0; k < 8; ++k) W32(save + 4 * uint32_t(k), c->r[3 + k]);
+  // The save area and the va_list record, built big-endian on the host and stored as one block.
+  static_assert(kVaOff == kSaveOff + 96);
+  uint8_t head[kVaOff - kSaveOff + 12];
+  const auto put32 = [&head](uint32_t off, uint32_t v) {
+    v = __builtin_bswap32(v);
+    std::memcpy(head + off, &v, 4);
+  };
+  for (uint32_t k = 0; k < 8; ++k) put32(4 * k, c->r[3 + k]);
   bool fregs = cr_bit(c, 6);  // the caller passed floats in registers
-  for (int k = 0; k < 8; ++k) WF64(save + 32 + 8 * uint32_t(k), fregs ? c->f[1 + k][0] : 0.0);
-  W8(va, uint32_t(gprs));
-  W8(va + 1, uint32_t(fprs));
-  W16(va + 2, 0);
-  W32(va + 4, p.caller_sp + 8);
-  W32(va + 8, save);
+  for (uint32_t k = 0; k < 8; ++k) {
+    uint64_t d = std::bit_cast<uint64_t>(fregs ? c->f[1 + k][0] : 0.0);
+    put32(32 + 8 * k, uint32_t(d >> 32));
+    put32(36 + 8 * k, uint32_t(d));
+  }
+  put32(kVaOff, (uint32_t(gprs) & 0xFF) << 24 | (uint32_t(fprs) & 0xFF) << 16);
+  put32(kVaOff + 4, p.caller_sp + 8);
+  put32(kVaOff + 8, save);
+  mem_write_block(save, head, sizeof head);
   VarArgs args = VarArgs::from_va_list(va);
-  std::string s = crt_format(c, format, args);
-  uint32_t n = uint32_t(std::min<size_t>(s.size(), kTextBufSize - 1));
-  mem_write_block(buf, s.data(), n);
+  char text[kTextBufSize - 1];
+  uint32_t n =
+      uint32_t(std::min(crt_format_bounded(c, format, args, text, sizeof text), sizeof text));
+  mem_write_block(buf, text, n);
   W8(buf + n, 0);
   return buf;
 }

@@ -2,10 +2,9 @@
 #include "sdk/crt/format.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
-#include <vector>
 
 #include "runtime/guest.h"
 #include "runtime/log.h"
@@ -85,82 +84,244 @@ namespace {
 // keeps a stray '*' argument from asking the host for gigabytes.
 constexpr int kMaxField = 4096;
 
-void append_host(std::string& out, const char* spec, ...) __attribute__((format(printf, 2, 3)));
-void append_host(std::string& out, const char* spec, ...) {
-  char small[128];
-  va_list ap;
-  va_start(ap, spec);
-  int n = std::vsnprintf(small, sizeof small, spec, ap);
-  va_end(ap);
-  if (n < 0) return;
-  if (size_t(n) < sizeof small) {
-    out.append(small, size_t(n));
-    return;
+// The formatter's output. The first `cap` bytes go to a fixed host buffer; with a `more`
+// string, the bytes after them go on to it, without one they are only counted. size() is the
+// whole length either way.
+class FormatOut {
+ public:
+  FormatOut(char* buf, size_t cap, std::string* more) : buf_(buf), cap_(cap), more_(more) {}
+  size_t size() const { return n_; }
+
+  void put(char ch) {
+    if (__builtin_expect(n_ < cap_, 1))
+      buf_[n_] = ch;
+    else if (more_)
+      more_->push_back(ch);
+    ++n_;
   }
-  std::vector<char> big(size_t(n) + 1);
-  va_start(ap, spec);
-  std::vsnprintf(big.data(), big.size(), spec, ap);
-  va_end(ap);
-  out.append(big.data(), size_t(n));
+  void put(const char* s, size_t k) {
+    size_t fit = room(k);
+    if (fit) std::memcpy(buf_ + n_, s, fit);
+    if (k > fit && more_) more_->append(s + fit, k - fit);
+    n_ += k;
+  }
+  void fill(char ch, size_t k) {
+    size_t fit = room(k);
+    if (fit) std::memset(buf_ + n_, ch, fit);
+    if (k > fit && more_) more_->append(k - fit, ch);
+    n_ += k;
+  }
+  // k bytes of guest memory from `a`, copied in runs of host memory.
+  void put_guest(uint32_t a, size_t k) {
+    size_t fit = room(k);
+    if (fit) mem_read_block(a, buf_ + n_, uint32_t(fit));
+    if (k > fit && more_) {
+      size_t at = more_->size();
+      more_->resize(at + k - fit);
+      mem_read_block(a + uint32_t(fit), more_->data() + at, uint32_t(k - fit));
+    }
+    n_ += k;
+  }
+  // Drops the bytes from `n` on.
+  void truncate(size_t n) {
+    if (more_) more_->resize(n > cap_ ? n - cap_ : 0);
+    n_ = n;
+  }
+
+ private:
+  size_t room(size_t k) const { return n_ < cap_ ? std::min(k, cap_ - n_) : 0; }
+  char* buf_;
+  size_t cap_;
+  std::string* more_;
+  size_t n_ = 0;
+};
+
+struct Field {
+  bool minus = false, plus = false, space = false, hash = false, zero = false;
+  int width = -1, prec = -1;  // -1: not given
+};
+
+// Spaces up to the field's width around `k` bytes of text: before them, or after with '-'.
+size_t field_pad(const Field& fl, size_t k) {
+  return fl.width > 0 && size_t(fl.width) > k ? size_t(fl.width) - k : 0;
+}
+
+// An integer conversion (d i u x X o) of the magnitude `mag`, as the C library prints it:
+// the sign or the 0x prefix, the precision's leading zeros, the digits, padded to the width
+// (with zeros after the sign and prefix for '0' without '-' and without a precision).
+void put_integer(FormatOut& out, const Field& fl, char conv, uint64_t mag, bool negative) {
+  const unsigned base = conv == 'o' ? 8 : conv == 'x' || conv == 'X' ? 16 : 10;
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  if (base == 10) {  // constant divisors: multiplications; 32-bit ones while the value fits
+    uint64_t v = mag;
+    for (; v > 0xFFFFFFFFu; v /= 10) *--p = char('0' + v % 10);
+    for (uint32_t w = uint32_t(v); w != 0; w /= 10) *--p = char('0' + w % 10);
+  } else {
+    const char* set = conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+    const unsigned shift = base == 16 ? 4 : 3;
+    for (uint64_t v = mag; v != 0; v >>= shift) *--p = set[v & (base - 1)];
+  }
+  const size_t nd = size_t(end - p);
+  const size_t prec = fl.prec < 0 ? 1 : size_t(fl.prec);
+  size_t zeros = prec > nd ? prec - nd : 0;
+  if (conv == 'o' && fl.hash && zeros == 0 && (nd == 0 || *p != '0')) zeros = 1;
+  char prefix[2];
+  size_t np = 0;
+  if (conv == 'd' || conv == 'i') {
+    if (negative)
+      prefix[np++] = '-';
+    else if (fl.plus)
+      prefix[np++] = '+';
+    else if (fl.space)
+      prefix[np++] = ' ';
+  } else if (base == 16 && fl.hash && mag != 0) {
+    prefix[np++] = '0';
+    prefix[np++] = conv;
+  }
+  size_t pad = field_pad(fl, np + zeros + nd);
+  if (fl.zero && !fl.minus && fl.prec < 0) {
+    zeros += pad;
+    pad = 0;
+  }
+  if (!fl.minus) out.fill(' ', pad);
+  out.put(prefix, np);
+  out.fill('0', zeros);
+  out.put(p, nd);
+  if (fl.minus) out.fill(' ', pad);
+}
+
+// `k` bytes of host text padded to the field's width with spaces.
+void put_padded(FormatOut& out, const Field& fl, const char* s, size_t k) {
+  size_t pad = field_pad(fl, k);
+  if (!fl.minus) out.fill(' ', pad);
+  out.put(s, k);
+  if (fl.minus) out.fill(' ', pad);
+}
+
+// A floating conversion through the host C library, with the field as its flags, width and
+// precision.
+void put_double(FormatOut& out, const Field& fl, char conv, double v) {
+  char spec[32];
+  char* s = spec;
+  *s++ = '%';
+  if (fl.minus) *s++ = '-';
+  if (fl.plus) *s++ = '+';
+  if (fl.space) *s++ = ' ';
+  if (fl.hash) *s++ = '#';
+  if (fl.zero) *s++ = '0';
+  if (fl.width >= 0) s += std::snprintf(s, 8, "%d", fl.width);
+  if (fl.prec >= 0) s += std::snprintf(s, 9, ".%d", fl.prec);
+  *s++ = conv;
+  *s = 0;
+  char small[128];
+  int n = std::snprintf(small, sizeof small, spec, v);
+  if (n < 0) return;
+  if (size_t(n) < sizeof small) return out.put(small, size_t(n));
+  std::string big(size_t(n) + 1, '\0');
+  std::snprintf(big.data(), big.size(), spec, v);
+  out.put(big.data(), size_t(n));
 }
 
 enum class Len { None, HH, H, L, LL, BigL };
 
-// Pads `text` to `width` on the left or (with '-') on the right, with spaces.
-void append_padded(std::string& out, const std::string& text, int width, bool left) {
-  size_t pad = width > 0 && size_t(width) > text.size() ? size_t(width) - text.size() : 0;
-  if (!left) out.append(pad, ' ');
-  out += text;
-  if (left) out.append(pad, ' ');
+bool is_conversion(uint8_t ch) {
+  switch (ch) {
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o':
+    case 'c':
+    case 's':
+    case 'p':
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
+    case 'n':
+    case '%':
+      return true;
+    default:
+      return false;
+  }
 }
-}  // namespace
 
-std::string crt_format([[maybe_unused]] Ctx* c, uint32_t fmt, VarArgs& args) {
-  std::string out;
+// The formatter over any output. Each conversion is first written out as it stands in the
+// format; a known one then takes its place, an unknown one (or one the format ends inside)
+// stays as written.
+void format_to(FormatOut& out, uint32_t fmt, VarArgs& args) {
   GuestBytes f(fmt);
-  for (uint8_t ch = f.next(); ch != 0; ch = f.next()) {
-    if (ch != '%') {
-      out.push_back(char(ch));
+  for (;;) {
+    // The literal text up to the next '%' or the terminator, a run of host memory at a time.
+    uint32_t left;
+    if (const uint8_t* p = f.run(left)) {
+      uint32_t k = 0;
+      while (k < left && p[k] != '%' && p[k] != 0) ++k;
+      out.put(reinterpret_cast<const char*>(p), k);
+      f.skip(k);
+      if (k == left) continue;
+    }
+    uint8_t ch = f.next();
+    if (ch == 0) break;
+    if (ch != '%') {  // outside host memory runs: a byte at a time
+      out.put(char(ch));
       continue;
     }
-    std::string written = "%";  // the conversion as written, for an unknown one
-    std::string flags;
+    const size_t mark = out.size();
+    out.put('%');
+    Field fl;
     ch = f.next();
-    while (ch == '-' || ch == '+' || ch == ' ' || ch == '#' || ch == '0') {
-      if (flags.find(char(ch)) == std::string::npos) flags.push_back(char(ch));
-      written.push_back(char(ch));
-      ch = f.next();
+    for (;; ch = f.next()) {
+      if (ch == '-')
+        fl.minus = true;
+      else if (ch == '+')
+        fl.plus = true;
+      else if (ch == ' ')
+        fl.space = true;
+      else if (ch == '#')
+        fl.hash = true;
+      else if (ch == '0')
+        fl.zero = true;
+      else
+        break;
+      out.put(char(ch));
     }
-    int width = -1, prec = -1;
     if (ch == '*') {
       int32_t w = int32_t(args.next_word());
       if (w < 0) {
-        if (flags.find('-') == std::string::npos) flags.push_back('-');
+        fl.minus = true;
         w = w == INT32_MIN ? kMaxField : -w;
       }
-      width = std::min(w, kMaxField);
-      written.push_back('*');
+      fl.width = std::min(w, kMaxField);
+      out.put('*');
       ch = f.next();
     } else {
       while (ch >= '0' && ch <= '9') {
-        width = std::min((width < 0 ? 0 : width) * 10 + (ch - '0'), kMaxField);
-        written.push_back(char(ch));
+        fl.width = std::min((fl.width < 0 ? 0 : fl.width) * 10 + (ch - '0'), kMaxField);
+        out.put(char(ch));
         ch = f.next();
       }
     }
     if (ch == '.') {
-      written.push_back('.');
+      out.put('.');
       ch = f.next();
-      prec = 0;
+      fl.prec = 0;
       if (ch == '*') {
         int32_t p = int32_t(args.next_word());
-        prec = p < 0 ? -1 : std::min(p, kMaxField);
-        written.push_back('*');
+        fl.prec = p < 0 ? -1 : std::min(p, kMaxField);
+        out.put('*');
         ch = f.next();
       } else {
         while (ch >= '0' && ch <= '9') {
-          prec = std::min(prec * 10 + (ch - '0'), kMaxField);
-          written.push_back(char(ch));
+          fl.prec = std::min(fl.prec * 10 + (ch - '0'), kMaxField);
+          out.put(char(ch));
           ch = f.next();
         }
       }
@@ -177,71 +338,68 @@ std::string crt_format([[maybe_unused]] Ctx* c, uint32_t fmt, VarArgs& args) {
         len = ch == 'j' ? Len::LL : Len::L;
       else
         break;
-      written.push_back(char(ch));
+      out.put(char(ch));
       ch = f.next();
     }
-    if (ch == 0) {  // the format ends inside a conversion: copy it as written
-      out += written;
-      break;
+    if (ch == 0) break;  // the format ends inside a conversion: it stays as written
+    if (!is_conversion(ch)) {
+      out.put(char(ch));
+      continue;
     }
-    // The host spec: flags, width and precision as numbers, then the length and conversion.
-    std::string spec = "%" + flags;
-    if (width >= 0) spec += std::to_string(width);
-    if (prec >= 0) spec += "." + std::to_string(prec);
-    bool left = flags.find('-') != std::string::npos;
+    out.truncate(mark);
     switch (ch) {
       case 'd':
       case 'i': {
-        long long v;
+        int64_t v;
         if (len == Len::LL)
           v = int64_t(args.next_dword());
         else {
           int32_t w = int32_t(args.next_word());
           v = len == Len::H ? int16_t(w) : len == Len::HH ? int8_t(w) : w;
         }
-        append_host(out, (spec + "lld").c_str(), v);
+        put_integer(out, fl, char(ch), v < 0 ? 0 - uint64_t(v) : uint64_t(v), v < 0);
         break;
       }
       case 'u':
       case 'x':
       case 'X':
       case 'o': {
-        unsigned long long v;
+        uint64_t v;
         if (len == Len::LL)
           v = args.next_dword();
         else {
           uint32_t w = args.next_word();
           v = len == Len::H ? uint16_t(w) : len == Len::HH ? uint8_t(w) : w;
         }
-        append_host(out, (spec + "ll" + char(ch)).c_str(), v);
+        put_integer(out, fl, char(ch), v, false);
         break;
       }
-      case 'c':
-        append_padded(out, std::string(1, char(args.next_word())), width, left);
+      case 'c': {
+        char one = char(args.next_word());
+        put_padded(out, fl, &one, 1);
         break;
+      }
       case 's': {
         uint32_t s = args.next_word();
-        std::string text = s ? crt_read_str(s, prec < 0 ? 0xFFFFFFFFu : uint32_t(prec))
-                             : std::string("(null)").substr(0, prec < 0 ? 6 : size_t(prec));
-        append_padded(out, text, width, left);
+        if (s == 0) {
+          put_padded(out, fl, "(null)", fl.prec < 0 ? 6 : std::min<size_t>(6, size_t(fl.prec)));
+          break;
+        }
+        uint32_t k = crt_strnlen(s, fl.prec < 0 ? 0xFFFFFFFFu : uint32_t(fl.prec));
+        size_t pad = field_pad(fl, k);
+        if (!fl.minus) out.fill(' ', pad);
+        out.put_guest(s, k);
+        if (fl.minus) out.fill(' ', pad);
         break;
       }
       case 'p': {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "0x%x", args.next_word());
-        append_padded(out, hex, width, left);
+        char hex[10] = {'0', 'x'};
+        Field bare;
+        FormatOut h(hex + 2, 8, nullptr);
+        put_integer(h, bare, 'x', args.next_word(), false);
+        put_padded(out, fl, hex, 2 + h.size());
         break;
       }
-      case 'f':
-      case 'F':
-      case 'e':
-      case 'E':
-      case 'g':
-      case 'G':
-      case 'a':
-      case 'A':
-        append_host(out, (spec + char(ch)).c_str(), args.next_double());
-        break;
       case 'n': {
         uint32_t p = args.next_word();
         uint32_t n = uint32_t(out.size());
@@ -256,39 +414,62 @@ std::string crt_format([[maybe_unused]] Ctx* c, uint32_t fmt, VarArgs& args) {
         break;
       }
       case '%':
-        out.push_back('%');
+        out.put('%');
         break;
-      default:
-        out += written;
-        out.push_back(char(ch));
+      default:  // f F e E g G a A
+        put_double(out, fl, char(ch), args.next_double());
         break;
     }
   }
-  return out;
+}
+}  // namespace
+
+std::string crt_format([[maybe_unused]] Ctx* c, uint32_t fmt, VarArgs& args) {
+  std::string text;
+  FormatOut out(nullptr, 0, &text);
+  format_to(out, fmt, args);
+  return text;
+}
+
+size_t crt_format_bounded([[maybe_unused]] Ctx* c, uint32_t fmt, VarArgs& args, char* buf,
+                          size_t cap) {
+  FormatOut out(buf, cap, nullptr);
+  format_to(out, fmt, args);
+  return out.size();
 }
 
 // ---- The routines ---------------------------------------------------------------------------
 
 namespace {
-// Stores a formatted text with its terminator. The routines have no size limit (callers size
-// their buffers), but the text never runs past the end of the guest memory window it starts in.
-uint32_t store_formatted(uint32_t dst, const std::string& text) {
+// Formats and stores the text with its terminator; returns its length. The routines have no
+// size limit (callers size their buffers), but the text never runs past the end of the guest
+// memory window it starts in. Texts of up to 512 bytes are built without allocating.
+uint32_t store_formatted(uint32_t dst, uint32_t fmt, VarArgs& args) {
+  char head[512];
+  std::string rest;
+  FormatOut out(head, sizeof head, &rest);
+  format_to(out, fmt, args);
+  const uint32_t len = uint32_t(out.size());
   uint32_t room = plain_span(dst);
-  crt_put_text(dst, text, room ? room : uint32_t(text.size()) + 1);
-  return uint32_t(text.size());
+  uint32_t n = room ? std::min(len, room - 1) : len;
+  uint32_t in_head = std::min<uint32_t>(n, sizeof head);
+  mem_write_block(dst, head, in_head);
+  if (n > in_head) mem_write_block(dst + in_head, rest.data(), n - in_head);
+  W8(dst + n, 0);
+  return len;
 }
 }  // namespace
 
 // vsprintf: r3 buffer, r4 format, r5 the caller's va_list.
 GUEST_FN(800E220C, 4, crt::format_into_buffer_bounded) {
   VarArgs args = VarArgs::from_va_list(c->r[5]);
-  c->r[3] = store_formatted(c->r[3], crt_format(c, c->r[4], args));
+  c->r[3] = store_formatted(c->r[3], c->r[4], args);
 }
 
 // sprintf: r3 buffer, r4 format, arguments from r5 on; returns the length written.
 GUEST_FN(800E2384, 212, crt::format_into_buffer) {
   VarArgs args = VarArgs::from_call(c, 2);
-  c->r[3] = store_formatted(c->r[3], crt_format(c, c->r[4], args));
+  c->r[3] = store_formatted(c->r[3], c->r[4], args);
 }
 
 // printf to the console: r3 format, arguments from r4 on. Console text goes to the log, one

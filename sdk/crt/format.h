@@ -1,5 +1,6 @@
 // The C runtime's printf-family formatter, shared with the OS stand-in's OSReport.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -51,6 +52,10 @@ class VarArgs {
 // address 0 prints "(null)"; `%p` prints 0x and the lower-case hex digits; `%n` stores the count
 // so far through its guest pointer. An unknown conversion is copied as written.
 std::string crt_format(Ctx* c, uint32_t fmt, VarArgs& args);
+// The same text, of which the first `cap` bytes (no terminator) go to the host buffer `buf`;
+// returns the whole text's length (%n counts the whole text too). The bytes of `buf` after the
+// text are scratch. Nothing is allocated.
+size_t crt_format_bounded(Ctx* c, uint32_t fmt, VarArgs& args, char* buf, size_t cap);
 
 // Writes console text to the log: one line tagged `tag` per line of the text (a final line end
 // ends the last line); an empty text writes nothing.

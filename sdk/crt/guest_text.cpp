@@ -7,7 +7,9 @@ uint32_t crt_strnlen(uint32_t s, uint32_t max) {
   uint32_t n = 0;
   while (n < max) {
     uint32_t a = s + n;
-    uint32_t run = std::min(plain_span(a), max - n);
+    // Main memory's first window without the window search: nearly every string lives there.
+    uint32_t span = a - kMem1Base < kMem1Size ? kMem1Size - (a - kMem1Base) : plain_span(a);
+    uint32_t run = std::min(span, max - n);
     if (run == 0) {
       if (R8(a) == 0) return n;
       ++n;

@@ -21,6 +21,19 @@ class GuestBytes {
   }
   // Guest address of the byte that next() returns next.
   uint32_t addr() const { return addr_; }
+  // The bytes from addr() to the end of their run of host memory: a pointer to them and their
+  // number in `left`, or null (left 0) in the hardware window or outside the windows, where
+  // next() reads through the accessors. skip(k) passes k <= left of them.
+  const uint8_t* run(uint32_t& left) {
+    if (left_ == 0) refill();
+    left = p_ ? left_ : 0;
+    return p_;
+  }
+  void skip(uint32_t k) {
+    addr_ += k;
+    left_ -= k;
+    p_ += k;
+  }
 
  private:
   void refill() {

@@ -477,6 +477,37 @@ TEST_F(QueueTest, PrintfTakesArgumentsBeyondTheRegistersFromTheCallersParameterA
   EXPECT_EQ(RF32(entry_at(0) + qe::kTime), 4.0f);
 }
 
+// The named float parameters take f1-f4, so the format's doubles come from f5-f8 of the save
+// area, every bit of them (%a prints them exactly), or as 0.0 when the caller did not set CR
+// bit 6.
+TEST_F(QueueTest, PrintfPassesRegisterDoublesBitForBit) {
+  put_str(kFmt, "%a %a %a %a|%d");
+  const double ds[4] = {0.1, -1.0 / 3.0, 6.02214076e23, 5e-324};
+  struct Case {
+    bool cr6;
+    const char* want;
+  };
+  const Case cases[] = {
+      {true,
+       "0x1.999999999999ap-4 -0x1.5555555555555p-2 0x1.fe185ca57c517p+78 "
+       "0x0.0000000000001p-1022|7"},
+      {false, "0x0p+0 0x0p+0 0x0p+0 0x0p+0|7"},
+  };
+  for (const Case& k : cases) {
+    set_count(0);
+    c.r[3] = 0;
+    c.r[4] = 0xFFFFFFFF;
+    c.r[5] = 0;
+    c.r[6] = kFmt;
+    c.r[7] = 7;
+    for (int i = 1; i <= 4; ++i) c.f[i][0] = 1.0;
+    for (int i = 0; i < 4; ++i) c.f[5 + i][0] = ds[i];
+    set_cr_bit(&c, 6, k.cr6);
+    EXPECT_EQ(text::screen_printf.tail(&c), 1);
+    EXPECT_EQ(entry_text(0), k.want) << k.cr6;
+  }
+}
+
 TEST_F(QueueTest, PrintfPassesTheAddsResultBack) {
   put_str(kFmt, "x");
   EXPECT_EQ(text::screen_printf(&c, 7u, 0u, 0u, kFmt, 0.0f, 0.0f, 1.0f, 0.0f), -1);

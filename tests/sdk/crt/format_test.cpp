@@ -1,7 +1,9 @@
 #include "sdk/crt/format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -95,6 +97,109 @@ TEST_F(FormatTest, FloatConversionsRoundLikeTheCLibrary) {
       {"%a", {D(1.0)}, "0x1p+0"},
   };
   for (const Case& k : cases) EXPECT_EQ(sprintf_call(k.fmt, k.args), k.want) << k.fmt;
+}
+
+// The integer conversions against the host C library, which the formatter promises to match:
+// every flag set, widths, precisions, lengths and values at the edges of their types.
+TEST_F(FormatTest, IntegerFieldsMatchTheHostLibrary) {
+  const char* const kFlags = "-+ #0";
+  const int kWidths[] = {-1, 1, 6, 13};
+  const int kPrecs[] = {-1, 0, 1, 4, 11};
+  const char kConvs[] = {'d', 'i', 'u', 'x', 'X', 'o'};
+  const uint64_t kValues[] = {0,          1,          9,          0xBEEF,     0x7FFFFFFF,
+                              1ull << 31, 0xFFFFFFFF, 0xFFFFFF80, 1ull << 63, ~0ull};
+  const char* const kLens[] = {"", "hh", "h", "ll"};
+  int bad = 0;
+  for (unsigned set = 0; set < 32; ++set) {
+    std::string flags;
+    for (unsigned b = 0; b < 5; ++b)
+      if (set >> b & 1) flags += kFlags[b];
+    for (int w : kWidths)
+      for (int p : kPrecs)
+        for (const char* len : kLens)
+          for (char conv : kConvs)
+            for (uint64_t v : kValues) {
+              std::string field = "%" + flags + (w >= 0 ? std::to_string(w) : "") +
+                                  (p >= 0 ? "." + std::to_string(p) : "");
+              std::string fmt = field + len + conv + "|";
+              const bool wide = len[1] == 'l', sign = conv == 'd' || conv == 'i';
+              char want[64];
+              const std::string host = field + "ll" + conv + "|";
+              uint64_t arg = wide ? v : uint32_t(v);
+              uint64_t narrow = len[0] == 'h' ? (len[1] == 'h' ? arg & 0xFF : arg & 0xFFFF) : arg;
+              if (sign) {
+                int64_t s = len[0] == 'h' ? (len[1] == 'h' ? int8_t(arg) : int16_t(arg))
+                            : wide        ? int64_t(arg)
+                                          : int32_t(arg);
+                std::snprintf(want, sizeof want, host.c_str(), (long long)s);
+              } else {
+                std::snprintf(want, sizeof want, host.c_str(), (unsigned long long)narrow);
+              }
+              std::string got = sprintf_call(fmt, {wide ? DW(arg) : W(uint32_t(arg))});
+              if (got != want && ++bad <= 10)
+                ADD_FAILURE() << fmt << " of " << v << ": " << got << " want " << want;
+            }
+  }
+  EXPECT_EQ(bad, 0);
+}
+
+// The floating conversions keep every flag, width and precision the format gives.
+TEST_F(FormatTest, FloatFieldsMatchTheHostLibrary) {
+  const char* const kFlags = "-+ #0";
+  const int kWidths[] = {-1, 3, 12};
+  const int kPrecs[] = {-1, 0, 2, 7};
+  const char kConvs[] = {'f', 'e', 'E', 'g', 'G', 'a'};
+  const double kValues[] = {0.0, -0.0, 0.5, 2.5, -1.005, 123456.789, 1e-7, 9.9999996};
+  int bad = 0;
+  for (unsigned set = 0; set < 32; ++set) {
+    std::string flags;
+    for (unsigned b = 0; b < 5; ++b)
+      if (set >> b & 1) flags += kFlags[b];
+    for (int w : kWidths)
+      for (int p : kPrecs)
+        for (char conv : kConvs)
+          for (double v : kValues) {
+            std::string fmt = "%" + flags + (w >= 0 ? std::to_string(w) : "") +
+                              (p >= 0 ? "." + std::to_string(p) : "") + conv + "|";
+            char want[64];
+            std::snprintf(want, sizeof want, fmt.c_str(), v);
+            std::string got = sprintf_call(fmt, {D(v)});
+            if (got != want && ++bad <= 10)
+              ADD_FAILURE() << fmt << " of " << v << ": " << got << " want " << want;
+          }
+  }
+  EXPECT_EQ(bad, 0);
+}
+
+// Texts longer than the formatter's own 512-byte buffer come out whole, and the bounded form
+// keeps the first bytes up to its buffer's size while counting all of them (%n included).
+TEST_F(FormatTest, LongTextsAndTheBoundedForm) {
+  EXPECT_EQ(sprintf_call("%600d|%s", {W(7), W(kLong)}), std::string(599, ' ') + "7|hello world");
+  constexpr uint32_t kN = 0x80303000;
+  put_str(kFmt, "%s %d%n!");
+  struct Cut {
+    size_t cap;
+    const char* kept;
+  };
+  const Cut cuts[] = {{0, ""},
+                      {1, "h"},
+                      {11, "hello world"},
+                      {12, "hello world "},
+                      {15, "hello world -42"},
+                      {16, "hello world -42!"},
+                      {40, "hello world -42!"}};
+  for (const Cut& k : cuts) {
+    lay_out_varargs(c, 1, {W(kLong), W(uint32_t(-42)), W(kN)});
+    VarArgs args = VarArgs::from_call(&c, 1);
+    char buf[40];
+    std::memset(buf, '#', sizeof buf);
+    EXPECT_EQ(crt_format_bounded(&c, kFmt, args, buf, k.cap), 16u) << k.cap;
+    EXPECT_EQ(std::string(buf, std::min<size_t>(k.cap, 16)), k.kept) << k.cap;
+    if (k.cap < 16) {
+      EXPECT_EQ(buf[k.cap], '#') << k.cap;  // nothing past the buffer's size
+    }
+    EXPECT_EQ(R32(kN), 15u);
+  }
 }
 
 TEST_F(FormatTest, MixedArgumentsKeepTheirOwnSequences) {
