@@ -358,6 +358,7 @@ TEST_F(PlaySessionE2eTest, ScriptedShotsPaintStageFiveAndItsResultsPay) {
   ASSERT_EQ(watch.scores.size(), 1u);
   EXPECT_EQ(watch.scores[0], (std::pair<int32_t, int32_t>{total, 0}));
 }
+
 // Stage 10 alone: its figures rise where the stage's scheduler puts them. Every eighth frame of
 // play the scripted player shoots at a figure standing up (and alone at that point), in turn
 // twice on a point the folder's hit mask marks opaque and once on one it marks clear. The test
