@@ -30,6 +30,7 @@
 #include "game/video/remote_input.h"
 #include "tests/game/image_tables.h"
 #include "tests/game/stages/stage1_image.h"
+#include "tools/synthetic_stages.h"
 
 namespace {
 using F = std::pair<uint32_t, float>;
@@ -344,4 +345,5 @@ void synthetic_play_data(SyntheticImage& image, SyntheticFiles& files) {
   stage3(image);
   stage5(image, files);
   stage9(image);
+  synthetic_stage_files(image, files);
 }

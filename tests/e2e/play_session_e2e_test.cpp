@@ -6,10 +6,12 @@
 // stage's destroy pays the players, and the mode hands over to the next line. Nothing on the
 // road is faked; the scripted player aims the remote and pulls the trigger through the host
 // input record.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "game/scenes/play_modes.h"
 #include "game/scenes/play_scene_update.h"
 #include "game/scenes/stage_list.h"
+#include "game/stages/stage10.h"
 #include "game/stages/stage5.h"
 #include "game/stages/stage6.h"
 #include "game/stages/stage7.h"
@@ -38,6 +41,7 @@
 #include "tests/support/guest_test.h"
 #include "tools/synthetic_game.h"
 #include "tools/synthetic_play.h"
+#include "tools/synthetic_stages.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -101,6 +105,18 @@ class PlaySessionE2eTest : public GuestTest {
     char line[512];
     while (std::fgets(line, sizeof line, log_)) text += line;
     return text;
+  }
+
+  // The log's lines that name a file the run looked for and did not find.
+  std::string missing_files() {
+    std::string missing, line;
+    std::istringstream text(log_text());
+    while (std::getline(text, line))
+      if (line.find("not found") != std::string::npos ||
+          line.find("cannot be read") != std::string::npos ||
+          line.find("not loaded") != std::string::npos)
+        missing += line + "\n";
+    return missing;
   }
 
   FILE* log_ = std::tmpfile();
@@ -256,6 +272,7 @@ TEST_F(PlaySessionE2eTest, TheTenStagesPlayOneAfterTheOtherThroughTheStageTable)
   }
   EXPECT_EQ(events, expected) << log_text();
   EXPECT_EQ(log_text().find("[dispatch]"), std::string::npos);
+  EXPECT_EQ(missing_files(), "") << "every file the stages load is in the folder";
   EXPECT_EQ(R32(sys::kBootLineCount), 0u) << "the script ran to its end";
   ASSERT_EQ(watch.seen.size(), size_t(kStages));
   for (int n = 1; n <= kStages; ++n) {
@@ -329,6 +346,7 @@ TEST_F(PlaySessionE2eTest, ScriptedShotsPaintStageFiveAndItsResultsPay) {
   Fake step(scenes::stage_test_mode_step, [&](Ctx* k) { watch.step(k); });
   run();
   EXPECT_EQ(events, stage_road(5)) << log_text();
+  EXPECT_EQ(missing_files(), "");
   ASSERT_EQ(watch.seen.size(), 1u);
   EXPECT_EQ(watch.seen[0], (StageWatch::Seen{true, true, true}));
 
@@ -337,6 +355,92 @@ TEST_F(PlaySessionE2eTest, ScriptedShotsPaintStageFiveAndItsResultsPay) {
   // or more adds 10,000. The destroy pays the total, without the combo multiplier.
   const int32_t sum = kSyntheticStage5Values[0] + kSyntheticStage5Values[1];
   const int32_t total = sum * 50 + 2 * 250 + (sum >= 270 ? 10000 : 0);
+  ASSERT_EQ(watch.scores.size(), 1u);
+  EXPECT_EQ(watch.scores[0], (std::pair<int32_t, int32_t>{total, 0}));
+}
+
+// Stage 10 alone: its figures rise where the stage's scheduler puts them. Every eighth frame of
+// play the scripted player shoots at a figure standing up (and alone at that point), in turn
+// twice on a point the folder's hit mask marks opaque and once on one it marks clear. The test
+// decides each shot by the stage's rules: the point lies in the figure's rectangle (its centre
+// line x, its rail line base_y and its size, risen in full), and the mask byte at row (y - top)
+// / height x 512, column (x - left) / width x 83 is non-zero. A hit pays 300 and adds to the
+// streak; a miss ends the streak. The results add 400 a step of the longest streak and, with no
+// figure missed, a bonus of the points up to 25,000; the destroy pays the total.
+TEST_F(PlaySessionE2eTest, StageTenShotsHitWhereTheHitMaskIsOpaque) {
+  namespace so = stages::stage10_object;
+  namespace fg = stages::stage10_figure;
+  boot_script(synthetic_stage_test_line(10) + "\n");
+  std::vector<std::string> events;
+  int frames = 0, pulls = 0, opaque_pulls = 0;
+  int32_t hits = 0, streak = 0, best = 0, points = 0;
+  uint32_t missed = 0, good = 0;
+  StageWatch watch(&events, [&](int stage, int state, int) {
+    const uint32_t obj = R32(stages::kStage10Object);
+    if (stage != 10 || obj == 0) return;
+    missed = R16(obj + so::kMissed);
+    good = R16(obj + so::kGoodHits);
+    if (state != 8 || frames++ % 8 != 0) return;
+    struct Rect {
+      int32_t left, top, width, height, base;
+    };
+    auto rect = [&](uint32_t t) {
+      const uint32_t f = obj + so::kFigures + fg::kSize * t;
+      const int32_t w = RS32(f + fg::kWidth), h = RS32(f + fg::kHeight);
+      const int32_t base = RS32(f + fg::kBaseY);
+      return Rect{RS32(f + fg::kX) - (w >> 1), base - h, w, h, base};
+    };
+    auto state_of = [&](uint32_t t) {
+      return RS32(obj + so::kFigures + fg::kSize * t + fg::kState);
+    };
+    for (uint32_t t = 0; t < stages::kStage10Figures; ++t) {
+      const uint32_t f = obj + so::kFigures + fg::kSize * t;
+      // Up, and still up in the next frame (frames are at most 0.05 of stage time).
+      if (state_of(t) != fg::kUp || RF32(f + fg::kStateTime) + 0.1f >= RF32(f + fg::kHoldTime))
+        continue;
+      const Rect r = rect(t);
+      const bool opaque = pulls % 3 != 2;
+      const int32_t x = r.left + (opaque ? r.width / 4 : 3 * r.width / 4);
+      const int32_t y = r.top + r.height / 2;
+      // No other figure that can be hit (rising, standing, flying off) lies across the point's
+      // column above its rail line (a standing figure shakes by up to two pixels).
+      bool alone = true;
+      for (uint32_t u = 0; u < stages::kStage10Figures; ++u) {
+        const Rect o = rect(u);
+        const int32_t s = state_of(u);
+        if (u != t && s != fg::kIdle && s != fg::kHit && x >= o.left - 4 &&
+            x <= o.left + o.width + 4 && y <= o.base)
+          alone = false;
+      }
+      if (!alone) continue;
+      const auto row = uint32_t(float(y - r.top) / float(r.height) * 512.0f);
+      const auto column = uint32_t(float(x - r.left) / float(r.width) * 83.0f);
+      const bool hit = y <= r.base && synthetic_stage10_opaque(row, column);
+      EXPECT_EQ(hit, opaque) << "the points are chosen on either side of the mask's edge";
+      if (hit) {
+        ++hits, points += 300, best = std::max(best, ++streak);
+      } else {
+        streak = 0;
+      }
+      ++pulls;
+      opaque_pulls += opaque;
+      aim_at(x, y);
+      host_input_live().remote[0].hold(kRemoteB);
+      return;
+    }
+  });
+  Fake step(scenes::stage_test_mode_step, [&](Ctx* k) { watch.step(k); });
+  run();
+  EXPECT_EQ(events, stage_road(10)) << log_text();
+  EXPECT_EQ(missing_files(), "");
+  ASSERT_EQ(watch.seen.size(), 1u);
+  EXPECT_EQ(watch.seen[0], (StageWatch::Seen{true, true, true}));
+  ASSERT_GE(pulls, 6) << "figures stood up for the shots";
+  ASSERT_GT(opaque_pulls, 0);
+  ASSERT_LT(opaque_pulls, pulls);
+  EXPECT_EQ(good, uint32_t(hits)) << "the stage counted the shots on opaque points, no others";
+  const int32_t total =
+      points + best * 400 + (missed == 0 ? std::min(points + best * 400, 25000) : 0);
   ASSERT_EQ(watch.scores.size(), 1u);
   EXPECT_EQ(watch.scores[0], (std::pair<int32_t, int32_t>{total, 0}));
 }
