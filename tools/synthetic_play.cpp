@@ -90,6 +90,7 @@ void play_scene(SyntheticImage& m) {
   using namespace scenes;
   for (int32_t i = 0; i < kPlayStateCount; ++i)
     m.u32(kPlayStateTable + 4 * uint32_t(i), image_tables::kPlayStateBlocks[i]);
+  m.str(kFmtPlayTitle, "STAGE %d");
   floats(m, {{kImgPlayCl, 0.0f},
              {kImgPlayCc, 1.0f},
              {kImgPlayCj, 0.5f},

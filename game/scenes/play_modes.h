@@ -31,8 +31,8 @@ inline constexpr uint32_t kStageTestStage = kBootOptionValue;  // the boot optio
 inline constexpr uint32_t kPlayModeReset = 0x80388178u;
 
 // Image texts.
-// The first texture's name (the title format's text), also the exit message's string.
-inline constexpr uint32_t kNamePlayTextureB = kFmtPlayTitle;
+// The first texture's name, also the exit message's string.
+inline constexpr uint32_t kNamePlayTextureB = 0x80190C60u;
 inline constexpr uint32_t kNamePlayTextureC = 0x80190C76u;
 inline constexpr uint32_t kFmtPlayExitMessage = 0x80190DE3u;  // selectors A, B and a string
 inline constexpr uint32_t kTextStageDirectBad = 0x80190ECDu;

@@ -58,7 +58,9 @@ inline constexpr uint32_t kStageCount = 0xD7, kStageStarted = 0xE6;
 // Image data: the sound bank of the play scene's cues.
 inline constexpr uint32_t kPlaySoundBank = 0x80190C93u;
 // The stage title: its format (one number, the stage), its opening and closing cues.
-inline constexpr uint32_t kFmtPlayTitle = 0x80190C60u;
+// (The ranges first words are the play scenes texture names and the bank: the format lies
+// after them.)
+inline constexpr uint32_t kFmtPlayTitle = 0x80190CC0u;
 inline constexpr uint32_t kCuePlayTitle = 0x80190CE0u;
 inline constexpr uint32_t kCuePlayTitleEnd = 0x80190CF0u;
 // The title's state in the game record's play-scene words: +0x58 the state (0 waiting for card
