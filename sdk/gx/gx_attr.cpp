@@ -1,5 +1,7 @@
 // Vertex input: the vertex descriptor, the vertex formats, indexed arrays and texture coordinate
 // generation.
+#include <cstring>
+
 #include "runtime/guest.h"
 #include "sdk/gx/gx.h"
 #include "sdk/gx/gx_internal.h"
@@ -11,7 +13,12 @@ void hle_gx_set_vertex_descriptor(uint32_t attr, uint32_t type) {
 
 void hle_gx_clear_vertex_descriptors() {
   gx_log("gx_clear_vertex_descriptors");
-  gx_mut().vtx_desc.fill(0);
+  // Stored as a copy of zero words: a fill of this size becomes a string store, whose start-up
+  // costs more than the call's other work.
+  static_assert(kGxMaxAttr == 21);
+  const uint64_t none[10]{};
+  std::memcpy(gx_mut().vtx_desc.data(), none, sizeof none);
+  gx_mut().vtx_desc[20] = 0;
   // Every entry 0: the taken descriptor's other entries are what differs.
   gx_detail::g_desc_diff = gx_detail::g_taken_desc_used;
 }
@@ -30,7 +37,7 @@ void hle_gx_set_vertex_array(uint32_t attr, uint32_t base, uint32_t stride) {
 
 void hle_gx_set_tex_gen_count(uint32_t n) {
   gx_log("gx_set_tex_gen_count", n);
-  gx_mut().num_tex_gens = n;
+  gx_detail::set_view(gx_mut().num_tex_gens, n);
 }
 
 void hle_gx_set_tex_coord_gen(uint32_t coord, uint32_t type, uint32_t src, uint32_t mtx,

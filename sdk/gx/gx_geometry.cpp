@@ -13,7 +13,7 @@ void hle_GXBegin(uint32_t primitive, uint32_t vtx_fmt, uint32_t nverts) {
 
 void hle_GXSetCullMode(uint32_t mode) {
   gx_log("GXSetCullMode", mode);
-  gx_mut().cull = mode;
+  gx_detail::set_view(gx_mut().cull, mode);
 }
 
 // Guest sizes run to the next routine of the library (at most 0x400 bytes).

@@ -2,15 +2,14 @@
 #pragma once
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "sdk/gx/gx_state.h"
 
-GxState& gx_mut();
-
 namespace gx_detail {
-extern GxCalls g_calls;
-extern size_t g_seq;
+extern GxState g_gx;
+extern GxCalls g_calls;  // a call's number (seq) is its position in the pushes since gx_reset
 extern bool g_draw_open;
 // Texture maps (bit per map) loaded since the last draw took them.
 extern uint32_t g_tex_dirty;
@@ -38,8 +37,25 @@ inline void set_fmt(GxVtxAttrFmt& slot, uint32_t fmt, uint32_t attr, const GxVtx
   }
   slot = v;
 }
+// The part of the state a draw sees besides its texture maps and vertex layout (projection,
+// current position matrix, blending, depth, culling and the stage, channel and generator
+// counts) changed since the last draw took it. Every setter of those fields sets it.
+extern bool g_view_dirty;
+// Sets a field of that part, marking it only when the value differs (compared bitwise).
+template <class T>
+inline void set_view(T& slot, const T& v) {
+  static_assert(std::has_unique_object_representations_v<T>, "compared bitwise");
+  if (std::memcmp(&slot, &v, sizeof(T)) != 0) {
+    slot = v;
+    g_view_dirty = true;
+  }
+}
 void close_draw();
+// Decodes the guest texture object at obj into out.
+void read_tex_obj(uint32_t obj, GxTexObj& out);
 }  // namespace gx_detail
+
+inline GxState& gx_mut() { return gx_detail::g_gx; }
 
 // Logs a call (closing any open draw first: every GX call ends the vertex data of a draw).
 // Inline and variadic so that each argument is stored straight into the record: a list of them
@@ -51,10 +67,10 @@ inline void gx_log(const char* name, A... args) {
   if (gx_detail::g_draw_open) gx_detail::close_draw();
   GxCall& c = gx_detail::g_calls.push();
   c.name = name;
+  c.seq = gx_detail::g_calls.pushed() - 1;
   c.args.n = uint32_t(sizeof...(A));
   [[maybe_unused]] uint32_t* v = c.args.v;
   ((*v++ = uint32_t(args)), ...);
-  c.seq = gx_detail::g_seq++;
 }
 inline uint32_t gx_fbits(float v) { return std::bit_cast<uint32_t>(v); }
 // A colour passed by address: four bytes R, G, B, A as 0xRRGGBBAA.

@@ -48,7 +48,7 @@ void hle_GXSetChanMatColor(uint32_t chan, uint32_t color) {
 
 void hle_GXSetNumChans(uint32_t n) {
   gx_log("GXSetNumChans", n);
-  gx_mut().num_chans = n;
+  gx_detail::set_view(gx_mut().num_chans, n);
 }
 
 void hle_GXSetChanCtrl(uint32_t chan, uint32_t enable, uint32_t amb_src, uint32_t mat_src,

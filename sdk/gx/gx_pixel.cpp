@@ -5,12 +5,12 @@
 
 void hle_GXSetBlendMode(uint32_t type, uint32_t src, uint32_t dst, uint32_t logic_op) {
   gx_log("GXSetBlendMode", type, src, dst, logic_op);
-  gx_mut().blend = {type, src, dst, logic_op};
+  gx_detail::set_view(gx_mut().blend, GxBlend{type, src, dst, logic_op});
 }
 
 void hle_GXSetZMode(uint32_t enable, uint32_t func, uint32_t update) {
   gx_log("GXSetZMode", enable, func, update);
-  gx_mut().z = {enable & 0xFF, func, update & 0xFF};
+  gx_detail::set_view(gx_mut().z, GxZMode{enable & 0xFF, func, update & 0xFF});
 }
 
 void hle_GXSetColorUpdate(uint32_t enable) {

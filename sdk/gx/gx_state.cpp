@@ -11,8 +11,8 @@
 #include "sdk/gx/gx_internal.h"
 
 namespace gx_detail {
+GxState g_gx;
 GxCalls g_calls;
-size_t g_seq = 0;
 bool g_draw_open = false;
 uint32_t g_tex_dirty = (1u << kGxTexMaps) - 1;
 bool g_layout_dirty = true;
@@ -21,14 +21,14 @@ const GxVtxAttrFmt* g_taken_fmt = nullptr;
 uint32_t g_taken_fmt_index = uint32_t(kGxVtxFormats);
 int32_t g_desc_diff = 0, g_fmt_diff = 0;
 int32_t g_taken_desc_used = 0;
+bool g_view_dirty = true;
 }  // namespace gx_detail
 
 using gx_detail::g_calls;
 using gx_detail::g_draw_open;
-using gx_detail::g_seq;
+using gx_detail::g_gx;
 
 namespace {
-GxState g_gx;
 GxDraws g_draws;
 std::vector<GatherWrite> g_stray;
 
@@ -73,8 +73,8 @@ void on_full(GatherTarget& t, uint64_t e) {
 // many have their texture maps and vertex layout filled in.
 size_t g_draws_made = 0, g_draws_counted = 0, g_draws_filled = 0;
 
-// A draw takes the small part of the state at once; its texture maps and vertex layout (most of
-// GxDrawState's bytes, and the same from draw to draw unless set) are kept as positions in
+// A draw copies none of the state when it opens: its texture maps, vertex layout and the rest
+// it sees (the view part), each the same from draw to draw unless set, are kept as positions in
 // histories that get a new entry only when the part was set since the last draw, and are copied
 // into the draw when the history is read (gx_draws). A draw pushes at most one entry per
 // history, so an entry outlives every draw in the history that refers to it.
@@ -87,31 +87,71 @@ struct Layout {
   std::array<uint32_t, kGxMaxAttr> desc;
   std::array<GxVtxAttrFmt, kGxMaxAttr> fmt;
 };
+// The rest of what a draw sees (gx_detail::g_view_dirty says it changed).
+struct View {
+  uint32_t proj_type;
+  float proj[6];
+  uint32_t current_mtx;
+  GxMtxSlot pos_mtx;
+  GxBlend blend;
+  GxZMode z;
+  uint32_t cull, num_tev_stages, num_chans, num_tex_gens;
+};
 struct DrawParts {
   uint32_t tex[kGxTexMaps];  // positions in g_tex_hist[map]
   uint32_t layout;           // position in g_layouts
+  uint32_t view;             // position in g_views
 };
 std::unique_ptr<GxTexObj[]> g_tex_hist[kGxTexMaps];
 std::unique_ptr<Layout[]> g_layouts;
+std::unique_ptr<View[]> g_views;
 std::unique_ptr<DrawParts[]> g_parts;  // by draw number modulo the draws' capacity
-uint32_t g_tex_pos[kGxTexMaps]{}, g_layout_pos = 0;
+uint32_t g_tex_pos[kGxTexMaps]{}, g_layout_pos = 0, g_view_pos = 0;
 
 void make_histories() {
   for (auto& h : g_tex_hist) h = std::make_unique<GxTexObj[]>(kPartHistory);
   g_layouts = std::make_unique<Layout[]>(kPartHistory);
+  g_views = std::make_unique<View[]>(kPartHistory);
   g_parts = std::make_unique<DrawParts[]>(kGxMaxDraws);
   g_layouts[0].vtx_fmt = uint32_t(kGxVtxFormats) + 1;  // matches no draw: the first one pushes
+  gx_detail::g_view_dirty = true;
 }
 
-// The positions of the current texture maps and vertex layout, pushing what was set.
-DrawParts take_parts(const GxState& s, uint32_t vtx_fmt) {
+// The position of the current view part, pushing it when it was set.
+uint32_t take_view(const GxState& s) {
+  if (gx_detail::g_view_dirty) {
+    g_view_pos = (g_view_pos + 1) & (kPartHistory - 1);
+    View& v = g_views[g_view_pos];
+    v.proj_type = s.proj_type;
+    std::copy(std::begin(s.proj), std::end(s.proj), v.proj);
+    v.current_mtx = s.current_mtx;
+    if (s.current_mtx % 3 == 0 && s.current_mtx / 3 < uint32_t(kGxMtxSlots))
+      v.pos_mtx = s.pos_mtx[s.current_mtx / 3];
+    else
+      v.pos_mtx = GxMtxSlot{};
+    v.blend = s.blend;
+    v.z = s.z;
+    v.cull = s.cull;
+    v.num_tev_stages = s.num_tev_stages;
+    v.num_chans = s.num_chans;
+    v.num_tex_gens = s.num_tex_gens;
+    gx_detail::g_view_dirty = false;
+  }
+  return g_view_pos;
+}
+
+// The positions of the current texture maps, vertex layout and view part, pushing what was
+// set, into the parts of draw number n.
+void take_parts(const GxState& s, uint32_t vtx_fmt, size_t n) {
   if (__builtin_expect(!g_parts, 0)) make_histories();
   if (uint32_t dirty = gx_detail::g_tex_dirty) {
+    // All the positions at once (no narrow stores for the copy below to wait on).
     for (uint32_t m = 0; m < uint32_t(kGxTexMaps); ++m)
-      if (dirty & (1u << m)) {
-        g_tex_pos[m] = (g_tex_pos[m] + 1) & (kPartHistory - 1);
-        g_tex_hist[m][g_tex_pos[m]] = s.tex[m];
-      }
+      g_tex_pos[m] = (g_tex_pos[m] + ((dirty >> m) & 1)) & (kPartHistory - 1);
+    for (uint32_t d = dirty; d != 0; d &= d - 1) {
+      const uint32_t m = uint32_t(__builtin_ctz(d));
+      g_tex_hist[m][g_tex_pos[m]] = s.tex[m];
+    }
     gx_detail::g_tex_dirty = 0;
   }
   Layout& last = g_layouts[g_layout_pos];
@@ -145,10 +185,10 @@ DrawParts take_parts(const GxState& s, uint32_t vtx_fmt) {
     gx_detail::g_desc_diff = gx_detail::g_fmt_diff = 0;
     gx_detail::g_layout_dirty = false;
   }
-  DrawParts p;
-  std::copy(std::begin(g_tex_pos), std::end(g_tex_pos), p.tex);
+  DrawParts& p = g_parts[n & (kGxMaxDraws - 1)];
+  std::memcpy(p.tex, g_tex_pos, sizeof p.tex);
   p.layout = g_layout_pos;
-  return p;
+  p.view = take_view(s);
 }
 
 // Copies the kept parts into the draws in the history that lack them.
@@ -162,6 +202,18 @@ void fill_parts() {
     d.state.vtx_desc = l.desc;
     d.state.vtx_fmt = l.fmt;
     d.vertex_size = l.vertex_size;
+    const View& v = g_views[p.view];
+    GxDrawState& st = d.state;
+    st.proj_type = v.proj_type;
+    std::copy(std::begin(v.proj), std::end(v.proj), st.proj);
+    st.current_mtx = v.current_mtx;
+    st.pos_mtx = v.pos_mtx;
+    st.blend = v.blend;
+    st.z = v.z;
+    st.cull = v.cull;
+    st.num_tev_stages = v.num_tev_stages;
+    st.num_chans = v.num_chans;
+    st.num_tex_gens = v.num_tex_gens;
   }
   g_draws_filled = g_draws_made;
 }
@@ -196,7 +248,6 @@ uint32_t direct_size(uint32_t attr, const GxVtxAttrFmt& f) {
 }
 }  // namespace
 
-GxState& gx_mut() { return g_gx; }
 const GxState& gx_state() { return g_gx; }
 const GxDraws& gx_draws() {
   fill_parts();
@@ -265,8 +316,7 @@ uint32_t gx_vertex_size(const std::array<uint32_t, kGxMaxAttr>& desc,
 void gx_open_draw(GxShape shape, uint32_t primitive, uint32_t vtx_fmt, uint32_t nverts) {
   const GxState& s = g_gx;
   if (g_draw_open) gx_detail::close_draw();
-  const DrawParts parts = take_parts(s, vtx_fmt);
-  g_parts[g_draws_made & (kGxMaxDraws - 1)] = parts;
+  take_parts(s, vtx_fmt, g_draws_made);
   // The slot may hold an old draw: every field is set (the kept parts by fill_parts).
   GxDraw& d = g_draws.push();
   ++g_draws_made;
@@ -274,25 +324,11 @@ void gx_open_draw(GxShape shape, uint32_t primitive, uint32_t vtx_fmt, uint32_t 
   d.primitive = primitive;
   d.vtx_fmt = vtx_fmt;
   d.nverts = nverts;
-  d.vertex_size = g_layouts[parts.layout].vertex_size;
+  d.vertex_size = g_layouts[g_layout_pos].vertex_size;
   d.bytes = 0;
   d.words.first = port_pos();
   d.words.count = 0;
-  d.call_seq = g_seq - 1;
-  GxDrawState& st = d.state;
-  st.proj_type = s.proj_type;
-  std::copy(std::begin(s.proj), std::end(s.proj), st.proj);
-  st.current_mtx = s.current_mtx;
-  if (s.current_mtx % 3 == 0 && s.current_mtx / 3 < uint32_t(kGxMtxSlots))
-    st.pos_mtx = s.pos_mtx[s.current_mtx / 3];
-  else
-    st.pos_mtx = GxMtxSlot{};
-  st.blend = s.blend;
-  st.z = s.z;
-  st.cull = s.cull;
-  st.num_tev_stages = s.num_tev_stages;
-  st.num_chans = s.num_chans;
-  st.num_tex_gens = s.num_tex_gens;
+  d.call_seq = g_calls.pushed() - 1;
   g_draw_open = shape == GxShape::Primitive;
   // The port appends to the free arena after the last draw's words.
   if (g_draw_open) g_port.end = g_arena.data() + g_arena.size();
@@ -303,6 +339,7 @@ void gx_state_defaults(GxState& s) {
   for (auto& t : s.swap_table) t = {0, 1, 2, 3};
   gx_detail::g_tex_dirty = (1u << kGxTexMaps) - 1;
   gx_detail::g_layout_dirty = true;
+  gx_detail::g_view_dirty = true;
 }
 
 void gx_reset() {
@@ -310,7 +347,6 @@ void gx_reset() {
   g_draws.clear();
   g_calls.clear();
   g_stray.clear();
-  g_seq = 0;
   g_draw_open = false;
   g_draws_made = g_draws_counted = g_draws_filled = 0;
   // The arena is kept for the next frames; positions count from 0 again.
@@ -321,14 +357,13 @@ void gx_reset() {
 
 namespace {
 // The object's fields from its 32 bytes (big-endian) copied to the host.
-GxTexObj decode_tex_obj(uint32_t obj, const uint8_t* b) {
+void decode_tex_obj(uint32_t obj, const uint8_t* b, GxTexObj& t) {
   const auto u16 = [b](int off) { return uint32_t(b[off] << 8 | b[off + 1]); };
   const auto u32 = [b](int off) {
     uint32_t w;
     std::memcpy(&w, b + off, 4);
     return __builtin_bswap32(w);
   };
-  GxTexObj t;
   t.addr = obj;
   t.image = u32(0);
   t.width = u16(4);
@@ -345,14 +380,12 @@ GxTexObj decode_tex_obj(uint32_t obj, const uint8_t* b) {
   t.min_lod = std::bit_cast<float>(u32(20));
   t.max_lod = std::bit_cast<float>(u32(24));
   t.lod_bias = std::bit_cast<float>(u32(28));
-  return t;
 }
 }  // namespace
 
-GxTexObj gx_read_tex_obj(uint32_t obj) {
+void gx_detail::read_tex_obj(uint32_t obj, GxTexObj& t) {
   // Plain memory (the usual place): one check for the whole object.
-  if (plain_range(obj, kGxTexObjSize)) return decode_tex_obj(obj, host_ptr(obj));
-  GxTexObj t;
+  if (plain_range(obj, kGxTexObjSize)) return decode_tex_obj(obj, host_ptr(obj), t);
   t.addr = obj;
   t.image = R32(obj);
   t.width = R16(obj + 4);
@@ -369,6 +402,11 @@ GxTexObj gx_read_tex_obj(uint32_t obj) {
   t.min_lod = RF32(obj + 20);
   t.max_lod = RF32(obj + 24);
   t.lod_bias = RF32(obj + 28);
+}
+
+GxTexObj gx_read_tex_obj(uint32_t obj) {
+  GxTexObj t;
+  gx_detail::read_tex_obj(obj, t);
   return t;
 }
 

@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/mmio.h"
@@ -222,10 +223,21 @@ struct GxDrawState {
 enum class GxShape { Primitive, Cube };
 
 // The newest N records of a history, oldest first (index 0). The slots are made on the first
-// push and kept, clear() included, so pushing allocates nothing after that.
+// push and kept, clear() included, so pushing allocates nothing after that. A record of an even
+// number of cache lines is padded by one: slots a power of two apart would all fall in a few
+// cache sets and evict one another.
 template <class T, size_t N>
 class GxRing {
   static_assert((N & (N - 1)) == 0, "the capacity is a power of two");
+  static constexpr size_t kLines = (sizeof(T) + 63) / 64;
+  struct Padded {
+    T value;
+    std::byte pad[64];
+  };
+  struct Plain {
+    T value;
+  };
+  using Slot = std::conditional_t<kLines >= 2 && kLines % 2 == 0, Padded, Plain>;
 
  public:
   class const_iterator {
@@ -263,30 +275,29 @@ class GxRing {
   using iterator = const_iterator;
 
   static constexpr size_t capacity() { return N; }
-  size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  const T& operator[](size_t i) const { return slots_[(head_ + i) & (N - 1)]; }
+  size_t size() const { return pushed_ < N ? pushed_ : N; }
+  bool empty() const { return pushed_ == 0; }
+  const T& operator[](size_t i) const { return slots_[(pushed_ - size() + i) & (N - 1)].value; }
   const T& front() const { return (*this)[0]; }
-  const T& back() const { return (*this)[size_ - 1]; }
+  const T& back() const { return slots_[(pushed_ - 1) & (N - 1)].value; }
   const_iterator begin() const { return {this, 0}; }
-  const_iterator end() const { return {this, size_}; }
+  const_iterator end() const { return {this, size()}; }
 
   // The recorder's side. push() gives the slot of a new newest record (the oldest one's when
-  // full) holding whatever was there: the caller sets every field.
+  // full) holding whatever was there: the caller sets every field. pushed() counts the records
+  // pushed since clear(); record n of them sits in slot n modulo N.
   T& push() {
-    if (!slots_) slots_ = std::make_unique<T[]>(N);
-    if (size_ < N) return slots_[(head_ + size_++) & (N - 1)];
-    T& slot = slots_[head_];
-    head_ = (head_ + 1) & (N - 1);
-    return slot;
+    if (__builtin_expect(!slots_, 0)) slots_ = std::make_unique<Slot[]>(N);
+    return slots_[pushed_++ & (N - 1)].value;
   }
-  T& operator[](size_t i) { return slots_[(head_ + i) & (N - 1)]; }
-  T& back() { return (*this)[size_ - 1]; }
-  void clear() { head_ = size_ = 0; }
+  size_t pushed() const { return pushed_; }
+  T& operator[](size_t i) { return slots_[(pushed_ - size() + i) & (N - 1)].value; }
+  T& back() { return slots_[(pushed_ - 1) & (N - 1)].value; }
+  void clear() { pushed_ = 0; }
 
  private:
-  std::unique_ptr<T[]> slots_;
-  size_t head_ = 0, size_ = 0;
+  std::unique_ptr<Slot[]> slots_;
+  size_t pushed_ = 0;
 };
 
 // A draw's gather-port writes in order: a view into the recorder's word arena, valid while the
@@ -334,19 +345,21 @@ class GxWords {
   const uint64_t* data() const;
 };
 
-struct GxDraw {
+// The fields a draw sets when it opens come first, within one cache line of the slot; the state
+// it saw is filled in when the history is read.
+struct alignas(64) GxDraw {
   GxShape shape = GxShape::Primitive;
   uint32_t primitive = 0, vtx_fmt = 0, nverts = 0;
   uint32_t vertex_size = 0;  // bytes per vertex (0: a format the size rule does not cover)
   uint32_t bytes = 0;        // bytes of vertex data received
   GxWords words;
-  GxDrawState state;
   size_t call_seq = 0;  // sequence number of its GXBegin in the call log
+  GxDrawState state;
   bool complete() const { return bytes == nverts * vertex_size; }
 };
 
 // A logged call's arguments in order (floats as their bits), kept inline.
-inline constexpr size_t kGxMaxCallArgs = 12;
+inline constexpr size_t kGxMaxCallArgs = 11;
 struct GxArgs {
   using value_type = uint32_t;
   using const_iterator = const uint32_t*;
@@ -367,12 +380,14 @@ struct GxArgs {
   }
 };
 
-// One logged call: the routine's name and its arguments.
-struct GxCall {
+// One logged call: the routine's name and its arguments. A record is one cache line, and what
+// a call writes (name, number, argument count, arguments) is its front.
+struct alignas(64) GxCall {
   const char* name;
-  GxArgs args;
   size_t seq;  // running number since gx_reset
+  GxArgs args;
 };
+static_assert(sizeof(GxCall) == 64);
 
 // The history kept is bounded: the newest kGxMaxDraws draws and kGxMaxCalls calls.
 inline constexpr size_t kGxMaxDraws = 4096, kGxMaxCalls = 65536;

@@ -89,7 +89,7 @@ void hle_GXSetTevOrder(uint32_t stage, uint32_t coord, uint32_t map, uint32_t ch
 
 void hle_GXSetNumTevStages(uint32_t n) {
   gx_log("GXSetNumTevStages", n);
-  gx_mut().num_tev_stages = n;
+  gx_detail::set_view(gx_mut().num_tev_stages, n);
 }
 
 void hle_GXSetTevKColor(uint32_t id, uint32_t color) {

@@ -36,7 +36,7 @@ void hle_GXInitTexObjLOD(uint32_t obj, uint32_t min_filter, uint32_t mag_filter,
 void hle_gx_load_texture_object(uint32_t obj, uint32_t map) {
   gx_log("gx_load_texture_object", obj, map);
   if (map < uint32_t(kGxTexMaps)) {
-    gx_mut().tex[map] = gx_read_tex_obj(obj);
+    gx_detail::read_tex_obj(obj, gx_mut().tex[map]);
     gx_detail::g_tex_dirty |= 1u << map;
   }
 }

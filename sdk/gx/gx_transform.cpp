@@ -28,6 +28,7 @@ void hle_GXSetProjection(uint32_t m44, uint32_t type) {
   auto e = [m44](int i, int j) { return RF32(m44 + 16 * i + 4 * j); };
   gx_log("GXSetProjection", m44, type);
   GxState& s = gx_mut();
+  gx_detail::g_view_dirty = true;
   s.proj_type = type;
   int col = type == 0 ? 2 : 3;  // perspective keeps the shear column, orthographic the offset
   float p[6] = {e(0, 0), e(0, col), e(1, 1), e(1, col), e(2, 2), e(2, 3)};
@@ -44,14 +45,17 @@ void hle_GXGetProjectionv(uint32_t dst) {
 void hle_GXSetProjectionv(uint32_t src) {
   gx_log("GXSetProjectionv", src);
   GxState& s = gx_mut();
+  gx_detail::g_view_dirty = true;
   s.proj_type = RF32(src) == 0.0f ? 0 : 1;
   for (int i = 0; i < 6; ++i) s.proj[i] = RF32(src + 4 + 4 * i);
 }
 
 void hle_GXLoadPosMtxImm(uint32_t mtx, uint32_t id) {
   gx_log("GXLoadPosMtxImm", mtx, id);
-  if (GxMtxSlot* slot = mtx_slot(gx_mut().pos_mtx, id, "GXLoadPosMtxImm"))
+  if (GxMtxSlot* slot = mtx_slot(gx_mut().pos_mtx, id, "GXLoadPosMtxImm")) {
     *slot = {true, read_mtx(mtx, 3)};
+    gx_detail::g_view_dirty = true;
+  }
 }
 
 // Takes the upper-left 3x3 of a 3x4 matrix (column 3 is kept as 0).
@@ -66,7 +70,7 @@ void hle_GXLoadNrmMtxImm(uint32_t mtx, uint32_t id) {
 
 void hle_GXSetCurrentMtx(uint32_t id) {
   gx_log("GXSetCurrentMtx", id);
-  gx_mut().current_mtx = id;
+  gx_detail::set_view(gx_mut().current_mtx, id);
 }
 
 void hle_GXLoadTexMtxImm(uint32_t mtx, uint32_t id, uint32_t type) {

@@ -1,5 +1,6 @@
-// The recorder's bounded history: the call and draw rings at their caps, and the draws' words
-// kept right while the word arena is compacted, grown and reused.
+// The recorder's bounded history: the call and draw rings at their caps, the draws' words kept
+// right while the word arena is compacted, grown and reused, and the state each draw saw.
+#include <functional>
 #include <vector>
 
 #include "runtime/mmio.h"
@@ -275,5 +276,94 @@ TEST_F(GxTest, DrawsShowTheLayoutOfTheirBeginThroughChangesAndUndos) {
                                         : 0u)
         << "draw " << i;
   }
+}
+}  // namespace
+
+namespace {
+// What a draw shows of the view part of the state (everything but its textures and layout).
+struct ViewSeen {
+  uint32_t proj_type, current_mtx, cull, num_tev_stages, num_chans, num_tex_gens;
+  std::vector<float> proj;
+  bool pos_loaded;
+  float pos_m03;
+  GxBlend blend;
+  GxZMode z;
+  bool operator==(const ViewSeen&) const = default;
+};
+template <class S>
+ViewSeen view_of(const S& s, const GxMtxSlot& pos) {
+  return {s.proj_type,
+          s.current_mtx,
+          s.cull,
+          s.num_tev_stages,
+          s.num_chans,
+          s.num_tex_gens,
+          std::vector<float>(s.proj, s.proj + 6),
+          pos.loaded,
+          pos.mtx.m[0][3],
+          s.blend,
+          s.z};
+}
+ViewSeen view_of_state() {
+  const GxState& s = gx_state();
+  bool slot = s.current_mtx % 3 == 0 && s.current_mtx / 3 < uint32_t(kGxMtxSlots);
+  return view_of(s, slot ? s.pos_mtx[s.current_mtx / 3] : GxMtxSlot{});
+}
+
+// Every setter of the view part, each once with a new value and once with the value it holds,
+// between draws, with the history read part way: each draw shows what the state held at its
+// GXBegin.
+TEST_F(GxTest, DrawsShowTheViewOfTheirBeginThroughEverySetter) {
+  constexpr uint32_t kMtx = 0x80300000u, kProjv = 0x80300100u;
+  auto put_mtx = [](uint32_t at, float tag) {
+    for (uint32_t i = 0; i < 16; ++i) WF32(at + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
+    WF32(at + 12, tag);  // m03: the orthographic offset and the position matrix's x move
+  };
+  const std::vector<std::function<void(uint32_t)>> setters = {
+      [&](uint32_t v) { gx::GXSetBlendMode(&c, 1u, 4u, 5u + v % 2, 0u); },
+      [&](uint32_t v) { gx::GXSetZMode(&c, 1u, 3u + v % 2, 0u); },
+      [&](uint32_t v) { gx::GXSetCullMode(&c, v % 3); },
+      [&](uint32_t v) { gx::GXSetNumTevStages(&c, 1 + v % 2); },
+      [&](uint32_t v) { gx::GXSetNumChans(&c, v % 2); },
+      [&](uint32_t v) { gx::gx_set_tex_gen_count(&c, 1 + v % 2); },
+      [&](uint32_t v) {
+        put_mtx(kMtx, float(v));
+        gx::GXSetProjection(&c, kMtx, v % 2);
+      },
+      [&](uint32_t v) {
+        WF32(kProjv, float(v % 2));
+        for (uint32_t i = 1; i < 7; ++i) WF32(kProjv + 4 * i, float(v + i));
+        hle_GXSetProjectionv(kProjv);
+      },
+      [&](uint32_t v) {
+        put_mtx(kMtx, float(v));
+        gx::GXLoadPosMtxImm(&c, kMtx, 3 * (v % 2));  // the current slot, or another
+      },
+      [&](uint32_t v) { hle_GXSetCurrentMtx(3 * (v % 3)); },
+      [&](uint32_t v) { hle_GXSetCurrentMtx(v % 2 ? 4u : 60u); },  // no slot, out of range
+      [&](uint32_t v) {
+        if (v % 4 == 0) hle_GXInit(0x80500000u, 0x10000u);
+      },
+  };
+  std::vector<ViewSeen> want;
+  auto draw_now = [&] {
+    gx::GXBegin(&c, uint32_t(kGxPoints), 0u, 1u);
+    want.push_back(view_of_state());
+  };
+  for (uint32_t round = 0; round < 4; ++round) {
+    for (size_t k = 0; k < setters.size(); ++k) {
+      setters[k](round * 7 + uint32_t(k));
+      draw_now();
+      setters[k](round * 7 + uint32_t(k));  // the same value again
+      draw_now();
+    }
+    if (round == 1) {
+      ASSERT_EQ(gx_draws().size(), want.size());  // read part way: the kept parts filled in
+    }
+  }
+  const GxDraws& draws = gx_draws();
+  ASSERT_EQ(draws.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i)
+    ASSERT_EQ(view_of(draws[i].state, draws[i].state.pos_mtx), want[i]) << "draw " << i;
 }
 }  // namespace
