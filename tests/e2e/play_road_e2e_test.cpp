@@ -29,6 +29,7 @@
 #include "game/frontend/save_file.h"
 #include "game/math/camera.h"
 #include "game/mesh/mesh_objects.h"
+#include "game/play/player_events.h"
 #include "game/play/players.h"
 #include "game/play/session.h"
 #include "game/play/session_helpers.h"
@@ -37,6 +38,7 @@
 #include "game/pools/candidates.h"
 #include "game/pools/named_resources.h"
 #include "game/scenes/game_stats.h"
+#include "game/scenes/play_scene_hooks.h"
 #include "game/scenes/play_scene_update.h"
 #include "game/scenes/select_scene.h"
 #include "game/scenes/stage_list.h"
@@ -354,10 +356,13 @@ TEST_F(PlayRoadE2eTest, ShotsAtGroupZeroCompleteItsQuotaAndRequestItsStage) {
   namespace ce = pools::candidate_entry;
   group_meshes_ = {"GR00a", "GR00b", "GR00c", "tree"};
   int frames = 0, shots = 0;
+  namespace pr = play::player_record;
+  const uint32_t p0 = play::kPlayerTable;
   struct Shot {
     int32_t candidates;
     uint32_t type;
-    int32_t index, service, request;
+    int32_t index, hub, request, points;
+    uint32_t combo;  // player 0's combo before the shot
   };
   std::vector<Shot> shot_log;
   uint8_t built0 = 0, group_of_tree = 0;
@@ -392,17 +397,21 @@ TEST_F(PlayRoadE2eTest, ShotsAtGroupZeroCompleteItsQuotaAndRequestItsStage) {
     }
     const int32_t n = pools::candidate_positions_collect(&c, at, pools::kMaskGroup, 0x10u, 0.5f);
     const uint32_t r = pools::kCandidateResults;
-    const int32_t service = behaviours::object_group_service(
-        &c, RS32(r + ce::kIndex), r + ce::kPoint, r + ce::kSecond, 0, 0x10u);
-    shot_log.push_back({n, R32(r + ce::kSourceKind), RS32(r + ce::kIndex), service,
-                        RS32(flow::kGameRecord + scenes::game_record::kCurrentStage)});
+    const uint32_t combo = R16(p0 + pr::kCombo);
+    const int32_t before = RS32(p0 + pr::kResult + play::player_result::kScore);
+    const uint32_t kind = R32(r + ce::kSourceKind), index = R32(r + ce::kIndex);
+    const int32_t hub = play::player_event_hub(&c, 0, n, 0);
+    shot_log.push_back({n, kind, int32_t(index), hub,
+                        RS32(flow::kGameRecord + scenes::game_record::kCurrentStage),
+                        RS32(p0 + pr::kResult + play::player_result::kScore) - before, combo});
     ++shots;
   };
   // Some frames after the stage has ended and state 0 runs again, the player presses One and
   // chooses the pause overlay's quit, as in the road above.
   int after = 0, pause = 0, overlay_frames = 0;
   auto staged = [&] { return std::find(states_.begin(), states_.end(), 5) != states_.end(); };
-  int32_t request_after_stage = -1;
+  int32_t request_after_stage = -1, running_after = -2;
+  uint8_t stages_started = 0, stage_started = 0;
   const std::function<void()> shoot = game_frame_;
   game_frame_ = [&] {
     shoot();
@@ -410,6 +419,10 @@ TEST_F(PlayRoadE2eTest, ShotsAtGroupZeroCompleteItsQuotaAndRequestItsStage) {
     if (pause == 0 && staged() && RS32(flow::kCurrentScene) == 5 && RS32(scenes::kPlayState) == 0 &&
         ++after > 30) {
       request_after_stage = RS32(flow::kGameRecord + scenes::game_record::kCurrentStage);
+      const uint32_t session = R32(play::kSessionState);
+      stages_started = R8(session + scenes::play_session_view::kStageCount);
+      stage_started = R8(session + scenes::play_session_view::kStageStarted);
+      running_after = RS8(scenes::kStageRunning);
       remote.hold(kRemoteOne);
       pause = 1;
     } else if (pause == 1) {
@@ -427,27 +440,49 @@ TEST_F(PlayRoadE2eTest, ShotsAtGroupZeroCompleteItsQuotaAndRequestItsStage) {
   EXPECT_EQ(objects, 4u);
   EXPECT_EQ(built0, 3u) << "three nodes named for group 0";
   EXPECT_EQ(group_of_tree, behaviours::kNoGroup);
-  // Each shot finds its node as the one group candidate; the service answers "hit, no routine"
-  // (1: the default kind has none). The quota (2, below the three built) is met by the second.
+  // Each shot finds its node as the one group candidate and the hub counts it (0: it hit); the
+  // quota (2, below the three built) is met by the second. A group object of no kind with a
+  // popup scores the spawned name's 100 points, times the combo multiplier.
   const int32_t stage = RS32(scenes::kStageListGrid + behaviours::kValueRowA * 1);
   ASSERT_EQ(shot_log.size(), 2u) << log_text();
+  int32_t score = 0;
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(shot_log[i].candidates, 1) << i;
     EXPECT_EQ(shot_log[i].type, uint32_t(ce::kSourceGroup)) << i;
     EXPECT_EQ(shot_log[i].index, i) << i;
-    EXPECT_EQ(shot_log[i].service, 1) << i;
+    EXPECT_EQ(shot_log[i].hub, 0) << i;
+    const uint32_t combo = shot_log[i].combo;
+    const int32_t points = 100 * int32_t(combo == 0 ? 1 : std::min<uint32_t>(combo / 4 + 1, 10));
+    EXPECT_EQ(shot_log[i].points, points) << i;
+    score += points;
   }
+  EXPECT_EQ(RS32(p0 + pr::kResult + play::player_result::kScore), score);
+  EXPECT_EQ(RS32(p0 + pr::kResult + play::player_result::kScore + pr::kSize), 0)
+      << "player 1 did not shoot";
   EXPECT_EQ(shot_log[0].request, 0);
   EXPECT_EQ(shot_log[1].request, stage);
   // The request starts the stage: its states 5-10 run and the play returns to state 0, the
   // request cleared; the pause overlay's quit then ends the play (state 3, scene 8).
   EXPECT_EQ(states_, (std::vector<int32_t>{0, 5, 6, 7, 8, 9, 10, 0, 3})) << log_text();
   EXPECT_EQ(request_after_stage, 0);
+  EXPECT_EQ(stages_started, 1u) << "one stage started in the session";
+  EXPECT_EQ(stage_started, 1u);
+  EXPECT_EQ(running_after, 0) << "the stage module has ended";
+  EXPECT_NE(log_text().find("[stage" + std::to_string(stage) + "]"), std::string::npos)
+      << "the stage's own routines ran: " << log_text();
   EXPECT_EQ(scenes_, (std::vector<int32_t>{1, 4, 5, 8, flow::kSceneQuit})) << log_text();
   EXPECT_EQ(events_,
             (std::vector<std::string>{"press title", "press start", "load phase", "press create",
                                       "saved", "press menu", "press play", "saved", "press quit"}))
       << log_text();
   EXPECT_GT(overlay_frames, 8);
+  // The save file the second front end wrote holds the save block as the game holds it.
+  namespace sb = frontend::save_block;
+  const std::vector<uint8_t> save = read_file(fs::path(nand_home_path()) / "save.dat");
+  ASSERT_EQ(save.size(), frontend::kSaveFileSize);
+  EXPECT_EQ(std::vector<uint8_t>(save.begin(), save.begin() + sb::kSize),
+            get_bytes(frontend::kSaveBlock, sb::kSize));
+  EXPECT_EQ(be32(save, sb::kVersion), sb::kVersionNumber);
+  EXPECT_EQ(int32_t(be32(save, sb::kStoredCount)), RS16(flow::kGameRecord + gr::kCounter));
 }
 }  // namespace
