@@ -346,10 +346,11 @@ TEST_F(PlayRoadE2eTest, ThePauseOverlaysQuitEndsThePlayAndTheFrontEndSaves) {
 namespace {
 // The selection's group record names the session's set: the test gives the group's set three
 // nodes of group 0 and one of no group (the set file's contents are read by a preloader that no
-// document describes). The session start builds the group while the groups run; in state 0 the
-// hit query of a shot (the candidate query around a node in the view, then the group service
-// for player 0, as the shot handling makes them) hits group 0's nodes until its quota is met,
-// which requests the stage of the group's completion value.
+// document describes). The session start builds the group while the groups run; in state 0 a
+// hit at a node (the candidate query around the node, placed in the view, then player 0's event
+// hub on its answer) hits group 0's nodes until its quota is met, which requests the stage of
+// the group's completion value; the stage runs to its end, then the pause quit and the save
+// follow as in the road above.
 TEST_F(PlayRoadE2eTest, ShotsAtGroupZeroCompleteItsQuotaAndRequestItsStage) {
   namespace gm = behaviours::object_group_manager;
   namespace go = behaviours::group_object;
