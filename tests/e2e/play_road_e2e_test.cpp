@@ -42,6 +42,7 @@
 #include "game/scenes/play_scene_update.h"
 #include "game/scenes/select_scene.h"
 #include "game/scenes/stage_list.h"
+#include "game/stages/stage_setup.h"
 #include "game/system/memory.h"
 #include "game/system/resource_sets.h"
 #include "runtime/entry.h"
@@ -412,10 +413,16 @@ TEST_F(PlayRoadE2eTest, ShotsAtGroupZeroCompleteItsQuotaAndRequestItsStage) {
   int after = 0, pause = 0, overlay_frames = 0;
   auto staged = [&] { return std::find(states_.begin(), states_.end(), 5) != states_.end(); };
   int32_t request_after_stage = -1, running_after = -2;
-  uint8_t stages_started = 0, stage_started = 0;
+  uint32_t display_after = 1;
+  uint8_t stages_started = 0, stage_started = 0, display_player0 = 0;
+  bool display_shown = false;
   const std::function<void()> shoot = game_frame_;
   game_frame_ = [&] {
     shoot();
+    if (RS32(scenes::kPlayState) == 9 && R32(stages::kResultsDisplay) != 0 && !display_shown) {
+      display_shown = true;
+      display_player0 = R8(R32(stages::kResultsDisplay) + stages::results_display::kFlagA);
+    }
     RemoteInput& remote = host_input_live().remote[0];
     if (pause == 0 && staged() && RS32(flow::kCurrentScene) == 5 && RS32(scenes::kPlayState) == 0 &&
         ++after > 30) {
@@ -424,6 +431,7 @@ TEST_F(PlayRoadE2eTest, ShotsAtGroupZeroCompleteItsQuotaAndRequestItsStage) {
       stages_started = R8(session + scenes::play_session_view::kStageCount);
       stage_started = R8(session + scenes::play_session_view::kStageStarted);
       running_after = RS8(scenes::kStageRunning);
+      display_after = R32(stages::kResultsDisplay);
       remote.hold(kRemoteOne);
       pause = 1;
     } else if (pause == 1) {
@@ -469,6 +477,11 @@ TEST_F(PlayRoadE2eTest, ShotsAtGroupZeroCompleteItsQuotaAndRequestItsStage) {
   EXPECT_EQ(stages_started, 1u) << "one stage started in the session";
   EXPECT_EQ(stage_started, 1u);
   EXPECT_EQ(running_after, 0) << "the stage module has ended";
+  // The stage's results display is shown while the stage winds down, player 0 taking part, and
+  // released at its end.
+  EXPECT_TRUE(display_shown);
+  EXPECT_EQ(display_player0, 1u);
+  EXPECT_EQ(display_after, 0u);
   EXPECT_NE(log_text().find("[stage" + std::to_string(stage) + "]"), std::string::npos)
       << "the stage's own routines ran: " << log_text();
   EXPECT_EQ(scenes_, (std::vector<int32_t>{1, 4, 5, 8, flow::kSceneQuit})) << log_text();
