@@ -2,10 +2,12 @@
 
 #include <vector>
 
+#include "game/behaviours/object_groups.h"
 #include "game/definitions/deffile.h"
 #include "game/flow/resource_sets_entry.h"
 #include "game/play/screen_elements.h"
 #include "game/play/session.h"
+#include "game/pools/named_resources.h"
 #include "game/system/file_sets.h"
 
 namespace {
@@ -43,6 +45,19 @@ void transitions(SyntheticImage& m) {
   m.f32(play::kImgMovie6CallbackTime, 0.0f);
   m.f32(play::kImgMovie7CallbackTime, 0.0f);
 }
+
+// The object groups: a node whose mesh name begins with the prefix and two digits is in the group
+// of that number; the kind table holds only its terminator (every node takes the default step).
+// Group 0 of each road selection is complete after kSyntheticRoadGroupQuota hits.
+void object_groups(SyntheticImage& m) {
+  m.str(behaviours::kGroupPrefix, kSyntheticRoadGroupPrefix);
+  m.str(behaviours::kKindTableEnd, "end");
+  m.str(behaviours::kObjectKindTable + behaviours::object_kind_record::kName, "end");
+  for (const SyntheticRoadSelection& s : kSyntheticRoadSelections)
+    m.u8(behaviours::kGroupQuotaCounts + behaviours::kQuotaRowA * uint32_t(s.a) +
+             behaviours::kQuotaRowB * uint32_t(s.b),
+         kSyntheticRoadGroupQuota);
+}
 }  // namespace
 
 std::string synthetic_road_definition(int32_t a, int32_t b) {
@@ -56,10 +71,13 @@ void synthetic_road_data(SyntheticImage& m, SyntheticFiles& files) {
   definition_reader(m);
   // No session reset is under way when the game starts.
   m.u8(play::kSessionResetIdle, 1);
+  // No named-resource step runs when the game starts: the steps' ready flag is up.
+  m.u8(pools::kNamedResourceLoadState, 1);
   // A resource set is loaded by its path's base name with this suffix.
   m.str(flow::kSetNameFormat, "%s%s");
   m.str(flow::kSetNameSuffix, ".set");
   transitions(m);
+  object_groups(m);
   uint32_t next = kRoadArea;
   for (const SyntheticRoadSelection& s : kSyntheticRoadSelections) {
     // The group record names the session's resource set: the groups are its nodes.

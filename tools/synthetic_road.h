@@ -22,6 +22,10 @@ struct SyntheticRoadSelection {
   int32_t a, b;
 };
 inline constexpr SyntheticRoadSelection kSyntheticRoadSelections[] = {{1, 0}};
+// The mesh-name prefix of a group node (followed by the group's two digits) and the hits that
+// complete group 0 of a road selection.
+inline constexpr const char* kSyntheticRoadGroupPrefix = "GR";
+inline constexpr uint8_t kSyntheticRoadGroupQuota = 2;
 // The files of selection (A, B): its definition file and its session resource set.
 std::string synthetic_road_definition(int32_t a, int32_t b);
 std::string synthetic_road_set(int32_t a, int32_t b);

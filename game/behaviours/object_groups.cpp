@@ -432,7 +432,10 @@ GUEST_FN(8009D474, 536, behaviours::object_group_service) {
     }
   }
   const uint32_t hit = R32(object + go::kHitRoutine);
-  if (hit == 0) return;
+  if (hit == 0) {  // nothing hit (the stats counter above may have used the result register)
+    c->r[3] = 1;
+    return;
+  }
   const uint32_t node = node_at(set, uint32_t(index));
   const uint32_t r = call<uint32_t>(c, hit, node, a, b, object, player, flags);
   c->r[3] = (r & 0xFF) == 1 ? 4 : 2;

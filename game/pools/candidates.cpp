@@ -236,8 +236,10 @@ GUEST_FN(8003462C, 2896, pools::candidate_position_pick) {
       irq_check(c);
     }
   }
+  // Group nodes are candidates only while the groups run: the suspend word is clear and a
+  // manager exists.
   const uint32_t manager = R32(behaviours::kObjectGroupManager);
-  if ((mask & pools::kMaskGroup) != 0 && !g.full() && R32(play::kObjectGroupWord) != 0 &&
+  if ((mask & pools::kMaskGroup) != 0 && !g.full() && R32(play::kObjectGroupWord) == 0 &&
       manager != 0) {
     const uint32_t set = R32(manager + behaviours::object_group_manager::kHeader);
     const uint32_t n = set != 0 ? R32(set + play::resource_set::kCount) : 0;
@@ -320,8 +322,10 @@ GUEST_FN(8003517C, 1704, pools::candidate_positions_collect) {
       irq_check(c);
     }
   }
+  // Group nodes are candidates only while the groups run: the suspend word is clear and a
+  // manager exists.
   const uint32_t manager = R32(behaviours::kObjectGroupManager);
-  if ((mask & pools::kMaskGroup) != 0 && !g.full() && R32(play::kObjectGroupWord) != 0 &&
+  if ((mask & pools::kMaskGroup) != 0 && !g.full() && R32(play::kObjectGroupWord) == 0 &&
       manager != 0) {
     const uint32_t set = R32(manager + behaviours::object_group_manager::kHeader);
     const uint32_t n = set != 0 ? R32(set + play::resource_set::kCount) : 0;

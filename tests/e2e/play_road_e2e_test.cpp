@@ -8,11 +8,13 @@
 // update run their own translations around the watch.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "game/behaviours/object_groups.h"
 #include "game/flow/flow_setup.h"
 #include "game/flow/frontend_mode.h"
 #include "game/flow/game_mode.h"
@@ -20,15 +22,27 @@
 #include "game/flow/loader_thread.h"
 #include "game/flow/main_module.h"
 #include "game/flow/pause_overlay.h"
+#include "game/flow/resource_sets_entry.h"
 #include "game/flow/scene_table.h"
+#include "game/flow/view_setup.h"
 #include "game/frontend/save_block.h"
 #include "game/frontend/save_file.h"
+#include "game/math/camera.h"
+#include "game/mesh/mesh_objects.h"
+#include "game/play/player_events.h"
 #include "game/play/players.h"
 #include "game/play/session.h"
+#include "game/play/session_helpers.h"
 #include "game/play/session_start.h"
 #include "game/play/session_state.h"
+#include "game/pools/candidates.h"
+#include "game/pools/named_resources.h"
+#include "game/scenes/game_stats.h"
+#include "game/scenes/play_scene_hooks.h"
 #include "game/scenes/play_scene_update.h"
 #include "game/scenes/select_scene.h"
+#include "game/scenes/stage_list.h"
+#include "game/stages/stage_setup.h"
 #include "game/system/memory.h"
 #include "game/system/resource_sets.h"
 #include "runtime/entry.h"
@@ -143,6 +157,18 @@ class PlayRoadE2eTest : public GuestTest {
       W32(set + sys::resource_set::kPaths, paths);
       k->r[3] = 1;  // the load's answer again (the allocation took r3)
     });
+    // The group's set, loaded by name into the manager's set word.
+    const HostFn named_load = lookup(flow::resource_set_load_named)->fn;
+    Fake named(flow::resource_set_load_named, [&](Ctx* k) {
+      const uint32_t out = k->r[4];
+      const uint32_t manager = R32(behaviours::kObjectGroupManager);
+      named_load(k);
+      const uint32_t result = k->r[3];
+      if (manager != 0 && out == manager + behaviours::object_group_manager::kHeader &&
+          R32(out) != 0 && !group_meshes_.empty())
+        give_group_nodes(k, R32(out));
+      k->r[3] = result;
+    });
     // Every frame handed over, also those of loops that run inside main (the pause overlay's).
     Fake retrace(vi::VIWaitForRetrace, [&](Ctx* k) {
       hle_VIWaitForRetrace(k);
@@ -157,8 +183,33 @@ class PlayRoadE2eTest : public GuestTest {
     EXPECT_FALSE(stalled) << "the game mode stopped moving";
   }
 
+  // The group set's nodes, one per mesh name: identity matrices, meshes of radius 1 without
+  // vertices and with a blank material.
+  void give_group_nodes(Ctx* k, uint32_t set) {
+    namespace sn = sys::scene_node;
+    namespace mo = mesh::mesh_object;
+    const uint32_t n = uint32_t(group_meshes_.size());
+    const uint32_t nodes = sys::mem_alloc(k, sn::kSize * n, 4);
+    mem_fill(nodes, 0, sn::kSize * n);
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t node = nodes + sn::kSize * i, m = sys::mem_alloc(k, mo::kSize, 4);
+      mem_fill(m, 0, mo::kSize);
+      put_str(m + mo::kName, group_meshes_[i]);
+      WF32(m + mo::kRadius, 1.0f);
+      WF32(m + mo::kRadiusSquared, 1.0f);
+      const uint32_t material = sys::mem_alloc(k, mesh::mesh_material::kSize, 4);
+      mem_fill(material, 0, mesh::mesh_material::kSize);
+      W32(m + mo::kMaterial, material);
+      for (uint32_t e = 0; e < 4; ++e) WF32(node + sn::kMatrix + 20 * e, 1.0f);
+      W32(node + sn::kMesh, m);
+    }
+    W32(set + play::resource_set::kCount, n);
+    W32(set + play::resource_set::kEntries, nodes);
+  }
+
   // Called after each game-mode frame and after each frame handed over.
   std::function<void()> game_frame_, retrace_;
+  std::vector<std::string> group_meshes_;  // the group set's nodes (none: as the file has them)
   FILE* log_ = std::tmpfile();
   fs::path root_;
   uint32_t entry_ = 0;
@@ -290,5 +341,162 @@ TEST_F(PlayRoadE2eTest, ThePauseOverlaysQuitEndsThePlayAndTheFrontEndSaves) {
   EXPECT_EQ(int32_t(be32(save, sb::kStoredCount)), counter_after);
   for (uint32_t e = 0; e < sb::kEntryCount; ++e)
     EXPECT_EQ(be32(save, sb::kEntryStatus + 4 * e), 0u) << e;
+}
+}  // namespace
+
+namespace {
+// The selection's group record names the session's set: the test gives the group's set three
+// nodes of group 0 and one of no group (the set file's contents are read by a preloader that no
+// document describes). The session start builds the group while the groups run; in state 0 a
+// hit at a node (the candidate query around the node, placed in the view, then player 0's event
+// hub on its answer) hits group 0's nodes until its quota is met, which requests the stage of
+// the group's completion value; the stage runs to its end, then the pause quit and the save
+// follow as in the road above.
+TEST_F(PlayRoadE2eTest, ShotsAtGroupZeroCompleteItsQuotaAndRequestItsStage) {
+  namespace gm = behaviours::object_group_manager;
+  namespace go = behaviours::group_object;
+  namespace ce = pools::candidate_entry;
+  group_meshes_ = {"GR00a", "GR00b", "GR00c", "tree"};
+  int frames = 0, shots = 0;
+  namespace pr = play::player_record;
+  const uint32_t p0 = play::kPlayerTable;
+  struct Shot {
+    int32_t candidates;
+    uint32_t type;
+    int32_t index, hub, request, points;
+    uint32_t combo;  // player 0's combo before the shot
+  };
+  std::vector<Shot> shot_log;
+  uint8_t built0 = 0, group_of_tree = 0;
+  uint32_t objects = 0;
+  game_frame_ = [&] {
+    if (RS32(flow::kCurrentScene) != 5 || RS32(scenes::kPlayState) != 0 || shots >= 2 ||
+        ++frames < 30)
+      return;
+    const uint32_t m = R32(behaviours::kObjectGroupManager);
+    const uint32_t set = m != 0 ? R32(m + gm::kHeader) : 0;
+    if (set == 0) return;
+    objects = R32(set + play::resource_set::kCount);
+    built0 = R8(m + gm::kGroupObjects);
+    const uint32_t array = R32(m + gm::kObjects);
+    if (array == 0 || objects != 4) return;  // no group built: no shot (fails below)
+    group_of_tree = R8(R32(array + 12) + go::kGroup);
+    // The node stands ten units along the camera's view axis, on whichever side is in view.
+    const uint32_t node =
+        R32(set + play::resource_set::kEntries) + sys::scene_node::kSize * uint32_t(shots);
+    // The other nodes stand far off, each apart.
+    for (uint32_t i = 0; i < objects; ++i)
+      WF32(R32(set + play::resource_set::kEntries) + sys::scene_node::kSize * i +
+               sys::scene_node::kMatrix + 48,
+           1000.0f + 10.0f * float(i));
+    const uint32_t cam = math::kMainCamera;
+    const uint32_t at = node + sys::scene_node::kMatrix + 48;
+    for (float side : {10.0f, -10.0f}) {
+      for (uint32_t k = 0; k < 3; ++k)
+        WF32(at + 4 * k, RF32(cam + math::camera_record::kPosition + 4 * k) +
+                             side * RF32(cam + math::camera_record::kAxisZ + 4 * k));
+      if (flow::view_depth_test(&c, at, 0u, 1.0f) == 0) break;
+    }
+    const int32_t n = pools::candidate_positions_collect(&c, at, pools::kMaskGroup, 0x10u, 0.5f);
+    const uint32_t r = pools::kCandidateResults;
+    const uint32_t combo = R16(p0 + pr::kCombo);
+    const int32_t before = RS32(p0 + pr::kResult + play::player_result::kScore);
+    const uint32_t kind = R32(r + ce::kSourceKind), index = R32(r + ce::kIndex);
+    const int32_t hub = play::player_event_hub(&c, 0, n, 0);
+    shot_log.push_back({n, kind, int32_t(index), hub,
+                        RS32(flow::kGameRecord + scenes::game_record::kCurrentStage),
+                        RS32(p0 + pr::kResult + play::player_result::kScore) - before, combo});
+    ++shots;
+  };
+  // Some frames after the stage has ended and state 0 runs again, the player presses One and
+  // chooses the pause overlay's quit, as in the road above.
+  int after = 0, pause = 0, overlay_frames = 0;
+  auto staged = [&] { return std::find(states_.begin(), states_.end(), 5) != states_.end(); };
+  int32_t request_after_stage = -1, running_after = -2;
+  uint32_t display_after = 1;
+  uint8_t stages_started = 0, stage_started = 0, display_player0 = 0;
+  bool display_shown = false;
+  const std::function<void()> shoot = game_frame_;
+  game_frame_ = [&] {
+    shoot();
+    if (RS32(scenes::kPlayState) == 9 && R32(stages::kResultsDisplay) != 0 && !display_shown) {
+      display_shown = true;
+      display_player0 = R8(R32(stages::kResultsDisplay) + stages::results_display::kFlagA);
+    }
+    RemoteInput& remote = host_input_live().remote[0];
+    if (pause == 0 && staged() && RS32(flow::kCurrentScene) == 5 && RS32(scenes::kPlayState) == 0 &&
+        ++after > 30) {
+      request_after_stage = RS32(flow::kGameRecord + scenes::game_record::kCurrentStage);
+      const uint32_t session = R32(play::kSessionState);
+      stages_started = R8(session + scenes::play_session_view::kStageCount);
+      stage_started = R8(session + scenes::play_session_view::kStageStarted);
+      running_after = RS8(scenes::kStageRunning);
+      display_after = R32(stages::kResultsDisplay);
+      remote.hold(kRemoteOne);
+      pause = 1;
+    } else if (pause == 1) {
+      remote.hold(0);
+    }
+  };
+  retrace_ = [&] {
+    if (!R32(flow::kPauseRunning)) return;
+    RemoteInput& remote = host_input_live().remote[0];
+    const Aim aim = aim_at(320, 296);
+    remote.aim(aim.x, aim.y);
+    remote.hold(++overlay_frames % 8 == 0 ? uint32_t(kRemoteA) : 0u);
+  };
+  run(road_presses(scenes_), 1 << 30);
+  EXPECT_EQ(objects, 4u);
+  EXPECT_EQ(built0, 3u) << "three nodes named for group 0";
+  EXPECT_EQ(group_of_tree, behaviours::kNoGroup);
+  // Each shot finds its node as the one group candidate and the hub counts it (0: it hit); the
+  // quota (2, below the three built) is met by the second. A group object of no kind with a
+  // popup scores the spawned name's 100 points, times the combo multiplier.
+  const int32_t stage = RS32(scenes::kStageListGrid + behaviours::kValueRowA * 1);
+  ASSERT_EQ(shot_log.size(), 2u) << log_text();
+  int32_t score = 0;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(shot_log[i].candidates, 1) << i;
+    EXPECT_EQ(shot_log[i].type, uint32_t(ce::kSourceGroup)) << i;
+    EXPECT_EQ(shot_log[i].index, i) << i;
+    EXPECT_EQ(shot_log[i].hub, 0) << i;
+    const uint32_t combo = shot_log[i].combo;
+    const int32_t points = 100 * int32_t(combo == 0 ? 1 : std::min<uint32_t>(combo / 4 + 1, 10));
+    EXPECT_EQ(shot_log[i].points, points) << i;
+    score += points;
+  }
+  EXPECT_EQ(RS32(p0 + pr::kResult + play::player_result::kScore), score);
+  EXPECT_EQ(RS32(p0 + pr::kResult + play::player_result::kScore + pr::kSize), 0)
+      << "player 1 did not shoot";
+  EXPECT_EQ(shot_log[0].request, 0);
+  EXPECT_EQ(shot_log[1].request, stage);
+  // The request starts the stage: its states 5-10 run and the play returns to state 0, the
+  // request cleared; the pause overlay's quit then ends the play (state 3, scene 8).
+  EXPECT_EQ(states_, (std::vector<int32_t>{0, 5, 6, 7, 8, 9, 10, 0, 3})) << log_text();
+  EXPECT_EQ(request_after_stage, 0);
+  EXPECT_EQ(stages_started, 1u) << "one stage started in the session";
+  EXPECT_EQ(stage_started, 1u);
+  EXPECT_EQ(running_after, 0) << "the stage module has ended";
+  // The stage's results display is shown while the stage winds down, player 0 taking part, and
+  // released at its end.
+  EXPECT_TRUE(display_shown);
+  EXPECT_EQ(display_player0, 1u);
+  EXPECT_EQ(display_after, 0u);
+  EXPECT_NE(log_text().find("[stage" + std::to_string(stage) + "]"), std::string::npos)
+      << "the stage's own routines ran: " << log_text();
+  EXPECT_EQ(scenes_, (std::vector<int32_t>{1, 4, 5, 8, flow::kSceneQuit})) << log_text();
+  EXPECT_EQ(events_,
+            (std::vector<std::string>{"press title", "press start", "load phase", "press create",
+                                      "saved", "press menu", "press play", "saved", "press quit"}))
+      << log_text();
+  EXPECT_GT(overlay_frames, 8);
+  // The save file the second front end wrote holds the save block as the game holds it.
+  namespace sb = frontend::save_block;
+  const std::vector<uint8_t> save = read_file(fs::path(nand_home_path()) / "save.dat");
+  ASSERT_EQ(save.size(), frontend::kSaveFileSize);
+  EXPECT_EQ(std::vector<uint8_t>(save.begin(), save.begin() + sb::kSize),
+            get_bytes(frontend::kSaveBlock, sb::kSize));
+  EXPECT_EQ(be32(save, sb::kVersion), sb::kVersionNumber);
+  EXPECT_EQ(int32_t(be32(save, sb::kStoredCount)), RS16(flow::kGameRecord + gr::kCounter));
 }
 }  // namespace

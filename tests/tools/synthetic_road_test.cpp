@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "game/behaviours/object_groups.h"
 #include "game/flow/game_mode.h"
 #include "game/play/session.h"
+#include "game/pools/named_resources.h"
+#include "game/pools/shared_utilities.h"
 #include "game/system/file_sets.h"
 #include "runtime/dol.h"
 #include "tests/support/guest_test.h"
@@ -67,5 +70,28 @@ TEST_F(SyntheticRoadTest, TheRoadsSelectionsHaveTheirSessionEntries) {
   }
   // The other records name a definition and no resource set: empty entries.
   EXPECT_EQ(recs.at(0).size(), 1u);
+}
+
+// The object groups' game data: the group prefix begins a group node's mesh name (and no other),
+// the kind table's first record is its terminator, and group 0 of each road selection has its
+// quota. The named-resource steps' ready flag is up.
+TEST_F(SyntheticRoadTest, TheGroupDataNamesGroupNodesAndTheirQuota) {
+  load(synthetic_road_options());
+  struct Case {
+    const char* name;
+    int32_t prefixed;
+  };
+  for (const Case& k : {Case{"GR00a", 1}, Case{"gr01b", 1}, Case{"tree", 0}, Case{"G", 0}}) {
+    put_str(0x80500000u, k.name);
+    EXPECT_EQ(pools::str_equal_nocase(&c, 0x80500000u, behaviours::kGroupPrefix), k.prefixed)
+        << k.name;
+  }
+  EXPECT_EQ(get_str(behaviours::kObjectKindTable), get_str(behaviours::kKindTableEnd));
+  EXPECT_FALSE(get_str(behaviours::kKindTableEnd).empty());
+  for (const SyntheticRoadSelection& s : kSyntheticRoadSelections)
+    EXPECT_EQ(R8(behaviours::kGroupQuotaCounts + behaviours::kQuotaRowA * uint32_t(s.a) +
+                 behaviours::kQuotaRowB * uint32_t(s.b)),
+              kSyntheticRoadGroupQuota);
+  EXPECT_EQ(R8(pools::kNamedResourceLoadState), 1u);
 }
 }  // namespace

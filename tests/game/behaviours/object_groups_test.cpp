@@ -651,6 +651,22 @@ TEST_F(ObjectGroupsTest, ServiceResults) {
   }
 }
 
+// The hit that completes a group's quota reports it through the stats counter; an object without
+// a hit routine still answers 1 (nothing hit) whatever the counter leaves in the result register.
+TEST_F(ObjectGroupsTest, ServiceCompletingHitWithoutHitRoutineAnswersOne) {
+  kinds({{"door", 0, kHitA, kStepA, 0, 1, 0}});
+  Fake stats(scenes::game_stats_count_event, [](Ctx* c) { c->r[3] = 0; });
+  nodes({"GR00crate"});
+  make_manager();
+  ASSERT_EQ(object_group_build(&c, kDefinition, 0, 0u), 1);
+  put_u32(flow::kGameRecord + flow::game_record::kSelectorA, 0);
+  put_u32(flow::kGameRecord + flow::game_record::kSelectorB, 0);
+  put_u32(scenes::kStageListGrid, 6);
+  EXPECT_EQ(object_group_service(&c, 0, 0x80500000u, 0x80500010u, 0, 16), 1);
+  EXPECT_EQ(stats.count(), 1u);
+  EXPECT_EQ(R32(flow::kGameRecord + flow::game_record::kAward), 6u);
+}
+
 // ---- reset and release ----
 
 TEST_F(ObjectGroupsTest, ResetRunsReleaseRoutinesAndFreesTheGroup) {

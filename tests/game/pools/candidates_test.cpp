@@ -408,8 +408,7 @@ TEST_F(CandidateTest, CollectRanksEverySourceNearestFirst) {
   prop(4, 1.5f);                             // 2.25, type 5
   prop(5, 0.1f, 2);                          // not live
   set_of(kStageSet, {0.25f, 50.0f, -1.0f});  // 0.0625, out of range, 1
-  set_of(kGroupSet, {2.0f, 0.75f});          // 4 and 0.5625
-  put_u32(play::kObjectGroupWord, 1);
+  set_of(kGroupSet, {2.0f, 0.75f});          // 4 and 0.5625 (the groups run)
   put_floats(math::kMainCamera + math::camera_record::kPosition, {0.0f, 3.0f, 0.0f});  // 9
   const int32_t n = candidate_positions_collect(&c, kQuery, 0x7F, 0x12345u, 5.0f);
   ASSERT_EQ(n, 9);
@@ -450,7 +449,6 @@ TEST_F(CandidateTest, CollectMasksSelectSources) {
   prop(0, 1.0f);
   set_of(kStageSet, {1.0f});
   set_of(kGroupSet, {1.0f});
-  put_u32(play::kObjectGroupWord, 1);
   put_floats(math::kMainCamera + math::camera_record::kPosition, {1.0f, 0.0f, 0.0f});
   struct Case {
     uint32_t mask;
@@ -494,23 +492,39 @@ TEST_F(CandidateTest, CollectRadiusIsInclusiveAndViewAndFlagsFilter) {
   EXPECT_EQ(results(n)[1], (Found{ce::kSourceProp, 0, 4.0f}));
 }
 
-TEST_F(CandidateTest, CollectGroupNodesNeedTheManagerShapeAndView) {
+TEST_F(CandidateTest, CollectGroupNodesNeedRunningGroupsTheShapeAndView) {
   const uint32_t first = kNodes + sn::kSize * nodes;
   set_of(kGroupSet, {1.0f, 1.0f, 1.0f, 1.0f});
-  put_u32(first + sn::kBlock, 0);                                         // no world shape
-  put_u32(first + sn::kSize + sn::kFlags, 0x10);                          // hidden
-  outside.insert(first + 2 * sn::kSize);                                  // outside the view
-  EXPECT_EQ(candidate_positions_collect(&c, kQuery, 0x20, 0u, 2.0f), 0);  // manager not running
-  put_u32(play::kObjectGroupWord, 1);
-  ASSERT_EQ(candidate_positions_collect(&c, kQuery, 0x20, 0u, 2.0f), 1);
-  EXPECT_EQ(results(1)[0].index, 3u);
+  put_u32(first + sn::kBlock, 0);                 // no world shape
+  put_u32(first + sn::kSize + sn::kFlags, 0x10);  // hidden
+  outside.insert(first + 2 * sn::kSize);          // outside the view
+  // The suspend word set, or no manager (or a manager without a group), gives no group node.
+  struct Case {
+    uint32_t word, manager, set;
+    std::vector<uint32_t> indices;
+  };
+  const Case cases[] = {{1, kManager, kGroupSet, {}},
+                        {0, kManager, kGroupSet, {3}},
+                        {0, 0, kGroupSet, {}},
+                        {0, kManager, 0, {}},
+                        {0xFFFFFFFFu, kManager, kGroupSet, {}}};
+  for (const Case& k : cases) {
+    put_u32(play::kObjectGroupWord, k.word);
+    put_u32(behaviours::kObjectGroupManager, k.manager);
+    put_u32(kManager + behaviours::object_group_manager::kHeader, k.set);
+    std::vector<uint32_t> indices;
+    for (const Found& f : results(candidate_positions_collect(&c, kQuery, 0x20, 0u, 2.0f))) {
+      EXPECT_EQ(f.type, uint32_t(ce::kSourceGroup));
+      indices.push_back(f.index);
+    }
+    EXPECT_EQ(indices, k.indices) << k.word << " " << k.manager << " " << k.set;
+  }
 }
 
 TEST_F(CandidateTest, CollectStopsAtThirtyTwoAndWaitsOnTheMessage) {
   set_of(kStageSet, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5,
                      5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5});
   set_of(kGroupSet, {0.5f});  // nearer, but found after the list is full
-  put_u32(play::kObjectGroupWord, 1);
   const int32_t n = candidate_positions_collect(&c, kQuery, 0x30, 0u, 10.0f);
   ASSERT_EQ(n, 32);
   for (const Found& f : results(n)) EXPECT_EQ(f.type, uint32_t(ce::kSourceProp));
@@ -641,7 +655,6 @@ TEST_F(PickTest, SourcesMasksAndTheViewTest) {
   const uint32_t hidden = at(0, 0, -2, 0x10);
   put_u32(kGroupSet + play::resource_set::kCount, 3);
   put_u32(kGroupSet + play::resource_set::kEntries, first);
-  put_u32(play::kObjectGroupWord, 1);
   outside.insert(first);  // group node 0 is outside the view
   struct Case {
     uint32_t mask;
@@ -662,6 +675,31 @@ TEST_F(PickTest, SourcesMasksAndTheViewTest) {
     EXPECT_EQ(results(candidate_position_pick(&c, kA, kB, k.mask, 0u)), k.want) << k.mask;
     EXPECT_EQ(std::count(shapes_tested.begin(), shapes_tested.end(), hidden), 0);
     EXPECT_EQ(std::count(shapes_tested.begin(), shapes_tested.end(), first), 0);
+  }
+}
+
+TEST_F(PickTest, GroupNodesAreHitOnlyWhileTheGroupsRun) {
+  const uint32_t first = kNodes + sn::kSize * nodes;
+  at(0, 0, 2);
+  at(0, 0, -1);
+  put_u32(kGroupSet + play::resource_set::kCount, 2);
+  put_u32(kGroupSet + play::resource_set::kEntries, first);
+  struct Case {
+    uint32_t word, manager;
+    std::vector<Found> want;
+  };
+  const Case cases[] = {
+      {1, kManager, {}},
+      {0, kManager, {{ce::kSourceGroup, 1, dist(-1)}, {ce::kSourceGroup, 0, dist(2)}}},
+      {0, 0, {}},
+  };
+  for (const Case& k : cases) {
+    put_u32(play::kObjectGroupWord, k.word);
+    put_u32(behaviours::kObjectGroupManager, k.manager);
+    shapes_tested.clear();
+    EXPECT_EQ(results(candidate_position_pick(&c, kA, kB, 0x20u, 0u)), k.want) << k.word;
+    // Suspended or without a manager the walk tests no group shape at all.
+    EXPECT_EQ(shapes_tested.size(), k.want.size()) << k.word;
   }
 }
 
