@@ -11,6 +11,7 @@
 #include "game/flow/game_record.h"
 #include "game/flow/view_setup.h"
 #include "game/math/camera.h"
+#include "game/math/guest_block.h"
 #include "game/math/matrix.h"
 #include "game/math/orientation.h"
 #include "game/math/random.h"
@@ -355,7 +356,7 @@ GUEST_FN(80081B3C, 1788, effects::particle_system_update) {
       W8(sprite + sp::kCellsW, R8(k + pk::kDrawBytes));
       W8(sprite + sp::kCellsH, R8(k + pk::kDrawBytes + 1));
     }
-    mem_copy(sprite + sp::kX, pos, kVec);
+    if (!plain_copy12(sprite + sp::kX, pos)) mem_copy(sprite + sp::kX, pos, kVec);
     const float left = F(p + pt::kLifeLeft);
     if ((flags & 0x0002) && left < F(kImgOne)) {
       size_a = size_a * left;
