@@ -10,6 +10,7 @@
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/view_setup.h"
 #include "game/math/camera.h"
+#include "game/math/guest_block.h"
 #include "game/math/matrix.h"
 #include "game/math/trig.h"
 #include "game/math/vector.h"
@@ -52,18 +53,28 @@ HostFn registration(uint32_t addr) {
 // override), the copy and the flush run here in place, and the registers are left as the call
 // leaves them (r3 the destination, r4 and r5 the length, lr set by the flush's call from the
 // routine); otherwise the call goes through the declaration.
-[[gnu::always_inline]] inline void copy_flush(Ctx* c, uint32_t dst, uint32_t src, uint32_t n) {
+[[gnu::always_inline]] inline bool copy_flush_registered() {
   static const HostFn registered = registration(sys::memcpy_flush);
-  if (__builtin_expect(registered != nullptr && fn_resolve(sys::memcpy_flush) == registered &&
-                           fn_resolve(crt::memcpy) == &hle_adapt<hle_memcpy> &&
-                           fn_resolve(cache::DCFlushRange) == &hle_adapt<hle_DCFlushRange>,
-                       1)) {
-    hle_memcpy(dst, src, n);  // inline for the short vertex copies
+  return __builtin_expect(registered != nullptr && fn_resolve(sys::memcpy_flush) == registered &&
+                              fn_resolve(crt::memcpy) == &hle_adapt<hle_memcpy> &&
+                              fn_resolve(cache::DCFlushRange) == &hle_adapt<hle_DCFlushRange>,
+                          1);
+}
+// The registers as the routine leaves them.
+[[gnu::always_inline]] inline void copy_flush_leave(Ctx* c, uint32_t dst, uint32_t n) {
+  c->r[3] = dst;
+  c->r[4] = n;
+  c->r[5] = n;
+  c->lr = sys::memcpy_flush;
+}
+[[gnu::always_inline]] inline void copy_flush(Ctx* c, uint32_t dst, uint32_t src, uint32_t n) {
+  if (copy_flush_registered()) {
+    if (n > 16 && plain_range(dst, n) && plain_range(src, n) && (dst - src >= n && src - dst >= n))
+      std::memcpy(host_ptr(dst), host_ptr(src), n);  // apart: memmove's result
+    else
+      hle_memcpy(dst, src, n);  // inline for the short vertex copies
     hle_DCFlushRange(dst, n);
-    c->r[3] = dst;
-    c->r[4] = n;
-    c->r[5] = n;
-    c->lr = sys::memcpy_flush;
+    copy_flush_leave(c, dst, n);
     return;
   }
   sys::memcpy_flush(c, dst, src, n);
@@ -219,6 +230,33 @@ namespace {
   uint32_t stored = (colour & 0xFF00FF00) | std::rotl(colour & 0x00FF00FF, 16);
   uint32_t s0 = R32(rect), t0 = R32(rect + 4), s1 = R32(rect + 8), t1 = R32(rect + 12);
   uint32_t base = R32(arr + el::kArrAddr);
+  const uint32_t first = base + n * ev::kSize;
+  if (copy_flush_registered() && plain_range(first, 4 * ev::kSize) && plain_range(corners, 48)) {
+    // The array fills in order: the lines eight quads ahead are asked for before they are
+    // written (a hint only; nothing is read or written by it).
+    if (n + 36 <= cap) {
+      __builtin_prefetch(host_ptr(first + 32 * ev::kSize), 1);
+      __builtin_prefetch(host_ptr(first + 32 * ev::kSize + 64), 1);
+    }
+    // The copy routine in place on plain memory: per vertex its corner is read whole before
+    // any of the vertex's stores, as the copy and the three word stores after it take them.
+    const auto put = [](uint8_t* h, uint32_t v) {
+      v = __builtin_bswap32(v);
+      std::memcpy(h, &v, 4);
+    };
+    for (uint32_t i = 0; i < 4; ++i) {
+      uint8_t* v = host_ptr(first + i * ev::kSize);
+      plain_copy12(first + i * ev::kSize + ev::kX, corners + 12 * i);
+      hle_DCFlushRange(first + i * ev::kSize + ev::kX, 12u);
+      copy_flush_leave(c, first + i * ev::kSize + ev::kX, 12u);
+      put(v + ev::kColour, stored);
+      put(v + ev::kS, (i == 1 || i == 2) ? s1 : s0);
+      put(v + ev::kT, i < 2 ? t0 : t1);
+      irq_check(c);
+    }
+    W32(arr + el::kArrCount, n + 4);
+    return 1;
+  }
   for (uint32_t i = 0; i < 4; ++i) {
     uint32_t v = base + (n + i) * ev::kSize;
     copy_flush(c, v + ev::kX, corners + 12 * i, 12u);

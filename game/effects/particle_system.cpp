@@ -11,6 +11,7 @@
 #include "game/flow/game_record.h"
 #include "game/flow/view_setup.h"
 #include "game/math/camera.h"
+#include "game/math/guest_block.h"
 #include "game/math/matrix.h"
 #include "game/math/orientation.h"
 #include "game/math/random.h"
@@ -50,6 +51,19 @@ float int_float(int32_t v) {
 }
 // One rand() draw masked and turned into a float.
 float draw(Ctx* c, uint32_t mask) { return int_float(int32_t(uint32_t(crt::rand(c)) & mask)); }
+
+// math::vec3_scale from the update's loop: while its slot holds the stand-in's registration,
+// the body runs here in place (inlined), with the registers left as the call leaves them
+// (r3, r4, f1 in both lanes, lr); anything else at the address is called as usual.
+[[gnu::always_inline]] inline void scale(Ctx* c, uint32_t out, uint32_t v, float s) {
+  if (__builtin_expect(fn_resolve(math::vec3_scale) != &hle_adapt<math::vec3_scale_body>, 0))
+    return math::vec3_scale(c, out, v, s);
+  c->r[3] = out;
+  c->r[4] = v;
+  c->f[1][0] = c->f[1][1] = double(s);
+  c->lr = c->pc;
+  math::vec3_scale_body(out, v, double(s));
+}
 
 // The images of the setting-dependent kinds: the first set for a setting above 0.
 void set_kind_images(bool first_set) {
@@ -280,10 +294,10 @@ GUEST_FN(80081B3C, 1788, effects::particle_system_update) {
           flags & 0x1000 ? F(kImgSpeedFadeBase) + F(kImgSpeedFadeSlope) *
                                                       (F(p + pt::kLifeLeft) / F(p + pt::kLifeTotal))
                          : F(kImgOne);
-      math::vec3_scale(c, step, vel, dt * s);
+      scale(c, step, vel, dt * s);
       math::vec3_add(c, pos, pos, step);
       if (flags & 0x0010) WF32(vel + 4, F(vel + 4) + F(kImgGravity) * dt);
-      math::vec3_scale(c, vel, vel, F(p + pt::kDrag));
+      scale(c, vel, vel, F(p + pt::kDrag));
       WF32(p + pt::kRotation, F(p + pt::kRotation) + F(p + pt::kRotationSpeed));
       if (flags & 0x0200) particle_trail_spawn(c, p);
       uint8_t hit_flag = 0;
@@ -355,7 +369,7 @@ GUEST_FN(80081B3C, 1788, effects::particle_system_update) {
       W8(sprite + sp::kCellsW, R8(k + pk::kDrawBytes));
       W8(sprite + sp::kCellsH, R8(k + pk::kDrawBytes + 1));
     }
-    mem_copy(sprite + sp::kX, pos, kVec);
+    if (!plain_copy12(sprite + sp::kX, pos)) mem_copy(sprite + sp::kX, pos, kVec);
     const float left = F(p + pt::kLifeLeft);
     if ((flags & 0x0002) && left < F(kImgOne)) {
       size_a = size_a * left;

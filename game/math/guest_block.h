@@ -85,6 +85,25 @@ inline void store3_be(uint32_t a, __m128 v) {
   uint32_t z = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(x, 8)));
   std::memcpy(host_ptr(a) + 8, &z, 4);
 }
+// A vec3's twelve bytes copied as three words, all three loaded before any store (memmove's
+// result for any overlap), where both runs are plain memory; false (nothing moved) otherwise.
+// A source just written by word stores forwards to word loads, where the wider loads of a
+// byte copy would wait for the stores to retire; the empty asm keeps the loads word-sized.
+inline bool plain_copy12(uint32_t dst, uint32_t src) {
+  if (!(plain_range(dst, 12) && plain_range(src, 12))) return false;
+  const uint8_t* s = host_ptr(src);
+  uint32_t w0, w1, w2;
+  std::memcpy(&w0, s, 4);
+  std::memcpy(&w1, s + 4, 4);
+  std::memcpy(&w2, s + 8, 4);
+  asm("" : "+r"(w0), "+r"(w1), "+r"(w2));
+  uint8_t* d = host_ptr(dst);
+  std::memcpy(d, &w0, 4);
+  std::memcpy(d + 4, &w1, 4);
+  std::memcpy(d + 8, &w2, 4);
+  return true;
+}
+
 // Lane i of v in all four lanes.
 template <int I>
 inline __m128 splat(__m128 v) {

@@ -874,6 +874,33 @@ TEST_F(ParticleUpdateTest, LiveParticlesAgeMoveAndSpin) {
   }
 }
 
+// The step and the drag are the scale routine's: a fake at its address takes both calls, with
+// the velocity, the step factor dt x s and the kind's drag as the update passes them.
+TEST_F(ParticleUpdateTest, TheStepAndTheDragGoThroughTheScaleRoutine) {
+  const struct {
+    uint16_t flags;
+    float factor;
+  } cases[] = {{0, 0.75f}, {0x1000, 0.75f * (0.2f + 0.8f * (5.25f / 10.0f))}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.flags);
+    place_block();
+    put_kind(5, 0, k.flags, 0, 0);
+    moving(3, 5);
+    Fake scale{math::vec3_scale};
+    update(0.75f);
+    ASSERT_EQ(scale.count(), 2u);
+    const uint32_t vel = slot(3) + pt::kVelocity;
+    EXPECT_EQ(scale.call(0).arg(1), vel);
+    EXPECT_EQ(scale.call(0).farg(0), double(k.factor));
+    EXPECT_EQ(scale.call(1).arg(0), vel);
+    EXPECT_EQ(scale.call(1).arg(1), vel);
+    EXPECT_EQ(scale.call(1).farg(0), double(0.98f));
+    // The fake scaled nothing: the velocity is the one set, and the step added is the fake's
+    // output left as it was.
+    EXPECT_EQ(get_v3(vel), (V3{0.5f, -0.25f, 0.125f}));
+  }
+}
+
 TEST_F(ParticleUpdateTest, AParticleDiesWhenTheStepReachesItsLife) {
   put_kind(5, 0, 0, 0, 0);
   const struct {
