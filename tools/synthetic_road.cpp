@@ -4,11 +4,13 @@
 
 #include "game/behaviours/object_groups.h"
 #include "game/definitions/deffile.h"
+#include "game/flow/game_mode.h"
 #include "game/flow/resource_sets_entry.h"
 #include "game/play/screen_elements.h"
 #include "game/play/session.h"
 #include "game/pools/named_resources.h"
 #include "game/system/file_sets.h"
+#include "tests/sdk/audio_kit/sound_images.h"
 
 namespace {
 namespace fsr = sys::file_set_record;
@@ -58,6 +60,22 @@ void object_groups(SyntheticImage& m) {
              behaviours::kQuotaRowB * uint32_t(s.b),
          kSyntheticRoadGroupQuota);
 }
+
+// The sound lists the game mode loads: the menu's on entering scene 4, each selection's (its name
+// formatted with the two selectors) on entering the play scene; each names one short sound.
+void sound_lists(SyntheticImage& m, SyntheticFiles& files) {
+  auto list = [&](const std::string& name, const std::string& wav) {
+    files[name] = bytes(wav + "\n");
+    files[wav] = sound_images::make(32000, 1, 3200);
+  };
+  m.str(flow::kMenuSoundFile, "menu.snd");
+  list("menu.snd", "menu.wav");
+  m.str(flow::kStageSoundFormat, "sel%d%d.snd");
+  for (const SyntheticRoadSelection& s : kSyntheticRoadSelections) {
+    const std::string sel = "sel" + std::to_string(s.a) + std::to_string(s.b);
+    list(sel + ".snd", sel + ".wav");
+  }
+}
 }  // namespace
 
 std::string synthetic_road_definition(int32_t a, int32_t b) {
@@ -78,6 +96,7 @@ void synthetic_road_data(SyntheticImage& m, SyntheticFiles& files) {
   m.str(flow::kSetNameSuffix, ".set");
   transitions(m);
   object_groups(m);
+  sound_lists(m, files);
   uint32_t next = kRoadArea;
   for (const SyntheticRoadSelection& s : kSyntheticRoadSelections) {
     // The group record names the session's resource set: the groups are its nodes.

@@ -42,6 +42,7 @@
 #include "game/scenes/play_scene_update.h"
 #include "game/scenes/select_scene.h"
 #include "game/scenes/stage_list.h"
+#include "game/stages/stage10.h"
 #include "game/stages/stage_setup.h"
 #include "game/system/memory.h"
 #include "game/system/resource_sets.h"
@@ -415,10 +416,11 @@ TEST_F(PlayRoadE2eTest, ShotsAtGroupZeroCompleteItsQuotaAndRequestItsStage) {
   int32_t request_after_stage = -1, running_after = -2;
   uint32_t display_after = 1;
   uint8_t stages_started = 0, stage_started = 0, display_player0 = 0;
-  bool display_shown = false;
+  bool display_shown = false, stage_object_seen = false;
   const std::function<void()> shoot = game_frame_;
   game_frame_ = [&] {
     shoot();
+    if (RS32(scenes::kPlayState) == 8 && R32(stages::kStage10Object) != 0) stage_object_seen = true;
     if (RS32(scenes::kPlayState) == 9 && R32(stages::kResultsDisplay) != 0 && !display_shown) {
       display_shown = true;
       display_player0 = R8(R32(stages::kResultsDisplay) + stages::results_display::kFlagA);
@@ -482,8 +484,8 @@ TEST_F(PlayRoadE2eTest, ShotsAtGroupZeroCompleteItsQuotaAndRequestItsStage) {
   EXPECT_TRUE(display_shown);
   EXPECT_EQ(display_player0, 1u);
   EXPECT_EQ(display_after, 0u);
-  EXPECT_NE(log_text().find("[stage" + std::to_string(stage) + "]"), std::string::npos)
-      << "the stage's own routines ran: " << log_text();
+  ASSERT_EQ(stage, 10) << "the road's selection offers stage 10 for group 0";
+  EXPECT_TRUE(stage_object_seen) << "stage 10's create job made its object: " << log_text();
   EXPECT_EQ(scenes_, (std::vector<int32_t>{1, 4, 5, 8, flow::kSceneQuit})) << log_text();
   EXPECT_EQ(events_,
             (std::vector<std::string>{"press title", "press start", "load phase", "press create",

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +37,7 @@
 #include "sdk/nand/nand.h"
 #include "sdk/vi/vi.h"
 #include "sdk/wpad/host_input.h"
+#include "tests/e2e/scripted_player.h"
 #include "tests/support/guest_test.h"
 #include "tools/synthetic_game.h"
 #include "tools/synthetic_play.h"
@@ -108,16 +108,7 @@ class PlaySessionE2eTest : public GuestTest {
   }
 
   // The log's lines that name a file the run looked for and did not find.
-  std::string missing_files() {
-    std::string missing, line;
-    std::istringstream text(log_text());
-    while (std::getline(text, line))
-      if (line.find("not found") != std::string::npos ||
-          line.find("cannot be read") != std::string::npos ||
-          line.find("not loaded") != std::string::npos)
-        missing += line + "\n";
-    return missing;
-  }
+  std::string missing_files() { return scripted_player::missing_file_lines(log_text()); }
 
   FILE* log_ = std::tmpfile();
   fs::path root_;

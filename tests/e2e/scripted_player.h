@@ -12,6 +12,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "game/flow/frontend_mode.h"
@@ -76,5 +78,17 @@ inline std::vector<uint8_t> read_file(const std::filesystem::path& p) {
 inline uint32_t be32(const std::vector<uint8_t>& b, uint32_t at) {
   return uint32_t(b.at(at)) << 24 | uint32_t(b.at(at + 1)) << 16 | uint32_t(b.at(at + 2)) << 8 |
          uint32_t(b.at(at + 3));
+}
+
+// The lines of a run's log that name a file the run looked for and did not find.
+inline std::string missing_file_lines(const std::string& log) {
+  std::string missing, line;
+  std::istringstream text(log);
+  while (std::getline(text, line))
+    if (line.find("not found") != std::string::npos ||
+        line.find("cannot be read") != std::string::npos ||
+        line.find("not loaded") != std::string::npos)
+      missing += line + "\n";
+  return missing;
 }
 }  // namespace scripted_player
