@@ -8,6 +8,7 @@
 #include "game/stages/stage6.h"
 #include "game/stages/stage7.h"
 #include "tests/game/stages/stage6_image.h"
+#include "tests/game/stages/stage7_image.h"
 #include "tools/synthetic_assets.h"
 
 namespace {
@@ -95,42 +96,7 @@ void stage7(SyntheticImage& m, SyntheticFiles& files) {
   for (uint32_t y = 100; y <= 170; ++y)
     for (uint32_t x = 100; x <= 155; ++x) map[y * kSyntheticStage7MapWidth + x] = 100;
   files["s7map.bin"] = std::move(map);
-  const std::pair<uint32_t, float> values[] = {{kImgS7Zero, 0.0f},
-                                               {kImgS7ProbeRadius, 1.0f},
-                                               {kImgS7SnapDivisor, 10.0f},
-                                               {kImgS7Fade, 255.0f},
-                                               {kImgS7Grow, 1.0f},
-                                               {kImgS7Darken, 0.5f},
-                                               {kImgS7Reveal, 0.75f},
-                                               {kImgS7Divisor, 0.25f},
-                                               {kImgS7TimerStart, 0.125f},
-                                               {kImgS7MarkBase, 8.0f},
-                                               {kImgS7MarkSlope, 8.0f},
-                                               {kImgS7MarkEnd, 0.5f},
-                                               {kImgS7PanelScale, 0.5f},
-                                               {kImgS7TextX0, 0.1f},
-                                               {kImgS7RowY0, 0.2f},
-                                               {kImgS7RowStep, 0.05f},
-                                               {kImgS7TextX1, 0.6f},
-                                               {kImgS7LabelX, 0.5f},
-                                               {kImgS7BonusY, 0.6f},
-                                               {kImgS7TotalY, 0.7f},
-                                               {kImgS7SizeEnd, 0.5f},
-                                               {kImgS7SizeBase, 55.0f},
-                                               {kImgS7SizeSlope, 10.0f},
-                                               {kImgS7FadeEnd, 2.0f},
-                                               {kImgS7PromptFrom, 1.0f},
-                                               {kImgS7PromptRate, 100.0f},
-                                               {kImgS7PromptFade, 2.0f},
-                                               {kImgS7GlowRate, 200.0f},
-                                               {kImgS7IntroMax, 5.0f},
-                                               {kImgS7IntroMin, 2.0f},
-                                               {kImgS7Wait0, 1.0f},
-                                               {kImgS7Wait1, 3.5f},
-                                               {kImgS7Wait2, 2.0f},
-                                               {kImgS7Jitter, 0.5f},
-                                               {kImgS7JitterScale, 1.0f / 32768}};
-  for (auto [a, v] : values) m.f32(a, v);
+  for (auto [a, v] : kStage7ImageFloats) m.f32(a, v);
   for (uint32_t i = 0; i < 9; ++i)
     m.u32(kStage7StateTable + 4 * i, stage7_update.addr + 0x100 * (i + 1));
 }

@@ -36,6 +36,7 @@
 #include "sdk/nand/nand.h"
 #include "sdk/wpad/host_input.h"
 #include "tests/e2e/scripted_player.h"
+#include "tests/e2e/synthetic_folder_test.h"
 #include "tests/support/guest_test.h"
 #include "tools/synthetic_assets.h"
 #include "tools/synthetic_game.h"
@@ -44,20 +45,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace scripted_player;
 
-class AttractRunE2eTest : public GuestTest {
+class AttractRunE2eTest : public SyntheticFolderTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    root_ = fs::temp_directory_path() / ("dm_attract_e2e_" + std::to_string(::getpid()));
-    ASSERT_EQ(synthetic_game_write((root_ / "game").string(), nullptr), std::nullopt);
-    nand_set_root((root_ / "nand").string());
-    const GameLoad load = program_load_game({(root_ / "game").string(), GameLayout::Wad});
+    write_folder("dm_attract_e2e");
+    const GameLoad load = program_load_game({folder(), GameLayout::Wad});
     ASSERT_EQ(load.error, "");
     entry_ = load.entry;
-  }
-  void TearDown() override {
-    nand_set_root("");
-    fs::remove_all(root_);
   }
 
   // Runs the game from its entry until main returns. Every front-end frame runs the front end's
@@ -121,7 +116,6 @@ class AttractRunE2eTest : public GuestTest {
     EXPECT_EQ(next, presses.size()) << "not every press was made";
   }
 
-  fs::path root_;
   uint32_t entry_ = 0;
   std::vector<std::string> events_;
   std::vector<int32_t> screens_, scenes_;

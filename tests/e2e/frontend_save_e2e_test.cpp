@@ -52,6 +52,7 @@
 #include "sdk/nand/nand.h"
 #include "sdk/wpad/host_input.h"
 #include "tests/e2e/scripted_player.h"
+#include "tests/e2e/synthetic_folder_test.h"
 #include "tests/support/guest_test.h"
 #include "tools/synthetic_game.h"
 
@@ -69,19 +70,16 @@ constexpr uint32_t kHookBase = 0x817E2000;
 using namespace synthetic_menu;
 using namespace scripted_player;
 
-class FrontendSaveE2eTest : public GuestTest {
+class FrontendSaveE2eTest : public SyntheticFolderTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    root_ = fs::temp_directory_path() / ("dm_fe_e2e_" + std::to_string(::getpid()));
-    ASSERT_EQ(synthetic_game_write((root_ / "game").string(), nullptr), std::nullopt);
-    nand_set_root((root_ / "nand").string());
+    write_folder("dm_fe_e2e");
     game_data();
   }
   void TearDown() override {
     nand_set_free_bytes(-1);
-    nand_set_root("");
-    fs::remove_all(root_);
+    SyntheticFolderTest::TearDown();
   }
 
   // A boot from clean memory: the runtime and guest memory start over; the game folder and the
@@ -167,7 +165,6 @@ class FrontendSaveE2eTest : public GuestTest {
 
   fs::path save_path() const { return fs::path(nand_home_path()) / "save.dat"; }
 
-  fs::path root_;
   fs::file_time_type last_write_{};
   bool scenes_placed_ = false;
   std::vector<std::string> events_;

@@ -55,6 +55,7 @@
 #include "sdk/nand/nand.h"
 #include "sdk/vi/vi.h"
 #include "tests/e2e/scripted_player.h"
+#include "tests/e2e/synthetic_folder_test.h"
 #include "tests/support/guest_test.h"
 #include "tools/synthetic_road.h"
 
@@ -64,34 +65,14 @@ namespace gr = flow::game_record;
 namespace ss = play::session_state;
 using namespace scripted_player;
 
-class PlayRoadE2eTest : public GuestTest {
+class PlayRoadE2eTest : public SyntheticFolderTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    log_set_stream(log_);
-    root_ = fs::temp_directory_path() / ("dm_road_e2e_" + std::to_string(::getpid()));
-    ASSERT_EQ(synthetic_game_write((root_ / "game").string(), nullptr, synthetic_road_options()),
-              std::nullopt);
-    nand_set_root((root_ / "nand").string());
-    const GameLoad load = program_load_game({(root_ / "game").string(), GameLayout::Wad});
+    write_folder("dm_road_e2e", synthetic_road_options());
+    const GameLoad load = program_load_game({folder(), GameLayout::Wad});
     ASSERT_EQ(load.error, "");
     entry_ = load.entry;
-  }
-  void TearDown() override {
-    log_set_stream(nullptr);
-    std::fclose(log_);
-    nand_set_root("");
-    fs::remove_all(root_);
-  }
-
-  // The log of the run so far.
-  std::string log_text() {
-    std::fflush(log_);
-    std::rewind(log_);
-    std::string text;
-    char line[512];
-    while (std::fgets(line, sizeof line, log_)) text += line;
-    return text;
   }
 
   // Runs the game from its entry until main returns: the front end's frames with the presses,
@@ -211,8 +192,6 @@ class PlayRoadE2eTest : public GuestTest {
   // Called after each game-mode frame and after each frame handed over.
   std::function<void()> game_frame_, retrace_;
   std::vector<std::string> group_meshes_;  // the group set's nodes (none: as the file has them)
-  FILE* log_ = std::tmpfile();
-  fs::path root_;
   uint32_t entry_ = 0;
   fs::file_time_type last_write_{};
   std::vector<std::string> events_;

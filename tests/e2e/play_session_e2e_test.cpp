@@ -37,7 +37,7 @@
 #include "sdk/nand/nand.h"
 #include "sdk/vi/vi.h"
 #include "sdk/wpad/host_input.h"
-#include "tests/e2e/scripted_player.h"
+#include "tests/e2e/synthetic_folder_test.h"
 #include "tests/support/guest_test.h"
 #include "tools/synthetic_game.h"
 #include "tools/synthetic_play.h"
@@ -54,20 +54,11 @@ constexpr uint64_t kFrameLimit = 20000;
 uint32_t player(uint32_t i) { return play::kPlayerTable + pr::kSize * i; }
 int32_t score(uint32_t i) { return RS32(player(i) + pr::kResult + play::player_result::kScore); }
 
-class PlaySessionE2eTest : public GuestTest {
+class PlaySessionE2eTest : public SyntheticFolderTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    log_set_stream(log_);
-    root_ = fs::temp_directory_path() / ("dm_play_e2e_" + std::to_string(::getpid()));
-    ASSERT_EQ(synthetic_game_write((root_ / "game").string(), nullptr), std::nullopt);
-    nand_set_root((root_ / "nand").string());  // nothing of the run reaches the user's
-  }
-  void TearDown() override {
-    log_set_stream(nullptr);
-    std::fclose(log_);
-    nand_set_root("");
-    fs::remove_all(root_);
+    write_folder("dm_play_e2e");
   }
 
   // The boot file of this run (the folder's own starts the front end).
@@ -96,22 +87,6 @@ class PlaySessionE2eTest : public GuestTest {
       ADD_FAILURE() << "the run stopped moving";
     }
   }
-
-  // The log of the run so far.
-  std::string log_text() {
-    std::fflush(log_);
-    std::rewind(log_);
-    std::string text;
-    char line[512];
-    while (std::fgets(line, sizeof line, log_)) text += line;
-    return text;
-  }
-
-  // The log's lines that name a file the run looked for and did not find.
-  std::string missing_files() { return scripted_player::missing_file_lines(log_text()); }
-
-  FILE* log_ = std::tmpfile();
-  fs::path root_;
 };
 
 // The stage-test mode's frames, observed around its own translation: the play states each frame

@@ -26,6 +26,7 @@
 #include "game/video/aim_input.h"
 #include "runtime/boot_globals.h"
 #include "sdk/crt/crt.h"
+#include "tests/game/stages/stage7_image.h"
 #include "tests/game/stages/stage_fakes.h"
 #include "tests/support/guest_heap.h"
 
@@ -86,42 +87,7 @@ class Stage7ProtocolTest : public GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     using namespace stages;
-    const std::pair<uint32_t, float> values[] = {{kImgS7Zero, 0.0f},
-                                                 {kImgS7ProbeRadius, 1.0f},
-                                                 {kImgS7SnapDivisor, 10.0f},
-                                                 {kImgS7Fade, 255.0f},
-                                                 {kImgS7Grow, 1.0f},
-                                                 {kImgS7Darken, 0.5f},
-                                                 {kImgS7Reveal, 0.75f},
-                                                 {kImgS7Divisor, 0.25f},
-                                                 {kImgS7TimerStart, 0.125f},
-                                                 {kImgS7MarkBase, 8.0f},
-                                                 {kImgS7MarkSlope, 8.0f},
-                                                 {kImgS7MarkEnd, 0.5f},
-                                                 {kImgS7PanelScale, 0.5f},
-                                                 {kImgS7TextX0, 0.1f},
-                                                 {kImgS7RowY0, 0.2f},
-                                                 {kImgS7RowStep, 0.05f},
-                                                 {kImgS7TextX1, 0.6f},
-                                                 {kImgS7LabelX, 0.5f},
-                                                 {kImgS7BonusY, 0.6f},
-                                                 {kImgS7TotalY, 0.7f},
-                                                 {kImgS7SizeEnd, 0.5f},
-                                                 {kImgS7SizeBase, 55.0f},
-                                                 {kImgS7SizeSlope, 10.0f},
-                                                 {kImgS7FadeEnd, 2.0f},
-                                                 {kImgS7PromptFrom, 1.0f},
-                                                 {kImgS7PromptRate, 100.0f},
-                                                 {kImgS7PromptFade, 2.0f},
-                                                 {kImgS7GlowRate, 200.0f},
-                                                 {kImgS7IntroMax, 5.0f},
-                                                 {kImgS7IntroMin, 2.0f},
-                                                 {kImgS7Wait0, 1.0f},
-                                                 {kImgS7Wait1, 3.5f},
-                                                 {kImgS7Wait2, 2.0f},
-                                                 {kImgS7Jitter, 0.5f},
-                                                 {kImgS7JitterScale, 1.0f / 32768}};
-    for (auto [a, v] : values) put_f32(a, v);
+    for (auto [a, v] : kStage7ImageFloats) put_f32(a, v);
     put_f32(flow::kViewWidth, 640.0f);
     put_f32(flow::kViewHeight, 480.0f);
     put_u32(flow::kViewWidthPx, 640);
