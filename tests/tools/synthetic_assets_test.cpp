@@ -16,22 +16,18 @@
 #include "game/stages/stage6.h"
 #include "game/stages/stage7.h"
 #include "game/system/resource_records.h"
-#include "runtime/dol.h"
-#include "tests/support/guest_test.h"
+#include "tests/tools/synthetic_image_test.h"
 #include "tools/synthetic_game.h"
 
 namespace {
 namespace mr = sys::media_record;
 constexpr uint32_t kName = 0x80600000u, kRecord = 0x80600100u;
 
-class SyntheticAssetsTest : public GuestTest {
+class SyntheticAssetsTest : public SyntheticImageTest {
  protected:
   void SetUp() override {
-    GuestTest::SetUp();
-    const std::vector<uint8_t> file = synthetic_dol(nullptr, nullptr, &files_);
-    const DolParse parsed = dol_parse(file);
-    ASSERT_TRUE(parsed.dol) << parsed.error;
-    dol_load(*parsed.dol, file);
+    SyntheticImageTest::SetUp();
+    load();
   }
   // Opens `name` as the stages do (mode 3); the opener's answer.
   int32_t open(const std::string& name) {
@@ -39,7 +35,6 @@ class SyntheticAssetsTest : public GuestTest {
     mem_fill(kRecord, 0, mr::kSize);
     return sys::build_resource_path(&c, kName, kRecord, 3);
   }
-  SyntheticFiles files_;
 };
 
 TEST_F(SyntheticAssetsTest, ClipsOpenThroughTheLoaderTableAndOtherNamesDoNot) {

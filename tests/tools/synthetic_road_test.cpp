@@ -12,21 +12,13 @@
 #include "game/pools/named_resources.h"
 #include "game/pools/shared_utilities.h"
 #include "game/system/file_sets.h"
-#include "runtime/dol.h"
-#include "tests/support/guest_test.h"
+#include "tests/tools/synthetic_image_test.h"
 
 namespace {
 namespace fsr = sys::file_set_record;
 
-class SyntheticRoadTest : public GuestTest {
+class SyntheticRoadTest : public SyntheticImageTest {
  protected:
-  // Loads main.dol of a folder written with `options` and keeps its files.
-  void load(const SyntheticOptions& options) {
-    const std::vector<uint8_t> file = synthetic_dol(nullptr, nullptr, &files_, options);
-    const DolParse parsed = dol_parse(file);
-    ASSERT_TRUE(parsed.dol) << parsed.error;
-    dol_load(*parsed.dol, file);
-  }
   // The file-set list's records: the words of each line that is neither empty nor a comment.
   std::vector<std::vector<std::string>> records() const {
     const std::vector<uint8_t>& list = files_.at("sets.txt");
@@ -40,7 +32,6 @@ class SyntheticRoadTest : public GuestTest {
     }
     return out;
   }
-  SyntheticFiles files_;
 };
 
 TEST_F(SyntheticRoadTest, TheDefaultFolderKeepsTheAttractSceneAndAnEmptyFileSetList) {

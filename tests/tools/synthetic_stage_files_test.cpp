@@ -15,25 +15,16 @@
 #include "game/stages/stage8.h"
 #include "game/stages/stage9.h"
 #include "game/stages/stage_setup.h"
-#include "runtime/dol.h"
-#include "tests/support/guest_test.h"
+#include "tests/tools/synthetic_image_test.h"
 #include "tools/synthetic_game.h"
 #include "tools/synthetic_stages.h"
 
 namespace {
-class SyntheticStageFilesTest : public GuestTest {
+class SyntheticStageFilesTest : public SyntheticImageTest {
  protected:
   void SetUp() override {
-    GuestTest::SetUp();
-    const std::vector<uint8_t> file = synthetic_dol(nullptr, nullptr, &files_);
-    const DolParse parsed = dol_parse(file);
-    ASSERT_TRUE(parsed.dol) << parsed.error;
-    dol_load(*parsed.dol, file);
-  }
-  // The folder's file `name` (empty when it has none).
-  std::vector<uint8_t> file(const std::string& name) {
-    const auto it = files_.find(name);
-    return it == files_.end() ? std::vector<uint8_t>{} : it->second;
+    SyntheticImageTest::SetUp();
+    load();
   }
   static uint32_t be(const std::vector<uint8_t>& b, size_t at, int bytes) {
     uint32_t v = 0;
@@ -41,7 +32,6 @@ class SyntheticStageFilesTest : public GuestTest {
       v = v << 8 | (at + size_t(i) < b.size() ? b[at + size_t(i)] : 0);
     return v;
   }
-  SyntheticFiles files_;
 };
 
 // Each stage's sound list, named by the play scene's format with the stage number, lists sound

@@ -99,10 +99,20 @@ TEST_F(FormatTest, FloatConversionsRoundLikeTheCLibrary) {
   for (const Case& k : cases) EXPECT_EQ(sprintf_call(k.fmt, k.args), k.want) << k.fmt;
 }
 
+// A conversion's field without its length and letter: flags (a subset of "-+ #0" by the bits of
+// `set`), the width and the precision (none where negative).
+std::string field_of(unsigned set, int width, int prec) {
+  std::string field = "%";
+  for (unsigned b = 0; b < 5; ++b)
+    if (set >> b & 1) field += "-+ #0"[b];
+  if (width >= 0) field += std::to_string(width);
+  if (prec >= 0) field += "." + std::to_string(prec);
+  return field;
+}
+
 // The integer conversions against the host C library, which the formatter promises to match:
 // every flag set, widths, precisions, lengths and values at the edges of their types.
 TEST_F(FormatTest, IntegerFieldsMatchTheHostLibrary) {
-  const char* const kFlags = "-+ #0";
   const int kWidths[] = {-1, 1, 6, 13};
   const int kPrecs[] = {-1, 0, 1, 4, 11};
   const char kConvs[] = {'d', 'i', 'u', 'x', 'X', 'o'};
@@ -111,16 +121,12 @@ TEST_F(FormatTest, IntegerFieldsMatchTheHostLibrary) {
   const char* const kLens[] = {"", "hh", "h", "ll"};
   int bad = 0;
   for (unsigned set = 0; set < 32; ++set) {
-    std::string flags;
-    for (unsigned b = 0; b < 5; ++b)
-      if (set >> b & 1) flags += kFlags[b];
     for (int w : kWidths)
       for (int p : kPrecs)
         for (const char* len : kLens)
           for (char conv : kConvs)
             for (uint64_t v : kValues) {
-              std::string field = "%" + flags + (w >= 0 ? std::to_string(w) : "") +
-                                  (p >= 0 ? "." + std::to_string(p) : "");
+              const std::string field = field_of(set, w, p);
               std::string fmt = field + len + conv + "|";
               const bool wide = len[1] == 'l', sign = conv == 'd' || conv == 'i';
               char want[64];
@@ -145,22 +151,17 @@ TEST_F(FormatTest, IntegerFieldsMatchTheHostLibrary) {
 
 // The floating conversions keep every flag, width and precision the format gives.
 TEST_F(FormatTest, FloatFieldsMatchTheHostLibrary) {
-  const char* const kFlags = "-+ #0";
   const int kWidths[] = {-1, 3, 12};
   const int kPrecs[] = {-1, 0, 2, 7};
   const char kConvs[] = {'f', 'e', 'E', 'g', 'G', 'a'};
   const double kValues[] = {0.0, -0.0, 0.5, 2.5, -1.005, 123456.789, 1e-7, 9.9999996};
   int bad = 0;
   for (unsigned set = 0; set < 32; ++set) {
-    std::string flags;
-    for (unsigned b = 0; b < 5; ++b)
-      if (set >> b & 1) flags += kFlags[b];
     for (int w : kWidths)
       for (int p : kPrecs)
         for (char conv : kConvs)
           for (double v : kValues) {
-            std::string fmt = "%" + flags + (w >= 0 ? std::to_string(w) : "") +
-                              (p >= 0 ? "." + std::to_string(p) : "") + conv + "|";
+            const std::string fmt = field_of(set, w, p) + conv + "|";
             char want[64];
             std::snprintf(want, sizeof want, fmt.c_str(), v);
             std::string got = sprintf_call(fmt, {D(v)});
