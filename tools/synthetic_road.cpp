@@ -1,19 +1,26 @@
 #include "tools/synthetic_road.h"
 
+#include <iterator>
 #include <vector>
 
 #include "game/behaviours/object_groups.h"
 #include "game/definitions/deffile.h"
 #include "game/flow/game_mode.h"
 #include "game/flow/resource_sets_entry.h"
+#include "game/play/loadable_slots.h"
 #include "game/play/screen_elements.h"
 #include "game/play/session.h"
 #include "game/pools/named_resources.h"
+#include "game/scenes/page_set_loader.h"
 #include "game/system/file_sets.h"
 #include "tests/sdk/audio_kit/sound_images.h"
 
 namespace {
 namespace fsr = sys::file_set_record;
+
+// The page set's timeline suffixes, by row (selector B).
+constexpr uint32_t kTimelineSuffixes[] = {
+    scenes::kImgTimelineVariant0, scenes::kImgTimelineVariant1, scenes::kImgTimelineVariant2};
 
 // The area of the road's strings and records: above the play session's asset area, below the
 // image's end.
@@ -48,17 +55,34 @@ void transitions(SyntheticImage& m) {
   m.f32(play::kImgMovie7CallbackTime, 0.0f);
 }
 
+static_assert(std::size(kSyntheticRoadGroupQuotas) == behaviours::kGroupCount);
+
 // The object groups: a node whose mesh name begins with the prefix and two digits is in the group
 // of that number; the kind table holds only its terminator (every node takes the default step).
-// Group 0 of each road selection is complete after kSyntheticRoadGroupQuota hits.
+// Group g of each road selection is complete after kSyntheticRoadGroupQuotas[g] hits.
 void object_groups(SyntheticImage& m) {
   m.str(behaviours::kGroupPrefix, kSyntheticRoadGroupPrefix);
   m.str(behaviours::kKindTableEnd, "end");
   m.str(behaviours::kObjectKindTable + behaviours::object_kind_record::kName, "end");
   for (const SyntheticRoadSelection& s : kSyntheticRoadSelections)
-    m.u8(behaviours::kGroupQuotaCounts + behaviours::kQuotaRowA * uint32_t(s.a) +
-             behaviours::kQuotaRowB * uint32_t(s.b),
-         kSyntheticRoadGroupQuota);
+    for (uint32_t g = 0; g < behaviours::kGroupCount; ++g)
+      m.u8(behaviours::kGroupQuotaCounts + behaviours::kQuotaRowA * uint32_t(s.a) +
+               behaviours::kQuotaRowB * uint32_t(s.b) + g,
+           kSyntheticRoadGroupQuotas[g]);
+}
+
+// The page set a road selection shows while its session loads: its timeline is named by the
+// column's page-name prefix (none: the folder has no page files, so the pages load nothing) and
+// the row's timeline suffix. The timeline is read as "time slot" and "command" items; its one
+// event ends it at the first step, as the page set ended without one.
+void page_set(SyntheticImage& m, SyntheticFiles& files) {
+  m.str(play::kSlotsTimelineMode, "r");
+  m.str(play::kSlotsFmtEvent, "%f %d");
+  m.str(play::kSlotsFmtCommand, "%d");
+  for (const SyntheticRoadSelection& s : kSyntheticRoadSelections) {
+    m.str(kTimelineSuffixes[s.b], synthetic_road_timeline(s.b));
+    files[synthetic_road_timeline(s.b)] = bytes("0 255 0\n");
+  }
 }
 
 // The sound lists the game mode loads: the menu's on entering scene 4, each selection's (its name
@@ -78,6 +102,7 @@ void sound_lists(SyntheticImage& m, SyntheticFiles& files) {
 }
 }  // namespace
 
+std::string synthetic_road_timeline(int32_t b) { return "pages" + std::to_string(b) + ".tl"; }
 std::string synthetic_road_definition(int32_t a, int32_t b) {
   return "road" + std::to_string(a) + std::to_string(b) + ".def";
 }
@@ -96,6 +121,7 @@ void synthetic_road_data(SyntheticImage& m, SyntheticFiles& files) {
   m.str(flow::kSetNameSuffix, ".set");
   transitions(m);
   object_groups(m);
+  page_set(m, files);
   sound_lists(m, files);
   uint32_t next = kRoadArea;
   for (const SyntheticRoadSelection& s : kSyntheticRoadSelections) {

@@ -26,6 +26,10 @@ inline constexpr SyntheticRoadSelection kSyntheticRoadSelections[] = {{1, 0}};
 // complete group 0 of a road selection.
 inline constexpr const char* kSyntheticRoadGroupPrefix = "GR";
 inline constexpr uint8_t kSyntheticRoadGroupQuota = 2;
+// The quotas of groups 0, 1 and 2 of a road selection (0: every object built in the group).
+inline constexpr uint8_t kSyntheticRoadGroupQuotas[3] = {kSyntheticRoadGroupQuota, 1, 0};
 // The files of selection (A, B): its definition file and its session resource set.
 std::string synthetic_road_definition(int32_t a, int32_t b);
 std::string synthetic_road_set(int32_t a, int32_t b);
+// The page set's timeline of the selections of row (selector B) b.
+std::string synthetic_road_timeline(int32_t b);

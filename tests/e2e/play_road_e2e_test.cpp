@@ -42,6 +42,7 @@
 #include "game/scenes/play_scene_update.h"
 #include "game/scenes/select_scene.h"
 #include "game/scenes/stage_list.h"
+#include "game/stages/stage1.h"
 #include "game/stages/stage10.h"
 #include "game/stages/stage_setup.h"
 #include "game/system/memory.h"
@@ -163,6 +164,7 @@ class PlayRoadE2eTest : public SyntheticFolderTest {
     program_enter(&boot->ctx, entry_);
     EXPECT_EQ(next, presses.size()) << "not every press was made";
     EXPECT_FALSE(stalled) << "the game mode stopped moving";
+    EXPECT_EQ(missing_files(), "") << "every file the road loads is in the folder";
   }
 
   // The group set's nodes, one per mesh name: identity matrices, meshes of radius 1 without
@@ -465,6 +467,224 @@ TEST_F(PlayRoadE2eTest, ShotsAtGroupZeroCompleteItsQuotaAndRequestItsStage) {
   EXPECT_EQ(display_after, 0u);
   ASSERT_EQ(stage, 10) << "the road's selection offers stage 10 for group 0";
   EXPECT_TRUE(stage_object_seen) << "stage 10's create job made its object: " << log_text();
+  EXPECT_EQ(scenes_, (std::vector<int32_t>{1, 4, 5, 8, flow::kSceneQuit})) << log_text();
+  EXPECT_EQ(events_,
+            (std::vector<std::string>{"press title", "press start", "load phase", "press create",
+                                      "saved", "press menu", "press play", "saved", "press quit"}))
+      << log_text();
+  EXPECT_GT(overlay_frames, 8);
+  // The save file the second front end wrote holds the save block as the game holds it.
+  namespace sb = frontend::save_block;
+  const std::vector<uint8_t> save = read_file(fs::path(nand_home_path()) / "save.dat");
+  ASSERT_EQ(save.size(), frontend::kSaveFileSize);
+  EXPECT_EQ(std::vector<uint8_t>(save.begin(), save.begin() + sb::kSize),
+            get_bytes(frontend::kSaveBlock, sb::kSize));
+  EXPECT_EQ(be32(save, sb::kVersion), sb::kVersionNumber);
+  EXPECT_EQ(int32_t(be32(save, sb::kStoredCount)), RS16(flow::kGameRecord + gr::kCounter));
+}
+}  // namespace
+
+namespace {
+// One play session through the three groups of its selection: the test gives the group's set
+// three nodes of group 0, two of group 1, two of group 2 and one of no group. In state 0 hits at
+// the nodes (as in the run above) meet each group's quota in turn, from the selection's quota
+// row (0: every object built in the group); each completion requests the stage of its entry of
+// the stage list grid (row selector A, column selector B, slot the group number), the stage runs
+// through states 5-10 and the play returns to state 0 for the next group. A selection's entry
+// has three slots and a node's group number is 0..2, so one session plays at most three stages.
+// The pause overlay's quit and the save follow as in the road above.
+TEST_F(PlayRoadE2eTest, EachGroupsCompletionPlaysTheStageOfItsGridSlotInOneSession) {
+  namespace gm = behaviours::object_group_manager;
+  namespace ce = pools::candidate_entry;
+  namespace pr = play::player_record;
+  namespace psv = scenes::play_session_view;
+  constexpr uint32_t kGroups = behaviours::kGroupCount;
+  const uint32_t p0 = play::kPlayerTable;
+  group_meshes_ = {"GR00a", "GR00b", "GR00c", "GR01a", "GR01b", "GR02a", "GR02b", "tree"};
+  const uint32_t built[kGroups] = {3, 2, 2};
+  // The nodes hit, group by group: the first `complete` nodes of each group.
+  std::vector<uint32_t> plan;
+  uint32_t complete[kGroups];
+  for (uint32_t g = 0, first = 0; g < kGroups; first += built[g], ++g) {
+    const uint32_t quota = kSyntheticRoadGroupQuotas[g];
+    complete[g] = quota == 0 ? built[g] : std::min(quota, built[g]);
+    for (uint32_t i = 0; i < complete[g]; ++i) plan.push_back(first + i);
+  }
+  const int32_t a = kSyntheticRoadSelections[0].a, b = kSyntheticRoadSelections[0].b;
+  auto grid = [&](uint32_t g) {
+    return RS32(scenes::kStageListGrid + behaviours::kValueRowA * uint32_t(a) +
+                behaviours::kValueRowB * uint32_t(b) + 4 * g);
+  };
+  struct Shot {
+    int32_t candidates;
+    uint32_t type;
+    int32_t index, hub, request, points;
+    uint32_t combo;  // player 0's combo before the shot
+  };
+  std::vector<Shot> shot_log;
+  // Per stage started: the stage the game record names in state 5, whether its results display
+  // was shown in state 9 with player 0 taking part, and player 0's score at its start and end.
+  struct Stage {
+    int32_t number;
+    bool display = false;
+    uint8_t display_player0 = 0;
+    int32_t score_before = 0, score_after = -1;
+  };
+  // Stage 1's actors not done when its results are filled (-1: never filled).
+  int32_t stage1_undone = -1;
+  const HostFn stage1_fill = lookup(stages::stage1_setup_fill)->fn;
+  Fake fill(stages::stage1_setup_fill, [&](Ctx* k) {
+    namespace s1 = stages::stage1_object;
+    if (const uint32_t o = R32(stages::kStage1Object); o != 0) {
+      stage1_undone = 0;
+      for (uint32_t i = 0; i < s1::kActorCount; ++i)
+        stage1_undone += R8(o + s1::kActors + stages::stage1_actor::kSize * i +
+                            stages::stage1_actor::kDone) == 0;
+    }
+    stage1_fill(k);
+  });
+  std::vector<Stage> stages;
+  int idle = 0, pause = 0, overlay_frames = 0;
+  int32_t last_state = -1;
+  uint8_t stage_count = 0, stage_started = 0, hits[kGroups] = {}, objects[kGroups] = {};
+  int32_t request_at_pause = -1;
+  uint32_t display_at_pause = 1;
+  auto score0 = [&] { return RS32(p0 + pr::kResult + play::player_result::kScore); };
+  game_frame_ = [&] {
+    const int32_t state = RS32(scenes::kPlayState);
+    const bool play = RS32(flow::kCurrentScene) == 5;
+    if (play && state == 5 && last_state != 5)
+      stages.push_back(
+          {RS32(flow::kGameRecord + scenes::game_record::kCurrentStage), false, 0, score0()});
+    if (play && state == 9 && !stages.empty() && R32(stages::kResultsDisplay) != 0 &&
+        !stages.back().display) {
+      stages.back().display = true;
+      stages.back().display_player0 =
+          R8(R32(stages::kResultsDisplay) + stages::results_display::kFlagA);
+    }
+    if (play && state == 0 && last_state == 10) stages.back().score_after = score0();
+    if (play) last_state = state;
+    RemoteInput& remote = host_input_live().remote[0];
+    if (pause == 1) {
+      remote.hold(0);
+      return;
+    }
+    if (!play || state != 0 || RS32(flow::kGameRecord + scenes::game_record::kCurrentStage) != 0) {
+      idle = 0;
+      return;
+    }
+    if (++idle < 30) return;
+    const uint32_t m = R32(behaviours::kObjectGroupManager);
+    const uint32_t set = m != 0 ? R32(m + gm::kHeader) : 0;
+    if (set == 0 || R32(m + gm::kObjects) == 0 ||
+        R32(set + play::resource_set::kCount) != group_meshes_.size())
+      return;  // no group built: no shot (fails below)
+    if (shot_log.size() == plan.size()) {
+      // Every group is complete and its stage has ended: the pause overlay's quit.
+      request_at_pause = RS32(flow::kGameRecord + scenes::game_record::kCurrentStage);
+      const uint32_t session = R32(play::kSessionState);
+      stage_count = R8(session + psv::kStageCount);
+      stage_started = R8(session + psv::kStageStarted);
+      for (uint32_t g = 0; g < kGroups; ++g) {
+        hits[g] = R8(m + gm::kGroupHits + g);
+        objects[g] = R8(m + gm::kGroupObjects + g);
+      }
+      display_at_pause = R32(stages::kResultsDisplay);
+      remote.hold(kRemoteOne);
+      pause = 1;
+      return;
+    }
+    // The node hit stands ten units along the camera's view axis, on whichever side is in view;
+    // the others stand far off, each apart.
+    const uint32_t nodes = R32(set + play::resource_set::kEntries);
+    for (uint32_t i = 0; i < group_meshes_.size(); ++i)
+      WF32(nodes + sys::scene_node::kSize * i + sys::scene_node::kMatrix + 48,
+           1000.0f + 10.0f * float(i));
+    const uint32_t node = nodes + sys::scene_node::kSize * plan[shot_log.size()];
+    const uint32_t cam = math::kMainCamera;
+    const uint32_t at = node + sys::scene_node::kMatrix + 48;
+    for (float side : {10.0f, -10.0f}) {
+      for (uint32_t k = 0; k < 3; ++k)
+        WF32(at + 4 * k, RF32(cam + math::camera_record::kPosition + 4 * k) +
+                             side * RF32(cam + math::camera_record::kAxisZ + 4 * k));
+      if (flow::view_depth_test(&c, at, 0u, 1.0f) == 0) break;
+    }
+    const int32_t n = pools::candidate_positions_collect(&c, at, pools::kMaskGroup, 0x10u, 0.5f);
+    const uint32_t r = pools::kCandidateResults;
+    const uint32_t combo = R16(p0 + pr::kCombo);
+    const int32_t before = score0();
+    const uint32_t kind = R32(r + ce::kSourceKind), index = R32(r + ce::kIndex);
+    const int32_t hub = play::player_event_hub(&c, 0, n, 0);
+    shot_log.push_back({n, kind, int32_t(index), hub,
+                        RS32(flow::kGameRecord + scenes::game_record::kCurrentStage),
+                        score0() - before, combo});
+  };
+  retrace_ = [&] {
+    if (!R32(flow::kPauseRunning)) return;
+    RemoteInput& remote = host_input_live().remote[0];
+    const Aim aim = aim_at(320, 296);
+    remote.aim(aim.x, aim.y);
+    remote.hold(++overlay_frames % 8 == 0 ? uint32_t(kRemoteA) : 0u);
+  };
+  run(road_presses(scenes_), 1 << 30);
+
+  // Each shot finds its node as the one group candidate and the hub counts it; the shot that
+  // meets a group's quota requests the stage of the group's grid slot, the others nothing. A
+  // group object of no kind with a popup scores the spawned name's 100 points, times the combo
+  // multiplier.
+  ASSERT_EQ(shot_log.size(), plan.size()) << log_text();
+  int32_t shot_points = 0;
+  std::vector<int32_t> requested;
+  for (size_t i = 0, g = 0, in_group = 0; i < plan.size(); ++i) {
+    const Shot& s = shot_log[i];
+    EXPECT_EQ(s.candidates, 1) << i;
+    EXPECT_EQ(s.type, uint32_t(ce::kSourceGroup)) << i;
+    EXPECT_EQ(s.index, int32_t(plan[i])) << i;
+    EXPECT_EQ(s.hub, 0) << i;
+    const uint32_t combo = s.combo;
+    const int32_t points = 100 * int32_t(combo == 0 ? 1 : std::min<uint32_t>(combo / 4 + 1, 10));
+    EXPECT_EQ(s.points, points) << i;
+    shot_points += points;
+    const bool completes = ++in_group == complete[g];
+    EXPECT_EQ(s.request, completes ? grid(uint32_t(g)) : 0) << i;
+    if (completes) requested.push_back(s.request), ++g, in_group = 0;
+  }
+  for (uint32_t g = 0; g < kGroups; ++g) {
+    EXPECT_EQ(objects[g], built[g]) << g;
+    EXPECT_EQ(hits[g], complete[g]) << g;
+  }
+  // The road's selection offers three different stages: its grid entry's slots.
+  EXPECT_EQ(requested, (std::vector<int32_t>{10, 1, 2}));
+  // Each request starts its stage: states 5-10 run and the play returns to state 0, the request
+  // cleared; the pause overlay's quit then ends the play (state 3, scene 8).
+  std::vector<int32_t> expected_states{0};
+  for (size_t i = 0; i < requested.size(); ++i)
+    expected_states.insert(expected_states.end(), {5, 6, 7, 8, 9, 10, 0});
+  expected_states.push_back(3);
+  EXPECT_EQ(states_, expected_states) << log_text();
+  ASSERT_EQ(stages.size(), requested.size()) << log_text();
+  // Without a shot in them the stages pay player 0 only stage 1's bonus for the actors not done
+  // at its end (six: 20,000; four or five: 5,000 for each above three); stage 10 pays its stage
+  // points and stage 2 its hits' points and a bonus only with good hits, none of them here.
+  ASSERT_GE(stage1_undone, 0) << "stage 1 filled its results";
+  const int32_t stage1_bonus = stage1_undone == 6   ? 20000
+                               : stage1_undone >= 4 ? (stage1_undone - 3) * 5000
+                                                    : 0;
+  for (size_t i = 0; i < stages.size(); ++i) {
+    EXPECT_EQ(stages[i].number, requested[i]) << i;
+    EXPECT_TRUE(stages[i].display) << "stage " << stages[i].number << " shows its results";
+    EXPECT_EQ(stages[i].display_player0, 1u) << "player 0 takes part in " << stages[i].number;
+    EXPECT_EQ(stages[i].score_after - stages[i].score_before,
+              stages[i].number == 1 ? stage1_bonus : 0)
+        << "stage " << stages[i].number << " pays player 0";
+  }
+  EXPECT_EQ(stage_count, uint8_t(requested.size())) << "the session counts each stage started";
+  EXPECT_EQ(stage_started, 1u);
+  EXPECT_EQ(request_at_pause, 0);
+  EXPECT_EQ(display_at_pause, 0u) << "the last results display is released at its stage's end";
+  EXPECT_EQ(score0(), shot_points + stage1_bonus);
+  EXPECT_EQ(RS32(p0 + pr::kSize + pr::kResult + play::player_result::kScore), 0)
+      << "player 1 did not shoot";
   EXPECT_EQ(scenes_, (std::vector<int32_t>{1, 4, 5, 8, flow::kSceneQuit})) << log_text();
   EXPECT_EQ(events_,
             (std::vector<std::string>{"press title", "press start", "load phase", "press create",

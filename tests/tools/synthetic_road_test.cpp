@@ -2,15 +2,18 @@
 // scene, and the session entries the file-set list fills for the road's selections.
 #include "tools/synthetic_road.h"
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/behaviours/object_groups.h"
 #include "game/flow/game_mode.h"
+#include "game/play/loadable_slots.h"
 #include "game/play/session.h"
 #include "game/pools/named_resources.h"
 #include "game/pools/shared_utilities.h"
+#include "game/scenes/page_set_loader.h"
 #include "game/system/file_sets.h"
 #include "tests/tools/synthetic_image_test.h"
 
@@ -64,8 +67,8 @@ TEST_F(SyntheticRoadTest, TheRoadsSelectionsHaveTheirSessionEntries) {
 }
 
 // The object groups' game data: the group prefix begins a group node's mesh name (and no other),
-// the kind table's first record is its terminator, and group 0 of each road selection has its
-// quota. The named-resource steps' ready flag is up.
+// the kind table's first record is its terminator, and groups 0, 1 and 2 of each road selection
+// have their quotas. The named-resource steps' ready flag is up.
 TEST_F(SyntheticRoadTest, TheGroupDataNamesGroupNodesAndTheirQuota) {
   load(synthetic_road_options());
   struct Case {
@@ -79,10 +82,41 @@ TEST_F(SyntheticRoadTest, TheGroupDataNamesGroupNodesAndTheirQuota) {
   }
   EXPECT_EQ(get_str(behaviours::kObjectKindTable), get_str(behaviours::kKindTableEnd));
   EXPECT_FALSE(get_str(behaviours::kKindTableEnd).empty());
-  for (const SyntheticRoadSelection& s : kSyntheticRoadSelections)
-    EXPECT_EQ(R8(behaviours::kGroupQuotaCounts + behaviours::kQuotaRowA * uint32_t(s.a) +
-                 behaviours::kQuotaRowB * uint32_t(s.b)),
-              kSyntheticRoadGroupQuota);
+  for (const SyntheticRoadSelection& s : kSyntheticRoadSelections) {
+    const uint32_t row = behaviours::kGroupQuotaCounts + behaviours::kQuotaRowA * uint32_t(s.a) +
+                         behaviours::kQuotaRowB * uint32_t(s.b);
+    EXPECT_EQ(R8(row), kSyntheticRoadGroupQuota);
+    for (uint32_t g = 0; g < behaviours::kGroupCount; ++g)
+      EXPECT_EQ(R8(row + g), kSyntheticRoadGroupQuotas[g]) << g;
+  }
   EXPECT_EQ(R8(pools::kNamedResourceLoadState), 1u);
+}
+
+// The page set of a road selection (column A, row B) reads its timeline from the name the loader
+// builds: the column's page-name prefix followed by the row's timeline suffix. The file is in the
+// folder and its one "time slot" "command" item, read with the image's formats, ends the
+// timeline at once (slot 255).
+TEST_F(SyntheticRoadTest, TheRoadsPageSetsFindTheirTimelines) {
+  load(synthetic_road_options());
+  const uint32_t prefixes[] = {scenes::kImgPrefixMode1, scenes::kImgPrefixMode2,
+                               scenes::kImgPrefixMode3};
+  const uint32_t suffixes[] = {scenes::kImgTimelineVariant0, scenes::kImgTimelineVariant1,
+                               scenes::kImgTimelineVariant2};
+  EXPECT_EQ(get_str(play::kSlotsTimelineMode), "r");
+  const std::string items = get_str(play::kSlotsFmtEvent) + " " + get_str(play::kSlotsFmtCommand);
+  for (const SyntheticRoadSelection& s : kSyntheticRoadSelections) {
+    const std::string name = get_str(prefixes[s.a - 1]) + get_str(suffixes[s.b]);
+    EXPECT_EQ(name, synthetic_road_timeline(s.b));
+    ASSERT_EQ(files_.count(name), 1u) << name;
+    const std::vector<uint8_t>& f = files_.at(name);
+    float time = -1;
+    int slot = -1, command = -1;
+    EXPECT_EQ(
+        std::sscanf(std::string(f.begin(), f.end()).c_str(), items.c_str(), &time, &slot, &command),
+        3);
+    EXPECT_EQ(time, 0.0f);
+    EXPECT_EQ(slot, 255);
+    EXPECT_EQ(command, 0);
+  }
 }
 }  // namespace
