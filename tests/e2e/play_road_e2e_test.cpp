@@ -191,8 +191,82 @@ class PlayRoadE2eTest : public SyntheticFolderTest {
     W32(set + play::resource_set::kEntries, nodes);
   }
 
+  // A hit at one of the group set's nodes, and what the game answered.
+  struct Shot {
+    int32_t candidates;
+    uint32_t type;
+    int32_t index, hub, request, points;
+    uint32_t combo;  // player 0's combo before the shot
+  };
+  // Hits node `hit` of `set`: the node stands ten units along the camera's view axis, on
+  // whichever side is in view, the others far off, each apart; then the candidate query around
+  // the node and player 0's event hub on its answer.
+  Shot shoot_node(uint32_t set, uint32_t hit) {
+    namespace pr = play::player_record;
+    namespace ce = pools::candidate_entry;
+    const uint32_t p0 = play::kPlayerTable;
+    const uint32_t nodes = R32(set + play::resource_set::kEntries);
+    const uint32_t count = R32(set + play::resource_set::kCount);
+    for (uint32_t i = 0; i < count; ++i)
+      WF32(nodes + sys::scene_node::kSize * i + sys::scene_node::kMatrix + 48,
+           1000.0f + 10.0f * float(i));
+    const uint32_t cam = math::kMainCamera;
+    const uint32_t at = nodes + sys::scene_node::kSize * hit + sys::scene_node::kMatrix + 48;
+    for (float side : {10.0f, -10.0f}) {
+      for (uint32_t k = 0; k < 3; ++k)
+        WF32(at + 4 * k, RF32(cam + math::camera_record::kPosition + 4 * k) +
+                             side * RF32(cam + math::camera_record::kAxisZ + 4 * k));
+      if (flow::view_depth_test(&c, at, 0u, 1.0f) == 0) break;
+    }
+    const int32_t n = pools::candidate_positions_collect(&c, at, pools::kMaskGroup, 0x10u, 0.5f);
+    const uint32_t r = pools::kCandidateResults;
+    const uint32_t combo = R16(p0 + pr::kCombo);
+    const int32_t before = RS32(p0 + pr::kResult + play::player_result::kScore);
+    const uint32_t kind = R32(r + ce::kSourceKind), index = R32(r + ce::kIndex);
+    const int32_t hub = play::player_event_hub(&c, 0, n, 0);
+    return {n,
+            kind,
+            int32_t(index),
+            hub,
+            RS32(flow::kGameRecord + scenes::game_record::kCurrentStage),
+            RS32(p0 + pr::kResult + play::player_result::kScore) - before,
+            combo};
+  }
+  // A group object of no kind with a popup scores the spawned name's 100 points, times the
+  // combo multiplier.
+  static int32_t group_hit_points(uint32_t combo) {
+    return 100 * int32_t(combo == 0 ? 1 : std::min<uint32_t>(combo / 4 + 1, 10));
+  }
+  // The pause overlay's own frames: the pointer over its second button (quit), A pressed every
+  // eighth frame (the first frames point at the button, a later press chooses it).
+  void quit_in_the_overlay() {
+    retrace_ = [this] {
+      if (!R32(flow::kPauseRunning)) return;
+      RemoteInput& remote = host_input_live().remote[0];
+      const Aim aim = aim_at(320, 296);
+      remote.aim(aim.x, aim.y);
+      remote.hold(++overlay_frames_ % 8 == 0 ? uint32_t(kRemoteA) : 0u);
+    };
+  }
+  // The front end's presses and saves around one play, and the save file the second front end
+  // wrote: the save block as the game holds it, `stored` in its stored count.
+  void expect_the_front_end_saved(int32_t stored) {
+    namespace sb = frontend::save_block;
+    EXPECT_EQ(events_, (std::vector<std::string>{"press title", "press start", "load phase",
+                                                 "press create", "saved", "press menu",
+                                                 "press play", "saved", "press quit"}))
+        << log_text();
+    const std::vector<uint8_t> save = read_file(fs::path(nand_home_path()) / "save.dat");
+    ASSERT_EQ(save.size(), frontend::kSaveFileSize);
+    EXPECT_EQ(std::vector<uint8_t>(save.begin(), save.begin() + sb::kSize),
+              get_bytes(frontend::kSaveBlock, sb::kSize));
+    EXPECT_EQ(be32(save, sb::kVersion), sb::kVersionNumber);
+    EXPECT_EQ(int32_t(be32(save, sb::kStoredCount)), stored);
+  }
+
   // Called after each game-mode frame and after each frame handed over.
   std::function<void()> game_frame_, retrace_;
+  int overlay_frames_ = 0;                 // the pause overlay's frames seen
   std::vector<std::string> group_meshes_;  // the group set's nodes (none: as the file has them)
   uint32_t entry_ = 0;
   fs::file_time_type last_write_{};
@@ -245,9 +319,7 @@ TEST_F(PlayRoadE2eTest, TheChoiceLeadsThroughTheSelectionSceneIntoPlay) {
   const std::vector<uint8_t> file = read_file(root_ / "game" / synthetic_road_set(1, 0));
   EXPECT_EQ(get_bytes(R32(set + sys::resource_set::kFileData), uint32_t(file.size())), file);
 }
-}  // namespace
 
-namespace {
 // In play, the scripted player presses One: the pause overlay opens; the player points at its
 // second button and presses A, which takes the player in play out of it, counted on the shared
 // counter, whose value the save block keeps. With no player in play the session answers its
@@ -280,21 +352,8 @@ TEST_F(PlayRoadE2eTest, ThePauseOverlaysQuitEndsThePlayAndTheFrontEndSaves) {
         counter_after = RS16(flow::kGameRecord + gr::kCounter);
     }
   };
-  // The overlay's own frames: the pointer over the second button, A pressed every eighth frame
-  // (the first frames point at the button, a later press chooses it).
-  int overlay_frames = 0;
-  retrace_ = [&] {
-    if (!R32(flow::kPauseRunning)) return;
-    RemoteInput& remote = host_input_live().remote[0];
-    const Aim aim = aim_at(320, 296);
-    remote.aim(aim.x, aim.y);
-    remote.hold(++overlay_frames % 8 == 0 ? uint32_t(kRemoteA) : 0u);
-  };
+  quit_in_the_overlay();
   run(road_presses(scenes_), 1 << 30);
-  EXPECT_EQ(events_,
-            (std::vector<std::string>{"press title", "press start", "load phase", "press create",
-                                      "saved", "press menu", "press play", "saved", "press quit"}))
-      << log_text();
   EXPECT_EQ(scenes_, (std::vector<int32_t>{1, 4, 5, 8, flow::kSceneQuit})) << log_text();
   EXPECT_EQ(states_, (std::vector<int32_t>{0, 3}));
   // Both remotes are connected: the front end started both players. The quit takes each player
@@ -309,24 +368,18 @@ TEST_F(PlayRoadE2eTest, ThePauseOverlaysQuitEndsThePlayAndTheFrontEndSaves) {
   EXPECT_EQ(counter_after, at.counter + counted);
   EXPECT_EQ(RS32(p0 + pr::kState), 0) << "out of play once the continue time ran out";
   EXPECT_EQ(RS32(p1 + pr::kState), 0);
-  EXPECT_GT(overlay_frames, 8) << "the overlay ran its own frames";
+  EXPECT_GT(overlay_frames_, 8) << "the overlay ran its own frames";
   // No shot hit anything: the player's score is 0.
   EXPECT_EQ(RS32(p0 + pr::kResult + play::player_result::kScore), 0);
 
-  // The save file the second front end wrote: the save block as the game holds it, the counter
-  // the quit raised in its stored count, and no entry completed by the play given up.
+  // The save file the second front end wrote keeps the counter the quit raised, and no entry
+  // completed by the play given up.
+  expect_the_front_end_saved(counter_after);
   const std::vector<uint8_t> save = read_file(fs::path(nand_home_path()) / "save.dat");
-  ASSERT_EQ(save.size(), frontend::kSaveFileSize);
-  EXPECT_EQ(std::vector<uint8_t>(save.begin(), save.begin() + sb::kSize),
-            get_bytes(frontend::kSaveBlock, sb::kSize));
-  EXPECT_EQ(be32(save, sb::kVersion), sb::kVersionNumber);
-  EXPECT_EQ(int32_t(be32(save, sb::kStoredCount)), counter_after);
   for (uint32_t e = 0; e < sb::kEntryCount; ++e)
     EXPECT_EQ(be32(save, sb::kEntryStatus + 4 * e), 0u) << e;
 }
-}  // namespace
 
-namespace {
 // The selection's group record names the session's set: the test gives the group's set three
 // nodes of group 0 and one of no group (the set file's contents are read by a preloader that no
 // document describes). The session start builds the group while the groups run; in state 0 a
@@ -342,12 +395,6 @@ TEST_F(PlayRoadE2eTest, ShotsAtGroupZeroCompleteItsQuotaAndRequestItsStage) {
   int frames = 0, shots = 0;
   namespace pr = play::player_record;
   const uint32_t p0 = play::kPlayerTable;
-  struct Shot {
-    int32_t candidates;
-    uint32_t type;
-    int32_t index, hub, request, points;
-    uint32_t combo;  // player 0's combo before the shot
-  };
   std::vector<Shot> shot_log;
   uint8_t built0 = 0, group_of_tree = 0;
   uint32_t objects = 0;
@@ -363,36 +410,12 @@ TEST_F(PlayRoadE2eTest, ShotsAtGroupZeroCompleteItsQuotaAndRequestItsStage) {
     const uint32_t array = R32(m + gm::kObjects);
     if (array == 0 || objects != 4) return;  // no group built: no shot (fails below)
     group_of_tree = R8(R32(array + 12) + go::kGroup);
-    // The node stands ten units along the camera's view axis, on whichever side is in view.
-    const uint32_t node =
-        R32(set + play::resource_set::kEntries) + sys::scene_node::kSize * uint32_t(shots);
-    // The other nodes stand far off, each apart.
-    for (uint32_t i = 0; i < objects; ++i)
-      WF32(R32(set + play::resource_set::kEntries) + sys::scene_node::kSize * i +
-               sys::scene_node::kMatrix + 48,
-           1000.0f + 10.0f * float(i));
-    const uint32_t cam = math::kMainCamera;
-    const uint32_t at = node + sys::scene_node::kMatrix + 48;
-    for (float side : {10.0f, -10.0f}) {
-      for (uint32_t k = 0; k < 3; ++k)
-        WF32(at + 4 * k, RF32(cam + math::camera_record::kPosition + 4 * k) +
-                             side * RF32(cam + math::camera_record::kAxisZ + 4 * k));
-      if (flow::view_depth_test(&c, at, 0u, 1.0f) == 0) break;
-    }
-    const int32_t n = pools::candidate_positions_collect(&c, at, pools::kMaskGroup, 0x10u, 0.5f);
-    const uint32_t r = pools::kCandidateResults;
-    const uint32_t combo = R16(p0 + pr::kCombo);
-    const int32_t before = RS32(p0 + pr::kResult + play::player_result::kScore);
-    const uint32_t kind = R32(r + ce::kSourceKind), index = R32(r + ce::kIndex);
-    const int32_t hub = play::player_event_hub(&c, 0, n, 0);
-    shot_log.push_back({n, kind, int32_t(index), hub,
-                        RS32(flow::kGameRecord + scenes::game_record::kCurrentStage),
-                        RS32(p0 + pr::kResult + play::player_result::kScore) - before, combo});
+    shot_log.push_back(shoot_node(set, uint32_t(shots)));
     ++shots;
   };
   // Some frames after the stage has ended and state 0 runs again, the player presses One and
   // chooses the pause overlay's quit, as in the road above.
-  int after = 0, pause = 0, overlay_frames = 0;
+  int after = 0, pause = 0;
   auto staged = [&] { return std::find(states_.begin(), states_.end(), 5) != states_.end(); };
   int32_t request_after_stage = -1, running_after = -2;
   uint32_t display_after = 1;
@@ -421,20 +444,13 @@ TEST_F(PlayRoadE2eTest, ShotsAtGroupZeroCompleteItsQuotaAndRequestItsStage) {
       remote.hold(0);
     }
   };
-  retrace_ = [&] {
-    if (!R32(flow::kPauseRunning)) return;
-    RemoteInput& remote = host_input_live().remote[0];
-    const Aim aim = aim_at(320, 296);
-    remote.aim(aim.x, aim.y);
-    remote.hold(++overlay_frames % 8 == 0 ? uint32_t(kRemoteA) : 0u);
-  };
+  quit_in_the_overlay();
   run(road_presses(scenes_), 1 << 30);
   EXPECT_EQ(objects, 4u);
   EXPECT_EQ(built0, 3u) << "three nodes named for group 0";
   EXPECT_EQ(group_of_tree, behaviours::kNoGroup);
   // Each shot finds its node as the one group candidate and the hub counts it (0: it hit); the
-  // quota (2, below the three built) is met by the second. A group object of no kind with a
-  // popup scores the spawned name's 100 points, times the combo multiplier.
+  // quota (2, below the three built) is met by the second.
   const int32_t stage = RS32(scenes::kStageListGrid + behaviours::kValueRowA * 1);
   ASSERT_EQ(shot_log.size(), 2u) << log_text();
   int32_t score = 0;
@@ -443,10 +459,8 @@ TEST_F(PlayRoadE2eTest, ShotsAtGroupZeroCompleteItsQuotaAndRequestItsStage) {
     EXPECT_EQ(shot_log[i].type, uint32_t(ce::kSourceGroup)) << i;
     EXPECT_EQ(shot_log[i].index, i) << i;
     EXPECT_EQ(shot_log[i].hub, 0) << i;
-    const uint32_t combo = shot_log[i].combo;
-    const int32_t points = 100 * int32_t(combo == 0 ? 1 : std::min<uint32_t>(combo / 4 + 1, 10));
-    EXPECT_EQ(shot_log[i].points, points) << i;
-    score += points;
+    EXPECT_EQ(shot_log[i].points, group_hit_points(shot_log[i].combo)) << i;
+    score += shot_log[i].points;
   }
   EXPECT_EQ(RS32(p0 + pr::kResult + play::player_result::kScore), score);
   EXPECT_EQ(RS32(p0 + pr::kResult + play::player_result::kScore + pr::kSize), 0)
@@ -468,23 +482,10 @@ TEST_F(PlayRoadE2eTest, ShotsAtGroupZeroCompleteItsQuotaAndRequestItsStage) {
   ASSERT_EQ(stage, 10) << "the road's selection offers stage 10 for group 0";
   EXPECT_TRUE(stage_object_seen) << "stage 10's create job made its object: " << log_text();
   EXPECT_EQ(scenes_, (std::vector<int32_t>{1, 4, 5, 8, flow::kSceneQuit})) << log_text();
-  EXPECT_EQ(events_,
-            (std::vector<std::string>{"press title", "press start", "load phase", "press create",
-                                      "saved", "press menu", "press play", "saved", "press quit"}))
-      << log_text();
-  EXPECT_GT(overlay_frames, 8);
-  // The save file the second front end wrote holds the save block as the game holds it.
-  namespace sb = frontend::save_block;
-  const std::vector<uint8_t> save = read_file(fs::path(nand_home_path()) / "save.dat");
-  ASSERT_EQ(save.size(), frontend::kSaveFileSize);
-  EXPECT_EQ(std::vector<uint8_t>(save.begin(), save.begin() + sb::kSize),
-            get_bytes(frontend::kSaveBlock, sb::kSize));
-  EXPECT_EQ(be32(save, sb::kVersion), sb::kVersionNumber);
-  EXPECT_EQ(int32_t(be32(save, sb::kStoredCount)), RS16(flow::kGameRecord + gr::kCounter));
+  EXPECT_GT(overlay_frames_, 8);
+  expect_the_front_end_saved(RS16(flow::kGameRecord + gr::kCounter));
 }
-}  // namespace
 
-namespace {
 // One play session through the three groups of its selection: the test gives the group's set
 // three nodes of group 0, two of group 1, two of group 2 and one of no group. In state 0 hits at
 // the nodes (as in the run above) meet each group's quota in turn, from the selection's quota
@@ -515,12 +516,6 @@ TEST_F(PlayRoadE2eTest, EachGroupsCompletionPlaysTheStageOfItsGridSlotInOneSessi
     return RS32(scenes::kStageListGrid + behaviours::kValueRowA * uint32_t(a) +
                 behaviours::kValueRowB * uint32_t(b) + 4 * g);
   };
-  struct Shot {
-    int32_t candidates;
-    uint32_t type;
-    int32_t index, hub, request, points;
-    uint32_t combo;  // player 0's combo before the shot
-  };
   std::vector<Shot> shot_log;
   // Per stage started: the stage the game record names in state 5, whether its results display
   // was shown in state 9 with player 0 taking part, and player 0's score at its start and end.
@@ -544,7 +539,7 @@ TEST_F(PlayRoadE2eTest, EachGroupsCompletionPlaysTheStageOfItsGridSlotInOneSessi
     stage1_fill(k);
   });
   std::vector<Stage> stages;
-  int idle = 0, pause = 0, overlay_frames = 0;
+  int idle = 0, pause = 0;
   int32_t last_state = -1;
   uint8_t stage_count = 0, stage_started = 0, hits[kGroups] = {}, objects[kGroups] = {};
   int32_t request_at_pause = -1;
@@ -594,44 +589,13 @@ TEST_F(PlayRoadE2eTest, EachGroupsCompletionPlaysTheStageOfItsGridSlotInOneSessi
       pause = 1;
       return;
     }
-    // The node hit stands ten units along the camera's view axis, on whichever side is in view;
-    // the others stand far off, each apart.
-    const uint32_t nodes = R32(set + play::resource_set::kEntries);
-    for (uint32_t i = 0; i < group_meshes_.size(); ++i)
-      WF32(nodes + sys::scene_node::kSize * i + sys::scene_node::kMatrix + 48,
-           1000.0f + 10.0f * float(i));
-    const uint32_t node = nodes + sys::scene_node::kSize * plan[shot_log.size()];
-    const uint32_t cam = math::kMainCamera;
-    const uint32_t at = node + sys::scene_node::kMatrix + 48;
-    for (float side : {10.0f, -10.0f}) {
-      for (uint32_t k = 0; k < 3; ++k)
-        WF32(at + 4 * k, RF32(cam + math::camera_record::kPosition + 4 * k) +
-                             side * RF32(cam + math::camera_record::kAxisZ + 4 * k));
-      if (flow::view_depth_test(&c, at, 0u, 1.0f) == 0) break;
-    }
-    const int32_t n = pools::candidate_positions_collect(&c, at, pools::kMaskGroup, 0x10u, 0.5f);
-    const uint32_t r = pools::kCandidateResults;
-    const uint32_t combo = R16(p0 + pr::kCombo);
-    const int32_t before = score0();
-    const uint32_t kind = R32(r + ce::kSourceKind), index = R32(r + ce::kIndex);
-    const int32_t hub = play::player_event_hub(&c, 0, n, 0);
-    shot_log.push_back({n, kind, int32_t(index), hub,
-                        RS32(flow::kGameRecord + scenes::game_record::kCurrentStage),
-                        score0() - before, combo});
+    shot_log.push_back(shoot_node(set, plan[shot_log.size()]));
   };
-  retrace_ = [&] {
-    if (!R32(flow::kPauseRunning)) return;
-    RemoteInput& remote = host_input_live().remote[0];
-    const Aim aim = aim_at(320, 296);
-    remote.aim(aim.x, aim.y);
-    remote.hold(++overlay_frames % 8 == 0 ? uint32_t(kRemoteA) : 0u);
-  };
+  quit_in_the_overlay();
   run(road_presses(scenes_), 1 << 30);
 
   // Each shot finds its node as the one group candidate and the hub counts it; the shot that
-  // meets a group's quota requests the stage of the group's grid slot, the others nothing. A
-  // group object of no kind with a popup scores the spawned name's 100 points, times the combo
-  // multiplier.
+  // meets a group's quota requests the stage of the group's grid slot, the others nothing.
   ASSERT_EQ(shot_log.size(), plan.size()) << log_text();
   int32_t shot_points = 0;
   std::vector<int32_t> requested;
@@ -641,10 +605,8 @@ TEST_F(PlayRoadE2eTest, EachGroupsCompletionPlaysTheStageOfItsGridSlotInOneSessi
     EXPECT_EQ(s.type, uint32_t(ce::kSourceGroup)) << i;
     EXPECT_EQ(s.index, int32_t(plan[i])) << i;
     EXPECT_EQ(s.hub, 0) << i;
-    const uint32_t combo = s.combo;
-    const int32_t points = 100 * int32_t(combo == 0 ? 1 : std::min<uint32_t>(combo / 4 + 1, 10));
-    EXPECT_EQ(s.points, points) << i;
-    shot_points += points;
+    EXPECT_EQ(s.points, group_hit_points(s.combo)) << i;
+    shot_points += s.points;
     const bool completes = ++in_group == complete[g];
     EXPECT_EQ(s.request, completes ? grid(uint32_t(g)) : 0) << i;
     if (completes) requested.push_back(s.request), ++g, in_group = 0;
@@ -686,18 +648,7 @@ TEST_F(PlayRoadE2eTest, EachGroupsCompletionPlaysTheStageOfItsGridSlotInOneSessi
   EXPECT_EQ(RS32(p0 + pr::kSize + pr::kResult + play::player_result::kScore), 0)
       << "player 1 did not shoot";
   EXPECT_EQ(scenes_, (std::vector<int32_t>{1, 4, 5, 8, flow::kSceneQuit})) << log_text();
-  EXPECT_EQ(events_,
-            (std::vector<std::string>{"press title", "press start", "load phase", "press create",
-                                      "saved", "press menu", "press play", "saved", "press quit"}))
-      << log_text();
-  EXPECT_GT(overlay_frames, 8);
-  // The save file the second front end wrote holds the save block as the game holds it.
-  namespace sb = frontend::save_block;
-  const std::vector<uint8_t> save = read_file(fs::path(nand_home_path()) / "save.dat");
-  ASSERT_EQ(save.size(), frontend::kSaveFileSize);
-  EXPECT_EQ(std::vector<uint8_t>(save.begin(), save.begin() + sb::kSize),
-            get_bytes(frontend::kSaveBlock, sb::kSize));
-  EXPECT_EQ(be32(save, sb::kVersion), sb::kVersionNumber);
-  EXPECT_EQ(int32_t(be32(save, sb::kStoredCount)), RS16(flow::kGameRecord + gr::kCounter));
+  EXPECT_GT(overlay_frames_, 8);
+  expect_the_front_end_saved(RS16(flow::kGameRecord + gr::kCounter));
 }
 }  // namespace
