@@ -67,18 +67,11 @@ class AttractRunE2eTest : public SyntheticFolderTest {
     size_t next = 0;
     int frames = 0, updates = 0;
     Fake fe(flow::frontend_mode_step, [&](Ctx* k) {
-      RemoteInput& remote = host_input_live().remote[0];
-      const Aim aim = next < presses.size() ? presses[next].aim : kAimLeft;
-      remote.aim(aim.x, aim.y);
-      remote.hold(0);
-      if (R8(flow::kFrontendStarted) && next < presses.size() && presses[next].ready()) {
-        remote.hold(kRemoteA);
-        events_.push_back(std::string("press ") + presses[next].name);
-        ++next;
-      }
+      if (const Press* p = press_when_ready(presses, next))
+        events_.push_back(std::string("press ") + p->name);
       if (++frames > frontend_frames) W8(flow::kFrontendAltChosen, 1);
       frontend_step(k);
-      remote.hold(0);
+      host_input_live().remote[0].hold(0);
       if (R8(flow::kFrontendStarted)) {
         served_ = R32(flow::kTextureRequestsDone);
         const int32_t kind = current_kind();

@@ -119,28 +119,19 @@ class FrontendSaveE2eTest : public SyntheticFolderTest {
     size_t next = 0;
     int frames = 0;
     Fake step(flow::frontend_mode_step, [&](Ctx* k) {
-      RemoteInput& remote = host_input_live().remote[0];
-      const Aim aim = next < presses.size() ? presses[next].aim : kAimLeft;
-      remote.aim(aim.x, aim.y);
-      remote.hold(0);
-      if (R8(flow::kFrontendStarted) && next < presses.size() && presses[next].ready()) {
-        remote.hold(presses[next].button);
-        events_.push_back(std::string("press ") + presses[next].name);
+      if (const Press* p = press_when_ready(presses, next)) {
+        events_.push_back(std::string("press ") + p->name);
         if (current_kind() == frontend::kPlayChoiceScreenKind)
           marks_.push_back(R8(R32(screen(kPlayScreen) + msr::kItemSlots + 4 * kMarkSlot) +
                               frontend::frontend_widget::kVisible) != 0);
-        ++next;
       }
       // A run that stops moving ends through the alternative exit (and fails below).
       if (++frames > 3000) W8(flow::kFrontendAltChosen, 1);
       const bool load = R8(frontend::kLoadPhaseActive);
       frontend_step(k);
-      remote.hold(0);
+      host_input_live().remote[0].hold(0);
       if (!load && R8(frontend::kLoadPhaseActive)) events_.push_back("load phase");
-      // The create and the save phase write in one frame; each frame that wrote counts once.
-      std::error_code ec;
-      const auto written = fs::last_write_time(save_path(), ec);
-      if (!ec && written != last_write_) events_.push_back("saved"), last_write_ = written;
+      if (saves_.written_again()) events_.push_back("saved");
       if (R8(flow::kFrontendStarted)) {
         const int32_t kind = current_kind();
         if (screens_.empty() || screens_.back() != kind) screens_.push_back(kind);
@@ -163,9 +154,7 @@ class FrontendSaveE2eTest : public SyntheticFolderTest {
               {kHookBase, kHookBase + 4, kHookBase + 8, kHookBase + 12});
   }
 
-  fs::path save_path() const { return fs::path(nand_home_path()) / "save.dat"; }
-
-  fs::file_time_type last_write_{};
+  SaveWrites saves_;
   bool scenes_placed_ = false;
   std::vector<std::string> events_;
   std::vector<int32_t> screens_;
@@ -174,7 +163,7 @@ class FrontendSaveE2eTest : public SyntheticFolderTest {
 
 TEST_F(FrontendSaveE2eTest, FirstBootCreatesTheSaveAndASecondBootReadsItBack) {
   using namespace frontend;
-  const fs::path save = save_path();
+  const fs::path save = save_file_path();
   ASSERT_FALSE(fs::exists(save));
   std::vector<uint8_t> first_save;
   bool game_mode_done = false;
@@ -295,7 +284,7 @@ TEST_F(FrontendSaveE2eTest, WithoutRoomThePromptsLeadToPlayingWithoutSaving) {
             (std::vector<int32_t>{kIdleScreenKindA, kStartScreenKind, kIntroNextScreenKind, -1}));
   EXPECT_EQ(R32(kSavingEnabled), 0u);
   EXPECT_EQ(R32(kLoadStateReturn), 3u) << "the confirmation came from the restart prompt";
-  EXPECT_FALSE(fs::exists(save_path()));
+  EXPECT_FALSE(fs::exists(save_file_path()));
   EXPECT_FALSE(fs::exists(nand_home_path() + "/banner.bin"));
   EXPECT_EQ(R32(kSaveBlock + sb::kVersion), sb::kVersionNumber);
   EXPECT_EQ(RS32(kSaveBlock + sb::kStoredCount), sb::kDefaultCount);

@@ -88,25 +88,15 @@ class PlayRoadE2eTest : public SyntheticFolderTest {
     int frames = 0, played = 0;
     bool stalled = false;
     Fake fe(flow::frontend_mode_step, [&](Ctx* k) {
-      RemoteInput& remote = host_input_live().remote[0];
-      const Aim aim = next < presses.size() ? presses[next].aim : kAimLeft;
-      remote.aim(aim.x, aim.y);
-      remote.hold(0);
-      if (R8(flow::kFrontendStarted) && next < presses.size() && presses[next].ready()) {
-        remote.hold(presses[next].button);
-        events_.push_back(std::string("press ") + presses[next].name);
-        ++next;
-      }
+      if (const Press* p = press_when_ready(presses, next))
+        events_.push_back(std::string("press ") + p->name);
       // A run that stops moving ends through the alternative exit (and fails below).
       if (++frames > 6000) W8(flow::kFrontendAltChosen, 1);
       const bool load = R8(frontend::kLoadPhaseActive);
       frontend_step(k);
-      remote.hold(0);
+      host_input_live().remote[0].hold(0);
       if (!load && R8(frontend::kLoadPhaseActive)) events_.push_back("load phase");
-      // The create and the save phase write in one frame; each frame that wrote counts once.
-      std::error_code ec;
-      const auto written = fs::last_write_time(fs::path(nand_home_path()) / "save.dat", ec);
-      if (!ec && written != last_write_) events_.push_back("saved"), last_write_ = written;
+      if (saves_.written_again()) events_.push_back("saved");
       if (!R8(flow::kFrontendStarted)) frames = 0;
     });
     Fake game(flow::game_mode_step, [&](Ctx* k) {
@@ -256,7 +246,7 @@ class PlayRoadE2eTest : public SyntheticFolderTest {
                                                  "press create", "saved", "press menu",
                                                  "press play", "saved", "press quit"}))
         << log_text();
-    const std::vector<uint8_t> save = read_file(fs::path(nand_home_path()) / "save.dat");
+    const std::vector<uint8_t> save = read_file(save_file_path());
     ASSERT_EQ(save.size(), frontend::kSaveFileSize);
     EXPECT_EQ(std::vector<uint8_t>(save.begin(), save.begin() + sb::kSize),
               get_bytes(frontend::kSaveBlock, sb::kSize));
@@ -269,7 +259,7 @@ class PlayRoadE2eTest : public SyntheticFolderTest {
   int overlay_frames_ = 0;                 // the pause overlay's frames seen
   std::vector<std::string> group_meshes_;  // the group set's nodes (none: as the file has them)
   uint32_t entry_ = 0;
-  fs::file_time_type last_write_{};
+  SaveWrites saves_;
   std::vector<std::string> events_;
   std::vector<int32_t> scenes_, states_, phases_;  // the selection scene's phases
 };
@@ -375,7 +365,7 @@ TEST_F(PlayRoadE2eTest, ThePauseOverlaysQuitEndsThePlayAndTheFrontEndSaves) {
   // The save file the second front end wrote keeps the counter the quit raised, and no entry
   // completed by the play given up.
   expect_the_front_end_saved(counter_after);
-  const std::vector<uint8_t> save = read_file(fs::path(nand_home_path()) / "save.dat");
+  const std::vector<uint8_t> save = read_file(save_file_path());
   for (uint32_t e = 0; e < sb::kEntryCount; ++e)
     EXPECT_EQ(be32(save, sb::kEntryStatus + 4 * e), 0u) << e;
 }

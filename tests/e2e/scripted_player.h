@@ -21,6 +21,7 @@
 #include "game/frontend/menu_build.h"
 #include "game/frontend/save_states.h"
 #include "game/frontend/widgets.h"
+#include "sdk/nand/nand.h"
 #include "sdk/wpad/host_input.h"
 #include "tests/support/guest_test.h"
 #include "tools/synthetic_game.h"
@@ -46,6 +47,40 @@ struct Press {
   std::function<bool()> ready;
   Aim aim;
   uint32_t button = kRemoteA;
+};
+
+// Before a front-end frame: points the remote where the next press aims and, once the front end
+// has started and that press is ready, holds its button for the frame's read (the caller lifts it
+// after the frame). The press made, or null.
+inline const Press* press_when_ready(const std::vector<Press>& presses, size_t& next) {
+  RemoteInput& remote = host_input_live().remote[0];
+  const Aim aim = next < presses.size() ? presses[next].aim : kAimLeft;
+  remote.aim(aim.x, aim.y);
+  remote.hold(0);
+  if (!R8(flow::kFrontendStarted) || next >= presses.size() || !presses[next].ready())
+    return nullptr;
+  remote.hold(presses[next].button);
+  return &presses[next++];
+}
+
+// The save file on the NAND stand-in, and its writes as a run sees them frame by frame: the create
+// and the save phase write in one frame, and each frame that wrote counts once.
+inline std::filesystem::path save_file_path() {
+  return std::filesystem::path(nand_home_path()) / "save.dat";
+}
+class SaveWrites {
+ public:
+  // Whether the file was written since the last call.
+  bool written_again() {
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(save_file_path(), ec);
+    if (ec || written == last_) return false;
+    last_ = written;
+    return true;
+  }
+
+ private:
+  std::filesystem::file_time_type last_{};
 };
 
 inline uint32_t screen(uint32_t index) { return frontend::kMenuScreenTable + msr::kSize * index; }
