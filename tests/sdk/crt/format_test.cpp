@@ -128,7 +128,7 @@ TEST_F(FormatTest, IntegerFieldsMatchTheHostLibrary) {
             for (uint64_t v : kValues) {
               const std::string field = field_of(set, w, p);
               std::string fmt = field + len + conv + "|";
-              const bool wide = len[1] == 'l', sign = conv == 'd' || conv == 'i';
+              const bool wide = len[0] == 'l', sign = conv == 'd' || conv == 'i';
               char want[64];
               const std::string host = field + "ll" + conv + "|";
               uint64_t arg = wide ? v : uint32_t(v);
