@@ -93,6 +93,48 @@ void project_point(Ctx* c, uint32_t out, uint32_t in, uint32_t m) {
   }
   math::mtx44_project_point(c, out, in, m);
 }
+
+// The camera path's three calls in place: mtx44_project_point of the sprite's position into the
+// centre, vec3_sub of the eye from the position into the difference and vec3_dot of that with
+// the view axis. While all three hold their registrations and the sprite, the two frame vectors
+// and the camera are plain memory and apart, the same words go to the frame, the registers are
+// left as the last call leaves them (r3 the difference, r4 the axis, r5 the eye, f1 the dot
+// product, lr the caller), and the centre and the dot product come back in host floats. False
+// (nothing done) otherwise.
+[[gnu::always_inline]] inline bool camera_in_place(Ctx* c, uint32_t rec, uint32_t centre,
+                                                   uint32_t diff, float (&ctr)[3], float& dot) {
+  constexpr uint32_t cm = math::kMainCamera, kCamSize = cam::kWorldToScreen + 64;
+  static const HostFn project = registration(math::mtx44_project_point);
+  const auto apart = [](uint32_t a, uint32_t la, uint32_t b, uint32_t lb) {
+    return a - b >= lb && b - a >= la;
+  };
+  if (!(project != nullptr && fn_resolve(math::mtx44_project_point) == project &&
+        fn_resolve(math::vec3_sub) == &hle_adapt<math::vec3_sub_body> &&
+        fn_resolve(math::vec3_dot) == &hle_adapt<math::vec3_dot_body> && plain_range(rec, 12) &&
+        plain_range(centre, 12) && plain_range(diff, 12) && plain_range(cm, kCamSize) &&
+        apart(centre, 12, rec, 12) && apart(diff, 12, rec, 12) && apart(centre, 12, diff, 12) &&
+        apart(centre, 12, cm, kCamSize) && apart(diff, 12, cm, kCamSize)))
+    return false;
+  float p[3];
+  load_f32s(rec, p);
+  const __m128 v = math::mtx44_project_lanes(p, cm + cam::kWorldToScreen);
+  store3_be(centre, v);
+  float lanes[4];
+  _mm_storeu_ps(lanes, v);
+  ctr[0] = lanes[0], ctr[1] = lanes[1], ctr[2] = lanes[2];
+  float eye[3], axis[3];
+  load_f32s(cm + cam::kPosition, eye);
+  load_f32s(cm + cam::kAxisZ, axis);
+  const float d[3] = {p[0] - eye[0], p[1] - eye[1], p[2] - eye[2]};
+  store_f32s(diff, d);
+  dot = (d[0] * axis[0] + d[1] * axis[1]) + d[2] * axis[2];
+  c->r[3] = diff;
+  c->r[4] = cm + cam::kAxisZ;
+  c->r[5] = cm + cam::kPosition;
+  c->f[1][0] = c->f[1][1] = double(dot);
+  c->lr = c->pc;
+  return true;
+}
 }  // namespace
 
 GUEST_FN(800850D8, 284, draw2d::effect_orientation_init) {
@@ -280,11 +322,11 @@ GUEST_FN(80085578, 660, draw2d::effect_list_add) {
 GUEST_FN(8008580C, 1672, draw2d::effect_chain_update) {
   uint32_t slot = c->r[3] & 0xFF, rec = c->r[4];
   bool own_projection = (c->r[5] & 0xFF) != 0, clip = (c->r[6] & 0xFF) != 0;
-  if (slot > 9 || rec == 0 || slot_header(slot) == 0) {
+  const uint32_t hd = slot_header(slot);
+  if (slot > 9 || rec == 0 || hd == 0) {
     c->r[3] = uint32_t(-1);
     return;
   }
-  uint32_t hd = slot_header(slot);
   bool placed = !clip;  // the guest's state word: 1 placed, -1 still to be tested
   float vw = RF32(flow::kViewWidth), vh = RF32(flow::kViewHeight);
 
@@ -293,23 +335,30 @@ GUEST_FN(8008580C, 1672, draw2d::effect_chain_update) {
   uint32_t centre = fr.at(0), diff = fr.at(16), sc = fr.at(32), corners = fr.at(48),
            rect = fr.at(96);
   float sx = RF32(rec + es::kSizeX), sy = RF32(rec + es::kSizeY);
-  float hw, hh;
+  float hw, hh, x, y, cz;
   if (own_projection) {
     constexpr uint32_t P = draw2d::kEffectProjection;
     project_point(c, centre, rec, P + ep::kMatrix);
     float z = RF32(rec + es::kZ);
     hw = (K(draw2d::kF328) * vw * sx) / (z * RF32(P + ep::kAspectScaled));
     hh = (K(draw2d::kF328) * vh * sy) / (RF32(P + ep::kF304) * z);
+    x = RF32(centre), y = RF32(centre + 4), cz = RF32(centre + 8);
   } else {
     constexpr uint32_t cm = math::kMainCamera;
-    project_point(c, centre, rec, cm + cam::kWorldToScreen);
-    math::vec3_sub(c, diff, rec, cm + cam::kPosition);
-    float d = -math::vec3_dot(c, diff, cm + cam::kAxisZ);
+    float ctr[3], dot;
+    if (camera_in_place(c, rec, centre, diff, ctr, dot)) {
+      x = ctr[0], y = ctr[1], cz = ctr[2];
+    } else {
+      project_point(c, centre, rec, cm + cam::kWorldToScreen);
+      math::vec3_sub(c, diff, rec, cm + cam::kPosition);
+      dot = math::vec3_dot(c, diff, cm + cam::kAxisZ);
+      x = RF32(centre), y = RF32(centre + 4), cz = RF32(centre + 8);
+    }
+    float d = -dot;
     hw = (K(draw2d::kF328) * vw * sx) / (d * RF32(cm + cam::kFovCrossTan));
     hh = (K(draw2d::kF328) * vh * sy) / (d * RF32(cm + cam::kFovTan));
   }
-  float x = RF32(centre), y = RF32(centre + 4), cz = RF32(centre + 8);
-  uint32_t zbits = R32(centre + 8);
+  const uint32_t zbits = std::bit_cast<uint32_t>(cz);
 
   if (!placed) {
     if (cz < K(draw2d::kF32C) || cz > K(draw2d::kF31C)) {
@@ -452,7 +501,7 @@ GUEST_FN(8008611C, 676, draw2d::effect_lists_draw) {
       continue;
     }
     for (uint32_t j = 0; j < n; j += 4) {
-      sys::list_insert(c, sort, j, RF32(base + j * ev::kSize + ev::kZ));
+      sys::list_insert_in_place(c, sort, j, RF32(base + j * ev::kSize + ev::kZ));
       irq_check(c);
     }
     uint32_t tmp = sys::mem_alloc(c, n * ev::kSize, el::kHeapCategory);
@@ -462,7 +511,7 @@ GUEST_FN(8008611C, 676, draw2d::effect_lists_draw) {
       continue;
     }
     for (uint32_t k = 0; k < n; k += 4) {
-      sys::list_walk(c, sort, value, 0u);
+      sys::list_walk_in_place(c, sort, value, 0u);
       uint32_t j = R32(value);
       copy_flush(c, tmp + k * ev::kSize, base + j * ev::kSize, 4 * ev::kSize);
       irq_check(c);

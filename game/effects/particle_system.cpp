@@ -27,6 +27,8 @@
 
 using namespace effects;
 
+void f_8008580C(Ctx* c);  // draw2d::effect_chain_update's body
+
 namespace {
 namespace blk = particle_system_block;
 namespace pt = particle;
@@ -63,6 +65,25 @@ float draw(Ctx* c, uint32_t mask) { return int_float(int32_t(uint32_t(crt::rand(
   c->f[1][0] = c->f[1][1] = double(s);
   c->lr = c->pc;
   math::vec3_scale_body(out, v, double(s));
+}
+
+// draw2d::effect_chain_update from the update's loop: while its slot holds its registration the
+// body is called directly, the context as the call leaves it (arguments in r3-r6, lr the
+// caller, c->pc naming it while it runs); anything else at the address is called as usual.
+[[gnu::always_inline]] inline int32_t chain_update(Ctx* c, uint32_t list, uint32_t sprite,
+                                                   uint32_t screen, uint32_t clip) {
+  if (__builtin_expect(fn_resolve(draw2d::effect_chain_update) != &f_8008580C, 0))
+    return draw2d::effect_chain_update(c, list, sprite, screen, clip);
+  c->r[3] = list;
+  c->r[4] = sprite;
+  c->r[5] = screen;
+  c->r[6] = clip;
+  c->lr = c->pc;
+  const uint32_t saved = c->pc;
+  c->pc = draw2d::effect_chain_update;
+  f_8008580C(c);
+  c->pc = saved;
+  return int32_t(c->r[3]);
 }
 
 // The images of the setting-dependent kinds: the first set for a setting above 0.
@@ -394,9 +415,8 @@ GUEST_FN(80081B3C, 1788, effects::particle_system_update) {
       const uint8_t count = R8(b + blk::kStageEffectListCount);
       list_byte = b + blk::kStageEffectLists + (mode > count ? count : mode) - 1;
     }
-    const int32_t added =
-        draw2d::effect_chain_update(c, uint32_t(int32_t(RS8(list_byte))), sprite,
-                                    mode != 0 ? 1u : 0u, flags & 0x0080 ? 0u : 1u);
+    const int32_t added = chain_update(c, uint32_t(int32_t(RS8(list_byte))), sprite,
+                                       mode != 0 ? 1u : 0u, flags & 0x0080 ? 0u : 1u);
     if (added != 1) WF32(p + pt::kLifeLeft, free_at);
   }
 }

@@ -43,7 +43,7 @@ template <uint32_t N>
 }
 
 template <uint32_t N>
-inline void load_f32s(uint32_t a, float (&out)[N]) {
+[[gnu::always_inline]] inline void load_f32s(uint32_t a, float (&out)[N]) {
   F32Run<N> r;
   if (__builtin_expect(plain_range(a, 4 * N), 1)) {
     const uint8_t* h = host_ptr(a);
@@ -55,7 +55,7 @@ inline void load_f32s(uint32_t a, float (&out)[N]) {
 }
 
 template <uint32_t N>
-inline void store_f32s(uint32_t a, const float (&in)[N]) {
+[[gnu::always_inline]] inline void store_f32s(uint32_t a, const float (&in)[N]) {
   if (__builtin_expect(plain_range(a, 4 * N), 1)) {
     uint8_t* h = host_ptr(a);
     for (uint32_t i = 0; i < N; ++i) plain_wf32(h + 4 * i, in[i]);
