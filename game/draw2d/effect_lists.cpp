@@ -251,32 +251,6 @@ GUEST_FN(800854C0, 184, draw2d::effect_list_destroy) {
 void f_80085578(Ctx* c);  // draw2d::effect_list_add's body
 
 namespace {
-// Guest memory of the records a body reads and writes: straight to host memory where the
-// records were all found plain beforehand (PlainMem), or through the checked accessors.
-struct PlainMem {
-  static constexpr bool kPlain = true;
-  static uint8_t r8(uint32_t a) { return *host_ptr(a); }
-  static uint32_t r32(uint32_t a) {
-    uint32_t v;
-    std::memcpy(&v, host_ptr(a), 4);
-    return __builtin_bswap32(v);
-  }
-  static float rf(uint32_t a) { return std::bit_cast<float>(r32(a)); }
-  static void w32(uint32_t a, uint32_t v) {
-    v = __builtin_bswap32(v);
-    std::memcpy(host_ptr(a), &v, 4);
-  }
-  static void wf(uint32_t a, float v) { w32(a, std::bit_cast<uint32_t>(v)); }
-};
-struct CheckedMem {
-  static constexpr bool kPlain = false;
-  static uint8_t r8(uint32_t a) { return R8(a); }
-  static uint32_t r32(uint32_t a) { return R32(a); }
-  static float rf(uint32_t a) { return RF32(a); }
-  static void w32(uint32_t a, uint32_t v) { W32(a, v); }
-  static void wf(uint32_t a, float v) { WF32(a, v); }
-};
-
 // effect_list_add's body: slot, four corners (x, y, z), texture rectangle (s0, t0, s1, t1),
 // colour 0xAARRGGBB, array selector; the result. With PlainMem the rectangle is plain memory
 // (the header is checked here, as the slot table gives it).
