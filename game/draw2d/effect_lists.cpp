@@ -93,6 +93,48 @@ void project_point(Ctx* c, uint32_t out, uint32_t in, uint32_t m) {
   }
   math::mtx44_project_point(c, out, in, m);
 }
+
+// The camera path's three calls in place: mtx44_project_point of the sprite's position into the
+// centre, vec3_sub of the eye from the position into the difference and vec3_dot of that with
+// the view axis. While all three hold their registrations and the sprite, the two frame vectors
+// and the camera are plain memory and apart, the same words go to the frame, the registers are
+// left as the last call leaves them (r3 the difference, r4 the axis, r5 the eye, f1 the dot
+// product, lr the caller), and the centre and the dot product come back in host floats. False
+// (nothing done) otherwise.
+[[gnu::always_inline]] inline bool camera_in_place(Ctx* c, uint32_t rec, uint32_t centre,
+                                                   uint32_t diff, float (&ctr)[3], float& dot) {
+  constexpr uint32_t cm = math::kMainCamera, kCamSize = cam::kWorldToScreen + 64;
+  static const HostFn project = registration(math::mtx44_project_point);
+  const auto apart = [](uint32_t a, uint32_t la, uint32_t b, uint32_t lb) {
+    return a - b >= lb && b - a >= la;
+  };
+  if (!(project != nullptr && fn_resolve(math::mtx44_project_point) == project &&
+        fn_resolve(math::vec3_sub) == &hle_adapt<math::vec3_sub_body> &&
+        fn_resolve(math::vec3_dot) == &hle_adapt<math::vec3_dot_body> && plain_range(rec, 12) &&
+        plain_range(centre, 12) && plain_range(diff, 12) && plain_range(cm, kCamSize) &&
+        apart(centre, 12, rec, 12) && apart(diff, 12, rec, 12) && apart(centre, 12, diff, 12) &&
+        apart(centre, 12, cm, kCamSize) && apart(diff, 12, cm, kCamSize)))
+    return false;
+  float p[3];
+  load_f32s(rec, p);
+  const __m128 v = math::mtx44_project_lanes(p, cm + cam::kWorldToScreen);
+  store3_be(centre, v);
+  float lanes[4];
+  _mm_storeu_ps(lanes, v);
+  ctr[0] = lanes[0], ctr[1] = lanes[1], ctr[2] = lanes[2];
+  float eye[3], axis[3];
+  load_f32s(cm + cam::kPosition, eye);
+  load_f32s(cm + cam::kAxisZ, axis);
+  const float d[3] = {p[0] - eye[0], p[1] - eye[1], p[2] - eye[2]};
+  store_f32s(diff, d);
+  dot = (d[0] * axis[0] + d[1] * axis[1]) + d[2] * axis[2];
+  c->r[3] = diff;
+  c->r[4] = cm + cam::kAxisZ;
+  c->r[5] = cm + cam::kPosition;
+  c->f[1][0] = c->f[1][1] = double(dot);
+  c->lr = c->pc;
+  return true;
+}
 }  // namespace
 
 GUEST_FN(800850D8, 284, draw2d::effect_orientation_init) {
@@ -206,30 +248,38 @@ GUEST_FN(800854C0, 184, draw2d::effect_list_destroy) {
   c->r[3] = 1;
 }
 
+void f_80085578(Ctx* c);  // draw2d::effect_list_add's body
+
 namespace {
 // effect_list_add's body: slot, four corners (x, y, z), texture rectangle (s0, t0, s1, t1),
-// colour 0xAARRGGBB, array selector; the result.
+// colour 0xAARRGGBB, array selector; the result. With PlainMem the rectangle is plain memory
+// (the header is checked here, as the slot table gives it).
+template <class M = CheckedMem>
 [[gnu::always_inline]] inline int32_t list_add(Ctx* c, uint32_t slot, uint32_t corners,
                                                uint32_t rect, uint32_t colour, uint32_t selector) {
   bool additive = (selector & 0xFF) != 0;
   uint32_t hd = slot_header(slot);
   if (hd == 0) return -1;
+  if constexpr (M::kPlain) {
+    if (__builtin_expect(!plain_range(hd, el::kSize), 0))
+      return list_add<CheckedMem>(c, slot, corners, rect, colour, selector);
+  }
   uint32_t arr = hd + (additive ? el::kArrayB : el::kArrayA);
-  uint32_t cap = R32(arr + el::kArrCapacity), n = R32(arr + el::kArrCount);
+  uint32_t cap = M::r32(arr + el::kArrCapacity), n = M::r32(arr + el::kArrCount);
   if (n + 4 > cap) {
-    if (R8(hd + el::kGrowable) == 0) return 0;
+    if (M::r8(hd + el::kGrowable) == 0) return 0;
     uint32_t grown = sys::mem_alloc(c, cap * 2 * ev::kSize, el::kHeapCategory);
     if (grown == 0) return 0;
-    uint32_t old = R32(arr + el::kArrAddr);
+    uint32_t old = M::r32(arr + el::kArrAddr);
     sys::memcpy_flush(c, grown, old, cap * ev::kSize);
     crt::memset(c, grown + cap * ev::kSize, 0, cap * ev::kSize);
     sys::mem_free(c, old, el::kHeapCategory);
-    W32(arr + el::kArrAddr, grown);
-    W32(arr + el::kArrCapacity, cap * 2);
+    M::w32(arr + el::kArrAddr, grown);
+    M::w32(arr + el::kArrCapacity, cap * 2);
   }
   uint32_t stored = (colour & 0xFF00FF00) | std::rotl(colour & 0x00FF00FF, 16);
-  uint32_t s0 = R32(rect), t0 = R32(rect + 4), s1 = R32(rect + 8), t1 = R32(rect + 12);
-  uint32_t base = R32(arr + el::kArrAddr);
+  uint32_t s0 = M::r32(rect), t0 = M::r32(rect + 4), s1 = M::r32(rect + 8), t1 = M::r32(rect + 12);
+  uint32_t base = M::r32(arr + el::kArrAddr);
   const uint32_t first = base + n * ev::kSize;
   if (copy_flush_registered() && plain_range(first, 4 * ev::kSize) && plain_range(corners, 48)) {
     // The array fills in order: the lines eight quads ahead are asked for before they are
@@ -254,7 +304,7 @@ namespace {
       put(v + ev::kT, i < 2 ? t0 : t1);
       irq_check(c);
     }
-    W32(arr + el::kArrCount, n + 4);
+    M::w32(arr + el::kArrCount, n + 4);
     return 1;
   }
   for (uint32_t i = 0; i < 4; ++i) {
@@ -265,51 +315,45 @@ namespace {
     W32(v + ev::kT, i < 2 ? t0 : t1);
     irq_check(c);
   }
-  W32(arr + el::kArrCount, n + 4);
+  M::w32(arr + el::kArrCount, n + 4);
   return 1;
 }
-}  // namespace
 
-// r3 slot, r4 four corners (x, y, z), r5 texture rectangle (s0, t0, s1, t1), r6 colour
-// 0xAARRGGBB, r7 array selector.
-GUEST_FN(80085578, 660, draw2d::effect_list_add) {
-  c->r[3] = uint32_t(list_add(c, c->r[3], c->r[4], c->r[5], c->r[6], c->r[7]));
-}
-
-// r3 slot, r4 effect_sprite, r5 projection selector, r6 clip flag.
-GUEST_FN(8008580C, 1672, draw2d::effect_chain_update) {
-  uint32_t slot = c->r[3] & 0xFF, rec = c->r[4];
-  bool own_projection = (c->r[5] & 0xFF) != 0, clip = (c->r[6] & 0xFF) != 0;
-  if (slot > 9 || rec == 0 || slot_header(slot) == 0) {
-    c->r[3] = uint32_t(-1);
-    return;
-  }
-  uint32_t hd = slot_header(slot);
+// effect_chain_update's body after the argument checks: slot, sprite, its list header, the
+// projection selector and the clip flag, the frame (112 bytes from `f`: centre, difference
+// vector, sine and cosine, corners, rectangle). With PlainMem the sprite (32 bytes), the header
+// and the frame are plain memory.
+template <class M>
+[[gnu::always_inline]] inline void chain_update(Ctx* c, uint32_t slot, uint32_t rec, uint32_t hd,
+                                                bool own_projection, bool clip, uint32_t f) {
   bool placed = !clip;  // the guest's state word: 1 placed, -1 still to be tested
   float vw = RF32(flow::kViewWidth), vh = RF32(flow::kViewHeight);
-
-  // Frame: centre (12), difference vector (12), sine and cosine, corners (48), rectangle (16).
-  GuestFrame fr(c, 112);
-  uint32_t centre = fr.at(0), diff = fr.at(16), sc = fr.at(32), corners = fr.at(48),
-           rect = fr.at(96);
-  float sx = RF32(rec + es::kSizeX), sy = RF32(rec + es::kSizeY);
-  float hw, hh;
+  uint32_t centre = f, diff = f + 16, sc = f + 32, corners = f + 48, rect = f + 96;
+  float sx = M::rf(rec + es::kSizeX), sy = M::rf(rec + es::kSizeY);
+  float hw, hh, x, y, cz;
   if (own_projection) {
     constexpr uint32_t P = draw2d::kEffectProjection;
     project_point(c, centre, rec, P + ep::kMatrix);
-    float z = RF32(rec + es::kZ);
+    float z = M::rf(rec + es::kZ);
     hw = (K(draw2d::kF328) * vw * sx) / (z * RF32(P + ep::kAspectScaled));
     hh = (K(draw2d::kF328) * vh * sy) / (RF32(P + ep::kF304) * z);
+    x = M::rf(centre), y = M::rf(centre + 4), cz = M::rf(centre + 8);
   } else {
     constexpr uint32_t cm = math::kMainCamera;
-    project_point(c, centre, rec, cm + cam::kWorldToScreen);
-    math::vec3_sub(c, diff, rec, cm + cam::kPosition);
-    float d = -math::vec3_dot(c, diff, cm + cam::kAxisZ);
+    float ctr[3], dot;
+    if (camera_in_place(c, rec, centre, diff, ctr, dot)) {
+      x = ctr[0], y = ctr[1], cz = ctr[2];
+    } else {
+      project_point(c, centre, rec, cm + cam::kWorldToScreen);
+      math::vec3_sub(c, diff, rec, cm + cam::kPosition);
+      dot = math::vec3_dot(c, diff, cm + cam::kAxisZ);
+      x = M::rf(centre), y = M::rf(centre + 4), cz = M::rf(centre + 8);
+    }
+    float d = -dot;
     hw = (K(draw2d::kF328) * vw * sx) / (d * RF32(cm + cam::kFovCrossTan));
     hh = (K(draw2d::kF328) * vh * sy) / (d * RF32(cm + cam::kFovTan));
   }
-  float x = RF32(centre), y = RF32(centre + 4), cz = RF32(centre + 8);
-  uint32_t zbits = R32(centre + 8);
+  const uint32_t zbits = std::bit_cast<uint32_t>(cz);
 
   if (!placed) {
     if (cz < K(draw2d::kF32C) || cz > K(draw2d::kF31C)) {
@@ -319,11 +363,11 @@ GUEST_FN(8008580C, 1672, draw2d::effect_chain_update) {
     if (K(draw2d::kF330) <= x && x <= vw && K(draw2d::kF330) <= y && y <= vh) placed = true;
   }
   auto corner = [&](uint32_t i, float cx, float cy) __attribute__((always_inline)) {
-    WF32(corners + 12 * i, cx);
-    WF32(corners + 12 * i + 4, cy);
-    W32(corners + 12 * i + 8, zbits);
+    M::wf(corners + 12 * i, cx);
+    M::wf(corners + 12 * i + 4, cy);
+    M::w32(corners + 12 * i + 8, zbits);
   };
-  float angle = RF32(rec + es::kAngle);
+  float angle = M::rf(rec + es::kAngle);
   if (K(draw2d::kF338) < angle && angle < K(draw2d::kF334)) {
     float l = x - hw, t = y - hh, r = x + hw, b = y + hh;
     if (!placed) {
@@ -348,7 +392,7 @@ GUEST_FN(8008580C, 1672, draw2d::effect_chain_update) {
       placed = true;
     }
     math::trig_sin_cos(c, sc, sc + 4, angle);
-    float s = RF32(sc), co = RF32(sc + 4);
+    float s = M::rf(sc), co = M::rf(sc + 4);
     float a = hw * co + hw * s, b = hh * co - hh * s;
     corner(0, x - a, y - b);
     corner(1, x + a, y - b);
@@ -356,16 +400,16 @@ GUEST_FN(8008580C, 1672, draw2d::effect_chain_update) {
     corner(3, x - a, y + b);
   }
 
-  uint32_t n = R8(rec + es::kCell), k = R8(hd + el::kCellsAcross);
+  uint32_t n = M::r8(rec + es::kCell), k = M::r8(hd + el::kCellsAcross);
   // A texture too wide for its cell count to fit a byte has k = 0: take every cell as row 0.
   uint32_t row = k != 0 ? (n / k) & 0xFF : 0;
   uint32_t col = (n - row * k) & 0xFF;
-  float cw = RF32(hd + el::kCellW), ch = RF32(hd + el::kCellH);
-  WF32(rect + 0, float(int32_t(col)) * cw);
-  WF32(rect + 4, float(int32_t(row)) * ch);
-  WF32(rect + 8, float(int32_t(col + R8(rec + es::kCellsW))) * cw - RF32(hd + el::kInsetS));
-  WF32(rect + 12, float(int32_t(row + R8(rec + es::kCellsH))) * ch - RF32(hd + el::kInsetT));
-  const uint32_t colour = R32(rec + es::kColour), selector = R8(rec + es::kAdditive);
+  float cw = M::rf(hd + el::kCellW), ch = M::rf(hd + el::kCellH);
+  M::wf(rect + 0, float(int32_t(col)) * cw);
+  M::wf(rect + 4, float(int32_t(row)) * ch);
+  M::wf(rect + 8, float(int32_t(col + M::r8(rec + es::kCellsW))) * cw - M::rf(hd + el::kInsetS));
+  M::wf(rect + 12, float(int32_t(row + M::r8(rec + es::kCellsH))) * ch - M::rf(hd + el::kInsetT));
+  const uint32_t colour = M::r32(rec + es::kColour), selector = M::r8(rec + es::kAdditive);
   if (__builtin_expect(fn_resolve(draw2d::effect_list_add) == &f_80085578, 1)) {
     // The list's own add, run here as the call would: arguments in r3-r7, lr the caller, and
     // c->pc naming the add while it runs.
@@ -373,11 +417,36 @@ GUEST_FN(8008580C, 1672, draw2d::effect_chain_update) {
     c->lr = c->pc;
     const uint32_t saved = c->pc;
     c->pc = draw2d::effect_list_add;
-    c->r[3] = uint32_t(list_add(c, slot, corners, rect, colour, selector));
+    c->r[3] = uint32_t(list_add<M>(c, slot, corners, rect, colour, selector));
     c->pc = saved;
     return;
   }
   c->r[3] = uint32_t(draw2d::effect_list_add(c, slot, corners, rect, colour, selector));
+}
+}  // namespace
+
+// r3 slot, r4 four corners (x, y, z), r5 texture rectangle (s0, t0, s1, t1), r6 colour
+// 0xAARRGGBB, r7 array selector.
+GUEST_FN(80085578, 660, draw2d::effect_list_add) {
+  c->r[3] = uint32_t(list_add(c, c->r[3], c->r[4], c->r[5], c->r[6], c->r[7]));
+}
+
+// r3 slot, r4 effect_sprite, r5 projection selector, r6 clip flag.
+GUEST_FN(8008580C, 1672, draw2d::effect_chain_update) {
+  uint32_t slot = c->r[3] & 0xFF, rec = c->r[4];
+  bool own_projection = (c->r[5] & 0xFF) != 0, clip = (c->r[6] & 0xFF) != 0;
+  const uint32_t hd = slot_header(slot);
+  if (slot > 9 || rec == 0 || hd == 0) {
+    c->r[3] = uint32_t(-1);
+    return;
+  }
+  GuestFrame fr(c, 112);
+  const uint32_t f = fr.at(0);
+  if (__builtin_expect(plain_range(rec, 32) && plain_range(hd, el::kSize) && plain_range(f, 112),
+                       1))
+    chain_update<PlainMem>(c, slot, rec, hd, own_projection, clip, f);
+  else
+    chain_update<CheckedMem>(c, slot, rec, hd, own_projection, clip, f);
 }
 
 // r3 vertices, r4 vertex count, r5 blend selector (0 alpha blend, else additive).
@@ -452,7 +521,7 @@ GUEST_FN(8008611C, 676, draw2d::effect_lists_draw) {
       continue;
     }
     for (uint32_t j = 0; j < n; j += 4) {
-      sys::list_insert(c, sort, j, RF32(base + j * ev::kSize + ev::kZ));
+      sys::list_insert_in_place(c, sort, j, RF32(base + j * ev::kSize + ev::kZ));
       irq_check(c);
     }
     uint32_t tmp = sys::mem_alloc(c, n * ev::kSize, el::kHeapCategory);
@@ -462,7 +531,7 @@ GUEST_FN(8008611C, 676, draw2d::effect_lists_draw) {
       continue;
     }
     for (uint32_t k = 0; k < n; k += 4) {
-      sys::list_walk(c, sort, value, 0u);
+      sys::list_walk_in_place(c, sort, value, 0u);
       uint32_t j = R32(value);
       copy_flush(c, tmp + k * ev::kSize, base + j * ev::kSize, 4 * ev::kSize);
       irq_check(c);

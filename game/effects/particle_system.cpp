@@ -27,6 +27,8 @@
 
 using namespace effects;
 
+void f_8008580C(Ctx* c);  // draw2d::effect_chain_update's body
+
 namespace {
 namespace blk = particle_system_block;
 namespace pt = particle;
@@ -63,6 +65,25 @@ float draw(Ctx* c, uint32_t mask) { return int_float(int32_t(uint32_t(crt::rand(
   c->f[1][0] = c->f[1][1] = double(s);
   c->lr = c->pc;
   math::vec3_scale_body(out, v, double(s));
+}
+
+// draw2d::effect_chain_update from the update's loop: while its slot holds its registration the
+// body is called directly, the context as the call leaves it (arguments in r3-r6, lr the
+// caller, c->pc naming it while it runs); anything else at the address is called as usual.
+[[gnu::always_inline]] inline int32_t chain_update(Ctx* c, uint32_t list, uint32_t sprite,
+                                                   uint32_t screen, uint32_t clip) {
+  if (__builtin_expect(fn_resolve(draw2d::effect_chain_update) != &f_8008580C, 0))
+    return draw2d::effect_chain_update(c, list, sprite, screen, clip);
+  c->r[3] = list;
+  c->r[4] = sprite;
+  c->r[5] = screen;
+  c->r[6] = clip;
+  c->lr = c->pc;
+  const uint32_t saved = c->pc;
+  c->pc = draw2d::effect_chain_update;
+  f_8008580C(c);
+  c->pc = saved;
+  return int32_t(c->r[3]);
 }
 
 // The images of the setting-dependent kinds: the first set for a setting above 0.
@@ -259,145 +280,169 @@ GUEST_FN(800819A0, 412, effects::particle_colour_ramp) {
   W32(p + pt::kColour, colour);
 }
 
+namespace {
+// The update's frame: the old position, the scaled step, the hit point and normal, the
+// collision word, the sprite record and the re-aim matrix.
+struct UpdateFrame {
+  static constexpr uint32_t kSize = 4 * kVec + 4 + 32 + kMtx;
+  uint32_t old, step, hit, normal, word, sprite, m;
+};
+
+// One slot of the update. With PlainMem the pool and the frame are plain memory (the kind
+// record is checked here).
+template <class M>
+[[gnu::always_inline]] inline void update_slot(Ctx* c, uint32_t b, uint32_t i, int8_t frozen,
+                                               float free_at, float dt, const UpdateFrame& fr) {
+  namespace sp = draw2d::effect_sprite;
+  const uint32_t old = fr.old, step = fr.step, hit = fr.hit, normal = fr.normal, word = fr.word;
+  const uint32_t sprite = fr.sprite, m = fr.m;
+  const uint32_t p = slot_addr(b, i);
+  if (M::rf(p + pt::kLifeLeft) == free_at) return;
+  const uint32_t k = kind_addr(M::r32(p + pt::kKind));
+  if constexpr (M::kPlain) {
+    if (__builtin_expect(!plain_range(k, pk::kSize), 0))
+      return update_slot<CheckedMem>(c, b, i, frozen, free_at, dt, fr);
+  }
+  if (const uint32_t fn = M::r32(k + pk::kBehaviour); fn != 0) {
+    call<void>(c, fn, p, k, uint32_t(int32_t(frozen)), dt);
+    return;
+  }
+  const uint16_t flags = M::r16(k + pk::kUpdateFlags);
+  const uint32_t pos = p + pt::kPosition, vel = p + pt::kVelocity;
+  if (!frozen) {
+    const float life = M::rf(p + pt::kLifeLeft);
+    if (dt >= life) {
+      M::wf(p + pt::kLifeLeft, free_at);
+      return;
+    }
+    M::wf(p + pt::kLifeLeft, life - dt);
+    mem_copy(old, pos, kVec);
+    const float s = flags & 0x1000
+                        ? F(kImgSpeedFadeBase) + F(kImgSpeedFadeSlope) * (M::rf(p + pt::kLifeLeft) /
+                                                                          M::rf(p + pt::kLifeTotal))
+                        : F(kImgOne);
+    scale(c, step, vel, dt * s);
+    math::vec3_add(c, pos, pos, step);
+    if (flags & 0x0010) M::wf(vel + 4, M::rf(vel + 4) + F(kImgGravity) * dt);
+    scale(c, vel, vel, M::rf(p + pt::kDrag));
+    M::wf(p + pt::kRotation, M::rf(p + pt::kRotation) + M::rf(p + pt::kRotationSpeed));
+    if (flags & 0x0200) particle_trail_spawn(c, p);
+    uint8_t hit_flag = 0;
+    if (M::r8(p + pt::kScreenMode) == 0) {
+      switch (int32_t(M::r32(k + pk::kBehaviourMode))) {
+        case 2:
+          for (uint32_t axis = 0; axis < 3; ++axis) {
+            const float r = draw(c, 0x7FFF) * F(kImgRandScale);
+            const float add = axis == 1 ? r * F(kImgJitterScaleY) - F(kImgJitterScale)
+                                        : r * F(kImgJitterScale) - F(kImgJitterOffset);
+            M::wf(vel + 4 * axis, M::rf(vel + 4 * axis) + add);
+          }
+          break;
+        case 3:
+          hit_flag = uint8_t(particle_ground_bounce(
+              c, p, old, hit, normal, F(flow::kGameRecord + flow::game_record::kFloat24)));
+          M::w32(word, 0xFFFFFFFFu);
+          break;
+        case 4:
+          hit_flag = uint8_t(particle_scene_collide(c, p, hit, normal, word));
+          break;
+        default:
+          break;
+      }
+    }
+    if (hit_flag != 0) {
+      math::vec3_scale(c, vel, vel, M::rf(p + pt::kBounce));
+      if (flags & 0x0020) particle_hit_spawn(c, p, hit, normal, int32_t(M::r32(word)));
+      if (flags & 0x0040) {
+        M::wf(p + pt::kLifeLeft, free_at);
+        return;
+      }
+      if ((flags & 0x0100) && M::r8(p + pt::kReaimed) == 0) {
+        M::w8(p + pt::kReaimed, 1);
+        const float length = math::vec3_length(c, vel);
+        const float r = draw(c, 0xFF);
+        const float speed = length * (F(kImgHalf) + F(kImgReaimSpeedSlope) * r);
+        math::mtx44_turn_toward(c, m, 0, math::kImgUnitY, normal, 1);
+        math::vec3_random_direction(c, vel, F(kImgReaimAngle));
+        math::mtx44_transform_point(c, vel, vel, m);
+        math::vec3_scale(c, vel, vel, speed);
+      }
+    }
+  }
+  // The sprite.
+  M::w8(sprite + sp::kAdditive, flags & 1);
+  if (flags & 0x0800) {
+    particle_colour_ramp(c, p);
+  } else if (flags & 0x2000) {
+    const uint32_t v = crt::__cvt_fp2unsigned(
+        c, (F(kImgByteMax) * M::rf(p + pt::kLifeLeft)) / M::rf(p + pt::kLifeTotal));
+    uint32_t colour = v;
+    colour = colour | colour * 256;
+    colour = colour | colour * 65536;
+    M::w32(p + pt::kColour, colour);
+  }
+  M::w32(sprite + sp::kColour, M::r32(p + pt::kColour));
+  M::wf(sprite + sp::kAngle, M::rf(p + pt::kRotation));
+  float size_a, size_b;
+  if (!frozen && (flags & 0x0400) && (crt::rand(c) & 15) == 0) {
+    size_a = size_b = F(kImgSparkleSize);
+    M::w8(sprite + sp::kCell, 27);
+    M::w8(sprite + sp::kCellsW, 1);
+    M::w8(sprite + sp::kCellsH, 1);
+  } else {
+    size_a = M::rf(p + pt::kSizeStart) * M::rf(p + pt::kSizeScale);
+    size_b = M::rf(p + pt::kSizeEnd) * M::rf(p + pt::kSizeScale2);
+    M::w8(sprite + sp::kCell, M::r8(k + pk::kImage));
+    M::w8(sprite + sp::kCellsW, M::r8(k + pk::kDrawBytes));
+    M::w8(sprite + sp::kCellsH, M::r8(k + pk::kDrawBytes + 1));
+  }
+  if (!plain_copy12(sprite + sp::kX, pos)) mem_copy(sprite + sp::kX, pos, kVec);
+  const float left = M::rf(p + pt::kLifeLeft);
+  if ((flags & 0x0002) && left < F(kImgOne)) {
+    size_a = size_a * left;
+    size_b = size_b * left;
+  }
+  const float age = M::rf(p + pt::kLifeTotal) - left;
+  if (flags & 0x0004) {
+    if (age < F(kImgHalf)) {
+      const float grow = age * F(kImgTwo);
+      size_a = size_a * grow;
+      size_b = size_b * grow;
+    }
+  } else if (flags & 0x0008) {
+    size_a = size_a * age;
+    size_b = size_b * age;
+  }
+  M::wf(sprite + sp::kSizeX, size_a);
+  M::wf(sprite + sp::kSizeY, size_b);
+  const uint8_t mode = M::r8(p + pt::kScreenMode);
+  uint32_t list_byte = b + blk::kEffectListSecond;
+  if (mode != 0) {
+    const uint8_t count = R8(b + blk::kStageEffectListCount);
+    list_byte = b + blk::kStageEffectLists + (mode > count ? count : mode) - 1;
+  }
+  const int32_t added = chain_update(c, uint32_t(int32_t(RS8(list_byte))), sprite,
+                                     mode != 0 ? 1u : 0u, flags & 0x0080 ? 0u : 1u);
+  if (added != 1) M::wf(p + pt::kLifeLeft, free_at);
+}
+}  // namespace
+
 GUEST_FN(80081B3C, 1788, effects::particle_system_update) {
   const uint32_t b = block();
   if (b == 0) return;
   const int8_t frozen = int8_t(c->r[3]);
   const float free_at = dead();
   const float dt = frozen ? free_at : float(c->f[1][0]);
-  namespace sp = draw2d::effect_sprite;
-  // The old position, the scaled step, the hit point and normal, the collision word, the
-  // sprite record and the re-aim matrix.
-  GuestFrame fr(c, 4 * kVec + 4 + 32 + kMtx);
-  const uint32_t old = fr.at(0), step = fr.at(kVec), hit = fr.at(2 * kVec);
-  const uint32_t normal = fr.at(3 * kVec), word = fr.at(4 * kVec);
-  const uint32_t sprite = fr.at(4 * kVec + 4), m = fr.at(4 * kVec + 4 + 32);
+  GuestFrame frame(c, UpdateFrame::kSize);
+  const UpdateFrame fr{
+      frame.at(0),        frame.at(kVec),         frame.at(2 * kVec),         frame.at(3 * kVec),
+      frame.at(4 * kVec), frame.at(4 * kVec + 4), frame.at(4 * kVec + 4 + 32)};
+  const bool plain = plain_range(b, blk::kPoolSize) && plain_range(fr.old, UpdateFrame::kSize);
   for (uint32_t i = 0; i < blk::kSlots; ++i, irq_check(c)) {
-    const uint32_t p = slot_addr(b, i);
-    if (F(p + pt::kLifeLeft) == free_at) continue;
-    const uint32_t k = kind_addr(R32(p + pt::kKind));
-    if (const uint32_t fn = R32(k + pk::kBehaviour); fn != 0) {
-      call<void>(c, fn, p, k, uint32_t(int32_t(frozen)), dt);
-      continue;
-    }
-    const uint16_t flags = R16(k + pk::kUpdateFlags);
-    const uint32_t pos = p + pt::kPosition, vel = p + pt::kVelocity;
-    if (!frozen) {
-      const float life = F(p + pt::kLifeLeft);
-      if (dt >= life) {
-        WF32(p + pt::kLifeLeft, free_at);
-        continue;
-      }
-      WF32(p + pt::kLifeLeft, life - dt);
-      mem_copy(old, pos, kVec);
-      const float s =
-          flags & 0x1000 ? F(kImgSpeedFadeBase) + F(kImgSpeedFadeSlope) *
-                                                      (F(p + pt::kLifeLeft) / F(p + pt::kLifeTotal))
-                         : F(kImgOne);
-      scale(c, step, vel, dt * s);
-      math::vec3_add(c, pos, pos, step);
-      if (flags & 0x0010) WF32(vel + 4, F(vel + 4) + F(kImgGravity) * dt);
-      scale(c, vel, vel, F(p + pt::kDrag));
-      WF32(p + pt::kRotation, F(p + pt::kRotation) + F(p + pt::kRotationSpeed));
-      if (flags & 0x0200) particle_trail_spawn(c, p);
-      uint8_t hit_flag = 0;
-      if (R8(p + pt::kScreenMode) == 0) {
-        switch (RS32(k + pk::kBehaviourMode)) {
-          case 2:
-            for (uint32_t axis = 0; axis < 3; ++axis) {
-              const float r = draw(c, 0x7FFF) * F(kImgRandScale);
-              const float add = axis == 1 ? r * F(kImgJitterScaleY) - F(kImgJitterScale)
-                                          : r * F(kImgJitterScale) - F(kImgJitterOffset);
-              WF32(vel + 4 * axis, F(vel + 4 * axis) + add);
-            }
-            break;
-          case 3:
-            hit_flag = uint8_t(particle_ground_bounce(
-                c, p, old, hit, normal, F(flow::kGameRecord + flow::game_record::kFloat24)));
-            W32(word, 0xFFFFFFFFu);
-            break;
-          case 4:
-            hit_flag = uint8_t(particle_scene_collide(c, p, hit, normal, word));
-            break;
-          default:
-            break;
-        }
-      }
-      if (hit_flag != 0) {
-        math::vec3_scale(c, vel, vel, F(p + pt::kBounce));
-        if (flags & 0x0020) particle_hit_spawn(c, p, hit, normal, RS32(word));
-        if (flags & 0x0040) {
-          WF32(p + pt::kLifeLeft, free_at);
-          continue;
-        }
-        if ((flags & 0x0100) && R8(p + pt::kReaimed) == 0) {
-          W8(p + pt::kReaimed, 1);
-          const float length = math::vec3_length(c, vel);
-          const float r = draw(c, 0xFF);
-          const float speed = length * (F(kImgHalf) + F(kImgReaimSpeedSlope) * r);
-          math::mtx44_turn_toward(c, m, 0, math::kImgUnitY, normal, 1);
-          math::vec3_random_direction(c, vel, F(kImgReaimAngle));
-          math::mtx44_transform_point(c, vel, vel, m);
-          math::vec3_scale(c, vel, vel, speed);
-        }
-      }
-    }
-    // The sprite.
-    W8(sprite + sp::kAdditive, flags & 1);
-    if (flags & 0x0800) {
-      particle_colour_ramp(c, p);
-    } else if (flags & 0x2000) {
-      const uint32_t v = crt::__cvt_fp2unsigned(
-          c, (F(kImgByteMax) * F(p + pt::kLifeLeft)) / F(p + pt::kLifeTotal));
-      uint32_t colour = v;
-      colour = colour | colour * 256;
-      colour = colour | colour * 65536;
-      W32(p + pt::kColour, colour);
-    }
-    W32(sprite + sp::kColour, R32(p + pt::kColour));
-    WF32(sprite + sp::kAngle, F(p + pt::kRotation));
-    float size_a, size_b;
-    if (!frozen && (flags & 0x0400) && (crt::rand(c) & 15) == 0) {
-      size_a = size_b = F(kImgSparkleSize);
-      W8(sprite + sp::kCell, 27);
-      W8(sprite + sp::kCellsW, 1);
-      W8(sprite + sp::kCellsH, 1);
-    } else {
-      size_a = F(p + pt::kSizeStart) * F(p + pt::kSizeScale);
-      size_b = F(p + pt::kSizeEnd) * F(p + pt::kSizeScale2);
-      W8(sprite + sp::kCell, R8(k + pk::kImage));
-      W8(sprite + sp::kCellsW, R8(k + pk::kDrawBytes));
-      W8(sprite + sp::kCellsH, R8(k + pk::kDrawBytes + 1));
-    }
-    if (!plain_copy12(sprite + sp::kX, pos)) mem_copy(sprite + sp::kX, pos, kVec);
-    const float left = F(p + pt::kLifeLeft);
-    if ((flags & 0x0002) && left < F(kImgOne)) {
-      size_a = size_a * left;
-      size_b = size_b * left;
-    }
-    const float age = F(p + pt::kLifeTotal) - left;
-    if (flags & 0x0004) {
-      if (age < F(kImgHalf)) {
-        const float grow = age * F(kImgTwo);
-        size_a = size_a * grow;
-        size_b = size_b * grow;
-      }
-    } else if (flags & 0x0008) {
-      size_a = size_a * age;
-      size_b = size_b * age;
-    }
-    WF32(sprite + sp::kSizeX, size_a);
-    WF32(sprite + sp::kSizeY, size_b);
-    const uint8_t mode = R8(p + pt::kScreenMode);
-    uint32_t list_byte = b + blk::kEffectListSecond;
-    if (mode != 0) {
-      const uint8_t count = R8(b + blk::kStageEffectListCount);
-      list_byte = b + blk::kStageEffectLists + (mode > count ? count : mode) - 1;
-    }
-    const int32_t added =
-        draw2d::effect_chain_update(c, uint32_t(int32_t(RS8(list_byte))), sprite,
-                                    mode != 0 ? 1u : 0u, flags & 0x0080 ? 0u : 1u);
-    if (added != 1) WF32(p + pt::kLifeLeft, free_at);
+    if (__builtin_expect(plain, 1))
+      update_slot<PlainMem>(c, b, i, frozen, free_at, dt, fr);
+    else
+      update_slot<CheckedMem>(c, b, i, frozen, free_at, dt, fr);
   }
 }
 

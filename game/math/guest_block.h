@@ -43,7 +43,7 @@ template <uint32_t N>
 }
 
 template <uint32_t N>
-inline void load_f32s(uint32_t a, float (&out)[N]) {
+[[gnu::always_inline]] inline void load_f32s(uint32_t a, float (&out)[N]) {
   F32Run<N> r;
   if (__builtin_expect(plain_range(a, 4 * N), 1)) {
     const uint8_t* h = host_ptr(a);
@@ -55,7 +55,7 @@ inline void load_f32s(uint32_t a, float (&out)[N]) {
 }
 
 template <uint32_t N>
-inline void store_f32s(uint32_t a, const float (&in)[N]) {
+[[gnu::always_inline]] inline void store_f32s(uint32_t a, const float (&in)[N]) {
   if (__builtin_expect(plain_range(a, 4 * N), 1)) {
     uint8_t* h = host_ptr(a);
     for (uint32_t i = 0; i < N; ++i) plain_wf32(h + 4 * i, in[i]);
@@ -103,6 +103,41 @@ inline bool plain_copy12(uint32_t dst, uint32_t src) {
   std::memcpy(d + 8, &w2, 4);
   return true;
 }
+
+// Guest words of records a body reads and writes by address: straight to host memory where the
+// records were all found plain beforehand (PlainMem), or through the checked accessors
+// (CheckedMem). A body written once over M runs either way.
+struct PlainMem {
+  static constexpr bool kPlain = true;
+  static uint8_t r8(uint32_t a) { return *host_ptr(a); }
+  static uint16_t r16(uint32_t a) {
+    uint16_t v;
+    std::memcpy(&v, host_ptr(a), 2);
+    return __builtin_bswap16(v);
+  }
+  static uint32_t r32(uint32_t a) {
+    uint32_t v;
+    std::memcpy(&v, host_ptr(a), 4);
+    return __builtin_bswap32(v);
+  }
+  static float rf(uint32_t a) { return std::bit_cast<float>(r32(a)); }
+  static void w8(uint32_t a, uint32_t v) { *host_ptr(a) = uint8_t(v); }
+  static void w32(uint32_t a, uint32_t v) {
+    v = __builtin_bswap32(v);
+    std::memcpy(host_ptr(a), &v, 4);
+  }
+  static void wf(uint32_t a, float v) { w32(a, std::bit_cast<uint32_t>(v)); }
+};
+struct CheckedMem {
+  static constexpr bool kPlain = false;
+  static uint8_t r8(uint32_t a) { return R8(a); }
+  static uint16_t r16(uint32_t a) { return R16(a); }
+  static uint32_t r32(uint32_t a) { return R32(a); }
+  static float rf(uint32_t a) { return RF32(a); }
+  static void w8(uint32_t a, uint32_t v) { W8(a, v); }
+  static void w32(uint32_t a, uint32_t v) { W32(a, v); }
+  static void wf(uint32_t a, float v) { WF32(a, v); }
+};
 
 // Lane i of v in all four lanes.
 template <int I>

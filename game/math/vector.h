@@ -43,6 +43,18 @@ inline constexpr uint32_t kImgMinusOne = 0x8038B75Cu;
 // |len^2 - 1| below it: the vector counts as unit length already.
 inline constexpr uint32_t kImgUnitTolerance = 0x8038B780u;
 
+// The plain path's arithmetic on host copies of the point (the matrix in plain memory): the
+// four columns at once, lane k being ((x·m[0][k] + y·m[1][k]) + z·m[2][k]) + m[3][k], each
+// lane times 1 / w; lanes 0-2 are the output.
+inline __m128 mtx44_project_lanes(const float (&p)[3], uint32_t m) {
+  __m128 r = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(p[0]), load4_be(m)),
+                                              _mm_mul_ps(_mm_set1_ps(p[1]), load4_be(m + 16))),
+                                   _mm_mul_ps(_mm_set1_ps(p[2]), load4_be(m + 32))),
+                        load4_be(m + 48));
+  float q = RF32(kImgOne) / _mm_cvtss_f32(splat<3>(r));
+  return _mm_mul_ps(r, _mm_set1_ps(q));
+}
+
 // mtx44_project_point's plain path: with the point, the matrix and the output in plain memory
 // and the output overlapping neither, nothing the stores write is read again, so the four
 // columns are taken at once, lane k being ((x·m[0][k] + y·m[1][k]) + z·m[2][k]) + m[3][k], and
@@ -56,12 +68,7 @@ inline bool mtx44_project_point_plain(uint32_t out, uint32_t in, uint32_t m) {
     return false;
   float p[3];
   load_f32s(in, p);
-  __m128 r = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(p[0]), load4_be(m)),
-                                              _mm_mul_ps(_mm_set1_ps(p[1]), load4_be(m + 16))),
-                                   _mm_mul_ps(_mm_set1_ps(p[2]), load4_be(m + 32))),
-                        load4_be(m + 48));
-  float q = RF32(kImgOne) / _mm_cvtss_f32(splat<3>(r));
-  store3_be(out, _mm_mul_ps(r, _mm_set1_ps(q)));
+  store3_be(out, mtx44_project_lanes(p, m));
   return true;
 }
 

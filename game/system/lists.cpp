@@ -12,11 +12,6 @@ namespace ls = sys::list;
 uint32_t alloc(Ctx* c, uint32_t size) { return sys::mem_alloc(c, size, ls::kHeapCategory); }
 void free_block(Ctx* c, uint32_t block) { sys::mem_free(c, block, ls::kHeapCategory); }
 
-// True when key `a` belongs above key `b` (strictly better).
-bool better(uint32_t list, float a, float b) {
-  return R8(list + ls::kSmallestFirst) != 0 ? a < b : a > b;
-}
-
 }  // namespace
 
 // r3 = capacity, r4 = order byte, r5 = growable byte: r3 = a new empty list, 0 for a capacity
@@ -70,83 +65,32 @@ GUEST_FN(800900FC, 32, sys::list_clear) {
 // strictly better than its parent. r3 = 1 when stored; 0 for a null list, a full list that
 // cannot grow, or a failed growth (the list is then unchanged).
 GUEST_FN(8009011C, 368, sys::list_insert) {
-  uint32_t list = c->r[3], value = c->r[4];
-  float key = float(c->f[1][0]);
-  if (list == 0) {
-    c->r[3] = 0;
-    return;
+  c->r[3] = sys::list_detail::insert(c, c->r[3], c->r[4], float(c->f[1][0]));
+}
+
+// list_insert's growth: both arrays doubled, the pairs copied over and the old arrays freed;
+// false (the list unchanged) when an allocation fails.
+bool sys::list_detail::grow(Ctx* c, uint32_t list, uint32_t count, uint32_t capacity) {
+  uint32_t grown = capacity * 2;
+  uint32_t values = alloc(c, grown * 4);
+  uint32_t keys = values != 0 ? alloc(c, grown * 4) : 0;
+  if (keys == 0) {
+    if (values != 0) free_block(c, values);
+    return false;
   }
-  uint32_t count = R32(list + ls::kCount), capacity = R32(list + ls::kCapacity);
-  if (count >= capacity) {
-    if (R8(list + ls::kGrowable) == 0) {
-      c->r[3] = 0;
-      return;
-    }
-    uint32_t grown = capacity * 2;
-    uint32_t values = alloc(c, grown * 4);
-    uint32_t keys = values != 0 ? alloc(c, grown * 4) : 0;
-    if (keys == 0) {
-      if (values != 0) free_block(c, values);
-      c->r[3] = 0;
-      return;
-    }
-    mem_copy(values, R32(list + ls::kValues), count * 4);
-    mem_copy(keys, R32(list + ls::kKeys), count * 4);
-    free_block(c, R32(list + ls::kValues));
-    free_block(c, R32(list + ls::kKeys));
-    W32(list + ls::kValues, values);
-    W32(list + ls::kKeys, keys);
-    W32(list + ls::kCapacity, grown);
-  }
-  uint32_t values = R32(list + ls::kValues), keys = R32(list + ls::kKeys);
-  uint32_t i = count;
-  while (i > 0) {
-    uint32_t parent = (i - 1) / 2;
-    float pkey = RF32(keys + parent * 4);
-    if (!better(list, key, pkey)) break;
-    W32(values + i * 4, R32(values + parent * 4));
-    WF32(keys + i * 4, pkey);
-    i = parent;
-    irq_check(c);
-  }
-  W32(values + i * 4, value);
-  WF32(keys + i * 4, key);
-  W32(list + ls::kCount, count + 1);
-  c->r[3] = 1;
+  mem_copy(values, R32(list + ls::kValues), count * 4);
+  mem_copy(keys, R32(list + ls::kKeys), count * 4);
+  free_block(c, R32(list + ls::kValues));
+  free_block(c, R32(list + ls::kKeys));
+  W32(list + ls::kValues, values);
+  W32(list + ls::kKeys, keys);
+  W32(list + ls::kCapacity, grown);
+  return true;
 }
 
 // r3 = list, r4 = address for the value (or 0), r5 = address for the key (or 0): takes the
 // root pair off the list, moves the last pair to the root and sifts it down. r3 = 1 when a pair
 // was taken, 0 for a null or empty list (nothing is written then).
 GUEST_FN(8009028C, 176, sys::list_walk) {
-  uint32_t list = c->r[3], out_value = c->r[4], out_key = c->r[5];
-  if (list == 0 || R32(list + ls::kCount) == 0) {
-    c->r[3] = 0;
-    return;
-  }
-  uint32_t values = R32(list + ls::kValues), keys = R32(list + ls::kKeys);
-  if (out_value != 0) W32(out_value, R32(values));
-  if (out_key != 0) WF32(out_key, RF32(keys));
-  uint32_t count = R32(list + ls::kCount) - 1;
-  W32(list + ls::kCount, count);
-  uint32_t value = R32(values + count * 4);
-  float key = RF32(keys + count * 4);
-  uint32_t i = 0;
-  for (;;) {
-    uint32_t child = 2 * i + 1;
-    if (child >= count) break;
-    if (child + 1 < count && better(list, RF32(keys + (child + 1) * 4), RF32(keys + child * 4)))
-      ++child;
-    float ckey = RF32(keys + child * 4);
-    if (!better(list, ckey, key)) break;
-    W32(values + i * 4, R32(values + child * 4));
-    WF32(keys + i * 4, ckey);
-    i = child;
-    irq_check(c);
-  }
-  if (count > 0) {
-    W32(values + i * 4, value);
-    WF32(keys + i * 4, key);
-  }
-  c->r[3] = 1;
+  c->r[3] = sys::list_detail::walk(c, c->r[3], c->r[4], c->r[5]);
 }

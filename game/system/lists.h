@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "runtime/decl.h"
+#include "runtime/guest.h"
 
 namespace sys {
 // r3 capacity, r4 order byte (non-zero: smallest key first), r5 growable byte; a new empty
@@ -31,4 +32,104 @@ inline constexpr uint32_t kGrowable = 17;       // u8: non-zero doubles both arr
 inline constexpr uint32_t kSize = 20;
 inline constexpr uint32_t kHeapCategory = 3;
 }  // namespace list
+
+// The bodies of list_insert and list_walk, shared by their registrations and by callers that
+// run them in place (list_insert_in_place, list_walk_in_place).
+namespace list_detail {
+// True when key `a` belongs above key `b` (strictly better).
+inline bool better(uint32_t l, float a, float b) {
+  return R8(l + list::kSmallestFirst) != 0 ? a < b : a > b;
+}
+// list_insert's growth: both arrays doubled; false (the list unchanged) when memory runs out.
+bool grow(Ctx* c, uint32_t l, uint32_t count, uint32_t capacity);
+
+[[gnu::always_inline]] inline uint32_t insert(Ctx* c, uint32_t l, uint32_t value, float key) {
+  if (l == 0) return 0;
+  const uint32_t count = R32(l + list::kCount), capacity = R32(l + list::kCapacity);
+  if (__builtin_expect(count >= capacity, 0)) {
+    if (R8(l + list::kGrowable) == 0) return 0;
+    if (!grow(c, l, count, capacity)) return 0;
+  }
+  const uint32_t values = R32(l + list::kValues), keys = R32(l + list::kKeys);
+  uint32_t i = count;
+  while (i > 0) {
+    const uint32_t parent = (i - 1) / 2;
+    const float pkey = RF32(keys + parent * 4);
+    if (!better(l, key, pkey)) break;
+    W32(values + i * 4, R32(values + parent * 4));
+    WF32(keys + i * 4, pkey);
+    i = parent;
+    irq_check(c);
+  }
+  W32(values + i * 4, value);
+  WF32(keys + i * 4, key);
+  W32(l + list::kCount, count + 1);
+  return 1;
+}
+
+[[gnu::always_inline]] inline uint32_t walk(Ctx* c, uint32_t l, uint32_t out_value,
+                                            uint32_t out_key) {
+  if (l == 0 || R32(l + list::kCount) == 0) return 0;
+  const uint32_t values = R32(l + list::kValues), keys = R32(l + list::kKeys);
+  if (out_value != 0) W32(out_value, R32(values));
+  if (out_key != 0) WF32(out_key, RF32(keys));
+  const uint32_t count = R32(l + list::kCount) - 1;
+  W32(l + list::kCount, count);
+  const uint32_t value = R32(values + count * 4);
+  const float key = RF32(keys + count * 4);
+  uint32_t i = 0;
+  for (;;) {
+    uint32_t child = 2 * i + 1;
+    if (child >= count) break;
+    if (child + 1 < count && better(l, RF32(keys + (child + 1) * 4), RF32(keys + child * 4)))
+      ++child;
+    const float ckey = RF32(keys + child * 4);
+    if (!better(l, ckey, key)) break;
+    W32(values + i * 4, R32(values + child * 4));
+    WF32(keys + i * 4, ckey);
+    i = child;
+    irq_check(c);
+  }
+  if (count > 0) {
+    W32(values + i * 4, value);
+    WF32(keys + i * 4, key);
+  }
+  return 1;
+}
+}  // namespace list_detail
+}  // namespace sys
+
+void f_8009011C(Ctx* c);
+void f_8009028C(Ctx* c);
+
+namespace sys {
+// list_insert and list_walk as their calls leave the context (arguments in r3-r5 and f1, lr
+// the caller, c->pc naming the callee while it runs, the result in r3), run in place while
+// their slots hold this module's bodies; a fake or override at the address is called as usual.
+inline uint32_t list_insert_in_place(Ctx* c, uint32_t l, uint32_t value, float key) {
+  if (__builtin_expect(fn_resolve(list_insert) != &f_8009011C, 0))
+    return list_insert(c, l, value, key);
+  c->r[3] = l;
+  c->r[4] = value;
+  c->f[1][0] = c->f[1][1] = double(key);
+  c->lr = c->pc;
+  const uint32_t saved = c->pc;
+  c->pc = list_insert;
+  c->r[3] = list_detail::insert(c, l, value, key);
+  c->pc = saved;
+  return c->r[3];
+}
+inline uint32_t list_walk_in_place(Ctx* c, uint32_t l, uint32_t out_value, uint32_t out_key) {
+  if (__builtin_expect(fn_resolve(list_walk) != &f_8009028C, 0))
+    return list_walk(c, l, out_value, out_key);
+  c->r[3] = l;
+  c->r[4] = out_value;
+  c->r[5] = out_key;
+  c->lr = c->pc;
+  const uint32_t saved = c->pc;
+  c->pc = list_walk;
+  c->r[3] = list_detail::walk(c, l, out_value, out_key);
+  c->pc = saved;
+  return c->r[3];
+}
 }  // namespace sys
