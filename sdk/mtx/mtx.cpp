@@ -49,7 +49,6 @@ void store34(uint32_t a, const M34& r) { store_words34(a, words34(r)); }
 struct V3 {
   float x, y, z;
 };
-V3 load_v3(uint32_t a) { return {RF32(a), RF32(a + 4), RF32(a + 8)}; }
 V3 cross(V3 a, V3 b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -168,8 +167,10 @@ M34 look_at(const float (&in)[9]) {
 }  // namespace
 
 void hle_C_MTXLookAt(uint32_t m, uint32_t eye_addr, uint32_t up_addr, uint32_t target_addr) {
-  V3 eye = load_v3(eye_addr), up = load_v3(up_addr), target = load_v3(target_addr);
-  const float in[9] = {eye.x, eye.y, eye.z, up.x, up.y, up.z, target.x, target.y, target.z};
+  uint32_t in[9];  // the eye's, the up vector's and the target's words, in that order
+  const uint32_t from[3] = {eye_addr, up_addr, target_addr};
+  for (int v = 0; v < 3; ++v)
+    for (int k = 0; k < 3; ++k) in[3 * v + k] = R32(from[v] + 4 * k);
   // Callers build the same view again and again (every screen text, each 2D pass): the last
   // inputs' matrix is kept. The matrix is a function of the inputs' bits alone (single
   // precision, round to nearest), so a hit stores the same words a computation would.
@@ -178,8 +179,12 @@ void hle_C_MTXLookAt(uint32_t m, uint32_t eye_addr, uint32_t up_addr, uint32_t t
     uint32_t in[9];
     M34Words out;
   } last;
-  if (!last.valid || std::memcmp(last.in, in, sizeof in) != 0) {
-    last.out = words34(look_at(in));
+  bool hit = last.valid;
+  for (int k = 0; k < 9; ++k) hit = hit && last.in[k] == in[k];
+  if (!hit) {
+    float f[9];
+    for (int k = 0; k < 9; ++k) f[k] = std::bit_cast<float>(in[k]);
+    last.out = words34(look_at(f));
     std::memcpy(last.in, in, sizeof in);
     last.valid = true;
   }

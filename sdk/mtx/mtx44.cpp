@@ -65,13 +65,17 @@ void hle_C_MTXOrtho(uint32_t m44, float top, float bottom, float left, float rig
   // Callers set the same screen box again and again (every screen text, each 2D pass): the
   // last box's matrix is kept. The matrix is a function of the six values' bits alone (single
   // precision, round to nearest), so a hit stores the same words a computation would.
-  const float in[6] = {top, bottom, left, right, near, far};
+  const uint32_t in[6] = {std::bit_cast<uint32_t>(top),  std::bit_cast<uint32_t>(bottom),
+                          std::bit_cast<uint32_t>(left), std::bit_cast<uint32_t>(right),
+                          std::bit_cast<uint32_t>(near), std::bit_cast<uint32_t>(far)};
   thread_local struct {
     bool valid = false;
     uint32_t in[6];
     M44Words out;
   } last;
-  if (!last.valid || std::memcmp(last.in, in, sizeof in) != 0) {
+  bool hit = last.valid;
+  for (int k = 0; k < 6; ++k) hit = hit && last.in[k] == in[k];
+  if (!hit) {
     last.out = words44(ortho(top, bottom, left, right, near, far));
     std::memcpy(last.in, in, sizeof in);
     last.valid = true;
