@@ -1,24 +1,10 @@
 #include "sdk/crt/guest_text.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 uint32_t crt_strnlen(uint32_t s, uint32_t max) {
   uint32_t n = 0;
-  // The game's strings are short: their first 64 bytes in the first window are looked at eight
-  // at a time (reads stay within the window and within `max`).
-  if (s - kMem1Base < kMem1Size) {
-    const uint32_t room = std::min({kMem1Size - (s - kMem1Base), max, 64u});
-    const uint8_t* p = host_ptr(s);
-    for (; n + 8 <= room; n += 8) {
-      uint64_t w;
-      std::memcpy(&w, p + n, 8);
-      // The lowest flagged byte is the first zero byte (the host is little-endian).
-      if (uint64_t z = (w - 0x0101010101010101u) & ~w & 0x8080808080808080u)
-        return n + uint32_t(std::countr_zero(z) >> 3);
-    }
-  }
   while (n < max) {
     uint32_t a = s + n;
     // Main memory's first window without the window search: nearly every string lives there.
