@@ -19,15 +19,18 @@ namespace {
 constexpr uint32_t kWideFillMin = 2048, kWideFillMax = 65536;
 __attribute__((target("avx2"))) void wide_fill(uint8_t* p, uint8_t value, uint32_t n) {
   const __m256i v = _mm256_set1_epi8(char(value));
-  uint32_t i = 0;
-  for (; i + 128 <= n; i += 128) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), v);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i + 32), v);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i + 64), v);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i + 96), v);
+  // The first and last 32 bytes unaligned, the rest in aligned stores (n >= 32).
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + n - 32), v);
+  uint8_t* q = p + (32 - (reinterpret_cast<uintptr_t>(p) & 31));
+  uint8_t* const end = p + n - 32;
+  for (; q + 128 <= end; q += 128) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(q), v);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(q + 32), v);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(q + 64), v);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(q + 96), v);
   }
-  for (; i + 32 <= n; i += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), v);
-  if (i < n) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + n - 32), v);  // n >= 32
+  for (; q < end; q += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(q), v);
 }
 bool wide_fill_ok() {
   static const bool ok = __builtin_cpu_supports("avx2");

@@ -32,7 +32,7 @@ TEST_F(MemoryTest, MemsetFillsExactlyItsBytes) {
   constexpr uint32_t kMem2 = 0x90100000;
   for (uint32_t base : {kA, kMem2}) {
     for (uint32_t n : {1u, 31u, 33u, 2047u, 2048u, 2049u, 10240u, 10271u, 65536u, 65537u, 70001u}) {
-      for (uint32_t off : {0u, 5u}) {
+      for (uint32_t off : {0u, 5u, 8u, 31u, 33u}) {
         SCOPED_TRACE(base);
         SCOPED_TRACE(n);
         SCOPED_TRACE(off);
