@@ -262,6 +262,37 @@ GUEST_FN(800A7578, 316, text::screen_text_layout) {
   crt::memset(c, text::kScreenTextVertices, 0, text::kScreenTextVerticesSize);
   const float h = RF32(f + sf::kCellHeight);
   float pen = origin();
+  // The font record, the text and the table in plain memory: straight from host memory.
+  if (plain_range(f, sf::kSize) && plain_range(s, n)) {
+    const uint8_t* font = host_ptr(f);
+    const uint8_t* str = host_ptr(s);
+    uint8_t* table = host_ptr(text::kScreenTextVertices);
+    const uint32_t hw = std::bit_cast<uint32_t>(h);
+    for (uint32_t i = 0; i < n; ++i) {
+      uint32_t w[sg::kSize / 4];  // the glyph's seven words, as stored
+      std::memcpy(w, font + (text::screen_glyph_of(f, str[i]) - f), sizeof w);
+      const auto fl = [&w](uint32_t off) {
+        return std::bit_cast<float>(__builtin_bswap32(w[off / 4]));
+      };
+      float xl = pen + fl(sg::kBearing);
+      float xr = xl + fl(sg::kWidth);
+      uint8_t* v = table + sv::kCharSize * i;
+      const auto put = [v](uint32_t k, uint32_t off, uint32_t be) {
+        std::memcpy(v + sv::kSize * k + off, &be, 4);
+      };
+      const uint32_t s0 = w[sg::kS0 / 4], s1 = w[sg::kS1 / 4], t0 = w[sg::kT0 / 4],
+                     t1 = w[sg::kT1 / 4];
+      const uint32_t r = __builtin_bswap32(std::bit_cast<uint32_t>(xr)),
+                     l = __builtin_bswap32(std::bit_cast<uint32_t>(xl)), y = __builtin_bswap32(hw);
+      put(0, sv::kS, s1), put(0, sv::kT, t0), put(0, sv::kX, r);                     // top right
+      put(1, sv::kS, s1), put(1, sv::kT, t1), put(1, sv::kX, r), put(1, sv::kY, y);  // bottom right
+      put(2, sv::kS, s0), put(2, sv::kT, t1), put(2, sv::kX, l), put(2, sv::kY, y);  // bottom left
+      put(3, sv::kS, s0), put(3, sv::kT, t0), put(3, sv::kX, l);                     // top left
+      pen = xr + fl(sg::kTrailing);
+      irq_check(c);
+    }
+    return ret_f1(c, pen);
+  }
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t g = text::screen_glyph_of(f, R8(s + i));
     uint32_t v = text::kScreenTextVertices + sv::kCharSize * i;

@@ -2,7 +2,9 @@
 // view matrix.
 #include "sdk/mtx/mtx.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "runtime/guest.h"
 
@@ -11,21 +13,42 @@ struct M34 {
   float m[3][4];
 };
 
+// Matrices in plain memory move as one block of big-endian words; elsewhere (the hardware
+// window) word by word, as the guest's loads and stores would.
 M34 load34(uint32_t a) {
   M34 r;
+  if (plain_range(a, sizeof r.m)) {
+    uint32_t w[12];
+    std::memcpy(w, host_ptr(a), sizeof w);
+    for (int k = 0; k < 12; ++k) r.m[k / 4][k % 4] = std::bit_cast<float>(__builtin_bswap32(w[k]));
+    return r;
+  }
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 4; ++j) r.m[i][j] = RF32(a + 16 * i + 4 * j);
   return r;
 }
-void store34(uint32_t a, const M34& r) {
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 4; ++j) WF32(a + 16 * i + 4 * j, r.m[i][j]);
+// The matrix as the guest stores it: twelve big-endian words, row by row.
+struct M34Words {
+  uint32_t w[12];
+};
+M34Words words34(const M34& r) {
+  M34Words b;
+  for (int k = 0; k < 12; ++k)
+    b.w[k] = __builtin_bswap32(std::bit_cast<uint32_t>(r.m[k / 4][k % 4]));
+  return b;
 }
+void store_words34(uint32_t a, const M34Words& b) {
+  if (plain_range(a, sizeof b.w)) {
+    std::memcpy(host_ptr(a), b.w, sizeof b.w);
+    return;
+  }
+  for (int k = 0; k < 12; ++k) W32(a + 4 * k, __builtin_bswap32(b.w[k]));
+}
+void store34(uint32_t a, const M34& r) { store_words34(a, words34(r)); }
 
 struct V3 {
   float x, y, z;
 };
-V3 load_v3(uint32_t a) { return {RF32(a), RF32(a + 4), RF32(a + 8)}; }
 V3 cross(V3 a, V3 b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -126,8 +149,10 @@ void hle_PSMTXScale(uint32_t m, float x, float y, float z) {
   store34(m, r);
 }
 
-void hle_C_MTXLookAt(uint32_t m, uint32_t eye_addr, uint32_t up_addr, uint32_t target_addr) {
-  V3 eye = load_v3(eye_addr), up = load_v3(up_addr), target = load_v3(target_addr);
+namespace {
+// The view matrix of one eye, up and target, each a vec3's three words as loaded.
+M34 look_at(const float (&in)[9]) {
+  V3 eye{in[0], in[1], in[2]}, up{in[3], in[4], in[5]}, target{in[6], in[7], in[8]};
   V3 look = normalize({eye.x - target.x, eye.y - target.y, eye.z - target.z});
   V3 right = normalize(cross(up, look));
   V3 vup = cross(look, right);
@@ -137,7 +162,33 @@ void hle_C_MTXLookAt(uint32_t m, uint32_t eye_addr, uint32_t up_addr, uint32_t t
     r.m[i][0] = rows[i].x, r.m[i][1] = rows[i].y, r.m[i][2] = rows[i].z;
     r.m[i][3] = -dot(eye, rows[i]);
   }
-  store34(m, r);
+  return r;
+}
+}  // namespace
+
+void hle_C_MTXLookAt(uint32_t m, uint32_t eye_addr, uint32_t up_addr, uint32_t target_addr) {
+  uint32_t in[9];  // the eye's, the up vector's and the target's words, in that order
+  const uint32_t from[3] = {eye_addr, up_addr, target_addr};
+  for (int v = 0; v < 3; ++v)
+    for (int k = 0; k < 3; ++k) in[3 * v + k] = R32(from[v] + 4 * k);
+  // Callers build the same view again and again (every screen text, each 2D pass): the last
+  // inputs' matrix is kept. The matrix is a function of the inputs' bits alone (single
+  // precision, round to nearest), so a hit stores the same words a computation would.
+  thread_local struct {
+    bool valid = false;
+    uint32_t in[9];
+    M34Words out;
+  } last;
+  bool hit = last.valid;
+  for (int k = 0; k < 9; ++k) hit = hit && last.in[k] == in[k];
+  if (!hit) {
+    float f[9];
+    for (int k = 0; k < 9; ++k) f[k] = std::bit_cast<float>(in[k]);
+    last.out = words34(look_at(f));
+    std::memcpy(last.in, in, sizeof in);
+    last.valid = true;
+  }
+  store_words34(m, last.out);
 }
 
 // Guest sizes run to the next routine of the library (at most 0x400 bytes).

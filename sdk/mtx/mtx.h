@@ -9,31 +9,6 @@
 
 #include "runtime/decl.h"
 
-namespace mtx {
-// m = identity (3x4).
-GUEST_DECL(PSMTXIdentity, 800C2068, void(uint32_t m));
-// ab = a·b (3x4); ab may be a or b.
-GUEST_DECL(PSMTXConcat, 800C20C8, void(uint32_t a, uint32_t b, uint32_t ab));
-// dst = the transpose of src's upper 3x3 (PSMTXTranspose).
-GUEST_DECL(matrix_transpose, 800C2194, void(uint32_t src, uint32_t dst));
-// dst = src^-1; 0 when src is singular (dst untouched), 1 otherwise.
-GUEST_DECL(PSMTXInverse, 800C21E4, uint32_t(uint32_t src, uint32_t dst));
-// m = rotation about the axis letter r4 ('x', 'y' or 'z', either case) by f1 radians.
-GUEST_DECL(PSMTXRotRad, 800C22DC, void(uint32_t m, uint32_t axis, float rad));
-// m = translation (f1, f2, f3); m = scale (f1, f2, f3).
-GUEST_DECL(PSMTXTrans, 800C2408, void(uint32_t m, float x, float y, float z));
-GUEST_DECL(PSMTXScale, 800C2488, void(uint32_t m, float x, float y, float z));
-// m = view matrix; r4..r6 the addresses of the eye, up and target vectors.
-GUEST_DECL(C_MTXLookAt, 800C24B0, void(uint32_t m, uint32_t eye, uint32_t up, uint32_t target));
-// m44 = perspective projection: f1 vertical field of view in degrees, f2 aspect, f3 near, f4 far.
-GUEST_DECL(C_MTXPerspective, 800C2678,
-           void(uint32_t m44, float fovy_deg, float aspect, float near, float far));
-// m44 = orthographic projection of the box f1 top, f2 bottom, f3 left, f4 right, f5 near, f6 far.
-GUEST_DECL(C_MTXOrtho, 800C2764,
-           void(uint32_t m44, float top, float bottom, float left, float right, float near,
-                float far));
-}  // namespace mtx
-
 // m = identity (3x4).
 void hle_PSMTXIdentity(uint32_t m);
 // ab = a·b (3x4, the bottom row of both taken as 0 0 0 1).
@@ -59,3 +34,29 @@ void hle_C_MTXPerspective(uint32_t m44, float fovy_deg, float aspect, float near
 // -1..1, depth -1 at near to 0 at far).
 void hle_C_MTXOrtho(uint32_t m44, float top, float bottom, float left, float right, float near,
                     float far);
+
+namespace mtx {
+// m = identity (3x4).
+GUEST_DECL_HLE(PSMTXIdentity, 800C2068, hle_PSMTXIdentity, void(uint32_t m));
+// ab = a·b (3x4); ab may be a or b.
+GUEST_DECL_HLE(PSMTXConcat, 800C20C8, hle_PSMTXConcat, void(uint32_t a, uint32_t b, uint32_t ab));
+// dst = the transpose of src's upper 3x3 (PSMTXTranspose).
+GUEST_DECL_HLE(matrix_transpose, 800C2194, hle_matrix_transpose, void(uint32_t src, uint32_t dst));
+// dst = src^-1; 0 when src is singular (dst untouched), 1 otherwise.
+GUEST_DECL_HLE(PSMTXInverse, 800C21E4, hle_PSMTXInverse, uint32_t(uint32_t src, uint32_t dst));
+// m = rotation about the axis letter r4 ('x', 'y' or 'z', either case) by f1 radians.
+GUEST_DECL_HLE(PSMTXRotRad, 800C22DC, hle_PSMTXRotRad, void(uint32_t m, uint32_t axis, float rad));
+// m = translation (f1, f2, f3); m = scale (f1, f2, f3).
+GUEST_DECL_HLE(PSMTXTrans, 800C2408, hle_PSMTXTrans, void(uint32_t m, float x, float y, float z));
+GUEST_DECL_HLE(PSMTXScale, 800C2488, hle_PSMTXScale, void(uint32_t m, float x, float y, float z));
+// m = view matrix; r4..r6 the addresses of the eye, up and target vectors.
+GUEST_DECL_HLE(C_MTXLookAt, 800C24B0, hle_C_MTXLookAt,
+               void(uint32_t m, uint32_t eye, uint32_t up, uint32_t target));
+// m44 = perspective projection: f1 vertical field of view in degrees, f2 aspect, f3 near, f4 far.
+GUEST_DECL_HLE(C_MTXPerspective, 800C2678, hle_C_MTXPerspective,
+               void(uint32_t m44, float fovy_deg, float aspect, float near, float far));
+// m44 = orthographic projection of the box f1 top, f2 bottom, f3 left, f4 right, f5 near, f6 far.
+GUEST_DECL_HLE(C_MTXOrtho, 800C2764, hle_C_MTXOrtho,
+               void(uint32_t m44, float top, float bottom, float left, float right, float near,
+                    float far));
+}  // namespace mtx

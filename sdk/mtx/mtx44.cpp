@@ -1,5 +1,7 @@
 // The 4x4 projection matrices: perspective and orthographic.
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "runtime/guest.h"
 #include "sdk/mtx/mtx.h"
@@ -9,9 +11,38 @@ struct M44 {
   float m[4][4];
 };
 
-void store44(uint32_t a, const M44& r) {
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) WF32(a + 16 * i + 4 * j, r.m[i][j]);
+// The matrix as the guest stores it: sixteen big-endian words, row by row.
+struct M44Words {
+  uint32_t w[16];
+};
+M44Words words44(const M44& r) {
+  M44Words b;
+  for (int k = 0; k < 16; ++k)
+    b.w[k] = __builtin_bswap32(std::bit_cast<uint32_t>(r.m[k / 4][k % 4]));
+  return b;
+}
+// One block in plain memory; word by word elsewhere (the hardware window), as the guest's
+// stores would.
+void store_words44(uint32_t a, const M44Words& b) {
+  if (plain_range(a, sizeof b.w)) {
+    std::memcpy(host_ptr(a), b.w, sizeof b.w);
+    return;
+  }
+  for (int k = 0; k < 16; ++k) W32(a + 4 * k, __builtin_bswap32(b.w[k]));
+}
+void store44(uint32_t a, const M44& r) { store_words44(a, words44(r)); }
+
+M44 ortho(float top, float bottom, float left, float right, float near, float far) {
+  M44 r{};
+  float w = 1.0f / (right - left), h = 1.0f / (top - bottom), d = 1.0f / (far - near);
+  r.m[0][0] = 2.0f * w;
+  r.m[0][3] = -(right + left) * w;
+  r.m[1][1] = 2.0f * h;
+  r.m[1][3] = -(top + bottom) * h;
+  r.m[2][2] = -d;
+  r.m[2][3] = -far * d;
+  r.m[3][3] = 1.0f;
+  return r;
 }
 }  // namespace
 
@@ -31,16 +62,25 @@ void hle_C_MTXPerspective(uint32_t m44, float fovy_deg, float aspect, float near
 
 void hle_C_MTXOrtho(uint32_t m44, float top, float bottom, float left, float right, float near,
                     float far) {
-  M44 r{};
-  float w = 1.0f / (right - left), h = 1.0f / (top - bottom), d = 1.0f / (far - near);
-  r.m[0][0] = 2.0f * w;
-  r.m[0][3] = -(right + left) * w;
-  r.m[1][1] = 2.0f * h;
-  r.m[1][3] = -(top + bottom) * h;
-  r.m[2][2] = -d;
-  r.m[2][3] = -far * d;
-  r.m[3][3] = 1.0f;
-  store44(m44, r);
+  // Callers set the same screen box again and again (every screen text, each 2D pass): the
+  // last box's matrix is kept. The matrix is a function of the six values' bits alone (single
+  // precision, round to nearest), so a hit stores the same words a computation would.
+  const uint32_t in[6] = {std::bit_cast<uint32_t>(top),  std::bit_cast<uint32_t>(bottom),
+                          std::bit_cast<uint32_t>(left), std::bit_cast<uint32_t>(right),
+                          std::bit_cast<uint32_t>(near), std::bit_cast<uint32_t>(far)};
+  thread_local struct {
+    bool valid = false;
+    uint32_t in[6];
+    M44Words out;
+  } last;
+  bool hit = last.valid;
+  for (int k = 0; k < 6; ++k) hit = hit && last.in[k] == in[k];
+  if (!hit) {
+    last.out = words44(ortho(top, bottom, left, right, near, far));
+    std::memcpy(last.in, in, sizeof in);
+    last.valid = true;
+  }
+  store_words44(m44, last.out);
 }
 
 // Guest sizes run to the next routine of the library (at most 0x400 bytes).

@@ -146,6 +146,41 @@ TEST_F(DrawTest, LayoutMapsCharactersOutsideTheFontToTheSpace) {
             RF32(glyph_at(2, 127) + sg::kS1));
 }
 
+// A font record or a text given through the uncached mirror is read word by word; the table
+// and the pen come out the same as through the cached addresses.
+TEST_F(DrawTest, LayoutReadsTheSameThroughTheUncachedMirror) {
+  put_f32(text::kSkOrigin, 0.25f);
+  const std::string s = "AB\x01 \x9F~";
+  put_str(kText, s);
+  const auto uncached = [](uint32_t a) { return a - kMem1Base + kUncachedBase; };
+  float want_pen;
+  std::vector<Vert> want = expected_layout(2, s, 0.25f, &want_pen);
+  const struct {
+    uint32_t font, text;
+  } cases[] = {{font_at(2), kText},
+               {uncached(font_at(2)), kText},
+               {font_at(2), uncached(kText)},
+               {uncached(font_at(2)), uncached(kText)}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.font);
+    SCOPED_TRACE(k.text);
+    mem_fill(text::kScreenTextVertices, 0xEE, text::kScreenTextVerticesSize);
+    float pen = text::screen_text_layout(&c, k.font, k.text, uint16_t(s.size()));
+    EXPECT_EQ(f32_bits(pen), f32_bits(want_pen));
+    for (size_t i = 0; i < want.size(); ++i) {
+      uint32_t v = text::kScreenTextVertices + sv::kSize * uint32_t(i);
+      EXPECT_EQ(R32(v + sv::kS), f32_bits(want[i].s)) << i;
+      EXPECT_EQ(R32(v + sv::kT), f32_bits(want[i].t)) << i;
+      EXPECT_EQ(R32(v + sv::kX), f32_bits(want[i].x)) << i;
+      EXPECT_EQ(R32(v + sv::kY), f32_bits(want[i].y)) << i;
+      EXPECT_EQ(R32(v + sv::kZ), 0u) << i;
+    }
+    uint32_t used = uint32_t(s.size()) * sv::kCharSize;
+    EXPECT_EQ(get_bytes(text::kScreenTextVertices + used, text::kScreenTextVerticesSize - used),
+              std::vector<uint8_t>(text::kScreenTextVerticesSize - used, 0));
+  }
+}
+
 TEST_F(DrawTest, LayoutCountsAndRefusals) {
   put_f32(text::kSkOrigin, 0.75f);
   put_str(kText, std::string(300, 'A'));

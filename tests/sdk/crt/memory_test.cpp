@@ -1,5 +1,6 @@
 // The block routines: the start-up code's memcpy and memset, the memory module's memmove and
 // memcmp.
+#include <algorithm>
 #include <vector>
 
 #include "tests/sdk/crt/crt_test.h"
@@ -23,6 +24,28 @@ TEST_F(MemoryTest, MemcpyMemmoveAndMemsetReturnTheDestination) {
   EXPECT_EQ(get_str(kB), "01zzz56789");
   EXPECT_EQ(crt::memmove(&c, kB + 1, kA, 2u), kB + 1);
   EXPECT_EQ(get_str(kB), "001zz56789");
+}
+
+// Fills of every size class (short, the few-kilobyte tables, large), at odd offsets, in both
+// memory windows: exactly the n bytes take the value.
+TEST_F(MemoryTest, MemsetFillsExactlyItsBytes) {
+  constexpr uint32_t kMem2 = 0x90100000;
+  for (uint32_t base : {kA, kMem2}) {
+    for (uint32_t n : {1u, 31u, 33u, 2047u, 2048u, 2049u, 10240u, 10271u, 65536u, 65537u, 70001u}) {
+      for (uint32_t off : {0u, 5u, 8u, 31u, 33u}) {
+        SCOPED_TRACE(base);
+        SCOPED_TRACE(n);
+        SCOPED_TRACE(off);
+        const uint32_t d = base + 64 + off;
+        mem_fill(base, 0x11, n + 128);
+        EXPECT_EQ(crt::memset(&c, d, 0x1AB, n), d);
+        std::vector<uint8_t> got = get_bytes(base, n + 128);
+        std::vector<uint8_t> want(n + 128, 0x11);
+        std::fill(want.begin() + 64 + off, want.begin() + 64 + off + n, 0xAB);
+        EXPECT_EQ(got, want);
+      }
+    }
+  }
 }
 
 TEST_F(MemoryTest, OverlappingMovesAreSafeBothWays) {

@@ -1,7 +1,9 @@
 // The string module's routines, strlen and the case-insensitive routines.
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "sdk/crt/guest_text.h"
 #include "tests/sdk/crt/crt_test.h"
 
 namespace {
@@ -33,6 +35,34 @@ TEST_F(StringTest, LengthCopyAndAppend) {
   put_str(kC, "");
   EXPECT_EQ(crt::string_append(&c, kB, kC), kB);
   EXPECT_EQ(get_str(kB), "abcabc");
+}
+
+// Lengths of every size around the word steps, of bytes with the high bit set or equal to 1
+// (which a word-at-a-time zero test must not take for 0), under limits below and above them,
+// and of a string that runs to the end of the first memory window.
+TEST_F(StringTest, LengthsOfEveryShortSizeAndLimit) {
+  const uint8_t kFill[] = {0x80, 0x01, 0xFF, 0x81, 'a', 0x7F, 0x10};
+  for (uint32_t len = 0; len <= 80; ++len) {
+    for (uint32_t off = 0; off < 3; ++off) {
+      SCOPED_TRACE(len);
+      SCOPED_TRACE(off);
+      const uint32_t s = kA + off;
+      for (uint32_t i = 0; i < len; ++i) put_u8(s + i, kFill[(i + len) % sizeof kFill]);
+      put_u8(s + len, 0);
+      put_u8(s + len + 1, 0x01);  // after the terminator
+      EXPECT_EQ(crt::strlen(&c, s), len);
+      for (uint32_t max : {0u, 1u, 7u, 8u, 9u, 63u, 64u, 65u, 200u})
+        EXPECT_EQ(crt_strnlen(s, max), std::min(len, max)) << max;
+    }
+  }
+  const uint32_t end = kMem1Base + kMem1Size;
+  for (uint32_t len : {1u, 5u, 8u, 13u}) {
+    SCOPED_TRACE(len);
+    mem_fill(end - len, 'x', len);
+    EXPECT_EQ(crt_strnlen(end - len, len), len);
+    put_u8(end - 1, 0);
+    EXPECT_EQ(crt::strlen(&c, end - len), len - 1);
+  }
 }
 
 TEST_F(StringTest, BoundedCopyPadsOrLeavesUnterminated) {

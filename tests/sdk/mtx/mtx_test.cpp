@@ -1,7 +1,9 @@
 #include "sdk/mtx/mtx.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <vector>
 
 #include "tests/support/guest_test.h"
 #include "tests/support/vecmat.h"
@@ -145,6 +147,56 @@ TEST_F(MtxTest, LookAtBuildsViewMatrix) {
     mtx::C_MTXLookAt(&c, kOut, kV, kV + 12, kV + 24);
     expect_near(get_m34(kOut).data(), k.want.data(), 12);
   }
+}
+
+// The view and screen matrices of the last inputs are kept: a repeated call must store the
+// same words as a fresh one, a changed input must not get the kept matrix, and an output that
+// overwrites an input must not change what the next call with those addresses reads.
+TEST_F(MtxTest, RepeatedLookAtAndOrthoStoreTheSameWords) {
+  const auto words = [](uint32_t a, int n) {
+    std::vector<uint32_t> w;
+    for (int k = 0; k < n; ++k) w.push_back(R32(a + 4 * k));
+    return w;
+  };
+  const uint32_t kEye = kV, kUp = kV + 12, kTarget = kV + 24;
+  const auto look = [&](vecmat::V3 eye, uint32_t out) {
+    vecmat::put_v3(kEye, eye);
+    vecmat::put_v3(kUp, {0.1f, 1, 0.2f});
+    vecmat::put_v3(kTarget, {0.3f, -0.7f, 0.5f});
+    mem_fill(out, 0xEE, 48);
+    mtx::C_MTXLookAt(&c, out, kEye, kUp, kTarget);
+    return words(out, 12);
+  };
+  const std::vector<uint32_t> a = look({1, 2, 7}, kOut), b = look({-3, 2, 5}, kOut);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(look({1, 2, 7}, kOut), a);
+  EXPECT_EQ(look({-3, 2, 5}, kA), b);
+  // -0 and 0 are different inputs: the kept matrix of one is not the other's.
+  const std::vector<uint32_t> z = look({0.0f, 2, 7}, kOut);
+  EXPECT_EQ(look({-0.0f, 2, 7}, kB), look({-0.0f, 2, 7}, kOut));
+  EXPECT_EQ(look({0.0f, 2, 7}, kA), z);
+  // The matrix written over the eye: the next call reads the new words as its eye.
+  look({1, 2, 7}, kOut);
+  mtx::C_MTXLookAt(&c, kEye, kEye, kUp, kTarget);
+  EXPECT_EQ(words(kEye, 12), a);
+  std::vector<uint32_t> over = words(kEye, 3);
+  mtx::C_MTXLookAt(&c, kOut, kEye, kUp, kTarget);
+  vecmat::put_v3(kA, {std::bit_cast<float>(over[0]), std::bit_cast<float>(over[1]),
+                      std::bit_cast<float>(over[2])});
+  mtx::C_MTXLookAt(&c, kB, kA, kUp, kTarget);
+  EXPECT_EQ(words(kOut, 12), words(kB, 12));
+  EXPECT_NE(words(kOut, 12), a);
+
+  const auto ortho = [&](float bottom, uint32_t out) {
+    mem_fill(out, 0xEE, 64);
+    mtx::C_MTXOrtho(&c, out, 0.0f, bottom, 0.0f, 640.0f, 0.0f, 1.0f);
+    return words(out, 16);
+  };
+  const std::vector<uint32_t> p = ortho(480.0f, kOut), q = ortho(448.0f, kOut);
+  EXPECT_NE(p, q);
+  EXPECT_EQ(ortho(480.0f, kA), p);
+  EXPECT_EQ(ortho(448.0f, kB), q);
+  EXPECT_EQ(R32(kA + 4 * 5), std::bit_cast<uint32_t>(2.0f * (1.0f / (0.0f - 480.0f))));
 }
 
 TEST_F(MtxTest, PerspectiveByHand) {
