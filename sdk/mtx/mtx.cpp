@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "runtime/guest.h"
+#include "sdk/mtx/matrix_words.h"
 
 namespace {
 struct M34 {
@@ -28,22 +29,9 @@ M34 load34(uint32_t a) {
   return r;
 }
 // The matrix as the guest stores it: twelve big-endian words, row by row.
-struct M34Words {
-  uint32_t w[12];
-};
-M34Words words34(const M34& r) {
-  M34Words b;
-  for (int k = 0; k < 12; ++k)
-    b.w[k] = __builtin_bswap32(std::bit_cast<uint32_t>(r.m[k / 4][k % 4]));
-  return b;
-}
-void store_words34(uint32_t a, const M34Words& b) {
-  if (plain_range(a, sizeof b.w)) {
-    std::memcpy(host_ptr(a), b.w, sizeof b.w);
-    return;
-  }
-  for (int k = 0; k < 12; ++k) W32(a + 4 * k, __builtin_bswap32(b.w[k]));
-}
+using M34Words = mtx_detail::MatrixWords<3>;
+M34Words words34(const M34& r) { return mtx_detail::matrix_words(r.m); }
+void store_words34(uint32_t a, const M34Words& b) { mtx_detail::store_matrix_words(a, b); }
 void store34(uint32_t a, const M34& r) { store_words34(a, words34(r)); }
 
 struct V3 {

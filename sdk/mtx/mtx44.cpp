@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/guest.h"
+#include "sdk/mtx/matrix_words.h"
 #include "sdk/mtx/mtx.h"
 
 namespace {
@@ -12,24 +13,9 @@ struct M44 {
 };
 
 // The matrix as the guest stores it: sixteen big-endian words, row by row.
-struct M44Words {
-  uint32_t w[16];
-};
-M44Words words44(const M44& r) {
-  M44Words b;
-  for (int k = 0; k < 16; ++k)
-    b.w[k] = __builtin_bswap32(std::bit_cast<uint32_t>(r.m[k / 4][k % 4]));
-  return b;
-}
-// One block in plain memory; word by word elsewhere (the hardware window), as the guest's
-// stores would.
-void store_words44(uint32_t a, const M44Words& b) {
-  if (plain_range(a, sizeof b.w)) {
-    std::memcpy(host_ptr(a), b.w, sizeof b.w);
-    return;
-  }
-  for (int k = 0; k < 16; ++k) W32(a + 4 * k, __builtin_bswap32(b.w[k]));
-}
+using M44Words = mtx_detail::MatrixWords<4>;
+M44Words words44(const M44& r) { return mtx_detail::matrix_words(r.m); }
+void store_words44(uint32_t a, const M44Words& b) { mtx_detail::store_matrix_words(a, b); }
 void store44(uint32_t a, const M44& r) { store_words44(a, words44(r)); }
 
 M44 ortho(float top, float bottom, float left, float right, float near, float far) {
