@@ -22,11 +22,20 @@ uint32_t g_taken_fmt_index = uint32_t(kGxVtxFormats);
 int32_t g_desc_diff = 0, g_fmt_diff = 0;
 int32_t g_taken_desc_used = 0;
 bool g_view_dirty = true;
+GatherTarget g_port;
+GxWords* g_open_words = nullptr;
+const uint64_t* g_open_start = nullptr;
 }  // namespace gx_detail
 
 using gx_detail::g_calls;
 using gx_detail::g_draw_open;
 using gx_detail::g_gx;
+using gx_detail::g_port;
+
+namespace {
+// The call log's slots, made once at start-up: gx_log pushes without checking for them.
+[[maybe_unused]] const bool k_calls_reserved = (g_calls.reserve(), true);
+}  // namespace
 
 namespace {
 GxDraws g_draws;
@@ -37,9 +46,6 @@ std::vector<GatherWrite> g_stray;
 // at the port's cursor; what lies before it belongs to draws the history has dropped.
 std::vector<uint64_t> g_arena;
 uint64_t g_base = 0;
-// The port's target: while a draw is open [cur, end) is the free arena after its words;
-// otherwise end == cur, so every write reaches on_full and is kept as a stray write.
-GatherTarget g_port;
 constexpr size_t kMinArena = size_t(1) << 16;
 
 uint64_t port_pos() { return g_base + uint64_t(g_port.cur - g_arena.data()); }
@@ -58,6 +64,8 @@ void make_room() {
     g_arena.resize(std::max(kMinArena, 2 * g_arena.size()));
   g_port.cur = g_arena.data() + live;
   g_port.end = g_arena.data() + g_arena.size();
+  if (g_draw_open)
+    gx_detail::g_open_start = g_arena.data() + (gx_detail::g_open_words->first - g_base);
 }
 
 void on_full(GatherTarget& t, uint64_t e) {
@@ -144,13 +152,17 @@ uint32_t take_view(const GxState& s) {
 // set, into the parts of draw number n.
 void take_parts(const GxState& s, uint32_t vtx_fmt, size_t n) {
   if (__builtin_expect(!g_parts, 0)) make_histories();
+  DrawParts& p = g_parts[n & (kGxMaxDraws - 1)];
+  // The positions are copied whole before the loaded maps' are moved on (and set one by one in
+  // both): the copy reads no narrow store just made.
+  std::memcpy(p.tex, g_tex_pos, sizeof p.tex);
   if (uint32_t dirty = gx_detail::g_tex_dirty) {
-    // All the positions at once (no narrow stores for the copy below to wait on).
-    for (uint32_t m = 0; m < uint32_t(kGxTexMaps); ++m)
-      g_tex_pos[m] = (g_tex_pos[m] + ((dirty >> m) & 1)) & (kPartHistory - 1);
     for (uint32_t d = dirty; d != 0; d &= d - 1) {
       const uint32_t m = uint32_t(__builtin_ctz(d));
-      g_tex_hist[m][g_tex_pos[m]] = s.tex[m];
+      const uint32_t pos = (g_tex_pos[m] + 1) & (kPartHistory - 1);
+      g_tex_pos[m] = pos;
+      p.tex[m] = pos;
+      g_tex_hist[m][pos] = s.tex[m];
     }
     gx_detail::g_tex_dirty = 0;
   }
@@ -185,8 +197,6 @@ void take_parts(const GxState& s, uint32_t vtx_fmt, size_t n) {
     gx_detail::g_desc_diff = gx_detail::g_fmt_diff = 0;
     gx_detail::g_layout_dirty = false;
   }
-  DrawParts& p = g_parts[n & (kGxMaxDraws - 1)];
-  std::memcpy(p.tex, g_tex_pos, sizeof p.tex);
   p.layout = g_layout_pos;
   p.view = take_view(s);
 }
@@ -265,13 +275,6 @@ std::vector<std::string> gx_call_names() {
   return out;
 }
 
-void gx_detail::close_draw() {
-  GxDraw& d = g_draws.back();
-  d.words.count = uint32_t(port_pos() - d.words.first);
-  g_draw_open = false;
-  g_port.end = g_port.cur;
-}
-
 uint32_t gx_read_color(uint32_t addr) { return R32(addr); }
 
 void gx_install_sink() {
@@ -331,7 +334,11 @@ void gx_open_draw(GxShape shape, uint32_t primitive, uint32_t vtx_fmt, uint32_t 
   d.call_seq = g_calls.pushed() - 1;
   g_draw_open = shape == GxShape::Primitive;
   // The port appends to the free arena after the last draw's words.
-  if (g_draw_open) g_port.end = g_arena.data() + g_arena.size();
+  if (g_draw_open) {
+    g_port.end = g_arena.data() + g_arena.size();
+    gx_detail::g_open_words = &d.words;
+    gx_detail::g_open_start = g_port.cur;
+  }
 }
 
 void gx_state_defaults(GxState& s) {
