@@ -164,7 +164,10 @@ void send_plain_quad(const uint8_t* quad, bool second_uv) {
     port.word(be32(v + dv::kX));
     port.word(be32(v + dv::kY));
     port.word(be32(v + dv::kZ));
-    for (uint32_t b = 4; b-- > 0;) port.byte(v[dv::kColour + b]);
+    port.byte(v[dv::kColour + 3]);
+    port.byte(v[dv::kColour + 2]);
+    port.byte(v[dv::kColour + 1]);
+    port.byte(v[dv::kColour]);
     const uint32_t u = be32(v + dv::kU), w = be32(v + dv::kV);
     port.word(u);
     port.word(w);

@@ -27,12 +27,15 @@ extern uint32_t g_taken_fmt_index;
 extern int32_t g_desc_diff, g_fmt_diff;
 extern int32_t g_taken_desc_used;  // entries of the taken descriptor that are not 0
 // A descriptor entry and an attribute format as the setters change them.
+// Setting the value a slot holds already changes no count (nor the slot).
 inline void set_desc(uint32_t& slot, uint32_t attr, uint32_t type) {
+  if (slot == type) return;
   if (!g_layout_dirty)
     g_desc_diff += int32_t(type != g_taken_desc[attr]) - int32_t(slot != g_taken_desc[attr]);
   slot = type;
 }
 inline void set_fmt(GxVtxAttrFmt& slot, uint32_t fmt, uint32_t attr, const GxVtxAttrFmt& v) {
+  if (slot == v) return;
   if (!g_layout_dirty && fmt == g_taken_fmt_index) {
     const GxVtxAttrFmt& t = g_taken_fmt[attr];
     g_fmt_diff += int32_t(!(v == t)) - int32_t(!(slot == t));
