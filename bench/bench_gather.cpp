@@ -27,7 +27,6 @@ void BM_GatherPortWordWrite(benchmark::State& st) {
       st.ResumeTiming();
     }
   }
-  st.counters["words_per_draw"] = double(kWordsPerDraw);
   gx_reset();
 }
 BENCHMARK(BM_GatherPortWordWrite);
