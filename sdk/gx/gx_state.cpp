@@ -125,27 +125,62 @@ void make_histories() {
   gx_detail::g_view_dirty = true;
 }
 
+// Pushes the current view part (out of line, as take_layout: most draws push nothing, and
+// their path keeps few registers).
+[[gnu::noinline]] void push_view(const GxState& s) {
+  g_view_pos = (g_view_pos + 1) & (kPartHistory - 1);
+  View& v = g_views[g_view_pos];
+  v.proj_type = s.proj_type;
+  std::copy(std::begin(s.proj), std::end(s.proj), v.proj);
+  v.current_mtx = s.current_mtx;
+  if (s.current_mtx % 3 == 0 && s.current_mtx / 3 < uint32_t(kGxMtxSlots))
+    v.pos_mtx = s.pos_mtx[s.current_mtx / 3];
+  else
+    v.pos_mtx = GxMtxSlot{};
+  v.blend = s.blend;
+  v.z = s.z;
+  v.cull = s.cull;
+  v.num_tev_stages = s.num_tev_stages;
+  v.num_chans = s.num_chans;
+  v.num_tex_gens = s.num_tex_gens;
+  gx_detail::g_view_dirty = false;
+}
+
 // The position of the current view part, pushing it when it was set.
 uint32_t take_view(const GxState& s) {
-  if (gx_detail::g_view_dirty) {
-    g_view_pos = (g_view_pos + 1) & (kPartHistory - 1);
-    View& v = g_views[g_view_pos];
-    v.proj_type = s.proj_type;
-    std::copy(std::begin(s.proj), std::end(s.proj), v.proj);
-    v.current_mtx = s.current_mtx;
-    if (s.current_mtx % 3 == 0 && s.current_mtx / 3 < uint32_t(kGxMtxSlots))
-      v.pos_mtx = s.pos_mtx[s.current_mtx / 3];
-    else
-      v.pos_mtx = GxMtxSlot{};
-    v.blend = s.blend;
-    v.z = s.z;
-    v.cull = s.cull;
-    v.num_tev_stages = s.num_tev_stages;
-    v.num_chans = s.num_chans;
-    v.num_tex_gens = s.num_tex_gens;
-    gx_detail::g_view_dirty = false;
-  }
+  if (gx_detail::g_view_dirty) push_view(s);
   return g_view_pos;
+}
+
+// Takes the state's vertex layout for a draw on format `fmt` (kGxVtxFormats: out of range) when
+// it may differ from the last one taken: pushes it when it does. Out of line (see push_view).
+[[gnu::noinline]] void take_layout(const GxState& s, uint32_t fmt) {
+  const Layout& last = g_layouts[g_layout_pos];
+  static const std::array<GxVtxAttrFmt, kGxMaxAttr> kNoFmt{};
+  const auto& f = fmt < uint32_t(kGxVtxFormats) ? s.vtx_fmt[fmt] : kNoFmt;
+  // Counted differences are differences; otherwise compare (the records are plain words, no
+  // padding: bytewise).
+  static_assert(sizeof(GxVtxAttrFmt) == 3 * sizeof(uint32_t));
+  const bool counted = !gx_detail::g_layout_dirty && last.vtx_fmt == fmt;
+  if (counted || last.vtx_fmt != fmt ||
+      std::memcmp(&last.desc, &s.vtx_desc, sizeof last.desc) != 0 ||
+      std::memcmp(&last.fmt, &f, sizeof last.fmt) != 0) {
+    g_layout_pos = (g_layout_pos + 1) & (kPartHistory - 1);
+    Layout& l = g_layouts[g_layout_pos];
+    l.vtx_fmt = fmt;
+    l.desc = s.vtx_desc;
+    l.fmt = f;
+    l.vertex_size = fmt < uint32_t(kGxVtxFormats) ? gx_vertex_size(l.desc, l.fmt) : 0;
+  }
+  // The state now holds the taken layout: nothing differs.
+  const Layout& taken = g_layouts[g_layout_pos];
+  gx_detail::g_taken_desc = taken.desc.data();
+  gx_detail::g_taken_fmt = taken.fmt.data();
+  gx_detail::g_taken_fmt_index = fmt;
+  gx_detail::g_taken_desc_used = int32_t(
+      std::count_if(taken.desc.begin(), taken.desc.end(), [](uint32_t d) { return d != 0; }));
+  gx_detail::g_desc_diff = gx_detail::g_fmt_diff = 0;
+  gx_detail::g_layout_dirty = false;
 }
 
 // The positions of the current texture maps, vertex layout and view part, pushing what was
@@ -166,37 +201,10 @@ void take_parts(const GxState& s, uint32_t vtx_fmt, size_t n) {
     }
     gx_detail::g_tex_dirty = 0;
   }
-  Layout& last = g_layouts[g_layout_pos];
   uint32_t fmt = vtx_fmt < uint32_t(kGxVtxFormats) ? vtx_fmt : uint32_t(kGxVtxFormats);
-  const bool same = !gx_detail::g_layout_dirty && last.vtx_fmt == fmt &&
+  const bool same = !gx_detail::g_layout_dirty && g_layouts[g_layout_pos].vtx_fmt == fmt &&
                     gx_detail::g_desc_diff == 0 && gx_detail::g_fmt_diff == 0;
-  if (!same) {
-    static const std::array<GxVtxAttrFmt, kGxMaxAttr> kNoFmt{};
-    const auto& f = fmt < uint32_t(kGxVtxFormats) ? s.vtx_fmt[fmt] : kNoFmt;
-    // Counted differences are differences; otherwise compare (the records are plain words, no
-    // padding: bytewise).
-    static_assert(sizeof(GxVtxAttrFmt) == 3 * sizeof(uint32_t));
-    const bool counted = !gx_detail::g_layout_dirty && last.vtx_fmt == fmt;
-    if (counted || last.vtx_fmt != fmt ||
-        std::memcmp(&last.desc, &s.vtx_desc, sizeof last.desc) != 0 ||
-        std::memcmp(&last.fmt, &f, sizeof last.fmt) != 0) {
-      g_layout_pos = (g_layout_pos + 1) & (kPartHistory - 1);
-      Layout& l = g_layouts[g_layout_pos];
-      l.vtx_fmt = fmt;
-      l.desc = s.vtx_desc;
-      l.fmt = f;
-      l.vertex_size = fmt < uint32_t(kGxVtxFormats) ? gx_vertex_size(l.desc, l.fmt) : 0;
-    }
-    // The state now holds the taken layout: nothing differs.
-    const Layout& taken = g_layouts[g_layout_pos];
-    gx_detail::g_taken_desc = taken.desc.data();
-    gx_detail::g_taken_fmt = taken.fmt.data();
-    gx_detail::g_taken_fmt_index = fmt;
-    gx_detail::g_taken_desc_used = int32_t(
-        std::count_if(taken.desc.begin(), taken.desc.end(), [](uint32_t d) { return d != 0; }));
-    gx_detail::g_desc_diff = gx_detail::g_fmt_diff = 0;
-    gx_detail::g_layout_dirty = false;
-  }
+  if (!same) take_layout(s, fmt);
   p.layout = g_layout_pos;
   p.view = take_view(s);
 }
