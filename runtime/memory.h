@@ -85,7 +85,7 @@ inline uint32_t R32(uint32_t a) {
 // Stores at or above the uncached mirror: the graphics write-gather port's appends stay inline
 // (every vertex word of every draw goes there), the rest goes through the window's dispatch.
 inline void mem_write_high(uint32_t a, uint32_t v, unsigned width) {
-  if (uint32_t port = a - kGatherPort; port < kGatherPortSize)
+  if (uint32_t port = a - kGatherPort; __builtin_expect(port < kGatherPortSize, 1))
     return gather_port_store(port, v, width);
   mem_write_slow(a, v, width);
 }

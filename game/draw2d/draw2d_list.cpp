@@ -9,6 +9,7 @@
 #include "game/draw2d/draw2d_list.h"
 
 #include <array>
+#include <cstring>
 
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/view_setup.h"
@@ -149,9 +150,42 @@ void vertex_formats(Ctx* c, bool second_uv) {
 
 // Sends the run's vertices to the write-gather port: x, y, z, colour R G B A, u, v (twice for
 // the movie runs' second texture coordinate).
+// A plain-memory quad is read through its host copy with one range check: the same values as
+// R32 and R8 would give.
+void send_plain_quad(const uint8_t* quad, bool second_uv) {
+  const auto be32 = [](const uint8_t* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return __builtin_bswap32(w);
+  };
+  GatherBurst<44> port;
+  for (uint32_t k = 0; k < 4; ++k) {
+    const uint8_t* v = quad + k * dv::kSize;
+    port.word(be32(v + dv::kX));
+    port.word(be32(v + dv::kY));
+    port.word(be32(v + dv::kZ));
+    port.byte(v[dv::kColour + 3]);
+    port.byte(v[dv::kColour + 2]);
+    port.byte(v[dv::kColour + 1]);
+    port.byte(v[dv::kColour]);
+    const uint32_t u = be32(v + dv::kU), w = be32(v + dv::kV);
+    port.word(u);
+    port.word(w);
+    if (second_uv) {
+      port.word(u);
+      port.word(w);
+    }
+  }
+}
+
 void send_run(Ctx* c, uint32_t list, uint32_t first, uint32_t n, bool second_uv) {
   for (uint32_t q = first; q < first + n; ++q) {
     uint32_t quad = list + dl::kQuads + q * dl::kQuadSize;
+    if (__builtin_expect(plain_range(quad, dl::kQuadSize), 1)) {
+      send_plain_quad(host_ptr(quad), second_uv);
+      irq_check(c);
+      continue;
+    }
     {
       GatherBurst<44> port;  // one quad's vertices
       for (uint32_t k = 0; k < 4; ++k) {

@@ -356,8 +356,12 @@ GUEST_FN(80037DEC, 156, draw2d::texture_width) {
 }
 
 GUEST_FN(80037E88, 164, draw2d::texture_get_flags) {
-  uint32_t m = manager(), h = c->r[3];
-  c->r[3] = handle_valid(m, h) && in_use(entry_of(m, h)) ? R32(entry_of(m, h) + te::kKind) : 0;
+  uint32_t m = manager(), h = c->r[3], kind = 0;
+  if (handle_valid(m, h)) {
+    const uint32_t e = entry_of(m, h);  // read once
+    if (in_use(e)) kind = R32(e + te::kKind);
+  }
+  c->r[3] = kind;
 }
 
 // r3 = handle: a new category-11 block with a copy of the texture's texels, or 0. A screen

@@ -7,7 +7,7 @@ void hle_GXBegin(uint32_t primitive, uint32_t vtx_fmt, uint32_t nverts) {
   primitive &= 0xFF, vtx_fmt &= 0xFF, nverts &= 0xFFFF;
   gx_log("GXBegin", primitive, vtx_fmt, nverts);
   // Guest memory or the port may have been reset since the last draw: the sink goes in again.
-  gx_install_sink();
+  if (gather_detail::g_target != &gx_detail::g_port) gx_install_sink();
   gx_open_draw(GxShape::Primitive, primitive, vtx_fmt, nverts);
 }
 

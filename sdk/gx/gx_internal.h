@@ -9,7 +9,9 @@
 
 namespace gx_detail {
 extern GxState g_gx;
-extern GxCalls g_calls;  // a call's number (seq) is its position in the pushes since gx_reset
+// A call's number (seq) is its position in the pushes since gx_reset. Its slots are made when
+// the program starts (before any call is logged).
+extern GxCalls g_calls;
 extern bool g_draw_open;
 // Texture maps (bit per map) loaded since the last draw took them.
 extern uint32_t g_tex_dirty;
@@ -25,12 +27,15 @@ extern uint32_t g_taken_fmt_index;
 extern int32_t g_desc_diff, g_fmt_diff;
 extern int32_t g_taken_desc_used;  // entries of the taken descriptor that are not 0
 // A descriptor entry and an attribute format as the setters change them.
+// Setting the value a slot holds already changes no count (nor the slot).
 inline void set_desc(uint32_t& slot, uint32_t attr, uint32_t type) {
+  if (slot == type) return;
   if (!g_layout_dirty)
     g_desc_diff += int32_t(type != g_taken_desc[attr]) - int32_t(slot != g_taken_desc[attr]);
   slot = type;
 }
 inline void set_fmt(GxVtxAttrFmt& slot, uint32_t fmt, uint32_t attr, const GxVtxAttrFmt& v) {
+  if (slot == v) return;
   if (!g_layout_dirty && fmt == g_taken_fmt_index) {
     const GxVtxAttrFmt& t = g_taken_fmt[attr];
     g_fmt_diff += int32_t(!(v == t)) - int32_t(!(slot == t));
@@ -50,7 +55,20 @@ inline void set_view(T& slot, const T& v) {
     g_view_dirty = true;
   }
 }
-void close_draw();
+// The gather port's target while the recorder is installed: while a draw is open [cur, end) is
+// the free arena after its words; otherwise end == cur, so every write reaches the recorder's
+// `full` and is kept as a stray write.
+extern GatherTarget g_port;
+// While a draw is open: its words and where the first of them sits in the arena (kept up to
+// date when the arena moves its live words).
+extern GxWords* g_open_words;
+extern const uint64_t* g_open_start;
+// Ends the open draw's words: inline, so that no call sits on a logging stand-in's path.
+inline void close_draw() {
+  g_open_words->count = uint32_t(g_port.cur - g_open_start);
+  g_draw_open = false;
+  g_port.end = g_port.cur;
+}
 // Decodes the guest texture object at obj into out.
 void read_tex_obj(uint32_t obj, GxTexObj& out);
 }  // namespace gx_detail
@@ -65,9 +83,10 @@ inline void gx_log(const char* name, A... args) {
   static_assert(sizeof...(A) <= kGxMaxCallArgs, "more arguments than a call record holds");
   static_assert((std::is_convertible_v<A, uint32_t> && ...), "arguments are words");
   if (gx_detail::g_draw_open) gx_detail::close_draw();
-  GxCall& c = gx_detail::g_calls.push();
+  size_t seq;
+  GxCall& c = gx_detail::g_calls.push_reserved(seq);
   c.name = name;
-  c.seq = gx_detail::g_calls.pushed() - 1;
+  c.seq = seq;
   c.args.n = uint32_t(sizeof...(A));
   [[maybe_unused]] uint32_t* v = c.args.v;
   ((*v++ = uint32_t(args)), ...);

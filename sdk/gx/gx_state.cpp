@@ -22,11 +22,20 @@ uint32_t g_taken_fmt_index = uint32_t(kGxVtxFormats);
 int32_t g_desc_diff = 0, g_fmt_diff = 0;
 int32_t g_taken_desc_used = 0;
 bool g_view_dirty = true;
+GatherTarget g_port;
+GxWords* g_open_words = nullptr;
+const uint64_t* g_open_start = nullptr;
 }  // namespace gx_detail
 
 using gx_detail::g_calls;
 using gx_detail::g_draw_open;
 using gx_detail::g_gx;
+using gx_detail::g_port;
+
+namespace {
+// The call log's slots, made once at start-up: gx_log pushes without checking for them.
+[[maybe_unused]] const bool k_calls_reserved = (g_calls.reserve(), true);
+}  // namespace
 
 namespace {
 GxDraws g_draws;
@@ -37,9 +46,6 @@ std::vector<GatherWrite> g_stray;
 // at the port's cursor; what lies before it belongs to draws the history has dropped.
 std::vector<uint64_t> g_arena;
 uint64_t g_base = 0;
-// The port's target: while a draw is open [cur, end) is the free arena after its words;
-// otherwise end == cur, so every write reaches on_full and is kept as a stray write.
-GatherTarget g_port;
 constexpr size_t kMinArena = size_t(1) << 16;
 
 uint64_t port_pos() { return g_base + uint64_t(g_port.cur - g_arena.data()); }
@@ -58,6 +64,8 @@ void make_room() {
     g_arena.resize(std::max(kMinArena, 2 * g_arena.size()));
   g_port.cur = g_arena.data() + live;
   g_port.end = g_arena.data() + g_arena.size();
+  if (g_draw_open)
+    gx_detail::g_open_start = g_arena.data() + (gx_detail::g_open_words->first - g_base);
 }
 
 void on_full(GatherTarget& t, uint64_t e) {
@@ -117,76 +125,86 @@ void make_histories() {
   gx_detail::g_view_dirty = true;
 }
 
+// Pushes the current view part (out of line, as take_layout: most draws push nothing, and
+// their path keeps few registers).
+[[gnu::noinline]] void push_view(const GxState& s) {
+  g_view_pos = (g_view_pos + 1) & (kPartHistory - 1);
+  View& v = g_views[g_view_pos];
+  v.proj_type = s.proj_type;
+  std::copy(std::begin(s.proj), std::end(s.proj), v.proj);
+  v.current_mtx = s.current_mtx;
+  if (s.current_mtx % 3 == 0 && s.current_mtx / 3 < uint32_t(kGxMtxSlots))
+    v.pos_mtx = s.pos_mtx[s.current_mtx / 3];
+  else
+    v.pos_mtx = GxMtxSlot{};
+  v.blend = s.blend;
+  v.z = s.z;
+  v.cull = s.cull;
+  v.num_tev_stages = s.num_tev_stages;
+  v.num_chans = s.num_chans;
+  v.num_tex_gens = s.num_tex_gens;
+  gx_detail::g_view_dirty = false;
+}
+
 // The position of the current view part, pushing it when it was set.
 uint32_t take_view(const GxState& s) {
-  if (gx_detail::g_view_dirty) {
-    g_view_pos = (g_view_pos + 1) & (kPartHistory - 1);
-    View& v = g_views[g_view_pos];
-    v.proj_type = s.proj_type;
-    std::copy(std::begin(s.proj), std::end(s.proj), v.proj);
-    v.current_mtx = s.current_mtx;
-    if (s.current_mtx % 3 == 0 && s.current_mtx / 3 < uint32_t(kGxMtxSlots))
-      v.pos_mtx = s.pos_mtx[s.current_mtx / 3];
-    else
-      v.pos_mtx = GxMtxSlot{};
-    v.blend = s.blend;
-    v.z = s.z;
-    v.cull = s.cull;
-    v.num_tev_stages = s.num_tev_stages;
-    v.num_chans = s.num_chans;
-    v.num_tex_gens = s.num_tex_gens;
-    gx_detail::g_view_dirty = false;
-  }
+  if (gx_detail::g_view_dirty) push_view(s);
   return g_view_pos;
+}
+
+// Takes the state's vertex layout for a draw on format `fmt` (kGxVtxFormats: out of range) when
+// it may differ from the last one taken: pushes it when it does. Out of line (see push_view).
+[[gnu::noinline]] void take_layout(const GxState& s, uint32_t fmt) {
+  const Layout& last = g_layouts[g_layout_pos];
+  static const std::array<GxVtxAttrFmt, kGxMaxAttr> kNoFmt{};
+  const auto& f = fmt < uint32_t(kGxVtxFormats) ? s.vtx_fmt[fmt] : kNoFmt;
+  // Counted differences are differences; otherwise compare (the records are plain words, no
+  // padding: bytewise).
+  static_assert(sizeof(GxVtxAttrFmt) == 3 * sizeof(uint32_t));
+  const bool counted = !gx_detail::g_layout_dirty && last.vtx_fmt == fmt;
+  if (counted || last.vtx_fmt != fmt ||
+      std::memcmp(&last.desc, &s.vtx_desc, sizeof last.desc) != 0 ||
+      std::memcmp(&last.fmt, &f, sizeof last.fmt) != 0) {
+    g_layout_pos = (g_layout_pos + 1) & (kPartHistory - 1);
+    Layout& l = g_layouts[g_layout_pos];
+    l.vtx_fmt = fmt;
+    l.desc = s.vtx_desc;
+    l.fmt = f;
+    l.vertex_size = fmt < uint32_t(kGxVtxFormats) ? gx_vertex_size(l.desc, l.fmt) : 0;
+  }
+  // The state now holds the taken layout: nothing differs.
+  const Layout& taken = g_layouts[g_layout_pos];
+  gx_detail::g_taken_desc = taken.desc.data();
+  gx_detail::g_taken_fmt = taken.fmt.data();
+  gx_detail::g_taken_fmt_index = fmt;
+  gx_detail::g_taken_desc_used = int32_t(
+      std::count_if(taken.desc.begin(), taken.desc.end(), [](uint32_t d) { return d != 0; }));
+  gx_detail::g_desc_diff = gx_detail::g_fmt_diff = 0;
+  gx_detail::g_layout_dirty = false;
 }
 
 // The positions of the current texture maps, vertex layout and view part, pushing what was
 // set, into the parts of draw number n.
 void take_parts(const GxState& s, uint32_t vtx_fmt, size_t n) {
   if (__builtin_expect(!g_parts, 0)) make_histories();
+  DrawParts& p = g_parts[n & (kGxMaxDraws - 1)];
+  // The positions are copied whole before the loaded maps' are moved on (and set one by one in
+  // both): the copy reads no narrow store just made.
+  std::memcpy(p.tex, g_tex_pos, sizeof p.tex);
   if (uint32_t dirty = gx_detail::g_tex_dirty) {
-    // All the positions at once (no narrow stores for the copy below to wait on).
-    for (uint32_t m = 0; m < uint32_t(kGxTexMaps); ++m)
-      g_tex_pos[m] = (g_tex_pos[m] + ((dirty >> m) & 1)) & (kPartHistory - 1);
     for (uint32_t d = dirty; d != 0; d &= d - 1) {
       const uint32_t m = uint32_t(__builtin_ctz(d));
-      g_tex_hist[m][g_tex_pos[m]] = s.tex[m];
+      const uint32_t pos = (g_tex_pos[m] + 1) & (kPartHistory - 1);
+      g_tex_pos[m] = pos;
+      p.tex[m] = pos;
+      g_tex_hist[m][pos] = s.tex[m];
     }
     gx_detail::g_tex_dirty = 0;
   }
-  Layout& last = g_layouts[g_layout_pos];
   uint32_t fmt = vtx_fmt < uint32_t(kGxVtxFormats) ? vtx_fmt : uint32_t(kGxVtxFormats);
-  const bool same = !gx_detail::g_layout_dirty && last.vtx_fmt == fmt &&
+  const bool same = !gx_detail::g_layout_dirty && g_layouts[g_layout_pos].vtx_fmt == fmt &&
                     gx_detail::g_desc_diff == 0 && gx_detail::g_fmt_diff == 0;
-  if (!same) {
-    static const std::array<GxVtxAttrFmt, kGxMaxAttr> kNoFmt{};
-    const auto& f = fmt < uint32_t(kGxVtxFormats) ? s.vtx_fmt[fmt] : kNoFmt;
-    // Counted differences are differences; otherwise compare (the records are plain words, no
-    // padding: bytewise).
-    static_assert(sizeof(GxVtxAttrFmt) == 3 * sizeof(uint32_t));
-    const bool counted = !gx_detail::g_layout_dirty && last.vtx_fmt == fmt;
-    if (counted || last.vtx_fmt != fmt ||
-        std::memcmp(&last.desc, &s.vtx_desc, sizeof last.desc) != 0 ||
-        std::memcmp(&last.fmt, &f, sizeof last.fmt) != 0) {
-      g_layout_pos = (g_layout_pos + 1) & (kPartHistory - 1);
-      Layout& l = g_layouts[g_layout_pos];
-      l.vtx_fmt = fmt;
-      l.desc = s.vtx_desc;
-      l.fmt = f;
-      l.vertex_size = fmt < uint32_t(kGxVtxFormats) ? gx_vertex_size(l.desc, l.fmt) : 0;
-    }
-    // The state now holds the taken layout: nothing differs.
-    const Layout& taken = g_layouts[g_layout_pos];
-    gx_detail::g_taken_desc = taken.desc.data();
-    gx_detail::g_taken_fmt = taken.fmt.data();
-    gx_detail::g_taken_fmt_index = fmt;
-    gx_detail::g_taken_desc_used = int32_t(
-        std::count_if(taken.desc.begin(), taken.desc.end(), [](uint32_t d) { return d != 0; }));
-    gx_detail::g_desc_diff = gx_detail::g_fmt_diff = 0;
-    gx_detail::g_layout_dirty = false;
-  }
-  DrawParts& p = g_parts[n & (kGxMaxDraws - 1)];
-  std::memcpy(p.tex, g_tex_pos, sizeof p.tex);
+  if (!same) take_layout(s, fmt);
   p.layout = g_layout_pos;
   p.view = take_view(s);
 }
@@ -265,13 +283,6 @@ std::vector<std::string> gx_call_names() {
   return out;
 }
 
-void gx_detail::close_draw() {
-  GxDraw& d = g_draws.back();
-  d.words.count = uint32_t(port_pos() - d.words.first);
-  g_draw_open = false;
-  g_port.end = g_port.cur;
-}
-
 uint32_t gx_read_color(uint32_t addr) { return R32(addr); }
 
 void gx_install_sink() {
@@ -331,7 +342,11 @@ void gx_open_draw(GxShape shape, uint32_t primitive, uint32_t vtx_fmt, uint32_t 
   d.call_seq = g_calls.pushed() - 1;
   g_draw_open = shape == GxShape::Primitive;
   // The port appends to the free arena after the last draw's words.
-  if (g_draw_open) g_port.end = g_arena.data() + g_arena.size();
+  if (g_draw_open) {
+    g_port.end = g_arena.data() + g_arena.size();
+    gx_detail::g_open_words = &d.words;
+    gx_detail::g_open_start = g_port.cur;
+  }
 }
 
 void gx_state_defaults(GxState& s) {

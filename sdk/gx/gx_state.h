@@ -287,8 +287,18 @@ class GxRing {
   // full) holding whatever was there: the caller sets every field. pushed() counts the records
   // pushed since clear(); record n of them sits in slot n modulo N.
   T& push() {
-    if (__builtin_expect(!slots_, 0)) slots_ = std::make_unique<Slot[]>(N);
+    if (__builtin_expect(!slots_, 0)) reserve();
     return slots_[pushed_++ & (N - 1)].value;
+  }
+  // Makes the slots (value-initialised) if they are not made yet.
+  void reserve() {
+    if (!slots_) slots_ = std::make_unique<Slot[]>(N);
+  }
+  // push() once the slots are made (reserve), giving the new record's number since clear() in
+  // n: no check, so nothing on the caller's path calls out.
+  T& push_reserved(size_t& n) {
+    n = pushed_++;
+    return slots_[n & (N - 1)].value;
   }
   size_t pushed() const { return pushed_; }
   T& operator[](size_t i) { return slots_[(pushed_ - size() + i) & (N - 1)].value; }

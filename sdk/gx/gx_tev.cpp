@@ -54,7 +54,10 @@ void hle_GXSetTevOp(uint32_t stage, uint32_t mode) {
       log_line("gx", "GXSetTevOp: mode %u ignored", mode);
       return;
   }
-  t->color_op = t->alpha_op = GxTevOpParams{0, 0, 0, 1, 0};
+  // Both from the constant (a chained assignment would read back the stores just made).
+  static constexpr GxTevOpParams kOp{0, 0, 0, 1, 0};
+  t->color_op = kOp;
+  t->alpha_op = kOp;
 }
 
 void hle_GXSetTevColorIn(uint32_t stage, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {

@@ -367,3 +367,29 @@ TEST_F(GxTest, DrawsShowTheViewOfTheirBeginThroughEverySetter) {
     ASSERT_EQ(view_of(draws[i].state, draws[i].state.pos_mtx), want[i]) << "draw " << i;
 }
 }  // namespace
+
+// Draws ended by an ordinary call rather than the next GXBegin, over frames that make the arena
+// grow and then compact: each draw keeps exactly its own words however the arena moved them
+// while it was open.
+TEST_F(GxTest, DrawsEndedByOtherCallsKeepTheirWordsWhileTheArenaMoves) {
+  uint32_t tag = 0;
+  const auto frame = [&](uint32_t draws, uint32_t words) {
+    for (uint32_t i = 0; i < draws; ++i) {
+      draw(&c, tag++, words + i % 5);
+      gx::GXSetCullMode(&c, i & 3);
+    }
+  };
+  frame(3, 70000);  // one draw outgrows the arena while open
+  const GxDraws& big = gx_draws();
+  ASSERT_EQ(big.size(), 3u);
+  for (uint32_t i = 0; i < 3; ++i) expect_draw(big[i], i, 70000 + i);
+  for (int f = 0; f < 12; ++f) frame(1024, 60 + f);  // the history wraps: compaction
+  const GxDraws& h = gx_draws();
+  ASSERT_EQ(h.size(), kGxMaxDraws);
+  for (size_t i = 0; i < h.size(); i += 61) {
+    uint32_t t = tag - kGxMaxDraws + uint32_t(i), k = t - 3;
+    expect_draw(h[i], t, 60 + k / 1024 + k % 1024 % 5);
+  }
+  EXPECT_STREQ(gx_calls().back().name, "GXSetCullMode");
+  EXPECT_EQ(h.back().words.size(), 60 + 11 + 1023 % 5);
+}
