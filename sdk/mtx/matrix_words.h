@@ -2,6 +2,7 @@
 // as one block; elsewhere (the hardware window) word by word, as the guest's stores would.
 #pragma once
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -29,4 +30,30 @@ void store_matrix_words(uint32_t a, const MatrixWords<Rows>& b) {
   }
   for (int k = 0; k < Rows * 4; ++k) W32(a + 4 * k, __builtin_bswap32(b.w[k]));
 }
+
+// The matrix of the last inputs, for routines whose callers build the same matrix again and again
+// (every screen text, each 2D pass). Their matrix is a function of the inputs' bits alone (single
+// precision, round to nearest), so a hit gives the words a computation would.
+template <int Rows, size_t N>
+class LastMatrix {
+ public:
+  // The words for the inputs `in`; `make` (the matrix's float rows) runs only when they differ
+  // from the last ones.
+  template <class Make>
+  const MatrixWords<Rows>& words(const uint32_t (&in)[N], Make make) {
+    bool hit = valid_;
+    for (size_t k = 0; k < N; ++k) hit = hit && in_[k] == in[k];
+    if (!hit) {
+      out_ = matrix_words<Rows>(make().m);
+      std::memcpy(in_, in, sizeof in_);
+      valid_ = true;
+    }
+    return out_;
+  }
+
+ private:
+  bool valid_ = false;
+  uint32_t in_[N];
+  MatrixWords<Rows> out_;
+};
 }  // namespace mtx_detail

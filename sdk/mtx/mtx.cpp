@@ -29,10 +29,9 @@ M34 load34(uint32_t a) {
   return r;
 }
 // The matrix as the guest stores it: twelve big-endian words, row by row.
-using M34Words = mtx_detail::MatrixWords<3>;
-M34Words words34(const M34& r) { return mtx_detail::matrix_words(r.m); }
-void store_words34(uint32_t a, const M34Words& b) { mtx_detail::store_matrix_words(a, b); }
-void store34(uint32_t a, const M34& r) { store_words34(a, words34(r)); }
+void store34(uint32_t a, const M34& r) {
+  mtx_detail::store_matrix_words(a, mtx_detail::matrix_words(r.m));
+}
 
 struct V3 {
   float x, y, z;
@@ -159,24 +158,12 @@ void hle_C_MTXLookAt(uint32_t m, uint32_t eye_addr, uint32_t up_addr, uint32_t t
   const uint32_t from[3] = {eye_addr, up_addr, target_addr};
   for (int v = 0; v < 3; ++v)
     for (int k = 0; k < 3; ++k) in[3 * v + k] = R32(from[v] + 4 * k);
-  // Callers build the same view again and again (every screen text, each 2D pass): the last
-  // inputs' matrix is kept. The matrix is a function of the inputs' bits alone (single
-  // precision, round to nearest), so a hit stores the same words a computation would.
-  thread_local struct {
-    bool valid = false;
-    uint32_t in[9];
-    M34Words out;
-  } last;
-  bool hit = last.valid;
-  for (int k = 0; k < 9; ++k) hit = hit && last.in[k] == in[k];
-  if (!hit) {
+  thread_local mtx_detail::LastMatrix<3, 9> last;
+  mtx_detail::store_matrix_words(m, last.words(in, [&in] {
     float f[9];
     for (int k = 0; k < 9; ++k) f[k] = std::bit_cast<float>(in[k]);
-    last.out = words34(look_at(f));
-    std::memcpy(last.in, in, sizeof in);
-    last.valid = true;
-  }
-  store_words34(m, last.out);
+    return look_at(f);
+  }));
 }
 
 // Guest sizes run to the next routine of the library (at most 0x400 bytes).

@@ -13,10 +13,9 @@ struct M44 {
 };
 
 // The matrix as the guest stores it: sixteen big-endian words, row by row.
-using M44Words = mtx_detail::MatrixWords<4>;
-M44Words words44(const M44& r) { return mtx_detail::matrix_words(r.m); }
-void store_words44(uint32_t a, const M44Words& b) { mtx_detail::store_matrix_words(a, b); }
-void store44(uint32_t a, const M44& r) { store_words44(a, words44(r)); }
+void store44(uint32_t a, const M44& r) {
+  mtx_detail::store_matrix_words(a, mtx_detail::matrix_words(r.m));
+}
 
 M44 ortho(float top, float bottom, float left, float right, float near, float far) {
   M44 r{};
@@ -48,25 +47,13 @@ void hle_C_MTXPerspective(uint32_t m44, float fovy_deg, float aspect, float near
 
 void hle_C_MTXOrtho(uint32_t m44, float top, float bottom, float left, float right, float near,
                     float far) {
-  // Callers set the same screen box again and again (every screen text, each 2D pass): the
-  // last box's matrix is kept. The matrix is a function of the six values' bits alone (single
-  // precision, round to nearest), so a hit stores the same words a computation would.
+  // The last box's matrix is kept (see LastMatrix).
   const uint32_t in[6] = {std::bit_cast<uint32_t>(top),  std::bit_cast<uint32_t>(bottom),
                           std::bit_cast<uint32_t>(left), std::bit_cast<uint32_t>(right),
                           std::bit_cast<uint32_t>(near), std::bit_cast<uint32_t>(far)};
-  thread_local struct {
-    bool valid = false;
-    uint32_t in[6];
-    M44Words out;
-  } last;
-  bool hit = last.valid;
-  for (int k = 0; k < 6; ++k) hit = hit && last.in[k] == in[k];
-  if (!hit) {
-    last.out = words44(ortho(top, bottom, left, right, near, far));
-    std::memcpy(last.in, in, sizeof in);
-    last.valid = true;
-  }
-  store_words44(m44, last.out);
+  thread_local mtx_detail::LastMatrix<4, 6> last;
+  mtx_detail::store_matrix_words(
+      m44, last.words(in, [&] { return ortho(top, bottom, left, right, near, far); }));
 }
 
 // Guest sizes run to the next routine of the library (at most 0x400 bytes).

@@ -35,6 +35,7 @@
 #include "runtime/thread.h"
 #include "sdk/nand/nand.h"
 #include "sdk/wpad/host_input.h"
+#include "tests/e2e/boot_context.h"
 #include "tests/e2e/scripted_player.h"
 #include "tests/e2e/synthetic_folder_test.h"
 #include "tests/support/guest_test.h"
@@ -101,11 +102,7 @@ class AttractRunE2eTest : public SyntheticFolderTest {
         attract_screens_.push_back(index);
       if (++updates >= attract_frames) k->r[3] = flow::kSceneQuit;
     });
-    HThread* boot = hthread_self() ? hthread_self() : hthread_boot();
-    entry_set_main(flow::main);
-    boot->ctx = Ctx{};
-    boot->ctx.msr = kBootMsr | kMsrEE;
-    program_enter(&boot->ctx, entry_);
+    program_enter(&boot_context(), entry_);
     EXPECT_EQ(next, presses.size()) << "not every press was made";
   }
 

@@ -74,6 +74,7 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/kpad/kpad.h"
 #include "sdk/vi/vi.h"
+#include "tests/e2e/boot_context.h"
 #include "tests/e2e/boot_image.h"
 #include "tests/support/guest_test.h"
 
@@ -171,12 +172,8 @@ class BootToScenesTest : public GuestTest {
   // Enters the game through the entry stand-in on the boot thread, as the program does;
   // returns when main returns.
   void enter() {
-    HThread* boot = hthread_self() ? hthread_self() : hthread_boot();
-    entry_set_main(flow::main);
     entry_install(kEntry);
-    boot->ctx = Ctx{};
-    boot->ctx.msr = kBootMsr | kMsrEE;
-    dispatch(&boot->ctx, kEntry);
+    dispatch(&boot_context(), kEntry);
   }
 
   fs::path root_;

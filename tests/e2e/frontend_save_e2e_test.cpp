@@ -51,6 +51,7 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/nand/nand.h"
 #include "sdk/wpad/host_input.h"
+#include "tests/e2e/boot_context.h"
 #include "tests/e2e/scripted_player.h"
 #include "tests/e2e/synthetic_folder_test.h"
 #include "tests/support/guest_test.h"
@@ -100,12 +101,8 @@ class FrontendSaveE2eTest : public SyntheticFolderTest {
 
   // Enters the game through the entry stand-in on the boot thread; returns when main returns.
   void enter() {
-    HThread* boot = hthread_self() ? hthread_self() : hthread_boot();
-    entry_set_main(flow::main);
     entry_install(kEntry);
-    boot->ctx = Ctx{};
-    boot->ctx.msr = kBootMsr | kMsrEE;
-    dispatch(&boot->ctx, kEntry);
+    dispatch(&boot_context(), kEntry);
   }
 
   // One boot with the scripted player: every front-end frame runs the front end's own step, the

@@ -55,6 +55,7 @@
 #include "runtime/thread.h"
 #include "sdk/nand/nand.h"
 #include "sdk/vi/vi.h"
+#include "tests/e2e/boot_context.h"
 #include "tests/e2e/scripted_player.h"
 #include "tests/e2e/synthetic_folder_test.h"
 #include "tests/support/guest_test.h"
@@ -147,11 +148,7 @@ class PlayRoadE2eTest : public SyntheticFolderTest {
       hle_VIWaitForRetrace(k);
       if (retrace_) retrace_();
     });
-    HThread* boot = hthread_self() ? hthread_self() : hthread_boot();
-    entry_set_main(flow::main);
-    boot->ctx = Ctx{};
-    boot->ctx.msr = kBootMsr | kMsrEE;
-    program_enter(&boot->ctx, entry_);
+    program_enter(&boot_context(), entry_);
     EXPECT_EQ(next, presses.size()) << "not every press was made";
     EXPECT_FALSE(stalled) << "the game mode stopped moving";
     EXPECT_EQ(missing_files(), "") << "every file the road loads is in the folder";

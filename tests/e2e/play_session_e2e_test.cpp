@@ -37,6 +37,7 @@
 #include "sdk/nand/nand.h"
 #include "sdk/vi/vi.h"
 #include "sdk/wpad/host_input.h"
+#include "tests/e2e/boot_context.h"
 #include "tests/e2e/synthetic_folder_test.h"
 #include "tests/support/guest_test.h"
 #include "tools/synthetic_game.h"
@@ -76,13 +77,10 @@ class PlaySessionE2eTest : public SyntheticFolderTest {
       hle_VIWaitForRetrace(k);
       if (frames_produced() >= kFrameLimit) throw FrameLimit{};
     });
-    HThread* boot = hthread_self() ? hthread_self() : hthread_boot();
-    entry_set_main(flow::main);
     entry_install(load.entry);
-    boot->ctx = Ctx{};
-    boot->ctx.msr = kBootMsr | kMsrEE;
+    Ctx& boot = boot_context();
     try {
-      dispatch(&boot->ctx, load.entry);
+      dispatch(&boot, load.entry);
     } catch (const FrameLimit&) {
       ADD_FAILURE() << "the run stopped moving";
     }
