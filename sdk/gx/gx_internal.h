@@ -69,6 +69,11 @@ inline void close_draw() {
   g_draw_open = false;
   g_port.end = g_port.cur;
 }
+// The TEV preset (GXSetTevOp mode) each stage holds as GXSetTevOp left it, or kNoTevPreset
+// once any setter of the stage's inputs or operations has run since: a preset set again on a
+// stage that holds it stores nothing.
+inline constexpr uint32_t kNoTevPreset = 0xFFFFFFFF;
+extern uint32_t g_tev_preset[kGxTevStages];
 // Decodes the guest texture object at obj into out.
 void read_tex_obj(uint32_t obj, GxTexObj& out);
 }  // namespace gx_detail

@@ -22,6 +22,10 @@ uint32_t g_taken_fmt_index = uint32_t(kGxVtxFormats);
 int32_t g_desc_diff = 0, g_fmt_diff = 0;
 int32_t g_taken_desc_used = 0;
 bool g_view_dirty = true;
+uint32_t g_tev_preset[kGxTevStages] = {kNoTevPreset, kNoTevPreset, kNoTevPreset, kNoTevPreset,
+                                       kNoTevPreset, kNoTevPreset, kNoTevPreset, kNoTevPreset,
+                                       kNoTevPreset, kNoTevPreset, kNoTevPreset, kNoTevPreset,
+                                       kNoTevPreset, kNoTevPreset, kNoTevPreset, kNoTevPreset};
 GatherTarget g_port;
 GxWords* g_open_words = nullptr;
 const uint64_t* g_open_start = nullptr;
@@ -115,6 +119,7 @@ std::unique_ptr<Layout[]> g_layouts;
 std::unique_ptr<View[]> g_views;
 std::unique_ptr<DrawParts[]> g_parts;  // by draw number modulo the draws' capacity
 uint32_t g_tex_pos[kGxTexMaps]{}, g_layout_pos = 0, g_view_pos = 0;
+uint32_t g_taken_vertex_size = 0;  // vertex_size of g_layouts[g_layout_pos]
 
 void make_histories() {
   for (auto& h : g_tex_hist) h = std::make_unique<GxTexObj[]>(kPartHistory);
@@ -124,6 +129,8 @@ void make_histories() {
   g_layouts[0].vtx_fmt = uint32_t(kGxVtxFormats) + 1;  // matches no draw: the first one pushes
   gx_detail::g_view_dirty = true;
 }
+// Made once at start-up, with the draws' slots: opening a draw checks for neither.
+[[maybe_unused]] const bool k_histories_made = (make_histories(), g_draws.reserve(), true);
 
 // Pushes the current view part (out of line, as take_layout: most draws push nothing, and
 // their path keeps few registers).
@@ -177,6 +184,7 @@ uint32_t take_view(const GxState& s) {
   gx_detail::g_taken_desc = taken.desc.data();
   gx_detail::g_taken_fmt = taken.fmt.data();
   gx_detail::g_taken_fmt_index = fmt;
+  g_taken_vertex_size = taken.vertex_size;
   gx_detail::g_taken_desc_used = int32_t(
       std::count_if(taken.desc.begin(), taken.desc.end(), [](uint32_t d) { return d != 0; }));
   gx_detail::g_desc_diff = gx_detail::g_fmt_diff = 0;
@@ -186,7 +194,6 @@ uint32_t take_view(const GxState& s) {
 // The positions of the current texture maps, vertex layout and view part, pushing what was
 // set, into the parts of draw number n.
 void take_parts(const GxState& s, uint32_t vtx_fmt, size_t n) {
-  if (__builtin_expect(!g_parts, 0)) make_histories();
   DrawParts& p = g_parts[n & (kGxMaxDraws - 1)];
   // The positions are copied whole before the loaded maps' are moved on (and set one by one in
   // both): the copy reads no narrow store just made.
@@ -202,8 +209,9 @@ void take_parts(const GxState& s, uint32_t vtx_fmt, size_t n) {
     gx_detail::g_tex_dirty = 0;
   }
   uint32_t fmt = vtx_fmt < uint32_t(kGxVtxFormats) ? vtx_fmt : uint32_t(kGxVtxFormats);
-  const bool same = !gx_detail::g_layout_dirty && g_layouts[g_layout_pos].vtx_fmt == fmt &&
-                    gx_detail::g_desc_diff == 0 && gx_detail::g_fmt_diff == 0;
+  // (While the layout is not dirty, g_taken_fmt_index is the format of the last layout taken.)
+  const bool same = !gx_detail::g_layout_dirty && gx_detail::g_taken_fmt_index == fmt &&
+                    (gx_detail::g_desc_diff | gx_detail::g_fmt_diff) == 0;
   if (!same) take_layout(s, fmt);
   p.layout = g_layout_pos;
   p.view = take_view(s);
@@ -329,13 +337,14 @@ void gx_open_draw(GxShape shape, uint32_t primitive, uint32_t vtx_fmt, uint32_t 
   if (g_draw_open) gx_detail::close_draw();
   take_parts(s, vtx_fmt, g_draws_made);
   // The slot may hold an old draw: every field is set (the kept parts by fill_parts).
-  GxDraw& d = g_draws.push();
-  ++g_draws_made;
+  size_t n;
+  GxDraw& d = g_draws.push_reserved(n);
+  g_draws_made = n + 1;
   d.shape = shape;
   d.primitive = primitive;
   d.vtx_fmt = vtx_fmt;
   d.nverts = nverts;
-  d.vertex_size = g_layouts[g_layout_pos].vertex_size;
+  d.vertex_size = g_taken_vertex_size;
   d.bytes = 0;
   d.words.first = port_pos();
   d.words.count = 0;
@@ -352,6 +361,8 @@ void gx_open_draw(GxShape shape, uint32_t primitive, uint32_t vtx_fmt, uint32_t 
 void gx_state_defaults(GxState& s) {
   s = GxState{};
   for (auto& t : s.swap_table) t = {0, 1, 2, 3};
+  std::fill(std::begin(gx_detail::g_tev_preset), std::end(gx_detail::g_tev_preset),
+            gx_detail::kNoTevPreset);
   gx_detail::g_tex_dirty = (1u << kGxTexMaps) - 1;
   gx_detail::g_layout_dirty = true;
   gx_detail::g_view_dirty = true;

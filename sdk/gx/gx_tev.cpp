@@ -27,6 +27,8 @@ void hle_GXSetTevOp(uint32_t stage, uint32_t mode) {
   gx_log("GXSetTevOp", stage, mode);
   GxTevStage* t = gx_tev_stage(stage);
   if (!t) return;
+  // The stage holds this preset already: its inputs and operations are what it would store.
+  if (gx_detail::g_tev_preset[stage] == mode) return;
   uint32_t ras_c = stage == 0 ? kRasC : kCPrev, ras_a = stage == 0 ? kARas : kAPrev;
   // Written straight into the stage: no temporary copied in pieces.
   const auto set = [t](uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t a0, uint32_t a1,
@@ -58,30 +60,41 @@ void hle_GXSetTevOp(uint32_t stage, uint32_t mode) {
   static constexpr GxTevOpParams kOp{0, 0, 0, 1, 0};
   t->color_op = kOp;
   t->alpha_op = kOp;
+  gx_detail::g_tev_preset[stage] = mode;
 }
 
 void hle_GXSetTevColorIn(uint32_t stage, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
   gx_log("GXSetTevColorIn", stage, a, b, c, d);
-  if (GxTevStage* t = gx_tev_stage(stage))
+  if (GxTevStage* t = gx_tev_stage(stage)) {
     t->color_in[0] = a, t->color_in[1] = b, t->color_in[2] = c, t->color_in[3] = d;
+    gx_detail::g_tev_preset[stage] = gx_detail::kNoTevPreset;
+  }
 }
 
 void hle_GXSetTevAlphaIn(uint32_t stage, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
   gx_log("GXSetTevAlphaIn", stage, a, b, c, d);
-  if (GxTevStage* t = gx_tev_stage(stage))
+  if (GxTevStage* t = gx_tev_stage(stage)) {
     t->alpha_in[0] = a, t->alpha_in[1] = b, t->alpha_in[2] = c, t->alpha_in[3] = d;
+    gx_detail::g_tev_preset[stage] = gx_detail::kNoTevPreset;
+  }
 }
 
 void hle_GXSetTevColorOp(uint32_t stage, uint32_t op, uint32_t bias, uint32_t scale, uint32_t clamp,
                          uint32_t out_reg) {
   gx_log("GXSetTevColorOp", stage, op, bias, scale, clamp, out_reg);
-  if (GxTevStage* t = gx_tev_stage(stage)) t->color_op = {op, bias, scale, clamp, out_reg};
+  if (GxTevStage* t = gx_tev_stage(stage)) {
+    t->color_op = {op, bias, scale, clamp, out_reg};
+    gx_detail::g_tev_preset[stage] = gx_detail::kNoTevPreset;
+  }
 }
 
 void hle_GXSetTevAlphaOp(uint32_t stage, uint32_t op, uint32_t bias, uint32_t scale, uint32_t clamp,
                          uint32_t out_reg) {
   gx_log("GXSetTevAlphaOp", stage, op, bias, scale, clamp, out_reg);
-  if (GxTevStage* t = gx_tev_stage(stage)) t->alpha_op = {op, bias, scale, clamp, out_reg};
+  if (GxTevStage* t = gx_tev_stage(stage)) {
+    t->alpha_op = {op, bias, scale, clamp, out_reg};
+    gx_detail::g_tev_preset[stage] = gx_detail::kNoTevPreset;
+  }
 }
 
 void hle_GXSetTevOrder(uint32_t stage, uint32_t coord, uint32_t map, uint32_t channel) {

@@ -1,4 +1,6 @@
 // Texture objects: their set-up in guest memory and their loading into texture maps.
+#include <cstring>
+
 #include "runtime/guest.h"
 #include "sdk/gx/gx.h"
 #include "sdk/gx/gx_internal.h"
@@ -33,12 +35,33 @@ void hle_GXInitTexObjLOD(uint32_t obj, uint32_t min_filter, uint32_t mag_filter,
   WF32(obj + 28, lod_bias);
 }
 
+namespace {
+// Texture objects decoded lately, by guest address: loading an object whose 32 bytes are the ones
+// decoded before copies that record instead of decoding the bytes again (the game loads the same
+// few objects over and over).
+struct TexObjMemo {
+  uint8_t raw[kGxTexObjSize];
+  GxTexObj obj;  // obj.addr: the object's address (0: nothing kept)
+};
+constexpr uint32_t kTexObjMemos = 64;
+TexObjMemo g_tex_memo[kTexObjMemos];
+}  // namespace
+
 void hle_gx_load_texture_object(uint32_t obj, uint32_t map) {
   gx_log("gx_load_texture_object", obj, map);
-  if (map < uint32_t(kGxTexMaps)) {
-    gx_detail::read_tex_obj(obj, gx_mut().tex[map]);
-    gx_detail::g_tex_dirty |= 1u << map;
+  if (map >= uint32_t(kGxTexMaps)) return;
+  GxTexObj& t = gx_mut().tex[map];
+  gx_detail::g_tex_dirty |= 1u << map;
+  if (obj == 0 || !plain_range(obj, kGxTexObjSize)) return gx_detail::read_tex_obj(obj, t);
+  TexObjMemo& m = g_tex_memo[(obj / kGxTexObjSize) % kTexObjMemos];
+  const uint8_t* b = host_ptr(obj);
+  if (m.obj.addr == obj && std::memcmp(m.raw, b, kGxTexObjSize) == 0) {
+    t = m.obj;
+    return;
   }
+  gx_detail::read_tex_obj(obj, t);
+  std::memcpy(m.raw, b, kGxTexObjSize);
+  m.obj = t;
 }
 
 uint32_t hle_gx_tex_obj_get_width(uint32_t obj) { return R16(obj + 4); }

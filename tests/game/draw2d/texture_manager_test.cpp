@@ -282,6 +282,44 @@ TEST_F(TextureManagerTest, InvalidHandlesAreRefusedEverywhere) {
   EXPECT_EQ(R32(entry(2) + te::kRefs), 1u);
 }
 
+// The hot accessors read the manager and the entry through their host copies; records reached
+// through the uncached mirror take the word-by-word path, with the same answers and counts.
+TEST_F(TextureManagerTest, HotAccessorsAnswerAlikeThroughTheUncachedMirror) {
+  create(8);
+  tpl.files["a.tpl"] = make_palette(4, 4, 1);
+  const uint32_t pal = load("a.tpl"), scr = load_shared("screen");
+  const uint32_t m = manager(), entries = R32(m + mgr::kEntries);
+  const std::vector<uint32_t (*)(Ctx*, uint32_t)> ops = {
+      &handle_op<draw2d::texture_is_drawable>, &handle_op<draw2d::texture_get_flags>,
+      &handle_op<draw2d::texture_bind>,        &handle_op<draw2d::texture_addref>,
+      &handle_op<draw2d::texture_addref>,      &handle_op<draw2d::texture_release>,
+  };
+  // Every op on every handle, then one release of the two textures more (each round leaves the
+  // counts as it found them): the answers, the counts and the bound handle.
+  auto round = [&] {
+    std::vector<uint32_t> out;
+    for (auto op : ops)
+      for (uint32_t h : {0u, pal, scr, 5u, 8u}) out.push_back(op(&c, h));
+    for (uint32_t h : {pal, scr}) {
+      out.push_back(op(draw2d::texture_release, h));
+      out.push_back(R32(entries + h * te::kSize + te::kRefs));
+    }
+    out.push_back(R32(m + mgr::kBound));
+    return out;
+  };
+  const std::vector<uint32_t> plain = round();
+  EXPECT_EQ(plain[2 * 5 + 1], 1u);  // the palette texture binds
+  EXPECT_EQ(R32(m + mgr::kBound), pal);
+  W32(draw2d::kTextureManager, m + kUncachedFold);
+  W32(m + mgr::kBound, 0);
+  EXPECT_EQ(round(), plain);
+  W32(draw2d::kTextureManager, m);
+  W32(m + mgr::kEntries, entries + kUncachedFold);
+  W32(m + mgr::kBound, 0);
+  EXPECT_EQ(round(), plain);
+  W32(m + mgr::kEntries, entries);
+}
+
 TEST_F(TextureManagerTest, TheDefaultIsNeverReleased) {
   create(8);
   uint32_t def = R32(draw2d::kTextureDefaultHandle);
