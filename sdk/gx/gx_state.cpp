@@ -128,9 +128,8 @@ void make_histories() {
   g_parts = std::make_unique<DrawParts[]>(kGxMaxDraws);
   g_layouts[0].vtx_fmt = uint32_t(kGxVtxFormats) + 1;  // matches no draw: the first one pushes
   gx_detail::g_view_dirty = true;
+  g_draws.reserve();
 }
-// Made once at start-up, with the draws' slots: opening a draw checks for neither.
-[[maybe_unused]] const bool k_histories_made = (make_histories(), g_draws.reserve(), true);
 
 // Pushes the current view part (out of line, as take_layout: most draws push nothing, and
 // their path keeps few registers).
@@ -194,6 +193,9 @@ uint32_t take_view(const GxState& s) {
 // The positions of the current texture maps, vertex layout and view part, pushing what was
 // set, into the parts of draw number n.
 void take_parts(const GxState& s, uint32_t vtx_fmt, size_t n) {
+  // Made at the first draw, with the draws' slots (a process that draws nothing never makes
+  // them); later draws find both.
+  if (__builtin_expect(!g_parts, 0)) make_histories();
   DrawParts& p = g_parts[n & (kGxMaxDraws - 1)];
   // The positions are copied whole before the loaded maps' are moved on (and set one by one in
   // both): the copy reads no narrow store just made.
