@@ -269,10 +269,14 @@ GUEST_FN(800A7578, 316, text::screen_text_layout) {
     uint8_t* table = host_ptr(text::kScreenTextVertices);
     const uint32_t hw = std::bit_cast<uint32_t>(h);
     for (uint32_t i = 0; i < n; ++i) {
-      uint32_t w[sg::kSize / 4];  // the glyph's seven words, as stored
-      std::memcpy(w, font + (text::screen_glyph_of(f, str[i]) - f), sizeof w);
-      const auto fl = [&w](uint32_t off) {
-        return std::bit_cast<float>(__builtin_bswap32(w[off / 4]));
+      const uint8_t* g = font + (text::screen_glyph_of(f, str[i]) - f);
+      const auto word = [g](uint32_t off) {  // a word of the glyph, as stored
+        uint32_t w;
+        std::memcpy(&w, g + off, 4);
+        return w;
+      };
+      const auto fl = [&word](uint32_t off) {
+        return std::bit_cast<float>(__builtin_bswap32(word(off)));
       };
       float xl = pen + fl(sg::kBearing);
       float xr = xl + fl(sg::kWidth);
@@ -280,8 +284,7 @@ GUEST_FN(800A7578, 316, text::screen_text_layout) {
       const auto put = [v](uint32_t k, uint32_t off, uint32_t be) {
         std::memcpy(v + sv::kSize * k + off, &be, 4);
       };
-      const uint32_t s0 = w[sg::kS0 / 4], s1 = w[sg::kS1 / 4], t0 = w[sg::kT0 / 4],
-                     t1 = w[sg::kT1 / 4];
+      const uint32_t s0 = word(sg::kS0), s1 = word(sg::kS1), t0 = word(sg::kT0), t1 = word(sg::kT1);
       const uint32_t r = __builtin_bswap32(std::bit_cast<uint32_t>(xr)),
                      l = __builtin_bswap32(std::bit_cast<uint32_t>(xl)), y = __builtin_bswap32(hw);
       put(0, sv::kS, s1), put(0, sv::kT, t0), put(0, sv::kX, r);                     // top right

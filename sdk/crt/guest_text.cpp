@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-uint32_t crt_strnlen(uint32_t s, uint32_t max) {
+uint32_t crt_strnlen_runs(uint32_t s, uint32_t max) {
   uint32_t n = 0;
   while (n < max) {
     uint32_t a = s + n;
@@ -22,8 +22,6 @@ uint32_t crt_strnlen(uint32_t s, uint32_t max) {
   }
   return max;
 }
-
-uint32_t crt_strlen(uint32_t s) { return crt_strnlen(s, 0xFFFFFFFFu); }
 
 std::string crt_read_str(uint32_t s, uint32_t max) {
   std::string out(crt_strnlen(s, max), '\0');

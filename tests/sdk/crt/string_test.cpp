@@ -39,7 +39,8 @@ TEST_F(StringTest, LengthCopyAndAppend) {
 
 // Lengths of every size around the word steps, of bytes with the high bit set or equal to 1
 // (which a word-at-a-time zero test must not take for 0), under limits below and above them,
-// and of a string that runs to the end of the first memory window.
+// and of strings that run to the end of the first memory window (shorter and longer than the
+// 32 bytes looked at first).
 TEST_F(StringTest, LengthsOfEveryShortSizeAndLimit) {
   const uint8_t kFill[] = {0x80, 0x01, 0xFF, 0x81, 'a', 0x7F, 0x10};
   for (uint32_t len = 0; len <= 80; ++len) {
@@ -56,7 +57,7 @@ TEST_F(StringTest, LengthsOfEveryShortSizeAndLimit) {
     }
   }
   const uint32_t end = kMem1Base + kMem1Size;
-  for (uint32_t len : {1u, 5u, 8u, 13u}) {
+  for (uint32_t len : {1u, 5u, 8u, 13u, 31u, 32u, 33u, 40u}) {
     SCOPED_TRACE(len);
     mem_fill(end - len, 'x', len);
     EXPECT_EQ(crt_strnlen(end - len, len), len);
