@@ -482,7 +482,11 @@ GUEST_FN(80085E94, 648, draw2d::ortho_primitives_draw) {
         port.word(word(ev::kX));
         port.word(word(ev::kY));
         port.word(word(ev::kZ));
-        for (uint32_t b = 11; b >= 8; --b) port.byte(h[b]);
+        // The colour's bytes from the last down, as four byte stores.
+        port.byte(h[11]);
+        port.byte(h[10]);
+        port.byte(h[9]);
+        port.byte(h[8]);
         port.word(word(ev::kS));
         port.word(word(ev::kT));
         h += ev::kSize;
