@@ -294,6 +294,7 @@ template <class M = CheckedMem>
       v = __builtin_bswap32(v);
       std::memcpy(h, &v, 4);
     };
+#pragma GCC unroll 4
     for (uint32_t i = 0; i < 4; ++i) {
       uint8_t* v = host_ptr(first + i * ev::kSize);
       plain_copy12(first + i * ev::kSize + ev::kX, corners + 12 * i);
