@@ -87,8 +87,7 @@ template <class M>
   for (;;) {
     uint32_t child = 2 * i + 1;
     if (child >= count) break;
-    if (child + 1 < count &&
-        better<M>(l, M::rf(keys + (child + 1) * 4), M::rf(keys + child * 4)))
+    if (child + 1 < count && better<M>(l, M::rf(keys + (child + 1) * 4), M::rf(keys + child * 4)))
       ++child;
     const float ckey = M::rf(keys + child * 4);
     if (!better<M>(l, ckey, key)) break;
