@@ -496,6 +496,40 @@ TEST_F(EffectListsTest, OrthoDrawStream) {
   EXPECT_EQ(gx_draws().back().words, cached);
 }
 
+// Many vertices from plain memory (sent in runs) make the same stream as through the uncached
+// mirror; an interrupt pending during the draw is taken after the first vertex, whose words have
+// reached the port by then, and the stream goes on unbroken.
+TEST_F(EffectListsTest, OrthoDrawRunsAndInterrupts) {
+  put_floats(draw2d::kImgEffectEye, {0, 0, 10});
+  put_floats(draw2d::kImgEffectUp, {0, 1, 0});
+  constexpr uint32_t v = 0x80610000, n = 37;
+  for (uint32_t i = 0; i < n; ++i) {
+    const float f = float(i);
+    put_floats(v + 24 * i, {f + 0.25f, f + 0.5f});
+    put_bytes(v + 24 * i + 8, {uint8_t(i), 0x33, 0x22, uint8_t(0x80 + i)});
+    put_floats(v + 24 * i + 12, {f, -f, 2 * f});
+  }
+  draw2d::ortho_primitives_draw(&c, v + kUncachedFold, n, 0);
+  ASSERT_EQ(gx_draws().size(), 1u);
+  const std::vector<GatherWrite> checked = gx_draws().back().words;
+  ASSERT_EQ(checked.size(), 9u * n);
+  for (uint32_t i : {0u, 15u, 16u, 36u}) {
+    SCOPED_TRACE(i);
+    const GatherWrite* w = &checked[9 * i];
+    EXPECT_EQ(w[0], (GatherWrite{f32_bits(float(i)), 4}));
+    EXPECT_EQ(w[2], (GatherWrite{f32_bits(2 * float(i)), 4}));
+    EXPECT_EQ(w[3], (GatherWrite{0x80 + i, 1}));
+    EXPECT_EQ(w[6], (GatherWrite{i, 1}));
+    EXPECT_EQ(w[8], (GatherWrite{f32_bits(float(i) + 0.5f), 4}));
+  }
+  std::vector<size_t> seen;
+  post_irq([&](Ctx*) { seen.push_back(gx_draws().back().words.size()); });
+  draw2d::ortho_primitives_draw(&c, v, n, 0);
+  ASSERT_EQ(gx_draws().size(), 2u);
+  EXPECT_EQ(seen, (std::vector<size_t>{9}));
+  EXPECT_EQ(gx_draws().back().words, checked);
+}
+
 // The blue byte of the colour of each drawn quad's first vertex, in drawing order, per draw.
 std::vector<std::vector<uint32_t>> drawn_tags() {
   std::vector<std::vector<uint32_t>> out;
