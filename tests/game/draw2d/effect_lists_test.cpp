@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "game/math/trig.h"
 #include "game/math/vector.h"
 #include "game/math/vector_ops.h"
+#include "game/system/lists.h"
 #include "game/system/memory.h"
 #include "game/video/movie_frame_textures.h"
 #include "runtime/irq.h"
@@ -644,8 +646,6 @@ TEST_F(EffectListsTest, OrientationInit) {
   EXPECT_EQ(v, (std::vector<float>{320, 0, 0, 0, 0, -256, 0, 0, 0, 0, 1, 0, 320, 256, 0, 1}));
 }
 
-}  // namespace
-
 // The vertex copies go through the copy-and-flush routine; a fake there, or at the copy or the
 // flush it calls, takes the calls, and the registers come back as the routine leaves them. The
 // fixture fakes the routine, so its own registration is put back at its address here.
@@ -696,3 +696,32 @@ TEST_F(EffectListsTest, VertexCopiesReachTheCopyRoutineAndItsCallees) {
   // fakes copied nothing, leaving depth 0).
   EXPECT_EQ(copy.call(0).arg(1), a + 24 * 8);
 }
+
+// With the copy routine and the list walk registered, the sorted draw walks and copies in place:
+// the same quads in the same order and the same words as when every walk goes through its call
+// (a fake passing it on to the walk's body).
+TEST_F(EffectListsTest, SortedDrawInPlaceMatchesTheCalls) {
+  struct Registered {
+    HostFn before = fn_override(sys::memcpy_flush, lookup(sys::memcpy_flush)->fn);
+    ~Registered() { fn_override(sys::memcpy_flush, before); }
+  } registered;
+  const float depths[] = {0.5f, 0.9f, 0.1f, 0.3f, 0.7f, 0.2f, 0.8f, 0.6f, 0.4f};
+  const HostFn body = lookup(sys::list_walk)->fn;  // the walk's registration
+  std::vector<std::vector<GatherWrite>> streams;
+  for (bool through_calls : {false, true}) {
+    SCOPED_TRACE(through_calls);
+    gx_reset();
+    ASSERT_EQ(create(kName, 2, 1, 0, 0), 0);
+    for (uint32_t i = 0; i < 9; ++i) ASSERT_EQ(add_quad(0, depths[i], i + 1), 1);
+    std::optional<Fake> walk;
+    if (through_calls) walk.emplace(sys::list_walk, [body](Ctx* k) { body(k); });
+    EXPECT_EQ(draw(0), 1);
+    if (walk) EXPECT_EQ(walk->count(), 9u);
+    EXPECT_EQ(drawn_tags(), (std::vector<std::vector<uint32_t>>{{2, 7, 5, 8, 1, 9, 4, 6, 3}}));
+    ASSERT_EQ(gx_draws().size(), 1u);
+    streams.push_back(gx_draws()[0].words);
+    EXPECT_EQ(draw2d::effect_list_destroy(&c, 0), 1);
+  }
+  EXPECT_EQ(streams[0], streams[1]);
+}
+}  // namespace
