@@ -517,62 +517,6 @@ GUEST_FN(80085E94, 648, draw2d::ortho_primitives_draw) {
   hle_GXSetProjectionv(save);
 }
 
-namespace {
-// The draw's walk-and-copy loop over quads [0, n) of a sorted array, run in place on host
-// memory: per quad list_walk's body into the value word (the context as its call leaves it,
-// c->pc naming it while it runs), the index read back and the quad's 96 bytes copied to the
-// temporary as the copy routine does. It runs while list_walk and the copy routine hold their
-// registrations, n is whole quads, the record, its arrays, the value word and the temporary are
-// plain memory, and the record lies apart from the value word and the temporary (so neither
-// the walk's nor the copies' stores move the arrays or raise the count); before each quad the
-// record is checked to be as it was (a callback run inside a walk may have changed it). It
-// stops after a quad when an interrupt is pending and returns the quads done (4 per quad); the
-// interrupt check owed after the last of them is the caller's.
-uint32_t walk_copy_in_place(Ctx* c, uint32_t sort, uint32_t value, uint32_t tmp, uint32_t base,
-                            uint32_t n) {
-  namespace ls = sys::list;
-  constexpr uint32_t kQuad = 4 * ev::kSize;
-  const auto apart = [](uint32_t a, uint32_t la, uint32_t b, uint32_t lb) {
-    return a - b >= lb && b - a >= la;
-  };
-  if (!(fn_resolve(sys::list_walk) == &f_8009028C && copy_flush_registered())) return 0;
-  if (!(n % 4 == 0 && n <= (kUncachedBase - 1) / ev::kSize && plain_range(tmp, n * ev::kSize) &&
-        plain_range(sort, ls::kSize) && plain_range(value, 4) && apart(value, 4, sort, ls::kSize) &&
-        apart(tmp, n * ev::kSize, sort, ls::kSize)))
-    return 0;
-  const uint32_t count = PlainMem::r32(sort + ls::kCount);
-  const uint32_t values = PlainMem::r32(sort + ls::kValues);
-  const uint32_t keys = PlainMem::r32(sort + ls::kKeys);
-  if (!(count <= (kUncachedBase >> 2) && plain_range(values, 4 * count) &&
-        plain_range(keys, 4 * count)))
-    return 0;
-  uint32_t k = 0;
-  while (k < n) {
-    if (PlainMem::r32(sort + ls::kValues) != values || PlainMem::r32(sort + ls::kKeys) != keys ||
-        PlainMem::r32(sort + ls::kCount) > count)
-      break;
-    c->r[3] = sort;
-    c->r[4] = value;
-    c->r[5] = 0;
-    c->lr = c->pc;
-    const uint32_t saved = c->pc;
-    c->pc = sys::list_walk;
-    c->r[3] = sys::list_detail::walk_body<PlainMem>(c, sort, value, 0u);
-    c->pc = saved;
-    const uint32_t dst = tmp + k * ev::kSize, src = base + PlainMem::r32(value) * ev::kSize;
-    if (plain_range(src, kQuad) && apart(dst, kQuad, src, kQuad))
-      std::memcpy(host_ptr(dst), host_ptr(src), kQuad);  // apart: memmove's result
-    else
-      hle_memcpy(dst, src, kQuad);
-    hle_DCFlushRange(dst, kQuad);
-    copy_flush_leave(c, dst, kQuad);
-    k += 4;
-    if (g_irq_pending.load(std::memory_order_relaxed) != 0) break;
-  }
-  return k;
-}
-}  // namespace
-
 // r3 slot.
 GUEST_FN(8008611C, 676, draw2d::effect_lists_draw) {
   uint32_t hd = slot_header(c->r[3]);
@@ -610,9 +554,7 @@ GUEST_FN(8008611C, 676, draw2d::effect_lists_draw) {
       sys::list_clear(c, sort);
       continue;
     }
-    uint32_t k = walk_copy_in_place(c, sort, value, tmp, base, n);
-    if (k != 0) irq_check(c);
-    for (; k < n; k += 4) {
+    for (uint32_t k = 0; k < n; k += 4) {
       sys::list_walk_in_place(c, sort, value, 0u);
       uint32_t j = R32(value);
       copy_flush(c, tmp + k * ev::kSize, base + j * ev::kSize, 4 * ev::kSize);
