@@ -9,6 +9,7 @@
 // Beside it the same frame written as plain host C++ on host floats: the same steps per
 // particle, the sprite projected and its four corners appended to a host vertex array, and the
 // array walked once as the draw would. The share of a 16.67 ms frame is the time / 16,667 us.
+// Both frames start each iteration from the same particles (restored outside the timing).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -36,9 +37,15 @@ void BM_ParticleFrame_Translated(benchmark::State& st) {
   BenchStubs stubs;
   bench_particles::stubs(stubs);
   bench_particles::fill(&c);
+  // Every frame starts from the filled pool: off-screen sprites free their slots and the
+  // particles drift, so without it later frames would do less work than the first.
+  const uint32_t pool = R32(kParticleSystemBlock) + particle_system_block::kPool;
+  std::vector<uint8_t> start(particle_system_block::kPoolSize);
+  mem_read_block(pool, start.data(), uint32_t(start.size()));
   for (auto _ : st) {
     st.PauseTiming();
     gx_reset();
+    mem_write_block(pool, start.data(), uint32_t(start.size()));
     st.ResumeTiming();
     particle_system_update(&c, 0, kDt);
     particle_effects_draw_first(&c);
@@ -85,7 +92,12 @@ void BM_ParticleFrame_PlainHost(benchmark::State& st) {
     return float((seed >> 16) & 0x7FFF);
   };
   double sink = 0;
+  // Every frame starts from the same particles, as the translated frame does.
+  const std::vector<HostParticle> start = ps;
   for (auto _ : st) {
+    st.PauseTiming();
+    ps = start;
+    st.ResumeTiming();
     verts.clear();
     for (HostParticle& p : ps) {
       if (p.left == 0.0f) continue;

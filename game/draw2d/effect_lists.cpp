@@ -294,6 +294,7 @@ template <class M = CheckedMem>
       v = __builtin_bswap32(v);
       std::memcpy(h, &v, 4);
     };
+#pragma GCC unroll 4
     for (uint32_t i = 0; i < 4; ++i) {
       uint8_t* v = host_ptr(first + i * ev::kSize);
       plain_copy12(first + i * ev::kSize + ev::kX, corners + 12 * i);
@@ -462,33 +463,56 @@ GUEST_FN(80085E94, 648, draw2d::ortho_primitives_draw) {
   gx::GXSetTevOp(c, 0u, 0u);
   gx::GXSetBlendMode(c, 1u, 4u, additive ? 1u : 5u, 0u);
   gx::GXBegin(c, uint32_t(kGxQuads), 0u, n & 0xFFFF);
-  for (uint32_t i = 0; i < n; ++i) {
-    uint32_t v = verts + i * ev::kSize;
-    if (plain_range(v, ev::kSize)) {
-      // Plain memory: the vertex's words straight from host memory.
-      const uint8_t* h = host_ptr(v);
-      const auto word = [h](uint32_t off) {
-        uint32_t w;
-        std::memcpy(&w, h + off, 4);
-        return __builtin_bswap32(w);
-      };
-      GatherBurst<9> port;  // one vertex
-      port.word(word(ev::kX));
-      port.word(word(ev::kY));
-      port.word(word(ev::kZ));
-      for (uint32_t b = 11; b >= 8; --b) port.byte(h[b]);
-      port.word(word(ev::kS));
-      port.word(word(ev::kT));
-    } else {
-      GatherBurst<9> port;
-      port.word(R32(v + ev::kX));
-      port.word(R32(v + ev::kY));
-      port.word(R32(v + ev::kZ));
-      for (uint32_t b = 11; b >= 8; --b) port.byte(R8(v + b));
-      port.word(R32(v + ev::kS));
-      port.word(R32(v + ev::kT));
+  if (n <= (kUncachedBase - 1) / ev::kSize && plain_range(verts, n * ev::kSize)) {
+    // Plain memory: the vertices' words straight from host memory, a run of them per burst.
+    // The interrupt check after each vertex stays: a pending callback ends the run, its
+    // entries sent first as the check requires, and the next run starts a new burst.
+    constexpr uint32_t kRun = 16;
+    const uint8_t* h = host_ptr(verts);
+    uint32_t i = 0;
+    while (i < n) {
+      GatherBurst<9 * kRun> port;
+      const uint32_t end = n - i < kRun ? n : i + kRun;
+      bool pending = false;
+      while (i < end && !pending) {
+        const auto word = [h](uint32_t off) {
+          uint32_t w;
+          std::memcpy(&w, h + off, 4);
+          return __builtin_bswap32(w);
+        };
+        port.word(word(ev::kX));
+        port.word(word(ev::kY));
+        port.word(word(ev::kZ));
+        // The colour's bytes from the last down, as four byte stores.
+        port.byte(h[11]);
+        port.byte(h[10]);
+        port.byte(h[9]);
+        port.byte(h[8]);
+        port.word(word(ev::kS));
+        port.word(word(ev::kT));
+        h += ev::kSize;
+        ++i;
+        pending = g_irq_pending.load(std::memory_order_relaxed) != 0;
+      }
+      if (pending) {
+        port.send();
+        irq_check(c);
+      }
     }
-    irq_check(c);
+  } else {
+    for (uint32_t i = 0; i < n; ++i) {
+      uint32_t v = verts + i * ev::kSize;
+      {
+        GatherBurst<9> port;
+        port.word(R32(v + ev::kX));
+        port.word(R32(v + ev::kY));
+        port.word(R32(v + ev::kZ));
+        for (uint32_t b = 11; b >= 8; --b) port.byte(R8(v + b));
+        port.word(R32(v + ev::kS));
+        port.word(R32(v + ev::kT));
+      }
+      irq_check(c);
+    }
   }
   hle_GXSetProjectionv(save);
 }

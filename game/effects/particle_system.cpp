@@ -316,7 +316,7 @@ template <class M>
       return;
     }
     M::wf(p + pt::kLifeLeft, life - dt);
-    mem_copy(old, pos, kVec);
+    if (!(M::kPlain && plain_copy12(old, pos))) mem_copy(old, pos, kVec);
     const float s = flags & 0x1000
                         ? F(kImgSpeedFadeBase) + F(kImgSpeedFadeSlope) * (M::rf(p + pt::kLifeLeft) /
                                                                           M::rf(p + pt::kLifeTotal))

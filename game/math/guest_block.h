@@ -23,6 +23,13 @@ inline void plain_wf32(uint8_t* h, float v) {
   std::memcpy(h, &w, 4);
 }
 
+// A single float at a fixed address of the image (a constant): the plain load inline where
+// the address is plain memory, which the compiler decides.
+[[gnu::always_inline]] inline float image_rf32(uint32_t a) {
+  if (plain_range(a, 4)) return plain_rf32(host_ptr(a));
+  return RF32(a);
+}
+
 // N floats by value: the slow path returns them in registers, so the plain path never has to
 // keep its values in a stack array just to meet the slow path's writes.
 template <uint32_t N>
@@ -66,20 +73,20 @@ template <uint32_t N>
   }
 }
 
-inline __m128i bswap32x4(__m128i x) {
+[[gnu::always_inline]] inline __m128i bswap32x4(__m128i x) {
   x = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xB1), 0xB1);
   return _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
 }
 // Four big-endian floats at a plain guest address.
-inline __m128 load4_be(uint32_t a) {
+[[gnu::always_inline]] inline __m128 load4_be(uint32_t a) {
   return _mm_castsi128_ps(
       bswap32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(host_ptr(a)))));
 }
-inline void store4_be(uint32_t a, __m128 v) {
+[[gnu::always_inline]] inline void store4_be(uint32_t a, __m128 v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(host_ptr(a)), bswap32x4(_mm_castps_si128(v)));
 }
 // The first three lanes only.
-inline void store3_be(uint32_t a, __m128 v) {
+[[gnu::always_inline]] inline void store3_be(uint32_t a, __m128 v) {
   __m128i x = bswap32x4(_mm_castps_si128(v));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(host_ptr(a)), x);
   uint32_t z = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(x, 8)));

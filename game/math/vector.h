@@ -46,12 +46,12 @@ inline constexpr uint32_t kImgUnitTolerance = 0x8038B780u;
 // The plain path's arithmetic on host copies of the point (the matrix in plain memory): the
 // four columns at once, lane k being ((x·m[0][k] + y·m[1][k]) + z·m[2][k]) + m[3][k], each
 // lane times 1 / w; lanes 0-2 are the output.
-inline __m128 mtx44_project_lanes(const float (&p)[3], uint32_t m) {
+[[gnu::always_inline]] inline __m128 mtx44_project_lanes(const float (&p)[3], uint32_t m) {
   __m128 r = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(p[0]), load4_be(m)),
                                               _mm_mul_ps(_mm_set1_ps(p[1]), load4_be(m + 16))),
                                    _mm_mul_ps(_mm_set1_ps(p[2]), load4_be(m + 32))),
                         load4_be(m + 48));
-  float q = RF32(kImgOne) / _mm_cvtss_f32(splat<3>(r));
+  float q = image_rf32(kImgOne) / _mm_cvtss_f32(splat<3>(r));
   return _mm_mul_ps(r, _mm_set1_ps(q));
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/math/guest_block.h"
 #include "runtime/decl.h"
 #include "runtime/guest.h"
 
@@ -37,64 +38,99 @@ inline constexpr uint32_t kHeapCategory = 3;
 // run them in place (list_insert_in_place, list_walk_in_place).
 namespace list_detail {
 // True when key `a` belongs above key `b` (strictly better).
+template <class M = CheckedMem>
 inline bool better(uint32_t l, float a, float b) {
-  return R8(l + list::kSmallestFirst) != 0 ? a < b : a > b;
+  return M::r8(l + list::kSmallestFirst) != 0 ? a < b : a > b;
 }
 // list_insert's growth: both arrays doubled; false (the list unchanged) when memory runs out.
 bool grow(Ctx* c, uint32_t l, uint32_t count, uint32_t capacity);
 
-[[gnu::always_inline]] inline uint32_t insert(Ctx* c, uint32_t l, uint32_t value, float key) {
+// The bodies over M: with PlainMem the record and every array word they touch were found plain
+// memory beforehand (insert and walk below decide).
+template <class M>
+[[gnu::always_inline]] inline uint32_t insert_body(Ctx* c, uint32_t l, uint32_t value, float key) {
   if (l == 0) return 0;
-  const uint32_t count = R32(l + list::kCount), capacity = R32(l + list::kCapacity);
+  const uint32_t count = M::r32(l + list::kCount), capacity = M::r32(l + list::kCapacity);
   if (__builtin_expect(count >= capacity, 0)) {
-    if (R8(l + list::kGrowable) == 0) return 0;
+    if (M::r8(l + list::kGrowable) == 0) return 0;
     if (!grow(c, l, count, capacity)) return 0;
   }
-  const uint32_t values = R32(l + list::kValues), keys = R32(l + list::kKeys);
+  const uint32_t values = M::r32(l + list::kValues), keys = M::r32(l + list::kKeys);
   uint32_t i = count;
   while (i > 0) {
     const uint32_t parent = (i - 1) / 2;
-    const float pkey = RF32(keys + parent * 4);
-    if (!better(l, key, pkey)) break;
-    W32(values + i * 4, R32(values + parent * 4));
-    WF32(keys + i * 4, pkey);
+    const float pkey = M::rf(keys + parent * 4);
+    if (!better<M>(l, key, pkey)) break;
+    M::w32(values + i * 4, M::r32(values + parent * 4));
+    M::wf(keys + i * 4, pkey);
     i = parent;
     irq_check(c);
   }
-  W32(values + i * 4, value);
-  WF32(keys + i * 4, key);
-  W32(l + list::kCount, count + 1);
+  M::w32(values + i * 4, value);
+  M::wf(keys + i * 4, key);
+  M::w32(l + list::kCount, count + 1);
   return 1;
 }
 
-[[gnu::always_inline]] inline uint32_t walk(Ctx* c, uint32_t l, uint32_t out_value,
-                                            uint32_t out_key) {
-  if (l == 0 || R32(l + list::kCount) == 0) return 0;
-  const uint32_t values = R32(l + list::kValues), keys = R32(l + list::kKeys);
-  if (out_value != 0) W32(out_value, R32(values));
-  if (out_key != 0) WF32(out_key, RF32(keys));
-  const uint32_t count = R32(l + list::kCount) - 1;
-  W32(l + list::kCount, count);
-  const uint32_t value = R32(values + count * 4);
-  const float key = RF32(keys + count * 4);
+template <class M>
+[[gnu::always_inline]] inline uint32_t walk_body(Ctx* c, uint32_t l, uint32_t out_value,
+                                                 uint32_t out_key) {
+  if (l == 0 || M::r32(l + list::kCount) == 0) return 0;
+  const uint32_t values = M::r32(l + list::kValues), keys = M::r32(l + list::kKeys);
+  if (out_value != 0) M::w32(out_value, M::r32(values));
+  if (out_key != 0) M::wf(out_key, M::rf(keys));
+  const uint32_t count = M::r32(l + list::kCount) - 1;
+  M::w32(l + list::kCount, count);
+  const uint32_t value = M::r32(values + count * 4);
+  const float key = M::rf(keys + count * 4);
   uint32_t i = 0;
   for (;;) {
     uint32_t child = 2 * i + 1;
     if (child >= count) break;
-    if (child + 1 < count && better(l, RF32(keys + (child + 1) * 4), RF32(keys + child * 4)))
+    if (child + 1 < count && better<M>(l, M::rf(keys + (child + 1) * 4), M::rf(keys + child * 4)))
       ++child;
-    const float ckey = RF32(keys + child * 4);
-    if (!better(l, ckey, key)) break;
-    W32(values + i * 4, R32(values + child * 4));
-    WF32(keys + i * 4, ckey);
+    const float ckey = M::rf(keys + child * 4);
+    if (!better<M>(l, ckey, key)) break;
+    M::w32(values + i * 4, M::r32(values + child * 4));
+    M::wf(keys + i * 4, ckey);
     i = child;
     irq_check(c);
   }
   if (count > 0) {
-    W32(values + i * 4, value);
-    WF32(keys + i * 4, key);
+    M::w32(values + i * 4, value);
+    M::wf(keys + i * 4, key);
   }
   return 1;
+}
+
+// The record plain memory and both arrays plain for their first n words.
+inline bool plain_arrays(uint32_t l, uint32_t n) {
+  return n <= (kUncachedBase >> 2) && plain_range(R32(l + list::kValues), n * 4) &&
+         plain_range(R32(l + list::kKeys), n * 4);
+}
+
+// An insert that needs no growth: every index stays below the count, which is below the
+// capacity.
+[[gnu::always_inline]] inline uint32_t insert(Ctx* c, uint32_t l, uint32_t value, float key) {
+  if (l != 0 && plain_range(l, list::kSize)) {
+    const uint32_t count = PlainMem::r32(l + list::kCount);
+    if (count < PlainMem::r32(l + list::kCapacity) && plain_arrays(l, count + 1))
+      return insert_body<PlainMem>(c, l, value, key);
+  }
+  return insert_body<CheckedMem>(c, l, value, key);
+}
+
+// A walk whose outputs lie apart from the record (so the count it reads twice is the same):
+// every index stays below the count.
+[[gnu::always_inline]] inline uint32_t walk(Ctx* c, uint32_t l, uint32_t out_value,
+                                            uint32_t out_key) {
+  const auto out_ok = [l](uint32_t o) {
+    return o == 0 || (plain_range(o, 4) && (o - l >= list::kSize && l - o >= 4));
+  };
+  if (l != 0 && plain_range(l, list::kSize) && out_ok(out_value) && out_ok(out_key) &&
+      plain_arrays(l, PlainMem::r32(l + list::kCount)))
+    return walk_body<PlainMem>(c, l, out_value, out_key);
+  return walk_body<CheckedMem>(c, l, out_value, out_key);
 }
 }  // namespace list_detail
 }  // namespace sys

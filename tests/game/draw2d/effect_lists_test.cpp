@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "game/math/trig.h"
 #include "game/math/vector.h"
 #include "game/math/vector_ops.h"
+#include "game/system/lists.h"
 #include "game/system/memory.h"
 #include "game/video/movie_frame_textures.h"
 #include "runtime/irq.h"
@@ -496,6 +498,40 @@ TEST_F(EffectListsTest, OrthoDrawStream) {
   EXPECT_EQ(gx_draws().back().words, cached);
 }
 
+// Many vertices from plain memory (sent in runs) make the same stream as through the uncached
+// mirror; an interrupt pending during the draw is taken after the first vertex, whose words have
+// reached the port by then, and the stream goes on unbroken.
+TEST_F(EffectListsTest, OrthoDrawRunsAndInterrupts) {
+  put_floats(draw2d::kImgEffectEye, {0, 0, 10});
+  put_floats(draw2d::kImgEffectUp, {0, 1, 0});
+  constexpr uint32_t v = 0x80610000, n = 37;
+  for (uint32_t i = 0; i < n; ++i) {
+    const float f = float(i);
+    put_floats(v + 24 * i, {f + 0.25f, f + 0.5f});
+    put_bytes(v + 24 * i + 8, {uint8_t(i), 0x33, 0x22, uint8_t(0x80 + i)});
+    put_floats(v + 24 * i + 12, {f, -f, 2 * f});
+  }
+  draw2d::ortho_primitives_draw(&c, v + kUncachedFold, n, 0);
+  ASSERT_EQ(gx_draws().size(), 1u);
+  const std::vector<GatherWrite> checked = gx_draws().back().words;
+  ASSERT_EQ(checked.size(), 9u * n);
+  for (uint32_t i : {0u, 15u, 16u, 36u}) {
+    SCOPED_TRACE(i);
+    const GatherWrite* w = &checked[9 * i];
+    EXPECT_EQ(w[0], (GatherWrite{f32_bits(float(i)), 4}));
+    EXPECT_EQ(w[2], (GatherWrite{f32_bits(2 * float(i)), 4}));
+    EXPECT_EQ(w[3], (GatherWrite{0x80 + i, 1}));
+    EXPECT_EQ(w[6], (GatherWrite{i, 1}));
+    EXPECT_EQ(w[8], (GatherWrite{f32_bits(float(i) + 0.5f), 4}));
+  }
+  std::vector<size_t> seen;
+  post_irq([&](Ctx*) { seen.push_back(gx_draws().back().words.size()); });
+  draw2d::ortho_primitives_draw(&c, v, n, 0);
+  ASSERT_EQ(gx_draws().size(), 2u);
+  EXPECT_EQ(seen, (std::vector<size_t>{9}));
+  EXPECT_EQ(gx_draws().back().words, checked);
+}
+
 // The blue byte of the colour of each drawn quad's first vertex, in drawing order, per draw.
 std::vector<std::vector<uint32_t>> drawn_tags() {
   std::vector<std::vector<uint32_t>> out;
@@ -610,8 +646,6 @@ TEST_F(EffectListsTest, OrientationInit) {
   EXPECT_EQ(v, (std::vector<float>{320, 0, 0, 0, 0, -256, 0, 0, 0, 0, 1, 0, 320, 256, 0, 1}));
 }
 
-}  // namespace
-
 // The vertex copies go through the copy-and-flush routine; a fake there, or at the copy or the
 // flush it calls, takes the calls, and the registers come back as the routine leaves them. The
 // fixture fakes the routine, so its own registration is put back at its address here.
@@ -662,3 +696,32 @@ TEST_F(EffectListsTest, VertexCopiesReachTheCopyRoutineAndItsCallees) {
   // fakes copied nothing, leaving depth 0).
   EXPECT_EQ(copy.call(0).arg(1), a + 24 * 8);
 }
+
+// With the copy routine and the list walk registered, the sorted draw walks and copies in place:
+// the same quads in the same order and the same words as when every walk goes through its call
+// (a fake passing it on to the walk's body).
+TEST_F(EffectListsTest, SortedDrawInPlaceMatchesTheCalls) {
+  struct Registered {
+    HostFn before = fn_override(sys::memcpy_flush, lookup(sys::memcpy_flush)->fn);
+    ~Registered() { fn_override(sys::memcpy_flush, before); }
+  } registered;
+  const float depths[] = {0.5f, 0.9f, 0.1f, 0.3f, 0.7f, 0.2f, 0.8f, 0.6f, 0.4f};
+  const HostFn body = lookup(sys::list_walk)->fn;  // the walk's registration
+  std::vector<std::vector<GatherWrite>> streams;
+  for (bool through_calls : {false, true}) {
+    SCOPED_TRACE(through_calls);
+    gx_reset();
+    ASSERT_EQ(create(kName, 2, 1, 0, 0), 0);
+    for (uint32_t i = 0; i < 9; ++i) ASSERT_EQ(add_quad(0, depths[i], i + 1), 1);
+    std::optional<Fake> walk;
+    if (through_calls) walk.emplace(sys::list_walk, [body](Ctx* k) { body(k); });
+    EXPECT_EQ(draw(0), 1);
+    if (walk) EXPECT_EQ(walk->count(), 9u);
+    EXPECT_EQ(drawn_tags(), (std::vector<std::vector<uint32_t>>{{2, 7, 5, 8, 1, 9, 4, 6, 3}}));
+    ASSERT_EQ(gx_draws().size(), 1u);
+    streams.push_back(gx_draws()[0].words);
+    EXPECT_EQ(draw2d::effect_list_destroy(&c, 0), 1);
+  }
+  EXPECT_EQ(streams[0], streams[1]);
+}
+}  // namespace

@@ -113,6 +113,38 @@ TEST_F(ListTest, WalkWritesRootPairAndSiftsTheLastDown) {
   EXPECT_EQ(R32(list + ls::kCount), 3u);
 }
 
+// A list reached through the uncached mirror (the record, or its arrays), or walked into an
+// output word inside its own record, keeps the same heap and hands out the same pairs.
+TEST_F(ListTest, MirroredRecordsArraysAndOutputsInTheRecordBehaveAlike) {
+  const float in[] = {4, 7, 1, 9, 3, 6, 2};
+  enum Way { kPlain, kRecordMirrored, kArraysMirrored, kOutputInRecord };
+  std::vector<std::vector<float>> heaps;
+  std::vector<std::vector<uint32_t>> outs;
+  for (Way way : {kPlain, kRecordMirrored, kArraysMirrored, kOutputInRecord}) {
+    SCOPED_TRACE(int(way));
+    const uint32_t list = create(8, 1, 0);
+    if (way == kArraysMirrored) {
+      W32(list + ls::kValues, R32(list + ls::kValues) + kUncachedFold);
+      W32(list + ls::kKeys, R32(list + ls::kKeys) + kUncachedFold);
+    }
+    const uint32_t l = way == kRecordMirrored ? list + kUncachedFold : list;
+    for (uint32_t i = 0; i < 7; ++i) ASSERT_EQ(insert(l, 100 + i, in[i]), 1u);
+    heaps.push_back(keys(way == kArraysMirrored ? l : list));
+    std::vector<uint32_t> out;
+    // The capacity word as the key output: the walk does not read it again.
+    const uint32_t key_out = way == kOutputInRecord ? list + ls::kCapacity : kOutKey;
+    while (walk(l, kOutValue, key_out) == 1) out.push_back(R32(kOutValue));
+    if (way == kOutputInRecord) EXPECT_EQ(R32(list + ls::kCapacity), f32_bits(9.0f));
+    outs.push_back(out);
+  }
+  EXPECT_EQ(heaps[0], (std::vector<float>{1, 3, 2, 9, 7, 6, 4}));
+  EXPECT_EQ(outs[0], (std::vector<uint32_t>{102, 106, 104, 100, 105, 101, 103}));
+  for (size_t i = 1; i < heaps.size(); ++i) {
+    EXPECT_EQ(heaps[i], heaps[0]);
+    EXPECT_EQ(outs[i], outs[0]);
+  }
+}
+
 TEST_F(ListTest, KeysAreStoredInSinglePrecision) {
   uint32_t list = create(2, 1, 0);
   insert(list, 1, 0.1);
