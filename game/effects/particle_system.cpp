@@ -148,7 +148,8 @@ GUEST_FN(8008104C, 440, effects::particle_system_init) {
   const int32_t second = draw2d::effect_list_create(c, kImgParticleTextureName, 2, 1, 1024, 256);
   W8(b + blk::kEffectListSecond, uint8_t(second));
   if (int32_t(R32(kSettingWord)) <= 0) set_kind_images(false);
-  for (uint32_t i = 0; i < blk::kStageListSlots; ++i) W8(b + blk::kStageEffectLists + i, 0xFF);
+  for (uint32_t i = 0; i < blk::kStageListSlots; ++i)
+    W8(b + blk::kStageEffectLists + i, blk::kNoStageList);
   effect_lists_configure(c, 1);
   mesh::mesh_kind_set_build(c, F(kImgMeshKindBase), F(kImgMeshKindStep));
   for (uint32_t i = 0; i < blk::kSlots; ++i) {
@@ -416,13 +417,17 @@ template <class M>
   M::wf(sprite + sp::kSizeX, size_a);
   M::wf(sprite + sp::kSizeY, size_b);
   const uint8_t mode = M::r8(p + pt::kScreenMode);
-  uint32_t list_byte = b + blk::kEffectListSecond;
-  if (mode != 0) {
-    const uint8_t count = R8(b + blk::kStageEffectListCount);
-    list_byte = b + blk::kStageEffectLists + (mode > count ? count : mode) - 1;
+  // A screen particle goes to stage list min(mode, count) - 1. With no stage list (count 0)
+  // that would be the byte before the lists, the world list's id: it takes an empty slot's id
+  // instead, so its sprite is drawn nowhere (and, not added, frees its particle).
+  int8_t list = int8_t(blk::kNoStageList);
+  if (mode == 0) {
+    list = RS8(b + blk::kEffectListSecond);
+  } else if (const uint8_t count = R8(b + blk::kStageEffectListCount); count != 0) {
+    list = RS8(b + blk::kStageEffectLists + (mode > count ? count : mode) - 1);
   }
-  const int32_t added = chain_update(c, uint32_t(int32_t(RS8(list_byte))), sprite,
-                                     mode != 0 ? 1u : 0u, flags & 0x0080 ? 0u : 1u);
+  const int32_t added = chain_update(c, uint32_t(int32_t(list)), sprite, mode != 0 ? 1u : 0u,
+                                     flags & 0x0080 ? 0u : 1u);
   if (added != 1) M::wf(p + pt::kLifeLeft, free_at);
 }
 }  // namespace
@@ -471,7 +476,7 @@ GUEST_FN(800822A8, 308, effects::effect_lists_configure) {
       W8(entry, uint8_t(draw2d::effect_list_create(c, kImgParticleTextureName, 2, 1, 128, 32)));
     } else if (id != -1 && i >= n) {
       draw2d::effect_list_destroy(c, uint32_t(int32_t(id)));
-      W8(entry, 0xFF);
+      W8(entry, blk::kNoStageList);
     }
   }
   W8(b + blk::kStageEffectListCount, n);

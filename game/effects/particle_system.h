@@ -83,6 +83,7 @@ inline constexpr uint32_t kEffectListFirst = 0x4B004;   // s8 list id
 inline constexpr uint32_t kEffectListSecond = 0x4B005;  // s8 list id: world particles
 inline constexpr uint32_t kStageEffectLists = 0x4B006;  // 7 x s8 list id, 0xFF none
 inline constexpr uint32_t kStageListSlots = 7;
+inline constexpr uint8_t kNoStageList = 0xFF;  // a stage list slot's id when it holds no list
 inline constexpr uint32_t kStageEffectListCount = 0x4B00D;  // u8
 // The first word of an instance record while unused.
 inline constexpr uint32_t kInstanceIdle = 5;

@@ -366,7 +366,8 @@ TEST_F(EffectListsTest, ChainUpdateClipping) {
     EXPECT_EQ(R32(header(0) + A + 8), before + (k.result == 1 ? 4 : 0));
     EXPECT_EQ(sqrt_.count() - roots, k.root ? 1u : 0u);
   }
-  for (auto [slot, rec] : {std::pair{10u, kSprite}, {0u, 0u}, {1u, kSprite}})
+  for (auto [slot, rec] :
+       {std::pair{10u, kSprite}, {0u, 0u}, {1u, kSprite}, {0xFFFFFFFFu, kSprite}})
     EXPECT_EQ(chain(slot, rec, 1, 0), -1);
 }
 

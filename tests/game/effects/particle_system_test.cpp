@@ -1073,7 +1073,15 @@ TEST_F(ParticleUpdateTest, ScreenParticlesGoToTheStageLists) {
   const struct {
     uint8_t mode, count;
     uint32_t list;
-  } cases[] = {{0, 2, 5}, {1, 2, 8}, {2, 2, 9}, {3, 2, 9}, {7, 2, 9}, {1, 0, 5}, {4, 0, 5}};
+  } cases[] = {{0, 2, 5},
+               {1, 2, 8},
+               {2, 2, 9},
+               {3, 2, 9},
+               {7, 2, 9},
+               // No stage list: an empty slot's id (drawn nowhere), not the world list's.
+               {1, 0, 0xFFFFFFFFu},
+               {4, 0, 0xFFFFFFFFu},
+               {0, 0, 5}};
   put_kind(5, 0, 0x0080, 3, 0);
   Fake ground{effects::particle_ground_bounce, [](Ctx* t) { t->r[3] = 1; }};
   for (auto k : cases) {
