@@ -31,11 +31,14 @@ GUEST_FN(80084808, 260, effects::particle_ground_bounce) {
     c->r[3] = 0;
     return;
   }
+  // The hit point is where the step's path meets the level: old + t * velocity, whose y is h.
+  // (Subtracting t * velocity, as the game's x and z did, put it on the far side of the old
+  // position, against the motion.)
   const float t = (h - old_y) / F(vel + 4);
   if (hit_out != 0) {
     WF32(hit_out + 4, h);
-    WF32(hit_out, F(old) - t * F(vel));
-    WF32(hit_out + 8, F(old + 8) - t * F(vel + 8));
+    WF32(hit_out, F(old) + t * F(vel));
+    WF32(hit_out + 8, F(old + 8) + t * F(vel + 8));
   }
   if (normal_out != 0) sys::memcpy_flush(c, normal_out, math::kImgUnitY, kVec);
   WF32(pos + 4, F(kImgTwo) * h - F(pos + 4));
