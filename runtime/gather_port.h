@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 inline constexpr uint32_t kGatherPort = 0xCC008000u, kGatherPortSize = 16;
 
@@ -62,14 +65,24 @@ inline void gather_port_store_n(uint32_t port, const uint64_t* entries, size_t n
   }
 }
 
+// Drains the streamed stores (GatherBurst<N, true>) so that another host thread sees them:
+// called before the baton is handed over. The thread that made them sees them without it.
+inline void gather_stream_fence() {
+#if defined(__x86_64__)
+  _mm_sfence();
+#endif
+}
+
 // A run of at most N port stores (to the port's first address) made on the host and counted
-// at once: the same entries, in the same order, as that many guest stores. The entries go
+// at once: the same entries, in the same order, as that many guest stores. A streamed burst
+// (kStream) writes its entries past the caches: for long runs of vertices that nothing reads
+// back soon, which would otherwise push out the data their caller reuses. The entries go
 // straight into the target's buffer when it has room for N, else into a local buffer sent
 // through the ordinary path. Nothing else may use the port until send() (or the end of the
 // burst); send before an interrupt check or a GX call. So no two bursts are ever open at once,
 // and the local buffer is one per N rather than a member: a burst whose address is never taken
 // keeps its cursor in a register (stores through it could alias a member otherwise).
-template <size_t N>
+template <size_t N, bool kStream = false>
 class GatherBurst {
  public:
   GatherBurst() { begin(); }
@@ -99,6 +112,12 @@ class GatherBurst {
   // The caller makes at most N stores per send().
   void put(uint64_t entry) {
     assert(out_ - start_ < std::ptrdiff_t(N));
+#if defined(__x86_64__)
+    if constexpr (kStream) {
+      _mm_stream_si64(reinterpret_cast<long long*>(out_++), static_cast<long long>(entry));
+      return;
+    }
+#endif
     *out_++ = entry;
   }
   uint64_t* start_;

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "runtime/gather_port.h"
 #include "runtime/log.h"
 #include "runtime/status.h"
 
@@ -23,6 +24,7 @@ void host_thread_main(HThread* t);
 
 // With the baton lock held: gives the baton to `to`, starting its host thread if needed.
 void hand_over(HThread* to) {
+  gather_stream_fence();  // the next holder sees this one's streamed port entries
   g_running = to;
   if (!to) return;
   to->go = true;

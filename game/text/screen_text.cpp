@@ -136,7 +136,9 @@ constexpr uint32_t kProjOff = 0, kOrthoOff = 32, kViewOff = 96, kTargetOff = 144
 constexpr uint32_t kRenderFrame = 160;
 
 // One pass over the laid-out characters: quads at (x0 + sx * vx, y0 + sy * vy), in one colour.
-// Each character's four vertices go to the port as one burst. The vertex table is plain memory
+// Each character's four vertices go to the port as one streamed burst: a frame's texts write
+// about a megabyte of entries, which through the cache would push out the vertex table and the
+// font records that every text reuses. The vertex table is plain memory
 // at a fixed address, so its words are read straight from host memory (chars never exceeds the
 // table: drawn_chars).
 static_assert(plain_range(text::kScreenTextVertices, text::kScreenTextVerticesSize));
@@ -150,7 +152,7 @@ void text_pass(Ctx* c, uint32_t chars, float x0, float y0, float sx, float sy, u
   for (uint32_t i = 0; i < chars; ++i) {
     const uint8_t* ch = table + sv::kCharSize * i;
     {
-      GatherBurst<36> port;
+      GatherBurst<36, true> port;
       for (uint32_t k = 0; k < 4; ++k) {
         const uint8_t* v = ch + sv::kSize * k;
         const auto word = [v](uint32_t off) {

@@ -136,4 +136,43 @@ TEST_F(RuntimeMmioTest, GatherTargetTakesPortWritesUpToItsEndThenItsOwner) {
   EXPECT_EQ(t.cur, buf + 1);
   EXPECT_EQ(gather_take(), (std::vector<GatherWrite>{{0xAA, 4}}));
 }
+
+// A burst, cached or streamed, leaves the entries and counts of as many single stores, whether
+// the target has room for it or not (then through the owner).
+template <bool kStream>
+std::vector<GatherWrite> burst_writes(size_t room) {
+  static uint64_t buf[16];
+  static std::vector<GatherWrite> overflowed;
+  overflowed.clear();
+  GatherTarget t{buf, buf + room,
+                 [](GatherTarget&, uint64_t e) { overflowed.push_back(gather_write(e)); }};
+  gather_set_sink(nullptr);
+  mmio_reset();
+  gather_set_target(&t);
+  {
+    GatherBurst<6, kStream> port;
+    for (uint32_t k = 0; k < 3; ++k) {
+      port.word(0x10000000u * (k + 1) + k);
+      port.byte(0x1F0u + k);  // masked to its byte
+    }
+    port.send();
+    port.word(0xABCDEF01u);  // sent as the burst ends
+  }
+  std::vector<GatherWrite> seen;
+  for (const uint64_t* p = buf; p != t.cur; ++p) seen.push_back(gather_write(*p));
+  seen.insert(seen.end(), overflowed.begin(), overflowed.end());
+  EXPECT_EQ(mmio_counts(kGatherPort).writes, 7u);
+  gather_set_target(nullptr);
+  return seen;
+}
+
+TEST_F(RuntimeMmioTest, BurstsStoreWhatSingleStoresWould) {
+  const std::vector<GatherWrite> want{{0x10000000, 4}, {0xF0, 1}, {0x20000001, 4}, {0xF1, 1},
+                                      {0x30000002, 4}, {0xF2, 1}, {0xABCDEF01, 4}};
+  for (size_t room : {16u, 3u}) {
+    SCOPED_TRACE(room);
+    EXPECT_EQ(burst_writes<false>(room), want);
+    EXPECT_EQ(burst_writes<true>(room), want);
+  }
+}
 }  // namespace
