@@ -717,7 +717,9 @@ TEST_F(EffectListsTest, SortedDrawInPlaceMatchesTheCalls) {
     std::optional<Fake> walk;
     if (through_calls) walk.emplace(sys::list_walk, [body](Ctx* k) { body(k); });
     EXPECT_EQ(draw(0), 1);
-    if (walk) EXPECT_EQ(walk->count(), 9u);
+    if (walk) {
+      EXPECT_EQ(walk->count(), 9u);
+    }
     EXPECT_EQ(drawn_tags(), (std::vector<std::vector<uint32_t>>{{2, 7, 5, 8, 1, 9, 4, 6, 3}}));
     ASSERT_EQ(gx_draws().size(), 1u);
     streams.push_back(gx_draws()[0].words);

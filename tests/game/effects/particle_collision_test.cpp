@@ -59,7 +59,9 @@ TEST_F(ParticleCollisionTest, GroundBounceReflectsADownwardCrossing) {
     // The hit point lies on the step's path, between the old and the new position.
     const float t = (k.level - k.old_y) / -1.5f;
     EXPECT_EQ(get_v3(kHit), (V3{3.0f + t * 0.5f, k.level, -2.0f + t * 1.0f}));
-    if (k.new_y < k.level) EXPECT_EQ(get_v3(kHit), (V3{3.25f, 0.25f, -1.5f}));
+    if (k.new_y < k.level) {
+      EXPECT_EQ(get_v3(kHit), (V3{3.25f, 0.25f, -1.5f}));
+    }
     EXPECT_EQ(get_v3(kNormal), (V3{0.0f, 1.0f, 0.0f}));
     EXPECT_EQ(get_v3(kP + pt::kPosition), (V3{3.5f, 2.0f * k.level - k.new_y, -1.0f}));
     EXPECT_EQ(get_v3(kP + pt::kVelocity), (V3{0.5f, 1.5f, 1.0f}));

@@ -134,7 +134,9 @@ TEST_F(ListTest, MirroredRecordsArraysAndOutputsInTheRecordBehaveAlike) {
     // The capacity word as the key output: the walk does not read it again.
     const uint32_t key_out = way == kOutputInRecord ? list + ls::kCapacity : kOutKey;
     while (walk(l, kOutValue, key_out) == 1) out.push_back(R32(kOutValue));
-    if (way == kOutputInRecord) EXPECT_EQ(R32(list + ls::kCapacity), f32_bits(9.0f));
+    if (way == kOutputInRecord) {
+      EXPECT_EQ(R32(list + ls::kCapacity), f32_bits(9.0f));
+    }
     outs.push_back(out);
   }
   EXPECT_EQ(heaps[0], (std::vector<float>{1, 3, 2, 9, 7, 6, 4}));
