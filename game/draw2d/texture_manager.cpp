@@ -9,11 +9,11 @@
 #include "game/draw2d/texture_manager.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "game/draw2d/draw2d_list.h"
 #include "game/flow/main_module.h"
+#include "game/math/guest_block.h"
 #include "game/scenes/page_set.h"
 #include "game/system/debug_print.h"
 #include "game/system/memory.h"
@@ -39,35 +39,32 @@ constexpr int32_t kLargeTexels = 27520;
 constexpr uint32_t kCategory11FreeHook = flow::kKitAllocHooks + 4 * 5;
 
 uint32_t manager() { return R32(draw2d::kTextureManager); }
-bool handle_valid(uint32_t m, uint32_t h) { return m != 0 && h != 0 && h < R32(m + mgr::kCount); }
-uint32_t entry_of(uint32_t m, uint32_t h) { return R32(m + mgr::kEntries) + h * te::kSize; }
+// The record helpers read through M (guest_block.h): CheckedMem anywhere, PlainMem once
+// with_records has found the manager and the handle's entry in plain memory.
+template <class M = CheckedMem>
+bool handle_valid(uint32_t m, uint32_t h) {
+  return m != 0 && h != 0 && h < M::r32(m + mgr::kCount);
+}
+template <class M = CheckedMem>
+uint32_t entry_of(uint32_t m, uint32_t h) {
+  return M::r32(m + mgr::kEntries) + h * te::kSize;
+}
+template <class M = CheckedMem>
 bool in_use(uint32_t e) {
-  return R32(e + te::kTexObject) != 0 || R32(e + te::kMovieSource) != 0 ||
-         RS32(e + te::kKind) == te::kKindScreen;
+  return M::r32(e + te::kTexObject) != 0 || M::r32(e + te::kMovieSource) != 0 ||
+         int32_t(M::r32(e + te::kKind)) == te::kKindScreen;
 }
 
-// The hot accessors' path: the manager and the handle's entry read through their host copies
-// after one range check each (the values R32 gives, one load per word). Null when the handle is
-// invalid or either record lies outside plain memory: the accessor then reads word by word.
-uint32_t be32(const uint8_t* p) {
-  uint32_t w;
-  std::memcpy(&w, p, 4);
-  return __builtin_bswap32(w);
-}
-void put_be32(uint8_t* p, uint32_t v) {
-  v = __builtin_bswap32(v);
-  std::memcpy(p, &v, 4);
-}
-uint8_t* plain_entry(uint32_t m, uint32_t h) {
-  if (m == 0 || h == 0 || !plain_range(m, mgr::kSize)) return nullptr;
-  const uint8_t* mp = host_ptr(m);
-  if (h >= be32(mp + mgr::kCount)) return nullptr;
-  const uint32_t e = be32(mp + mgr::kEntries) + h * te::kSize;
-  return plain_range(e, te::kSize) ? host_ptr(e) : nullptr;
-}
-bool in_use(const uint8_t* e) {
-  return be32(e + te::kTexObject) != 0 || be32(e + te::kMovieSource) != 0 ||
-         int32_t(be32(e + te::kKind)) == te::kKindScreen;
+// Runs body(PlainMem{}) when the manager and the entry of handle h lie in plain memory (one
+// range check each), else body(CheckedMem{}) (also for an invalid handle): the hot accessors'
+// one body reads the same words either way.
+template <class Body>
+void with_records(uint32_t m, uint32_t h, Body body) {
+  if (m != 0 && h != 0 && plain_range(m, mgr::kSize) && h < PlainMem::r32(m + mgr::kCount) &&
+      plain_range(entry_of<PlainMem>(m, h), te::kSize))
+    body(PlainMem{});
+  else
+    body(CheckedMem{});
 }
 
 // Names are folded in place by the C runtime's case mapping (callers have checked the length).
@@ -127,7 +124,10 @@ bool palette_sound(uint32_t pal, uint32_t size) {
   return texture_palette_bound(pal, size) && R32(pal + 4) != 0 && R32(R32(pal + 8)) != 0;
 }
 
-void add_ref(uint32_t e) { W32(e + te::kRefs, R32(e + te::kRefs) + 1); }
+template <class M = CheckedMem>
+void add_ref(uint32_t e) {
+  M::w32(e + te::kRefs, M::r32(e + te::kRefs) + 1);
+}
 
 // Gives back the palette-file buffer that a kind-3 entry's record owns (its first word; 0 when
 // the loader left the buffer with nobody) through the category-11 free hook of the start-up.
@@ -141,13 +141,14 @@ void release_palette_record(Ctx* c, uint32_t e) {
 
 // The entry of a valid handle whose entry is in use; otherwise false with r3 = -1 for an
 // invalid handle, 0 for an entry not in use.
+template <class M = CheckedMem>
 bool used_entry(Ctx* c, uint32_t m, uint32_t h, uint32_t& e) {
-  if (!handle_valid(m, h)) {
+  if (!handle_valid<M>(m, h)) {
     c->r[3] = uint32_t(-1);
     return false;
   }
-  e = entry_of(m, h);
-  if (!in_use(e)) {
+  e = entry_of<M>(m, h);
+  if (!in_use<M>(e)) {
     c->r[3] = 0;
     return false;
   }
@@ -195,11 +196,9 @@ void take_source_size(uint32_t e, uint32_t src) {
 // r3 = handle: 1 when the entry is in use, else 0 (also for an invalid handle).
 GUEST_FN(800374E4, 100, draw2d::texture_is_drawable) {
   uint32_t m = manager(), h = c->r[3];
-  if (const uint8_t* e = plain_entry(m, h)) {
-    c->r[3] = in_use(e) ? 1 : 0;
-    return;
-  }
-  c->r[3] = handle_valid(m, h) && in_use(entry_of(m, h)) ? 1 : 0;
+  with_records(m, h, [&]<class M>(M) {
+    c->r[3] = handle_valid<M>(m, h) && in_use<M>(entry_of<M>(m, h)) ? 1 : 0;
+  });
 }
 
 // r3 = entry count: -1 when a manager exists, 0 when an allocation fails, 1 on success.
@@ -386,14 +385,12 @@ GUEST_FN(80037DEC, 156, draw2d::texture_width) {
 
 GUEST_FN(80037E88, 164, draw2d::texture_get_flags) {
   uint32_t m = manager(), h = c->r[3], kind = 0;
-  if (const uint8_t* e = plain_entry(m, h)) {
-    c->r[3] = in_use(e) ? be32(e + te::kKind) : 0;
-    return;
-  }
-  if (handle_valid(m, h)) {
-    const uint32_t e = entry_of(m, h);  // read once
-    if (in_use(e)) kind = R32(e + te::kKind);
-  }
+  with_records(m, h, [&]<class M>(M) {
+    if (handle_valid<M>(m, h)) {
+      const uint32_t e = entry_of<M>(m, h);  // read once
+      if (in_use<M>(e)) kind = M::r32(e + te::kKind);
+    }
+  });
   c->r[3] = kind;
 }
 
@@ -457,40 +454,29 @@ GUEST_FN(8003814C, 212, draw2d::texture_free_pixels) {
 // r3 = handle: puts the texture on texture map 0. -1 invalid, 0 nothing bound, 1 bound; a
 // movie-backed entry answers what the movie layer's draw preparation returns (0 without a movie).
 GUEST_FN(80038220, 320, draw2d::texture_bind) {
-  uint32_t m = manager(), h = c->r[3], e = 0;
-  int32_t kind;
-  uint32_t obj;
-  const uint8_t* p = plain_entry(m, h);
-  if (p) {
-    // Each word once: the entry's object, source and kind.
-    obj = be32(p + te::kTexObject);
-    kind = int32_t(be32(p + te::kKind));
-    if (obj == 0 && be32(p + te::kMovieSource) == 0 && kind != te::kKindScreen) {
-      c->r[3] = 0;
-      return;
+  uint32_t m = manager(), h = c->r[3];
+  with_records(m, h, [&]<class M>(M) {
+    uint32_t e;
+    if (!used_entry<M>(c, m, h, e)) return;
+    c->r[3] = 0;
+    int32_t kind = int32_t(M::r32(e + te::kKind));
+    if (kind == 1 || kind == 2 || kind == te::kKindPalette || kind == te::kKindScreen) {
+      uint32_t obj = M::r32(e + te::kTexObject);
+      if (obj == 0) return;
+      gx::gx_load_texture_object(c, obj, 0u);
+      W32(m + mgr::kBound, h);
+      c->r[3] = 1;
+    } else if (kind == te::kKindMovie) {
+      // A movie texture whose clip never opened has no movie object: nothing to show (the
+      // movie layer would read the object at 0).
+      const uint32_t movie = R32(e + te::kBinding + mb::kMovieObject);
+      if (movie == 0) return;
+      video::movie_set_frame(c, movie, RS32(e + te::kWantedFrame));
+      int32_t r = video::movie_prepare_draw(c, e + te::kBinding, e + te::kPrevBinding,
+                                            e + te::kFrameBuffers);
+      c->r[3] = uint32_t(int32_t(int8_t(r)));
     }
-  } else {
-    if (!used_entry(c, m, h, e)) return;
-    kind = RS32(e + te::kKind);
-    obj = R32(e + te::kTexObject);
-  }
-  c->r[3] = 0;
-  if (kind == 1 || kind == 2 || kind == te::kKindPalette || kind == te::kKindScreen) {
-    if (obj == 0) return;
-    gx::gx_load_texture_object(c, obj, 0u);
-    W32(m + mgr::kBound, h);
-    c->r[3] = 1;
-  } else if (kind == te::kKindMovie) {
-    if (p) e = entry_of(m, h);
-    // A movie texture whose clip never opened has no movie object: nothing to show (the movie
-    // layer would read the object at 0).
-    const uint32_t movie = R32(e + te::kBinding + mb::kMovieObject);
-    if (movie == 0) return;
-    video::movie_set_frame(c, movie, RS32(e + te::kWantedFrame));
-    int32_t r =
-        video::movie_prepare_draw(c, e + te::kBinding, e + te::kPrevBinding, e + te::kFrameBuffers);
-    c->r[3] = uint32_t(int32_t(int8_t(r)));
-  }
+  });
 }
 
 GUEST_FN(80038360, 8, draw2d::texture_stub_zero) { c->r[3] = 0; }
@@ -525,54 +511,38 @@ GUEST_FN(800384F0, 8, draw2d::texture_stub_zero_b) { c->r[3] = 0; }
 
 // r3 = handle: -1 invalid, 0 not in use, else 1 (the count rises only for a sized texture).
 GUEST_FN(800384F8, 156, draw2d::texture_addref) {
-  uint32_t m = manager(), h = c->r[3], e;
-  if (uint8_t* p = plain_entry(m, h)) {
-    if (!in_use(p)) {
-      c->r[3] = 0;
-      return;
-    }
-    if (be32(p + te::kWidth) != 0 && be32(p + te::kHeight) != 0)
-      put_be32(p + te::kRefs, be32(p + te::kRefs) + 1);
+  uint32_t m = manager(), h = c->r[3];
+  with_records(m, h, [&]<class M>(M) {
+    uint32_t e;
+    if (!used_entry<M>(c, m, h, e)) return;
+    if (M::r32(e + te::kWidth) != 0 && M::r32(e + te::kHeight) != 0) add_ref<M>(e);
     c->r[3] = 1;
-    return;
-  }
-  if (!used_entry(c, m, h, e)) return;
-  if (R32(e + te::kWidth) != 0 && R32(e + te::kHeight) != 0) add_ref(e);
-  c->r[3] = 1;
+  });
 }
 
 // r3 = handle: -1 invalid, 0 not in use, else 1; frees the entry when its count reaches 0.
 // The default texture is never released here.
 GUEST_FN(80038594, 248, draw2d::texture_release) {
   uint32_t m = manager(), h = c->r[3];
-  uint8_t* p = plain_entry(m, h);  // null for an invalid handle too
-  if (!p && !handle_valid(m, h)) {
-    c->r[3] = uint32_t(-1);
-    return;
-  }
-  if (h == R32(draw2d::kTextureDefaultHandle)) {
+  with_records(m, h, [&]<class M>(M) {
+    if (!handle_valid<M>(m, h)) {
+      c->r[3] = uint32_t(-1);
+      return;
+    }
+    if (h == R32(draw2d::kTextureDefaultHandle)) {
+      c->r[3] = 1;
+      return;
+    }
+    uint32_t e = entry_of<M>(m, h);
+    if (!in_use<M>(e)) {
+      c->r[3] = 0;
+      return;
+    }
+    uint32_t refs = M::r32(e + te::kRefs);
+    if (refs != 0) M::w32(e + te::kRefs, --refs);
+    if (refs == 0) draw2d::texture_entry_free(c, h);
     c->r[3] = 1;
-    return;
-  }
-  uint32_t refs;
-  if (p) {
-    if (!in_use(p)) {
-      c->r[3] = 0;
-      return;
-    }
-    refs = be32(p + te::kRefs);
-    if (refs != 0) put_be32(p + te::kRefs, --refs);
-  } else {
-    uint32_t e = entry_of(m, h);
-    if (!in_use(e)) {
-      c->r[3] = 0;
-      return;
-    }
-    refs = R32(e + te::kRefs);
-    if (refs != 0) W32(e + te::kRefs, --refs);
-  }
-  if (refs == 0) draw2d::texture_entry_free(c, h);
-  c->r[3] = 1;
+  });
 }
 
 // r3 = name, r4 = movie_source: the handle of a new or shared movie-backed entry; 0 when
