@@ -26,6 +26,7 @@ uint32_t g_tev_preset[kGxTevStages] = {kNoTevPreset, kNoTevPreset, kNoTevPreset,
                                        kNoTevPreset, kNoTevPreset, kNoTevPreset, kNoTevPreset,
                                        kNoTevPreset, kNoTevPreset, kNoTevPreset, kNoTevPreset,
                                        kNoTevPreset, kNoTevPreset, kNoTevPreset, kNoTevPreset};
+static_assert(kGxTevStages == 16, "one kNoTevPreset per stage above");
 GatherTarget g_port;
 GxWords* g_open_words = nullptr;
 const uint64_t* g_open_start = nullptr;

@@ -66,6 +66,8 @@ enum : uint32_t {
 //   +16 u8 magnification filter  +17 u8 bias clamp  +18 u8 edge LOD  +19 u8 max anisotropy
 //   +20 f32 minimum LOD  +24 f32 maximum LOD  +28 f32 LOD bias
 inline constexpr uint32_t kGxTexObjSize = 32;
+// Texture objects the loader keeps decoded, one per slot: object address / 32 modulo this.
+inline constexpr uint32_t kGxTexObjMemos = 64;
 struct GxTexObj {
   uint32_t addr = 0;  // guest address of the object it was loaded from (0: nothing loaded)
   uint32_t image = 0, width = 0, height = 0, format = 0;

@@ -43,8 +43,7 @@ struct TexObjMemo {
   uint8_t raw[kGxTexObjSize];
   GxTexObj obj;  // obj.addr: the object's address (0: nothing kept)
 };
-constexpr uint32_t kTexObjMemos = 64;
-TexObjMemo g_tex_memo[kTexObjMemos];
+TexObjMemo g_tex_memo[kGxTexObjMemos];
 }  // namespace
 
 void hle_gx_load_texture_object(uint32_t obj, uint32_t map) {
@@ -53,7 +52,7 @@ void hle_gx_load_texture_object(uint32_t obj, uint32_t map) {
   GxTexObj& t = gx_mut().tex[map];
   gx_detail::g_tex_dirty |= 1u << map;
   if (obj == 0 || !plain_range(obj, kGxTexObjSize)) return gx_detail::read_tex_obj(obj, t);
-  TexObjMemo& m = g_tex_memo[(obj / kGxTexObjSize) % kTexObjMemos];
+  TexObjMemo& m = g_tex_memo[(obj / kGxTexObjSize) % kGxTexObjMemos];
   const uint8_t* b = host_ptr(obj);
   if (m.obj.addr == obj && std::memcmp(m.raw, b, kGxTexObjSize) == 0) {
     t = m.obj;

@@ -67,8 +67,8 @@ TEST_F(GxTest, TextureObjectLoadedAgainSeesItsCurrentBytes) {
     EXPECT_EQ(gx_state().tex[0], gx_read_tex_obj(kObjA));
     EXPECT_EQ(gx_state().tex[0].addr, kObjA);
   }
-  // An object 64 objects further on shares the memo's slot.
-  const uint32_t far = kObjA + 64 * kGxTexObjSize;
+  // An object as many objects further on as the memo has slots shares kObjA's slot.
+  const uint32_t far = kObjA + kGxTexObjMemos * kGxTexObjSize;
   hle_GXInitTexObj(far, 0x90300000, 8, 8, 1, 0, 0, 0);
   gx::gx_load_texture_object(&c, far, 0);
   EXPECT_EQ(gx_state().tex[0], gx_read_tex_obj(far));
