@@ -19,8 +19,10 @@ void irq_drain(Ctx* c);
 // Otherwise, when c->msr enables external interrupts and this host thread is not already
 // draining, each queued callback runs on a copy of the context with EE cleared and
 // r1 = (r1 - 1024) & ~15; the running context's registers stay as they were.
+// True when a callback is queued: what irq_check looks at before it drains.
+inline bool irq_pending() { return g_irq_pending.load(std::memory_order_relaxed) != 0; }
 inline void irq_check(Ctx* c) {
-  if (__builtin_expect(g_irq_pending.load(std::memory_order_relaxed) != 0, 0)) irq_drain(c);
+  if (__builtin_expect(irq_pending(), 0)) irq_drain(c);
 }
 
 // Runs the queue as irq_check would with interrupts enabled (the idle loop's delivery).

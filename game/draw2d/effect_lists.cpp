@@ -450,6 +450,23 @@ GUEST_FN(8008580C, 1672, draw2d::effect_chain_update) {
     chain_update<CheckedMem>(c, slot, rec, hd, own_projection, clip, f);
 }
 
+namespace {
+// One vertex's nine port writes: its position, its colour's bytes from the last down (four
+// byte stores), its texture coordinates; word(off) and byte(off) read the vertex's fields.
+template <class Port, class Word, class Byte>
+[[gnu::always_inline]] inline void send_vertex(Port& port, Word word, Byte byte) {
+  port.word(word(ev::kX));
+  port.word(word(ev::kY));
+  port.word(word(ev::kZ));
+  port.byte(byte(11));
+  port.byte(byte(10));
+  port.byte(byte(9));
+  port.byte(byte(8));
+  port.word(word(ev::kS));
+  port.word(word(ev::kT));
+}
+}  // namespace
+
 // r3 vertices, r4 vertex count, r5 blend selector (0 alpha blend, else additive).
 GUEST_FN(80085E94, 648, draw2d::ortho_primitives_draw) {
   uint32_t verts = c->r[3], n = c->r[4];
@@ -469,30 +486,22 @@ GUEST_FN(80085E94, 648, draw2d::ortho_primitives_draw) {
     // entries sent first as the check requires, and the next run starts a new burst.
     constexpr uint32_t kRun = 16;
     const uint8_t* h = host_ptr(verts);
+    const auto word = [&h](uint32_t off) {
+      uint32_t w;
+      std::memcpy(&w, h + off, 4);
+      return __builtin_bswap32(w);
+    };
+    const auto byte = [&h](uint32_t off) { return uint32_t(h[off]); };
     uint32_t i = 0;
     while (i < n) {
       GatherBurst<9 * kRun> port;
       const uint32_t end = n - i < kRun ? n : i + kRun;
       bool pending = false;
       while (i < end && !pending) {
-        const auto word = [h](uint32_t off) {
-          uint32_t w;
-          std::memcpy(&w, h + off, 4);
-          return __builtin_bswap32(w);
-        };
-        port.word(word(ev::kX));
-        port.word(word(ev::kY));
-        port.word(word(ev::kZ));
-        // The colour's bytes from the last down, as four byte stores.
-        port.byte(h[11]);
-        port.byte(h[10]);
-        port.byte(h[9]);
-        port.byte(h[8]);
-        port.word(word(ev::kS));
-        port.word(word(ev::kT));
+        send_vertex(port, word, byte);
         h += ev::kSize;
         ++i;
-        pending = g_irq_pending.load(std::memory_order_relaxed) != 0;
+        pending = irq_pending();
       }
       if (pending) {
         port.send();
@@ -501,15 +510,12 @@ GUEST_FN(80085E94, 648, draw2d::ortho_primitives_draw) {
     }
   } else {
     for (uint32_t i = 0; i < n; ++i) {
-      uint32_t v = verts + i * ev::kSize;
       {
+        const uint32_t v = verts + i * ev::kSize;
         GatherBurst<9> port;
-        port.word(R32(v + ev::kX));
-        port.word(R32(v + ev::kY));
-        port.word(R32(v + ev::kZ));
-        for (uint32_t b = 11; b >= 8; --b) port.byte(R8(v + b));
-        port.word(R32(v + ev::kS));
-        port.word(R32(v + ev::kT));
+        send_vertex(
+            port, [v](uint32_t off) { return R32(v + off); },
+            [v](uint32_t off) { return uint32_t(R8(v + off)); });
       }
       irq_check(c);
     }
