@@ -138,9 +138,8 @@ constexpr uint32_t kRenderFrame = 160;
 // One pass over the laid-out characters: quads at (x0 + sx * vx, y0 + sy * vy), in one colour.
 // Each character's four vertices go to the port as one streamed burst: a frame's texts write
 // about a megabyte of entries, which through the cache would push out the vertex table and the
-// font records that every text reuses. The vertex table is plain memory
-// at a fixed address, so its words are read straight from host memory (chars never exceeds the
-// table: drawn_chars).
+// font records that every text reuses. The vertex table is plain memory at a fixed address, so
+// its words are read straight from host memory (chars never exceeds the table: drawn_chars).
 static_assert(plain_range(text::kScreenTextVertices, text::kScreenTextVerticesSize));
 void text_pass(Ctx* c, uint32_t chars, float x0, float y0, float sx, float sy, uint32_t entry,
                bool shadow) {
