@@ -4,8 +4,11 @@
 //
 // The page titles, page actions and item names are switches compiled into jump tables of the
 // image: the table word picks the case by its guest code address, any other word is handed on
-// as a tail call.
+// as a tail call. The switches that only print a text have a 24-byte block for each text, one
+// after the other, and are kept as their first block and their texts.
 #include "game/flow/test_view_menu.h"
+
+#include <span>
 
 #include "game/flow/test_view.h"
 #include "game/flow/test_view_formats.h"
@@ -18,268 +21,43 @@ using namespace flow;
 namespace {
 constexpr uint32_t kFrameWrap = 719, kLastPage = 11, kLastFrac = 16;
 
-// Prints the title of the page the table word names; false when the table word names no block of
-// the switch (it has gone to a tail call and the caller ends).
-bool print_page_title(Ctx* c, uint32_t word) {
-  uint32_t fmt;
-  switch (word) {
-    case 0x80013FF4u:
-      fmt = kTestViewPageTitle0;
-      break;
-    case 0x8001400Cu:
-      fmt = kTestViewPageTitle1;
-      break;
-    case 0x80014024u:
-      fmt = kTestViewPageTitle2;
-      break;
-    case 0x8001403Cu:
-      fmt = kTestViewPageTitle3;
-      break;
-    case 0x80014054u:
-      fmt = kTestViewPageTitle4;
-      break;
-    case 0x8001406Cu:
-      fmt = kTestViewPageTitle5;
-      break;
-    case 0x80014084u:
-      fmt = kTestViewPageTitle6;
-      break;
-    case 0x8001409Cu:
-      fmt = kTestViewPageTitle7;
-      break;
-    case 0x800140B4u:
-      fmt = kTestViewPageTitle8;
-      break;
-    case 0x800140CCu:
-      fmt = kTestViewPageTitle9;
-      break;
-    case 0x800140E4u:
-      fmt = kTestViewPageTitle10;
-      break;
-    case 0x800140FCu:
-      fmt = kTestViewPageTitle11;
-      break;
-    default:
-      tail_call(c, word);
-      return false;
+// A switch that only prints a text: block i, kTextBlockSize bytes on from block i - 1, prints
+// text i.
+constexpr uint32_t kTextBlockSize = 24;
+struct TextSwitch {
+  uint32_t first;  // the first block's offset in test_view_menu_step
+  std::span<const uint32_t> texts;
+};
+
+// The page titles and the item names of the four attribute pages.
+constexpr TextSwitch kPageTitlesSwitch{0x90, kTestViewPageTitles};
+constexpr TextSwitch kPositionNamesSwitch{0x22C, kTestViewPositionNames};
+constexpr TextSwitch kColourNamesSwitch{0x354, kTestViewColourNames};
+constexpr TextSwitch kNormalNamesSwitch{0x59C, kTestViewNormalNames};
+constexpr TextSwitch kTexcoordNamesSwitch{0x6DC, kTestViewTexcoordNames};
+
+// Prints the text of the switch block the table word names; false when the table word names none
+// of the blocks (it has gone to a tail call and the caller ends).
+bool print_text(Ctx* c, uint32_t word, const TextSwitch& sw) {
+  const uint32_t from_first = word - (uint32_t(test_view_menu_step) + sw.first);
+  const uint32_t i = from_first / kTextBlockSize;
+  if (from_first % kTextBlockSize != 0 || i >= sw.texts.size()) {
+    tail_call(c, word);
+    return false;
   }
-  os::OSReport(c, fmt);
+  os::OSReport(c, sw.texts[i]);
   return true;
 }
-
-// Prints the name of the position item the table word names; false when the table word names no
-// block of the switch (it has gone to a tail call and the caller ends).
-bool print_position_name(Ctx* c, uint32_t word) {
-  uint32_t fmt;
-  switch (word) {
-    case 0x80014190u:
-      fmt = kTestViewPositionName0;
-      break;
-    case 0x800141A8u:
-      fmt = kTestViewPositionName1;
-      break;
-    case 0x800141C0u:
-      fmt = kTestViewPositionName2;
-      break;
-    case 0x800141D8u:
-      fmt = kTestViewPositionName3;
-      break;
-    case 0x800141F0u:
-      fmt = kTestViewPositionName4;
-      break;
-    case 0x80014208u:
-      fmt = kTestViewPositionName5;
-      break;
-    case 0x80014220u:
-      fmt = kTestViewPositionName6;
-      break;
-    case 0x80014238u:
-      fmt = kTestViewPositionName7;
-      break;
-    case 0x80014250u:
-      fmt = kTestViewPositionName8;
-      break;
-    default:
-      tail_call(c, word);
-      return false;
-  }
-  os::OSReport(c, fmt);
-  return true;
-}
-
-// Prints the name of the colour item the table word names; false when the table word names no block
-// of the switch (it has gone to a tail call and the caller ends).
-bool print_colour_name(Ctx* c, uint32_t word) {
-  uint32_t fmt;
-  switch (word) {
-    case 0x800142B8u:
-      fmt = kTestViewColourName0;
-      break;
-    case 0x800142D0u:
-      fmt = kTestViewColourName1;
-      break;
-    case 0x800142E8u:
-      fmt = kTestViewColourName2;
-      break;
-    case 0x80014300u:
-      fmt = kTestViewColourName3;
-      break;
-    case 0x80014318u:
-      fmt = kTestViewColourName4;
-      break;
-    case 0x80014330u:
-      fmt = kTestViewColourName5;
-      break;
-    case 0x80014348u:
-      fmt = kTestViewColourName6;
-      break;
-    case 0x80014360u:
-      fmt = kTestViewColourName7;
-      break;
-    case 0x80014378u:
-      fmt = kTestViewColourName8;
-      break;
-    case 0x80014390u:
-      fmt = kTestViewColourName9;
-      break;
-    case 0x800143A8u:
-      fmt = kTestViewColourName10;
-      break;
-    case 0x800143C0u:
-      fmt = kTestViewColourName11;
-      break;
-    case 0x800143D8u:
-      fmt = kTestViewColourName12;
-      break;
-    case 0x800143F0u:
-      fmt = kTestViewColourName13;
-      break;
-    case 0x80014408u:
-      fmt = kTestViewColourName14;
-      break;
-    case 0x80014420u:
-      fmt = kTestViewColourName15;
-      break;
-    case 0x80014438u:
-      fmt = kTestViewColourName16;
-      break;
-    case 0x80014450u:
-      fmt = kTestViewColourName17;
-      break;
-    case 0x80014468u:
-      fmt = kTestViewColourName18;
-      break;
-    case 0x80014480u:
-      fmt = kTestViewColourName19;
-      break;
-    case 0x80014498u:
-      fmt = kTestViewColourName20;
-      break;
-    default:
-      tail_call(c, word);
-      return false;
-  }
-  os::OSReport(c, fmt);
-  return true;
-}
-
-// Prints the name of the normal item the table word names; false when the table word names no block
-// of the switch (it has gone to a tail call and the caller ends).
-bool print_normal_name(Ctx* c, uint32_t word) {
-  uint32_t fmt;
-  switch (word) {
-    case 0x80014500u:
-      fmt = kTestViewNormalName0;
-      break;
-    case 0x80014518u:
-      fmt = kTestViewNormalName1;
-      break;
-    case 0x80014530u:
-      fmt = kTestViewNormalName2;
-      break;
-    case 0x80014548u:
-      fmt = kTestViewNormalName3;
-      break;
-    case 0x80014560u:
-      fmt = kTestViewNormalName4;
-      break;
-    case 0x80014578u:
-      fmt = kTestViewNormalName5;
-      break;
-    case 0x80014590u:
-      fmt = kTestViewNormalName6;
-      break;
-    case 0x800145A8u:
-      fmt = kTestViewNormalName7;
-      break;
-    case 0x800145C0u:
-      fmt = kTestViewNormalName8;
-      break;
-    case 0x800145D8u:
-      fmt = kTestViewNormalName9;
-      break;
-    default:
-      tail_call(c, word);
-      return false;
-  }
-  os::OSReport(c, fmt);
-  return true;
-}
-
-// Prints the name of the texture-coordinate item the table word names; false when the table word
-// names no block of the switch (it has gone to a tail call and the caller ends).
-bool print_texcoord_name(Ctx* c, uint32_t word) {
-  uint32_t fmt;
-  switch (word) {
-    case 0x80014640u:
-      fmt = kTestViewTexcoordName0;
-      break;
-    case 0x80014658u:
-      fmt = kTestViewTexcoordName1;
-      break;
-    case 0x80014670u:
-      fmt = kTestViewTexcoordName2;
-      break;
-    case 0x80014688u:
-      fmt = kTestViewTexcoordName3;
-      break;
-    case 0x800146A0u:
-      fmt = kTestViewTexcoordName4;
-      break;
-    case 0x800146B8u:
-      fmt = kTestViewTexcoordName5;
-      break;
-    case 0x800146D0u:
-      fmt = kTestViewTexcoordName6;
-      break;
-    case 0x800146E8u:
-      fmt = kTestViewTexcoordName7;
-      break;
-    case 0x80014700u:
-      fmt = kTestViewTexcoordName8;
-      break;
-    case 0x80014718u:
-      fmt = kTestViewTexcoordName9;
-      break;
-    default:
-      tail_call(c, word);
-      return false;
-  }
-  os::OSReport(c, fmt);
-  return true;
-}
-
-using NameSwitch = bool (*)(Ctx*, uint32_t word);
 
 uint16_t pressed() { return R16(video::kGcPadRecords + video::gc_pad_record::kPressed); }
 
 // Item pages: next item (8-bit), wrap past the maximum, print its name, apply it.
 template <const auto& Apply>
-void step_item(Ctx* c, uint32_t item, uint32_t max, NameSwitch print, uint32_t table) {
+void step_item(Ctx* c, uint32_t item, uint32_t max, const TextSwitch& names, uint32_t table) {
   uint32_t v = (R8(item) + 1) & 0xFF;
   if (v > max) v = 0;
   W8(item, v);
-  if (print(c, R32(table + 4 * R8(item)))) Apply(c);
+  if (print_text(c, R32(table + 4 * R8(item)), names)) Apply(c);
 }
 
 template <const auto& Apply>
@@ -303,19 +81,19 @@ void page_action(Ctx* c, uint32_t page) {
   uint32_t word = R32(kTestViewPageActionTable + 4 * page);
   switch (word) {
     case 0x80014144u:
-      step_item<test_view_apply_position_format>(c, kTestViewPositionItem, 8, print_position_name,
+      step_item<test_view_apply_position_format>(c, kTestViewPositionItem, 8, kPositionNamesSwitch,
                                                  kTestViewPositionNameTable);
       return;
     case 0x8001426Cu:
-      step_item<test_view_apply_colour_format>(c, kTestViewColourItem, 20, print_colour_name,
+      step_item<test_view_apply_colour_format>(c, kTestViewColourItem, 20, kColourNamesSwitch,
                                                kTestViewColourNameTable);
       return;
     case 0x800144B4u:
-      step_item<test_view_apply_normal_format>(c, kTestViewNormalItem, 9, print_normal_name,
+      step_item<test_view_apply_normal_format>(c, kTestViewNormalItem, 9, kNormalNamesSwitch,
                                                kTestViewNormalNameTable);
       return;
     case 0x800145F4u:
-      step_item<test_view_apply_texcoord_format>(c, kTestViewTexcoordItem, 9, print_texcoord_name,
+      step_item<test_view_apply_texcoord_format>(c, kTestViewTexcoordItem, 9, kTexcoordNamesSwitch,
                                                  kTestViewTexcoordNameTable);
       return;
     case 0x80014734u:
@@ -360,7 +138,7 @@ GUEST_FN(80013F64, 2760, flow::test_view_menu_step) {
     if (page > kLastPage) page = 0;
     W8(kTestViewPage, page);
     if (R8(kTestViewPage) <= kLastPage &&
-        !print_page_title(c, R32(kTestViewPageTitleTable + 4 * R8(kTestViewPage))))
+        !print_text(c, R32(kTestViewPageTitleTable + 4 * R8(kTestViewPage)), kPageTitlesSwitch))
       return;
   }
   if (!(pressed() & kTestViewButtonB)) return;

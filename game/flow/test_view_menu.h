@@ -84,6 +84,30 @@ inline constexpr uint32_t kTestViewTexcoordName6 = 0x801883BFu;
 inline constexpr uint32_t kTestViewTexcoordName7 = 0x801883E7u;
 inline constexpr uint32_t kTestViewTexcoordName8 = 0x80188411u;
 inline constexpr uint32_t kTestViewTexcoordName9 = 0x80188433u;
+// The page titles and each attribute page's item names, in item order.
+inline constexpr uint32_t kTestViewPageTitles[] = {
+    kTestViewPageTitle0, kTestViewPageTitle1, kTestViewPageTitle2,  kTestViewPageTitle3,
+    kTestViewPageTitle4, kTestViewPageTitle5, kTestViewPageTitle6,  kTestViewPageTitle7,
+    kTestViewPageTitle8, kTestViewPageTitle9, kTestViewPageTitle10, kTestViewPageTitle11};
+inline constexpr uint32_t kTestViewPositionNames[] = {
+    kTestViewPositionName0, kTestViewPositionName1, kTestViewPositionName2,
+    kTestViewPositionName3, kTestViewPositionName4, kTestViewPositionName5,
+    kTestViewPositionName6, kTestViewPositionName7, kTestViewPositionName8};
+inline constexpr uint32_t kTestViewColourNames[] = {
+    kTestViewColourName0,  kTestViewColourName1,  kTestViewColourName2,  kTestViewColourName3,
+    kTestViewColourName4,  kTestViewColourName5,  kTestViewColourName6,  kTestViewColourName7,
+    kTestViewColourName8,  kTestViewColourName9,  kTestViewColourName10, kTestViewColourName11,
+    kTestViewColourName12, kTestViewColourName13, kTestViewColourName14, kTestViewColourName15,
+    kTestViewColourName16, kTestViewColourName17, kTestViewColourName18, kTestViewColourName19,
+    kTestViewColourName20};
+inline constexpr uint32_t kTestViewNormalNames[] = {
+    kTestViewNormalName0, kTestViewNormalName1, kTestViewNormalName2, kTestViewNormalName3,
+    kTestViewNormalName4, kTestViewNormalName5, kTestViewNormalName6, kTestViewNormalName7,
+    kTestViewNormalName8, kTestViewNormalName9};
+inline constexpr uint32_t kTestViewTexcoordNames[] = {
+    kTestViewTexcoordName0, kTestViewTexcoordName1, kTestViewTexcoordName2, kTestViewTexcoordName3,
+    kTestViewTexcoordName4, kTestViewTexcoordName5, kTestViewTexcoordName6, kTestViewTexcoordName7,
+    kTestViewTexcoordName8, kTestViewTexcoordName9};
 // Selector labels, the value format, the fraction formats and the out-of-range page text.
 inline constexpr uint32_t kTestViewBlendTypeLabel = 0x80188480u;
 inline constexpr uint32_t kTestViewBlendSrcLabel = 0x8018849Du;
