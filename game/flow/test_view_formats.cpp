@@ -1,11 +1,14 @@
 // The 3D test view's vertex-attribute variants: vertex format 0 and the descriptor of one
 // attribute each (colour 0, texture coordinate 0, normal, position) set to the variant the
 // tester chose. Each routine switches on its item through a jump table of the image; a table
-// word that names none of the routine's blocks is handed on as a tail call.
+// word that names none of the routine's blocks is handed on as a tail call. The blocks that only
+// set a variant are kept as a table of block offset and variant.
 //
 // Only the first block of each run sets the descriptor; the blocks after it change the component
 // type and array and keep the descriptor that was set last.
 #include "game/flow/test_view_formats.h"
+
+#include <span>
 
 #include "game/flow/test_view.h"
 #include "runtime/guest.h"
@@ -55,6 +58,31 @@ void run(Ctx* c, uint32_t attr, const Variant& v) {
   if (v.base != kNoArray) gx::gx_set_vertex_array(c, attr, v.base, v.stride);
 }
 
+// Variant frac: the fraction the tester chose (texture coordinate, position).
+constexpr uint32_t kChosenFrac = 0xFFFFFFFF;
+
+// A block of a routine's switch that only runs its variant: the block's offset in the routine and
+// the variant.
+struct Block {
+  uint32_t offset;
+  Variant v;
+};
+
+// Runs the variant of the block of the routine the table word names, kChosenFrac taking the chosen
+// fraction; a word that names none of the blocks is handed on as a tail call.
+void run_block(Ctx* c, uint32_t attr, uint32_t routine, uint32_t word,
+               std::span<const Block> blocks, uint32_t chosen_frac = 0) {
+  for (const Block& b : blocks) {
+    if (routine + b.offset == word) {
+      Variant v = b.v;
+      if (v.frac == kChosenFrac) v.frac = chosen_frac;
+      run(c, attr, v);
+      return;
+    }
+  }
+  tail_call(c, word);
+}
+
 // Channel 0's lighting control: ambient source 0, light mask 1, diffuse and attenuation 2.
 void chan_ctrl(Ctx* c, uint32_t chan, uint32_t enable, uint32_t mat_src) {
   gx::GXSetChanCtrl(c, chan, enable, 0u, mat_src, 1u, 2u, 2u);
@@ -76,6 +104,25 @@ GUEST_FN(80014A2C, 1108, flow::test_view_apply_colour_format) {
   gx::GXSetNumChans(c, 1u);
   uint32_t word;
   if (!table_word(kTestViewColourItem, 20, kTestViewColourFormatTable, &word)) return;
+  static constexpr Block kColourBlocks[] = {
+      {0x130, {kRgba, kRgba6, 0, kNoDesc, kClrRgba6, 3}},
+      {0x164, {kRgba, kRgba4, 0, kNoDesc, kClrRgba4, 2}},
+      {0x198, {kRgb, kRgbx8, 0, kNoDesc, kClrRgbx8, 4}},
+      {0x1CC, {kRgb, kRgb8, 0, kNoDesc, kClrRgb8, 3}},
+      {0x200, {kRgb, kRgb565, 0, kNoDesc, kClrRgb565, 2}},
+      {0x234, {kRgba, kRgba8, 0, kIndex8, kClrRgba8, 4}},
+      {0x274, {kRgba, kRgba6, 0, kNoDesc, kClrRgba6, 3}},
+      {0x2A8, {kRgba, kRgba4, 0, kNoDesc, kClrRgba4, 2}},
+      {0x2DC, {kRgb, kRgbx8, 0, kNoDesc, kClrRgbx8, 4}},
+      {0x310, {kRgb, kRgb8, 0, kNoDesc, kClrRgb8, 3}},
+      {0x344, {kRgb, kRgb565, 0, kNoDesc, kClrRgb565, 2}},
+      {0x378, {kRgba, kRgba8, 0, kDirect, kNoArray, 0}},
+      {0x3A4, {kRgba, kRgba6, 0, kNoDesc, kNoArray, 0}},
+      {0x3C4, {kRgba, kRgba4, 0, kNoDesc, kNoArray, 0}},
+      {0x3E4, {kRgb, kRgbx8, 0, kNoDesc, kNoArray, 0}},
+      {0x404, {kRgb, kRgb8, 0, kNoDesc, kNoArray, 0}},
+      {0x424, {kRgb, kRgb565, 0, kNoDesc, kNoArray, 0}},
+  };
   switch (word) {
     case 0x80014A74u:
       gx::gx_set_vertex_descriptor(c, kAttrClr0, kNone);
@@ -90,59 +137,8 @@ GUEST_FN(80014A2C, 1108, flow::test_view_apply_colour_format) {
       chan_ctrl(c, 0, R8(kTestViewLightingEnable), R32(kTestViewMaterialSource));
       chan_ctrl(c, 2, 0, 1);
       return;
-    case 0x80014B5Cu:
-      run(c, kAttrClr0, {kRgba, kRgba6, 0, kNoDesc, kClrRgba6, 3});
-      return;
-    case 0x80014B90u:
-      run(c, kAttrClr0, {kRgba, kRgba4, 0, kNoDesc, kClrRgba4, 2});
-      return;
-    case 0x80014BC4u:
-      run(c, kAttrClr0, {kRgb, kRgbx8, 0, kNoDesc, kClrRgbx8, 4});
-      return;
-    case 0x80014BF8u:
-      run(c, kAttrClr0, {kRgb, kRgb8, 0, kNoDesc, kClrRgb8, 3});
-      return;
-    case 0x80014C2Cu:
-      run(c, kAttrClr0, {kRgb, kRgb565, 0, kNoDesc, kClrRgb565, 2});
-      return;
-    case 0x80014C60u:
-      run(c, kAttrClr0, {kRgba, kRgba8, 0, kIndex8, kClrRgba8, 4});
-      return;
-    case 0x80014CA0u:
-      run(c, kAttrClr0, {kRgba, kRgba6, 0, kNoDesc, kClrRgba6, 3});
-      return;
-    case 0x80014CD4u:
-      run(c, kAttrClr0, {kRgba, kRgba4, 0, kNoDesc, kClrRgba4, 2});
-      return;
-    case 0x80014D08u:
-      run(c, kAttrClr0, {kRgb, kRgbx8, 0, kNoDesc, kClrRgbx8, 4});
-      return;
-    case 0x80014D3Cu:
-      run(c, kAttrClr0, {kRgb, kRgb8, 0, kNoDesc, kClrRgb8, 3});
-      return;
-    case 0x80014D70u:
-      run(c, kAttrClr0, {kRgb, kRgb565, 0, kNoDesc, kClrRgb565, 2});
-      return;
-    case 0x80014DA4u:
-      run(c, kAttrClr0, {kRgba, kRgba8, 0, kDirect, kNoArray, 0});
-      return;
-    case 0x80014DD0u:
-      run(c, kAttrClr0, {kRgba, kRgba6, 0, kNoDesc, kNoArray, 0});
-      return;
-    case 0x80014DF0u:
-      run(c, kAttrClr0, {kRgba, kRgba4, 0, kNoDesc, kNoArray, 0});
-      return;
-    case 0x80014E10u:
-      run(c, kAttrClr0, {kRgb, kRgbx8, 0, kNoDesc, kNoArray, 0});
-      return;
-    case 0x80014E30u:
-      run(c, kAttrClr0, {kRgb, kRgb8, 0, kNoDesc, kNoArray, 0});
-      return;
-    case 0x80014E50u:
-      run(c, kAttrClr0, {kRgb, kRgb565, 0, kNoDesc, kNoArray, 0});
-      return;
     default:
-      tail_call(c, word);
+      run_block(c, kAttrClr0, flow::test_view_apply_colour_format, word, kColourBlocks);
       return;
   }
 }
@@ -153,6 +149,16 @@ GUEST_FN(80014E80, 612, flow::test_view_apply_texcoord_format) {
   uint32_t word;
   if (!table_word(kTestViewTexcoordItem, 9, kTestViewTexcoordFormatTable, &word)) return;
   const uint32_t frac = R8(kTestViewTexcoordFrac);
+  static constexpr Block kTexcoordBlocks[] = {
+      {0xF0, {1, kU16, kChosenFrac, kNoDesc, kTexU16, 4}},
+      {0x124, {1, kU8, kChosenFrac, kNoDesc, kTexU8, 2}},
+      {0x154, {1, kF32, kChosenFrac, kIndex8, kTexF32, 8}},
+      {0x194, {1, kU16, kChosenFrac, kNoDesc, kTexU16, 4}},
+      {0x1C8, {1, kU8, kChosenFrac, kNoDesc, kTexU8, 2}},
+      {0x1F8, {1, kF32, kChosenFrac, kDirect, kNoArray, 0}},
+      {0x220, {1, kU16, kChosenFrac, kNoDesc, kNoArray, 0}},
+      {0x23C, {1, kU8, kChosenFrac, kNoDesc, kNoArray, 0}},
+  };
   switch (word) {
     case 0x80014EB0u:
       gx::gx_set_vertex_descriptor(c, kAttrTex0, kNone);
@@ -168,32 +174,8 @@ GUEST_FN(80014E80, 612, flow::test_view_apply_texcoord_format) {
       gx::GXSetTevOrder(c, 0u, 0u, 0u, 4u);
       gx::GXSetTevOp(c, 0u, 0u);
       return;
-    case 0x80014F70u:
-      run(c, kAttrTex0, {1, kU16, frac, kNoDesc, kTexU16, 4});
-      return;
-    case 0x80014FA4u:
-      run(c, kAttrTex0, {1, kU8, frac, kNoDesc, kTexU8, 2});
-      return;
-    case 0x80014FD4u:
-      run(c, kAttrTex0, {1, kF32, frac, kIndex8, kTexF32, 8});
-      return;
-    case 0x80015014u:
-      run(c, kAttrTex0, {1, kU16, frac, kNoDesc, kTexU16, 4});
-      return;
-    case 0x80015048u:
-      run(c, kAttrTex0, {1, kU8, frac, kNoDesc, kTexU8, 2});
-      return;
-    case 0x80015078u:
-      run(c, kAttrTex0, {1, kF32, frac, kDirect, kNoArray, 0});
-      return;
-    case 0x800150A0u:
-      run(c, kAttrTex0, {1, kU16, frac, kNoDesc, kNoArray, 0});
-      return;
-    case 0x800150BCu:
-      run(c, kAttrTex0, {1, kU8, frac, kNoDesc, kNoArray, 0});
-      return;
     default:
-      tail_call(c, word);
+      run_block(c, kAttrTex0, flow::test_view_apply_texcoord_format, word, kTexcoordBlocks, frac);
       return;
   }
 }
@@ -203,6 +185,12 @@ GUEST_FN(80014E80, 612, flow::test_view_apply_texcoord_format) {
 GUEST_FN(800150E4, 616, flow::test_view_apply_normal_format) {
   uint32_t word;
   if (!table_word(kTestViewNormalItem, 9, kTestViewNormalFormatTable, &word)) return;
+  static constexpr Block kNormalBlocks[] = {
+      {0xDC, {0, kS16, 14, kNoDesc, kNrmS16, 6}},   {0x110, {0, kS8, 6, kNoDesc, kNrmS8, 3}},
+      {0x144, {0, kF32, 0, kIndex8, kNrmF32, 12}},  {0x184, {0, kS16, 14, kNoDesc, kNrmS16, 6}},
+      {0x1B8, {0, kS8, 6, kNoDesc, kNrmS8, 3}},     {0x1EC, {0, kF32, 0, kDirect, kNoArray, 0}},
+      {0x218, {0, kS16, 14, kNoDesc, kNoArray, 0}}, {0x238, {0, kS8, 6, kNoDesc, kNoArray, 0}},
+  };
   switch (word) {
     case 0x80015120u:
       gx::gx_set_vertex_descriptor(c, kAttrNrm, kNone);
@@ -214,32 +202,8 @@ GUEST_FN(800150E4, 616, flow::test_view_apply_normal_format) {
       W8(kTestViewLightingEnable, 1);
       chan_ctrl(c, 0, R8(kTestViewLightingEnable), R32(kTestViewMaterialSource));
       return;
-    case 0x800151C0u:
-      run(c, kAttrNrm, {0, kS16, 14, kNoDesc, kNrmS16, 6});
-      return;
-    case 0x800151F4u:
-      run(c, kAttrNrm, {0, kS8, 6, kNoDesc, kNrmS8, 3});
-      return;
-    case 0x80015228u:
-      run(c, kAttrNrm, {0, kF32, 0, kIndex8, kNrmF32, 12});
-      return;
-    case 0x80015268u:
-      run(c, kAttrNrm, {0, kS16, 14, kNoDesc, kNrmS16, 6});
-      return;
-    case 0x8001529Cu:
-      run(c, kAttrNrm, {0, kS8, 6, kNoDesc, kNrmS8, 3});
-      return;
-    case 0x800152D0u:
-      run(c, kAttrNrm, {0, kF32, 0, kDirect, kNoArray, 0});
-      return;
-    case 0x800152FCu:
-      run(c, kAttrNrm, {0, kS16, 14, kNoDesc, kNoArray, 0});
-      return;
-    case 0x8001531Cu:
-      run(c, kAttrNrm, {0, kS8, 6, kNoDesc, kNoArray, 0});
-      return;
     default:
-      tail_call(c, word);
+      run_block(c, kAttrNrm, flow::test_view_apply_normal_format, word, kNormalBlocks);
       return;
   }
 }
@@ -249,36 +213,16 @@ GUEST_FN(8001534C, 484, flow::test_view_apply_position_format) {
   uint32_t word;
   if (!table_word(kTestViewPositionItem, 8, kTestViewPositionFormatTable, &word)) return;
   const uint32_t frac = R8(kTestViewPositionFrac);
-  switch (word) {
-    case 0x80015388u:
-      run(c, kAttrPos, {1, kF32, frac, kIndex16, kPosF32, 12});
-      return;
-    case 0x800153C4u:
-      run(c, kAttrPos, {1, kS16, frac, kNoDesc, kPosS16, 6});
-      return;
-    case 0x800153F4u:
-      run(c, kAttrPos, {1, kS8, frac, kNoDesc, kPosS8, 3});
-      return;
-    case 0x80015424u:
-      run(c, kAttrPos, {1, kF32, frac, kIndex8, kPosF32, 12});
-      return;
-    case 0x80015460u:
-      run(c, kAttrPos, {1, kS16, frac, kNoDesc, kPosS16, 6});
-      return;
-    case 0x80015490u:
-      run(c, kAttrPos, {1, kS8, frac, kNoDesc, kPosS8, 3});
-      return;
-    case 0x800154C0u:
-      run(c, kAttrPos, {1, kF32, frac, kDirect, kNoArray, 0});
-      return;
-    case 0x800154E8u:
-      run(c, kAttrPos, {1, kS16, frac, kNoDesc, kNoArray, 0});
-      return;
-    case 0x80015504u:
-      run(c, kAttrPos, {1, kS8, frac, kNoDesc, kNoArray, 0});
-      return;
-    default:
-      tail_call(c, word);
-      return;
-  }
+  static constexpr Block kPositionBlocks[] = {
+      {0x3C, {1, kF32, kChosenFrac, kIndex16, kPosF32, 12}},
+      {0x78, {1, kS16, kChosenFrac, kNoDesc, kPosS16, 6}},
+      {0xA8, {1, kS8, kChosenFrac, kNoDesc, kPosS8, 3}},
+      {0xD8, {1, kF32, kChosenFrac, kIndex8, kPosF32, 12}},
+      {0x114, {1, kS16, kChosenFrac, kNoDesc, kPosS16, 6}},
+      {0x144, {1, kS8, kChosenFrac, kNoDesc, kPosS8, 3}},
+      {0x174, {1, kF32, kChosenFrac, kDirect, kNoArray, 0}},
+      {0x19C, {1, kS16, kChosenFrac, kNoDesc, kNoArray, 0}},
+      {0x1B8, {1, kS8, kChosenFrac, kNoDesc, kNoArray, 0}},
+  };
+  run_block(c, kAttrPos, flow::test_view_apply_position_format, word, kPositionBlocks, frac);
 }
