@@ -71,72 +71,24 @@ TEST_F(DemoCaptionsTest, CreateFillsTheSixCaptions) {
                               kDemoCaption4Line2,   kDemoCaption5Heading,  kDemoCaption5Line1};
   for (uint32_t a : strings) put_str(a, string_value(a));
 
+  // The image keeps the captions' f32 values in the order the captions take them: each
+  // caption's start, its six placement values and its lines' y (a line's x is the caption's fifth
+  // placement value). A value a caption shares with an earlier caption is not laid down again.
   struct Want {
-    uint32_t start;
     uint8_t flag;
-    uint32_t placement[6], line1_pos[2], line2_pos[2];
-    uint32_t heading, line1, line1_alt, line2;
-  } want[] = {
-      {kDemoCaption0Start,
-       0,
-       {kDemoCaption0Place0, kDemoCaption0Place1, kDemoCaption0Place2, kDemoCaption0Place3,
-        kDemoCaption0Place4, kDemoCaption0Place5},
-       {kDemoCaption0Place4, kDemoCaption0Line1Y},
-       {0, 0},
-       kDemoCaption0Heading,
-       kDemoCaption0Line1,
-       kDemoCaption0Line1Alt,
-       0},
-      {kDemoCaption1Start,
-       1,
-       {kDemoCaption1Place0, kDemoCaption1Place1, kDemoCaption1Place2, kDemoCaption1Place3,
-        kDemoCaption1Place4, kDemoCaption0Line1Y},
-       {kDemoCaption1Place4, kDemoCaption1Line1Y},
-       {kDemoCaption1Place4, kDemoCaption1Line2Y},
-       kDemoCaption1Heading,
-       kDemoCaption1Line1,
-       kDemoCaption1Line1,
+    int shared;            // the placement value taken from an earlier caption (-1: none)
+    uint32_t shared_from;  // that value
+    uint32_t heading, line1, line1_alt, line2;  // line2 0: no second line
+  };
+  const Want want[] = {
+      {0, -1, 0, kDemoCaption0Heading, kDemoCaption0Line1, kDemoCaption0Line1Alt, 0},
+      {1, 5, kDemoCaption0Line1Y, kDemoCaption1Heading, kDemoCaption1Line1, kDemoCaption1Line1,
        kDemoCaption1Line2},
-      {kDemoCaption2Start,
-       0,
-       {kDemoCaption2Place0, kDemoCaption2Place1, kDemoCaption2Place2, kDemoCaption2Place3,
-        kDemoCaption2Place4, kDemoCaption2Place5},
-       {kDemoCaption2Place4, kDemoCaption2Line1Y},
-       {0, 0},
-       kDemoCaption0Heading,
-       kDemoCaption2Line1,
-       kDemoCaption2Line1,
-       0},
-      {kDemoCaption3Start,
-       1,
-       {kDemoCaption3Place0, kDemoCaption3Place1, kDemoCaption3Place2, kDemoCaption3Place3,
-        kDemoCaption0Place3, kDemoCaption3Place5},
-       {kDemoCaption0Place3, kDemoCaption3Line1Y},
-       {kDemoCaption0Place3, kDemoCaption3Line2Y},
-       kDemoCaption3Heading,
-       kDemoCaption3Line1,
-       kDemoCaption3Line1,
+      {0, -1, 0, kDemoCaption0Heading, kDemoCaption2Line1, kDemoCaption2Line1, 0},
+      {1, 4, kDemoCaption0Place3, kDemoCaption3Heading, kDemoCaption3Line1, kDemoCaption3Line1,
        kDemoCaption3Line2},
-      {kDemoCaption4Start,
-       1,
-       {kDemoCaption4Place0, kDemoCaption4Place1, kDemoCaption4Place2, kDemoCaption4Place3,
-        kDemoCaption4Place4, kDemoCaption4Place5},
-       {kDemoCaption4Place4, kDemoCaption4Line1Y},
-       {kDemoCaption4Place4, kDemoCaption4Line2Y},
-       kDemoCaption4Heading,
-       kDemoCaption4Line1,
-       kDemoCaption4Line1,
-       kDemoCaption4Line2},
-      {kDemoCaption5Start,
-       0,
-       {kDemoCaption5Place0, kDemoCaption5Place1, kDemoCaption5Place2, kDemoCaption5Place3,
-        kDemoCaption4Place2, kDemoCaption5Place5},
-       {kDemoCaption4Place2, kDemoCaption5Line1Y},
-       {0, 0},
-       kDemoCaption5Heading,
-       kDemoCaption5Line1,
-       kDemoCaption5Line1,
-       0},
+      {1, -1, 0, kDemoCaption4Heading, kDemoCaption4Line1, kDemoCaption4Line1, kDemoCaption4Line2},
+      {0, 4, kDemoCaption4Place2, kDemoCaption5Heading, kDemoCaption5Line1, kDemoCaption5Line1, 0},
   };
   for (uint8_t alt : {0, 1}) {
     SCOPED_TRACE(int(alt));
@@ -160,6 +112,12 @@ TEST_F(DemoCaptionsTest, CreateFillsTheSixCaptions) {
 
     uint32_t arr = R32(rec + message_sequence::kSteps);
     EXPECT_EQ(arr, heap_.allocs[first_alloc + 1].addr);
+    uint32_t pool = kDemoCaption0Start;  // the next value not yet taken
+    auto take = [&] {
+      uint32_t a = pool;
+      pool += 4;
+      return a;
+    };
     for (uint32_t i = 0; i < 6; ++i) {
       SCOPED_TRACE(i);
       const Want& w = want[i];
@@ -172,17 +130,28 @@ TEST_F(DemoCaptionsTest, CreateFillsTheSixCaptions) {
       auto put_s = [&](uint32_t off, const std::string& s) {
         for (size_t b = 0; b < s.size(); ++b) expect[off + b] = uint8_t(s[b]);
       };
-      put(0, f32_bits(constant_value(w.start)));
+      auto put_value = [&](uint32_t off, uint32_t addr) {
+        put(off, f32_bits(constant_value(addr)));
+      };
+      if (w.shared >= 0) {
+        EXPECT_LT(w.shared_from, pool) << "shared with an earlier caption";
+      }
+      put_value(0, take());
       expect[4] = w.flag;
-      for (int k = 0; k < 6; ++k) put(8 + 4 * k, f32_bits(constant_value(w.placement[k])));
-      for (int k = 0; k < 2; ++k) put(32 + 4 * k, f32_bits(constant_value(w.line1_pos[k])));
-      if (w.line2_pos[0] != 0)
-        for (int k = 0; k < 2; ++k) put(40 + 4 * k, f32_bits(constant_value(w.line2_pos[k])));
+      uint32_t place[6];
+      for (int k = 0; k < 6; ++k) place[k] = k == w.shared ? w.shared_from : take();
+      for (int k = 0; k < 6; ++k) put_value(8 + 4 * k, place[k]);
+      const uint32_t lines = w.line2 != 0 ? 2 : 1;
+      for (uint32_t j = 1; j <= lines; ++j) {
+        put_value(24 + 8 * j, place[4]);
+        put_value(28 + 8 * j, take());
+      }
       put_s(56, string_value(w.heading));
       put_s(88, string_value(alt ? w.line1_alt : w.line1));
       if (w.line2 != 0) put_s(120, string_value(w.line2));
       EXPECT_EQ(get_bytes(cap, 184), expect);
     }
+    EXPECT_EQ(pool, kDemoCaption5Line1Y + 4) << "every value of the pool is taken";
   }
   // The second create replaced the first script.
   ASSERT_EQ(heap_.frees.size(), 2u);
