@@ -110,6 +110,20 @@ struct View {
   GxZMode z;
   uint32_t cull, num_tev_stages, num_chans, num_tex_gens;
 };
+// The view's fields but the position matrix (the state keeps all slots, a view and a draw the
+// current one), from the state into a view and from a view into a draw.
+template <class From, class To>
+inline void copy_view_fields(const From& f, To& t) {
+  t.proj_type = f.proj_type;
+  std::copy(std::begin(f.proj), std::end(f.proj), t.proj);
+  t.current_mtx = f.current_mtx;
+  t.blend = f.blend;
+  t.z = f.z;
+  t.cull = f.cull;
+  t.num_tev_stages = f.num_tev_stages;
+  t.num_chans = f.num_chans;
+  t.num_tex_gens = f.num_tex_gens;
+}
 struct DrawParts {
   uint32_t tex[kGxTexMaps];  // positions in g_tex_hist[map]
   uint32_t layout;           // position in g_layouts
@@ -137,19 +151,11 @@ void make_histories() {
 [[gnu::noinline]] void push_view(const GxState& s) {
   g_view_pos = (g_view_pos + 1) & (kPartHistory - 1);
   View& v = g_views[g_view_pos];
-  v.proj_type = s.proj_type;
-  std::copy(std::begin(s.proj), std::end(s.proj), v.proj);
-  v.current_mtx = s.current_mtx;
+  copy_view_fields(s, v);
   if (s.current_mtx % 3 == 0 && s.current_mtx / 3 < uint32_t(kGxMtxSlots))
     v.pos_mtx = s.pos_mtx[s.current_mtx / 3];
   else
     v.pos_mtx = GxMtxSlot{};
-  v.blend = s.blend;
-  v.z = s.z;
-  v.cull = s.cull;
-  v.num_tev_stages = s.num_tev_stages;
-  v.num_chans = s.num_chans;
-  v.num_tex_gens = s.num_tex_gens;
   gx_detail::g_view_dirty = false;
 }
 
@@ -232,17 +238,8 @@ void fill_parts() {
     d.state.vtx_fmt = l.fmt;
     d.vertex_size = l.vertex_size;
     const View& v = g_views[p.view];
-    GxDrawState& st = d.state;
-    st.proj_type = v.proj_type;
-    std::copy(std::begin(v.proj), std::end(v.proj), st.proj);
-    st.current_mtx = v.current_mtx;
-    st.pos_mtx = v.pos_mtx;
-    st.blend = v.blend;
-    st.z = v.z;
-    st.cull = v.cull;
-    st.num_tev_stages = v.num_tev_stages;
-    st.num_chans = v.num_chans;
-    st.num_tex_gens = v.num_tex_gens;
+    copy_view_fields(v, d.state);
+    d.state.pos_mtx = v.pos_mtx;
   }
   g_draws_filled = g_draws_made;
 }
