@@ -181,12 +181,7 @@ GUEST_FN(80033164, 1396, draw2d::screen_quads_draw) {
   GuestFrame fr(c, kFrame);
   pass_setup(c, fr, 0, 7, draw2d::kImgScreenHigh, draw2d::kImgScreenQuadEye,
              draw2d::kImgScreenQuadUp, 0);
-  gx::GXSetNumChans(c, 1u);
-  gx::gx_set_tex_gen_count(c, 0u);
-  gx::GXSetNumTevStages(c, 1u);
-  gx::GXSetNumIndStages(c, 0u);
-  draw2d::screen_vertex_format(c);
-  gx::GXSetTevOp(c, 0u, 4u);
+  draw2d::colour_quad_format(c);
   gx::GXBegin(c, kPrimQuads, 0u, (n * 4) & 0xFFFF);
   uint32_t z = R32(draw2d::kImgScreenQuadZ), lo = R32(draw2d::kImgScreenLow),
            hi = R32(draw2d::kImgScreenHigh);

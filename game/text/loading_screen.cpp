@@ -89,9 +89,7 @@ GUEST_FN(8004696C, 604, text::loading_screen_draw) {
     mtx::C_MTXOrtho(c, proj, origin(), RF32(text::kBtViewBottom), origin(),
                     RF32(text::kBtViewRight), RF32(text::kBtTextScale), RF32(text::kBtFar));
     gx::GXSetProjection(c, proj, 1u);
-    for (uint32_t i = 0; i < 3; ++i) WF32(target + 4 * i, 0.0f);
-    mtx::C_MTXLookAt(c, view, text::kLoadingCameraEye, text::kLoadingCameraUp, target);
-    gx::GXLoadPosMtxImm(c, view, 0u);
+    draw2d::look_at_origin(c, view, text::kLoadingCameraEye, text::kLoadingCameraUp, target);
     gx::GXSetZMode(c, 0u, 7u, 0u);
     text::loading_screen_draw_quads(c);
     if (R8(video::kOverlayVisible) != 0) video::overlay_object_draw(c);
@@ -115,12 +113,7 @@ GUEST_FN(8004696C, 604, text::loading_screen_draw) {
 // One opaque black quad over the projection area, in whatever projection, TEV order and blend
 // mode the caller left.
 GUEST_FN(80046BC8, 680, text::loading_screen_draw_quads) {
-  gx::GXSetNumChans(c, 1u);
-  gx::gx_set_tex_gen_count(c, 0u);
-  gx::GXSetNumTevStages(c, 1u);
-  gx::GXSetNumIndStages(c, 0u);
-  draw2d::screen_vertex_format(c);
-  gx::GXSetTevOp(c, 0u, 4u);
+  draw2d::colour_quad_format(c);
   const float o = origin(), right = RF32(text::kBtViewRight), bottom = RF32(text::kBtViewBottom),
               one = RF32(text::kBtTextScale);
   gx::GXBegin(c, uint32_t(kGxQuads), 0u, 4u);

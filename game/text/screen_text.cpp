@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/draw2d/screen_setup.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/view_setup.h"
 #include "game/math/view_state.h"
@@ -348,25 +349,9 @@ GUEST_FN(800A76B4, 3012, text::screen_text_render) {
   gx::GXSetProjection(c, ortho, 1u);
   math::empty_function_d(c, 0x8133u);  // the tag of the alpha blend
   gx::GXSetBlendMode(c, 1u, 4u, 5u, 0u);
-  gx::gx_set_tex_gen_count(c, 1u);
-  gx::GXSetNumTevStages(c, 1u);
-  gx::GXSetNumChans(c, 1u);
-  gx::gx_clear_vertex_descriptors(c);
-  gx::GXSetTevOp(c, 0u, 0u);
-  gx::GXSetTevOrder(c, 0u, 0u, 0u, 4u);
-  hle_GXSetIndTexOrder(0, 0, 0);
-  gx::gx_set_vertex_descriptor(c, kGxAttrPos, 1u);
-  gx::gx_set_vertex_descriptor(c, kGxAttrClr0, 1u);
-  gx::gx_set_vertex_descriptor(c, kGxAttrTex0, 1u);
-  gx::gx_set_vertex_attribute_format(c, 0u, kGxAttrPos, 1u, 4u, 0u);
-  gx::gx_set_vertex_attribute_format(c, 0u, kGxAttrClr0, 1u, 5u, 0u);
-  gx::gx_set_vertex_attribute_format(c, 0u, kGxAttrTex0, 1u, 4u, 0u);
+  draw2d::one_stage_screen_format(c, 1u, 0u);
   draw2d::texture_bind(c, RS32(f + sf::kTexture));
-  WF32(target, 0.0f);
-  WF32(target + 4, 0.0f);
-  WF32(target + 8, 0.0f);
-  mtx::C_MTXLookAt(c, view, text::kTextEye, text::kTextUp, target);
-  gx::GXLoadPosMtxImm(c, view, 0u);
+  draw2d::look_at_origin(c, view, text::kTextEye, text::kTextUp, target);
 
   const float x = RF32(e + qe::kX), y = RF32(e + qe::kY);
   const float sx = RF32(e + qe::kSx), sy = RF32(e + qe::kSy);

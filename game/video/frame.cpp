@@ -1,6 +1,7 @@
 // Frame begin and frame end, the shake border and the video frame counter.
 #include "game/video/frame.h"
 
+#include "game/draw2d/screen_setup.h"
 #include "game/video/video_setup.h"
 #include "runtime/cpu.h"
 #include "runtime/gather_port.h"
@@ -91,22 +92,8 @@ GUEST_FN(80043764, 1764, video::frame_shake_border_draw) {
   mtx::C_MTXOrtho(c, fr.at(kOrtho), z0, h, z0, w, RF32(kBorderOrthoNear), RF32(kBorderOrthoFar));
   gx::GXSetProjection(c, fr.at(kOrtho), 1u);
   gx::GXSetBlendMode(c, 1u, 4u, 5u, 0u);
-  gx::gx_set_tex_gen_count(c, 0u);
-  gx::GXSetNumTevStages(c, 1u);
-  gx::GXSetNumChans(c, 1u);
-  gx::gx_clear_vertex_descriptors(c);
-  gx::GXSetTevOp(c, 0u, 4u);
-  gx::GXSetTevOrder(c, 0u, 0u, 0u, 4u);
-  hle_GXSetIndTexOrder(0, 0, 0);
-  gx::gx_set_vertex_descriptor(c, kGxAttrPos, 1u);
-  gx::gx_set_vertex_descriptor(c, kGxAttrClr0, 1u);
-  gx::gx_set_vertex_descriptor(c, kGxAttrTex0, 1u);
-  gx::gx_set_vertex_attribute_format(c, 0u, kGxAttrPos, 1u, 4u, 0u);
-  gx::gx_set_vertex_attribute_format(c, 0u, kGxAttrClr0, 1u, 5u, 0u);
-  gx::gx_set_vertex_attribute_format(c, 0u, kGxAttrTex0, 1u, 4u, 0u);
-  for (uint32_t i = 0; i < 3; ++i) WF32(fr.at(kTarget) + 4 * i, 0.0f);
-  mtx::C_MTXLookAt(c, fr.at(kView), kBorderCameraPos, kBorderCameraUp, fr.at(kTarget));
-  gx::GXLoadPosMtxImm(c, fr.at(kView), 0u);
+  draw2d::one_stage_screen_format(c, 0u, 4u);
+  draw2d::look_at_origin(c, fr.at(kView), kBorderCameraPos, kBorderCameraUp, fr.at(kTarget));
 
   // The vertical bar covers the edge the x offset uncovered, the horizontal one the y edge.
   Bar vertical, horizontal;
