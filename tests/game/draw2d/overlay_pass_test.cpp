@@ -8,6 +8,7 @@
 #include "sdk/gx/gx.h"
 #include "sdk/mtx/mtx.h"
 #include "tests/game/draw2d/screen_heap_fakes.h"
+#include "tests/game/draw2d/screen_setup_calls.h"
 
 namespace {
 using namespace draw2d_test;
@@ -17,46 +18,17 @@ constexpr const draw2d::ScreenListWords& kQuadList = draw2d::kScreenQuadListWord
 constexpr uint32_t kLines = 0x80700000, kQuads = 0x80701000;
 
 std::vector<std::string> line_pass_calls() {
-  return {"GXGetProjectionv",
-          "GXSetZMode",
-          "GXSetProjection",
-          "GXLoadPosMtxImm",
-          "GXSetBlendMode",
-          "gx_set_tex_gen_count",
-          "gx_clear_vertex_descriptors",
-          "gx_set_vertex_descriptor",
-          "gx_set_vertex_descriptor",
-          "gx_set_vertex_descriptor",
-          "gx_set_vertex_attribute_format",
-          "gx_set_vertex_attribute_format",
-          "gx_set_vertex_attribute_format",
-          "GXSetTevOp",
-          "GXSetTevOrder",
-          "GXSetIndTexOrder",
-          "GXBegin",
-          "GXSetProjectionv",
-          "GXSetZMode"};
+  return joined({{"GXGetProjectionv", "GXSetZMode", "GXSetProjection", "GXLoadPosMtxImm",
+                  "GXSetBlendMode", "gx_set_tex_gen_count"},
+                 screen_vertex_format_calls(),
+                 {"GXSetTevOp", "GXSetTevOrder", "GXSetIndTexOrder", "GXBegin", "GXSetProjectionv",
+                  "GXSetZMode"}});
 }
 std::vector<std::string> quad_pass_calls() {
-  return {"GXGetProjectionv",
-          "GXSetZMode",
-          "GXSetProjection",
-          "GXLoadPosMtxImm",
-          "GXSetBlendMode",
-          "GXSetNumChans",
-          "gx_set_tex_gen_count",
-          "GXSetNumTevStages",
-          "GXSetNumIndStages",
-          "gx_clear_vertex_descriptors",
-          "gx_set_vertex_descriptor",
-          "gx_set_vertex_descriptor",
-          "gx_set_vertex_descriptor",
-          "gx_set_vertex_attribute_format",
-          "gx_set_vertex_attribute_format",
-          "gx_set_vertex_attribute_format",
-          "GXSetTevOp",
-          "GXBegin",
-          "GXSetProjectionv"};
+  return joined(
+      {{"GXGetProjectionv", "GXSetZMode", "GXSetProjection", "GXLoadPosMtxImm", "GXSetBlendMode"},
+       colour_quad_format_calls(),
+       {"GXBegin", "GXSetProjectionv"}});
 }
 
 struct W {

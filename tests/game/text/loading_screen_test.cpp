@@ -10,6 +10,7 @@
 #include "game/video/frame.h"
 #include "sdk/gx/gx.h"
 #include "sdk/mtx/mtx.h"
+#include "tests/game/draw2d/screen_setup_calls.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -161,13 +162,7 @@ TEST_F(LoadingScreenTest, QuadsDrawOneOpaqueBlackQuadInTheCallersState) {
   text::loading_screen_draw_quads(&c);
   std::vector<std::string> names;
   for (size_t i = first; i < gx_calls().size(); ++i) names.push_back(gx_calls()[i].name);
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"GXSetNumChans", "gx_set_tex_gen_count", "GXSetNumTevStages",
-                                      "GXSetNumIndStages", "gx_clear_vertex_descriptors",
-                                      "gx_set_vertex_descriptor", "gx_set_vertex_descriptor",
-                                      "gx_set_vertex_descriptor", "gx_set_vertex_attribute_format",
-                                      "gx_set_vertex_attribute_format",
-                                      "gx_set_vertex_attribute_format", "GXSetTevOp", "GXBegin"}));
+  EXPECT_EQ(names, draw2d_test::joined({draw2d_test::colour_quad_format_calls(), {"GXBegin"}}));
   const GxDraw& d = gx_draws().back();
   EXPECT_EQ(d.primitive, kGxQuads);
   EXPECT_EQ(d.words, black_quad(640.0f, 480.0f, 1.0f));

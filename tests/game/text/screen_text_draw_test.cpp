@@ -12,6 +12,7 @@
 #include "runtime/mmio.h"
 #include "sdk/gx/gx.h"
 #include "sdk/mtx/mtx.h"
+#include "tests/game/draw2d/screen_setup_calls.h"
 #include "tests/game/text/screen_text_fixture.h"
 
 namespace {
@@ -214,26 +215,7 @@ TEST_F(DrawTest, LayoutCountsAndRefusals) {
 }
 
 // ---- Rendering one entry --------------------------------------------------------------------
-std::vector<std::string> setup_calls() {
-  return {"GXGetProjectionv",
-          "GXSetZMode",
-          "GXSetProjection",
-          "GXSetBlendMode",
-          "gx_set_tex_gen_count",
-          "GXSetNumTevStages",
-          "GXSetNumChans",
-          "gx_clear_vertex_descriptors",
-          "GXSetTevOp",
-          "GXSetTevOrder",
-          "GXSetIndTexOrder",
-          "gx_set_vertex_descriptor",
-          "gx_set_vertex_descriptor",
-          "gx_set_vertex_descriptor",
-          "gx_set_vertex_attribute_format",
-          "gx_set_vertex_attribute_format",
-          "gx_set_vertex_attribute_format",
-          "GXLoadPosMtxImm"};
-}
+std::vector<std::string> setup_calls() { return draw2d_test::one_stage_pass_setup_calls(); }
 
 TEST_F(DrawTest, RenderSetsUpGxAndSendsTheQuads) {
   Entry e;

@@ -12,6 +12,7 @@
 #include "sdk/gx/gx.h"
 #include "sdk/mtx/mtx.h"
 #include "sdk/os/os.h"
+#include "tests/game/draw2d/screen_setup_calls.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -34,28 +35,10 @@ struct Quad {
 };
 
 // The calls that leave the frame's state behind a cursor or overlay draw.
-const std::vector<std::string> kQuadCalls = {
-    "GXLoadPosMtxImm",
-    "GXSetCullMode",
-    "gx_set_tex_gen_count",
-    "gx_clear_vertex_descriptors",
-    "gx_set_vertex_descriptor",
-    "gx_set_vertex_descriptor",
-    "gx_set_vertex_descriptor",
-    "gx_set_vertex_attribute_format",
-    "gx_set_vertex_attribute_format",
-    "gx_set_vertex_attribute_format",
-    "GXSetTevOp",
-    "GXSetTevOrder",
-    "GXSetIndTexOrder",
-    "GXSetBlendMode",
-    "GXBegin",
-};
-
-std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+const std::vector<std::string> kQuadCalls = draw2d_test::joined(
+    {{"GXLoadPosMtxImm", "GXSetCullMode", "gx_set_tex_gen_count"},
+     draw2d_test::screen_vertex_format_calls(),
+     {"GXSetTevOp", "GXSetTevOrder", "GXSetIndTexOrder", "GXSetBlendMode", "GXBegin"}});
 
 class CursorTest : public GuestTest {
  protected:
@@ -272,10 +255,10 @@ TEST_F(OverlayTest, DrawsItsQuadInTheOrthographicViewAndRestores) {
   ASSERT_TRUE(draws_at(5));
   std::vector<std::string> names;
   for (size_t i = first; i < gx_calls().size(); ++i) names.push_back(gx_calls()[i].name);
-  EXPECT_EQ(names,
-            concat(concat({"GXGetProjectionv", "GXSetZMode", "GXSetProjection", "GXLoadPosMtxImm"},
-                          kQuadCalls),
-                   {"GXSetProjectionv", "GXSetZMode", "GXSetBlendMode"}));
+  EXPECT_EQ(names, draw2d_test::joined(
+                       {{"GXGetProjectionv", "GXSetZMode", "GXSetProjection", "GXLoadPosMtxImm"},
+                        kQuadCalls,
+                        {"GXSetProjectionv", "GXSetZMode", "GXSetBlendMode"}}));
   const GxDraw& d = gx_draws().back();
   // Centre (80, 80), half size 64 x 0.5.
   EXPECT_EQ(d.words, Quad()
@@ -344,13 +327,14 @@ TEST_F(CursorTest, PlayerCursorDrawsAtTheAimingPosition) {
     }
     std::vector<std::string> names;
     for (size_t i = first; i < gx_calls().size(); ++i) names.push_back(gx_calls()[i].name);
-    EXPECT_EQ(names, concat(concat({"GXGetProjectionv", "GXSetZMode", "GXSetNumTevStages",
-                                    "GXSetNumIndStages", "GXSetNumChans", "GXSetTevOrder",
-                                    "GXSetIndTexOrder", "GXSetTevIndirect", "GXSetTevSwapMode",
-                                    "GXSetTevSwapModeTable", "GXLoadTexMtxImm",
-                                    "gx_set_tex_coord_gen", "GXSetProjection", "GXLoadPosMtxImm"},
-                                   kQuadCalls),
-                            {"GXSetProjectionv", "GXSetZMode", "GXSetBlendMode"}));
+    EXPECT_EQ(names,
+              draw2d_test::joined(
+                  {{"GXGetProjectionv", "GXSetZMode", "GXSetNumTevStages", "GXSetNumIndStages",
+                    "GXSetNumChans", "GXSetTevOrder", "GXSetIndTexOrder", "GXSetTevIndirect",
+                    "GXSetTevSwapMode", "GXSetTevSwapModeTable", "GXLoadTexMtxImm",
+                    "gx_set_tex_coord_gen", "GXSetProjection", "GXLoadPosMtxImm"},
+                   kQuadCalls,
+                   {"GXSetProjectionv", "GXSetZMode", "GXSetBlendMode"}}));
     EXPECT_EQ(gx_state().z, (GxZMode{1, 3, 1}));
     EXPECT_EQ(gx_state().blend, (GxBlend{1, 1, 0, 0}));
     EXPECT_EQ(gx_state().proj_type, 0u) << "the saved projection is back";

@@ -9,6 +9,7 @@
 #include "sdk/gx/gx.h"
 #include "sdk/mtx/mtx.h"
 #include "sdk/vi/vi.h"
+#include "tests/game/draw2d/screen_setup_calls.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -164,26 +165,8 @@ TEST_F(FrameTest, BorderPassCallsInOrderWithTheProjectionAndCameraOfTheImage) {
   Fake ortho(mtx::C_MTXOrtho);
   Fake look(mtx::C_MTXLookAt);
   video::frame_shake_border_draw(&c);
-  EXPECT_EQ(gx_call_names(), (std::vector<std::string>{"GXGetProjectionv",
-                                                       "GXSetZMode",
-                                                       "GXSetProjection",
-                                                       "GXSetBlendMode",
-                                                       "gx_set_tex_gen_count",
-                                                       "GXSetNumTevStages",
-                                                       "GXSetNumChans",
-                                                       "gx_clear_vertex_descriptors",
-                                                       "GXSetTevOp",
-                                                       "GXSetTevOrder",
-                                                       "GXSetIndTexOrder",
-                                                       "gx_set_vertex_descriptor",
-                                                       "gx_set_vertex_descriptor",
-                                                       "gx_set_vertex_descriptor",
-                                                       "gx_set_vertex_attribute_format",
-                                                       "gx_set_vertex_attribute_format",
-                                                       "gx_set_vertex_attribute_format",
-                                                       "GXLoadPosMtxImm",
-                                                       "GXBegin",
-                                                       "GXSetProjectionv"}));
+  EXPECT_EQ(gx_call_names(), draw2d_test::joined({draw2d_test::one_stage_pass_setup_calls(),
+                                                  {"GXBegin", "GXSetProjectionv"}}));
   const GxCalls& g = gx_calls();
   EXPECT_EQ(g[8].args, (std::vector<uint32_t>{0, 4}));
   EXPECT_EQ(g[9].args, (std::vector<uint32_t>{0, 0, 0, 4}));
