@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_deffile_reader.h"
 #include "fuzz/fuzz_game_files.h"
 #include "fuzz/fuzz_target.h"
 #include "game/definitions/deffile.h"
@@ -67,13 +68,7 @@ DM_FUZZ_TARGET(deffile) {
   deffile_files::put_game_data();
   put_str(kName, "stage.def");
   StandIns stand_ins;
-  stand_ins.put(play::deffile_buffer_alloc, &deffile_files::buffer_alloc);
-  stand_ins.put(play::deffile_buffer_free, &deffile_files::buffer_free);
-  stand_ins.put(pools::str_prefix_nocase, &deffile_files::prefix_nocase);
-  stand_ins.put(pools::loading_wait_timed, &does_nothing);
-  stand_ins.put(defs::subdef_load, &index_by_name);
-  stand_ins.put(sys::file_name_resolve, &index_by_name);
-  stand_ins.put(deffile_files::kStrayCase, &returns_zero);
+  stand_in_deffile_reader(stand_ins, &index_by_name);
   put_str(kMissing, "absent.def");
   FUZZ_CHECK(sys::file_load(&c, kMissing, 0u) == 0, "a missing file was loaded");
   const HeapLevels levels;

@@ -8,44 +8,26 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_guest.h"
 #include "fuzz/fuzz_target.h"
 #include "game/system/memory.h"
 #include "runtime/boot_globals.h"
 #include "runtime/guest.h"
 #include "runtime/table.h"
-#include "sdk/dvd/dvd.h"
-#include "sdk/os/arena.h"
 
 namespace fuzz_game {
-// The arenas (12 MiB of MEM1, 48 MiB of MEM2); the harness's guest memory lies below them.
-inline constexpr uint32_t kMem1Lo = 0x80400000u, kMem1Hi = 0x81000000u;
-inline constexpr uint32_t kMem2Lo = kMem2Base, kMem2Hi = kMem2Base + (48u << 20);
-inline constexpr uint32_t kScratch = 0x80300000u;
+// The arenas, the harness's guest memory below them, the clean runtime (reset: its scratch
+// folder's files/ must exist by then) and the heap checks are the system services targets'.
+using fuzz_guest::check_heaps;
+using fuzz_guest::heap;
+using fuzz_guest::kMem1Hi;
+using fuzz_guest::kMem1Lo;
+using fuzz_guest::kMem2Hi;
+using fuzz_guest::kMem2Lo;
+using fuzz_guest::kScratch;
+using fuzz_guest::reset;
 
-inline void put_str(uint32_t a, const std::string& s) {
-  mem_write_block(a, s.data(), uint32_t(s.size()));
-  W8(a + uint32_t(s.size()), 0);
-}
-
-// A clean runtime (fuzz_reset) with the heaps built over the arenas and the scratch folder as
-// the disc (its files/ must exist by then).
-inline void reset(Ctx* c) {
-  fuzz_reset(c);
-  hle_OSSetMEM1ArenaLo(kMem1Lo);
-  hle_OSSetMEM1ArenaHi(kMem1Hi);
-  hle_OSSetMEM2ArenaLo(kMem2Lo);
-  hle_OSSetMEM2ArenaHi(kMem2Hi);
-  mem_heaps_init(c);
-  dvd_set_root(fuzz_scratch_dir());
-}
-
-inline uint32_t heap(int i) { return R32(sys::kHeapHandles + 4 * uint32_t(i)); }
-
-// Every heap's block chain and free lists check out.
-inline void check_heaps(const char* what) {
-  for (int i = 0; i < sys::kHeapCount; ++i)
-    FUZZ_CHECK(mem_heap_check(heap(i)), std::string(what) + ": heap " + std::to_string(i));
-}
+inline void put_str(uint32_t a, const std::string& s) { fuzz_guest::put_guest_str(a, s); }
 
 // Free bytes of every heap, to compare with once everything is given back.
 struct HeapLevels {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_deffile_reader.h"
 #include "fuzz/fuzz_game_files.h"
 #include "fuzz/fuzz_target.h"
 #include "game/definitions/deffile.h"
@@ -58,13 +59,7 @@ DM_FUZZ_TARGET(named_slots) {
   deffile_files::put_game_data();
   put_str(kName, "stage.def");
   StandIns stand_ins;
-  stand_ins.put(play::deffile_buffer_alloc, &deffile_files::buffer_alloc);
-  stand_ins.put(play::deffile_buffer_free, &deffile_files::buffer_free);
-  stand_ins.put(pools::str_prefix_nocase, &deffile_files::prefix_nocase);
-  stand_ins.put(pools::loading_wait_timed, &does_nothing);
-  stand_ins.put(defs::subdef_load, &index_by_name);
-  stand_ins.put(sys::file_name_resolve, &index_by_name);
-  stand_ins.put(deffile_files::kStrayCase, &returns_zero);
+  stand_in_deffile_reader(stand_ins, &index_by_name);
   stand_ins.put(flow::table_entry_get, &slot_list);
   stand_ins.put(sys::build_resource_path, &open_by_length);
   stand_ins.put(os::OSSleepTicks, &does_nothing);

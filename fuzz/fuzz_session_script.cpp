@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_deffile_reader.h"
 #include "fuzz/fuzz_game_files.h"
 #include "fuzz/fuzz_target.h"
 #include "game/behaviours/object_groups.h"
@@ -112,13 +113,7 @@ DM_FUZZ_TARGET(session_script) {
   put_session();
   StandIns s;
   // The reader's neighbours, as the definition-file target has them.
-  s.put(play::deffile_buffer_alloc, &deffile_files::buffer_alloc);
-  s.put(play::deffile_buffer_free, &deffile_files::buffer_free);
-  s.put(pools::str_prefix_nocase, &deffile_files::prefix_nocase);
-  s.put(pools::loading_wait_timed, &does_nothing);
-  s.put(defs::subdef_load, &index_by_name);
-  s.put(sys::file_name_resolve, &index_by_name);
-  s.put(deffile_files::kStrayCase, &returns_zero);
+  stand_in_deffile_reader(s, &index_by_name);
   // The start's neighbours.
   s.put(flow::resource_set_load_named, &load_set);
   for (uint32_t a : std::vector<uint32_t>{
