@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_game_files.h"
+#include "fuzz/fuzz_run_mode.h"
 #include "fuzz/fuzz_target.h"
 #include "game/flow/flow_setup.h"
 #include "game/flow/frontend_mode.h"
@@ -75,22 +76,10 @@ DM_FUZZ_TARGET(run_mode_script) {
   Ctx c;
   reset(&c);
   StandIns stand_ins;
-  stand_ins.put(flow::game_startup, &does_nothing);
-  for (uint32_t step : script_files::kRunModeSteps) stand_ins.put(step, &mode_step);
-  stand_ins.put(0, &mode_step);
+  put_run_mode_script(stand_ins, &mode_step);
   stand_ins.put(scenes::boot_options_parse, &options_parse);
-  for (uint32_t n : {uint32_t(video::input_update), uint32_t(video::remote_rumble_update),
-                     uint32_t(video::assert_fail), uint32_t(video::video_frame_count_next)})
-    stand_ins.put(n, &does_nothing);
   g_steps_run = g_lines_parsed = 0;
   g_line_too_long = false;
-  put_str(flow::kBootFileName, "boot.txt");
-  for (int i = 0; i < 17; ++i)
-    put_str(script_files::kRunModeNameWords[i], script_files::kRunModeNames[i]);
-  put_str(flow::kModeParamsFormat, script_files::kModeParamsFormat);
-  put_str(flow::kModeWord1Prefix, "no");
-  put_str(flow::kBootWord2Prefix, "on");
-  WF64(flow::kFrameTimeLimit, 0.1);
   const HeapLevels levels = open_file_table(&c);
   const Untouched untouched(&c);
 
