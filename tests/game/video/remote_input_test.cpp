@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -14,37 +13,15 @@
 #include "game/system/memory.h"
 #include "runtime/clock.h"
 #include "runtime/irq.h"
-#include "runtime/log.h"
 #include "sdk/kpad/kpad.h"
 #include "sdk/pad/pad.h"
 #include "sdk/wpad/wpad.h"
+#include "tests/sdk/decomp/log_capture.h"
 #include "tests/support/guest_test.h"
 
 namespace {
 namespace ctl = video::controller_record;
 namespace gp = video::gc_pad_record;
-
-// Captures the log for the length of a scope.
-class LogCapture {
- public:
-  LogCapture() : f_(std::tmpfile()) { log_set_stream(f_); }
-  ~LogCapture() {
-    log_set_stream(nullptr);
-    std::fclose(f_);
-  }
-  std::string text() {
-    std::fflush(f_);
-    std::rewind(f_);
-    std::string s;
-    char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f_)) > 0) s.append(buf, n);
-    return s;
-  }
-
- private:
-  FILE* f_;
-};
 
 uint32_t record(uint32_t i) { return video::kControllerRecords + ctl::kSize * i; }
 std::vector<uint32_t> words(uint32_t rec) {

@@ -1,36 +1,13 @@
 #include "sdk/os/os.h"
 
-#include <cstdio>
 #include <string>
 
 #include "runtime/clock.h"
-#include "runtime/log.h"
+#include "tests/sdk/decomp/log_capture.h"
 #include "tests/support/guest_test.h"
 
 namespace {
 class OsTest : public GuestTest {};
-
-// Captures the log while it lives.
-class LogCapture {
- public:
-  LogCapture() : f_(std::tmpfile()) { log_set_stream(f_); }
-  ~LogCapture() {
-    log_set_stream(nullptr);
-    std::fclose(f_);
-  }
-  std::string text() {
-    std::fflush(f_);
-    std::rewind(f_);
-    std::string s;
-    char buf[256];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f_)) > 0) s.append(buf, n);
-    return s;
-  }
-
- private:
-  FILE* f_;
-};
 
 TEST_F(OsTest, GetTimeReturnsBothWordsAndSleepTicksTakesThem) {
   struct Case {
