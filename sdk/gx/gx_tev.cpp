@@ -63,38 +63,45 @@ void hle_GXSetTevOp(uint32_t stage, uint32_t mode) {
   gx_detail::g_tev_preset[stage] = mode;
 }
 
-void hle_GXSetTevColorIn(uint32_t stage, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-  gx_log("GXSetTevColorIn", stage, a, b, c, d);
+namespace {
+// Inputs or an operation set one by one: the stage no longer holds a preset.
+void set_inputs(uint32_t stage, uint32_t (GxTevStage::*in)[4], uint32_t a, uint32_t b, uint32_t c,
+                uint32_t d) {
   if (GxTevStage* t = gx_tev_stage(stage)) {
-    t->color_in[0] = a, t->color_in[1] = b, t->color_in[2] = c, t->color_in[3] = d;
+    uint32_t(&i)[4] = t->*in;
+    i[0] = a, i[1] = b, i[2] = c, i[3] = d;
     gx_detail::g_tev_preset[stage] = gx_detail::kNoTevPreset;
   }
+}
+void set_op(uint32_t stage, GxTevOpParams GxTevStage::*field, uint32_t op, uint32_t bias,
+            uint32_t scale, uint32_t clamp, uint32_t out_reg) {
+  if (GxTevStage* t = gx_tev_stage(stage)) {
+    t->*field = {op, bias, scale, clamp, out_reg};
+    gx_detail::g_tev_preset[stage] = gx_detail::kNoTevPreset;
+  }
+}
+}  // namespace
+
+void hle_GXSetTevColorIn(uint32_t stage, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+  gx_log("GXSetTevColorIn", stage, a, b, c, d);
+  set_inputs(stage, &GxTevStage::color_in, a, b, c, d);
 }
 
 void hle_GXSetTevAlphaIn(uint32_t stage, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
   gx_log("GXSetTevAlphaIn", stage, a, b, c, d);
-  if (GxTevStage* t = gx_tev_stage(stage)) {
-    t->alpha_in[0] = a, t->alpha_in[1] = b, t->alpha_in[2] = c, t->alpha_in[3] = d;
-    gx_detail::g_tev_preset[stage] = gx_detail::kNoTevPreset;
-  }
+  set_inputs(stage, &GxTevStage::alpha_in, a, b, c, d);
 }
 
 void hle_GXSetTevColorOp(uint32_t stage, uint32_t op, uint32_t bias, uint32_t scale, uint32_t clamp,
                          uint32_t out_reg) {
   gx_log("GXSetTevColorOp", stage, op, bias, scale, clamp, out_reg);
-  if (GxTevStage* t = gx_tev_stage(stage)) {
-    t->color_op = {op, bias, scale, clamp, out_reg};
-    gx_detail::g_tev_preset[stage] = gx_detail::kNoTevPreset;
-  }
+  set_op(stage, &GxTevStage::color_op, op, bias, scale, clamp, out_reg);
 }
 
 void hle_GXSetTevAlphaOp(uint32_t stage, uint32_t op, uint32_t bias, uint32_t scale, uint32_t clamp,
                          uint32_t out_reg) {
   gx_log("GXSetTevAlphaOp", stage, op, bias, scale, clamp, out_reg);
-  if (GxTevStage* t = gx_tev_stage(stage)) {
-    t->alpha_op = {op, bias, scale, clamp, out_reg};
-    gx_detail::g_tev_preset[stage] = gx_detail::kNoTevPreset;
-  }
+  set_op(stage, &GxTevStage::alpha_op, op, bias, scale, clamp, out_reg);
 }
 
 void hle_GXSetTevOrder(uint32_t stage, uint32_t coord, uint32_t map, uint32_t channel) {
