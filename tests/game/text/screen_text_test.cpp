@@ -287,6 +287,22 @@ class QueueTest : public ScreenTextTest {
   }
 };
 
+// The queued entry's font, flags, position, angle, scales and time.
+struct Placed {
+  uint32_t font, flags;
+  float x, y, angle, sx, sy, time;
+};
+void expect_placed(uint32_t e, const Placed& p) {
+  EXPECT_EQ(R32(e + qe::kFont), p.font);
+  EXPECT_EQ(R32(e + qe::kFlags), p.flags);
+  EXPECT_EQ(RF32(e + qe::kX), p.x);
+  EXPECT_EQ(RF32(e + qe::kY), p.y);
+  EXPECT_EQ(RF32(e + qe::kAngle), p.angle);
+  EXPECT_EQ(RF32(e + qe::kSx), p.sx);
+  EXPECT_EQ(RF32(e + qe::kSy), p.sy);
+  EXPECT_EQ(RF32(e + qe::kTime), p.time);
+}
+
 TEST_F(QueueTest, AddStoresEveryField) {
   put_str(kText, "SCORE 100");
   set_count(3);
@@ -294,16 +310,9 @@ TEST_F(QueueTest, AddStoresEveryField) {
   EXPECT_EQ(add(4, 0xC0A0B0C0, 0x1F, kText, 10.5f, -20.25f, 0.75f, 2.0f, 3.0f, 1.5f), 1);
   EXPECT_EQ(count(), 4u);
   uint32_t e = entry_at(3);
-  EXPECT_EQ(R32(e + qe::kFont), 4u);
   EXPECT_EQ(entry_text(3), "SCORE 100");
   EXPECT_EQ(R16(e + qe::kLength), 9u);
-  EXPECT_EQ(RF32(e + qe::kX), 10.5f);
-  EXPECT_EQ(RF32(e + qe::kY), -20.25f);
-  EXPECT_EQ(RF32(e + qe::kAngle), 0.75f);
-  EXPECT_EQ(RF32(e + qe::kSx), 2.0f);
-  EXPECT_EQ(RF32(e + qe::kSy), 3.0f);
-  EXPECT_EQ(RF32(e + qe::kTime), 1.5f);
-  EXPECT_EQ(R32(e + qe::kFlags), 0x1Fu);
+  expect_placed(e, {4u, 0x1Fu, 10.5f, -20.25f, 0.75f, 2.0f, 3.0f, 1.5f});
   EXPECT_EQ(R8(e + qe::kDrawn), 0u);
   EXPECT_EQ(R8(e + qe::kAlpha), 0xC0u);
   EXPECT_EQ(R8(e + qe::kRed), 0xA0u);
@@ -402,17 +411,10 @@ TEST_F(QueueTest, PrintfFormatsAndQueuesWithTheScaleForBothAxes) {
   uint32_t e = entry_at(0);
   EXPECT_EQ(entry_text(0), "-42:ab 1.50 beef");
   EXPECT_EQ(R16(e + qe::kLength), 16u);
-  EXPECT_EQ(R32(e + qe::kFont), 2u);
-  EXPECT_EQ(R32(e + qe::kFlags), 5u);
   EXPECT_EQ(R8(e + qe::kAlpha), 0x80u);
   EXPECT_EQ(R8(e + qe::kRed), 0x80u);
   EXPECT_EQ(R8(e + qe::kBlue), 0x80u);
-  EXPECT_EQ(RF32(e + qe::kX), 10.1f);
-  EXPECT_EQ(RF32(e + qe::kY), 20.2f);
-  EXPECT_EQ(RF32(e + qe::kAngle), 0.25f);
-  EXPECT_EQ(RF32(e + qe::kSx), 1.7f);
-  EXPECT_EQ(RF32(e + qe::kSy), 1.7f);
-  EXPECT_EQ(RF32(e + qe::kTime), 3.3f);
+  expect_placed(e, {2u, 5u, 10.1f, 20.2f, 0.25f, 1.7f, 1.7f, 3.3f});
 }
 
 TEST_F(QueueTest, PrintfBPassesAngleAndBothScales) {
@@ -423,14 +425,7 @@ TEST_F(QueueTest, PrintfBPassesAngleAndBothScales) {
             1);
   uint32_t e = entry_at(0);
   EXPECT_EQ(entry_text(0), "v=0.125");
-  EXPECT_EQ(R32(e + qe::kFont), 1u);
-  EXPECT_EQ(R32(e + qe::kFlags), 8u);
-  EXPECT_EQ(RF32(e + qe::kX), 1.0f);
-  EXPECT_EQ(RF32(e + qe::kY), 2.0f);
-  EXPECT_EQ(RF32(e + qe::kAngle), 0.5f);
-  EXPECT_EQ(RF32(e + qe::kSx), 3.0f);
-  EXPECT_EQ(RF32(e + qe::kSy), 4.0f);
-  EXPECT_EQ(RF32(e + qe::kTime), -1.0f);
+  expect_placed(e, {1u, 8u, 1.0f, 2.0f, 0.5f, 3.0f, 4.0f, -1.0f});
 }
 
 TEST_F(QueueTest, PrintfCUsesTheCurrentFontAndColourForOneDraw) {
@@ -442,18 +437,11 @@ TEST_F(QueueTest, PrintfCUsesTheCurrentFontAndColourForOneDraw) {
   EXPECT_EQ(text::screen_printf_c(&c, kFmt, 5.0f, 6.0f, 7), 1);
   uint32_t e = entry_at(0);
   EXPECT_EQ(entry_text(0), "007");
-  EXPECT_EQ(R32(e + qe::kFont), 3u);
-  EXPECT_EQ(R32(e + qe::kFlags), 0u);
   EXPECT_EQ(R8(e + qe::kAlpha), 0x40u);
   EXPECT_EQ(R8(e + qe::kRed), 0x40u);
   EXPECT_EQ(R8(e + qe::kGreen), 0x20u);
   EXPECT_EQ(R8(e + qe::kBlue), 0x10u);
-  EXPECT_EQ(RF32(e + qe::kX), 5.0f);
-  EXPECT_EQ(RF32(e + qe::kY), 6.0f);
-  EXPECT_EQ(RF32(e + qe::kAngle), 0.0f);
-  EXPECT_EQ(RF32(e + qe::kSx), 1.0f);
-  EXPECT_EQ(RF32(e + qe::kSy), 1.0f);
-  EXPECT_EQ(RF32(e + qe::kTime), 0.0f);
+  expect_placed(e, {3u, 0u, 5.0f, 6.0f, 0.0f, 1.0f, 1.0f, 0.0f});
 }
 
 TEST_F(QueueTest, PrintfTakesArgumentsBeyondTheRegistersFromTheCallersParameterArea) {
