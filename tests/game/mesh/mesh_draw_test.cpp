@@ -1,6 +1,7 @@
 #include "game/mesh/mesh_draw.h"
 
 #include <bit>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,22 @@ GatherWrite w32f(float v) { return {f32_bits(v), 4}; }
 const float kPositions[4][3] = {{-1, 2, 0.5f}, {3, 4, -5}, {6.25f, -7, 8}, {9, 10, 11}};
 const float kCoords[4][2] = {{0, 0.25f}, {0.5f, 0.75f}, {1, 0.125f}, {0.375f, 1}};
 const std::vector<uint16_t> kTriangles = {2, 0, 3, 3, 0, 1};
+
+// The plain path's calls: depth test with update, positions from their array by 16-bit index and
+// the colour direct, with their formats; then `rest`.
+std::vector<Call> plain_path_calls(std::initializer_list<Call> rest) {
+  std::vector<Call> calls = {
+      {"GXSetZMode", {1, 3, 1}},
+      {"gx_clear_vertex_descriptors", {}},
+      {"gx_set_vertex_array", {9, kVerts, 12}},
+      {"gx_set_vertex_descriptor", {9, 3}},
+      {"gx_set_vertex_descriptor", {11, 1}},
+      {"gx_set_vertex_attribute_format", {0, 9, 1, 4, 0}},
+      {"gx_set_vertex_attribute_format", {0, 11, 1, 5, 0}},
+  };
+  calls.insert(calls.end(), rest);
+  return calls;
+}
 
 class MeshDrawTest : public MeshTest {
  protected:
@@ -104,14 +121,7 @@ TEST_F(MeshDrawTest, TexturedMeshStreamsIndexColourAndCoordinateIndex) {
     mesh_with(true, kTex, k.flags);
     const size_t binds = bind_.count();
     draw();
-    const std::vector<Call> expect = {
-        {"GXSetZMode", {1, 3, 1}},
-        {"gx_clear_vertex_descriptors", {}},
-        {"gx_set_vertex_array", {9, kVerts, 12}},
-        {"gx_set_vertex_descriptor", {9, 3}},
-        {"gx_set_vertex_descriptor", {11, 1}},
-        {"gx_set_vertex_attribute_format", {0, 9, 1, 4, 0}},
-        {"gx_set_vertex_attribute_format", {0, 11, 1, 5, 0}},
+    const std::vector<Call> expect = plain_path_calls({
         {"gx_set_vertex_descriptor", {13, 3}},
         {"gx_set_vertex_attribute_format", {0, 13, 1, 4, 0}},
         {"gx_set_tex_gen_count", {1}},
@@ -120,7 +130,7 @@ TEST_F(MeshDrawTest, TexturedMeshStreamsIndexColourAndCoordinateIndex) {
         {"GXSetTevOp", {0, 0}},
         {"GXSetBlendMode", {1, 4, k.dst, 0}},
         {"GXBegin", {0x90, 0, 6}},
-    };
+    });
     EXPECT_EQ(gx_logged_calls(), expect);
     ASSERT_EQ(bind_.count(), binds + 1);
     EXPECT_EQ(bind_.calls().back().arg(0), uint32_t(kTex));
@@ -159,19 +169,12 @@ TEST_F(MeshDrawTest, MeshWithoutTextureOrCoordinatesIsDrawnUntextured) {
     gx_reset();
     mesh_with(k.uvs, k.tex, 0x200);
     draw();
-    const std::vector<Call> expect = {
-        {"GXSetZMode", {1, 3, 1}},
-        {"gx_clear_vertex_descriptors", {}},
-        {"gx_set_vertex_array", {9, kVerts, 12}},
-        {"gx_set_vertex_descriptor", {9, 3}},
-        {"gx_set_vertex_descriptor", {11, 1}},
-        {"gx_set_vertex_attribute_format", {0, 9, 1, 4, 0}},
-        {"gx_set_vertex_attribute_format", {0, 11, 1, 5, 0}},
+    const std::vector<Call> expect = plain_path_calls({
         {"GXSetCullMode", {2}},
         {"gx_set_tex_gen_count", {0}},
         {"GXSetTevOp", {0, 4}},
         {"GXBegin", {0x90, 0, 6}},
-    };
+    });
     EXPECT_EQ(gx_logged_calls(), expect);
     ASSERT_EQ(gx_draws().size(), 1u);
     const GxDraw& d = gx_draws()[0];
