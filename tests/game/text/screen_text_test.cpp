@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/draw2d/texture_manager.h"
@@ -295,12 +296,10 @@ struct Placed {
 void expect_placed(uint32_t e, const Placed& p) {
   EXPECT_EQ(R32(e + qe::kFont), p.font);
   EXPECT_EQ(R32(e + qe::kFlags), p.flags);
-  EXPECT_EQ(RF32(e + qe::kX), p.x);
-  EXPECT_EQ(RF32(e + qe::kY), p.y);
-  EXPECT_EQ(RF32(e + qe::kAngle), p.angle);
-  EXPECT_EQ(RF32(e + qe::kSx), p.sx);
-  EXPECT_EQ(RF32(e + qe::kSy), p.sy);
-  EXPECT_EQ(RF32(e + qe::kTime), p.time);
+  const std::pair<uint32_t, float> fields[] = {{qe::kX, p.x},         {qe::kY, p.y},
+                                               {qe::kAngle, p.angle}, {qe::kSx, p.sx},
+                                               {qe::kSy, p.sy},       {qe::kTime, p.time}};
+  for (const auto& [offset, want] : fields) EXPECT_EQ(RF32(e + offset), want) << "at " << offset;
 }
 
 TEST_F(QueueTest, AddStoresEveryField) {
