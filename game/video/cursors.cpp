@@ -40,17 +40,6 @@ void ortho_projection(Ctx* c, const DrawFrame& f) {
   gx::GXSetProjection(c, f.proj(), 1u);
 }
 
-void put_origin(uint32_t at) {
-  for (uint32_t i = 0; i < 3; ++i) WF32(at + 4 * i, 0.0f);
-}
-
-// The view of a camera at `eye` with `up`, looking at the origin, as position matrix 0.
-void look_at_origin(Ctx* c, const DrawFrame& f, uint32_t eye, uint32_t up) {
-  put_origin(f.target());
-  mtx::C_MTXLookAt(c, f.view(), eye, up, f.target());
-  gx::GXLoadPosMtxImm(c, f.view(), 0u);
-}
-
 // Back to the frame's state: the saved projection, depth test and update on, no blending.
 void restore(Ctx* c, const DrawFrame& f) {
   hle_GXSetProjectionv(f.saved());
@@ -143,7 +132,8 @@ GUEST_FN(80056D24, 504, video::overlay_object_draw) {
   hle_GXGetProjectionv(f.saved());
   gx::GXSetZMode(c, 0u, 7u, 0u);
   ortho_projection(c, f);
-  look_at_origin(c, f, video::kOverlayCameraEye, video::kOverlayCameraUp);
+  draw2d::look_at_origin(c, f.view(), video::kOverlayCameraEye, video::kOverlayCameraUp,
+                         f.target());
   const uint32_t obj = video::kOverlayObject;
   W32(obj + co::kX, R32(video::kImgOverlayPosition));
   W32(obj + co::kY, R32(video::kImgOverlayPosition));
@@ -172,7 +162,7 @@ GUEST_FN(80056F1C, 728, video::player_cursor_draw) {
   hle_GXLoadTexMtxImm(f.tex_mtx(), 30, 1);
   hle_gx_set_tex_coord_gen(0, 0, 4, 60, 0, 125);
   ortho_projection(c, f);
-  look_at_origin(c, f, video::kCursorCameraEye, video::kCursorCameraUp);
+  draw2d::look_at_origin(c, f.view(), video::kCursorCameraEye, video::kCursorCameraUp, f.target());
   // The position arrives in screen units and is not limited here.
   const uint32_t cursor = video::kPlayerCursors + co::kSize * player;
   WF32(cursor + co::kX, x);
