@@ -22,10 +22,6 @@
 namespace {
 using namespace behaviours;
 using namespace reaction_test;
-using vecmat::get_m44;
-using vecmat::get_v3;
-using vecmat::mul44;
-using vecmat::put_v3;
 namespace sn = scene_node;
 namespace bb = break_bob_object;
 namespace ce = pools::candidate_entry;
@@ -45,7 +41,7 @@ struct Spawn {
   bool operator==(const Spawn&) const = default;
 };
 
-class BreakBobReactionTest : public GuestTest {
+class BreakBobReactionTest : public ReactionTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -92,10 +88,6 @@ class BreakBobReactionTest : public GuestTest {
 
   std::vector<std::pair<int32_t, uint32_t>> first_results;
   int32_t second_count = 0;
-  vecmat::VectorFakes vec;
-  vecmat::MatrixFakes mtx;
-  ReactionMath math_fakes;
-  Cues cues;
   Fake names{pools::str_equal_nocase,
              [](Ctx* c) { c->r[3] = get_str(c->r[3]) == get_str(c->r[4]) ? 1u : 0u; }};
   Fake collect{pools::candidate_positions_collect, [this](Ctx* c) {

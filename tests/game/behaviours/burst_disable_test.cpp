@@ -20,7 +20,7 @@ namespace bd = burst_disable_object;
 constexpr uint32_t kNode = 0x80500000u, kObject = 0x80500200u, kMesh = 0x80500400u;
 constexpr uint32_t kMeshShape = 0x80500700u, kWorldShape = 0x80500780u;
 
-class BurstDisableTest : public GuestTest {
+class BurstDisableTest : public FlightReactionTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -34,9 +34,6 @@ class BurstDisableTest : public GuestTest {
   }
   uint8_t hit() { return burst_disable_hit(&c, kNode, 0x80500600u, 0x80500610u, kObject, 0, 0); }
 
-  FlightMath m;
-  Cues cues;
-  Cones parts;
   Fake free_block{sys::mem_free};
 };
 

@@ -1,7 +1,5 @@
 #include "game/behaviours/chain_tumble_emitter.h"
 
-#include <deque>
-
 #include "game/behaviours/object_groups.h"
 #include "game/behaviours/reaction_data.h"
 #include "game/definitions/subdefs.h"
@@ -14,7 +12,6 @@
 #include "game/pools/shared_utilities.h"
 #include "game/system/registry.h"
 #include "game/text/popups.h"
-#include "sdk/crt/crt.h"
 #include "tests/game/behaviours/reaction_fakes.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/vecmat.h"
@@ -22,10 +19,6 @@
 namespace {
 using namespace behaviours;
 using namespace reaction_test;
-using vecmat::get_m44;
-using vecmat::get_v3;
-using vecmat::mul44;
-using vecmat::put_v3;
 namespace sn = scene_node;
 namespace ct = chain_tumble_object;
 namespace ce = pools::candidate_entry;
@@ -40,7 +33,7 @@ constexpr float kLate = 1.0f, kRateA = 0.7f, kRateB = 0.3f;
 
 uint32_t node(uint32_t i) { return kNodes + sn::kSize * i; }
 
-class ChainTumbleEmitterTest : public GuestTest {
+class ChainTumbleEmitterTest : public DrawingReactionTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -71,20 +64,10 @@ class ChainTumbleEmitterTest : public GuestTest {
     put_u32(node(2) + sn::kMesh, kOtherMesh);
     put_v3(kVector, {0.5f, 0.25f, 0.125f});
   }
-  void draws(std::initializer_list<uint32_t> values) { pending.assign(values); }
   uint8_t hit(int32_t player) {
     return chain_tumble_emitter_hit(&c, node(0), 0, kVector, kObject, player, 0);
   }
 
-  std::deque<uint32_t> pending;
-  vecmat::VectorFakes vec;
-  vecmat::MatrixFakes mtx;
-  ReactionMath math_fakes;
-  Cues cues;
-  Fake rand{crt::rand, [this](Ctx* c) {
-              c->r[3] = pending.empty() ? 0u : pending.front();
-              if (!pending.empty()) pending.pop_front();
-            }};
   Fake score{play::player_add_score};
   Fake popup{text::popup_add};
   std::vector<V3> emitter_blocks;

@@ -1,6 +1,6 @@
 // Fakes shared by the tests of the tumble, flight, texture, burst, effect and launch reactions
 // beside reaction_fakes.h: rand from a queue, the pool constants and the matrix and vector
-// routines the reactions call that vecmat does not fake.
+// routines the reactions call that vecmat does not fake; and the flight reaction tests' fixture.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -115,5 +115,13 @@ struct Cones {
         seen.push_back({int32_t(c->r[3]), c->r[4] & 0xFF, vecmat::get_v3(c->r[5]),
                         vecmat::get_v3(c->r[6]), c->r[7], float(c->f[1][0]), float(c->f[2][0])});
       }};
+};
+
+// A flight reaction test: the flight math, the cue recorder and the cone recorder.
+class FlightReactionTest : public GuestTest {
+ protected:
+  FlightMath m;
+  Cues cues;
+  Cones parts;
 };
 }  // namespace flight_test

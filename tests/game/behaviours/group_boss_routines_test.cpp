@@ -23,9 +23,6 @@
 namespace {
 using namespace behaviours;
 using namespace reaction_test;
-using vecmat::get_v3;
-using vecmat::put_m44;
-using vecmat::put_v3;
 namespace sn = scene_node;
 namespace bo = boss_object;
 namespace ms = mesh::mesh_object;

@@ -1,7 +1,5 @@
 #include "game/behaviours/knock_off_reaction.h"
 
-#include <deque>
-
 #include "game/behaviours/object_groups.h"
 #include "game/behaviours/reaction_data.h"
 #include "game/flow/view_setup.h"
@@ -11,7 +9,6 @@
 #include "game/mesh/mesh_objects.h"
 #include "game/system/memory.h"
 #include "game/system/scene_nodes.h"
-#include "sdk/crt/crt.h"
 #include "tests/game/behaviours/reaction_fakes.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/vecmat.h"
@@ -19,9 +16,6 @@
 namespace {
 using namespace behaviours;
 using namespace reaction_test;
-using vecmat::get_v3;
-using vecmat::put_m44;
-using vecmat::put_v3;
 namespace sn = scene_node;
 namespace ko = knock_off_object;
 
@@ -31,7 +25,7 @@ constexpr uint32_t kNewShape = 0x80500900u, kOwner = 0x80500A00u;
 constexpr float kSpread = 0.001f, kSide = 0.125f, kUp = 0.5f, kLift = 2.0f, kSpinUnit = 0.25f;
 constexpr float kRate = 0.01f, kDrag = 0.9f, kGravity = 9.8f;
 
-class KnockOffTest : public GuestTest {
+class KnockOffTest : public DrawingReactionTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -50,20 +44,8 @@ class KnockOffTest : public GuestTest {
     put_v3(kPoint, {1, 2, 0});
     put_v3(kVector, {0.6f, 0, -0.8f});
   }
-  void draws(std::initializer_list<uint32_t> values) { pending.assign(values); }
 
-  std::deque<uint32_t> pending;
-  vecmat::VectorFakes vec;
-  vecmat::MatrixFakes mtx;
-  ReactionMath math_fakes;
-  Cues cues;
-  Fake rand{crt::rand, [this](Ctx* c) {
-              c->r[3] = pending.empty() ? 0u : pending.front();
-              if (!pending.empty()) pending.pop_front();
-            }};
-  Fake copy{sys::memcpy_flush, [](Ctx* c) {
-              for (uint32_t k = 0; k < c->r[5]; ++k) W8(c->r[3] + k, R8(c->r[4] + k));
-            }};
+  Fake copy{sys::memcpy_flush, byte_copy};
   Fake free_{sys::mem_free};
   Fake unlink{sys::object_unlink_from_owner, [](Ctx* c) { W32(c->r[3] + sn::kOwner, 0); }};
   Fake shape{math::shape_transform_to_world, [](Ctx* c) { c->r[3] = kNewShape; }};
@@ -219,15 +201,7 @@ TEST_F(KnockOffTest, TheFlightEndsOutOfViewOrPastTheEndTest) {
 // ---- through the group manager ----
 
 TEST_F(KnockOffTest, AHitDuringTheFlightRelaunchesFromWhereTheObjectIs) {
-  constexpr uint32_t kManager = 0x80520000u, kSet = 0x80520100u, kArray = 0x80520200u;
-  W32(kObjectGroupManager, kManager);
-  put_u32(kManager + object_group_manager::kResourceSet, kSet);
-  put_u32(kManager + object_group_manager::kObjects, kArray);
-  put_u8(kManager + object_group_manager::kRefreshGate, 1);
-  put_u32(kSet + object_group_manager::kHeaderCount, 1);
-  put_u32(kSet + kObjectArray, kNode);
-  put_u32(kArray, kObject);
-  put_u8(kObject + group_object::kGroup, kNoGroup);
+  put_single_object_group(kNode, kObject);
   put_u32(kObject + group_object::kHitRoutine, knock_off_hit_b.addr);
   put_u32(kNode + sn::kOwner, kOwner);
   put_m44(kNode + sn::kMatrix, translation(4, 5, 6));

@@ -32,7 +32,7 @@ constexpr uint32_t kPoint = 0x80530800u, kVector = 0x80530810u;
 
 uint32_t node(uint32_t i) { return kNodes + sn::kSize * i; }
 uint32_t mesh_of(uint32_t i) { return kMeshes + 0x100 * i; }
-class LaunchTest : public GuestTest {
+class LaunchTest : public FlightReactionTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -74,9 +74,6 @@ class LaunchTest : public GuestTest {
   }
 
   RandQueue rnd;
-  FlightMath m;
-  Cues cues;
-  Cones parts;
   Fake service{object_group_service};
   Fake score{play::player_add_score};
   Fake popup{text::popup_add};

@@ -1,21 +1,30 @@
 // Fakes shared by the reaction routines' tests: the matrix builders and table trigonometry of the
 // math library as plain host arithmetic, each leaving a matrix that can be told apart, and the
-// cue player recording (bank, cue).
+// cue player recording (bank, cue); and the fixtures the reaction tests stand on.
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <deque>
+#include <initializer_list>
 #include <vector>
 
+#include "game/behaviours/object_groups.h"
 #include "game/behaviours/reaction_data.h"
 #include "game/math/matrix.h"
 #include "game/math/orientation.h"
 #include "game/math/trig.h"
 #include "game/sound/sound_facade.h"
+#include "sdk/crt/crt.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/vecmat.h"
 
 namespace reaction_test {
+using vecmat::get_m44;
+using vecmat::get_v3;
 using vecmat::M44;
+using vecmat::mul44;
+using vecmat::put_m44;
+using vecmat::put_v3;
 using vecmat::V3;
 
 // The matrix the rotation-about-an-axis fake leaves: it carries the angle and the axis.
@@ -77,4 +86,46 @@ struct Cues {
     return true;
   }
 };
+
+// A reaction test: the vector and matrix fakes, the reaction math and the cue recorder.
+class ReactionTest : public GuestTest {
+ protected:
+  vecmat::VectorFakes vec;
+  vecmat::MatrixFakes mtx;
+  ReactionMath math_fakes;
+  Cues cues;
+};
+
+// A reaction test whose routine draws: rand answers the queued draws in order, then 0.
+class DrawingReactionTest : public ReactionTest {
+ protected:
+  void draws(std::initializer_list<uint32_t> values) { pending.assign(values); }
+
+  std::deque<uint32_t> pending;
+  Fake rand{crt::rand, [this](Ctx* c) {
+              c->r[3] = pending.empty() ? 0u : pending.front();
+              if (!pending.empty()) pending.pop_front();
+            }};
+};
+
+// A group manager holding the one object `object` of node `node`, its resource set and object
+// array at fixed places; the refresh gate open and the object in no group. The object is then
+// served and updated as group object 0.
+inline void put_single_object_group(uint32_t node, uint32_t object) {
+  namespace gm = behaviours::object_group_manager;
+  constexpr uint32_t kManager = 0x80520000u, kSet = 0x80520100u, kArray = 0x80520200u;
+  W32(behaviours::kObjectGroupManager, kManager);
+  put_u32(kManager + gm::kResourceSet, kSet);
+  put_u32(kManager + gm::kObjects, kArray);
+  put_u8(kManager + gm::kRefreshGate, 1);
+  put_u32(kSet + gm::kHeaderCount, 1);
+  put_u32(kSet + behaviours::kObjectArray, node);
+  put_u32(kArray, object);
+  put_u8(object + behaviours::group_object::kGroup, behaviours::kNoGroup);
+}
+
+// memcpy_flush as a plain byte copy of r5 bytes from r4 to r3.
+inline void byte_copy(Ctx* c) {
+  for (uint32_t k = 0; k < c->r[5]; ++k) W8(c->r[3] + k, R8(c->r[4] + k));
+}
 }  // namespace reaction_test

@@ -1,7 +1,6 @@
 #include "game/behaviours/shake_reaction.h"
 
 #include <cmath>
-#include <deque>
 
 #include "game/behaviours/object_groups.h"
 #include "game/behaviours/reaction_data.h"
@@ -12,7 +11,6 @@
 #include "game/math/orientation.h"
 #include "game/math/random.h"
 #include "game/system/memory.h"
-#include "sdk/crt/crt.h"
 #include "tests/game/behaviours/reaction_fakes.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/vecmat.h"
@@ -20,11 +18,6 @@
 namespace {
 using namespace behaviours;
 using namespace reaction_test;
-using vecmat::get_m44;
-using vecmat::get_v3;
-using vecmat::mul44;
-using vecmat::put_m44;
-using vecmat::put_v3;
 namespace sn = scene_node;
 namespace sk = shake_object;
 
@@ -34,7 +27,7 @@ constexpr uint32_t kViewAxis = math::kMainCamera + math::camera_record::kAxisZ;
 constexpr float kBounceEnd = 1.0f, kEnd = 2.0f, kUnit = 1.0f / 32768, kTurn = 0.125f;
 constexpr M44 kAimed = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 9, 9, 9, 1};
 
-class ShakeReactionTest : public GuestTest {
+class ShakeReactionTest : public DrawingReactionTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -56,7 +49,6 @@ class ShakeReactionTest : public GuestTest {
     put_m44(kNode + sn::kMatrix, vecmat::kIdentity44);
     put_v3(kNode + sn::kWorldPosition, {4, 5, 6});
   }
-  void draws(std::initializer_list<uint32_t> values) { pending.assign(values); }
   // The turn of a frame at time t from three draws.
   M44 turn(float t, uint32_t x, uint32_t y, uint32_t z) const {
     const float g = kBounceEnd + (0.75f * t * t - t);
@@ -64,18 +56,7 @@ class ShakeReactionTest : public GuestTest {
     return angles_rotation({0.5f, 0.25f, 0.125f}, {a(x), a(y), a(z)}, 1);
   }
 
-  std::deque<uint32_t> pending;
-  vecmat::VectorFakes vec;
-  vecmat::MatrixFakes mtx;
-  ReactionMath math_fakes;
-  Cues cues;
-  Fake rand{crt::rand, [this](Ctx* c) {
-              c->r[3] = pending.empty() ? 0u : pending.front();
-              if (!pending.empty()) pending.pop_front();
-            }};
-  Fake copy{sys::memcpy_flush, [](Ctx* c) {
-              for (uint32_t k = 0; k < c->r[5]; ++k) W8(c->r[3] + k, R8(c->r[4] + k));
-            }};
+  Fake copy{sys::memcpy_flush, byte_copy};
   Fake aim{math::mtx44_aim, [](Ctx* c) { put_m44(c->r[3], kAimed); }};
   Fake spawner{defs::spawner_spawn, [](Ctx* c) { EXPECT_EQ(R32(c->r[1] + 8), 127u); }};
   Fake cone{effects::particle_spawn_cone_default};

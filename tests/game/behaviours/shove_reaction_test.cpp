@@ -14,10 +14,6 @@
 namespace {
 using namespace behaviours;
 using namespace reaction_test;
-using vecmat::get_m44;
-using vecmat::get_v3;
-using vecmat::mul44;
-using vecmat::put_v3;
 namespace sn = scene_node;
 namespace so = shove_object;
 
@@ -30,7 +26,7 @@ constexpr float kHalf = 0.5f, kFlip = -1.0f, kPush = 3.0f, kSpan = 4.0f;
 uint32_t node(uint32_t i) { return kNodes + sn::kSize * i; }
 uint32_t object(uint32_t i) { return kObjectBase + 0x80 * i; }
 
-class ShoveReactionTest : public GuestTest {
+class ShoveReactionTest : public ReactionTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -50,10 +46,6 @@ class ShoveReactionTest : public GuestTest {
     put_u32(node(1) + sn::kOwner, node(0));
     put_u32(node(0) + sn::kFirstChild, node(1));
   }
-  vecmat::VectorFakes vec;
-  vecmat::MatrixFakes mtx;
-  ReactionMath math_fakes;
-  Cues cues;
   Fake print{sys::debug_print};
   Fake walk{math::node_tree_walk};
   Fake shape{math::shape_transform_to_world,

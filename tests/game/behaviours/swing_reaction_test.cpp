@@ -13,10 +13,6 @@
 namespace {
 using namespace behaviours;
 using namespace reaction_test;
-using vecmat::get_m44;
-using vecmat::get_v3;
-using vecmat::put_m44;
-using vecmat::put_v3;
 namespace sn = scene_node;
 namespace ms = mesh::mesh_object;
 namespace sw = swing_object;
@@ -25,7 +21,7 @@ constexpr uint32_t kNode = 0x80500000u, kObject = 0x80500200u, kMesh = 0x8050040
 constexpr uint32_t kVerts = 0x80500600u, kDir = 0x80500800u, kPoint = 0x80500810u;
 constexpr float kDuration = 2.0f, kEnded = -1.0f, kSearchStart = -1000.0f;
 
-class SwingTest : public GuestTest {
+class SwingTest : public ReactionTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -46,11 +42,6 @@ class SwingTest : public GuestTest {
     }
   }
   uint32_t hit() { return swing_hit(&c, kNode, kPoint, kDir, kObject, 0, 0); }
-
-  vecmat::VectorFakes vec;
-  vecmat::MatrixFakes mtx;
-  ReactionMath math_fakes;
-  Cues cues;
 };
 
 TEST_F(SwingTest, HitMovesThePivotToTheTopAndStartsTheSwing) {
@@ -150,15 +141,7 @@ TEST_F(SwingTest, StepSwingsWithADecayingCosineUntilTheDuration) {
 // ---- through the group manager ----
 
 TEST_F(SwingTest, ThroughTheManagerTheSwingRunsItsTimeAndTheObjectStaysHittable) {
-  constexpr uint32_t kManager = 0x80520000u, kSet = 0x80520100u, kArray = 0x80520200u;
-  W32(kObjectGroupManager, kManager);
-  put_u32(kManager + object_group_manager::kResourceSet, kSet);
-  put_u32(kManager + object_group_manager::kObjects, kArray);
-  put_u8(kManager + object_group_manager::kRefreshGate, 1);
-  put_u32(kSet + object_group_manager::kHeaderCount, 1);
-  put_u32(kSet + kObjectArray, kNode);
-  put_u32(kArray, kObject);
-  put_u8(kObject + group_object::kGroup, kNoGroup);
+  put_single_object_group(kNode, kObject);
   put_u32(kObject + group_object::kHitRoutine, swing_hit.addr);
   vertices({1.0f, 5.0f});
   auto shoot = [&] { return object_group_service(&c, 0, kPoint, kDir, 0, 0); };

@@ -31,7 +31,7 @@ struct Spawn {
   bool operator==(const Spawn&) const = default;
 };
 
-class TextureSwapTest : public GuestTest {
+class TextureSwapTest : public FlightReactionTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -51,9 +51,6 @@ class TextureSwapTest : public GuestTest {
   }
   uint8_t hit() { return texture_swap_hit(&c, kNode, 0x80500600u, kVector, kObject, 0, 0); }
 
-  FlightMath m;
-  Cues cues;
-  Cones parts;
   std::vector<Spawn> spawns;
   Fake spawn{defs::spawner_spawn, [this](Ctx* c) {
                spawns.push_back({c->r[3], c->r[4], get_v3(c->r[5]), c->r[6], R32(c->r[1] + 8),

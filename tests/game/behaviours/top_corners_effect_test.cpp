@@ -13,8 +13,6 @@
 namespace {
 using namespace behaviours;
 using namespace reaction_test;
-using vecmat::get_v3;
-using vecmat::put_v3;
 namespace sn = scene_node;
 namespace tc = top_corners_object;
 namespace mo = mesh::mesh_object;

@@ -17,9 +17,6 @@
 namespace {
 using namespace behaviours;
 using namespace reaction_test;
-using vecmat::get_v3;
-using vecmat::put_m44;
-using vecmat::put_v3;
 namespace sn = scene_node;
 namespace ms = mesh::mesh_object;
 namespace to = topple_object;
@@ -40,7 +37,7 @@ V3 cross(V3 a, V3 b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-class ToppleSpinHopTest : public GuestTest {
+class ToppleSpinHopTest : public ReactionTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -75,10 +72,6 @@ class ToppleSpinHopTest : public GuestTest {
     return topple_hit(&c, kNode, kPoint, kVector, kObject, 0, 0);
   }
 
-  vecmat::VectorFakes vec;
-  vecmat::MatrixFakes mtx;
-  ReactionMath math_fakes;
-  Cues cues;
   Fake alloc{sys::mem_alloc, [](Ctx* c) { c->r[3] = kScratch; }};
   Fake free_{sys::mem_free};
   Fake debug{sys::debug_print};
@@ -276,17 +269,9 @@ TEST_F(ToppleSpinHopTest, SpinHopStepRebuildsTheMatrixAndEndsAfterItsTime) {
 
 class ToppleSpinHopGroupTest : public ToppleSpinHopTest {
  protected:
-  static constexpr uint32_t kManager = 0x80520000u, kSet = 0x80520100u, kArray = 0x80520200u;
   void SetUp() override {
     ToppleSpinHopTest::SetUp();
-    W32(kObjectGroupManager, kManager);
-    put_u32(kManager + object_group_manager::kResourceSet, kSet);
-    put_u32(kManager + object_group_manager::kObjects, kArray);
-    put_u8(kManager + object_group_manager::kRefreshGate, 1);
-    put_u32(kSet + object_group_manager::kHeaderCount, 1);
-    put_u32(kSet + kObjectArray, kNode);
-    put_u32(kArray, kObject);
-    put_u8(kObject + group_object::kGroup, kNoGroup);
+    put_single_object_group(kNode, kObject);
   }
   int32_t shoot() { return object_group_service(&c, 0, kPoint, kVector, 0, 0); }
 };

@@ -28,7 +28,7 @@ constexpr uint32_t kNode = 0x80500000u, kObject = 0x80500200u, kMesh = 0x8050040
 constexpr uint32_t kPoint = 0x80500600u, kVector = 0x80500610u, kShape = 0x80500700u;
 constexpr uint32_t kTemplate = 0x80500800u;
 
-class TumbleTest : public GuestTest {
+class TumbleTest : public FlightReactionTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -49,9 +49,6 @@ class TumbleTest : public GuestTest {
     put_u32(kObject + group_object::kHitRoutine, 0x80700000u);
   }
   RandQueue rnd;
-  FlightMath m;
-  Cues cues;
-  Cones parts;
   Fake free_block{sys::mem_free};
   Fake detach{sys::instance_detach};
   Fake attach{sys::instance_attach};

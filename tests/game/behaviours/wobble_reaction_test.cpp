@@ -1,7 +1,6 @@
 #include "game/behaviours/wobble_reaction.h"
 
 #include <cmath>
-#include <deque>
 
 #include "game/behaviours/knock_off_reaction.h"
 #include "game/behaviours/object_groups.h"
@@ -19,10 +18,6 @@
 namespace {
 using namespace behaviours;
 using namespace reaction_test;
-using vecmat::get_m44;
-using vecmat::get_v3;
-using vecmat::mul44;
-using vecmat::put_v3;
 namespace sn = scene_node;
 namespace wo = wobble_object;
 
@@ -33,7 +28,7 @@ constexpr float kStep = 0.25f, kUnit = 1.0f / 32768, kMaxLean = 0.6f, kTilt = 0.
 constexpr float kSpan = 2.0f, kSwingRate = 3.0f, kRockRate = 5.0f, kRadius = 1.5f;
 constexpr double kSwingSize = 0.1, kRockSize = 0.2;
 
-class WobbleReactionTest : public GuestTest {
+class WobbleReactionTest : public DrawingReactionTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -56,7 +51,6 @@ class WobbleReactionTest : public GuestTest {
     put_f32(kMesh + mesh::mesh_object::kRadius, kRadius);
     put_u32(kNode + sn::kBlock, 0x80700000u);
   }
-  void draws(std::initializer_list<uint32_t> values) { pending.assign(values); }
   // The matrix of a step at time t with the object's angles.
   M44 pose(float t) const {
     const float g = kSpan - t;
@@ -70,15 +64,6 @@ class WobbleReactionTest : public GuestTest {
                  angles_rotation({1, 0, 0}, {0.1f, 0.2f, 0.3f}, 1));
   }
 
-  std::deque<uint32_t> pending;
-  vecmat::VectorFakes vec;
-  vecmat::MatrixFakes mtx;
-  ReactionMath math_fakes;
-  Cues cues;
-  Fake rand{crt::rand, [this](Ctx* c) {
-              c->r[3] = pending.empty() ? 0u : pending.front();
-              if (!pending.empty()) pending.pop_front();
-            }};
   Fake sine{crt::sine, [](Ctx* c) { vecmat::set_f1(c, std::sin(c->f[1][0])); }};
   Fake walk{math::node_tree_walk};
   Fake shape{math::shape_transform_to_world,
