@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "game/behaviours/flight_motion.h"
 #include "game/behaviours/object_groups.h"
 #include "game/behaviours/reaction_data.h"
 #include "game/definitions/subdefs.h"
@@ -92,23 +93,8 @@ GUEST_FN(800A5008, 568, behaviours::chain_tumble_plain_step) {
   const float t = RF32(object + ct::kClock) + dt;
   WF32(object + ct::kClock, t);
   const float a1 = t * RF32(object + ct::kRateA), a2 = t * RF32(object + ct::kRateB);
-  const uint32_t v = object + ct::kVelocity;
-  add_f32(node + sn::kPosition, RF32(v) * dt);
-  add_f32(node + sn::kPosition + 4, RF32(v + 4) * dt);
-  add_f32(node + sn::kPosition + 8, RF32(v + 8) * dt);
-  WF32(v + 4, RF32(v + 4) - RF32(kImgC888) * dt);
-  {
-    const uint32_t mtx = node + sn::kMatrix;
-    GuestFrame fr(c, 64);
-    const uint32_t r = fr.at(0);
-    math::mtx44_identity(c, mtx);
-    math::mtx44_rotation_axis(c, r, object + ct::kAxisA, a1);
-    math::mtx44_multiply(c, mtx, mtx, r);
-    math::mtx44_rotation_axis(c, r, object + ct::kAxisB, a2);
-    math::mtx44_multiply(c, mtx, mtx, r);
-    math::mtx44_rotation_xyz(c, r, node + sn::kPosition, node + sn::kAngles);
-    math::mtx44_multiply(c, mtx, mtx, r);
-  }
+  flight_move(node, object + ct::kVelocity, dt);
+  flight_turn(c, node, object + ct::kAxisA, a1, object + ct::kAxisB, a2);
   W32(node + sn::kBlock, math::shape_transform_to_world(c, node, 1));
   if (t > RF32(kImgC8F4) && R32(object + ct::kLate) == 0) W32(object + ct::kLate, 1);
   const uint32_t mesh = R32(node + sn::kMesh);

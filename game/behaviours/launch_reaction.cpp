@@ -2,6 +2,7 @@
 // flight they install.
 #include "game/behaviours/launch_reaction.h"
 
+#include "game/behaviours/flight_motion.h"
 #include "game/behaviours/object_groups.h"
 #include "game/behaviours/reaction_data.h"
 #include "game/behaviours/topple_spin_hop.h"
@@ -124,21 +125,9 @@ GUEST_FN(800A1408, 608, behaviours::launch_flight_step) {
   const float t = RF32(object + lo::kTime) + dt;
   WF32(object + lo::kTime, t);
   const float angle1 = t * RF32(object + lo::kRate1), angle2 = t * RF32(object + lo::kRate2);
-  const uint32_t pos = node + sn::kPosition, v = object + lo::kVelocity;
-  for (uint32_t k = 0; k < 12; k += 4) WF32(pos + k, RF32(pos + k) + RF32(v + k) * dt);
-  WF32(v + 4, RF32(v + 4) - K(kImgC888) * dt);
-  const uint32_t m = node + sn::kMatrix;
-  {
-    GuestFrame fr(c, 64);
-    const uint32_t turn = fr.at(0);
-    math::mtx44_identity(c, m);
-    math::mtx44_rotation_axis(c, turn, object + lo::kAxis1, angle1);
-    math::mtx44_multiply(c, m, m, turn);
-    math::mtx44_rotation_axis(c, turn, object + lo::kAxis2, angle2);
-    math::mtx44_multiply(c, m, m, turn);
-    math::mtx44_rotation_xyz(c, turn, pos, node + sn::kAngles);
-    math::mtx44_multiply(c, m, m, turn);
-  }
+  const uint32_t pos = node + sn::kPosition;
+  flight_move(node, object + lo::kVelocity, dt);
+  flight_turn(c, node, object + lo::kAxis1, angle1, object + lo::kAxis2, angle2);
   W32(node + sn::kBlock, math::shape_transform_to_world(c, node, 1));
   if (t > K(kImgC8F4) && R32(object + lo::kBurstDone) == 0) {
     effects::particle_spawn_cone_default(c, 6, 0, pos, math::kImgUnitY, 10u, K(kImgC800),

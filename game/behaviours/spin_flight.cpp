@@ -1,6 +1,7 @@
 // The spin-flight reaction (0x800A0608-0x800A0983): its hit routine and its per-frame routine.
 #include "game/behaviours/spin_flight.h"
 
+#include "game/behaviours/flight_motion.h"
 #include "game/behaviours/object_groups.h"
 #include "game/behaviours/reaction_data.h"
 #include "game/math/matrix.h"
@@ -44,19 +45,10 @@ GUEST_FN(800A0818, 364, behaviours::spin_flight_step) {
   const float dt = float(c->f[1][0]);
   const float t = RF32(object + sf::kTime) + dt;
   WF32(object + sf::kTime, t);
-  const uint32_t pos = node + sn::kPosition, v = object + sf::kVelocity;
-  for (uint32_t k = 0; k < 12; k += 4) WF32(pos + k, RF32(pos + k) + RF32(v + k) * dt);
-  WF32(v + 4, RF32(v + 4) - K(kImgC888) * dt);
-  const uint32_t m = node + sn::kMatrix;
+  flight_move(node, object + sf::kVelocity, dt);
   GuestFrame fr(c, 64);
-  const uint32_t turn = fr.at(0);
-  math::mtx44_identity(c, m);
-  math::mtx44_rotation_axis(c, turn, object + sf::kAxis1, t * RF32(object + sf::kRate1));
-  math::mtx44_multiply(c, m, m, turn);
-  math::mtx44_rotation_axis(c, turn, object + sf::kAxis2, t * RF32(object + sf::kRate2));
-  math::mtx44_multiply(c, m, m, turn);
-  math::mtx44_rotation_xyz(c, turn, pos, node + sn::kAngles);
-  math::mtx44_multiply(c, m, m, turn);
+  flight_turn(c, node, fr.at(0), object + sf::kAxis1, t * RF32(object + sf::kRate1),
+              object + sf::kAxis2, t * RF32(object + sf::kRate2));
   W32(node + sn::kBlock, math::shape_transform_to_world(c, node, 1));
   if (t > K(kImgC844)) {
     sys::instance_detach(c, node);
