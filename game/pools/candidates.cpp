@@ -101,6 +101,40 @@ struct Gather {
   }
 };
 
+// Visits the nodes of a resource set (none without a set) while the gathering has room: visit(node,
+// index) is false for a node it passes over, which skips the interrupt check after it.
+template <class Visit>
+void each_set_node(Ctx* c, const Gather& g, uint32_t set, Visit visit) {
+  const uint32_t n = set != 0 ? R32(set + play::resource_set::kCount) : 0;
+  const uint32_t nodes = set != 0 ? R32(set + play::resource_set::kEntries) : 0;
+  for (uint32_t i = 0; i < n && nodes != 0 && !g.full(); ++i) {
+    if (visit(nodes + sn::kSize * i, i)) irq_check(c);
+  }
+}
+
+// Visits the nodes of the live behaviour slots while the gathering has room, with the interrupt
+// check after each.
+template <class Visit>
+void each_behaviour_node(Ctx* c, const Gather& g, uint32_t block, Visit visit) {
+  namespace bs = pools::behaviour_slot;
+  for (uint32_t i = 0; i < pools::behaviour_block::kSlotCount && !g.full(); ++i) {
+    const uint32_t s = block + pools::behaviour_block::kSlots + bs::kSize * i;
+    if (R32(s + bs::kKind) == 0) continue;
+    visit(R32(s + bs::kNode), i);
+    irq_check(c);
+  }
+}
+
+// The resource set of the group nodes when the mask asks for them and the gathering has room;
+// they are candidates only while the groups run: the suspend word is clear and a manager exists.
+uint32_t running_group_set(uint32_t mask, const Gather& g) {
+  const uint32_t manager = R32(behaviours::kObjectGroupManager);
+  if ((mask & pools::kMaskGroup) == 0 || g.full() || R32(play::kObjectGroupWord) != 0 ||
+      manager == 0)
+    return 0;
+  return R32(manager + behaviours::object_group_manager::kHeader);
+}
+
 void clear_results() {
   for (uint32_t k = 0; k < pools::kCandidateCount; ++k) W32(result(k) + ce::kSourceKind, 0);
 }
@@ -209,12 +243,9 @@ GUEST_FN(8003462C, 2896, pools::candidate_position_pick) {
   };
   const uint32_t block = R32(pools::kBehaviourBlock);
   if ((mask & pools::kMaskBehaviour) != 0 && block != 0) {
-    for (uint32_t i = 0; i < pools::behaviour_block::kSlotCount && !g.full(); ++i) {
-      const uint32_t s = block + pools::behaviour_block::kSlots + pools::behaviour_slot::kSize * i;
-      if (R32(s + pools::behaviour_slot::kKind) == 0) continue;
-      if (struck(R32(s + pools::behaviour_slot::kNode), true)) accept(ce::kSourceBehaviour, i);
-      irq_check(c);
-    }
+    each_behaviour_node(c, g, block, [&](uint32_t node, uint32_t i) {
+      if (struck(node, true)) accept(ce::kSourceBehaviour, i);
+    });
   }
   if ((mask & pools::kMaskItem) != 0) {
     for (uint32_t i = 0; i < kMeshPropCount && !g.full(); ++i) {
@@ -227,30 +258,18 @@ GUEST_FN(8003462C, 2896, pools::candidate_position_pick) {
   }
   if ((mask & pools::kMaskProp) != 0 && !g.full()) {
     const uint32_t set = R32(R32(play::kSessionState) + play::session_state::kResourceSet);
-    const uint32_t n = set != 0 ? R32(set + play::resource_set::kCount) : 0;
-    const uint32_t nodes = set != 0 ? R32(set + play::resource_set::kEntries) : 0;
-    for (uint32_t i = 0; i < n && nodes != 0 && !g.full(); ++i) {
-      const uint32_t node = nodes + sn::kSize * i;
-      if ((R32(node + sn::kFlags) & kNodeFlagHidden) != 0) continue;
+    each_set_node(c, g, set, [&](uint32_t node, uint32_t i) {
+      if ((R32(node + sn::kFlags) & kNodeFlagHidden) != 0) return false;
       if (struck(node, false)) accept(ce::kSourceProp, i);
-      irq_check(c);
-    }
+      return true;
+    });
   }
-  // Group nodes are candidates only while the groups run: the suspend word is clear and a
-  // manager exists.
-  const uint32_t manager = R32(behaviours::kObjectGroupManager);
-  if ((mask & pools::kMaskGroup) != 0 && !g.full() && R32(play::kObjectGroupWord) == 0 &&
-      manager != 0) {
-    const uint32_t set = R32(manager + behaviours::object_group_manager::kHeader);
-    const uint32_t n = set != 0 ? R32(set + play::resource_set::kCount) : 0;
-    const uint32_t nodes = set != 0 ? R32(set + play::resource_set::kEntries) : 0;
-    for (uint32_t i = 0; i < n && nodes != 0 && !g.full(); ++i) {
-      const uint32_t node = nodes + sn::kSize * i;
-      if ((R32(node + sn::kFlags) & kNodeFlagHidden) != 0 || R32(node + sn::kBlock) == 0) continue;
-      if (struck(node, true)) accept(ce::kSourceGroup, i);
-      irq_check(c);
-    }
-  }
+  each_set_node(c, g, running_group_set(mask, g), [&](uint32_t node, uint32_t i) {
+    if ((R32(node + sn::kFlags) & kNodeFlagHidden) != 0 || R32(node + sn::kBlock) == 0)
+      return false;
+    if (struck(node, true)) accept(ce::kSourceGroup, i);
+    return true;
+  });
   if (g.full()) sys::debug_print_alt(c, pools::kImgCandidateFull);
   c->r[3] = g.output(tag, false) ? g.count : 0u;
 }
@@ -285,13 +304,10 @@ GUEST_FN(8003517C, 1704, pools::candidate_positions_collect) {
   }
   const uint32_t block = R32(pools::kBehaviourBlock);
   if ((mask & pools::kMaskBehaviour) != 0 && block != 0) {
-    for (uint32_t i = 0; i < pools::behaviour_block::kSlotCount && !g.full(); ++i) {
-      const uint32_t s = block + pools::behaviour_block::kSlots + pools::behaviour_slot::kSize * i;
-      if (R32(s + pools::behaviour_slot::kKind) == 0) continue;
-      const uint32_t at = R32(s + pools::behaviour_slot::kNode) + kNodePoint;
+    each_behaviour_node(c, g, block, [&](uint32_t node, uint32_t i) {
+      const uint32_t at = node + kNodePoint;
       if (within(at, d)) g.add(ce::kSourceBehaviour, i, d, at);
-      irq_check(c);
-    }
+    });
   }
   if ((mask & pools::kMaskFixedPoint) != 0 && !g.full()) {
     const uint32_t at = math::kMainCamera + math::camera_record::kPosition;
@@ -309,35 +325,23 @@ GUEST_FN(8003517C, 1704, pools::candidate_positions_collect) {
   if ((mask & pools::kMaskProp) != 0 && !g.full()) {
     const uint32_t state = R32(play::kSessionState);
     const uint32_t set = R32(state + play::session_state::kResourceSet);
-    const uint32_t n = set != 0 ? R32(set + play::resource_set::kCount) : 0;
-    const uint32_t nodes = set != 0 ? R32(set + play::resource_set::kEntries) : 0;
-    for (uint32_t i = 0; i < n && nodes != 0 && !g.full(); ++i) {
-      const uint32_t node = nodes + sn::kSize * i;
+    each_set_node(c, g, set, [&](uint32_t node, uint32_t i) {
       if (R32(state + play::session_state::kBlock90) == 0) {
-        if (flow::view_depth_test(c, node + kNodePoint, 0u, mesh_radius(node)) == 1) continue;
+        if (flow::view_depth_test(c, node + kNodePoint, 0u, mesh_radius(node)) == 1) return false;
       } else if ((R32(node + sn::kFlags) & kNodeFlagHidden) != 0) {
-        continue;
+        return false;
       }
       if (within(node + kNodePoint, d)) g.add(ce::kSourceProp, i, d, node_point(node));
-      irq_check(c);
-    }
+      return true;
+    });
   }
-  // Group nodes are candidates only while the groups run: the suspend word is clear and a
-  // manager exists.
-  const uint32_t manager = R32(behaviours::kObjectGroupManager);
-  if ((mask & pools::kMaskGroup) != 0 && !g.full() && R32(play::kObjectGroupWord) == 0 &&
-      manager != 0) {
-    const uint32_t set = R32(manager + behaviours::object_group_manager::kHeader);
-    const uint32_t n = set != 0 ? R32(set + play::resource_set::kCount) : 0;
-    const uint32_t nodes = set != 0 ? R32(set + play::resource_set::kEntries) : 0;
-    for (uint32_t i = 0; i < n && nodes != 0 && !g.full(); ++i) {
-      const uint32_t node = nodes + sn::kSize * i;
-      if ((R32(node + sn::kFlags) & kNodeFlagHidden) != 0 || R32(node + sn::kBlock) == 0) continue;
-      if (flow::view_depth_test(c, node + kNodePoint, 0u, mesh_radius(node)) != 0) continue;
-      if (within(node + kNodePoint, d)) g.add(ce::kSourceGroup, i, d, node_point(node));
-      irq_check(c);
-    }
-  }
+  each_set_node(c, g, running_group_set(mask, g), [&](uint32_t node, uint32_t i) {
+    if ((R32(node + sn::kFlags) & kNodeFlagHidden) != 0 || R32(node + sn::kBlock) == 0)
+      return false;
+    if (flow::view_depth_test(c, node + kNodePoint, 0u, mesh_radius(node)) != 0) return false;
+    if (within(node + kNodePoint, d)) g.add(ce::kSourceGroup, i, d, node_point(node));
+    return true;
+  });
   if (g.full()) flow::message_wait_paused(c, pools::kImgCandidateFull);
   c->r[3] = g.output(tag, true) ? g.count : 0u;
 }
