@@ -63,6 +63,33 @@ void clip_quad(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tex,
   quad(c, x, y, w, h, tex, mirrored ? cw : 0, 0, mirrored ? -cw : cw, clip_h(clip), angle);
 }
 
+// A shot or bump test of player p (r3) at (x, y) (r4, r5) against each actor in turn: r3 is 1
+// when any actor took it. test(obj, k, actor, p, x, y) is true for an actor that did.
+template <class Test>
+void actors_test(Ctx* c, Test test) {
+  const uint32_t p = c->r[3] & 0xFF;
+  const int32_t x = int32_t(c->r[4]), y = int32_t(c->r[5]);
+  const uint32_t obj = R32(kStage1Object);
+  c->r[3] = 0;
+  if (obj == 0) return;
+  uint32_t hit = 0;
+  for (uint32_t k = 0; k < so::kActorCount; ++k) {
+    if (test(obj, k, actor(obj, k), p, x, y)) hit = 1;
+  }
+  c->r[3] = hit;
+}
+
+// The pixel of actor a's clip at (fx, fy) in clip units, truncated; false off the clip. A
+// mirrored actor's column counts from the clip's right edge.
+bool clip_pixel(Ctx* c, uint32_t a, uint32_t clip, float fx, float fy, int32_t& px, int32_t& py) {
+  px = trunc(c, fx);
+  py = trunc(c, fy);
+  const int32_t w = clip_w(clip);
+  if (px < 0 || px >= w || py < 0 || py >= clip_h(clip)) return false;
+  if (R8(a + ac::kFacing) != 0) px = w - px;
+  return true;
+}
+
 // The landing burst of a falling actor, then its landing cue.
 void landing(Ctx* c, uint32_t a) {
   GuestFrame fr(c, 16);
@@ -325,14 +352,7 @@ GUEST_FN(8005EBC0, 3448, stages::stage1_actors_update) {
 }
 
 GUEST_FN(8005F938, 1052, stages::stage1_actor_shot_test) {
-  const uint32_t p = c->r[3] & 0xFF;
-  const int32_t x = int32_t(c->r[4]), y = int32_t(c->r[5]);
-  const uint32_t obj = R32(kStage1Object);
-  c->r[3] = 0;
-  if (obj == 0) return;
-  uint32_t hit = 0;
-  for (uint32_t k = 0; k < so::kActorCount; ++k) {
-    const uint32_t a = actor(obj, k);
+  actors_test(c, [&](uint32_t obj, uint32_t k, uint32_t a, uint32_t p, int32_t x, int32_t y) {
     const int32_t state = RS32(a + ac::kState);
     const int32_t shown = RS32(a + ac::kStageClipFrame);
     uint32_t j;
@@ -345,19 +365,17 @@ GUEST_FN(8005F938, 1052, stages::stage1_actor_shot_test) {
     else if (state == 5 || state == 7)
       j = 2;
     else
-      continue;
+      return false;
     const uint32_t clip = stage_clip(obj, j);
     const int32_t hx = RS32(a + ac::kHitX), hy = RS32(a + ac::kHitY);
-    if (x < hx || x > hx + RS32(a + ac::kHitW) || y < hy || y > hy + RS32(a + ac::kHitH)) continue;
+    if (x < hx || x > hx + RS32(a + ac::kHitW) || y < hy || y > hy + RS32(a + ac::kHitH))
+      return false;
     const float sc = K(kImgS1Scale);
     const float fx = sgl_div(float(x - hx), sc), fy = sgl_div(float(y - hy), sc);
-    int32_t px = trunc(c, fx);
-    const int32_t py = trunc(c, fy);
-    const int32_t w = clip_w(clip);
-    if (px < 0 || px >= w || py < 0 || py >= clip_h(clip)) continue;
-    if (R8(a + ac::kFacing) != 0) px = w - px;
-    if (px >= 53 && px <= 92 && py > 100) continue;
-    if ((sys::resource_forward_op(c, clip, uint32_t(shown), px, py) & 0xFF) == 0) continue;
+    int32_t px, py;
+    if (!clip_pixel(c, a, clip, fx, fy, px, py)) return false;
+    if (px >= 53 && px <= 92 && py > 100) return false;
+    if ((sys::resource_forward_op(c, clip, uint32_t(shown), px, py) & 0xFF) == 0) return false;
     if (state == 3 || state == 5 || state == 7) {
       const uint32_t sc_addr = obj + so::kPlayerScores + 4 * p;
       W32(sc_addr, uint32_t(RS32(sc_addr) + 300));
@@ -367,7 +385,7 @@ GUEST_FN(8005F938, 1052, stages::stage1_actor_shot_test) {
       stages::stage1_anim_faller_add(c, drop_scoring(k), uint8_t(p), a,
                                      sgl_add(float(RS32(a + ac::kBaseX)), dx),
                                      sgl_sub(float(RS32(a + ac::kBaseY)), K(kImgS1DropRaise)),
-                                     drop_speed(fx, w), K(kImgS1DropVy));
+                                     drop_speed(fx, clip_w(clip)), K(kImgS1DropVy));
       W32(a + ac::kVoiceA, cue(c, kCueDrop));
     } else {
       const uint32_t n = obj + so::kHeadHitCounts + 4 * p;
@@ -380,46 +398,35 @@ GUEST_FN(8005F938, 1052, stages::stage1_actor_shot_test) {
       sound::sound_stop(c, R32(a + ac::kVoiceB));
       cue(c, kCueHeadHitB);
     }
-    hit = 1;
-  }
-  c->r[3] = hit;
+    return true;
+  });
 }
 
 GUEST_FN(8005FD54, 712, stages::stage1_actor_bump_test) {
-  const uint32_t p = c->r[3] & 0xFF;
-  const int32_t x = int32_t(c->r[4]), y = int32_t(c->r[5]);
-  const uint32_t obj = R32(kStage1Object);
-  c->r[3] = 0;
-  if (obj == 0) return;
-  uint32_t hit = 0;
-  for (uint32_t k = 0; k < so::kActorCount; ++k) {
-    const uint32_t a = actor(obj, k);
+  actors_test(c, [&](uint32_t, uint32_t k, uint32_t a, uint32_t p, int32_t x, int32_t y) {
     const int32_t state = RS32(a + ac::kState);
-    if (state >= 5 && state <= 8) continue;
+    if (state >= 5 && state <= 8) return false;
     const float xf = float(x), yf = float(y);
     const float dx = RF32(a + ac::kDrawX), dy = RF32(a + ac::kDrawY);
     if (!(dx <= xf && xf <= sgl_add(dx, K(kImgS1BodyBoxW)) && dy <= yf &&
           yf <= sgl_add(dy, K(kImgS1BodyBoxH))))
-      continue;
+      return false;
     const uint32_t clip = a + ac::kClipA;
     const float sc = K(kImgS1Scale);
     const float fx = sgl_div(sgl_sub(xf, dx), sc), fy = sgl_div(sgl_sub(yf, dy), sc);
-    int32_t px = trunc(c, fx);
-    const int32_t py = trunc(c, fy);
-    const int32_t w = clip_w(clip);
-    if (px < 0 || px >= w || py < 0 || py >= clip_h(clip)) continue;
-    if (R8(a + ac::kFacing) != 0) px = w - px;
-    if ((sys::resource_forward_op(c, clip, R32(a + ac::kBodyFrame), px, py) & 0xFF) == 0) continue;
+    int32_t px, py;
+    if (!clip_pixel(c, a, clip, fx, fy, px, py)) return false;
+    if ((sys::resource_forward_op(c, clip, R32(a + ac::kBodyFrame), px, py) & 0xFF) == 0)
+      return false;
     W8(a + ac::kDone, 1);
-    const float vx = drop_speed(fx, w);
+    const float vx = drop_speed(fx, clip_w(clip));
     W32(a + ac::kState, state == 0 ? 8u : 7u);
     stages::stage1_sprite_faller_add(c, drop_scoring(k), uint8_t(p), a, dx,
                                      sgl_sub(float(RS32(a + ac::kBaseY)), K(kImgS1DropRaise)), vx,
                                      K(kImgS1DropVy));
     W32(a + ac::kVoiceA, cue(c, kCueBump));
-    hit = 1;
-  }
-  c->r[3] = hit;
+    return true;
+  });
 }
 
 GUEST_FN(8006001C, 184, stages::stage1_anim_faller_add) {
