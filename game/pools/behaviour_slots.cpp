@@ -273,6 +273,29 @@ GUEST_FN(800915C8, 2296, pools::behaviour_spawn) {
   auto S = [&](uint32_t k) { return RF32(s + k); };
   auto G = [&](uint32_t k) { return RF32(g + k); };
   auto set = [&](uint32_t field, float v) { WF32(slot + field, v); };
+  // The straight flights: a random heading, the pair of trails and the flight's duration; the
+  // blasting one ends in a blast and sounds its cue as it sets off.
+  auto straight = [&](bool blast) {
+    W32(slot + bs::kStep, pools::behaviour_linear_flight_step);
+    random_heading(c, node);
+    if (blast) W32(slot + bs::kEndRoutine, pools::behaviour_end_blast);
+    Emitters em(c, node);
+    em.set_axis();
+    em.set_origin();
+    em.trails(K(pools::kImgC548));
+    set(bs::kDuration, K(pools::kImgC548));
+    if (blast)
+      sound::sound_play_cue(c, pools::kBehaviourSoundBank, pools::kBehaviourCueBlastFlight);
+  };
+  // The thrown flights: the rising speed, the x and z speeds that cover the way in `span`, and
+  // the duration.
+  auto thrown = [&](uint32_t step, float rise, float span) {
+    W32(slot + bs::kStep, step);
+    set(bs::kParamB, rise);
+    set(bs::kParamA, (G(0) - S(0)) / span);
+    set(bs::kParamC, (G(8) - S(8)) / span);
+    set(bs::kDuration, K(pools::kImgC54C));
+  };
   if (kind <= pools::kBehaviourKindMax) {
     switch (const uint32_t word = R32(pools::kBehaviourKindTable + 4 * kind)) {
       case 0x80091718:
@@ -295,28 +318,12 @@ GUEST_FN(800915C8, 2296, pools::behaviour_spawn) {
         set(bs::kDuration, K(pools::kImgC548));
         break;
       }
-      case 0x80091888: {
-        W32(slot + bs::kStep, pools::behaviour_linear_flight_step);
-        random_heading(c, node);
-        Emitters em(c, node);
-        em.set_axis();
-        em.set_origin();
-        em.trails(K(pools::kImgC548));
-        set(bs::kDuration, K(pools::kImgC548));
+      case 0x80091888:
+        straight(false);
         break;
-      }
-      case 0x8009195C: {
-        W32(slot + bs::kStep, pools::behaviour_linear_flight_step);
-        random_heading(c, node);
-        W32(slot + bs::kEndRoutine, pools::behaviour_end_blast);
-        Emitters em(c, node);
-        em.set_axis();
-        em.set_origin();
-        em.trails(K(pools::kImgC548));
-        set(bs::kDuration, K(pools::kImgC548));
-        sound::sound_play_cue(c, pools::kBehaviourSoundBank, pools::kBehaviourCueBlastFlight);
+      case 0x8009195C:
+        straight(true);
         break;
-      }
       case 0x80091A58: {
         W32(slot + bs::kStep, pools::behaviour_approach_step);
         const float dur = K(pools::kImgC54C);
@@ -340,18 +347,10 @@ GUEST_FN(800915C8, 2296, pools::behaviour_spawn) {
         set(bs::kDuration, K(pools::kImgC548));
         break;
       case 0x80091BB4:
-        W32(slot + bs::kStep, pools::behaviour_lob_step);
-        set(bs::kParamB, K(pools::kImgC550));
-        set(bs::kParamA, (G(0) - S(0)) / K(pools::kImgC54C));
-        set(bs::kParamC, (G(8) - S(8)) / K(pools::kImgC54C));
-        set(bs::kDuration, K(pools::kImgC54C));
+        thrown(pools::behaviour_lob_step.addr, K(pools::kImgC550), K(pools::kImgC54C));
         break;
       case 0x80091C04:
-        W32(slot + bs::kStep, pools::behaviour_bounce_step);
-        set(bs::kParamB, K(pools::kImgC55C));
-        set(bs::kParamA, (G(0) - S(0)) / K(pools::kImgC560));
-        set(bs::kParamC, (G(8) - S(8)) / K(pools::kImgC560));
-        set(bs::kDuration, K(pools::kImgC54C));
+        thrown(pools::behaviour_bounce_step.addr, K(pools::kImgC55C), K(pools::kImgC560));
         break;
       case 0x80091C54:
         W32(slot + bs::kStep, play::projectile_flight_arc);
