@@ -51,6 +51,15 @@ class UpdateTest : public PoolTest {
   uint32_t step(float a = 0.5f, float b = 0.25f) {
     return pools::object_pool_b_update(&c, kObj, a, b);
   }
+  // A fading object before its step: active, its node's mesh kInst, in state s with the fade's
+  // handler word, its state timer and age as given.
+  void fading(uint32_t s, uint32_t word, float timer, float age) {
+    put_u16(kObj + po::kFlags, po::kFlagActive);
+    put_u32(kRes + sn::kMesh, kInst);
+    handler(s, word);
+    put_f32(kObj + po::kStateTimer, timer);
+    put_f32(kObj + po::kAge, age);
+  }
   Fake script{pools::object_pool_b_run_script};
   Fake path{pools::object_pool_b_follow_path};
   Fake place{pools::object_pool_b_place_instance};
@@ -273,11 +282,7 @@ TEST_F(UpdateTest, FadeOutRampsAndRetires) {
                         {1.25f, 0.0f, false, true}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.timer);
-    put_u16(kObj + po::kFlags, po::kFlagActive);
-    put_u32(kRes + sn::kMesh, kInst);
-    handler(9, kFadeOut);
-    put_f32(kObj + po::kStateTimer, k.timer);
-    put_f32(kObj + po::kAge, 0.0f);
+    fading(9, kFadeOut, k.timer, 0.0f);
     Fake bright(mesh::mesh_set_brightness);
     EXPECT_EQ(step(), k.retired ? 0x800u : 0u);
     EXPECT_EQ(bright.count(), k.brightness ? 1u : 0u);
@@ -311,11 +316,7 @@ TEST_F(UpdateTest, FadeAfterAHitRampsAndRetires) {
   for (const Case& k : {Case{0.0f, false, false}, Case{0.25f, true, false}, Case{1.0f, true, false},
                         Case{1.25f, false, true}}) {
     SCOPED_TRACE(k.timer);
-    put_u16(kObj + po::kFlags, po::kFlagActive);
-    put_u32(kRes + sn::kMesh, kInst);
-    handler(10, kFadeHit);
-    put_f32(kObj + po::kStateTimer, k.timer);
-    put_f32(kObj + po::kAge, 1.0f);
+    fading(10, kFadeHit, k.timer, 1.0f);
     Fake bright(mesh::mesh_set_brightness);
     EXPECT_EQ(step(), k.retired ? 0x800u : 0u);
     EXPECT_EQ(bright.count(), k.brightness ? 1u : 0u);
