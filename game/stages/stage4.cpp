@@ -540,6 +540,20 @@ void mover_end(Ctx* c, uint32_t m) {
   sound::sound_stop(c, R32(m + mv::kVoice));
   W32(m + mv::kVoice, sound::sound_play_cue(c, kStage4Bank, kCueS4MoverBurst));
 }
+// One step of a thrown record's fall: x and y by their speeds over dt, then gravity into the y
+// speed.
+void fall_step(uint32_t x, uint32_t y, uint32_t vx, uint32_t vy, float dt) {
+  const float v = RF32(vy);
+  WF32(x, sgl_add(RF32(x), sgl_mul(RF32(vx), dt)));
+  WF32(y, sgl_add(RF32(y), sgl_mul(v, dt)));
+  WF32(vy, sgl_add(v, sgl_mul(K(kImgS4Gravity), dt)));
+}
+// A y below the floor is put on it; true when it was.
+bool landed(uint32_t y) {
+  if (!(RF32(y) > K(kImgS4Floor))) return false;
+  WF32(y, K(kImgS4Floor));
+  return true;
+}
 // Whether y lies below the line under which the panels are tested.
 bool below_line(float y) { return y > sgl_mul(RF32(flow::kViewHeight), K(kImgS4BottomShare)); }
 bool panel_live(uint32_t p) {
@@ -559,14 +573,10 @@ GUEST_FN(80068D2C, 860, stages::stage4_movers_update) {
     if (R8(m + mv::kActive) == 0) continue;
     bool end = false;
     if (R8(m + mv::kInFlight) != 0) {
-      const float vy = RF32(m + mv::kVy);
-      WF32(m + mv::kX, sgl_add(RF32(m + mv::kX), sgl_mul(RF32(m + mv::kVx), dt)));
-      WF32(m + mv::kY, sgl_add(RF32(m + mv::kY), sgl_mul(vy, dt)));
-      WF32(m + mv::kVy, sgl_add(vy, sgl_mul(K(kImgS4Gravity), dt)));
+      fall_step(m + mv::kX, m + mv::kY, m + mv::kVx, m + mv::kVy, dt);
       WF32(m + mv::kZ, sgl_add(RF32(m + mv::kZ), sgl_mul(RF32(m + mv::kVz), dt)));
       const float x = RF32(m + mv::kX);
-      if (RF32(m + mv::kY) > K(kImgS4Floor)) {
-        WF32(m + mv::kY, K(kImgS4Floor));
+      if (landed(m + mv::kY)) {
         end = true;
       } else if (x < zero || !(x < RF32(flow::kViewWidth))) {
         W8(m + mv::kActive, 0);  // off the side: gone without a burst
@@ -894,15 +904,8 @@ GUEST_FN(80069F60, 1536, stages::stage4_projectiles_update) {
     const uint32_t e = obj + so::kProjectiles + n * pj::kSize;
     if (R8(e + pj::kActive) == 0) continue;
     const bool spinning = R8(e + pj::kKind) == 0;
-    bool end = false;
-    const float vy = RF32(e + pj::kVy);
-    WF32(e + pj::kX, sgl_add(RF32(e + pj::kX), sgl_mul(RF32(e + pj::kVx), dt)));
-    WF32(e + pj::kY, sgl_add(RF32(e + pj::kY), sgl_mul(vy, dt)));
-    WF32(e + pj::kVy, sgl_add(vy, sgl_mul(K(kImgS4Gravity), dt)));
-    if (RF32(e + pj::kY) > K(kImgS4Floor)) {
-      WF32(e + pj::kY, K(kImgS4Floor));
-      end = true;
-    }
+    fall_step(e + pj::kX, e + pj::kY, e + pj::kVx, e + pj::kVy, dt);
+    bool end = landed(e + pj::kY);
     const float x = RF32(e + pj::kX), y = RF32(e + pj::kY);
     // Low enough, a spinning projectile bursts the panels under it; the other kind marks a
     // sliding panel (its companion movie starts) and flies on.
