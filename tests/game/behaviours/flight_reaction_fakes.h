@@ -22,7 +22,11 @@
 #include "tests/support/vecmat.h"
 
 namespace flight_test {
+using vecmat::get_m44;
+using vecmat::get_v3;
 using vecmat::M44;
+using vecmat::put_m44;
+using vecmat::put_v3;
 using vecmat::V3;
 
 // Every pool constant from 0x8038B7C0 to 0x8038B93C gets its own value; the one at kImgC7C0 is

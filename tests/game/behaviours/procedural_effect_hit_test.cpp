@@ -9,7 +9,6 @@
 namespace {
 using namespace behaviours;
 using namespace flight_test;
-using vecmat::put_v3;
 namespace sn = scene_node;
 namespace pe = procedural_effect_object;
 

@@ -9,8 +9,6 @@
 namespace {
 using namespace behaviours;
 using namespace flight_test;
-using vecmat::get_v3;
-using vecmat::put_v3;
 namespace sn = scene_node;
 namespace sf = spin_flight_object;
 

@@ -16,10 +16,6 @@
 namespace {
 using namespace behaviours;
 using namespace flight_test;
-using vecmat::get_m44;
-using vecmat::get_v3;
-using vecmat::put_m44;
-using vecmat::put_v3;
 namespace sn = scene_node;
 namespace ms = mesh::mesh_object;
 namespace to = tumble_object;
