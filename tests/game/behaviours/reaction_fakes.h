@@ -108,9 +108,9 @@ class DrawingReactionTest : public ReactionTest {
             }};
 };
 
-// A group manager holding the one object `object` of node `node`, its resource set and object
-// array at fixed places; the refresh gate open and the object in no group. The object is then
-// served and updated as group object 0.
+// A group manager holding the one object `object` of node `node`, with its resource set and
+// object array, in scratch memory from 0x80520000; the refresh gate open and the object in no
+// group. The object is then served and updated as group object 0.
 inline void put_single_object_group(uint32_t node, uint32_t object) {
   namespace gm = behaviours::object_group_manager;
   constexpr uint32_t kManager = 0x80520000u, kSet = 0x80520100u, kArray = 0x80520200u;
