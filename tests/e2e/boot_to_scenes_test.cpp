@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 
 #include "game/draw2d/ranking_board.h"
 #include "game/effects/effect_hooks.h"
@@ -169,6 +171,26 @@ class BootToScenesTest : public GuestTest {
     }));
   }
 
+  // The front end (its screens are another subsystem's): the first time it finishes loading at
+  // once, asks for `scene` and chains to the game mode, pushing the line through the boot-file
+  // store as its loader does; the second time (after the game mode pushed it back) it ends the
+  // script. `logged` logs each run as "frontend"; `on_load` runs in the first, before the push.
+  Fake fake_frontend(uint32_t scene, bool logged = false, std::function<void(Ctx*)> on_load = {}) {
+    auto runs = std::make_shared<int>(0);
+    return Fake(flow::frontend_mode_step, [=, this](Ctx* k) {
+      if (logged) events_.push_back("frontend");
+      if (++*runs == 1) {
+        W32(flow::kLoadingInProgress, 0);
+        W32(flow::kRequestedScene, scene);
+        if (on_load) on_load(k);
+        GuestFrame fr(k, 16);
+        put_str(fr.at(0), "game");
+        sys::boot_file_push_line(k, fr.at(0));
+      }
+      k->r[3] = 0;
+    });
+  }
+
   // Enters the game through the entry stand-in on the boot thread, as the program does;
   // returns when main returns.
   void enter() {
@@ -212,22 +234,7 @@ TEST_F(BootToScenesTest, ScriptRunsTheFrontEndThenTheScenesUntilQuit) {
   fake_neighbours();
   install_scene(1, {0, 2});  // two frames, then scene 2
   install_scene(2, {11});    // one frame, then quit
-  // The front end (its screens are another subsystem's): the first time it finishes loading
-  // at once, asks for scene 1 and chains to the game mode, as its loader does; the second
-  // time (after the game mode pushed it back) it ends the script.
-  int frontend_runs = 0;
-  Fake frontend(flow::frontend_mode_step, [&](Ctx* k) {
-    events_.push_back("frontend");
-    if (++frontend_runs == 1) {
-      W32(flow::kLoadingInProgress, 0);
-      W32(flow::kRequestedScene, 1);
-      // Pushed as the front end does, through the boot-file store.
-      GuestFrame fr(k, 16);
-      put_str(fr.at(0), "game");
-      sys::boot_file_push_line(k, fr.at(0));
-    }
-    k->r[3] = 0;
-  });
+  Fake frontend = fake_frontend(1, /*logged=*/true);
 
   enter();  // returns when main returns
 
@@ -265,18 +272,7 @@ TEST_F(BootToScenesTest, PlaySceneEntersAndDrawsThroughItsOwnHooks) {
   });
   Fake exit_hook(hooks + 12,
                  [this](Ctx* k) { events_.push_back("exit5->" + std::to_string(k->r[3])); });
-  int frontend_runs = 0;
-  Fake frontend(flow::frontend_mode_step, [&](Ctx* k) {
-    events_.push_back("frontend");
-    if (++frontend_runs == 1) {
-      W32(flow::kLoadingInProgress, 0);
-      W32(flow::kRequestedScene, 5);
-      GuestFrame fr(k, 16);
-      put_str(fr.at(0), "game");
-      sys::boot_file_push_line(k, fr.at(0));
-    }
-    k->r[3] = 0;
-  });
+  Fake frontend = fake_frontend(5, /*logged=*/true);
 
   enter();
 
@@ -305,17 +301,7 @@ TEST_F(BootToScenesTest, ScriptedInputReachesTheGameThroughTheRemoteReads) {
   // The pointer stays off screen (validity 0), so no cursor is drawn.
   for (InputFrame& f : frames) f.remote[0].hold(kRemotePlus).pointer_x = 0.5f;
   host_input_script(frames);
-  int frontend_runs = 0;
-  Fake frontend(flow::frontend_mode_step, [&](Ctx* k) {
-    if (++frontend_runs == 1) {
-      W32(flow::kLoadingInProgress, 0);
-      W32(flow::kRequestedScene, 1);
-      GuestFrame fr(k, 16);
-      put_str(fr.at(0), "game");
-      sys::boot_file_push_line(k, fr.at(0));
-    }
-    k->r[3] = 0;
-  });
+  Fake frontend = fake_frontend(1);
 
   enter();
 
@@ -362,17 +348,7 @@ TEST_F(BootToScenesTest, RankingAndSessionEndHooksRunInTheSceneManager) {
     put_u32(play::kPlayerTable + play::player_record::kState, 1);
     put_u32(flow::kGameRecord + flow::game_record::kSelectorA, 1);
     put_u32(flow::kGameRecord + flow::game_record::kSelectorB, 2);
-    int frontend_runs = 0;
-    Fake frontend(flow::frontend_mode_step, [&](Ctx* k) {
-      if (++frontend_runs == 1) {
-        W32(flow::kLoadingInProgress, 0);
-        W32(flow::kRequestedScene, 1);
-        GuestFrame fr(k, 16);
-        put_str(fr.at(0), "game");
-        sys::boot_file_push_line(k, fr.at(0));
-      }
-      k->r[3] = 0;
-    });
+    Fake frontend = fake_frontend(1);
 
     enter();
 
@@ -488,18 +464,8 @@ TEST_F(BootToScenesTest, SelectionSceneChoosesByShotAndEntersThePlayScene) {
   });
   Fake exit_hook(hooks + 12,
                  [this](Ctx* k) { events_.push_back("exit5->" + std::to_string(k->r[3])); });
-  int frontend_runs = 0;
-  Fake frontend(flow::frontend_mode_step, [&](Ctx* k) {
-    if (++frontend_runs == 1) {
-      W32(flow::kLoadingInProgress, 0);
-      W32(flow::kRequestedScene, 4);
-      flow::screen_modules_init(k);  // as the front end's loader thread does
-      GuestFrame fr(k, 16);
-      put_str(fr.at(0), "game");
-      sys::boot_file_push_line(k, fr.at(0));
-    }
-    k->r[3] = 0;
-  });
+  // The screens' modules are set up as the front end's loader thread does.
+  Fake frontend = fake_frontend(4, false, [](Ctx* k) { flow::screen_modules_init(k); });
 
   enter();
 
