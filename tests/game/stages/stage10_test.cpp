@@ -1765,15 +1765,7 @@ TEST_F(Stage10ProtocolTest, FiguresAreShotUntilTheClockEndsAndEverythingIsGivenB
   EXPECT_EQ(at(4, row::kP1Points), 4200);
   ASSERT_NE(R32(kResultsDisplay), 0u);
 
-  ASSERT_NE(sys::job_start(&c, scenes::kJobTagStageEnd,
-                           R32(record() + scenes::stage_record::kEndRoutine)),
-            0u);
-  int wind = 0;
-  while (stage_setup_step(&c, dt) == 0 || RS8(scenes::kStageRunning) != 0) {
-    os_sleep_ticks(&c, int64_t(16 * kTicksPerMs));
-    ASSERT_LT(++wind, 1000);
-  }
-  stage_setup_release(&c);
+  ASSERT_TRUE(finish_stage(&c, kStageIndex, dt));
   const Fake& pay = fakes[play::player_add_score];
   ASSERT_EQ(pay.count(), 2u);
   EXPECT_EQ(pay.call(0).arg(1), 7000u);

@@ -841,7 +841,6 @@ class Stage4ProtocolTest : public Stage4Test {
 
 TEST_F(Stage4ProtocolTest, ShotsScorePendingPointsPaidWithTheBonusesAtDestroy) {
   using namespace stages;
-  const uint32_t rec = stage_table_record(kStageIndex);
   ASSERT_TRUE(start_create_job(&c, kStageIndex));
   const int waited = wait_until_running(&c, 200);
   ASSERT_GE(waited, 0);
@@ -933,15 +932,7 @@ TEST_F(Stage4ProtocolTest, ShotsScorePendingPointsPaidWithTheBonusesAtDestroy) {
   ASSERT_NE(R32(kResultsDisplay), 0u);
 
   // Destroy as a job while the results display steps: the points are paid, all is given back.
-  ASSERT_NE(
-      sys::job_start(&c, scenes::kJobTagStageEnd, R32(rec + scenes::stage_record::kEndRoutine)),
-      0u);
-  int wind = 0;
-  while (stage_setup_step(&c, 0.5f) == 0 || RS8(scenes::kStageRunning) != 0) {
-    os_sleep_ticks(&c, int64_t(16 * kTicksPerMs));
-    ASSERT_LT(++wind, 1000);
-  }
-  stage_setup_release(&c);
+  ASSERT_TRUE(finish_stage(&c, kStageIndex, 0.5f));
   const Fake& pay = fakes[play::player_add_score];
   ASSERT_EQ(pay.count(), 2u);
   EXPECT_EQ(pay.call(0).arg(0), 0u);

@@ -498,15 +498,7 @@ TEST_F(Stage6ProtocolTest, SpritesAndPiecesAreShotUntilTheClockEndsAndEverything
   EXPECT_EQ(frame(dt), 1u) << "finished stays finished";
 
   // Destroy as a job while the results display steps.
-  ASSERT_NE(sys::job_start(&c, scenes::kJobTagStageEnd,
-                           R32(record() + scenes::stage_record::kEndRoutine)),
-            0u);
-  int wind = 0;
-  while (stages::stage_setup_step(&c, dt) == 0 || RS8(scenes::kStageRunning) != 0) {
-    os_sleep_ticks(&c, int64_t(16 * kTicksPerMs));
-    ASSERT_LT(++wind, 1000);
-  }
-  stages::stage_setup_release(&c);
+  ASSERT_TRUE(finish_stage(&c, kStageIndex, dt));
   const Fake& score = fakes[play::player_add_score];
   ASSERT_EQ(score.count(), 2u);
   EXPECT_EQ(score.call(0).arg(0), 0u);

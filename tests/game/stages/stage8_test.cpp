@@ -1627,15 +1627,7 @@ class Stage8ProtocolTest : public GuestTest {
     }
   }
   // The destroy job, while the results display steps as the play scene would.
-  void run_destroy(float dt) {
-    ASSERT_NE(start_job(scenes::kJobTagStageEnd, scenes::stage_record::kEndRoutine), 0u);
-    int wind = 0;
-    while (stages::stage_setup_step(&c, dt) == 0 || RS8(scenes::kStageRunning) != 0) {
-      os_sleep_ticks(&c, int64_t(16 * kTicksPerMs));
-      ASSERT_LT(++wind, 1000);
-    }
-    stages::stage_setup_release(&c);
-  }
+  void run_destroy(float dt) { ASSERT_TRUE(finish_stage(&c, kStageIndex, dt)); }
   size_t count_cue(uint32_t name) const {
     return size_t(std::count(cues.begin(), cues.end(), name));
   }
