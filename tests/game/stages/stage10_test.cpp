@@ -1561,9 +1561,8 @@ TEST_F(Stage10FillTest, AMissedFigureOrAPenaltyForEveryoneLeavesNoBonusRow) {
 // ---- The stage through the stage table ----
 
 constexpr uint32_t kStageIndex = 10;
-constexpr uint64_t kTicksPerMs = 243'000'000 / 4 / 1000;
 
-class Stage10ProtocolTest : public GuestTest {
+class Stage10ProtocolTest : public StageRunTest<kStageIndex> {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -1607,17 +1606,8 @@ class Stage10ProtocolTest : public GuestTest {
                play::player_add_score});
     record_draws(fakes, quads, texts);
     fakes[crt::rand].returns(3);
-    fakes[sound::sound_play_cue].body([this](Ctx* t) {
-      cues.push_back(get_str(t->r[4]));
-      t->r[3] = 0x900 + uint32_t(cues.size());
-    });
-    auto handle = [this](Ctx* t) {
-      t->r[3] = ++last_texture;
-      loaded.push_back(t->r[3]);
-    };
-    fakes[draw2d::texture_load].body(handle);
-    fakes[draw2d::texture_load_alt].body(handle);
-    fakes[draw2d::texture_release].body([this](Ctx* t) { released.push_back(t->r[3]); });
+    record_cue_names();
+    record_textures({draw2d::texture_load, draw2d::texture_load_alt});
     fakes[sys::build_resource_path].body([](Ctx* t) {
       clip_set(t->r[4], 30, 64, 128, 10.0f);
       put_u32(t->r[4] + mr::kOpen, 1);
@@ -1646,22 +1636,10 @@ class Stage10ProtocolTest : public GuestTest {
       W32(t->r[6], t->r[3] + t->r[5]);
       W32(t->r[7], t->r[4]);
     });
-    fakes[sys::wait_idle_frames].body([](Ctx* t) { os_sleep_ticks(t, int64_t(50 * kTicksPerMs)); });
+    loads_take_time(fakes);
   }
-  static uint32_t record() { return stage_table_record(kStageIndex); }
-  // One frame of the play scene; the triggers are let go afterwards.
-  uint32_t frame(float dt) {
-    const uint32_t r = play_frame(&c, kStageIndex, dt);
-    return r;
-  }
-  void shoot(uint32_t p, int32_t x, int32_t y) { shoot_at(p, x, y); }
-  GuestHeap heap{0x81000000u, 32};
-  Fakes fakes;
-  std::vector<Quad> quads;
-  std::vector<Text> texts;
-  std::vector<std::string> cues;
-  uint32_t last_texture = 0x100, file = 0, data = 0;
-  std::vector<uint32_t> loaded, released, closed;
+  uint32_t file = 0, data = 0;
+  std::vector<uint32_t> closed;
 };
 
 TEST_F(Stage10ProtocolTest, FiguresAreShotUntilTheClockEndsAndEverythingIsGivenBack) {

@@ -943,8 +943,7 @@ class Stage1ProtocolTest : public GuestTest {
       put_u32(t->r[3] + mr::kOpen, 0);
       closed.push_back(t->r[3]);
     });
-    // Loading takes time: each wait gives the game thread a few frames.
-    fakes[sys::wait_idle_frames].body([](Ctx* t) { sleep_ms(t, 50); });
+    loads_take_time(fakes);
   }
   static uint32_t record() { return stage_table_record(kStageIndex); }
   // One frame of the play scene: the stage's update root through its table entry.

@@ -1038,7 +1038,7 @@ namespace {
 
 constexpr uint32_t kStageIndex = 3;
 
-class Stage3ProtocolTest : public GuestTest {
+class Stage3ProtocolTest : public StageRunTest<kStageIndex> {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -1070,38 +1070,15 @@ class Stage3ProtocolTest : public GuestTest {
                effects::particle_spawn_cone_default, text::screen_printf_b, play::player_add_score,
                crt::rand});
     record_draws(fakes, quads, texts);
-    fakes[sound::sound_play_cue].body([this](Ctx* t) {
-      cues.push_back(get_str(t->r[4]));
-      t->r[3] = 0x900 + uint32_t(cues.size());
-    });
+    record_cue_names();
     put_str(kCueStage3Start, "start");
     put_str(kCueStage3Shot, "shot");
     put_str(kCueStage3Blast, "blast");
     put_str(kCueStage3Enemy, "enemy");
     put_str(kCueStage3Strike, "strike");
-    fakes[draw2d::texture_load].body([this](Ctx* t) {
-      t->r[3] = ++last_texture;
-      loaded.push_back(t->r[3]);
-    });
-    fakes[draw2d::texture_release].body([this](Ctx* t) { released.push_back(t->r[3]); });
-    // Loading takes time: each wait gives the game thread a few frames.
-    fakes[sys::wait_idle_frames].body([](Ctx* t) { sleep_ms(t, 50); });
+    record_textures({draw2d::texture_load});
+    loads_take_time(fakes);
   }
-  static uint32_t record() { return stage_table_record(kStageIndex); }
-  // One frame of the play scene: the stage's update root through its table entry; the
-  // triggers are let go afterwards.
-  uint32_t frame(float dt) {
-    const uint32_t r = play_frame(&c, kStageIndex, dt);
-    return r;
-  }
-  void shoot(uint32_t p, int32_t x, int32_t y) { shoot_at(p, x, y); }
-  GuestHeap heap{0x81000000u, 32};
-  Fakes fakes;
-  std::vector<Quad> quads;
-  std::vector<Text> texts;
-  std::vector<std::string> cues;
-  uint32_t last_texture = 0x100;
-  std::vector<uint32_t> loaded, released;
 };
 
 TEST_F(Stage3ProtocolTest, StructuresAreDefendedUntilTheClockEndsAndEverythingIsGivenBack) {

@@ -760,7 +760,6 @@ namespace {
 namespace pr = play::player_record;
 namespace ar = video::aim_record;
 constexpr uint32_t kStageIndex = 4;
-constexpr uint64_t kTicksPerMs = 243'000'000 / 4 / 1000;
 
 class Stage4ProtocolTest : public Stage4Test {
  protected:
@@ -813,8 +812,7 @@ class Stage4ProtocolTest : public Stage4Test {
       put_u32(t->r[7], t->r[4]);
     });
     fakes[sys::resource_forward_op].returns(1);
-    // Loading takes time: each wait gives the game thread a few frames.
-    fakes[sys::wait_idle_frames].body([](Ctx* t) { os_sleep_ticks(t, int64_t(50 * kTicksPerMs)); });
+    loads_take_time(fakes);
   }
   // One frame of the play scene through the stage's table entry; the triggers are let go after.
   uint32_t frame(float dt) {

@@ -223,8 +223,7 @@ class Stage5ProtocolTest : public GuestTest {
       t->r[3] = t->r[3] == kMapFile ? kMapData : kMaskData + (t->r[3] - kMaskFile) * 0x400;
     });
     fakes[sys::file_close].body([this](Ctx* t) { closed.push_back(t->r[3]); });
-    // Loading takes time: each wait gives the game thread a few frames.
-    fakes[sys::wait_idle_frames].body([](Ctx* t) { sleep_ms(t, 50); });
+    loads_take_time(fakes);
   }
   static uint32_t region_entry(uint32_t r) { return stages::kStage5RegionTable + r * rg::kSize; }
   static uint32_t line(uint32_t i) { return stages::kStageSetupRecord + i * row::kSize; }

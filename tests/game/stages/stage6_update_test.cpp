@@ -333,10 +333,9 @@ TEST_F(Stage6UpdateTest, AShotWithoutShotsLeftOnlyClicks) {
 
 // ---- The whole stage through the stage table, on the virtual clock ----
 
-constexpr uint64_t kTicksPerMs = 243'000'000 / 4 / 1000;
 constexpr uint32_t kStageIndex = 6;
 
-class Stage6ProtocolTest : public GuestTest {
+class Stage6ProtocolTest : public StageRunTest<kStageIndex> {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
@@ -377,13 +376,7 @@ class Stage6ProtocolTest : public GuestTest {
       cues.push_back(get_str(t->r[4]));
       t->r[3] = 0;
     });
-    const auto load = [this](Ctx* t) {
-      t->r[3] = ++last_texture;
-      loaded.push_back(t->r[3]);
-    };
-    fakes[draw2d::texture_load].body(load);
-    fakes[draw2d::texture_load_alt].body(load);
-    fakes[draw2d::texture_release].body([this](Ctx* t) { released.push_back(t->r[3]); });
+    record_textures({draw2d::texture_load, draw2d::texture_load_alt});
     // The animations: 64 x 96 sprite frames at 10 a second (the rise 40 of them), 32 x 32 pieces.
     fakes[sys::build_resource_path].body([](Ctx* t) {
       const uint32_t rec = t->r[4];
@@ -395,21 +388,8 @@ class Stage6ProtocolTest : public GuestTest {
       put_u32(rec + stages::stage6_anim::kLoaded, 1);
       t->r[3] = 1;
     });
-    fakes[sys::wait_idle_frames].body([](Ctx* t) { os_sleep_ticks(t, int64_t(50 * kTicksPerMs)); });
+    loads_take_time(fakes);
   }
-  static uint32_t record() { return stage_table_record(kStageIndex); }
-  uint32_t frame(float dt) {
-    const uint32_t r = play_frame(&c, kStageIndex, dt);
-    return r;
-  }
-  void shoot(uint32_t p, int32_t x, int32_t y) { shoot_at(p, x, y); }
-  GuestHeap heap{0x81000000u, 32};
-  Fakes fakes;
-  std::vector<Quad> quads;
-  std::vector<Text> texts;
-  std::vector<std::string> cues;
-  uint32_t last_texture = 0x100;
-  std::vector<uint32_t> loaded, released;
 };
 
 TEST_F(Stage6ProtocolTest, SpritesAndPiecesAreShotUntilTheClockEndsAndEverythingIsGivenBack) {

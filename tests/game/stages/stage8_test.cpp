@@ -1487,7 +1487,6 @@ TEST_F(Stage8LifeTest, DestroyPaysByTheFlagsAndGivesEverythingBack) {
 // ---- Protocol: two stages through the stage table on the virtual clock ----
 
 constexpr uint32_t kStageIndex = 8;
-constexpr uint64_t kTicksPerMs = 243'000'000 / 4 / 1000;
 
 class Stage8ProtocolTest : public GuestTest {
  protected:
@@ -1571,8 +1570,7 @@ class Stage8ProtocolTest : public GuestTest {
     fakes[sys::texture_attach_movie_checked].body([this](Ctx* t) {
       attached.push_back({t->r[4], t->r[5]});
     });
-    // Loading takes time: each wait gives the play scene a few frames.
-    fakes[sys::wait_idle_frames].body([](Ctx* t) { os_sleep_ticks(t, int64_t(50 * kTicksPerMs)); });
+    loads_take_time(fakes);
   }
   static uint32_t record() { return stage_table_record(kStageIndex); }
   uint32_t frame(float dt) {
@@ -1590,7 +1588,7 @@ class Stage8ProtocolTest : public GuestTest {
     ASSERT_NE(start_job(scenes::kJobTagStageCreate, scenes::stage_record::kCreateRoutine), 0u);
     int waited = 0;
     while (RS8(scenes::kStageRunning) != 1) {
-      os_sleep_ticks(&c, int64_t(16 * kTicksPerMs));
+      sleep_ms(&c, 16);
       ASSERT_LT(++waited, 100);
     }
     EXPECT_GT(waited, 10) << "five loading waits of 50 ms";

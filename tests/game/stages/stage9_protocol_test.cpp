@@ -28,6 +28,7 @@
 
 namespace {
 using namespace stage9_stage_test;
+using stage_test::loads_take_time;
 using stage_test::stage_table_frame;
 using stage_test::stage_table_record;
 namespace mr = sys::media_record;
@@ -86,7 +87,7 @@ class Stage9ProtocolTest : public Stage9StageFixture {
       put_u32(m + mr::kCloseHook, kCloseHook);
       t->r[3] = 1;
     });
-    fakes[sys::wait_idle_frames].body([](Ctx* t) { os_sleep_ticks(t, int64_t(50 * kTicksPerMs)); });
+    loads_take_time(fakes);
   }
   uint32_t record() { return stage_table_record(kStageIndex); }
   uint32_t frame() {

@@ -41,6 +41,7 @@
 
 namespace {
 using namespace stage9_stage_test;
+using stage_test::loads_take_time;
 using stage_test::sleep_ms;
 namespace mr = sys::media_record;
 namespace rw = stages::stage_setup_row;
@@ -150,7 +151,7 @@ class Stage9StageRunTest : public Stage9StageFixture {
       put_u32(m + mr::kCloseHook, kCloseHook);
       t->r[3] = 1;
     });
-    fakes[sys::wait_idle_frames].body([](Ctx* t) { sleep_ms(t, 50); });
+    loads_take_time(fakes);
   }
 
   // Stage object addresses of the object the create made.

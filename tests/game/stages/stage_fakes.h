@@ -2,14 +2,17 @@
 // the 2D quads and screen texts the stages queue.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/draw2d/draw2d_list.h"
+#include "game/draw2d/texture_manager.h"
 #include "game/scenes/play_scene_update.h"
 #include "game/scenes/stage_list.h"
+#include "game/sound/sound_facade.h"
 #include "game/stages/stage_setup.h"
 #include "game/system/jobs.h"
 #include "game/system/resource_records.h"
@@ -122,6 +125,49 @@ inline uint32_t play_frame(Ctx* c, uint32_t index, float dt) {
   sleep_ms(c, 16);
   return r;
 }
+// Loading takes time: each idle-frames wait of the create job gives the game thread a few
+// frames (50 ms).
+inline void loads_take_time(Fakes& f) {
+  f[sys::wait_idle_frames].body([](Ctx* t) { sleep_ms(t, 50); });
+}
+
+// A whole stage through the stage table on the virtual clock: the test's heap and fakes, what
+// the stage draws, the cues it plays and the textures it loads and releases, and the play
+// scene's frames and shots of stage `Index`.
+template <uint32_t Index>
+class StageRunTest : public GuestTest {
+ protected:
+  static uint32_t record() { return stage_table_record(Index); }
+  // One frame of the play scene: the stage's update root through its table entry; the triggers
+  // are held afterwards.
+  uint32_t frame(float dt) { return play_frame(&c, Index, dt); }
+  void shoot(uint32_t p, int32_t x, int32_t y) { shoot_at(p, x, y); }
+  // Each cue records its name and answers a voice handle: 0x900 + the cues played so far.
+  void record_cue_names() {
+    fakes[sound::sound_play_cue].body([this](Ctx* t) {
+      cues.push_back(get_str(t->r[4]));
+      t->r[3] = 0x900 + uint32_t(cues.size());
+    });
+  }
+  // Each load through one of `loaders` answers the next texture handle and records it; each
+  // release records its handle.
+  void record_textures(std::initializer_list<uint32_t> loaders) {
+    for (uint32_t a : loaders)
+      fakes[a].body([this](Ctx* t) {
+        t->r[3] = ++last_texture;
+        loaded.push_back(t->r[3]);
+      });
+    fakes[draw2d::texture_release].body([this](Ctx* t) { released.push_back(t->r[3]); });
+  }
+  GuestHeap heap{0x81000000u, 32};
+  Fakes fakes;
+  std::vector<Quad> quads;
+  std::vector<Text> texts;
+  std::vector<std::string> cues;
+  uint32_t last_texture = 0x100;
+  std::vector<uint32_t> loaded, released;
+};
+
 // After the destroy: every block left is the job slot's stack, which the job system keeps for
 // its next job.
 inline void expect_only_job_stacks_live(const GuestHeap& heap) {
