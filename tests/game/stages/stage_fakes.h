@@ -1,10 +1,8 @@
-// Shared helpers of the stage module tests: a set of fakes by declaration and recorders for
-// the 2D quads and screen texts the stages queue.
+// Shared helpers of the stage module tests: the game-flow tests' set of fakes by declaration and
+// recorders for the 2D quads and screen texts the stages queue.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,27 +17,13 @@
 #include "game/text/screen_text.h"
 #include "game/video/aim_input.h"
 #include "sdk/os/os.h"
+#include "tests/game/flow/flow_fakes.h"
 #include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 
 namespace stage_test {
-class Fakes {
- public:
-  Fake& operator[](uint32_t a) {
-    auto& p = m_[a];
-    if (!p) {
-      p = std::make_unique<Fake>(a);
-      p->returns(0);
-    }
-    return *p;
-  }
-  void add(std::initializer_list<uint32_t> as) {
-    for (uint32_t a : as) (*this)[a];
-  }
-
- private:
-  std::map<uint32_t, std::unique_ptr<Fake>> m_;
-};
+// Fakes made on first use, each answering 0 unless told otherwise: the game-flow tests' set.
+using ::Fakes;
 
 // One quad2d_add_colour call, its stack words included.
 struct Quad {
