@@ -933,16 +933,11 @@ class Stage1ProtocolTest : public GuestTest {
     fakes[sys::build_resource_path].body([this](Ctx* t) {
       const uint32_t m = t->r[4];
       clip_set(m, 60, 128, 128, 30.0f);
-      put_u32(m + mr::kOpen, 1);
-      put_u32(m + mr::kCloseHook, kCloseHook);
+      media_open(m, kCloseHook);
       opened.push_back(m);
       t->r[3] = 1;
     });
-    fakes[sys::object_call_hook].body([this](Ctx* t) {
-      EXPECT_EQ(R32(t->r[3] + mr::kCloseHook), kCloseHook);
-      put_u32(t->r[3] + mr::kOpen, 0);
-      closed.push_back(t->r[3]);
-    });
+    record_media_closes(fakes, kCloseHook, closed);
     loads_take_time(fakes);
   }
   static uint32_t record() { return stage_table_record(kStageIndex); }

@@ -87,16 +87,11 @@ class Stage4Test : public GuestTest {
         return;
       }
       clip_set(m, 40, 200, 100, 10.0f);
-      put_u32(m + mr::kOpen, 1);
-      put_u32(m + mr::kCloseHook, kCloseHook);
+      media_open(m, kCloseHook);
       opened.push_back(m);
       t->r[3] = 1;
     });
-    fakes[sys::object_call_hook].body([this](Ctx* t) {
-      EXPECT_EQ(R32(t->r[3] + mr::kCloseHook), kCloseHook);
-      put_u32(t->r[3] + mr::kOpen, 0);
-      closed.push_back(t->r[3]);
-    });
+    record_media_closes(fakes, kCloseHook, closed);
     name(stages::kNameS4CompanionSuffix, "_b.mv");
     name(stages::kFmtS4PanelTexture, "panel%d");
     name(stages::kFmtS4ClipTexture, "clip%d");

@@ -393,8 +393,7 @@ TEST_F(Stage4Test, DestroyPaysAndReleasesEverything) {
                                    obj + so::kMovieRecord};
   for (uint32_t j : {2u, 0u, 1u, 3u, 4u}) records.push_back(obj + so::kClipRecords + j * 132);
   for (uint32_t r : records) {
-    put_u32(r + mr::kOpen, 1);
-    put_u32(r + mr::kCloseHook, kCloseHook);
+    media_open(r, kCloseHook);
   }
   released.clear();
   closed.clear();

@@ -134,16 +134,11 @@ class Stage7ProtocolTest : public GuestTest {
       const bool loop = m == obj + so::kMedia4;
       clip_set(m, cut ? 4 : loop ? 8 : 16, 280, 320, 8.0f);
       put_f32(m + md::kTail, 0.1f);
-      put_u32(m + mr::kOpen, 1);
-      put_u32(m + mr::kCloseHook, kCloseHook);
+      media_open(m, kCloseHook);
       opened.push_back(m);
       t->r[3] = 1;
     });
-    fakes[sys::object_call_hook].body([this](Ctx* t) {
-      EXPECT_EQ(R32(t->r[3] + mr::kCloseHook), kCloseHook);
-      put_u32(t->r[3] + mr::kOpen, 0);
-      closed.push_back(t->r[3]);
-    });
+    record_media_closes(fakes, kCloseHook, closed);
     // The pictures are transparent in their first 20 columns.
     fakes[sys::resource_forward_op].body([](Ctx* t) { t->r[3] = t->r[5] < 20 ? 0 : 9; });
     fakes[sys::file_load].returns(kMapFile);

@@ -28,26 +28,17 @@
 
 namespace {
 using namespace stage9_stage_test;
-using stage_test::loads_take_time;
 using stage_test::stage_table_frame;
 using stage_test::stage_table_record;
 namespace mr = sys::media_record;
 namespace rw = stages::stage_setup_row;
 
 constexpr uint64_t kTicksPerMs = 243'000'000 / 4 / 1000;
-constexpr uint32_t kStageIndex = 9;
-constexpr uint32_t kCloseHook = 0x80500100;
 
-class Stage9ProtocolTest : public Stage9StageFixture {
+class Stage9ProtocolTest : public Stage9RunFixture {
  protected:
   void SetUp() override {
-    Stage9StageFixture::SetUp();
-    put_u32(stages::kStage9Object, 0);
-    put_u8(scenes::kStageRunning, 255);  // the play scene has selected the stage
-    put_u32(boot::kBusClockWord, 243'000'000);
-    put_u32(play::kPlayerTable + play::player_record::kState, 1);  // player 0 alone
-    put_words(stage_table_record(kStageIndex),
-              {stages::stage9_create, stages::stage9_update, stages::stage9_destroy});
+    Stage9RunFixture::SetUp();
     using namespace stages;
     const std::pair<uint32_t, float> values[] = {
         {kImgS9TimeStart, 3.0f},    {kImgS9MaxStep, 1.0f},      {kImgS9WavePeriod, 1.0f},
@@ -61,33 +52,12 @@ class Stage9ProtocolTest : public Stage9StageFixture {
         {kImgS9DepthDivisor, 1.0f},
     };
     for (auto [a, v] : values) put_f32(a, v);
-    // Short flights into rows 3 and 6: six frames at 60 frames a unit.
-    put_f32(params(3) + pa::kFlightTime, 0.1f);
-    put_f32(params(6) + pa::kFlightTime, 0.1f);
     fakes.add({draw2d::screen_quad_add, draw2d::overlay2d_draw, draw2d::quad2d_add_colour,
                text::screen_printf, sys::texture_attach_movie_checked, sound::sound_play_cue,
                effects::particle_system_update, effects::effect_lists_configure,
                effects::particle_spawn_toward, effects::particle_spawn_cone_default,
                stages::stage9_row_update, stages::stage9_figure_hit, play::player_add_score,
                sys::object_call_hook});
-    auto handle = [this](Ctx* t) {
-      t->r[3] = ++last_texture;
-      loaded.push_back(t->r[3]);
-    };
-    fakes[draw2d::texture_load].body(handle);
-    fakes[draw2d::texture_load_alt].body(handle);
-    fakes[draw2d::texture_release].body([this](Ctx* t) {
-      if (t->r[3] != 0) released.push_back(t->r[3]);
-    });
-    fakes[sys::build_resource_path].body([](Ctx* t) {
-      const uint32_t m = t->r[4];
-      stage_test::clip_set(m, 30, 256, 320, 60.0f);
-      put_f32(m + mr::kFrameTime, 1.0f / 30);  // the clock starts on frame 2
-      put_u32(m + mr::kOpen, 1);
-      put_u32(m + mr::kCloseHook, kCloseHook);
-      t->r[3] = 1;
-    });
-    loads_take_time(fakes);
   }
   uint32_t record() { return stage_table_record(kStageIndex); }
   uint32_t frame() {
@@ -99,10 +69,6 @@ class Stage9ProtocolTest : public Stage9StageFixture {
   void fire(int32_t x, int32_t y) {
     put_words(video::kPlayerAimRecords, {uint32_t(x), uint32_t(y), 0, 1});
   }
-  GuestHeap heap{0x81000000u, 32};
-  stage_test::Fakes fakes;
-  uint32_t last_texture = 0x100;
-  std::vector<uint32_t> loaded, released;
 };
 
 TEST_F(Stage9ProtocolTest, AThrowScoresAnotherLandsAndTheDestroyPaysBoth) {

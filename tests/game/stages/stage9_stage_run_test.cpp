@@ -41,14 +41,11 @@
 
 namespace {
 using namespace stage9_stage_test;
-using stage_test::loads_take_time;
 using stage_test::sleep_ms;
 namespace mr = sys::media_record;
 namespace rw = stages::stage_setup_row;
 
-constexpr uint32_t kStageIndex = 9;
 constexpr float kDt = 1.0f / 64;
-constexpr uint32_t kCloseHook = 0x80500100;
 constexpr uint32_t kRed = 0xFFFF0000u;  // player 0's mark colour
 constexpr uint32_t kVoice = 0x1000;     // sound_play_cue answers kVoice + its call number
 
@@ -59,17 +56,11 @@ struct Burst {
   uint32_t layer;
 };
 
-class Stage9StageRunTest : public Stage9StageFixture {
+class Stage9StageRunTest : public Stage9RunFixture {
  protected:
   void SetUp() override {
-    Stage9StageFixture::SetUp();
-    put_u32(stages::kStage9Object, 0);
-    put_u8(scenes::kStageRunning, 255);
-    put_u32(boot::kBusClockWord, 243'000'000);
+    Stage9RunFixture::SetUp();
     put_u32(flow::kViewWidthPx, 640);
-    put_u32(play::kPlayerTable + play::player_record::kState, 1);  // player 0 alone
-    put_words(stage_test::stage_table_record(kStageIndex),
-              {stages::stage9_create, stages::stage9_update, stages::stage9_destroy});
     for (uint32_t i = 0; i < 9; ++i) put_u32(stages::kStage9FigureHandlers + 4 * i, kBlocks[i]);
     using namespace stages;
     const std::pair<uint32_t, float> values[] = {
@@ -118,8 +109,6 @@ class Stage9StageRunTest : public Stage9StageFixture {
     };
     for (auto [a, v] : values) put_f32(a, v);
     put_f64(kImgS9BurstLift, 0.25);
-    put_f32(params(3) + pa::kFlightTime, 0.1f);
-    put_f32(params(6) + pa::kFlightTime, 0.1f);
     fakes.add({draw2d::screen_quad_add, draw2d::overlay2d_draw, draw2d::quad2d_add_colour,
                draw2d::quad2d_add, draw2d::draw2d_flush, text::screen_printf,
                sys::texture_attach_movie_checked, effects::particle_system_update,
@@ -134,24 +123,6 @@ class Stage9StageRunTest : public Stage9StageFixture {
     fakes[effects::particle_spawn_toward].body([this](Ctx* t) {
       bursts.push_back({RF32(t->r[3]), RF32(t->r[3] + 4), RF32(t->r[3] + 8), t->r[5]});
     });
-    auto handle = [this](Ctx* t) {
-      t->r[3] = ++last_texture;
-      loaded.push_back(t->r[3]);
-    };
-    fakes[draw2d::texture_load].body(handle);
-    fakes[draw2d::texture_load_alt].body(handle);
-    fakes[draw2d::texture_release].body([this](Ctx* t) {
-      if (t->r[3] != 0) released.push_back(t->r[3]);
-    });
-    fakes[sys::build_resource_path].body([](Ctx* t) {
-      const uint32_t m = t->r[4];
-      stage_test::clip_set(m, 30, 256, 320, 60.0f);
-      put_f32(m + mr::kFrameTime, 1.0f / 30);
-      put_u32(m + mr::kOpen, 1);
-      put_u32(m + mr::kCloseHook, kCloseHook);
-      t->r[3] = 1;
-    });
-    loads_take_time(fakes);
   }
 
   // Stage object addresses of the object the create made.
@@ -207,11 +178,9 @@ class Stage9StageRunTest : public Stage9StageFixture {
     return size_t(std::count(cues.begin(), cues.end(), name));
   }
 
-  GuestHeap heap{0x81000000u, 32};
   uint32_t obj = 0;
   int updates = 0;
-  uint32_t last_texture = 0x100;
-  std::vector<uint32_t> loaded, released, cues, stopped;
+  std::vector<uint32_t> cues, stopped;
   std::vector<Burst> bursts;
 };
 

@@ -65,6 +65,20 @@ inline void clip_set(uint32_t clip, int32_t frames, uint16_t w, uint16_t h, floa
   put_u16(clip + mr::kHeight, h);
   put_f32(clip + mr::kFrameRate, rate);
 }
+// A media record as the fake loader opens it: marked open, with `close_hook` as its close hook.
+inline void media_open(uint32_t m, uint32_t close_hook) {
+  put_u32(m + sys::media_record::kOpen, 1);
+  put_u32(m + sys::media_record::kCloseHook, close_hook);
+}
+// Each call of a media record's close hook checks that the record holds `close_hook`, marks it
+// closed and lists it in `closed`.
+inline void record_media_closes(Fakes& f, uint32_t close_hook, std::vector<uint32_t>& closed) {
+  f[sys::object_call_hook].body([close_hook, &closed](Ctx* t) {
+    EXPECT_EQ(R32(t->r[3] + sys::media_record::kCloseHook), close_hook);
+    put_u32(t->r[3] + sys::media_record::kOpen, 0);
+    closed.push_back(t->r[3]);
+  });
+}
 // Stage `index`'s entry of the stage table, and one frame of its update root called through
 // that entry as the play scene calls it: the low byte of its answer.
 inline uint32_t stage_table_record(uint32_t index) {
