@@ -823,10 +823,8 @@ TEST_F(Stage10LifeTest, DestroyPaysThePlayersInPlayAndGivesEverythingBack) {
   put_u32(kObj + so::kMovie + mr::kCloseHook, 0x80001234);
   stage10_destroy(&c);
   const Fake& pay = fakes[play::player_add_score];
-  ASSERT_EQ(pay.count(), 1u) << "slot 1's points are not paid to a player out of play";
-  EXPECT_EQ(pay.call(0).arg(0), 0u);
-  EXPECT_EQ(pay.call(0).arg(1), 700u);
-  EXPECT_EQ(pay.call(0).arg(2), 0u);
+  EXPECT_EQ(payments(pay), (std::vector<Payment>{{0, 700}}))
+      << "slot 1's points are not paid to a player out of play";
   std::vector<uint32_t> released;
   for (const FakeCall& k : fakes[draw2d::texture_release].calls()) released.push_back(k.arg(0));
   EXPECT_EQ(released,
@@ -1745,10 +1743,7 @@ TEST_F(Stage10ProtocolTest, FiguresAreShotUntilTheClockEndsAndEverythingIsGivenB
 
   ASSERT_TRUE(finish_stage(&c, kStageIndex, dt));
   const Fake& pay = fakes[play::player_add_score];
-  ASSERT_EQ(pay.count(), 2u);
-  EXPECT_EQ(pay.call(0).arg(1), 7000u);
-  EXPECT_EQ(pay.call(1).arg(0), 1u);
-  EXPECT_EQ(pay.call(1).arg(1), 4200u);
+  EXPECT_EQ(payments(pay), (std::vector<Payment>{{0, 7000}, {1, 4200}}));
   EXPECT_EQ(R32(kStage10Object), 0u);
   EXPECT_EQ(R32(kResultsDisplay), 0u);
   expect_only_job_stacks_live(heap);

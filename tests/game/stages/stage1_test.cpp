@@ -1227,12 +1227,9 @@ TEST_F(Stage1RootTest, DestroyPaysTheParticipatingPlayers) {
     Fake pay(play::player_add_score);
     Fake lists(effects::effect_lists_configure);
     stages::stage1_destroy(&c);
-    ASSERT_EQ(pay.count(), k.paid.size());
-    for (size_t i = 0; i < k.paid.size(); ++i) {
-      EXPECT_EQ(pay.call(i).arg(0), k.paid[i]);
-      EXPECT_EQ(pay.call(i).arg(1), k.paid[i] == 0 ? 1234u : 567u);
-      EXPECT_EQ(pay.call(i).arg(2), 0u);
-    }
+    std::vector<Payment> want;
+    for (uint32_t p : k.paid) want.push_back({p, p == 0 ? 1234 : 567});
+    EXPECT_EQ(payments(pay), want);
     EXPECT_FALSE(heap.live(obj));
     EXPECT_EQ(heap.frees.back().category, 5u);
     EXPECT_EQ(R32(stages::kStage1Object), 0u);

@@ -1089,12 +1089,9 @@ TEST_F(Stage2LifeTest, DestroyPaysTheTakingPartPlayersAndFreesEverything) {
     Fake rel(draw2d::texture_release, [&released](Ctx* t) { released.push_back(t->r[3]); });
     const size_t frees = heap.frees.size();
     stages::stage2_destroy(&c);
-    ASSERT_EQ(pay.count(), k.paid.size());
-    for (size_t i = 0; i < k.paid.size(); ++i) {
-      EXPECT_EQ(pay.call(i).arg(0), k.paid[i]);
-      EXPECT_EQ(pay.call(i).arg(1), k.paid[i] == 0 ? 1200u : 3400u);
-      EXPECT_EQ(pay.call(i).arg(2), 0u);
-    }
+    std::vector<Payment> want;
+    for (uint32_t p : k.paid) want.push_back({p, p == 0 ? 1200 : 3400});
+    EXPECT_EQ(payments(pay), want);
     EXPECT_EQ(released, (std::vector<uint32_t>{0x43, 0x41, 0x42}));
     ASSERT_EQ(heap.frees.size(), frees + 3);
     EXPECT_EQ(heap.frees[frees].addr, 0x83000300u);
@@ -1230,9 +1227,7 @@ TEST_F(Stage2PlayTest, BoardsSlideInGetShotAndThePointsArePaidAtTheEnd) {
   EXPECT_EQ(RS32(obj + so::kPlayerPoints), 10200) << "the bonus for no bad hit";
   stages::stage2_destroy(&c);
   const Fake& pay = fakes[play::player_add_score];
-  ASSERT_EQ(pay.count(), 1u);
-  EXPECT_EQ(pay.call(0).arg(0), 0u);
-  EXPECT_EQ(pay.call(0).arg(1), 10200u);
+  EXPECT_EQ(payments(pay), (std::vector<Payment>{{0, 10200}}));
   EXPECT_EQ(R32(stages::kStage2Object), 0u);
   EXPECT_EQ(heap.live_count(), 0u);
 }

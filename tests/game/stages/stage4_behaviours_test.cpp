@@ -932,11 +932,7 @@ TEST_F(Stage4ProtocolTest, ShotsScorePendingPointsPaidWithTheBonusesAtDestroy) {
   // Destroy as a job while the results display steps: the points are paid, all is given back.
   ASSERT_TRUE(finish_stage(&c, kStageIndex, 0.5f));
   const Fake& pay = fakes[play::player_add_score];
-  ASSERT_EQ(pay.count(), 2u);
-  EXPECT_EQ(pay.call(0).arg(0), 0u);
-  EXPECT_EQ(pay.call(0).arg(1), 40700u);
-  EXPECT_EQ(pay.call(1).arg(0), 1u);
-  EXPECT_EQ(pay.call(1).arg(1), 40500u);
+  EXPECT_EQ(payments(pay), (std::vector<Payment>{{0, 40700}, {1, 40500}}));
   EXPECT_EQ(R32(kStage4Object), 0u);
   EXPECT_EQ(R32(kResultsDisplay), 0u);
   expect_only_job_stacks_live(heap);

@@ -376,9 +376,7 @@ TEST_F(Stage5ProtocolTest, PlayerAgainstTheComputerFromCreateToResultsAndEveryth
   // Destroy as a job while the results display steps.
   ASSERT_TRUE(finish_stage(&c, kStageIndex, kDt));
   const Fake& pay = fakes[play::player_add_score];
-  ASSERT_EQ(pay.count(), 1u) << "only player 0 takes part";
-  EXPECT_EQ(pay.call(0).arg(0), 0u);
-  EXPECT_EQ(int32_t(pay.call(0).arg(1)), total0);
+  EXPECT_EQ(payments(pay), (std::vector<Payment>{{0, total0}})) << "only player 0 takes part";
   EXPECT_EQ(R32(stages::kStage5Object), 0u);
   EXPECT_EQ(R32(stages::kResultsDisplay), 0u);
   expect_only_job_stacks_live(heap);

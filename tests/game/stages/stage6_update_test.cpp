@@ -480,11 +480,7 @@ TEST_F(Stage6ProtocolTest, SpritesAndPiecesAreShotUntilTheClockEndsAndEverything
   // Destroy as a job while the results display steps.
   ASSERT_TRUE(finish_stage(&c, kStageIndex, dt));
   const Fake& score = fakes[play::player_add_score];
-  ASSERT_EQ(score.count(), 2u);
-  EXPECT_EQ(score.call(0).arg(0), 0u);
-  EXPECT_EQ(int32_t(score.call(0).arg(1)), 5900);
-  EXPECT_EQ(score.call(1).arg(0), 1u);
-  EXPECT_EQ(int32_t(score.call(1).arg(1)), 5250);
+  EXPECT_EQ(payments(score), (std::vector<Payment>{{0, 5900}, {1, 5250}}));
   EXPECT_EQ(R32(stages::kStage6Object), 0u);
   EXPECT_EQ(R32(stages::kResultsDisplay), 0u);
   expect_only_job_stacks_live(heap);

@@ -311,11 +311,7 @@ TEST_F(Stage7ProtocolTest, WaitEarlyShotShootAndResultsThenEverythingIsGivenBack
   // Destroy as a job while the results display steps.
   ASSERT_TRUE(finish_stage(&c, kStageIndex, kDt));
   const Fake& pay = fakes[play::player_add_score];
-  ASSERT_EQ(pay.count(), 2u);
-  EXPECT_EQ(pay.call(0).arg(0), 0u);
-  EXPECT_EQ(int32_t(pay.call(0).arg(1)), 16000);
-  EXPECT_EQ(pay.call(1).arg(0), 1u);
-  EXPECT_EQ(int32_t(pay.call(1).arg(1)), 10500);
+  EXPECT_EQ(payments(pay), (std::vector<Payment>{{0, 16000}, {1, 10500}}));
   EXPECT_EQ(R32(kStage7Object), 0u);
   EXPECT_EQ(R32(kResultsDisplay), 0u);
   EXPECT_EQ(RS8(scenes::kStageRunning), 0);

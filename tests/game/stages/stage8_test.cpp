@@ -1460,12 +1460,9 @@ TEST_F(Stage8LifeTest, DestroyPaysByTheFlagsAndGivesEverythingBack) {
     put_words(obj + so::kPoints, {1200, 800});
     put_u32(obj + so::kExtraTexture, 0x99);
     stage8_destroy(&c);
-    ASSERT_EQ(score.count(), k.paid.size());
-    for (size_t n = 0; n < score.count(); ++n) {
-      EXPECT_EQ(score.call(n).arg(0), k.paid[n].first);
-      EXPECT_EQ(int32_t(score.call(n).arg(1)), k.paid[n].second);
-      EXPECT_EQ(score.call(n).arg(2), 0u);
-    }
+    std::vector<Payment> want;
+    for (auto [p, points] : k.paid) want.push_back({p, points});
+    EXPECT_EQ(payments(score), want);
     EXPECT_EQ(released, (std::vector<uint32_t>{
                             R32(obj + so::kLayerTexture), R32(obj + so::kSpriteTexture),
                             R32(obj + so::kMovieTexture), R32(obj + so::kPanelTexture), 0x99}));
@@ -1704,9 +1701,7 @@ TEST_F(Stage8ProtocolTest, AClearedStageAndAFailedOneWalkEveryStateAndGiveEveryt
   ASSERT_NE(R32(stages::kResultsDisplay), 0u);
   run_destroy(dt);
   const Fake& score = fakes[play::player_add_score];
-  ASSERT_EQ(score.count(), 2u);
-  EXPECT_EQ(int32_t(score.call(0).arg(1)), total0);
-  EXPECT_EQ(int32_t(score.call(1).arg(1)), total1);
+  EXPECT_EQ(payments(score), (std::vector<Payment>{{0, total0}, {1, total1}}));
   expect_all_given_back(obj);
 
   // ---- Second stage: nobody shoots; six escapes fail it and the finale fires.

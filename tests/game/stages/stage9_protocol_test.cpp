@@ -28,6 +28,8 @@
 
 namespace {
 using namespace stage9_stage_test;
+using stage_test::Payment;
+using stage_test::payments;
 using stage_test::stage_table_frame;
 using stage_test::stage_table_record;
 namespace mr = sys::media_record;
@@ -139,9 +141,7 @@ TEST_F(Stage9ProtocolTest, AThrowScoresAnotherLandsAndTheDestroyPaysBoth) {
   }
   stages::stage_setup_release(&c);
   const Fake& pay = fakes[play::player_add_score];
-  ASSERT_EQ(pay.count(), 1u);
-  EXPECT_EQ(pay.call(0).arg(0), 0u);
-  EXPECT_EQ(pay.call(0).arg(1), 850u);
+  EXPECT_EQ(payments(pay), (std::vector<Payment>{{0, 850}}));
   EXPECT_EQ(R32(stages::kStage9Object), 0u);
   for (uint32_t b : heap.live()) EXPECT_NE(heap.category_of(b), 5u) << "every stage block freed";
   std::sort(loaded.begin(), loaded.end());

@@ -41,6 +41,8 @@
 
 namespace {
 using namespace stage9_stage_test;
+using stage_test::Payment;
+using stage_test::payments;
 using stage_test::sleep_ms;
 namespace mr = sys::media_record;
 namespace rw = stages::stage_setup_row;
@@ -349,9 +351,7 @@ TEST_F(Stage9StageRunTest, FiguresRollAreHitSinkAndRestAndTheResultsAddUp) {
 
   ASSERT_NO_FATAL_FAILURE(finish_and_check_released());
   const Fake& pay = fakes[play::player_add_score];
-  ASSERT_EQ(pay.count(), 1u) << "player 1 is not in play";
-  EXPECT_EQ(pay.call(0).arg(0), 0u);
-  EXPECT_EQ(pay.call(0).arg(1), 1550u);
+  EXPECT_EQ(payments(pay), (std::vector<Payment>{{0, 1550}})) << "player 1 is not in play";
   ASSERT_EQ(fakes[sys::object_call_hook].count(), 1u);
   EXPECT_EQ(fakes[sys::object_call_hook].call(0).arg(0), obj + so::kMovie);
 }
@@ -422,11 +422,7 @@ TEST_F(Stage9StageRunTest, TwoPlayersKeepTheirOwnScoresLandingsAndMarks) {
 
   ASSERT_NO_FATAL_FAILURE(finish_and_check_released());
   const Fake& pay = fakes[play::player_add_score];
-  ASSERT_EQ(pay.count(), 2u);
-  EXPECT_EQ(pay.call(0).arg(0), 0u);
-  EXPECT_EQ(pay.call(0).arg(1), 1550u);
-  EXPECT_EQ(pay.call(1).arg(0), 1u);
-  EXPECT_EQ(pay.call(1).arg(1), 50u);
+  EXPECT_EQ(payments(pay), (std::vector<Payment>{{0, 1550}, {1, 50}}));
   EXPECT_EQ(fakes[sys::object_call_hook].count(), 2u) << "both movies closed";
 }
 }  // namespace

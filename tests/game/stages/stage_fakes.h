@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,23 @@ class StageRunTest : public GuestTest {
   uint32_t last_texture = 0x100;
   std::vector<uint32_t> loaded, released;
 };
+
+// One call of player_add_score: the player, the points and the combo word.
+struct Payment {
+  uint32_t player;
+  int32_t points;
+  uint32_t combo = 0;
+  bool operator==(const Payment&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& os, const Payment& p) {
+  return os << "{player " << p.player << ", " << p.points << " points, combo " << p.combo << "}";
+}
+// The payments made through a fake of player_add_score, in order.
+inline std::vector<Payment> payments(const Fake& pay) {
+  std::vector<Payment> out;
+  for (const FakeCall& k : pay.calls()) out.push_back({k.arg(0), int32_t(k.arg(1)), k.arg(2)});
+  return out;
+}
 
 // After the destroy: every block left is the job slot's stack, which the job system keeps for
 // its next job.
