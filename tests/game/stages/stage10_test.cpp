@@ -1748,9 +1748,7 @@ TEST_F(Stage10ProtocolTest, FiguresAreShotUntilTheClockEndsAndEverythingIsGivenB
   EXPECT_EQ(R32(kResultsDisplay), 0u);
   expect_only_job_stacks_live(heap);
   EXPECT_EQ(heap.live().size(), 1u) << "both jobs ran in one slot";
-  std::sort(loaded.begin(), loaded.end());
-  std::sort(released.begin(), released.end());
-  EXPECT_EQ(released, loaded) << "every texture released once";
+  EXPECT_EQ(sorted(released), sorted(loaded)) << "every texture released once";
   EXPECT_EQ(closed, std::vector<uint32_t>{obj + so::kMovie});
   EXPECT_EQ(fakes[effects::effect_lists_configure].calls().back().arg(0), 0u);
 }

@@ -1045,12 +1045,8 @@ TEST_F(Stage1ProtocolTest, StagePlaysFromCreateToResultsAndGivesEverythingBack) 
   for (uint32_t b : heap.live())
     if (heap.category_of(b) == 5) stage_blocks.push_back(b);
   EXPECT_TRUE(stage_blocks.empty()) << "every stage block freed";
-  std::sort(loaded.begin(), loaded.end());
-  std::sort(released.begin(), released.end());
-  EXPECT_EQ(released, loaded) << "every texture released once";
-  std::sort(opened.begin(), opened.end());
-  std::sort(closed.begin(), closed.end());
-  EXPECT_EQ(closed, opened) << "every clip closed once";
+  EXPECT_EQ(sorted(released), sorted(loaded)) << "every texture released once";
+  EXPECT_EQ(sorted(closed), sorted(opened)) << "every clip closed once";
   EXPECT_EQ(fakes[effects::effect_lists_configure].calls().back().arg(0), 0u);
 }
 }  // namespace

@@ -1180,9 +1180,7 @@ TEST_F(Stage3ProtocolTest, StructuresAreDefendedUntilTheClockEndsAndEverythingIs
   expect_only_job_stacks_live(heap);
   EXPECT_EQ(heap.live().size(), 1u) << "both jobs ran in one slot";
   EXPECT_FALSE(heap.live(obj));
-  std::sort(loaded.begin(), loaded.end());
-  std::sort(released.begin(), released.end());
-  EXPECT_EQ(released, loaded) << "every texture released once";
+  EXPECT_EQ(sorted(released), sorted(loaded)) << "every texture released once";
   EXPECT_EQ(fakes[effects::effect_lists_configure].calls().back().arg(0), 0u);
 }
 }  // namespace

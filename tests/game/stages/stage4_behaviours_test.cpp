@@ -939,11 +939,8 @@ TEST_F(Stage4ProtocolTest, ShotsScorePendingPointsPaidWithTheBonusesAtDestroy) {
   EXPECT_EQ(heap.live().size(), 1u) << "both jobs ran in one slot";
   std::vector<uint32_t> loaded;
   for (uint32_t h = 0x101; h <= last_texture; ++h) loaded.push_back(h);
-  std::sort(released.begin(), released.end());
-  EXPECT_EQ(released, loaded) << "every texture released once";
-  std::sort(opened.begin(), opened.end());
-  std::sort(closed.begin(), closed.end());
-  EXPECT_EQ(closed, opened) << "every clip closed once";
+  EXPECT_EQ(sorted(released), loaded) << "every texture released once";
+  EXPECT_EQ(sorted(closed), sorted(opened)) << "every clip closed once";
   EXPECT_EQ(fakes[effects::effect_lists_configure].calls().back().arg(0), 0u);
 }
 }  // namespace

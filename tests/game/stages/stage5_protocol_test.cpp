@@ -381,12 +381,8 @@ TEST_F(Stage5ProtocolTest, PlayerAgainstTheComputerFromCreateToResultsAndEveryth
   EXPECT_EQ(R32(stages::kResultsDisplay), 0u);
   expect_only_job_stacks_live(heap);
   EXPECT_EQ(heap.live().size(), 1u);
-  std::sort(loaded.begin(), loaded.end());
-  std::sort(released.begin(), released.end());
-  EXPECT_EQ(released, loaded) << "every texture released once";
-  std::sort(files.begin(), files.end());
-  std::sort(closed.begin(), closed.end());
-  EXPECT_EQ(closed, files) << "every file closed once";
+  EXPECT_EQ(sorted(released), sorted(loaded)) << "every texture released once";
+  EXPECT_EQ(sorted(closed), sorted(files)) << "every file closed once";
   EXPECT_EQ(files.size(), 4u);
 }
 }  // namespace

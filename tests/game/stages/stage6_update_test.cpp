@@ -487,9 +487,7 @@ TEST_F(Stage6ProtocolTest, SpritesAndPiecesAreShotUntilTheClockEndsAndEverything
   EXPECT_EQ(heap.live().size(), 1u) << "both jobs ran in one slot";
   EXPECT_FALSE(heap.live(obj));
   EXPECT_EQ(fakes[sys::object_call_hook].count(), 5u) << "every animation closed";
-  std::sort(loaded.begin(), loaded.end());
-  std::sort(released.begin(), released.end());
-  EXPECT_EQ(released, loaded) << "every texture released once";
+  EXPECT_EQ(sorted(released), sorted(loaded)) << "every texture released once";
   EXPECT_EQ(fakes[effects::effect_lists_configure].calls().back().arg(0), 0u);
 }
 }  // namespace

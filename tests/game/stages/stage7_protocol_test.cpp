@@ -317,12 +317,8 @@ TEST_F(Stage7ProtocolTest, WaitEarlyShotShootAndResultsThenEverythingIsGivenBack
   EXPECT_EQ(RS8(scenes::kStageRunning), 0);
   expect_only_job_stacks_live(heap);
   EXPECT_EQ(heap.live().size(), 1u);
-  std::sort(loaded.begin(), loaded.end());
-  std::sort(released.begin(), released.end());
-  EXPECT_EQ(released, loaded) << "every texture released once";
-  std::sort(opened.begin(), opened.end());
-  std::sort(closed.begin(), closed.end());
-  EXPECT_EQ(closed, opened) << "every media record closed once";
+  EXPECT_EQ(sorted(released), sorted(loaded)) << "every texture released once";
+  EXPECT_EQ(sorted(closed), sorted(opened)) << "every media record closed once";
   EXPECT_EQ(opened.size(), 7u);
 }
 }  // namespace

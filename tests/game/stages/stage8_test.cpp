@@ -1631,10 +1631,7 @@ class Stage8ProtocolTest : public GuestTest {
     EXPECT_EQ(R32(stages::kResultsDisplay), 0u);
     EXPECT_FALSE(heap.live(obj));
     expect_only_job_stacks_live(heap);
-    std::vector<uint32_t> l = loaded, r = released;
-    std::sort(l.begin(), l.end());
-    std::sort(r.begin(), r.end());
-    EXPECT_EQ(r, l) << "every texture released once";
+    EXPECT_EQ(sorted(released), sorted(loaded)) << "every texture released once";
     std::vector<uint32_t> want;
     for (uint32_t i : {1u, 0u, 2u, 3u, 4u, 5u}) want.push_back(stage8_record(obj, i));
     EXPECT_EQ(closed, want) << "every record closed";

@@ -30,6 +30,7 @@ namespace {
 using namespace stage9_stage_test;
 using stage_test::Payment;
 using stage_test::payments;
+using stage_test::sorted;
 using stage_test::stage_table_frame;
 using stage_test::stage_table_record;
 namespace mr = sys::media_record;
@@ -144,9 +145,7 @@ TEST_F(Stage9ProtocolTest, AThrowScoresAnotherLandsAndTheDestroyPaysBoth) {
   EXPECT_EQ(payments(pay), (std::vector<Payment>{{0, 850}}));
   EXPECT_EQ(R32(stages::kStage9Object), 0u);
   for (uint32_t b : heap.live()) EXPECT_NE(heap.category_of(b), 5u) << "every stage block freed";
-  std::sort(loaded.begin(), loaded.end());
-  std::sort(released.begin(), released.end());
-  EXPECT_EQ(released, loaded) << "every texture released once";
+  EXPECT_EQ(sorted(released), sorted(loaded)) << "every texture released once";
   ASSERT_EQ(fakes[sys::object_call_hook].count(), 1u);
   EXPECT_EQ(fakes[sys::object_call_hook].call(0).arg(0), obj + so::kMovie);
 }

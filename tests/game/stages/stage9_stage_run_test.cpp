@@ -44,6 +44,7 @@ using namespace stage9_stage_test;
 using stage_test::Payment;
 using stage_test::payments;
 using stage_test::sleep_ms;
+using stage_test::sorted;
 namespace mr = sys::media_record;
 namespace rw = stages::stage_setup_row;
 
@@ -172,9 +173,7 @@ class Stage9StageRunTest : public Stage9RunFixture {
     EXPECT_EQ(R32(stages::kStage9Object), 0u);
     EXPECT_FALSE(heap.live(obj));
     for (uint32_t b : heap.live()) EXPECT_NE(heap.category_of(b), 5u) << "every stage block freed";
-    std::sort(loaded.begin(), loaded.end());
-    std::sort(released.begin(), released.end());
-    EXPECT_EQ(released, loaded) << "every texture released once";
+    EXPECT_EQ(sorted(released), sorted(loaded)) << "every texture released once";
   }
   size_t cue_count(uint32_t name) const {
     return size_t(std::count(cues.begin(), cues.end(), name));

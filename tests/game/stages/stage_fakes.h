@@ -1,6 +1,7 @@
 // Shared helpers of the stage module tests: the game-flow tests' set of fakes by declaration and
 // recorders for the 2D quads and screen texts the stages queue.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <ostream>
@@ -182,6 +183,12 @@ inline std::vector<Payment> payments(const Fake& pay) {
   std::vector<Payment> out;
   for (const FakeCall& k : pay.calls()) out.push_back({k.arg(0), int32_t(k.arg(1)), k.arg(2)});
   return out;
+}
+
+// A sorted copy: two lists of handles compared as sets that may repeat (each given back once).
+inline std::vector<uint32_t> sorted(std::vector<uint32_t> v) {
+  std::sort(v.begin(), v.end());
+  return v;
 }
 
 // After the destroy: every block left is the job slot's stack, which the job system keeps for
