@@ -153,10 +153,7 @@ class Stage5ProtocolTest : public GuestTest {
         {kImgS5GrowFactor, 1.0f},  {kImgS5Spin, 1.0f},      {kImgS5ResultTurn, 0.0f},
         {kImgS5BannerTurn, 0.0f},  {kImgS5PulseTime, 0.5f}};
     for (auto [a, v] : values) put_f32(a, v);
-    put_f32(flow::kViewWidth, 640.0f);
-    put_f32(flow::kViewHeight, 480.0f);
-    put_u32(flow::kViewWidthPx, 640);
-    put_u32(flow::kViewHeightPx, 480);
+    put_view_640x480();
     put_u32(boot::kBusClockWord, 243'000'000);
     put_u32(crt::kRandState, kSeed);
     // Player 0 alone: the computer paints as index 1.

@@ -88,10 +88,7 @@ class Stage7ProtocolTest : public GuestTest {
     GuestTest::SetUp();
     using namespace stages;
     for (auto [a, v] : kStage7ImageFloats) put_f32(a, v);
-    put_f32(flow::kViewWidth, 640.0f);
-    put_f32(flow::kViewHeight, 480.0f);
-    put_u32(flow::kViewWidthPx, 640);
-    put_u32(flow::kViewHeightPx, 480);
+    put_view_640x480();
     put_u32(boot::kBusClockWord, 243'000'000);
     put_u32(crt::kRandState, kSeed);
     for (uint32_t i = 0; i < 9; ++i)

@@ -59,10 +59,7 @@ float farg(const FakeCall& k, int n) { return float(k.farg(n)); }
 
 // The image constants, chosen so that the tests can follow the arithmetic.
 void image_constants() {
-  put_f32(flow::kViewWidth, 640.0f);
-  put_f32(flow::kViewHeight, 480.0f);
-  put_u32(flow::kViewWidthPx, 640);
-  put_u32(flow::kViewHeightPx, 480);
+  put_view_640x480();
   const std::pair<uint32_t, float> k[] = {{kImgS8StageTime, 60.0f},
                                           {kImgS8Zero, 0.0f},
                                           {kImgS8Free, -1.0f},
