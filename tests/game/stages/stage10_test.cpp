@@ -57,6 +57,7 @@ uint32_t fig(uint32_t t) { return kObj + so::kFigures + t * fg::kSize; }
 uint32_t req(uint32_t i) { return kObj + so::kQueue + i * rq::kSize; }
 uint32_t mark(uint32_t i) { return kObj + so::kMarks + i * pm::kSize; }
 uint32_t player(uint32_t p) { return play::kPlayerTable + p * pr::kSize; }
+uint32_t setup_row(uint32_t n) { return kStageSetupRecord + n * row::kSize; }
 int32_t points(uint32_t s) { return RS32(kObj + so::kPoints + 4 * s); }
 uint32_t streak(uint32_t s) { return R16(kObj + so::kStreak + 4 * s); }
 uint32_t best(uint32_t s) { return R16(kObj + so::kBestStreak + 4 * s); }
@@ -1721,22 +1722,23 @@ TEST_F(Stage10ProtocolTest, FiguresAreShotUntilTheClockEndsAndEverythingIsGivenB
 
   // Player 0: five hits in a row, player 1 a miss and three hits; both get the bonus.
   namespace row = stages::stage_setup_row;
+  const auto at = [](uint32_t r, uint32_t off) { return RS32(setup_row(r) + off); };
   EXPECT_EQ(R8(kResultRowCount), 5u);
   EXPECT_EQ(get_str(setup_row(0)), "HITS");
-  EXPECT_EQ(row_word(0, row::kP0Points), 1500);
-  EXPECT_EQ(row_word(0, row::kP0Count), 5);
-  EXPECT_EQ(row_word(0, row::kP1Points), 900);
-  EXPECT_EQ(row_word(0, row::kP1Count), 3);
+  EXPECT_EQ(at(0, row::kP0Points), 1500);
+  EXPECT_EQ(at(0, row::kP0Count), 5);
+  EXPECT_EQ(at(0, row::kP1Points), 900);
+  EXPECT_EQ(at(0, row::kP1Count), 3);
   EXPECT_EQ(get_str(setup_row(1)), "STREAK");
-  EXPECT_EQ(row_word(1, row::kP0Count), 5);
-  EXPECT_EQ(row_word(1, row::kP1Count), 3);
+  EXPECT_EQ(at(1, row::kP0Count), 5);
+  EXPECT_EQ(at(1, row::kP1Count), 3);
   EXPECT_EQ(get_str(setup_row(2)), "BONUS");
-  EXPECT_EQ(row_word(2, row::kP0Points), 3500);
-  EXPECT_EQ(row_word(2, row::kP1Points), 2100);
+  EXPECT_EQ(at(2, row::kP0Points), 3500);
+  EXPECT_EQ(at(2, row::kP1Points), 2100);
   EXPECT_EQ(get_bytes(setup_row(3), row::kSize), std::vector<uint8_t>(row::kSize, 0));
   EXPECT_EQ(get_str(setup_row(4)), "TOTAL");
-  EXPECT_EQ(row_word(4, row::kP0Points), 7000);
-  EXPECT_EQ(row_word(4, row::kP1Points), 4200);
+  EXPECT_EQ(at(4, row::kP0Points), 7000);
+  EXPECT_EQ(at(4, row::kP1Points), 4200);
   ASSERT_NE(R32(kResultsDisplay), 0u);
 
   ASSERT_TRUE(finish_stage(&c, kStageIndex, dt));

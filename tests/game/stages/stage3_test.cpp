@@ -993,30 +993,34 @@ TEST_F(Stage3Test, SetupFillWritesKillsStructuresBonusAndTotal) {
     put_words(kObj + so::kKills, {0x000A0002});
     put_u8(stages::kStageSetupRecord + 0x190, 0x77);  // stale: cleared first
     stages::stage3_setup_fill(&c);
-    EXPECT_EQ(get_str(setup_row(0)), "KILLS");
-    EXPECT_EQ(row_word(0, row::kUnitPoints), 150);
-    EXPECT_EQ(row_word(0, row::kP0Points), 1500);
-    EXPECT_EQ(row_word(0, row::kP0Count), 10);
-    EXPECT_EQ(row_word(0, row::kP1Points), 300);
-    EXPECT_EQ(row_word(0, row::kP1Count), 2);
-    EXPECT_EQ(get_str(setup_row(1)), "STANDING");
-    EXPECT_EQ(row_word(1, row::kUnitPoints), 4000);
-    for (uint32_t off : {row::kP0Points, row::kP1Points}) EXPECT_EQ(row_word(1, off), k.n * 4000);
-    for (uint32_t off : {row::kP0Count, row::kP1Count}) EXPECT_EQ(row_word(1, off), k.n);
+    const auto at = [](uint32_t r, uint32_t off) {
+      return RS32(stages::kStageSetupRecord + r * row::kSize + off);
+    };
+    const uint32_t r0 = stages::kStageSetupRecord;
+    EXPECT_EQ(get_str(r0), "KILLS");
+    EXPECT_EQ(at(0, row::kUnitPoints), 150);
+    EXPECT_EQ(at(0, row::kP0Points), 1500);
+    EXPECT_EQ(at(0, row::kP0Count), 10);
+    EXPECT_EQ(at(0, row::kP1Points), 300);
+    EXPECT_EQ(at(0, row::kP1Count), 2);
+    EXPECT_EQ(get_str(r0 + row::kSize), "STANDING");
+    EXPECT_EQ(at(1, row::kUnitPoints), 4000);
+    for (uint32_t off : {row::kP0Points, row::kP1Points}) EXPECT_EQ(at(1, off), k.n * 4000);
+    for (uint32_t off : {row::kP0Count, row::kP1Count}) EXPECT_EQ(at(1, off), k.n);
     const int32_t bonus = k.n * 4000 + (k.n == 5 ? 20000 : 0);
     if (k.n == 5) {
-      EXPECT_EQ(get_str(setup_row(2)), "ALL");
-      EXPECT_EQ(row_word(2, row::kP0Points), 20000);
-      EXPECT_EQ(row_word(2, row::kP1Points), 20000);
-      EXPECT_EQ(row_word(2, row::kUnitPoints), 0);
+      EXPECT_EQ(get_str(r0 + 2 * row::kSize), "ALL");
+      EXPECT_EQ(at(2, row::kP0Points), 20000);
+      EXPECT_EQ(at(2, row::kP1Points), 20000);
+      EXPECT_EQ(at(2, row::kUnitPoints), 0);
     } else {
-      EXPECT_EQ(get_bytes(setup_row(2), row::kSize), std::vector<uint8_t>(row::kSize, 0));
+      EXPECT_EQ(get_bytes(r0 + 2 * row::kSize, row::kSize), std::vector<uint8_t>(row::kSize, 0));
     }
-    EXPECT_EQ(get_bytes(setup_row(k.total_row - 1), row::kSize),
+    EXPECT_EQ(get_bytes(r0 + (k.total_row - 1) * row::kSize, row::kSize),
               std::vector<uint8_t>(row::kSize, 0));
-    EXPECT_EQ(get_str(setup_row(k.total_row)), "TOTAL");
-    EXPECT_EQ(row_word(k.total_row, row::kP0Points), 1500 + bonus);
-    EXPECT_EQ(row_word(k.total_row, row::kP1Points), 300 + bonus);
+    EXPECT_EQ(get_str(r0 + k.total_row * row::kSize), "TOTAL");
+    EXPECT_EQ(at(k.total_row, row::kP0Points), 1500 + bonus);
+    EXPECT_EQ(at(k.total_row, row::kP1Points), 300 + bonus);
     EXPECT_EQ(RS32(kObj + so::kScore), 1500 + bonus);
     EXPECT_EQ(RS32(kObj + so::kScore + 4), 300 + bonus);
     EXPECT_EQ(R8(stages::kResultRowCount), k.total_row + 1);
@@ -1147,19 +1151,23 @@ TEST_F(Stage3ProtocolTest, StructuresAreDefendedUntilTheClockEndsAndEverythingIs
 
   // The last frame wrote the result rows: player 0 two kills, player 1 one, four standing.
   namespace row = stages::stage_setup_row;
-  EXPECT_EQ(get_str(setup_row(0)), "KILLS");
-  EXPECT_EQ(row_word(0, row::kP0Points), 300);
-  EXPECT_EQ(row_word(0, row::kP0Count), 2);
-  EXPECT_EQ(row_word(0, row::kP1Points), 150);
-  EXPECT_EQ(row_word(0, row::kP1Count), 1);
-  EXPECT_EQ(get_str(setup_row(1)), "STANDING");
-  EXPECT_EQ(row_word(1, row::kP0Count), 4);
-  EXPECT_EQ(row_word(1, row::kP1Points), 16000);
-  EXPECT_EQ(get_bytes(setup_row(2), row::kSize), std::vector<uint8_t>(row::kSize, 0))
+  const auto at = [](uint32_t r, uint32_t off) {
+    return RS32(stages::kStageSetupRecord + r * row::kSize + off);
+  };
+  const uint32_t r0 = stages::kStageSetupRecord;
+  EXPECT_EQ(get_str(r0), "KILLS");
+  EXPECT_EQ(at(0, row::kP0Points), 300);
+  EXPECT_EQ(at(0, row::kP0Count), 2);
+  EXPECT_EQ(at(0, row::kP1Points), 150);
+  EXPECT_EQ(at(0, row::kP1Count), 1);
+  EXPECT_EQ(get_str(r0 + row::kSize), "STANDING");
+  EXPECT_EQ(at(1, row::kP0Count), 4);
+  EXPECT_EQ(at(1, row::kP1Points), 16000);
+  EXPECT_EQ(get_bytes(r0 + 2 * row::kSize, row::kSize), std::vector<uint8_t>(row::kSize, 0))
       << "a structure fell: no bonus row";
-  EXPECT_EQ(get_str(setup_row(3)), "TOTAL");
-  EXPECT_EQ(row_word(3, row::kP0Points), 16300);
-  EXPECT_EQ(row_word(3, row::kP1Points), 16150);
+  EXPECT_EQ(get_str(r0 + 3 * row::kSize), "TOTAL");
+  EXPECT_EQ(at(3, row::kP0Points), 16300);
+  EXPECT_EQ(at(3, row::kP1Points), 16150);
   EXPECT_EQ(R8(stages::kResultRowCount), 4u);
   ASSERT_NE(R32(stages::kResultsDisplay), 0u);
 

@@ -910,18 +910,22 @@ TEST_F(Stage4ProtocolTest, ShotsScorePendingPointsPaidWithTheBonusesAtDestroy) {
 
   // Result rows: the shots, five panels, all five, no set, a blank line and the total.
   namespace row = stages::stage_setup_row;
-  EXPECT_EQ(get_str(setup_row(0)), "START");
-  EXPECT_EQ(row_word(0, row::kP0Points), 700);
-  EXPECT_EQ(row_word(0, row::kP1Points), 500);
-  EXPECT_EQ(get_str(setup_row(1)), "PANELS");
-  EXPECT_EQ(row_word(1, row::kP0Count), 5);
-  EXPECT_EQ(row_word(1, row::kP1Points), 25000);
-  EXPECT_EQ(get_str(setup_row(2)), "ALL");
-  EXPECT_EQ(row_word(2, row::kP0Points), 15000);
-  EXPECT_EQ(get_bytes(setup_row(3), row::kSize), std::vector<uint8_t>(row::kSize, 0));
-  EXPECT_EQ(get_str(setup_row(4)), "TOTAL");
-  EXPECT_EQ(row_word(4, row::kP0Points), 40700);
-  EXPECT_EQ(row_word(4, row::kP1Points), 40500);
+  const auto at = [](uint32_t r, uint32_t off) {
+    return RS32(kStageSetupRecord + r * row::kSize + off);
+  };
+  const uint32_t r0 = kStageSetupRecord;
+  EXPECT_EQ(get_str(r0), "START");
+  EXPECT_EQ(at(0, row::kP0Points), 700);
+  EXPECT_EQ(at(0, row::kP1Points), 500);
+  EXPECT_EQ(get_str(r0 + row::kSize), "PANELS");
+  EXPECT_EQ(at(1, row::kP0Count), 5);
+  EXPECT_EQ(at(1, row::kP1Points), 25000);
+  EXPECT_EQ(get_str(r0 + 2 * row::kSize), "ALL");
+  EXPECT_EQ(at(2, row::kP0Points), 15000);
+  EXPECT_EQ(get_bytes(r0 + 3 * row::kSize, row::kSize), std::vector<uint8_t>(row::kSize, 0));
+  EXPECT_EQ(get_str(r0 + 4 * row::kSize), "TOTAL");
+  EXPECT_EQ(at(4, row::kP0Points), 40700);
+  EXPECT_EQ(at(4, row::kP1Points), 40500);
   EXPECT_EQ(R8(kResultRowCount), 5u);
   ASSERT_NE(R32(kResultsDisplay), 0u);
 

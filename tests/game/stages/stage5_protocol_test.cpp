@@ -223,6 +223,7 @@ class Stage5ProtocolTest : public GuestTest {
     loads_take_time(fakes);
   }
   static uint32_t region_entry(uint32_t r) { return stages::kStage5RegionTable + r * rg::kSize; }
+  static uint32_t line(uint32_t i) { return stages::kStageSetupRecord + i * row::kSize; }
   // One frame of the play scene through the stage table; the triggers are let go afterwards.
   uint32_t frame() {
     const uint32_t r = stage_table_frame(&c, kStageIndex, kDt);
@@ -341,24 +342,24 @@ TEST_F(Stage5ProtocolTest, PlayerAgainstTheComputerFromCreateToResultsAndEveryth
   const int32_t total0 = sums[0] * 50 + led[0] * 250 + (bonus ? 10000 : 0);
   const int32_t total1 = sums[1] * 50 + led[1] * 250;
   EXPECT_EQ(R8(stages::kResultRowCount), 5u);
-  EXPECT_EQ(get_str(setup_row(0)), "PAINTED");
-  EXPECT_EQ(row_word(0, row::kUnitPoints), 50);
-  EXPECT_EQ(row_word(0, row::kP0Count), sums[0]);
-  EXPECT_EQ(row_word(0, row::kP0Points), sums[0] * 50);
-  EXPECT_EQ(row_word(0, row::kP1Count), sums[1]);
-  EXPECT_EQ(row_word(0, row::kP1Points), sums[1] * 50);
-  EXPECT_EQ(get_str(setup_row(1)), "REGIONS");
-  EXPECT_EQ(row_word(1, row::kUnitPoints), 250);
-  EXPECT_EQ(row_word(1, row::kP0Count), led[0]);
-  EXPECT_EQ(row_word(1, row::kP1Count), led[1]);
-  EXPECT_EQ(row_word(1, row::kP1Points), led[1] * 250);
-  EXPECT_EQ(get_str(setup_row(2)), bonus ? "BONUS" : "");
-  EXPECT_EQ(row_word(2, row::kP0Points), bonus ? 10000 : 0);
-  EXPECT_EQ(row_word(2, row::kP1Points), 0);
-  EXPECT_EQ(get_bytes(setup_row(3), row::kSize), std::vector<uint8_t>(row::kSize, 0));
-  EXPECT_EQ(get_str(setup_row(4)), "TOTAL");
-  EXPECT_EQ(row_word(4, row::kP0Points), total0);
-  EXPECT_EQ(row_word(4, row::kP1Points), total1);
+  EXPECT_EQ(get_str(line(0)), "PAINTED");
+  EXPECT_EQ(RS32(line(0) + row::kUnitPoints), 50);
+  EXPECT_EQ(RS32(line(0) + row::kP0Count), sums[0]);
+  EXPECT_EQ(RS32(line(0) + row::kP0Points), sums[0] * 50);
+  EXPECT_EQ(RS32(line(0) + row::kP1Count), sums[1]);
+  EXPECT_EQ(RS32(line(0) + row::kP1Points), sums[1] * 50);
+  EXPECT_EQ(get_str(line(1)), "REGIONS");
+  EXPECT_EQ(RS32(line(1) + row::kUnitPoints), 250);
+  EXPECT_EQ(RS32(line(1) + row::kP0Count), led[0]);
+  EXPECT_EQ(RS32(line(1) + row::kP1Count), led[1]);
+  EXPECT_EQ(RS32(line(1) + row::kP1Points), led[1] * 250);
+  EXPECT_EQ(get_str(line(2)), bonus ? "BONUS" : "");
+  EXPECT_EQ(RS32(line(2) + row::kP0Points), bonus ? 10000 : 0);
+  EXPECT_EQ(RS32(line(2) + row::kP1Points), 0);
+  EXPECT_EQ(get_bytes(line(3), row::kSize), std::vector<uint8_t>(row::kSize, 0));
+  EXPECT_EQ(get_str(line(4)), "TOTAL");
+  EXPECT_EQ(RS32(line(4) + row::kP0Points), total0);
+  EXPECT_EQ(RS32(line(4) + row::kP1Points), total1);
   ASSERT_NE(R32(stages::kResultsDisplay), 0u);
   // The last frame's banner, centred, names who completed the picture: player 0, else the
   // computer (index 1 has no player), else nobody.

@@ -457,20 +457,22 @@ TEST_F(Stage6ProtocolTest, SpritesAndPiecesAreShotUntilTheClockEndsAndEverything
   // Rows: play points, shots left at 100, best streaks at 250 and the totals; a piece landed,
   // so no clean-stage bonus, and nobody reached the hit bonus.
   namespace row = stages::stage_setup_row;
-  EXPECT_EQ(get_str(setup_row(0)), "PLAY");
-  EXPECT_EQ(row_word(0, row::kP0Points), 750);
-  EXPECT_EQ(row_word(0, row::kP1Points), 200);
-  EXPECT_EQ(get_str(setup_row(1)), "SHOTS");
-  EXPECT_EQ(row_word(1, row::kP0Count), 49);
-  EXPECT_EQ(row_word(1, row::kP1Count), 48);
-  EXPECT_EQ(row_word(1, row::kP1Points), 4800);
-  EXPECT_EQ(get_str(setup_row(2)), "STREAK");
-  EXPECT_EQ(row_word(2, row::kP0Count), 1);
-  EXPECT_EQ(row_word(2, row::kP1Count), 1) << "the running streak is closed by the filler";
-  EXPECT_EQ(get_str(setup_row(3)), "TOTAL");
-  EXPECT_EQ(row_word(3, row::kP0Points), 750 + 4900 + 250);
-  EXPECT_EQ(row_word(3, row::kP1Points), 200 + 4800 + 250);
-  EXPECT_EQ(get_str(setup_row(4)), "");
+  const auto line = [](uint32_t r) { return stages::kStageSetupRecord + r * row::kSize; };
+  const auto at = [&](uint32_t r, uint32_t off) { return RS32(line(r) + off); };
+  EXPECT_EQ(get_str(line(0)), "PLAY");
+  EXPECT_EQ(at(0, row::kP0Points), 750);
+  EXPECT_EQ(at(0, row::kP1Points), 200);
+  EXPECT_EQ(get_str(line(1)), "SHOTS");
+  EXPECT_EQ(at(1, row::kP0Count), 49);
+  EXPECT_EQ(at(1, row::kP1Count), 48);
+  EXPECT_EQ(at(1, row::kP1Points), 4800);
+  EXPECT_EQ(get_str(line(2)), "STREAK");
+  EXPECT_EQ(at(2, row::kP0Count), 1);
+  EXPECT_EQ(at(2, row::kP1Count), 1) << "the running streak is closed by the filler";
+  EXPECT_EQ(get_str(line(3)), "TOTAL");
+  EXPECT_EQ(at(3, row::kP0Points), 750 + 4900 + 250);
+  EXPECT_EQ(at(3, row::kP1Points), 200 + 4800 + 250);
+  EXPECT_EQ(get_str(line(4)), "");
   EXPECT_EQ(R8(stages::kResultRowCount), 4u);
   ASSERT_NE(R32(stages::kResultsDisplay), 0u);
   EXPECT_EQ(frame(dt), 1u) << "finished stays finished";

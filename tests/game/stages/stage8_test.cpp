@@ -55,6 +55,8 @@ uint32_t point(uint32_t path, uint32_t k) {
 }
 uint32_t rec(uint32_t i) { return stage8_record(kObj, i); }
 uint32_t player(uint32_t p) { return play::kPlayerTable + p * pr::kSize; }
+uint32_t setup_row(uint32_t r) { return kStageSetupRecord + r * row::kSize; }
+int32_t row_at(uint32_t r, uint32_t off) { return RS32(setup_row(r) + off); }
 float farg(const FakeCall& k, int n) { return float(k.farg(n)); }
 
 // The image constants, chosen so that the tests can follow the arithmetic.
@@ -1246,24 +1248,24 @@ TEST_F(Stage8ResultsTest, BonusRowsFollowTheEscapes) {
     EXPECT_EQ(get_bytes(setup_row(n), (8 - n) * row::kSize),
               std::vector<uint8_t>((8 - n) * row::kSize, 0))
         << "the rest cleared";
-    EXPECT_EQ(row_word(0, row::kUnitPoints), 250);
-    EXPECT_EQ(row_word(0, row::kP0Points), 1010);
-    EXPECT_EQ(row_word(0, row::kP0Count), 4);
-    EXPECT_EQ(row_word(0, row::kP1Points), 750);
-    EXPECT_EQ(row_word(0, row::kP1Count), 3);
-    EXPECT_EQ(row_word(1, row::kP0Points), 400);
-    EXPECT_EQ(row_word(1, row::kP1Points), 0);
+    EXPECT_EQ(row_at(0, row::kUnitPoints), 250);
+    EXPECT_EQ(row_at(0, row::kP0Points), 1010);
+    EXPECT_EQ(row_at(0, row::kP0Count), 4);
+    EXPECT_EQ(row_at(0, row::kP1Points), 750);
+    EXPECT_EQ(row_at(0, row::kP1Count), 3);
+    EXPECT_EQ(row_at(1, row::kP0Points), 400);
+    EXPECT_EQ(row_at(1, row::kP1Points), 0);
     EXPECT_EQ(RS32(kObj + so::kPoints), 1410 + k.bonus);
     EXPECT_EQ(RS32(kObj + so::kPoints + 4), 750 + k.bonus);
-    EXPECT_EQ(row_word(n - 1, row::kP0Points), 1410 + k.bonus);
-    EXPECT_EQ(row_word(n - 1, row::kP1Points), 750 + k.bonus);
+    EXPECT_EQ(row_at(n - 1, row::kP0Points), 1410 + k.bonus);
+    EXPECT_EQ(row_at(n - 1, row::kP1Points), 750 + k.bonus);
     if (k.escaped > 0 && k.escaped < 6) {
-      EXPECT_EQ(row_word(3, row::kUnitPoints), 1000);
-      EXPECT_EQ(row_word(3, row::kP0Count), 6 - k.escaped);
-      EXPECT_EQ(row_word(3, row::kP1Points), (6 - k.escaped) * 1000);
+      EXPECT_EQ(row_at(3, row::kUnitPoints), 1000);
+      EXPECT_EQ(row_at(3, row::kP0Count), 6 - k.escaped);
+      EXPECT_EQ(row_at(3, row::kP1Points), (6 - k.escaped) * 1000);
     }
     if (k.escaped == 0) {
-      EXPECT_EQ(row_word(3, row::kP1Points), 25000);
+      EXPECT_EQ(row_at(3, row::kP1Points), 25000);
     }
   }
   const Fake& load = fakes[stage_setup_object_load];
@@ -1278,13 +1280,13 @@ TEST_F(Stage8ResultsTest, AccuracyIsCappedAndTheSharedModePaysPlayerZero) {
   put_u8(kObj + so::kEscapedCount, 6);
   counters({1000, 2000}, {2, 2}, {3, 1});
   stage8_fill_results(&c);
-  EXPECT_EQ(row_word(1, row::kP0Points), 1000) << "more hits than shots: ratio 1";
-  EXPECT_EQ(row_word(1, row::kP1Points), 1000);
+  EXPECT_EQ(row_at(1, row::kP0Points), 1000) << "more hits than shots: ratio 1";
+  EXPECT_EQ(row_at(1, row::kP1Points), 1000);
   put_u8(kObj + so::kPlayerFlags, 4);
   counters({990, 2000}, {3, 2}, {1, 1});
   stage8_fill_results(&c);
-  EXPECT_EQ(row_word(1, row::kP0Points), 300) << "990 / 3 = 330, down to 300";
-  EXPECT_EQ(row_word(1, row::kP1Points), 0);
+  EXPECT_EQ(row_at(1, row::kP0Points), 300) << "990 / 3 = 330, down to 300";
+  EXPECT_EQ(row_at(1, row::kP1Points), 0);
   EXPECT_EQ(RS32(kObj + so::kPoints + 4), 2000);
   const FakeCall& k = fakes[stage_setup_object_load].calls().back();
   EXPECT_EQ(k.arg(0), 4u);
@@ -1673,23 +1675,23 @@ TEST_F(Stage8ProtocolTest, AClearedStageAndAFailedOneWalkEveryStateAndGiveEveryt
   // The result rows.
   EXPECT_EQ(R8(kResultRowCount), 6u);
   EXPECT_EQ(get_str(setup_row(0)), "HITS");
-  EXPECT_EQ(row_word(0, row::kP0Count), hits0);
-  EXPECT_EQ(row_word(0, row::kP0Points), 250 * hits0);
-  EXPECT_EQ(row_word(0, row::kP1Count), hits1);
-  EXPECT_EQ(row_word(0, row::kP1Points), 250 * hits1);
+  EXPECT_EQ(row_at(0, row::kP0Count), hits0);
+  EXPECT_EQ(row_at(0, row::kP0Points), 250 * hits0);
+  EXPECT_EQ(row_at(0, row::kP1Count), hits1);
+  EXPECT_EQ(row_at(0, row::kP1Points), 250 * hits1);
   EXPECT_EQ(get_str(setup_row(1)), "ACCURACY");
-  EXPECT_EQ(row_word(1, row::kP0Points), 250 * hits0) << "a full ratio";
-  EXPECT_LT(row_word(1, row::kP1Points), 250 * hits1) << "player 1 missed once";
+  EXPECT_EQ(row_at(1, row::kP0Points), 250 * hits0) << "a full ratio";
+  EXPECT_LT(row_at(1, row::kP1Points), 250 * hits1) << "player 1 missed once";
   EXPECT_EQ(get_str(setup_row(2)), "CLEAR");
   EXPECT_EQ(get_str(setup_row(3)), "PERFECT");
-  EXPECT_EQ(row_word(3, row::kP0Points), 25000);
+  EXPECT_EQ(row_at(3, row::kP0Points), 25000);
   EXPECT_EQ(get_str(setup_row(4)), "");
   EXPECT_EQ(get_str(setup_row(5)), "TOTAL");
   for (uint32_t p = 0; p < 2; ++p) {
     const uint32_t pts = p == 0 ? row::kP0Points : row::kP1Points;
-    EXPECT_EQ(row_word(5, pts), row_word(0, pts) + row_word(1, pts) + 35000) << p;
+    EXPECT_EQ(row_at(5, pts), row_at(0, pts) + row_at(1, pts) + 35000) << p;
   }
-  const int32_t total0 = row_word(5, row::kP0Points), total1 = row_word(5, row::kP1Points);
+  const int32_t total0 = row_at(5, row::kP0Points), total1 = row_at(5, row::kP1Points);
   ASSERT_NE(R32(stages::kResultsDisplay), 0u);
   run_destroy(dt);
   const Fake& score = fakes[play::player_add_score];
@@ -1721,10 +1723,10 @@ TEST_F(Stage8ProtocolTest, AClearedStageAndAFailedOneWalkEveryStateAndGiveEveryt
       << "the failure movie ran";
   EXPECT_EQ(R8(kResultRowCount), 4u);
   EXPECT_EQ(get_str(setup_row(0)), "HITS");
-  EXPECT_EQ(row_word(0, row::kP0Count), 0);
+  EXPECT_EQ(row_at(0, row::kP0Count), 0);
   EXPECT_EQ(get_str(setup_row(2)), "");
   EXPECT_EQ(get_str(setup_row(3)), "TOTAL");
-  EXPECT_EQ(row_word(3, row::kP0Points), 0);
+  EXPECT_EQ(row_at(3, row::kP0Points), 0);
   run_destroy(dt);
   EXPECT_EQ(fakes[play::player_add_score].count(), 4u);
   EXPECT_EQ(int32_t(fakes[play::player_add_score].call(3).arg(1)), 0);

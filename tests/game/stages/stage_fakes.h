@@ -99,12 +99,6 @@ inline uint32_t stage_table_frame(Ctx* c, uint32_t index, float dt) {
   return call<uint32_t>(c, R32(rec + scenes::stage_record::kFrameRoutine), rec, dt) & 0xFF;
 }
 
-// Result row r of the stage set-up record, and the signed word at `off` in it.
-inline uint32_t setup_row(uint32_t r) {
-  return stages::kStageSetupRecord + r * stages::stage_setup_row::kSize;
-}
-inline int32_t row_word(uint32_t r, uint32_t off) { return RS32(setup_row(r) + off); }
-
 // ---- The stage protocol on the virtual clock ----
 
 inline constexpr uint64_t kTicksPerMs = 243'000'000 / 4 / 1000;
