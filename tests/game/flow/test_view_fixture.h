@@ -18,6 +18,7 @@
 #include "sdk/mtx/mtx.h"
 #include "sdk/os/os.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/log_capture.h"
 
 namespace tv {
 using namespace flow;
@@ -167,27 +168,6 @@ inline void put_test_view_image() {
   for (uint32_t i = 0; i < 4; ++i) put_u32(kTexmapTable + 4 * i, 3 - i);
   for (uint32_t i = 0; i < 5; ++i) put_u32(kTevOpTable + 4 * i, 4 - i);
 }
-
-// The log while it lives.
-class LogCapture {
- public:
-  LogCapture() { f_ = open_memstream(&buf_, &len_), log_set_stream(f_); }
-  ~LogCapture() {
-    log_set_stream(nullptr);
-    std::fclose(f_);
-    std::free(buf_);
-  }
-  std::string text() {
-    log_flush();
-    std::fflush(f_);
-    return std::string(buf_, len_);
-  }
-
- private:
-  char* buf_ = nullptr;
-  size_t len_ = 0;
-  FILE* f_;
-};
 
 // The GX calls logged since `from`, each as "name a,b,..." (hexadecimal arguments).
 inline std::vector<std::string> gx_call_text(size_t from = 0) {

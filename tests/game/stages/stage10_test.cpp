@@ -37,6 +37,7 @@
 #include "sdk/os/os.h"
 #include "tests/game/stages/stage_fakes.h"
 #include "tests/support/guest_heap.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 using namespace stage_test;
@@ -581,27 +582,6 @@ TEST_F(Stage10HitTest, AMovieHitCostsAndDependsOnTheLiveSetting) {
 // ---- Create and destroy ----
 
 constexpr uint32_t kMaskHandle = 0x300, kMaskData = 0x80900000;
-
-// Captures the log for one scope.
-class LogCapture {
- public:
-  LogCapture() : f_(open_memstream(&buf_, &len_)) { log_set_stream(f_); }
-  ~LogCapture() {
-    log_set_stream(nullptr);
-    std::fclose(f_);
-    std::free(buf_);
-  }
-  std::string text() {
-    log_flush();
-    std::fflush(f_);
-    return std::string(buf_, len_);
-  }
-
- private:
-  char* buf_ = nullptr;
-  size_t len_ = 0;
-  FILE* f_;
-};
 
 class Stage10LifeTest : public Stage10Test {
  protected:

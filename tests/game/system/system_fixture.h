@@ -13,6 +13,7 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/arena.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/log_capture.h"
 
 inline constexpr uint32_t kTestMem1Lo = 0x80400000u, kTestMem1Hi = 0x81000000u;
 inline constexpr uint32_t kTestMem2Lo = kMem2Base, kTestMem2Hi = kMem2Base + (48u << 20);
@@ -46,15 +47,4 @@ class SystemTest : public GuestTest {
 
   Fake frame_end_{flow::frame_end_reset_check};
   std::filesystem::path folder_;
-};
-
-// Captures the log for the length of a scope.
-class LogCapture {
- public:
-  LogCapture();
-  ~LogCapture();
-  std::string text();
-
- private:
-  FILE* f_;
 };

@@ -11,8 +11,8 @@
 #include "game/text/glyphs.h"
 #include "sdk/gx/gx.h"
 #include "tests/game/text/font_files.h"
-#include "tests/sdk/decomp/log_capture.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/log_capture.h"
 
 class FontTest : public GuestTest {
  public:

@@ -16,8 +16,8 @@
 #include "sdk/kpad/kpad.h"
 #include "sdk/pad/pad.h"
 #include "sdk/wpad/wpad.h"
-#include "tests/sdk/decomp/log_capture.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 namespace ctl = video::controller_record;

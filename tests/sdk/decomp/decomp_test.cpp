@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/sdk/decomp/log_capture.h"
 #include "tests/sdk/decomp/streams.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 using streams::Bytes;

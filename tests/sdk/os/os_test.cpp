@@ -3,8 +3,8 @@
 #include <string>
 
 #include "runtime/clock.h"
-#include "tests/sdk/decomp/log_capture.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 class OsTest : public GuestTest {};

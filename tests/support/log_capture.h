@@ -1,27 +1,25 @@
-// Captures the log for the length of a scope.
+// Captures the log for the length of a scope: the text written to it, read after a flush.
 #pragma once
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "runtime/log.h"
 
 class LogCapture {
  public:
-  LogCapture() : f_(std::tmpfile()) { log_set_stream(f_); }
+  LogCapture() : f_(open_memstream(&buf_, &len_)) { log_set_stream(f_); }
   ~LogCapture() {
     log_set_stream(nullptr);
     std::fclose(f_);
+    std::free(buf_);
   }
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
   std::string text() {
+    log_flush();
     std::fflush(f_);
-    std::rewind(f_);
-    std::string s;
-    char buf[256];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f_)) > 0) s.append(buf, n);
-    return s;
+    return std::string(buf_, len_);
   }
   // Lines that start with "[tag]".
   int lines(const std::string& tag) {
@@ -33,5 +31,7 @@ class LogCapture {
   }
 
  private:
+  char* buf_ = nullptr;
+  size_t len_ = 0;
   FILE* f_;
 };
