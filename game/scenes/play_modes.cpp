@@ -39,25 +39,6 @@ using namespace scenes;
 uint32_t record(uint32_t field) { return flow::kGameRecord + field; }
 uint32_t player(uint32_t i) { return play::kPlayerTable + pr::kSize * i; }
 
-// The selected game's cue (as the play scene plays it after a stage); no cue for selectors
-// outside the game's range.
-void selector_cue(Ctx* c) {
-  const uint32_t a = R32(record(gr::kSelectorA)), b = R32(record(gr::kSelectorB));
-  if (a >= uint32_t(game_stats::kSelectorACount) || b >= uint32_t(game_stats::kSelectorBCount))
-    return;
-  const uint32_t selected =
-      record(gr::kSelectorRecords) + a * gr::kSelectorRecordRow + b * gr::kSelectorRecordSize;
-  sound::sound_play_cue_b(c, kPlaySoundBank, R32(selected + selector_record::kOpeningCue));
-}
-
-// Both modes' set-up: play state and stage request cleared, the stage list prepared, the cue.
-void mode_setup(Ctx* c) {
-  W32(kPlayState, 0);
-  W32(record(gr::kCurrentStage), 0);
-  scenes::stage_list_setup(c);
-  selector_cue(c);
-}
-
 void load_fixed_textures(Ctx* c) {
   if (R32(kPlayTextureB) == 0)
     W32(kPlayTextureB,
@@ -116,7 +97,7 @@ GUEST_FN(8002FCCC, 156, scenes::play_mode_step) {
   if (R32(kPlayModeReset) == 0) {
     scenes::play_scene_update(c, f);
   } else {
-    mode_setup(c);
+    scenes::play_scene_setup(c);
     W32(kPlayModeReset, 0);
   }
   c->r[3] = 1;
@@ -214,7 +195,7 @@ GUEST_FN(8002FEB8, 236, scenes::boot_options_parse) {
 GUEST_FN(8002FFA4, 1080, scenes::stage_test_mode_step) {
   const float f = float(c->f[1][0]);
   if (R8(kStageTestStarted) == 0) {
-    mode_setup(c);
+    scenes::play_scene_setup(c);
     gx::GXSetCullMode(c, 0);
     const uint32_t free_play = flow::kGameSettings + flow::game_settings::kFreePlay;
     W8(free_play, 1);

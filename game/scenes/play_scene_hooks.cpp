@@ -143,19 +143,24 @@ void play_textures_preload(Ctx* c) {
 // The overlay texture is dropped; the two fixed textures are loaded once.
 GUEST_FN(8002BD78, 128, scenes::play_scene_preload) { play_textures_preload(c); }
 
-GUEST_FN(8002BDF8, 124, scenes::play_scene_enter) {
-  W32(kPlaySceneState, 0);
-  W32(record(gr::kCurrentStage), 0);
-  scenes::stage_list_setup(c);
-  // Selectors outside the game's range (-1 after the session end) name no per-selector record:
-  // its cue word would be read from elsewhere in the game record, so no cue is played.
+void scenes::play_selector_cue(Ctx* c) {
   const uint32_t a = R32(record(gr::kSelectorA)), b = R32(record(gr::kSelectorB));
+  // Out of range, the record's cue word would be read from elsewhere in the game record.
   if (a >= uint32_t(game_stats::kSelectorACount) || b >= uint32_t(game_stats::kSelectorBCount))
     return;
   const uint32_t selected =
       record(gr::kSelectorRecords) + a * gr::kSelectorRecordRow + b * gr::kSelectorRecordSize;
   sound::sound_play_cue_b(c, kPlaySoundBank, R32(selected + selector_record::kOpeningCue));
 }
+
+void scenes::play_scene_setup(Ctx* c) {
+  W32(kPlaySceneState, 0);
+  W32(record(gr::kCurrentStage), 0);
+  scenes::stage_list_setup(c);
+  play_selector_cue(c);
+}
+
+GUEST_FN(8002BDF8, 124, scenes::play_scene_enter) { play_scene_setup(c); }
 
 // Outside title card 6 the title waits (state and time back to 0). As the card begins: the
 // cue and a rumble of the players in play without a view shake; then the stage number shows
@@ -221,17 +226,6 @@ void fade_quad(Ctx* c, int32_t alpha) {
   W32(fr.at(4), uint32_t(alpha));
   W32(fr.at(8), 0);
   draw2d::quad2d_add_colour(c, 0, 0, w, h + 32, 0, sw, h - sh, 0, K(kImgZero));
-}
-
-// The selected game's cue (its per-selector record's cue word); selectors outside the game's
-// range name no record, and no cue is played.
-void selector_cue(Ctx* c) {
-  const uint32_t a = R32(record(gr::kSelectorA)), b = R32(record(gr::kSelectorB));
-  if (a >= uint32_t(game_stats::kSelectorACount) || b >= uint32_t(game_stats::kSelectorBCount))
-    return;
-  const uint32_t selected =
-      record(gr::kSelectorRecords) + a * gr::kSelectorRecordRow + b * gr::kSelectorRecordSize;
-  sound::sound_play_cue_b(c, kPlaySoundBank, R32(selected + selector_record::kOpeningCue));
 }
 
 // The session fields: without a session state there is no record to read or write.
@@ -459,7 +453,7 @@ void state_resume(Ctx* c, float f) {
   fade_quad(c, held ? kFadeFull : trunc(c, sgl_mul(t, K(kImgPlayFadeBase))) / 2 + kFadeInterlude);
   if (defs::named_data_object_update(c, f) == 0 || !held) return;
   for (uint32_t i = 0; i < 2; ++i) play::player_record_init(c, i, 0, 0);
-  selector_cue(c);
+  play_selector_cue(c);
   set_state(0);
 }
 
@@ -614,7 +608,7 @@ int32_t state_end(Ctx* c, float f) {
   W32(record(gr::kCurrentStage), 0);
   sound::sound_file_unload(c, kStageSoundSlot);
   sound::sound_table_op_b(c);
-  selector_cue(c);
+  play_selector_cue(c);
   const float boost = sgl_mul(K(kImgHalf), RF32(kPlayStageBoostBase));
   for (uint32_t i = 0; i < 2; ++i)
     if (in_play(i) && RF32(player(i) + pr::kGuardTimer) < boost)

@@ -20,6 +20,13 @@ GUEST_DECL(play_title_texts_step, 8002BE74, void(float frame_time));
 // Draws one frame of the play scene (after the update hook), by play_scene_state.
 GUEST_DECL(play_scene_draw, 8002DCFC, void());
 
+// The selected game's opening cue (its per-selector record's cue word). Selectors outside the
+// game's range (-1 after the session end) name no record, and no cue is played.
+void play_selector_cue(Ctx* c);
+// The set-up the enter hook and both play modes run: play state and current stage cleared, the
+// stage list set up, the selected game's cue.
+void play_scene_setup(Ctx* c);
+
 // play_scene_state: s32, 0 after enter (the update hook's play state).
 inline constexpr uint32_t kPlaySceneState = kPlayState;
 inline constexpr uint32_t kPlaySceneTimer = kPlayTimer;          // f32: time of title cards 6, 7
