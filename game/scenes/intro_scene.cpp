@@ -26,25 +26,23 @@ namespace {
 namespace pr = play::player_record;
 constexpr uint32_t kDimLevel = 85, kTransitionToRanking = 3;
 
-// The full-screen quad: view-sized, untextured, with its colour word and alpha blending.
-void fade_quad(Ctx* c, uint32_t colour) {
+// The full-screen quad: view-sized and untextured. `word` is its colour word (alpha blending)
+// or, with `level`, its colour level.
+void view_quad(Ctx* c, uint32_t word, bool level) {
   const int32_t w = RS32(flow::kViewWidthPx), h = RS32(flow::kViewHeightPx);
   GuestFrame fr(c, 16);
   W32(fr.at(0), uint32_t(RS32(flow::kScreenHeight)));
-  W32(fr.at(4), colour);
+  W32(fr.at(4), word);
   W32(fr.at(8), 0);
-  draw2d::quad2d_add(c, 0, 0, w, h, 0, 0, 0, RS32(flow::kScreenWidth), 0.0f);
+  if (level)
+    draw2d::quad2d_add_colour(c, 0, 0, w, h, 0, 0, 0, RS32(flow::kScreenWidth), 0.0f);
+  else
+    draw2d::quad2d_add(c, 0, 0, w, h, 0, 0, 0, RS32(flow::kScreenWidth), 0.0f);
 }
 
-// The second object's quad at colour level `alpha`.
-void level_quad(Ctx* c, uint32_t alpha) {
-  const int32_t w = RS32(flow::kViewWidthPx), h = RS32(flow::kViewHeightPx);
-  GuestFrame fr(c, 16);
-  W32(fr.at(0), uint32_t(RS32(flow::kScreenHeight)));
-  W32(fr.at(4), alpha);
-  W32(fr.at(8), 0);
-  draw2d::quad2d_add_colour(c, 0, 0, w, h, 0, 0, 0, RS32(flow::kScreenWidth), 0.0f);
-}
+// The first object's quad with its colour word; the second object's at colour level `alpha`.
+void fade_quad(Ctx* c, uint32_t colour) { view_quad(c, colour, false); }
+void level_quad(Ctx* c, uint32_t alpha) { view_quad(c, alpha, true); }
 
 // Releases the picture whose handle the word holds, if any, and clears the word.
 void release_word(Ctx* c, uint32_t word) {
