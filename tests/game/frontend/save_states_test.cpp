@@ -74,6 +74,24 @@ enum Buttons : uint32_t {
   kAB = kA | kB
 };
 
+// An answer of the read or the write: the result in r3 and the status word it leaves.
+std::function<void(Ctx*)> answer(int32_t result, int32_t status) {
+  return [=](Ctx* t) {
+    W32(t->r[3], uint32_t(status));
+    t->r[3] = uint32_t(result);
+  };
+}
+
+// One frame of the first block: the answer of the read or the write, the buttons held, then
+// the step's result, state, saving flag and deletes.
+struct IoCase {
+  int32_t result, status;
+  uint32_t buttons;
+  int32_t ret;
+  uint32_t state, enabled;
+  size_t deletes;
+};
+
 class SaveStatesTest : public GuestTest {
  protected:
   void SetUp() override {
@@ -98,6 +116,25 @@ class SaveStatesTest : public GuestTest {
     put_u32(m.state, state);
     return m.step(&c);
   }
+  // The first block's cases, `io` answering. B at the failure prompt remembers the state the
+  // prompt was entered from, `prompt_from`.
+  void io_cases(const Machine& m, Fake& io, uint32_t prompt_from,
+                const std::vector<IoCase>& cases) {
+    for (const IoCase& k : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << k.result << " status " << k.status << " buttons " << k.buttons);
+      io.body(answer(k.result, k.status));
+      press(k.buttons);
+      put_u32(m.state_return, kUntouched);
+      const size_t deletes = del.count();
+      EXPECT_EQ(step(m, 0), k.ret);
+      EXPECT_EQ(R32(m.state), k.state);
+      EXPECT_EQ(R32(kSavingEnabled), k.enabled);
+      EXPECT_EQ(del.count() - deletes, k.deletes);
+      EXPECT_EQ(R32(m.state_return), k.state == 6 ? prompt_from : kUntouched);
+      put_u32(kSavingEnabled, kUntouched);
+    }
+  }
 
   Fake read{save_file_read};
   Fake write{save_file_write};
@@ -108,46 +145,19 @@ class SaveStatesTest : public GuestTest {
   Fake hot{os::os_hot_restart}, quit{crt::exit}, flush_wait{video::video_flush_and_wait};
 };
 
-// An answer of the read or the write: the result in r3 and the status word it leaves.
-std::function<void(Ctx*)> answer(int32_t result, int32_t status) {
-  return [=](Ctx* t) {
-    W32(t->r[3], uint32_t(status));
-    t->r[3] = uint32_t(result);
-  };
-}
-
 // ---- The first block: the read and the write ----
 
 TEST_F(SaveStatesTest, TheReadDecidesTheLoadPhasesWay) {
-  struct Case {
-    int32_t result, status;
-    uint32_t buttons;
-    int32_t ret;
-    uint32_t state, enabled;
-    size_t deletes;
-  } cases[] = {
-      {1, kSaveOk, kNone, 0, 0, 1, 0},                    // read and applied: the phase ends
-      {1, kSaveOk, kAB, 0, 0, 1, 0},                      // buttons play no part
-      {1, kSaveNoFile, kA, 1, 8, kUntouched, 0},          // no file: the space check next
-      {-1, kSaveOpenFailed, kNone, 1, 1, kUntouched, 0},  // the failure prompt, waiting
-      {-1, kSaveFailed, kA, 1, 2, kUntouched, 1},         // the prompt answers in the same frame
-      {-1, kSaveWrongVersion, kB, 1, 6, kUntouched, 0},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << k.result << " status " << k.status << " buttons " << k.buttons);
-    read.body(answer(k.result, k.status));
-    press(k.buttons);
-    put_u32(kLoadStateReturn, kUntouched);
-    const size_t deletes = del.count();
-    EXPECT_EQ(step(kLoad, 0), k.ret);
-    EXPECT_EQ(R32(kLoadState), k.state);
-    EXPECT_EQ(R32(kSavingEnabled), k.enabled);
-    EXPECT_EQ(del.count() - deletes, k.deletes);
-    // B remembers the failure prompt's state, set just before.
-    EXPECT_EQ(R32(kLoadStateReturn), k.state == 6 ? 1u : kUntouched);
-    put_u32(kSavingEnabled, kUntouched);
-  }
+  // The read's failure prompt is state 1, set just before B is taken.
+  io_cases(kLoad, read, 1,
+           {
+               {1, kSaveOk, kNone, 0, 0, 1, 0},                    // read and applied: the end
+               {1, kSaveOk, kAB, 0, 0, 1, 0},                      // buttons play no part
+               {1, kSaveNoFile, kA, 1, 8, kUntouched, 0},          // no file: the space check
+               {-1, kSaveOpenFailed, kNone, 1, 1, kUntouched, 0},  // the failure prompt waits
+               {-1, kSaveFailed, kA, 1, 2, kUntouched, 1},  // the prompt answers in this frame
+               {-1, kSaveWrongVersion, kB, 1, 6, kUntouched, 0},
+           });
   EXPECT_EQ(write.count() + space.count() + reset.count(), 0u);
   const uint32_t status = read.call(0).arg(0);
   EXPECT_LT(status, kTestStackTop);
@@ -155,37 +165,19 @@ TEST_F(SaveStatesTest, TheReadDecidesTheLoadPhasesWay) {
 }
 
 TEST_F(SaveStatesTest, TheWriteStatusChoosesTheSavePhasesPrompt) {
-  struct Case {
-    int32_t result, status;
-    uint32_t buttons;
-    int32_t ret;
-    uint32_t state, enabled;
-    size_t deletes;
-  } cases[] = {
-      {1, kSaveOk, kAB, 0, 0, 1, 0},  // written: the phase ends
-      {-1, kSaveFailed, kA, 1, 1, kUntouched, 0},
-      {-1, kSaveNoBlocks, kA, 1, 3, kUntouched, 0},
-      {-1, kSaveNoEntries, kB, 1, 4, kUntouched, 0},
-      {-1, kSaveCorrupt, kA, 1, 9, kUntouched, 0},
-      // Any other status falls into the failure prompt at once.
-      {-1, kSaveOpenFailed, kNone, 1, 0, kUntouched, 0},
-      {-1, kSaveWrongVersion, kA, 1, 2, kUntouched, 1},
-      {-1, kSaveNoFile, kB, 1, 6, kUntouched, 0},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << k.result << " status " << k.status << " buttons " << k.buttons);
-    write.body(answer(k.result, k.status));
-    press(k.buttons);
-    put_u32(kSaveStateReturn, kUntouched);
-    const size_t deletes = del.count();
-    EXPECT_EQ(step(kSave, 0), k.ret);
-    EXPECT_EQ(R32(kSaveState), k.state);
-    EXPECT_EQ(R32(kSavingEnabled), k.enabled);
-    EXPECT_EQ(del.count() - deletes, k.deletes);
-    EXPECT_EQ(R32(kSaveStateReturn), k.state == 6 ? 0u : kUntouched);
-    put_u32(kSavingEnabled, kUntouched);
-  }
+  // The write's own state 0 runs the failure prompt for an unlisted status.
+  io_cases(kSave, write, 0,
+           {
+               {1, kSaveOk, kAB, 0, 0, 1, 0},  // written: the phase ends
+               {-1, kSaveFailed, kA, 1, 1, kUntouched, 0},
+               {-1, kSaveNoBlocks, kA, 1, 3, kUntouched, 0},
+               {-1, kSaveNoEntries, kB, 1, 4, kUntouched, 0},
+               {-1, kSaveCorrupt, kA, 1, 9, kUntouched, 0},
+               // Any other status falls into the failure prompt at once.
+               {-1, kSaveOpenFailed, kNone, 1, 0, kUntouched, 0},
+               {-1, kSaveWrongVersion, kA, 1, 2, kUntouched, 1},
+               {-1, kSaveNoFile, kB, 1, 6, kUntouched, 0},
+           });
   EXPECT_EQ(read.count() + space.count() + reset.count(), 0u);
 }
 
