@@ -37,11 +37,21 @@ struct Case {
   int32_t want0, want1;
 };
 
-void run(Ctx* c, const Case& k) {
+// One case: both combos and scores set, the call, both scores checked and the combos only read.
+void check(Ctx* c, const Case& k) {
+  SCOPED_TRACE(k.what);
+  put_u16(record(0) + pr::kCombo, k.combo0);
+  put_u16(record(1) + pr::kCombo, k.combo1);
+  put_u32(score_at(0), uint32_t(k.score0));
+  put_u32(score_at(1), uint32_t(k.score1));
   if (k.op == Op::kAdd)
     player_add_score(c, k.player, k.points, k.use_combo);
   else
     player_deduct_score(c, k.player, k.points, k.use_combo);
+  EXPECT_EQ(int32_t(R32(score_at(0))), k.want0);
+  EXPECT_EQ(int32_t(R32(score_at(1))), k.want1);
+  EXPECT_EQ(R16(record(0) + pr::kCombo), k.combo0);
+  EXPECT_EQ(R16(record(1) + pr::kCombo), k.combo1);
 }
 
 TEST_F(ScoringTest, MultiplierAndClampsOfOnePlayer) {
@@ -74,18 +84,7 @@ TEST_F(ScoringTest, MultiplierAndClampsOfOnePlayer) {
       {"negative deduct raises", Op::kDeduct, 0, -30, 0, 0, 0, 100, 0, 130, 0},
       {"negative deduct clamps", Op::kDeduct, 0, -30, 1, 40, 0, 9999900, 0, 9999999, 0},
   };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    put_u16(record(0) + pr::kCombo, k.combo0);
-    put_u16(record(1) + pr::kCombo, k.combo1);
-    put_u32(score_at(0), uint32_t(k.score0));
-    put_u32(score_at(1), uint32_t(k.score1));
-    run(&c, k);
-    EXPECT_EQ(int32_t(R32(score_at(0))), k.want0);
-    EXPECT_EQ(int32_t(R32(score_at(1))), k.want1);
-    EXPECT_EQ(R16(record(0) + pr::kCombo), k.combo0);  // only read
-    EXPECT_EQ(R16(record(1) + pr::kCombo), k.combo1);
-  }
+  for (const Case& k : cases) check(&c, k);
 }
 
 TEST_F(ScoringTest, PartnerModeCreditsPlayerZeroWithItsCombo) {
@@ -101,16 +100,7 @@ TEST_F(ScoringTest, PartnerModeCreditsPlayerZeroWithItsCombo) {
       {"deduction stops at 0", Op::kDeduct, 1, 600, 0, 0, 0, 500, 0, 0, 0},
   };
   for (uint32_t p = 0; p < 2; ++p) put_u8(record(p) + pr::kPartnerMode, 1);
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    put_u16(record(0) + pr::kCombo, k.combo0);
-    put_u16(record(1) + pr::kCombo, k.combo1);
-    put_u32(score_at(0), uint32_t(k.score0));
-    put_u32(score_at(1), uint32_t(k.score1));
-    run(&c, k);
-    EXPECT_EQ(int32_t(R32(score_at(0))), k.want0);
-    EXPECT_EQ(int32_t(R32(score_at(1))), k.want1);
-  }
+  for (const Case& k : cases) check(&c, k);
 }
 
 TEST_F(ScoringTest, OnlyAnInPlayPlayerWithAValidIndexScores) {
