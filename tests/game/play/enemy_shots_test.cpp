@@ -228,6 +228,16 @@ class ShotsTest : public GuestTest {
     for (const FakeCall& k : take.calls()) out.push_back(k.arg(0));
     return out;
   }
+  // The players asked to take a hit from call `from` on, each asked for one hit of `kind`.
+  std::vector<uint32_t> hits_since(size_t from, uint32_t kind) const {
+    std::vector<uint32_t> out;
+    for (size_t i = from; i < take.count(); ++i) {
+      out.push_back(take.call(i).arg(0));
+      EXPECT_EQ(take.call(i).arg(1), 1u);
+      EXPECT_EQ(take.call(i).arg(2), kind);
+    }
+    return out;
+  }
   uint32_t slot(uint32_t k) const { return R32(kSession + ss::kEventSlots + 4 * k); }
   // The calls made to the neighbours that act (not the step or the vector routines), in order.
   static std::vector<uint32_t> calls_among_order() {
@@ -635,13 +645,7 @@ TEST_F(ShotsTest, HitTestBySideOfTheScreen) {
     put_v3(obj(11) + po::kLocalPosition, {k.x, 77, 88});
     const size_t before = take.count();
     arrive(11, kEmitters);
-    std::vector<uint32_t> got;
-    for (size_t i = before; i < take.count(); ++i) {
-      got.push_back(take.call(i).arg(0));
-      EXPECT_EQ(take.call(i).arg(1), 1u);
-      EXPECT_EQ(take.call(i).arg(2), 3u);
-    }
-    EXPECT_EQ(got, k.players) << k.x;
+    EXPECT_EQ(hits_since(before, 3), k.players) << k.x;
   }
 }
 
@@ -761,13 +765,7 @@ TEST_F(ShotsTest, KindFourteenSparksInFrontOfThePlayersHit) {
     angles.clear();
     rotation_axes.clear();
     arrive(15, kByShotKind);
-    std::vector<uint32_t> asked;
-    for (size_t i = taken; i < take.count(); ++i) {
-      asked.push_back(take.call(i).arg(0));
-      EXPECT_EQ(take.call(i).arg(1), 1u);
-      EXPECT_EQ(take.call(i).arg(2), 6u);
-    }
-    EXPECT_EQ(asked, k.asked) << k.x;
+    EXPECT_EQ(hits_since(taken, 6), k.asked) << k.x;
     ASSERT_EQ(cones.size(), k.sparks.size()) << k.x;
     for (size_t i = 0; i < cones.size(); ++i) {
       EXPECT_EQ(cones[i].first, k.sparks[i]);
