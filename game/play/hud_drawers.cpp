@@ -30,14 +30,10 @@ uint32_t movie_texture(uint32_t player, uint32_t k) {
   return R32(kHudMovieTextures + (player == 0 ? 0u : 8u) + 4 * k);
 }
 
-// One quad: source rectangle in texels, brightness, mode 0 and the rest angle.
+// One quad: source rectangle in texels, brightness (255 or 143), mode 0 and the rest angle.
 void quad(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tex, int32_t su, int32_t sv,
           int32_t sw, int32_t sh, uint32_t level = 255) {
-  GuestFrame fr(c, 16);
-  W32(fr.at(0), uint32_t(sh));
-  W32(fr.at(4), level);
-  W32(fr.at(8), 0);
-  draw2d::quad2d_add_colour(c, x, y, w, h, int32_t(tex), su, sv, sw, K(kImgHudRest));
+  draw2d::quad2d_add_grey(c, x, y, w, h, tex, su, sv, sw, sh, K(kImgHudRest), level);
 }
 
 // A texture's size through the texture manager (0 x 0 for a zero or unknown handle).

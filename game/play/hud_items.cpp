@@ -72,14 +72,9 @@ GUEST_FN(800B1AF4, 360, play::hud_items_draw) {
       const uint32_t e = item(i);
       if (RF32(e + hi::kLife) == rest || R32(e + hi::kKind) != kind) continue;
       const bool mirrored = R8(e + hi::kMirrored) != 0;
-      GuestFrame fr(c, 16);
-      W32(fr.at(0), uint32_t(h));
-      W32(fr.at(4), 255);
-      W32(fr.at(8), 0);
-      draw2d::quad2d_add_colour(c, fctiw(c, RF32(e + hi::kX), true),
-                                fctiw(c, RF32(e + hi::kY), true), w, h,
-                                int32_t(R32(t + it::kHandle)), mirrored ? w : 0, 0,
-                                mirrored ? -w : w, RF32(e + hi::kAngle));
+      draw2d::quad2d_add_grey(c, fctiw(c, RF32(e + hi::kX), true), fctiw(c, RF32(e + hi::kY), true),
+                              w, h, R32(t + it::kHandle), mirrored ? w : 0, 0, mirrored ? -w : w, h,
+                              RF32(e + hi::kAngle));
     }
   }
 }

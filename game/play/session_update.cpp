@@ -57,13 +57,9 @@ void movie_step(Ctx* c, uint32_t s, float dt) {
   }
   const int32_t frame = fctiw(c, double(RF32(rec + mr::kFrameRate) * t), true);
   sys::texture_attach_movie_checked(c, tex, rec, uint32_t(frame), 0);
-  GuestFrame fr(c, 16);
-  W32(fr.at(0), R16(rec + mr::kHeight));
-  W32(fr.at(4), 255);
-  W32(fr.at(8), 0);
-  draw2d::quad2d_add_colour(c, 0, 0, int32_t(R32(flow::kScreenWidth)),
-                            int32_t(R32(flow::kScreenHeight)), int32_t(tex), 0, 0,
-                            int32_t(R16(rec + mr::kWidth)), 0.0f);
+  draw2d::quad2d_add_grey(c, 0, 0, int32_t(R32(flow::kScreenWidth)),
+                          int32_t(R32(flow::kScreenHeight)), tex, 0, 0,
+                          int32_t(R16(rec + mr::kWidth)), int32_t(R16(rec + mr::kHeight)), 0.0f);
 }
 
 // The camera path: position advanced by the speed, clamped to the end, and the camera sampled.

@@ -248,13 +248,7 @@ GUEST_FN(8002B894, 820, scenes::name_entry_banner_frame) {
   const int32_t bh = int32_t(draw2d::texture_width(c, int32_t(banner)));   // the height
   const int32_t bx = (fctiw(c, RF32(flow::kViewWidth), true) - bw) / 2;
   const int32_t by = fctiw(c, sgl_mul(sgl_sub(fade, full), float(bh)), true);
-  {
-    GuestFrame fr(c, 16);
-    W32(fr.at(0), uint32_t(bh));
-    W32(fr.at(4), 0xFF);
-    W32(fr.at(8), 0);
-    draw2d::quad2d_add_colour(c, bx, by, bw, bh, int32_t(banner), 0, 0, bw, 0.0f);
-  }
+  draw2d::quad2d_add_grey(c, bx, by, bw, bh, banner, 0, 0, bw, bh, 0.0f);
   // Rows from the fifth on slide the board to be seen.
   const uint32_t row = R8(pl + rp::kPosition);
   constexpr uint32_t kSlideFrom = 4;

@@ -219,11 +219,7 @@ GUEST_FN(80030EC8, 1548, scenes::select_scene_update) {
       W8(flow::kLoopFrameFlag, 1);
       if (const uint32_t h = R32(kSelectFullPicture); h != 0) {
         const int32_t w = RS32(flow::kViewWidthPx), vh = RS32(flow::kViewHeightPx);
-        GuestFrame fr(c, 16);
-        W32(fr.at(0), uint32_t(vh));
-        W32(fr.at(4), kGrey);
-        W32(fr.at(8), 0);
-        draw2d::quad2d_add_colour(c, 0, 0, w, vh, int32_t(h), 0, 0, w, RF32(kScene4TimerReset));
+        draw2d::quad2d_add_grey(c, 0, 0, w, vh, h, 0, 0, w, vh, RF32(kScene4TimerReset), kGrey);
       }
       if (RF32(kScene4Timer) > RF32(kSelectWait) && no_transition(c)) {
         if (R8(kScene4ModeChosen) == 1) start_play_load(c, kSelectLoadJob4);
@@ -489,11 +485,7 @@ GUEST_FN(80031754, 3368, scenes::select_screen_draw) {
   }
   if (const uint32_t frame = R32(kSelectFrame); frame != 0) {
     const int32_t vwp = RS32(flow::kViewWidthPx), vhp = fctiw(c, vh, true);
-    GuestFrame fr(c, 16);
-    W32(fr.at(0), uint32_t(vhp));
-    W32(fr.at(4), kGrey);
-    W32(fr.at(8), 0);
-    draw2d::quad2d_add_colour(c, 0, 0, vwp, vhp, int32_t(frame), 0, 0, vwp, zero);
+    draw2d::quad2d_add_grey(c, 0, 0, vwp, vhp, frame, 0, 0, vwp, vhp, zero, kGrey);
   }
   c->r[3] = chosen ? 1u : 0u;
 }
