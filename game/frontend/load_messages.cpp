@@ -31,16 +31,6 @@ void black_vertex(float x, float y, float z, float s, float t) {
 }
 
 uint32_t message_text(uint32_t offset) { return R32(kFrontendTextRecord + offset); }
-
-// A newly pressed on any connected remote (the test mode scans the records itself).
-bool pressed(uint32_t bit) {
-  namespace ctl = video::controller_record;
-  for (uint32_t i = 0; i < video::kControllerCount; ++i) {
-    const uint32_t rec = video::kControllerRecords + ctl::kSize * i;
-    if (R32(rec + ctl::kConnected) != 0 && (R32(rec + ctl::kPressed) & bit) != 0) return true;
-  }
-  return false;
-}
 }  // namespace
 
 GUEST_FN(80048D38, 1512, frontend::load_screen_draw) {
@@ -129,11 +119,11 @@ GUEST_FN(80049638, 480, frontend::load_screen_test_step) {
     gx::GXSetProjection(c, m44, 1u);
   }
   load_screen_draw(c);
-  if (pressed(video::kGameButtonA)) {
+  if (any_remote_pressed(video::kGameButtonA)) {
     const uint32_t next = R32(kLoadState) + 1;
     W32(kLoadState, next == 10 ? 1 : next);
   }
-  if (pressed(video::kGameButtonB)) {
+  if (any_remote_pressed(video::kGameButtonB)) {
     // The restart; os_hot_restart does not come back.
     vi::vi_set_black_screen(c, 1u);
     vi::VIFlush(c);

@@ -13,16 +13,6 @@
 using namespace frontend;
 
 namespace {
-// A newly pressed on any connected remote (the routine scans the records itself).
-bool pressed(uint32_t bit) {
-  namespace ctl = video::controller_record;
-  for (uint32_t i = 0; i < video::kControllerCount; ++i) {
-    const uint32_t rec = video::kControllerRecords + ctl::kSize * i;
-    if (R32(rec + ctl::kConnected) != 0 && (R32(rec + ctl::kPressed) & bit) != 0) return true;
-  }
-  return false;
-}
-
 void set_state(uint32_t state) { W32(kLoadState, state); }
 
 // Remembers the state for the confirmation prompt and shows it.
@@ -44,14 +34,23 @@ void restart(Ctx* c) {
 // The prompt after an unusable save file: A deletes both files, B asks whether to go on
 // without saving.
 void failure_prompt(Ctx* c) {
-  if (pressed(video::kGameButtonA)) {
+  if (any_remote_pressed(video::kGameButtonA)) {
     save_files_delete(c);  // a failed delete still moves on
     set_state(2);
-  } else if (pressed(video::kGameButtonB)) {
+  } else if (any_remote_pressed(video::kGameButtonB)) {
     to_confirm();
   }
 }
 }  // namespace
+
+bool frontend::any_remote_pressed(uint32_t bit) {
+  namespace ctl = video::controller_record;
+  for (uint32_t i = 0; i < video::kControllerCount; ++i) {
+    const uint32_t rec = video::kControllerRecords + ctl::kSize * i;
+    if (R32(rec + ctl::kConnected) != 0 && (R32(rec + ctl::kPressed) & bit) != 0) return true;
+  }
+  return false;
+}
 
 // Each block returns 1 (running) unless it ends the phase with 0. A state past the table runs
 // no block; it is never written, and the phase then simply goes on.
@@ -84,29 +83,29 @@ GUEST_FN(80048810, 1320, frontend::load_state_machine) {
       failure_prompt(c);
       break;
     case 0x80048960:  // after the delete
-      if (pressed(video::kGameButtonA)) set_state(8);
+      if (any_remote_pressed(video::kGameButtonA)) set_state(8);
       break;
     case 0x800489C0:  // space check
       set_state(save_space_state(c));
       break;
     case 0x80048A5C:  // restart prompt
-      if (pressed(video::kGameButtonA))
+      if (any_remote_pressed(video::kGameButtonA))
         to_confirm();
-      else if (pressed(video::kGameButtonB))
+      else if (any_remote_pressed(video::kGameButtonB))
         restart(c);
       break;
     case 0x80048B44:  // create prompt
-      if (pressed(video::kGameButtonA))
+      if (any_remote_pressed(video::kGameButtonA))
         set_state(7);
-      else if (pressed(video::kGameButtonB))
+      else if (any_remote_pressed(video::kGameButtonB))
         to_confirm();
       break;
     case 0x80048C08:  // confirmation: play without saving, or back
-      if (pressed(video::kGameButtonA)) {
+      if (any_remote_pressed(video::kGameButtonA)) {
         W32(kSavingEnabled, 0);
         save_reset_defaults(c);
         result = 0;
-      } else if (pressed(video::kGameButtonB)) {
+      } else if (any_remote_pressed(video::kGameButtonB)) {
         set_state(R32(kLoadStateReturn));
       }
       break;

@@ -13,6 +13,9 @@ bool save_create_fresh(Ctx* c);
 // The space check step both share: the state it leads to (3 no blocks, 4 no file entries, 5 room,
 // and after an assertion without effect a failed check).
 uint32_t save_space_state(Ctx* c);
+// Whether a button of `bit` is newly pressed on any connected remote: the load phase and its
+// messages scan the controller records themselves instead of asking the remote module.
+bool any_remote_pressed(uint32_t bit);
 
 // One step of the load phase: 1 while it runs, 0 once the save file has been read, created or
 // given up (saving_enabled then says which).
