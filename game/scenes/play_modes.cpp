@@ -39,15 +39,6 @@ using namespace scenes;
 uint32_t record(uint32_t field) { return flow::kGameRecord + field; }
 uint32_t player(uint32_t i) { return play::kPlayerTable + pr::kSize * i; }
 
-void load_fixed_textures(Ctx* c) {
-  if (R32(kPlayTextureB) == 0)
-    W32(kPlayTextureB,
-        uint32_t(draw2d::texture_load(c, kNamePlayTextureB, kPlayTextureBGroup, 0, 0)));
-  if (R32(kPlayTextureC) == 0)
-    W32(kPlayTextureC,
-        uint32_t(draw2d::texture_load(c, kNamePlayTextureC, kPlayTextureCGroup, 0, 0)));
-}
-
 // The stage-test mode's end: the modules reset, the textures released, the boot file told to
 // go on, the closing cue, both players out.
 void stage_test_end(Ctx* c) {
@@ -118,8 +109,7 @@ GUEST_FN(8002FD68, 336, scenes::play_stage_start_direct) {
     crt::format_into_buffer(c, fr.at(0), kFmtStageSoundFile, uint32_t(n));
     sound::sound_file_load(c, fr.at(0), kStageSoundSlot);
   }
-  W32(kPlayOverlayTexture, 0);
-  load_fixed_textures(c);
+  scenes::play_textures_preload(c);
   sound::sound_play_cue(c, kPlaySoundBank, kCueStageStart);
   for (uint32_t i = 0; i < 2; ++i) WF32(player(i) + pr::kHitTimer, RF32(kImgPlayHitTimer));
   W32(record(gr::kScreenA), R32(kPlayOverlayTexture));

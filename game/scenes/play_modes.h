@@ -11,6 +11,8 @@
 namespace scenes {
 // Clears the overlay texture and loads the play scene's two fixed textures when missing.
 GUEST_DECL(play_scene_preload, 8002BD78, void());
+// The preload's steps, which the direct stage start runs as well.
+void play_textures_preload(Ctx* c);
 // Releases the play scene's three textures (and reports a pending selection message).
 GUEST_DECL(play_scene_exit, 8002E188, void());
 // Mode steps: f1 frame time; 1 to keep running, 0 when the mode has ended.

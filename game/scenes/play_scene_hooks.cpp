@@ -127,9 +127,9 @@ void card_out(Ctx* c, float t) {
   const float ca = K(kImgPlayCa);
   if (t < ca) play_panel_draw(c, 0, sgl_sub(K(kImgPlayCc), sgl_div(t, ca)));
 }
+}  // namespace
 
-// play_scene_preload's steps, shared with the direct stage start.
-void play_textures_preload(Ctx* c) {
+void scenes::play_textures_preload(Ctx* c) {
   W32(kPlayOverlayTexture, 0);
   if (R32(kPlayTextureB) == 0)
     W32(kPlayTextureB,
@@ -138,7 +138,6 @@ void play_textures_preload(Ctx* c) {
     W32(kPlayTextureC,
         uint32_t(draw2d::texture_load(c, kNamePlayTextureC, kPlayTextureCGroup, 0, 0)));
 }
-}  // namespace
 
 // The overlay texture is dropped; the two fixed textures are loaded once.
 GUEST_FN(8002BD78, 128, scenes::play_scene_preload) { play_textures_preload(c); }
