@@ -153,4 +153,7 @@ void message_screen_draw(Ctx* c, const MessageScreen& screen, const MessageTexts
 // The text a message word names, or the count format with the phase's number written into
 // `buffer` (512 bytes).
 uint32_t message_count_text(Ctx* c, uint32_t buffer, int32_t number);
+// Releases one screen's two icon textures and its font, and clears the font word (shared by the
+// two release routines).
+void message_screen_release(Ctx* c, const MessageScreen& screen);
 }  // namespace frontend

@@ -1,4 +1,4 @@
-// The release of the save-phase message screen's textures and font when the phase ends.
+// The release of the phases' message screens: textures and font freed when the phase ends.
 #include "game/draw2d/texture_manager.h"
 #include "game/frontend/frontend_screen_step.h"
 #include "game/frontend/save_messages.h"
@@ -7,9 +7,13 @@
 
 using namespace frontend;
 
+void frontend::message_screen_release(Ctx* c, const MessageScreen& s) {
+  draw2d::texture_release(c, RS32(s.icons));
+  draw2d::texture_release(c, RS32(s.icons + 4));
+  text::text_free(c, R32(s.font), 1);
+  W32(s.font, 0);
+}
+
 GUEST_FN(80051DF0, 68, frontend::save_screen_release) {
-  draw2d::texture_release(c, RS32(kSaveScreenTextures));
-  draw2d::texture_release(c, RS32(kSaveScreenTextures + 4));
-  text::text_free(c, R32(kSaveScreenFont), 1);
-  W32(kSaveScreenFont, 0);
+  message_screen_release(c, kSaveMessageScreen);
 }
