@@ -11,6 +11,7 @@
 #include "game/frontend/widgets.h"
 #include "game/sound/sound_facade.h"
 #include "game/system/memory.h"
+#include "tests/game/frontend/widget_destructors.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -290,83 +291,46 @@ TEST_F(OptionImageWidgetTest, ImageButtonUpdateChangesNothing) {
 
 // ---- Destructors -----------------------------------------------------------------------------
 TEST_F(OptionImageWidgetTest, DestructorsReleaseTheirImagesAndFreeOnAPositiveFlag) {
-  struct Class {
-    uint32_t (*fn)(Ctx*);  // with the arguments in the registers
-    uint32_t vtable;
-    void (*setup)();
-    std::vector<uint32_t> released;  // in order
-  } classes[] = {
-      // Option selector: values 0 and 2 available; value 2's normal image is missing, value 1's
-      // images (not available) are not released.
-      {[](Ctx* k) { return widget_b_destroy.tail(k); },
-       kOptionWidgetVtable,
-       [] {
-         put_words(kObj + ow::kImagesNormal, {100, 101, 0, 103});
-         put_words(kObj + ow::kImagesHighlighted, {200, 201, 202, 203});
-         put_bytes(kObj + ow::kValueAvailable, {1, 0, 2, 0});
-       },
-       {100, 200, 202}},
-      {[](Ctx* k) { return widget_b_destroy.tail(k); },
-       kOptionWidgetVtable,
-       [] {
-         put_words(kObj + ow::kImagesNormal, {100, 101, 102, 103});
-         put_words(kObj + ow::kImagesHighlighted, {200, 0, 202, 203});
-         put_bytes(kObj + ow::kValueAvailable, {1, 1, 1, 1});
-       },
-       {100, 200, 101, 102, 202, 103, 203}},
-      {[](Ctx* k) { return widget_c_destroy.tail(k); },
-       kImageWidgetVtable,
-       [] { put_u32(kObj + iw::kImage, 55); },
-       {55}},
-      {[](Ctx* k) { return widget_c_destroy.tail(k); },
-       kImageWidgetVtable,
-       [] { put_u32(kObj + iw::kImage, 0); },
-       {}},
-      {[](Ctx* k) { return widget_d_destroy.tail(k); },
-       kImageButtonVtable,
-       [] {
-         put_words(kObj + ib::kImageEnabled, {41, 42, 43, 44});
-       },
-       {41, 42, 43, 44}},
-      {[](Ctx* k) { return widget_d_destroy.tail(k); },
-       kImageButtonVtable,
-       [] {
-         put_words(kObj + ib::kImageEnabled, {0, 42, 0, 44});
-       },
-       {42, 44}},
-  };
-  struct Case {
-    uint32_t obj, flag;
-    bool frees;
-  } cases[] = {
-      {kObj, 1, true},       {kObj, 0, false},      {kObj, 0xFFFFFFFF, false},
-      {kObj, 0x8000, false}, {kObj, 0x10002, true}, {kObj, 0x20000, false},
-      {0, 1, false},
-  };
-  for (const Class& cl : classes) {
-    for (const Case& k : cases) {
-      put_u32(kObj + fw::kVtable, 0x80600000);
-      cl.setup();
-      Fake release(draw2d::texture_release), free_(sys::mem_free);
-      c.r[3] = k.obj;
-      c.r[4] = k.flag;
-      EXPECT_EQ(cl.fn(&c), k.obj);
-      const std::string label = std::to_string(cl.vtable) + " " + std::to_string(k.flag);
-      std::vector<uint32_t> released;
-      for (const FakeCall& r : release.calls()) released.push_back(r.arg(0));
-      if (k.obj != 0) {
-        EXPECT_EQ(R32(kObj + fw::kVtable), cl.vtable) << label;
-        EXPECT_EQ(released, cl.released) << label;
-      } else {
-        EXPECT_EQ(R32(kObj + fw::kVtable), 0x80600000u) << label;
-        EXPECT_TRUE(released.empty()) << label;
-      }
-      ASSERT_EQ(free_.count(), k.frees ? 1u : 0u) << label;
-      if (k.frees) {
-        EXPECT_EQ(free_.call(0).arg(0), kObj);
-        EXPECT_EQ(free_.call(0).arg(1), uint32_t(fw::kCategory));
-      }
-    }
-  }
+  widget_destructors::check(c, kObj,
+                            {
+                                // Option selector: values 0 and 2 available; value 2's normal image
+                                // is missing, value 1's images (not available) are not released.
+                                {[](Ctx* k) { return widget_b_destroy.tail(k); },
+                                 kOptionWidgetVtable,
+                                 [] {
+                                   put_words(kObj + ow::kImagesNormal, {100, 101, 0, 103});
+                                   put_words(kObj + ow::kImagesHighlighted, {200, 201, 202, 203});
+                                   put_bytes(kObj + ow::kValueAvailable, {1, 0, 2, 0});
+                                 },
+                                 {100, 200, 202}},
+                                {[](Ctx* k) { return widget_b_destroy.tail(k); },
+                                 kOptionWidgetVtable,
+                                 [] {
+                                   put_words(kObj + ow::kImagesNormal, {100, 101, 102, 103});
+                                   put_words(kObj + ow::kImagesHighlighted, {200, 0, 202, 203});
+                                   put_bytes(kObj + ow::kValueAvailable, {1, 1, 1, 1});
+                                 },
+                                 {100, 200, 101, 102, 202, 103, 203}},
+                                {[](Ctx* k) { return widget_c_destroy.tail(k); },
+                                 kImageWidgetVtable,
+                                 [] { put_u32(kObj + iw::kImage, 55); },
+                                 {55}},
+                                {[](Ctx* k) { return widget_c_destroy.tail(k); },
+                                 kImageWidgetVtable,
+                                 [] { put_u32(kObj + iw::kImage, 0); },
+                                 {}},
+                                {[](Ctx* k) { return widget_d_destroy.tail(k); },
+                                 kImageButtonVtable,
+                                 [] {
+                                   put_words(kObj + ib::kImageEnabled, {41, 42, 43, 44});
+                                 },
+                                 {41, 42, 43, 44}},
+                                {[](Ctx* k) { return widget_d_destroy.tail(k); },
+                                 kImageButtonVtable,
+                                 [] {
+                                   put_words(kObj + ib::kImageEnabled, {0, 42, 0, 44});
+                                 },
+                                 {42, 44}},
+                            });
 }
 }  // namespace

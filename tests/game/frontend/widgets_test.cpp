@@ -16,6 +16,7 @@
 #include "game/video/rumble.h"
 #include "sdk/crt/crt.h"
 #include "sdk/gx/gx.h"
+#include "tests/game/frontend/widget_destructors.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/gx_log.h"
 
@@ -215,50 +216,17 @@ TEST_F(WidgetTest, TextureLoadRaisesTheCountAfterTheEntryIsWritten) {
 
 // ---- Destructors -----------------------------------------------------------------------------
 TEST_F(WidgetTest, DestructorsReleaseTheImagesAndFreeOnAPositiveFlag) {
-  struct Class {
-    uint32_t (*fn)(Ctx*);  // with the arguments in the registers
-    uint32_t vtable;       // 0: the base class (no images, table untouched)
-  } classes[] = {
-      {[](Ctx* k) { return frontend_widget_destroy.tail(k); }, 0},
-      {[](Ctx* k) { return widget_a_destroy.tail(k); }, kTextButtonVtable},
-      {[](Ctx* k) { return widget_e_destroy.tail(k); }, kValueButtonVtable},
-  };
-  struct Case {
-    uint32_t obj, flag;
-    bool frees;
-  } cases[] = {
-      {kObj, 1, true},       {kObj, 0, false},      {kObj, 0xFFFFFFFF, false},
-      {kObj, 0x8000, false}, {kObj, 0x10002, true}, {kObj, 0x20000, false},
-      {0, 1, false},
-  };
-  for (const Class& cl : classes) {
-    for (const Case& k : cases) {
-      put_u32(kObj + fw::kVtable, 0x80600000);
-      // normal, highlighted, pressed, spare; the highlighted one is missing.
-      put_words(kObj + tb::kImageNormal, {11, 0, 13, 14});
-      Fake release(draw2d::texture_release), free_(sys::mem_free);
-      c.r[3] = k.obj;
-      c.r[4] = k.flag;
-      EXPECT_EQ(cl.fn(&c), k.obj);
-      const std::string label = std::to_string(cl.vtable) + " " + std::to_string(k.flag);
-      if (cl.vtable != 0 && k.obj != 0) {
-        EXPECT_EQ(R32(kObj + fw::kVtable), cl.vtable) << label;
-        ASSERT_EQ(release.count(), 3u) << label;
-        // In the order normal, highlighted, spare, pressed.
-        EXPECT_EQ(release.call(0).arg(0), 11u);
-        EXPECT_EQ(release.call(1).arg(0), 14u);
-        EXPECT_EQ(release.call(2).arg(0), 13u);
-      } else {
-        EXPECT_EQ(R32(kObj + fw::kVtable), 0x80600000u) << label;
-        EXPECT_EQ(release.count(), 0u) << label;
-      }
-      ASSERT_EQ(free_.count(), k.frees ? 1u : 0u) << label;
-      if (k.frees) {
-        EXPECT_EQ(free_.call(0).arg(0), kObj);
-        EXPECT_EQ(free_.call(0).arg(1), uint32_t(fw::kCategory));
-      }
-    }
-  }
+  // normal, highlighted, pressed, spare; the highlighted one is missing. The buttons release
+  // them in the order normal, highlighted, spare, pressed.
+  const auto images = [] { put_words(kObj + tb::kImageNormal, {11, 0, 13, 14}); };
+  widget_destructors::check(
+      c, kObj,
+      {{[](Ctx* k) { return frontend_widget_destroy.tail(k); }, 0, images, {}},
+       {[](Ctx* k) { return widget_a_destroy.tail(k); }, kTextButtonVtable, images, {11, 14, 13}},
+       {[](Ctx* k) { return widget_e_destroy.tail(k); },
+        kValueButtonVtable,
+        images,
+        {11, 14, 13}}});
 }
 
 // ---- Buttons: update and draw ----------------------------------------------------------------
