@@ -46,15 +46,11 @@ uint32_t picture(uint32_t i) { return R32(kRankingTextures + 4 * i); }
 int32_t width_of(Ctx* c, uint32_t h) { return int32_t(draw2d::texture_height(c, int32_t(h))); }
 int32_t height_of(Ctx* c, uint32_t h) { return int32_t(draw2d::texture_width(c, int32_t(h))); }
 
-// quad2d_add_colour of a whole picture with its stack words: source height, grey, blend 0.
+// A whole picture at grey level `grey` (kLitGrey or kUnlitGrey).
 void picture_quad(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t handle,
                   uint32_t grey) {
   const int32_t sw = width_of(c, handle), sh = height_of(c, handle);
-  GuestFrame fr(c, 16);
-  W32(fr.at(0), uint32_t(sh));
-  W32(fr.at(4), grey);
-  W32(fr.at(8), 0);
-  draw2d::quad2d_add_colour(c, x, y, w, h, int32_t(handle), 0, 0, sw, 0.0f);
+  draw2d::quad2d_add_grey(c, x, y, w, h, handle, 0, 0, sw, sh, 0.0f, grey);
 }
 
 bool takes_part(uint32_t e) {

@@ -29,14 +29,10 @@ constexpr uint32_t kMovieOpenMode = 2;
 namespace sd = scenes::ranking_slot_data;
 constexpr uint32_t kPanelFont = 4, kWhite = 0xFFFFFFFFu, kCentred = 1;
 
-// One textured quad of the slots at colour level `level`.
+// One textured quad of the slots at colour level `level` (a byte).
 void slot_quad(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t handle,
                uint32_t level) {
-  GuestFrame fr(c, 16);
-  W32(fr.at(0), uint32_t(h));
-  W32(fr.at(4), level);
-  W32(fr.at(8), 0);
-  draw2d::quad2d_add_colour(c, x, y, w, h, int32_t(handle), 0, 0, w, 0.0f);
+  draw2d::quad2d_add_grey(c, x, y, w, h, handle, 0, 0, w, h, 0.0f, level);
 }
 
 uint32_t state_of(uint32_t entry) { return entry + play::slot_entry::kState; }
