@@ -47,14 +47,10 @@ int32_t selector(uint32_t field) { return RS32(flow::kGameRecord + field); }
 int32_t tex_width(Ctx* c, uint32_t h) { return int32_t(draw2d::texture_height(c, int32_t(h))); }
 int32_t tex_height(Ctx* c, uint32_t h) { return int32_t(draw2d::texture_width(c, int32_t(h))); }
 
-// quad2d_add_colour with its stack words: source height, grey level, blend byte 0.
+// A quad at grey level `grey` (every caller's level is a byte), blend byte 0.
 void quad(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tex, int32_t sx, int32_t sy,
           int32_t sw, int32_t sh, uint32_t grey) {
-  GuestFrame fr(c, 16);
-  W32(fr.at(0), uint32_t(sh));
-  W32(fr.at(4), grey);
-  W32(fr.at(8), 0);
-  draw2d::quad2d_add_colour(c, x, y, w, h, int32_t(tex), sx, sy, sw, C(scenes::kImgPageC0));
+  draw2d::quad2d_add_grey(c, x, y, w, h, tex, sx, sy, sw, sh, C(scenes::kImgPageC0), grey);
 }
 // A quad showing the whole texture.
 void quad_whole(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tex, uint32_t grey) {
