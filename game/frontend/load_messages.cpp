@@ -79,12 +79,7 @@ GUEST_FN(80048D38, 1512, frontend::load_screen_draw) {
 GUEST_FN(80049320, 744, frontend::black_quad_draw) {
   const float x0 = float(c->f[1][0]), y0 = float(c->f[2][0]);
   const float x1 = float(c->f[3][0]), y1 = float(c->f[4][0]);
-  gx::GXSetNumChans(c, 1u);
-  gx::gx_set_tex_gen_count(c, 0u);
-  gx::GXSetNumTevStages(c, 1u);
-  gx::GXSetNumIndStages(c, 0u);
-  draw2d::screen_vertex_format(c);
-  gx::GXSetTevOp(c, 0u, 4u);
+  draw2d::colour_quad_format(c);
   gx::GXBegin(c, uint32_t(kGxQuads), 0u, 4u);
   const float z = RF32(kImgLoadZ), a = RF32(kImgLoadZ), b = RF32(kImgLoadIconOpacity);
   black_vertex(x0, y0, z, a, a);
