@@ -79,12 +79,14 @@ void actors_test(Ctx* c, Test test) {
   c->r[3] = hit;
 }
 
-// The pixel of actor a's clip at (fx, fy) in clip units, truncated; false off the clip. A
-// mirrored actor's column counts from the clip's right edge.
-bool clip_pixel(Ctx* c, uint32_t a, uint32_t clip, float fx, float fy, int32_t& px, int32_t& py) {
+// The pixel of actor a's clip at (fx, fy) in clip units, truncated, and the clip's width w as
+// read for the test; false off the clip. A mirrored actor's column counts from the clip's right
+// edge.
+bool clip_pixel(Ctx* c, uint32_t a, uint32_t clip, float fx, float fy, int32_t& px, int32_t& py,
+                int32_t& w) {
   px = trunc(c, fx);
   py = trunc(c, fy);
-  const int32_t w = clip_w(clip);
+  w = clip_w(clip);
   if (px < 0 || px >= w || py < 0 || py >= clip_h(clip)) return false;
   if (R8(a + ac::kFacing) != 0) px = w - px;
   return true;
@@ -372,8 +374,8 @@ GUEST_FN(8005F938, 1052, stages::stage1_actor_shot_test) {
       return false;
     const float sc = K(kImgS1Scale);
     const float fx = sgl_div(float(x - hx), sc), fy = sgl_div(float(y - hy), sc);
-    int32_t px, py;
-    if (!clip_pixel(c, a, clip, fx, fy, px, py)) return false;
+    int32_t px, py, w;
+    if (!clip_pixel(c, a, clip, fx, fy, px, py, w)) return false;
     if (px >= 53 && px <= 92 && py > 100) return false;
     if ((sys::resource_forward_op(c, clip, uint32_t(shown), px, py) & 0xFF) == 0) return false;
     if (state == 3 || state == 5 || state == 7) {
@@ -385,7 +387,7 @@ GUEST_FN(8005F938, 1052, stages::stage1_actor_shot_test) {
       stages::stage1_anim_faller_add(c, drop_scoring(k), uint8_t(p), a,
                                      sgl_add(float(RS32(a + ac::kBaseX)), dx),
                                      sgl_sub(float(RS32(a + ac::kBaseY)), K(kImgS1DropRaise)),
-                                     drop_speed(fx, clip_w(clip)), K(kImgS1DropVy));
+                                     drop_speed(fx, w), K(kImgS1DropVy));
       W32(a + ac::kVoiceA, cue(c, kCueDrop));
     } else {
       const uint32_t n = obj + so::kHeadHitCounts + 4 * p;
@@ -414,12 +416,12 @@ GUEST_FN(8005FD54, 712, stages::stage1_actor_bump_test) {
     const uint32_t clip = a + ac::kClipA;
     const float sc = K(kImgS1Scale);
     const float fx = sgl_div(sgl_sub(xf, dx), sc), fy = sgl_div(sgl_sub(yf, dy), sc);
-    int32_t px, py;
-    if (!clip_pixel(c, a, clip, fx, fy, px, py)) return false;
+    int32_t px, py, w;
+    if (!clip_pixel(c, a, clip, fx, fy, px, py, w)) return false;
     if ((sys::resource_forward_op(c, clip, R32(a + ac::kBodyFrame), px, py) & 0xFF) == 0)
       return false;
     W8(a + ac::kDone, 1);
-    const float vx = drop_speed(fx, clip_w(clip));
+    const float vx = drop_speed(fx, w);
     W32(a + ac::kState, state == 0 ? 8u : 7u);
     stages::stage1_sprite_faller_add(c, drop_scoring(k), uint8_t(p), a, dx,
                                      sgl_sub(float(RS32(a + ac::kBaseY)), K(kImgS1DropRaise)), vx,
