@@ -11,6 +11,7 @@
 #include "game/system/scene_nodes.h"
 #include "tests/game/behaviours/reaction_fakes.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/mem_fakes.h"
 #include "tests/support/vecmat.h"
 
 namespace {
@@ -45,7 +46,7 @@ class KnockOffTest : public DrawingReactionTest {
     put_v3(kVector, {0.6f, 0, -0.8f});
   }
 
-  Fake copy{sys::memcpy_flush, byte_copy};
+  Fake copy{sys::memcpy_flush, fake_memcpy_body};
   Fake free_{sys::mem_free};
   Fake unlink{sys::object_unlink_from_owner, [](Ctx* c) { W32(c->r[3] + sn::kOwner, 0); }};
   Fake shape{math::shape_transform_to_world, [](Ctx* c) { c->r[3] = kNewShape; }};

@@ -123,9 +123,4 @@ inline void put_single_object_group(uint32_t node, uint32_t object) {
   put_u32(kArray, object);
   put_u8(object + behaviours::group_object::kGroup, behaviours::kNoGroup);
 }
-
-// memcpy_flush as a plain byte copy of r5 bytes from r4 to r3.
-inline void byte_copy(Ctx* c) {
-  for (uint32_t k = 0; k < c->r[5]; ++k) W8(c->r[3] + k, R8(c->r[4] + k));
-}
 }  // namespace reaction_test

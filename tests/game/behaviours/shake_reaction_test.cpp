@@ -13,6 +13,7 @@
 #include "game/system/memory.h"
 #include "tests/game/behaviours/reaction_fakes.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/mem_fakes.h"
 #include "tests/support/vecmat.h"
 
 namespace {
@@ -56,7 +57,7 @@ class ShakeReactionTest : public DrawingReactionTest {
     return angles_rotation({0.5f, 0.25f, 0.125f}, {a(x), a(y), a(z)}, 1);
   }
 
-  Fake copy{sys::memcpy_flush, byte_copy};
+  Fake copy{sys::memcpy_flush, fake_memcpy_body};
   Fake aim{math::mtx44_aim, [](Ctx* c) { put_m44(c->r[3], kAimed); }};
   Fake spawner{defs::spawner_spawn, [](Ctx* c) { EXPECT_EQ(R32(c->r[1] + 8), 127u); }};
   Fake cone{effects::particle_spawn_cone_default};
