@@ -423,6 +423,9 @@ uint32_t data_size(Ctx* c, uint32_t file, uint32_t selection) {
     return say("glyph-group block of %u bytes", R32(block + bh::kBlockSize)), 0;
   if (groups_end > R32(file + fh::kFileSize))
     return say("glyph-group block past the file's end"), 0;
+  // Its counts are read before the tables are checked against the block: they must be in it.
+  if (groups_end < fh::kSize + gg::kNames)
+    return say("glyph-group block of %u bytes", R32(block + bh::kBlockSize)), 0;
   GuestFrame frame(c, gt::kSize);
   const uint32_t t = frame.at();
   text::font_res_group_tables(c, t, file);
@@ -580,7 +583,9 @@ GUEST_FN(80168D54, 504, text::font_res_step_block) {
     return;
   }
   if (available(l) < bh::kSize) {
-    c->r[3] = uint32_t(hold_over(c, l, bh::kSize));
+    // Until the glyph groups are read the file header's copy waits at the cursor (its block
+    // count is read there): the held bytes go past it, not over its second half.
+    c->r[3] = uint32_t(hold_over(c, l, blocks_read ? bh::kSize : fh::kSize + bh::kSize));
     return;
   }
   take(c, l, l + ld::kTag, bh::kSize);
@@ -621,7 +626,7 @@ GUEST_FN(80168F4C, 904, text::font_res_step_groups) {
   const uint32_t l = c->r[3], cur = R32(l + ld::kCursor), size = R32(l + ld::kBlockSize);
   auto result = [c](int32_t r) { c->r[3] = uint32_t(r); };
   if (R32(cur) != text::kTagArchive) return result(refuse(l, "the file header is missing"));
-  if (size < bh::kSize) return result(refuse(l, "glyph-group block of %u bytes", size));
+  if (size < gg::kNames) return result(refuse(l, "glyph-group block of %u bytes", size));
   const uint32_t body = size - bh::kSize;
   if (available(l) < body) return result(hold_over(c, l, body));
   const uint64_t copy = uint64_t(size) + fh::kSize;

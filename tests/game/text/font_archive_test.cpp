@@ -292,6 +292,32 @@ TEST_F(FontArchiveTest, FeedingInPiecesGivesTheSameFontAsFeedingItWhole) {
   }
 }
 
+// A first piece that ends inside the first block header holds its last bytes over while the
+// file header's copy still waits at the cursor for the glyph groups. The held bytes must not
+// land on that copy: its block count (here with a high byte the block size's could clobber,
+// and a groups block of over 256 bytes) decides when the load is done.
+TEST_F(FontArchiveTest, AFirstPieceEndingInTheFirstBlockHeaderKeepsTheFileHeader) {
+  fontfile::Font f = fontfile::default_font();
+  f.groups_pad = 300;
+  const fontfile::Built built = fontfile::build(f);
+  ASSERT_GE(built.groups_size, 256u);
+  select("");
+  ASSERT_EQ(load(built.bytes), 1u);
+  const Snapshot whole = snapshot(kObj);
+  Bytes more = built.bytes;  // says 256 blocks more than it has: never done
+  fontfile::be16(more, 14, uint32_t(built.bytes[15]) + 0x100);
+  for (size_t piece = 17; piece < 24; ++piece) {
+    SCOPED_TRACE(piece);
+    std::vector<int32_t> statuses = feed_in_pieces(kObj2, built.bytes, piece);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), text::kFeedDone);
+    EXPECT_TRUE(snapshot(kObj2) == whole);
+    statuses = feed_in_pieces(kObj2, more, piece);
+    EXPECT_EQ(statuses.back(), text::kFeedMore);
+    EXPECT_EQ(R32(kObj2 + fo::kFontInfo), 0u);
+  }
+}
+
 // A compressed sheet whose stream the expander stops (here the first LZ item is a copy from
 // before the output) is refused however the file is fed: the sheet would be part-written.
 TEST_F(FontArchiveTest, ACompressedSheetThatDoesNotExpandIsRefusedWholeAndInPieces) {
@@ -519,6 +545,23 @@ TEST_F(FontArchiveTest, DamagedFilesAreRefusedWithoutStrayReadsOrWrites) {
     }
     EXPECT_GE(log.lines("font"), 1);
     expect_no_stray_writes(b);
+  }
+}
+
+// A glyph-group block too short for its own counts is refused before they are read: with the
+// file at the very end of guest memory a read past it would fault.
+TEST_F(FontArchiveTest, AGroupsBlockShorterThanItsCountsIsRefusedWithoutReadingPastIt) {
+  for (uint32_t block : {1u, 8u, 21u}) {
+    SCOPED_TRACE(block);
+    Bytes b = fontfile::build(fontfile::default_font()).bytes;
+    b.resize(37);  // the counts end at 38
+    fontfile::be32(b, 8, uint32_t(b.size()));
+    fontfile::be32(b, 20, block);
+    const uint32_t at = kMem2Base + kMem2Size - uint32_t(b.size());
+    put_bytes(at, b);
+    LogCapture log;
+    EXPECT_EQ(text::font_res_find_block(&c, at), 0u);
+    EXPECT_NE(log.text().find("glyph-group block of"), std::string::npos);
   }
 }
 
