@@ -419,13 +419,11 @@ uint32_t data_size(Ctx* c, uint32_t file, uint32_t selection) {
   if (R32(block + bh::kTag) != text::kTagGlyphGroups)
     return say("the first block is not the glyph groups"), 0;
   const uint64_t groups_end = uint64_t(R32(block + bh::kBlockSize)) + fh::kSize;
-  if (groups_end > text::kFontResGroupsLimit)
+  // Its counts are read before the tables are checked against the block: they must be in it.
+  if (groups_end > text::kFontResGroupsLimit || groups_end < fh::kSize + gg::kNames)
     return say("glyph-group block of %u bytes", R32(block + bh::kBlockSize)), 0;
   if (groups_end > R32(file + fh::kFileSize))
     return say("glyph-group block past the file's end"), 0;
-  // Its counts are read before the tables are checked against the block: they must be in it.
-  if (groups_end < fh::kSize + gg::kNames)
-    return say("glyph-group block of %u bytes", R32(block + bh::kBlockSize)), 0;
   GuestFrame frame(c, gt::kSize);
   const uint32_t t = frame.at();
   text::font_res_group_tables(c, t, file);
