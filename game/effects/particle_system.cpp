@@ -86,6 +86,14 @@ float draw(Ctx* c, uint32_t mask) { return int_float(int32_t(uint32_t(crt::rand(
   return int32_t(c->r[3]);
 }
 
+// The id of stage list min(n, count) - 1 for a screen mode or draw selector n (1 or more). With
+// no stage list in use (count 0) that is the byte before the stage lists: the world list.
+int8_t stage_list(uint32_t b, uint8_t n) {
+  static_assert(blk::kEffectListSecond + 1 == blk::kStageEffectLists);
+  const uint8_t count = R8(b + blk::kStageEffectListCount);
+  return RS8(b + blk::kStageEffectLists + (n <= count ? n : count) - 1);
+}
+
 // The images of the setting-dependent kinds: the first set for a setting above 0.
 void set_kind_images(bool first_set) {
   const uint8_t a = first_set ? 3 : 11, b = first_set ? 4 : 12, d = first_set ? 0x22 : 0x32;
@@ -417,15 +425,7 @@ template <class M>
   M::wf(sprite + sp::kSizeX, size_a);
   M::wf(sprite + sp::kSizeY, size_b);
   const uint8_t mode = M::r8(p + pt::kScreenMode);
-  // A screen particle goes to stage list min(mode, count) - 1. With no stage list (count 0)
-  // that would be the byte before the lists, the world list's id: it takes an empty slot's id
-  // instead, so its sprite is drawn nowhere (and, not added, frees its particle).
-  int8_t list = int8_t(blk::kNoStageList);
-  if (mode == 0) {
-    list = RS8(b + blk::kEffectListSecond);
-  } else if (const uint8_t count = R8(b + blk::kStageEffectListCount); count != 0) {
-    list = RS8(b + blk::kStageEffectLists + (mode > count ? count : mode) - 1);
-  }
+  const int8_t list = mode == 0 ? RS8(b + blk::kEffectListSecond) : stage_list(b, mode);
   const int32_t added = chain_update(c, uint32_t(int32_t(list)), sprite, mode != 0 ? 1u : 0u,
                                      flags & 0x0080 ? 0u : 1u);
   if (added != 1) M::wf(p + pt::kLifeLeft, free_at);
@@ -493,9 +493,7 @@ GUEST_FN(800823DC, 200, effects::stage_effects_draw) {
       draw2d::effect_lists_draw(c, uint32_t(int32_t(RS8(lists + uint32_t(i)))));
     return;
   }
-  // A selector past the lists in use draws the last one; with none in use that is the byte
-  // before the stage lists, the system's second list.
-  draw2d::effect_lists_draw(c, uint32_t(int32_t(RS8(lists + (s <= n ? s : n) - 1))));
+  draw2d::effect_lists_draw(c, uint32_t(int32_t(stage_list(b, s))));
 }
 
 GUEST_FN(800824A4, 144, effects::particle_pool_save) {

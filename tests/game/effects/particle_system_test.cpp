@@ -1078,9 +1078,9 @@ TEST_F(ParticleUpdateTest, ScreenParticlesGoToTheStageLists) {
                {2, 2, 9},
                {3, 2, 9},
                {7, 2, 9},
-               // No stage list: an empty slot's id (drawn nowhere), not the world list's.
-               {1, 0, 0xFFFFFFFFu},
-               {4, 0, 0xFFFFFFFFu},
+               // No stage list in use: the byte before the stage lists, the world list.
+               {1, 0, 5},
+               {4, 0, 5},
                {0, 0, 5}};
   put_kind(5, 0, 0x0080, 3, 0);
   Fake ground{effects::particle_ground_bounce, [](Ctx* t) { t->r[3] = 1; }};
