@@ -2,7 +2,8 @@
 // loader (both passes, every keyword handler, nested blocks), with the image data the tests use.
 //
 // Input: byte 0 a mode (bit 0: the name has no folder; bit 1: the loader's k-th allocation
-// fails, k = byte 1 mod 8), then the file. A missing header byte counts as 0.
+// fails, k = byte 1 mod 8; bit 2: the name starts with enough "." folders to run past the
+// loader's 256-byte name buffers), then the file. A missing header byte counts as 0.
 //
 // Afterwards: the file is closed, the heaps are consistent, the image data (keyword tables,
 // texts) is unchanged, nothing outside the loader's globals, the bank table and its blocks was
@@ -21,6 +22,7 @@
 #include "game/sound/sound_operations.h"
 #include "game/system/files.h"
 #include "runtime/guest.h"
+#include "sdk/crt/guest_text.h"
 #include "tests/game/sound/sound_def_image.h"
 
 namespace {
@@ -126,7 +128,13 @@ DM_FUZZ_TARGET(sound_defs) {
   g_allocs = 0;
   FuzzInput file = input.size() > 2 ? input.subspan(2) : FuzzInput{};
   write_scratch_file("files/snd/fuzz.def", file);
-  put_guest_str(kName, (mode & 1) ? "snd/fuzz.def" : "snd\\fuzz.def");
+  std::string name = (mode & 1) ? "snd/fuzz.def" : "snd\\fuzz.def";
+  if (mode & 4) {
+    std::string deep;
+    for (uint32_t i = 0; i < 130; ++i) deep += ".\\";
+    name = deep + name;
+  }
+  put_guest_str(kName, name);
   sound_test::put_definition_image();
   const std::vector<uint8_t> texts = [] {
     std::vector<uint8_t> v(kTextsHi - kTextsLo);
@@ -148,6 +156,8 @@ DM_FUZZ_TARGET(sound_defs) {
   StackWatch stack(&c);
 
   const uint32_t bank = sound::sound_manager_load_bank(&c, kName);
+  FUZZ_CHECK(crt_read_str(sound::kSoundDefFileName, 256) == name.substr(0, 255),
+             "the name kept for the messages");
 
   stack.check("the bank loader");
   check_canaries(canaries, "the bank loader");
@@ -182,5 +192,6 @@ DM_FUZZ_SEEDS(sound_defs) {
                "DEFINE " + std::string(60, 'v') + " 3\nSOUND 1 '" + std::string(300, 'n') +
                    "'\nEND\nx\n"),
           with(0, 0, "LIST 'a' 1\nLIST 'b' 1\nPICK 'x' 1\nEND\nSOUND 1 'q\nx\n"),
-          with(0, 0, "")};
+          with(0, 0, ""),
+          with(4, 0, sound_test::sample_definition(30))};
 }

@@ -10,6 +10,7 @@
 // a word are refused, and refusals are logged with the file name and the line.
 #include "game/sound/sound_definitions.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/sound/sound_def_keywords.h"
@@ -250,7 +251,8 @@ GUEST_FN(80039D60, 576, sound::sound_bank_create) {
   auto fail = [&](uint32_t message) {
     sys::debug_print_alt(c, message);
     for (uint32_t field : {sb::kDescriptors, sb::kCommands, sb::kEntries, sb::kLists})
-      sys::mem_free(c, R32(bank + field), kSoundDefCategory);
+      if (const uint32_t block = R32(bank + field); block != 0)
+        sys::mem_free(c, block, kSoundDefCategory);
     sys::mem_free(c, bank, kSoundDefCategory);
     c->r[3] = 0;
   };
@@ -403,16 +405,19 @@ GUEST_FN(8003A25C, 1944, sound::sound_def_parse) {
 GUEST_FN(8003A9F4, 408, sound::sound_manager_load_bank) {
   const uint32_t name = c->r[3];
   W32(kSoundDefLineNumber, 0);
-  const uint32_t len = crt::strlen(c, name);
-  if (len >= kSoundDefPathSize) {
-    log_line("sound", "a definition file name of %u characters is longer than %u: not loaded", len,
-             kSoundDefPathSize - 1);
-    c->r[3] = 0;
-    return;
+  // The name buffer serves the messages: a name too long for it is cut there. A folder too long
+  // for its buffer is cut too; no sound-file path made from it fits a descriptor, so the cut
+  // one names no file either.
+  constexpr uint32_t kKept = kSoundDefPathSize - 1;
+  static_assert(sound_file_descriptor::kPathSize <= kKept);
+  if (crt::strlen(c, name) <= kKept) {
+    crt::format_into_buffer(c, kSoundDefFileName, kImgDefStringFormat, name);
+  } else {
+    crt::string_copy_bounded(c, kSoundDefFileName, name, kKept);
+    W8(kSoundDefFileName + kKept, 0);
   }
-  crt::format_into_buffer(c, kSoundDefFileName, kImgDefStringFormat, name);
   if (uint32_t slash = crt::strrchr(c, name, '\\')) {
-    const uint32_t n = slash - name + 1;
+    const uint32_t n = std::min(slash - name + 1, kKept);
     crt::string_copy_bounded(c, kSoundDefFolder, name, n);
     W8(kSoundDefFolder + n, 0);
   } else {

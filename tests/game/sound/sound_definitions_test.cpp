@@ -239,18 +239,16 @@ TEST_F(SoundDefTest, BankCreationFailureFreesWhatWasTaken) {
     EXPECT_EQ(debug_alt_.calls().back().arg(0), messages[k]) << k;
     EXPECT_EQ(heap.live_count(), 0u) << "allocation " << k << " failed";
     for (const GuestHeap::Block& b : heap.frees) EXPECT_EQ(b.category, 13u);
-    // The record is freed last, after the arrays in the order +12, +36, +24, +48.
+    // Only the arrays already taken are freed, in the order +12, +36, +24, +48, then the record;
+    // nothing is freed when the record itself failed.
+    std::vector<uint32_t> freed, want;
+    for (const GuestHeap::Block& b : heap.frees) freed.push_back(b.addr);
     if (k > 0) {
-      ASSERT_FALSE(heap.frees.empty());
-      EXPECT_EQ(heap.frees.back().addr, heap.allocs[0].addr);
-      std::vector<uint32_t> arrays;
-      for (const GuestHeap::Block& b : heap.frees)
-        if (b.addr && b.addr != heap.allocs[0].addr) arrays.push_back(b.addr);
-      std::vector<uint32_t> want;
       for (uint32_t i : {3u, 1u, 2u, 4u})  // allocation order: commands 1, entries 2, ...
         if (i < k) want.push_back(heap.allocs[i].addr);
-      EXPECT_EQ(arrays, want) << k;
+      want.push_back(heap.allocs[0].addr);
     }
+    EXPECT_EQ(freed, want) << k;
   }
   // An array whose size does not fit a word is refused without asking the heap for it.
   GuestHeap heap;
@@ -522,11 +520,30 @@ TEST_F(SoundDefTest, LoaderFailuresAndLimits) {
   put_str(kNameAddr, "flat.def");
   EXPECT_NE(sound::sound_manager_load_bank(&c, kNameAddr), 0u);
   EXPECT_EQ(get_str(kSoundDefFolder), "");
-  // A name longer than the file-name buffer is refused before anything is touched.
-  put_str(kSoundDefFileName, "kept");
-  put_str(kNameAddr, std::string(256, 'n'));
-  EXPECT_EQ(sound::sound_manager_load_bank(&c, kNameAddr), 0u);
-  EXPECT_EQ(get_str(kSoundDefFileName), "kept");
+  // A name longer than the file-name buffer still loads: the copy for the messages, and a
+  // folder longer than its buffer, are cut to 255 characters; the buffers after them keep their
+  // bytes.
+  std::string deep;  // ".\\" folders name the game folder itself
+  for (uint32_t i = 0; i < 130; ++i) deep += ".\\";
+  const struct {
+    std::string file, name, folder;
+  } names[] = {
+      {"snd/" + std::string(250, 'l') + ".def", "snd\\" + std::string(250, 'l') + ".def", "snd\\"},
+      {"snd/long.def", deep + "snd\\long.def", deep.substr(0, 255)},
+  };
+  for (const auto& k : names) {
+    SCOPED_TRACE(k.name.size());
+    ASSERT_GE(k.name.size(), 256u);
+    disc_file(k.file, "SOUND 1 'a'\nEND\nx\n");
+    put_str(kNameAddr, k.name);
+    put_bytes(kSoundDefErrorText, {0xC3, 0xC3});
+    const uint32_t bank = sound::sound_manager_load_bank(&c, kNameAddr);
+    ASSERT_NE(bank, 0u);
+    EXPECT_EQ(R32(bank + sb::kEntriesUsed), 1u);
+    EXPECT_EQ(get_str(kSoundDefFileName), k.name.substr(0, 255));
+    EXPECT_EQ(get_str(kSoundDefFolder), k.folder);
+    EXPECT_EQ(get_bytes(kSoundDefErrorText, 2), std::vector<uint8_t>({0xC3, 0xC3}));
+  }
   // No room for the bank: the file is closed again.
   {
     Fake create(sound::sound_bank_create);
