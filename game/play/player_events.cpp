@@ -5,10 +5,12 @@
 #include "game/behaviours/object_groups.h"
 #include "game/definitions/spawner.h"
 #include "game/effects/effect_hooks.h"
+#include "game/effects/particle_emitters.h"
 #include "game/flow/game_mode.h"
 #include "game/flow/game_record.h"
 #include "game/math/camera.h"
 #include "game/math/orientation.h"
+#include "game/math/random.h"
 #include "game/math/trig.h"
 #include "game/math/vector.h"
 #include "game/math/vector_ops.h"
@@ -85,6 +87,7 @@ struct Hub {
     if (flag) close_tallies(cand + ce::kPoint);
   }
 
+  void big_kill(uint32_t point);
   void pooled(uint32_t cand, uint16_t flags);
   void behaviour(uint32_t cand, uint16_t flags);
   void pooled_hurting(uint32_t cand, uint16_t flags);
@@ -93,6 +96,25 @@ struct Hub {
   void group(uint32_t cand, uint16_t flags);
   void multi_hit();
 };
+
+// The kill of a big pooled object: two emitters at the hit point and a behaviour that rises
+// from it, which a shot or its arrival ends with a burst.
+void Hub::big_kill(uint32_t point) {
+  const float speed = RF32(kImgBigKillSpeed), least = RF32(kImgBigKillAngleMin);
+  const float most = RF32(kImgBigKillAngleMax), life = RF32(kImgBigKillLife);
+  const float delay = RF32(kImgBigKillDelay);
+  effects::particle_emitter_add(c, kBigKillEmitterKindA, point, math::kImgUnitY, 0u, speed, least,
+                                most, RF32(kImgBigKillRateA), life, delay);
+  effects::particle_emitter_add(c, kBigKillEmitterKindB, point, math::kImgUnitY, 0u, speed, least,
+                                most, RF32(kImgBigKillRateB), life, delay);
+  const uint32_t goal = point_buf();
+  math::vec3_scale(c, goal, math::kImgUnitY, RF32(kImgBigKillRise));
+  math::vec3_add(c, goal, goal, point);
+  const uint32_t block = R32(pools::kBehaviourBlock);
+  const uint32_t mesh = block != 0 ? R32(block + kBigKillMesh) : 0;
+  pools::behaviour_spawn(c, mesh, kBigKillBehaviourKind, point, goal,
+                         pools::behaviour_end_spawn.addr, pools::behaviour_end_spawn.addr, -1);
+}
 
 // A pool-B object: the hit reaction at the candidate's frame pixel, its counters, the kill and
 // the player's hold on the object.
@@ -145,6 +167,7 @@ void Hub::pooled(uint32_t cand, uint16_t flags) {
         add_u16(r + pr::kResult + res::kCount2C);
         player_add_score(c, player, kPointsPooledBig, 1);
         sound::sound_play_cue(c, kPlayerCueBank, kBigPooledCue);
+        big_kill(point);
       }
     }
   }
@@ -201,7 +224,8 @@ void Hub::behaviour(uint32_t cand, uint16_t flags) {
 }
 
 // A pooled object that hurts its shooter: it is made to leave at once; when it does, the player's
-// tallies close and the player takes a quiet hit, with an effect where the object stood.
+// tallies close and the player takes a quiet hit, with an effect and a popup where the object
+// stood.
 void Hub::pooled_hurting(uint32_t cand, uint16_t flags) {
   const int32_t index = RS32(cand + ce::kIndex);
   const uint32_t point = cand + ce::kPoint;
@@ -217,6 +241,7 @@ void Hub::pooled_hurting(uint32_t cand, uint16_t flags) {
   player_take_hit(c, player, 0, 4);
   pools::object_pool_b_position(c, object, point_buf());
   spawn(kHurtEffectName, point_buf());
+  text::popup_add(c, point_buf(), kHurtPopupText, int32_t(player), 0, 0u, 1);
 }
 
 // A prop or scenery instance: the prop's event, the tallies on a flagged action, the prop effect.

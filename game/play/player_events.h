@@ -9,6 +9,7 @@
 #include "game/play/player_start.h"
 #include "game/play/players.h"
 #include "game/play/session_timeline.h"
+#include "game/pools/behaviour_slots.h"
 #include "runtime/decl.h"
 
 namespace play {
@@ -39,6 +40,13 @@ inline constexpr int32_t kPointsBehaviour = 200, kPointsItem = 300;
 inline constexpr int32_t kPointsGroupNamed = 2000, kPointsGroup = 100;
 // The kind of pooled object that is worth kPointsPooledBig more when destroyed.
 inline constexpr uint32_t kBigPooledKind = 12;
+// What its kill leaves at the hit point: two emitters of these particle kinds, thrown along the
+// fixed up vector (math::kImgUnitY), and a behaviour of this kind whose mesh is the behaviour
+// block's mesh word kBigKillMesh, rising to a goal above the hit point; it takes player hits
+// and ends, shot or arrived, with pools::behaviour_end_spawn.
+inline constexpr int32_t kBigKillEmitterKindA = 4, kBigKillEmitterKindB = 3;
+inline constexpr int32_t kBigKillBehaviourKind = 11;
+inline constexpr uint32_t kBigKillMesh = pools::behaviour_block::kMeshes + 4 * 3;
 // Per-object-kind hit counters of pooled objects: u16 at player_record kPooledKindHits + 2 n.
 inline constexpr uint32_t kPooledKindHits = 0x4F0, kPooledKindCount = 9;
 inline constexpr uint32_t kPooledCounted = 0x502;      // u16: hits the object's script counted
@@ -74,6 +82,8 @@ inline constexpr uint32_t kBigPooledCue = 0x80199AC3u;
 inline constexpr uint32_t kGroupPopupHead = 0x80199B51u;  // popup text before the kind's name
 inline constexpr uint32_t kGroupPopupTail = 0x80199B56u;  // and after it
 inline constexpr uint32_t kMultiHitFormat = 0x80199B9Fu;  // sprintf format, one int: destroyed
+// Popup text where a hurting object left after a shot.
+inline constexpr uint32_t kHurtPopupText = 0x80199A49u;
 // s32 setting that picks the group hit's spawn name.
 inline constexpr uint32_t kGroupNameSetting = kConditionWord;
 
@@ -88,6 +98,16 @@ inline constexpr uint32_t kImgHitEffectLife = 0x8038B3E4u;
 inline constexpr uint32_t kImgPropConeSpeed = 0x8038B3E8u;
 inline constexpr uint32_t kImgItemConeA = 0x8038B3ECu;
 inline constexpr uint32_t kImgItemConeB = kImgSideLeft;  // the same image float
+// The emitters of a big kill: speed, least and greatest angle, the two rates, life and start
+// delay; and the height above the hit point of its behaviour's goal.
+inline constexpr uint32_t kImgBigKillSpeed = 0x8038B3F4u;
+inline constexpr uint32_t kImgBigKillAngleMin = 0x8038B400u;
+inline constexpr uint32_t kImgBigKillAngleMax = 0x8038B404u;
+inline constexpr uint32_t kImgBigKillRateA = 0x8038B408u;
+inline constexpr uint32_t kImgBigKillRateB = 0x8038B40Cu;
+inline constexpr uint32_t kImgBigKillLife = 0x8038B410u;
+inline constexpr uint32_t kImgBigKillDelay = 0x8038B414u;
+inline constexpr uint32_t kImgBigKillRise = 0x8038B418u;
 // Distance in front of the camera of the multi-hit popup.
 inline constexpr uint32_t kImgMultiHitPopupDistance = kImgBonusPopupDistance;
 }  // namespace play

@@ -6,10 +6,12 @@
 #include "game/behaviours/object_groups.h"
 #include "game/definitions/spawner.h"
 #include "game/effects/effect_hooks.h"
+#include "game/effects/particle_emitters.h"
 #include "game/flow/game_mode.h"
 #include "game/flow/game_record.h"
 #include "game/math/camera.h"
 #include "game/math/orientation.h"
+#include "game/math/random.h"
 #include "game/math/trig.h"
 #include "game/math/vector.h"
 #include "game/math/vector_ops.h"
@@ -66,6 +68,7 @@ struct Neighbours {
   Fake sub{math::vec3_sub}, normalize{math::vec3_normalize}, scale{math::vec3_scale};
   Fake vadd{math::vec3_add}, dot{math::vec3_dot}, plane{math::vec3_plane_direction};
   Fake arc{math::trig_arc_lookup}, rnd{crt::rand}, prefix{pools::str_prefix_nocase};
+  Fake emitter{effects::particle_emitter_add}, behaviour{pools::behaviour_spawn};
   std::vector<std::string> popup_texts, spawn_names;
   std::vector<uint32_t> spawn_priorities;  // the outgoing parameter word of each spawn
   Neighbours() {
@@ -121,6 +124,7 @@ class PlayerEventsTest : public GuestTest {
     put_str(kGroupNameA, "nameA");
     put_str(kGroupNameB, "nameB");
     put_str(kMultiHitFormat, "%d HITS");
+    put_str(kHurtPopupText, "OUCH");
     put_u32(kGroupNameSetting, 0);
     for (int32_t i = 0; i <= kMultiHitMax; ++i)
       put_u32(kMultiHitPoints + 4 * uint32_t(i), uint32_t(1000 * i + 7));
@@ -256,6 +260,7 @@ TEST_F(PlayerEventsTest, PooledObjectHitByResultBits) {
       {"destroyed pays the pending count", 0x0040, 0x03, 5, 3, 0, 1, 1, 0, 1, 1, 0, 3, true, {400}},
       {"special route adds to the count", 0x0040, 0x09, 5, 3, 0, 0, 1, 0, 1, 1, 0, 4, false, {400}},
       {"the big kind", 0x0040, 0x01, 12, 0, 0, 0, 1, 0, 0, 1, 1, 0, false, {400, 1000}},
+      {"the big kind hit, not destroyed", 0x0040, 0x00, 12, 0, 1, 0, 1, 0, 0, 0, 0, 0, false, {}},
       {"kind 9 has no counter", 0x0040, 0x00, 9, 0, 1, 0, 1, 0, 0, 0, 0, 0, false, {}},
   };
   for (const Case& k : cases) {
@@ -308,11 +313,80 @@ TEST_F(PlayerEventsTest, PooledObjectHitByResultBits) {
     if (k.big) {
       EXPECT_EQ(n.cue.call(0).arg(1), kBigPooledCue);
     }
+    // Only the big kind's kill leaves emitters and a behaviour.
+    EXPECT_EQ(n.emitter.count(), k.big ? 2u : 0u);
+    EXPECT_EQ(n.behaviour.count(), k.big ? 1u : 0u);
     // The hold moves to the object and its first hit scores nothing more.
     ASSERT_EQ(n.hold.count(), 1u);
     EXPECT_EQ(n.hold.call(0).arg(1) & 0xFF, 1u);
     EXPECT_EQ(RS32(r + pr::kHeldObject), 7);
     EXPECT_EQ(R16(r + pr::kHeldCount), 1u);
+  }
+}
+
+TEST_F(PlayerEventsTest, TheBigKindsKillLeavesEmittersAndABehaviour) {
+  put_floats(kImgBigKillSpeed, {1.25f});
+  put_floats(kImgBigKillAngleMin, {0.5f, 0.75f, 8.0f, 4.0f, 2.5f, 0.125f, 3.5f});
+  for (const bool block : {true, false}) {
+    SCOPED_TRACE(block);
+    prepare();
+    Neighbours n;
+    n.reaction.returns(pools::kHitLeft);
+    // A case table, so that the shooter's name is not the fragments' one.
+    for (uint32_t ch = 0; ch < 256; ++ch) put_u8(crt::kCaseTable + ch, uint8_t(ch));
+    put_u32(pools::kBehaviourBlock, block ? kBlock : 0u);
+    put_u32(kBlock + pools::behaviour_block::kMeshes + 4 * 3, kMesh);
+    put_u32(object_at(7) + pools::pooled_object::kKind, kBigPooledKind);
+    put_cand(0, ce::kSourcePooled, 7, 0x0040);
+    EXPECT_EQ(hub(1, 1, 0), 0);
+    // Two emitters at the hit point along the up vector, fixed in the world: kinds 4 and 3,
+    // each with its own rate.
+    ASSERT_EQ(n.emitter.count(), 2u);
+    const uint32_t kinds[2] = {4, 3};
+    const double rates[2] = {8.0, 4.0};
+    for (size_t i = 0; i < 2; ++i) {
+      const FakeCall& e = n.emitter.call(i);
+      EXPECT_EQ(e.arg(0), kinds[i]) << i;
+      EXPECT_EQ(e.arg(1), point_of(0)) << i;
+      EXPECT_EQ(e.arg(2), math::kImgUnitY) << i;
+      EXPECT_EQ(e.arg(3), 0u) << i;
+      EXPECT_EQ(e.farg(0), 1.25) << i;
+      EXPECT_EQ(e.farg(1), 0.5) << i;
+      EXPECT_EQ(e.farg(2), 0.75) << i;
+      EXPECT_EQ(e.farg(3), rates[i]) << i;
+      EXPECT_EQ(e.farg(4), 2.5) << i;
+      EXPECT_EQ(e.farg(5), 0.125) << i;
+    }
+    // The behaviour rises from the hit point to the goal above it: the block's fourth mesh,
+    // the burst routine for both its shot and its arrival, taking player hits (-1).
+    ASSERT_EQ(n.scale.count(), 1u);
+    const uint32_t goal = n.scale.call(0).arg(0);
+    EXPECT_EQ(n.scale.call(0).arg(1), math::kImgUnitY);
+    EXPECT_EQ(n.scale.call(0).farg(0), 3.5);
+    ASSERT_EQ(n.vadd.count(), 1u);
+    EXPECT_EQ(n.vadd.call(0).arg(0), goal);
+    EXPECT_EQ(n.vadd.call(0).arg(1), goal);
+    EXPECT_EQ(n.vadd.call(0).arg(2), point_of(0));
+    ASSERT_EQ(n.behaviour.count(), 1u);
+    const FakeCall& b = n.behaviour.call(0);
+    EXPECT_EQ(b.arg(0), block ? kMesh : 0u);  // no block: no mesh, the spawn refuses
+    EXPECT_EQ(b.arg(1), 11u);
+    EXPECT_EQ(b.arg(2), point_of(0));
+    EXPECT_EQ(b.arg(3), goal);
+    EXPECT_EQ(b.arg(4), pools::behaviour_end_spawn.addr);
+    EXPECT_EQ(b.arg(5), pools::behaviour_end_spawn.addr);
+    EXPECT_EQ(b.arg(6), 0xFFFFFFFFu);
+    const std::vector<uint32_t> want = {pools::object_pool_b_hit_reaction,
+                                        player_add_score,
+                                        player_add_score,
+                                        sound::sound_play_cue,
+                                        effects::particle_emitter_add,
+                                        effects::particle_emitter_add,
+                                        math::vec3_scale,
+                                        math::vec3_add,
+                                        pools::behaviour_spawn,
+                                        player_hold_release};
+    EXPECT_EQ(fake_call_order(), want);
   }
 }
 
@@ -539,9 +613,16 @@ TEST_F(PlayerEventsTest, HurtingObject) {
     EXPECT_EQ(R8(record(0) + kHurtByPooled), 1u);
     std::vector<uint32_t> want = {defs::spawner_spawn, pools::object_pool_b_hit_reaction};
     if (bits & 1) {
-      for (uint32_t a : {player_combo_end.addr, player_bonus_pay.addr, player_take_hit.addr,
-                         pools::object_pool_b_position.addr, defs::spawner_spawn.addr})
+      for (uint32_t a :
+           {player_combo_end.addr, player_bonus_pay.addr, player_take_hit.addr,
+            pools::object_pool_b_position.addr, defs::spawner_spawn.addr, text::popup_add.addr})
         want.push_back(a);
+      // The popup for the player, where the object stood.
+      EXPECT_EQ(n.popup.call(0).arg(0), n.position.call(0).arg(1));
+      EXPECT_EQ(n.popup_texts[0], "OUCH");
+      EXPECT_EQ(n.popup.call(0).arg(2), 0u);
+      EXPECT_EQ(n.popup.call(0).arg(3) & 0xFF, 0u);
+      EXPECT_EQ(n.popup.call(0).arg(5) & 0xFFFF, 1u);
       EXPECT_EQ(n.take_hit.call(0).arg(0), 0u);
       EXPECT_EQ(n.take_hit.call(0).arg(1) & 0xFF, 0u);  // no feedback
       EXPECT_EQ(n.take_hit.call(0).arg(2), 4u);
