@@ -1,5 +1,6 @@
 // The session definition file: read by deffile_load from a temporary game folder through the
-// disc stand-in and the file layer, its statements checked, and the buffer released.
+// disc stand-in and the file layer. A file with a statement the reader refuses gives no buffer
+// and leaves nothing behind; otherwise its statements are checked and the buffer released.
 #include <string>
 #include <vector>
 
@@ -43,7 +44,6 @@ void check_statements(uint32_t buf) {
     FUZZ_CHECK(code >= 1 && code <= 20 && code != 13 && code != 14 && code != 18,
                "statement " + std::to_string(i) + ": command code " + std::to_string(code));
     FUZZ_CHECK(kind >= 0 && kind <= 15, "statement " + std::to_string(i) + ": condition kind");
-    FUZZ_CHECK(RF32(e + de::kTime) == RF32(e + de::kTime), "a statement time that is not a number");
     if (code == defs::kCommandBlockOpen) {
       FUZZ_CHECK(open == -1, "a block kept inside another");
       open = i;
@@ -75,10 +75,12 @@ DM_FUZZ_TARGET(deffile) {
   const Untouched untouched(&c);
 
   const uint32_t buf = defs::deffile_load(&c, kName, int8_t(1), int8_t(1), 7u);
-  FUZZ_CHECK(buf != 0, "a file that exists gave no buffer");
-  check_statements(buf);
-  c.r[3] = buf;
-  deffile_files::buffer_free(&c);
+  FUZZ_CHECK(R32(sys::kOpenFileCount) == 0, "the definition file stayed open");
+  if (buf != 0) {
+    check_statements(buf);
+    c.r[3] = buf;
+    deffile_files::buffer_free(&c);
+  }
   check_heaps("the definition file");
   levels.check_same("the definition file");
   // The sleep per line runs the thread's own record, which lies in low memory.
@@ -87,12 +89,20 @@ DM_FUZZ_TARGET(deffile) {
 DM_FUZZ_SEEDS(deffile) {
   auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
   using deffile_files::lines;
-  return {bytes(deffile_files::long_session(120)),
-          bytes(lines({"1 GROUP 1", "2 GROUP 2", "3 GEND", "4 GEND", "+-1 IF HP ! x END",
-                       "5 SPAWN DEFAULT 1 2 3 -4 G 5 V 1 2 3 T 4 5 6 M", "6 SPAWN !bad",
-                       "7 RES " + std::string(140, 'r') + " 1 2 3", "8 TUNE dirZ 1 SPEED 2 DELAY 3",
-                       "9 IF PX >= 2 LIGHT 2 1 1", "1e39 END", "10 XRAY"})),
-          bytes("1 CAMERA 3 1 2 3\r\n\r\n+0.5 IF GATE 4 F KILL\n\r2 CAM\r" + std::string(600, 'w') +
-                "\n3 EACH PHASE 1 2 3"),
-          bytes(lines({std::string(300, '1'), "2 IF P1", "2 IF P2 f END", "3 ONCE"}))};
+  // Files that load, and the statements that refuse one, each after a statement that loads.
+  std::vector<std::vector<uint8_t>> seeds = {
+      bytes(deffile_files::long_session(120)),
+      bytes(lines({"1 GROUP 1", "3 GEND", "+-1 IF HP ! x END",
+                   "5 SPAWN DEFAULT 1 2 3 -4 G 5 V 1 2 3 T 4 5 6 M", "7 RES rr 1 2 3",
+                   "8 TUNE dirZ 1 SPEED 2 DELAY 3", "9 IF PX >= 2 LIGHT 2 1 1", "1e39 END",
+                   "+-1e39 END"})),
+      bytes("1 CAMERA 3 1 2 3\r\n\r\n+0.5 IF GATE 4 F KILL\n\r2 CAMERA 1 2 3 4\r" +
+            std::string(600, 'w') + "\n3 EACH PHASE 1 2 3"),
+      bytes(lines({"1 PLAY 8" + std::string(300, ' ') + "9", "2 IF P2 f END", "3 ONCE END"}))};
+  for (const std::string& bad :
+       std::vector<std::string>{"2 GROUP 1\n3 GROUP 2", "2 GEND", "2 SPAWN !bad",
+                                "2 RES " + std::string(140, 'r') + " 1 2 3", "2 IF P1", "2 ONCE",
+                                "2", "2 CAM", "2 TUNE PW 1", "2 XRAY", std::string(300, '2')})
+    seeds.push_back(bytes(lines({"1 END", bad, "3 END"})));
+  return seeds;
 }

@@ -74,7 +74,13 @@ DM_FUZZ_TARGET(named_slots) {
   const Untouched untouched(&c);
 
   const uint32_t buf = defs::deffile_load(&c, kName, int8_t(1), int8_t(1), 7u);
-  FUZZ_CHECK(buf != 0, "a file that exists gave no buffer");
+  if (buf == 0) {  // a statement the reader refuses: nothing is left behind
+    FUZZ_CHECK(R32(sys::kOpenFileCount) == 0, "a refused file stayed open");
+    check_heaps("a refused file");
+    levels.check_same("a refused file");
+    untouched.check("a refused file");
+    return;
+  }
   FUZZ_CHECK(pools::named_slots_init(&c) == 1, "the slot block");
   for (uint32_t i = 0; i < 40; ++i) {
     put_str(kSlotName, "slot" + std::string(i % 7, 'x') + std::to_string(i));
@@ -117,5 +123,6 @@ DM_FUZZ_SEEDS(named_slots) {
           bytes(lines({"1 SPAWN DEFAULT 1 2 3", "2 KILL", "3 SPAWN abcdefgh T 1 2 3", "4 KILL",
                        "5 SPAWN " + std::string(50, 's')})),
           bytes(lines(many_groups)),
-          bytes(lines({"1 RES " + std::string(100, 'r') + " 1 2 3", "2 KILL", "3 XRAY"}))};
+          bytes(lines({"1 RES " + std::string(100, 'r') + " 1 2 3", "2 KILL", "3 END"})),
+          bytes(lines({"1 SPAWN abc", "2 KILL", "3 XRAY"}))};
 }

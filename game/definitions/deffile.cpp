@@ -3,7 +3,7 @@
 //
 // Every line is split with strtok on the delimiters of the game data; the condition and command
 // parsers continue the strtok state of the line the loader has started. A statement that cannot
-// be taken is skipped with a log line (file and line) and its record cleared for the next one.
+// be taken is logged (file and line) and refuses the whole file.
 #include "game/definitions/deffile.h"
 
 #include <cmath>
@@ -121,18 +121,9 @@ bool statement(Ctx* c, uint32_t e, uint32_t file, uint32_t token, int8_t flag, f
   float time;
   if (R8(token) == '+') {
     float step = float(crt::string_to_double(c, token + 1));
-    time = running + step;
-    if (!std::isfinite(time)) {
-      note(file, "time \"%s\" out of range; statement skipped", text_of(token).c_str());
-      return false;
-    }
-    running = time;
+    running = time = running + step;
   } else {
     float value = float(crt::string_to_double(c, token));
-    if (!std::isfinite(value)) {
-      note(file, "time \"%s\" out of range; statement skipped", text_of(token).c_str());
-      return false;
-    }
     if (running > value) {
       sys::debug_print_alt(c, defs::kFmtTimeBackwards, line_number());
       note(file, "time %g lies before the previous %g; %g taken", double(value), double(running),
@@ -147,7 +138,7 @@ bool statement(Ctx* c, uint32_t e, uint32_t file, uint32_t token, int8_t flag, f
   uint32_t tok = next_token();
   if (!tok) {
     sys::debug_print_alt(c, defs::kFmtNoCommand, file, line_number());
-    note(file, "no command after the time; statement skipped");
+    note(file, "no command after the time");
     return false;
   }
   if (crt::string_compare_nocase(c, tok, defs::kStatementWordCondition) == 0) {
@@ -175,7 +166,7 @@ class Condition {
     uint32_t s = next_token();
     if (!s) {
       sys::debug_print_alt(c_, defs::kFmtNoSubject, line_number());
-      note(file_, "condition without a subject; statement skipped");
+      note(file_, "condition without a subject");
       return 0;
     }
     uint8_t ch = R8(s);
@@ -206,7 +197,7 @@ class Condition {
       case 0x800B01EC:
       default:  // a word that names none of the cases is an unknown subject too
         sys::debug_print_alt(c_, defs::kFmtUnknownSubject, file_, line_number());
-        note(file_, "unknown condition \"%s\"; statement skipped", text_of(s).c_str());
+        note(file_, "unknown condition \"%s\"", text_of(s).c_str());
         return 0;
     }
   }
@@ -215,7 +206,7 @@ class Condition {
     uint32_t op = next_token();
     if (!op) {
       sys::debug_print_alt(c_, defs::kFmtNoOperator, file_, line_number());
-      note(file_, "condition without an operator; statement skipped");
+      note(file_, "condition without an operator");
       return 0;
     }
     uint8_t a = R8(op), b = a ? R8(op + 1) : 0;
@@ -230,14 +221,14 @@ class Condition {
       code = b == '=' ? 4 : 5;
     else {
       sys::debug_print_alt(c_, defs::kFmtUnknownOperator, file_, line_number());
-      note(file_, "unknown operator \"%s\"; statement skipped", text_of(op).c_str());
+      note(file_, "unknown operator \"%s\"", text_of(op).c_str());
       return 0;
     }
     W32(e_ + de::kOperator, uint32_t(code));
     uint32_t v = next_token();
     if (!v) {
       sys::debug_print_alt(c_, defs::kFmtNoValue, file_, line_number());
-      note(file_, "comparison without a value; statement skipped");
+      note(file_, "comparison without a value");
       return 0;
     }
     if (is_digit(R8(v))) {
@@ -269,7 +260,7 @@ class Condition {
     uint32_t t = next_token();
     if (!t) {
       sys::debug_print_alt(c_, defs::kFmtNoFlag, line_number());
-      note(file_, "condition without its flag; statement skipped");
+      note(file_, "condition without its flag");
       return 0;
     }
     W32(e_ + de::kOperator, uint32_t(upper(R8(t)) == 'F' ? if_f : other));
@@ -280,7 +271,7 @@ class Condition {
     uint32_t t = next_token();
     if (!t) {
       sys::debug_print_alt(c_, defs::kFmtNoInteger, line_number());
-      note(file_, "condition without its number; statement skipped");
+      note(file_, "condition without its number");
       return 0;
     }
     W32(e_ + de::kCompare, uint32_t(crt::string_to_long(c_, t, 0u, 10)));
@@ -294,7 +285,7 @@ class Condition {
         uint32_t t = next_token();
         if (!t) {
           sys::debug_print_alt(c_, defs::kFmtNoCount, line_number());
-          note(file_, "condition without its count; statement skipped");
+          note(file_, "condition without its count");
           return 0;
         }
         W32(e_ + de::kCompare, uint32_t(crt::string_to_long(c_, t, 0u, 10)));
@@ -442,9 +433,9 @@ class Command {
   bool unknown(uint32_t token) {
     sys::debug_print_alt(c_, defs::kFmtUnknownCommand, file_, line_number());
     if (token)
-      note(file_, "unknown command \"%s\"; statement skipped", text_of(token).c_str());
+      note(file_, "unknown command \"%s\"", text_of(token).c_str());
     else
-      note(file_, "no command; statement skipped");
+      note(file_, "no command");
     return false;
   }
 
@@ -461,7 +452,7 @@ class Command {
     va_start(ap, fmt);
     std::vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
-    note(file_, "%s; statement skipped", text);
+    note(file_, "%s", text);
     return false;
   }
 
@@ -711,8 +702,7 @@ GUEST_FN(800AF71C, 1704, defs::deffile_load) {
   GuestFrame frame(c, kLineBufferSize);
   uint32_t line = frame.at(0);
   uint32_t size = kFirstLineSize;
-  int32_t open = -1;  // index of the block-opening entry while a block is open
-  uint32_t open_line = 0;
+  bool loaded = true;
   for (uint32_t token; (token = first_token(c, h, line, size, file)) != 0; irq_check(c)) {
     size = kLineSize;
     os::OSSleepTicks(c, int64_t(ticks));
@@ -722,38 +712,20 @@ GUEST_FN(800AF71C, 1704, defs::deffile_load) {
 
     int32_t count = int32_t(R32(buf + db::kCount));
     if (count >= int32_t(R32(buf + db::kCapacity)) && !grow(c, buf)) {
-      note(file, "no room for more statements; the rest of the file is dropped");
+      note(file, "no room for more statements");
+      loaded = false;
       break;
     }
     uint32_t e = R32(buf + db::kEntries) + uint32_t(count) * de::kSize;
-    bool taken = statement(c, e, file, token, flag, running);
-    if (taken) {
-      int32_t code = int32_t(R32(e + de::kCommand));
-      if (code == defs::kCommandBlockOpen && open >= 0) {
-        sys::debug_print_alt(c, defs::kFmtBlockNested, line_number());
-        note(file, "block opened inside the block of line %u; statement skipped", open_line);
-        taken = false;
-      } else if (code == defs::kCommandBlockClose && open < 0) {
-        sys::debug_print_alt(c, defs::kFmtBlockUnopened, line_number());
-        note(file, "block closed with none open; statement skipped");
-        taken = false;
-      } else if (code == defs::kCommandBlockOpen) {
-        open = count;
-        open_line = line_number();
-      } else if (code == defs::kCommandBlockClose) {
-        open = -1;
-      }
-    }
-    if (!taken) {
-      crt::memset(c, e, 0, de::kSize);  // the next statement takes this record
-      continue;
+    if (!statement(c, e, file, token, flag, running)) {
+      loaded = false;
+      break;
     }
     W32(buf + db::kCount, uint32_t(count + 1));
   }
-  if (open >= 0)
-    log_line("defs", "%s:%u: the block opened here is not closed", text_of(file).c_str(),
-             open_line);
-  if (defs::deffile_validate_blocks(c, buf, file) == 0) {
+  // The blocks pair up only in a file whose every statement was taken.
+  if (!loaded || defs::deffile_validate_blocks(c, buf, file) == 0) {
+    note(file, "the definition file is refused");
     sys::file_close(c, h);
     play::deffile_buffer_free(c, buf);
     c->r[3] = 0;

@@ -6,11 +6,11 @@
 // The words, the dispatch tables and the report formats are game data, read where they lie. The
 // commands' own arguments beyond what the game data selects are this reader's grammar (below).
 //
-// A statement this reader cannot take (unknown command or condition, a missing or bad argument,
-// a number out of range, a name too long, an unpaired block) is skipped with a "[defs]" log line
-// naming the file and the line; the rest of the file still loads. A line longer than the line
-// buffer is cut there (its rest is skipped, with a log line). When the statement array cannot
-// grow, the statements read so far are kept and the rest of the file is dropped.
+// A statement this reader cannot take (no command after the time, an unknown command or
+// condition, a missing or bad argument, a number out of range, a name too long), an unpaired
+// block, or a statement array that cannot grow refuses the whole file: deffile_load gives 0 with
+// the buffer freed and the file closed, after a "[defs]" log line naming the file and the line.
+// A line longer than the line buffer is cut there (its rest is skipped, with a log line).
 #pragma once
 #include <cstdint>
 
@@ -20,8 +20,8 @@
 namespace defs {
 // r3 file name (handed to file_load), r4 flag byte for every statement's command parser, r5 wait
 // flag byte (non-zero: loading_wait_timed (r6) after every line that holds a token), r6 the
-// value for loading_wait_timed: the `deffile_buffer`, or 0 when the buffer could not be made or
-// the file could not be loaded.
+// value for loading_wait_timed: the `deffile_buffer`, or 0 when the buffer could not be made,
+// the file could not be loaded or one of its statements was refused.
 GUEST_DECL(deffile_load, 800AF71C,
            uint32_t(uint32_t file, int8_t flag, int8_t wait, uint32_t wait_arg));
 // r3 entry, r4 file name (for reports): reads the condition clause after the condition word into

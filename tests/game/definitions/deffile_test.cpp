@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,7 @@ TEST_F(DeffileLoadTest, FilesWithoutStatementsGiveAnEmptyBuffer) {
 }
 
 TEST_F(DeffileLoadTest, TimesRunOnFromLineToLine) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
   struct Case {
     std::vector<std::string> lines;
     std::vector<float> times;
@@ -100,6 +103,9 @@ TEST_F(DeffileLoadTest, TimesRunOnFromLineToLine) {
       {{"10 END", "+-1 END", "9.5 END"}, {10.0f, 9.0f, 9.5f}, 0},
       {{"+1 END", "+0.1 END", "+0.1 END"}, {1.0f, 1.1f, float(1.1f + 0.1f)}, 0},
       {{"3 END", "2.5 END", "+1 END", "0 END"}, {3.0f, 3.0f, 4.0f, 4.0f}, 2},
+      // Times beyond a single's range are taken as they come.
+      {{"10 END", "1e39 END", "5 END"}, {10.0f, kInf, kInf}, 1},
+      {{"1 END", "+1e39 END", "+-1 END"}, {1.0f, kInf, kInf}, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.lines[1]);
@@ -115,6 +121,14 @@ TEST_F(DeffileLoadTest, TimesRunOnFromLineToLine) {
     EXPECT_EQ(backwards, k.backwards);
     release(buf);
   }
+  // Infinities of both signs make a time that is not a number; the next absolute time is
+  // taken, since no comparison with it holds.
+  uint32_t buf = load(lines({"+1e39 END", "+-1e39 END", "2 END"}));
+  ASSERT_NE(buf, 0u);
+  ASSERT_EQ(R32(buf + db::kCount), 3u);
+  EXPECT_TRUE(std::isnan(RF32(entry_at(buf, 1) + de::kTime)));
+  EXPECT_EQ(RF32(entry_at(buf, 2) + de::kTime), 2.0f);
+  release(buf);
 }
 
 TEST_F(DeffileLoadTest, TheTimeSeedStartsTheRunningTime) {
@@ -129,10 +143,10 @@ TEST_F(DeffileLoadTest, TheTimeSeedStartsTheRunningTime) {
 }
 
 TEST_F(DeffileLoadTest, TheHeadWordSetsTheConditionKind) {
-  uint32_t buf = load(lines({"1 END", "2 ONCE END", "3 once END", "4 EACH END", "5 Each END",
-                             "6 IF HP >= 3 END", "7 ONCEMORE"}));
+  uint32_t buf = load(
+      lines({"1 END", "2 ONCE END", "3 once END", "4 EACH END", "5 Each END", "6 IF HP >= 3 END"}));
   ASSERT_NE(buf, 0u);
-  ASSERT_EQ(R32(buf + db::kCount), 6u);  // ONCEMORE is no head word: an unknown command
+  ASSERT_EQ(R32(buf + db::kCount), 6u);
   const int32_t kinds[6] = {1, 13, 13, 14, 14, 7};
   for (uint32_t i = 0; i < 6; ++i) {
     EXPECT_EQ(s32(entry_at(buf, i) + de::kCondition), kinds[i]) << i;
@@ -227,7 +241,8 @@ TEST_F(DeffileLoadTest, NoBufferMeansNoLoad) {
 TEST_F(DeffileLoadTest, TheFileIsClosedAndItsMemoryGivenBack) {
   make_file_table();
   const uint64_t before = heap_free();
-  for (const std::string& text : {lines({"1 END", "2 PLAY 1"}), lines({"1 GEND"}), std::string()}) {
+  for (const std::string& text :
+       {lines({"1 END", "2 PLAY 1"}), lines({"1 GROUP 1", "2 GEND"}), std::string()}) {
     SCOPED_TRACE(text);
     uint32_t buf = load(text);
     ASSERT_NE(buf, 0u);
@@ -238,16 +253,20 @@ TEST_F(DeffileLoadTest, TheFileIsClosedAndItsMemoryGivenBack) {
   }
 }
 
-TEST_F(DeffileLoadTest, ARefusedStatementIsSkippedAndTheRestLoads) {
+TEST_F(DeffileLoadTest, ARefusedStatementRefusesTheFile) {
+  make_file_table();
+  const uint64_t before = heap_free();
   struct Case {
     std::string line;
-    uint32_t format;  // what the refusal reports (0: no game report)
+    uint32_t format;  // what the refusal reports
   } cases[] = {
       {"2 ZAP", defs::kFmtUnknownCommand},
       {"2 #x", defs::kFmtUnknownCommand},
       {"2 zap", defs::kFmtUnknownCommand},
       {"2", defs::kFmtNoCommand},
       {"2 ONCE", defs::kFmtUnknownCommand},
+      {"2 ONCEMORE", defs::kFmtUnknownCommand},
+      {"2 IF HP >= 3", defs::kFmtUnknownCommand},
       {"2 IF", defs::kFmtNoSubject},
       {"2 IF HP", defs::kFmtNoOperator},
       {"2 IF HP ~ 3 END", defs::kFmtUnknownOperator},
@@ -266,7 +285,6 @@ TEST_F(DeffileLoadTest, ARefusedStatementIsSkippedAndTheRestLoads) {
       {"2 WAIT", defs::kFmtValueMissing},
       {"2 WAIT soon", defs::kFmtValueBad},
       {"2 WAIT 1e39", defs::kFmtValueBad},
-      {"2 GEND", defs::kFmtBlockUnopened},
       {"2 GROUP", defs::kFmtValueMissing},
       {"2 GROUP -1", defs::kFmtValueBad},
       {"2 TUNE", defs::kFmtSubject},
@@ -284,40 +302,53 @@ TEST_F(DeffileLoadTest, ARefusedStatementIsSkippedAndTheRestLoads) {
       {"2 RES", defs::kFmtResolveFailed},
       {"2 RES " + std::string(200, 'r') + " 1 2 3", defs::kFmtResolveFailed},
       {"2 PHASE", defs::kFmtValueMissing},
-      {"1e39 END", 0},
-      {"+1e39 END", 0},
   };
   Fake resolve(sys::file_name_resolve, [](Ctx* t) { t->r[3] = 2; });
   for (const Case& k : cases) {
     SCOPED_TRACE(k.line);
     LogCapture log;
-    size_t before = print.count();
-    uint32_t buf = load(lines({"1 PLAY 5", k.line, "3 IF HP > 1 LOOP 7"}));
-    ASSERT_NE(buf, 0u);
-    ASSERT_EQ(R32(buf + db::kCount), 2u);
-    uint32_t a = entry_at(buf, 0), b = entry_at(buf, 1);
-    EXPECT_EQ(s32(a + de::kCommand), 16);
-    EXPECT_EQ(s32(a + de::kArgument), 5);
-    EXPECT_EQ(RF32(b + de::kTime), 3.0f);
-    EXPECT_EQ(s32(b + de::kCondition), 7);
-    EXPECT_EQ(s32(b + de::kOperator), 5);
-    EXPECT_EQ(s32(b + de::kCompare), 1);
-    EXPECT_EQ(s32(b + de::kCommand), 6);
-    EXPECT_EQ(s32(b + de::kArgument), 7);
-    // The refused line's fields do not carry into the next record.
-    for (uint32_t off = de::kArgument + 4; off < de::kSize; off += 4)
-      EXPECT_EQ(R32(b + off), 0u) << off;
-    if (k.format) {
-      ASSERT_GT(print.count(), before);
-      EXPECT_EQ(print.call(print.count() - 1).arg(0), k.format);
-    }
-    EXPECT_NE(log.text().find("stage.def:2:"), std::string::npos) << log.text();
-    release(buf);
+    const size_t reported = print.count(), subdefs = subdef.count(), frees = free_.count();
+    EXPECT_EQ(load(lines({"1 PLAY 5", k.line, "3 IF HP > 1 LOOP 7", "4 SPAWN x.sub"})), 0u);
+    ASSERT_GT(print.count(), reported);
+    EXPECT_EQ(print.call(print.count() - 1).arg(0), k.format);
+    // The load stops at the refused line: nothing after it is read or loaded.
+    EXPECT_EQ(R32(defs::kDeffileLineNumber), 2u);
+    EXPECT_EQ(subdef.count(), subdefs);
+    EXPECT_NE(log.text().find("stage.def:2: the definition file is refused"), std::string::npos)
+        << log.text();
+    // The buffer it made is freed and the file closed.
+    ASSERT_EQ(free_.count(), frees + 1);
+    EXPECT_EQ(free_.calls().back().arg(0), made.back());
+    EXPECT_EQ(heap_free(), before);
   }
 }
 
-TEST_F(DeffileLoadTest, ASecondBlockInsideTheFirstIsSkipped) {
-  uint32_t buf = load(lines({"1 GROUP 1", "2 GROUP 2", "3 GEND", "4 GROUP 3", "5 GEND", "6 GEND"}));
+TEST_F(DeffileLoadTest, UnpairedBlocksRefuseTheFileOnceItIsRead) {
+  make_file_table();
+  const uint64_t before = heap_free();
+  const struct {
+    std::vector<std::string> lines;
+    uint32_t format;
+  } cases[] = {
+      {{"1 GROUP 1", "2 GROUP 2", "3 GEND", "4 END"}, defs::kFmtBlockNested},
+      {{"1 GROUP 1", "2 GEND", "3 GEND", "4 END"}, defs::kFmtBlockUnopened},
+      {{"1 GEND", "2 END", "", "; the end"}, defs::kFmtBlockUnopened},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.lines[1]);
+    const size_t reported = print.count(), frees = free_.count();
+    EXPECT_EQ(load(lines(k.lines)), 0u);
+    // Every line was read before the check; its report names the last line.
+    EXPECT_EQ(R32(defs::kDeffileLineNumber), 4u);
+    ASSERT_EQ(print.count(), reported + 1);
+    EXPECT_EQ(print.call(reported).arg(0), k.format);
+    EXPECT_EQ(print.call(reported).arg(1), 4u);
+    ASSERT_EQ(free_.count(), frees + 1);
+    EXPECT_EQ(free_.calls().back().arg(0), made.back());
+    EXPECT_EQ(heap_free(), before);
+  }
+  // Blocks one after the other pair up.
+  uint32_t buf = load(lines({"1 GROUP 1", "2 GEND", "3 GROUP 3", "4 GEND"}));
   ASSERT_NE(buf, 0u);
   ASSERT_EQ(R32(buf + db::kCount), 4u);
   const int32_t codes[4] = {3, 4, 3, 4}, args[4] = {1, 0, 3, 2};
@@ -325,10 +356,6 @@ TEST_F(DeffileLoadTest, ASecondBlockInsideTheFirstIsSkipped) {
     EXPECT_EQ(s32(entry_at(buf, i) + de::kCommand), codes[i]) << i;
     EXPECT_EQ(s32(entry_at(buf, i) + de::kArgument), args[i]) << i;
   }
-  std::vector<uint32_t> want = {defs::kFmtBlockNested, defs::kFmtBlockUnopened};
-  EXPECT_EQ(reports(), want);
-  EXPECT_EQ(print.call(0).arg(1), 2u);
-  EXPECT_EQ(print.call(1).arg(1), 6u);
   release(buf);
 }
 
@@ -358,11 +385,18 @@ TEST_F(DeffileLoadTest, LongLinesAreCutAtTheirLimit) {
   {
     SCOPED_TRACE("the first statement line: cut after 254 characters");
     LogCapture log;
-    uint32_t buf = load(lines({"", wide, "3 END"}));
-    ASSERT_NE(buf, 0u);
-    ASSERT_EQ(R32(buf + db::kCount), 1u);
-    EXPECT_EQ(RF32(entry_at(buf, 0) + de::kTime), 3.0f);
+    // Cut there, the line's statement lacks its arguments and refuses the file.
+    EXPECT_EQ(load(lines({"", wide, "3 END"})), 0u);
+    EXPECT_EQ(print.call(print.count() - 1).arg(0), defs::kFmtPathValue1);
     EXPECT_NE(log.text().find("longer than 254"), std::string::npos) << log.text();
+    EXPECT_EQ(R32(defs::kDeffileLineNumber), 2u);
+    // A statement whose last argument stands past the cut keeps the ones before it.
+    const std::string play = "2 PLAY 8" + std::string(300 - 8 - 2, ' ') + " 9";
+    uint32_t buf = load(lines({"", play, "3 END"}));
+    ASSERT_NE(buf, 0u);
+    ASSERT_EQ(R32(buf + db::kCount), 2u);
+    EXPECT_EQ(s32(entry_at(buf, 0) + de::kArgument), 8);
+    EXPECT_EQ(RF32(entry_at(buf, 1) + de::kTime), 3.0f);
     EXPECT_EQ(R32(defs::kDeffileLineNumber), 3u);
     release(buf);
   }
@@ -380,7 +414,7 @@ TEST_F(DeffileLoadTest, LongLinesAreCutAtTheirLimit) {
   }
 }
 
-TEST_F(DeffileLoadTest, WhenTheArrayCannotGrowTheStatementsReadSoFarStay) {
+TEST_F(DeffileLoadTest, WhenTheArrayCannotGrowTheFileIsRefused) {
   GuestHeap heap;
   make_file_table();
   const size_t base = heap.live_count();
@@ -388,15 +422,12 @@ TEST_F(DeffileLoadTest, WhenTheArrayCannotGrowTheStatementsReadSoFarStay) {
   std::vector<std::string> ls;
   for (int i = 0; i < 300; ++i) ls.push_back(std::to_string(i) + " END");
   LogCapture log;
-  uint32_t buf = load(lines(ls));
-  ASSERT_NE(buf, 0u);
-  EXPECT_EQ(R32(buf + db::kCount), 256u);
-  EXPECT_EQ(R32(buf + db::kCapacity), 256u);
-  EXPECT_EQ(RF32(entry_at(buf, 255) + de::kTime), 255.0f);
+  EXPECT_EQ(load(lines(ls)), 0u);
   EXPECT_EQ(print.call(print.count() - 1).arg(0), defs::kFmtGrowFailed);
-  EXPECT_NE(log.text().find("stage.def:257:"), std::string::npos) << log.text();
-  release(buf);
-  EXPECT_EQ(heap.live_count(), base);  // the file's data and handle too
+  EXPECT_EQ(R32(defs::kDeffileLineNumber), 257u);
+  EXPECT_NE(log.text().find("stage.def:257: the definition file is refused"), std::string::npos)
+      << log.text();
+  EXPECT_EQ(heap.live_count(), base);  // the buffer, the file's data and handle
 }
 
 // ---- The block check ----
