@@ -1,8 +1,8 @@
 // Scene 6: its enter hook starts the session reset and the chosen entry's cue, its exit hook
 // releases the pictures and clears the players' game counters. Its update: the first named-data
 // object over a full-screen quad that fades to a dim level, until a player's request or the end of
-// phase 0 starts the transition to the ranking; then the second object over a quad fading in, which
-// leads back to the play scene.
+// phase 0, once the session reset is over, starts the transition to the ranking; then the second
+// object over a quad fading in, which leads back to the play scene.
 #include "game/scenes/intro_scene.h"
 
 #include "game/definitions/named_data_objects.h"
@@ -97,7 +97,10 @@ GUEST_FN(800304E0, 956, scenes::scene6_update) {
       fade_quad(c, 0xFF000000u + a * 0x010101u);
       if (defs::named_data_object_update(c, dt) != 1) break;
       if (player_requests(0) || player_requests(1)) W32(kScene6Time, R32(kScene6Phase0End));
-      if (R8(kScene6SkipLock) == 0 && RF32(kScene6Time) >= RF32(kScene6Phase0End) &&
+      // The byte is the session reset's idle flag: while the reset the enter hook started runs
+      // (0) the presentation holds; once it is over (1) phase 0 may end. Read as a lock that is
+      // normally clear, it would hold the scene for good once the reset had finished.
+      if (R8(kScene6SkipLock) != 0 && RF32(kScene6Time) >= RF32(kScene6Phase0End) &&
           play::screen_transition_start(c, int32_t(kTransitionToRanking), scene6_finish.addr) ==
               1) {
         W32(kScene6Phase, 1);

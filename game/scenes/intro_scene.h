@@ -22,8 +22,8 @@ inline constexpr uint32_t kScene6Object2 = 0x80388978u;
 // scene6_time: f32 time in the phase, seconds. scene6_phase: u32 0-3.
 inline constexpr uint32_t kScene6Time = 0x8038897Cu;
 inline constexpr uint32_t kScene6Phase = 0x80388980u;
-// scene6_skip_lock: u8; while non-zero phase 0 never ends by itself (the session's
-// session_reset_idle byte).
+// scene6_skip_lock: u8, the session's session_reset_idle byte (1: no session reset under way).
+// Phase 0 ends only while it is non-zero: the reset the enter hook starts holds the scene.
 inline constexpr uint32_t kScene6SkipLock = play::kSessionResetIdle;
 // Image constants (f32): the phase start time, the frame-time cap, the fade coefficients K2 and
 // K1, the fade end, the end of phase 0 and the fade factor of phase 2.

@@ -76,7 +76,7 @@ TEST_F(IntroSceneTest, Phase0FadesTheQuadToTheDimLevel) {
   EXPECT_EQ(start.count(), 0u);
 }
 
-TEST_F(IntroSceneTest, Phase0EndsByRequestOrTimeUnlessLocked) {
+TEST_F(IntroSceneTest, Phase0EndsByRequestOrTimeOnceTheSessionResetIsOver) {
   struct Case {
     uint8_t update_result;
     int32_t state0, state1;
@@ -86,15 +86,17 @@ TEST_F(IntroSceneTest, Phase0EndsByRequestOrTimeUnlessLocked) {
     int32_t start_result;
     bool started, phase1;
   };
+  // `lock` is the session reset's idle byte: 1 when no reset runs.
   const Case cases[] = {
-      {1, 1, 0, 1, 0, 0.5f, 0, 1, true, true},    // player 0 asks
-      {1, 0, 1, 0, 1, 0.5f, 0, 1, true, true},    // player 1 asks
-      {1, 0, 0, 1, 1, 0.5f, 0, 1, false, false},  // requests of players out of play
-      {1, 0, 0, 0, 0, 4.0f, 0, 1, true, true},    // phase-0 end reached
-      {1, 0, 0, 0, 0, 3.9f, 0, 1, false, false},
-      {0, 1, 0, 1, 0, 5.0f, 0, 1, false, false},  // the object is not ready
-      {1, 1, 0, 1, 0, 5.0f, 1, 1, false, false},  // locked
-      {1, 0, 0, 0, 0, 5.0f, 0, -1, true, false},  // a transition runs already
+      {1, 1, 0, 1, 0, 0.5f, 1, 1, true, true},    // player 0 asks
+      {1, 0, 1, 0, 1, 0.5f, 1, 1, true, true},    // player 1 asks
+      {1, 0, 0, 1, 1, 0.5f, 1, 1, false, false},  // requests of players out of play
+      {1, 0, 0, 0, 0, 4.0f, 1, 1, true, true},    // phase-0 end reached
+      {1, 0, 0, 0, 0, 3.9f, 1, 1, false, false},
+      {0, 1, 0, 1, 0, 5.0f, 1, 1, false, false},  // the object is not ready
+      {1, 1, 0, 1, 0, 5.0f, 0, 1, false, false},  // a session reset runs
+      {1, 0, 0, 0, 0, 5.0f, 0, 1, false, false},
+      {1, 0, 0, 0, 0, 5.0f, 1, -1, true, false},  // a transition runs already
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.state0 << k.state1 << k.request0 << k.request1 << " "
