@@ -183,7 +183,7 @@ GUEST_FN(8002B760, 308, scenes::name_entry_panel_frame) {
 }
 
 // The banner of the position shown: a command starts a phase; phase 1 fades the banner in, 2
-// holds it, 3 and 4 hold it until the done time and then fade it out, reporting the position
+// holds it, 1, 3 and 4 hold it until the done time and then fade it out, reporting the position
 // shown (as a player's start request does in any phase but 0). The banner picture slides down
 // from above the view as it fades in; the ranking board under it is drawn in full once the fade
 // is full and as its band alone while it fades, on the list and row of the player's last
@@ -211,9 +211,18 @@ GUEST_FN(8002B894, 820, scenes::name_entry_banner_frame) {
   const float full = RF32(kImgBannerFull), hidden = RF32(kImgPieceTimerStart);
   float fade = hidden;
   switch (phase) {
-    case 1:
+    case 1: {
+      // The position the scene posts for showing: it fades in, stays until the done time and
+      // then, reported as shown, fades out as the closing phases do. Only a start request would
+      // report it otherwise, and the remotes never make one.
+      const float done = RF32(kImgBannerDoneTime);
       fade = std::min(sgl_mul(t, RF32(kImgBannerFadeIn)), full);
+      if (t > done) {
+        W8(kRankingStepDone, 1);
+        fade = std::min(fade, sgl_sub(full, sgl_mul(sgl_sub(t, done), RF32(kImgBannerFadeOut))));
+      }
       break;
+    }
     case 2:
       fade = full;
       break;

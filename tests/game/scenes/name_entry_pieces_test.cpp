@@ -250,6 +250,8 @@ class NameEntryBannerTest : public GuestTest {
   Fake panel{draw2d::texture_panel_draw};
 };
 
+// Phase 1 is the position posted for showing, 3 and 4 the closing phases: each reports the
+// position shown once the done time has passed and fades out; 2 holds the banner.
 TEST_F(NameEntryBannerTest, PhasesFadeTheBannerAndTheBoard) {
   struct Case {
     uint32_t command;
@@ -266,6 +268,8 @@ TEST_F(NameEntryBannerTest, PhasesFadeTheBannerAndTheBoard) {
       {1, 0.25f, 0.5f, true, -37, 0.75f, 0, 0},   // fading in: fade 0.25
       {0, 0.5f, 1.5f, true, -12, 0.25f, 1, 0},    // fade 0.75
       {0, 0.5f, 2.5f, true, 0, 0.0f, 2, 0},       // capped at full
+      {0, 0.25f, 3.0f, true, 0, 0.0f, 3, 0},      // at the done time exactly
+      {0, 0.5f, 4.0f, true, -12, 0.25f, 4, 1},    // past it: fading out, reported
       {2, 0.5f, 1.0f, true, 0, 0.0f, 1, 0},       // held
       {2, 50.0f, 100.0f, true, 0, 0.0f, 100, 0},  // held whatever the time
       {3, 1.0f, 2.0f, true, 0, 0.0f, 2, 0},       // closing, before the done time
