@@ -1,5 +1,6 @@
 #include "tools/synthetic_game.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -189,13 +190,28 @@ void screens(SyntheticImage& m, DataArea& area, SyntheticFiles& files) {
               {kItemValueButton, kRightBox, -1, kQuitValue, 0},
               {kItemTextButton, kLowerLeftBox, kSettingsScreenKind, 0, 0}},
              files);
-  // The play choice: the picture button of play choice (1, 1) (entry 0), the quit value, entry
-  // 0's completed mark and one picture that stands for the other entries.
-  screen_def(m, area, kPlayScreen, kPlayChoiceScreenKind, 1, kNone, kLongWindow, kNone, -1,
-             {{kItemImageButton, kLeftBox, kPlayChoiceScreenKind, 1, 1},
-              {kItemValueButton, kRightBox, -1, kQuitValue, 0},
-              {kItemImage, kMarkBox, -1, 0, 0},
-              {kItemImage, kMarkBox, -1, 0, 0}},
+  // The play choice: the picture button of the first road selection (entry 0), the quit value,
+  // entry 0's completed mark, one picture that stands for the other entries, then the picture
+  // buttons of the other road selections. A button of selection (A, B) posts (A, B + 1); the
+  // boxes are stacked down the left half.
+  std::vector<Item> play = {{kItemImageButton, nullptr, kPlayChoiceScreenKind, 0, 0},
+                            {kItemValueButton, kRightBox, -1, kQuitValue, 0},
+                            {kItemImage, kMarkBox, -1, 0, 0},
+                            {kItemImage, kMarkBox, -1, 0, 0}};
+  play.resize(play_button_slot(std::size(kSyntheticRoadSelections) - 1) + 1,
+              {kItemImageButton, nullptr, kPlayChoiceScreenKind, 0, 0});
+  std::vector<std::array<int32_t, 4>> boxes;
+  for (uint32_t i = 0; i < std::size(kSyntheticRoadSelections); ++i) {
+    const int32_t top = kPlayButtonHeight * int32_t(i);
+    boxes.push_back({0, top, kPlayButtonWidth, top + kPlayButtonHeight});
+  }
+  for (uint32_t i = 0; i < std::size(kSyntheticRoadSelections); ++i) {
+    Item& button = play[play_button_slot(i)];
+    button.box = boxes[i].data();
+    button.param_a = kSyntheticRoadSelections[i].a;
+    button.param_b = kSyntheticRoadSelections[i].b + 1;
+  }
+  screen_def(m, area, kPlayScreen, kPlayChoiceScreenKind, 1, kNone, kLongWindow, kNone, -1, play,
              files);
   // The settings: a text button back to the main menu and, in the slot of setting A, its
   // selector (variant A: values 0-2).
@@ -215,11 +231,15 @@ void screens(SyntheticImage& m, DataArea& area, SyntheticFiles& files) {
   m.str(kOptionAName, "optionA");
   m.str(kOptionBName, "optionB");
   m.str(kOptionCName, "optionC");
-  // The play choice's layout from the entry states: entry 0 enables the button (unless locked)
-  // and shows its mark once completed.
+  // The play choice's layout from the entry states: the entry of each road selection enables its
+  // button (unless locked); entry 0 shows its mark once completed.
   for (uint32_t e = 0; e < kLayoutEntries; ++e) {
-    m.u32(kLayoutEnableSlots + 4 * e, e == 0 ? kPlayButtonSlot : kOthersSlot);
+    m.u32(kLayoutEnableSlots + 4 * e, kOthersSlot);
     m.u32(kLayoutShowSlots + 4 * e, e == 0 ? kMarkSlot : kOthersSlot);
+  }
+  for (uint32_t i = 0; i < std::size(kSyntheticRoadSelections); ++i) {
+    const SyntheticRoadSelection& s = kSyntheticRoadSelections[i];
+    m.u32(kLayoutEnableSlots + 4 * uint32_t(3 * (s.a - 1) + s.b), play_button_slot(i));
   }
   // The remaining screens are of kinds no routine looks up, and hold no items.
   for (uint32_t n = kIdleScreen + 1; n < kMenuScreenCount; ++n)

@@ -54,13 +54,25 @@ std::string synthetic_hud_layout_name();
 // the first front end of a boot resumes), the start screen (kind 6, which waits for the loader),
 // the main menu (kind 7), the play choice (kind 12, where a later front end starts), the
 // settings (kind 10) and the second press-any-button screen; the play choice's item slots (the
-// picture button of entry 0, entry 0's completed mark, the picture for the other entries); the
-// value the main menu's and the play choice's value buttons post (the alternative exit).
+// picture button of entry 0, entry 0's completed mark, the picture for the other entries, and
+// past them the other selections' picture buttons); the value the main menu's and the play
+// choice's value buttons post (the alternative exit).
 namespace synthetic_menu {
 inline constexpr uint32_t kTitleScreen = 0, kStartScreen = 1, kMenuScreen = 2, kPlayScreen = 3,
                           kSettingsScreen = 4, kIdleScreen = 5;
 inline constexpr uint32_t kPlayButtonSlot = 0, kMarkSlot = 2, kOthersSlot = 3;
 inline constexpr int32_t kQuitValue = 3;
+// The play choice's image buttons, one per road selection (kSyntheticRoadSelections) in its
+// order, stacked in the left half of the view: button i's item slot (button 0 is the picture
+// button of entry 0) and the centre of its box in pixels.
+inline constexpr int32_t kPlayButtonHeight = 160, kPlayButtonWidth = 300;
+inline constexpr uint32_t play_button_slot(uint32_t i) { return i == 0 ? kPlayButtonSlot : 3 + i; }
+struct Point {
+  int32_t x, y;
+};
+inline constexpr Point play_button_point(uint32_t i) {
+  return {kPlayButtonWidth / 2, kPlayButtonHeight * int32_t(i) + kPlayButtonHeight / 2};
+}
 }  // namespace synthetic_menu
 
 // Writes the folder (created when missing); an error message on failure.

@@ -10,8 +10,14 @@
 #include "game/play/loadable_slots.h"
 #include "game/play/screen_elements.h"
 #include "game/play/session.h"
+#include "game/play/session_state.h"
 #include "game/pools/named_resources.h"
+#include "game/pools/shared_utilities.h"
+#include "game/scenes/intro_scene.h"
+#include "game/scenes/name_entry_pieces.h"
 #include "game/scenes/page_set_loader.h"
+#include "game/scenes/ranking_names.h"
+#include "game/scenes/ranking_scene.h"
 #include "game/system/file_sets.h"
 #include "tests/sdk/audio_kit/sound_images.h"
 
@@ -32,11 +38,24 @@ uint32_t record(int32_t a, int32_t b) {
 std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
 // The definition reader's texts: tokens split at spaces, tabs and commas, files opened for
-// reading, the running time starting at 0.
+// reading, the running time starting at 0, the statement head words. The command table takes the
+// first letter of the cleared word to the reader's case of command code 15 (the other letters
+// to its unknown command), and the session script's handler table takes kind 15 to the
+// session-cleared event (the other kinds to the event that does nothing).
 void definition_reader(SyntheticImage& m) {
   m.str(defs::kDeffileDelimiters, " \t,");
   m.str(defs::kDeffileFileMode, "r");
   m.f32(defs::kDeffileTimeSeed, 0.0f);
+  m.str(defs::kStatementWordCondition, "IF");
+  m.str(defs::kStatementWordKindA, "ONCE");
+  m.str(defs::kStatementWordKindB, "EACH");
+  constexpr uint32_t kCaseCode15 = 0x800B108C, kCaseUnknown = 0x800B1828;
+  for (uint32_t ch = defs::kCommandFirst; ch <= defs::kCommandLast; ++ch)
+    m.u32(defs::kDeffileCommandTable + 4 * (ch - defs::kCommandFirst),
+          ch == uint8_t(kSyntheticRoadClearedWord[0]) ? kCaseCode15 : kCaseUnknown);
+  constexpr uint32_t kCleared = 0x800AE3C4, kNothing = 0x800AE714, kClearedKind = 15;
+  for (uint32_t k = 0; k < play::kEventKindCount; ++k)
+    m.u32(play::kEventHandlers + 4 * k, k == kClearedKind ? kCleared : kNothing);
 }
 
 // The screen transitions of the selection scene: kinds 1-3 are wipes, 4-7 short movies. The
@@ -59,7 +78,7 @@ static_assert(std::size(kSyntheticRoadGroupQuotas) == behaviours::kGroupCount);
 
 // The object groups: a node whose mesh name begins with the prefix and two digits is in the group
 // of that number; the kind table holds only its terminator (every node takes the default step).
-// Group g of each road selection is complete after kSyntheticRoadGroupQuotas[g] hits.
+// Group g of each road selection is complete after its quota of hits.
 void object_groups(SyntheticImage& m) {
   m.str(behaviours::kGroupPrefix, kSyntheticRoadGroupPrefix);
   m.str(behaviours::kKindTableEnd, "end");
@@ -68,7 +87,7 @@ void object_groups(SyntheticImage& m) {
     for (uint32_t g = 0; g < behaviours::kGroupCount; ++g)
       m.u8(behaviours::kGroupQuotaCounts + behaviours::kQuotaRowA * uint32_t(s.a) +
                behaviours::kQuotaRowB * uint32_t(s.b) + g,
-           kSyntheticRoadGroupQuotas[g]);
+           s.quotas[g]);
 }
 
 // The page set a road selection shows while its session loads: its timeline is named by the
@@ -100,6 +119,67 @@ void sound_lists(SyntheticImage& m, SyntheticFiles& files) {
     list(sel + ".snd", sel + ".wav");
   }
 }
+
+// Scene 6 after a cleared session: a frame time of at most a tenth of a second, the quad fading
+// from full to its dim level over the first half second (K2 + (end - time) K1), phase 0 ending
+// at kSyntheticScene6Phase0End.
+void scene6(SyntheticImage& m) {
+  using namespace scenes;
+  m.f32(kScene6PhaseStart, 0.0f);
+  m.f32(kScene6FrameCap, 0.1f);
+  m.f32(kScene6FadeBase, 85.0f);
+  m.f32(kScene6FadeSlope, 340.0f);
+  m.f32(kScene6FadeEnd, 0.5f);
+  m.f32(kScene6Phase0End, kSyntheticScene6Phase0End);
+  m.f32(kScene6Phase2Fade, 510.0f);
+}
+
+// The ranking scene and its name entry: the five pictures (the panel, the erase and end keys,
+// the strip of digits, the banner), the timers, the panel's slide, the banner's fades, the four
+// forbidden words, the texts; and the names the ranking lists hold by default.
+void ranking(SyntheticImage& m, SyntheticFiles& files) {
+  using namespace scenes;
+  struct Picture {
+    uint32_t name_at;
+    const char* name;
+    uint16_t w, h;
+  };
+  const Picture pictures[] = {{kRankingTexture0, "rkpanel.tpl", kSyntheticRankingPanelWidth, 192},
+                              {kRankingTexture1, "rkerase.tpl", 40, 40},
+                              {kRankingTexture2, "rkend.tpl", 40, 40},
+                              {kRankingTexture3, "rkdigits.tpl", 160, 16},
+                              {kRankingTexture4, "rkbanner.tpl", 256, 64}};
+  for (const Picture& p : pictures) {
+    m.str(p.name_at, p.name);
+    files[p.name] = synthetic_palette_file(p.w, p.h, 0xC0);
+  }
+  m.f32(kRankingTimerStart, 30.0f);
+  m.f32(kRankingElapsedStart, 0.0f);
+  m.f32(kImgPieceTimerStart, 0.0f);
+  m.f32(kRankingInputThreshold, 0.0f);
+  m.f32(kImgPanelWait, 0.25f);
+  m.f32(kImgPanelRest, float(kSyntheticRankingPanelTop));
+  m.f32(kImgPanelSlide, 400.0f);
+  m.f32(kImgBannerDoneTime, 1.0f);
+  m.f32(kImgBannerFull, 1.0f);
+  m.f32(kImgBannerRate, 1.0f);
+  m.f32(kImgBannerFadeIn, 4.0f);
+  m.f32(kImgBannerFadeOut, 4.0f);
+  const char* forbidden[kRankingForbiddenWordCount] = {"BAD", "EVIL", "UGH", "ZAP"};
+  for (uint32_t i = 0; i < kRankingForbiddenWordCount; ++i)
+    m.str(kRankingForbiddenWords + kRankingForbiddenWordSize * i, forbidden[i]);
+  m.str(kImgNameEntryCellFormat, "%c");
+  m.str(kRankingPanelTitle, "ENTER YOUR NAME");
+  m.str(kRankingPanelName, "%s");
+  m.str(kRankingPanelHint, "%d LEFT");
+  m.str(kRankingPlatePrefix, "NAME ");
+  const std::pair<uint32_t, const char*> names[] = {{pools::kImgDefaultName0, "ACE"},
+                                                    {pools::kImgDefaultName1, "BEAM"},
+                                                    {pools::kImgDefaultName2, "CORE"},
+                                                    {pools::kImgDefaultName3, "DUSK"},
+                                                    {pools::kImgDefaultName3Alt, "DAWN"}};
+  for (const auto& [at, name] : names) m.str(at, name);
+}
 }  // namespace
 
 std::string synthetic_road_timeline(int32_t b) { return "pages" + std::to_string(b) + ".tl"; }
@@ -121,6 +201,8 @@ void synthetic_road_data(SyntheticImage& m, SyntheticFiles& files) {
   m.str(flow::kSetNameSuffix, ".set");
   transitions(m);
   object_groups(m);
+  scene6(m);
+  ranking(m, files);
   page_set(m, files);
   sound_lists(m, files);
   uint32_t next = kRoadArea;
@@ -132,7 +214,10 @@ void synthetic_road_data(SyntheticImage& m, SyntheticFiles& files) {
     m.u32(group, name);
     m.u32(record(s.a, s.b) + fsr::kGroupRecord, group);
     m.u32(record(s.a, s.b) + fsr::kGroupCheck, 1);
-    files[synthetic_road_definition(s.a, s.b)] = bytes("; the session of the road\n");
+    std::string script = "; the session of the road\n";
+    if (s.cleared_at >= 0.0f)
+      script += std::to_string(s.cleared_at) + " " + kSyntheticRoadClearedWord + "\n";
+    files[synthetic_road_definition(s.a, s.b)] = bytes(script);
     files[synthetic_road_set(s.a, s.b)] = bytes("road set\n");
   }
 }

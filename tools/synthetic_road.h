@@ -1,6 +1,7 @@
 // The road of one play on the synthetic game folder: the session entries of the selections the
-// road plays (their definition files, resource sets and group records) and the options under which
-// a folder leads from the front end through the selection scene into the play scene.
+// road plays (their definition files, resource sets and group records), the data of the scenes
+// after a cleared session (scene 6, the ranking scene and its name entry) and the options under
+// which a folder leads from the front end through the selection scene into the play scene.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -16,18 +17,35 @@ void synthetic_road_data(SyntheticImage& image, SyntheticFiles& files);
 // selection scene) and the file-set list fills the session entries of the road's selections.
 SyntheticOptions synthetic_road_options();
 
-// The selections the file-set list fills: selector A, B (A 1-3, B 0-2); the session entry of
-// (A, B) is record 3 A + B of the file-set table.
+// The selections the file-set list fills: selector A, B (A 1-3, B 0-2; the session entry of
+// (A, B) is record 3 A + B of the file-set table), the quotas of its groups 0, 1 and 2 (0: every
+// object built in the group) and the script time at which its definition file's one statement
+// clears the session (negative: the file holds no statement, the play goes on until the player
+// quits). The play choice offers one image button per selection, in this order (see
+// synthetic_play_button).
 struct SyntheticRoadSelection {
   int32_t a, b;
+  uint8_t quotas[3];
+  float cleared_at;
 };
-inline constexpr SyntheticRoadSelection kSyntheticRoadSelections[] = {{1, 0}};
+inline constexpr SyntheticRoadSelection kSyntheticRoadSelections[] = {
+    {1, 0, {2, 1, 0}, -1.0f},  // the road of one play
+    {1, 1, {0, 0, 0}, 2.0f},   // the ranking road
+};
+// The statement word of the session-cleared event (its first letter selects the reader's case).
+inline constexpr const char* kSyntheticRoadClearedWord = "CLEARED";
 // The mesh-name prefix of a group node (followed by the group's two digits) and the hits that
-// complete group 0 of a road selection.
+// complete group 0 of the first road selection.
 inline constexpr const char* kSyntheticRoadGroupPrefix = "GR";
-inline constexpr uint8_t kSyntheticRoadGroupQuota = 2;
-// The quotas of groups 0, 1 and 2 of a road selection (0: every object built in the group).
-inline constexpr uint8_t kSyntheticRoadGroupQuotas[3] = {kSyntheticRoadGroupQuota, 1, 0};
+inline constexpr uint8_t kSyntheticRoadGroupQuota = kSyntheticRoadSelections[0].quotas[0];
+// The quotas of groups 0, 1 and 2 of the first road selection.
+inline constexpr const uint8_t (&kSyntheticRoadGroupQuotas)[3] = kSyntheticRoadSelections[0].quotas;
+// Scene 6's phase 0 ends this long after it began, seconds.
+inline constexpr float kSyntheticScene6Phase0End = 1.0f;
+// The name entry's panel picture: its width (the view is 640 wide; it is centred) and the offset
+// of its top once it has slid in, pixels.
+inline constexpr uint16_t kSyntheticRankingPanelWidth = 320;
+inline constexpr int32_t kSyntheticRankingPanelTop = 120;
 // The files of selection (A, B): its definition file and its session resource set.
 std::string synthetic_road_definition(int32_t a, int32_t b);
 std::string synthetic_road_set(int32_t a, int32_t b);

@@ -85,9 +85,8 @@ TEST_F(SyntheticRoadTest, TheGroupDataNamesGroupNodesAndTheirQuota) {
   for (const SyntheticRoadSelection& s : kSyntheticRoadSelections) {
     const uint32_t row = behaviours::kGroupQuotaCounts + behaviours::kQuotaRowA * uint32_t(s.a) +
                          behaviours::kQuotaRowB * uint32_t(s.b);
-    EXPECT_EQ(R8(row), kSyntheticRoadGroupQuota);
     for (uint32_t g = 0; g < behaviours::kGroupCount; ++g)
-      EXPECT_EQ(R8(row + g), kSyntheticRoadGroupQuotas[g]) << g;
+      EXPECT_EQ(R8(row + g), s.quotas[g]) << s.a << s.b << g;
   }
   EXPECT_EQ(R8(pools::kNamedResourceLoadState), 1u);
 }
