@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/behaviours/object_groups.h"
+#include "game/behaviours/procedural_effect_hit.h"
 #include "game/definitions/deffile.h"
 #include "game/flow/game_mode.h"
 #include "game/flow/resource_sets_entry.h"
@@ -77,12 +78,21 @@ void transitions(SyntheticImage& m) {
 static_assert(std::size(kSyntheticRoadGroupQuotas) == behaviours::kGroupCount);
 
 // The object groups: a node whose mesh name begins with the prefix and two digits is in the group
-// of that number; the kind table holds only its terminator (every node takes the default step).
-// Group g of each road selection is complete after its quota of hits.
+// of that number. The kind table holds one kind, the panel (a node named with the panel prefix
+// breaks into shards when hit, counting a panel break), then its terminator: every other node
+// takes the default step. Group g of each road selection is complete after its quota of hits;
+// group 2's quota of selections (1, 0), (1, 1) and (2, 1) is also their panel-break threshold.
 void object_groups(SyntheticImage& m) {
+  namespace kr = behaviours::object_kind_record;
   m.str(behaviours::kGroupPrefix, kSyntheticRoadGroupPrefix);
   m.str(behaviours::kKindTableEnd, "end");
-  m.str(behaviours::kObjectKindTable + behaviours::object_kind_record::kName, "end");
+  const uint32_t panel = behaviours::kObjectKindTable;
+  m.str(panel + kr::kName, kSyntheticRoadPanelPrefix);
+  m.u32(panel + kr::kHitRoutine, behaviours::procedural_effect_hit.addr);
+  m.u32(panel + kr::kStepRoutine, behaviours::group_object_default_step.addr);
+  m.u8(panel + kr::kKindByte, 0);
+  m.u32(panel + kr::kCategory, 0);
+  m.str(panel + kr::kSize + kr::kName, "end");
   for (const SyntheticRoadSelection& s : kSyntheticRoadSelections)
     for (uint32_t g = 0; g < behaviours::kGroupCount; ++g)
       m.u8(behaviours::kGroupQuotaCounts + behaviours::kQuotaRowA * uint32_t(s.a) +

@@ -31,12 +31,15 @@ struct SyntheticRoadSelection {
 inline constexpr SyntheticRoadSelection kSyntheticRoadSelections[] = {
     {1, 0, {2, 1, 0}, -1.0f},  // the road of one play
     {1, 1, {0, 0, 0}, 2.0f},   // the ranking road
+    {2, 1, {2, 1, 2}, -1.0f},  // the road of the panel-break award: two panels break for it
 };
 // The statement word of the session-cleared event (its first letter selects the reader's case).
 inline constexpr const char* kSyntheticRoadClearedWord = "CLEARED";
 // The mesh-name prefix of a group node (followed by the group's two digits) and the hits that
 // complete group 0 of the first road selection.
 inline constexpr const char* kSyntheticRoadGroupPrefix = "GR";
+// The mesh-name prefix of a panel: a node of the one kind of the kind table, which breaks when hit.
+inline constexpr const char* kSyntheticRoadPanelPrefix = "PANEL";
 inline constexpr uint8_t kSyntheticRoadGroupQuota = kSyntheticRoadSelections[0].quotas[0];
 // The quotas of groups 0, 1 and 2 of the first road selection.
 inline constexpr const uint8_t (&kSyntheticRoadGroupQuotas)[3] = kSyntheticRoadSelections[0].quotas;

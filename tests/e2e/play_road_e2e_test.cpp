@@ -62,21 +62,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace road_e2e;
 
-class PlayRoadE2eTest : public RoadE2eTest {
- protected:
-  // The pause overlay's own frames: the pointer over its second button (quit), A pressed every
-  // eighth frame (the first frames point at the button, a later press chooses it).
-  void quit_in_the_overlay() {
-    retrace_ = [this] {
-      if (!R32(flow::kPauseRunning)) return;
-      RemoteInput& remote = host_input_live().remote[0];
-      const Aim aim = aim_at(320, 296);
-      remote.aim(aim.x, aim.y);
-      remote.hold(++overlay_frames_ % 8 == 0 ? uint32_t(kRemoteA) : 0u);
-    };
-  }
-  int overlay_frames_ = 0;  // the pause overlay's frames seen
-};
+class PlayRoadE2eTest : public RoadE2eTest {};
 
 // The play choice's entry presets selection (1, 0): the selection scene skips its screen, loads
 // the selection's session in the play-load job and hands over to the play scene, whose state 0

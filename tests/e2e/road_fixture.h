@@ -223,6 +223,17 @@ class RoadE2eTest : public SyntheticFolderTest {
   static int32_t group_hit_points(uint32_t combo) {
     return 100 * int32_t(combo == 0 ? 1 : std::min<uint32_t>(combo / 4 + 1, 10));
   }
+  // The pause overlay's own frames: the pointer over its second button (quit), A pressed every
+  // eighth frame (the first frames point at the button, a later press chooses it).
+  void quit_in_the_overlay() {
+    retrace_ = [this] {
+      if (!R32(flow::kPauseRunning)) return;
+      RemoteInput& remote = host_input_live().remote[0];
+      const Aim aim = aim_at(320, 296);
+      remote.aim(aim.x, aim.y);
+      remote.hold(++overlay_frames_ % 8 == 0 ? uint32_t(kRemoteA) : 0u);
+    };
+  }
   // The front end's presses and saves around one play, and the save file the second front end
   // wrote: the save block as the game holds it, `stored` in its stored count.
   void expect_the_front_end_saved(int32_t stored) {
@@ -251,6 +262,7 @@ class RoadE2eTest : public SyntheticFolderTest {
 
   // Called after each game-mode frame and after each frame handed over.
   std::function<void()> game_frame_, retrace_;
+  int overlay_frames_ = 0;                 // the pause overlay's frames seen
   std::vector<std::string> group_meshes_;  // the group set's nodes (none: as the file has them)
   uint32_t entry_ = 0;
   SaveWrites saves_;

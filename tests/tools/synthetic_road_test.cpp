@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/behaviours/object_groups.h"
+#include "game/behaviours/procedural_effect_hit.h"
 #include "game/flow/game_mode.h"
 #include "game/play/loadable_slots.h"
 #include "game/play/session.h"
@@ -67,8 +68,9 @@ TEST_F(SyntheticRoadTest, TheRoadsSelectionsHaveTheirSessionEntries) {
 }
 
 // The object groups' game data: the group prefix begins a group node's mesh name (and no other),
-// the kind table's first record is its terminator, and groups 0, 1 and 2 of each road selection
-// have their quotas. The named-resource steps' ready flag is up.
+// the kind table holds the panel kind (a shattering hit; the kind byte indexes its own record,
+// where a hit reads its popup byte) and then its terminator, and groups 0, 1 and 2 of each road
+// selection have their quotas. The named-resource steps' ready flag is up.
 TEST_F(SyntheticRoadTest, TheGroupDataNamesGroupNodesAndTheirQuota) {
   load(synthetic_road_options());
   struct Case {
@@ -80,7 +82,12 @@ TEST_F(SyntheticRoadTest, TheGroupDataNamesGroupNodesAndTheirQuota) {
     EXPECT_EQ(pools::str_equal_nocase(&c, 0x80500000u, behaviours::kGroupPrefix), k.prefixed)
         << k.name;
   }
-  EXPECT_EQ(get_str(behaviours::kObjectKindTable), get_str(behaviours::kKindTableEnd));
+  namespace kr = behaviours::object_kind_record;
+  const uint32_t panel = behaviours::kObjectKindTable;
+  EXPECT_EQ(get_str(panel + kr::kName), kSyntheticRoadPanelPrefix);
+  EXPECT_EQ(R32(panel + kr::kHitRoutine), uint32_t(behaviours::procedural_effect_hit));
+  EXPECT_EQ(R8(panel + kr::kKindByte), 0u) << "the kind's own index";
+  EXPECT_EQ(get_str(panel + kr::kSize + kr::kName), get_str(behaviours::kKindTableEnd));
   EXPECT_FALSE(get_str(behaviours::kKindTableEnd).empty());
   for (const SyntheticRoadSelection& s : kSyntheticRoadSelections) {
     const uint32_t row = behaviours::kGroupQuotaCounts + behaviours::kQuotaRowA * uint32_t(s.a) +
