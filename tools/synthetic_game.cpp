@@ -200,6 +200,8 @@ void screens(SyntheticImage& m, DataArea& area, SyntheticFiles& files) {
                             {kItemImage, kMarkBox, -1, 0, 0}};
   play.resize(play_button_slot(std::size(kSyntheticRoadSelections) - 1) + 1,
               {kItemImageButton, nullptr, kPlayChoiceScreenKind, 0, 0});
+  static_assert(std::size(kSyntheticRoadSelections) * kPlayButtonHeight <= 480,
+                "the buttons fit the view's height");
   std::vector<std::array<int32_t, 4>> boxes;
   for (uint32_t i = 0; i < std::size(kSyntheticRoadSelections); ++i) {
     const int32_t top = kPlayButtonHeight * int32_t(i);

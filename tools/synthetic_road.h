@@ -22,7 +22,7 @@ SyntheticOptions synthetic_road_options();
 // object built in the group) and the script time at which its definition file's one statement
 // clears the session (negative: the file holds no statement, the play goes on until the player
 // quits). The play choice offers one image button per selection, in this order (see
-// synthetic_play_button).
+// synthetic_menu::play_button_point).
 struct SyntheticRoadSelection {
   int32_t a, b;
   uint8_t quotas[3];
@@ -35,11 +35,11 @@ inline constexpr SyntheticRoadSelection kSyntheticRoadSelections[] = {
 };
 // The statement word of the session-cleared event (its first letter selects the reader's case).
 inline constexpr const char* kSyntheticRoadClearedWord = "CLEARED";
+// The mesh-name prefix of a panel: a node of the one kind of the kind table, which breaks when hit.
+inline constexpr const char* kSyntheticRoadPanelPrefix = "PANEL";
 // The mesh-name prefix of a group node (followed by the group's two digits) and the hits that
 // complete group 0 of the first road selection.
 inline constexpr const char* kSyntheticRoadGroupPrefix = "GR";
-// The mesh-name prefix of a panel: a node of the one kind of the kind table, which breaks when hit.
-inline constexpr const char* kSyntheticRoadPanelPrefix = "PANEL";
 inline constexpr uint8_t kSyntheticRoadGroupQuota = kSyntheticRoadSelections[0].quotas[0];
 // The quotas of groups 0, 1 and 2 of the first road selection.
 inline constexpr const uint8_t (&kSyntheticRoadGroupQuotas)[3] = kSyntheticRoadSelections[0].quotas;

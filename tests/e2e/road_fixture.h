@@ -5,8 +5,9 @@
 // selection scene, which loads the selection's play session in a job and hands over to the play
 // scene, whose state 0 runs the session. Nothing on the road is faked: the scripted player's
 // presses go into the front end's own remote reads, and the game mode's step, the selection
-// scene's update and the play scene's update run their own translations around the watch. The
-// one stand-in is the set file's preloader, which no document describes (see run()).
+// scene's update and the play scene's update run their own translations around the watch. What
+// the game does not do itself is read a set file's contents: the preloader that reads them is
+// described by no document, so the run gives the loaded set its records (see run()).
 #pragma once
 #include <algorithm>
 #include <filesystem>
