@@ -71,8 +71,12 @@ DM_FUZZ_TARGET(texture_palette) {
     FUZZ_CHECK(size == input.size(), "the entry's file size");
     FUZZ_CHECK(texture_palette_bound(pal, size), "a texture of a file that is not bound whole");
     check_only_rebased(pal, input);
-    const uint32_t image = gx_read_tex_obj(R32(e + te::kTexObject)).image;
-    FUZZ_CHECK(image >= pal && image < pal + size, "the texture's image lies outside its file");
+    const GxTexObj t = gx_read_tex_obj(R32(e + te::kTexObject));
+    FUZZ_CHECK(t.width >= 1 && t.width <= 1024 && t.height >= 1 && t.height <= 1024,
+               "a texture past the size limits");
+    const uint64_t bytes = palette_files::image_bytes(t.width, t.height, t.format);
+    FUZZ_CHECK(t.image >= pal && t.image + bytes <= uint64_t(pal) + size,
+               "the texture's image lies outside its file");
     FUZZ_CHECK(draw2d::texture_bind(&c, h) == 1, "a loaded texture does not bind");
     if (uint32_t copy = draw2d::texture_register_image(&c, h))
       sys::mem_free(&c, copy, int32_t(te::kHeapCategory));
@@ -99,8 +103,16 @@ DM_FUZZ_SEEDS(texture_palette) {
   // across two words.
   std::vector<uint8_t> unaligned = palette_files::two_texture_palette();
   palette_files::put_be32(unaligned, 0x0C, 0x16);
+  // A file cut in the middle of its image, and a header that claims 16384 x 16384 texels.
+  std::vector<uint8_t> half = make_palette(64, 64, 6);
+  half.resize(0x60 + half.size() / 2);
+  std::vector<uint8_t> huge = make_palette(8, 8, 4);
+  palette_files::put_be32(huge, 0x20, 0x40004000);
   return {make_palette(8, 8, 6),
           make_palette(120, 4096, 6, 256),
+          half,
+          huge,
+          make_palette(1024, 1024, 0),
           palette_files::two_texture_palette(),
           wrap,
           second,

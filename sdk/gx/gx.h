@@ -162,8 +162,9 @@ uint32_t hle_gx_tex_obj_get_height(uint32_t obj);
 uint32_t hle_gx_tex_obj_get_width(uint32_t obj);
 // Binds a loaded palette file of `size` bytes in place (version 2142000; offsets become
 // addresses; a file bound already stays as it is). The version, every count and every
-// reference are checked against the size first: a damaged file is left untouched (logged) and
-// the result is false.
+// reference are checked against the size first, and every texture's whole image (its format
+// known, its sides 1 to 1024 texels, each level it keeps) must lie inside the file: a damaged
+// file is left untouched (logged) and the result is false.
 bool hle_texture_palette_bind(uint32_t pal, uint32_t size);
 // True when the `size`-byte palette file at `pal` is bound (every reference an address) and
 // passes the checks of the bind.

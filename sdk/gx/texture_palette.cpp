@@ -7,6 +7,12 @@
 // +24 magnification filter (u32 each), +28 f32 LOD bias, +32 u8 edge LOD, +33 u8 minimum LOD,
 // +34 u8 maximum LOD. Colour-table header: +0 u16 entries, +4 u32 format, +8 u32 data offset
 // (2 bytes per entry). Binding turns every offset into a guest address.
+//
+// An image is stored in tiles of 32 bytes (RGBA8: 64): 8 x 8 texels of the 4-bit formats, 8 x 4
+// of the 8-bit ones, 4 x 4 of the 16- and 32-bit ones. A mipmapped texture (minimum and maximum
+// LOD differ) stores its smaller levels after level 0, down to the maximum LOD.
+#include <algorithm>
+
 #include "runtime/guest.h"
 #include "runtime/log.h"
 #include "sdk/gx/gx.h"
@@ -15,6 +21,53 @@ namespace {
 constexpr uint32_t kPaletteVersion = 2142000;
 constexpr uint32_t kFileHeader = 12, kDescriptor = 8, kTextureHeader = 36, kClutHeader = 12;
 constexpr uint32_t kClutEntry = 2;
+// The largest texture side and the deepest LOD of one (1024 down to 1 x 1).
+constexpr uint32_t kMaxTextureSide = 1024, kMaxLod = 10;
+
+// Tile width, height and bytes of a texture format; 0 bytes for a format the hardware lacks.
+struct TileShape {
+  uint32_t w, h, bytes;
+};
+TileShape tile_of(uint32_t format) {
+  switch (format) {
+    case 0:   // I4
+    case 8:   // CI4
+    case 14:  // CMPR
+      return {8, 8, 32};
+    case 1:  // I8
+    case 2:  // IA4
+    case 9:  // CI8
+      return {8, 4, 32};
+    case 3:   // IA8
+    case 4:   // RGB565
+    case 5:   // RGB5A3
+    case 10:  // CI14X2
+      return {4, 4, 32};
+    case 6:  // RGBA8
+      return {4, 4, 64};
+    default:
+      return {0, 0, 0};
+  }
+}
+
+// Why the texture header at `tex` describes no texture the hardware takes (or nullptr), and
+// else the bytes its image takes in `bytes`: every level it keeps, each in whole tiles.
+const char* image_extent(uint32_t tex, uint64_t* bytes) {
+  const uint32_t h = R16(tex), w = R16(tex + 2), format = R32(tex + 4);
+  const uint32_t min_lod = R8(tex + 33), max_lod = R8(tex + 34);
+  const TileShape t = tile_of(format);
+  if (t.bytes == 0) return "unknown texture format";
+  if (w == 0 || h == 0 || w > kMaxTextureSide || h > kMaxTextureSide)
+    return "texture size outside the limits";
+  const uint32_t levels = min_lod != max_lod ? max_lod + 1 : 1;
+  if (levels > kMaxLod + 1) return "LOD outside the limits";
+  *bytes = 0;
+  for (uint32_t l = 0; l < levels; ++l) {
+    const uint32_t lw = std::max(w >> l, 1u), lh = std::max(h >> l, 1u);
+    *bytes += uint64_t((lw + t.w - 1) / t.w) * ((lh + t.h - 1) / t.h) * t.bytes;
+  }
+  return nullptr;
+}
 
 // A loaded palette file: its guest address and byte size.
 struct PaletteFile {
@@ -55,7 +108,10 @@ const char* damage(const PaletteFile& f, bool bound) {
     const uint32_t tex = R32(table + kDescriptor * i), clut = R32(table + kDescriptor * i + 4);
     if (tex != 0) {
       if (!f.holds(tex, kTextureHeader, bound, 4)) return "texture header misplaced";
-      if (!f.holds(R32(f.address_of(tex) + 8), 1, bound)) return "image outside the file";
+      const uint32_t header = f.address_of(tex);
+      uint64_t bytes = 0;
+      if (const char* why = image_extent(header, &bytes)) return why;
+      if (!f.holds(R32(header + 8), bytes, bound)) return "image outside the file";
     }
     if (clut != 0) {
       if (!f.holds(clut, kClutHeader, bound, 4)) return "colour-table header misplaced";

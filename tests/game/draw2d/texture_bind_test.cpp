@@ -279,22 +279,23 @@ TEST_F(TextureBindTest, RegisterImageCopiesTheTexturesBytes) {
 }
 
 // A palette texture's +156 is its 32-byte texture object: the copy takes the texels from the
-// object's image in the loaded file, and no further than the file's end.
+// object's image in the loaded file, and no further than the file's end (the copy asks 4 bytes a
+// texel, whatever the format; the image ends the file).
 TEST_F(TextureBindTest, RegisterImageCopiesAPaletteTexturesImageInsideItsFile) {
   struct Case {
     const char* what;
     uint16_t w, h;
-    uint32_t image_bytes, copied;  // 4 bytes per texel for kind 3
+    uint32_t format, copied;
   } cases[] = {
-      {"image as large as the copy", 4, 4, 64, 64},
-      {"image larger than the copy", 4, 2, 64, 32},
-      {"image smaller than the copy: the rest stays clear", 8, 4, 64, 64},
-      {"120 x 4096: 1.9 MB asked, the file's 64 image bytes copied", 120, 4096, 64, 64},
+      {"RGBA8 image as large as the copy", 4, 4, 6, 64},
+      {"image larger than the copy", 4, 2, 6, 32},
+      {"image smaller than the copy: the rest stays clear", 8, 4, 1, 32},
+      {"256 x 1024 I4: 1 MiB asked, the file's 128 KiB of image copied", 256, 1024, 0, 128 << 10},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    std::vector<uint8_t> f = make_palette(k.w, k.h, 6, k.image_bytes);
-    for (uint32_t i = 0; i < k.image_bytes; ++i) f[0x60 + i] = uint8_t(0x80 + i);
+    std::vector<uint8_t> f = make_palette(k.w, k.h, k.format);
+    for (size_t i = 0x60; i < f.size(); ++i) f[i] = uint8_t(0x80 + i);
     const std::string name = std::string("img") + std::to_string(k.w) + "x" + std::to_string(k.h);
     tpl.files[name] = f;
     const uint32_t h = load(name);

@@ -1,6 +1,7 @@
 #include "game/draw2d/texture_manager.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/flow/main_module.h"
@@ -10,6 +11,7 @@
 #include "game/video/movie_manager.h"
 #include "sdk/video_kit/video_kit.h"
 #include "tests/game/draw2d/draw2d_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 namespace mgr = draw2d::texture_manager;
@@ -145,6 +147,8 @@ TEST_F(TextureManagerTest, EveryFailedLoadAnswersTheDefaultAndTouchesNoEntry) {
   tpl.files["second.tpl"] = damaged([](auto& f) { f[7] = 2, f[0x16] = 0x10; });
   std::vector<uint8_t> whole = make_palette(8, 8, 4);
   tpl.files["short.tpl"] = std::vector<uint8_t>(whole.begin(), whole.begin() + 0x30);
+  tpl.files["half.tpl"] = std::vector<uint8_t>(whole.begin(), whole.end() - 64);
+  tpl.files["huge.tpl"] = damaged([](auto& f) { f[0x20] = f[0x22] = 0x40; });  // 16384 x 16384
   struct Case {
     const char* what;
     std::string name;
@@ -164,6 +168,8 @@ TEST_F(TextureManagerTest, EveryFailedLoadAnswersTheDefaultAndTouchesNoEntry) {
       {"descriptor count that wraps 32 bits", "wrap.tpl", 0},
       {"second texture header past the end", "second.tpl", 0},
       {"file cut short", "short.tpl", 0},
+      {"half the image cut off", "half.tpl", 0},
+      {"a header of 16384 x 16384 texels", "huge.tpl", 0},
   };
   Fake print(sys::debug_print);
   for (const Case& k : cases) {
@@ -183,6 +189,28 @@ TEST_F(TextureManagerTest, EveryFailedLoadAnswersTheDefaultAndTouchesNoEntry) {
             draw2d::kImgFmtTextureLoadFailed);                      // the missing file is reported
   EXPECT_EQ(uint32_t(draw2d::texture_load(&c, 0u, 0, 0, 0)), def);  // null name
   EXPECT_EQ(R32(entry(def) + te::kRefs), 1u);  // the default's count is untouched
+}
+
+// A texture whose image the file does not hold whole, or whose size is past the hardware's, is
+// refused by name, with the reason.
+TEST_F(TextureManagerTest, ACutOrOversizedTextureIsRefusedWithALogLine) {
+  ASSERT_EQ(create(8), 1u);
+  std::vector<uint8_t> half = make_palette(64, 64, 6);
+  half.resize(0x60 + half.size() / 2);
+  std::vector<uint8_t> huge = make_palette(8, 8, 4);
+  huge[0x20] = huge[0x22] = 0x40;
+  tpl.files["half.tpl"] = half;
+  tpl.files["huge.tpl"] = huge;
+  for (auto [name, why] : {std::pair{"half.tpl", "image outside the file"},
+                           std::pair{"huge.tpl", "texture size outside the limits"}}) {
+    SCOPED_TRACE(name);
+    LogCapture log;
+    EXPECT_EQ(load(name), R32(draw2d::kTextureDefaultHandle));
+    EXPECT_NE(log.text().find(why), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find(std::string("palette file of \"") + name + "\" is damaged"),
+              std::string::npos)
+        << log.text();
+  }
 }
 
 // A load that fails after the file was loaded gives the file's buffer back through the record,

@@ -79,7 +79,8 @@ TEST_F(PaletteFileTest, MissingOrDamagedFilesAreRefusedUntouched) {
   std::vector<uint8_t> overlap(0x100, 0);
   const uint32_t words[] = {2142000, 2, 0x0C, 0x60, 0x60, 0x60, 0x0C, 0x60, 0x60, 0x60, 0x60};
   for (size_t i = 0; i < std::size(words); ++i) palette_files::put_be32(overlap, 4 * i, words[i]);
-  palette_files::put_be32(overlap, 0x68, 0x60);  // the texture's image
+  palette_files::put_be32(overlap, 0x60, 0x00010001);  // a 1 x 1 texture; one colour entry
+  palette_files::put_be32(overlap, 0x68, 0x60);        // the texture's image, the colours
   struct Case {
     bool missing, bound_changes;
     std::vector<uint8_t> bytes;

@@ -64,10 +64,17 @@ TEST_F(GxTest, PaletteBindRefusesAFileWhoseCountsOrOffsetsLeaveIt) {
       {"image past the end", 0x28, kPalSize},
       {"image below the file header", 0x68, 8},
       {"colour-table header past the end", 0x18, kPalSize},
-      {"colour table longer than the file", 0x50, 0x00700000},  // 112 entries from 0x180
+      {"colour table longer than the file", 0x50, 0x00A00000},  // 160 entries from 0x180
       {"colour table at an address outside the file", 0x58, kPal + kPalSize + 0x10},
       {"file shorter than its header", 0x1000, 0, 8},
       {"file shorter than its second image", 0x1000, 0, 0x200},
+      {"an image whose first tile crosses the end", 0x28, kPalSize - 64},
+      {"file cut inside the second image's smaller levels", 0x1000, 0, kPalSize - 1},
+      {"a texture of 16384 x 16384", 0x20, 0x40004000},
+      {"a side of 1025 texels", 0x20, 0x00040401},
+      {"a side of no texel", 0x20, 0x00000008},
+      {"a format the hardware lacks", 0x24, 7},
+      {"mipmaps down to LOD 11", 0x80, 0x00000B00},
   };
   const uint32_t boot_words = boot::kSimulatedMemSize;  // the words at 0x800000F0..0x800000FF
   for (const Case& k : cases) {
@@ -88,6 +95,61 @@ TEST_F(GxTest, PaletteBindRefusesAFileWhoseCountsOrOffsetsLeaveIt) {
   }
 }
 
+// The image takes whole tiles of its format, and each level of a mipmapped texture: a file
+// that holds exactly that is bound, one byte less is not.
+TEST_F(GxTest, PaletteBindTakesAWholeImageUpToTheLimits) {
+  using palette_files::make_palette;
+  std::vector<uint8_t> equal_lods = palette_files::two_texture_palette();
+  equal_lods[0x81] = 3;  // minimum LOD = maximum LOD: no mipmaps, level 0 only
+  equal_lods.resize(0x240);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+  } cases[] = {
+      {"1024 x 1024 I4: 512 KiB", make_palette(1024, 1024, 0)},
+      {"1 x 1 RGBA8: one 64-byte tile", make_palette(1, 1, 6)},
+      {"5 x 3 CI8: one 8 x 4 tile", make_palette(5, 3, 9)},
+      {"9 x 9 I4: four 8 x 8 tiles", make_palette(9, 9, 0)},
+      {"1024 x 4 RGB565: 256 tiles", make_palette(1024, 4, 4)},
+      {"a mipmapped CI8 8 x 8 and its levels", palette_files::two_texture_palette()},
+      {"the same without mipmaps", equal_lods},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    put_bytes(kPal, k.file);
+    EXPECT_TRUE(hle_texture_palette_bind(kPal, uint32_t(k.file.size())));
+    put_bytes(kPal, k.file);
+    EXPECT_FALSE(hle_texture_palette_bind(kPal, uint32_t(k.file.size() - 1)));
+  }
+}
+
+// A texture past the hardware's limits is refused even when the file holds its whole image: a
+// side of 1025 texels, a format it does not have, mipmaps below LOD 10.
+TEST_F(GxTest, PaletteBindRefusesWholeImagesPastTheLimits) {
+  using palette_files::make_palette;
+  std::vector<uint8_t> lod11 = make_palette(1, 1, 0, 12 * 32);  // 1 x 1 I4, LODs 0 to 11
+  lod11[0x20 + 34] = 11;
+  std::vector<uint8_t> lod10 = make_palette(1, 1, 0, 11 * 32);
+  lod10[0x20 + 34] = 10;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    bool bound;
+  } cases[] = {
+      {"1025 texels wide", make_palette(1025, 8, 0), false},
+      {"1025 texels high", make_palette(8, 1025, 0), false},
+      {"format 7", make_palette(8, 8, 7, 0x1000), false},
+      {"format 15", make_palette(8, 8, 15, 0x1000), false},
+      {"mipmaps down to LOD 11", lod11, false},
+      {"mipmaps down to LOD 10", lod10, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    put_bytes(kPal, k.file);
+    EXPECT_EQ(hle_texture_palette_bind(kPal, uint32_t(k.file.size())), k.bound);
+  }
+}
+
 // A colour-table header laid over the descriptor table passes the checks as loaded, but its
 // rebasing turns the table's words into addresses, and the header's entry count with them: the
 // bound file is checked again and refused.
@@ -95,7 +157,11 @@ TEST_F(GxTest, PaletteBindRefusesHeadersThatChangeUnderTheRebasing) {
   std::vector<uint8_t> file(0x100, 0);
   const uint32_t words[] = {2142000, 2, 0x0C, 0x60, 0x60, 0x60, 0x0C, 0x60, 0x60, 0x60, 0x60};
   for (size_t i = 0; i < std::size(words); ++i) palette_files::put_be32(file, 4 * i, words[i]);
-  palette_files::put_be32(file, 0x68, 0x60);  // the texture's image
+  palette_files::put_be32(file, 0x60, 0x00010001);  // a 1 x 1 texture; one colour entry
+  palette_files::put_be32(file, 0x68, 0x60);        // the texture's image, the colours
+  put_bytes(kPal, file);
+  EXPECT_EQ(hle_texture_palette_bind(kPal, uint32_t(file.size())), false);
+  EXPECT_NE(R32(kPal + 0x18), 0x0Cu) << "refused only once rebased";
   put_bytes(kPal, file);
   EXPECT_FALSE(hle_texture_palette_bind(kPal, uint32_t(file.size())));
   EXPECT_FALSE(texture_palette_bound(kPal, uint32_t(file.size())));
@@ -123,7 +189,7 @@ TEST_F(GxTest, PaletteEntryBuildsTextureObject) {
     uint32_t id, image, width, height, format, wrap_s, wrap_t, mipmap, min_f, mag_f, edge;
     float max_lod, bias;
   } cases[] = {
-      {0, kPal + 0x100, 32, 16, 6, 1, 2, 0, 1, 0, 1, 0.0f, 0.5f},
+      {0, kPal + 0x100, 8, 4, 6, 1, 2, 0, 1, 0, 1, 0.0f, 0.5f},
       {1, kPal + 0x200, 8, 8, 9, 0, 0, 1, 5, 1, 0, 3.0f, 0.0f},
   };
   for (const Case& k : cases) {
