@@ -287,7 +287,17 @@ GUEST_FN(8003F9A4, 388, sound::sound_file_list_load) {
   }
   const uint32_t text = sys::file_get_data(c, h);
   // The text ends at its first zero byte, and never later than the data the file layer read.
-  const uint32_t size = text ? sys::file_get_size(c, h) : 0;
+  uint32_t size = text ? sys::file_get_size(c, h) : 0;
+  // The pause after every byte is the game's pacing; a list far longer than the game's would hold
+  // its caller (the front end waits on it) past the hang report. Past the cap the list ends at
+  // its last line end inside it.
+  if (size > kListMaxBytes) {
+    uint32_t end = kListMaxBytes;
+    while (end > 0 && R8(text + end - 1) != '\n' && R8(text + end - 1) != '\r') --end;
+    log_line("sound", "sound list %s has %u bytes: only its lines in the first %u are read",
+             crt_read_str(list, kLogNameMax).c_str(), size, kListMaxBytes);
+    size = end;
+  }
   const uint32_t per_8us = R32(boot::kBusClockWord) / 4 / 125000;
   const int64_t byte_pause = int64_t(per_8us * 50 / 8);
   GuestFrame frame(c, kListLineSize);

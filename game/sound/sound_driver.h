@@ -37,7 +37,8 @@ GUEST_DECL(sound_sample_stop, 8003F848, int32_t(int32_t voice));
 GUEST_DECL(sound_driver_pause_all, 8003F878, int32_t());
 // Resumes every voice flagged paused and clears the flag; 0, or -1 without an output.
 GUEST_DECL(sound_driver_resume_all, 8003F910, int32_t());
-// r3 list file name, r4 release tag: loads every sound file the list names, one per line.
+// r3 list file name, r4 release tag: loads every sound file the list names, one per line (of a
+// list longer than kListMaxBytes, the lines that end inside them; logged).
 GUEST_DECL(sound_file_list_load, 8003F9A4, void(uint32_t name, int32_t tag));
 // r3 release tag: frees every loaded file whose tag is that or higher (signed).
 GUEST_DECL(sound_files_release, 8003FB28, void(int32_t tag));
@@ -98,6 +99,9 @@ inline constexpr uint32_t kLevelDivisor = 0x8038A3E4u;
 
 // Longest name a table entry or the size list holds, and the list reader's line buffer.
 inline constexpr uint32_t kSoundNameMax = 127, kListLineSize = 136;
+// The most of a list file the list reader reads (it pauses after every byte): its lines that
+// end inside the first 64 KiB.
+inline constexpr uint32_t kListMaxBytes = 64u << 10;
 // The descriptor start's path buffer.
 inline constexpr uint32_t kDescriptorPathSize = 260;
 }  // namespace sound

@@ -428,6 +428,63 @@ TEST_F(SoundFilesTest, AListLoadsOneFilePerLine) {
   }
 }
 
+// The reader keeps the game's pace, a pause after every byte, up to 64 KiB (3.3 s of it); past
+// that the list ends at its last line end inside the first 64 KiB (logged), so that a huge list
+// does not hold the front end past the hang report.
+TEST_F(SoundFilesTest, AListPastTheCapIsReadToItsLastLineInsideIt) {
+  const std::string lines = [] {
+    std::string s;
+    while (s.size() + 6 <= sound::kListMaxBytes - 6) s += "a.wav\n";
+    return s;
+  }();
+  ASSERT_EQ(lines.size(), 65526u);
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> loads;
+    size_t pauses;
+    bool logged;
+  } cases[] = {
+      {"exactly the cap: read whole",
+       lines + "\n\n\n\n" + "d.wav\n",
+       {"list.txt", "a.wav", "d.wav"},
+       sound::kListMaxBytes,
+       false},
+      {"a line across the cap is not read",
+       lines + "\n\n\n" + "d.wav\n" + "b.wav\n",
+       {"list.txt", "a.wav", "d.wav"},
+       sound::kListMaxBytes - 1,
+       true},
+      {"512 KiB: the lines after the cap are not read",
+       lines + std::string(512 << 10, '\n') + "c.wav\n",
+       {"list.txt", "a.wav"},
+       sound::kListMaxBytes,
+       true},
+      {"no line end inside the cap: nothing read",
+       std::string(sound::kListMaxBytes + 1, 'q') + "\na.wav\n",
+       {"list.txt"},
+       0,
+       true},
+  };
+  Fake sleep(os::OSSleepTicks);
+  put_str(kWord, "list.txt");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    files_.files["list.txt"] = k.text;
+    for (const char* n : {"a.wav", "b.wav", "c.wav", "d.wav"}) files_.files[n] = n;
+    files_.loads.clear();
+    const size_t sleeps = sleep.count();
+    LogCapture log;
+    sound::sound_file_list_load(&c, kWord, 0);
+    EXPECT_EQ(files_.loads, k.loads);
+    EXPECT_EQ(sleep.count() - sleeps, k.pauses);
+    const std::string line = "sound list list.txt has " + std::to_string(k.text.size()) +
+                             " bytes: only its lines in the first 65536 are read";
+    EXPECT_EQ(log.text().find(line) != std::string::npos, k.logged) << log.text();
+    sound::sound_files_release(&c, 0);
+  }
+}
+
 TEST_F(SoundFilesTest, ListLinesLongerThanTheLineBufferAreSkipped) {
   Fake sleep(os::OSSleepTicks);
   std::string fits(135, 'q'), too_long(136, 'r'), much_longer(600, 's');
