@@ -1,6 +1,8 @@
 // Stage 7: the create and release jobs, shot registration and scoring, and the cylinder HUD.
 #include "game/stages/stage7.h"
 
+#include <string>
+
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/overlay2d.h"
 #include "game/draw2d/screen_lists.h"
@@ -20,7 +22,9 @@
 #include "game/video/aim_input.h"
 #include "game/video/remote_input.h"
 #include "runtime/guest.h"
+#include "runtime/log.h"
 #include "sdk/crt/crt.h"
+#include "sdk/crt/guest_text.h"
 
 using namespace stages;
 namespace so = stages::stage7_object;
@@ -41,6 +45,27 @@ bool plays(uint32_t obj, uint32_t p) {
 int32_t load(Ctx* c, uint32_t name) { return draw2d::texture_load(c, name, 3, 0, -1); }
 bool open_media(Ctx* c, uint32_t name, uint32_t record) {
   return sys::build_resource_path(c, name, record, 3) == 1;
+}
+// The score map file must hold the whole map the scoring reads; a missing or short one is
+// refused and the stage runs without a map (no shot is snapped or scores), rather than reading
+// past the loaded bytes.
+void read_score_map(Ctx* c, uint32_t obj) {
+  const uint32_t file = sys::file_load(c, kStage7NameMap, kStage7MapMode);
+  W32(obj + so::kScoreMapWidth, kStage7MapWidth);
+  const std::string name = crt_read_str(kStage7NameMap, 128);
+  if (file == 0) {
+    log_line("stage7", "score map %s not loaded: no shot scores", name.c_str());
+    return;
+  }
+  const uint32_t data = sys::file_get_data(c, file), size = sys::file_get_size(c, file);
+  if (data == 0 || size < kStage7MapSize) {
+    log_line("stage7", "score map %s of %u bytes refused (%u wanted): no shot scores", name.c_str(),
+             data == 0 ? 0u : size, kStage7MapSize);
+    sys::file_close(c, file);
+    return;
+  }
+  W32(obj + so::kScoreMap, data);
+  sys::file_scan(c, file);
 }
 }  // namespace
 
@@ -88,10 +113,7 @@ GUEST_FN(800714B0, 1076, stages::stage7_create) {
   if (R8(p0 + pr::kPartnerMode) == 0)
     mask = uint8_t((RS32(p0 + pr::kState) == 1 ? 1 : 0) | (RS32(p1 + pr::kState) == 1 ? 2 : 0));
   W8(obj + so::kPlayerMask, mask);
-  const uint32_t file = sys::file_load(c, kStage7NameMap, kStage7MapMode);
-  W32(obj + so::kScoreMap, sys::file_get_data(c, file));
-  W32(obj + so::kScoreMapWidth, 256);
-  sys::file_scan(c, file);
+  read_score_map(c, obj);
   W8(scenes::kStageRunning, 1);
   sound::sound_play_cue(c, kStage7Bank, kCueStage7Start);
 }
@@ -153,8 +175,12 @@ GUEST_FN(80071C00, 492, stages::stage7_snap_shots) {
   const uint32_t obj = R32(kStage7Object);
   const uint32_t map = R32(obj + so::kScoreMap);
   const int32_t width = RS32(obj + so::kScoreMapWidth);
+  if (map == 0) return;  // no map: the shots stay where they landed
+  // A point whose byte lies outside the map's bytes (a picture larger than the map, a candidate
+  // past it) reads 0.
   const auto at = [&](int32_t x, int32_t y) {
-    return int8_t(R8(map + uint32_t(y) * uint32_t(width) + uint32_t(x)));
+    const int64_t off = int64_t(y) * width + x;
+    return off >= 0 && off < int64_t(kStage7MapSize) ? int8_t(R8(map + uint32_t(off))) : 0;
   };
   for (uint32_t p = 0; p < 2; ++p) {
     if (!plays(obj, p)) continue;
@@ -185,7 +211,7 @@ GUEST_FN(80071DEC, 520, stages::stage7_score_shots) {
       const uint32_t s = shot(obj, p, k);
       const int32_t x = RS32(s), y = RS32(s + 4);
       int32_t pts = 0;
-      if (x >= 0 && y >= 0 && x < width && y < 512) {
+      if (map != 0 && x >= 0 && y >= 0 && x < width && y < int32_t(kStage7MapRows)) {
         const uint8_t v = R8(map + uint32_t(y) * uint32_t(width) + uint32_t(x));
         pts = v >= 225 ? 4500 : v >= 175 ? 3000 : v >= 125 ? 1500 : v >= 50 ? 500 : 0;
       }

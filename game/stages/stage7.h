@@ -34,6 +34,9 @@ GUEST_DECL(stage7_destroy, 800749C4, void());
 inline constexpr uint32_t kStage7Object = 0x80388C98u;
 inline constexpr int32_t kStage7Category = 5;
 inline constexpr int32_t kStage7MapCategory = 2;
+// The score map: rows of 256 bytes, the scoring reads 512 of them.
+inline constexpr uint32_t kStage7MapWidth = 256, kStage7MapRows = 512;
+inline constexpr uint32_t kStage7MapSize = kStage7MapWidth * kStage7MapRows;
 
 namespace stage7_object {
 inline constexpr uint32_t kSize = 0x5B0;

@@ -146,6 +146,7 @@ class Stage7ProtocolTest : public GuestTest {
         for (int32_t x = 0; x < kMapW; ++x) put_u8(map + uint32_t(y * kMapW + x), map_value(x, y));
       t->r[3] = map;
     });
+    fakes[sys::file_get_size].returns(uint32_t(kMapW * kMapH));
   }
   // One frame of the play scene through the stage table; the triggers are let go afterwards.
   uint32_t frame() {

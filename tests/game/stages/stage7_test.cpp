@@ -27,6 +27,7 @@
 #include "sdk/crt/crt.h"
 #include "tests/game/stages/stage_fakes.h"
 #include "tests/support/guest_heap.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 using namespace stage_test;
@@ -221,6 +222,12 @@ TEST_F(Stage7Test, SnapPullsWeakShotsTowardTheCentre) {
       {"a byte of 0x80 or above reads as negative", 7, 14, {{7, 14, 0xC8}, {31, 38, 60}}, {31, 38}},
       {"truncation toward zero on the far side", 200, 200, {{193, 194, 90}}, {193, 194}},
       {"no candidate: the thirtieth stays", 27, 34, {}, {327, 334}},
+      // The map's bytes end with row 511: a byte past them is not the shot's, it reads 0.
+      {"a point past the map's bytes reads 0",
+       127,
+       540,
+       {{127, 540, 60}, {127, 500, 55}},
+       {127, 500}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -233,6 +240,24 @@ TEST_F(Stage7Test, SnapPullsWeakShotsTowardTheCentre) {
     EXPECT_EQ(get_shot(0, 0), k.after);
     EXPECT_EQ(get_shot(0, 1), std::make_pair(-1, 30)) << "a missed shot is never snapped";
   }
+}
+
+// A stage without its score map (missing or refused) leaves every shot where it landed and pays
+// no shot, only the bonus.
+TEST_F(Stage7Test, WithoutAScoreMapShotsStayAndScoreNothing) {
+  put_u32(kObj + so::kScoreMap, 0);
+  put_u8(kObj + so::kShotCount, 2);
+  put_shot(0, 0, 7, 14);
+  put_shot(0, 1, 100, 3);
+  put_words(shot_points(0, 0), {123, 456});
+  stages::stage7_snap_shots(&c);
+  EXPECT_EQ(get_shot(0, 0), std::make_pair(7, 14));
+  EXPECT_EQ(get_shot(0, 1), std::make_pair(100, 3));
+  stages::stage7_score_shots(&c);
+  EXPECT_EQ(RS32(shot_points(0, 0)), 0);
+  EXPECT_EQ(RS32(shot_points(0, 1)), 0);
+  EXPECT_EQ(total(0), 15000);
+  EXPECT_EQ(total(1), 15000);
 }
 
 TEST_F(Stage7Test, SnapSkipsPlayersNotTakingPartAndShotsNotRecorded) {
@@ -474,6 +499,7 @@ class Stage7LifeTest : public GuestTest {
     });
     fakes[sys::file_load].returns(0x80A00000);
     fakes[sys::file_get_data].returns(0x80B00000);
+    fakes[sys::file_get_size].returns(stages::kStage7MapSize);
     fakes[play::player_add_score].body([this](Ctx* t) {
       log.push_back("score " + std::to_string(t->r[3]) + " " + std::to_string(int32_t(t->r[4])) +
                     " " + std::to_string(t->r[5]));
@@ -482,7 +508,9 @@ class Stage7LifeTest : public GuestTest {
         [this](Ctx* t) { log.push_back("release " + hex(t->r[3])); });
     fakes[sys::object_call_hook].body(
         [this](Ctx* t) { log.push_back("close " + hex(t->r[3] - R32(stages::kStage7Object))); });
-    fakes.add({sys::texture_attach_movie_checked, sys::file_scan, sound::sound_play_cue});
+    fakes.add({sys::texture_attach_movie_checked, sys::file_scan, sys::file_close,
+               sound::sound_play_cue});
+    put_str(stages::kStage7NameMap, "s7map.bin");
   }
   static std::string hex(uint32_t v) {
     char b[16];
@@ -559,6 +587,48 @@ TEST_F(Stage7LifeTest, CreateBuildsTheObjectAndReadsTheScoreMap) {
   ASSERT_EQ(cue.count(), 1u);
   EXPECT_EQ(cue.call(0).arg(0), stages::kStage7Bank);
   EXPECT_EQ(cue.call(0).arg(1), stages::kCueStage7Start);
+}
+
+// The score map file must hold the 256 x 512 bytes the scoring reads: a missing or short one is
+// logged by name and refused (closed), and the stage is made and runs without a map.
+TEST_F(Stage7LifeTest, CreateRunsWithoutAScoreMapThatIsMissingOrShort) {
+  struct Case {
+    const char* what;
+    uint32_t handle, data, size;
+    std::string log;
+  } cases[] = {
+      {"missing", 0, 0x80B00000, 0, "score map s7map.bin not loaded: no shot scores"},
+      {"a byte short", 0x80A00000, 0x80B00000, stages::kStage7MapSize - 1,
+       "score map s7map.bin of 131071 bytes refused (131072 wanted): no shot scores"},
+      {"a failed read", 0x80A00000, 0, stages::kStage7MapSize,
+       "score map s7map.bin of 0 bytes refused (131072 wanted): no shot scores"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    players(1, 1, 0);
+    put_u32(stages::kStage7Object, 0);
+    put_u8(scenes::kStageRunning, 0);
+    fakes[sys::file_load].returns(k.handle);
+    fakes[sys::file_get_data].returns(k.data);
+    fakes[sys::file_get_size].returns(k.size);
+    const size_t data_reads = fakes[sys::file_get_data].count();
+    const size_t scans = fakes[sys::file_scan].count(), closes = fakes[sys::file_close].count();
+    const size_t cues = fakes[sound::sound_play_cue].count();
+    LogCapture log;
+    stages::stage7_create(&c);
+    const uint32_t obj = R32(stages::kStage7Object);
+    ASSERT_NE(obj, 0u) << "the stage is made";
+    EXPECT_EQ(R32(obj + so::kScoreMap), 0u);
+    EXPECT_EQ(R8(scenes::kStageRunning), 1u);
+    EXPECT_EQ(fakes[sound::sound_play_cue].count() - cues, 1u) << "the stage starts";
+    EXPECT_EQ(fakes[sys::file_scan].count(), scans) << "nothing is kept";
+    EXPECT_EQ(fakes[sys::file_close].count() - closes, k.handle != 0 ? 1u : 0u);
+    if (k.handle == 0) {
+      EXPECT_EQ(fakes[sys::file_get_data].count(), data_reads) << "no handle 0 is read";
+    }
+    EXPECT_NE(log.text().find("[stage7] " + k.log), std::string::npos) << log.text();
+    stages::stage7_destroy(&c);
+  }
 }
 
 TEST_F(Stage7LifeTest, PlayerMaskFromThePlayRecords) {
