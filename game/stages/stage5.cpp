@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
 
 #include "game/draw2d/draw2d_list.h"
@@ -25,7 +26,9 @@
 #include "game/video/aim_input.h"
 #include "game/video/rumble.h"
 #include "runtime/guest.h"
+#include "runtime/log.h"
 #include "sdk/crt/crt.h"
+#include "sdk/crt/guest_text.h"
 
 using namespace stages;
 namespace so = stages::stage5_object;
@@ -144,11 +147,30 @@ GUEST_FN(8006BE50, 504, stages::stage5_cpu_step) {
 }
 
 namespace {
+// A stage file as loaded: its data, or 0 when it is missing or shorter than the `wanted` bytes
+// the stage reads (logged, and the file closed); the stage then runs without it rather than
+// reading past the loaded bytes.
+uint32_t load_whole(Ctx* c, uint32_t name, uint32_t wanted, uint32_t* file, const char* without) {
+  *file = sys::file_load(c, name, kStage5FileMode);
+  const std::string shown = crt_read_str(name, 128);
+  if (*file == 0) {
+    log_line("stage5", "%s not loaded: %s", shown.c_str(), without);
+    return 0;
+  }
+  const uint32_t data = sys::file_get_data(c, *file), size = sys::file_get_size(c, *file);
+  if (data != 0 && size >= wanted) return data;
+  log_line("stage5", "%s of %u bytes refused (%u wanted): %s", shown.c_str(), data == 0 ? 0u : size,
+           wanted, without);
+  sys::file_close(c, *file);
+  return 0;
+}
+
 // The region map: file bytes by key to region numbers, with the regions' pixel counts.
 void read_region_map(Ctx* c, uint32_t obj) {
-  const uint32_t file = sys::file_load(c, kStage5FileMap, kStage5FileMode);
-  if (file == 0) return;  // nothing read: every pixel stays unpaintable
-  const uint32_t data = sys::file_get_data(c, file);
+  uint32_t file;
+  const uint32_t data =
+      load_whole(c, kStage5FileMap, kStage5MapFileSize, &file, "no pixel can be painted");
+  if (data == 0) return;
   std::array<uint8_t, 256> by_key;
   by_key.fill(kStage5None);
   for (uint32_t r = kStage5Regions; r-- > 0;) by_key[R8(region(r) + rg::kKey)] = uint8_t(r);
@@ -166,11 +188,12 @@ void read_region_map(Ctx* c, uint32_t obj) {
 }
 
 void read_mask(Ctx* c, uint32_t obj, uint32_t k, uint32_t name) {
-  const uint32_t file = sys::file_load(c, name, kStage5FileMode);
-  if (file == 0) return;  // the mask stays empty
-  const uint32_t data = sys::file_get_data(c, file);
-  const uint32_t mask = obj + so::kMasks + k * kStage5MaskSide * kStage5MaskSide;
-  for (uint32_t i = 0; i < kStage5MaskSide * kStage5MaskSide; ++i)
+  constexpr uint32_t kMaskBytes = kStage5MaskSide * kStage5MaskSide;
+  uint32_t file;
+  const uint32_t data = load_whole(c, name, kMaskBytes, &file, "its splats paint nothing");
+  if (data == 0) return;  // the mask stays empty
+  const uint32_t mask = obj + so::kMasks + k * kMaskBytes;
+  for (uint32_t i = 0; i < kMaskBytes; ++i)
     if (R8(data + i) != 0) W8(mask + i, 1);
   sys::file_close(c, file);
 }

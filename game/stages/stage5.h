@@ -39,6 +39,9 @@ inline constexpr int32_t kStage5Category = 5;
 inline constexpr uint32_t kStage5Regions = 51;
 inline constexpr int32_t kStage5MapWidth = 640, kStage5MapHeight = 480;
 inline constexpr uint32_t kStage5FileRow = 1024;  // bytes per row of the region map file
+// The bytes of the region map file the create job reads: up to the last row's last pixel.
+inline constexpr uint32_t kStage5MapFileSize =
+    kStage5FileRow * uint32_t(kStage5MapHeight - 1) + uint32_t(kStage5MapWidth);
 inline constexpr uint32_t kStage5MaskSide = 32;
 inline constexpr uint8_t kStage5None = 0xFF;         // no region, unpainted, no computer, no shot
 inline constexpr uint32_t kStage5CompleteSum = 270;  // a completion sum that wins the picture

@@ -219,6 +219,8 @@ class Stage5ProtocolTest : public GuestTest {
     fakes[sys::file_get_data].body([](Ctx* t) {
       t->r[3] = t->r[3] == kMapFile ? kMapData : kMaskData + (t->r[3] - kMaskFile) * 0x400;
     });
+    fakes[sys::file_get_size].body(
+        [](Ctx* t) { t->r[3] = t->r[3] == kMapFile ? stages::kStage5MapFileSize : 32u * 32; });
     fakes[sys::file_close].body([this](Ctx* t) { closed.push_back(t->r[3]); });
     loads_take_time(fakes);
   }

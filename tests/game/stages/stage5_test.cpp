@@ -25,6 +25,7 @@
 #include "sdk/crt/crt.h"
 #include "tests/game/stages/stage_fakes.h"
 #include "tests/support/guest_heap.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 using namespace stage_test;
@@ -461,6 +462,9 @@ class Stage5LifeTest : public Stage5Test {
     fakes[sys::file_get_data].body([](Ctx* t) {
       t->r[3] = t->r[3] == 0x300 ? kMapData : kMaskData + (t->r[3] - 0x310) * 0x400;
     });
+    fakes[sys::file_get_size].body(
+        [this](Ctx* t) { t->r[3] = t->r[3] == 0x300 ? map_size : mask_size; });
+    put_str(stages::kStage5FileMap, "s5map.bin");
     for (uint32_t r = 0; r < 51; ++r) put_u8(region(r) + rg::kKey, uint8_t(100 + r));
   }
   void players(uint32_t s0, uint32_t s1, uint8_t partner) {
@@ -470,6 +474,8 @@ class Stage5LifeTest : public Stage5Test {
     put_u8(play::kPlayerTable + pr::kPartnerMode, partner);
   }
   uint32_t region_tex = 0x40;
+  // The bytes the stage reads: up to the last row's last pixel, and a whole mask.
+  uint32_t map_size = 479 * 1024 + 640, mask_size = 32 * 32;
   GuestHeap heap{kObj, 32};
 };
 
@@ -568,7 +574,13 @@ TEST_F(Stage5LifeTest, CreateWithoutTheRegionPictureOrAnObject) {
 TEST_F(Stage5LifeTest, CreateSkipsFilesThatDoNotOpen) {
   players(1, 1, 0);
   fakes[sys::file_load].returns(0);
+  LogCapture log;
   stages::stage5_create(&c);
+  EXPECT_NE(log.text().find("[stage5] s5map.bin not loaded: no pixel can be painted"),
+            std::string::npos)
+      << log.text();
+  EXPECT_NE(log.text().find("[stage5] mask1 not loaded: its splats paint nothing"),
+            std::string::npos);
   ASSERT_EQ(R32(stages::kStage5Object), kObj);
   EXPECT_EQ(fakes[sys::file_load].count(), 3u);  // the map and the two masks with textures
   EXPECT_EQ(fakes[sys::file_get_data].count(), 0u);
@@ -577,6 +589,54 @@ TEST_F(Stage5LifeTest, CreateSkipsFilesThatDoNotOpen) {
   EXPECT_EQ(R16(count_at(0)), 0u);
   EXPECT_EQ(get_bytes(kObj + so::kMasks, 3 * 1024), std::vector<uint8_t>(3 * 1024, 0));
   EXPECT_EQ(R32(kObj + so::kSplatTextures + 4), 0x61u);
+}
+
+// A file shorter than what the stage reads of it is refused by name and closed: the map leaves
+// every pixel unpaintable, a mask paints nothing. The sizes that hold it whole are taken.
+TEST_F(Stage5LifeTest, CreateRefusesFilesShorterThanWhatItReads) {
+  players(1, 1, 0);
+  put_u8(kMapData + 479 * 1024 + 639, 103);  // the last pixel read: region 3
+  mem_fill(kMaskData, 1, 2 * 0x400);
+  struct Case {
+    const char* what;
+    uint32_t map_size, mask_size;
+    bool map_read, masks_read;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"both whole", 479 * 1024 + 640, 1024, true, true, {}},
+      {"the map a byte short",
+       479 * 1024 + 639,
+       1024,
+       false,
+       true,
+       {"s5map.bin of 491135 bytes refused (491136 wanted): no pixel can be painted"}},
+      {"the masks a byte short",
+       480 * 1024,
+       1023,
+       true,
+       false,
+       {"mask0 of 1023 bytes refused (1024 wanted): its splats paint nothing",
+        "mask1 of 1023 bytes refused (1024 wanted): its splats paint nothing"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    map_size = k.map_size;
+    mask_size = k.mask_size;
+    put_u32(stages::kStage5Object, 0);
+    const size_t closes = fakes[sys::file_close].count();
+    LogCapture log;
+    stages::stage5_create(&c);
+    const uint32_t obj = R32(stages::kStage5Object);
+    ASSERT_NE(obj, 0u);
+    EXPECT_EQ(R8(obj + so::kRegionMap + 479 * 640 + 639), k.map_read ? 3u : 0xFFu);
+    EXPECT_EQ(R16(obj + so::kPixelCounts + 2 * 3), k.map_read ? 1u : 0u);
+    EXPECT_EQ(R8(obj + so::kMasks), k.masks_read ? 1u : 0u);
+    EXPECT_EQ(R8(obj + so::kMasks + 1024 + 1023), k.masks_read ? 1u : 0u);
+    EXPECT_EQ(fakes[sys::file_close].count() - closes, 3u) << "refused files are closed too";
+    EXPECT_EQ(log.lines("stage5"), int(k.log.size())) << log.text();
+    for (const std::string& l : k.log)
+      EXPECT_NE(log.text().find("[stage5] " + l), std::string::npos) << log.text();
+  }
 }
 
 TEST_F(Stage5LifeTest, CreateSeatsTheComputerOppositeTheAbsentPlayer) {
@@ -731,6 +791,22 @@ TEST_F(Stage5UpdateTest, SplatsPaintOnlyInsideThePicture) {
   EXPECT_EQ(R8(owner_px(0, 0)), 0u);
   EXPECT_EQ(R8(owner_px(17, 17)), 0u);
   EXPECT_EQ(R8(owner_px(18, 17)), 0xFFu);
+}
+
+// The region map's row 480 would be the owner map's row 0, and the owner map's row 480 the
+// counts after it: a splat at the bottom edge stops at row 479, whatever the owner map's first
+// row holds (painted by player 0 there, a region number to a reader of row 480).
+TEST_F(Stage5UpdateTest, ASplatAtTheBottomEdgeStopsAtTheLastRow) {
+  mem_fill(owner_px(0, 0), 0, 640);
+  // What the splat's columns 304-335 of an owner row 480 would be.
+  const uint32_t past = kObj + so::kOwnerMap + 640 * 480 + 304;
+  const std::vector<uint8_t> before = get_bytes(past, 32);
+  trigger(1, 1, 320, 470);
+  EXPECT_EQ(frame(), 0u);
+  EXPECT_EQ(R16(painted_at(1, 0)), 32u * 26) << "rows 454-479";
+  EXPECT_EQ(R16(painted_at(0, 0)), 0u);
+  EXPECT_EQ(get_bytes(past, 32), before) << "nothing written past the owner map";
+  EXPECT_EQ(get_bytes(owner_px(0, 0), 640), std::vector<uint8_t>(640, 0));
 }
 
 TEST_F(Stage5UpdateTest, PaintingMovesPixelsBetweenPainters) {
