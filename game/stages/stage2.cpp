@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/overlay2d.h"
@@ -22,7 +23,9 @@
 #include "game/text/screen_text.h"
 #include "game/video/aim_input.h"
 #include "runtime/guest.h"
+#include "runtime/log.h"
 #include "sdk/crt/crt.h"
+#include "sdk/crt/guest_text.h"
 
 using namespace stages;
 namespace so = stages::stage2_object;
@@ -119,7 +122,8 @@ GUEST_FN(800621D8, 1384, stages::stage2_board_start) {
   crt::memset(c, b + bd::kMask, 0, bd::kMaskSide * bd::kMaskSide);
   const uint32_t image = R32(obj + so::kFileAData);
   const int32_t stride = RS32(obj + so::kBoardTextureWidth);
-  for (int32_t v = 0; v < mh; ++v) {
+  // Without the board image (missing or refused) the mask stays clear.
+  for (int32_t v = 0; image != 0 && v < mh; ++v) {
     for (int32_t u = 0; u < mw; ++u) {
       // Guest address arithmetic wraps as the guest's does, whatever the data's words.
       const uint32_t px =
@@ -235,7 +239,8 @@ GUEST_FN(80062F4C, 968, stages::stage2_board_carve) {
   if (x0 + w > kSide) w = kSide - x0;
   if (y0 + h > kSide) h = kSide - y0;
   const uint32_t mask = t + bd::kMask, brush = R32(obj + so::kBrush);
-  for (int32_t i = 0; i < h; ++i) {
+  // Without the brush mask (missing or refused) nothing is carved.
+  for (int32_t i = 0; brush != 0 && i < h; ++i) {
     for (int32_t j = 0; j < w; ++j) {
       const uint32_t cellp = mask + uint32_t(y0 + i) * bd::kMaskSide + uint32_t(x0 + j);
       const uint32_t at = uint32_t(r0 + i) * uint32_t(bw) + uint32_t(c0 + j);
@@ -463,12 +468,15 @@ GUEST_FN(80063AC8, 1216, stages::stage2_boards_spawn_step) {
 }
 
 namespace {
-// A loaded file's data pointer and its buffer, which the stage then owns.
-void load_file(Ctx* c, uint32_t obj, uint32_t name, uint32_t data, uint32_t buffer) {
+// A loaded file's data pointer and its buffer, which the stage then owns; its size (0 when it
+// did not load).
+uint32_t load_file(Ctx* c, uint32_t obj, uint32_t name, uint32_t data, uint32_t buffer) {
   const uint32_t handle = sys::file_load_mode(c, name, kStage2FileText, kStage2FileCategory);
-  if (handle == 0) return;
+  if (handle == 0) return 0;
   W32(obj + data, sys::file_get_data(c, handle));
+  const uint32_t size = sys::file_get_size(c, handle);
   W32(obj + buffer, sys::file_scan(c, handle));
+  return size;
 }
 
 // A texture and its two extents, all left 0 when it does not load.
@@ -492,6 +500,48 @@ void free_file(Ctx* c, uint32_t obj, uint32_t data, uint32_t buffer) {
   sys::mem_free(c, R32(obj + buffer), kStage2FileCategory);
   W32(obj + data, 0);
   W32(obj + buffer, 0);
+}
+
+// Bytes of the board image a board start reads, over every kind's area at the board texture's
+// width (4 bytes a pixel); -1 when an area starts before the image.
+int64_t board_image_extent(uint32_t obj) {
+  const int64_t stride = RS32(obj + so::kBoardTextureWidth);
+  int64_t extent = 0;
+  for (int32_t k = 0; k < kStage2KindCount; ++k) {
+    const uint32_t words = kStage2Kinds + uint32_t(k) * stage2_kind::kSize + stage2_kind::kWords;
+    const int64_t ax = RS32(words), ay = RS32(words + 4);
+    const int64_t mw = std::clamp(RS32(words + 8), 0, kSide);
+    const int64_t mh = std::clamp(RS32(words + 12), 0, kSide);
+    if (mw == 0 || mh == 0) continue;
+    if (ay * stride + ax < 0) return -1;
+    extent = std::max(extent, ((ay + mh - 1) * stride + ax + mw) * 4);
+  }
+  return extent;
+}
+
+// The board image and the brush mask must hold what the boards and the carve read of them; a
+// missing or short one is refused (logged once, here) and the stage runs without it: no board is
+// solid without the image, no shot carves without the brush.
+void check_files(Ctx* c, uint32_t obj, uint32_t image_size, uint32_t brush_size) {
+  const std::string image_name = crt_read_str(kStage2FileA, 128);
+  const std::string brush_name = crt_read_str(kStage2FileB, 128);
+  const int64_t image_wanted = board_image_extent(obj);
+  if (R32(obj + so::kFileAData) == 0) {
+    log_line("stage2", "board image %s not loaded: no board can be hit", image_name.c_str());
+  } else if (image_wanted < 0 || image_size < image_wanted) {
+    log_line("stage2", "board image %s of %u bytes refused (%lld wanted): no board can be hit",
+             image_name.c_str(), image_size, (long long)image_wanted);
+    free_file(c, obj, so::kFileAData, so::kFileABuffer);
+  }
+  const int64_t bw = RS32(obj + so::kBrushWidth), bh = RS32(obj + so::kBrushHeight);
+  const int64_t brush_wanted = bw > 0 && bh > 0 ? bw * bh : 0;
+  if (R32(obj + so::kBrush) == 0) {
+    log_line("stage2", "brush mask %s not loaded: shots carve nothing", brush_name.c_str());
+  } else if (brush_size < brush_wanted) {
+    log_line("stage2", "brush mask %s of %u bytes refused (%lld wanted): shots carve nothing",
+             brush_name.c_str(), brush_size, (long long)brush_wanted);
+    free_file(c, obj, so::kBrush, so::kFileBBuffer);
+  }
 }
 }  // namespace
 
@@ -543,12 +593,13 @@ GUEST_FN(80064510, 812, stages::stage2_create) {
     if (obj != 0) {
       crt::memset(c, obj, 0, so::kSize);
       sys::wait_idle_frames(c, 1);
-      load_file(c, obj, kStage2FileA, so::kFileAData, so::kFileABuffer);
-      load_file(c, obj, kStage2FileB, so::kBrush, so::kFileBBuffer);
+      const uint32_t image = load_file(c, obj, kStage2FileA, so::kFileAData, so::kFileABuffer);
+      const uint32_t brush = load_file(c, obj, kStage2FileB, so::kBrush, so::kFileBBuffer);
       load_sized(c, obj, kStage2NameBoard, 3, -1, so::kBoardTexture, so::kBoardTextureHeight,
                  so::kBoardTextureWidth);
       load_sized(c, obj, kStage2NameBrush, 1, 1, so::kBrushTexture, so::kBrushWidth,
                  so::kBrushHeight);
+      check_files(c, obj, image, brush);
       W32(obj + so::kOverlayTexture,
           uint32_t(draw2d::texture_load(c, kStage2NameOverlay, 3, 0, -1)));
       sys::wait_idle_frames(c, 1);

@@ -24,6 +24,7 @@
 #include "sdk/crt/crt.h"
 #include "tests/game/stages/stage_fakes.h"
 #include "tests/support/guest_heap.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 using namespace stage_test;
@@ -154,7 +155,7 @@ TEST_F(Stage2Test, CarveCutsTheBrushCountsTheHoleAndTints) {
     SCOPED_TRACE(kind);
     board_set(3, kind);
     brush_set({"777", "777", "777"});
-    std::vector<int32_t> draws = {0, 0x400, 0x41, 0x100, 0x401, 0, 0, 0, 0x300};
+    std::vector<int32_t> draws = {0, 0x400, 0x41, 0x100, 0x401, 0, 0, 0x200, 0x300};
     size_t next = 0;
     Fake rnd(crt::rand, [&](Ctx* t) { t->r[3] = uint32_t(draws.at(next++)); });
     std::vector<std::vector<float>> at;
@@ -174,10 +175,11 @@ TEST_F(Stage2Test, CarveCutsTheBrushCountsTheHoleAndTints) {
     EXPECT_EQ(get_mask(board(3) + bd::kMask, 8, 8),
               (std::vector<std::string>{"77777777", "77777777", "77777777", "777...77", "777...77",
                                         "777...77", "77777777", "77777777"}));
-    // Draws with no low bits and no 0x300 bits throw debris: kind 30 when 0x400 is set.
-    ASSERT_EQ(cone.count(), 5u);
-    const uint32_t kinds[] = {29, 30, 29, 29, 29};
-    for (size_t i = 0; i < 5; ++i) {
+    // Draws with no low bits and neither 0x100 nor 0x200 throw debris: kind 30 when 0x400 is
+    // set.
+    ASSERT_EQ(cone.count(), 4u);
+    const uint32_t kinds[] = {29, 30, 29, 29};
+    for (size_t i = 0; i < 4; ++i) {
       EXPECT_EQ(cone.call(i).arg(0), kinds[i]);
       EXPECT_EQ(cone.call(i).arg(1), 1u);
       EXPECT_EQ(cone.call(i).arg(3), stages::kStage2DebrisAxis);
@@ -215,6 +217,19 @@ TEST_F(Stage2Test, CarveClipsTheBrushAtTheMaskSides) {
   EXPECT_EQ(stages::stage2_board_carve(&c, board(0), layout(0), 256, 100), 0);
   EXPECT_EQ(stages::stage2_board_carve(&c, board(0), layout(0), 3, 258), 0);
   EXPECT_EQ(sweep.count(), 2u);
+}
+
+// A brush mask that did not load (or was refused) carves nothing: the shot counts the holes
+// there are, none here, so it is no hit.
+TEST_F(Stage2Test, CarveWithoutABrushCarvesNothing) {
+  board_set(4, 2);
+  brush_set({"777", "777", "777"});
+  put_u32(kObj + so::kBrush, 0);
+  Fake rnd(crt::rand);
+  Fake sweep(stages::stage2_mask_sweep);
+  EXPECT_EQ(stages::stage2_board_carve(&c, board(4), layout(4), 4, 4), 0);
+  EXPECT_EQ(get_mask(board(4) + bd::kMask, 8, 8), std::vector<std::string>(8, "77777777"));
+  EXPECT_EQ(sweep.count(), 1u);
 }
 
 TEST_F(Stage2Test, CarveRefusesWithoutBoardKindOrObject) {
@@ -537,6 +552,15 @@ TEST_F(Stage2StartTest, StartFillsTheBoardAndBuildsItsMaskFromTheImage) {
   EXPECT_EQ(RS32(b + bd::kMaskHeight), 2);
   EXPECT_EQ(get_mask(b + bd::kMask, 5, 3), (std::vector<std::string>{"1.1..", ".1...", "....."}));
   EXPECT_EQ(R8(cell(b, 200, 200)), 0u) << "cells outside the area are cleared";
+}
+
+TEST_F(Stage2StartTest, WithoutTheBoardImageTheMaskStaysClear) {
+  const uint32_t b = board(6);
+  put_mask(b + bd::kMask, std::vector<std::string>(4, "99999"));
+  put_u32(kObj + so::kFileAData, 0);
+  EXPECT_EQ(stages::stage2_board_start(&c, 6, 3, 1.0f, 2.0f, 3.0f, 4.0f), 1u);
+  EXPECT_EQ(RS32(b + bd::kMaskWidth), 3);
+  EXPECT_EQ(get_mask(b + bd::kMask, 5, 4), std::vector<std::string>(4, "....."));
 }
 
 TEST_F(Stage2StartTest, StartRefusesBusyDisabledOrTooLateBoards) {
@@ -973,6 +997,8 @@ class Stage2LifeTest : public Stage2Test {
                                                   : 0u;
     });
     fakes[sys::file_get_data].body([](Ctx* t) { t->r[3] = 0x82000000u + t->r[3]; });
+    fakes[sys::file_get_size].body(
+        [this](Ctx* t) { t->r[3] = t->r[3] == 0x300 ? image_size : brush_size; });
     fakes[sys::file_scan].body([](Ctx* t) { t->r[3] = 0x83000000u + t->r[3]; });
     fakes[draw2d::texture_load].body([](Ctx* t) {
       t->r[3] = t->r[3] == stages::kStage2NameBoard     ? 0x41u
@@ -991,6 +1017,8 @@ class Stage2LifeTest : public Stage2Test {
   }
   GuestHeap heap{0x80600000u, 32};
   Fakes fakes;
+  // The brush texture is 0x142 x 0x242 texels; the kinds have no area (no image is read).
+  uint32_t image_size = 16, brush_size = 0x142 * 0x242;
 };
 
 TEST_F(Stage2LifeTest, CreateLoadsEverythingAndSharesTheBoardTexture) {
@@ -1063,6 +1091,75 @@ TEST_F(Stage2LifeTest, CreateWithMissingFilesAndTexturesLeavesTheirWordsZero) {
   EXPECT_EQ(rel.count(), 0u);
   ASSERT_EQ(heap.frees.size(), 1u);
   EXPECT_EQ(heap.frees[0].addr, obj);
+}
+
+// The files must hold what the stage reads of them: the brush mask one byte a cell of the brush
+// texture, the board image every kind's area at the board texture's width (4 bytes a pixel). A
+// missing or short one is logged by name and the stage runs without it; its buffer is freed.
+TEST_F(Stage2LifeTest, CreateRefusesAMissingOrShortBrushOrBoardImage) {
+  put_str(stages::kStage2FileA, "s2data.bin");
+  put_str(stages::kStage2FileB, "s2brush.bin");
+  const uint32_t kind3 = stages::kStage2Kinds + 3 * stages::stage2_kind::kSize;
+  const uint32_t brush = 0x142 * 0x242, image = ((1 + 3 - 1) * 0x241 + 2 + 4) * 4;
+  struct Case {
+    const char* what;
+    bool image_there, brush_there;
+    uint32_t image_size, brush_size;
+    int32_t kind_x;
+    bool image_kept, brush_kept;
+    std::string log;
+  } cases[] = {
+      {"both whole", true, true, image, brush, 2, true, true, ""},
+      {"a brush one byte short", true, true, image, brush - 1, 2, true, false,
+       "brush mask s2brush.bin of 186115 bytes refused (186116 wanted): shots carve nothing"},
+      {"no brush", true, false, image, 0, 2, true, false,
+       "brush mask s2brush.bin not loaded: shots carve nothing"},
+      {"an image one byte short of kind 3's area", true, true, image - 1, brush, 2, false, true,
+       "board image s2data.bin of 6947 bytes refused (6948 wanted): no board can be hit"},
+      {"a kind's area before the image", true, true, 1u << 20, brush, -578, false, true,
+       "board image s2data.bin of 1048576 bytes refused (-1 wanted): no board can be hit"},
+      {"no image", false, true, 0, brush, 2, false, true,
+       "board image s2data.bin not loaded: no board can be hit"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    // Kind 3: x 2 (or one row and a pixel back), y 1, 4 x 3 pixels; the board texture is 0x241
+    // texels wide.
+    put_words(kind3 + stages::stage2_kind::kWords, {uint32_t(k.kind_x), 1, 4, 3});
+    image_size = k.image_size;
+    brush_size = k.brush_size;
+    fakes[sys::file_load_mode].body([&k](Ctx* t) {
+      t->r[3] = t->r[3] == stages::kStage2FileA   ? (k.image_there ? 0x300u : 0u)
+                : t->r[3] == stages::kStage2FileB ? (k.brush_there ? 0x301u : 0u)
+                                                  : 0u;
+    });
+    put_u32(stages::kStage2Object, 0);
+    const size_t frees = heap.frees.size();
+    LogCapture log;
+    stages::stage2_create(&c);
+    const uint32_t obj = R32(stages::kStage2Object);
+    ASSERT_NE(obj, 0u);
+    EXPECT_EQ(R32(obj + so::kFileAData), k.image_kept ? 0x82000300u : 0u);
+    EXPECT_EQ(R32(obj + so::kFileABuffer), k.image_kept ? 0x83000300u : 0u);
+    EXPECT_EQ(R32(obj + so::kBrush), k.brush_kept ? 0x82000301u : 0u);
+    EXPECT_EQ(R32(obj + so::kFileBBuffer), k.brush_kept ? 0x83000301u : 0u);
+    std::vector<uint32_t> freed;
+    for (size_t i = frees; i < heap.frees.size(); ++i) {
+      EXPECT_EQ(heap.frees[i].category, 4u);
+      freed.push_back(heap.frees[i].addr);
+    }
+    std::vector<uint32_t> want;
+    if (k.image_there && !k.image_kept) want.push_back(0x83000300u);
+    if (k.brush_there && !k.brush_kept) want.push_back(0x83000301u);
+    EXPECT_EQ(freed, want) << "a refused file's buffer is given back";
+    const std::string text = log.text();
+    if (k.log.empty()) {
+      EXPECT_EQ(text.find("[stage2]"), std::string::npos) << text;
+    } else {
+      EXPECT_NE(text.find("[stage2] " + k.log), std::string::npos) << text;
+      EXPECT_EQ(log.lines("stage2"), 1) << text;
+    }
+  }
 }
 
 TEST_F(Stage2LifeTest, DestroyPaysTheTakingPartPlayersAndFreesEverything) {
@@ -1168,6 +1265,8 @@ class Stage2PlayTest : public GuestTest {
     fakes[stages::stage_setup_object_load].returns(1);
     fakes[sys::file_load_mode].body([](Ctx* t) { t->r[3] = t->r[3] == kStage2FileA ? 1u : 2u; });
     fakes[sys::file_get_data].body([](Ctx* t) { t->r[3] = t->r[3] == 1 ? kImage : kBrush; });
+    // The image: 16 x 16 pixels of 4 bytes, as the kinds' areas read it; the brush: 3 x 3 cells.
+    fakes[sys::file_get_size].body([](Ctx* t) { t->r[3] = t->r[3] == 1 ? 16u * 16 * 4 : 9u; });
     fakes[sys::file_scan].body([](Ctx* t) { t->r[3] = 0x80702000u + t->r[3]; });
     fakes[draw2d::texture_load].body([](Ctx* t) {
       t->r[3] = t->r[3] == kStage2NameBoard ? 0x41u : t->r[3] == kStage2NameBrush ? 0x42u : 0x43u;
