@@ -1,11 +1,14 @@
-// Stage 7's score map: a file of a temporary game folder read by stage7_create through the file
-// layer; shots at points taken from the input are recorded on an opaque picture as large as the
-// map, snapped and scored on it, and the stage is released, paying the totals.
+// Stage 7's score map: a file read by stage7_create, served at the very end of guest memory so
+// that a read past its bytes faults. Shots at points taken from the input are recorded on an
+// opaque picture as large as the map, snapped and scored on it, and the stage is released,
+// paying the totals. A file shorter than the map is refused: the stage runs without it, no shot
+// snaps or scores.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_game_files.h"
+#include "fuzz/fuzz_stage_files.h"
 #include "fuzz/fuzz_target.h"
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/overlay2d.h"
@@ -50,10 +53,10 @@ void add_score(Ctx* c) {
 
 // The input is the score map; its first 24 bytes also give the aim points of the 12 shots.
 DM_FUZZ_TARGET(score_map) {
-  write_scratch_file("files/stage7map.bin", input);
   Ctx c;
   reset(&c);
   StandIns stand_ins;
+  const fuzz_stage_files::FileAtMemoryEnd map(stand_ins, "stage7map.bin", input);
   for (uint32_t n : {uint32_t(draw2d::texture_load), uint32_t(draw2d::texture_load_alt),
                      uint32_t(sys::resource_forward_op)})
     stand_ins.put(n, &returns_one);
@@ -79,6 +82,9 @@ DM_FUZZ_TARGET(score_map) {
   stages::stage7_create(&c);
   const uint32_t obj = R32(stages::kStage7Object);
   FUZZ_CHECK(obj != 0, "the stage was not made");
+  const bool whole = map.size() >= stages::kStage7MapSize;
+  FUZZ_CHECK(R32(obj + so::kScoreMap) == (whole ? map.data() : 0u),
+             whole ? "a whole map was not kept" : "a short map was kept");
   for (uint32_t k = 0; k < 7; ++k) {
     for (uint32_t p = 0; p < 2; ++p) {
       const uint32_t i = (2 * k + p) * 2;
@@ -99,6 +105,7 @@ DM_FUZZ_TARGET(score_map) {
       FUZZ_CHECK(x >= 0 && x < 256 && y >= 0 && y < 512, "a shot left the map");
       const int32_t pts = RS32(obj + so::kShotPoints + p * 24 + k * 4);
       FUZZ_CHECK(pts >= 0 && pts <= 4500 && pts % 500 == 0, "points off the bands");
+      FUZZ_CHECK(whole || pts == 0, "points without a map");
     }
     const int32_t t = RS32(obj + so::kTotalPoints + 4 * p);
     FUZZ_CHECK(t >= 15000 && t <= kMostPoints, "a total out of range");
@@ -106,16 +113,18 @@ DM_FUZZ_TARGET(score_map) {
   stages::stage7_destroy(&c);
   FUZZ_CHECK(R32(stages::kStage7Object) == 0, "the stage was not released");
   FUZZ_CHECK(g_paid.size() == 2, "not both players paid");
+  map.check("score map", stages::kStage7MapCategory);
   untouched.check("score map");
   check_heaps("score map");
 }
 
 DM_FUZZ_SEEDS(score_map) {
   std::vector<uint8_t> flat(256 * 512, 60), rings(256 * 512), tiny = {10, 20, 30, 40};
+  std::vector<uint8_t> short_one(256 * 512 - 1, 200);
   for (uint32_t y = 0; y < 512; ++y)
     for (uint32_t x = 0; x < 256; ++x) {
       const int32_t dx = int32_t(x) - 127, dy = int32_t(y) - 134;
       rings[y * 256 + x] = uint8_t(std::max(0, 255 - (dx * dx + dy * dy) / 64));
     }
-  return {flat, rings, tiny, {}};
+  return {flat, rings, tiny, short_one, {}};
 }

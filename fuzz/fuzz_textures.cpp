@@ -112,7 +112,7 @@ DM_FUZZ_SEEDS(texture_palette) {
           make_palette(120, 4096, 6, 256),
           half,
           huge,
-          make_palette(1024, 1024, 0),
+          make_palette(1024, 16, 0),
           palette_files::two_texture_palette(),
           wrap,
           second,
