@@ -1,4 +1,6 @@
-// The run's log: tagged lines ("[tag] text"), standard error until a file is opened.
+// The run's log: tagged lines ("[tag] text"), standard error until a file is opened. A log
+// stream that fails a write (a full file system) gives way to standard error, with a "[log]" line
+// that names the file and the reason, followed by the line that failed.
 #pragma once
 #include <cstdio>
 #include <string>
