@@ -12,7 +12,9 @@
 namespace {
 std::mutex g_wd_mtx;
 std::string g_path;
-uint64_t g_generation = 0;      // a check from an earlier start or a stopped watchdog does nothing
+uint64_t g_generation = 0;  // a check from an earlier start or a stopped watchdog does nothing
+bool g_running = false;
+uint64_t g_period = kHangTicks;
 uint64_t g_started = 0;         // clock time of the start: the stall before the first frame
 bool g_reported = false;        // this stall has been reported
 uint64_t g_reported_frame = 0;  // the last frame's time when it was
@@ -48,7 +50,7 @@ void check(uint64_t generation) {
     // A frame produced between the two reads may be newer than `now`.
     uint64_t last = std::max(last_frame_tick(), g_started);
     if (g_reported && last != g_reported_frame) g_reported = false;  // a frame came: re-arm
-    if (!g_reported && now > last && now - last >= kHangTicks) {
+    if (!g_reported && now > last && now - last >= g_period) {
       g_reported = true;
       g_reported_frame = last;
       path = g_path;
@@ -67,10 +69,12 @@ void arm_locked(uint64_t generation, uint64_t at) {
 }
 }  // namespace
 
-void watchdog_start(const std::string& report_path) {
+void watchdog_start(const std::string& report_path, uint64_t hang_ticks) {
   std::lock_guard lk(g_wd_mtx);
   if (g_event) clock_cancel(g_event);
   ++g_generation;
+  g_running = true;
+  g_period = hang_ticks ? hang_ticks : kHangTicks;
   g_path = report_path;
   g_started = clock_now();
   g_reported = false;
@@ -84,6 +88,16 @@ void watchdog_stop() {
   if (g_event) clock_cancel(g_event);
   g_event = 0;
   ++g_generation;
+  g_running = false;
 }
 
 uint64_t watchdog_reports() { return g_reports.load(); }
+
+std::optional<uint64_t> watchdog_stall() {
+  std::lock_guard lk(g_wd_mtx);
+  if (!g_running) return std::nullopt;
+  const uint64_t now = clock_now();
+  const uint64_t last = std::max(last_frame_tick(), g_started);
+  if (now <= last || now - last < g_period) return std::nullopt;
+  return now - last;
+}

@@ -1,6 +1,7 @@
 #include "runtime/watchdog.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "runtime/frames.h"
 #include "runtime/log.h"
@@ -80,6 +81,30 @@ TEST_F(ProgramWatchdogTest, ReportsAgainAfterFramesResumeAndStallAgain) {
   clock_advance_to(ms(28000));
   EXPECT_TRUE(reported());
   EXPECT_EQ(watchdog_reports(), 2u);
+}
+
+// With another period the report comes after it; the stall counts as a hang from the period on,
+// before the report is written as after, until a frame comes.
+TEST_F(ProgramWatchdogTest, TheStallCountsFromThePeriodOn) {
+  EXPECT_EQ(watchdog_stall(), std::nullopt) << "not started";
+  watchdog_start(report, ms(2500));
+  clock_advance_to(ms(2499));
+  EXPECT_EQ(watchdog_stall(), std::nullopt);
+  clock_advance_to(ms(2500));
+  EXPECT_EQ(watchdog_stall(), ms(2500)) << "no check has run since: no report yet";
+  EXPECT_FALSE(reported());
+  clock_advance_to(ms(3000));  // the check at 3 s
+  EXPECT_TRUE(reported());
+  EXPECT_EQ(watchdog_reports(), 1u);
+  EXPECT_EQ(watchdog_stall(), ms(3000));
+  frame_produced();
+  EXPECT_EQ(watchdog_stall(), std::nullopt);
+  clock_advance_to(ms(5499));
+  EXPECT_EQ(watchdog_stall(), std::nullopt);
+  clock_advance_to(ms(5500));
+  EXPECT_EQ(watchdog_stall(), ms(2500));
+  watchdog_stop();
+  EXPECT_EQ(watchdog_stall(), std::nullopt);
 }
 
 TEST_F(ProgramWatchdogTest, StoppedWatchdogStaysQuiet) {
