@@ -31,7 +31,9 @@
 #include "game/video/movie_quad_draw.h"
 #include "game/video/remote_input.h"
 #include "game/video/rumble.h"
+#include "runtime/frames.h"
 #include "runtime/guest.h"
+#include "runtime/log.h"
 #include "sdk/crt/crt.h"
 #include "sdk/gx/gx.h"
 #include "sdk/mtx/mtx.h"
@@ -44,6 +46,19 @@ namespace msr = frontend::menu_screen_record;
 namespace ctl = video::controller_record;
 
 uint32_t screen(int32_t index) { return frontend::kMenuScreenTable + uint32_t(index) * msr::kSize; }
+}  // namespace
+
+void flow::frontend_screen_log(int32_t index, bool first) {
+  if (!first && index == RS32(kMenuCurrentScreen)) return;
+  const auto frame = static_cast<unsigned long long>(frames_produced());
+  if (index >= 0 && uint32_t(index) < frontend::kMenuScreenCount)
+    log_line("frontend", "frame %llu: screen %d (kind %d)", frame, index,
+             RS32(screen(index) + msr::kScreenKind));
+  else
+    log_line("frontend", "frame %llu: screen %d (outside the screen table)", frame, index);
+}
+
+namespace {
 
 int32_t find_screen(Ctx* c, int32_t id) {
   for (uint32_t i = 0; i < frontend::kMenuScreenCount; ++i)
@@ -54,10 +69,11 @@ int32_t find_screen(Ctx* c, int32_t id) {
 
 // Without a screen of that kind the current screen stays (index -1 named the record before the
 // table, which the reset wrote into).
-void switch_to(Ctx* c, int32_t id) {
+void switch_to(Ctx* c, int32_t id, bool first = false) {
   int32_t index = find_screen(c, id);
   if (index < 0) return;
   frontend::menu_screen_reset(c, screen(index));
+  frontend_screen_log(index, first);
   W32(kMenuCurrentScreen, uint32_t(index));
 }
 
@@ -118,7 +134,7 @@ void initialise(Ctx* c) {
   hle_OSResumeThread(c, kLoaderThreadRecord);
 
   if (R8(kFrontendResumeFlag) == 0) {
-    switch_to(c, R8(kFrontendAltChosen) ? 7 : 12);
+    switch_to(c, R8(kFrontendAltChosen) ? 7 : 12, true);
     build_once(c);
     W8(kFrontendMovieStarted, 0);
     W32(kLoadingInProgress, 1);
@@ -146,6 +162,7 @@ void initialise(Ctx* c) {
     }
     texts(c);
   } else {
+    frontend_screen_log(0, true);
     W32(kMenuCurrentScreen, 0);
     frontend::menu_language_texts(c);
   }
@@ -340,6 +357,7 @@ GUEST_FN(8004FADC, 4200, flow::frontend_mode_step) {
           W8(kMenuTransitionActive, 0);
           WF32(kMenuTransitionTime, RF32(kFrontendZero));
           p = RF32(kFrontendOne);
+          frontend_screen_log(RS32(kMenuNextScreen));
           W32(kMenuCurrentScreen, R32(kMenuNextScreen));
         }
         const int32_t next = RS32(kMenuNextScreen);

@@ -11,6 +11,10 @@ namespace flow {
 // 0 in r3 once the front end has ended and pushed the next boot-file line.
 GUEST_DECL(frontend_mode_step, 8004FADC, uint32_t(float dt));
 inline constexpr uint32_t kFrontendModeStepSize = 4200;  // the routine's extent in the image
+// Host side: logs "[frontend] frame N: screen I (kind K)" (N the frames handed over so far)
+// when `index` is not the current screen, or is the `first` screen of a run of the front end.
+// Every write of kMenuCurrentScreen calls it first; it changes nothing in guest memory.
+void frontend_screen_log(int32_t index, bool first = false);
 
 // menu_definition_table (game data): 17 definitions of 28 bytes, screen n built from + 28n.
 inline constexpr uint32_t kMenuDefinitionTable = 0x801C1038u;

@@ -30,7 +30,9 @@
 #include "game/video/frame.h"
 #include "game/video/remote_input.h"
 #include "game/video/rumble.h"
+#include "runtime/frames.h"
 #include "runtime/guest.h"
+#include "runtime/log.h"
 #include "sdk/crt/crt.h"
 #include "sdk/gx/gx.h"
 #include "sdk/os/os.h"
@@ -45,6 +47,34 @@ constexpr uint32_t kPlayerTimer70 = 0x70;
 uint32_t player(uint32_t i) { return play::kPlayerTable + pr::kSize * i; }
 uint32_t hook(uint32_t scene, uint32_t which) {
   return R32(kSceneTable + scene_hooks::kSize * scene + which);
+}
+
+// The log's names of the scenes, by index (none for the scenes whose screen has no name).
+constexpr const char* kSceneNames[kSceneCount] = {
+    nullptr,               // 0: never entered
+    "boot",                // 1
+    "attract",             // 2
+    "end of play",         // 3
+    "selection",           // 4
+    "play",                // 5
+    "intro",               // 6
+    "ranking",             // 7
+    "statistics summary",  // 8
+    nullptr,               // 9
+    nullptr,               // 10
+    "quit",                // 11
+    nullptr,               // 12
+};
+
+// Host side: one log line per scene change, "[scene] frame N: scene S (NAME)", N the frames
+// handed over so far.
+void log_scene_change(uint32_t scene) {
+  const auto frame = static_cast<unsigned long long>(frames_produced());
+  const char* name = scene < kSceneCount ? kSceneNames[scene] : nullptr;
+  if (name)
+    log_line("scene", "frame %llu: scene %u (%s)", frame, scene, name);
+  else
+    log_line("scene", "frame %llu: scene %u", frame, scene);
 }
 
 // Play begins in scene 5: the stage's sound file and both players' start values.
@@ -179,6 +209,7 @@ GUEST_FN(8005E5A4, 1564, flow::phase_manager_step) {
     draw2d::overlay_list_clear(c);
     uint32_t exit = hook(cur, scene_hooks::kExit);
     if (exit != 0 && cur != kSceneQuit) call(c, exit, req);
+    log_scene_change(req);
     W32(flow::kCurrentScene, req);
     if (req == kSceneQuit) {
       W32(kLoadingInProgress, 1);

@@ -39,6 +39,7 @@ bool switch_to(Ctx* c, int32_t kind) {
   const int32_t index = find_screen(c, kind);
   if (index < 0) return false;
   menu_screen_reset(c, record_of(index));
+  flow::frontend_screen_log(index);
   W32(kCurrentScreenIndex, uint32_t(index));
   return true;
 }
@@ -122,6 +123,7 @@ void transition(Ctx* c, uint32_t screen) {
     WF32(kCrossfadeTimer, RF32(flow::kFrontendZero));
     W32(kCrossfadeScreen, uint32_t(index));
   } else {
+    flow::frontend_screen_log(index);
     W32(kCurrentScreenIndex, uint32_t(index));
   }
 }

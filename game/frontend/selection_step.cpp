@@ -38,6 +38,7 @@ void switch_to(Ctx* c, int32_t kind) {
   const int32_t index = find_screen(c, kind);
   if (index < 0) return;
   menu_screen_reset(c, record_of(index));
+  flow::frontend_screen_log(index);
   W32(kCurrentScreenIndex, uint32_t(index));
 }
 

@@ -46,6 +46,19 @@ namespace {
 namespace fs = std::filesystem;
 using namespace scripted_player;
 
+// The log's lines of one tag, without the tag and the frame number ("frame N: ").
+std::vector<std::string> log_lines(const std::string& text, const std::string& tag) {
+  std::vector<std::string> out;
+  for (size_t at = 0; (at = text.find("\n" + tag, at)) != std::string::npos;) {
+    at += 1 + tag.size();
+    std::string line = text.substr(at, text.find('\n', at) - at);
+    if (line.rfind("frame ", 0) == 0 && line.find(": ") != std::string::npos)
+      line = line.substr(line.find(": ") + 2);
+    out.push_back(line);
+  }
+  return out;
+}
+
 class AttractRunE2eTest : public SyntheticFolderTest {
  protected:
   void SetUp() override {
@@ -106,6 +119,26 @@ class AttractRunE2eTest : public SyntheticFolderTest {
     EXPECT_EQ(next, presses.size()) << "not every press was made";
   }
 
+  // The screen kinds of the log's front-end lines, and those the run saw: each run of the front
+  // end logs its first screen and then each change.
+  std::vector<int32_t> logged_screen_kinds() {
+    std::vector<int32_t> kinds;
+    for (const std::string& line : log_lines(log_text(), "[frontend] ")) {
+      const size_t at = line.find("(kind ");
+      if (at != std::string::npos) kinds.push_back(std::stoi(line.substr(at + 6)));
+    }
+    return kinds;
+  }
+  std::vector<int32_t> seen_screen_kinds() const {
+    std::vector<int32_t> kinds;
+    int32_t previous = -1;  // also the end of a run of the front end
+    for (int32_t k : screens_) {
+      if (k >= 0 && k != previous) kinds.push_back(k);
+      previous = k;
+    }
+    return kinds;
+  }
+
   uint32_t entry_ = 0;
   std::vector<std::string> events_;
   std::vector<int32_t> screens_, scenes_;
@@ -126,6 +159,8 @@ TEST_F(AttractRunE2eTest, WithNobodyPressingTheFrontEndStaysOnTheStartScreen) {
   EXPECT_EQ(R32(flow::kLoaderSetupDone), 1u);
   EXPECT_GE(served_, flow::kLoaderFirstRequests) << "the menus' textures were served";
   EXPECT_TRUE(scenes_.empty()) << "the game mode never ran";
+  EXPECT_EQ(logged_screen_kinds(), seen_screen_kinds()) << log_text();
+  EXPECT_EQ(log_lines(log_text(), "[scene] "), std::vector<std::string>{}) << log_text();
   // The loader loaded both sound lists: each of their sound files is in the driver's table, with
   // the bytes the folder holds, tagged 0.
   namespace fe = sound::sound_file_entry;
@@ -197,6 +232,11 @@ TEST_F(AttractRunE2eTest, FrontEndLeadsToTheAttractSceneWhoseScreensStep) {
   // The game mode's first frame enters scene 2 (the requested scene the image starts with) from
   // scene 1, which the loader's scene-table installation made current; the quit ends it.
   EXPECT_EQ(scenes_, (std::vector<int32_t>{2, flow::kSceneQuit}));
+  // The log shows the same run: the scenes the manager entered, and the front end's screens.
+  EXPECT_EQ(log_lines(log_text(), "[scene] "),
+            (std::vector<std::string>{"scene 2 (attract)", "scene 11 (quit)"}))
+      << log_text();
+  EXPECT_EQ(logged_screen_kinds(), seen_screen_kinds()) << log_text();
   // The screens in table order, 0..9 and round again.
   ASSERT_GE(attract_screens_.size(), 11u);
   for (size_t i = 0; i < attract_screens_.size(); ++i)

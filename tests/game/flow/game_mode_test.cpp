@@ -28,9 +28,11 @@
 #include "game/video/remote_input.h"
 #include "game/video/rumble.h"
 #include "runtime/clock.h"
+#include "runtime/frames.h"
 #include "runtime/irq.h"
 #include "sdk/gx/gx.h"
 #include "tests/game/flow/flow_fakes.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 using namespace flow;
@@ -169,6 +171,32 @@ TEST_F(GameModeTest, SceneChangeRules) {
     EXPECT_EQ(step_result, k.result);
     EXPECT_EQ(R32(kLoadingInProgress), k.result == 0 ? 1u : 0u);
   }
+}
+
+// The log shows each scene change with the frames handed over so far, the scene and its name.
+TEST_F(GameModeTest, EachSceneChangeIsLoggedWithTheFrameNumber) {
+  Hooks h;
+  for (uint32_t s : {2u, 5u, 9u}) scene(s, 0xF);
+  put_u32(flow::kCurrentScene, 1);
+  for (int i = 0; i < 3; ++i) frame_produced();
+  LogCapture log;
+  step(2);
+  step(2);  // the current scene: no change
+  step(0);
+  frame_produced();
+  step(5);
+  step(9);
+  step(11);
+  std::string lines;
+  const std::string text = log.text();
+  for (size_t at = 0; (at = text.find("[scene]", at)) != std::string::npos;
+       at = text.find('\n', at))
+    lines += text.substr(at, text.find('\n', at) + 1 - at);
+  EXPECT_EQ(lines,
+            "[scene] frame 3: scene 2 (attract)\n"
+            "[scene] frame 4: scene 5 (play)\n"
+            "[scene] frame 4: scene 9\n"
+            "[scene] frame 4: scene 11 (quit)\n");
 }
 
 TEST_F(GameModeTest, ZeroUpdateHookKeepsTheRequestAndPausedSceneIsDrawnNotUpdated) {

@@ -17,7 +17,9 @@
 #include "game/text/screen_text.h"
 #include "game/video/movie_frame_textures.h"
 #include "game/video/rumble.h"
+#include "runtime/frames.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 using namespace frontend;
@@ -241,6 +243,26 @@ TEST_F(FrontendScreenStepTest, IntroWaitsForTheRollThenEntersTheIntroScreen) {
                                      math::text_roll_step, math::text_roll_stop, menu_screen_reset,
                                      sound::sound_play_cue_c}))
         << what;
+  }
+}
+
+// The log shows the change of screen (not a stay on it) with the frames handed over so far.
+TEST_F(FrontendScreenStepTest, AChangeOfScreenIsLogged) {
+  put_u32(screen(9) + msr::kScreenKind, uint32_t(kIntroNextScreenKind));
+  widgets(0, 1);
+  roll_result = 1;
+  frame_produced();
+  frame_produced();
+  for (const uint32_t from : {3u, 9u}) {
+    LogCapture log;
+    put_u8(kIntroPhaseActive, 1);
+    put_u32(kCurrentScreenIndex, from);
+    step(screen(0), 0.125f);
+    ASSERT_EQ(R32(kCurrentScreenIndex), 9u);
+    EXPECT_EQ(log.text(), from == 9 ? std::string()
+                                    : "[frontend] frame 2: screen 9 (kind " +
+                                          std::to_string(kIntroNextScreenKind) + ")\n")
+        << "from screen " << from;
   }
 }
 
