@@ -5,9 +5,9 @@
 
 #include "runtime/ctx.h"
 
-// The guest main that the stand-in calls. The runtime knows no address of the game: the
-// program's main (and a test that enters the game) sets it before entering; runtime_reset
-// clears it, and a call made while it is 0 misses.
+// The guest main that the stand-in calls. The runtime knows no address of the game:
+// program_main sets the one the program's entry hands it (and a test that enters the game sets
+// its own) before entering; runtime_reset clears it, and a call made while it is 0 misses.
 void entry_set_main(uint32_t main);
 uint32_t entry_main();
 

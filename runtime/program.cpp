@@ -1,9 +1,12 @@
 #include "runtime/program.h"
 
+#include <semaphore.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "runtime/boot_globals.h"
@@ -26,17 +30,13 @@
 #include "runtime/watchdog.h"
 
 namespace {
-constexpr const char* kUsage =
+constexpr const char* kUsageLine = "usage: dunmarrow [--frames N] [GAME_FOLDER]\n";
+// What a bad command line gets after its message.
+constexpr const char* kUsageHint =
     "usage: dunmarrow [--frames N] [GAME_FOLDER]\n"
-    "\n"
-    "Runs the game from an unpacked game folder: a WAD layout (tmd.bin, ticket.bin, main.dol)\n"
-    "or a disc layout (sys/tmd.bin, sys/boot.bin, sys/main.dol, files/...).\n"
-    "Without GAME_FOLDER, game, ../game, ../../game and ../../../game are tried below the\n"
-    "executable's directory, then below the current directory.\n"
-    "The run is logged to dunmarrow.log beside the executable.\n"
-    "\n"
-    "  --frames N  end the run (status 0) when the game has handed over N frames\n"
-    "SIGINT or SIGTERM ends the run (status 0) at the next frame; a second one at once.\n";
+    "(dunmarrow --help: the options, where the game folder is looked for, the exit statuses)";
+constexpr const char* kHangSecondsVar = "DUNMARROW_HANG_SECONDS";
+constexpr uint64_t kMaxHangSeconds = 86400;
 
 // Files larger than this are not read (main.dol sections fit in 88 MiB of guest memory).
 constexpr size_t kMaxDolFile = 256u << 20;
@@ -97,22 +97,71 @@ bool is_dir(const std::string& p) {
   return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// A set-up failure: to the log (when it is a file) and as the one clear message on stderr.
-int fail_setup(const std::string& msg) {
+// A message for the user: to the log and, when the log is a file, to standard error as well.
+void tell_user(const char* tag, const std::string& msg) {
   if (log_stream() != stderr) {
-    log_line("setup", "%s", msg.c_str());
+    log_line(tag, "%s", msg.c_str());
     log_flush();
   }
   platform_fatal_message(msg);
+}
+
+// A set-up failure: to the log (when it is a file) and as the one clear message on stderr.
+int fail_setup(const std::string& msg) {
+  tell_user("setup", msg);
   return 1;
 }
+
+constexpr const char* kTryWithoutGame =
+    "To try the program without the game's files: tools/run.sh in the source tree builds it\n"
+    "and runs it on a synthetic game folder; or write one with make_game_folder FOLDER (built\n"
+    "beside dunmarrow) and run dunmarrow FOLDER.";
 
 std::string not_found_message(const std::string& exe_dir, const std::string& cwd) {
   std::string msg =
       "no game folder found: looked for tmd.bin (WAD layout) or sys/tmd.bin (disc layout) in";
   for (const std::string& c : game_folder_candidates(exe_dir, cwd)) msg += "\n  " + c;
-  msg += "\nPass the unpacked game folder as the first argument: dunmarrow PATH/TO/GAME";
+  msg += "\nPass the unpacked game folder as the first argument: dunmarrow PATH/TO/GAME\n";
+  msg += kTryWithoutGame;
   return msg;
+}
+
+// The --help text, with the folders this executable would look in from `cwd`.
+std::string help_text(const std::string& exe_dir, const std::string& cwd) {
+  std::string t = kUsageLine;
+  t += "\n"
+       "Runs the game from an unpacked game folder: a WAD layout (tmd.bin, ticket.bin, main.dol)\n"
+       "or a disc layout (sys/tmd.bin, sys/boot.bin, sys/main.dol, files/...).\n"
+       "\n"
+       "Options:\n"
+       "  --frames N   end the run (status 0) when the game has handed over its N-th frame\n"
+       "  -h, --help   print this text\n"
+       "\n"
+       "Without GAME_FOLDER the first of these folders that holds tmd.bin or sys/tmd.bin is used\n"
+       "(game, ../game, ../../game and ../../../game below the executable's directory, then\n"
+       "below the current directory):\n";
+  for (const std::string& c : game_folder_candidates(exe_dir, cwd)) t += "  " + c + "\n";
+  t += "\n"
+       "The run is logged to dunmarrow.log beside the executable (else in $TEMP, else on standard\n"
+       "error). When no frame has come for ";
+  t += std::to_string(kHangTicks / kTimeBaseHz) + " s (N s with ";
+  t += kHangSecondsVar;
+  t += "=N), the hang report\n"
+       "dunmarrow_hang.txt is written beside the executable. SIGINT or SIGTERM ends the run\n"
+       "(status 0) at the next frame, or without one once no frame has come for that long; a\n"
+       "second one ends it at once.\n"
+       "\n"
+       "Exit status:\n"
+       "  0  the game's main returned, or the run was stopped (--frames, SIGINT, SIGTERM)\n"
+       "  1  set-up failure: game folder, TMD, main.dol, guest memory, a boot file whose first\n"
+       "     line names no run mode\n"
+       "  2  a call to a guest function that has no translation yet\n"
+       "  3  SIGABRT, a guest access outside guest memory or a host stack overflow (with a\n"
+       "     status dump in the log)\n";
+  t += "\n";
+  t += kTryWithoutGame;
+  t += "\n";
+  return t;
 }
 
 // Leaves the process without running static destructors: the clock's and the watchdog's
@@ -123,29 +172,59 @@ std::string not_found_message(const std::string& exe_dir, const std::string& cwd
   std::fflush(stderr);
   std::_Exit(status);
 }
+
+// The run ends once: a second path that gets there (a frame and a stop signal at the same
+// moment) waits for the first one's exit.
+std::atomic<bool> g_ending{false};
+void claim_end() {
+  if (g_ending.exchange(true))
+    for (;;) pause();
+}
+
 volatile std::sig_atomic_t g_stop_signal = 0;  // the signal that asked the run to stop
+sem_t g_stop_sem;                              // posted by the signal handler
 
 void on_stop_signal(int sig) {
   g_stop_signal = sig;
   frames_request_stop();
+  sem_post(&g_stop_sem);  // async-signal-safe: the stop watcher does the rest
+}
+
+const char* stop_signal_name() {
+  const int sig = g_stop_signal;
+  return sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "a stop request";
+}
+
+// A stop request is served at the next frame; a run that produces none (a hang, as the watchdog
+// counts it) is ended here instead, at once or as soon as the stall lasts the watchdog's period.
+void stop_watcher() {
+  while (sem_wait(&g_stop_sem) != 0) {
+  }
+  for (;;) {
+    if (std::optional<uint64_t> stall = watchdog_stall()) {
+      claim_end();
+      log_line("setup", "stopping after %llu frames: %s received, no frame for %.1f s",
+               static_cast<unsigned long long>(frames_produced()), stop_signal_name(),
+               double(*stall) / double(kTimeBaseHz));
+      program_exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 void on_frame_stop(uint64_t frames, bool requested) {
-  const int sig = g_stop_signal;
+  claim_end();
   if (requested)
     log_line("setup", "stopping after %llu frames: %s received",
-             static_cast<unsigned long long>(frames),
-             sig == SIGINT    ? "SIGINT"
-             : sig == SIGTERM ? "SIGTERM"
-                              : "a stop request");
+             static_cast<unsigned long long>(frames), stop_signal_name());
   else
     log_line("setup", "stopping after %llu frames: frame limit reached",
              static_cast<unsigned long long>(frames));
   program_exit(0);
 }
 
-// A positive decimal frame count, or nullopt.
-std::optional<uint64_t> parse_frames(const char* s) {
+// A positive decimal count up to `max`, or nullopt.
+std::optional<uint64_t> parse_count(const char* s, uint64_t max = UINT64_MAX) {
   if (!*s) return std::nullopt;
   uint64_t v = 0;
   for (const char* p = s; *p; ++p) {
@@ -153,17 +232,23 @@ std::optional<uint64_t> parse_frames(const char* s) {
     if (v > (UINT64_MAX - uint64_t(*p - '0')) / 10) return std::nullopt;
     v = v * 10 + uint64_t(*p - '0');
   }
-  if (v == 0) return std::nullopt;
+  if (v == 0 || v > max) return std::nullopt;
   return v;
 }
 }  // namespace
 
 void program_install_stop_signals() {
+  static bool watching = false;
+  if (!watching) {
+    watching = true;
+    sem_init(&g_stop_sem, 0, 0);
+    std::thread(stop_watcher).detach();
+  }
   struct sigaction sa {};
   sa.sa_handler = on_stop_signal;
   sigemptyset(&sa.sa_mask);
-  // The first signal asks for a stop at the next frame; a run that hands over no more frames
-  // is ended by the second, which gets the default action.
+  // The first signal asks for a stop (at the next frame, or at once in a hang); the second
+  // gets the default action.
   sa.sa_flags = SA_RESETHAND;
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
@@ -287,28 +372,45 @@ void program_enter(Ctx* c, uint32_t entry) {
   log_flush();
 }
 
-int program_main(int argc, char** argv) {
+void program_tell_user(const char* tag, const std::string& message) { tell_user(tag, message); }
+
+void program_end(int status, const char* tag, const std::string& message) {
+  claim_end();
+  tell_user(tag, message);
+  program_exit(status);
+}
+
+int program_main(int argc, char** argv, uint32_t guest_main) {
   const char* folder_arg = nullptr;
   uint64_t frame_limit = 0;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
-      std::fputs(kUsage, stdout);
+      std::fputs(help_text(platform_exe_dir(), current_dir()).c_str(), stdout);
       return 0;
     }
     if (std::strcmp(a, "--frames") == 0 || std::strncmp(a, "--frames=", 9) == 0) {
       const char* n = a[8] == '=' ? a + 9 : (i + 1 < argc ? argv[++i] : nullptr);
-      if (!n) return fail_setup(std::string("--frames needs a frame count\n") + kUsage);
-      std::optional<uint64_t> v = parse_frames(n);
+      if (!n) return fail_setup(std::string("--frames needs a frame count\n") + kUsageHint);
+      std::optional<uint64_t> v = parse_count(n);
       if (!v)
         return fail_setup("bad frame count " + std::string(n) + ": a whole number from 1\n" +
-                          kUsage);
+                          kUsageHint);
       frame_limit = *v;
       continue;
     }
-    if (a[0] == '-') return fail_setup("unknown option " + std::string(a) + "\n" + kUsage);
-    if (folder_arg) return fail_setup(std::string("too many arguments\n") + kUsage);
+    if (a[0] == '-') return fail_setup("unknown option " + std::string(a) + "\n" + kUsageHint);
+    if (folder_arg) return fail_setup(std::string("too many arguments\n") + kUsageHint);
     folder_arg = a;
+  }
+  uint64_t hang_seconds = kHangTicks / kTimeBaseHz;
+  if (const char* h = std::getenv(kHangSecondsVar); h && *h) {
+    std::optional<uint64_t> v = parse_count(h, kMaxHangSeconds);
+    if (!v)
+      return fail_setup(std::string(kHangSecondsVar) + "=" + h +
+                        ": the hang watchdog's period is a whole number of seconds from 1 to " +
+                        std::to_string(kMaxHangSeconds));
+    hang_seconds = *v;
   }
 
   const std::string exe_dir = platform_exe_dir();
@@ -366,10 +468,11 @@ int program_main(int argc, char** argv) {
   c->msr = kBootMsr;
   retrace_start();
   std::string hang_path = exe_dir + "/dunmarrow_hang.txt";
-  watchdog_start(hang_path);
-  log_line("setup", "retrace at %.2f Hz; hang watchdog: %s after %u s without a frame", kRetraceHz,
-           hang_path.c_str(), unsigned(kHangTicks / kTimeBaseHz));
+  watchdog_start(hang_path, hang_seconds * kTimeBaseHz);
+  log_line("setup", "retrace at %.2f Hz; hang watchdog: %s after %llu s without a frame",
+           kRetraceHz, hang_path.c_str(), static_cast<unsigned long long>(hang_seconds));
 
+  entry_set_main(guest_main);
   program_enter(c, game.entry);
   program_exit(0);
 }

@@ -1,9 +1,9 @@
 // The program: command line, game folder, log, main.dol, boot globals and entry.
 //
-// Exit statuses: 0 when the guest entry point returns or the run is stopped at a frame; 1 for
-// set-up failures (no game folder, missing or bad TMD / main.dol, no guest memory); 2 for a call to
-// a guest address without a translated function; 3 for SIGABRT or a fatal guest fault (with the
-// status dump).
+// Exit statuses: 0 when the guest entry point returns or the run is stopped; 1 for set-up
+// failures (no game folder, missing or bad TMD / main.dol, no guest memory, and what the game's
+// own checks end with program_end); 2 for a call to a guest address without a translated
+// function; 3 for SIGABRT or a fatal guest fault (with the status dump).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,14 +11,23 @@
 #include "runtime/ctx.h"
 #include "runtime/game_folder.h"
 
-// Command line: [--frames N] [GAME_FOLDER]. With --frames the run ends with status 0 (and a log
-// line) at the N-th frame the game hands over; SIGINT or SIGTERM ends it the same way at the
-// next frame.
-int program_main(int argc, char** argv);
+// The program's entry, handed the game's guest main (the function the entry stand-in calls:
+// the runtime knows no address of the game). Command line: [--frames N] [GAME_FOLDER]. With
+// --frames the run ends with status 0 (and a log line) at the N-th frame the game hands over;
+// SIGINT or SIGTERM ends it the same way at the next frame, or at once while the hang watchdog
+// counts the run as hung (watchdog_stall). DUNMARROW_HANG_SECONDS sets the watchdog's period.
+int program_main(int argc, char** argv, uint32_t guest_main);
 
-// SIGINT and SIGTERM ask for a stop at the next frame (frames_request_stop); a second one has
-// its default action.
+// SIGINT and SIGTERM ask for a stop at the next frame (frames_request_stop); while no frame has
+// come for the watchdog's period the stop is made at once. A second signal has its default
+// action.
 void program_install_stop_signals();
+
+// A message for the user while the run goes on: to the log under `tag` and, when the log is a
+// file, to standard error as well.
+void program_tell_user(const char* tag, const std::string& message);
+// Ends the run at once with `status`, after telling the user `message` as above.
+[[noreturn]] void program_end(int status, const char* tag, const std::string& message);
 
 // The program's version.
 inline constexpr const char* kProgramVersion = DM_VERSION;

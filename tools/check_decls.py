@@ -5,8 +5,8 @@ Derived from the sources, not from a list:
   - declarations are GUEST_DECL / GUEST_DECL_PURE / GUEST_DECL_HLE lines and address constants
     (`constexpr uint32_t kName = 0x8.......`) in the headers of runtime/, sdk/ and game/;
   - no address is declared twice;
-  - the code (runtime/, sdk/, game/) writes no guest address outside a declaration, except as
-    the case label of a jump-table switch;
+  - the code (runtime/, sdk/, game/, program/) writes no guest address outside a declaration,
+    except as the case label of a jump-table switch;
   - tests and benchmarks write no address that a declaration names, declare no f_ function by
     hand and call no f_ function directly;
   - registrations name their declaration, not a string.
@@ -18,7 +18,7 @@ import re
 import sys
 from collections import defaultdict
 
-CODE_DIRS = ("runtime", "sdk", "game")
+CODE_DIRS = ("runtime", "sdk", "game", "program")
 TEST_DIRS = ("tests", "bench", "fuzz", "tools")
 HEX = re.compile(r"\b0[xX]([0-9A-Fa-f]{8})(?:[uU]?[lL]{0,2})\b")
 DECL_FN = re.compile(r"\bGUEST_DECL(?:_PURE|_HLE)?\(\s*(\w+)\s*,\s*([0-9A-Fa-f]{8})\b")

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,9 @@
 #include <thread>
 
 #include "game/flow/main_module.h"
+#include "game/frontend/frontend_screen_step.h"
+#include "game/frontend/selection_step.h"
+#include "runtime/dol.h"
 #include "runtime/game_folder.h"
 #include "tests/program/temp_dir.h"
 #include "tests/program/test_files.h"
@@ -30,13 +34,27 @@ struct RunResult {
   std::string out, err;
 };
 
-// Runs `exe` with `args` in `cwd`; TEMP is set to `temp` when given and removed otherwise.
-RunResult run(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
-              std::optional<std::string> temp, const std::string& scratch) {
-  std::vector<std::string> env_store;
+constexpr const char* kHangSecondsVar = "DUNMARROW_HANG_SECONDS";
+
+// The environment of a run: this process's without TEMP and the watchdog's period, then TEMP
+// set to `temp` when given and the `extra` variables ("NAME=VALUE").
+std::vector<std::string> run_env(std::optional<std::string> temp,
+                                 const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "TEMP=", 5) != 0) env_store.emplace_back(*e);
-  if (temp) env_store.push_back("TEMP=" + *temp);
+    if (std::strncmp(*e, "TEMP=", 5) != 0 &&
+        std::strncmp(*e, kHangSecondsVar, std::strlen(kHangSecondsVar)) != 0)
+      env.emplace_back(*e);
+  if (temp) env.push_back("TEMP=" + *temp);
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
+// Runs `exe` with `args` in `cwd` and the environment of run_env.
+RunResult run(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
+              std::optional<std::string> temp, const std::string& scratch,
+              const std::vector<std::string>& extra_env = {}) {
+  std::vector<std::string> env_store = run_env(temp, extra_env);
   std::vector<char*> envp, argv;
   for (auto& s : env_store) envp.push_back(s.data());
   envp.push_back(nullptr);
@@ -67,6 +85,68 @@ bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+void write_text(const std::string& path, const std::string& text) {
+  write_file(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+std::vector<uint8_t> read_bytes(const std::string& path) {
+  const std::string s = read_text(path);
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// Writes `v` at guest address `addr` of a main.dol image, inside the data section that holds
+// it; false when no section does.
+bool set_image_f32(std::vector<uint8_t>& dol, uint32_t addr, float v) {
+  const DolParse parsed = dol_parse(dol);
+  if (!parsed.dol) return false;
+  for (const DolSection& s : parsed.dol->sections)
+    if (s.size && addr >= s.addr && addr - s.addr + 4 <= s.size) {
+      uint32_t bits;
+      std::memcpy(&bits, &v, 4);
+      set_be32(dol, s.offset + (addr - s.addr), bits);
+      return true;
+    }
+  return false;
+}
+
+// A program started in the background; killed at the end of the scope if still running.
+struct Child {
+  pid_t pid = -1;
+  bool ended = false;
+  int ws = 0;  // the wait status once ended
+
+  Child() = default;
+  Child(Child&& o) noexcept : pid(o.pid), ended(o.ended), ws(o.ws) { o.pid = -1; }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  // Polls every 10 ms (real time: the program runs on the real clock) until `pred` holds or the
+  // program has ended, at most `seconds`; true when `pred` held.
+  template <class P>
+  bool wait_until(double seconds, P pred) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (pred()) return true;
+      if (waitpid(pid, &ws, WNOHANG) == pid) {
+        ended = true;
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  // Waits at most `seconds` for the end; true when the program ended.
+  bool wait_end(double seconds) {
+    if (!ended) wait_until(seconds, [] { return false; });
+    return ended;
+  }
+  ~Child() {
+    if (pid > 0 && !ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &ws, 0);
+    }
+  }
+};
+
 // The test folders' image has no boot script: start-up runs through, main finds no run mode
 // and returns, and the program ends with status 0 after the entry's last log line.
 constexpr int kMainReturned = 0;
@@ -95,9 +175,34 @@ class ProgramRunTest : public ::testing::Test {
   std::string exe() const { return bin() + "/dunmarrow"; }
   std::string log() const { return read_text(bin() + "/dunmarrow.log"); }
 
+  // Starts the program in the background with `args` and the environment of run_env (no TEMP);
+  // its standard output and error go to scratch/out.txt.
+  Child start_program(const std::vector<std::string>& args,
+                      const std::vector<std::string>& extra_env = {}) {
+    std::vector<std::string> env_store = run_env(std::nullopt, extra_env);
+    std::vector<std::string> arg_store = {exe()};
+    arg_store.insert(arg_store.end(), args.begin(), args.end());
+    std::vector<char*> envp, argv;
+    for (auto& s : env_store) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    for (auto& s : arg_store) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    const std::string out = scratch() + "/out.txt";
+    Child child;
+    child.pid = fork();
+    if (child.pid == 0) {  // only async-signal-safe calls from here
+      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (o < 0 || dup2(o, 1) < 0 || dup2(o, 2) < 0) _exit(120);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(121);
+    }
+    return child;
+  }
+
   RunResult run_program(const std::vector<std::string>& args = {},
-                        std::optional<std::string> temp = std::nullopt) {
-    return run(exe(), args, cwd(), temp, scratch());
+                        std::optional<std::string> temp = std::nullopt,
+                        const std::vector<std::string>& extra_env = {}) {
+    return run(exe(), args, cwd(), temp, scratch(), extra_env);
   }
 
   // A complete game folder of the given layout at T/rel.
@@ -129,10 +234,34 @@ class ProgramRunTest : public ::testing::Test {
   TempDir root;
 };
 
-TEST_F(ProgramRunTest, HelpPrintsUsageAndBadArgumentsAreRefused) {
-  RunResult r = run_program({"--help"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has(r.out, "usage: dunmarrow [--frames N] [GAME_FOLDER]")) << r.out;
+// --help: the usage, the options, the folders this executable looks in (in order), the
+// watchdog's variable, the exit statuses and how to run without the game's files.
+TEST_F(ProgramRunTest, HelpPrintsUsageOptionsSearchOrderAndExitStatuses) {
+  for (const char* flag : {"--help", "-h"}) {
+    RunResult r = run_program({flag});
+    EXPECT_EQ(r.status, 0) << flag;
+    EXPECT_EQ(r.out.rfind("usage: dunmarrow [--frames N] [GAME_FOLDER]\n", 0), 0u) << r.out;
+    size_t at = 0;
+    for (const std::string& part :
+         {std::string("Options:"), std::string("  --frames N "), std::string("  -h, --help "),
+          "\n  " + bin() + "/game\n", "\n  " + bin() + "/../game\n",
+          "\n  " + bin() + "/../../game\n", "\n  " + bin() + "/../../../game\n",
+          "\n  " + cwd() + "/game\n", "\n  " + cwd() + "/../game\n",
+          "\n  " + cwd() + "/../../game\n", "\n  " + cwd() + "/../../../game\n",
+          std::string(kHangSecondsVar), std::string("Exit status:"), std::string("\n  0  "),
+          std::string("\n  1  set-up failure"), std::string("\n  2  "), std::string("\n  3  "),
+          std::string("tools/run.sh"), std::string("make_game_folder FOLDER")}) {
+      const size_t found = r.out.find(part, at);
+      EXPECT_NE(found, std::string::npos) << flag << ": " << part << " (in this order)\n" << r.out;
+      if (found != std::string::npos) at = found + 1;
+    }
+    EXPECT_TRUE(r.err.empty()) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(bin() + "/dunmarrow.log"));
+}
+
+TEST_F(ProgramRunTest, BadArgumentsAreRefused) {
+  RunResult r;
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -159,8 +288,27 @@ TEST_F(ProgramRunTest, NoGameFolderAnywhereSaysWhereItLooked) {
   for (const std::string& part :
        {std::string("no game folder found"), std::string("tmd.bin (WAD layout)"),
         std::string("sys/tmd.bin (disc layout)"), bin() + "/game", bin() + "/../../../game",
-        cwd() + "/game", cwd() + "/../../../game", std::string("dunmarrow PATH/TO/GAME")})
+        cwd() + "/game", cwd() + "/../../../game", std::string("dunmarrow PATH/TO/GAME"),
+        std::string("tools/run.sh"), std::string("make_game_folder FOLDER")})
     EXPECT_TRUE(has(r.err, part)) << part << "\n" << r.err;
+}
+
+TEST_F(ProgramRunTest, BadHangWatchdogPeriodIsRefused) {
+  make_game("game", GameLayout::Wad);
+  for (const char* v : {"0", "x", "1.5", "86401", "99999999999999999999"}) {
+    RunResult r =
+        run_program({root / "game"}, std::nullopt, {std::string(kHangSecondsVar) + "=" + v});
+    EXPECT_EQ(r.status, 1) << v;
+    EXPECT_TRUE(has(r.err, std::string(kHangSecondsVar) + "=" + v +
+                               ": the hang watchdog's period is a whole number of seconds from 1 "
+                               "to 86400"))
+        << r.err;
+  }
+  RunResult r = run_program({root / "game"}, std::nullopt, {std::string(kHangSecondsVar) + "=3"});
+  EXPECT_EQ(r.status, kMainReturned) << r.err;
+  EXPECT_TRUE(has(log(), "[setup] retrace at 59.94 Hz; hang watchdog: " + bin() +
+                             "/dunmarrow_hang.txt after 3 s without a frame"))
+      << log();
 }
 
 TEST_F(ProgramRunTest, FolderGivenThatIsMissingOrHoldsNoTmd) {
@@ -421,15 +569,30 @@ TEST_F(ProgramRunTest, SyntheticFolderRunsFramesUntilTheFrameLimit) {
 
 // With nobody pressing, the title takes turns with the second idle screen and leaves screen
 // index 0, so the loader thread goes past its wait and runs the game's one-time set-up within a
-// few seconds of the real clock; the front end keeps producing frames.
+// few seconds of the real clock; then the start screen stays. The front end keeps producing
+// frames, and the log shows its screens.
 TEST_F(ProgramRunTest, SyntheticFolderRunFinishesTheLoadersSetUp) {
   ASSERT_EQ(synthetic_game_write(root / "game", nullptr), std::nullopt);
-  RunResult r = run_program({"--frames", "240", root / "game"});
+  RunResult r = run_program({"--frames", "320", root / "game"});
   const std::string text = log();
   EXPECT_EQ(r.status, 0) << text;
   EXPECT_TRUE(has(text, "[loader] one-time set-up done")) << text;
   EXPECT_LT(text.find("[loader] one-time set-up done"),
-            text.find("[setup] stopping after 240 frames: frame limit reached"))
+            text.find("[setup] stopping after 320 frames: frame limit reached"))
+      << text;
+  std::vector<std::string> screens;
+  for (size_t at = 0; (at = text.find("\n[frontend] frame ", at)) != std::string::npos; ++at) {
+    const size_t colon = text.find(": ", at);
+    screens.push_back(text.substr(colon + 2, text.find('\n', colon) - colon - 2));
+  }
+  using namespace synthetic_menu;
+  const auto screen = [](uint32_t index, int32_t kind) {
+    return "screen " + std::to_string(index) + " (kind " + std::to_string(kind) + ")";
+  };
+  const std::string title = screen(kTitleScreen, frontend::kIdleScreenKindA),
+                    idle = screen(kIdleScreen, frontend::kIdleScreenKindB);
+  EXPECT_EQ(screens, (std::vector<std::string>{title, idle, title, idle,
+                                               screen(kStartScreen, frontend::kStartScreenKind)}))
       << text;
   EXPECT_FALSE(has(text, "[dispatch]")) << text;
   EXPECT_FALSE(has(text, kMainReturnedLine)) << text;
@@ -448,40 +611,116 @@ TEST_F(ProgramRunTest, SignalEndsTheRunAtTheNextFrame) {
   ASSERT_EQ(synthetic_game_write(root / "game", nullptr), std::nullopt);
   for (int sig : {SIGINT, SIGTERM}) {
     fs::remove(bin() + "/dunmarrow.log");
-    std::string exe_path = exe(), folder = root / "game", out = scratch() + "/out.txt";
-    char* argv[] = {exe_path.data(), folder.data(), nullptr};
-    pid_t pid = fork();
-    if (pid == 0) {
-      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (o < 0 || dup2(o, 1) < 0 || dup2(o, 2) < 0) _exit(120);
-      execve(exe_path.c_str(), argv, environ);
-      _exit(121);
-    }
-    ASSERT_GT(pid, 0);
-    // Polls the child (real time: it runs on the real clock) for at most 20 s.
-    int ws = 0;
-    bool sent = false, ended = false;
-    for (int i = 0; i < 2000 && !ended; ++i) {
-      if (!sent && has(log(), "[setup] entering the game at")) {
-        kill(pid, sig);
-        sent = true;
-      }
-      ended = waitpid(pid, &ws, WNOHANG) == pid;
-      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!ended) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &ws, 0);
-    }
+    Child child = start_program({root / "game"});
+    ASSERT_GT(child.pid, 0);
+    const bool sent = child.wait_until(20.0, [&] {
+      return has(log(), "[setup] entering the game at") && kill(child.pid, sig) == 0;
+    });
+    const bool ended = child.wait_end(20.0);
     const std::string text = log();
     ASSERT_TRUE(ended) << "the run did not end after signal " << sig << "\n" << text;
     EXPECT_TRUE(sent) << text;
-    ASSERT_TRUE(WIFEXITED(ws)) << "ended by signal " << WTERMSIG(ws) << "\n" << text;
-    EXPECT_EQ(WEXITSTATUS(ws), 0) << text;
+    ASSERT_TRUE(WIFEXITED(child.ws)) << "ended by signal " << WTERMSIG(child.ws) << "\n" << text;
+    EXPECT_EQ(WEXITSTATUS(child.ws), 0) << text;
     EXPECT_TRUE(
         has(text, std::string(" frames: ") + (sig == SIGINT ? "SIGINT" : "SIGTERM") + " received"))
         << text;
+    EXPECT_FALSE(has(text, "no frame for")) << text;
     EXPECT_FALSE(has(text, "[dispatch]")) << text;
+  }
+}
+
+// A run that hangs without a frame (the idle test mode with an end time it never reaches):
+// after the watchdog's report (its period set to 1 s here) one SIGTERM ends the run at once,
+// with its log line and status 0, instead of waiting for a frame that never comes.
+TEST_F(ProgramRunTest, SignalEndsAHungRunAtOnce) {
+  ASSERT_EQ(synthetic_game_write(root / "game", nullptr), std::nullopt);
+  write_text(root / ("game/" + synthetic_boot_file_name()), "idle\n");
+  std::vector<uint8_t> dol = read_bytes(root / "game/main.dol");
+  ASSERT_TRUE(set_image_f32(dol, flow::kIdleEnd, 1e30f));
+  write_file(root / "game/main.dol", dol);
+
+  Child child = start_program({root / "game"}, {std::string(kHangSecondsVar) + "=1"});
+  ASSERT_GT(child.pid, 0);
+  const bool reported =
+      child.wait_until(15.0, [&] { return has(log(), "hang report written to"); });
+  ASSERT_TRUE(reported) << log();
+  ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+  const auto sent = std::chrono::steady_clock::now();
+  child.wait_end(5.0);
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+  const std::string text = log();
+  ASSERT_TRUE(child.ended) << "one SIGTERM did not end the hung run\n" << text;
+  ASSERT_TRUE(WIFEXITED(child.ws)) << "ended by signal " << WTERMSIG(child.ws) << "\n" << text;
+  EXPECT_EQ(WEXITSTATUS(child.ws), 0) << text;
+  EXPECT_LT(took, 5.0);
+  EXPECT_TRUE(
+      has(text, "hang watchdog: " + bin() + "/dunmarrow_hang.txt after 1 s without a frame"))
+      << text;
+  EXPECT_TRUE(has(text, " frames: SIGTERM received, no frame for ")) << text;
+  EXPECT_TRUE(fs::exists(bin() + "/dunmarrow_hang.txt"));
+  EXPECT_FALSE(has(text, "[dispatch]")) << text;
+}
+
+// The boot file's script, read by the game: a first line that names no run mode ends the run
+// with status 1 and a message naming the line and the run modes (where the game would call
+// address 0); an empty or missing boot file is said to be one, and main's return then ends the
+// run with status 0.
+TEST_F(ProgramRunTest, BootFileThatNamesNoRunModeSaysSo) {
+  ASSERT_EQ(synthetic_game_write(root / "game", nullptr), std::nullopt);
+  const std::string boot = root / ("game/" + synthetic_boot_file_name());
+  const std::string modes = "\"~x\", \"idle\", \"stagetest\", \"frontend\", \"game\"";
+  const std::string no_line =
+      "boot file boot.txt: no line (the file is empty or cannot be read), so the game has no run "
+      "mode to run and ends at once; each line names one of the run modes " +
+      modes;
+  const auto no_mode = [&](const std::string& line) {
+    return "boot file boot.txt: its first line \"" + line +
+           "\" names no run mode; a line names the first run mode that it begins with, or that "
+           "begins with it, among " +
+           modes;
+  };
+  struct Case {
+    const char* what;
+    std::optional<std::string> script;  // nullopt: no boot file
+    int status;
+    std::string message;
+  } cases[] = {
+      {"first line names no mode", "nonsense\nfrontend\n", 1, no_mode("nonsense")},
+      {"empty lines first", "\n\r\nstage test 1\r\nidle\n", 1, no_mode("stage test 1")},
+      {"empty file", "", 0, no_line},
+      {"only empty lines", "\n\r\n\n", 0, no_line},
+      {"no boot file", std::nullopt, 0, no_line},
+  };
+  for (const Case& k : cases) {
+    fs::remove(bin() + "/dunmarrow.log");
+    fs::remove(boot);
+    if (k.script) write_text(boot, *k.script);
+    RunResult r = run_program({"--frames", "5", root / "game"});
+    const std::string text = log();
+    EXPECT_EQ(r.status, k.status) << k.what << "\n" << text;
+    EXPECT_TRUE(has(r.err, "Dunmarrow: " + k.message + "\n")) << k.what << "\n" << r.err;
+    EXPECT_TRUE(has(text, "[boot] " + k.message + "\n")) << k.what << "\n" << text;
+    EXPECT_FALSE(has(text, "[dispatch]")) << k.what << "\n" << text;
+    EXPECT_EQ(has(text, kMainReturnedLine), k.status == 0) << k.what << "\n" << text;
+    EXPECT_FALSE(has(text, "stopping after")) << k.what << ": no frame was made\n" << text;
+  }
+}
+
+// A line that names a run mode (as a prefix of its name, or beginning with it) runs it: the
+// check does not touch a valid script.
+TEST_F(ProgramRunTest, BootFileThatNamesARunModeRuns) {
+  ASSERT_EQ(synthetic_game_write(root / "game", nullptr), std::nullopt);
+  for (const char* script : {"frontend\n", "front\n", "frontend and more\n"}) {
+    fs::remove(bin() + "/dunmarrow.log");
+    write_text(root / ("game/" + synthetic_boot_file_name()), script);
+    RunResult r = run_program({"--frames", "3", root / "game"});
+    const std::string text = log();
+    EXPECT_EQ(r.status, 0) << script << text;
+    EXPECT_TRUE(has(text, "[setup] stopping after 3 frames: frame limit reached")) << text;
+    EXPECT_FALSE(has(text, "[boot]")) << text;
+    EXPECT_FALSE(has(r.err, "boot file")) << r.err;
   }
 }
 }  // namespace
