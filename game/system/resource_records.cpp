@@ -1,18 +1,17 @@
 // Resource records: a `media_record` is opened by the loader that the extension of its file
 // name selects in the loader table of the game image; file_name_resolve keeps one record per
 // name in `frame_animation_table` through a name registry. The picture lookups read the byte of
-// one pixel of the movie frame a record or a mesh shows.
+// one pixel of the movie frame a record (through the clip loader's lookup) or a mesh shows.
 #include "game/system/resource_records.h"
 
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/texture_manager.h"
+#include "game/system/clip_loader.h"
 #include "game/system/registry.h"
-#include "game/video/movie_manager.h"
 #include "runtime/guest.h"
 #include "runtime/log.h"
 #include "sdk/crt/crt.h"
 #include "sdk/crt/guest_text.h"
-#include "sdk/video_kit/video_kit.h"
 
 namespace {
 constexpr uint32_t kLoaderTableMax = 256;  // entries looked at before the table counts as ended
@@ -204,30 +203,4 @@ GUEST_FN(8007FB54, 100, sys::movie_texture_release_if_set) {
   uint32_t movie = R32(rec + sys::media_record::kMovie);
   if (movie != 0)
     draw2d::movie_texture_release(c, bind + b::kTextureA, bind + b::kTextureB, movie, frame);
-}
-
-namespace {
-// What the picture lookup reads of the shown frame buffer set: its alpha plane's buffer and
-// pitch.
-namespace vfb = video_kit::frame_buffers;
-constexpr uint32_t kShownPlaneBase = vfb::plane(0, vfb::kAlpha) + vfb::kBuffer;
-constexpr uint32_t kShownPlanePitch = vfb::plane(0, vfb::kAlpha) + vfb::kPitch;
-static_assert(kShownPlaneBase == 64 && kShownPlanePitch == 68);
-}  // namespace
-
-GUEST_FN(8007FE3C, 240, sys::resource_plane_lookup) {
-  namespace mo = video::movie_object;
-  const uint32_t rec = c->r[3], col = c->r[5], row = c->r[6];
-  c->r[3] = 255;
-  // A record without a movie is refused like a movie of another kind (the null object has no
-  // state word to read).
-  const uint32_t movie = R32(rec + sys::media_record::kMovie);
-  if (movie == 0 || R32(movie + mo::kState) != mo::kStateOpen) return;
-  const uint32_t frame = R32(movie + mo::kKitHandle);
-  if (frame == 0) return;
-  const uint32_t plane = R32(frame + video_kit::handle::kShownSet);
-  if (plane == 0) return;
-  const uint32_t base = R32(plane + kShownPlaneBase);
-  if (base == 0) return;
-  c->r[3] = R8(base + col + row * R32(plane + kShownPlanePitch));
 }

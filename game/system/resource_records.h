@@ -1,7 +1,7 @@
 // Resource records: the 132-byte `media_record`s opened by file extension through the loader
-// table of the game image, the 128 of them loaded once by name into `frame_animation_table`,
-// and the movie frames they hand to textures and meshes, with the picture lookups of those
-// frames.
+// table of the game image (the clips' loader is game/system/clip_loader.h), the 128 of them
+// loaded once by name into `frame_animation_table`, and the movie frames they hand to textures
+// and meshes, with the picture lookups of those frames.
 #pragma once
 #include <cstdint>
 
@@ -30,7 +30,8 @@ GUEST_DECL(return_one_b, 8007F928, uint32_t());
 // r3 `media_record`: clears it; 0.
 GUEST_DECL(resource_record_clear, 8007F930, uint32_t(uint32_t record));
 // r3 `media_record`, r4 frame (not used), r5 column, r6 row: the clip pixel query, forwarded
-// unchanged to resource_plane_lookup; the byte there, 255 when the clip has no picture.
+// unchanged to resource_plane_lookup (game/system/clip_loader.h); the byte there, 255 when the
+// clip has no picture.
 GUEST_DECL(resource_forward_op, 8007F9CC,
            uint32_t(uint32_t record, uint32_t frame, int32_t column, int32_t row));
 // r3 mesh, r4 frame (not used), r5 column, r6 row: resource_callback_dispatch in mode 1; the
@@ -46,13 +47,6 @@ GUEST_DECL(resource_callback_dispatch, 8007FA10,
 // movie textures. (Also known as mesh_movie_bind.)
 GUEST_DECL(movie_texture_release_if_set, 8007FB54,
            void(uint32_t mesh, uint32_t record, uint32_t frame, int8_t flag));
-// r3 `media_record`, r4 frame word (not read), r5 column, r6 row: the byte at (column, row) of
-// the shown frame's 8-bit plane of the record's movie, 255 when the record has no open movie,
-// the movie no frame buffers or the frame no plane. Column and row are not checked: the callers
-// keep them inside the picture.
-GUEST_DECL(resource_plane_lookup, 8007FE3C,
-           uint32_t(uint32_t record, uint32_t frame, int32_t column, int32_t row));
-
 // `frame_animation_table`: 128 `media_record`s of 132 bytes (the resource records opened by
 // name), indexed by the result of file_name_resolve.
 inline constexpr uint32_t kFrameAnimationTable = 0x80255EA0u;

@@ -4,6 +4,7 @@
 
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/texture_manager.h"
+#include "game/system/clip_loader.h"
 #include "game/system/registry.h"
 #include "game/video/movie_manager.h"
 #include "runtime/irq.h"
