@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -20,15 +22,20 @@
 #include "game/play/screen_elements.h"
 #include "game/play/session.h"
 #include "game/pools/object_pool_b.h"
+#include "game/system/clip_loader.h"
 #include "game/system/resource_records.h"
+#include "game/video/movie_names.h"
 #include "tests/game/definitions/spawner_files.h"
 #include "tests/game/image_tables.h"
 #include "tests/game/play/hud_layout_files.h"
+#include "tests/sdk/video_kit/movie_maker.h"
 #include "tools/synthetic_game.h"
 
 namespace {
-// The assets' strings the image's tables point to, above the front end's data area.
+// The assets' strings the image's tables point to, above the front end's data area: the clip
+// extension, the loader table's end mark, then the clips' names (16 bytes each).
 constexpr uint32_t kAssetArea = 0x803B0000u, kAssetAreaEnd = 0x803B1000u;
+constexpr uint32_t kClipNames = kAssetArea + 0x40, kClipNameRoom = 16;
 
 // A string at a fixed address of the image, which must fit before the next one (`room` bytes
 // with its terminator).
@@ -52,16 +59,28 @@ void texture(SyntheticImage& m, SyntheticFiles& files, uint32_t at, uint32_t roo
 
 std::vector<uint8_t> text_file(const std::string& s) { return {s.begin(), s.end()}; }
 
-// The loader table: clips of the folder's extension are opened by return_one_b (a routine that
-// answers 1 and changes nothing), the entry after it ends the table. The extension aliases stay
-// empty (no name is renamed).
+// The loader table: clips of the folder's extension are opened by the clip loader, the entry
+// after it ends the table. The extension aliases stay empty (no name is renamed). The movie
+// info table lists each clip under its name without the extension; a clip is read into memory
+// under its own name (no suffix).
 void clip_loader(SyntheticImage& m) {
-  namespace rl = sys::resource_loader;
+  namespace mi = video::movie_info;
   const uint32_t ext = kAssetArea, end = kAssetArea + 8;
   m.str(ext, synthetic_clip_extension());
   m.str(end, "END");
   m.str(sys::kLoaderTableEnd, "END");
-  m.words(sys::kResourceLoaderTable, {ext, 0, sys::return_one_b, end, 0, 0});
+  m.words(sys::kResourceLoaderTable, {ext, 0, sys::clip_open.addr, end, 0, 0});
+  m.str(video::kMovieMemorySuffix, "");
+  uint32_t name = kClipNames, entry = video::kMovieInfoTable;
+  for (const SyntheticClip& k : synthetic_clips()) {
+    const std::string base = k.name.substr(0, k.name.size() - synthetic_clip_extension().size());
+    str(m, name, kClipNameRoom, base);
+    m.words(entry, {name, k.width, k.height, k.frames, k.rate, 1, 0, 0});
+    name += kClipNameRoom;
+    entry += mi::kSize;
+  }
+  if (name > kAssetAreaEnd) throw std::length_error("the clip names overrun the asset area");
+  m.u32(entry + mi::kName, 0);
 }
 
 // What the play session's modules load at start-up: the item pool's three textures, the beams'
@@ -172,14 +191,54 @@ void hud_layout(SyntheticImage& m, SyntheticFiles& files) {
     files[synthetic_hud_panel(n)] = picture(32, 16, uint8_t(0x70 + n));
   }
   files[synthetic_hud_layout_name()] = text_file(text);
-  files[kSyntheticHudMovie] = synthetic_clip_file();
+  files[kSyntheticHudMovie] = synthetic_clip_file(kSyntheticHudMovie);
 }
 }  // namespace
 
 std::string synthetic_clip_extension() { return ".avi"; }
-const std::vector<uint8_t>& synthetic_clip_file() {
-  static const std::vector<uint8_t> movie = synthetic_movie();
-  return movie;
+
+const std::vector<SyntheticClip>& synthetic_clips() {
+  // Stage 6's sprite clips rise and sink in a second and a half, as long as its sprites' rise,
+  // and pass frame 24, where a rising sprite throws its piece; stage 7's clips hold the score
+  // map's regions at the place the stage draws them.
+  static const std::vector<SyntheticClip> clips = [] {
+    std::vector<SyntheticClip> v;
+    for (int i = 0; i < 4; ++i)
+      v.push_back({"s6anim" + std::to_string(i) + ".avi", 64, 96, 30, 20});
+    v.push_back({"s6anim4.avi", 32, 32, 12, 20});
+    for (const char* base :
+         {"s7wait", "s7round", "s7res0", "s7res1", "s7res2", "s7cut1", "s7cut2", "s7cut3"})
+      v.push_back({std::string(base) + ".avi", 160, 256, 20, 10});
+    v.push_back({kSyntheticHudMovie, 32, 32, 8, 8});
+    return v;
+  }();
+  return clips;
+}
+
+const SyntheticClip& synthetic_clip(const std::string& name) {
+  for (const SyntheticClip& k : synthetic_clips())
+    if (k.name == name) return k;
+  throw std::logic_error("not a clip of the folder: " + name);
+}
+
+const std::vector<uint8_t>& synthetic_clip_file(const std::string& name) {
+  const SyntheticClip& k = synthetic_clip(name);
+  static std::mutex lock;
+  static std::map<std::tuple<uint16_t, uint16_t, uint32_t, uint32_t>, std::vector<uint8_t>> made;
+  const std::lock_guard<std::mutex> hold(lock);
+  std::vector<uint8_t>& file = made[{k.width, k.height, k.frames, k.rate}];
+  if (file.empty()) {
+    MovieSpec spec;
+    spec.codec = "mpeg4";
+    spec.container = "avi";
+    spec.width = k.width;
+    spec.height = k.height;
+    spec.frames = int(k.frames);
+    spec.rate_num = int(k.rate);
+    spec.gop = 10;
+    file = make_movie(spec);
+  }
+  return file;
 }
 std::string synthetic_hud_label(int element) { return "hud" + std::to_string(element); }
 std::string synthetic_hud_panel(int element) {

@@ -1,7 +1,8 @@
 // The play session's files of the synthetic game folder: what the loader's set-up and the play
 // session's start-up load by a name of the image (the session's textures, the spawner's
 // definition file, the item file set, the status display's textures and the HUD layout), and
-// the clip loader of the image's loader table.
+// the clip loader's tables in the image (its loader table and the movie info table of the
+// folder's clips).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -9,15 +10,26 @@
 
 #include "tools/synthetic_image.h"
 
-// The loader table's one entry: clips (files with this extension) are taken by a routine that
-// answers "opened" and reads nothing, since the game's own clip loader is not translated. An
-// opened clip record holds no frames and no size.
+// The loader table's one entry: clips (files with this extension) are opened by the game's clip
+// loader (game/system/clip_loader.h), which reads each into memory as a movie of the movie layer.
 std::string synthetic_clip_extension();
-// The folder's clip files: its movie (encoded once), there for a loader that reads them.
-const std::vector<uint8_t>& synthetic_clip_file();
+// The folder's clips: short movies (MPEG-4 in AVI, key frame every tenth frame) made with the
+// FFmpeg libraries, each listed in the image's movie info table under its name without the
+// extension with its size, frame count and rate (frames per second), which the movie layer
+// takes for a clip read into memory.
+struct SyntheticClip {
+  std::string name;  // the file name, with the clip extension
+  uint16_t width, height;
+  uint32_t frames, rate;
+};
+const std::vector<SyntheticClip>& synthetic_clips();
+// The clip of that file name (a logic_error for a name that is not a clip of the folder).
+const SyntheticClip& synthetic_clip(const std::string& name);
+// Its movie file (encoded once per run).
+const std::vector<uint8_t>& synthetic_clip_file(const std::string& name);
 
-// Writes the clip loader, the session's start-up textures and files, and the HUD layout into the
-// image and `files`.
+// Writes the clip loader's loader table and movie info table, the session's start-up textures and
+// files, and the HUD layout into the image and `files`.
 void synthetic_session_assets(SyntheticImage& image, SyntheticFiles& files);
 
 // The HUD layout file (the loader's set-up loads it) and the pictures it names: element 4's

@@ -28,7 +28,7 @@ void clip(SyntheticImage& m, SyntheticFiles& files, uint32_t at, uint32_t room,
           const std::string& base) {
   const std::string name = base + synthetic_clip_extension();
   str(m, at, room, name);
-  files[name] = synthetic_clip_file();
+  files[name] = synthetic_clip_file(name);
 }
 
 // Stage 6: the backdrop sheet, the five animation clips (sprites from clip 0, pieces from clip

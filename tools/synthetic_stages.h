@@ -1,7 +1,6 @@
 // Stages 6 and 7 of the synthetic game folder: their names, constants and tables in the image and
-// their files (pictures, clips, stage 7's score map). Their clips are opened by the folder's clip
-// loader (tools/synthetic_assets.h), which fills no frames or size: the stages are created and
-// run, but nothing of theirs can be hit.
+// their files (pictures, clips, stage 7's score map). Their clips are the folder's short movies
+// (tools/synthetic_assets.h), opened by the game's clip loader with their size, frames and rate.
 #pragma once
 #include <cstdint>
 #include <string>

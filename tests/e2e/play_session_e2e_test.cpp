@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "game/draw2d/texture_manager.h"
 #include "game/flow/main_module.h"
 #include "game/flow/main_module_modes.h"
 #include "game/play/players.h"
@@ -27,6 +28,7 @@
 #include "game/stages/stage_setup.h"
 #include "game/system/boot_file.h"
 #include "game/video/aim_input.h"
+#include "game/video/movie_frame_textures.h"
 #include "runtime/entry.h"
 #include "runtime/frames.h"
 #include "runtime/game_folder.h"
@@ -39,7 +41,9 @@
 #include "sdk/wpad/host_input.h"
 #include "tests/e2e/boot_context.h"
 #include "tests/e2e/synthetic_folder_test.h"
+#include "tests/sdk/video_kit/movie_maker.h"
 #include "tests/support/guest_test.h"
+#include "tools/synthetic_assets.h"
 #include "tools/synthetic_game.h"
 #include "tools/synthetic_play.h"
 #include "tools/synthetic_stages.h"
@@ -159,7 +163,9 @@ std::vector<std::string> stage_road(int stage) {
 // What stage 6 kept in its object until its end: its counters as the results read them.
 struct Stage6Seen {
   bool existed = false;  // the object stood through the play
-  uint32_t flags = 0, threshold = 0, faults = 0, hits[2] = {}, shots[2] = {}, best[2] = {};
+  uint32_t flags = 0, threshold = 0, faults = 0, hits[2] = {}, sprite_hits[2] = {}, shots[2] = {},
+           best[2] = {};
+  int32_t play_points[2] = {};  // the points of the play, before the results add theirs
   void look() {
     namespace so = stages::stage6_object;
     const uint32_t obj = R32(stages::kStage6Object);
@@ -169,15 +175,33 @@ struct Stage6Seen {
     faults = R8(obj + so::kFaults);
     for (uint32_t p = 0; p < 2; ++p) {
       hits[p] = R8(obj + so::kHits + p);
+      sprite_hits[p] = R8(obj + so::kSpriteHits + p);
+      if (RS32(obj + so::kState) < 3) play_points[p] = RS32(obj + so::kPoints + 4 * p);
       shots[p] = R8(obj + so::kShotsLeft + p);
       best[p] = R8(obj + so::kBestStreak + p);
     }
   }
 };
 
+// The centre of a sprite of stage 6 that takes shots (rising or answering) as the stage last drew
+// it, if one stands.
+std::optional<std::pair<int32_t, int32_t>> stage6_target(uint32_t obj) {
+  namespace sp = stages::stage6_sprite;
+  namespace rc = stages::stage6_rect;
+  for (uint32_t i = 0; i < stages::kStage6Sprites; ++i) {
+    const uint32_t s = obj + stages::stage6_object::kSprites + sp::kSize * i;
+    const int32_t state = RS32(s + sp::kState);
+    const int32_t w = RS32(s + sp::kRect + rc::kWidth), h = RS32(s + sp::kRect + rc::kHeight);
+    if ((state != stages::kS6Rising && state != stages::kS6Answering) || w <= 8 || h <= 8) continue;
+    return std::pair<int32_t, int32_t>{RS32(s + sp::kRect + rc::kLeft) + w / 2,
+                                       RS32(s + sp::kRect + rc::kTop) + h / 2};
+  }
+  return std::nullopt;
+}
+
 // Both remotes are connected, so both players start in every stage. The scripted player aims
 // at stage 5's box 0 and holds the trigger through its play: the shots reach the stage's aim
-// records. In stage 6's play it pulls the trigger ten times.
+// records. In stage 6's play it pulls the trigger ten times, each at a sprite standing up.
 TEST_F(PlaySessionE2eTest, TheTenStagesPlayOneAfterTheOtherThroughTheStageTable) {
   constexpr int kStages = 10, kStage6Pulls = 10;
   std::string script;
@@ -194,19 +218,22 @@ TEST_F(PlaySessionE2eTest, TheTenStagesPlayOneAfterTheOtherThroughTheStageTable)
   Stage6Seen six;
   bool seven = false;  // stage 7's object stood through the play
   std::optional<RemoteInput> second_before;
-  int pulls = 0, play_frames = 0;
+  int pulls = 0, sprite_pulls = 0, play_frames = 0;
   StageWatch watch(&events, [&](int stage, int state, int) {
     namespace ar = video::aim_record;
     if (stage == 6) {
       six.look();
       const uint32_t obj = R32(stages::kStage6Object);
       if (state == 8) six.existed = obj != 0;
-      // A pull every eighth frame of the stage's play (its state 1), the remote over the view.
+      // A pull every eighth frame of the stage's play (its state 1), the remote over the middle
+      // of a sprite the stage drew in the last frame when one stands, else over the view.
       if (state == 8 && obj != 0 && R32(obj + stages::stage6_object::kState) == 1 &&
           play_frames++ % 8 == 0 && pulls < kStage6Pulls) {
-        aim_at(x, y);
+        const auto target = stage6_target(obj);
+        aim_at(target ? target->first : x, target ? target->second : y);
         host_input_live().remote[0].hold(kRemoteB);
         ++pulls;
+        sprite_pulls += target ? 1 : 0;
       }
     }
     // A remote pointing at the screen during stage 7's wait counts as an early shot: through
@@ -264,21 +291,27 @@ TEST_F(PlaySessionE2eTest, TheTenStagesPlayOneAfterTheOtherThroughTheStageTable)
   EXPECT_EQ(watch.scores[7], (std::pair<int32_t, int32_t>{stage8, stage8}));
 
   // Stage 6 with both players in: 50 shots each and a hit bonus from 25 hits. Each pull spends
-  // one of player 0's shots; the folder's clips have no size, so nothing is hit and no streak
-  // is made. The results pay the hit bonus (12,500 with two players), 15,000 when no piece
+  // one of player 0's shots; the folder's clips give the sprites their size, so the pulls at
+  // standing sprites hit (a sprite, or a piece in front of it) and make a streak; player 1 does
+  // not shoot. The results pay the hit bonus (12,500 with two players), 15,000 when no piece
   // landed unshot, 100 a shot left and 250 a streak step; the destroy pays the totals.
   EXPECT_EQ(pulls, kStage6Pulls);
   EXPECT_EQ(six.flags, 3u);
   EXPECT_EQ(six.threshold, 25u);
   EXPECT_EQ(six.shots[0], uint32_t(50 - kStage6Pulls)) << "each pull took one shot";
   EXPECT_EQ(six.shots[1], 50u);
+  ASSERT_GT(sprite_pulls, 0) << "sprites stood up for the shots";
+  EXPECT_GT(six.sprite_hits[0], 0u) << "the pulls at the sprites hit them";
+  EXPECT_GE(six.play_points[0], 200 * int32_t(six.sprite_hits[0])) << "200 points and more a hit";
+  EXPECT_GE(six.best[0], 1u);
+  EXPECT_EQ(six.hits[1], 0u);
+  EXPECT_EQ(six.best[1], 0u);
+  EXPECT_EQ(six.play_points[1], 0);
   int32_t stage6[2];
-  for (uint32_t p = 0; p < 2; ++p) {
-    EXPECT_EQ(six.hits[p], 0u) << p;
-    EXPECT_EQ(six.best[p], 0u) << p;
-    stage6[p] = (six.hits[p] >= six.threshold ? 12500 : 0) + (six.faults == 0 ? 15000 : 0) +
-                int32_t(six.shots[p]) * 100 + int32_t(six.best[p]) * 250;
-  }
+  for (uint32_t p = 0; p < 2; ++p)
+    stage6[p] = six.play_points[p] + (six.hits[p] >= six.threshold ? 12500 : 0) +
+                (six.faults == 0 ? 15000 : 0) + int32_t(six.shots[p]) * 100 +
+                int32_t(six.best[p]) * 250;
   EXPECT_EQ(watch.scores[5], (std::pair<int32_t, int32_t>{stage6[0], stage6[1]}));
   // Stage 7 pays only for the shots of a round and its bonus: with both remotes pointing away
   // nobody shoots, the round ends without a hit and nothing is paid.
@@ -407,5 +440,102 @@ TEST_F(PlaySessionE2eTest, StageTenShotsHitWhereTheHitMaskIsOpaque) {
       points + best * 400 + (missed == 0 ? std::min(points + best * 400, 25000) : 0);
   ASSERT_EQ(watch.scores.size(), 1u);
   EXPECT_EQ(watch.scores[0], (std::pair<int32_t, int32_t>{total, 0}));
+}
+// The frame a movie texture shows: the frame the movie layer last decoded into the texture's
+// frame-texture record (numbered from 1, 0 for none) and the luma plane of the record's current
+// set.
+struct ShownFrame {
+  uint32_t frame = 0;
+  std::vector<uint8_t> luma;
+};
+ShownFrame shown_frame(uint32_t texture) {
+  namespace te = draw2d::texture_entry;
+  namespace ft = video::movie_frame_textures;
+  namespace fb = video_kit::frame_buffers;
+  const uint32_t manager = R32(draw2d::kTextureManager);
+  if (manager == 0 || texture == 0) return {};
+  const uint32_t e = R32(manager + draw2d::texture_manager::kEntries) + te::kSize * texture;
+  const uint32_t r = R32(e + te::kFrameBuffers);
+  if (r == 0) return {};
+  const uint32_t d = r + ft::kDescription;
+  const uint32_t luma = d + fb::plane(R32(d + fb::kCurrent), fb::kLuma);
+  ShownFrame f;
+  f.frame = R32(r + ft::kDecodedFrame);
+  const uint32_t w = R32(d + fb::kWidth), h = R32(d + fb::kHeight);
+  for (uint32_t y = 0; y < h; ++y) {
+    const std::vector<uint8_t> row =
+        get_bytes(R32(luma + fb::kBuffer) + y * R32(luma + fb::kPitch), w);
+    f.luma.insert(f.luma.end(), row.begin(), row.end());
+  }
+  return f;
+}
+
+// Stage 7 alone: the round's clip (its shooting movie, drawn with its size at (180, 80)) shows
+// its frames through the stage's movie texture, and a shot on it is a hit. Both remotes point
+// away (a pointer on the screen during the wait is an early shot) until the round's clip has
+// shown its third frame; then player 0 pulls once at the clip's point (127, 134). That point is
+// inside the clip and in its middle band (code 1: the result movie of region 1); the score map
+// holds 100 there (500 points), and a round without early shots adds a bonus of 15,000 to
+// both players.
+TEST_F(PlaySessionE2eTest, StageSevenShowsItsClipsAndAShotOnTheRoundHitsIt) {
+  namespace so = stages::stage7_object;
+  namespace md = stages::stage7_media;
+  boot_script(synthetic_stage_test_line(7) + "\n");
+  // The round's clip, named by the image (loaded by the run), and its frames as the libraries
+  // decode them.
+  SyntheticClip round{};
+  std::vector<MoviePlanes> frames;
+  const int32_t col = 127, row = 134;
+  std::vector<std::string> events;
+  bool pulled = false;
+  uint32_t count = 0, width = 0, height = 0, shown = 0, shots = 0, result = 0;
+  int32_t shot_x = -1, shot_y = -1;
+  StageWatch watch(&events, [&](int stage, int, int) {
+    const uint32_t obj = R32(stages::kStage7Object);
+    host_input_live().remote[0].pointer_valid = 0;
+    host_input_live().remote[1].pointer_valid = 0;
+    if (stage != 7 || obj == 0) return;
+    const uint32_t rec = obj + so::kMedia4 + so::kMediaSize;  // media 5
+    count = R32(rec + md::kCount);
+    width = R16(rec + md::kWidth);
+    height = R16(rec + md::kHeight);
+    shots = R8(obj + so::kShotCount);
+    result = R8(obj + so::kResultIndex);
+    if (shots == 1) shot_x = RS32(obj + so::kShots), shot_y = RS32(obj + so::kShots + 4);
+    if (R32(obj + so::kState) != 3) return;
+    const ShownFrame f = shown_frame(R32(obj + so::kMovieTexture));
+    if (f.frame >= 1 && f.frame <= frames.size()) {
+      EXPECT_EQ(f.luma, frames[f.frame - 1].plane[0]) << "frame " << f.frame;
+      shown = std::max(shown, f.frame);
+    }
+    if (pulled || shown < 3) return;
+    aim_at(180 + col, 80 + row);
+    host_input_live().remote[0].hold(kRemoteB);
+    pulled = true;
+  });
+  Fake step(scenes::stage_test_mode_step, [&](Ctx* k) { watch.step(k); });
+  run([&] {
+    round = synthetic_clip(get_str(stages::kStage7NameMedia5, 64));
+    frames = movie_reference_decode(synthetic_clip_file(round.name));
+  });
+  ASSERT_EQ(frames.size(), round.frames);
+  ASSERT_LT(col, int32_t(round.width));
+  ASSERT_LT(row, int32_t(round.height));
+  EXPECT_EQ(events, stage_road(7)) << log_text();
+  EXPECT_EQ(missing_files(), "");
+  ASSERT_EQ(watch.seen.size(), 1u);
+  EXPECT_EQ(watch.seen[0], (StageWatch::Seen{true, true, true}));
+  // The round's record holds its clip's frames and size.
+  EXPECT_EQ(count, round.frames);
+  EXPECT_EQ(width, round.width);
+  EXPECT_EQ(height, round.height);
+  EXPECT_GE(shown, 3u) << "the movie texture showed the round's frames";
+  ASSERT_TRUE(pulled);
+  EXPECT_EQ(shots, 1u);
+  EXPECT_NEAR(shot_x, col, 1);
+  EXPECT_NEAR(shot_y, row, 1);
+  EXPECT_EQ(result, 1u) << "the middle band of the clip";
+  ASSERT_EQ(watch.scores.size(), 1u);
+  EXPECT_EQ(watch.scores[0], (std::pair<int32_t, int32_t>{500 + 15000, 15000}));
 }
 }  // namespace
