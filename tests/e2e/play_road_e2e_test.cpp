@@ -25,6 +25,9 @@
 #include "game/frontend/save_file.h"
 #include "game/math/camera.h"
 #include "game/mesh/mesh_objects.h"
+#include "game/play/hud_draw.h"
+#include "game/play/hud_layout.h"
+#include "game/play/hud_slots.h"
 #include "game/play/player_events.h"
 #include "game/play/players.h"
 #include "game/play/session.h"
@@ -54,8 +57,11 @@
 #include "tests/e2e/boot_context.h"
 #include "tests/e2e/road_fixture.h"
 #include "tests/e2e/scripted_player.h"
+#include "tests/e2e/shown_frame.h"
 #include "tests/e2e/synthetic_folder_test.h"
+#include "tests/sdk/video_kit/movie_maker.h"
 #include "tests/support/guest_test.h"
+#include "tools/synthetic_assets.h"
 #include "tools/synthetic_road.h"
 
 namespace {
@@ -425,5 +431,35 @@ TEST_F(PlayRoadE2eTest, EachGroupsCompletionPlaysTheStageOfItsGridSlotInOneSessi
   EXPECT_EQ(scenes_, (std::vector<int32_t>{1, 4, 5, 8, flow::kSceneQuit})) << log_text();
   EXPECT_GT(overlay_frames_, 8);
   expect_the_front_end_saved(RS16(flow::kGameRecord + gr::kCounter));
+}
+// The HUD's movie textures, made by the loader's set-up from the folder's HUD layout, whose
+// element 4 plays the folder's HUD clip. In play the status display draws each player's HUD
+// element; no award of the road shows element 4, so the first time player 0's element is drawn
+// it is switched to element 4 as an award of it does (the HUD trigger). From then on player 0's
+// first movie texture shows the clip's first frame, decoded from the clip file that the movie
+// layer read into memory, as the libraries decode it.
+TEST_F(PlayRoadE2eTest, TheHudsMovieTexturesShowTheFramesOfTheHudClip) {
+  namespace pr = play::player_record;
+  const std::vector<MoviePlanes> frames =
+      movie_reference_decode(synthetic_clip_file(kSyntheticHudMovie));
+  ASSERT_EQ(frames.size(), synthetic_clip(kSyntheticHudMovie).frames);
+  const uint32_t slot = play::kPlayerTable + pr::kHud;
+  const HostFn draw = lookup(play::hud_element_draw)->fn;
+  int drawn = 0;
+  ShownFrame shown;
+  Fake hud(play::hud_element_draw, [&](Ctx* k) {
+    if (k->r[3] == slot && drawn++ == 0) {
+      const uint32_t args[2] = {k->r[3], k->r[4]};
+      ASSERT_EQ(play::hud_trigger(k, slot, 4, 1, 0u), 1);
+      k->r[3] = args[0], k->r[4] = args[1];
+    }
+    draw(k);
+    if (shown.frame == 0) shown = shown_frame(R32(play::kHudMovieTextures));
+  });
+  run(road_presses(scenes_), 120);
+  EXPECT_EQ(states_, (std::vector<int32_t>{0})) << "the play scene ran the session";
+  ASSERT_GT(drawn, 1);
+  ASSERT_EQ(shown.frame, 1u) << "player 0's movie texture shows the clip's first frame";
+  EXPECT_EQ(shown.luma, frames[0].plane[0]);
 }
 }  // namespace

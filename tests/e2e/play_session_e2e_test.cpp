@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "game/draw2d/texture_manager.h"
 #include "game/flow/main_module.h"
 #include "game/flow/main_module_modes.h"
 #include "game/play/players.h"
@@ -28,7 +27,6 @@
 #include "game/stages/stage_setup.h"
 #include "game/system/boot_file.h"
 #include "game/video/aim_input.h"
-#include "game/video/movie_frame_textures.h"
 #include "runtime/entry.h"
 #include "runtime/frames.h"
 #include "runtime/game_folder.h"
@@ -40,6 +38,7 @@
 #include "sdk/vi/vi.h"
 #include "sdk/wpad/host_input.h"
 #include "tests/e2e/boot_context.h"
+#include "tests/e2e/shown_frame.h"
 #include "tests/e2e/synthetic_folder_test.h"
 #include "tests/sdk/video_kit/movie_maker.h"
 #include "tests/support/guest_test.h"
@@ -441,35 +440,6 @@ TEST_F(PlaySessionE2eTest, StageTenShotsHitWhereTheHitMaskIsOpaque) {
   ASSERT_EQ(watch.scores.size(), 1u);
   EXPECT_EQ(watch.scores[0], (std::pair<int32_t, int32_t>{total, 0}));
 }
-// The frame a movie texture shows: the frame the movie layer last decoded into the texture's
-// frame-texture record (numbered from 1, 0 for none) and the luma plane of the record's current
-// set.
-struct ShownFrame {
-  uint32_t frame = 0;
-  std::vector<uint8_t> luma;
-};
-ShownFrame shown_frame(uint32_t texture) {
-  namespace te = draw2d::texture_entry;
-  namespace ft = video::movie_frame_textures;
-  namespace fb = video_kit::frame_buffers;
-  const uint32_t manager = R32(draw2d::kTextureManager);
-  if (manager == 0 || texture == 0) return {};
-  const uint32_t e = R32(manager + draw2d::texture_manager::kEntries) + te::kSize * texture;
-  const uint32_t r = R32(e + te::kFrameBuffers);
-  if (r == 0) return {};
-  const uint32_t d = r + ft::kDescription;
-  const uint32_t luma = d + fb::plane(R32(d + fb::kCurrent), fb::kLuma);
-  ShownFrame f;
-  f.frame = R32(r + ft::kDecodedFrame);
-  const uint32_t w = R32(d + fb::kWidth), h = R32(d + fb::kHeight);
-  for (uint32_t y = 0; y < h; ++y) {
-    const std::vector<uint8_t> row =
-        get_bytes(R32(luma + fb::kBuffer) + y * R32(luma + fb::kPitch), w);
-    f.luma.insert(f.luma.end(), row.begin(), row.end());
-  }
-  return f;
-}
-
 // Stage 7 alone: the round's clip (its shooting movie, drawn with its size at (180, 80)) shows
 // its frames through the stage's movie texture, and a shot on it is a hit. Both remotes point
 // away (a pointer on the screen during the wait is an early shot) until the round's clip has
