@@ -3,10 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "game/system/files.h"
+#include "game/system/memory.h"
 #include "game/system/resource_records.h"
+#include "game/video/movie_frame_textures.h"
 #include "game/video/movie_manager.h"
 #include "game/video/movie_names.h"
 #include "sdk/crt/crt.h"
+#include "sdk/video_kit/video_kit.h"
+#include "tests/game/video/movie_fixture.h"
+#include "tests/sdk/video_kit/movie_maker.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -207,5 +213,65 @@ TEST_F(ClipLoaderTest, TheOpenerReachesTheLoaderThroughTheTable) {
   EXPECT_EQ(sys::build_resource_path(&c, kName, kRec, 3u), 0);
   EXPECT_EQ(close.count(), 1u);
   EXPECT_EQ(R32(kRec + mr::kOpen), 0u);
+}
+// A streamed clip (kind 4) with the movie layer and the video kit at work: the backslash path
+// names the disc file through the stream name format, the kit opens it at once, and the record
+// takes the movie's own size, length and rate; the close hook closes the kit's stream and frees
+// the object.
+class ClipStreamTest : public MovieTest {
+ protected:
+  Fake register_{sys::heap_table_register};
+  Fake assert_{video::assert_fail};
+  Fake alloc_{video::movie_alloc, [this](Ctx* k) {
+                const uint32_t block = heap.allocate(k->r[3], 4);
+                mem_fill(block, 0, k->r[3]);  // mem_alloc's blocks are zero-filled
+                k->r[3] = block;
+              }};
+};
+
+TEST_F(ClipStreamTest, AStreamedClipTakesTheMoviesProperties) {
+  MovieSpec spec;
+  spec.width = 48;
+  spec.height = 32;
+  spec.frames = 9;
+  spec.rate_num = 25;
+  spec.rate_den = 2;
+  disc_file("clips/stream.nut", make_movie(spec));
+  for (uint32_t b = 0; b < 256; ++b)
+    put_u8(crt::kCaseTable + b, uint8_t(b >= 'A' && b <= 'Z' ? b + 32 : b));
+  put_str(video::kMovieStreamNameFormat, "clips%s");
+  put_u32(video::kMovieInfoTable + video::movie_info::kName, 0);  // no info entries
+  put_str(kName, "movies\\stream.nut");
+  mem_fill(kRec, 0x5A, mr::kSize);
+  ASSERT_EQ(sys::clip_open(&c, kName, kRec, 4u), 1);
+  const uint32_t movie = R32(kRec + mr::kMovie);
+  ASSERT_NE(movie, 0u);
+  EXPECT_EQ(get_str(movie + mo::kName), "clips/stream.nut");
+  EXPECT_EQ(R32(movie + mo::kState), mo::kStateOpen);
+  const uint32_t handle = R32(movie + mo::kKitHandle);
+  ASSERT_NE(handle, 0u);
+  EXPECT_EQ(R32(kRec + mr::kFrameCount), 9u);
+  EXPECT_EQ(R16(kRec + mr::kWidth), 48u);
+  EXPECT_EQ(R16(kRec + mr::kHeight), 32u);
+  EXPECT_EQ(R32(kRec + mr::kFrameRate), f32_bits(12.5f));
+  EXPECT_EQ(R32(kRec + mr::kFrameTime), f32_bits(0.08f));
+  EXPECT_EQ(R32(kRec + mr::kOpen), 1u);
+  sys::object_call_hook(&c, kRec);
+  EXPECT_EQ(video_kit_open_handles(), std::vector<uint32_t>{});
+  EXPECT_FALSE(heap.live(movie)) << "the object is freed";
+  EXPECT_EQ(R32(kRec + mr::kMovie), 0u);
+  // A clip the kit cannot open has no properties to take: not opened, its object destroyed.
+  Fake probe(sys::file_load_discard);
+  put_str(kName, "movies\\missing.nut");
+  EXPECT_EQ(sys::clip_open(&c, kName, kRec, 5u), 0);
+  EXPECT_EQ(probe.count(), 1u) << "the second try after the drive's probe read";
+  EXPECT_EQ(R32(kRec + mr::kMovie), 0u);
+  size_t objects = 0;
+  for (const GuestHeap::Block& b : heap.allocs) {
+    if (b.size != mo::kSize) continue;
+    ++objects;
+    EXPECT_FALSE(heap.live(b.addr)) << "every movie object is freed";
+  }
+  EXPECT_EQ(objects, 2u);
 }
 }  // namespace
