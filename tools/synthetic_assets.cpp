@@ -202,13 +202,13 @@ const std::vector<SyntheticClip>& synthetic_clips() {
   // and pass frame 24, where a rising sprite throws its piece; stage 7's clips hold the score
   // map's regions at the place the stage draws them.
   static const std::vector<SyntheticClip> clips = [] {
+    const std::string ext = synthetic_clip_extension();
     std::vector<SyntheticClip> v;
-    for (int i = 0; i < 4; ++i)
-      v.push_back({"s6anim" + std::to_string(i) + ".avi", 64, 96, 30, 20});
-    v.push_back({"s6anim4.avi", 32, 32, 12, 20});
+    for (int i = 0; i < 4; ++i) v.push_back({"s6anim" + std::to_string(i) + ext, 64, 96, 30, 20});
+    v.push_back({"s6anim4" + ext, 32, 32, 12, 20});
     for (const char* base :
          {"s7wait", "s7round", "s7res0", "s7res1", "s7res2", "s7cut1", "s7cut2", "s7cut3"})
-      v.push_back({std::string(base) + ".avi", 160, 256, 20, 10});
+      v.push_back({base + ext, 160, 256, 20, 10});
     v.push_back({kSyntheticHudMovie, 32, 32, 8, 8});
     return v;
   }();

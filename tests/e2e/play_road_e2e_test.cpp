@@ -432,6 +432,7 @@ TEST_F(PlayRoadE2eTest, EachGroupsCompletionPlaysTheStageOfItsGridSlotInOneSessi
   EXPECT_GT(overlay_frames_, 8);
   expect_the_front_end_saved(RS16(flow::kGameRecord + gr::kCounter));
 }
+
 // The HUD's movie textures, made by the loader's set-up from the folder's HUD layout, whose
 // element 4 plays the folder's HUD clip. In play the status display draws each player's HUD
 // element; no award of the road shows element 4, so the first time player 0's element is drawn

@@ -440,6 +440,7 @@ TEST_F(PlaySessionE2eTest, StageTenShotsHitWhereTheHitMaskIsOpaque) {
   ASSERT_EQ(watch.scores.size(), 1u);
   EXPECT_EQ(watch.scores[0], (std::pair<int32_t, int32_t>{total, 0}));
 }
+
 // Stage 7 alone: the round's clip (its shooting movie, drawn with its size at (180, 80)) shows
 // its frames through the stage's movie texture, and a shot on it is a hit. Both remotes point
 // away (a pointer on the screen during the wait is an early shot) until the round's clip has
