@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -52,6 +53,13 @@ class NandTest : public GuestTest {
     return nand_create(&c, kPath, 0x3F, 0);
   }
   fs::path home() const { return fs::canonical(root_) / "title/00010000/524d4450/data"; }
+  // The names in the home folder (a write's unfinished copy among them).
+  std::vector<std::string> home_names() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(home())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   // Writes a whole file through the library: create, open for writing, write, close.
   void save(const char* name, const std::string& bytes) {
     ASSERT_EQ(nand_get_home_dir(&c, kHome), kOk);
@@ -185,5 +193,23 @@ TEST_F(NandTest, AResetClosesOpenFilesWithoutSavingThem) {
   EXPECT_EQ(slurp(home() / "save.bin"), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(home()), fs::directory_iterator()), 1)
       << "the unfinished write is gone";
+}
+
+// An open with a mode the library does not know leaves the caller's record alone: a record that
+// holds an open file still holds it, and the file is written and saved through it.
+TEST_F(NandTest, AnOpenWithABadModeKeepsTheRecordsOpenFile) {
+  save("save.bin", "old");
+  ASSERT_EQ(open("save.bin", kModeWrite), kOk);
+  const uint32_t handle = R32(kInfo + file_info::kHandle);
+  for (uint32_t mode : {0u, 3u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(open("save.bin", mode), kInvalid);
+    EXPECT_EQ(R32(kInfo + file_info::kHandle), handle);
+  }
+  put_str(kBuf, "new");
+  EXPECT_EQ(nand_write(&c, kInfo, kBuf, 3), 3);
+  EXPECT_EQ(NANDClose(&c, kInfo), kOk);
+  EXPECT_EQ(slurp(home() / "save.bin"), "new");
+  EXPECT_EQ(home_names(), std::vector<std::string>{"save.bin"});
 }
 }  // namespace
