@@ -5,6 +5,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -33,6 +34,7 @@ struct OpenFile {
   std::string temp;  // the temporary file a write goes to ("" for a read)
   int fd = -1;
   uint32_t mode = 0;
+  int32_t failed = nand::kOk;  // a failed write's result: the close then keeps the old file
 };
 
 std::mutex g_mtx;
@@ -42,6 +44,16 @@ bool g_cwd_set = false;
 std::map<uint32_t, OpenFile> g_open;
 uint32_t g_next_handle = 1;
 int64_t g_free_bytes = -1;
+int64_t g_write_room = -1;
+
+// The host's write, cut short once the test's room is used up (as a full disk cuts it).
+ssize_t host_write(int fd, const void* data, size_t n) {
+  if (g_write_room == 0) return errno = ENOSPC, -1;
+  if (g_write_room > 0) n = size_t(std::min<int64_t>(int64_t(n), g_write_room));
+  const ssize_t w = ::write(fd, data, n);
+  if (w > 0 && g_write_room > 0) g_write_room -= w;
+  return w;
+}
 
 std::string env_root() {
   if (const char* n = std::getenv("DUNMARROW_NAND"); n && *n) return n;
@@ -175,21 +187,49 @@ int32_t from_errno(int e) {
   }
 }
 
-// Copies the file at `from` into the new file `fd` (the start of a write); false on an error.
-bool copy_into(const std::string& from, int fd) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
-  char buf[8192];
-  ssize_t n;
-  bool ok = true;
-  while ((n = ::read(in, buf, sizeof buf)) > 0)
-    if (::write(fd, buf, size_t(n)) != n) {
-      ok = false;
-      break;
+// The library's result for the host's error `e`, with its text in `why`.
+int32_t host_error(int e, std::string& why) {
+  why = std::strerror(e);
+  return from_errno(e);
+}
+
+// Writes all `n` bytes to `fd`: kOk, or the library's result with the reason in `why`. A write cut
+// short is a full file system: the host sets no errno for it, so a stale one must not decide.
+int32_t write_all(int fd, const uint8_t* data, size_t n, std::string& why) {
+  while (n > 0) {
+    const ssize_t w = host_write(fd, data, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return host_error(errno, why);
+    if (size_t(w) < n) {
+      why = "the file system is full";
+      return nand::kMaxBlocks;
     }
-  if (n < 0) ok = false;
+    data += w;
+    n -= size_t(w);
+  }
+  return nand::kOk;
+}
+
+// Copies the file at `from` into the new file `fd` (the start of a write): kOk, or the library's
+// result with the reason in `why`.
+int32_t copy_into(const std::string& from, int fd, std::string& why) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    const int32_t e = host_error(errno, why);
+    return e == nand::kNoExists ? nand::kUnknown : e;  // it was there a moment ago
+  }
+  uint8_t buf[8192];
+  int32_t result = nand::kOk;
+  while (result == nand::kOk) {
+    const ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) result = host_error(errno, why);
+    if (n <= 0) break;
+    result = write_all(fd, buf, size_t(n), why);
+  }
   ::close(in);
-  return ok && ::lseek(fd, 0, SEEK_SET) == 0;
+  if (result == nand::kOk && ::lseek(fd, 0, SEEK_SET) != 0) result = host_error(errno, why);
+  return result;
 }
 
 // Open files and the current directory do not outlive a reset of the console.
@@ -244,6 +284,11 @@ void nand_set_free_bytes(int64_t bytes) {
   g_free_bytes = bytes;
 }
 
+void nand_set_write_room(int64_t bytes) {
+  std::lock_guard lk(g_mtx);
+  g_write_room = bytes;
+}
+
 int32_t hle_nand_get_home_dir(uint32_t buffer) {
   const std::string home = nand_home_path();
   if (home.empty()) return nand::kFatal;
@@ -296,6 +341,7 @@ int32_t hle_NANDOpen(uint32_t path, uint32_t info, uint32_t mode) {
   if (r.error != nand::kOk) return r.error;
   if (!is_file(r.path)) return nand::kNoExists;
   OpenFile f{r.path, {}, -1, mode};
+  std::string why;
   if (mode == nand::kModeRead) {
     f.fd = ::open(r.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (f.fd < 0) return from_errno(errno);
@@ -304,11 +350,11 @@ int32_t hle_NANDOpen(uint32_t path, uint32_t info, uint32_t mode) {
     f.fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (f.fd < 0) return from_errno(errno);
     f.temp = temp;
-    if (!copy_into(r.path, f.fd)) {
-      const int32_t e = from_errno(errno);
+    if (const int32_t e = copy_into(r.path, f.fd, why); e != nand::kOk) {
       ::close(f.fd);
       ::unlink(f.temp.c_str());
-      return e == nand::kNoExists ? nand::kUnknown : e;
+      log_line("nand", "open %s for writing: copying it failed: %s", r.path.c_str(), why.c_str());
+      return e;
     }
   }
   const uint32_t handle = g_next_handle++;
@@ -335,38 +381,47 @@ int32_t hle_nand_read(uint32_t info, uint32_t buffer, uint32_t length) {
   return int32_t(got);
 }
 
+// All of it or a result: a write that fails (one cut short by a full disk answers kMaxBlocks) fails
+// the file, whose later writes answer the same and whose close keeps the old file.
 int32_t hle_nand_write(uint32_t info, uint32_t buffer, uint32_t length) {
   std::lock_guard lk(g_mtx);
   OpenFile* f = open_file(info);
   if (!f || f->mode != nand::kModeWrite) return nand::kInvalid;
   if (length > kMaxTransfer || !mem_valid(buffer, length)) return nand::kInvalid;
+  if (f->failed != nand::kOk) return f->failed;
   std::vector<uint8_t> data(length);
   mem_read_block(buffer, data.data(), length);
-  size_t put = 0;
-  while (put < length) {
-    const ssize_t n = ::write(f->fd, data.data() + put, length - put);
-    if (n < 0) {
-      log_line("nand", "write %s: %s", f->path.c_str(), strerror(errno));
-      return put != 0 ? int32_t(put) : from_errno(errno);
-    }
-    put += size_t(n);
+  std::string why;
+  if (const int32_t e = write_all(f->fd, data.data(), length, why); e != nand::kOk) {
+    log_line("nand", "write %s: %s; the file keeps its previous contents", f->path.c_str(),
+             why.c_str());
+    f->failed = e;
+    return e;
   }
-  return int32_t(put);
+  return int32_t(length);
 }
 
-// A write becomes the file only here, flushed to disk first; a failed flush keeps the old file.
+// A write becomes the file only here, flushed to disk first; a failed write or flush keeps the old
+// file.
 int32_t hle_NANDClose(uint32_t info) {
   std::lock_guard lk(g_mtx);
   OpenFile* f = open_file(info);
   if (!f) return nand::kInvalid;
   int32_t result = nand::kOk;
   if (!f->temp.empty()) {
-    if (::fsync(f->fd) != 0 || ::close(f->fd) != 0) {
-      result = from_errno(errno);
+    std::string why;
+    if (f->failed != nand::kOk)
+      result = f->failed;  // the write said why
+    else if (::fsync(f->fd) != 0)
+      result = host_error(errno, why);
+    if (::close(f->fd) != 0 && result == nand::kOk) result = host_error(errno, why);
+    if (result == nand::kOk && ::rename(f->temp.c_str(), f->path.c_str()) != 0)
+      result = host_error(errno, why);
+    if (result != nand::kOk) {
       ::unlink(f->temp.c_str());
-    } else if (::rename(f->temp.c_str(), f->path.c_str()) != 0) {
-      result = from_errno(errno);
-      ::unlink(f->temp.c_str());
+      if (f->failed == nand::kOk)
+        log_line("nand", "saving %s failed: %s; the file keeps its previous contents",
+                 f->path.c_str(), why.c_str());
     } else {
       // The rename itself reaches the disk with the folder.
       const std::string dir = fs::path(f->path).parent_path().string();
@@ -375,8 +430,6 @@ int32_t hle_NANDClose(uint32_t info) {
         ::close(d);
       }
     }
-    if (result != nand::kOk)
-      log_line("nand", "saving %s failed: the old file stays", f->path.c_str());
   } else {
     ::close(f->fd);
   }

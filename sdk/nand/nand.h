@@ -10,8 +10,11 @@
 //
 // A file opened for writing is written to a temporary file beside it (started as a copy, so a
 // write overwrites in place) and, at close, flushed to disk and renamed over the file: a crash,
-// a kill or a full disk before the close leaves the previous file whole. Every call completes
-// before it returns.
+// a kill, a full disk or a failed write before the close leaves the previous file whole. A write
+// cut short (how the host says that the disk is full) answers kMaxBlocks, as a copy cut short at
+// the open does; once a write of a file has failed, its later writes and its close answer the
+// same, and the close drops the temporary file. Every call completes before it returns.
+
 #pragma once
 #include <cstdint>
 #include <string>
@@ -66,6 +69,9 @@ std::string nand_root();
 std::string nand_home_path();
 // The free bytes the space check assumes, instead of the host's (for tests; -1: the host's).
 void nand_set_free_bytes(int64_t bytes);
+// The bytes the stand-in's writes may still put on the disk (for tests; -1: no limit): a write
+// past them is cut short, and one with no room left fails with ENOSPC, as on a full disk.
+void nand_set_write_room(int64_t bytes);
 
 int32_t hle_nand_create(uint32_t path, uint8_t permission, uint32_t attributes);
 int32_t hle_nand_delete(uint32_t path);

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -392,6 +394,7 @@ class SaveStatesNandTest : public GuestTest {
     put_words(kSaveStateBlocks, {kSaveBlockWrite, kSaveBlockFailure});
   }
   void TearDown() override {
+    nand_set_write_room(-1);
     nand_set_root("");
     nand_set_free_bytes(-1);
     fs::remove_all(root_);
@@ -401,6 +404,7 @@ class SaveStatesNandTest : public GuestTest {
     put_u32(video::kControllerRecords + ctl::kPressed, buttons);
   }
   fs::path save_path() const { return fs::path(nand_home_path()) / "save.dat"; }
+  fs::path copy_path() const { return fs::path(nand_home_path()) / "banner.bin"; }
 
   static constexpr uint32_t kDiscData = 0x80510000, kDiscHandle = 0x80520000;
   fs::path root_;
@@ -468,5 +472,60 @@ TEST_F(SaveStatesNandTest, ADamagedSaveLeadsToTheFailurePromptAndADelete) {
   EXPECT_EQ(load_state_machine(&c), 1);
   EXPECT_EQ(R32(kLoadState), 2u);
   EXPECT_FALSE(fs::exists(save_path()));
+}
+
+// A save phase that runs out of room keeps the save it could not replace: the full disk leads to
+// the no-room prompt, whose A asks whether to play without saving, and A there gives saving up.
+// Nothing is deleted; each file is the previous save's or, when it was written whole before the
+// disk filled, the new one.
+TEST_F(SaveStatesNandTest, ASaveThatRunsOutOfRoomKeepsThePreviousSave) {
+  put_words(kSaveStateBlocks,
+            {kSaveBlockWrite, kSaveBlockFailure, kSaveBlockAfterDelete, kSaveBlockRestartPrompt,
+             kSaveBlockRestartPrompt, kSaveBlockCreatePrompt, kSaveBlockConfirm, kSaveBlockCreate,
+             kSaveBlockSpaceCheck, kSaveBlockFailure});
+  const auto slurp = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), {}};
+  };
+  const auto setting_b = [](const std::vector<uint8_t>& file) {
+    return file.size() == kSaveFileSize ? file[sb::kSettingB + 3] : 0xFF;
+  };
+  press(kNone);
+  // A save replaces each file with a copy: the old bytes, then the new ones.
+  constexpr int64_t kSaveWrites = 2 * int64_t(kSaveFileSize);
+  struct Case {
+    const char* what;
+    int64_t room;  // the bytes the disk takes before it is full
+    bool new_save;
+  };
+  for (const Case& k : {Case{"the save file's copy", 1000, false},
+                        Case{"the save file's write", kSaveFileSize + 1000, false},
+                        Case{"the disc copy's copy", kSaveWrites + 1000, true}}) {
+    SCOPED_TRACE(k.what);
+    put_u32(kSaveBlock + sb::kSettingB, 2);
+    put_u32(kSaveState, 0);
+    ASSERT_EQ(save_state_machine(&c), 0) << "the previous save";
+    const std::vector<uint8_t> banner = slurp(copy_path());
+    ASSERT_EQ(banner.size(), kDiscCopySize);
+
+    put_u32(kSaveBlock + sb::kSettingB, 3);
+    put_u32(kSavingEnabled, 1);
+    put_u32(kSaveState, 0);
+    nand_set_write_room(k.room);
+    EXPECT_EQ(save_state_machine(&c), 1);
+    EXPECT_EQ(R32(kSaveState), 3u) << "the no-room prompt";
+    press(kA);
+    EXPECT_EQ(save_state_machine(&c), 1);
+    EXPECT_EQ(R32(kSaveState), 6u);
+    EXPECT_EQ(save_state_machine(&c), 0);
+    EXPECT_EQ(R32(kSavingEnabled), 0u) << "playing without saving";
+    press(kNone);
+    nand_set_write_room(-1);
+
+    EXPECT_EQ(setting_b(slurp(save_path())), k.new_save ? 3 : 2) << "a whole save file";
+    EXPECT_EQ(slurp(copy_path()), banner) << "the previous disc copy";
+    EXPECT_EQ(std::distance(fs::directory_iterator(nand_home_path()), fs::directory_iterator()), 2)
+        << "no unfinished copy is left beside them";
+  }
 }
 }  // namespace

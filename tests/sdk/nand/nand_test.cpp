@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "runtime/boot_globals.h"
 #include "runtime/guest.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/small_disk.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -37,6 +39,7 @@ class NandTest : public GuestTest {
     put_u32(boot::kGameCode, 0x524D4450);  // four ASCII letters
   }
   void TearDown() override {
+    nand_set_write_room(-1);
     nand_set_root("");
     fs::remove_all(root_);
   }
@@ -52,13 +55,24 @@ class NandTest : public GuestTest {
     put_str(kPath, path);
     return nand_create(&c, kPath, 0x3F, 0);
   }
-  fs::path home() const { return fs::canonical(root_) / "title/00010000/524d4450/data"; }
+  fs::path home() const { return fs::path(nand_root()) / "title/00010000/524d4450/data"; }
   // The names in the home folder (a write's unfinished copy among them).
   std::vector<std::string> home_names() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(home())) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     return names;
+  }
+  // Opens an existing file for writing and writes `bytes` with a stale errno around (the host
+  // sets none for a write cut short); the write's result.
+  int32_t write_over(const char* name, const std::string& bytes, int32_t* opened = nullptr) {
+    put_bytes(kBuf, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    errno = EINVAL;
+    const int32_t o = open(name, kModeWrite);
+    if (opened) *opened = o;
+    if (o != kOk) return o;
+    errno = EINVAL;
+    return nand_write(&c, kInfo, kBuf, uint32_t(bytes.size()));
   }
   // Writes a whole file through the library: create, open for writing, write, close.
   void save(const char* name, const std::string& bytes) {
@@ -211,5 +225,63 @@ TEST_F(NandTest, AnOpenWithABadModeKeepsTheRecordsOpenFile) {
   EXPECT_EQ(NANDClose(&c, kInfo), kOk);
   EXPECT_EQ(slurp(home() / "save.bin"), "new");
   EXPECT_EQ(home_names(), std::vector<std::string>{"save.bin"});
+}
+
+// A write cut short is a full disk: the open that copies the old file, or the write, answers
+// kMaxBlocks (not a stale errno's kUnknown, not the count written), the close of a failed write
+// answers it too and drops the new copy, and the old file stays whole.
+TEST_F(NandTest, AWriteCutShortIsNoRoomAndTheOldFileStays) {
+  const std::string old_save(31808, 'o'), new_save(31808, 'n');
+  struct Case {
+    const char* what;
+    int64_t room;     // the bytes the disk takes before it is full
+    int32_t open;     // the open's result
+    int32_t written;  // the write's result (when the open succeeded)
+  };
+  for (const Case& k : {Case{"the copy at the open", 1000, kMaxBlocks, 0},
+                        Case{"the copy, to the last byte", 31807, kMaxBlocks, 0},
+                        Case{"the write", 31808 + 1000, kOk, kMaxBlocks},
+                        Case{"the write, no byte of it", 31808, kOk, kMaxBlocks}}) {
+    SCOPED_TRACE(k.what);
+    save("save.bin", old_save);
+    nand_set_write_room(k.room);
+    int32_t opened = 0;
+    const int32_t written = write_over("save.bin", new_save, &opened);
+    EXPECT_EQ(opened, k.open);
+    if (opened == kOk) {
+      EXPECT_EQ(written, k.written);
+      EXPECT_EQ(nand_write(&c, kInfo, kBuf, 16), k.written) << "a failed file stays failed";
+      EXPECT_EQ(NANDClose(&c, kInfo), k.written);
+    }
+    nand_set_write_room(-1);
+    EXPECT_TRUE(slurp(home() / "save.bin") == old_save) << "the old file";
+    EXPECT_EQ(home_names(), std::vector<std::string>{"save.bin"}) << "no copy is left beside it";
+  }
+  save("save.bin", new_save);
+  EXPECT_TRUE(slurp(home() / "save.bin") == new_save) << "with room again the save goes through";
+}
+
+// The same on a real file system that fills up: a tmpfs of 256 KiB with the two files of a save
+// on it and 36 KiB left. The first file is saved again (its copy fits), the second one's copy
+// does not; a new file's write runs out in the middle.
+TEST_F(NandTest, OnAFullDiskTheOpenAndTheWriteAnswerNoRoom) {
+  SmallDisk disk("dm_nand", 256 << 10);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+  nand_set_root((disk.path() / "nand").string());
+  const std::string save_bytes(31808, 's'), banner(61600, 'b');
+  save("save.dat", save_bytes);
+  save("banner.bin", banner);
+  ASSERT_TRUE(disk.leave_free(36 << 10));
+
+  save("save.dat", std::string(31808, 'S'));
+  EXPECT_EQ(write_over("banner.bin", std::string(61600, 'B')), kMaxBlocks);
+  EXPECT_TRUE(slurp(home() / "banner.bin") == banner) << "the old file";
+  EXPECT_TRUE(slurp(home() / "save.dat") == std::string(31808, 'S')) << "the new file";
+  ASSERT_EQ(create("new.bin"), kOk);
+  EXPECT_EQ(write_over("new.bin", std::string(64 << 10, 'x')), kMaxBlocks);
+  EXPECT_EQ(NANDClose(&c, kInfo), kMaxBlocks);
+  EXPECT_EQ(fs::file_size(home() / "new.bin"), 0u) << "the file as it was before the write";
+  EXPECT_EQ(home_names(), (std::vector<std::string>{"banner.bin", "new.bin", "save.dat"}));
+  EXPECT_EQ(disk.free_bytes(), 36 << 10) << "the unfinished copies gave their room back";
 }
 }  // namespace
