@@ -19,6 +19,7 @@
 #include "game/system/memory.h"
 #include "game/video/movie_frame_textures.h"
 #include "runtime/guest.h"
+#include "runtime/log.h"
 #include "sdk/cache/cache.h"
 #include "sdk/crt/crt.h"
 #include "sdk/nand/nand.h"
@@ -92,7 +93,9 @@ int32_t write_whole(Ctx* c, uint32_t name, uint32_t info, uint32_t data, uint32_
 }  // namespace
 
 // An open result that the library does not list for a missing or unreadable file fails the
-// read too (the read went on through a file-info record the open had not filled).
+// read too (the read went on through a file-info record the open had not filled). A file that is
+// too short or of another version is logged with its host path (the library logs its own
+// failures).
 GUEST_FN(800528C0, 796, frontend::save_file_read) {
   const uint32_t status = c->r[3];
   GuestFrame fr(c, nand::file_info::kSize);
@@ -114,6 +117,9 @@ GUEST_FN(800528C0, 796, frontend::save_file_read) {
   W32(status, uint32_t(got == int32_t(kSaveFileSize) ? kSaveOk : kSaveFailed));
   nand::NANDClose(c, info);
   if (RS32(status) != kSaveOk) {
+    if (got >= 0)
+      log_line("save", "the save file %s is damaged: it holds %d of %u bytes",
+               nand_host_path(kSaveFileName).c_str(), got, kSaveFileSize);
     c->r[3] = uint32_t(-1);
     return;
   }
@@ -121,6 +127,9 @@ GUEST_FN(800528C0, 796, frontend::save_file_read) {
   crt::memcpy(c, kSaveBlock, kSaveIoBuffer, sb::kSize);
   cache::DCFlushRange(c, kSaveBlock, sb::kSize);
   if (R32(kSaveBlock + sb::kVersion) != sb::kVersionNumber) {
+    log_line("save", "the save file %s is damaged: its version is %u, not %u",
+             nand_host_path(kSaveFileName).c_str(), R32(kSaveBlock + sb::kVersion),
+             sb::kVersionNumber);
     W32(status, uint32_t(kSaveWrongVersion));
     c->r[3] = uint32_t(-1);
     return;

@@ -38,7 +38,9 @@ struct OpenFile {
 };
 
 std::mutex g_mtx;
-std::string g_root;  // "" until first needed
+std::string g_wanted;   // the root asked for ("": the environment's)
+std::string g_root;     // its real path; "" until first needed, and while it cannot be used
+std::string g_refused;  // the root last found unusable (said once)
 std::vector<std::string> g_cwd;
 bool g_cwd_set = false;
 std::map<uint32_t, OpenFile> g_open;
@@ -63,17 +65,20 @@ std::string env_root() {
   return std::string(home && *home ? home : ".") + "/.local/share/dunmarrow/nand";
 }
 
-// The root's real path, created when missing ("" when it cannot be).
+// The root's real path, created when missing ("" when it cannot be, which is logged once).
 const std::string& root() {
   if (g_root.empty()) {
-    std::error_code ec;
-    const std::string wanted = env_root();
-    fs::create_directories(wanted, ec);
-    const fs::path real = fs::canonical(wanted, ec);
-    if (ec)
-      log_line("nand", "the save root %s cannot be used: %s", wanted.c_str(), ec.message().c_str());
-    else
+    const std::string wanted = g_wanted.empty() ? env_root() : g_wanted;
+    std::error_code made, real_ec, kind;
+    fs::create_directories(wanted, made);
+    const fs::path real = fs::canonical(wanted, real_ec);
+    if (!real_ec && fs::is_directory(real, kind)) {
       g_root = real.string();
+    } else if (g_refused != wanted) {
+      g_refused = wanted;
+      const std::string why = !real_ec ? "it is not a folder" : (made ? made : real_ec).message();
+      log_line("nand", "the save root %s cannot be used: %s", wanted.c_str(), why.c_str());
+    }
   }
   return g_root;
 }
@@ -157,10 +162,6 @@ Resolved resolve(uint32_t guest_path, const char* what) {
   return r;
 }
 
-bool is_file(const std::string& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 bool is_dir(const std::string& p) {
   struct stat st;
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -232,6 +233,19 @@ int32_t copy_into(const std::string& from, int fd, std::string& why) {
   return result;
 }
 
+// The title's home folder on the host, created when missing ("" without a root); a home that
+// cannot be made is logged.
+std::string home_path() {
+  if (root().empty()) return {};
+  const std::string p = host_path(home_parts());
+  std::error_code ec;
+  fs::create_directories(p, ec);
+  if (ec || !is_dir(p))
+    log_line("nand", "the home folder %s cannot be made: %s", p.c_str(),
+             ec ? ec.message().c_str() : "a file is in its place");
+  return p;
+}
+
 // Open files and the current directory do not outlive a reset of the console.
 void close_all() {
   for (auto& [h, f] : g_open) {
@@ -253,16 +267,15 @@ OpenFile* open_file(uint32_t info) {
 }
 }  // namespace
 
+// A root that cannot be used stays the one asked for (the calls answer kFatal), so that a test's
+// root never falls back to the user's.
 void nand_set_root(const std::string& path) {
   std::lock_guard lk(g_mtx);
   close_all();
+  g_wanted = path;
   g_root.clear();
-  if (!path.empty()) {
-    std::error_code ec;
-    fs::create_directories(path, ec);
-    g_root = fs::canonical(path, ec).string();
-    if (ec) g_root.clear(), log_line("nand", "the save root %s cannot be used", path.c_str());
-  }
+  g_refused.clear();
+  if (!path.empty()) root();
 }
 
 std::string nand_root() {
@@ -272,11 +285,14 @@ std::string nand_root() {
 
 std::string nand_home_path() {
   std::lock_guard lk(g_mtx);
-  if (root().empty()) return {};
-  const std::string p = host_path(home_parts());
-  std::error_code ec;
-  fs::create_directories(p, ec);
-  return p;
+  return home_path();
+}
+
+std::string nand_host_path(uint32_t path) {
+  std::lock_guard lk(g_mtx);
+  std::vector<std::string> parts;
+  if (root().empty() || parse(path, parts) != nand::kOk) return {};
+  return host_path(parts);
 }
 
 void nand_set_free_bytes(int64_t bytes) {
@@ -290,9 +306,8 @@ void nand_set_write_room(int64_t bytes) {
 }
 
 int32_t hle_nand_get_home_dir(uint32_t buffer) {
-  const std::string home = nand_home_path();
-  if (home.empty()) return nand::kFatal;
   std::lock_guard lk(g_mtx);
+  if (home_path().empty()) return nand::kFatal;
   const std::string guest = join(home_parts());
   if (!mem_valid(buffer, nand::kHomeDirBuffer)) return nand::kInvalid;
   mem_write_block(buffer, guest.c_str(), uint32_t(guest.size() + 1));
@@ -326,7 +341,11 @@ int32_t hle_nand_delete(uint32_t path) {
   std::lock_guard lk(g_mtx);
   const Resolved r = resolve(path, "delete");
   if (r.error != nand::kOk) return r.error;
-  if (::unlink(r.path.c_str()) != 0) return from_errno(errno);
+  if (::unlink(r.path.c_str()) != 0) {
+    const int e = errno;
+    if (e != ENOENT) log_line("nand", "delete %s: %s", r.path.c_str(), std::strerror(e));
+    return from_errno(e);
+  }
   return nand::kOk;
 }
 
@@ -339,16 +358,34 @@ int32_t hle_NANDOpen(uint32_t path, uint32_t info, uint32_t mode) {
   W32(info + fi::kHandle, 0);
   const Resolved r = resolve(path, "open");
   if (r.error != nand::kOk) return r.error;
-  if (!is_file(r.path)) return nand::kNoExists;
+  struct stat st;
+  if (::stat(r.path.c_str(), &st) != 0) {
+    if (errno != ENOENT) log_line("nand", "open %s: %s", r.path.c_str(), std::strerror(errno));
+    return nand::kNoExists;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    log_line("nand", "open %s: %s", r.path.c_str(),
+             S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file");
+    return nand::kNoExists;
+  }
   OpenFile f{r.path, {}, -1, mode};
   std::string why;
   if (mode == nand::kModeRead) {
     f.fd = ::open(r.path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (f.fd < 0) return from_errno(errno);
+    if (f.fd < 0) {
+      const int32_t e = host_error(errno, why);
+      log_line("nand", "open %s: %s", r.path.c_str(), why.c_str());
+      return e;
+    }
   } else {
     std::string temp = r.path + ".partial-XXXXXX";
     f.fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (f.fd < 0) return from_errno(errno);
+    if (f.fd < 0) {
+      const int32_t e = host_error(errno, why);
+      log_line("nand", "open %s for writing: its new copy cannot be made beside it: %s",
+               r.path.c_str(), why.c_str());
+      return e;
+    }
     f.temp = temp;
     if (const int32_t e = copy_into(r.path, f.fd, why); e != nand::kOk) {
       ::close(f.fd);
@@ -373,7 +410,13 @@ int32_t hle_nand_read(uint32_t info, uint32_t buffer, uint32_t length) {
   size_t got = 0;
   while (got < length) {
     const ssize_t n = ::read(f->fd, data.data() + got, length - got);
-    if (n < 0) return from_errno(errno);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      std::string why;
+      const int32_t e = host_error(errno, why);
+      log_line("nand", "read %s: %s", f->path.c_str(), why.c_str());
+      return e;
+    }
     if (n == 0) break;
     got += size_t(n);
   }
@@ -447,7 +490,10 @@ int32_t hle_nand_check_free_space(uint32_t blocks, uint32_t, uint32_t answer) {
   int64_t free_bytes = g_free_bytes;
   if (free_bytes < 0) {
     struct statvfs st;
-    if (::statvfs(root().c_str(), &st) != 0) return nand::kUnknown;
+    if (::statvfs(root().c_str(), &st) != 0) {
+      log_line("nand", "free space of %s: %s", root().c_str(), std::strerror(errno));
+      return nand::kUnknown;
+    }
     free_bytes = int64_t(st.f_bavail) * int64_t(st.f_frsize);
   }
   const bool short_of_blocks = free_bytes < int64_t(blocks) * nand::kBlockSize;

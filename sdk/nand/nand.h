@@ -14,7 +14,9 @@
 // cut short (how the host says that the disk is full) answers kMaxBlocks, as a copy cut short at
 // the open does; once a write of a file has failed, its later writes and its close answer the
 // same, and the close drops the temporary file. Every call completes before it returns.
-
+//
+// What stops a call on the host side is logged in one line naming the host path and the reason;
+// a save root that cannot be used (the calls then answer kFatal) is logged once.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -67,6 +69,9 @@ void nand_set_root(const std::string& root);
 std::string nand_root();
 // The host path of the title's home directory (created).
 std::string nand_home_path();
+// The host path a guest path names, from the current directory (for messages; "" when it names
+// none).
+std::string nand_host_path(uint32_t path);
 // The free bytes the space check assumes, instead of the host's (for tests; -1: the host's).
 void nand_set_free_bytes(int64_t bytes);
 // The bytes the stand-in's writes may still put on the disk (for tests; -1: no limit): a write

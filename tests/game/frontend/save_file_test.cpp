@@ -22,6 +22,7 @@
 #include "runtime/guest.h"
 #include "sdk/nand/nand.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -92,20 +93,24 @@ TEST_F(SaveFileTest, ReadWithoutASaveFileSaysSoAndSucceeds) {
   EXPECT_EQ(R32(kSaveBlock + sb::kVersion), 5u) << "the block is untouched";
 }
 
+// A refused file is logged in one line that names it and what is wrong with it.
 TEST_F(SaveFileTest, ReadAcceptsAFullFileOfTheRightFormatOnly) {
   struct Case {
     size_t size;
     uint32_t version;
     int32_t result, status;
-    bool copied;  // the block holds the file's bytes
+    bool copied;        // the block holds the file's bytes
+    const char* fault;  // in the log line ("": none)
   };
   for (const Case& k :
-       {Case{kSaveFileSize - 1, 11, -1, kSaveFailed, false},
-        Case{kSaveFileSize, 11, 1, kSaveOk, true}, Case{kSaveFileSize + 1, 11, 1, kSaveOk, true},
-        Case{kSaveFileSize, 10, -1, kSaveWrongVersion, true},
-        Case{kSaveFileSize, 12, -1, kSaveWrongVersion, true},
-        Case{0, 11, -1, kSaveFailed, false}}) {
+       {Case{kSaveFileSize - 1, 11, -1, kSaveFailed, false, "31807 of 31808 bytes"},
+        Case{kSaveFileSize, 11, 1, kSaveOk, true, ""},
+        Case{kSaveFileSize + 1, 11, 1, kSaveOk, true, ""},
+        Case{kSaveFileSize, 10, -1, kSaveWrongVersion, true, "version is 10, not 11"},
+        Case{kSaveFileSize, 12, -1, kSaveWrongVersion, true, "version is 12, not 11"},
+        Case{0, 11, -1, kSaveFailed, false, "0 of 31808 bytes"}}) {
     SCOPED_TRACE(testing::Message() << k.size << " bytes, version " << k.version);
+    LogCapture log;
     mem_fill(kSaveBlock, 0xEE, sb::kSize);
     put_u32(kLive + gs::kLevelA, 77);
     std::vector<uint8_t> file = image(k.version, k.size);
@@ -121,6 +126,14 @@ TEST_F(SaveFileTest, ReadAcceptsAFullFileOfTheRightFormatOnly) {
     }
     EXPECT_EQ(R32(kLive + gs::kLevelA), k.result == 1 ? 8u : 77u)
         << "only an accepted file is applied";
+    if (*k.fault) {
+      EXPECT_EQ(log.lines("save"), 1) << log.text();
+      EXPECT_NE(log.text().find(save_path().string() + " is damaged"), std::string::npos)
+          << log.text();
+      EXPECT_NE(log.text().find(k.fault), std::string::npos) << log.text();
+    } else {
+      EXPECT_EQ(log.text(), "");
+    }
   }
 }
 

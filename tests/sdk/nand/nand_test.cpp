@@ -1,6 +1,7 @@
 #include "sdk/nand/nand.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "runtime/boot_globals.h"
 #include "runtime/guest.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/small_disk.h"
 
 namespace {
@@ -283,5 +286,99 @@ TEST_F(NandTest, OnAFullDiskTheOpenAndTheWriteAnswerNoRoom) {
   EXPECT_EQ(fs::file_size(home() / "new.bin"), 0u) << "the file as it was before the write";
   EXPECT_EQ(home_names(), (std::vector<std::string>{"banner.bin", "new.bin", "save.dat"}));
   EXPECT_EQ(disk.free_bytes(), 36 << 10) << "the unfinished copies gave their room back";
+}
+
+// A save folder that cannot be used says so in one line of the log that names the path and what
+// is wrong with it (a root that is no folder only once, however many calls meet it); the
+// results stay the library's.
+TEST_F(NandTest, AnUnusableSaveFolderIsLoggedWithItsPath) {
+  const bool as_root = ::geteuid() == 0;
+  SmallDisk disk("dm_nand_ro", 256 << 10);  // read-only folders for root, who may write anywhere
+  if (as_root && !disk.mounted()) GTEST_SKIP() << disk.why_not();
+  const fs::path base = as_root ? disk.path() : root_;
+  const fs::path ro = base / "ro";
+  // Makes the folder `ro` and what is below it read-only for this process, or writable again.
+  const auto read_only = [&](const fs::path& dir, bool on) {
+    if (as_root)
+      EXPECT_TRUE(disk.set_read_only(on));
+    else
+      ::chmod(dir.c_str(), on ? 0555 : 0755);
+  };
+  struct Case {
+    const char* what;
+    std::function<fs::path()> setup;  // the path the line names
+    std::function<void()> calls;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"the save root is a file",
+       [&] {
+         const fs::path file = root_.string() + "_file";
+         std::ofstream(file) << "x";
+         nand_set_root(file.string());
+         return file;
+       },
+       [&] {
+         EXPECT_EQ(nand_get_home_dir(&c, kHome), kFatal);
+         EXPECT_EQ(open("save.dat", kModeRead), kFatal);
+         EXPECT_EQ(create("save.dat"), kFatal);
+       },
+       "not a folder"},
+      {"the save root is read-only",
+       [&] {
+         fs::create_directories(ro);
+         nand_set_root(ro.string());
+         read_only(ro, true);
+         return home();
+       },
+       [&] {
+         EXPECT_EQ(nand_get_home_dir(&c, kHome), kOk);
+         EXPECT_EQ(nand_change_dir(&c, kHome), kNoExists);
+         EXPECT_EQ(open("save.dat", kModeRead), kNoExists);
+       },
+       "cannot be made"},
+      {"the home folder is read-only",
+       [&] {
+         nand_set_root(ro.string());
+         save("save.dat", "old");
+         read_only(ro, true);
+         if (!as_root) ::chmod(home().c_str(), 0555);
+         return home() / "save.dat";
+       },
+       [&] {
+         EXPECT_EQ(open("save.dat", kModeWrite), kAccess);
+         EXPECT_EQ(slurp(home() / "save.dat"), "old");
+       },
+       "its new copy cannot be made"},
+      {"the save file is a folder",
+       [&] {
+         fs::create_directories(home() / "save.dat");
+         return home() / "save.dat";
+       },
+       [&] { EXPECT_EQ(open("save.dat", kModeRead), kNoExists); }, "a folder, not a file"},
+      {"deleting a save file that is a folder",
+       [&] {
+         fs::create_directories(home() / "save.dat");
+         return home() / "save.dat";
+       },
+       [&] { EXPECT_EQ(at("save.dat", [](uint32_t p) { return hle_nand_delete(p); }), kUnknown); },
+       "Is a directory"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    {
+      LogCapture log;
+      const fs::path named = k.setup();
+      k.calls();
+      EXPECT_EQ(log.lines("nand"), 1) << log.text();
+      EXPECT_NE(log.text().find(named.string()), std::string::npos) << log.text();
+      EXPECT_NE(log.text().find(k.reason), std::string::npos) << log.text();
+    }
+    if (!as_root && fs::exists(home())) ::chmod(home().c_str(), 0755);
+    read_only(ro, false);
+    nand_set_root(root_.string());
+    fs::remove_all(home());
+  }
+  fs::remove(root_.string() + "_file");
 }
 }  // namespace
