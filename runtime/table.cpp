@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "runtime/log.h"
@@ -33,9 +34,32 @@ HostFn* slot_for(uint32_t addr) {
 
 }  // namespace
 
+const char* source_tree_path(const char* file) {
+  static constexpr std::string_view kTopFolders[] = {"runtime", "sdk",  "game", "tests",
+                                                     "tools",   "fuzz", "bench"};
+  auto is_top = [](std::string_view folder) {
+    return std::find(std::begin(kTopFolders), std::end(kTopFolders), folder) !=
+           std::end(kTopFolders);
+  };
+  // The folder names from the right: the file name (after the last '/') is none of them.
+  const std::string_view path(file);
+  size_t end = path.rfind('/');
+  size_t found = std::string_view::npos;
+  while (end != std::string_view::npos) {
+    const size_t slash = end == 0 ? std::string_view::npos : path.rfind('/', end - 1);
+    const size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+    if (is_top(path.substr(start, end - start)))
+      found = start;
+    else if (found != std::string_view::npos)
+      break;
+    end = slash;
+  }
+  return found == std::string_view::npos ? file : file + found;
+}
+
 FnReg::FnReg(uint32_t addr, uint32_t size, HostFn fn, const char* name, const char* file) {
   uint32_t order = uint32_t(registrations().size());
-  registrations().push_back({addr, size, fn, name, file, order});
+  registrations().push_back({addr, size, fn, name, source_tree_path(file), order});
 }
 
 const std::vector<FnEntry>& fn_registrations() { return registrations(); }

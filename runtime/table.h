@@ -21,11 +21,19 @@ struct FnEntry {
   uint32_t size;
   HostFn fn;
   const char* name;
-  const char* file = "";  // source file of the registration, relative to the source root
+  const char* file = "";  // source file of the registration, as a path in the tree (game/...)
   uint32_t order = 0;     // position among all registrations (a file's run in source order)
 };
 
-// Adds an entry to the registrations; used through the macros below.
+// The part of a source file's path that lies in the tree: from the top folder on (`runtime/`,
+// `sdk/`, `game/`, `tests/`, `tools/`, `fuzz/`, `bench/`), whatever stands before it (an
+// absolute source root, a relative path like `../`, a compiler cache's rewriting). The last
+// top-folder name of the path starts it, or the run of top-folder names that ends there
+// (`tests/` mirrors the others: `tests/game/...`). A path without one is returned whole.
+const char* source_tree_path(const char* file);
+
+// Adds an entry to the registrations (its file as source_tree_path gives it); used through the
+// macros below.
 struct FnReg {
   FnReg(uint32_t addr, uint32_t size, HostFn fn, const char* name, const char* file);
 };
@@ -82,7 +90,7 @@ inline void dispatch(Ctx* c, uint32_t addr) {
 // Works for any address, registered or not.
 HostFn fn_override(uint32_t addr, HostFn fn);
 
-// The registration's source file (the build maps the source root away).
+// The registration's source file, as the compiler names it (FnReg keeps its path in the tree).
 #define DM_SOURCE_FILE __FILE__
 
 namespace dm_detail {

@@ -1,6 +1,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "runtime/call.h"
 #include "runtime/log.h"
@@ -74,6 +76,43 @@ TEST_F(RuntimeTableTest, EveryEntryRoundTripsAndTheTableIsSorted) {
   EXPECT_EQ(add->size, 16u);
   EXPECT_EQ(add->fn, &f_817E0000);
   EXPECT_EQ(lookup(test_add + 4), nullptr);  // inside, not at the start
+}
+
+// The path in the tree whatever the compiler was handed: an absolute source root (itself
+// inside a folder with a top-folder name), a relative path, a path with no top folder.
+TEST(RuntimeTableFileTest, RegistrationsNameTheirFileFromTheTreesTopFolder) {
+  EXPECT_STREQ(source_tree_path("/work/src/game/system/memory.cpp"), "game/system/memory.cpp");
+  EXPECT_STREQ(source_tree_path("../game/system/memory.cpp"), "game/system/memory.cpp");
+  EXPECT_STREQ(source_tree_path("./sdk/os/os_thread.cpp"), "sdk/os/os_thread.cpp");
+  EXPECT_STREQ(source_tree_path("game/flow/main_module.cpp"), "game/flow/main_module.cpp");
+  EXPECT_STREQ(source_tree_path("/home/u/game/dunmarrow/game/flow/attract.cpp"),
+               "game/flow/attract.cpp");
+  EXPECT_STREQ(source_tree_path("/home/u/tools/wt/tests/game/flow/attract_test.cpp"),
+               "tests/game/flow/attract_test.cpp");
+  EXPECT_STREQ(source_tree_path("../../wt/tests/runtime/table_test.cpp"),
+               "tests/runtime/table_test.cpp");
+  EXPECT_STREQ(source_tree_path("/work/src/bench/play_frame.cpp"), "bench/play_frame.cpp");
+  // A file named like a top folder is no folder; a path without one is kept whole.
+  EXPECT_STREQ(source_tree_path("/work/src/runtime/game"), "runtime/game");
+  EXPECT_STREQ(source_tree_path("/elsewhere/file.cpp"), "/elsewhere/file.cpp");
+  EXPECT_STREQ(source_tree_path("file.cpp"), "file.cpp");
+  EXPECT_STREQ(source_tree_path(""), "");
+  // The result points into the string it was given (registrations keep the compiler's literal).
+  const char* file = "/x/game/a.cpp";
+  EXPECT_EQ(source_tree_path(file), file + 3);
+}
+
+// Every registration of the build names a file of the tree, whatever paths the build used.
+TEST(RuntimeTableFileTest, EveryRegistrationNamesAFileOfTheTree) {
+  ASSERT_FALSE(fn_registrations().empty());
+  for (const FnEntry& e : fn_registrations()) {
+    const std::string f = e.file;
+    EXPECT_NE(f.find('/'), std::string::npos) << e.name << " in " << f;
+    EXPECT_NE(f[0], '/') << e.name << " in " << f;
+    EXPECT_EQ(f.find("../"), std::string::npos) << e.name << " in " << f;
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(DM_SOURCE_ROOT) / f))
+        << e.name << " in " << f;
+  }
 }
 
 TEST_F(RuntimeTableTest, CheckNamesDuplicatesAndOverlaps) {
