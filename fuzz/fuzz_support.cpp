@@ -90,14 +90,27 @@ void check_canaries(const std::vector<Canary>& ranges, const char* what,
   }
 }
 
+FuzzScratch::FuzzScratch() : FuzzScratch(std::filesystem::temp_directory_path().string()) {}
+
+FuzzScratch::FuzzScratch(const std::string& parent) : owner_pid_(getpid()) {
+  // mkdtemp picks a name no other folder has and makes it with mode 0700.
+  std::string tmpl = parent + "/dm_fuzz.XXXXXX";
+  if (!mkdtemp(tmpl.data())) {
+    std::perror(("[fuzz] cannot make a scratch folder in " + parent).c_str());
+    std::abort();
+  }
+  path_ = tmpl;
+}
+
+FuzzScratch::~FuzzScratch() {
+  if (getpid() != owner_pid_) return;
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
 std::string fuzz_scratch_dir() {
-  static std::string dir = [] {
-    std::string d =
-        std::filesystem::temp_directory_path().string() + "/dm_fuzz_" + std::to_string(getpid());
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  return dir;
+  static const FuzzScratch scratch;
+  return scratch.path();
 }
 
 void write_scratch_file(const std::string& rel, FuzzInput bytes) {

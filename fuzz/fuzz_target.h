@@ -61,6 +61,25 @@ void fill_canaries(const std::vector<Canary>& ranges);
 void check_canaries(const std::vector<Canary>& ranges, const char* what,
                     const std::vector<Canary>& allowed = {});
 
-// A scratch folder of this process, emptied per input (for targets that read files).
+// A private scratch folder: a new folder of its own (a fresh name, owner-only access) in
+// `parent` (by default the temporary directory, $TMPDIR), removed with everything in it when
+// the object goes. Two instances, in one process or in two, never share a folder. A forked
+// copy of the process does not remove the folder of the process that made it.
+class FuzzScratch {
+ public:
+  FuzzScratch();
+  explicit FuzzScratch(const std::string& parent);
+  ~FuzzScratch();
+  FuzzScratch(const FuzzScratch&) = delete;
+  FuzzScratch& operator=(const FuzzScratch&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  int owner_pid_;
+};
+
+// The scratch folder of this process (for targets that read files): a FuzzScratch made on
+// first use and removed when the process exits; targets write their inputs into it.
 std::string fuzz_scratch_dir();
 void write_scratch_file(const std::string& rel, FuzzInput bytes);
