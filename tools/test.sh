@@ -1,18 +1,16 @@
 #!/usr/bin/env bash
-# Builds every target and runs every test: tools/test.sh [BUILD_DIR [CMAKE_OPTIONS...]]
+# Installs what the tests need (tools/packages.txt), builds every target and runs every test:
+#   tools/test.sh [BUILD_DIR [CMAKE_OPTIONS...]]
+# Without GoogleTest or Google Benchmark it fails at the configure step, rather than pass on a
+# build that has no tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/common.sh
+tools/install_packages.sh tests
 dir=${1:-build}
 shift || true
-# One compiler job per core, but no more than the memory holds (sanitizer builds of the larger
-# test files take well over a gigabyte each).
-jobs=$(nproc)
-avail_kb=$(awk '/MemAvailable/ {print $2}' /proc/meminfo 2>/dev/null || echo 0)
-if [ "${avail_kb:-0}" -gt 0 ]; then
-  mem_jobs=$(( avail_kb / (1536 * 1024) ))
-  [ "$mem_jobs" -lt 1 ] && mem_jobs=1
-  [ "$mem_jobs" -lt "$jobs" ] && jobs=$mem_jobs
-fi
-cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-cmake --build "$dir" -j "$jobs"
-ctest --test-dir "$dir" -j "$(nproc)" --output-on-failure
+dm_configure "$dir" -DDM_REQUIRE_TESTS=ON "$@"
+# No more compiler jobs than the memory holds: sanitizer builds of the larger test files take
+# well over a gigabyte each.
+cmake --build "$dir" -j "$(dm_jobs 1536)"
+ctest --test-dir "$dir" -j "$(dm_cores)" --output-on-failure --no-tests=error
