@@ -113,21 +113,26 @@ TEST_F(RankingUpdateTest, LaterPlayerPushesEarlierPlacementsDownAndOut) {
     std::vector<Placed> p0;
     uint32_t placed1;
   };
-  // Player 1 enters below an equal player 0 and below player 0's entry when it is lower.
+  constexpr uint32_t kBetweenPlayer0AndAbove = 100;
+  // Player 1 enters below an equal player 0 and below player 0's entry when it is lower; one
+  // that beats player 0's new entry but not the entry above takes player 0's position.
   const Case cases[] = {{3, 2, {{kRegular, 0, 4}}, 2},
                         {9, 2, {}, 2},
                         {9, 0, {}, 0},
                         {3, 3, {{kRegular, 0, 3}}, 4},
-                        {3, 4, {{kRegular, 0, 3}}, 5}};
+                        {3, 4, {{kRegular, 0, 3}}, 5},
+                        {3, kBetweenPlayer0AndAbove, {{kRegular, 0, 4}}, 3},
+                        {8, kBetweenPlayer0AndAbove, {{kRegular, 0, 9}}, 8}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.pos0 << " " << k.pos1);
     SetUp();
     put_u32(player(1) + pr::kState, pr::kStateDown);
     set_values(result(0, kA, kB), 10, 10, 11, 10);
     set_values(result(1, kA, kB), 10, 10, 11, 10);
-    // Beat the entry at pos (one above its value).
+    // Beat the entry at pos (one above its value); player 1 between: one above player 0.
     put_u32(result(0, kA, kB) + nr::kScore, 1000 - 100 * k.pos0 + 1);
-    put_u32(result(1, kA, kB) + nr::kScore, 1000 - 100 * k.pos1 + 1);
+    put_u32(result(1, kA, kB) + nr::kScore,
+            k.pos1 == kBetweenPlayer0AndAbove ? 1000 - 100 * k.pos0 + 2 : 1000 - 100 * k.pos1 + 1);
     ranking_update(&c);
     EXPECT_EQ(placements(0), k.p0);
     EXPECT_EQ(placements(1), (std::vector<Placed>{{kRegular, 0, k.placed1}}));
@@ -243,16 +248,17 @@ TEST_F(RankingUpdateTest, SixPlacementsAtMostAndCompactionSorts) {
 }
 
 TEST_F(RankingUpdateTest, CompactionDropsPushedOutAndKeepsTiesInOrder) {
-  const uint8_t positions[5] = {7, 10, 2, 7, 12};
-  put_u8(kRankingPlaceCount, 5);
-  for (uint32_t u = 0; u < 5; ++u) {
+  const uint8_t positions[6] = {7, 10, 2, 9, 7, 12};
+  put_u8(kRankingPlaceCount, 6);
+  for (uint32_t u = 0; u < 6; ++u) {
     put_u8(placement(0, u) + rp::kBlock, uint8_t(u));
     put_u32(placement(0, u) + rp::kList, 3);
     put_u8(placement(0, u) + rp::kPosition, positions[u]);
   }
   put_u8(kRankingPlaceCount + 1, 0);
   ranking_placements_compact(&c);
-  EXPECT_EQ(placements(0), (std::vector<Placed>{{2, 3, 2}, {0, 3, 7}, {3, 3, 7}}));
+  // The last position, 9, is kept.
+  EXPECT_EQ(placements(0), (std::vector<Placed>{{2, 3, 2}, {0, 3, 7}, {4, 3, 7}, {3, 3, 9}}));
   EXPECT_EQ(placements(1), std::vector<Placed>{});
   EXPECT_EQ(c.r[1], kTestStackTop);
 }
