@@ -270,6 +270,19 @@ TEST_F(MenuScreenStepTest, SecondItemPulsesAndTheRestFollow) {
   }
 }
 
+// Up to t = S - F inclusive the screen is shown: the wait is done, and item 2 keeps item 1's
+// pulse value (a fade-out there would give it 1 - (t - d) / F = C1).
+TEST_F(MenuScreenStepTest, ShownUpToTheFadeOutStartOnTheLoaderWaitScreen) {
+  put_u8(kLoaderWaitDone, 0);
+  put_f64(kImgPulsePeriod, 2.0);
+  put_f32(kImgPulseScale, 2.0f);
+  put_f32(kImgPulseDivisor, 1.0f);
+  screen(kLoaderWaitScreenKind, 3, 8.25f, 2.0f, 10.25f);
+  step();
+  EXPECT_EQ(R8(kLoaderWaitDone), 1u);
+  EXPECT_EQ(opacities(), (std::vector<float>{C1, 0.5f, 0.5f}));
+}
+
 // ---- The counter text ---------------------------------------------------------------------
 TEST_F(MenuScreenStepTest, CounterTextWithFourShadowsOncePerItem) {
   put_str(kCounterFormat, "%d");
