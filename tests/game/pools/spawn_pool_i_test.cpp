@@ -488,6 +488,11 @@ TEST_F(SpawnPoolIWalkTest, BouncesOffTheStage) {
       {{1.0f, -2.0f, 0.5f}, {0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.5f}, {1.0f, 1.5f, 3.0f}, "floor"},
       {{1.0f, -2.0f, 0.5f}, {-1.0f, 0.0f, 0.0f}, {-6.0f, -2.0f, 0.5f}, {0.5f, 2.0f, 3.0f}, "wall"},
       {{1.0f, 2.0f, 0.5f}, {0.0f, 1.0f, 0.0f}, {1.0f, 2.0f, 0.5f}, {1.0f, 2.0f, 3.0f}, "away"},
+      {{0.0f, -2.0f, 0.5f},
+       {-1.0f, 0.0f, 0.0f},
+       {0.0f, -2.0f, 0.5f},
+       {1.0f, 2.0f, 3.0f},
+       "along the wall"},
       {{0.01f, -0.02f, 0.01f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.0f, 2.0f, 3.0f}, "stop"},
   };
   // Three stage nodes: hidden, outside the view, and the one touched.
