@@ -45,6 +45,8 @@ bool status_guest_address(uintptr_t host, uint32_t* guest) {
 }
 
 namespace {
+GuestFaultHook g_guest_fault_hook = nullptr;
+
 // The host stack of this thread (set up by status_thread_setup), to tell an overflow from
 // other faults.
 thread_local uintptr_t t_stack_lo = 0, t_stack_hi = 0;
@@ -68,6 +70,7 @@ void on_fatal_signal(int sig, siginfo_t* info, void*) {
                   info->si_addr, reinterpret_cast<void*>(t_stack_lo),
                   reinterpret_cast<void*>(t_stack_hi));
   } else if (status_guest_address(reinterpret_cast<uintptr_t>(info->si_addr), &guest)) {
+    if (g_guest_fault_hook) g_guest_fault_hook(guest);
     std::snprintf(reason, sizeof reason, "guest access outside guest memory at %08X", guest);
   } else {
     std::snprintf(reason, sizeof reason, "%s at host address %p", strsignal(sig), info->si_addr);
@@ -81,6 +84,8 @@ void on_fatal_signal(int sig, siginfo_t* info, void*) {
   _exit(3);
 }
 }  // namespace
+
+void status_set_guest_fault_hook(GuestFaultHook hook) { g_guest_fault_hook = hook; }
 
 void status_thread_setup() {
   pthread_attr_t attr;

@@ -25,6 +25,7 @@ bool g_table_ready = false;
 std::mutex g_override_mtx;
 std::unordered_map<uint32_t, HostFn> g_far_slots;  // entries outside the slot range
 DispatchMissHook g_miss_hook = nullptr;
+HostCallHook g_host_call_hook = nullptr;
 
 HostFn* slot_for(uint32_t addr) {
   uint32_t i = (addr - kSlotBase) >> 2;
@@ -149,6 +150,15 @@ HostFn fn_override(uint32_t addr, HostFn fn) {
 }
 
 void set_dispatch_miss_hook(DispatchMissHook hook) { g_miss_hook = hook; }
+
+void set_host_call_hook(HostCallHook hook) { g_host_call_hook = hook; }
+
+void dispatch_from_host(Ctx* c, uint32_t addr, HostFn fn) {
+  if (g_host_call_hook) return g_host_call_hook(c, addr, fn);
+  c->pc = addr;
+  fn(c);
+  c->pc = 0;
+}
 
 void dispatch_miss(Ctx* c, uint32_t addr) {
   const FnEntry* below = fn_below(addr);

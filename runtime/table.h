@@ -75,12 +75,20 @@ inline HostFn fn_resolve(uint32_t addr) {
 using DispatchMissHook = void (*)(const std::string& message);
 void set_dispatch_miss_hook(DispatchMissHook hook);
 
+// A call on a context that runs no guest function (pc 0: a call from host code) goes out of
+// line, through the installed hook if there is one: the test binary's, which recovers from a
+// guest access fault inside the call. The hook runs `fn` at `addr` as dispatch does.
+using HostCallHook = void (*)(Ctx* c, uint32_t addr, HostFn fn);
+void set_host_call_hook(HostCallHook hook);
+void dispatch_from_host(Ctx* c, uint32_t addr, HostFn fn);
+
 // Indirect call: runs the function that starts at `addr` on the caller's context. Registers
 // pass as for a direct call; lr is left as the caller set it; c->pc names the running function.
 inline void dispatch(Ctx* c, uint32_t addr) {
   HostFn fn = fn_resolve(addr);
   if (__builtin_expect(fn == nullptr, 0)) dispatch_miss(c, addr);
   uint32_t saved = c->pc;
+  if (__builtin_expect(saved == 0, 0)) return dispatch_from_host(c, addr, fn);
   c->pc = addr;
   fn(c);
   c->pc = saved;

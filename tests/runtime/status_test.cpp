@@ -37,6 +37,7 @@ TEST(RuntimeStatusDeathTest, AbortWritesTheDumpAndEndsWithStatus3) {
 TEST(RuntimeStatusDeathTest, GuestAccessOutsideMemoryNamesTheAddress) {
   EXPECT_EXIT(
       {
+        status_set_guest_fault_hook(nullptr);  // the program's handling, without the tests'
         log_set_stream(stderr);
         HThread* t = hthread_self() ? hthread_self() : hthread_boot();
         t->ctx.r[3] = 0x81800010;  // just past MEM1

@@ -75,6 +75,13 @@ class Fake {
 // Guest addresses of faked calls in the order they were made (cleared per test).
 std::vector<uint32_t>& fake_call_order();
 
+// Guest access faults. Installed by the test binary's main: every call from test code into
+// guest code (through the function table, on a context that runs no guest function) is
+// guarded, and an access outside guest memory inside it fails the running test, naming the
+// guest address and the running guest function, and ends the test; the other tests run on.
+// A fault outside such a call keeps the program's behaviour (the status dump, status 3).
+void guest_fault_recovery_install();
+
 class GuestTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -1,5 +1,6 @@
 // The test binary runs the runtime on the virtual clock; a call to a guest address without a
-// function fails the test with the dispatch message instead of ending the process.
+// function, and a guest access outside guest memory, fail the running test instead of ending
+// the process.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   runtime_init(ClockMode::Virtual);
   set_dispatch_miss_hook(throw_dispatch_failure);
+  guest_fault_recovery_install();
   const int result = RUN_ALL_TESTS();
   std::error_code ec;
   std::filesystem::remove_all(nand, ec);
