@@ -10,13 +10,14 @@ namespace behaviours {
 // Private fields of a breaking group_object.
 namespace break_bob_object {
 inline constexpr uint32_t kClock = 0;   // f32
-inline constexpr uint32_t kPhase = 4;   // f32 second angle of the rocking, wraps at C7D8
+inline constexpr uint32_t kPhase = 4;   // f32 second rocking angle, wraps at kImgReactionFullTurn
 inline constexpr uint32_t kSwing = 8;   // f32 third angle of the rocking
-inline constexpr uint32_t kBob = 12;    // f32 height above C92C
+inline constexpr uint32_t kBob = 12;    // f32 height above kImgBobBase
 inline constexpr uint32_t kState = 16;  // s8 (kBreakBob*), any other value is intact
 }  // namespace break_bob_object
 inline constexpr int8_t kBreakBobBroken = 2, kBreakBobSecondSpawn = 3, kBreakBobDone = 4;
-// Own mesh names whose partner sits lower: no fix, lowered by C878, lowered by C7FC.
+// Own mesh names whose partner sits lower: no fix, lowered by kImgWobbleAngle, lowered by
+// kImgWobbleStep.
 inline constexpr uint32_t kBreakBobMeshKeep = 0x8019ACD3u, kBreakBobMeshLowA = 0x8019ACDCu;
 inline constexpr uint32_t kBreakBobMeshLowB = 0x8019ACE5u;
 // Spawner definitions: the richer pair, and the single one of a setting of 0 or less.

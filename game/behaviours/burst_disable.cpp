@@ -34,19 +34,19 @@ GUEST_FN(800A2F64, 304, behaviours::burst_disable_hit) {
   const uint32_t node = c->r[3], object = c->r[6];
   const uint32_t pos = node + sn::kPosition;
   WF32(object + bd::kHeight, RF32(pos + 4));
-  WF32(object + bd::kWord8, K(kImgC7EC));
+  WF32(object + bd::kWord8, K(kImgReactionHalf));
   free_word(c, R32(node + sn::kMesh) + ms::kShape);
   free_word(c, node + sn::kBlock);
   W32(object + group_object::kStepRoutine, burst_disable_step.addr);
   W32(object + group_object::kHitRoutine, 0);
   const uint32_t dir = object + bd::kDirection;
   math::vec3_sub(c, dir, pos, pools::kCameraPosition);
-  WF32(dir + 4, K(kImgC7C0));
+  WF32(dir + 4, K(kImgReactionZero));
   math::vec3_normalize(c, dir);
-  effects::particle_spawn_cone_default(c, 8, 0, pos, kImgReactionAxis, 60u, K(kImgC810),
-                                       K(kImgC7D4));
-  effects::particle_spawn_cone_default(c, 6, 0, pos, kImgReactionAxis, 40u, K(kImgC910),
-                                       K(kImgC7C8));
+  effects::particle_spawn_cone_default(c, 8, 0, pos, kImgReactionAxis, 60u, K(kImgLiftSpeed),
+                                       K(kImgReactionOne));
+  effects::particle_spawn_cone_default(c, 6, 0, pos, kImgReactionAxis, 40u, K(kImgBlastSpeed),
+                                       K(kImgSwingDuration));
   sound::sound_play_cue(c, kReactionCueBank, kCueBlast);
   c->r[3] = 0;
 }

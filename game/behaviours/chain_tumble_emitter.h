@@ -15,7 +15,7 @@ inline constexpr uint32_t kAxisB = 16;     // vec3 unit spin axis
 inline constexpr uint32_t kRateA = 28;     // f32 angle about kAxisA per unit of time
 inline constexpr uint32_t kRateB = 32;     // f32 angle about kAxisB per unit of time
 inline constexpr uint32_t kVelocity = 36;  // vec3 per unit of frame time
-inline constexpr uint32_t kLate = 48;      // u32 1 once the clock passed C8F4
+inline constexpr uint32_t kLate = 48;      // u32 1 once the clock passed kImgLateBurstTime
 inline constexpr uint32_t kHits = 52;      // u32 hits taken since the build
 }  // namespace chain_tumble_object
 inline constexpr uint32_t kChainTumbleCue = 0x8019AD85u;

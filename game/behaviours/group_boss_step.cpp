@@ -76,7 +76,7 @@ void path_at(Ctx* c, uint32_t node, float t) {
 void next_animation(uint32_t object, uint32_t a) {
   WF32(object + bo::kDoneTime,
        RF32(object + bo::kDoneTime) + RF32(a + mr::kFrameTime) * float(RS32(a + mr::kFrameCount)));
-  WF32(object + bo::kStateTime, K(kImgC7C0));
+  WF32(object + bo::kStateTime, K(kImgReactionZero));
   W32(object + bo::kFrame, 0);
 }
 
@@ -84,20 +84,22 @@ void next_animation(uint32_t object, uint32_t a) {
 void spawn(Ctx* c, uint32_t name, uint32_t point, uint32_t owner, float size) {
   GuestFrame fr(c, 8);
   W32(fr.at(0), 127);
-  defs::spawner_spawn(c, 1, name, point, 0u, 0u, owner, 255, 0u, size, K(kImgC7C0), K(kImgC7C0));
+  defs::spawner_spawn(c, 1, name, point, 0u, 0u, owner, 255, 0u, size, K(kImgReactionZero),
+                      K(kImgReactionZero));
 }
 
 // The hit-point bar: the red part for the points left, the black rest, and its label.
 void hit_point_bar(Ctx* c, uint32_t object) {
   const float sx = RF32(flow::kViewWidth), sy = RF32(flow::kViewHeight);
-  const float w1 =
-      ((float(R8(object + bo::kHitPoints)) / float(R8(object + bo::kMaxHitPoints))) * K(kImgC814)) *
-      sx;
-  const float x = K(kImgC818) * sx, y = K(kImgC81C) * sy, h = K(kImgC820) * sy;
+  const float w1 = ((float(R8(object + bo::kHitPoints)) / float(R8(object + bo::kMaxHitPoints))) *
+                    K(kImgBossBarWidth)) *
+                   sx;
+  const float x = K(kImgBossBarLeft) * sx, y = K(kImgBossBarTop) * sy,
+              h = K(kImgBossBarHeight) * sy;
   draw2d::screen_quad_add(c, kRed, kRed, x, y, w1, h);
-  draw2d::screen_quad_add(c, kBlack, kBlack, x + w1, y, K(kImgC814) * sx - w1, h);
-  text::screen_printf(c, 4u, kRed, 21u, kBossBarLabel, K(kImgC7EC) * sx, K(kImgC824) * sy,
-                      K(kImgC828), K(kImgC7C0));
+  draw2d::screen_quad_add(c, kBlack, kBlack, x + w1, y, K(kImgBossBarWidth) * sx - w1, h);
+  text::screen_printf(c, 4u, kRed, 21u, kBossBarLabel, K(kImgReactionHalf) * sx,
+                      K(kImgBossLabelY) * sy, K(kImgBossLabelScale), K(kImgReactionZero));
 }
 
 // The fight's attack: the first group object on the line to the viewer is hit when its name
@@ -125,12 +127,12 @@ void fire(Ctx* c, uint32_t node, uint32_t object, uint32_t frame) {
   W32(object + bo::kShotCooldown, uint32_t(kShotReload));
   GuestFrame fr(c, 32);
   const uint32_t aim = fr.at(0), start = fr.at(16);
-  math::vec3_scale(c, aim, kViewAxis, double(K(kImgC82C)));
+  math::vec3_scale(c, aim, kViewAxis, double(K(kImgBossAimDistance)));
   math::vec3_add(c, aim, kViewer, aim);
-  const float side = K(kImgC830);
+  const float side = K(kImgSpawnSize);
   const float x = RF32(node + sn::kWorldPosition);
   WF32(start, frame % 2 == 1 ? x + side : x - side);
-  WF32(start + 4, float(double(RF32(node + sn::kWorldPosition + 4)) - RF64(kImgC838)));
+  WF32(start + 4, float(double(RF32(node + sn::kWorldPosition + 4)) - RF64(kImgBossShotDrop)));
   W32(start + 8, R32(node + sn::kWorldPosition + 8));
   cue(c, kBossCueShot);
   const uint32_t block = R32(pools::kBehaviourBlock);
@@ -148,37 +150,39 @@ void go_down(Ctx* c, uint32_t node, uint32_t object, uint32_t a) {
   view_align(node);
   GuestFrame fr(c, 16);
   const uint32_t p = fr.at(0);
-  math::vec3_scale(c, p, kViewAxis, double(K(kImgC840)));
+  math::vec3_scale(c, p, kViewAxis, double(K(kImgLaunchLift)));
   math::vec3_add(c, p, node + sn::kPosition, p);
   const float radius = RF32(R32(node + sn::kMesh) + mesh::mesh_object::kRadius);
-  spawn(c, kBossFlashA, p, node, K(kImgC830) * radius);
-  spawn(c, kBossFlashB, p, node, K(kImgC844) * radius);
-  effects::particle_spawn_scatter(c, node + sn::kWorldPosition, 0, 35, K(kImgC7F8));
+  spawn(c, kBossFlashA, p, node, K(kImgSpawnSize) * radius);
+  spawn(c, kBossFlashB, p, node, K(kImgFlightTime) * radius);
+  effects::particle_spawn_scatter(c, node + sn::kWorldPosition, 0, 35, K(kImgReactionBurstSpeed));
   cue(c, kBossCueBlast);
 }
 
 // A random explosion around the dying boss.
 void explosion(Ctx* c, uint32_t node) {
   const float r1 = float(draw(c)), r2 = float(draw(c)), r3 = float(draw(c)), r4 = float(draw(c));
-  const float spread = K(kImgC800), base = K(kImgC808), unit = K(kImgC848);
+  const float spread = K(kImgToppleDuration), base = K(kImgBossBlastSize),
+              unit = K(kImgReactionRandomScale);
   const float scale = ((r1 * unit) * base) + base;
   GuestFrame fr(c, 16);
   const uint32_t p = fr.at(0);
   const float r[3] = {r2, r3, r4};
   for (uint32_t k = 0; k < 3; ++k)
     WF32(p + 4 * k, RF32(node + sn::kWorldPosition + 4 * k) + (((r[k] * unit) * spread) - base));
-  effects::particle_spawn_cone(c, 7, 0, p, kViewAxis, 10, K(kImgC7F8), K(kImgC84C), K(kImgC850));
+  effects::particle_spawn_cone(c, 7, 0, p, kViewAxis, 10, K(kImgReactionBurstSpeed),
+                               K(kImgBurstAngle), K(kImgBlastAngle));
   spawn(c, kBossExplosion, p, 0u, scale);
   cue(c, kBossCueExplosion);
 }
 
 // The end of the dying animation: the boss removes its own routines after its release.
 void finish(Ctx* c, uint32_t node, uint32_t object) {
-  WF32(object + bo::kStateTime, K(kImgC7C0));
+  WF32(object + bo::kStateTime, K(kImgReactionZero));
   W32(object + bo::kFrame, 0);
   W8(object + bo::kState, 0);
   W32(object + go::kHitRoutine, 0);
-  WF32(object + bo::kDoneTime, K(kImgC7C0));
+  WF32(object + bo::kDoneTime, K(kImgReactionZero));
   W32(R32(play::kSessionState) + ss::kShotCountOther, 0);
   // A boss without a release routine has nothing to release; calling address 0 would fault.
   if (const uint32_t release = R32(object + go::kReleaseRoutine); release != 0)
@@ -188,8 +192,8 @@ void finish(Ctx* c, uint32_t node, uint32_t object) {
   GuestFrame fr(c, 16);
   const uint32_t p = fr.at(0);
   for (uint32_t k = 0; k < 12; k += 4) W32(p + k, R32(node + sn::kWorldPosition + k));
-  WF32(p + 4, RF32(p + 4) + K(kImgC800));
-  spawn(c, kBossExplosion, p, 0u, K(kImgC858));
+  WF32(p + 4, RF32(p + 4) + K(kImgToppleDuration));
+  spawn(c, kBossExplosion, p, 0u, K(kImgBossFinalBlastSize));
   cue(c, kBossCueBlast);
   cue(c, kBossCueBlast);
 }
@@ -213,16 +217,18 @@ void damage_particles(Ctx* c, uint32_t node, uint32_t object, uint32_t a, uint32
   GuestFrame fr(c, 16);
   const uint32_t point = fr.at(0);
   mesh::quad_pixels_to_point(c, R32(object + bo::kCanvas), u, v, point, point + 4);
-  WF32(point + 8, K(kImgC85C));
+  WF32(point + 8, K(kImgBossDamageDepth));
   math::mtx44_transform_point(c, point, point, node + sn::kMatrix);
   const uint32_t k = draw(c) % 6;
   if (k <= 2)
-    effects::particle_spawn_cone_default(c, 8, 0, point, kViewAxis, 15, K(kImgC860), K(kImgC84C));
+    effects::particle_spawn_cone_default(c, 8, 0, point, kViewAxis, 15, K(kImgSecondSpinRate),
+                                         K(kImgBurstAngle));
   else if (k == 3)
-    effects::particle_spawn_cone_default(c, 7, 0, point, kViewAxis, 8, K(kImgC7F8), K(kImgC84C));
+    effects::particle_spawn_cone_default(c, 7, 0, point, kViewAxis, 8, K(kImgReactionBurstSpeed),
+                                         K(kImgBurstAngle));
   else
-    effects::particle_spawn_cone_default(c, 31, 0, point, math::kImgUnitY, 15, K(kImgC844),
-                                         K(kImgC84C));
+    effects::particle_spawn_cone_default(c, 31, 0, point, math::kImgUnitY, 15, K(kImgFlightTime),
+                                         K(kImgBurstAngle));
   W16(object + bo::kParticleCooldown, uint16_t((hp / 5) * 10));
 }
 }  // namespace
@@ -286,7 +292,7 @@ GUEST_FN(8009DEB8, 4444, behaviours::group_boss_step) {
         fire(c, node, object, frame);
       if (RS8(object + bo::kHitPoints) > 0) {
         if (ended) {
-          WF32(object + bo::kStateTime, K(kImgC7C0));
+          WF32(object + bo::kStateTime, K(kImgReactionZero));
           W32(object + bo::kFrame, 0);
         }
       } else {
@@ -305,7 +311,7 @@ GUEST_FN(8009DEB8, 4444, behaviours::group_boss_step) {
     case 3: {
       if (draw(c) % 30 == 0) explosion(c, node);
       const uint32_t finale = crt::__cvt_fp2unsigned(
-          c, double(float(RS32(a + mr::kFrameCount)) * K(kImgC854) - K(kImgC7D4)));
+          c, double(float(RS32(a + mr::kFrameCount)) * K(kImgFinaleFraction) - K(kImgReactionOne)));
       if (frame == finale) {
         cue(c, kBossCueFinale);
       } else if (ended) {
@@ -320,14 +326,14 @@ GUEST_FN(8009DEB8, 4444, behaviours::group_boss_step) {
 
   const uint32_t mesh = R32(node + sn::kMesh);
   sys::movie_texture_release_if_set(c, mesh, a, frame, 0);
-  if (RF32(object + bo::kFlashTime) > K(kImgC7C0)) {
+  if (RF32(object + bo::kFlashTime) > K(kImgReactionZero)) {
     WF32(object + bo::kFlashTime, RF32(object + bo::kFlashTime) - dt);
     if (R8(object + bo::kFlashOn) == 0) {
       W8(object + bo::kFlashOn, 1);
       mesh::mesh_set_rgba(c, mesh, kFlashTint);
     }
   } else if (R8(object + bo::kFlashOn) != 0) {
-    WF32(object + bo::kFlashTime, K(kImgC7C0));
+    WF32(object + bo::kFlashTime, K(kImgReactionZero));
     W8(object + bo::kFlashOn, 0);
     mesh::mesh_set_rgba(c, mesh, kWhite);
   }

@@ -13,13 +13,17 @@ namespace behaviours {
 GUEST_DECL(group_boss_step, 8009DEB8, void(uint32_t node, uint32_t object, float dt));
 
 // f32 constants of the boss step (the shared ones are in reaction_data.h).
-inline constexpr uint32_t kImgC81C = 0x8038B81Cu;  // bar top
-inline constexpr uint32_t kImgC820 = 0x8038B820u;  // bar height
-inline constexpr uint32_t kImgC828 = 0x8038B828u;  // bar label scale
-inline constexpr uint32_t kImgC82C = 0x8038B82Cu;  // projectile aim: distance along the view
-inline constexpr uint32_t kImgC838 = 0x8038B838u;  // double: projectile drop below the boss
-inline constexpr uint32_t kImgC858 = 0x8038B858u;  // the last explosion's size
-inline constexpr uint32_t kImgC85C = 0x8038B85Cu;  // damage point depth in the mesh
+inline constexpr uint32_t kImgBossBarTop = 0x8038B81Cu;      // the boss bar's top edge
+inline constexpr uint32_t kImgBossBarHeight = 0x8038B820u;   // the boss bar's height
+inline constexpr uint32_t kImgBossLabelScale = 0x8038B828u;  // the boss bar label's scale
+// The boss projectile's aim: distance along the view.
+inline constexpr uint32_t kImgBossAimDistance = 0x8038B82Cu;
+// Double: the boss projectile's start below the boss.
+inline constexpr uint32_t kImgBossShotDrop = 0x8038B838u;
+// The size of the boss's last explosion.
+inline constexpr uint32_t kImgBossFinalBlastSize = 0x8038B858u;
+// The boss damage point's depth in the mesh.
+inline constexpr uint32_t kImgBossDamageDepth = 0x8038B85Cu;
 
 // Strings of the game data: cues (bank kReactionCueBank), the format of the bar's label, the
 // name prefix of the objects its attack hits and the spawner definitions of its explosions.

@@ -41,18 +41,19 @@ void launch(Ctx* c, uint32_t toggle) {
     math::vec3_cross(c, object + ko::kVelocity, line, math::kImgUnitY);
     W32(toggle, 1);
   }
-  const float spread = RF32(kImgC848);
+  const float spread = RF32(kImgReactionRandomScale);
   const uint32_t v = object + ko::kVelocity;
-  add_f32(v, urand(c) * spread * RF32(kImgC878));
-  WF32(v + 4, RF32(kImgC810) + urand(c) * spread * RF32(kImgC844));
-  add_f32(v + 8, urand(c) * spread * RF32(kImgC878));
+  add_f32(v, urand(c) * spread * RF32(kImgWobbleAngle));
+  WF32(v + 4, RF32(kImgLiftSpeed) + urand(c) * spread * RF32(kImgFlightTime));
+  add_f32(v + 8, urand(c) * spread * RF32(kImgWobbleAngle));
   sys::memcpy_flush(c, object + ko::kSpinAxis, vector, 12);
-  WF32(object + ko::kSpinAngle, RF32(kImgC7C0));
-  WF32(object + ko::kSpinSpeed, (float(crt::rand(c) & 5) + RF32(kImgC810)) * RF32(kImgC850));
-  const float rate = RF32(kImgC87C);
+  WF32(object + ko::kSpinAngle, RF32(kImgReactionZero));
+  WF32(object + ko::kSpinSpeed,
+       (float(crt::rand(c) & 5) + RF32(kImgLiftSpeed)) * RF32(kImgBlastAngle));
+  const float rate = RF32(kImgKnockAngleRate);
   WF32(object + ko::kAngleRates, rate * float(crt::rand(c) & 0xFF));
   WF32(object + ko::kAngleRates + 4, rate * float(crt::rand(c) & 0xFF));
-  WF32(object + ko::kDrag, RF32(kImgC880));
+  WF32(object + ko::kDrag, RF32(kImgKnockDrag));
   WF32(object + ko::kAngleRates + 8, rate * float(crt::rand(c) & 0xFF));
   if (const uint32_t shape = R32(node + sn::kBlock); shape != 0) {
     sys::mem_free(c, shape, 4);
@@ -64,9 +65,9 @@ void launch(Ctx* c, uint32_t toggle) {
     sys::memcpy_flush(c, node + sn::kPosition, node + sn::kWorldPosition, 12);
     math::mtx44_to_angles(c, node + sn::kMatrix, node + sn::kAngles);
   }
-  WF32(object + ko::kWord24, RF32(kImgC884));
+  WF32(object + ko::kWord24, RF32(kImgKnockSpare));
   W32(object + group_object::kStepRoutine, knock_off_step.addr);
-  WF32(object + ko::kEndTest, RF32(kImgC7C0));
+  WF32(object + ko::kEndTest, RF32(kImgReactionZero));
   c->r[3] = 0;
 }
 }  // namespace
@@ -107,9 +108,9 @@ GUEST_FN(8009F58C, 452, behaviours::knock_off_step) {
   for (uint32_t k = 0; k < 12; k += 4)
     W32(node + sn::kWorldPosition + k, R32(node + sn::kPosition + k));
   W32(node + sn::kBlock, math::shape_transform_to_world(c, node, 1));
-  WF32(v + 4, RF32(v + 4) - RF32(kImgC888) * dt);
+  WF32(v + 4, RF32(v + 4) - RF32(kImgFlightGravity) * dt);
   math::vec3_scale(c, v, v, RF32(object + ko::kDrag));
-  if (!(RF32(object + ko::kEndTest) > RF32(kImgC7D4))) {
+  if (!(RF32(object + ko::kEndTest) > RF32(kImgReactionOne))) {
     const float radius = RF32(R32(node + sn::kMesh) + mesh::mesh_object::kRadius);
     if (flow::view_depth_test(c, node + sn::kPosition, 0, radius) == 0) return;
   }

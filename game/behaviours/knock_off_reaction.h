@@ -15,7 +15,7 @@ inline constexpr uint32_t kDrag = 28;        // f32 velocity factor per frame
 inline constexpr uint32_t kSpinAxis = 36;    // vec3, the hit vector
 inline constexpr uint32_t kSpinAngle = 48;   // f32
 inline constexpr uint32_t kSpinSpeed = 52;   // f32 angle per unit of frame time
-inline constexpr uint32_t kEndTest = 60;     // f32: the flight ends once above C7D4
+inline constexpr uint32_t kEndTest = 60;     // f32: the flight ends once above kImgReactionOne
 }  // namespace knock_off_object
 // u32 words (small data) alternating 0 and 1, one per hit routine: which axis the next launch
 // crosses the shot line with.

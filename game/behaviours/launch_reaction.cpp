@@ -49,25 +49,29 @@ void launch_count_and_aim(Ctx* c, uint32_t node, uint32_t object, int32_t player
     text::popup_add(c, node + sn::kWorldPosition, kLaunchPopupText, player, 0, 0u, 0);
   }
   W32(node + sn::kMesh, R32(object + group_object::kPartnerMesh));
-  for (uint32_t k = 0; k < 12; k += 4) WF32(object + lo::kAxis1 + k, K(kImgC848) * r15(c));
+  for (uint32_t k = 0; k < 12; k += 4)
+    WF32(object + lo::kAxis1 + k, K(kImgReactionRandomScale) * r15(c));
   math::vec3_normalize(c, object + lo::kAxis1);
-  WF32(object + lo::kRate1, K(kImgC8D8));
-  for (uint32_t k = 0; k < 12; k += 4) WF32(object + lo::kAxis2 + k, K(kImgC848) * r15(c));
+  WF32(object + lo::kRate1, K(kImgFirstSpinRate));
+  for (uint32_t k = 0; k < 12; k += 4)
+    WF32(object + lo::kAxis2 + k, K(kImgReactionRandomScale) * r15(c));
   math::vec3_normalize(c, object + lo::kAxis2);
-  WF32(object + lo::kRate2, K(kImgC860));
+  WF32(object + lo::kRate2, K(kImgSecondSpinRate));
   const uint32_t v = object + lo::kVelocity;
   math::vec3_sub(c, v, node + sn::kPosition, pools::kCameraPosition);
   math::vec3_normalize(c, v);
-  math::vec3_scale(c, v, v, K(kImgC844));
-  WF32(v, RF32(v) + ((K(kImgC8DC) * r15(c)) * K(kImgC848) - K(kImgC8F0)));
-  WF32(v + 4, K(kImgC840) + r15(c) * K(kImgC848));
-  WF32(object + lo::kRate1, RF32(object + lo::kRate1) * K(kImgC7CC));
-  WF32(v + 8, RF32(v + 8) + (K(kImgC848) * (K(kImgC8DC) * r15(c)) - K(kImgC8F0)));
+  math::vec3_scale(c, v, v, K(kImgFlightTime));
+  WF32(v, RF32(v) + ((K(kImgFlightSpread) * r15(c)) * K(kImgReactionRandomScale) -
+                     K(kImgFlightSpreadCentre)));
+  WF32(v + 4, K(kImgLaunchLift) + r15(c) * K(kImgReactionRandomScale));
+  WF32(object + lo::kRate1, RF32(object + lo::kRate1) * K(kImgReactionMinusOne));
+  WF32(v + 8, RF32(v + 8) + (K(kImgReactionRandomScale) * (K(kImgFlightSpread) * r15(c)) -
+                             K(kImgFlightSpreadCentre)));
 }
 
 void launch_start(uint32_t object) {
   W32(object + group_object::kStepRoutine, launch_flight_step.addr);
-  WF32(object + lo::kTime, K(kImgC7C0));
+  WF32(object + lo::kTime, K(kImgReactionZero));
   W32(object + lo::kBurstDone, 0);
 }
 }  // namespace
@@ -102,19 +106,23 @@ GUEST_FN(800A0FF4, 1044, behaviours::launch_hit_burst) {
   const uint32_t param = fr.at(0), p = fr.at(4), d = fr.at(16);
   const uint32_t pos = node + sn::kPosition;
   WF32(p, RF32(pos));
-  WF32(p + 4, RF32(pos + 4) + K(kImgC898));
+  WF32(p + 4, RF32(pos + 4) + K(kImgRockAmplitude));
   WF32(p + 8, RF32(pos + 8));
   W32(param, kReactionSpawnPriority);
   const uint32_t mesh = R32(node + sn::kMesh);
   defs::spawner_spawn(c, 1, kReactionSpawnName, p, 0u, 0u, 0u, 255, 0u,
-                      K(kImgC830) * RF32(mesh + ms::kRadius), K(kImgC7C0), K(kImgC8EC));
-  WF32(d, K(kImgC7C0));
-  WF32(d + 4, K(kImgC7EC));
-  WF32(d + 8, K(kImgC7EC));
+                      K(kImgSpawnSize) * RF32(mesh + ms::kRadius), K(kImgReactionZero),
+                      K(kImgSpawnLife));
+  WF32(d, K(kImgReactionZero));
+  WF32(d + 4, K(kImgReactionHalf));
+  WF32(d + 8, K(kImgReactionHalf));
   math::vec3_normalize(c, d);
-  if (RF32(object + lo::kVelocity + 8) < K(kImgC7C0)) WF32(d + 8, RF32(d + 8) * K(kImgC7CC));
-  effects::particle_spawn_cone_default(c, 9, 0, pos, d, 60u, K(kImgC8E4), K(kImgC8E8));
-  effects::particle_spawn_cone_default(c, 6, 0, pos, d, 20u, K(kImgC800), K(kImgC824));
+  if (RF32(object + lo::kVelocity + 8) < K(kImgReactionZero))
+    WF32(d + 8, RF32(d + 8) * K(kImgReactionMinusOne));
+  effects::particle_spawn_cone_default(c, 9, 0, pos, d, 60u, K(kImgReactionSparkSpeed),
+                                       K(kImgReactionSparkAngle));
+  effects::particle_spawn_cone_default(c, 6, 0, pos, d, 20u, K(kImgToppleDuration),
+                                       K(kImgBossLabelY));
   launch_start(object);
   c->r[3] = 0;
 }
@@ -129,9 +137,9 @@ GUEST_FN(800A1408, 608, behaviours::launch_flight_step) {
   flight_move(node, object + lo::kVelocity, dt);
   flight_turn(c, node, object + lo::kAxis1, angle1, object + lo::kAxis2, angle2);
   W32(node + sn::kBlock, math::shape_transform_to_world(c, node, 1));
-  if (t > K(kImgC8F4) && R32(object + lo::kBurstDone) == 0) {
-    effects::particle_spawn_cone_default(c, 6, 0, pos, math::kImgUnitY, 10u, K(kImgC800),
-                                         K(kImgC824));
+  if (t > K(kImgLateBurstTime) && R32(object + lo::kBurstDone) == 0) {
+    effects::particle_spawn_cone_default(c, 6, 0, pos, math::kImgUnitY, 10u, K(kImgToppleDuration),
+                                         K(kImgBossLabelY));
     W32(object + lo::kBurstDone, 1);
   }
   const uint32_t mesh = R32(node + sn::kMesh);
@@ -147,7 +155,7 @@ GUEST_FN(800A1408, 608, behaviours::launch_flight_step) {
     }
     irq_check(c);
   }
-  if (t > K(kImgC844)) {
+  if (t > K(kImgFlightTime)) {
     sys::instance_detach(c, node);
     W32(object + group_object::kStepRoutine, 0);
   }

@@ -9,7 +9,7 @@
 namespace behaviours {
 // Fields of a shattered group_object.
 namespace shatter_object {
-inline constexpr uint32_t kClock = 0;    // f32, C7C0 after a hit
+inline constexpr uint32_t kClock = 0;    // f32, kImgReactionZero after a hit
 inline constexpr uint32_t kWord48 = 48;  // u32, 0 after a hit
 inline constexpr uint32_t kHits = 52;    // u32 hits taken since the build
 }  // namespace shatter_object

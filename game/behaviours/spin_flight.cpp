@@ -23,20 +23,22 @@ float r15(Ctx* c) { return float(crt::rand(c) & 0x7FFF); }
 
 GUEST_FN(800A0608, 528, behaviours::spin_flight_hit) {
   const uint32_t object = c->r[6];
-  for (uint32_t k = 0; k < 12; k += 4) WF32(object + sf::kAxis1 + k, K(kImgC848) * r15(c));
+  for (uint32_t k = 0; k < 12; k += 4)
+    WF32(object + sf::kAxis1 + k, K(kImgReactionRandomScale) * r15(c));
   math::vec3_normalize(c, object + sf::kAxis1);
-  WF32(object + sf::kRate1, K(kImgC8D8));
-  for (uint32_t k = 0; k < 12; k += 4) WF32(object + sf::kAxis2 + k, K(kImgC848) * r15(c));
+  WF32(object + sf::kRate1, K(kImgFirstSpinRate));
+  for (uint32_t k = 0; k < 12; k += 4)
+    WF32(object + sf::kAxis2 + k, K(kImgReactionRandomScale) * r15(c));
   math::vec3_normalize(c, object + sf::kAxis2);
-  WF32(object + sf::kRate2, K(kImgC860));
+  WF32(object + sf::kRate2, K(kImgSecondSpinRate));
   const uint32_t v = object + sf::kVelocity;
-  WF32(v, K(kImgC854) + (r15(c) * K(kImgC8DC)) * K(kImgC848));
-  WF32(v + 4, K(kImgC8E0) + r15(c) * K(kImgC848));
+  WF32(v, K(kImgFinaleFraction) + (r15(c) * K(kImgFlightSpread)) * K(kImgReactionRandomScale));
+  WF32(v + 4, K(kImgSpinFlightLift) + r15(c) * K(kImgReactionRandomScale));
   const float r = r15(c);
-  WF32(object + sf::kTime, K(kImgC7C0));
+  WF32(object + sf::kTime, K(kImgReactionZero));
   W32(object + group_object::kStepRoutine, spin_flight_step.addr);
-  WF32(object + sf::kRate1, RF32(object + sf::kRate1) * K(kImgC7CC));
-  WF32(v + 8, K(kImgC854) + K(kImgC848) * (r * K(kImgC8DC)));
+  WF32(object + sf::kRate1, RF32(object + sf::kRate1) * K(kImgReactionMinusOne));
+  WF32(v + 8, K(kImgFinaleFraction) + K(kImgReactionRandomScale) * (r * K(kImgFlightSpread)));
   c->r[3] = 0;
 }
 
@@ -50,7 +52,7 @@ GUEST_FN(800A0818, 364, behaviours::spin_flight_step) {
   flight_turn(c, node, fr.at(0), object + sf::kAxis1, t * RF32(object + sf::kRate1),
               object + sf::kAxis2, t * RF32(object + sf::kRate2));
   W32(node + sn::kBlock, math::shape_transform_to_world(c, node, 1));
-  if (t > K(kImgC844)) {
+  if (t > K(kImgFlightTime)) {
     sys::instance_detach(c, node);
     W32(object + group_object::kStepRoutine, 0);
   }

@@ -28,8 +28,8 @@ void put3(uint32_t a, float x, float y, float z) {
 }
 // The second-style spawner effect at a point, along the view direction.
 void spawn_alt(Ctx* c, uint32_t at) {
-  defs::spawner_spawn_alt(c, 2, at, pools::kCameraAxisZ, 0u, 0u, 255, K(kImgC814), K(kImgC7C0),
-                          K(kImgC8B0));
+  defs::spawner_spawn_alt(c, 2, at, pools::kCameraAxisZ, 0u, 0u, 255, K(kImgBossBarWidth),
+                          K(kImgReactionZero), K(kImgTumbleSpinBase));
 }
 }  // namespace
 
@@ -42,29 +42,32 @@ GUEST_FN(800A0984, 656, behaviours::texture_swap_hit) {
   const uint32_t mesh = R32(node + sn::kMesh);
   const float x = RF32(pos), y = RF32(pos + 4), z = RF32(pos + 8);
   if (crt::strcmp(c, mesh + ms::kName, kTextureSwapSideMesh) == 0) {
-    put3(p, x - K(kImgC7D4), y + K(kImgC7EC), z + K(kImgC7EC));
-    put3(d, K(kImgC7C0), K(kImgC7C0), K(kImgC7EC));
+    put3(p, x - K(kImgReactionOne), y + K(kImgReactionHalf), z + K(kImgReactionHalf));
+    put3(d, K(kImgReactionZero), K(kImgReactionZero), K(kImgReactionHalf));
   } else {
-    put3(p, x, y + K(kImgC8DC), z);
-    put3(d, K(kImgC7C0), K(kImgC7C0), K(kImgC8C4));
+    put3(p, x, y + K(kImgFlightSpread), z);
+    put3(d, K(kImgReactionZero), K(kImgReactionZero), K(kImgTumbleSpinDamp));
   }
   math::vec3_normalize(c, d);
-  effects::particle_spawn_cone_default(c, 9, 0, pos, d, 5u, K(kImgC8E4), K(kImgC8E8));
-  effects::particle_spawn_cone_default(c, 7, 0, pos, d, 5u, K(kImgC7F8), K(kImgC824));
+  effects::particle_spawn_cone_default(c, 9, 0, pos, d, 5u, K(kImgReactionSparkSpeed),
+                                       K(kImgReactionSparkAngle));
+  effects::particle_spawn_cone_default(c, 7, 0, pos, d, 5u, K(kImgReactionBurstSpeed),
+                                       K(kImgBossLabelY));
   W32(param, kReactionSpawnPriority);
   defs::spawner_spawn(c, 1, kReactionSpawnName, p, 0u, 0u, 0u, 255, 0u,
-                      K(kImgC830) * RF32(mesh + ms::kRadius), K(kImgC7C0), K(kImgC8EC));
+                      K(kImgSpawnSize) * RF32(mesh + ms::kRadius), K(kImgReactionZero),
+                      K(kImgSpawnLife));
   for (uint32_t k = 0; k < 12; k += 4) W32(p + k, R32(pos + k));
-  math::vec3_scale(c, d, d, K(kImgC898));
+  math::vec3_scale(c, d, d, K(kImgRockAmplitude));
   math::vec3_add(c, p, p, d);
   spawn_alt(c, p);
-  math::vec3_scale(c, d, vector, K(kImgC898));
+  math::vec3_scale(c, d, vector, K(kImgRockAmplitude));
   math::vec3_add(c, p, pos, d);
   spawn_alt(c, p);
   mesh::mesh_set_texture(c, mesh,
                          mesh::mesh_get_texture(c, R32(object + group_object::kPartnerMesh)));
   W32(object + group_object::kStepRoutine, 0);
-  WF32(object + ts::kClock, K(kImgC7C0));
+  WF32(object + ts::kClock, K(kImgReactionZero));
   W32(object + ts::kWord48, 0);
   c->r[3] = 0;
 }

@@ -64,19 +64,19 @@ void tip_point(Ctx* c, uint32_t out, uint32_t local, float y, uint32_t m) {
 }  // namespace
 
 void behaviours::tumble_knock_loose_random(Ctx* c, uint32_t node, uint32_t object) {
-  WF32(object + to::kAxis, K(kImgC87C) * rand_masked(c, 0xFF));
-  WF32(object + to::kAxis + 4, K(kImgC87C) * rand_masked(c, 0xFF));
-  WF32(object + to::kAxis + 8, K(kImgC87C) * rand_masked(c, 0xFF));
+  WF32(object + to::kAxis, K(kImgKnockAngleRate) * rand_masked(c, 0xFF));
+  WF32(object + to::kAxis + 4, K(kImgKnockAngleRate) * rand_masked(c, 0xFF));
+  WF32(object + to::kAxis + 8, K(kImgKnockAngleRate) * rand_masked(c, 0xFF));
   math::vec3_normalize(c, object + to::kAxis);
-  WF32(object + to::kAngle, K(kImgC7C0));
-  WF32(object + to::kSpinStep, rand_masked(c, 7) * K(kImgC818) + K(kImgC818));
+  WF32(object + to::kAngle, K(kImgReactionZero));
+  WF32(object + to::kSpinStep, rand_masked(c, 7) * K(kImgBossBarLeft) + K(kImgBossBarLeft));
   const uint32_t v = object + to::kVelocity;
-  math::vec3_random_in_cone(c, v, pools::kCameraAxisZ, K(kImgC8CC));
-  WF32(v, RF32(v) * K(kImgC8D0));
-  WF32(v + 4, RF32(v + 4) * K(kImgC800));
-  WF32(v + 8, RF32(v + 8) * K(kImgC8D0));
-  WF32(object + to::kLife, K(kImgC844));
-  tumble_arm(c, node, object, K(kImgC898), K(kImgC8D4));
+  math::vec3_random_in_cone(c, v, pools::kCameraAxisZ, K(kImgTumbleLooseCone));
+  WF32(v, RF32(v) * K(kImgTumbleLooseSpeed));
+  WF32(v + 4, RF32(v + 4) * K(kImgToppleDuration));
+  WF32(v + 8, RF32(v + 8) * K(kImgTumbleLooseSpeed));
+  WF32(object + to::kLife, K(kImgFlightTime));
+  tumble_arm(c, node, object, K(kImgRockAmplitude), K(kImgTumbleLooseTipB));
 }
 
 GUEST_FN(8009FE10, 552, behaviours::tumble_hit_aimed) {
@@ -88,17 +88,17 @@ GUEST_FN(8009FE10, 552, behaviours::tumble_hit_aimed) {
   math::vec3_sub(c, dir, point, pools::kCameraPosition);
   math::vec3_normalize(c, dir);
   math::vec3_cross(c, side, dir, math::kImgUnitY);
-  math::vec3_random_in_cone(c, object + to::kAxis, side, K(kImgC8AC));
-  WF32(object + to::kAngle, K(kImgC7C0));
-  WF32(object + to::kSpinStep, rand_masked(c, 7) * K(kImgC878) + K(kImgC8B0));
+  math::vec3_random_in_cone(c, object + to::kAxis, side, K(kImgTumbleAxisCone));
+  WF32(object + to::kAngle, K(kImgReactionZero));
+  WF32(object + to::kSpinStep, rand_masked(c, 7) * K(kImgWobbleAngle) + K(kImgTumbleSpinBase));
   const uint32_t v = object + to::kVelocity;
-  math::vec3_random_in_cone(c, v, dir, K(kImgC8B4));
-  WF32(v, RF32(v) * K(kImgC7C8));
+  math::vec3_random_in_cone(c, v, dir, K(kImgTumbleAimCone));
+  WF32(v, RF32(v) * K(kImgSwingDuration));
   const float k2 = rand_masked(c, 7);
-  WF32(object + to::kLife, K(kImgC840));
-  WF32(v + 8, RF32(v + 8) * K(kImgC7C8));
-  WF32(v + 4, K(kImgC810) + k2 * K(kImgC7EC));
-  tumble_arm(c, node, object, K(kImgC8B8), K(kImgC8BC));
+  WF32(object + to::kLife, K(kImgLaunchLift));
+  WF32(v + 8, RF32(v + 8) * K(kImgSwingDuration));
+  WF32(v + 4, K(kImgLiftSpeed) + k2 * K(kImgReactionHalf));
+  tumble_arm(c, node, object, K(kImgTumbleAimTipA), K(kImgTumbleAimTipB));
   c->r[3] = 0;
 }
 
@@ -107,13 +107,13 @@ GUEST_FN(800A0038, 936, behaviours::tumble_step) {
   const float dt = float(c->f[1][0]);
   const float life = RF32(object + to::kLife) - dt;
   WF32(object + to::kLife, life);
-  if (life < K(kImgC7C0)) {
+  if (life < K(kImgReactionZero)) {
     sys::instance_detach(c, node);
     W32(object + group_object::kStepRoutine, 0);
     return;
   }
-  if (life < K(kImgC844)) {
-    const int32_t level = fctiw(c, K(kImgC8C0) * life, true);
+  if (life < K(kImgFlightTime)) {
+    const int32_t level = fctiw(c, K(kImgTumbleFadeScale) * life, true);
     mesh::mesh_set_brightness(c, R32(node + sn::kMesh), uint8_t(level & 0xFF), 1);
   }
   GuestFrame fr(c, 64 + 4 * 12);
@@ -137,17 +137,17 @@ GUEST_FN(800A0038, 936, behaviours::tumble_step) {
     sys::memcpy_flush(c, object + to::kTipA, tip_a, 12);
     sys::memcpy_flush(c, object + to::kTipB, tip_b, 12);
     WF32(object + to::kAngle, t);
-    WF32(v + 4, RF32(v + 4) - K(kImgC888) * dt);
+    WF32(v + 4, RF32(v + 4) - K(kImgFlightGravity) * dt);
     return;
   }
   // A bounce: damped spin and speed, the velocity turned off the surface that was met, and the
   // step taken from the old position; no gravity in this frame.
-  const float step = RF32(object + to::kSpinStep) * K(kImgC8C4);
+  const float step = RF32(object + to::kSpinStep) * K(kImgTumbleSpinDamp);
   WF32(object + to::kSpinStep, step);
   WF32(object + to::kAngle, RF32(object + to::kAngle) + step);
   const float speed = math::vec3_normalize_length(c, v);
   math::vec3_plane_direction(c, v, pos, kNearestPoint, kNearestVector);
-  math::vec3_scale(c, v, v, K(kImgC8C8) * speed);
+  math::vec3_scale(c, v, v, K(kImgTumbleBounce) * speed);
   for (uint32_t k = 0; k < 12; k += 4) WF32(pos + k, RF32(pos + k) + RF32(v + k) * dt);
   math::mtx44_rotation_axis(c, node + sn::kMatrix, object + to::kAxis, RF32(object + to::kAngle));
   for (uint32_t k = 0; k < 12; k += 4) WF32(node + sn::kWorldPosition + k, RF32(pos + k));

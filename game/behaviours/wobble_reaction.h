@@ -11,7 +11,7 @@ namespace behaviours {
 namespace wobble_object {
 inline constexpr uint32_t kClock = 0;     // f32
 inline constexpr uint32_t kLeanAxis = 4;  // vec3, not normalised
-inline constexpr uint32_t kLean = 16;     // f32 angle about the lean axis, at most C8F8
+inline constexpr uint32_t kLean = 16;     // f32 lean angle, at most kImgWobbleLeanMax
 inline constexpr uint32_t kTurn = 20;     // f32 angle about the vertical axis
 }  // namespace wobble_object
 

@@ -45,27 +45,27 @@ class BreakBobReactionTest : public ReactionTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_f32(kImgC7C0, 0.0f);
-    put_f32(kImgC7D4, 1.0f);
-    put_f32(kImgC7D8, kWrap);
-    put_f32(kImgC7E0, 21.0f);
-    put_f32(kImgC7EC, 0.5f);
-    put_f32(kImgC7F8, 22.0f);
-    put_f32(kImgC7FC, kLowB);
-    put_f32(kImgC808, 7.0f);
-    put_f32(kImgC844, kEnd);
-    put_f32(kImgC850, 23.0f);
-    put_f32(kImgC878, kLowA);
-    put_f32(kImgC890, 3.0f);
-    put_f32(kImgC894, 24.0f);
-    put_f32(kImgC898, 2.0f);
-    put_f32(kImgC8A0, 0.25f);
-    put_f32(kImgC8EC, 9.0f);
-    put_f32(kImgC91C, 8.0f);
-    put_f32(kImgC920, 0.75f);
-    put_f32(kImgC924, kSecond);
-    put_f32(kImgC928, 4.0f);
-    put_f32(kImgC92C, 0.5f);
+    put_f32(kImgReactionZero, 0.0f);
+    put_f32(kImgReactionOne, 1.0f);
+    put_f32(kImgReactionFullTurn, kWrap);
+    put_f32(kImgWindowCloseA, 21.0f);
+    put_f32(kImgReactionHalf, 0.5f);
+    put_f32(kImgReactionBurstSpeed, 22.0f);
+    put_f32(kImgWobbleStep, kLowB);
+    put_f32(kImgBossBlastSize, 7.0f);
+    put_f32(kImgFlightTime, kEnd);
+    put_f32(kImgBlastAngle, 23.0f);
+    put_f32(kImgWobbleAngle, kLowA);
+    put_f32(kImgRockRate, 3.0f);
+    put_f32(kImgHopBurstAngle, 24.0f);
+    put_f32(kImgRockAmplitude, 2.0f);
+    put_f32(kImgHopTurnRate, 0.25f);
+    put_f32(kImgSpawnLife, 9.0f);
+    put_f32(kImgBreakCloseRadius, 8.0f);
+    put_f32(kImgBreakSpawnHeight, 0.75f);
+    put_f32(kImgBreakSecondSpawnTime, kSecond);
+    put_f32(kImgBobHeight, 4.0f);
+    put_f32(kImgBobBase, 0.5f);
     put_v3(kViewPoint, {0, 0, -10});
     put_v3(kPoint, {0, 0, 0});  // d = (0, 0, 0.5)
     put_v3(kNode + sn::kPosition, {1, 2, 3});

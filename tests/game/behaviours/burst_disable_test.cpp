@@ -60,12 +60,12 @@ TEST_F(BurstDisableTest, HitFreesWhatShapesThereAreAndThrowsTheBurst) {
     EXPECT_EQ(R32(kObject + group_object::kHitRoutine), 0u);
     EXPECT_EQ(R32(kObject + group_object::kStepRoutine), burst_disable_step.addr);
     EXPECT_EQ(RF32(kObject + bd::kHeight), 50.0f);
-    EXPECT_EQ(RF32(kObject + bd::kWord8), K(kImgC7EC));
+    EXPECT_EQ(RF32(kObject + bd::kWord8), K(kImgReactionHalf));
     // (3, 70, 4) with y replaced by the zero: (3, 0, 4) / 5.
     EXPECT_EQ(get_v3(kObject + bd::kDirection), (V3{0.6f, 0.0f, 0.8f}));
     const V3 pos = {4, 50, 7}, up = {0, 1, 0};
-    const std::vector<Cone> expect = {{8, 0, pos, up, 60, K(kImgC810), K(kImgC7D4)},
-                                      {6, 0, pos, up, 40, K(kImgC910), K(kImgC7C8)}};
+    const std::vector<Cone> expect = {{8, 0, pos, up, 60, K(kImgLiftSpeed), K(kImgReactionOne)},
+                                      {6, 0, pos, up, 40, K(kImgBlastSpeed), K(kImgSwingDuration)}};
     EXPECT_EQ(std::vector<Cone>(parts.seen.begin() + long(cone_base), parts.seen.end()), expect);
     EXPECT_EQ(cues.names().back(), kCueBlast);
     EXPECT_TRUE(cues.all_in_bank());

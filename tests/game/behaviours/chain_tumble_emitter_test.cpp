@@ -37,18 +37,18 @@ class ChainTumbleEmitterTest : public DrawingReactionTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_floats(kImgC7C0, {0.0f, 0, 0, -1.0f});  // C7C0, C7CC
-    put_f32(kImgC800, 11.0f);
-    put_f32(kImgC840, kLift);
-    put_f32(kImgC844, kSpeed);
-    put_f32(kImgC848, 1.0f);
-    put_f32(kImgC860, kRateB);
-    put_f32(kImgC888, kGravity);
-    put_f32(kImgC8D8, kRateA);
-    put_f32(kImgC8DC, kSpread);
-    put_f32(kImgC8F0, kCentre);
-    put_f32(kImgC8F4, kLate);
-    put_f32(kImgC948, 13.0f);
+    put_floats(kImgReactionZero, {0.0f, 0, 0, -1.0f});  // kImgReactionZero, kImgReactionMinusOne
+    put_f32(kImgToppleDuration, 11.0f);
+    put_f32(kImgLaunchLift, kLift);
+    put_f32(kImgFlightTime, kSpeed);
+    put_f32(kImgReactionRandomScale, 1.0f);
+    put_f32(kImgSecondSpinRate, kRateB);
+    put_f32(kImgFlightGravity, kGravity);
+    put_f32(kImgFirstSpinRate, kRateA);
+    put_f32(kImgFlightSpread, kSpread);
+    put_f32(kImgFlightSpreadCentre, kCentre);
+    put_f32(kImgLateBurstTime, kLate);
+    put_f32(kImgChainEmitterAngle, 13.0f);
     put_v3(kViewPoint, {0, 0, -10});
     put_v3(defs::kSubdefRangeValues, {7, 8, 9});
     put_u32(kObjectGroupManager, kManager);
@@ -128,7 +128,7 @@ TEST_F(ChainTumbleEmitterTest, TheLaunchPointsAwayFromTheViewerWithRandomAxesAnd
   EXPECT_EQ(get_v3(kObject + ct::kAxisB), (V3{0, 1, 0}));
   EXPECT_EQ(RF32(kObject + ct::kRateA), -kRateA);
   EXPECT_EQ(RF32(kObject + ct::kRateB), kRateB);
-  // (0, 0, 1) x C844; x and z spread alike, y replaced.
+  // (0, 0, 1) x kImgFlightTime; x and z spread alike, y replaced.
   EXPECT_EQ(get_v3(kObject + ct::kVelocity),
             (V3{kSpread * 1000 - kCentre, kLift + 77, kSpeed + (kSpread * 0 - kCentre)}));
   EXPECT_EQ(RF32(kObject + ct::kClock), 0.0f);
@@ -212,7 +212,7 @@ TEST_F(ChainTumbleEmitterTest, TheLateFlagAndTheEndFollowTheClock) {
     uint32_t late;
     bool ended;
   };
-  // Late once past C8F4 (1), ended once past C844 (2); t = clock + 1.
+  // Late once past kImgLateBurstTime (1), ended once past kImgFlightTime (2); t = clock + 1.
   for (const Case& k :
        {Case{0, 0, false}, Case{0.5f, 1, false}, Case{1, 1, false}, Case{1.5f, 1, true}}) {
     SCOPED_TRACE(k.clock);

@@ -29,13 +29,13 @@ using vecmat::put_m44;
 using vecmat::put_v3;
 using vecmat::V3;
 
-// Every pool constant from 0x8038B7C0 to 0x8038B93C gets its own value; the one at kImgC7C0 is
-// the reactions' zero.
+// Every pool constant from 0x8038B7C0 to 0x8038B93C gets its own value; the one at kImgReactionZero
+// is the reactions' zero.
 inline void put_pool() {
-  for (uint32_t a = behaviours::kImgC7C0; a <= behaviours::kImgC938; a += 4) {
-    put_f32(a, 0.5f + 0.125f * float((a - behaviours::kImgC7C0) / 4));
+  for (uint32_t a = behaviours::kImgReactionZero; a <= behaviours::kImgTumbleBurstAngle; a += 4) {
+    put_f32(a, 0.5f + 0.125f * float((a - behaviours::kImgReactionZero) / 4));
   }
-  put_f32(behaviours::kImgC7C0, 0.0f);
+  put_f32(behaviours::kImgReactionZero, 0.0f);
 }
 inline float K(uint32_t a) { return RF32(a); }
 

@@ -36,9 +36,9 @@ class GroupBossTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_f32(kImgC7C0, 0.0f);
-    put_f32(kImgC7C8, 0.75f);
-    put_floats(kImgC7F0, {5.0f, 8.0f, 2.0f, 0.4f, 1.5f, 0.3f, 0.6f, 0.9f});
+    put_f32(kImgReactionZero, 0.0f);
+    put_f32(kImgSwingDuration, 0.75f);
+    put_floats(kImgBossStartFirstMode, {5.0f, 8.0f, 2.0f, 0.4f, 1.5f, 0.3f, 0.6f, 0.9f});
     put_u32(kNode + sn::kMesh, kOwnMesh);
   }
   // A boss as init and its first active step leave it, in state s with frame f.

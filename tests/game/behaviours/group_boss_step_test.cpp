@@ -65,23 +65,25 @@ class GroupBossStepTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_f32(kImgC7C0, 0.0f);
-    put_f32(kImgC7D4, 1.0f);
-    put_f32(kImgC7EC, 0.0625f);
-    put_f32(kImgC7F8, 3.5f);
-    put_f32(kImgC800, 4.0f);
-    put_f32(kImgC808, 0.5f);
-    put_f32(kImgC844, 1.25f);
-    put_f32(kImgC848, 0.125f);
-    put_f32(kImgC850, 0.375f);
+    put_f32(kImgReactionZero, 0.0f);
+    put_f32(kImgReactionOne, 1.0f);
+    put_f32(kImgReactionHalf, 0.0625f);
+    put_f32(kImgReactionBurstSpeed, 3.5f);
+    put_f32(kImgToppleDuration, 4.0f);
+    put_f32(kImgBossBlastSize, 0.5f);
+    put_f32(kImgFlightTime, 1.25f);
+    put_f32(kImgReactionRandomScale, 0.125f);
+    put_f32(kImgBlastAngle, 0.375f);
     for (const auto& [a, v] :
-         {std::pair{kImgC814, 0.5f}, std::pair{kImgC818, 0.25f}, std::pair{kImgC81C, 0.125f},
-          std::pair{kImgC820, 0.03125f}, std::pair{kImgC824, 0.1875f}, std::pair{kImgC828, 0.75f},
-          std::pair{kImgC82C, 6.0f}, std::pair{kImgC830, 1.5f}, std::pair{kImgC840, 2.0f},
-          std::pair{kImgC84C, 0.625f}, std::pair{kImgC854, 0.5f}, std::pair{kImgC858, 9.0f},
-          std::pair{kImgC85C, -0.25f}, std::pair{kImgC860, 2.25f}})
+         {std::pair{kImgBossBarWidth, 0.5f}, std::pair{kImgBossBarLeft, 0.25f},
+          std::pair{kImgBossBarTop, 0.125f}, std::pair{kImgBossBarHeight, 0.03125f},
+          std::pair{kImgBossLabelY, 0.1875f}, std::pair{kImgBossLabelScale, 0.75f},
+          std::pair{kImgBossAimDistance, 6.0f}, std::pair{kImgSpawnSize, 1.5f},
+          std::pair{kImgLaunchLift, 2.0f}, std::pair{kImgBurstAngle, 0.625f},
+          std::pair{kImgFinaleFraction, 0.5f}, std::pair{kImgBossFinalBlastSize, 9.0f},
+          std::pair{kImgBossDamageDepth, -0.25f}, std::pair{kImgSecondSpinRate, 2.25f}})
       put_f32(a, v);
-    put_f64(kImgC838, 0.75);
+    put_f64(kImgBossShotDrop, 0.75);
     put_f32(flow::kViewWidth, 640.0f);
     put_f32(flow::kViewHeight, 480.0f);
     put_u32(play::kSessionState, kSession);
@@ -588,7 +590,7 @@ TEST_F(GroupBossStepTest, AtNoHitPointsTheFightTurnsIntoTheDyingSequence) {
   EXPECT_EQ(float(track.call(tracks + 1).farg(0)), (5.0f + done) + 0.0f);
   EXPECT_EQ(cues(cues0), (std::vector<uint32_t>{kBossCueDown, kBossCueBlast}));
   ASSERT_EQ(spawner.count(), 2u);
-  const V3 flash{5.0f + done, 7, 8 - 2.0f};  // position + view axis x C840
+  const V3 flash{5.0f + done, 7, 8 - 2.0f};  // position + view axis x kImgLaunchLift
   for (uint32_t i = 0; i < 2; ++i) {
     const FakeCall& s = spawner.call(i);
     EXPECT_EQ(int32_t(s.arg(0)), 1);
@@ -652,7 +654,8 @@ TEST_F(GroupBossStepTest, TheDyingSequenceExplodesAndEndsTheBoss) {
   EXPECT_EQ(spawner.call(0).arg(5), 0u);
   EXPECT_EQ(float(spawner.call(0).farg(0)), ((256.0f * 0.125f) * 0.5f) + 0.5f);
   EXPECT_EQ(cues(), std::vector<uint32_t>{kBossCueExplosion});
-  // The finale cue at frame 40 x C854 - C7D4 = 19; nothing on other frames.
+  // The finale cue at frame 40 x kImgFinaleFraction - kImgReactionOne = 19; nothing on other
+  // frames.
   for (uint32_t f : {18u, 19u}) {
     at(3, f);
     const size_t cues0 = cue.count();
@@ -737,7 +740,8 @@ TEST_F(GroupBossStepTest, DamageParticlesComeMoreOftenAsTheHitPointsFall) {
     if (k.kind == 0) continue;
     const FakeCall& s = cone_default.calls().back();
     EXPECT_EQ(int32_t(s.arg(0)), k.kind);
-    // The pixel's local point (column, row, C85C) through the node's (view-aligned) matrix.
+    // The pixel's local point (column, row, kImgBossDamageDepth) through the node's (view-aligned)
+    // matrix.
     EXPECT_EQ(default_cone_at.back(),
               vecmat::xform({44, 6, -0.25f}, get_m44(kNode + sn::kMatrix), false));
     EXPECT_EQ(s.arg(3), k.kind == 31 ? math::kImgUnitY : kViewAxis);

@@ -30,13 +30,13 @@ class KnockOffTest : public DrawingReactionTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_f32(kImgC7C0, 0.0f);
-    put_f32(kImgC7D4, 1.0f);
-    put_f32(kImgC810, kLift);
-    put_f32(kImgC844, kUp);
-    put_f32(kImgC848, kSpread);
-    put_f32(kImgC850, kSpinUnit);
-    put_floats(kImgC878, {kSide, kRate, kDrag, 7.0f, kGravity});
+    put_f32(kImgReactionZero, 0.0f);
+    put_f32(kImgReactionOne, 1.0f);
+    put_f32(kImgLiftSpeed, kLift);
+    put_f32(kImgFlightTime, kUp);
+    put_f32(kImgReactionRandomScale, kSpread);
+    put_f32(kImgBlastAngle, kSpinUnit);
+    put_floats(kImgWobbleAngle, {kSide, kRate, kDrag, 7.0f, kGravity});
     put_v3(math::kMainCamera + math::camera_record::kPosition, {0, 0, -10});
     put_v3(kImgReactionAxis, {0, 0, 1});
     put_v3(math::kImgUnitY, {0, 1, 0});

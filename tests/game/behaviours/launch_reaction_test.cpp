@@ -35,8 +35,8 @@ class LaunchTest : public FlightReactionTest {
   void SetUp() override {
     GuestTest::SetUp();
     put_pool();
-    put_f32(kImgC844, 3.0f);  // flight time and launch speed
-    put_f32(kImgC8F4, 1.0f);  // the flight's burst time
+    put_f32(kImgFlightTime, 3.0f);     // flight time and launch speed
+    put_f32(kImgLateBurstTime, 1.0f);  // the flight's burst time
     put_str(kLaunchRelaySource, "relay");
     put_str(kLaunchRelayReceiver, "recv");
     put_str(kLaunchKnockPrefix, "KN");
@@ -88,16 +88,17 @@ TEST_F(LaunchTest, HitCountsSwapsAndLaunchesAwayFromTheViewpoint) {
   EXPECT_TRUE(rnd.values.empty());
   EXPECT_EQ(R32(kObject + lo::kHits), 1u);
   EXPECT_EQ(R32(node(0) + sn::kMesh), kPartner);
-  const float k = K(kImgC848);
+  const float k = K(kImgReactionRandomScale);
   EXPECT_EQ(get_v3(kObject + lo::kAxis1), normalized({k * 1, k * 2, k * 3}));
   EXPECT_EQ(get_v3(kObject + lo::kAxis2), normalized({k * 4, k * 5, k * 6}));
-  EXPECT_EQ(RF32(kObject + lo::kRate1), K(kImgC8D8) * K(kImgC7CC));
-  EXPECT_EQ(RF32(kObject + lo::kRate2), K(kImgC860));
+  EXPECT_EQ(RF32(kObject + lo::kRate1), K(kImgFirstSpinRate) * K(kImgReactionMinusOne));
+  EXPECT_EQ(RF32(kObject + lo::kRate2), K(kImgSecondSpinRate));
   // Away from the viewpoint: (3, 0, 4) / 5 at the launch speed, then the jitter.
   const V3 v = {0.6f * 3.0f, 0.0f, 0.8f * 3.0f};
   EXPECT_EQ(get_v3(kObject + lo::kVelocity),
-            (V3{v.x + ((K(kImgC8DC) * 7.0f) * k - K(kImgC8F0)), K(kImgC840) + 8.0f * k,
-                v.z + (k * (K(kImgC8DC) * 9.0f) - K(kImgC8F0))}));
+            (V3{v.x + ((K(kImgFlightSpread) * 7.0f) * k - K(kImgFlightSpreadCentre)),
+                K(kImgLaunchLift) + 8.0f * k,
+                v.z + (k * (K(kImgFlightSpread) * 9.0f) - K(kImgFlightSpreadCentre))}));
   EXPECT_EQ(RF32(kObject + lo::kTime), 0.0f);
   EXPECT_EQ(R32(kObject + lo::kBurstDone), 0u);
   EXPECT_EQ(R32(kObject + group_object::kStepRoutine), launch_flight_step.addr);
@@ -184,11 +185,11 @@ TEST_F(LaunchTest, BurstHitPlaysTwoCuesAndThrowsItsEffects) {
     int32_t z_draw;  // the last draw: decides the sign of the velocity's z
     bool flipped;
   };
-  put_f32(kImgC8F0, 1000.0f);  // a jitter large enough to turn z below the zero
+  put_f32(kImgFlightSpreadCentre, 1000.0f);  // a jitter large enough to turn z below the zero
   for (const Case& k : std::vector<Case>{{0x7FFF, false}, {0, true}}) {
     SCOPED_TRACE(k.z_draw);
     put_v3(node(0) + sn::kPosition, {3, 0, 4});
-    put_f32(kImgC848, k.flipped ? 0.0f : 1.0f);
+    put_f32(kImgReactionRandomScale, k.flipped ? 0.0f : 1.0f);
     rnd.values = {1, 1, 1, 1, 1, 1, 1, 1, k.z_draw};
     parts.seen.clear();
     const size_t cue_base = cues.play.count(), spawned = spawn.count();
@@ -201,16 +202,17 @@ TEST_F(LaunchTest, BurstHitPlaysTwoCuesAndThrowsItsEffects) {
     EXPECT_EQ(s.arg(1), kReactionSpawnName);
     EXPECT_EQ((std::vector<uint32_t>{s.arg(3), s.arg(4), s.arg(5), s.arg(6) & 0xFF, s.arg(7)}),
               (std::vector<uint32_t>{0, 0, 0, 255, 0}));
-    EXPECT_FLOAT_EQ(float(s.farg(0)), K(kImgC830) * 2.0f);  // the partner's radius
+    EXPECT_FLOAT_EQ(float(s.farg(0)), K(kImgSpawnSize) * 2.0f);  // the partner's radius
     EXPECT_FLOAT_EQ(float(s.farg(1)), 0.0f);
-    EXPECT_FLOAT_EQ(float(s.farg(2)), K(kImgC8EC));
-    V3 d = normalized({0, K(kImgC7EC), K(kImgC7EC)});
+    EXPECT_FLOAT_EQ(float(s.farg(2)), K(kImgSpawnLife));
+    V3 d = normalized({0, K(kImgReactionHalf), K(kImgReactionHalf)});
     const bool below = RF32(kObject + lo::kVelocity + 8) < 0.0f;
     EXPECT_EQ(below, k.flipped);
-    if (below) d.z = d.z * K(kImgC7CC);
+    if (below) d.z = d.z * K(kImgReactionMinusOne);
     const V3 pos = {3, 0, 4};
-    const std::vector<Cone> expect = {{9, 0, pos, d, 60, K(kImgC8E4), K(kImgC8E8)},
-                                      {6, 0, pos, d, 20, K(kImgC800), K(kImgC824)}};
+    const std::vector<Cone> expect = {
+        {9, 0, pos, d, 60, K(kImgReactionSparkSpeed), K(kImgReactionSparkAngle)},
+        {6, 0, pos, d, 20, K(kImgToppleDuration), K(kImgBossLabelY)}};
     EXPECT_EQ(parts.seen, expect);
   }
 }
@@ -224,7 +226,7 @@ TEST_F(LaunchTest, SpawnEffectStartsAboveTheNodeWithItsPriority) {
     priority = R32(c->r[1] + 8);
   });
   burst(0);
-  EXPECT_EQ(at, (V3{3, 0 + K(kImgC898), 4}));
+  EXPECT_EQ(at, (V3{3, 0 + K(kImgRockAmplitude), 4}));
   EXPECT_EQ(priority, kReactionSpawnPriority);
 }
 
@@ -278,14 +280,15 @@ TEST_F(LaunchFlightTest, StepMovesTurnsBurstsOnceAndEnds) {
     EXPECT_EQ(RF32(kObject + lo::kTime), t);
     const V3 p = {3 + 2 * k.dt, 0 + 4 * k.dt, 4 - 6 * k.dt};
     EXPECT_EQ(get_v3(node(0) + sn::kPosition), p);
-    EXPECT_EQ(get_v3(kObject + lo::kVelocity), (V3{2, 4 - K(kImgC888) * k.dt, -6}));
+    EXPECT_EQ(get_v3(kObject + lo::kVelocity), (V3{2, 4 - K(kImgFlightGravity) * k.dt, -6}));
     const vecmat::M44 expect = vecmat::mul44(
         vecmat::mul44(vecmat::mul44(vecmat::kIdentity44, axis_rotation({1, 0, 0}, t * 2.0f)),
                       axis_rotation({0, 0, 1}, t * -1.0f)),
         angles_rotation(p, {0.1f, 0.2f, 0.3f}));
     EXPECT_EQ(vecmat::m44_bits(node(0) + sn::kMatrix), vecmat::m44_bits(expect));
     EXPECT_EQ(R32(node(0) + sn::kBlock), kShape);
-    const std::vector<Cone> burst_cones = {{6, 0, p, {0, 1, 0}, 10, K(kImgC800), K(kImgC824)}};
+    const std::vector<Cone> burst_cones = {
+        {6, 0, p, {0, 1, 0}, 10, K(kImgToppleDuration), K(kImgBossLabelY)}};
     EXPECT_EQ(parts.seen, k.bursts ? burst_cones : std::vector<Cone>{});
     EXPECT_EQ(R32(kObject + lo::kBurstDone), (k.bursts || k.burst_before) ? 1u : 0u);
     EXPECT_EQ(detach.count() - detached, k.ends ? 1u : 0u);

@@ -31,20 +31,20 @@ class PoolLinkReactionTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_f32(kImgC7C0, 0.0f);
-    put_f32(kImgC7F8, 51.0f);
-    put_f32(kImgC810, 52.0f);
-    put_f32(kImgC814, 53.0f);
-    put_f32(kImgC830, 5.0f);
-    put_f32(kImgC844, 6.0f);
-    put_f32(kImgC898, kPushOut);
-    put_f32(kImgC8AC, 54.0f);
-    put_f32(kImgC8B0, 55.0f);
-    put_f32(kImgC8DC, 0.5f);
-    put_f32(kImgC8E4, 56.0f);
-    put_f32(kImgC8E8, 57.0f);
-    put_f32(kImgC8EC, 58.0f);
-    put_f32(kImgC934, 59.0f);
+    put_f32(kImgReactionZero, 0.0f);
+    put_f32(kImgReactionBurstSpeed, 51.0f);
+    put_f32(kImgLiftSpeed, 52.0f);
+    put_f32(kImgBossBarWidth, 53.0f);
+    put_f32(kImgSpawnSize, 5.0f);
+    put_f32(kImgFlightTime, 6.0f);
+    put_f32(kImgRockAmplitude, kPushOut);
+    put_f32(kImgTumbleAxisCone, 54.0f);
+    put_f32(kImgTumbleSpinBase, 55.0f);
+    put_f32(kImgFlightSpread, 0.5f);
+    put_f32(kImgReactionSparkSpeed, 56.0f);
+    put_f32(kImgReactionSparkAngle, 57.0f);
+    put_f32(kImgSpawnLife, 58.0f);
+    put_f32(kImgShatterSparkAngle, 59.0f);
     put_v3(kNode + sn::kPosition, {1, 2, 3});
     put_u32(kNode + sn::kMesh, kMesh);
     put_f32(kMesh + mesh::mesh_object::kRadius, kRadius);

@@ -19,11 +19,11 @@ class ProceduralEffectTest : public GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     put_pool();
-    put_f32(kImgC848, 1.0f / 32768.0f);  // a draw becomes a chance in [0, 1)
-    put_f32(kImgC7EC, 0.5f);             // the first burst's chance
-    put_f32(kImgC918, 0.25f);            // the second burst's chance
-    put_f32(kImgC8B0, 1.0f);             // the first delay
-    put_f32(kImgC8DC, 2.0f);             // the second delay
+    put_f32(kImgReactionRandomScale, 1.0f / 32768.0f);  // a draw becomes a chance in [0, 1)
+    put_f32(kImgReactionHalf, 0.5f);                    // the first burst's chance
+    put_f32(kImgSecondBurstChance, 0.25f);              // the second burst's chance
+    put_f32(kImgTumbleSpinBase, 1.0f);                  // the first delay
+    put_f32(kImgFlightSpread, 2.0f);                    // the second delay
     put_v3(kNode + sn::kPosition, {10, 20, 30});
     put_u32(kObject + group_object::kHitRoutine, 0x80700000u);
   }
@@ -47,10 +47,22 @@ TEST_F(ProceduralEffectTest, HitHandsAllItsArgumentsOnAndStartsTheClock) {
 }
 
 TEST_F(ProceduralEffectTest, PhasesAdvanceOnTheirDelaysWhetherOrNotTheBurstsHappen) {
-  const V3 first_at = {10, 20, 30 - K(kImgC7D0)}, second_at = {10, 20, 30 + K(kImgC7D0)};
-  const Cone first = {8, 0, first_at, {0, K(kImgC914), K(kImgC898)}, 60, K(kImgC860), K(kImgC818)};
-  const Cone second = {8,  0,           second_at,  {0, K(kImgC914), K(kImgC8D4)},
-                       20, K(kImgC8E4), K(kImgC818)};
+  const V3 first_at = {10, 20, 30 - K(kImgSwingAmplitude)},
+           second_at = {10, 20, 30 + K(kImgSwingAmplitude)};
+  const Cone first = {8,
+                      0,
+                      first_at,
+                      {0, K(kImgEffectAxisY), K(kImgRockAmplitude)},
+                      60,
+                      K(kImgSecondSpinRate),
+                      K(kImgBossBarLeft)};
+  const Cone second = {8,
+                       0,
+                       second_at,
+                       {0, K(kImgEffectAxisY), K(kImgTumbleLooseTipB)},
+                       20,
+                       K(kImgReactionSparkSpeed),
+                       K(kImgBossBarLeft)};
   struct Case {
     float clock, dt;
     uint8_t phase;

@@ -32,17 +32,17 @@ class ShakeReactionTest : public DrawingReactionTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_f32(kImgC7C0, 0.0f);
-    put_f32(kImgC7D4, kBounceEnd);
-    put_f32(kImgC7F8, 41.0f);
-    put_f32(kImgC7FC, kTurn);
-    put_f32(kImgC814, 0.25f);
-    put_f32(kImgC844, kEnd);
-    put_f32(kImgC848, kUnit);
-    put_f32(kImgC84C, 42.0f);
-    put_f32(kImgC850, 0.5f);
-    put_f32(kImgC8DC, 0.75f);
-    put_f32(kImgC944, 3.0f);
+    put_f32(kImgReactionZero, 0.0f);
+    put_f32(kImgReactionOne, kBounceEnd);
+    put_f32(kImgReactionBurstSpeed, 41.0f);
+    put_f32(kImgWobbleStep, kTurn);
+    put_f32(kImgBossBarWidth, 0.25f);
+    put_f32(kImgFlightTime, kEnd);
+    put_f32(kImgReactionRandomScale, kUnit);
+    put_f32(kImgBurstAngle, 42.0f);
+    put_f32(kImgBlastAngle, 0.5f);
+    put_f32(kImgFlightSpread, 0.75f);
+    put_f32(kImgShakeRate, 3.0f);
     put_v3(defs::kSubdefRangeValues, {0.5f, 0.25f, 0.125f});
     put_u32(kObject + group_object::kPartnerMesh, kPartner);
     put_u32(kObject + group_object::kHitRoutine, shake_hit.addr);

@@ -29,16 +29,16 @@ class ShatterReactionTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_f32(kImgC7C0, 0.0f);
-    put_f32(kImgC7D4, 1.0f);
-    put_f32(kImgC7F8, 31.0f);
-    put_f32(kImgC808, 3.0f);
-    put_f32(kImgC830, 5.0f);
-    put_f32(kImgC890, 32.0f);
-    put_f32(kImgC8E8, 33.0f);
-    put_f32(kImgC8EC, 9.0f);
-    put_f32(kImgC930, 34.0f);
-    put_f32(kImgC934, 35.0f);
+    put_f32(kImgReactionZero, 0.0f);
+    put_f32(kImgReactionOne, 1.0f);
+    put_f32(kImgReactionBurstSpeed, 31.0f);
+    put_f32(kImgBossBlastSize, 3.0f);
+    put_f32(kImgSpawnSize, 5.0f);
+    put_f32(kImgRockRate, 32.0f);
+    put_f32(kImgReactionSparkAngle, 33.0f);
+    put_f32(kImgSpawnLife, 9.0f);
+    put_f32(kImgShatterAngle, 34.0f);
+    put_f32(kImgShatterSparkAngle, 35.0f);
     put_v3(kNode + sn::kPosition, {1, 2, 3});
     put_v3(kNode + sn::kWorldPosition, {4, 5, 6});
     put_v3(kPoint, {7, 8, 9});

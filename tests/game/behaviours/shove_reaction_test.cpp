@@ -30,10 +30,12 @@ class ShoveReactionTest : public ReactionTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_floats(kImgC7C0, {0.0f, 0, 0, kFlip, 0, 1.0f});  // C7C0, C7CC, C7D4
-    put_f32(kImgC7EC, kHalf);
-    put_f32(kImgC898, kPush);
-    put_f32(kImgC818, kSpan);
+    put_floats(
+        kImgReactionZero,
+        {0.0f, 0, 0, kFlip, 0, 1.0f});  // kImgReactionZero, kImgReactionMinusOne, kImgReactionOne
+    put_f32(kImgReactionHalf, kHalf);
+    put_f32(kImgRockAmplitude, kPush);
+    put_f32(kImgBossBarLeft, kSpan);
     put_v3(math::kImgUnitY, {0, 1, 0});
     put_v3(kViewPoint, {0, 0, -10});
     put_u32(kObjectGroupManager, kManager);

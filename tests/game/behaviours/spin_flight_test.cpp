@@ -19,7 +19,7 @@ class SpinFlightTest : public GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     put_pool();
-    put_f32(kImgC844, 3.0f);  // the flight time
+    put_f32(kImgFlightTime, 3.0f);  // the flight time
     put_v3(kNode + sn::kPosition, {10, 20, 30});
     put_v3(kNode + sn::kAngles, {0.1f, 0.2f, 0.3f});
     put_u32(kObject + group_object::kHitRoutine, 0x80700000u);
@@ -35,15 +35,16 @@ TEST_F(SpinFlightTest, HitDrawsNineValuesForAxesRatesAndVelocity) {
   rnd.values = {0x8001, 2, 3, 4, 5, 6, 7, 8, 0x7FFF9};
   EXPECT_EQ(spin_flight_hit(&c, kNode, 0x80500600u, 0x80500610u, kObject, 0, 0), 0u);
   EXPECT_TRUE(rnd.values.empty());
-  const float k = K(kImgC848);
+  const float k = K(kImgReactionRandomScale);
   EXPECT_EQ(get_v3(kObject + sf::kAxis1), normalized({k * 1, k * 2, k * 3}));
   EXPECT_EQ(get_v3(kObject + sf::kAxis2), normalized({k * 4, k * 5, k * 6}));
-  EXPECT_EQ(RF32(kObject + sf::kRate1), K(kImgC8D8) * K(kImgC7CC));
-  EXPECT_EQ(RF32(kObject + sf::kRate2), K(kImgC860));
+  EXPECT_EQ(RF32(kObject + sf::kRate1), K(kImgFirstSpinRate) * K(kImgReactionMinusOne));
+  EXPECT_EQ(RF32(kObject + sf::kRate2), K(kImgSecondSpinRate));
   const float r9 = float(0x7FFF9 & 0x7FFF);
   EXPECT_EQ(get_v3(kObject + sf::kVelocity),
-            (V3{K(kImgC854) + (7.0f * K(kImgC8DC)) * k, K(kImgC8E0) + 8.0f * k,
-                K(kImgC854) + k * (r9 * K(kImgC8DC))}));
+            (V3{K(kImgFinaleFraction) + (7.0f * K(kImgFlightSpread)) * k,
+                K(kImgSpinFlightLift) + 8.0f * k,
+                K(kImgFinaleFraction) + k * (r9 * K(kImgFlightSpread))}));
   EXPECT_EQ(RF32(kObject + sf::kTime), 0.0f);
   EXPECT_EQ(R32(kObject + group_object::kStepRoutine), spin_flight_step.addr);
   EXPECT_EQ(R32(kObject + group_object::kHitRoutine), 0x80700000u);
@@ -73,7 +74,7 @@ TEST_F(SpinFlightTest, StepMovesTurnsAndEndsAfterTheFlightTime) {
     EXPECT_EQ(RF32(kObject + sf::kTime), t);
     const V3 p = {10 + 2 * k.dt, 20 + 4 * k.dt, 30 - 6 * k.dt};
     EXPECT_EQ(get_v3(kNode + sn::kPosition), p);
-    EXPECT_EQ(get_v3(kObject + sf::kVelocity), (V3{2, 4 - K(kImgC888) * k.dt, -6}));
+    EXPECT_EQ(get_v3(kObject + sf::kVelocity), (V3{2, 4 - K(kImgFlightGravity) * k.dt, -6}));
     const M44 expect = vecmat::mul44(
         vecmat::mul44(vecmat::mul44(vecmat::kIdentity44, axis_rotation({1, 0, 0}, t * 2.0f)),
                       axis_rotation({0, 0, 1}, t * -1.0f)),
@@ -97,7 +98,8 @@ TEST_F(SpinFlightTest, ASecondHitRestartsTheClockFromWhereTheNodeIs) {
   spin_flight_hit(&c, kNode, 0, 0, kObject, 0, 0);
   EXPECT_EQ(RF32(kObject + sf::kTime), 0.0f);
   EXPECT_EQ(get_v3(kObject + sf::kAxis1),
-            normalized({K(kImgC848) * 9, K(kImgC848) * 8, K(kImgC848) * 7}));
+            normalized({K(kImgReactionRandomScale) * 9, K(kImgReactionRandomScale) * 8,
+                        K(kImgReactionRandomScale) * 7}));
   EXPECT_EQ(get_v3(kNode + sn::kPosition), moved);
   EXPECT_NE(moved, (V3{10, 20, 30}));
 }

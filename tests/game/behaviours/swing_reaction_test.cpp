@@ -25,7 +25,7 @@ class SwingTest : public ReactionTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_floats(kImgC7C0, {0.0f, kSearchStart, kDuration, kEnded, 0.5f, 1.0f, 3.0f});
+    put_floats(kImgReactionZero, {0.0f, kSearchStart, kDuration, kEnded, 0.5f, 1.0f, 3.0f});
     put_v3(kImgReactionAxis, {0, 0, 1});
     put_u32(kNode + sn::kMesh, kMesh);
     put_u32(kMesh + ms::kVertices, kVerts);

@@ -68,9 +68,11 @@ TEST_F(TextureSwapTest, EmissionPointAndDirectionFollowTheMeshName) {
     V3 p, d;
   };
   const std::vector<Case> cases = {
-      {"side", {10 - K(kImgC7D4), 20 + K(kImgC7EC), 30 + K(kImgC7EC)}, {0, 0, K(kImgC7EC)}},
-      {"sidecar", {10, 20 + K(kImgC8DC), 30}, {0, 0, K(kImgC8C4)}},
-      {"crate", {10, 20 + K(kImgC8DC), 30}, {0, 0, K(kImgC8C4)}},
+      {"side",
+       {10 - K(kImgReactionOne), 20 + K(kImgReactionHalf), 30 + K(kImgReactionHalf)},
+       {0, 0, K(kImgReactionHalf)}},
+      {"sidecar", {10, 20 + K(kImgFlightSpread), 30}, {0, 0, K(kImgTumbleSpinDamp)}},
+      {"crate", {10, 20 + K(kImgFlightSpread), 30}, {0, 0, K(kImgTumbleSpinDamp)}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -84,17 +86,18 @@ TEST_F(TextureSwapTest, EmissionPointAndDirectionFollowTheMeshName) {
     EXPECT_TRUE(cues.all_in_bank());
     const V3 d = normalized(k.d);
     const V3 pos = {10, 20, 30};
-    const std::vector<Cone> expect_cones = {{9, 0, pos, d, 5, K(kImgC8E4), K(kImgC8E8)},
-                                            {7, 0, pos, d, 5, K(kImgC7F8), K(kImgC824)}};
+    const std::vector<Cone> expect_cones = {
+        {9, 0, pos, d, 5, K(kImgReactionSparkSpeed), K(kImgReactionSparkAngle)},
+        {7, 0, pos, d, 5, K(kImgReactionBurstSpeed), K(kImgBossLabelY)}};
     EXPECT_EQ(parts.seen, expect_cones);
-    const float s = K(kImgC898);
+    const float s = K(kImgRockAmplitude);
     const V3 along_d = {pos.x + d.x * s, pos.y + d.y * s, pos.z + d.z * s};
     const V3 along_b = {pos.x + 0 * s, pos.y + 0 * s, pos.z + -2 * s};
     const std::vector<Spawn> expect_spawns = {
-        {1, kReactionSpawnName, k.p, 0, kReactionSpawnPriority, K(kImgC830) * 4.0f, 0.0f,
-         K(kImgC8EC)},
-        {2, 255, along_d, pools::kCameraAxisZ, 0, K(kImgC814), 0.0f, K(kImgC8B0)},
-        {2, 255, along_b, pools::kCameraAxisZ, 0, K(kImgC814), 0.0f, K(kImgC8B0)},
+        {1, kReactionSpawnName, k.p, 0, kReactionSpawnPriority, K(kImgSpawnSize) * 4.0f, 0.0f,
+         K(kImgSpawnLife)},
+        {2, 255, along_d, pools::kCameraAxisZ, 0, K(kImgBossBarWidth), 0.0f, K(kImgTumbleSpinBase)},
+        {2, 255, along_b, pools::kCameraAxisZ, 0, K(kImgBossBarWidth), 0.0f, K(kImgTumbleSpinBase)},
     };
     EXPECT_EQ(spawns, expect_spawns);
   }

@@ -26,11 +26,11 @@ class TopCornersEffectTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_f32(kImgC7C0, 0.0f);
-    put_f32(kImgC7C8, 1.5f);
-    put_f32(kImgC7EC, 0.5f);
-    put_f32(kImgC93C, 1e6f);
-    put_f32(kImgC940, -1e6f);
+    put_f32(kImgReactionZero, 0.0f);
+    put_f32(kImgSwingDuration, 1.5f);
+    put_f32(kImgReactionHalf, 0.5f);
+    put_f32(kImgCornerLowStart, 1e6f);
+    put_f32(kImgCornerHighStart, -1e6f);
     put_f32(flow::kViewWidth, kWidth);
     put_f32(flow::kViewHeight, kHeight);
     vecmat::put_m44(kScreen, vecmat::kIdentity44);  // screen point = world point

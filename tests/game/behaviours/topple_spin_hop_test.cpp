@@ -41,14 +41,15 @@ class ToppleSpinHopTest : public ReactionTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_floats(kImgC7C0, {0.0f});
-    put_f32(kImgC7D4, 1.0f);
-    put_f32(kImgC7D8, kWrap);
-    put_f32(kImgC7EC, 0.25f);
-    put_f32(kImgC800, kToppleTime);
-    put_f32(kImgC810, kSlowFrom);
-    put_f32(kImgC844, kHopTime);
-    put_floats(kImgC88C, {kPivotScale, 4.0f, 0.2f, 0.3f, 0.6f, 0.05f, kDrop, kTurnStep});
+    put_floats(kImgReactionZero, {0.0f});
+    put_f32(kImgReactionOne, 1.0f);
+    put_f32(kImgReactionFullTurn, kWrap);
+    put_f32(kImgReactionHalf, 0.25f);
+    put_f32(kImgToppleDuration, kToppleTime);
+    put_f32(kImgLiftSpeed, kSlowFrom);
+    put_f32(kImgFlightTime, kHopTime);
+    put_floats(kImgTopplePivotScale,
+               {kPivotScale, 4.0f, 0.2f, 0.3f, 0.6f, 0.05f, kDrop, kTurnStep});
     put_v3(math::kImgCameraHeadingRef, {1, 0, 0});
     put_v3(math::kImgTurnFixedAxis, {0, 0, 1});
     put_v3(kImgReactionAxis, {0, 1, 0});

@@ -83,17 +83,19 @@ TEST_F(TumbleTest, RandomMembersKnockTheObjectLooseAlongTheViewDirection) {
     const size_t cue_base = cues.play.count(), cone_base = parts.seen.size();
     EXPECT_EQ(mb.call(&c), 0u);
     EXPECT_TRUE(rnd.values.empty());
-    EXPECT_EQ(get_v3(kObject + to::kAxis), normalized({K(kImgC87C) * 3, K(kImgC87C) * 4, 0}));
+    EXPECT_EQ(get_v3(kObject + to::kAxis),
+              normalized({K(kImgKnockAngleRate) * 3, K(kImgKnockAngleRate) * 4, 0}));
     EXPECT_EQ(RF32(kObject + to::kAngle), 0.0f);
-    EXPECT_EQ(RF32(kObject + to::kSpinStep), 5.0f * K(kImgC818) + K(kImgC818));
-    const V3 cone = cone_direction({0, 0, -1}, K(kImgC8CC));
+    EXPECT_EQ(RF32(kObject + to::kSpinStep), 5.0f * K(kImgBossBarLeft) + K(kImgBossBarLeft));
+    const V3 cone = cone_direction({0, 0, -1}, K(kImgTumbleLooseCone));
     EXPECT_EQ(get_v3(kObject + to::kVelocity),
-              (V3{cone.x * K(kImgC8D0), cone.y * K(kImgC800), cone.z * K(kImgC8D0)}));
-    EXPECT_EQ(RF32(kObject + to::kLife), K(kImgC844));
+              (V3{cone.x * K(kImgTumbleLooseSpeed), cone.y * K(kImgToppleDuration),
+                  cone.z * K(kImgTumbleLooseSpeed)}));
+    EXPECT_EQ(RF32(kObject + to::kLife), K(kImgFlightTime));
     EXPECT_EQ(get_v3(kObject + to::kTipA), (V3{10, 20, 30}));
     EXPECT_EQ(get_v3(kObject + to::kTipB), (V3{10, 20, 30}));
-    EXPECT_EQ(RF32(kObject + to::kOffsetA), K(kImgC898));
-    EXPECT_EQ(RF32(kObject + to::kOffsetB), K(kImgC8D4));
+    EXPECT_EQ(RF32(kObject + to::kOffsetA), K(kImgRockAmplitude));
+    EXPECT_EQ(RF32(kObject + to::kOffsetB), K(kImgTumbleLooseTipB));
     EXPECT_EQ(R32(kObject + group_object::kHitRoutine), 0u);
     EXPECT_EQ(R32(kObject + group_object::kStepRoutine), tumble_step.addr);
     EXPECT_EQ(R32(kNode + sn::kBlock), 0u);
@@ -115,8 +117,9 @@ TEST_F(TumbleTest, BurstAndSparkConesFollowTheHitVector) {
   rnd.values = {1, 1, 1, 0};
   tumble_hit_burst(&c, kNode, kPoint, kVector, kObject, 0, 0);
   const V3 b = get_v3(kVector);
-  std::vector<Cone> burst = {{9, 0, {10, 20, 30}, b, 60, K(kImgC8E4), K(kImgC8B4)},
-                             {6, 0, {10, 20, 30}, b, 40, K(kImgC800), K(kImgC938)}};
+  std::vector<Cone> burst = {
+      {9, 0, {10, 20, 30}, b, 60, K(kImgReactionSparkSpeed), K(kImgTumbleAimCone)},
+      {6, 0, {10, 20, 30}, b, 40, K(kImgToppleDuration), K(kImgTumbleBurstAngle)}};
   EXPECT_EQ(parts.seen, burst);
   EXPECT_EQ(parts.points, (std::vector<uint32_t>{kNode + sn::kPosition, kNode + sn::kPosition}));
 
@@ -125,7 +128,8 @@ TEST_F(TumbleTest, BurstAndSparkConesFollowTheHitVector) {
   put_u32(kObject + group_object::kHitRoutine, 0x80700000u);
   rnd.values = {1, 1, 1, 0};
   tumble_hit_spark(&c, kNode, kPoint, kVector, kObject, 0, 0);
-  std::vector<Cone> spark = {{9, 0, {4, 6, 3}, b, 20, K(kImgC8E4), K(kImgC8B4)}};
+  std::vector<Cone> spark = {
+      {9, 0, {4, 6, 3}, b, 20, K(kImgReactionSparkSpeed), K(kImgTumbleAimCone)}};
   EXPECT_EQ(parts.seen, spark);
   EXPECT_EQ(parts.points, (std::vector<uint32_t>{kPoint}));
 }
@@ -143,18 +147,19 @@ TEST_F(TumbleTest, AimedHitSpinsAcrossTheShotFromTheViewpoint) {
   const V3 d = {0.6f, 0.8f, 0.0f};
   ASSERT_EQ(m.cone.count(), 2u);
   EXPECT_EQ(m.cone.call(0).arg(0), kObject + to::kAxis);
-  EXPECT_FLOAT_EQ(float(m.cone.call(0).farg(0)), K(kImgC8AC));
+  EXPECT_FLOAT_EQ(float(m.cone.call(0).farg(0)), K(kImgTumbleAxisCone));
   EXPECT_EQ(m.cone.call(1).arg(0), kObject + to::kVelocity);
-  EXPECT_FLOAT_EQ(float(m.cone.call(1).farg(0)), K(kImgC8B4));
+  EXPECT_FLOAT_EQ(float(m.cone.call(1).farg(0)), K(kImgTumbleAimCone));
   const V3 side = {d.y * 0 - 0, 0 - d.x * 0, d.x * 1 - d.y * 0};
-  EXPECT_EQ(get_v3(kObject + to::kAxis), cone_direction(side, K(kImgC8AC)));
-  EXPECT_EQ(RF32(kObject + to::kSpinStep), 1.0f * K(kImgC878) + K(kImgC8B0));
-  const V3 v = cone_direction(d, K(kImgC8B4));
+  EXPECT_EQ(get_v3(kObject + to::kAxis), cone_direction(side, K(kImgTumbleAxisCone)));
+  EXPECT_EQ(RF32(kObject + to::kSpinStep), 1.0f * K(kImgWobbleAngle) + K(kImgTumbleSpinBase));
+  const V3 v = cone_direction(d, K(kImgTumbleAimCone));
   EXPECT_EQ(get_v3(kObject + to::kVelocity),
-            (V3{v.x * K(kImgC7C8), K(kImgC810) + 6.0f * K(kImgC7EC), v.z * K(kImgC7C8)}));
-  EXPECT_EQ(RF32(kObject + to::kLife), K(kImgC840));
-  EXPECT_EQ(RF32(kObject + to::kOffsetA), K(kImgC8B8));
-  EXPECT_EQ(RF32(kObject + to::kOffsetB), K(kImgC8BC));
+            (V3{v.x * K(kImgSwingDuration), K(kImgLiftSpeed) + 6.0f * K(kImgReactionHalf),
+                v.z * K(kImgSwingDuration)}));
+  EXPECT_EQ(RF32(kObject + to::kLife), K(kImgLaunchLift));
+  EXPECT_EQ(RF32(kObject + to::kOffsetA), K(kImgTumbleAimTipA));
+  EXPECT_EQ(RF32(kObject + to::kOffsetB), K(kImgTumbleAimTipB));
   EXPECT_EQ(R32(kObject + group_object::kStepRoutine), tumble_step.addr);
   EXPECT_EQ(R32(kObject + group_object::kHitRoutine), 0u);
   EXPECT_EQ(parts.seen.size(), 0u);
@@ -208,8 +213,8 @@ class TumbleStepTest : public TumbleTest {
     put_v3(kObject + to::kTipB, {10, 19, 30});
     put_f32(kObject + to::kOffsetA, 1.0f);
     put_f32(kObject + to::kOffsetB, -1.0f);
-    put_f32(kImgC844, 2.0f);  // the fade begins below this lifetime
-    put_f32(kImgC8C0, 127.5f);
+    put_f32(kImgFlightTime, 2.0f);  // the fade begins below this lifetime
+    put_f32(kImgTumbleFadeScale, 127.5f);
     put_m44(kNode + sn::kMatrix, vecmat::kIdentity44);
     put_v3(kNearestPoint, {11, 18, 30});
     put_v3(kNearestVector, {0, 1, 0});
@@ -276,7 +281,7 @@ TEST_F(TumbleStepTest, FreeFlightMovesSpinsAndFalls) {
   EXPECT_EQ(get_v3(kObject + to::kTipB), tip(-1.0f, r));
   EXPECT_EQ(RF32(kObject + to::kAngle), 1.75f);
   EXPECT_EQ(RF32(kObject + to::kSpinStep), 0.25f);
-  EXPECT_EQ(get_v3(kObject + to::kVelocity), (V3{2, 4 - K(kImgC888) * 0.5f, -6}));
+  EXPECT_EQ(get_v3(kObject + to::kVelocity), (V3{2, 4 - K(kImgFlightGravity) * 0.5f, -6}));
 }
 
 TEST_F(TumbleStepTest, AContactBouncesFromTheOldPositionWithoutGravity) {
@@ -289,7 +294,7 @@ TEST_F(TumbleStepTest, AContactBouncesFromTheOldPositionWithoutGravity) {
     const size_t before = pick.count();
     tumble_step(&c, kNode, kObject, 0.5f);
     EXPECT_EQ(pick.count() - before, hit_at + 1);
-    const float step = 0.25f * K(kImgC8C4);
+    const float step = 0.25f * K(kImgTumbleSpinDamp);
     EXPECT_EQ(RF32(kObject + to::kSpinStep), step);
     EXPECT_EQ(RF32(kObject + to::kAngle), 1.5f + step);
     const FakeCall& off = m.plane_direction.calls().back();
@@ -297,7 +302,7 @@ TEST_F(TumbleStepTest, AContactBouncesFromTheOldPositionWithoutGravity) {
     EXPECT_EQ(off.arg(1), kNode + sn::kPosition);
     EXPECT_EQ(off.arg(2), kNearestPoint);
     EXPECT_EQ(off.arg(3), kNearestVector);
-    const float s = K(kImgC8C8) * std::sqrt(56.0f);
+    const float s = K(kImgTumbleBounce) * std::sqrt(56.0f);
     const V3 v = {0.0f * s, 0.6f * s, 0.8f * s};
     EXPECT_EQ(get_v3(kObject + to::kVelocity), v);
     const V3 p = {10 + v.x * 0.5f, 20 + v.y * 0.5f, 30 + v.z * 0.5f};
@@ -311,18 +316,18 @@ TEST_F(TumbleStepTest, AContactBouncesFromTheOldPositionWithoutGravity) {
 }
 
 TEST_F(TumbleStepTest, EachContactFrameDampsTheSpeedAndTheSpinAgain) {
-  put_f32(kImgC8C4, 0.75f);  // spin damping
-  put_f32(kImgC8C8, 0.5f);   // speed damping
+  put_f32(kImgTumbleSpinDamp, 0.75f);  // spin damping
+  put_f32(kImgTumbleBounce, 0.5f);     // speed damping
   pick.returns(1);
   tumble_step(&c, kNode, kObject, 0.5f);
   tumble_step(&c, kNode, kObject, 0.5f);
-  const float step1 = 0.25f * K(kImgC8C4), step2 = step1 * K(kImgC8C4);
+  const float step1 = 0.25f * K(kImgTumbleSpinDamp), step2 = step1 * K(kImgTumbleSpinDamp);
   EXPECT_EQ(RF32(kObject + to::kSpinStep), step2);
   EXPECT_EQ(RF32(kObject + to::kAngle), (1.5f + step1) + step2);
   // The speed the second frame finds is the first frame's damped speed; no gravity either time.
-  const float s1 = K(kImgC8C8) * std::sqrt(56.0f);
+  const float s1 = K(kImgTumbleBounce) * std::sqrt(56.0f);
   const V3 v1 = {0.0f * s1, 0.6f * s1, 0.8f * s1};
-  const float s2 = K(kImgC8C8) * std::sqrt(v1.x * v1.x + v1.y * v1.y + v1.z * v1.z);
+  const float s2 = K(kImgTumbleBounce) * std::sqrt(v1.x * v1.x + v1.y * v1.y + v1.z * v1.z);
   const V3 v2 = {0.0f * s2, 0.6f * s2, 0.8f * s2};
   EXPECT_EQ(get_v3(kObject + to::kVelocity), v2);
   const V3 p1 = {10 + v1.x * 0.5f, 20 + v1.y * 0.5f, 30 + v1.z * 0.5f};

@@ -24,8 +24,8 @@ class WindowAnimationTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_f32(kImgC7C0, 0.0f);
-    put_floats(kImgC7DC, {10.0f, 20.0f, 30.0f, 40.0f, 0.5f});
+    put_f32(kImgReactionZero, 0.0f);
+    put_floats(kImgWindowOpenA, {10.0f, 20.0f, 30.0f, 40.0f, 0.5f});
     W32(play::kSessionState, kState);
     put_u32(kInstanceTableMain, kTable);
     put_u32(kNode + sn::kAnimation, kBlock);

@@ -32,17 +32,17 @@ class WobbleReactionTest : public DrawingReactionTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_f32(kImgC7C0, 0.0f);
-    put_f32(kImgC7D4, 1.0f);
-    put_f32(kImgC7E0, kSwingRate);
-    put_f32(kImgC7FC, kStep);
-    put_f32(kImgC830, kSpan);
-    put_f32(kImgC848, kUnit);
-    put_f32(kImgC878, kTilt);
-    put_f32(kImgC8D8, kRockRate);
-    put_f32(kImgC8F8, kMaxLean);
-    put_f64(kImgC900, kSwingSize);
-    put_f64(kImgC908, kRockSize);
+    put_f32(kImgReactionZero, 0.0f);
+    put_f32(kImgReactionOne, 1.0f);
+    put_f32(kImgWindowCloseA, kSwingRate);
+    put_f32(kImgWobbleStep, kStep);
+    put_f32(kImgSpawnSize, kSpan);
+    put_f32(kImgReactionRandomScale, kUnit);
+    put_f32(kImgWobbleAngle, kTilt);
+    put_f32(kImgFirstSpinRate, kRockRate);
+    put_f32(kImgWobbleLeanMax, kMaxLean);
+    put_f64(kImgWobbleSwing, kSwingSize);
+    put_f64(kImgWobbleRock, kRockSize);
     put_v3(math::kImgUnitY, {0, 1, 0});
     put_v3(kViewPoint, {0, 0, -10});
     put_v3(kNode + sn::kPosition, {1, 0, 0});
@@ -98,7 +98,8 @@ TEST_F(WobbleReactionTest, AHitDrawsALeanAxisAcrossTheLineOfSightAndAppliesThePo
   put_u32(kNode + sn::kFirstChild, kChild);
   draws({0, 8192});
   wobble_hit(&c, kNode, 0, 0, kObject, 0, 0);
-  // (view - node) = (-1, 0, -10), crossed with +y, turned about y by 8192 * unit * C878 + C878.
+  // (view - node) = (-1, 0, -10), crossed with +y, turned about y by 8192 * unit * kImgWobbleAngle
+  // + kImgWobbleAngle.
   const float angle = 8192 * kUnit * kTilt + kTilt;
   EXPECT_EQ(get_v3(kObject + wo::kLeanAxis), vecmat::xform({10, 0, -1}, y_rotation(angle), false));
   EXPECT_EQ(RF32(kObject + wo::kClock), 0.0f);
