@@ -56,7 +56,8 @@ float draw(Ctx* c) { return float(crt::rand(c) & 0x7FFF); }
 float coin(Ctx* c, float odd, float even) { return (crt::rand(c) & 1) != 0 ? odd : even; }
 
 void random_heading(Ctx* c, uint32_t node) {
-  WF32(node + sn::kAngles + 4, (K(pools::kImgC530) * draw(c)) * K(pools::kImgC52C));
+  WF32(node + sn::kAngles + 4,
+       (K(pools::kImgBehaviourRandomScale) * draw(c)) * K(pools::kImgHeadingRange));
 }
 
 // The emitters of a spawn follow the node from a point in front of it, along the view axis.
@@ -68,26 +69,27 @@ struct Emitters {
   Emitters(Ctx* ctx, uint32_t n)
       : c(ctx), node(n), frame(ctx, 32), axis(frame.at(0)), origin(frame.at(16)) {}
   void set_axis() {
-    math::vec3_scale(c, axis, pools::kBehaviourViewAxis, double(K(pools::kImgC534)));
+    math::vec3_scale(c, axis, pools::kBehaviourViewAxis, double(K(pools::kImgBehaviourMinusOne)));
   }
   void set_origin() {
     crt::memset(c, origin, 0, 12);
-    WF32(origin + 8, K(pools::kImgC538));
+    WF32(origin + 8, K(pools::kImgEmitterDepth));
   }
   void emit(int32_t kind, float speed, float lo, float hi, float rate, float life, float delay) {
     effects::particle_emitter_add(c, kind, origin, axis, node, speed, lo, hi, rate, life, delay);
   }
   // The pair of trails most kinds leave: kinds 25 and 26 with the given lifetime.
   void trails(float life) {
-    const float lo = K(pools::kImgC52C), hi = K(pools::kImgC540), rate = K(pools::kImgC544);
-    emit(25, K(pools::kImgC53C), lo, hi, rate, life, K(pools::kImgC520));
-    emit(26, K(pools::kImgC528), lo, hi, rate, life, K(pools::kImgC520));
+    const float lo = K(pools::kImgHeadingRange), hi = K(pools::kImgTrailAngle),
+                rate = K(pools::kImgBehaviourOne);
+    emit(25, K(pools::kImgFirstTrailSpeed), lo, hi, rate, life, K(pools::kImgBehaviourZero));
+    emit(26, K(pools::kImgGlideDuration), lo, hi, rate, life, K(pools::kImgBehaviourZero));
   }
 };
 
 // After an angle grows past a full turn it is brought back by one turn (once only).
 void wrap(uint32_t angle) {
-  const float turn = K(pools::kImgC58C);
+  const float turn = K(pools::kImgBehaviourFullTurn);
   if (RF32(angle) > turn) WF32(angle, RF32(angle) - turn);
 }
 
@@ -107,7 +109,7 @@ void end(Ctx* c, uint32_t slot, uint32_t point) {
 // End test of the proportional flights: the progress e / duration beyond one calls the end
 // routine with the goal point; true when the flight is over for this frame.
 bool ended(Ctx* c, uint32_t slot, float progress) {
-  if (!(progress > K(pools::kImgC544))) return false;
+  if (!(progress > K(pools::kImgBehaviourOne))) return false;
   end(c, slot, slot + bs::kGoal);
   return true;
 }
@@ -210,7 +212,7 @@ GUEST_FN(8009140C, 112, pools::behaviour_system_reset) {
     if (const uint32_t node = R32(slot + bs::kNode); node != 0)
       W32(node + sn::kFlags, R32(node + sn::kFlags) | bs::kNodeIdle);
     W32(slot + bs::kKind, 0);
-    W32(slot + bs::kElapsed, R32(pools::kImgC520));
+    W32(slot + bs::kElapsed, R32(pools::kImgBehaviourZero));
   }
   c->r[3] = 1;
 }
@@ -282,8 +284,8 @@ GUEST_FN(800915C8, 2296, pools::behaviour_spawn) {
     Emitters em(c, node);
     em.set_axis();
     em.set_origin();
-    em.trails(K(pools::kImgC548));
-    set(bs::kDuration, K(pools::kImgC548));
+    em.trails(K(pools::kImgFlightDuration));
+    set(bs::kDuration, K(pools::kImgFlightDuration));
     if (blast)
       sound::sound_play_cue(c, pools::kBehaviourSoundBank, pools::kBehaviourCueBlastFlight);
   };
@@ -294,15 +296,15 @@ GUEST_FN(800915C8, 2296, pools::behaviour_spawn) {
     set(bs::kParamB, rise);
     set(bs::kParamA, (G(0) - S(0)) / span);
     set(bs::kParamC, (G(8) - S(8)) / span);
-    set(bs::kDuration, K(pools::kImgC54C));
+    set(bs::kDuration, K(pools::kImgLobDuration));
   };
   if (kind <= pools::kBehaviourKindMax) {
     switch (const uint32_t word = R32(pools::kBehaviourKindTable + 4 * kind)) {
       case 0x80091718:
         W32(slot + bs::kStep, pools::behaviour_glide_step);
-        set(bs::kSpinRate, K(pools::kImgC524));
+        set(bs::kSpinRate, K(pools::kImgGlideSpinRate));
         sound::sound_play_cue(c, pools::kBehaviourSoundBank, pools::kBehaviourCueGlide);
-        set(bs::kDuration, K(pools::kImgC528));
+        set(bs::kDuration, K(pools::kImgGlideDuration));
         W32(slot + bs::kAimedPlayer, spawner);
         W32(slot + bs::kSpawnerWord, uint32_t(-1));
         break;
@@ -312,10 +314,10 @@ GUEST_FN(800915C8, 2296, pools::behaviour_spawn) {
         Emitters em(c, node);
         em.set_axis();
         em.set_origin();
-        em.trails(K(pools::kImgC548));
-        set(bs::kParamA, K(pools::kImgC540) * (draw(c) * K(pools::kImgC530)));
-        set(bs::kParamC, coin(c, K(pools::kImgC544), K(pools::kImgC534)));
-        set(bs::kDuration, K(pools::kImgC548));
+        em.trails(K(pools::kImgFlightDuration));
+        set(bs::kParamA, K(pools::kImgTrailAngle) * (draw(c) * K(pools::kImgBehaviourRandomScale)));
+        set(bs::kParamC, coin(c, K(pools::kImgBehaviourOne), K(pools::kImgBehaviourMinusOne)));
+        set(bs::kDuration, K(pools::kImgFlightDuration));
         break;
       }
       case 0x80091888:
@@ -326,17 +328,21 @@ GUEST_FN(800915C8, 2296, pools::behaviour_spawn) {
         break;
       case 0x80091A58: {
         W32(slot + bs::kStep, pools::behaviour_approach_step);
-        const float dur = K(pools::kImgC54C);
+        const float dur = K(pools::kImgLobDuration);
         set(bs::kDuration, dur);
         set(bs::kParamB,
-            ((K(pools::kImgC544) + K(pools::kImgC530) * draw(c)) * K(pools::kImgC52C)) / dur);
+            ((K(pools::kImgBehaviourOne) + K(pools::kImgBehaviourRandomScale) * draw(c)) *
+             K(pools::kImgHeadingRange)) /
+                dur);
         Emitters em(c, node);
         em.set_axis();
         em.set_origin();
         if (kind == 7) {
-          const float lo = K(pools::kImgC52C), hi = K(pools::kImgC554), rate = K(pools::kImgC544);
-          em.emit(25, K(pools::kImgC550), lo, hi, rate, dur, K(pools::kImgC520));
-          em.emit(26, K(pools::kImgC558), lo, hi, rate, dur, K(pools::kImgC520));
+          const float lo = K(pools::kImgHeadingRange), hi = K(pools::kImgApproachTrailAngle),
+                      rate = K(pools::kImgBehaviourOne);
+          em.emit(25, K(pools::kImgLobRise), lo, hi, rate, dur, K(pools::kImgBehaviourZero));
+          em.emit(26, K(pools::kImgApproachTrailSpeed), lo, hi, rate, dur,
+                  K(pools::kImgBehaviourZero));
         } else {
           em.trails(dur);
         }
@@ -344,42 +350,45 @@ GUEST_FN(800915C8, 2296, pools::behaviour_spawn) {
       }
       case 0x80091B9C:
         W32(slot + bs::kStep, pools::behaviour_arc_step);
-        set(bs::kDuration, K(pools::kImgC548));
+        set(bs::kDuration, K(pools::kImgFlightDuration));
         break;
       case 0x80091BB4:
-        thrown(pools::behaviour_lob_step.addr, K(pools::kImgC550), K(pools::kImgC54C));
+        thrown(pools::behaviour_lob_step.addr, K(pools::kImgLobRise), K(pools::kImgLobDuration));
         break;
       case 0x80091C04:
-        thrown(pools::behaviour_bounce_step.addr, K(pools::kImgC55C), K(pools::kImgC560));
+        thrown(pools::behaviour_bounce_step.addr, K(pools::kImgBounceRise),
+               K(pools::kImgBounceSpan));
         break;
       case 0x80091C54:
         W32(slot + bs::kStep, play::projectile_flight_arc);
-        set(bs::kDuration, K(pools::kImgC564) * math::vec3_distance(c, s, g));
+        set(bs::kDuration, K(pools::kImgProjectileTimeScale) * math::vec3_distance(c, s, g));
         break;
       case 0x80091C7C: {
         W32(slot + bs::kStep, play::projectile_flight_homing);
-        const float dur = K(pools::kImgC564) * math::vec3_distance(c, s, g);
+        const float dur = K(pools::kImgProjectileTimeScale) * math::vec3_distance(c, s, g);
         set(bs::kDuration, dur);
         Emitters em(c, node);
         em.set_axis();
         em.set_axis();
         em.set_origin();
-        const float zero = K(pools::kImgC520), rate = K(pools::kImgC570);
-        em.emit(26, K(pools::kImgC568), zero, K(pools::kImgC56C), rate, dur, zero);
-        em.emit(20, zero, zero, zero, rate, dur, K(pools::kImgC574));
-        set(bs::kParamA, K(pools::kImgC540) * (draw(c) * K(pools::kImgC530)));
+        const float zero = K(pools::kImgBehaviourZero), rate = K(pools::kImgHomingTrailRate);
+        em.emit(26, K(pools::kImgHomingTrailSpeed), zero, K(pools::kImgHomingTrailAngle), rate, dur,
+                zero);
+        em.emit(20, zero, zero, zero, rate, dur, K(pools::kImgArcSpinStep));
+        set(bs::kParamA, K(pools::kImgTrailAngle) * (draw(c) * K(pools::kImgBehaviourRandomScale)));
         set(bs::kParamB,
-            ((draw(c) * K(pools::kImgC530)) * K(pools::kImgC52C) + K(pools::kImgC56C)) *
-                K(pools::kImgC54C));
-        set(bs::kParamC, coin(c, K(pools::kImgC544), K(pools::kImgC534)));
+            ((draw(c) * K(pools::kImgBehaviourRandomScale)) * K(pools::kImgHeadingRange) +
+             K(pools::kImgHomingTrailAngle)) *
+                K(pools::kImgLobDuration));
+        set(bs::kParamC, coin(c, K(pools::kImgBehaviourOne), K(pools::kImgBehaviourMinusOne)));
         break;
       }
       case 0x80091DE4:
         W32(slot + bs::kStep, play::projectile_flight_ballistic);
-        if (G(4) > S(4)) set(bs::kParamB, K(pools::kImgC578) * (G(4) - S(4)));
-        set(bs::kParamA, (((G(0) - S(0)) + G(4)) - S(4)) * K(pools::kImgC57C));
-        set(bs::kParamC, (((G(8) - S(8)) + G(4)) - S(4)) * K(pools::kImgC57C));
-        set(bs::kDuration, K(pools::kImgC544));
+        if (G(4) > S(4)) set(bs::kParamB, K(pools::kImgBallisticRise) * (G(4) - S(4)));
+        set(bs::kParamA, (((G(0) - S(0)) + G(4)) - S(4)) * K(pools::kImgBallisticReach));
+        set(bs::kParamC, (((G(8) - S(8)) + G(4)) - S(4)) * K(pools::kImgBallisticReach));
+        set(bs::kDuration, K(pools::kImgBehaviourOne));
         break;
       case 0x80091E70:
         break;
@@ -401,11 +410,11 @@ GUEST_FN(80091EC0, 440, pools::behaviour_arc_step) {
   if (ended(c, slot, t)) return;
   place_proportional(slot, node, t);
   const float sy = RF32(slot + bs::kStart + 4), gy = RF32(slot + bs::kGoal + 4);
-  WF32(node + sn::kPosition + 4,
-       sy + ((K(pools::kImgC588) * t) * t + t * (K(pools::kImgC548) + (gy - sy))));
+  WF32(node + sn::kPosition + 4, sy + ((K(pools::kImgArcLiftCurve) * t) * t +
+                                       t * (K(pools::kImgFlightDuration) + (gy - sy))));
   for (uint32_t k : {4u, 8u}) {
     const uint32_t angle = node + sn::kAngles + k;
-    WF32(angle, RF32(angle) + K(pools::kImgC574));
+    WF32(angle, RF32(angle) + K(pools::kImgArcSpinStep));
     wrap(angle);
   }
   math::mtx44_rotation_xyz(c, node + sn::kMatrix, node + sn::kPosition, node + sn::kAngles);
@@ -426,7 +435,7 @@ GUEST_FN(80092078, 632, pools::behaviour_linear_flight_step) {
   const float len = math::vec3_normalize_length(c, dir);
   math::mtx44_turn_toward(c, node + sn::kMatrix, 0u, math::kImgCameraAimUp, dir, 1);
   const uint32_t heading = node + sn::kAngles + 4;
-  WF32(heading, RF32(heading) + K(pools::kImgC590));
+  WF32(heading, RF32(heading) + K(pools::kImgRollStep));
   wrap(heading);
   math::mtx44_rotation_axis(c, x, dir, double(RF32(heading)));
   math::mtx44_multiply(c, node + sn::kMatrix, node + sn::kMatrix, x);
@@ -449,26 +458,28 @@ GUEST_FN(800922F0, 756, pools::behaviour_eased_flight_step) {
   if (e >= RF32(slot + bs::kDuration)) {
     if (R32(slot + bs::kEndRoutine) != 0) {
       {
-        const float zero = K(pools::kImgC520);
+        const float zero = K(pools::kImgBehaviourZero);
         WF32(p, zero);
         WF32(p + 4, zero);
-        WF32(p + 8, K(pools::kImgC538));
+        WF32(p + 8, K(pools::kImgEmitterDepth));
       }
       math::mtx44_transform_point(c, p, p, node + sn::kMatrix);
       end(c, slot, p);
     }
     return;
   }
-  const float dist = (K(pools::kImgC594) * (e * e) + K(pools::kImgC57C) * e) * len;
+  const float dist = (K(pools::kImgEaseCurve) * (e * e) + K(pools::kImgBallisticReach) * e) * len;
   math::mtx44_turn_toward(c, node + sn::kMatrix, 0u, math::kImgCameraAimUp, dir, 1);
   math::vec3_scale(c, p, dir, double(dist));
   math::vec3_add(c, p, p, slot + bs::kStart);
   sys::memcpy_flush(c, node + sn::kMatrix + 48, p, 12);
-  const float a = K(pools::kImgC598) * e + RF32(slot + bs::kParamA);
-  math::mtx44_rotation_z(c, w, double(RF32(slot + bs::kParamC) > K(pools::kImgC520) ? a : -a));
-  float h = e < K(pools::kImgC544) ? ((K(pools::kImgC54C) + K(pools::kImgC588) * e) * e) * e
-                                   : K(pools::kImgC548) - e;
-  h = h * K(pools::kImgC59C);
+  const float a = K(pools::kImgEaseRockRate) * e + RF32(slot + bs::kParamA);
+  math::mtx44_rotation_z(c, w,
+                         double(RF32(slot + bs::kParamC) > K(pools::kImgBehaviourZero) ? a : -a));
+  float h = e < K(pools::kImgBehaviourOne)
+                ? ((K(pools::kImgLobDuration) + K(pools::kImgArcLiftCurve) * e) * e) * e
+                : K(pools::kImgFlightDuration) - e;
+  h = h * K(pools::kImgEaseLiftScale);
   for (uint32_t k = 0; k < 12; k += 4) WF32(w + 48 + k, RF32(w + 16 + k) * h);
   math::mtx44_multiply(c, node + sn::kMatrix, w, node + sn::kMatrix);
   strike(c, node);
@@ -512,7 +523,7 @@ void throw_move(uint32_t slot, uint32_t node, float dt) {
     WF32(at, RF32(at) + RF32(slot + bs::kParamA + k) * dt);
   }
   const uint32_t vy = slot + bs::kParamB;
-  WF32(vy, RF32(vy) + K(pools::kImgC5AC) * dt);
+  WF32(vy, RF32(vy) + K(pools::kImgThrowGravity) * dt);
 }
 
 // Tests the node against the visible, shown nodes of the stage set with a temporary shape of
@@ -555,7 +566,7 @@ void rest_on(uint32_t at, float contact, float r) {
 void throw_spin(Ctx* c, uint32_t node) {
   for (const uint32_t k : {4u, 8u}) {
     const uint32_t angle = node + sn::kAngles + k;
-    WF32(angle, RF32(angle) + K(pools::kImgC574));
+    WF32(angle, RF32(angle) + K(pools::kImgArcSpinStep));
     wrap(angle);
   }
   math::mtx44_rotation_xyz(c, node + sn::kMatrix, node + sn::kPosition, node + sn::kAngles);
@@ -572,22 +583,22 @@ GUEST_FN(800928E4, 1384, pools::behaviour_lob_step) {
   const uint32_t at = node + sn::kMatrix + 48;
   const float r = mesh_radius(node);
   const float p = clock_step(slot, dt) / RF32(slot + bs::kDuration);
-  if (p > K(pools::kImgC544)) {
+  if (p > K(pools::kImgBehaviourOne)) {
     pools::behaviour_end_impact(c, at, slot);
-  } else if (p > K(pools::kImgC570) &&
+  } else if (p > K(pools::kImgHomingTrailRate) &&
              math::vec3_distance_sq(c, math::kMainCamera + math::camera_record::kPosition, at) <
-                 K(pools::kImgC5A0)) {
+                 K(pools::kImgImpactReachSq)) {
     GuestFrame fr(c, 16);
     const uint32_t screen = fr.at(0);
     math::mtx44_project_point(c, screen, at,
                               math::kMainCamera + math::camera_record::kWorldToScreen);
     const float x = RF32(screen), y = RF32(screen + 4), z = RF32(screen + 8);
     const float w = RF32(flow::kViewWidth), h = RF32(flow::kViewHeight);
-    const float xl = truncated(c, w * K(pools::kImgC5A4)),
-                xh = truncated(c, w * K(pools::kImgC5A8));
-    const float yl = truncated(c, h * K(pools::kImgC5A4)),
-                yh = truncated(c, h * K(pools::kImgC5A8));
-    if (xl <= x && x <= xh && yl <= y && y <= yh && z > K(pools::kImgC520)) {
+    const float xl = truncated(c, w * K(pools::kImgArrivalNear)),
+                xh = truncated(c, w * K(pools::kImgArrivalFar));
+    const float yl = truncated(c, h * K(pools::kImgArrivalNear)),
+                yh = truncated(c, h * K(pools::kImgArrivalFar));
+    if (xl <= x && x <= xh && yl <= y && y <= yh && z > K(pools::kImgBehaviourZero)) {
       if (const uint32_t routine = R32(slot + bs::kEndRoutine); routine != 0)
         call<void>(c, routine, at, slot);
       else
@@ -600,14 +611,14 @@ GUEST_FN(800928E4, 1384, pools::behaviour_lob_step) {
   const uint32_t contact = fr.at(0), normal = fr.at(16), extra = fr.at(32);
   if (throw_collide(c, node, contact, normal, extra)) {
     const uint32_t v = slot + bs::kParamA;
-    WF32(v + 4, RF32(v + 4) * K(pools::kImgC5B0));
-    WF32(v, RF32(v) * K(pools::kImgC5B4));
-    WF32(v + 8, RF32(v + 8) * K(pools::kImgC5B4));
+    WF32(v + 4, RF32(v + 4) * K(pools::kImgLobBounceUp));
+    WF32(v, RF32(v) * K(pools::kImgLobBounceSide));
+    WF32(v + 8, RF32(v + 8) * K(pools::kImgLobBounceSide));
     rest_on(node + sn::kPosition + 4, RF32(contact + 4), r);
     sound::sound_play_cue(c, pools::kBehaviourSoundBank, pools::kBehaviourCueBounce);
   }
   throw_spin(c, node);
-  strike(c, node, K(pools::kImgC548) * r);
+  strike(c, node, K(pools::kImgFlightDuration) * r);
   world_shape(c, node);
 }
 
@@ -617,7 +628,7 @@ GUEST_FN(80092E4C, 1080, pools::behaviour_bounce_step) {
   const uint32_t node = R32(slot + bs::kNode);
   const float r = mesh_radius(node);
   const float p = clock_step(slot, dt) / RF32(slot + bs::kDuration);
-  if (p > K(pools::kImgC544)) {
+  if (p > K(pools::kImgBehaviourOne)) {
     end(c, slot, node + sn::kPosition);
     return;
   }
@@ -627,14 +638,14 @@ GUEST_FN(80092E4C, 1080, pools::behaviour_bounce_step) {
   if (throw_collide(c, node, contact, normal, extra)) {
     const uint32_t v = slot + bs::kParamA;
     const float speed = (std::fabs(RF32(v)) + std::fabs(RF32(v + 4))) + std::fabs(RF32(v + 8));
-    const float zero = K(pools::kImgC520);
-    if (double(speed) < RF64(pools::kImgC5B8)) {
+    const float zero = K(pools::kImgBehaviourZero);
+    if (double(speed) < RF64(pools::kImgRestSpeed)) {
       copy3(v, pools::kBehaviourStartAngles);
     } else if (speed > zero) {
       // y, then x, then z: an axis bounces when the contact normal opposes its velocity.
       for (const auto& [k, factor] :
-           {std::pair{4u, pools::kImgC5C0}, std::pair{0u, pools::kImgC5C4},
-            std::pair{8u, pools::kImgC5C4}}) {
+           {std::pair{4u, pools::kImgBounceUp}, std::pair{0u, pools::kImgBounceSide},
+            std::pair{8u, pools::kImgBounceSide}}) {
         const float n = RF32(normal + k);
         if (n != zero && n * RF32(v + k) < zero) {
           WF32(v + k, RF32(v + k) * K(factor));
@@ -655,7 +666,7 @@ void finish(Ctx* c, uint32_t slot) {
   W32(node + sn::kFlags, R32(node + sn::kFlags) | bs::kNodeIdle);
   if (const uint32_t shape = R32(node + sn::kBlock); shape != 0) sys::mem_free(c, shape, -1);
   W32(node + sn::kBlock, 0);
-  W32(slot + bs::kElapsed, R32(pools::kImgC520));
+  W32(slot + bs::kElapsed, R32(pools::kImgBehaviourZero));
   W32(slot + bs::kStep, 0);
   W32(slot + bs::kHitRoutine, 0);
   W32(slot + bs::kEndRoutine, 0);
@@ -665,7 +676,8 @@ void finish(Ctx* c, uint32_t slot) {
 // Kind-7 sparks at the node's world position along the view axis.
 void impact_burst(Ctx* c, uint32_t node, int32_t count) {
   effects::particle_spawn_cone(c, 7, 0, node + sn::kMatrix + 48, pools::kBehaviourViewAxis, count,
-                               K(pools::kImgC5D0), K(pools::kImgC56C), K(pools::kImgC52C));
+                               K(pools::kImgImpactBurstSpeed), K(pools::kImgHomingTrailAngle),
+                               K(pools::kImgHeadingRange));
 }
 
 void impact_cue(Ctx* c) {
@@ -680,9 +692,11 @@ GUEST_FN(80093284, 340, pools::behaviour_end_spawn) {
   copy3(p, point);
   copy3(a, math::kImgUnitY);
   W32(fr.at(0), 127);  // the spawn's priority, its stack argument
-  defs::spawner_spawn(c, 1, pools::kBehaviourSpawnName, p, 0u, 0u, 0u, 255, 0u, K(pools::kImgC528),
-                      K(pools::kImgC590), K(pools::kImgC520));
-  effects::particle_spawn_cone_default(c, 3, 0, p, a, 40u, K(pools::kImgC5C8), K(pools::kImgC56C));
+  defs::spawner_spawn(c, 1, pools::kBehaviourSpawnName, p, 0u, 0u, 0u, 255, 0u,
+                      K(pools::kImgGlideDuration), K(pools::kImgRollStep),
+                      K(pools::kImgBehaviourZero));
+  effects::particle_spawn_cone_default(c, 3, 0, p, a, 40u, K(pools::kImgEndSpawnSpeed),
+                                       K(pools::kImgHomingTrailAngle));
   impact_cue(c);
   finish(c, slot);
 }
@@ -692,24 +706,26 @@ GUEST_FN(800933D8, 520, pools::behaviour_end_player_hit) {
   const uint32_t node = R32(slot + bs::kNode);
   GuestFrame fr(c, 32);
   const uint32_t q = fr.at(0), screen = fr.at(16);
-  math::vec3_scale(c, q, pools::kBehaviourViewAxis, double(K(pools::kImgC5CC)));
+  math::vec3_scale(c, q, pools::kBehaviourViewAxis, double(K(pools::kImgImpactPullBack)));
   math::vec3_add(c, q, q, point);
   effects::particle_spawn_toward(c, q, 0u, 0);
   impact_burst(c, node, 5);
   impact_cue(c);
   finish(c, slot);
   const uint32_t viewer = math::kMainCamera + math::camera_record::kPosition;
-  if (!(math::vec3_distance_sq(c, viewer, point) < K(pools::kImgC5A0))) return;
+  if (!(math::vec3_distance_sq(c, viewer, point) < K(pools::kImgImpactReachSq))) return;
   math::mtx44_project_point(c, screen, point,
                             math::kMainCamera + math::camera_record::kWorldToScreen);
   const float x = RF32(screen), y = RF32(screen + 4), z = RF32(screen + 8);
   uint32_t hit = 0;
-  if (z > K(pools::kImgC5D4) && z < K(pools::kImgC544) && x > K(pools::kImgC520) &&
-      x < RF32(flow::kViewWidth) && y > K(pools::kImgC520) && y < RF32(flow::kViewHeight)) {
+  if (z > K(pools::kImgHurtNearDepth) && z < K(pools::kImgBehaviourOne) &&
+      x > K(pools::kImgBehaviourZero) && x < RF32(flow::kViewWidth) &&
+      y > K(pools::kImgBehaviourZero) && y < RF32(flow::kViewHeight)) {
     for (uint32_t player = 0; player < 2; ++player)
       hit |= uint32_t(play::player_take_hit(c, player, 1, 2));
   }
-  if ((hit & 0xFF) != 0) video::rumble_pulse(c, 1, K(pools::kImgC5D8), K(pools::kImgC570));
+  if ((hit & 0xFF) != 0)
+    video::rumble_pulse(c, 1, K(pools::kImgImpactRumble), K(pools::kImgHomingTrailRate));
 }
 
 GUEST_FN(800935E0, 364, pools::behaviour_end_impact) {
@@ -721,7 +737,7 @@ GUEST_FN(800935E0, 364, pools::behaviour_end_impact) {
   math::mtx44_project_point(c, screen, node + sn::kMatrix + 48,
                             math::kMainCamera + math::camera_record::kWorldToScreen);
   const float z = RF32(screen + 8);
-  if (z >= K(pools::kImgC520) && z <= K(pools::kImgC544)) {
+  if (z >= K(pools::kImgBehaviourZero) && z <= K(pools::kImgBehaviourOne)) {
     math::vec3_sub(c, q, point, pools::kBehaviourViewAxis);
     effects::particle_spawn_toward(c, q, 0u, 0);
     impact_burst(c, node, 5);
@@ -743,7 +759,7 @@ GUEST_FN(8009374C, 584, pools::behaviour_end_blast) {
   namespace ce = pools::candidate_entry;
   const uint32_t at = node + sn::kMatrix + 48;
   const float radius =
-      K(pools::kImgC550) * RF32(R32(node + sn::kMesh) + mesh::mesh_object::kRadius);
+      K(pools::kImgLobRise) * RF32(R32(node + sn::kMesh) + mesh::mesh_object::kRadius);
   auto record = [](int32_t k) { return pools::kCandidateResults + ce::kSize * uint32_t(k); };
   int32_t n = pools::candidate_positions_collect(c, at, 32u, 0u, radius);
   for (int32_t k = 0; n != 0 && k < n; ++k) {
@@ -770,7 +786,7 @@ GUEST_FN(80093994, 272, pools::behaviour_hit_bonus) {
   effects::particle_spawn_toward(c, point, 0u, 0);
   impact_cue(c);
   effects::particle_spawn_cone_default(c, 7, 0, point, pools::kBehaviourViewAxis, 10u,
-                                       K(pools::kImgC5D0), K(pools::kImgC52C));
+                                       K(pools::kImgImpactBurstSpeed), K(pools::kImgHeadingRange));
   finish(c, slot);
   play::player_bonus_event(c, player, node + sn::kMatrix + 48);
 }
@@ -789,27 +805,31 @@ GUEST_FN(80093AA4, 808, pools::behaviour_approach_step) {
   const uint32_t start = slot + bs::kStart;
   math::vec3_sub(c, d, math::kMainCamera + math::camera_record::kPosition, start);
   const float len = math::vec3_normalize_length(c, d);
-  const float dist = (K(pools::kImgC5DC) * (e * e) + e * K(pools::kImgC5DC)) * len;
+  const float dist =
+      (K(pools::kImgApproachCurve) * (e * e) + e * K(pools::kImgApproachCurve)) * len;
   math::mtx44_turn_toward(c, node + sn::kMatrix, 0u, math::kImgCameraAimUp, d, 1);
   math::vec3_scale(c, p, d, double(dist));
   math::vec3_add(c, p, p, start);
   sys::memcpy_flush(c, node + sn::kMatrix + 48, p, 12);
-  const float sway = (K(pools::kImgC544) + K(pools::kImgC5E0) * e) *
-                     math::trig_sin(c, double(K(pools::kImgC54C) * (e * RF32(slot + bs::kParamB))));
+  const float sway =
+      (K(pools::kImgBehaviourOne) + K(pools::kImgSwayGrowth) * e) *
+      math::trig_sin(c, double(K(pools::kImgLobDuration) * (e * RF32(slot + bs::kParamB))));
   const uint32_t rate = slot + bs::kParamA, angle = slot + bs::kParamC;
   WF32(angle, RF32(angle) + RF32(rate) * dt);
-  WF32(rate, (K(pools::kImgC530) * draw(c) - K(pools::kImgC5E4)) + RF32(rate));
-  if (RF32(rate) < K(pools::kImgC5E8)) WF32(rate, K(pools::kImgC5E8));
-  if (RF32(rate) > K(pools::kImgC52C)) WF32(rate, K(pools::kImgC52C));
+  WF32(rate,
+       (K(pools::kImgBehaviourRandomScale) * draw(c) - K(pools::kImgBehaviourHalf)) + RF32(rate));
+  if (RF32(rate) < K(pools::kImgWobbleRateMin)) WF32(rate, K(pools::kImgWobbleRateMin));
+  if (RF32(rate) > K(pools::kImgHeadingRange)) WF32(rate, K(pools::kImgHeadingRange));
   math::mtx44_rotation_z(c, w1, double(RF32(angle)));
   for (uint32_t k = 0; k < 12; k += 4) WF32(w1 + 48 + k, RF32(w1 + 16 + k) * sway);
-  const float turn = RF32(angle) > K(pools::kImgC520) ? K(pools::kImgC5EC) : K(pools::kImgC5F0);
+  const float turn = RF32(angle) > K(pools::kImgBehaviourZero) ? K(pools::kImgTurnPositive)
+                                                               : K(pools::kImgTurnNegative);
   math::mtx44_rotation_z(c, w2, double(e * turn));
   math::mtx44_multiply(c, w1, w2, w1);
   math::mtx44_multiply(c, node + sn::kMatrix, w1, node + sn::kMatrix);
   world_shape(c, node);
-  const int32_t n = pools::candidate_positions_collect(c, node + sn::kMatrix + 48, 32u, 0u,
-                                                       K(pools::kImgC5E4) * mesh_radius(node));
+  const int32_t n = pools::candidate_positions_collect(
+      c, node + sn::kMatrix + 48, 32u, 0u, K(pools::kImgBehaviourHalf) * mesh_radius(node));
   if (n < 1) return;
   namespace ce = pools::candidate_entry;
   const uint32_t nearest = pools::kCandidateResults;
@@ -840,7 +860,7 @@ void drop_world_shape(Ctx* c, uint32_t node) {
 
 // Hands the slot to a follow-up per-frame routine that can no longer be shot or arrive.
 void hand_over(uint32_t slot, uint32_t step) {
-  W32(slot + bs::kElapsed, R32(pools::kImgC520));
+  W32(slot + bs::kElapsed, R32(pools::kImgBehaviourZero));
   W32(slot + bs::kStep, step);
   W32(slot + bs::kHitRoutine, 0);
   W32(slot + bs::kEndRoutine, 0);
@@ -854,11 +874,12 @@ GUEST_FN(80093DCC, 464, pools::behaviour_hit_knock_away) {
        {pools::kBehaviourCueKnockA, pools::kBehaviourCueKnockB, pools::kBehaviourCueSplat})
     sound::sound_play_cue(c, pools::kBehaviourSoundBank, cue);
   effects::particle_spawn_cone_default(c, 1, 0, point, pools::kBehaviourViewAxis, 15u,
-                                       K(pools::kImgC5D0), K(pools::kImgC56C));
+                                       K(pools::kImgImpactBurstSpeed),
+                                       K(pools::kImgHomingTrailAngle));
   GuestFrame fr(c, 32);
   const uint32_t a = fr.at(0), v = fr.at(16);
   if (player == 0) {
-    math::vec3_scale(c, a, pools::kBehaviourViewAxis, double(K(pools::kImgC534)));
+    math::vec3_scale(c, a, pools::kBehaviourViewAxis, double(K(pools::kImgBehaviourMinusOne)));
     copy3(slot + bs::kKnock, a);
     math::vec3_cross(c, v, a, pools::kBehaviourViewUp);
   } else {
@@ -866,7 +887,7 @@ GUEST_FN(80093DCC, 464, pools::behaviour_hit_knock_away) {
     copy3(slot + bs::kKnock, pools::kBehaviourViewAxis);
   }
   math::vec3_normalize(c, v);
-  math::vec3_scale(c, v, v, double(K(pools::kImgC5F4)));
+  math::vec3_scale(c, v, v, double(K(pools::kImgKnockSpeed)));
   W32(slot + bs::kParamB, R32(v + 4));
   W32(slot + bs::kParamA, R32(v));
   W32(slot + bs::kParamC, R32(v + 8));
@@ -891,13 +912,13 @@ GUEST_FN(80093F9C, 400, pools::behaviour_knock_away_step) {
   }
   math::mtx44_rotation_xyz(c, node + sn::kMatrix, node + sn::kPosition, node + sn::kAngles);
   const uint32_t vy = slot + bs::kParamB;
-  WF32(vy, RF32(vy) - K(pools::kImgC5F8) * dt);
+  WF32(vy, RF32(vy) - K(pools::kImgKnockGravity) * dt);
   if (!(e > RF32(slot + bs::kDuration)) &&
       flow::view_depth_test(c, node + sn::kPosition, 0u, mesh_radius(node)) == 0)
     return;
   release_slot(slot, node);
   drop_world_shape(c, node);
-  W32(slot + bs::kElapsed, R32(pools::kImgC520));
+  W32(slot + bs::kElapsed, R32(pools::kImgBehaviourZero));
 }
 
 GUEST_FN(8009412C, 720, pools::behaviour_end_splat) {
@@ -911,14 +932,14 @@ GUEST_FN(8009412C, 720, pools::behaviour_end_splat) {
   GuestFrame fr(c, 96);
   const uint32_t from = fr.at(0), at = fr.at(16), a = fr.at(32), u = fr.at(48), d = fr.at(64);
   math::mtx44_project_point(c, from, slot + bs::kStart, to_screen);
-  const float sz = RF32(from + 8), zero = K(pools::kImgC520);
+  const float sz = RF32(from + 8), zero = K(pools::kImgBehaviourZero);
   uint32_t hit = 0;
   if (math::vec3_distance_sq(c, math::kMainCamera + math::camera_record::kPosition,
-                             slot + bs::kGoal) < K(pools::kImgC5FC) &&
-      sz > zero && sz < K(pools::kImgC544)) {
+                             slot + bs::kGoal) < K(pools::kImgSplatReachSq) &&
+      sz > zero && sz < K(pools::kImgBehaviourOne)) {
     math::mtx44_project_point(c, at, node + sn::kPosition, to_screen);
     const float x = RF32(at), y = RF32(at + 4);
-    const float width = RF32(flow::kViewWidth), half = K(pools::kImgC5E4) * width;
+    const float width = RF32(flow::kViewWidth), half = K(pools::kImgBehaviourHalf) * width;
     const int32_t player = RS32(slot + bs::kAimedPlayer);
     const bool in_zone =
         (player == 0 && zero <= x && x <= half) || (player == 1 && half <= x && x <= width);
@@ -926,19 +947,19 @@ GUEST_FN(8009412C, 720, pools::behaviour_end_splat) {
       hit = uint32_t(play::player_take_hit(c, uint32_t(player), 1, 5));
   }
   if ((hit & 0xFF) == 0) {
-    W32(slot + bs::kElapsed, R32(pools::kImgC520));
+    W32(slot + bs::kElapsed, R32(pools::kImgBehaviourZero));
     release_slot(slot, node);
     return;
   }
-  math::vec3_scale(c, a, pools::kBehaviourViewAxis, double(K(pools::kImgC534)));
+  math::vec3_scale(c, a, pools::kBehaviourViewAxis, double(K(pools::kImgBehaviourMinusOne)));
   math::vec3_cross(c, u, a, pools::kBehaviourViewUp);
   math::vec3_normalize(c, u);
   GuestFrame rot(c, 64);
-  math::mtx44_rotation_axis(c, rot.at(0), u, double(K(pools::kImgC600)));
+  math::mtx44_rotation_axis(c, rot.at(0), u, double(K(pools::kImgSplashTilt)));
   math::mtx44_transform_point(c, d, a, rot.at(0));
   math::vec3_normalize(c, d);
-  effects::particle_spawn_cone_default(c, 3, 0, node + sn::kPosition, d, 20u, K(pools::kImgC5EC),
-                                       K(pools::kImgC604));
+  effects::particle_spawn_cone_default(c, 3, 0, node + sn::kPosition, d, 20u,
+                                       K(pools::kImgTurnPositive), K(pools::kImgSplashCone));
 }
 
 GUEST_FN(800943FC, 80, pools::behaviour_splat_hold_step) {
@@ -946,7 +967,7 @@ GUEST_FN(800943FC, 80, pools::behaviour_splat_hold_step) {
   const float dt = float(c->f[1][0]);
   const uint32_t elapsed = slot + bs::kElapsed;
   if (RF32(elapsed) > RF32(slot + bs::kDuration)) {
-    W32(elapsed, R32(pools::kImgC520));
+    W32(elapsed, R32(pools::kImgBehaviourZero));
     release_slot(slot, R32(slot + bs::kNode));
   } else {
     WF32(elapsed, RF32(elapsed) + dt);

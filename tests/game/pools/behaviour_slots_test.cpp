@@ -54,15 +54,36 @@ struct Constant {
   uint32_t addr;
   float value;
 };
-const Constant kConstants[] = {
-    {kImgC520, 0.0f},           {kImgC524, 2.5f},       {kImgC528, 1.25f},  {kImgC52C, 6.2831855f},
-    {kImgC530, 3.0517578e-05f}, {kImgC534, -0.5f},      {kImgC538, 3.0f},   {kImgC53C, 1.75f},
-    {kImgC540, 0.75f},          {kImgC544, 1.0f},       {kImgC548, 1.5f},   {kImgC54C, 2.0f},
-    {kImgC550, 4.0f},           {kImgC554, 0.625f},     {kImgC558, 2.25f},  {kImgC55C, 5.0f},
-    {kImgC560, 2.5f},           {kImgC564, 0.125f},     {kImgC568, 0.375f}, {kImgC56C, 0.3f},
-    {kImgC570, 20.0f},          {kImgC574, 0.1f},       {kImgC578, 1.2f},   {kImgC57C, 0.45f},
-    {kImgC588, -4.0f},          {kImgC58C, 6.2831855f}, {kImgC590, 0.2f},   {kImgC594, -0.7f},
-    {kImgC598, 3.3f},           {kImgC59C, 0.05f}};
+const Constant kConstants[] = {{kImgBehaviourZero, 0.0f},
+                               {kImgGlideSpinRate, 2.5f},
+                               {kImgGlideDuration, 1.25f},
+                               {kImgHeadingRange, 6.2831855f},
+                               {kImgBehaviourRandomScale, 3.0517578e-05f},
+                               {kImgBehaviourMinusOne, -0.5f},
+                               {kImgEmitterDepth, 3.0f},
+                               {kImgFirstTrailSpeed, 1.75f},
+                               {kImgTrailAngle, 0.75f},
+                               {kImgBehaviourOne, 1.0f},
+                               {kImgFlightDuration, 1.5f},
+                               {kImgLobDuration, 2.0f},
+                               {kImgLobRise, 4.0f},
+                               {kImgApproachTrailAngle, 0.625f},
+                               {kImgApproachTrailSpeed, 2.25f},
+                               {kImgBounceRise, 5.0f},
+                               {kImgBounceSpan, 2.5f},
+                               {kImgProjectileTimeScale, 0.125f},
+                               {kImgHomingTrailSpeed, 0.375f},
+                               {kImgHomingTrailAngle, 0.3f},
+                               {kImgHomingTrailRate, 20.0f},
+                               {kImgArcSpinStep, 0.1f},
+                               {kImgBallisticRise, 1.2f},
+                               {kImgBallisticReach, 0.45f},
+                               {kImgArcLiftCurve, -4.0f},
+                               {kImgBehaviourFullTurn, 6.2831855f},
+                               {kImgRollStep, 0.2f},
+                               {kImgEaseCurve, -0.7f},
+                               {kImgEaseRockRate, 3.3f},
+                               {kImgEaseLiftScale, 0.05f}};
 float K(uint32_t a) { return RF32(a); }
 
 class BehaviourTest : public GuestTest {
@@ -225,7 +246,7 @@ TEST_F(BehaviourTest, ResetIdlesEverySlotAndKeepsTheRoutines) {
     W32(node(i) + sn::kFlags, 5);
     W32(node(i) + sn::kBlock, 0x80690000u + i);
   }
-  put_f32(kImgC520, -0.25f);  // the reset value is read from the image
+  put_f32(kImgBehaviourZero, -0.25f);  // the reset value is read from the image
   EXPECT_EQ(int32_t(behaviour_system_reset(&c)), 1);
   EXPECT_EQ(R8(kBlock + bb::kQuotaHits), 0u);
   for (uint32_t i = 0; i < 16; ++i) {
@@ -382,14 +403,16 @@ struct Emit {
 TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
   const float S[3] = {1.0f, 2.0f, 3.0f}, G[3] = {-5.0f, 8.0f, 11.0f};
   const float r1 = 1000.0f, r2 = 20000.0f;  // the draws (rand 0x18000 | 1000, 0x4E20)
-  const float heading = (K(kImgC530) * r1) * K(kImgC52C);
-  const float trail_life = K(kImgC548);
+  const float heading = (K(kImgBehaviourRandomScale) * r1) * K(kImgHeadingRange);
+  const float trail_life = K(kImgFlightDuration);
   const std::vector<Emit> trails = {
-      {25, K(kImgC53C), K(kImgC52C), K(kImgC540), K(kImgC544), trail_life, K(kImgC520)},
-      {26, K(kImgC528), K(kImgC52C), K(kImgC540), K(kImgC544), trail_life, K(kImgC520)}};
+      {25, K(kImgFirstTrailSpeed), K(kImgHeadingRange), K(kImgTrailAngle), K(kImgBehaviourOne),
+       trail_life, K(kImgBehaviourZero)},
+      {26, K(kImgGlideDuration), K(kImgHeadingRange), K(kImgTrailAngle), K(kImgBehaviourOne),
+       trail_life, K(kImgBehaviourZero)}};
   std::vector<Emit> approach_trails = trails;
-  for (Emit& e : approach_trails) e.life = K(kImgC54C);
-  const float dist_dur = K(kImgC564) * 16.0f;
+  for (Emit& e : approach_trails) e.life = K(kImgLobDuration);
+  const float dist_dur = K(kImgProjectileTimeScale) * 16.0f;
   struct Case {
     const char* name;
     uint32_t branch;
@@ -407,7 +430,7 @@ TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
        0x80091718,
        1,
        behaviour_glide_step,
-       {{bs::kSpinRate, K(kImgC524)}, {bs::kDuration, K(kImgC528)}},
+       {{bs::kSpinRate, K(kImgGlideSpinRate)}, {bs::kDuration, K(kImgGlideDuration)}},
        {},
        {kBehaviourCueGlide},
        false,
@@ -417,9 +440,9 @@ TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
        0x80091760,
        2,
        behaviour_eased_flight_step,
-       {{bs::kParamA, K(kImgC540) * (r2 * K(kImgC530))},
-        {bs::kParamC, K(kImgC534)},
-        {bs::kDuration, K(kImgC548)}},
+       {{bs::kParamA, K(kImgTrailAngle) * (r2 * K(kImgBehaviourRandomScale))},
+        {bs::kParamC, K(kImgBehaviourMinusOne)},
+        {bs::kDuration, K(kImgFlightDuration)}},
        trails,
        {},
        true,
@@ -429,7 +452,7 @@ TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
        0x80091888,
        3,
        behaviour_linear_flight_step,
-       {{bs::kDuration, K(kImgC548)}},
+       {{bs::kDuration, K(kImgFlightDuration)}},
        trails,
        {},
        true,
@@ -439,7 +462,7 @@ TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
        0x8009195C,
        4,
        behaviour_linear_flight_step,
-       {{bs::kDuration, K(kImgC548)}},
+       {{bs::kDuration, K(kImgFlightDuration)}},
        trails,
        {kBehaviourCueBlastFlight},
        true,
@@ -449,8 +472,10 @@ TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
        0x80091A58,
        5,
        behaviour_approach_step,
-       {{bs::kDuration, K(kImgC54C)},
-        {bs::kParamB, ((K(kImgC544) + K(kImgC530) * r1) * K(kImgC52C)) / K(kImgC54C)}},
+       {{bs::kDuration, K(kImgLobDuration)},
+        {bs::kParamB,
+         ((K(kImgBehaviourOne) + K(kImgBehaviourRandomScale) * r1) * K(kImgHeadingRange)) /
+             K(kImgLobDuration)}},
        approach_trails,
        {},
        false,
@@ -460,10 +485,14 @@ TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
        0x80091A58,
        7,
        behaviour_approach_step,
-       {{bs::kDuration, K(kImgC54C)},
-        {bs::kParamB, ((K(kImgC544) + K(kImgC530) * r1) * K(kImgC52C)) / K(kImgC54C)}},
-       {{25, K(kImgC550), K(kImgC52C), K(kImgC554), K(kImgC544), K(kImgC54C), K(kImgC520)},
-        {26, K(kImgC558), K(kImgC52C), K(kImgC554), K(kImgC544), K(kImgC54C), K(kImgC520)}},
+       {{bs::kDuration, K(kImgLobDuration)},
+        {bs::kParamB,
+         ((K(kImgBehaviourOne) + K(kImgBehaviourRandomScale) * r1) * K(kImgHeadingRange)) /
+             K(kImgLobDuration)}},
+       {{25, K(kImgLobRise), K(kImgHeadingRange), K(kImgApproachTrailAngle), K(kImgBehaviourOne),
+         K(kImgLobDuration), K(kImgBehaviourZero)},
+        {26, K(kImgApproachTrailSpeed), K(kImgHeadingRange), K(kImgApproachTrailAngle),
+         K(kImgBehaviourOne), K(kImgLobDuration), K(kImgBehaviourZero)}},
        {},
        false,
        kEnd,
@@ -472,7 +501,7 @@ TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
        0x80091B9C,
        6,
        behaviour_arc_step,
-       {{bs::kDuration, K(kImgC548)}},
+       {{bs::kDuration, K(kImgFlightDuration)}},
        {},
        {},
        false,
@@ -482,10 +511,10 @@ TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
        0x80091BB4,
        8,
        behaviour_lob_step,
-       {{bs::kParamB, K(kImgC550)},
-        {bs::kParamA, (G[0] - S[0]) / K(kImgC54C)},
-        {bs::kParamC, (G[2] - S[2]) / K(kImgC54C)},
-        {bs::kDuration, K(kImgC54C)}},
+       {{bs::kParamB, K(kImgLobRise)},
+        {bs::kParamA, (G[0] - S[0]) / K(kImgLobDuration)},
+        {bs::kParamC, (G[2] - S[2]) / K(kImgLobDuration)},
+        {bs::kDuration, K(kImgLobDuration)}},
        {},
        {},
        false,
@@ -495,10 +524,10 @@ TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
        0x80091C04,
        9,
        behaviour_bounce_step,
-       {{bs::kParamB, K(kImgC55C)},
-        {bs::kParamA, (G[0] - S[0]) / K(kImgC560)},
-        {bs::kParamC, (G[2] - S[2]) / K(kImgC560)},
-        {bs::kDuration, K(kImgC54C)}},
+       {{bs::kParamB, K(kImgBounceRise)},
+        {bs::kParamA, (G[0] - S[0]) / K(kImgBounceSpan)},
+        {bs::kParamC, (G[2] - S[2]) / K(kImgBounceSpan)},
+        {bs::kDuration, K(kImgLobDuration)}},
        {},
        {},
        false,
@@ -519,11 +548,15 @@ TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
        11,
        play::projectile_flight_homing,
        {{bs::kDuration, dist_dur},
-        {bs::kParamA, K(kImgC540) * (r1 * K(kImgC530))},
-        {bs::kParamB, ((r2 * K(kImgC530)) * K(kImgC52C) + K(kImgC56C)) * K(kImgC54C)},
-        {bs::kParamC, K(kImgC534)}},
-       {{26, K(kImgC568), K(kImgC520), K(kImgC56C), K(kImgC570), dist_dur, K(kImgC520)},
-        {20, K(kImgC520), K(kImgC520), K(kImgC520), K(kImgC570), dist_dur, K(kImgC574)}},
+        {bs::kParamA, K(kImgTrailAngle) * (r1 * K(kImgBehaviourRandomScale))},
+        {bs::kParamB,
+         ((r2 * K(kImgBehaviourRandomScale)) * K(kImgHeadingRange) + K(kImgHomingTrailAngle)) *
+             K(kImgLobDuration)},
+        {bs::kParamC, K(kImgBehaviourMinusOne)}},
+       {{26, K(kImgHomingTrailSpeed), K(kImgBehaviourZero), K(kImgHomingTrailAngle),
+         K(kImgHomingTrailRate), dist_dur, K(kImgBehaviourZero)},
+        {20, K(kImgBehaviourZero), K(kImgBehaviourZero), K(kImgBehaviourZero),
+         K(kImgHomingTrailRate), dist_dur, K(kImgArcSpinStep)}},
        {},
        false,
        kEnd,
@@ -532,10 +565,10 @@ TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
        0x80091DE4,
        12,
        play::projectile_flight_ballistic,
-       {{bs::kParamB, K(kImgC578) * (G[1] - S[1])},
-        {bs::kParamA, (((G[0] - S[0]) + G[1]) - S[1]) * K(kImgC57C)},
-        {bs::kParamC, (((G[2] - S[2]) + G[1]) - S[1]) * K(kImgC57C)},
-        {bs::kDuration, K(kImgC544)}},
+       {{bs::kParamB, K(kImgBallisticRise) * (G[1] - S[1])},
+        {bs::kParamA, (((G[0] - S[0]) + G[1]) - S[1]) * K(kImgBallisticReach)},
+        {bs::kParamC, (((G[2] - S[2]) + G[1]) - S[1]) * K(kImgBallisticReach)},
+        {bs::kDuration, K(kImgBehaviourOne)}},
        {},
        {},
        false,
@@ -555,8 +588,8 @@ TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
     emit.body([&](Ctx* x) {
       EXPECT_EQ(RF32(x->r[4]), 0.0f);
       EXPECT_EQ(RF32(x->r[4] + 4), 0.0f);
-      EXPECT_EQ(RF32(x->r[4] + 8), K(kImgC538));
-      EXPECT_EQ(RF32(x->r[5] + 8), -K(kImgC534));
+      EXPECT_EQ(RF32(x->r[4] + 8), K(kImgEmitterDepth));
+      EXPECT_EQ(RF32(x->r[5] + 8), -K(kImgBehaviourMinusOne));
     });
     ASSERT_EQ(spawn(k.kind), slot(0));
     EXPECT_EQ(R32(slot(0) + bs::kStep), k.step);
@@ -591,11 +624,12 @@ TEST_F(BehaviourSpawnTest, GlideKeepsTheSpawnerWordAsTheAimedPlayer) {
 }
 
 TEST_F(BehaviourSpawnTest, CoinAndRisingGoal) {
-  // An odd coin picks C544 for the rocking sign; a goal below the start keeps the old +44.
+  // An odd coin picks kImgBehaviourOne for the rocking sign; a goal below the start keeps the old
+  // +44.
   route(2, 0x80091760);
   rands = {0, 0, 1};
   spawn(2);
-  EXPECT_EQ(RF32(slot(0) + bs::kParamC), K(kImgC544));
+  EXPECT_EQ(RF32(slot(0) + bs::kParamC), K(kImgBehaviourOne));
   EXPECT_EQ(next_rand, 3u);
   route(12, 0x80091DE4);
   put_floats(kGoalPt, {0.0f, 1.0f, 0.0f});
@@ -642,10 +676,10 @@ TEST_F(BehaviourFlightTest, ArcFollowsItsParabola) {
   EXPECT_EQ(RF32(n + sn::kPosition), 1.0f + t * (5.0f - 1.0f));
   EXPECT_EQ(RF32(n + sn::kPosition + 8), 3.0f + t * (-1.0f - 3.0f));
   EXPECT_EQ(RF32(n + sn::kPosition + 4),
-            2.0f + ((K(kImgC588) * t) * t + t * (K(kImgC548) + (10.0f - 2.0f))));
+            2.0f + ((K(kImgArcLiftCurve) * t) * t + t * (K(kImgFlightDuration) + (10.0f - 2.0f))));
   // 6.2 + 0.1 passes the full turn and wraps once; 1.1 does not.
-  EXPECT_EQ(RF32(n + sn::kAngles + 4), (6.2f + K(kImgC574)) - K(kImgC58C));
-  EXPECT_EQ(RF32(n + sn::kAngles + 8), 1.0f + K(kImgC574));
+  EXPECT_EQ(RF32(n + sn::kAngles + 4), (6.2f + K(kImgArcSpinStep)) - K(kImgBehaviourFullTurn));
+  EXPECT_EQ(RF32(n + sn::kAngles + 8), 1.0f + K(kImgArcSpinStep));
   ASSERT_EQ(rotation.count(), 1u);
   EXPECT_EQ(rotation.call(0).arg(0), n + sn::kMatrix);
   EXPECT_EQ(R32(n + sn::kBlock), 0x80690000u);
@@ -707,7 +741,7 @@ TEST_F(BehaviourFlightTest, EndTestsOfTheFlights) {
     EXPECT_EQ(RF32(s + bs::kElapsed), k.elapsed + k.dt);
     ASSERT_EQ(end_points.size(), 1u);
     if (k.eased)
-      EXPECT_EQ(end_points[0], (std::vector<float>{100.0f, 0.0f, K(kImgC538) + 200.0f}));
+      EXPECT_EQ(end_points[0], (std::vector<float>{100.0f, 0.0f, K(kImgEmitterDepth) + 200.0f}));
     else
       EXPECT_EQ(end_points[0], (std::vector<float>{5.0f, 10.0f, -1.0f}));
     // Nothing moved.
@@ -794,7 +828,7 @@ TEST_F(BehaviourMotionTest, LinearFlightRollsAlongItsLineAndStrikes) {
   const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
   for (uint32_t i = 0; i < 3; ++i)
     EXPECT_EQ(RF32(n + sn::kMatrix + 48 + 4 * i), (d[i] * (1.0f / len)) * (len * t) + S[i]) << i;
-  const float heading = (6.2f + K(kImgC590)) - K(kImgC58C);
+  const float heading = (6.2f + K(kImgRollStep)) - K(kImgBehaviourFullTurn);
   EXPECT_EQ(RF32(n + sn::kAngles + 4), heading);
   ASSERT_EQ(turn.count(), 1u);
   EXPECT_EQ(turn.call(0).arg(0), n + sn::kMatrix);
@@ -836,14 +870,15 @@ TEST_F(BehaviourMotionTest, EasedFlightRocksAndLifts) {
     found.body([](Ctx* x) { x->r[3] = 0; });
     behaviour_eased_flight_step(&c, s, 0.125f);
     const float e = k.elapsed;
-    const float a = K(kImgC598) * e + 0.5f;
+    const float a = K(kImgEaseRockRate) * e + 0.5f;
     EXPECT_EQ(angle, k.negated ? -a : a);
-    float h = e < K(kImgC544) ? ((K(kImgC54C) + K(kImgC588) * e) * e) * e : K(kImgC548) - e;
-    h = h * K(kImgC59C);
+    float h = e < K(kImgBehaviourOne) ? ((K(kImgLobDuration) + K(kImgArcLiftCurve) * e) * e) * e
+                                      : K(kImgFlightDuration) - e;
+    h = h * K(kImgEaseLiftScale);
     EXPECT_EQ(row3, (std::vector<float>{5.0f * h, 6.0f * h, 7.0f * h, 16.0f}));
     const float d[3] = {4.0f, 8.0f, -4.0f}, S[3] = {1.0f, 2.0f, 3.0f};
     const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    const float dist = (K(kImgC594) * (e * e) + K(kImgC57C) * e) * len;
+    const float dist = (K(kImgEaseCurve) * (e * e) + K(kImgBallisticReach) * e) * len;
     for (uint32_t i = 0; i < 3; ++i)
       EXPECT_EQ(RF32(n + sn::kMatrix + 48 + 4 * i), (d[i] * (1.0f / len)) * dist + S[i]) << i;
   }
@@ -897,8 +932,9 @@ class BehaviourEndTest : public BehaviourTest {
     BehaviourTest::SetUp();
     make_block();
     for (const auto& [a, v] :
-         {std::pair{kImgC5A0, 400.0f}, std::pair{kImgC5CC, 2.0f}, std::pair{kImgC5D0, 9.0f},
-          std::pair{kImgC5D4, 0.1f}, std::pair{kImgC5D8, 0.7f}})
+         {std::pair{kImgImpactReachSq, 400.0f}, std::pair{kImgImpactPullBack, 2.0f},
+          std::pair{kImgImpactBurstSpeed, 9.0f}, std::pair{kImgHurtNearDepth, 0.1f},
+          std::pair{kImgImpactRumble, 0.7f}})
       put_f32(a, v);
     put_f32(flow::kViewWidth, 640.0f);
     put_f32(flow::kViewHeight, 480.0f);
@@ -920,7 +956,7 @@ class BehaviourEndTest : public BehaviourTest {
     ASSERT_EQ(free.count(), 1u);
     EXPECT_EQ(free.call(0).arg(0), 0x80690000u);
     EXPECT_EQ(int32_t(free.call(0).arg(1)), -1);
-    EXPECT_EQ(RF32(s + bs::kElapsed), K(kImgC520));
+    EXPECT_EQ(RF32(s + bs::kElapsed), K(kImgBehaviourZero));
     for (uint32_t f : {bs::kStep, bs::kHitRoutine, bs::kEndRoutine, bs::kKind})
       EXPECT_EQ(R32(s + f), 0u) << f;
     EXPECT_EQ(RS32(s + bs::kSpawnerWord), spawner_word);  // kept
@@ -949,7 +985,7 @@ TEST_F(BehaviourEndTest, PlayerHitShowsTheImpactAndFreesTheSlot) {
   std::vector<float> q;
   toward.body([&](Ctx* k) { q = {RF32(k->r[3]), RF32(k->r[3] + 4), RF32(k->r[3] + 8)}; });
   behaviour_end_player_hit(&c, kPoint, s);
-  // q = view axis (0, 0, -1) x C5CC + point.
+  // q = view axis (0, 0, -1) x kImgImpactPullBack + point.
   EXPECT_EQ(q, (std::vector<float>{1.0f, 2.0f, 3.0f - 2.0f}));
   EXPECT_EQ(toward.call(0).arg(1), 0u);
   EXPECT_EQ(toward.call(0).arg(2) & 0xFF, 0u);
@@ -960,8 +996,8 @@ TEST_F(BehaviourEndTest, PlayerHitShowsTheImpactAndFreesTheSlot) {
   EXPECT_EQ(b.arg(3), kBehaviourViewAxis);
   EXPECT_EQ(b.arg(4), 5u);
   EXPECT_EQ(float(b.farg(0)), 9.0f);
-  EXPECT_EQ(float(b.farg(1)), K(kImgC56C));
-  EXPECT_EQ(float(b.farg(2)), K(kImgC52C));
+  EXPECT_EQ(float(b.farg(1)), K(kImgHomingTrailAngle));
+  EXPECT_EQ(float(b.farg(2)), K(kImgHeadingRange));
   ASSERT_EQ(cue.count(), 1u);
   EXPECT_EQ(cue.call(0).arg(0), kBehaviourSoundBank);
   EXPECT_EQ(cue.call(0).arg(1), kBehaviourCueImpact);
@@ -1017,7 +1053,7 @@ TEST_F(BehaviourEndTest, PlayerHitReachAndBounds) {
     if (k.rumbles != 0) {
       EXPECT_EQ(rumble.calls().back().arg(0), 1u);
       EXPECT_EQ(float(rumble.calls().back().farg(0)), 0.7f);
-      EXPECT_EQ(float(rumble.calls().back().farg(1)), K(kImgC570));
+      EXPECT_EQ(float(rumble.calls().back().farg(1)), K(kImgHomingTrailRate));
     }
   }
   EXPECT_EQ(free.count(), 0u);  // no world shape was left to free
@@ -1070,7 +1106,7 @@ TEST_F(BehaviourEndTest, HitBonusCreditsTheShootingPlayer) {
     EXPECT_EQ(d.arg(3), kBehaviourViewAxis);
     EXPECT_EQ(d.arg(4), 10u);
     EXPECT_EQ(float(d.farg(0)), 9.0f);
-    EXPECT_EQ(float(d.farg(1)), K(kImgC52C));
+    EXPECT_EQ(float(d.farg(1)), K(kImgHeadingRange));
     EXPECT_EQ(R32(s + bs::kKind), 0u);
     EXPECT_EQ(bonus.calls().back().arg(0), player);
     EXPECT_EQ(bonus.calls().back().arg(1), n + sn::kMatrix + 48);
@@ -1081,7 +1117,7 @@ TEST_F(BehaviourEndTest, HitBonusCreditsTheShootingPlayer) {
   EXPECT_EQ(fake_call_order().back(), play::player_bonus_event.addr);
 }
 TEST_F(BehaviourEndTest, SpawnEndLeavesASpawnedObjectBehind) {
-  put_f32(kImgC5C8, 6.5f);
+  put_f32(kImgEndSpawnSpeed, 6.5f);
   put_floats(math::kImgUnitY, {0.0f, 1.0f, 0.0f});
   std::vector<float> at;
   uint32_t priority = 0;
@@ -1102,9 +1138,9 @@ TEST_F(BehaviourEndTest, SpawnEndLeavesASpawnedObjectBehind) {
   EXPECT_EQ(k.arg(6) & 0xFF, 255u);
   EXPECT_EQ(k.arg(7), 0u);
   EXPECT_EQ(priority, 127u);
-  EXPECT_EQ(float(k.farg(0)), K(kImgC528));
-  EXPECT_EQ(float(k.farg(1)), K(kImgC590));
-  EXPECT_EQ(float(k.farg(2)), K(kImgC520));
+  EXPECT_EQ(float(k.farg(0)), K(kImgGlideDuration));
+  EXPECT_EQ(float(k.farg(1)), K(kImgRollStep));
+  EXPECT_EQ(float(k.farg(2)), K(kImgBehaviourZero));
   ASSERT_EQ(cone_default.count(), 1u);
   const FakeCall& d = cone_default.call(0);
   EXPECT_EQ(d.arg(0), 3u);
@@ -1112,7 +1148,7 @@ TEST_F(BehaviourEndTest, SpawnEndLeavesASpawnedObjectBehind) {
   EXPECT_EQ(axis, (std::vector<float>{0.0f, 1.0f, 0.0f}));
   EXPECT_EQ(d.arg(4), 40u);
   EXPECT_EQ(float(d.farg(0)), 6.5f);
-  EXPECT_EQ(float(d.farg(1)), K(kImgC56C));
+  EXPECT_EQ(float(d.farg(1)), K(kImgHomingTrailAngle));
   EXPECT_EQ(cue.call(0).arg(1), kBehaviourCueImpact);
   expect_finished();
 }
@@ -1152,7 +1188,7 @@ TEST_F(BehaviourEndTest, BlastStrikesGroupObjectsAndPooledObjects) {
     EXPECT_EQ(collect.call(i).arg(0), n + sn::kMatrix + 48);
     EXPECT_EQ(collect.call(i).arg(1), masks[i][0]);
     EXPECT_EQ(collect.call(i).arg(2), masks[i][1]);
-    EXPECT_EQ(float(collect.call(i).farg(0)), K(kImgC550) * 3.0f);
+    EXPECT_EQ(float(collect.call(i).farg(0)), K(kImgLobRise) * 3.0f);
   }
   ASSERT_EQ(service.count(), 2u);
   ASSERT_EQ(props.count(), 2u);
@@ -1216,11 +1252,12 @@ class BehaviourThrowTest : public BehaviourFlightTest {
   void SetUp() override {
     BehaviourFlightTest::SetUp();
     for (const auto& [a, v] :
-         {std::pair{kImgC5A0, 400.0f}, std::pair{kImgC5A4, 0.25f}, std::pair{kImgC5A8, 0.75f},
-          std::pair{kImgC5AC, -9.5f}, std::pair{kImgC5B0, -0.5f}, std::pair{kImgC5B4, 0.8f},
-          std::pair{kImgC5C0, -0.6f}, std::pair{kImgC5C4, -0.9f}})
+         {std::pair{kImgImpactReachSq, 400.0f}, std::pair{kImgArrivalNear, 0.25f},
+          std::pair{kImgArrivalFar, 0.75f}, std::pair{kImgThrowGravity, -9.5f},
+          std::pair{kImgLobBounceUp, -0.5f}, std::pair{kImgLobBounceSide, 0.8f},
+          std::pair{kImgBounceUp, -0.6f}, std::pair{kImgBounceSide, -0.9f}})
       put_f32(a, v);
-    put_f64(kImgC5B8, 0.75);
+    put_f64(kImgRestSpeed, 0.75);
     put_f32(flow::kViewWidth, 641.0f);
     put_f32(flow::kViewHeight, 479.0f);
     W32(play::kSessionState, kSession);
@@ -1353,13 +1390,13 @@ TEST_F(BehaviourThrowTest, LobFliesBouncesSpinsAndStrikesByName) {
     const bool hit = k.touches == stage(3);
     const float dt = 0.5f, r = 7.5f;
     const float x = 1.0f + 4.0f * dt, y = 2.0f + 6.0f * dt, z = 3.0f + -2.0f * dt;
-    const float vy = 6.0f + K(kImgC5AC) * dt;
+    const float vy = 6.0f + K(kImgThrowGravity) * dt;
     EXPECT_EQ(RF32(n + sn::kPosition), x);
     EXPECT_EQ(RF32(n + sn::kPosition + 8), z);
     EXPECT_EQ(RF32(n + sn::kPosition + 4), hit ? y + (r - (y - -1.5f)) : y);
-    EXPECT_EQ(RF32(s + bs::kParamB), hit ? vy * K(kImgC5B0) : vy);
-    EXPECT_EQ(RF32(s + bs::kParamA), hit ? 4.0f * K(kImgC5B4) : 4.0f);
-    EXPECT_EQ(RF32(s + bs::kParamC), hit ? -2.0f * K(kImgC5B4) : -2.0f);
+    EXPECT_EQ(RF32(s + bs::kParamB), hit ? vy * K(kImgLobBounceUp) : vy);
+    EXPECT_EQ(RF32(s + bs::kParamA), hit ? 4.0f * K(kImgLobBounceSide) : 4.0f);
+    EXPECT_EQ(RF32(s + bs::kParamC), hit ? -2.0f * K(kImgLobBounceSide) : -2.0f);
     EXPECT_EQ(cue.count() - cues, hit ? 1u : 0u);
     if (hit) {
       EXPECT_EQ(cue.calls().back().arg(0), kBehaviourSoundBank);
@@ -1367,8 +1404,8 @@ TEST_F(BehaviourThrowTest, LobFliesBouncesSpinsAndStrikesByName) {
     }
     // Spin per frame: y wraps at a full turn, z too, x is left.
     EXPECT_EQ(RF32(n + sn::kAngles), 0.5f);
-    EXPECT_EQ(RF32(n + sn::kAngles + 4), 1.0f + K(kImgC574));
-    EXPECT_EQ(RF32(n + sn::kAngles + 8), (6.25f + K(kImgC574)) - K(kImgC58C));
+    EXPECT_EQ(RF32(n + sn::kAngles + 4), 1.0f + K(kImgArcSpinStep));
+    EXPECT_EQ(RF32(n + sn::kAngles + 8), (6.25f + K(kImgArcSpinStep)) - K(kImgBehaviourFullTurn));
     EXPECT_EQ(at_transform, (std::vector<float>{x, RF32(n + sn::kPosition + 4), z}));
     expect_collision_bookkeeping(builds, worlds, frees);
     // The hidden node is never tested; the one outside the view is depth-tested only; the walk
@@ -1379,14 +1416,15 @@ TEST_F(BehaviourThrowTest, LobFliesBouncesSpinsAndStrikesByName) {
     EXPECT_EQ(float(depth.call(depths).farg(0)), 10.0f);
     EXPECT_EQ(depth.call(depths + 1).arg(0), stage(2) + sn::kMatrix + 48);
     EXPECT_EQ(shapes_seen.size(), 2u);
-    // Strikes the two objects whose mesh bears the name, with the reach C548 x radius.
+    // Strikes the two objects whose mesh bears the name, with the reach kImgFlightDuration x
+    // radius.
     ASSERT_EQ(service.count() - services, 2u);
     EXPECT_EQ(service.call(services).arg(0), 2u);
     EXPECT_EQ(service.call(services + 1).arg(0), 5u);
     EXPECT_EQ(service.call(services).arg(1), kCandidateResults + candidate_entry::kPoint);
     EXPECT_EQ(service.call(services).arg(2), kBehaviourViewAxis);
     EXPECT_EQ(int32_t(service.call(services).arg(3)), -1);
-    EXPECT_EQ(float(found.calls().back().farg(0)), K(kImgC548) * r);
+    EXPECT_EQ(float(found.calls().back().farg(0)), K(kImgFlightDuration) * r);
     EXPECT_EQ(found.calls().back().arg(0), n + sn::kMatrix + 48);
     EXPECT_EQ(found.calls().back().arg(1), 32u);
     // The world shape is rebuilt in place last.
@@ -1413,7 +1451,7 @@ TEST_F(BehaviourThrowTest, LobEndsByTimeOrOnArrival) {
     Outcome outcome;
   } cases[] = {
       {"early in the flight", 0.25f, 100.0f, 320.0f, 240.0f, 0.5f, true, kFlies},
-      {"progress exactly C570", 0.5f, 100.0f, 320.0f, 240.0f, 0.5f, true, kFlies},
+      {"progress exactly kImgHomingTrailRate", 0.5f, 100.0f, 320.0f, 240.0f, 0.5f, true, kFlies},
       {"progress exactly one", 2.0f, 100.0f, 320.0f, 240.0f, 0.5f, true, kArrives},
       {"time out", 2.5f, 100.0f, 320.0f, 240.0f, 0.5f, true, kTimeOut},
       {"in the area", 1.0f, 100.0f, 320.0f, 240.0f, 0.5f, true, kArrives},
@@ -1428,7 +1466,7 @@ TEST_F(BehaviourThrowTest, LobEndsByTimeOrOnArrival) {
       {"depth zero", 1.0f, 100.0f, 320.0f, 240.0f, 0.0f, true, kFlies},
       {"depth NaN", 1.0f, 100.0f, 320.0f, 240.0f, std::nanf(""), true, kFlies},
   };
-  put_f32(kImgC570, 0.25f);
+  put_f32(kImgHomingTrailRate, 0.25f);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     put_f32(s + bs::kElapsed, k.elapsed - 0.25f);
@@ -1496,8 +1534,8 @@ TEST_F(BehaviourThrowTest, BounceFollowsTheContactNormalPerAxis) {
     behaviour_bounce_step(&c, s, dt);
     expect_collision_bookkeeping(builds, worlds, frees);
     const float pos[3] = {1.0f + k.v[0] * dt, 2.0f + k.v[1] * dt, 3.0f + k.v[2] * dt};
-    const float vel[3] = {k.v[0], k.v[1] + K(kImgC5AC) * dt, k.v[2]};
-    const float factor[3] = {K(kImgC5C4), K(kImgC5C0), K(kImgC5C4)};
+    const float vel[3] = {k.v[0], k.v[1] + K(kImgThrowGravity) * dt, k.v[2]};
+    const float factor[3] = {K(kImgBounceSide), K(kImgBounceUp), K(kImgBounceSide)};
     const uint32_t at[3] = {0, 4, 8};
     for (uint32_t i = 0; i < 3; ++i) {
       SCOPED_TRACE(i);
@@ -1513,7 +1551,7 @@ TEST_F(BehaviourThrowTest, BounceFollowsTheContactNormalPerAxis) {
     EXPECT_EQ(at_transform,
               (std::vector<float>{RF32(n + sn::kPosition), RF32(n + sn::kPosition + 4),
                                   RF32(n + sn::kPosition + 8)}));
-    EXPECT_EQ(RF32(n + sn::kAngles + 4), 1.0f + K(kImgC574));
+    EXPECT_EQ(RF32(n + sn::kAngles + 4), 1.0f + K(kImgArcSpinStep));
     EXPECT_EQ(R32(n + sn::kBlock), 0x80690000u);
   }
   EXPECT_EQ(cue.count(), 0u);
@@ -1549,8 +1587,9 @@ class BehaviourApproachTest : public BehaviourFlightTest {
   void SetUp() override {
     BehaviourFlightTest::SetUp();
     for (const auto& [a, v] :
-         {std::pair{kImgC5DC, 0.375f}, std::pair{kImgC5E0, 0.5f}, std::pair{kImgC5E4, 0.25f},
-          std::pair{kImgC5E8, -2.0f}, std::pair{kImgC5EC, 1.5f}, std::pair{kImgC5F0, -1.25f}})
+         {std::pair{kImgApproachCurve, 0.375f}, std::pair{kImgSwayGrowth, 0.5f},
+          std::pair{kImgBehaviourHalf, 0.25f}, std::pair{kImgWobbleRateMin, -2.0f},
+          std::pair{kImgTurnPositive, 1.5f}, std::pair{kImgTurnNegative, -1.25f}})
       put_f32(a, v);
     put_floats(math::kMainCamera + math::camera_record::kPosition, {1.0f, 5.0f, 7.0f});
     put_f32(s + bs::kParamA, 0.5f);   // wobble rate
@@ -1597,7 +1636,7 @@ TEST_F(BehaviourApproachTest, FliesTowardTheViewerAndWobbles) {
   EXPECT_EQ(RF32(s + bs::kElapsed), e);
   // The line from the start point (1, 2, 3) to the viewer (1, 5, 7): length 5.
   const float d[3] = {0.0f, 3.0f * (1.0f / 5.0f), 4.0f * (1.0f / 5.0f)}, S[3] = {1, 2, 3};
-  const float dist = (K(kImgC5DC) * (e * e) + e * K(kImgC5DC)) * 5.0f;
+  const float dist = (K(kImgApproachCurve) * (e * e) + e * K(kImgApproachCurve)) * 5.0f;
   for (uint32_t i = 0; i < 3; ++i)
     EXPECT_EQ(RF32(n + sn::kMatrix + 48 + 4 * i), d[i] * dist + S[i]) << i;
   ASSERT_EQ(turn.count(), 1u);
@@ -1606,14 +1645,16 @@ TEST_F(BehaviourApproachTest, FliesTowardTheViewerAndWobbles) {
   EXPECT_EQ(turn.call(0).arg(2), math::kImgCameraAimUp);
   EXPECT_EQ(turn.call(0).arg(4) & 0xFF, 1u);
   ASSERT_EQ(sine.count(), 1u);
-  EXPECT_EQ(float(sine.call(0).farg(0)), K(kImgC54C) * (e * 3.0f));
-  const float sway = (K(kImgC544) + K(kImgC5E0) * e) * ((K(kImgC54C) * (e * 3.0f)) * 0.125f);
+  EXPECT_EQ(float(sine.call(0).farg(0)), K(kImgLobDuration) * (e * 3.0f));
+  const float sway =
+      (K(kImgBehaviourOne) + K(kImgSwayGrowth) * e) * ((K(kImgLobDuration) * (e * 3.0f)) * 0.125f);
   const float angle = 0.25f + 0.5f * 0.25f;
   EXPECT_EQ(RF32(s + bs::kParamC), angle);
-  EXPECT_EQ(RF32(s + bs::kParamA), (K(kImgC530) * float(0x2345) - K(kImgC5E4)) + 0.5f);
+  EXPECT_EQ(RF32(s + bs::kParamA),
+            (K(kImgBehaviourRandomScale) * float(0x2345) - K(kImgBehaviourHalf)) + 0.5f);
   ASSERT_EQ(angles.size(), 2u);
   EXPECT_EQ(angles[0], angle);
-  EXPECT_EQ(angles[1], e * K(kImgC5EC));  // the wobble angle is above zero
+  EXPECT_EQ(angles[1], e * K(kImgTurnPositive));  // the wobble angle is above zero
   // W1's translation row is its second row times the sway, then W1 = W2 x W1 and the node's
   // matrix = W1 x matrix.
   EXPECT_EQ(w1_row3, (std::vector<float>{5.0f * sway, 6.0f * sway, 7.0f * sway, 16.0f}));
@@ -1627,7 +1668,7 @@ TEST_F(BehaviourApproachTest, FliesTowardTheViewerAndWobbles) {
   ASSERT_EQ(collect.count(), 1u);
   EXPECT_EQ(collect.call(0).arg(0), n + sn::kMatrix + 48);
   EXPECT_EQ(collect.call(0).arg(1), 32u);
-  EXPECT_EQ(float(collect.call(0).farg(0)), K(kImgC5E4) * 7.5f);
+  EXPECT_EQ(float(collect.call(0).farg(0)), K(kImgBehaviourHalf) * 7.5f);
   EXPECT_TRUE(end_points.empty());  // nothing in reach: the flight goes on
 }
 
@@ -1637,10 +1678,10 @@ TEST_F(BehaviourApproachTest, WobbleRateStaysWithinItsBounds) {
     int32_t draw;
     float want;
   } cases[] = {
-      {-50.0f, 0, -2.0f},            // clamped up
-      {50.0f, 0x7FFF, K(kImgC52C)},  // clamped down
-      {-1.75f, 0, -1.75f - 0.25f},   // exactly the lower bound stays
-      {0.0f, 0x10000 + 8192, K(kImgC530) * 8192.0f - 0.25f},
+      {-50.0f, 0, -2.0f},                    // clamped up
+      {50.0f, 0x7FFF, K(kImgHeadingRange)},  // clamped down
+      {-1.75f, 0, -1.75f - 0.25f},           // exactly the lower bound stays
+      {0.0f, 0x10000 + 8192, K(kImgBehaviourRandomScale) * 8192.0f - 0.25f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.rate);
@@ -1652,7 +1693,7 @@ TEST_F(BehaviourApproachTest, WobbleRateStaysWithinItsBounds) {
     angles.clear();
     behaviour_approach_step(&c, s, 0.25f);
     EXPECT_EQ(RF32(s + bs::kParamA), k.want);
-    EXPECT_EQ(angles.at(1), 0.75f * K(kImgC5F0));  // the wobble angle is not above zero
+    EXPECT_EQ(angles.at(1), 0.75f * K(kImgTurnNegative));  // the wobble angle is not above zero
   }
 }
 
@@ -1705,9 +1746,10 @@ class BehaviourKnockTest : public BehaviourEndTest {
   void SetUp() override {
     BehaviourEndTest::SetUp();
     for (const auto& [a, v] :
-         {std::pair{kImgC5E4, 0.5f}, std::pair{kImgC5EC, 1.5f}, std::pair{kImgC5F4, 12.0f},
-          std::pair{kImgC5F8, 9.75f}, std::pair{kImgC5FC, 900.0f}, std::pair{kImgC600, 0.35f},
-          std::pair{kImgC604, 0.45f}})
+         {std::pair{kImgBehaviourHalf, 0.5f}, std::pair{kImgTurnPositive, 1.5f},
+          std::pair{kImgKnockSpeed, 12.0f}, std::pair{kImgKnockGravity, 9.75f},
+          std::pair{kImgSplatReachSq, 900.0f}, std::pair{kImgSplashTilt, 0.35f},
+          std::pair{kImgSplashCone, 0.45f}})
       put_f32(a, v);
     put_floats(kBehaviourViewUp, {0.0f, 1.0f, 0.0f});
     W32(n + sn::kMesh, kMesh);
@@ -1728,7 +1770,7 @@ TEST_F(BehaviourKnockTest, KnockAwaySendsTheObjectToTheShootersSide) {
   put_floats(kBehaviourViewAxis, {0.6f, 0.0f, -0.8f});
   struct Case {
     uint32_t player;
-    float sign;                // the axis scale: C534 (-0.5) for player 0
+    float sign;                // the axis scale: kImgBehaviourMinusOne (-0.5) for player 0
     std::vector<float> knock;  // the knock vector stored
   } cases[] = {{0, -0.5f, {0.6f * -0.5f, 0.0f * -0.5f, -0.8f * -0.5f}},
                {1, 1.0f, {0.6f, 0.0f, -0.8f}},
@@ -1756,9 +1798,9 @@ TEST_F(BehaviourKnockTest, KnockAwaySendsTheObjectToTheShootersSide) {
     EXPECT_EQ(b.arg(3), kBehaviourViewAxis);
     EXPECT_EQ(b.arg(4), 15u);
     EXPECT_EQ(float(b.farg(0)), 9.0f);
-    EXPECT_EQ(float(b.farg(1)), K(kImgC56C));
+    EXPECT_EQ(float(b.farg(1)), K(kImgHomingTrailAngle));
     for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(RF32(s + bs::kKnock + 4 * i), k.knock[i]) << i;
-    // (scaled) axis x up = (-a.z, 0, a.x); normalized, then scaled by C5F4.
+    // (scaled) axis x up = (-a.z, 0, a.x); normalized, then scaled by kImgKnockSpeed.
     const float ax = 0.6f * k.sign, az = -0.8f * k.sign;
     const float v[3] = {-az, 0.0f, ax};
     const float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -1770,7 +1812,7 @@ TEST_F(BehaviourKnockTest, KnockAwaySendsTheObjectToTheShootersSide) {
     EXPECT_EQ(free.calls().back().arg(0), 0x80690000u);
     EXPECT_EQ(int32_t(free.calls().back().arg(1)), -1);
     EXPECT_EQ(R32(n + sn::kBlock), 0u);
-    EXPECT_EQ(RF32(s + bs::kElapsed), K(kImgC520));
+    EXPECT_EQ(RF32(s + bs::kElapsed), K(kImgBehaviourZero));
     EXPECT_EQ(R32(s + bs::kStep), uint32_t(behaviour_knock_away_step));
     EXPECT_EQ(R32(s + bs::kHitRoutine), 0u);
     EXPECT_EQ(R32(s + bs::kEndRoutine), 0u);
@@ -1816,7 +1858,7 @@ TEST_F(BehaviourKnockTest, KnockedAwayObjectFliesUntilOutOfViewOrTime) {
     EXPECT_EQ(RF32(n + sn::kAngles), 0.5f + 3.0f * 0.25f);
     EXPECT_EQ(RF32(n + sn::kAngles + 4), 7.0f + 3.0f * 0.25f);  // no wrap
     EXPECT_EQ(RF32(n + sn::kAngles + 8), -1.0f + 3.0f * 0.25f);
-    EXPECT_EQ(RF32(s + bs::kParamB), 8.0f - K(kImgC5F8) * 0.25f);
+    EXPECT_EQ(RF32(s + bs::kParamB), 8.0f - K(kImgKnockGravity) * 0.25f);
     ASSERT_EQ(rotation.count() - r0, 1u);
     EXPECT_EQ(rotation.calls().back().arg(0), n + sn::kMatrix);
     EXPECT_EQ(depth.count() - d0, k.tested ? 1u : 0u);
@@ -1830,7 +1872,7 @@ TEST_F(BehaviourKnockTest, KnockedAwayObjectFliesUntilOutOfViewOrTime) {
     EXPECT_EQ(R32(n + sn::kFlags), k.ends ? 5u | bs::kNodeIdle : 5u);
     EXPECT_EQ(R32(n + sn::kBlock), k.ends ? 0u : 0x80690000u);
     EXPECT_EQ(free.count() - f0, k.ends ? 1u : 0u);
-    EXPECT_EQ(RF32(s + bs::kElapsed), k.ends ? K(kImgC520) : k.elapsed + 0.25f);
+    EXPECT_EQ(RF32(s + bs::kElapsed), k.ends ? K(kImgBehaviourZero) : k.elapsed + 0.25f);
   }
   EXPECT_EQ(world.count(), 0u);  // the world shape is not rebuilt during this flight
 }
@@ -1891,7 +1933,7 @@ TEST_F(BehaviourKnockTest, SplatStrikesTheAimedPlayerInItsHalf) {
     EXPECT_EQ(cue.calls().back().arg(1), kBehaviourCueSplat);
     EXPECT_EQ(free.count() - f0, 1u);
     EXPECT_EQ(R32(n + sn::kBlock), 0u);
-    EXPECT_EQ(RF32(s + bs::kElapsed), K(kImgC520));
+    EXPECT_EQ(RF32(s + bs::kElapsed), K(kImgBehaviourZero));
     EXPECT_EQ(R32(s + bs::kHitRoutine), 0u);
     EXPECT_EQ(R32(s + bs::kEndRoutine), 0u);
     EXPECT_EQ(dist.call(d0).arg(0), math::kMainCamera + math::camera_record::kPosition);
@@ -1929,7 +1971,8 @@ TEST_F(BehaviourKnockTest, SplatSplashesAlongTheTiltedViewAxis) {
   std::vector<float> dir;
   cone_default.body([&](Ctx* k) { dir = {RF32(k->r[6]), RF32(k->r[6] + 4), RF32(k->r[6] + 8)}; });
   behaviour_end_splat(&c, kPoint, s);
-  // a = (0, 0, -1) x C534 = (0, 0, 0.5); u = a x up = (-0.5, 0, 0), normalized (-1, 0, 0).
+  // a = (0, 0, -1) x kImgBehaviourMinusOne = (0, 0, 0.5); u = a x up = (-0.5, 0, 0), normalized
+  // (-1, 0, 0).
   ASSERT_EQ(rot.count(), 1u);
   const uint32_t u = rot.call(0).arg(1);
   EXPECT_EQ(RF32(u), -1.0f);
@@ -1967,7 +2010,7 @@ TEST_F(BehaviourKnockTest, SplatHoldLastsPastItsDurationByOneFrame) {
     put_f32(s + bs::kElapsed, k.elapsed);
     put_f32(s + bs::kDuration, k.duration);
     behaviour_splat_hold_step(&c, s, 0.25f);
-    EXPECT_EQ(RF32(s + bs::kElapsed), k.ends ? K(kImgC520) : k.elapsed + 0.25f);
+    EXPECT_EQ(RF32(s + bs::kElapsed), k.ends ? K(kImgBehaviourZero) : k.elapsed + 0.25f);
     EXPECT_EQ(R32(s + bs::kKind), k.ends ? 0u : 5u);
     EXPECT_EQ(R32(s + bs::kStep), k.ends ? 0u : uint32_t(behaviour_splat_hold_step));
     EXPECT_EQ(R32(n + sn::kFlags), k.ends ? 5u | bs::kNodeIdle : 5u);
