@@ -95,9 +95,9 @@ void put_image_data() {
        {kImgTimelineMode0, kImgTimelineVariant0, kImgTimelineVariant1, kImgTimelineVariant2})
     put_str(a, ".txt");
   // Page floats: small distinct values, the limit well above the frames run.
-  for (uint32_t a = kImgPageC0; a <= kImgPageF464; a += 4)
+  for (uint32_t a = kImgPageC0; a <= kImgPagePulseRange; a += 4)
     WF32(a, 0.25f * float((a - kImgPageC0) / 4));
-  WF32(kImgPageF3FC, 1000.0f);
+  WF32(kImgPageRollSpeed, 1000.0f);
   W32(flow::kViewWidthPx, 640);
   W32(flow::kViewHeightPx, 480);
   WF32(flow::kViewWidth, 640.0f);

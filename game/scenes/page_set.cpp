@@ -96,7 +96,7 @@ GUEST_FN(800407F0, 112, scenes::page_roll_load) {
 GUEST_FN(80040860, 332, scenes::page_roll_frame) {
   const uint32_t s = c->r[3] + play::slot_entry::kState;
   if (!shown(s, c->r[4])) return;
-  float t = advance(s, C(scenes::kImgPageF3FC), float(c->f[1][0]));
+  float t = advance(s, C(scenes::kImgPageRollSpeed), float(c->f[1][0]));
   const uint32_t tex = R32(s + ps::kTexture0);
   if (tex == 0) return;
   const float h = float(uint32_t(tex_height(c, tex)));
@@ -105,7 +105,7 @@ GUEST_FN(80040860, 332, scenes::page_roll_frame) {
     WF32(s + ps::kTimer, t);
   }
   const float wf = view_wf();
-  quad(c, ti(c, C(scenes::kImgPageF400) * wf), 0, ti(c, C(scenes::kImgPageF404) * wf),
+  quad(c, ti(c, C(scenes::kImgPageRollLeft) * wf), 0, ti(c, C(scenes::kImgPageRollWidth) * wf),
        view_h() - kViewFooter, tex, 0, ti(c, t), tex_width(c, tex), view_h(), kOpaque);
 }
 
@@ -125,7 +125,7 @@ GUEST_FN(80040A14, 176, scenes::page_backdrop_load) {
 GUEST_FN(80040AC4, 412, scenes::page_backdrop_frame) {
   const uint32_t s = c->r[3] + play::slot_entry::kState;
   if (!shown(s, c->r[4])) return;
-  const float t = advance(s, C(scenes::kImgPageF410), float(c->f[1][0]));
+  const float t = advance(s, C(scenes::kImgPageOverlaySpeed), float(c->f[1][0]));
   if (uint32_t back = R32(s + ps::kTexture0))
     quad_whole(c, 0, 0, view_w(), view_h() - kViewFooter, back, kOpaque);
   if (uint32_t over = R32(s + ps::kTexture1)) {
@@ -156,22 +156,23 @@ void pictures_intro(Ctx* c, uint32_t s, float t) {
   using namespace scenes;
   const uint32_t f = R32(s + ps::kTexture0);
   if (f == 0) return;
-  const float c418 = C(kImgPageF418);
-  if (t < C(kImgPageF414)) {
-    const float m = (C(kImgPageF420) * t) * (C(kImgPageF424) - c418);
-    const float y = C(kImgPageF41C) * m + -c418;
-    quad_whole(c, kFrameX, ti(c, y), kFrameSize, ti(c, c418), f, kFrameGrey);
-  } else if (t < C(kImgPageF41C)) {
-    const float g = (C(kImgPageF42C) * (C(kImgPageF420) * (t - C(kImgPageF414)))) * C(kImgPageF428);
-    const float y = C(kImgPageF430) - g * C(kImgPageF41C);
-    const float h = g + c418;
+  const float frame_h = C(kImgPageFrameHeight);
+  if (t < C(kImgPageSlideTime)) {
+    const float m = (C(kImgPageSlideRate) * t) * (C(kImgPageSlideFrom) - frame_h);
+    const float y = C(kImgPageHalf) * m + -frame_h;
+    quad_whole(c, kFrameX, ti(c, y), kFrameSize, ti(c, frame_h), f, kFrameGrey);
+  } else if (t < C(kImgPageHalf)) {
+    const float g = (C(kImgPageSettleRate) * (C(kImgPageSlideRate) * (t - C(kImgPageSlideTime)))) *
+                    C(kImgPageSettleScale);
+    const float y = C(kImgPageSettleTop) - g * C(kImgPageHalf);
+    const float h = g + frame_h;
     quad_whole(c, kFrameX, ti(c, y), kFrameSize, ti(c, h), f, kFrameGrey);
   } else {
     frame_quad(c, s);
     const uint32_t p1 = R32(s + ps::kTexture1);
     if (p1 == 0) return;
-    if (t < C(kImgPageF434))
-      box_quad(c, p1, uint32_t(ti(c, (t - C(kImgPageF434)) * C(kImgPageF438))));
+    if (t < C(kImgPageOne))
+      box_quad(c, p1, uint32_t(ti(c, (t - C(kImgPageOne)) * C(kImgPageFadeRate))));
     else
       box_quad(c, p1, kOpaque);
   }
@@ -180,8 +181,8 @@ void pictures_intro(Ctx* c, uint32_t s, float t) {
 // A cross-fade from the picture in word `from` to the one in word `to`.
 void pictures_fade(Ctx* c, uint32_t s, float t, uint32_t from, uint32_t to) {
   frame_quad(c, s);
-  if (t < C(scenes::kImgPageF41C)) {
-    const uint32_t a = uint32_t(ti(c, t * C(scenes::kImgPageF438)));
+  if (t < C(scenes::kImgPageHalf)) {
+    const uint32_t a = uint32_t(ti(c, t * C(scenes::kImgPageFadeRate)));
     box_quad(c, R32(s + from), ~a);
     box_quad(c, R32(s + to), a);
   } else {
@@ -197,14 +198,15 @@ void pictures_zoom(Ctx* c, uint32_t s, float t, bool flush) {
   frame_quad(c, s);
   const uint32_t last = R32(s + ps::kTexture4);
   if (last == 0) return;
-  if (t < C(kImgPageF41C)) {
-    const float c434 = C(kImgPageF434), c43c = C(kImgPageF43C), c440 = C(kImgPageF440);
-    const float c444 = C(kImgPageF444), c448 = C(kImgPageF448), c44c = C(kImgPageF44C);
-    const float p = t * c440;
-    const float left = c43c * (c434 - p);
-    const float top = c444 * (c434 - p);
-    const float right = c448 + (c43c + (c440 * ((view_wf() - c43c) - c448)) * t);
-    const float bottom = c44c + (c444 + (c440 * ((view_hf() - c444) - c44c)) * t);
+  if (t < C(kImgPageHalf)) {
+    const float one = C(kImgPageOne), box_l = C(kImgPageBoxLeft), zoom = C(kImgPageZoomRate);
+    const float box_t = C(kImgPageBoxTop), box_w = C(kImgPageBoxWidth),
+                box_h = C(kImgPageBoxHeight);
+    const float p = t * zoom;
+    const float left = box_l * (one - p);
+    const float top = box_t * (one - p);
+    const float right = box_w + (box_l + (zoom * ((view_wf() - box_l) - box_w)) * t);
+    const float bottom = box_h + (box_t + (zoom * ((view_hf() - box_t) - box_h)) * t);
     quad_whole(c, ti(c, left), ti(c, top), ti(c, right - left), ti(c, bottom - top), last, kOpaque);
   } else {
     quad_whole(c, 0, 0, view_w(), view_h(), last, kOpaque);
@@ -320,16 +322,17 @@ GUEST_FN(80042208, 612, scenes::page_panel_frame) {
   const uint32_t panel = R32(s + ps::kTexture0);
   if (R16(s + ps::kCommand) != 1 || panel == 0) return;
   const float t = RF32(s + ps::kTimer);
-  if (t < C(kImgPageF434)) {
-    const float start = C(kImgPageF428) + view_wf();
-    const float x = start - (start - C(kImgPageF450)) * t;
+  if (t < C(kImgPageOne)) {
+    const float start = C(kImgPageSettleScale) + view_wf();
+    const float x = start - (start - C(kImgPagePanelRest)) * t;
     quad_whole(c, ti(c, x), kPanelY, kPanelW, kPanelH, panel, kOpaque);
     return;
   }
   quad_whole(c, kPanelRestX, kPanelY, kPanelW, kPanelH, panel, kOpaque);
   if (uint32_t caption = R32(s + ps::kTexture1)) {
     uint32_t grey = kOpaque;
-    if (t < C(kImgPageF454)) grey = uint32_t(ti(c, (t - C(kImgPageF434)) * C(kImgPageF438))) & 0xFF;
+    if (t < C(kImgPageCaptionFadeEnd))
+      grey = uint32_t(ti(c, (t - C(kImgPageOne)) * C(kImgPageFadeRate))) & 0xFF;
     quad_whole(c, kPanelRestX, kPanelY, kPanelW, kPanelH, caption, grey);
   }
 }
@@ -362,21 +365,21 @@ GUEST_FN(800425AC, 564, scenes::page_ticker_frame) {
   if (uint32_t logo = R32(s + ps::kTexture0))
     quad_whole(c, kLogoXY, kLogoXY, kLogoW, kLogoH, logo, kOpaque);
   if (uint32_t strip = R32(s + ps::kTexture1))
-    quad_whole(c, ti(c, C(kImgPageF458) * view_wf()), kStripY, ti(c, C(kImgPageF45C) * view_wf()),
-               tex_height(c, strip), strip, kOpaque);
+    quad_whole(c, ti(c, C(kImgPageStripLeft) * view_wf()), kStripY,
+               ti(c, C(kImgPageStripWidth) * view_wf()), tex_height(c, strip), strip, kOpaque);
   // The text's brightness: a triangle wave over the fraction of t x k.
-  const float p = t * C(kImgPageF440);
+  const float p = t * C(kImgPageZoomRate);
   const float f = p - float(ti(c, p));
   float v;
-  if (f < C(kImgPageF41C))
-    v = C(kImgPageF464) * f + C(kImgPageF460);
+  if (f < C(kImgPageHalf))
+    v = C(kImgPagePulseRange) * f + C(kImgPagePulseBase);
   else
-    v = C(kImgPageF464) * (C(kImgPageF434) - f) + C(kImgPageF460);
+    v = C(kImgPagePulseRange) * (C(kImgPageOne) - f) + C(kImgPagePulseBase);
   const uint32_t g = crt::__cvt_fp2unsigned(c, double(v));
   const uint32_t colour = g | g << 8 | (g | g << 8) << 16;
-  const float x = (C(kImgPageF434) - t * C(kImgPageF41C)) * view_wf();
-  const float y = view_hf() * C(kImgPageF42C);
-  text::screen_printf(c, kTickerFont, colour, 0, R32(s + ps::kTexture5), x, y, C(kImgPageF434),
+  const float x = (C(kImgPageOne) - t * C(kImgPageHalf)) * view_wf();
+  const float y = view_hf() * C(kImgPageSettleRate);
+  text::screen_printf(c, kTickerFont, colour, 0, R32(s + ps::kTexture5), x, y, C(kImgPageOne),
                       C(kImgPageC0));
 }
 

@@ -70,21 +70,49 @@ inline constexpr uint32_t kAllocatorA = 0x80221550u;  // allocator_a: 16-byte al
 inline constexpr uint32_t kAllocatorB = 0x80221560u;  // allocator_b
 
 // ---- Image constants and strings ----
-// Floats of the pages, named by their guest address (kImgPageFXYZ = 0x8038AXYZ); C0 is 3F8.
+// Floats of the pages (one pool: a constant is named by its value where the code shows it, else
+// by its first role).
 inline constexpr uint32_t kImgPageC0 = 0x8038A3F8u;
-inline constexpr uint32_t kImgPageF3FC = 0x8038A3FCu, kImgPageF400 = 0x8038A400u;
-inline constexpr uint32_t kImgPageF404 = 0x8038A404u, kImgPageF410 = 0x8038A410u;
-inline constexpr uint32_t kImgPageF414 = 0x8038A414u, kImgPageF418 = 0x8038A418u;
-inline constexpr uint32_t kImgPageF41C = 0x8038A41Cu, kImgPageF420 = 0x8038A420u;
-inline constexpr uint32_t kImgPageF424 = 0x8038A424u, kImgPageF428 = 0x8038A428u;
-inline constexpr uint32_t kImgPageF42C = 0x8038A42Cu, kImgPageF430 = 0x8038A430u;
-inline constexpr uint32_t kImgPageF434 = 0x8038A434u, kImgPageF438 = 0x8038A438u;
-inline constexpr uint32_t kImgPageF43C = 0x8038A43Cu, kImgPageF440 = 0x8038A440u;
-inline constexpr uint32_t kImgPageF444 = 0x8038A444u, kImgPageF448 = 0x8038A448u;
-inline constexpr uint32_t kImgPageF44C = 0x8038A44Cu, kImgPageF450 = 0x8038A450u;
-inline constexpr uint32_t kImgPageF454 = 0x8038A454u, kImgPageF458 = 0x8038A458u;
-inline constexpr uint32_t kImgPageF45C = 0x8038A45Cu, kImgPageF460 = 0x8038A460u;
-inline constexpr uint32_t kImgPageF464 = 0x8038A464u;
+// The roll's scroll speed; also the page clock's end.
+inline constexpr uint32_t kImgPageRollSpeed = 0x8038A3FCu;
+// The roll's left edge (a fraction of the view width).
+inline constexpr uint32_t kImgPageRollLeft = 0x8038A400u;
+// The roll's width (a fraction of the view width).
+inline constexpr uint32_t kImgPageRollWidth = 0x8038A404u;
+// The backdrop overlay's scroll speed.
+inline constexpr uint32_t kImgPageOverlaySpeed = 0x8038A410u;
+inline constexpr uint32_t kImgPageSlideTime = 0x8038A414u;  // the end of the picture frame's slide
+// The picture frame's height while it slides in.
+inline constexpr uint32_t kImgPageFrameHeight = 0x8038A418u;
+// One half: the end of the frame's settling, of the fades and of the zoom, the ticker's pulse and
+// speed.
+inline constexpr uint32_t kImgPageHalf = 0x8038A41Cu;
+inline constexpr uint32_t kImgPageSlideRate = 0x8038A420u;  // the picture frame's slide rate
+// The picture frame's slide distance (less its height).
+inline constexpr uint32_t kImgPageSlideFrom = 0x8038A424u;
+// The frame's settling scale; also the panel's start beyond the view's right edge.
+inline constexpr uint32_t kImgPageSettleScale = 0x8038A428u;
+// The frame's settling rate; also the ticker's height (a fraction of the view height).
+inline constexpr uint32_t kImgPageSettleRate = 0x8038A42Cu;
+inline constexpr uint32_t kImgPageSettleTop = 0x8038A430u;  // the frame's top while it settles
+// One: the ends of the picture fade-in and the panel's slide, the ticker's entry and scale.
+inline constexpr uint32_t kImgPageOne = 0x8038A434u;
+inline constexpr uint32_t kImgPageFadeRate = 0x8038A438u;  // the grey level per second of the fades
+// The picture box's left edge, where the zoom starts.
+inline constexpr uint32_t kImgPageBoxLeft = 0x8038A43Cu;
+// The zoom's rate; also the ticker's pulse rate.
+inline constexpr uint32_t kImgPageZoomRate = 0x8038A440u;
+inline constexpr uint32_t kImgPageBoxTop = 0x8038A444u;          // the picture box's top edge
+inline constexpr uint32_t kImgPageBoxWidth = 0x8038A448u;        // the picture box's width
+inline constexpr uint32_t kImgPageBoxHeight = 0x8038A44Cu;       // the picture box's height
+inline constexpr uint32_t kImgPagePanelRest = 0x8038A450u;       // the panel's rest x
+inline constexpr uint32_t kImgPageCaptionFadeEnd = 0x8038A454u;  // the end of the caption's fade-in
+// The ticker strip's left edge (a fraction of the view width).
+inline constexpr uint32_t kImgPageStripLeft = 0x8038A458u;
+// The ticker strip's width (a fraction of the view width).
+inline constexpr uint32_t kImgPageStripWidth = 0x8038A45Cu;
+inline constexpr uint32_t kImgPagePulseBase = 0x8038A460u;   // the ticker text's lowest grey level
+inline constexpr uint32_t kImgPagePulseRange = 0x8038A464u;  // the ticker text's grey range
 // Picture name suffixes and formats.
 inline constexpr uint32_t kImgSuffixBackdrop = 0x80192853u, kImgSuffixOverlay = 0x80192863u;
 inline constexpr uint32_t kImgSuffixRoll = 0x80192843u;

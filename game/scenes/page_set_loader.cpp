@@ -169,7 +169,7 @@ GUEST_FN(80040690, 128, scenes::page_set_step) {
   }
   const float clock = RF32(b + psb::kClock) + step;
   WF32(b + psb::kClock, clock);
-  const bool over = clock >= RF32(scenes::kImgPageF3FC);
+  const bool over = clock >= RF32(scenes::kImgPageRollSpeed);
   const uint32_t ended = uint32_t(play::loadable_slot_run(c, step));
   c->r[3] = over ? 1 : ended;
 }

@@ -38,7 +38,7 @@ inline constexpr uint8_t kNone = 0xFF;
 }  // namespace page_set_block
 
 // ---- Image constants and strings ----
-// page_clock starts at kImgPageC0 and the page set ends at kImgPageF3FC (page_set.h).
+// page_clock starts at kImgPageC0 and the page set ends at kImgPageRollSpeed (page_set.h).
 inline constexpr uint32_t kImgMsgPageSetBusy = 0x801925F4u;  // a load while one runs
 inline constexpr uint32_t kImgPrefixMode0 = 0x8019262Au;
 inline constexpr uint32_t kImgMsgMode0 = 0x8019263Du;

@@ -401,7 +401,7 @@ TEST_F(BootToScenesTest, SelectionSceneChoosesByShotAndEntersThePlayScene) {
   put_str(play::kSlotsFmtEvent, "%f %d");
   put_str(play::kSlotsFmtCommand, "%d");
   put_str(play::kSlotsTimelineMode, "r");
-  put_f32(scenes::kImgPageF3FC, 1000.0f);
+  put_f32(scenes::kImgPageRollSpeed, 1000.0f);
   // The transitions: the zoom's end and the page set's start are movies (without their files
   // they end in their first frame, past their switch point), the skip a wipe; a frame steps
   // them by at most 0.1 s.

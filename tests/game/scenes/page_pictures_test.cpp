@@ -44,11 +44,12 @@ class PagePicturesTest : public GuestTest {
       uint32_t a;
       float v;
     };
-    for (const F& f :
-         {F{kImgPageC0, 0}, F{kImgPageF414, 1}, F{kImgPageF418, 256}, F{kImgPageF41C, 2},
-          F{kImgPageF420, 1}, F{kImgPageF424, 512}, F{kImgPageF42C, 0.5f}, F{kImgPageF428, 8},
-          F{kImgPageF430, -4}, F{kImgPageF434, 3}, F{kImgPageF438, 100}, F{kImgPageF440, 0.5f},
-          F{kImgPageF43C, 401}, F{kImgPageF444, 16}, F{kImgPageF448, 213}, F{kImgPageF44C, 200}})
+    for (const F& f : {F{kImgPageC0, 0}, F{kImgPageSlideTime, 1}, F{kImgPageFrameHeight, 256},
+                       F{kImgPageHalf, 2}, F{kImgPageSlideRate, 1}, F{kImgPageSlideFrom, 512},
+                       F{kImgPageSettleRate, 0.5f}, F{kImgPageSettleScale, 8},
+                       F{kImgPageSettleTop, -4}, F{kImgPageOne, 3}, F{kImgPageFadeRate, 100},
+                       F{kImgPageZoomRate, 0.5f}, F{kImgPageBoxLeft, 401}, F{kImgPageBoxTop, 16},
+                       F{kImgPageBoxWidth, 213}, F{kImgPageBoxHeight, 200}})
       put_f32(f.a, f.v);
     put_words(kState + ps::kTexture0, {1, 2, 3, 4, 5});
     width.body([](Ctx* k) { k->r[3] = 10 * k->r[3]; });
@@ -192,7 +193,7 @@ TEST_F(PagePicturesTest, ExtraShowCrossFadesThroughItsFourPictures) {
 }
 
 TEST_F(PagePicturesTest, ZoomGrowsTheLastPictureToTheView) {
-  put_f32(kImgPageF434, 1.0f);
+  put_f32(kImgPageOne, 1.0f);
   struct Case {
     bool extra;
     uint32_t last_step;

@@ -50,7 +50,7 @@ class PageSetLoaderTest : public GuestTest {
     put_str(scenes::kImgTimelineVariant1, "tl1.txt");
     put_str(scenes::kImgTimelineVariant2, "tl2.txt");
     put_f32(scenes::kImgPageC0, 0.0f);
-    put_f32(scenes::kImgPageF3FC, 10.0f);
+    put_f32(scenes::kImgPageRollSpeed, 10.0f);
     put_u32(kPageSetBlock, kBlock);
     mem_fill(kBlock, 0, psb::kSize);
     put_u8(kPageSetState, 0);

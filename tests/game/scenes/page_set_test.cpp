@@ -188,7 +188,7 @@ TEST_F(PageSetTest, PagesZeroOneThreeWaitForTheirFirstCommand) {
 }
 
 TEST_F(PageSetTest, BackdropOverlayScrollsAndWrapsPastItsWidth) {
-  put_f32(kImgPageF410, 10.0f);
+  put_f32(kImgPageOverlaySpeed, 10.0f);
   put_u32(kState + ps::kTexture0, 3);
   put_u32(kState + ps::kTexture1, 4);
   sizes[3] = {320, 240};
@@ -220,9 +220,9 @@ TEST_F(PageSetTest, BackdropOverlayScrollsAndWrapsPastItsWidth) {
 }
 
 TEST_F(PageSetTest, RollScrollsThroughItsHeightWithAViewTallWindow) {
-  put_f32(kImgPageF3FC, 100.0f);
-  put_f32(kImgPageF400, 0.25f);
-  put_f32(kImgPageF404, 0.5f);
+  put_f32(kImgPageRollSpeed, 100.0f);
+  put_f32(kImgPageRollLeft, 0.25f);
+  put_f32(kImgPageRollWidth, 0.5f);
   put_u32(kState + ps::kTexture0, 5);
   sizes[5] = {128, 300};
   put_u16(kState + ps::kCommand, 1);
@@ -242,14 +242,14 @@ TEST_F(PageSetTest, RollScrollsThroughItsHeightWithAViewTallWindow) {
 TEST_F(PageSetTest, TickerDrawsLogoStripAndAPulsingText) {
   Fake print{text::screen_printf};
   Fake cvt{crt::__cvt_fp2unsigned, [](Ctx* k) { k->r[3] = uint32_t(k->f[1][0]); }};
-  put_f32(kImgPageF458, 0.125f);
-  put_f32(kImgPageF45C, 0.75f);
-  put_f32(kImgPageF440, 0.5f);  // pulse rate
-  put_f32(kImgPageF41C, 0.5f);  // half period; also the text's speed
-  put_f32(kImgPageF464, 200.0f);
-  put_f32(kImgPageF460, 20.0f);
-  put_f32(kImgPageF434, 1.0f);
-  put_f32(kImgPageF42C, 0.75f);
+  put_f32(kImgPageStripLeft, 0.125f);
+  put_f32(kImgPageStripWidth, 0.75f);
+  put_f32(kImgPageZoomRate, 0.5f);  // pulse rate
+  put_f32(kImgPageHalf, 0.5f);      // half period; also the text's speed
+  put_f32(kImgPagePulseRange, 200.0f);
+  put_f32(kImgPagePulseBase, 20.0f);
+  put_f32(kImgPageOne, 1.0f);
+  put_f32(kImgPageSettleRate, 0.75f);
   put_u32(kState + ps::kTexture0, 6);
   put_u32(kState + ps::kTexture1, 7);
   put_u32(kState + ps::kTexture5, 0x80502000u);
@@ -282,11 +282,11 @@ TEST_F(PageSetTest, TickerDrawsLogoStripAndAPulsingText) {
 }
 
 TEST_F(PageSetTest, PanelSlidesInOnCommandOneThenFadesItsCaption) {
-  put_f32(kImgPageF428, 60.0f);
-  put_f32(kImgPageF450, 380.0f);
-  put_f32(kImgPageF434, 1.0f);
-  put_f32(kImgPageF454, 2.0f);
-  put_f32(kImgPageF438, 255.0f);
+  put_f32(kImgPageSettleScale, 60.0f);
+  put_f32(kImgPagePanelRest, 380.0f);
+  put_f32(kImgPageOne, 1.0f);
+  put_f32(kImgPageCaptionFadeEnd, 2.0f);
+  put_f32(kImgPageFadeRate, 255.0f);
   put_u32(kState + ps::kTexture0, 8);
   put_u32(kState + ps::kTexture1, 9);
   sizes[8] = {256, 128};
