@@ -84,9 +84,9 @@ void quad(Ctx* c, bool grey, int32_t x, int32_t y, int32_t w, int32_t h, uint32_
   W32(fr.at(4), colour);
   W32(fr.at(8), flag);
   if (grey)
-    draw2d::quad2d_add_colour(c, x, y, w, h, int32_t(tex), u, v, sw, RF32(kImgF350));
+    draw2d::quad2d_add_colour(c, x, y, w, h, int32_t(tex), u, v, sw, RF32(kImgStatusZero));
   else
-    draw2d::quad2d_add(c, x, y, w, h, int32_t(tex), u, v, sw, RF32(kImgF350));
+    draw2d::quad2d_add(c, x, y, w, h, int32_t(tex), u, v, sw, RF32(kImgStatusZero));
 }
 
 // The bonus sprite as an 85 x 85 square of the current movie frame, opaque white.
@@ -136,7 +136,7 @@ GUEST_FN(8008C7EC, 340, effects::status_display_player_update) {
     const uint32_t b = block(p);
     W16(b + sp::kSweepTimer, uint16_t(R16(b + sp::kSweepTimer) + 1));
     float cycle = RF32(b + sp::kCycleTime) + dt;
-    const float period = RF32(kImgF368);
+    const float period = RF32(kImgStatusPeriod);
     if (period < cycle) cycle = cycle - period;
     WF32(b + sp::kCycleTime, cycle);
     WF32(b + sp::kRunTime, RF32(b + sp::kRunTime) + dt);
@@ -188,7 +188,7 @@ GUEST_FN(8008C940, 892, effects::status_display_draw_player_quads) {
     v = 0;
   } else {
     x0 = F(kImgIconStartRight);
-    step = d * F(kImgF354);
+    step = d * F(kImgIconStepSign);
     v = kIconSize;
   }
   // A row without icons shows the next icon from the first cell.
@@ -202,16 +202,16 @@ GUEST_FN(8008C940, 892, effects::status_display_draw_player_quads) {
     x = x + step;
   }
   const float t = RF32(rec + pr::kHitTimer);
-  const float k = F(kImgF448);
-  if (t < F(kImgF36C) && n < kNextIconLimit) {
-    const uint32_t grey = t > F(kImgF35C) ? cvt(c, k - k * t) : 255u;
+  const float k = F(kImgFadeScale);
+  if (t < F(kImgStatusOne) && n < kNextIconLimit) {
+    const uint32_t grey = t > F(kImgStatusHalf) ? cvt(c, k - k * t) : 255u;
     quad(c, true, trunc_i(c, x), kIconY, kIconSize, kIconSize, icons, u, v, kIconSize, kIconSize,
          grey, 1);
   }
   const float h = RF32(rec + pr::kGuardTimer);
-  if (!(h > F(kImgGlowGuard)) && !(h < F(kImgF350))) return;
+  if (!(h > F(kImgGlowGuard)) && !(h < F(kImgStatusZero))) return;
   const float g = RF32(kStatusGlowPhase);
-  const uint32_t level = g < F(kImgF35C) ? cvt(c, k * g) : cvt(c, k - k * g);
+  const uint32_t level = g < F(kImgStatusHalf) ? cvt(c, k * g) : cvt(c, k - k * g);
   const uint32_t colour = p == 0 ? (level << 24) | (level << 16) : 0xFF000000u | level;
   x = x0;
   for (uint32_t i = 0; i < n; ++i) {
@@ -245,9 +245,9 @@ GUEST_FN(8008CCBC, 480, effects::status_display_draw_splash) {
   const float sw = RF32(flow::kViewWidth);
   int32_t x = 0;
   if (centre)
-    x = trunc_i(c, F(kImgF3CC) * sw);
+    x = trunc_i(c, F(kImgCentreFactor) * sw);
   else if (right && !left)
-    x = trunc_i(c, F(kImgF35C) * sw);
+    x = trunc_i(c, F(kImgStatusHalf) * sw);
   const int32_t src_w = int32_t(draw2d::texture_height(c, int32_t(tex)));
   const uint32_t src_h = draw2d::texture_width(c, int32_t(tex));
   quad(c, false, x, 0, RS32(flow::kViewWidthPx) >> 1, RS32(flow::kViewHeightPx), tex, 0, 0, src_w,
@@ -257,7 +257,7 @@ GUEST_FN(8008CCBC, 480, effects::status_display_draw_splash) {
 GUEST_FN(8008CE9C, 1112, effects::status_display_draw) {
   GuestFrame fr(c, kInfoSize);
   const uint32_t info = fr.at(0);
-  const float zero = F(kImgF350), half = F(kImgF35C);
+  const float zero = F(kImgStatusZero), half = F(kImgStatusHalf);
   const float sw = RF32(flow::kViewWidth), sh = RF32(flow::kViewHeight);
   for (uint32_t p = 0; p < 2; ++p) {
     const uint32_t rec = player(p), b = block(p);
@@ -346,29 +346,30 @@ GUEST_FN(8008D2F4, 924, effects::status_display_draw_continue_panel) {
   const uint32_t rec = player(p);
   const uint32_t tex = R32(play::kPlayersTexture);
   const float w = RF32(flow::kViewWidth), hv = RF32(flow::kViewHeight);
-  const float half = F(kImgF35C);
-  const float wf = s * (w * F(kImgF420));
-  const float hf = (F(kImgF45C) * hv) * s;
+  const float half = F(kImgStatusHalf);
+  const float wf = s * (w * F(kImgPanelWidth));
+  const float hf = (F(kImgLeftSide) * hv) * s;
   if (tex != 0) {
     const int32_t left = trunc_i(c, x - half * wf), top = trunc_i(c, y - half * hf);
     const int32_t h = trunc_i(c, hf);
-    const int32_t w1 = trunc_i(c, F(kImgF460) * wf), w2 = trunc_i(c, F(kImgF3DC) * wf);
-    const int32_t w3 = trunc_i(c, F(kImgF460) * wf);
+    const int32_t w1 = trunc_i(c, F(kImgPanelEdgeWidth) * wf),
+                  w2 = trunc_i(c, F(kImgPanelMiddleWidth) * wf);
+    const int32_t w3 = trunc_i(c, F(kImgPanelEdgeWidth) * wf);
     quad(c, false, left, top, w1, h, tex, 0, 0, 32, kPanelSourceH, colour, 0);
     quad(c, false, left + w1, top, w2, h, tex, 32, 0, 64, kPanelSourceH, colour, 0);
     quad(c, false, left + w1 + w2, top, w3, h, tex, 96, 0, 32, kPanelSourceH, colour, 0);
   }
-  const int32_t iy = trunc_i(c, y - F(kImgF464) * hf), ih = trunc_i(c, hf * F(kImgF468));
+  const int32_t iy = trunc_i(c, y - F(kImgIconTop) * hf), ih = trunc_i(c, hf * F(kImgIconHeight));
   const int32_t n = trunc_i(c, RF32(rec + pr::kContinueTimer));
   int32_t ix, iw, u, v;
   if (n % 2 == 0) {
-    ix = trunc_i(c, x - F(kImgF46C) * wf);
-    iw = trunc_i(c, F(kImgF470) * wf);
+    ix = trunc_i(c, x - F(kImgIconLeftEven) * wf);
+    iw = trunc_i(c, F(kImgIconWidth) * wf);
     u = p == 0 ? 0 : 128;
     v = 128;
   } else {
-    ix = trunc_i(c, x - F(kImgF474) * wf);
-    iw = trunc_i(c, F(kImgF3DC) * wf);
+    ix = trunc_i(c, x - F(kImgIconLeftOdd) * wf);
+    iw = trunc_i(c, F(kImgPanelMiddleWidth) * wf);
     if (flow::game_counter_consume(c, p, R8(rec + pr::kPartnerMode), 1, 0) == 1) {
       u = n % 4 == 3 ? 0 : 128;
       v = 192;
@@ -387,10 +388,10 @@ GUEST_FN(8008D690, 936, effects::status_display_draw_continue) {
   const uint32_t rec = player(p);
   const uint8_t partner = R8(rec + pr::kPartnerMode);
   if (partner != 0 && p != 0) return;
-  const float half = F(kImgF35C), one = F(kImgF36C), side = F(kImgF3CC);
+  const float half = F(kImgStatusHalf), one = F(kImgStatusOne), side = F(kImgCentreFactor);
   const float q = RF32(rec + pr::kContinueTimer);
   const float f = q - to_float(trunc_i(c, q));
-  const uint32_t g = half > f ? 0u : cvt(c, (f - half) * F(kImgF448));
+  const uint32_t g = half > f ? 0u : cvt(c, (f - half) * F(kImgFadeScale));
   const uint32_t h = (std::rotl(g, 8) & ~0xFFu) | g;
   const uint32_t e = (std::rotl(h, 16) & ~0xFFFFu) | h;
   const uint32_t colour = p == 0 ? e | 0xFFFF0000u : e | 0xFF0000FFu;
@@ -399,35 +400,36 @@ GUEST_FN(8008D690, 936, effects::status_display_draw_continue) {
   const float d = u - one;
   float py, ps, qs, qy, xf;
   if (u < one) {
-    py = F(kImgF480);
+    py = F(kImgPanelYStart);
     ps = one;
     qs = one;
-    qy = F(kImgF484);
+    qy = F(kImgContinueQuadYStart);
     xf = x0;
-  } else if (u < F(kImgF368)) {
-    py = F(kImgF494) * d + F(kImgF480);
-    ps = one - d * F(kImgF3FC);
+  } else if (u < F(kImgStatusPeriod)) {
+    py = F(kImgPanelYRate) * d + F(kImgPanelYStart);
+    ps = one - d * F(kImgPanelShrink);
     qs = one - d * side;
-    qy = d * F(kImgF460) + F(kImgF484);
-    xf = partner != 0 ? x0 : p == 0 ? x0 - F(kImgF498) * d : x0 + F(kImgF498) * d;
+    qy = d * F(kImgPanelEdgeWidth) + F(kImgContinueQuadYStart);
+    xf = partner != 0 ? x0 : p == 0 ? x0 - F(kImgSlideRate) * d : x0 + F(kImgSlideRate) * d;
   } else {
-    py = F(kImgF488);
-    ps = F(kImgF470);
-    qs = F(kImgF3DC);
-    qy = F(kImgF48C);
-    xf = partner != 0 ? half : p == 0 ? F(kImgF45C) : F(kImgF490);
+    py = F(kImgPanelYEnd);
+    ps = F(kImgIconWidth);
+    qs = F(kImgPanelMiddleWidth);
+    qy = F(kImgContinueQuadYEnd);
+    xf = partner != 0 ? half : p == 0 ? F(kImgLeftSide) : F(kImgRightSide);
   }
   const float w = RF32(flow::kViewWidth), hv = RF32(flow::kViewHeight);
   effects::status_display_draw_continue_panel(c, colour, p, xf * w, py * hv, ps);
   const float xc = xf * w, yc = qy * hv;
   const uint32_t tex = R32(play::kPlayersTexture);
   if (tex != 0) {
-    const float wq = (w * qs) * F(kImgF478), hq = F(kImgF47C) * (hv * qs);
+    const float wq = (w * qs) * F(kImgContinueQuadWidth),
+                hq = F(kImgContinueQuadHeight) * (hv * qs);
     quad(c, false, trunc_i(c, xc - half * wq), trunc_i(c, yc - half * hq), trunc_i(c, wq),
          trunc_i(c, hq), tex, kQuadSource, 0, kQuadSource, kQuadSource, colour, 0);
   }
   text::screen_printf(c, kPromptFont, 0xFFFFFFFFu, kCountFlags, kContinueCountFormat, xc, yc,
-                      F(kImgF3EC) * qs, F(kImgF350), trunc_i(c, q));
+                      F(kImgCountScale) * qs, F(kImgStatusZero), trunc_i(c, q));
 }
 
 GUEST_FN(8008DA38, 376, effects::status_display_draw_prompt) {
@@ -438,10 +440,10 @@ GUEST_FN(8008DA38, 376, effects::status_display_draw_prompt) {
   if (R32(flow::kCurrentScene) == kSceneNoPrompt) return;
   float k;
   if (!one_player) {
-    k = p == 0 ? F(kImgF45C) : F(kImgF490);
+    k = p == 0 ? F(kImgLeftSide) : F(kImgRightSide);
   } else {
     if (p != 0) return;
-    k = F(kImgF35C);
+    k = F(kImgStatusHalf);
   }
   const float x = RF32(flow::kViewWidth) * k;
   const uint32_t first = variant ? kPromptVariantA : counter_ok ? kPromptReadyA : kPromptShortA;
@@ -450,10 +452,10 @@ GUEST_FN(8008DA38, 376, effects::status_display_draw_prompt) {
   const uint32_t a = fr.at(0), b = fr.at(kPromptLineA);
   copy_line(c, a, first, kPromptLineA);
   copy_line(c, b, second, kPromptLineB);
-  text::screen_printf(c, kPromptFont, colour, kPromptFlags, a, x, F(kImgF49C), F(kImgF470),
-                      F(kImgF350));
-  text::screen_printf(c, kPromptFont, colour, kPromptFlags, b, x, F(kImgF4A0), F(kImgF470),
-                      F(kImgF350));
+  text::screen_printf(c, kPromptFont, colour, kPromptFlags, a, x, F(kImgPromptLine1Y),
+                      F(kImgIconWidth), F(kImgStatusZero));
+  text::screen_printf(c, kPromptFont, colour, kPromptFlags, b, x, F(kImgPromptLine2Y),
+                      F(kImgIconWidth), F(kImgStatusZero));
 }
 
 GUEST_FN(8008DBB0, 444, effects::status_display_set_mode) {
@@ -472,8 +474,9 @@ GUEST_FN(8008DBB0, 444, effects::status_display_set_mode) {
   if (!fixed) {
     const double time = RF64(flow::kGameRecord + flow::game_record::kRunTime);
     const float t = float(time) - to_float(fctiw(c, time, true) & ~1);
-    const float r = t > F(kImgF36C) ? (F(kImgF368) - t) * F(kImgF454) : F(kImgF454) * t;
-    a = uint32_t(trunc_i(c, F(kImgF4A4) * r)) & 0xFF;
+    const float r = t > F(kImgStatusOne) ? (F(kImgStatusPeriod) - t) * F(kImgSplashStrength)
+                                         : F(kImgSplashStrength) * t;
+    a = uint32_t(trunc_i(c, F(kImgBlinkAlpha) * r)) & 0xFF;
   }
   const uint32_t colour = p == 0 ? (a << 24) | 0x00FF0000u : (a << 24) + 0xFFu;
   if (!variant) {
@@ -502,12 +505,12 @@ GUEST_FN(8008DD6C, 720, effects::status_display_draw_texts) {
   const uint32_t a = fr.at(0), b = fr.at(kTextLine);
   copy_line(c, a, kStatusTextFormatA, kTextLine);
   copy_line(c, b, kStatusTextFormatB, kTextLine);
-  const float x = RF32(flow::kViewWidth) * (p == 0 ? F(kImgF45C) : F(kImgF490));
+  const float x = RF32(flow::kViewWidth) * (p == 0 ? F(kImgLeftSide) : F(kImgRightSide));
   const int32_t counter = int32_t(R16(rec + kTextCounter));
-  text::screen_printf(c, kPromptFont, 0xFFFFFFFFu, kPromptFlags, a, x, F(kImgF49C), F(kImgF470),
-                      F(kImgF350), counter);
-  text::screen_printf(c, kPromptFont, 0xFFFFFFFFu, kPromptFlags, b, x, F(kImgF4A0), F(kImgF470),
-                      F(kImgF350));
+  text::screen_printf(c, kPromptFont, 0xFFFFFFFFu, kPromptFlags, a, x, F(kImgPromptLine1Y),
+                      F(kImgIconWidth), F(kImgStatusZero), counter);
+  text::screen_printf(c, kPromptFont, 0xFFFFFFFFu, kPromptFlags, b, x, F(kImgPromptLine2Y),
+                      F(kImgIconWidth), F(kImgStatusZero));
 }
 
 namespace {
@@ -523,7 +526,7 @@ GUEST_FN(8008E03C, 1036, effects::status_display_draw_overlay) {
   GuestFrame fr(c, kInfoSize);
   const uint32_t info = fr.at(0);
   const float w = RF32(flow::kViewWidth), hv = RF32(flow::kViewHeight);
-  const float limit = F(kImgF364), one = F(kImgF36C), half = F(kImgF35C);
+  const float limit = F(kImgPopupLength), one = F(kImgStatusOne), half = F(kImgStatusHalf);
   for (uint32_t p = 0; p < 2; ++p) {
     const uint32_t b = block(p);
     const float t = RF32(b + sp::kPopupTime) + dt;
@@ -534,21 +537,21 @@ GUEST_FN(8008E03C, 1036, effects::status_display_draw_overlay) {
                                     : 0u;
     text::screen_printf(c, kPopupFont, popup_colour(p, a1), p == 0 ? kPopupFlags0 : kPopupFlags1,
                         p == 0 ? kPopupFormat0 : kPopupFormat1,
-                        (p == 0 ? F(kImgPopupTextX0) : F(kImgPopupTextX1)) * w, hv * F(kImgF3DC),
-                        one, F(kImgF350));
+                        (p == 0 ? F(kImgPopupTextX0) : F(kImgPopupTextX1)) * w,
+                        hv * F(kImgPanelMiddleWidth), one, F(kImgStatusZero));
     const uint32_t tex = R32(tex_slot(p, sp::kTexPopup));
     if (tex == 0) continue;
     if (int8_t(draw2d::texture_handle_clear(c, int32_t(tex), info)) != 1) continue;
     const int32_t sw = RS32(info + tinfo::kWidth);
     const uint32_t sh = R32(info + tinfo::kHeight);
-    const uint32_t a2 = t < one ? 255u : t < limit ? cvt(c, (limit - t) * F(kImgF448)) : 0u;
+    const uint32_t a2 = t < one ? 255u : t < limit ? cvt(c, (limit - t) * F(kImgFadeScale)) : 0u;
     const int32_t x = p == 0 ? trunc_i(c, w * F(kImgPopupQuadX0))
                              : fctiw(c, double(w) * RF64(kImgPopupQuadX1), true);
     const int32_t y = trunc_i(c, F(kImgPopupQuadY) * hv);
     const int32_t qw = trunc_i(c, F(kImgPopupQuadW) * w), qh = trunc_i(c, hv * F(kImgPopupQuadH));
     quad(c, false, x, y, qw, qh, tex, 0, 0, sw, sh, popup_colour(p, a2), 0);
     const int32_t cx = x + (qw >> 1), cy = y + (qh >> 1);
-    float phase = F(kImgF368) * t;
+    float phase = F(kImgStatusPeriod) * t;
     phase = phase - to_float(trunc_i(c, phase));
     const uint32_t a3 = cvt(c, (one - phase) * F(kImgPopupTextFade));
     const float s = one + half * phase;
@@ -569,7 +572,7 @@ GUEST_FN(8008E448, 1160, effects::status_display_bonus_step) {
     W32(kBonus + sb::kState, sb::kStateIdle);
     return;
   }
-  const float zero = RF32(kImgF350);
+  const float zero = RF32(kImgStatusZero);
   if (RS32(player(0) + pr::kState) != pr::kStateInPlay &&
       RS32(player(1) + pr::kState) != pr::kStateInPlay)
     dt = zero;
@@ -603,7 +606,7 @@ GUEST_FN(8008E448, 1160, effects::status_display_bonus_step) {
         sys::texture_attach_movie_checked(c, R32(kStatusMovieTexture), kMediaRecord, frame, 0);
       }
       float ratio = left / total;
-      if (RS8(kBonus + sb::kReverse) != 0) ratio = RF32(kImgF36C) - ratio;
+      if (RS8(kBonus + sb::kReverse) != 0) ratio = RF32(kImgStatusOne) - ratio;
       W32(kBonus + sb::kTop, uint32_t(RS32(kBonus + sb::kCentreY) - sb::kHalf));
       const int32_t x = trunc_i(c, ratio * RF32(flow::kViewWidth));
       W32(kBonus + sb::kCentreX, uint32_t(x));

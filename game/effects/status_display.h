@@ -90,25 +90,38 @@ inline constexpr uint32_t kBonusTextureName = 0x80199D84u;
 inline constexpr uint32_t kBonusCueBank = play::kPlayerCueBank;
 inline constexpr uint32_t kBonusCueCrossing = 0x80199DD7u;
 
-// ---- Image constants (f32 unless marked), named by address where they serve many roles ----
-inline constexpr uint32_t kImgF350 = play::kImgTimerFloor;  // 0: coordinate, rotation
-inline constexpr uint32_t kImgF354 = play::kImgCommitTime;  // player 1's step direction
-inline constexpr uint32_t kImgF35C = 0x8038B35Cu;           // one half
-inline constexpr uint32_t kImgF364 = 0x8038B364u;           // popup length
-inline constexpr uint32_t kImgF368 = play::kImgRamp7;       // cycle period
-inline constexpr uint32_t kImgF36C = play::kImgRamp6;       // one
-inline constexpr uint32_t kImgF3CC = play::kImgAnchorSide1;
-inline constexpr uint32_t kImgF3DC = play::kImgHitEffectSize;
-inline constexpr uint32_t kImgF3EC = play::kImgItemConeA;
-inline constexpr uint32_t kImgF3F8 = 0x8038B3F8u;
-inline constexpr uint32_t kImgF3FC = 0x8038B3FCu;
-inline constexpr uint32_t kImgF420 = play::kImgSideRight;
+// ---- Image constants (f32 unless marked; several serve many roles, listed beside them) ----
+// Zero: coordinate 0 and the rotation of every quad.
+inline constexpr uint32_t kImgStatusZero = play::kImgTimerFloor;
+// The sign of player 1's icon step.
+inline constexpr uint32_t kImgIconStepSign = play::kImgCommitTime;
+// One half: the half-screen factor, the fades' midpoint.
+inline constexpr uint32_t kImgStatusHalf = 0x8038B35Cu;
+inline constexpr uint32_t kImgPopupLength = 0x8038B364u;  // the popup's length
+// The period of the blink and the pulse; the end of the continue element's move.
+inline constexpr uint32_t kImgStatusPeriod = play::kImgRamp7;
+inline constexpr uint32_t kImgStatusOne = play::kImgRamp6;  // one
+// The centre factor of the continue element.
+inline constexpr uint32_t kImgCentreFactor = play::kImgAnchorSide1;
+// The panel's middle width and the odd seconds' icon width; also the count's last scale.
+inline constexpr uint32_t kImgPanelMiddleWidth = play::kImgHitEffectSize;
+inline constexpr uint32_t kImgCountScale = play::kImgItemConeA;  // the count text's scale
+// The popup's main quad height (a fraction of the view height).
+inline constexpr uint32_t kImgPopupQuadH = 0x8038B3F8u;
+// The panel's shrink rate while the continue element moves.
+inline constexpr uint32_t kImgPanelShrink = 0x8038B3FCu;
+// The panel's width (a fraction of the view width).
+inline constexpr uint32_t kImgPanelWidth = play::kImgSideRight;
 inline constexpr uint32_t kImgPopupStart = 0x8038B430u;  // popup_time at load
-inline constexpr uint32_t kImgF448 = 0x8038B448u;        // 255-like fade scale
-inline constexpr uint32_t kImgF454 = 0x8038B454u;
-inline constexpr uint32_t kImgF45C = 0x8038B45Cu;
-inline constexpr uint32_t kImgF460 = 0x8038B460u;
-inline constexpr uint32_t kImgF470 = 0x8038B470u;
-inline constexpr uint32_t kImgF490 = 0x8038B490u;
+inline constexpr uint32_t kImgFadeScale = 0x8038B448u;  // the grey level of a whole fade (255-like)
+// The splash strength; also the rate of the prompt's blink.
+inline constexpr uint32_t kImgSplashStrength = 0x8038B454u;
+// Player 0's horizontal fraction; also the panel's height (a fraction of the view height).
+inline constexpr uint32_t kImgLeftSide = 0x8038B45Cu;
+// The panel's end pieces' width; also the count's downward speed.
+inline constexpr uint32_t kImgPanelEdgeWidth = 0x8038B460u;
+// The even seconds' icon width; also the prompt's and the panel's last scale.
+inline constexpr uint32_t kImgIconWidth = 0x8038B470u;
+inline constexpr uint32_t kImgRightSide = 0x8038B490u;       // player 1's horizontal fraction
 inline constexpr uint32_t kImgBonusCrossTime = 0x8038B4D8u;  // the crossing time T
 }  // namespace effects

@@ -38,6 +38,5 @@ inline constexpr uint32_t kImgIconStartLeft = 0x8038B440u;    // player 0
 inline constexpr uint32_t kImgIconStartRight = 0x8038B444u;   // player 1
 inline constexpr uint32_t kImgGlowGuard = 0x8038B44Cu;
 inline constexpr uint32_t kImgFlashLength = 0x8038B450u;
-inline constexpr uint32_t kImgSplashStrength = kImgF454;
 inline constexpr uint32_t kImgFlashStrength = 0x8038B458u;
 }  // namespace effects

@@ -22,7 +22,6 @@ inline constexpr uint32_t kImgPopupTextX0 = 0x8038B4B8u, kImgPopupTextX1 = 0x803
 inline constexpr uint32_t kImgPopupQuadX0 = 0x8038B4C0u;
 inline constexpr uint32_t kImgPopupQuadX1 = 0x8038B4C8u;  // double
 inline constexpr uint32_t kImgPopupQuadY = 0x8038B4D0u, kImgPopupQuadW = 0x8038B4D4u;
-inline constexpr uint32_t kImgPopupQuadH = kImgF3F8;
 inline constexpr uint32_t kImgRandomBase = play::kImgEventBase;
 inline constexpr uint32_t kImgRandomRange = play::kImgEventRange;
 inline constexpr uint32_t kImgRandomDivisor = play::kImgEventDivisor;

@@ -32,12 +32,22 @@ inline constexpr uint32_t kPromptShortA = 0x80199DABu, kPromptShortB = 0x80199DB
 inline constexpr uint32_t kPromptLineA = 12, kPromptLineB = 8;  // buffer sizes
 
 // ---- Image constants (f32) ----
-inline constexpr uint32_t kImgF464 = 0x8038B464u, kImgF468 = 0x8038B468u;
-inline constexpr uint32_t kImgF46C = 0x8038B46Cu, kImgF474 = 0x8038B474u;
-inline constexpr uint32_t kImgF478 = 0x8038B478u, kImgF47C = 0x8038B47Cu;
-inline constexpr uint32_t kImgF480 = 0x8038B480u, kImgF484 = 0x8038B484u;
-inline constexpr uint32_t kImgF488 = 0x8038B488u, kImgF48C = 0x8038B48Cu;
-inline constexpr uint32_t kImgF494 = 0x8038B494u, kImgF498 = 0x8038B498u;
-inline constexpr uint32_t kImgF49C = 0x8038B49Cu, kImgF4A0 = 0x8038B4A0u;
-inline constexpr uint32_t kImgF4A4 = 0x8038B4A4u;
+inline constexpr uint32_t kImgIconTop = 0x8038B464u;     // the icon's top above the panel's centre
+inline constexpr uint32_t kImgIconHeight = 0x8038B468u;  // the icon's height
+// The icon's left of the centre on even seconds.
+inline constexpr uint32_t kImgIconLeftEven = 0x8038B46Cu;
+// The icon's left of the centre on odd seconds.
+inline constexpr uint32_t kImgIconLeftOdd = 0x8038B474u;
+inline constexpr uint32_t kImgContinueQuadWidth = 0x8038B478u;   // the continue quad's width
+inline constexpr uint32_t kImgContinueQuadHeight = 0x8038B47Cu;  // the continue quad's height
+// The panel's y before its move (a fraction of the view height).
+inline constexpr uint32_t kImgPanelYStart = 0x8038B480u;
+inline constexpr uint32_t kImgContinueQuadYStart = 0x8038B484u;  // the quad's y before its move
+inline constexpr uint32_t kImgPanelYEnd = 0x8038B488u;           // the panel's y after its move
+inline constexpr uint32_t kImgContinueQuadYEnd = 0x8038B48Cu;    // the quad's y after its move
+inline constexpr uint32_t kImgPanelYRate = 0x8038B494u;          // the panel's downward speed
+inline constexpr uint32_t kImgSlideRate = 0x8038B498u;     // the continue element's sideways speed
+inline constexpr uint32_t kImgPromptLine1Y = 0x8038B49Cu;  // the prompt's first line's y
+inline constexpr uint32_t kImgPromptLine2Y = 0x8038B4A0u;  // the prompt's second line's y
+inline constexpr uint32_t kImgBlinkAlpha = 0x8038B4A4u;    // the alpha of a whole blink
 }  // namespace effects

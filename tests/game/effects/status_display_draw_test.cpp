@@ -390,8 +390,8 @@ class StatusCounterTextsTest : public StatusQuadTest {
  protected:
   void SetUp() override {
     StatusQuadTest::SetUp();
-    put_f32(kImgF49C, 400.0f);
-    put_f32(kImgF4A0, 420.0f);
+    put_f32(kImgPromptLine1Y, 400.0f);
+    put_f32(kImgPromptLine2Y, 420.0f);
     put_str(kStatusTextFormatA, "N%d");
     put_str(kStatusTextFormatB, "HITS");
     printf.body([this](Ctx* k) { lines.push_back(get_str(k->r[6])); });

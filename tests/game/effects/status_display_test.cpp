@@ -56,9 +56,9 @@ class StatusDisplayTest : public GuestTest {
       loaded.push_back(get_str(k->r[3]));
       k->r[3] = 100 + uint32_t(loaded.size());
     });
-    put_f32(kImgF350, 0.0f);
-    put_f32(kImgF368, 2.0f);
-    put_f32(kImgF36C, 1.0f);
+    put_f32(kImgStatusZero, 0.0f);
+    put_f32(kImgStatusPeriod, 2.0f);
+    put_f32(kImgStatusOne, 1.0f);
     put_f32(kImgPopupStart, 7.5f);
     put_f32(kImgBonusCrossTime, 4.0f);
     put_f32(flow::kViewWidth, 640.0f);

@@ -44,11 +44,12 @@ class StatusQuadTest : public GuestTest {
       float v;
     };
     for (const F& f :
-         {F{kImgF350, 0.0f}, F{kImgF354, -1.0f}, F{kImgF35C, 0.5f}, F{kImgF364, 3.0f},
-          F{kImgF368, 2.0f}, F{kImgF36C, 1.0f}, F{kImgF3CC, 0.25f}, F{kImgF3DC, 0.375f},
-          F{kImgF3EC, 1.5f}, F{kImgF3F8, 0.125f}, F{kImgF3FC, 0.75f}, F{kImgF420, 0.3125f},
-          F{kImgF448, 255.0f}, F{kImgF454, 200.0f}, F{kImgF45C, 0.1875f}, F{kImgF460, 0.25f},
-          F{kImgF470, 0.625f}, F{kImgF490, 0.8125f}})
+         {F{kImgStatusZero, 0.0f}, F{kImgIconStepSign, -1.0f}, F{kImgStatusHalf, 0.5f},
+          F{kImgPopupLength, 3.0f}, F{kImgStatusPeriod, 2.0f}, F{kImgStatusOne, 1.0f},
+          F{kImgCentreFactor, 0.25f}, F{kImgPanelMiddleWidth, 0.375f}, F{kImgCountScale, 1.5f},
+          F{kImgPopupQuadH, 0.125f}, F{kImgPanelShrink, 0.75f}, F{kImgPanelWidth, 0.3125f},
+          F{kImgFadeScale, 255.0f}, F{kImgSplashStrength, 200.0f}, F{kImgLeftSide, 0.1875f},
+          F{kImgPanelEdgeWidth, 0.25f}, F{kImgIconWidth, 0.625f}, F{kImgRightSide, 0.8125f}})
       put_f32(f.a, f.v);
     auto record = [this](bool grey) {
       return [this, grey](Ctx* k) {

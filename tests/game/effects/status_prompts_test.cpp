@@ -29,10 +29,11 @@ class StatusPromptsTest : public StatusQuadTest {
       float v;
     };
     for (const F& f :
-         {F{kImgF4A4, 0.5f}, F{kImgF49C, 400.0f}, F{kImgF4A0, 420.0f}, F{kImgF480, 0.5f},
-          F{kImgF484, 0.25f}, F{kImgF488, 0.75f}, F{kImgF48C, 0.625f}, F{kImgF494, 0.125f},
-          F{kImgF498, 0.0625f}, F{kImgF478, 0.25f}, F{kImgF47C, 0.5f}, F{kImgF464, 0.25f},
-          F{kImgF468, 0.5f}, F{kImgF46C, 0.125f}, F{kImgF474, 0.375f}})
+         {F{kImgBlinkAlpha, 0.5f}, F{kImgPromptLine1Y, 400.0f}, F{kImgPromptLine2Y, 420.0f},
+          F{kImgPanelYStart, 0.5f}, F{kImgContinueQuadYStart, 0.25f}, F{kImgPanelYEnd, 0.75f},
+          F{kImgContinueQuadYEnd, 0.625f}, F{kImgPanelYRate, 0.125f}, F{kImgSlideRate, 0.0625f},
+          F{kImgContinueQuadWidth, 0.25f}, F{kImgContinueQuadHeight, 0.5f}, F{kImgIconTop, 0.25f},
+          F{kImgIconHeight, 0.5f}, F{kImgIconLeftEven, 0.125f}, F{kImgIconLeftOdd, 0.375f}})
       put_f32(f.a, f.v);
     put_str(kPromptVariantA, "VAR-A");
     put_str(kPromptVariantB, "VARB");
