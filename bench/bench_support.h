@@ -249,13 +249,13 @@ inline void constants() {
   WF32(flow::kViewWidth, 640.0f);
   WF32(flow::kViewHeight, 480.0f);
   WF32(flow::kGameRecord + flow::game_record::kFloat24, kGround);
-  WF32(draw2d::kF318, 32.0f);
-  WF32(draw2d::kF31C, 1.0f);
-  WF32(draw2d::kF328, 0.5f);
-  WF32(draw2d::kF32C, 0.0f);
-  WF32(draw2d::kF330, 0.0f);
-  WF32(draw2d::kF334, 0.01f);
-  WF32(draw2d::kF338, -0.01f);
+  WF32(draw2d::kImgEffectCellSize, 32.0f);
+  WF32(draw2d::kImgEffectCellInset, 1.0f);
+  WF32(draw2d::kImgEffectSpriteScale, 0.5f);
+  WF32(draw2d::kImgEffectNearDepth, 0.0f);
+  WF32(draw2d::kImgEffectScreenEdge, 0.0f);
+  WF32(draw2d::kImgEffectOrthoNear, 0.01f);
+  WF32(draw2d::kImgEffectAxisAngleLow, -0.01f);
   // The camera: screen x = 320 + 10 x, y = 240 - 10 y, depth 0.5; eye at z = -10 looking +z.
   const uint32_t cm = math::kMainCamera;
   const float w2s[16] = {10, 0, 0, 0, 0, -10, 0, 0, 0, 0, 0, 0, 320, 240, 0.5f, 1};

@@ -140,23 +140,24 @@ void project_point(Ctx* c, uint32_t out, uint32_t in, uint32_t m) {
 GUEST_FN(800850D8, 284, draw2d::effect_orientation_init) {
   constexpr uint32_t P = draw2d::kEffectProjection;
   float w = RF32(flow::kViewWidth), h = RF32(flow::kViewHeight);
-  WF32(P + ep::kF300, K(draw2d::kF300));
-  WF32(P + ep::kF304, K(draw2d::kF304));
-  WF32(P + ep::kAspectScaled, (RF32(P + ep::kF304) * w) / h);
+  WF32(P + ep::kFov, K(draw2d::kImgEffectFov));
+  WF32(P + ep::kFovTan, K(draw2d::kImgEffectFovTan));
+  WF32(P + ep::kAspectScaled, (RF32(P + ep::kFovTan) * w) / h);
   double k = crt::math_double_kernel(c, double(RF32(P + ep::kAspectScaled)));
-  WF32(P + ep::kScaledAngle, float(k) * K(draw2d::kF308));
-  WF32(P + ep::kF30C, K(draw2d::kF30C));
+  WF32(P + ep::kScaledAngle, float(k) * K(draw2d::kImgEffectAngleScale));
+  WF32(P + ep::kSpare, K(draw2d::kImgEffectSpare));
   uint32_t m = P + ep::kMatrix;
   // The game also loads f5 with the scaled angle; the perspective routine reads f1-f4 only.
   c->f[5][0] = c->f[5][1] = RF32(P + ep::kScaledAngle);
-  math::mtx44_perspective(c, m, K(draw2d::kF300), w / h, K(draw2d::kF310), K(draw2d::kF314));
+  math::mtx44_perspective(c, m, K(draw2d::kImgEffectFov), w / h, K(draw2d::kImgEffectHalf),
+                          K(draw2d::kImgEffectFar));
   GuestFrame fr(c, 64);
   uint32_t v = fr.at(0);
   math::mtx44_identity(c, v);
-  WF32(v + 0, K(draw2d::kF310) * w);
-  WF32(v + 20, -(K(draw2d::kF310) * h));
-  WF32(v + 48, K(draw2d::kF310) * w);
-  WF32(v + 52, K(draw2d::kF310) * h);
+  WF32(v + 0, K(draw2d::kImgEffectHalf) * w);
+  WF32(v + 20, -(K(draw2d::kImgEffectHalf) * h));
+  WF32(v + 48, K(draw2d::kImgEffectHalf) * w);
+  WF32(v + 52, K(draw2d::kImgEffectHalf) * h);
   math::mtx44_multiply(c, m, m, v);
 }
 
@@ -196,10 +197,10 @@ GUEST_FN(800851F4, 716, draw2d::effect_list_create) {
              h = R32(info + draw2d::texture_info::kHeight);
     if (res == 1 && w >= 32 && h >= 32) {
       float wf = u32_to_float(w), hf = u32_to_float(h);
-      WF32(hd + el::kCellW, K(draw2d::kF318) / wf);
-      WF32(hd + el::kCellH, K(draw2d::kF318) / hf);
-      WF32(hd + el::kInsetS, K(draw2d::kF31C) / wf);
-      WF32(hd + el::kInsetT, K(draw2d::kF31C) / hf);
+      WF32(hd + el::kCellW, K(draw2d::kImgEffectCellSize) / wf);
+      WF32(hd + el::kCellH, K(draw2d::kImgEffectCellSize) / hf);
+      WF32(hd + el::kInsetS, K(draw2d::kImgEffectCellInset) / wf);
+      WF32(hd + el::kInsetT, K(draw2d::kImgEffectCellInset) / hf);
       W8(hd + el::kCellsAcross, w >> 5);
       W8(hd + el::kGrowable, grow);
       W32(hd + el::kSortMode, mode);
@@ -336,8 +337,8 @@ template <class M>
     constexpr uint32_t P = draw2d::kEffectProjection;
     project_point(c, centre, rec, P + ep::kMatrix);
     float z = M::rf(rec + es::kZ);
-    hw = (K(draw2d::kF328) * vw * sx) / (z * RF32(P + ep::kAspectScaled));
-    hh = (K(draw2d::kF328) * vh * sy) / (RF32(P + ep::kF304) * z);
+    hw = (K(draw2d::kImgEffectSpriteScale) * vw * sx) / (z * RF32(P + ep::kAspectScaled));
+    hh = (K(draw2d::kImgEffectSpriteScale) * vh * sy) / (RF32(P + ep::kFovTan) * z);
     x = M::rf(centre), y = M::rf(centre + 4), cz = M::rf(centre + 8);
   } else {
     constexpr uint32_t cm = math::kMainCamera;
@@ -351,17 +352,19 @@ template <class M>
       x = M::rf(centre), y = M::rf(centre + 4), cz = M::rf(centre + 8);
     }
     float d = -dot;
-    hw = (K(draw2d::kF328) * vw * sx) / (d * RF32(cm + cam::kFovCrossTan));
-    hh = (K(draw2d::kF328) * vh * sy) / (d * RF32(cm + cam::kFovTan));
+    hw = (K(draw2d::kImgEffectSpriteScale) * vw * sx) / (d * RF32(cm + cam::kFovCrossTan));
+    hh = (K(draw2d::kImgEffectSpriteScale) * vh * sy) / (d * RF32(cm + cam::kFovTan));
   }
   const uint32_t zbits = std::bit_cast<uint32_t>(cz);
 
   if (!placed) {
-    if (cz < K(draw2d::kF32C) || cz > K(draw2d::kF31C)) {
+    if (cz < K(draw2d::kImgEffectNearDepth) || cz > K(draw2d::kImgEffectCellInset)) {
       c->r[3] = 0;
       return;
     }
-    if (K(draw2d::kF330) <= x && x <= vw && K(draw2d::kF330) <= y && y <= vh) placed = true;
+    if (K(draw2d::kImgEffectScreenEdge) <= x && x <= vw && K(draw2d::kImgEffectScreenEdge) <= y &&
+        y <= vh)
+      placed = true;
   }
   auto corner = [&](uint32_t i, float cx, float cy) __attribute__((always_inline)) {
     M::wf(corners + 12 * i, cx);
@@ -369,10 +372,11 @@ template <class M>
     M::w32(corners + 12 * i + 8, zbits);
   };
   float angle = M::rf(rec + es::kAngle);
-  if (K(draw2d::kF338) < angle && angle < K(draw2d::kF334)) {
+  if (K(draw2d::kImgEffectAxisAngleLow) < angle && angle < K(draw2d::kImgEffectOrthoNear)) {
     float l = x - hw, t = y - hh, r = x + hw, b = y + hh;
     if (!placed) {
-      if (!(l < vw && t < vh && r >= K(draw2d::kF330) && b >= K(draw2d::kF330))) {
+      if (!(l < vw && t < vh && r >= K(draw2d::kImgEffectScreenEdge) &&
+            b >= K(draw2d::kImgEffectScreenEdge))) {
         c->r[3] = 0;
         return;
       }
@@ -385,8 +389,8 @@ template <class M>
   } else {
     if (!placed) {
       float rr = float(crt::square_root(c, double(hw * hw + hh * hh)));
-      if (!(x + rr >= K(draw2d::kF330) && x - rr < vw && y + rr >= K(draw2d::kF330) &&
-            y - rr < vh)) {
+      if (!(x + rr >= K(draw2d::kImgEffectScreenEdge) && x - rr < vw &&
+            y + rr >= K(draw2d::kImgEffectScreenEdge) && y - rr < vh)) {
         c->r[3] = 0;
         return;
       }
@@ -473,8 +477,9 @@ GUEST_FN(80085E94, 648, draw2d::ortho_primitives_draw) {
   bool additive = c->r[5] != 0;
   GuestFrame fr(c, 160);
   uint32_t save = fr.at(0), ortho = fr.at(32), look = fr.at(96), target = fr.at(144);
-  draw2d::ortho_view_setup(c, {save, ortho, look, target}, 1, 3, K(draw2d::kF330), K(draw2d::kF334),
-                           K(draw2d::kF348), draw2d::kImgEffectEye, draw2d::kImgEffectUp);
+  draw2d::ortho_view_setup(c, {save, ortho, look, target}, 1, 3, K(draw2d::kImgEffectScreenEdge),
+                           K(draw2d::kImgEffectOrthoNear), K(draw2d::kImgEffectOrthoFar),
+                           draw2d::kImgEffectEye, draw2d::kImgEffectUp);
   gx::gx_set_tex_gen_count(c, 1u);
   draw2d::screen_vertex_format(c);
   gx::GXSetTevOp(c, 0u, 0u);

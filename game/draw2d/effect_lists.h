@@ -45,21 +45,30 @@ inline constexpr uint32_t kEffectListSlots = 10;
 // effect_projection (84 bytes), written once at boot.
 inline constexpr uint32_t kEffectProjection = 0x8025A4C8u;
 
-// Game-data floats, named F + the low bits of their address.
-inline constexpr uint32_t kF300 = 0x8038B300u;  // effect_projection +0
-inline constexpr uint32_t kF304 = 0x8038B304u;  // effect_projection +12
-inline constexpr uint32_t kF308 = 0x8038B308u;  // angle scale
-inline constexpr uint32_t kF30C = 0x8038B30Cu;  // effect_projection +16
-inline constexpr uint32_t kF310 = 0x8038B310u;  // viewport scale
-inline constexpr uint32_t kF314 = 0x8038B314u;  // rotation argument
-inline constexpr uint32_t kF318 = 0x8038B318u;  // cell size in texels
-inline constexpr uint32_t kF31C = 0x8038B31Cu;  // cell inset in texels; far depth limit
-inline constexpr uint32_t kF328 = 0x8038B328u;  // sprite size factor
-inline constexpr uint32_t kF32C = 0x8038B32Cu;  // near depth limit
-inline constexpr uint32_t kF330 = 0x8038B330u;  // left and top screen bound, ortho edges
-inline constexpr uint32_t kF334 = 0x8038B334u;  // ortho near plane; upper axis-aligned angle
-inline constexpr uint32_t kF338 = 0x8038B338u;  // lower axis-aligned angle
-inline constexpr uint32_t kF348 = 0x8038B348u;  // ortho far plane
+// Game-data floats of the effect projection and of the sprites' placing.
+// The field of view of the effect projection.
+inline constexpr uint32_t kImgEffectFov = 0x8038B300u;
+// The vertical slope of the effect projection (copied to effect_projection).
+inline constexpr uint32_t kImgEffectFovTan = 0x8038B304u;
+// The scale of the projection's angle.
+inline constexpr uint32_t kImgEffectAngleScale = 0x8038B308u;
+// Copied to effect_projection +16, which the effect code does not read.
+inline constexpr uint32_t kImgEffectSpare = 0x8038B30Cu;
+// One half: the viewport's scale; also the projection's near plane.
+inline constexpr uint32_t kImgEffectHalf = 0x8038B310u;
+inline constexpr uint32_t kImgEffectFar = 0x8038B314u;       // the projection's far plane
+inline constexpr uint32_t kImgEffectCellSize = 0x8038B318u;  // the cell size in texels
+// The cell inset in texels; also the farthest depth placed.
+inline constexpr uint32_t kImgEffectCellInset = 0x8038B31Cu;
+inline constexpr uint32_t kImgEffectSpriteScale = 0x8038B328u;  // the sprite size factor
+inline constexpr uint32_t kImgEffectNearDepth = 0x8038B32Cu;    // the nearest depth placed
+// The screen's left and top bound, the ortho view's edges.
+inline constexpr uint32_t kImgEffectScreenEdge = 0x8038B330u;
+// The ortho near plane; also the upper bound of an axis-aligned angle.
+inline constexpr uint32_t kImgEffectOrthoNear = 0x8038B334u;
+// The lower bound of an axis-aligned angle.
+inline constexpr uint32_t kImgEffectAxisAngleLow = 0x8038B338u;
+inline constexpr uint32_t kImgEffectOrthoFar = 0x8038B348u;  // the ortho far plane
 // Camera position and up vector (three floats each) of ortho_primitives_draw.
 inline constexpr uint32_t kImgEffectEye = 0x801998A0u;
 inline constexpr uint32_t kImgEffectUp = 0x801998ACu;
@@ -93,7 +102,8 @@ inline constexpr uint32_t kSize = 24;
 }  // namespace effect_vertex
 
 namespace effect_projection {  // 84 bytes
-inline constexpr uint32_t kF300 = 0, kScaledAngle = 4, kAspectScaled = 8, kF304 = 12, kF30C = 16;
+inline constexpr uint32_t kFov = 0, kScaledAngle = 4, kAspectScaled = 8, kFovTan = 12;
+inline constexpr uint32_t kSpare = 16;   // the copy of kImgEffectSpare
 inline constexpr uint32_t kMatrix = 20;  // mtx44: projection then viewport mapping
 inline constexpr uint32_t kSize = 84;
 }  // namespace effect_projection

@@ -131,7 +131,7 @@ void restore_saved(Ctx* c, uint32_t saved) {
 void effects::particle_screen_point(uint32_t p, uint32_t out) {
   const float w = F(flow::kViewWidth), h = F(flow::kViewHeight);
   const float v8 = F(draw2d::kEffectProjection + draw2d::effect_projection::kAspectScaled);
-  const float v12 = F(draw2d::kEffectProjection + draw2d::effect_projection::kF304);
+  const float v12 = F(draw2d::kEffectProjection + draw2d::effect_projection::kFovTan);
   const float x = F(p + pt::kPosition), y = F(p + pt::kPosition + 4);
   const float z = F(p + pt::kPosition + 8), half = F(kImgHalf);
   WF32(out, half * (w + (x * w) / (z * v8)));
@@ -605,7 +605,7 @@ GUEST_FN(800826B4, 1760, effects::particle_spawn) {
     const float x = F(position), y = F(position + 4), z = F(position + 8);
     const float w = F(flow::kViewWidth), h = F(flow::kViewHeight);
     const float v8 = F(draw2d::kEffectProjection + draw2d::effect_projection::kAspectScaled);
-    const float v12 = F(draw2d::kEffectProjection + draw2d::effect_projection::kF304);
+    const float v12 = F(draw2d::kEffectProjection + draw2d::effect_projection::kFovTan);
     const float pz = F(kImgHalf) + z * F(kImgScreenDepth);
     WF32(p + pt::kPosition + 8, pz);
     WF32(p + pt::kPosition, ((F(kImgTwo) * x - w) / w) * pz * v8);

@@ -38,13 +38,13 @@ class EffectChainInPlaceTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_f32(draw2d::kF318, 32.0f);
-    put_f32(draw2d::kF31C, 1.0f);
-    put_f32(draw2d::kF328, 0.5f);
-    put_f32(draw2d::kF32C, 0.0f);
-    put_f32(draw2d::kF330, 0.0f);
-    put_f32(draw2d::kF334, 0.001f);
-    put_f32(draw2d::kF338, -0.001f);
+    put_f32(draw2d::kImgEffectCellSize, 32.0f);
+    put_f32(draw2d::kImgEffectCellInset, 1.0f);
+    put_f32(draw2d::kImgEffectSpriteScale, 0.5f);
+    put_f32(draw2d::kImgEffectNearDepth, 0.0f);
+    put_f32(draw2d::kImgEffectScreenEdge, 0.0f);
+    put_f32(draw2d::kImgEffectOrthoNear, 0.001f);
+    put_f32(draw2d::kImgEffectAxisAngleLow, -0.001f);
     put_f32(flow::kViewWidth, 640.0f);
     put_f32(flow::kViewHeight, 480.0f);
     put_f32(math::kImgOne, 1.0f);

@@ -45,14 +45,14 @@ class EffectListsTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_f32(draw2d::kF318, 32.0f);  // cell size
-    put_f32(draw2d::kF31C, 1.0f);   // inset, far depth bound
-    put_f32(draw2d::kF328, 0.5f);
-    put_f32(draw2d::kF32C, 0.0f);  // near depth bound
-    put_f32(draw2d::kF330, 0.0f);  // screen left / top
-    put_f32(draw2d::kF334, 0.001f);
-    put_f32(draw2d::kF338, -0.001f);
-    put_f32(draw2d::kF348, 100.0f);
+    put_f32(draw2d::kImgEffectCellSize, 32.0f);  // cell size
+    put_f32(draw2d::kImgEffectCellInset, 1.0f);  // inset, far depth bound
+    put_f32(draw2d::kImgEffectSpriteScale, 0.5f);
+    put_f32(draw2d::kImgEffectNearDepth, 0.0f);   // near depth bound
+    put_f32(draw2d::kImgEffectScreenEdge, 0.0f);  // screen left / top
+    put_f32(draw2d::kImgEffectOrthoNear, 0.001f);
+    put_f32(draw2d::kImgEffectAxisAngleLow, -0.001f);
+    put_f32(draw2d::kImgEffectOrthoFar, 100.0f);
     put_f32(flow::kViewWidth, 640.0f);
     put_f32(flow::kViewHeight, 480.0f);
     put_str(kName, "effects");
@@ -432,7 +432,8 @@ TEST_F(EffectListsTest, ChainUpdateSpreadsByTheAngle) {
   sin_cos[1] = 1.0f;
   EXPECT_EQ(chain(0, kSprite, 1, 0), 1);
   EXPECT_EQ(corners_added(0, 4), (std::vector<float>{75, 185, 125, 185, 125, 215, 75, 215}));
-  // The window boundary itself spreads: F338 < angle < F334 is strict.
+  // The window boundary itself spreads: kImgEffectAxisAngleLow < angle < kImgEffectOrthoNear is
+  // strict.
   put_f32(kSprite + 20, 0.001f);
   EXPECT_EQ(chain(0, kSprite, 1, 0), 1);
   EXPECT_EQ(sincos.count(), 3u);
@@ -616,7 +617,8 @@ TEST_F(EffectListsTest, DrawSkipsAnArrayWithoutTemporary) {
 }
 
 TEST_F(EffectListsTest, OrientationInit) {
-  put_floats(draw2d::kF300, {0.75f, 2.0f, 3.0f, 5.0f, 0.5f, 7.0f});  // F300 to F314
+  put_floats(draw2d::kImgEffectFov,
+             {0.75f, 2.0f, 3.0f, 5.0f, 0.5f, 7.0f});  // kImgEffectFov to kImgEffectFar
   put_f32(flow::kViewWidth, 640.0f);
   put_f32(flow::kViewHeight, 512.0f);
   Fake kernel(crt::math_double_kernel);
@@ -634,11 +636,12 @@ TEST_F(EffectListsTest, OrientationInit) {
   EXPECT_EQ(RF32(P + 12), 2.0f);
   EXPECT_EQ(RF32(P + 8), 2.5f);  // 2 * 640 / 512
   EXPECT_EQ(kernel.call(0).farg(0), 2.5);
-  EXPECT_EQ(RF32(P + 4), 0.75f);  // 0.25 * F308
+  EXPECT_EQ(RF32(P + 4), 0.75f);  // 0.25 * kImgEffectAngleScale
   EXPECT_EQ(RF32(P + 16), 5.0f);
   ASSERT_EQ(rot.count(), 1u);
   EXPECT_EQ(rot.call(0).arg(0), P + 20);
-  // F300, width / height, F310, F314; f5 holds the scaled angle as the game leaves it.
+  // kImgEffectFov, width / height, kImgEffectHalf, kImgEffectFar; f5 holds the scaled angle as the
+  // game leaves it.
   std::vector<double> want{0.75, 1.25, 0.5, 7.0, 0.75};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(rot.call(0).farg(i), want[i]) << i;
   ASSERT_EQ(mul.count(), 1u);

@@ -538,7 +538,7 @@ TEST_F(ParticleBehaviourTest, BurstFuseSpawnsItsBurstWhereTheParticleWas) {
   put_f32(flow::kViewHeight, 480.0f);
   put_f32(flow::kViewWidth, 640.0f);
   put_f32(draw2d::kEffectProjection + draw2d::effect_projection::kAspectScaled, 1.5f);
-  put_f32(draw2d::kEffectProjection + draw2d::effect_projection::kF304, 1.25f);
+  put_f32(draw2d::kEffectProjection + draw2d::effect_projection::kFovTan, 1.25f);
   particle(7, 0.25f, 5.0f);
   put_u8(kP + pt::kScreenMode, 3);
   std::vector<std::array<float, 3>> cone_points;

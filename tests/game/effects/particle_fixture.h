@@ -68,7 +68,7 @@ class ParticleTest : public GuestTest {
     put_f32(flow::kViewWidth, 640.0f);
     put_f32(flow::kViewHeight, 480.0f);
     put_f32(draw2d::kEffectProjection + draw2d::effect_projection::kAspectScaled, 1.3f);
-    put_f32(draw2d::kEffectProjection + draw2d::effect_projection::kF304, 0.9f);
+    put_f32(draw2d::kEffectProjection + draw2d::effect_projection::kFovTan, 0.9f);
     put_u32(kSettingWord, 5);
     for (uint32_t k = 0; k < 52; ++k) put_kind(k, 0, 0, 0, 0);
   }
