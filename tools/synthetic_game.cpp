@@ -265,11 +265,13 @@ void save_data(SyntheticImage& m) {
            kSaveBlockSpaceCheck, kSaveBlockFailure});
   // The message of each state over the phases' backdrop, after a short wait.
   m.words(kLoadMessageBlocks,
-          {kLoadMessageNone, kLoadMessage136, kLoadMessage168, kLoadMessage128, kLoadMessage172,
-           kLoadMessageCount124, kLoadMessage176, kLoadMessage180, kLoadMessageNoneB});
-  m.words(kSaveMessageBlocks, {kSaveMessageNone, kSaveMessage136, kSaveMessage168, kSaveMessage128,
-                               kSaveMessage172, kSaveMessageCount124, kSaveMessage176,
-                               kSaveMessage180, kSaveMessageNoneB, kSaveMessage140});
+          {kLoadMessageNone, kLoadMessageFailure, kLoadMessageDeleted, kLoadMessageNoEntries,
+           kLoadMessageCreatePrompt, kLoadMessageNoBlocks, kLoadMessageConfirm,
+           kLoadMessageCreating, kLoadMessageNoneB});
+  m.words(kSaveMessageBlocks,
+          {kSaveMessageNone, kSaveMessageFailure, kSaveMessageDeleted, kSaveMessageNoEntries,
+           kSaveMessageCreatePrompt, kSaveMessageNoBlocks, kSaveMessageConfirm,
+           kSaveMessageCreating, kSaveMessageNoneB, kSaveMessageWriteFault});
   m.f32(kImgLoadWait, 0.01f);
   m.f32(kImgMsPerSecond, 1000.0f);
   for (uint32_t table : {kEntryPairsCollect, kEntryPairsCheck, kEntryPairsRestore, kEntryPairsRead})

@@ -62,27 +62,36 @@ inline constexpr uint32_t kLoadMessageBlocks = 0x801C0D6Cu;
 inline constexpr uint32_t kLoadMessageCount = 9;
 inline constexpr uint32_t kSaveMessageBlocks = 0x801C2A68u;
 inline constexpr uint32_t kSaveMessageCount = 10;
-// The blocks of load_screen_draw the table can name: two without text, then one per message.
+// The blocks of load_screen_draw the table can name: two without text, then one per message, in
+// the order of the load states whose messages they show (by their texts and options).
 inline constexpr uint32_t kLoadMessageNone = 0x80048DACu;
 inline constexpr uint32_t kLoadMessageNoneB = 0x80048F34u;
-inline constexpr uint32_t kLoadMessage136 = 0x80048DBCu;
-inline constexpr uint32_t kLoadMessage168 = 0x80048DF4u;
-inline constexpr uint32_t kLoadMessageCount124 = 0x80048E20u;
-inline constexpr uint32_t kLoadMessage128 = 0x80048E6Cu;
-inline constexpr uint32_t kLoadMessage172 = 0x80048EA4u;
-inline constexpr uint32_t kLoadMessage176 = 0x80048EDCu;
-inline constexpr uint32_t kLoadMessage180 = 0x80048F14u;
-// The blocks of save_screen_draw.
+// State 1, the file cannot be used: word +136, options +204 and +196.
+inline constexpr uint32_t kLoadMessageFailure = 0x80048DBCu;
+// State 2, after the delete: word +168, option +200.
+inline constexpr uint32_t kLoadMessageDeleted = 0x80048DF4u;
+// State 3, no free blocks: the count format, options +156 and +160.
+inline constexpr uint32_t kLoadMessageNoBlocks = 0x80048E20u;
+// State 4, no free file entries: word +128, options +156 and +160.
+inline constexpr uint32_t kLoadMessageNoEntries = 0x80048E6Cu;
+// State 5, the offer to create the file: word +172, options +184 and +188.
+inline constexpr uint32_t kLoadMessageCreatePrompt = 0x80048EA4u;
+// State 6, the confirmation of playing without saving: word +176, options +184 and +188.
+inline constexpr uint32_t kLoadMessageConfirm = 0x80048EDCu;
+// State 7, while the file is written: word +180.
+inline constexpr uint32_t kLoadMessageCreating = 0x80048F14u;
+// The blocks of save_screen_draw, in the order of the save states (state 9 last).
 inline constexpr uint32_t kSaveMessageNone = 0x80052208u;
 inline constexpr uint32_t kSaveMessageNoneB = 0x80052390u;
-inline constexpr uint32_t kSaveMessage136 = 0x80052218u;
-inline constexpr uint32_t kSaveMessage168 = 0x80052250u;
-inline constexpr uint32_t kSaveMessageCount124 = 0x8005227Cu;
-inline constexpr uint32_t kSaveMessage128 = 0x800522C8u;
-inline constexpr uint32_t kSaveMessage172 = 0x80052300u;
-inline constexpr uint32_t kSaveMessage176 = 0x80052338u;
-inline constexpr uint32_t kSaveMessage180 = 0x80052370u;
-inline constexpr uint32_t kSaveMessage140 = 0x800523A0u;
+inline constexpr uint32_t kSaveMessageFailure = 0x80052218u;       // state 1
+inline constexpr uint32_t kSaveMessageDeleted = 0x80052250u;       // state 2
+inline constexpr uint32_t kSaveMessageNoBlocks = 0x8005227Cu;      // state 3
+inline constexpr uint32_t kSaveMessageNoEntries = 0x800522C8u;     // state 4
+inline constexpr uint32_t kSaveMessageCreatePrompt = 0x80052300u;  // state 5
+inline constexpr uint32_t kSaveMessageConfirm = 0x80052338u;       // state 6
+inline constexpr uint32_t kSaveMessageCreating = 0x80052370u;      // state 7
+// State 9, the write's other library failure: word +140, options +156 and +160.
+inline constexpr uint32_t kSaveMessageWriteFault = 0x800523A0u;
 
 // f32 image constants of the load screen. kImgLoadZ is the depth, the letter spacing, the width
 // of an absent option line, the backdrop's top left corner and the first texture coordinate;

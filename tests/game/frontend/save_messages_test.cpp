@@ -55,13 +55,13 @@ const Screen kLoad{"load",
                    true,
                    {{kLoadMessageNone, 0, 0, 0},
                     {kLoadMessageNoneB, 0, 0, 0},
-                    {kLoadMessage136, ftr::kText136, ftr::kText204, ftr::kText196},
-                    {kLoadMessage168, ftr::kText168, ftr::kText200, 0},
-                    {kLoadMessageCount124, ftr::kCountFormat, ftr::kText156, ftr::kText160},
-                    {kLoadMessage128, ftr::kText128, ftr::kText156, ftr::kText160},
-                    {kLoadMessage172, ftr::kText172, ftr::kText184, ftr::kText188},
-                    {kLoadMessage176, ftr::kText176, ftr::kText184, ftr::kText188},
-                    {kLoadMessage180, ftr::kText180, 0, 0}}};
+                    {kLoadMessageFailure, ftr::kText136, ftr::kText204, ftr::kText196},
+                    {kLoadMessageDeleted, ftr::kText168, ftr::kText200, 0},
+                    {kLoadMessageNoBlocks, ftr::kCountFormat, ftr::kText156, ftr::kText160},
+                    {kLoadMessageNoEntries, ftr::kText128, ftr::kText156, ftr::kText160},
+                    {kLoadMessageCreatePrompt, ftr::kText172, ftr::kText184, ftr::kText188},
+                    {kLoadMessageConfirm, ftr::kText176, ftr::kText184, ftr::kText188},
+                    {kLoadMessageCreating, ftr::kText180, 0, 0}}};
 const Screen kSave{"save",
                    [](Ctx* c) { save_screen_draw(c); },
                    kSaveState,
@@ -72,14 +72,14 @@ const Screen kSave{"save",
                    false,
                    {{kSaveMessageNone, 0, 0, 0},
                     {kSaveMessageNoneB, 0, 0, 0},
-                    {kSaveMessage136, ftr::kText136, ftr::kText204, ftr::kText196},
-                    {kSaveMessage168, ftr::kText168, ftr::kText200, 0},
-                    {kSaveMessageCount124, ftr::kCountFormat, ftr::kText156, ftr::kText160},
-                    {kSaveMessage128, ftr::kText128, ftr::kText156, ftr::kText160},
-                    {kSaveMessage172, ftr::kText172, ftr::kText184, ftr::kText188},
-                    {kSaveMessage176, ftr::kText176, ftr::kText184, ftr::kText188},
-                    {kSaveMessage180, ftr::kText180, 0, 0},
-                    {kSaveMessage140, ftr::kText140, ftr::kText156, ftr::kText160}}};
+                    {kSaveMessageFailure, ftr::kText136, ftr::kText204, ftr::kText196},
+                    {kSaveMessageDeleted, ftr::kText168, ftr::kText200, 0},
+                    {kSaveMessageNoBlocks, ftr::kCountFormat, ftr::kText156, ftr::kText160},
+                    {kSaveMessageNoEntries, ftr::kText128, ftr::kText156, ftr::kText160},
+                    {kSaveMessageCreatePrompt, ftr::kText172, ftr::kText184, ftr::kText188},
+                    {kSaveMessageConfirm, ftr::kText176, ftr::kText184, ftr::kText188},
+                    {kSaveMessageCreating, ftr::kText180, 0, 0},
+                    {kSaveMessageWriteFault, ftr::kText140, ftr::kText156, ftr::kText160}}};
 const Screen* const kScreens[] = {&kLoad, &kSave};
 
 // Distinct constants per role; the two screens get different ones.
@@ -196,7 +196,7 @@ TEST_F(SaveMessagesTest, EachBlockShowsItsMessageAndOptionLines) {
 
 TEST_F(SaveMessagesTest, AnAbsentCountFormatLeavesTheMessageOutButKeepsTheOptionLines) {
   put_u32(kFrontendTextRecord + ftr::kCountFormat, 0);
-  const uint32_t blocks[] = {kLoadMessageCount124, kSaveMessageCount124};
+  const uint32_t blocks[] = {kLoadMessageNoBlocks, kSaveMessageNoBlocks};
   for (int i = 0; i < 2; ++i) {
     const Screen& s = *kScreens[i];
     draws.clear();
@@ -242,7 +242,7 @@ TEST_F(SaveMessagesTest, LoadScreenWaitsFirstAndTheSaveScreenDrawsTheDefaultBack
   // The load screen: the wait, then its backdrop inline; the save screen: no wait, the default
   // backdrop routine (whose body draws the same rectangle).
   put_f32(kImgLoadZ, 2.0f);
-  select(kLoad, 0, kLoadMessage180);
+  select(kLoad, 0, kLoadMessageCreating);
   fake_call_order().clear();
   load_screen_draw(&c);
   ASSERT_EQ(wait.count(), 1u);
@@ -253,7 +253,7 @@ TEST_F(SaveMessagesTest, LoadScreenWaitsFirstAndTheSaveScreenDrawsTheDefaultBack
   const double want[4] = {2.0, 2.0, 640.0, 480.0};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(backdrop.call(0).farg(i), want[i]) << i;
 
-  select(kSave, 0, kSaveMessage180);
+  select(kSave, 0, kSaveMessageCreating);
   fake_call_order().clear();
   save_screen_draw(&c);
   EXPECT_EQ(wait.count(), 1u);
@@ -267,7 +267,7 @@ TEST_F(SaveMessagesTest, LoadScreenWaitsFirstAndTheSaveScreenDrawsTheDefaultBack
 // ---- Layout and icons -------------------------------------------------------------------------
 TEST_F(SaveMessagesTest, MessageAndOptionLinesAreDrawnWithTheScreensConstants) {
   const Consts* ks[] = {&kLoadConsts, &kSaveConsts};
-  const uint32_t blocks[] = {kLoadMessage136, kSaveMessage136};
+  const uint32_t blocks[] = {kLoadMessageFailure, kSaveMessageFailure};
   for (int i = 0; i < 2; ++i) {
     const Screen& s = *kScreens[i];
     const Consts& k = *ks[i];
@@ -381,7 +381,7 @@ TEST_F(SaveMessagesTest, IconsSitLeftOfTheWidestLineRoundedToTheNearestEven) {
     put_u32(kFrontendTextRecord + ftr::kText136, 0);
     metrics.body([&](Ctx* x) { ret_f1(x, x->r[4] == kO1 ? t.h1 : t.h2); });
     measure.body([&](Ctx* x) { ret_f1(x, x->r[4] == kO1 ? t.w1 : t.w2); });
-    select(kSave, 1, kSaveMessage136);
+    select(kSave, 1, kSaveMessageFailure);
     const size_t before = quad.count(), measures = measure.count();
     save_screen_draw(&c);
     const size_t icons = t.o2 ? 2 : 1;
@@ -416,7 +416,7 @@ TEST_F(SaveMessagesTest, IconEdgesAreRoundedInSinglePrecisionStepByStep) {
   const float h = 7.7f, n = 5.9f;
   metrics.body([&](Ctx* x) { ret_f1(x, h); });
   measure.body([&](Ctx* x) { ret_f1(x, n); });
-  select(kLoad, 3, kLoadMessage168);
+  select(kLoad, 3, kLoadMessageDeleted);
   load_screen_draw(&c);
   ASSERT_EQ(quad.count(), 1u);
   volatile float g = k.b * h, ha = h * k.a, na = n * k.a, ga = g * k.a;
@@ -433,7 +433,7 @@ TEST_F(SaveMessagesTest, TheLocalWordIsClearedOnBothScreens) {
     draws.clear();
     // Dirty the stack below the caller's frame so a word left unwritten would show.
     for (uint32_t a = kTestStackTop - 0x1000; a < kTestStackTop; a += 4) put_u32(a, 0xDEADBEEF);
-    select(*s, 0, s == &kLoad ? kLoadMessage136 : kSaveMessage136);
+    select(*s, 0, s == &kLoad ? kLoadMessageFailure : kSaveMessageFailure);
     s->draw(&c);
     ASSERT_EQ(draws.size(), 3u) << s->name;
     for (const Drawn& d : draws) EXPECT_EQ(d.arg9_word, 0u) << s->name << " " << d.text;
