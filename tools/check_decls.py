@@ -9,7 +9,9 @@ Derived from the sources, not from a list:
     except as the case label of a jump-table switch;
   - tests and benchmarks write no address that a declaration names, declare no f_ function by
     hand and call no f_ function directly;
-  - registrations name their declaration, not a string.
+  - registrations name their declaration, not a string;
+  - no address constant is named after the last digits of its own address (kImgC588 for
+    0x8038B588): a constant is named by what it holds.
 
 Usage: check_decls.py [ROOT] [--stats]
 """
@@ -61,6 +63,36 @@ def strip_comments_and_strings(text):
     return "".join(out)
 
 
+HEX_RUN = re.compile(r"[0-9A-F]{3,}")
+ALIAS = re.compile(r"\b(k\w+)\s*=\s*(?:\w+::)*(k\w+)\s*[;,]")
+
+
+def address_digit_names(code, decls):
+    """Address constants in headers, and aliases of them, whose name holds the last three hex
+    digits of their own address (kImgC588 = 0x8038B588, or kImgF350 = play::kImgTimerFloor where
+    that is 0x8038B350): one problem line per constant."""
+    addresses = defaultdict(set)  # declared name -> addresses it names
+    for a, sites in decls.items():
+        for _, _, name in sites:
+            addresses[name].add(a)
+    problems = []
+    for path, text, raw in code:
+        if not path.endswith(".h"):
+            continue
+        for ln, line in enumerate(text.split("\n"), 1):
+            if not CONST_LINE.search(line):
+                continue
+            named = [(name, int(a, 16)) for name, a in CONST.findall(line)]
+            named += [(name, min(addresses[target])) for name, target in ALIAS.findall(line)
+                      if len(addresses[target]) == 1]
+            for name, a in named:
+                digits = f"{a:08X}"
+                if is_guest_address(a) and any(digits[-3:] in run for run in HEX_RUN.findall(name)):
+                    problems.append(f"{path}:{ln}: {name} is named after its address 0x{digits}: "
+                                    f"name it by what it holds")
+    return problems
+
+
 def sources(root, dirs):
     for d in dirs:
         for base, _, files in os.walk(os.path.join(root, d)):
@@ -88,6 +120,8 @@ def main():
                     if is_guest_address(int(a, 16)):
                         decls[int(a, 16)].append((path, ln, name))
     declared_at = {(p, ln) for sites in decls.values() for p, ln, _ in sites}
+
+    problems += address_digit_names(code, decls)
 
     for a, sites in sorted(decls.items()):
         if len(sites) > 1:
