@@ -131,8 +131,8 @@ TEST(ProgramDolParse, RejectsBadImagesNamingTheSection) {
        {"BSS", "does not fit"}},
       {"entry point 0", [](auto& f) { set_be32(f, 0xE0, 0); }, {"entry point 0x0"}},
       {"entry point not a word address",
-       [](auto& f) { set_be32(f, 0xE0, 0x80004002); },
-       {"entry point 0x80004002"}},
+       [](auto& f) { set_be32(f, 0xE0, kTestEntry + 2); },
+       {"entry point 0x" + hex8(kTestEntry + 2)}},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> f = test_dol();

@@ -68,10 +68,12 @@ TEST_F(ProgramLoadGameTest, WadLayoutLoadsImageAndTakesIdsFromTmd) {
   char line[512];
   while (std::fgets(line, sizeof line, log)) text += line;
   std::fclose(log);
-  for (const char* part :
-       {"[setup] " /* every line is tagged */, "text section 0  80004000-80004200 (512 bytes",
-        "data section 1  80300100-80300140", "BSS             80300000-80301000",
-        "entry point 80004000", "game RDMX, maker 01", "MEM1 arena 80301000-817F0000"})
+  for (const std::string& part :
+       {std::string("[setup] ") /* every line is tagged */,
+        "text section 0  " + hex8(kTestEntry) + "-" + hex8(kTestEntry + 0x200) + " (512 bytes",
+        std::string("data section 1  80300100-80300140"),
+        std::string("BSS             80300000-80301000"), "entry point " + hex8(kTestEntry),
+        std::string("game RDMX, maker 01"), "MEM1 arena 80301000-" + hex8(boot::kStackBase)})
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 }
 
@@ -231,9 +233,9 @@ TEST_F(ProgramLoadGameTest, ReturnFromMainEndsTheEntryWithItsLogLine) {
   char line[256];
   while (std::fgets(line, sizeof line, log)) text += line;
   std::fclose(log);
-  EXPECT_EQ(text,
-            "[setup] entering the game at 80004000 (main at 817E0200)\n"
-            "[setup] __start returned\n");
+  EXPECT_EQ(text, "[setup] entering the game at " + hex8(kTestEntry) +
+                      " (main at 817E0200)\n"
+                      "[setup] __start returned\n");
 }
 
 // The game runs from the entry through its start-up: with no boot script main finds no run

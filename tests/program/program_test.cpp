@@ -152,13 +152,6 @@ struct Child {
 constexpr int kMainReturned = 0;
 constexpr const char* kMainReturnedLine = "[setup] __start returned";
 
-// An address as the log writes it.
-std::string hex8(uint32_t v) {
-  char s[16];
-  std::snprintf(s, sizeof s, "%08X", v);
-  return s;
-}
-
 // A temporary tree: the executable at T/a/b/c/bin/dunmarrow, the working directory T/w/x/y/z.
 class ProgramRunTest : public ::testing::Test {
  protected:
@@ -387,20 +380,22 @@ TEST_F(ProgramRunTest, ValidImageRunsFromTheEntryThroughStartUpUntilMainReturns)
     for (const std::string& part :
          {std::string("[setup] log: ") + bin() + "/dunmarrow.log",
           std::string("[setup] game folder: ") + (root / "game"),
-          std::string(
-              "[setup]   text section 0  80004000-80004200 (512 bytes from file offset 0x100)"),
+          "[setup]   text section 0  " + hex8(kTestEntry) + "-" + hex8(kTestEntry + 0x200) +
+              " (512 bytes from file offset 0x100)",
           std::string(
               "[setup]   data section 0  80200000-80200100 (256 bytes from file offset 0x300)"),
           std::string(
               "[setup]   data section 1  80300100-80300140 (64 bytes from file offset 0x400)"),
           std::string("[setup]   BSS             80300000-80301000 (4096 bytes cleared)"),
-          std::string("[setup]   entry point 80004000"), std::string(code),
-          std::string("IOS version 00240000, MEM1 arena 80301000-817F0000, MEM2 arena "
-                      "90000800-933E0000, boot stack 817F0000-81800000, bus 243000000 Hz, CPU "
-                      "729000000 Hz"),
+          "[setup]   entry point " + hex8(kTestEntry), std::string(code),
+          "IOS version 00240000, MEM1 arena 80301000-" + hex8(boot::kStackBase) + ", MEM2 arena " +
+              hex8(boot::kMem2ArenaLoDefault) + "-" + hex8(boot::kMem2ArenaHiDefault) +
+              ", boot stack " + hex8(boot::kStackBase) +
+              "-81800000, bus 243000000 Hz, CPU 729000000 Hz",
           std::string("[setup] disc files: ") + (root / "game") +
               (layout == GameLayout::Wad ? "\n" : "/files (no such folder"),
-          "[setup] entering the game at 80004000 (main at " + hex8(flow::main) + ")",
+          "[setup] entering the game at " + hex8(kTestEntry) + " (main at " + hex8(flow::main) +
+              ")",
           std::string("[boot] boot file cannot be read"), std::string(kMainReturnedLine)})
       EXPECT_TRUE(has(text, part)) << part << "\n" << text;
     EXPECT_FALSE(has(text, "[dispatch]")) << text;
@@ -421,8 +416,8 @@ TEST_F(ProgramRunTest, BadImagesEndWithAMessageAndStatus1) {
        {"228 bytes, shorter than its 256-byte header"}},
       {"text section past the end of the file",
        cut_to(test_dol(), 0x180),
-       {"text section 0 (0x200 bytes at 0x80004000, file offset 0x100) runs past the end of the "
-        "file (384 bytes)"}},
+       {"text section 0 (0x200 bytes at 0x" + hex8(kTestEntry) +
+        ", file offset 0x100) runs past the end of the file (384 bytes)"}},
       {"section offset far past the end",
        test_dol_edited(0x00 + 4 * 8, 0xFFFFFFF0),
        {"data section 1", "runs past the end of the file"}},
@@ -538,7 +533,7 @@ TEST_F(ProgramRunTest, LogFallsBackToTempThenStandardError) {
     r = run_program({root / "game"}, c.temp);
     EXPECT_EQ(r.status, kMainReturned) << c.what;
     EXPECT_TRUE(has(r.err, "[setup] log: standard error")) << c.what << "\n" << r.err;
-    EXPECT_TRUE(has(r.err, "[setup]   entry point 80004000")) << c.what << "\n" << r.err;
+    EXPECT_TRUE(has(r.err, "[setup]   entry point " + hex8(kTestEntry))) << c.what << "\n" << r.err;
     EXPECT_TRUE(has(r.err, kMainReturnedLine)) << c.what << "\n" << r.err;
   }
 }

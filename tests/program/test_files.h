@@ -1,11 +1,19 @@
 // Synthetic game files for the program's tests: DOL images, TMDs, disc headers and folders.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "runtime/boot_globals.h"
 #include "runtime/dol.h"
+
+// An address as the log writes it.
+inline std::string hex8(uint32_t v) {
+  char s[16];
+  std::snprintf(s, sizeof s, "%08X", v);
+  return s;
+}
 
 inline void set_be32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   b[at] = uint8_t(v >> 24);

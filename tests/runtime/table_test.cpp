@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -56,6 +57,7 @@ HLE_FN(817E0080, 4, hle_note, host_note);
 HLE_FN(817E0084, 4, hle_count, host_count);
 
 namespace {
+constexpr uint32_t kBelowEvery = 0x80000100u;  // below every registered function
 class RuntimeTableTest : public GuestTest {};
 
 TEST_F(RuntimeTableTest, EveryEntryRoundTripsAndTheTableIsSorted) {
@@ -305,10 +307,13 @@ TEST_F(RuntimeTableTest, DispatchOfAMissingAddressFailsWithTheMessage) {
     EXPECT_STREQ(e.what(), "[dispatch] no function at 817E0008 (inside test_add) lr=80004444");
   }
   try {
-    dispatch(&c, 0x80000100);  // below every entry
+    dispatch(&c, kBelowEvery);
     FAIL() << "dispatch returned";
   } catch (const DispatchFailure& e) {
-    EXPECT_STREQ(e.what(), "[dispatch] no function at 80000100 (below every function) lr=80004444");
+    char expected[96];
+    std::snprintf(expected, sizeof expected,
+                  "[dispatch] no function at %08X (below every function) lr=80004444", kBelowEvery);
+    EXPECT_STREQ(e.what(), expected);
   }
   try {
     dispatch(&c, test_printf + 0x14);  // past the last byte of test_printf

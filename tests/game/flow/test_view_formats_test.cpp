@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "tests/game/flow/test_view_fixture.h"
 
 namespace {
@@ -28,17 +30,25 @@ const char* kDesc = "gx_set_vertex_descriptor ";
 const char* kArr = "gx_set_vertex_array ";
 std::string F(const char* args) { return std::string(kFmt) + args; }
 std::string D(const char* args) { return std::string(kDesc) + args; }
-std::string A(const char* args) { return std::string(kArr) + args; }
+// A vertex array call: attribute, array address and stride, in the trace's hex.
+std::string A(const char* attr, uint32_t array, uint32_t stride) {
+  char args[40];
+  std::snprintf(args, sizeof args, "%s,%08X,%X", attr, array, stride);
+  return std::string(kArr) + args;
+}
+namespace md = test_view_model_data;
+// An array inside the model data block.
+constexpr uint32_t M(uint32_t field) { return kTestViewModelData + field; }
 
 TEST_F(TestViewFormatsTest, PositionVariants) {
   put_u8(kTestViewPositionFrac, 3);  // reaches every format call, float ones too
   const ItemCase cases[] = {
-      {0, {F("0,9,1,4,3"), D("9,3"), A("9,801AAB60,C")}},
-      {1, {F("0,9,1,3,3"), A("9,801AABC0,6")}},
-      {2, {F("0,9,1,1,3"), A("9,801AAC00,3")}},
-      {3, {F("0,9,1,4,3"), D("9,2"), A("9,801AAB60,C")}},
-      {4, {F("0,9,1,3,3"), A("9,801AABC0,6")}},
-      {5, {F("0,9,1,1,3"), A("9,801AAC00,3")}},
+      {0, {F("0,9,1,4,3"), D("9,3"), A("9", M(md::kPosF32), 0xC)}},
+      {1, {F("0,9,1,3,3"), A("9", M(md::kPosS16), 0x6)}},
+      {2, {F("0,9,1,1,3"), A("9", M(md::kPosS8), 0x3)}},
+      {3, {F("0,9,1,4,3"), D("9,2"), A("9", M(md::kPosF32), 0xC)}},
+      {4, {F("0,9,1,3,3"), A("9", M(md::kPosS16), 0x6)}},
+      {5, {F("0,9,1,1,3"), A("9", M(md::kPosS8), 0x3)}},
       {6, {F("0,9,1,4,3"), D("9,1")}},
       {7, {F("0,9,1,3,3")}},
       {8, {F("0,9,1,1,3")}},
@@ -59,12 +69,12 @@ TEST_F(TestViewFormatsTest, NormalVariantsKeepTheMaterialSource) {
   put_u32(kTestViewMaterialSource, 1);
   const ItemCase cases[] = {
       {0, {D("A,0"), "GXSetChanCtrl 0,0,0,1,1,2,2"}},
-      {1, {F("0,A,0,4,0"), D("A,3"), A("A,801AAC20,C"), "GXSetChanCtrl 0,1,0,1,1,2,2"}},
-      {2, {F("0,A,0,3,E"), A("A,801AAC80,6")}},
-      {3, {F("0,A,0,1,6"), A("A,801AACC0,3")}},
-      {4, {F("0,A,0,4,0"), D("A,2"), A("A,801AAC20,C")}},
-      {5, {F("0,A,0,3,E"), A("A,801AAC80,6")}},
-      {6, {F("0,A,0,1,6"), A("A,801AACC0,3")}},
+      {1, {F("0,A,0,4,0"), D("A,3"), A("A", M(md::kNrmF32), 0xC), "GXSetChanCtrl 0,1,0,1,1,2,2"}},
+      {2, {F("0,A,0,3,E"), A("A", M(md::kNrmS16), 0x6)}},
+      {3, {F("0,A,0,1,6"), A("A", M(md::kNrmS8), 0x3)}},
+      {4, {F("0,A,0,4,0"), D("A,2"), A("A", M(md::kNrmF32), 0xC)}},
+      {5, {F("0,A,0,3,E"), A("A", M(md::kNrmS16), 0x6)}},
+      {6, {F("0,A,0,1,6"), A("A", M(md::kNrmS8), 0x3)}},
       {7, {F("0,A,0,4,0"), D("A,1")}},
       {8, {F("0,A,0,3,E")}},
       {9, {F("0,A,0,1,6")}},
@@ -91,19 +101,19 @@ TEST_F(TestViewFormatsTest, ColourVariants) {
   const ItemCase cases[] = {
       {0, {n, D("B,0"), "GXSetChanCtrl 0,1,0,0,1,2,2", "GXSetChanCtrl 2,0,0,0,1,2,2"}},
       {1,
-       {n, F("0,B,1,5,0"), D("B,3"), A("B,801AACE0,4"), "GXSetChanCtrl 0,1,0,1,1,2,2",
+       {n, F("0,B,1,5,0"), D("B,3"), A("B", M(md::kClrRgba8), 0x4), "GXSetChanCtrl 0,1,0,1,1,2,2",
         "GXSetChanCtrl 2,0,0,1,1,2,2"}},
-      {2, {n, F("0,B,1,4,0"), A("B,801AAD00,3")}},
-      {3, {n, F("0,B,1,3,0"), A("B,801AAD20,2")}},
-      {4, {n, F("0,B,0,2,0"), A("B,801AAD40,4")}},
-      {5, {n, F("0,B,0,1,0"), A("B,801AAD60,3")}},
-      {6, {n, F("0,B,0,0,0"), A("B,801AAD80,2")}},
-      {7, {n, F("0,B,1,5,0"), D("B,2"), A("B,801AACE0,4")}},
-      {8, {n, F("0,B,1,4,0"), A("B,801AAD00,3")}},
-      {9, {n, F("0,B,1,3,0"), A("B,801AAD20,2")}},
-      {10, {n, F("0,B,0,2,0"), A("B,801AAD40,4")}},
-      {11, {n, F("0,B,0,1,0"), A("B,801AAD60,3")}},
-      {12, {n, F("0,B,0,0,0"), A("B,801AAD80,2")}},
+      {2, {n, F("0,B,1,4,0"), A("B", M(md::kClrRgba6), 0x3)}},
+      {3, {n, F("0,B,1,3,0"), A("B", M(md::kClrRgba4), 0x2)}},
+      {4, {n, F("0,B,0,2,0"), A("B", M(md::kClrRgbx8), 0x4)}},
+      {5, {n, F("0,B,0,1,0"), A("B", M(md::kClrRgb8), 0x3)}},
+      {6, {n, F("0,B,0,0,0"), A("B", M(md::kClrRgb565), 0x2)}},
+      {7, {n, F("0,B,1,5,0"), D("B,2"), A("B", M(md::kClrRgba8), 0x4)}},
+      {8, {n, F("0,B,1,4,0"), A("B", M(md::kClrRgba6), 0x3)}},
+      {9, {n, F("0,B,1,3,0"), A("B", M(md::kClrRgba4), 0x2)}},
+      {10, {n, F("0,B,0,2,0"), A("B", M(md::kClrRgbx8), 0x4)}},
+      {11, {n, F("0,B,0,1,0"), A("B", M(md::kClrRgb8), 0x3)}},
+      {12, {n, F("0,B,0,0,0"), A("B", M(md::kClrRgb565), 0x2)}},
       {13, {n, F("0,B,1,5,0"), D("B,1")}},
       {14, {n, F("0,B,1,4,0")}},
       {15, {n, F("0,B,1,3,0")}},
@@ -111,7 +121,7 @@ TEST_F(TestViewFormatsTest, ColourVariants) {
       {17, {n, F("0,B,0,1,0")}},
       {18, {n, F("0,B,0,0,0")}},
       {19, {n, F("0,B,1,5,0"), D("B,1")}},  // two items name the same block
-      {20, {n, F("0,B,1,5,0"), D("B,2"), A("B,801AACE0,4")}},
+      {20, {n, F("0,B,1,5,0"), D("B,2"), A("B", M(md::kClrRgba8), 0x4)}},
       {21, {n}},  // above the maximum: only the channel count
       {200, {n}},
   };
@@ -135,13 +145,13 @@ TEST_F(TestViewFormatsTest, TexcoordVariants) {
        {D("D,0"), "gx_set_tex_gen_count 0", "GXSetNumTevStages 1", "GXSetTevOrder 0,FF,FF,4",
         "GXSetTevOp 0,4"}},
       {1,
-       {F("0,D,1,4,5"), D("D,3"), A("D,801AADA0,8"), "gx_set_tex_gen_count 1",
+       {F("0,D,1,4,5"), D("D,3"), A("D", M(md::kTexF32), 0x8), "gx_set_tex_gen_count 1",
         "GXSetNumTevStages 1", "GXSetTevOrder 0,0,0,4", "GXSetTevOp 0,0"}},
-      {2, {F("0,D,1,2,5"), A("D,801AADC0,4")}},
-      {3, {F("0,D,1,0,5"), A("D,80388140,2")}},
-      {4, {F("0,D,1,4,5"), D("D,2"), A("D,801AADA0,8")}},
-      {5, {F("0,D,1,2,5"), A("D,801AADC0,4")}},
-      {6, {F("0,D,1,0,5"), A("D,80388140,2")}},
+      {2, {F("0,D,1,2,5"), A("D", M(md::kTexU16), 0x4)}},
+      {3, {F("0,D,1,0,5"), A("D", kTestViewTexcoordU8Array, 0x2)}},
+      {4, {F("0,D,1,4,5"), D("D,2"), A("D", M(md::kTexF32), 0x8)}},
+      {5, {F("0,D,1,2,5"), A("D", M(md::kTexU16), 0x4)}},
+      {6, {F("0,D,1,0,5"), A("D", kTestViewTexcoordU8Array, 0x2)}},
       {7, {F("0,D,1,4,5"), D("D,1")}},
       {8, {F("0,D,1,2,5")}},
       {9, {F("0,D,1,0,5")}},
