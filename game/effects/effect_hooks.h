@@ -42,10 +42,6 @@ GUEST_DECL(mesh_effect_spawn_scattered, 800224B4,
 GUEST_DECL(mesh_props_trigger, 8008F4FC, int32_t(uint8_t event, int32_t prop));
 // r3 prop index: takes the item of that record (its instance detached); 1 when taken, else 0.
 GUEST_DECL(mesh_props_clear_slot, 8008FAF4, int32_t(int32_t prop));
-// mesh_props: the 24-byte prop records.
+// mesh_props: the 24-byte prop records (effects::mesh_prop, game/effects/pickups.h).
 inline constexpr uint32_t kMeshProps = 0x8025B1B8u;
-namespace mesh_prop {
-inline constexpr uint32_t kSize = 24;
-inline constexpr uint32_t kMarked = 5;  // u8: 1 = counted in the results when collected
-}  // namespace mesh_prop
 }  // namespace effects

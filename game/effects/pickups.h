@@ -36,9 +36,12 @@ inline constexpr auto& pickup_item_take = mesh_props_clear_slot;
 // pickup_item_table (kMeshProps): eleven 24-byte item slots, slot i = item index i.
 inline constexpr uint32_t kPickupItemCount = 11;
 namespace mesh_prop {
-inline constexpr uint32_t kTime = 0;       // f32 time left; the idle value while not shown
-inline constexpr uint32_t kShown = 4;      // u8 1 while the item is in the scene
-inline constexpr uint32_t kSource = 5;     // u8 1 for an item a trigger spawned (= kMarked)
+inline constexpr uint32_t kSize = 24;
+inline constexpr uint32_t kTime = 0;    // f32 time left; the idle value while not shown
+inline constexpr uint32_t kShown = 4;   // u8 1 while the item is in the scene
+inline constexpr uint32_t kSource = 5;  // u8 1 for an item a trigger spawned
+// The results' name for kSource: 1 = counted in the results when collected.
+inline constexpr uint32_t kMarked = kSource;
 inline constexpr uint32_t kNode = 8;       // u32 the item's scene node, 0 = none
 inline constexpr uint32_t kParent = 12;    // u32 node whose matrix carries the item, 0 = world
 inline constexpr uint32_t kAnim = 16;      // s32 frame_animation_table index, -1 = a set-file node

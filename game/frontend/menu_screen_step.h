@@ -6,6 +6,7 @@
 #include "game/flow/frontend_mode.h"
 #include "game/flow/loader_thread.h"
 #include "game/flow/main_module.h"
+#include "game/frontend/save_messages.h"
 #include "runtime/decl.h"
 
 namespace frontend {
@@ -27,11 +28,9 @@ inline constexpr uint32_t kMenuFont = flow::kFrontendText;
 // The loader thread's sleep while the step waits, in milliseconds.
 inline constexpr uint32_t kLoaderWaitMs = 30;
 
-// The words of frontend_text_record holding the two texts below the items.
-namespace frontend_text_record {
-inline constexpr uint32_t kTextBelowItems = 228, kModeTextBelowItems = 232;
-}  // namespace frontend_text_record
-inline constexpr int32_t kBelowItemsWidth = 320;  // widest line of those texts
+// The two texts below the items (frontend_text_record kTextBelowItems, kModeTextBelowItems):
+// the width of their widest line.
+inline constexpr int32_t kBelowItemsWidth = 320;
 
 // ---- Game data ------------------------------------------------------------------------------
 // Four (dx, dy) float pairs: the counter text's shadow offsets; the counter's format.

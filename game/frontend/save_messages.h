@@ -53,6 +53,8 @@ inline constexpr uint32_t kText188 = 188;
 inline constexpr uint32_t kText196 = 196;
 inline constexpr uint32_t kText200 = 200;
 inline constexpr uint32_t kText204 = 204;
+// The two texts the menu screen writes below its items.
+inline constexpr uint32_t kTextBelowItems = 228, kModeTextBelowItems = 232;
 }  // namespace frontend_text_record
 // The number each phase formats into the count format.
 inline constexpr int32_t kLoadCountNumber = 1, kSaveCountNumber = 2;

@@ -46,8 +46,4 @@ inline constexpr uint32_t kCueTimedEvent = 0x8019999Au;
 inline constexpr uint32_t kCueCommitReminder = 0x801999B0u;
 inline constexpr uint32_t kCueCountdownTick = 0x801999A6u;
 inline constexpr uint32_t kFmtBadUpdateState = 0x801999BDu;
-
-namespace player_record {
-inline constexpr uint32_t kStatCommitTimeouts = 0x4EC;  // u16 in stats: commits by time-out
-}  // namespace player_record
 }  // namespace play

@@ -91,8 +91,9 @@ inline constexpr uint32_t kModeRows = 4, kModeColumns = 3;
 inline constexpr uint32_t kCompletedSize = kModeRows * kModeColumns;
 inline constexpr uint32_t kStats = 0x4DC;  // 130 bytes of per-game statistics
 inline constexpr uint32_t kStatsSize = 130;
-inline constexpr uint32_t kStatCommits = 0x4EA;    // u16 in stats: HUD commits
-inline constexpr uint32_t kStatCommitSum = 0x4EE;  // u16 in stats: sum of the committed values
+inline constexpr uint32_t kStatCommits = 0x4EA;         // u16 in stats: HUD commits
+inline constexpr uint32_t kStatCommitTimeouts = 0x4EC;  // u16 in stats: commits by time-out
+inline constexpr uint32_t kStatCommitSum = 0x4EE;       // u16 in stats: sum of the committed values
 
 // Shot statistics (u16 in stats): objects swept by bonus events, empty shots with bit 0x2000,
 // shots per HUD kind (kStatShotKinds of them), frames on the other player's side.

@@ -7,6 +7,7 @@
 #include "game/definitions/spawner.h"
 #include "game/effects/effect_hooks.h"
 #include "game/effects/particle_emitters.h"
+#include "game/effects/pickups.h"
 #include "game/flow/game_mode.h"
 #include "game/flow/game_record.h"
 #include "game/math/camera.h"

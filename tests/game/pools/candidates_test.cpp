@@ -12,6 +12,7 @@
 #include "game/definitions/deffile.h"
 #include "game/draw2d/ranking_board.h"
 #include "game/effects/effect_hooks.h"
+#include "game/effects/pickups.h"
 #include "game/flow/main_module.h"
 #include "game/flow/scene_table.h"
 #include "game/flow/view_setup.h"
