@@ -44,7 +44,7 @@ namespace {
 using namespace fuzz_game;
 namespace ss = play::session_state;
 namespace se = play::session_entry;
-namespace rs = play::session_resource_set;
+namespace rs = sys::resource_set;
 namespace gr = flow::game_record;
 
 // The session's records in the harness's memory below the arenas, each with a guard page on
@@ -92,7 +92,7 @@ void put_session() {
     W32(play::kEventHandlers + 4 * i, kHandlers[i]);
   W32(kSet + rs::kPathCount, 1);
   W32(kSet + rs::kPaths, kPaths);
-  W32(kSet + rs::kCount, 0);
+  W32(kSet + rs::kElementCount, 0);
   W32(kPaths + play::camera_path::kPath, kTrack);
   put_str(entry() + se::kPath, "stage.def");
   W32(entry() + se::kNames, kNames);

@@ -117,7 +117,7 @@ GUEST_FN(800A5008, 568, behaviours::chain_tumble_plain_step) {
     for (uint32_t k = 0; k < n; ++k) {
       const int32_t i = RS32(kept + kKept * k);
       const uint32_t set = R32(R32(kObjectGroupManager) + object_group_manager::kResourceSet);
-      const uint32_t other = R32(set + kObjectArray) + sn::kSize * uint32_t(i);
+      const uint32_t other = R32(set + sys::resource_set::kElements) + sn::kSize * uint32_t(i);
       if (pools::str_equal_nocase(c, R32(other + sn::kMesh), kLaunchKnockPrefix) != 0)
         object_group_service(c, i, kept + kKept * k + 4, kViewAxis, -1, 0);
       irq_check(c);

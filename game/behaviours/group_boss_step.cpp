@@ -111,7 +111,7 @@ void attack(Ctx* c, uint32_t node, uint32_t object, uint32_t frame) {
       0) {
     const int32_t i = RS32(pools::kCandidateResults + ce::kIndex);
     const uint32_t set = R32(R32(kObjectGroupManager) + object_group_manager::kResourceSet);
-    const uint32_t target = R32(set + kObjectArray) + sn::kSize * uint32_t(i);
+    const uint32_t target = R32(set + sys::resource_set::kElements) + sn::kSize * uint32_t(i);
     if ((pools::str_equal_nocase(c, R32(target + sn::kMesh), kBossAttackPrefix) & 0xFF) != 0)
       object_group_service(c, i, pools::kCandidateResults + ce::kPoint,
                            pools::kCandidateResults + ce::kSecond, -1, 16u);

@@ -37,7 +37,9 @@ float K(uint32_t a) { return RF32(a); }
 float r15(Ctx* c) { return float(crt::rand(c) & 0x7FFF); }
 
 // The node i of the group's resource set.
-uint32_t group_node(uint32_t set, uint32_t i) { return R32(set + kObjectArray) + sn::kSize * i; }
+uint32_t group_node(uint32_t set, uint32_t i) {
+  return R32(set + sys::resource_set::kElements) + sn::kSize * i;
+}
 
 // What both launch hits do after their cues: count, score from the fourth hit while the partner
 // mesh shows, swap to the partner mesh and draw the spin and the velocity of a new launch.

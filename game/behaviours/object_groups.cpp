@@ -41,7 +41,9 @@ namespace ss = play::session_state;
 namespace grc = flow::game_record;
 
 uint32_t manager() { return R32(kObjectGroupManager); }
-uint32_t node_at(uint32_t set, uint32_t i) { return R32(set + kObjectArray) + sn::kSize * i; }
+uint32_t node_at(uint32_t set, uint32_t i) {
+  return R32(set + sys::resource_set::kElements) + sn::kSize * i;
+}
 uint32_t session_state() { return R32(play::kSessionState); }
 
 // The loading pause between objects: 10 microseconds of bus-clock ticks.

@@ -7,6 +7,7 @@
 #include "game/behaviours/break_bob_reaction.h"
 #include "game/mesh/panel_shatter.h"
 #include "game/scenes/stage_list.h"
+#include "game/system/resource_sets.h"
 #include "game/system/scene_nodes.h"
 #include "runtime/decl.h"
 
@@ -33,17 +34,11 @@ inline constexpr uint32_t kGroupHits = 61;       // 3 x u8 hits counted per grou
 inline constexpr uint32_t kGroupFlags = 64, kGroupObjects = 64, kGroupFlagCount = 3;
 inline constexpr uint32_t kPanelBreaks = 68;  // u16 panels shattered, cleared by build
 }  // namespace object_group_manager
-inline constexpr uint32_t kGroupCount = 3;    // group numbers 0..2
-inline constexpr uint8_t kNoGroup = 255;      // group_object +104 of an object in no group
-inline constexpr uint32_t kObjectArray = 12;  // u32 in the resource set: its node array
+inline constexpr uint32_t kGroupCount = 3;  // group numbers 0..2
+inline constexpr uint8_t kNoGroup = 255;    // group_object +104 of an object in no group
 
-// A scene node of a resource set (sys::scene_node) and the fields the manager adds.
-namespace scene_node {
-using namespace sys::scene_node;
-inline constexpr uint32_t kWorldPosition = 52;  // vec3, the matrix's translation row
-inline constexpr uint32_t kDepth = 92;          // f32 view depth
-inline constexpr uint32_t kFlagHidden = 0x10, kFlagIdle = 0x20;
-}  // namespace scene_node
+// The nodes of a group are the scene nodes of its resource set.
+namespace scene_node = sys::scene_node;
 
 // group_object (108 bytes, heap category 4): word i of the manager's object array.
 namespace group_object {

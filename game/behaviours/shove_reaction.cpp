@@ -47,7 +47,7 @@ GUEST_FN(800A1668, 508, behaviours::shove_hit) {
   const uint32_t m = R32(kObjectGroupManager);
   const uint32_t set = R32(m + object_group_manager::kResourceSet);
   const uint32_t count = R32(set + object_group_manager::kHeaderCount);
-  const uint32_t nodes = R32(set + kObjectArray);
+  const uint32_t nodes = R32(set + sys::resource_set::kElements);
   uint32_t i = 0;
   while (i < count && nodes + sn::kSize * i != root) {
     ++i;

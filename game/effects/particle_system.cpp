@@ -222,11 +222,11 @@ GUEST_FN(800815C0, 324, effects::particle_hit_spawn) {
   uint32_t owner = 0;
   if (object >= 0) {
     // Without a session or its object list there is nothing to attach to.
-    namespace rs = play::session_resource_set;
+    namespace rs = sys::resource_set;
     const uint32_t state = R32(play::kSessionState);
     const uint32_t objects = state ? R32(state + play::session_state::kResourceSet) : 0;
-    if (objects != 0 && object < RS32(objects + rs::kCount))
-      owner = R32(objects + rs::kEntries) + rs::kEntrySize * uint32_t(object);
+    if (objects != 0 && object < RS32(objects + rs::kElementCount))
+      owner = R32(objects + rs::kElements) + sys::scene_node::kSize * uint32_t(object);
   }
   defs::spawner_spawn_alt(c, list, point, normal, 0, owner, 168, scale, dead(), F(kImgHitLifetime));
 }

@@ -136,11 +136,10 @@ void burst(Ctx* c, uint32_t obj) {
   if (manager == 0) return;
   const uint32_t set = R32(manager + behaviours::object_group_manager::kHeader);
   if (set == 0) return;
-  const uint32_t entry =
-      R32(set + play::resource_set::kEntries) + play::resource_set_entry::kSize * index;
+  const uint32_t entry = R32(set + sys::resource_set::kElements) + sys::scene_node::kSize * index;
   // The entry's definition begins with its name.
-  if (pools::str_prefix_nocase(c, R32(entry + play::resource_set_entry::kDefinition),
-                               play::kShotBurstGroupName) != 0)
+  if (pools::str_prefix_nocase(c, R32(entry + sys::scene_node::kMesh), play::kShotBurstGroupName) !=
+      0)
     behaviours::object_group_service(c, index, pools::kCandidateResults + cr::kPosition,
                                      pools::kCandidateResults + cr::kVector, -1, 16);
 }

@@ -264,10 +264,9 @@ void Hub::prop(uint32_t cand, uint16_t flags) {
   const uint32_t session = R32(kSessionState);
   const uint32_t set = session != 0 ? R32(session + session_state::kResourceSet) : 0;
   uint32_t entry = 0;
-  if (set != 0 && index >= 0 && index < RS32(set + session_resource_set::kCount))
-    entry = R32(set + session_resource_set::kEntries) +
-            session_resource_set::kEntrySize * uint32_t(index);
-  const uint32_t mesh = entry != 0 ? R32(entry + session_resource_set::kEntryMesh) : 0;
+  if (set != 0 && index >= 0 && index < RS32(set + sys::resource_set::kElementCount))
+    entry = R32(set + sys::resource_set::kElements) + sys::scene_node::kSize * uint32_t(index);
+  const uint32_t mesh = entry != 0 ? R32(entry + sys::scene_node::kMesh) : 0;
   if (mesh != 0 && (pools::str_prefix_nocase(c, mesh, kPropSparkName) & 0xFF) != 0) {
     effects::particle_spawn_cone_default(c, kPropConeKindA, 0, point, second, kPropConeCountA,
                                          speed, spread);
@@ -278,7 +277,7 @@ void Hub::prop(uint32_t cand, uint16_t flags) {
                                          kPropConeCountPlain, speed, spread);
   }
   if (entry != 0)
-    defs::spawner_spawn_alt(c, 0, entry + session_resource_set::kEntryPosition, second, 0u, 0u, 255,
+    defs::spawner_spawn_alt(c, 0, entry + sys::scene_node::kWorldPosition, second, 0u, 0u, 255,
                             RF32(kImgHitEffectSize), RF32(kImgHitEffectScale),
                             RF32(kImgHitEffectLife));
 }

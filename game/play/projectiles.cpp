@@ -39,7 +39,7 @@ namespace sn = sys::scene_node;
 namespace mo = mesh::mesh_object;
 namespace po = pools::pooled_object;
 namespace ce = pools::candidate_entry;
-namespace rse = resource_set_entry;
+namespace rse = sys::scene_node;
 
 constexpr uint32_t kTranslation = sn::kMatrix + 48;  // row 3 of the node matrix
 constexpr int32_t kShapeHeap = 4;
@@ -138,14 +138,14 @@ bool contact_scan(Ctx* c, uint32_t object, uint32_t contact, uint32_t normal) {
   const uint32_t mesh = R32(object + sn::kMesh);
   for (uint32_t i = 0; i < count; ++i, irq_check(c)) {
     const uint32_t e = entries + rse::kSize * i;
-    if ((R32(e + rse::kFlags) & rse::kStarted) != 0) continue;
-    const float r = RF32(R32(e + rse::kDefinition) + rse::kDefMargin);
-    if ((flow::view_depth_test(c, e + rse::kPosition, 0u, r) & 0xFF) == 1) continue;
+    if ((R32(e + rse::kFlags) & rse::kFlagHidden) != 0) continue;
+    const float r = RF32(R32(e + rse::kMesh) + mesh::mesh_object::kRadius);
+    if ((flow::view_depth_test(c, e + rse::kWorldPosition, 0u, r) & 0xFF) == 1) continue;
     const uint32_t saved_local = R32(mesh + mo::kShape);
     W32(mesh + mo::kShape, mesh::object_shape_build(c, mesh, kLocalShapeKind, 0));
     const uint32_t saved_world = R32(object + sn::kBlock);
     W32(object + sn::kBlock, math::shape_transform_to_world(c, object, 0));
-    const bool hit = math::shape_intersect(c, R32(object + sn::kBlock), R32(e + rse::kShape),
+    const bool hit = math::shape_intersect(c, R32(object + sn::kBlock), R32(e + rse::kBlock),
                                            contact, normal, 0u) != 0;
     for (uint32_t slot_word : {mesh + mo::kShape, object + sn::kBlock}) {
       const uint32_t b = R32(slot_word);

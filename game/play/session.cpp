@@ -18,7 +18,7 @@
 
 namespace {
 namespace ss = play::session_state;
-namespace rs = play::session_resource_set;
+namespace rs = sys::resource_set;
 
 void modules_init(Ctx* c) {
   pools::candidate_list_init(c);
@@ -110,8 +110,8 @@ GUEST_FN(800AAC08, 380, play::session_release) {
   // then only the modules are left to release.
   if (const uint32_t s = R32(play::kSessionState); s != 0) {
     if (const uint32_t set = R32(s + ss::kResourceSet); set != 0) {
-      for (uint32_t i = 0; int32_t(i) < int32_t(R32(set + rs::kCount)); ++i) {
-        sys::instance_detach(c, R32(set + rs::kEntries) + rs::kEntrySize * i);
+      for (uint32_t i = 0; int32_t(i) < int32_t(R32(set + rs::kElementCount)); ++i) {
+        sys::instance_detach(c, R32(set + rs::kElements) + sys::scene_node::kSize * i);
         irq_check(c);
       }
       flow::resource_set_unload_entry(c, set, 0, 0);

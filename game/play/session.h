@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/play/session_state.h"
+#include "game/system/resource_sets.h"
 #include "runtime/decl.h"
 
 namespace play {
@@ -37,15 +38,6 @@ inline constexpr uint32_t kImgSessionFloatInit = 0x8038BA90u;     // f32: +0x24,
 inline constexpr uint32_t kImgSpecialTimerInit = 0x8038BA94u;     // f32: special_timer
 inline constexpr uint32_t kImgResetJobSeconds = 0x8038BB58u;      // double
 
-// The session's resource set (session_state kResourceSet): an array of instance holders.
-namespace session_resource_set {
-inline constexpr uint32_t kPathCount = 0x00;  // u32 camera_path records
-inline constexpr uint32_t kPaths = 0x04;      // u32 array of camera_path records
-inline constexpr uint32_t kCount = 0x08;      // s32
-inline constexpr uint32_t kEntries = 0x0C;    // u32 array of kEntrySize-byte entries
-inline constexpr uint32_t kEntrySize = 144;
-inline constexpr uint32_t kEntryPosition = 0x34;  // vec3 world position (matrix row 3)
-inline constexpr uint32_t kEntryMesh = 0x70;      // u32 mesh object, its name string at +0
-inline constexpr uint32_t kEntryOwner = 0x7C;     // u32, 0 = no instance
-}  // namespace session_resource_set
+// The session's resource set (session_state kResourceSet) is a sys::resource_set of
+// sys::scene_nodes; an element's kInstanceTable word is 0 while it has no instance.
 }  // namespace play

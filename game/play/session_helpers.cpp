@@ -13,26 +13,26 @@
 
 namespace {
 namespace ss = play::session_state;
-namespace se = play::resource_set_entry;
+namespace se = sys::scene_node;
 
 void show(Ctx* c, uint32_t e) {
   W32(e + se::kFlags, R32(e + se::kFlags) & ~0x10u);
   W32(e + se::kFlags, R32(e + se::kFlags) & ~0x20u);
-  if (R32(e + se::kInstance) == 0) sys::instance_attach(c, R32(flow::kInstanceTables), e);
+  if (R32(e + se::kInstanceTable) == 0) sys::instance_attach(c, R32(flow::kInstanceTables), e);
 }
 
 void hide(Ctx* c, uint32_t e) {
-  W32(e + se::kFlags, R32(e + se::kFlags) | se::kHidden);
-  if (R32(e + se::kInstance) != 0) sys::instance_detach(c, e);
+  W32(e + se::kFlags, R32(e + se::kFlags) | se::kFlagsHidden);
+  if (R32(e + se::kInstanceTable) != 0) sys::instance_detach(c, e);
 }
 
 int8_t animate_entry(Ctx* c, uint32_t e) {
   return int8_t(flow::camera_track_frame_get(c, R32(e + se::kAnimation),
                                              int32_t(R32(scenes::kSharedRefreshLimit)),
-                                             e + se::kMatrix, e + se::kVector));
+                                             e + se::kMatrix, e + se::kPosition));
 }
 
-void reshape(Ctx* c, uint32_t e) { W32(e + se::kShape, math::shape_transform_to_world(c, e, 1)); }
+void reshape(Ctx* c, uint32_t e) { W32(e + se::kBlock, math::shape_transform_to_world(c, e, 1)); }
 }  // namespace
 
 GUEST_FN(800ABF5C, 764, play::session_set_visibility_update) {
@@ -42,18 +42,19 @@ GUEST_FN(800ABF5C, 764, play::session_set_visibility_update) {
   const uint32_t masks = R32(s + ss::kSetMasks);
   const int32_t mode = int32_t(R32(s + ss::kVisibilityMode));
   if (masks != 0 && (mode == 0 || mode == 2)) {
-    for (uint32_t i = 0; i < R32(set + play::resource_set::kCount); ++i) {
-      const uint32_t e = R32(set + play::resource_set::kEntries) + se::kSize * i;
+    for (uint32_t i = 0; i < R32(set + sys::resource_set::kElementCount); ++i) {
+      const uint32_t e = R32(set + sys::resource_set::kElements) + se::kSize * i;
       if (e != 0) {
         const uint32_t sel = (R32(masks + 8 * i) & R32(s + ss::kMaskA)) |
                              (R32(masks + 8 * i + 4) & R32(s + ss::kMaskB));
         const uint32_t flags = R32(e + se::kFlags);
         if (sel == 0) {
-          if ((flags & se::kHidden) != se::kHidden || R32(e + se::kInstance) != 0) hide(c, e);
+          if ((flags & se::kFlagsHidden) != se::kFlagsHidden || R32(e + se::kInstanceTable) != 0)
+            hide(c, e);
         } else {
-          if ((flags & se::kHidden) != 0) show(c, e);
+          if ((flags & se::kFlagsHidden) != 0) show(c, e);
           if (animate != 0 && R32(e + se::kAnimation) != 0 && animate_entry(c, e) != 0 &&
-              R32(e + se::kShape) != 0)
+              R32(e + se::kBlock) != 0)
             reshape(c, e);
         }
       }
@@ -62,20 +63,21 @@ GUEST_FN(800ABF5C, 764, play::session_set_visibility_update) {
     return;
   }
   if (animate == 0) return;
-  for (uint32_t i = 0; i < R32(set + play::resource_set::kCount); ++i) {
-    const uint32_t e = R32(set + play::resource_set::kEntries) + se::kSize * i;
+  for (uint32_t i = 0; i < R32(set + sys::resource_set::kElementCount); ++i) {
+    const uint32_t e = R32(set + sys::resource_set::kElements) + se::kSize * i;
     if (e != 0) {
       int8_t r = 0;
       if (R32(e + se::kAnimation) != 0) {
         r = animate_entry(c, e);
-        if (R32(e + se::kShape) != 0) reshape(c, e);
+        if (R32(e + se::kBlock) != 0) reshape(c, e);
       }
-      const float margin = RF32(R32(e + se::kDefinition) + se::kDefMargin);
-      if (flow::view_depth_test(c, e + se::kPosition, 0u, margin) == 0) {
+      const float margin = RF32(R32(e + se::kMesh) + mesh::mesh_object::kRadius);
+      if (flow::view_depth_test(c, e + se::kWorldPosition, 0u, margin) == 0) {
         W32(e + se::kFlags, R32(e + se::kFlags) & ~0x10u);
         W32(e + se::kFlags, R32(e + se::kFlags) & ~0x20u);
-        if (R32(e + se::kAnimation) != 0 && R32(e + se::kShape) != 0 && r == 1) reshape(c, e);
-        if (R32(e + se::kInstance) == 0) sys::instance_attach(c, R32(flow::kInstanceTables), e);
+        if (R32(e + se::kAnimation) != 0 && R32(e + se::kBlock) != 0 && r == 1) reshape(c, e);
+        if (R32(e + se::kInstanceTable) == 0)
+          sys::instance_attach(c, R32(flow::kInstanceTables), e);
       } else {
         hide(c, e);
       }

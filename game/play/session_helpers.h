@@ -3,9 +3,11 @@
 #pragma once
 #include <cstdint>
 
+#include "game/mesh/mesh_objects.h"
 #include "game/play/session.h"
 #include "game/play/session_start.h"
 #include "game/play/session_state.h"
+#include "game/system/resource_sets.h"
 #include "runtime/decl.h"
 
 namespace play {
@@ -42,25 +44,6 @@ inline constexpr uint32_t kImgBeamLength = 0x8038BB50u;
 inline constexpr uint32_t kSessionCueBank = kCueBank;
 inline constexpr uint32_t kCueSpecialBeam = 0x8019B547u;
 
-// The session's resource set.
-namespace resource_set {
-inline constexpr uint32_t kCount = 8, kEntries = 12;
-}
-// An entry of the resource set.
-namespace resource_set_entry {
-inline constexpr uint32_t kSize = 144;
-inline constexpr uint32_t kFlags = 0x00;  // u32, bits 4 and 5 hidden
-inline constexpr uint32_t kHidden = 0x30;
-inline constexpr uint32_t kTransformPending = 0x04, kStarted = 0x10;  // flag bits
-inline constexpr uint32_t kMatrix = 0x04;                             // 64 bytes
-inline constexpr uint32_t kPosition = 0x34;                           // 3 x f32
-inline constexpr uint32_t kVector = 0x44;                             // 12 bytes
-inline constexpr uint32_t kDefinition = 0x70;  // u32, its f32 +0x40 is the depth margin
-inline constexpr uint32_t kDefMargin = 0x40;
-inline constexpr uint32_t kNodeRotation = 0x44, kNodeOutput = 0x60;  // node blocks
-// u32 node track, 0 = none (not animated).
-inline constexpr uint32_t kAnimation = 0x74, kTrack = 0x74;
-inline constexpr uint32_t kShape = 0x78;     // u32
-inline constexpr uint32_t kInstance = 0x7C;  // u32, 0 = none attached
-}  // namespace resource_set_entry
+// The session's resource set is a sys::resource_set; its elements are sys::scene_nodes (their
+// mesh object's radius, mesh::mesh_object kRadius, is the depth margin of the view tests).
 }  // namespace play

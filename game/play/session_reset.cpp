@@ -24,7 +24,7 @@
 
 namespace {
 namespace ss = play::session_state;
-namespace rs = play::session_resource_set;
+namespace rs = sys::resource_set;
 
 // The wait step: lets the loading screen run when the caller waits.
 void wait_step(Ctx* c, bool wait, uint32_t stopwatch) {
@@ -100,9 +100,9 @@ GUEST_FN(800ABC5C, 768, play::session_reset) {
   behaviours::object_group_reset(c, flag, stopwatch);
   s = R32(play::kSessionState);
   if (const uint32_t set = R32(s + ss::kResourceSet); set != 0) {
-    for (uint32_t i = 0; int32_t(i) < int32_t(R32(set + rs::kCount)); ++i) {
-      const uint32_t entry = R32(set + rs::kEntries) + rs::kEntrySize * i;
-      if (R32(entry + rs::kEntryOwner) != 0) sys::instance_detach(c, entry);
+    for (uint32_t i = 0; int32_t(i) < int32_t(R32(set + rs::kElementCount)); ++i) {
+      const uint32_t entry = R32(set + rs::kElements) + sys::scene_node::kSize * i;
+      if (R32(entry + sys::scene_node::kInstanceTable) != 0) sys::instance_detach(c, entry);
       irq_check(c);
     }
     flow::resource_set_unload_entry(c, set, uint8_t(flag), stopwatch);

@@ -31,8 +31,8 @@
 
 namespace {
 namespace ss = play::session_state;
-namespace rs = play::session_resource_set;
-namespace el = play::resource_set_entry;
+namespace rs = sys::resource_set;
+namespace el = sys::scene_node;
 namespace se = play::session_entry;
 namespace cp = play::camera_path;
 namespace cam = math::camera_record;
@@ -243,26 +243,26 @@ GUEST_FN(800AAE7C, 2428, play::session_start) {
   }
 
   // The shape elements: started, transformed, their shapes built and moved to world space.
-  const uint32_t elements = R32(set + rs::kEntries), n = R32(set + rs::kCount);
+  const uint32_t elements = R32(set + rs::kElements), n = R32(set + rs::kElementCount);
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t e = elements + el::kSize * i;
-    const uint32_t shape = R32(e + el::kDefinition);
+    const uint32_t shape = R32(e + el::kMesh);
     wait_step(c, wait, clock);
     if (shape == 0) log_line("session", "shape element %u of set %08X has no shape object", i, set);
     if (shape != 0 && R8(scenes::kSharedResourcesEnabled) != 0)
       W32(shape + play::element_shape::kLoadMode, 128);
-    uint32_t flags = R32(e + el::kFlags) | el::kStarted;
+    uint32_t flags = R32(e + el::kFlags) | el::kFlagHidden;
     W32(e + el::kFlags, flags);
-    if ((flags & el::kTransformPending) != 0) {
-      W32(e + el::kFlags, flags & ~el::kTransformPending);
-      math::node_tree_transform(c, e, e + el::kNodeRotation, e + el::kNodeOutput);
+    if ((flags & el::kFlagTransformPending) != 0) {
+      W32(e + el::kFlags, flags & ~el::kFlagTransformPending);
+      math::node_tree_transform(c, e, e + el::kPosition, e + el::kAngles);
     }
     const uint32_t built = mesh::object_shape_build(c, shape, 4, 1);
     if (shape != 0) W32(shape + play::element_shape::kBuilt, built);
     wait_step(c, wait, clock);
     sleep_10us(c);
-    W32(e + el::kShape, math::shape_transform_to_world(c, e, 1));
-    if (R32(e + el::kTrack) == 0) math::node_tree_transform_points(c, e);
+    W32(e + el::kBlock, math::shape_transform_to_world(c, e, 1));
+    if (R32(e + el::kAnimation) == 0) math::node_tree_transform_points(c, e);
     irq_check(c);
   }
   wait_step(c, wait, clock);
@@ -328,11 +328,11 @@ GUEST_FN(800AB7F8, 1124, play::session_restart) {
     return;
   }
   pools::named_slots_load(c, R32(s + ss::kDeffile));
-  const uint32_t elements = R32(set + rs::kEntries), n = R32(set + rs::kCount);
+  const uint32_t elements = R32(set + rs::kElements), n = R32(set + rs::kElementCount);
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t e = elements + el::kSize * i;
-    if (const uint32_t track = R32(e + el::kTrack); track != 0)
-      flow::camera_track_frame_get(c, track, 0, e + el::kMatrix, e + el::kNodeRotation);
+    if (const uint32_t track = R32(e + el::kAnimation); track != 0)
+      flow::camera_track_frame_get(c, track, 0, e + el::kMatrix, e + el::kPosition);
     irq_check(c);
   }
   WF32(s + ss::kSessionTime, zero_time());

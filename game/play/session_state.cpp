@@ -28,7 +28,7 @@
 namespace {
 namespace ss = play::session_state;
 namespace ev = play::session_event;
-namespace el = play::resource_set_entry;
+namespace el = sys::scene_node;
 namespace pr = play::player_record;
 namespace gr = flow::game_record;
 
@@ -46,11 +46,11 @@ uint32_t player(uint32_t i) { return play::kPlayerTable + pr::kSize * i; }
 // has no such element.
 uint32_t element_of(uint32_t s, int32_t ref) {
   const uint32_t set = R32(s + ss::kResourceSet);
-  if (set == 0 || uint32_t(ref) >= R32(set + play::session_resource_set::kCount)) {
+  if (set == 0 || uint32_t(ref) >= R32(set + sys::resource_set::kElementCount)) {
     log_line("session", "script event names shape element %d outside the resource set", ref);
     return 0;
   }
-  return R32(set + play::session_resource_set::kEntries) + el::kSize * uint32_t(ref);
+  return R32(set + sys::resource_set::kElements) + el::kSize * uint32_t(ref);
 }
 
 void script_flag(uint32_t s, int32_t index, uint32_t flag, uint8_t value) {
@@ -82,7 +82,7 @@ void spawn_pooled(Ctx* c, uint32_t s, uint32_t e) {
   if (ref >= 0) {
     if (const uint32_t elem = element_of(s, ref); elem != 0)
       for (uint32_t k = 0; k < 3; ++k)
-        WF32(pos + 4 * k, RF32(pos + 4 * k) + RF32(elem + el::kPosition + 4 * k));
+        WF32(pos + 4 * k, RF32(pos + 4 * k) + RF32(elem + el::kWorldPosition + 4 * k));
   }
   c->r[8] = 0;
   c->r[9] = (flags & 0x10000000u) != 0 ? e + ev::kBlock38 : 0;

@@ -106,8 +106,8 @@ struct Gather {
 // index) is false for a node it passes over, which skips the interrupt check after it.
 template <class Visit>
 void each_set_node(Ctx* c, const Gather& g, uint32_t set, Visit visit) {
-  const uint32_t n = set != 0 ? R32(set + play::resource_set::kCount) : 0;
-  const uint32_t nodes = set != 0 ? R32(set + play::resource_set::kEntries) : 0;
+  const uint32_t n = set != 0 ? R32(set + sys::resource_set::kElementCount) : 0;
+  const uint32_t nodes = set != 0 ? R32(set + sys::resource_set::kElements) : 0;
   for (uint32_t i = 0; i < n && nodes != 0 && !g.full(); ++i) {
     if (visit(nodes + sn::kSize * i, i)) irq_check(c);
   }

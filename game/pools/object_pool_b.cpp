@@ -1365,7 +1365,7 @@ GUEST_FN(8000B114, 392, pools::object_pool_b_trigger_group_objects) {
   for (uint32_t k = 0; k < 12; k += 4) WF32(d + k, RF32(p + k) - RF32(pools::kCameraPosition + k));
   const uint32_t mgr = R32(behaviours::kObjectGroupManager);
   const uint32_t objects =
-      R32(R32(mgr + behaviours::object_group_manager::kHeader) + behaviours::kObjectArray);
+      R32(R32(mgr + behaviours::object_group_manager::kHeader) + sys::resource_set::kElements);
   for (int32_t i = 0; i < n; ++i) {
     const uint32_t ent = pools::kCandidateList + ce::kSize * uint32_t(i);
     const int32_t g = int32_t(R32(ent + ce::kIndex));

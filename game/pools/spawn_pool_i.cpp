@@ -156,8 +156,8 @@ GUEST_FN(80019A18, 1612, pools::spawn_pool_i_update) {
       W32(node + sn::kBlock, world);
       bool hit = false;
       const uint32_t set = R32(R32(play::kSessionState) + play::session_state::kResourceSet);
-      const uint32_t n = set != 0 ? R32(set + play::resource_set::kCount) : 0;
-      const uint32_t nodes = set != 0 ? R32(set + play::resource_set::kEntries) : 0;
+      const uint32_t n = set != 0 ? R32(set + sys::resource_set::kElementCount) : 0;
+      const uint32_t nodes = set != 0 ? R32(set + sys::resource_set::kElements) : 0;
       for (uint32_t k = 0; k < n && nodes != 0 && !hit; ++k) {
         const uint32_t s = nodes + sn::kSize * k;
         if ((R32(s + sn::kFlags) & 0x10) != 0) continue;

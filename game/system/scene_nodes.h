@@ -21,7 +21,9 @@ inline constexpr uint32_t kSize = 144;
 inline constexpr uint32_t kHeapCategory = 4;
 inline constexpr uint32_t kFlags = 0;            // u32 (kFlagTransformPending, ...)
 inline constexpr uint32_t kMatrix = 4;           // mtx44; translation row at +52
+inline constexpr uint32_t kWorldPosition = 52;   // vec3, the matrix's translation row
 inline constexpr uint32_t kPosition = 68;        // vec3
+inline constexpr uint32_t kDepth = 92;           // f32 view depth (object groups)
 inline constexpr uint32_t kAngles = 96;          // vec3
 inline constexpr uint32_t kMesh = 112;           // u32 mesh object
 inline constexpr uint32_t kAnimation = 116;      // u32 animation block (cleared on release)
@@ -32,6 +34,9 @@ inline constexpr uint32_t kOwner = 132;                  // u32 parent / owner
 inline constexpr uint32_t kFirstChild = 136;             // u32 first owned node (list head)
 inline constexpr uint32_t kNext = 140;                   // u32 next node of the same owner
 inline constexpr uint32_t kFlagTransformPending = 0x04;  // released only once clear
-inline constexpr uint32_t kFlagsMade = 5;                // the flag word of a new node
+// Hidden and idle bits; the session's show and hide passes set and clear both together.
+inline constexpr uint32_t kFlagHidden = 0x10, kFlagIdle = 0x20;
+inline constexpr uint32_t kFlagsHidden = kFlagHidden | kFlagIdle;
+inline constexpr uint32_t kFlagsMade = 5;  // the flag word of a new node
 }  // namespace scene_node
 }  // namespace sys

@@ -186,7 +186,7 @@ TEST_F(PlayRoadE2eTest, ShotsAtGroupZeroCompleteItsQuotaAndRequestItsStage) {
     const uint32_t m = R32(behaviours::kObjectGroupManager);
     const uint32_t set = m != 0 ? R32(m + gm::kHeader) : 0;
     if (set == 0) return;
-    objects = R32(set + play::resource_set::kCount);
+    objects = R32(set + sys::resource_set::kElementCount);
     built0 = R8(m + gm::kGroupObjects);
     const uint32_t array = R32(m + gm::kObjects);
     if (array == 0 || objects != 4) return;  // no group built: no shot (fails below)
@@ -353,7 +353,7 @@ TEST_F(PlayRoadE2eTest, EachGroupsCompletionPlaysTheStageOfItsGridSlotInOneSessi
     const uint32_t m = R32(behaviours::kObjectGroupManager);
     const uint32_t set = m != 0 ? R32(m + gm::kHeader) : 0;
     if (set == 0 || R32(m + gm::kObjects) == 0 ||
-        R32(set + play::resource_set::kCount) != group_meshes_.size())
+        R32(set + sys::resource_set::kElementCount) != group_meshes_.size())
       return;  // no group built: no shot (fails below)
     if (shot_log.size() == plan.size()) {
       // Every group is complete and its stage has ended: the pause overlay's quit.

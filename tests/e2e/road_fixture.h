@@ -174,8 +174,8 @@ class RoadE2eTest : public SyntheticFolderTest {
       for (uint32_t e = 0; e < 4; ++e) WF32(node + sn::kMatrix + 20 * e, 1.0f);
       W32(node + sn::kMesh, m);
     }
-    W32(set + play::resource_set::kCount, n);
-    W32(set + play::resource_set::kEntries, nodes);
+    W32(set + sys::resource_set::kElementCount, n);
+    W32(set + sys::resource_set::kElements, nodes);
   }
 
   // A hit at one of the group set's nodes, and what the game answered.
@@ -192,8 +192,8 @@ class RoadE2eTest : public SyntheticFolderTest {
     namespace pr = play::player_record;
     namespace ce = pools::candidate_entry;
     const uint32_t p0 = play::kPlayerTable;
-    const uint32_t nodes = R32(set + play::resource_set::kEntries);
-    const uint32_t count = R32(set + play::resource_set::kCount);
+    const uint32_t nodes = R32(set + sys::resource_set::kElements);
+    const uint32_t count = R32(set + sys::resource_set::kElementCount);
     for (uint32_t i = 0; i < count; ++i)
       WF32(nodes + sys::scene_node::kSize * i + sys::scene_node::kMatrix + 48,
            1000.0f + 10.0f * float(i));

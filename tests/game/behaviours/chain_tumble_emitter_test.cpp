@@ -53,7 +53,7 @@ class ChainTumbleEmitterTest : public DrawingReactionTest {
     put_v3(defs::kSubdefRangeValues, {7, 8, 9});
     put_u32(kObjectGroupManager, kManager);
     put_u32(kManager + object_group_manager::kResourceSet, kSet);
-    put_u32(kSet + kObjectArray, kNodes);
+    put_u32(kSet + sys::resource_set::kElements, kNodes);
     put_u32(node(0) + sn::kMesh, kOwnMesh);
     put_u32(kObject + group_object::kPartnerMesh, kPartner);
     put_f32(kPartner + mesh::mesh_object::kRadius, 2.5f);

@@ -90,7 +90,7 @@ class GroupBossStepTest : public GuestTest {
     put_f32(kSession + ss::kPathPosition, 10.0f);
     put_u32(kObjectGroupManager, kManager);
     put_u32(kManager + object_group_manager::kResourceSet, kGroupSet);
-    put_u32(kGroupSet + kObjectArray, kGroupNodes);
+    put_u32(kGroupSet + sys::resource_set::kElements, kGroupNodes);
     put_u32(kInstanceTableMain, kTable);
     put_u32(pools::kBehaviourBlock, kBlockRec);
     put_u32(kBlockRec + pools::behaviour_block::kTemplateA, kBehaviourMesh);

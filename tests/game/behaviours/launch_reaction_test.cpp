@@ -43,7 +43,7 @@ class LaunchTest : public FlightReactionTest {
     put_str(kLaunchPopupText, "x1000");
     put_u32(kObjectGroupManager, kManager);
     put_u32(kManager + gm::kResourceSet, kSet);
-    put_u32(kSet + kObjectArray, kNodes);
+    put_u32(kSet + sys::resource_set::kElements, kNodes);
     put_v3(pools::kCameraPosition, {0, 0, 0});
     put_v3(pools::kCameraAxisZ, {0, 0, -1});
     put_v3(math::kImgUnitY, {0, 1, 0});

@@ -108,7 +108,7 @@ class ObjectGroupsTest : public GuestTest {
   }
   void nodes(const std::vector<std::string>& names) {
     put_u32(kSet + gm::kHeaderCount, uint32_t(names.size()));
-    put_u32(kSet + kObjectArray, kNodes);
+    put_u32(kSet + sys::resource_set::kElements, kNodes);
     for (uint32_t i = 0; i < names.size(); ++i) {
       put_u32(node(i) + sn::kFlags, 0);
       put_u32(node(i) + sn::kMesh, mesh_of(i));

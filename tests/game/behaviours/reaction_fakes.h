@@ -119,7 +119,7 @@ inline void put_single_object_group(uint32_t node, uint32_t object) {
   put_u32(kManager + gm::kObjects, kArray);
   put_u8(kManager + gm::kRefreshGate, 1);
   put_u32(kSet + gm::kHeaderCount, 1);
-  put_u32(kSet + behaviours::kObjectArray, node);
+  put_u32(kSet + sys::resource_set::kElements, node);
   put_u32(kArray, object);
   put_u8(object + behaviours::group_object::kGroup, behaviours::kNoGroup);
 }

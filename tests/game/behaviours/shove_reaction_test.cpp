@@ -42,7 +42,7 @@ class ShoveReactionTest : public ReactionTest {
     put_u32(kManager + object_group_manager::kResourceSet, kSet);
     put_u32(kManager + object_group_manager::kObjects, kObjects);
     put_u32(kSet + object_group_manager::kHeaderCount, kNodeCount);
-    put_u32(kSet + kObjectArray, kNodes);
+    put_u32(kSet + sys::resource_set::kElements, kNodes);
     for (uint32_t i = 0; i < kNodeCount; ++i) put_u32(kObjects + 4 * i, object(i));
     // Node 1 hangs on node 0; node 2 stands alone.
     put_u32(node(1) + sn::kOwner, node(0));

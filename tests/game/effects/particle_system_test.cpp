@@ -651,11 +651,11 @@ TEST_F(ParticleRoutinesTest, HitSpawnChoosesTheSpawnerBySettingAndKind) {
 TEST_F(ParticleRoutinesTest, HitSpawnAttachesToTheObjectHit) {
   Fake spawner{defs::spawner_spawn_alt};
   constexpr uint32_t kState = 0x80610000u, kObjects = 0x80610100u, kArray = 0x80620000u;
-  namespace rs = play::session_resource_set;
+  namespace rs = sys::resource_set;
   put_u32(play::kSessionState, kState);
   put_u32(kState + play::session_state::kResourceSet, kObjects);
-  put_u32(kObjects + rs::kCount, 3);
-  put_u32(kObjects + rs::kEntries, kArray);
+  put_u32(kObjects + rs::kElementCount, 3);
+  put_u32(kObjects + rs::kElements, kArray);
   const struct {
     int32_t object;
     uint32_t owner;

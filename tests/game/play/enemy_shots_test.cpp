@@ -424,10 +424,9 @@ TEST_F(ShotsTest, ResultBitsSelectBurstAndArrival) {
 TEST_F(ShotsTest, BurstServicesTheGroupObjectOfTheBurstName) {
   put_u32(behaviours::kObjectGroupManager, kManager);
   put_u32(kManager + behaviours::object_group_manager::kHeader, kSet);
-  put_u32(kSet + play::resource_set::kEntries, kEntries);
+  put_u32(kSet + sys::resource_set::kElements, kEntries);
   put_u32(pools::kCandidateResults + cr::kIndex, 3);
-  put_u32(kEntries + play::resource_set_entry::kSize * 3 + play::resource_set_entry::kDefinition,
-          kNames);
+  put_u32(kEntries + sys::scene_node::kSize * 3 + sys::scene_node::kMesh, kNames);
   struct Case {
     bool flip;
     uint32_t picked, same_name;

@@ -141,8 +141,8 @@ class PlayerEventsTest : public GuestTest {
     put_u32(pools::kBehaviourBlock, kBlock);
     put_u32(kSessionState, kSession);
     put_u32(kSession + session_state::kResourceSet, kSet);
-    put_u32(kSet + session_resource_set::kCount, 4);
-    put_u32(kSet + session_resource_set::kEntries, kEntries);
+    put_u32(kSet + sys::resource_set::kElementCount, 4);
+    put_u32(kSet + sys::resource_set::kElements, kEntries);
     put_u32(behaviours::kObjectGroupManager, kManager);
     put_u32(kManager + behaviours::object_group_manager::kGroups, kGroupArray);
   }
@@ -664,8 +664,7 @@ TEST_F(PlayerEventsTest, PropHit) {
     n.arc.returns_float(0.25);
     n.dot.returns_float(0.5);
     put_u32(record(0) + pr::kHud + 4, k.hud_flags);
-    put_u32(kEntries + session_resource_set::kEntrySize * 2 + session_resource_set::kEntryMesh,
-            kMesh);
+    put_u32(kEntries + sys::scene_node::kSize * 2 + sys::scene_node::kMesh, kMesh);
     put_cand(0, ce::kSourceProp, 2, k.flags);
     EXPECT_EQ(hub(0, 1, k.flag), 0);
     ASSERT_EQ(n.trigger.count(), 1u);
@@ -693,8 +692,8 @@ TEST_F(PlayerEventsTest, PropHit) {
       EXPECT_EQ(n.prefix.call(0).arg(1), kPropSparkName);
       EXPECT_EQ(n.arc.call(0).farg(0), 0.5);
       ASSERT_EQ(n.spawn_alt.count(), 1u);
-      EXPECT_EQ(n.spawn_alt.call(0).arg(1), kEntries + session_resource_set::kEntrySize * 2 +
-                                                session_resource_set::kEntryPosition);
+      EXPECT_EQ(n.spawn_alt.call(0).arg(1),
+                kEntries + sys::scene_node::kSize * 2 + sys::scene_node::kWorldPosition);
     } else {
       EXPECT_EQ(n.spawn_alt.count(), 0u);
     }

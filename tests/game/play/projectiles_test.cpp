@@ -37,7 +37,7 @@ namespace sn = sys::scene_node;
 namespace mo = mesh::mesh_object;
 namespace po = pools::pooled_object;
 namespace ce = pools::candidate_entry;
-namespace rse = resource_set_entry;
+namespace rse = sys::scene_node;
 
 constexpr uint32_t kBlock = 0x80500000u;    // behaviour block (slots first)
 constexpr uint32_t kObjects = 0x80510000u;  // slot i's object at + 0x100 i
@@ -439,9 +439,9 @@ TEST_F(ProjectilesTest, BallisticBouncesOffTheFirstElementItTouches) {
     for (size_t i = 0; i < k.els.size(); ++i) {
       const uint32_t e = kEntries + rse::kSize * uint32_t(i);
       put_u32(e + rse::kFlags, k.els[i].started ? 0x13u : 0x03u);
-      put_u32(e + rse::kDefinition, kEntryDef + 0x100 * uint32_t(i));
-      put_f32(kEntryDef + 0x100 * uint32_t(i) + rse::kDefMargin, 10.0f + float(i));
-      put_u32(e + rse::kShape, 0x80560000u + 0x100 * uint32_t(i));
+      put_u32(e + rse::kMesh, kEntryDef + 0x100 * uint32_t(i));
+      put_f32(kEntryDef + 0x100 * uint32_t(i) + mesh::mesh_object::kRadius, 10.0f + float(i));
+      put_u32(e + rse::kBlock, 0x80560000u + 0x100 * uint32_t(i));
     }
     const uint32_t s = flight(0.0f, 0.0f), o = obj_at(3);
     put_floats(s + sl::kVelocity, {2.0f, -3.0f, 4.0f});
@@ -449,7 +449,7 @@ TEST_F(ProjectilesTest, BallisticBouncesOffTheFirstElementItTouches) {
     put_u32(o + sn::kBlock, kWorldShape);
     BallisticFakes f;
     f.view.body([&](Ctx* c) {
-      const size_t i = (c->r[3] - rse::kPosition - kEntries) / rse::kSize;
+      const size_t i = (c->r[3] - rse::kWorldPosition - kEntries) / rse::kSize;
       c->r[3] = k.els.at(i).view;
     });
     uint32_t shapes = 0x80580000u;
@@ -471,7 +471,7 @@ TEST_F(ProjectilesTest, BallisticBouncesOffTheFirstElementItTouches) {
     ASSERT_EQ(f.view.count(), k.viewed.size());
     for (size_t j = 0; j < k.viewed.size(); ++j) {
       const uint32_t i = uint32_t(k.viewed[j]);
-      EXPECT_EQ(f.view.call(j).arg(0), kEntries + rse::kSize * i + rse::kPosition);
+      EXPECT_EQ(f.view.call(j).arg(0), kEntries + rse::kSize * i + rse::kWorldPosition);
       EXPECT_EQ(f.view.call(j).arg(1), 0u);
       EXPECT_EQ(float(f.view.call(j).farg(0)), 10.0f + float(i));
     }

@@ -27,7 +27,7 @@
 
 namespace session_fakes {
 namespace ss = play::session_state;
-namespace rs = play::session_resource_set;
+namespace rs = sys::resource_set;
 
 // The init hooks in the order of the first session_init (named_slots_init_check left out: it
 // runs only when its byte is set).
@@ -168,13 +168,14 @@ class SessionFixture : public GuestTest {
   // given (one per entry), stored in the session.
   static constexpr uint32_t kSet = 0x80500000u, kEntries = 0x80500100u;
   void put_set(const std::vector<uint32_t>& owners) {
-    put_u32(kSet + rs::kCount, uint32_t(owners.size()));
-    put_u32(kSet + rs::kEntries, kEntries);
+    put_u32(kSet + rs::kElementCount, uint32_t(owners.size()));
+    put_u32(kSet + rs::kElements, kEntries);
     for (size_t i = 0; i < owners.size(); ++i)
-      put_u32(kEntries + rs::kEntrySize * uint32_t(i) + rs::kEntryOwner, owners[i]);
+      put_u32(kEntries + sys::scene_node::kSize * uint32_t(i) + sys::scene_node::kInstanceTable,
+              owners[i]);
     put_u32(state() + ss::kResourceSet, kSet);
   }
-  static uint32_t entry(uint32_t i) { return kEntries + rs::kEntrySize * i; }
+  static uint32_t entry(uint32_t i) { return kEntries + sys::scene_node::kSize * i; }
   std::vector<uint32_t> detached() {
     std::vector<uint32_t> out;
     for (const FakeCall& k : n[sys::instance_detach].calls()) out.push_back(k.arg(0));

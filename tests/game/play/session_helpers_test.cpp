@@ -19,7 +19,7 @@
 
 namespace {
 namespace ss = play::session_state;
-namespace se = play::resource_set_entry;
+namespace se = sys::scene_node;
 namespace pr = play::player_record;
 
 constexpr uint32_t kSession = 0x80500000, kSet = 0x80501000, kEntries = 0x80502000;
@@ -34,7 +34,7 @@ class SessionHelpersTest : public GuestTest {
     GuestTest::SetUp();
     put_u32(play::kSessionState, kSession);
     put_u32(kSession + ss::kResourceSet, kSet);
-    put_u32(kSet + play::resource_set::kEntries, kEntries);
+    put_u32(kSet + sys::resource_set::kElements, kEntries);
     put_u32(flow::kInstanceTables, kOwnerTable);
     put_u32(scenes::kSharedRefreshLimit, 17);
   }
@@ -73,12 +73,12 @@ TEST_F(VisibilityTest, MaskPassShowsAndHidesByTheMasks) {
       {0x00, 0x00, 0x30, 5, 0x30, false, true},   // hidden but still attached: detached
       {0x02, 0x00, 0x00, 0, 0x00, false, false},  // shown already: not touched
   };
-  put_u32(kSet + play::resource_set::kCount, uint32_t(std::size(cases)));
+  put_u32(kSet + sys::resource_set::kElementCount, uint32_t(std::size(cases)));
   for (uint32_t i = 0; i < std::size(cases); ++i) {
     put_u32(kMasks + 8 * i, cases[i].m0);
     put_u32(kMasks + 8 * i + 4, cases[i].m1);
     put_u32(entry(i) + se::kFlags, cases[i].flags);
-    put_u32(entry(i) + se::kInstance, cases[i].instance);
+    put_u32(entry(i) + se::kInstanceTable, cases[i].instance);
   }
   for (int32_t mode : {0, 2}) {
     put_u32(kSession + ss::kVisibilityMode, uint32_t(mode));
@@ -107,7 +107,7 @@ TEST_F(VisibilityTest, MaskPassShowsAndHidesByTheMasks) {
 TEST_F(VisibilityTest, MaskPassAnimatesSelectedEntries) {
   put_u32(kSession + ss::kSetMasks, kMasks);
   put_u32(kSession + ss::kMaskA, 1);
-  put_u32(kSet + play::resource_set::kCount, 4);
+  put_u32(kSet + sys::resource_set::kElementCount, 4);
   // 0: animated, shape, copied -> reshaped; 1: animated, copied, no shape; 2: not selected;
   // 3: animated, shape, nothing copied (the low byte of the result decides).
   const uint32_t anim[4] = {0x80600000, 0x80600100, 0x80600200, 0x80600300};
@@ -116,8 +116,8 @@ TEST_F(VisibilityTest, MaskPassAnimatesSelectedEntries) {
   for (uint32_t i = 0; i < 4; ++i) {
     put_u32(kMasks + 8 * i, sel[i]);
     put_u32(entry(i) + se::kAnimation, anim[i]);
-    put_u32(entry(i) + se::kShape, shp[i]);
-    put_u32(entry(i) + se::kInstance, 9);
+    put_u32(entry(i) + se::kBlock, shp[i]);
+    put_u32(entry(i) + se::kInstanceTable, 9);
   }
   frame.body([&](Ctx* g) { g->r[3] = g->r[3] == anim[3] ? 0x100u : 1u; });
   play::session_set_visibility_update(&c, uint8_t(1));
@@ -125,20 +125,20 @@ TEST_F(VisibilityTest, MaskPassAnimatesSelectedEntries) {
   EXPECT_EQ(frame.call(0).arg(0), anim[0]);
   EXPECT_EQ(frame.call(0).arg(1), 17u);
   EXPECT_EQ(frame.call(0).arg(2), entry(0) + se::kMatrix);
-  EXPECT_EQ(frame.call(0).arg(3), entry(0) + se::kVector);
+  EXPECT_EQ(frame.call(0).arg(3), entry(0) + se::kPosition);
   EXPECT_EQ(frame.call(2).arg(0), anim[3]);
   ASSERT_EQ(shape.count(), 1u);
   EXPECT_EQ(shape.call(0).arg(0), entry(0));
   EXPECT_EQ(shape.call(0).arg(1), 1u);
-  EXPECT_EQ(R32(entry(0) + se::kShape), 0x81000000u);
-  EXPECT_EQ(R32(entry(3) + se::kShape), 7u);
+  EXPECT_EQ(R32(entry(0) + se::kBlock), 0x81000000u);
+  EXPECT_EQ(R32(entry(3) + se::kBlock), 7u);
   EXPECT_EQ(detach.count(), 1u);  // entry 2
 }
 
 // ---- session_set_visibility_update: depth pass ----
 
 TEST_F(VisibilityTest, DepthPassWithoutAnimateDoesNothing) {
-  put_u32(kSet + play::resource_set::kCount, 2);
+  put_u32(kSet + sys::resource_set::kElementCount, 2);
   for (int32_t mode : {1, 0}) {  // mode 0 without masks uses the depth pass too
     put_u32(kSession + ss::kVisibilityMode, uint32_t(mode));
     play::session_set_visibility_update(&c, uint8_t(0));
@@ -149,8 +149,8 @@ TEST_F(VisibilityTest, DepthPassWithoutAnimateDoesNothing) {
 TEST_F(VisibilityTest, DepthPassCullsByTheViewRange) {
   put_u32(kSession + ss::kSetMasks, kMasks);
   put_u32(kSession + ss::kVisibilityMode, 1);  // masks present, but mode 1: depth pass
-  put_u32(kSet + play::resource_set::kCount, 4);
-  put_f32(kDef + se::kDefMargin, 2.5f);
+  put_u32(kSet + sys::resource_set::kElementCount, 4);
+  put_f32(kDef + mesh::mesh_object::kRadius, 2.5f);
   struct Case {
     uint32_t anim, shape, copied, culled, flags, instance;
     uint32_t want_flags;
@@ -165,10 +165,10 @@ TEST_F(VisibilityTest, DepthPassCullsByTheViewRange) {
   };
   for (uint32_t i = 0; i < 4; ++i) {
     put_u32(entry(i) + se::kAnimation, cases[i].anim ? 0x80600000 + i : 0);
-    put_u32(entry(i) + se::kShape, cases[i].shape);
+    put_u32(entry(i) + se::kBlock, cases[i].shape);
     put_u32(entry(i) + se::kFlags, cases[i].flags);
-    put_u32(entry(i) + se::kInstance, cases[i].instance);
-    put_u32(entry(i) + se::kDefinition, kDef);
+    put_u32(entry(i) + se::kInstanceTable, cases[i].instance);
+    put_u32(entry(i) + se::kMesh, kDef);
   }
   frame.body([&](Ctx* g) { g->r[3] = cases[g->r[3] - 0x80600000].copied; });
   depth.body([&](Ctx* g) { g->r[3] = cases[(g->r[3] - kEntries) / se::kSize].culled; });
@@ -180,7 +180,7 @@ TEST_F(VisibilityTest, DepthPassCullsByTheViewRange) {
   play::session_set_visibility_update(&c, uint8_t(1));
   ASSERT_EQ(depth.count(), 4u);
   for (uint32_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(depth.call(i).arg(0), entry(i) + se::kPosition);
+    EXPECT_EQ(depth.call(i).arg(0), entry(i) + se::kWorldPosition);
     EXPECT_EQ(depth.call(i).arg(1), 0u);
     EXPECT_FLOAT_EQ(depth.call(i).farg(0), 2.5f);
     EXPECT_EQ(R32(entry(i) + se::kFlags), cases[i].want_flags) << i;

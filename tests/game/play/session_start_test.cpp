@@ -33,8 +33,8 @@
 
 namespace {
 namespace ss = play::session_state;
-namespace rs = play::session_resource_set;
-namespace el = play::resource_set_entry;
+namespace rs = sys::resource_set;
+namespace el = sys::scene_node;
 namespace se = play::session_entry;
 namespace cp = play::camera_path;
 namespace cam = math::camera_record;
@@ -98,13 +98,13 @@ class StartTest : public GuestTest {
       put_f32(p + cp::kFovFactor, 8.0f + float(i));
       put_f32(kTracks + 0x40 * uint32_t(i) + play::camera_path_track::kRate, 0.5f + float(i));
     }
-    put_u32(kSet + rs::kCount, uint32_t(tracked.size()));
-    put_u32(kSet + rs::kEntries, kElements);
+    put_u32(kSet + rs::kElementCount, uint32_t(tracked.size()));
+    put_u32(kSet + rs::kElements, kElements);
     for (size_t i = 0; i < tracked.size(); ++i) {
       const uint32_t e = element(uint32_t(i));
-      put_u32(e + el::kFlags, i % 2 == 0 ? el::kTransformPending | 1u : 0x100u);
-      put_u32(e + el::kDefinition, kShapes + 0x80 * uint32_t(i));
-      put_u32(e + el::kTrack, tracked[i] ? 0x80620000u + uint32_t(i) : 0);
+      put_u32(e + el::kFlags, i % 2 == 0 ? el::kFlagTransformPending | 1u : 0x100u);
+      put_u32(e + el::kMesh, kShapes + 0x80 * uint32_t(i));
+      put_u32(e + el::kAnimation, tracked[i] ? 0x80620000u + uint32_t(i) : 0);
     }
   }
   static uint32_t element(uint32_t i) { return kElements + el::kSize * i; }
@@ -242,7 +242,7 @@ TEST_F(StartTest, FullStartLoadsEverythingInOrderAndRecordsTheSession) {
   for (uint32_t i = 0; i < 2; ++i) {
     const uint32_t shape = kShapes + 0x80 * i;
     EXPECT_EQ(R32(shape + play::element_shape::kBuilt), 0xB0000000u + shape);
-    EXPECT_EQ(R32(element(i) + el::kShape), 0xC0000000u + element(i));
+    EXPECT_EQ(R32(element(i) + el::kBlock), 0xC0000000u + element(i));
     EXPECT_EQ(n[mesh::object_shape_build].call(i).arg(1), 4u);
     EXPECT_EQ(n[mesh::object_shape_build].call(i).arg(2), 1u);
     EXPECT_EQ(n[math::shape_transform_to_world].call(i).arg(1) & 0xFF, 1u);
@@ -303,7 +303,7 @@ TEST_F(StartTest, LoadModeByteMarksShapesAndLoadsWithThePlainFlag) {
 TEST_F(StartTest, AnElementWithoutShapeObjectWritesNoLowMemory) {
   entry(0, 1, 1);
   set({true}, {false, true});
-  put_u32(element(1) + el::kDefinition, 0);
+  put_u32(element(1) + el::kMesh, 0);
   put_u8(scenes::kSharedResourcesEnabled, 1);
   n[mesh::object_shape_build].returns(0x1234);
   const std::vector<uint8_t> low = get_bytes(kMem1Base + 0x20, 0x30);

@@ -426,9 +426,9 @@ TEST_F(ScriptTest, SpawnCountsResultsAndHonoursTheObjectLimit) {
 TEST_F(ScriptTest, SpawnPassesTheTemplateOptionsAndPosition) {
   // Element 1 of the resource set at (100, 200, 300).
   put_u32(kSession + ss::kResourceSet, kSet);
-  put_u32(kSet + play::session_resource_set::kCount, 2);
-  put_u32(kSet + play::session_resource_set::kEntries, kElements);
-  put_floats(kElements + 144 + play::resource_set_entry::kPosition, {100.0f, 200.0f, 300.0f});
+  put_u32(kSet + sys::resource_set::kElementCount, 2);
+  put_u32(kSet + sys::resource_set::kElements, kElements);
+  put_floats(kElements + 144 + sys::scene_node::kWorldPosition, {100.0f, 200.0f, 300.0f});
   std::vector<float> pos;
   Fake spawn(pools::object_pool_b_spawn, [&](Ctx* t) {
     pos = {RF32(t->r[4]), RF32(t->r[4] + 4), RF32(t->r[4] + 8)};
@@ -477,8 +477,8 @@ TEST_F(ScriptTest, SpawnPassesTheTemplateOptionsAndPosition) {
 
 TEST_F(ScriptTest, PropEventsSpawnOrArmByTheirWord) {
   put_u32(kSession + ss::kResourceSet, kSet);
-  put_u32(kSet + play::session_resource_set::kCount, 2);
-  put_u32(kSet + play::session_resource_set::kEntries, kElements);
+  put_u32(kSet + sys::resource_set::kElementCount, 2);
+  put_u32(kSet + sys::resource_set::kElements, kElements);
   struct Case {
     uint32_t word;
     int32_t ref;

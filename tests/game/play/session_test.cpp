@@ -221,7 +221,7 @@ TEST_F(SessionTest, ReleaseReadsTheEntryCountBeforeEveryEntry) {
   put_set({1, 1, 1, 1});
   // Each detach drops the last entry: entries 0 and 1 are detached, then the count is reached.
   n[sys::instance_detach].body(
-      [](Ctx*) { put_u32(kSet + rs::kCount, R32(kSet + rs::kCount) - 1); });
+      [](Ctx*) { put_u32(kSet + rs::kElementCount, R32(kSet + rs::kElementCount) - 1); });
   play::session_release(&c);
   EXPECT_EQ(detached(), (seq({entry(0), entry(1)})));
   EXPECT_EQ(n[flow::resource_set_unload_entry].count(), 1u);
@@ -233,7 +233,7 @@ TEST_F(SessionTest, ReleaseOfAnEmptyResourceSetStillUnloadsIt) {
     put_u32(play::kSessionState, 0);
     const uint32_t s = start();
     put_set({});
-    put_u32(kSet + rs::kCount, count);
+    put_u32(kSet + rs::kElementCount, count);
     const size_t unloads = n[flow::resource_set_unload_entry].count();
     play::session_release(&c);
     EXPECT_EQ(n[sys::instance_detach].count(), 0u);

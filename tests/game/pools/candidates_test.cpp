@@ -362,8 +362,8 @@ class CandidateTest : public GuestTest {
   void set_of(uint32_t set, std::initializer_list<float> xs, uint32_t flags = 0) {
     const uint32_t first = kNodes + sn::kSize * nodes;
     for (float x : xs) node(x, 0.0f, flags);
-    put_u32(set + play::resource_set::kCount, uint32_t(xs.size()));
-    put_u32(set + play::resource_set::kEntries, first);
+    put_u32(set + sys::resource_set::kElementCount, uint32_t(xs.size()));
+    put_u32(set + sys::resource_set::kElements, first);
   }
   struct Found {
     uint32_t type, index;
@@ -603,8 +603,8 @@ class PickTest : public CandidateTest {
   void stage(std::initializer_list<std::array<float, 3>> points) {
     const uint32_t first = kNodes + sn::kSize * nodes;
     for (const auto& p : points) at(p[0], p[1], p[2]);
-    put_u32(kStageSet + play::resource_set::kCount, uint32_t(points.size()));
-    put_u32(kStageSet + play::resource_set::kEntries, first);
+    put_u32(kStageSet + sys::resource_set::kElementCount, uint32_t(points.size()));
+    put_u32(kStageSet + sys::resource_set::kElements, first);
   }
   float dist(float z) const { return (z - 0.25f + 10.0f) * (z - 0.25f + 10.0f); }
 };
@@ -654,8 +654,8 @@ TEST_F(PickTest, SourcesMasksAndTheViewTest) {
   at(0, 0, 2);
   at(0, 0, -1);
   const uint32_t hidden = at(0, 0, -2, 0x10);
-  put_u32(kGroupSet + play::resource_set::kCount, 3);
-  put_u32(kGroupSet + play::resource_set::kEntries, first);
+  put_u32(kGroupSet + sys::resource_set::kElementCount, 3);
+  put_u32(kGroupSet + sys::resource_set::kElements, first);
   outside.insert(first);  // group node 0 is outside the view
   struct Case {
     uint32_t mask;
@@ -683,8 +683,8 @@ TEST_F(PickTest, GroupNodesAreHitOnlyWhileTheGroupsRun) {
   const uint32_t first = kNodes + sn::kSize * nodes;
   at(0, 0, 2);
   at(0, 0, -1);
-  put_u32(kGroupSet + play::resource_set::kCount, 2);
-  put_u32(kGroupSet + play::resource_set::kEntries, first);
+  put_u32(kGroupSet + sys::resource_set::kElementCount, 2);
+  put_u32(kGroupSet + sys::resource_set::kElements, first);
   struct Case {
     uint32_t word, manager;
     std::vector<Found> want;
@@ -740,8 +740,8 @@ TEST_F(PickTest, PooledObjectsNeedAnOpaquePixel) {
 TEST_F(PickTest, FullListOnlyPrints) {
   const uint32_t first = kNodes + sn::kSize * nodes;
   for (int i = 0; i < 33; ++i) at(0, 0, float(i % 9));
-  put_u32(kStageSet + play::resource_set::kCount, 33);
-  put_u32(kStageSet + play::resource_set::kEntries, first);
+  put_u32(kStageSet + sys::resource_set::kElementCount, 33);
+  put_u32(kStageSet + sys::resource_set::kElements, first);
   EXPECT_EQ(candidate_position_pick(&c, kA, kB, 0x10u, 0u), 32);
   EXPECT_EQ(shapes_tested.size(), 32u);
   EXPECT_EQ(wait.count(), 0u);

@@ -330,7 +330,7 @@ TEST_F(PoolTest, TriggerGroupObjectsInFrontOfTheObject) {
   namespace go = behaviours::scene_node;
   put_u32(behaviours::kObjectGroupManager, kMgr);
   put_u32(kMgr + behaviours::object_group_manager::kHeader, kHeader);
-  put_u32(kHeader + behaviours::kObjectArray, kGroups);
+  put_u32(kHeader + sys::resource_set::kElements, kGroups);
   put_f32(kMap + qm::kQuadHeight, 4.0f);
   put_f32(kInst + 64, 12.0f);
   vec(kObj + po::kLocalPosition, 0, 1, 0);  // P = (0, 3, 0)

@@ -337,8 +337,8 @@ class SpawnPoolIWalkTest : public GuestTest {
     put_floats(defs::kSubdefRangeValues, {0.0f, 0.0f, 0.0f});
     put_u32(play::kSessionState, kSession);
     put_u32(kSession + play::session_state::kResourceSet, kStage);
-    put_u32(kStage + play::resource_set::kCount, 0);
-    put_u32(kStage + play::resource_set::kEntries, kStageNodes);
+    put_u32(kStage + sys::resource_set::kElementCount, 0);
+    put_u32(kStage + sys::resource_set::kElements, kStageNodes);
     put_u32(kSpawnPoolITickClock, 0);
     put_u32(kSpawnPoolILive, 5);
     for (uint32_t i = 0; i < kSpawnPoolICount; ++i) {
@@ -496,7 +496,7 @@ TEST_F(SpawnPoolIWalkTest, BouncesOffTheStage) {
       {{0.01f, -0.02f, 0.01f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.0f, 2.0f, 3.0f}, "stop"},
   };
   // Three stage nodes: hidden, outside the view, and the one touched.
-  put_u32(kStage + play::resource_set::kCount, 3);
+  put_u32(kStage + sys::resource_set::kElementCount, 3);
   for (uint32_t k = 0; k < 3; ++k) {
     const uint32_t s = kStageNodes + sn::kSize * k;
     put_u32(s + sn::kFlags, k == 0 ? 0x10u : 0u);
