@@ -28,7 +28,7 @@ using namespace behaviours;
 
 namespace {
 namespace sn = scene_node;
-namespace ct = chain_tumble_object;
+namespace ct = launch_object;
 namespace ce = pools::candidate_entry;
 constexpr uint32_t kViewPoint = math::kMainCamera + math::camera_record::kPosition;
 constexpr uint32_t kViewAxis = math::kMainCamera + math::camera_record::kAxisZ;
@@ -55,10 +55,10 @@ GUEST_FN(800A4C7C, 908, behaviours::chain_tumble_emitter_hit) {
       text::popup_add(c, node + sn::kWorldPosition, kLaunchPopupText, int32_t(player), 0, 0, 0);
   }
   W32(node + sn::kMesh, partner);
-  random_axis(c, object + ct::kAxisA);
-  WF32(object + ct::kRateA, RF32(kImgFirstSpinRate));
-  random_axis(c, object + ct::kAxisB);
-  WF32(object + ct::kRateB, RF32(kImgSecondSpinRate));
+  random_axis(c, object + ct::kAxis1);
+  WF32(object + ct::kRate1, RF32(kImgFirstSpinRate));
+  random_axis(c, object + ct::kAxis2);
+  WF32(object + ct::kRate2, RF32(kImgSecondSpinRate));
   const uint32_t v = object + ct::kVelocity;
   math::vec3_sub(c, v, node + sn::kPosition, kViewPoint);
   math::vec3_normalize(c, v);
@@ -67,7 +67,7 @@ GUEST_FN(800A4C7C, 908, behaviours::chain_tumble_emitter_hit) {
               centre = RF32(kImgFlightSpreadCentre);
   add_f32(v, spread * urand(c) * unit - centre);
   WF32(v + 4, RF32(kImgLaunchLift) + urand(c) * unit);
-  WF32(object + ct::kRateA, RF32(object + ct::kRateA) * RF32(kImgReactionMinusOne));
+  WF32(object + ct::kRate1, RF32(object + ct::kRate1) * RF32(kImgReactionMinusOne));
   add_f32(v + 8, unit * (spread * urand(c)) - centre);
   {
     GuestFrame fr(c, 32);
@@ -84,7 +84,7 @@ GUEST_FN(800A4C7C, 908, behaviours::chain_tumble_emitter_hit) {
                                   RF32(kImgFlightTime), RF32(kImgReactionZero));
   }
   W32(object + group_object::kStepRoutine, chain_tumble_plain_step.addr);
-  WF32(object + ct::kClock, RF32(kImgReactionZero));
+  WF32(object + ct::kTime, RF32(kImgReactionZero));
   W32(object + ct::kLate, 0);
   sound::sound_play_cue(c, kReactionCueBank, kChainTumbleCue);
   c->r[3] = 0;
@@ -93,11 +93,11 @@ GUEST_FN(800A4C7C, 908, behaviours::chain_tumble_emitter_hit) {
 GUEST_FN(800A5008, 568, behaviours::chain_tumble_plain_step) {
   const uint32_t node = c->r[3], object = c->r[4];
   const float dt = float(c->f[1][0]);
-  const float t = RF32(object + ct::kClock) + dt;
-  WF32(object + ct::kClock, t);
-  const float a1 = t * RF32(object + ct::kRateA), a2 = t * RF32(object + ct::kRateB);
+  const float t = RF32(object + ct::kTime) + dt;
+  WF32(object + ct::kTime, t);
+  const float a1 = t * RF32(object + ct::kRate1), a2 = t * RF32(object + ct::kRate2);
   flight_move(node, object + ct::kVelocity, dt);
-  flight_turn(c, node, object + ct::kAxisA, a1, object + ct::kAxisB, a2);
+  flight_turn(c, node, object + ct::kAxis1, a1, object + ct::kAxis2, a2);
   W32(node + sn::kBlock, math::shape_transform_to_world(c, node, 1));
   if (t > RF32(kImgLateBurstTime) && R32(object + ct::kLate) == 0) W32(object + ct::kLate, 1);
   const uint32_t mesh = R32(node + sn::kMesh);

@@ -4,20 +4,11 @@
 #pragma once
 #include <cstdint>
 
+#include "game/behaviours/launch_reaction.h"
 #include "runtime/decl.h"
 
 namespace behaviours {
-// Private fields of a tumbling group_object.
-namespace chain_tumble_object {
-inline constexpr uint32_t kClock = 0;      // f32
-inline constexpr uint32_t kAxisA = 4;      // vec3 unit spin axis
-inline constexpr uint32_t kAxisB = 16;     // vec3 unit spin axis
-inline constexpr uint32_t kRateA = 28;     // f32 angle about kAxisA per unit of time
-inline constexpr uint32_t kRateB = 32;     // f32 angle about kAxisB per unit of time
-inline constexpr uint32_t kVelocity = 36;  // vec3 per unit of frame time
-inline constexpr uint32_t kLate = 48;      // u32 1 once the clock passed kImgLateBurstTime
-inline constexpr uint32_t kHits = 52;      // u32 hits taken since the build
-}  // namespace chain_tumble_object
+// A chain-tumbling group_object keeps its flight in launch_object, its late flag in kLate.
 inline constexpr uint32_t kChainTumbleCue = 0x8019AD85u;
 inline constexpr int32_t kChainTumbleParticle = 27;
 

@@ -7,7 +7,7 @@
 #include "runtime/decl.h"
 
 namespace behaviours {
-// Private fields of a launched group_object.
+// Private fields of a launched group_object; a spin-flying one uses the first six.
 namespace launch_object {
 inline constexpr uint32_t kTime = 0;        // f32 flight time
 inline constexpr uint32_t kAxis1 = 4;       // vec3 unit spin axis 1
@@ -16,7 +16,9 @@ inline constexpr uint32_t kRate1 = 28;      // f32 angle about axis 1 per unit o
 inline constexpr uint32_t kRate2 = 32;      // f32 angle about axis 2 per unit of flight time
 inline constexpr uint32_t kVelocity = 36;   // vec3 per unit of the frame time
 inline constexpr uint32_t kBurstDone = 48;  // s32 1 once the flight's burst was thrown
-inline constexpr uint32_t kHits = 52;       // u32 hits taken since the group was built
+// The chain tumble's name for kBurstDone: 1 once its clock passed the same time (no burst).
+inline constexpr uint32_t kLate = kBurstDone;
+inline constexpr uint32_t kHits = 52;  // u32 hits taken since the group was built
 }  // namespace launch_object
 // Hits before a launch scores; from then on each hit pays its count times kLaunchPointsPerHit.
 inline constexpr uint32_t kLaunchFreeHits = 3;

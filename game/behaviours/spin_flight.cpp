@@ -15,7 +15,7 @@ using namespace behaviours;
 
 namespace {
 namespace sn = scene_node;
-namespace sf = spin_flight_object;
+namespace sf = launch_object;
 
 float K(uint32_t a) { return RF32(a); }
 float r15(Ctx* c) { return float(crt::rand(c) & 0x7FFF); }

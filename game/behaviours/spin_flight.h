@@ -3,18 +3,12 @@
 #pragma once
 #include <cstdint>
 
+#include "game/behaviours/launch_reaction.h"
 #include "runtime/decl.h"
 
 namespace behaviours {
-// Private fields of a spin-flying group_object.
-namespace spin_flight_object {
-inline constexpr uint32_t kTime = 0;       // f32 flight time
-inline constexpr uint32_t kAxis1 = 4;      // vec3 unit spin axis 1
-inline constexpr uint32_t kAxis2 = 16;     // vec3 unit spin axis 2
-inline constexpr uint32_t kRate1 = 28;     // f32 angle about axis 1 per unit of flight time
-inline constexpr uint32_t kRate2 = 32;     // f32 angle about axis 2 per unit of flight time
-inline constexpr uint32_t kVelocity = 36;  // vec3 per unit of the frame time
-}  // namespace spin_flight_object
+// A spin-flying group_object keeps its flight in the first six fields of launch_object (time,
+// two spin axes, two rates, velocity), as a launched one does.
 
 // r3 node, r4 r5 hit point and vector (not read), r6 group_object, r7 r8 not read: (re)starts the
 // flight with new random axes and velocity; 0. The object stays hittable.

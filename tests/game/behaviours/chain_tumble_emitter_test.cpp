@@ -20,7 +20,7 @@ namespace {
 using namespace behaviours;
 using namespace reaction_test;
 namespace sn = scene_node;
-namespace ct = chain_tumble_object;
+namespace ct = launch_object;
 namespace ce = pools::candidate_entry;
 
 constexpr uint32_t kManager = 0x80500000u, kSet = 0x80500100u, kNodes = 0x80510000u;
@@ -122,16 +122,16 @@ TEST_F(ChainTumbleEmitterTest, TheLaunchPointsAwayFromTheViewerWithRandomAxesAnd
   draws({3, 0, 4, 0, 0x18005, 0, 1000 + 0x8000, 77, 0});
   hit(0);
   EXPECT_TRUE(pending.empty());
-  const V3 a = get_v3(kObject + ct::kAxisA);
+  const V3 a = get_v3(kObject + ct::kAxis1);
   EXPECT_FLOAT_EQ(a.x, 0.6f);
   EXPECT_FLOAT_EQ(a.z, 0.8f);
-  EXPECT_EQ(get_v3(kObject + ct::kAxisB), (V3{0, 1, 0}));
-  EXPECT_EQ(RF32(kObject + ct::kRateA), -kRateA);
-  EXPECT_EQ(RF32(kObject + ct::kRateB), kRateB);
+  EXPECT_EQ(get_v3(kObject + ct::kAxis2), (V3{0, 1, 0}));
+  EXPECT_EQ(RF32(kObject + ct::kRate1), -kRateA);
+  EXPECT_EQ(RF32(kObject + ct::kRate2), kRateB);
   // (0, 0, 1) x kImgFlightTime; x and z spread alike, y replaced.
   EXPECT_EQ(get_v3(kObject + ct::kVelocity),
             (V3{kSpread * 1000 - kCentre, kLift + 77, kSpeed + (kSpread * 0 - kCentre)}));
-  EXPECT_EQ(RF32(kObject + ct::kClock), 0.0f);
+  EXPECT_EQ(RF32(kObject + ct::kTime), 0.0f);
   EXPECT_EQ(R32(kObject + ct::kLate), 0u);
   EXPECT_EQ(R32(kObject + group_object::kStepRoutine), chain_tumble_plain_step.addr);
   ASSERT_EQ(emitter.count(), 1u);
@@ -180,7 +180,7 @@ TEST_F(ChainTumbleEmitterTest, AFrameFliesSpinsAndKnocksOnTheChainNodesFromItsOw
                    put_u32(pools::kCandidateResults + ce::kSize * k + ce::kIndex, 2);
                }};
   chain_tumble_plain_step(&c, n, kObject, 1.0f);
-  EXPECT_EQ(RF32(kObject + ct::kClock), 2.0f);
+  EXPECT_EQ(RF32(kObject + ct::kTime), 2.0f);
   EXPECT_EQ(get_v3(n + sn::kPosition), (V3{3, 6, 9}));
   EXPECT_EQ(RF32(kObject + ct::kVelocity + 4), 4 - kGravity);
   const M44 want = mul44(mul44(mul44(vecmat::kIdentity44, axis_rotation({1, 0, 0}, 2 * 0.5f)),
@@ -216,7 +216,7 @@ TEST_F(ChainTumbleEmitterTest, TheLateFlagAndTheEndFollowTheClock) {
   for (const Case& k :
        {Case{0, 0, false}, Case{0.5f, 1, false}, Case{1, 1, false}, Case{1.5f, 1, true}}) {
     SCOPED_TRACE(k.clock);
-    put_f32(kObject + ct::kClock, k.clock);
+    put_f32(kObject + ct::kTime, k.clock);
     put_u32(kObject + ct::kLate, 0);
     const size_t detached = detach.count(), collected = collect.count();
     chain_tumble_plain_step(&c, node(0), kObject, 1.0f);

@@ -10,7 +10,7 @@ namespace {
 using namespace behaviours;
 using namespace flight_test;
 namespace sn = scene_node;
-namespace sf = spin_flight_object;
+namespace sf = launch_object;
 
 constexpr uint32_t kNode = 0x80500000u, kObject = 0x80500200u, kShape = 0x80500700u;
 
