@@ -6,6 +6,7 @@
 
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/texture_manager.h"
+#include "game/mesh/mesh_objects.h"
 #include "game/system/clip_loader.h"
 #include "game/system/registry.h"
 #include "runtime/guest.h"
@@ -174,7 +175,7 @@ GUEST_FN(8007FA10, 324, sys::resource_callback_dispatch) {
   uint32_t fallback = c->r[7] == 3 ? 0 : 255;
   c->r[3] = fallback;
   if (mesh == 0) return;
-  uint32_t bind = R32(mesh + sys::mesh_object::kMovieBinding);
+  uint32_t bind = R32(mesh + mesh::mesh_object::kMaterial);
   if (bind == 0) return;
   uint32_t movie = R32(bind + b::kMovie);
   if (movie == 0) return;
@@ -198,7 +199,7 @@ GUEST_FN(8007FB54, 100, sys::movie_texture_release_if_set) {
   namespace b = sys::mesh_movie_binding;
   uint32_t mesh = c->r[3], rec = c->r[4], frame = c->r[5];
   int32_t flag = int8_t(c->r[6]);
-  uint32_t bind = R32(mesh + sys::mesh_object::kMovieBinding);
+  uint32_t bind = R32(mesh + mesh::mesh_object::kMaterial);
   W32(bind + b::kMirror, uint32_t(flag));
   uint32_t movie = R32(rec + sys::media_record::kMovie);
   if (movie != 0)

@@ -84,13 +84,10 @@ inline constexpr uint32_t kNameCount = 0x80388CCCu;
 inline constexpr uint32_t kNameRebuildFlag = 0x80388CC8u;
 inline constexpr uint32_t kNameRebuildInsert = 0x8019964Cu;
 
-// What the picture lookups read of a mesh and of the movie shown on it. A mesh keeps its movie
-// binding B at +76. B +4 and B +28 are the two movie-texture sub-records (their words +4, at
-// B +8 and B +32, and the word +168 of the object each sub-record's first word points at are
-// the frames they show); B +52 is the movie, B +56 the mirror word.
-namespace mesh_object {
-inline constexpr uint32_t kMovieBinding = 76;
-}  // namespace mesh_object
+// What the picture lookups read of the movie shown on a mesh: the mesh's material B
+// (mesh::mesh_object kMaterial). B +4 and B +28 are the two movie-texture sub-records (their
+// words +4, at B +8 and B +32, and the word +168 of the object each sub-record's first word
+// points at are the frames they show); B +52 is the movie, B +56 the mirror word.
 namespace mesh_movie_binding {
 inline constexpr uint32_t kTextureA = 4, kTextureB = 28;  // movie-texture sub-records
 inline constexpr uint32_t kTextureFrame = 4;              // a sub-record's frame word

@@ -4,6 +4,7 @@
 
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/texture_manager.h"
+#include "game/mesh/mesh_objects.h"
 #include "game/system/clip_loader.h"
 #include "game/system/registry.h"
 #include "game/video/movie_manager.h"
@@ -255,7 +256,7 @@ TEST_F(MoviePictureTest, CallbackDispatchReadsThePlaneOfAnAcceptedFrame) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     mem_fill(0x80340000, 0, 0x2000);
-    put_u32(kMesh + sys::mesh_object::kMovieBinding, k.bind ? kBind : 0);
+    put_u32(kMesh + mesh::mesh_object::kMaterial, k.bind ? kBind : 0);
     put_u32(kBind + b::kMovie, k.movie ? kMovie : 0);
     put_u32(kMovie + sys::bound_movie::kCurrentFrame, kFrame);
     put_u32(kBind + b::kTextureA + b::kTextureObject, kTexA);
@@ -275,7 +276,7 @@ TEST_F(MoviePictureTest, CallbackDispatchReadsThePlaneOfAnAcceptedFrame) {
 TEST_F(MoviePictureTest, MovieBindStoresTheFlagAndPassesTheFrameOn) {
   Fake release(draw2d::movie_texture_release);
   constexpr uint32_t kMesh = 0x80340000, kBind = 0x80340100, kRec = 0x80340200;
-  put_u32(kMesh + sys::mesh_object::kMovieBinding, kBind);
+  put_u32(kMesh + mesh::mesh_object::kMaterial, kBind);
   struct Case {
     uint32_t flag, stored, movie;
   } cases[] = {{0xFF, 0xFFFFFFFFu, 0x80350000}, {0x101, 1, 0}, {0x80, 0xFFFFFF80u, 0x80350000}};
