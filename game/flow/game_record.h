@@ -32,12 +32,17 @@ inline constexpr uint32_t kCounterB = 0x4E;        // s16 second counter
 // The entry records: twelve of kEntrySize bytes from kEntries (3 x column + row); word
 // kEntryChoosable non-zero = the entry may be chosen by a shot.
 inline constexpr uint32_t kEntries = 0x68, kEntrySize = 540, kEntryChoosable = 0x100;
-inline constexpr uint32_t kCounterFlag = 0x50;  // u8
-inline constexpr uint32_t kPauseBlock = 0x54;   // u32: the pause is refused while non-zero
-inline constexpr uint32_t kAward = 0x54;        // s32: the same word, a panel-break award
-inline constexpr uint32_t kAwardKind = 0x58;    // u8: the award's kind
-inline constexpr uint32_t kAwardCode = 0x5C;    // s32: the award's code
-inline constexpr uint32_t kCleared = 100;       // bytes cleared at installation
+inline constexpr uint32_t kEntryRow = 3 * kEntrySize;  // the three entries of one selector_a
+inline constexpr uint32_t kCounterFlag = 0x50;         // u8
+inline constexpr uint32_t kPauseBlock = 0x54;          // u32: the pause is refused while non-zero
+inline constexpr uint32_t kAward = 0x54;               // s32: the same word, a panel-break award
+inline constexpr uint32_t kAwardKind = 0x58;           // u8: the award's kind
+inline constexpr uint32_t kAwardCode = 0x5C;           // s32: the award's code
+// The same three words as the play scene uses them: s32 current_stage (an index into the stage
+// table, 11 = none), u32 title state, f32 title time.
+inline constexpr uint32_t kCurrentStage = kPauseBlock, kTitleState = kAwardKind;
+inline constexpr uint32_t kTitleTime = kAwardCode;
+inline constexpr uint32_t kCleared = 100;  // bytes cleared at installation
 }  // namespace game_record
 
 // game_settings: the game's settings (84 bytes; defaults from game_settings_defaults).

@@ -13,7 +13,7 @@
 #include "sdk/crt/crt.h"
 
 namespace {
-namespace gr = scenes::game_record;
+namespace gr = flow::game_record;
 namespace gs = scenes::game_stats;
 namespace sb = scenes::stats_block;
 namespace tp = scenes::time_pair;

@@ -43,34 +43,6 @@ GUEST_DECL(game_stats_count_c, 80013780, void(int32_t kind));
 // Empty; nothing calls it.
 GUEST_DECL(stats_empty_stub, 80013854, void());
 
-// Fields of the game record (flow::kGameRecord) as the scene hooks know them, beside flow's own
-// names of the same words.
-namespace game_record {
-inline constexpr uint32_t kRunTime = flow::game_record::kRunTime;  // f64
-inline constexpr uint32_t kFrameTimer = flow::game_record::kFrameStopwatch;
-inline constexpr uint32_t kScreenA = flow::game_record::kTextureA;     // u32, drawn by scene 5
-inline constexpr uint32_t kScreenB = flow::game_record::kTextureB;     // u32, drawn by scene 5
-inline constexpr uint32_t kSelectorA = flow::game_record::kSelectorA;  // s32 selector_a, 0..3
-inline constexpr uint32_t kSelectorB = flow::game_record::kSelectorB;  // s32 selector_b, 0..2
-inline constexpr uint32_t kFlag28 = 0x28;                              // u8 (scene 3)
-inline constexpr uint32_t kFlag29 = 0x29;                              // u8 (scene 9)
-inline constexpr uint32_t kFlag2A = 0x2A;  // u8 (scenes 6, 9, 10; flow's kStatusHold)
-inline constexpr uint32_t kFlag2B = 0x2B;  // u8 (scene 12)
-inline constexpr uint32_t kSceneTime = flow::game_record::kSceneTime;  // f32 scene_time
-inline constexpr uint32_t kFlag31 = 0x31;                              // u8 (play scene helpers)
-inline constexpr uint32_t kFlag32 = 0x32;                              // u8 (scene 3)
-inline constexpr uint32_t kFlag33 = 0x33;                              // u8 (scene 3)
-inline constexpr uint32_t kFlag3F = 0x3F;                              // u8 (scene 3)
-inline constexpr uint32_t kWord4C = 0x4C;  // u32 (player module, session)
-// s32 current_stage: index into the stage table, 11 = none (flow's kPauseBlock).
-inline constexpr uint32_t kCurrentStage = 0x54;
-inline constexpr uint32_t kTitleState = 0x58;  // u32: the play scene's title state
-inline constexpr uint32_t kTitleTime = 0x5C;   // f32: the play scene's title time
-// The per-selector records: 540 bytes each, 3 per selector_a (1,620 bytes), from +0x68.
-inline constexpr uint32_t kSelectorRecords = 0x68;
-inline constexpr uint32_t kSelectorRecordSize = 540;
-inline constexpr uint32_t kSelectorRecordRow = 3 * kSelectorRecordSize;
-}  // namespace game_record
 // A per-selector record: the word +0x194 is the cue name of the play scene's opening cue.
 namespace selector_record {
 inline constexpr uint32_t kOpeningCue = 0x194;

@@ -19,7 +19,7 @@
 #include "sdk/crt/crt.h"
 
 namespace {
-namespace gr = scenes::game_record;
+namespace gr = flow::game_record;
 namespace pr = play::player_record;
 namespace aim = video::aim_record;
 using namespace scenes;

@@ -32,7 +32,7 @@
 #include "sdk/gx/gx.h"
 
 namespace {
-namespace gr = scenes::game_record;
+namespace gr = flow::game_record;
 namespace pr = play::player_record;
 using namespace scenes;
 
@@ -112,7 +112,7 @@ GUEST_FN(8002FD68, 336, scenes::play_stage_start_direct) {
   scenes::play_textures_preload(c);
   sound::sound_play_cue(c, kPlaySoundBank, kCueStageStart);
   for (uint32_t i = 0; i < 2; ++i) WF32(player(i) + pr::kHitTimer, RF32(kImgPlayHitTimer));
-  W32(record(gr::kScreenA), R32(kPlayOverlayTexture));
+  W32(record(gr::kTextureA), R32(kPlayOverlayTexture));
   W32(kPlayState, 5);
   W8(kPlayDirectStage, 1);
 }

@@ -39,7 +39,7 @@
 #include "sdk/crt/crt.h"
 
 namespace {
-namespace gr = scenes::game_record;
+namespace gr = flow::game_record;
 using namespace scenes;
 
 float K(uint32_t a) { return RF32(a); }
@@ -147,8 +147,7 @@ void scenes::play_selector_cue(Ctx* c) {
   // Out of range, the record's cue word would be read from elsewhere in the game record.
   if (a >= uint32_t(game_stats::kSelectorACount) || b >= uint32_t(game_stats::kSelectorBCount))
     return;
-  const uint32_t selected =
-      record(gr::kSelectorRecords) + a * gr::kSelectorRecordRow + b * gr::kSelectorRecordSize;
+  const uint32_t selected = record(gr::kEntries) + a * gr::kEntryRow + b * gr::kEntrySize;
   sound::sound_play_cue_b(c, kPlaySoundBank, R32(selected + selector_record::kOpeningCue));
 }
 
@@ -233,7 +232,7 @@ uint32_t session() { return R32(play::kSessionState); }
 // The way out of play to an interlude screen: the overlay texture for the next screen, the
 // reset job when one is asked for, the sounds stopped and the leaving cue of the selection.
 void leave_play(Ctx* c, uint32_t job_tag) {
-  W32(record(gr::kScreenA), R32(kPlayOverlayTexture));
+  W32(record(gr::kTextureA), R32(kPlayOverlayTexture));
   if (job_tag != 0) sys::job_start(c, job_tag, uint32_t(play::session_reset_job));
   sound::sound_table_op_b(c);
   const int32_t a = RS32(record(gr::kSelectorA)), b = RS32(record(gr::kSelectorB));
@@ -285,7 +284,7 @@ void stage_start(Ctx* c, int32_t n) {
   }
   sound::sound_table_op_b(c);
   sound::sound_play_cue(c, kPlaySoundBank, kCueStageStart);
-  W32(record(gr::kScreenA), R32(kPlayOverlayTexture));
+  W32(record(gr::kTextureA), R32(kPlayOverlayTexture));
   effects::particle_pool_save(c);
   for (uint32_t i = 0; i < 2; ++i) WF32(player(i) + pr::kHitTimer, K(kImgPlayHitTimer));
   W32(kPlayState, 5);
@@ -343,7 +342,7 @@ int32_t state_play(Ctx* c, float f) {
   if (e & kEventExit) {
     const uint32_t old = R32(kPlayExitTexture);
     if (old != 0) draw2d::texture_release(c, int32_t(old));
-    W32(record(gr::kScreenB), load_screen_texture(c, kPlayExitTexture));
+    W32(record(gr::kTextureB), load_screen_texture(c, kPlayExitTexture));
     return 10;
   }
   if (e & kEventAllOut) {
@@ -355,7 +354,7 @@ int32_t state_play(Ctx* c, float f) {
     }
     sys::job_start(c, kJobTagAllOut, uint32_t(play::session_reset_job));
     const uint32_t t = load_screen_texture(c, kPlayOutTexture);
-    if (t != 0) W32(record(gr::kScreenB), t);
+    if (t != 0) W32(record(gr::kTextureB), t);
     for (uint32_t i = 0; i < 2; ++i)
       if (RS32(player(i) + pr::kState) == pr::kStateDown)
         WF32(player(i) + pr::kDownTimer, K(kImgPlayDownTimer));
@@ -371,7 +370,7 @@ int32_t state_play(Ctx* c, float f) {
   }
   if (e & kEventMiss) {
     const uint32_t t = load_screen_texture(c, kPlayMissTexture);
-    if (t != 0) W32(record(gr::kScreenA), t);
+    if (t != 0) W32(record(gr::kTextureA), t);
     if (R8(kRankingSkipFlag) == 0)
       sys::job_start(c, kJobTagMiss, uint32_t(play::session_reset_job));
     return 6;
@@ -638,7 +637,7 @@ GUEST_FN(8002C47C, 6272, scenes::play_scene_update) {
     c->r[3] = 0;
     return;
   }
-  if (state != 0) W8(record(gr::kFlag2A), 1);
+  if (state != 0) W8(record(gr::kStatusHold), 1);
   if (state >= 5) W8(flow::kLoopFrameFlag, 1);
   const float sf = stage_step(f);
   int32_t result = 0;
@@ -708,7 +707,7 @@ GUEST_FN(8002DCFC, 1164, scenes::play_scene_draw) {
     default:
       break;
   }
-  if (R32(record(gr::kScreenA)) == 0 && R32(record(gr::kScreenB)) == 0) return;
+  if (R32(record(gr::kTextureA)) == 0 && R32(record(gr::kTextureB)) == 0) return;
   if (s == kPlayStateOverlay || RS8(kPlayDrawWorldFlag) == 1) world_pass(c);
   tail(c);
 }

@@ -260,8 +260,7 @@ TEST_F(BootToScenesTest, PlaySceneEntersAndDrawsThroughItsOwnHooks) {
   put_words(flow::kSceneTable + 5 * flow::scene_hooks::kSize,
             {scenes::play_scene_enter, hooks + 4, scenes::play_scene_draw, hooks + 12});
   put_u32(scenes::kPlaySceneState, 7);  // left over: the enter clears it
-  put_u32(flow::kGameRecord + scenes::game_record::kSelectorRecords +
-              scenes::selector_record::kOpeningCue,
+  put_u32(flow::kGameRecord + flow::game_record::kEntries + scenes::selector_record::kOpeningCue,
           PlaySceneNeighbours::kOpeningCue);
   PlaySceneNeighbours play_fakes(this);
   std::vector<uint32_t> updates{0, 11};
@@ -419,8 +418,8 @@ TEST_F(BootToScenesTest, SelectionSceneChoosesByShotAndEntersThePlayScene) {
   put_u32(flow::kGameRecord + gr::kSelectorA, uint32_t(-1));
   put_u32(flow::kGameRecord + gr::kSelectorB, uint32_t(-1));
   put_u32(play::kPlayerTable + play::player_record::kState, 1);
-  put_u32(flow::kGameRecord + scenes::game_record::kSelectorRecords +
-              scenes::game_record::kSelectorRecordRow + scenes::selector_record::kOpeningCue,
+  put_u32(flow::kGameRecord + flow::game_record::kEntries + flow::game_record::kEntryRow +
+              scenes::selector_record::kOpeningCue,
           PlaySceneNeighbours::kOpeningCue);  // entry (1, 0)'s
   // The pointer maps [-1, 1] onto the view.
   put_f32(video::kImgPointerLow, -1.0f);

@@ -213,7 +213,7 @@ TEST_F(PlayRoadE2eTest, ShotsAtGroupZeroCompleteItsQuotaAndRequestItsStage) {
     RemoteInput& remote = host_input_live().remote[0];
     if (pause == 0 && staged() && RS32(flow::kCurrentScene) == 5 && RS32(scenes::kPlayState) == 0 &&
         ++after > 30) {
-      request_after_stage = RS32(flow::kGameRecord + scenes::game_record::kCurrentStage);
+      request_after_stage = RS32(flow::kGameRecord + flow::game_record::kCurrentStage);
       const uint32_t session = R32(play::kSessionState);
       stages_started = R8(session + scenes::play_session_view::kStageCount);
       stage_started = R8(session + scenes::play_session_view::kStageStarted);
@@ -331,7 +331,7 @@ TEST_F(PlayRoadE2eTest, EachGroupsCompletionPlaysTheStageOfItsGridSlotInOneSessi
     const bool play = RS32(flow::kCurrentScene) == 5;
     if (play && state == 5 && last_state != 5)
       stages.push_back(
-          {RS32(flow::kGameRecord + scenes::game_record::kCurrentStage), false, 0, score0()});
+          {RS32(flow::kGameRecord + flow::game_record::kCurrentStage), false, 0, score0()});
     if (play && state == 9 && !stages.empty() && R32(stages::kResultsDisplay) != 0 &&
         !stages.back().display) {
       stages.back().display = true;
@@ -345,7 +345,7 @@ TEST_F(PlayRoadE2eTest, EachGroupsCompletionPlaysTheStageOfItsGridSlotInOneSessi
       remote.hold(0);
       return;
     }
-    if (!play || state != 0 || RS32(flow::kGameRecord + scenes::game_record::kCurrentStage) != 0) {
+    if (!play || state != 0 || RS32(flow::kGameRecord + flow::game_record::kCurrentStage) != 0) {
       idle = 0;
       return;
     }
@@ -357,7 +357,7 @@ TEST_F(PlayRoadE2eTest, EachGroupsCompletionPlaysTheStageOfItsGridSlotInOneSessi
       return;  // no group built: no shot (fails below)
     if (shot_log.size() == plan.size()) {
       // Every group is complete and its stage has ended: the pause overlay's quit.
-      request_at_pause = RS32(flow::kGameRecord + scenes::game_record::kCurrentStage);
+      request_at_pause = RS32(flow::kGameRecord + flow::game_record::kCurrentStage);
       const uint32_t session = R32(play::kSessionState);
       stage_count = R8(session + psv::kStageCount);
       stage_started = R8(session + psv::kStageStarted);

@@ -107,11 +107,11 @@ struct StageWatch {
     remote.aim(0.0f, 2.0f);  // off screen
     const int32_t before = RS32(scenes::kPlayState);
     if (R8(scenes::kStageTestStarted))
-      script_(RS32(flow::kGameRecord + scenes::game_record::kCurrentStage), before, frames_);
+      script_(RS32(flow::kGameRecord + flow::game_record::kCurrentStage), before, frames_);
     step_(k);
     remote.hold(0);
     const int32_t state = RS32(scenes::kPlayState);
-    const int32_t stage = RS32(flow::kGameRecord + scenes::game_record::kCurrentStage);
+    const int32_t stage = RS32(flow::kGameRecord + flow::game_record::kCurrentStage);
     const std::string what = "stage " + std::to_string(stage) + " state " + std::to_string(state);
     frames_ = state == before ? frames_ + 1 : 0;
     if (last_ != what) log_->push_back(what), last_ = what;

@@ -215,7 +215,7 @@ class RoadE2eTest : public SyntheticFolderTest {
             kind,
             int32_t(index),
             hub,
-            RS32(flow::kGameRecord + scenes::game_record::kCurrentStage),
+            RS32(flow::kGameRecord + flow::game_record::kCurrentStage),
             RS32(p0 + pr::kResult + play::player_result::kScore) - before,
             combo};
   }

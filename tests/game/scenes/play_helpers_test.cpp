@@ -15,7 +15,7 @@
 #include "tests/support/guest_test.h"
 
 namespace {
-namespace gr = scenes::game_record;
+namespace gr = flow::game_record;
 namespace pr = play::player_record;
 namespace aim = video::aim_record;
 using namespace scenes;

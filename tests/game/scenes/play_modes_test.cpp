@@ -29,7 +29,7 @@
 #include "tests/support/guest_test.h"
 
 namespace {
-namespace gr = scenes::game_record;
+namespace gr = flow::game_record;
 namespace pr = play::player_record;
 using namespace scenes;
 
@@ -50,9 +50,9 @@ class PlayModesTest : public GuestTest {
     put_str(kFmtStageTestBootLine, "next");
     put_u32(kRecord + gr::kSelectorA, 2);
     put_u32(kRecord + gr::kSelectorB, 1);
-    put_u32(kRecord + gr::kSelectorRecords + 2 * gr::kSelectorRecordRow + gr::kSelectorRecordSize +
-                selector_record::kOpeningCue,
-            kCue);
+    put_u32(
+        kRecord + gr::kEntries + 2 * gr::kEntryRow + gr::kEntrySize + selector_record::kOpeningCue,
+        kCue);
     fake_call_order().clear();
   }
   Fake release{draw2d::texture_release}, load{draw2d::texture_load};
@@ -127,7 +127,7 @@ TEST_F(PlayModesTest, ADirectStageStartPreparesStateFiveAndMarksTheStageDirect) 
     put_u32(kPlayTextureB, 0);
     put_u32(kPlayTextureC, 4);
     put_u8(kPlayDirectStage, 0);
-    put_u32(kRecord + gr::kScreenA, 3);
+    put_u32(kRecord + gr::kTextureA, 3);
     put_f32(kPlayTimer, 2.0f);
     load.returns(0x21);
     fake_call_order().clear();
@@ -146,7 +146,7 @@ TEST_F(PlayModesTest, ADirectStageStartPreparesStateFiveAndMarksTheStageDirect) 
     EXPECT_EQ(cue.calls().back().arg(1), kCueStageStart);
     EXPECT_EQ(RF32(player(0) + pr::kHitTimer), 7.0f);
     EXPECT_EQ(RF32(player(1) + pr::kHitTimer), 7.0f);
-    EXPECT_EQ(R32(kRecord + gr::kScreenA), 0u);
+    EXPECT_EQ(R32(kRecord + gr::kTextureA), 0u);
     EXPECT_EQ(R32(kPlayState), 5u);
     EXPECT_EQ(R8(kPlayDirectStage), 1u);
   }

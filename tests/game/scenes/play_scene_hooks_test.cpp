@@ -24,7 +24,7 @@
 #include "tests/support/guest_test.h"
 
 namespace {
-namespace gr = scenes::game_record;
+namespace gr = flow::game_record;
 namespace sv = scenes::play_session_view;
 using namespace scenes;
 
@@ -62,7 +62,7 @@ class PlaySceneHooksTest : public GuestTest {
     put_u8(kPlayDrawNodeFlag, 1);
     put_u32(kPlayDrawNode, kNode);
     put_u32(play::kSessionState, kSession);
-    put_u32(kRecord + gr::kScreenA, 1);
+    put_u32(kRecord + gr::kTextureA, 1);
     put_u32(kRecord + gr::kCurrentStage, 3);
     put_str(kStageTable + 3 * stage_record::kSize + stage_record::kName, "STAGE 3");
     fake_call_order().clear();
@@ -119,8 +119,7 @@ TEST_F(PlaySceneHooksTest, EnterClearsTheStateSetsUpTheStagesAndPlaysTheOpeningC
     put_u32(kRecord + gr::kSelectorB, uint32_t(k.b));
     // Every per-selector record names its own cue.
     for (uint32_t i = 0; i < 12; ++i)
-      put_u32(kRecord + gr::kSelectorRecords + i * gr::kSelectorRecordSize +
-                  selector_record::kOpeningCue,
+      put_u32(kRecord + gr::kEntries + i * gr::kEntrySize + selector_record::kOpeningCue,
               0x80510000u + i);
     fake_call_order().clear();
     const size_t cues = cue.count();
@@ -186,15 +185,15 @@ TEST_F(PlaySceneHooksTest, StatesPickWhatIsDrawn) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    put_u32(kRecord + gr::kScreenA, k.gates ? 1 : 0);
-    put_u32(kRecord + gr::kScreenB, 0);
+    put_u32(kRecord + gr::kTextureA, k.gates ? 1 : 0);
+    put_u32(kRecord + gr::kTextureB, 0);
     put_u8(kPlayDrawWorldFlag, k.world_flag);
     draw(k.state, k.timer);
     EXPECT_EQ(fake_call_order(), k.want);
   }
   // The second word alone opens the gate too.
-  put_u32(kRecord + gr::kScreenA, 0);
-  put_u32(kRecord + gr::kScreenB, 0x100);
+  put_u32(kRecord + gr::kTextureA, 0);
+  put_u32(kRecord + gr::kTextureB, 0x100);
   put_u8(kPlayDrawWorldFlag, 0);
   draw(4, 0.0f);
   EXPECT_EQ(fake_call_order(), tail());

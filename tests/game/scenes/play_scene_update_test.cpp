@@ -37,7 +37,7 @@
 #include "tests/support/guest_test.h"
 
 namespace {
-namespace gr = scenes::game_record;
+namespace gr = flow::game_record;
 namespace pr = play::player_record;
 namespace psv = scenes::play_session_view;
 using namespace scenes;
@@ -95,9 +95,9 @@ class PlaySceneUpdateTest : public GuestTest {
     put_str(kFmtStageSoundFile, "stage%02d.snd");
     put_u32(kRecord + gr::kSelectorA, 1);
     put_u32(kRecord + gr::kSelectorB, 2);
-    put_u32(kRecord + gr::kSelectorRecords + gr::kSelectorRecordRow + 2 * gr::kSelectorRecordSize +
-                selector_record::kOpeningCue,
-            0x80520000u);
+    put_u32(
+        kRecord + gr::kEntries + gr::kEntryRow + 2 * gr::kEntrySize + selector_record::kOpeningCue,
+        0x80520000u);
     put_u32(kStageLevelLimit, 5);
     for (uint32_t n = 1; n < 11; ++n) {
       put_u32(stage(n) + stage_record::kCreateRoutine, kCreate);
@@ -297,7 +297,7 @@ TEST_F(PlaySceneUpdateTest, TheAbortAndExitEventsAskForTheirScenes) {
     }
     EXPECT_EQ(load.calls().back().arg(0), kNamePlayScreenTexture);
     EXPECT_EQ(R32(kPlayExitTexture), 0x44u);
-    EXPECT_EQ(R32(kRecord + gr::kScreenB), 0x44u);
+    EXPECT_EQ(R32(kRecord + gr::kTextureB), 0x44u);
   }
 }
 
@@ -307,7 +307,7 @@ TEST_F(PlaySceneUpdateTest, AllPlayersOutHitsThoseInPlayAndStartsTheReset) {
   put_u8(player(0) + pr::kLives, 4);
   put_f32(player(0) + pr::kGuardTimer, 5.0f);
   for (const uint32_t tex : {0x55u, 0u}) {
-    put_u32(kRecord + gr::kScreenB, 0x99);
+    put_u32(kRecord + gr::kTextureB, 0x99);
     load.returns(tex);
     const size_t h = hit.count(), j = jobs.count();
     EXPECT_EQ(run(0, kZero, 0.02f, kEventAllOut), 9);
@@ -321,7 +321,7 @@ TEST_F(PlaySceneUpdateTest, AllPlayersOutHitsThoseInPlayAndStartsTheReset) {
     EXPECT_EQ(jobs.calls().back().arg(0), kJobTagAllOut);
     EXPECT_EQ(jobs.calls().back().arg(1), uint32_t(play::session_reset_job));
     EXPECT_EQ(R32(kPlayOutTexture), tex);
-    EXPECT_EQ(R32(kRecord + gr::kScreenB), tex != 0 ? tex : 0x99u);
+    EXPECT_EQ(R32(kRecord + gr::kTextureB), tex != 0 ? tex : 0x99u);
     EXPECT_EQ(RF32(player(1) + pr::kDownTimer), kDownTimer);
     EXPECT_EQ(RF32(player(0) + pr::kDownTimer), kZero);
   }
@@ -347,7 +347,7 @@ TEST_F(PlaySceneUpdateTest, LeavingPlayForAnInterludePlaysTheSelectionsLeavingCu
       EXPECT_EQ(state(), 3u);
       EXPECT_EQ(timer(), kZero);
       EXPECT_EQ(R16(kInterludeFrames), 0u);
-      EXPECT_EQ(R32(kRecord + gr::kScreenA), 0x66u);
+      EXPECT_EQ(R32(kRecord + gr::kTextureA), 0x66u);
       EXPECT_EQ(cue_b.calls().back().arg(0), kPlaySoundBank);
       EXPECT_EQ(cue_b.calls().back().arg(1), k.cue);
       ASSERT_EQ(jobs.count() - j, skip == 0 ? 1u : 0u);
@@ -365,12 +365,12 @@ TEST_F(PlaySceneUpdateTest, LeavingPlayForAnInterludePlaysTheSelectionsLeavingCu
 TEST_F(PlaySceneUpdateTest, TheMissAndClearedEventsLeavePlayTheirWays) {
   for (const uint8_t skip : {0, 1}) {
     put_u8(kRankingSkipFlag, skip);
-    put_u32(kRecord + gr::kScreenA, 0x12);
+    put_u32(kRecord + gr::kTextureA, 0x12);
     load.returns(skip != 0 ? 0x77 : 0);
     const size_t j = jobs.count();
     EXPECT_EQ(run(0, kZero, 0.02f, kEventMiss), 6);
     EXPECT_EQ(R32(kPlayMissTexture), skip != 0 ? 0x77u : 0u);
-    EXPECT_EQ(R32(kRecord + gr::kScreenA), skip != 0 ? 0x77u : 0x12u);
+    EXPECT_EQ(R32(kRecord + gr::kTextureA), skip != 0 ? 0x77u : 0x12u);
     ASSERT_EQ(jobs.count() - j, skip == 0 ? 1u : 0u);
     if (skip == 0) {
       EXPECT_EQ(jobs.calls().back().arg(0), kJobTagMiss);
@@ -487,7 +487,7 @@ TEST_F(PlaySceneUpdateTest, AStageStartLoadsItsSoundsSavesTheParticlesAndCountsT
   EXPECT_EQ(R8(kSession + psv::kStageStarted), 1u);
   EXPECT_EQ(R8(kSession + psv::kStageCount), 3u);
   EXPECT_EQ(uint8_t(R8(kStageRunning)), 0xFFu);
-  EXPECT_EQ(R32(kRecord + gr::kScreenA), 0x31u);
+  EXPECT_EQ(R32(kRecord + gr::kTextureA), 0x31u);
   EXPECT_EQ(RF32(player(0) + pr::kHitTimer), kHitTimer);
   EXPECT_EQ(RF32(player(1) + pr::kHitTimer), kHitTimer);
   EXPECT_EQ(state(), 5u);
@@ -500,10 +500,10 @@ TEST_F(PlaySceneUpdateTest, InterludeAndStageFramesMarkTheGameRecordAndTheLoopFl
   Fake odd(kOddBlock);
   for (uint32_t s = 0; s < 11; ++s) {
     SCOPED_TRACE(s);
-    put_u8(kRecord + gr::kFlag2A, 0);
+    put_u8(kRecord + gr::kStatusHold, 0);
     put_u8(flow::kLoopFrameFlag, 0);
     run(s, kZero, 0.02f);
-    EXPECT_EQ(R8(kRecord + gr::kFlag2A), s >= 1 ? 1u : 0u);
+    EXPECT_EQ(R8(kRecord + gr::kStatusHold), s >= 1 ? 1u : 0u);
     EXPECT_EQ(R8(flow::kLoopFrameFlag), s >= 5 ? 1u : 0u);
   }
 }
