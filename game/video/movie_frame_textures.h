@@ -45,6 +45,17 @@ inline constexpr uint32_t kSize = 520;
 inline constexpr uint32_t kSetObjects = 128;  // set s: texture objects at 128 x s
 inline constexpr uint32_t kLumaObj = 0, kRedObj = 32, kBlueObj = 64, kAlphaObj = 96;
 inline constexpr uint32_t kDescription = 256;  // 120-byte video_kit::frame_buffers record
+// Words of the description the colour conversion reads: the plane sizes (the luma size is the
+// alpha plane's too), the set decoded last and the alpha plane buffer of set 0 (0: no alpha).
+inline constexpr uint32_t kLumaPlaneWidth = kDescription + video_kit::frame_buffers::kWidth;
+inline constexpr uint32_t kLumaPlaneHeight = kDescription + video_kit::frame_buffers::kHeight;
+inline constexpr uint32_t kChromaPlaneWidth = kDescription + video_kit::frame_buffers::kChromaWidth;
+inline constexpr uint32_t kChromaPlaneHeight =
+    kDescription + video_kit::frame_buffers::kChromaHeight;
+inline constexpr uint32_t kCurrentSet = kDescription + video_kit::frame_buffers::kCurrent;
+inline constexpr uint32_t kAlphaBuffer0 =
+    kDescription + video_kit::frame_buffers::plane(0, video_kit::frame_buffers::kAlpha) +
+    video_kit::frame_buffers::kBuffer;
 inline constexpr uint32_t kPlaneBuffer = 376;  // u32 category-12 block, 0: none
 inline constexpr uint32_t kStoreSize = 380;    // u32 bytes written back per frame (a set)
 inline constexpr uint32_t kLumaOffsetWidth = 384, kLumaOffsetHeight = 388;

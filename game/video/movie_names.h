@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/video/movie_manager.h"
 #include "runtime/decl.h"
 
 namespace video {
@@ -72,19 +73,4 @@ inline constexpr uint32_t kMovieLookupLimit = 64;    // the lookup buffer, NUL i
 inline constexpr uint32_t kMovieFormatBuffer = 256;  // the formatting buffers
 inline constexpr int32_t kMovieNoInfoLine = 866;
 
-// ---- Neighbours of the movie layer that their own headers do not declare yet --------------
-namespace neighbour {
-
-// movie_object fields beyond those movie_manager.h names.
-namespace movie_object {
-inline constexpr uint32_t kRateNumerator = 148, kRateDivisor = 152;
-inline constexpr uint32_t kSelection = 160;  // u32 the info entry's selection word
-inline constexpr uint32_t kInfo = 308;       // u32 its movie_info entry, 0 = none
-}  // namespace movie_object
-// The video kit's handle: the fields the movie layer reads.
-namespace kit_handle {
-inline constexpr uint32_t kWidth = 0, kHeight = 4, kFrameCount = 8;
-inline constexpr uint32_t kRateNumerator = 20, kRateDivisor = 24;
-}  // namespace kit_handle
-}  // namespace neighbour
 }  // namespace video

@@ -9,7 +9,7 @@
 
 namespace {
 namespace mo = video::movie_object;
-namespace mx = video::neighbour::movie_object;
+namespace mx = video::movie_object;
 namespace mi = video::movie_info;
 constexpr uint32_t kLast = video::kMovieLookupLimit - 1;  // room for the characters
 

@@ -13,8 +13,8 @@
 
 namespace {
 namespace mo = video::movie_object;
-namespace mx = video::neighbour::movie_object;
-namespace kh = video::neighbour::kit_handle;
+namespace mx = video::movie_object;
+namespace kh = video_kit::handle;
 constexpr uint32_t kLast = video::kMovieNameLimit - 1;  // room for the characters
 
 // Copies a name into the object's name field; a longer name than the field holds is cut.

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/video/movie_frame_textures.h"
 #include "runtime/decl.h"
 
 namespace video {
@@ -51,25 +52,4 @@ inline constexpr uint32_t kImgMovieTexMtx = 0x80197140u;       // 2x4 f32 textur
 inline constexpr uint32_t kImgMovieEye = 0x80197290u;          // 3 x f32 eye of the fixed view
 inline constexpr uint32_t kImgMovieUp = 0x8019729Cu;           // 3 x f32 its up vector
 
-// ---- Neighbours of the movie layer that their own headers do not declare yet --------------
-namespace neighbour {
-// movie_frame_textures (520 bytes): the fields the conversion reads and writes.
-namespace movie_frame_textures {
-inline constexpr uint32_t kSize = 520;
-inline constexpr uint32_t kSetStride = 128;  // set s's four texture objects at +128 s
-inline constexpr uint32_t kLumaObj = 0, kCrObj = 32, kCbObj = 64, kAlphaObj = 96;
-inline constexpr uint32_t kLumaWidth = 260;     // u32 luma (and alpha) plane width
-inline constexpr uint32_t kLumaHeight = 264;    // u32
-inline constexpr uint32_t kChromaWidth = 268;   // u32
-inline constexpr uint32_t kChromaHeight = 272;  // u32
-inline constexpr uint32_t kCurrentSet = 276;    // u32 the set decoded last
-inline constexpr uint32_t kAlphaBuffer0 = 320;  // u32 alpha plane buffer of set 0, 0: no alpha
-inline constexpr uint32_t kLumaOffsetWidth = 384, kLumaOffsetHeight = 388;
-inline constexpr uint32_t kChromaOffsetWidth = 392, kChromaOffsetHeight = 396;
-inline constexpr uint32_t kLumaOffsetObj = 436;    // texture object of the luma offsets
-inline constexpr uint32_t kChromaOffsetObj = 468;  // of the chroma offsets
-inline constexpr uint32_t kSetBound = 500;         // 2 x u32: 1 once the set was bound
-inline constexpr uint32_t kLastSetup = 512;        // u32 video frame count of the last set-up
-}  // namespace movie_frame_textures
-}  // namespace neighbour
 }  // namespace video

@@ -13,7 +13,7 @@
 #include "sdk/mtx/mtx.h"
 
 namespace {
-namespace ft = video::neighbour::movie_frame_textures;
+namespace ft = video::movie_frame_textures;
 
 constexpr uint32_t kNone = 255;
 
@@ -53,20 +53,20 @@ GUEST_FN(80054BBC, 2396, video::movie_tev_setup) {
   namespace mo = video::movie_object;
   const uint32_t movie = c->r[3], rec = c->r[4];
   const uint32_t cur = R32(rec + ft::kCurrentSet);
-  const uint32_t set = rec + ft::kSetStride * cur;
+  const uint32_t set = rec + ft::kSetObjects * cur;
 
   const uint32_t now = video::video_frame_count(c);
   W32(movie + mo::kLastUse, now);
   W32(rec + ft::kLastSetup, now);
   const int32_t alpha = blend_alpha(c);
   const bool alpha_plane = R32(rec + ft::kAlphaBuffer0) != 0;
-  W32(rec + ft::kSetBound + 4 * cur, 1);
+  W32(rec + ft::kSetShown + 4 * cur, 1);
 
   gx::gx_load_texture_object(c, set + ft::kLumaObj, 0u);
   gx::gx_load_texture_object(c, rec + ft::kLumaOffsetObj, 1u);
   gx::gx_load_texture_object(c, rec + ft::kChromaOffsetObj, 2u);
-  gx::gx_load_texture_object(c, set + ft::kCrObj, 3u);
-  gx::gx_load_texture_object(c, set + ft::kCbObj, 4u);
+  gx::gx_load_texture_object(c, set + ft::kRedObj, 3u);
+  gx::gx_load_texture_object(c, set + ft::kBlueObj, 4u);
   if (alpha_plane) gx::gx_load_texture_object(c, set + ft::kAlphaObj, 5u);
 
   gx::GXSetNumChans(c, 1u);
@@ -134,15 +134,16 @@ GUEST_FN(80054BBC, 2396, video::movie_tev_setup) {
 
   // One offset texel per run of 8 pixels across; the 4 offset rows repeat down the plane.
   WF32(video::kMovieTexmtxLuma + video::kTexmtxScaleS,
-       word_to_float(R32(rec + ft::kLumaWidth) / 8) /
+       word_to_float(R32(rec + ft::kLumaPlaneWidth) / 8) /
            word_to_float(R32(rec + ft::kLumaOffsetWidth)));
   WF32(video::kMovieTexmtxLuma + video::kTexmtxScaleT,
-       word_to_float(R32(rec + ft::kLumaHeight)) / word_to_float(R32(rec + ft::kLumaOffsetHeight)));
+       word_to_float(R32(rec + ft::kLumaPlaneHeight)) /
+           word_to_float(R32(rec + ft::kLumaOffsetHeight)));
   WF32(video::kMovieTexmtxChroma + video::kTexmtxScaleS,
-       word_to_float(R32(rec + ft::kChromaWidth) / 8) /
+       word_to_float(R32(rec + ft::kChromaPlaneWidth) / 8) /
            word_to_float(R32(rec + ft::kChromaOffsetWidth)));
   WF32(video::kMovieTexmtxChroma + video::kTexmtxScaleT,
-       word_to_float(R32(rec + ft::kChromaHeight)) /
+       word_to_float(R32(rec + ft::kChromaPlaneHeight)) /
            word_to_float(R32(rec + ft::kChromaOffsetHeight)));
 
   hle_gx_set_tex_coord_gen(0, 1, 4, 30, 0, 125);

@@ -13,8 +13,8 @@
 
 namespace {
 namespace mo = video::movie_object;
-namespace mx = video::neighbour::movie_object;
-namespace kh = video::neighbour::kit_handle;
+namespace mx = video::movie_object;
+namespace kh = video_kit::handle;
 namespace mi = video::movie_info;
 namespace mq = video::movie_quad;
 

@@ -18,7 +18,7 @@
 #include "tests/support/vecmat.h"
 
 namespace {
-namespace ft = video::neighbour::movie_frame_textures;
+namespace ft = video::movie_frame_textures;
 namespace mq = video::movie_quad;
 namespace mo = video::movie_object;
 
@@ -46,10 +46,10 @@ class MovieTevTest : public GuestTest {
     put_f32(video::kImgMovieAlphaFactor, 255.0f);
     put_f32(video::kImgMovieAlphaSource, 1.0f);
     // A 640 x 480 movie with 320 x 240 chroma: offset textures 128 x 4 and 64 x 4.
-    put_u32(kRec + ft::kLumaWidth, 640);
-    put_u32(kRec + ft::kLumaHeight, 480);
-    put_u32(kRec + ft::kChromaWidth, 320);
-    put_u32(kRec + ft::kChromaHeight, 240);
+    put_u32(kRec + ft::kLumaPlaneWidth, 640);
+    put_u32(kRec + ft::kLumaPlaneHeight, 480);
+    put_u32(kRec + ft::kChromaPlaneWidth, 320);
+    put_u32(kRec + ft::kChromaPlaneHeight, 240);
     put_u32(kRec + ft::kLumaOffsetWidth, 128);
     put_u32(kRec + ft::kLumaOffsetHeight, 4);
     put_u32(kRec + ft::kChromaOffsetWidth, 64);
@@ -169,7 +169,7 @@ TEST_F(MovieTevTest, ProgramsTheConversionInOrderForEachPlaneSetAndBlend) {
     gx_reset();
     put_u32(kRec + ft::kCurrentSet, k.cur);
     put_u32(kRec + ft::kAlphaBuffer0, k.alpha_plane ? 0x90100000u : 0);
-    put_words(kRec + ft::kSetBound, {0, 0});
+    put_words(kRec + ft::kSetShown, {0, 0});
     put_f32(video::kImgMovieAlphaSource, k.source);
     put_f32(video::kImgMovieAlphaAddend, k.addend);
     put_f32(video::kImgMovieAlphaFactor, k.factor);
@@ -180,8 +180,8 @@ TEST_F(MovieTevTest, ProgramsTheConversionInOrderForEachPlaneSetAndBlend) {
         << " factor " << k.factor;
     EXPECT_EQ(R32(kMovie + mo::kLastUse), 1234u) << "the movie counts as used this frame";
     EXPECT_EQ(R32(kRec + ft::kLastSetup), 1234u);
-    EXPECT_EQ(R32(kRec + ft::kSetBound + 4 * k.cur), 1u);
-    EXPECT_EQ(R32(kRec + ft::kSetBound + 4 * (1 - k.cur)), 0u);
+    EXPECT_EQ(R32(kRec + ft::kSetShown + 4 * k.cur), 1u);
+    EXPECT_EQ(R32(kRec + ft::kSetShown + 4 * (1 - k.cur)), 0u);
     EXPECT_EQ(c.r[1], kTestStackTop) << "the constants' frame is gone";
   }
 }
@@ -215,10 +215,10 @@ TEST_F(MovieTevTest, TextureMatricesScaleToTheOffsetTextures) {
   };
   for (const Case& k : cases) {
     put_f64(video::kImgMovieIntToFloat, k.bias);
-    put_u32(kRec + ft::kLumaWidth, k.luma_w);
-    put_u32(kRec + ft::kLumaHeight, k.luma_h);
-    put_u32(kRec + ft::kChromaWidth, k.chroma_w);
-    put_u32(kRec + ft::kChromaHeight, k.chroma_h);
+    put_u32(kRec + ft::kLumaPlaneWidth, k.luma_w);
+    put_u32(kRec + ft::kLumaPlaneHeight, k.luma_h);
+    put_u32(kRec + ft::kChromaPlaneWidth, k.chroma_w);
+    put_u32(kRec + ft::kChromaPlaneHeight, k.chroma_h);
     put_u32(kRec + ft::kLumaOffsetWidth, k.h_luma);
     put_u32(kRec + ft::kChromaOffsetWidth, k.h_chroma);
     video::movie_tev_setup(&c, kMovie, kRec);
