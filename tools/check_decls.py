@@ -11,10 +11,23 @@ Derived from the sources, not from a list:
     hand and call no f_ function directly;
   - registrations name their declaration, not a string;
   - no address constant is named after the last digits of its own address (kImgC588 for
-    0x8038B588): a constant is named by what it holds.
+    0x8038B588): a constant is named by what it holds;
+  - every record is described once. A record namespace is a namespace inside another whose
+    body holds only integer constants (its fields, at least one, none a guest address), using
+    declarations and namespace aliases. Its full name is opened in one header only; no record
+    pulls another in (`using namespace sys::scene_node;`) to describe it again; two records of
+    the same last name in different headers share no field (same name and offset, kSize aside),
+    nor are the offsets of one all among the other's unless their kSizes differ; and no record
+    repeats under another name four or more fields (same name and offset, kSize aside) that
+    are all fields of another record: that is one layout written twice. Records that only
+    happen to have the same offsets under other field names are not reported;
+  - tests, benchmarks and fuzz targets write inside a string literal ("9,801AAB60,C") no guest
+    address that is declared or lies in the STRING_SPAN (0x400) bytes above a declared address
+    constant (a field of what it names): they format the declaration into the text.
 
 Usage: check_decls.py [ROOT] [--stats]
 """
+import bisect
 import os
 import re
 import sys
@@ -93,6 +106,166 @@ def address_digit_names(code, decls):
     return problems
 
 
+NS_TOKEN = re.compile(r"\bnamespace\s+([\w:]+)\s*\{|\{|\}")
+FIELD_STMT = re.compile(r"^(?:(?:inline|static)\s+)*constexpr\s+(?:std::)?(?:u?int(?:8|16|32|64)_t|"
+                        r"unsigned|int|size_t)\s+(.+)$", re.S)
+FIELD_DECL = re.compile(r"^(k\w+)\s*=\s*(.+)$", re.S)
+NS_ALIAS = re.compile(r"^namespace\s+\w+\s*=\s*[\w:]+$")
+USING_NS = re.compile(r"^using\s+namespace\s+([\w:]+)$")
+INT = re.compile(r"^(0[xX][0-9A-Fa-f]+|\d+)[uU]?$")
+
+
+def split_top_level(text):
+    """Splits a declarator list at the commas outside brackets."""
+    parts, depth, cur = [], 0, []
+    for ch in text:
+        depth += ch in "([{"
+        depth -= ch in ")]}"
+        if ch == "," and depth == 0:
+            parts.append("".join(cur))
+            cur = []
+        else:
+            cur.append(ch)
+    return parts + ["".join(cur)]
+
+
+def record_fields(body):
+    """The fields of a record namespace body ({name: offset or None when not a plain number or a
+    sum of the record's own fields}) and the namespaces it pulls in, or None for another body."""
+    fields, pulled = {}, []
+    statements = [st.strip() for st in body.split(";")]
+    if statements[-1]:
+        return None
+    for st in statements[:-1]:
+        m = USING_NS.match(st)
+        if m:
+            pulled.append(m.group(1))
+            continue
+        if st.startswith("using ") or NS_ALIAS.match(st):
+            continue
+        m = FIELD_STMT.match(st)
+        if not m:
+            return None
+        for decl in split_top_level(m.group(1)):
+            d = FIELD_DECL.match(decl.strip())
+            if not d:
+                return None
+            fields[d.group(1)] = field_value(d.group(2).strip(), fields)
+    if not fields or any(v is not None and is_guest_address(v) for v in fields.values()):
+        return None
+    return fields, pulled
+
+
+def field_value(expr, fields):
+    total = 0
+    for term in expr.split("+"):
+        term = term.strip()
+        if INT.match(term):
+            total += int(INT.match(term).group(1), 0)
+        elif fields.get(term) is not None:
+            total += fields[term]
+        else:
+            return None
+    return total
+
+
+def records(code):
+    """Record namespaces of the headers: [(full name, path, line, fields, pulled-in names)]."""
+    found = []
+    for path, text, raw in code:
+        if not path.endswith(".h"):
+            continue
+        stack = []  # [name or None, body start, holds braces, line]
+        for m in NS_TOKEN.finditer(text):
+            if m.group(1):
+                stack.append([m.group(1), m.end(), False, text.count("\n", 0, m.start()) + 1])
+            elif m.group(0) == "{":
+                stack.append([None, m.end(), False, 0])
+            elif stack:
+                name, start, braces, line = stack.pop()
+                if stack:
+                    stack[-1][2] = True
+                if name is None or braces or not any(s[0] for s in stack):
+                    continue
+                parsed = record_fields(text[start:m.start()])
+                if parsed:
+                    full = "::".join([s[0] for s in stack if s[0]] + [name])
+                    found.append((full, path, line, parsed[0], parsed[1]))
+    return found
+
+
+def offsets(fields):
+    return {(k, v) for k, v in fields.items() if v is not None and k != "kSize"}
+
+
+def record_problems(code):
+    """Records opened in two headers, pulled into another, or one layout written twice."""
+    recs = records(code)
+    twice, layouts = [], []
+    by_name = defaultdict(list)
+    for rec in recs:
+        by_name[rec[0]].append(rec)
+    for full, sites in sorted(by_name.items()):
+        if len({path for _, path, _, _, _ in sites}) > 1:
+            where = ", ".join(f"{path}:{line}" for _, path, line, _, _ in sites)
+            twice.append(f"record {full} is opened in {len(sites)} headers: {where}: one home, "
+                         f"the owner's header")
+    for full, path, line, fields, pulled in recs:
+        for other in pulled:
+            if any(o[0] == other or o[0].endswith("::" + other) for o in recs):
+                twice.append(f"{path}:{line}: record {full} describes {other} again: add its "
+                             f"fields to {other}")
+    for i, a in enumerate(recs):
+        for b in recs[i + 1:]:
+            if a[0] == b[0]:
+                continue
+            fa, fb = offsets(a[3]), offsets(b[3])
+            leaf_a, leaf_b = a[0].split("::")[-1], b[0].split("::")[-1]
+            if leaf_a == leaf_b and a[1] != b[1]:
+                sa, sb = a[3].get("kSize"), b[3].get("kSize")
+                va, vb = {v for _, v in fa}, {v for _, v in fb}
+                if fa & fb or ((va <= vb or vb <= va) and (sa is None or sb is None or sa == sb)):
+                    twice.append(f"record {leaf_a} is opened in two headers: {a[0]} "
+                                 f"({a[1]}:{a[2]}) and {b[0]} ({b[1]}:{b[2]})")
+                    continue
+            small, large = (a, b) if len(fa) <= len(fb) else (b, a)
+            shared = offsets(small[3])
+            if len(shared) >= 4 and shared <= offsets(large[3]):
+                layouts.append(f"{small[1]}:{small[2]}: record {small[0]} repeats {len(shared)} "
+                               f"fields of {large[0]} ({large[1]}:{large[2]}): one layout, one "
+                               f"name")
+    return twice, layouts
+
+
+STRING_SPAN = 0x400
+STRING_LIT = re.compile(r'"(?:[^"\\\n]|\\.)*"')
+STRING_HEX = re.compile(r"(?<![0-9A-Za-z_])(?:0[xX])?([0-9A-Fa-f]{8})(?![0-9A-Za-z_])")
+
+
+def string_addresses(tests, decls):
+    """Guest addresses written inside string literals of the tests that are declared or lie in
+    the first kStringSpan bytes above a declared address constant (a field of what it names)."""
+    data = sorted(a for a, sites in decls.items() if sites[0][2].startswith("k"))
+    problems = []
+    for path, text, raw in tests:
+        for ln, line in enumerate(raw.split("\n"), 1):
+            if line.lstrip().startswith("//"):
+                continue
+            for lit in STRING_LIT.findall(line):
+                for a in STRING_HEX.findall(lit):
+                    v = int(a, 16)
+                    if not is_guest_address(v):
+                        continue
+                    below = data[bisect.bisect_right(data, v) - 1] if data and v >= data[0] else 0
+                    base = v if v in decls else below if v - below < STRING_SPAN else None
+                    if base is None:
+                        continue
+                    what = decls[base][0][2] + (f" + 0x{v - base:X}" if v != base else "")
+                    problems.append(f"{path}:{ln}: guest address 0x{v:08X} written in a string: "
+                                    f"format it from {what} ({decls[base][0][0]})")
+    return problems
+
+
 def sources(root, dirs):
     for d in dirs:
         for base, _, files in os.walk(os.path.join(root, d)):
@@ -122,6 +295,10 @@ def main():
     declared_at = {(p, ln) for sites in decls.values() for p, ln, _ in sites}
 
     problems += address_digit_names(code, decls)
+    records_twice, layouts_twice = record_problems(code)
+    problems += records_twice + layouts_twice
+    in_strings = string_addresses(tests, decls)
+    problems += in_strings
 
     for a, sites in sorted(decls.items()):
         if len(sites) > 1:
@@ -164,6 +341,9 @@ def main():
         print(f"declarations: {ndecl} for {len(decls)} addresses; "
               f"{sum(1 for s in decls.values() if len(s) > 1)} addresses declared twice or more; "
               f"{literal_uses} addresses written out in code; {test_retyped} retyped in tests")
+        print(f"records: {len(records(code))} record namespaces; {len(records_twice)} opened in "
+              f"two headers or described again; {len(layouts_twice)} duplicate layouts; "
+              f"{len(in_strings)} addresses in test strings")
     for p in problems:
         print(p)
     return 1 if problems else 0
