@@ -26,7 +26,7 @@
 
 namespace {
 namespace ho = video::home_menu_object;
-namespace ks = video::kpad_status;
+namespace ks = kpad::status;
 namespace cr = video::controller_record;
 
 constexpr uint32_t kBufferSize = 128;  // the name buffers of the callback and the loader
@@ -83,8 +83,8 @@ void read_channel(Ctx* c, uint32_t object, uint32_t i) {
       video::home_menu_pad_cursor_step(c, R32(rec + ks::kExtButtons), cursor));
 
   const float div = RF32(video::kImgHomeStickDivisor), rest = RF32(video::kImgHomeZero);
-  const float sx = clamp_cursor(RF32(rec + ks::kStickX) / div);
-  const float sy = clamp_cursor(RF32(rec + ks::kStickY) / div);
+  const float sx = clamp_cursor(RF32(rec + ks::kExtStickX) / div);
+  const float sy = clamp_cursor(RF32(rec + ks::kExtStickY) / div);
   uint32_t moved = 0;
   if (!(sx == rest && sy == rest)) {
     WF32(ch + ho::kChannelX, clamp_cursor(RF32(ch + ho::kChannelX) + sx));

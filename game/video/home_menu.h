@@ -7,6 +7,7 @@
 
 #include "game/flow/main_module.h"
 #include "runtime/decl.h"
+#include "sdk/kpad/kpad.h"
 
 namespace video {
 // r3 event, r4 sound number: the library's sound request; for event 5 plays the number's sound
@@ -75,16 +76,7 @@ inline constexpr int32_t kFileCategory = 15;
 inline constexpr uint32_t kHomeMenuKpadBuffers = 0x80223930u;
 inline constexpr uint32_t kHomeMenuKpadChannelSize = 2112;
 inline constexpr uint32_t kHomeMenuKpadRecords = 16;
-// A remote status record: the fields the menu loop reads.
-namespace kpad_status {
-inline constexpr uint32_t kSize = 132;
-inline constexpr uint32_t kPointerX = 32, kPointerY = 36;  // f32
-inline constexpr uint32_t kDeviceType = 92;                // u8
-inline constexpr uint32_t kError = 93;                     // u8
-inline constexpr uint32_t kPointerValid = 94;              // s8
-inline constexpr uint32_t kExtButtons = 96;                // u32 the extension's buttons
-inline constexpr uint32_t kStickX = 108, kStickY = 112;    // f32 the extension's stick
-}  // namespace kpad_status
+// The menu loop reads the remotes' status records (kpad::status).
 
 // Game data of the resource files: the base string and the name formats (file 1 by language).
 inline constexpr uint32_t kHomeMenuBaseString = 0x80192D38u;  // 12 bytes

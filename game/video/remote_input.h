@@ -12,6 +12,7 @@
 
 #include "game/flow/main_module.h"
 #include "runtime/decl.h"
+#include "sdk/pad/pad.h"
 
 namespace video {
 // r3 player: 1 when the player's controller record is connected with a valid pointer, else 0.
@@ -105,9 +106,14 @@ inline constexpr uint32_t kGcPadRecords = 0x80221570u;
 namespace gc_pad_record {
 inline constexpr uint32_t kSize = 30;
 inline constexpr uint32_t kHeld = 0;  // u16 buttons held
-// Bytes +2 .. +10: copies of the status bytes (sticks, triggers, analog buttons, error).
-inline constexpr uint32_t kStickX = 2, kStickY = 3, kSubstickX = 4, kSubstickY = 5;
-inline constexpr uint32_t kTriggerL = 6, kTriggerR = 7, kAnalogA = 8, kAnalogB = 9, kError = 10;
+// Bytes +2 .. +10: copies of the status bytes (sticks, triggers, analog buttons, error), at
+// their offsets in pad::status.
+inline constexpr uint32_t kStickX = pad::status::kStickX, kStickY = pad::status::kStickY;
+inline constexpr uint32_t kSubstickX = pad::status::kSubstickX;
+inline constexpr uint32_t kSubstickY = pad::status::kSubstickY;
+inline constexpr uint32_t kTriggerL = pad::status::kTriggerL, kTriggerR = pad::status::kTriggerR;
+inline constexpr uint32_t kAnalogA = pad::status::kAnalogA, kAnalogB = pad::status::kAnalogB;
+inline constexpr uint32_t kError = pad::status::kError;
 inline constexpr uint32_t kPressed = 12;      // u16 buttons newly pressed
 inline constexpr uint32_t kReleased = 14;     // u16 buttons released
 inline constexpr uint32_t kDirs = 16;         // u16 stick direction bits

@@ -28,7 +28,7 @@
 
 namespace {
 namespace ho = video::home_menu_object;
-namespace ks = video::kpad_status;
+namespace ks = kpad::status;
 namespace cr = video::controller_record;
 
 using Call = std::pair<std::string, std::vector<uint32_t>>;
@@ -466,8 +466,8 @@ class HomeLoopTest : public HomeMenuTest {
     r[ks::kError] = 0;
     r[ks::kPointerValid] = uint8_t(valid);
     put32(ks::kExtButtons, buttons);
-    put32(ks::kStickX, f32_bits(sx));
-    put32(ks::kStickY, f32_bits(sy));
+    put32(ks::kExtStickX, f32_bits(sx));
+    put32(ks::kExtStickY, f32_bits(sy));
     return r;
   }
   void run(uint32_t open_updates, int32_t result = kHomeMenuBackToGame) {
