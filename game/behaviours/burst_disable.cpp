@@ -53,6 +53,6 @@ GUEST_FN(800A2F64, 304, behaviours::burst_disable_hit) {
 
 GUEST_FN(800A3094, 24, behaviours::burst_disable_step) {
   const uint32_t node = c->r[3], object = c->r[4];
-  W32(node + sn::kFlags, R32(node + sn::kFlags) | sn::kFlagIdle);
+  W32(node + sn::kFlags, R32(node + sn::kFlags) | sn::kFlagSkipped);
   W32(object + group_object::kStepRoutine, 0);
 }

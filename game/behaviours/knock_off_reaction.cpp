@@ -114,7 +114,7 @@ GUEST_FN(8009F58C, 452, behaviours::knock_off_step) {
     const float radius = RF32(R32(node + sn::kMesh) + mesh::mesh_object::kRadius);
     if (flow::view_depth_test(c, node + sn::kPosition, 0, radius) == 0) return;
   }
-  W32(node + sn::kFlags, R32(node + sn::kFlags) | sn::kFlagIdle);
+  W32(node + sn::kFlags, R32(node + sn::kFlags) | sn::kFlagSkipped);
   W32(object + group_object::kStepRoutine, 0);
   if (const uint32_t shape = R32(node + sn::kBlock); shape != 0) sys::mem_free(c, shape, 4);
   W32(node + sn::kBlock, 0);

@@ -151,7 +151,7 @@ GUEST_FN(8009C3AC, 316, behaviours::group_object_default_step) {
       flow::view_depth_test(c, node + scene_node::kWorldPosition, node + scene_node::kDepth,
                             RF32(mesh + ms::kRadius));
     W32(node + sn::kFlags,
-        R32(node + sn::kFlags) & ~uint32_t(scene_node::kFlagHidden | scene_node::kFlagIdle));
+        R32(node + sn::kFlags) & ~uint32_t(scene_node::kFlagHidden | scene_node::kFlagSkipped));
     if (R32(node + sn::kInstanceTable) == 0) {
       const uint32_t table =
           R32(R8(object + go::kKindByte) == 1 ? pools::kInstanceOwner : kInstanceTableMain);

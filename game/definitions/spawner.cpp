@@ -234,11 +234,11 @@ GUEST_FN(8001E298, 1276, defs::spawner_update) {
     const uint32_t owner = R32(slot + I::kOwner);
     if (owner != 0) math::mtx44_multiply(c, res + N::kMatrix, slot + I::kLocal, owner + N::kMatrix);
     const uint32_t outside = flow::view_volume_test(
-        c, res + math::transform_node::kWorldPos, 0u, cam + V::kViewMatrix,
+        c, res + N::kWorldPosition, 0u, cam + V::kViewMatrix,
         RF32(mesh + mesh::mesh_object::kRadius), RF32(cam + V::kDepthLower),
         RF32(cam + V::kDepthUpper), RF32(kSpawnViewSlopeX), RF32(cam + V::kSlopeY));
     const uint32_t flags = R32(res + N::kFlags);
-    const uint32_t skipped = math::transform_node::kFlagSkipped;
+    const uint32_t skipped = N::kFlagSkipped;
     W32(res + N::kFlags, (outside & 0xFF) ? (flags | skipped) : (flags & ~skipped));
 
     const float lifetime = RF32(slot + I::kLifetime);
@@ -701,7 +701,7 @@ GUEST_FN(8001FB40, 412, defs::spawner_place_instance) {
     math::vec3_scale(c, offset, direction, distance);
   }
   math::vec3_add(c, res + N::kPosition, position, offset);
-  sys::memcpy_flush(c, res + math::transform_node::kWorldPos, res + N::kPosition, 12);
+  sys::memcpy_flush(c, res + N::kWorldPosition, res + N::kPosition, 12);
   if (owner != 0) {
     math::mtx44_invert(c, inverse, 0u, owner + N::kMatrix);
     math::mtx44_multiply(c, slot + I::kLocal, res + N::kMatrix, inverse);

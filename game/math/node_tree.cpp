@@ -19,17 +19,17 @@
 using namespace math;
 
 namespace {
-namespace N = math::transform_node;
+namespace N = sys::scene_node;
 namespace M = mesh::mesh_object;
-namespace O = math::game_object;
+namespace O = sys::scene_node;
 namespace S = math::collision_shape;
 namespace H = math::collision_hull;
 
 // world = rotation_xyz(position, angles) x parent world (a root keeps the local matrix).
 void rebuild(Ctx* c, uint32_t node, uint32_t position, uint32_t angles) {
-  mtx44_rotation_xyz(c, node + N::kWorld, position, angles);
-  uint32_t parent = R32(node + N::kParent);
-  if (parent) mtx44_multiply(c, node + N::kWorld, node + N::kWorld, parent + N::kWorld);
+  mtx44_rotation_xyz(c, node + N::kMatrix, position, angles);
+  uint32_t parent = R32(node + N::kOwner);
+  if (parent) mtx44_multiply(c, node + N::kMatrix, node + N::kMatrix, parent + N::kMatrix);
 }
 void walk_children(Ctx* c, uint32_t node) {
   uint32_t child = R32(node + N::kFirstChild);
@@ -51,8 +51,8 @@ void transform_array(Ctx* c, uint32_t dst_field, uint32_t src_field, uint32_t co
 // Depth first: the node, its first child's walk, then its next sibling's. The sibling step is
 // taken as a loop (the same visiting order as the guest's tail recursion).
 GUEST_FN(8008019C, 668, math::node_tree_walk) {
-  for (uint32_t node = c->r[3]; node; node = R32(node + N::kNextSibling)) {
-    W32(node + N::kFlags, R32(node + N::kFlags) | N::kFlagDirty);
+  for (uint32_t node = c->r[3]; node; node = R32(node + N::kNext)) {
+    W32(node + N::kFlags, R32(node + N::kFlags) | N::kFlagTransformPending);
     walk_children(c, node);
   }
 }
@@ -68,28 +68,29 @@ GUEST_FN(80080704, 272, math::node_transform_apply) {
   if (!node || !R32(node + N::kMesh)) return;
   uint32_t flags = R32(node + N::kFlags);
   if (flags & N::kFlagSkipped) return;
-  if ((flags & N::kFlagDirty) || ((flags & N::kFlagAlways) && !(flags & N::kFlagBaked))) {
-    W32(node + N::kFlags, R32(node + N::kFlags) & ~N::kFlagDirty);
+  if ((flags & N::kFlagTransformPending) ||
+      ((flags & N::kFlagAlways) && !(flags & N::kFlagBaked))) {
+    W32(node + N::kFlags, R32(node + N::kFlags) & ~N::kFlagTransformPending);
     rebuild(c, node, node + N::kPosition, node + N::kAngles);
   }
   if (!(R32(node + N::kFlags) & N::kFlagNoViewTest)) {
     float radius = RF32(R32(node + N::kMesh) + M::kRadius);
-    uint32_t outside = flow::view_depth_test(c, node + N::kWorldPos, node + N::kViewDepth, radius);
+    uint32_t outside = flow::view_depth_test(c, node + N::kWorldPosition, node + N::kDepth, radius);
     if (outside & 0xFF) return;
   }
-  uint32_t matrix = (R32(node + N::kFlags) & N::kFlagBaked) ? kImgBakedMatrix : node + N::kWorld;
+  uint32_t matrix = (R32(node + N::kFlags) & N::kFlagBaked) ? kImgBakedMatrix : node + N::kMatrix;
   mesh::mesh_draw_with_matrix(c, R32(node + N::kMesh), matrix);
 }
 
 // r3 game object, r4 keep flag (low byte: use the object's world-shape slot).
 GUEST_FN(80080814, 1300, math::shape_transform_to_world) {
   uint32_t obj = c->r[3];
-  uint32_t src = R32(R32(obj + O::kDefinition) + object_definition::kShape);
+  uint32_t src = R32(R32(obj + O::kMesh) + mesh::mesh_object::kShape);
   if (src == 0) {
     c->r[3] = 0;
     return;
   }
-  uint32_t slot = (c->r[4] & 0xFF) != 0 ? obj + O::kWorldShape : 0;
+  uint32_t slot = (c->r[4] & 0xFF) != 0 ? obj + O::kBlock : 0;
   uint16_t kind = R16(src + S::kKind);
 
   if (kind == S::kSphere) {
@@ -133,7 +134,7 @@ GUEST_FN(80080814, 1300, math::shape_transform_to_world) {
 
     // Directions turn without moving: clear the translation row for the rest.
     GuestFrame fr(c, 16);
-    uint32_t saved = fr.at(0), t = obj + O::kTranslation;
+    uint32_t saved = fr.at(0), t = obj + O::kWorldPosition;
     mem_copy(saved, t, 12);
     uint32_t zero = R32(kImgShapeTranslationZero);
     W32(t, zero);
@@ -161,7 +162,7 @@ GUEST_FN(80080D28, 804, math::node_tree_transform_points) {
     uint32_t mesh = R32(node + N::kMesh);
     if (!mesh || i >= R16(mesh + M::kVertexCount)) break;
     uint32_t v = R32(mesh + M::kVertices) + 12 * i;
-    mtx44_transform_point(c, v, v, node + N::kWorld);
+    mtx44_transform_point(c, v, v, node + N::kMatrix);
     irq_check(c);
   }
   if (uint32_t mesh = R32(node + N::kMesh)) W8(mesh + M::kVerticesCopied, 1);

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/mesh/mesh_objects.h"
+#include "game/system/scene_nodes.h"
 #include "runtime/decl.h"
 
 namespace math {
@@ -22,41 +24,10 @@ GUEST_DECL(shape_transform_to_world, 80080814, uint32_t(uint32_t object, uint8_t
 // vertices into world space and marks the node baked.
 GUEST_DECL(node_tree_transform_points, 80080D28, void(uint32_t node));
 
-// `transform_node`: 144-byte node of a model's transform tree (arrays use a 144-byte stride).
-namespace transform_node {
-inline constexpr uint32_t kFlags = 0;  // u32 flags (kFlag*)
-inline constexpr uint32_t kWorld = 4;  // mtx44 world matrix; row 3 (+52) the world position
-inline constexpr uint32_t kWorldPos = 52;
-inline constexpr uint32_t kPosition = 68;   // vec3 relative to the parent
-inline constexpr uint32_t kViewDepth = 92;  // f32 written by the view test
-inline constexpr uint32_t kAngles = 96;     // vec3 rotation angles
-inline constexpr uint32_t kMesh = 112;      // mesh object or 0
-inline constexpr uint32_t kParent = 132;
-inline constexpr uint32_t kFirstChild = 136;
-inline constexpr uint32_t kNextSibling = 140;
-inline constexpr uint32_t kSize = 144;
-
-inline constexpr uint32_t kFlagAlways = 0x02;  // rebuild every frame (unless baked)
-inline constexpr uint32_t kFlagDirty = 0x04;
-inline constexpr uint32_t kFlagNoViewTest = 0x08;
-inline constexpr uint32_t kFlagSkipped = 0x20;
-inline constexpr uint32_t kFlagBaked = 0x40;  // mesh vertices already in world space
-}  // namespace transform_node
-
-// Fields of other subsystems' records that these routines use (their owners' headers do not
-// name them yet).
-// The game object.
-namespace game_object {
-inline constexpr uint32_t kMatrix = 4;        // mtx44 world matrix
-inline constexpr uint32_t kTranslation = 52;  // its row 3
-inline constexpr uint32_t kPosition = 68;     // vec3
-inline constexpr uint32_t kDefinition = 112;  // the object's definition record
-inline constexpr uint32_t kWorldShape = 120;  // the world-shape slot
-}  // namespace game_object
-// The object definition record.
-namespace object_definition {
-inline constexpr uint32_t kShape = 72;  // the source `collision_shape`, or 0
-}  // namespace object_definition
+// `transform_node`: the 144-byte node of a model's transform tree is a sys::scene_node; the game
+// object that shape_transform_to_world turns is one too, and the shape it copies is its mesh
+// object's (mesh::mesh_object kShape).
+namespace transform_node = sys::scene_node;
 
 // Image data: the mtx44 a baked node's mesh is drawn with (its vertices are in world space
 // already); the 0.0 written into an object's translation row while its shape's directions are

@@ -30,13 +30,20 @@ inline constexpr uint32_t kAnimation = 116;      // u32 animation block (cleared
 inline constexpr uint32_t kBlock = 120;          // u32 category-4 block the node owns (world shape)
 inline constexpr uint32_t kInstanceTable = 124;  // u32 the instance link (table, slot)
 inline constexpr uint32_t kInstanceSlot = 128;
-inline constexpr uint32_t kOwner = 132;                  // u32 parent / owner
-inline constexpr uint32_t kFirstChild = 136;             // u32 first owned node (list head)
-inline constexpr uint32_t kNext = 140;                   // u32 next node of the same owner
-inline constexpr uint32_t kFlagTransformPending = 0x04;  // released only once clear
-// Hidden and idle bits; the session's show and hide passes set and clear both together.
-inline constexpr uint32_t kFlagHidden = 0x10, kFlagIdle = 0x20;
-inline constexpr uint32_t kFlagsHidden = kFlagHidden | kFlagIdle;
-inline constexpr uint32_t kFlagsMade = 5;  // the flag word of a new node
+inline constexpr uint32_t kOwner = 132;       // u32 parent / owner
+inline constexpr uint32_t kFirstChild = 136;  // u32 first owned node (list head)
+inline constexpr uint32_t kNext = 140;        // u32 next node of the same owner
+inline constexpr uint32_t kFlagAlways =
+    0x02;  // the node tree rebuilds it every frame (unless baked)
+// The world matrix is out of date (set on subtrees by the node tree walk); released only once
+// clear.
+inline constexpr uint32_t kFlagTransformPending = 0x04;
+inline constexpr uint32_t kFlagNoViewTest = 0x08;  // drawn without the view test
+// Hidden, and skipped (neither rebuilt nor drawn); the session's show and hide passes set and
+// clear both together.
+inline constexpr uint32_t kFlagHidden = 0x10, kFlagSkipped = 0x20;
+inline constexpr uint32_t kFlagsHidden = kFlagHidden | kFlagSkipped;
+inline constexpr uint32_t kFlagBaked = 0x40;  // mesh vertices already in world space
+inline constexpr uint32_t kFlagsMade = 5;     // the flag word of a new node
 }  // namespace scene_node
 }  // namespace sys

@@ -79,7 +79,7 @@ TEST_F(BurstDisableTest, TheNextFrameSetsTheIdleFlagOnceAndRemovesTheRoutine) {
   put_u32(kNode + sn::kBlock, 0);
   hit();
   burst_disable_step(&c, kNode, kObject, 0.5f);
-  EXPECT_EQ(R32(kNode + sn::kFlags), 0x05u | sn::kFlagIdle);
+  EXPECT_EQ(R32(kNode + sn::kFlags), 0x05u | sn::kFlagSkipped);
   EXPECT_EQ(R32(kObject + group_object::kStepRoutine), 0u);
   EXPECT_EQ(parts.seen.size(), 2u);  // the step throws nothing
 }

@@ -224,6 +224,6 @@ TEST_F(KnockOffTest, AHitDuringTheFlightRelaunchesFromWhereTheObjectIs) {
   view.returns(1);
   object_group_update(&c, 0, 0.1f);
   EXPECT_EQ(R32(kObject + group_object::kStepRoutine), 0u);
-  EXPECT_EQ(R32(kNode + sn::kFlags) & sn::kFlagIdle, sn::kFlagIdle);
+  EXPECT_EQ(R32(kNode + sn::kFlags) & sn::kFlagSkipped, sn::kFlagSkipped);
 }
 }  // namespace

@@ -898,7 +898,7 @@ TEST_F(PlaceTest, WithoutDirectionFacesTheCameraPoint) {
   for (uint32_t k = 0; k < 12; ++k) EXPECT_EQ(RF32(r + N::kMatrix + 4 * k), face(k));
   EXPECT_EQ(RF32(r + N::kMatrix + 60), 1.0f);
   EXPECT_EQ(vec(r + N::kPosition), (std::vector<float>{1.0f, 2.0f, 7.0f}));
-  EXPECT_EQ(vec(r + math::transform_node::kWorldPos), (std::vector<float>{1.0f, 2.0f, 7.0f}));
+  EXPECT_EQ(vec(r + N::kWorldPosition), (std::vector<float>{1.0f, 2.0f, 7.0f}));
   EXPECT_EQ(turn.count() + aim.count(), 0u);
   EXPECT_EQ(R32(r + N::kOwner), 0u);
 }
@@ -919,7 +919,7 @@ TEST_F(PlaceTest, DirectionTurnsOrAimsTheMatrix) {
   EXPECT_EQ(aim.call(0).arg(3), kDir);
   EXPECT_EQ(aim.call(0).arg(4), kSecond);
   EXPECT_EQ(aim.call(0).arg(5) & 0xFF, 1u);
-  EXPECT_EQ(vec(r + math::transform_node::kWorldPos), (std::vector<float>{1.0f, 2.0f, 6.0f}));
+  EXPECT_EQ(vec(r + N::kWorldPosition), (std::vector<float>{1.0f, 2.0f, 6.0f}));
 }
 
 TEST_F(PlaceTest, OwnerKeepsTheInstanceRelativeToItAndListsIt) {
@@ -989,17 +989,17 @@ TEST_F(SpawnerTest, UpdateFollowsTheOwnerAndTestsTheView) {
   put_f32(defs::kSpawnViewSlopeX, 0.75f);
   view.returns(1);
   defs::spawner_update(&c);
-  EXPECT_EQ(RF32(r + math::transform_node::kWorldPos), 11.0f);
-  EXPECT_EQ(RF32(r + math::transform_node::kWorldPos + 4), 2.0f);
+  EXPECT_EQ(RF32(r + N::kWorldPosition), 11.0f);
+  EXPECT_EQ(RF32(r + N::kWorldPosition + 4), 2.0f);
   ASSERT_EQ(view.count(), 1u);
-  EXPECT_EQ(view.call(0).arg(0), r + math::transform_node::kWorldPos);
+  EXPECT_EQ(view.call(0).arg(0), r + N::kWorldPosition);
   EXPECT_EQ(view.call(0).arg(1), 0u);
   EXPECT_EQ(view.call(0).farg(0), 1.25);
   EXPECT_EQ(view.call(0).farg(3), 0.75);
-  EXPECT_NE(R32(r + N::kFlags) & math::transform_node::kFlagSkipped, 0u);
+  EXPECT_NE(R32(r + N::kFlags) & N::kFlagSkipped, 0u);
   view.returns(0);
   defs::spawner_update(&c);
-  EXPECT_EQ(R32(r + N::kFlags) & math::transform_node::kFlagSkipped, 0u);
+  EXPECT_EQ(R32(r + N::kFlags) & N::kFlagSkipped, 0u);
 }
 
 TEST_F(SpawnerTest, UpdateFadesOnlyByMoreThanTwoLevels) {

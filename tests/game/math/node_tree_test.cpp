@@ -14,7 +14,7 @@
 
 namespace {
 using namespace vecmat;
-namespace N = math::transform_node;
+namespace N = sys::scene_node;
 namespace Mesh = mesh::mesh_object;
 
 constexpr uint32_t kNodes = 0x80500000;  // node i at kNodes + 144·i
@@ -27,16 +27,16 @@ class NodeTreeTest : public MathTest {
     MathTest::SetUp();
     for (int i = 0; i < 8; ++i) {
       uint32_t n = node_at(i);
-      put_m44(n + N::kWorld, kIdentity44);
+      put_m44(n + N::kMatrix, kIdentity44);
       put_v3(n + N::kPosition, {float(i), 2, -1});
       put_v3(n + N::kAngles, {0.1f * float(i), 0.2f, -0.3f});
     }
   }
   void link(int node, int parent, int first_child, int next) {
     uint32_t n = node_at(node);
-    put_u32(n + N::kParent, parent < 0 ? 0 : node_at(parent));
+    put_u32(n + N::kOwner, parent < 0 ? 0 : node_at(parent));
     put_u32(n + N::kFirstChild, first_child < 0 ? 0 : node_at(first_child));
-    put_u32(n + N::kNextSibling, next < 0 ? 0 : node_at(next));
+    put_u32(n + N::kNext, next < 0 ? 0 : node_at(next));
   }
   M44 local(uint32_t pos, uint32_t ang) {
     math::mtx44_rotation_xyz(&c, 0x80520000, pos, ang);
@@ -71,26 +71,26 @@ TEST_F(NodeTreeTest, TransformBuildsLocalTimesParentAndFlagsOnlyTheSubtree) {
   put_v3(POS, {1, -2, 3});
   put_v3(ANG, {0.5f, -0.25f, 1.0f});
   math::node_tree_transform(&c, node_at(0), POS, ANG);
-  EXPECT_EQ(m44_bits(node_at(0) + N::kWorld), m44_bits(local(POS, ANG)));  // a root
+  EXPECT_EQ(m44_bits(node_at(0) + N::kMatrix), m44_bits(local(POS, ANG)));  // a root
   EXPECT_EQ(R32(node_at(0)), 0u);
-  EXPECT_EQ(R32(node_at(1)), N::kFlagDirty);
-  EXPECT_EQ(R32(node_at(2)), N::kFlagDirty);
+  EXPECT_EQ(R32(node_at(1)), N::kFlagTransformPending);
+  EXPECT_EQ(R32(node_at(2)), N::kFlagTransformPending);
 
   // A child: its world position equals its position transformed by the parent's world matrix.
   uint32_t child = node_at(1);
   math::node_tree_transform(&c, child, child + N::kPosition, child + N::kAngles);
-  math::mtx44_transform_point(&c, POS, child + N::kPosition, node_at(0) + N::kWorld);
-  EXPECT_EQ(v3_bits(child + N::kWorldPos), v3_bits(POS));
+  math::mtx44_transform_point(&c, POS, child + N::kPosition, node_at(0) + N::kMatrix);
+  EXPECT_EQ(v3_bits(child + N::kWorldPosition), v3_bits(POS));
 }
 
 TEST_F(NodeTreeTest, ApplyWithoutNodeOrMeshDoesNothing) {
   Fake view(flow::view_depth_test), draw(mesh::mesh_draw_with_matrix),
       rot(math::mtx44_rotation_xyz);
   math::node_transform_apply(&c, 0);
-  put_u32(node_at(0), N::kFlagDirty);
+  put_u32(node_at(0), N::kFlagTransformPending);
   put_u32(node_at(0) + N::kMesh, 0);
   math::node_transform_apply(&c, node_at(0));
-  EXPECT_EQ(R32(node_at(0)), N::kFlagDirty);
+  EXPECT_EQ(R32(node_at(0)), N::kFlagTransformPending);
   EXPECT_TRUE(fake_call_order().empty());
 }
 
@@ -103,23 +103,23 @@ TEST_F(NodeTreeTest, ApplyRebuildsViewTestsAndDraws) {
     uint32_t matrix;  // 1 = the node's own
   } cases[] = {
       {0, 0, false, true, true, 0, 1},
-      {N::kFlagDirty, 0, true, true, true, 0, 1},
+      {N::kFlagTransformPending, 0, true, true, true, 0, 1},
       {N::kFlagAlways, 0, true, true, true, N::kFlagAlways, 1},
       {N::kFlagAlways | N::kFlagBaked, 0, false, true, true, 0x42, math::kImgBakedMatrix},
-      {N::kFlagDirty | N::kFlagBaked, 0, true, true, true, 0x40, math::kImgBakedMatrix},
-      {N::kFlagDirty | N::kFlagNoViewTest, 7, true, false, true, 0x08, 1},
-      {N::kFlagDirty, 0x101, true, true, false, 0, 1},  // outside: no draw, rebuild kept
-      {N::kFlagDirty, 0x100, true, true, true, 0, 1},   // only the low byte counts
-      {N::kFlagDirty | N::kFlagSkipped, 0, false, false, false, 0x24, 1},
+      {N::kFlagTransformPending | N::kFlagBaked, 0, true, true, true, 0x40, math::kImgBakedMatrix},
+      {N::kFlagTransformPending | N::kFlagNoViewTest, 7, true, false, true, 0x08, 1},
+      {N::kFlagTransformPending, 0x101, true, true, false, 0, 1},  // outside: no draw, rebuild kept
+      {N::kFlagTransformPending, 0x100, true, true, true, 0, 1},   // only the low byte counts
+      {N::kFlagTransformPending | N::kFlagSkipped, 0, false, false, false, 0x24, 1},
   };
   link(0, 1, -1, -1);
   M44 parent = local(node_at(1) + N::kPosition, node_at(1) + N::kAngles);
-  put_m44(node_at(1) + N::kWorld, parent);
+  put_m44(node_at(1) + N::kMatrix, parent);
   M44 want = mul44_exact(local(node_at(0) + N::kPosition, node_at(0) + N::kAngles), parent);
   put_u32(MESH + Mesh::kRadius, f32_bits(2.5f));
   for (const Case& k : cases) {
     uint32_t n = node_at(0);
-    put_m44(n + N::kWorld, M44{});
+    put_m44(n + N::kMatrix, M44{});
     put_u32(n, k.flags);
     put_u32(n + N::kMesh, MESH);
     fake_call_order().clear();
@@ -127,7 +127,7 @@ TEST_F(NodeTreeTest, ApplyRebuildsViewTestsAndDraws) {
     Fake draw(mesh::mesh_draw_with_matrix);
     math::node_transform_apply(&c, n);
     EXPECT_EQ(R32(n), k.flags_after) << k.flags;
-    M44 got = get_m44(n + N::kWorld);
+    M44 got = get_m44(n + N::kMatrix);
     if (k.rebuilt) {
       for (int e = 0; e < 16; ++e) EXPECT_NEAR(got[e], want[e], 1e-5) << k.flags;
     } else {
@@ -135,14 +135,14 @@ TEST_F(NodeTreeTest, ApplyRebuildsViewTestsAndDraws) {
     }
     ASSERT_EQ(view.count(), k.tested ? 1u : 0u) << k.flags;
     if (k.tested) {
-      EXPECT_EQ(view.call(0).arg(0), n + N::kWorldPos);
-      EXPECT_EQ(view.call(0).arg(1), n + N::kViewDepth);
+      EXPECT_EQ(view.call(0).arg(0), n + N::kWorldPosition);
+      EXPECT_EQ(view.call(0).arg(1), n + N::kDepth);
       EXPECT_EQ(view.call(0).farg(0), 2.5);
     }
     ASSERT_EQ(draw.count(), k.drawn ? 1u : 0u) << k.flags;
     if (k.drawn) {
       EXPECT_EQ(draw.call(0).arg(0), MESH);
-      EXPECT_EQ(draw.call(0).arg(1), k.matrix == 1 ? n + N::kWorld : k.matrix);
+      EXPECT_EQ(draw.call(0).arg(1), k.matrix == 1 ? n + N::kMatrix : k.matrix);
     }
   }
 }
@@ -156,21 +156,21 @@ TEST_F(NodeTreeTest, TransformPointsBakesTheMeshOnce) {
   put_u32(MESH + Mesh::kVertices, VERTS);
   put_v3(VERTS, {1, 0, 0});
   put_v3(VERTS + 12, {0, 0, 1});
-  put_u32(n, N::kFlagDirty);
+  put_u32(n, N::kFlagTransformPending);
   math::node_tree_transform_points(&c, n);
   M44 w = local(n + N::kPosition, n + N::kAngles);
-  EXPECT_EQ(m44_bits(n + N::kWorld), m44_bits(w));
-  EXPECT_EQ(R32(n), N::kFlagDirty | N::kFlagBaked);  // bit 0x04 kept
-  EXPECT_EQ(R32(node_at(1)), N::kFlagDirty);
+  EXPECT_EQ(m44_bits(n + N::kMatrix), m44_bits(w));
+  EXPECT_EQ(R32(n), N::kFlagTransformPending | N::kFlagBaked);  // bit 0x04 kept
+  EXPECT_EQ(R32(node_at(1)), N::kFlagTransformPending);
   EXPECT_EQ(R8(MESH + Mesh::kVerticesCopied), 1u);
   EXPECT_EQ(RF32(VERTS), w[0] + w[12]);
   EXPECT_EQ(RF32(VERTS + 12 + 8), w[10] + w[14]);
   // A second call changes nothing.
   auto verts = get_bytes(VERTS, 24);
-  put_m44(n + N::kWorld, M44{});
+  put_m44(n + N::kMatrix, M44{});
   math::node_tree_transform_points(&c, n);
   EXPECT_EQ(get_bytes(VERTS, 24), verts);
-  EXPECT_EQ(m44_bits(n + N::kWorld), m44_bits(M44{}));
+  EXPECT_EQ(m44_bits(n + N::kMatrix), m44_bits(M44{}));
 }
 
 TEST_F(NodeTreeTest, TransformPointsWithoutVerticesOrMesh) {
@@ -183,7 +183,7 @@ TEST_F(NodeTreeTest, TransformPointsWithoutVerticesOrMesh) {
   EXPECT_EQ(tp.count(), 0u);
   EXPECT_EQ(R8(MESH + Mesh::kVerticesCopied), 1u);
   EXPECT_EQ(R32(n), N::kFlagBaked);
-  EXPECT_EQ(m44_bits(n + N::kWorld), m44_bits(local(n + N::kPosition, n + N::kAngles)));
+  EXPECT_EQ(m44_bits(n + N::kMatrix), m44_bits(local(n + N::kPosition, n + N::kAngles)));
   // No mesh at all: the matrix is still rebuilt and the node marked, nothing read at 0.
   uint32_t m = node_at(2);
   link(2, -1, -1, -1);
@@ -194,7 +194,7 @@ TEST_F(NodeTreeTest, TransformPointsWithoutVerticesOrMesh) {
 }
 
 namespace S = math::collision_shape;
-namespace O = math::game_object;
+namespace O = sys::scene_node;
 namespace H = math::collision_hull;
 constexpr uint32_t kHeap = 0x80600000;
 constexpr uint32_t kObj = 0x80510000, kDef = 0x80511000, kSrc = 0x80512000;
@@ -206,8 +206,8 @@ class ShapeWorldTest : public GuestTest {
     heap.next = kHeap;
     heap.fail = false;
     put_u32(math::kImgShapeTranslationZero, 0);
-    put_u32(kObj + O::kDefinition, kDef);
-    put_u32(kDef + math::object_definition::kShape, kSrc);
+    put_u32(kObj + O::kMesh, kDef);
+    put_u32(kDef + mesh::mesh_object::kShape, kSrc);
     // World matrix: a quarter turn about z (x -> y) then a move by (10, 20, 30).
     put_m44(kObj + O::kMatrix, {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1});
     put_v3(kObj + O::kPosition, {1, 2, 3});
@@ -230,7 +230,7 @@ class ShapeWorldTest : public GuestTest {
 };
 
 TEST_F(ShapeWorldTest, NoSourceShapeGivesZero) {
-  put_u32(kDef + math::object_definition::kShape, 0);
+  put_u32(kDef + mesh::mesh_object::kShape, 0);
   EXPECT_EQ(place(1), 0u);
   EXPECT_EQ(alloc.count(), 0u);
 }
@@ -239,14 +239,14 @@ TEST_F(ShapeWorldTest, SphereFollowsTheObjectsLivePosition) {
   put_u16(kSrc + S::kKind, S::kSphere);
   put_f32(kSrc + S::kRadius, 2.5f);
   uint32_t w = place(0x01);
-  EXPECT_EQ(R32(kObj + O::kWorldShape), w);
+  EXPECT_EQ(R32(kObj + O::kBlock), w);
   EXPECT_EQ(R16(w + S::kKind), S::kSphere);
   EXPECT_EQ(R32(w + S::kCentrePtr), kObj + O::kPosition);
   EXPECT_EQ(RF32(w + S::kRadius), 2.5f);
   // The keep flag is its low byte only: 0x100 allocates a record the caller holds.
   uint32_t w2 = place(0x100);
   EXPECT_NE(w2, w);
-  EXPECT_EQ(R32(kObj + O::kWorldShape), w);
+  EXPECT_EQ(R32(kObj + O::kBlock), w);
 }
 
 TEST_F(ShapeWorldTest, CapsuleEndsAreTranslatedOnly) {
@@ -285,7 +285,7 @@ TEST_F(ShapeWorldTest, HullPointsMoveWithTheMatrixDirectionsOnlyTurn) {
 
     uint32_t w = place(1);
     ASSERT_NE(w, 0u);
-    EXPECT_EQ(R32(kObj + O::kWorldShape), w);
+    EXPECT_EQ(R32(kObj + O::kBlock), w);
     EXPECT_EQ(R16(w + S::kKind), kind);
     uint32_t d = R32(w + S::kHullPtr);
     EXPECT_EQ(get_bytes(R32(d + H::kFaces), 28), faces);
@@ -302,14 +302,14 @@ TEST_F(ShapeWorldTest, HullPointsMoveWithTheMatrixDirectionsOnlyTurn) {
 }
 
 TEST_F(ShapeWorldTest, UnknownKindsPrintAndLeaveTheSlot) {
-  put_u32(kObj + O::kWorldShape, 0x12345678);
+  put_u32(kObj + O::kBlock, 0x12345678);
   for (uint16_t kind : {0, 2, 7, 8, 9}) {
     SCOPED_TRACE(kind);
     put_u16(kSrc + S::kKind, kind);
     EXPECT_EQ(place(1), 0u);
     EXPECT_EQ(print.calls().back().arg(0), math::kShapeUnknownKindText);
   }
-  EXPECT_EQ(R32(kObj + O::kWorldShape), 0x12345678u);
+  EXPECT_EQ(R32(kObj + O::kBlock), 0x12345678u);
   EXPECT_EQ(alloc.count(), 0u);
 }
 
@@ -318,7 +318,7 @@ TEST_F(ShapeWorldTest, AllocationFailureGivesZero) {
   for (uint16_t kind : {S::kSphere, S::kCapsule}) {
     put_u16(kSrc + S::kKind, kind);
     EXPECT_EQ(place(1), 0u);
-    EXPECT_EQ(R32(kObj + O::kWorldShape), 0u);
+    EXPECT_EQ(R32(kObj + O::kBlock), 0u);
   }
 }
 }  // namespace
