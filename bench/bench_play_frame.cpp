@@ -233,7 +233,7 @@ void players_setup() {
   W32(kSession + ss::kTimeline, script);
   W32(script + play::timeline::kEvents, events);
   W32(script + play::timeline::kCount, 1);
-  WF32(events + play::session_event::kTime, 1.0e9f);
+  WF32(events + defs::deffile_entry::kTime, 1.0e9f);
   W32(kSession + ss::kNextEvent, 0);
   W8(kSession + ss::kMovieMode, 0xFF);
   WF32(kSession + ss::kStepScale, 1.0f);

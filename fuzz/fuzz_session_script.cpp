@@ -79,7 +79,7 @@ void load_set(Ctx* c) {
 }
 // A condition that holds for every other condition type, a template for most numbers and spawn
 // results from the event's own words: the handlers' branches all get their turn.
-void condition(Ctx* c) { c->r[3] = (R32(c->r[3] + play::session_event::kCondition) & 1) ^ 1; }
+void condition(Ctx* c) { c->r[3] = (R32(c->r[3] + defs::deffile_entry::kCondition) & 1) ^ 1; }
 void template_of(Ctx* c) { c->r[3] = (c->r[3] & 3) == 3 ? 0 : kRequest; }
 void spawn_result(Ctx* c) { c->r[3] = (c->r[4] >> 2) % 16; }
 
@@ -143,7 +143,7 @@ DM_FUZZ_TARGET(session_script) {
   const int32_t count = int32_t(R32(script + play::timeline::kCount));
   const uint32_t events = R32(script + play::timeline::kEvents);
   const std::vector<uint8_t> loaded =
-      bytes_at(events, play::session_event::kSize * uint32_t(count));
+      bytes_at(events, defs::deffile_entry::kSize * uint32_t(count));
   for (uint32_t f = 0; f < kFrames; ++f) {
     WF32(kState + ss::kTimelineTime, RF32(kState + ss::kTimelineTime) + 0.25f);
     play::session_state_step(&c, 0.25f);
@@ -151,7 +151,7 @@ DM_FUZZ_TARGET(session_script) {
     FUZZ_CHECK(next == -1 || (next >= 0 && next <= count), "the script index left the script");
     if (R8(kState + ss::kScriptEnded) != 0) W8(kState + ss::kScriptEnded, 0);
   }
-  FUZZ_CHECK(bytes_at(events, play::session_event::kSize * uint32_t(count)) == loaded,
+  FUZZ_CHECK(bytes_at(events, defs::deffile_entry::kSize * uint32_t(count)) == loaded,
              "the script's events were written");
   for (uint32_t i = 0; i < 0x1000; ++i) {
     FUZZ_CHECK(R8(kState - 0x1000 + i) == 0xC3, "a byte before the session state was written");

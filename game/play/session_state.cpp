@@ -27,7 +27,7 @@
 
 namespace {
 namespace ss = play::session_state;
-namespace ev = play::session_event;
+namespace ev = defs::deffile_entry;
 namespace el = sys::scene_node;
 namespace pr = play::player_record;
 namespace gr = flow::game_record;
@@ -68,7 +68,7 @@ void add_totals(uint32_t s) {
 
 void spawn_pooled(Ctx* c, uint32_t s, uint32_t e) {
   if (R32(s + ss::kShotsOther) + R32(s + ss::kShotsState3) > kSpawnLimit) return;
-  const uint32_t flags = R32(e + ev::kArg);
+  const uint32_t flags = R32(e + ev::kArgument);
   const uint32_t request = flow::table_entry_get(c, int32_t(flags & 0x0FFFFFFFu));
   if (request == 0) {
     log_line("session", "script spawn names template %u, which does not exist",
@@ -85,11 +85,11 @@ void spawn_pooled(Ctx* c, uint32_t s, uint32_t e) {
         WF32(pos + 4 * k, RF32(pos + 4 * k) + RF32(elem + el::kWorldPosition + 4 * k));
   }
   c->r[8] = 0;
-  c->r[9] = (flags & 0x10000000u) != 0 ? e + ev::kBlock38 : 0;
+  c->r[9] = (flags & 0x10000000u) != 0 ? e + ev::kVectorC : 0;
   set_fpr_single(c, 2, RF32(e + ev::kTime));
   const uint32_t code = pools::object_pool_b_spawn(
-      c, request, pos, (flags & 0x40000000u) != 0 ? e + ev::kValue28 : 0, uint8_t(flags >> 31),
-      uint8_t((flags >> 29) & 1), RF32(e + ev::kValue34));
+      c, request, pos, (flags & 0x40000000u) != 0 ? e + ev::kVectorB : 0, uint8_t(flags >> 31),
+      uint8_t((flags >> 29) & 1), RF32(e + ev::kScalar));
   if (code >= ss::kSpawnResultCount) return;
   const uint32_t slot = s + ss::kSpawnResults + 2 * code;
   W16(slot, uint16_t(R16(slot) + 1));
@@ -97,15 +97,15 @@ void spawn_pooled(Ctx* c, uint32_t s, uint32_t e) {
 }
 
 void prop(Ctx* c, uint32_t s, uint32_t e) {
-  const uint32_t w = R32(e + ev::kWord2C);
+  const uint32_t w = R32(e + ev::kVectorB + 4);
   const int32_t ref = int32_t(R32(e + ev::kReference));
-  const float time = RF32(e + ev::kValue28);
+  const float time = RF32(e + ev::kVectorB);
   if (fctiw(c, double(std::bit_cast<float>(w)), true) == -1) {
     const uint32_t parent = ref >= 0 ? element_of(s, ref) : 0;
-    effects::mesh_props_spawn(c, int32_t(R32(e + ev::kArg)), e + ev::kVector, parent, 0, time);
+    effects::mesh_props_spawn(c, int32_t(R32(e + ev::kArgument)), e + ev::kVector, parent, 0, time);
   } else {
     effects::mesh_props_step(c, uint8_t(w >> 31), int32_t(w & 0x7FFFFFFFu),
-                             int32_t(R32(e + ev::kArg)), e + ev::kVector, ref, time);
+                             int32_t(R32(e + ev::kArgument)), e + ev::kVector, ref, time);
     W16(s + ss::kCountA4, uint16_t(R16(s + ss::kCountA4) + 1));
   }
   W8(s + ss::kPropEvents, uint8_t(R8(s + ss::kPropEvents) + 1));
@@ -113,7 +113,7 @@ void prop(Ctx* c, uint32_t s, uint32_t e) {
 
 void spawn_behaviour(Ctx* c, uint32_t e) {
   namespace bb = pools::behaviour_block;
-  const uint32_t arg = R32(e + ev::kArg), block = R32(pools::kBehaviourBlock);
+  const uint32_t arg = R32(e + ev::kArgument), block = R32(pools::kBehaviourBlock);
   if (arg > 2 || block == 0) return;
   static constexpr uint32_t kTemplates[3] = {bb::kTemplateA, bb::kTemplateB, bb::kTemplateC};
   static constexpr int32_t kKinds[3] = {12, 5, 12};
@@ -186,11 +186,11 @@ GUEST_FN(800ADCDC, 2760, play::session_state_step) {
     const float now = RF32(s + ss::kTimelineTime);
     if (!(now >= RF32(e + ev::kTime))) break;
     if (play::session_event_condition(c, e) != 0) {
-      const uint32_t kind = R32(e + ev::kAction);
+      const uint32_t kind = R32(e + ev::kCommand);
       if (kind >= play::kEventKindCount) {
         log_line("session", "script event %d has kind %u: skipped", index, kind);
       } else {
-        const uint32_t arg = R32(e + ev::kArg);
+        const uint32_t arg = R32(e + ev::kArgument);
         switch (R32(play::kEventHandlers + 4 * kind)) {
           case 0x800ADD7C: {  // path segment
             const float start = RF32(e + ev::kVector), end = RF32(e + ev::kVector + 4);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/definitions/deffile.h"
 #include "game/pools/behaviour_slots.h"
 #include "runtime/decl.h"
 
@@ -94,22 +95,6 @@ inline constexpr uint32_t kByteE6 = 0xE6;                                // u8
 namespace timeline {
 inline constexpr uint32_t kEvents = 0, kCount = 4;  // event array, event count
 }
-// A timed event of the script (68 bytes).
-namespace session_event {
-inline constexpr uint32_t kSize = 68;
-inline constexpr uint32_t kTime = 0x00;       // f32
-inline constexpr uint32_t kAction = 0x04;     // u32 kind 0..20
-inline constexpr uint32_t kCondition = 0x08;  // s32 condition type 0..15
-inline constexpr uint32_t kOperator = 0x0C;   // s32 comparison operator, or a sense (6, 7)
-inline constexpr uint32_t kOperand = 0x10;    // s32
-// u32 first argument: id, count, flags word or destination index.
-inline constexpr uint32_t kJumpIndex = 0x14, kArg = 0x14;
-// s32 reference: -1 none, 0 or more a shape element, below -1 a group object (low 31 bits).
-inline constexpr uint32_t kReference = 0x18;
-inline constexpr uint32_t kSeekTime = 0x1C, kVector = 0x1C;  // f32 x 3 vector or values
-inline constexpr uint32_t kValue28 = 0x28;                   // f32, or the +40 block
-inline constexpr uint32_t kWord2C = 0x2C;                    // u32 (read as a float too)
-inline constexpr uint32_t kValue34 = 0x34;                   // f32
-inline constexpr uint32_t kBlock38 = 0x38;                   // u32, or the +56 block
-}  // namespace session_event
+// A timed event of the script is a defs::deffile_entry (68 bytes): its command is the event's
+// action, its argument a jump index, id, count or flags word, its vector the seek time or values.
 }  // namespace play

@@ -10,7 +10,7 @@
 
 namespace {
 namespace ss = play::session_state;
-namespace ev = play::session_event;
+namespace ev = defs::deffile_entry;
 
 uint32_t session() { return R32(play::kSessionState); }
 
@@ -22,7 +22,7 @@ bool player_in_play(uint32_t i) {
 
 int32_t compare_field(Ctx* c, uint32_t event, int32_t value) {
   return play::session_compare(c, value, int32_t(R32(event + ev::kOperator)),
-                               int32_t(R32(event + ev::kOperand)));
+                               int32_t(R32(event + ev::kCompare)));
 }
 
 // A player condition: with sense 6 the player is in play, otherwise it is not.
@@ -73,7 +73,7 @@ GUEST_FN(800AEA0C, 996, play::session_event_condition) {
   }
   const uint32_t s = session();
   const int32_t sense = int32_t(R32(event + ev::kOperator));
-  const int32_t operand = int32_t(R32(event + ev::kOperand));
+  const int32_t operand = int32_t(R32(event + ev::kCompare));
   int32_t result = 0;
   const uint32_t word = R32(play::kConditionHandlers + 4u * uint32_t(type));
   switch (word) {

@@ -29,7 +29,7 @@
 
 namespace {
 namespace ss = play::session_state;
-namespace ev = play::session_event;
+namespace ev = defs::deffile_entry;
 namespace pr = play::player_record;
 namespace gr = flow::game_record;
 
@@ -94,8 +94,8 @@ class ScriptTest : public GuestTest {
     for (size_t i = 0; i < evs.size(); ++i) {
       const uint32_t e = event(uint32_t(i));
       put_f32(e + ev::kTime, evs[i].time);
-      put_u32(e + ev::kAction, evs[i].kind);
-      put_u32(e + ev::kArg, evs[i].arg);
+      put_u32(e + ev::kCommand, evs[i].kind);
+      put_u32(e + ev::kArgument, evs[i].arg);
       put_floats(e + ev::kVector, {evs[i].x, evs[i].y, evs[i].z});
       put_u32(e + ev::kReference, uint32_t(evs[i].ref));
     }
@@ -443,16 +443,16 @@ TEST_F(ScriptTest, SpawnPassesTheTemplateOptionsAndPosition) {
   const uint32_t e = event(0);
   const Case cases[] = {
       {0x00000004u, -1, 4, 0, 0, 0, 0, {1, 2, 3}},
-      {0xF0000011u, 1, 0x11, e + ev::kValue28, 1, 1, e + ev::kBlock38, {101, 202, 303}},
-      {0x40000002u, -1, 2, e + ev::kValue28, 0, 0, 0, {1, 2, 3}},
-      {0x30000002u, 5, 2, 0, 0, 1, e + ev::kBlock38, {1, 2, 3}},  // no such element: as is
+      {0xF0000011u, 1, 0x11, e + ev::kVectorB, 1, 1, e + ev::kVectorC, {101, 202, 303}},
+      {0x40000002u, -1, 2, e + ev::kVectorB, 0, 0, 0, {1, 2, 3}},
+      {0x30000002u, 5, 2, 0, 0, 1, e + ev::kVectorC, {1, 2, 3}},  // no such element: as is
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.flags);
     Fake entry(flow::table_entry_get);
     entry.returns(0x80600000u);
     script({{0.25f, kSpawn, k.flags, 1, 2, 3, k.ref}});
-    put_f32(e + ev::kValue34, 6.5f);
+    put_f32(e + ev::kScalar, 6.5f);
     step(1.0f);
     ASSERT_EQ(entry.count(), 1u);
     EXPECT_EQ(entry.call(0).arg(0), k.tmpl);
@@ -497,8 +497,8 @@ TEST_F(ScriptTest, PropEventsSpawnOrArmByTheirWord) {
     Fake spawn(effects::mesh_props_spawn), arm(effects::mesh_props_step);
     put_u16(kSession + ss::kCountA4, 0);
     script({{0.0f, kProp, 17, 1, 2, 3, k.ref}});
-    put_u32(event(0) + ev::kWord2C, k.word);
-    put_f32(event(0) + ev::kValue28, 2.5f);
+    put_u32(event(0) + ev::kVectorB + 4, k.word);
+    put_f32(event(0) + ev::kVectorB, 2.5f);
     step(0.0f);
     EXPECT_EQ(R8(kSession + ss::kPropEvents), ++props);
     if (k.spawned) {

@@ -12,7 +12,7 @@
 
 namespace {
 namespace ss = play::session_state;
-namespace ev = play::session_event;
+namespace ev = defs::deffile_entry;
 namespace pr = play::player_record;
 
 constexpr uint32_t kSession = 0x80500000, kTimeline = 0x80501000, kEvents = 0x80502000;
@@ -63,7 +63,7 @@ class TimelineTest : public GuestTest {
   int32_t cond(int32_t type, int32_t op, int32_t operand) {
     put_u32(kEvent + ev::kCondition, uint32_t(type));
     put_u32(kEvent + ev::kOperator, uint32_t(op));
-    put_u32(kEvent + ev::kOperand, uint32_t(operand));
+    put_u32(kEvent + ev::kCompare, uint32_t(operand));
     return play::session_event_condition(&c, kEvent);
   }
   uint8_t stored() const { return R8(kSession + ss::kLastCondition); }
