@@ -33,7 +33,7 @@
 using namespace play;
 
 namespace {
-namespace sl = projectile_slot;
+namespace sl = pools::behaviour_slot;
 namespace bs = pools::behaviour_slot;
 namespace sn = sys::scene_node;
 namespace mo = mesh::mesh_object;
@@ -53,7 +53,7 @@ float radius_of(uint32_t object) { return RF32(R32(object + sn::kMesh) + mo::kRa
 
 // Calls the slot's completion routine with the point, when it has one.
 void finish(Ctx* c, uint32_t slot, uint32_t point) {
-  const uint32_t routine = R32(slot + sl::kFinish);
+  const uint32_t routine = R32(slot + sl::kEndRoutine);
   if (routine != 0) call<void>(c, routine, point, slot);
 }
 
@@ -167,8 +167,8 @@ GUEST_FN(800B5940, 656, play::projectile_blast_finish) {
 
   WF32(slot + sl::kElapsed, K(kImgFlightRest));
   W32(slot + sl::kStep, 0);
-  W32(slot + sl::kWord4C, 0);
-  W32(slot + sl::kFinish, 0);
+  W32(slot + sl::kHitRoutine, 0);
+  W32(slot + sl::kEndRoutine, 0);
   W32(slot + bs::kKind, 0);
 
   sound::sound_play_cue(c, kProjectileCueBank, kCueProjectileBlast);

@@ -7,6 +7,7 @@
 #include "game/math/camera.h"
 #include "game/play/hud_drawers.h"
 #include "game/play/hud_slots.h"
+#include "game/pools/behaviour_slots.h"
 #include "runtime/decl.h"
 
 namespace play {
@@ -19,19 +20,8 @@ GUEST_DECL(projectile_flight_ballistic, 800B5BD0, void(uint32_t slot, float fram
 GUEST_DECL(projectile_flight_arc, 800B5EE4, void(uint32_t slot, float frame_time));
 GUEST_DECL(projectile_flight_homing, 800B61CC, void(uint32_t slot, float frame_time));
 
-// The fields of a behaviour slot the flights use (pools::behaviour_slot holds the others).
-namespace projectile_slot {
-inline constexpr uint32_t kElapsed = 0x08;   // f32
-inline constexpr uint32_t kDuration = 0x0C;  // f32 T of the arc and homing flights
-inline constexpr uint32_t kStart = 0x10;     // vec3
-inline constexpr uint32_t kGoal = 0x1C;      // vec3 destination
-// Ballistic: velocity x, y, z. Homing: roll base angle, wobble angular speed, roll selector.
-inline constexpr uint32_t kVelocity = 0x28;                                         // vec3
-inline constexpr uint32_t kRollBase = 0x28, kWobbleSpeed = 0x2C, kRollSide = 0x30;  // f32
-inline constexpr uint32_t kStep = 0x44;                                             // u32 routine
-inline constexpr uint32_t kFinish = 0x48;  // u32 completion routine (point, slot), 0 = none
-inline constexpr uint32_t kWord4C = 0x4C;  // u32
-}  // namespace projectile_slot
+// A flight keeps its state in a pools::behaviour_slot (the ballistic velocity and the homing
+// roll and wobble in kParamA..kParamC).
 
 // The object flag the blast sets (the spawner clears it).
 inline constexpr uint32_t kProjectileSpentFlag = 0x20;

@@ -62,15 +62,19 @@ inline constexpr uint32_t kQuotaHits = 0x59C;
 }  // namespace behaviour_block
 namespace behaviour_slot {
 inline constexpr uint32_t kSize = 88;
-inline constexpr uint32_t kKind = 0;          // u32, 0 = free
-inline constexpr uint32_t kNode = 4;          // u32 scene node (made at init, never replaced)
-inline constexpr uint32_t kElapsed = 8;       // f32
-inline constexpr uint32_t kDuration = 12;     // f32 duration or time scale
-inline constexpr uint32_t kStart = 16;        // vec3 start point
-inline constexpr uint32_t kGoal = 28;         // vec3 goal point
-inline constexpr uint32_t kParamA = 40;       // f32 velocity x, or the rocking phase
-inline constexpr uint32_t kParamB = 44;       // f32 velocity y
-inline constexpr uint32_t kParamC = 48;       // f32 velocity z, or the rocking sign
+inline constexpr uint32_t kKind = 0;       // u32, 0 = free
+inline constexpr uint32_t kNode = 4;       // u32 scene node (made at init, never replaced)
+inline constexpr uint32_t kElapsed = 8;    // f32
+inline constexpr uint32_t kDuration = 12;  // f32 duration or time scale
+inline constexpr uint32_t kStart = 16;     // vec3 start point
+inline constexpr uint32_t kGoal = 28;      // vec3 goal point
+inline constexpr uint32_t kParamA = 40;    // f32 velocity x, or the rocking phase
+inline constexpr uint32_t kParamB = 44;    // f32 velocity y
+inline constexpr uint32_t kParamC = 48;    // f32 velocity z, or the rocking sign
+// The projectiles' names of the three words: a ballistic flight's velocity (vec3), a homing
+// flight's roll base angle, wobble angular speed and roll selector (f32).
+inline constexpr uint32_t kVelocity = kParamA;
+inline constexpr uint32_t kRollBase = kParamA, kWobbleSpeed = kParamB, kRollSide = kParamC;
 inline constexpr uint32_t kKnock = 52;        // vec3 knock vector
 inline constexpr uint32_t kSpinRate = 64;     // f32
 inline constexpr uint32_t kStep = 68;         // u32 per-frame routine: (slot, f1 dt)

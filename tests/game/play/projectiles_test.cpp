@@ -31,7 +31,7 @@
 
 namespace {
 using namespace play;
-namespace sl = projectile_slot;
+namespace sl = pools::behaviour_slot;
 namespace bs = pools::behaviour_slot;
 namespace sn = sys::scene_node;
 namespace mo = mesh::mesh_object;
@@ -97,7 +97,7 @@ class ProjectilesTest : public GuestTest {
     put_f32(s + sl::kDuration, duration);
     put_floats(s + sl::kStart, {1.0f, 2.0f, 3.0f});
     put_floats(s + sl::kGoal, {9.0f, -4.0f, 13.0f});
-    put_u32(s + sl::kFinish, with_finish ? uint32_t(pools::behaviour_end_impact) : 0u);
+    put_u32(s + sl::kEndRoutine, with_finish ? uint32_t(pools::behaviour_end_impact) : 0u);
     put_floats(obj_at(3) + sn::kPosition, {100.0f, 100.0f, 100.0f});
     return s;
   }
@@ -130,8 +130,8 @@ TEST_F(ProjectilesTest, BlastFreesTheSlotAndTheWorldShapeAndPlaysTheCue) {
     put_u32(s + bs::kKind, 8);
     put_f32(s + sl::kElapsed, 0.4f);
     put_u32(s + sl::kStep, projectile_flight_arc);
-    put_u32(s + sl::kFinish, projectile_blast_finish);
-    put_u32(s + sl::kWord4C, 0x1234u);
+    put_u32(s + sl::kEndRoutine, projectile_blast_finish);
+    put_u32(s + sl::kHitRoutine, 0x1234u);
     put_u32(s + bs::kSpawnerWord, 1);
     put_u32(o + sn::kFlags, 0x05u);
     put_u32(o + sn::kBlock, kWorldShape);
@@ -145,7 +145,7 @@ TEST_F(ProjectilesTest, BlastFreesTheSlotAndTheWorldShapeAndPlaysTheCue) {
     EXPECT_EQ(f.free_.call(0).arg(1), 4u);
     EXPECT_EQ(R32(o + sn::kBlock), 0u);
     EXPECT_EQ(RF32(s + sl::kElapsed), K(kImgFlightRest));
-    for (uint32_t off : {bs::kKind, sl::kStep, sl::kFinish, sl::kWord4C})
+    for (uint32_t off : {bs::kKind, sl::kStep, sl::kEndRoutine, sl::kHitRoutine})
       EXPECT_EQ(R32(s + off), 0u) << off;
     ASSERT_EQ(f.cue.count(), 1u);
     EXPECT_EQ(f.cue.call(0).arg(0), kProjectileCueBank);
@@ -679,7 +679,7 @@ TEST_F(ProjectilesTest, ProximityScanCallsOnceForBehavioursAndPerPooledObject) {
     for (uint32_t n = 0; n < 20; ++n) put_u16(pooled_at(n) + po::kFlags, 0);
     Fake rot(math::mtx44_rotation_xyz), world(math::shape_transform_to_world);
     Fake finish(pools::behaviour_end_impact);
-    if (k.frees) finish.body([&](Ctx* c) { put_u32(c->r[4] + sl::kFinish, 0); });
+    if (k.frees) finish.body([&](Ctx* c) { put_u32(c->r[4] + sl::kEndRoutine, 0); });
     rot.body([&](Ctx*) {
       const uint32_t p = o + sn::kPosition;
       for (uint32_t i : k.slots) {
