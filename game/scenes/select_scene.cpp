@@ -163,7 +163,7 @@ GUEST_FN(80030D7C, 332, scenes::select_scene_exit) {
     for (uint32_t row = 0; row < 3; ++row) {
       release_word(c, tile_slot(col, row));
       const uint32_t block = R32(kSelectMovieBlock);
-      if (block != 0 && R32(movie_record(block, col, row) + select_movie::kOpen) != 0)
+      if (block != 0 && R32(movie_record(block, col, row) + sys::media_record::kOpen) != 0)
         sys::object_call_hook(c, movie_record(block, col, row));
     }
   if (const uint32_t block = R32(kSelectMovieBlock); block != 0)
@@ -375,12 +375,12 @@ GUEST_FN(80031754, 3368, scenes::select_screen_draw) {
       const uint32_t block = R32(kSelectMovieBlock);
       const uint32_t rec = block + kSelectMovieRecordSize * k;
       uint32_t handle = 0;
-      if (block != 0 && R32(rec + select_movie::kOpen) != 0 && R32(tile_slot(col, row)) != 0) {
+      if (block != 0 && R32(rec + sys::media_record::kOpen) != 0 && R32(tile_slot(col, row)) != 0) {
         handle = R32(tile_slot(col, row));
         int32_t frame =
-            fctiw(c, sgl_mul(RF32(rec + select_movie::kFps), RF32(kScene4Timer)), true) +
+            fctiw(c, sgl_mul(RF32(rec + sys::media_record::kFrameRate), RF32(kScene4Timer)), true) +
             int32_t(7 * k);
-        const int32_t count = RS32(rec + select_movie::kFrameCount);
+        const int32_t count = RS32(rec + sys::media_record::kFrameCount);
         if (count != 0 && !(frame == INT32_MIN && count == -1)) frame %= count;
         sys::texture_attach_movie_checked(c, handle, rec, uint32_t(frame), 0);
       }
@@ -393,11 +393,11 @@ GUEST_FN(80031754, 3368, scenes::select_screen_draw) {
           cur_col == int32_t(col) && cur_row == int32_t(row) ? 0xFFFFFFFFu : colour;
       if (handle != 0) {
         GuestFrame fr(c, 16);
-        W32(fr.at(0), R16(rec + select_movie::kHeight));
+        W32(fr.at(0), R16(rec + sys::media_record::kHeight));
         W32(fr.at(4), tile_colour);
         W32(fr.at(8), 0);
-        draw2d::quad2d_add(c, x, y, w, h, int32_t(handle), 0, 0, R16(rec + select_movie::kWidth),
-                           RF32(kScene4TimerReset));
+        draw2d::quad2d_add(c, x, y, w, h, int32_t(handle), 0, 0,
+                           R16(rec + sys::media_record::kWidth), RF32(kScene4TimerReset));
       }
       if (mark != 0) picture_quad(c, false, x, y, w, h, mark, tile_colour);
       const uint32_t entry = flow::kGameRecord + gr::kEntries + gr::kEntrySize * (3 * col + row);

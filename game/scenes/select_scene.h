@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/system/resource_records.h"
 #include "runtime/decl.h"
 
 namespace scenes {
@@ -44,11 +45,8 @@ inline constexpr uint32_t kSelectPartnerJoined = 0x8038898Cu;
 // select_movie_block: u32 guest pointer to the nine tiles' movie records (heap category 8), 0 =
 // none; record k = 3 x (column - 1) + row at k x the record size.
 inline constexpr uint32_t kSelectMovieBlock = 0x80388988u;
-inline constexpr uint32_t kSelectMovieRecordSize = 132, kSelectMovieCount = 9;
-namespace select_movie {
-inline constexpr uint32_t kFrameCount = 0x04, kHeight = 0x08, kWidth = 0x0A, kFps = 0x0C,
-                          kOpen = 0x1C;
-}
+// Each record is a sys::media_record.
+inline constexpr uint32_t kSelectMovieRecordSize = sys::media_record::kSize, kSelectMovieCount = 9;
 // The scene's picture words: twelve handles from kSelectPictures (0 = not loaded), released as
 // one array; the named ones are loaded by the enter hook.
 inline constexpr uint32_t kSelectPictures = kScene4Panel, kSelectPictureCount = 12;

@@ -325,7 +325,7 @@ TEST_F(SelectSceneHooksTest, ExitReleasesEverythingAndClosesTheOpenMovies) {
     for (uint32_t i = 0; i < 12; ++i) put_u32(kSelectPictures + 4 * i, i % 3 == 0 ? 0x10 + i : 0);
     for (uint32_t i = 0; i < 9; ++i) {
       put_u32(kSelectTiles + 4 * i, i % 2 == 0 ? 0x40 + i : 0);
-      put_u32(kBlock + 132 * i + select_movie::kOpen, i < 3 ? 1u : 0u);
+      put_u32(kBlock + 132 * i + sys::media_record::kOpen, i < 3 ? 1u : 0u);
     }
     put_u32(kSelectMovieBlock, k.block);
     put_u8(flow::kGameRecord + gr::kPartnerStarted, uint8_t(k.partner));
@@ -781,11 +781,11 @@ class SelectScreenTest : public GuestTest {
     put_u32(kSelectMovieBlock, kBlock);
     for (uint32_t k = 0; k < 9; ++k) {
       const uint32_t rec = kBlock + 132 * k;
-      put_u32(rec + select_movie::kOpen, 1);
-      put_u32(rec + select_movie::kFrameCount, 10);
-      put_f32(rec + select_movie::kFps, 4.0f);
-      put_u16(rec + select_movie::kWidth, 200);
-      put_u16(rec + select_movie::kHeight, 100);
+      put_u32(rec + sys::media_record::kOpen, 1);
+      put_u32(rec + sys::media_record::kFrameCount, 10);
+      put_f32(rec + sys::media_record::kFrameRate, 4.0f);
+      put_u16(rec + sys::media_record::kWidth, 200);
+      put_u16(rec + sys::media_record::kHeight, 100);
       put_u32(kSelectTiles + 4 * k, 0x300 + k);
       put_u32(entry(k / 3 + 1, k % 3) + gr::kEntryChoosable, 1);
     }
@@ -816,10 +816,10 @@ TEST_F(SelectScreenTest, TilesPlayTheirMoviesAndShowTheChoice) {
   put_f32(kScene4Timer, 0.6f);  // 4 x 0.6 = 2.4: frame 2 + 7 k, modulo 10
   put_u32(flow::kGameRecord + gr::kSelectorA, 2);
   put_u32(flow::kGameRecord + gr::kSelectorB, 1);
-  put_u32(kSelectTiles + 4 * 5, 0);                          // no picture: not drawn
-  put_u32(kBlock + 132 * 6 + select_movie::kOpen, 0);        // closed movie: not drawn
-  put_u32(kBlock + 132 * 8 + select_movie::kFrameCount, 0);  // no count: the sum as it is
-  put_u8(flow::kGameRecord + gr::kAreaA + 3 * 3 + 2, 1);     // column 3 row 2 marked
+  put_u32(kSelectTiles + 4 * 5, 0);                               // no picture: not drawn
+  put_u32(kBlock + 132 * 6 + sys::media_record::kOpen, 0);        // closed movie: not drawn
+  put_u32(kBlock + 132 * 8 + sys::media_record::kFrameCount, 0);  // no count: the sum as it is
+  put_u8(flow::kGameRecord + gr::kAreaA + 3 * 3 + 2, 1);          // column 3 row 2 marked
   put_u32(kSelectMark, 0x77);
   tw.returns(48);
   th.returns(24);
