@@ -18,9 +18,11 @@ Derived from the sources, not from a list:
     pulls another in (`using namespace sys::scene_node;`) to describe it again; two records of
     the same last name in different headers share no field (same name and offset, kSize aside),
     nor are the offsets of one all among the other's unless their kSizes differ; and no record
-    repeats under another name four or more fields (same name and offset, kSize aside) that
-    are all fields of another record: that is one layout written twice. Records that only
-    happen to have the same offsets under other field names are not reported;
+    repeats under another name four or more fields of another record (same name and offset,
+    kSize aside) that make at least four fifths of its own: that is one layout written twice.
+    A field defined from another record's (kStickX = pad::status::kStickX) is a reference,
+    not a copy. Records that only happen to have the same offsets under other field names are
+    not reported;
   - tests, benchmarks and fuzz targets write inside a string literal ("9,801AAB60,C") no guest
     address that is declared or lies in the STRING_SPAN (0x400) bytes above a declared address
     constant (a field of what it names): they format the declaration into the text.
@@ -194,6 +196,9 @@ def records(code):
     return found
 
 
+REPEATED_FIELDS = 4  # fewer shared fields (x, y, z) are what unrelated records have in common
+
+
 def offsets(fields):
     return {(k, v) for k, v in fields.items() if v is not None and k != "kSize"}
 
@@ -229,11 +234,12 @@ def record_problems(code):
                                  f"({a[1]}:{a[2]}) and {b[0]} ({b[1]}:{b[2]})")
                     continue
             small, large = (a, b) if len(fa) <= len(fb) else (b, a)
-            shared = offsets(small[3])
-            if len(shared) >= 4 and shared <= offsets(large[3]):
+            own = offsets(small[3])
+            shared = own & offsets(large[3])
+            if len(shared) >= REPEATED_FIELDS and 5 * len(shared) >= 4 * len(own):
                 layouts.append(f"{small[1]}:{small[2]}: record {small[0]} repeats {len(shared)} "
-                               f"fields of {large[0]} ({large[1]}:{large[2]}): one layout, one "
-                               f"name")
+                               f"of its {len(own)} fields from {large[0]} ({large[1]}:{large[2]}): "
+                               f"one layout, one name")
     return twice, layouts
 
 
