@@ -42,14 +42,6 @@ void put_case_table() {
     W8(crt::kCaseTable + ch, uint8_t(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch));
 }
 
-// A first open of a missing file makes the file table, which stays: the heaps return to what
-// they hold then.
-HeapLevels open_file_table(Ctx* c) {
-  put_str(kMissing, "absent.txt");
-  FUZZ_CHECK(sys::file_load(c, kMissing, 0u) == 0, "a missing file was loaded");
-  return HeapLevels();
-}
-
 // ---- The run-mode script -------------------------------------------------------------------
 
 uint32_t g_steps_run = 0, g_lines_parsed = 0;
@@ -80,7 +72,7 @@ DM_FUZZ_TARGET(run_mode_script) {
   stand_ins.put(scenes::boot_options_parse, &options_parse);
   g_steps_run = g_lines_parsed = 0;
   g_line_too_long = false;
-  const HeapLevels levels = open_file_table(&c);
+  const HeapLevels levels = open_file_table(&c, kMissing, "absent.txt");
   const Untouched untouched(&c);
 
   FUZZ_CHECK(flow::main(&c) == 0, "main did not end its script with 0");
@@ -122,7 +114,7 @@ DM_FUZZ_TARGET(flow_script) {
   put_str(flow::kFlowFileMode, "r");
   put_str(kName, "flow.txt");
   W32(play::kSessionState, kSession);
-  const HeapLevels levels = open_file_table(&c);
+  const HeapLevels levels = open_file_table(&c, kMissing, "absent.txt");
   const Untouched untouched(&c);
 
   const uint32_t loaded = flow::flow_script_load(&c, kName);
