@@ -8,7 +8,7 @@
 #include "game/flow/frontend_mode.h"
 #include "game/flow/scene_table.h"
 #include "game/flow/test_modes.h"
-#include "game/flow/test_view.h"
+#include "game/flow/test_view/test_view.h"
 #include "game/frontend/language_texts.h"
 #include "game/frontend/pause_overlay.h"
 #include "game/frontend/save_messages.h"
