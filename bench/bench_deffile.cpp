@@ -11,6 +11,8 @@
 #include <string>
 
 #include "game/definitions/deffile.h"
+#include "game/play/session.h"
+#include "game/pools/shared_utilities.h"
 #include "game/system/files.h"
 #include "game/system/memory.h"
 #include "game/system/resource_records.h"

@@ -4,6 +4,7 @@
 #include "fuzz/fuzz_game_files.h"
 #include "game/definitions/deffile.h"
 #include "game/definitions/subdefs.h"
+#include "game/play/session.h"
 #include "game/pools/shared_utilities.h"
 #include "game/system/resource_records.h"
 #include "runtime/table.h"

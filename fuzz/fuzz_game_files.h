@@ -10,6 +10,8 @@
 
 #include "fuzz/fuzz_guest.h"
 #include "fuzz/fuzz_target.h"
+#include "game/play/players.h"
+#include "game/system/files.h"
 #include "game/system/memory.h"
 #include "runtime/boot_globals.h"
 #include "runtime/guest.h"
@@ -41,6 +43,20 @@ struct HeapLevels {
                  std::string(what) + ": heap " + std::to_string(i) + " did not get all back");
   }
 };
+
+// A first open of a missing file, named at `name`, makes the file table, which stays: the heaps
+// return to what they hold then.
+inline HeapLevels open_file_table(Ctx* c, uint32_t name, const char* missing) {
+  put_str(name, missing);
+  FUZZ_CHECK(sys::file_load(c, name, 0u) == 0, "a missing file was loaded");
+  return HeapLevels();
+}
+
+// Both players in play.
+inline void players_in_play() {
+  namespace pr = play::player_record;
+  for (uint32_t p = 0; p < 2; ++p) W32(play::kPlayerTable + p * pr::kSize + pr::kState, 1);
+}
 
 // The guest ranges no code under test writes: the page after low memory, the pages around the
 // MEM1 arena and after the MEM2 arena, and the caller's part of the stack (from its back chain

@@ -74,9 +74,8 @@ DM_FUZZ_TARGET(score_map) {
   put_str(stages::kStage7MapMode, "rb");
   WF32(stages::kImgS7ProbeRadius, 1.0f);
   WF32(stages::kImgS7SnapDivisor, 30.0f);
-  namespace pr = play::player_record;
-  for (uint32_t p = 0; p < 2; ++p) W32(play::kPlayerTable + p * pr::kSize + pr::kState, 1);
-  W8(play::kPlayerTable + pr::kPartnerMode, 0);
+  players_in_play();
+  W8(play::kPlayerTable + play::player_record::kPartnerMode, 0);
   const Untouched untouched(&c);
 
   stages::stage7_create(&c);

@@ -11,7 +11,7 @@
 #include "game/flow/frontend_mode.h"
 #include "game/flow/main_module.h"
 #include "game/flow/test_modes.h"
-#include "game/flow/test_view.h"
+#include "game/flow/test_view/test_view.h"
 #include "game/frontend/language_texts.h"
 #include "game/frontend/save_messages.h"
 #include "game/play/session.h"
@@ -40,14 +40,6 @@ constexpr uint32_t kMissing = kScratch, kName = kScratch + 0x100, kSession = kSc
 void put_case_table() {
   for (uint32_t ch = 0; ch < 256; ++ch)
     W8(crt::kCaseTable + ch, uint8_t(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch));
-}
-
-// A first open of a missing file makes the file table, which stays: the heaps return to what
-// they hold then.
-HeapLevels open_file_table(Ctx* c) {
-  put_str(kMissing, "absent.txt");
-  FUZZ_CHECK(sys::file_load(c, kMissing, 0u) == 0, "a missing file was loaded");
-  return HeapLevels();
 }
 
 // ---- The run-mode script -------------------------------------------------------------------
@@ -80,7 +72,7 @@ DM_FUZZ_TARGET(run_mode_script) {
   stand_ins.put(scenes::boot_options_parse, &options_parse);
   g_steps_run = g_lines_parsed = 0;
   g_line_too_long = false;
-  const HeapLevels levels = open_file_table(&c);
+  const HeapLevels levels = open_file_table(&c, kMissing, "absent.txt");
   const Untouched untouched(&c);
 
   FUZZ_CHECK(flow::main(&c) == 0, "main did not end its script with 0");
@@ -122,7 +114,7 @@ DM_FUZZ_TARGET(flow_script) {
   put_str(flow::kFlowFileMode, "r");
   put_str(kName, "flow.txt");
   W32(play::kSessionState, kSession);
-  const HeapLevels levels = open_file_table(&c);
+  const HeapLevels levels = open_file_table(&c, kMissing, "absent.txt");
   const Untouched untouched(&c);
 
   const uint32_t loaded = flow::flow_script_load(&c, kName);

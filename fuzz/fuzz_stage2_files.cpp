@@ -126,12 +126,8 @@ DM_FUZZ_TARGET(stage2_files) {
     W32(words + 8, uint32_t(a.w));
     W32(words + 12, uint32_t(a.h));
   }
-  namespace pr = play::player_record;
-  for (uint32_t p = 0; p < 2; ++p) W32(play::kPlayerTable + p * pr::kSize + pr::kState, 1);
-  // A first open makes the file table, which stays: the heaps return to what they hold then.
-  put_str(kMissing, "absent.bin");
-  FUZZ_CHECK(sys::file_load(&c, kMissing, 0u) == 0, "a missing file was loaded");
-  const HeapLevels levels;
+  players_in_play();
+  const HeapLevels levels = open_file_table(&c, kMissing, "absent.bin");
   const uint32_t open_files = R32(sys::kOpenFileCount);
   const Untouched untouched(&c);
 

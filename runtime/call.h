@@ -146,7 +146,7 @@ void hle_adapt(Ctx* c) {
 
 // HLE_FN, which registers a typed stand-in, is in runtime/decl.h.
 
-// ---- Pure stand-ins called in place ------------------------------------------------------
+// ---- Stand-ins called in place -----------------------------------------------------------
 namespace dm_detail {
 // An argument as the stand-in's adapter would read it back from the context.
 template <class P, class A>

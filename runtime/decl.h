@@ -136,25 +136,6 @@ R call(Ctx*, const H&, X...) = delete;
 #define GUEST_DECL(NAME, ADDR, ...) \
   inline constexpr ::GuestFn<0x##ADDR##u, __VA_ARGS__> NAME { #NAME }
 
-// A stand-in whose body is a pure host function (no context, a result): calls run the body in
-// place while the function table still holds its own registration (no fake, no override), and
-// leave the context as the call would (argument registers, lr, result).
-template <uint32_t Addr, auto Fn>
-struct GuestPureFn;
-template <uint32_t Addr, class R, class... A, R (*Fn)(A...)>
-struct GuestPureFn<Addr, Fn> : dm_detail::FnHandle<Addr, R, A...> {
-  static_assert(!std::is_void_v<R>, "a pure stand-in has a result");
-  template <class... X>
-  R operator()(Ctx* c, X... x) const {
-    this->template check_args<X...>();
-    return call_stand_in<Fn>(c, Addr, &hle_adapt<Fn>, dm_detail::to_param<A>(x)...);
-  }
-};
-
-// Declares a pure stand-in NAME at the address (hex digits) with the host body FN.
-#define GUEST_DECL_PURE(NAME, ADDR, FN) \
-  inline constexpr ::GuestPureFn<0x##ADDR##u, &FN> NAME { #NAME }
-
 // A guest function with the signature R(A...) whose registration is the stand-in `Fn`, a host
 // function that takes no context (side effects allowed). While the function table still holds
 // that registration, a call runs Fn in place: the registers are loaded from the declaration's

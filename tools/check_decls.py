@@ -2,7 +2,7 @@
 """Checks that every guest function and global is declared once and named everywhere else.
 
 Derived from the sources, not from a list:
-  - declarations are GUEST_DECL / GUEST_DECL_PURE / GUEST_DECL_HLE lines and address constants
+  - declarations are GUEST_DECL / GUEST_DECL_HLE lines and address constants
     (`constexpr uint32_t kName = 0x8.......`) in the headers of runtime/, sdk/ and game/;
   - no address is declared twice;
   - the code (runtime/, sdk/, game/, program/) writes no guest address outside a declaration,
@@ -38,7 +38,7 @@ from collections import defaultdict
 CODE_DIRS = ("runtime", "sdk", "game", "program")
 TEST_DIRS = ("tests", "bench", "fuzz", "tools")
 HEX = re.compile(r"\b0[xX]([0-9A-Fa-f]{8})(?:[uU]?[lL]{0,2})\b")
-DECL_FN = re.compile(r"\bGUEST_DECL(?:_PURE|_HLE)?\(\s*(\w+)\s*,\s*([0-9A-Fa-f]{8})\b")
+DECL_FN = re.compile(r"\bGUEST_DECL(?:_HLE)?\(\s*(\w+)\s*,\s*([0-9A-Fa-f]{8})\b")
 CONST = re.compile(r"\b(k\w+)(?:\[[^\]]*\])?\s*=\s*0[xX]([0-9A-Fa-f]{8})[uU]?\b")
 CONST_LINE = re.compile(r"\bconstexpr\b")
 CASE = re.compile(r"\bcase\s+0[xX][0-9A-Fa-f]{8}[uU]?\s*:")

@@ -13,6 +13,8 @@
 
 #include "game/definitions/subdefs.h"
 #include "game/math/vector_ops.h"
+#include "game/play/session.h"
+#include "game/pools/shared_utilities.h"
 #include "game/system/debug_print.h"
 #include "game/system/files.h"
 #include "game/system/memory.h"

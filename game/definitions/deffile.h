@@ -190,16 +190,3 @@ inline constexpr uint32_t kFmtNoOperator = 0x8019B8AFu;       // file name, line
 inline constexpr uint32_t kFmtUnknownOperator = 0x8019B8EEu;  // file name, line number
 inline constexpr uint32_t kFmtNoValue = 0x8019B928u;          // file name, line number
 }  // namespace defs
-
-// ---- Neighbours of other modules, not declared by their owners yet ----
-namespace play {
-// No arguments: a cleared `deffile_buffer` with a cleared array of 256 entries (category 4), or
-// 0 (nothing left allocated).
-GUEST_DECL(deffile_buffer_alloc, 800AF60C, uint32_t());
-// r3 `deffile_buffer` or 0: frees its array (when set) and the header (category 4).
-GUEST_DECL(deffile_buffer_free, 800AF6CC, void(uint32_t buffer));
-}  // namespace play
-namespace pools {
-// r3 the value the caller of deffile_load passes through: waits on the loading screen.
-GUEST_DECL(loading_wait_timed, 800359CC, void(uint32_t arg));
-}  // namespace pools

@@ -8,11 +8,11 @@
 
 #include "game/draw2d/overlay2d.h"
 #include "game/flow/frontend_mode.h"
-#include "game/flow/pause_overlay.h"
 #include "game/flow/scene_table.h"
 #include "game/flow/test_modes.h"
-#include "game/flow/test_view.h"
+#include "game/flow/test_view/test_view.h"
 #include "game/frontend/language_texts.h"
+#include "game/frontend/pause_overlay.h"
 #include "game/frontend/save_file.h"
 #include "game/frontend/save_messages.h"
 #include "game/math/trig.h"
@@ -375,7 +375,7 @@ GUEST_FN(8005D3B4, 696, flow::game_startup) {
   uint32_t home = sys::mem_new(c, 244u);
   if (home) home = video::home_menu_setup(c, home, R32(video::kRenderModePtr));
   W32(flow::kHomeMenuObject, home);
-  W32(kPauseOverlayBlock, sys::mem_new(c, pause_texture_set::kSize));
+  W32(kPauseOverlayBlock, sys::mem_new(c, frontend::pause_texture_set::kSize));
   video::aim_input_init(c);
   draw2d::draw2d_system_init(c);
 }
@@ -483,7 +483,7 @@ void serve_players(Ctx* c) {
     }
     if ((pressed & 0x200) && in_play == 1 && scene == 5 && R32(kPauseRefused) == 0 &&
         play_state == 0) {
-      pause_overlay_run(c, R32(kPauseOverlayBlock));
+      frontend::pause_overlay_run(c, R32(kPauseOverlayBlock));
       return;
     }
     if ((pressed & 0x40) && in_play != 0) {

@@ -13,6 +13,7 @@
 #include "game/play/players.h"
 #include "game/play/screen_elements.h"
 #include "game/play/session.h"
+#include "game/pools/shared_utilities.h"
 #include "game/scenes/game_stats.h"
 #include "game/scenes/intro_scene.h"
 #include "game/scenes/page_set_loader.h"
@@ -73,7 +74,7 @@ GUEST_FN(80023074, 136, flow::boot_settings_init) {
 // current without an enter hook. r3 = 1.
 GUEST_FN(800230FC, 984, flow::scene_table_install) {
   game_settings_defaults(c);
-  name_records_reset(c);
+  pools::name_records_reset(c);
   scenes::game_records_clear(c);
   crt::memset(c, kSceneTable, 0, kSceneCount * scene_hooks::kSize);
   for (const SceneRow& s : kScenes) {

@@ -16,10 +16,6 @@ GUEST_DECL(scene_table_install, 800230FC, uint32_t());
 // Boot-time set-up of the screen-side modules; the result of the last one (impact marks).
 GUEST_DECL(screen_modules_init, 800234D4, uint32_t());
 
-// Neighbour not declared by its module yet (the ranking module will own it): clears the ranking
-// block and fills its default rows.
-GUEST_DECL(name_records_reset, 80035B44, void());
-
 // scene_table: 13 scene_hooks records indexed by scene number; scene 11 is the quit scene.
 inline constexpr uint32_t kSceneTable = 0x801EC768u;
 inline constexpr uint32_t kSceneCount = 13, kSceneQuit = 11;

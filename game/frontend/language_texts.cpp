@@ -6,7 +6,6 @@
 
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/frontend_mode.h"
-#include "game/flow/pause_overlay.h"
 #include "game/frontend/pause_overlay.h"
 #include "game/system/debug_print.h"
 #include "game/video/movie_frame_textures.h"
@@ -17,7 +16,7 @@
 using namespace frontend;
 
 namespace {
-namespace pts = flow::pause_texture_set;
+namespace pts = frontend::pause_texture_set;
 
 // The console's language code, or -1 (after the empty assertion) for one outside the tables.
 int32_t language_code(Ctx* c) {

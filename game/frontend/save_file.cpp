@@ -14,6 +14,7 @@
 #include "game/flow/scene_table.h"
 #include "game/frontend/save_block.h"
 #include "game/frontend/save_statistics.h"
+#include "game/pools/shared_utilities.h"
 #include "game/scenes/game_stats.h"
 #include "game/system/files.h"
 #include "game/system/memory.h"
@@ -46,7 +47,7 @@ void setting_a_live(Ctx* c, uint32_t value) {
 
 // The defaults, as the reset and the save test mode both set them.
 void reset_defaults(Ctx* c) {
-  flow::name_records_reset(c);
+  pools::name_records_reset(c);
   scenes::game_records_clear(c);
   crt::memset(c, kSaveBlock, 0, sb::kSize);
   W32(kSaveBlock + sb::kVersion, sb::kVersionNumber);

@@ -20,6 +20,11 @@ GUEST_DECL(session_reset, 800ABC5C, void(int8_t wait, uint32_t stopwatch));
 GUEST_DECL(session_reset_job, 800AF5C8, void(uint32_t arg));
 // Job routine: loads the play session for the chosen entry; sets kSessionLoadDone when finished.
 GUEST_DECL(play_load_job, 800AF460, void(uint32_t args));
+// No arguments: a cleared defs::deffile_buffer with a cleared array of 256 entries (category 4),
+// or 0 (nothing left allocated). The definition reader's buffer, made and freed by the session.
+GUEST_DECL(deffile_buffer_alloc, 800AF60C, uint32_t());
+// r3 defs::deffile_buffer or 0: frees its array (when set) and the header (category 4).
+GUEST_DECL(deffile_buffer_free, 800AF6CC, void(uint32_t buffer));
 
 // session_reset_idle: u8, 1 while no session reset is under way.
 inline constexpr uint32_t kSessionResetIdle = 0x8038823Du;

@@ -416,7 +416,7 @@ GUEST_FN(80035A98, 172, pools::grid_cell_from_code) {
   if (column_out != 0) W8(column_out, column);
 }
 
-GUEST_FN(80035B44, 616, flow::name_records_reset) {
+GUEST_FN(80035B44, 616, pools::name_records_reset) {
   crt::memset(c, draw2d::kNameRecordBlock, 0,
               draw2d::kNameRecordTables * draw2d::kNameRecordTableStride);
   const uint32_t cut = R8(scenes::kRankingNameCut);

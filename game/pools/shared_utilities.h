@@ -16,6 +16,9 @@ inline constexpr const auto& str_prefix_nocase = str_equal_nocase;
 // r3, r4 names (r3 = 0 matches anything): 1 when they agree, letters without case, up to the
 // first digit or end of either, else 0.
 GUEST_DECL(names_equal_before_digits, 800358EC, int32_t(uint32_t a, uint32_t b));
+// r3 a clock record, the pacing deadline (the value the caller of defs::deffile_load passes
+// through): once it has passed, waits one idle frame and sets the deadline one loading pace on.
+GUEST_DECL(loading_wait_timed, 800359CC, void(uint32_t arg));
 // r3 flag byte, r4 row byte, r5 column byte: the grid code (10 for the flag, 0 for row 0, 1-9
 // for rows 1-3 and columns 0-2, 255 for anything else).
 GUEST_DECL(grid_code_from_cell, 80035A28, uint32_t(uint8_t flag, uint8_t row, uint8_t column));
@@ -25,6 +28,8 @@ inline constexpr const auto& ranking_block_index = grid_code_from_cell;
 // code row (code - 1) / 3 + 1 and column (code - 1) mod 3.
 GUEST_DECL(grid_cell_from_code, 80035A98,
            void(uint8_t code, uint32_t flag_out, uint32_t row_out, uint32_t column_out));
+// Clears the ranking's draw2d::kNameRecordBlock and fills its default rows.
+GUEST_DECL(name_records_reset, 80035B44, void());
 // r3 72-byte name record (or 0), r4 flag byte (non-zero: fewer than 30 counted hits give the
 // base value): scale x hits / (counter A - counter B), the base value when there is no span.
 GUEST_DECL(record_count_ratio, 80035DAC, float(uint32_t record, uint8_t flag));

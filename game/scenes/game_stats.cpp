@@ -8,6 +8,7 @@
 #include "game/flow/scene_table.h"
 #include "game/frontend/language_texts.h"
 #include "game/play/players.h"
+#include "game/pools/shared_utilities.h"
 #include "game/system/debug_print.h"
 #include "runtime/guest.h"
 #include "sdk/crt/crt.h"
@@ -132,7 +133,7 @@ GUEST_FN(80012F38, 708, scenes::game_stats_play_begin) {
   const uint32_t limit = R16(scenes::kStatsResetLimit);
   if (limit != 0 && counter >= limit) {
     W16(stats(gs::kResetCounter), 0);
-    flow::name_records_reset(c);
+    pools::name_records_reset(c);
   }
   if (block != 0) {
     bump(block + sb::kKindCounts + (variant == 0 ? 4u : 8u));

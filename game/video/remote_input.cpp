@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "game/flow/frontend_mode.h"
-#include "game/flow/pause_overlay.h"
 #include "game/frontend/menu_build.h"
+#include "game/frontend/pause_overlay.h"
 #include "game/play/players.h"
 #include "game/system/memory.h"
 #include "runtime/boot_globals.h"
@@ -166,7 +166,7 @@ GUEST_FN(80044DA0, 1680, video::input_update) {
     const int32_t player_state =
         RS32(play::kPlayerTable + play::player_record::kSize * i + play::player_record::kState);
     if (g == kRemoteNone && RS32(rec + ctl::kConnected) == 1 && screen_allows_notices() &&
-        (player_state == 1 || player_state == 2) && RS32(flow::kPauseBlocked) == 0) {
+        (player_state == 1 || player_state == 2) && RS32(frontend::kPauseBlocked) == 0) {
       os::OSSleepTicks(c, int64_t(ticks_per_second() / 1000 * kLostSleepMs));
       W32(rec + ctl::kHome, 0);
       W32(rec + ctl::kHeld, 0);

@@ -5,7 +5,7 @@
 //
 // The module's functions lie in several stretches of the image, each in a file of its own:
 // remote_input_active.cpp (controller_is_active), remote_input_gc_pad.cpp (the GameCube pad),
-// remote_input.cpp (the remotes), remote_input_test.cpp (the input test mode) and
+// remote_input.cpp (the remotes), remote_input_test_mode.cpp (the input test mode) and
 // remote_input_scan.cpp (the button scans of the save screens).
 #pragma once
 #include <cstdint>

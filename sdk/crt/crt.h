@@ -84,7 +84,7 @@ GUEST_DECL(arc_sine, 800E9CDC, double(double x));
 GUEST_DECL(arc_tangent2, 800E9CE0, double(double y, double x));
 GUEST_DECL(fmod, 800E9CE4, double(double x, double y));  // the remainder with the sign of x
 // sqrt: runs in place while the table holds the stand-in itself.
-GUEST_DECL_PURE(square_root, 800E9CF0, hle_square_root);
+GUEST_DECL_HLE(square_root, 800E9CF0, hle_square_root, double(double x));
 // Case-insensitive compares through kCaseTable: the difference of the first differing folded
 // bytes, 0 when equal. The bounded form looks at most n bytes (0 when n is 0).
 GUEST_DECL(string_compare_nocase_bounded, 800E9E3C, int32_t(uint32_t a, uint32_t b, uint32_t n));

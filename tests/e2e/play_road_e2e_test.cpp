@@ -17,10 +17,10 @@
 #include "game/flow/game_record.h"
 #include "game/flow/loader_thread.h"
 #include "game/flow/main_module.h"
-#include "game/flow/pause_overlay.h"
 #include "game/flow/resource_sets_entry.h"
 #include "game/flow/scene_table.h"
 #include "game/flow/view_setup.h"
+#include "game/frontend/pause_overlay.h"
 #include "game/frontend/save_block.h"
 #include "game/frontend/save_file.h"
 #include "game/math/camera.h"
@@ -129,7 +129,7 @@ TEST_F(PlayRoadE2eTest, ThePauseOverlaysQuitEndsThePlayAndTheFrontEndSaves) {
       pause = 1;
     } else if (pause == 1) {
       remote.hold(0);
-      if (!R32(flow::kPauseRunning) && counter_after < 0)
+      if (!R32(frontend::kPauseRunning) && counter_after < 0)
         counter_after = RS16(flow::kGameRecord + gr::kCounter);
     }
   };

@@ -22,10 +22,10 @@
 #include "game/flow/game_record.h"
 #include "game/flow/loader_thread.h"
 #include "game/flow/main_module.h"
-#include "game/flow/pause_overlay.h"
 #include "game/flow/resource_sets_entry.h"
 #include "game/flow/scene_table.h"
 #include "game/flow/view_setup.h"
+#include "game/frontend/pause_overlay.h"
 #include "game/frontend/save_block.h"
 #include "game/frontend/save_file.h"
 #include "game/math/camera.h"
@@ -228,7 +228,7 @@ class RoadE2eTest : public SyntheticFolderTest {
   // eighth frame (the first frames point at the button, a later press chooses it).
   void quit_in_the_overlay() {
     retrace_ = [this] {
-      if (!R32(flow::kPauseRunning)) return;
+      if (!R32(frontend::kPauseRunning)) return;
       RemoteInput& remote = host_input_live().remote[0];
       const Aim aim = aim_at(320, 296);
       remote.aim(aim.x, aim.y);

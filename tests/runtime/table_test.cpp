@@ -27,8 +27,9 @@ namespace table_test {
 GUEST_DECL(test_add, 817E0000, uint32_t(uint32_t a, uint32_t b));
 GUEST_DECL(test_scale, 817E0010, double(uint32_t bias, float a, double b));
 GUEST_DECL(test_caller, 817E0020, uint32_t(uint32_t a));
-GUEST_DECL_PURE(typed_sum, 817E0040, host_sum);
-GUEST_DECL_PURE(typed_half, 817E0044, host_half);
+GUEST_DECL_HLE(typed_sum, 817E0040, host_sum,
+               uint32_t(uint32_t a, int32_t b, float f, double d, uint8_t small));
+GUEST_DECL_HLE(typed_half, 817E0044, host_half, float(float x));
 GUEST_DECL(typed_ctx, 817E0048, uint32_t(uint32_t a));
 GUEST_DECL(typed_wide, 817E004C, uint64_t(uint32_t a, int64_t b, uint32_t d));
 GUEST_DECL(test_printf, 817E0050, uint32_t(uint32_t format, ...));
@@ -201,7 +202,7 @@ bool same_registers(const Ctx& a, const Ctx& b) {
   return std::memcmp(&a, &b, offsetof(Ctx, ictc) + sizeof(a.ictc)) == 0;
 }
 
-TEST_F(RuntimeTableTest, PureStandInsRunInPlaceWithTheEffectOfACall) {
+TEST_F(RuntimeTableTest, StandInsWithAResultRunInPlaceWithTheEffectOfACall) {
   c.pc = 0x80009990;
   c.f[1][1] = -7.0;
   c.f[2][1] = -8.0;
@@ -221,7 +222,7 @@ TEST_F(RuntimeTableTest, PureStandInsRunInPlaceWithTheEffectOfACall) {
   EXPECT_EQ(c.pc, 0x80009990u);
 }
 
-TEST_F(RuntimeTableTest, PureStandInsDeferToWhateverTheTableHolds) {
+TEST_F(RuntimeTableTest, StandInsWithAResultDeferToWhateverTheTableHolds) {
   Fake half(typed_half);
   half.returns_float(1.25);
   c.pc = 0x80009990;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "game/math/vector_ops.h"
+#include "game/play/session.h"
+#include "game/pools/shared_utilities.h"
 #include "game/system/debug_print.h"
 #include "game/system/files.h"
 #include "game/system/resource_records.h"

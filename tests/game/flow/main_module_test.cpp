@@ -6,11 +6,11 @@
 
 #include "game/draw2d/overlay2d.h"
 #include "game/flow/frontend_mode.h"
-#include "game/flow/pause_overlay.h"
 #include "game/flow/scene_table.h"
 #include "game/flow/test_modes.h"
-#include "game/flow/test_view.h"
+#include "game/flow/test_view/test_view.h"
 #include "game/frontend/language_texts.h"
+#include "game/frontend/pause_overlay.h"
 #include "game/frontend/save_messages.h"
 #include "game/math/trig.h"
 #include "game/play/players.h"
@@ -488,7 +488,7 @@ class GuestMainTest : public FlowMainTest {
                             kDebugPrint = sys::debug_print,
                             kRumbleUpdate = video::remote_rumble_update,
                             kHomeMenuRun = video::home_menu_run,
-                            kPauseOverlayRun = pause_overlay_run,
+                            kPauseOverlayRun = frontend::pause_overlay_run,
                             kPointerUpdate = video::remote_pointer_update,
                             kFrameCountNext = video::video_frame_count_next,
                             kBootOptionsParse = scenes::boot_options_parse;

@@ -10,6 +10,7 @@
 #include "game/play/players.h"
 #include "game/play/screen_elements.h"
 #include "game/play/session.h"
+#include "game/pools/shared_utilities.h"
 #include "game/scenes/game_stats.h"
 #include "game/scenes/intro_scene.h"
 #include "game/scenes/page_set_loader.h"
@@ -40,9 +41,14 @@ uint32_t hook_word(uint32_t scene, uint32_t which) {
 
 class SceneTableTest : public GuestTest {
  protected:
-  FakeSet n{flow::name_records_reset, scenes::game_records_clear, sys::utility_state_clear,
-            play::players_boot_init,  text::popup_table_init,     sound::sound_bank_load,
-            sys::clock_now,           play::session_init};
+  FakeSet n{pools::name_records_reset,
+            scenes::game_records_clear,
+            sys::utility_state_clear,
+            play::players_boot_init,
+            text::popup_table_init,
+            sound::sound_bank_load,
+            sys::clock_now,
+            play::session_init};
   Fake timed{video::aim_input_init, [](Ctx* t) { t->r[3] = 1; }};
   uint32_t next_table = 0x80500000;
   Fake tables{sys::instance_table_create, [this](Ctx* t) {
@@ -99,11 +105,11 @@ TEST_F(SceneTableTest, InstallationOrderAndSharedRecords) {
   put_f32(flow::kRecordFloat24Start, 0.125f);
   flow::scene_table_install(&c);
   EXPECT_EQ(
-      calls_among({flow::game_settings_defaults, flow::name_records_reset,
+      calls_among({flow::game_settings_defaults, pools::name_records_reset,
                    scenes::game_records_clear, video::aim_input_init, sys::utility_state_clear,
                    text::popup_table_init, play::players_boot_init, sound::sound_bank_load,
                    sys::instance_table_create, sys::clock_now, play::session_init}),
-      (std::vector<uint32_t>{flow::name_records_reset, scenes::game_records_clear,
+      (std::vector<uint32_t>{pools::name_records_reset, scenes::game_records_clear,
                              video::aim_input_init, sys::utility_state_clear,
                              text::popup_table_init, play::players_boot_init,
                              sound::sound_bank_load, sys::instance_table_create,

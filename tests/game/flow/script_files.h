@@ -9,7 +9,7 @@
 #include "game/flow/frontend_mode.h"
 #include "game/flow/main_module.h"
 #include "game/flow/test_modes.h"
-#include "game/flow/test_view.h"
+#include "game/flow/test_view/test_view.h"
 #include "game/frontend/language_texts.h"
 #include "game/frontend/save_file.h"
 #include "game/frontend/save_messages.h"

@@ -8,7 +8,6 @@
 
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/frontend_mode.h"
-#include "game/flow/pause_overlay.h"
 #include "game/frontend/pause_overlay.h"
 #include "game/frontend/save_messages.h"
 #include "game/frontend/save_states.h"
@@ -22,7 +21,7 @@
 
 namespace {
 using namespace frontend;
-namespace pts = flow::pause_texture_set;
+namespace pts = frontend::pause_texture_set;
 
 // The index blocks of the two case tables, with the index each gives, in block order.
 struct IndexCase {

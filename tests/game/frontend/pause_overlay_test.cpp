@@ -6,7 +6,6 @@
 
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/game_record.h"
-#include "game/flow/pause_overlay.h"
 #include "game/frontend/save_block.h"
 #include "game/play/players.h"
 #include "game/video/rumble.h"
@@ -18,7 +17,7 @@
 
 namespace {
 using namespace frontend;
-namespace pts = flow::pause_texture_set;
+namespace pts = frontend::pause_texture_set;
 namespace pr = play::player_record;
 
 constexpr uint32_t kSet = 0x80520000;  // the loop's pause_texture_set
@@ -356,7 +355,7 @@ TEST_F(PauseChoiceTest, ChoicesEndTheOverlayAndTakeThePlayersOutOfPlay) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    put_u32(flow::kPauseRunning, 1);
+    put_u32(frontend::kPauseRunning, 1);
     for (uint32_t p = 0; p < 2; ++p) {
       put_u32(kSet + pts::kButton1State + 4 * p, uint32_t(k.first[p]));
       put_u32(kSet + pts::kButton2State + 4 * p, uint32_t(k.second[p]));
@@ -372,7 +371,7 @@ TEST_F(PauseChoiceTest, ChoicesEndTheOverlayAndTakeThePlayersOutOfPlay) {
 
     pause_choice_apply(&c, kSet);
 
-    EXPECT_EQ(R32(flow::kPauseRunning), k.running);
+    EXPECT_EQ(R32(frontend::kPauseRunning), k.running);
     EXPECT_EQ(stop.count() - stops, k.stops);
     for (uint32_t p = 0; p < 2; ++p) {
       EXPECT_EQ(RS32(player(p) + pr::kState), k.state_after[p]) << "player " << p;
@@ -391,14 +390,14 @@ TEST_F(PauseChoiceTest, TheRumbleStopsBeforeTheOverlayEndsOnTheSecondItem) {
   put_u32(kSet + pts::kButton2State, 2);
   std::vector<uint32_t> running_at_stop;
   Fake s(video::remote_rumble_stop,
-         [&](Ctx*) { running_at_stop.push_back(R32(flow::kPauseRunning)); });
-  put_u32(flow::kPauseRunning, 1);
+         [&](Ctx*) { running_at_stop.push_back(R32(frontend::kPauseRunning)); });
+  put_u32(frontend::kPauseRunning, 1);
   pause_choice_apply(&c, kSet);
   EXPECT_EQ(running_at_stop, (std::vector<uint32_t>{1}));
   // The first item ends the overlay first, then stops the rumble.
   put_u32(kSet + pts::kButton2State, 0);
   put_u32(kSet + pts::kButton1State + 4, 2);
-  put_u32(flow::kPauseRunning, 1);
+  put_u32(frontend::kPauseRunning, 1);
   pause_choice_apply(&c, kSet);
   EXPECT_EQ(running_at_stop, (std::vector<uint32_t>{1, 0}));
 }

@@ -8,6 +8,7 @@
 #include "game/flow/game_mode.h"
 #include "game/flow/game_record.h"
 #include "game/flow/scene_table.h"
+#include "game/pools/shared_utilities.h"
 #include "game/scenes/game_stats.h"
 #include "runtime/guest.h"
 #include "sdk/crt/crt.h"
@@ -74,7 +75,7 @@ TEST_F(SaveBlockTest, DefaultsResetTheBlockAndTheLiveRecordsInOrder) {
   put_u16(flow::kGameRecord + gr::kCounter, 999);
   // The followers of setting A find the live word already written, the block already cleared.
   std::vector<uint32_t> seen;
-  Fake names(flow::name_records_reset, [&](Ctx*) { seen.push_back(R32(kSaveBlock)); });
+  Fake names(pools::name_records_reset, [&](Ctx*) { seen.push_back(R32(kSaveBlock)); });
   Fake clear(scenes::game_records_clear);
   Fake kinds(effects::particle_kinds_apply_setting,
              [&](Ctx*) { seen.push_back(R32(kLive + gs::kProgress)); });
@@ -84,7 +85,7 @@ TEST_F(SaveBlockTest, DefaultsResetTheBlockAndTheLiveRecordsInOrder) {
   save_reset_defaults(&c);
 
   EXPECT_EQ(fake_call_order(),
-            (std::vector<uint32_t>{flow::name_records_reset, scenes::game_records_clear,
+            (std::vector<uint32_t>{pools::name_records_reset, scenes::game_records_clear,
                                    effects::particle_kinds_apply_setting,
                                    effects::status_display_select_names}));
   EXPECT_EQ(seen, (std::vector<uint32_t>{0xA5A5A5A5u, 5, 2}));

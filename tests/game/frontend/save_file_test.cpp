@@ -14,6 +14,7 @@
 #include "game/flow/game_mode.h"
 #include "game/flow/game_record.h"
 #include "game/flow/scene_table.h"
+#include "game/pools/shared_utilities.h"
 #include "game/scenes/game_stats.h"
 #include "game/system/files.h"
 #include "game/system/memory.h"
@@ -373,7 +374,7 @@ TEST_F(SaveFileTest, DeleteRemovesBothFilesAndTakesMissingOnesAsDeleted) {
 // ---- The save test mode ----
 
 TEST_F(SaveWriteTest, TestModeWritesAFirstSaveOnlyWhenThereIsNone) {
-  Fake names_reset(flow::name_records_reset), clear(scenes::game_records_clear);
+  Fake names_reset(pools::name_records_reset), clear(scenes::game_records_clear);
   EXPECT_EQ(save_test_mode_step(&c, 0.016f), 0);
   EXPECT_EQ(names_reset.count(), 1u);
   ASSERT_TRUE(fs::exists(save_path())) << "no save file: one was written";

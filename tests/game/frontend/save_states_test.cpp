@@ -15,6 +15,7 @@
 #include "game/flow/scene_table.h"
 #include "game/frontend/save_block.h"
 #include "game/frontend/save_file.h"
+#include "game/pools/shared_utilities.h"
 #include "game/system/files.h"
 #include "game/system/memory.h"
 #include "game/video/home_menu.h"
@@ -408,7 +409,7 @@ class SaveStatesNandTest : public GuestTest {
 
   static constexpr uint32_t kDiscData = 0x80510000, kDiscHandle = 0x80520000;
   fs::path root_;
-  Fake names{flow::name_records_reset};
+  Fake names{pools::name_records_reset};
   Fake kinds{effects::particle_kinds_apply_setting};
   Fake status_names{effects::status_display_select_names};
   Fake load{sys::file_load_mode, [](Ctx* t) { t->r[3] = kDiscHandle; }};

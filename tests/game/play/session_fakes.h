@@ -14,6 +14,7 @@
 #include "game/flow/resource_sets_entry.h"
 #include "game/play/session.h"
 #include "game/pools/session_hooks.h"
+#include "game/pools/shared_utilities.h"
 #include "game/scenes/shared_resources.h"
 #include "game/system/jobs.h"
 #include "game/system/registry.h"

@@ -5,6 +5,7 @@
 
 #include "game/flow/game_record.h"
 #include "game/play/session.h"
+#include "game/pools/shared_utilities.h"
 #include "game/system/clock.h"
 #include "game/system/jobs.h"
 #include "runtime/boot_globals.h"

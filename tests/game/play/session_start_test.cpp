@@ -20,6 +20,7 @@
 #include "game/play/session_helpers.h"
 #include "game/pools/named_resources.h"
 #include "game/pools/session_hooks.h"
+#include "game/pools/shared_utilities.h"
 #include "game/scenes/game_stats.h"
 #include "game/scenes/play_modes.h"
 #include "game/scenes/ranking_update.h"

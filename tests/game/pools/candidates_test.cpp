@@ -268,7 +268,7 @@ TEST_F(NameRecordsResetTest, EveryRecordGetsItsDefaults) {
     put_u8(scenes::kRankingNameCut, 4);
     for (uint32_t k = 0; k < 31680; k += 4) put_u32(draw2d::kNameRecordBlock + k, 0xA5A5A5A5u);
     put_u32(draw2d::kNameRecordBlock + 31680, 0x5A5A5A5Au);
-    flow::name_records_reset(&c);
+    pools::name_records_reset(&c);
     const char* names[] = {"AAA", "BBBB", "CCCC", alt ? "DDDD" : "EEEE"};
     for (uint32_t a = 0; a < 11; ++a)
       for (uint32_t b = 0; b < 4; ++b)

@@ -9,6 +9,7 @@
 #include "game/flow/scene_table.h"
 #include "game/frontend/language_texts.h"
 #include "game/play/players.h"
+#include "game/pools/shared_utilities.h"
 #include "game/system/debug_print.h"
 #include "tests/support/guest_test.h"
 
@@ -301,7 +302,7 @@ TEST_F(GameStatsTest, PlayBeginKinds) {
 }
 
 TEST_F(GameStatsTest, PlayBeginResetsTheNamesAtTheLimit) {
-  Fake names(flow::name_records_reset);
+  Fake names(pools::name_records_reset);
   const uint32_t counter = kGameStats + gs::kResetCounter;
   struct Case {
     uint16_t limit, before, after;

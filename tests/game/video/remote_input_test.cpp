@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "game/flow/frontend_mode.h"
-#include "game/flow/pause_overlay.h"
 #include "game/frontend/menu_build.h"
+#include "game/frontend/pause_overlay.h"
 #include "game/play/players.h"
 #include "game/system/memory.h"
 #include "runtime/clock.h"
@@ -166,7 +166,7 @@ TEST_F(RemoteInputTest, AVanishedRemoteInPlayIsHeldConnectedAndNamesItsPlayer) {
     host_input_reset();
     screen_state(k.screen);
     player_state(1, k.player);
-    put_u32(flow::kPauseBlocked, uint32_t(k.pause));
+    put_u32(frontend::kPauseBlocked, uint32_t(k.pause));
     put_u32(video::kRemoteLostPlayer, 0);
     host_input_live().remote[1].absent();
     sentinel(1);

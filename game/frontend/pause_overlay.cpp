@@ -3,7 +3,7 @@
 // pressing; the overlay closes in the frame after a choice, when pause_choice_apply finds the
 // chosen state and clears the running word. Each frame draws the picture and the two buttons as
 // textured screen rectangles.
-#include "game/flow/pause_overlay.h"
+#include "game/frontend/pause_overlay.h"
 
 #include <bit>
 
@@ -11,7 +11,6 @@
 #include "game/flow/game_record.h"
 #include "game/flow/main_module.h"
 #include "game/flow/view_setup.h"
-#include "game/frontend/pause_overlay.h"
 #include "game/frontend/save_block.h"
 #include "game/play/players.h"
 #include "game/sound/sound_facade.h"
@@ -27,6 +26,7 @@
 #include "sdk/mtx/mtx.h"
 #include "sdk/os/os.h"
 
+using namespace frontend;
 using namespace flow;
 
 namespace {
@@ -48,7 +48,7 @@ void enter_button(Ctx* c, uint32_t rec, uint32_t state_addr, uint32_t i) {
 }  // namespace
 
 // r3 = pause record.
-GUEST_FN(8005128C, 80, flow::pause_overlay_run) {
+GUEST_FN(8005128C, 80, frontend::pause_overlay_run) {
   uint32_t rec = c->r[3];
   if (R32(kPauseBlocked) != 0) return;
   sound::sound_pause_all(c);
@@ -177,7 +177,7 @@ GUEST_FN(8005175C, 444, frontend::pause_choice_apply) {
 }
 
 // r3 = pause record; returns when the overlay is closed (the chosen state stays at 2).
-GUEST_FN(80051918, 1068, flow::pause_overlay_loop) {
+GUEST_FN(80051918, 1068, frontend::pause_overlay_loop) {
   const uint32_t rec = c->r[3];
   W32(kPauseRunning, 1);
   for (uint32_t off :

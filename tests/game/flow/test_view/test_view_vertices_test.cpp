@@ -1,7 +1,7 @@
 #include <bit>
 
 #include "sdk/mtx/mtx.h"
-#include "tests/game/flow/test_view_fixture.h"
+#include "tests/game/flow/test_view/test_view_fixture.h"
 
 namespace {
 using namespace tv;

@@ -6,11 +6,11 @@
 //
 // Only the first block of each run sets the descriptor; the blocks after it change the component
 // type and array and keep the descriptor that was set last.
-#include "game/flow/test_view_formats.h"
+#include "game/flow/test_view/test_view_formats.h"
 
 #include <span>
 
-#include "game/flow/test_view.h"
+#include "game/flow/test_view/test_view.h"
 #include "runtime/guest.h"
 #include "sdk/gx/gx.h"
 

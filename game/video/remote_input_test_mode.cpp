@@ -1,8 +1,7 @@
 // Remote input: the input test mode, which prints the held buttons of every remote.
-#include "game/video/remote_input.h"
-
 #include <initializer_list>
 
+#include "game/video/remote_input.h"
 #include "runtime/cpu.h"
 #include "runtime/guest.h"
 #include "sdk/crt/crt.h"

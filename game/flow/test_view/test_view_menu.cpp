@@ -6,12 +6,12 @@
 // image: the table word picks the case by its guest code address, any other word is handed on
 // as a tail call. The switches that only print a text have a 24-byte block for each text, one
 // after the other, and are kept as their first block and their texts.
-#include "game/flow/test_view_menu.h"
+#include "game/flow/test_view/test_view_menu.h"
 
 #include <span>
 
-#include "game/flow/test_view.h"
-#include "game/flow/test_view_formats.h"
+#include "game/flow/test_view/test_view.h"
+#include "game/flow/test_view/test_view_formats.h"
 #include "game/video/remote_input.h"
 #include "runtime/guest.h"
 #include "sdk/os/os.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/test_view.h"
-#include "game/flow/test_view_formats.h"
-#include "game/flow/test_view_menu.h"
-#include "game/flow/test_view_vertices.h"
+#include "game/flow/test_view/test_view.h"
+#include "game/flow/test_view/test_view_formats.h"
+#include "game/flow/test_view/test_view_menu.h"
+#include "game/flow/test_view/test_view_vertices.h"
 #include "game/scenes/page_set.h"
 #include "game/video/frame.h"
 #include "game/video/remote_input.h"

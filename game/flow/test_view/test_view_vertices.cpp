@@ -4,11 +4,11 @@
 // loads the model-view matrix and its normal matrix into slot 0 and sends the model as one GX
 // primitive kind. test_view_send_vertex writes each vertex straight into the write-gather port,
 // as index or direct data according to the current attribute items.
-#include "game/flow/test_view_vertices.h"
+#include "game/flow/test_view/test_view_vertices.h"
 
 #include <bit>
 
-#include "game/flow/test_view.h"
+#include "game/flow/test_view/test_view.h"
 #include "runtime/guest.h"
 #include "runtime/mmio.h"
 #include "sdk/gx/gx.h"

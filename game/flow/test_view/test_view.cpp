@@ -5,11 +5,11 @@
 // formats, projection, view, textures, blend mode, light) and prints the help text; every later
 // call reads the pad, runs the menu, and draws the model as seven primitive kinds plus the SDK
 // cube inside one frame_begin/frame_end pair.
-#include "game/flow/test_view.h"
+#include "game/flow/test_view/test_view.h"
 
-#include "game/flow/test_view_formats.h"
-#include "game/flow/test_view_menu.h"
-#include "game/flow/test_view_vertices.h"
+#include "game/flow/test_view/test_view_formats.h"
+#include "game/flow/test_view/test_view_menu.h"
+#include "game/flow/test_view/test_view_vertices.h"
 #include "game/scenes/page_set.h"
 #include "game/video/frame.h"
 #include "game/video/remote_input.h"

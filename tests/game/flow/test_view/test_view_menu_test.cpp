@@ -1,4 +1,4 @@
-#include "tests/game/flow/test_view_fixture.h"
+#include "tests/game/flow/test_view/test_view_fixture.h"
 
 namespace {
 using namespace tv;

@@ -1,6 +1,6 @@
 #include "sdk/mtx/mtx.h"
 #include "sdk/os/os.h"
-#include "tests/game/flow/test_view_fixture.h"
+#include "tests/game/flow/test_view/test_view_fixture.h"
 
 namespace {
 using namespace tv;

@@ -1,5 +1,3 @@
-#include "game/flow/pause_overlay.h"
-
 #include <map>
 #include <memory>
 #include <utility>
@@ -22,6 +20,7 @@
 
 namespace {
 using namespace flow;
+using namespace frontend;
 namespace pts = pause_texture_set;
 namespace ctl = video::controller_record;
 constexpr uint32_t kCtl = video::kControllerRecords;
