@@ -49,7 +49,6 @@ inline constexpr uint32_t kRed = 0xFFC00000u, kBlack = 0xFF000000u;
 inline constexpr uint32_t kFlashTint = 0xFFFF2222u, kWhite = 0xFFFFFFFFu;
 inline constexpr int32_t kShotReload = 8;
 
-float K(uint32_t a) { return RF32(a); }
 uint32_t draw(Ctx* c) { return uint32_t(crt::rand(c)) & 0x7FFFu; }
 
 void cue(Ctx* c, uint32_t name) { sound::sound_play_cue(c, kReactionCueBank, name); }

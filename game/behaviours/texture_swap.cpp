@@ -20,7 +20,6 @@ namespace sn = scene_node;
 namespace ms = mesh::mesh_object;
 namespace ts = texture_swap_object;
 
-float K(uint32_t a) { return RF32(a); }
 void put3(uint32_t a, float x, float y, float z) {
   WF32(a, x);
   WF32(a + 4, y);

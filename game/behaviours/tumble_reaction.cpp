@@ -27,7 +27,6 @@ namespace sn = scene_node;
 namespace ms = mesh::mesh_object;
 namespace to = tumble_object;
 
-float K(uint32_t a) { return RF32(a); }
 float rand_masked(Ctx* c, int32_t mask) { return float(crt::rand(c) & mask); }
 
 // Steps shared by every tumble hit once velocity, spin and offsets are set: both tips start at

@@ -32,7 +32,6 @@ namespace ss = play::session_state;
 namespace media = sys::media_record;
 
 namespace {
-inline float K(uint32_t a) { return RF32(a); }
 
 uint32_t player_record_at(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
 
@@ -111,7 +110,7 @@ void print_player_lines(Ctx* c, uint32_t o, uint32_t state) {
 
 // One frame of the statistics tally (state 7).
 void tally_step(Ctx* c, uint32_t o, float dt) {
-  float t = K(o + ndo::kTallyTimer) + dt;
+  float t = RF32(o + ndo::kTallyTimer) + dt;
   WF32(o + ndo::kTallyTimer, t);
   bool item_cued = false, grade_cued = false, changed = false;
   for (uint32_t i = 0; i < 2; ++i) {
@@ -185,7 +184,7 @@ GUEST_FN(800947D4, 3268, defs::named_data_object_create) {
     return;
   }
   WF32(o + ndo::kMovieLength,
-       K(movie + media::kFrameTime) * u32_to_float(R32(movie + media::kFrameCount)));
+       RF32(movie + media::kFrameTime) * u32_to_float(R32(movie + media::kFrameCount)));
   int32_t mt = draw2d::texture_load_alt(c, kNdoMovieTextureName, movie);
   W32(o + ndo::kMovieTexture, uint32_t(mt));
   if (mt == 0) {
@@ -254,7 +253,7 @@ GUEST_FN(800947D4, 3268, defs::named_data_object_create) {
     W8(cmp + 2, compare(R16(a + res::kBestCombo), R16(b + res::kBestCombo)));
     W8(cmp + 3, compare(R32(a + res::kWord18), R32(b + res::kWord18)));
     W8(cmp + 4, compare(R16(a + res::kEndSum), R16(b + res::kEndSum)));
-    float ta = K(o + ndo::kStatsTotal), tb = K(o + ndo::kStatsTotal + 4);
+    float ta = RF32(o + ndo::kStatsTotal), tb = RF32(o + ndo::kStatsTotal + 4);
     W8(cmp + 5, ta > tb ? 1 : tb > ta ? 2 : R16(a + res::kCount20) != 0 ? 3 : 0);
     W8(cmp + 6, compare(R16(a + res::kCount32), R16(b + res::kCount32)));
     W8(cmp + 7, compare(R32(a + res::kScore), R32(b + res::kScore)));
@@ -306,14 +305,14 @@ GUEST_FN(80095498, 4552, defs::named_data_object_update) {
   if (!last) W8(kNamedDataObjectMore, 1);
 
   if (dt > K(kNdoMaxStep)) dt = K(kNdoMaxStep);
-  float timer = K(o + ndo::kTimer) + dt;
+  float timer = RF32(o + ndo::kTimer) + dt;
   WF32(o + ndo::kTimer, timer);
-  WF32(o + ndo::kTotalTimer, K(o + ndo::kTotalTimer) + dt);
+  WF32(o + ndo::kTotalTimer, RF32(o + ndo::kTotalTimer) + dt);
 
   const float zero = K(kNdoZero), one = K(kNdoOne);
   uint32_t movie = o + ndo::kMovie;
   uint32_t count = R32(movie + media::kFrameCount);
-  float rate = K(movie + media::kFrameRate);
+  float rate = RF32(movie + media::kFrameRate);
   int32_t frame = 0;
   float level = zero;
   uint32_t colour_a = 0, colour_b = 0;
@@ -408,7 +407,7 @@ GUEST_FN(80095498, 4552, defs::named_data_object_update) {
         break;
       case 6:
         shown = o + ndo::kMovieB;
-        frame = fctiw(c, timer * K(shown + media::kFrameRate), true);
+        frame = fctiw(c, timer * RF32(shown + media::kFrameRate), true);
         if (frame >= 36) {
           frame = 35;
           done = true;
@@ -422,11 +421,11 @@ GUEST_FN(80095498, 4552, defs::named_data_object_update) {
       default: {  // 8 and 9
         frame = int32_t(count - 1);
         level = one;
-        if (K(o + ndo::kTallyTimer) >= one) {
+        if (RF32(o + ndo::kTallyTimer) >= one) {
           done = true;
           WF32(o + ndo::kTallyTimer, zero);
         }
-        WF32(o + ndo::kTallyTimer, K(o + ndo::kTallyTimer) + dt);
+        WF32(o + ndo::kTallyTimer, RF32(o + ndo::kTallyTimer) + dt);
         print_player_lines(c, o, state);
         if (state == 9) {
           if (timer < K(kNdoTextHalf)) {

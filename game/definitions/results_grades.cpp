@@ -23,7 +23,6 @@ namespace ndo = defs::named_data_object;
 namespace bc = pools::bonus_criterion;
 
 namespace {
-inline float K(uint32_t a) { return RF32(a); }
 
 // The panel's left x factor is the results table's row-3 y factor (one image constant).
 constexpr uint32_t kGradeLeftX = kResultsRow3Y;
@@ -91,7 +90,7 @@ GUEST_FN(80097340, 2040, defs::named_data_object_grade_draw) {
 
   // Highlight: a blinking white while shown, fading out during the pause; none otherwise. The
   // quads grow in over the first tally wait.
-  float tally = K(o + ndo::kTallyTimer);
+  float tally = RF32(o + ndo::kTallyTimer);
   uint32_t colour = 0;
   float size = one;
   if (ts == kTallyShow) {

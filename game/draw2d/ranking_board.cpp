@@ -32,7 +32,6 @@ constexpr uint32_t kSlotNames[tp::kSlots] = {
     draw2d::kImgPanelNameTitle,       draw2d::kImgPanelNameDigits,
     draw2d::kImgPanelNameMark};
 
-inline float K(uint32_t a) { return RF32(a); }
 inline float W() { return RF32(flow::kViewWidth); }
 inline float H() { return RF32(flow::kViewHeight); }
 

@@ -56,7 +56,6 @@ inline uint32_t trigger(uint32_t t) { return kPickupTriggerTable + pt::kSize * t
 inline uint32_t animation(int32_t index) {
   return sys::kFrameAnimationTable + mr::kSize * uint32_t(index);
 }
-inline float K() { return RF32(kImgPickupK); }
 
 // Byte value to float the guest's way: a double over the exponent word 0x43300000 less the
 // image's bias double, rounded to single.
@@ -260,7 +259,7 @@ GUEST_FN(8008F13C, 656, effects::mesh_props_update) {
   for (uint32_t t = 0; t < kPickupTriggerCount; ++t) {
     const uint32_t tr = trigger(t);
     const float left = RF32(tr + pt::kTime);
-    if (left >= K()) WF32(tr + pt::kTime, left - dt);
+    if (left >= K(kImgPickupK)) WF32(tr + pt::kTime, left - dt);
   }
   pickup_cubes_animate(c);
 }
@@ -271,10 +270,10 @@ GUEST_FN(8008F3CC, 304, effects::mesh_props_step) {
   const uint32_t item = c->r[5], position = c->r[6], selector = c->r[7];
   const float time = float(c->f[1][0]);
   c->r[3] = 0;
-  if (!(time > K()) || id < 0 || position == 0) return;
+  if (!(time > K(kImgPickupK)) || id < 0 || position == 0) return;
   for (uint32_t t = 0; t < kPickupTriggerCount; ++t) {
     const uint32_t tr = trigger(t);
-    if (!(RF32(tr + pt::kTime) <= K())) continue;  // armed (or not a number): not free
+    if (!(RF32(tr + pt::kTime) <= K(kImgPickupK))) continue;  // armed (or not a number): not free
     W32(tr + pt::kSelector, selector);
     WF32(tr + pt::kTime, time);
     W32(tr + pt::kId, uint32_t(id));
@@ -294,7 +293,7 @@ GUEST_FN(8008F4FC, 448, effects::mesh_props_trigger) {
   uint32_t fired = 0;
   for (uint32_t t = 0; t < kPickupTriggerCount; ++t) {
     const uint32_t tr = trigger(t);
-    if (!(RF32(tr + pt::kTime) > K())) continue;
+    if (!(RF32(tr + pt::kTime) > K(kImgPickupK))) continue;
     if (RS8(tr + pt::kKind) != kind || R32(tr + pt::kId) != id) continue;
     auto groups = [] {
       return R32(R32(behaviours::kObjectGroupManager) +
@@ -315,7 +314,7 @@ GUEST_FN(8008F4FC, 448, effects::mesh_props_trigger) {
     else if (selector != pt::kNoParent)
       parent = set_entry(groups(), uint32_t(selector) & ~pt::kGroupBit);
     mesh_props_spawn(c, RS32(tr + pt::kItem), tr + pt::kPosition, parent, 1, RF32(tr + pt::kTime));
-    WF32(tr + pt::kTime, K());
+    WF32(tr + pt::kTime, K(kImgPickupK));
     fired = 1;
   }
   c->r[3] = fired;
@@ -404,7 +403,7 @@ GUEST_FN(8008F8EC, 520, effects::mesh_props_spawn) {
     return;
   }
   const uint32_t s = slot(item);
-  if (RF32(s + pi::kTime) > K()) {
+  if (RF32(s + pi::kTime) > K(kImgPickupK)) {
     sys::debug_print(c, kPickupAlreadyShown);
     return;
   }
@@ -434,7 +433,7 @@ GUEST_FN(8008FAF4, 160, effects::mesh_props_clear_slot) {
   c->r[3] = 0;
   if (item > kPickupItemCount - 1) return;
   const uint32_t s = slot(item);
-  if (!(RF32(s + pi::kTime) >= K()) || R8(s + pi::kShown) == 0) return;
+  if (!(RF32(s + pi::kTime) >= K(kImgPickupK)) || R8(s + pi::kShown) == 0) return;
   WF32(s + pi::kTime, RF32(kImgPickupIdle));
   W8(s + pi::kShown, 0);
   sys::instance_detach(c, R32(s + pi::kNode));
@@ -465,7 +464,7 @@ GUEST_FN(8008FB94, 212, effects::mesh_props_release) {
 GUEST_FN(8008FC68, 176, effects::mesh_props_reset) {
   for (uint32_t i = 0; i < kPickupItemCount; ++i) {
     const uint32_t s = slot(i);
-    if (!(RF32(s + pi::kTime) >= K())) continue;
+    if (!(RF32(s + pi::kTime) >= K(kImgPickupK))) continue;
     sys::instance_detach(c, R32(s + pi::kNode));
     W8(s + pi::kShown, 0);
     WF32(s + pi::kTime, RF32(kImgPickupIdle));

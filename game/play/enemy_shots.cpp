@@ -36,8 +36,6 @@ using play::kShotUp;
 constexpr uint32_t kZero = play::kImgSessionFloatInit;
 constexpr uint32_t kSparkUp = play::kImgSpecialTimerInit;
 
-float K(uint32_t a) { return RF32(a); }
-
 uint32_t session() { return R32(play::kSessionState); }
 
 // The resource word at `offset` of the behaviour block (0 without a block, which

@@ -22,7 +22,6 @@ namespace he = play::hud_elements;
 namespace hs = play::hud_slot;
 namespace mr = sys::media_record;
 
-float K(uint32_t a) { return RF32(a); }
 int32_t trunc(Ctx* c, float v) { return fctiw(c, v, true); }
 uint32_t element(uint32_t n) { return R32(kHudElements) + n * he::kSize; }
 uint32_t media(uint32_t index) { return sys::kFrameAnimationTable + index * mr::kSize; }
@@ -87,7 +86,7 @@ void panel(Ctx* c, uint32_t n, uint32_t player, bool check) {
 // the end the slot is unlatched and the frame is 0. `first_as_one` is off for element 8.
 uint32_t movie_frame(Ctx* c, uint32_t slot, uint32_t record, bool first_as_one, bool& ended) {
   uint32_t frame =
-      crt::__cvt_fp2unsigned(c, double(K(record + mr::kFrameRate) * K(slot + hs::kFireTime)));
+      crt::__cvt_fp2unsigned(c, double(RF32(record + mr::kFrameRate) * RF32(slot + hs::kFireTime)));
   ended = frame >= R32(record + mr::kFrameCount);
   if (ended) {
     W8(slot + hs::kLatched, 0);

@@ -20,7 +20,6 @@ namespace he = play::hud_element;
 namespace sdp = effects::status_display_player;
 
 uint32_t player(uint32_t i) { return play::kPlayerTable + i * pr::kSize; }
-float K(uint32_t a) { return RF32(a); }
 bool on_field(int32_t s) { return s == pr::kStateInPlay || s == pr::kStateReady; }
 // A turn outside 0..1 names no player.
 bool turn_ready(int32_t i) {

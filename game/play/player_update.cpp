@@ -32,7 +32,6 @@ constexpr uint8_t kCommitReminderCount = 15;
 uint32_t player(uint32_t i) { return play::kPlayerTable + i * pr::kSize; }
 uint32_t aim(uint32_t i) { return video::kPlayerAimRecords + i * ar::kSize; }
 int32_t state_of(uint32_t i) { return RS32(player(i) + pr::kState); }
-float K(uint32_t a) { return RF32(a); }
 void add_f32(uint32_t a, float dt) { WF32(a, sgl_add(RF32(a), dt)); }
 void cue(Ctx* c, uint32_t name) { sound::sound_play_cue(c, play::kPlayerCueBank, name); }
 bool scene_takes_continues() { return RS32(flow::kCurrentScene) != kSceneNoContinue; }

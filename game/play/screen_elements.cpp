@@ -27,7 +27,6 @@ constexpr uint32_t kFirstMovieKind = 4;
 constexpr uint32_t kMovieCueKind = 6, kMovieCueFrame = 4, kMovieCue = 410;
 constexpr uint32_t kTextureInfoSize = 24, kInfoWidth = 4, kInfoHeight = 8;
 
-float K(uint32_t a) { return RF32(a); }
 uint32_t movie(uint32_t state, uint32_t i) { return state + ses::kMovies + mr::kSize * i; }
 
 // A textured quad with the grey level and blend flag in the stack words after the source height.

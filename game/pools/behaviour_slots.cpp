@@ -44,7 +44,6 @@ namespace bb = pools::behaviour_block;
 namespace bs = pools::behaviour_slot;
 namespace sn = sys::scene_node;
 
-float K(uint32_t a) { return RF32(a); }
 uint32_t slot_at(uint32_t block, uint32_t i) { return block + bb::kSlots + bs::kSize * i; }
 void copy3(uint32_t dst, uint32_t src) {
   for (uint32_t k = 0; k < 12; k += 4) W32(dst + k, R32(src + k));

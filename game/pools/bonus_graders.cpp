@@ -18,7 +18,6 @@ namespace pr = play::player_record;
 namespace res = play::player_result;
 namespace ss = play::session_state;
 
-float K(uint32_t a) { return RF32(a); }
 uint32_t record(uint32_t player) { return play::kPlayerTable + pr::kSize * player; }
 // a / b with both converted to single floats, divided in single precision.
 float ratio(uint32_t a, uint32_t b) { return u32_to_float(a) / u32_to_float(b); }

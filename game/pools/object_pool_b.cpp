@@ -47,7 +47,6 @@ namespace ce = pools::candidate_entry;
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-float K(uint32_t a) { return RF32(a); }
 int32_t level() { return int32_t(R32(pools::kLevelSetting)); }
 uint32_t entry(uint32_t i) { return R32(pools::kPoolBObjects + 4 * i); }
 uint16_t flags(uint32_t o) { return R16(o + po::kFlags); }

@@ -34,7 +34,6 @@ namespace pm = mesh::quad_pixel_map;
 namespace pbm = pools::pool_b_mesh;
 namespace sn = sys::scene_node;
 
-float K(uint32_t a) { return RF32(a); }
 int32_t level() { return RS32(pools::kLevelSetting); }
 uint32_t rand15(Ctx* c) { return uint32_t(crt::rand(c)) & 0x7FFF; }
 uint32_t resource(uint32_t o) { return R32(o + po::kResource); }

@@ -33,7 +33,6 @@ namespace {
 namespace se = pools::spawn_pool_i_entry;
 namespace sn = sys::scene_node;
 
-float K(uint32_t a) { return RF32(a); }
 uint32_t entry(uint32_t i) { return pools::kSpawnPoolI + se::kSize * i; }
 uint32_t texture_name(uint32_t k) {
   return pools::kSpawnPoolINames + pools::kSpawnPoolINameSize * k;

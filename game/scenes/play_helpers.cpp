@@ -24,7 +24,6 @@ namespace pr = play::player_record;
 namespace aim = video::aim_record;
 using namespace scenes;
 
-float K(uint32_t a) { return RF32(a); }
 uint32_t player(uint32_t i) { return play::kPlayerTable + i * pr::kSize; }
 uint32_t aim_record(uint32_t i) { return video::kPlayerAimRecords + i * aim::kSize; }
 uint32_t stage(int32_t i) { return kStageTable + uint32_t(i) * stage_record::kSize; }

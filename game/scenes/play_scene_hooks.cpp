@@ -42,7 +42,6 @@ namespace {
 namespace gr = scenes::game_record;
 using namespace scenes;
 
-float K(uint32_t a) { return RF32(a); }
 uint32_t record(uint32_t field) { return flow::kGameRecord + field; }
 
 // One instance table: the per-frame sort, then the transforms.

@@ -33,7 +33,6 @@ namespace mr = sys::media_record;
 namespace row = stages::stage_setup_row;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
 int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
 uint32_t actor(uint32_t obj, uint32_t k) { return obj + so::kActors + k * ac::kSize; }
 uint32_t stage_clip(uint32_t obj, uint32_t j) { return obj + so::kStageClips + j * mr::kSize; }

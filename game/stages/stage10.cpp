@@ -36,7 +36,6 @@ namespace pm = stages::penalty_mark;
 namespace mr = sys::media_record;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
 int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
 int32_t add32(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 uint32_t figure(uint32_t obj, uint32_t t) { return obj + so::kFigures + t * fg::kSize; }

@@ -33,7 +33,6 @@ namespace bd = stages::stage2_board;
 namespace ly = stages::stage2_layout;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
 int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
 uint32_t board(uint32_t obj, uint32_t s) { return obj + so::kBoards + s * bd::kSize; }
 uint32_t layout(uint32_t s) { return kStage2Layouts + s * ly::kSize; }

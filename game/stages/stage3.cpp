@@ -29,7 +29,6 @@ namespace bl = stages::stage3_blast;
 namespace sh = stages::stage3_shot;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
 int32_t trunc(Ctx* c, double v) { return fctiw(c, v, true); }
 uint32_t obj_ptr() { return R32(kStage3Object); }
 uint32_t enemy(uint32_t obj, uint32_t i) { return obj + so::kEnemies + i * en::kSize; }

@@ -33,7 +33,6 @@ namespace pn = stages::stage4_panel;
 namespace mr = sys::media_record;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
 int32_t round_int(Ctx* c, float v) { return fctiw(c, double(v), false); }
 uint32_t panel(uint32_t obj, uint32_t i) { return obj + so::kPanels + i * pn::kSize; }
 bool two_players_mask(uint32_t m) { return m == 3 || m == 4; }

@@ -37,7 +37,6 @@ namespace bx = stages::stage5_box;
 namespace rg = stages::stage5_region;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
 uint32_t region(uint32_t c) { return kStage5RegionTable + c * rg::kSize; }
 uint32_t box(uint32_t obj, uint32_t c) { return obj + so::kRegionBoxes + c * bx::kSize; }
 uint32_t count_at(uint32_t obj, uint32_t c) { return obj + so::kPixelCounts + 2 * c; }

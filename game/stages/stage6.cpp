@@ -114,7 +114,6 @@ GUEST_FN(8007035C, 1160, stages::stage6_create) {
 }
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
 // One quad of the backdrop sheet, opaque, unrotated.
 void backdrop(Ctx* c, uint32_t obj, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx,
               int32_t sy, int32_t sw, int32_t sh) {

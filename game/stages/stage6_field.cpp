@@ -23,7 +23,6 @@ namespace ly = stages::stage6_layer;
 namespace mr = sys::media_record;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
 int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
 float rnd(Ctx* c) { return float(crt::rand(c) & 0x7FFF); }
 uint32_t sprite(uint32_t obj, uint32_t i) { return obj + so::kSprites + i * sp::kSize; }

@@ -13,7 +13,6 @@ namespace so = stages::stage6_object;
 
 namespace {
 constexpr uint32_t kHalfBlack = 0x80u << 24;  // the intro card: black at half opacity
-float K(uint32_t a) { return RF32(a); }
 int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
 bool takes_part(uint8_t flags, uint32_t p) { return p == 0 ? (flags & 5) != 0 : (flags & 2) != 0; }
 uint32_t player_colour(uint32_t p, uint32_t alpha) {

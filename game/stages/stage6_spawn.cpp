@@ -11,7 +11,6 @@ using namespace stages;
 namespace so = stages::stage6_object;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
 int32_t rnd(Ctx* c) { return crt::rand(c) & 0x7FFF; }
 
 void spawn(Ctx* c, uint32_t obj, int32_t centre, uint32_t layer, uint32_t kind) {

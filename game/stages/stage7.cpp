@@ -31,7 +31,6 @@ namespace so = stages::stage7_object;
 namespace md = stages::stage7_media;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
 int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
 uint32_t media(uint32_t obj, uint32_t k) {  // media records 4..8
   return obj + so::kMedia4 + (k - 4) * so::kMediaSize;

@@ -39,7 +39,6 @@ namespace md = sys::media_record;
 namespace st = stages::stage8_state;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
 int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
 uint32_t runner(uint32_t obj, uint32_t i) { return obj + so::kRunners + i * ru::kSize; }
 uint32_t mark(uint32_t obj, uint32_t k) { return obj + so::kHitMarks + k * mk::kSize; }

@@ -37,7 +37,6 @@ namespace th = stages::stage9_throw;
 namespace mr = sys::media_record;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
 int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
 uint32_t row_of(uint32_t obj, uint32_t i) { return obj + so::kRows + i * sr::kSize; }
 uint32_t throw_of(uint32_t obj, uint32_t j) { return obj + so::kThrows + j * th::kSize; }

@@ -20,7 +20,6 @@ namespace rw = stages::stage9_row;
 namespace rp = stages::stage9_params;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
 int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
 uint32_t figure(uint32_t row, int32_t i) { return row + rw::kFigures + uint32_t(i) * fg::kSize; }
 uint32_t splash(uint32_t row, int32_t i) { return row + rw::kSplashes + uint32_t(i) * sp::kSize; }

@@ -15,7 +15,6 @@ namespace mk = stages::stage9_mark;
 namespace pa = stages::stage9_params;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
 int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
 uint32_t splash(uint32_t row, uint32_t i) { return row + sr::kSplashes + i * sp::kSize; }
 uint32_t mark(uint32_t row, uint32_t i) { return row + sr::kMarks + i * mk::kSize; }

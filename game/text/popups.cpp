@@ -14,7 +14,6 @@
 namespace {
 namespace pe = text::popup_entry;
 
-float K(uint32_t a) { return RF32(a); }
 uint32_t block() { return R32(text::kPopupTable); }
 
 // v in the three colour bytes the player's base colour leaves free (red fading to white for
