@@ -266,7 +266,7 @@ GUEST_FN(8009DEB8, 4444, behaviours::group_boss_step) {
   const uint32_t a =
       sys::kFrameAnimationTable + mr::kSize * R32(object + bo::kAnimations + 4 * uint32_t(state));
   const uint32_t frame =
-      uint32_t(fctiw(c, double(RF32(object + bo::kStateTime) / RF32(a + mr::kFrameTime)), true));
+      uint32_t(fctiwz(c, double(RF32(object + bo::kStateTime) / RF32(a + mr::kFrameTime))));
   W32(object + bo::kFrame, frame);
   W32(session + ss::kShotCountOther, R32(session + ss::kShotCountOther) + 1);
   const uint32_t manager = R32(kObjectGroupManager);

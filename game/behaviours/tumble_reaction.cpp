@@ -112,7 +112,7 @@ GUEST_FN(800A0038, 936, behaviours::tumble_step) {
     return;
   }
   if (life < K(kImgFlightTime)) {
-    const int32_t level = fctiw(c, K(kImgTumbleFadeScale) * life, true);
+    const int32_t level = fctiwz(c, K(kImgTumbleFadeScale) * life);
     mesh::mesh_set_brightness(c, R32(node + sn::kMesh), uint8_t(level & 0xFF), 1);
   }
   GuestFrame fr(c, 64 + 4 * 12);

@@ -39,7 +39,7 @@ GUEST_FN(8009D874, 408, behaviours::window_animation_step) {
   // A node with children holds its first frame.
   t = R32(node + sn::kFirstChild) == 0 ? t + dt : RF32(kImgReactionZero);
   WF32(object + window_object::kTime, t);
-  int32_t frame = fctiw(c, double(t / RF32(block + kBlockFrameTime)), true);
+  int32_t frame = fctiwz(c, double(t / RF32(block + kBlockFrameTime)));
   if (frame >= RS32(block + kBlockFrameCount)) {
     frame = 0;
     WF32(object + window_object::kTime, RF32(kImgReactionZero));

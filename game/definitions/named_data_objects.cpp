@@ -89,7 +89,7 @@ void quad(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tex, uint
 
 // Left edge of player p's column: player 1 is the common column offset to the right.
 int32_t column_x(Ctx* c, uint32_t p) {
-  return p == 0 ? 0 : fctiw(c, K(kNdoColumnOffset) * K(flow::kViewWidth), true);
+  return p == 0 ? 0 : fctiwz(c, K(kNdoColumnOffset) * K(flow::kViewWidth));
 }
 
 // The per-player text lines of states 4, 7, 8 and 9. State 4 and the language 12 take the
@@ -328,7 +328,7 @@ GUEST_FN(80095498, 4552, defs::named_data_object_update) {
     switch (state) {
       case 0: {
         bool first = timer == dt && dt != 0.0f;
-        frame = fctiw(c, timer * rate, true);
+        frame = fctiwz(c, timer * rate);
         if (uint32_t(frame) >= count) {
           set_state(1);
           frame = int32_t(count - 1);
@@ -351,9 +351,8 @@ GUEST_FN(80095498, 4552, defs::named_data_object_update) {
         level = one;
         colour_a = colour_b = 0xFF808080u;
         float tick = K(kNdoTick);
-        if (fctiw(c, timer / tick, true) != fctiw(c, (timer - dt) / tick, true))
-          cue(c, kNdoCueTick);
-        uint8_t n = uint8_t(fctiw(c, timer * K(kNdoCountRate), true));
+        if (fctiwz(c, timer / tick) != fctiwz(c, (timer - dt) / tick)) cue(c, kNdoCueTick);
+        uint8_t n = uint8_t(fctiwz(c, timer * K(kNdoCountRate)));
         if (n < 100) {
           digit_hi = n / 10;
           digit_lo = n % 10;
@@ -407,7 +406,7 @@ GUEST_FN(80095498, 4552, defs::named_data_object_update) {
         break;
       case 6:
         shown = o + ndo::kMovieB;
-        frame = fctiw(c, timer * RF32(shown + media::kFrameRate), true);
+        frame = fctiwz(c, timer * RF32(shown + media::kFrameRate));
         if (frame >= 36) {
           frame = 35;
           done = true;
@@ -429,7 +428,7 @@ GUEST_FN(80095498, 4552, defs::named_data_object_update) {
         print_player_lines(c, o, state);
         if (state == 9) {
           if (timer < K(kNdoTextHalf)) {
-            fade_alpha = uint8_t(fctiw(c, timer * K(kNdoFadeScale), true));
+            fade_alpha = uint8_t(fctiwz(c, timer * K(kNdoFadeScale)));
           } else {
             set_state(5);
             fade_alpha = 255;
@@ -462,8 +461,8 @@ GUEST_FN(80095498, 4552, defs::named_data_object_update) {
       if (!listed[p]) continue;
       uint32_t tw = draw2d::texture_width(c, int32_t(tex0));
       uint32_t th = draw2d::texture_height(c, int32_t(tex0));
-      int32_t w = fctiw(c, u32_to_float(tw) * level, true);
-      int32_t h = fctiw(c, u32_to_float(th) * level, true);
+      int32_t w = fctiwz(c, u32_to_float(tw) * level);
+      int32_t h = fctiwz(c, u32_to_float(th) * level);
       quad(c, column_x(c, p), 0, w, h, tex0, tw, th, p == 0 ? 0xFFFF0000u : 0xFF0000FFu);
     }
   }

@@ -91,7 +91,7 @@ GUEST_FN(80096E90, 1200, defs::named_data_object_caption_step) {
   int32_t count = int32_t(kCaptionChars);
   if (!closing) {
     if (t < K(kCaptionTypeEnd)) {
-      count = fctiw(c, t * K(kCaptionTypeRate), true);
+      count = fctiwz(c, t * K(kCaptionTypeRate));
       if (R8(kNamedDataObjectMark) == 0) {
         W8(kNamedDataObjectMark, 1);
         announce(c, scene);
@@ -110,7 +110,7 @@ GUEST_FN(80096E90, 1200, defs::named_data_object_caption_step) {
         colour = faded(c, (K(kCaptionFadeEnd) - t) * K(kNdoFadeScale));
       } else if (t < K(kCaptionSubEnd)) {
         line = sub;
-        count = fctiw(c, (t - K(kCaptionFadeEnd)) * K(kCaptionTypeRate), true);
+        count = fctiwz(c, (t - K(kCaptionFadeEnd)) * K(kCaptionTypeRate));
       } else {
         line = sub;
         result = t > K(kCaptionDone) ? 1 : 0;

@@ -246,7 +246,7 @@ GUEST_FN(8001E298, 1276, defs::spawner_update) {
       const float share = sgl_div(left, lifetime);
       const float level = sgl_mul(sgl_mul(image_u32_float(R8(slot + I::kSpawnBrightness)), share),
                                   RF32(kImgSpawnerFadeScale));
-      int32_t next = fctiw(c, level, true);
+      int32_t next = fctiwz(c, level);
       next = next < 0 ? 0 : (next > 255 ? 255 : next);
       if (int32_t(R8(slot + I::kBrightness)) - next > 2) {
         mesh::mesh_set_brightness(c, mesh, uint8_t(next), 1);
@@ -258,7 +258,7 @@ GUEST_FN(8001E298, 1276, defs::spawner_update) {
       const uint32_t rec = sys::kFrameAnimationTable + MR::kSize * R32(slot + I::kIndex);
       const float elapsed = sgl_add(RF32(slot + I::kElapsed), step);
       WF32(slot + I::kElapsed, elapsed);
-      int32_t frame = fctiw(c, sgl_div(elapsed, RF32(rec + MR::kFrameTime)), true);
+      int32_t frame = fctiwz(c, sgl_div(elapsed, RF32(rec + MR::kFrameTime)));
       const int32_t last = int32_t(R32(rec + MR::kFrameCount)) - 1;
       frame = frame > last ? last : frame;
       frame = frame < 0 ? 0 : frame;

@@ -493,9 +493,9 @@ GUEST_FN(80019388, 924, draw2d::quad2d_add_composite) {
       W32(fr.at(0), strip_h);
       W32(fr.at(4), colour);
       W32(fr.at(8), blend);
-      int32_t ix = fctiw(c, x, true), iy = fctiw(c, y, true);
-      int32_t iw = fctiw(c, dw, true), ih = fctiw(c, dh, true);
-      int32_t isx = fctiw(c, sx, true), icell = fctiw(c, cell, true);
+      int32_t ix = fctiwz(c, x), iy = fctiwz(c, y);
+      int32_t iw = fctiwz(c, dw), ih = fctiwz(c, dh);
+      int32_t isx = fctiwz(c, sx), icell = fctiwz(c, cell);
       draw2d::quad2d_add(c, ix, iy, iw, ih, handle, isx, 0, icell, zero);
     } else {
       WF32(fr.at(0), zero);

@@ -97,7 +97,7 @@ GUEST_FN(80021B60, 368, draw2d::overlay_list_draw) {
       WF32(e + oe::kTime, idle);
       continue;
     }
-    int32_t frame = fctiw(c, RF32(e + oe::kTime) * RF32(draw2d::kOverlayListFrameRate), true);
+    int32_t frame = fctiwz(c, RF32(e + oe::kTime) * RF32(draw2d::kOverlayListFrameRate));
     int32_t u = int32_t((uint32_t(4) - uint32_t(frame)) * 32u);
     if (frame > 4 || u < 0) u = 0;
     uint32_t v = R8(e + oe::kRow) != 0 ? 96 : 64;

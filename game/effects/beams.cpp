@@ -225,7 +225,7 @@ GUEST_FN(800224B4, 1208, effects::mesh_effect_spawn_scattered) {
   // As many pieces as the beam covers of the view's depth range, one to five.
   const float product = len * RF32(kImgBeamDensity);
   const float depth = RF32(kCameraFar) - RF32(kCameraNear);
-  const int32_t n0 = fctiw(c, double(product / depth), true);
+  const int32_t n0 = fctiwz(c, double(product / depth));
   uint32_t wanted = uint8_t(n0 + 1);
   if (wanted > kMaxPieces) wanted = kMaxPieces;
   uint32_t count = 0;
@@ -333,7 +333,7 @@ GUEST_FN(80022BBC, 1068, effects::mesh_effect_update) {
     if (life <= initial >> 1) {
       if (flags & rec::kFlagFade) {
         const float share = from_unsigned(life) / from_unsigned(initial);
-        const int32_t level = fctiw(c, double(share * RF32(kImgBeamBrightness)), true);
+        const int32_t level = fctiwz(c, double(share * RF32(kImgBeamBrightness)));
         mesh::mesh_set_brightness(c, mesh, uint8_t(level & 0xFF), 1);
       }
       if (flags & rec::kFlagShrink) widen(m, kImgBeamShrink);
@@ -363,7 +363,7 @@ GUEST_FN(80022BBC, 1068, effects::mesh_effect_update) {
       WF32(v, RF32(kImgBeamTrailLife));
       WF32(v + 4, RF32(kImgBeamTrailY));
       WF32(v + 8, RF32(kImgBeamTrailLife));
-      const int32_t n = fctiw(c, double(len), true);
+      const int32_t n = fctiwz(c, double(len));
       for (int32_t k = 0; k < n; ++k, irq_check(c)) {
         particle_spawn(c, kTrailKind, 0, p, v, 0, 0, RF32(kImgBeamTrailLife));
         math::vec3_add(c, p, p, d);

@@ -210,8 +210,7 @@ GUEST_FN(8001B9FC, 1332, effects::movie_scene_hit) {
   c->r[3] = uint32_t(mesh::mesh_get_texture(c, mesh0));
   sys::return_one_b(c);
   const float at = RF32(clip(b, next) + mc::kRate) * RF32(b + ms::kClipTime);
-  sys::movie_texture_release_if_set(c, mesh0, clip(b, next), uint32_t(fctiw(c, double(at), true)),
-                                    0);
+  sys::movie_texture_release_if_set(c, mesh0, clip(b, next), uint32_t(fctiwz(c, double(at))), 0);
   switch (next) {
     case 4:
     case 5:

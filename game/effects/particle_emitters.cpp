@@ -158,7 +158,7 @@ GUEST_FN(80084E5C, 636, effects::particle_emitters_update) {
     float pending = RF32(e + em::kPending) + RF32(e + em::kRate);
     WF32(e + em::kPending, pending);
     if (pending < K(kImgEmitterThreshold)) continue;
-    const int32_t n = fctiw(c, pending, true);
+    const int32_t n = fctiwz(c, pending);
     pending = pending - int_float(n);
     WF32(e + em::kPending, pending);
     uint32_t at = e + em::kOrigin, along = e + em::kAxis;

@@ -70,7 +70,6 @@ void copy_splash_names(Ctx* c) {
 inline uint32_t tex_slot(uint32_t p, uint32_t k) { return block(p) + sp::kTex + 4 * k; }
 
 // Truncation toward zero of a single product, as an integer (saturating).
-inline int32_t trunc_i(Ctx* c, float v) { return fctiw(c, double(v), true); }
 
 inline uint32_t cvt(Ctx* c, float v) { return crt::__cvt_fp2unsigned(c, double(v)); }
 
@@ -97,7 +96,7 @@ void draw_bonus(Ctx* c) {
 
 // centre += trunc((goal - centre) * k): the difference converted exactly, the product single.
 int32_t approach(Ctx* c, int32_t centre, int32_t goal, float k) {
-  return centre + trunc_i(c, sgl_mul(double(goal - centre), k));
+  return centre + fctiwz(c, sgl_mul(double(goal - centre), k));
 }
 }  // namespace
 
@@ -196,7 +195,7 @@ GUEST_FN(8008C940, 892, effects::status_display_draw_player_quads) {
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t s = R8(b + sp::kSweep + i);
     u = s <= kIconSweepLimit ? int32_t(s >> 1) * kIconSize : 0;
-    quad(c, true, trunc_i(c, x), kIconY, kIconSize, kIconSize, icons, u, v, kIconSize, kIconSize,
+    quad(c, true, fctiwz(c, x), kIconY, kIconSize, kIconSize, icons, u, v, kIconSize, kIconSize,
          255, 0);
     x = x + step;
   }
@@ -204,7 +203,7 @@ GUEST_FN(8008C940, 892, effects::status_display_draw_player_quads) {
   const float k = K(kImgFadeScale);
   if (t < K(kImgStatusOne) && n < kNextIconLimit) {
     const uint32_t grey = t > K(kImgStatusHalf) ? cvt(c, k - k * t) : 255u;
-    quad(c, true, trunc_i(c, x), kIconY, kIconSize, kIconSize, icons, u, v, kIconSize, kIconSize,
+    quad(c, true, fctiwz(c, x), kIconY, kIconSize, kIconSize, icons, u, v, kIconSize, kIconSize,
          grey, 1);
   }
   const float h = RF32(rec + pr::kGuardTimer);
@@ -214,7 +213,7 @@ GUEST_FN(8008C940, 892, effects::status_display_draw_player_quads) {
   const uint32_t colour = p == 0 ? (level << 24) | (level << 16) : 0xFF000000u | level;
   x = x0;
   for (uint32_t i = 0; i < n; ++i) {
-    quad(c, false, trunc_i(c, x) - kGlowOffset, kGlowY, kGlowSize, kGlowSize, icons, kGlowU, kGlowV,
+    quad(c, false, fctiwz(c, x) - kGlowOffset, kGlowY, kGlowSize, kGlowSize, icons, kGlowU, kGlowV,
          kIconSize, kIconSize, colour, 1);
     x = x + step;
   }
@@ -244,9 +243,9 @@ GUEST_FN(8008CCBC, 480, effects::status_display_draw_splash) {
   const float sw = RF32(flow::kViewWidth);
   int32_t x = 0;
   if (centre)
-    x = trunc_i(c, K(kImgCentreFactor) * sw);
+    x = fctiwz(c, K(kImgCentreFactor) * sw);
   else if (right && !left)
-    x = trunc_i(c, K(kImgStatusHalf) * sw);
+    x = fctiwz(c, K(kImgStatusHalf) * sw);
   const int32_t src_w = int32_t(draw2d::texture_height(c, int32_t(tex)));
   const uint32_t src_h = draw2d::texture_width(c, int32_t(tex));
   quad(c, false, x, 0, RS32(flow::kViewWidthPx) >> 1, RS32(flow::kViewHeightPx), tex, 0, 0, src_w,
@@ -264,7 +263,7 @@ GUEST_FN(8008CE9C, 1112, effects::status_display_draw) {
     const float t = RF32(rec + pr::kHitTimer);
     const float length = K(kImgFlashLength);
     if (t < length && R8(b + sp::kFlashEnable) == 1) {
-      const int32_t alpha = trunc_i(c, (length - t) * K(kImgFlashStrength) / length);
+      const int32_t alpha = fctiwz(c, (length - t) * K(kImgFlashStrength) / length);
       const uint32_t colour = (uint32_t(alpha) & 0xFF) * 0x1000000u + 0x00FF0000u;
       float x = zero, w = sw;
       if (RS32(player(0) + pr::kState) != 0 && RS32(player(1) + pr::kState) != 0 && !partner) {
@@ -349,26 +348,26 @@ GUEST_FN(8008D2F4, 924, effects::status_display_draw_continue_panel) {
   const float wf = s * (w * K(kImgPanelWidth));
   const float hf = (K(kImgLeftSide) * hv) * s;
   if (tex != 0) {
-    const int32_t left = trunc_i(c, x - half * wf), top = trunc_i(c, y - half * hf);
-    const int32_t h = trunc_i(c, hf);
-    const int32_t w1 = trunc_i(c, K(kImgPanelEdgeWidth) * wf),
-                  w2 = trunc_i(c, K(kImgPanelMiddleWidth) * wf);
-    const int32_t w3 = trunc_i(c, K(kImgPanelEdgeWidth) * wf);
+    const int32_t left = fctiwz(c, x - half * wf), top = fctiwz(c, y - half * hf);
+    const int32_t h = fctiwz(c, hf);
+    const int32_t w1 = fctiwz(c, K(kImgPanelEdgeWidth) * wf),
+                  w2 = fctiwz(c, K(kImgPanelMiddleWidth) * wf);
+    const int32_t w3 = fctiwz(c, K(kImgPanelEdgeWidth) * wf);
     quad(c, false, left, top, w1, h, tex, 0, 0, 32, kPanelSourceH, colour, 0);
     quad(c, false, left + w1, top, w2, h, tex, 32, 0, 64, kPanelSourceH, colour, 0);
     quad(c, false, left + w1 + w2, top, w3, h, tex, 96, 0, 32, kPanelSourceH, colour, 0);
   }
-  const int32_t iy = trunc_i(c, y - K(kImgIconTop) * hf), ih = trunc_i(c, hf * K(kImgIconHeight));
-  const int32_t n = trunc_i(c, RF32(rec + pr::kContinueTimer));
+  const int32_t iy = fctiwz(c, y - K(kImgIconTop) * hf), ih = fctiwz(c, hf * K(kImgIconHeight));
+  const int32_t n = fctiwz(c, RF32(rec + pr::kContinueTimer));
   int32_t ix, iw, u, v;
   if (n % 2 == 0) {
-    ix = trunc_i(c, x - K(kImgIconLeftEven) * wf);
-    iw = trunc_i(c, K(kImgIconWidth) * wf);
+    ix = fctiwz(c, x - K(kImgIconLeftEven) * wf);
+    iw = fctiwz(c, K(kImgIconWidth) * wf);
     u = p == 0 ? 0 : 128;
     v = 128;
   } else {
-    ix = trunc_i(c, x - K(kImgIconLeftOdd) * wf);
-    iw = trunc_i(c, K(kImgPanelMiddleWidth) * wf);
+    ix = fctiwz(c, x - K(kImgIconLeftOdd) * wf);
+    iw = fctiwz(c, K(kImgPanelMiddleWidth) * wf);
     if (flow::game_counter_consume(c, p, R8(rec + pr::kPartnerMode), 1, 0) == 1) {
       u = n % 4 == 3 ? 0 : 128;
       v = 192;
@@ -389,7 +388,7 @@ GUEST_FN(8008D690, 936, effects::status_display_draw_continue) {
   if (partner != 0 && p != 0) return;
   const float half = K(kImgStatusHalf), one = K(kImgStatusOne), side = K(kImgCentreFactor);
   const float q = RF32(rec + pr::kContinueTimer);
-  const float f = q - to_float(trunc_i(c, q));
+  const float f = q - to_float(fctiwz(c, q));
   const uint32_t g = half > f ? 0u : cvt(c, (f - half) * K(kImgFadeScale));
   const uint32_t h = (std::rotl(g, 8) & ~0xFFu) | g;
   const uint32_t e = (std::rotl(h, 16) & ~0xFFFFu) | h;
@@ -424,11 +423,11 @@ GUEST_FN(8008D690, 936, effects::status_display_draw_continue) {
   if (tex != 0) {
     const float wq = (w * qs) * K(kImgContinueQuadWidth),
                 hq = K(kImgContinueQuadHeight) * (hv * qs);
-    quad(c, false, trunc_i(c, xc - half * wq), trunc_i(c, yc - half * hq), trunc_i(c, wq),
-         trunc_i(c, hq), tex, kQuadSource, 0, kQuadSource, kQuadSource, colour, 0);
+    quad(c, false, fctiwz(c, xc - half * wq), fctiwz(c, yc - half * hq), fctiwz(c, wq),
+         fctiwz(c, hq), tex, kQuadSource, 0, kQuadSource, kQuadSource, colour, 0);
   }
   text::screen_printf(c, kPromptFont, 0xFFFFFFFFu, kCountFlags, kContinueCountFormat, xc, yc,
-                      K(kImgCountScale) * qs, K(kImgStatusZero), trunc_i(c, q));
+                      K(kImgCountScale) * qs, K(kImgStatusZero), fctiwz(c, q));
 }
 
 GUEST_FN(8008DA38, 376, effects::status_display_draw_prompt) {
@@ -472,10 +471,10 @@ GUEST_FN(8008DBB0, 444, effects::status_display_set_mode) {
   uint32_t a = kFixedAlpha;
   if (!fixed) {
     const double time = RF64(flow::kGameRecord + flow::game_record::kRunTime);
-    const float t = float(time) - to_float(fctiw(c, time, true) & ~1);
+    const float t = float(time) - to_float(fctiwz(c, time) & ~1);
     const float r = t > K(kImgStatusOne) ? (K(kImgStatusPeriod) - t) * K(kImgSplashStrength)
                                          : K(kImgSplashStrength) * t;
-    a = uint32_t(trunc_i(c, K(kImgBlinkAlpha) * r)) & 0xFF;
+    a = uint32_t(fctiwz(c, K(kImgBlinkAlpha) * r)) & 0xFF;
   }
   const uint32_t colour = p == 0 ? (a << 24) | 0x00FF0000u : (a << 24) + 0xFFu;
   if (!variant) {
@@ -544,17 +543,17 @@ GUEST_FN(8008E03C, 1036, effects::status_display_draw_overlay) {
     const int32_t sw = RS32(info + tinfo::kWidth);
     const uint32_t sh = R32(info + tinfo::kHeight);
     const uint32_t a2 = t < one ? 255u : t < limit ? cvt(c, (limit - t) * K(kImgFadeScale)) : 0u;
-    const int32_t x = p == 0 ? trunc_i(c, w * K(kImgPopupQuadX0))
-                             : fctiw(c, double(w) * RF64(kImgPopupQuadX1), true);
-    const int32_t y = trunc_i(c, K(kImgPopupQuadY) * hv);
-    const int32_t qw = trunc_i(c, K(kImgPopupQuadW) * w), qh = trunc_i(c, hv * K(kImgPopupQuadH));
+    const int32_t x =
+        p == 0 ? fctiwz(c, w * K(kImgPopupQuadX0)) : fctiwz(c, double(w) * RF64(kImgPopupQuadX1));
+    const int32_t y = fctiwz(c, K(kImgPopupQuadY) * hv);
+    const int32_t qw = fctiwz(c, K(kImgPopupQuadW) * w), qh = fctiwz(c, hv * K(kImgPopupQuadH));
     quad(c, false, x, y, qw, qh, tex, 0, 0, sw, sh, popup_colour(p, a2), 0);
     const int32_t cx = x + (qw >> 1), cy = y + (qh >> 1);
     float phase = K(kImgStatusPeriod) * t;
-    phase = phase - to_float(trunc_i(c, phase));
+    phase = phase - to_float(fctiwz(c, phase));
     const uint32_t a3 = cvt(c, (one - phase) * K(kImgPopupTextFade));
     const float s = one + half * phase;
-    const int32_t ws = trunc_i(c, to_float(qw) * s), hs = trunc_i(c, to_float(qh) * s);
+    const int32_t ws = fctiwz(c, to_float(qw) * s), hs = fctiwz(c, to_float(qh) * s);
     quad(c, false, cx - (ws >> 1), cy - (hs >> 1), ws, hs, tex, 0, 0, sw, sh, popup_colour(p, a3),
          1);
   }
@@ -607,7 +606,7 @@ GUEST_FN(8008E448, 1160, effects::status_display_bonus_step) {
       float ratio = left / total;
       if (RS8(kBonus + sb::kReverse) != 0) ratio = RF32(kImgStatusOne) - ratio;
       W32(kBonus + sb::kTop, uint32_t(RS32(kBonus + sb::kCentreY) - sb::kHalf));
-      const int32_t x = trunc_i(c, ratio * RF32(flow::kViewWidth));
+      const int32_t x = fctiwz(c, ratio * RF32(flow::kViewWidth));
       W32(kBonus + sb::kCentreX, uint32_t(x));
       W32(kBonus + sb::kLeft, uint32_t(x - sb::kHalf));
       draw_bonus(c);

@@ -212,7 +212,7 @@ GUEST_FN(80010470, 1000, flow::timed_text_page_draw) {
   GuestFrame fr(c, 3 * kLineBuffer);
   uint32_t n = t > RF64(kTextPageRevealEnd)
                    ? kFullReveal
-                   : uint32_t(fctiw(c, t * RF64(kTextPageCharsPerSecond), true)) & 0xFF;
+                   : uint32_t(fctiwz(c, t * RF64(kTextPageCharsPerSecond))) & 0xFF;
 
   uint32_t alpha = backdrop_alpha(c, variant, t);
   uint32_t backdrop = alpha << 24;

@@ -49,8 +49,8 @@ void button_update(Ctx* c) {
 
 // One image over the item's box, its edges moved by the offset in single precision.
 void box_quad(Ctx* c, uint32_t obj, uint32_t image, double offset, float opacity) {
-  const int32_t x0 = fctiw(c, sgl_add(double(RS32(obj + fw::kLeft)), offset), true);
-  const int32_t x1 = fctiw(c, sgl_add(double(RS32(obj + fw::kRight)), offset), true);
+  const int32_t x0 = fctiwz(c, sgl_add(double(RS32(obj + fw::kLeft)), offset));
+  const int32_t x1 = fctiwz(c, sgl_add(double(RS32(obj + fw::kRight)), offset));
   widget_quad_draw(c, image, x0, RS32(obj + fw::kTop), x1, RS32(obj + fw::kBottom), opacity);
 }
 
@@ -154,8 +154,7 @@ GUEST_FN(8004B25C, 940, frontend::widget_quad_draw) {
   gx::GXSetBlendMode(c, 1u, 4u, 5u, 0u);
   if (texture != 0) draw2d::texture_bind(c, int32_t(texture));
   // The alpha byte is the low 8 bits of the truncated product: 256 wraps to 0.
-  const uint8_t alpha =
-      uint8_t(fctiw(c, sgl_mul(opacity, double(RF32(kImgWidgetAlphaScale))), true));
+  const uint8_t alpha = uint8_t(fctiwz(c, sgl_mul(opacity, double(RF32(kImgWidgetAlphaScale)))));
   const float z = RF32(kImgWidgetZero), s0 = RF32(kImgWidgetZero), s1 = RF32(kImgWidgetOne);
   gx::GXBegin(c, uint32_t(kGxQuads), 0u, 4u);
   quad_vertex(x0, y0, z, alpha, s0, s0);

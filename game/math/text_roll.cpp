@@ -99,7 +99,7 @@ GUEST_FN(8001DBE0, 732, math::text_roll_step) {
     a = fade * (RF32(kImgRollFadeOutEnd) - t);
   else
     a = 255.0f;
-  uint32_t b = uint32_t(fctiw(c, a, true)) & 0xFF;
+  uint32_t b = uint32_t(fctiwz(c, a)) & 0xFF;
   uint32_t line_colour = b * 0x01010101u;
   queue_text(c, line_colour, 17, kTextRollCaptions + kTextRollCaptionSize * (2 * page),
              RF32(kImgRollCaptionX) * sx, sy * RF32(kImgRollCaptionY1), RF32(kImgRollSpeed));

@@ -38,7 +38,7 @@ float angle_lookup(Ctx* c, double angle, const RuntimeFn& crt_fn, uint32_t table
   float end = RF32(kImgTrigAngleEnd);
   if (angle < double(RF32(kImgZero)) || angle > double(end)) return float(crt_fn(c, angle));
   if (std::fabs(double(sgl_sub(end, angle))) < RF64(kImgTrigEndTolerance)) return RF32(end_value);
-  int32_t i = fctiw(c, sgl_mul(angle, RF32(kTrigAngleScale)), true);
+  int32_t i = fctiwz(c, sgl_mul(angle, RF32(kTrigAngleScale)));
   uint32_t table = R32(table_var);
   if (!table) return float(crt_fn(c, angle));
   return RF32(table + table_offset(i));
@@ -48,7 +48,7 @@ float angle_lookup(Ctx* c, double angle, const RuntimeFn& crt_fn, uint32_t table
 float math::trig_table_arc_cosine(Ctx* c, double x) {
   if (x >= double(RF32(kImgOne))) return RF32(kImgZero);
   if (x <= double(RF32(kImgMinusOne))) return RF32(kImgPi);
-  int32_t i = fctiw(c, sgl_add(RF32(kImgOne), x) * RF32(kTrigArcScale), true);
+  int32_t i = fctiwz(c, sgl_add(RF32(kImgOne), x) * RF32(kTrigArcScale));
   uint32_t table = R32(kTrigArcCosTable);
   if (!table) return float(crt::arc_cosine(c, x));
   return RF32(table + table_offset(i));

@@ -24,7 +24,7 @@ GUEST_FN(8009C040, 296, math::colour_premultiply) {
   uint32_t result = a << 24;
   for (int sh = 16; sh >= 0; sh -= 8) {
     float p = byte_float((rgb >> sh) & 0xFF) * t;
-    result |= (uint32_t(fctiw(c, p, true)) & 0xFF) << sh;
+    result |= (uint32_t(fctiwz(c, p)) & 0xFF) << sh;
   }
   c->r[3] = result;
 }

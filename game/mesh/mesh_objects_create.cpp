@@ -104,7 +104,7 @@ GUEST_FN(80057FC0, 272, mesh::mesh_set_brightness) {
   for (uint32_t shift : {0u, 8u, 16u}) {
     float p = float((old >> shift) & 0xFF) * ratio;
     if (p > clamp) p = clamp;
-    colour |= (uint32_t(fctiw(c, p, true)) & 0xFF) << shift;
+    colour |= (uint32_t(fctiwz(c, p)) & 0xFF) << shift;
   }
   set_colour(mesh, colour);
   c->r[3] = colour;

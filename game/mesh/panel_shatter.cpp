@@ -37,7 +37,6 @@ constexpr uint32_t kMtx = math::mtx44::kSize;
 
 inline uint32_t corner(uint32_t corners, uint32_t i) { return corners + kVec * i; }
 inline void copy_vec(Ctx* c, uint32_t dst, uint32_t src) { sys::memcpy_flush(c, dst, src, kVec); }
-inline int32_t trunc_int(const Ctx* c, double x) { return fctiw(c, x, true); }
 
 // The break threshold of the selectors: only three pairs have one in the table.
 uint32_t break_threshold(int32_t a, int32_t b) {
@@ -185,15 +184,15 @@ GUEST_FN(80024DCC, 1124, mesh::shatter_build) {
   if (layout == 0) {
     const float cell = RF32(kImgShatterCellSize);
     // The guest's adds and products wrap.
-    const int32_t c0 = int32_t(uint32_t(trunc_int(c, RF32(width_at) / cell)) + 1u);
-    const int32_t r0 = int32_t(uint32_t(trunc_int(c, RF32(height_at) / cell)) + 1u);
+    const int32_t c0 = int32_t(uint32_t(fctiwz(c, RF32(width_at) / cell)) + 1u);
+    const int32_t r0 = int32_t(uint32_t(fctiwz(c, RF32(height_at) / cell)) + 1u);
     if (int32_t(uint32_t(c0) * uint32_t(r0)) < kShatterReduceFrom) {
       cols = c0;
       rows = r0;
     } else {
       const float ratio = float(c0) / float(r0);
-      cols = trunc_int(c, crt::square_root(c, double(RF32(kImgShatterCellGoal) * ratio)));
-      rows = trunc_int(c, float(cols) / ratio);
+      cols = fctiwz(c, crt::square_root(c, double(RF32(kImgShatterCellGoal) * ratio)));
+      rows = fctiwz(c, float(cols) / ratio);
     }
     if (cols < 1) cols = 1;
     if (rows < 1) rows = 1;
@@ -228,7 +227,7 @@ GUEST_FN(80024DCC, 1124, mesh::shatter_build) {
   };
   const float u = clamp(RF32(projected)), v = clamp(RF32(projected + 4));
   const float fu = (u + half) * float(cols), fv = (v + half) * float(rows);
-  int32_t col = trunc_int(c, fu), row = trunc_int(c, fv);
+  int32_t col = fctiwz(c, fu), row = fctiwz(c, fv);
   float px = fu - float(col), py = fv - float(row);
   if (col >= cols || row >= rows || col < 0 || row < 0) {
     col = cols / 2;
@@ -328,7 +327,7 @@ GUEST_FN(80025668, 384, mesh::shard_launch_params) {
     return;
   }
   constexpr int32_t kLast = int32_t(mesh_kind_set::kFloatTableCount) - 1;
-  int32_t index = key == RF32(kImgShatterNoKey) ? kLast : trunc_int(c, key);
+  int32_t index = key == RF32(kImgShatterNoKey) ? kLast : fctiwz(c, key);
   if (index < 0) index = 0;
   if (index > kLast) index = kLast;
   const uint32_t set = R32(kMeshKindSetPtr);

@@ -72,8 +72,8 @@ GUEST_FN(800B1AF4, 360, play::hud_items_draw) {
       const uint32_t e = item(i);
       if (RF32(e + hi::kLife) == rest || R32(e + hi::kKind) != kind) continue;
       const bool mirrored = R8(e + hi::kMirrored) != 0;
-      draw2d::quad2d_add_grey(c, fctiw(c, RF32(e + hi::kX), true), fctiw(c, RF32(e + hi::kY), true),
-                              w, h, R32(t + it::kHandle), mirrored ? w : 0, 0, mirrored ? -w : w, h,
+      draw2d::quad2d_add_grey(c, fctiwz(c, RF32(e + hi::kX)), fctiwz(c, RF32(e + hi::kY)), w, h,
+                              R32(t + it::kHandle), mirrored ? w : 0, 0, mirrored ? -w : w, h,
                               RF32(e + hi::kAngle));
     }
   }

@@ -221,7 +221,7 @@ GUEST_FN(8008A584, 1280, play::player_actions_update) {
 
   // A cursor that catches the timed event's box takes the frame.
   namespace te = timed_event_record;
-  const int32_t x = fctiw(c, cx, true), y = fctiw(c, cy, true);
+  const int32_t x = fctiwz(c, cx), y = fctiwz(c, cy);
   const int32_t bx = RS32(kTimedEventRecord + te::kBoxX), by = RS32(kTimedEventRecord + te::kBoxY);
   if (RS32(kTimedEventRecord + te::kPhase) == te::kPhaseWaiting && x >= bx &&
       x <= bx + te::kBoxSize && y >= by && y <= by + te::kBoxSize) {
@@ -368,7 +368,7 @@ GUEST_FN(8008AC90, 664, play::player_shot_resolve) {
     sy = have_kept ? kept_y : RF32(cursor + 4);
     mem_copy(pools::kCandidateList, have_kept ? kept : fallback, cand::kSize);
   }
-  if (mark) draw2d::overlay_list_add(c, fctiw(c, sx, true), fctiw(c, sy, true), 0);
+  if (mark) draw2d::overlay_list_add(c, fctiwz(c, sx), fctiwz(c, sy), 0);
   c->r[3] = apply ? uint32_t(player_event_hub(c, player, 1, 1)) : 0u;
 }
 
@@ -445,7 +445,7 @@ GUEST_FN(8008AF28, 812, play::player_shot_spread) {
     }
     irq_check(c);
   }
-  draw2d::overlay_list_add(c, fctiw(c, RF32(cursor), true), fctiw(c, RF32(cursor + 4), true), 0);
+  draw2d::overlay_list_add(c, fctiwz(c, RF32(cursor)), fctiwz(c, RF32(cursor + 4)), 0);
   sys::memcpy_flush(c, pools::kCandidateList, kept, count * cand::kSize);
   c->r[3] = uint32_t(player_event_hub(c, player, int32_t(count), int8_t(flag)));
 }

@@ -128,8 +128,8 @@ void Hub::pooled(uint32_t cand, uint16_t flags) {
     pools::spawn_pool_i_place_random(c, point, RF32(kImgFragmentsSpeed));
 
   if (flags & kPooledHitFlags) {
-    const int32_t x = fctiw(c, RF32(cand + ce::kHitX), true);
-    const int32_t y = fctiw(c, RF32(cand + ce::kHitY), true);
+    const int32_t x = fctiwz(c, RF32(cand + ce::kHitX));
+    const int32_t y = fctiwz(c, RF32(cand + ce::kHitY));
     const uint32_t hit =
         pools::object_pool_b_hit_reaction(c, object, uint8_t(player), x, y, 0, flags, 0u);
     const uint32_t kind = R32(object + pools::pooled_object::kKind);

@@ -83,7 +83,7 @@ void go_down(Ctx* c, uint32_t p, uint32_t i, int8_t feedback, int32_t kind) {
     if (RS32(q + pr::kState) != pr::kStateDown) continue;
     const float t = RF32(q + pr::kContinueTimer);
     if (t == K(play::kImgDownCountdown)) continue;
-    const float whole = float(fctiw(c, t, true));
+    const float whole = float(fctiwz(c, t));
     WF32(q + pr::kContinueTimer, sgl_add(whole, K(play::kImgBlinkPeriod)));
   }
 }

@@ -55,7 +55,7 @@ void timed_event(Ctx* c, uint32_t i, float dt) {
     W32(ev + te::kPhase, uint32_t(te::kPhaseStarted));
     W32(ev + te::kTimer, R32(play::kImgTimedEventTime));
     const float count = random_scaled(c, play::kImgTimedCountBase, play::kImgTimedCountRange);
-    W32(ev + te::kCount, uint32_t(fctiw(c, count, true)));
+    W32(ev + te::kCount, uint32_t(fctiwz(c, count)));
     W8(ev + te::kDrawnSide, uint8_t(crt::rand(c) & 1));
   }
   WF32(p + pr::kEventTimer, random_scaled(c, play::kImgEventBase, play::kImgEventRange));
@@ -147,7 +147,7 @@ void countdown_step(Ctx* c, uint32_t i, float dt) {
     if (partner != 0) W32(player(1) + pr::kState, uint32_t(pr::kStateIdle));
     return;
   }
-  const int32_t whole = fctiw(c, RF32(p + pr::kContinueTimer), true);
+  const int32_t whole = fctiwz(c, RF32(p + pr::kContinueTimer));
   if (RF32(p + pr::kContinueTimer) < K(play::kImgContinueAccept)) {
     if (partner == 0) {
       if (RS32(aim(i) + ar::kTrigger) == 1 && scene_takes_continues()) play::player_start(c, i);
@@ -159,7 +159,7 @@ void countdown_step(Ctx* c, uint32_t i, float dt) {
       add_f32(p + pr::kContinueTimer, -K(play::kImgBlinkPeriod));
   }
   add_f32(p + pr::kContinueTimer, -dt);
-  if (fctiw(c, RF32(p + pr::kContinueTimer), true) != whole) cue(c, play::kCueCountdownTick);
+  if (fctiwz(c, RF32(p + pr::kContinueTimer)) != whole) cue(c, play::kCueCountdownTick);
 }
 }  // namespace
 

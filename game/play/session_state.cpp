@@ -100,7 +100,7 @@ void prop(Ctx* c, uint32_t s, uint32_t e) {
   const uint32_t w = R32(e + ev::kWord2C);
   const int32_t ref = int32_t(R32(e + ev::kReference));
   const float time = RF32(e + ev::kValue28);
-  if (fctiw(c, double(std::bit_cast<float>(w)), true) == -1) {
+  if (fctiwz(c, double(std::bit_cast<float>(w))) == -1) {
     const uint32_t parent = ref >= 0 ? element_of(s, ref) : 0;
     effects::mesh_props_spawn(c, int32_t(R32(e + ev::kArg)), e + ev::kVector, parent, 0, time);
   } else {

@@ -55,7 +55,7 @@ void movie_step(Ctx* c, uint32_t s, float dt) {
     W32(s + ss::kMovieTexture, 0);
     return;
   }
-  const int32_t frame = fctiw(c, double(RF32(rec + mr::kFrameRate) * t), true);
+  const int32_t frame = fctiwz(c, double(RF32(rec + mr::kFrameRate) * t));
   sys::texture_attach_movie_checked(c, tex, rec, uint32_t(frame), 0);
   draw2d::quad2d_add_grey(c, 0, 0, int32_t(R32(flow::kScreenWidth)),
                           int32_t(R32(flow::kScreenHeight)), tex, 0, 0,
@@ -85,7 +85,7 @@ bool progress_step(Ctx* c, uint32_t s) {
     return false;
   }
   const float frame = float(int32_t(R32(kCamera + cam::kViewSerial)));
-  const uint8_t step = uint8_t(fctiw(c, double(RF32(s + ss::kProgressScale) * frame), true) & 0xFF);
+  const uint8_t step = uint8_t(fctiwz(c, double(RF32(s + ss::kProgressScale) * frame)) & 0xFF);
   W8(s + ss::kProgressStep, step);
   bool changed = false;
   if (step != R8(s + ss::kProgressLast)) {

@@ -572,7 +572,7 @@ void throw_spin(Ctx* c, uint32_t node) {
 }
 
 // A float's bound truncated to an integer and back, as the lob's arrival area uses it.
-float truncated(Ctx* c, float v) { return float(fctiw(c, double(v), true)); }
+float truncated(Ctx* c, float v) { return float(fctiwz(c, double(v))); }
 }  // namespace
 
 GUEST_FN(800928E4, 1384, pools::behaviour_lob_step) {
@@ -773,8 +773,8 @@ GUEST_FN(8009374C, 584, pools::behaviour_end_blast) {
     const uint32_t r = record(k);
     const uint32_t object = R32(pools::kPoolBObjects + 4 * R32(r + ce::kIndex));
     pools::object_pool_b_hit_reaction(c, object, uint8_t(R32(slot + bs::kSpawnerWord)),
-                                      fctiw(c, double(RF32(r + ce::kHitX)), true),
-                                      fctiw(c, double(RF32(r + ce::kHitY)), true), 1, 64u, 0u);
+                                      fctiwz(c, double(RF32(r + ce::kHitX))),
+                                      fctiwz(c, double(RF32(r + ce::kHitY))), 1, 64u, 0u);
     irq_check(c);
   }
 }

@@ -121,7 +121,7 @@ void spawn_pieces(Ctx* c, uint32_t point, float size) {
 void fade_brightness(Ctx* c, uint32_t o, float t) {
   const float start = K(pools::kImgHalf), end = K(pools::kImgFadeEnd);
   const float part = (end - t) / (end - start);
-  const int32_t level = fctiw(c, double(part * 255.0f), true);
+  const int32_t level = fctiwz(c, double(part * 255.0f));
   mesh::mesh_set_brightness(c, instance(o), uint8_t(level), 1);
 }
 
@@ -978,7 +978,7 @@ GUEST_FN(8000A068, 1412, pools::object_pool_b_run_script) {
           int32_t r = int32_t(rand15(c) % 100);
           const float ramp = RF32(flow::kFlowSetupRecord + flow::flow_setup_record::kValue1C);
           const float age = RF32(o + po::kAge);
-          if (age < ramp) r += fctiw(c, double(float(q) * (K(pools::kImgOne) - age / ramp)), true);
+          if (age < ramp) r += fctiwz(c, double(float(q) * (K(pools::kImgOne) - age / ramp)));
           if (r < q) result |= pools::kResultChance;
           break;
         }
@@ -1148,7 +1148,7 @@ GUEST_FN(8000A5EC, 1040, pools::object_pool_b_follow_path) {
         WF32(o + po::kRebaseTimer, K(pools::kImgZero));
         break;
       case 6: {
-        const int32_t j = fctiw(c, RF32(key + pk::kValue), true);
+        const int32_t j = fctiwz(c, RF32(key + pk::kValue));
         // A jump to a key outside the list is not taken: there is no key to continue from.
         if (repeats != 0 && j >= 0 && j < count) {
           --repeats;
@@ -1209,7 +1209,7 @@ GUEST_FN(8000A9FC, 528, pools::object_pool_b_animate) {
   int32_t frame = int32_t(R32(o + po::kAnimFrame));
   if (clock >= RF32(anim + mr::kFrameTime)) {
     const float ft = RF32(o + po::kAnimFrameTime);
-    const int32_t n = fctiw(c, clock / ft, true);
+    const int32_t n = fctiwz(c, clock / ft);
     clock = clock - float(n) * ft;
     WF32(o + po::kAnimClock, clock);
     frame = (af & po::kAnimBackwards) ? cursor - n : cursor + n;
@@ -1424,8 +1424,8 @@ GUEST_FN(8000B468, 492, pools::object_pool_b_area_effect) {
     // Only the pool's own entries can be struck.
     const uint32_t target = index < pools::kPoolBCount ? entry(index) : 0;
     const uint32_t r =
-        pools::object_pool_b_hit_reaction(c, target, 255, fctiw(c, RF32(ent + ce::kHitX), true),
-                                          fctiw(c, RF32(ent + ce::kHitY), true), 0, 4096u, 0u);
+        pools::object_pool_b_hit_reaction(c, target, 255, fctiwz(c, RF32(ent + ce::kHitX)),
+                                          fctiwz(c, RF32(ent + ce::kHitY)), 0, 4096u, 0u);
     if (!(r & 1)) {
       const bool alt = target != 0 && (def_flags(definition(target)) & pd::kFlagCueAlt);
       sound::sound_play_cue(c, pools::kCueBank,
@@ -1443,7 +1443,7 @@ GUEST_FN(8000B654, 592, pools::object_pool_b_emit_sparks) {
   const int32_t L = level();
   if (t < K(pools::kImgFadeSlope) && L >= 3) {
     const float v = (K(pools::kImgFadeSlope) - t) * K(pools::kImgHalf) * K(pools::kImgSparkLevel);
-    const uint32_t b = uint32_t(fctiw(c, v, true)) & 0xFF;
+    const uint32_t b = uint32_t(fctiwz(c, v)) & 0xFF;
     mesh::mesh_set_rgba(c, instance(o), 0xFF000000u | (b * 0x010101u));
   }
   int32_t count = 8;

@@ -45,7 +45,7 @@ int32_t size_class(uint32_t i) { return i < 9 ? int32_t(i % 3) : int32_t(2 + i %
 // truncated speed range n.
 void place(Ctx* c, uint32_t point, float range, const uint32_t (&textures)[5]) {
   // A range below 1 would divide by zero: it gives every fragment the lowest speed.
-  int32_t n = fctiw(c, double(range), true);
+  int32_t n = fctiwz(c, double(range));
   if (n < 1) n = 1;
   auto speed = [&] { return float(crt::rand(c) % n + 3); };
   auto spawn = [&](uint32_t k, uint8_t flag, float s) {
@@ -218,7 +218,7 @@ GUEST_FN(80019A18, 1612, pools::spawn_pool_i_update) {
         W32(node + sn::kMatrix + 48 + 4 * k, R32(node + sn::kPosition + 4 * k));
     }
     if (life <= K(pools::kImgSpawnIUp)) {
-      const int32_t level = fctiw(c, double(life * K(pools::kImgSpawnIFadeScale)), true);
+      const int32_t level = fctiwz(c, double(life * K(pools::kImgSpawnIFadeScale)));
       mesh::mesh_set_brightness(c, mesh, uint8_t(level), 0);
     }
     W32(node + sn::kBlock, math::shape_transform_to_world(c, node, 1u));

@@ -58,7 +58,7 @@ void count_into(uint32_t base, uint32_t stride, uint32_t kinds, uint32_t kind) {
 // One carry: q whole units out of the accumulator into the count (q truncated toward zero).
 void carry(Ctx* c, uint32_t pair, double unit) {
   const double acc = RF64(pair + tp::kAccumulator);
-  const double q = double(fctiw(c, acc / unit, true));
+  const double q = double(fctiwz(c, acc / unit));
   WF64(pair + tp::kAccumulator, acc - unit * q);
   bump(pair + tp::kUnits, q <= 0 ? 0u : uint32_t(q));
 }

@@ -117,7 +117,7 @@ GUEST_FN(800304E0, 956, scenes::scene6_update) {
       if (RF32(kScene6Time) >= RF32(kScene6FadeEnd))
         W32(kScene6Phase, 3);
       else
-        alpha = uint32_t(fctiw(c, sgl_mul(RF32(kScene6Time), RF32(kScene6Phase2Fade)), true));
+        alpha = uint32_t(fctiwz(c, sgl_mul(RF32(kScene6Time), RF32(kScene6Phase2Fade))));
       if (R32(kScene6Object2) != 0) {
         level_quad(c, alpha);
         defs::named_data_object_update(c, dt);

@@ -110,8 +110,8 @@ GUEST_FN(8002A06C, 2160, scenes::name_entry_panel_draw) {
   // The panel: its picture at full size, centred across the view, its top at the offset.
   const uint32_t panel = picture(kPanelPicture);
   const int32_t pw = width_of(c, panel), ph = height_of(c, panel);
-  const int32_t px = (fctiw(c, RF32(flow::kViewWidth), true) - pw) / 2;
-  const int32_t py = fctiw(c, offset, true);
+  const int32_t px = (fctiwz(c, RF32(flow::kViewWidth)) - pw) / 2;
+  const int32_t py = fctiwz(c, offset);
   picture_quad(c, px, py, pw, ph, panel, kLitGrey);
   const Grid g{px + (pw - kCols * kCell) / 2, py + kGridTop};
 

@@ -101,8 +101,8 @@ GUEST_FN(8002AD98, 1264, scenes::ranking_name_panel_frame) {
   if (mode < 1 || mode > 3) return;
   const float w = RF32(flow::kViewWidth), h = RF32(flow::kViewHeight);
   const float x = sgl_mul(w, 0.5f);
-  slot_quad(c, 0, fctiw(c, sgl_mul(h, 0.25f), true), fctiw(c, w, true),
-            fctiw(c, sgl_mul(h, 0.5f), true), R32(scenes::kRankingTextures + 4), 255);
+  slot_quad(c, 0, fctiwz(c, sgl_mul(h, 0.25f)), fctiwz(c, w), fctiwz(c, sgl_mul(h, 0.5f)),
+            R32(scenes::kRankingTextures + 4), 255);
   // The name as typed so far, at most 7 characters whatever the buffer holds.
   crt::string_copy_bounded(c, entry + sd::kName, scenes::kRankingName,
                            scenes::kRankingNameSize - 1);
@@ -126,8 +126,8 @@ GUEST_FN(8002B2E8, 312, scenes::scene7_movie_load_b) {
 // The name plate: two quads and the plate prefix followed by the name.
 GUEST_FN(8002B420, 736, scenes::ranking_slot3_frame) {
   const float w = RF32(flow::kViewWidth), h = RF32(flow::kViewHeight);
-  const int32_t iw = fctiw(c, w, true), top = fctiw(c, sgl_mul(h, 0.75f), true);
-  const int32_t ih = fctiw(c, sgl_mul(h, 0.125f), true);
+  const int32_t iw = fctiwz(c, w), top = fctiwz(c, sgl_mul(h, 0.75f));
+  const int32_t ih = fctiwz(c, sgl_mul(h, 0.125f));
   slot_quad(c, 0, top, iw, ih, R32(scenes::kRankingTextures + 12), 255);
   slot_quad(c, 0, top + ih, iw, ih, R32(scenes::kRankingTextures + 16), 255);
   // The prefix (cut to fit) and at most 7 characters of the name.
@@ -251,13 +251,13 @@ GUEST_FN(8002B894, 820, scenes::name_entry_banner_frame) {
   const uint32_t banner = R32(kRankingTextures + 4 * kBannerPicture);
   const int32_t bw = int32_t(draw2d::texture_height(c, int32_t(banner)));  // the width
   const int32_t bh = int32_t(draw2d::texture_width(c, int32_t(banner)));   // the height
-  const int32_t bx = (fctiw(c, RF32(flow::kViewWidth), true) - bw) / 2;
-  const int32_t by = fctiw(c, sgl_mul(sgl_sub(fade, full), float(bh)), true);
+  const int32_t bx = (fctiwz(c, RF32(flow::kViewWidth)) - bw) / 2;
+  const int32_t by = fctiwz(c, sgl_mul(sgl_sub(fade, full), float(bh)));
   draw2d::quad2d_add_grey(c, bx, by, bw, bh, banner, 0, 0, bw, bh, 0.0f);
   // Rows from the fifth on slide the board to be seen.
   const uint32_t row = R8(pl + rp::kPosition);
   constexpr uint32_t kSlideFrom = 4;
   draw2d::texture_panel_draw(c, R8(pl + rp::kBlock), int32_t(R32(pl + rp::kList)), row,
-                             uint32_t(fctiw(c, t, true)) & 0xFF, row >= kSlideFrom ? 1u : 0u,
+                             uint32_t(fctiwz(c, t)) & 0xFF, row >= kSlideFrom ? 1u : 0u,
                              sgl_sub(full, fade));
 }

@@ -32,7 +32,6 @@ constexpr uint32_t kOpaque = 255, kDim = 102;
 constexpr int32_t kViewFooter = 48;  // the pages leave the bottom 48 pixels of the view free
 constexpr uint32_t kTickerFont = 4;
 
-int32_t ti(Ctx* c, float v) { return fctiw(c, v, true); }
 int32_t view_w() { return RS32(flow::kViewWidthPx); }
 int32_t view_h() { return RS32(flow::kViewHeightPx); }
 float view_wf() { return RF32(flow::kViewWidth); }
@@ -104,8 +103,9 @@ GUEST_FN(80040860, 332, scenes::page_roll_frame) {
     WF32(s + ps::kTimer, t);
   }
   const float wf = view_wf();
-  quad(c, ti(c, K(scenes::kImgPageRollLeft) * wf), 0, ti(c, K(scenes::kImgPageRollWidth) * wf),
-       view_h() - kViewFooter, tex, 0, ti(c, t), tex_width(c, tex), view_h(), kOpaque);
+  quad(c, fctiwz(c, K(scenes::kImgPageRollLeft) * wf), 0,
+       fctiwz(c, K(scenes::kImgPageRollWidth) * wf), view_h() - kViewFooter, tex, 0, fctiwz(c, t),
+       tex_width(c, tex), view_h(), kOpaque);
 }
 
 GUEST_FN(800409AC, 104, scenes::page_release_textures) {
@@ -129,7 +129,7 @@ GUEST_FN(80040AC4, 412, scenes::page_backdrop_frame) {
     quad_whole(c, 0, 0, view_w(), view_h() - kViewFooter, back, kOpaque);
   if (uint32_t over = R32(s + ps::kTexture1)) {
     const int32_t w = tex_width(c, over);
-    quad(c, 0, 0, view_w(), view_h() - kViewFooter, over, ti(c, t), 0, w, tex_height(c, over),
+    quad(c, 0, 0, view_w(), view_h() - kViewFooter, over, fctiwz(c, t), 0, w, tex_height(c, over),
          kDim);
     const float wf = float(uint32_t(w));
     if (t > wf) WF32(s + ps::kTimer, t - wf);
@@ -159,19 +159,19 @@ void pictures_intro(Ctx* c, uint32_t s, float t) {
   if (t < K(kImgPageSlideTime)) {
     const float m = (K(kImgPageSlideRate) * t) * (K(kImgPageSlideFrom) - frame_h);
     const float y = K(kImgPageHalf) * m + -frame_h;
-    quad_whole(c, kFrameX, ti(c, y), kFrameSize, ti(c, frame_h), f, kFrameGrey);
+    quad_whole(c, kFrameX, fctiwz(c, y), kFrameSize, fctiwz(c, frame_h), f, kFrameGrey);
   } else if (t < K(kImgPageHalf)) {
     const float g = (K(kImgPageSettleRate) * (K(kImgPageSlideRate) * (t - K(kImgPageSlideTime)))) *
                     K(kImgPageSettleScale);
     const float y = K(kImgPageSettleTop) - g * K(kImgPageHalf);
     const float h = g + frame_h;
-    quad_whole(c, kFrameX, ti(c, y), kFrameSize, ti(c, h), f, kFrameGrey);
+    quad_whole(c, kFrameX, fctiwz(c, y), kFrameSize, fctiwz(c, h), f, kFrameGrey);
   } else {
     frame_quad(c, s);
     const uint32_t p1 = R32(s + ps::kTexture1);
     if (p1 == 0) return;
     if (t < K(kImgPageOne))
-      box_quad(c, p1, uint32_t(ti(c, (t - K(kImgPageOne)) * K(kImgPageFadeRate))));
+      box_quad(c, p1, uint32_t(fctiwz(c, (t - K(kImgPageOne)) * K(kImgPageFadeRate))));
     else
       box_quad(c, p1, kOpaque);
   }
@@ -181,7 +181,7 @@ void pictures_intro(Ctx* c, uint32_t s, float t) {
 void pictures_fade(Ctx* c, uint32_t s, float t, uint32_t from, uint32_t to) {
   frame_quad(c, s);
   if (t < K(scenes::kImgPageHalf)) {
-    const uint32_t a = uint32_t(ti(c, t * K(scenes::kImgPageFadeRate)));
+    const uint32_t a = uint32_t(fctiwz(c, t * K(scenes::kImgPageFadeRate)));
     box_quad(c, R32(s + from), ~a);
     box_quad(c, R32(s + to), a);
   } else {
@@ -206,7 +206,8 @@ void pictures_zoom(Ctx* c, uint32_t s, float t, bool flush) {
     const float top = box_t * (one - p);
     const float right = box_w + (box_l + (zoom * ((view_wf() - box_l) - box_w)) * t);
     const float bottom = box_h + (box_t + (zoom * ((view_hf() - box_t) - box_h)) * t);
-    quad_whole(c, ti(c, left), ti(c, top), ti(c, right - left), ti(c, bottom - top), last, kOpaque);
+    quad_whole(c, fctiwz(c, left), fctiwz(c, top), fctiwz(c, right - left), fctiwz(c, bottom - top),
+               last, kOpaque);
   } else {
     quad_whole(c, 0, 0, view_w(), view_h(), last, kOpaque);
   }
@@ -324,14 +325,14 @@ GUEST_FN(80042208, 612, scenes::page_panel_frame) {
   if (t < K(kImgPageOne)) {
     const float start = K(kImgPageSettleScale) + view_wf();
     const float x = start - (start - K(kImgPagePanelRest)) * t;
-    quad_whole(c, ti(c, x), kPanelY, kPanelW, kPanelH, panel, kOpaque);
+    quad_whole(c, fctiwz(c, x), kPanelY, kPanelW, kPanelH, panel, kOpaque);
     return;
   }
   quad_whole(c, kPanelRestX, kPanelY, kPanelW, kPanelH, panel, kOpaque);
   if (uint32_t caption = R32(s + ps::kTexture1)) {
     uint32_t grey = kOpaque;
     if (t < K(kImgPageCaptionFadeEnd))
-      grey = uint32_t(ti(c, (t - K(kImgPageOne)) * K(kImgPageFadeRate))) & 0xFF;
+      grey = uint32_t(fctiwz(c, (t - K(kImgPageOne)) * K(kImgPageFadeRate))) & 0xFF;
     quad_whole(c, kPanelRestX, kPanelY, kPanelW, kPanelH, caption, grey);
   }
 }
@@ -364,11 +365,11 @@ GUEST_FN(800425AC, 564, scenes::page_ticker_frame) {
   if (uint32_t logo = R32(s + ps::kTexture0))
     quad_whole(c, kLogoXY, kLogoXY, kLogoW, kLogoH, logo, kOpaque);
   if (uint32_t strip = R32(s + ps::kTexture1))
-    quad_whole(c, ti(c, K(kImgPageStripLeft) * view_wf()), kStripY,
-               ti(c, K(kImgPageStripWidth) * view_wf()), tex_height(c, strip), strip, kOpaque);
+    quad_whole(c, fctiwz(c, K(kImgPageStripLeft) * view_wf()), kStripY,
+               fctiwz(c, K(kImgPageStripWidth) * view_wf()), tex_height(c, strip), strip, kOpaque);
   // The text's brightness: a triangle wave over the fraction of t x k.
   const float p = t * K(kImgPageZoomRate);
-  const float f = p - float(ti(c, p));
+  const float f = p - float(fctiwz(c, p));
   float v;
   if (f < K(kImgPageHalf))
     v = K(kImgPagePulseRange) * f + K(kImgPagePulseBase);
@@ -416,7 +417,7 @@ void start_stopwatch(Ctx* c, uint32_t s) {
 void movie_frame(Ctx* c, uint32_t s, uint32_t rate_record, uint32_t playing) {
   const double e = sys::stopwatch_elapsed(c, s + ps::kStopwatch);
   const uint16_t old = R16(s + ps::kCommand);
-  const uint16_t now = uint16_t(fctiw(c, e * double(RF32(rate_record + mr::kFrameRate)), true));
+  const uint16_t now = uint16_t(fctiwz(c, e * double(RF32(rate_record + mr::kFrameRate))));
   W16(s + ps::kCommand, now);
   if (now != old) sys::texture_attach_movie_checked(c, R32(s + ps::kTexture0), playing, now, 0);
 }

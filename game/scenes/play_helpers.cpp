@@ -132,11 +132,11 @@ void overlay_panel(Ctx* c) {
   if (timer <= cl) cue(c, kCueOverlayRefused);
   draw2d::draw2d_flush(c, 0);
   draw2d::overlay2d_draw_b(c);
-  const int32_t seconds = timer > cl ? fctiw(c, double(timer), true) : 0;
+  const int32_t seconds = timer > cl ? fctiwz(c, double(timer)) : 0;
   const float w = RF32(kPlayScaleX), h = RF32(kPlayScaleY);
   // Faded by the cue timer: full below one second left, else by the fraction of a second.
   const float level = timer < cc ? cc : sgl_sub(timer, float(seconds));
-  const uint32_t alpha = uint32_t(fctiw(c, double(sgl_mul(level, 255.0f)), true)) & 0xFF;
+  const uint32_t alpha = uint32_t(fctiwz(c, double(sgl_mul(level, 255.0f)))) & 0xFF;
   for (uint32_t i = 0; i < 2; ++i) {
     const float x = sgl_mul(sgl_add(sgl_mul(float(i), cj), sgl_mul(cj, cj)), w);
     draw2d::quad2d_add_composite(c, seconds, int32_t(strip), 2, 0, 0xFFFFFF00u | alpha, 0, 0, x,
@@ -231,7 +231,7 @@ GUEST_FN(8002E54C, 4384, scenes::play_overlay_step) {
     const uint32_t a = crt::__cvt_fp2unsigned(c, double(sgl_mul(left, K(kImgPlayCj)))) & 0xFF;
     colour = 0xFFFFFF00u | a;
   } else {
-    const uint32_t b = uint32_t(fctiw(c, double(sgl_mul(K(kImgOverlayPulse), timer)), true));
+    const uint32_t b = uint32_t(fctiwz(c, double(sgl_mul(K(kImgOverlayPulse), timer))));
     colour = (b & 0xFF) * 0x01010101u;
   }
   // Step 4: past the blink start the lines blink: hidden while the tick count is odd, with the
@@ -239,8 +239,8 @@ GUEST_FN(8002E54C, 4384, scenes::play_overlay_step) {
   uint32_t count = 255;
   if (flash && timer > RF32(kPlayOverlayBlinkStart)) {
     const float rate = K(kImgOverlayBlinkRate);
-    const int32_t ticks = fctiw(c, double(sgl_mul(rate, timer)), true);
-    const int32_t before = fctiw(c, double(sgl_mul(rate, sgl_sub(timer, f))), true);
+    const int32_t ticks = fctiwz(c, double(sgl_mul(rate, timer)));
+    const int32_t before = fctiwz(c, double(sgl_mul(rate, sgl_sub(timer, f))));
     if (ticks & 1) {
       count = 0;
       if ((before & 1) == 0) cue(c, kCueOverlayBlink);
@@ -269,9 +269,9 @@ GUEST_FN(8002F66C, 820, scenes::play_panel_draw) {
   if (x < lo) x = lo;
   if (x > hi) x = hi;
   const float w = RF32(kPlayScaleX), h = RF32(kPlayScaleY);
-  const int32_t width = fctiw(c, double(w), true);
-  const int32_t slide = fctiw(c, double(sgl_mul(sgl_sub(hi, x), w)), true);
-  const int32_t centre = fctiw(c, double(sgl_mul(K(kImgPlayCj), h)), true);
+  const int32_t width = fctiwz(c, double(w));
+  const int32_t slide = fctiwz(c, double(sgl_mul(sgl_sub(hi, x), w)));
+  const int32_t centre = fctiwz(c, double(sgl_mul(K(kImgPlayCj), h)));
   const uint32_t tex = panel;
   constexpr int32_t kBar = 8, kHalf = 64;
   for (int32_t k = 0; k < 4; ++k) {

@@ -92,7 +92,7 @@ void stage_caption(Ctx* c, float f, bool plus) {
                       K(kImgPlayCc), cl);
 }
 
-uint8_t alpha_of(Ctx* c, float v) { return uint8_t(fctiw(c, double(v), true)); }
+uint8_t alpha_of(Ctx* c, float v) { return uint8_t(fctiwz(c, double(v))); }
 
 // Card 6: the panel slides in, fades in and out; the caption slides in after the slide.
 void card_in(Ctx* c, float t) {
@@ -207,7 +207,6 @@ constexpr uint32_t kImgZero = kImgPlayCl, kImgOne = kImgPlayCc, kImgHalf = kImgP
 
 uint32_t player(uint32_t i) { return play::kPlayerTable + pr::kSize * i; }
 bool in_play(uint32_t i) { return RS32(player(i) + pr::kState) == pr::kStateInPlay; }
-int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
 
 void set_state(int32_t s) {
   W32(kPlayState, uint32_t(s));
@@ -408,8 +407,8 @@ int32_t state_interlude(Ctx* c, int32_t state, float f) {
   float t = RF32(kPlayTimer);
   const float one = K(kImgOne);
   fade_quad(c, t >= one ? kFadeInterlude
-                        : trunc(c, sgl_add(K(kImgPlayFadeBase),
-                                           sgl_mul(K(kImgPlayFadeRate), sgl_sub(one, t)))));
+                        : fctiwz(c, sgl_add(K(kImgPlayFadeBase),
+                                            sgl_mul(K(kImgPlayFadeRate), sgl_sub(one, t)))));
   W16(kInterludeFrames, uint16_t(R16(kInterludeFrames) + 1));
   const float step = K(kImgPlayStepMax);
   t = sgl_add(t, f >= step ? step : f);
@@ -448,7 +447,7 @@ void state_resume(Ctx* c, float f) {
   const float t = sgl_add(RF32(kPlayTimer), f);
   WF32(kPlayTimer, t);
   const bool held = t > K(kImgHold);
-  fade_quad(c, held ? kFadeFull : trunc(c, sgl_mul(t, K(kImgPlayFadeBase))) / 2 + kFadeInterlude);
+  fade_quad(c, held ? kFadeFull : fctiwz(c, sgl_mul(t, K(kImgPlayFadeBase))) / 2 + kFadeInterlude);
   if (defs::named_data_object_update(c, f) == 0 || !held) return;
   for (uint32_t i = 0; i < 2; ++i) play::player_record_init(c, i, 0, 0);
   play_selector_cue(c);
@@ -474,8 +473,8 @@ void state_title(Ctx* c, float f) {
   scenes::play_title_texts_step(c, f);
   const float end = K(kImgPlayTitleFade);
   fade_quad(c, t >= end ? kFadeTitle
-                        : trunc(c, sgl_add(K(kImgPlayTitleBase),
-                                           sgl_mul(K(kImgPlayTitleRate), sgl_sub(end, t)))));
+                        : fctiwz(c, sgl_add(K(kImgPlayTitleBase),
+                                            sgl_mul(K(kImgPlayTitleRate), sgl_sub(end, t)))));
   if (t >= K(kImgPlayTitleEnd)) {
     sound::sound_table_op_b(c);
     set_state(6);
@@ -548,7 +547,7 @@ void state_run_titled(Ctx* c, float f) {
   draw2d::draw2d_flush(c, 0);
   draw2d::overlay2d_draw(c);
   const int32_t alpha = t > K(kImgPlayIntroEnd)
-                            ? trunc(c, sgl_mul(K(kImgTitleFadeRate), sgl_sub(hold, t)))
+                            ? fctiwz(c, sgl_mul(K(kImgTitleFadeRate), sgl_sub(hold, t)))
                             : kFadeFull;
   const uint32_t a = uint32_t(alpha) & 0xFF;
   const float w = RF32(flow::kViewWidth), h = RF32(flow::kViewHeight), half = K(kImgHalf);
@@ -599,7 +598,7 @@ int32_t state_end(Ctx* c, float f) {
   draw2d::draw2d_flush(c, 0);
   draw2d::overlay2d_draw(c);
   const float one = K(kImgOne);
-  fade_quad(c, t < one ? trunc(c, sgl_mul(t, K(kImgEndFadeRate))) : kFadeFull);
+  fade_quad(c, t < one ? fctiwz(c, sgl_mul(t, K(kImgEndFadeRate))) : kFadeFull);
   if (t < one) return 0;
   stages::stage_setup_release(c);
   set_state(0);

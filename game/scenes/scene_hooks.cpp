@@ -255,9 +255,9 @@ GUEST_FN(800282BC, 424, scenes::scene8_update) {
       W32(q.at(0), uint32_t(h));
       W32(q.at(4), 0xFF);
       W32(q.at(8), 0);
-      draw2d::quad2d_add_colour(c, w, h, fctiw(c, RF32(flow::kFrameStatsDuration), true),
-                                fctiw(c, RF32(flow::kFrameStatsBetween), true), int32_t(handle), 0,
-                                0, w, RF32(kScene8Zero));
+      draw2d::quad2d_add_colour(c, w, h, fctiwz(c, RF32(flow::kFrameStatsDuration)),
+                                fctiwz(c, RF32(flow::kFrameStatsBetween)), int32_t(handle), 0, 0, w,
+                                RF32(kScene8Zero));
       drawn = true;
     }
   }
@@ -346,8 +346,7 @@ GUEST_FN(80028784, 1868, scenes::scene10_update) {
     case 0: {
       const uint32_t handle = R32(block + sb::kTexture);
       if (handle != 0) {
-        const uint32_t frame =
-            uint32_t(fctiw(c, sgl_mul(RF32(timer), RF32(kScene10FrameRate)), true));
+        const uint32_t frame = uint32_t(fctiwz(c, sgl_mul(RF32(timer), RF32(kScene10FrameRate))));
         sys::texture_attach_movie_checked(c, handle, block + sb::kDescriptor, frame, 0u);
         screen_quad(c, handle, 0xFF);
       }

@@ -90,7 +90,7 @@ void start_play_load(Ctx* c, uint32_t job) {
 // The loading text's two lines, their grey level following the timer's sawtooth wave.
 void loading_text_draw(Ctx* c) {
   const float t = sgl_mul(RF32(kSelectWaveRate), RF32(kScene4Timer));
-  const float frac = sgl_sub(t, float(int32_t(fctiw(c, t, true))));
+  const float frac = sgl_sub(t, float(int32_t(fctiwz(c, t))));
   const float half = RF32(kScene4PanelLastX), one = RF32(kSelectWaveOne);
   const float wave = frac < half ? frac : sgl_sub(one, frac);
   const float level = sgl_add(RF32(kSelectWaveBase), sgl_mul(RF32(kSelectWaveAmp), wave));
@@ -268,7 +268,7 @@ GUEST_FN(800314D4, 640, scenes::scene4_text_panel_draw) {
     const int32_t w = RS32(flow::kViewWidthPx), h = RS32(flow::kViewHeightPx);
     GuestFrame fr(c, 16);
     W32(fr.at(0), uint32_t(h));
-    W32(fr.at(4), uint32_t(fctiw(c, RF32(flow::kViewHeight), true)));
+    W32(fr.at(4), uint32_t(fctiwz(c, RF32(flow::kViewHeight))));
     W32(fr.at(8), 0);
     draw2d::quad2d_add_colour(c, 0, 0, w, h, int32_t(handle), 0, 0, w, 0.0f);
   }
@@ -305,7 +305,7 @@ GUEST_FN(800314D4, 640, scenes::scene4_text_panel_draw) {
 namespace {
 float sawtooth_level(Ctx* c, float a, float b) {
   const float t = sgl_mul(RF32(kSelectWaveRate), RF32(kScene4Timer));
-  const float frac = sgl_sub(t, float(fctiw(c, t, true)));
+  const float frac = sgl_sub(t, float(fctiwz(c, t)));
   const float w = frac < RF32(kScene4PanelLastX) ? frac : sgl_sub(RF32(kSelectWaveOne), frac);
   return sgl_add(a, sgl_mul(b, w));
 }
@@ -359,12 +359,12 @@ GUEST_FN(80031754, 3368, scenes::select_screen_draw) {
   bool chosen = false;
   scene4_text_panel_draw(c);
   const float vw = RF32(flow::kViewWidth), vh = RF32(flow::kViewHeight);
-  const int32_t x0 = fctiw(c, sgl_mul(RF32(kSelectGridX0), vw), true);
-  const int32_t dx = fctiw(c, sgl_mul(RF32(kScene4PanelLineStep), vw), true);
-  const int32_t y0 = fctiw(c, sgl_mul(RF32(kSelectGridY0), vh), true);
-  const int32_t dy = fctiw(c, sgl_mul(RF32(kSelectGridDy), vh), true);
-  const int32_t w = fctiw(c, sgl_mul(RF32(kSelectTileW), vw), true);
-  const int32_t h = fctiw(c, sgl_mul(RF32(kSelectTileH), vh), true);
+  const int32_t x0 = fctiwz(c, sgl_mul(RF32(kSelectGridX0), vw));
+  const int32_t dx = fctiwz(c, sgl_mul(RF32(kScene4PanelLineStep), vw));
+  const int32_t y0 = fctiwz(c, sgl_mul(RF32(kSelectGridY0), vh));
+  const int32_t dy = fctiwz(c, sgl_mul(RF32(kSelectGridDy), vh));
+  const int32_t w = fctiwz(c, sgl_mul(RF32(kSelectTileW), vw));
+  const int32_t h = fctiwz(c, sgl_mul(RF32(kSelectTileH), vh));
   bool all_marked = true;
   const int32_t cur_col = RS32(flow::kGameRecord + gr::kSelectorA);
   const int32_t cur_row = RS32(flow::kGameRecord + gr::kSelectorB);
@@ -378,8 +378,7 @@ GUEST_FN(80031754, 3368, scenes::select_screen_draw) {
       if (block != 0 && R32(rec + select_movie::kOpen) != 0 && R32(tile_slot(col, row)) != 0) {
         handle = R32(tile_slot(col, row));
         int32_t frame =
-            fctiw(c, sgl_mul(RF32(rec + select_movie::kFps), RF32(kScene4Timer)), true) +
-            int32_t(7 * k);
+            fctiwz(c, sgl_mul(RF32(rec + select_movie::kFps), RF32(kScene4Timer))) + int32_t(7 * k);
         const int32_t count = RS32(rec + select_movie::kFrameCount);
         if (count != 0 && !(frame == INT32_MIN && count == -1)) frame %= count;
         sys::texture_attach_movie_checked(c, handle, rec, uint32_t(frame), 0);
@@ -484,7 +483,7 @@ GUEST_FN(80031754, 3368, scenes::select_screen_draw) {
     chosen = true;
   }
   if (const uint32_t frame = R32(kSelectFrame); frame != 0) {
-    const int32_t vwp = RS32(flow::kViewWidthPx), vhp = fctiw(c, vh, true);
+    const int32_t vwp = RS32(flow::kViewWidthPx), vhp = fctiwz(c, vh);
     draw2d::quad2d_add_grey(c, 0, 0, vwp, vhp, frame, 0, 0, vwp, vhp, zero, kGrey);
   }
   c->r[3] = chosen ? 1u : 0u;
@@ -511,7 +510,7 @@ GUEST_FN(8003247C, 972, scenes::select_zoom_draw) {
   if (timer < one) {
     const float v =
         sgl_add(RF32(kSelectDimBase), sgl_mul(RF32(kSelectDimSlope), sgl_sub(one, timer)));
-    colour = 0xFF000000u | (uint32_t(fctiw(c, v, true)) & 0xFF) * 0x010101u;
+    colour = 0xFF000000u | (uint32_t(fctiwz(c, v)) & 0xFF) * 0x010101u;
   }
   select_screen_draw(c, colour, 0);
   const uint32_t pic = R32(kSelectZoomPicture);
@@ -520,24 +519,24 @@ GUEST_FN(8003247C, 972, scenes::select_zoom_draw) {
   int32_t x = kSelectPanelX, y = kSelectPanelY, w = kSelectPanelW, h = kSelectPanelH;
   if (const int32_t col = RS32(flow::kGameRecord + gr::kSelectorA); col != 0) {
     const int32_t row = RS32(flow::kGameRecord + gr::kSelectorB);
-    x = fctiw(c, sgl_mul(vw, RF32(kSelectZoomX0)), true) +
-        fctiw(c, sgl_mul(sgl_mul(RF32(kScene4PanelLineStep), vw), float(col - 1)), true);
-    y = fctiw(c, sgl_mul(vh, RF32(kSelectGridY0)), true) +
-        fctiw(c, sgl_mul(sgl_mul(RF32(kSelectGridDy), vh), float(row)), true);
-    w = fctiw(c, sgl_mul(RF32(kSelectTileW), vw), true);
-    h = fctiw(c, sgl_mul(RF32(kSelectTileH), vh), true);
+    x = fctiwz(c, sgl_mul(vw, RF32(kSelectZoomX0))) +
+        fctiwz(c, sgl_mul(sgl_mul(RF32(kScene4PanelLineStep), vw), float(col - 1)));
+    y = fctiwz(c, sgl_mul(vh, RF32(kSelectGridY0))) +
+        fctiwz(c, sgl_mul(sgl_mul(RF32(kSelectGridDy), vh), float(row)));
+    w = fctiwz(c, sgl_mul(RF32(kSelectTileW), vw));
+    h = fctiwz(c, sgl_mul(RF32(kSelectTileH), vh));
   }
   // A steady glow following the timer's sawtooth, then a growing pulse that fades out.
-  const float frac = sgl_sub(timer, float(fctiw(c, timer, true)));
+  const float frac = sgl_sub(timer, float(fctiwz(c, timer)));
   const float tri = frac < half ? frac : sgl_sub(one, frac);
   zoom_quad(c, x, y, w, h, pic,
             crt::__cvt_fp2unsigned(c, double(sgl_mul(RF32(kSelectZoomLevel), tri))));
   const float t = sgl_mul(RF32(kSelectWaveRate), timer);
-  const float u = sgl_sub(t, float(fctiw(c, t, true)));
+  const float u = sgl_sub(t, float(fctiwz(c, t)));
   const float scale = sgl_add(one, sgl_mul(half, u));
   const uint32_t g2 =
       crt::__cvt_fp2unsigned(c, double(sgl_mul(sgl_sub(one, u), RF32(kSelectWaveAmp))));
-  const int32_t nw = fctiw(c, sgl_mul(float(w), scale), true);
-  const int32_t nh = fctiw(c, sgl_mul(float(h), scale), true);
+  const int32_t nw = fctiwz(c, sgl_mul(float(w), scale));
+  const int32_t nh = fctiwz(c, sgl_mul(float(h), scale));
   zoom_quad(c, x + (w >> 1) - (nw >> 1), y + (h >> 1) - (nh >> 1), nw, nh, pic, g2);
 }

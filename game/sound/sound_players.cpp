@@ -119,7 +119,7 @@ GUEST_FN(8003CB9C, 348, sound::sound_player_ramps_update) {
     float step = sgl_mul(p, signed_to_double(span));
     float value = sgl_add(signed_to_double(from), step);
     if (RS32(ramp + sr::kKind) == 0)
-      sound::sound_sample_set_level(c, RS32(ramp + sr::kVoice), fctiw(c, value, true));
+      sound::sound_sample_set_level(c, RS32(ramp + sr::kVoice), fctiwz(c, value));
     if (p >= full) W32(ramp + sr::kState, 0);
     irq_check(c);
   }

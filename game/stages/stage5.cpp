@@ -282,8 +282,8 @@ GUEST_FN(8006C5E8, 584, stages::stage5_tally) {
 GUEST_FN(8006C830, 484, stages::stage5_draw_result_banner) {
   const float rot = float(c->f[1][0]), scale = float(c->f[2][0]);
   const uint32_t obj = R32(kStage5Object);
-  const int32_t w = fctiw(c, sgl_mul(K(kImgS5BannerW), scale), true);
-  const int32_t h = fctiw(c, sgl_mul(K(kImgS5BannerH), scale), true);
+  const int32_t w = fctiwz(c, sgl_mul(K(kImgS5BannerW), scale));
+  const int32_t h = fctiwz(c, sgl_mul(K(kImgS5BannerH), scale));
   const int32_t x = (RS32(flow::kViewWidthPx) - w) >> 1;
   const int32_t y = (RS32(flow::kViewHeightPx) - h) >> 1;
   uint32_t at = so::kBanners + 12;  // nobody completed the picture
@@ -402,7 +402,7 @@ void score_display(Ctx* c, uint32_t obj) {
   const float t = RF32(obj + so::kTimer);
   if (t > zero)
     text::screen_printf_b(c, 4, 0xFFFFFFFFu, 1, kStage5FmtNumber, X(10), ty, zero, size, size, zero,
-                          uint32_t(fctiw(c, t, true)));
+                          uint32_t(fctiwz(c, t)));
   else
     label(X(10), ty, kStage5TextTimeUp);
   draw2d::screen_quad_add(c, 0, 0xFF000000u, zero, Y(12), w, Y(13));

@@ -187,9 +187,8 @@ GUEST_FN(800707E4, 1700, stages::stage6_update) {
   effects::particle_system_update(c, 0, step);
   const uint32_t moving = stages::stage6_pieces_update(c, step);
   const int32_t vw = RS32(flow::kViewWidthPx);
-  backdrop(c, obj, 0, 0, vw,
-           fctiw(c, double(sgl_mul(K(kImgS6UpperH), RF32(flow::kViewHeight))), true), 0, 0, 640,
-           207);
+  backdrop(c, obj, 0, 0, vw, fctiwz(c, double(sgl_mul(K(kImgS6UpperH), RF32(flow::kViewHeight)))),
+           0, 0, 640, 207);
   uint32_t busy = stages::stage6_sprites_draw(c, 2, step);
   draw2d::draw2d_flush(c, 0);
   effects::stage_effects_draw(c, 4);

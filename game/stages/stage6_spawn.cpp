@@ -23,7 +23,7 @@ void spawn_random(Ctx* c, uint32_t obj, uint32_t kind) {
   const float r = float(rnd(c));
   const float at =
       sgl_add(K(kImgS6AimLow), sgl_mul(sgl_mul(r, K(kImgS6RandScale)), K(kImgS6SpawnWidth)));
-  spawn(c, obj, fctiw(c, double(sgl_mul(RF32(flow::kViewWidth), at)), true), layer, kind);
+  spawn(c, obj, fctiwz(c, double(sgl_mul(RF32(flow::kViewWidth), at))), layer, kind);
 }
 float random_reload(Ctx* c, float base, float spread) {
   return sgl_add(base, sgl_mul(sgl_mul(float(rnd(c)), spread), K(kImgS6RandScale)));

@@ -80,7 +80,7 @@ GUEST_FN(800A59D8, 804, text::popup_step) {
         }
         WF32(e + pe::kLife, left);
         float ph = fly * left;
-        float frac = sgl_sub(ph, double(fctiw(c, ph, true)));
+        float frac = sgl_sub(ph, double(fctiwz(c, ph)));
         float v = frac > half ? (amax - frac) * intensity : frac * intensity;
         W32(e + pe::kColour, pulse_colour(to_unsigned(c, v), p));
       } else {  // settled in the slot

@@ -31,12 +31,11 @@ constexpr int32_t kStartScene = 5, kStartPlayState = 0;
 uint32_t aim_record_of(uint32_t player) { return video::kPlayerAimRecords + ar::kSize * player; }
 
 // The float's truncation toward zero, saturating, as the guest converts.
-int32_t to_int(const Ctx* c, double v) { return fctiw(c, v, true); }
 
 // v limited to 0 .. the view extent's truncation.
 int32_t clamp_to_view(const Ctx* c, int32_t v, uint32_t extent) {
   if (v < 0) return 0;
-  int32_t hi = to_int(c, RF32(extent));
+  int32_t hi = fctiwz(c, RF32(extent));
   return v > hi ? hi : v;
 }
 
@@ -66,7 +65,7 @@ int32_t pointer_pixel(const Ctx* c, float v, uint32_t extent) {
   if (v > hi) v = hi;
   double scaled = (double(v) + RF64(video::kImgPointerOffset)) * RF64(video::kImgPointerScale) *
                   double(RF32(extent));
-  return to_int(c, scaled);
+  return fctiwz(c, scaled);
 }
 
 // A random coordinate inside an extent of `size` pixels (0 when the extent is empty).
@@ -146,11 +145,11 @@ GUEST_FN(80033D04, 488, video::aim_input_from_pointer_keys) {
   const uint32_t rec = c->r[3];
   int32_t x, y;
   if (R8(video::kAimPointerAbsolute) == 0) {
-    x = int32_t(R32(rec + ar::kX) + uint32_t(to_int(c, RF32(video::kPointerInputMotion))));
-    y = int32_t(R32(rec + ar::kY) + uint32_t(to_int(c, RF32(video::kPointerInputMotion + 4))));
+    x = int32_t(R32(rec + ar::kX) + uint32_t(fctiwz(c, RF32(video::kPointerInputMotion))));
+    y = int32_t(R32(rec + ar::kY) + uint32_t(fctiwz(c, RF32(video::kPointerInputMotion + 4))));
   } else {
-    x = to_int(c, RF32(video::kPointerInputPosition));
-    y = to_int(c, RF32(video::kPointerInputPosition + 4));
+    x = fctiwz(c, RF32(video::kPointerInputPosition));
+    y = fctiwz(c, RF32(video::kPointerInputPosition + 4));
   }
   W32(rec + ar::kX, uint32_t(clamp_to_view(c, x, flow::kViewWidth)));
   W32(rec + ar::kY, uint32_t(clamp_to_view(c, y, flow::kViewHeight)));

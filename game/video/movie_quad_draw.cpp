@@ -13,7 +13,7 @@ namespace {
 namespace mq = video::movie_quad;
 
 // A position component as the quad sends it: truncated to an integer, its low 16 bits.
-void send_s16(const Ctx* c, float v) { W16(kGatherPort, uint16_t(fctiw(c, v, true))); }
+void send_s16(const Ctx* c, float v) { W16(kGatherPort, uint16_t(fctiwz(c, v))); }
 void send_f32(float v) { WF32(kGatherPort, v); }
 }  // namespace
 

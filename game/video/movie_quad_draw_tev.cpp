@@ -31,7 +31,7 @@ int32_t blend_alpha(const Ctx* c) {
   if (f >= RF32(video::kImgMovieAlphaUpper)) return 255;
   if (f <= RF32(video::kImgMovieAlphaLower)) return 0;
   const float product = RF32(video::kImgMovieAlphaFactor) * f;
-  return fctiw(c, RF32(video::kImgMovieAlphaAddend) + product, true);
+  return fctiwz(c, RF32(video::kImgMovieAlphaAddend) + product);
 }
 
 // Stages 0 and 1: a chroma plane (map) weighed by a konstant colour, through indirect stage 1.

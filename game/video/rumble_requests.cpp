@@ -16,7 +16,7 @@ int32_t shake_offset(Ctx* c, float x) {
   const float r = float(crt::rand(c) & 0x7FFF);
   const float v = (r * RF32(video::kImgShakeRandomScale) - RF32(video::kImgRumblePulseLength)) *
                   RF32(video::kImgShakeOffsetScale) * x;
-  return fctiw(c, v, true);
+  return fctiwz(c, v);
 }
 }  // namespace
 
