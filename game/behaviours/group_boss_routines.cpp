@@ -140,7 +140,7 @@ GUEST_FN(8009DC34, 644, behaviours::group_boss_hit) {
   } else {
     if (uint32_t(player) <= 1) {
       play::player_add_score(c, uint32_t(player), kBossPoints, 1);
-      const uint32_t rec = play::kPlayerTable + uint32_t(player) * play::player_record::kSize;
+      const uint32_t rec = play::player(uint32_t(player));
       W16(rec + boss_player::kBossWins, uint16_t(R16(rec + boss_player::kBossWins) + 1));
       WF32(rec + play::player_record::kTimer70, RF32(kImgReactionZero));
     }

@@ -248,8 +248,8 @@ GUEST_FN(8009DEB8, 4444, behaviours::group_boss_step) {
     W16(session + ss::kCountA0, uint16_t(R16(session + ss::kCountA0) + 1));
     bool both = true;
     for (uint32_t p = 0; p < play::player_record::kPlayerCount; ++p)
-      both = both && RS32(play::kPlayerTable + play::player_record::kSize * p +
-                          play::player_record::kState) == play::player_record::kStateInPlay;
+      both = both && RS32(play::player(p) + play::player_record::kState) ==
+                         play::player_record::kStateInPlay;
     const uint8_t hp = both ? kBossHitPointsTwo : kBossHitPointsOne;
     W8(object + bo::kHitPoints, hp);
     W8(object + bo::kMaxHitPoints, hp);

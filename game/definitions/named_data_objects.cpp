@@ -33,8 +33,6 @@ namespace media = sys::media_record;
 
 namespace {
 
-uint32_t player_record_at(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
-
 // Counts the object groups of kind 1 whose stage bits meet `mask`. Nothing without a manager or a
 // list header.
 uint16_t count_groups(Ctx* c, uint64_t mask) {
@@ -230,9 +228,9 @@ GUEST_FN(800947D4, 3268, defs::named_data_object_create) {
   uint32_t list_offset = sel_a != 0 ? pr::kResult : sel_b != 0 ? pr::kResultGame : pr::kResultKept;
   bool any = sel_a != 0 || sel_b != 0 || sel_c != 0;
   for (uint32_t i = 0; i < 2; ++i) {
-    uint32_t rec = player_record_at(i);
+    uint32_t rec = play::player(i);
     bool part = R32(rec + pr::kState) != 0 || R8(rec + pr::kGameOver) != 0;
-    if (i == 1 && R8(player_record_at(0) + pr::kPartnerMode) == 1) part = false;
+    if (i == 1 && R8(play::player(0) + pr::kPartnerMode) == 1) part = false;
     if (!part)
       W32(o + ndo::kStats + 4 * i, 0);
     else if (any)

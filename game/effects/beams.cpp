@@ -47,7 +47,7 @@ inline uint32_t matrix_of(uint32_t r) { return node_of(r) + sn::kMatrix; }
 inline uint32_t mesh_of(uint32_t r) { return R32(node_of(r) + sn::kMesh); }
 // Position vector of player p's record, the point a following beam starts from.
 inline uint32_t player_point(uint32_t p) {
-  return play::kPlayerTable + play::player_record::kSize * p + play::player_record::kHudAnchor;
+  return play::player(p) + play::player_record::kHudAnchor;
 }
 
 // Integers to floats the guest's way, over the image's two bias doubles.

@@ -48,7 +48,6 @@ inline uint32_t block(uint32_t p) { return kStatusDisplayRecord + sp::kSize * p;
 inline uint32_t name(uint32_t p, uint32_t k) {
   return kStatusNames + kStatusNamesStride * p + kStatusNameSize * k;
 }
-inline uint32_t player(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
 
 // Copies the splash names of the live setting into both players' name buffers 1 and 2.
 void copy_splash_names(Ctx* c) {
@@ -175,13 +174,14 @@ GUEST_FN(8008C940, 892, effects::status_display_draw_player_quads) {
   const uint32_t p = c->r[3];
   const uint32_t icons = R32(kStatusDisplayTexture);
   if (icons == 0) return;
-  const uint32_t rec = player(p), b = block(p);
+  const uint32_t rec = play::player(p), b = block(p);
   const uint32_t n = R8(rec + pr::kLives);
   const float d = n < kIconsFullRow ? K(kImgIconStep) : K(kImgIconRowLength) / float(double(n - 1));
   float x0, step;
   int32_t v;
   if (p == 0) {
-    x0 = R8(player(0) + pr::kPartnerMode) == 1 ? K(kImgIconStartCentre) : K(kImgIconStartLeft);
+    x0 =
+        R8(play::player(0) + pr::kPartnerMode) == 1 ? K(kImgIconStartCentre) : K(kImgIconStartLeft);
     step = d;
     v = 0;
   } else {
@@ -258,7 +258,7 @@ GUEST_FN(8008CE9C, 1112, effects::status_display_draw) {
   const float zero = K(kImgStatusZero), half = K(kImgStatusHalf);
   const float sw = RF32(flow::kViewWidth), sh = RF32(flow::kViewHeight);
   for (uint32_t p = 0; p < 2; ++p) {
-    const uint32_t rec = player(p), b = block(p);
+    const uint32_t rec = play::player(p), b = block(p);
     const bool partner = R8(rec + pr::kPartnerMode) != 0;
     const float t = RF32(rec + pr::kHitTimer);
     const float length = K(kImgFlashLength);
@@ -266,7 +266,8 @@ GUEST_FN(8008CE9C, 1112, effects::status_display_draw) {
       const int32_t alpha = fctiwz(c, (length - t) * K(kImgFlashStrength) / length);
       const uint32_t colour = (uint32_t(alpha) & 0xFF) * 0x1000000u + 0x00FF0000u;
       float x = zero, w = sw;
-      if (RS32(player(0) + pr::kState) != 0 && RS32(player(1) + pr::kState) != 0 && !partner) {
+      if (RS32(play::player(0) + pr::kState) != 0 && RS32(play::player(1) + pr::kState) != 0 &&
+          !partner) {
         w = half * sw;
         x = p == 0 ? zero : w;
       }
@@ -341,7 +342,7 @@ void copy_line(Ctx* c, uint32_t dst, uint32_t src, uint32_t size) {
 GUEST_FN(8008D2F4, 924, effects::status_display_draw_continue_panel) {
   const uint32_t colour = c->r[3], p = c->r[4];
   const float x = arg_f(c, 1), y = arg_f(c, 2), s = arg_f(c, 3);
-  const uint32_t rec = player(p);
+  const uint32_t rec = play::player(p);
   const uint32_t tex = R32(play::kPlayersTexture);
   const float w = RF32(flow::kViewWidth), hv = RF32(flow::kViewHeight);
   const float half = K(kImgStatusHalf);
@@ -383,7 +384,7 @@ GUEST_FN(8008D2F4, 924, effects::status_display_draw_continue_panel) {
 GUEST_FN(8008D690, 936, effects::status_display_draw_continue) {
   const uint32_t p = c->r[3];
   if (p > 1) return;
-  const uint32_t rec = player(p);
+  const uint32_t rec = play::player(p);
   const uint8_t partner = R8(rec + pr::kPartnerMode);
   if (partner != 0 && p != 0) return;
   const float half = K(kImgStatusHalf), one = K(kImgStatusOne), side = K(kImgCentreFactor);
@@ -462,7 +463,7 @@ GUEST_FN(8008DBB0, 444, effects::status_display_set_mode) {
   const bool variant = uint8_t(c->r[5]) != 0, fixed = uint8_t(c->r[6]) != 0;
   const bool cont = uint8_t(c->r[7]) != 0;
   if (p > 1) return;
-  const int32_t st = RS32(player(p) + pr::kState);
+  const int32_t st = RS32(play::player(p) + pr::kState);
   if (st == pr::kStateInPlay) return;
   if (st == pr::kStateDown && cont) {
     effects::status_display_draw_continue(c, p);
@@ -497,7 +498,7 @@ constexpr uint32_t kTextLine = 8;
 GUEST_FN(8008DD6C, 720, effects::status_display_draw_texts) {
   const uint32_t p = c->r[3];
   if (p > 1) return;
-  const uint32_t rec = player(p);
+  const uint32_t rec = play::player(p);
   if (RS32(rec + pr::kState) != pr::kStateInPlay) return;
   GuestFrame fr(c, 2 * kTextLine);
   const uint32_t a = fr.at(0), b = fr.at(kTextLine);
@@ -571,8 +572,8 @@ GUEST_FN(8008E448, 1160, effects::status_display_bonus_step) {
     return;
   }
   const float zero = RF32(kImgStatusZero);
-  if (RS32(player(0) + pr::kState) != pr::kStateInPlay &&
-      RS32(player(1) + pr::kState) != pr::kStateInPlay)
+  if (RS32(play::player(0) + pr::kState) != pr::kStateInPlay &&
+      RS32(play::player(1) + pr::kState) != pr::kStateInPlay)
     dt = zero;
   const float timer = RF32(kBonus + sb::kTimer);
   const bool up = timer <= dt && dt > zero;

@@ -168,7 +168,7 @@ GUEST_FN(8005175C, 444, frontend::pause_choice_apply) {
     } else if (RS32(set + pts::kButton2State + 4 * p) == 2) {
       video::remote_rumble_stop(c);
       W32(kPauseRunning, 0);
-      const uint32_t player0 = play::kPlayerTable;
+      const uint32_t player0 = play::player(0);
       take_out_of_play(player0);
       // With the shared record both players play on player 0's.
       if (R8(player0 + pr::kPartnerMode) == 0) take_out_of_play(player0 + pr::kSize);
@@ -226,7 +226,7 @@ GUEST_FN(80051918, 1068, flow::pause_overlay_loop) {
           W32(s2, 0);
           continue;
         }
-        const uint32_t player = play::kPlayerTable + play::player_record::kSize * i;
+        const uint32_t player = play::player(i);
         if (R32(player + play::player_record::kState) != 1) continue;
         const uint32_t aim = video::kPlayerAimRecords + video::aim_record::kSize * i;
         const int32_t x = RS32(aim + video::aim_record::kX), y = RS32(aim + video::aim_record::kY);

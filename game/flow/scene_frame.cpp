@@ -23,8 +23,6 @@ constexpr uint32_t kScreenFont = 4;
 constexpr uint32_t kLayout = 17;
 constexpr int32_t kChangeFrames = 45;
 
-uint32_t player(uint32_t k) { return play::kPlayerTable + pr::kSize * k; }
-
 // The counter's text: quotient and remainder by the unit price (a zero unit: all remainder).
 void format_counter(Ctx* c, uint32_t buf, uint32_t amount, bool short_fraction) {
   uint32_t d = R8(kGameSettings + flow::game_settings::kPriceUnit);
@@ -55,7 +53,7 @@ GUEST_FN(80023514, 444, flow::player_change_texts) {
   float x0 = w * K(kSceneTextColumn);
   float y = K(kLevelTextY);
   for (uint32_t k = 0; k < 2; ++k) {
-    if (R32(player(k) + pr::kState) == 0) continue;
+    if (R32(play::player(k) + pr::kState) == 0) continue;
     int32_t level = RS32(kPointerLevels + 4 * k);
     if (level != RS32(kLevelSeen + 4 * k)) {
       W32(kLevelSeen + 4 * k, uint32_t(level));
@@ -80,7 +78,7 @@ GUEST_FN(80023514, 444, flow::player_change_texts) {
 GUEST_FN(800236D0, 980, flow::counter_status_texts) {
   uint32_t s = R32(flow::kCurrentScene);
   const uint32_t g = kGameRecord;
-  const uint32_t p0 = player(0), p1 = player(1);
+  const uint32_t p0 = play::player(0), p1 = play::player(1);
   // The counter texts are also off while the shared resources' update is held.
   if (s == 4 || s == 7 || R8(g + flow::game_record::kStatusHold) == 1 ||
       R32(kSharedResourcesBusy) != 0) {

@@ -197,8 +197,7 @@ void impact_sparks(Ctx* c, uint32_t obj) {
 }
 
 bool in_play(uint32_t player) {
-  return R32(play::kPlayerTable + play::player_record::kSize * player +
-             play::player_record::kState) != 0;
+  return R32(play::player(player) + play::player_record::kState) != 0;
 }
 
 // The follow-up of an arrived object of `kind` (0..12); false when the table word names no

@@ -41,7 +41,6 @@ namespace {
 namespace pr = player_record;
 namespace res = player_result;
 namespace ce = pools::candidate_entry;
-uint32_t record_of(uint32_t player) { return kPlayerTable + pr::kSize * player; }
 
 constexpr uint32_t kCameraPosition = math::kMainCamera + math::camera_record::kPosition;
 constexpr uint32_t kCameraForward = math::kMainCamera + math::camera_record::kAxisZ;
@@ -362,8 +361,8 @@ GUEST_FN(80088B40, 6172, play::player_event_hub) {
     c->r[3] = 0;
     return;
   }
-  if (player == 1 && R8(record_of(1) + pr::kPartnerMode) != 0) player = 0;
-  const uint32_t r = record_of(player);
+  if (player == 1 && R8(play::player(1) + pr::kPartnerMode) != 0) player = 0;
+  const uint32_t r = play::player(player);
   const int32_t state = RS32(r + pr::kState);
   if (state != pr::kStateInPlay && state != pr::kStateReady) {
     c->r[3] = 0;

@@ -13,7 +13,6 @@ namespace pr = play::player_record;
 namespace he = play::hud_element;
 namespace cam = math::camera_record;
 
-uint32_t player(uint32_t i) { return play::kPlayerTable + i * pr::kSize; }
 }  // namespace
 
 // The anchor sits beside the camera, at its near distance: side offset of the player along the
@@ -23,7 +22,7 @@ GUEST_FN(80088360, 288, play::players_anchor_update) {
   GuestFrame fr(c, 16);
   const uint32_t t = fr.at(0);
   for (uint32_t i = 0; i < 2; ++i) {
-    const uint32_t p = player(i);
+    const uint32_t p = play::player(i);
     const int32_t state = RS32(p + pr::kState);
     if (state != pr::kStateInPlay && state != pr::kStateReady) continue;
     if ((R32(p + pr::kHud + he::kFlags) & he::kFlagAnchored) == 0) continue;

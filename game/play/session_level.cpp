@@ -12,7 +12,6 @@ namespace {
 namespace ss = play::session_state;
 namespace pr = play::player_record;
 
-uint32_t player(uint32_t i) { return play::kPlayerTable + pr::kSize * i; }
 }  // namespace
 
 GUEST_FN(800AD510, 308, play::session_level_update) {
@@ -21,7 +20,7 @@ GUEST_FN(800AD510, 308, play::session_level_update) {
     W32(s + ss::kLevel, 0);
     return;
   }
-  const uint32_t p0 = player(0), p1 = player(1);
+  const uint32_t p0 = play::player(0), p1 = play::player(1);
   float rank;
   if (R32(p0 + pr::kState) == 0)
     rank = RF32(p1 + pr::kRampValue);

@@ -40,7 +40,6 @@ constexpr uint32_t kSpawnLimit = 4;
 constexpr uint32_t kStepsPerEvent = 4, kStepsSlack = 256;
 
 float zero_time() { return RF32(play::kImgSessionFloatInit); }
-uint32_t player(uint32_t i) { return play::kPlayerTable + pr::kSize * i; }
 
 // The shape element a reference of 0 or more names, or 0 (after a report) when the resource set
 // has no such element.
@@ -128,7 +127,7 @@ void spawn_behaviour(Ctx* c, uint32_t e) {
 void cleared(Ctx* c, uint32_t s) {
   add_totals(s);
   for (uint32_t i = 0; i < kPlayerCount; ++i) {
-    const int32_t state = int32_t(R32(player(i) + pr::kState));
+    const int32_t state = int32_t(R32(play::player(i) + pr::kState));
     if (state == 0) continue;
     play::player_results_settle(c, i, 1, 1);
     if (state == 1) play::player_hud_commit(c, i);
@@ -151,7 +150,8 @@ void end_of_script(Ctx* c, uint32_t s, uint32_t e) {
   sys::job_start_flags_c(c, kEndJobTag, effects::movie_scene_load.addr, R32(e + ev::kVector),
                          R32(e + ev::kVector + 4), R32(e + ev::kVector + 8));
   W8(s + ss::kScriptEnded, 1);
-  for (uint32_t i = 0; i < kPlayerCount; ++i) play::hud_trigger(c, player(i) + pr::kHud, 1, 1, i);
+  for (uint32_t i = 0; i < kPlayerCount; ++i)
+    play::hud_trigger(c, play::player(i) + pr::kHud, 1, 1, i);
 }
 }  // namespace
 

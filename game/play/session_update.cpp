@@ -130,8 +130,8 @@ GUEST_FN(800AD644, 1688, play::session_update) {
   set_fpr_single(c, 1, dt);
   play::session_level_update(c);
 
-  const int32_t p0 = int32_t(R32(play::kPlayerTable + pr::kState));
-  const int32_t p1 = int32_t(R32(play::kPlayerTable + pr::kSize + pr::kState));
+  const int32_t p0 = int32_t(R32(play::player(0) + pr::kState));
+  const int32_t p1 = int32_t(R32(play::player(1) + pr::kState));
   if (p0 == 0 && p1 == 0) {
     c->r[3] = 4;
     return;

@@ -24,17 +24,16 @@ namespace pr = play::player_record;
 namespace aim = video::aim_record;
 using namespace scenes;
 
-uint32_t player(uint32_t i) { return play::kPlayerTable + i * pr::kSize; }
 uint32_t aim_record(uint32_t i) { return video::kPlayerAimRecords + i * aim::kSize; }
 uint32_t stage(int32_t i) { return kStageTable + uint32_t(i) * stage_record::kSize; }
 int32_t required_level(int32_t i) { return RS32(stage(i) + stage_record::kRequiredLevel); }
 
 // A player counts as joined in state 1 (in play) or 2 (down, about to continue).
 bool joined(uint32_t i) {
-  const int32_t s = RS32(player(i) + pr::kState);
+  const int32_t s = RS32(play::player(i) + pr::kState);
   return s == pr::kStateInPlay || s == pr::kStateDown;
 }
-bool at_limit(uint32_t i) { return R8(player(i) + pr::kLives) >= R8(kPlayerLimits + i); }
+bool at_limit(uint32_t i) { return R8(play::player(i) + pr::kLives) >= R8(kPlayerLimits + i); }
 
 void cue(Ctx* c, uint32_t name) { sound::sound_play_cue(c, kPlaySoundBank, name); }
 void add_cue_timer(float d) { WF32(kPlayOverlayCueTimer, sgl_add(RF32(kPlayOverlayCueTimer), d)); }
@@ -110,7 +109,7 @@ void overlay_texts(Ctx* c, uint32_t count, uint32_t colour) {
     uint32_t n;
     if (i < 2) {
       if (!joined(i)) continue;
-      n = R8(player(i) + pr::kLives);
+      n = R8(play::player(i) + pr::kLives);
       total += n;
       ++shown;
     } else {
@@ -175,7 +174,7 @@ GUEST_FN(8002E2C4, 328, scenes::play_players_step) {
   for (uint32_t i = 0; i < 2; ++i) {
     const uint32_t a = records + i * aim::kSize;
     if (R32(a + aim::kRequestB) != 0) play::player_start(c, i);
-    if (RS32(player(i) + pr::kState) != pr::kStateInPlay) continue;
+    if (RS32(play::player(i) + pr::kState) != pr::kStateInPlay) continue;
     if (R8(flow::kGameRecord + gr::kFlag31) != 0) flow::return_one_a(c);
     if (RS32(a + aim::kRequest) == 1 && R8(kPlayPlayerEventFlag + i) == 0) {
       W8(kPlayPlayerEventFlag + i, 1);

@@ -37,7 +37,6 @@ namespace pr = play::player_record;
 using namespace scenes;
 
 uint32_t record(uint32_t field) { return flow::kGameRecord + field; }
-uint32_t player(uint32_t i) { return play::kPlayerTable + pr::kSize * i; }
 
 // The stage-test mode's end: the modules reset, the textures released, the boot file told to
 // go on, the closing cue, both players out.
@@ -57,7 +56,7 @@ void stage_test_end(Ctx* c) {
     sys::boot_file_push_line(c, fr.at(0));
   }
   sound::sound_play_cue_c(c, kCueStageTestEnd);
-  for (uint32_t i = 0; i < 2; ++i) W32(player(i) + pr::kState, 0);
+  for (uint32_t i = 0; i < 2; ++i) W32(play::player(i) + pr::kState, 0);
   W8(kPlayDirectStage, 0);
   W8(kStageTestStarted, 0);
 }
@@ -111,7 +110,7 @@ GUEST_FN(8002FD68, 336, scenes::play_stage_start_direct) {
   }
   scenes::play_textures_preload(c);
   sound::sound_play_cue(c, kPlaySoundBank, kCueStageStart);
-  for (uint32_t i = 0; i < 2; ++i) WF32(player(i) + pr::kHitTimer, RF32(kImgPlayHitTimer));
+  for (uint32_t i = 0; i < 2; ++i) WF32(play::player(i) + pr::kHitTimer, RF32(kImgPlayHitTimer));
   W32(record(gr::kScreenA), R32(kPlayOverlayTexture));
   W32(kPlayState, 5);
   W8(kPlayDirectStage, 1);

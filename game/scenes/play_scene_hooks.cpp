@@ -205,8 +205,7 @@ constexpr uint32_t kImgZero = kImgPlayCl, kImgOne = kImgPlayCc, kImgHalf = kImgP
                    kImgCreate = kImgPlayCg, kImgBurstZ = kImgPlayCk,
                    kImgTitleFadeRate = kImgOverlayFadeEnd, kImgEndFadeRate = kImgOverlayPulse;
 
-uint32_t player(uint32_t i) { return play::kPlayerTable + pr::kSize * i; }
-bool in_play(uint32_t i) { return RS32(player(i) + pr::kState) == pr::kStateInPlay; }
+bool in_play(uint32_t i) { return RS32(play::player(i) + pr::kState) == pr::kStateInPlay; }
 
 void set_state(int32_t s) {
   W32(kPlayState, uint32_t(s));
@@ -285,7 +284,7 @@ void stage_start(Ctx* c, int32_t n) {
   sound::sound_play_cue(c, kPlaySoundBank, kCueStageStart);
   W32(record(gr::kScreenA), R32(kPlayOverlayTexture));
   effects::particle_pool_save(c);
-  for (uint32_t i = 0; i < 2; ++i) WF32(player(i) + pr::kHitTimer, K(kImgPlayHitTimer));
+  for (uint32_t i = 0; i < 2; ++i) WF32(play::player(i) + pr::kHitTimer, K(kImgPlayHitTimer));
   W32(kPlayState, 5);
   if (s != 0) W8(s + psv::kStageCount, uint8_t(R8(s + psv::kStageCount) + 1));
 }
@@ -328,7 +327,8 @@ int32_t state_play(Ctx* c, float f) {
   if (s != 0 && R32(s + psv::kStatusHoldWord) == 0) {
     if (R8(s + psv::kStatusHoldByte) != 1) scenes::play_players_step(c, video::kPlayerAimRecords);
     for (uint32_t i = 0; i < 2; ++i)
-      effects::status_display_set_mode(c, i, uint8_t(RS8(player(0) + pr::kPartnerMode)), 0, 1, 1);
+      effects::status_display_set_mode(c, i, uint8_t(RS8(play::player(0) + pr::kPartnerMode)), 0, 1,
+                                       1);
   }
   text::popup_step(c, f);
   if (R8(kSharedResourcesEnabled) != 0 && R32(flow::kSharedResourcesBusy) == 0)
@@ -347,16 +347,16 @@ int32_t state_play(Ctx* c, float f) {
   if (e & kEventAllOut) {
     for (uint32_t i = 0; i < 2; ++i) {
       if (!in_play(i)) continue;
-      W8(player(i) + pr::kLives, 1);
-      WF32(player(i) + pr::kGuardTimer, K(kImgZero));
+      W8(play::player(i) + pr::kLives, 1);
+      WF32(play::player(i) + pr::kGuardTimer, K(kImgZero));
       play::player_take_hit(c, i, 1, 0);
     }
     sys::job_start(c, kJobTagAllOut, uint32_t(play::session_reset_job));
     const uint32_t t = load_screen_texture(c, kPlayOutTexture);
     if (t != 0) W32(record(gr::kScreenB), t);
     for (uint32_t i = 0; i < 2; ++i)
-      if (RS32(player(i) + pr::kState) == pr::kStateDown)
-        WF32(player(i) + pr::kDownTimer, K(kImgPlayDownTimer));
+      if (RS32(play::player(i) + pr::kState) == pr::kStateDown)
+        WF32(play::player(i) + pr::kDownTimer, K(kImgPlayDownTimer));
     return 9;
   }
   if (e & kEventInterlude) {
@@ -395,7 +395,7 @@ int32_t state_play(Ctx* c, float f) {
 // A player who asks to start skips the interlude ahead.
 bool skip_requested() {
   for (uint32_t i = 0; i < 2; ++i)
-    if (R32(player(i) + pr::kState) != 0 &&
+    if (R32(play::player(i) + pr::kState) != 0 &&
         R32(video::kPlayerAimRecords + video::aim_record::kSize * i +
             video::aim_record::kRequestB) != 0)
       return true;
@@ -608,8 +608,8 @@ int32_t state_end(Ctx* c, float f) {
   play_selector_cue(c);
   const float boost = sgl_mul(K(kImgHalf), RF32(kPlayStageBoostBase));
   for (uint32_t i = 0; i < 2; ++i)
-    if (in_play(i) && RF32(player(i) + pr::kGuardTimer) < boost)
-      WF32(player(i) + pr::kGuardTimer, boost);
+    if (in_play(i) && RF32(play::player(i) + pr::kGuardTimer) < boost)
+      WF32(play::player(i) + pr::kGuardTimer, boost);
   effects::particle_pool_restore(c);
   if (R8(kPlayDirectStage) == 1) {
     W8(kPlayDirectStage, 0);

@@ -51,8 +51,7 @@ constexpr uint32_t kSessionCountA = 0xA0, kSessionTotalA = 0xA2, kSessionCountB 
 // Save block: the counter of plays.
 constexpr uint32_t kSavePlayCounter = 0x5C;
 
-uint32_t player(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
-uint32_t state_of(uint32_t p) { return R32(player(p) + pr::kState); }
+uint32_t state_of(uint32_t p) { return R32(play::player(p) + pr::kState); }
 
 // Doubling from 1 while below the value.
 uint32_t power_of_two(uint32_t v) {
@@ -303,7 +302,7 @@ GUEST_FN(800284B0, 724, scenes::scene10_enter) {
   sound::sound_table_op_b(c);
   if (R8(flow::kGameSettings + flow::game_settings::kFreePlay) == 0) {
     const uint32_t counter = flow::kSaveBlock + kSavePlayCounter;
-    if (R8(player(0) + pr::kPartnerMode) == 1) {
+    if (R8(play::player(0) + pr::kPartnerMode) == 1) {
       if (state_of(0) == 1 || state_of(1) == 1) W32(counter, R32(counter) + 1);
     } else {
       for (uint32_t p = 0; p < 2; ++p)
@@ -369,8 +368,9 @@ GUEST_FN(80028784, 1868, scenes::scene10_update) {
       if (done && any_request()) {
         defs::named_data_object_advance(c);
         sys::clock_now(c, block + sb::kStopwatch);
-        sound::sound_play_cue(c, kScene10Bank,
-                              R8(player(0) + pr::kPartnerMode) == 1 ? kScene10CueB : kScene10CueA);
+        sound::sound_play_cue(
+            c, kScene10Bank,
+            R8(play::player(0) + pr::kPartnerMode) == 1 ? kScene10CueB : kScene10CueA);
         sys::job_start(c, play::session_reset_job.addr, kScene10JobTag);
         next(3);
       }

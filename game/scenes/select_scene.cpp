@@ -78,7 +78,7 @@ constexpr int32_t kPlayScene = 5;
 constexpr int32_t kToZoomEnd = 5, kToPageSet = 6, kToLoading = 3;  // transition kinds
 constexpr uint32_t kLoadingFlags = 17, kGrey = 255;
 
-uint32_t player_state(uint32_t p) { return R32(play::kPlayerTable + pr::kSize * p + pr::kState); }
+uint32_t player_state(uint32_t p) { return R32(play::player(p) + pr::kState); }
 uint32_t aim(uint32_t p) { return video::kPlayerAimRecords + ar::kSize * p; }
 bool no_transition(Ctx* c) { return play::screen_transition_running(c) == 0; }
 bool play_loaded() { return R8(play::kSessionLoadDone) == 1 && R32(flow::kAttractTaskState) == 0; }

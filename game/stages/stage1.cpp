@@ -833,7 +833,7 @@ GUEST_FN(80060E98, 2164, stages::stage1_create) {
       }
       // Participation: 1 player 0, 2 player 1, 3 both, 4 both on player 0's shared score.
       namespace pr = play::player_record;
-      const uint32_t p0 = play::kPlayerTable, p1 = play::kPlayerTable + pr::kSize;
+      const uint32_t p0 = play::player(0), p1 = play::player(1);
       uint32_t bits =
           (RS32(p0 + pr::kState) == 1 ? 1u : 0u) | (RS32(p1 + pr::kState) == 1 ? 2u : 0u);
       if (R8(p0 + pr::kPartnerMode) != 0) bits = 4;

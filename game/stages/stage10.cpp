@@ -353,7 +353,7 @@ GUEST_FN(8007D4A8, 1640, stages::stage10_create) {
     WF32(obj + so::kTimeLeft, K(kImgS10StageTime));
     for (uint32_t i = 0; i < kStage10Requests; ++i) W8(request(obj, i) + rq::kSlot, 0xFF);
     namespace pr = play::player_record;
-    const uint32_t p0 = play::kPlayerTable, p1 = play::kPlayerTable + pr::kSize;
+    const uint32_t p0 = play::player(0), p1 = play::player(1);
     const bool shared = R8(p0 + pr::kPartnerMode) != 0;
     W8(obj + so::kSharedSlot, shared ? 1 : 0);
     W8(obj + so::kActive, RS32(p0 + pr::kState) == 1 ? 1 : 0);

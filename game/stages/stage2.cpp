@@ -604,7 +604,7 @@ GUEST_FN(80064510, 812, stages::stage2_create) {
       for (uint32_t s = 0; s < kStage2BoardCount; ++s)
         W32(board(obj, s) + bd::kTexture, R32(obj + so::kBoardTexture));
       namespace pr = play::player_record;
-      const uint32_t p0 = play::kPlayerTable, p1 = play::kPlayerTable + pr::kSize;
+      const uint32_t p0 = play::player(0), p1 = play::player(1);
       if (R8(p0 + pr::kPartnerMode) == 0) {
         if (RS32(p0 + pr::kState) == 1) W8(obj + so::kPlayerInStage, 1);
         if (RS32(p1 + pr::kState) == 1) W8(obj + so::kPlayerInStage + 1, 1);

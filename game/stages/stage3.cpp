@@ -96,7 +96,7 @@ GUEST_FN(80065298, 964, stages::stage3_create) {
       WF32(obj + so::kStageTimer, K(kImgS3StageTime));
       namespace pr = play::player_record;
       for (uint32_t p = 0; p < 2; ++p)
-        W8(obj + so::kActive + p, RS32(play::kPlayerTable + p * pr::kSize + pr::kState) == 1);
+        W8(obj + so::kActive + p, RS32(play::player(p) + pr::kState) == 1);
       if (R8(play::kPlayerTable + pr::kPartnerMode) != 0) W8(obj + so::kShared, 1);
       const bool wide = R8(obj + so::kShared) != 0 ||
                         (R8(obj + so::kActive) != 0 && R8(obj + so::kActive + 1) != 0);
@@ -537,9 +537,7 @@ GUEST_FN(8006689C, 1664, stages::stage3_update) {
     namespace ar = video::aim_record;
     for (uint32_t p = 0; p < 2; ++p) {
       const uint32_t aim = video::kPlayerAimRecords + p * ar::kSize;
-      if (RS32(play::kPlayerTable + p * pr::kSize + pr::kState) != 1 ||
-          RS32(aim + ar::kTrigger) != 1)
-        continue;
+      if (RS32(play::player(p) + pr::kState) != 1 || RS32(aim + ar::kTrigger) != 1) continue;
       stages::stage3_shot_fire(c, int32_t(p), float(RS32(aim + ar::kX)),
                                float(std::min(RS32(aim + ar::kY), top)));
     }

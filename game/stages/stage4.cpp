@@ -1093,7 +1093,7 @@ void stage4_load(Ctx* c, uint32_t obj) {
        sgl_add(K(kImgS4EventBase), sgl_mul(sgl_mul(r, K(kImgS4EventRand)), K(kImgS4RandUnit))));
   // Participation: 1 player 0, 2 player 1, 3 both, 4 both on player 0's shared score.
   namespace pr = play::player_record;
-  const uint32_t p0 = play::kPlayerTable, p1 = play::kPlayerTable + pr::kSize;
+  const uint32_t p0 = play::player(0), p1 = play::player(1);
   uint8_t mask = 4;
   if (R8(p0 + pr::kPartnerMode) == 0)
     mask = uint8_t((RS32(p0 + pr::kState) == 1 ? 1 : 0) | (RS32(p1 + pr::kState) == 1 ? 2 : 0));

@@ -238,7 +238,7 @@ GUEST_FN(8006C048, 1440, stages::stage5_create) {
       for (const auto& [name, at] : named)
         W32(obj + at, uint32_t(draw2d::texture_load(c, name, 2, 0, -1)));
       namespace pr = play::player_record;
-      const uint32_t p0 = play::kPlayerTable, p1 = play::kPlayerTable + pr::kSize;
+      const uint32_t p0 = play::player(0), p1 = play::player(1);
       const bool shared = R8(p0 + pr::kPartnerMode) != 0;
       W8(obj + so::kSharedGun, shared ? 1 : 0);
       const bool in0 = RS32(p0 + pr::kState) == 1;

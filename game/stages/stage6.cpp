@@ -43,7 +43,7 @@ bool build(Ctx* c) {
   if (obj == 0) return false;
   crt::memset(c, obj, 0, so::kSize);
   namespace pr = play::player_record;
-  const uint32_t p0 = play::kPlayerTable, p1 = play::kPlayerTable + pr::kSize;
+  const uint32_t p0 = play::player(0), p1 = play::player(1);
   if (R8(p0 + pr::kPartnerMode) != 0) {
     W8(obj + so::kPlayerFlags, 4);
     W8(obj + so::kShotsLeft, 100);

@@ -106,7 +106,7 @@ GUEST_FN(800714B0, 1076, stages::stage7_create) {
     return;
   }
   namespace pr = play::player_record;
-  const uint32_t p0 = play::kPlayerTable, p1 = play::kPlayerTable + pr::kSize;
+  const uint32_t p0 = play::player(0), p1 = play::player(1);
   uint8_t mask = 4;
   if (R8(p0 + pr::kPartnerMode) == 0)
     mask = uint8_t((RS32(p0 + pr::kState) == 1 ? 1 : 0) | (RS32(p1 + pr::kState) == 1 ? 2 : 0));
@@ -481,8 +481,7 @@ GUEST_FN(80072D40, 6852, stages::stage7_update) {
   namespace pr = play::player_record;
   uint32_t any = 0;
   for (uint32_t p = 0; p < 2; ++p)
-    if (RS32(play::kPlayerTable + p * pr::kSize + pr::kState) == 1)
-      any |= uint32_t(video::controller_is_active(c, p));
+    if (RS32(play::player(p) + pr::kState) == 1) any |= uint32_t(video::controller_is_active(c, p));
   const uint8_t mask = R8(obj + so::kPlayerMask);
   const bool d = any == 1 && (mask == 4 || (mask & any) != 0);
   WF32(obj + so::kIdleTimer, d ? K(kImgS7Zero) : sgl_add(RF32(obj + so::kIdleTimer), dt));

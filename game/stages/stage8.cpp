@@ -126,7 +126,7 @@ void build(Ctx* c, uint32_t obj) {
   for (uint32_t i = 0; i < kStage8Runners; ++i) WF32(runner(obj, i) + ru::kTime, K(kImgS8Free));
   sys::wait_idle_frames(c, 1);
   namespace pr = play::player_record;
-  const uint32_t p0 = play::kPlayerTable, p1 = play::kPlayerTable + pr::kSize;
+  const uint32_t p0 = play::player(0), p1 = play::player(1);
   uint8_t flags = 4;
   if (R8(p0 + pr::kPartnerMode) == 0)
     flags = uint8_t((RS32(p0 + pr::kState) == 1 ? 1 : 0) | (RS32(p1 + pr::kState) == 1 ? 2 : 0));

@@ -318,7 +318,7 @@ GUEST_FN(8007BD80, 896, stages::stage9_create) {
       effects::effect_lists_configure(c, 7);
       sys::wait_idle_frames(c, 1);
       namespace pr = play::player_record;
-      const uint32_t p0 = play::kPlayerTable, p1 = p0 + pr::kSize;
+      const uint32_t p0 = play::player(0), p1 = play::player(1);
       uint8_t flags = 0;
       if (R8(p0 + pr::kPartnerMode) != 0)
         flags = 4;

@@ -24,7 +24,7 @@ GUEST_FN(800A6054, 220, video::rumble_pulse) {
   const int32_t shake = int32_t(c->r[3]);
   const float amplitude = float(c->f[1][0]), duration = float(c->f[2][0]);
   for (uint32_t player = 0; player < 2; ++player) {
-    const uint32_t rec = play::kPlayerTable + play::player_record::kSize * player;
+    const uint32_t rec = play::player(player);
     if (RS32(rec + play::player_record::kState) == play::player_record::kStateInPlay)
       video::remote_rumble_set(c, player,
                                float(RF64(flow::kGameRecord + flow::game_record::kRunTime)),
