@@ -269,7 +269,7 @@ GUEST_FN(8001BF30, 1860, effects::movie_scene_update) {
       W8(flow::kLoopFrameFlag, 1);
     } else {
       for (uint32_t p = 0; p < 2; ++p) {
-        const uint32_t aim = video::kPlayerAimRecords + video::aim_record::kSize * p;
+        const uint32_t aim = video::aim(p);
         const uint32_t player = play::player(p);
         if (RS32(player + play::player_record::kState) != 1 || R8(b + ms::kShotTaken) != 0 ||
             RS32(aim + video::aim_record::kTrigger) != 1)

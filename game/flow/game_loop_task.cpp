@@ -176,7 +176,7 @@ GUEST_FN(8000F8F4, 1816, flow::game_loop_task) {
       sys::memcpy_flush(c, copy, video::kPlayerAimRecords, kAimCopySize);
       e |= flow_script_step(c);
       for (uint32_t i = 0; i < 2; ++i) {
-        uint32_t a = video::kPlayerAimRecords + video::aim_record::kSize * i;
+        uint32_t a = video::aim(i);
         if (R32(a + video::aim_record::kRequest) == 1) play::player_hud_commit(c, i);
         uint32_t trigger = R32(a + video::aim_record::kTrigger);
         if (trigger == 0) {

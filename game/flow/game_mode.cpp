@@ -143,7 +143,7 @@ GUEST_FN(8005E180, 708, flow::game_mode_step) {
     video::frame_begin(c);
     if (R8(kResetRequest) == 0) running = phase_manager_step(c, kRequestedScene, dt);
     for (uint32_t i = 0; i < 2; ++i) {
-      uint32_t aim = video::kPlayerAimRecords + video::aim_record::kSize * i;
+      uint32_t aim = video::aim(i);
       if (video::controller_is_active(c, i) != 0 && R32(flow::kCurrentScene) != 4 &&
           R32(play::player(i) + pr::kState) != 0) {
         float x = float(double(RS32(aim + video::aim_record::kX)));

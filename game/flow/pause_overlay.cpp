@@ -228,7 +228,7 @@ GUEST_FN(80051918, 1068, flow::pause_overlay_loop) {
         }
         const uint32_t player = play::player(i);
         if (R32(player + play::player_record::kState) != 1) continue;
-        const uint32_t aim = video::kPlayerAimRecords + video::aim_record::kSize * i;
+        const uint32_t aim = video::aim(i);
         const int32_t x = RS32(aim + video::aim_record::kX), y = RS32(aim + video::aim_record::kY);
         video::player_cursor_draw(c, i, float(x), float(y));
 

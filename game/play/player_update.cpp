@@ -29,7 +29,6 @@ namespace po = pools::pooled_object;
 constexpr int32_t kSceneNoContinue = 9;  // while it runs no continue is taken
 constexpr uint8_t kCommitReminderCount = 15;
 
-uint32_t aim(uint32_t i) { return video::kPlayerAimRecords + i * ar::kSize; }
 int32_t state_of(uint32_t i) { return RS32(play::player(i) + pr::kState); }
 void add_f32(uint32_t a, float dt) { WF32(a, sgl_add(RF32(a), dt)); }
 void cue(Ctx* c, uint32_t name) { sound::sound_play_cue(c, play::kPlayerCueBank, name); }
@@ -149,12 +148,15 @@ void countdown_step(Ctx* c, uint32_t i, float dt) {
   const int32_t whole = fctiwz(c, RF32(p + pr::kContinueTimer));
   if (RF32(p + pr::kContinueTimer) < K(play::kImgContinueAccept)) {
     if (partner == 0) {
-      if (RS32(aim(i) + ar::kTrigger) == 1 && scene_takes_continues()) play::player_start(c, i);
-    } else if ((RS32(aim(0) + ar::kTrigger) == 1 || RS32(aim(1) + ar::kTrigger) == 1) &&
+      if (RS32(video::aim(i) + ar::kTrigger) == 1 && scene_takes_continues())
+        play::player_start(c, i);
+    } else if ((RS32(video::aim(0) + ar::kTrigger) == 1 ||
+                RS32(video::aim(1) + ar::kTrigger) == 1) &&
                scene_takes_continues()) {
       play::player_start(c, 0u);
     }
-    if (RS32(aim(i) + ar::kRequest) == 1 || (partner != 0 && RS32(aim(1) + ar::kRequest) == 1))
+    if (RS32(video::aim(i) + ar::kRequest) == 1 ||
+        (partner != 0 && RS32(video::aim(1) + ar::kRequest) == 1))
       add_f32(p + pr::kContinueTimer, -K(play::kImgBlinkPeriod));
   }
   add_f32(p + pr::kContinueTimer, -dt);

@@ -52,8 +52,7 @@ void release_word(Ctx* c, uint32_t word) {
 
 bool player_requests(uint32_t p) {
   return R32(play::player(p) + pr::kState) != 0 &&
-         R32(video::kPlayerAimRecords + video::aim_record::kSize * p +
-             video::aim_record::kRequestB) != 0;
+         R32(video::aim(p) + video::aim_record::kRequestB) != 0;
 }
 }  // namespace
 

@@ -200,7 +200,7 @@ GUEST_FN(8002B894, 820, scenes::name_entry_banner_frame) {
   const bool both = R8(play::kPlayerTable + play::player_record::kPartnerMode) == 1;
   if (phase != 0) {
     for (uint32_t b = 0; b < 2; ++b) {
-      const uint32_t aim = video::kPlayerAimRecords + video::aim_record::kSize * b;
+      const uint32_t aim = video::aim(b);
       if ((b == cur || both) && R32(aim + video::aim_record::kRequestB) != 0)
         W8(kRankingStepDone, 1);
     }

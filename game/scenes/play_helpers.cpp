@@ -24,7 +24,6 @@ namespace pr = play::player_record;
 namespace aim = video::aim_record;
 using namespace scenes;
 
-uint32_t aim_record(uint32_t i) { return video::kPlayerAimRecords + i * aim::kSize; }
 uint32_t stage(int32_t i) { return kStageTable + uint32_t(i) * stage_record::kSize; }
 int32_t required_level(int32_t i) { return RS32(stage(i) + stage_record::kRequiredLevel); }
 
@@ -57,7 +56,7 @@ void overlay_joins(Ctx* c, float f) {
   if (R8(kPlayOverlayFlashFlag) != 0 || !(RF32(kPlayOverlayTimer) > K(kImgOverlayJoinTime))) return;
   for (uint32_t i = 0; i < 2; ++i) {
     if (!joined(i)) continue;
-    const uint32_t a = aim_record(i);
+    const uint32_t a = video::aim(i);
     // A start request, or (without one) a trigger pulled this frame.
     const bool pulled = RS32(a + aim::kTrigger) == video::kTriggerPulled;
     if (R32(a + aim::kRequestB) != 0 || pulled) {

@@ -71,7 +71,7 @@ void stage_test_frame(Ctx* c) {
     draw2d::overlay2d_draw_b(c);
     for (uint32_t i = 0; i < 2; ++i) {
       if (video::controller_is_active(c, i) == 0) continue;
-      const uint32_t aim = video::kPlayerAimRecords + video::aim_record::kSize * i;
+      const uint32_t aim = video::aim(i);
       video::player_cursor_draw(c, i, float(double(RS32(aim + video::aim_record::kX))),
                                 float(double(RS32(aim + video::aim_record::kY))));
     }

@@ -396,8 +396,7 @@ int32_t state_play(Ctx* c, float f) {
 bool skip_requested() {
   for (uint32_t i = 0; i < 2; ++i)
     if (R32(play::player(i) + pr::kState) != 0 &&
-        R32(video::kPlayerAimRecords + video::aim_record::kSize * i +
-            video::aim_record::kRequestB) != 0)
+        R32(video::aim(i) + video::aim_record::kRequestB) != 0)
       return true;
   return false;
 }

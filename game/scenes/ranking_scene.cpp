@@ -127,7 +127,7 @@ GUEST_FN(80029434, 740, scenes::ranking_scene_update) {
           (t > RF32(kRankingShowTime) && dt >= t) || t < RF32(kRankingInputThreshold);
       if (input) {
         for (uint32_t p = 0; p < 2; ++p) {
-          const uint32_t aim = video::kPlayerAimRecords + video::aim_record::kSize * p;
+          const uint32_t aim = video::aim(p);
           if ((p == R8(kRankingCurPlayer) || R8(play::player(0) + pr::kPartnerMode) != 0) &&
               R32(aim + video::aim_record::kRequestB) != 0)
             ranking_name_commit(c, aim, video::aim_record::kSize * p);

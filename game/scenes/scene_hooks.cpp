@@ -113,7 +113,7 @@ void screen_quad(Ctx* c, uint32_t handle, uint32_t level) {
 
 bool any_request() {
   for (uint32_t p = 0; p < 2; ++p)
-    if (R32(video::kPlayerAimRecords + ar::kSize * p + ar::kRequestB) != 0) return true;
+    if (R32(video::aim(p) + ar::kRequestB) != 0) return true;
   return false;
 }
 }  // namespace
@@ -266,7 +266,7 @@ GUEST_FN(800282BC, 424, scenes::scene8_update) {
                         sgl_mul(RF32(flow::kViewHeight), RF32(kScene8TextY)), RF32(kScene8SkipFrom),
                         RF32(kScene8Zero));
   for (uint32_t p = 0; p < 2; ++p) effects::status_display_set_mode(c, p, 0, 0, 0, 0);
-  const uint32_t aim0 = video::kPlayerAimRecords, aim1 = aim0 + ar::kSize;
+  const uint32_t aim0 = video::aim(0), aim1 = video::aim(1);
   if (RS32(aim0 + ar::kTrigger) == video::kTriggerHeld &&
       RS32(aim1 + ar::kTrigger) == video::kTriggerHeld &&
       RF32(kScene8Timer) > RF32(kScene8SkipFrom))

@@ -79,7 +79,6 @@ constexpr int32_t kToZoomEnd = 5, kToPageSet = 6, kToLoading = 3;  // transition
 constexpr uint32_t kLoadingFlags = 17, kGrey = 255;
 
 uint32_t player_state(uint32_t p) { return R32(play::player(p) + pr::kState); }
-uint32_t aim(uint32_t p) { return video::kPlayerAimRecords + ar::kSize * p; }
 bool no_transition(Ctx* c) { return play::screen_transition_running(c) == 0; }
 bool play_loaded() { return R8(play::kSessionLoadDone) == 1 && R32(flow::kAttractTaskState) == 0; }
 void start_play_load(Ctx* c, uint32_t job) {
@@ -177,7 +176,7 @@ GUEST_FN(80030D7C, 332, scenes::select_scene_exit) {
 GUEST_FN(80030EC8, 1548, scenes::select_scene_update) {
   const float dt = float(c->f[1][0]);
   for (uint32_t p = 0; p < 2; ++p)
-    if (R32(aim(p) + ar::kRequestB) != 0) play::player_start(c, p);
+    if (R32(video::aim(p) + ar::kRequestB) != 0) play::player_start(c, p);
   const auto playing = [](uint32_t p) { return player_state(p) == 1 || player_state(p) == 2; };
   if (RS8(flow::kGameRecord + gr::kPartnerStarted) == kPartnerOffered && playing(0) && playing(1))
     W8(flow::kGameRecord + gr::kPartnerStarted, 0);
@@ -235,7 +234,7 @@ GUEST_FN(80030EC8, 1548, scenes::select_scene_update) {
       bool skip = false;
       for (uint32_t p = 0; p < 2 && !skip; ++p)
         skip = player_state(p) == 1 &&
-               (R32(aim(p) + ar::kRequestB) != 0 || RS32(aim(p) + ar::kTrigger) == 1);
+               (R32(video::aim(p) + ar::kRequestB) != 0 || RS32(video::aim(p) + ar::kTrigger) == 1);
       if (skip &&
           (RS32(flow::kGameRecord + gr::kSelectorA) != 0 || R8(flow::kGameRecord + gr::kFlag28)) &&
           no_transition(c) && play_loaded())
@@ -333,8 +332,8 @@ void panel_quad(Ctx* c, bool colour_level, uint32_t pic, uint32_t colour) {
 }
 // A player in play pulling the trigger inside the rectangle (both ends included).
 bool shot_inside(uint32_t p, int32_t x, int32_t y, int32_t w, int32_t h) {
-  if (player_state(p) != 1 || RS32(aim(p) + ar::kTrigger) != 1) return false;
-  const int32_t ax = RS32(aim(p) + ar::kX), ay = RS32(aim(p) + ar::kY);
+  if (player_state(p) != 1 || RS32(video::aim(p) + ar::kTrigger) != 1) return false;
+  const int32_t ax = RS32(video::aim(p) + ar::kX), ay = RS32(video::aim(p) + ar::kY);
   return x <= ax && ax <= x + w && y <= ay && ay <= y + h;
 }
 bool panel_shot(uint32_t p) {

@@ -665,7 +665,7 @@ void close_clip(Ctx* c, uint32_t record) {
 // Shot handling for one player: up to 17 probe points against the actors' clips, then (all
 // missed) against their bodies; a miss ends the player's run of hits.
 void player_shot(Ctx* c, uint32_t obj, uint32_t p) {
-  const uint32_t aim = video::kPlayerAimRecords + p * video::aim_record::kSize;
+  const uint32_t aim = video::aim(p);
   const int32_t ax = RS32(aim + video::aim_record::kX), ay = RS32(aim + video::aim_record::kY);
   GuestFrame fr(c, 8);
   const uint32_t ox = fr.at(0), oy = fr.at(4);
@@ -888,7 +888,7 @@ GUEST_FN(8006170C, 2148, stages::stage1_update) {
   const uint32_t bits = R32(obj + so::kStatusBits);
   const uint32_t masks[2] = {kStage1P0Mask, kStage1P1Mask};
   for (uint32_t p = 0; p < 2; ++p) {
-    const uint32_t aim = video::kPlayerAimRecords + p * video::aim_record::kSize;
+    const uint32_t aim = video::aim(p);
     if ((bits & masks[p]) != 0 && RS32(aim + video::aim_record::kTrigger) == 1)
       player_shot(c, obj, p);
   }

@@ -392,7 +392,7 @@ void shot(Ctx* c, uint32_t obj, uint32_t p) {
   if (R8(obj + so::kActive + p) == 0 && !shared) return;
   const uint32_t s = R8(obj + so::kSharedSlot) == 1 ? 0 : p;
   namespace ar = video::aim_record;
-  const uint32_t aim = video::kPlayerAimRecords + p * ar::kSize;
+  const uint32_t aim = video::aim(p);
   if (RS32(aim + ar::kTrigger) != 1) return;
   const int32_t ax = RS32(aim + ar::kX), ay = RS32(aim + ar::kY);
   int32_t result = 0, sx = 0, sy = 0;

@@ -636,7 +636,7 @@ void boards(Ctx* c, std::initializer_list<uint8_t> slots, float dt) {
 // One player's shot: probe points against the boards in slot order, then the score.
 void player_shot(Ctx* c, uint32_t obj, uint32_t p) {
   namespace ar = video::aim_record;
-  const uint32_t aim = video::kPlayerAimRecords + p * ar::kSize;
+  const uint32_t aim = video::aim(p);
   const int32_t ax = RS32(aim + ar::kX), ay = RS32(aim + ar::kY);
   GuestFrame fr(c, 8);
   const uint32_t ox = fr.at(0), oy = fr.at(4);
@@ -706,7 +706,7 @@ GUEST_FN(8006483C, 2280, stages::stage2_update) {
 
   const float zero = K(kImgS2Zero);
   for (uint32_t p = 0; p < 2; ++p) {
-    const uint32_t aim = video::kPlayerAimRecords + p * video::aim_record::kSize;
+    const uint32_t aim = video::aim(p);
     if (RF32(timer) < zero || RS32(aim + video::aim_record::kTrigger) != 1) continue;
     if (R8(obj + so::kPlayerInStage + p) == 0 && R8(obj + so::kSharedPlay) == 0) continue;
     player_shot(c, obj, p);

@@ -536,7 +536,7 @@ GUEST_FN(8006689C, 1664, stages::stage3_update) {
     namespace pr = play::player_record;
     namespace ar = video::aim_record;
     for (uint32_t p = 0; p < 2; ++p) {
-      const uint32_t aim = video::kPlayerAimRecords + p * ar::kSize;
+      const uint32_t aim = video::aim(p);
       if (RS32(play::player(p) + pr::kState) != 1 || RS32(aim + ar::kTrigger) != 1) continue;
       stages::stage3_shot_fire(c, int32_t(p), float(RS32(aim + ar::kX)),
                                float(std::min(RS32(aim + ar::kY), top)));

@@ -1124,7 +1124,7 @@ bool two_players(uint32_t obj) { return two_players_mask(R8(obj + so::kPlayersMa
 // One player's shot: up to 17 probe points against all four shot tests, the mark at the point
 // that hit or, after a miss, at the aim with the miss cue.
 void player_shot(Ctx* c, uint32_t p, uint8_t credited) {
-  const uint32_t aim = video::kPlayerAimRecords + p * video::aim_record::kSize;
+  const uint32_t aim = video::aim(p);
   const int32_t ax = RS32(aim + video::aim_record::kX), ay = RS32(aim + video::aim_record::kY);
   GuestFrame fr(c, 8);
   const uint32_t ox = fr.at(0), oy = fr.at(4);
@@ -1213,7 +1213,7 @@ GUEST_FN(8006AF14, 2044, stages::stage4_update) {
   // Shots: with the shared score every shot is player 0's.
   const uint32_t mask = R8(obj + so::kPlayersMask);
   for (uint32_t p = 0; p < 2; ++p) {
-    const uint32_t aim = video::kPlayerAimRecords + p * video::aim_record::kSize;
+    const uint32_t aim = video::aim(p);
     if (RS32(aim + video::aim_record::kTrigger) != 1) continue;
     if (mask != 4 && (mask & (1u << p)) == 0) continue;
     player_shot(c, p, uint8_t(mask == 4 ? 0 : p));

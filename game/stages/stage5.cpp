@@ -424,7 +424,7 @@ GUEST_FN(8006CD50, 3288, stages::stage5_update) {
   for (uint32_t k = 0; k < 3; ++k) W8(shot(obj, k) + sh::kPlayer, kStage5None);
   if (RF32(timer) > zero && dt > zero) {
     namespace ar = video::aim_record;
-    const uint32_t aim0 = video::kPlayerAimRecords, aim1 = aim0 + ar::kSize;
+    const uint32_t aim0 = video::aim(0), aim1 = video::aim(1);
     const int32_t trig0 = RS32(aim0 + ar::kTrigger), trig1 = RS32(aim1 + ar::kTrigger);
     const uint32_t fire = obj + so::kAutoFire;
     bool tick = false;

@@ -135,7 +135,7 @@ void band(Ctx* c, uint32_t y_factor) {
 // pieces, then the sprites; a miss closes the streak.
 void player_shot(Ctx* c, uint32_t obj, uint32_t p) {
   namespace ar = video::aim_record;
-  const uint32_t aim = video::kPlayerAimRecords + p * ar::kSize;
+  const uint32_t aim = video::aim(p);
   if (RS32(aim + ar::kTrigger) != video::kTriggerPulled) return;
   const uint8_t flags = R8(obj + so::kPlayerFlags);
   uint32_t credited = p;

@@ -139,7 +139,7 @@ GUEST_FN(800719A4, 604, stages::stage7_record_shot) {
   int32_t result = -1;
   namespace ar = video::aim_record;
   for (uint32_t p = 0; p < 2; ++p) {
-    const uint32_t aim = video::kPlayerAimRecords + p * ar::kSize;
+    const uint32_t aim = video::aim(p);
     if (RS32(aim + ar::kTrigger) != 1 || !plays(obj, p)) continue;
     const uint8_t n = R8(obj + so::kShotCount + p);
     if (n >= so::kShotsPerPlayer) continue;
@@ -486,9 +486,7 @@ GUEST_FN(80072D40, 6852, stages::stage7_update) {
   const bool d = any == 1 && (mask == 4 || (mask & any) != 0);
   WF32(obj + so::kIdleTimer, d ? K(kImgS7Zero) : sgl_add(RF32(obj + so::kIdleTimer), dt));
   namespace ar = video::aim_record;
-  const auto pulled = [](uint32_t p) {
-    return RS32(video::kPlayerAimRecords + p * ar::kSize + ar::kTrigger) == 1;
-  };
+  const auto pulled = [](uint32_t p) { return RS32(video::aim(p) + ar::kTrigger) == 1; };
   const uint32_t ta = R32(obj + so::kHudTextureA), tb = R32(obj + so::kHudTextureB);
   const uint32_t movie = R32(obj + so::kMovieTexture);
   uint32_t f = 0;

@@ -800,7 +800,7 @@ void root_play(Ctx* c, uint32_t obj, float dt) {
     layers(c, 255, 0, 0);
   namespace ar = video::aim_record;
   for (uint32_t p = 0; p < 2; ++p) {
-    const uint32_t aim = video::kPlayerAimRecords + p * ar::kSize;
+    const uint32_t aim = video::aim(p);
     if (RS32(aim + ar::kTrigger) != 1) continue;
     const uint8_t flags = R8(obj + so::kPlayerFlags);
     if (flags != 4 && (flags >> p & 1) == 0) continue;

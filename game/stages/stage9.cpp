@@ -393,7 +393,7 @@ GUEST_FN(8007C100, 1408, stages::stage9_update) {
   namespace ar = video::aim_record;
   for (uint32_t p = 0; p < 2; ++p) {
     const int32_t frame = RS32(obj + so::kThrowFrame + 4 * p);
-    const uint32_t aim = video::kPlayerAimRecords + p * ar::kSize;
+    const uint32_t aim = video::aim(p);
     if (R32(obj + so::kMovieTexture + 4 * p) == 0 || (frame != 0 && frame < 16) || !(left > zero) ||
         RS32(aim + ar::kTrigger) != 1)
       continue;

@@ -28,8 +28,6 @@ constexpr double kAutoPullInterval = 1.0, kAutoPullHold = 0.2;
 // The scene in which the start combination starts a player, and the play state it needs.
 constexpr int32_t kStartScene = 5, kStartPlayState = 0;
 
-uint32_t aim_record_of(uint32_t player) { return video::kPlayerAimRecords + ar::kSize * player; }
-
 // The float's truncation toward zero, saturating, as the guest converts.
 
 // v limited to 0 .. the view extent's truncation.
@@ -78,8 +76,8 @@ int32_t random_within(Ctx* c, uint32_t size_word) {
 
 GUEST_FN(80033700, 100, video::aim_input_init) {
   for (uint32_t i = 0; i < 2; ++i) {
-    W8(aim_record_of(i) + ar::kTriggerWasDown, 0);
-    W32(aim_record_of(i) + ar::kTrigger, 0);
+    W8(video::aim(i) + ar::kTriggerWasDown, 0);
+    W32(video::aim(i) + ar::kTrigger, 0);
   }
   W32(video::kAimInputSource, uint32_t(video::kSourceRemote0));
   W32(video::kAimInputSource + 4, uint32_t(video::kSourceRemote1));
@@ -95,7 +93,7 @@ GUEST_FN(80033764, 1156, video::aim_input_auto_step) {
                       RF32(video::kImgAutoTextY), RF32(video::kImgPointerHigh),
                       RF32(video::kImgAutoTextTime));
   const double now = sys::clock_ticks_to_time(c);
-  const uint32_t rec = aim_record_of(0);
+  const uint32_t rec = video::aim(0);
   if (R8(video::kAimAutoPulling) != 0 && now >= RF64(video::kAimAutoPullEnd)) {
     W32(rec + ar::kTrigger, 0);
     W32(rec + ar::kRequest, 0);
@@ -121,7 +119,7 @@ GUEST_FN(80033BE8, 284, video::aim_input_update) {
   if (R32(video::kAimInputEnabled) == 0) return;
   const float dt = float(sys::frame_timer_step(c, video::kAimInputTimer));
   for (uint32_t i = 0; i < 2; ++i) {
-    const uint32_t rec = aim_record_of(i);
+    const uint32_t rec = video::aim(i);
     const int32_t source = RS32(video::kAimInputSource + 4 * i);
     switch (source) {
       case video::kSourceRemote0:
