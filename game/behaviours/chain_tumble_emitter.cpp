@@ -112,7 +112,7 @@ GUEST_FN(800A5008, 568, behaviours::chain_tumble_plain_step) {
     for (uint32_t k = 0; k < n; ++k) {
       const uint32_t rec = pools::kCandidateResults + ce::kSize * k;
       W32(kept + kKept * k, R32(rec + ce::kIndex));
-      for (uint32_t w = 0; w < 12; w += 4) W32(kept + kKept * k + 4 + w, R32(rec + ce::kPoint + w));
+      math::vec3_copy(kept + kKept * k + 4, rec + ce::kPoint);
     }
     for (uint32_t k = 0; k < n; ++k) {
       const int32_t i = RS32(kept + kKept * k);

@@ -112,7 +112,7 @@ GUEST_FN(8009DC34, 644, behaviours::group_boss_hit) {
     damage = 1;
   GuestFrame fr(c, 96);
   const uint32_t local = fr.at(0), inverse = fr.at(16), px = fr.at(80), py = fr.at(84);
-  for (uint32_t k = 0; k < 12; k += 4) W32(local + k, R32(point + k));
+  math::vec3_copy(local, point);
   math::mtx44_invert(c, inverse, 0, node + sn::kMatrix);
   math::mtx44_transform_point(c, local, local, inverse);
   mesh::quad_point_to_pixels(c, canvas, px, py, RF32(local), RF32(local + 4));

@@ -61,8 +61,7 @@ bool attack_frame(uint32_t f) {
 // The node's matrix becomes the view matrix with the node's own position as translation.
 void view_align(uint32_t node) {
   for (uint32_t k = 0; k < 64; k += 4) W32(node + sn::kMatrix + k, R32(kViewMatrix + k));
-  for (uint32_t k = 0; k < 12; k += 4)
-    W32(node + sn::kMatrix + 48 + k, R32(node + sn::kPosition + k));
+  math::vec3_copy(node + sn::kMatrix + 48, node + sn::kPosition);
 }
 
 void path_at(Ctx* c, uint32_t node, float t) {
@@ -190,7 +189,7 @@ void finish(Ctx* c, uint32_t node, uint32_t object) {
   W32(object + go::kStepRoutine, 0);
   GuestFrame fr(c, 16);
   const uint32_t p = fr.at(0);
-  for (uint32_t k = 0; k < 12; k += 4) W32(p + k, R32(node + sn::kWorldPosition + k));
+  math::vec3_copy(p, node + sn::kWorldPosition);
   WF32(p + 4, RF32(p + 4) + K(kImgToppleDuration));
   spawn(c, kBossExplosion, p, 0u, K(kImgBossFinalBlastSize));
   cue(c, kBossCueBlast);

@@ -105,8 +105,7 @@ GUEST_FN(8009F58C, 452, behaviours::knock_off_step) {
     math::mtx44_rotation_xyz(c, turn, node + sn::kPosition, node + sn::kAngles);
     math::mtx44_multiply(c, node + sn::kMatrix, node + sn::kMatrix, turn);
   }
-  for (uint32_t k = 0; k < 12; k += 4)
-    W32(node + sn::kWorldPosition + k, R32(node + sn::kPosition + k));
+  math::vec3_copy(node + sn::kWorldPosition, node + sn::kPosition);
   W32(node + sn::kBlock, math::shape_transform_to_world(c, node, 1));
   WF32(v + 4, RF32(v + 4) - RF32(kImgFlightGravity) * dt);
   math::vec3_scale(c, v, v, RF32(object + ko::kDrag));

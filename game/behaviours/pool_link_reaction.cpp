@@ -6,6 +6,7 @@
 #include "game/definitions/spawner.h"
 #include "game/effects/effect_hooks.h"
 #include "game/math/camera.h"
+#include "game/math/vector.h"
 #include "game/math/vector_ops.h"
 #include "game/mesh/mesh_objects.h"
 #include "game/play/player_events.h"
@@ -42,7 +43,7 @@ GUEST_FN(800A4668, 700, behaviours::pool_link_hit) {
   WF32(p, RF32(pos));
   WF32(p + 4, RF32(pos + 4) + RF32(kImgFlightSpread));
   WF32(p + 8, RF32(pos + 8));
-  for (uint32_t k = 0; k < 12; k += 4) W32(copy + k, R32(b + k));
+  math::vec3_copy(copy, b);
   effects::particle_spawn_cone_default(c, kPoolLinkParticle, 0, pos, copy, 25,
                                        RF32(kImgReactionSparkSpeed), RF32(kImgReactionSparkAngle));
   const float radius = RF32(R32(node + sn::kMesh) + mesh::mesh_object::kRadius);

@@ -44,9 +44,6 @@ void put3(uint32_t a, float x, float y, float z) {
   WF32(a + 4, y);
   WF32(a + 8, z);
 }
-void copy3(uint32_t to, uint32_t from) {
-  for (uint32_t k = 0; k < 12; k += 4) W32(to + k, R32(from + k));
-}
 }  // namespace
 
 GUEST_FN(8009F750, 796, behaviours::topple_hit) {
@@ -70,8 +67,8 @@ GUEST_FN(8009F750, 796, behaviours::topple_hit) {
        RF32(box + (z_max_first ? kMaxZ : kMinZ)));
   put3(z, RF32(box + (x_min_first ? kMaxX : kMinX)), top,
        RF32(box + (z_max_first ? kMinZ : kMaxZ)));
-  copy3(a0, a);
-  copy3(z0, z);
+  math::vec3_copy(a0, a);
+  math::vec3_copy(z0, z);
   math::mtx44_transform_point(c, z, z, node + sn::kMatrix);
   math::mtx44_transform_point(c, a, a, node + sn::kMatrix);
   const float dz = math::vec3_distance_sq(c, z, point);
@@ -178,6 +175,6 @@ GUEST_FN(8009FCB4, 348, behaviours::topple_step) {
     math::mtx44_rotation_y(c, spin, RF32(object + to::kTurn));
     math::mtx44_multiply(c, node + sn::kMatrix, node + sn::kMatrix, spin);
   }
-  copy3(node + sn::kWorldPosition, node + sn::kPosition);
+  math::vec3_copy(node + sn::kWorldPosition, node + sn::kPosition);
   drop_world_shape(c, node);
 }

@@ -122,7 +122,7 @@ GUEST_FN(800A0038, 936, behaviours::tumble_step) {
   for (uint32_t k = 0; k < 12; k += 4) WF32(p + k, RF32(pos + k) + RF32(v + k) * dt);
   const float t = RF32(object + to::kAngle) + RF32(object + to::kSpinStep);
   math::mtx44_rotation_axis(c, rot, object + to::kAxis, t);
-  for (uint32_t k = 0; k < 12; k += 4) WF32(rot + 48 + k, RF32(p + k));
+  math::vec3_copy(rot + 48, p);
   tip_point(c, tip_a, local, RF32(object + to::kOffsetA), rot);
   tip_point(c, tip_b, local, RF32(object + to::kOffsetB), rot);
 
@@ -149,7 +149,7 @@ GUEST_FN(800A0038, 936, behaviours::tumble_step) {
   math::vec3_scale(c, v, v, K(kImgTumbleBounce) * speed);
   for (uint32_t k = 0; k < 12; k += 4) WF32(pos + k, RF32(pos + k) + RF32(v + k) * dt);
   math::mtx44_rotation_axis(c, node + sn::kMatrix, object + to::kAxis, RF32(object + to::kAngle));
-  for (uint32_t k = 0; k < 12; k += 4) WF32(node + sn::kWorldPosition + k, RF32(pos + k));
+  math::vec3_copy(node + sn::kWorldPosition, pos);
   tip_point(c, object + to::kTipA, local, RF32(object + to::kOffsetA), node + sn::kMatrix);
   tip_point(c, object + to::kTipB, local, RF32(object + to::kOffsetB), node + sn::kMatrix);
 }

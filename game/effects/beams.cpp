@@ -60,10 +60,6 @@ inline float from_signed(int32_t v) {
                RF64(kImgBeamBiasSigned));
 }
 
-inline void copy_vec(uint32_t dst, uint32_t src) {
-  for (uint32_t k = 0; k < kVec; k += 4) W32(dst + k, R32(src + k));
-}
-
 // Turns the matrix so that the mesh's axis runs along the unit direction.
 void aim(Ctx* c, uint32_t m, uint32_t dir) {
   math::mtx44_turn_toward(c, m, 0, math::kImgCameraAimUp, dir, 1);
@@ -278,7 +274,7 @@ GUEST_FN(800224B4, 1208, effects::mesh_effect_spawn_scattered) {
       sys::memcpy_flush(c, node + sn::kMatrix + kMtxRow3, p, kVec);
     }
     sys::instance_attach(c, R32(pools::kInstanceOwner), node);
-    copy_vec(p, q);
+    math::vec3_copy(p, q);
   }
   c->r[3] = 1;
 }
@@ -291,7 +287,7 @@ GUEST_FN(8002296C, 592, effects::mesh_effect_follow_player) {
   GuestFrame fr(c, 3 * 16);
   const uint32_t d = fr.at(0), p = fr.at(16), step = fr.at(32);
   math::vec3_sub(c, d, r + rec::kEnd, player);
-  copy_vec(p, player);
+  math::vec3_copy(p, player);
   float len = math::vec3_normalize_length(c, d);
   const uint32_t segments = R8(r + rec::kSegments);
   if (segments != 1) len = len / from_unsigned(segments);
@@ -359,7 +355,7 @@ GUEST_FN(80022BBC, 1068, effects::mesh_effect_update) {
       const uint32_t d = fr.at(0), p = fr.at(16), v = fr.at(32);
       math::vec3_sub(c, d, r + rec::kEnd, r + rec::kStart);
       const float len = math::vec3_normalize_length(c, d);
-      copy_vec(p, r + rec::kStart);
+      math::vec3_copy(p, r + rec::kStart);
       WF32(v, RF32(kImgBeamTrailLife));
       WF32(v + 4, RF32(kImgBeamTrailY));
       WF32(v + 8, RF32(kImgBeamTrailLife));

@@ -99,7 +99,7 @@ GUEST_FN(8001B618, 996, effects::movie_scene_load) {
   pools::named_slots_collect(c, 40000000);
   GuestFrame fr(c, 16);
   const uint32_t position = fr.at();
-  for (uint32_t k = 0; k < 3; ++k) W32(position + 4 * k, R32(args + 4 * k));
+  math::vec3_copy(position, args);
   if (block() != 0) movie_scene_release(c);
   W32(kMovieSceneBlock, 0);
   while (block() == 0 && fails < kFailLimit) {
@@ -171,7 +171,7 @@ GUEST_FN(8001B9FC, 1332, effects::movie_scene_hit) {
   const uint32_t seg = fr.at(8), contact = fr.at(40), inv = fr.at(56), local = fr.at(120);
   const uint32_t px = fr.at(132), py = fr.at(136), dir = fr.at(140);
   W16(seg, math::collision_shape::kSegment);
-  for (uint32_t k = 0; k < 3; ++k) W32(seg + 4 + 4 * k, R32(kCamera + 4 * k));
+  math::vec3_copy(seg + 4, kCamera);
   WF32(seg + 16, float(x));
   WF32(seg + 20, float(y));
   WF32(seg + 24, RF32(kImgMovieAimDepth));
@@ -179,7 +179,7 @@ GUEST_FN(8001B9FC, 1332, effects::movie_scene_hit) {
   int32_t hit_layer = -1;
   if (int8_t(math::shape_intersect(c, seg, R32(rec0 + kRecShape), contact, 0, 0)) == 1) {
     math::mtx44_invert(c, inv, 0, rec0 + kRecMatrix);
-    for (uint32_t k = 0; k < 3; ++k) W32(local + 4 * k, R32(contact + 4 * k));
+    math::vec3_copy(local, contact);
     math::mtx44_transform_point(c, local, local, inv);
     mesh::quad_point_to_pixels(c, area(b, 0), px, py, RF32(local), RF32(local + 4));
     for (int32_t i = 3; i >= 0 && hit_layer < 0; --i) {

@@ -102,9 +102,9 @@ GUEST_FN(80082D94, 428, effects::particle_spawn_with_instance) {
   const float total = K(kImgTwo) + life;
   WF32(p + pt::kLifeTotal, total);
   WF32(p + pt::kLifeLeft, total);
-  for (uint32_t i = 0; i < kVec; i += 4) W32(p + pt::kPosition + i, R32(position + i));
+  math::vec3_copy(p + pt::kPosition, position);
   W32(p + pt::kKind, 0);
-  for (uint32_t i = 0; i < kVec; i += 4) W32(p + pt::kVelocity + i, R32(velocity + i));
+  math::vec3_copy(p + pt::kVelocity, velocity);
   W8(p + pt::kInstanceByte, byte);
   c->r[3] = 1;
 }

@@ -98,8 +98,7 @@ GUEST_FN(80024A30, 268, mesh::quad_corners_rotate_shortest) {
   GuestFrame fr(c, 4 * kVec);
   const uint32_t tmp = fr.at(0);
   sys::memcpy_flush(c, tmp, p, 4 * kVec);
-  for (uint32_t i = 0; i < 4; ++i)
-    for (uint32_t w = 0; w < kVec; w += 4) W32(corner(p, i) + w, R32(corner(tmp, (i + k) & 3) + w));
+  for (uint32_t i = 0; i < 4; ++i) math::vec3_copy(corner(p, i), corner(tmp, (i + k) & 3));
 }
 
 GUEST_FN(80024B3C, 656, mesh::procedural_effect_create) {

@@ -9,6 +9,7 @@
 #include "game/flow/attract.h"
 #include "game/flow/game_record.h"
 #include "game/flow/main_module_modes.h"
+#include "game/math/vector.h"
 #include "game/play/hud_slots.h"
 #include "game/play/player_hud.h"
 #include "game/play/players.h"
@@ -76,7 +77,7 @@ void spawn_pooled(Ctx* c, uint32_t s, uint32_t e) {
   }
   GuestFrame frame(c, 16);
   const uint32_t pos = frame.at();
-  for (uint32_t k = 0; k < 3; ++k) W32(pos + 4 * k, R32(e + ev::kVector + 4 * k));
+  math::vec3_copy(pos, e + ev::kVector);
   const int32_t ref = int32_t(R32(e + ev::kReference));
   if (ref >= 0) {
     if (const uint32_t elem = element_of(s, ref); elem != 0)
@@ -118,7 +119,7 @@ void spawn_behaviour(Ctx* c, uint32_t e) {
   static constexpr int32_t kKinds[3] = {12, 5, 12};
   GuestFrame frame(c, 16);
   const uint32_t point = frame.at();
-  for (uint32_t k = 0; k < 3; ++k) W32(point + 4 * k, R32(e + ev::kVector + 4 * k));
+  math::vec3_copy(point, e + ev::kVector);
   pools::behaviour_spawn(c, R32(block + kTemplates[arg]), kKinds[arg], point, point,
                          play::kScriptBehaviourRoutine, play::kScriptBehaviourFinish, ~0u);
 }

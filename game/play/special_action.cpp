@@ -81,8 +81,7 @@ GUEST_FN(800AEF8C, 1236, play::special_update) {
     if (manager != 0 && R32(manager + gm::kBossNode) != 0) {
       W8(s + ss::kSpecialGroupUsed, 1);
       const uint32_t node = R32(manager + gm::kBossNode);
-      for (uint32_t k = 0; k < 3; ++k)
-        W32(p + 4 * k, R32(node + behaviours::scene_node::kWorldPosition + 4 * k));
+      math::vec3_copy(p, node + behaviours::scene_node::kWorldPosition);
       source = R32(manager + gm::kBossIndex);
       kind = cr::kSourceGroup;
     }

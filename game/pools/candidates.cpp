@@ -57,7 +57,6 @@ uint32_t result(uint32_t i) { return pools::kCandidateResults + ce::kSize * i; }
 void copy_bytes(uint32_t dst, uint32_t src, uint32_t n) {
   for (uint32_t k = 0; k < n; k += 4) W32(dst + k, R32(src + k));
 }
-void copy_vec3(uint32_t dst, uint32_t src) { copy_bytes(dst, src, 12); }
 
 float mesh_radius(uint32_t node) {
   return RF32(R32(node + sn::kMesh) + mesh::mesh_object::kRadius);
@@ -79,7 +78,7 @@ struct Gather {
     W32(s + ce::kSourceKind, uint32_t(type));
     W32(s + ce::kIndex, index);
     WF32(s + ce::kDistance, d);
-    copy_vec3(s + ce::kPosition, point);
+    math::vec3_copy(s + ce::kPosition, point);
     sys::list_insert(c, list, count, d);
     ++count;
   }
@@ -93,7 +92,7 @@ struct Gather {
       }
       const uint32_t r = result(k);
       copy_bytes(r, staging(R32(f.at(0))), ce::kSize);
-      if (unit_vector) copy_vec3(r + ce::kVector, math::kImgUnitY);
+      if (unit_vector) math::vec3_copy(r + ce::kVector, math::kImgUnitY);
       W16(r + ce::kTag, uint16_t(tag));
       irq_check(c);
     }
@@ -182,8 +181,8 @@ GUEST_FN(8003462C, 2896, pools::candidate_position_pick) {
   const uint32_t shape = f.at(0), hit = f.at(32), vec = f.at(48), dir = f.at(64);
   const uint32_t inverse = f.at(80), local = f.at(144), column = f.at(160), row = f.at(164);
   W16(shape, kSegmentShape);
-  copy_vec3(shape + 4, a);
-  copy_vec3(shape + 16, b);
+  math::vec3_copy(shape + 4, a);
+  math::vec3_copy(shape + 16, b);
   const float length = math::vec3_distance(c, a, b);
   clear_results();
   if ((mask & (pools::kMaskPooledHurting | pools::kMaskPooled)) != 0) {
@@ -239,7 +238,7 @@ GUEST_FN(8003462C, 2896, pools::candidate_position_pick) {
   auto accept = [&](int32_t type, uint32_t index) {
     const uint32_t s = staging(g.count);
     g.add(type, index, math::vec3_distance_sq(c, a, hit), hit);
-    copy_vec3(s + ce::kVector, vec);
+    math::vec3_copy(s + ce::kVector, vec);
   };
   const uint32_t block = R32(pools::kBehaviourBlock);
   if ((mask & pools::kMaskBehaviour) != 0 && block != 0) {

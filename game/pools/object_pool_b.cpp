@@ -70,9 +70,6 @@ uint32_t slot_script(uint32_t def, uint32_t n) {
 }
 uint32_t script_flags(uint32_t s) { return s != 0 ? R32(s + ps::kFlags) : 0; }
 
-void copy_vec(uint32_t dst, uint32_t src) {
-  for (uint32_t k = 0; k < 12; k += 4) W32(dst + k, R32(src + k));
-}
 void end_lists(uint32_t o) {
   W32(o + po::kPathIndex, kNone);
   W32(o + po::kEntryIndex, kNone);
@@ -548,7 +545,7 @@ GUEST_FN(80008D28, 432, pools::object_pool_b_spawn) {
   c->r[3] = 0;
   if (found == 0) return;
   GuestFrame fr(c, 12);
-  copy_vec(fr.at(0), position);
+  math::vec3_copy(fr.at(0), position);
   const uint32_t ok = pools::object_pool_b_activate(c, found, request, fr.at(0), anchor,
                                                     uint32_t(unused), alternate, 0u, 0u, scale);
   if (int8_t(ok) != 1) {
@@ -854,7 +851,7 @@ GUEST_FN(80009C24, 572, pools::object_pool_b_place_instance) {
   const uint32_t t = res + sn::kMatrix + 48;
   const uint32_t anchor = R32(o + po::kAnchor);
   if (anchor == 0)
-    copy_vec(t, o + po::kLocalPosition);
+    math::vec3_copy(t, o + po::kLocalPosition);
   else
     math::mtx44_transform_point(c, t, o + po::kLocalPosition, anchor + sn::kMatrix);
   const float timer = RF32(o + po::kStateTimer);
@@ -891,7 +888,7 @@ GUEST_FN(80009E60, 520, pools::object_pool_b_play_kind_cue) {
   }
   GuestFrame fr(c, 12);
   auto positional = [&](uint32_t cue) {
-    copy_vec(fr.at(0), o + po::kCuePosition);
+    math::vec3_copy(fr.at(0), o + po::kCuePosition);
     sound::sound_play_cue_alt(c, pools::kCueBank, cue, fr.at(0));
   };
   auto plain = [&](uint32_t cue) { sound::sound_play_cue(c, pools::kCueBank, cue); };
@@ -1022,7 +1019,7 @@ GUEST_FN(8000A068, 1412, pools::object_pool_b_run_script) {
           if (p1 != 0) {
             W32(o + po::kCue, p2);
             GuestFrame fr(c, 12);
-            copy_vec(fr.at(0), o + po::kCuePosition);
+            math::vec3_copy(fr.at(0), o + po::kCuePosition);
             sound::sound_play_cue_alt_b(c, pools::kCueBank, p2, fr.at(0));
           }
           break;
@@ -1171,7 +1168,7 @@ GUEST_FN(8000A5EC, 1040, pools::object_pool_b_follow_path) {
     const float f = step / rt;
     if (f > K(pools::kImgOne)) {
       WF32(o + po::kRebaseTimer, K(pools::kImgZero));
-      copy_vec(local, base);
+      math::vec3_copy(local, base);
     } else {
       WF32(o + po::kRebaseTimer, rt - step);
       for (uint32_t k = 0; k < 12; k += 4)
@@ -1319,7 +1316,7 @@ GUEST_FN(8000AC0C, 1172, pools::object_pool_b_activate) {
     set_flags(o, flags(o) | po::kFlagOwnMatrix);
   }
   if (effect != 0) {
-    copy_vec(o + po::kEffectPoint, effect);
+    math::vec3_copy(o + po::kEffectPoint, effect);
     set_flags(o, flags(o) | po::kFlagEffectPoint);
   }
   W32(o + po::kAnchor, 0);
@@ -1329,8 +1326,8 @@ GUEST_FN(8000AC0C, 1172, pools::object_pool_b_activate) {
     math::mtx44_transform_point(c, position, position, inv);
     W32(o + po::kAnchor, anchor);
   }
-  copy_vec(o + po::kLocalPosition, position);
-  copy_vec(o + po::kCuePosition, position);
+  math::vec3_copy(o + po::kLocalPosition, position);
+  math::vec3_copy(o + po::kCuePosition, position);
   const uint32_t res = resource(o);
   sys::object_unlink_from_owner(c, res);
   W32(o + po::kDefinition, def);

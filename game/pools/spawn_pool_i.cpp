@@ -214,8 +214,7 @@ GUEST_FN(80019A18, 1612, pools::spawn_pool_i_update) {
         const uint32_t p = node + sn::kPosition + 4 * k;
         WF32(p, RF32(p) + RF32(vel + 4 * k) * dt);
       }
-      for (int k = 0; k < 3; ++k)
-        W32(node + sn::kMatrix + 48 + 4 * k, R32(node + sn::kPosition + 4 * k));
+      math::vec3_copy(node + sn::kMatrix + 48, node + sn::kPosition);
     }
     if (life <= K(pools::kImgSpawnIUp)) {
       const int32_t level = fctiwz(c, double(life * K(pools::kImgSpawnIFadeScale)));
@@ -243,7 +242,7 @@ GUEST_FN(8001A064, 696, pools::spawn_pool_i_spawn) {
   W32(e + se::kFrame, 0);
   const int32_t texture = sys::file_name_resolve(c, texture_name(tex_no));
   W32(e + se::kTexture, uint32_t(texture));
-  for (uint32_t k = 0; k < 12; k += 4) W32(e + se::kOrigin + k, R32(point + k));
+  math::vec3_copy(e + se::kOrigin, point);
   const float s = (crt::rand(c) & 1) == 0 ? spin : spin * K(pools::kImgSpawnISpinSign);
   WF32(e + se::kSpin, s);
   W8(e + se::kFlag, flag);
