@@ -134,7 +134,7 @@ GUEST_FN(8001B618, 996, effects::movie_scene_load) {
     uint32_t m = 0;
     if (rec != 0) {
       m = mesh::mesh_generate(c, kImgMovieLayerName, height, width, 1, area(b, i), 1,
-                              RF32(kImgMovieMeshSize));
+                              K(kImgMovieMeshSize));
       W32(rec + sn::kMesh, m);
     }
     if (rec == 0 || m == 0) {
@@ -174,7 +174,7 @@ GUEST_FN(8001B9FC, 1332, effects::movie_scene_hit) {
   math::vec3_copy(seg + 4, kCamera);
   WF32(seg + 16, float(x));
   WF32(seg + 20, float(y));
-  WF32(seg + 24, RF32(kImgMovieAimDepth));
+  WF32(seg + 24, K(kImgMovieAimDepth));
   math::mtx44_project_point(c, seg + 16, seg + 16, kScreenToWorld);
   int32_t hit_layer = -1;
   if (int8_t(math::shape_intersect(c, seg, R32(rec0 + kRecShape), contact, 0, 0)) == 1) {
@@ -191,8 +191,8 @@ GUEST_FN(8001B9FC, 1332, effects::movie_scene_hit) {
     cue(c, kImgMovieCueMissA);
     cue(c, kImgMovieCueMissB);
     cue(c, kImgMovieCueC);
-    if (RF32(b + ms::kClipTime) < RF32(kImgMovieMissTime))
-      WF32(b + ms::kClipTime, RF32(kImgMovieMissTime));
+    if (RF32(b + ms::kClipTime) < K(kImgMovieMissTime))
+      WF32(b + ms::kClipTime, K(kImgMovieMissTime));
     return;
   }
   uint8_t next;
@@ -203,7 +203,7 @@ GUEST_FN(8001B9FC, 1332, effects::movie_scene_hit) {
     next = row <= 86 ? 5 : row <= 176 ? 4 : 6;
   }
   W8(b + ms::kClipIndex, next);
-  WF32(b + ms::kClipTime, RF32(kImgMovieHitTime));
+  WF32(b + ms::kClipTime, K(kImgMovieHitTime));
   for (uint32_t i = 1; i < ms::kLayerCount; ++i)
     if (R32(layer(b, i) + kRecLink) != 0) sys::instance_detach(c, layer(b, i));
   const uint32_t mesh0 = R32(rec0 + sn::kMesh);
@@ -235,8 +235,8 @@ GUEST_FN(8001B9FC, 1332, effects::movie_scene_hit) {
   math::vec3_sub(c, dir, contact, kCamera);
   math::vec3_normalize(c, dir);
   W32(fr.at(0), 127);  // the spawn's priority, its stack argument
-  defs::spawner_spawn(c, 1, kImgMovieHitSpawn, contact, 0u, 0u, 0u, 255, 0u,
-                      RF32(kImgMovieAimDepth), RF32(kImgMovieHitTime), RF32(kImgMovieHitTime));
+  defs::spawner_spawn(c, 1, kImgMovieHitSpawn, contact, 0u, 0u, 0u, 255, 0u, K(kImgMovieAimDepth),
+                      K(kImgMovieHitTime), K(kImgMovieHitTime));
   particle_spawn_burst(c, contact, 0, dir, player);
   particle_spawn_burst(c, contact, 0, dir, player);
 }

@@ -78,8 +78,7 @@ uint32_t make_face(Ctx* c, uint32_t name, uint32_t flags, int8_t plane_a, int8_t
   if (node == 0) return 0;
   W32(node + sn::kFlags, R32(node + sn::kFlags) & ~sn::kFlagTransformPending);
   math::mtx44_identity(c, node + sn::kMatrix);
-  const uint32_t quad =
-      mesh::mesh_generate_d(c, name, flags, plane_a, plane_b, RF32(kImgPickupSize));
+  const uint32_t quad = mesh::mesh_generate_d(c, name, flags, plane_a, plane_b, K(kImgPickupSize));
   W32(node + sn::kMesh, quad);
   mesh::mesh_set_texture(c, quad, texture);
   return node;
@@ -170,7 +169,7 @@ GUEST_FN(8008EDA0, 924, effects::pickup_cubes_animate) {
     if (v >= pc::kCycle) v -= pc::kCycle;
     W8(r + pc::kStep, v);
     const float x = byte_to_float(v);
-    const float a = RF32(kImgPickupRamp), b = RF32(kImgPickupCycle);
+    const float a = K(kImgPickupRamp), b = K(kImgPickupCycle);
     const bool rising = v < pc::kHalfCycle;
     const float ramp = rising ? x / a : (b - x) / a;
     // Every byte of the colour, alpha included, scaled by the ramp and truncated.
@@ -181,10 +180,10 @@ GUEST_FN(8008EDA0, 924, effects::pickup_cubes_animate) {
       const float y = byte_to_float((colour >> shift) & 0xFF);
       faded |= crt::__cvt_fp2unsigned(c, double(y * ramp));
     }
-    const float angle = (RF32(kImgPickupCubeTurn) * x) / b;
+    const float angle = (K(kImgPickupCubeTurn) * x) / b;
     math::mtx44_rotation_y(c, m1, double(angle));
     math::mtx44_identity(c, m2);
-    const float scale = rising ? RF32(kImgPickupScaleBase) - ramp : RF32(kImgPickupScaleRest);
+    const float scale = rising ? K(kImgPickupScaleBase) - ramp : K(kImgPickupScaleRest);
     // The item's position; an item without a node (its set-up failed) only ever gets a frame
     // that stops at once, and its faces are then left where the turn puts them.
     const uint32_t item_node = item < kPickupItemCount ? R32(slot(item) + pi::kNode) : 0;
@@ -223,7 +222,7 @@ GUEST_FN(8008F13C, 656, effects::mesh_props_update) {
     if (node == 0 || R8(s + pi::kShown) == 0) continue;
     const float t = RF32(s + pi::kTime);
     if (t <= dt) {
-      WF32(s + pi::kTime, RF32(kImgPickupIdle));
+      WF32(s + pi::kTime, K(kImgPickupIdle));
       W8(s + pi::kShown, 0);
       sys::instance_detach(c, node);
       continue;
@@ -232,8 +231,8 @@ GUEST_FN(8008F13C, 656, effects::mesh_props_update) {
     const int32_t anim = RS32(s + pi::kAnim);
     if (anim == pi::kFromSet) {
       const uint32_t turn = node + sn::kAngles + 4;  // the angle about y
-      float angle = RF32(turn) + RF32(kImgPickupTurn);
-      const float full = RF32(kImgPickupFullTurn);
+      float angle = RF32(turn) + K(kImgPickupTurn);
+      const float full = K(kImgPickupFullTurn);
       if (angle >= full) angle -= full;
       WF32(turn, angle);
       math::mtx44_rotation_y(c, node + sn::kMatrix, double(angle));
@@ -334,7 +333,7 @@ GUEST_FN(8008F6BC, 560, effects::mesh_props_init) {
     const uint32_t s = slot(i);
     const uint32_t name = kPickupNameTable + kPickupNameSize * i;
     W8(s + pi::kShown, 0);
-    WF32(s + pi::kTime, RF32(kImgPickupIdle));
+    WF32(s + pi::kTime, K(kImgPickupIdle));
     W32(s + pi::kAnim, uint32_t(pi::kFromSet));
     uint32_t found = 0;
     for (uint32_t k = 0; k < R32(set + rs::kElementCount); ++k, irq_check(c)) {
@@ -362,7 +361,7 @@ GUEST_FN(8008F6BC, 560, effects::mesh_props_init) {
       if (node == 0) continue;
       const uint32_t o = animation(r);
       mesh = mesh::mesh_generate(c, kPickupMeshName, R16(o + mr::kWidth), R16(o + mr::kHeight), 1,
-                                 0, 0, RF32(kImgPickupSize));
+                                 0, 0, K(kImgPickupSize));
       W32(node + sn::kMesh, mesh);
     }
     if (mesh != 0) {
@@ -434,7 +433,7 @@ GUEST_FN(8008FAF4, 160, effects::mesh_props_clear_slot) {
   if (item > kPickupItemCount - 1) return;
   const uint32_t s = slot(item);
   if (!(RF32(s + pi::kTime) >= K(kImgPickupK)) || R8(s + pi::kShown) == 0) return;
-  WF32(s + pi::kTime, RF32(kImgPickupIdle));
+  WF32(s + pi::kTime, K(kImgPickupIdle));
   W8(s + pi::kShown, 0);
   sys::instance_detach(c, R32(s + pi::kNode));
   c->r[3] = 1;
@@ -467,7 +466,7 @@ GUEST_FN(8008FC68, 176, effects::mesh_props_reset) {
     if (!(RF32(s + pi::kTime) >= K(kImgPickupK))) continue;
     sys::instance_detach(c, R32(s + pi::kNode));
     W8(s + pi::kShown, 0);
-    WF32(s + pi::kTime, RF32(kImgPickupIdle));
+    WF32(s + pi::kTime, K(kImgPickupIdle));
   }
   crt::memset(c, kPickupTriggerTable, 0, pt::kSize * kPickupTriggerCount);
 }

@@ -81,9 +81,9 @@ void quad(Ctx* c, bool grey, int32_t x, int32_t y, int32_t w, int32_t h, uint32_
   W32(fr.at(4), colour);
   W32(fr.at(8), flag);
   if (grey)
-    draw2d::quad2d_add_colour(c, x, y, w, h, int32_t(tex), u, v, sw, RF32(kImgStatusZero));
+    draw2d::quad2d_add_colour(c, x, y, w, h, int32_t(tex), u, v, sw, K(kImgStatusZero));
   else
-    draw2d::quad2d_add(c, x, y, w, h, int32_t(tex), u, v, sw, RF32(kImgStatusZero));
+    draw2d::quad2d_add(c, x, y, w, h, int32_t(tex), u, v, sw, K(kImgStatusZero));
 }
 
 // The bonus sprite as an 85 x 85 square of the current movie frame, opaque white.
@@ -133,7 +133,7 @@ GUEST_FN(8008C7EC, 340, effects::status_display_player_update) {
     const uint32_t b = block(p);
     W16(b + sp::kSweepTimer, uint16_t(R16(b + sp::kSweepTimer) + 1));
     float cycle = RF32(b + sp::kCycleTime) + dt;
-    const float period = RF32(kImgStatusPeriod);
+    const float period = K(kImgStatusPeriod);
     if (period < cycle) cycle = cycle - period;
     WF32(b + sp::kCycleTime, cycle);
     WF32(b + sp::kRunTime, RF32(b + sp::kRunTime) + dt);
@@ -571,7 +571,7 @@ GUEST_FN(8008E448, 1160, effects::status_display_bonus_step) {
     W32(kBonus + sb::kState, sb::kStateIdle);
     return;
   }
-  const float zero = RF32(kImgStatusZero);
+  const float zero = K(kImgStatusZero);
   if (RS32(play::player(0) + pr::kState) != pr::kStateInPlay &&
       RS32(play::player(1) + pr::kState) != pr::kStateInPlay)
     dt = zero;
@@ -594,7 +594,7 @@ GUEST_FN(8008E448, 1160, effects::status_display_bonus_step) {
       }
       const float left = timer - dt;
       WF32(kBonus + sb::kTimer, left);
-      const float total = RF32(kImgBonusCrossTime);
+      const float total = K(kImgBonusCrossTime);
       const float elapsed = total - left;
       uint32_t frame =
           crt::__cvt_fp2unsigned(c, double(elapsed * RF32(kMediaRecord + mr::kFrameRate)));
@@ -605,7 +605,7 @@ GUEST_FN(8008E448, 1160, effects::status_display_bonus_step) {
         sys::texture_attach_movie_checked(c, R32(kStatusMovieTexture), kMediaRecord, frame, 0);
       }
       float ratio = left / total;
-      if (RS8(kBonus + sb::kReverse) != 0) ratio = RF32(kImgStatusOne) - ratio;
+      if (RS8(kBonus + sb::kReverse) != 0) ratio = K(kImgStatusOne) - ratio;
       W32(kBonus + sb::kTop, uint32_t(RS32(kBonus + sb::kCentreY) - sb::kHalf));
       const int32_t x = fctiwz(c, ratio * RF32(flow::kViewWidth));
       W32(kBonus + sb::kCentreX, uint32_t(x));

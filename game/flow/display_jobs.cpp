@@ -259,7 +259,7 @@ GUEST_FN(80010470, 1000, flow::timed_text_page_draw) {
     }
     float sy = RF32(kViewHeight) * y;
     text::screen_printf(c, kPageFont, colour, kPageStyle, line[k], x, sy, RF32(kTextPageTextSize),
-                        RF32(kImgZero));
+                        K(kImgZero));
     y = y + RF32(k == 0 ? kLoopCaption1Y : kTextPageLineStep);
     irq_check(c);
   }

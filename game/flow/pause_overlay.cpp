@@ -122,10 +122,10 @@ GUEST_FN(800512DC, 1152, frontend::pause_overlay_draw) {
   gx::GXSetTevOrder(c, 0u, 0u, 0u, kChannel0Alpha0);
   hle_GXSetIndTexOrder(0u, 0u, 0u);
 
-  const float origin = RF32(frontend::kImgPauseOrigin);
-  mtx::C_MTXOrtho(c, proj, origin, RF32(frontend::kImgPauseBottom), origin,
-                  RF32(frontend::kImgPauseRight), RF32(frontend::kImgPauseNear),
-                  RF32(frontend::kImgPauseFar));
+  const float origin = K(frontend::kImgPauseOrigin);
+  mtx::C_MTXOrtho(c, proj, origin, K(frontend::kImgPauseBottom), origin,
+                  K(frontend::kImgPauseRight), K(frontend::kImgPauseNear),
+                  K(frontend::kImgPauseFar));
   gx::GXSetProjection(c, proj, kOrthographic);
   for (uint32_t i = 0; i < 12; i += 4) WF32(target + i, 0.0f);
   mtx::C_MTXLookAt(c, view, frontend::kPauseCameraEye, frontend::kPauseCameraUp, target);

@@ -20,7 +20,7 @@ namespace cr = math::camera_record;
 
 // single(tan(single(a * k_fov))): the product in single, the tangent in double.
 float fov_tangent(Ctx* c, float a) {
-  float x = a * RF32(kImgCameraFovK);
+  float x = a * K(kImgCameraFovK);
   return float(crt::tan(c, double(x)));
 }
 
@@ -88,13 +88,13 @@ GUEST_FN(8001B190, 1160, math::camera_projection_update) {
   WF32(cam + cr::kFovTan, fov_tan);
   float far = float(RF64(kImgCameraFarNumerator) / double(fov_tan));
   if (double(far) > RF64(kImgCameraFarUpperLimit))
-    far = RF32(kImgCameraFarAboveUpper);
+    far = K(kImgCameraFarAboveUpper);
   else if (double(far) < RF64(kImgCameraFarLowerLimit))
-    far = RF32(kImgCameraDefaultFar);
+    far = K(kImgCameraDefaultFar);
   WF32(cam + cr::kFar, far);
-  float fov = RF32(cam + cr::kFov), aspect = RF32(kImgCameraAspect), near = RF32(cam + cr::kNear);
+  float fov = RF32(cam + cr::kFov), aspect = K(kImgCameraAspect), near = RF32(cam + cr::kNear);
   mtx44_perspective(c, cam + cr::kProjection, fov, aspect, near, far);
-  mtx::C_MTXPerspective(c, sdk_proj, fov * RF32(kImgCameraSdkFovFactor), aspect, near, far);
+  mtx::C_MTXPerspective(c, sdk_proj, fov * K(kImgCameraSdkFovFactor), aspect, near, far);
   gx_projection_load(c, sdk_proj);
   mtx44_invert(c, cam + cr::kProjectionInverse, 0u, cam + cr::kProjection);
   update_fov_cross(c, cam);
@@ -124,7 +124,7 @@ GUEST_FN(8001B190, 1160, math::camera_projection_update) {
   // 6. Directions.
   if (changed) {
     // c_axis and the 1.0 of the up formula are the screen-to-normalised [3][0] and [3][1].
-    float zero = RF32(kImgCameraZero), c_axis = RF32(kImgCameraS2N30), one = RF32(kImgCameraS2N31);
+    float zero = K(kImgCameraZero), c_axis = K(kImgCameraS2N30), one = K(kImgCameraS2N31);
     uint32_t az = cam + cr::kAxisZ;
     WF32(az, zero);
     WF32(az + 4, zero);
@@ -146,7 +146,7 @@ GUEST_FN(8001B190, 1160, math::camera_projection_update) {
     mtx44_aim(c, cam + cr::kAim, kImgUnitY, kImgCameraAimUp, up, az, 0);
     mtx44_to_angles(c, cam + cr::kAim, cam + cr::kAimAngles);
     uint32_t facing = cam + cr::kFacing;
-    mtx44_rotation_x(c, facing, RF32(kImgCameraTilt));
+    mtx44_rotation_x(c, facing, K(kImgCameraTilt));
 
     float off_up = float_abs(c, dy - one);
     if (double(off_up) > RF64(kImgCameraUpTolerance)) {
@@ -161,20 +161,20 @@ GUEST_FN(8001B190, 1160, math::camera_projection_update) {
       mtx44_multiply(c, facing, facing, tmp_mtx);
     }
 
-    float k = RF32(kImgCameraFovK);
+    float k = K(kImgCameraFovK);
     WF32(facing + 48, k * RF32(facing + 16));
     WF32(facing + 52, k * RF32(facing + 20));
     WF32(facing + 56, k * RF32(facing + 24));
 
     vec3_cross(c, cam + cr::kAxisSide, az, up);
 
-    WF32(vec_b, RF32(kImgCameraRefAX));
+    WF32(vec_b, K(kImgCameraRefAX));
     WF32(vec_b + 4, k);
-    WF32(vec_b + 8, RF32(kImgCameraRefZ));
+    WF32(vec_b + 8, K(kImgCameraRefZ));
     mtx44_project_point(c, cam + cr::kRefPointA, vec_b, cam + cr::kScreenToWorld);
-    WF32(vec_b, RF32(kImgCameraRefBX));
+    WF32(vec_b, K(kImgCameraRefBX));
     WF32(vec_b + 4, k);
-    WF32(vec_b + 8, RF32(kImgCameraRefZ));
+    WF32(vec_b + 8, K(kImgCameraRefZ));
     mtx44_project_point(c, cam + cr::kRefPointB, vec_b, cam + cr::kScreenToWorld);
   }
   c->r[3] = changed;

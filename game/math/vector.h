@@ -99,8 +99,8 @@ inline void vec3_write(uint32_t v, const Vec3f& p) {
 // zeros. Returns true when the components were rewritten; `len` gets the length (0 if zeroed).
 inline bool vec3_normalize_parts(Ctx* c, Vec3f& v, bool unit_test, float* len = nullptr) {
   float s = (v.x * v.x + v.y * v.y) + v.z * v.z;
-  float one = RF32(kImgOne), zero = RF32(kImgZero);
-  if (unit_test && std::fabs(s - one) < RF32(kImgUnitTolerance)) return false;
+  float one = K(kImgOne), zero = K(kImgZero);
+  if (unit_test && std::fabs(s - one) < K(kImgUnitTolerance)) return false;
   if (s > zero) {
     float l = float(crt::square_root(c, s));
     float inv = one / l;

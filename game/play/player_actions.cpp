@@ -213,8 +213,7 @@ GUEST_FN(8008A584, 1280, play::player_actions_update) {
   if (R8(rec + pr::kPartnerMode) == 0 && RS32(play::player(0) + pr::kState) == pr::kStateInPlay &&
       RS32(play::player(1) + pr::kState) == pr::kStateInPlay) {
     const float width = RF32(flow::kViewWidth);
-    const bool other =
-        player == 0 ? cx > RF32(kImgSideLeft) * width : cx < RF32(kImgSideRight) * width;
+    const bool other = player == 0 ? cx > K(kImgSideLeft) * width : cx < K(kImgSideRight) * width;
     if (other) add16(rec, pr::kStatOtherSide);
   }
 
@@ -407,9 +406,9 @@ GUEST_FN(8008AF28, 812, play::player_shot_spread) {
   for (uint32_t pass = 0; pass < kPasses; ++pass) {
     uint32_t at = p;
     if (pass != 0) {
-      math::vec3_random_direction(c, q, RF32(kImgSpreadCone));
+      math::vec3_random_direction(c, q, K(kImgSpreadCone));
       math::mtx44_transform_point(c, q, q, m);
-      math::vec3_scale(c, q, q, RF32(kImgSpreadDistance));
+      math::vec3_scale(c, q, q, K(kImgSpreadDistance));
       math::vec3_add(c, q, q, kCamera);
       at = q;
     }
@@ -593,7 +592,7 @@ GUEST_FN(8008BE00, 524, play::player_bonus_event) {
   const uint32_t player = c->r[3], centre = c->r[4];
   if (player > 1) return;
   const int32_t n =
-      pools::candidate_positions_collect(c, centre, 2, 0x8040, RF32(kImgBonusSweepRadius));
+      pools::candidate_positions_collect(c, centre, 2, 0x8040, K(kImgBonusSweepRadius));
   if (n == 0) return;
   int32_t flagged = 0;
   for (int32_t i = 0; i < n; ++i) {
@@ -610,7 +609,7 @@ GUEST_FN(8008BE00, 524, play::player_bonus_event) {
     announce_number(c, uint32_t(w), kCueNumberBase);
     GuestFrame frame(c, 16 + 64);
     const uint32_t point = frame.at(0), text = frame.at(16);
-    math::vec3_scale(c, point, kCameraAxisZ, RF32(kImgBonusPopupDistance));
+    math::vec3_scale(c, point, kCameraAxisZ, K(kImgBonusPopupDistance));
     math::vec3_add(c, point, kCamera, point);
     crt::format_into_buffer(c, text, kBonusEventPopupFormat, w);
     text::popup_add(c, point, text, int32_t(player), 0, 0, 0);

@@ -29,7 +29,7 @@ GUEST_FN(80088360, 288, play::players_anchor_update) {
     const uint32_t anchor = p + pr::kHudAnchor;
     const float side = RF32(i == 0 ? play::kImgAnchorSide0 : play::kImgAnchorSide1);
     math::vec3_scale(c, anchor, math::kMainCamera + cam::kAxisSide, double(side));
-    math::vec3_scale(c, t, math::kMainCamera + cam::kAxisUp, double(RF32(play::kImgAnchorUp)));
+    math::vec3_scale(c, t, math::kMainCamera + cam::kAxisUp, double(K(play::kImgAnchorUp)));
     math::vec3_add(c, anchor, anchor, t);
     const float back = -RF32(math::kMainCamera + cam::kNear);
     math::vec3_scale(c, t, math::kMainCamera + cam::kAxisZ, double(back));

@@ -69,8 +69,8 @@ void continue_count(uint32_t p) {
 // base + (x / divisor) * range, x the low 15 bits of rand, one rounding per step.
 float random_interval(Ctx* c) {
   const int32_t x = crt::rand(c) & 0x7FFF;
-  const float q = sgl_div(float(x), RF32(play::kImgEventDivisor));
-  return sgl_add(RF32(play::kImgEventBase), sgl_mul(q, RF32(play::kImgEventRange)));
+  const float q = sgl_div(float(x), K(play::kImgEventDivisor));
+  return sgl_add(K(play::kImgEventBase), sgl_mul(q, K(play::kImgEventRange)));
 }
 
 void hud_retrigger(Ctx* c, uint32_t i) {
@@ -187,7 +187,7 @@ int32_t special_action(Ctx* c, uint32_t i) {
   if (s == 0) return 0;
   if (R32(s + ss::kShotCountOther) == 0 && R32(s + ss::kWord20) == 0) return 0;
   if (int8_t(R8(s + ss::kSpecialOwner)) != -1 &&
-      RF32(s + ss::kSpecialTimer) >= RF32(play::kImgTimerFloor))
+      RF32(s + ss::kSpecialTimer) >= K(play::kImgTimerFloor))
     return 0;
   int32_t chosen = -1;
   if (R8(play::player(0) + pr::kPartnerMode) != 0) {

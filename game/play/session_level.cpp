@@ -30,7 +30,7 @@ GUEST_FN(800AD510, 308, play::session_level_update) {
     rank = RF32(p0 + pr::kRampValue);
   else
     rank = sgl_mul(sgl_add(RF32(p0 + pr::kRampValue), RF32(p1 + pr::kRampValue)),
-                   RF32(play::kImgRankAverage));
+                   K(play::kImgRankAverage));
   const uint32_t row = R32(flow::kGameRecord + flow::game_record::kSelectorA);
   const uint32_t col = R32(flow::kGameRecord + flow::game_record::kSelectorB);
   const float base = float(int32_t(R32(play::kLevelTable + 12 * row + 4 * col)));

@@ -40,7 +40,7 @@ constexpr uint32_t kSpawnLimit = 4;
 // cut for the frame: a multiple of the event count.
 constexpr uint32_t kStepsPerEvent = 4, kStepsSlack = 256;
 
-float zero_time() { return RF32(play::kImgSessionFloatInit); }
+float zero_time() { return K(play::kImgSessionFloatInit); }
 
 // The shape element a reference of 0 or more names, or 0 (after a report) when the resource set
 // has no such element.
@@ -285,7 +285,7 @@ GUEST_FN(800ADCDC, 2760, play::session_state_step) {
             break;
           case 0x800AE5E4: {  // countdown
             const float v = RF32(e + ev::kVector);
-            if (v > zero_time() && v < RF32(play::kImgCountdownLimit)) WF32(s + ss::kCountdown, v);
+            if (v > zero_time() && v < K(play::kImgCountdownLimit)) WF32(s + ss::kCountdown, v);
             break;
           }
           case 0x800AE614:

@@ -38,13 +38,13 @@ namespace pr = play::player_record;
 
 constexpr uint32_t kCamera = math::kMainCamera;
 
-float zero_time() { return RF32(play::kImgSessionFloatInit); }
+float zero_time() { return K(play::kImgSessionFloatInit); }
 
 // The intro movie's frame: advances the movie time and draws the frame full screen, or ends the
 // movie when its time has run out.
 void movie_step(Ctx* c, uint32_t s, float dt) {
   const uint32_t rec = play::kSessionResourceRecord;
-  const float cap = RF32(play::kImgMovieFrameCap);
+  const float cap = K(play::kImgMovieFrameCap);
   const float t = RF32(s + ss::kMovieTime) + (dt > cap ? cap : dt);
   WF32(s + ss::kMovieTime, t);
   const float length = float(int32_t(R32(rec + mr::kFrameCount))) * RF32(rec + mr::kFrameTime);
@@ -120,7 +120,7 @@ GUEST_FN(800AD644, 1688, play::session_update) {
     return;
   }
   const bool ended = R8(s + ss::kScriptEnded) != 0;
-  if (ended && dt > RF32(play::kImgEndedFrameCap)) dt = RF32(play::kImgEndedFrameCap);
+  if (ended && dt > K(play::kImgEndedFrameCap)) dt = K(play::kImgEndedFrameCap);
   WF32(s + ss::kSessionTime, RF32(s + ss::kSessionTime) + dt);
   if (RF32(s + ss::kCountdown) != zero_time()) {
     const float left = RF32(s + ss::kCountdown) - dt;

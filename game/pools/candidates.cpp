@@ -224,13 +224,13 @@ GUEST_FN(8003462C, 2896, pools::candidate_position_pick) {
       vd = vd + v[k] * RF32(dir + 4 * k);
     }
     if (!(vv <= r2)) {
-      const float k2 = RF32(pools::kImgRayZero);
-      const float bb = RF32(pools::kImgRayB) * vd;
+      const float k2 = K(pools::kImgRayZero);
+      const float bb = K(pools::kImgRayB) * vd;
       const float cc = vv - r2;
-      const float disc = bb * bb - RF32(pools::kImgRayC) * cc;
+      const float disc = bb * bb - K(pools::kImgRayC) * cc;
       if (disc < k2 || bb >= k2) return false;
       const float root = float(std::sqrt(double(disc)));
-      const float t = RF32(pools::kImgRayT) * (-bb - root);
+      const float t = K(pools::kImgRayT) * (-bb - root);
       if (t > length) return false;
     }
     return math::shape_intersect(c, shape, R32(node + sn::kBlock), hit, 0u, vec) == 1;
@@ -461,12 +461,12 @@ GUEST_FN(80035B44, 616, flow::name_records_reset) {
 GUEST_FN(80035DAC, 188, pools::record_count_ratio) {
   const uint32_t r = c->r[3];
   const bool flag = uint8_t(c->r[4]) != 0;
-  const float zero = RF32(draw2d::kImgBoardZero);
+  const float zero = K(draw2d::kImgBoardZero);
   if (r == 0 || R32(r + nr::kCounterA) == 0 || R32(r + nr::kCounterB) >= R32(r + nr::kCounterA))
     return ret_f1(c, zero);
   const uint32_t s = uint32_t(R16(r + nr::kHits0)) + R16(r + nr::kHits1) + R16(r + nr::kHits2);
   if (flag && s < 30) return ret_f1(c, zero);
-  const float num = sgl_mul(RF32(draw2d::kImgBoardRatioScale), double(s));
+  const float num = sgl_mul(K(draw2d::kImgBoardRatioScale), double(s));
   const double span = double(R32(r + nr::kCounterA) - R32(r + nr::kCounterB));
   ret_f1(c, float(double(num) / span));
 }

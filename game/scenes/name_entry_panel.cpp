@@ -117,7 +117,7 @@ GUEST_FN(8002A06C, 2160, scenes::name_entry_panel_draw) {
   // Under the grid, the count of characters the name still has room for.
   if (const uint32_t strip = picture(kStripPicture)) {
     const uint32_t len = std::min<uint32_t>(R8(kRankingNameLen), kNameMax);
-    const float zero = RF32(draw2d::kImgDraw2dZ);  // digit sizes from the strip
+    const float zero = K(draw2d::kImgDraw2dZ);  // digit sizes from the strip
     draw2d::quad2d_add_composite(c, int32_t(kNameMax - len), int32_t(strip), kCountDigits,
                                  kCountCentred, kLit, kBlend, kCountPath,
                                  float(g.x + kCols * kCell / 2),

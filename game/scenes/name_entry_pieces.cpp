@@ -41,7 +41,7 @@ uint32_t state_of(uint32_t entry) { return entry + play::slot_entry::kState; }
 void take_command(uint32_t state, uint16_t command) {
   if (command == 0) return;
   W16(state + pst::kPhase, command);
-  WF32(state + pst::kTimer, RF32(scenes::kImgPieceTimerStart));
+  WF32(state + pst::kTimer, K(scenes::kImgPieceTimerStart));
 }
 
 // Opens the movie resource and a picture bound to it; on any failure gives back what was made
@@ -154,14 +154,14 @@ GUEST_FN(8002B760, 308, scenes::name_entry_panel_frame) {
   take_command(s, command);
   const float t = RF32(s + piece_state::kTimer) + step;
   WF32(s + piece_state::kTimer, t);
-  const float wait = RF32(kImgPanelWait), rest = RF32(kImgPanelRest);
+  const float wait = K(kImgPanelWait), rest = K(kImgPanelRest);
   int8_t input = 0;
   float offset = rest;
   switch (R16(s + piece_state::kPhase)) {
     case 0:
       if (t > wait) {
         W16(s + piece_state::kPhase, 1);
-        WF32(s + piece_state::kTimer, RF32(kImgPieceTimerStart));
+        WF32(s + piece_state::kTimer, K(kImgPieceTimerStart));
       }
       return;
     case 1:
@@ -169,7 +169,7 @@ GUEST_FN(8002B760, 308, scenes::name_entry_panel_frame) {
         W16(s + piece_state::kPhase, 2);
         W8(kNameEntryPanelIn, 1);
       } else {
-        offset = rest + RF32(kImgPanelSlide) * (wait - t);
+        offset = rest + K(kImgPanelSlide) * (wait - t);
       }
       break;
     case 2:
@@ -205,21 +205,21 @@ GUEST_FN(8002B894, 820, scenes::name_entry_banner_frame) {
         W8(kRankingStepDone, 1);
     }
   }
-  const float t = sgl_add(RF32(s + piece_state::kTimer), sgl_mul(step, RF32(kImgBannerRate)));
+  const float t = sgl_add(RF32(s + piece_state::kTimer), sgl_mul(step, K(kImgBannerRate)));
   WF32(s + piece_state::kTimer, t);
 
-  const float full = RF32(kImgBannerFull), hidden = RF32(kImgPieceTimerStart);
+  const float full = K(kImgBannerFull), hidden = K(kImgPieceTimerStart);
   float fade = hidden;
   switch (phase) {
     case 1: {
       // The position the scene posts for showing: it fades in, stays until the done time and
       // then, reported as shown, fades out as the closing phases do. Only a start request would
       // report it otherwise, and the remotes never make one.
-      const float done = RF32(kImgBannerDoneTime);
-      fade = std::min(sgl_mul(t, RF32(kImgBannerFadeIn)), full);
+      const float done = K(kImgBannerDoneTime);
+      fade = std::min(sgl_mul(t, K(kImgBannerFadeIn)), full);
       if (t > done) {
         W8(kRankingStepDone, 1);
-        fade = std::min(fade, sgl_sub(full, sgl_mul(sgl_sub(t, done), RF32(kImgBannerFadeOut))));
+        fade = std::min(fade, sgl_sub(full, sgl_mul(sgl_sub(t, done), K(kImgBannerFadeOut))));
       }
       break;
     }
@@ -228,11 +228,11 @@ GUEST_FN(8002B894, 820, scenes::name_entry_banner_frame) {
       break;
     case 3:
     case 4: {
-      const float done = RF32(kImgBannerDoneTime);
+      const float done = K(kImgBannerDoneTime);
       fade = full;
       if (t > done) {
         W8(kRankingStepDone, 1);
-        fade = sgl_sub(full, sgl_mul(sgl_sub(t, done), RF32(kImgBannerFadeOut)));
+        fade = sgl_sub(full, sgl_mul(sgl_sub(t, done), K(kImgBannerFadeOut)));
       }
       break;
     }

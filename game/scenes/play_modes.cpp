@@ -98,7 +98,7 @@ GUEST_FN(8002FD68, 336, scenes::play_stage_start_direct) {
     return;
   }
   W32(flow::kGameRecord + gr::kCurrentStage, uint32_t(n));
-  WF32(kPlayTimer, RF32(kImgPlayCl));
+  WF32(kPlayTimer, K(kImgPlayCl));
   W8(kStageRunning, 0xFF);
   sound::sound_table_op_b(c);
   {
@@ -108,7 +108,7 @@ GUEST_FN(8002FD68, 336, scenes::play_stage_start_direct) {
   }
   scenes::play_textures_preload(c);
   sound::sound_play_cue(c, kPlaySoundBank, kCueStageStart);
-  for (uint32_t i = 0; i < 2; ++i) WF32(play::player(i) + pr::kHitTimer, RF32(kImgPlayHitTimer));
+  for (uint32_t i = 0; i < 2; ++i) WF32(play::player(i) + pr::kHitTimer, K(kImgPlayHitTimer));
   W32(flow::kGameRecord + gr::kScreenA, R32(kPlayOverlayTexture));
   W32(kPlayState, 5);
   W8(kPlayDirectStage, 1);

@@ -97,7 +97,7 @@ bool build(Ctx* c) {
   sys::wait_idle_frames(c, 1);
   effects::effect_lists_configure(c, 4);
   W32(obj + so::kState, 0);
-  WF32(obj + so::kTimer, RF32(kImgS6StartTime));
+  WF32(obj + so::kTimer, K(kImgS6StartTime));
   return true;
 }
 }  // namespace

@@ -58,7 +58,7 @@ void trigger_from(uint32_t rec, bool down) {
 // The coordinate in pixels of a pointer coordinate: limited to the pointer range, moved and
 // scaled onto the view extent (in double, as the image's constants are), truncated.
 int32_t pointer_pixel(const Ctx* c, float v, uint32_t extent) {
-  float lo = RF32(video::kImgPointerLow), hi = RF32(video::kImgPointerHigh);
+  float lo = K(video::kImgPointerLow), hi = K(video::kImgPointerHigh);
   if (v < lo) v = lo;
   if (v > hi) v = hi;
   double scaled = (double(v) + RF64(video::kImgPointerOffset)) * RF64(video::kImgPointerScale) *
@@ -89,9 +89,8 @@ GUEST_FN(80033700, 100, video::aim_input_init) {
 // while a notice says so on screen.
 GUEST_FN(80033764, 1156, video::aim_input_auto_step) {
   text::screen_printf(c, 0u, 0xFFFFFFFFu, 1u, video::kAimAutoFormat,
-                      RF32(video::kImgAutoTextX) * RF32(flow::kViewWidth),
-                      RF32(video::kImgAutoTextY), RF32(video::kImgPointerHigh),
-                      RF32(video::kImgAutoTextTime));
+                      K(video::kImgAutoTextX) * RF32(flow::kViewWidth), K(video::kImgAutoTextY),
+                      K(video::kImgPointerHigh), K(video::kImgAutoTextTime));
   const double now = sys::clock_ticks_to_time(c);
   const uint32_t rec = video::aim(0);
   if (R8(video::kAimAutoPulling) != 0 && now >= RF64(video::kAimAutoPullEnd)) {
