@@ -51,6 +51,8 @@ inline constexpr uint32_t kFpscrRN = 0x3u;  // 0 nearest, 1 toward zero, 2 +inf,
 // toward zero, otherwise in fpscr's rounding mode (nearest: ties to even); results saturate
 // at 0x7FFFFFFF and 0x80000000.
 int32_t fctiw(const Ctx* c, double x, bool truncate);
+// Float to signed 32-bit toward zero (the guest's fctiwz), with fctiw's NaN and saturation.
+inline int32_t fctiwz(const Ctx* c, double x) { return fctiw(c, x, true); }
 
 // Rounds to single precision (the guest's frsp).
 inline double frsp(double x) { return double(float(x)); }

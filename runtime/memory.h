@@ -110,6 +110,9 @@ inline void W64(uint32_t a, uint64_t v) {
   W32(a + 4, uint32_t(v));
 }
 inline float RF32(uint32_t a) { return std::bit_cast<float>(R32(a)); }
+// A single-float constant of the executable image at `a` (the guest loads it from the image at
+// each use).
+inline float K(uint32_t a) { return RF32(a); }
 inline void WF32(uint32_t a, float v) { W32(a, std::bit_cast<uint32_t>(v)); }
 inline double RF64(uint32_t a) { return std::bit_cast<double>(R64(a)); }
 inline void WF64(uint32_t a, double v) { W64(a, std::bit_cast<uint64_t>(v)); }

@@ -25,7 +25,9 @@ Derived from the sources, not from a list:
     not reported;
   - tests, benchmarks and fuzz targets write inside a string literal ("9,801AAB60,C") no guest
     address that is declared or lies in the STRING_SPAN (0x400) bytes above a declared address
-    constant (a field of what it names): they format the declaration into the text.
+    constant (a field of what it names): they format the declaration into the text;
+  - the one-line helpers (the image float reader K(), fctiwz(), play::player(), video::aim(),
+    math::vec3_copy()) are defined only in their homes: no copy under any name elsewhere.
 
 Usage: check_decls.py [ROOT] [--stats]
 """
@@ -272,6 +274,46 @@ def string_addresses(tests, decls):
     return problems
 
 
+# The shared one-line helpers, each with its home and the shapes of a copy of its body (on code
+# with comments and strings blanked, over any line breaks): a copy under another name counts. A
+# K() copy is a free function (at the start of a line): a fixture's member reader is not one.
+ONE_ARG = r"\(\s*uint32_t\s+(\w+)\s*\)\s*\{\s*return\s+"
+TIMES_ARG = r"\s*\+\s*(?:\1\s*\*\s*[\w:]*kSize|[\w:]*kSize\s*\*\s*\1)\s*;"
+HELPERS = (
+    ("K()", "runtime/memory.h",
+     re.compile(r"\bfloat\s+K\s*\(\s*uint32_t\b"
+                r"|^(?:inline\s+)?float\s+\w+\s*" + ONE_ARG + r"RF32\(\s*\1\s*\)\s*;\s*\}", re.M)),
+    ("fctiwz()", "runtime/cpu.h",
+     re.compile(r"\bfctiwz\s*\([^()]*\)\s*\{"
+                r"|\(\s*(?:const\s+)?Ctx\s*\*\s*(\w+)\s*,\s*(?:float|double)\s+(\w+)\s*\)\s*\{\s*"
+                r"return\s+fctiw\(\s*\1\s*,\s*(?:double\(\s*)?\2\s*\)?\s*,\s*true\s*\)\s*;\s*\}")),
+    ("play::player()", "game/play/players.h",
+     re.compile(ONE_ARG + r"(?:play::)?kPlayerTable" + TIMES_ARG)),
+    ("video::aim()", "game/video/aim_input.h",
+     re.compile(ONE_ARG + r"(?:video::)?kPlayerAimRecords" + TIMES_ARG)),
+    ("math::vec3_copy()", "game/math/vector.h",
+     re.compile(r"\bvoid\s+vec3_copy\s*\("
+                r"|\bvoid\s+\w+\s*\(\s*uint32_t\s+(\w+)\s*,\s*uint32_t\s+(\w+)\s*\)\s*\{\s*"
+                r"for\s*\(\s*\w+\s+(\w+)\s*=\s*0\s*;\s*\3\s*<\s*(?:12|kVec|[\w:]*vec3::kSize)\s*;"
+                r"\s*\3\s*\+=\s*4\s*\)"
+                r"\s*W32\(\s*\1\s*\+\s*\3\s*,\s*R32\(\s*\2\s*\+\s*\3\s*\)\s*\)\s*;\s*\}")),
+)
+
+
+def helper_copies(files):
+    """Definitions of a shared helper, or of a copy of its body, outside its home: one problem line
+    each."""
+    problems = []
+    for path, text, raw in files:
+        for what, home, shape in HELPERS:
+            if path == home:
+                continue
+            for m in shape.finditer(text):
+                ln = text.count("\n", 0, m.start()) + 1
+                problems.append(f"{path}:{ln}: a copy of {what}: use the one in {home}")
+    return problems
+
+
 def sources(root, dirs):
     for d in dirs:
         for base, _, files in os.walk(os.path.join(root, d)):
@@ -305,6 +347,8 @@ def main():
     problems += records_twice + layouts_twice
     in_strings = string_addresses(tests, decls)
     problems += in_strings
+    copies = helper_copies(code + [t for t in tests if not t[0].startswith("tests/tools/")])
+    problems += copies
 
     for a, sites in sorted(decls.items()):
         if len(sites) > 1:
@@ -350,6 +394,7 @@ def main():
         print(f"records: {len(records(code))} record namespaces; {len(records_twice)} opened in "
               f"two headers or described again; {len(layouts_twice)} duplicate layouts; "
               f"{len(in_strings)} addresses in test strings")
+        print(f"helpers: {len(copies)} copies of a shared helper outside its home")
     for p in problems:
         print(p)
     return 1 if problems else 0

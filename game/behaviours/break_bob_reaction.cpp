@@ -38,7 +38,7 @@ constexpr uint32_t kViewAxis = math::kMainCamera + math::camera_record::kAxisZ;
 void spawn(Ctx* c, uint32_t name, uint32_t at, float size, float life) {
   GuestFrame fr(c, 8);
   W32(fr.at(0), kReactionSpawnPriority);
-  defs::spawner_spawn(c, 1, name, at, 0u, 0u, 0u, 255, 0u, size, RF32(kImgReactionZero), life);
+  defs::spawner_spawn(c, 1, name, at, 0u, 0u, 0u, 255, 0u, size, K(kImgReactionZero), life);
 }
 bool broken(int8_t s) {
   return s == kBreakBobBroken || s == kBreakBobSecondSpawn || s == kBreakBobDone;
@@ -52,13 +52,13 @@ GUEST_FN(800A32BC, 1192, behaviours::break_bob_hit) {
   const uint32_t d = fr.at(0), p1 = fr.at(16), p2 = fr.at(32);
   math::vec3_sub(c, d, a, kViewPoint);
   math::vec3_normalize(c, d);
-  math::vec3_scale(c, d, d, RF32(kImgReactionHalf));
+  math::vec3_scale(c, d, d, K(kImgReactionHalf));
   uint8_t result = 0;
   if (broken(RS8(object + bb::kState))) {
     c->r[3] = 0;
     return;
   }
-  const float zero = RF32(kImgReactionZero);
+  const float zero = K(kImgReactionZero);
   WF32(object + bb::kClock, zero);
   WF32(object + bb::kPhase, zero);
   WF32(object + bb::kSwing, zero);
@@ -69,14 +69,13 @@ GUEST_FN(800A32BC, 1192, behaviours::break_bob_hit) {
     const uint32_t y = node + sn::kPosition + 4;
     if (pools::str_equal_nocase(c, own, kBreakBobMeshKeep) != 0) {
     } else if (pools::str_equal_nocase(c, own, kBreakBobMeshLowA) != 0) {
-      WF32(y, RF32(y) - RF32(kImgWobbleAngle));
+      WF32(y, RF32(y) - K(kImgWobbleAngle));
     } else if (pools::str_equal_nocase(c, own, kBreakBobMeshLowB) != 0) {
-      WF32(y, RF32(y) - RF32(kImgWobbleStep));
+      WF32(y, RF32(y) - K(kImgWobbleStep));
     }
     W32(node + sn::kMesh, partner);
     const uint32_t at = node + sn::kWorldPosition;
-    const int32_t near =
-        pools::candidate_positions_collect(c, at, 0x02, 64, RF32(kImgBossBlastSize));
+    const int32_t near = pools::candidate_positions_collect(c, at, 0x02, 64, K(kImgBossBlastSize));
     // An aim may run a pick of its own: record k is read when the loop reaches it.
     for (int32_t k = 0; k < near; ++k) {
       const uint32_t rec = pools::kCandidateResults + ce::kSize * uint32_t(k);
@@ -86,7 +85,7 @@ GUEST_FN(800A32BC, 1192, behaviours::break_bob_hit) {
     }
     if (player <= 1) play::player_event_hub(c, player, near, 0);
     const int32_t close =
-        pools::candidate_positions_collect(c, at, 0x01, 64, RF32(kImgBreakCloseRadius));
+        pools::candidate_positions_collect(c, at, 0x01, 64, K(kImgBreakCloseRadius));
     if (player <= 1) play::player_event_hub(c, player, close, 0);
     result = 1;
   }
@@ -95,23 +94,23 @@ GUEST_FN(800A32BC, 1192, behaviours::break_bob_hit) {
   const float radius = radius_of(node);
   const uint32_t pos = node + sn::kPosition;
   WF32(p1, RF32(pos));
-  WF32(p1 + 4, RF32(pos + 4) + RF32(kImgWobbleStep));
+  WF32(p1 + 4, RF32(pos + 4) + K(kImgWobbleStep));
   WF32(p1 + 8, RF32(pos + 8));
   for (uint32_t k = 0; k < 12; k += 4) WF32(p1 + k, RF32(p1 + k) - RF32(d + k));
   WF32(p2, RF32(pos));
-  WF32(p2 + 4, RF32(pos + 4) + radius * RF32(kImgBreakSpawnHeight));
+  WF32(p2 + 4, RF32(pos + 4) + radius * K(kImgBreakSpawnHeight));
   WF32(p2 + 8, RF32(pos + 8));
-  const float size = RF32(kImgFlightTime) * radius;
+  const float size = K(kImgFlightTime) * radius;
   if (RS32(play::kConditionWord) > 0) {
-    spawn(c, kBreakBobSpawnRich, p1, size, RF32(kImgReactionZero));
-    spawn(c, kReactionSpawnName, p2, size, RF32(kImgSpawnLife));
+    spawn(c, kBreakBobSpawnRich, p1, size, K(kImgReactionZero));
+    spawn(c, kReactionSpawnName, p2, size, K(kImgSpawnLife));
   } else {
-    spawn(c, kBreakBobSpawnPlain, pos, size, RF32(kImgReactionZero));
+    spawn(c, kBreakBobSpawnPlain, pos, size, K(kImgReactionZero));
   }
-  effects::particle_spawn_cone_default(c, 7, 0, pos, kViewAxis, 10, RF32(kImgReactionBurstSpeed),
-                                       RF32(kImgBlastAngle));
-  effects::particle_spawn_cone_default(c, 7, 0, pos, math::kImgUnitY, 10, RF32(kImgWindowCloseA),
-                                       RF32(kImgHopBurstAngle));
+  effects::particle_spawn_cone_default(c, 7, 0, pos, kViewAxis, 10, K(kImgReactionBurstSpeed),
+                                       K(kImgBlastAngle));
+  effects::particle_spawn_cone_default(c, 7, 0, pos, math::kImgUnitY, 10, K(kImgWindowCloseA),
+                                       K(kImgHopBurstAngle));
   sound::sound_play_cue(c, kReactionCueBank, kBreakBobCue);
   c->r[3] = result;
 }
@@ -122,33 +121,32 @@ GUEST_FN(800A3764, 692, behaviours::break_bob_step) {
   const float t = RF32(object + bb::kClock) + dt;
   WF32(object + bb::kClock, t);
   const uint32_t pos = node + sn::kPosition;
-  if (t >= RF32(kImgBreakSecondSpawnTime) && RS8(object + bb::kState) == kBreakBobBroken) {
+  if (t >= K(kImgBreakSecondSpawnTime) && RS8(object + bb::kState) == kBreakBobBroken) {
     const uint32_t name = RS32(play::kConditionWord) > 0 ? kBreakBobSpawnRich : kBreakBobSpawnPlain;
-    spawn(c, name, pos, RF32(kImgFlightTime) * radius_of(node), RF32(kImgReactionZero));
+    spawn(c, name, pos, K(kImgFlightTime) * radius_of(node), K(kImgReactionZero));
     W8(object + bb::kState, uint8_t(kBreakBobSecondSpawn));
   }
-  if (t >= RF32(kImgFlightTime)) {
+  if (t >= K(kImgFlightTime)) {
     W32(object + group_object::kStepRoutine, 0);
     const int8_t s = RS8(object + bb::kState);
     const bool ran = s == kBreakBobBroken || s == kBreakBobSecondSpawn;
     W8(object + bb::kState, ran ? uint8_t(kBreakBobDone) : 0);
   }
-  const float e = RF32(kImgReactionOne) - RF32(kImgReactionHalf) * t;
-  WF32(object + bb::kSwing,
-       e * RF32(kImgRockAmplitude) * math::trig_sin(c, t * RF32(kImgRockRate)));
+  const float e = K(kImgReactionOne) - K(kImgReactionHalf) * t;
+  WF32(object + bb::kSwing, e * K(kImgRockAmplitude) * math::trig_sin(c, t * K(kImgRockRate)));
   WF32(object + bb::kBob,
-       RF32(kImgBobHeight) * std::fabs(math::trig_sin(c, RF32(object + bb::kSwing))));
-  float phase = RF32(object + bb::kPhase) + e * RF32(kImgHopTurnRate);
-  if (phase >= RF32(kImgReactionFullTurn)) phase = phase - RF32(kImgReactionFullTurn);
+       K(kImgBobHeight) * std::fabs(math::trig_sin(c, RF32(object + bb::kSwing))));
+  float phase = RF32(object + bb::kPhase) + e * K(kImgHopTurnRate);
+  if (phase >= K(kImgReactionFullTurn)) phase = phase - K(kImgReactionFullTurn);
   WF32(object + bb::kPhase, phase);
   const uint32_t mtx = node + sn::kMatrix;
   math::mtx44_identity(c, mtx);
-  WF32(mtx + 52, RF32(object + bb::kBob) + RF32(kImgBobBase));
+  WF32(mtx + 52, RF32(object + bb::kBob) + K(kImgBobBase));
   {
     GuestFrame fr(c, 96);
     const uint32_t r = fr.at(0), origin = fr.at(64), angles = fr.at(80);
     for (uint32_t k = 0; k < 12; k += 4) WF32(origin + k, 0.0f);
-    WF32(angles, RF32(kImgReactionZero));
+    WF32(angles, K(kImgReactionZero));
     WF32(angles + 4, phase);
     WF32(angles + 8, RF32(object + bb::kSwing));
     math::mtx44_rotation_xyz_ordered(c, r, origin, angles);
@@ -156,6 +154,6 @@ GUEST_FN(800A3764, 692, behaviours::break_bob_step) {
   }
   const uint32_t row = node + sn::kWorldPosition;
   WF32(row, RF32(row) + RF32(pos));
-  WF32(row + 4, RF32(row + 4) + (RF32(pos + 4) - RF32(kImgBobBase)));
+  WF32(row + 4, RF32(row + 4) + (RF32(pos + 4) - K(kImgBobBase)));
   WF32(row + 8, RF32(row + 8) + RF32(pos + 8));
 }

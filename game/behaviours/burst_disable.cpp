@@ -20,7 +20,6 @@ namespace sn = scene_node;
 namespace ms = mesh::mesh_object;
 namespace bd = burst_disable_object;
 
-float K(uint32_t a) { return RF32(a); }
 // Frees the category-4 block a word holds, if any, and clears the word.
 void free_word(Ctx* c, uint32_t word) {
   const uint32_t block = R32(word);

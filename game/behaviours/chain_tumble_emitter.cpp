@@ -38,7 +38,7 @@ constexpr uint32_t kEmitterOrigin = defs::kSubdefRangeValues;
 float urand(Ctx* c) { return float(crt::rand(c) & 0x7FFF); }
 void add_f32(uint32_t a, float v) { WF32(a, RF32(a) + v); }
 void random_axis(Ctx* c, uint32_t axis) {
-  const float unit = RF32(kImgReactionRandomScale);
+  const float unit = K(kImgReactionRandomScale);
   for (uint32_t k = 0; k < 12; k += 4) WF32(axis + k, unit * urand(c));
   math::vec3_normalize(c, axis);
 }
@@ -56,18 +56,18 @@ GUEST_FN(800A4C7C, 908, behaviours::chain_tumble_emitter_hit) {
   }
   W32(node + sn::kMesh, partner);
   random_axis(c, object + ct::kAxis1);
-  WF32(object + ct::kRate1, RF32(kImgFirstSpinRate));
+  WF32(object + ct::kRate1, K(kImgFirstSpinRate));
   random_axis(c, object + ct::kAxis2);
-  WF32(object + ct::kRate2, RF32(kImgSecondSpinRate));
+  WF32(object + ct::kRate2, K(kImgSecondSpinRate));
   const uint32_t v = object + ct::kVelocity;
   math::vec3_sub(c, v, node + sn::kPosition, kViewPoint);
   math::vec3_normalize(c, v);
-  math::vec3_scale(c, v, v, RF32(kImgFlightTime));
-  const float unit = RF32(kImgReactionRandomScale), spread = RF32(kImgFlightSpread),
-              centre = RF32(kImgFlightSpreadCentre);
+  math::vec3_scale(c, v, v, K(kImgFlightTime));
+  const float unit = K(kImgReactionRandomScale), spread = K(kImgFlightSpread),
+              centre = K(kImgFlightSpreadCentre);
   add_f32(v, spread * urand(c) * unit - centre);
-  WF32(v + 4, RF32(kImgLaunchLift) + urand(c) * unit);
-  WF32(object + ct::kRate1, RF32(object + ct::kRate1) * RF32(kImgReactionMinusOne));
+  WF32(v + 4, K(kImgLaunchLift) + urand(c) * unit);
+  WF32(object + ct::kRate1, RF32(object + ct::kRate1) * K(kImgReactionMinusOne));
   add_f32(v + 8, unit * (spread * urand(c)) - centre);
   {
     GuestFrame fr(c, 32);
@@ -76,15 +76,13 @@ GUEST_FN(800A4C7C, 908, behaviours::chain_tumble_emitter_hit) {
       W32(origin + k, R32(kEmitterOrigin + k));
       W32(axis + k, R32(b + k));
     }
-    if (RF32(kImgReactionZero) > RF32(v + 8))
-      WF32(axis + 8, RF32(axis + 8) * RF32(kImgReactionMinusOne));
-    effects::particle_emitter_add(c, kChainTumbleParticle, origin, axis, node,
-                                  RF32(kImgToppleDuration), RF32(kImgReactionZero),
-                                  RF32(kImgChainEmitterAngle), RF32(kImgFlightTime),
-                                  RF32(kImgFlightTime), RF32(kImgReactionZero));
+    if (K(kImgReactionZero) > RF32(v + 8)) WF32(axis + 8, RF32(axis + 8) * K(kImgReactionMinusOne));
+    effects::particle_emitter_add(
+        c, kChainTumbleParticle, origin, axis, node, K(kImgToppleDuration), K(kImgReactionZero),
+        K(kImgChainEmitterAngle), K(kImgFlightTime), K(kImgFlightTime), K(kImgReactionZero));
   }
   W32(object + group_object::kStepRoutine, chain_tumble_plain_step.addr);
-  WF32(object + ct::kTime, RF32(kImgReactionZero));
+  WF32(object + ct::kTime, K(kImgReactionZero));
   W32(object + ct::kLate, 0);
   sound::sound_play_cue(c, kReactionCueBank, kChainTumbleCue);
   c->r[3] = 0;
@@ -99,7 +97,7 @@ GUEST_FN(800A5008, 568, behaviours::chain_tumble_plain_step) {
   flight_move(node, object + ct::kVelocity, dt);
   flight_turn(c, node, object + ct::kAxis1, a1, object + ct::kAxis2, a2);
   W32(node + sn::kBlock, math::shape_transform_to_world(c, node, 1));
-  if (t > RF32(kImgLateBurstTime) && R32(object + ct::kLate) == 0) W32(object + ct::kLate, 1);
+  if (t > K(kImgLateBurstTime) && R32(object + ct::kLate) == 0) W32(object + ct::kLate, 1);
   const uint32_t mesh = R32(node + sn::kMesh);
   const int32_t found = pools::candidate_positions_collect(c, node + sn::kWorldPosition, 0x20, 0,
                                                            RF32(mesh + mesh::mesh_object::kRadius));
@@ -112,7 +110,7 @@ GUEST_FN(800A5008, 568, behaviours::chain_tumble_plain_step) {
     for (uint32_t k = 0; k < n; ++k) {
       const uint32_t rec = pools::kCandidateResults + ce::kSize * k;
       W32(kept + kKept * k, R32(rec + ce::kIndex));
-      for (uint32_t w = 0; w < 12; w += 4) W32(kept + kKept * k + 4 + w, R32(rec + ce::kPoint + w));
+      math::vec3_copy(kept + kKept * k + 4, rec + ce::kPoint);
     }
     for (uint32_t k = 0; k < n; ++k) {
       const int32_t i = RS32(kept + kKept * k);
@@ -123,7 +121,7 @@ GUEST_FN(800A5008, 568, behaviours::chain_tumble_plain_step) {
       irq_check(c);
     }
   }
-  if (t > RF32(kImgFlightTime)) {
+  if (t > K(kImgFlightTime)) {
     sys::instance_detach(c, node);
     W32(object + group_object::kStepRoutine, 0);
   }

@@ -15,7 +15,7 @@ namespace behaviours {
 inline void flight_move(uint32_t node, uint32_t v, float dt) {
   const uint32_t pos = node + scene_node::kPosition;
   for (uint32_t k = 0; k < 12; k += 4) WF32(pos + k, RF32(pos + k) + RF32(v + k) * dt);
-  WF32(v + 4, RF32(v + 4) - RF32(kImgFlightGravity) * dt);
+  WF32(v + 4, RF32(v + 4) - K(kImgFlightGravity) * dt);
 }
 
 // The node's matrix: the identity turned by angle1 about axis1, then by angle2 about axis2,

@@ -36,7 +36,7 @@ inline constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 GUEST_FN(8009DA0C, 392, behaviours::group_boss_init) {
   const uint32_t node = c->r[3], object = c->r[4];
-  const float zero = RF32(kImgReactionZero);
+  const float zero = K(kImgReactionZero);
   WF32(object + bo::kStateTime, zero);
   WF32(object + bo::kFlashTime, zero);
   WF32(object + bo::kDoneTime, zero);
@@ -64,7 +64,7 @@ GUEST_FN(8009DA0C, 392, behaviours::group_boss_init) {
   // give it a generated one that release would never destroy.
   if (canvas == 0) return;
   const uint32_t mesh = mesh::mesh_generate(c, kBossMeshName, kCanvasWidth, kCanvasHeight, 1,
-                                            canvas, 0, RF32(kImgReactionBurstSpeed));
+                                            canvas, 0, K(kImgReactionBurstSpeed));
   if (mesh == 0) {
     // No mesh to draw the frames on: leave the boss inert with its own mesh.
     sys::mem_free(c, canvas, bo::kCanvasHeap);
@@ -112,7 +112,7 @@ GUEST_FN(8009DC34, 644, behaviours::group_boss_hit) {
     damage = 1;
   GuestFrame fr(c, 96);
   const uint32_t local = fr.at(0), inverse = fr.at(16), px = fr.at(80), py = fr.at(84);
-  for (uint32_t k = 0; k < 12; k += 4) W32(local + k, R32(point + k));
+  math::vec3_copy(local, point);
   math::mtx44_invert(c, inverse, 0, node + sn::kMatrix);
   math::mtx44_transform_point(c, local, local, inverse);
   mesh::quad_point_to_pixels(c, canvas, px, py, RF32(local), RF32(local + 4));
@@ -128,21 +128,21 @@ GUEST_FN(8009DC34, 644, behaviours::group_boss_hit) {
   const int8_t hp = RS8(object + bo::kHitPoints);
   if (hp == 0) return;
   if (hp > int32_t(damage)) {
-    WF32(object + bo::kFlashTime, RF32(kImgWobbleStep));
+    WF32(object + bo::kFlashTime, K(kImgWobbleStep));
     W8(object + bo::kHitPoints, uint8_t(hp - damage));
-    effects::particle_spawn_cone_default(c, 1, 0, point, vector, 30, RF32(kImgToppleDuration),
-                                         RF32(kImgBossHitAngle));
+    effects::particle_spawn_cone_default(c, 1, 0, point, vector, 30, K(kImgToppleDuration),
+                                         K(kImgBossHitAngle));
     if ((crt::rand(c) & 0x7FFF) % 6 == 0)
-      effects::particle_emitter_add(c, 31, local, math::kImgUnitY, node, RF32(kImgBossBlastSize),
-                                    RF32(kImgReactionZero), RF32(kImgBossEmitterAngle),
-                                    RF32(kImgSwingDuration), RF32(kImgToppleDuration),
-                                    RF32(kImgReactionZero));
+      effects::particle_emitter_add(c, 31, local, math::kImgUnitY, node, K(kImgBossBlastSize),
+                                    K(kImgReactionZero), K(kImgBossEmitterAngle),
+                                    K(kImgSwingDuration), K(kImgToppleDuration),
+                                    K(kImgReactionZero));
   } else {
     if (uint32_t(player) <= 1) {
       play::player_add_score(c, uint32_t(player), kBossPoints, 1);
-      const uint32_t rec = play::kPlayerTable + uint32_t(player) * play::player_record::kSize;
+      const uint32_t rec = play::player(uint32_t(player));
       W16(rec + boss_player::kBossWins, uint16_t(R16(rec + boss_player::kBossWins) + 1));
-      WF32(rec + play::player_record::kTimer70, RF32(kImgReactionZero));
+      WF32(rec + play::player_record::kTimer70, K(kImgReactionZero));
     }
     W8(object + bo::kHitPoints, 0);
   }

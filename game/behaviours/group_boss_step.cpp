@@ -49,7 +49,6 @@ inline constexpr uint32_t kRed = 0xFFC00000u, kBlack = 0xFF000000u;
 inline constexpr uint32_t kFlashTint = 0xFFFF2222u, kWhite = 0xFFFFFFFFu;
 inline constexpr int32_t kShotReload = 8;
 
-float K(uint32_t a) { return RF32(a); }
 uint32_t draw(Ctx* c) { return uint32_t(crt::rand(c)) & 0x7FFFu; }
 
 void cue(Ctx* c, uint32_t name) { sound::sound_play_cue(c, kReactionCueBank, name); }
@@ -62,8 +61,7 @@ bool attack_frame(uint32_t f) {
 // The node's matrix becomes the view matrix with the node's own position as translation.
 void view_align(uint32_t node) {
   for (uint32_t k = 0; k < 64; k += 4) W32(node + sn::kMatrix + k, R32(kViewMatrix + k));
-  for (uint32_t k = 0; k < 12; k += 4)
-    W32(node + sn::kMatrix + 48 + k, R32(node + sn::kPosition + k));
+  math::vec3_copy(node + sn::kMatrix + 48, node + sn::kPosition);
 }
 
 void path_at(Ctx* c, uint32_t node, float t) {
@@ -191,7 +189,7 @@ void finish(Ctx* c, uint32_t node, uint32_t object) {
   W32(object + go::kStepRoutine, 0);
   GuestFrame fr(c, 16);
   const uint32_t p = fr.at(0);
-  for (uint32_t k = 0; k < 12; k += 4) W32(p + k, R32(node + sn::kWorldPosition + k));
+  math::vec3_copy(p, node + sn::kWorldPosition);
   WF32(p + 4, RF32(p + 4) + K(kImgToppleDuration));
   spawn(c, kBossExplosion, p, 0u, K(kImgBossFinalBlastSize));
   cue(c, kBossCueBlast);
@@ -249,8 +247,8 @@ GUEST_FN(8009DEB8, 4444, behaviours::group_boss_step) {
     W16(session + ss::kCountA0, uint16_t(R16(session + ss::kCountA0) + 1));
     bool both = true;
     for (uint32_t p = 0; p < play::player_record::kPlayerCount; ++p)
-      both = both && RS32(play::kPlayerTable + play::player_record::kSize * p +
-                          play::player_record::kState) == play::player_record::kStateInPlay;
+      both = both && RS32(play::player(p) + play::player_record::kState) ==
+                         play::player_record::kStateInPlay;
     const uint8_t hp = both ? kBossHitPointsTwo : kBossHitPointsOne;
     W8(object + bo::kHitPoints, hp);
     W8(object + bo::kMaxHitPoints, hp);
@@ -267,7 +265,7 @@ GUEST_FN(8009DEB8, 4444, behaviours::group_boss_step) {
   const uint32_t a =
       sys::kFrameAnimationTable + mr::kSize * R32(object + bo::kAnimations + 4 * uint32_t(state));
   const uint32_t frame =
-      uint32_t(fctiw(c, double(RF32(object + bo::kStateTime) / RF32(a + mr::kFrameTime)), true));
+      uint32_t(fctiwz(c, double(RF32(object + bo::kStateTime) / RF32(a + mr::kFrameTime))));
   W32(object + bo::kFrame, frame);
   W32(session + ss::kShotCountOther, R32(session + ss::kShotCountOther) + 1);
   const uint32_t manager = R32(kObjectGroupManager);

@@ -41,19 +41,18 @@ void launch(Ctx* c, uint32_t toggle) {
     math::vec3_cross(c, object + ko::kVelocity, line, math::kImgUnitY);
     W32(toggle, 1);
   }
-  const float spread = RF32(kImgReactionRandomScale);
+  const float spread = K(kImgReactionRandomScale);
   const uint32_t v = object + ko::kVelocity;
-  add_f32(v, urand(c) * spread * RF32(kImgWobbleAngle));
-  WF32(v + 4, RF32(kImgLiftSpeed) + urand(c) * spread * RF32(kImgFlightTime));
-  add_f32(v + 8, urand(c) * spread * RF32(kImgWobbleAngle));
+  add_f32(v, urand(c) * spread * K(kImgWobbleAngle));
+  WF32(v + 4, K(kImgLiftSpeed) + urand(c) * spread * K(kImgFlightTime));
+  add_f32(v + 8, urand(c) * spread * K(kImgWobbleAngle));
   sys::memcpy_flush(c, object + ko::kSpinAxis, vector, 12);
-  WF32(object + ko::kSpinAngle, RF32(kImgReactionZero));
-  WF32(object + ko::kSpinSpeed,
-       (float(crt::rand(c) & 5) + RF32(kImgLiftSpeed)) * RF32(kImgBlastAngle));
-  const float rate = RF32(kImgKnockAngleRate);
+  WF32(object + ko::kSpinAngle, K(kImgReactionZero));
+  WF32(object + ko::kSpinSpeed, (float(crt::rand(c) & 5) + K(kImgLiftSpeed)) * K(kImgBlastAngle));
+  const float rate = K(kImgKnockAngleRate);
   WF32(object + ko::kAngleRates, rate * float(crt::rand(c) & 0xFF));
   WF32(object + ko::kAngleRates + 4, rate * float(crt::rand(c) & 0xFF));
-  WF32(object + ko::kDrag, RF32(kImgKnockDrag));
+  WF32(object + ko::kDrag, K(kImgKnockDrag));
   WF32(object + ko::kAngleRates + 8, rate * float(crt::rand(c) & 0xFF));
   if (const uint32_t shape = R32(node + sn::kBlock); shape != 0) {
     sys::mem_free(c, shape, 4);
@@ -65,9 +64,9 @@ void launch(Ctx* c, uint32_t toggle) {
     sys::memcpy_flush(c, node + sn::kPosition, node + sn::kWorldPosition, 12);
     math::mtx44_to_angles(c, node + sn::kMatrix, node + sn::kAngles);
   }
-  WF32(object + ko::kWord24, RF32(kImgKnockSpare));
+  WF32(object + ko::kWord24, K(kImgKnockSpare));
   W32(object + group_object::kStepRoutine, knock_off_step.addr);
-  WF32(object + ko::kEndTest, RF32(kImgReactionZero));
+  WF32(object + ko::kEndTest, K(kImgReactionZero));
   c->r[3] = 0;
 }
 }  // namespace
@@ -105,12 +104,11 @@ GUEST_FN(8009F58C, 452, behaviours::knock_off_step) {
     math::mtx44_rotation_xyz(c, turn, node + sn::kPosition, node + sn::kAngles);
     math::mtx44_multiply(c, node + sn::kMatrix, node + sn::kMatrix, turn);
   }
-  for (uint32_t k = 0; k < 12; k += 4)
-    W32(node + sn::kWorldPosition + k, R32(node + sn::kPosition + k));
+  math::vec3_copy(node + sn::kWorldPosition, node + sn::kPosition);
   W32(node + sn::kBlock, math::shape_transform_to_world(c, node, 1));
-  WF32(v + 4, RF32(v + 4) - RF32(kImgFlightGravity) * dt);
+  WF32(v + 4, RF32(v + 4) - K(kImgFlightGravity) * dt);
   math::vec3_scale(c, v, v, RF32(object + ko::kDrag));
-  if (!(RF32(object + ko::kEndTest) > RF32(kImgReactionOne))) {
+  if (!(RF32(object + ko::kEndTest) > K(kImgReactionOne))) {
     const float radius = RF32(R32(node + sn::kMesh) + mesh::mesh_object::kRadius);
     if (flow::view_depth_test(c, node + sn::kPosition, 0, radius) == 0) return;
   }

@@ -33,7 +33,6 @@ namespace ms = mesh::mesh_object;
 namespace lo = launch_object;
 namespace cr = pools::candidate_record;
 
-float K(uint32_t a) { return RF32(a); }
 float r15(Ctx* c) { return float(crt::rand(c) & 0x7FFF); }
 
 // The node i of the group's resource set.

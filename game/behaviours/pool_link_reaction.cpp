@@ -6,6 +6,7 @@
 #include "game/definitions/spawner.h"
 #include "game/effects/effect_hooks.h"
 #include "game/math/camera.h"
+#include "game/math/vector.h"
 #include "game/math/vector_ops.h"
 #include "game/mesh/mesh_objects.h"
 #include "game/play/player_events.h"
@@ -26,10 +27,10 @@ constexpr uint32_t kViewUp = math::kMainCamera + math::camera_record::kAxisUp;
 
 // spawner_spawn_alt of kind list 2 at the node pushed out along a vector.
 void spawn_out(Ctx* c, uint32_t q, uint32_t pos, uint32_t along) {
-  math::vec3_scale(c, q, along, RF32(kImgRockAmplitude));
+  math::vec3_scale(c, q, along, K(kImgRockAmplitude));
   math::vec3_add(c, q, pos, q);
-  defs::spawner_spawn_alt(c, 2, q, kViewAxis, 0u, 0u, 255, RF32(kImgBossBarWidth),
-                          RF32(kImgReactionZero), RF32(kImgTumbleSpinBase));
+  defs::spawner_spawn_alt(c, 2, q, kViewAxis, 0u, 0u, 255, K(kImgBossBarWidth), K(kImgReactionZero),
+                          K(kImgTumbleSpinBase));
 }
 }  // namespace
 
@@ -40,15 +41,15 @@ GUEST_FN(800A4668, 700, behaviours::pool_link_hit) {
   const uint32_t p = fr.at(16), copy = fr.at(32), q = fr.at(48);
   const uint32_t pos = node + sn::kPosition;
   WF32(p, RF32(pos));
-  WF32(p + 4, RF32(pos + 4) + RF32(kImgFlightSpread));
+  WF32(p + 4, RF32(pos + 4) + K(kImgFlightSpread));
   WF32(p + 8, RF32(pos + 8));
-  for (uint32_t k = 0; k < 12; k += 4) W32(copy + k, R32(b + k));
+  math::vec3_copy(copy, b);
   effects::particle_spawn_cone_default(c, kPoolLinkParticle, 0, pos, copy, 25,
-                                       RF32(kImgReactionSparkSpeed), RF32(kImgReactionSparkAngle));
+                                       K(kImgReactionSparkSpeed), K(kImgReactionSparkAngle));
   const float radius = RF32(R32(node + sn::kMesh) + mesh::mesh_object::kRadius);
   W32(fr.at(0), kReactionSpawnPriority);
-  defs::spawner_spawn(c, 1, kReactionSpawnName, p, 0u, 0u, 0u, 255, 0u,
-                      RF32(kImgSpawnSize) * radius, RF32(kImgReactionZero), RF32(kImgSpawnLife));
+  defs::spawner_spawn(c, 1, kReactionSpawnName, p, 0u, 0u, 0u, 255, 0u, K(kImgSpawnSize) * radius,
+                      K(kImgReactionZero), K(kImgSpawnLife));
   spawn_out(c, q, pos, copy);
   spawn_out(c, q, pos, b);
   mesh::mesh_set_texture(c, R32(node + sn::kMesh),
@@ -56,7 +57,7 @@ GUEST_FN(800A4668, 700, behaviours::pool_link_hit) {
   int32_t n = 0;
   const uint32_t at = node + sn::kWorldPosition;
   if (RS32(play::kConditionWord) >= 1)
-    n = pools::candidate_positions_collect(c, at, 0x02, 0x400, RF32(kImgFlightTime));
+    n = pools::candidate_positions_collect(c, at, 0x02, 0x400, K(kImgFlightTime));
   if (n > 0) {
     for (int32_t k = 0; k < n; ++k) {
       const uint32_t rec = pools::kCandidateResults + ce::kSize * uint32_t(k);
@@ -76,9 +77,9 @@ GUEST_FN(800A4924, 220, behaviours::mesh_swap_hit) {
   const uint32_t node = c->r[3], a = c->r[4], b = c->r[5], object = c->r[6];
   sound::sound_play_cue(c, kReactionCueBank, kCueBlast);
   W32(node + sn::kMesh, R32(object + group_object::kPartnerMesh));
-  effects::particle_spawn_cone_default(c, kMeshSwapParticle, 0, a, b, 20,
-                                       RF32(kImgReactionBurstSpeed), RF32(kImgTumbleAxisCone));
-  effects::particle_spawn_cone(c, kMeshSwapParticle, 0, a, kViewUp, 10, RF32(kImgLiftSpeed),
-                               RF32(kImgTumbleAxisCone), RF32(kImgShatterSparkAngle));
+  effects::particle_spawn_cone_default(c, kMeshSwapParticle, 0, a, b, 20, K(kImgReactionBurstSpeed),
+                                       K(kImgTumbleAxisCone));
+  effects::particle_spawn_cone(c, kMeshSwapParticle, 0, a, kViewUp, 10, K(kImgLiftSpeed),
+                               K(kImgTumbleAxisCone), K(kImgShatterSparkAngle));
   c->r[3] = 1;
 }

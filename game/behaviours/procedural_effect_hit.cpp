@@ -15,7 +15,6 @@ namespace {
 namespace sn = scene_node;
 namespace pe = procedural_effect_object;
 
-float K(uint32_t a) { return RF32(a); }
 void put3(uint32_t a, float x, float y, float z) {
   WF32(a, x);
   WF32(a + 4, y);

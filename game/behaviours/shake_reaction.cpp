@@ -35,9 +35,9 @@ GUEST_FN(800A4314, 380, behaviours::shake_hit) {
   const uint32_t kept = fr.at(16);
   W32(fr.at(0), kReactionSpawnPriority);
   defs::spawner_spawn(c, 1, kShakeSpawnName, node + sn::kWorldPosition, 0u, 0u, 0u, 255, 0u,
-                      RF32(kImgFlightTime), RF32(kImgReactionOne), RF32(kImgReactionZero));
-  effects::particle_spawn_cone_default(c, kShakeParticle, 0, a, b, 15, RF32(kImgReactionBurstSpeed),
-                                       RF32(kImgBurstAngle));
+                      K(kImgFlightTime), K(kImgReactionOne), K(kImgReactionZero));
+  effects::particle_spawn_cone_default(c, kShakeParticle, 0, a, b, 15, K(kImgReactionBurstSpeed),
+                                       K(kImgBurstAngle));
   sound::sound_play_cue(c, kReactionCueBank, kShakeCue);
   W32(node + sn::kMesh, R32(object + group_object::kPartnerMesh));
   sys::memcpy_flush(c, kept, node + sn::kWorldPosition, 12);
@@ -46,7 +46,7 @@ GUEST_FN(800A4314, 380, behaviours::shake_hit) {
   sys::memcpy_flush(c, node + sn::kWorldPosition, kept, 12);
   W32(object + group_object::kStepRoutine, shake_step.addr);
   W32(object + group_object::kHitRoutine, 0);
-  WF32(object + sk::kClock, RF32(kImgReactionZero));
+  WF32(object + sk::kClock, K(kImgReactionZero));
   sys::memcpy_flush(c, object + sk::kMatrix, node + sn::kMatrix, 64);
   if (const uint32_t shape = R32(node + sn::kBlock); shape != 0) {
     sys::mem_free(c, shape, 4);
@@ -61,20 +61,20 @@ GUEST_FN(800A4490, 472, behaviours::shake_step) {
   const float t = RF32(object + sk::kClock) + dt;
   WF32(object + sk::kClock, t);
   sys::memcpy_flush(c, node + sn::kMatrix, object + sk::kMatrix, 64);
-  const float one = RF32(kImgReactionOne);
-  if (t >= RF32(kImgFlightTime)) {
+  const float one = K(kImgReactionOne);
+  if (t >= K(kImgFlightTime)) {
     W32(object + group_object::kStepRoutine, 0);
   } else if (t < one) {
     const float s =
-        math::float_abs(c, math::trig_sin(c, (RF32(kImgShakeRate) * t + RF32(kImgBlastAngle)) * t));
+        math::float_abs(c, math::trig_sin(c, (K(kImgShakeRate) * t + K(kImgBlastAngle)) * t));
     const uint32_t y = node + sn::kWorldPosition + 4;
-    WF32(y, RF32(y) + s * (one - t) * RF32(kImgBossBarWidth));
+    WF32(y, RF32(y) + s * (one - t) * K(kImgBossBarWidth));
   }
-  const float g = one + (RF32(kImgFlightSpread) * t * t - t);
+  const float g = one + (K(kImgFlightSpread) * t * t - t);
   GuestFrame fr(c, 80);
   const uint32_t turn = fr.at(0), angles = fr.at(64);
   for (uint32_t k = 0; k < 12; k += 4)
-    WF32(angles + k, RF32(kImgWobbleStep) * (urand(c) * RF32(kImgReactionRandomScale) * g));
+    WF32(angles + k, K(kImgWobbleStep) * (urand(c) * K(kImgReactionRandomScale) * g));
   math::mtx44_rotation_xyz(c, turn, kShakeTurnOrigin, angles);
   math::mtx44_multiply(c, node + sn::kMatrix, turn, node + sn::kMatrix);
 }

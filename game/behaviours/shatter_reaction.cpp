@@ -31,21 +31,21 @@ void shatter(Ctx* c, uint32_t at, uint32_t name, float k1, float k2, bool inert)
   mesh::mesh_set_texture(c, mesh,
                          mesh::mesh_get_texture(c, R32(object + group_object::kPartnerMesh)));
   const uint32_t pos = node + sn::kPosition;
-  effects::particle_spawn_cone_default(c, 8, 0, pos, kViewAxis, 15, RF32(kImgRockRate),
-                                       RF32(kImgReactionSparkAngle));
-  effects::particle_spawn_cone_default(c, 6, 0, pos, kViewAxis, 15, RF32(kImgReactionBurstSpeed),
-                                       RF32(kImgShatterAngle));
-  effects::particle_spawn_cone_default(c, 7, 0, pos, kViewAxis, 10, RF32(kImgRockRate),
-                                       RF32(kImgShatterSparkAngle));
+  effects::particle_spawn_cone_default(c, 8, 0, pos, kViewAxis, 15, K(kImgRockRate),
+                                       K(kImgReactionSparkAngle));
+  effects::particle_spawn_cone_default(c, 6, 0, pos, kViewAxis, 15, K(kImgReactionBurstSpeed),
+                                       K(kImgShatterAngle));
+  effects::particle_spawn_cone_default(c, 7, 0, pos, kViewAxis, 10, K(kImgRockRate),
+                                       K(kImgShatterSparkAngle));
   const float radius = RF32(R32(node + sn::kMesh) + mesh::mesh_object::kRadius);
   {
     GuestFrame fr(c, 8);
     W32(fr.at(0), kReactionSpawnPriority);
-    defs::spawner_spawn(c, 1, name, at, 0u, 0u, 0u, 255, 0u, k1 * radius, k2, RF32(kImgSpawnLife));
+    defs::spawner_spawn(c, 1, name, at, 0u, 0u, 0u, 255, 0u, k1 * radius, k2, K(kImgSpawnLife));
   }
   if (RS32(play::kConditionWord) >= 1) {
     const int32_t n = pools::candidate_positions_collect(c, node + sn::kWorldPosition, 0x02, 0x100,
-                                                         RF32(kImgSpawnSize));
+                                                         K(kImgSpawnSize));
     if (n > 0 && player <= 1) play::player_event_hub(c, player, n, 0);
   }
   if (inert) {
@@ -55,17 +55,17 @@ void shatter(Ctx* c, uint32_t at, uint32_t name, float k1, float k2, bool inert)
     }
     W32(object + group_object::kHitRoutine, 0);
   }
-  WF32(object + so::kClock, RF32(kImgReactionZero));
+  WF32(object + so::kClock, K(kImgReactionZero));
   W32(object + so::kWord48, 0);
   c->r[3] = 1;
 }
 }  // namespace
 
 GUEST_FN(800A3A18, 512, behaviours::shatter_hit) {
-  shatter(c, c->r[3] + sn::kWorldPosition, kShatterSpawnName, RF32(kImgBossBlastSize),
-          RF32(kImgReactionOne), true);
+  shatter(c, c->r[3] + sn::kWorldPosition, kShatterSpawnName, K(kImgBossBlastSize),
+          K(kImgReactionOne), true);
 }
 
 GUEST_FN(800A3C18, 488, behaviours::shatter_hit_at_point) {
-  shatter(c, c->r[4], kReactionSpawnName, RF32(kImgSpawnSize), RF32(kImgReactionZero), false);
+  shatter(c, c->r[4], kReactionSpawnName, K(kImgSpawnSize), K(kImgReactionZero), false);
 }

@@ -59,7 +59,7 @@ GUEST_FN(800A1668, 508, behaviours::shove_hit) {
     return;
   }
   const uint32_t r = R32(R32(m + object_group_manager::kObjects) + 4 * i);
-  const float zero = RF32(kImgReactionZero);
+  const float zero = K(kImgReactionZero);
   WF32(r + so::kClock, zero);
   for (uint32_t k = 0; k < 12; k += 4) WF32(r + so::kPivot + k, zero);
   GuestFrame fr(c, 32);
@@ -70,15 +70,14 @@ GUEST_FN(800A1668, 508, behaviours::shove_hit) {
   math::vec3_normalize(c, v);
   const float d = std::fabs(math::vec3_dot(c, u, v));
   math::vec3_cross(c, v, u, v);
-  WF32(r + so::kTurnRate, d * RF32(kImgReactionHalf));
-  if (RF32(v + 4) < RF32(kImgReactionZero))
-    WF32(r + so::kTurnRate, RF32(r + so::kTurnRate) * RF32(kImgReactionMinusOne));
+  WF32(r + so::kTurnRate, d * K(kImgReactionHalf));
+  if (RF32(v + 4) < K(kImgReactionZero))
+    WF32(r + so::kTurnRate, RF32(r + so::kTurnRate) * K(kImgReactionMinusOne));
   W32(r + group_object::kStepRoutine, shove_step.addr);
   math::vec3_sub(c, r + so::kDirection, a, kViewPoint);
-  WF32(r + so::kDirection + 4, RF32(kImgReactionZero));
+  WF32(r + so::kDirection + 4, K(kImgReactionZero));
   math::vec3_normalize(c, r + so::kDirection);
-  WF32(r + so::kSpeed,
-       RF32(kImgRockAmplitude) * (RF32(kImgReactionOne) - d * RF32(kImgReactionHalf)));
+  WF32(r + so::kSpeed, K(kImgRockAmplitude) * (K(kImgReactionOne) - d * K(kImgReactionHalf)));
   sound::sound_play_cue(c, kReactionCueBank, kToppleCue);
   c->r[3] = 0;
 }
@@ -86,10 +85,10 @@ GUEST_FN(800A1668, 508, behaviours::shove_hit) {
 GUEST_FN(800A1864, 1356, behaviours::shove_step) {
   const uint32_t node = c->r[3], object = c->r[4];
   const float dt = float(c->f[1][0]);
-  const float span = RF32(kImgBossBarLeft);
+  const float span = K(kImgBossBarLeft);
   const float t = RF32(object + so::kClock) + dt;
   WF32(object + so::kClock, t);
-  const float k = RF32(kImgReactionOne) - t / span;
+  const float k = K(kImgReactionOne) - t / span;
   WF32(object + so::kAngle,
        k * RF32(object + so::kTurnRate) * dt / span + RF32(object + so::kAngle));
   const float s = k * RF32(object + so::kSpeed);

@@ -17,7 +17,6 @@ namespace {
 namespace sn = scene_node;
 namespace sf = launch_object;
 
-float K(uint32_t a) { return RF32(a); }
 float r15(Ctx* c) { return float(crt::rand(c) & 0x7FFF); }
 }  // namespace
 

@@ -24,11 +24,11 @@ namespace sw = swing_object;
 GUEST_FN(8009D68C, 284, behaviours::swing_hit) {
   const uint32_t node = c->r[3], direction = c->r[5], object = c->r[6];
   c->r[3] = 0;
-  if (RF32(object + sw::kClock) > RF32(kImgReactionZero)) return;
+  if (RF32(object + sw::kClock) > K(kImgReactionZero)) return;
   const uint32_t mesh = R32(node + sn::kMesh);
   const uint32_t count = R16(mesh + ms::kVertexCount);
   const uint32_t vertices = R32(mesh + ms::kVertices);
-  float top = RF32(kImgSwingTopStart);
+  float top = K(kImgSwingTopStart);
   for (uint32_t i = 0; i < count; ++i) {
     const float y = RF32(vertices + 12 * i + 4);
     if (y > top) top = y;
@@ -44,8 +44,8 @@ GUEST_FN(8009D68C, 284, behaviours::swing_hit) {
   WF32(node + sn::kWorldPosition + 4, RF32(node + sn::kWorldPosition + 4) + top);
   math::vec3_cross(c, object + sw::kAxis, direction, kImgReactionAxis);
   math::vec3_normalize(c, object + sw::kAxis);
-  WF32(object + sw::kClock, RF32(kImgReactionZero));
-  WF32(object + sw::kWord48, RF32(kImgReactionZero));
+  WF32(object + sw::kClock, K(kImgReactionZero));
+  WF32(object + sw::kWord48, K(kImgReactionZero));
   W32(object + group_object::kStepRoutine, swing_step.addr);
   sound::sound_play_cue(c, kReactionCueBank, kSwingCue);
   c->r[3] = 0;
@@ -56,13 +56,12 @@ GUEST_FN(8009D7A8, 204, behaviours::swing_step) {
   const float dt = float(c->f[1][0]);
   const float t = RF32(object + sw::kClock) + dt;
   WF32(object + sw::kClock, t);
-  if (t > RF32(kImgSwingDuration) || t < RF32(kImgReactionZero)) {
-    WF32(object + sw::kClock, RF32(kImgReactionMinusOne));
+  if (t > K(kImgSwingDuration) || t < K(kImgReactionZero)) {
+    WF32(object + sw::kClock, K(kImgReactionMinusOne));
     return;
   }
-  const float decay =
-      (RF32(kImgReactionOne) - t / RF32(kImgSwingDuration)) * RF32(kImgSwingAmplitude);
-  const float angle = decay * math::trig_cos(c, t * RF32(kImgReactionFullTurn));
+  const float decay = (K(kImgReactionOne) - t / K(kImgSwingDuration)) * K(kImgSwingAmplitude);
+  const float angle = decay * math::trig_cos(c, t * K(kImgReactionFullTurn));
   math::mtx44_rotation_axis(c, node + sn::kMatrix, object + sw::kAxis, angle);
   GuestFrame fr(c, 64);
   const uint32_t move = fr.at(0);

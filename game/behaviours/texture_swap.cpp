@@ -20,7 +20,6 @@ namespace sn = scene_node;
 namespace ms = mesh::mesh_object;
 namespace ts = texture_swap_object;
 
-float K(uint32_t a) { return RF32(a); }
 void put3(uint32_t a, float x, float y, float z) {
   WF32(a, x);
   WF32(a + 4, y);
@@ -57,7 +56,7 @@ GUEST_FN(800A0984, 656, behaviours::texture_swap_hit) {
   defs::spawner_spawn(c, 1, kReactionSpawnName, p, 0u, 0u, 0u, 255, 0u,
                       K(kImgSpawnSize) * RF32(mesh + ms::kRadius), K(kImgReactionZero),
                       K(kImgSpawnLife));
-  for (uint32_t k = 0; k < 12; k += 4) W32(p + k, R32(pos + k));
+  math::vec3_copy(p, pos);
   math::vec3_scale(c, d, d, K(kImgRockAmplitude));
   math::vec3_add(c, p, p, d);
   spawn_alt(c, p);

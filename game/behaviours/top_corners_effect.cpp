@@ -33,8 +33,8 @@ GUEST_FN(800A407C, 284, behaviours::top_corners_effect_init) {
   effects::texture_effect_load(c);
   const uint32_t m = R32(node + sn::kMesh);
   const uint32_t n = R16(m + mo::kVertexCount), v = R32(m + mo::kVertices);
-  float min_x = RF32(kImgCornerLowStart), min_z = min_x;
-  float max_x = RF32(kImgCornerHighStart), max_y = max_x, max_z = max_x;
+  float min_x = K(kImgCornerLowStart), min_z = min_x;
+  float max_x = K(kImgCornerHighStart), max_y = max_x, max_z = max_x;
   for (uint32_t i = 0; i < n; ++i) {
     const float x = RF32(v + 12 * i), y = RF32(v + 12 * i + 4), z = RF32(v + 12 * i + 8);
     if (x < min_x) min_x = x;
@@ -44,7 +44,7 @@ GUEST_FN(800A407C, 284, behaviours::top_corners_effect_init) {
     if (z > max_z) max_z = z;
     irq_check(c);
   }
-  const float half = RF32(kImgReactionHalf);
+  const float half = K(kImgReactionHalf);
   put3(object + tc::kTopCentre, (min_x + max_x) * half, max_y, (min_z + max_z) * half);
   put3(object + tc::kCorners, min_x, max_y, min_z);
   put3(object + tc::kCorners + 12, min_x, max_y, max_z);
@@ -60,7 +60,7 @@ GUEST_FN(800A4198, 348, behaviours::top_corners_effect_step) {
   for (uint32_t k = 0; k < tc::kCornerCount && !visible; ++k) {
     math::vec3_add(c, p, object + tc::kCorners + 12 * k, node + sn::kWorldPosition);
     math::mtx44_project_point(c, p, p, kScreenMatrix);
-    const float zero = RF32(kImgReactionZero);
+    const float zero = K(kImgReactionZero);
     visible = RF32(p + 8) >= zero && RF32(p) >= zero && RF32(p) <= RF32(flow::kViewWidth) &&
               RF32(p + 4) >= zero && RF32(p + 4) <= RF32(flow::kViewHeight);
     irq_check(c);
@@ -73,8 +73,7 @@ GUEST_FN(800A4198, 348, behaviours::top_corners_effect_step) {
     W8(object + tc::kRunning, 0);
   } else if (visible && running != 1) {
     math::vec3_add(c, p, object + tc::kTopCentre, node + sn::kWorldPosition);
-    W32(object + tc::kHandle,
-        uint32_t(effects::texture_effect_spawn(c, p, RF32(kImgSwingDuration))));
+    W32(object + tc::kHandle, uint32_t(effects::texture_effect_spawn(c, p, K(kImgSwingDuration))));
     W8(object + tc::kRunning, 1);
   }
 }

@@ -44,9 +44,6 @@ void put3(uint32_t a, float x, float y, float z) {
   WF32(a + 4, y);
   WF32(a + 8, z);
 }
-void copy3(uint32_t to, uint32_t from) {
-  for (uint32_t k = 0; k < 12; k += 4) W32(to + k, R32(from + k));
-}
 }  // namespace
 
 GUEST_FN(8009F750, 796, behaviours::topple_hit) {
@@ -61,7 +58,7 @@ GUEST_FN(8009F750, 796, behaviours::topple_hit) {
   const uint32_t r = fr.at(72);
   if ((mesh::mesh_compute_bounds(c, mesh, box) & 0xFF) == 0)
     sys::debug_print(c, kToppleNoBounds, mesh);
-  const float zero = RF32(kImgReactionZero);
+  const float zero = K(kImgReactionZero);
   // The two top corners diagonally across the box, picked by the shot's direction.
   const bool x_min_first = math::vec3_dot(c, vector, math::kImgCameraHeadingRef) > zero;
   const bool z_max_first = math::vec3_dot(c, vector, math::kImgTurnFixedAxis) > zero;
@@ -70,16 +67,16 @@ GUEST_FN(8009F750, 796, behaviours::topple_hit) {
        RF32(box + (z_max_first ? kMaxZ : kMinZ)));
   put3(z, RF32(box + (x_min_first ? kMaxX : kMinX)), top,
        RF32(box + (z_max_first ? kMinZ : kMaxZ)));
-  copy3(a0, a);
-  copy3(z0, z);
+  math::vec3_copy(a0, a);
+  math::vec3_copy(z0, z);
   math::mtx44_transform_point(c, z, z, node + sn::kMatrix);
   math::mtx44_transform_point(c, a, a, node + sn::kMatrix);
   const float dz = math::vec3_distance_sq(c, z, point);
   const float da = math::vec3_distance_sq(c, a, point);
   // The pivot is the corner farther from the hit.
   const uint32_t q = da > dz ? a0 : z0;
-  WF32(q, RF32(q) * RF32(kImgTopplePivotScale));
-  WF32(q + 8, RF32(q + 8) * RF32(kImgTopplePivotScale));
+  WF32(q, RF32(q) * K(kImgTopplePivotScale));
+  WF32(q + 8, RF32(q + 8) * K(kImgTopplePivotScale));
   const uint32_t vertices = R32(mesh + ms::kVertices);
   for (uint32_t i = 0; i < count; ++i) {
     math::vec3_sub(c, vertices + 12 * i, vertices + 12 * i, q);
@@ -108,15 +105,15 @@ GUEST_FN(8009FA6C, 176, behaviours::spin_hop_hit) {
   const uint32_t node = c->r[3], vector = c->r[5], object = c->r[6];
   c->r[3] = 0;
   if (RS8(object + sh::kBusy) == 1) return;
-  const float zero = RF32(kImgReactionZero);
+  const float zero = K(kImgReactionZero);
   WF32(object + sh::kClock, zero);
   WF32(object + sh::kTurn, zero);
   WF32(object + sh::kRock, zero);
   W8(object + sh::kBusy, 1);
   W32(node + sn::kMesh, R32(object + group_object::kPartnerMesh));
   W32(object + group_object::kStepRoutine, spin_hop_step.addr);
-  effects::particle_spawn_cone_default(c, 1, 0, node + sn::kPosition, vector, 30,
-                                       RF32(kImgRockRate), RF32(kImgHopBurstAngle));
+  effects::particle_spawn_cone_default(c, 1, 0, node + sn::kPosition, vector, 30, K(kImgRockRate),
+                                       K(kImgHopBurstAngle));
   sound::sound_play_cue(c, kReactionCueBank, kSwingCue);
   c->r[3] = 1;
 }
@@ -126,30 +123,30 @@ GUEST_FN(8009FB1C, 408, behaviours::spin_hop_step) {
   const float dt = float(c->f[1][0]);
   const float t = RF32(object + sh::kClock) + dt;
   WF32(object + sh::kClock, t);
-  const float k = RF32(kImgReactionOne) - RF32(kImgReactionHalf) * t;
-  if (t >= RF32(kImgFlightTime)) {
+  const float k = K(kImgReactionOne) - K(kImgReactionHalf) * t;
+  if (t >= K(kImgFlightTime)) {
     W32(object + group_object::kStepRoutine, 0);
     W8(object + sh::kBusy, 0);
   }
-  WF32(object + sh::kRock, k * RF32(kImgRockAmplitude) * math::trig_sin(c, t * RF32(kImgRockRate)));
+  WF32(object + sh::kRock, k * K(kImgRockAmplitude) * math::trig_sin(c, t * K(kImgRockRate)));
   const float s = std::fabs(math::trig_sin(c, RF32(object + sh::kRock)));
-  float turn = RF32(object + sh::kTurn) + k * RF32(kImgHopTurnRate);
-  if (turn >= RF32(kImgReactionFullTurn)) turn = turn - RF32(kImgReactionFullTurn);
+  float turn = RF32(object + sh::kTurn) + k * K(kImgHopTurnRate);
+  if (turn >= K(kImgReactionFullTurn)) turn = turn - K(kImgReactionFullTurn);
   WF32(object + sh::kTurn, turn);
-  WF32(object + sh::kHop, RF32(kImgHopHeight) * s);
+  WF32(object + sh::kHop, K(kImgHopHeight) * s);
   math::mtx44_identity(c, node + sn::kMatrix);
-  WF32(node + sn::kWorldPosition + 4, RF32(object + sh::kHop) + RF32(kImgHopBase));
+  WF32(node + sn::kWorldPosition + 4, RF32(object + sh::kHop) + K(kImgHopBase));
   {
     GuestFrame fr(c, 96);
     const uint32_t angles = fr.at(0), origin = fr.at(16), turn_m = fr.at(32);
-    put3(angles, RF32(kImgReactionZero), RF32(object + sh::kTurn), RF32(object + sh::kRock));
+    put3(angles, K(kImgReactionZero), RF32(object + sh::kTurn), RF32(object + sh::kRock));
     crt::memset(c, origin, 0, 12);
     math::mtx44_rotation_xyz_ordered(c, turn_m, origin, angles);
     math::mtx44_multiply(c, node + sn::kMatrix, node + sn::kMatrix, turn_m);
   }
   const uint32_t w = node + sn::kWorldPosition, p = node + sn::kPosition;
   WF32(w, RF32(w) + RF32(p));
-  WF32(w + 4, RF32(w + 4) + (RF32(p + 4) - RF32(kImgHopBase)));
+  WF32(w + 4, RF32(w + 4) + (RF32(p + 4) - K(kImgHopBase)));
   WF32(w + 8, RF32(w + 8) + RF32(p + 8));
 }
 
@@ -159,25 +156,25 @@ GUEST_FN(8009FCB4, 348, behaviours::topple_step) {
   const float t = RF32(object + to::kClock) + dt;
   WF32(object + to::kClock, t);
   const float final_angle = RF32(object + to::kFinalAngle);
-  if (t >= RF32(kImgToppleDuration)) {
+  if (t >= K(kImgToppleDuration)) {
     W32(object + group_object::kStepRoutine, 0);
     WF32(object + to::kAngle, final_angle);
   } else {
-    const float overshoot = (RF32(kImgReactionOne) - t / RF32(kImgToppleDuration)) * final_angle;
+    const float overshoot = (K(kImgReactionOne) - t / K(kImgToppleDuration)) * final_angle;
     WF32(object + to::kAngle,
-         final_angle - overshoot * math::trig_cos(c, t * RF32(kImgReactionFullTurn)));
+         final_angle - overshoot * math::trig_cos(c, t * K(kImgReactionFullTurn)));
   }
   math::mtx44_rotation_axis(c, node + sn::kMatrix, object + to::kAxis, RF32(object + to::kAngle));
-  const float step = RF32(kImgToppleTurnStep);
+  const float step = K(kImgToppleTurnStep);
   const float turn = RF32(object + to::kTurn);
   WF32(object + to::kTurn,
-       t < RF32(kImgLiftSpeed) ? turn + step : turn + (RF32(kImgToppleDuration) - t) * step);
+       t < K(kImgLiftSpeed) ? turn + step : turn + (K(kImgToppleDuration) - t) * step);
   {
     GuestFrame fr(c, 64);
     const uint32_t spin = fr.at(0);
     math::mtx44_rotation_y(c, spin, RF32(object + to::kTurn));
     math::mtx44_multiply(c, node + sn::kMatrix, node + sn::kMatrix, spin);
   }
-  copy3(node + sn::kWorldPosition, node + sn::kPosition);
+  math::vec3_copy(node + sn::kWorldPosition, node + sn::kPosition);
   drop_world_shape(c, node);
 }

@@ -13,10 +13,10 @@ GUEST_FN(800A3E00, 636, behaviours::tumble_hit_burst) {
   const uint32_t node = c->r[3], vector = c->r[5], object = c->r[6];
   tumble_knock_loose_random(c, node, object);
   const uint32_t pos = node + sys::scene_node::kPosition;
-  effects::particle_spawn_cone_default(c, 9, 0, pos, vector, 60u, RF32(kImgReactionSparkSpeed),
-                                       RF32(kImgTumbleAimCone));
-  effects::particle_spawn_cone_default(c, 6, 0, pos, vector, 40u, RF32(kImgToppleDuration),
-                                       RF32(kImgTumbleBurstAngle));
+  effects::particle_spawn_cone_default(c, 9, 0, pos, vector, 60u, K(kImgReactionSparkSpeed),
+                                       K(kImgTumbleAimCone));
+  effects::particle_spawn_cone_default(c, 6, 0, pos, vector, 40u, K(kImgToppleDuration),
+                                       K(kImgTumbleBurstAngle));
   sound::sound_play_cue(c, kReactionCueBank, kCueBlast);
   c->r[3] = 0;
 }

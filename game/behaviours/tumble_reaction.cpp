@@ -27,7 +27,6 @@ namespace sn = scene_node;
 namespace ms = mesh::mesh_object;
 namespace to = tumble_object;
 
-float K(uint32_t a) { return RF32(a); }
 float rand_masked(Ctx* c, int32_t mask) { return float(crt::rand(c) & mask); }
 
 // Steps shared by every tumble hit once velocity, spin and offsets are set: both tips start at
@@ -113,7 +112,7 @@ GUEST_FN(800A0038, 936, behaviours::tumble_step) {
     return;
   }
   if (life < K(kImgFlightTime)) {
-    const int32_t level = fctiw(c, K(kImgTumbleFadeScale) * life, true);
+    const int32_t level = fctiwz(c, K(kImgTumbleFadeScale) * life);
     mesh::mesh_set_brightness(c, R32(node + sn::kMesh), uint8_t(level & 0xFF), 1);
   }
   GuestFrame fr(c, 64 + 4 * 12);
@@ -123,7 +122,7 @@ GUEST_FN(800A0038, 936, behaviours::tumble_step) {
   for (uint32_t k = 0; k < 12; k += 4) WF32(p + k, RF32(pos + k) + RF32(v + k) * dt);
   const float t = RF32(object + to::kAngle) + RF32(object + to::kSpinStep);
   math::mtx44_rotation_axis(c, rot, object + to::kAxis, t);
-  for (uint32_t k = 0; k < 12; k += 4) WF32(rot + 48 + k, RF32(p + k));
+  math::vec3_copy(rot + 48, p);
   tip_point(c, tip_a, local, RF32(object + to::kOffsetA), rot);
   tip_point(c, tip_b, local, RF32(object + to::kOffsetB), rot);
 
@@ -150,7 +149,7 @@ GUEST_FN(800A0038, 936, behaviours::tumble_step) {
   math::vec3_scale(c, v, v, K(kImgTumbleBounce) * speed);
   for (uint32_t k = 0; k < 12; k += 4) WF32(pos + k, RF32(pos + k) + RF32(v + k) * dt);
   math::mtx44_rotation_axis(c, node + sn::kMatrix, object + to::kAxis, RF32(object + to::kAngle));
-  for (uint32_t k = 0; k < 12; k += 4) WF32(node + sn::kWorldPosition + k, RF32(pos + k));
+  math::vec3_copy(node + sn::kWorldPosition, pos);
   tip_point(c, object + to::kTipA, local, RF32(object + to::kOffsetA), node + sn::kMatrix);
   tip_point(c, object + to::kTipB, local, RF32(object + to::kOffsetB), node + sn::kMatrix);
 }

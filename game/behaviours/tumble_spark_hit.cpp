@@ -12,8 +12,8 @@ using namespace behaviours;
 GUEST_FN(800A4A00, 636, behaviours::tumble_hit_spark) {
   const uint32_t node = c->r[3], point = c->r[4], vector = c->r[5], object = c->r[6];
   tumble_knock_loose_random(c, node, object);
-  effects::particle_spawn_cone_default(c, 9, 0, point, vector, 20u, RF32(kImgReactionSparkSpeed),
-                                       RF32(kImgTumbleAimCone));
+  effects::particle_spawn_cone_default(c, 9, 0, point, vector, 20u, K(kImgReactionSparkSpeed),
+                                       K(kImgTumbleAimCone));
   sound::sound_play_cue(c, kReactionCueBank, kToppleCue);
   sound::sound_play_cue(c, kReactionCueBank, kCueTumbleSpark);
   c->r[3] = 0;

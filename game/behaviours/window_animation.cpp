@@ -25,24 +25,24 @@ GUEST_FN(8009D874, 408, behaviours::window_animation_step) {
   const uint32_t block = R32(node + sn::kAnimation);
   if (block == 0) return;
   const float s = RF32(R32(play::kSessionState) + play::session_state::kPathPosition);
-  const bool inside = (RF32(kImgWindowOpenA) < s && s < RF32(kImgWindowCloseA)) ||
-                      (RF32(kImgWindowOpenB) < s && s < RF32(kImgWindowCloseB));
+  const bool inside = (K(kImgWindowOpenA) < s && s < K(kImgWindowCloseA)) ||
+                      (K(kImgWindowOpenB) < s && s < K(kImgWindowCloseB));
   if (!inside) {
     W32(node + sn::kFlags, R32(node + sn::kFlags) | sn::kFlagHidden);
     if (R32(node + sn::kInstanceTable) != 0) sys::instance_detach(c, node);
-    WF32(object + window_object::kTime, RF32(kImgReactionZero));
+    WF32(object + window_object::kTime, K(kImgReactionZero));
     return;
   }
   W32(node + sn::kFlags, R32(node + sn::kFlags) & ~uint32_t(sn::kFlagHidden));
   if (R32(node + sn::kInstanceTable) == 0) sys::instance_attach(c, R32(kInstanceTableMain), node);
-  float t = RF32(object + window_object::kTime) + RF32(kImgReactionHalf) * dt;
+  float t = RF32(object + window_object::kTime) + K(kImgReactionHalf) * dt;
   // A node with children holds its first frame.
-  t = R32(node + sn::kFirstChild) == 0 ? t + dt : RF32(kImgReactionZero);
+  t = R32(node + sn::kFirstChild) == 0 ? t + dt : K(kImgReactionZero);
   WF32(object + window_object::kTime, t);
-  int32_t frame = fctiw(c, double(t / RF32(block + kBlockFrameTime)), true);
+  int32_t frame = fctiwz(c, double(t / RF32(block + kBlockFrameTime)));
   if (frame >= RS32(block + kBlockFrameCount)) {
     frame = 0;
-    WF32(object + window_object::kTime, RF32(kImgReactionZero));
+    WF32(object + window_object::kTime, K(kImgReactionZero));
   }
   flow::camera_track_frame_get(c, block, frame, node + sn::kMatrix, node + sn::kPosition);
   if (const uint32_t shape = R32(node + sn::kBlock); shape != 0) {

@@ -30,11 +30,11 @@ float urand(Ctx* c) { return float(crt::rand(c) & 0x7FFF); }
 
 GUEST_FN(800A2178, 1284, behaviours::wobble_hit) {
   const uint32_t node = c->r[3], object = c->r[6];
-  const float step = RF32(kImgWobbleStep);
-  WF32(object + wo::kClock, RF32(kImgReactionZero));
+  const float step = K(kImgWobbleStep);
+  WF32(object + wo::kClock, K(kImgReactionZero));
   WF32(object + wo::kTurn, RF32(object + wo::kTurn) + step);
-  float lean = step * urand(c) * RF32(kImgReactionRandomScale) + step + RF32(object + wo::kLean);
-  if (lean > RF32(kImgWobbleLeanMax)) lean = RF32(kImgWobbleLeanMax);
+  float lean = step * urand(c) * K(kImgReactionRandomScale) + step + RF32(object + wo::kLean);
+  if (lean > K(kImgWobbleLeanMax)) lean = K(kImgWobbleLeanMax);
   WF32(object + wo::kLean, lean);
   {
     GuestFrame fr(c, 80);
@@ -42,11 +42,11 @@ GUEST_FN(800A2178, 1284, behaviours::wobble_hit) {
     math::vec3_sub(c, q, kViewPoint, node + sn::kPosition);
     math::vec3_cross(c, object + wo::kLeanAxis, q, math::kImgUnitY);
     const float angle =
-        urand(c) * RF32(kImgReactionRandomScale) * RF32(kImgWobbleAngle) + RF32(kImgWobbleAngle);
+        urand(c) * K(kImgReactionRandomScale) * K(kImgWobbleAngle) + K(kImgWobbleAngle);
     math::mtx44_rotation_y(c, turn, angle);
     math::mtx44_transform_point(c, object + wo::kLeanAxis, object + wo::kLeanAxis, turn);
   }
-  wobble_step(c, node, object, RF32(kImgReactionZero));
+  wobble_step(c, node, object, K(kImgReactionZero));
   refresh_node_tree(c, node);
   W32(object + group_object::kStepRoutine, wobble_step.addr);
   sound::sound_play_cue(c, kReactionCueBank, kToppleCue);
@@ -58,22 +58,20 @@ GUEST_FN(800A267C, 2280, behaviours::wobble_step) {
   const uint32_t node = c->r[3], object = c->r[4];
   const float dt = float(c->f[1][0]);
   const float t = RF32(object + wo::kClock);
-  const float span = RF32(kImgSpawnSize);
+  const float span = K(kImgSpawnSize);
   if (!(t < span)) {
     refresh_node_tree(c, node);
     W32(object + group_object::kStepRoutine, 0);
     return;
   }
   const float g = span - t;
-  const float swing =
-      float(RF64(kImgWobbleSwing) * crt::sine(c, double(t * RF32(kImgWindowCloseA))));
+  const float swing = float(RF64(kImgWobbleSwing) * crt::sine(c, double(t * K(kImgWindowCloseA))));
   const float lean = RF32(object + wo::kLean) + g * swing;
-  const float rock =
-      float(RF64(kImgWobbleRock) *
-            crt::sine(c, double(RF32(kImgReactionOne) + RF32(kImgFirstSpinRate) * t)));
+  const float rock = float(RF64(kImgWobbleRock) *
+                           crt::sine(c, double(K(kImgReactionOne) + K(kImgFirstSpinRate) * t)));
   const float turn = RF32(object + wo::kTurn) + g * rock;
   {
-    const float zero = RF32(kImgReactionZero);
+    const float zero = K(kImgReactionZero);
     const float h = RF32(R32(node + sn::kMesh) + mesh::mesh_object::kRadius);
     const uint32_t mtx = node + sn::kMatrix;
     GuestFrame fr(c, 64);

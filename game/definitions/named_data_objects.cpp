@@ -32,9 +32,6 @@ namespace ss = play::session_state;
 namespace media = sys::media_record;
 
 namespace {
-inline float K(uint32_t a) { return RF32(a); }
-
-uint32_t player_record_at(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
 
 // Counts the object groups of kind 1 whose stage bits meet `mask`. Nothing without a manager or a
 // list header.
@@ -90,7 +87,7 @@ void quad(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tex, uint
 
 // Left edge of player p's column: player 1 is the common column offset to the right.
 int32_t column_x(Ctx* c, uint32_t p) {
-  return p == 0 ? 0 : fctiw(c, K(kNdoColumnOffset) * K(flow::kViewWidth), true);
+  return p == 0 ? 0 : fctiwz(c, K(kNdoColumnOffset) * K(flow::kViewWidth));
 }
 
 // The per-player text lines of states 4, 7, 8 and 9. State 4 and the language 12 take the
@@ -111,7 +108,7 @@ void print_player_lines(Ctx* c, uint32_t o, uint32_t state) {
 
 // One frame of the statistics tally (state 7).
 void tally_step(Ctx* c, uint32_t o, float dt) {
-  float t = K(o + ndo::kTallyTimer) + dt;
+  float t = RF32(o + ndo::kTallyTimer) + dt;
   WF32(o + ndo::kTallyTimer, t);
   bool item_cued = false, grade_cued = false, changed = false;
   for (uint32_t i = 0; i < 2; ++i) {
@@ -185,7 +182,7 @@ GUEST_FN(800947D4, 3268, defs::named_data_object_create) {
     return;
   }
   WF32(o + ndo::kMovieLength,
-       K(movie + media::kFrameTime) * u32_to_float(R32(movie + media::kFrameCount)));
+       RF32(movie + media::kFrameTime) * u32_to_float(R32(movie + media::kFrameCount)));
   int32_t mt = draw2d::texture_load_alt(c, kNdoMovieTextureName, movie);
   W32(o + ndo::kMovieTexture, uint32_t(mt));
   if (mt == 0) {
@@ -231,9 +228,9 @@ GUEST_FN(800947D4, 3268, defs::named_data_object_create) {
   uint32_t list_offset = sel_a != 0 ? pr::kResult : sel_b != 0 ? pr::kResultGame : pr::kResultKept;
   bool any = sel_a != 0 || sel_b != 0 || sel_c != 0;
   for (uint32_t i = 0; i < 2; ++i) {
-    uint32_t rec = player_record_at(i);
+    uint32_t rec = play::player(i);
     bool part = R32(rec + pr::kState) != 0 || R8(rec + pr::kGameOver) != 0;
-    if (i == 1 && R8(player_record_at(0) + pr::kPartnerMode) == 1) part = false;
+    if (i == 1 && R8(play::player(0) + pr::kPartnerMode) == 1) part = false;
     if (!part)
       W32(o + ndo::kStats + 4 * i, 0);
     else if (any)
@@ -254,7 +251,7 @@ GUEST_FN(800947D4, 3268, defs::named_data_object_create) {
     W8(cmp + 2, compare(R16(a + res::kBestCombo), R16(b + res::kBestCombo)));
     W8(cmp + 3, compare(R32(a + res::kWord18), R32(b + res::kWord18)));
     W8(cmp + 4, compare(R16(a + res::kEndSum), R16(b + res::kEndSum)));
-    float ta = K(o + ndo::kStatsTotal), tb = K(o + ndo::kStatsTotal + 4);
+    float ta = RF32(o + ndo::kStatsTotal), tb = RF32(o + ndo::kStatsTotal + 4);
     W8(cmp + 5, ta > tb ? 1 : tb > ta ? 2 : R16(a + res::kCount20) != 0 ? 3 : 0);
     W8(cmp + 6, compare(R16(a + res::kCount32), R16(b + res::kCount32)));
     W8(cmp + 7, compare(R32(a + res::kScore), R32(b + res::kScore)));
@@ -306,14 +303,14 @@ GUEST_FN(80095498, 4552, defs::named_data_object_update) {
   if (!last) W8(kNamedDataObjectMore, 1);
 
   if (dt > K(kNdoMaxStep)) dt = K(kNdoMaxStep);
-  float timer = K(o + ndo::kTimer) + dt;
+  float timer = RF32(o + ndo::kTimer) + dt;
   WF32(o + ndo::kTimer, timer);
-  WF32(o + ndo::kTotalTimer, K(o + ndo::kTotalTimer) + dt);
+  WF32(o + ndo::kTotalTimer, RF32(o + ndo::kTotalTimer) + dt);
 
   const float zero = K(kNdoZero), one = K(kNdoOne);
   uint32_t movie = o + ndo::kMovie;
   uint32_t count = R32(movie + media::kFrameCount);
-  float rate = K(movie + media::kFrameRate);
+  float rate = RF32(movie + media::kFrameRate);
   int32_t frame = 0;
   float level = zero;
   uint32_t colour_a = 0, colour_b = 0;
@@ -329,7 +326,7 @@ GUEST_FN(80095498, 4552, defs::named_data_object_update) {
     switch (state) {
       case 0: {
         bool first = timer == dt && dt != 0.0f;
-        frame = fctiw(c, timer * rate, true);
+        frame = fctiwz(c, timer * rate);
         if (uint32_t(frame) >= count) {
           set_state(1);
           frame = int32_t(count - 1);
@@ -352,9 +349,8 @@ GUEST_FN(80095498, 4552, defs::named_data_object_update) {
         level = one;
         colour_a = colour_b = 0xFF808080u;
         float tick = K(kNdoTick);
-        if (fctiw(c, timer / tick, true) != fctiw(c, (timer - dt) / tick, true))
-          cue(c, kNdoCueTick);
-        uint8_t n = uint8_t(fctiw(c, timer * K(kNdoCountRate), true));
+        if (fctiwz(c, timer / tick) != fctiwz(c, (timer - dt) / tick)) cue(c, kNdoCueTick);
+        uint8_t n = uint8_t(fctiwz(c, timer * K(kNdoCountRate)));
         if (n < 100) {
           digit_hi = n / 10;
           digit_lo = n % 10;
@@ -408,7 +404,7 @@ GUEST_FN(80095498, 4552, defs::named_data_object_update) {
         break;
       case 6:
         shown = o + ndo::kMovieB;
-        frame = fctiw(c, timer * K(shown + media::kFrameRate), true);
+        frame = fctiwz(c, timer * RF32(shown + media::kFrameRate));
         if (frame >= 36) {
           frame = 35;
           done = true;
@@ -422,15 +418,15 @@ GUEST_FN(80095498, 4552, defs::named_data_object_update) {
       default: {  // 8 and 9
         frame = int32_t(count - 1);
         level = one;
-        if (K(o + ndo::kTallyTimer) >= one) {
+        if (RF32(o + ndo::kTallyTimer) >= one) {
           done = true;
           WF32(o + ndo::kTallyTimer, zero);
         }
-        WF32(o + ndo::kTallyTimer, K(o + ndo::kTallyTimer) + dt);
+        WF32(o + ndo::kTallyTimer, RF32(o + ndo::kTallyTimer) + dt);
         print_player_lines(c, o, state);
         if (state == 9) {
           if (timer < K(kNdoTextHalf)) {
-            fade_alpha = uint8_t(fctiw(c, timer * K(kNdoFadeScale), true));
+            fade_alpha = uint8_t(fctiwz(c, timer * K(kNdoFadeScale)));
           } else {
             set_state(5);
             fade_alpha = 255;
@@ -463,8 +459,8 @@ GUEST_FN(80095498, 4552, defs::named_data_object_update) {
       if (!listed[p]) continue;
       uint32_t tw = draw2d::texture_width(c, int32_t(tex0));
       uint32_t th = draw2d::texture_height(c, int32_t(tex0));
-      int32_t w = fctiw(c, u32_to_float(tw) * level, true);
-      int32_t h = fctiw(c, u32_to_float(th) * level, true);
+      int32_t w = fctiwz(c, u32_to_float(tw) * level);
+      int32_t h = fctiwz(c, u32_to_float(th) * level);
       quad(c, column_x(c, p), 0, w, h, tex0, tw, th, p == 0 ? 0xFFFF0000u : 0xFF0000FFu);
     }
   }

@@ -18,7 +18,6 @@ using namespace defs;
 namespace ndo = defs::named_data_object;
 
 namespace {
-inline float K(uint32_t a) { return RF32(a); }
 
 constexpr uint32_t kGreen = 0xFF00FF00u;
 constexpr uint32_t kBufferSize = 32;
@@ -79,7 +78,7 @@ GUEST_FN(80096E90, 1200, defs::named_data_object_caption_step) {
   crt::memset(c, buf, 0, kBufferSize);
   W8(buf + kBufferSize, 0);
 
-  const float t = K(o + ndo::kTotalTimer);
+  const float t = RF32(o + ndo::kTotalTimer);
   const int32_t state = int32_t(R32(o + ndo::kState));
   const bool mode_b = R8(o + ndo::kModeB) != 0;
   const int32_t scene = int32_t(R32(flow::kCurrentScene));
@@ -92,7 +91,7 @@ GUEST_FN(80096E90, 1200, defs::named_data_object_caption_step) {
   int32_t count = int32_t(kCaptionChars);
   if (!closing) {
     if (t < K(kCaptionTypeEnd)) {
-      count = fctiw(c, t * K(kCaptionTypeRate), true);
+      count = fctiwz(c, t * K(kCaptionTypeRate));
       if (R8(kNamedDataObjectMark) == 0) {
         W8(kNamedDataObjectMark, 1);
         announce(c, scene);
@@ -111,7 +110,7 @@ GUEST_FN(80096E90, 1200, defs::named_data_object_caption_step) {
         colour = faded(c, (K(kCaptionFadeEnd) - t) * K(kNdoFadeScale));
       } else if (t < K(kCaptionSubEnd)) {
         line = sub;
-        count = fctiw(c, (t - K(kCaptionFadeEnd)) * K(kCaptionTypeRate), true);
+        count = fctiwz(c, (t - K(kCaptionFadeEnd)) * K(kCaptionTypeRate));
       } else {
         line = sub;
         result = t > K(kCaptionDone) ? 1 : 0;
@@ -138,7 +137,7 @@ GUEST_FN(80096E90, 1200, defs::named_data_object_caption_step) {
   }
   if (R8(o + ndo::kModeC) != 0) colour = (colour & 0xFF000000u) | ((colour >> 8) & 0xFF) << 16;
   if (colour != 0) {
-    float x = K(o + (line == title ? ndo::kTitleX : ndo::kSubtitleX));
+    float x = RF32(o + (line == title ? ndo::kTitleX : ndo::kSubtitleX));
     text::screen_printf(c, kCaptionFont, colour, kCaptionFlags, buf, x,
                         K(kCaptionY) * K(flow::kViewHeight), K(kNdoTextScale), K(kNdoZero));
   }

@@ -23,7 +23,6 @@ namespace ndo = defs::named_data_object;
 namespace bc = pools::bonus_criterion;
 
 namespace {
-inline float K(uint32_t a) { return RF32(a); }
 
 // The panel's left x factor is the results table's row-3 y factor (one image constant).
 constexpr uint32_t kGradeLeftX = kResultsRow3Y;
@@ -91,15 +90,14 @@ GUEST_FN(80097340, 2040, defs::named_data_object_grade_draw) {
 
   // Highlight: a blinking white while shown, fading out during the pause; none otherwise. The
   // quads grow in over the first tally wait.
-  float tally = K(o + ndo::kTallyTimer);
+  float tally = RF32(o + ndo::kTallyTimer);
   uint32_t colour = 0;
   float size = one;
   if (ts == kTallyShow) {
-    colour =
-        math::colour_from_rgb_bytes(c, 255, 255, 255, clamp_byte(fctiw(c, phase * 255.0f, true)));
+    colour = math::colour_from_rgb_bytes(c, 255, 255, 255, clamp_byte(fctiwz(c, phase * 255.0f)));
     size = std::min(one, tally / K(kNdoTallyWaitA));
   } else if (ts == kTallyPause) {
-    uint8_t alpha = clamp_byte(fctiw(c, (K(kNdoTextHalf) - tally) * K(kNdoFadeScale), true));
+    uint8_t alpha = clamp_byte(fctiwz(c, (K(kNdoTextHalf) - tally) * K(kNdoFadeScale)));
     colour = math::colour_premultiply(c, alpha, 0x00FFFFFFu);
   }
 
@@ -113,14 +111,13 @@ GUEST_FN(80097340, 2040, defs::named_data_object_grade_draw) {
   uint32_t tex = R32(o + ndo::kTexture + 8);
   uint32_t tw = draw2d::texture_width(c, int32_t(tex)),
            th = draw2d::texture_height(c, int32_t(tex));
-  int32_t qh = fctiw(c, u32_to_float(th) * size, true);
-  quad(c, fctiw(c, left, true), fctiw(c, y, true), fctiw(c, text_w * sx * size, true), qh, tex, tw,
-       th, colour, 0);
+  int32_t qh = fctiwz(c, u32_to_float(th) * size);
+  quad(c, fctiwz(c, left), fctiwz(c, y), fctiwz(c, text_w * sx * size), qh, tex, tw, th, colour, 0);
   GuestFrame fr(c, kNumberSize);
   crt::format_into_buffer(c, fr.at(0), kGradeFmtNumber, number);
   float number_w = float(text::screen_text_width(c, fr.at(0), kGradeFont));
-  quad(c, fctiw(c, right - number_w, true), fctiw(c, y, true), fctiw(c, number_w * size, true), qh,
-       tex, tw, th, colour, 0);
+  quad(c, fctiwz(c, right - number_w), fctiwz(c, y), fctiwz(c, number_w * size), qh, tex, tw, th,
+       colour, 0);
 }
 
 // r3 player.
@@ -134,7 +131,7 @@ GUEST_FN(80097B38, 4396, defs::named_data_object_grade_list_draw) {
   uint32_t tw = draw2d::texture_width(c, int32_t(tex)),
            th = draw2d::texture_height(c, int32_t(tex));
   float left = column(p, kGradeLeftX);
-  int32_t y = fctiw(c, K(kResultsRow9Y) * K(flow::kViewHeight), true);
+  int32_t y = fctiwz(c, K(kResultsRow9Y) * K(flow::kViewHeight));
   uint32_t base =
       std::min<uint32_t>(R8(o + ndo::kTallyBase + p), play::player_result::kGradeCount - 1);
   bool highlight = R8(o + ndo::kTallyState + p) == kTallyShow;
@@ -144,7 +141,7 @@ GUEST_FN(80097B38, 4396, defs::named_data_object_grade_list_draw) {
       uint32_t rgb = kGradeColourTable + kGradeColourSize * k;
       uint32_t colour =
           math::colour_from_rgb_bytes(c, R8(rgb), R8(rgb + 1), R8(rgb + 2), R8(rgb + 3));
-      int32_t x = fctiw(c, left + float(n) * u32_to_float(tw), true);
+      int32_t x = fctiwz(c, left + float(n) * u32_to_float(tw));
       quad(c, x, y, int32_t(tw), int32_t(th), tex, tw, th, colour, 0);
       if (k == base && highlight) quad(c, x, y, int32_t(tw), int32_t(th), tex, tw, th, colour, 1);
       ++n;

@@ -15,7 +15,6 @@ namespace ndo = defs::named_data_object;
 namespace res = play::player_result;
 
 namespace {
-inline float K(uint32_t a) { return RF32(a); }
 
 // The row's texts live in a guest frame: the value first, the label after it. Both are sized
 // for the longest text the formats can give (a 32-bit count with its total is 16 characters).
@@ -112,7 +111,7 @@ GUEST_FN(80096660, 2096, defs::named_data_object_results_draw) {
         case 6:
           stat_row(kResultsLabel6, kResultsRow6Y);
           crt::format_into_buffer(c, value, kResultsFmtRatio,
-                                  double(K(o + ndo::kStatsTotal + 4 * p)));
+                                  double(RF32(o + ndo::kStatsTotal + 4 * p)));
           r.sx = K(kResultsScaleY);
           break;
         case 7:

@@ -56,8 +56,7 @@ float image_u32_float(uint32_t v) {
 // The random factor of a spawn's scale: base + (rand & 0x7FFF) x step.
 float random_factor(Ctx* c) {
   const uint32_t r = uint32_t(crt::rand(c)) & 0x7FFF;
-  return sgl_add(RF32(kImgSpawnerFraction),
-                 sgl_mul(image_u32_float(r), RF32(kImgSpawnerRandomStep)));
+  return sgl_add(K(kImgSpawnerFraction), sgl_mul(image_u32_float(r), K(kImgSpawnerRandomStep)));
 }
 
 // A slot that holds nothing live: free, no mesh, no owner, the zero time left.
@@ -65,7 +64,7 @@ void make_free(uint32_t slot) {
   W32(slot + I::kState, uint32_t(I::kFree));
   W32(R32(slot + I::kResource) + N::kMesh, 0);
   W32(slot + I::kOwner, 0);
-  WF32(slot + I::kTimeLeft, RF32(kImgSpawnerZero));
+  WF32(slot + I::kTimeLeft, K(kImgSpawnerZero));
 }
 
 // Ends the live instance of a slot: out of its owner's list, out of its instance table, its mesh
@@ -193,7 +192,7 @@ GUEST_FN(8001E178, 288, defs::spawner_stop) {
     c->r[3] = 0;
     return;
   }
-  const float zero = RF32(kImgSpawnerZero);
+  const float zero = K(kImgSpawnerZero);
   for (int32_t i = 0; i < S::kSlotCount; ++i, irq_check(c)) {
     const uint32_t slot = slot_at(s, i);
     if (RF32(slot + I::kTimeLeft) == zero) continue;
@@ -210,7 +209,7 @@ GUEST_FN(8001E178, 288, defs::spawner_stop) {
 GUEST_FN(8001E298, 1276, defs::spawner_update) {
   const uint32_t s = R32(kSpawnerStatePtr);
   if (s == 0) return;
-  const float zero = RF32(kImgSpawnerZero);
+  const float zero = K(kImgSpawnerZero);
   const uint32_t cam = math::kMainCamera;
   for (int32_t i = 0; i < S::kSlotCount; ++i, irq_check(c)) {
     const uint32_t slot = slot_at(s, i);
@@ -223,7 +222,7 @@ GUEST_FN(8001E298, 1276, defs::spawner_update) {
       make_free(slot);
       continue;
     }
-    const float step = RF32(kImgSpawnerStep);
+    const float step = K(kImgSpawnerStep);
     left = sgl_sub(left, step);
     WF32(slot + I::kTimeLeft, left);
     if (!(left > zero)) {
@@ -242,11 +241,11 @@ GUEST_FN(8001E298, 1276, defs::spawner_update) {
     W32(res + N::kFlags, (outside & 0xFF) ? (flags | skipped) : (flags & ~skipped));
 
     const float lifetime = RF32(slot + I::kLifetime);
-    if (left < sgl_mul(lifetime, RF32(kImgSpawnerFraction))) {
+    if (left < sgl_mul(lifetime, K(kImgSpawnerFraction))) {
       const float share = sgl_div(left, lifetime);
       const float level = sgl_mul(sgl_mul(image_u32_float(R8(slot + I::kSpawnBrightness)), share),
-                                  RF32(kImgSpawnerFadeScale));
-      int32_t next = fctiw(c, level, true);
+                                  K(kImgSpawnerFadeScale));
+      int32_t next = fctiwz(c, level);
       next = next < 0 ? 0 : (next > 255 ? 255 : next);
       if (int32_t(R8(slot + I::kBrightness)) - next > 2) {
         mesh::mesh_set_brightness(c, mesh, uint8_t(next), 1);
@@ -258,7 +257,7 @@ GUEST_FN(8001E298, 1276, defs::spawner_update) {
       const uint32_t rec = sys::kFrameAnimationTable + MR::kSize * R32(slot + I::kIndex);
       const float elapsed = sgl_add(RF32(slot + I::kElapsed), step);
       WF32(slot + I::kElapsed, elapsed);
-      int32_t frame = fctiw(c, sgl_div(elapsed, RF32(rec + MR::kFrameTime)), true);
+      int32_t frame = fctiwz(c, sgl_div(elapsed, RF32(rec + MR::kFrameTime)));
       const int32_t last = int32_t(R32(rec + MR::kFrameCount)) - 1;
       frame = frame > last ? last : frame;
       frame = frame < 0 ? 0 : frame;
@@ -336,7 +335,7 @@ int32_t spawn_body(Ctx* c) {
   float scale = float(c->f[2][0]), lifetime = float(c->f[3][0]);
   const uint32_t s = R32(kSpawnerStatePtr);
   if (s == 0 || kind == I::kRefusedKind) return 0;
-  const float zero = RF32(kImgSpawnerZero);
+  const float zero = K(kImgSpawnerZero);
 
   int32_t index;
   int32_t texture = 0;
@@ -347,7 +346,7 @@ int32_t spawn_body(Ctx* c) {
     // the next spawn of it finds that definition instead of adding one (and a texture
     // reference) per spawn.
     const uint32_t before = R32(s + S::kCount);
-    index = spawner_define(c, name, S::kNoKind, RF32(kImgSpawnerDefaultValue));
+    index = spawner_define(c, name, S::kNoKind, K(kImgSpawnerDefaultValue));
     if (index == -1) return 0;
     if (R32(s + S::kCount) != before)
       sys::name_registry_add(c, R32(s + S::kRegistry), name, uint32_t(index));
@@ -421,7 +420,7 @@ int32_t spawn_alt_body(Ctx* c) {
   const uint32_t s = R32(kSpawnerStatePtr);
   // A negative list number is refused like one of 5 or more.
   if (s == 0 || list < 0 || list >= S::kKinds) return 0;
-  const float zero = RF32(kImgSpawnerZero);
+  const float zero = K(kImgSpawnerZero);
   const int32_t count = int32_t(R32(list_word(s, S::kListCounts, list)));
   if (!(lifetime > zero) || count <= 0) return 0;
 
@@ -434,7 +433,7 @@ int32_t spawn_alt_body(Ctx* c) {
   const uint32_t slot = spawner_take_slot(c, width, height, 0u, I::kAltPriority, size);
   if (slot == 0) return 0;
 
-  if (scale == zero) scale = RF32(kImgSpawnerTextureScale);
+  if (scale == zero) scale = K(kImgSpawnerTextureScale);
   scale = sgl_mul(scale, random_factor(c));
   spawner_place_instance(c, slot, position, direction, second, owner, scale);
   const uint32_t res = R32(slot + I::kResource);
@@ -504,7 +503,7 @@ GUEST_FN(8001F184, 1140, defs::spawner_parse_definitions) {
   while (sys::file_at_end(c, file) == 0) {
     irq_check(c);
     int32_t kind = S::kNoKind;
-    float value = RF32(kImgSpawnerDefaultValue);
+    float value = K(kImgSpawnerDefaultValue);
     if (R8(token) != '*') {
       next(entry);
       next(token);
@@ -640,7 +639,7 @@ uint32_t take_slot_body(Ctx* c) {
   if (s == 0) return 0;
   const int32_t last = int32_t(R32(s + S::kLastSlot));
   int32_t chosen = -1, best = -1;
-  float best_time = RF32(kImgSpawnerTakeTime);
+  float best_time = K(kImgSpawnerTakeTime);
   for (int32_t i = (last + 1) % S::kSlotCount; i != last; i = (i + 1) % S::kSlotCount) {
     const uint32_t slot = slot_at(s, i);
     const int32_t state = int32_t(R32(slot + I::kState));

@@ -272,7 +272,7 @@ GUEST_FN(8005A544, 3664, defs::subdef_timeline_parse) {
     if (R32(t + tl::kRects) == 0) return fail();
   }
   if (equals(c, token(), defs::kSubdefWordSectionSkip)) line_advance(c, file);
-  const float zero = RF32(defs::kImgTimelineZero);
+  const float zero = K(defs::kImgTimelineZero);
   if (marker) {
     defs::subdef_timeline_add(c, t, 9u, 0u, 0u, zero);
     set_flags(t, 0x01);
@@ -392,16 +392,15 @@ GUEST_FN(8005A544, 3664, defs::subdef_timeline_parse) {
         break;
       case 0x8005AE14: {
         const float d = time - previous_segment;
-        const bool at_once =
-            math::float_abs(c, d) < RF32(defs::kImgTimelineShortest) || at(7) == 'i';
+        const bool at_once = math::float_abs(c, d) < K(defs::kImgTimelineShortest) || at(7) == 'i';
         const bool a = at(4) == 'a';
         const uint32_t kind = at_once ? (a ? 3 : 4) : (a ? 1 : 2);
         const float start = at_once ? time : previous_segment;
-        const float duration = at_once ? RF32(defs::kImgTimelineZero) : d;
+        const float duration = at_once ? K(defs::kImgTimelineZero) : d;
         float x = real(c, next_token());
         const float y = real(c, next_token());
         const float z = real(c, next_token());
-        if (mirror) x = x * RF32(defs::kImgTimelineMirror);
+        if (mirror) x = x * K(defs::kImgTimelineMirror);
         add_segment(c, t, kind, start, x, y, z, duration);
         previous_segment = time;
         break;

@@ -87,7 +87,7 @@ uint32_t append(Ctx* c, uint32_t handle, uint32_t corners, uint32_t scratch,
   uint32_t n = R32(list + dl::kCount);
   if (n >= dl::kCapacity) return 0;
   put_corners(corners, pos);
-  if (math::float_abs(c, angle) > RF32(draw2d::kImgRotationThreshold))
+  if (math::float_abs(c, angle) > K(draw2d::kImgRotationThreshold))
     draw2d::quad2d_rotate_corners(c, corners, angle);
   W32(scratch, draw2d::draw2d_colour(colour));
   uint32_t quad = list + dl::kQuads + n * dl::kQuadSize;
@@ -305,9 +305,9 @@ GUEST_FN(80017D40, 2584, draw2d::draw2d_flush) {
            eye = fr.at(188), up = fr.at(200), target = fr.at(212);
   hle_GXGetProjectionv(saved);
   gx::GXSetZMode(c, 0u, 7u, 0u);
-  float zero = RF32(draw2d::kImgDraw2dZ);
+  float zero = K(draw2d::kImgDraw2dZ);
   mtx::C_MTXOrtho(c, proj, zero, RF32(flow::kViewHeight), zero, RF32(flow::kViewWidth),
-                  RF32(draw2d::kImgDraw2dNear), RF32(draw2d::kImgDraw2dFar));
+                  K(draw2d::kImgDraw2dNear), K(draw2d::kImgDraw2dFar));
   gx::GXSetProjection(c, proj, 1u);
   mem_copy(eye, draw2d::kImgDraw2dCameraPos, 12);
   mem_copy(up, draw2d::kImgDraw2dCameraUp, 12);
@@ -355,7 +355,7 @@ GUEST_FN(80017D40, 2584, draw2d::draw2d_flush) {
 GUEST_FN(80018758, 436, draw2d::quad2d_rotate_corners) {
   uint32_t p = c->r[3];
   float a = f(c, 1);
-  float k = RF32(draw2d::kImgDraw2dHalf);
+  float k = K(draw2d::kImgDraw2dHalf);
   float x0 = RF32(p), y0 = RF32(p + 4), x2 = RF32(p + 24), y2 = RF32(p + 28);
   float cx = x0 + k * (x2 - x0);
   float cy = y0 + k * (y2 - y0);
@@ -460,11 +460,11 @@ GUEST_FN(80019388, 924, draw2d::quad2d_add_composite) {
     c->r[3] = uint32_t(-1);
     return;
   }
-  float zero = RF32(draw2d::kImgDraw2dZ);
+  float zero = K(draw2d::kImgDraw2dZ);
   uint32_t strip_w = R32(info + draw2d::texture_info::kWidth),
            strip_h = R32(info + draw2d::texture_info::kHeight);
   if (dh == zero) dh = u32_to_float(strip_h);
-  if (dw == zero) dw = u32_to_float(strip_w) / RF32(draw2d::kImgDigitCells);
+  if (dw == zero) dw = u32_to_float(strip_w) / K(draw2d::kImgDigitCells);
   // Digits least significant first; those past the held ones (a limit above 10 with flag 2)
   // read as leading zeros. A negative value draws its magnitude.
   std::array<uint8_t, 256> digits{};
@@ -482,7 +482,7 @@ GUEST_FN(80019388, 924, draw2d::quad2d_add_composite) {
   uint32_t m = (flags & 2) ? limit : n;
   float total = float(int32_t(m)) * dw;
   if (flags & 1)
-    x = x - RF32(draw2d::kImgDraw2dHalf) * total;
+    x = x - K(draw2d::kImgDraw2dHalf) * total;
   else if (flags & 4)
     x = x - total;
   float cell = u32_to_float(strip_w / 10);
@@ -493,14 +493,14 @@ GUEST_FN(80019388, 924, draw2d::quad2d_add_composite) {
       W32(fr.at(0), strip_h);
       W32(fr.at(4), colour);
       W32(fr.at(8), blend);
-      int32_t ix = fctiw(c, x, true), iy = fctiw(c, y, true);
-      int32_t iw = fctiw(c, dw, true), ih = fctiw(c, dh, true);
-      int32_t isx = fctiw(c, sx, true), icell = fctiw(c, cell, true);
+      int32_t ix = fctiwz(c, x), iy = fctiwz(c, y);
+      int32_t iw = fctiwz(c, dw), ih = fctiwz(c, dh);
+      int32_t isx = fctiwz(c, sx), icell = fctiwz(c, cell);
       draw2d::quad2d_add(c, ix, iy, iw, ih, handle, isx, 0, icell, zero);
     } else {
       WF32(fr.at(0), zero);
       draw2d::quad2d_add_b(c, handle, colour, blend, x, y, dw, dh, sx, zero, cell,
-                           RF32(draw2d::kImgDigitV));
+                           K(draw2d::kImgDigitV));
     }
     x = x + dw;
     irq_check(c);

@@ -33,8 +33,6 @@ namespace ep = draw2d::effect_projection;
 namespace es = draw2d::effect_sprite;
 namespace cam = math::camera_record;
 
-inline float K(uint32_t a) { return RF32(a); }
-
 // Header of a used slot, or 0 (slot number above 9 or free).
 uint32_t slot_header(uint32_t slot) {
   slot &= 0xFF;

@@ -30,11 +30,11 @@ void clear_list(Ctx* c) {
 
 void set_rate() {
   WF32(draw2d::kOverlayListFrameRate,
-       RF32(draw2d::kImgOverlayRateNumerator) / RF32(draw2d::kOverlayListDuration));
+       K(draw2d::kImgOverlayRateNumerator) / RF32(draw2d::kOverlayListDuration));
 }
 
 void set_defaults() {
-  WF32(draw2d::kOverlayListDuration, RF32(draw2d::kImgOverlayDefaultDuration));
+  WF32(draw2d::kOverlayListDuration, K(draw2d::kImgOverlayDefaultDuration));
   W8(draw2d::kOverlayListSize, draw2d::kOverlayListDefaultSize);
   set_rate();
 }
@@ -87,7 +87,7 @@ GUEST_FN(80021B60, 368, draw2d::overlay_list_draw) {
   uint32_t size = R8(draw2d::kOverlayListSize), half = size >> 1;
   for (uint32_t k = 0; k < draw2d::kOverlayListEntries; ++k) {
     uint32_t e = entry_at(k);
-    float idle = RF32(draw2d::kImgOverlayIdle);
+    float idle = K(draw2d::kImgOverlayIdle);
     // The idle test reads the time word as an unsigned integer (the 2^52 conversion).
     double as_int = std::bit_cast<double>((uint64_t(0x43300000u) << 32) | R32(e + oe::kTime)) -
                     RF64(draw2d::kImgOverlayBias);
@@ -97,7 +97,7 @@ GUEST_FN(80021B60, 368, draw2d::overlay_list_draw) {
       WF32(e + oe::kTime, idle);
       continue;
     }
-    int32_t frame = fctiw(c, RF32(e + oe::kTime) * RF32(draw2d::kOverlayListFrameRate), true);
+    int32_t frame = fctiwz(c, RF32(e + oe::kTime) * RF32(draw2d::kOverlayListFrameRate));
     int32_t u = int32_t((uint32_t(4) - uint32_t(frame)) * 32u);
     if (frame > 4 || u < 0) u = 0;
     uint32_t v = R8(e + oe::kRow) != 0 ? 96 : 64;
@@ -122,7 +122,7 @@ GUEST_FN(80021CD0, 48, draw2d::overlay_list_clear) { clear_list(c); }
 GUEST_FN(80021D00, 88, draw2d::overlay_list_set_float) {
   double d = c->f[1][0];
   uint32_t size = c->r[3] & 0xFF;
-  if (d == double(RF32(draw2d::kImgOverlayIdle)) || size == 0) {
+  if (d == double(K(draw2d::kImgOverlayIdle)) || size == 0) {
     set_defaults();
     return;
   }

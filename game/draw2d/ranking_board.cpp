@@ -32,7 +32,6 @@ constexpr uint32_t kSlotNames[tp::kSlots] = {
     draw2d::kImgPanelNameTitle,       draw2d::kImgPanelNameDigits,
     draw2d::kImgPanelNameMark};
 
-inline float K(uint32_t a) { return RF32(a); }
 inline float W() { return RF32(flow::kViewWidth); }
 inline float H() { return RF32(flow::kViewHeight); }
 
@@ -71,7 +70,7 @@ int32_t font_c(Ctx* c, uint32_t ch) { return text::screen_font_get_c(c, ch, kBoa
 
 // Width of up to 8 characters: lower-case letters take a fixed advance.
 float text_measure(Ctx* c, uint32_t name, float scale, bool underscore) {
-  int32_t lower = fctiw(c, K(draw2d::kImgBoardLowerAdvance) * scale * font_a(c), true);
+  int32_t lower = fctiwz(c, K(draw2d::kImgBoardLowerAdvance) * scale * font_a(c));
   float total = 0.0f;
   for (uint32_t i = 0; i < 8; ++i) {
     uint32_t ch = R8(name + i);
@@ -361,9 +360,9 @@ GUEST_FN(80036ADC, 2208, draw2d::texture_panel_draw) {
   float plate_y = K(draw2d::kImgBoardPlateY);
   uint32_t plate = panel_slot(tp::kTitle);
   if (plate != 0 && K(draw2d::kImgBoardPlateYMin) <= plate_y && plate_y <= one) {
-    int32_t x0 = fctiw(c, K(draw2d::kImgBoardPlateX) * vw, true), y0 = fctiw(c, plate_y * vh, true);
-    int32_t x1 = fctiw(c, K(draw2d::kImgBoardValueX) * vw, true),
-            y1 = fctiw(c, K(draw2d::kImgBoardPlateY1) * vh, true);
+    int32_t x0 = fctiwz(c, K(draw2d::kImgBoardPlateX) * vw), y0 = fctiwz(c, plate_y * vh);
+    int32_t x1 = fctiwz(c, K(draw2d::kImgBoardValueX) * vw),
+            y1 = fctiwz(c, K(draw2d::kImgBoardPlateY1) * vh);
     uint32_t sw = draw2d::texture_height(c, plate);
     uint32_t sh = draw2d::texture_width(c, plate);
     quad_i(c, false, x0, y0, x1, y1, plate, 0, 0, int32_t(sw), sh, colour, 0, zero);

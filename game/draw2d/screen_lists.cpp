@@ -75,7 +75,7 @@ void pass_setup(Ctx* c, const GuestFrame& fr, uint32_t z_enable, uint32_t z_func
   math::empty_function_d(c, 0x8131u);
   draw2d::ortho_view_setup(
       c, {fr.at(kSaveOff), fr.at(kOrthoOff), fr.at(kLookOff), fr.at(kTargetOff)}, z_enable, z_func,
-      RF32(draw2d::kImgScreenLow), RF32(near), RF32(draw2d::kImgScreenFar), eye, up);
+      K(draw2d::kImgScreenLow), RF32(near), K(draw2d::kImgScreenFar), eye, up);
   gx::GXSetBlendMode(c, 1u, 4u, 5u, logic_op);
 }
 

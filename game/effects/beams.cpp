@@ -47,7 +47,7 @@ inline uint32_t matrix_of(uint32_t r) { return node_of(r) + sn::kMatrix; }
 inline uint32_t mesh_of(uint32_t r) { return R32(node_of(r) + sn::kMesh); }
 // Position vector of player p's record, the point a following beam starts from.
 inline uint32_t player_point(uint32_t p) {
-  return play::kPlayerTable + play::player_record::kSize * p + play::player_record::kHudAnchor;
+  return play::player(p) + play::player_record::kHudAnchor;
 }
 
 // Integers to floats the guest's way, over the image's two bias doubles.
@@ -58,10 +58,6 @@ inline float from_unsigned(uint32_t v) {
 inline float from_signed(int32_t v) {
   return float(std::bit_cast<double>((uint64_t(0x43300000u) << 32) | (uint32_t(v) ^ (1u << 31))) -
                RF64(kImgBeamBiasSigned));
-}
-
-inline void copy_vec(uint32_t dst, uint32_t src) {
-  for (uint32_t k = 0; k < kVec; k += 4) W32(dst + k, R32(src + k));
 }
 
 // Turns the matrix so that the mesh's axis runs along the unit direction.
@@ -223,9 +219,9 @@ GUEST_FN(800224B4, 1208, effects::mesh_effect_spawn_scattered) {
   math::vec3_sub(c, d, end, start);
   const float len = math::vec3_normalize_length(c, d);
   // As many pieces as the beam covers of the view's depth range, one to five.
-  const float product = len * RF32(kImgBeamDensity);
+  const float product = len * K(kImgBeamDensity);
   const float depth = RF32(kCameraFar) - RF32(kCameraNear);
-  const int32_t n0 = fctiw(c, double(product / depth), true);
+  const int32_t n0 = fctiwz(c, double(product / depth));
   uint32_t wanted = uint8_t(n0 + 1);
   if (wanted > kMaxPieces) wanted = kMaxPieces;
   uint32_t count = 0;
@@ -267,8 +263,7 @@ GUEST_FN(800224B4, 1208, effects::mesh_effect_spawn_scattered) {
       W32(r + rec::kFirst, uint32_t(rec::kNoFirst));
       aim(c, node + sn::kMatrix, d);
       const int32_t v = (crt::rand(c) & 4) * 4;
-      roll(c, node + sn::kMatrix,
-           (from_signed(v) * RF32(kImgBeamRollStep)) * RF32(kImgBeamRollScale));
+      roll(c, node + sn::kMatrix, (from_signed(v) * K(kImgBeamRollStep)) * K(kImgBeamRollScale));
       stretch(node + sn::kMatrix, seg);
       if (flags & rec::kFlagWiden) widen(node + sn::kMatrix, kImgBeamWiden);
       sys::memcpy_flush(c, node + sn::kMatrix + kMtxRow3, start, kVec);
@@ -278,7 +273,7 @@ GUEST_FN(800224B4, 1208, effects::mesh_effect_spawn_scattered) {
       sys::memcpy_flush(c, node + sn::kMatrix + kMtxRow3, p, kVec);
     }
     sys::instance_attach(c, R32(pools::kInstanceOwner), node);
-    copy_vec(p, q);
+    math::vec3_copy(p, q);
   }
   c->r[3] = 1;
 }
@@ -291,12 +286,12 @@ GUEST_FN(8002296C, 592, effects::mesh_effect_follow_player) {
   GuestFrame fr(c, 3 * 16);
   const uint32_t d = fr.at(0), p = fr.at(16), step = fr.at(32);
   math::vec3_sub(c, d, r + rec::kEnd, player);
-  copy_vec(p, player);
+  math::vec3_copy(p, player);
   float len = math::vec3_normalize_length(c, d);
   const uint32_t segments = R8(r + rec::kSegments);
   if (segments != 1) len = len / from_unsigned(segments);
   aim(c, m, d);
-  if (RS32(r + rec::kKind) == 2) roll(c, m, RF32(kImgBeamFollowRoll));
+  if (RS32(r + rec::kKind) == 2) roll(c, m, K(kImgBeamFollowRoll));
   stretch(m, len);
   sys::memcpy_flush(c, m + kMtxRow3, p, kVec);
   if (segments == 1) return;
@@ -333,7 +328,7 @@ GUEST_FN(80022BBC, 1068, effects::mesh_effect_update) {
     if (life <= initial >> 1) {
       if (flags & rec::kFlagFade) {
         const float share = from_unsigned(life) / from_unsigned(initial);
-        const int32_t level = fctiw(c, double(share * RF32(kImgBeamBrightness)), true);
+        const int32_t level = fctiwz(c, double(share * K(kImgBeamBrightness)));
         mesh::mesh_set_brightness(c, mesh, uint8_t(level & 0xFF), 1);
       }
       if (flags & rec::kFlagShrink) widen(m, kImgBeamShrink);
@@ -344,9 +339,9 @@ GUEST_FN(80022BBC, 1068, effects::mesh_effect_update) {
       mesh::mesh_set_texture(c, mesh, int32_t(texture_b(c, b)));
     if (first == rec::kNoFirst) {
       if (flags & rec::kFlagRollA)
-        roll(c, m, RF32(kImgBeamRollA));
+        roll(c, m, K(kImgBeamRollA));
       else if (flags & rec::kFlagRollB)
-        roll(c, m, RF32(kImgBeamRollB));
+        roll(c, m, K(kImgBeamRollB));
     } else {
       sys::memcpy_flush(c, m, matrix_of(record(b, uint32_t(first))), kMtxSize);
       sys::memcpy_flush(c, m + kMtxRow3, r + rec::kStart, kVec);
@@ -359,13 +354,13 @@ GUEST_FN(80022BBC, 1068, effects::mesh_effect_update) {
       const uint32_t d = fr.at(0), p = fr.at(16), v = fr.at(32);
       math::vec3_sub(c, d, r + rec::kEnd, r + rec::kStart);
       const float len = math::vec3_normalize_length(c, d);
-      copy_vec(p, r + rec::kStart);
-      WF32(v, RF32(kImgBeamTrailLife));
-      WF32(v + 4, RF32(kImgBeamTrailY));
-      WF32(v + 8, RF32(kImgBeamTrailLife));
-      const int32_t n = fctiw(c, double(len), true);
+      math::vec3_copy(p, r + rec::kStart);
+      WF32(v, K(kImgBeamTrailLife));
+      WF32(v + 4, K(kImgBeamTrailY));
+      WF32(v + 8, K(kImgBeamTrailLife));
+      const int32_t n = fctiwz(c, double(len));
       for (int32_t k = 0; k < n; ++k, irq_check(c)) {
-        particle_spawn(c, kTrailKind, 0, p, v, 0, 0, RF32(kImgBeamTrailLife));
+        particle_spawn(c, kTrailKind, 0, p, v, 0, 0, K(kImgBeamTrailLife));
         math::vec3_add(c, p, p, d);
       }
     }

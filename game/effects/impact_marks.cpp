@@ -26,7 +26,6 @@ namespace sn = sys::scene_node;
 constexpr uint32_t kPool = kImpactMarkPool;
 constexpr uint32_t kMarkMeshFlags = 530;
 
-inline float F(uint32_t a) { return RF32(a); }
 inline bool ready() { return R8(kPool + mp::kReady) == 1; }
 inline uint32_t record(uint32_t i) { return R32(kPool + mp::kRecords + 4 * i); }
 inline uint32_t active(uint32_t i) { return kPool + mp::kActive + i; }
@@ -51,7 +50,7 @@ GUEST_FN(800A62C0, 544, effects::impact_marks_init) {
   }
   crt::memset(c, kPool, 0, mp::kSize);
   const uint32_t mesh =
-      mesh::mesh_generate_d(c, kImpactMarkMeshName, kMarkMeshFlags, 1, 0, F(kImgMarkSize));
+      mesh::mesh_generate_d(c, kImpactMarkMeshName, kMarkMeshFlags, 1, 0, K(kImgMarkSize));
   W32(kPool + mp::kMesh, mesh);
   if (mesh == 0) {
     c->r[3] = 0;
@@ -67,7 +66,7 @@ GUEST_FN(800A62C0, 544, effects::impact_marks_init) {
     }
     W32(r + sn::kFlags, R32(r + sn::kFlags) & ~sn::kFlagTransformPending);
     W32(r + sn::kMesh, mesh);
-    WF32(age(i), F(kImgMarkAgeStart));
+    WF32(age(i), K(kImgMarkAgeStart));
     os::OSSleepTicks(c, pause_ticks());
   }
   if (!made) {
@@ -88,15 +87,15 @@ GUEST_FN(800A64E0, 304, effects::impact_marks_update) {
   for (uint32_t i = 0; i < mp::kMarks; ++i, irq_check(c)) {
     if (R8(active(i)) != 1) continue;
     const uint32_t r = record(i);
-    const float a = F(age(i)) + dt;
+    const float a = RF32(age(i)) + dt;
     WF32(age(i), a);
-    if (a > F(kImgMarkAgeLimit)) {
+    if (a > K(kImgMarkAgeLimit)) {
       detach(c, r);
       W8(active(i), 0);
       continue;
     }
     // The mark's local x and y axes shrink; its facing axis and position stay.
-    const float s = F(kImgMarkShrink);
+    const float s = K(kImgMarkShrink);
     math::vec3_scale(c, r + sn::kMatrix, r + sn::kMatrix, s);
     math::vec3_scale(c, r + sn::kMatrix + 16, r + sn::kMatrix + 16, s);
   }
@@ -121,12 +120,12 @@ GUEST_FN(800A66A8, 476, effects::impact_mark_spawn) {
   // The entry is reused whether or not its mark is still shown.
   detach(c, r);
   W8(active(m), 1);
-  WF32(age(m), F(kImgMarkAgeStart));
+  WF32(age(m), K(kImgMarkAgeStart));
   GuestFrame fr(c, math::vec3::kSize);
   const uint32_t d = fr.at(0);
   for (uint32_t k = 0; k < 3; ++k) {
     const float v = float(crt::rand(c) & 0x7FFF);
-    WF32(d + 4 * k, v * F(kImgMarkFacingScale) - F(kImgMarkFacingOffset));
+    WF32(d + 4 * k, v * K(kImgMarkFacingScale) - K(kImgMarkFacingOffset));
   }
   math::vec3_normalize(c, d);
   math::mtx44_turn_toward(c, r + sn::kMatrix, 0, kImpactMarkFacing, d, 1);

@@ -99,7 +99,7 @@ GUEST_FN(8001B618, 996, effects::movie_scene_load) {
   pools::named_slots_collect(c, 40000000);
   GuestFrame fr(c, 16);
   const uint32_t position = fr.at();
-  for (uint32_t k = 0; k < 3; ++k) W32(position + 4 * k, R32(args + 4 * k));
+  math::vec3_copy(position, args);
   if (block() != 0) movie_scene_release(c);
   W32(kMovieSceneBlock, 0);
   while (block() == 0 && fails < kFailLimit) {
@@ -134,7 +134,7 @@ GUEST_FN(8001B618, 996, effects::movie_scene_load) {
     uint32_t m = 0;
     if (rec != 0) {
       m = mesh::mesh_generate(c, kImgMovieLayerName, height, width, 1, area(b, i), 1,
-                              RF32(kImgMovieMeshSize));
+                              K(kImgMovieMeshSize));
       W32(rec + sn::kMesh, m);
     }
     if (rec == 0 || m == 0) {
@@ -171,15 +171,15 @@ GUEST_FN(8001B9FC, 1332, effects::movie_scene_hit) {
   const uint32_t seg = fr.at(8), contact = fr.at(40), inv = fr.at(56), local = fr.at(120);
   const uint32_t px = fr.at(132), py = fr.at(136), dir = fr.at(140);
   W16(seg, math::collision_shape::kSegment);
-  for (uint32_t k = 0; k < 3; ++k) W32(seg + 4 + 4 * k, R32(kCamera + 4 * k));
+  math::vec3_copy(seg + 4, kCamera);
   WF32(seg + 16, float(x));
   WF32(seg + 20, float(y));
-  WF32(seg + 24, RF32(kImgMovieAimDepth));
+  WF32(seg + 24, K(kImgMovieAimDepth));
   math::mtx44_project_point(c, seg + 16, seg + 16, kScreenToWorld);
   int32_t hit_layer = -1;
   if (int8_t(math::shape_intersect(c, seg, R32(rec0 + kRecShape), contact, 0, 0)) == 1) {
     math::mtx44_invert(c, inv, 0, rec0 + kRecMatrix);
-    for (uint32_t k = 0; k < 3; ++k) W32(local + 4 * k, R32(contact + 4 * k));
+    math::vec3_copy(local, contact);
     math::mtx44_transform_point(c, local, local, inv);
     mesh::quad_point_to_pixels(c, area(b, 0), px, py, RF32(local), RF32(local + 4));
     for (int32_t i = 3; i >= 0 && hit_layer < 0; --i) {
@@ -191,8 +191,8 @@ GUEST_FN(8001B9FC, 1332, effects::movie_scene_hit) {
     cue(c, kImgMovieCueMissA);
     cue(c, kImgMovieCueMissB);
     cue(c, kImgMovieCueC);
-    if (RF32(b + ms::kClipTime) < RF32(kImgMovieMissTime))
-      WF32(b + ms::kClipTime, RF32(kImgMovieMissTime));
+    if (RF32(b + ms::kClipTime) < K(kImgMovieMissTime))
+      WF32(b + ms::kClipTime, K(kImgMovieMissTime));
     return;
   }
   uint8_t next;
@@ -203,15 +203,14 @@ GUEST_FN(8001B9FC, 1332, effects::movie_scene_hit) {
     next = row <= 86 ? 5 : row <= 176 ? 4 : 6;
   }
   W8(b + ms::kClipIndex, next);
-  WF32(b + ms::kClipTime, RF32(kImgMovieHitTime));
+  WF32(b + ms::kClipTime, K(kImgMovieHitTime));
   for (uint32_t i = 1; i < ms::kLayerCount; ++i)
     if (R32(layer(b, i) + kRecLink) != 0) sys::instance_detach(c, layer(b, i));
   const uint32_t mesh0 = R32(rec0 + sn::kMesh);
   c->r[3] = uint32_t(mesh::mesh_get_texture(c, mesh0));
   sys::return_one_b(c);
   const float at = RF32(clip(b, next) + mc::kRate) * RF32(b + ms::kClipTime);
-  sys::movie_texture_release_if_set(c, mesh0, clip(b, next), uint32_t(fctiw(c, double(at), true)),
-                                    0);
+  sys::movie_texture_release_if_set(c, mesh0, clip(b, next), uint32_t(fctiwz(c, double(at))), 0);
   switch (next) {
     case 4:
     case 5:
@@ -236,8 +235,8 @@ GUEST_FN(8001B9FC, 1332, effects::movie_scene_hit) {
   math::vec3_sub(c, dir, contact, kCamera);
   math::vec3_normalize(c, dir);
   W32(fr.at(0), 127);  // the spawn's priority, its stack argument
-  defs::spawner_spawn(c, 1, kImgMovieHitSpawn, contact, 0u, 0u, 0u, 255, 0u,
-                      RF32(kImgMovieAimDepth), RF32(kImgMovieHitTime), RF32(kImgMovieHitTime));
+  defs::spawner_spawn(c, 1, kImgMovieHitSpawn, contact, 0u, 0u, 0u, 255, 0u, K(kImgMovieAimDepth),
+                      K(kImgMovieHitTime), K(kImgMovieHitTime));
   particle_spawn_burst(c, contact, 0, dir, player);
   particle_spawn_burst(c, contact, 0, dir, player);
 }
@@ -270,8 +269,8 @@ GUEST_FN(8001BF30, 1860, effects::movie_scene_update) {
       W8(flow::kLoopFrameFlag, 1);
     } else {
       for (uint32_t p = 0; p < 2; ++p) {
-        const uint32_t aim = video::kPlayerAimRecords + video::aim_record::kSize * p;
-        const uint32_t player = play::kPlayerTable + play::player_record::kSize * p;
+        const uint32_t aim = video::aim(p);
+        const uint32_t player = play::player(p);
         if (RS32(player + play::player_record::kState) != 1 || R8(b + ms::kShotTaken) != 0 ||
             RS32(aim + video::aim_record::kTrigger) != 1)
           continue;

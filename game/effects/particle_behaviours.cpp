@@ -36,7 +36,7 @@ inline constexpr uint32_t kInstMatrix = 4, kInstMesh = 112, kInstLink = 124;
 
 float ground() { return RF32(flow::kGameRecord + flow::game_record::kFloat24); }
 float draw(Ctx* c, uint32_t mask) { return float(uint32_t(crt::rand(c)) & mask); }
-void end(uint32_t p) { WF32(p + pt::kLifeLeft, RF32(kImgParticleDead)); }
+void end(uint32_t p) { WF32(p + pt::kLifeLeft, K(kImgParticleDead)); }
 float left(uint32_t p) { return RF32(p + pt::kLifeLeft); }
 uint32_t list_id(uint32_t offset) {
   return uint32_t(int32_t(RS8(R32(kParticleSystemBlock) + offset)));
@@ -52,11 +52,11 @@ void sprite_step(Ctx* c, uint32_t p, uint32_t k, float a, float b, Lift lift, ui
   GuestFrame fr(c, kSprite);
   const uint32_t s = fr.at();
   sys::memcpy_flush(c, s, p + pt::kPosition, kVec);
-  if (lift == Lift::kDown) WF32(s + sp::kY, RF32(s + sp::kY) - RF32(kImgHalf) * b);
-  if (lift == Lift::kUp) WF32(s + sp::kY, RF32(s + sp::kY) + RF32(kImgStretchLift) * b);
+  if (lift == Lift::kDown) WF32(s + sp::kY, RF32(s + sp::kY) - K(kImgHalf) * b);
+  if (lift == Lift::kUp) WF32(s + sp::kY, RF32(s + sp::kY) + K(kImgStretchLift) * b);
   WF32(s + sp::kSizeX, a);
   WF32(s + sp::kSizeY, b);
-  WF32(s + sp::kAngle, RF32(kImgParticleDead));
+  WF32(s + sp::kAngle, K(kImgParticleDead));
   W32(s + sp::kColour, R32(p + pt::kColour));
   W8(s + sp::kAdditive, array);
   W8(s + sp::kCell, R8(k + pk::kImage));
@@ -70,8 +70,8 @@ void sprite_step(Ctx* c, uint32_t p, uint32_t k, float a, float b, Lift lift, ui
 void scatter(Ctx* c, uint32_t vel, float factor) {
   float s = factor;
   const float r = draw(c, 0xFF);
-  s = (RF32(kImgHalf) + RF32(kImgReaimSpeedSlope) * r) * s;
-  math::vec3_random_direction(c, vel, double(RF32(kImgReaimAngle)));
+  s = (K(kImgHalf) + K(kImgReaimSpeedSlope) * r) * s;
+  math::vec3_random_direction(c, vel, double(K(kImgReaimAngle)));
   math::vec3_scale(c, vel, vel, double(s));
 }
 
@@ -80,7 +80,7 @@ void fall(Ctx* c, uint32_t p, uint32_t step, float dt) {
   const uint32_t pos = p + pt::kPosition, vel = p + pt::kVelocity;
   math::vec3_scale(c, step, vel, double(dt));
   math::vec3_add(c, pos, pos, step);
-  WF32(vel + 4, RF32(vel + 4) + RF32(kImgGravity) * dt);
+  WF32(vel + 4, RF32(vel + 4) + K(kImgGravity) * dt);
   math::vec3_scale(c, vel, vel, double(RF32(p + pt::kDrag)));
 }
 }  // namespace
@@ -102,7 +102,7 @@ GUEST_FN(80083834, 648, effects::particle_behaviour_mesh_debris) {
   }
   const float now = left(p) - dt;
   WF32(p + pt::kLifeLeft, now);
-  if (now > RF32(kImgTwo)) return;
+  if (now > K(kImgTwo)) return;
   GuestFrame fr(c, 3 * kVec + 2 * kMtx);
   const uint32_t p0 = fr.at(), step = fr.at(kVec), angles = fr.at(2 * kVec);
   const uint32_t spin = fr.at(3 * kVec), t = fr.at(3 * kVec + kMtx);
@@ -117,13 +117,13 @@ GUEST_FN(80083834, 648, effects::particle_behaviour_mesh_debris) {
     math::vec3_scale(c, vel, vel, double(RF32(p + pt::kBounce)));
   }
   if (mode == 0) {
-    math::vec3_scale(c, angles, vel, double(RF32(kImgDebrisSpin)));
+    math::vec3_scale(c, angles, vel, double(K(kImgDebrisSpin)));
     math::mtx44_rotation_xyz(c, spin, kRestVector, angles);
     math::mtx44_multiply(c, m, m, spin);
   }
   math::mtx44_translation(c, t, RF32(p + pt::kPosition), RF32(p + pt::kPosition + 4),
                           RF32(p + pt::kPosition + 8));
-  if (now < RF32(kImgOne)) {
+  if (now < K(kImgOne)) {
     WF32(t + 40, now);
     WF32(t + 20, now);
     WF32(t + 0, now);
@@ -140,8 +140,8 @@ GUEST_FN(80083ABC, 344, effects::particle_behaviour_owned_sprite) {
   const float now = left(p) - dt;
   WF32(p + pt::kLifeLeft, now);
   const float elapsed = RF32(p + pt::kLifeTotal) - now;
-  const float grow = elapsed < RF32(kImgHalf) ? elapsed * RF32(kImgTwo) : RF32(kImgOne);
-  const float shrink = now < RF32(kImgOne) ? now : RF32(kImgOne);
+  const float grow = elapsed < K(kImgHalf) ? elapsed * K(kImgTwo) : K(kImgOne);
+  const float shrink = now < K(kImgOne) ? now : K(kImgOne);
   sprite_step(c, p, k, RF32(k + pk::kSizeStart) * shrink, RF32(k + pk::kSizeEnd) * grow,
               Lift::kDown, 1, blk::kEffectListSecond);
 }
@@ -164,15 +164,15 @@ GUEST_FN(80083C14, 796, effects::particle_behaviour_projectile) {
   // A hit: three particles from the hit point pushed out along the surface vector, each one
   // drifting on from the one before.
   namespace ce = pools::candidate_entry;
-  math::vec3_scale(c, q, pools::kCandidateList + ce::kSecond, double(RF32(kImgSparkleSize)));
+  math::vec3_scale(c, q, pools::kCandidateList + ce::kSecond, double(K(kImgSparkleSize)));
   math::vec3_add(c, q, q, pools::kCandidateList + ce::kPoint);
   for (int32_t i = 0; i < 3; ++i) {
     for (uint32_t axis = 0; axis < 3; ++axis) {
       const float r = draw(c, 0x7FFF);
-      WF32(q + 4 * axis, RF32(q + 4 * axis) + ((RF32(kImgRandScale) * r) - RF32(kImgHalf)) *
-                                                  RF32(kImgSteadyStretch));
+      WF32(q + 4 * axis,
+           RF32(q + 4 * axis) + ((K(kImgRandScale) * r) - K(kImgHalf)) * K(kImgSteadyStretch));
     }
-    particle_spawn(c, 13 + i, 0, q, kRestVector, 0, 0, RF32(kImgParticleDead));
+    particle_spawn(c, 13 + i, 0, q, kRestVector, 0, 0, K(kImgParticleDead));
   }
   play::player_event_hub(c, R8(p + bd::kPlayer), 1, 0);
   end(p);
@@ -187,12 +187,12 @@ GUEST_FN(80083F30, 452, effects::particle_behaviour_pulse_sprite) {
   const float now = left(p) - dt;
   WF32(p + pt::kLifeLeft, now);
   const float total = RF32(p + pt::kLifeTotal), elapsed = total - now;
-  float f = elapsed <= RF32(kImgHalf) * total ? RF32(kImgTwo) - (RF32(kImgTwo) * elapsed) / total
-                                              : RF32(kImgOne);
-  if (now < RF32(kImgOne)) f = now * f;
+  float f =
+      elapsed <= K(kImgHalf) * total ? K(kImgTwo) - (K(kImgTwo) * elapsed) / total : K(kImgOne);
+  if (now < K(kImgOne)) f = now * f;
   if (mode == 0) {
     const float r = draw(c, 0x7FFF);
-    f = f * (RF32(kImgRampLow) + (RF32(kImgRandScale) * r) * RF32(kImgHalf));
+    f = f * (K(kImgRampLow) + (K(kImgRandScale) * r) * K(kImgHalf));
   }
   sprite_step(c, p, k, RF32(k + pk::kSizeStart) * f, RF32(k + pk::kSizeEnd) * f, Lift::kNone,
               R32(p + pt::kKind) == 13 ? 0 : 1, blk::kEffectListSecond);
@@ -207,11 +207,11 @@ GUEST_FN(800840F4, 628, effects::particle_behaviour_stretch_sprite) {
     end(p);
     if (crt::rand(c) & 1) {
       GuestFrame fr(c, kVec);
-      WF32(fr.at(0), RF32(kImgParticleDead));
-      WF32(fr.at(4), RF32(kImgHalf));
-      WF32(fr.at(8), RF32(kImgParticleDead));
+      WF32(fr.at(0), K(kImgParticleDead));
+      WF32(fr.at(4), K(kImgHalf));
+      WF32(fr.at(8), K(kImgParticleDead));
       particle_spawn(c, 20, R8(p + pt::kScreenMode), p + pt::kPosition, fr.at(), 0, 0,
-                     RF32(kImgParticleDead));
+                     K(kImgParticleDead));
     }
     return;
   }
@@ -220,20 +220,20 @@ GUEST_FN(800840F4, 628, effects::particle_behaviour_stretch_sprite) {
   const uint32_t kind = R32(p + pt::kKind);
   const uint32_t rec = kParticleKindTable + pk::kSize * kind;
   float a, b;
-  if (now >= RF32(kImgHalf)) {
+  if (now >= K(kImgHalf)) {
     float v;
     if (mode == 0) {
       const float r = draw(c, 0x7FFF);
-      v = (RF32(kImgRandScale) * r) * RF32(kImgSparkleSize);
+      v = (K(kImgRandScale) * r) * K(kImgSparkleSize);
     } else {
-      v = RF32(kImgSteadyStretch);
+      v = K(kImgSteadyStretch);
     }
-    const float g = v + RF32(kImgRampHigh);
-    a = (RF32(rec + pk::kSizeStart) * RF32(kImgHalf)) * g;
+    const float g = v + K(kImgRampHigh);
+    a = (RF32(rec + pk::kSizeStart) * K(kImgHalf)) * g;
     b = RF32(rec + pk::kSizeEnd) * g;
   } else {
     a = RF32(rec + pk::kSizeStart) * now;
-    b = RF32(rec + pk::kSizeEnd) * (RF32(kImgSpeedFadeSlope) - now);
+    b = RF32(rec + pk::kSizeEnd) * (K(kImgSpeedFadeSlope) - now);
   }
   sprite_step(c, p, rec, a, b, Lift::kUp, kind == 17 || kind == 19 ? 1 : 0,
               R8(p + bd::kFirstList) != 0 ? blk::kEffectListFirst : blk::kEffectListSecond);
@@ -266,7 +266,7 @@ GUEST_FN(80084368, 764, effects::particle_behaviour_bouncing_sprite) {
     }
   }
   float size = RF32(k + pk::kSizeEnd);
-  if (now < RF32(kImgOne)) size = size * now;
+  if (now < K(kImgOne)) size = size * now;
   sprite_step(c, p, k, size, size, Lift::kNone, 0, blk::kEffectListSecond);
 }
 
@@ -287,10 +287,9 @@ GUEST_FN(80084664, 420, effects::particle_behaviour_burst_fuse) {
     particle_screen_point(p, q);
   }
   end(p);
-  const float zero = RF32(kImgParticleDead);
-  particle_spawn_cone(c, 46, mode, q, vel, 8, RF32(kImgBurstConeSpeed), zero,
-                      RF32(kImgBurstConeAngle));
+  const float zero = K(kImgParticleDead);
+  particle_spawn_cone(c, 46, mode, q, vel, 8, K(kImgBurstConeSpeed), zero, K(kImgBurstConeAngle));
   particle_spawn(c, 47, mode, q, kRestVector, 0, 0, zero);
-  particle_spawn_cone(c, 48, mode, q, vel, 4, RF32(kImgRampHigh), zero, RF32(kImgReaimAngle));
-  particle_spawn_cone(c, 49, mode, q, vel, 3, RF32(kImgRampHigh), zero, RF32(kImgReaimAngle));
+  particle_spawn_cone(c, 48, mode, q, vel, 4, K(kImgRampHigh), zero, K(kImgReaimAngle));
+  particle_spawn_cone(c, 49, mode, q, vel, 3, K(kImgRampHigh), zero, K(kImgReaimAngle));
 }

@@ -15,7 +15,6 @@ using namespace effects;
 namespace {
 namespace pt = particle;
 constexpr uint32_t kVec = math::vec3::kSize;
-inline float F(uint32_t a) { return RF32(a); }
 }  // namespace
 
 GUEST_FN(80084808, 260, effects::particle_ground_bounce) {
@@ -26,23 +25,23 @@ GUEST_FN(80084808, 260, effects::particle_ground_bounce) {
     return;
   }
   const uint32_t pos = p + pt::kPosition, vel = p + pt::kVelocity;
-  const float old_y = F(old + 4);
-  if (!(old_y > h && F(pos + 4) <= h)) {
+  const float old_y = RF32(old + 4);
+  if (!(old_y > h && RF32(pos + 4) <= h)) {
     c->r[3] = 0;
     return;
   }
   // The hit point is where the step's path meets the level: old + t * velocity, whose y is h.
   // (Subtracting t * velocity, as the game's x and z did, put it on the far side of the old
   // position, against the motion.)
-  const float t = (h - old_y) / F(vel + 4);
+  const float t = (h - old_y) / RF32(vel + 4);
   if (hit_out != 0) {
     WF32(hit_out + 4, h);
-    WF32(hit_out, F(old) + t * F(vel));
-    WF32(hit_out + 8, F(old + 8) + t * F(vel + 8));
+    WF32(hit_out, RF32(old) + t * RF32(vel));
+    WF32(hit_out + 8, RF32(old + 8) + t * RF32(vel + 8));
   }
   if (normal_out != 0) sys::memcpy_flush(c, normal_out, math::kImgUnitY, kVec);
-  WF32(pos + 4, F(kImgTwo) * h - F(pos + 4));
-  WF32(vel + 4, F(kImgMinusOne) * F(vel + 4));
+  WF32(pos + 4, K(kImgTwo) * h - RF32(pos + 4));
+  WF32(vel + 4, K(kImgMinusOne) * RF32(vel + 4));
   c->r[3] = 1;
 }
 
@@ -76,8 +75,8 @@ GUEST_FN(8008490C, 432, effects::particle_scene_collide) {
   if (normal_out != 0) sys::memcpy_flush(c, normal_out, kNormal, kVec);
   if (word_out != 0) W32(word_out, R32(pools::kCandidateResults + cr::kIndex));
   math::vec3_plane_direction(c, dir, pos, hit, kNormal);
-  const float push = F(kImgStep);
-  for (uint32_t i = 0; i < 3; ++i) WF32(pos + 4 * i, F(hit + 4 * i) + push * F(dir + 4 * i));
+  const float push = K(kImgStep);
+  for (uint32_t i = 0; i < 3; ++i) WF32(pos + 4 * i, RF32(hit + 4 * i) + push * RF32(dir + 4 * i));
   sys::memcpy_flush(c, p + pt::kVelocity, dir, kVec);
   c->r[3] = 1;
 }

@@ -25,8 +25,7 @@ namespace sn = sys::scene_node;
 constexpr uint32_t kVec = math::vec3::kSize;
 constexpr uint32_t kMtx = math::mtx44::kSize;
 
-inline float F(uint32_t a) { return RF32(a); }
-inline float free_value() { return F(kImgEmitterFree); }
+inline float free_value() { return K(kImgEmitterFree); }
 
 // A signed integer as the game turns it into a float, through the emitters' bias double.
 float int_float(int32_t v) {
@@ -100,7 +99,7 @@ GUEST_FN(80084C6C, 496, effects::particle_emitter_add) {
   int32_t pick = -1;
   float least = 0.0f;
   for (int32_t i = 0; i < capacity; ++i, irq_check(c)) {
-    const float l = F(array + em::kSize * uint32_t(i) + em::kLife);
+    const float l = RF32(array + em::kSize * uint32_t(i) + em::kLife);
     if (l == free_at) {
       pick = i;
       break;
@@ -144,22 +143,22 @@ GUEST_FN(80084E5C, 636, effects::particle_emitters_update) {
   const uint32_t point = fr.at(0), dir = fr.at(kVec), turn = fr.at(2 * kVec);
   for (int32_t i = 0; i < capacity; ++i, irq_check(c)) {
     const uint32_t e = array + em::kSize * uint32_t(i);
-    const float life = F(e + em::kLife);
+    const float life = RF32(e + em::kLife);
     if (!(life > dt)) {
       WF32(e + em::kLife, free_at);
       continue;
     }
     WF32(e + em::kLife, life - dt);
-    const float delay = F(e + em::kDelay);
+    const float delay = RF32(e + em::kDelay);
     if (dt < delay) {
       WF32(e + em::kDelay, delay - dt);
       continue;
     }
     WF32(e + em::kDelay, free_at);
-    float pending = F(e + em::kPending) + F(e + em::kRate);
+    float pending = RF32(e + em::kPending) + RF32(e + em::kRate);
     WF32(e + em::kPending, pending);
-    if (pending < F(kImgEmitterThreshold)) continue;
-    const int32_t n = fctiw(c, pending, true);
+    if (pending < K(kImgEmitterThreshold)) continue;
+    const int32_t n = fctiwz(c, pending);
     pending = pending - int_float(n);
     WF32(e + em::kPending, pending);
     uint32_t at = e + em::kOrigin, along = e + em::kAxis;
@@ -177,11 +176,11 @@ GUEST_FN(80084E5C, 636, effects::particle_emitters_update) {
     }
     const int32_t kind = int32_t(R32(e + em::kKind));
     if (R8(e + em::kFullCone) == 0) {
-      particle_spawn_cone_default(c, kind, 0, at, along, n, F(e + em::kSpeed),
-                                  F(e + em::kAngleMax));
+      particle_spawn_cone_default(c, kind, 0, at, along, n, RF32(e + em::kSpeed),
+                                  RF32(e + em::kAngleMax));
     } else {
-      particle_spawn_cone(c, kind, 0, at, along, n, F(e + em::kSpeed), F(e + em::kAngleMin),
-                          F(e + em::kAngleMax));
+      particle_spawn_cone(c, kind, 0, at, along, n, RF32(e + em::kSpeed), RF32(e + em::kAngleMin),
+                          RF32(e + em::kAngleMax));
     }
   }
 }

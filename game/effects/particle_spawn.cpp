@@ -35,8 +35,7 @@ constexpr uint32_t kSettingWord = flow::kGameSettings + flow::game_settings::kPr
 constexpr uint32_t kEyePoint = math::kMainCamera + math::camera_record::kPosition;
 constexpr uint32_t kScreenToWorld = math::kMainCamera + math::camera_record::kScreenToWorld;
 
-inline float F(uint32_t a) { return RF32(a); }
-inline float dead() { return F(kImgParticleDead); }
+inline float dead() { return K(kImgParticleDead); }
 inline uint32_t kind_addr(uint32_t kind) { return kParticleKindTable + pk::kSize * kind; }
 
 // A signed integer as the game turns it into a float: a double from the high word 0x43300000
@@ -53,11 +52,11 @@ float draw(Ctx* c, uint32_t mask, int32_t offset) {
 
 // The matrix that carries directions made around +y onto the unit axis at a.
 void axis_frame(Ctx* c, uint32_t m, uint32_t a, uint32_t w) {
-  const float ax = F(a), ay = F(a + 4), az = F(a + 8);
-  const float near = F(kImgStep);
+  const float ax = RF32(a), ay = RF32(a + 4), az = RF32(a + 8);
+  const float near = K(kImgStep);
   if (math::float_abs(c, ax) < near && math::float_abs(c, az) < near) {
     math::mtx44_identity(c, m);
-    if (ay < dead()) WF32(m + 4 * (4 * 1 + 1), F(kImgMinusOne));
+    if (ay < dead()) WF32(m + 4 * (4 * 1 + 1), K(kImgMinusOne));
     return;
   }
   WF32(w, az);
@@ -69,7 +68,7 @@ void axis_frame(Ctx* c, uint32_t m, uint32_t a, uint32_t w) {
 
 // v = s * d, component by component.
 void scaled(uint32_t v, uint32_t d, float s) {
-  for (uint32_t i = 0; i < 3; ++i) WF32(v + 4 * i, s * F(d + 4 * i));
+  for (uint32_t i = 0; i < 3; ++i) WF32(v + 4 * i, s * RF32(d + 4 * i));
 }
 }  // namespace
 
@@ -93,18 +92,19 @@ GUEST_FN(80082D94, 428, effects::particle_spawn_with_instance) {
   sys::memcpy_flush(c, m, matrix, kMtx);
   W32(p + pt::kInstanceMatrix, m);
   // The caller's matrix followed by the move to the position.
-  math::mtx44_translation(c, inst + sn::kMatrix, F(position), F(position + 4), F(position + 8));
+  math::mtx44_translation(c, inst + sn::kMatrix, RF32(position), RF32(position + 4),
+                          RF32(position + 8));
   math::mtx44_multiply(c, inst + sn::kMatrix, matrix, inst + sn::kMatrix);
   sys::instance_attach(c, R32(kParticleInstanceTable), inst);
-  WF32(p + pt::kDrag, F(kImgOne));
+  WF32(p + pt::kDrag, K(kImgOne));
   W32(p + pt::kColour, 0xFFFFFFFFu);
-  WF32(p + pt::kBounce, F(kImgHalf));
-  const float total = F(kImgTwo) + life;
+  WF32(p + pt::kBounce, K(kImgHalf));
+  const float total = K(kImgTwo) + life;
   WF32(p + pt::kLifeTotal, total);
   WF32(p + pt::kLifeLeft, total);
-  for (uint32_t i = 0; i < kVec; i += 4) W32(p + pt::kPosition + i, R32(position + i));
+  math::vec3_copy(p + pt::kPosition, position);
   W32(p + pt::kKind, 0);
-  for (uint32_t i = 0; i < kVec; i += 4) W32(p + pt::kVelocity + i, R32(velocity + i));
+  math::vec3_copy(p + pt::kVelocity, velocity);
   W8(p + pt::kInstanceByte, byte);
   c->r[3] = 1;
 }
@@ -130,15 +130,15 @@ GUEST_FN(80082F6C, 612, effects::particle_spawn_cone) {
   const uint32_t m = fr.at(0), w = fr.at(kMtx), d = fr.at(kMtx + kVec);
   const uint32_t v = fr.at(kMtx + 2 * kVec), p = fr.at(kMtx + 3 * kVec);
   axis_frame(c, m, axis, w);
-  const float k = F(kImgStep);
-  const float unit = speed / F(kImgByteMax);
+  const float k = K(kImgStep);
+  const float unit = speed / K(kImgByteMax);
   int32_t i = 0;
   for (int8_t last = 0; i < count && last >= 0; irq_check(c)) {
     math::vec3_random_spread(c, d, angle_min, angle_max);
     math::mtx44_transform_point(c, d, d, m);
     const float s = unit * draw(c, 0xFF, 128);
     scaled(v, d, s);
-    for (uint32_t j = 0; j < kVec; j += 4) WF32(p + j, F(position + j) + k * F(v + j));
+    for (uint32_t j = 0; j < kVec; j += 4) WF32(p + j, RF32(position + j) + k * RF32(v + j));
     last = int8_t(particle_spawn(c, kind, mode, p, v, 0, 0, dead()));
     ++i;
   }
@@ -165,11 +165,11 @@ GUEST_FN(800831D0, 356, effects::particle_spawn_burst) {
   const uint32_t d = fr.at(0);
   sys::memcpy_flush(c, d, direction, kVec);
   const float none = dead();
-  particle_spawn_cone(c, a, mode, position, d, 7, F(kImgBurstSpeedA), none, F(kImgSparkleSize));
-  particle_spawn_cone(c, a, mode, position, d, 5, F(kImgBurstSpeedB), none, F(kImgHalf));
-  particle_spawn_cone(c, b, mode, position, d, 8, F(kImgBurstSpeedC), none, F(kImgBurstAngleC));
-  for (uint32_t j = 0; j < kVec; j += 4) WF32(d + j, -F(d + j));
-  particle_spawn_cone(c, b, mode, position, d, 10, F(kImgBurstSpeedD), none, F(kImgBurstAngleD));
+  particle_spawn_cone(c, a, mode, position, d, 7, K(kImgBurstSpeedA), none, K(kImgSparkleSize));
+  particle_spawn_cone(c, a, mode, position, d, 5, K(kImgBurstSpeedB), none, K(kImgHalf));
+  particle_spawn_cone(c, b, mode, position, d, 8, K(kImgBurstSpeedC), none, K(kImgBurstAngleC));
+  for (uint32_t j = 0; j < kVec; j += 4) WF32(d + j, -RF32(d + j));
+  particle_spawn_cone(c, b, mode, position, d, 10, K(kImgBurstSpeedD), none, K(kImgBurstAngleD));
 }
 
 GUEST_FN(80083334, 684, effects::particle_spawn_player_burst) {
@@ -181,28 +181,28 @@ GUEST_FN(80083334, 684, effects::particle_spawn_player_burst) {
   const uint32_t start = fr.at(0), aim = fr.at(kVec), axis = fr.at(2 * kVec);
   const uint32_t w = fr.at(3 * kVec), d = fr.at(4 * kVec), v = fr.at(5 * kVec);
   const uint32_t p = fr.at(6 * kVec), m = fr.at(7 * kVec), flag = fr.at(7 * kVec + kMtx);
-  const float x_fraction = side == 0 ? F(kImgPlayerBurstLeft) : F(kImgPlayerBurstRight);
+  const float x_fraction = side == 0 ? K(kImgPlayerBurstLeft) : K(kImgPlayerBurstRight);
   W8(flag, side == 0 ? 0 : 1);
-  WF32(start, x_fraction * F(flow::kViewWidth));
-  WF32(start + 4, F(kImgRampLow) * F(flow::kViewHeight));
+  WF32(start, x_fraction * K(flow::kViewWidth));
+  WF32(start + 4, K(kImgRampLow) * K(flow::kViewHeight));
   WF32(start + 8, dead());
   math::mtx44_project_point(c, start, start, kScreenToWorld);
-  const float offset = F(kImgPlayerBurstAim);
-  const float x = F(cursor), y = F(cursor + 4);
+  const float offset = K(kImgPlayerBurstAim);
+  const float x = RF32(cursor), y = RF32(cursor + 4);
   WF32(aim, side == 0 ? x + offset : x - offset);
   WF32(aim + 4, y + offset);
-  WF32(aim + 8, F(kImgOne));
+  WF32(aim + 8, K(kImgOne));
   math::mtx44_project_point(c, aim, aim, kScreenToWorld);
   math::vec3_sub(c, axis, aim, kEyePoint);
   math::vec3_normalize(c, axis);
   axis_frame(c, m, axis, w);
-  const float unit = F(kImgPlayerBurstSpeed);
+  const float unit = K(kImgPlayerBurstSpeed);
   for (int32_t i = 0, last = 1; i < 7 && last == 1; ++i, irq_check(c)) {
-    math::vec3_random_direction(c, d, F(kImgMeshKindBase));
+    math::vec3_random_direction(c, d, K(kImgMeshKindBase));
     math::mtx44_transform_point(c, d, d, m);
     const float s = unit * draw(c, 0x3F, 224);
     scaled(v, d, s);
-    math::vec3_scale(c, p, v, F(kImgStep));
+    math::vec3_scale(c, p, v, K(kImgStep));
     math::vec3_add(c, p, start, p);
     const int32_t kind = i < 2 ? 12 : i < 5 ? 10 : 11;
     last = int8_t(particle_spawn(c, kind, 0, p, v, i < 2 ? flag : 0, 1, dead()));
@@ -213,14 +213,14 @@ GUEST_FN(800835E0, 300, effects::particle_spawn_scatter) {
   const uint32_t position = c->r[3];
   const uint8_t mode = uint8_t(c->r[4]);
   const int32_t count = int32_t(c->r[5]);
-  const float unit = float(c->f[1][0]) / F(kImgByteMax);
+  const float unit = float(c->f[1][0]) / K(kImgByteMax);
   GuestFrame fr(c, 2 * kVec);
   const uint32_t d = fr.at(0), v = fr.at(kVec);
   for (int32_t i = 0, last = 0; i < count && last != -1; ++i, irq_check(c)) {
-    math::vec3_random_direction(c, d, F(kImgScatterAngle));
+    math::vec3_random_direction(c, d, K(kImgScatterAngle));
     math::vec3_scale(c, v, d, draw(c, 0xFF, 128) * unit);
     const float m2 = draw(c, 0xFF, 128);
-    const float life = (F(kind_addr(7) + pk::kLifeDefault) * m2) * F(kImgScatterLife);
+    const float life = (RF32(kind_addr(7) + pk::kLifeDefault) * m2) * K(kImgScatterLife);
     last = int8_t(particle_spawn(c, 7, mode, position, v, 0, 0, life));
   }
 }
@@ -238,9 +238,9 @@ GUEST_FN(8008370C, 296, effects::particle_spawn_toward) {
     sys::memcpy_flush(c, d, direction, kVec);
   }
   const float none = dead();
-  particle_spawn_cone(c, 46, mode, position, d, 10, F(kImgTowardSpeedA), none, F(kImgTowardAngleA));
-  particle_spawn_cone(c, 47, mode, position, d, 2, F(kImgTowardSpeedB), none, F(kImgReaimAngle));
-  particle_spawn_cone(c, 49, mode, position, d, 7, F(kImgTowardSpeedC), none, F(kImgReaimAngle));
-  particle_spawn_cone(c, 50, mode, position, d, 4, F(kImgTowardSpeedD), none, F(kImgSpinScale));
+  particle_spawn_cone(c, 46, mode, position, d, 10, K(kImgTowardSpeedA), none, K(kImgTowardAngleA));
+  particle_spawn_cone(c, 47, mode, position, d, 2, K(kImgTowardSpeedB), none, K(kImgReaimAngle));
+  particle_spawn_cone(c, 49, mode, position, d, 7, K(kImgTowardSpeedC), none, K(kImgReaimAngle));
+  particle_spawn_cone(c, 50, mode, position, d, 4, K(kImgTowardSpeedD), none, K(kImgSpinScale));
   particle_spawn(c, 51, mode, position, d, 0, 0, none);
 }

@@ -38,11 +38,10 @@ constexpr uint32_t kVec = math::vec3::kSize;
 constexpr uint32_t kMtx = math::mtx44::kSize;
 constexpr uint32_t kSettingWord = flow::kGameSettings + flow::game_settings::kProgress;
 
-inline float F(uint32_t a) { return RF32(a); }
 inline uint32_t block() { return R32(kParticleSystemBlock); }
 inline uint32_t slot_addr(uint32_t b, uint32_t i) { return b + blk::kPool + pt::kSize * i; }
 inline uint32_t kind_addr(uint32_t kind) { return kParticleKindTable + pk::kSize * kind; }
-inline float dead() { return F(kImgParticleDead); }
+inline float dead() { return K(kImgParticleDead); }
 
 // A signed integer as the game turns it into a float: a double from the high word 0x43300000
 // and the value with its sign bit flipped, less the bias double, rounded to single.
@@ -111,7 +110,7 @@ void reset_behaviour(Ctx* c, uint32_t p) {
   const uint32_t k = kind_addr(R32(p + pt::kKind));
   const uint32_t fn = R32(k + pk::kBehaviour);
   if (int32_t(R32(k + pk::kBehaviourMode)) != 0 || fn == 0) return;
-  call<void>(c, fn, p, k, 0u, F(p + pt::kLifeLeft));
+  call<void>(c, fn, p, k, 0u, RF32(p + pt::kLifeLeft));
 }
 
 // Brings a saved copy back: reset, the records copied back with the ring index, the copy freed.
@@ -129,14 +128,14 @@ void restore_saved(Ctx* c, uint32_t saved) {
 // A screen-mode particle's position back in screen terms (x and y in view pixels, z a depth
 // fraction): the inverse of the spawn's mapping, written to `out`.
 void effects::particle_screen_point(uint32_t p, uint32_t out) {
-  const float w = F(flow::kViewWidth), h = F(flow::kViewHeight);
-  const float v8 = F(draw2d::kEffectProjection + draw2d::effect_projection::kAspectScaled);
-  const float v12 = F(draw2d::kEffectProjection + draw2d::effect_projection::kFovTan);
-  const float x = F(p + pt::kPosition), y = F(p + pt::kPosition + 4);
-  const float z = F(p + pt::kPosition + 8), half = F(kImgHalf);
+  const float w = K(flow::kViewWidth), h = K(flow::kViewHeight);
+  const float v8 = K(draw2d::kEffectProjection + draw2d::effect_projection::kAspectScaled);
+  const float v12 = K(draw2d::kEffectProjection + draw2d::effect_projection::kFovTan);
+  const float x = RF32(p + pt::kPosition), y = RF32(p + pt::kPosition + 4);
+  const float z = RF32(p + pt::kPosition + 8), half = K(kImgHalf);
   WF32(out, half * (w + (x * w) / (z * v8)));
   WF32(out + 4, h - half * (h + (y * h) / (z * v12)));
-  WF32(out + 8, (z - half) / F(kImgScreenDepth));
+  WF32(out + 8, (z - half) / K(kImgScreenDepth));
 }
 
 GUEST_FN(8008104C, 440, effects::particle_system_init) {
@@ -159,7 +158,7 @@ GUEST_FN(8008104C, 440, effects::particle_system_init) {
   for (uint32_t i = 0; i < blk::kStageListSlots; ++i)
     W8(b + blk::kStageEffectLists + i, blk::kNoStageList);
   effect_lists_configure(c, 1);
-  mesh::mesh_kind_set_build(c, F(kImgMeshKindBase), F(kImgMeshKindStep));
+  mesh::mesh_kind_set_build(c, K(kImgMeshKindBase), K(kImgMeshKindStep));
   for (uint32_t i = 0; i < blk::kSlots; ++i) {
     W32(b + blk::kInstanceRecords + blk::kInstanceRecordSize * i, blk::kInstanceIdle);
     irq_check(c);
@@ -178,7 +177,7 @@ GUEST_FN(800812E0, 452, effects::particle_system_reset) {
   for (uint32_t i = 0; i < blk::kSlots; ++i) {
     W32(b + blk::kInstanceRecords + blk::kInstanceRecordSize * i, blk::kInstanceIdle);
     const uint32_t p = slot_addr(b, i);
-    if (!(F(p + pt::kLifeLeft) == dead())) reset_behaviour(c, p);
+    if (!(RF32(p + pt::kLifeLeft) == dead())) reset_behaviour(c, p);
     irq_check(c);
   }
   crt::memset(c, b + blk::kPool, 0, blk::kPoolSize);
@@ -218,7 +217,7 @@ GUEST_FN(800815C0, 324, effects::particle_hit_spawn) {
     list = kind == 42 || kind == 43 ? 3 : 4;
   }
   const float r = draw(c, 0x7FFF);
-  const float scale = (F(kImgHalf) + r * F(kImgRandScale)) * F(kImgHitScale);
+  const float scale = (K(kImgHalf) + r * K(kImgRandScale)) * K(kImgHitScale);
   uint32_t owner = 0;
   if (object >= 0) {
     // Without a session or its object list there is nothing to attach to.
@@ -228,7 +227,7 @@ GUEST_FN(800815C0, 324, effects::particle_hit_spawn) {
     if (objects != 0 && object < RS32(objects + rs::kElementCount))
       owner = R32(objects + rs::kElements) + sys::scene_node::kSize * uint32_t(object);
   }
-  defs::spawner_spawn_alt(c, list, point, normal, 0, owner, 168, scale, dead(), F(kImgHitLifetime));
+  defs::spawner_spawn_alt(c, list, point, normal, 0, owner, 168, scale, dead(), K(kImgHitLifetime));
 }
 
 GUEST_FN(80081704, 668, effects::particle_trail_spawn) {
@@ -240,18 +239,18 @@ GUEST_FN(80081704, 668, effects::particle_trail_spawn) {
   const int32_t kind = n == 1 ? 22 : 21;
   GuestFrame fr(c, 2 * kVec + kMtx);
   const uint32_t d = fr.at(0), screen = fr.at(kVec), m = fr.at(2 * kVec);
-  math::vec3_scale(c, d, p + pt::kVelocity, F(kImgMinusOne));
+  math::vec3_scale(c, d, p + pt::kVelocity, K(kImgMinusOne));
   math::vec3_normalize(c, d);
   math::mtx44_turn_toward(c, m, 0, math::kImgUnitY, d, 1);
-  math::vec3_random_direction(c, d, F(kImgSparkleSize));
+  math::vec3_random_direction(c, d, K(kImgSparkleSize));
   math::mtx44_transform_point(c, d, d, m);
   const float r = draw(c, 0x7FFF);
-  math::vec3_scale(c, d, d, F(kImgTrailSpeed) + (r * F(kImgRandScale)) * F(kImgHalf));
-  float t = F(kind_addr(uint32_t(kind)) + pk::kLifeDefault);
-  const float left = F(p + pt::kLifeLeft);
+  math::vec3_scale(c, d, d, K(kImgTrailSpeed) + (r * K(kImgRandScale)) * K(kImgHalf));
+  float t = RF32(kind_addr(uint32_t(kind)) + pk::kLifeDefault);
+  const float left = RF32(p + pt::kLifeLeft);
   if (left < t) t = left;
   const float r2 = draw(c, 0x7FFF);
-  t = t * (F(kImgRampLow) + (r2 * F(kImgRandScale)) * F(kImgHalf));
+  t = t * (K(kImgRampLow) + (r2 * K(kImgRandScale)) * K(kImgHalf));
   const uint8_t mode = R8(p + pt::kScreenMode);
   if (mode == 0) {
     particle_spawn(c, kind, 0, p + pt::kPosition, d, 0, 0, t);
@@ -264,23 +263,23 @@ GUEST_FN(80081704, 668, effects::particle_trail_spawn) {
 GUEST_FN(800819A0, 412, effects::particle_colour_ramp) {
   const uint32_t p = c->r[3];
   if (p == 0) return;
-  const float q = F(p + pt::kLifeLeft) / F(p + pt::kLifeTotal);
+  const float q = RF32(p + pt::kLifeLeft) / RF32(p + pt::kLifeTotal);
   auto nearest = [c](float v) { return uint32_t(fctiw(c, v, false)) & 0xFF; };
   uint32_t colour = 0;
-  if (q > F(kImgRampHigh)) {
+  if (q > K(kImgRampHigh)) {
     colour = 0xFFFFF695u;
-  } else if (q > F(kImgRampLow)) {
-    const float t = q - F(kImgRampLow);
-    const uint32_t red = nearest(F(kImgRampRed) + F(kImgRampRedSlope) * t);
-    const uint32_t green = nearest(F(kImgRampGreen) + F(kImgRampGreenSlope) * t);
-    const uint32_t blue = nearest(F(kImgRampBlue) + F(kImgRampBlueSlope) * t);
+  } else if (q > K(kImgRampLow)) {
+    const float t = q - K(kImgRampLow);
+    const uint32_t red = nearest(K(kImgRampRed) + K(kImgRampRedSlope) * t);
+    const uint32_t green = nearest(K(kImgRampGreen) + K(kImgRampGreenSlope) * t);
+    const uint32_t blue = nearest(K(kImgRampBlue) + K(kImgRampBlueSlope) * t);
     colour = 0xFF000000u | red << 16 | green << 8 | blue;
   } else if (q > dead()) {
-    const float u = q / F(kImgRampLow);
-    const uint32_t red = nearest(F(kImgRampRed) * u);
-    const uint32_t green = nearest(F(kImgRampGreen) * u);
-    const uint32_t blue = nearest(F(kImgRampBlue) * u);
-    const uint32_t alpha = nearest(F(kImgByteMax) * u);
+    const float u = q / K(kImgRampLow);
+    const uint32_t red = nearest(K(kImgRampRed) * u);
+    const uint32_t green = nearest(K(kImgRampGreen) * u);
+    const uint32_t blue = nearest(K(kImgRampBlue) * u);
+    const uint32_t alpha = nearest(K(kImgByteMax) * u);
     colour = math::colour_premultiply(c, uint8_t(alpha), red << 16 | green << 8 | blue);
   }
   // The other setting: red's low nibble cleared, green and blue exchanged.
@@ -327,12 +326,12 @@ template <class M>
     M::wf(p + pt::kLifeLeft, life - dt);
     if (!(M::kPlain && plain_copy12(old, pos))) mem_copy(old, pos, kVec);
     const float s = flags & 0x1000
-                        ? F(kImgSpeedFadeBase) + F(kImgSpeedFadeSlope) * (M::rf(p + pt::kLifeLeft) /
+                        ? K(kImgSpeedFadeBase) + K(kImgSpeedFadeSlope) * (M::rf(p + pt::kLifeLeft) /
                                                                           M::rf(p + pt::kLifeTotal))
-                        : F(kImgOne);
+                        : K(kImgOne);
     scale(c, step, vel, dt * s);
     math::vec3_add(c, pos, pos, step);
-    if (flags & 0x0010) M::wf(vel + 4, M::rf(vel + 4) + F(kImgGravity) * dt);
+    if (flags & 0x0010) M::wf(vel + 4, M::rf(vel + 4) + K(kImgGravity) * dt);
     scale(c, vel, vel, M::rf(p + pt::kDrag));
     M::wf(p + pt::kRotation, M::rf(p + pt::kRotation) + M::rf(p + pt::kRotationSpeed));
     if (flags & 0x0200) particle_trail_spawn(c, p);
@@ -341,15 +340,15 @@ template <class M>
       switch (int32_t(M::r32(k + pk::kBehaviourMode))) {
         case 2:
           for (uint32_t axis = 0; axis < 3; ++axis) {
-            const float r = draw(c, 0x7FFF) * F(kImgRandScale);
-            const float add = axis == 1 ? r * F(kImgJitterScaleY) - F(kImgJitterScale)
-                                        : r * F(kImgJitterScale) - F(kImgJitterOffset);
+            const float r = draw(c, 0x7FFF) * K(kImgRandScale);
+            const float add = axis == 1 ? r * K(kImgJitterScaleY) - K(kImgJitterScale)
+                                        : r * K(kImgJitterScale) - K(kImgJitterOffset);
             M::wf(vel + 4 * axis, M::rf(vel + 4 * axis) + add);
           }
           break;
         case 3:
           hit_flag = uint8_t(particle_ground_bounce(
-              c, p, old, hit, normal, F(flow::kGameRecord + flow::game_record::kFloat24)));
+              c, p, old, hit, normal, K(flow::kGameRecord + flow::game_record::kFloat24)));
           M::w32(word, 0xFFFFFFFFu);
           break;
         case 4:
@@ -370,9 +369,9 @@ template <class M>
         M::w8(p + pt::kReaimed, 1);
         const float length = math::vec3_length(c, vel);
         const float r = draw(c, 0xFF);
-        const float speed = length * (F(kImgHalf) + F(kImgReaimSpeedSlope) * r);
+        const float speed = length * (K(kImgHalf) + K(kImgReaimSpeedSlope) * r);
         math::mtx44_turn_toward(c, m, 0, math::kImgUnitY, normal, 1);
-        math::vec3_random_direction(c, vel, F(kImgReaimAngle));
+        math::vec3_random_direction(c, vel, K(kImgReaimAngle));
         math::mtx44_transform_point(c, vel, vel, m);
         math::vec3_scale(c, vel, vel, speed);
       }
@@ -384,7 +383,7 @@ template <class M>
     particle_colour_ramp(c, p);
   } else if (flags & 0x2000) {
     const uint32_t v = crt::__cvt_fp2unsigned(
-        c, (F(kImgByteMax) * M::rf(p + pt::kLifeLeft)) / M::rf(p + pt::kLifeTotal));
+        c, (K(kImgByteMax) * M::rf(p + pt::kLifeLeft)) / M::rf(p + pt::kLifeTotal));
     uint32_t colour = v;
     colour = colour | colour * 256;
     colour = colour | colour * 65536;
@@ -394,7 +393,7 @@ template <class M>
   M::wf(sprite + sp::kAngle, M::rf(p + pt::kRotation));
   float size_a, size_b;
   if (!frozen && (flags & 0x0400) && (crt::rand(c) & 15) == 0) {
-    size_a = size_b = F(kImgSparkleSize);
+    size_a = size_b = K(kImgSparkleSize);
     M::w8(sprite + sp::kCell, 27);
     M::w8(sprite + sp::kCellsW, 1);
     M::w8(sprite + sp::kCellsH, 1);
@@ -407,14 +406,14 @@ template <class M>
   }
   if (!plain_copy12(sprite + sp::kX, pos)) mem_copy(sprite + sp::kX, pos, kVec);
   const float left = M::rf(p + pt::kLifeLeft);
-  if ((flags & 0x0002) && left < F(kImgOne)) {
+  if ((flags & 0x0002) && left < K(kImgOne)) {
     size_a = size_a * left;
     size_b = size_b * left;
   }
   const float age = M::rf(p + pt::kLifeTotal) - left;
   if (flags & 0x0004) {
-    if (age < F(kImgHalf)) {
-      const float grow = age * F(kImgTwo);
+    if (age < K(kImgHalf)) {
+      const float grow = age * K(kImgTwo);
       size_a = size_a * grow;
       size_b = size_b * grow;
     }
@@ -535,10 +534,10 @@ GUEST_FN(800825A4, 272, effects::particle_slot_next) {
   const uint32_t h = R32(b + blk::kRingIndex);
   uint32_t s = h + 1 < blk::kSlots ? h + 1 : 0;
   const float free_at = dead();
-  float least = F(kImgSlotWalkLimit);
+  float least = K(kImgSlotWalkLimit);
   uint32_t pick = 0;
   for (; s != h; s = s + 1 < blk::kSlots ? s + 1 : 0) {
-    const float life = F(slot_addr(b, s) + pt::kLifeLeft);
+    const float life = RF32(slot_addr(b, s) + pt::kLifeLeft);
     if (life <= free_at) {
       W32(b + blk::kRingIndex, s);
       c->r[3] = s;
@@ -584,73 +583,73 @@ GUEST_FN(800826B4, 1760, effects::particle_spawn) {
     sys::memcpy_flush(c, p + pt::kLastTest, position, kVec);
   }
   W32(p + pt::kKind, uint32_t(kind));
-  WF32(p + pt::kSizeStart, F(k + pk::kSizeStart));
-  WF32(p + pt::kSizeEnd, F(k + pk::kSizeEnd));
-  WF32(p + pt::kSizeScale2, F(kImgOne));
-  WF32(p + pt::kSizeScale, F(kImgOne));
-  const float total = life == dead() ? F(k + pk::kLifeDefault) : life;
+  WF32(p + pt::kSizeStart, RF32(k + pk::kSizeStart));
+  WF32(p + pt::kSizeEnd, RF32(k + pk::kSizeEnd));
+  WF32(p + pt::kSizeScale2, K(kImgOne));
+  WF32(p + pt::kSizeScale, K(kImgOne));
+  const float total = life == dead() ? RF32(k + pk::kLifeDefault) : life;
   WF32(p + pt::kLifeTotal, total);
   WF32(p + pt::kLifeLeft, total);
   uint32_t colour = 0xFFFFFFFFu;
   if (kind == 42 || kind == 43) colour = 0xFF1FFF1Fu;
   if (kind == 44 || kind == 45) colour = 0xFF1F3FFFu;
   W32(p + pt::kColour, colour);
-  WF32(p + pt::kDrag, F(k + pk::kDrag));
-  WF32(p + pt::kBounce, F(k + pk::kBounce));
+  WF32(p + pt::kDrag, RF32(k + pk::kDrag));
+  WF32(p + pt::kBounce, RF32(k + pk::kBounce));
 
   if (mode == 0) {
     sys::memcpy_flush(c, p + pt::kPosition, position, kVec);
   } else {
     // From screen terms: x and y in view pixels, z a depth fraction.
-    const float x = F(position), y = F(position + 4), z = F(position + 8);
-    const float w = F(flow::kViewWidth), h = F(flow::kViewHeight);
-    const float v8 = F(draw2d::kEffectProjection + draw2d::effect_projection::kAspectScaled);
-    const float v12 = F(draw2d::kEffectProjection + draw2d::effect_projection::kFovTan);
-    const float pz = F(kImgHalf) + z * F(kImgScreenDepth);
+    const float x = RF32(position), y = RF32(position + 4), z = RF32(position + 8);
+    const float w = K(flow::kViewWidth), h = K(flow::kViewHeight);
+    const float v8 = K(draw2d::kEffectProjection + draw2d::effect_projection::kAspectScaled);
+    const float v12 = K(draw2d::kEffectProjection + draw2d::effect_projection::kFovTan);
+    const float pz = K(kImgHalf) + z * K(kImgScreenDepth);
     WF32(p + pt::kPosition + 8, pz);
-    WF32(p + pt::kPosition, ((F(kImgTwo) * x - w) / w) * pz * v8);
-    WF32(p + pt::kPosition + 4, v12 * (((h - F(kImgTwo) * y) / h) * pz));
+    WF32(p + pt::kPosition, ((K(kImgTwo) * x - w) / w) * pz * v8);
+    WF32(p + pt::kPosition + 4, v12 * (((h - K(kImgTwo) * y) / h) * pz));
     W8(p + pt::kScreenMode, mode);
   }
   if (velocity == 0) {
     crt::memset(c, p + pt::kVelocity, 0, kVec);
   } else {
     sys::memcpy_flush(c, p + pt::kVelocity, velocity, kVec);
-    if (mode != 0) WF32(p + pt::kVelocity + 4, F(p + pt::kVelocity + 4) * F(kImgMinusOne));
+    if (mode != 0) WF32(p + pt::kVelocity + 4, RF32(p + pt::kVelocity + 4) * K(kImgMinusOne));
   }
 
   const uint16_t flags = R16(k + pk::kSpawnFlags);
-  if (flags & 0x0004) WF32(p + pt::kDrag, F(kImgDragBase) + draw(c, 7) * F(kImgDragStep));
+  if (flags & 0x0004) WF32(p + pt::kDrag, K(kImgDragBase) + draw(c, 7) * K(kImgDragStep));
   if (flags & 0x0002) {
-    const float m = F(kImgHalf) + draw(c, 0x7FFF) * F(kImgRandScale);
-    const float t = F(p + pt::kLifeTotal) * m;
+    const float m = K(kImgHalf) + draw(c, 0x7FFF) * K(kImgRandScale);
+    const float t = RF32(p + pt::kLifeTotal) * m;
     WF32(p + pt::kLifeTotal, t);
     WF32(p + pt::kLifeLeft, t);
   }
   if (flags & 0x0001) {
-    const float m = F(kImgHalf) + draw(c, 0x7FFF) * F(kImgRandScale);
-    WF32(p + pt::kSizeStart, F(p + pt::kSizeStart) * m);
-    WF32(p + pt::kSizeEnd, F(p + pt::kSizeEnd) * m);
+    const float m = K(kImgHalf) + draw(c, 0x7FFF) * K(kImgRandScale);
+    WF32(p + pt::kSizeStart, RF32(p + pt::kSizeStart) * m);
+    WF32(p + pt::kSizeEnd, RF32(p + pt::kSizeEnd) * m);
   }
   if ((flags & 0x00F0) == 0) {
     if (flags & 0x0008) {
-      WF32(p + pt::kRotation, (draw(c, 0x7FFF) * F(kImgRandScale)) * F(kImgFullTurn));
-      WF32(p + pt::kRotationSpeed, F(kImgSpinBase));
+      WF32(p + pt::kRotation, (draw(c, 0x7FFF) * K(kImgRandScale)) * K(kImgFullTurn));
+      WF32(p + pt::kRotationSpeed, K(kImgSpinBase));
     }
   } else {
-    WF32(p + pt::kRotation, F(kImgFullTurn) * (draw(c, 0x7FFF) * F(kImgRandScale)));
+    WF32(p + pt::kRotation, K(kImgFullTurn) * (draw(c, 0x7FFF) * K(kImgRandScale)));
     const int32_t r = crt::rand(c) & 0x7FFF;
-    const float s = int_float(r) * F(kImgRandScale);
+    const float s = int_float(r) * K(kImgRandScale);
     float speed;
     if (flags & 0x0010) {
-      speed = s * F(kImgSpinScale) - F(kImgSpinOffset);
+      speed = s * K(kImgSpinScale) - K(kImgSpinOffset);
     } else if (flags & 0x0020) {
-      speed = s * F(kImgSpinScaleB) + F(kImgSpinBase);
-      if ((r & 1) == 0) speed = speed * F(kImgMinusOne);
+      speed = s * K(kImgSpinScaleB) + K(kImgSpinBase);
+      if ((r & 1) == 0) speed = speed * K(kImgMinusOne);
     } else if (flags & 0x0040) {
-      speed = (s * F(kImgSpinScale) - F(kImgSpinOffset)) * F(kImgHitScale);
+      speed = (s * K(kImgSpinScale) - K(kImgSpinOffset)) * K(kImgHitScale);
     } else {
-      speed = (s * F(kImgSpinScale) - F(kImgSpinOffset)) * F(kImgMeshKindBase);
+      speed = (s * K(kImgSpinScale) - K(kImgSpinOffset)) * K(kImgMeshKindBase);
     }
     WF32(p + pt::kRotationSpeed, speed);
   }
@@ -664,13 +663,13 @@ GUEST_FN(800826B4, 1760, effects::particle_spawn) {
     math::mtx44_project_point(c, e, e, to_screen);
     math::vec3_sub(c, d, e, a);
     math::vec3_normalize(c, d);
-    float angle = math::trig_arc_lookup(c, F(d));
+    float angle = math::trig_arc_lookup(c, RF32(d));
     WF32(p + pt::kRotation, angle);
-    if (F(d + 4) < dead()) WF32(p + pt::kRotation, angle * F(kImgMinusOne));
+    if (RF32(d + 4) < dead()) WF32(p + pt::kRotation, angle * K(kImgMinusOne));
   }
   if (flags & 0x0100) {
-    WF32(p + pt::kBounce, F(p + pt::kBounce) + draw(c, 15) * F(kImgStep));
-    WF32(p + pt::kDrag, F(p + pt::kDrag) + draw(c, 7) * F(kImgStep));
+    WF32(p + pt::kBounce, RF32(p + pt::kBounce) + draw(c, 15) * K(kImgStep));
+    WF32(p + pt::kDrag, RF32(p + pt::kDrag) + draw(c, 7) * K(kImgStep));
   }
   c->r[3] = 1;
 }

@@ -56,7 +56,6 @@ inline uint32_t trigger(uint32_t t) { return kPickupTriggerTable + pt::kSize * t
 inline uint32_t animation(int32_t index) {
   return sys::kFrameAnimationTable + mr::kSize * uint32_t(index);
 }
-inline float K() { return RF32(kImgPickupK); }
 
 // Byte value to float the guest's way: a double over the exponent word 0x43300000 less the
 // image's bias double, rounded to single.
@@ -79,8 +78,7 @@ uint32_t make_face(Ctx* c, uint32_t name, uint32_t flags, int8_t plane_a, int8_t
   if (node == 0) return 0;
   W32(node + sn::kFlags, R32(node + sn::kFlags) & ~sn::kFlagTransformPending);
   math::mtx44_identity(c, node + sn::kMatrix);
-  const uint32_t quad =
-      mesh::mesh_generate_d(c, name, flags, plane_a, plane_b, RF32(kImgPickupSize));
+  const uint32_t quad = mesh::mesh_generate_d(c, name, flags, plane_a, plane_b, K(kImgPickupSize));
   W32(node + sn::kMesh, quad);
   mesh::mesh_set_texture(c, quad, texture);
   return node;
@@ -171,7 +169,7 @@ GUEST_FN(8008EDA0, 924, effects::pickup_cubes_animate) {
     if (v >= pc::kCycle) v -= pc::kCycle;
     W8(r + pc::kStep, v);
     const float x = byte_to_float(v);
-    const float a = RF32(kImgPickupRamp), b = RF32(kImgPickupCycle);
+    const float a = K(kImgPickupRamp), b = K(kImgPickupCycle);
     const bool rising = v < pc::kHalfCycle;
     const float ramp = rising ? x / a : (b - x) / a;
     // Every byte of the colour, alpha included, scaled by the ramp and truncated.
@@ -182,10 +180,10 @@ GUEST_FN(8008EDA0, 924, effects::pickup_cubes_animate) {
       const float y = byte_to_float((colour >> shift) & 0xFF);
       faded |= crt::__cvt_fp2unsigned(c, double(y * ramp));
     }
-    const float angle = (RF32(kImgPickupCubeTurn) * x) / b;
+    const float angle = (K(kImgPickupCubeTurn) * x) / b;
     math::mtx44_rotation_y(c, m1, double(angle));
     math::mtx44_identity(c, m2);
-    const float scale = rising ? RF32(kImgPickupScaleBase) - ramp : RF32(kImgPickupScaleRest);
+    const float scale = rising ? K(kImgPickupScaleBase) - ramp : K(kImgPickupScaleRest);
     // The item's position; an item without a node (its set-up failed) only ever gets a frame
     // that stops at once, and its faces are then left where the turn puts them.
     const uint32_t item_node = item < kPickupItemCount ? R32(slot(item) + pi::kNode) : 0;
@@ -224,7 +222,7 @@ GUEST_FN(8008F13C, 656, effects::mesh_props_update) {
     if (node == 0 || R8(s + pi::kShown) == 0) continue;
     const float t = RF32(s + pi::kTime);
     if (t <= dt) {
-      WF32(s + pi::kTime, RF32(kImgPickupIdle));
+      WF32(s + pi::kTime, K(kImgPickupIdle));
       W8(s + pi::kShown, 0);
       sys::instance_detach(c, node);
       continue;
@@ -233,8 +231,8 @@ GUEST_FN(8008F13C, 656, effects::mesh_props_update) {
     const int32_t anim = RS32(s + pi::kAnim);
     if (anim == pi::kFromSet) {
       const uint32_t turn = node + sn::kAngles + 4;  // the angle about y
-      float angle = RF32(turn) + RF32(kImgPickupTurn);
-      const float full = RF32(kImgPickupFullTurn);
+      float angle = RF32(turn) + K(kImgPickupTurn);
+      const float full = K(kImgPickupFullTurn);
       if (angle >= full) angle -= full;
       WF32(turn, angle);
       math::mtx44_rotation_y(c, node + sn::kMatrix, double(angle));
@@ -260,7 +258,7 @@ GUEST_FN(8008F13C, 656, effects::mesh_props_update) {
   for (uint32_t t = 0; t < kPickupTriggerCount; ++t) {
     const uint32_t tr = trigger(t);
     const float left = RF32(tr + pt::kTime);
-    if (left >= K()) WF32(tr + pt::kTime, left - dt);
+    if (left >= K(kImgPickupK)) WF32(tr + pt::kTime, left - dt);
   }
   pickup_cubes_animate(c);
 }
@@ -271,10 +269,10 @@ GUEST_FN(8008F3CC, 304, effects::mesh_props_step) {
   const uint32_t item = c->r[5], position = c->r[6], selector = c->r[7];
   const float time = float(c->f[1][0]);
   c->r[3] = 0;
-  if (!(time > K()) || id < 0 || position == 0) return;
+  if (!(time > K(kImgPickupK)) || id < 0 || position == 0) return;
   for (uint32_t t = 0; t < kPickupTriggerCount; ++t) {
     const uint32_t tr = trigger(t);
-    if (!(RF32(tr + pt::kTime) <= K())) continue;  // armed (or not a number): not free
+    if (!(RF32(tr + pt::kTime) <= K(kImgPickupK))) continue;  // armed (or not a number): not free
     W32(tr + pt::kSelector, selector);
     WF32(tr + pt::kTime, time);
     W32(tr + pt::kId, uint32_t(id));
@@ -294,7 +292,7 @@ GUEST_FN(8008F4FC, 448, effects::mesh_props_trigger) {
   uint32_t fired = 0;
   for (uint32_t t = 0; t < kPickupTriggerCount; ++t) {
     const uint32_t tr = trigger(t);
-    if (!(RF32(tr + pt::kTime) > K())) continue;
+    if (!(RF32(tr + pt::kTime) > K(kImgPickupK))) continue;
     if (RS8(tr + pt::kKind) != kind || R32(tr + pt::kId) != id) continue;
     auto groups = [] {
       return R32(R32(behaviours::kObjectGroupManager) +
@@ -315,7 +313,7 @@ GUEST_FN(8008F4FC, 448, effects::mesh_props_trigger) {
     else if (selector != pt::kNoParent)
       parent = set_entry(groups(), uint32_t(selector) & ~pt::kGroupBit);
     mesh_props_spawn(c, RS32(tr + pt::kItem), tr + pt::kPosition, parent, 1, RF32(tr + pt::kTime));
-    WF32(tr + pt::kTime, K());
+    WF32(tr + pt::kTime, K(kImgPickupK));
     fired = 1;
   }
   c->r[3] = fired;
@@ -335,7 +333,7 @@ GUEST_FN(8008F6BC, 560, effects::mesh_props_init) {
     const uint32_t s = slot(i);
     const uint32_t name = kPickupNameTable + kPickupNameSize * i;
     W8(s + pi::kShown, 0);
-    WF32(s + pi::kTime, RF32(kImgPickupIdle));
+    WF32(s + pi::kTime, K(kImgPickupIdle));
     W32(s + pi::kAnim, uint32_t(pi::kFromSet));
     uint32_t found = 0;
     for (uint32_t k = 0; k < R32(set + rs::kElementCount); ++k, irq_check(c)) {
@@ -363,7 +361,7 @@ GUEST_FN(8008F6BC, 560, effects::mesh_props_init) {
       if (node == 0) continue;
       const uint32_t o = animation(r);
       mesh = mesh::mesh_generate(c, kPickupMeshName, R16(o + mr::kWidth), R16(o + mr::kHeight), 1,
-                                 0, 0, RF32(kImgPickupSize));
+                                 0, 0, K(kImgPickupSize));
       W32(node + sn::kMesh, mesh);
     }
     if (mesh != 0) {
@@ -404,7 +402,7 @@ GUEST_FN(8008F8EC, 520, effects::mesh_props_spawn) {
     return;
   }
   const uint32_t s = slot(item);
-  if (RF32(s + pi::kTime) > K()) {
+  if (RF32(s + pi::kTime) > K(kImgPickupK)) {
     sys::debug_print(c, kPickupAlreadyShown);
     return;
   }
@@ -434,8 +432,8 @@ GUEST_FN(8008FAF4, 160, effects::mesh_props_clear_slot) {
   c->r[3] = 0;
   if (item > kPickupItemCount - 1) return;
   const uint32_t s = slot(item);
-  if (!(RF32(s + pi::kTime) >= K()) || R8(s + pi::kShown) == 0) return;
-  WF32(s + pi::kTime, RF32(kImgPickupIdle));
+  if (!(RF32(s + pi::kTime) >= K(kImgPickupK)) || R8(s + pi::kShown) == 0) return;
+  WF32(s + pi::kTime, K(kImgPickupIdle));
   W8(s + pi::kShown, 0);
   sys::instance_detach(c, R32(s + pi::kNode));
   c->r[3] = 1;
@@ -465,10 +463,10 @@ GUEST_FN(8008FB94, 212, effects::mesh_props_release) {
 GUEST_FN(8008FC68, 176, effects::mesh_props_reset) {
   for (uint32_t i = 0; i < kPickupItemCount; ++i) {
     const uint32_t s = slot(i);
-    if (!(RF32(s + pi::kTime) >= K())) continue;
+    if (!(RF32(s + pi::kTime) >= K(kImgPickupK))) continue;
     sys::instance_detach(c, R32(s + pi::kNode));
     W8(s + pi::kShown, 0);
-    WF32(s + pi::kTime, RF32(kImgPickupIdle));
+    WF32(s + pi::kTime, K(kImgPickupIdle));
   }
   crt::memset(c, kPickupTriggerTable, 0, pt::kSize * kPickupTriggerCount);
 }

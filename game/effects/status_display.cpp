@@ -48,7 +48,6 @@ inline uint32_t block(uint32_t p) { return kStatusDisplayRecord + sp::kSize * p;
 inline uint32_t name(uint32_t p, uint32_t k) {
   return kStatusNames + kStatusNamesStride * p + kStatusNameSize * k;
 }
-inline uint32_t player(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
 
 // Copies the splash names of the live setting into both players' name buffers 1 and 2.
 void copy_splash_names(Ctx* c) {
@@ -70,9 +69,7 @@ void copy_splash_names(Ctx* c) {
 inline uint32_t tex_slot(uint32_t p, uint32_t k) { return block(p) + sp::kTex + 4 * k; }
 
 // Truncation toward zero of a single product, as an integer (saturating).
-inline int32_t trunc_i(Ctx* c, float v) { return fctiw(c, double(v), true); }
 
-inline float F(uint32_t a) { return RF32(a); }
 inline uint32_t cvt(Ctx* c, float v) { return crt::__cvt_fp2unsigned(c, double(v)); }
 
 // quad2d_add (or quad2d_add_colour, whose colour word is a grey level) with its stack words:
@@ -84,9 +81,9 @@ void quad(Ctx* c, bool grey, int32_t x, int32_t y, int32_t w, int32_t h, uint32_
   W32(fr.at(4), colour);
   W32(fr.at(8), flag);
   if (grey)
-    draw2d::quad2d_add_colour(c, x, y, w, h, int32_t(tex), u, v, sw, RF32(kImgStatusZero));
+    draw2d::quad2d_add_colour(c, x, y, w, h, int32_t(tex), u, v, sw, K(kImgStatusZero));
   else
-    draw2d::quad2d_add(c, x, y, w, h, int32_t(tex), u, v, sw, RF32(kImgStatusZero));
+    draw2d::quad2d_add(c, x, y, w, h, int32_t(tex), u, v, sw, K(kImgStatusZero));
 }
 
 // The bonus sprite as an 85 x 85 square of the current movie frame, opaque white.
@@ -98,7 +95,7 @@ void draw_bonus(Ctx* c) {
 
 // centre += trunc((goal - centre) * k): the difference converted exactly, the product single.
 int32_t approach(Ctx* c, int32_t centre, int32_t goal, float k) {
-  return centre + trunc_i(c, sgl_mul(double(goal - centre), k));
+  return centre + fctiwz(c, sgl_mul(double(goal - centre), k));
 }
 }  // namespace
 
@@ -136,7 +133,7 @@ GUEST_FN(8008C7EC, 340, effects::status_display_player_update) {
     const uint32_t b = block(p);
     W16(b + sp::kSweepTimer, uint16_t(R16(b + sp::kSweepTimer) + 1));
     float cycle = RF32(b + sp::kCycleTime) + dt;
-    const float period = RF32(kImgStatusPeriod);
+    const float period = K(kImgStatusPeriod);
     if (period < cycle) cycle = cycle - period;
     WF32(b + sp::kCycleTime, cycle);
     WF32(b + sp::kRunTime, RF32(b + sp::kRunTime) + dt);
@@ -177,18 +174,19 @@ GUEST_FN(8008C940, 892, effects::status_display_draw_player_quads) {
   const uint32_t p = c->r[3];
   const uint32_t icons = R32(kStatusDisplayTexture);
   if (icons == 0) return;
-  const uint32_t rec = player(p), b = block(p);
+  const uint32_t rec = play::player(p), b = block(p);
   const uint32_t n = R8(rec + pr::kLives);
-  const float d = n < kIconsFullRow ? F(kImgIconStep) : F(kImgIconRowLength) / float(double(n - 1));
+  const float d = n < kIconsFullRow ? K(kImgIconStep) : K(kImgIconRowLength) / float(double(n - 1));
   float x0, step;
   int32_t v;
   if (p == 0) {
-    x0 = R8(player(0) + pr::kPartnerMode) == 1 ? F(kImgIconStartCentre) : F(kImgIconStartLeft);
+    x0 =
+        R8(play::player(0) + pr::kPartnerMode) == 1 ? K(kImgIconStartCentre) : K(kImgIconStartLeft);
     step = d;
     v = 0;
   } else {
-    x0 = F(kImgIconStartRight);
-    step = d * F(kImgIconStepSign);
+    x0 = K(kImgIconStartRight);
+    step = d * K(kImgIconStepSign);
     v = kIconSize;
   }
   // A row without icons shows the next icon from the first cell.
@@ -197,25 +195,25 @@ GUEST_FN(8008C940, 892, effects::status_display_draw_player_quads) {
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t s = R8(b + sp::kSweep + i);
     u = s <= kIconSweepLimit ? int32_t(s >> 1) * kIconSize : 0;
-    quad(c, true, trunc_i(c, x), kIconY, kIconSize, kIconSize, icons, u, v, kIconSize, kIconSize,
+    quad(c, true, fctiwz(c, x), kIconY, kIconSize, kIconSize, icons, u, v, kIconSize, kIconSize,
          255, 0);
     x = x + step;
   }
   const float t = RF32(rec + pr::kHitTimer);
-  const float k = F(kImgFadeScale);
-  if (t < F(kImgStatusOne) && n < kNextIconLimit) {
-    const uint32_t grey = t > F(kImgStatusHalf) ? cvt(c, k - k * t) : 255u;
-    quad(c, true, trunc_i(c, x), kIconY, kIconSize, kIconSize, icons, u, v, kIconSize, kIconSize,
+  const float k = K(kImgFadeScale);
+  if (t < K(kImgStatusOne) && n < kNextIconLimit) {
+    const uint32_t grey = t > K(kImgStatusHalf) ? cvt(c, k - k * t) : 255u;
+    quad(c, true, fctiwz(c, x), kIconY, kIconSize, kIconSize, icons, u, v, kIconSize, kIconSize,
          grey, 1);
   }
   const float h = RF32(rec + pr::kGuardTimer);
-  if (!(h > F(kImgGlowGuard)) && !(h < F(kImgStatusZero))) return;
+  if (!(h > K(kImgGlowGuard)) && !(h < K(kImgStatusZero))) return;
   const float g = RF32(kStatusGlowPhase);
-  const uint32_t level = g < F(kImgStatusHalf) ? cvt(c, k * g) : cvt(c, k - k * g);
+  const uint32_t level = g < K(kImgStatusHalf) ? cvt(c, k * g) : cvt(c, k - k * g);
   const uint32_t colour = p == 0 ? (level << 24) | (level << 16) : 0xFF000000u | level;
   x = x0;
   for (uint32_t i = 0; i < n; ++i) {
-    quad(c, false, trunc_i(c, x) - kGlowOffset, kGlowY, kGlowSize, kGlowSize, icons, kGlowU, kGlowV,
+    quad(c, false, fctiwz(c, x) - kGlowOffset, kGlowY, kGlowSize, kGlowSize, icons, kGlowU, kGlowV,
          kIconSize, kIconSize, colour, 1);
     x = x + step;
   }
@@ -227,9 +225,9 @@ GUEST_FN(8008CCBC, 480, effects::status_display_draw_splash) {
   const bool centre = uint8_t(c->r[6]) != 0;
   const int32_t kind = int32_t(c->r[7]);
   const float t = float(c->f[1][0]);
-  const float length = F(kImgFlashLength);
+  const float length = K(kImgFlashLength);
   if (!(t < length)) return;
-  const uint32_t level = cvt(c, (length - t) * F(kImgSplashStrength) / length);
+  const uint32_t level = cvt(c, (length - t) * K(kImgSplashStrength) / length);
   const uint32_t quarter = level >> 2;
   uint32_t tex, colour;
   if (RS32(kStatusSetting) == 0) {
@@ -245,9 +243,9 @@ GUEST_FN(8008CCBC, 480, effects::status_display_draw_splash) {
   const float sw = RF32(flow::kViewWidth);
   int32_t x = 0;
   if (centre)
-    x = trunc_i(c, F(kImgCentreFactor) * sw);
+    x = fctiwz(c, K(kImgCentreFactor) * sw);
   else if (right && !left)
-    x = trunc_i(c, F(kImgStatusHalf) * sw);
+    x = fctiwz(c, K(kImgStatusHalf) * sw);
   const int32_t src_w = int32_t(draw2d::texture_height(c, int32_t(tex)));
   const uint32_t src_h = draw2d::texture_width(c, int32_t(tex));
   quad(c, false, x, 0, RS32(flow::kViewWidthPx) >> 1, RS32(flow::kViewHeightPx), tex, 0, 0, src_w,
@@ -257,18 +255,19 @@ GUEST_FN(8008CCBC, 480, effects::status_display_draw_splash) {
 GUEST_FN(8008CE9C, 1112, effects::status_display_draw) {
   GuestFrame fr(c, kInfoSize);
   const uint32_t info = fr.at(0);
-  const float zero = F(kImgStatusZero), half = F(kImgStatusHalf);
+  const float zero = K(kImgStatusZero), half = K(kImgStatusHalf);
   const float sw = RF32(flow::kViewWidth), sh = RF32(flow::kViewHeight);
   for (uint32_t p = 0; p < 2; ++p) {
-    const uint32_t rec = player(p), b = block(p);
+    const uint32_t rec = play::player(p), b = block(p);
     const bool partner = R8(rec + pr::kPartnerMode) != 0;
     const float t = RF32(rec + pr::kHitTimer);
-    const float length = F(kImgFlashLength);
+    const float length = K(kImgFlashLength);
     if (t < length && R8(b + sp::kFlashEnable) == 1) {
-      const int32_t alpha = trunc_i(c, (length - t) * F(kImgFlashStrength) / length);
+      const int32_t alpha = fctiwz(c, (length - t) * K(kImgFlashStrength) / length);
       const uint32_t colour = (uint32_t(alpha) & 0xFF) * 0x1000000u + 0x00FF0000u;
       float x = zero, w = sw;
-      if (RS32(player(0) + pr::kState) != 0 && RS32(player(1) + pr::kState) != 0 && !partner) {
+      if (RS32(play::player(0) + pr::kState) != 0 && RS32(play::player(1) + pr::kState) != 0 &&
+          !partner) {
         w = half * sw;
         x = p == 0 ? zero : w;
       }
@@ -343,33 +342,33 @@ void copy_line(Ctx* c, uint32_t dst, uint32_t src, uint32_t size) {
 GUEST_FN(8008D2F4, 924, effects::status_display_draw_continue_panel) {
   const uint32_t colour = c->r[3], p = c->r[4];
   const float x = arg_f(c, 1), y = arg_f(c, 2), s = arg_f(c, 3);
-  const uint32_t rec = player(p);
+  const uint32_t rec = play::player(p);
   const uint32_t tex = R32(play::kPlayersTexture);
   const float w = RF32(flow::kViewWidth), hv = RF32(flow::kViewHeight);
-  const float half = F(kImgStatusHalf);
-  const float wf = s * (w * F(kImgPanelWidth));
-  const float hf = (F(kImgLeftSide) * hv) * s;
+  const float half = K(kImgStatusHalf);
+  const float wf = s * (w * K(kImgPanelWidth));
+  const float hf = (K(kImgLeftSide) * hv) * s;
   if (tex != 0) {
-    const int32_t left = trunc_i(c, x - half * wf), top = trunc_i(c, y - half * hf);
-    const int32_t h = trunc_i(c, hf);
-    const int32_t w1 = trunc_i(c, F(kImgPanelEdgeWidth) * wf),
-                  w2 = trunc_i(c, F(kImgPanelMiddleWidth) * wf);
-    const int32_t w3 = trunc_i(c, F(kImgPanelEdgeWidth) * wf);
+    const int32_t left = fctiwz(c, x - half * wf), top = fctiwz(c, y - half * hf);
+    const int32_t h = fctiwz(c, hf);
+    const int32_t w1 = fctiwz(c, K(kImgPanelEdgeWidth) * wf),
+                  w2 = fctiwz(c, K(kImgPanelMiddleWidth) * wf);
+    const int32_t w3 = fctiwz(c, K(kImgPanelEdgeWidth) * wf);
     quad(c, false, left, top, w1, h, tex, 0, 0, 32, kPanelSourceH, colour, 0);
     quad(c, false, left + w1, top, w2, h, tex, 32, 0, 64, kPanelSourceH, colour, 0);
     quad(c, false, left + w1 + w2, top, w3, h, tex, 96, 0, 32, kPanelSourceH, colour, 0);
   }
-  const int32_t iy = trunc_i(c, y - F(kImgIconTop) * hf), ih = trunc_i(c, hf * F(kImgIconHeight));
-  const int32_t n = trunc_i(c, RF32(rec + pr::kContinueTimer));
+  const int32_t iy = fctiwz(c, y - K(kImgIconTop) * hf), ih = fctiwz(c, hf * K(kImgIconHeight));
+  const int32_t n = fctiwz(c, RF32(rec + pr::kContinueTimer));
   int32_t ix, iw, u, v;
   if (n % 2 == 0) {
-    ix = trunc_i(c, x - F(kImgIconLeftEven) * wf);
-    iw = trunc_i(c, F(kImgIconWidth) * wf);
+    ix = fctiwz(c, x - K(kImgIconLeftEven) * wf);
+    iw = fctiwz(c, K(kImgIconWidth) * wf);
     u = p == 0 ? 0 : 128;
     v = 128;
   } else {
-    ix = trunc_i(c, x - F(kImgIconLeftOdd) * wf);
-    iw = trunc_i(c, F(kImgPanelMiddleWidth) * wf);
+    ix = fctiwz(c, x - K(kImgIconLeftOdd) * wf);
+    iw = fctiwz(c, K(kImgPanelMiddleWidth) * wf);
     if (flow::game_counter_consume(c, p, R8(rec + pr::kPartnerMode), 1, 0) == 1) {
       u = n % 4 == 3 ? 0 : 128;
       v = 192;
@@ -385,13 +384,13 @@ GUEST_FN(8008D2F4, 924, effects::status_display_draw_continue_panel) {
 GUEST_FN(8008D690, 936, effects::status_display_draw_continue) {
   const uint32_t p = c->r[3];
   if (p > 1) return;
-  const uint32_t rec = player(p);
+  const uint32_t rec = play::player(p);
   const uint8_t partner = R8(rec + pr::kPartnerMode);
   if (partner != 0 && p != 0) return;
-  const float half = F(kImgStatusHalf), one = F(kImgStatusOne), side = F(kImgCentreFactor);
+  const float half = K(kImgStatusHalf), one = K(kImgStatusOne), side = K(kImgCentreFactor);
   const float q = RF32(rec + pr::kContinueTimer);
-  const float f = q - to_float(trunc_i(c, q));
-  const uint32_t g = half > f ? 0u : cvt(c, (f - half) * F(kImgFadeScale));
+  const float f = q - to_float(fctiwz(c, q));
+  const uint32_t g = half > f ? 0u : cvt(c, (f - half) * K(kImgFadeScale));
   const uint32_t h = (std::rotl(g, 8) & ~0xFFu) | g;
   const uint32_t e = (std::rotl(h, 16) & ~0xFFFFu) | h;
   const uint32_t colour = p == 0 ? e | 0xFFFF0000u : e | 0xFF0000FFu;
@@ -400,36 +399,36 @@ GUEST_FN(8008D690, 936, effects::status_display_draw_continue) {
   const float d = u - one;
   float py, ps, qs, qy, xf;
   if (u < one) {
-    py = F(kImgPanelYStart);
+    py = K(kImgPanelYStart);
     ps = one;
     qs = one;
-    qy = F(kImgContinueQuadYStart);
+    qy = K(kImgContinueQuadYStart);
     xf = x0;
-  } else if (u < F(kImgStatusPeriod)) {
-    py = F(kImgPanelYRate) * d + F(kImgPanelYStart);
-    ps = one - d * F(kImgPanelShrink);
+  } else if (u < K(kImgStatusPeriod)) {
+    py = K(kImgPanelYRate) * d + K(kImgPanelYStart);
+    ps = one - d * K(kImgPanelShrink);
     qs = one - d * side;
-    qy = d * F(kImgPanelEdgeWidth) + F(kImgContinueQuadYStart);
-    xf = partner != 0 ? x0 : p == 0 ? x0 - F(kImgSlideRate) * d : x0 + F(kImgSlideRate) * d;
+    qy = d * K(kImgPanelEdgeWidth) + K(kImgContinueQuadYStart);
+    xf = partner != 0 ? x0 : p == 0 ? x0 - K(kImgSlideRate) * d : x0 + K(kImgSlideRate) * d;
   } else {
-    py = F(kImgPanelYEnd);
-    ps = F(kImgIconWidth);
-    qs = F(kImgPanelMiddleWidth);
-    qy = F(kImgContinueQuadYEnd);
-    xf = partner != 0 ? half : p == 0 ? F(kImgLeftSide) : F(kImgRightSide);
+    py = K(kImgPanelYEnd);
+    ps = K(kImgIconWidth);
+    qs = K(kImgPanelMiddleWidth);
+    qy = K(kImgContinueQuadYEnd);
+    xf = partner != 0 ? half : p == 0 ? K(kImgLeftSide) : K(kImgRightSide);
   }
   const float w = RF32(flow::kViewWidth), hv = RF32(flow::kViewHeight);
   effects::status_display_draw_continue_panel(c, colour, p, xf * w, py * hv, ps);
   const float xc = xf * w, yc = qy * hv;
   const uint32_t tex = R32(play::kPlayersTexture);
   if (tex != 0) {
-    const float wq = (w * qs) * F(kImgContinueQuadWidth),
-                hq = F(kImgContinueQuadHeight) * (hv * qs);
-    quad(c, false, trunc_i(c, xc - half * wq), trunc_i(c, yc - half * hq), trunc_i(c, wq),
-         trunc_i(c, hq), tex, kQuadSource, 0, kQuadSource, kQuadSource, colour, 0);
+    const float wq = (w * qs) * K(kImgContinueQuadWidth),
+                hq = K(kImgContinueQuadHeight) * (hv * qs);
+    quad(c, false, fctiwz(c, xc - half * wq), fctiwz(c, yc - half * hq), fctiwz(c, wq),
+         fctiwz(c, hq), tex, kQuadSource, 0, kQuadSource, kQuadSource, colour, 0);
   }
   text::screen_printf(c, kPromptFont, 0xFFFFFFFFu, kCountFlags, kContinueCountFormat, xc, yc,
-                      F(kImgCountScale) * qs, F(kImgStatusZero), trunc_i(c, q));
+                      K(kImgCountScale) * qs, K(kImgStatusZero), fctiwz(c, q));
 }
 
 GUEST_FN(8008DA38, 376, effects::status_display_draw_prompt) {
@@ -440,10 +439,10 @@ GUEST_FN(8008DA38, 376, effects::status_display_draw_prompt) {
   if (R32(flow::kCurrentScene) == kSceneNoPrompt) return;
   float k;
   if (!one_player) {
-    k = p == 0 ? F(kImgLeftSide) : F(kImgRightSide);
+    k = p == 0 ? K(kImgLeftSide) : K(kImgRightSide);
   } else {
     if (p != 0) return;
-    k = F(kImgStatusHalf);
+    k = K(kImgStatusHalf);
   }
   const float x = RF32(flow::kViewWidth) * k;
   const uint32_t first = variant ? kPromptVariantA : counter_ok ? kPromptReadyA : kPromptShortA;
@@ -452,10 +451,10 @@ GUEST_FN(8008DA38, 376, effects::status_display_draw_prompt) {
   const uint32_t a = fr.at(0), b = fr.at(kPromptLineA);
   copy_line(c, a, first, kPromptLineA);
   copy_line(c, b, second, kPromptLineB);
-  text::screen_printf(c, kPromptFont, colour, kPromptFlags, a, x, F(kImgPromptLine1Y),
-                      F(kImgIconWidth), F(kImgStatusZero));
-  text::screen_printf(c, kPromptFont, colour, kPromptFlags, b, x, F(kImgPromptLine2Y),
-                      F(kImgIconWidth), F(kImgStatusZero));
+  text::screen_printf(c, kPromptFont, colour, kPromptFlags, a, x, K(kImgPromptLine1Y),
+                      K(kImgIconWidth), K(kImgStatusZero));
+  text::screen_printf(c, kPromptFont, colour, kPromptFlags, b, x, K(kImgPromptLine2Y),
+                      K(kImgIconWidth), K(kImgStatusZero));
 }
 
 GUEST_FN(8008DBB0, 444, effects::status_display_set_mode) {
@@ -464,7 +463,7 @@ GUEST_FN(8008DBB0, 444, effects::status_display_set_mode) {
   const bool variant = uint8_t(c->r[5]) != 0, fixed = uint8_t(c->r[6]) != 0;
   const bool cont = uint8_t(c->r[7]) != 0;
   if (p > 1) return;
-  const int32_t st = RS32(player(p) + pr::kState);
+  const int32_t st = RS32(play::player(p) + pr::kState);
   if (st == pr::kStateInPlay) return;
   if (st == pr::kStateDown && cont) {
     effects::status_display_draw_continue(c, p);
@@ -473,10 +472,10 @@ GUEST_FN(8008DBB0, 444, effects::status_display_set_mode) {
   uint32_t a = kFixedAlpha;
   if (!fixed) {
     const double time = RF64(flow::kGameRecord + flow::game_record::kRunTime);
-    const float t = float(time) - to_float(fctiw(c, time, true) & ~1);
-    const float r = t > F(kImgStatusOne) ? (F(kImgStatusPeriod) - t) * F(kImgSplashStrength)
-                                         : F(kImgSplashStrength) * t;
-    a = uint32_t(trunc_i(c, F(kImgBlinkAlpha) * r)) & 0xFF;
+    const float t = float(time) - to_float(fctiwz(c, time) & ~1);
+    const float r = t > K(kImgStatusOne) ? (K(kImgStatusPeriod) - t) * K(kImgSplashStrength)
+                                         : K(kImgSplashStrength) * t;
+    a = uint32_t(fctiwz(c, K(kImgBlinkAlpha) * r)) & 0xFF;
   }
   const uint32_t colour = p == 0 ? (a << 24) | 0x00FF0000u : (a << 24) + 0xFFu;
   if (!variant) {
@@ -499,18 +498,18 @@ constexpr uint32_t kTextLine = 8;
 GUEST_FN(8008DD6C, 720, effects::status_display_draw_texts) {
   const uint32_t p = c->r[3];
   if (p > 1) return;
-  const uint32_t rec = player(p);
+  const uint32_t rec = play::player(p);
   if (RS32(rec + pr::kState) != pr::kStateInPlay) return;
   GuestFrame fr(c, 2 * kTextLine);
   const uint32_t a = fr.at(0), b = fr.at(kTextLine);
   copy_line(c, a, kStatusTextFormatA, kTextLine);
   copy_line(c, b, kStatusTextFormatB, kTextLine);
-  const float x = RF32(flow::kViewWidth) * (p == 0 ? F(kImgLeftSide) : F(kImgRightSide));
+  const float x = RF32(flow::kViewWidth) * (p == 0 ? K(kImgLeftSide) : K(kImgRightSide));
   const int32_t counter = int32_t(R16(rec + kTextCounter));
-  text::screen_printf(c, kPromptFont, 0xFFFFFFFFu, kPromptFlags, a, x, F(kImgPromptLine1Y),
-                      F(kImgIconWidth), F(kImgStatusZero), counter);
-  text::screen_printf(c, kPromptFont, 0xFFFFFFFFu, kPromptFlags, b, x, F(kImgPromptLine2Y),
-                      F(kImgIconWidth), F(kImgStatusZero));
+  text::screen_printf(c, kPromptFont, 0xFFFFFFFFu, kPromptFlags, a, x, K(kImgPromptLine1Y),
+                      K(kImgIconWidth), K(kImgStatusZero), counter);
+  text::screen_printf(c, kPromptFont, 0xFFFFFFFFu, kPromptFlags, b, x, K(kImgPromptLine2Y),
+                      K(kImgIconWidth), K(kImgStatusZero));
 }
 
 namespace {
@@ -526,36 +525,36 @@ GUEST_FN(8008E03C, 1036, effects::status_display_draw_overlay) {
   GuestFrame fr(c, kInfoSize);
   const uint32_t info = fr.at(0);
   const float w = RF32(flow::kViewWidth), hv = RF32(flow::kViewHeight);
-  const float limit = F(kImgPopupLength), one = F(kImgStatusOne), half = F(kImgStatusHalf);
+  const float limit = K(kImgPopupLength), one = K(kImgStatusOne), half = K(kImgStatusHalf);
   for (uint32_t p = 0; p < 2; ++p) {
     const uint32_t b = block(p);
     const float t = RF32(b + sp::kPopupTime) + dt;
     WF32(b + sp::kPopupTime, t);
     if (!(limit > t)) continue;
     const uint32_t a1 = t < half    ? 255u
-                        : t < limit ? cvt(c, (limit - t) * F(kImgPopupTextFade))
+                        : t < limit ? cvt(c, (limit - t) * K(kImgPopupTextFade))
                                     : 0u;
     text::screen_printf(c, kPopupFont, popup_colour(p, a1), p == 0 ? kPopupFlags0 : kPopupFlags1,
                         p == 0 ? kPopupFormat0 : kPopupFormat1,
-                        (p == 0 ? F(kImgPopupTextX0) : F(kImgPopupTextX1)) * w,
-                        hv * F(kImgPanelMiddleWidth), one, F(kImgStatusZero));
+                        (p == 0 ? K(kImgPopupTextX0) : K(kImgPopupTextX1)) * w,
+                        hv * K(kImgPanelMiddleWidth), one, K(kImgStatusZero));
     const uint32_t tex = R32(tex_slot(p, sp::kTexPopup));
     if (tex == 0) continue;
     if (int8_t(draw2d::texture_handle_clear(c, int32_t(tex), info)) != 1) continue;
     const int32_t sw = RS32(info + tinfo::kWidth);
     const uint32_t sh = R32(info + tinfo::kHeight);
-    const uint32_t a2 = t < one ? 255u : t < limit ? cvt(c, (limit - t) * F(kImgFadeScale)) : 0u;
-    const int32_t x = p == 0 ? trunc_i(c, w * F(kImgPopupQuadX0))
-                             : fctiw(c, double(w) * RF64(kImgPopupQuadX1), true);
-    const int32_t y = trunc_i(c, F(kImgPopupQuadY) * hv);
-    const int32_t qw = trunc_i(c, F(kImgPopupQuadW) * w), qh = trunc_i(c, hv * F(kImgPopupQuadH));
+    const uint32_t a2 = t < one ? 255u : t < limit ? cvt(c, (limit - t) * K(kImgFadeScale)) : 0u;
+    const int32_t x =
+        p == 0 ? fctiwz(c, w * K(kImgPopupQuadX0)) : fctiwz(c, double(w) * RF64(kImgPopupQuadX1));
+    const int32_t y = fctiwz(c, K(kImgPopupQuadY) * hv);
+    const int32_t qw = fctiwz(c, K(kImgPopupQuadW) * w), qh = fctiwz(c, hv * K(kImgPopupQuadH));
     quad(c, false, x, y, qw, qh, tex, 0, 0, sw, sh, popup_colour(p, a2), 0);
     const int32_t cx = x + (qw >> 1), cy = y + (qh >> 1);
-    float phase = F(kImgStatusPeriod) * t;
-    phase = phase - to_float(trunc_i(c, phase));
-    const uint32_t a3 = cvt(c, (one - phase) * F(kImgPopupTextFade));
+    float phase = K(kImgStatusPeriod) * t;
+    phase = phase - to_float(fctiwz(c, phase));
+    const uint32_t a3 = cvt(c, (one - phase) * K(kImgPopupTextFade));
     const float s = one + half * phase;
-    const int32_t ws = trunc_i(c, to_float(qw) * s), hs = trunc_i(c, to_float(qh) * s);
+    const int32_t ws = fctiwz(c, to_float(qw) * s), hs = fctiwz(c, to_float(qh) * s);
     quad(c, false, cx - (ws >> 1), cy - (hs >> 1), ws, hs, tex, 0, 0, sw, sh, popup_colour(p, a3),
          1);
   }
@@ -572,9 +571,9 @@ GUEST_FN(8008E448, 1160, effects::status_display_bonus_step) {
     W32(kBonus + sb::kState, sb::kStateIdle);
     return;
   }
-  const float zero = RF32(kImgStatusZero);
-  if (RS32(player(0) + pr::kState) != pr::kStateInPlay &&
-      RS32(player(1) + pr::kState) != pr::kStateInPlay)
+  const float zero = K(kImgStatusZero);
+  if (RS32(play::player(0) + pr::kState) != pr::kStateInPlay &&
+      RS32(play::player(1) + pr::kState) != pr::kStateInPlay)
     dt = zero;
   const float timer = RF32(kBonus + sb::kTimer);
   const bool up = timer <= dt && dt > zero;
@@ -595,7 +594,7 @@ GUEST_FN(8008E448, 1160, effects::status_display_bonus_step) {
       }
       const float left = timer - dt;
       WF32(kBonus + sb::kTimer, left);
-      const float total = RF32(kImgBonusCrossTime);
+      const float total = K(kImgBonusCrossTime);
       const float elapsed = total - left;
       uint32_t frame =
           crt::__cvt_fp2unsigned(c, double(elapsed * RF32(kMediaRecord + mr::kFrameRate)));
@@ -606,9 +605,9 @@ GUEST_FN(8008E448, 1160, effects::status_display_bonus_step) {
         sys::texture_attach_movie_checked(c, R32(kStatusMovieTexture), kMediaRecord, frame, 0);
       }
       float ratio = left / total;
-      if (RS8(kBonus + sb::kReverse) != 0) ratio = RF32(kImgStatusOne) - ratio;
+      if (RS8(kBonus + sb::kReverse) != 0) ratio = K(kImgStatusOne) - ratio;
       W32(kBonus + sb::kTop, uint32_t(RS32(kBonus + sb::kCentreY) - sb::kHalf));
-      const int32_t x = trunc_i(c, ratio * RF32(flow::kViewWidth));
+      const int32_t x = fctiwz(c, ratio * RF32(flow::kViewWidth));
       W32(kBonus + sb::kCentreX, uint32_t(x));
       W32(kBonus + sb::kLeft, uint32_t(x - sb::kHalf));
       draw_bonus(c);
@@ -640,5 +639,5 @@ GUEST_FN(8008E448, 1160, effects::status_display_bonus_step) {
 
 GUEST_FN(8008E8D0, 88, effects::status_display_randomize) {
   const float r = to_float(crt::rand(c) & 0x7FFF);
-  ret_f1(c, r / F(kImgRandomDivisor) * F(kImgRandomRange) + F(kImgRandomBase));
+  ret_f1(c, r / K(kImgRandomDivisor) * K(kImgRandomRange) + K(kImgRandomBase));
 }

@@ -73,7 +73,7 @@ GUEST_FN(800A6884, 488, effects::texture_effect_load) {
     if (rec == 0) return fail(c, kImgTexEffectNoRecord);
     const uint32_t mesh =
         mesh::mesh_generate(c, kImgTexEffectMeshName, kTextureEffectQuadPixels,
-                            kTextureEffectQuadPixels, 0, 0, 1, RF32(kImgTexEffectMeshHeight));
+                            kTextureEffectQuadPixels, 0, 0, 1, K(kImgTexEffectMeshHeight));
     W32(rec + sn::kMesh, mesh);
     if (mesh == 0) return fail(c, kImgTexEffectNoMesh);
     W32(mesh + mesh::mesh_object::kFlags, R32(mesh + mesh::mesh_object::kFlags) | 0x10u);
@@ -117,8 +117,8 @@ GUEST_FN(800A6B30, 564, effects::texture_effect_spawn) {
   W8(e + te::kTick, 0);
   WF32(e + te::kScale, size);
   const float r = float(crt::rand(c) & 0x7FFF);  // 0..32767: exact as a single
-  const float scaled = RF32(kImgTexEffectDepthK1) * r;
-  WF32(e + te::kDepth, RF32(kImgTexEffectDepthK3) + scaled * RF32(kImgTexEffectDepthK2));
+  const float scaled = K(kImgTexEffectDepthK1) * r;
+  WF32(e + te::kDepth, K(kImgTexEffectDepthK3) + scaled * K(kImgTexEffectDepthK2));
   place(c, e, position);
   sys::instance_attach(c, R32(pools::kInstanceOwner), R32(e + te::kResource));
   c->r[3] = j;

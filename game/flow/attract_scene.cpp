@@ -66,8 +66,6 @@ void switch_screen(Ctx* c, uint32_t index) {
 // Master volume byte for a settings level 0..32: low 8 bits of level x 255 / 32.
 uint32_t master_volume(uint32_t level) { return ((level * 255u) >> 5) & 0xFFu; }
 
-uint32_t aim_record(uint32_t p) { return video::kPlayerAimRecords + video::aim_record::kSize * p; }
-
 bool demo_record_usable(uint32_t k) {
   uint32_t names =
       R32(sys::kFileSetTable + sys::file_set_record::kSize * k + sys::file_set_record::kNames);
@@ -136,7 +134,7 @@ GUEST_FN(8000F210, 516, flow::attract_join_check) {
   float dt = float(c->f[1][0]);
   uint32_t started = 0;
   for (uint32_t p = 0; p < 2; ++p) {
-    if (R32(aim_record(p) + video::aim_record::kRequestB) == 0) continue;
+    if (R32(video::aim(p) + video::aim_record::kRequestB) == 0) continue;
     started |= uint32_t(play::player_start(c, p));
     if (int8_t(started) != 1) {
       screen_call(c, R8(kAttractScreenIndex), attract_screen::kExit);
@@ -147,8 +145,8 @@ GUEST_FN(8000F210, 516, flow::attract_join_check) {
   }
   if (uint8_t(started) == 0) {
     constexpr int32_t kAimIdle = 2;  // aim state of an idle aim
-    if (RS32(aim_record(0) + video::aim_record::kTrigger) == kAimIdle &&
-        RS32(aim_record(1) + video::aim_record::kTrigger) == kAimIdle) {
+    if (RS32(video::aim(0) + video::aim_record::kTrigger) == kAimIdle &&
+        RS32(video::aim(1) + video::aim_record::kTrigger) == kAimIdle) {
       float timer = RF32(kAttractAimIdleTimer);
       float timeout = RF32(kAttractAimTimeout);
       if (timer < timeout) {

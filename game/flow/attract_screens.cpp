@@ -58,7 +58,6 @@ void stats_next_section(Ctx* c, uint32_t second) {
   }
 }
 
-float C(uint32_t a) { return RF32(a); }
 uint32_t screen_width() { return R32(flow::kViewWidthPx); }
 uint32_t screen_height() { return R32(flow::kViewHeightPx); }
 
@@ -71,7 +70,7 @@ void quad(Ctx* c, uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t tex, 
   W32(fr.at(0), sh);
   W32(fr.at(4), 255);
   W32(fr.at(8), 0);
-  draw2d::quad2d_add_colour(c, x, y, w, h, tex, 0, 0, sw, C(kAttractPreviewTime));
+  draw2d::quad2d_add_colour(c, x, y, w, h, tex, 0, 0, sw, K(kAttractPreviewTime));
 }
 
 // A quad showing the whole of a texture: source extents from the texture's own size.
@@ -165,7 +164,7 @@ GUEST_FN(80011F14, 152, flow::attract_image_b_enter) {
 GUEST_FN(80011FAC, 252, flow::timed_picture_step_a) {
   const float dt = float(c->f[1][0]);
   const uint32_t h = R32(slot(kAttractSlotImage));
-  if (h == 0 || !(RF32(kAttractScreenTimer) > C(kAttractPreviewTime)) ||
+  if (h == 0 || !(RF32(kAttractScreenTimer) > K(kAttractPreviewTime)) ||
       R8(kGameSettings + flow::game_settings::kTestScreen) == 0) {
     c->r[3] = 1;
     return;
@@ -268,7 +267,7 @@ GUEST_FN(800124E4, 1128, flow::timed_text_screen_step) {
   const float dt = float(c->f[1][0]);
   const uint32_t k = R8(kAttractPreviewIndex);
   const uint32_t rec = kAttractPreviewTable + k * attract_preview::kSize;
-  if (RS32(kAttractPreviewRecord) == -1 || !(RF32(kAttractScreenTimer) < C(kAttractStatsTime))) {
+  if (RS32(kAttractPreviewRecord) == -1 || !(RF32(kAttractScreenTimer) < K(kAttractStatsTime))) {
     c->r[3] = 1;
     return;
   }
@@ -287,13 +286,13 @@ GUEST_FN(800124E4, 1128, flow::timed_text_screen_step) {
   sys::texture_attach_movie_checked(c, movie, source, looped_frame(c, cd, source), 0u);
   quad_texture(c, 118, 290, 150, 150, movie);
   const float wf = RF32(flow::kViewWidth), hf = RF32(flow::kViewHeight);
-  text::screen_printf(c, 4u, 0xFFFFFFFFu, 21u, kTextScreenFirst, C(kTextScreenFirstX) * wf,
-                      C(kTextScreenFirstY), C(kTextScreenFirstScale), C(kAttractPreviewTime));
+  text::screen_printf(c, 4u, 0xFFFFFFFFu, 21u, kTextScreenFirst, K(kTextScreenFirstX) * wf,
+                      K(kTextScreenFirstY), K(kTextScreenFirstScale), K(kAttractPreviewTime));
 
   int32_t chars = 40;
-  if (!(cd >= C(kTextScreenTypeTime))) {
-    float q = cd / C(kTextScreenTypeTime);
-    chars = fctiw(c, C(kTextScreenTypeChars) * q, false);
+  if (!(cd >= K(kTextScreenTypeTime))) {
+    float q = cd / K(kTextScreenTypeTime);
+    chars = fctiw(c, K(kTextScreenTypeChars) * q, false);
   }
   // The buffer holds 40 characters; a count outside 0..40 would copy past it.
   if (chars < 0) chars = 0;
@@ -304,17 +303,17 @@ GUEST_FN(800124E4, 1128, flow::timed_text_screen_step) {
   crt::memset(c, buf, 0, 40u);
   W32(buf + 40, 0);  // a terminator after a full 40-character copy
   crt::string_copy_bounded(c, buf, rec + attract_preview::kTitle, uint32_t(chars));
-  const float x = C(kTextScreenTitleX) * wf;
-  text::screen_printf_b(c, 2u, 0xFFFFFFFFu, 20u, buf, x, C(kTextScreenTitleY),
-                        C(kAttractPreviewTime), C(kTextScreenTitleF4), C(kTextScreenTitleF5),
-                        C(kAttractPreviewTime));
-  float y = C(kTextScreenLineY);
+  const float x = K(kTextScreenTitleX) * wf;
+  text::screen_printf_b(c, 2u, 0xFFFFFFFFu, 20u, buf, x, K(kTextScreenTitleY),
+                        K(kAttractPreviewTime), K(kTextScreenTitleF4), K(kTextScreenTitleF5),
+                        K(kAttractPreviewTime));
+  float y = K(kTextScreenLineY);
   for (uint32_t i = 0; i < attract_preview::kLineCount; ++i) {
     crt::string_copy_bounded(c, buf, rec + attract_preview::kLines + attract_preview::kLineSize * i,
                              uint32_t(chars));
-    text::screen_printf_b(c, 2u, 0xFFFFFFFFu, 20u, buf, x, y, C(kAttractPreviewTime),
-                          C(kTextScreenLineF4), C(kTextScreenLineF5), C(kAttractPreviewTime));
-    y = y + C(kTextScreenLineStep);
+    text::screen_printf_b(c, 2u, 0xFFFFFFFFu, 20u, buf, x, y, K(kAttractPreviewTime),
+                          K(kTextScreenLineF4), K(kTextScreenLineF5), K(kAttractPreviewTime));
+    y = y + K(kTextScreenLineStep);
     irq_check(c);
   }
 
@@ -326,8 +325,8 @@ GUEST_FN(800124E4, 1128, flow::timed_text_screen_step) {
          R16(kSecond + sys::media_record::kHeight));
   }
   text::screen_printf(c, 4u, 0xFFFF3030u, 17u, k == 7 ? kTextScreenLabel7 : kTextScreenLabel,
-                      C(kAttractStatsRampScale) * wf, C(kTextScreenLabelY) * hf,
-                      C(kTextScreenTitleF5), C(kAttractPreviewTime));
+                      K(kAttractStatsRampScale) * wf, K(kTextScreenLabelY) * hf,
+                      K(kTextScreenTitleF5), K(kAttractPreviewTime));
   c->r[3] = 0;
 }
 

@@ -130,8 +130,6 @@ void fill_caption(Ctx* c, uint32_t cap, const CaptionSource& s, bool alt) {
   if (s.line2 != 0) crt::strcpy(c, cap + line_text(2), s.line2);
 }
 
-float C(uint32_t a) { return RF32(a); }
-
 void print_text(Ctx* c, uint32_t colour, uint32_t text, float x, float y, float scale, float f4) {
   text::screen_printf(c, 4u, colour, 21u, text, x, y, scale, f4);
 }
@@ -211,11 +209,11 @@ GUEST_FN(800117F8, 444, flow::message_panel_draw) {
   const uint32_t tex = R32(block + message_sequence::kTexture);
   if (!tex) return;
   const uint32_t colour = alpha * (kind == 0 ? 0x01000100u : 0x01010000u);
-  float scaled = float(int32_t(alpha)) * C(kMessageDimNumerator);
-  float dim_alpha = scaled / C(kMessageDimDivisor);
+  float scaled = float(int32_t(alpha)) * K(kMessageDimNumerator);
+  float dim_alpha = scaled / K(kMessageDimDivisor);
   uint32_t a = crt::__cvt_fp2unsigned(c, double(dim_alpha));
   const uint32_t dim = (a & 0xFF) << 24;
-  const float o = C(kDemoCaptionRest), ext = C(kMessageExtent);
+  const float o = K(kDemoCaptionRest), ext = K(kMessageExtent);
   {
     // quad2d_add_b takes its rotation angle from the caller's parameter word at r1 + 8: the
     // panel is drawn unrotated (the origin value), never with whatever that word held.
@@ -238,7 +236,7 @@ GUEST_FN(800119B4, 572, flow::message_sequence_draw) {
   const uint32_t step = R8(block + message_sequence::kStep);
   if (step >= R8(block + message_sequence::kStepCount)) return;
   const float cd = RF32(block + message_sequence::kCountdown);
-  if (cd == C(kDemoCaptionRest)) return;
+  if (cd == K(kDemoCaptionRest)) return;
   const uint32_t s = R32(block + message_sequence::kSteps) + step * message_step::kSize;
 
   draw2d::draw2d_flush(c, 0);
@@ -247,21 +245,21 @@ GUEST_FN(800119B4, 572, flow::message_sequence_draw) {
   float left = RF32(s + message_step::kLeft), top = RF32(s + message_step::kTop);
   float right = RF32(s + message_step::kRight), bottom = RF32(s + message_step::kBottom);
   int32_t panel_alpha = 255, text_alpha;
-  if (cd > C(kMessageZoomEnd)) {
+  if (cd > K(kMessageZoomEnd)) {
     text_alpha = 0;
-    float f = C(kMessageZoom) * (cd - C(kMessageZoomEnd));
+    float f = K(kMessageZoom) * (cd - K(kMessageZoomEnd));
     float w = right - left, h = bottom - top;
-    float dx = f * (C(kMessageZoom) * w);
-    float dy = f * (C(kMessageZoom) * h);
+    float dx = f * (K(kMessageZoom) * w);
+    float dy = f * (K(kMessageZoom) * h);
     left = left - dx;
     top = top - dy;
     right = right + dx;
     bottom = bottom + dy;
-  } else if (cd < C(kMessageFadeOut)) {
-    float a = cd * C(kMessageAlphaScale);
+  } else if (cd < K(kMessageFadeOut)) {
+    float a = cd * K(kMessageAlphaScale);
     panel_alpha = text_alpha = fctiw(c, a, false);
-  } else if (cd > C(kMessageFadeInEnd)) {
-    float a = (C(kMessageFadeInRef) - cd) * C(kMessageAlphaScale);
+  } else if (cd > K(kMessageFadeInEnd)) {
+    float a = (K(kMessageFadeInRef) - cd) * K(kMessageAlphaScale);
     text_alpha = fctiw(c, a, false);
   } else {
     text_alpha = 255;
@@ -272,7 +270,7 @@ GUEST_FN(800119B4, 572, flow::message_sequence_draw) {
   if (colour == 0) return;
   for (uint32_t i = 0; i < 4; ++i) {
     print_text(c, colour, s + line_text(i), RF32(s + line_x(i)), RF32(s + line_x(i) + 4),
-               C(kMessageExtent), C(kDemoCaptionRest));
+               K(kMessageExtent), K(kDemoCaptionRest));
   }
 }
 

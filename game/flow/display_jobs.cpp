@@ -31,8 +31,6 @@ using namespace flow;
 namespace {
 constexpr uint32_t kLoadAttempts = 600;
 
-float C(uint32_t a) { return RF32(a); }
-
 // quad2d_add_colour: r3-r10 in registers, source height, level and blend byte in the caller's
 // outgoing parameter words at r1 + 8, + 12 and + 16.
 void quad(Ctx* c, uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t tex, uint32_t sx,
@@ -89,8 +87,8 @@ uint32_t load_movie_texture(Ctx* c, uint32_t texture_name, uint32_t src, uint32_
 
 // The frame rate and seconds per frame every job stores in its movie_source.
 void set_movie_rates(uint32_t src) {
-  WF32(src + sys::media_record::kFrameRate, C(kDisplayMovieFps));
-  WF32(src + kMovieSourceSecond, C(kLoopMaxDt));
+  WF32(src + sys::media_record::kFrameRate, K(kDisplayMovieFps));
+  WF32(src + kMovieSourceSecond, K(kLoopMaxDt));
 }
 
 // A job's end: state 6, its textures released, the source handed back through its hook.
@@ -190,8 +188,8 @@ GUEST_FN(8001000C, 1124, flow::movie_display_task) {
       if (R32(param) == 0) W8(kGameRecord + flow::game_record::kStatusHold, 1);
       quad(c, 0, 0, screen_width(), screen_height(), movie, 0, 0,
            R16(src + sys::media_record::kWidth), R16(src + sys::media_record::kHeight), 255,
-           C(kImgZero));
-      if (picture) quad_texture(c, 120, 383, 400, 23, picture, C(kImgZero));
+           K(kImgZero));
+      if (picture) quad_texture(c, 120, 383, 400, 23, picture, K(kImgZero));
       double elapsed = sys::stopwatch_elapsed(c, watch);
       uint32_t n = to_unsigned(c, elapsed * double(RF32(src + sys::media_record::kFrameRate)));
       if (n < limit && n != last) {
@@ -214,7 +212,7 @@ GUEST_FN(80010470, 1000, flow::timed_text_page_draw) {
   GuestFrame fr(c, 3 * kLineBuffer);
   uint32_t n = t > RF64(kTextPageRevealEnd)
                    ? kFullReveal
-                   : uint32_t(fctiw(c, t * RF64(kTextPageCharsPerSecond), true)) & 0xFF;
+                   : uint32_t(fctiwz(c, t * RF64(kTextPageCharsPerSecond))) & 0xFF;
 
   uint32_t alpha = backdrop_alpha(c, variant, t);
   uint32_t backdrop = alpha << 24;
@@ -261,7 +259,7 @@ GUEST_FN(80010470, 1000, flow::timed_text_page_draw) {
     }
     float sy = RF32(kViewHeight) * y;
     text::screen_printf(c, kPageFont, colour, kPageStyle, line[k], x, sy, RF32(kTextPageTextSize),
-                        RF32(kImgZero));
+                        K(kImgZero));
     y = y + RF32(k == 0 ? kLoopCaption1Y : kTextPageLineStep);
     irq_check(c);
   }
@@ -350,8 +348,8 @@ GUEST_FN(80010858, 1832, flow::movie_display_task_b) {
           sys::texture_attach_movie_checked(c, movie, src, n, 0u);
         }
         const float length = float(limit) * RF32(src + kMovieSourceSecond);
-        const float hold_end = length + C(kTextPageTextSize);
-        const float fade_end = length + C(kDisplayFadeEnd);
+        const float hold_end = length + K(kTextPageTextSize);
+        const float fade_end = length + K(kDisplayFadeEnd);
         if (t < double(hold_end)) {
           level = 255;
         } else if (t < double(fade_end)) {
@@ -365,19 +363,19 @@ GUEST_FN(80010858, 1832, flow::movie_display_task_b) {
       if (picture) {
         uint32_t w = uint32_t(fctiw(c, RF32(kViewWidth), false));
         uint32_t h = uint32_t(fctiw(c, RF32(kViewHeight), false));
-        quad_texture(c, 0, 0, w, h, picture, C(kImgZero));
+        quad_texture(c, 0, 0, w, h, picture, K(kImgZero));
       }
       if (p == 1 && number != 10) {
-        quad(c, 406, 26, 46, 32, picture, 52, 14, 37, 17, 255, C(kImgZero));
+        quad(c, 406, 26, 46, 32, picture, 52, 14, 37, 17, 255, K(kImgZero));
         text::screen_printf(
-            c, 4u, 0xFF00D800u, 17u, kDisplayBNumberFormat, C(kDisplayNumberX) * RF32(kViewWidth),
-            C(kDisplayNumberY) * RF32(kViewHeight), C(kDisplayNumberScale), C(kImgZero), number);
+            c, 4u, 0xFF00D800u, 17u, kDisplayBNumberFormat, K(kDisplayNumberX) * RF32(kViewWidth),
+            K(kDisplayNumberY) * RF32(kViewHeight), K(kDisplayNumberScale), K(kImgZero), number);
       }
       if (p == 0 && RS32(kGameSettings + flow::game_settings::kProgress) <= 3 && phase >= 3 &&
           !paused)
         break;
       quad(c, 158, 186, 320, 240, movie, 0, 0, R16(src + sys::media_record::kWidth),
-           R16(src + sys::media_record::kHeight), level, C(kImgZero));
+           R16(src + sys::media_record::kHeight), level, K(kImgZero));
       wait_frame(c);
     }
     finish(c, movie, picture, src);

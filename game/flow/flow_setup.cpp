@@ -24,8 +24,6 @@ constexpr int32_t kHeapCategory = 4;
 // session_state +8: the session clock (f32) the script fires against.
 constexpr uint32_t kSessionClock = 8;
 
-uint32_t aim(uint32_t k) { return video::kPlayerAimRecords + aim_rec::kSize * k; }
-
 // The token readers' text buffer: 256 bytes, so a string conversion keeps 255 characters.
 constexpr uint32_t kTextSize = 256, kTextMax = kTextSize - 1;
 // What follows a keyword cut to kTextMax characters: the rest of its token, skipped.
@@ -201,29 +199,29 @@ GUEST_FN(80020040, 1040, flow::flow_script_step) {
   }
   bool started[2] = {false, false};
   for (uint32_t k = 0; k < 2; ++k) {
-    W32(aim(k) + aim_rec::kRequest, 0);
-    W32(aim(k) + aim_rec::kRequestB, 0);
-    W8(aim(k) + aim_rec::kTriggerWasDown, 0);
+    W32(video::aim(k) + aim_rec::kRequest, 0);
+    W32(video::aim(k) + aim_rec::kRequestB, 0);
+    W8(video::aim(k) + aim_rec::kTriggerWasDown, 0);
   }
   float clock = RF32(R32(play::kSessionState) + kSessionClock);
 
   if (R32(rec + flow_script::kState) == flow_script::kStateRandom) {
     if (clock - RF32(rec + flow_script::kTimerA) >= RF32(kFlowRandomMoveTime)) {
       WF32(rec + flow_script::kTimerA, clock);
-      W32(aim(0) + aim_rec::kX, uint32_t(random_coord(c, kViewWidthPx)));
-      W32(aim(1) + aim_rec::kX, uint32_t(random_coord(c, kViewWidthPx)));
-      W32(aim(0) + aim_rec::kY, uint32_t(random_coord(c, kViewHeightPx)));
-      W32(aim(1) + aim_rec::kY, uint32_t(random_coord(c, kViewHeightPx)));
-      W32(aim(0) + aim_rec::kTrigger, 1);
-      W32(aim(1) + aim_rec::kTrigger, 1);
+      W32(video::aim(0) + aim_rec::kX, uint32_t(random_coord(c, kViewWidthPx)));
+      W32(video::aim(1) + aim_rec::kX, uint32_t(random_coord(c, kViewWidthPx)));
+      W32(video::aim(0) + aim_rec::kY, uint32_t(random_coord(c, kViewHeightPx)));
+      W32(video::aim(1) + aim_rec::kY, uint32_t(random_coord(c, kViewHeightPx)));
+      W32(video::aim(0) + aim_rec::kTrigger, 1);
+      W32(video::aim(1) + aim_rec::kTrigger, 1);
     } else {
-      W8(aim(0) + aim_rec::kTriggerWasDown, 0);
-      W8(aim(1) + aim_rec::kTriggerWasDown, 0);
+      W8(video::aim(0) + aim_rec::kTriggerWasDown, 0);
+      W8(video::aim(1) + aim_rec::kTriggerWasDown, 0);
     }
     bool fire = clock - RF32(rec + flow_script::kTimerB) >= RF32(kFlowRandomTriggerTime);
     if (fire) WF32(rec + flow_script::kTimerB, clock);
-    W32(aim(0) + aim_rec::kRequest, fire ? 1 : 0);
-    W32(aim(1) + aim_rec::kRequest, fire ? 1 : 0);
+    W32(video::aim(0) + aim_rec::kRequest, fire ? 1 : 0);
+    W32(video::aim(1) + aim_rec::kRequest, fire ? 1 : 0);
     c->r[3] = clock >= RF32(kFlowRandomEndTime) ? 1 : 0;
     return;
   }
@@ -255,7 +253,7 @@ GUEST_FN(80020040, 1040, flow::flow_script_step) {
         W8(active, 0);
         break;
       case 4:
-        W32(aim(s) + aim_rec::kRequest, 1);
+        W32(video::aim(s) + aim_rec::kRequest, 1);
         break;
       default:
         break;
@@ -269,9 +267,9 @@ GUEST_FN(80020040, 1040, flow::flow_script_step) {
   W32(rec + flow_script::kNext, idx);
   for (uint32_t k = 0; k < 2; ++k) {
     uint32_t state = started[k] ? 1 : R8(rec + flow_script::kActive + k) == 1 ? 2 : 0;
-    W32(aim(k) + aim_rec::kTrigger, state);
-    W32(aim(k) + aim_rec::kX, R32(rec + flow_script::kSlots + 8 * k));
-    W32(aim(k) + aim_rec::kY, R32(rec + flow_script::kSlots + 8 * k + 4));
+    W32(video::aim(k) + aim_rec::kTrigger, state);
+    W32(video::aim(k) + aim_rec::kX, R32(rec + flow_script::kSlots + 8 * k));
+    W32(video::aim(k) + aim_rec::kY, R32(rec + flow_script::kSlots + 8 * k + 4));
   }
   c->r[3] = 0;
 }

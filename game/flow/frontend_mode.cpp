@@ -321,8 +321,8 @@ GUEST_FN(8004FADC, 4200, flow::frontend_mode_step) {
   int32_t x = -200, y = -200;
   if (RS32(ctl + ctl::kPointerValid) > 1 && RS32(frontend::kScreenParamA) == -1 &&
       R8(screen(current) + msr::kPointerEnabled)) {
-    x = RS32(video::kPlayerAimRecords + video::aim_record::kX);
-    y = RS32(video::kPlayerAimRecords + video::aim_record::kY);
+    x = RS32(video::aim(0) + video::aim_record::kX);
+    y = RS32(video::aim(0) + video::aim_record::kY);
   }
 
   if (R32(kControllerNotice) == 0 && R32(kSecondNotice) == 0) {

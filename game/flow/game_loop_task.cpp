@@ -49,8 +49,6 @@ namespace {
 constexpr uint32_t kSharedAttempts = 600;
 constexpr uint32_t kAimCopySize = 2 * video::aim_record::kSize;
 
-float C(uint32_t a) { return RF32(a); }
-
 void print_text(Ctx* c, uint32_t colour, uint32_t text, float x, float y, float scale, float f4) {
   text::screen_printf(c, 4u, colour, 21u, text, x, y, scale, f4);
 }
@@ -157,7 +155,7 @@ GUEST_FN(8000F8F4, 1816, flow::game_loop_task) {
     while (R32(kAttractTaskState) != kTaskShowing && R32(flow::kCurrentScene) == 2) wait_frame(c);
     W32(kAttractTaskState, kTaskRunning);
     sys::clock_now(c, s52);
-    float t = C(kImgZero);
+    float t = K(kImgZero);
     uint32_t e = 0;
     const bool no_caption = first == 1 && second == 2;
 
@@ -165,20 +163,20 @@ GUEST_FN(8000F8F4, 1816, flow::game_loop_task) {
       W8(kLoopFrameFlag, 1);
       float dt = float(sys::frame_timer_step(c, s52));
       t = t + dt;
-      if (dt > C(kLoopMaxDt)) dt = C(kLoopMaxDt);
+      if (dt > K(kLoopMaxDt)) dt = K(kLoopMaxDt);
       WF32(dt_addr, dt);
       if (m) {
         demo_captions_step(c, dt_addr);
         dt = RF32(dt_addr);
       }
       uint32_t r = play::session_update(c, dt);
-      if (m == 0 || dt != C(kImgZero)) text::popup_step(c, dt);
+      if (m == 0 || dt != K(kImgZero)) text::popup_step(c, dt);
       if (R8(scenes::kSharedResourcesEnabled) && R32(kSharedResourcesBusy) == 0)
         shared_update(c, 0);
       sys::memcpy_flush(c, copy, video::kPlayerAimRecords, kAimCopySize);
       e |= flow_script_step(c);
       for (uint32_t i = 0; i < 2; ++i) {
-        uint32_t a = video::kPlayerAimRecords + video::aim_record::kSize * i;
+        uint32_t a = video::aim(i);
         if (R32(a + video::aim_record::kRequest) == 1) play::player_hud_commit(c, i);
         uint32_t trigger = R32(a + video::aim_record::kTrigger);
         if (trigger == 0) {
@@ -207,27 +205,27 @@ GUEST_FN(8000F8F4, 1816, flow::game_loop_task) {
       text::popup_draw(c);
 
       const float width = RF32(flow::kViewWidth), height = RF32(flow::kViewHeight);
-      if (t < C(kLoopCaptionEnd) && !no_caption) {
+      if (t < K(kLoopCaptionEnd) && !no_caption) {
         uint32_t x = 255;
-        if (!(t < C(kLoopCaptionFadeStart))) {
-          float left = C(kLoopCaptionEnd) - t;
-          float p = left * C(kLoopCaptionFadeScale);
+        if (!(t < K(kLoopCaptionFadeStart))) {
+          float left = K(kLoopCaptionEnd) - t;
+          float p = left * K(kLoopCaptionFadeScale);
           x = crt::__cvt_fp2unsigned(c, double(p));
         }
         uint32_t colour = x * 0x01010000u;
         uint32_t line1 = captions + (uint32_t(first) * 3 + second) * kCaptionRecordSize;
-        print_text(c, colour, line1, C(kLoopTextX) * width, C(kLoopCaption1Y) * height,
-                   C(kLoopCaption1Scale), C(kImgZero));
-        print_text(c, colour, line1 + kCaptionLineSize, C(kLoopTextX) * width,
-                   C(kLoopCaption2Y) * height, C(kLoopCaption2Scale), C(kImgZero));
+        print_text(c, colour, line1, K(kLoopTextX) * width, K(kLoopCaption1Y) * height,
+                   K(kLoopCaption1Scale), K(kImgZero));
+        print_text(c, colour, line1 + kCaptionLineSize, K(kLoopTextX) * width,
+                   K(kLoopCaption2Y) * height, K(kLoopCaption2Scale), K(kImgZero));
       }
       if (m) {
         message_sequence_draw(c);
-        print_text(c, 0xFFFFFF00u, kLoopLabelMessage, C(kLoopTextX) * width,
-                   C(kLoopLabelYMessage) * height, C(kLoopLabelScale), C(kImgZero));
+        print_text(c, 0xFFFFFF00u, kLoopLabelMessage, K(kLoopTextX) * width,
+                   K(kLoopLabelYMessage) * height, K(kLoopLabelScale), K(kImgZero));
       } else {
-        print_text(c, 0xFFFFFFFFu, kLoopLabel, C(kLoopTextX) * width, C(kLoopTextX) * height,
-                   C(kLoopLabelScale), C(kImgZero));
+        print_text(c, 0xFFFFFFFFu, kLoopLabel, K(kLoopTextX) * width, K(kLoopTextX) * height,
+                   K(kLoopLabelScale), K(kImgZero));
       }
       effects::status_display_draw(c);
       effects::status_display_set_mode(c, 0u, 0, 0, 0, 0);

@@ -44,7 +44,6 @@ namespace pr = play::player_record;
 // The player record's timer at +0x70 (its module names it timer_70), reset when play begins.
 constexpr uint32_t kPlayerTimer70 = 0x70;
 
-uint32_t player(uint32_t i) { return play::kPlayerTable + pr::kSize * i; }
 uint32_t hook(uint32_t scene, uint32_t which) {
   return R32(kSceneTable + scene_hooks::kSize * scene + which);
 }
@@ -89,7 +88,7 @@ void enter_play(Ctx* c) {
     sound::sound_file_load(c, name, 1u);
   }
   for (uint32_t i = 0; i < 2; ++i) {
-    uint32_t p = player(i);
+    uint32_t p = play::player(i);
     W32(p + pr::kPlayTimer, R32(kPlayStartA));
     W32(p + pr::kRampTimer, R32(kPlayStartB));
     W32(p + pr::kHitTimer, R32(kPlayStartC));
@@ -99,7 +98,7 @@ void enter_play(Ctx* c) {
     WF32(p + pr::kEventTimer, effects::status_display_randomize(c));
     irq_check(c);
   }
-  const uint32_t p1 = player(1);
+  const uint32_t p1 = play::player(1);
   W32(p1 + pr::kState, 0);
   if (R32(kBonusAtStart) != 0) {
     const uint32_t point = math::kMainCamera + math::camera_record::kPosition;
@@ -108,7 +107,7 @@ void enter_play(Ctx* c) {
   }
   if (R32(kPartnerSetting) == 0) {
     W8(kGameRecord + flow::game_record::kPartnerStarted, 0);
-    W8(player(0) + pr::kPartnerMode, 0);
+    W8(play::player(0) + pr::kPartnerMode, 0);
     W8(p1 + pr::kPartnerMode, 0);
     W32(p1 + pr::kState, 0);
     play::player_start_alt(c);
@@ -144,9 +143,9 @@ GUEST_FN(8005E180, 708, flow::game_mode_step) {
     video::frame_begin(c);
     if (R8(kResetRequest) == 0) running = phase_manager_step(c, kRequestedScene, dt);
     for (uint32_t i = 0; i < 2; ++i) {
-      uint32_t aim = video::kPlayerAimRecords + video::aim_record::kSize * i;
+      uint32_t aim = video::aim(i);
       if (video::controller_is_active(c, i) != 0 && R32(flow::kCurrentScene) != 4 &&
-          R32(player(i) + pr::kState) != 0) {
+          R32(play::player(i) + pr::kState) != 0) {
         float x = float(double(RS32(aim + video::aim_record::kX)));
         float y = float(double(RS32(aim + video::aim_record::kY)));
         video::player_cursor_draw(c, i, x, y);

@@ -464,7 +464,7 @@ void read_mode_params(Ctx* c, uint32_t line, uint32_t word_a, uint32_t word_b) {
 void serve_players(Ctx* c) {
   for (uint32_t i = 0; i < 2; ++i) {
     const uint32_t rec = controller(i);
-    const uint32_t player = play::kPlayerTable + play::player_record::kSize * i;
+    const uint32_t player = play::player(i);
     const uint32_t level = kPointerLevels + 4 * i;
     if (R32(rec + ctl::kConnected) != 1) continue;
     const uint32_t scene = R32(flow::kCurrentScene);

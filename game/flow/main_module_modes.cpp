@@ -113,7 +113,7 @@ GUEST_FN(8005C468, 812, flow::session_test_mode_step) {
   player_change_texts(c);
   for (uint32_t i = 0; i < 2; ++i) {
     if (video::controller_is_active(c, i) == 0) continue;
-    uint32_t aim = video::kPlayerAimRecords + video::aim_record::kSize * i;
+    uint32_t aim = video::aim(i);
     float x = float(double(RS32(aim + video::aim_record::kX)));
     float y = float(double(RS32(aim + video::aim_record::kY)));
     video::player_cursor_draw(c, i, x, y);

@@ -23,9 +23,6 @@ constexpr uint32_t kScreenFont = 4;
 constexpr uint32_t kLayout = 17;
 constexpr int32_t kChangeFrames = 45;
 
-uint32_t player(uint32_t k) { return play::kPlayerTable + pr::kSize * k; }
-float C(uint32_t a) { return RF32(a); }
-
 // The counter's text: quotient and remainder by the unit price (a zero unit: all remainder).
 void format_counter(Ctx* c, uint32_t buf, uint32_t amount, bool short_fraction) {
   uint32_t d = R8(kGameSettings + flow::game_settings::kPriceUnit);
@@ -45,18 +42,18 @@ void print(Ctx* c, uint32_t colour, uint32_t layout, uint32_t fmt, float x, floa
 }
 
 void shade_quad(Ctx* c, float x, float y) {
-  draw2d::screen_quad_add(c, 0x7F000000u, 0x7F000000u, x - C(kCounterQuadX), y - C(kCounterQuadY),
-                          C(kCounterQuadWidth), C(kCounterQuadHeight));
+  draw2d::screen_quad_add(c, 0x7F000000u, 0x7F000000u, x - K(kCounterQuadX), y - K(kCounterQuadY),
+                          K(kCounterQuadWidth), K(kCounterQuadHeight));
 }
 }  // namespace
 
 // Shows a player's new pointer level for 45 frames, fading, on the player's side.
 GUEST_FN(80023514, 444, flow::player_change_texts) {
   float w = RF32(kViewWidth);
-  float x0 = w * C(kSceneTextColumn);
-  float y = C(kLevelTextY);
+  float x0 = w * K(kSceneTextColumn);
+  float y = K(kLevelTextY);
   for (uint32_t k = 0; k < 2; ++k) {
-    if (R32(player(k) + pr::kState) == 0) continue;
+    if (R32(play::player(k) + pr::kState) == 0) continue;
     int32_t level = RS32(kPointerLevels + 4 * k);
     if (level != RS32(kLevelSeen + 4 * k)) {
       W32(kLevelSeen + 4 * k, uint32_t(level));
@@ -66,14 +63,14 @@ GUEST_FN(80023514, 444, flow::player_change_texts) {
     if (n == 0) continue;
     n -= 1;
     W32(kLevelCountdown + 4 * k, uint32_t(n));
-    float scaled = C(kLevelAlphaScale) * float(n);
-    float alpha_f = scaled / C(kLevelAlphaDivisor);
+    float scaled = K(kLevelAlphaScale) * float(n);
+    float alpha_f = scaled / K(kLevelAlphaDivisor);
     uint32_t alpha = uint32_t(fctiw(c, alpha_f, false)) & 0xFF;
-    float d = w * C(kLevelTextOffset);
+    float d = w * K(kLevelTextOffset);
     float x = k == 0 ? x0 - d : x0 + d;
     uint32_t colour = (alpha << 24) | (k == 0 ? 0x00FF0000u : 0x000000FFu);
-    text::screen_printf(c, kScreenFont, colour, kLayout, kFmtPointerLevel, x, y, C(kLevelTextScale),
-                        C(kSceneTextF4), uint32_t(level + 1));
+    text::screen_printf(c, kScreenFont, colour, kLayout, kFmtPointerLevel, x, y, K(kLevelTextScale),
+                        K(kSceneTextF4), uint32_t(level + 1));
   }
 }
 
@@ -81,7 +78,7 @@ GUEST_FN(80023514, 444, flow::player_change_texts) {
 GUEST_FN(800236D0, 980, flow::counter_status_texts) {
   uint32_t s = R32(flow::kCurrentScene);
   const uint32_t g = kGameRecord;
-  const uint32_t p0 = player(0), p1 = player(1);
+  const uint32_t p0 = play::player(0), p1 = play::player(1);
   // The counter texts are also off while the shared resources' update is held.
   if (s == 4 || s == 7 || R8(g + flow::game_record::kStatusHold) == 1 ||
       R32(kSharedResourcesBusy) != 0) {
@@ -90,8 +87,8 @@ GUEST_FN(800236D0, 980, flow::counter_status_texts) {
   }
   bool partner = R8(p0 + pr::kPartnerMode) == 1 && (s == 5 || s == 9);
   float w = RF32(kViewWidth);
-  float x0 = w * (partner ? C(kCounterPartnerColumn) : C(kSceneTextColumn));
-  float y = C(kCounterTextY);
+  float x0 = w * (partner ? K(kCounterPartnerColumn) : K(kSceneTextColumn));
+  float y = K(kCounterTextY);
   uint32_t colour = 0xFFFFFFFF, layout = kLayout;
   if (s == 5) {
     if (RS32(p0 + pr::kState) == 2 || RS32(p1 + pr::kState) == 2 || RS32(scenes::kPlayState) == 4) {
@@ -102,9 +99,9 @@ GUEST_FN(800236D0, 980, flow::counter_status_texts) {
       colour = 0x70FFFFFF;
     }
   }
-  float dy = C(kCounterLineOffset);
+  float dy = K(kCounterLineOffset);
   float ya = y - dy, yb = y + dy;
-  float scale = C(kCounterTextScale), f4 = C(kSceneTextF4);
+  float scale = K(kCounterTextScale), f4 = K(kSceneTextF4);
   if (R8(kGameSettings + flow::game_settings::kFreePlay) == 0) {
     print(c, colour, layout, kFmtCounterTitle, x0, ya, scale, f4);
     GuestFrame fr(c, 16);
@@ -116,7 +113,7 @@ GUEST_FN(800236D0, 980, flow::counter_status_texts) {
     print(c, colour, layout, kFmtFreePlayB, x0, yb, scale, f4);
   }
   if (partner) {
-    float x1 = w * C(kCounterSecondColumn);
+    float x1 = w * K(kCounterSecondColumn);
     print(c, colour, layout, kFmtPartnerA, x1, ya, scale, f4);
     print(c, colour, layout, kFmtPartnerB, x1, yb, scale, f4);
     if (RS32(p0 + pr::kState) == 2) shade_quad(c, x1, y);

@@ -42,7 +42,7 @@ GUEST_FN(8000ED98, 200, flow::camera_track_sample) {
   int32_t count = RS32(track + camera_track::kCount);
   float duration = RF32(track + camera_track::kFrameTime);
   float total = int_to_float(count - 1, kTrackCameraIntBias) * duration;
-  int32_t frame = fctiw(c, double(t / duration), true);
+  int32_t frame = fctiwz(c, double(t / duration));
   int32_t index = t >= total ? count - 1 : frame;
   if (out != 0) W32(out, uint32_t(frame));
   c->r[3] = camera_track_frame_get(c, track, index, mtx, vec);
@@ -108,7 +108,7 @@ GUEST_FN(8000EF74, 532, flow::event_track_step) {
     }
     return;
   }
-  int32_t f = fctiw(c, double(t / s), true);
+  int32_t f = fctiwz(c, double(t / s));
   uint32_t cur = R32(kEventTrackIndex);
   if (R32(kEventTrackLast) != track || cur >= uint32_t(n) || f < start_frame(track, cur)) {
     cur = 0;

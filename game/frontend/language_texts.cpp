@@ -194,5 +194,5 @@ GUEST_FN(80051134, 344, frontend::frontend_texture_load) {
   for (uint32_t slot : {pts::kButton1State, pts::kButton1State + 4, pts::kButton2State,
                         pts::kButton2State + 4, pts::kPrevTick, pts::kLoadWord})
     W32(set + slot, 0);
-  WF32(set + pts::kTime, RF32(kImgPauseOrigin));
+  WF32(set + pts::kTime, K(kImgPauseOrigin));
 }

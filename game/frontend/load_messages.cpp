@@ -34,7 +34,7 @@ uint32_t message_text(uint32_t offset) { return R32(kFrontendTextRecord + offset
 }  // namespace
 
 GUEST_FN(80048D38, 1512, frontend::load_screen_draw) {
-  wait_seconds(c, RF32(kImgLoadWait));
+  wait_seconds(c, K(kImgLoadWait));
   GuestFrame frame(c, 512);
   const uint32_t state = R32(kLoadState);
   MessageTexts t = {0, 0, 0};
@@ -71,8 +71,8 @@ GUEST_FN(80048D38, 1512, frontend::load_screen_draw) {
         return;
     }
   }
-  const float z = RF32(kImgLoadZ);
-  black_quad_draw(c, z, z, RF32(kImgBackdropRight), RF32(kImgBackdropBottom));
+  const float z = K(kImgLoadZ);
+  black_quad_draw(c, z, z, K(kImgBackdropRight), K(kImgBackdropBottom));
   message_screen_draw(c, kLoadMessageScreen, t);
 }
 
@@ -81,7 +81,7 @@ GUEST_FN(80049320, 744, frontend::black_quad_draw) {
   const float x1 = float(c->f[3][0]), y1 = float(c->f[4][0]);
   draw2d::colour_quad_format(c);
   gx::GXBegin(c, uint32_t(kGxQuads), 0u, 4u);
-  const float z = RF32(kImgLoadZ), a = RF32(kImgLoadZ), b = RF32(kImgLoadIconOpacity);
+  const float z = K(kImgLoadZ), a = K(kImgLoadZ), b = K(kImgLoadIconOpacity);
   black_vertex(x0, y0, z, a, a);
   black_vertex(x1, y0, z, b, a);
   black_vertex(x1, y1, z, b, b);
@@ -89,8 +89,8 @@ GUEST_FN(80049320, 744, frontend::black_quad_draw) {
 }
 
 GUEST_FN(80049608, 48, frontend::save_screen_draw_default) {
-  const float z = RF32(kImgLoadZ);
-  black_quad_draw(c, z, z, RF32(kImgBackdropRight), RF32(kImgBackdropBottom));
+  const float z = K(kImgLoadZ);
+  black_quad_draw(c, z, z, K(kImgBackdropRight), K(kImgBackdropBottom));
 }
 
 GUEST_FN(80049638, 480, frontend::load_screen_test_step) {
@@ -108,9 +108,9 @@ GUEST_FN(80049638, 480, frontend::load_screen_test_step) {
   {
     GuestFrame frame(c, 64);
     const uint32_t m44 = frame.at(0);
-    const float z = RF32(kImgLoadZ);
+    const float z = K(kImgLoadZ);
     mtx::C_MTXOrtho(c, m44, z, RF32(flow::kViewHeight), z, RF32(flow::kViewWidth),
-                    RF32(kImgLoadIconOpacity), RF32(kImgLoadTestFar));
+                    K(kImgLoadIconOpacity), K(kImgLoadTestFar));
     gx::GXSetProjection(c, m44, 1u);
   }
   load_screen_draw(c);

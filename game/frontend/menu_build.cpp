@@ -66,7 +66,7 @@ void construct(Ctx* c, uint32_t obj, int32_t kind, uint32_t vtable) {
         W32(obj + f, 0);
       W8(obj + tb::kHighlighted, 0);
       W8(obj + tb::kPressed, 0);
-      WF32(obj + tb::kPressedAt, RF32(kImgButtonPressedAtStart));
+      WF32(obj + tb::kPressedAt, K(kImgButtonPressedAtStart));
       WF32(obj + tb::kPressClock, RF32(flow::kFrontendZero));
       crt::memset(c, obj + (kind == kItemTextButton ? tb::kLabel : vb::kLabel), 0, 16);
       break;
@@ -104,7 +104,7 @@ GUEST_FN(8004DDF8, 204, frontend::menu_screen_reset) {
   WF32(screen + msr::kRumbleUntil, zero);
   W32(screen + msr::kSelectedItem, uint32_t(-1));
   W8(screen + msr::kPressLatched, 0);
-  WF32(screen + msr::kPressTime, RF32(kImgPressTimeReset));
+  WF32(screen + msr::kPressTime, K(kImgPressTimeReset));
   W32(kScreenParamB, uint32_t(-1));
   W32(kScreenParamA, uint32_t(-1));
   const int32_t n = int32_t(R32(screen + msr::kItemCount));

@@ -41,8 +41,7 @@ void text_below_items(Ctx* c, uint32_t buffer, uint32_t word, float offset) {
   const float zero = RF32(flow::kFrontendZero), one = RF32(flow::kFrontendOne);
   text::text_layout(c, R32(kMenuFont), buffer, R32(kFrontendTextRecord + word), -1,
                     kBelowItemsWidth, one, zero);
-  centred_text(c, buffer, 200, 128, 0, 255, RF32(kImgBelowItemsX) + offset, RF32(kImgBelowItemsY),
-               one);
+  centred_text(c, buffer, 200, 128, 0, 255, K(kImgBelowItemsX) + offset, K(kImgBelowItemsY), one);
 }
 
 // The texture panel of the value grid screen, fading in after each period's first second.
@@ -51,7 +50,7 @@ void texture_panel(Ctx* c, float t) {
   const float u = float(crt::fmod(c, double(t), RF64(kImgPanelPeriod)));
   float a = zero;
   if (!(u < one)) {
-    float r = RF32(kImgPanelRate) * (u - one);
+    float r = K(kImgPanelRate) * (u - one);
     if (r > one) r = one;
     a = float(RF64(kImgPanelOpacity) * double(r));
   }
@@ -68,7 +67,7 @@ void texture_panel(Ctx* c, float t) {
 
 // The counter text with its four grey shadows.
 void counter_text(Ctx* c, uint32_t buffer, float offset) {
-  const float x = RF32(kImgCounterX) + offset, y = RF32(kImgCounterY), s = RF32(kImgCounterScale);
+  const float x = K(kImgCounterX) + offset, y = K(kImgCounterY), s = K(kImgCounterScale);
   int32_t n = int16_t(R16(flow::kGameRecord + gr::kCounter));
   if (n <= 0) n = int32_t(R32(kSaveBlock + save_block::kStoredCount));
   crt::format_into_buffer(c, buffer, kCounterFormat, n);
@@ -134,8 +133,8 @@ GUEST_FN(8004CE64, 1912, frontend::menu_screen_step) {
     }
     if (kind == kLoaderWaitScreenKind && i == 1) {
       const float u = float(crt::fmod(c, double(t), RF64(kImgPulsePeriod)));
-      opacity = RF32(kImgPulseScale) * u / RF32(kImgPulseDivisor);
-      if (opacity > one) opacity = RF32(kImgPulseScale) - opacity;
+      opacity = K(kImgPulseScale) * u / K(kImgPulseDivisor);
+      if (opacity > one) opacity = K(kImgPulseScale) - opacity;
     }
     if (kind == kCounterScreenKind) counter_text(c, counter_buffer, offset);
     const uint32_t w = R32(screen + msr::kItemSlots + 4 * uint32_t(i));

@@ -122,10 +122,10 @@ GUEST_FN(800512DC, 1152, frontend::pause_overlay_draw) {
   gx::GXSetTevOrder(c, 0u, 0u, 0u, kChannel0Alpha0);
   hle_GXSetIndTexOrder(0u, 0u, 0u);
 
-  const float origin = RF32(frontend::kImgPauseOrigin);
-  mtx::C_MTXOrtho(c, proj, origin, RF32(frontend::kImgPauseBottom), origin,
-                  RF32(frontend::kImgPauseRight), RF32(frontend::kImgPauseNear),
-                  RF32(frontend::kImgPauseFar));
+  const float origin = K(frontend::kImgPauseOrigin);
+  mtx::C_MTXOrtho(c, proj, origin, K(frontend::kImgPauseBottom), origin,
+                  K(frontend::kImgPauseRight), K(frontend::kImgPauseNear),
+                  K(frontend::kImgPauseFar));
   gx::GXSetProjection(c, proj, kOrthographic);
   for (uint32_t i = 0; i < 12; i += 4) WF32(target + i, 0.0f);
   mtx::C_MTXLookAt(c, view, frontend::kPauseCameraEye, frontend::kPauseCameraUp, target);
@@ -168,7 +168,7 @@ GUEST_FN(8005175C, 444, frontend::pause_choice_apply) {
     } else if (RS32(set + pts::kButton2State + 4 * p) == 2) {
       video::remote_rumble_stop(c);
       W32(kPauseRunning, 0);
-      const uint32_t player0 = play::kPlayerTable;
+      const uint32_t player0 = play::player(0);
       take_out_of_play(player0);
       // With the shared record both players play on player 0's.
       if (R8(player0 + pr::kPartnerMode) == 0) take_out_of_play(player0 + pr::kSize);
@@ -226,9 +226,9 @@ GUEST_FN(80051918, 1068, frontend::pause_overlay_loop) {
           W32(s2, 0);
           continue;
         }
-        const uint32_t player = play::kPlayerTable + play::player_record::kSize * i;
+        const uint32_t player = play::player(i);
         if (R32(player + play::player_record::kState) != 1) continue;
-        const uint32_t aim = video::kPlayerAimRecords + video::aim_record::kSize * i;
+        const uint32_t aim = video::aim(i);
         const int32_t x = RS32(aim + video::aim_record::kX), y = RS32(aim + video::aim_record::kY);
         video::player_cursor_draw(c, i, float(x), float(y));
 

@@ -93,7 +93,7 @@ GUEST_FN(80052100, 160, frontend::wait_seconds) {
     const uint32_t now = uint32_t(uint64_t(os::OSGetTime(c)));
     const uint32_t ticks_per_ms = R32(boot::kBusClockWord) / 4 / 1000;
     const uint32_t ms = ticks_per_ms == 0 ? 0 : (now - start) / ticks_per_ms;
-    if (u32_to_float(ms) / RF32(kImgMsPerSecond) > seconds) return;
+    if (u32_to_float(ms) / K(kImgMsPerSecond) > seconds) return;
     irq_check(c);
     if (clock_mode() == ClockMode::Virtual) clock_advance(kSpinPassTicks);
   }
@@ -160,9 +160,9 @@ GUEST_FN(80052798, 296, frontend::save_screen_test_step) {
   {
     GuestFrame frame(c, 64);
     const uint32_t m44 = frame.at(0);
-    const float z = RF32(kImgSaveZ);
+    const float z = K(kImgSaveZ);
     mtx::C_MTXOrtho(c, m44, z, RF32(flow::kViewHeight), z, RF32(flow::kViewWidth),
-                    RF32(kImgSaveIconOpacity), RF32(kImgSaveTestFar));
+                    K(kImgSaveIconOpacity), K(kImgSaveTestFar));
     gx::GXSetProjection(c, m44, 1u);
   }
   save_screen_draw(c);

@@ -107,8 +107,8 @@ GUEST_FN(8004C7AC, 524, frontend::menu_pointer_step) {
   if (int32_t(R32(screen + msr::kSelectedItem)) != old) {
     W8(screen + msr::kRumbleActive, 1);
     const float clock = RF32(screen + msr::kScreenClock);
-    const float pulse = RF32(kImgRumblePulse);
-    if (clock > pulse + (RF32(kImgRumblePause) + RF32(screen + msr::kRumbleUntil))) {
+    const float pulse = K(kImgRumblePulse);
+    if (clock > pulse + (K(kImgRumblePause) + RF32(screen + msr::kRumbleUntil))) {
       video::remote_rumble_set_b(c, channel, 1);
       WF32(screen + msr::kRumbleUntil, clock + pulse);
     }
@@ -141,7 +141,7 @@ GUEST_FN(8004C9C8, 1176, frontend::menu_select_step) {
   if (kind >= 0 && kind <= 2) {
     if (R8(screen + msr::kPressLatched) == 0 && RF32(screen + msr::kPressTime) <= zero) {
       const float clock = RF32(screen + msr::kScreenClock);
-      if (clock < RF32(kImgPressIgnoreTime)) {
+      if (clock < K(kImgPressIgnoreTime)) {
         if (kind == 2) return;
         if (kind == 0 && R32(kTimeoutCounter) == 0) return;
       }

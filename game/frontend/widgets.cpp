@@ -43,14 +43,14 @@ void button_update(Ctx* c) {
   const uint32_t obj = c->r[3];
   const float clock = sgl_add(RF32(obj + tb::kPressClock), c->f[1][0]);
   WF32(obj + tb::kPressClock, clock);
-  if (R8(obj + tb::kPressed) != 0 && clock - RF32(obj + tb::kPressedAt) > RF32(kImgPressPeriod))
+  if (R8(obj + tb::kPressed) != 0 && clock - RF32(obj + tb::kPressedAt) > K(kImgPressPeriod))
     W8(obj + tb::kPressed, 0);
 }
 
 // One image over the item's box, its edges moved by the offset in single precision.
 void box_quad(Ctx* c, uint32_t obj, uint32_t image, double offset, float opacity) {
-  const int32_t x0 = fctiw(c, sgl_add(double(RS32(obj + fw::kLeft)), offset), true);
-  const int32_t x1 = fctiw(c, sgl_add(double(RS32(obj + fw::kRight)), offset), true);
+  const int32_t x0 = fctiwz(c, sgl_add(double(RS32(obj + fw::kLeft)), offset));
+  const int32_t x1 = fctiwz(c, sgl_add(double(RS32(obj + fw::kRight)), offset));
   widget_quad_draw(c, image, x0, RS32(obj + fw::kTop), x1, RS32(obj + fw::kBottom), opacity);
 }
 
@@ -63,7 +63,7 @@ void button_draw(Ctx* c) {
     image = R32(obj + tb::kImagePressed);
   else if (R8(obj + tb::kHighlighted) != 0)
     image = R32(obj + tb::kImageHighlighted);
-  box_quad(c, obj, image, c->f[1][0], RF32(kImgWidgetOne));
+  box_quad(c, obj, image, c->f[1][0], K(kImgWidgetOne));
 }
 
 // The destructor of a class with one list of image handles: its own table first, then each
@@ -154,9 +154,8 @@ GUEST_FN(8004B25C, 940, frontend::widget_quad_draw) {
   gx::GXSetBlendMode(c, 1u, 4u, 5u, 0u);
   if (texture != 0) draw2d::texture_bind(c, int32_t(texture));
   // The alpha byte is the low 8 bits of the truncated product: 256 wraps to 0.
-  const uint8_t alpha =
-      uint8_t(fctiw(c, sgl_mul(opacity, double(RF32(kImgWidgetAlphaScale))), true));
-  const float z = RF32(kImgWidgetZero), s0 = RF32(kImgWidgetZero), s1 = RF32(kImgWidgetOne);
+  const uint8_t alpha = uint8_t(fctiwz(c, sgl_mul(opacity, double(K(kImgWidgetAlphaScale)))));
+  const float z = K(kImgWidgetZero), s0 = K(kImgWidgetZero), s1 = K(kImgWidgetOne);
   gx::GXBegin(c, uint32_t(kGxQuads), 0u, 4u);
   quad_vertex(x0, y0, z, alpha, s0, s0);
   quad_vertex(x1, y0, z, alpha, s1, s0);
@@ -221,7 +220,7 @@ GUEST_FN(8004BA8C, 700, frontend::text_button_activate) {
     WF32(obj + tb::kPressedAt, RF32(obj + tb::kPressClock));
     W8(record + msr::kTransitionPending, 1);
     W32(record + msr::kRequestedScreen, uint32_t(next));
-    WF32(record + msr::kTransitionTime, RF32(record + msr::kScreenClock) + RF32(kImgPressPeriod));
+    WF32(record + msr::kTransitionTime, RF32(record + msr::kScreenClock) + K(kImgPressPeriod));
   }
 }
 
@@ -250,7 +249,7 @@ GUEST_FN(8004BDF0, 196, frontend::option_widget_draw) {
   const int32_t v = option_value(obj);
   if (v < 0) return;
   const uint32_t set = R8(obj + ow::kHighlighted) != 0 ? ow::kImagesHighlighted : ow::kImagesNormal;
-  box_quad(c, obj, R32(obj + set + 4 * uint32_t(v)), c->f[1][0], RF32(kImgWidgetOne));
+  box_quad(c, obj, R32(obj + set + 4 * uint32_t(v)), c->f[1][0], K(kImgWidgetOne));
 }
 
 // Steps whatever the code and the enabled byte hold. The step wraps into 0..3 from any value
@@ -328,7 +327,7 @@ GUEST_FN(8004C2AC, 244, frontend::image_button_activate) {
   const uint32_t record = screen_record(R32(kCurrentScreenIndex));
   W8(record + msr::kTransitionPending, 1);
   W32(record + msr::kRequestedScreen, R32(obj + fw::kNextScreen));
-  WF32(record + msr::kTransitionTime, RF32(record + msr::kScreenClock) + RF32(kImgPressPeriod));
+  WF32(record + msr::kTransitionTime, RF32(record + msr::kScreenClock) + K(kImgPressPeriod));
   W32(kScreenParamA, R32(obj + ib::kParamA));
   W32(kScreenParamB, R32(obj + ib::kParamB));
 }

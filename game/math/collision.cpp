@@ -134,7 +134,7 @@ GUEST_FN(8001C80C, 1204, math::shape_intersect) {
     }
     if (face_normal != 0) store(face_normal, load(tmp));
     float frac = RF32(rec + R::kDepth);
-    WF32(rec + R::kDepth, RF32(a + S::kExtent) * (RF32(kImgIntersectOne) - frac));
+    WF32(rec + R::kDepth, RF32(a + S::kExtent) * (K(kImgIntersectOne) - frac));
     return set_result(c, 1);
   }
   set_result(c, 0);
@@ -150,7 +150,7 @@ GUEST_FN(8001CCC0, 280, math::intersect_point_sphere) {
   if (depth != 0) {
     float dist = square_root(c, q);
     WF32(depth, r - dist);
-    float k = RF32(kImgIntersectOne) / dist;
+    float k = K(kImgIntersectOne) / dist;
     d = {d.x * k, d.y * k, d.z * k};
   }
   if (normal != 0) store(normal, d);
@@ -167,7 +167,7 @@ GUEST_FN(8001CDD8, 348, math::intersect_sphere_sphere) {
   if (!(q < s * s)) return set_result(c, 0);
   if (rec != 0) {
     float dist = square_root(c, q);
-    float k = RF32(kImgIntersectOne) / dist;
+    float k = K(kImgIntersectOne) / dist;
     d = {d.x * k, d.y * k, d.z * k};
     store(rec + R::kPoint, V3{(-d.x) * ra, (-d.y) * ra, (-d.z) * ra});
     WF32(rec + R::kDepth, s - dist);
@@ -246,7 +246,7 @@ GUEST_FN(8001D0E0, 1368, math::intersect_sphere_hull) {
     if (float_abs(c, dist) > r) continue;
     V3 nv = load(nrm);
     V3 q{cv.x - dist * nv.x, cv.y - dist * nv.y, cv.z - dist * nv.z};
-    float zero = RF32(kImgHullSignZero);
+    float zero = K(kImgHullSignZero);
     bool outside = edge_side(c, q, h.vertex(f, 0), h.edge(f, 0), nrm, tmp, crs) > zero ||
                    edge_side(c, q, h.vertex(f, 1), h.edge(f, 1), nrm, tmp, crs) > zero;
     if (!outside) {
@@ -289,7 +289,7 @@ GUEST_FN(8001D638, 804, math::intersect_segment_hull) {
   for (uint32_t i = 0; i < R16(hull + H::kFaceCount); ++i, irq_check(c)) {
     uint32_t f = h.face(i), nrm = h.normal(f);
     V3 v0 = load(h.vertex(f, 0));
-    float zero = RF32(kImgHullSignZero);
+    float zero = K(kImgHullSignZero);
     store(tmp, sub(b, v0));
     float d1 = vec3_dot(c, tmp, nrm);
     if (d1 > zero) continue;

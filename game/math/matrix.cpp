@@ -25,7 +25,7 @@ SinCos sin_cos(Ctx* c, double angle) {
 }
 // Rows 0-2 as given; column 3 of those rows is 0.0.
 void put_rows3(uint32_t m, const float (&r)[9]) {
-  float zero = RF32(kImgZero);
+  float zero = K(kImgZero);
   for (uint32_t i = 0; i < 3; ++i) {
     WF32(m + 16 * i, r[3 * i]);
     WF32(m + 16 * i + 4, r[3 * i + 1]);
@@ -42,11 +42,11 @@ void axis_rotation(Ctx* c, uint32_t co1, uint32_t co2, uint32_t so, uint32_t no,
   uint32_t m = c->r[3];
   SinCos t = sin_cos(c, c->f[1][0]);
   float e[16];
-  for (float& v : e) v = RF32(kImgZero);
+  for (float& v : e) v = K(kImgZero);
   e[co1 / 4] = e[co2 / 4] = t.c;
   e[so / 4] = t.s;
   e[no / 4] = -t.s;
-  e[one_a / 4] = e[15] = RF32(kImgOne);
+  e[one_a / 4] = e[15] = K(kImgOne);
   put_all(m, e);
   c->r[3] = m;
 }
@@ -78,7 +78,7 @@ GUEST_FN(80099B14, 372, math::points_bounds_cube_test) {
   }
   uint32_t result = 1;
   for (uint32_t a = 0; a < 3 && result; ++a)
-    if (RF32(box + 8 * a) > RF32(kImgOne) || RF32(box + 8 * a + 4) < RF32(kImgMinusOne)) result = 0;
+    if (RF32(box + 8 * a) > K(kImgOne) || RF32(box + 8 * a + 4) < K(kImgMinusOne)) result = 0;
   c->r[3] = result;
 }
 
@@ -131,8 +131,7 @@ GUEST_FN(8009A390, 408, math::mtx44_view_from_angles) {
   uint32_t m = c->r[3], t = c->r[4], ang = c->r[5];
   SinCos x = sin_cos(c, RF32(ang));
   SinCos y = sin_cos(c, RF32(ang + 4));
-  put_rows3(m,
-            {y.c, y.s * x.s, (-y.s) * x.c, RF32(kImgZero), x.c, x.s, y.s, y.c * (-x.s), x.c * y.c});
+  put_rows3(m, {y.c, y.s * x.s, (-y.s) * x.c, K(kImgZero), x.c, x.s, y.s, y.c * (-x.s), x.c * y.c});
   // t is read again for every element that uses it.
   WF32(m + 48, RF32(t + 8) * y.s + RF32(t) * y.c);
   WF32(m + 52, ((RF32(t) * x.s) * y.s + RF32(t + 4) * x.c) - y.c * (RF32(t + 8) * x.s));
@@ -199,23 +198,23 @@ GUEST_FN(8009A9D8, 1180, math::mtx44_invert) {
   };
   float det = M[0][0] * C[0] + ((M[3][0] * C[3] + M[2][0] * C[2]) + M[1][0] * C[1]);
   if (det_out) WF32(det_out, det);
-  float inv = RF32(kImgOne) / det;
+  float inv = K(kImgOne) / det;
   for (uint32_t k = 0; k < 16; ++k) WF32(dst + 4 * k, C[k] * inv);
 }
 
 GUEST_FN(8009AE74, 372, math::mtx44_perspective) {
   uint32_t m = c->r[3];
   double fov = c->f[1][0], aspect = c->f[2][0], n = c->f[3][0], f = c->f[4][0];
-  SinCos h = sin_cos(c, sgl_mul(fov, RF32(kImgFovFactor)));
+  SinCos h = sin_cos(c, sgl_mul(fov, K(kImgFovFactor)));
   float cot = h.c / h.s;
-  float inv = RF32(kImgOne) / sgl_sub(f, n);
+  float inv = K(kImgOne) / sgl_sub(f, n);
   float e[16];
-  for (float& v : e) v = RF32(kImgZero);
+  for (float& v : e) v = K(kImgZero);
   e[0] = sgl_div(cot, aspect);
   e[5] = cot;
   e[10] = inv * sgl_add(f, n);
-  e[11] = RF32(kImgOne);
-  e[14] = inv * sgl_mul(sgl_mul(f, RF32(kImgDepthFactor)), n);
+  e[11] = K(kImgOne);
+  e[14] = inv * sgl_mul(sgl_mul(f, K(kImgDepthFactor)), n);
   put_all(m, e);
   c->r[3] = m;
 }
@@ -226,14 +225,14 @@ GUEST_FN(8009AFE8, 708, math::mtx44_rotation_axis) {
   Vec3f v = vec3_read(axis);  // a local copy: the caller's axis is never written
   vec3_normalize_parts(c, v, true);
   float x = v.x, y = v.y, z = v.z, s = a.s, co = a.c;
-  float t = RF32(kImgOne) - co;
+  float t = K(kImgOne) - co;
   put_rows3(m, {co + t * (x * x), t * (y * x) + z * s, t * (z * x) - y * s, t * (y * x) - z * s,
                 co + (y * y) * t, x * s + (z * y) * t, t * (z * x) + y * s, (z * y) * t - s * x,
                 co + t * (z * z)});
-  float zero = RF32(kImgZero);
+  float zero = K(kImgZero);
   WF32(m + 48, zero);
   WF32(m + 52, zero);
   WF32(m + 56, zero);
-  WF32(m + 60, RF32(kImgOne));
+  WF32(m + 60, K(kImgOne));
   c->r[3] = m;
 }

@@ -26,7 +26,7 @@ GUEST_FN(8009B2AC, 436, math::vec3_plane_direction) {
   if (!out || !a || !b || !n) return;
   for (uint32_t k = 0; k < 12; k += 4) WF32(out + k, RF32(b + k) - RF32(a + k));
   float k = (RF32(out + 8) * RF32(n + 8) + (RF32(out) * RF32(n) + RF32(out + 4) * RF32(n + 4))) *
-            RF32(kImgPlaneNormalFactor);
+            K(kImgPlaneNormalFactor);
   WF32(out, RF32(out) - RF32(n) * k);
   WF32(out + 4, RF32(out + 4) - k * RF32(n + 4));
   WF32(out + 8, RF32(out + 8) - k * RF32(n + 8));
@@ -39,13 +39,13 @@ GUEST_FN(8009B460, 1140, math::mtx44_turn_toward) {
   Vec3f f = vec3_read(c->r[5]), t = vec3_read(c->r[6]);
   Vec3f ax{f.y * t.z - t.y * f.z, f.z * t.x - t.z * f.x, f.x * t.y - t.x * f.y};
   float d = (f.x * t.x + t.y * f.y) + t.z * f.z;
-  float one = RF32(kImgOne), tol = RF32(kImgParallelTolerance);
+  float one = K(kImgOne), tol = K(kImgParallelTolerance);
   GuestFrame fr(c, 16);
   uint32_t axis = fr.at(0);
   if (std::fabs(std::fabs(d) - one) < tol) {
     Vec3f g{t.x - f.x, t.y - f.y, t.z - f.z};
     float q = std::fabs((g.y * g.y + g.x * g.x) + g.z * g.z);
-    if (q < RF32(kImgTurnSameThreshold)) {
+    if (q < K(kImgTurnSameThreshold)) {
       mtx44_identity(c, m);
       if (inv) mtx44_identity(c, inv);
       return;
@@ -54,11 +54,11 @@ GUEST_FN(8009B460, 1140, math::mtx44_turn_toward) {
     if (std::fabs(std::fabs(f.z) - one) < tol) {
       sys::memcpy_flush(c, axis, kImgTurnFixedAxis, 12u);
     } else {
-      Vec3f across{-f.y, f.x, RF32(kImgZero)};
+      Vec3f across{-f.y, f.x, K(kImgZero)};
       vec3_normalize_parts(c, across, true);
       vec3_write(axis, across);
     }
-    mtx44_rotation_axis(c, m, axis, RF32(kImgPi));
+    mtx44_rotation_axis(c, m, axis, K(kImgPi));
     if (inv) sys::memcpy_flush(c, inv, m, 64u);
     return;
   }
@@ -78,15 +78,15 @@ GUEST_FN(8009B8D4, 788, math::mtx44_aim) {
   mtx44_transform_point(c, p_addr, up, m);
   Vec3f p = vec3_read(p_addr), u = vec3_read(want);
   float e = u.z * p.z + (p.x * u.x + u.y * p.y);
-  if (e > RF32(kImgOne)) e = RF32(kImgOne);
-  if (e < RF32(kImgMinusOne)) e = RF32(kImgMinusOne);
+  if (e > K(kImgOne)) e = K(kImgOne);
+  if (e < K(kImgMinusOne)) e = K(kImgMinusOne);
   float roll = arc_cosine_by(c, e, flag);
   Vec3f n{p.y * u.z - p.z * u.y, p.z * u.x - p.x * u.z, p.x * u.y - p.y * u.x};
   vec3_normalize_parts(c, n, true);
   Vec3f f = vec3_read(fwd);
   float sx = f.x + n.x, sy = f.y + n.y, sz = f.z + n.z;
   float s = (sx * sx + sy * sy) + sz * sz;
-  if (RF32(kImgOne) > s) roll = -roll;
+  if (K(kImgOne) > s) roll = -roll;
   mtx44_rotation_axis(c, roll_m, aim, roll);
   mtx44_multiply(c, m, m, roll_m);
 }
@@ -102,7 +102,7 @@ GUEST_FN(8009BBE8, 212, math::mtx44_to_angles) {
     float y2 = -RF32(m + mtx44::at(1, 0)) / co, x2 = RF32(m + mtx44::at(1, 1)) / co;
     WF32(out + 8, float(crt::arc_tangent2(c, y2, x2)));
   } else {
-    WF32(out + 4, RF32(kImgZero));
+    WF32(out + 4, K(kImgZero));
     WF32(out + 8,
          float(crt::arc_tangent2(c, RF32(m + mtx44::at(1, 0)), RF32(m + mtx44::at(1, 1)))));
   }

@@ -25,7 +25,7 @@ float random_byte(Ctx* c) {
 void sample(Ctx* c, uint32_t out, float q, bool offset, double lower) {
   float theta = random_byte(c) * q;
   if (offset) theta = sgl_add(theta, lower);
-  float phi = random_byte(c) * RF32(kImgAzimuthStep);
+  float phi = random_byte(c) * K(kImgAzimuthStep);
   float st = float(crt::sine(c, theta));
   float ct = float(crt::cosine(c, theta));
   float sp = float(crt::sine(c, phi));
@@ -38,13 +38,13 @@ void sample(Ctx* c, uint32_t out, float q, bool offset, double lower) {
 
 GUEST_FN(8009BCBC, 272, math::vec3_random_direction) {
   uint32_t out = c->r[3];
-  sample(c, out, sgl_div(c->f[1][0], RF32(kImgByteFull)), false, 0.0);
+  sample(c, out, sgl_div(c->f[1][0], K(kImgByteFull)), false, 0.0);
 }
 
 GUEST_FN(8009BDCC, 284, math::vec3_random_spread) {
   uint32_t out = c->r[3];
   double lower = c->f[1][0], upper = c->f[2][0];
-  sample(c, out, sgl_sub(upper, lower) / RF32(kImgByteFull), true, lower);
+  sample(c, out, sgl_sub(upper, lower) / K(kImgByteFull), true, lower);
 }
 
 GUEST_FN(8009BEE8, 344, math::vec3_random_in_cone) {
@@ -54,6 +54,6 @@ GUEST_FN(8009BEE8, 344, math::vec3_random_in_cone) {
   GuestFrame fr(c, 64);
   uint32_t turn = fr.at(0);
   mtx44_turn_toward(c, turn, 0u, kImgUnitY, axis, 1u);
-  sample(c, out, sgl_div(limit, RF32(kImgByteFull)), false, 0.0);
+  sample(c, out, sgl_div(limit, K(kImgByteFull)), false, 0.0);
   mtx44_transform_point(c, out, out, turn);
 }

@@ -26,15 +26,15 @@ float nearest(uint32_t p, uint32_t s0, V3 d, uint32_t t_out) {
   float dp = dot(w, d);
   float t;
   // The image's 0.0 is the threshold and the fraction at the start, its 1.0 the one at the end.
-  if (!(dp > RF32(kImgZero))) {
-    t = RF32(kImgZero);
+  if (!(dp > K(kImgZero))) {
+    t = K(kImgZero);
   } else {
     float len2 = dot(d, d);
     if (dp < len2) {
       t = dp / len2;
       w = {w.x - t * d.x, w.y - t * d.y, w.z - t * d.z};
     } else {
-      t = RF32(kImgOne);
+      t = K(kImgOne);
       w = {w.x - d.x, w.y - d.y, w.z - d.z};
     }
   }

@@ -26,19 +26,19 @@ uint32_t alpha_colour(Ctx* c, float alpha) {
 
 void queue_text(Ctx* c, uint32_t colour, uint32_t style, uint32_t format, float x, float y,
                 float size) {
-  text::screen_printf(c, kScreenFont, colour, style, format, x, y, size, RF32(kImgRollStart));
+  text::screen_printf(c, kScreenFont, colour, style, format, x, y, size, K(kImgRollStart));
 }
 }  // namespace
 
 GUEST_FN(8001DA08, 68, math::text_roll_start) {
-  WF32(kTextRollTimer, RF32(kImgRollStart));
+  WF32(kTextRollTimer, K(kImgRollStart));
   W8(kTextRollPhase, 0);
   sound::sound_play_cue(c, kTextRollBankName, kTextRollStartCue);
 }
 
 // f1 scroll offset; r3 = 1 once the last line is at or above the top.
 GUEST_FN(8001DA4C, 404, math::text_roll_draw) {
-  float top = RF32(kImgRollStart), bottom = RF32(kImgRollBottom);
+  float top = K(kImgRollStart), bottom = K(kImgRollBottom);
   float y = bottom + float(c->f[1][0]);
   for (uint32_t i = 0; i < kTextRollLineCount; ++i, irq_check(c)) {
     uint32_t e = kTextRollLines + text_roll_line::kSize * i;
@@ -47,15 +47,15 @@ GUEST_FN(8001DA4C, 404, math::text_roll_draw) {
     uint32_t text = R32(e + text_roll_line::kText);
     if (!(top < y && y < bottom) || R8(text) == 0) continue;
     uint32_t colour;
-    if (y < RF32(kImgRollSpaceNormal))
-      colour = alpha_colour(c, RF32(kImgRollListFade) * y);
-    else if (y > RF32(kImgRollBottomFade))
-      colour = alpha_colour(c, (bottom - y) * RF32(kImgRollListFade));
+    if (y < K(kImgRollSpaceNormal))
+      colour = alpha_colour(c, K(kImgRollListFade) * y);
+    else if (y > K(kImgRollBottomFade))
+      colour = alpha_colour(c, (bottom - y) * K(kImgRollListFade));
     else
       colour = 0xFFFFFFFF;
     queue_text(c, colour, normal ? 16 : 18, text,
                RF32(flow::kViewWidth) * RF32(normal ? kImgRollSpaceNormal : kImgRollStyledX),
-               RF32(flow::kViewHeight) * y, RF32(kImgRollLineSize));
+               RF32(flow::kViewHeight) * y, K(kImgRollLineSize));
   }
   c->r[3] = y <= top ? 1 : 0;
 }
@@ -63,30 +63,30 @@ GUEST_FN(8001DA4C, 404, math::text_roll_draw) {
 // f1 frame step; r3 = 1 when the list has finished.
 GUEST_FN(8001DBE0, 732, math::text_roll_step) {
   float step = float(c->f[1][0]);
-  float t = RF32(kImgRollSpeed) * step + RF32(kTextRollTimer);
+  float t = K(kImgRollSpeed) * step + RF32(kTextRollTimer);
   WF32(kTextRollTimer, t);
   uint8_t page = R8(kTextRollPhase);
   if (page >= 8) {
-    uint32_t done = text_roll_draw(c, t * RF32(kImgRollScrollSpeed));
+    uint32_t done = text_roll_draw(c, t * K(kImgRollScrollSpeed));
     c->r[3] = (done & 0xFF) != 0 ? 1 : 0;
     return;
   }
   float sx = RF32(flow::kViewWidth), sy = RF32(flow::kViewHeight);
-  float fade = RF32(kImgRollCaptionFade), fade_in_end = RF32(kImgRollFadeInEnd);
+  float fade = K(kImgRollCaptionFade), fade_in_end = K(kImgRollFadeInEnd);
 
   uint32_t title_colour;
   if (page == 0 && t < fade_in_end)
     title_colour = alpha_colour(c, t * fade);
-  else if (page == 7 && t > RF32(kImgRollFadeOutStart))
-    title_colour = alpha_colour(c, (RF32(kImgRollFadeOutEnd) - t) * fade);
+  else if (page == 7 && t > K(kImgRollFadeOutStart))
+    title_colour = alpha_colour(c, (K(kImgRollFadeOutEnd) - t) * fade);
   else
     title_colour = 0xFFFFFFFF;
   uint32_t title = R8(kTitleChoice) == 0 ? kTextRollTitleFormat0 : kTextRollTitleFormat1;
-  queue_text(c, title_colour, 17, title, RF32(kImgRollCaptionX) * sx, RF32(kImgRollTitleY) * sy,
+  queue_text(c, title_colour, 17, title, K(kImgRollCaptionX) * sx, K(kImgRollTitleY) * sy,
              fade_in_end);
 
-  if (t >= RF32(kImgRollPageTime)) {
-    WF32(kTextRollTimer, RF32(kImgRollStart));
+  if (t >= K(kImgRollPageTime)) {
+    WF32(kTextRollTimer, K(kImgRollStart));
     W8(kTextRollPhase, page + 1);
     c->r[3] = 0;
     return;
@@ -95,16 +95,16 @@ GUEST_FN(8001DBE0, 732, math::text_roll_step) {
   float a;
   if (t < fade_in_end)
     a = t * fade;
-  else if (t > RF32(kImgRollFadeOutStart))
-    a = fade * (RF32(kImgRollFadeOutEnd) - t);
+  else if (t > K(kImgRollFadeOutStart))
+    a = fade * (K(kImgRollFadeOutEnd) - t);
   else
     a = 255.0f;
-  uint32_t b = uint32_t(fctiw(c, a, true)) & 0xFF;
+  uint32_t b = uint32_t(fctiwz(c, a)) & 0xFF;
   uint32_t line_colour = b * 0x01010101u;
   queue_text(c, line_colour, 17, kTextRollCaptions + kTextRollCaptionSize * (2 * page),
-             RF32(kImgRollCaptionX) * sx, sy * RF32(kImgRollCaptionY1), RF32(kImgRollSpeed));
+             K(kImgRollCaptionX) * sx, sy * K(kImgRollCaptionY1), K(kImgRollSpeed));
   queue_text(c, line_colour, 17, kTextRollCaptions + kTextRollCaptionSize * (2 * page + 1),
-             RF32(kImgRollCaptionX) * sx, sy * RF32(kImgRollCaptionX), RF32(kImgRollCaptionSize2));
+             K(kImgRollCaptionX) * sx, sy * K(kImgRollCaptionX), K(kImgRollCaptionSize2));
   c->r[3] = 0;
 }
 

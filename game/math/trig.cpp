@@ -35,10 +35,10 @@ inline uint32_t table_offset(int32_t i) {
 template <class RuntimeFn>
 float angle_lookup(Ctx* c, double angle, const RuntimeFn& crt_fn, uint32_t table_var,
                    uint32_t end_value) {
-  float end = RF32(kImgTrigAngleEnd);
-  if (angle < double(RF32(kImgZero)) || angle > double(end)) return float(crt_fn(c, angle));
+  float end = K(kImgTrigAngleEnd);
+  if (angle < double(K(kImgZero)) || angle > double(end)) return float(crt_fn(c, angle));
   if (std::fabs(double(sgl_sub(end, angle))) < RF64(kImgTrigEndTolerance)) return RF32(end_value);
-  int32_t i = fctiw(c, sgl_mul(angle, RF32(kTrigAngleScale)), true);
+  int32_t i = fctiwz(c, sgl_mul(angle, RF32(kTrigAngleScale)));
   uint32_t table = R32(table_var);
   if (!table) return float(crt_fn(c, angle));
   return RF32(table + table_offset(i));
@@ -46,9 +46,9 @@ float angle_lookup(Ctx* c, double angle, const RuntimeFn& crt_fn, uint32_t table
 }  // namespace
 
 float math::trig_table_arc_cosine(Ctx* c, double x) {
-  if (x >= double(RF32(kImgOne))) return RF32(kImgZero);
-  if (x <= double(RF32(kImgMinusOne))) return RF32(kImgPi);
-  int32_t i = fctiw(c, sgl_add(RF32(kImgOne), x) * RF32(kTrigArcScale), true);
+  if (x >= double(K(kImgOne))) return K(kImgZero);
+  if (x <= double(K(kImgMinusOne))) return K(kImgPi);
+  int32_t i = fctiwz(c, sgl_add(K(kImgOne), x) * RF32(kTrigArcScale));
   uint32_t table = R32(kTrigArcCosTable);
   if (!table) return float(crt::arc_cosine(c, x));
   return RF32(table + table_offset(i));
@@ -62,14 +62,14 @@ GUEST_FN(80098D88, 356, math::trig_tables_init) {
   uint32_t tan_t = alloc_table(c);
   W32(kTrigTanTable, tan_t);
   W32(kTrigAngleScale, R32(kImgTrigAngleScale));
-  float a = RF32(kImgZero);
-  for (uint32_t k = 0; a < RF32(kImgTrigAngleEnd) && k < kTrigTableBytes; k += 4) {
+  float a = K(kImgZero);
+  for (uint32_t k = 0; a < K(kImgTrigAngleEnd) && k < kTrigTableBytes; k += 4) {
     double s = crt::sine(c, a);
     double co = crt::cosine(c, a);
     put_entry(cos_t, k, co);
     put_entry(sin_t, k, s);
     double t = crt::tan(c, a);
-    a = a + RF32(kImgTrigAngleStep);
+    a = a + K(kImgTrigAngleStep);
     put_entry(tan_t, k, t);
     irq_check(c);
   }
@@ -79,12 +79,12 @@ GUEST_FN(80098D88, 356, math::trig_tables_init) {
   uint32_t asin_t = alloc_table(c);
   W32(kTrigArcSinTable, asin_t);
   W32(kTrigArcScale, R32(kImgTrigArcScale));
-  float x = RF32(kImgMinusOne);
-  for (uint32_t k = 0; x < RF32(kImgOne) && k < kTrigTableBytes; k += 4) {
+  float x = K(kImgMinusOne);
+  for (uint32_t k = 0; x < K(kImgOne) && k < kTrigTableBytes; k += 4) {
     double ac = crt::arc_cosine(c, x);
     double as = crt::arc_sine(c, x);
     put_entry(acos_t, k, ac);
-    x = x + RF32(kImgTrigArcStep);
+    x = x + K(kImgTrigArcStep);
     put_entry(asin_t, k, as);
     irq_check(c);
   }

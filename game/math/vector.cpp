@@ -98,7 +98,7 @@ GUEST_FN(800995AC, 480, math::mtx44_project_point) {
            RF32(m + 48 + k);
   };
   if (mtx44_project_point_plain(out, in, m)) return;
-  float q = RF32(kImgOne) / col(12);
+  float q = K(kImgOne) / col(12);
   if (out == in) {
     GuestFrame fr(c, 16);
     uint32_t tmp = fr.at(0);

@@ -76,6 +76,11 @@ inline bool mtx44_project_point_plain(uint32_t out, uint32_t in, uint32_t m) {
 namespace vec3 {
 inline constexpr uint32_t kX = 0, kY = 4, kZ = 8, kSize = 12;
 }  // namespace vec3
+// Copies the vec3 at src to dst a word at a time, x then y then z, each word loaded just before
+// it is stored, as the guest's load and store pairs do (an overlapping copy moves the same way).
+inline void vec3_copy(uint32_t dst, uint32_t src) {
+  for (uint32_t k = 0; k < vec3::kSize; k += 4) W32(dst + k, R32(src + k));
+}
 
 // Host copies of a vec3's components, for the routines that work on them in registers.
 struct Vec3f {
@@ -94,8 +99,8 @@ inline void vec3_write(uint32_t v, const Vec3f& p) {
 // zeros. Returns true when the components were rewritten; `len` gets the length (0 if zeroed).
 inline bool vec3_normalize_parts(Ctx* c, Vec3f& v, bool unit_test, float* len = nullptr) {
   float s = (v.x * v.x + v.y * v.y) + v.z * v.z;
-  float one = RF32(kImgOne), zero = RF32(kImgZero);
-  if (unit_test && std::fabs(s - one) < RF32(kImgUnitTolerance)) return false;
+  float one = K(kImgOne), zero = K(kImgZero);
+  if (unit_test && std::fabs(s - one) < K(kImgUnitTolerance)) return false;
   if (s > zero) {
     float l = float(crt::square_root(c, s));
     float inv = one / l;

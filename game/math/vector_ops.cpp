@@ -20,11 +20,11 @@ inline float byte_float(uint32_t v) {
 // 0xAARRGGBB with red, green and blue scaled by alpha / 255, truncated.
 GUEST_FN(8009C040, 296, math::colour_premultiply) {
   uint32_t a = c->r[3] & 0xFF, rgb = c->r[4];
-  float t = byte_float(a) / RF32(kImgByteFull);
+  float t = byte_float(a) / K(kImgByteFull);
   uint32_t result = a << 24;
   for (int sh = 16; sh >= 0; sh -= 8) {
     float p = byte_float((rgb >> sh) & 0xFF) * t;
-    result |= (uint32_t(fctiw(c, p, true)) & 0xFF) << sh;
+    result |= (uint32_t(fctiwz(c, p)) & 0xFF) << sh;
   }
   c->r[3] = result;
 }

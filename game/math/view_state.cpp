@@ -60,7 +60,7 @@ GUEST_FN(80094568, 328, math::gx_view_matrix_set) {
   }
   to_sdk(kGxViewMatrix, m);
   // S*V*S with S = diag(1, 1, flip): the z row and column change sign, V[2][2] keeps it.
-  float flip = RF32(kImgZFlip);
+  float flip = K(kImgZFlip);
   for (uint32_t off : {8u, 24u, 32u, 36u, 44u}) {
     uint32_t a = kGxViewMatrix + off;
     WF32(a, RF32(a) * flip);
@@ -81,8 +81,8 @@ GUEST_FN(800946DC, 248, math::model_matrix_load) {
   }
   GuestFrame fr(c, 3 * 48);
   uint32_t s = fr.at(0), t = fr.at(48), w = fr.at(96);
-  float xy = RF32(kImgModelXYScale);
-  mtx::PSMTXScale(c, s, xy, xy, RF32(kImgZFlip));
+  float xy = K(kImgModelXYScale);
+  mtx::PSMTXScale(c, s, xy, xy, K(kImgZFlip));
   to_sdk(t, m);
   mtx::PSMTXConcat(c, s, t, t);
   mtx::PSMTXConcat(c, kGxViewMatrix, t, w);

@@ -45,7 +45,7 @@ GUEST_FN(800590AC, 596, mesh::mesh_generate_b) {
   uint32_t tw = 1, th = 1;
   while (tw < uint32_t(pw)) tw <<= 1, irq_check(c);
   while (th < uint32_t(ph)) th <<= 1, irq_check(c);
-  const float z0 = RF32(mesh::kImgGenZero), zq = RF32(mesh::kImgScreenQuadZ);
+  const float z0 = K(mesh::kImgGenZero), zq = K(mesh::kImgScreenQuadZ);
   const float w = RF32(flow::kViewWidth), hs = RF32(flow::kViewHeight);
   const float x0 = (R32(flow::kViewFlags) & mesh::kViewFlagShifted) != 0 ? w : z0;
   const float x1 = w + x0;
@@ -59,9 +59,9 @@ GUEST_FN(800590AC, 596, mesh::mesh_generate_b) {
 // r3 name.
 GUEST_FN(80059300, 1004, mesh::mesh_generate_c) {
   const uint32_t name = c->r[3];
-  const float z0 = RF32(mesh::kImgGenZero), one = RF32(mesh::kImgGenOne);
-  const float c1 = RF32(mesh::kImgCrossNear), c2 = RF32(mesh::kImgCrossFar);
-  const float len = RF32(mesh::kImgCrossLength);
+  const float z0 = K(mesh::kImgGenZero), one = K(mesh::kImgGenOne);
+  const float c1 = K(mesh::kImgCrossNear), c2 = K(mesh::kImgCrossFar);
+  const float len = K(mesh::kImgCrossLength);
   // One quad spanned along x, one along y, each running from z0 to the length along z.
   const float xyz[24] = {c1, z0, z0,  c2, z0, z0,  z0, c1, z0,  z0, c2, z0,
                          c1, z0, len, c2, z0, len, z0, c1, len, z0, c2, len};
@@ -69,7 +69,7 @@ GUEST_FN(80059300, 1004, mesh::mesh_generate_c) {
   // Each quad twice, the second time with the opposite winding.
   const uint16_t idx[24] = {0, 1, 4, 4, 1, 5, 5, 1, 4, 4, 1, 0, 2, 3, 6, 6, 3, 7, 7, 3, 6, 6, 3, 2};
   const uint32_t m = create_mesh<8, 24>(c, xyz, uv, idx, name, mesh::kCrossFlags);
-  if (m != 0) finish_mesh(c, m, RF32(mesh::kImgCrossRadiusSquared));
+  if (m != 0) finish_mesh(c, m, K(mesh::kImgCrossRadiusSquared));
   c->r[3] = m;
 }
 
@@ -78,8 +78,8 @@ GUEST_FN(800596EC, 604, mesh::mesh_generate_d) {
   const uint32_t name = c->r[3], flags = c->r[4];
   const int8_t sel_a = int8_t(c->r[5]), sel_b = int8_t(c->r[6]);
   const float s = float(c->f[1][0]);
-  const float z0 = RF32(mesh::kImgGenZero), one = RF32(mesh::kImgGenOne);
-  const float a = RF32(mesh::kImgGenExtent);
+  const float z0 = K(mesh::kImgGenZero), one = K(mesh::kImgGenOne);
+  const float a = K(mesh::kImgGenExtent);
   const float h = a * s, nh = -h;
   // The corners (h, h), (-h, h), (-h, -h), (h, -h) in the chosen plane.
   float xyz[12];

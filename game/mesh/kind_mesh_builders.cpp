@@ -42,7 +42,7 @@ constexpr Outline kOutlines[16] = {
 static_assert(mesh::kImgKindOutline + 4 * E74 == mesh::kImgKindCentreZ);
 
 float outline_coord(uint8_t code, float s) {
-  if (code == kZ) return RF32(mesh::kImgKindOutlineZ);
+  if (code == kZ) return K(mesh::kImgKindOutlineZ);
   const uint32_t a = code == kLow ? mesh::kImgKindOutlineLow : mesh::kImgKindOutline + 4u * code;
   return RF32(a) * s;
 }
@@ -69,7 +69,7 @@ void kind_builder(Ctx* c, int32_t k) {
 // Texture coordinate of an outline point of kind k: (x + U) + B, (y + V) + B.
 void put_uv(uint32_t dst, uint32_t point, int32_t k) {
   const uint32_t off = mesh::kMeshKindUvOffsets + mesh::kMeshKindUvOffsetStride * uint32_t(k);
-  const float b = RF32(mesh::kImgKindUvBias);
+  const float b = K(mesh::kImgKindUvBias);
   WF32(dst, (RF32(point) + RF32(off)) + b);
   WF32(dst + 4, (RF32(point + 4) + RF32(off + 4)) + b);
 }
@@ -233,7 +233,7 @@ GUEST_FN(8002661C, 1200, mesh::mesh_kind_make_pyramid) {
     math::vec3_add(c, centre, centre, outline + 12 * i);
     irq_check(c);
   }
-  const float w = RF32(mesh::kImgMeshKindScale) / float(n);
+  const float w = K(mesh::kImgMeshKindScale) / float(n);
   math::vec3_scale(c, centre, centre, w);
   W32(centre + 8, R32(mesh::kImgKindCentreZ));
 

@@ -39,7 +39,7 @@ GUEST_FN(80024560, 604, mesh::mesh_kind_set_build) {
   // Whatever the makers, the list and the slot allocation give is stored as it comes.
   for (uint32_t k = 0; k < ks::kKindCount; ++k) {
     const uint32_t m = mesh::mesh_kind_build(c, int32_t(k), RS32(set + ks::kAtlasTexture), 0u,
-                                             RF32(mesh::kImgMeshKindScale));
+                                             K(mesh::kImgMeshKindScale));
     W32(set + ks::kFlatMeshes + 4 * k, m);
     irq_check(c);
   }
@@ -52,7 +52,7 @@ GUEST_FN(80024560, 604, mesh::mesh_kind_set_build) {
   }
   for (uint32_t j = 0; j < ks::kPyramidCount; ++j) {
     const uint32_t m =
-        mesh::mesh_kind_build(c, int32_t(j % ks::kKindCount), 0, 1u, RF32(mesh::kImgMeshKindScale));
+        mesh::mesh_kind_build(c, int32_t(j % ks::kKindCount), 0, 1u, K(mesh::kImgMeshKindScale));
     W32(set + ks::kPyramidMeshes + 4 * j, m);
     irq_check(c);
   }

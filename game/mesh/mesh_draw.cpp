@@ -69,9 +69,9 @@ void quad_path(Ctx* c, uint32_t material, uint32_t frame) {
                  up = fr.at(156), origin = fr.at(168);
   hle_GXGetProjectionv(saved);
   gx::GXSetZMode(c, 0u, kAlways, 0u);
-  const float zero = RF32(mesh::kImgMeshZero);
+  const float zero = K(mesh::kImgMeshZero);
   mtx::C_MTXOrtho(c, proj, zero, RF32(flow::kViewHeight), zero, RF32(flow::kViewWidth),
-                  RF32(mesh::kImgMeshUnit), RF32(mesh::kImgQuadFar));
+                  K(mesh::kImgMeshUnit), K(mesh::kImgQuadFar));
   gx::GXSetProjection(c, proj, kOrthographic);
   for (uint32_t i = 0; i < 12; i += 4) {
     W32(eye + i, R32(mesh::kImgQuadEye + i));
@@ -82,9 +82,9 @@ void quad_path(Ctx* c, uint32_t material, uint32_t frame) {
 
   W32(mesh::kMeshQuadDrawable + video::movie_quad::kMovie, R32(material + mm::kMovieA));
   video::movie_object_set_frame(c, mesh::kMeshQuadDrawable, RS32(material + mm::kMovieAFrame));
-  video::movie_accessor_b(c, mesh::kMeshQuadDrawable, RF32(mesh::kImgQuadWidth),
-                          RF32(mesh::kImgQuadHeight), RF32(mesh::kImgQuadX), RF32(mesh::kImgQuadY),
-                          RF32(mesh::kImgQuadZ));
+  video::movie_accessor_b(c, mesh::kMeshQuadDrawable, K(mesh::kImgQuadWidth),
+                          K(mesh::kImgQuadHeight), K(mesh::kImgQuadX), K(mesh::kImgQuadY),
+                          K(mesh::kImgQuadZ));
   video::movie_quad3d_draw(c, mesh::kMeshQuadDrawable, view, 255u, 255u, 255u, 80u, zero, zero);
   hle_GXSetProjectionv(saved);
   gx::GXSetBlendMode(c, kBlend, kFactorOne, kFactorZero, 0u);
@@ -160,7 +160,7 @@ void movie_path(Ctx* c, uint32_t mesh, uint32_t material, uint32_t movie, uint32
   const Colour k = material_colour(material);
   const uint32_t n = R16(mesh + mo::kIndexCount), indices = R32(mesh + mo::kIndices);
   const bool mirror = R32(material + mm::kMirror) != 0;
-  const float unit = RF32(mesh::kImgMeshUnit);
+  const float unit = K(mesh::kImgMeshUnit);
   gx::GXBegin(c, kGxTriangles, 0u, n);
   for (uint32_t i = 0; i < n; ++i, irq_check(c)) {
     const uint16_t index = R16(indices + 2 * i);
@@ -197,7 +197,7 @@ GUEST_FN(800575D0, 1860, mesh::mesh_draw) {
     W8(mesh + mo::kColourDirty, 0);
   }
   if (R8(mesh::kMeshQuadDrawableReady) == 0) {
-    const float zero = RF32(mesh::kImgMeshZero);
+    const float zero = K(mesh::kImgMeshZero);
     video::movie_accessor_a(c, mesh::kMeshQuadDrawable, 0u, zero, zero, zero, zero, zero);
     hle___register_global_object(mesh::kMeshQuadDrawable, video::movie_quad_destroy,
                                  mesh::kMeshQuadDrawableRegistration);

@@ -99,12 +99,12 @@ GUEST_FN(80057FC0, 272, mesh::mesh_set_brightness) {
   }
   const uint32_t old = R32(mesh + mo::kColour);
   const float ratio = float(level) / float(old >> 24);
-  const float clamp = RF32(mesh::kImgBrightnessClamp);
+  const float clamp = K(mesh::kImgBrightnessClamp);
   uint32_t colour = level << 24;
   for (uint32_t shift : {0u, 8u, 16u}) {
     float p = float((old >> shift) & 0xFF) * ratio;
     if (p > clamp) p = clamp;
-    colour |= (uint32_t(fctiw(c, p, true)) & 0xFF) << shift;
+    colour |= (uint32_t(fctiwz(c, p)) & 0xFF) << shift;
   }
   set_colour(mesh, colour);
   c->r[3] = colour;

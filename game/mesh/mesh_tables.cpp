@@ -82,7 +82,7 @@ GUEST_FN(80059B2C, 748, mesh::mesh_table_acquire) {
   const uint32_t table = c->r[3], out = c->r[6];
   const int32_t width = int32_t(c->r[4]), height = int32_t(c->r[5]);
   const double key = c->f[1][0];
-  const float upper = RF32(mesh::kImgKeyUpper), lower = RF32(mesh::kImgKeyLower);
+  const float upper = K(mesh::kImgKeyUpper), lower = K(mesh::kImgKeyLower);
   int32_t empty = -1, idle = -1, s = -1;
   for (int32_t i = 0; i < RS32(table + mt::kCapacity); ++i, irq_check(c)) {
     if (R32(slot_at(table, i)) == 0) {

@@ -36,16 +36,16 @@ uint32_t build_cylinder(Ctx* c, uint32_t mesh, uint32_t slot) {
   const uint32_t rec = math::shape_small_ensure(c, slot);
   if (rec == 0) return 0;
   W16(rec + S::kKind, S::kCapsule);
-  float radius = RF32(mesh::kImgCylinderRadius);
-  float lowest = RF32(mesh::kImgCylinderLowest);
-  float highest = RF32(mesh::kImgCylinderHighest);
+  float radius = K(mesh::kImgCylinderRadius);
+  float lowest = K(mesh::kImgCylinderLowest);
+  float highest = K(mesh::kImgCylinderHighest);
   const uint32_t count = R16(mesh + mo::kVertexCount), verts = R32(mesh + mo::kVertices);
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t p = verts + 12 * i;
     const float x = RF32(p), y = RF32(p + 4), z = RF32(p + 8);
     if (lowest > y) lowest = y;
     if (highest < y) highest = y;
-    if (y > RF32(mesh::kImgCylinderBandBottom) && y < RF32(mesh::kImgCylinderRadius)) {
+    if (y > K(mesh::kImgCylinderBandBottom) && y < K(mesh::kImgCylinderRadius)) {
       const float s = x * x + z * z;
       const float d = float(crt::square_root(c, s));
       if (radius < d) radius = d;

@@ -37,7 +37,6 @@ constexpr uint32_t kMtx = math::mtx44::kSize;
 
 inline uint32_t corner(uint32_t corners, uint32_t i) { return corners + kVec * i; }
 inline void copy_vec(Ctx* c, uint32_t dst, uint32_t src) { sys::memcpy_flush(c, dst, src, kVec); }
-inline int32_t trunc_int(const Ctx* c, double x) { return fctiw(c, x, true); }
 
 // The break threshold of the selectors: only three pairs have one in the table.
 uint32_t break_threshold(int32_t a, int32_t b) {
@@ -59,7 +58,7 @@ GUEST_FN(800248B8, 376, mesh::quad_corners_order) {
     math::vec3_sub(c, e[i - 1], corner(p, i), corner(p, 0));
     math::vec3_normalize(c, e[i - 1]);
   }
-  const float tolerance = RF32(kImgKindUvBias);
+  const float tolerance = K(kImgKindUvBias);
   math::vec3_cross(c, n1, e[0], e[1]);
   math::vec3_normalize(c, n1);
   math::vec3_cross(c, n2, e[1], e[2]);
@@ -99,8 +98,7 @@ GUEST_FN(80024A30, 268, mesh::quad_corners_rotate_shortest) {
   GuestFrame fr(c, 4 * kVec);
   const uint32_t tmp = fr.at(0);
   sys::memcpy_flush(c, tmp, p, 4 * kVec);
-  for (uint32_t i = 0; i < 4; ++i)
-    for (uint32_t w = 0; w < kVec; w += 4) W32(corner(p, i) + w, R32(corner(tmp, (i + k) & 3) + w));
+  for (uint32_t i = 0; i < 4; ++i) math::vec3_copy(corner(p, i), corner(tmp, (i + k) & 3));
 }
 
 GUEST_FN(80024B3C, 656, mesh::procedural_effect_create) {
@@ -155,7 +153,7 @@ GUEST_FN(80024B3C, 656, mesh::procedural_effect_create) {
   for (uint32_t i = 0; i < kPanelCorners; ++i)
     math::mtx44_transform_point(c, corner(corners, i), corner(corners, i), panel + node::kMatrix);
   effects::particle_spawn_cone_default(c, kShatterConeKind, 0, hit, direction, kShatterConeCount,
-                                       RF32(kImgShatterConeA), RF32(kImgShatterConeB));
+                                       K(kImgShatterConeA), K(kImgShatterConeB));
   shatter_build(c, corners, hit, 0);
   c->r[3] = 0;
 }
@@ -178,22 +176,22 @@ GUEST_FN(80024DCC, 1124, mesh::shatter_build) {
                  key_at = code_at + 4, point = key_at + 4;
 
   quad_local_frame(c, w2u, u2w, width_at, height_at, corners);
-  if (RF32(u2w + math::mtx44::at(1, 0)) < RF32(kImgShatterFrameLimit))
-    WF32(u2w + math::mtx44::at(1, 0), RF32(kImgShatterNoKey));
+  if (RF32(u2w + math::mtx44::at(1, 0)) < K(kImgShatterFrameLimit))
+    WF32(u2w + math::mtx44::at(1, 0), K(kImgShatterNoKey));
 
   int32_t cols = kShatterFixedGrid, rows = kShatterFixedGrid;
   if (layout == 0) {
-    const float cell = RF32(kImgShatterCellSize);
+    const float cell = K(kImgShatterCellSize);
     // The guest's adds and products wrap.
-    const int32_t c0 = int32_t(uint32_t(trunc_int(c, RF32(width_at) / cell)) + 1u);
-    const int32_t r0 = int32_t(uint32_t(trunc_int(c, RF32(height_at) / cell)) + 1u);
+    const int32_t c0 = int32_t(uint32_t(fctiwz(c, RF32(width_at) / cell)) + 1u);
+    const int32_t r0 = int32_t(uint32_t(fctiwz(c, RF32(height_at) / cell)) + 1u);
     if (int32_t(uint32_t(c0) * uint32_t(r0)) < kShatterReduceFrom) {
       cols = c0;
       rows = r0;
     } else {
       const float ratio = float(c0) / float(r0);
-      cols = trunc_int(c, crt::square_root(c, double(RF32(kImgShatterCellGoal) * ratio)));
-      rows = trunc_int(c, float(cols) / ratio);
+      cols = fctiwz(c, crt::square_root(c, double(K(kImgShatterCellGoal) * ratio)));
+      rows = fctiwz(c, float(cols) / ratio);
     }
     if (cols < 1) cols = 1;
     if (rows < 1) rows = 1;
@@ -219,8 +217,8 @@ GUEST_FN(80024DCC, 1124, mesh::shatter_build) {
   for (uint32_t i = 0; i < need; ++i, irq_check(c)) W32(keys + 4 * i, no_key);
 
   math::mtx44_project_point(c, projected, hit, w2u);
-  const float half = RF32(kImgKindUvBias), low = RF32(kImgKindOutlineLow);
-  const float zero = RF32(kImgKindOutlineZ);
+  const float half = K(kImgKindUvBias), low = K(kImgKindOutlineLow);
+  const float zero = K(kImgKindOutlineZ);
   auto clamp = [&](float x) {
     if (x < low) x = zero;
     if (x > half) x = half;
@@ -228,7 +226,7 @@ GUEST_FN(80024DCC, 1124, mesh::shatter_build) {
   };
   const float u = clamp(RF32(projected)), v = clamp(RF32(projected + 4));
   const float fu = (u + half) * float(cols), fv = (v + half) * float(rows);
-  int32_t col = trunc_int(c, fu), row = trunc_int(c, fv);
+  int32_t col = fctiwz(c, fu), row = fctiwz(c, fv);
   float px = fu - float(col), py = fv - float(row);
   if (col >= cols || row >= rows || col < 0 || row < 0) {
     col = cols / 2;
@@ -243,8 +241,8 @@ GUEST_FN(80024DCC, 1124, mesh::shatter_build) {
   const uint32_t list = R32(set + kset::kEntryList);
   sys::list_clear(c, list);
   sys::list_insert(c, list, uint32_t((row * cols + col) * int32_t(kShardKinds) + kind), zero);
-  const float limit = RF32(kImgShatterCellGoal), step = RF32(kImgMeshKindScale);
-  const float marker = RF32(kImgShatterNoKey);
+  const float limit = K(kImgShatterCellGoal), step = K(kImgMeshKindScale);
+  const float marker = K(kImgShatterNoKey);
   for (;; irq_check(c)) {
     if ((sys::list_walk(c, list, code_at, key_at) & 0xFF) == 0) break;
     const float key = RF32(key_at);
@@ -265,8 +263,8 @@ GUEST_FN(80025230, 1080, mesh::shard_spawn_all) {
   const uint32_t t = fr.at(0), m = fr.at(kMtx), local = fr.at(2 * kMtx), position = local + kVec,
                  velocity = position + kVec, life = velocity + kVec;
   const uint32_t set = R32(kMeshKindSetPtr);
-  const float unit = RF32(kImgMeshKindScale), half = RF32(kImgKindUvBias);
-  const float weight = RF32(kImgShatterFar), zero = RF32(kImgKindOutlineZ);
+  const float unit = K(kImgMeshKindScale), half = K(kImgKindUvBias);
+  const float weight = K(kImgShatterFar), zero = K(kImgKindOutlineZ);
   const float sx = unit / float(cols), sy = unit / float(rows);
   int32_t launched = 0;
   for (int32_t col = 0; col < cols; ++col, irq_check(c)) {
@@ -323,20 +321,20 @@ GUEST_FN(80025668, 384, mesh::shard_launch_params) {
   const uint32_t life = c->r[3], velocity = c->r[4];
   const bool fixed = (c->r[5] & 0xFF) != 0;
   const float key = float(c->f[1][0]);
-  if (!fixed && RF32(kImgKindOutlineZ) <= key && key <= RF32(kImgMeshKindScale)) {
+  if (!fixed && K(kImgKindOutlineZ) <= key && key <= K(kImgMeshKindScale)) {
     c->r[3] = 0;
     return;
   }
   constexpr int32_t kLast = int32_t(mesh_kind_set::kFloatTableCount) - 1;
-  int32_t index = key == RF32(kImgShatterNoKey) ? kLast : trunc_int(c, key);
+  int32_t index = key == K(kImgShatterNoKey) ? kLast : fctiwz(c, key);
   if (index < 0) index = 0;
   if (index > kLast) index = kLast;
   const uint32_t set = R32(kMeshKindSetPtr);
   WF32(life, RF32(set + kset::kFloatTable + 4 * uint32_t(index)));
-  const float speed = RF32(kImgShatterSpeed);
+  const float speed = K(kImgShatterSpeed);
   for (uint32_t k = 0; k < kVec; k += 4) WF32(velocity + k, float((crt::rand(c) & 15) - 8) * speed);
   if (fixed) {
-    const float factor = RF32(kImgShatterConeA);
+    const float factor = K(kImgShatterConeA);
     for (uint32_t k = 0; k < kVec; k += 4) WF32(velocity + k, RF32(velocity + k) * factor);
   }
   c->r[3] = 1;
@@ -345,8 +343,8 @@ GUEST_FN(80025668, 384, mesh::shard_launch_params) {
 GUEST_FN(800257E8, 132, mesh::shard_kind_nearest) {
   const uint32_t p = c->r[3];
   const float x = RF32(p), y = RF32(p + 4);
-  const float zero = RF32(kImgKindOutlineZ), flip = RF32(kImgShatterNoKey);
-  float best = RF32(kImgShatterFar);
+  const float zero = K(kImgKindOutlineZ), flip = K(kImgShatterNoKey);
+  float best = K(kImgShatterFar);
   int32_t result = 0;
   for (uint32_t k = 0; k < kShardKinds; ++k, irq_check(c)) {
     float dx = x - RF32(kMeshKindUvOffsets + 8 * k);
@@ -375,7 +373,7 @@ GUEST_FN(8002586C, 756, mesh::quad_unit_frame) {
   const float x0 = RF32(l0), y0 = RF32(l0 + 4);
   const float e1x = RF32(l1) - x0, e1y = RF32(l1 + 4) - y0;
   const float e2x = RF32(l2) - RF32(l1), e2y = RF32(l2 + 4) - RF32(l1 + 4);
-  const float half = RF32(kImgKindUvBias), zero = RF32(kImgKindOutlineZ);
+  const float half = K(kImgKindUvBias), zero = K(kImgKindOutlineZ);
   using math::mtx44::at;
   WF32(a + at(0, 0), e1x);
   WF32(a + at(0, 1), e1y);
@@ -384,7 +382,7 @@ GUEST_FN(8002586C, 756, mesh::quad_unit_frame) {
   WF32(a + at(3, 0), x0 + ((e2x * half) + (e1x * half)));
   WF32(a + at(3, 1), y0 + ((e1y * half) + (e2y * half)));
 
-  const float tolerance = RF32(kImgShatterAxisTolerance);
+  const float tolerance = K(kImgShatterAxisTolerance);
   int32_t turned = 0;
   if (math::float_abs(c, e1y) > tolerance)
     turned = 1;
@@ -401,7 +399,7 @@ GUEST_FN(8002586C, 756, mesh::quad_unit_frame) {
     WF32(inverse + at(1, 0), (x0 * zero - e2x) - half * wx);
     WF32(inverse + at(1, 1), (e1x - x0 * zero) - half * wx);
     WF32(inverse + at(1, 3), wx);
-    WF32(inverse + at(2, 2), RF32(kImgMeshKindScale));
+    WF32(inverse + at(2, 2), K(kImgMeshKindScale));
     WF32(inverse + at(3, 0), (y0 * e2x - x0 * e2y) - half * d);
     WF32(inverse + at(3, 1), (x0 * e1y - y0 * e1x) - half * d);
     WF32(inverse + at(3, 3), d);
@@ -422,8 +420,8 @@ GUEST_FN(80025B60, 780, mesh::quad_local_frame) {
   math::vec3_sub(c, e2, corner(p, 2), corner(p, 0));
   math::vec3_cross(c, normal, e1, e2);
   math::vec3_normalize(c, normal);
-  float min_x = RF32(kImgShatterMinStart), min_y = min_x;
-  float max_x = RF32(kImgShatterMaxStart), max_y = max_x;
+  float min_x = K(kImgShatterMinStart), min_y = min_x;
+  float max_x = K(kImgShatterMaxStart), max_y = max_x;
 
   // The reference direction is the one the camera's heading is measured from.
   math::mtx44_turn_toward(c, w2u, u2w, normal, math::kImgCameraHeadingRef, 1);

@@ -21,8 +21,8 @@ struct Quad {
 };
 
 Quad quad_geometry(int32_t pw, int32_t ph, float h, int8_t origin) {
-  const float a = RF32(mesh::kImgGenExtent), z0 = RF32(mesh::kImgGenZero);
-  const float q = RF32(mesh::kImgQuadRadiusFactor);
+  const float a = K(mesh::kImgGenExtent), z0 = K(mesh::kImgGenZero);
+  const float q = K(mesh::kImgQuadRadiusFactor);
   const float fpw = float(pw), fph = float(ph);
   Quad g;
   g.w = (fpw * h) / fph;

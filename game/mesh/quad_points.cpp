@@ -22,9 +22,9 @@ GUEST_FN(80058F10, 156, mesh::quad_point_to_pixels) {
   const double x = c->f[1][0], y = c->f[2][0];
   if (map == 0 || px == 0 || py == 0) return;
   W32(px, uint32_t(RS32(map + qm::kPixelWidth) >> 1));
-  W32(px, R32(px) + uint32_t(fctiw(c, sgl_mul(x, RF32(map + qm::kScaleX)), true)));
+  W32(px, R32(px) + uint32_t(fctiwz(c, sgl_mul(x, RF32(map + qm::kScaleX)))));
   W32(py, uint32_t(origin_row(map)));
-  W32(py, R32(py) - uint32_t(fctiw(c, sgl_mul(y, RF32(map + qm::kScaleY)), true)));
+  W32(py, R32(py) - uint32_t(fctiwz(c, sgl_mul(y, RF32(map + qm::kScaleY)))));
 }
 
 GUEST_FN(80058FAC, 256, mesh::quad_pixels_to_point) {

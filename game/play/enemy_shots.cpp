@@ -36,8 +36,6 @@ using play::kShotUp;
 constexpr uint32_t kZero = play::kImgSessionFloatInit;
 constexpr uint32_t kSparkUp = play::kImgSpecialTimerInit;
 
-float K(uint32_t a) { return RF32(a); }
-
 uint32_t session() { return R32(play::kSessionState); }
 
 // The resource word at `offset` of the behaviour block (0 without a block, which
@@ -198,8 +196,7 @@ void impact_sparks(Ctx* c, uint32_t obj) {
 }
 
 bool in_play(uint32_t player) {
-  return R32(play::kPlayerTable + play::player_record::kSize * player +
-             play::player_record::kState) != 0;
+  return R32(play::player(player) + play::player_record::kState) != 0;
 }
 
 // The follow-up of an arrived object of `kind` (0..12); false when the table word names no

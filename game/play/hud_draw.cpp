@@ -19,10 +19,9 @@ namespace hs = play::hud_slot;
 // number beyond the nine records has no label to show, so that line is left out.
 void read_out(Ctx* c, uint32_t slot, uint32_t player) {
   text::screen_text_set_font(c, 0);
-  const float x =
-      player == 0 ? RF32(kImgHudTextLeft) : RF32(flow::kViewWidth) - RF32(kImgHudTextMargin);
-  const float y0 = RF32(flow::kViewHeight) * RF32(kImgHudTextRow);
-  const float d = RF32(kImgHudLineStep);
+  const float x = player == 0 ? K(kImgHudTextLeft) : RF32(flow::kViewWidth) - K(kImgHudTextMargin);
+  const float y0 = RF32(flow::kViewHeight) * K(kImgHudTextRow);
+  const float d = K(kImgHudLineStep);
   const uint32_t number = R32(slot + hs::kNumber);
   if (number < he::kCount)
     text::screen_printf_c(c, kHudFmtWord, x, y0 - d,

@@ -22,8 +22,6 @@ namespace he = play::hud_elements;
 namespace hs = play::hud_slot;
 namespace mr = sys::media_record;
 
-float K(uint32_t a) { return RF32(a); }
-int32_t trunc(Ctx* c, float v) { return fctiw(c, v, true); }
 uint32_t element(uint32_t n) { return R32(kHudElements) + n * he::kSize; }
 uint32_t media(uint32_t index) { return sys::kFrameAnimationTable + index * mr::kSize; }
 uint32_t movie_texture(uint32_t player, uint32_t k) {
@@ -87,7 +85,7 @@ void panel(Ctx* c, uint32_t n, uint32_t player, bool check) {
 // the end the slot is unlatched and the frame is 0. `first_as_one` is off for element 8.
 uint32_t movie_frame(Ctx* c, uint32_t slot, uint32_t record, bool first_as_one, bool& ended) {
   uint32_t frame =
-      crt::__cvt_fp2unsigned(c, double(K(record + mr::kFrameRate) * K(slot + hs::kFireTime)));
+      crt::__cvt_fp2unsigned(c, double(RF32(record + mr::kFrameRate) * RF32(slot + hs::kFireTime)));
   ended = frame >= R32(record + mr::kFrameCount);
   if (ended) {
     W8(slot + hs::kLatched, 0);
@@ -105,23 +103,23 @@ float fill(uint32_t slot) {
 }
 // A gauge filling a bar (x, top, width, height) upward from the bottom.
 void gauge(Ctx* c, Rect bar, uint32_t tex, Info i, float f) {
-  const int32_t fh = trunc(c, f * float(bar.h));
-  quad(c, bar.x, bar.y + bar.h - fh, bar.w, fh, tex, 0, trunc(c, (K(kImgHudUnit) - f) * float(i.h)),
-       i.w, trunc(c, f * float(i.h)));
+  const int32_t fh = fctiwz(c, f * float(bar.h));
+  quad(c, bar.x, bar.y + bar.h - fh, bar.w, fh, tex, 0,
+       fctiwz(c, (K(kImgHudUnit) - f) * float(i.h)), i.w, fctiwz(c, f * float(i.h)));
 }
 
 // The box of elements 6-8.
 Rect box(Ctx* c, uint32_t n, uint32_t player) {
   const float vw = K(flow::kViewWidth), vh = K(flow::kViewHeight), m = K(kImgHudMargin);
   Rect r;
-  r.y = trunc(c, (n == 6 ? K(kImgHudTextRow) : K(kImgHudBoxRow)) * vh);
-  r.w = trunc(c, K(kImgHudBoxWidth) * vw);
-  r.h = trunc(c, K(kImgHudBoxHeight) * vh);
+  r.y = fctiwz(c, (n == 6 ? K(kImgHudTextRow) : K(kImgHudBoxRow)) * vh);
+  r.w = fctiwz(c, K(kImgHudBoxWidth) * vw);
+  r.h = fctiwz(c, K(kImgHudBoxHeight) * vh);
   if (n == 6) {
-    r.x = player == 0 ? trunc(c, m + float(trunc(c, K(kImgHud6BoxLeft) * vw)))
-                      : trunc(c, float(trunc(c, K(kImgHud6BoxRight) * vw)) - m);
+    r.x = player == 0 ? fctiwz(c, m + float(fctiwz(c, K(kImgHud6BoxLeft) * vw)))
+                      : fctiwz(c, float(fctiwz(c, K(kImgHud6BoxRight) * vw)) - m);
   } else {
-    r.x = player == 0 ? 8 : trunc(c, float(trunc(c, K(kImgHud5IconRight) * vw)) - m);
+    r.x = player == 0 ? 8 : fctiwz(c, float(fctiwz(c, K(kImgHud5IconRight) * vw)) - m);
   }
   return r;
 }
@@ -140,7 +138,7 @@ GUEST_FN(800B3710, 1188, play::hud_draw_element_1) {
   const uint32_t frame = R32(e + he::kTexB);
   const Info fi = info(c, frame);
   const float fx = right ? K(kImgHud1FrameRight) - float(fi.w) - m : K(kImgHudRest);
-  const int32_t x = trunc(c, fx), y = trunc(c, K(kImgHud1Row));
+  const int32_t x = fctiwz(c, fx), y = fctiwz(c, K(kImgHud1Row));
   whole(c, x, y, frame, fi, right);
   // Countdowns beyond one group show the last group's icons and the group number.
   const uint32_t group = R32(e + he::kDuration);
@@ -163,7 +161,7 @@ GUEST_FN(800B3710, 1188, play::hud_draw_element_1) {
   }
   for (uint32_t i = 0; i < n; ++i) {
     irq_check(c);
-    whole(c, trunc(c, x0 + float(i) * dx), trunc(c, y0 + float(i) * dy), icon, ii, right);
+    whole(c, fctiwz(c, x0 + float(i) * dx), fctiwz(c, y0 + float(i) * dy), icon, ii, right);
   }
   const uint32_t over = R32(e + he::kTexC);
   whole(c, x, y, over, info(c, over), right);
@@ -178,7 +176,7 @@ GUEST_FN(800B3BB4, 1028, play::hud_draw_element_2) {
   panel(c, 2, player, true);
   const uint32_t frame = R32(e + he::kTexB);
   const Info fi = info(c, frame);
-  const int32_t x = right ? trunc(c, float(639 - fi.w) - m) : 8;
+  const int32_t x = right ? fctiwz(c, float(639 - fi.w) - m) : 8;
   whole(c, x, 253, frame, fi, right);
   uint32_t q = 10, r = 0;
   if (count < R32(e + he::kDuration)) {
@@ -188,10 +186,11 @@ GUEST_FN(800B3BB4, 1028, play::hud_draw_element_2) {
   const uint32_t icon = R32(e + he::kTexD);
   const Info ii = info(c, icon);
   for (uint32_t k = 0; k < 3; ++k) {
-    const int32_t ix = right ? trunc(c, float(604 - 11 * int32_t(k)) - m)
-                             : trunc(c, float(3 + 11 * int32_t(k)) + m);
+    const int32_t ix = right ? fctiwz(c, float(604 - 11 * int32_t(k)) - m)
+                             : fctiwz(c, float(3 + 11 * int32_t(k)) + m);
     int32_t iy = 260 + int32_t(k);
-    if (k == r && t < K(kImgHudBoxWidth)) iy -= trunc(c, K(kImgHud2Rise) - K(kImgHud2RiseRate) * t);
+    if (k == r && t < K(kImgHudBoxWidth))
+      iy -= fctiwz(c, K(kImgHud2Rise) - K(kImgHud2RiseRate) * t);
     const uint32_t rows = q + (k < r ? 1 : 0);
     for (uint32_t j = 0; j < rows; ++j) whole(c, ix, iy + 10 * int32_t(j), icon, ii, right);
   }
@@ -207,8 +206,8 @@ GUEST_FN(800B3FB8, 980, play::hud_draw_element_3) {
   panel(c, 3, player, false);
   const uint32_t frame = R32(e + he::kTexB);
   const Info fi = info(c, frame);
-  const int32_t fx = trunc(c, right ? K(kImgHud3FrameRight) : K(kImgHud2Rise));
-  const int32_t fy = trunc(c, K(kImgHud3FrameRow));
+  const int32_t fx = fctiwz(c, right ? K(kImgHud3FrameRight) : K(kImgHud2Rise));
+  const int32_t fy = fctiwz(c, K(kImgHud3FrameRow));
   whole(c, fx, fy, frame, fi, right);
   const int32_t n = int32_t(count < 8 ? count : 8);
   const bool odd = count < 8 && (count & 1) != 0;
@@ -222,7 +221,7 @@ GUEST_FN(800B3FB8, 980, play::hud_draw_element_3) {
   for (int32_t i = 0; i < 2; ++i) {
     for (int32_t j = 0; j < 4; ++j) {
       const int32_t index = (odd ? i + 6 : 7 - i) - 2 * j;
-      if (index < n) whole(c, trunc(c, x), trunc(c, y), icon, ii, right);
+      if (index < n) whole(c, fctiwz(c, x), fctiwz(c, y), icon, ii, right);
       y -= K(kImgHud3RowStep);
     }
     x = right ? x - K(kImgHudLineStep) : x + K(kImgHudLineStep);
@@ -261,7 +260,7 @@ GUEST_FN(800B438C, 1052, play::hud_draw_element_4) {
     if (s >= n) continue;
     const int32_t dx = int32_t(R32(pairs + 8 * uint32_t(s))),
                   dy = int32_t(R32(pairs + 8 * uint32_t(s) + 4));
-    const int32_t x = right ? trunc(c, float(591 - dx) - m) : trunc(c, float(dx + 8) + m);
+    const int32_t x = right ? fctiwz(c, float(591 - dx) - m) : fctiwz(c, float(dx + 8) + m);
     quad(c, x, dy + 300, 40, 21, icon, right ? 40 : 0, 0, right ? -40 : 40, 21);
   }
   quad(c, mx, 300, 83, 83, movie_texture(player, 1), 0, 0, 83, 83);
@@ -276,17 +275,17 @@ GUEST_FN(800B47A8, 1044, play::hud_draw_element_5) {
   const uint32_t frame = R32(e + he::kTexB);
   if (frame != 0) {
     const Info fi = info(c, frame);
-    const int32_t x = right ? trunc(c, float(trunc(c, K(kImgHud5FrameRight) * vw)) - m)
-                            : trunc(c, m + float(trunc(c, K(kImgHud5FrameLeft) * vw)));
-    quad(c, x, trunc(c, K(kImgHud5FrameRow) * vh), trunc(c, K(kImgHudBoxWidth) * vw),
-         trunc(c, K(kImgHud5FrameHeight) * vh), frame, 0, 0, right ? -fi.w : fi.w, fi.h);
+    const int32_t x = right ? fctiwz(c, float(fctiwz(c, K(kImgHud5FrameRight) * vw)) - m)
+                            : fctiwz(c, m + float(fctiwz(c, K(kImgHud5FrameLeft) * vw)));
+    quad(c, x, fctiwz(c, K(kImgHud5FrameRow) * vh), fctiwz(c, K(kImgHudBoxWidth) * vw),
+         fctiwz(c, K(kImgHud5FrameHeight) * vh), frame, 0, 0, right ? -fi.w : fi.w, fi.h);
   }
   const uint32_t icon = R32(e + he::kTexD);
   if (icon == 0) return;
   const Info ii = info(c, icon);
   if (!ii.ok) return;
-  const int32_t w = trunc(c, vw * K(kImgHud5IconWidth)), h = trunc(c, vh * K(kImgHud5IconHeight));
-  const int32_t x = trunc(c, right ? K(kImgHud5IconRight) * vw - m : K(kImgHud5IconLeft) * vw + m);
+  const int32_t w = fctiwz(c, vw * K(kImgHud5IconWidth)), h = fctiwz(c, vh * K(kImgHud5IconHeight));
+  const int32_t x = fctiwz(c, right ? K(kImgHud5IconRight) * vw - m : K(kImgHud5IconLeft) * vw + m);
   float y = K(kImgHud5IconRow) * vh;
   const float step = K(kImgHud5IconStep) * vh;
   const uint32_t n = R32(slot + hs::kCountdown);
@@ -294,7 +293,7 @@ GUEST_FN(800B47A8, 1044, play::hud_draw_element_5) {
     irq_check(c);
     // Icons climbing past the top of the view would never show: the stack stops there.
     if (step > 0.0f && y + float(h) <= 0.0f) break;
-    quad(c, x, trunc(c, y), w, h, icon, 0, 0, right ? -ii.w : ii.w, ii.h);
+    quad(c, x, fctiwz(c, y), w, h, icon, 0, 0, right ? -ii.w : ii.w, ii.h);
     y -= step;
   }
 }
@@ -327,11 +326,11 @@ GUEST_FN(800B4BBC, 1308, play::hud_draw_element_7) {
   const Info gi = info(c, g);
   if (gi.ok) {
     Rect bar;
-    bar.x = right ? trunc(c, float(trunc(c, vw * K(kImgHud7BarRight))) - m)
-                  : trunc(c, m + float(trunc(c, vw * K(kImgHud7BarLeft))));
-    bar.y = trunc(c, K(kImgHud7BarTop) * vh);
-    bar.h = trunc(c, K(kImgHud7BarHeight) * vh);
-    bar.w = trunc(c, K(kImgHud7BarWidth) * vw);
+    bar.x = right ? fctiwz(c, float(fctiwz(c, vw * K(kImgHud7BarRight))) - m)
+                  : fctiwz(c, m + float(fctiwz(c, vw * K(kImgHud7BarLeft))));
+    bar.y = fctiwz(c, K(kImgHud7BarTop) * vh);
+    bar.h = fctiwz(c, K(kImgHud7BarHeight) * vh);
+    bar.w = fctiwz(c, K(kImgHud7BarWidth) * vw);
     gauge(c, bar, g, gi, fill(slot));
   }
 }
@@ -350,7 +349,7 @@ GUEST_FN(800B50D8, 1168, play::hud_draw_element_8) {
     const uint32_t mt = movie_texture(player, 0);
     if (!ended && mt != 0) {
       sys::texture_attach_movie_checked(c, mt, rec, frame, 0);
-      const int32_t h = trunc(c, K(kImgHudBoxWidth) * vh);
+      const int32_t h = fctiwz(c, K(kImgHudBoxWidth) * vh);
       quad(c, b.x, b.y - h, b.w, h, mt, 0, 0, int32_t(R16(rec + mr::kWidth)),
            int32_t(R16(rec + mr::kHeight)));
     }

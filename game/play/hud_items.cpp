@@ -19,7 +19,7 @@ uint32_t item(uint32_t i) { return kHudItems + i * hi::kSize; }
 GUEST_FN(800B193C, 268, play::hud_item_add) {
   const uint32_t kind = c->r[3];
   const uint8_t mirrored = uint8_t(c->r[4]);
-  const float free_life = RF32(kImgHudItemFree);
+  const float free_life = K(kImgHudItemFree);
   uint32_t taken = 0, oldest = item(0);
   bool found = false;
   for (uint32_t i = 0; i < hi::kCount; ++i) {
@@ -32,7 +32,7 @@ GUEST_FN(800B193C, 268, play::hud_item_add) {
     if (life < RF32(oldest + hi::kLife)) oldest = item(i);
   }
   if (!found) taken = oldest;
-  WF32(taken + hi::kLife, RF32(kImgHudUnit));
+  WF32(taken + hi::kLife, K(kImgHudUnit));
   WF32(taken + hi::kX, float(c->f[1][0]));
   WF32(taken + hi::kY, float(c->f[2][0]));
   WF32(taken + hi::kAngle, float(c->f[5][0]));
@@ -46,7 +46,7 @@ GUEST_FN(800B193C, 268, play::hud_item_add) {
 
 GUEST_FN(800B1A48, 172, play::hud_items_step) {
   const float step = float(c->f[1][0]);
-  const float rest = RF32(kImgHudRest);
+  const float rest = K(kImgHudRest);
   for (uint32_t i = 0; i < hi::kCount; ++i) {
     const uint32_t e = item(i);
     const float life = RF32(e + hi::kLife);
@@ -58,13 +58,13 @@ GUEST_FN(800B1A48, 172, play::hud_items_step) {
     WF32(e + hi::kLife, life - step);
     WF32(e + hi::kX, RF32(e + hi::kX) + RF32(e + hi::kVx) * step);
     WF32(e + hi::kY, RF32(e + hi::kY) + RF32(e + hi::kVy) * step);
-    WF32(e + hi::kVy, RF32(e + hi::kVy) + RF32(kImgHudItemGravity) * step);
+    WF32(e + hi::kVy, RF32(e + hi::kVy) + K(kImgHudItemGravity) * step);
     WF32(e + hi::kAngle, RF32(e + hi::kAngle) + RF32(e + hi::kSpin) * step);
   }
 }
 
 GUEST_FN(800B1AF4, 360, play::hud_items_draw) {
-  const float rest = RF32(kImgHudRest);
+  const float rest = K(kImgHudRest);
   for (uint32_t kind = 0; kind < it::kCount; ++kind) {
     const uint32_t t = kHudItemTextures + kind * it::kSize;
     const int32_t w = int32_t(R32(t + it::kWidth)), h = int32_t(R32(t + it::kHeight));
@@ -72,8 +72,8 @@ GUEST_FN(800B1AF4, 360, play::hud_items_draw) {
       const uint32_t e = item(i);
       if (RF32(e + hi::kLife) == rest || R32(e + hi::kKind) != kind) continue;
       const bool mirrored = R8(e + hi::kMirrored) != 0;
-      draw2d::quad2d_add_grey(c, fctiw(c, RF32(e + hi::kX), true), fctiw(c, RF32(e + hi::kY), true),
-                              w, h, R32(t + it::kHandle), mirrored ? w : 0, 0, mirrored ? -w : w, h,
+      draw2d::quad2d_add_grey(c, fctiwz(c, RF32(e + hi::kX)), fctiwz(c, RF32(e + hi::kY)), w, h,
+                              R32(t + it::kHandle), mirrored ? w : 0, 0, mirrored ? -w : w, h,
                               RF32(e + hi::kAngle));
     }
   }

@@ -247,7 +247,7 @@ GUEST_FN(800B2848, 108, play::hud_slot_tick) {
   const uint32_t slot = c->r[3];
   const float step = float(c->f[1][0]);
   if (slot == 0) return;
-  const float rest = RF32(kImgHudRest);
+  const float rest = K(kImgHudRest);
   const float timer = RF32(slot + hs::kTimer);
   if ((R32(slot + hs::kFlags) & he::kFlagRepeat) != 0 && timer != rest)
     WF32(slot + hs::kTimer, step < timer ? timer - step : rest);

@@ -20,18 +20,18 @@ namespace hs = play::hud_slot;
 void cue(Ctx* c, uint32_t name) { sound::sound_play_cue(c, kHudCueBank, name); }
 
 // A rand draw scaled to a unit.
-float unit_draw(Ctx* c) { return float(crt::rand(c) & 0x7FFF) * RF32(kImgHudDrawScale); }
+float unit_draw(Ctx* c) { return float(crt::rand(c) & 0x7FFF) * K(kImgHudDrawScale); }
 
 // Throws one item from the left- or right-hand start column (moved on by dx): sideways at the
 // first draw's speed (toward the middle when mirrored), upward at the lift plus the second
 // draw's speed, spinning by the difference of the draws.
 void throw_item(Ctx* c, uint32_t kind, bool mirrored, bool right, float u1, float u2, float dx) {
-  const float speed = RF32(kImgHudThrowSpeed);
-  const float x = (right ? RF32(kImgHudThrowRight) : RF32(kImgHudThrowLeft)) + dx;
+  const float speed = K(kImgHudThrowSpeed);
+  const float x = (right ? K(kImgHudThrowRight) : K(kImgHudThrowLeft)) + dx;
   const float vx = mirrored ? -(u1 * speed) : u1 * speed;
-  const float vy = -(RF32(kImgHudThrowLift) + u2 * speed);
-  hud_item_add(c, kind, uint8_t(mirrored ? 1 : 0), x, RF32(kImgHudThrowRow), vx, vy,
-               RF32(kImgHudRest), (u1 - u2) * speed);
+  const float vy = -(K(kImgHudThrowLift) + u2 * speed);
+  hud_item_add(c, kind, uint8_t(mirrored ? 1 : 0), x, K(kImgHudThrowRow), vx, vy, K(kImgHudRest),
+               (u1 - u2) * speed);
 }
 
 // The tally of the second and eighth handlers, kept only for the two pointer sources; a spent
@@ -60,7 +60,7 @@ GUEST_FN(800B29EC, 2192, play::hud_player_update) {
   if (slot == 0 || state == 0) return;
   const int32_t number = int32_t(R32(slot + hs::kNumber));
   if (number < 1 || number > 8) return;
-  const float rest = RF32(kImgHudRest);
+  const float rest = K(kImgHudRest);
   const uint32_t flags = R32(slot + hs::kFlags);
   const float timer = RF32(slot + hs::kTimer);
   if (R32(slot + hs::kCountdown) == 0) {
@@ -93,7 +93,7 @@ GUEST_FN(800B29EC, 2192, play::hud_player_update) {
       tally_step(slot, player, 1);
       cue(c, kHudCueThrow1);
       const float u1 = unit_draw(c), u2 = unit_draw(c);
-      const float dx = float(countdown % 3) * RF32(kImgHudThrowSpeed);
+      const float dx = float(countdown % 3) * K(kImgHudThrowSpeed);
       throw_item(c, 1, player != 0, player != 0, u1, u2, player != 0 ? -dx : dx);
       break;
     }

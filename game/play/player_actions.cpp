@@ -50,7 +50,6 @@ constexpr uint32_t kCamera = math::kMainCamera + math::camera_record::kPosition;
 constexpr uint32_t kCameraAxisZ = math::kMainCamera + math::camera_record::kAxisZ;
 constexpr uint32_t kScreenToWorld = math::kMainCamera + math::camera_record::kScreenToWorld;
 
-uint32_t record(uint32_t player) { return kPlayerTable + pr::kSize * player; }
 uint32_t candidate(uint32_t i) { return pools::kCandidateList + cand::kSize * i; }
 void copy_f32(uint32_t to, uint32_t from) { W32(to, R32(from)); }
 void add16(uint32_t rec, uint32_t offset) { W16(rec + offset, uint16_t(R16(rec + offset) + 1)); }
@@ -66,7 +65,7 @@ bool acting(uint32_t rec) {
   return s == pr::kStateInPlay || s == pr::kStateReady;
 }
 bool plays_on_player_0(uint32_t player) {
-  return player != 0 && R8(record(player) + pr::kPartnerMode) != 0;
+  return player != 0 && R8(play::player(player) + pr::kPartnerMode) != 0;
 }
 
 // Stores the two values for the worker (also when the start is refused: a running worker reads
@@ -167,9 +166,9 @@ GUEST_FN(8008A35C, 248, play::player_combo_end) {
   const uint32_t player = c->r[3];
   const bool announce = int8_t(c->r[4]) != 0;
   if (player > 1) return;
-  uint32_t rec = record(player);
+  uint32_t rec = play::player(player);
   if (!acting(rec)) return;
-  if (plays_on_player_0(player)) rec = record(0);
+  if (plays_on_player_0(player)) rec = play::player(0);
   const uint32_t combo = R16(rec + pr::kCombo);
   if (R16(rec + pr::kResult + res::kBestCombo) < combo)
     W16(rec + pr::kResult + res::kBestCombo, uint16_t(combo));
@@ -180,11 +179,11 @@ GUEST_FN(8008A35C, 248, play::player_combo_end) {
 GUEST_FN(8008A454, 208, play::player_bonus_pay) {
   uint32_t player = c->r[3];
   if (player > 1) return;
-  uint32_t rec = record(player);
+  uint32_t rec = play::player(player);
   if (!acting(rec)) return;
   if (plays_on_player_0(player)) {
     player = 0;
-    rec = record(0);
+    rec = play::player(0);
   }
   int32_t points = 0;
   const uint32_t count = R8(rec + pr::kComboAux);
@@ -207,21 +206,20 @@ GUEST_FN(8008A584, 1280, play::player_actions_update) {
   const uint32_t player = c->r[3], cursor = c->r[5];
   const uint8_t input = uint8_t(c->r[4]);
   if (R32(flow::kSharedResourcesBusy) != 0 || player > 1) return;
-  const uint32_t rec = record(player);
+  const uint32_t rec = play::player(player);
   const float cx = RF32(cursor), cy = RF32(cursor + 4);
 
   // Frames with the cursor on the other player's half of the screen.
-  if (R8(rec + pr::kPartnerMode) == 0 && RS32(record(0) + pr::kState) == pr::kStateInPlay &&
-      RS32(record(1) + pr::kState) == pr::kStateInPlay) {
+  if (R8(rec + pr::kPartnerMode) == 0 && RS32(play::player(0) + pr::kState) == pr::kStateInPlay &&
+      RS32(play::player(1) + pr::kState) == pr::kStateInPlay) {
     const float width = RF32(flow::kViewWidth);
-    const bool other =
-        player == 0 ? cx > RF32(kImgSideLeft) * width : cx < RF32(kImgSideRight) * width;
+    const bool other = player == 0 ? cx > K(kImgSideLeft) * width : cx < K(kImgSideRight) * width;
     if (other) add16(rec, pr::kStatOtherSide);
   }
 
   // A cursor that catches the timed event's box takes the frame.
   namespace te = timed_event_record;
-  const int32_t x = fctiw(c, cx, true), y = fctiw(c, cy, true);
+  const int32_t x = fctiwz(c, cx), y = fctiwz(c, cy);
   const int32_t bx = RS32(kTimedEventRecord + te::kBoxX), by = RS32(kTimedEventRecord + te::kBoxY);
   if (RS32(kTimedEventRecord + te::kPhase) == te::kPhaseWaiting && x >= bx &&
       x <= bx + te::kBoxSize && y >= by && y <= by + te::kBoxSize) {
@@ -243,7 +241,8 @@ GUEST_FN(8008A584, 1280, play::player_actions_update) {
   }
 
   // Shot statistics: in partner mode player 1's shots count on player 0's record.
-  const uint32_t counting = (player == 1 && R8(rec + pr::kPartnerMode) == 1) ? record(0) : rec;
+  const uint32_t counting =
+      (player == 1 && R8(rec + pr::kPartnerMode) == 1) ? play::player(0) : rec;
   W32(counting + pr::kResult + res::kShots, R32(counting + pr::kResult + res::kShots) + 1);
   const uint32_t hud_kind = R32(rec + pr::kHud + hud_element::kKind);
   if (hud_kind < pr::kStatShotKinds) add16(counting, pr::kStatShotsByKind + 2 * hud_kind);
@@ -289,7 +288,7 @@ GUEST_FN(8008AA84, 524, play::player_shot_multi) {
     c->r[3] = 0;
     return;
   }
-  const uint32_t anchor = record(player) + pr::kHudAnchor;
+  const uint32_t anchor = play::player(player) + pr::kHudAnchor;
   GuestFrame frame(c, cand::kSize);
   const uint32_t shot = frame.at();
   player_shot_resolve(c, player, cursor, 0, 0, bits);
@@ -329,11 +328,11 @@ GUEST_FN(8008AC90, 664, play::player_shot_resolve) {
   const uint32_t player = c->r[3], cursor = c->r[4];
   const bool mark = uint8_t(c->r[5]) != 0, apply = uint8_t(c->r[6]) != 0;
   const uint16_t bits = uint16_t(c->r[7]);
-  if (player > 1 || !acting(record(player))) {
+  if (player > 1 || !acting(play::player(player))) {
     c->r[3] = 0;
     return;
   }
-  const uint32_t rec = record(player);
+  const uint32_t rec = play::player(player);
   GuestFrame frame(c, 16 + 2 * cand::kSize);
   const uint32_t p = frame.at(0), fallback = frame.at(16), kept = frame.at(16 + cand::kSize);
   mem_fill(fallback, 0, cand::kSize);
@@ -368,7 +367,7 @@ GUEST_FN(8008AC90, 664, play::player_shot_resolve) {
     sy = have_kept ? kept_y : RF32(cursor + 4);
     mem_copy(pools::kCandidateList, have_kept ? kept : fallback, cand::kSize);
   }
-  if (mark) draw2d::overlay_list_add(c, fctiw(c, sx, true), fctiw(c, sy, true), 0);
+  if (mark) draw2d::overlay_list_add(c, fctiwz(c, sx), fctiwz(c, sy), 0);
   c->r[3] = apply ? uint32_t(player_event_hub(c, player, 1, 1)) : 0u;
 }
 
@@ -407,9 +406,9 @@ GUEST_FN(8008AF28, 812, play::player_shot_spread) {
   for (uint32_t pass = 0; pass < kPasses; ++pass) {
     uint32_t at = p;
     if (pass != 0) {
-      math::vec3_random_direction(c, q, RF32(kImgSpreadCone));
+      math::vec3_random_direction(c, q, K(kImgSpreadCone));
       math::mtx44_transform_point(c, q, q, m);
-      math::vec3_scale(c, q, q, RF32(kImgSpreadDistance));
+      math::vec3_scale(c, q, q, K(kImgSpreadDistance));
       math::vec3_add(c, q, q, kCamera);
       at = q;
     }
@@ -445,7 +444,7 @@ GUEST_FN(8008AF28, 812, play::player_shot_spread) {
     }
     irq_check(c);
   }
-  draw2d::overlay_list_add(c, fctiw(c, RF32(cursor), true), fctiw(c, RF32(cursor + 4), true), 0);
+  draw2d::overlay_list_add(c, fctiwz(c, RF32(cursor)), fctiwz(c, RF32(cursor + 4)), 0);
   sys::memcpy_flush(c, pools::kCandidateList, kept, count * cand::kSize);
   c->r[3] = uint32_t(player_event_hub(c, player, int32_t(count), int8_t(flag)));
 }
@@ -453,7 +452,7 @@ GUEST_FN(8008AF28, 812, play::player_shot_spread) {
 GUEST_FN(8008B254, 1220, play::player_award_bonus) {
   const uint32_t player = c->r[3], kind = c->r[4], point = c->r[5];
   if (player > 1) return;
-  const uint32_t rec = record(player);
+  const uint32_t rec = play::player(player);
   if (!acting(rec)) return;
   scenes::game_stats_count_b(c, int32_t(kind));
   sound::sound_play_cue(c, kPlayerCueBank, kAwardCue);
@@ -537,7 +536,7 @@ GUEST_FN(8008B718, 356, play::player_hold_release) {
   const bool show = int8_t(c->r[4]) != 0;
   if (player > 1) return;
   if (plays_on_player_0(player)) return;
-  const uint32_t rec = record(player);
+  const uint32_t rec = play::player(player);
   const uint32_t count = R16(rec + pr::kHeldCount);
   if (count >= kChainCounted) {
     if (show) {
@@ -593,7 +592,7 @@ GUEST_FN(8008BE00, 524, play::player_bonus_event) {
   const uint32_t player = c->r[3], centre = c->r[4];
   if (player > 1) return;
   const int32_t n =
-      pools::candidate_positions_collect(c, centre, 2, 0x8040, RF32(kImgBonusSweepRadius));
+      pools::candidate_positions_collect(c, centre, 2, 0x8040, K(kImgBonusSweepRadius));
   if (n == 0) return;
   int32_t flagged = 0;
   for (int32_t i = 0; i < n; ++i) {
@@ -604,13 +603,13 @@ GUEST_FN(8008BE00, 524, play::player_bonus_event) {
   }
   player_event_hub(c, player, n, 0);
   const int32_t w = n - flagged;
-  const uint32_t rec = record(player);
+  const uint32_t rec = play::player(player);
   W16(rec + pr::kStatSwept, uint16_t(R16(rec + pr::kStatSwept) + uint32_t(w)));
   if (w >= 2) {
     announce_number(c, uint32_t(w), kCueNumberBase);
     GuestFrame frame(c, 16 + 64);
     const uint32_t point = frame.at(0), text = frame.at(16);
-    math::vec3_scale(c, point, kCameraAxisZ, RF32(kImgBonusPopupDistance));
+    math::vec3_scale(c, point, kCameraAxisZ, K(kImgBonusPopupDistance));
     math::vec3_add(c, point, kCamera, point);
     crt::format_into_buffer(c, text, kBonusEventPopupFormat, w);
     text::popup_add(c, point, text, int32_t(player), 0, 0, 0);

@@ -42,7 +42,6 @@ namespace {
 namespace pr = player_record;
 namespace res = player_result;
 namespace ce = pools::candidate_entry;
-uint32_t record_of(uint32_t player) { return kPlayerTable + pr::kSize * player; }
 
 constexpr uint32_t kCameraPosition = math::kMainCamera + math::camera_record::kPosition;
 constexpr uint32_t kCameraForward = math::kMainCamera + math::camera_record::kAxisZ;
@@ -71,8 +70,8 @@ struct Hub {
   // definition, full brightness, priority 127 in the outgoing parameter word.
   void spawn(uint32_t name, uint32_t at) {
     W32(frame + kFrameParam, 127);
-    defs::spawner_spawn(c, 1, name, at, 0u, 0u, 0u, 255, 0u, RF32(kImgHitEffectSize),
-                        RF32(kImgHitEffectScale), RF32(kImgHitEffectLife));
+    defs::spawner_spawn(c, 1, name, at, 0u, 0u, 0u, 255, 0u, K(kImgHitEffectSize),
+                        K(kImgHitEffectScale), K(kImgHitEffectLife));
   }
   void hit_effect(uint16_t flags, uint32_t point) {
     if (flags & kHitEffectFlag) spawn(kHitEffectName, point);
@@ -101,15 +100,15 @@ struct Hub {
 // The kill of a big pooled object: two emitters at the hit point and a behaviour that rises
 // from it, which a shot or its arrival ends with a burst.
 void Hub::big_kill(uint32_t point) {
-  const float speed = RF32(kImgBigKillSpeed), least = RF32(kImgBigKillAngleMin);
-  const float most = RF32(kImgBigKillAngleMax), life = RF32(kImgBigKillLife);
-  const float delay = RF32(kImgBigKillDelay);
+  const float speed = K(kImgBigKillSpeed), least = K(kImgBigKillAngleMin);
+  const float most = K(kImgBigKillAngleMax), life = K(kImgBigKillLife);
+  const float delay = K(kImgBigKillDelay);
   effects::particle_emitter_add(c, kBigKillEmitterKindA, point, math::kImgUnitY, 0u, speed, least,
-                                most, RF32(kImgBigKillRateA), life, delay);
+                                most, K(kImgBigKillRateA), life, delay);
   effects::particle_emitter_add(c, kBigKillEmitterKindB, point, math::kImgUnitY, 0u, speed, least,
-                                most, RF32(kImgBigKillRateB), life, delay);
+                                most, K(kImgBigKillRateB), life, delay);
   const uint32_t goal = point_buf();
-  math::vec3_scale(c, goal, math::kImgUnitY, RF32(kImgBigKillRise));
+  math::vec3_scale(c, goal, math::kImgUnitY, K(kImgBigKillRise));
   math::vec3_add(c, goal, goal, point);
   const uint32_t block = R32(pools::kBehaviourBlock);
   const uint32_t mesh = block != 0 ? R32(block + kBigKillMesh) : 0;
@@ -126,11 +125,11 @@ void Hub::pooled(uint32_t cand, uint16_t flags) {
   const uint32_t object = R32(pools::kPoolBObjects + 4 * uint32_t(index));
   if (object == 0) return;
   if (crt::string_compare_nocase(c, r + pr::kResult + res::kName, kFragmentsName) == 0)
-    pools::spawn_pool_i_place_random(c, point, RF32(kImgFragmentsSpeed));
+    pools::spawn_pool_i_place_random(c, point, K(kImgFragmentsSpeed));
 
   if (flags & kPooledHitFlags) {
-    const int32_t x = fctiw(c, RF32(cand + ce::kHitX), true);
-    const int32_t y = fctiw(c, RF32(cand + ce::kHitY), true);
+    const int32_t x = fctiwz(c, RF32(cand + ce::kHitX));
+    const int32_t y = fctiwz(c, RF32(cand + ce::kHitY));
     const uint32_t hit =
         pools::object_pool_b_hit_reaction(c, object, uint8_t(player), x, y, 0, flags, 0u);
     const uint32_t kind = R32(object + pools::pooled_object::kKind);
@@ -260,7 +259,7 @@ void Hub::prop(uint32_t cand, uint16_t flags) {
   // hit point, its part along the surface normal removed) and the normal.
   math::vec3_plane_direction(c, vector_buf(), kCameraPosition, point, second);
   const float spread = math::trig_arc_lookup(c, math::vec3_dot(c, vector_buf(), second));
-  const float speed = RF32(kImgPropConeSpeed);
+  const float speed = K(kImgPropConeSpeed);
   const uint32_t session = R32(kSessionState);
   const uint32_t set = session != 0 ? R32(session + session_state::kResourceSet) : 0;
   uint32_t entry = 0;
@@ -278,8 +277,7 @@ void Hub::prop(uint32_t cand, uint16_t flags) {
   }
   if (entry != 0)
     defs::spawner_spawn_alt(c, 0, entry + sys::scene_node::kWorldPosition, second, 0u, 0u, 255,
-                            RF32(kImgHitEffectSize), RF32(kImgHitEffectScale),
-                            RF32(kImgHitEffectLife));
+                            K(kImgHitEffectSize), K(kImgHitEffectScale), K(kImgHitEffectLife));
 }
 
 // An item: collected, counted, cleared, paid and awarded.
@@ -294,7 +292,7 @@ void Hub::item(uint32_t cand, uint16_t flags) {
          effects::mesh_prop::kMarked) == 1)
     add_u16(r + pr::kResult + res::kEndSum);
   effects::particle_spawn_cone_default(c, kItemConeKind, 0, point, cand + ce::kSecond,
-                                       kItemConeCount, RF32(kImgItemConeA), RF32(kImgItemConeB));
+                                       kItemConeCount, K(kImgItemConeA), K(kImgItemConeB));
   player_add_score(c, player, kPointsItem, 1);
   player_award_bonus(c, player, uint32_t(index), point);
 }
@@ -347,7 +345,7 @@ void Hub::multi_hit() {
     player_add_score(
         c, player, (destroyed - kMultiHitMax) * RS32(kMultiHitPoints + 4 * uint32_t(kMultiHitMax)),
         1);
-  math::vec3_scale(c, point_buf(), kCameraForward, RF32(kImgMultiHitPopupDistance));
+  math::vec3_scale(c, point_buf(), kCameraForward, K(kImgMultiHitPopupDistance));
   math::vec3_add(c, point_buf(), point_buf(), kCameraPosition);
   crt::format_into_buffer(c, text_buf(), kMultiHitFormat, destroyed);
   text::popup_add(c, point_buf(), text_buf(), int32_t(player), 0, 0u, 1);
@@ -362,8 +360,8 @@ GUEST_FN(80088B40, 6172, play::player_event_hub) {
     c->r[3] = 0;
     return;
   }
-  if (player == 1 && R8(record_of(1) + pr::kPartnerMode) != 0) player = 0;
-  const uint32_t r = record_of(player);
+  if (player == 1 && R8(play::player(1) + pr::kPartnerMode) != 0) player = 0;
+  const uint32_t r = play::player(player);
   const int32_t state = RS32(r + pr::kState);
   if (state != pr::kStateInPlay && state != pr::kStateReady) {
     c->r[3] = 0;

@@ -19,14 +19,14 @@ namespace pr = play::player_record;
 namespace he = play::hud_element;
 namespace sdp = effects::status_display_player;
 
-uint32_t player(uint32_t i) { return play::kPlayerTable + i * pr::kSize; }
-float K(uint32_t a) { return RF32(a); }
 bool on_field(int32_t s) { return s == pr::kStateInPlay || s == pr::kStateReady; }
 // A turn outside 0..1 names no player.
 bool turn_ready(int32_t i) {
-  return i >= 0 && i <= 1 && on_field(RS32(player(uint32_t(i)) + pr::kState));
+  return i >= 0 && i <= 1 && on_field(RS32(play::player(uint32_t(i)) + pr::kState));
 }
-bool guard_out(uint32_t i) { return RF32(player(i) + pr::kGuardTimer) == K(play::kImgTimerFloor); }
+bool guard_out(uint32_t i) {
+  return RF32(play::player(i) + pr::kGuardTimer) == K(play::kImgTimerFloor);
+}
 
 void cue(Ctx* c, uint32_t name) { sound::sound_play_cue(c, play::kPlayerCueBank, name); }
 
@@ -65,7 +65,7 @@ void go_down(Ctx* c, uint32_t p, uint32_t i, int8_t feedback, int32_t kind) {
   if (R8(p + pr::kPartnerMode) == 0) {
     scenes::game_stats_noop(c, i, RF32(p + pr::kPlayTimer));
   } else {
-    W32(player(1) + pr::kState, uint32_t(pr::kStateDown));
+    W32(play::player(1) + pr::kState, uint32_t(pr::kStateDown));
     scenes::game_stats_noop(c, 0u, RF32(p + pr::kPlayTimer));
   }
   W32(p + pr::kState, uint32_t(pr::kStateDown));
@@ -80,11 +80,11 @@ void go_down(Ctx* c, uint32_t p, uint32_t i, int8_t feedback, int32_t kind) {
   // Countdowns already running move onto the whole-number boundaries of the new one.
   for (uint32_t j = 0; j < pr::kPlayerCount; ++j) {
     if (j == i) continue;
-    const uint32_t q = player(j);
+    const uint32_t q = play::player(j);
     if (RS32(q + pr::kState) != pr::kStateDown) continue;
     const float t = RF32(q + pr::kContinueTimer);
     if (t == K(play::kImgDownCountdown)) continue;
-    const float whole = float(fctiw(c, t, true));
+    const float whole = float(fctiwz(c, t));
     WF32(q + pr::kContinueTimer, sgl_add(whole, K(play::kImgBlinkPeriod)));
   }
 }
@@ -97,8 +97,8 @@ GUEST_FN(80088480, 1432, play::player_take_hit) {
   c->r[3] = 0;
   if (i > 1) return;
   if (RS32(play::kNoDamageMode) == 1) return;
-  if (i == 1 && R8(player(1) + pr::kPartnerMode) != 0) i = 0;
-  const uint32_t p = player(i);
+  if (i == 1 && R8(play::player(1) + pr::kPartnerMode) != 0) i = 0;
+  const uint32_t p = play::player(i);
   const int32_t state = RS32(p + pr::kState);
   if (!on_field(state)) return;
   const float guard = RF32(p + pr::kGuardTimer);
@@ -125,7 +125,8 @@ GUEST_FN(80088480, 1432, play::player_take_hit) {
   W32(p + pr::kHitTimer, R32(play::kImgTimerFloor));
   W32(p + pr::kHitKind, uint32_t(kind));
   if (feedback != 0) feedback_of(c, i, kind);
-  if (!hud_retrigger(c, p, i) && R8(p + pr::kPartnerMode) != 0) hud_retrigger(c, player(1), i);
+  if (!hud_retrigger(c, p, i) && R8(p + pr::kPartnerMode) != 0)
+    hud_retrigger(c, play::player(1), i);
   c->r[3] = 1;
 }
 

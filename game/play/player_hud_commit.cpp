@@ -25,5 +25,5 @@ void play::player_hud_commit_steps(Ctx* c, uint32_t p) {
 GUEST_FN(8008C1B8, 152, play::player_hud_commit) {
   const uint32_t i = c->r[3];
   if (i > 1) return;
-  play::player_hud_commit_steps(c, play::kPlayerTable + i * pr::kSize);
+  play::player_hud_commit_steps(c, play::player(i));
 }

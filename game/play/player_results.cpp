@@ -16,7 +16,6 @@ namespace {
 namespace pr = player_record;
 namespace res = player_result;
 namespace gr = flow::game_record;
-uint32_t record(uint32_t player) { return kPlayerTable + pr::kSize * player; }
 
 // The larger of the u16 at `best` and `value`, kept at `best`.
 void keep_best(uint32_t best, uint32_t value) {
@@ -33,7 +32,7 @@ GUEST_FN(8008683C, 500, play::player_results_settle) {
   const bool settle = int8_t(c->r[4]) != 0;
   const bool final = int8_t(c->r[5]) != 0;
   if (player > 1) return;
-  const uint32_t r = record(player);
+  const uint32_t r = play::player(player);
   const uint8_t partner = R8(r + pr::kPartnerMode);
   W8(r + pr::kResultKept + res::kPartnerMode, partner);
   W8(r + pr::kResultGame + res::kPartnerMode, partner);

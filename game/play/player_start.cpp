@@ -29,9 +29,8 @@ namespace ss = play::session_state;
 
 constexpr int32_t kPlayScene = 5, kPlayStateRefill = 4;
 
-uint32_t player(uint32_t i) { return play::kPlayerTable + i * pr::kSize; }
 uint32_t status_block(uint32_t i) { return effects::kStatusDisplayRecord + i * sdp::kSize; }
-int32_t state_of(uint32_t i) { return RS32(player(i) + pr::kState); }
+int32_t state_of(uint32_t i) { return RS32(play::player(i) + pr::kState); }
 bool active(uint32_t i) {
   const int32_t s = state_of(i);
   return s == pr::kStateInPlay || s == pr::kStateDown;
@@ -70,13 +69,13 @@ void continue_count(uint32_t p) {
 // base + (x / divisor) * range, x the low 15 bits of rand, one rounding per step.
 float random_interval(Ctx* c) {
   const int32_t x = crt::rand(c) & 0x7FFF;
-  const float q = sgl_div(float(x), RF32(play::kImgEventDivisor));
-  return sgl_add(RF32(play::kImgEventBase), sgl_mul(q, RF32(play::kImgEventRange)));
+  const float q = sgl_div(float(x), K(play::kImgEventDivisor));
+  return sgl_add(K(play::kImgEventBase), sgl_mul(q, K(play::kImgEventRange)));
 }
 
 void hud_retrigger(Ctx* c, uint32_t i) {
-  play::hud_trigger(c, player(i) + pr::kHud, 1, 1, i);
-  W8(player(i) + pr::kCount80, 0);
+  play::hud_trigger(c, play::player(i) + pr::kHud, 1, 1, i);
+  W8(play::player(i) + pr::kCount80, 0);
 }
 
 // The ramp fields of a new start: the image's switch picks one constant for all three.
@@ -128,7 +127,7 @@ bool ramp_values(Ctx* c, uint32_t p) {
 }
 
 int32_t new_start(Ctx* c, uint32_t i) {
-  const uint32_t p = player(i);
+  const uint32_t p = play::player(i);
   W16(flow::kGameRecord + flow::game_record::kCounter,
       uint16_t(R32(flow::kSaveBlock + flow::save_block::kStoredCount)));
   if (flow::game_counter_consume(c, uint8_t(i), 0, 0, 1) != 1) return 0;
@@ -142,14 +141,14 @@ int32_t new_start(Ctx* c, uint32_t i) {
   hud_retrigger(c, i);
   WF32(p + pr::kEventTimer, random_interval(c));
   // A new start ends partner mode, whoever presses.
-  W8(player(1) + pr::kPartnerMode, 0);
-  W8(player(0) + pr::kPartnerMode, 0);
+  W8(play::player(1) + pr::kPartnerMode, 0);
+  W8(play::player(0) + pr::kPartnerMode, 0);
   if (!in_play_scene_play()) copy_f32(status_block(i) + sdp::kTimer34, play::kImgTimerFloor);
   return 1;
 }
 
 int32_t continue_play(Ctx* c, uint32_t i) {
-  const uint32_t p = player(i);
+  const uint32_t p = play::player(i);
   // Reset also when the continue is then refused.
   copy_f32(p + pr::kPlayTimer, play::kImgTimerFloor);
   if (R8(p + pr::kPartnerMode) == 0) {
@@ -169,12 +168,12 @@ int32_t continue_play(Ctx* c, uint32_t i) {
   if (flow::game_counter_consume(c, 0, 1, 1, 1) != 1) return 0;
   cue(c, player_cue(i));
   scenes::game_stats_play_begin(c, 1, 0, 1);
-  const uint32_t p0 = player(0);
+  const uint32_t p0 = play::player(0);
   start_setup(p0, 0, R8(play::kPartnerLives));
   continue_count(p0);
-  W32(player(1) + pr::kState, uint32_t(pr::kStateInPlay));
+  W32(play::player(1) + pr::kState, uint32_t(pr::kStateInPlay));
   play::player_hud_commit_steps(c, p0);
-  play::player_hud_commit_steps(c, player(1));
+  play::player_hud_commit_steps(c, play::player(1));
   play::player_combo_end(c, 0, 0);
   play::player_bonus_pay(c, 0, 0, 0u);
   return 1;
@@ -188,17 +187,17 @@ int32_t special_action(Ctx* c, uint32_t i) {
   if (s == 0) return 0;
   if (R32(s + ss::kShotCountOther) == 0 && R32(s + ss::kWord20) == 0) return 0;
   if (int8_t(R8(s + ss::kSpecialOwner)) != -1 &&
-      RF32(s + ss::kSpecialTimer) >= RF32(play::kImgTimerFloor))
+      RF32(s + ss::kSpecialTimer) >= K(play::kImgTimerFloor))
     return 0;
   int32_t chosen = -1;
-  if (R8(player(0) + pr::kPartnerMode) != 0) {
+  if (R8(play::player(0) + pr::kPartnerMode) != 0) {
     for (uint32_t k = 0; k < 2 && chosen < 0; ++k)
-      if (R8(player(k) + pr::kSpecialStock) != 0) chosen = int32_t(k);
-  } else if (R8(player(i) + pr::kSpecialStock) != 0) {
+      if (R8(play::player(k) + pr::kSpecialStock) != 0) chosen = int32_t(k);
+  } else if (R8(play::player(i) + pr::kSpecialStock) != 0) {
     chosen = int32_t(i);
   }
   if (chosen < 0) return 0;
-  if (R32(flow::kBonusAtStart) == 0) W8(player(uint32_t(chosen)) + pr::kSpecialStock, 0);
+  if (R32(flow::kBonusAtStart) == 0) W8(play::player(uint32_t(chosen)) + pr::kSpecialStock, 0);
   cue(c, play::kCueSpecial);
   play::special_start(c, uint8_t(chosen));
   return 0;
@@ -234,8 +233,8 @@ GUEST_FN(800873E4, 1228, play::player_start_scene) {
   if (RS32(flow::kCurrentScene) != kPlayScene || RS32(scenes::kPlayState) != kPlayStateRefill)
     return;
   if (i > 1) return;
-  const uint32_t p = player(i);
-  const uint8_t pm = R8(player(0) + pr::kPartnerMode);
+  const uint32_t p = play::player(i);
+  const uint8_t pm = R8(play::player(0) + pr::kPartnerMode);
   if (pm != 1 && !active(i)) return;
   if (pm == 0) {
     if (!(R8(p + pr::kLives) < R8(play::kPartnerLives))) return;
@@ -246,15 +245,15 @@ GUEST_FN(800873E4, 1228, play::player_start_scene) {
     continue_count(p);
     play::player_hud_commit_steps(c, p);
   } else {
-    const uint32_t p0 = player(0);
+    const uint32_t p0 = play::player(0);
     if (!(R8(p0 + pr::kLives) < R8(play::kPartnerLives))) return;
     if (flow::game_counter_consume(c, 0, 1, 1, 1) != 1) return;
     scenes::game_stats_play_begin(c, 1, 0, 1);
     start_setup(p0, 0, R8(play::kPartnerLives));
     continue_count(p0);
-    W32(player(1) + pr::kState, uint32_t(pr::kStateInPlay));
+    W32(play::player(1) + pr::kState, uint32_t(pr::kStateInPlay));
     play::player_hud_commit_steps(c, p0);
-    play::player_hud_commit_steps(c, player(1));
+    play::player_hud_commit_steps(c, play::player(1));
   }
   c->r[3] = 1;
 }
@@ -267,7 +266,7 @@ GUEST_FN(800878B0, 708, play::player_start_alt) {
   play::player_record_init(c, 0, 1, 1);
   play::player_record_init(c, 1, 1, 1);
   scenes::game_stats_play_begin(c, 0, 0, 1);
-  const uint32_t p0 = player(0), p1 = player(1);
+  const uint32_t p0 = play::player(0), p1 = play::player(1);
   copy_f32(p0 + pr::kRampTimer, play::kImgTimerFloor);
   copy_f32(p0 + pr::kTimer8C, play::kImgContinueTime);
   W8(p0 + pr::kFlag31, R8(video::kAimPointerAbsolute) == 0 ? 1 : 0);

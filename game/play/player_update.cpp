@@ -29,10 +29,7 @@ namespace po = pools::pooled_object;
 constexpr int32_t kSceneNoContinue = 9;  // while it runs no continue is taken
 constexpr uint8_t kCommitReminderCount = 15;
 
-uint32_t player(uint32_t i) { return play::kPlayerTable + i * pr::kSize; }
-uint32_t aim(uint32_t i) { return video::kPlayerAimRecords + i * ar::kSize; }
-int32_t state_of(uint32_t i) { return RS32(player(i) + pr::kState); }
-float K(uint32_t a) { return RF32(a); }
+int32_t state_of(uint32_t i) { return RS32(play::player(i) + pr::kState); }
 void add_f32(uint32_t a, float dt) { WF32(a, sgl_add(RF32(a), dt)); }
 void cue(Ctx* c, uint32_t name) { sound::sound_play_cue(c, play::kPlayerCueBank, name); }
 bool scene_takes_continues() { return RS32(flow::kCurrentScene) != kSceneNoContinue; }
@@ -47,7 +44,7 @@ float random_scaled(Ctx* c, uint32_t base, uint32_t range) {
 // The timed player event: counts the player's event_timer down; when it runs out, starts the
 // shared event if it is idle, re-arms the timer and keeps the other player's timer apart.
 void timed_event(Ctx* c, uint32_t i, float dt) {
-  const uint32_t p = player(i);
+  const uint32_t p = play::player(i);
   add_f32(p + pr::kEventTimer, -dt);
   if (!(RF32(p + pr::kEventTimer) < K(play::kImgTimerFloor))) return;
   const uint32_t ev = play::kTimedEventRecord;
@@ -56,11 +53,11 @@ void timed_event(Ctx* c, uint32_t i, float dt) {
     W32(ev + te::kPhase, uint32_t(te::kPhaseStarted));
     W32(ev + te::kTimer, R32(play::kImgTimedEventTime));
     const float count = random_scaled(c, play::kImgTimedCountBase, play::kImgTimedCountRange);
-    W32(ev + te::kCount, uint32_t(fctiw(c, count, true)));
+    W32(ev + te::kCount, uint32_t(fctiwz(c, count)));
     W8(ev + te::kDrawnSide, uint8_t(crt::rand(c) & 1));
   }
   WF32(p + pr::kEventTimer, random_scaled(c, play::kImgEventBase, play::kImgEventRange));
-  const uint32_t other = player(i == 0 ? 1 : 0) + pr::kEventTimer;
+  const uint32_t other = play::player(i == 0 ? 1 : 0) + pr::kEventTimer;
   if (RF32(other) < K(play::kImgEventSpacing)) add_f32(other, K(play::kImgEventPushBack));
 }
 
@@ -73,7 +70,7 @@ bool timed_event_due(uint32_t p, uint32_t session) {
 // The chain of hits on a pooled object: released when the object is gone or inactive or the
 // chain window has run out. An index outside the pool counts as a missing object.
 void hold_step(Ctx* c, uint32_t i, float dt) {
-  const uint32_t p = player(i);
+  const uint32_t p = play::player(i);
   if (R16(p + pr::kHeldCount) == 0) return;
   const int32_t held = RS32(p + pr::kHeldObject);
   const uint32_t obj =
@@ -114,7 +111,7 @@ void commit_step(Ctx* c, uint32_t p, float dt) {
 
 // State 1 or 3: play time, ramp, guard, hold and HUD commit timing.
 void in_play_step(Ctx* c, uint32_t i, float dt) {
-  const uint32_t p = player(i);
+  const uint32_t p = play::player(i);
   add_f32(p + pr::kPlayTimer, dt);
   add_f32(p + pr::kSessionTimer, dt);
   add_f32(p + pr::kRampTimer, dt);
@@ -137,7 +134,7 @@ void in_play_step(Ctx* c, uint32_t i, float dt) {
 // State 2: the continue countdown, with a tick cue per whole unit passed, the continue request
 // and the fast countdown; its end settles the player's results and ends the game.
 void countdown_step(Ctx* c, uint32_t i, float dt) {
-  const uint32_t p = player(i);
+  const uint32_t p = play::player(i);
   const uint8_t partner = R8(p + pr::kPartnerMode);
   if (partner == 1 && i != 0) return;  // in partner mode only player 0's record counts down
   if (RF32(p + pr::kContinueTimer) < dt) {
@@ -145,22 +142,25 @@ void countdown_step(Ctx* c, uint32_t i, float dt) {
     play::player_results_settle(c, i, 1, 1);
     W8(p + pr::kGameOver, 1);
     W32(p + pr::kState, uint32_t(pr::kStateIdle));
-    if (partner != 0) W32(player(1) + pr::kState, uint32_t(pr::kStateIdle));
+    if (partner != 0) W32(play::player(1) + pr::kState, uint32_t(pr::kStateIdle));
     return;
   }
-  const int32_t whole = fctiw(c, RF32(p + pr::kContinueTimer), true);
+  const int32_t whole = fctiwz(c, RF32(p + pr::kContinueTimer));
   if (RF32(p + pr::kContinueTimer) < K(play::kImgContinueAccept)) {
     if (partner == 0) {
-      if (RS32(aim(i) + ar::kTrigger) == 1 && scene_takes_continues()) play::player_start(c, i);
-    } else if ((RS32(aim(0) + ar::kTrigger) == 1 || RS32(aim(1) + ar::kTrigger) == 1) &&
+      if (RS32(video::aim(i) + ar::kTrigger) == 1 && scene_takes_continues())
+        play::player_start(c, i);
+    } else if ((RS32(video::aim(0) + ar::kTrigger) == 1 ||
+                RS32(video::aim(1) + ar::kTrigger) == 1) &&
                scene_takes_continues()) {
       play::player_start(c, 0u);
     }
-    if (RS32(aim(i) + ar::kRequest) == 1 || (partner != 0 && RS32(aim(1) + ar::kRequest) == 1))
+    if (RS32(video::aim(i) + ar::kRequest) == 1 ||
+        (partner != 0 && RS32(video::aim(1) + ar::kRequest) == 1))
       add_f32(p + pr::kContinueTimer, -K(play::kImgBlinkPeriod));
   }
   add_f32(p + pr::kContinueTimer, -dt);
-  if (fctiw(c, RF32(p + pr::kContinueTimer), true) != whole) cue(c, play::kCueCountdownTick);
+  if (fctiwz(c, RF32(p + pr::kContinueTimer)) != whole) cue(c, play::kCueCountdownTick);
 }
 }  // namespace
 
@@ -170,7 +170,7 @@ GUEST_FN(80087B74, 232, play::player_idle_gauge_step) {
                       RS32(flow::kCurrentScene) == kSceneNoContinue;
   for (uint32_t i = 0; i < pr::kPlayerCount; ++i) {
     if (state_of(i) != pr::kStateDown) continue;
-    const uint32_t g = player(i) + pr::kIdleGauge;
+    const uint32_t g = play::player(i) + pr::kIdleGauge;
     if (active) {
       add_f32(g, dt);
       if (RF32(g) > K(play::kImgGaugeMax)) W32(g, R32(play::kImgGaugeMax));
@@ -191,7 +191,7 @@ GUEST_FN(80087C5C, 1796, play::player_update) {
   effects::status_display_player_update(c, dt);
   play::player_idle_gauge_step(c, dt);
   for (uint32_t i = 0; i < pr::kPlayerCount; ++i) {
-    const uint32_t p = player(i);
+    const uint32_t p = play::player(i);
     if (timed_event_due(p, session)) timed_event(c, i, dt);
     add_f32(p + pr::kHitTimer, dt);
     add_f32(p + pr::kTimer70, dt);

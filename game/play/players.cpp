@@ -12,7 +12,6 @@ using namespace play;
 namespace {
 namespace pr = player_record;
 namespace res = player_result;
-uint32_t record(uint32_t player) { return kPlayerTable + pr::kSize * player; }
 
 // Clears a result block and gives it the saved name and the record's partner_mode.
 void result_clear(Ctx* c, uint32_t rec, uint32_t block, uint32_t name) {
@@ -24,8 +23,8 @@ void result_clear(Ctx* c, uint32_t rec, uint32_t block, uint32_t name) {
 
 GUEST_FN(800863C0, 152, play::players_boot_init) {
   for (uint32_t i = 0; i < pr::kPlayerCount; ++i) {
-    W8(record(i) + pr::kGameOver, 0);
-    W32(record(i) + pr::kState, uint32_t(pr::kStateIdle));
+    W8(player(i) + pr::kGameOver, 0);
+    W32(player(i) + pr::kState, uint32_t(pr::kStateIdle));
     player_record_init(c, i, 1u, 1u);
   }
   effects::status_display_load(c);
@@ -36,7 +35,7 @@ GUEST_FN(80086458, 540, play::player_record_init) {
   const uint32_t player = c->r[3];
   const bool full = uint8_t(c->r[4]) != 0, game = uint8_t(c->r[5]) != 0;
   if (player > 1) return;
-  const uint32_t rec = record(player);
+  const uint32_t rec = play::player(player);
   GuestFrame fr(c, 8);
   const uint32_t name = fr.at(0);
   W32(name, 0);
@@ -84,7 +83,7 @@ GUEST_FN(80086458, 540, play::player_record_init) {
 
 GUEST_FN(80086674, 52, play::players_session_begin) {
   for (uint32_t i = 0; i < pr::kPlayerCount; ++i) {
-    W32(record(i) + pr::kSessionTimer, R32(kImgTimerFloor));
-    W8(record(i) + pr::kInSession, 1);
+    W32(player(i) + pr::kSessionTimer, R32(kImgTimerFloor));
+    W8(player(i) + pr::kInSession, 1);
   }
 }

@@ -104,6 +104,8 @@ inline constexpr uint32_t kStatShotsByKind = 0x54A, kStatShotKinds = 9, kStatOth
 inline constexpr int32_t kStateIdle = 0, kStateInPlay = 1, kStateDown = 2, kStateReady = 3;
 inline constexpr uint32_t kPlayerCount = 2;
 }  // namespace player_record
+// Player p's record in the player table.
+constexpr uint32_t player(uint32_t p) { return kPlayerTable + player_record::kSize * p; }
 namespace player_result {
 inline constexpr uint32_t kSize = 72;
 inline constexpr uint32_t kName = 0x00;  // text, at most 7 characters

@@ -12,14 +12,13 @@ using namespace play;
 namespace {
 namespace pr = player_record;
 namespace sdp = effects::status_display_player;
-uint32_t record(uint32_t player) { return kPlayerTable + pr::kSize * player; }
 }  // namespace
 
 GUEST_FN(8008C00C, 372, play::players_reset_for_game) {
   const uint8_t guard_flag = uint8_t(c->r[3]);
-  if (R32(record(0) + pr::kState) != 0 || R32(record(1) + pr::kState) != 0) return;
+  if (R32(player(0) + pr::kState) != 0 || R32(player(1) + pr::kState) != 0) return;
   for (uint32_t i = 0; i < pr::kPlayerCount; ++i) {
-    const uint32_t rec = record(i);
+    const uint32_t rec = player(i);
     const uint32_t status = effects::kStatusDisplayRecord + sdp::kSize * i;
     player_record_init(c, i, 1u, 1u);
     W32(rec + pr::kState, uint32_t(pr::kStateReady));
@@ -39,12 +38,12 @@ GUEST_FN(8008C00C, 372, play::players_reset_for_game) {
     hud_trigger(c, rec + pr::kHud, 1, uint8_t(1), i);
     W8(rec + pr::kCount80, 0);
   }
-  W8(record(1) + pr::kPartnerMode, 0);
-  W8(record(0) + pr::kPartnerMode, 0);
+  W8(player(1) + pr::kPartnerMode, 0);
+  W8(player(0) + pr::kPartnerMode, 0);
 }
 
 GUEST_FN(8008C180, 56, play::players_deactivate) {
   for (uint32_t i = 0; i < pr::kPlayerCount; ++i)
-    if (RS32(record(i) + pr::kState) == pr::kStateReady)
-      W32(record(i) + pr::kState, uint32_t(pr::kStateIdle));
+    if (RS32(player(i) + pr::kState) == pr::kStateReady)
+      W32(player(i) + pr::kState, uint32_t(pr::kStateIdle));
 }

@@ -47,7 +47,6 @@ constexpr int32_t kLocalShapeKind = 1;  // a sphere of the mesh's radius
 // The outgoing parameter word of spawner_spawn: the priority of the blast effect.
 constexpr uint32_t kBlastPriority = 127;
 
-float K(uint32_t a) { return RF32(a); }
 uint32_t object_of(uint32_t slot) { return R32(slot + bs::kNode); }
 float radius_of(uint32_t object) { return RF32(R32(object + sn::kMesh) + mo::kRadius); }
 

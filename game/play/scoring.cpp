@@ -11,7 +11,6 @@ using namespace play;
 namespace {
 namespace pr = player_record;
 namespace res = player_result;
-uint32_t record(uint32_t player) { return kPlayerTable + pr::kSize * player; }
 
 // Changes the score of the record that receives the named player's points by `sign` x points,
 // multiplied by min(combo / 4 + 1, 10) when use_combo is set and that record's combo is
@@ -24,9 +23,10 @@ uint32_t record(uint32_t player) { return kPlayerTable + pr::kSize * player; }
 // it to the maximum at every negative addition.)
 void change_score(Ctx*, uint32_t player, int32_t points, uint8_t use_combo, int64_t sign) {
   if (player > 1) return;
-  const uint32_t named = record(player);
+  const uint32_t named = play::player(player);
   if (RS32(named + pr::kState) != pr::kStateInPlay) return;
-  const uint32_t target = (R8(named + pr::kPartnerMode) != 0 && player != 0) ? record(0) : named;
+  const uint32_t target =
+      (R8(named + pr::kPartnerMode) != 0 && player != 0) ? play::player(0) : named;
   const uint32_t combo = R16(target + pr::kCombo);
   int64_t change = points;
   if (use_combo != 0 && combo != 0)

@@ -27,7 +27,6 @@ constexpr uint32_t kFirstMovieKind = 4;
 constexpr uint32_t kMovieCueKind = 6, kMovieCueFrame = 4, kMovieCue = 410;
 constexpr uint32_t kTextureInfoSize = 24, kInfoWidth = 4, kInfoHeight = 8;
 
-float K(uint32_t a) { return RF32(a); }
 uint32_t movie(uint32_t state, uint32_t i) { return state + ses::kMovies + mr::kSize * i; }
 
 // A textured quad with the grey level and blend flag in the stack words after the source height.
@@ -156,21 +155,21 @@ GUEST_FN(800A9A2C, 696, play::screen_element_wipe) {
       const float angle = K(play::kImgWipeAngleScale) * e - K(play::kImgWipeAngleOffset);
       const float s = math::trig_sin(c, double(angle));
       const float p = (half * s + half) * (view_w + pad);
-      const int32_t left = fctiw(c, p, true);
+      const int32_t left = fctiwz(c, p);
       const float grey_scale = K(play::kImgWipeGreyScale);
       const float level = e < half ? grey_scale * e : grey_scale * (end - e);
-      const uint32_t g = uint32_t(fctiw(c, level, true));
+      const uint32_t g = uint32_t(fctiwz(c, level));
       const int32_t bar_h = int32_t(R32(flow::kViewHeightPx)) + 32;
       grey_quad(c, left, -32, 128, bar_h, int32_t(picture), w, h, g, 1);
       const float right_f = float(int32_t(R32(flow::kViewWidthPx))) - p - pad;
-      grey_quad(c, fctiw(c, right_f, true), -32, 128, bar_h, int32_t(picture), w, h, g, 1);
+      grey_quad(c, fctiwz(c, right_f), -32, 128, bar_h, int32_t(picture), w, h, g, 1);
     }
   }
   const float from = K(play::kImgWipeOverlayStart);
   if (e > from) {
     const float scale = K(play::kImgWipeOverlayScale), to = K(play::kImgWipeOverlayEnd);
     const float a = e < half ? scale * (e - from) : e < to ? scale * (to - e) : 0.0f;
-    const uint32_t colour = (uint32_t(fctiw(c, a, true)) & 0xFF) << 24 | 0x00FFFFFFu;
+    const uint32_t colour = (uint32_t(fctiwz(c, a)) & 0xFF) << 24 | 0x00FFFFFFu;
     const float zero = K(play::kImgSeZero);
     draw2d::screen_quad_add(c, colour, colour, zero, zero, view_w, view_h);
   }

@@ -12,7 +12,6 @@ namespace {
 namespace ss = play::session_state;
 namespace pr = play::player_record;
 
-uint32_t player(uint32_t i) { return play::kPlayerTable + pr::kSize * i; }
 }  // namespace
 
 GUEST_FN(800AD510, 308, play::session_level_update) {
@@ -21,7 +20,7 @@ GUEST_FN(800AD510, 308, play::session_level_update) {
     W32(s + ss::kLevel, 0);
     return;
   }
-  const uint32_t p0 = player(0), p1 = player(1);
+  const uint32_t p0 = play::player(0), p1 = play::player(1);
   float rank;
   if (R32(p0 + pr::kState) == 0)
     rank = RF32(p1 + pr::kRampValue);
@@ -31,7 +30,7 @@ GUEST_FN(800AD510, 308, play::session_level_update) {
     rank = RF32(p0 + pr::kRampValue);
   else
     rank = sgl_mul(sgl_add(RF32(p0 + pr::kRampValue), RF32(p1 + pr::kRampValue)),
-                   RF32(play::kImgRankAverage));
+                   K(play::kImgRankAverage));
   const uint32_t row = R32(flow::kGameRecord + flow::game_record::kSelectorA);
   const uint32_t col = R32(flow::kGameRecord + flow::game_record::kSelectorB);
   const float base = float(int32_t(R32(play::kLevelTable + 12 * row + 4 * col)));

@@ -42,7 +42,7 @@ namespace gr = flow::game_record;
 constexpr uint32_t kCamera = math::kMainCamera;
 constexpr int32_t kSelectorsA = 4, kSelectorsB = 3;
 
-float zero_time() { return RF32(play::kImgSessionFloatInit); }
+float zero_time() { return K(play::kImgSessionFloatInit); }
 
 // The entry of (a, b), or 0 for selectors outside the twelve-entry table.
 uint32_t entry_of(int32_t a, int32_t b) {
@@ -274,7 +274,7 @@ GUEST_FN(800AAE7C, 2428, play::session_start) {
   path_timing(c, s, path);
   if (path != 0)
     WF32(kCamera + cam::kFov,
-         RF32(play::kImgFovScale) * RF32(path + cp::kFovFactor) / RF32(play::kImgFovDivisor));
+         K(play::kImgFovScale) * RF32(path + cp::kFovFactor) / K(play::kImgFovDivisor));
   path_keys(c, path);
 
   behaviours::object_group_build(c, entry, wait, clock);

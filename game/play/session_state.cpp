@@ -9,6 +9,7 @@
 #include "game/flow/attract.h"
 #include "game/flow/game_record.h"
 #include "game/flow/main_module_modes.h"
+#include "game/math/vector.h"
 #include "game/play/hud_slots.h"
 #include "game/play/player_hud.h"
 #include "game/play/players.h"
@@ -39,8 +40,7 @@ constexpr uint32_t kSpawnLimit = 4;
 // cut for the frame: a multiple of the event count.
 constexpr uint32_t kStepsPerEvent = 4, kStepsSlack = 256;
 
-float zero_time() { return RF32(play::kImgSessionFloatInit); }
-uint32_t player(uint32_t i) { return play::kPlayerTable + pr::kSize * i; }
+float zero_time() { return K(play::kImgSessionFloatInit); }
 
 // The shape element a reference of 0 or more names, or 0 (after a report) when the resource set
 // has no such element.
@@ -77,7 +77,7 @@ void spawn_pooled(Ctx* c, uint32_t s, uint32_t e) {
   }
   GuestFrame frame(c, 16);
   const uint32_t pos = frame.at();
-  for (uint32_t k = 0; k < 3; ++k) W32(pos + 4 * k, R32(e + ev::kVector + 4 * k));
+  math::vec3_copy(pos, e + ev::kVector);
   const int32_t ref = int32_t(R32(e + ev::kReference));
   if (ref >= 0) {
     if (const uint32_t elem = element_of(s, ref); elem != 0)
@@ -100,7 +100,7 @@ void prop(Ctx* c, uint32_t s, uint32_t e) {
   const uint32_t w = R32(e + ev::kVectorB + 4);
   const int32_t ref = int32_t(R32(e + ev::kReference));
   const float time = RF32(e + ev::kVectorB);
-  if (fctiw(c, double(std::bit_cast<float>(w)), true) == -1) {
+  if (fctiwz(c, double(std::bit_cast<float>(w))) == -1) {
     const uint32_t parent = ref >= 0 ? element_of(s, ref) : 0;
     effects::mesh_props_spawn(c, int32_t(R32(e + ev::kArgument)), e + ev::kVector, parent, 0, time);
   } else {
@@ -119,7 +119,7 @@ void spawn_behaviour(Ctx* c, uint32_t e) {
   static constexpr int32_t kKinds[3] = {12, 5, 12};
   GuestFrame frame(c, 16);
   const uint32_t point = frame.at();
-  for (uint32_t k = 0; k < 3; ++k) W32(point + 4 * k, R32(e + ev::kVector + 4 * k));
+  math::vec3_copy(point, e + ev::kVector);
   pools::behaviour_spawn(c, R32(block + kTemplates[arg]), kKinds[arg], point, point,
                          play::kScriptBehaviourRoutine, play::kScriptBehaviourFinish, ~0u);
 }
@@ -128,7 +128,7 @@ void spawn_behaviour(Ctx* c, uint32_t e) {
 void cleared(Ctx* c, uint32_t s) {
   add_totals(s);
   for (uint32_t i = 0; i < kPlayerCount; ++i) {
-    const int32_t state = int32_t(R32(player(i) + pr::kState));
+    const int32_t state = int32_t(R32(play::player(i) + pr::kState));
     if (state == 0) continue;
     play::player_results_settle(c, i, 1, 1);
     if (state == 1) play::player_hud_commit(c, i);
@@ -151,7 +151,8 @@ void end_of_script(Ctx* c, uint32_t s, uint32_t e) {
   sys::job_start_flags_c(c, kEndJobTag, effects::movie_scene_load.addr, R32(e + ev::kVector),
                          R32(e + ev::kVector + 4), R32(e + ev::kVector + 8));
   W8(s + ss::kScriptEnded, 1);
-  for (uint32_t i = 0; i < kPlayerCount; ++i) play::hud_trigger(c, player(i) + pr::kHud, 1, 1, i);
+  for (uint32_t i = 0; i < kPlayerCount; ++i)
+    play::hud_trigger(c, play::player(i) + pr::kHud, 1, 1, i);
 }
 }  // namespace
 
@@ -284,7 +285,7 @@ GUEST_FN(800ADCDC, 2760, play::session_state_step) {
             break;
           case 0x800AE5E4: {  // countdown
             const float v = RF32(e + ev::kVector);
-            if (v > zero_time() && v < RF32(play::kImgCountdownLimit)) WF32(s + ss::kCountdown, v);
+            if (v > zero_time() && v < K(play::kImgCountdownLimit)) WF32(s + ss::kCountdown, v);
             break;
           }
           case 0x800AE614:

@@ -15,8 +15,7 @@ namespace ev = defs::deffile_entry;
 uint32_t session() { return R32(play::kSessionState); }
 
 bool player_in_play(uint32_t i) {
-  const int32_t state = int32_t(
-      R32(play::kPlayerTable + play::player_record::kSize * i + play::player_record::kState));
+  const int32_t state = int32_t(R32(play::player(i) + play::player_record::kState));
   return state == 1 || state == 3;
 }
 

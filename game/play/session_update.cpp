@@ -38,13 +38,13 @@ namespace pr = play::player_record;
 
 constexpr uint32_t kCamera = math::kMainCamera;
 
-float zero_time() { return RF32(play::kImgSessionFloatInit); }
+float zero_time() { return K(play::kImgSessionFloatInit); }
 
 // The intro movie's frame: advances the movie time and draws the frame full screen, or ends the
 // movie when its time has run out.
 void movie_step(Ctx* c, uint32_t s, float dt) {
   const uint32_t rec = play::kSessionResourceRecord;
-  const float cap = RF32(play::kImgMovieFrameCap);
+  const float cap = K(play::kImgMovieFrameCap);
   const float t = RF32(s + ss::kMovieTime) + (dt > cap ? cap : dt);
   WF32(s + ss::kMovieTime, t);
   const float length = float(int32_t(R32(rec + mr::kFrameCount))) * RF32(rec + mr::kFrameTime);
@@ -55,7 +55,7 @@ void movie_step(Ctx* c, uint32_t s, float dt) {
     W32(s + ss::kMovieTexture, 0);
     return;
   }
-  const int32_t frame = fctiw(c, double(RF32(rec + mr::kFrameRate) * t), true);
+  const int32_t frame = fctiwz(c, double(RF32(rec + mr::kFrameRate) * t));
   sys::texture_attach_movie_checked(c, tex, rec, uint32_t(frame), 0);
   draw2d::quad2d_add_grey(c, 0, 0, int32_t(R32(flow::kScreenWidth)),
                           int32_t(R32(flow::kScreenHeight)), tex, 0, 0,
@@ -85,7 +85,7 @@ bool progress_step(Ctx* c, uint32_t s) {
     return false;
   }
   const float frame = float(int32_t(R32(kCamera + cam::kViewSerial)));
-  const uint8_t step = uint8_t(fctiw(c, double(RF32(s + ss::kProgressScale) * frame), true) & 0xFF);
+  const uint8_t step = uint8_t(fctiwz(c, double(RF32(s + ss::kProgressScale) * frame)) & 0xFF);
   W8(s + ss::kProgressStep, step);
   bool changed = false;
   if (step != R8(s + ss::kProgressLast)) {
@@ -120,7 +120,7 @@ GUEST_FN(800AD644, 1688, play::session_update) {
     return;
   }
   const bool ended = R8(s + ss::kScriptEnded) != 0;
-  if (ended && dt > RF32(play::kImgEndedFrameCap)) dt = RF32(play::kImgEndedFrameCap);
+  if (ended && dt > K(play::kImgEndedFrameCap)) dt = K(play::kImgEndedFrameCap);
   WF32(s + ss::kSessionTime, RF32(s + ss::kSessionTime) + dt);
   if (RF32(s + ss::kCountdown) != zero_time()) {
     const float left = RF32(s + ss::kCountdown) - dt;
@@ -130,8 +130,8 @@ GUEST_FN(800AD644, 1688, play::session_update) {
   set_fpr_single(c, 1, dt);
   play::session_level_update(c);
 
-  const int32_t p0 = int32_t(R32(play::kPlayerTable + pr::kState));
-  const int32_t p1 = int32_t(R32(play::kPlayerTable + pr::kSize + pr::kState));
+  const int32_t p0 = int32_t(R32(play::player(0) + pr::kState));
+  const int32_t p1 = int32_t(R32(play::player(1) + pr::kState));
   if (p0 == 0 && p1 == 0) {
     c->r[3] = 4;
     return;

@@ -30,7 +30,7 @@ constexpr uint32_t kCameraZ = play::kShotCameraPosition + 8;
 GUEST_FN(800AEEC0, 204, play::special_start) {
   const uint32_t s = R32(play::kSessionState);
   W8(s + ss::kSpecialOwner, uint8_t(c->r[3]));
-  WF32(s + ss::kSpecialTimer, RF32(play::kImgSpecialRestart));
+  WF32(s + ss::kSpecialTimer, K(play::kImgSpecialRestart));
   W8(s + ss::kSpecialGroupUsed, 0);
   if (R32(play::kSessionResource + play::kSessionResourceLoaded) == 0)
     W32(s + ss::kSpecialTexture, 0);
@@ -43,7 +43,7 @@ GUEST_FN(800AEF8C, 1236, play::special_update) {
   const float step = float(c->f[1][0]);
   const uint32_t s = R32(play::kSessionState);
   WF32(s + ss::kSpecialTimer, RF32(s + ss::kSpecialTimer) + step);
-  if (RF32(s + ss::kSpecialTimer) < RF32(play::kImgShotRaiseB)) return;
+  if (RF32(s + ss::kSpecialTimer) < K(play::kImgShotRaiseB)) return;
 
   GuestFrame f(c, 48);
   const uint32_t p = f.at(0), q = f.at(16), r = f.at(32);
@@ -81,29 +81,28 @@ GUEST_FN(800AEF8C, 1236, play::special_update) {
     if (manager != 0 && R32(manager + gm::kBossNode) != 0) {
       W8(s + ss::kSpecialGroupUsed, 1);
       const uint32_t node = R32(manager + gm::kBossNode);
-      for (uint32_t k = 0; k < 3; ++k)
-        W32(p + 4 * k, R32(node + behaviours::scene_node::kWorldPosition + 4 * k));
+      math::vec3_copy(p, node + behaviours::scene_node::kWorldPosition);
       source = R32(manager + gm::kBossIndex);
       kind = cr::kSourceGroup;
     }
   }
   if (kind == 0) {
-    if (RF32(s + ss::kSpecialTimer) >= RF32(play::kImgSpecialEnd)) {
+    if (RF32(s + ss::kSpecialTimer) >= K(play::kImgSpecialEnd)) {
       W8(s + ss::kSpecialOwner, 0xFF);
-      WF32(s + ss::kSpecialTimer, RF32(play::kImgSpecialTimerInit));
+      WF32(s + ss::kSpecialTimer, K(play::kImgSpecialTimerInit));
     }
     return;
   }
 
   // The beam runs from above the aim, a step toward the camera, through the aim and beyond.
-  const float step_in = RF32(play::kImgSparkSpeed);
+  const float step_in = K(play::kImgSparkSpeed);
   const float px = RF32(p), py = RF32(p + 4), pz = RF32(p + 8);
   WF32(q + 0, px > RF32(kCameraX) ? px - step_in : px + step_in);
-  WF32(q + 4, py + RF32(play::kImgBeamRaise));
+  WF32(q + 4, py + K(play::kImgBeamRaise));
   WF32(q + 8, pz > RF32(kCameraZ) ? pz - step_in : pz + step_in);
   math::vec3_sub(c, r, p, q);
   math::vec3_normalize(c, r);
-  math::vec3_scale(c, r, r, RF32(play::kImgBeamLength));
+  math::vec3_scale(c, r, r, K(play::kImgBeamLength));
   math::vec3_add(c, r, p, r);
 
   const int32_t n = pools::candidate_position_pick(c, q, r, 0x26u, 0x800u);
@@ -124,12 +123,12 @@ GUEST_FN(800AEF8C, 1236, play::special_update) {
       W32(rec + cr::kVector + 4 * k, R32(play::kShotUp + 4 * k));
       W32(rec + cr::kPosition + 4 * k, R32(p + 4 * k));
     }
-    WF32(rec + cr::kDistance, RF32(play::kImgBeamDistance));
+    WF32(rec + cr::kDistance, K(play::kImgBeamDistance));
     W32(rec + cr::kIndex, source);
     W16(rec + cr::kTag, 0x800);
     W32(rec + cr::kSource, kind);
     play::player_event_hub(c, player, 1, 0);
   }
-  WF32(s + ss::kSpecialTimer, RF32(play::kImgSpecialRestart));
+  WF32(s + ss::kSpecialTimer, K(play::kImgSpecialRestart));
   effects::impact_mark_spawn(c, p);
 }

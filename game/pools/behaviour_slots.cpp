@@ -44,11 +44,7 @@ namespace bb = pools::behaviour_block;
 namespace bs = pools::behaviour_slot;
 namespace sn = sys::scene_node;
 
-float K(uint32_t a) { return RF32(a); }
 uint32_t slot_at(uint32_t block, uint32_t i) { return block + bb::kSlots + bs::kSize * i; }
-void copy3(uint32_t dst, uint32_t src) {
-  for (uint32_t k = 0; k < 12; k += 4) W32(dst + k, R32(src + k));
-}
 
 // A fresh random draw in 0 .. 32767, as a float.
 float draw(Ctx* c) { return float(crt::rand(c) & 0x7FFF); }
@@ -264,10 +260,10 @@ GUEST_FN(800915C8, 2296, pools::behaviour_spawn) {
   W32(slot + bs::kHitRoutine, hit);
   W32(node + sn::kMesh, mesh);
   W32(node + sn::kFlags, R32(node + sn::kFlags) & ~bs::kNodeIdle);
-  copy3(node + sn::kPosition, start);
-  copy3(slot + bs::kStart, node + sn::kPosition);
-  copy3(node + sn::kAngles, pools::kBehaviourStartAngles);
-  copy3(slot + bs::kGoal, goal);
+  math::vec3_copy(node + sn::kPosition, start);
+  math::vec3_copy(slot + bs::kStart, node + sn::kPosition);
+  math::vec3_copy(node + sn::kAngles, pools::kBehaviourStartAngles);
+  math::vec3_copy(slot + bs::kGoal, goal);
   W32(slot + bs::kKind, kind);
   W32(slot + bs::kSpawnerWord, spawner);
 
@@ -429,8 +425,8 @@ GUEST_FN(80092078, 632, pools::behaviour_linear_flight_step) {
   if (ended(c, slot, t)) return;
   GuestFrame fr(c, 128);
   const uint32_t s = fr.at(0), g = fr.at(12), dir = fr.at(24), p = fr.at(36), x = fr.at(48);
-  copy3(s, slot + bs::kStart);
-  copy3(g, slot + bs::kGoal);
+  math::vec3_copy(s, slot + bs::kStart);
+  math::vec3_copy(g, slot + bs::kGoal);
   math::vec3_sub(c, dir, g, s);
   const float len = math::vec3_normalize_length(c, dir);
   math::mtx44_turn_toward(c, node + sn::kMatrix, 0u, math::kImgCameraAimUp, dir, 1);
@@ -573,7 +569,7 @@ void throw_spin(Ctx* c, uint32_t node) {
 }
 
 // A float's bound truncated to an integer and back, as the lob's arrival area uses it.
-float truncated(Ctx* c, float v) { return float(fctiw(c, double(v), true)); }
+float truncated(Ctx* c, float v) { return float(fctiwz(c, double(v))); }
 }  // namespace
 
 GUEST_FN(800928E4, 1384, pools::behaviour_lob_step) {
@@ -640,7 +636,7 @@ GUEST_FN(80092E4C, 1080, pools::behaviour_bounce_step) {
     const float speed = (std::fabs(RF32(v)) + std::fabs(RF32(v + 4))) + std::fabs(RF32(v + 8));
     const float zero = K(pools::kImgBehaviourZero);
     if (double(speed) < RF64(pools::kImgRestSpeed)) {
-      copy3(v, pools::kBehaviourStartAngles);
+      math::vec3_copy(v, pools::kBehaviourStartAngles);
     } else if (speed > zero) {
       // y, then x, then z: an axis bounces when the contact normal opposes its velocity.
       for (const auto& [k, factor] :
@@ -689,8 +685,8 @@ GUEST_FN(80093284, 340, pools::behaviour_end_spawn) {
   const uint32_t point = c->r[3], slot = c->r[4];
   GuestFrame fr(c, 48);
   const uint32_t p = fr.at(16), a = fr.at(32);
-  copy3(p, point);
-  copy3(a, math::kImgUnitY);
+  math::vec3_copy(p, point);
+  math::vec3_copy(a, math::kImgUnitY);
   W32(fr.at(0), 127);  // the spawn's priority, its stack argument
   defs::spawner_spawn(c, 1, pools::kBehaviourSpawnName, p, 0u, 0u, 0u, 255, 0u,
                       K(pools::kImgGlideDuration), K(pools::kImgRollStep),
@@ -774,8 +770,8 @@ GUEST_FN(8009374C, 584, pools::behaviour_end_blast) {
     const uint32_t r = record(k);
     const uint32_t object = R32(pools::kPoolBObjects + 4 * R32(r + ce::kIndex));
     pools::object_pool_b_hit_reaction(c, object, uint8_t(R32(slot + bs::kSpawnerWord)),
-                                      fctiw(c, double(RF32(r + ce::kHitX)), true),
-                                      fctiw(c, double(RF32(r + ce::kHitY)), true), 1, 64u, 0u);
+                                      fctiwz(c, double(RF32(r + ce::kHitX))),
+                                      fctiwz(c, double(RF32(r + ce::kHitY))), 1, 64u, 0u);
     irq_check(c);
   }
 }
@@ -880,11 +876,11 @@ GUEST_FN(80093DCC, 464, pools::behaviour_hit_knock_away) {
   const uint32_t a = fr.at(0), v = fr.at(16);
   if (player == 0) {
     math::vec3_scale(c, a, pools::kBehaviourViewAxis, double(K(pools::kImgBehaviourMinusOne)));
-    copy3(slot + bs::kKnock, a);
+    math::vec3_copy(slot + bs::kKnock, a);
     math::vec3_cross(c, v, a, pools::kBehaviourViewUp);
   } else {
     math::vec3_cross(c, v, pools::kBehaviourViewAxis, pools::kBehaviourViewUp);
-    copy3(slot + bs::kKnock, pools::kBehaviourViewAxis);
+    math::vec3_copy(slot + bs::kKnock, pools::kBehaviourViewAxis);
   }
   math::vec3_normalize(c, v);
   math::vec3_scale(c, v, v, double(K(pools::kImgKnockSpeed)));

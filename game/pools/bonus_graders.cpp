@@ -18,8 +18,6 @@ namespace pr = play::player_record;
 namespace res = play::player_result;
 namespace ss = play::session_state;
 
-float K(uint32_t a) { return RF32(a); }
-uint32_t record(uint32_t player) { return play::kPlayerTable + pr::kSize * player; }
 // a / b with both converted to single floats, divided in single precision.
 float ratio(uint32_t a, uint32_t b) { return u32_to_float(a) / u32_to_float(b); }
 
@@ -39,10 +37,10 @@ GUEST_FN(8001A80C, 412, pools::player_bonus_evaluate) {
   if (p >= pr::kPlayerCount) return;
   W32(pools::kBonusEvalWord, 0);
   W8(pools::kBonusCriteriaMet + p, 0);
-  const uint32_t rec = record(p);
+  const uint32_t rec = play::player(p);
   const int32_t state = RS32(rec + pr::kState);
   if (state != pr::kStateInPlay && state != pr::kStateDown && R8(rec + pr::kGameOver) == 0) return;
-  if (p == 1 && R8(record(0) + pr::kPartnerMode) != 0) return;
+  if (p == 1 && R8(play::player(0) + pr::kPartnerMode) != 0) return;
   GuestFrame fr(c, res::kSize);
   const uint32_t stats = fr.at(0);
   for (uint32_t k = 0; k < res::kSize; k += 4) W32(stats + k, R32(rec + pr::kResult + k));
@@ -189,7 +187,7 @@ GUEST_FN(8001AF2C, 180, pools::bonus_grader_12) {
   else if (R16(a.stats + res::kContinues) == 0)
     c->r[3] = 2;
   else if (a.player < pr::kPlayerCount &&
-           RF32(record(a.player) + pr::kSessionTimer) / s < K(pools::kImgGrade12First))
+           RF32(play::player(a.player) + pr::kSessionTimer) / s < K(pools::kImgGrade12First))
     c->r[3] = 1;
   else
     c->r[3] = 0;
@@ -197,7 +195,7 @@ GUEST_FN(8001AF2C, 180, pools::bonus_grader_12) {
 
 GUEST_FN(8001AFE0, 64, pools::bonus_grader_13) {
   const uint32_t p = args(c).player;
-  c->r[3] = p < pr::kPlayerCount && R8(record(p) + pr::kLives) == 1 ? 2 : 0;
+  c->r[3] = p < pr::kPlayerCount && R8(play::player(p) + pr::kLives) == 1 ? 2 : 0;
 }
 
 GUEST_FN(8001B020, 108, pools::bonus_grader_14) {

@@ -58,7 +58,6 @@ uint32_t result(uint32_t i) { return pools::kCandidateResults + ce::kSize * i; }
 void copy_bytes(uint32_t dst, uint32_t src, uint32_t n) {
   for (uint32_t k = 0; k < n; k += 4) W32(dst + k, R32(src + k));
 }
-void copy_vec3(uint32_t dst, uint32_t src) { copy_bytes(dst, src, 12); }
 
 float mesh_radius(uint32_t node) {
   return RF32(R32(node + sn::kMesh) + mesh::mesh_object::kRadius);
@@ -80,7 +79,7 @@ struct Gather {
     W32(s + ce::kSourceKind, uint32_t(type));
     W32(s + ce::kIndex, index);
     WF32(s + ce::kDistance, d);
-    copy_vec3(s + ce::kPosition, point);
+    math::vec3_copy(s + ce::kPosition, point);
     sys::list_insert(c, list, count, d);
     ++count;
   }
@@ -94,7 +93,7 @@ struct Gather {
       }
       const uint32_t r = result(k);
       copy_bytes(r, staging(R32(f.at(0))), ce::kSize);
-      if (unit_vector) copy_vec3(r + ce::kVector, math::kImgUnitY);
+      if (unit_vector) math::vec3_copy(r + ce::kVector, math::kImgUnitY);
       W16(r + ce::kTag, uint16_t(tag));
       irq_check(c);
     }
@@ -183,8 +182,8 @@ GUEST_FN(8003462C, 2896, pools::candidate_position_pick) {
   const uint32_t shape = f.at(0), hit = f.at(32), vec = f.at(48), dir = f.at(64);
   const uint32_t inverse = f.at(80), local = f.at(144), column = f.at(160), row = f.at(164);
   W16(shape, kSegmentShape);
-  copy_vec3(shape + 4, a);
-  copy_vec3(shape + 16, b);
+  math::vec3_copy(shape + 4, a);
+  math::vec3_copy(shape + 16, b);
   const float length = math::vec3_distance(c, a, b);
   clear_results();
   if ((mask & (pools::kMaskPooledHurting | pools::kMaskPooled)) != 0) {
@@ -226,13 +225,13 @@ GUEST_FN(8003462C, 2896, pools::candidate_position_pick) {
       vd = vd + v[k] * RF32(dir + 4 * k);
     }
     if (!(vv <= r2)) {
-      const float k2 = RF32(pools::kImgRayZero);
-      const float bb = RF32(pools::kImgRayB) * vd;
+      const float k2 = K(pools::kImgRayZero);
+      const float bb = K(pools::kImgRayB) * vd;
       const float cc = vv - r2;
-      const float disc = bb * bb - RF32(pools::kImgRayC) * cc;
+      const float disc = bb * bb - K(pools::kImgRayC) * cc;
       if (disc < k2 || bb >= k2) return false;
       const float root = float(std::sqrt(double(disc)));
-      const float t = RF32(pools::kImgRayT) * (-bb - root);
+      const float t = K(pools::kImgRayT) * (-bb - root);
       if (t > length) return false;
     }
     return math::shape_intersect(c, shape, R32(node + sn::kBlock), hit, 0u, vec) == 1;
@@ -240,7 +239,7 @@ GUEST_FN(8003462C, 2896, pools::candidate_position_pick) {
   auto accept = [&](int32_t type, uint32_t index) {
     const uint32_t s = staging(g.count);
     g.add(type, index, math::vec3_distance_sq(c, a, hit), hit);
-    copy_vec3(s + ce::kVector, vec);
+    math::vec3_copy(s + ce::kVector, vec);
   };
   const uint32_t block = R32(pools::kBehaviourBlock);
   if ((mask & pools::kMaskBehaviour) != 0 && block != 0) {
@@ -463,12 +462,12 @@ GUEST_FN(80035B44, 616, pools::name_records_reset) {
 GUEST_FN(80035DAC, 188, pools::record_count_ratio) {
   const uint32_t r = c->r[3];
   const bool flag = uint8_t(c->r[4]) != 0;
-  const float zero = RF32(draw2d::kImgBoardZero);
+  const float zero = K(draw2d::kImgBoardZero);
   if (r == 0 || R32(r + nr::kCounterA) == 0 || R32(r + nr::kCounterB) >= R32(r + nr::kCounterA))
     return ret_f1(c, zero);
   const uint32_t s = uint32_t(R16(r + nr::kHits0)) + R16(r + nr::kHits1) + R16(r + nr::kHits2);
   if (flag && s < 30) return ret_f1(c, zero);
-  const float num = sgl_mul(RF32(draw2d::kImgBoardRatioScale), double(s));
+  const float num = sgl_mul(K(draw2d::kImgBoardRatioScale), double(s));
   const double span = double(R32(r + nr::kCounterA) - R32(r + nr::kCounterB));
   ret_f1(c, float(double(num) / span));
 }

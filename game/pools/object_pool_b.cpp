@@ -47,7 +47,6 @@ namespace ce = pools::candidate_entry;
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-float K(uint32_t a) { return RF32(a); }
 int32_t level() { return int32_t(R32(pools::kLevelSetting)); }
 uint32_t entry(uint32_t i) { return R32(pools::kPoolBObjects + 4 * i); }
 uint16_t flags(uint32_t o) { return R16(o + po::kFlags); }
@@ -71,9 +70,6 @@ uint32_t slot_script(uint32_t def, uint32_t n) {
 }
 uint32_t script_flags(uint32_t s) { return s != 0 ? R32(s + ps::kFlags) : 0; }
 
-void copy_vec(uint32_t dst, uint32_t src) {
-  for (uint32_t k = 0; k < 12; k += 4) W32(dst + k, R32(src + k));
-}
 void end_lists(uint32_t o) {
   W32(o + po::kPathIndex, kNone);
   W32(o + po::kEntryIndex, kNone);
@@ -122,7 +118,7 @@ void spawn_pieces(Ctx* c, uint32_t point, float size) {
 void fade_brightness(Ctx* c, uint32_t o, float t) {
   const float start = K(pools::kImgHalf), end = K(pools::kImgFadeEnd);
   const float part = (end - t) / (end - start);
-  const int32_t level = fctiw(c, double(part * 255.0f), true);
+  const int32_t level = fctiwz(c, double(part * 255.0f));
   mesh::mesh_set_brightness(c, instance(o), uint8_t(level), 1);
 }
 
@@ -549,7 +545,7 @@ GUEST_FN(80008D28, 432, pools::object_pool_b_spawn) {
   c->r[3] = 0;
   if (found == 0) return;
   GuestFrame fr(c, 12);
-  copy_vec(fr.at(0), position);
+  math::vec3_copy(fr.at(0), position);
   const uint32_t ok = pools::object_pool_b_activate(c, found, request, fr.at(0), anchor,
                                                     uint32_t(unused), alternate, 0u, 0u, scale);
   if (int8_t(ok) != 1) {
@@ -855,7 +851,7 @@ GUEST_FN(80009C24, 572, pools::object_pool_b_place_instance) {
   const uint32_t t = res + sn::kMatrix + 48;
   const uint32_t anchor = R32(o + po::kAnchor);
   if (anchor == 0)
-    copy_vec(t, o + po::kLocalPosition);
+    math::vec3_copy(t, o + po::kLocalPosition);
   else
     math::mtx44_transform_point(c, t, o + po::kLocalPosition, anchor + sn::kMatrix);
   const float timer = RF32(o + po::kStateTimer);
@@ -892,7 +888,7 @@ GUEST_FN(80009E60, 520, pools::object_pool_b_play_kind_cue) {
   }
   GuestFrame fr(c, 12);
   auto positional = [&](uint32_t cue) {
-    copy_vec(fr.at(0), o + po::kCuePosition);
+    math::vec3_copy(fr.at(0), o + po::kCuePosition);
     sound::sound_play_cue_alt(c, pools::kCueBank, cue, fr.at(0));
   };
   auto plain = [&](uint32_t cue) { sound::sound_play_cue(c, pools::kCueBank, cue); };
@@ -979,7 +975,7 @@ GUEST_FN(8000A068, 1412, pools::object_pool_b_run_script) {
           int32_t r = int32_t(rand15(c) % 100);
           const float ramp = RF32(flow::kFlowSetupRecord + flow::flow_setup_record::kValue1C);
           const float age = RF32(o + po::kAge);
-          if (age < ramp) r += fctiw(c, double(float(q) * (K(pools::kImgOne) - age / ramp)), true);
+          if (age < ramp) r += fctiwz(c, double(float(q) * (K(pools::kImgOne) - age / ramp)));
           if (r < q) result |= pools::kResultChance;
           break;
         }
@@ -1023,7 +1019,7 @@ GUEST_FN(8000A068, 1412, pools::object_pool_b_run_script) {
           if (p1 != 0) {
             W32(o + po::kCue, p2);
             GuestFrame fr(c, 12);
-            copy_vec(fr.at(0), o + po::kCuePosition);
+            math::vec3_copy(fr.at(0), o + po::kCuePosition);
             sound::sound_play_cue_alt_b(c, pools::kCueBank, p2, fr.at(0));
           }
           break;
@@ -1149,7 +1145,7 @@ GUEST_FN(8000A5EC, 1040, pools::object_pool_b_follow_path) {
         WF32(o + po::kRebaseTimer, K(pools::kImgZero));
         break;
       case 6: {
-        const int32_t j = fctiw(c, RF32(key + pk::kValue), true);
+        const int32_t j = fctiwz(c, RF32(key + pk::kValue));
         // A jump to a key outside the list is not taken: there is no key to continue from.
         if (repeats != 0 && j >= 0 && j < count) {
           --repeats;
@@ -1172,7 +1168,7 @@ GUEST_FN(8000A5EC, 1040, pools::object_pool_b_follow_path) {
     const float f = step / rt;
     if (f > K(pools::kImgOne)) {
       WF32(o + po::kRebaseTimer, K(pools::kImgZero));
-      copy_vec(local, base);
+      math::vec3_copy(local, base);
     } else {
       WF32(o + po::kRebaseTimer, rt - step);
       for (uint32_t k = 0; k < 12; k += 4)
@@ -1210,7 +1206,7 @@ GUEST_FN(8000A9FC, 528, pools::object_pool_b_animate) {
   int32_t frame = int32_t(R32(o + po::kAnimFrame));
   if (clock >= RF32(anim + mr::kFrameTime)) {
     const float ft = RF32(o + po::kAnimFrameTime);
-    const int32_t n = fctiw(c, clock / ft, true);
+    const int32_t n = fctiwz(c, clock / ft);
     clock = clock - float(n) * ft;
     WF32(o + po::kAnimClock, clock);
     frame = (af & po::kAnimBackwards) ? cursor - n : cursor + n;
@@ -1320,7 +1316,7 @@ GUEST_FN(8000AC0C, 1172, pools::object_pool_b_activate) {
     set_flags(o, flags(o) | po::kFlagOwnMatrix);
   }
   if (effect != 0) {
-    copy_vec(o + po::kEffectPoint, effect);
+    math::vec3_copy(o + po::kEffectPoint, effect);
     set_flags(o, flags(o) | po::kFlagEffectPoint);
   }
   W32(o + po::kAnchor, 0);
@@ -1330,8 +1326,8 @@ GUEST_FN(8000AC0C, 1172, pools::object_pool_b_activate) {
     math::mtx44_transform_point(c, position, position, inv);
     W32(o + po::kAnchor, anchor);
   }
-  copy_vec(o + po::kLocalPosition, position);
-  copy_vec(o + po::kCuePosition, position);
+  math::vec3_copy(o + po::kLocalPosition, position);
+  math::vec3_copy(o + po::kCuePosition, position);
   const uint32_t res = resource(o);
   sys::object_unlink_from_owner(c, res);
   W32(o + po::kDefinition, def);
@@ -1425,8 +1421,8 @@ GUEST_FN(8000B468, 492, pools::object_pool_b_area_effect) {
     // Only the pool's own entries can be struck.
     const uint32_t target = index < pools::kPoolBCount ? entry(index) : 0;
     const uint32_t r =
-        pools::object_pool_b_hit_reaction(c, target, 255, fctiw(c, RF32(ent + ce::kHitX), true),
-                                          fctiw(c, RF32(ent + ce::kHitY), true), 0, 4096u, 0u);
+        pools::object_pool_b_hit_reaction(c, target, 255, fctiwz(c, RF32(ent + ce::kHitX)),
+                                          fctiwz(c, RF32(ent + ce::kHitY)), 0, 4096u, 0u);
     if (!(r & 1)) {
       const bool alt = target != 0 && (def_flags(definition(target)) & pd::kFlagCueAlt);
       sound::sound_play_cue(c, pools::kCueBank,
@@ -1444,7 +1440,7 @@ GUEST_FN(8000B654, 592, pools::object_pool_b_emit_sparks) {
   const int32_t L = level();
   if (t < K(pools::kImgFadeSlope) && L >= 3) {
     const float v = (K(pools::kImgFadeSlope) - t) * K(pools::kImgHalf) * K(pools::kImgSparkLevel);
-    const uint32_t b = uint32_t(fctiw(c, v, true)) & 0xFF;
+    const uint32_t b = uint32_t(fctiwz(c, v)) & 0xFF;
     mesh::mesh_set_rgba(c, instance(o), 0xFF000000u | (b * 0x010101u));
   }
   int32_t count = 8;

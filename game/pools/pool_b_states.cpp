@@ -34,7 +34,6 @@ namespace pm = mesh::quad_pixel_map;
 namespace pbm = pools::pool_b_mesh;
 namespace sn = sys::scene_node;
 
-float K(uint32_t a) { return RF32(a); }
 int32_t level() { return RS32(pools::kLevelSetting); }
 uint32_t rand15(Ctx* c) { return uint32_t(crt::rand(c)) & 0x7FFF; }
 uint32_t resource(uint32_t o) { return R32(o + po::kResource); }
@@ -110,7 +109,7 @@ void fade_sparks(Ctx* c, uint32_t o, float t) {
 
 // The mesh brightness at the low byte of v truncated toward zero.
 void set_brightness(Ctx* c, uint32_t o, float v) {
-  mesh::mesh_set_brightness(c, mesh_of(o), uint8_t(fctiw(c, double(v), true) & 0xFF), 1);
+  mesh::mesh_set_brightness(c, mesh_of(o), uint8_t(fctiwz(c, double(v)) & 0xFF), 1);
 }
 
 // The script the vanish moves on to: the link table's extra link, else its first usable link,
@@ -149,8 +148,8 @@ GUEST_FN(8000B8A4, 1184, pools::object_pool_b_break_apart) {
     for (uint32_t col = 0; col < 10; ++col) {
       const float x = K(pools::kImgOne) + sx * float(col);
       const uint32_t v =
-          sys::resource_callback_dispatch(c, inst, R32(o + po::kAnimCursor), fctiw(c, x, true),
-                                          fctiw(c, y, true), int32_t(R32(o + po::kKind)));
+          sys::resource_callback_dispatch(c, inst, R32(o + po::kAnimCursor), fctiwz(c, x),
+                                          fctiwz(c, y), int32_t(R32(o + po::kKind)));
       if ((v & 0xFF) < 128) continue;
       min_x = x < min_x ? x : min_x;
       max_x = x > max_x ? x : max_x;
@@ -162,8 +161,8 @@ GUEST_FN(8000B8A4, 1184, pools::object_pool_b_break_apart) {
   GuestFrame fr(c, 32);
   const uint32_t p = fr.at(0), origin = fr.at(16);
   const float half = K(pools::kImgHalf);
-  mesh::quad_pixels_to_point(c, map, fctiw(c, (min_x + max_x) * half, true),
-                             fctiw(c, (min_y + max_y) * half, true), p, p + 4);
+  mesh::quad_pixels_to_point(c, map, fctiwz(c, (min_x + max_x) * half),
+                             fctiwz(c, (min_y + max_y) * half), p, p + 4);
   WF32(p + 8, K(pools::kImgZero));
   math::mtx44_transform_point(c, p, p, world(o));
   const float qw = RF32(map + pm::kQuadWidth), qh = RF32(map + pm::kQuadHeight);

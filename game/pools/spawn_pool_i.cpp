@@ -33,7 +33,6 @@ namespace {
 namespace se = pools::spawn_pool_i_entry;
 namespace sn = sys::scene_node;
 
-float K(uint32_t a) { return RF32(a); }
 uint32_t entry(uint32_t i) { return pools::kSpawnPoolI + se::kSize * i; }
 uint32_t texture_name(uint32_t k) {
   return pools::kSpawnPoolINames + pools::kSpawnPoolINameSize * k;
@@ -46,7 +45,7 @@ int32_t size_class(uint32_t i) { return i < 9 ? int32_t(i % 3) : int32_t(2 + i %
 // truncated speed range n.
 void place(Ctx* c, uint32_t point, float range, const uint32_t (&textures)[5]) {
   // A range below 1 would divide by zero: it gives every fragment the lowest speed.
-  int32_t n = fctiw(c, double(range), true);
+  int32_t n = fctiwz(c, double(range));
   if (n < 1) n = 1;
   auto speed = [&] { return float(crt::rand(c) % n + 3); };
   auto spawn = [&](uint32_t k, uint8_t flag, float s) {
@@ -215,11 +214,10 @@ GUEST_FN(80019A18, 1612, pools::spawn_pool_i_update) {
         const uint32_t p = node + sn::kPosition + 4 * k;
         WF32(p, RF32(p) + RF32(vel + 4 * k) * dt);
       }
-      for (int k = 0; k < 3; ++k)
-        W32(node + sn::kMatrix + 48 + 4 * k, R32(node + sn::kPosition + 4 * k));
+      math::vec3_copy(node + sn::kMatrix + 48, node + sn::kPosition);
     }
     if (life <= K(pools::kImgSpawnIUp)) {
-      const int32_t level = fctiw(c, double(life * K(pools::kImgSpawnIFadeScale)), true);
+      const int32_t level = fctiwz(c, double(life * K(pools::kImgSpawnIFadeScale)));
       mesh::mesh_set_brightness(c, mesh, uint8_t(level), 0);
     }
     W32(node + sn::kBlock, math::shape_transform_to_world(c, node, 1u));
@@ -244,7 +242,7 @@ GUEST_FN(8001A064, 696, pools::spawn_pool_i_spawn) {
   W32(e + se::kFrame, 0);
   const int32_t texture = sys::file_name_resolve(c, texture_name(tex_no));
   W32(e + se::kTexture, uint32_t(texture));
-  for (uint32_t k = 0; k < 12; k += 4) W32(e + se::kOrigin + k, R32(point + k));
+  math::vec3_copy(e + se::kOrigin, point);
   const float s = (crt::rand(c) & 1) == 0 ? spin : spin * K(pools::kImgSpawnISpinSign);
   WF32(e + se::kSpin, s);
   W8(e + se::kFlag, flag);

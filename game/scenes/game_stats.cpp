@@ -20,7 +20,7 @@ namespace sb = scenes::stats_block;
 namespace tp = scenes::time_pair;
 namespace pr = play::player_record;
 
-constexpr uint32_t kPlayer0 = play::kPlayerTable, kPlayer1 = play::kPlayerTable + pr::kSize;
+constexpr uint32_t kPlayer0 = play::player(0), kPlayer1 = play::player(1);
 constexpr uint32_t kMessageSize = 256;  // the session-start message's stack buffer
 
 uint32_t stats(uint32_t field) { return scenes::kGameStats + field; }
@@ -59,7 +59,7 @@ void count_into(uint32_t base, uint32_t stride, uint32_t kinds, uint32_t kind) {
 // One carry: q whole units out of the accumulator into the count (q truncated toward zero).
 void carry(Ctx* c, uint32_t pair, double unit) {
   const double acc = RF64(pair + tp::kAccumulator);
-  const double q = double(fctiw(c, acc / unit, true));
+  const double q = double(fctiwz(c, acc / unit));
   WF64(pair + tp::kAccumulator, acc - unit * q);
   bump(pair + tp::kUnits, q <= 0 ? 0u : uint32_t(q));
 }
@@ -187,7 +187,7 @@ GUEST_FN(80013568, 440, scenes::game_stats_frame_update) {
   }
   const uint32_t p = player_mode();
   for (uint32_t i = 0; i < 2; ++i) {
-    const uint32_t pl = play::kPlayerTable + i * pr::kSize;
+    const uint32_t pl = play::player(i);
     const int32_t state = RS32(pl + pr::kState);
     if (state == pr::kStateIdle || state == pr::kStateReady) continue;
     if (i == 1 && R8(pl + pr::kPartnerMode) == 1) continue;

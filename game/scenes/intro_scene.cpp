@@ -51,9 +51,8 @@ void release_word(Ctx* c, uint32_t word) {
 }
 
 bool player_requests(uint32_t p) {
-  return R32(play::kPlayerTable + pr::kSize * p + pr::kState) != 0 &&
-         R32(video::kPlayerAimRecords + video::aim_record::kSize * p +
-             video::aim_record::kRequestB) != 0;
+  return R32(play::player(p) + pr::kState) != 0 &&
+         R32(video::aim(p) + video::aim_record::kRequestB) != 0;
 }
 }  // namespace
 
@@ -117,7 +116,7 @@ GUEST_FN(800304E0, 956, scenes::scene6_update) {
       if (RF32(kScene6Time) >= RF32(kScene6FadeEnd))
         W32(kScene6Phase, 3);
       else
-        alpha = uint32_t(fctiw(c, sgl_mul(RF32(kScene6Time), RF32(kScene6Phase2Fade)), true));
+        alpha = uint32_t(fctiwz(c, sgl_mul(RF32(kScene6Time), RF32(kScene6Phase2Fade))));
       if (R32(kScene6Object2) != 0) {
         level_quad(c, alpha);
         defs::named_data_object_update(c, dt);

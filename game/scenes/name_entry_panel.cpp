@@ -57,7 +57,6 @@ bool takes_part(uint32_t e) {
   return e == R8(kRankingCurPlayer) ||
          R8(play::kPlayerTable + play::player_record::kPartnerMode) == 1;
 }
-uint32_t aim(uint32_t e) { return video::kPlayerAimRecords + ar::kSize * e; }
 
 struct Grid {
   int32_t x, y;
@@ -74,7 +73,7 @@ struct Grid {
 // The cell the player points at, -1 when the player takes no part or points off the grid.
 int32_t pointed(const Grid& g, uint32_t e) {
   if (!takes_part(e)) return -1;
-  return g.cell_at(RS32(aim(e) + ar::kX), RS32(aim(e) + ar::kY));
+  return g.cell_at(RS32(video::aim(e) + ar::kX), RS32(video::aim(e) + ar::kY));
 }
 
 // A shot on cell i by player e: a letter is appended while the name has room, the erase key
@@ -85,7 +84,7 @@ void shoot(Ctx* c, uint32_t e, int32_t i) {
   const uint32_t len = std::min<uint32_t>(R8(kRankingNameLen), kNameMax);
   uint32_t cue;
   if (ch == kEndKey) {
-    ranking_name_commit(c, aim(e), ar::kSize * e);
+    ranking_name_commit(c, video::aim(e), ar::kSize * e);
     cue = kImgNameEntryEndCue;
   } else if (ch == kEraseKey) {
     if (len == 0) return;
@@ -110,15 +109,15 @@ GUEST_FN(8002A06C, 2160, scenes::name_entry_panel_draw) {
   // The panel: its picture at full size, centred across the view, its top at the offset.
   const uint32_t panel = picture(kPanelPicture);
   const int32_t pw = width_of(c, panel), ph = height_of(c, panel);
-  const int32_t px = (fctiw(c, RF32(flow::kViewWidth), true) - pw) / 2;
-  const int32_t py = fctiw(c, offset, true);
+  const int32_t px = (fctiwz(c, RF32(flow::kViewWidth)) - pw) / 2;
+  const int32_t py = fctiwz(c, offset);
   picture_quad(c, px, py, pw, ph, panel, kLitGrey);
   const Grid g{px + (pw - kCols * kCell) / 2, py + kGridTop};
 
   // Under the grid, the count of characters the name still has room for.
   if (const uint32_t strip = picture(kStripPicture)) {
     const uint32_t len = std::min<uint32_t>(R8(kRankingNameLen), kNameMax);
-    const float zero = RF32(draw2d::kImgDraw2dZ);  // digit sizes from the strip
+    const float zero = K(draw2d::kImgDraw2dZ);  // digit sizes from the strip
     draw2d::quad2d_add_composite(c, int32_t(kNameMax - len), int32_t(strip), kCountDigits,
                                  kCountCentred, kLit, kBlend, kCountPath,
                                  float(g.x + kCols * kCell / 2),
@@ -157,7 +156,7 @@ GUEST_FN(8002A06C, 2160, scenes::name_entry_panel_draw) {
   // The shots, player 0 first; none once the name is committed (the scene's no-shots byte).
   for (uint32_t e = 0; e < 2; ++e) {
     if (R8(kNameEntryNoShots) != 0) break;
-    if (at[e] < 0 || RS32(aim(e) + ar::kTrigger) != 1) continue;
+    if (at[e] < 0 || RS32(video::aim(e) + ar::kTrigger) != 1) continue;
     shoot(c, e, at[e]);
   }
 }

@@ -41,7 +41,7 @@ uint32_t state_of(uint32_t entry) { return entry + play::slot_entry::kState; }
 void take_command(uint32_t state, uint16_t command) {
   if (command == 0) return;
   W16(state + pst::kPhase, command);
-  WF32(state + pst::kTimer, RF32(scenes::kImgPieceTimerStart));
+  WF32(state + pst::kTimer, K(scenes::kImgPieceTimerStart));
 }
 
 // Opens the movie resource and a picture bound to it; on any failure gives back what was made
@@ -101,8 +101,8 @@ GUEST_FN(8002AD98, 1264, scenes::ranking_name_panel_frame) {
   if (mode < 1 || mode > 3) return;
   const float w = RF32(flow::kViewWidth), h = RF32(flow::kViewHeight);
   const float x = sgl_mul(w, 0.5f);
-  slot_quad(c, 0, fctiw(c, sgl_mul(h, 0.25f), true), fctiw(c, w, true),
-            fctiw(c, sgl_mul(h, 0.5f), true), R32(scenes::kRankingTextures + 4), 255);
+  slot_quad(c, 0, fctiwz(c, sgl_mul(h, 0.25f)), fctiwz(c, w), fctiwz(c, sgl_mul(h, 0.5f)),
+            R32(scenes::kRankingTextures + 4), 255);
   // The name as typed so far, at most 7 characters whatever the buffer holds.
   crt::string_copy_bounded(c, entry + sd::kName, scenes::kRankingName,
                            scenes::kRankingNameSize - 1);
@@ -126,8 +126,8 @@ GUEST_FN(8002B2E8, 312, scenes::scene7_movie_load_b) {
 // The name plate: two quads and the plate prefix followed by the name.
 GUEST_FN(8002B420, 736, scenes::ranking_slot3_frame) {
   const float w = RF32(flow::kViewWidth), h = RF32(flow::kViewHeight);
-  const int32_t iw = fctiw(c, w, true), top = fctiw(c, sgl_mul(h, 0.75f), true);
-  const int32_t ih = fctiw(c, sgl_mul(h, 0.125f), true);
+  const int32_t iw = fctiwz(c, w), top = fctiwz(c, sgl_mul(h, 0.75f));
+  const int32_t ih = fctiwz(c, sgl_mul(h, 0.125f));
   slot_quad(c, 0, top, iw, ih, R32(scenes::kRankingTextures + 12), 255);
   slot_quad(c, 0, top + ih, iw, ih, R32(scenes::kRankingTextures + 16), 255);
   // The prefix (cut to fit) and at most 7 characters of the name.
@@ -154,14 +154,14 @@ GUEST_FN(8002B760, 308, scenes::name_entry_panel_frame) {
   take_command(s, command);
   const float t = RF32(s + piece_state::kTimer) + step;
   WF32(s + piece_state::kTimer, t);
-  const float wait = RF32(kImgPanelWait), rest = RF32(kImgPanelRest);
+  const float wait = K(kImgPanelWait), rest = K(kImgPanelRest);
   int8_t input = 0;
   float offset = rest;
   switch (R16(s + piece_state::kPhase)) {
     case 0:
       if (t > wait) {
         W16(s + piece_state::kPhase, 1);
-        WF32(s + piece_state::kTimer, RF32(kImgPieceTimerStart));
+        WF32(s + piece_state::kTimer, K(kImgPieceTimerStart));
       }
       return;
     case 1:
@@ -169,7 +169,7 @@ GUEST_FN(8002B760, 308, scenes::name_entry_panel_frame) {
         W16(s + piece_state::kPhase, 2);
         W8(kNameEntryPanelIn, 1);
       } else {
-        offset = rest + RF32(kImgPanelSlide) * (wait - t);
+        offset = rest + K(kImgPanelSlide) * (wait - t);
       }
       break;
     case 2:
@@ -200,26 +200,26 @@ GUEST_FN(8002B894, 820, scenes::name_entry_banner_frame) {
   const bool both = R8(play::kPlayerTable + play::player_record::kPartnerMode) == 1;
   if (phase != 0) {
     for (uint32_t b = 0; b < 2; ++b) {
-      const uint32_t aim = video::kPlayerAimRecords + video::aim_record::kSize * b;
+      const uint32_t aim = video::aim(b);
       if ((b == cur || both) && R32(aim + video::aim_record::kRequestB) != 0)
         W8(kRankingStepDone, 1);
     }
   }
-  const float t = sgl_add(RF32(s + piece_state::kTimer), sgl_mul(step, RF32(kImgBannerRate)));
+  const float t = sgl_add(RF32(s + piece_state::kTimer), sgl_mul(step, K(kImgBannerRate)));
   WF32(s + piece_state::kTimer, t);
 
-  const float full = RF32(kImgBannerFull), hidden = RF32(kImgPieceTimerStart);
+  const float full = K(kImgBannerFull), hidden = K(kImgPieceTimerStart);
   float fade = hidden;
   switch (phase) {
     case 1: {
       // The position the scene posts for showing: it fades in, stays until the done time and
       // then, reported as shown, fades out as the closing phases do. Only a start request would
       // report it otherwise, and the remotes never make one.
-      const float done = RF32(kImgBannerDoneTime);
-      fade = std::min(sgl_mul(t, RF32(kImgBannerFadeIn)), full);
+      const float done = K(kImgBannerDoneTime);
+      fade = std::min(sgl_mul(t, K(kImgBannerFadeIn)), full);
       if (t > done) {
         W8(kRankingStepDone, 1);
-        fade = std::min(fade, sgl_sub(full, sgl_mul(sgl_sub(t, done), RF32(kImgBannerFadeOut))));
+        fade = std::min(fade, sgl_sub(full, sgl_mul(sgl_sub(t, done), K(kImgBannerFadeOut))));
       }
       break;
     }
@@ -228,11 +228,11 @@ GUEST_FN(8002B894, 820, scenes::name_entry_banner_frame) {
       break;
     case 3:
     case 4: {
-      const float done = RF32(kImgBannerDoneTime);
+      const float done = K(kImgBannerDoneTime);
       fade = full;
       if (t > done) {
         W8(kRankingStepDone, 1);
-        fade = sgl_sub(full, sgl_mul(sgl_sub(t, done), RF32(kImgBannerFadeOut)));
+        fade = sgl_sub(full, sgl_mul(sgl_sub(t, done), K(kImgBannerFadeOut)));
       }
       break;
     }
@@ -251,13 +251,13 @@ GUEST_FN(8002B894, 820, scenes::name_entry_banner_frame) {
   const uint32_t banner = R32(kRankingTextures + 4 * kBannerPicture);
   const int32_t bw = int32_t(draw2d::texture_height(c, int32_t(banner)));  // the width
   const int32_t bh = int32_t(draw2d::texture_width(c, int32_t(banner)));   // the height
-  const int32_t bx = (fctiw(c, RF32(flow::kViewWidth), true) - bw) / 2;
-  const int32_t by = fctiw(c, sgl_mul(sgl_sub(fade, full), float(bh)), true);
+  const int32_t bx = (fctiwz(c, RF32(flow::kViewWidth)) - bw) / 2;
+  const int32_t by = fctiwz(c, sgl_mul(sgl_sub(fade, full), float(bh)));
   draw2d::quad2d_add_grey(c, bx, by, bw, bh, banner, 0, 0, bw, bh, 0.0f);
   // Rows from the fifth on slide the board to be seen.
   const uint32_t row = R8(pl + rp::kPosition);
   constexpr uint32_t kSlideFrom = 4;
   draw2d::texture_panel_draw(c, R8(pl + rp::kBlock), int32_t(R32(pl + rp::kList)), row,
-                             uint32_t(fctiw(c, t, true)) & 0xFF, row >= kSlideFrom ? 1u : 0u,
+                             uint32_t(fctiwz(c, t)) & 0xFF, row >= kSlideFrom ? 1u : 0u,
                              sgl_sub(full, fade));
 }

@@ -32,8 +32,6 @@ constexpr uint32_t kOpaque = 255, kDim = 102;
 constexpr int32_t kViewFooter = 48;  // the pages leave the bottom 48 pixels of the view free
 constexpr uint32_t kTickerFont = 4;
 
-float C(uint32_t a) { return RF32(a); }
-int32_t ti(Ctx* c, float v) { return fctiw(c, v, true); }
 int32_t view_w() { return RS32(flow::kViewWidthPx); }
 int32_t view_h() { return RS32(flow::kViewHeightPx); }
 float view_wf() { return RF32(flow::kViewWidth); }
@@ -50,7 +48,7 @@ int32_t tex_height(Ctx* c, uint32_t h) { return int32_t(draw2d::texture_width(c,
 // A quad at grey level `grey` (every caller's level is a byte), blend byte 0.
 void quad(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tex, int32_t sx, int32_t sy,
           int32_t sw, int32_t sh, uint32_t grey) {
-  draw2d::quad2d_add_grey(c, x, y, w, h, tex, sx, sy, sw, sh, C(scenes::kImgPageC0), grey);
+  draw2d::quad2d_add_grey(c, x, y, w, h, tex, sx, sy, sw, sh, K(scenes::kImgPageC0), grey);
 }
 // A quad showing the whole texture.
 void quad_whole(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tex, uint32_t grey) {
@@ -90,13 +88,13 @@ float advance(uint32_t s, float k, float step) {
 GUEST_FN(800407F0, 112, scenes::page_roll_load) {
   const uint32_t s = c->r[3] + play::slot_entry::kState;
   W32(s + ps::kTexture0, load_suffixed(c, scenes::kImgSuffixRoll, 2));
-  WF32(s + ps::kTimer, C(scenes::kImgPageC0));
+  WF32(s + ps::kTimer, K(scenes::kImgPageC0));
 }
 
 GUEST_FN(80040860, 332, scenes::page_roll_frame) {
   const uint32_t s = c->r[3] + play::slot_entry::kState;
   if (!shown(s, c->r[4])) return;
-  float t = advance(s, C(scenes::kImgPageRollSpeed), float(c->f[1][0]));
+  float t = advance(s, K(scenes::kImgPageRollSpeed), float(c->f[1][0]));
   const uint32_t tex = R32(s + ps::kTexture0);
   if (tex == 0) return;
   const float h = float(uint32_t(tex_height(c, tex)));
@@ -105,8 +103,9 @@ GUEST_FN(80040860, 332, scenes::page_roll_frame) {
     WF32(s + ps::kTimer, t);
   }
   const float wf = view_wf();
-  quad(c, ti(c, C(scenes::kImgPageRollLeft) * wf), 0, ti(c, C(scenes::kImgPageRollWidth) * wf),
-       view_h() - kViewFooter, tex, 0, ti(c, t), tex_width(c, tex), view_h(), kOpaque);
+  quad(c, fctiwz(c, K(scenes::kImgPageRollLeft) * wf), 0,
+       fctiwz(c, K(scenes::kImgPageRollWidth) * wf), view_h() - kViewFooter, tex, 0, fctiwz(c, t),
+       tex_width(c, tex), view_h(), kOpaque);
 }
 
 GUEST_FN(800409AC, 104, scenes::page_release_textures) {
@@ -119,18 +118,18 @@ GUEST_FN(80040A14, 176, scenes::page_backdrop_load) {
   const uint32_t s = c->r[3] + play::slot_entry::kState;
   W32(s + ps::kTexture0, load_suffixed(c, scenes::kImgSuffixBackdrop, 2));
   W32(s + ps::kTexture1, load_suffixed(c, scenes::kImgSuffixOverlay, 2));
-  WF32(s + ps::kTimer, C(scenes::kImgPageC0));
+  WF32(s + ps::kTimer, K(scenes::kImgPageC0));
 }
 
 GUEST_FN(80040AC4, 412, scenes::page_backdrop_frame) {
   const uint32_t s = c->r[3] + play::slot_entry::kState;
   if (!shown(s, c->r[4])) return;
-  const float t = advance(s, C(scenes::kImgPageOverlaySpeed), float(c->f[1][0]));
+  const float t = advance(s, K(scenes::kImgPageOverlaySpeed), float(c->f[1][0]));
   if (uint32_t back = R32(s + ps::kTexture0))
     quad_whole(c, 0, 0, view_w(), view_h() - kViewFooter, back, kOpaque);
   if (uint32_t over = R32(s + ps::kTexture1)) {
     const int32_t w = tex_width(c, over);
-    quad(c, 0, 0, view_w(), view_h() - kViewFooter, over, ti(c, t), 0, w, tex_height(c, over),
+    quad(c, 0, 0, view_w(), view_h() - kViewFooter, over, fctiwz(c, t), 0, w, tex_height(c, over),
          kDim);
     const float wf = float(uint32_t(w));
     if (t > wf) WF32(s + ps::kTimer, t - wf);
@@ -156,23 +155,23 @@ void pictures_intro(Ctx* c, uint32_t s, float t) {
   using namespace scenes;
   const uint32_t f = R32(s + ps::kTexture0);
   if (f == 0) return;
-  const float frame_h = C(kImgPageFrameHeight);
-  if (t < C(kImgPageSlideTime)) {
-    const float m = (C(kImgPageSlideRate) * t) * (C(kImgPageSlideFrom) - frame_h);
-    const float y = C(kImgPageHalf) * m + -frame_h;
-    quad_whole(c, kFrameX, ti(c, y), kFrameSize, ti(c, frame_h), f, kFrameGrey);
-  } else if (t < C(kImgPageHalf)) {
-    const float g = (C(kImgPageSettleRate) * (C(kImgPageSlideRate) * (t - C(kImgPageSlideTime)))) *
-                    C(kImgPageSettleScale);
-    const float y = C(kImgPageSettleTop) - g * C(kImgPageHalf);
+  const float frame_h = K(kImgPageFrameHeight);
+  if (t < K(kImgPageSlideTime)) {
+    const float m = (K(kImgPageSlideRate) * t) * (K(kImgPageSlideFrom) - frame_h);
+    const float y = K(kImgPageHalf) * m + -frame_h;
+    quad_whole(c, kFrameX, fctiwz(c, y), kFrameSize, fctiwz(c, frame_h), f, kFrameGrey);
+  } else if (t < K(kImgPageHalf)) {
+    const float g = (K(kImgPageSettleRate) * (K(kImgPageSlideRate) * (t - K(kImgPageSlideTime)))) *
+                    K(kImgPageSettleScale);
+    const float y = K(kImgPageSettleTop) - g * K(kImgPageHalf);
     const float h = g + frame_h;
-    quad_whole(c, kFrameX, ti(c, y), kFrameSize, ti(c, h), f, kFrameGrey);
+    quad_whole(c, kFrameX, fctiwz(c, y), kFrameSize, fctiwz(c, h), f, kFrameGrey);
   } else {
     frame_quad(c, s);
     const uint32_t p1 = R32(s + ps::kTexture1);
     if (p1 == 0) return;
-    if (t < C(kImgPageOne))
-      box_quad(c, p1, uint32_t(ti(c, (t - C(kImgPageOne)) * C(kImgPageFadeRate))));
+    if (t < K(kImgPageOne))
+      box_quad(c, p1, uint32_t(fctiwz(c, (t - K(kImgPageOne)) * K(kImgPageFadeRate))));
     else
       box_quad(c, p1, kOpaque);
   }
@@ -181,8 +180,8 @@ void pictures_intro(Ctx* c, uint32_t s, float t) {
 // A cross-fade from the picture in word `from` to the one in word `to`.
 void pictures_fade(Ctx* c, uint32_t s, float t, uint32_t from, uint32_t to) {
   frame_quad(c, s);
-  if (t < C(scenes::kImgPageHalf)) {
-    const uint32_t a = uint32_t(ti(c, t * C(scenes::kImgPageFadeRate)));
+  if (t < K(scenes::kImgPageHalf)) {
+    const uint32_t a = uint32_t(fctiwz(c, t * K(scenes::kImgPageFadeRate)));
     box_quad(c, R32(s + from), ~a);
     box_quad(c, R32(s + to), a);
   } else {
@@ -198,16 +197,17 @@ void pictures_zoom(Ctx* c, uint32_t s, float t, bool flush) {
   frame_quad(c, s);
   const uint32_t last = R32(s + ps::kTexture4);
   if (last == 0) return;
-  if (t < C(kImgPageHalf)) {
-    const float one = C(kImgPageOne), box_l = C(kImgPageBoxLeft), zoom = C(kImgPageZoomRate);
-    const float box_t = C(kImgPageBoxTop), box_w = C(kImgPageBoxWidth),
-                box_h = C(kImgPageBoxHeight);
+  if (t < K(kImgPageHalf)) {
+    const float one = K(kImgPageOne), box_l = K(kImgPageBoxLeft), zoom = K(kImgPageZoomRate);
+    const float box_t = K(kImgPageBoxTop), box_w = K(kImgPageBoxWidth),
+                box_h = K(kImgPageBoxHeight);
     const float p = t * zoom;
     const float left = box_l * (one - p);
     const float top = box_t * (one - p);
     const float right = box_w + (box_l + (zoom * ((view_wf() - box_l) - box_w)) * t);
     const float bottom = box_h + (box_t + (zoom * ((view_hf() - box_t) - box_h)) * t);
-    quad_whole(c, ti(c, left), ti(c, top), ti(c, right - left), ti(c, bottom - top), last, kOpaque);
+    quad_whole(c, fctiwz(c, left), fctiwz(c, top), fctiwz(c, right - left), fctiwz(c, bottom - top),
+               last, kOpaque);
   } else {
     quad_whole(c, 0, 0, view_w(), view_h(), last, kOpaque);
   }
@@ -220,7 +220,7 @@ uint16_t pictures_header(Ctx* c, uint32_t s, uint32_t command, float step, uint1
   if (uint16_t(command) == 0) {
     *t = RF32(s + ps::kTimer) + step;
   } else {
-    *t = C(scenes::kImgPageC0);
+    *t = K(scenes::kImgPageC0);
     W16(s + ps::kCommand, uint16_t(command));
   }
   WF32(s + ps::kTimer, *t);
@@ -244,7 +244,7 @@ GUEST_FN(80040C60, 512, scenes::page_pictures_load) {
     W32(s + ps::kTexture1, load_formatted(c, kImgFmtPicture1, true, uint32_t(row + 1)));
     W32(s + ps::kTexture4, load_formatted(c, kImgFmtPictureLast, true, uint32_t(int32_t(row))));
   }
-  WF32(s + ps::kTimer, C(kImgPageC0));
+  WF32(s + ps::kTimer, K(kImgPageC0));
   W16(s + ps::kCommand, 0);
 }
 
@@ -305,7 +305,7 @@ GUEST_FN(80042114, 244, scenes::page_panel_load) {
   else
     W32(s + ps::kTexture1, load_formatted(c, kImgFmtCaptionRow, true,
                                           uint32_t(int32_t(RS8(block() + psb::kVariant)))));
-  WF32(s + ps::kTimer, C(kImgPageC0));
+  WF32(s + ps::kTimer, K(kImgPageC0));
   W16(s + ps::kCommand, 0);
 }
 
@@ -316,23 +316,23 @@ GUEST_FN(80042208, 612, scenes::page_panel_frame) {
   if (command == 0) {
     WF32(s + ps::kTimer, RF32(s + ps::kTimer) + float(c->f[1][0]));
   } else {
-    WF32(s + ps::kTimer, C(kImgPageC0));
+    WF32(s + ps::kTimer, K(kImgPageC0));
     W16(s + ps::kCommand, command);
   }
   const uint32_t panel = R32(s + ps::kTexture0);
   if (R16(s + ps::kCommand) != 1 || panel == 0) return;
   const float t = RF32(s + ps::kTimer);
-  if (t < C(kImgPageOne)) {
-    const float start = C(kImgPageSettleScale) + view_wf();
-    const float x = start - (start - C(kImgPagePanelRest)) * t;
-    quad_whole(c, ti(c, x), kPanelY, kPanelW, kPanelH, panel, kOpaque);
+  if (t < K(kImgPageOne)) {
+    const float start = K(kImgPageSettleScale) + view_wf();
+    const float x = start - (start - K(kImgPagePanelRest)) * t;
+    quad_whole(c, fctiwz(c, x), kPanelY, kPanelW, kPanelH, panel, kOpaque);
     return;
   }
   quad_whole(c, kPanelRestX, kPanelY, kPanelW, kPanelH, panel, kOpaque);
   if (uint32_t caption = R32(s + ps::kTexture1)) {
     uint32_t grey = kOpaque;
-    if (t < C(kImgPageCaptionFadeEnd))
-      grey = uint32_t(ti(c, (t - C(kImgPageOne)) * C(kImgPageFadeRate))) & 0xFF;
+    if (t < K(kImgPageCaptionFadeEnd))
+      grey = uint32_t(fctiwz(c, (t - K(kImgPageOne)) * K(kImgPageFadeRate))) & 0xFF;
     quad_whole(c, kPanelRestX, kPanelY, kPanelW, kPanelH, caption, grey);
   }
 }
@@ -342,7 +342,7 @@ GUEST_FN(8004246C, 320, scenes::page_ticker_load) {
   const uint32_t s = c->r[3] + play::slot_entry::kState;
   W32(s + ps::kTexture0, load_suffixed(c, kImgSuffixLogo, 0));
   W32(s + ps::kTexture1, load_suffixed(c, kImgSuffixStrip, 0));
-  WF32(s + ps::kTimer, C(kImgPageC0));
+  WF32(s + ps::kTimer, K(kImgPageC0));
   W16(s + ps::kCommand, 0);
   const uint32_t r = uint32_t(crt::rand(c)) & 0x7FFF;
   uint32_t text;
@@ -365,22 +365,22 @@ GUEST_FN(800425AC, 564, scenes::page_ticker_frame) {
   if (uint32_t logo = R32(s + ps::kTexture0))
     quad_whole(c, kLogoXY, kLogoXY, kLogoW, kLogoH, logo, kOpaque);
   if (uint32_t strip = R32(s + ps::kTexture1))
-    quad_whole(c, ti(c, C(kImgPageStripLeft) * view_wf()), kStripY,
-               ti(c, C(kImgPageStripWidth) * view_wf()), tex_height(c, strip), strip, kOpaque);
+    quad_whole(c, fctiwz(c, K(kImgPageStripLeft) * view_wf()), kStripY,
+               fctiwz(c, K(kImgPageStripWidth) * view_wf()), tex_height(c, strip), strip, kOpaque);
   // The text's brightness: a triangle wave over the fraction of t x k.
-  const float p = t * C(kImgPageZoomRate);
-  const float f = p - float(ti(c, p));
+  const float p = t * K(kImgPageZoomRate);
+  const float f = p - float(fctiwz(c, p));
   float v;
-  if (f < C(kImgPageHalf))
-    v = C(kImgPagePulseRange) * f + C(kImgPagePulseBase);
+  if (f < K(kImgPageHalf))
+    v = K(kImgPagePulseRange) * f + K(kImgPagePulseBase);
   else
-    v = C(kImgPagePulseRange) * (C(kImgPageOne) - f) + C(kImgPagePulseBase);
+    v = K(kImgPagePulseRange) * (K(kImgPageOne) - f) + K(kImgPagePulseBase);
   const uint32_t g = crt::__cvt_fp2unsigned(c, double(v));
   const uint32_t colour = g | g << 8 | (g | g << 8) << 16;
-  const float x = (C(kImgPageOne) - t * C(kImgPageHalf)) * view_wf();
-  const float y = view_hf() * C(kImgPageSettleRate);
-  text::screen_printf(c, kTickerFont, colour, 0, R32(s + ps::kTexture5), x, y, C(kImgPageOne),
-                      C(kImgPageC0));
+  const float x = (K(kImgPageOne) - t * K(kImgPageHalf)) * view_wf();
+  const float y = view_hf() * K(kImgPageSettleRate);
+  text::screen_printf(c, kTickerFont, colour, 0, R32(s + ps::kTexture5), x, y, K(kImgPageOne),
+                      K(kImgPageC0));
 }
 
 // ---- The movie pages ----
@@ -392,7 +392,7 @@ constexpr uint32_t kCueNameBuf = 64;
 constexpr uint16_t kStopped = 0xFFFF, kCuePlayed = 255;
 
 void play_cue(Ctx* c, uint32_t cue) { sound::sound_play_cue(c, scenes::kImgPageBank, cue); }
-bool not_started(uint32_t s) { return RF32(s + ps::kTimer) == C(scenes::kImgPageC0); }
+bool not_started(uint32_t s) { return RF32(s + ps::kTimer) == K(scenes::kImgPageC0); }
 
 // The movie texture of `record` for the page, bound at frame 0 (nothing for a closed movie).
 bool movie_page_load(Ctx* c, uint32_t s, uint32_t record, uint32_t name) {
@@ -401,7 +401,7 @@ bool movie_page_load(Ctx* c, uint32_t s, uint32_t record, uint32_t name) {
   const uint32_t tex = uint32_t(draw2d::texture_load_alt(c, name, record));
   W32(s + ps::kTexture0, tex);
   sys::texture_attach_movie_checked(c, tex, record, 0, 0);
-  WF32(s + ps::kTimer, C(scenes::kImgPageC0));
+  WF32(s + ps::kTimer, K(scenes::kImgPageC0));
   W16(s + ps::kCommand, 0);
   return true;
 }
@@ -417,7 +417,7 @@ void start_stopwatch(Ctx* c, uint32_t s) {
 void movie_frame(Ctx* c, uint32_t s, uint32_t rate_record, uint32_t playing) {
   const double e = sys::stopwatch_elapsed(c, s + ps::kStopwatch);
   const uint16_t old = R16(s + ps::kCommand);
-  const uint16_t now = uint16_t(fctiw(c, e * double(RF32(rate_record + mr::kFrameRate)), true));
+  const uint16_t now = uint16_t(fctiwz(c, e * double(RF32(rate_record + mr::kFrameRate))));
   W16(s + ps::kCommand, now);
   if (now != old) sys::texture_attach_movie_checked(c, R32(s + ps::kTexture0), playing, now, 0);
 }

@@ -156,7 +156,7 @@ GUEST_FN(8003FF5C, 1844, scenes::page_set_load_job) {
   play::loadable_slots_load_timeline(c, name);
 
   W32(flow::kLoadingInProgress, 0);
-  WF32(b + psb::kClock, RF32(kImgPageC0));
+  WF32(b + psb::kClock, K(kImgPageC0));
   W8(kPageSetState, 1);
 }
 
@@ -169,7 +169,7 @@ GUEST_FN(80040690, 128, scenes::page_set_step) {
   }
   const float clock = RF32(b + psb::kClock) + step;
   WF32(b + psb::kClock, clock);
-  const bool over = clock >= RF32(scenes::kImgPageRollSpeed);
+  const bool over = clock >= K(scenes::kImgPageRollSpeed);
   const uint32_t ended = uint32_t(play::loadable_slot_run(c, step));
   c->r[3] = over ? 1 : ended;
 }

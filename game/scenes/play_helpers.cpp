@@ -24,18 +24,15 @@ namespace pr = play::player_record;
 namespace aim = video::aim_record;
 using namespace scenes;
 
-float K(uint32_t a) { return RF32(a); }
-uint32_t player(uint32_t i) { return play::kPlayerTable + i * pr::kSize; }
-uint32_t aim_record(uint32_t i) { return video::kPlayerAimRecords + i * aim::kSize; }
 uint32_t stage(int32_t i) { return kStageTable + uint32_t(i) * stage_record::kSize; }
 int32_t required_level(int32_t i) { return RS32(stage(i) + stage_record::kRequiredLevel); }
 
 // A player counts as joined in state 1 (in play) or 2 (down, about to continue).
 bool joined(uint32_t i) {
-  const int32_t s = RS32(player(i) + pr::kState);
+  const int32_t s = RS32(play::player(i) + pr::kState);
   return s == pr::kStateInPlay || s == pr::kStateDown;
 }
-bool at_limit(uint32_t i) { return R8(player(i) + pr::kLives) >= R8(kPlayerLimits + i); }
+bool at_limit(uint32_t i) { return R8(play::player(i) + pr::kLives) >= R8(kPlayerLimits + i); }
 
 void cue(Ctx* c, uint32_t name) { sound::sound_play_cue(c, kPlaySoundBank, name); }
 void add_cue_timer(float d) { WF32(kPlayOverlayCueTimer, sgl_add(RF32(kPlayOverlayCueTimer), d)); }
@@ -59,7 +56,7 @@ void overlay_joins(Ctx* c, float f) {
   if (R8(kPlayOverlayFlashFlag) != 0 || !(RF32(kPlayOverlayTimer) > K(kImgOverlayJoinTime))) return;
   for (uint32_t i = 0; i < 2; ++i) {
     if (!joined(i)) continue;
-    const uint32_t a = aim_record(i);
+    const uint32_t a = video::aim(i);
     // A start request, or (without one) a trigger pulled this frame.
     const bool pulled = RS32(a + aim::kTrigger) == video::kTriggerPulled;
     if (R32(a + aim::kRequestB) != 0 || pulled) {
@@ -111,7 +108,7 @@ void overlay_texts(Ctx* c, uint32_t count, uint32_t colour) {
     uint32_t n;
     if (i < 2) {
       if (!joined(i)) continue;
-      n = R8(player(i) + pr::kLives);
+      n = R8(play::player(i) + pr::kLives);
       total += n;
       ++shown;
     } else {
@@ -133,11 +130,11 @@ void overlay_panel(Ctx* c) {
   if (timer <= cl) cue(c, kCueOverlayRefused);
   draw2d::draw2d_flush(c, 0);
   draw2d::overlay2d_draw_b(c);
-  const int32_t seconds = timer > cl ? fctiw(c, double(timer), true) : 0;
+  const int32_t seconds = timer > cl ? fctiwz(c, double(timer)) : 0;
   const float w = RF32(kPlayScaleX), h = RF32(kPlayScaleY);
   // Faded by the cue timer: full below one second left, else by the fraction of a second.
   const float level = timer < cc ? cc : sgl_sub(timer, float(seconds));
-  const uint32_t alpha = uint32_t(fctiw(c, double(sgl_mul(level, 255.0f)), true)) & 0xFF;
+  const uint32_t alpha = uint32_t(fctiwz(c, double(sgl_mul(level, 255.0f)))) & 0xFF;
   for (uint32_t i = 0; i < 2; ++i) {
     const float x = sgl_mul(sgl_add(sgl_mul(float(i), cj), sgl_mul(cj, cj)), w);
     draw2d::quad2d_add_composite(c, seconds, int32_t(strip), 2, 0, 0xFFFFFF00u | alpha, 0, 0, x,
@@ -176,7 +173,7 @@ GUEST_FN(8002E2C4, 328, scenes::play_players_step) {
   for (uint32_t i = 0; i < 2; ++i) {
     const uint32_t a = records + i * aim::kSize;
     if (R32(a + aim::kRequestB) != 0) play::player_start(c, i);
-    if (RS32(player(i) + pr::kState) != pr::kStateInPlay) continue;
+    if (RS32(play::player(i) + pr::kState) != pr::kStateInPlay) continue;
     if (R8(flow::kGameRecord + gr::kFlag31) != 0) flow::return_one_a(c);
     if (RS32(a + aim::kRequest) == 1 && R8(kPlayPlayerEventFlag + i) == 0) {
       W8(kPlayPlayerEventFlag + i, 1);
@@ -232,7 +229,7 @@ GUEST_FN(8002E54C, 4384, scenes::play_overlay_step) {
     const uint32_t a = crt::__cvt_fp2unsigned(c, double(sgl_mul(left, K(kImgPlayCj)))) & 0xFF;
     colour = 0xFFFFFF00u | a;
   } else {
-    const uint32_t b = uint32_t(fctiw(c, double(sgl_mul(K(kImgOverlayPulse), timer)), true));
+    const uint32_t b = uint32_t(fctiwz(c, double(sgl_mul(K(kImgOverlayPulse), timer))));
     colour = (b & 0xFF) * 0x01010101u;
   }
   // Step 4: past the blink start the lines blink: hidden while the tick count is odd, with the
@@ -240,8 +237,8 @@ GUEST_FN(8002E54C, 4384, scenes::play_overlay_step) {
   uint32_t count = 255;
   if (flash && timer > RF32(kPlayOverlayBlinkStart)) {
     const float rate = K(kImgOverlayBlinkRate);
-    const int32_t ticks = fctiw(c, double(sgl_mul(rate, timer)), true);
-    const int32_t before = fctiw(c, double(sgl_mul(rate, sgl_sub(timer, f))), true);
+    const int32_t ticks = fctiwz(c, double(sgl_mul(rate, timer)));
+    const int32_t before = fctiwz(c, double(sgl_mul(rate, sgl_sub(timer, f))));
     if (ticks & 1) {
       count = 0;
       if ((before & 1) == 0) cue(c, kCueOverlayBlink);
@@ -270,9 +267,9 @@ GUEST_FN(8002F66C, 820, scenes::play_panel_draw) {
   if (x < lo) x = lo;
   if (x > hi) x = hi;
   const float w = RF32(kPlayScaleX), h = RF32(kPlayScaleY);
-  const int32_t width = fctiw(c, double(w), true);
-  const int32_t slide = fctiw(c, double(sgl_mul(sgl_sub(hi, x), w)), true);
-  const int32_t centre = fctiw(c, double(sgl_mul(K(kImgPlayCj), h)), true);
+  const int32_t width = fctiwz(c, double(w));
+  const int32_t slide = fctiwz(c, double(sgl_mul(sgl_sub(hi, x), w)));
+  const int32_t centre = fctiwz(c, double(sgl_mul(K(kImgPlayCj), h)));
   const uint32_t tex = panel;
   constexpr int32_t kBar = 8, kHalf = 64;
   for (int32_t k = 0; k < 4; ++k) {

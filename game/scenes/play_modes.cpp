@@ -36,9 +36,6 @@ namespace gr = flow::game_record;
 namespace pr = play::player_record;
 using namespace scenes;
 
-uint32_t record(uint32_t field) { return flow::kGameRecord + field; }
-uint32_t player(uint32_t i) { return play::kPlayerTable + pr::kSize * i; }
-
 // The stage-test mode's end: the modules reset, the textures released, the boot file told to
 // go on, the closing cue, both players out.
 void stage_test_end(Ctx* c) {
@@ -57,7 +54,7 @@ void stage_test_end(Ctx* c) {
     sys::boot_file_push_line(c, fr.at(0));
   }
   sound::sound_play_cue_c(c, kCueStageTestEnd);
-  for (uint32_t i = 0; i < 2; ++i) W32(player(i) + pr::kState, 0);
+  for (uint32_t i = 0; i < 2; ++i) W32(play::player(i) + pr::kState, 0);
   W8(kPlayDirectStage, 0);
   W8(kStageTestStarted, 0);
 }
@@ -72,7 +69,7 @@ void stage_test_frame(Ctx* c) {
     draw2d::overlay2d_draw_b(c);
     for (uint32_t i = 0; i < 2; ++i) {
       if (video::controller_is_active(c, i) == 0) continue;
-      const uint32_t aim = video::kPlayerAimRecords + video::aim_record::kSize * i;
+      const uint32_t aim = video::aim(i);
       video::player_cursor_draw(c, i, float(double(RS32(aim + video::aim_record::kX))),
                                 float(double(RS32(aim + video::aim_record::kY))));
     }
@@ -100,8 +97,8 @@ GUEST_FN(8002FD68, 336, scenes::play_stage_start_direct) {
     sys::debug_print(c, kTextStageDirectBad);
     return;
   }
-  W32(record(gr::kCurrentStage), uint32_t(n));
-  WF32(kPlayTimer, RF32(kImgPlayCl));
+  W32(flow::kGameRecord + gr::kCurrentStage, uint32_t(n));
+  WF32(kPlayTimer, K(kImgPlayCl));
   W8(kStageRunning, 0xFF);
   sound::sound_table_op_b(c);
   {
@@ -111,8 +108,8 @@ GUEST_FN(8002FD68, 336, scenes::play_stage_start_direct) {
   }
   scenes::play_textures_preload(c);
   sound::sound_play_cue(c, kPlaySoundBank, kCueStageStart);
-  for (uint32_t i = 0; i < 2; ++i) WF32(player(i) + pr::kHitTimer, RF32(kImgPlayHitTimer));
-  W32(record(gr::kTextureA), R32(kPlayOverlayTexture));
+  for (uint32_t i = 0; i < 2; ++i) WF32(play::player(i) + pr::kHitTimer, K(kImgPlayHitTimer));
+  W32(flow::kGameRecord + gr::kTextureA, R32(kPlayOverlayTexture));
   W32(kPlayState, 5);
   W8(kPlayDirectStage, 1);
 }
@@ -198,8 +195,8 @@ GUEST_FN(8002FFA4, 1080, scenes::stage_test_mode_step) {
     c->r[3] = 1;
     return;
   }
-  WF64(record(gr::kRunTime), RF64(record(gr::kRunTime)) + double(f));
-  WF32(record(gr::kSceneTime), sgl_add(RF32(record(gr::kSceneTime)), f));
+  WF64(flow::kGameRecord + gr::kRunTime, RF64(flow::kGameRecord + gr::kRunTime) + double(f));
+  WF32(flow::kGameRecord + gr::kSceneTime, sgl_add(RF32(flow::kGameRecord + gr::kSceneTime), f));
   scenes::game_stats_add_time(c, f);
   draw2d::screen_quads_reset(c, f);
   video::input_update(c);

@@ -42,9 +42,6 @@ namespace {
 namespace gr = flow::game_record;
 using namespace scenes;
 
-float K(uint32_t a) { return RF32(a); }
-uint32_t record(uint32_t field) { return flow::kGameRecord + field; }
-
 // One instance table: the per-frame sort, then the transforms.
 void draw_table(Ctx* c, uint32_t index) {
   const uint32_t table = R32(kPlayInstanceTables + 4 * index);
@@ -82,7 +79,7 @@ void stage_caption(Ctx* c, float f, bool plus) {
   const float y = sgl_mul(sgl_sub(K(kImgPlayCc), f), h);
   const float g = sgl_mul(f, sgl_mul(K(kImgPlayCi), w));
   // A negative stage would take the name from before the stage table: no caption either.
-  const int32_t stage = RS32(record(gr::kCurrentStage));
+  const int32_t stage = RS32(flow::kGameRecord + gr::kCurrentStage);
   if (stage < 0 || stage >= kStageNone) return;
   const float cj = K(kImgPlayCj), ck = K(kImgPlayCk), cl = K(kImgPlayCl);
   draw2d::screen_quad_add(c, kPlayCaptionQuadColour, kPlayCaptionQuadColour, cl,
@@ -93,7 +90,7 @@ void stage_caption(Ctx* c, float f, bool plus) {
                       K(kImgPlayCc), cl);
 }
 
-uint8_t alpha_of(Ctx* c, float v) { return uint8_t(fctiw(c, double(v), true)); }
+uint8_t alpha_of(Ctx* c, float v) { return uint8_t(fctiwz(c, double(v))); }
 
 // Card 6: the panel slides in, fades in and out; the caption slides in after the slide.
 void card_in(Ctx* c, float t) {
@@ -143,17 +140,19 @@ void scenes::play_textures_preload(Ctx* c) {
 GUEST_FN(8002BD78, 128, scenes::play_scene_preload) { play_textures_preload(c); }
 
 void scenes::play_selector_cue(Ctx* c) {
-  const uint32_t a = R32(record(gr::kSelectorA)), b = R32(record(gr::kSelectorB));
+  const uint32_t a = R32(flow::kGameRecord + gr::kSelectorA),
+                 b = R32(flow::kGameRecord + gr::kSelectorB);
   // Out of range, the record's cue word would be read from elsewhere in the game record.
   if (a >= uint32_t(game_stats::kSelectorACount) || b >= uint32_t(game_stats::kSelectorBCount))
     return;
-  const uint32_t selected = record(gr::kEntries) + a * gr::kEntryRow + b * gr::kEntrySize;
+  const uint32_t selected =
+      flow::kGameRecord + gr::kEntries + a * gr::kEntryRow + b * gr::kEntrySize;
   sound::sound_play_cue_b(c, kPlaySoundBank, R32(selected + selector_record::kOpeningCue));
 }
 
 void scenes::play_scene_setup(Ctx* c) {
   W32(kPlaySceneState, 0);
-  W32(record(gr::kCurrentStage), 0);
+  W32(flow::kGameRecord + gr::kCurrentStage, 0);
   scenes::stage_list_setup(c);
   play_selector_cue(c);
 }
@@ -165,7 +164,8 @@ GUEST_FN(8002BDF8, 124, scenes::play_scene_enter) { play_scene_setup(c); }
 // until Cf, and the closing cue ends it.
 GUEST_FN(8002BE74, 1544, scenes::play_title_texts_step) {
   const float dt = float(c->f[1][0]);
-  const uint32_t state_word = record(gr::kTitleState), time_word = record(gr::kTitleTime);
+  const uint32_t state_word = flow::kGameRecord + gr::kTitleState,
+                 time_word = flow::kGameRecord + gr::kTitleTime;
   if (RS32(kPlaySceneState) != kPlayStateCardIn) {
     W32(state_word, 0);
     WF32(time_word, 0.0f);
@@ -187,7 +187,7 @@ GUEST_FN(8002BE74, 1544, scenes::play_title_texts_step) {
     sound::sound_play_cue(c, kPlaySoundBank, kCuePlayTitleEnd);
     return;
   }
-  const int32_t stage = RS32(record(gr::kCurrentStage));
+  const int32_t stage = RS32(flow::kGameRecord + gr::kCurrentStage);
   if (stage < 1 || stage >= kStageNone) return;
   const float w = RF32(kPlayScaleX), h = RF32(kPlayScaleY);
   text::screen_printf(c, kPlayCaptionFont, 0xFFFFFFFFu, kPlayCaptionFlags, kFmtPlayTitle,
@@ -205,9 +205,7 @@ constexpr uint32_t kImgZero = kImgPlayCl, kImgOne = kImgPlayCc, kImgHalf = kImgP
                    kImgCreate = kImgPlayCg, kImgBurstZ = kImgPlayCk,
                    kImgTitleFadeRate = kImgOverlayFadeEnd, kImgEndFadeRate = kImgOverlayPulse;
 
-uint32_t player(uint32_t i) { return play::kPlayerTable + pr::kSize * i; }
-bool in_play(uint32_t i) { return RS32(player(i) + pr::kState) == pr::kStateInPlay; }
-int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
+bool in_play(uint32_t i) { return RS32(play::player(i) + pr::kState) == pr::kStateInPlay; }
 
 void set_state(int32_t s) {
   W32(kPlayState, uint32_t(s));
@@ -232,10 +230,11 @@ uint32_t session() { return R32(play::kSessionState); }
 // The way out of play to an interlude screen: the overlay texture for the next screen, the
 // reset job when one is asked for, the sounds stopped and the leaving cue of the selection.
 void leave_play(Ctx* c, uint32_t job_tag) {
-  W32(record(gr::kTextureA), R32(kPlayOverlayTexture));
+  W32(flow::kGameRecord + gr::kTextureA, R32(kPlayOverlayTexture));
   if (job_tag != 0) sys::job_start(c, job_tag, uint32_t(play::session_reset_job));
   sound::sound_table_op_b(c);
-  const int32_t a = RS32(record(gr::kSelectorA)), b = RS32(record(gr::kSelectorB));
+  const int32_t a = RS32(flow::kGameRecord + gr::kSelectorA),
+                b = RS32(flow::kGameRecord + gr::kSelectorB);
   const uint32_t cue = a == 0 ? kLeavePlayCueBase : kLeavePlayCueBase + 1 + 3 * (a - 1) + b;
   sound::sound_play_cue_b(c, kPlaySoundBank, cue);
 }
@@ -256,8 +255,9 @@ bool stage_allowed(int32_t n, int32_t limit) {
 int32_t stage_pick(int32_t s) {
   const int32_t limit = RS32(kStageLevelLimit);
   if (stage_allowed(s % kStageCount, limit)) return s % kStageCount;
-  const uint32_t row = kStageListGrid + kStageExclusionRowSize * R32(record(gr::kSelectorA)) +
-                       kStageExclusionEntrySize * R32(record(gr::kSelectorB));
+  const uint32_t row = kStageListGrid +
+                       kStageExclusionRowSize * R32(flow::kGameRecord + gr::kSelectorA) +
+                       kStageExclusionEntrySize * R32(flow::kGameRecord + gr::kSelectorB);
   for (int32_t i = 1; i < kStageCount; ++i) {
     int32_t n = (s + i) % kStageCount;
     if (n == 0) {
@@ -284,9 +284,9 @@ void stage_start(Ctx* c, int32_t n) {
   }
   sound::sound_table_op_b(c);
   sound::sound_play_cue(c, kPlaySoundBank, kCueStageStart);
-  W32(record(gr::kTextureA), R32(kPlayOverlayTexture));
+  W32(flow::kGameRecord + gr::kTextureA, R32(kPlayOverlayTexture));
   effects::particle_pool_save(c);
-  for (uint32_t i = 0; i < 2; ++i) WF32(player(i) + pr::kHitTimer, K(kImgPlayHitTimer));
+  for (uint32_t i = 0; i < 2; ++i) WF32(play::player(i) + pr::kHitTimer, K(kImgPlayHitTimer));
   W32(kPlayState, 5);
   if (s != 0) W8(s + psv::kStageCount, uint8_t(R8(s + psv::kStageCount) + 1));
 }
@@ -295,18 +295,18 @@ void stage_start(Ctx* c, int32_t n) {
 // is running and a player is in play; otherwise the request is dropped. A negative request
 // names no stage either.
 void stage_advance(Ctx* c) {
-  const int32_t s = RS32(record(gr::kCurrentStage));
+  const int32_t s = RS32(flow::kGameRecord + gr::kCurrentStage);
   if (s == 0) return;
   const int32_t n = s < 0 ? -1 : stage_pick(s);
   if (n < 0) {
-    W32(record(gr::kCurrentStage), 0);
+    W32(flow::kGameRecord + gr::kCurrentStage, 0);
     return;
   }
-  W32(record(gr::kCurrentStage), uint32_t(n));
+  W32(flow::kGameRecord + gr::kCurrentStage, uint32_t(n));
   const uint32_t st = kStageTable + uint32_t(n) * stage_record::kSize;
   if (RS8(kStageRunning) != 0 || R32(st + stage_record::kCreateRoutine) == 0 ||
       R32(st + stage_record::kFrameRoutine) == 0 || !(in_play(0) || in_play(1))) {
-    W32(record(gr::kCurrentStage), 0);
+    W32(flow::kGameRecord + gr::kCurrentStage, 0);
     return;
   }
   stage_start(c, n);
@@ -329,7 +329,8 @@ int32_t state_play(Ctx* c, float f) {
   if (s != 0 && R32(s + psv::kStatusHoldWord) == 0) {
     if (R8(s + psv::kStatusHoldByte) != 1) scenes::play_players_step(c, video::kPlayerAimRecords);
     for (uint32_t i = 0; i < 2; ++i)
-      effects::status_display_set_mode(c, i, uint8_t(RS8(player(0) + pr::kPartnerMode)), 0, 1, 1);
+      effects::status_display_set_mode(c, i, uint8_t(RS8(play::player(0) + pr::kPartnerMode)), 0, 1,
+                                       1);
   }
   text::popup_step(c, f);
   if (R8(kSharedResourcesEnabled) != 0 && R32(flow::kSharedResourcesBusy) == 0)
@@ -342,22 +343,22 @@ int32_t state_play(Ctx* c, float f) {
   if (e & kEventExit) {
     const uint32_t old = R32(kPlayExitTexture);
     if (old != 0) draw2d::texture_release(c, int32_t(old));
-    W32(record(gr::kTextureB), load_screen_texture(c, kPlayExitTexture));
+    W32(flow::kGameRecord + gr::kTextureB, load_screen_texture(c, kPlayExitTexture));
     return 10;
   }
   if (e & kEventAllOut) {
     for (uint32_t i = 0; i < 2; ++i) {
       if (!in_play(i)) continue;
-      W8(player(i) + pr::kLives, 1);
-      WF32(player(i) + pr::kGuardTimer, K(kImgZero));
+      W8(play::player(i) + pr::kLives, 1);
+      WF32(play::player(i) + pr::kGuardTimer, K(kImgZero));
       play::player_take_hit(c, i, 1, 0);
     }
     sys::job_start(c, kJobTagAllOut, uint32_t(play::session_reset_job));
     const uint32_t t = load_screen_texture(c, kPlayOutTexture);
-    if (t != 0) W32(record(gr::kTextureB), t);
+    if (t != 0) W32(flow::kGameRecord + gr::kTextureB, t);
     for (uint32_t i = 0; i < 2; ++i)
-      if (RS32(player(i) + pr::kState) == pr::kStateDown)
-        WF32(player(i) + pr::kDownTimer, K(kImgPlayDownTimer));
+      if (RS32(play::player(i) + pr::kState) == pr::kStateDown)
+        WF32(play::player(i) + pr::kDownTimer, K(kImgPlayDownTimer));
     return 9;
   }
   if (e & kEventInterlude) {
@@ -370,7 +371,7 @@ int32_t state_play(Ctx* c, float f) {
   }
   if (e & kEventMiss) {
     const uint32_t t = load_screen_texture(c, kPlayMissTexture);
-    if (t != 0) W32(record(gr::kTextureA), t);
+    if (t != 0) W32(flow::kGameRecord + gr::kTextureA, t);
     if (R8(kRankingSkipFlag) == 0)
       sys::job_start(c, kJobTagMiss, uint32_t(play::session_reset_job));
     return 6;
@@ -386,7 +387,7 @@ int32_t state_play(Ctx* c, float f) {
     W8(kInterludeJobStarted, 0);
     W16(kInterludeFrames, 0);
     WF32(kPlayTimer, K(kImgZero));
-    W32(record(gr::kCurrentStage), 0);
+    W32(flow::kGameRecord + gr::kCurrentStage, 0);
     return 0;
   }
   stage_advance(c);
@@ -396,9 +397,8 @@ int32_t state_play(Ctx* c, float f) {
 // A player who asks to start skips the interlude ahead.
 bool skip_requested() {
   for (uint32_t i = 0; i < 2; ++i)
-    if (R32(player(i) + pr::kState) != 0 &&
-        R32(video::kPlayerAimRecords + video::aim_record::kSize * i +
-            video::aim_record::kRequestB) != 0)
+    if (R32(play::player(i) + pr::kState) != 0 &&
+        R32(video::aim(i) + video::aim_record::kRequestB) != 0)
       return true;
   return false;
 }
@@ -408,8 +408,8 @@ int32_t state_interlude(Ctx* c, int32_t state, float f) {
   float t = RF32(kPlayTimer);
   const float one = K(kImgOne);
   fade_quad(c, t >= one ? kFadeInterlude
-                        : trunc(c, sgl_add(K(kImgPlayFadeBase),
-                                           sgl_mul(K(kImgPlayFadeRate), sgl_sub(one, t)))));
+                        : fctiwz(c, sgl_add(K(kImgPlayFadeBase),
+                                            sgl_mul(K(kImgPlayFadeRate), sgl_sub(one, t)))));
   W16(kInterludeFrames, uint16_t(R16(kInterludeFrames) + 1));
   const float step = K(kImgPlayStepMax);
   t = sgl_add(t, f >= step ? step : f);
@@ -448,7 +448,7 @@ void state_resume(Ctx* c, float f) {
   const float t = sgl_add(RF32(kPlayTimer), f);
   WF32(kPlayTimer, t);
   const bool held = t > K(kImgHold);
-  fade_quad(c, held ? kFadeFull : trunc(c, sgl_mul(t, K(kImgPlayFadeBase))) / 2 + kFadeInterlude);
+  fade_quad(c, held ? kFadeFull : fctiwz(c, sgl_mul(t, K(kImgPlayFadeBase))) / 2 + kFadeInterlude);
   if (defs::named_data_object_update(c, f) == 0 || !held) return;
   for (uint32_t i = 0; i < 2; ++i) play::player_record_init(c, i, 0, 0);
   play_selector_cue(c);
@@ -458,7 +458,7 @@ void state_resume(Ctx* c, float f) {
 uint32_t stage_record_of(int32_t n) { return kStageTable + uint32_t(n) * stage_record::kSize; }
 // The current stage, when it names one of the table's records.
 bool current_stage(int32_t& n) {
-  n = RS32(record(gr::kCurrentStage));
+  n = RS32(flow::kGameRecord + gr::kCurrentStage);
   return n >= 0 && n < kStageCount;
 }
 
@@ -474,8 +474,8 @@ void state_title(Ctx* c, float f) {
   scenes::play_title_texts_step(c, f);
   const float end = K(kImgPlayTitleFade);
   fade_quad(c, t >= end ? kFadeTitle
-                        : trunc(c, sgl_add(K(kImgPlayTitleBase),
-                                           sgl_mul(K(kImgPlayTitleRate), sgl_sub(end, t)))));
+                        : fctiwz(c, sgl_add(K(kImgPlayTitleBase),
+                                            sgl_mul(K(kImgPlayTitleRate), sgl_sub(end, t)))));
   if (t >= K(kImgPlayTitleEnd)) {
     sound::sound_table_op_b(c);
     set_state(6);
@@ -548,7 +548,7 @@ void state_run_titled(Ctx* c, float f) {
   draw2d::draw2d_flush(c, 0);
   draw2d::overlay2d_draw(c);
   const int32_t alpha = t > K(kImgPlayIntroEnd)
-                            ? trunc(c, sgl_mul(K(kImgTitleFadeRate), sgl_sub(hold, t)))
+                            ? fctiwz(c, sgl_mul(K(kImgTitleFadeRate), sgl_sub(hold, t)))
                             : kFadeFull;
   const uint32_t a = uint32_t(alpha) & 0xFF;
   const float w = RF32(flow::kViewWidth), h = RF32(flow::kViewHeight), half = K(kImgHalf);
@@ -599,18 +599,18 @@ int32_t state_end(Ctx* c, float f) {
   draw2d::draw2d_flush(c, 0);
   draw2d::overlay2d_draw(c);
   const float one = K(kImgOne);
-  fade_quad(c, t < one ? trunc(c, sgl_mul(t, K(kImgEndFadeRate))) : kFadeFull);
+  fade_quad(c, t < one ? fctiwz(c, sgl_mul(t, K(kImgEndFadeRate))) : kFadeFull);
   if (t < one) return 0;
   stages::stage_setup_release(c);
   set_state(0);
-  W32(record(gr::kCurrentStage), 0);
+  W32(flow::kGameRecord + gr::kCurrentStage, 0);
   sound::sound_file_unload(c, kStageSoundSlot);
   sound::sound_table_op_b(c);
   play_selector_cue(c);
   const float boost = sgl_mul(K(kImgHalf), RF32(kPlayStageBoostBase));
   for (uint32_t i = 0; i < 2; ++i)
-    if (in_play(i) && RF32(player(i) + pr::kGuardTimer) < boost)
-      WF32(player(i) + pr::kGuardTimer, boost);
+    if (in_play(i) && RF32(play::player(i) + pr::kGuardTimer) < boost)
+      WF32(play::player(i) + pr::kGuardTimer, boost);
   effects::particle_pool_restore(c);
   if (R8(kPlayDirectStage) == 1) {
     W8(kPlayDirectStage, 0);
@@ -637,7 +637,7 @@ GUEST_FN(8002C47C, 6272, scenes::play_scene_update) {
     c->r[3] = 0;
     return;
   }
-  if (state != 0) W8(record(gr::kStatusHold), 1);
+  if (state != 0) W8(flow::kGameRecord + gr::kStatusHold, 1);
   if (state >= 5) W8(flow::kLoopFrameFlag, 1);
   const float sf = stage_step(f);
   int32_t result = 0;
@@ -707,7 +707,8 @@ GUEST_FN(8002DCFC, 1164, scenes::play_scene_draw) {
     default:
       break;
   }
-  if (R32(record(gr::kTextureA)) == 0 && R32(record(gr::kTextureB)) == 0) return;
+  if (R32(flow::kGameRecord + gr::kTextureA) == 0 && R32(flow::kGameRecord + gr::kTextureB) == 0)
+    return;
   if (s == kPlayStateOverlay || RS8(kPlayDrawWorldFlag) == 1) world_pass(c);
   tail(c);
 }
@@ -720,10 +721,10 @@ GUEST_FN(8002E188, 196, scenes::play_scene_exit) {
     if (t != 0) draw2d::texture_release(c, int32_t(t));
     W32(word, 0);
   }
-  if (R8(record(gr::kFlag31)) == 0) return;
+  if (R8(flow::kGameRecord + gr::kFlag31) == 0) return;
   GuestFrame fr(c, 256);
-  crt::format_into_buffer(c, fr.at(0), kFmtPlayExitMessage, R32(record(gr::kSelectorA)),
-                          R32(record(gr::kSelectorB)), kNamePlayTextureB);
+  crt::format_into_buffer(c, fr.at(0), kFmtPlayExitMessage, R32(flow::kGameRecord + gr::kSelectorA),
+                          R32(flow::kGameRecord + gr::kSelectorB), kNamePlayTextureB);
   flow::stub_assert_return_zero(c, fr.at(0));
-  W8(record(gr::kFlag31), 0);
+  W8(flow::kGameRecord + gr::kFlag31, 0);
 }

@@ -25,8 +25,6 @@ namespace rp = ranking_placement;
 namespace sd = ranking_slot_data;
 constexpr uint32_t kTransitionNext = 5, kRows = 10;
 
-uint32_t player(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
-
 }  // namespace
 
 GUEST_FN(8002A8DC, 148, scenes::ranking_after_commit) {
@@ -65,10 +63,10 @@ GUEST_FN(8002A970, 708, scenes::ranking_name_commit) {
   if (R8(kRankingNameLen) < kRankingNameSize) W8(kRankingName + R8(kRankingNameLen), 0);
   if (R8(kRankingNameCut) < kRankingNameSize) W8(kRankingName + R8(kRankingNameCut), 0);
   W8(kRankingName + kRankingNameSize - 1, 0);
-  crt::strcpy(c, player(cur) + pr::kResult, kRankingName);
-  crt::strcpy(c, player(cur) + pr::kResultGame, kRankingName);
-  crt::strcpy(c, player(cur) + pr::kResultKept, kRankingName);
-  W8(player(cur) + pr::kKeepName, 1);
+  crt::strcpy(c, play::player(cur) + pr::kResult, kRankingName);
+  crt::strcpy(c, play::player(cur) + pr::kResultGame, kRankingName);
+  crt::strcpy(c, play::player(cur) + pr::kResultKept, kRankingName);
+  W8(play::player(cur) + pr::kKeepName, 1);
   const uint32_t count = std::min<uint32_t>(R8(kRankingPlaceCount + cur), kRankingPlacementMax);
   for (uint32_t u = 0; u < count; ++u) {
     const uint32_t pl = kRankingPlacements + kRankingPlacementList * cur + rp::kSize * u;

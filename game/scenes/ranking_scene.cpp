@@ -26,15 +26,13 @@ namespace {
 namespace pr = play::player_record;
 constexpr uint32_t kNone = 255, kTransitionNext = 5;
 
-uint32_t player(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
-
 // The name buffer from the player's kept name, at most 7 characters (a full 8-character field
 // has no terminator), or empty.
 void name_setup(Ctx* c, uint32_t p) {
   crt::memset(c, kRankingName, 0, kRankingNameSize);
-  if (R8(player(p) + pr::kKeepName) == 1) {
+  if (R8(play::player(p) + pr::kKeepName) == 1) {
     W8(kRankingNameValid, 1);
-    crt::string_copy_bounded(c, kRankingName, player(p) + pr::kResult, kRankingNameSize - 1);
+    crt::string_copy_bounded(c, kRankingName, play::player(p) + pr::kResult, kRankingNameSize - 1);
     W8(kRankingNameLen, crt::strlen(c, kRankingName));
   } else {
     W8(kRankingNameValid, 0);
@@ -65,7 +63,7 @@ void draw(Ctx* c) {
 }
 
 int32_t next_scene() {
-  return R32(player(0) + pr::kState) == 0 && R32(player(1) + pr::kState) == 0 ? 8 : 11;
+  return R32(play::player(0) + pr::kState) == 0 && R32(play::player(1) + pr::kState) == 0 ? 8 : 11;
 }
 }  // namespace
 
@@ -129,8 +127,8 @@ GUEST_FN(80029434, 740, scenes::ranking_scene_update) {
           (t > RF32(kRankingShowTime) && dt >= t) || t < RF32(kRankingInputThreshold);
       if (input) {
         for (uint32_t p = 0; p < 2; ++p) {
-          const uint32_t aim = video::kPlayerAimRecords + video::aim_record::kSize * p;
-          if ((p == R8(kRankingCurPlayer) || R8(player(0) + pr::kPartnerMode) != 0) &&
+          const uint32_t aim = video::aim(p);
+          if ((p == R8(kRankingCurPlayer) || R8(play::player(0) + pr::kPartnerMode) != 0) &&
               R32(aim + video::aim_record::kRequestB) != 0)
             ranking_name_commit(c, aim, video::aim_record::kSize * p);
         }
@@ -164,8 +162,8 @@ GUEST_FN(80029434, 740, scenes::ranking_scene_update) {
     case 4:
       if (R32(flow::kGameRecord + flow::game_record::kSelectorA) == 0) {
         for (uint32_t p = 0; p < 2; ++p) {
-          W32(player(p) + pr::kState, 0);
-          W8(player(p) + pr::kLives, 0);
+          W32(play::player(p) + pr::kState, 0);
+          W8(play::player(p) + pr::kLives, 0);
         }
       }
       result = next_scene();

@@ -27,9 +27,8 @@ constexpr uint32_t kNoBlock = 255, kLists = 4, kRows = 10, kDropped = 11;
 constexpr uint8_t kPattern[10][2] = {{0, 0}, {1, 0}, {1, 1}, {1, 2}, {2, 0},
                                      {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}};
 
-uint32_t player(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
 uint32_t mode_result(uint32_t p, uint32_t a, uint32_t b) {
-  return player(p) + pr::kModeResults + pr::kModeStrideA * a + pr::kModeStrideB * b;
+  return play::player(p) + pr::kModeResults + pr::kModeStrideA * a + pr::kModeStrideB * b;
 }
 uint32_t placement(uint32_t p, uint32_t u) {
   return kRankingPlacements + kRankingPlacementList * p + rp::kSize * u;
@@ -44,7 +43,7 @@ bool all_complete(uint32_t base) {
   return true;
 }
 bool in_play(uint32_t p) {
-  const int32_t s = RS32(player(p) + pr::kState);
+  const int32_t s = RS32(play::player(p) + pr::kState);
   return s == pr::kStateInPlay || s == pr::kStateDown;
 }
 
@@ -138,7 +137,7 @@ GUEST_FN(80029820, 2124, scenes::ranking_update) {
   auto totals = [&](uint32_t p) { return frame.at(nr::kSize * (2 + p)); };
   for (uint32_t p = 0; p < 2; ++p) {
     sys::memcpy_flush(c, regular(p), mode_result(p, a, b), nr::kSize);
-    W8(regular(p) + nr::kMarker, R8(player(p) + pr::kPartnerMode) == 1 ? 1 : 0);
+    W8(regular(p) + nr::kMarker, R8(play::player(p) + pr::kPartnerMode) == 1 ? 1 : 0);
   }
 
   // A block index outside the name-record block (255: none) is no block: nothing is entered.
@@ -150,11 +149,12 @@ GUEST_FN(80029820, 2124, scenes::ranking_update) {
     if (total_block >= draw2d::kNameRecordTables) total_block = kNoBlock;
     crt::memset(c, totals(0), 0, 2 * nr::kSize);
     for (uint32_t p = 0; p < 2; ++p) {
-      W8(totals(p) + nr::kMarker, R8(player(p) + pr::kPartnerMode) == 1 ? 1 : 0);
+      W8(totals(p) + nr::kMarker, R8(play::player(p) + pr::kPartnerMode) == 1 ? 1 : 0);
       if (!in_play(p)) continue;
-      if (!(R8(player(p) + pr::kFlag31) == 1 || p == 0 || R8(player(p) + pr::kPartnerMode) == 0))
+      if (!(R8(play::player(p) + pr::kFlag31) == 1 || p == 0 ||
+            R8(play::player(p) + pr::kPartnerMode) == 0))
         continue;
-      if (!all_complete(player(p) + pr::kCompleted)) continue;
+      if (!all_complete(play::player(p) + pr::kCompleted)) continue;
       crt::format_into_buffer(c, totals(p), kRankingTotalNameFormat, p + 1);
       for (const auto& m : kPattern)
         draw2d::texture_panel_record_copy(c, totals(p), mode_result(p, m[0], m[1]));
@@ -165,9 +165,9 @@ GUEST_FN(80029820, 2124, scenes::ranking_update) {
   // the total record goes in whenever it was made. Player 1 enters nothing as a partner.
   for (uint32_t p = 0; p < 2; ++p) {
     if (!in_play(p)) continue;
-    if (p == 1 && R8(player(1) + pr::kPartnerMode) != 0) continue;
-    const uint32_t flag =
-        a == 0 ? R8(player(p) + pr::kEntryFlag) : R8(player(p) + pr::kCompleted + 3 * a + b);
+    if (p == 1 && R8(play::player(1) + pr::kPartnerMode) != 0) continue;
+    const uint32_t flag = a == 0 ? R8(play::player(p) + pr::kEntryFlag)
+                                 : R8(play::player(p) + pr::kCompleted + 3 * a + b);
     if (regular_block != kNoBlock && flag == 1) enter_lists(c, p, regular(p), regular_block);
     if (total_block != kNoBlock) enter_lists(c, p, totals(p), total_block);
   }

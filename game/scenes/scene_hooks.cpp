@@ -51,8 +51,7 @@ constexpr uint32_t kSessionCountA = 0xA0, kSessionTotalA = 0xA2, kSessionCountB 
 // Save block: the counter of plays.
 constexpr uint32_t kSavePlayCounter = 0x5C;
 
-uint32_t player(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
-uint32_t state_of(uint32_t p) { return R32(player(p) + pr::kState); }
+uint32_t state_of(uint32_t p) { return R32(play::player(p) + pr::kState); }
 
 // Doubling from 1 while below the value.
 uint32_t power_of_two(uint32_t v) {
@@ -114,7 +113,7 @@ void screen_quad(Ctx* c, uint32_t handle, uint32_t level) {
 
 bool any_request() {
   for (uint32_t p = 0; p < 2; ++p)
-    if (R32(video::kPlayerAimRecords + ar::kSize * p + ar::kRequestB) != 0) return true;
+    if (R32(video::aim(p) + ar::kRequestB) != 0) return true;
   return false;
 }
 }  // namespace
@@ -255,9 +254,9 @@ GUEST_FN(800282BC, 424, scenes::scene8_update) {
       W32(q.at(0), uint32_t(h));
       W32(q.at(4), 0xFF);
       W32(q.at(8), 0);
-      draw2d::quad2d_add_colour(c, w, h, fctiw(c, RF32(flow::kFrameStatsDuration), true),
-                                fctiw(c, RF32(flow::kFrameStatsBetween), true), int32_t(handle), 0,
-                                0, w, RF32(kScene8Zero));
+      draw2d::quad2d_add_colour(c, w, h, fctiwz(c, RF32(flow::kFrameStatsDuration)),
+                                fctiwz(c, RF32(flow::kFrameStatsBetween)), int32_t(handle), 0, 0, w,
+                                RF32(kScene8Zero));
       drawn = true;
     }
   }
@@ -267,7 +266,7 @@ GUEST_FN(800282BC, 424, scenes::scene8_update) {
                         sgl_mul(RF32(flow::kViewHeight), RF32(kScene8TextY)), RF32(kScene8SkipFrom),
                         RF32(kScene8Zero));
   for (uint32_t p = 0; p < 2; ++p) effects::status_display_set_mode(c, p, 0, 0, 0, 0);
-  const uint32_t aim0 = video::kPlayerAimRecords, aim1 = aim0 + ar::kSize;
+  const uint32_t aim0 = video::aim(0), aim1 = video::aim(1);
   if (RS32(aim0 + ar::kTrigger) == video::kTriggerHeld &&
       RS32(aim1 + ar::kTrigger) == video::kTriggerHeld &&
       RF32(kScene8Timer) > RF32(kScene8SkipFrom))
@@ -303,7 +302,7 @@ GUEST_FN(800284B0, 724, scenes::scene10_enter) {
   sound::sound_table_op_b(c);
   if (R8(flow::kGameSettings + flow::game_settings::kFreePlay) == 0) {
     const uint32_t counter = flow::kSaveBlock + kSavePlayCounter;
-    if (R8(player(0) + pr::kPartnerMode) == 1) {
+    if (R8(play::player(0) + pr::kPartnerMode) == 1) {
       if (state_of(0) == 1 || state_of(1) == 1) W32(counter, R32(counter) + 1);
     } else {
       for (uint32_t p = 0; p < 2; ++p)
@@ -346,8 +345,7 @@ GUEST_FN(80028784, 1868, scenes::scene10_update) {
     case 0: {
       const uint32_t handle = R32(block + sb::kTexture);
       if (handle != 0) {
-        const uint32_t frame =
-            uint32_t(fctiw(c, sgl_mul(RF32(timer), RF32(kScene10FrameRate)), true));
+        const uint32_t frame = uint32_t(fctiwz(c, sgl_mul(RF32(timer), RF32(kScene10FrameRate))));
         sys::texture_attach_movie_checked(c, handle, block + sb::kDescriptor, frame, 0u);
         screen_quad(c, handle, 0xFF);
       }
@@ -370,8 +368,9 @@ GUEST_FN(80028784, 1868, scenes::scene10_update) {
       if (done && any_request()) {
         defs::named_data_object_advance(c);
         sys::clock_now(c, block + sb::kStopwatch);
-        sound::sound_play_cue(c, kScene10Bank,
-                              R8(player(0) + pr::kPartnerMode) == 1 ? kScene10CueB : kScene10CueA);
+        sound::sound_play_cue(
+            c, kScene10Bank,
+            R8(play::player(0) + pr::kPartnerMode) == 1 ? kScene10CueB : kScene10CueA);
         sys::job_start(c, play::session_reset_job.addr, kScene10JobTag);
         next(3);
       }

@@ -78,8 +78,7 @@ constexpr int32_t kPlayScene = 5;
 constexpr int32_t kToZoomEnd = 5, kToPageSet = 6, kToLoading = 3;  // transition kinds
 constexpr uint32_t kLoadingFlags = 17, kGrey = 255;
 
-uint32_t player_state(uint32_t p) { return R32(play::kPlayerTable + pr::kSize * p + pr::kState); }
-uint32_t aim(uint32_t p) { return video::kPlayerAimRecords + ar::kSize * p; }
+uint32_t player_state(uint32_t p) { return R32(play::player(p) + pr::kState); }
 bool no_transition(Ctx* c) { return play::screen_transition_running(c) == 0; }
 bool play_loaded() { return R8(play::kSessionLoadDone) == 1 && R32(flow::kAttractTaskState) == 0; }
 void start_play_load(Ctx* c, uint32_t job) {
@@ -90,7 +89,7 @@ void start_play_load(Ctx* c, uint32_t job) {
 // The loading text's two lines, their grey level following the timer's sawtooth wave.
 void loading_text_draw(Ctx* c) {
   const float t = sgl_mul(RF32(kSelectWaveRate), RF32(kScene4Timer));
-  const float frac = sgl_sub(t, float(int32_t(fctiw(c, t, true))));
+  const float frac = sgl_sub(t, float(int32_t(fctiwz(c, t))));
   const float half = RF32(kScene4PanelLastX), one = RF32(kSelectWaveOne);
   const float wave = frac < half ? frac : sgl_sub(one, frac);
   const float level = sgl_add(RF32(kSelectWaveBase), sgl_mul(RF32(kSelectWaveAmp), wave));
@@ -177,7 +176,7 @@ GUEST_FN(80030D7C, 332, scenes::select_scene_exit) {
 GUEST_FN(80030EC8, 1548, scenes::select_scene_update) {
   const float dt = float(c->f[1][0]);
   for (uint32_t p = 0; p < 2; ++p)
-    if (R32(aim(p) + ar::kRequestB) != 0) play::player_start(c, p);
+    if (R32(video::aim(p) + ar::kRequestB) != 0) play::player_start(c, p);
   const auto playing = [](uint32_t p) { return player_state(p) == 1 || player_state(p) == 2; };
   if (RS8(flow::kGameRecord + gr::kPartnerStarted) == kPartnerOffered && playing(0) && playing(1))
     W8(flow::kGameRecord + gr::kPartnerStarted, 0);
@@ -235,7 +234,7 @@ GUEST_FN(80030EC8, 1548, scenes::select_scene_update) {
       bool skip = false;
       for (uint32_t p = 0; p < 2 && !skip; ++p)
         skip = player_state(p) == 1 &&
-               (R32(aim(p) + ar::kRequestB) != 0 || RS32(aim(p) + ar::kTrigger) == 1);
+               (R32(video::aim(p) + ar::kRequestB) != 0 || RS32(video::aim(p) + ar::kTrigger) == 1);
       if (skip &&
           (RS32(flow::kGameRecord + gr::kSelectorA) != 0 || R8(flow::kGameRecord + gr::kFlag28)) &&
           no_transition(c) && play_loaded())
@@ -268,7 +267,7 @@ GUEST_FN(800314D4, 640, scenes::scene4_text_panel_draw) {
     const int32_t w = RS32(flow::kViewWidthPx), h = RS32(flow::kViewHeightPx);
     GuestFrame fr(c, 16);
     W32(fr.at(0), uint32_t(h));
-    W32(fr.at(4), uint32_t(fctiw(c, RF32(flow::kViewHeight), true)));
+    W32(fr.at(4), uint32_t(fctiwz(c, RF32(flow::kViewHeight))));
     W32(fr.at(8), 0);
     draw2d::quad2d_add_colour(c, 0, 0, w, h, int32_t(handle), 0, 0, w, 0.0f);
   }
@@ -305,7 +304,7 @@ GUEST_FN(800314D4, 640, scenes::scene4_text_panel_draw) {
 namespace {
 float sawtooth_level(Ctx* c, float a, float b) {
   const float t = sgl_mul(RF32(kSelectWaveRate), RF32(kScene4Timer));
-  const float frac = sgl_sub(t, float(fctiw(c, t, true)));
+  const float frac = sgl_sub(t, float(fctiwz(c, t)));
   const float w = frac < RF32(kScene4PanelLastX) ? frac : sgl_sub(RF32(kSelectWaveOne), frac);
   return sgl_add(a, sgl_mul(b, w));
 }
@@ -333,8 +332,8 @@ void panel_quad(Ctx* c, bool colour_level, uint32_t pic, uint32_t colour) {
 }
 // A player in play pulling the trigger inside the rectangle (both ends included).
 bool shot_inside(uint32_t p, int32_t x, int32_t y, int32_t w, int32_t h) {
-  if (player_state(p) != 1 || RS32(aim(p) + ar::kTrigger) != 1) return false;
-  const int32_t ax = RS32(aim(p) + ar::kX), ay = RS32(aim(p) + ar::kY);
+  if (player_state(p) != 1 || RS32(video::aim(p) + ar::kTrigger) != 1) return false;
+  const int32_t ax = RS32(video::aim(p) + ar::kX), ay = RS32(video::aim(p) + ar::kY);
   return x <= ax && ax <= x + w && y <= ay && ay <= y + h;
 }
 bool panel_shot(uint32_t p) {
@@ -359,12 +358,12 @@ GUEST_FN(80031754, 3368, scenes::select_screen_draw) {
   bool chosen = false;
   scene4_text_panel_draw(c);
   const float vw = RF32(flow::kViewWidth), vh = RF32(flow::kViewHeight);
-  const int32_t x0 = fctiw(c, sgl_mul(RF32(kSelectGridX0), vw), true);
-  const int32_t dx = fctiw(c, sgl_mul(RF32(kScene4PanelLineStep), vw), true);
-  const int32_t y0 = fctiw(c, sgl_mul(RF32(kSelectGridY0), vh), true);
-  const int32_t dy = fctiw(c, sgl_mul(RF32(kSelectGridDy), vh), true);
-  const int32_t w = fctiw(c, sgl_mul(RF32(kSelectTileW), vw), true);
-  const int32_t h = fctiw(c, sgl_mul(RF32(kSelectTileH), vh), true);
+  const int32_t x0 = fctiwz(c, sgl_mul(RF32(kSelectGridX0), vw));
+  const int32_t dx = fctiwz(c, sgl_mul(RF32(kScene4PanelLineStep), vw));
+  const int32_t y0 = fctiwz(c, sgl_mul(RF32(kSelectGridY0), vh));
+  const int32_t dy = fctiwz(c, sgl_mul(RF32(kSelectGridDy), vh));
+  const int32_t w = fctiwz(c, sgl_mul(RF32(kSelectTileW), vw));
+  const int32_t h = fctiwz(c, sgl_mul(RF32(kSelectTileH), vh));
   bool all_marked = true;
   const int32_t cur_col = RS32(flow::kGameRecord + gr::kSelectorA);
   const int32_t cur_row = RS32(flow::kGameRecord + gr::kSelectorB);
@@ -378,7 +377,7 @@ GUEST_FN(80031754, 3368, scenes::select_screen_draw) {
       if (block != 0 && R32(rec + sys::media_record::kOpen) != 0 && R32(tile_slot(col, row)) != 0) {
         handle = R32(tile_slot(col, row));
         int32_t frame =
-            fctiw(c, sgl_mul(RF32(rec + sys::media_record::kFrameRate), RF32(kScene4Timer)), true) +
+            fctiwz(c, sgl_mul(RF32(rec + sys::media_record::kFrameRate), RF32(kScene4Timer))) +
             int32_t(7 * k);
         const int32_t count = RS32(rec + sys::media_record::kFrameCount);
         if (count != 0 && !(frame == INT32_MIN && count == -1)) frame %= count;
@@ -484,7 +483,7 @@ GUEST_FN(80031754, 3368, scenes::select_screen_draw) {
     chosen = true;
   }
   if (const uint32_t frame = R32(kSelectFrame); frame != 0) {
-    const int32_t vwp = RS32(flow::kViewWidthPx), vhp = fctiw(c, vh, true);
+    const int32_t vwp = RS32(flow::kViewWidthPx), vhp = fctiwz(c, vh);
     draw2d::quad2d_add_grey(c, 0, 0, vwp, vhp, frame, 0, 0, vwp, vhp, zero, kGrey);
   }
   c->r[3] = chosen ? 1u : 0u;
@@ -511,7 +510,7 @@ GUEST_FN(8003247C, 972, scenes::select_zoom_draw) {
   if (timer < one) {
     const float v =
         sgl_add(RF32(kSelectDimBase), sgl_mul(RF32(kSelectDimSlope), sgl_sub(one, timer)));
-    colour = 0xFF000000u | (uint32_t(fctiw(c, v, true)) & 0xFF) * 0x010101u;
+    colour = 0xFF000000u | (uint32_t(fctiwz(c, v)) & 0xFF) * 0x010101u;
   }
   select_screen_draw(c, colour, 0);
   const uint32_t pic = R32(kSelectZoomPicture);
@@ -520,24 +519,24 @@ GUEST_FN(8003247C, 972, scenes::select_zoom_draw) {
   int32_t x = kSelectPanelX, y = kSelectPanelY, w = kSelectPanelW, h = kSelectPanelH;
   if (const int32_t col = RS32(flow::kGameRecord + gr::kSelectorA); col != 0) {
     const int32_t row = RS32(flow::kGameRecord + gr::kSelectorB);
-    x = fctiw(c, sgl_mul(vw, RF32(kSelectZoomX0)), true) +
-        fctiw(c, sgl_mul(sgl_mul(RF32(kScene4PanelLineStep), vw), float(col - 1)), true);
-    y = fctiw(c, sgl_mul(vh, RF32(kSelectGridY0)), true) +
-        fctiw(c, sgl_mul(sgl_mul(RF32(kSelectGridDy), vh), float(row)), true);
-    w = fctiw(c, sgl_mul(RF32(kSelectTileW), vw), true);
-    h = fctiw(c, sgl_mul(RF32(kSelectTileH), vh), true);
+    x = fctiwz(c, sgl_mul(vw, RF32(kSelectZoomX0))) +
+        fctiwz(c, sgl_mul(sgl_mul(RF32(kScene4PanelLineStep), vw), float(col - 1)));
+    y = fctiwz(c, sgl_mul(vh, RF32(kSelectGridY0))) +
+        fctiwz(c, sgl_mul(sgl_mul(RF32(kSelectGridDy), vh), float(row)));
+    w = fctiwz(c, sgl_mul(RF32(kSelectTileW), vw));
+    h = fctiwz(c, sgl_mul(RF32(kSelectTileH), vh));
   }
   // A steady glow following the timer's sawtooth, then a growing pulse that fades out.
-  const float frac = sgl_sub(timer, float(fctiw(c, timer, true)));
+  const float frac = sgl_sub(timer, float(fctiwz(c, timer)));
   const float tri = frac < half ? frac : sgl_sub(one, frac);
   zoom_quad(c, x, y, w, h, pic,
             crt::__cvt_fp2unsigned(c, double(sgl_mul(RF32(kSelectZoomLevel), tri))));
   const float t = sgl_mul(RF32(kSelectWaveRate), timer);
-  const float u = sgl_sub(t, float(fctiw(c, t, true)));
+  const float u = sgl_sub(t, float(fctiwz(c, t)));
   const float scale = sgl_add(one, sgl_mul(half, u));
   const uint32_t g2 =
       crt::__cvt_fp2unsigned(c, double(sgl_mul(sgl_sub(one, u), RF32(kSelectWaveAmp))));
-  const int32_t nw = fctiw(c, sgl_mul(float(w), scale), true);
-  const int32_t nh = fctiw(c, sgl_mul(float(h), scale), true);
+  const int32_t nw = fctiwz(c, sgl_mul(float(w), scale));
+  const int32_t nh = fctiwz(c, sgl_mul(float(h), scale));
   zoom_quad(c, x + (w >> 1) - (nw >> 1), y + (h >> 1) - (nh >> 1), nw, nh, pic, g2);
 }

@@ -17,25 +17,24 @@ using namespace scenes;
 namespace {
 namespace pr = play::player_record;
 namespace gr = flow::game_record;
-uint32_t player(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
 }  // namespace
 
 GUEST_FN(8002BBC8, 432, scenes::session_end_scene_update) {
   sound::sound_table_op_b(c);
   sound::sound_play_cue(c, kSessionEndBank, kSessionEndCue);
-  if (RS32(player(0) + pr::kState) == pr::kStateInPlay)
+  if (RS32(play::player(0) + pr::kState) == pr::kStateInPlay)
     sound::sound_play_cue(c, kSessionEndBank, kSessionEndCuePlayer0);
-  else if (RS32(player(1) + pr::kState) == pr::kStateInPlay)
+  else if (RS32(play::player(1) + pr::kState) == pr::kStateInPlay)
     sound::sound_play_cue(c, kSessionEndBank, kSessionEndCuePlayer1);
   game_stats_mark_open(c);
   game_stats_summarise(c);
   for (uint32_t p = 0; p < 2; ++p) {
-    if (R32(player(p) + pr::kState) == 0) W8(player(p) + pr::kGameOver, 0);
+    if (R32(play::player(p) + pr::kState) == 0) W8(play::player(p) + pr::kGameOver, 0);
     play::player_record_init(c, p, 1u, 1u);
-    W32(player(p) + pr::kHitTimer, R32(kSessionEndHitTimer));
+    W32(play::player(p) + pr::kHitTimer, R32(kSessionEndHitTimer));
   }
-  const uint32_t level = R8(player(0) + pr::kPartnerMode) == 1 ? flow::game_settings::kLevelB
-                                                               : flow::game_settings::kLevelA;
+  const uint32_t level = R8(play::player(0) + pr::kPartnerMode) == 1 ? flow::game_settings::kLevelB
+                                                                     : flow::game_settings::kLevelA;
   flow::flow_setup_table_fill(c, R32(flow::kGameSettings + level));
   crt::memset(c, flow::kGameRecord + gr::kAreaA, 0, 12u);
   crt::memset(c, flow::kGameRecord + gr::kAreaB, 0, 12u);

@@ -59,7 +59,7 @@ int32_t scan_int(Ctx* c, uint32_t text, uint32_t dst) {
 int32_t scan_float(Ctx* c, uint32_t text, uint32_t dst) {
   return scan(c, text, kImgKwFloatFormat, dst);
 }
-bool below_minimum(uint32_t f32_addr) { return RF32(f32_addr) < RF32(kImgKwMinTime); }
+bool below_minimum(uint32_t f32_addr) { return RF32(f32_addr) < K(kImgKwMinTime); }
 
 // The bank's last entry, or 0 when it has none.
 uint32_t last_entry(uint32_t bank) {
@@ -74,7 +74,7 @@ void cover_slot(uint32_t bank, uint32_t slot) {
 
 // A sound file's length in seconds: size / (scale x rate x channels), single precision.
 float file_length(uint32_t d) {
-  float per_second = RF32(kImgKwBytesScale) * u32_to_float(R32(d + sd::kRate));
+  float per_second = K(kImgKwBytesScale) * u32_to_float(R32(d + sd::kRate));
   per_second = per_second * u32_to_float(R32(d + sd::kChannels));
   return u32_to_float(R32(d + sd::kFileSize)) / per_second;
 }
@@ -358,7 +358,7 @@ GUEST_FN(8003B6B0, 532, sound::sound_kw_wait_slot) {
             length = file_length(d);
           } else {
             sys::debug_print(c, kImgKwNoSoundFile);
-            length = RF32(kImgKwMinTime);
+            length = K(kImgKwMinTime);
           }
         }
       } else if (op == kSoundOpLevel || op == kSoundOpDuck) {
@@ -586,7 +586,7 @@ GUEST_FN(8003C27C, 528, sound::sound_kw_choice_list) {
   scan_int(c, p, list + sl::kDepth);
   sound::sound_def_parse(c, h, bank, kSoundDefChoiceKeywords);
   const uint32_t n = R32(list + sl::kCount), choices = R32(list + sl::kChoices);
-  float total = RF32(kImgKwMinTime);
+  float total = K(kImgKwMinTime);
   for (uint32_t i = 0; i < n; ++i) total = total + RF32(choices + sh::kSize * i + sh::kWeight);
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t w = choices + sh::kSize * i + sh::kWeight;
@@ -651,7 +651,7 @@ GUEST_FN(8003C684, 1064, sound::sound_kw_entry) {
     log_bad_line("more entries than the file was counted for: refused");
     return fail_entry(kImgKwEntriesFull);
   }
-  if (RF32(time) != RF32(kImgKwMinTime)) return fail_entry(kImgKwEntryTimeMoved);
+  if (RF32(time) != K(kImgKwMinTime)) return fail_entry(kImgKwEntryTimeMoved);
   uint32_t p = sound::sound_def_skip_blanks(c, text, kSoundDefSeparators);
   if (!p) return fail_entry(kImgKwEntryNoFields);
   GuestFrame f(c, 12);

@@ -322,7 +322,7 @@ GUEST_FN(8003A25C, 1944, sound::sound_def_parse) {
   const uint32_t line = f.at(0), text = line + kSoundDefLineSize,
                  keyword = text + kSoundDefLineSize, message = keyword + kKeywordBuffer,
                  mark = message + kMessageBuffer, line_time = mark + 4, running = mark + 8;
-  const float start = RF32(kImgDefStartTime);
+  const float start = K(kImgDefStartTime);
   WF32(line_time, start);
   WF32(running, start);
   for (;; irq_check(c)) {

@@ -14,7 +14,7 @@ float mark_time_now(Ctx* c) {
   uint32_t count = sys::clock_elapsed_since(c);
   double d =
       std::bit_cast<double>((uint64_t(0x43300000u) << 32) | count) - RF64(sound::kImgMarkTimeBias);
-  return float(d) * RF32(sound::kImgMarkSecondsPerCount);
+  return float(d) * K(sound::kImgMarkSecondsPerCount);
 }
 
 constexpr uint32_t kRingMask = sound::kSoundEventRingWords - 1;
@@ -49,9 +49,9 @@ GUEST_FN(800394B8, 204, sound::sound_mark_take) {
   }
   uint32_t mark = mark_at(m);
   float time = RF32(mark + sound::sound_mark::kTime);
-  if (time != RF32(sound::kImgMarkNoTime)) {
+  if (time != K(sound::kImgMarkNoTime)) {
     float age = mark_time_now(c) - time;
-    if (age > RF32(sound::kImgMarkWindow)) {
+    if (age > K(sound::kImgMarkWindow)) {
       W32(mark + sound::sound_mark::kSet, 0);
       c->r[3] = 0;
       return;
@@ -59,7 +59,7 @@ GUEST_FN(800394B8, 204, sound::sound_mark_take) {
   }
   uint32_t set = R32(mark + sound::sound_mark::kSet);
   W32(mark + sound::sound_mark::kSet, 0);
-  WF32(mark + sound::sound_mark::kTime, RF32(sound::kImgMarkNoTime));
+  WF32(mark + sound::sound_mark::kTime, K(sound::kImgMarkNoTime));
   c->r[3] = set;
 }
 

@@ -106,13 +106,13 @@ GUEST_FN(8003DFC4, 340, sound::sound_choice_pick) {
   const uint32_t raw = uint32_t(crt::rand(c));
   const double as_double =
       std::bit_cast<double>((uint64_t(0x43300000) << 32) | (raw ^ kSignBit)) - RF64(kImgSignedBias);
-  const float r = float(as_double) / RF32(kImgOpRandScale);
+  const float r = float(as_double) / K(kImgOpRandScale);
   if (!list) {
     c->r[3] = 0;
     return;
   }
   const uint32_t n = R32(list + sl::kCount), choices = R32(list + sl::kChoices);
-  float sum = RF32(kImgFirstStepTime);
+  float sum = K(kImgFirstStepTime);
   uint32_t i = 0;
   for (; i < n; ++i) {
     sum = sum + RF32(choices + sh::kSize * i + sh::kWeight);

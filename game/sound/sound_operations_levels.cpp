@@ -20,7 +20,7 @@ namespace se = sound::sound_entry;
 uint32_t voice_record(uint32_t v) { return kSoundVoiceTable + sv::kSize * v; }
 
 // A duration counts when it is above the image's zero (false for NaN).
-bool positive(float duration) { return duration > RF32(kImgFirstStepTime); }
+bool positive(float duration) { return duration > K(kImgFirstStepTime); }
 }  // namespace
 
 // Operands: +12 slot, +16 level, +20 duration. The level is scaled by the player's level scale

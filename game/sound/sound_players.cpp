@@ -67,7 +67,7 @@ float sound_player_time_now(Ctx* c) {
   uint32_t count = sys::clock_elapsed_since(c);
   double d =
       std::bit_cast<double>((uint64_t(0x43300000u) << 32) | count) - RF64(sound::kImgSoundTimeBias);
-  return float(d) * RF32(sound::kImgSecondsPerCount);
+  return float(d) * K(sound::kImgSecondsPerCount);
 }
 
 void sound_player_release(Ctx* c, uint32_t player) {
@@ -107,7 +107,7 @@ GUEST_FN(8003CAAC, 240, sound::sound_players_tick) {
 GUEST_FN(8003CB9C, 348, sound::sound_player_ramps_update) {
   uint32_t player = c->r[3];
   float t = float(c->f[1][0]);
-  float full = RF32(sound::kImgFullProgress);
+  float full = K(sound::kImgFullProgress);
   for (uint32_t i = 0; i < sp::kRampCount; ++i) {
     uint32_t ramp = player + sp::kRamps + sr::kSize * i;
     if (RS32(ramp + sr::kState) != 1) continue;
@@ -119,7 +119,7 @@ GUEST_FN(8003CB9C, 348, sound::sound_player_ramps_update) {
     float step = sgl_mul(p, signed_to_double(span));
     float value = sgl_add(signed_to_double(from), step);
     if (RS32(ramp + sr::kKind) == 0)
-      sound::sound_sample_set_level(c, RS32(ramp + sr::kVoice), fctiw(c, value, true));
+      sound::sound_sample_set_level(c, RS32(ramp + sr::kVoice), fctiwz(c, value));
     if (p >= full) W32(ramp + sr::kState, 0);
     irq_check(c);
   }

@@ -56,7 +56,7 @@ uint32_t start(Ctx* c, uint32_t bank, uint32_t cue_id, uint32_t scale, uint32_t 
     sound_player_release(c, player);
     return 0;
   }
-  sound::sound_player_step(c, player, RF32(sound::kImgFirstStepTime));
+  sound::sound_player_step(c, player, K(sound::kImgFirstStepTime));
   return mask;
 }
 }  // namespace

@@ -33,8 +33,6 @@ namespace mr = sys::media_record;
 namespace row = stages::stage_setup_row;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
-int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
 uint32_t actor(uint32_t obj, uint32_t k) { return obj + so::kActors + k * ac::kSize; }
 uint32_t stage_clip(uint32_t obj, uint32_t j) { return obj + so::kStageClips + j * mr::kSize; }
 int32_t clip_w(uint32_t clip) { return int32_t(R16(clip + mr::kWidth)); }
@@ -42,7 +40,7 @@ int32_t clip_h(uint32_t clip) { return int32_t(R16(clip + mr::kHeight)); }
 int32_t clip_count(uint32_t clip) { return RS32(clip + mr::kFrameCount); }
 // The frame of a clip at a clip time: time times the rate factor, truncated.
 int32_t clip_frame(Ctx* c, uint32_t clip, float time) {
-  return trunc(c, sgl_mul(time, RF32(clip + mr::kFrameRate)));
+  return fctiwz(c, sgl_mul(time, RF32(clip + mr::kFrameRate)));
 }
 bool fast(uint32_t obj) {
   const uint32_t s = R32(obj + so::kStatusBits);
@@ -84,8 +82,8 @@ void actors_test(Ctx* c, Test test) {
 // edge.
 bool clip_pixel(Ctx* c, uint32_t a, uint32_t clip, float fx, float fy, int32_t& px, int32_t& py,
                 int32_t& w) {
-  px = trunc(c, fx);
-  py = trunc(c, fy);
+  px = fctiwz(c, fx);
+  py = fctiwz(c, fy);
   w = clip_w(clip);
   if (px < 0 || px >= w || py < 0 || py >= clip_h(clip)) return false;
   if (R8(a + ac::kFacing) != 0) px = w - px;
@@ -128,8 +126,8 @@ void body_walk(Ctx* c, uint32_t a, float dt) {
   const float wp = RF32(a + ac::kWalkProgress), rate = sgl_mul(K(kImgS1WalkRate), wp);
   const float along =
       mirrored ? sgl_sub(K(kImgS1WalkMirror), rate) : sgl_add(K(kImgS1WalkStart), rate);
-  const int32_t x = trunc(c, sgl_add(float(RS32(a + ac::kBaseX)), sgl_mul(K(kImgS1Scale), along)));
-  const int32_t y = trunc(c, sgl_sub(float(RS32(a + ac::kBaseY)), K(kImgS1BodyRaise)));
+  const int32_t x = fctiwz(c, sgl_add(float(RS32(a + ac::kBaseX)), sgl_mul(K(kImgS1Scale), along)));
+  const int32_t y = fctiwz(c, sgl_sub(float(RS32(a + ac::kBaseY)), K(kImgS1BodyRaise)));
   WF32(a + ac::kDrawX, float(x));
   WF32(a + ac::kDrawY, float(y));
   clip_quad(c, x, y, 69, 95, R32(a + ac::kBodyTexture), clip, mirrored, zero);
@@ -169,7 +167,7 @@ void body_fall(Ctx* c, uint32_t a, float dt) {
     W32(a + ac::kBodyFrame, uint32_t(f));
     sys::texture_attach_movie_checked(c, R32(a + ac::kBodyTexture), clip, uint32_t(f), 0);
   }
-  clip_quad(c, trunc(c, RF32(a + ac::kDrawX)), trunc(c, RF32(a + ac::kDrawY)), 69, 95,
+  clip_quad(c, fctiwz(c, RF32(a + ac::kDrawX)), fctiwz(c, RF32(a + ac::kDrawY)), 69, 95,
             R32(a + ac::kBodyTexture), clip, mirrored, RF32(a + ac::kSpin));
 }
 
@@ -332,8 +330,8 @@ GUEST_FN(8005EBC0, 3448, stages::stage1_actors_update) {
     if (uint32_t h = state_step(c, obj, a, dt, moving)) clip = h;
     const bool mirrored = R8(a + ac::kFacing) != 0;
     const int32_t bx = RS32(a + ac::kBaseX);
-    const int32_t x = mirrored ? trunc(c, sgl_add(float(bx), K(kImgS1SpriteMirrorX))) : bx;
-    const int32_t y = trunc(c, sgl_sub(float(RS32(a + ac::kBaseY)), K(kImgS1SpriteRaise)));
+    const int32_t x = mirrored ? fctiwz(c, sgl_add(float(bx), K(kImgS1SpriteMirrorX))) : bx;
+    const int32_t y = fctiwz(c, sgl_sub(float(RS32(a + ac::kBaseY)), K(kImgS1SpriteRaise)));
     if (s0 == 0 || s0 == 8) {
       quad(c, x, y, 115, 115, overlay, mirrored ? 1024 : 896, 0, mirrored ? -128 : 128, 128, zero);
       W32(a + ac::kHitX, uint32_t(x));
@@ -346,8 +344,8 @@ GUEST_FN(8005EBC0, 3448, stages::stage1_actors_update) {
     // of the body-hit reaction.
     if (clip == 0) clip = stage_clip(obj, 2);
     const float s = K(kImgS1Scale);
-    clip_quad(c, x, y, trunc(c, sgl_mul(s, float(clip_w(clip)))),
-              trunc(c, sgl_mul(s, float(clip_h(clip)))), R32(a + ac::kStageClipTexture), clip,
+    clip_quad(c, x, y, fctiwz(c, sgl_mul(s, float(clip_w(clip)))),
+              fctiwz(c, sgl_mul(s, float(clip_h(clip)))), R32(a + ac::kStageClipTexture), clip,
               mirrored, zero);
   }
   c->r[3] = moving ? 1 : 0;
@@ -539,9 +537,9 @@ bool faller_move(Ctx* c, uint32_t f, uint32_t active, bool scoring, uint32_t own
 // A faller's sprite centred on its position, sized by the clip's extents.
 void faller_quad(Ctx* c, uint32_t f, uint32_t tex, uint32_t clip) {
   const int32_t cw = clip_w(clip), ch = clip_h(clip);
-  const int32_t w = trunc(c, sgl_mul(K(kImgS1Scale), float(cw)));
-  const int32_t h = trunc(c, sgl_mul(K(kImgS1Scale), float(ch)));
-  quad(c, trunc(c, RF32(f + af::kX)) - (w >> 1), trunc(c, RF32(f + af::kY)) - (h >> 1), w, h, tex,
+  const int32_t w = fctiwz(c, sgl_mul(K(kImgS1Scale), float(cw)));
+  const int32_t h = fctiwz(c, sgl_mul(K(kImgS1Scale), float(ch)));
+  quad(c, fctiwz(c, RF32(f + af::kX)) - (w >> 1), fctiwz(c, RF32(f + af::kY)) - (h >> 1), w, h, tex,
        0, 0, cw, ch, K(kImgS1Zero));
 }
 }  // namespace
@@ -600,7 +598,7 @@ GUEST_FN(800606B0, 972, stages::stage1_sprite_fallers_update) {
       continue;
     faller_quad(c, f, R32(f + sf::kTexture), obj + so::kSpriteClip);
     // The marker's cell row is read from the record's last byte, which holds the player.
-    quad(c, trunc(c, RF32(f + sf::kMarkerX)), trunc(c, RF32(f + sf::kMarkerY)), 64, 64,
+    quad(c, fctiwz(c, RF32(f + sf::kMarkerX)), fctiwz(c, RF32(f + sf::kMarkerY)), 64, 64,
          R32(obj + so::kOverlayTextureB), 0, int32_t(R8(f + sf::kPlayer)) * 128, 128, 128,
          K(kImgS1Zero));
     irq_check(c);
@@ -667,7 +665,7 @@ void close_clip(Ctx* c, uint32_t record) {
 // Shot handling for one player: up to 17 probe points against the actors' clips, then (all
 // missed) against their bodies; a miss ends the player's run of hits.
 void player_shot(Ctx* c, uint32_t obj, uint32_t p) {
-  const uint32_t aim = video::kPlayerAimRecords + p * video::aim_record::kSize;
+  const uint32_t aim = video::aim(p);
   const int32_t ax = RS32(aim + video::aim_record::kX), ay = RS32(aim + video::aim_record::kY);
   GuestFrame fr(c, 8);
   const uint32_t ox = fr.at(0), oy = fr.at(4);
@@ -706,7 +704,7 @@ void stage_hud(Ctx* c, uint32_t obj) {
   const float timer = RF32(obj + so::kStageTimer);
   draw2d::draw2d_flush(c, 0);
   draw2d::screen_quad_add(c, 0x00000080u, 0x00000080u, 0.0f, 0.0f, w, sgl_mul(0.1f, h));
-  print_number(c, 0xFFFFFFFFu, sgl_mul(0.5f, w), sgl_mul(0.02f, h), trunc(c, timer));
+  print_number(c, 0xFFFFFFFFu, sgl_mul(0.5f, w), sgl_mul(0.02f, h), fctiwz(c, timer));
   draw2d::overlay2d_draw(c);
   // The gauge: one 48-pixel cell per started third of the stage time.
   const float third = sgl_div(K(kImgS1StageTime), 3.0f);
@@ -716,7 +714,7 @@ void stage_hud(Ctx* c, uint32_t obj) {
          K(kImgS1Zero));
   }
   if (timer > 0.0f)
-    print_number(c, 0xFFFF00FFu, sgl_mul(0.5f, w), sgl_mul(0.06f, h), trunc(c, timer));
+    print_number(c, 0xFFFF00FFu, sgl_mul(0.5f, w), sgl_mul(0.06f, h), fctiwz(c, timer));
   const uint32_t bits = R32(obj + so::kStatusBits);
   const uint32_t masks[2] = {kStage1P0Mask, kStage1P1Mask};
   for (uint32_t p = 0; p < 2; ++p)
@@ -835,7 +833,7 @@ GUEST_FN(80060E98, 2164, stages::stage1_create) {
       }
       // Participation: 1 player 0, 2 player 1, 3 both, 4 both on player 0's shared score.
       namespace pr = play::player_record;
-      const uint32_t p0 = play::kPlayerTable, p1 = play::kPlayerTable + pr::kSize;
+      const uint32_t p0 = play::player(0), p1 = play::player(1);
       uint32_t bits =
           (RS32(p0 + pr::kState) == 1 ? 1u : 0u) | (RS32(p1 + pr::kState) == 1 ? 2u : 0u);
       if (R8(p0 + pr::kPartnerMode) != 0) bits = 4;
@@ -890,7 +888,7 @@ GUEST_FN(8006170C, 2148, stages::stage1_update) {
   const uint32_t bits = R32(obj + so::kStatusBits);
   const uint32_t masks[2] = {kStage1P0Mask, kStage1P1Mask};
   for (uint32_t p = 0; p < 2; ++p) {
-    const uint32_t aim = video::kPlayerAimRecords + p * video::aim_record::kSize;
+    const uint32_t aim = video::aim(p);
     if ((bits & masks[p]) != 0 && RS32(aim + video::aim_record::kTrigger) == 1)
       player_shot(c, obj, p);
   }

@@ -36,8 +36,6 @@ namespace pm = stages::penalty_mark;
 namespace mr = sys::media_record;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
-int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
 int32_t add32(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 uint32_t figure(uint32_t obj, uint32_t t) { return obj + so::kFigures + t * fg::kSize; }
 uint32_t request(uint32_t obj, uint32_t i) { return obj + so::kQueue + i * rq::kSize; }
@@ -188,7 +186,7 @@ GUEST_FN(8007C79C, 2376, stages::stage10_figure_update) {
 
   if (state == fg::kUp && plain) rail_sparks(c, f, left, depth);
   const int32_t base_y = RS32(f + fg::kBaseY);
-  const int32_t r = trunc(c, rise(f, state, RF32(f + fg::kStateTime)));
+  const int32_t r = fctiwz(c, rise(f, state, RF32(f + fg::kStateTime)));
   int32_t top = int32_t(uint32_t(base_y) - uint32_t(r));
   if (state == fg::kUp && plain) {
     const int32_t n = t < 5 ? 3 : 5;
@@ -205,7 +203,7 @@ GUEST_FN(8007C79C, 2376, stages::stage10_figure_update) {
   if (plain || tex == 0) return;
   const uint32_t movie = obj + so::kMovie;
   float mt = RF32(f + fg::kMovieTime) + dt;
-  int32_t frame = trunc(c, mt * RF32(movie + mr::kFrameRate));
+  int32_t frame = fctiwz(c, mt * RF32(movie + mr::kFrameRate));
   if (frame >= RS32(movie + mr::kFrameCount)) {
     mt = K(kImgS10Zero);
     frame = 0;
@@ -233,9 +231,9 @@ GUEST_FN(8007D0E4, 964, stages::stage10_figure_hit_test) {
   const int32_t top = RS32(f + fg::kTop), width = RS32(f + fg::kWidth);
   const int32_t height = RS32(f + fg::kHeight);
   if (y > base_y || y < top || y > add32(top, height) || x < left || x > add32(left, width)) return;
-  const int32_t row = trunc(
+  const int32_t row = fctiwz(
       c, float(int32_t(uint32_t(y) - uint32_t(top))) / float(height) * K(kImgS10MaskRowScale));
-  const int32_t col = trunc(
+  const int32_t col = fctiwz(
       c, float(int32_t(uint32_t(x) - uint32_t(left))) / float(width) * K(kImgS10MaskColumnScale));
   // Scale constants that reach past the last row or column of the mask point outside it: a
   // miss, as everywhere off the silhouette.
@@ -355,7 +353,7 @@ GUEST_FN(8007D4A8, 1640, stages::stage10_create) {
     WF32(obj + so::kTimeLeft, K(kImgS10StageTime));
     for (uint32_t i = 0; i < kStage10Requests; ++i) W8(request(obj, i) + rq::kSlot, 0xFF);
     namespace pr = play::player_record;
-    const uint32_t p0 = play::kPlayerTable, p1 = play::kPlayerTable + pr::kSize;
+    const uint32_t p0 = play::player(0), p1 = play::player(1);
     const bool shared = R8(p0 + pr::kPartnerMode) != 0;
     W8(obj + so::kSharedSlot, shared ? 1 : 0);
     W8(obj + so::kActive, RS32(p0 + pr::kState) == 1 ? 1 : 0);
@@ -394,7 +392,7 @@ void shot(Ctx* c, uint32_t obj, uint32_t p) {
   if (R8(obj + so::kActive + p) == 0 && !shared) return;
   const uint32_t s = R8(obj + so::kSharedSlot) == 1 ? 0 : p;
   namespace ar = video::aim_record;
-  const uint32_t aim = video::kPlayerAimRecords + p * ar::kSize;
+  const uint32_t aim = video::aim(p);
   if (RS32(aim + ar::kTrigger) != 1) return;
   const int32_t ax = RS32(aim + ar::kX), ay = RS32(aim + ar::kY);
   int32_t result = 0, sx = 0, sy = 0;
@@ -459,7 +457,7 @@ GUEST_FN(8007DB10, 1780, stages::stage10_update) {
   if (RF32(obj + so::kTimeLeft) >= K(kImgS10Zero)) {
     shot(c, obj, 0);
     shot(c, obj, 1);
-    number_text(c, 0xFFFFFFFFu, K(kImgS10Unit), trunc(c, RF32(obj + so::kTimeLeft)));
+    number_text(c, 0xFFFFFFFFu, K(kImgS10Unit), fctiwz(c, RF32(obj + so::kTimeLeft)));
   }
   stages::stage10_schedule_step(c, dt);
   draw2d::screen_quad_add(c, 0, 0xFF000000u, K(kImgS10Zero), K(kImgS10Quad0Top),
@@ -720,7 +718,7 @@ GUEST_FN(8007F358, 312, stages::stage10_marks_draw) {
     const float life = RF32(m + pm::kLife) - dt;
     WF32(m + pm::kLife, life);
     const float r = life / K(kImgS10Spark);
-    const uint32_t alpha = r >= K(kImgS10Unit) ? 255u : uint32_t(trunc(c, K(kImgS10MarkFade) * r));
+    const uint32_t alpha = r >= K(kImgS10Unit) ? 255u : uint32_t(fctiwz(c, K(kImgS10MarkFade) * r));
     quad(c, RS32(m + pm::kLeft), RS32(m + pm::kTop), RS32(m + pm::kWidth), RS32(m + pm::kHeight),
          R32(obj + so::kBackground), 896, R8(m + pm::kFirstPlayer) != 0 ? 0 : 128, 128, 128, alpha);
   }

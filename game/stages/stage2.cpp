@@ -33,8 +33,6 @@ namespace bd = stages::stage2_board;
 namespace ly = stages::stage2_layout;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
-int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
 uint32_t board(uint32_t obj, uint32_t s) { return obj + so::kBoards + s * bd::kSize; }
 uint32_t layout(uint32_t s) { return kStage2Layouts + s * ly::kSize; }
 constexpr int32_t kSide = int32_t(bd::kMaskSide);
@@ -159,8 +157,8 @@ GUEST_FN(80062740, 1016, stages::stage2_board_draw) {
   if (b == 0 || l == 0) return;
   put_rect(b, -1, -1, 0, 0);
   const float size = RF32(l + ly::kSizeFactor);
-  const int32_t w = trunc(c, sgl_mul(K(kImgS2FrameW), size));
-  const int32_t h = trunc(c, sgl_mul(K(kImgS2FrameH), size));
+  const int32_t w = fctiwz(c, sgl_mul(K(kImgS2FrameW), size));
+  const int32_t h = fctiwz(c, sgl_mul(K(kImgS2FrameH), size));
   const uint8_t o = R8(l + ly::kDirection);
   const uint32_t overlay = R32(R32(kStage2Object) + so::kOverlayTexture);
   if (o == 0)
@@ -177,15 +175,15 @@ GUEST_FN(80062740, 1016, stages::stage2_board_draw) {
   // 1 and to its right otherwise; its full extent is the mask's times both scales.
   const uint32_t kind = kStage2Kinds + uint32_t(RS32(b + bd::kKind)) * stage2_kind::kSize;
   const float scale = sgl_mul(RF32(kind + stage2_kind::kScale), size);
-  const int32_t iw = trunc(c, sgl_mul(float(RS32(b + bd::kMaskWidth)), scale));
-  const int32_t ih = trunc(c, sgl_mul(float(RS32(b + bd::kMaskHeight)), scale));
+  const int32_t iw = fctiwz(c, sgl_mul(float(RS32(b + bd::kMaskWidth)), scale));
+  const int32_t ih = fctiwz(c, sgl_mul(float(RS32(b + bd::kMaskHeight)), scale));
   int32_t rx, ry, rw = iw, rh = ih;
   if (o == 0) {
-    rh = trunc(c, sgl_mul(float(ih), p));
+    rh = fctiwz(c, sgl_mul(float(ih), p));
     rx = x - (iw >> 1);
     ry = y - h - rh;
   } else {
-    rw = trunc(c, sgl_mul(float(iw), p));
+    rw = fctiwz(c, sgl_mul(float(iw), p));
     rx = o == 1 ? x - (h >> 1) - rw : x + (h >> 1);
     ry = y - (ih >> 1);
   }
@@ -297,9 +295,9 @@ GUEST_FN(80063314, 484, stages::stage2_board_hit_test) {
   const int32_t w = RS32(t + bd::kScreenW), h = RS32(t + bd::kScreenH);
   if (dx < 0 || dx >= w || dy < 0 || dy >= h) return;
   const int32_t v =
-      trunc(c, sgl_mul(float(dy), sgl_div(float(RS32(t + bd::kMaskHeight)), float(h))));
+      fctiwz(c, sgl_mul(float(dy), sgl_div(float(RS32(t + bd::kMaskHeight)), float(h))));
   const int32_t u =
-      trunc(c, sgl_mul(float(dx), sgl_div(float(RS32(t + bd::kMaskWidth)), float(w))));
+      fctiwz(c, sgl_mul(float(dx), sgl_div(float(RS32(t + bd::kMaskWidth)), float(w))));
   if (R8(t + bd::kMask + uint32_t(v) * bd::kMaskSide + uint32_t(u)) == 0) return;
   c->r[3] = uint32_t(stages::stage2_board_carve(c, t, l, u, v));
 }
@@ -314,7 +312,7 @@ void advance(Ctx* c, uint32_t b, int32_t n, uint32_t cue) {
 }
 // start + (int)(delta x p) per axis.
 int32_t along(Ctx* c, int32_t from, int32_t to, float p) {
-  return from + trunc(c, sgl_mul(float(to - from), p));
+  return from + fctiwz(c, sgl_mul(float(to - from), p));
 }
 }  // namespace
 
@@ -606,7 +604,7 @@ GUEST_FN(80064510, 812, stages::stage2_create) {
       for (uint32_t s = 0; s < kStage2BoardCount; ++s)
         W32(board(obj, s) + bd::kTexture, R32(obj + so::kBoardTexture));
       namespace pr = play::player_record;
-      const uint32_t p0 = play::kPlayerTable, p1 = play::kPlayerTable + pr::kSize;
+      const uint32_t p0 = play::player(0), p1 = play::player(1);
       if (R8(p0 + pr::kPartnerMode) == 0) {
         if (RS32(p0 + pr::kState) == 1) W8(obj + so::kPlayerInStage, 1);
         if (RS32(p1 + pr::kState) == 1) W8(obj + so::kPlayerInStage + 1, 1);
@@ -638,7 +636,7 @@ void boards(Ctx* c, std::initializer_list<uint8_t> slots, float dt) {
 // One player's shot: probe points against the boards in slot order, then the score.
 void player_shot(Ctx* c, uint32_t obj, uint32_t p) {
   namespace ar = video::aim_record;
-  const uint32_t aim = video::kPlayerAimRecords + p * ar::kSize;
+  const uint32_t aim = video::aim(p);
   const int32_t ax = RS32(aim + ar::kX), ay = RS32(aim + ar::kY);
   GuestFrame fr(c, 8);
   const uint32_t ox = fr.at(0), oy = fr.at(4);
@@ -708,7 +706,7 @@ GUEST_FN(8006483C, 2280, stages::stage2_update) {
 
   const float zero = K(kImgS2Zero);
   for (uint32_t p = 0; p < 2; ++p) {
-    const uint32_t aim = video::kPlayerAimRecords + p * video::aim_record::kSize;
+    const uint32_t aim = video::aim(p);
     if (RF32(timer) < zero || RS32(aim + video::aim_record::kTrigger) != 1) continue;
     if (R8(obj + so::kPlayerInStage + p) == 0 && R8(obj + so::kSharedPlay) == 0) continue;
     player_shot(c, obj, p);
@@ -725,7 +723,7 @@ GUEST_FN(8006483C, 2280, stages::stage2_update) {
   if (t > zero) {
     const float y = sgl_mul(K(kImgS2TextY), h);
     print_number(c, 0xFFFFFFFFu, sgl_mul(K(kImgS2ClockX), w), y,
-                 sgl_div(K(kImgS2ClockScale), K(kImgS2Full)), trunc(c, t));
+                 sgl_div(K(kImgS2ClockScale), K(kImgS2Full)), fctiwz(c, t));
     if (R8(obj + so::kPlayerInStage) != 0)
       print_number(c, 0xFFFF0000u, sgl_mul(K(kImgS2P0X), w), y, K(kImgS2Full),
                    RS32(obj + so::kPlayerPoints));

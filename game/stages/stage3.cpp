@@ -29,8 +29,6 @@ namespace bl = stages::stage3_blast;
 namespace sh = stages::stage3_shot;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
-int32_t trunc(Ctx* c, double v) { return fctiw(c, v, true); }
 uint32_t obj_ptr() { return R32(kStage3Object); }
 uint32_t enemy(uint32_t obj, uint32_t i) { return obj + so::kEnemies + i * en::kSize; }
 uint32_t blast(uint32_t obj, uint32_t i) { return obj + so::kBlasts + i * bl::kSize; }
@@ -85,20 +83,20 @@ GUEST_FN(80065298, 964, stages::stage3_create) {
       W32(obj + so::kBlastTexture, uint32_t(draw2d::texture_load(c, kStage3NameBlast, 3, 0, -1)));
       sys::wait_idle_frames(c, 1);
       const float vw = RF32(flow::kViewWidth), vh = RF32(flow::kViewHeight);
-      W32(obj + so::kTileHeight, uint32_t(trunc(c, K(kImgS3TileH) * vh)));
-      W32(obj + so::kTileWidth, uint32_t(trunc(c, K(kImgS3TileW) * vw)));
+      W32(obj + so::kTileHeight, uint32_t(fctiwz(c, K(kImgS3TileH) * vh)));
+      W32(obj + so::kTileWidth, uint32_t(fctiwz(c, K(kImgS3TileW) * vw)));
       // Structure 2 is twice as wide: the slot after it (n = 3) holds no structure.
       const double step = RF64(kImgS3StructStep) * double(vw);
       const int n[kStage3Structures] = {0, 1, 2, 4, 5};
       for (uint32_t i = 0; i < kStage3Structures; ++i)
-        W32(obj + so::kStructureX + 4 * i, uint32_t(trunc(c, double(n[i]) * step)));
-      W32(obj + so::kFieldLineX, uint32_t(trunc(c, K(kImgS3FieldLine) * vw)));
+        W32(obj + so::kStructureX + 4 * i, uint32_t(fctiwz(c, double(n[i]) * step)));
+      W32(obj + so::kFieldLineX, uint32_t(fctiwz(c, K(kImgS3FieldLine) * vw)));
       WF32(obj + so::kLaunchY, K(kImgS3LaunchY) * vh);
-      W32(obj + so::kGroundY, uint32_t(trunc(c, K(kImgS3GroundY) * vh)));
+      W32(obj + so::kGroundY, uint32_t(fctiwz(c, K(kImgS3GroundY) * vh)));
       WF32(obj + so::kStageTimer, K(kImgS3StageTime));
       namespace pr = play::player_record;
       for (uint32_t p = 0; p < 2; ++p)
-        W8(obj + so::kActive + p, RS32(play::kPlayerTable + p * pr::kSize + pr::kState) == 1);
+        W8(obj + so::kActive + p, RS32(play::player(p) + pr::kState) == 1);
       if (R8(play::kPlayerTable + pr::kPartnerMode) != 0) W8(obj + so::kShared, 1);
       const bool wide = R8(obj + so::kShared) != 0 ||
                         (R8(obj + so::kActive) != 0 && R8(obj + so::kActive + 1) != 0);
@@ -174,12 +172,12 @@ GUEST_FN(80065768, 932, stages::stage3_shots_update) {
         uint32_t grey = 255;
         const float mt = K(kImgS3MarkerTime);
         if (flight < mt) {
-          grey = uint32_t(trunc(c, flight * K(kImgS3MarkerGrey)));
-          size = 24 + trunc(c, (mt - flight) * K(kImgS3MarkerGrow));
+          grey = uint32_t(fctiwz(c, flight * K(kImgS3MarkerGrey)));
+          size = 24 + fctiwz(c, (mt - flight) * K(kImgS3MarkerGrow));
         }
         GuestFrame q(c, 16);
         quad_words(q, 32, grey * (owner == 0 ? 0x01010000u : 0x01000001u));
-        draw2d::quad2d_add(c, trunc(c, ax) - size / 2, trunc(c, ay) - size / 2, size, size,
+        draw2d::quad2d_add(c, fctiwz(c, ax) - size / 2, fctiwz(c, ay) - size / 2, size, size,
                            int32_t(R32(obj + so::kSheetTexture)), 480, 0, 32, zero);
       } else {
         burst = true;
@@ -251,15 +249,15 @@ GUEST_FN(80065C24, 844, stages::stage3_blasts_update) {
       grey = 128;
     } else {
       radius = RF32(obj + so::kBlastScale);
-      grey = uint32_t(trunc(c, (life - age) * K(kImgS3FadeGrey)));
+      grey = uint32_t(fctiwz(c, (life - age) * K(kImgS3FadeGrey)));
     }
     WF32(b + bl::kRadius, radius);
     const float cx = RF32(b + bl::kX), cy = RF32(b + bl::kY);
-    const int32_t r = trunc(c, radius);
+    const int32_t r = fctiwz(c, radius);
     {
       GuestFrame q(c, 16);
       quad_words(q, RS32(info + 8), grey * 0x01010101u);
-      draw2d::quad2d_add(c, trunc(c, cx) - r, trunc(c, cy) - r, 2 * r, 2 * r, tex, 0, 0,
+      draw2d::quad2d_add(c, fctiwz(c, cx) - r, fctiwz(c, cy) - r, 2 * r, 2 * r, tex, 0, 0,
                          RS32(info + 4), zero);
     }
     for (uint32_t e = 0; e < kStage3Records; ++e) {
@@ -397,7 +395,7 @@ GUEST_FN(80066604, 664, stages::stage3_enemies_update) {
       W8(r + en::kFrame, frame);
       GuestFrame q(c, 16);
       quad_words(q, 64, 255);
-      draw2d::quad2d_add_colour(c, trunc(c, nx) - 9, trunc(c, ny) - 12, 18, 24,
+      draw2d::quad2d_add_colour(c, fctiwz(c, nx) - 9, fctiwz(c, ny) - 12, 18, 24,
                                 int32_t(R32(obj + so::kSheetTexture)), 32 * frame, 0, 32,
                                 RF32(r + en::kHeading));
       continue;
@@ -408,7 +406,7 @@ GUEST_FN(80066604, 664, stages::stage3_enemies_update) {
       put3(fr.at(0), ex, ey, K(kImgS3SweepDelay));
       effects::particle_spawn_toward(c, fr.at(0), 0, 1);
     }
-    const int32_t tx = trunc(c, ex);
+    const int32_t tx = fctiwz(c, ex);
     uint32_t hit = 4;
     for (uint32_t s = 0; s < 4; ++s)
       if (tx < structure_x(obj, s + 1)) {
@@ -533,15 +531,13 @@ GUEST_FN(8006689C, 1664, stages::stage3_update) {
     WF32(timer, t - dt);
     stages::stage3_enemy_spawner(c, dt);
     text::screen_printf(c, 4, 0xFFFFFFFFu, 1, kStage3FmtNumber, vw * K(kImgS3Half), K(kImgS3ClockY),
-                        K(kImgS3BlastLife), zero, uint32_t(trunc(c, RF32(timer))));
+                        K(kImgS3BlastLife), zero, uint32_t(fctiwz(c, RF32(timer))));
     const int32_t top = ground - RS32(obj + so::kTileHeight);
     namespace pr = play::player_record;
     namespace ar = video::aim_record;
     for (uint32_t p = 0; p < 2; ++p) {
-      const uint32_t aim = video::kPlayerAimRecords + p * ar::kSize;
-      if (RS32(play::kPlayerTable + p * pr::kSize + pr::kState) != 1 ||
-          RS32(aim + ar::kTrigger) != 1)
-        continue;
+      const uint32_t aim = video::aim(p);
+      if (RS32(play::player(p) + pr::kState) != 1 || RS32(aim + ar::kTrigger) != 1) continue;
       stages::stage3_shot_fire(c, int32_t(p), float(RS32(aim + ar::kX)),
                                float(std::min(RS32(aim + ar::kY), top)));
     }
@@ -630,7 +626,7 @@ GUEST_FN(8006722C, 932, stages::stage3_enemy_spawner) {
   if (RF32(cd) > dt) {
     WF32(cd, RF32(cd) - dt);
   } else {
-    const int32_t p = timer < K(kImgS3LastStretch) ? 0 : trunc(c, timer / K(kImgS3PhaseLen));
+    const int32_t p = timer < K(kImgS3LastStretch) ? 0 : fctiwz(c, timer / K(kImgS3PhaseLen));
     const Phase& ph = p >= 0 && p <= 4 ? kPhases[p] : kPhaseOther;
     WF32(cd, K(ph.countdown));
     stages::stage3_enemy_launch(c, K(ph.factor));

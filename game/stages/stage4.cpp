@@ -33,7 +33,6 @@ namespace pn = stages::stage4_panel;
 namespace mr = sys::media_record;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
 int32_t round_int(Ctx* c, float v) { return fctiw(c, double(v), false); }
 uint32_t panel(uint32_t obj, uint32_t i) { return obj + so::kPanels + i * pn::kSize; }
 bool two_players_mask(uint32_t m) { return m == 3 || m == 4; }
@@ -64,8 +63,6 @@ void set_release(Ctx* c, uint32_t obj) {
   close_clip(c, obj + so::kSetIdle);
   crt::memset(c, obj + so::kSetRecords, 0, so::kSetSize);
 }
-
-int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
 
 // quad2d_add_colour from a source rectangle, full grey level, flag 0 and no rotation.
 void sprite(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tex, int32_t sx,
@@ -604,8 +601,8 @@ GUEST_FN(80068D2C, 860, stages::stage4_movers_update) {
         W32(m + mv::kVoice, sound::sound_play_cue(c, kStage4Bank, kCueS4MoverTurn));
       if (!(t < K(kImgS4CellPeriod))) WF32(m + mv::kTimer, zero);
     }
-    sprite(c, trunc(c, x) - 30, trunc(c, y) - 17, 60, 34, R32(obj + so::kBackdropTexture), 644, row,
-           60, 34);
+    sprite(c, fctiwz(c, x) - 30, fctiwz(c, y) - 17, 60, 34, R32(obj + so::kBackdropTexture), 644,
+           row, 60, 34);
   }
 }
 
@@ -725,7 +722,7 @@ GUEST_FN(800695B0, 1296, stages::stage4_actors_update) {
       rec = clip(obj, j);
       const float t = sgl_add(RF32(a + ac::kTime), dt);
       WF32(a + ac::kTime, t);
-      frame = trunc(c, sgl_mul(t, RF32(rec + mr::kFrameRate)));
+      frame = fctiwz(c, sgl_mul(t, RF32(rec + mr::kFrameRate)));
       const int32_t count = RS32(rec + mr::kFrameCount);
       if (frame < count) return false;
       frame = count - 1;
@@ -776,7 +773,7 @@ GUEST_FN(800695B0, 1296, stages::stage4_actors_update) {
         rec = clip(obj, kS4ClipA);
         const float t = sgl_sub(RF32(a + ac::kTime), dt);
         WF32(a + ac::kTime, t);
-        frame = trunc(c, sgl_mul(t, RF32(rec + mr::kFrameRate)));
+        frame = fctiwz(c, sgl_mul(t, RF32(rec + mr::kFrameRate)));
         if (frame < 0) {
           W32(a + ac::kState, 0);
           frame = 0;
@@ -950,8 +947,8 @@ GUEST_FN(80069F60, 1536, stages::stage4_projectiles_update) {
           f = f - 1 < 0 ? 19 : f - 1;
         W32(e + pj::kSpinFrame, uint32_t(f));
       }
-      sprite(c, trunc(c, x) - 16, trunc(c, y) - 16, 32, 32, R32(obj + so::kBackdropTexture), f * 32,
-             480, 32, 32);
+      sprite(c, fctiwz(c, x) - 16, fctiwz(c, y) - 16, 32, 32, R32(obj + so::kBackdropTexture),
+             f * 32, 480, 32, 32);
     } else if (mode == 0) {
       GuestFrame fr(c, 32);
       const uint32_t pos = fr.at(0), vel = fr.at(12);
@@ -1096,7 +1093,7 @@ void stage4_load(Ctx* c, uint32_t obj) {
        sgl_add(K(kImgS4EventBase), sgl_mul(sgl_mul(r, K(kImgS4EventRand)), K(kImgS4RandUnit))));
   // Participation: 1 player 0, 2 player 1, 3 both, 4 both on player 0's shared score.
   namespace pr = play::player_record;
-  const uint32_t p0 = play::kPlayerTable, p1 = play::kPlayerTable + pr::kSize;
+  const uint32_t p0 = play::player(0), p1 = play::player(1);
   uint8_t mask = 4;
   if (R8(p0 + pr::kPartnerMode) == 0)
     mask = uint8_t((RS32(p0 + pr::kState) == 1 ? 1 : 0) | (RS32(p1 + pr::kState) == 1 ? 2 : 0));
@@ -1127,7 +1124,7 @@ bool two_players(uint32_t obj) { return two_players_mask(R8(obj + so::kPlayersMa
 // One player's shot: up to 17 probe points against all four shot tests, the mark at the point
 // that hit or, after a miss, at the aim with the miss cue.
 void player_shot(Ctx* c, uint32_t p, uint8_t credited) {
-  const uint32_t aim = video::kPlayerAimRecords + p * video::aim_record::kSize;
+  const uint32_t aim = video::aim(p);
   const int32_t ax = RS32(aim + video::aim_record::kX), ay = RS32(aim + video::aim_record::kY);
   GuestFrame fr(c, 8);
   const uint32_t ox = fr.at(0), oy = fr.at(4);
@@ -1166,7 +1163,7 @@ GUEST_FN(8006AF14, 2044, stages::stage4_update) {
     const uint32_t movie = obj + so::kMovieRecord;
     float t = sgl_add(RF32(obj + so::kMovieTime), dt);
     WF32(obj + so::kMovieTime, t);
-    int32_t frame = trunc(c, sgl_mul(t, RF32(movie + mr::kFrameRate)));
+    int32_t frame = fctiwz(c, sgl_mul(t, RF32(movie + mr::kFrameRate)));
     if (frame >= RS32(movie + mr::kFrameCount)) {
       WF32(obj + so::kMovieTime, zero);
       frame = 0;
@@ -1216,7 +1213,7 @@ GUEST_FN(8006AF14, 2044, stages::stage4_update) {
   // Shots: with the shared score every shot is player 0's.
   const uint32_t mask = R8(obj + so::kPlayersMask);
   for (uint32_t p = 0; p < 2; ++p) {
-    const uint32_t aim = video::kPlayerAimRecords + p * video::aim_record::kSize;
+    const uint32_t aim = video::aim(p);
     if (RS32(aim + video::aim_record::kTrigger) != 1) continue;
     if (mask != 4 && (mask & (1u << p)) == 0) continue;
     player_shot(c, p, uint8_t(mask == 4 ? 0 : p));
@@ -1233,7 +1230,7 @@ GUEST_FN(8006AF14, 2044, stages::stage4_update) {
   draw2d::draw2d_flush(c, 0);
   draw2d::overlay2d_draw(c);
   // One icon per panel: ended and paid, ended, or still running.
-  int32_t x = trunc(c, sgl_mul(K(kImgS4IconFactor), sgl_sub(vw, K(kImgS4IconWidth))));
+  int32_t x = fctiwz(c, sgl_mul(K(kImgS4IconFactor), sgl_sub(vw, K(kImgS4IconWidth))));
   bool all_ended = true;
   for (uint32_t i = 0; i < so::kPanelCount; ++i) {
     const uint32_t state = R32(panel(obj, i) + pn::kState);

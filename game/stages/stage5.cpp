@@ -37,7 +37,6 @@ namespace bx = stages::stage5_box;
 namespace rg = stages::stage5_region;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
 uint32_t region(uint32_t c) { return kStage5RegionTable + c * rg::kSize; }
 uint32_t box(uint32_t obj, uint32_t c) { return obj + so::kRegionBoxes + c * bx::kSize; }
 uint32_t count_at(uint32_t obj, uint32_t c) { return obj + so::kPixelCounts + 2 * c; }
@@ -239,7 +238,7 @@ GUEST_FN(8006C048, 1440, stages::stage5_create) {
       for (const auto& [name, at] : named)
         W32(obj + at, uint32_t(draw2d::texture_load(c, name, 2, 0, -1)));
       namespace pr = play::player_record;
-      const uint32_t p0 = play::kPlayerTable, p1 = play::kPlayerTable + pr::kSize;
+      const uint32_t p0 = play::player(0), p1 = play::player(1);
       const bool shared = R8(p0 + pr::kPartnerMode) != 0;
       W8(obj + so::kSharedGun, shared ? 1 : 0);
       const bool in0 = RS32(p0 + pr::kState) == 1;
@@ -283,8 +282,8 @@ GUEST_FN(8006C5E8, 584, stages::stage5_tally) {
 GUEST_FN(8006C830, 484, stages::stage5_draw_result_banner) {
   const float rot = float(c->f[1][0]), scale = float(c->f[2][0]);
   const uint32_t obj = R32(kStage5Object);
-  const int32_t w = fctiw(c, sgl_mul(K(kImgS5BannerW), scale), true);
-  const int32_t h = fctiw(c, sgl_mul(K(kImgS5BannerH), scale), true);
+  const int32_t w = fctiwz(c, sgl_mul(K(kImgS5BannerW), scale));
+  const int32_t h = fctiwz(c, sgl_mul(K(kImgS5BannerH), scale));
   const int32_t x = (RS32(flow::kViewWidthPx) - w) >> 1;
   const int32_t y = (RS32(flow::kViewHeightPx) - h) >> 1;
   uint32_t at = so::kBanners + 12;  // nobody completed the picture
@@ -403,7 +402,7 @@ void score_display(Ctx* c, uint32_t obj) {
   const float t = RF32(obj + so::kTimer);
   if (t > zero)
     text::screen_printf_b(c, 4, 0xFFFFFFFFu, 1, kStage5FmtNumber, X(10), ty, zero, size, size, zero,
-                          uint32_t(fctiw(c, t, true)));
+                          uint32_t(fctiwz(c, t)));
   else
     label(X(10), ty, kStage5TextTimeUp);
   draw2d::screen_quad_add(c, 0, 0xFF000000u, zero, Y(12), w, Y(13));
@@ -425,7 +424,7 @@ GUEST_FN(8006CD50, 3288, stages::stage5_update) {
   for (uint32_t k = 0; k < 3; ++k) W8(shot(obj, k) + sh::kPlayer, kStage5None);
   if (RF32(timer) > zero && dt > zero) {
     namespace ar = video::aim_record;
-    const uint32_t aim0 = video::kPlayerAimRecords, aim1 = aim0 + ar::kSize;
+    const uint32_t aim0 = video::aim(0), aim1 = video::aim(1);
     const int32_t trig0 = RS32(aim0 + ar::kTrigger), trig1 = RS32(aim1 + ar::kTrigger);
     const uint32_t fire = obj + so::kAutoFire;
     bool tick = false;

@@ -43,7 +43,7 @@ bool build(Ctx* c) {
   if (obj == 0) return false;
   crt::memset(c, obj, 0, so::kSize);
   namespace pr = play::player_record;
-  const uint32_t p0 = play::kPlayerTable, p1 = play::kPlayerTable + pr::kSize;
+  const uint32_t p0 = play::player(0), p1 = play::player(1);
   if (R8(p0 + pr::kPartnerMode) != 0) {
     W8(obj + so::kPlayerFlags, 4);
     W8(obj + so::kShotsLeft, 100);
@@ -97,7 +97,7 @@ bool build(Ctx* c) {
   sys::wait_idle_frames(c, 1);
   effects::effect_lists_configure(c, 4);
   W32(obj + so::kState, 0);
-  WF32(obj + so::kTimer, RF32(kImgS6StartTime));
+  WF32(obj + so::kTimer, K(kImgS6StartTime));
   return true;
 }
 }  // namespace
@@ -114,7 +114,6 @@ GUEST_FN(8007035C, 1160, stages::stage6_create) {
 }
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
 // One quad of the backdrop sheet, opaque, unrotated.
 void backdrop(Ctx* c, uint32_t obj, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx,
               int32_t sy, int32_t sw, int32_t sh) {
@@ -136,7 +135,7 @@ void band(Ctx* c, uint32_t y_factor) {
 // pieces, then the sprites; a miss closes the streak.
 void player_shot(Ctx* c, uint32_t obj, uint32_t p) {
   namespace ar = video::aim_record;
-  const uint32_t aim = video::kPlayerAimRecords + p * ar::kSize;
+  const uint32_t aim = video::aim(p);
   if (RS32(aim + ar::kTrigger) != video::kTriggerPulled) return;
   const uint8_t flags = R8(obj + so::kPlayerFlags);
   uint32_t credited = p;
@@ -188,9 +187,8 @@ GUEST_FN(800707E4, 1700, stages::stage6_update) {
   effects::particle_system_update(c, 0, step);
   const uint32_t moving = stages::stage6_pieces_update(c, step);
   const int32_t vw = RS32(flow::kViewWidthPx);
-  backdrop(c, obj, 0, 0, vw,
-           fctiw(c, double(sgl_mul(K(kImgS6UpperH), RF32(flow::kViewHeight))), true), 0, 0, 640,
-           207);
+  backdrop(c, obj, 0, 0, vw, fctiwz(c, double(sgl_mul(K(kImgS6UpperH), RF32(flow::kViewHeight)))),
+           0, 0, 640, 207);
   uint32_t busy = stages::stage6_sprites_draw(c, 2, step);
   draw2d::draw2d_flush(c, 0);
   effects::stage_effects_draw(c, 4);

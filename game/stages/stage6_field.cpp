@@ -23,8 +23,6 @@ namespace ly = stages::stage6_layer;
 namespace mr = sys::media_record;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
-int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
 float rnd(Ctx* c) { return float(crt::rand(c) & 0x7FFF); }
 uint32_t sprite(uint32_t obj, uint32_t i) { return obj + so::kSprites + i * sp::kSize; }
 uint32_t piece(uint32_t obj, uint32_t i) { return obj + so::kPieces + i * so::kPieceSize; }
@@ -52,8 +50,8 @@ bool rect_hit(Ctx* c, uint32_t rect, uint32_t rec, uint32_t frame, int32_t x, in
   const int32_t w = RS32(rect + rc::kWidth), h = RS32(rect + rc::kHeight);
   if (x < l || x > l + w || y < t || y > t + h) return false;
   if (w <= 0 || h <= 0) return false;
-  const int32_t col = trunc(c, float(x - l) * float(width_of(rec)) / float(w));
-  const int32_t row = trunc(c, float(y - t) * float(height_of(rec)) / float(h));
+  const int32_t col = fctiwz(c, float(x - l) * float(width_of(rec)) / float(w));
+  const int32_t row = fctiwz(c, float(y - t) * float(height_of(rec)) / float(h));
   return sys::resource_forward_op(c, rec, frame, col, row) != 0;
 }
 
@@ -147,7 +145,7 @@ GUEST_FN(8006DC34, 1772, stages::stage6_sprites_draw) {
     const float t = state == kS6Falling ? sgl_add(RF32(timer), sgl_mul(K(kImgS6FallRate), dt))
                                         : sgl_add(RF32(timer), dt);
     WF32(timer, t);
-    int32_t frame = trunc(c, sgl_mul(t, RF32(rec + mr::kFrameRate)));
+    int32_t frame = fctiwz(c, sgl_mul(t, RF32(rec + mr::kFrameRate)));
     float u;
     uint32_t alpha = 255;
     // The state's leave condition: the end of its animation, for a hit sprite frame 30.
@@ -161,7 +159,7 @@ GUEST_FN(8006DC34, 1772, stages::stage6_sprites_draw) {
           u = one;
         } else if (t < K(kImgS6RiseEnd)) {
           const float left = sgl_sub(K(kImgS6RiseEnd), t);
-          alpha = uint32_t(trunc(c, sgl_mul(K(kImgS6FadeRate), left)));
+          alpha = uint32_t(fctiwz(c, sgl_mul(K(kImgS6FadeRate), left)));
           u = sgl_add(lead, sgl_mul(K(kImgS6SinkRate), left));
         } else {
           alpha = 0;
@@ -186,7 +184,7 @@ GUEST_FN(8006DC34, 1772, stages::stage6_sprites_draw) {
           u = one;
         } else if (t < K(kImgS6HitEnd)) {
           const float left = sgl_sub(K(kImgS6HitEnd), t);
-          alpha = uint32_t(trunc(c, sgl_mul(K(kImgS6HitFade), left)));
+          alpha = uint32_t(fctiwz(c, sgl_mul(K(kImgS6HitFade), left)));
           u = left;
         } else {
           alpha = 0;
@@ -215,8 +213,9 @@ GUEST_FN(8006DC34, 1772, stages::stage6_sprites_draw) {
     }
     const float scale = RF32(row + ly::kScale);
     const int32_t fw = width_of(rec), fh = height_of(rec);
-    const int32_t top = RS32(row + ly::kBase) -
-                        trunc(c, sgl_mul(sgl_mul(scale, sgl_sub(u, K(kImgS6RiseBase))), float(fh)));
+    const int32_t top =
+        RS32(row + ly::kBase) -
+        fctiwz(c, sgl_mul(sgl_mul(scale, sgl_sub(u, K(kImgS6RiseBase))), float(fh)));
     const int32_t shown = RS32(s + sp::kFrame);
     if (frame != shown) {
       if (state == kS6Rising && frame >= 24 && shown < 24) {
@@ -228,8 +227,8 @@ GUEST_FN(8006DC34, 1772, stages::stage6_sprites_draw) {
       W32(s + sp::kFrame, uint32_t(frame));
       sys::texture_attach_movie_checked(c, R32(s + sp::kTexture), rec, uint32_t(frame), 8);
     }
-    const int32_t w = trunc(c, sgl_mul(float(fw), scale));
-    const int32_t h = trunc(c, sgl_mul(float(fh), scale));
+    const int32_t w = fctiwz(c, sgl_mul(float(fw), scale));
+    const int32_t h = fctiwz(c, sgl_mul(float(fh), scale));
     const int32_t left = RS32(s + sp::kCentre) - (w >> 1);
     frame_quad(c, left, top, w, h, R32(s + sp::kTexture), fw, fh, alpha);
     W32(s + sp::kRect + rc::kLeft, uint32_t(left));
@@ -350,7 +349,7 @@ GUEST_FN(8006E8A0, 1032, stages::stage6_pieces_update) {
       ++flying;
       float age = sgl_add(RF32(p + pc::kAge), dt);
       WF32(p + pc::kAge, age);
-      int32_t frame = trunc(c, sgl_mul(age, RF32(rec + mr::kFrameRate)));
+      int32_t frame = fctiwz(c, sgl_mul(age, RF32(rec + mr::kFrameRate)));
       if (frame >= frames_of(rec)) {
         frame = 0;
         WF32(p + pc::kAge, zero);
@@ -367,10 +366,10 @@ GUEST_FN(8006E8A0, 1032, stages::stage6_pieces_update) {
       const float x = sgl_add(RF32(p + pc::kStartX), sgl_mul(RF32(p + pc::kQuadX), p2));
       const float y = sgl_add(sgl_add(RF32(p + pc::kStartY), sgl_mul(RF32(p + pc::kLinY), prog)),
                               sgl_mul(RF32(p + pc::kQuadY), p2));
-      const int32_t w = trunc(c, sgl_mul(scale, float(width_of(rec))));
-      const int32_t h = trunc(c, sgl_mul(scale, float(height_of(rec))));
-      W32(p + pc::kRect + rc::kLeft, uint32_t(trunc(c, x) - (w >> 1)));
-      W32(p + pc::kRect + rc::kTop, uint32_t(trunc(c, y) - (h >> 1)));
+      const int32_t w = fctiwz(c, sgl_mul(scale, float(width_of(rec))));
+      const int32_t h = fctiwz(c, sgl_mul(scale, float(height_of(rec))));
+      W32(p + pc::kRect + rc::kLeft, uint32_t(fctiwz(c, x) - (w >> 1)));
+      W32(p + pc::kRect + rc::kTop, uint32_t(fctiwz(c, y) - (h >> 1)));
       W32(p + pc::kRect + rc::kWidth, uint32_t(w));
       W32(p + pc::kRect + rc::kHeight, uint32_t(h));
     } else {
@@ -446,7 +445,7 @@ GUEST_FN(8006EE70, 1080, stages::stage6_piece_shot) {
   const float worth = sgl_add(
       sgl_div(sgl_sub(K(kImgS6FrontScale), RF32(p + pc::kScale)), K(kImgS6Mid)), K(kImgS6One));
   const uint32_t points = obj + so::kPoints + 4 * player;
-  W32(points, uint32_t(RS32(points) + 100 * trunc(c, worth)));
+  W32(points, uint32_t(RS32(points) + 100 * fctiwz(c, worth)));
   W8(obj + so::kHits + player, uint8_t(R8(obj + so::kHits + player) + 1));
   WF32(p + pc::kLife, K(kImgS6Zero));
   c->r[3] = 1;

@@ -13,8 +13,6 @@ namespace so = stages::stage6_object;
 
 namespace {
 constexpr uint32_t kHalfBlack = 0x80u << 24;  // the intro card: black at half opacity
-float K(uint32_t a) { return RF32(a); }
-int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
 bool takes_part(uint8_t flags, uint32_t p) { return p == 0 ? (flags & 5) != 0 : (flags & 2) != 0; }
 uint32_t player_colour(uint32_t p, uint32_t alpha) {
   return (alpha << 24) | (p == 0 ? 0xFF0000u : 0x0000FFu);
@@ -90,7 +88,7 @@ GUEST_FN(8006F650, 1792, stages::stage6_hud_draw) {
     if (timer >= lead) {
       // Up over the first stretch after the card is in, down over the last before it leaves.
       const float rise = sgl_sub(start, timer), fall = sgl_sub(timer, lead);
-      const int32_t a = trunc(c, sgl_mul(K(kImgS6IntroFade), rise < fall ? rise : fall));
+      const int32_t a = fctiwz(c, sgl_mul(K(kImgS6IntroFade), rise < fall ? rise : fall));
       const uint32_t alpha = a > 255 ? 255u : uint32_t(a < 0 ? 0 : a);
       const uint32_t white = (alpha << 24) | 0xFFFFFFu;
       const float tx = K(kImgS6IntroX);
@@ -104,7 +102,7 @@ GUEST_FN(8006F650, 1792, stages::stage6_hud_draw) {
              shots);
     }
     bands =
-        timer < lead ? uint32_t(trunc(c, sgl_mul(K(kImgS6IntroFade), sgl_sub(lead, timer)))) : 0u;
+        timer < lead ? uint32_t(fctiwz(c, sgl_mul(K(kImgS6IntroFade), sgl_sub(lead, timer)))) : 0u;
     bands &= 0xFF;
   }
   if (bands == 0) return;

@@ -11,7 +11,6 @@ using namespace stages;
 namespace so = stages::stage6_object;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
 int32_t rnd(Ctx* c) { return crt::rand(c) & 0x7FFF; }
 
 void spawn(Ctx* c, uint32_t obj, int32_t centre, uint32_t layer, uint32_t kind) {
@@ -24,7 +23,7 @@ void spawn_random(Ctx* c, uint32_t obj, uint32_t kind) {
   const float r = float(rnd(c));
   const float at =
       sgl_add(K(kImgS6AimLow), sgl_mul(sgl_mul(r, K(kImgS6RandScale)), K(kImgS6SpawnWidth)));
-  spawn(c, obj, fctiw(c, double(sgl_mul(RF32(flow::kViewWidth), at)), true), layer, kind);
+  spawn(c, obj, fctiwz(c, double(sgl_mul(RF32(flow::kViewWidth), at))), layer, kind);
 }
 float random_reload(Ctx* c, float base, float spread) {
   return sgl_add(base, sgl_mul(sgl_mul(float(rnd(c)), spread), K(kImgS6RandScale)));

@@ -31,8 +31,6 @@ namespace so = stages::stage7_object;
 namespace md = stages::stage7_media;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
-int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
 uint32_t media(uint32_t obj, uint32_t k) {  // media records 4..8
   return obj + so::kMedia4 + (k - 4) * so::kMediaSize;
 }
@@ -108,7 +106,7 @@ GUEST_FN(800714B0, 1076, stages::stage7_create) {
     return;
   }
   namespace pr = play::player_record;
-  const uint32_t p0 = play::kPlayerTable, p1 = play::kPlayerTable + pr::kSize;
+  const uint32_t p0 = play::player(0), p1 = play::player(1);
   uint8_t mask = 4;
   if (R8(p0 + pr::kPartnerMode) == 0)
     mask = uint8_t((RS32(p0 + pr::kState) == 1 ? 1 : 0) | (RS32(p1 + pr::kState) == 1 ? 2 : 0));
@@ -141,7 +139,7 @@ GUEST_FN(800719A4, 604, stages::stage7_record_shot) {
   int32_t result = -1;
   namespace ar = video::aim_record;
   for (uint32_t p = 0; p < 2; ++p) {
-    const uint32_t aim = video::kPlayerAimRecords + p * ar::kSize;
+    const uint32_t aim = video::aim(p);
     if (RS32(aim + ar::kTrigger) != 1 || !plays(obj, p)) continue;
     const uint8_t n = R8(obj + so::kShotCount + p);
     if (n >= so::kShotsPerPlayer) continue;
@@ -191,8 +189,8 @@ GUEST_FN(80071C00, 492, stages::stage7_snap_shots) {
       int32_t nx = x, ny = y;
       for (int32_t step = 1; step <= 30; ++step) {
         const float f = sgl_div(float(step), K(kImgS7SnapDivisor));
-        nx = x + trunc(c, sgl_mul(float(127 - x), f));
-        ny = y + trunc(c, sgl_mul(float(134 - y), f));
+        nx = x + fctiwz(c, sgl_mul(float(127 - x), f));
+        ny = y + fctiwz(c, sgl_mul(float(134 - y), f));
         if (at(nx, ny) >= 50) break;
       }
       W32(s, uint32_t(nx));
@@ -255,7 +253,7 @@ GUEST_FN(80071FF4, 2368, stages::stage7_draw_results) {
   const uint32_t obj = R32(kStage7Object);
   const float t = sgl_add(RF32(obj + so::kPhaseTimer), dt);
   WF32(obj + so::kPhaseTimer, t);
-  const int32_t f = t < K(kImgS7Grow) ? trunc(c, sgl_mul(K(kImgS7Fade), t)) : 255;
+  const int32_t f = t < K(kImgS7Grow) ? fctiwz(c, sgl_mul(K(kImgS7Fade), t)) : 255;
   const uint32_t dark = crt::__cvt_fp2unsigned(c, double(sgl_mul(float(f), K(kImgS7Darken)))) << 24;
   draw2d::screen_quad_add(c, dark, dark, 0.0f, 0.0f, RF32(flow::kViewWidth),
                           RF32(flow::kViewHeight));
@@ -267,8 +265,8 @@ GUEST_FN(80071FF4, 2368, stages::stage7_draw_results) {
   int32_t a = -1, b = -1;
   if (t >= K(kImgS7Reveal)) {
     const float since = sgl_sub(t, K(kImgS7Reveal));
-    a = trunc(c, sgl_div(since, K(kImgS7Divisor)));
-    b = trunc(c, sgl_div(sgl_sub(since, dt), K(kImgS7Divisor)));
+    a = fctiwz(c, sgl_div(since, K(kImgS7Divisor)));
+    b = fctiwz(c, sgl_div(sgl_sub(since, dt), K(kImgS7Divisor)));
     if (a != b) {
       // A step longer than the reveal period gives b = -1; there is no row -1 to start.
       if (b >= 0 && b <= 5) {
@@ -289,16 +287,16 @@ GUEST_FN(80071FF4, 2368, stages::stage7_draw_results) {
     WF32(at, timer);
     const int32_t s =
         timer < K(kImgS7MarkEnd)
-            ? trunc(c, sgl_add(K(kImgS7MarkBase),
-                               sgl_mul(K(kImgS7MarkSlope), sgl_sub(K(kImgS7MarkEnd), timer))))
+            ? fctiwz(c, sgl_add(K(kImgS7MarkBase),
+                                sgl_mul(K(kImgS7MarkSlope), sgl_sub(K(kImgS7MarkEnd), timer))))
             : 16;
     const float y = sgl_add(K(kImgS7RowY0), sgl_mul(float(row), K(kImgS7RowStep)));
     for (uint32_t p = 0; p < 2; ++p) {
       if (!column[p] || row >= R8(obj + so::kShotCount + p)) continue;
       const int32_t x = RS32(shot(obj, p, row)), yy = RS32(shot(obj, p, row) + 4);
       if (x >= 0 && yy >= 0) {
-        const int32_t cx = 221 + trunc(c, sgl_mul(float(x), K(kImgS7PanelScale)));
-        const int32_t cy = 72 + trunc(c, sgl_mul(float(yy), K(kImgS7PanelScale)));
+        const int32_t cx = 221 + fctiwz(c, sgl_mul(float(x), K(kImgS7PanelScale)));
+        const int32_t cy = 72 + fctiwz(c, sgl_mul(float(yy), K(kImgS7PanelScale)));
         const int32_t h = s >> 1;
         quad(c, cx - h, cy - h, s, s, R32(obj + so::kHudTextureA), p == 0 ? 857 : 889, 0, 32, 32,
              255);
@@ -342,10 +340,10 @@ GUEST_FN(80072934, 1036, stages::stage7_draw_hud) {
       if (t < K(kImgS7Grow)) {
         a = 255;
         if (t < K(kImgS7SizeEnd))
-          s = trunc(c, sgl_add(K(kImgS7SizeBase),
-                               sgl_mul(K(kImgS7SizeSlope), sgl_sub(K(kImgS7SizeEnd), t))));
+          s = fctiwz(c, sgl_add(K(kImgS7SizeBase),
+                                sgl_mul(K(kImgS7SizeSlope), sgl_sub(K(kImgS7SizeEnd), t))));
       } else if (t < K(kImgS7FadeEnd)) {
-        g = a = trunc(
+        g = a = fctiwz(
             c, sgl_div(sgl_mul(K(kImgS7Fade), sgl_sub(K(kImgS7FadeEnd), t)), K(kImgS7Divisor)));
       } else {
         g = a = 0;
@@ -394,11 +392,11 @@ void prompts(Ctx* c, uint32_t obj, float t) {
   const uint32_t tb = R32(obj + so::kHudTextureB);
   int32_t g = 255;
   if (t >= K(kImgS7PromptFade))
-    g = trunc(c, sgl_sub(255.0f, sgl_mul(K(kImgS7PromptRate), sgl_sub(t, K(kImgS7PromptFade)))));
+    g = fctiwz(c, sgl_sub(255.0f, sgl_mul(K(kImgS7PromptRate), sgl_sub(t, K(kImgS7PromptFade)))));
   g = g < 0 ? 0 : g;
   float phase = sgl_div(sgl_sub(t, K(kImgS7PromptFrom)), K(kImgS7Grow));
-  phase = sgl_sub(phase, float(trunc(c, phase)));
-  int32_t glow = trunc(c, sgl_mul(K(kImgS7GlowRate), phase));
+  phase = sgl_sub(phase, float(fctiwz(c, phase)));
+  int32_t glow = fctiwz(c, sgl_mul(K(kImgS7GlowRate), phase));
   glow = glow < 0 ? 0 : glow > g ? g : glow;
   quad(c, 160, 0, 320, 150, tb, 640, 0, 320, 177, uint32_t(g), 0);
   quad(c, 160, 0, 320, 150, tb, 640, 0, 320, 177, uint32_t(glow), 1);
@@ -408,7 +406,7 @@ void prompts(Ctx* c, uint32_t obj, float t) {
 bool movie_step(Ctx* c, uint32_t obj, uint32_t rec, uint32_t tex, uint32_t field, float dt) {
   const float t = sgl_add(RF32(obj + so::kMovieTimer), dt);
   WF32(obj + so::kMovieTimer, t);
-  int32_t k = trunc(c, sgl_mul(t, RF32(rec + md::kRate)));
+  int32_t k = fctiwz(c, sgl_mul(t, RF32(rec + md::kRate)));
   const int32_t count = RS32(rec + md::kCount);
   const bool ended = k >= count;
   if (ended) k = count - 1;
@@ -483,15 +481,12 @@ GUEST_FN(80072D40, 6852, stages::stage7_update) {
   namespace pr = play::player_record;
   uint32_t any = 0;
   for (uint32_t p = 0; p < 2; ++p)
-    if (RS32(play::kPlayerTable + p * pr::kSize + pr::kState) == 1)
-      any |= uint32_t(video::controller_is_active(c, p));
+    if (RS32(play::player(p) + pr::kState) == 1) any |= uint32_t(video::controller_is_active(c, p));
   const uint8_t mask = R8(obj + so::kPlayerMask);
   const bool d = any == 1 && (mask == 4 || (mask & any) != 0);
   WF32(obj + so::kIdleTimer, d ? K(kImgS7Zero) : sgl_add(RF32(obj + so::kIdleTimer), dt));
   namespace ar = video::aim_record;
-  const auto pulled = [](uint32_t p) {
-    return RS32(video::kPlayerAimRecords + p * ar::kSize + ar::kTrigger) == 1;
-  };
+  const auto pulled = [](uint32_t p) { return RS32(video::aim(p) + ar::kTrigger) == 1; };
   const uint32_t ta = R32(obj + so::kHudTextureA), tb = R32(obj + so::kHudTextureB);
   const uint32_t movie = R32(obj + so::kMovieTexture);
   uint32_t f = 0;
@@ -521,7 +516,7 @@ GUEST_FN(80072D40, 6852, stages::stage7_update) {
         const uint32_t rec = obj + so::kMedia0;
         const float t = sgl_add(RF32(obj + so::kMovieTimer), dt);
         WF32(obj + so::kMovieTimer, t);
-        const int32_t k = trunc(c, sgl_mul(t, RF32(rec + md::kRate)));
+        const int32_t k = fctiwz(c, sgl_mul(t, RF32(rec + md::kRate)));
         if (k != RS32(obj + so::kIntroFrame)) W32(obj + so::kIntroFrame, uint32_t(k));
         backdrop(c, tb);
         main_movie(c, obj, media(obj, 4));

@@ -39,8 +39,6 @@ namespace md = sys::media_record;
 namespace st = stages::stage8_state;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
-int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
 uint32_t runner(uint32_t obj, uint32_t i) { return obj + so::kRunners + i * ru::kSize; }
 uint32_t mark(uint32_t obj, uint32_t k) { return obj + so::kHitMarks + k * mk::kSize; }
 uint32_t point(uint32_t path, uint32_t k) {
@@ -128,7 +126,7 @@ void build(Ctx* c, uint32_t obj) {
   for (uint32_t i = 0; i < kStage8Runners; ++i) WF32(runner(obj, i) + ru::kTime, K(kImgS8Free));
   sys::wait_idle_frames(c, 1);
   namespace pr = play::player_record;
-  const uint32_t p0 = play::kPlayerTable, p1 = play::kPlayerTable + pr::kSize;
+  const uint32_t p0 = play::player(0), p1 = play::player(1);
   uint8_t flags = 4;
   if (R8(p0 + pr::kPartnerMode) == 0)
     flags = uint8_t((RS32(p0 + pr::kState) == 1 ? 1 : 0) | (RS32(p1 + pr::kState) == 1 ? 2 : 0));
@@ -294,7 +292,7 @@ GUEST_FN(80075C5C, 792, stages::stage8_shot_test) {
     for (uint32_t j = 0; j < kStage8Runners; ++j) {
       const uint32_t r = runner(obj, j);
       if (RF32(r + ru::kTime) < K(kImgS8Zero)) continue;
-      const int32_t rx = trunc(c, RF32(r + ru::kX)), ry = trunc(c, RF32(r + ru::kY));
+      const int32_t rx = fctiwz(c, RF32(r + ru::kX)), ry = fctiwz(c, RF32(r + ru::kY));
       if (sx < rx - 15 || sx > rx + 15 || sy < ry - 15 || sy > ry + 15) continue;
       hit = true;
       runner_hit(c, obj, r, rx, ry, player);
@@ -346,8 +344,8 @@ GUEST_FN(80076060, 484, stages::stage8_hit_marks_draw) {
     int32_t b = 255, s = 50;
     if (!(t > K(kImgS8MarkFade))) {
       const float v = t * K(kImgS8MarkScale);
-      b = trunc(c, v * K(kImgS8Level));
-      s = trunc(c, v * K(kImgS8MarkSize));
+      b = fctiwz(c, v * K(kImgS8Level));
+      s = fctiwz(c, v * K(kImgS8MarkSize));
     }
     const int32_t x = RS32(m + mk::kX), y = RS32(m + mk::kY);
     for (int n = 0; n < 2; ++n)
@@ -371,17 +369,17 @@ GUEST_FN(80076244, 796, stages::stage8_layers_draw) {
   colour_quad(c, 0, 0, 640, 480, tex, 0, 0, 640, 480, 0xFF000000u + b * 0x010101u, 0);
   if (flicker != 0) {
     const float r = float(rnd(c));
-    const uint32_t m = uint32_t(trunc(c, r * K(kImgS8RandScale) * K(kImgS8Level))) & 0xFF;
+    const uint32_t m = uint32_t(fctiwz(c, r * K(kImgS8RandScale) * K(kImgS8Level))) & 0xFF;
     colour_quad(c, 0, 0, RS32(flow::kViewWidthPx), RS32(flow::kViewHeightPx), tex, 0, 0, 640, 480,
                 m * 0x01000001u + (m / 2) * 0x00010100u, 1);
   }
   colour_quad(c, 176, 26, 285, 131, tex, 640, 0, 285, 131, 0xFF000000u + pb * 0x010101u, 1);
   if (panel_flicker != 0) {
     const float r1 = float(rnd(c));
-    const uint32_t m = uint32_t(trunc(c, K(kImgS8Level) * (r1 * K(kImgS8RandScale)))) & 0xFF;
+    const uint32_t m = uint32_t(fctiwz(c, K(kImgS8Level) * (r1 * K(kImgS8RandScale)))) & 0xFF;
     const float r2 = float(rnd(c));
     const float spread = K(kImgS8FlickerBase) + K(kImgS8MarkFade) * (r2 * K(kImgS8RandScale));
-    const uint32_t n = uint32_t(trunc(c, float(m) * spread)) & 0xFF;
+    const uint32_t n = uint32_t(fctiwz(c, float(m) * spread)) & 0xFF;
     colour_quad(c, 176, 28, 285, 131, tex, 640, 0, 285, 131, m * 0x01000001u + n * 0x00010100u, 1);
   }
 }
@@ -392,7 +390,7 @@ uint32_t phase_record(uint32_t obj, uint8_t phase) {
   return stage8_record(obj, phase == 0 ? 1 : phase == 1 ? 0 : 2);
 }
 int32_t frame_at(Ctx* c, uint32_t record, float t) {
-  return trunc(c, t * RF32(record + md::kFrameRate));
+  return fctiwz(c, t * RF32(record + md::kFrameRate));
 }
 void show_frame(Ctx* c, uint32_t obj, uint32_t record, int32_t frame) {
   if (frame == RS32(obj + so::kShownFrame)) return;
@@ -707,7 +705,7 @@ GUEST_FN(80076DF4, 2908, stages::stage8_panel_movie_update) {
       uint32_t colour = 0xFF606060u;
       if (timer < mid) {
         const uint32_t level =
-            uint32_t(trunc(c, K(kImgS8FadeBase) + K(kImgS8FadeSlope) * (mid - timer)));
+            uint32_t(fctiwz(c, K(kImgS8FadeBase) + K(kImgS8FadeSlope) * (mid - timer)));
         colour = 0xFF000000u + (level & 0xFF) * 0x010101u;
       }
       float t = RF32(obj + so::kPanelMovieTime) + dt;
@@ -761,7 +759,7 @@ GUEST_FN(80077950, 540, stages::stage8_hud_draw) {
   draw2d::screen_quad_add(c, 0xD0000000u, 0xD0000000u, K(kImgS8GaugeRight) - w, K(kImgS8GaugeY), w,
                           K(kImgS8GaugeHeight));
   if (R8(obj + so::kState) != st::kPlay) return;
-  print_number(c, 0xFFFFFFFFu, K(kImgS8Burst3Y) * ws, trunc(c, RF32(obj + so::kStageTimer)));
+  print_number(c, 0xFFFFFFFFu, K(kImgS8Burst3Y) * ws, fctiwz(c, RF32(obj + so::kStageTimer)));
   const uint8_t flags = R8(obj + so::kPlayerFlags);
   if ((flags & 5) != 0) print_number(c, 0xFFFF0000u, K(kImgS8TextX0) * ws, RS32(obj + so::kPoints));
   if ((flags & 2) != 0)
@@ -790,8 +788,8 @@ void root_play(Ctx* c, uint32_t obj, float dt) {
     for (uint32_t i = 0; i < kStage8Runners; ++i) {
       const uint32_t r = runner(obj, i);
       if (RF32(r + ru::kTime) < zero) continue;
-      stages::stage8_shot_test(c, kStage8NoPlayer, trunc(c, RF32(r + ru::kX)),
-                               trunc(c, RF32(r + ru::kY)));
+      stages::stage8_shot_test(c, kStage8NoPlayer, fctiwz(c, RF32(r + ru::kX)),
+                               fctiwz(c, RF32(r + ru::kY)));
     }
   } else {
     WF32(obj + so::kStageTimer, timer - dt);
@@ -802,7 +800,7 @@ void root_play(Ctx* c, uint32_t obj, float dt) {
     layers(c, 255, 0, 0);
   namespace ar = video::aim_record;
   for (uint32_t p = 0; p < 2; ++p) {
-    const uint32_t aim = video::kPlayerAimRecords + p * ar::kSize;
+    const uint32_t aim = video::aim(p);
     if (RS32(aim + ar::kTrigger) != 1) continue;
     const uint8_t flags = R8(obj + so::kPlayerFlags);
     if (flags != 4 && (flags >> p & 1) == 0) continue;
@@ -843,7 +841,8 @@ GUEST_FN(80077B6C, 1236, stages::stage8_update) {
       const float t = RF32(timer) + dt;
       WF32(timer, t);
       const float mid = K(kImgS8Mid);
-      const int32_t a = t < mid ? trunc(c, K(kImgS8FadeBase) + K(kImgS8FadeSlope) * (mid - t)) : 96;
+      const int32_t a =
+          t < mid ? fctiwz(c, K(kImgS8FadeBase) + K(kImgS8FadeSlope) * (mid - t)) : 96;
       layers(c, a, 0, 0);
       break;
     }

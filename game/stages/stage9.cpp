@@ -37,8 +37,6 @@ namespace th = stages::stage9_throw;
 namespace mr = sys::media_record;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
-int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
 uint32_t row_of(uint32_t obj, uint32_t i) { return obj + so::kRows + i * sr::kSize; }
 uint32_t throw_of(uint32_t obj, uint32_t j) { return obj + so::kThrows + j * th::kSize; }
 uint32_t params_entry(uint32_t i) { return kStage9RowParams + i * pa::kSize; }
@@ -262,7 +260,7 @@ GUEST_FN(8007B9DC, 560, stages::stage9_throw_anims_update) {
       const uint32_t time_at = obj + so::kAnimTime + 4 * p;
       const float time = RF32(time_at) + dt;
       WF32(time_at, time);
-      int32_t n = trunc(c, time * RF32(m + mr::kFrameRate));
+      int32_t n = fctiwz(c, time * RF32(m + mr::kFrameRate));
       if (uint32_t(n) >= R32(m + mr::kFrameCount)) n = 0;
       if (n != frame) {
         sys::texture_attach_movie_checked(c, tex, m, uint32_t(n), 0);
@@ -320,7 +318,7 @@ GUEST_FN(8007BD80, 896, stages::stage9_create) {
       effects::effect_lists_configure(c, 7);
       sys::wait_idle_frames(c, 1);
       namespace pr = play::player_record;
-      const uint32_t p0 = play::kPlayerTable, p1 = p0 + pr::kSize;
+      const uint32_t p0 = play::player(0), p1 = play::player(1);
       uint8_t flags = 0;
       if (R8(p0 + pr::kPartnerMode) != 0)
         flags = 4;
@@ -369,7 +367,7 @@ GUEST_FN(8007C100, 1408, stages::stage9_update) {
   float left = old - step;
   WF32(obj + so::kTimeLeft, left);
   // A wave of new figures each time the countdown passes into its next whole unit.
-  const int32_t old_units = trunc(c, old / period), new_units = trunc(c, left / period);
+  const int32_t old_units = fctiwz(c, old / period), new_units = fctiwz(c, left / period);
   if (old_units != new_units && left > zero)
     for (uint32_t i = 0; i < kStage9Rows; ++i)
       stages::stage9_figure_spawn(c, uint8_t(i), uint8_t(i & 1), new_units == 0 ? 1 : 0);
@@ -395,7 +393,7 @@ GUEST_FN(8007C100, 1408, stages::stage9_update) {
   namespace ar = video::aim_record;
   for (uint32_t p = 0; p < 2; ++p) {
     const int32_t frame = RS32(obj + so::kThrowFrame + 4 * p);
-    const uint32_t aim = video::kPlayerAimRecords + p * ar::kSize;
+    const uint32_t aim = video::aim(p);
     if (R32(obj + so::kMovieTexture + 4 * p) == 0 || (frame != 0 && frame < 16) || !(left > zero) ||
         RS32(aim + ar::kTrigger) != 1)
       continue;
@@ -422,7 +420,7 @@ GUEST_FN(8007C100, 1408, stages::stage9_update) {
   const auto number = [&](uint32_t colour, int32_t value, float x) {
     text::screen_printf(c, 4, colour, 1, kStage9FmtNumber, x, y, one, zero, uint32_t(value));
   };
-  if (left > zero) number(0xFFFFFFFFu, trunc(c, left), K(kImgS9Centre) * width);
+  if (left > zero) number(0xFFFFFFFFu, fctiwz(c, left), K(kImgS9Centre) * width);
   const uint8_t flags = R8(obj + so::kPlayerFlags);
   if ((flags & 5) != 0) number(0xFFFF0000u, RS32(obj + so::kScore), K(kImgS9Score0X) * width);
   if ((flags & 2) != 0) number(0xFF0000FFu, RS32(obj + so::kScore + 4), K(kImgS9Score1X) * width);

@@ -20,8 +20,6 @@ namespace rw = stages::stage9_row;
 namespace rp = stages::stage9_params;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
-int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
 uint32_t figure(uint32_t row, int32_t i) { return row + rw::kFigures + uint32_t(i) * fg::kSize; }
 uint32_t splash(uint32_t row, int32_t i) { return row + rw::kSplashes + uint32_t(i) * sp::kSize; }
 bool valid_index(int8_t i) { return i >= 0 && i < 16; }
@@ -79,7 +77,7 @@ GUEST_FN(80078E70, 1640, stages::stage9_figure_draw) {
     x0 = x0 + float((crt::rand(c) & 0x7FFF) % 5 - 2) * scale;
     y0 = y0 + (crt::rand(c) & 0x7FFF) % 3 - 1;
   }
-  const int32_t n = trunc(c, scale * K(kImgS9BodySize));
+  const int32_t n = fctiwz(c, scale * K(kImgS9BodySize));
   if (reversed != 0) angle = angle * K(kImgS9Reverse);
   float s, co;
   {
@@ -108,14 +106,14 @@ GUEST_FN(80078E70, 1640, stages::stage9_figure_draw) {
     bx = x0 + gs * (bf * (co - unit) + K(kImgS9BodyB) * s);
     by = fy + scale * (K(kImgS9BodyC) * co + bf * s - be);
   }
-  const int32_t ix = trunc(c, bx), iy = trunc(c, by);
+  const int32_t ix = fctiwz(c, bx), iy = fctiwz(c, by);
   quad(c, ix - (n >> 1), iy - (n >> 1), n, n, tex, u, v + 1, (a - 1) * gi, a - 1, g * angle);
 
   // Wheels: they turn with the walking phase, against the mirror sign.
   const bool big_wheel = scale > K(kImgS9Half);
   const int32_t w = big_wheel ? 64 : 32, wv = big_wheel ? 128 : 192;
   const int32_t wu = 896 + (dir != 0 ? w : 0);
-  const int32_t m = trunc(c, scale * K(kImgS9WheelSize));
+  const int32_t m = fctiwz(c, scale * K(kImgS9WheelSize));
   const float wa = K(kImgS9WheelA), wb = K(kImgS9WheelB);
   float cx[2], cy[2];
   if (reversed == 0) {
@@ -130,7 +128,7 @@ GUEST_FN(80078E70, 1640, stages::stage9_figure_draw) {
     cy[1] = fy - scale * be;
   }
   for (int i = 0; i < 2; ++i) {
-    const int32_t wx = trunc(c, cx[i]), wy = trunc(c, cy[i]);
+    const int32_t wx = fctiwz(c, cx[i]), wy = fctiwz(c, cy[i]);
     quad(c, wx - (m >> 1), wy - (m >> 1), m, m, tex, wu, wv, w * gi, w, -g * phase);
   }
 }
@@ -254,7 +252,7 @@ void cue(Ctx* c, uint32_t f, uint32_t name) {
   sound::sound_play_cue(c, kStage9Bank, name);
 }
 void lift(Ctx* c, uint32_t f, uint32_t p, Pose& pose) {
-  pose.y -= trunc(c, RF32(p + rp::kScale) * RF32(f + fg::kHeight));
+  pose.y -= fctiwz(c, RF32(p + rp::kScale) * RF32(f + fg::kHeight));
 }
 // A bump: one draw in eight makes the figure brake; it waits a new time.
 void bump(Ctx* c, uint32_t f) {

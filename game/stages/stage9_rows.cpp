@@ -15,7 +15,7 @@ namespace {
 // One band or decoration quad: grey 255, mode 0, no rotation.
 void quad(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tex, int32_t sx, int32_t sy,
           int32_t sw, int32_t sh) {
-  draw2d::quad2d_add_grey(c, x, y, w, h, tex, sx, sy, sw, sh, RF32(kImgS9Zero));
+  draw2d::quad2d_add_grey(c, x, y, w, h, tex, sx, sy, sw, sh, K(kImgS9Zero));
 }
 }  // namespace
 

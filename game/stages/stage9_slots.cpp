@@ -15,8 +15,6 @@ namespace mk = stages::stage9_mark;
 namespace pa = stages::stage9_params;
 
 namespace {
-float K(uint32_t a) { return RF32(a); }
-int32_t trunc(Ctx* c, float v) { return fctiw(c, double(v), true); }
 uint32_t splash(uint32_t row, uint32_t i) { return row + sr::kSplashes + i * sp::kSize; }
 uint32_t mark(uint32_t row, uint32_t i) { return row + sr::kMarks + i * mk::kSize; }
 
@@ -46,7 +44,7 @@ void draw_splashes(Ctx* c, uint32_t row, float dt, bool age, const Pass& pass) {
     int32_t h = RS32(params + pass.bottom) - y;
     if (life < fade) {  // a dying splash shrinks about its centre
       const float f = life / fade;
-      const int32_t nw = trunc(c, float(w) * f), nh = trunc(c, float(h) * f);
+      const int32_t nw = fctiwz(c, float(w) * f), nh = fctiwz(c, float(h) * f);
       x += (w - nw) / 2;
       y += (h - nh) / 2;
       w = nw;
@@ -96,9 +94,9 @@ GUEST_FN(8007A66C, 344, stages::stage9_row_add_splash) {
     WF32(s + sp::kLife, K(kImgS9SplashLife));
     WF32(s + sp::kLeft, u - half);
     WF32(s + sp::kRight, u + half);
-    W32(s + sp::kQuadX, uint32_t(trunc(c, x - reach)));
+    W32(s + sp::kQuadX, uint32_t(fctiwz(c, x - reach)));
     WF32(s + sp::kLandX, x);
-    W32(s + sp::kQuadW, uint32_t(trunc(c, reach + reach)));
+    W32(s + sp::kQuadW, uint32_t(fctiwz(c, reach + reach)));
     W8(s + sp::kTaken, 0);
     c->r[3] = 1;
     return;

@@ -19,7 +19,7 @@ GUEST_FN(80078AE8, 512, stages::stage9_figure_spawn) {
   }
   const uint32_t row = R32(kStage9Object) + so::kRows + index * sr::kSize;
   const float width = RF32(R32(row + sr::kParams) + stage9_params::kWidth);
-  const float gap = RF32(kImgS9SpawnGap);
+  const float gap = K(kImgS9SpawnGap);
   // A figure still close to the entry side blocks the spawn, even with free slots left.
   int32_t slot = -1;
   for (uint32_t i = 0; i < sr::kFigureCount; ++i) {
@@ -48,7 +48,7 @@ GUEST_FN(80078AE8, 512, stages::stage9_figure_spawn) {
   W8(f + fg::kBrake, last);
   W8(f + fg::kRowIndex, index);
   WF32(f + fg::kSpeed, RF32(last == 0 ? kImgS9Speed : kImgS9SpeedLast));
-  WF32(f + fg::kX, side == 0 ? RF32(kImgS9Zero) : width);
+  WF32(f + fg::kX, side == 0 ? K(kImgS9Zero) : width);
   // Only a figure in one of the first four slots starts its rolling sound.
   if (slot < 4) W32(f + fg::kSound, sound::sound_play_cue(c, kStage9Bank, kCueStage9Roll));
   c->r[3] = 1;

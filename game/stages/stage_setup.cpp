@@ -90,7 +90,7 @@ GUEST_FN(80074B1C, 2028, stages::stage_setup_step) {
     W32(fr.at(0), draw2d::texture_width(c, tex));
     W32(fr.at(4), 255);
     W32(fr.at(8), 0);
-    draw2d::quad2d_add_colour(c, 0, 0, fctiw(c, w, true), fctiw(c, h, true), tex, 0, 0,
+    draw2d::quad2d_add_colour(c, 0, 0, fctiwz(c, w), fctiwz(c, h), tex, 0, 0,
                               int32_t(draw2d::texture_height(c, tex)), 0.0f);
   }
   draw2d::draw2d_flush(c, 0);

@@ -14,7 +14,6 @@
 namespace {
 namespace pe = text::popup_entry;
 
-float K(uint32_t a) { return RF32(a); }
 uint32_t block() { return R32(text::kPopupTable); }
 
 // v in the three colour bytes the player's base colour leaves free (red fading to white for
@@ -81,7 +80,7 @@ GUEST_FN(800A59D8, 804, text::popup_step) {
         }
         WF32(e + pe::kLife, left);
         float ph = fly * left;
-        float frac = sgl_sub(ph, double(fctiw(c, ph, true)));
+        float frac = sgl_sub(ph, double(fctiwz(c, ph)));
         float v = frac > half ? (amax - frac) * intensity : frac * intensity;
         W32(e + pe::kColour, pulse_colour(to_unsigned(c, v), p));
       } else {  // settled in the slot

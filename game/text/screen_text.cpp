@@ -511,7 +511,7 @@ namespace {
 int32_t advance(Ctx* c, uint32_t f, uint8_t ch) {
   uint32_t g = text::screen_glyph_of(f, ch);
   float a = (RF32(g + sg::kWidth) + RF32(g + sg::kBearing)) + RF32(g + sg::kTrailing);
-  return fctiw(c, a, true);
+  return fctiwz(c, a);
 }
 }  // namespace
 

@@ -28,15 +28,12 @@ constexpr double kAutoPullInterval = 1.0, kAutoPullHold = 0.2;
 // The scene in which the start combination starts a player, and the play state it needs.
 constexpr int32_t kStartScene = 5, kStartPlayState = 0;
 
-uint32_t aim_record_of(uint32_t player) { return video::kPlayerAimRecords + ar::kSize * player; }
-
 // The float's truncation toward zero, saturating, as the guest converts.
-int32_t to_int(const Ctx* c, double v) { return fctiw(c, v, true); }
 
 // v limited to 0 .. the view extent's truncation.
 int32_t clamp_to_view(const Ctx* c, int32_t v, uint32_t extent) {
   if (v < 0) return 0;
-  int32_t hi = to_int(c, RF32(extent));
+  int32_t hi = fctiwz(c, RF32(extent));
   return v > hi ? hi : v;
 }
 
@@ -61,12 +58,12 @@ void trigger_from(uint32_t rec, bool down) {
 // The coordinate in pixels of a pointer coordinate: limited to the pointer range, moved and
 // scaled onto the view extent (in double, as the image's constants are), truncated.
 int32_t pointer_pixel(const Ctx* c, float v, uint32_t extent) {
-  float lo = RF32(video::kImgPointerLow), hi = RF32(video::kImgPointerHigh);
+  float lo = K(video::kImgPointerLow), hi = K(video::kImgPointerHigh);
   if (v < lo) v = lo;
   if (v > hi) v = hi;
   double scaled = (double(v) + RF64(video::kImgPointerOffset)) * RF64(video::kImgPointerScale) *
                   double(RF32(extent));
-  return to_int(c, scaled);
+  return fctiwz(c, scaled);
 }
 
 // A random coordinate inside an extent of `size` pixels (0 when the extent is empty).
@@ -79,8 +76,8 @@ int32_t random_within(Ctx* c, uint32_t size_word) {
 
 GUEST_FN(80033700, 100, video::aim_input_init) {
   for (uint32_t i = 0; i < 2; ++i) {
-    W8(aim_record_of(i) + ar::kTriggerWasDown, 0);
-    W32(aim_record_of(i) + ar::kTrigger, 0);
+    W8(video::aim(i) + ar::kTriggerWasDown, 0);
+    W32(video::aim(i) + ar::kTrigger, 0);
   }
   W32(video::kAimInputSource, uint32_t(video::kSourceRemote0));
   W32(video::kAimInputSource + 4, uint32_t(video::kSourceRemote1));
@@ -92,11 +89,10 @@ GUEST_FN(80033700, 100, video::aim_input_init) {
 // while a notice says so on screen.
 GUEST_FN(80033764, 1156, video::aim_input_auto_step) {
   text::screen_printf(c, 0u, 0xFFFFFFFFu, 1u, video::kAimAutoFormat,
-                      RF32(video::kImgAutoTextX) * RF32(flow::kViewWidth),
-                      RF32(video::kImgAutoTextY), RF32(video::kImgPointerHigh),
-                      RF32(video::kImgAutoTextTime));
+                      K(video::kImgAutoTextX) * RF32(flow::kViewWidth), K(video::kImgAutoTextY),
+                      K(video::kImgPointerHigh), K(video::kImgAutoTextTime));
   const double now = sys::clock_ticks_to_time(c);
-  const uint32_t rec = aim_record_of(0);
+  const uint32_t rec = video::aim(0);
   if (R8(video::kAimAutoPulling) != 0 && now >= RF64(video::kAimAutoPullEnd)) {
     W32(rec + ar::kTrigger, 0);
     W32(rec + ar::kRequest, 0);
@@ -122,7 +118,7 @@ GUEST_FN(80033BE8, 284, video::aim_input_update) {
   if (R32(video::kAimInputEnabled) == 0) return;
   const float dt = float(sys::frame_timer_step(c, video::kAimInputTimer));
   for (uint32_t i = 0; i < 2; ++i) {
-    const uint32_t rec = aim_record_of(i);
+    const uint32_t rec = video::aim(i);
     const int32_t source = RS32(video::kAimInputSource + 4 * i);
     switch (source) {
       case video::kSourceRemote0:
@@ -146,11 +142,11 @@ GUEST_FN(80033D04, 488, video::aim_input_from_pointer_keys) {
   const uint32_t rec = c->r[3];
   int32_t x, y;
   if (R8(video::kAimPointerAbsolute) == 0) {
-    x = int32_t(R32(rec + ar::kX) + uint32_t(to_int(c, RF32(video::kPointerInputMotion))));
-    y = int32_t(R32(rec + ar::kY) + uint32_t(to_int(c, RF32(video::kPointerInputMotion + 4))));
+    x = int32_t(R32(rec + ar::kX) + uint32_t(fctiwz(c, RF32(video::kPointerInputMotion))));
+    y = int32_t(R32(rec + ar::kY) + uint32_t(fctiwz(c, RF32(video::kPointerInputMotion + 4))));
   } else {
-    x = to_int(c, RF32(video::kPointerInputPosition));
-    y = to_int(c, RF32(video::kPointerInputPosition + 4));
+    x = fctiwz(c, RF32(video::kPointerInputPosition));
+    y = fctiwz(c, RF32(video::kPointerInputPosition + 4));
   }
   W32(rec + ar::kX, uint32_t(clamp_to_view(c, x, flow::kViewWidth)));
   W32(rec + ar::kY, uint32_t(clamp_to_view(c, y, flow::kViewHeight)));

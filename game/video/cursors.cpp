@@ -19,7 +19,7 @@
 namespace {
 namespace co = video::cursor_object;
 
-float zero() { return RF32(video::kImgCursorZero); }
+float zero() { return K(video::kImgCursorZero); }
 
 // Guest scratch of a draw: the saved projection (7 floats), the texture matrix (3x4), the
 // orthographic projection (4x4), the view (3x4) and the looked-at point.
@@ -36,7 +36,7 @@ struct DrawFrame {
 // The orthographic projection over the 2D view.
 void ortho_projection(Ctx* c, const DrawFrame& f) {
   mtx::C_MTXOrtho(c, f.proj(), zero(), RF32(flow::kViewHeight), zero(), RF32(flow::kViewWidth),
-                  RF32(video::kImgCursorNear), RF32(video::kImgCursorFar));
+                  K(video::kImgCursorNear), K(video::kImgCursorFar));
   gx::GXSetProjection(c, f.proj(), 1u);
 }
 
@@ -87,10 +87,10 @@ GUEST_FN(8005686C, 852, video::cursor_quad_draw) {
   gx::GXSetBlendMode(c, 1u, 4u, 5u, 0u);
   // Without a texture the quad is drawn with whatever texture map 0 holds.
   if (R32(obj + co::kTexture) != 0) draw2d::texture_bind(c, int32_t(R32(obj + co::kTexture)));
-  const float k = RF32(video::kImgCursorHalf);
+  const float k = K(video::kImgCursorHalf);
   const float hw = RF32(obj + co::kScaleX) * k, hh = RF32(obj + co::kScaleY) * k;
   const float x = RF32(obj + co::kX), y = RF32(obj + co::kY), z = RF32(obj + co::kZ);
-  const float s0 = zero(), s1 = RF32(video::kImgCursorTexEnd);
+  const float s0 = zero(), s1 = K(video::kImgCursorTexEnd);
   gx::GXBegin(c, uint32_t(kGxQuads), 0u, 4u);
   vertex(x - hw, y - hh, z, s0, s0);
   vertex(x + hw, y - hh, z, s1, s0);
@@ -124,7 +124,7 @@ GUEST_FN(80056D24, 504, video::overlay_object_draw) {
   const uint32_t ticks = uint32_t(os::OSGetTime(c)) - R32(video::kOverlayStampTime + 4);
   // A bus clock below 4 kHz would divide by zero: the overlay is then taken as expired.
   const uint32_t elapsed_ms = ticks_per_ms != 0 ? ticks / ticks_per_ms : 0xFFFFFFFFu;
-  if (!(double(RF32(video::kImgOverlayDisplayMs)) > double(elapsed_ms))) {
+  if (!(double(K(video::kImgOverlayDisplayMs)) > double(elapsed_ms))) {
     W8(video::kOverlayVisible, 0);
     return;
   }

@@ -48,7 +48,7 @@ GUEST_FN(80043560, 356, video::frame_begin) {
   const int32_t ox = RS32(kViewOffsetX), oy = RS32(kViewOffsetY);
   const float x = float(ox), y = float(oy);
   const float w = float(R16(m + rm::kFbWidth)), h = float(R16(m + rm::kEfbHeight));
-  const float z0 = RF32(kImgZ0), z1 = RF32(kImgZ1);
+  const float z0 = K(kImgZ0), z1 = K(kImgZ1);
   if (R8(m + rm::kFieldRendering) == 0)
     hle_GXSetViewport(x, y, w, h, z0, z1);
   else
@@ -84,7 +84,7 @@ GUEST_FN(80043764, 1764, video::frame_shake_border_draw) {
   if (ox == 0 && oy == 0) return;
   const float x = float(ox), y = float(oy);
   const float w = RF32(kViewWidth), h = RF32(kViewHeight);
-  const float z0 = RF32(kImgZ0), z1 = RF32(kImgZ1);
+  const float z0 = K(kImgZ0), z1 = K(kImgZ1);
   GuestFrame fr(c, kFrameSize);
 
   hle_GXGetProjectionv(fr.at(kSavedProj));

@@ -35,7 +35,7 @@ constexpr uint32_t kModeFbWidth = 4, kModeXfbHeight = 8;
 
 // Clamps to the cursor bounds: the lower bound first.
 float clamp_cursor(float v) {
-  const float lo = RF32(video::kImgHomeLow), hi = RF32(video::kImgHomeOne);
+  const float lo = K(video::kImgHomeLow), hi = K(video::kImgHomeOne);
   if (v < lo) return lo;
   if (v > hi) return hi;
   return v;
@@ -82,7 +82,7 @@ void read_channel(Ctx* c, uint32_t object, uint32_t i) {
   W32(object + ho::kPadMoved,
       video::home_menu_pad_cursor_step(c, R32(rec + ks::kExtButtons), cursor));
 
-  const float div = RF32(video::kImgHomeStickDivisor), rest = RF32(video::kImgHomeZero);
+  const float div = K(video::kImgHomeStickDivisor), rest = K(video::kImgHomeZero);
   const float sx = clamp_cursor(RF32(rec + ks::kExtStickX) / div);
   const float sy = clamp_cursor(RF32(rec + ks::kExtStickY) / div);
   uint32_t moved = 0;
@@ -103,7 +103,7 @@ void read_channel(Ctx* c, uint32_t object, uint32_t i) {
 void place_cursors(uint32_t object) {
   const uint32_t mode = R32(object + ho::kRenderMode);
   if (mode == 0) return;
-  const float fb = RF32(video::kImgHomeFbFactor);
+  const float fb = K(video::kImgHomeFbFactor);
   for (uint32_t i = 0; i < 4; ++i) {
     const uint32_t ch = channel(object, i);
     if (RS32(object + ho::kProbe + 4 * i) != 0 || RS32(object + ho::kRecordCount + 4 * i) <= 0 ||
@@ -120,10 +120,10 @@ void place_cursors(uint32_t object) {
 // The graphics state the library draws the menu with.
 void menu_gx_state(Ctx* c, uint32_t ortho, uint32_t identity) {
   const bool wide = R8(video::kHomeMenuWidescreen) != 0;
-  mtx::C_MTXOrtho(c, ortho, RF32(video::kImgHomeTop), RF32(video::kImgHomeBottom),
+  mtx::C_MTXOrtho(c, ortho, K(video::kImgHomeTop), K(video::kImgHomeBottom),
                   RF32(wide ? video::kImgHomeWideLeft : video::kImgHomeLeft),
                   RF32(wide ? video::kImgHomeWideRight : video::kImgHomeRight),
-                  RF32(video::kImgHomeZero), RF32(video::kImgHomeFar));
+                  K(video::kImgHomeZero), K(video::kImgHomeFar));
   gx::GXSetProjection(c, ortho, 1u);
   gx::gx_clear_vertex_descriptors(c);
   gx::gx_set_vertex_attribute_format(c, 4u, 9u, 0u, 4u, 0u);
@@ -247,7 +247,7 @@ GUEST_FN(800470C4, 824, video::home_menu_sound_callback) {
 
 GUEST_FN(800473FC, 452, video::home_menu_pad_cursor_step) {
   const uint32_t buttons = c->r[3], cursor = c->r[4];
-  const float s = RF32(video::kImgHomeStep), g = RF32(video::kImgHomeDiagonal);
+  const float s = K(video::kImgHomeStep), g = K(video::kImgHomeDiagonal);
   float x = RF32(cursor), y = RF32(cursor + 4);
   switch (buttons & 0xC003) {
     case 0x0001:
@@ -306,8 +306,8 @@ GUEST_FN(800475C0, 536, video::home_menu_setup) {
   const uint8_t aspect = uint8_t(hle_SCGetAspectRatio());
   if (aspect < 2) {
     WF32(object + ho::kAdjustX, RF32(kAspects[aspect].adjust_x));
-    WF32(object + ho::kAdjustY, RF32(video::kImgHomeOne));
-    WF32(object + ho::kFactor, RF32(video::kImgHomeFactor));
+    WF32(object + ho::kAdjustY, K(video::kImgHomeOne));
+    WF32(object + ho::kFactor, K(video::kImgHomeFactor));
     W32(object + ho::kRenderMode, mode);
     W8(video::kHomeMenuWidescreen, kAspects[aspect].wide);
   }

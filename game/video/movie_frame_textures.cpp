@@ -29,7 +29,7 @@ uint32_t pow2up(uint32_t n) {
 uint32_t offset_texture_width(uint32_t w) { return pow2up((w / 8 + 3) & ~3u); }
 
 void init_plane_object(uint32_t obj, uint32_t image, uint32_t w, uint32_t h) {
-  const float lod = RF32(video::kImgMovieTexLod);
+  const float lod = K(video::kImgMovieTexLod);
   hle_GXInitTexObj(obj, image, w & 0xFFFF, h & 0xFFFF, 1, 0, 0, 0);
   hle_GXInitTexObjLOD(obj, 0, 0, lod, lod, lod, 0, 0, 0);
 }
@@ -87,7 +87,7 @@ GUEST_FN(800442E0, 284, video::indirect_texture_build) {
   video::tile_copy_8x4(c, dst, fr.at(), h, 4u, 2u);
   const uint32_t bytes = round128(8 * h);
   cache::DCFlushRange(c, dst, bytes);
-  const float lod = RF32(video::kImgMovieTexLod);
+  const float lod = K(video::kImgMovieTexLod);
   hle_GXInitTexObj(obj, dst, h & 0xFFFF, 4, 3, 1, 1, 0);
   hle_GXInitTexObjLOD(obj, 0, 0, lod, lod, lod, 0, 0, 0);
   c->r[3] = bytes;

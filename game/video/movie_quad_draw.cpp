@@ -13,7 +13,7 @@ namespace {
 namespace mq = video::movie_quad;
 
 // A position component as the quad sends it: truncated to an integer, its low 16 bits.
-void send_s16(const Ctx* c, float v) { W16(kGatherPort, uint16_t(fctiw(c, v, true))); }
+void send_s16(const Ctx* c, float v) { W16(kGatherPort, uint16_t(fctiwz(c, v))); }
 void send_f32(float v) { WF32(kGatherPort, v); }
 }  // namespace
 
@@ -45,7 +45,7 @@ GUEST_FN(800562C0, 1352, video::movie_quad3d_draw) {
 
   GuestFrame fr(c, 144);
   const uint32_t rx = fr.at(0), ry = fr.at(48), m = fr.at(96);
-  const float k = RF32(video::kImgMovieAngleFactor);
+  const float k = K(video::kImgMovieAngleFactor);
   mtx::PSMTXRotRad(c, rx, uint32_t('X'), k * ax);
   mtx::PSMTXRotRad(c, ry, uint32_t('y'), k * ay);
   mtx::PSMTXConcat(c, ry, rx, m);
@@ -72,11 +72,11 @@ GUEST_FN(800562C0, 1352, video::movie_quad3d_draw) {
   gx::gx_set_vertex_attribute_format(c, 0u, 14u, 1u, 4u, 0u);
   gx::gx_set_vertex_descriptor(c, 14u, 1u);
 
-  const float half = RF32(video::kImgMovieHalfSize);
+  const float half = K(video::kImgMovieHalfSize);
   const float hw = half * RF32(quad + mq::kWidth);
   const float hh = RF32(quad + mq::kHeight) * half;
   const float x = RF32(quad + mq::kX), y = RF32(quad + mq::kY), z = RF32(quad + mq::kZ);
-  const float lo = RF32(video::kImgMovieTexLow), hi = RF32(video::kImgMovieTexHigh);
+  const float lo = K(video::kImgMovieTexLow), hi = K(video::kImgMovieTexHigh);
   struct Corner {
     float x, y, s, t;
   };

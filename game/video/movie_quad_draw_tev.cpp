@@ -27,11 +27,11 @@ float word_to_float(uint32_t n) {
 // The alpha value that chooses the blend: 255 at or above the upper limit, 0 at or below the
 // lower one, else addend + factor x source truncated to an integer.
 int32_t blend_alpha(const Ctx* c) {
-  const float f = RF32(video::kImgMovieAlphaSource);
-  if (f >= RF32(video::kImgMovieAlphaUpper)) return 255;
-  if (f <= RF32(video::kImgMovieAlphaLower)) return 0;
-  const float product = RF32(video::kImgMovieAlphaFactor) * f;
-  return fctiw(c, RF32(video::kImgMovieAlphaAddend) + product, true);
+  const float f = K(video::kImgMovieAlphaSource);
+  if (f >= K(video::kImgMovieAlphaUpper)) return 255;
+  if (f <= K(video::kImgMovieAlphaLower)) return 0;
+  const float product = K(video::kImgMovieAlphaFactor) * f;
+  return fctiwz(c, K(video::kImgMovieAlphaAddend) + product);
 }
 
 // Stages 0 and 1: a chroma plane (map) weighed by a konstant colour, through indirect stage 1.

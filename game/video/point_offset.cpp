@@ -10,6 +10,6 @@ GUEST_FN(800344D0, 184, video::point_offset_by_direction) {
   const float distance = float(c->f[1][0]);
   if (d >= video::kDirectionCount || out_x == 0 || out_y == 0) return;
   const uint32_t dir = video::kDirectionTable + 8 * d;
-  W32(out_x, uint32_t(fctiw(c, sgl_add(double(x), distance * RF32(dir)), true)));
-  W32(out_y, uint32_t(fctiw(c, sgl_add(double(y), distance * RF32(dir + 4)), true)));
+  W32(out_x, uint32_t(fctiwz(c, sgl_add(double(x), distance * RF32(dir)))));
+  W32(out_y, uint32_t(fctiwz(c, sgl_add(double(y), distance * RF32(dir + 4)))));
 }

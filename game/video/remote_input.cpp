@@ -163,8 +163,7 @@ GUEST_FN(80044DA0, 1680, video::input_update) {
 
     // A remote that vanished while its player plays: hold the record (still connected, no
     // buttons) and name the player for the background thread.
-    const int32_t player_state =
-        RS32(play::kPlayerTable + play::player_record::kSize * i + play::player_record::kState);
+    const int32_t player_state = RS32(play::player(i) + play::player_record::kState);
     if (g == kRemoteNone && RS32(rec + ctl::kConnected) == 1 && screen_allows_notices() &&
         (player_state == 1 || player_state == 2) && RS32(frontend::kPauseBlocked) == 0) {
       os::OSSleepTicks(c, int64_t(ticks_per_second() / 1000 * kLostSleepMs));

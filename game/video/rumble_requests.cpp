@@ -14,9 +14,9 @@ namespace sr = video::shake_request;
 // One offset of the shake at scale x: (r Q - R) C x, r a random 15-bit number.
 int32_t shake_offset(Ctx* c, float x) {
   const float r = float(crt::rand(c) & 0x7FFF);
-  const float v = (r * RF32(video::kImgShakeRandomScale) - RF32(video::kImgRumblePulseLength)) *
-                  RF32(video::kImgShakeOffsetScale) * x;
-  return fctiw(c, v, true);
+  const float v = (r * K(video::kImgShakeRandomScale) - K(video::kImgRumblePulseLength)) *
+                  K(video::kImgShakeOffsetScale) * x;
+  return fctiwz(c, v);
 }
 }  // namespace
 
@@ -24,11 +24,11 @@ GUEST_FN(800A6054, 220, video::rumble_pulse) {
   const int32_t shake = int32_t(c->r[3]);
   const float amplitude = float(c->f[1][0]), duration = float(c->f[2][0]);
   for (uint32_t player = 0; player < 2; ++player) {
-    const uint32_t rec = play::kPlayerTable + play::player_record::kSize * player;
+    const uint32_t rec = play::player(player);
     if (RS32(rec + play::player_record::kState) == play::player_record::kStateInPlay)
       video::remote_rumble_set(c, player,
                                float(RF64(flow::kGameRecord + flow::game_record::kRunTime)),
-                               RF32(video::kImgRumblePulseLength));
+                               K(video::kImgRumblePulseLength));
   }
   W32(video::kShakeRequest + sr::kActive, uint32_t(shake));
   WF32(video::kShakeRequest + sr::kDuration, duration);
@@ -42,9 +42,9 @@ GUEST_FN(800A6130, 384, video::rumble_pattern_step) {
   WF32(req + sr::kElapsed, elapsed);
   if (RS32(req + sr::kActive) != 1) return;
   const float duration = RF32(req + sr::kDuration);
-  if (elapsed < duration && RF32(video::kImgShakeElapsedStart) < duration) {
+  if (elapsed < duration && K(video::kImgShakeElapsedStart) < duration) {
     const float scale =
-        (RF32(video::kImgShakeDecayBase) - elapsed / duration) * RF32(req + sr::kAmplitude);
+        (K(video::kImgShakeDecayBase) - elapsed / duration) * RF32(req + sr::kAmplitude);
     W32(flow::kViewOffsetX, uint32_t(shake_offset(c, scale)));
     W32(flow::kViewOffsetY, uint32_t(shake_offset(c, scale)));
     return;

@@ -78,7 +78,7 @@ GUEST_FN(800433A8, 356, video::video_gx_init) {
   const uint32_t m = mode();
   if (R32(kGxFifoObject) == 0) W32(kGxFifoObject, hle_GXInit(R32(kGxFifoBuffer), kGxFifoSize));
   const uint32_t width = R16(m + rm::kFbWidth), efb = R16(m + rm::kEfbHeight);
-  const float z0 = RF32(kImgZ0), z1 = RF32(kImgZ1);
+  const float z0 = K(kImgZ0), z1 = K(kImgZ1);
   hle_GXSetViewport(z0, z0, float(width), float(efb), z0, z1);
   hle_gx_set_scissor(0, 0, width, efb);
   const float yscale = hle_GXGetYScaleFactor(efb, R16(m + rm::kXfbHeight));

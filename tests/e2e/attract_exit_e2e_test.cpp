@@ -110,12 +110,12 @@ class AttractExitE2eTest : public SyntheticFolderTest {
       }
       std::vector<Request> seen;
       for (uint32_t p = 0; p < 2; ++p)
-        if (R32(aim(p) + ar::kRequestB) != 0)
-          seen.push_back({updates, p, RS32(player(p) + pr::kState), 0,
+        if (R32(video::aim(p) + ar::kRequestB) != 0)
+          seen.push_back({updates, p, RS32(play::player(p) + pr::kState), 0,
                           RS16(flow::kGameRecord + gr::kCounter), 0, 0, 0});
       attract_update(k);
       for (Request& r : seen) {
-        r.state_after = RS32(player(r.player) + pr::kState);
+        r.state_after = RS32(play::player(r.player) + pr::kState);
         r.counter_after = RS16(flow::kGameRecord + gr::kCounter);
         r.answer = int32_t(k->r[3]);
         r.screen_after = R8(flow::kAttractScreenIndex);
@@ -131,8 +131,6 @@ class AttractExitE2eTest : public SyntheticFolderTest {
     EXPECT_FALSE(stalled_) << "the game mode stopped moving";
     EXPECT_EQ(missing_files(), "") << "every file the run loads is in the folder";
   }
-  static uint32_t aim(uint32_t p) { return video::kPlayerAimRecords + ar::kSize * p; }
-  static uint32_t player(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
 
   uint32_t entry_ = 0;
   bool stalled_ = false;

@@ -55,8 +55,9 @@ namespace pr = play::player_record;
 struct FrameLimit {};
 constexpr uint64_t kFrameLimit = 20000;
 
-uint32_t player(uint32_t i) { return play::kPlayerTable + pr::kSize * i; }
-int32_t score(uint32_t i) { return RS32(player(i) + pr::kResult + play::player_result::kScore); }
+int32_t score(uint32_t i) {
+  return RS32(play::player(i) + pr::kResult + play::player_result::kScore);
+}
 
 class PlaySessionE2eTest : public SyntheticFolderTest {
  protected:

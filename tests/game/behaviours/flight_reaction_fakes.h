@@ -37,7 +37,6 @@ inline void put_pool() {
   }
   put_f32(behaviours::kImgReactionZero, 0.0f);
 }
-inline float K(uint32_t a) { return RF32(a); }
 
 // v brought to unit length as vecmat's vec3_normalize fake does it (by the reciprocal length).
 inline V3 normalized(V3 v) {

@@ -56,7 +56,6 @@ class GroupBossTest : public GuestTest {
   uint32_t hit(int32_t player, uint32_t flags) {
     return group_boss_hit(&c, kNode, kPoint, kVector, kObject, player, flags);
   }
-  static uint32_t player_rec(uint32_t p) { return play::kPlayerTable + p * pr::kSize; }
 
   vecmat::MatrixFakes mtx;
   Cues cues;
@@ -312,8 +311,8 @@ TEST_F(GroupBossTest, TheLastHitPaysTheShootingPlayer) {
     SCOPED_TRACE(k.player);
     ready(k.hp, 50);
     for (uint32_t p : {0u, 1u}) {
-      put_u16(player_rec(p) + boss_player::kBossWins, 4);
-      put_f32(player_rec(p) + pr::kTimer70, 3.0f);
+      put_u16(play::player(p) + boss_player::kBossWins, 4);
+      put_f32(play::player(p) + pr::kTimer70, 3.0f);
     }
     const size_t scores = score.count(), cones = cone.count();
     EXPECT_EQ(hit(k.player, k.flags), 0u);
@@ -323,8 +322,8 @@ TEST_F(GroupBossTest, TheLastHitPaysTheShootingPlayer) {
     ASSERT_EQ(score.count() - scores, pays ? 1u : 0u);
     for (uint32_t p : {0u, 1u}) {
       const bool paid = pays && uint32_t(k.player) == p;
-      EXPECT_EQ(R16(player_rec(p) + boss_player::kBossWins), paid ? 5u : 4u);
-      EXPECT_EQ(RF32(player_rec(p) + pr::kTimer70), paid ? 0.0f : 3.0f);
+      EXPECT_EQ(R16(play::player(p) + boss_player::kBossWins), paid ? 5u : 4u);
+      EXPECT_EQ(RF32(play::player(p) + pr::kTimer70), paid ? 0.0f : 3.0f);
     }
     if (!pays) continue;
     EXPECT_EQ(score.calls().back().arg(0), uint32_t(k.player));

@@ -43,8 +43,6 @@ constexpr uint32_t kSettingWord = flow::kGameSettings + flow::game_settings::kPr
 
 uint32_t record(uint32_t n) { return kRecords + sn::kSize * n; }
 uint32_t mesh_of(uint32_t n) { return kMeshes + 0x100 * n; }
-uint32_t aim(uint32_t p) { return video::kPlayerAimRecords + video::aim_record::kSize * p; }
-uint32_t player(uint32_t p) { return play::kPlayerTable + play::player_record::kSize * p; }
 
 class MovieSceneTest : public GuestTest {
  protected:
@@ -236,10 +234,10 @@ TEST_F(MovieSceneTest, ShotWindowCountsOneShot) {
     put_f32(b + ms::kClipTime, k.time);
     put_u8(flow::kLoopFrameFlag, 0);
     for (uint32_t p = 0; p < 2; ++p) {
-      put_u32(player(p) + play::player_record::kState, 1);
-      put_u32(aim(p) + video::aim_record::kTrigger, 1);
-      put_u32(aim(p) + video::aim_record::kX, 100 + p);
-      put_u32(aim(p) + video::aim_record::kY, uint32_t(-5));
+      put_u32(play::player(p) + play::player_record::kState, 1);
+      put_u32(video::aim(p) + video::aim_record::kTrigger, 1);
+      put_u32(video::aim(p) + video::aim_record::kX, 100 + p);
+      put_u32(video::aim(p) + video::aim_record::kY, uint32_t(-5));
     }
     const size_t hits = hit.count(), cues = cue.count();
     EXPECT_EQ(movie_scene_update(&c, 0.0f), 0);

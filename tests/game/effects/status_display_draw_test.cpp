@@ -26,7 +26,7 @@ class StatusFrameTest : public StatusQuadTest {
     StatusQuadTest::SetUp();
     put_f32(kImgFlashLength, 2.0f);
     put_f32(kImgFlashStrength, 255.0f);
-    for (uint32_t p = 0; p < 2; ++p) put_f32(player(p) + pr::kHitTimer, 5.0f);  // no flash
+    for (uint32_t p = 0; p < 2; ++p) put_f32(play::player(p) + pr::kHitTimer, 5.0f);  // no flash
     info.body([](Ctx* k) {
       put_u32(k->r[4] + tinfo::kWidth, 48);
       put_u32(k->r[4] + tinfo::kHeight, 24);
@@ -66,13 +66,13 @@ TEST_F(StatusFrameTest, DamageFlashCoversTheScreenOrTheHitPlayersHalf) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "p" << k.p << " enable " << int(k.enable) << " t " << k.t
                                     << " st " << k.st0 << "," << k.st1);
-    put_u32(player(0) + pr::kState, uint32_t(k.st0));
-    put_u32(player(1) + pr::kState, uint32_t(k.st1));
+    put_u32(play::player(0) + pr::kState, uint32_t(k.st0));
+    put_u32(play::player(1) + pr::kState, uint32_t(k.st1));
     for (uint32_t p = 0; p < 2; ++p) {
-      put_f32(player(p) + pr::kHitTimer, p == k.p ? k.t : 5.0f);
+      put_f32(play::player(p) + pr::kHitTimer, p == k.p ? k.t : 5.0f);
       put_u8(block(p) + sp::kFlashEnable, p == k.p ? k.enable : 1);
-      put_u8(player(p) + pr::kPartnerMode, p == k.p ? k.partner : 0);
-      put_u32(player(p) + pr::kHitKind, 6 + p);
+      put_u8(play::player(p) + pr::kPartnerMode, p == k.p ? k.partner : 0);
+      put_u32(play::player(p) + pr::kHitKind, 6 + p);
     }
     const size_t before = screen.count(), splashes = splash.count();
     status_display_draw(&c);
@@ -110,14 +110,14 @@ TEST_F(StatusFrameTest, OnlyPlayersInPlayOrReadyGetTheirElements) {
     SCOPED_TRACE(testing::Message()
                  << "st " << k.st << " p" << k.p << " partner " << int(k.partner));
     const uint32_t other = 1 - k.p;
-    put_u32(player(k.p) + pr::kState, uint32_t(k.st));
-    put_u32(player(other) + pr::kState, 0);
-    put_u8(player(k.p) + pr::kPartnerMode, k.partner);
+    put_u32(play::player(k.p) + pr::kState, uint32_t(k.st));
+    put_u32(play::player(other) + pr::kState, 0);
+    put_u8(play::player(k.p) + pr::kPartnerMode, k.partner);
     const size_t h = hud.count(), t = texts.count(), i = icons.count(), n = items.count();
     status_display_draw(&c);
     ASSERT_EQ(hud.count() - h, k.hud ? 1u : 0u);
     if (k.hud) {
-      EXPECT_EQ(hud.calls().back().arg(0), player(k.p) + pr::kHud);
+      EXPECT_EQ(hud.calls().back().arg(0), play::player(k.p) + pr::kHud);
       EXPECT_EQ(hud.calls().back().arg(1), k.p);
     }
     ASSERT_EQ(texts.count() - t, k.texts ? 1u : 0u);
@@ -131,8 +131,8 @@ TEST_F(StatusFrameTest, OnlyPlayersInPlayOrReadyGetTheirElements) {
 }
 
 TEST_F(StatusFrameTest, FrameOrder) {
-  put_u32(player(0) + pr::kState, 1);
-  put_f32(player(0) + pr::kHitTimer, 0.0f);
+  put_u32(play::player(0) + pr::kState, 1);
+  put_f32(play::player(0) + pr::kHitTimer, 0.0f);
   put_u8(block(0) + sp::kFlashEnable, 1);
   put_u32(tex(0, sp::kTexStatus), 5);
   put_u32(kStatusImageTriggers, 1);
@@ -156,10 +156,10 @@ TEST_F(StatusFrameTest, SideIndicatorIsMirroredForPlayerOne) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "p" << k.p << " stock " << int(k.stock));
     quads.clear();
-    put_u32(player(k.p) + pr::kState, 1);
-    put_u32(player(1 - k.p) + pr::kState, 0);
-    put_u32(player(k.p) + kHidden, 1);  // no status image
-    put_u8(player(k.p) + pr::kSpecialStock, uint8_t(k.stock));
+    put_u32(play::player(k.p) + pr::kState, 1);
+    put_u32(play::player(1 - k.p) + pr::kState, 0);
+    put_u32(play::player(k.p) + kHidden, 1);  // no status image
+    put_u8(play::player(k.p) + pr::kSpecialStock, uint8_t(k.stock));
     put_u32(tex(k.p, sp::kTexSide), k.tex);
     const size_t infos = info.count();
     status_display_draw(&c);
@@ -176,9 +176,9 @@ TEST_F(StatusFrameTest, SideIndicatorIsMirroredForPlayerOne) {
   // A handle the manager refuses is not drawn.
   quads.clear();
   info.body([](Ctx* k) { k->r[3] = uint32_t(-1); });
-  put_u8(player(0) + pr::kSpecialStock, 1);
-  put_u32(player(0) + pr::kState, 1);
-  put_u32(player(0) + kHidden, 1);
+  put_u8(play::player(0) + pr::kSpecialStock, 1);
+  put_u32(play::player(0) + pr::kState, 1);
+  put_u32(play::player(0) + kHidden, 1);
   put_u32(tex(0, sp::kTexSide), 9);
   status_display_draw(&c);
   EXPECT_TRUE(quads.empty());
@@ -196,8 +196,8 @@ TEST_F(StatusFrameTest, StatusImageFadesByItsWord) {
     for (const Case& k : cases) {
       SCOPED_TRACE(testing::Message() << "p" << p << " trigger " << k.trigger << " " << k.before);
       quads.clear();
-      put_u32(player(p) + pr::kState, 3);
-      put_u32(player(1 - p) + pr::kState, 0);
+      put_u32(play::player(p) + pr::kState, 3);
+      put_u32(play::player(1 - p) + pr::kState, 0);
       put_u32(tex(p, sp::kTexStatus), 5 + p);
       put_u32(kStatusImageTriggers + kStatusImageTriggerStride * p, uint32_t(k.trigger));
       put_u32(kStatusImageFade + 4 * p, uint32_t(k.before));
@@ -214,8 +214,8 @@ TEST_F(StatusFrameTest, StatusImageFadesByItsWord) {
   }
   // The HUD element's hidden word leaves the fade word alone and draws nothing.
   quads.clear();
-  put_u32(player(0) + pr::kState, 1);
-  put_u32(player(0) + kHidden, 7);
+  put_u32(play::player(0) + pr::kState, 1);
+  put_u32(play::player(0) + kHidden, 7);
   put_u32(kStatusImageTriggers, 1);
   put_u32(kStatusImageFade, 40);
   status_display_draw(&c);
@@ -298,7 +298,7 @@ class StatusIconsTest : public StatusQuadTest {
     put_f32(kImgIconStartLeft, 50.0f);
     put_f32(kImgIconStartRight, 590.0f);
     put_f32(kImgGlowGuard, 10.0f);
-    for (uint32_t p = 0; p < 2; ++p) put_f32(player(p) + pr::kHitTimer, 5.0f);
+    for (uint32_t p = 0; p < 2; ++p) put_f32(play::player(p) + pr::kHitTimer, 5.0f);
   }
   static Quad icon(int32_t x, int32_t u, int32_t v, uint32_t grey = 255, uint32_t flag = 0) {
     return {x, 420, 32, 32, 44, u, v, 32, 32, grey, flag, true};
@@ -309,19 +309,19 @@ class StatusIconsTest : public StatusQuadTest {
 };
 
 TEST_F(StatusIconsTest, RowFollowsTheSweepAndTheSide) {
-  put_u8(player(0) + pr::kLives, 3);
+  put_u8(play::player(0) + pr::kLives, 3);
   put_bytes(block(0) + sp::kSweep, {0, 5, 17});
   status_display_draw_player_quads(&c, 0u);
   EXPECT_EQ(quads, (std::vector<Quad>{icon(50, 0, 0), icon(90, 64, 0), icon(130, 0, 0)}));
   quads.clear();
-  put_u8(player(0) + pr::kPartnerMode, 1);
-  put_u8(player(1) + pr::kLives, 2);
+  put_u8(play::player(0) + pr::kPartnerMode, 1);
+  put_u8(play::player(1) + pr::kLives, 2);
   put_bytes(block(1) + sp::kSweep, {16, 2});
   status_display_draw_player_quads(&c, 1u);
   EXPECT_EQ(quads, (std::vector<Quad>{icon(590, 256, 32), icon(550, 32, 32)}));
   quads.clear();
   // Player 0 in partner mode starts at the centre; eight lives share the row length.
-  put_u8(player(0) + pr::kLives, 8);
+  put_u8(play::player(0) + pr::kLives, 8);
   put_bytes(block(0) + sp::kSweep, {0, 0, 0, 0, 0, 0, 0, 0});
   status_display_draw_player_quads(&c, 0u);
   ASSERT_EQ(quads.size(), 8u);
@@ -340,8 +340,8 @@ TEST_F(StatusIconsTest, NextIconFadesInAfterAHit) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << int(k.lives) << " t " << k.t);
     quads.clear();
-    put_u8(player(0) + pr::kLives, k.lives);
-    put_f32(player(0) + pr::kHitTimer, k.t);
+    put_u8(play::player(0) + pr::kLives, k.lives);
+    put_f32(play::player(0) + pr::kHitTimer, k.t);
     for (uint32_t i = 0; i < 10; ++i) put_u8(block(0) + sp::kSweep + i, uint8_t(2 * i));
     status_display_draw_player_quads(&c, 0u);
     const float d = k.lives < 7 ? 40.0f : 280.0f / float(k.lives - 1);
@@ -367,8 +367,8 @@ TEST_F(StatusIconsTest, GlowPassWhileGuarded) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "p" << k.p << " guard " << k.guard);
     quads.clear();
-    put_u8(player(k.p) + pr::kLives, 2);
-    put_f32(player(k.p) + pr::kGuardTimer, k.guard);
+    put_u8(play::player(k.p) + pr::kLives, 2);
+    put_f32(play::player(k.p) + pr::kGuardTimer, k.guard);
     put_f32(kStatusGlowPhase, k.phase);
     status_display_draw_player_quads(&c, k.p);
     ASSERT_EQ(quads.size(), k.glow ? 4u : 2u);
@@ -416,8 +416,8 @@ TEST_F(StatusCounterTextsTest, CounterAndCaptionAtThePlayersSideWhileInPlay) {
     SCOPED_TRACE(testing::Message() << "p" << k.p << " st " << k.st);
     lines.clear();
     if (k.p < 2) {
-      put_u32(player(k.p) + pr::kState, uint32_t(k.st));
-      put_u16(player(k.p) + 0xB4, k.counter);
+      put_u32(play::player(k.p) + pr::kState, uint32_t(k.st));
+      put_u16(play::player(k.p) + 0xB4, k.counter);
     }
     const size_t n = printf.count();
     status_display_draw_texts(&c, k.p);

@@ -34,7 +34,6 @@ uint32_t tex(uint32_t p, uint32_t k) { return block(p) + sp::kTex + 4 * k; }
 uint32_t name(uint32_t p, uint32_t k) {
   return kStatusNames + kStatusNamesStride * p + kStatusNameSize * k;
 }
-uint32_t player(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
 
 class StatusDisplayTest : public GuestTest {
  protected:
@@ -264,8 +263,8 @@ class StatusBonusTest : public StatusDisplayTest {
     put_u32(scenes::kPlayState, 0);
     put_u32(play::kSessionState, kSession);
     put_u8(kSession + play::session_state::kScriptEnded, 0);
-    put_u32(player(0) + pr::kState, 1);
-    put_u32(player(1) + pr::kState, 0);
+    put_u32(play::player(0) + pr::kState, 1);
+    put_u32(play::player(1) + pr::kState, 0);
     quad.body([this](Ctx* k) {
       const uint32_t s = k->r[1];
       EXPECT_EQ(k->f[1][0], 0.0);
@@ -340,7 +339,7 @@ TEST_F(StatusBonusTest, WaitingCountsDownThenStartsTheCrossing) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.timer << " " << k.dt << " " << k.p0_in_play);
-    put_u32(player(0) + pr::kState, k.p0_in_play ? 1 : 3);
+    put_u32(play::player(0) + pr::kState, k.p0_in_play ? 1 : 3);
     state(sb::kStateWaiting, k.timer);
     const size_t cues = cue.count();
     status_display_bonus_step(&c, k.dt);
@@ -354,8 +353,8 @@ TEST_F(StatusBonusTest, WaitingCountsDownThenStartsTheCrossing) {
   }
   EXPECT_TRUE(quads.empty());
   // Player 1 alone in play counts as well.
-  put_u32(player(0) + pr::kState, 0);
-  put_u32(player(1) + pr::kState, 1);
+  put_u32(play::player(0) + pr::kState, 0);
+  put_u32(play::player(1) + pr::kState, 1);
   state(sb::kStateWaiting, 1.0f);
   status_display_bonus_step(&c, 0.25f);
   EXPECT_EQ(RF32(kBonus + sb::kTimer), 0.75f);

@@ -16,7 +16,6 @@ namespace pr = play::player_record;
 
 inline uint32_t block(uint32_t p) { return effects::kStatusDisplayRecord + sp::kSize * p; }
 inline uint32_t tex(uint32_t p, uint32_t k) { return block(p) + sp::kTex + 4 * k; }
-inline uint32_t player(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
 
 struct Quad {
   int32_t x, y, w, h, tex, u, v, sw;

@@ -67,7 +67,7 @@ TEST_F(StatusSetModeTest, ChoosesNothingThePromptOrTheContinueElement) {
   for (uint32_t p = 0; p < 2; ++p) put_u32(controller(p), 1);
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "p" << k.p << " st " << k.st << " r7 " << int(k.r7));
-    if (k.p < 2) put_u32(player(k.p) + pr::kState, uint32_t(k.st));
+    if (k.p < 2) put_u32(play::player(k.p) + pr::kState, uint32_t(k.st));
     const size_t p0 = prompt.count(), c0 = cont.count();
     status_display_set_mode(&c, k.p, 0, 0, 1, k.r7);
     ASSERT_EQ(prompt.count() - p0, k.prompts);
@@ -209,7 +209,7 @@ TEST_F(StatusContinueTest, ColourFlashesInTheSecondHalfOfEachSecond) {
                {0, 9.0f, 0xFFFF0000u}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "p" << k.p << " q " << k.q);
-    put_f32(player(k.p) + pr::kContinueTimer, k.q);
+    put_f32(play::player(k.p) + pr::kContinueTimer, k.q);
     status_display_draw_continue(&c, k.p);
     ASSERT_GE(panel.count(), 1u);
     EXPECT_EQ(panel.calls().back().arg(0), k.colour);
@@ -292,7 +292,7 @@ TEST_F(StatusContinueTest, SlidesAndShrinksThroughItsThreePhases) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "p" << k.p << " partner " << int(k.partner) << " u " << k.u);
     quads.clear();
-    const uint32_t rec = player(k.p);
+    const uint32_t rec = play::player(k.p);
     put_u8(rec + pr::kPartnerMode, k.partner);
     put_f32(rec + pr::kDownTimer, k.u);
     put_f32(rec + pr::kContinueTimer, 4.25f);
@@ -322,7 +322,7 @@ TEST_F(StatusContinueTest, SlidesAndShrinksThroughItsThreePhases) {
 
 TEST_F(StatusContinueTest, NothingForOtherPlayersAndNoQuadWithoutTexture) {
   status_display_draw_continue(&c, 2u);
-  put_u8(player(1) + pr::kPartnerMode, 1);
+  put_u8(play::player(1) + pr::kPartnerMode, 1);
   status_display_draw_continue(&c, 1u);
   EXPECT_EQ(panel.count(), 0u);
   EXPECT_EQ(printf.count(), 0u);
@@ -359,8 +359,8 @@ TEST_F(StatusPanelTest, ThreePiecesAndTheIconOfTheSecond) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "p" << k.p << " q " << k.q);
     quads.clear();
-    put_f32(player(k.p) + pr::kContinueTimer, k.q);
-    put_u8(player(k.p) + pr::kPartnerMode, uint8_t(k.p));
+    put_f32(play::player(k.p) + pr::kContinueTimer, k.q);
+    put_u8(play::player(k.p) + pr::kPartnerMode, uint8_t(k.p));
     counter.returns(k.ok);
     const size_t n = counter.count();
     status_display_draw_continue_panel(&c, 0xFF112233u, k.p, 160.0f, 240.0f, 1.0f);
@@ -380,7 +380,7 @@ TEST_F(StatusPanelTest, ThreePiecesAndTheIconOfTheSecond) {
   }
   // Scale and position move every piece; without the texture only the counter test is left.
   quads.clear();
-  put_f32(player(0) + pr::kContinueTimer, 1.5f);
+  put_f32(play::player(0) + pr::kContinueTimer, 1.5f);
   status_display_draw_continue_panel(&c, 1u, 0u, 100.0f, 100.0f, 0.5f);
   ASSERT_EQ(quads.size(), 4u);
   EXPECT_EQ(quads[0], (Quad{50, 77, 25, 45, 70, 0, 0, 32, 64, 1, 0, false}));

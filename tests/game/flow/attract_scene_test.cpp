@@ -38,7 +38,6 @@ constexpr uint32_t kScreenCount = 11;
 constexpr float kThreshold = 30.0f, kTimeout = 5.0f, kRest = 0.25f, kResetValue = 8.0f;
 
 uint32_t screen_fn(uint32_t r, uint32_t which) { return kScreenFns + 16 * r + which; }
-uint32_t aim(uint32_t p) { return video::kPlayerAimRecords + video::aim_record::kSize * p; }
 uint32_t file_set(uint32_t k) { return sys::kFileSetTable + sys::file_set_record::kSize * k; }
 // Aim record fields as the attract scene reads them.
 constexpr uint32_t kAimState = video::aim_record::kTrigger;       // s32: 2 = idle
@@ -210,8 +209,8 @@ TEST_F(AttractSceneTest, StartRequestsStartPlayersAndShowTheJoinScreens) {
     reset_case();
     W8(kAttractScreenIndex, 5);
     W8(kAttractSequenceActive, 0);
-    put_u32(aim(0) + kStartRequest, k.request[0]);
-    put_u32(aim(1) + kStartRequest, k.request[1]);
+    put_u32(video::aim(0) + kStartRequest, k.request[0]);
+    put_u32(video::aim(1) + kStartRequest, k.request[1]);
     start_result_[0] = k.result[0];
     start_result_[1] = k.result[1];
     clear_trace();
@@ -223,8 +222,8 @@ TEST_F(AttractSceneTest, StartRequestsStartPlayersAndShowTheJoinScreens) {
     // Through the scene's update: play is requested exactly when someone started.
     reset_case();
     W8(kAttractScreenIndex, 5);
-    put_u32(aim(0) + kStartRequest, k.request[0]);
-    put_u32(aim(1) + kStartRequest, k.request[1]);
+    put_u32(video::aim(0) + kStartRequest, k.request[0]);
+    put_u32(video::aim(1) + kStartRequest, k.request[1]);
     start_result_[0] = k.result[0];
     start_result_[1] = k.result[1];
     EXPECT_EQ(update(), k.started != 0 ? 3u : 0u);
@@ -265,13 +264,13 @@ TEST_F(AttractSceneTest, BothAimsIdleLeadToTheIdleScreenAfterTheTimeout) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     reset_case();
-    put_u32(aim(0) + kAimState, uint32_t(k.aim_state[0]));
-    put_u32(aim(1) + kAimState, uint32_t(k.aim_state[1]));
+    put_u32(video::aim(0) + kAimState, uint32_t(k.aim_state[0]));
+    put_u32(video::aim(1) + kAimState, uint32_t(k.aim_state[1]));
     put_f32(kAttractAimIdleTimer, k.timer);
     W8(kAttractScreenIndex, k.index);
     W8(kAttractSequenceActive, k.active);
     if (k.started) {
-      put_u32(aim(0) + kStartRequest, 1);
+      put_u32(video::aim(0) + kStartRequest, 1);
       start_result_[0] = 1;
     }
     clear_trace();
@@ -299,9 +298,9 @@ TEST_F(AttractSceneTest, LockedStartsHoldScreenZero) {
     SCOPED_TRACE(k.what);
     reset_case();
     W8(record(flow::game_record::kStartLocked), 1);
-    put_u32(aim(0) + kStartRequest, 1);  // ignored while locked
-    put_u32(aim(0) + kAimState, 2);
-    put_u32(aim(1) + kAimState, 2);
+    put_u32(video::aim(0) + kStartRequest, 1);  // ignored while locked
+    put_u32(video::aim(0) + kAimState, 2);
+    put_u32(video::aim(1) + kAimState, 2);
     put_f32(kAttractAimIdleTimer, 4.9f);
     put_f32(kAttractScreenTimer, 0.5f);
     W8(kAttractScreenIndex, k.index);

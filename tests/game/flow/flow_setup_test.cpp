@@ -26,8 +26,6 @@ constexpr uint32_t kFile = 0x80680000, kName = 0x80690000;
 constexpr uint32_t kSession = 0x80691000;
 const char* const kKeywords[5] = {"none", "start", "move", "stop", "fire"};
 
-uint32_t aim(uint32_t k) { return video::kPlayerAimRecords + ar::kSize * k; }
-
 struct Entry {
   float time;
   int32_t slot;
@@ -185,37 +183,38 @@ TEST_F(FlowScriptTest, EntryModeFiringRules) {
                 {nan, 1, "start", 0, 0},
                 {6.0f, 0, "none", 0, 0}});
   uint32_t rec = script();
-  put_u32(aim(0) + ar::kRequestB, 9);
-  put_u8(aim(0) + ar::kTriggerWasDown, 9);
+  put_u32(video::aim(0) + ar::kRequestB, 9);
+  put_u8(video::aim(0) + ar::kTriggerWasDown, 9);
 
   EXPECT_EQ(step(0.5f), 0u);
   EXPECT_EQ(R32(rec + fs::kNext), 0u);
-  EXPECT_EQ(R32(aim(0) + ar::kTrigger), 0u);
-  EXPECT_EQ(R32(aim(0) + ar::kRequestB), 0u);
-  EXPECT_EQ(R8(aim(0) + ar::kTriggerWasDown), 0u);
+  EXPECT_EQ(R32(video::aim(0) + ar::kTrigger), 0u);
+  EXPECT_EQ(R32(video::aim(0) + ar::kRequestB), 0u);
+  EXPECT_EQ(R8(video::aim(0) + ar::kTriggerWasDown), 0u);
 
   EXPECT_EQ(step(1.0f), 0u) << "an entry at exactly the clock fires";
   EXPECT_EQ(R32(rec + fs::kNext), 2u);
-  EXPECT_EQ(R32(aim(0) + ar::kTrigger), 1u) << "start then move in one step: started";
-  EXPECT_EQ(R32(aim(0) + ar::kX), 11u);
-  EXPECT_EQ(R32(aim(0) + ar::kY), 21u);
-  EXPECT_EQ(int32_t(R32(aim(1) + ar::kX)), -1);
-  EXPECT_EQ(R32(aim(1) + ar::kTrigger), 0u);
+  EXPECT_EQ(R32(video::aim(0) + ar::kTrigger), 1u) << "start then move in one step: started";
+  EXPECT_EQ(R32(video::aim(0) + ar::kX), 11u);
+  EXPECT_EQ(R32(video::aim(0) + ar::kY), 21u);
+  EXPECT_EQ(int32_t(R32(video::aim(1) + ar::kX)), -1);
+  EXPECT_EQ(R32(video::aim(1) + ar::kTrigger), 0u);
 
   EXPECT_EQ(step(2.5f), 0u);
-  EXPECT_EQ(R32(aim(1) + ar::kRequest), 1u) << "trigger for the step it fires in";
-  EXPECT_EQ(R32(aim(0) + ar::kTrigger), 2u);
+  EXPECT_EQ(R32(video::aim(1) + ar::kRequest), 1u) << "trigger for the step it fires in";
+  EXPECT_EQ(R32(video::aim(0) + ar::kTrigger), 2u);
   EXPECT_EQ(step(2.6f), 0u);
-  EXPECT_EQ(R32(aim(1) + ar::kRequest), 0u) << "cleared by the next step";
+  EXPECT_EQ(R32(video::aim(1) + ar::kRequest), 0u) << "cleared by the next step";
 
   EXPECT_EQ(step(3.0f), 0u);
-  EXPECT_EQ(R32(aim(0) + ar::kTrigger), 2u) << "move on a running slot";
-  EXPECT_EQ(R32(aim(0) + ar::kX), 30u);
+  EXPECT_EQ(R32(video::aim(0) + ar::kTrigger), 2u) << "move on a running slot";
+  EXPECT_EQ(R32(video::aim(0) + ar::kX), 30u);
 
   EXPECT_EQ(step(5.0f), 0u);
-  EXPECT_EQ(R32(aim(0) + ar::kTrigger), 0u) << "stopped";
-  EXPECT_EQ(R32(aim(0) + ar::kX), 30u) << "keeps the last position";
-  EXPECT_EQ(R32(aim(1) + ar::kTrigger), 1u) << "the late entry fired once the one before it did";
+  EXPECT_EQ(R32(video::aim(0) + ar::kTrigger), 0u) << "stopped";
+  EXPECT_EQ(R32(video::aim(0) + ar::kX), 30u) << "keeps the last position";
+  EXPECT_EQ(R32(video::aim(1) + ar::kTrigger), 1u)
+      << "the late entry fired once the one before it did";
   EXPECT_EQ(R32(rec + fs::kNext), 6u) << "held back by the NaN entry";
 
   EXPECT_EQ(step(1000.0f), 0u);
@@ -226,8 +225,8 @@ TEST_F(FlowScriptTest, LastEntryReturnsOneWithoutRefreshingTheAimRecords) {
   load_entries({{1.0f, 0, "start", 10, 20}, {2.0f, 0, "move", 50, 60}});
   EXPECT_EQ(step(1.0f), 0u);
   EXPECT_EQ(step(2.0f), 1u);
-  EXPECT_EQ(R32(aim(0) + ar::kX), 10u);
-  EXPECT_EQ(R32(aim(0) + ar::kTrigger), 1u);
+  EXPECT_EQ(R32(video::aim(0) + ar::kX), 10u);
+  EXPECT_EQ(R32(video::aim(0) + ar::kTrigger), 1u);
   EXPECT_EQ(R32(script() + fs::kNext), 2u);
 
   put_u32(kFlowScript, 0);
@@ -239,7 +238,7 @@ TEST_F(FlowScriptTest, LastEntryReturnsOneWithoutRefreshingTheAimRecords) {
 TEST_F(FlowScriptTest, EntryForAThirdSlotDoesNothing) {
   load_entries({{1.0f, 2, "fire", 0, 0}, {1.0f, 0, "start", 3, 4}});
   EXPECT_EQ(step(1.0f), 1u);
-  EXPECT_EQ(R32(aim(2) + ar::kRequest), 0u);
+  EXPECT_EQ(R32(video::aim(2) + ar::kRequest), 0u);
 }
 
 TEST_F(FlowScriptTest, RandomModeTimers) {
@@ -257,28 +256,28 @@ TEST_F(FlowScriptTest, RandomModeTimers) {
 
   EXPECT_EQ(step(0.5f), 0u);
   EXPECT_EQ(rnd.count(), 0u);
-  EXPECT_EQ(R32(aim(0) + ar::kRequest), 0u);
+  EXPECT_EQ(R32(video::aim(0) + ar::kRequest), 0u);
 
   EXPECT_EQ(step(1.0f), 0u);
   EXPECT_EQ(rnd.count(), 4u);
-  EXPECT_EQ(R32(aim(0) + ar::kX), 0x2345u % 100);
-  EXPECT_EQ(R32(aim(1) + ar::kX), 50u);
-  EXPECT_EQ(R32(aim(0) + ar::kY), 0x7FFFu);
-  EXPECT_EQ(R32(aim(1) + ar::kY), 4u);
-  EXPECT_EQ(R32(aim(0) + ar::kTrigger), 1u);
-  EXPECT_EQ(R32(aim(1) + ar::kTrigger), 1u);
+  EXPECT_EQ(R32(video::aim(0) + ar::kX), 0x2345u % 100);
+  EXPECT_EQ(R32(video::aim(1) + ar::kX), 50u);
+  EXPECT_EQ(R32(video::aim(0) + ar::kY), 0x7FFFu);
+  EXPECT_EQ(R32(video::aim(1) + ar::kY), 4u);
+  EXPECT_EQ(R32(video::aim(0) + ar::kTrigger), 1u);
+  EXPECT_EQ(R32(video::aim(1) + ar::kTrigger), 1u);
 
-  put_u32(aim(0) + ar::kTrigger, 7);
+  put_u32(video::aim(0) + ar::kTrigger, 7);
   EXPECT_EQ(step(1.5f), 0u);
   EXPECT_EQ(rnd.count(), 4u);
-  EXPECT_EQ(R32(aim(0) + ar::kTrigger), 7u) << "not refreshed while the timer waits";
+  EXPECT_EQ(R32(video::aim(0) + ar::kTrigger), 7u) << "not refreshed while the timer waits";
 
   EXPECT_EQ(step(2.0f), 0u);
-  EXPECT_EQ(R32(aim(0) + ar::kRequest), 1u);
-  EXPECT_EQ(R32(aim(1) + ar::kRequest), 1u);
+  EXPECT_EQ(R32(video::aim(0) + ar::kRequest), 1u);
+  EXPECT_EQ(R32(video::aim(1) + ar::kRequest), 1u);
   EXPECT_EQ(rnd.count(), 8u);
   EXPECT_EQ(step(2.1f), 0u);
-  EXPECT_EQ(R32(aim(0) + ar::kRequest), 0u);
+  EXPECT_EQ(R32(video::aim(0) + ar::kRequest), 0u);
 
   EXPECT_EQ(step(10.0f), 1u);
 }

@@ -193,7 +193,6 @@ TEST_F(PauseDrawTest, TwoDrawsInARowLeaveTheProjectionThatWasCurrent) {
 
 constexpr uint32_t kUntouched = 0xEEEEEEEEu;
 constexpr float kTimer = 12.5f;
-uint32_t player(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
 constexpr uint32_t kCounter = flow::kGameRecord + flow::game_record::kCounter;
 constexpr uint32_t kStored = kSaveBlock + save_block::kStoredCount;
 
@@ -359,11 +358,11 @@ TEST_F(PauseChoiceTest, ChoicesEndTheOverlayAndTakeThePlayersOutOfPlay) {
     for (uint32_t p = 0; p < 2; ++p) {
       put_u32(kSet + pts::kButton1State + 4 * p, uint32_t(k.first[p]));
       put_u32(kSet + pts::kButton2State + 4 * p, uint32_t(k.second[p]));
-      put_u32(player(p) + pr::kState, uint32_t(k.state[p]));
-      put_f32(player(p) + pr::kContinueTimer, kTimer);
+      put_u32(play::player(p) + pr::kState, uint32_t(k.state[p]));
+      put_f32(play::player(p) + pr::kContinueTimer, kTimer);
     }
-    put_u8(player(0) + pr::kPartnerMode, k.partner);
-    put_u8(player(1) + pr::kPartnerMode, 0);
+    put_u8(play::player(0) + pr::kPartnerMode, k.partner);
+    put_u8(play::player(1) + pr::kPartnerMode, 0);
     put_u8(flow::kGameSettings + flow::game_settings::kFreePlay, k.free_play);
     put_u16(kCounter, k.counter);
     put_u32(kStored, kUntouched);
@@ -374,8 +373,8 @@ TEST_F(PauseChoiceTest, ChoicesEndTheOverlayAndTakeThePlayersOutOfPlay) {
     EXPECT_EQ(R32(frontend::kPauseRunning), k.running);
     EXPECT_EQ(stop.count() - stops, k.stops);
     for (uint32_t p = 0; p < 2; ++p) {
-      EXPECT_EQ(RS32(player(p) + pr::kState), k.state_after[p]) << "player " << p;
-      EXPECT_EQ(RF32(player(p) + pr::kContinueTimer), k.timer_reset[p] ? kOrigin : kTimer)
+      EXPECT_EQ(RS32(play::player(p) + pr::kState), k.state_after[p]) << "player " << p;
+      EXPECT_EQ(RF32(play::player(p) + pr::kContinueTimer), k.timer_reset[p] ? kOrigin : kTimer)
           << "player " << p;
     }
     EXPECT_EQ(R16(kCounter), k.counter_after);

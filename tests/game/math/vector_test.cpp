@@ -263,4 +263,31 @@ TEST_F(Vec3Test, FloatAbs) {
   math::float_abs.tail(&c);
   EXPECT_EQ(f32_bits(float(c.f[1][0])), 0x7FC12345u);  // NaN keeps its payload, sign cleared
 }
+
+// A vec3 copy moves one word at a time, x first, each loaded just before it is stored, as the
+// guest's pairs of loads and stores: a copy one word up repeats x, one word down shifts the words
+// down; the word after the copy is left alone. The words are bit patterns (a NaN among them).
+TEST_F(Vec3Test, CopyMovesOneWordAtATimeInOrder) {
+  const uint32_t words[4] = {0x3FC00000u, 0xFFC12345u, 0xBF800000u, 0x12345678u};
+  struct Case {
+    const char* what;
+    uint32_t dst, src;
+    uint32_t want[5];  // the words at A .. A + 16 afterwards
+  } cases[] = {
+      {"apart", A + 20, A, {words[0], words[1], words[2], words[3], 0xAAAAAAAAu}},
+      {"one word up", A + 4, A, {words[0], words[0], words[0], words[0], 0xAAAAAAAAu}},
+      {"one word down", A, A + 4, {words[1], words[2], words[3], words[3], 0xAAAAAAAAu}},
+      {"onto itself", A, A, {words[0], words[1], words[2], words[3], 0xAAAAAAAAu}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (uint32_t i = 0; i < 4; ++i) W32(A + 4 * i, words[i]);
+    for (uint32_t i = 4; i < 9; ++i) W32(A + 4 * i, 0xAAAAAAAAu);
+    math::vec3_copy(k.dst, k.src);
+    for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(R32(A + 4 * i), k.want[i]) << "word " << i;
+    if (k.dst == A + 20)
+      for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(R32(A + 20 + 4 * i), words[i]) << "copied " << i;
+    EXPECT_EQ(R32(A + 32), 0xAAAAAAAAu);
+  }
+}
 }  // namespace

@@ -31,16 +31,14 @@ constexpr uint32_t kCaseHud4 = 0x8008B2EC, kCaseHud5 = 0x8008B340, kCaseHud2 = 0
                    kCaseHud7 = 0x8008B578, kCaseHud8 = 0x8008B5E0, kCaseStock = 0x8008B648,
                    kCaseNothing = 0x8008B6D0;
 
-uint32_t record(uint32_t p) { return kPlayerTable + pr::kSize * p; }
-
 class AwardTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
     for (uint32_t p = 0; p < 2; ++p) {
-      put_u32(record(p) + pr::kState, uint32_t(pr::kStateInPlay));
-      put_u8(record(p) + pr::kPartnerMode, 0);
-      put_u8(record(p) + pr::kCount80, 7);
+      put_u32(play::player(p) + pr::kState, uint32_t(pr::kStateInPlay));
+      put_u8(play::player(p) + pr::kPartnerMode, 0);
+      put_u8(play::player(p) + pr::kCount80, 7);
     }
     put_u32(kAwardSetting, 1);
     const uint32_t labels[] = {kAwardLabelHud4,        kAwardLabelHud5,      kAwardLabelHud2,
@@ -91,7 +89,7 @@ TEST_F(AwardTest, HudCasesTriggerTheirElementAndShowTheirLabel) {
         const uint32_t kind = uint32_t(k.hud_kind) + 1;  // any kind may name any case
         table(kind, k.body);
         put_u32(kAwardSetting, uint32_t(setting));
-        put_u8(record(player) + pr::kCount80, 7);
+        put_u8(play::player(player) + pr::kCount80, 7);
         cues.clear();
         texts.clear();
         const size_t huds = hud_.count(), stats = stats_.count();
@@ -103,12 +101,12 @@ TEST_F(AwardTest, HudCasesTriggerTheirElementAndShowTheirLabel) {
         ASSERT_EQ(hud_.count(), huds + (acts ? 1 : 0));
         if (acts) {
           const FakeCall& h = hud_.calls().back();
-          EXPECT_EQ(h.arg(0), record(player) + pr::kHud);
+          EXPECT_EQ(h.arg(0), play::player(player) + pr::kHud);
           EXPECT_EQ(int32_t(h.arg(1)), k.hud_kind);
           EXPECT_EQ(h.arg(2) & 0xFF, 1u);
           EXPECT_EQ(h.arg(3), player);
         }
-        EXPECT_EQ(R8(record(player) + pr::kCount80), acts ? 0u : 7u);
+        EXPECT_EQ(R8(play::player(player) + pr::kCount80), acts ? 0u : 7u);
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0], acts ? label(k.label) : "");
         const FakeCall& p = popup_.calls().back();
@@ -146,11 +144,11 @@ TEST_F(AwardTest, ExtraLifeUpToTheLimitThenPoints) {
     cues.clear();
     texts.clear();
     const size_t scores = score_.count();
-    put_u8(record(0) + pr::kPartnerMode, k.partner);
-    put_u8(record(0) + pr::kLives, k.lives);
+    put_u8(play::player(0) + pr::kPartnerMode, k.partner);
+    put_u8(play::player(0) + pr::kLives, k.lives);
     player_award_bonus(&c, 0, 9, kPoint);
     EXPECT_EQ(cues, (std::vector<uint32_t>{kAwardCue, kAwardCueExtraLife}));
-    EXPECT_EQ(R8(record(0) + pr::kLives), k.lives_after);
+    EXPECT_EQ(R8(play::player(0) + pr::kLives), k.lives_after);
     ASSERT_EQ(score_.count(), scores + (k.points ? 1 : 0));
     if (k.points) {
       EXPECT_EQ(score_.calls().back().arg(0), 0u);
@@ -168,12 +166,12 @@ TEST_F(AwardTest, PartnerExtraLifeOfPlayerOneGoesToPlayerZeroAsKindTwo) {
   table(9, kCaseExtraLife);
   table(2, kCaseExtraLife);
   for (uint32_t p = 0; p < 2; ++p) {
-    put_u8(record(p) + pr::kPartnerMode, 1);
-    put_u8(record(p) + pr::kLives, 3);
+    put_u8(play::player(p) + pr::kPartnerMode, 1);
+    put_u8(play::player(p) + pr::kLives, 3);
   }
   player_award_bonus(&c, 1, 9, kPoint);
-  EXPECT_EQ(R8(record(0) + pr::kLives), 4u);
-  EXPECT_EQ(R8(record(1) + pr::kLives), 3u);
+  EXPECT_EQ(R8(play::player(0) + pr::kLives), 4u);
+  EXPECT_EQ(R8(play::player(1) + pr::kLives), 3u);
   ASSERT_EQ(stats_.count(), 2u);
   EXPECT_EQ(stats_.call(0).arg(0), 9u);
   EXPECT_EQ(stats_.call(1).arg(0), 2u);
@@ -202,9 +200,9 @@ TEST_F(AwardTest, SpecialStockOnceThenPointsWithTheMultiplier) {
     texts.clear();
     const size_t scores = score_.count();
     put_u32(kAwardSetting, uint32_t(k.setting));
-    put_u8(record(1) + pr::kSpecialStock, k.stock);
+    put_u8(play::player(1) + pr::kSpecialStock, k.stock);
     player_award_bonus(&c, 1, 4, kPoint);
-    EXPECT_EQ(R8(record(1) + pr::kSpecialStock), k.stock_after);
+    EXPECT_EQ(R8(play::player(1) + pr::kSpecialStock), k.stock_after);
     EXPECT_EQ(cues, k.cues);
     EXPECT_EQ(texts, std::vector<std::string>{k.text});
     ASSERT_EQ(score_.count(), scores + (k.points ? 1 : 0));
@@ -236,12 +234,12 @@ TEST_F(AwardTest, KindsWithoutALabelShowAnEmptyPopup) {
     cues.clear();
     texts.clear();
     const size_t stats = stats_.count();
-    if (k.player < 2) put_u32(record(k.player) + pr::kState, uint32_t(k.state));
+    if (k.player < 2) put_u32(play::player(k.player) + pr::kState, uint32_t(k.state));
     player_award_bonus(&c, k.player, k.kind, kPoint);
     EXPECT_EQ(stats_.count(), stats + (k.acts ? 1 : 0));
     EXPECT_EQ(cues, (k.acts ? std::vector<uint32_t>{kAwardCue} : std::vector<uint32_t>{}));
     EXPECT_EQ(texts, (k.acts ? std::vector<std::string>{""} : std::vector<std::string>{}));
-    if (k.player < 2) put_u32(record(k.player) + pr::kState, uint32_t(pr::kStateInPlay));
+    if (k.player < 2) put_u32(play::player(k.player) + pr::kState, uint32_t(pr::kStateInPlay));
   }
   EXPECT_EQ(hud_.count(), 0u);
 }
@@ -316,7 +314,7 @@ TEST_F(BonusEventTest, TheSweepIsOneMultiHitCountedScoredAndCalledOut) {
     const size_t collects = collect_.count(), hubs = hub_.count(), scores = score_.count(),
                  jobs = job_.count();
     put_u32(kAnnounceJob, 0);
-    const uint32_t rec = record(k.player < 2 ? k.player : 0);
+    const uint32_t rec = play::player(k.player < 2 ? k.player : 0);
     put_u16(rec + pr::kStatSwept, 100);
     player_bonus_event(&c, k.player, kPoint);
     if (k.player > 1) {

@@ -36,7 +36,6 @@ constexpr uint32_t kCursor = 0x80520000u;
 constexpr uint32_t kCamera = math::kMainCamera + math::camera_record::kPosition;
 constexpr uint32_t kScreenToWorld = math::kMainCamera + math::camera_record::kScreenToWorld;
 
-uint32_t record(uint32_t p) { return kPlayerTable + pr::kSize * p; }
 uint32_t candidate(uint32_t i) { return pools::kCandidateList + cand::kSize * i; }
 std::vector<float> vec(uint32_t a) { return {RF32(a), RF32(a + 4), RF32(a + 8)}; }
 void put_candidate(uint32_t at, int32_t kind, int32_t index, std::vector<float> pos) {
@@ -52,7 +51,7 @@ class ActionsTest : public GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     for (uint32_t p = 0; p < 2; ++p) {
-      const uint32_t r = record(p);
+      const uint32_t r = play::player(p);
       put_u32(r + pr::kState, uint32_t(pr::kStateInPlay));
       put_u8(r + pr::kPartnerMode, 0);
       put_u32(r + pr::kHud + hud_element::kKind, 3);
@@ -172,14 +171,14 @@ TEST_F(ActionsTest, FramesOnTheOtherPlayersSideAreCounted) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    const uint32_t r = record(k.player);
+    const uint32_t r = play::player(k.player);
     put_u8(r + pr::kPartnerMode, k.partner);
-    put_u32(record(1 - k.player) + pr::kState, uint32_t(k.other_state));
+    put_u32(play::player(1 - k.player) + pr::kState, uint32_t(k.other_state));
     put_u16(r + pr::kStatOtherSide, 4);
     cursor(k.x, 10.0f);
     player_actions_update(&c, k.player, 0, kCursor);
     EXPECT_EQ(R16(r + pr::kStatOtherSide), k.counted ? 5u : 4u);
-    put_u32(record(1 - k.player) + pr::kState, uint32_t(pr::kStateInPlay));
+    put_u32(play::player(1 - k.player) + pr::kState, uint32_t(pr::kStateInPlay));
   }
 }
 
@@ -195,7 +194,7 @@ TEST_F(ActionsTest, EmptyFramesCountBitTwoThousandAndCueTheFirst) {
       {0, 2, 2, false},
       {kActionEmptyCounted, 3, 3, false},
   };
-  const uint32_t r = record(0);
+  const uint32_t r = play::player(0);
   put_u8(r + pr::kCount80, 0);
   put_u16(r + pr::kStatEmptyCounted, 0);
   for (const Frame& f : frames) {
@@ -240,7 +239,7 @@ TEST_F(ActionsTest, EachActionBitRunsItsShotAndTheFrameCountsAsCleanOnlyIfAllSuc
   Fake resolve(player_shot_resolve);
   Fake spread(player_shot_spread);
   Fake multi(player_shot_multi);
-  const uint32_t r = record(1);
+  const uint32_t r = play::player(1);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     const size_t r0 = resolve.count(), s0 = spread.count(), m0 = multi.count(), b0 = burst_.count();
@@ -297,26 +296,27 @@ TEST_F(ActionsTest, ShotsArePerHudKindAndInPartnerModeOnPlayerZero) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     for (uint32_t p = 0; p < 2; ++p) {
-      put_u32(record(p) + pr::kResult + res::kShots, 0);
-      put_u32(record(p) + pr::kResult + res::kCleanShots, 0);
+      put_u32(play::player(p) + pr::kResult + res::kShots, 0);
+      put_u32(play::player(p) + pr::kResult + res::kCleanShots, 0);
       for (uint32_t i = 0; i < pr::kStatShotKinds + 1; ++i)
-        put_u16(record(p) + pr::kStatShotsByKind + 2 * i, 0);
+        put_u16(play::player(p) + pr::kStatShotsByKind + 2 * i, 0);
     }
-    put_u8(record(k.player) + pr::kPartnerMode, k.partner);
-    put_u32(record(k.player) + pr::kHud + hud_element::kKind, k.kind);
+    put_u8(play::player(k.player) + pr::kPartnerMode, k.partner);
+    put_u32(play::player(k.player) + pr::kHud + hud_element::kKind, k.kind);
     // The other record's kind word is never read.
-    put_u32(record(1 - k.player) + pr::kHud + hud_element::kKind, 2);
+    put_u32(play::player(1 - k.player) + pr::kHud + hud_element::kKind, 2);
     player_actions_update(&c, k.player, 0, kCursor);
     for (uint32_t p = 0; p < 2; ++p) {
       const bool counts = p == k.counting;
-      EXPECT_EQ(R32(record(p) + pr::kResult + res::kShots), counts ? 1u : 0u) << p;
-      EXPECT_EQ(R32(record(p) + pr::kResult + res::kCleanShots), p == k.player ? 1u : 0u) << p;
+      EXPECT_EQ(R32(play::player(p) + pr::kResult + res::kShots), counts ? 1u : 0u) << p;
+      EXPECT_EQ(R32(play::player(p) + pr::kResult + res::kCleanShots), p == k.player ? 1u : 0u)
+          << p;
       for (uint32_t i = 0; i < pr::kStatShotKinds + 1; ++i)
-        EXPECT_EQ(R16(record(p) + pr::kStatShotsByKind + 2 * i),
+        EXPECT_EQ(R16(play::player(p) + pr::kStatShotsByKind + 2 * i),
                   counts && k.by_kind && i == k.kind ? 1u : 0u)
             << p << " " << i;
     }
-    put_u8(record(k.player) + pr::kPartnerMode, 0);
+    put_u8(play::player(k.player) + pr::kPartnerMode, 0);
   }
 }
 
@@ -385,7 +385,7 @@ TEST_F(ActionsTest, BehavioursAreSpawnedTowardTheCandidateOrTheCursorPoint) {
     player_actions_update(&c, 1, 0, kCursor);
     ASSERT_EQ(pick_.count(), picks + 1);
     const FakeCall& p = pick_.calls().back();
-    EXPECT_EQ(p.arg(0), record(1) + pr::kHudAnchor);
+    EXPECT_EQ(p.arg(0), play::player(1) + pr::kHudAnchor);
     EXPECT_EQ(p.arg(2), 0xFFu);
     EXPECT_EQ(p.arg(3) & 0xFFFF, kActionBehaviourA);
     EXPECT_EQ(to, (std::vector<float>{100.0f, 200.0f, 0.25f}));
@@ -396,7 +396,7 @@ TEST_F(ActionsTest, BehavioursAreSpawnedTowardTheCandidateOrTheCursorPoint) {
       const FakeCall& s = spawn_.call(spawns + i);
       EXPECT_EQ(s.arg(0), k.resources[i]);
       EXPECT_EQ(int32_t(s.arg(1)), k.kinds[i]);
-      EXPECT_EQ(s.arg(2), record(1) + pr::kHudAnchor);
+      EXPECT_EQ(s.arg(2), play::player(1) + pr::kHudAnchor);
       EXPECT_EQ(s.arg(4), 0u);
       EXPECT_EQ(s.arg(5), kShotBehaviourRoutine);
       EXPECT_EQ(s.arg(6), 1u);
@@ -412,7 +412,7 @@ TEST_F(ActionsTest, AHiddenHudValueRestsTheStatusDisplayFloat) {
   bits = 0x800;
   for (uint32_t shown : {1u, 0u}) {
     put_f32(at, 3.0f);
-    put_u32(record(1) + pr::kHud + hud_element::kShown, shown);
+    put_u32(play::player(1) + pr::kHud + hud_element::kShown, shown);
     player_actions_update(&c, 1, 0, kCursor);
     EXPECT_EQ(RF32(at), shown ? 3.0f : 0.5f);
   }
@@ -492,12 +492,12 @@ TEST_F(ActionsTest, ResolveMarksAndAppliesOnlyWhenAskedAndOnlyForActingPlayers) 
   for (const Case& k : cases) {
     SCOPED_TRACE(k.player * 10 + uint32_t(k.state));
     const size_t picks = pick_.count(), overlays = overlay_.count(), hubs = hub_.count();
-    if (k.player < 2) put_u32(record(k.player) + pr::kState, uint32_t(k.state));
+    if (k.player < 2) put_u32(play::player(k.player) + pr::kState, uint32_t(k.state));
     EXPECT_EQ(player_shot_resolve(&c, k.player, kCursor, k.mark, k.apply, 0x10), k.result);
     EXPECT_EQ(pick_.count(), picks + (k.picks ? 1 : 0));
     EXPECT_EQ(overlay_.count(), overlays + (k.picks && k.mark ? 1 : 0));
     EXPECT_EQ(hub_.count(), hubs + (k.picks && k.apply ? 1 : 0));
-    if (k.player < 2) put_u32(record(k.player) + pr::kState, uint32_t(pr::kStateInPlay));
+    if (k.player < 2) put_u32(play::player(k.player) + pr::kState, uint32_t(pr::kStateInPlay));
   }
 }
 
@@ -539,7 +539,7 @@ TEST_F(ActionsTest, MultiAddsTheShotsOwnCandidateToTheListOnce) {
     EXPECT_EQ(r.arg(3) & 0xFF, 0u);
     EXPECT_EQ(r.arg(4) & 0xFFFF, 0x10u);
     const FakeCall& p = pick_.calls().back();
-    EXPECT_EQ(p.arg(0), record(1) + pr::kHudAnchor);
+    EXPECT_EQ(p.arg(0), play::player(1) + pr::kHudAnchor);
     EXPECT_EQ(p.arg(2), 38u);
     EXPECT_EQ(to, (std::vector<float>{5.0f, 6.0f, 7.0f}));
     EXPECT_EQ(int32_t(hub_.calls().back().arg(1)), k.want_n);
@@ -585,7 +585,7 @@ TEST_F(ActionsTest, MultiEffectsByBitAndPlayer) {
       for (size_t i = 0; i < want.size(); ++i) {
         const FakeCall& e = f.call(from + i);
         EXPECT_EQ(int32_t(e.arg(0)), want[i].effect);
-        EXPECT_EQ(e.arg(1), record(k.player) + pr::kHudAnchor);
+        EXPECT_EQ(e.arg(1), play::player(k.player) + pr::kHudAnchor);
         EXPECT_EQ(e.arg(3), 8u);
         EXPECT_EQ(e.arg(4), want[i].flags);
       }

@@ -42,7 +42,6 @@ using namespace play;
 namespace pr = player_record;
 namespace res = player_result;
 namespace ce = pools::candidate_entry;
-uint32_t record(uint32_t p) { return kPlayerTable + pr::kSize * p; }
 uint32_t cand(uint32_t i) { return pools::kCandidateList + ce::kSize * i; }
 uint32_t point_of(uint32_t i) { return cand(i) + ce::kPoint; }
 uint32_t object_at(uint32_t i) { return 0x80510000u + 0x200u * i; }
@@ -75,8 +74,8 @@ struct Neighbours {
   Neighbours() {
     // The release ends the hold as the real one does.
     hold.body([](Ctx* x) {
-      W32(record(x->r[3]) + pr::kHeldObject, 0xFFFFFFFFu);
-      W16(record(x->r[3]) + pr::kHeldCount, 0);
+      W32(play::player(x->r[3]) + pr::kHeldObject, 0xFFFFFFFFu);
+      W16(play::player(x->r[3]) + pr::kHeldCount, 0);
     });
     popup.body([this](Ctx* x) { popup_texts.push_back(get_str(x->r[4])); });
     spawn.body([this](Ctx* x) {
@@ -102,10 +101,10 @@ class PlayerEventsTest : public GuestTest {
   static void prepare() {
     fake_call_order().clear();
     for (uint32_t p = 0; p < 2; ++p) {
-      put_bytes(record(p), std::vector<uint8_t>(pr::kSize, 0));
-      put_u32(record(p) + pr::kState, uint32_t(pr::kStateInPlay));
-      put_u32(record(p) + pr::kHeldObject, 0xFFFFFFFFu);
-      put_str(record(p) + pr::kResult + res::kName, "ACE");
+      put_bytes(play::player(p), std::vector<uint8_t>(pr::kSize, 0));
+      put_u32(play::player(p) + pr::kState, uint32_t(pr::kStateInPlay));
+      put_u32(play::player(p) + pr::kHeldObject, 0xFFFFFFFFu);
+      put_str(play::player(p) + pr::kResult + res::kName, "ACE");
     }
     put_bytes(pools::kCandidateList, std::vector<uint8_t>(ce::kSize * pools::kCandidateCount, 0));
     put_f32(kImgTimerFloor, kFloor);
@@ -178,9 +177,9 @@ TEST_F(PlayerEventsTest, RefusedCallsChangeNothing) {
     SCOPED_TRACE(k.what);
     prepare();
     Neighbours n;
-    put_u32(record(0) + pr::kState, uint32_t(k.state0));
-    put_u32(record(1) + pr::kState, uint32_t(k.state1));
-    put_u8(record(1) + pr::kPartnerMode, k.partner1);
+    put_u32(play::player(0) + pr::kState, uint32_t(k.state0));
+    put_u32(play::player(1) + pr::kState, uint32_t(k.state1));
+    put_u8(play::player(1) + pr::kPartnerMode, k.partner1);
     put_cand(0, ce::kSourceNone, 0, 0);
     const std::vector<uint8_t> before = get_bytes(kPlayerTable, 2 * pr::kSize);
     EXPECT_EQ(hub(k.player, k.count, 1), 0);
@@ -205,8 +204,8 @@ TEST_F(PlayerEventsTest, MissClosesTheTalliesOnlyWithTheFlag) {
                  << k.player << " partner " << int(k.partner1) << " flag " << int(k.flag));
     prepare();
     Neighbours n;
-    put_u32(record(k.receiver) + pr::kState, uint32_t(k.state));
-    put_u8(record(1) + pr::kPartnerMode, k.partner1);
+    put_u32(play::player(k.receiver) + pr::kState, uint32_t(k.state));
+    put_u8(play::player(1) + pr::kPartnerMode, k.partner1);
     put_cand(0, ce::kSourceNone, 0, 0);
     put_cand(1, ce::kSourceNone, 0, 0);
     EXPECT_EQ(hub(k.player, 2, k.flag), 0);
@@ -269,7 +268,7 @@ TEST_F(PlayerEventsTest, PooledObjectHitByResultBits) {
     prepare();
     Neighbours n;
     n.reaction.returns(k.bits);
-    const uint32_t r = record(0);
+    const uint32_t r = play::player(0);
     put_u16(r + pr::kCombo, 5);
     put_u8(r + pr::kComboAux, k.aux);
     put_f32(r + pr::kTimer70, 9.0f);
@@ -409,13 +408,13 @@ TEST_F(PlayerEventsTest, RepeatedHitsOnTheHeldObject) {
     SCOPED_TRACE(testing::Message() << k.held << "/" << k.count);
     prepare();
     Neighbours n;
-    put_u32(record(0) + pr::kHeldObject, uint32_t(k.held));
-    put_u16(record(0) + pr::kHeldCount, k.count);
+    put_u32(play::player(0) + pr::kHeldObject, uint32_t(k.held));
+    put_u16(play::player(0) + pr::kHeldCount, k.count);
     put_cand(0, ce::kSourcePooled, 7, 0);
     EXPECT_EQ(hub(0, 1, 0), 1);
     EXPECT_EQ(n.hold.count(), k.releases ? 1u : 0u);
-    EXPECT_EQ(R16(record(0) + pr::kHeldCount), k.after);
-    EXPECT_EQ(RS32(record(0) + pr::kHeldObject), 7);
+    EXPECT_EQ(R16(play::player(0) + pr::kHeldCount), k.after);
+    EXPECT_EQ(RS32(play::player(0) + pr::kHeldObject), 7);
     EXPECT_EQ(n.points(), k.points);
   }
 }
@@ -423,7 +422,7 @@ TEST_F(PlayerEventsTest, RepeatedHitsOnTheHeldObject) {
 TEST_F(PlayerEventsTest, PooledObjectEffects) {
   Neighbours n;
   n.reaction.returns(0);
-  put_str(record(0) + pr::kResult + res::kName, "frag");
+  put_str(play::player(0) + pr::kResult + res::kName, "frag");
   put_u32(object_at(2) + pools::pooled_object::kDefinition, kDefinition);
   put_u8(kDefinition + pools::pool_b_definition::kFlags, pools::pool_b_definition::kFlagCueAlt);
   put_cand(0, ce::kSourcePooled, 2, 0x0440 | kBurstFlag);
@@ -575,7 +574,7 @@ TEST_F(PlayerEventsTest, BehaviourObjectHit) {
     put_u32(flow::kGameRecord + flow::game_record::kAward, 0);
     put_u8(flow::kGameRecord + flow::game_record::kAwardKind, 0);
     put_cand(0, ce::kSourceBehaviour, 3, kHitEffectFlag);
-    put_u8(record(1) + pr::kPartnerMode, 0);
+    put_u8(play::player(1) + pr::kPartnerMode, 0);
     EXPECT_EQ(hub(1, 1, 0), 0);
     ASSERT_EQ(routine.count(), k.calls ? 1u : 0u);
     if (k.calls) {
@@ -591,7 +590,7 @@ TEST_F(PlayerEventsTest, BehaviourObjectHit) {
       EXPECT_EQ(n.stats.call(0).arg(0) & 0xFF, 1u);
     }
     EXPECT_EQ(n.spawn.count(), 1u);
-    EXPECT_EQ(R16(record(1) + pr::kResult + res::kCount22), 1u);
+    EXPECT_EQ(R16(play::player(1) + pr::kResult + res::kCount22), 1u);
     EXPECT_EQ(n.points(), std::vector<int32_t>{200});
     EXPECT_EQ(n.add.call(0).arg(0), 1u);
   }
@@ -611,7 +610,7 @@ TEST_F(PlayerEventsTest, HurtingObject) {
     EXPECT_EQ(r.arg(2), 0u);
     EXPECT_EQ(r.arg(3), 0u);
     EXPECT_EQ(r.arg(4) & 0xFF, 1u);
-    EXPECT_EQ(R8(record(0) + kHurtByPooled), 1u);
+    EXPECT_EQ(R8(play::player(0) + kHurtByPooled), 1u);
     std::vector<uint32_t> want = {defs::spawner_spawn, pools::object_pool_b_hit_reaction};
     if (bits & 1) {
       for (uint32_t a :
@@ -663,7 +662,7 @@ TEST_F(PlayerEventsTest, PropHit) {
     n.prefix.returns(k.spark_name);
     n.arc.returns_float(0.25);
     n.dot.returns_float(0.5);
-    put_u32(record(0) + pr::kHud + 4, k.hud_flags);
+    put_u32(play::player(0) + pr::kHud + 4, k.hud_flags);
     put_u32(kEntries + sys::scene_node::kSize * 2 + sys::scene_node::kMesh, kMesh);
     put_cand(0, ce::kSourceProp, 2, k.flags);
     EXPECT_EQ(hub(0, 1, k.flag), 0);
@@ -707,11 +706,11 @@ TEST_F(PlayerEventsTest, ItemCollected) {
     Neighbours n;
     put_u8(effects::kMeshProps + effects::mesh_prop::kSize * 6 + effects::mesh_prop::kMarked,
            marked);
-    put_u16(record(0) + pr::kResult + res::kEndSum, 8);
+    put_u16(play::player(0) + pr::kResult + res::kEndSum, 8);
     put_cand(0, ce::kSourceItem, 6, 0);
     EXPECT_EQ(hub(0, 1, 0), 0);
-    EXPECT_EQ(R16(record(0) + pr::kResult + res::kCount24), 1u);
-    EXPECT_EQ(R16(record(0) + pr::kResult + res::kEndSum), marked == 1 ? 9u : 8u);
+    EXPECT_EQ(R16(play::player(0) + pr::kResult + res::kCount24), 1u);
+    EXPECT_EQ(R16(play::player(0) + pr::kResult + res::kEndSum), marked == 1 ? 9u : 8u);
     ASSERT_EQ(n.clear.count(), 1u);
     EXPECT_EQ(n.clear.call(0).arg(0), 6u);
     ASSERT_EQ(n.cone.count(), 1u);
@@ -753,7 +752,7 @@ TEST_F(PlayerEventsTest, GroupObjectHit) {
     put_str(kind + behaviours::object_kind_record::kName, "DOOR");
     put_u8(kind + behaviours::object_kind_record::kPopupByte, k.popup_byte);
     put_u32(kGroupNameSetting, uint32_t(k.setting));
-    put_u32(record(0) + pr::kResult + res::kWord18, 6);
+    put_u32(play::player(0) + pr::kResult + res::kWord18, 6);
     put_cand(0, ce::kSourceGroup, 5, 0x0012);
     EXPECT_EQ(hub(0, 1, 0), 0);
     ASSERT_EQ(n.trigger.count(), 1u);
@@ -766,13 +765,13 @@ TEST_F(PlayerEventsTest, GroupObjectHit) {
     EXPECT_EQ(s.arg(2), cand(0) + ce::kSecond);
     EXPECT_EQ(s.arg(3), 0u);
     EXPECT_EQ(s.arg(4), 0x0012u);
-    EXPECT_EQ(R32(record(0) + pr::kResult + res::kWord18), 7u);
+    EXPECT_EQ(R32(play::player(0) + pr::kResult + res::kWord18), 7u);
     uint32_t sum = 0;
-    for (uint32_t i = 0; i < 33; ++i) sum += R16(record(0) + kGroupCategoryHits + 2 * i);
+    for (uint32_t i = 0; i < 33; ++i) sum += R16(play::player(0) + kGroupCategoryHits + 2 * i);
     const bool counted = k.category >= 0 && k.category < 33;
     EXPECT_EQ(sum, counted ? 1u : 0u);
     if (counted) {
-      EXPECT_EQ(R16(record(0) + kGroupCategoryHits + 2 * uint32_t(k.category)), 1u);
+      EXPECT_EQ(R16(play::player(0) + kGroupCategoryHits + 2 * uint32_t(k.category)), 1u);
     }
     if (k.popup_byte) {
       ASSERT_EQ(n.popup.count(), 1u);

@@ -21,11 +21,10 @@ namespace sdp = effects::status_display_player;
 namespace ss = play::session_state;
 
 constexpr uint32_t kSession = 0x80500000;
-uint32_t player(uint32_t i) { return play::kPlayerTable + i * pr::kSize; }
 uint32_t flash(uint32_t i) {
   return effects::kStatusDisplayRecord + i * sdp::kSize + sdp::kHitFeedback;
 }
-uint32_t stat(uint32_t i, int32_t kind) { return player(i) + pr::kStats + uint32_t(kind); }
+uint32_t stat(uint32_t i, int32_t kind) { return play::player(i) + pr::kStats + uint32_t(kind); }
 // Both records and the status display, for "nothing changed" checks.
 std::vector<uint8_t> snapshot() {
   return get_bytes(play::kPlayerTable, 2 * pr::kSize + effects::kStatusDisplayRecordSize);
@@ -58,15 +57,15 @@ class PlayerHitsTest : public GuestTest {
     for (uint32_t i = 0; i < 2; ++i) in_play(i, 3);
   }
   static void in_play(uint32_t i, uint8_t lives) {
-    put_u32(player(i) + pr::kState, uint32_t(pr::kStateInPlay));
-    put_u8(player(i) + pr::kLives, lives);
-    put_f32(player(i) + pr::kGuardTimer, kFloor);
-    put_f32(player(i) + pr::kHitTimer, 7.0f);
-    put_u32(player(i) + pr::kHitKind, 99);
+    put_u32(play::player(i) + pr::kState, uint32_t(pr::kStateInPlay));
+    put_u8(play::player(i) + pr::kLives, lives);
+    put_f32(play::player(i) + pr::kGuardTimer, kFloor);
+    put_f32(play::player(i) + pr::kHitTimer, 7.0f);
+    put_u32(play::player(i) + pr::kHitKind, 99);
   }
   static void partner() {
-    put_u8(player(0) + pr::kPartnerMode, 1);
-    put_u8(player(1) + pr::kPartnerMode, 1);
+    put_u8(play::player(0) + pr::kPartnerMode, 1);
+    put_u8(play::player(1) + pr::kPartnerMode, 1);
   }
   std::vector<uint32_t> cue_names() const {
     std::vector<uint32_t> out;
@@ -91,20 +90,21 @@ TEST_F(PlayerHitsTest, RefusedHitsChangeNothing) {
       {"index 2", 2, 1, [] {}},
       {"index -1", 0xFFFFFFFFu, 1, [] {}},
       {"no-damage mode", 0, 1, [] { put_u32(play::kNoDamageMode, 1); }},
-      {"idle", 0, 1, [] { put_u32(player(0) + pr::kState, 0); }},
-      {"down", 1, 1, [] { put_u32(player(1) + pr::kState, 2); }},
-      {"state out of range", 0, 1, [] { put_u32(player(0) + pr::kState, 5); }},
-      {"guard below its floor", 0, 1, [] { put_f32(player(0) + pr::kGuardTimer, 0.125f); }},
-      {"guard below its floor, kind 4", 0, 4, [] { put_f32(player(0) + pr::kGuardTimer, 0.125f); }},
+      {"idle", 0, 1, [] { put_u32(play::player(0) + pr::kState, 0); }},
+      {"down", 1, 1, [] { put_u32(play::player(1) + pr::kState, 2); }},
+      {"state out of range", 0, 1, [] { put_u32(play::player(0) + pr::kState, 5); }},
+      {"guard below its floor", 0, 1, [] { put_f32(play::player(0) + pr::kGuardTimer, 0.125f); }},
+      {"guard below its floor, kind 4", 0, 4,
+       [] { put_f32(play::player(0) + pr::kGuardTimer, 0.125f); }},
       {"special running", 0, 1, [] { put_f32(kSession + ss::kSpecialTimer, kFloor); }},
-      {"guard running", 1, 1, [] { put_f32(player(1) + pr::kGuardTimer, 0.5f); }},
-      {"guard running, kind 5", 0, 5, [] { put_f32(player(0) + pr::kGuardTimer, 0.3f); }},
+      {"guard running", 1, 1, [] { put_f32(play::player(1) + pr::kGuardTimer, 0.5f); }},
+      {"guard running, kind 5", 0, 5, [] { put_f32(play::player(0) + pr::kGuardTimer, 0.3f); }},
       // kGuard - 1.75 = 0.25, short of the spacing.
-      {"kind 4 too soon", 0, 4, [] { put_f32(player(0) + pr::kGuardTimer, 1.75f); }},
+      {"kind 4 too soon", 0, 4, [] { put_f32(play::player(0) + pr::kGuardTimer, 1.75f); }},
       {"partner: player 0 not in play", 1, 1,
        [] {
          partner();
-         put_u32(player(0) + pr::kState, 2);
+         put_u32(play::player(0) + pr::kState, 2);
        }},
   };
   for (const Case& k : cases) {
@@ -157,7 +157,7 @@ TEST_F(PlayerHitsTest, AHitTakesALifeAndGivesTheGuard) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     SetUp();
-    const uint32_t p = player(k.index), other = player(1 - k.index);
+    const uint32_t p = play::player(k.index), other = play::player(1 - k.index);
     put_u32(p + pr::kState, uint32_t(k.state));
     put_u8(p + pr::kLives, k.lives);
     put_f32(p + pr::kGuardTimer, k.guard);
@@ -190,20 +190,20 @@ TEST_F(PlayerHitsTest, AHitTakesALifeAndGivesTheGuard) {
 TEST_F(PlayerHitsTest, ASecondHitInTheSameFrameIsRefused) {
   EXPECT_EQ(play::player_take_hit(&c, 0, 1, 1), 1);
   EXPECT_EQ(play::player_take_hit(&c, 0, 1, 1), 0);
-  EXPECT_EQ(R8(player(0) + pr::kLives), 2u);
+  EXPECT_EQ(R8(play::player(0) + pr::kLives), 2u);
   EXPECT_EQ(R8(stat(0, 1)), 1u);
   EXPECT_EQ(count.count(), 1u);
   // The kind-4 rule looks at the spacing from the guard just given: 0 < kSpacing.
   EXPECT_EQ(play::player_take_hit(&c, 0, 1, 4), 0);
-  put_f32(player(0) + pr::kGuardTimer, kGuard - kSpacing);
+  put_f32(play::player(0) + pr::kGuardTimer, kGuard - kSpacing);
   EXPECT_EQ(play::player_take_hit(&c, 0, 1, 4), 1);
-  EXPECT_EQ(R8(player(0) + pr::kLives), 1u);
+  EXPECT_EQ(R8(play::player(0) + pr::kLives), 1u);
 }
 
 TEST_F(PlayerHitsTest, WithoutASessionNoSpecialProtects) {
   put_u32(play::kSessionState, 0);
   EXPECT_EQ(play::player_take_hit(&c, 1, 1, 1), 1);
-  EXPECT_EQ(R8(player(1) + pr::kLives), 2u);
+  EXPECT_EQ(R8(play::player(1) + pr::kLives), 2u);
 }
 
 TEST_F(PlayerHitsTest, AKindOutsideTheCountersIsNotCounted) {
@@ -230,7 +230,7 @@ TEST_F(PlayerHitsTest, TheLastLifePutsThePlayerDown) {
     for (int8_t feedback : {int8_t(0), int8_t(1)}) {
       SCOPED_TRACE("player " + std::to_string(who) + " feedback " + std::to_string(feedback));
       SetUp();
-      const uint32_t p = player(who);
+      const uint32_t p = play::player(who);
       in_play(who, 1);
       put_f32(p + pr::kGuardTimer, kFloor);
       put_f32(p + pr::kPlayTimer, 42.5f);
@@ -250,7 +250,7 @@ TEST_F(PlayerHitsTest, TheLastLifePutsThePlayerDown) {
       EXPECT_EQ(RF32(p + pr::kIdleGauge), kFloor);
       EXPECT_EQ(R8(stat(who, 2)), 10u);
       EXPECT_EQ(R8(flash(who)), feedback != 0 ? 1u : 0u);
-      EXPECT_EQ(RS32(player(1 - who) + pr::kState), pr::kStateInPlay);
+      EXPECT_EQ(RS32(play::player(1 - who) + pr::kState), pr::kStateInPlay);
       ASSERT_EQ(noop.count() - n0, 1u);
       EXPECT_EQ(noop.calls().back().arg(0), who);
       EXPECT_EQ(noop.calls().back().farg(0), 42.5);
@@ -289,12 +289,12 @@ TEST_F(PlayerHitsTest, RunningCountdownsAreAlignedToWholeNumbers) {
       SCOPED_TRACE(k.name + " player " + std::to_string(who));
       SetUp();
       in_play(who, 1);
-      const uint32_t other = player(1 - who);
+      const uint32_t other = play::player(1 - who);
       put_u32(other + pr::kState, uint32_t(k.other_state));
       put_f32(other + pr::kContinueTimer, k.other_timer);
       EXPECT_EQ(play::player_take_hit(&c, who, 0, 1), 1);
       EXPECT_EQ(RF32(other + pr::kContinueTimer), k.want);
-      EXPECT_EQ(RF32(player(who) + pr::kContinueTimer), kDown);
+      EXPECT_EQ(RF32(play::player(who) + pr::kContinueTimer), kDown);
     }
   }
 }
@@ -303,33 +303,33 @@ TEST_F(PlayerHitsTest, RunningCountdownsAreAlignedToWholeNumbers) {
 
 TEST_F(PlayerHitsTest, PartnerHitsLandOnPlayerZerosRecord) {
   partner();
-  put_u8(player(0) + pr::kLives, 4);
-  put_u8(player(1) + pr::kLives, 7);
-  const std::vector<uint8_t> p1 = get_bytes(player(1), pr::kSize);
+  put_u8(play::player(0) + pr::kLives, 4);
+  put_u8(play::player(1) + pr::kLives, 7);
+  const std::vector<uint8_t> p1 = get_bytes(play::player(1), pr::kSize);
   EXPECT_EQ(play::player_take_hit(&c, 1, 1, 3), 1);
-  EXPECT_EQ(R8(player(0) + pr::kLives), 3u);
+  EXPECT_EQ(R8(play::player(0) + pr::kLives), 3u);
   EXPECT_EQ(R8(stat(0, 3)), 1u);
-  EXPECT_EQ(RF32(player(0) + pr::kGuardTimer), kGuard);
+  EXPECT_EQ(RF32(play::player(0) + pr::kGuardTimer), kGuard);
   EXPECT_EQ(R8(flash(0)), 1u) << "the index became 0";
   EXPECT_EQ(R8(flash(1)), 0u);
-  EXPECT_EQ(get_bytes(player(1), pr::kSize), p1);
+  EXPECT_EQ(get_bytes(play::player(1), pr::kSize), p1);
 
   // The last life of the shared record puts both down; the calls name player 0.
-  put_u8(player(0) + pr::kLives, 1);
-  put_f32(player(0) + pr::kGuardTimer, kFloor);
-  put_f32(player(0) + pr::kPlayTimer, 8.0f);
-  put_f32(player(1) + pr::kContinueTimer, 4.4f);
+  put_u8(play::player(0) + pr::kLives, 1);
+  put_f32(play::player(0) + pr::kGuardTimer, kFloor);
+  put_f32(play::player(0) + pr::kPlayTimer, 8.0f);
+  put_f32(play::player(1) + pr::kContinueTimer, 4.4f);
   EXPECT_EQ(play::player_take_hit(&c, 1, 0, 1), 1);
-  EXPECT_EQ(RS32(player(0) + pr::kState), pr::kStateDown);
-  EXPECT_EQ(RS32(player(1) + pr::kState), pr::kStateDown);
+  EXPECT_EQ(RS32(play::player(0) + pr::kState), pr::kStateDown);
+  EXPECT_EQ(RS32(play::player(1) + pr::kState), pr::kStateDown);
   EXPECT_EQ(noop.call(0).arg(0), 0u);
   EXPECT_EQ(noop.call(0).farg(0), 8.0);
   EXPECT_EQ(release.call(0).arg(0), 0u);
   EXPECT_EQ(combo_end.call(0).arg(0), 0u);
   EXPECT_EQ(bonus.call(0).arg(0), 0u);
-  EXPECT_EQ(RF32(player(0) + pr::kContinueTimer), kDown);
+  EXPECT_EQ(RF32(play::player(0) + pr::kContinueTimer), kDown);
   // Player 1 has just entered state 2 with its own timer: it is aligned like a running one.
-  EXPECT_EQ(RF32(player(1) + pr::kContinueTimer), 4.0f + kStep);
+  EXPECT_EQ(RF32(play::player(1) + pr::kContinueTimer), 4.0f + kStep);
 }
 
 // ---- HUD feedback ----
@@ -358,25 +358,25 @@ TEST_F(PlayerHitsTest, AHitRetriggersTheHudElementThatRanLongEnough) {
     SCOPED_TRACE(k.name);
     SetUp();
     if (k.partner) partner();
-    put_u32(player(0) + pr::kHud + he::kFlags, k.flags0);
-    put_f32(player(0) + pr::kHud + he::kAge, k.age0);
-    put_u32(player(1) + pr::kHud + he::kFlags, k.flags1);
-    put_f32(player(1) + pr::kHud + he::kAge, k.age1);
-    put_u8(player(0) + pr::kCount80, 12);
-    put_u8(player(1) + pr::kCount80, 13);
+    put_u32(play::player(0) + pr::kHud + he::kFlags, k.flags0);
+    put_f32(play::player(0) + pr::kHud + he::kAge, k.age0);
+    put_u32(play::player(1) + pr::kHud + he::kFlags, k.flags1);
+    put_f32(play::player(1) + pr::kHud + he::kAge, k.age1);
+    put_u8(play::player(0) + pr::kCount80, 12);
+    put_u8(play::player(1) + pr::kCount80, 13);
     const size_t t0 = trigger.count();
     // Player 1's hit in partner mode is player 0's.
     EXPECT_EQ(play::player_take_hit(&c, k.partner ? 1u : 0u, 0, 1), 1);
     ASSERT_EQ(trigger.count() - t0, k.fired < 0 ? 0u : 1u);
     if (k.fired >= 0) {
       const FakeCall& t = trigger.calls().back();
-      EXPECT_EQ(t.arg(0), player(uint32_t(k.fired)) + pr::kHud);
+      EXPECT_EQ(t.arg(0), play::player(uint32_t(k.fired)) + pr::kHud);
       EXPECT_EQ(t.arg(1), 1u);
       EXPECT_EQ(t.arg(2) & 0xFF, 1u);
       EXPECT_EQ(t.arg(3), 0u);
     }
-    EXPECT_EQ(R8(player(0) + pr::kCount80), k.fired == 0 ? 0u : 12u);
-    EXPECT_EQ(R8(player(1) + pr::kCount80), k.fired == 1 ? 0u : 13u);
+    EXPECT_EQ(R8(play::player(0) + pr::kCount80), k.fired == 0 ? 0u : 12u);
+    EXPECT_EQ(R8(play::player(1) + pr::kCount80), k.fired == 1 ? 0u : 13u);
   }
 }
 
@@ -415,10 +415,10 @@ TEST_F(PlayerHitsTest, AttacksInTurnChooseAndPassTheTurn) {
       int32_t answer = k.taken;
       Fake hit(play::player_take_hit, [&answer](Ctx* x) { x->r[3] = uint32_t(answer); });
       put_u8(play::kHitTurn, uint8_t(k.turn));
-      put_u32(player(0) + pr::kState, uint32_t(k.state0));
-      put_u32(player(1) + pr::kState, uint32_t(k.state1));
-      put_f32(player(0) + pr::kGuardTimer, k.guard0);
-      put_f32(player(1) + pr::kGuardTimer, k.guard1);
+      put_u32(play::player(0) + pr::kState, uint32_t(k.state0));
+      put_u32(play::player(1) + pr::kState, uint32_t(k.state1));
+      put_f32(play::player(0) + pr::kGuardTimer, k.guard0);
+      put_f32(play::player(1) + pr::kGuardTimer, k.guard1);
       EXPECT_EQ(play::player_hit_in_turn(&c, feedback), k.result);
       EXPECT_EQ(RS8(play::kHitTurn), k.turn_after);
       ASSERT_EQ(hit.count(), k.hit_index < 0 ? 0u : 1u);
@@ -437,23 +437,23 @@ TEST_F(PlayerHitsTest, AlternatingAttacksHitBothPlayersInTurn) {
   for (int n = 0; n < 6; ++n) {
     results.push_back(play::player_hit_in_turn(&c, 0));
     // The per-frame update runs the guards out between attacks.
-    put_f32(player(0) + pr::kGuardTimer, kFloor);
-    put_f32(player(1) + pr::kGuardTimer, kFloor);
+    put_f32(play::player(0) + pr::kGuardTimer, kFloor);
+    put_f32(play::player(1) + pr::kGuardTimer, kFloor);
   }
   EXPECT_EQ(results, (std::vector<int32_t>{0, 1, 0, 1, 0, 1}));
-  EXPECT_EQ(R8(player(0) + pr::kLives), 0u);
-  EXPECT_EQ(RS32(player(0) + pr::kState), pr::kStateDown);
-  EXPECT_EQ(RS32(player(1) + pr::kState), pr::kStateDown);
+  EXPECT_EQ(R8(play::player(0) + pr::kLives), 0u);
+  EXPECT_EQ(RS32(play::player(0) + pr::kState), pr::kStateDown);
+  EXPECT_EQ(RS32(play::player(1) + pr::kState), pr::kStateDown);
 
   // With player 0's guard running, the attack passes the turn to player 1 and hits nobody.
   SetUp();
   put_u8(play::kHitTurn, 0);
-  put_f32(player(0) + pr::kGuardTimer, 1.0f);
+  put_f32(play::player(0) + pr::kGuardTimer, 1.0f);
   EXPECT_EQ(play::player_hit_in_turn(&c, 1), -1);
   EXPECT_EQ(RS8(play::kHitTurn), 1);
-  EXPECT_EQ(R8(player(0) + pr::kLives), 3u);
-  EXPECT_EQ(R8(player(1) + pr::kLives), 3u);
+  EXPECT_EQ(R8(play::player(0) + pr::kLives), 3u);
+  EXPECT_EQ(R8(play::player(1) + pr::kLives), 3u);
   EXPECT_EQ(play::player_hit_in_turn(&c, 1), 1);
-  EXPECT_EQ(R8(player(1) + pr::kLives), 2u);
+  EXPECT_EQ(R8(play::player(1) + pr::kLives), 2u);
 }
 }  // namespace

@@ -14,8 +14,7 @@ namespace he = play::hud_element;
 namespace cam = math::camera_record;
 using vecmat::V3;
 
-uint32_t player(uint32_t i) { return play::kPlayerTable + i * pr::kSize; }
-uint32_t hud(uint32_t i) { return player(i) + pr::kHud; }
+uint32_t hud(uint32_t i) { return play::player(i) + pr::kHud; }
 
 // ---- The commit ----
 
@@ -36,10 +35,10 @@ class HudCommitTest : public GuestTest {
     put_u32(hud(i) + he::kFlags, flags);
     put_u32(hud(i) + he::kShown, shown);
     put_u32(hud(i) + he::kPending, pending);
-    put_u16(player(i) + pr::kStatCommits, commits);
-    put_u16(player(i) + pr::kStatCommitSum, sum);
-    put_u8(player(i) + pr::kCount80, 9);
-    put_u8(player(i) + pr::kCommitCuePlayed, 1);
+    put_u16(play::player(i) + pr::kStatCommits, commits);
+    put_u16(play::player(i) + pr::kStatCommitSum, sum);
+    put_u8(play::player(i) + pr::kCount80, 9);
+    put_u8(play::player(i) + pr::kCommitCuePlayed, 1);
   }
 };
 
@@ -67,19 +66,19 @@ TEST_F(HudCommitTest, CommitsOnlyAnActiveElementWithANewValue) {
       arm(1 - who, he::kFlagActive, 1, 2, 50, 60);
       const size_t before = cue.count();
       play::player_hud_commit(&c, who);
-      EXPECT_EQ(R16(player(who) + pr::kStatCommits), k.commits_after);
-      EXPECT_EQ(R16(player(who) + pr::kStatCommitSum), k.sum_after);
+      EXPECT_EQ(R16(play::player(who) + pr::kStatCommits), k.commits_after);
+      EXPECT_EQ(R16(play::player(who) + pr::kStatCommitSum), k.sum_after);
       ASSERT_EQ(cue.count() - before, k.committed ? 1u : 0u);
-      EXPECT_EQ(R8(player(who) + pr::kCount80), k.committed ? 0u : 9u);
-      EXPECT_EQ(R8(player(who) + pr::kCommitCuePlayed), k.committed ? 0u : 1u);
+      EXPECT_EQ(R8(play::player(who) + pr::kCount80), k.committed ? 0u : 9u);
+      EXPECT_EQ(R8(play::player(who) + pr::kCommitCuePlayed), k.committed ? 0u : 1u);
       if (k.committed) {
         EXPECT_EQ(cue.calls().back().arg(0), hud(who));
         EXPECT_EQ(commits_at_cue, k.commits_after) << "counted before the cue";
         EXPECT_EQ(sum_at_cue, k.sum_after);
       }
       // The other player's record is not touched.
-      EXPECT_EQ(R16(player(1 - who) + pr::kStatCommits), 50u);
-      EXPECT_EQ(R8(player(1 - who) + pr::kCount80), 9u);
+      EXPECT_EQ(R16(play::player(1 - who) + pr::kStatCommits), 50u);
+      EXPECT_EQ(R8(play::player(1 - who) + pr::kCount80), 9u);
     }
   }
 }
@@ -89,8 +88,8 @@ TEST_F(HudCommitTest, ASecondCommitWithoutANewValueDoesNothing) {
   play::player_hud_commit(&c, 0);
   play::player_hud_commit(&c, 0);
   EXPECT_EQ(cue.count(), 1u);
-  EXPECT_EQ(R16(player(0) + pr::kStatCommits), 1u);
-  EXPECT_EQ(R16(player(0) + pr::kStatCommitSum), 10u);
+  EXPECT_EQ(R16(play::player(0) + pr::kStatCommits), 1u);
+  EXPECT_EQ(R16(play::player(0) + pr::kStatCommitSum), 10u);
 }
 
 TEST_F(HudCommitTest, AnIndexAboveOneIsIgnored) {
@@ -100,8 +99,8 @@ TEST_F(HudCommitTest, AnIndexAboveOneIsIgnored) {
     arm(1, he::kFlagActive, 1, 2, 0, 0);
     play::player_hud_commit(&c, bad);
     EXPECT_EQ(cue.count(), 0u);
-    EXPECT_EQ(R16(player(0) + pr::kStatCommits), 0u);
-    EXPECT_EQ(R16(player(1) + pr::kStatCommits), 0u);
+    EXPECT_EQ(R16(play::player(0) + pr::kStatCommits), 0u);
+    EXPECT_EQ(R16(play::player(1) + pr::kStatCommits), 0u);
   }
 }
 
@@ -138,9 +137,9 @@ class HudAnchorTest : public GuestTest {
             one(side.z, up.z, back.z, pos.z)};
   }
   void place(uint32_t i, int32_t state, uint32_t flags) {
-    put_u32(player(i) + pr::kState, uint32_t(state));
+    put_u32(play::player(i) + pr::kState, uint32_t(state));
     put_u32(hud(i) + he::kFlags, flags);
-    vecmat::put_v3(player(i) + pr::kHudAnchor, {-1.0f, -2.0f, -3.0f});
+    vecmat::put_v3(play::player(i) + pr::kHudAnchor, {-1.0f, -2.0f, -3.0f});
   }
 };
 
@@ -167,11 +166,11 @@ TEST_F(HudAnchorTest, AnchorsPlayersOnTheFieldWhoseElementIsAnchored) {
       play::players_anchor_update(&c);
       const V3 kept{-1.0f, -2.0f, -3.0f};
       EXPECT_EQ(
-          vecmat::v3_bits(player(0) + pr::kHudAnchor),
+          vecmat::v3_bits(play::player(0) + pr::kHudAnchor),
           vecmat::bits3(a.rebuilt ? expected(s0).x : kept.x, a.rebuilt ? expected(s0).y : kept.y,
                         a.rebuilt ? expected(s0).z : kept.z));
       EXPECT_EQ(
-          vecmat::v3_bits(player(1) + pr::kHudAnchor),
+          vecmat::v3_bits(play::player(1) + pr::kHudAnchor),
           vecmat::bits3(b.rebuilt ? expected(s1).x : kept.x, b.rebuilt ? expected(s1).y : kept.y,
                         b.rebuilt ? expected(s1).z : kept.z));
     }
@@ -183,8 +182,8 @@ TEST_F(HudAnchorTest, TheSumsRunInTheirOrder) {
   place(0, pr::kStateInPlay, he::kFlagAnchored);
   place(1, pr::kStateIdle, 0);
   play::players_anchor_update(&c);
-  EXPECT_EQ(vecmat::get_v3(player(0) + pr::kHudAnchor).x, 0.3f);
-  EXPECT_EQ(vecmat::get_v3(player(0) + pr::kHudAnchor).y, 1.0e8f) << "-0.7 is lost at 1e8";
+  EXPECT_EQ(vecmat::get_v3(play::player(0) + pr::kHudAnchor).x, 0.3f);
+  EXPECT_EQ(vecmat::get_v3(play::player(0) + pr::kHudAnchor).y, 1.0e8f) << "-0.7 is lost at 1e8";
 }
 
 TEST_F(HudAnchorTest, ThePlayersDifferOnlyByTheSideOffset) {
@@ -192,13 +191,13 @@ TEST_F(HudAnchorTest, ThePlayersDifferOnlyByTheSideOffset) {
   place(0, pr::kStateInPlay, he::kFlagAnchored);
   place(1, pr::kStateInPlay, he::kFlagAnchored);
   play::players_anchor_update(&c);
-  EXPECT_EQ(vecmat::v3_bits(player(0) + pr::kHudAnchor),
-            vecmat::v3_bits(player(1) + pr::kHudAnchor));
+  EXPECT_EQ(vecmat::v3_bits(play::player(0) + pr::kHudAnchor),
+            vecmat::v3_bits(play::player(1) + pr::kHudAnchor));
   put_f32(play::kImgAnchorSide1, 0.5f);
   play::players_anchor_update(&c);
   const V3 e = expected(0.5f);
-  EXPECT_EQ(vecmat::v3_bits(player(1) + pr::kHudAnchor), vecmat::bits3(e.x, e.y, e.z));
-  EXPECT_NE(vecmat::v3_bits(player(0) + pr::kHudAnchor),
-            vecmat::v3_bits(player(1) + pr::kHudAnchor));
+  EXPECT_EQ(vecmat::v3_bits(play::player(1) + pr::kHudAnchor), vecmat::bits3(e.x, e.y, e.z));
+  EXPECT_NE(vecmat::v3_bits(play::player(0) + pr::kHudAnchor),
+            vecmat::v3_bits(play::player(1) + pr::kHudAnchor));
 }
 }  // namespace

@@ -29,8 +29,6 @@ namespace js = sys::job_slot;
 constexpr int64_t kTicksPerMs = 243000000 / 4 / 1000;
 constexpr uint32_t kSlot0 = sys::kJobTable;
 
-uint32_t record(uint32_t p) { return kPlayerTable + pr::kSize * p; }
-
 void ring_push(uint32_t word) {
   const uint32_t w = R32(sound::kSoundEventWrite) & (sound::kSoundEventRingWords - 1);
   put_u32(sound::kSoundEventRing + 4 * w, word);
@@ -338,8 +336,8 @@ class TallyTest : public AnnounceStartTest {
   void SetUp() override {
     AnnounceStartTest::SetUp();
     for (uint32_t p = 0; p < 2; ++p) {
-      put_u32(record(p) + pr::kState, uint32_t(pr::kStateInPlay));
-      put_u8(record(p) + pr::kPartnerMode, 0);
+      put_u32(play::player(p) + pr::kState, uint32_t(pr::kStateInPlay));
+      put_u8(play::player(p) + pr::kPartnerMode, 0);
     }
     put_u32(kAnnounceJob, 0);
   }
@@ -373,17 +371,18 @@ TEST_F(TallyTest, ComboEndKeepsTheBestAndCallsOutTenOrMore) {
     SCOPED_TRACE(k.what);
     const size_t jobs = job_.count();
     put_u32(kAnnounceJob, 0);
-    put_u8(record(1) + pr::kPartnerMode, k.partner1);
+    put_u8(play::player(1) + pr::kPartnerMode, k.partner1);
     for (uint32_t p = 0; p < 2; ++p) {
-      put_u16(record(p) + pr::kCombo, k.combo);
-      put_u16(record(p) + pr::kResult + res::kBestCombo, k.best);
+      put_u16(play::player(p) + pr::kCombo, k.combo);
+      put_u16(play::player(p) + pr::kResult + res::kBestCombo, k.best);
     }
-    if (k.player < 2) put_u32(record(k.player) + pr::kState, uint32_t(k.state));
+    if (k.player < 2) put_u32(play::player(k.player) + pr::kState, uint32_t(k.state));
     player_combo_end(&c, k.player, int8_t(k.announce));
     for (uint32_t p = 0; p < 2; ++p) {
       const bool changed = p == k.changed;
-      EXPECT_EQ(R16(record(p) + pr::kCombo), changed ? 0u : k.combo) << p;
-      EXPECT_EQ(R16(record(p) + pr::kResult + res::kBestCombo), changed ? k.best_after : k.best)
+      EXPECT_EQ(R16(play::player(p) + pr::kCombo), changed ? 0u : k.combo) << p;
+      EXPECT_EQ(R16(play::player(p) + pr::kResult + res::kBestCombo),
+                changed ? k.best_after : k.best)
           << p;
     }
     ASSERT_EQ(job_.count(), jobs + (k.announced ? 1 : 0));
@@ -393,8 +392,8 @@ TEST_F(TallyTest, ComboEndKeepsTheBestAndCallsOutTenOrMore) {
       EXPECT_EQ(R32(kAnnounceValue), k.combo);
       EXPECT_EQ(R32(kAnnounceCue), 728u);
     }
-    put_u32(record(0) + pr::kState, uint32_t(pr::kStateInPlay));
-    put_u32(record(1) + pr::kState, uint32_t(pr::kStateInPlay));
+    put_u32(play::player(0) + pr::kState, uint32_t(pr::kStateInPlay));
+    put_u32(play::player(1) + pr::kState, uint32_t(pr::kStateInPlay));
   }
 }
 
@@ -425,21 +424,21 @@ TEST_F(TallyTest, BonusPayPaysFourHundredTimesAGrowingFactor) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     const size_t calls = score_.count();
-    put_u8(record(1) + pr::kPartnerMode, k.partner1);
-    for (uint32_t p = 0; p < 2; ++p) put_u8(record(p) + pr::kComboAux, k.count);
-    if (k.player < 2) put_u32(record(k.player) + pr::kState, uint32_t(k.state));
+    put_u8(play::player(1) + pr::kPartnerMode, k.partner1);
+    for (uint32_t p = 0; p < 2; ++p) put_u8(play::player(p) + pr::kComboAux, k.count);
+    if (k.player < 2) put_u32(play::player(k.player) + pr::kState, uint32_t(k.state));
     player_bonus_pay(&c, k.player, 1, 0x80500000u);
     ASSERT_EQ(score_.count(), calls + (k.paid ? 1 : 0));
     for (uint32_t p = 0; p < 2; ++p)
-      EXPECT_EQ(R8(record(p) + pr::kComboAux), k.paid && p == k.paid_to ? 0u : k.count) << p;
+      EXPECT_EQ(R8(play::player(p) + pr::kComboAux), k.paid && p == k.paid_to ? 0u : k.count) << p;
     if (k.paid) {
       const FakeCall& call = score_.calls().back();
       EXPECT_EQ(call.arg(0), k.paid_to);
       EXPECT_EQ(int32_t(call.arg(1)), k.points);
       EXPECT_EQ(call.arg(2) & 0xFF, 0u) << "no combo multiplier";
     }
-    put_u32(record(0) + pr::kState, uint32_t(pr::kStateInPlay));
-    put_u32(record(1) + pr::kState, uint32_t(pr::kStateInPlay));
+    put_u32(play::player(0) + pr::kState, uint32_t(pr::kStateInPlay));
+    put_u32(play::player(1) + pr::kState, uint32_t(pr::kStateInPlay));
   }
 }
 
@@ -480,20 +479,20 @@ TEST_F(TallyTest, HoldReleaseCountsChainsOfThreeAndShowsThem) {
     const size_t jobs = job_.count();
     put_u32(kAnnounceJob, 0);
     put_f32(kImgTimerFloor, 0.25f);
-    put_u8(record(1) + pr::kPartnerMode, k.partner1);
+    put_u8(play::player(1) + pr::kPartnerMode, k.partner1);
     for (uint32_t p = 0; p < 2; ++p) {
-      put_u16(record(p) + pr::kHeldCount, k.count);
-      put_u32(record(p) + pr::kHeldObject, 7);
-      put_f32(record(p) + pr::kHeldTimer, 3.0f);
-      put_u16(record(p) + pr::kResult + res::kChains, 2);
-      put_u32(record(p) + pr::kResult + res::kChainHits, 9);
+      put_u16(play::player(p) + pr::kHeldCount, k.count);
+      put_u32(play::player(p) + pr::kHeldObject, 7);
+      put_f32(play::player(p) + pr::kHeldTimer, 3.0f);
+      put_u16(play::player(p) + pr::kResult + res::kChains, 2);
+      put_u32(play::player(p) + pr::kResult + res::kChainHits, 9);
     }
     put_u32(pools::kPoolBObjects + 4 * 7, kObject);
-    if (k.player < 2) put_u32(record(k.player) + pr::kState, uint32_t(k.state));
+    if (k.player < 2) put_u32(play::player(k.player) + pr::kState, uint32_t(k.state));
     player_hold_release(&c, k.player, int8_t(k.show));
     for (uint32_t p = 0; p < 2; ++p) {
       const bool mine = p == k.player;
-      const uint32_t r = record(p);
+      const uint32_t r = play::player(p);
       EXPECT_EQ(R16(r + pr::kHeldCount), mine && k.cleared ? 0u : k.count) << p;
       EXPECT_EQ(RS32(r + pr::kHeldObject), mine && k.cleared ? -1 : 7) << p;
       EXPECT_EQ(RF32(r + pr::kHeldTimer), mine && k.cleared ? 0.25f : 3.0f) << p;
@@ -526,7 +525,7 @@ TEST_F(AnnouncerTest, AChainOfTwelveIsAnnouncedByTheWorker) {
   Fake position(pools::object_pool_b_position);
   Fake popup(text::popup_add);
   put_str(kChainPopupFormat, "%d");
-  const uint32_t r = record(0);
+  const uint32_t r = play::player(0);
   put_u32(r + pr::kState, uint32_t(pr::kStateInPlay));
   put_u16(r + pr::kHeldCount, 12);
   put_u32(r + pr::kHeldObject, 0);

@@ -17,8 +17,7 @@ using namespace play;
 namespace pr = player_record;
 namespace res = player_result;
 namespace gr = flow::game_record;
-uint32_t record(uint32_t p) { return kPlayerTable + pr::kSize * p; }
-uint32_t result(uint32_t p) { return record(p) + pr::kResult; }
+uint32_t result(uint32_t p) { return play::player(p) + pr::kResult; }
 constexpr uint32_t kSession = 0x80500000u;
 constexpr uint8_t kFill = 0x5A;
 
@@ -32,12 +31,12 @@ class PlayerResultsTest : public GuestTest {
   static void prepare() {
     fake_call_order().clear();
     for (uint32_t p = 0; p < 2; ++p) {
-      put_bytes(record(p), std::vector<uint8_t>(pr::kSize, kFill));
-      put_u8(record(p) + pr::kPartnerMode, 0);
-      put_u32(record(p) + pr::kHeldObject, 0xFFFFFFFFu);
-      put_u16(record(p) + pr::kCombo, 0);
-      put_u8(record(p) + pr::kComboAux, 0);
-      put_u8(record(p) + pr::kInSession, 1);
+      put_bytes(play::player(p), std::vector<uint8_t>(pr::kSize, kFill));
+      put_u8(play::player(p) + pr::kPartnerMode, 0);
+      put_u32(play::player(p) + pr::kHeldObject, 0xFFFFFFFFu);
+      put_u16(play::player(p) + pr::kCombo, 0);
+      put_u8(play::player(p) + pr::kComboAux, 0);
+      put_u8(play::player(p) + pr::kInSession, 1);
       put_u16(result(p) + res::kBestCombo, 0);
       put_u16(result(p) + res::kBestComboAux, 0);
       put_u16(result(p) + res::kEndSum, 0);
@@ -72,11 +71,11 @@ TEST_F(PlayerResultsTest, RefusedIndexAndPartnerPlayerOne) {
     SCOPED_TRACE(k.what);
     prepare();
     Neighbours n;
-    put_u8(record(1) + pr::kPartnerMode, k.partner1);
+    put_u8(play::player(1) + pr::kPartnerMode, k.partner1);
     // Everything would act if the call went on: a hold, a combo, a bonus count.
-    put_u32(record(1) + pr::kHeldObject, 4);
-    put_u16(record(1) + pr::kCombo, 9);
-    put_u8(record(1) + pr::kComboAux, 2);
+    put_u32(play::player(1) + pr::kHeldObject, 4);
+    put_u16(play::player(1) + pr::kCombo, 9);
+    put_u8(play::player(1) + pr::kComboAux, 2);
     std::vector<uint8_t> before = get_bytes(kPlayerTable, 2 * pr::kSize);
     player_results_settle(&c, k.player, 1, 1);
     EXPECT_TRUE(fake_call_order().empty());
@@ -122,7 +121,7 @@ TEST_F(PlayerResultsTest, CallsAndCountersByFlags) {
     SCOPED_TRACE(k.what);
     prepare();
     Neighbours n;
-    const uint32_t r = record(k.player);
+    const uint32_t r = play::player(k.player);
     put_u8(r + pr::kPartnerMode, k.partner);
     put_u32(r + pr::kHeldObject, uint32_t(k.held));
     put_u16(r + pr::kCombo, k.combo);
@@ -194,7 +193,7 @@ TEST_F(PlayerResultsTest, BlocksAddedAndTableEntryBySelectors) {
     Neighbours n;
     select(k.a, k.b);
     player_results_settle(&c, 1, 1, 1);
-    const uint32_t r = record(1);
+    const uint32_t r = play::player(1);
     ASSERT_EQ(n.add.count(), 2u);
     EXPECT_EQ(n.add.call(0).arg(0), r + pr::kResultGame);
     EXPECT_EQ(n.add.call(0).arg(1), r + pr::kResult);
@@ -217,13 +216,13 @@ TEST_F(PlayerResultsTest, EndSumWrapsAndNotInSessionKeepsTheCompletionByte) {
   Neighbours n;
   put_u16(result(0) + res::kEndSum, 65530);
   put_u8(kSession + session_state::kEndOfPlay, 10);
-  put_u8(record(0) + pr::kInSession, 0);
+  put_u8(play::player(0) + pr::kInSession, 0);
   select(1, 1);
   player_results_settle(&c, 0, 1, 1);
   EXPECT_EQ(R16(result(0) + res::kEndSum), 4u);
   ASSERT_EQ(n.score.count(), 1u);
   EXPECT_EQ(n.score.call(0).arg(2), 65530u);
-  EXPECT_EQ(R8(record(0) + pr::kCompleted + 4), kFill);
+  EXPECT_EQ(R8(play::player(0) + pr::kCompleted + 4), kFill);
   EXPECT_EQ(n.copy.count(), 1u);  // the table entry is still replaced
 }
 
@@ -231,10 +230,10 @@ TEST_F(PlayerResultsTest, BestValuesAreTakenAfterTheTalliesClose) {
   Neighbours n;
   // The combo closes (to 0) and the bonus count is paid (to 0) before the best values are
   // compared: the closed tallies no longer raise them.
-  n.combo_end.body([](Ctx* x) { W16(record(x->r[3]) + pr::kCombo, 0); });
-  n.pay.body([](Ctx* x) { W8(record(x->r[3]) + pr::kComboAux, 0); });
-  put_u16(record(0) + pr::kCombo, 30);
-  put_u8(record(0) + pr::kComboAux, 9);
+  n.combo_end.body([](Ctx* x) { W16(play::player(x->r[3]) + pr::kCombo, 0); });
+  n.pay.body([](Ctx* x) { W8(play::player(x->r[3]) + pr::kComboAux, 0); });
+  put_u16(play::player(0) + pr::kCombo, 30);
+  put_u8(play::player(0) + pr::kComboAux, 9);
   put_u16(result(0) + res::kBestCombo, 4);
   put_u16(result(0) + res::kBestComboAux, 2);
   player_results_settle(&c, 0, 1, 1);
@@ -242,8 +241,8 @@ TEST_F(PlayerResultsTest, BestValuesAreTakenAfterTheTalliesClose) {
   EXPECT_EQ(R16(result(0) + res::kBestComboAux), 2u);
   // Without the end of play they stay open and are kept.
   prepare();
-  put_u16(record(0) + pr::kCombo, 30);
-  put_u8(record(0) + pr::kComboAux, 9);
+  put_u16(play::player(0) + pr::kCombo, 30);
+  put_u8(play::player(0) + pr::kComboAux, 9);
   player_results_settle(&c, 0, 1, 0);
   EXPECT_EQ(R16(result(0) + res::kBestCombo), 30u);
   EXPECT_EQ(R16(result(0) + res::kBestComboAux), 9u);

@@ -33,9 +33,8 @@ constexpr uint32_t kSession = 0x80500000;
 constexpr uint32_t kCounter = flow::kGameRecord + flow::game_record::kCounter;
 constexpr uint32_t kSaved = flow::kSaveBlock + flow::save_block::kStoredCount;
 
-uint32_t player(uint32_t i) { return play::kPlayerTable + i * pr::kSize; }
 uint32_t block(uint32_t i) { return effects::kStatusDisplayRecord + i * sdp::kSize; }
-uint32_t state_of(uint32_t i) { return R32(player(i) + pr::kState); }
+uint32_t state_of(uint32_t i) { return R32(play::player(i) + pr::kState); }
 
 // Image constants with distinct values, so that each field shows which one it took.
 constexpr float kFloor = 0.25f, kCommit = 3.0f, kHit = 5.0f, kContinue = 9.0f, kGuard = 1.5f;
@@ -80,9 +79,9 @@ class PlayerStartTest : public GuestTest {
     put_u32(play::kStartRampSetting, 2);
     rnd.returns(0x12344000);  // low 15 bits 0x4000: half the range
     for (uint32_t i = 0; i < 2; ++i) {
-      put_u32(player(i) + pr::kHud + he::kFlags, he::kFlagActive);
-      put_u32(player(i) + pr::kHud + he::kShown, 1);
-      put_u32(player(i) + pr::kHud + he::kPending, 2);
+      put_u32(play::player(i) + pr::kHud + he::kFlags, he::kFlagActive);
+      put_u32(play::player(i) + pr::kHud + he::kShown, 1);
+      put_u32(play::player(i) + pr::kHud + he::kPending, 2);
     }
   }
   static float event_time() { return kBase + (float(0x4000) / kDivisor) * kRange; }
@@ -129,11 +128,11 @@ TEST_F(PlayerStartTest, ANewStartFromIdleOrReady) {
   for (uint32_t who : {0u, 1u}) {
     for (const Case& k : cases) {
       SCOPED_TRACE(k.name + " player " + std::to_string(who));
-      const uint32_t p = player(who);
+      const uint32_t p = play::player(who);
       put_u32(p + pr::kState, uint32_t(k.state));
-      put_u32(player(1 - who) + pr::kState, 1);
-      put_u8(player(0) + pr::kPartnerMode, 1);
-      put_u8(player(1) + pr::kPartnerMode, 1);
+      put_u32(play::player(1 - who) + pr::kState, 1);
+      put_u8(play::player(0) + pr::kPartnerMode, 1);
+      put_u8(play::player(1) + pr::kPartnerMode, 1);
       put_u32(kSaved, 0xABCD0007);
       put_u16(kCounter, 99);
       put_u8(video::kAimPointerAbsolute, uint8_t(who));  // player 0: flag 1, player 1: flag 0
@@ -169,8 +168,8 @@ TEST_F(PlayerStartTest, ANewStartFromIdleOrReady) {
       EXPECT_EQ(trigger.calls().back().arg(3), who);
       EXPECT_EQ(R8(p + pr::kCount80), 0u);
       EXPECT_EQ(RF32(p + pr::kEventTimer), event_time());
-      EXPECT_EQ(R8(player(0) + pr::kPartnerMode), 0u) << "partner mode ends";
-      EXPECT_EQ(R8(player(1) + pr::kPartnerMode), 0u);
+      EXPECT_EQ(R8(play::player(0) + pr::kPartnerMode), 0u) << "partner mode ends";
+      EXPECT_EQ(R8(play::player(1) + pr::kPartnerMode), 0u);
       EXPECT_EQ(RF32(block(who) + sdp::kTimer34), k.status_timer ? kFloor : -1.0f);
       EXPECT_EQ(RF32(block(1 - who) + sdp::kTimer34), -1.0f);
       EXPECT_EQ(fake_call_order(),
@@ -185,9 +184,9 @@ TEST_F(PlayerStartTest, ARefusedNewStartChangesNoRecord) {
   for (uint32_t answer : {0u, 2u}) {
     SCOPED_TRACE(answer);
     pay_answer = answer;
-    put_u32(player(0) + pr::kState, 0);
-    put_u8(player(0) + pr::kLives, 9);
-    put_u8(player(1) + pr::kPartnerMode, 1);
+    put_u32(play::player(0) + pr::kState, 0);
+    put_u8(play::player(0) + pr::kLives, 9);
+    put_u8(play::player(1) + pr::kPartnerMode, 1);
     put_u32(kSaved, 0x00010020);
     EXPECT_EQ(play::player_start(&c, 0), 0);
     EXPECT_EQ(R16(kCounter), 0x20u) << "copied before the charge";
@@ -195,8 +194,8 @@ TEST_F(PlayerStartTest, ARefusedNewStartChangesNoRecord) {
     EXPECT_EQ(cue.count(), 0u);
     EXPECT_EQ(init.count(), 0u);
     EXPECT_EQ(state_of(0), 0u);
-    EXPECT_EQ(R8(player(0) + pr::kLives), 9u);
-    EXPECT_EQ(R8(player(1) + pr::kPartnerMode), 1u);
+    EXPECT_EQ(R8(play::player(0) + pr::kLives), 9u);
+    EXPECT_EQ(R8(play::player(1) + pr::kPartnerMode), 1u);
   }
 }
 
@@ -205,14 +204,14 @@ TEST_F(PlayerStartTest, TheRampSwitchFollowsTheImageTable) {
   for (uint32_t k = 0; k < 10; ++k) put_u32(play::kRampSwitchTable + 4 * k, kRampEntries[9 - k]);
   for (uint32_t w : {0u, 1u, 4u, 5u, 6u, 9u, 10u, 0xFFFFFFFFu}) {
     SCOPED_TRACE(w);
-    put_u32(player(0) + pr::kState, 0);
+    put_u32(play::player(0) + pr::kState, 0);
     for (uint32_t f : {pr::kRampValue, pr::kRampBaseA, pr::kRampBaseB})
-      put_f32(player(0) + f, -7.0f);
+      put_f32(play::player(0) + f, -7.0f);
     put_u32(play::kStartRampSetting, w);
     ASSERT_EQ(play::player_start(&c, 0), 1);
     const float want = w >= 10 ? -7.0f : RF32(kRampConstants[9 - w]);
     for (uint32_t f : {pr::kRampValue, pr::kRampBaseA, pr::kRampBaseB})
-      EXPECT_EQ(RF32(player(0) + f), want);
+      EXPECT_EQ(RF32(play::player(0) + f), want);
   }
 }
 
@@ -233,11 +232,11 @@ TEST_F(PlayerStartTest, AnOwnContinue) {
   for (uint32_t who : {0u, 1u}) {
     for (const Case& k : cases) {
       SCOPED_TRACE(k.name + " player " + std::to_string(who));
-      const uint32_t p = player(who);
+      const uint32_t p = play::player(who);
       put_u32(p + pr::kState, 2);
-      put_u32(player(1 - who) + pr::kState, uint32_t(k.other_state));
-      put_u8(player(0) + pr::kPartnerMode, 0);
-      put_u8(player(1) + pr::kPartnerMode, 0);
+      put_u32(play::player(1 - who) + pr::kState, uint32_t(k.other_state));
+      put_u8(play::player(0) + pr::kPartnerMode, 0);
+      put_u8(play::player(1) + pr::kPartnerMode, 0);
       put_f32(p + pr::kPlayTimer, 77.0f);
       put_u32(p + pr::kResult + res::kScore, 9999999);
       put_u16(p + pr::kResult + res::kContinues, 4);
@@ -285,14 +284,14 @@ TEST_F(PlayerStartTest, ARefusedContinueOnlyResetsThePlayTimer) {
   pay_answer = 0;
   for (uint8_t partner : {0, 1}) {
     SCOPED_TRACE(int(partner));
-    put_u32(player(1) + pr::kState, 2);
-    put_u8(player(1) + pr::kPartnerMode, partner);
-    put_f32(player(1) + pr::kPlayTimer, 77.0f);
-    put_u8(player(1) + pr::kLives, 0);
+    put_u32(play::player(1) + pr::kState, 2);
+    put_u8(play::player(1) + pr::kPartnerMode, partner);
+    put_f32(play::player(1) + pr::kPlayTimer, 77.0f);
+    put_u8(play::player(1) + pr::kLives, 0);
     EXPECT_EQ(play::player_start(&c, 1), 0);
-    EXPECT_EQ(RF32(player(1) + pr::kPlayTimer), kFloor);
+    EXPECT_EQ(RF32(play::player(1) + pr::kPlayTimer), kFloor);
     EXPECT_EQ(state_of(1), 2u);
-    EXPECT_EQ(R8(player(1) + pr::kLives), 0u);
+    EXPECT_EQ(R8(play::player(1) + pr::kLives), 0u);
   }
   EXPECT_EQ(cue.count(), 0u);
   EXPECT_EQ(stats.count(), 0u);
@@ -302,12 +301,12 @@ TEST_F(PlayerStartTest, APartnerContinuePressedByEitherPlayerRefillsPlayerZero) 
   for (uint32_t who : {0u, 1u}) {
     SCOPED_TRACE(who);
     for (uint32_t i = 0; i < 2; ++i) {
-      put_u8(player(i) + pr::kPartnerMode, 1);
-      put_u32(player(i) + pr::kState, 2);
-      put_u8(player(i) + pr::kLives, 0);
-      put_u32(player(i) + pr::kResult + res::kScore, 10);
-      put_u32(player(i) + pr::kHud + he::kShown, 1);
-      put_u32(player(i) + pr::kHud + he::kPending, 2);
+      put_u8(play::player(i) + pr::kPartnerMode, 1);
+      put_u32(play::player(i) + pr::kState, 2);
+      put_u8(play::player(i) + pr::kLives, 0);
+      put_u32(play::player(i) + pr::kResult + res::kScore, 10);
+      put_u32(play::player(i) + pr::kHud + he::kShown, 1);
+      put_u32(play::player(i) + pr::kHud + he::kPending, 2);
     }
     mark_blocks();
     play_scene(4, 0);
@@ -321,15 +320,15 @@ TEST_F(PlayerStartTest, APartnerContinuePressedByEitherPlayerRefillsPlayerZero) 
     EXPECT_EQ(stats.calls().back().arg(0) & 0xFF, 1u);
     EXPECT_EQ(stats.calls().back().arg(1) & 0xFF, 0u);
     EXPECT_EQ(stats.calls().back().arg(2) & 0xFF, 1u);
-    expect_started(player(0), 0, 5);
+    expect_started(play::player(0), 0, 5);
     EXPECT_EQ(state_of(1), 1u);
-    EXPECT_EQ(R8(player(1) + pr::kLives), 0u) << "player 1's record is not refilled";
-    EXPECT_EQ(R32(player(0) + pr::kResult + res::kScore), 11u);
-    EXPECT_EQ(R32(player(1) + pr::kResult + res::kScore), 10u);
+    EXPECT_EQ(R8(play::player(1) + pr::kLives), 0u) << "player 1's record is not refilled";
+    EXPECT_EQ(R32(play::player(0) + pr::kResult + res::kScore), 11u);
+    EXPECT_EQ(R32(play::player(1) + pr::kResult + res::kScore), 10u);
     EXPECT_EQ(R8(block(1) + sdp::kHitFeedback), 1u);
     ASSERT_EQ(commit_cue.count() - k0, 2u);
-    EXPECT_EQ(commit_cue.call(k0).arg(0), player(0) + pr::kHud);
-    EXPECT_EQ(commit_cue.call(k0 + 1).arg(0), player(1) + pr::kHud);
+    EXPECT_EQ(commit_cue.call(k0).arg(0), play::player(0) + pr::kHud);
+    EXPECT_EQ(commit_cue.call(k0 + 1).arg(0), play::player(1) + pr::kHud);
     EXPECT_EQ(combo_end.calls().back().arg(0), 0u);
     EXPECT_EQ(bonus.calls().back().arg(0), 0u);
     EXPECT_EQ(RF32(block(0) + sdp::kTimer34), -1.0f);
@@ -372,20 +371,20 @@ TEST_F(PlayerStartTest, ASpecialActionSpendsAStockAndReturnsZero) {
     put_u32(kSession + ss::kWord20, k.word20);
     put_u8(kSession + ss::kSpecialOwner, uint8_t(k.owner));
     put_f32(kSession + ss::kSpecialTimer, k.timer);
-    put_u8(player(0) + pr::kPartnerMode, k.partner);
-    put_u8(player(0) + pr::kSpecialStock, k.stock0);
-    put_u8(player(1) + pr::kSpecialStock, k.stock1);
+    put_u8(play::player(0) + pr::kPartnerMode, k.partner);
+    put_u8(play::player(0) + pr::kSpecialStock, k.stock0);
+    put_u8(play::player(1) + pr::kSpecialStock, k.stock1);
     put_u32(flow::kBonusAtStart, k.keep_stock);
-    put_u32(player(0) + pr::kState, 1);
-    put_u32(player(1) + pr::kState, 1);
+    put_u32(play::player(0) + pr::kState, 1);
+    put_u32(play::player(1) + pr::kState, 1);
     const size_t s0 = special.count(), c0 = cue.count();
     EXPECT_EQ(play::player_start(&c, k.presser), 0);
     EXPECT_EQ(pay.count(), 0u);
     if (k.chosen < 0) {
       EXPECT_EQ(special.count() - s0, 0u);
       EXPECT_EQ(cue.count() - c0, 0u);
-      EXPECT_EQ(R8(player(0) + pr::kSpecialStock), k.stock0);
-      EXPECT_EQ(R8(player(1) + pr::kSpecialStock), k.stock1);
+      EXPECT_EQ(R8(play::player(0) + pr::kSpecialStock), k.stock0);
+      EXPECT_EQ(R8(play::player(1) + pr::kSpecialStock), k.stock1);
       continue;
     }
     ASSERT_EQ(special.count() - s0, 1u);
@@ -395,17 +394,17 @@ TEST_F(PlayerStartTest, ASpecialActionSpendsAStockAndReturnsZero) {
     const uint8_t before[2] = {k.stock0, k.stock1};
     for (uint32_t i = 0; i < 2; ++i) {
       const bool spent = int32_t(i) == k.chosen && k.keep_stock == 0;
-      EXPECT_EQ(R8(player(i) + pr::kSpecialStock), spent ? 0u : before[i]) << i;
+      EXPECT_EQ(R8(play::player(i) + pr::kSpecialStock), spent ? 0u : before[i]) << i;
     }
   }
 }
 
 TEST_F(PlayerStartTest, AnUnknownStateOnlyPrintsAndAnIndexAboveOneDoesNothing) {
-  put_u32(player(1) + pr::kState, 7);
+  put_u32(play::player(1) + pr::kState, 7);
   EXPECT_EQ(play::player_start(&c, 1), 0);
   ASSERT_EQ(debug.count(), 1u);
   EXPECT_EQ(debug.call(0).arg(0), play::kFmtBadState);
-  put_u32(player(1) + pr::kState, 0xFFFFFFFFu);
+  put_u32(play::player(1) + pr::kState, 0xFFFFFFFFu);
   EXPECT_EQ(play::player_start(&c, 1), 0);
   EXPECT_EQ(debug.count(), 2u);
   for (uint32_t bad : {2u, 0xFFFFFFFFu}) {
@@ -444,10 +443,10 @@ TEST_F(PlayerStartTest, ARefillInThePlaySceneStateFour) {
     for (const Case& k : cases) {
       SCOPED_TRACE(k.name + " player " + std::to_string(who));
       play_scene(k.scene, k.play_state);
-      const uint32_t p = player(who);
-      put_u8(player(0) + pr::kPartnerMode, k.partner);
+      const uint32_t p = play::player(who);
+      put_u8(play::player(0) + pr::kPartnerMode, k.partner);
       put_u32(p + pr::kState, uint32_t(k.state));
-      put_u32(player(1 - who) + pr::kState, uint32_t(k.other));
+      put_u32(play::player(1 - who) + pr::kState, uint32_t(k.other));
       put_u8(p + pr::kLives, k.lives);
       put_u32(p + pr::kResult + res::kScore, 9999999);
       put_u16(p + pr::kResult + res::kContinues, 0);
@@ -501,17 +500,17 @@ TEST_F(PlayerStartTest, APartnerRefillTopsUpPlayerZerosRecord) {
     SCOPED_TRACE(k.name);
     play_scene(5, 4);
     pay_answer = k.pay;
-    put_u8(player(0) + pr::kPartnerMode, k.partner);
-    put_u32(player(0) + pr::kState, 2);
-    put_u32(player(1) + pr::kState, uint32_t(k.state1));
-    put_u8(player(0) + pr::kLives, k.lives0);
-    put_u8(player(1) + pr::kLives, 0);
-    put_u32(player(0) + pr::kResult + res::kScore, 0);
+    put_u8(play::player(0) + pr::kPartnerMode, k.partner);
+    put_u32(play::player(0) + pr::kState, 2);
+    put_u32(play::player(1) + pr::kState, uint32_t(k.state1));
+    put_u8(play::player(0) + pr::kLives, k.lives0);
+    put_u8(play::player(1) + pr::kLives, 0);
+    put_u32(play::player(0) + pr::kResult + res::kScore, 0);
     mark_blocks();
     const size_t k0 = commit_cue.count(), s0 = stats.count();
     EXPECT_EQ(play::player_start_scene(&c, 1), k.paid ? 1 : 0);
     if (!k.paid) {
-      EXPECT_EQ(R8(player(0) + pr::kLives), k.lives0);
+      EXPECT_EQ(R8(play::player(0) + pr::kLives), k.lives0);
       EXPECT_EQ(state_of(1), uint32_t(k.state1));
       EXPECT_EQ(stats.count(), s0);
       continue;
@@ -521,13 +520,13 @@ TEST_F(PlayerStartTest, APartnerRefillTopsUpPlayerZerosRecord) {
     EXPECT_EQ(pay.calls().back().arg(2) & 0xFF, 1u);
     EXPECT_EQ(stats.calls().back().arg(1) & 0xFF, 0u);
     EXPECT_EQ(stats.calls().back().arg(2) & 0xFF, 1u);
-    expect_started(player(0), 0, 5);
+    expect_started(play::player(0), 0, 5);
     EXPECT_EQ(state_of(1), 1u);
-    EXPECT_EQ(R8(player(1) + pr::kLives), 0u);
-    EXPECT_EQ(R32(player(0) + pr::kResult + res::kScore), 1u);
+    EXPECT_EQ(R8(play::player(1) + pr::kLives), 0u);
+    EXPECT_EQ(R32(play::player(0) + pr::kResult + res::kScore), 1u);
     ASSERT_EQ(commit_cue.count() - k0, 2u);
-    EXPECT_EQ(commit_cue.call(k0).arg(0), player(0) + pr::kHud);
-    EXPECT_EQ(commit_cue.call(k0 + 1).arg(0), player(1) + pr::kHud);
+    EXPECT_EQ(commit_cue.call(k0).arg(0), play::player(0) + pr::kHud);
+    EXPECT_EQ(commit_cue.call(k0 + 1).arg(0), play::player(1) + pr::kHud);
   }
 }
 
@@ -555,13 +554,13 @@ TEST_F(PlayerStartTest, APartnerStartNeedsExactlyOneActivePlayer) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     pay_answer = k.pay;
-    put_u32(player(0) + pr::kState, uint32_t(k.s0));
-    put_u32(player(1) + pr::kState, uint32_t(k.s1));
+    put_u32(play::player(0) + pr::kState, uint32_t(k.s0));
+    put_u32(play::player(1) + pr::kState, uint32_t(k.s1));
     for (uint32_t i = 0; i < 2; ++i) {
-      put_u8(player(i) + pr::kPartnerMode, 0);
-      put_u8(player(i) + pr::kLives, 0);
-      put_f32(player(i) + pr::kHitTimer, -1.0f);
-      put_u8(player(i) + pr::kCount80, 9);
+      put_u8(play::player(i) + pr::kPartnerMode, 0);
+      put_u8(play::player(i) + pr::kLives, 0);
+      put_f32(play::player(i) + pr::kHitTimer, -1.0f);
+      put_u8(play::player(i) + pr::kCount80, 9);
     }
     put_u8(video::kAimPointerAbsolute, 0);
     mark_blocks();
@@ -573,7 +572,7 @@ TEST_F(PlayerStartTest, APartnerStartNeedsExactlyOneActivePlayer) {
     if (!k.started) {
       EXPECT_EQ(state_of(0), uint32_t(k.s0));
       EXPECT_EQ(state_of(1), uint32_t(k.s1));
-      EXPECT_EQ(R8(player(0) + pr::kPartnerMode), 0u);
+      EXPECT_EQ(R8(play::player(0) + pr::kPartnerMode), 0u);
       continue;
     }
     EXPECT_EQ(pay.calls().back().arg(0) & 0xFF, 0u);
@@ -590,21 +589,21 @@ TEST_F(PlayerStartTest, APartnerStartNeedsExactlyOneActivePlayer) {
     EXPECT_EQ(stats.calls().back().arg(0) & 0xFF, 0u);
     EXPECT_EQ(stats.calls().back().arg(1) & 0xFF, 0u);
     EXPECT_EQ(stats.calls().back().arg(2) & 0xFF, 1u);
-    expect_started(player(0), 0, 5);
-    EXPECT_EQ(RF32(player(0) + pr::kTimer8C), kContinue);
-    EXPECT_EQ(R8(player(0) + pr::kFlag31), 1u);
-    EXPECT_EQ(RF32(player(1) + pr::kHitTimer), kHit);
-    EXPECT_EQ(R8(player(1) + pr::kLives), 0u);
+    expect_started(play::player(0), 0, 5);
+    EXPECT_EQ(RF32(play::player(0) + pr::kTimer8C), kContinue);
+    EXPECT_EQ(R8(play::player(0) + pr::kFlag31), 1u);
+    EXPECT_EQ(RF32(play::player(1) + pr::kHitTimer), kHit);
+    EXPECT_EQ(R8(play::player(1) + pr::kLives), 0u);
     EXPECT_EQ(state_of(1), 1u);
-    EXPECT_EQ(R8(player(0) + pr::kPartnerMode), 1u);
-    EXPECT_EQ(R8(player(1) + pr::kPartnerMode), 1u);
-    EXPECT_EQ(RF32(player(0) + pr::kEventTimer), event_time());
+    EXPECT_EQ(R8(play::player(0) + pr::kPartnerMode), 1u);
+    EXPECT_EQ(R8(play::player(1) + pr::kPartnerMode), 1u);
+    EXPECT_EQ(RF32(play::player(0) + pr::kEventTimer), event_time());
     EXPECT_EQ(R8(block(1) + sdp::kHitFeedback), 1u) << "only status block 0";
     ASSERT_EQ(trigger.count() - t0, 2u);
     for (uint32_t i = 0; i < 2; ++i) {
-      EXPECT_EQ(trigger.call(t0 + i).arg(0), player(i) + pr::kHud);
+      EXPECT_EQ(trigger.call(t0 + i).arg(0), play::player(i) + pr::kHud);
       EXPECT_EQ(trigger.call(t0 + i).arg(3), i);
-      EXPECT_EQ(R8(player(i) + pr::kCount80), 0u);
+      EXPECT_EQ(R8(play::player(i) + pr::kCount80), 0u);
     }
     EXPECT_EQ(fake_call_order(),
               (std::vector<uint32_t>{flow::game_counter_consume, sound::sound_play_cue,

@@ -30,8 +30,6 @@ namespace ss = play::session_state;
 
 constexpr uint32_t kSession = 0x80500000;
 constexpr uint32_t kObjects = 0x80510000;  // pooled objects of the test
-uint32_t player(uint32_t i) { return play::kPlayerTable + i * pr::kSize; }
-uint32_t aim(uint32_t i) { return video::kPlayerAimRecords + i * ar::kSize; }
 std::vector<uint8_t> records() { return get_bytes(play::kPlayerTable, 2 * pr::kSize); }
 
 // Image constants with distinct values (exact in binary, so that sums stay readable).
@@ -83,11 +81,11 @@ class PlayerUpdateTest : public GuestTest {
     rand_values.clear();
     rand_next = 0;
     for (uint32_t i = 0; i < 2; ++i) {
-      put_u32(player(i) + pr::kState, 0);
-      put_f32(player(i) + pr::kEventTimer, 50.0f);
-      put_f32(player(i) + pr::kGuardTimer, kFloor);
-      put_f32(player(i) + pr::kCommitTimer, kRest);
-      put_f32(player(i) + pr::kContinueTimer, 9.0f);
+      put_u32(play::player(i) + pr::kState, 0);
+      put_f32(play::player(i) + pr::kEventTimer, 50.0f);
+      put_f32(play::player(i) + pr::kGuardTimer, kFloor);
+      put_f32(play::player(i) + pr::kCommitTimer, kRest);
+      put_f32(play::player(i) + pr::kContinueTimer, 9.0f);
     }
   }
   void frame(float dt = kDt) { play::player_update(&c, dt); }
@@ -105,8 +103,8 @@ class PlayerUpdateTest : public GuestTest {
 
 TEST_F(PlayerUpdateTest, WithoutASessionNothingHappens) {
   put_u32(play::kSessionState, 0);
-  put_u32(player(0) + pr::kState, 1);
-  put_u32(player(1) + pr::kState, 2);
+  put_u32(play::player(0) + pr::kState, 1);
+  put_u32(play::player(1) + pr::kState, 2);
   put_f32(play::kBlinkPhase, 0.5f);
   const std::vector<uint8_t> before = records();
   frame();
@@ -134,23 +132,23 @@ TEST_F(PlayerUpdateTest, TheBlinkPhaseWrapsOnce) {
 }
 
 TEST_F(PlayerUpdateTest, AFrameStepsTheDisplayTheGaugeAndBothPlayers) {
-  put_u32(player(0) + pr::kState, 2);
-  put_u32(player(1) + pr::kState, 1);
-  put_f32(player(0) + pr::kIdleGauge, 1.0f);
+  put_u32(play::player(0) + pr::kState, 2);
+  put_u32(play::player(1) + pr::kState, 1);
+  put_f32(play::player(0) + pr::kIdleGauge, 1.0f);
   for (uint32_t i = 0; i < 2; ++i) {
-    put_f32(player(i) + pr::kHitTimer, 1.0f + float(i));
-    put_f32(player(i) + pr::kTimer70, 3.0f + float(i));
+    put_f32(play::player(i) + pr::kHitTimer, 1.0f + float(i));
+    put_f32(play::player(i) + pr::kTimer70, 3.0f + float(i));
   }
   frame(0.5f);
   ASSERT_EQ(status.count(), 1u);
   EXPECT_EQ(status.call(0).farg(0), 0.5);
-  EXPECT_EQ(RF32(player(0) + pr::kIdleGauge), 1.5f) << "the gauge step ran: player 1 in play";
+  EXPECT_EQ(RF32(play::player(0) + pr::kIdleGauge), 1.5f) << "the gauge step ran: player 1 in play";
   ASSERT_EQ(tick.count(), 2u);
   for (uint32_t i = 0; i < 2; ++i) {
-    EXPECT_EQ(tick.call(i).arg(0), player(i) + pr::kHud);
+    EXPECT_EQ(tick.call(i).arg(0), play::player(i) + pr::kHud);
     EXPECT_EQ(tick.call(i).farg(0), 0.5);
-    EXPECT_EQ(RF32(player(i) + pr::kHitTimer), 1.5f + float(i));
-    EXPECT_EQ(RF32(player(i) + pr::kTimer70), 3.5f + float(i));
+    EXPECT_EQ(RF32(play::player(i) + pr::kHitTimer), 1.5f + float(i));
+    EXPECT_EQ(RF32(play::player(i) + pr::kTimer70), 3.5f + float(i));
   }
   ASSERT_EQ(accumulate.count(), 1u);
   EXPECT_EQ(accumulate.call(0).farg(0), 0.5);
@@ -169,9 +167,9 @@ TEST_F(PlayerUpdateTest, PlayTimeIsCountedWhileAPlayerIsInPlay) {
                         {3, 3, false}, {1, 1, true}, {5, 0, false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(std::to_string(k.s0) + " " + std::to_string(k.s1));
-    put_u32(player(0) + pr::kState, uint32_t(k.s0));
-    put_u32(player(1) + pr::kState, uint32_t(k.s1));
-    put_f32(player(0) + pr::kContinueTimer, 9.0f);
+    put_u32(play::player(0) + pr::kState, uint32_t(k.s0));
+    put_u32(play::player(1) + pr::kState, uint32_t(k.s1));
+    put_f32(play::player(0) + pr::kContinueTimer, 9.0f);
     const size_t n = accumulate.count();
     frame();
     EXPECT_EQ(accumulate.count() - n, k.counted ? 1u : 0u);
@@ -179,17 +177,17 @@ TEST_F(PlayerUpdateTest, PlayTimeIsCountedWhileAPlayerIsInPlay) {
 }
 
 TEST_F(PlayerUpdateTest, AStateOutOfRangeOnlyPrints) {
-  put_u32(player(0) + pr::kState, 5);
-  put_f32(player(0) + pr::kPlayTimer, 1.0f);
-  put_f32(player(0) + pr::kContinueTimer, 0.1f);
-  put_f32(player(0) + pr::kHitTimer, 1.0f);
+  put_u32(play::player(0) + pr::kState, 5);
+  put_f32(play::player(0) + pr::kPlayTimer, 1.0f);
+  put_f32(play::player(0) + pr::kContinueTimer, 0.1f);
+  put_f32(play::player(0) + pr::kHitTimer, 1.0f);
   frame();
   ASSERT_EQ(debug.count(), 1u);
   EXPECT_EQ(debug.call(0).arg(0), play::kFmtBadUpdateState);
-  EXPECT_EQ(RF32(player(0) + pr::kHitTimer), 1.25f) << "the timers of every state still run";
-  EXPECT_EQ(RF32(player(0) + pr::kPlayTimer), 1.0f);
-  EXPECT_EQ(RF32(player(0) + pr::kContinueTimer), 0.1f);
-  EXPECT_EQ(RS32(player(0) + pr::kState), 5);
+  EXPECT_EQ(RF32(play::player(0) + pr::kHitTimer), 1.25f) << "the timers of every state still run";
+  EXPECT_EQ(RF32(play::player(0) + pr::kPlayTimer), 1.0f);
+  EXPECT_EQ(RF32(play::player(0) + pr::kContinueTimer), 0.1f);
+  EXPECT_EQ(RS32(play::player(0) + pr::kState), 5);
   EXPECT_EQ(settle.count(), 0u);
 }
 
@@ -212,7 +210,7 @@ TEST_F(PlayerUpdateTest, InPlayTimersAndTheRamp) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    const uint32_t p = player(1);
+    const uint32_t p = play::player(1);
     put_u32(p + pr::kState, uint32_t(k.state));
     put_f32(p + pr::kContinueTimer, 9.0f);
     put_f32(p + pr::kPlayTimer, 2.0f);
@@ -245,10 +243,10 @@ TEST_F(PlayerUpdateTest, TheGuardRunsDownToItsFloor) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    put_u32(player(0) + pr::kState, uint32_t(k.state));
-    put_f32(player(0) + pr::kGuardTimer, k.guard);
+    put_u32(play::player(0) + pr::kState, uint32_t(k.state));
+    put_f32(play::player(0) + pr::kGuardTimer, k.guard);
     frame();
-    EXPECT_EQ(RF32(player(0) + pr::kGuardTimer), k.want);
+    EXPECT_EQ(RF32(play::player(0) + pr::kGuardTimer), k.want);
   }
 }
 
@@ -278,7 +276,7 @@ TEST_F(PlayerUpdateTest, TheHoldIsReleasedWhenItsObjectIsGoneOrItsWindowEnds) {
   for (uint32_t who : {0u, 1u}) {
     for (const Case& k : cases) {
       SCOPED_TRACE(k.name + " player " + std::to_string(who));
-      const uint32_t p = player(who);
+      const uint32_t p = play::player(who);
       put_u32(p + pr::kState, 1);
       put_u16(p + pr::kHeldCount, k.count);
       put_u32(p + pr::kHeldObject, uint32_t(k.object));
@@ -327,7 +325,7 @@ TEST_F(PlayerUpdateTest, TheCommitTimingOfTheHudValue) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    const uint32_t p = player(0);
+    const uint32_t p = play::player(0);
     put_u32(p + pr::kState, 3);
     put_u32(p + pr::kHud + he::kShown, k.shown);
     put_u32(p + pr::kHud + he::kPending, k.pending);
@@ -365,7 +363,7 @@ TEST_F(PlayerUpdateTest, TheTimedEventStartsAndReArms) {
     SCOPED_TRACE(who);
     SetUp();
     put_u32(play::kTimedEventSetting, 1);
-    const uint32_t p = player(who), other = player(1 - who);
+    const uint32_t p = play::player(who), other = play::player(1 - who);
     put_u32(p + pr::kState, 1);
     put_u8(p + pr::kLives, 2);
     put_f32(p + pr::kEventTimer, 0.25f);  // 0.25 - 0.25 = 0 < kFloor
@@ -423,14 +421,14 @@ TEST_F(PlayerUpdateTest, TheTimedEventWaitsForItsConditions) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     put_u32(play::kTimedEventSetting, uint32_t(k.setting));
-    put_u32(player(0) + pr::kState, uint32_t(k.state));
+    put_u32(play::player(0) + pr::kState, uint32_t(k.state));
     put_u8(kSession + ss::kByteC4, k.c4);
-    put_u8(player(0) + pr::kSpecialStock, k.special);
-    put_u8(player(0) + pr::kLives, k.lives);
-    put_f32(player(0) + pr::kEventTimer, k.timer);
+    put_u8(play::player(0) + pr::kSpecialStock, k.special);
+    put_u8(play::player(0) + pr::kLives, k.lives);
+    put_f32(play::player(0) + pr::kEventTimer, k.timer);
     const size_t r = rnd.count();
     frame();
-    EXPECT_EQ(RF32(player(0) + pr::kEventTimer), k.want);
+    EXPECT_EQ(RF32(play::player(0) + pr::kEventTimer), k.want);
     EXPECT_EQ(rnd.count(), r);
   }
 }
@@ -459,10 +457,10 @@ TEST_F(PlayerUpdateTest, TheCountdownTicksOncePerWholeUnit) {
   for (uint32_t who : {0u, 1u}) {
     for (const Case& k : cases) {
       SCOPED_TRACE(k.name + " player " + std::to_string(who));
-      const uint32_t p = player(who);
+      const uint32_t p = play::player(who);
       put_u32(p + pr::kState, 2);
       put_f32(p + pr::kContinueTimer, k.timer);
-      put_u32(aim(who) + ar::kRequest, uint32_t(k.fast));
+      put_u32(video::aim(who) + ar::kRequest, uint32_t(k.fast));
       const size_t n = cue.count();
       frame();
       EXPECT_EQ(RF32(p + pr::kContinueTimer), k.want);
@@ -472,7 +470,7 @@ TEST_F(PlayerUpdateTest, TheCountdownTicksOncePerWholeUnit) {
       }
       EXPECT_EQ(RS32(p + pr::kState), 2);
       put_u32(p + pr::kState, 0);
-      put_u32(aim(who) + ar::kRequest, 0);
+      put_u32(video::aim(who) + ar::kRequest, 0);
     }
   }
 }
@@ -501,14 +499,14 @@ TEST_F(PlayerUpdateTest, ContinueRequestsDuringTheCountdown) {
     SCOPED_TRACE(k.name);
     SetUp();
     if (k.partner) {
-      put_u8(player(0) + pr::kPartnerMode, 1);
-      put_u8(player(1) + pr::kPartnerMode, 1);
-      put_u32(player(1) + pr::kState, 2);
+      put_u8(play::player(0) + pr::kPartnerMode, 1);
+      put_u8(play::player(1) + pr::kPartnerMode, 1);
+      put_u32(play::player(1) + pr::kState, 2);
     }
-    put_u32(player(k.who) + pr::kState, 2);
-    put_f32(player(k.who) + pr::kContinueTimer, k.timer);
-    put_u32(aim(0) + ar::kTrigger, uint32_t(k.trigger0));
-    put_u32(aim(1) + ar::kTrigger, uint32_t(k.trigger1));
+    put_u32(play::player(k.who) + pr::kState, 2);
+    put_f32(play::player(k.who) + pr::kContinueTimer, k.timer);
+    put_u32(video::aim(0) + ar::kTrigger, uint32_t(k.trigger0));
+    put_u32(video::aim(1) + ar::kTrigger, uint32_t(k.trigger1));
     put_u32(flow::kCurrentScene, uint32_t(k.scene));
     const size_t n = start.count();
     frame();
@@ -520,28 +518,28 @@ TEST_F(PlayerUpdateTest, ContinueRequestsDuringTheCountdown) {
 }
 
 TEST_F(PlayerUpdateTest, PartnerModeCountsDownOnPlayerZerosRecord) {
-  put_u8(player(0) + pr::kPartnerMode, 1);
-  put_u8(player(1) + pr::kPartnerMode, 1);
+  put_u8(play::player(0) + pr::kPartnerMode, 1);
+  put_u8(play::player(1) + pr::kPartnerMode, 1);
   for (uint32_t i = 0; i < 2; ++i) {
-    put_u32(player(i) + pr::kState, 2);
-    put_f32(player(i) + pr::kContinueTimer, 5.5f);
+    put_u32(play::player(i) + pr::kState, 2);
+    put_f32(play::player(i) + pr::kContinueTimer, 5.5f);
   }
-  put_u32(aim(1) + ar::kRequest, 1);  // player 1's fast input counts for the shared record
+  put_u32(video::aim(1) + ar::kRequest, 1);  // player 1's fast input counts for the shared record
   frame();
-  EXPECT_EQ(RF32(player(0) + pr::kContinueTimer), 4.25f);
-  EXPECT_EQ(RF32(player(1) + pr::kContinueTimer), 5.5f);
+  EXPECT_EQ(RF32(play::player(0) + pr::kContinueTimer), 4.25f);
+  EXPECT_EQ(RF32(play::player(1) + pr::kContinueTimer), 5.5f);
 
   // The shared countdown runs out: both records become idle, the results of player 0 settle.
-  put_f32(player(0) + pr::kContinueTimer, 0.125f);
-  put_u8(player(0) + pr::kInSession, 1);
-  put_u8(player(1) + pr::kInSession, 1);
+  put_f32(play::player(0) + pr::kContinueTimer, 0.125f);
+  put_u8(play::player(0) + pr::kInSession, 1);
+  put_u8(play::player(1) + pr::kInSession, 1);
   frame();
-  EXPECT_EQ(RS32(player(0) + pr::kState), 0);
-  EXPECT_EQ(RS32(player(1) + pr::kState), 0);
-  EXPECT_EQ(R8(player(0) + pr::kGameOver), 1u);
-  EXPECT_EQ(R8(player(1) + pr::kGameOver), 0u);
-  EXPECT_EQ(R8(player(0) + pr::kInSession), 0u);
-  EXPECT_EQ(R8(player(1) + pr::kInSession), 1u);
+  EXPECT_EQ(RS32(play::player(0) + pr::kState), 0);
+  EXPECT_EQ(RS32(play::player(1) + pr::kState), 0);
+  EXPECT_EQ(R8(play::player(0) + pr::kGameOver), 1u);
+  EXPECT_EQ(R8(play::player(1) + pr::kGameOver), 0u);
+  EXPECT_EQ(R8(play::player(0) + pr::kInSession), 0u);
+  EXPECT_EQ(R8(play::player(1) + pr::kInSession), 1u);
   ASSERT_EQ(settle.count(), 1u);
   EXPECT_EQ(settle.call(0).arg(0), 0u);
 }
@@ -550,11 +548,11 @@ TEST_F(PlayerUpdateTest, TheCountdownRunsOutIntoGameOver) {
   for (uint32_t who : {0u, 1u}) {
     SCOPED_TRACE(who);
     SetUp();
-    const uint32_t p = player(who);
+    const uint32_t p = play::player(who);
     put_u32(p + pr::kState, 2);
     put_u8(p + pr::kInSession, 1);
     put_f32(p + pr::kContinueTimer, 0.2f);  // below dt
-    put_u32(player(1 - who) + pr::kState, 1);
+    put_u32(play::player(1 - who) + pr::kState, 1);
     bool seen_before = false;
     settle.body([&](Ctx*) {
       seen_before = R8(p + pr::kInSession) == 0 && R8(p + pr::kGameOver) == 0 &&
@@ -572,7 +570,7 @@ TEST_F(PlayerUpdateTest, TheCountdownRunsOutIntoGameOver) {
     EXPECT_EQ(R8(p + pr::kInSession), 0u);
     EXPECT_EQ(RF32(p + pr::kContinueTimer), 0.2f) << "no last step";
     EXPECT_EQ(cue.count(), q) << "and no last tick";
-    EXPECT_EQ(RS32(player(1 - who) + pr::kState), 1);
+    EXPECT_EQ(RS32(play::player(1 - who) + pr::kState), 1);
   }
 }
 
@@ -597,14 +595,14 @@ TEST_F(PlayerUpdateTest, TheGaugeOfADownPlayer) {
   for (uint32_t who : {0u, 1u}) {
     for (const Case& k : cases) {
       SCOPED_TRACE(k.name + " player " + std::to_string(who));
-      put_u32(player(who) + pr::kState, 2);
-      put_u32(player(1 - who) + pr::kState, uint32_t(k.other));
-      put_f32(player(1 - who) + pr::kIdleGauge, 2.0f);
+      put_u32(play::player(who) + pr::kState, 2);
+      put_u32(play::player(1 - who) + pr::kState, uint32_t(k.other));
+      put_f32(play::player(1 - who) + pr::kIdleGauge, 2.0f);
       put_u32(flow::kCurrentScene, uint32_t(k.scene));
-      put_f32(player(who) + pr::kIdleGauge, k.gauge);
+      put_f32(play::player(who) + pr::kIdleGauge, k.gauge);
       play::player_idle_gauge_step(&c, kDt);
-      EXPECT_EQ(RF32(player(who) + pr::kIdleGauge), k.want);
-      EXPECT_EQ(RF32(player(1 - who) + pr::kIdleGauge), k.other == 2 ? 1.75f : 2.0f)
+      EXPECT_EQ(RF32(play::player(who) + pr::kIdleGauge), k.want);
+      EXPECT_EQ(RF32(play::player(1 - who) + pr::kIdleGauge), k.other == 2 ? 1.75f : 2.0f)
           << "only down players keep a gauge";
     }
   }
@@ -622,7 +620,7 @@ TEST_F(PlayerUpdateTest, TheGuardOfAHitRunsOutFrameByFrameAndTheLastLifeEndsInGa
   put_f32(play::kHitGuardTime, kHitGuard);
   put_f32(play::kImgDownCountdown, kDown);
   put_f32(kSession + ss::kSpecialTimer, 0.0f);
-  const uint32_t p = player(0);
+  const uint32_t p = play::player(0);
   put_u32(p + pr::kState, 1);
   put_u8(p + pr::kLives, 2);
   put_u8(p + pr::kInSession, 1);

@@ -12,7 +12,6 @@ namespace {
 using namespace play;
 namespace pr = player_record;
 namespace sdp = effects::status_display_player;
-uint32_t record(uint32_t p) { return kPlayerTable + pr::kSize * p; }
 uint32_t status(uint32_t p) { return effects::kStatusDisplayRecord + sdp::kSize * p; }
 constexpr float kFloor = 0.25f, kCommit = 3.5f, kHitStart = 7.0f, kContinue = 9.5f,
                 kSetupGuard = 1.75f;
@@ -28,8 +27,8 @@ class PlayersResetTest : public GuestTest {
     put_f32(flow::kFlowSetupRecord + flow::flow_setup_record::kResetGuard, kSetupGuard);
     put_u8(kStartLives, 3);
     for (uint32_t p = 0; p < 2; ++p) {
-      put_bytes(record(p), std::vector<uint8_t>(pr::kSize, 0x5A));
-      put_u32(record(p) + pr::kState, 0);
+      put_bytes(play::player(p), std::vector<uint8_t>(pr::kSize, 0x5A));
+      put_u32(play::player(p) + pr::kState, 0);
       put_bytes(status(p), std::vector<uint8_t>(sdp::kSize, 0x5A));
     }
   }
@@ -50,8 +49,8 @@ TEST_F(PlayersResetTest, ResetMakesBothIdlePlayersReady) {
   for (const Case& k : cases) {
     SCOPED_TRACE(int(k.flag));
     for (uint32_t p = 0; p < 2; ++p) {
-      put_u32(record(p) + pr::kState, 0);
-      put_u8(record(p) + pr::kPartnerMode, 1);
+      put_u32(play::player(p) + pr::kState, 0);
+      put_u8(play::player(p) + pr::kPartnerMode, 1);
     }
     const size_t inits = init.count(), huds = hud.count();
     fake_call_order().clear();
@@ -61,7 +60,7 @@ TEST_F(PlayersResetTest, ResetMakesBothIdlePlayersReady) {
     EXPECT_EQ(fake_call_order(), order);
     for (uint32_t p = 0; p < 2; ++p) {
       SCOPED_TRACE(p);
-      const uint32_t r = record(p);
+      const uint32_t r = play::player(p);
       const FakeCall& i = init.call(inits + p);
       EXPECT_EQ(i.arg(0), p);
       EXPECT_EQ(i.arg(1), 1u);
@@ -97,8 +96,8 @@ TEST_F(PlayersResetTest, ResetWaitsUntilBothPlayersAreIdle) {
   const int32_t states[][2] = {{1, 0}, {0, 1}, {2, 0}, {0, 2}, {3, 0}, {0, 3}, {3, 3}, {-1, 0}};
   for (const auto& s : states) {
     SCOPED_TRACE(testing::Message() << s[0] << "," << s[1]);
-    put_u32(record(0) + pr::kState, uint32_t(s[0]));
-    put_u32(record(1) + pr::kState, uint32_t(s[1]));
+    put_u32(play::player(0) + pr::kState, uint32_t(s[0]));
+    put_u32(play::player(1) + pr::kState, uint32_t(s[1]));
     const auto before = get_bytes(kPlayerTable, 2 * pr::kSize);
     const auto block = get_bytes(effects::kStatusDisplayRecord, 2 * sdp::kSize);
     players_reset_for_game(&c, 0);
@@ -115,12 +114,12 @@ TEST_F(PlayersResetTest, DeactivateTurnsOnlyReadyPlayersIdle) {
       {3, 3, 0, 0}, {3, 1, 0, 1}, {2, 3, 2, 0}, {1, 2, 1, 2}, {0, 0, 0, 0}, {4, 3, 4, 0}};
   for (const auto& k : cases) {
     SCOPED_TRACE(testing::Message() << k[0] << "," << k[1]);
-    put_u32(record(0) + pr::kState, uint32_t(k[0]));
-    put_u32(record(1) + pr::kState, uint32_t(k[1]));
+    put_u32(play::player(0) + pr::kState, uint32_t(k[0]));
+    put_u32(play::player(1) + pr::kState, uint32_t(k[1]));
     players_deactivate(&c);
-    EXPECT_EQ(RS32(record(0) + pr::kState), k[2]);
-    EXPECT_EQ(RS32(record(1) + pr::kState), k[3]);
-    EXPECT_EQ(R32(record(0) + pr::kLives), 0x5A5A5A5Au);
+    EXPECT_EQ(RS32(play::player(0) + pr::kState), k[2]);
+    EXPECT_EQ(RS32(play::player(1) + pr::kState), k[3]);
+    EXPECT_EQ(R32(play::player(0) + pr::kLives), 0x5A5A5A5Au);
   }
 }
 }  // namespace

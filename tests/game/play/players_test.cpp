@@ -12,10 +12,11 @@ namespace {
 using namespace play;
 namespace pr = player_record;
 namespace res = player_result;
-uint32_t record(uint32_t p) { return kPlayerTable + pr::kSize * p; }
 uint32_t mode_block(uint32_t p, uint32_t a, uint32_t b) {
-  return record(p) + pr::kModeResults + pr::kModeStrideA * a + pr::kModeStrideB * b;
+  return play::player(p) + pr::kModeResults + pr::kModeStrideA * a + pr::kModeStrideB * b;
 }
+// Player p's record lies p records of 1376 bytes into the player table.
+static_assert(play::player(0) == kPlayerTable && play::player(1) == kPlayerTable + 1376);
 constexpr uint8_t kFill = 0xA5;
 constexpr float kFloor = 0.25f, kCommit = 3.5f, kHitStart = 7.0f;
 
@@ -31,10 +32,10 @@ class PlayersTest : public GuestTest {
   }
   // Every byte of the record set to kFill, with a recognisable name and partner_mode.
   static void fill(uint32_t p) {
-    put_bytes(record(p), std::vector<uint8_t>(pr::kSize, kFill));
-    put_u8(record(p) + pr::kPartnerMode, 1);
-    put_u8(record(p) + pr::kKeepName, 0);
-    put_str(record(p) + pr::kResult + res::kName, "ACE");
+    put_bytes(play::player(p), std::vector<uint8_t>(pr::kSize, kFill));
+    put_u8(play::player(p) + pr::kPartnerMode, 1);
+    put_u8(play::player(p) + pr::kKeepName, 0);
+    put_str(play::player(p) + pr::kResult + res::kName, "ACE");
   }
   // The block is cleared but for its name and partner copy.
   static void expect_cleared_block(uint32_t block, const std::string& name, uint8_t partner) {
@@ -58,10 +59,10 @@ TEST_F(PlayersTest, RecordInitByKind) {
     SCOPED_TRACE(testing::Message() << int(k.full) << "," << int(k.game));
     for (uint32_t p = 0; p < 2; ++p) fill(p);
     const bool full = k.full != 0, game = full || k.game != 0;
-    const auto other = get_bytes(record(0), pr::kSize);
+    const auto other = get_bytes(play::player(0), pr::kSize);
     player_record_init(&c, 1u, k.full, k.game);
-    const uint32_t r = record(1);
-    EXPECT_EQ(get_bytes(record(0), pr::kSize), other);  // the other player
+    const uint32_t r = play::player(1);
+    EXPECT_EQ(get_bytes(play::player(0), pr::kSize), other);  // the other player
     // Always: the current result, the held chain, game_over and hit_timer.
     expect_cleared_block(r + pr::kResult, "", 1);
     EXPECT_EQ(R16(r + pr::kHeldCount), 0u);
@@ -116,14 +117,14 @@ TEST_F(PlayersTest, RecordInitByKind) {
 }
 
 TEST_F(PlayersTest, RecordInitOfPlayerZeroNamesItsBlocksAfterIt) {
-  put_u8(record(0) + pr::kPartnerMode, 0);
-  const auto other = get_bytes(record(1), pr::kSize);
+  put_u8(play::player(0) + pr::kPartnerMode, 0);
+  const auto other = get_bytes(play::player(1), pr::kSize);
   player_record_init(&c, 0u, 1u, 1u);
   EXPECT_EQ(get_str(mode_block(0, 0, 0)), "PL1");
   EXPECT_EQ(get_str(mode_block(0, 3, 2)), "PL1");
   EXPECT_EQ(R8(mode_block(0, 3, 2) + res::kPartnerMode), 0u);
   EXPECT_TRUE(untouched(mode_block(0, 3, 2) + res::kSize, 4));  // the idle gauge after them
-  EXPECT_EQ(get_bytes(record(1), pr::kSize), other);
+  EXPECT_EQ(get_bytes(play::player(1), pr::kSize), other);
 }
 
 TEST_F(PlayersTest, RecordInitIgnoresIndicesAboveOne) {
@@ -144,9 +145,9 @@ TEST_F(PlayersTest, AKeptNameSurvivesUntilAFullInitClearsTheFlag) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << int(k.full) << "," << int(k.game));
     fill(0);
-    put_u8(record(0) + pr::kKeepName, 1);
+    put_u8(play::player(0) + pr::kKeepName, 1);
     player_record_init(&c, 0u, k.full, k.game);
-    const uint32_t r = record(0);
+    const uint32_t r = play::player(0);
     expect_cleared_block(r + pr::kResult, "ACE", 1);
     if (k.game || k.full) expect_cleared_block(r + pr::kResultGame, "ACE", 1);
     if (k.full) {
@@ -161,12 +162,12 @@ TEST_F(PlayersTest, AKeptNameSurvivesUntilAFullInitClearsTheFlag) {
 }
 
 TEST_F(PlayersTest, AnUnterminatedKeptNameIsCutToSevenCharacters) {
-  put_bytes(record(0) + pr::kResult, std::vector<uint8_t>(12, 'N'));
-  put_u8(record(0) + pr::kKeepName, 1);
+  put_bytes(play::player(0) + pr::kResult, std::vector<uint8_t>(12, 'N'));
+  put_u8(play::player(0) + pr::kKeepName, 1);
   const uint32_t sp = c.r[1];
   player_record_init(&c, 0u, 0u, 1u);
-  EXPECT_EQ(get_str(record(0) + pr::kResult), "NNNNNNN");
-  EXPECT_EQ(get_str(record(0) + pr::kResultGame), "NNNNNNN");
+  EXPECT_EQ(get_str(play::player(0) + pr::kResult), "NNNNNNN");
+  EXPECT_EQ(get_str(play::player(0) + pr::kResultGame), "NNNNNNN");
   EXPECT_EQ(c.r[1], sp);
 }
 
@@ -176,12 +177,12 @@ TEST_F(PlayersTest, BootInitMakesBothIdleInitialisesThemThenLoads) {
   std::vector<int32_t> state_at_init;
   Fake init(player_record_init, [&](Ctx* k) {
     const uint32_t p = k->r[3];
-    state_at_init.push_back(RS32(record(p) + pr::kState));
-    EXPECT_EQ(R8(record(p) + pr::kGameOver), 0u);
+    state_at_init.push_back(RS32(play::player(p) + pr::kState));
+    EXPECT_EQ(R8(play::player(p) + pr::kGameOver), 0u);
   });
   for (uint32_t p = 0; p < 2; ++p) {
-    put_u32(record(p) + pr::kState, 2);
-    put_u8(record(p) + pr::kGameOver, 1);
+    put_u32(play::player(p) + pr::kState, 2);
+    put_u8(play::player(p) + pr::kGameOver, 1);
   }
   fake_call_order().clear();
   players_boot_init(&c);
@@ -203,21 +204,21 @@ TEST_F(PlayersTest, BootInitRunsTheRealInitialisation) {
   Fake load(effects::status_display_load), tex(draw2d::texture_load);
   players_boot_init(&c);
   for (uint32_t p = 0; p < 2; ++p) {
-    EXPECT_EQ(R32(record(p) + pr::kState), 0u);
-    EXPECT_EQ(RF32(record(p) + pr::kPlayTimer), kFloor);
+    EXPECT_EQ(R32(play::player(p) + pr::kState), 0u);
+    EXPECT_EQ(RF32(play::player(p) + pr::kPlayTimer), kFloor);
     EXPECT_EQ(get_str(mode_block(p, 2, 0)), p == 0 ? "PL1" : "PL2");
   }
 }
 
 TEST_F(PlayersTest, SessionBeginMarksBothPlayers) {
-  for (uint32_t p = 0; p < 2; ++p) put_u32(record(p) + pr::kState, p * 2);
+  for (uint32_t p = 0; p < 2; ++p) put_u32(play::player(p) + pr::kState, p * 2);
   players_session_begin(&c);
   for (uint32_t p = 0; p < 2; ++p) {
-    EXPECT_EQ(RF32(record(p) + pr::kSessionTimer), kFloor);
-    EXPECT_EQ(R8(record(p) + pr::kInSession), 1u);
-    EXPECT_EQ(R32(record(p) + pr::kState), p * 2);
-    EXPECT_TRUE(untouched(record(p) + pr::kCompleted, pr::kCompletedSize));
-    EXPECT_TRUE(untouched(record(p) + pr::kGameOver, 1));
+    EXPECT_EQ(RF32(play::player(p) + pr::kSessionTimer), kFloor);
+    EXPECT_EQ(R8(play::player(p) + pr::kInSession), 1u);
+    EXPECT_EQ(R32(play::player(p) + pr::kState), p * 2);
+    EXPECT_TRUE(untouched(play::player(p) + pr::kCompleted, pr::kCompletedSize));
+    EXPECT_TRUE(untouched(play::player(p) + pr::kGameOver, 1));
   }
 }
 }  // namespace

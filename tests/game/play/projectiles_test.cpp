@@ -72,8 +72,6 @@ const ImageConst kImage[] = {
 };
 constexpr double kArcKind3Limit = 4.0;
 
-float K(uint32_t a) { return RF32(a); }
-
 class ProjectilesTest : public GuestTest {
  protected:
   void SetUp() override {

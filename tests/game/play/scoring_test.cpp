@@ -8,17 +8,16 @@ namespace {
 using namespace play;
 namespace pr = player_record;
 namespace res = player_result;
-uint32_t record(uint32_t p) { return kPlayerTable + pr::kSize * p; }
-uint32_t score_at(uint32_t p) { return record(p) + pr::kResult + res::kScore; }
+uint32_t score_at(uint32_t p) { return play::player(p) + pr::kResult + res::kScore; }
 
 class ScoringTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
     for (uint32_t p = 0; p < 2; ++p) {
-      put_u32(record(p) + pr::kState, uint32_t(pr::kStateInPlay));
-      put_u8(record(p) + pr::kPartnerMode, 0);
-      put_u16(record(p) + pr::kCombo, 0);
+      put_u32(play::player(p) + pr::kState, uint32_t(pr::kStateInPlay));
+      put_u8(play::player(p) + pr::kPartnerMode, 0);
+      put_u16(play::player(p) + pr::kCombo, 0);
       put_u32(score_at(p), 0);
     }
   }
@@ -40,8 +39,8 @@ struct Case {
 // One case: both combos and scores set, the call, both scores checked and the combos only read.
 void check(Ctx* c, const Case& k) {
   SCOPED_TRACE(k.what);
-  put_u16(record(0) + pr::kCombo, k.combo0);
-  put_u16(record(1) + pr::kCombo, k.combo1);
+  put_u16(play::player(0) + pr::kCombo, k.combo0);
+  put_u16(play::player(1) + pr::kCombo, k.combo1);
   put_u32(score_at(0), uint32_t(k.score0));
   put_u32(score_at(1), uint32_t(k.score1));
   if (k.op == Op::kAdd)
@@ -50,8 +49,8 @@ void check(Ctx* c, const Case& k) {
     player_deduct_score(c, k.player, k.points, k.use_combo);
   EXPECT_EQ(int32_t(R32(score_at(0))), k.want0);
   EXPECT_EQ(int32_t(R32(score_at(1))), k.want1);
-  EXPECT_EQ(R16(record(0) + pr::kCombo), k.combo0);
-  EXPECT_EQ(R16(record(1) + pr::kCombo), k.combo1);
+  EXPECT_EQ(R16(play::player(0) + pr::kCombo), k.combo0);
+  EXPECT_EQ(R16(play::player(1) + pr::kCombo), k.combo1);
 }
 
 TEST_F(ScoringTest, MultiplierAndClampsOfOnePlayer) {
@@ -99,7 +98,7 @@ TEST_F(ScoringTest, PartnerModeCreditsPlayerZeroWithItsCombo) {
       {"deduction with player 0's combo", Op::kDeduct, 1, 100, 1, 4, 0, 500, 0, 300, 0},
       {"deduction stops at 0", Op::kDeduct, 1, 600, 0, 0, 0, 500, 0, 0, 0},
   };
-  for (uint32_t p = 0; p < 2; ++p) put_u8(record(p) + pr::kPartnerMode, 1);
+  for (uint32_t p = 0; p < 2; ++p) put_u8(play::player(p) + pr::kPartnerMode, 1);
   for (const Case& k : cases) check(&c, k);
 }
 
@@ -122,17 +121,18 @@ TEST_F(ScoringTest, OnlyAnInPlayPlayerWithAValidIndexScores) {
   };
   for (const NoScore& k : cases) {
     SCOPED_TRACE(k.what);
-    put_u32(record(0) + pr::kState, uint32_t(k.state0));
-    put_u32(record(1) + pr::kState, uint32_t(k.state1));
-    put_u8(record(0) + pr::kPartnerMode, k.partner);
-    put_u8(record(1) + pr::kPartnerMode, k.partner);
+    put_u32(play::player(0) + pr::kState, uint32_t(k.state0));
+    put_u32(play::player(1) + pr::kState, uint32_t(k.state1));
+    put_u8(play::player(0) + pr::kPartnerMode, k.partner);
+    put_u8(play::player(1) + pr::kPartnerMode, k.partner);
     put_u32(score_at(0), 500);
     put_u32(score_at(1), 400);
-    const auto before0 = get_bytes(record(0), pr::kSize), before1 = get_bytes(record(1), pr::kSize);
+    const auto before0 = get_bytes(play::player(0), pr::kSize),
+               before1 = get_bytes(play::player(1), pr::kSize);
     player_add_score(&c, k.player, 100, 1);
     player_deduct_score(&c, k.player, 100, 1);
-    EXPECT_EQ(get_bytes(record(0), pr::kSize), before0);
-    EXPECT_EQ(get_bytes(record(1), pr::kSize), before1);
+    EXPECT_EQ(get_bytes(play::player(0), pr::kSize), before0);
+    EXPECT_EQ(get_bytes(play::player(1), pr::kSize), before1);
   }
 }
 }  // namespace

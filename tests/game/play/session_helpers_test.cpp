@@ -26,7 +26,6 @@ constexpr uint32_t kSession = 0x80500000, kSet = 0x80501000, kEntries = 0x805020
 constexpr uint32_t kMasks = 0x80504000, kDef = 0x80505000, kOwnerTable = 0x80506000;
 
 uint32_t entry(uint32_t i) { return kEntries + se::kSize * i; }
-uint32_t player(uint32_t i) { return play::kPlayerTable + pr::kSize * i; }
 
 class SessionHelpersTest : public GuestTest {
  protected:
@@ -222,11 +221,11 @@ TEST_F(SessionHelpersTest, LevelFollowsTheRanks) {
   };
   for (const Case& k : cases) {
     put_u32(flow::kCurrentScene, uint32_t(k.mode));
-    put_u32(player(0) + pr::kState, uint32_t(k.s0));
-    put_u32(player(1) + pr::kState, uint32_t(k.s1));
-    put_u8(player(1) + pr::kPartnerMode, k.partner);
-    put_f32(player(0) + pr::kRampValue, k.r0);
-    put_f32(player(1) + pr::kRampValue, k.r1);
+    put_u32(play::player(0) + pr::kState, uint32_t(k.s0));
+    put_u32(play::player(1) + pr::kState, uint32_t(k.s1));
+    put_u8(play::player(1) + pr::kPartnerMode, k.partner);
+    put_f32(play::player(0) + pr::kRampValue, k.r0);
+    put_f32(play::player(1) + pr::kRampValue, k.r1);
     put_u8(flow::kFlowSetupRecord + flow::flow_setup_record::kLevelOffset, uint8_t(k.offset));
     put_u32(kSession + ss::kLevel, 0x55);
     play::session_level_update(&c);

@@ -84,7 +84,6 @@ const Constant kConstants[] = {{kImgBehaviourZero, 0.0f},
                                {kImgEaseCurve, -0.7f},
                                {kImgEaseRockRate, 3.3f},
                                {kImgEaseLiftScale, 0.05f}};
-float K(uint32_t a) { return RF32(a); }
 
 class BehaviourTest : public GuestTest {
  protected:

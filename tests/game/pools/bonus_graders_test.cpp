@@ -26,8 +26,6 @@ constexpr uint32_t kCounters = 0x80500100u;
 constexpr uint32_t kSession = 0x80510000u;
 constexpr uint32_t kManager = 0x80520000u;
 
-uint32_t record(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
-
 class BonusGradersTest : public GuestTest {
  protected:
   void SetUp() override {
@@ -241,8 +239,8 @@ TEST_F(BonusGradersTest, Grader12SumsTheEightBytes) {
     return [=] {
       put_bytes(kCounters + bk::kBytes, bytes);
       stats16(res::kContinues, continues);
-      put_f32(record(p) + pr::kSessionTimer, timer);
-      put_f32(record(1 - p) + pr::kSessionTimer, 1000.0f);
+      put_f32(play::player(p) + pr::kSessionTimer, timer);
+      put_f32(play::player(1 - p) + pr::kSessionTimer, 1000.0f);
     };
   };
   run(grader(bonus_grader_12),
@@ -257,8 +255,8 @@ TEST_F(BonusGradersTest, Grader12SumsTheEightBytes) {
 TEST_F(BonusGradersTest, Grader13And15) {
   auto lives = [](uint32_t p, uint8_t n) {
     return [=] {
-      put_u8(record(p) + pr::kLives, n);
-      put_u8(record(1 - p) + pr::kLives, 1 - (n == 1));
+      put_u8(play::player(p) + pr::kLives, n);
+      put_u8(play::player(1 - p) + pr::kLives, 1 - (n == 1));
     };
   };
   run(grader(bonus_grader_13), {{"one life", lives(0, 1), 2},
@@ -301,10 +299,11 @@ class BonusEvaluateTest : public GuestTest {
   // Both players in play with marked grades, an empty criteria table.
   void prepare() {
     for (uint32_t p = 0; p < 2; ++p) {
-      mem_fill(record(p), 0, pr::kSize);
-      W32(record(p) + pr::kState, uint32_t(pr::kStateInPlay));
-      for (uint32_t k = 0; k < 17; ++k) put_u8(record(p) + pr::kResult + res::kGrades + k, 0xEE);
-      put_u32(record(p) + pr::kResult + res::kWord18, 0x1000 + p);
+      mem_fill(play::player(p), 0, pr::kSize);
+      W32(play::player(p) + pr::kState, uint32_t(pr::kStateInPlay));
+      for (uint32_t k = 0; k < 17; ++k)
+        put_u8(play::player(p) + pr::kResult + res::kGrades + k, 0xEE);
+      put_u32(play::player(p) + pr::kResult + res::kWord18, 0x1000 + p);
     }
     mem_fill(kBonusCriteriaTable, 0, bc::kSize * kBonusCriteriaCount);
     W32(kBonusEvalWord, 0x55);
@@ -316,7 +315,9 @@ class BonusEvaluateTest : public GuestTest {
     W32(e + bc::kGrader, grader);
     put_words(e + bc::kGradePoints + 4, {uint32_t(p1), uint32_t(p2), uint32_t(p3)});
   }
-  uint8_t grade(uint32_t p, uint32_t k) { return R8(record(p) + pr::kResult + res::kGrades + k); }
+  uint8_t grade(uint32_t p, uint32_t k) {
+    return R8(play::player(p) + pr::kResult + res::kGrades + k);
+  }
 
   Fake add{play::player_add_score};
   Fake deduct{play::player_deduct_score};
@@ -333,7 +334,7 @@ TEST_F(BonusEvaluateTest, GradesPaysAndRecordsEachCriterion) {
     seen_stats.push_back(R32(k->r[4] + res::kWord18));
     EXPECT_EQ(R32(k->r[4] + res::kWord14), 7u);  // the totals were added into the copy
     EXPECT_EQ(k->r[3], 1u);
-    EXPECT_EQ(k->r[5], record(1) + pr::kStats);
+    EXPECT_EQ(k->r[5], play::player(1) + pr::kStats);
     k->r[3] = 0xFF00 | answer2;  // only the low byte counts
   });
   Fake g3(bonus_grader_3, [](Ctx* k) { k->r[3] = 3; });
@@ -347,7 +348,7 @@ TEST_F(BonusEvaluateTest, GradesPaysAndRecordsEachCriterion) {
   player_bonus_evaluate(&c, 1, 0u, 0u);
   ASSERT_EQ(seen_stats.size(), 1u);
   EXPECT_EQ(seen_stats[0], 0x1001u);
-  EXPECT_EQ(merge.call(0).arg(1), record(1) + pr::kResultGame);
+  EXPECT_EQ(merge.call(0).arg(1), play::player(1) + pr::kResultGame);
   EXPECT_EQ(R32(kBonusEvalWord), 0u);
   ASSERT_EQ(add.count(), 1u);
   EXPECT_EQ(add.call(0).arg(0), 1u);
@@ -395,9 +396,9 @@ TEST_F(BonusEvaluateTest, EligibilityByStateFlagAndPartner) {
     prepare();
     put_entry(0, bonus_grader_6, 5, 5, 5);
     const uint32_t p = k.player < 2 ? k.player : 0;
-    W32(record(p) + pr::kState, uint32_t(k.state));
-    put_u8(record(p) + pr::kGameOver, k.game_over);
-    put_u8(record(0) + pr::kPartnerMode, k.partner);
+    W32(play::player(p) + pr::kState, uint32_t(k.state));
+    put_u8(play::player(p) + pr::kGameOver, k.game_over);
+    put_u8(play::player(0) + pr::kPartnerMode, k.partner);
     const size_t n = g.count();
     player_bonus_evaluate(&c, k.player, 0u, 0u);
     EXPECT_EQ(g.count() - n, k.graded ? 1u : 0u);

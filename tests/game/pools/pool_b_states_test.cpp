@@ -93,7 +93,6 @@ const ImageConst kImage[] = {
     {kImgHopNear, 100.0f},
     {kImgHopCloseTime, 0.9f},
 };
-float K(uint32_t a) { return RF32(a); }
 
 class PoolBStatesTest : public GuestTest {
  protected:

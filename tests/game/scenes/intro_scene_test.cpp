@@ -18,8 +18,6 @@ namespace {
 using namespace scenes;
 namespace pr = play::player_record;
 namespace ar = video::aim_record;
-uint32_t player(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
-uint32_t aim(uint32_t p) { return video::kPlayerAimRecords + ar::kSize * p; }
 
 class IntroSceneTest : public GuestTest {
  protected:
@@ -106,10 +104,10 @@ TEST_F(IntroSceneTest, Phase0EndsByRequestOrTimeOnceTheSessionResetIsOver) {
     start.returns(uint32_t(k.start_result));
     put_u32(kScene6Phase, 0);
     put_f32(kScene6Time, k.time);
-    put_u32(player(0) + pr::kState, uint32_t(k.state0));
-    put_u32(player(1) + pr::kState, uint32_t(k.state1));
-    put_u32(aim(0) + ar::kRequestB, k.request0);
-    put_u32(aim(1) + ar::kRequestB, k.request1);
+    put_u32(play::player(0) + pr::kState, uint32_t(k.state0));
+    put_u32(play::player(1) + pr::kState, uint32_t(k.state1));
+    put_u32(video::aim(0) + ar::kRequestB, k.request0);
+    put_u32(video::aim(1) + ar::kRequestB, k.request1);
     put_u8(kScene6SkipLock, k.lock);
     EXPECT_EQ(scene6_update(&c, 0.0f), 0);
     ASSERT_EQ(start.count() - before, k.started ? 1u : 0u);

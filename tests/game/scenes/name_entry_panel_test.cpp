@@ -24,7 +24,6 @@ constexpr uint32_t kPanel = 10, kErase = 11, kEnd = 12, kStrip = 13;
 constexpr int32_t kGridX = 160, kGridY = 148, kCell = 40;
 const std::string kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ.-!?";
 
-uint32_t aim(uint32_t e) { return video::kPlayerAimRecords + ar::kSize * e; }
 int32_t cell_x(int i) { return kGridX + kCell * (i % 8); }
 int32_t cell_y(int i) { return kGridY + kCell * (i / 8); }
 
@@ -95,10 +94,10 @@ class NameEntryPanelDrawTest : public GuestTest {
   }
   // Player e's pointer on the middle of cell i (-1: off the grid, left of it).
   void point(uint32_t e, int i) {
-    put_u32(aim(e) + ar::kX, uint32_t(i < 0 ? kGridX - 1 : cell_x(i) + 20));
-    put_u32(aim(e) + ar::kY, uint32_t(i < 0 ? kGridY : cell_y(i) + 20));
+    put_u32(video::aim(e) + ar::kX, uint32_t(i < 0 ? kGridX - 1 : cell_x(i) + 20));
+    put_u32(video::aim(e) + ar::kY, uint32_t(i < 0 ? kGridY : cell_y(i) + 20));
   }
-  void trigger(uint32_t e, int32_t v) { put_u32(aim(e) + ar::kTrigger, uint32_t(v)); }
+  void trigger(uint32_t e, int32_t v) { put_u32(video::aim(e) + ar::kTrigger, uint32_t(v)); }
   void run(int8_t input, float offset = 100.0f) {
     log.clear();
     colour_quads.clear();
@@ -227,8 +226,8 @@ TEST_F(NameEntryPanelDrawTest, TheGridEdges) {
       {-100000, -100000, -1},
   };
   for (const Case& k : cases) {
-    put_u32(aim(0) + ar::kX, uint32_t(k.x));
-    put_u32(aim(0) + ar::kY, uint32_t(k.y));
+    put_u32(video::aim(0) + ar::kX, uint32_t(k.x));
+    put_u32(video::aim(0) + ar::kY, uint32_t(k.y));
     run(1);
     EXPECT_EQ(lit(), k.cell < 0 ? std::vector<int>{} : std::vector<int>{k.cell})
         << k.x << "," << k.y;
@@ -270,7 +269,7 @@ TEST_F(NameEntryPanelDrawTest, ShotsTypeEraseAndEndTheName) {
     EXPECT_EQ(cues, k.cue ? std::vector<uint32_t>{k.cue} : std::vector<uint32_t>{});
     ASSERT_EQ(commit.count() - commits, k.commits ? 1u : 0u);
     if (k.commits) {
-      EXPECT_EQ(commit.calls().back().arg(0), aim(0));
+      EXPECT_EQ(commit.calls().back().arg(0), video::aim(0));
       EXPECT_EQ(commit.calls().back().arg(1), 0u);
     }
     if (k.cue) {
@@ -336,7 +335,7 @@ TEST_F(NameEntryPanelDrawTest, NoShotAfterTheNameIsCommitted) {
   point(1, 31);
   run(1);
   ASSERT_EQ(commit.count(), 2u);
-  EXPECT_EQ(commit.call(1).arg(0), aim(1));
+  EXPECT_EQ(commit.call(1).arg(0), video::aim(1));
   EXPECT_EQ(commit.call(1).arg(1), 32u);
 }
 }  // namespace

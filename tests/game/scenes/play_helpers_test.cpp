@@ -24,8 +24,6 @@ constexpr uint32_t kRecord = flow::kGameRecord;
 constexpr uint32_t kBuffer = 0x80500000, kStrip = 0x80501000;
 constexpr uint32_t kPanelTexture = 7;
 
-uint32_t player(uint32_t i) { return play::kPlayerTable + i * pr::kSize; }
-uint32_t aim_at(uint32_t i) { return video::kPlayerAimRecords + i * aim::kSize; }
 float f32(double v) { return float(v); }
 
 // ---- The player step ----
@@ -66,14 +64,14 @@ TEST_F(PlayersStepTest, EachPlayerByItsAimRecordAndState) {
     for (const Case& k : cases) {
       SCOPED_TRACE(k.name + " player " + std::to_string(who));
       const uint32_t other = 1 - who;
-      put_u32(player(other) + pr::kState, 0);
-      put_u32(aim_at(other) + aim::kRequestB, 0);
-      put_u32(player(who) + pr::kState, k.state);
+      put_u32(play::player(other) + pr::kState, 0);
+      put_u32(video::aim(other) + aim::kRequestB, 0);
+      put_u32(play::player(who) + pr::kState, k.state);
       put_u8(kRecord + gr::kFlag31, uint8_t(k.flag31));
-      put_u32(aim_at(who) + aim::kRequestB, k.request_b);
-      put_u32(aim_at(who) + aim::kTrigger, k.trigger);
-      put_u32(aim_at(who) + aim::kX, uint32_t(k.x));
-      put_u32(aim_at(who) + aim::kY, uint32_t(k.y));
+      put_u32(video::aim(who) + aim::kRequestB, k.request_b);
+      put_u32(video::aim(who) + aim::kTrigger, k.trigger);
+      put_u32(video::aim(who) + aim::kX, uint32_t(k.x));
+      put_u32(video::aim(who) + aim::kY, uint32_t(k.y));
       const size_t s0 = start.count(), st0 = stop.count(), a0 = actions.count(), o0 = one.count();
       scenes::play_players_step(&c, video::kPlayerAimRecords);
       ASSERT_EQ(start.count() - s0, k.started ? 1u : 0u);
@@ -92,7 +90,7 @@ TEST_F(PlayersStepTest, EachPlayerByItsAimRecordAndState) {
         EXPECT_EQ(call.arg(1) & 0xFF, k.trigger_byte);
         EXPECT_EQ(cursors.back().first, float(k.x));
         EXPECT_EQ(cursors.back().second, float(k.y));
-        EXPECT_NE(call.arg(2), aim_at(who)) << "a pair of floats of the step's own";
+        EXPECT_NE(call.arg(2), video::aim(who)) << "a pair of floats of the step's own";
       }
     }
   }
@@ -100,11 +98,11 @@ TEST_F(PlayersStepTest, EachPlayerByItsAimRecordAndState) {
 
 TEST_F(PlayersStepTest, APlayerStartedThisFrameIsSteppedAtOnce) {
   start.body([](Ctx* k) {
-    W32(player(k->r[3]) + pr::kState, 1);
+    W32(play::player(k->r[3]) + pr::kState, 1);
     k->r[3] = 1;
   });
-  put_u32(aim_at(1) + aim::kRequestB, 1);
-  put_u32(aim_at(1) + aim::kTrigger, 0);
+  put_u32(video::aim(1) + aim::kRequestB, 1);
+  put_u32(video::aim(1) + aim::kTrigger, 0);
   scenes::play_players_step(&c, video::kPlayerAimRecords);
   ASSERT_EQ(start.count(), 1u);
   ASSERT_EQ(stop.count(), 1u);
@@ -114,10 +112,10 @@ TEST_F(PlayersStepTest, APlayerStartedThisFrameIsSteppedAtOnce) {
 }
 
 TEST_F(PlayersStepTest, TheEventIsTakenOncePerPlayer) {
-  put_u32(player(0) + pr::kState, 1);
-  put_u32(player(1) + pr::kState, 1);
-  put_u32(aim_at(1) + aim::kRequest, 1);
-  put_u32(aim_at(0) + aim::kRequest, 2);
+  put_u32(play::player(0) + pr::kState, 1);
+  put_u32(play::player(1) + pr::kState, 1);
+  put_u32(video::aim(1) + aim::kRequest, 1);
+  put_u32(video::aim(0) + aim::kRequest, 2);
   scenes::play_players_step(&c, video::kPlayerAimRecords);
   EXPECT_EQ(R8(kPlayPlayerEventFlag), 0u) << "only the value 1 is the event";
   EXPECT_EQ(R32(kPlayPlayerEventWord), 0u);
@@ -129,13 +127,13 @@ TEST_F(PlayersStepTest, TheEventIsTakenOncePerPlayer) {
   EXPECT_EQ(R32(kPlayPlayerEventWord + 4), 0u);
   EXPECT_EQ(R8(kPlayPlayerEventFlag + 1), 1u);
   // A player not in play does not take it.
-  put_u32(player(0) + pr::kState, 2);
-  put_u32(aim_at(0) + aim::kRequest, 1);
+  put_u32(play::player(0) + pr::kState, 2);
+  put_u32(video::aim(0) + aim::kRequest, 1);
   scenes::play_players_step(&c, video::kPlayerAimRecords);
   EXPECT_EQ(R8(kPlayPlayerEventFlag), 0u);
   // The records are read from r3, not from a fixed place.
-  put_u32(player(0) + pr::kState, 1);
-  put_u32(aim_at(0) + aim::kRequest, 0);
+  put_u32(play::player(0) + pr::kState, 1);
+  put_u32(video::aim(0) + aim::kRequest, 0);
   put_u32(0x80510000 + aim::kRequest, 1);
   scenes::play_players_step(&c, 0x80510000);
   EXPECT_EQ(R8(kPlayPlayerEventFlag), 1u);
@@ -212,8 +210,8 @@ class PlayOverlayTest : public GuestTest {
     put_u8(kPlayerLimits, 3);
     put_u8(kPlayerLimits + 1, 4);
     // Player 0 in play with fewer than its limit; player 1 idle.
-    put_u32(player(0) + pr::kState, 1);
-    put_u8(player(0) + pr::kLives, 1);
+    put_u32(play::player(0) + pr::kState, 1);
+    put_u8(play::player(0) + pr::kLives, 1);
     put_f32(kPlayOverlayTimer, 5.0f);
     put_f32(kPlayOverlayCueTimer, 20.0f);
   }
@@ -301,12 +299,12 @@ TEST_F(PlayOverlayTest, JoinRequests) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     // Player 1 is the subject; player 0 is idle.
-    put_u32(player(0) + pr::kState, 0);
-    put_u32(player(1) + pr::kState, k.state1);
-    put_u8(player(1) + pr::kLives, 0);
-    put_u32(aim_at(1) + aim::kRequestB, k.request_b);
-    put_u32(aim_at(1) + aim::kTrigger, k.trigger);
-    put_u32(aim_at(1) + aim::kRequest, k.request);
+    put_u32(play::player(0) + pr::kState, 0);
+    put_u32(play::player(1) + pr::kState, k.state1);
+    put_u8(play::player(1) + pr::kLives, 0);
+    put_u32(video::aim(1) + aim::kRequestB, k.request_b);
+    put_u32(video::aim(1) + aim::kTrigger, k.trigger);
+    put_u32(video::aim(1) + aim::kRequest, k.request);
     put_u8(kPlayOverlayFlashFlag, k.flash);
     put_f32(kPlayOverlayTimer, k.timer);
     put_f32(kPlayOverlayCueTimer, 20.0f);
@@ -325,23 +323,23 @@ TEST_F(PlayOverlayTest, JoinRequests) {
 }
 
 TEST_F(PlayOverlayTest, AFirstPlayerAtItsLimitStartsTheCountDown) {
-  put_u32(player(0) + pr::kState, 1);
-  put_u8(player(0) + pr::kLives, 3);  // at player 0's limit
-  put_u32(aim_at(0) + aim::kRequestB, 1);
+  put_u32(play::player(0) + pr::kState, 1);
+  put_u8(play::player(0) + pr::kLives, 3);  // at player 0's limit
+  put_u32(video::aim(0) + aim::kRequestB, 1);
   join.returns(1);
   step(0, 0.5f);
   EXPECT_EQ(RF32(kPlayOverlayCueTimer), kCh);
   EXPECT_EQ(R8(kPlayOverlayFlags) & 1, 1u) << "a joined player at its limit";
   // With the other player in play the cue timer is left alone.
-  put_u32(player(1) + pr::kState, 2);
+  put_u32(play::player(1) + pr::kState, 2);
   put_f32(kPlayOverlayCueTimer, 20.0f);
   step(0, 0.5f);
   EXPECT_EQ(RF32(kPlayOverlayCueTimer), 19.5f);
 }
 
 TEST_F(PlayOverlayTest, DrawsLinesThenBoxesThenCounts) {
-  put_u32(player(1) + pr::kState, 2);
-  put_u8(player(1) + pr::kLives, 9);
+  put_u32(play::player(1) + pr::kState, 2);
+  put_u8(play::player(1) + pr::kLives, 9);
   step(1, 0.5f);
   std::vector<uint32_t> want(5, text::screen_printf);
   for (int i = 0; i < 3; ++i) want.push_back(draw2d::screen_quad_add);
@@ -375,7 +373,7 @@ TEST_F(PlayOverlayTest, DrawsLinesThenBoxesThenCounts) {
     EXPECT_EQ(print.call(i).arg(3), counted.call(i - 5).arg(0)) << "the formatted buffer";
   }
   // One player in play: one count.
-  put_u32(player(1) + pr::kState, 3);
+  put_u32(play::player(1) + pr::kState, 3);
   step(1, 0.5f);
   EXPECT_EQ(counted.count(), 4u);
   EXPECT_EQ(counted.call(3).arg(1), 1u);
@@ -413,7 +411,7 @@ TEST_F(PlayOverlayTest, PendingPanelFlushesAndDrawsTwoDigitGroups) {
 }
 
 TEST_F(PlayOverlayTest, FlashPhaseBlinksTheLines) {
-  put_u32(player(0) + pr::kState, 0);
+  put_u32(play::player(0) + pr::kState, 0);
   put_f32(kPlayOverlayCueTimer, -0.25f);  // the count-down has run out
   put_f32(kPlayOverlayTimer, 9.0f);
   step(1, 0.5f);

@@ -36,8 +36,6 @@ using namespace scenes;
 constexpr uint32_t kRecord = flow::kGameRecord;
 constexpr uint32_t kCue = 0x80520000u;
 
-uint32_t player(uint32_t i) { return play::kPlayerTable + pr::kSize * i; }
-
 class PlayModesTest : public GuestTest {
  protected:
   void SetUp() override {
@@ -144,8 +142,8 @@ TEST_F(PlayModesTest, ADirectStageStartPreparesStateFiveAndMarksTheStageDirect) 
     EXPECT_EQ(R32(kPlayTextureB), 0x21u);
     EXPECT_EQ(R32(kPlayTextureC), 4u);
     EXPECT_EQ(cue.calls().back().arg(1), kCueStageStart);
-    EXPECT_EQ(RF32(player(0) + pr::kHitTimer), 7.0f);
-    EXPECT_EQ(RF32(player(1) + pr::kHitTimer), 7.0f);
+    EXPECT_EQ(RF32(play::player(0) + pr::kHitTimer), 7.0f);
+    EXPECT_EQ(RF32(play::player(1) + pr::kHitTimer), 7.0f);
     EXPECT_EQ(R32(kRecord + gr::kTextureA), 0u);
     EXPECT_EQ(R32(kPlayState), 5u);
     EXPECT_EQ(R8(kPlayDirectStage), 1u);
@@ -261,7 +259,7 @@ TEST_F(StageTestModeTest, TheModeEndsOnTheFirstSceneRequestWithItsReason) {
     SCOPED_TRACE(k.result);
     put_u8(kStageTestStarted, 1);
     put_u8(kPlayDirectStage, 1);
-    for (uint32_t i = 0; i < 2; ++i) put_u32(player(i) + pr::kState, pr::kStateInPlay);
+    for (uint32_t i = 0; i < 2; ++i) put_u32(play::player(i) + pr::kState, pr::kStateInPlay);
     update.returns(k.result);
     std::string line;
     push.body([&](Ctx* x) { line = get_str(x->r[3]); });
@@ -279,8 +277,8 @@ TEST_F(StageTestModeTest, TheModeEndsOnTheFirstSceneRequestWithItsReason) {
                                            sys::boot_file_push_line, sound::sound_play_cue_c}));
     EXPECT_EQ(line, "next");
     EXPECT_EQ(cue_c.calls().back().arg(0), kCueStageTestEnd);
-    EXPECT_EQ(R32(player(0) + pr::kState), 0u);
-    EXPECT_EQ(R32(player(1) + pr::kState), 0u);
+    EXPECT_EQ(R32(play::player(0) + pr::kState), 0u);
+    EXPECT_EQ(R32(play::player(1) + pr::kState), 0u);
     EXPECT_EQ(R8(kPlayDirectStage), 0u);
     EXPECT_EQ(R8(kStageTestStarted), 0u);
   }

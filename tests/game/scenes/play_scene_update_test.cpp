@@ -56,7 +56,6 @@ constexpr float kZero = 0.0f, kOne = 1.0f, kHalf = 0.5f, kHold = 3.0f, kSkip = 2
                 kSecondLine = 1.25f, kTitleFadeRate = 80.0f, kEndFadeRate = 200.0f,
                 kHitTimer = 7.0f, kDownTimer = 9.0f, kBoostBase = 6.0f;
 
-uint32_t player(uint32_t i) { return play::kPlayerTable + pr::kSize * i; }
 uint32_t stage(uint32_t n) { return kStageTable + stage_record::kSize * n; }
 
 class PlaySceneUpdateTest : public GuestTest {
@@ -104,7 +103,7 @@ class PlaySceneUpdateTest : public GuestTest {
       put_u32(stage(n) + stage_record::kFrameRoutine, kFrame);
       put_u32(stage(n) + stage_record::kEndRoutine, kEnd);
     }
-    put_u32(player(0) + pr::kState, pr::kStateInPlay);
+    put_u32(play::player(0) + pr::kState, pr::kStateInPlay);
     fake_call_order().clear();
   }
   // One update in `state` with the play timer at `timer`; the result.
@@ -302,10 +301,10 @@ TEST_F(PlaySceneUpdateTest, TheAbortAndExitEventsAskForTheirScenes) {
 }
 
 TEST_F(PlaySceneUpdateTest, AllPlayersOutHitsThoseInPlayAndStartsTheReset) {
-  put_u32(player(0) + pr::kState, pr::kStateInPlay);
-  put_u32(player(1) + pr::kState, pr::kStateDown);
-  put_u8(player(0) + pr::kLives, 4);
-  put_f32(player(0) + pr::kGuardTimer, 5.0f);
+  put_u32(play::player(0) + pr::kState, pr::kStateInPlay);
+  put_u32(play::player(1) + pr::kState, pr::kStateDown);
+  put_u8(play::player(0) + pr::kLives, 4);
+  put_f32(play::player(0) + pr::kGuardTimer, 5.0f);
   for (const uint32_t tex : {0x55u, 0u}) {
     put_u32(kRecord + gr::kTextureB, 0x99);
     load.returns(tex);
@@ -315,15 +314,15 @@ TEST_F(PlaySceneUpdateTest, AllPlayersOutHitsThoseInPlayAndStartsTheReset) {
     EXPECT_EQ(hit.calls().back().arg(0), 0u);
     EXPECT_EQ(hit.calls().back().arg(1) & 0xFF, 1u);
     EXPECT_EQ(hit.calls().back().arg(2), 0u);
-    EXPECT_EQ(R8(player(0) + pr::kLives), 1u);
-    EXPECT_EQ(RF32(player(0) + pr::kGuardTimer), kZero);
+    EXPECT_EQ(R8(play::player(0) + pr::kLives), 1u);
+    EXPECT_EQ(RF32(play::player(0) + pr::kGuardTimer), kZero);
     ASSERT_EQ(jobs.count() - j, 1u);
     EXPECT_EQ(jobs.calls().back().arg(0), kJobTagAllOut);
     EXPECT_EQ(jobs.calls().back().arg(1), uint32_t(play::session_reset_job));
     EXPECT_EQ(R32(kPlayOutTexture), tex);
     EXPECT_EQ(R32(kRecord + gr::kTextureB), tex != 0 ? tex : 0x99u);
-    EXPECT_EQ(RF32(player(1) + pr::kDownTimer), kDownTimer);
-    EXPECT_EQ(RF32(player(0) + pr::kDownTimer), kZero);
+    EXPECT_EQ(RF32(play::player(1) + pr::kDownTimer), kDownTimer);
+    EXPECT_EQ(RF32(play::player(0) + pr::kDownTimer), kZero);
   }
 }
 
@@ -457,8 +456,8 @@ TEST_F(PlaySceneUpdateTest, AStageStartsOnlyWhenNothingRunsItHasItsRoutinesAndAP
     put_u8(kStageRunning, uint8_t(k.running));
     put_u32(stage(3) + stage_record::kCreateRoutine, k.create);
     put_u32(stage(3) + stage_record::kFrameRoutine, k.frame);
-    put_u32(player(0) + pr::kState, uint32_t(k.p0));
-    put_u32(player(1) + pr::kState, uint32_t(k.p1));
+    put_u32(play::player(0) + pr::kState, uint32_t(k.p0));
+    put_u32(play::player(1) + pr::kState, uint32_t(k.p1));
     put_u32(kRecord + gr::kCurrentStage, 3);
     EXPECT_EQ(run(0, 1.0f, 0.02f), 0);
     EXPECT_EQ(state(), k.starts ? 5u : 0u);
@@ -471,7 +470,7 @@ TEST_F(PlaySceneUpdateTest, AStageStartLoadsItsSoundsSavesTheParticlesAndCountsT
   put_u32(kStageLevelLimit, 10);
   put_u32(kPlayOverlayTexture, 0x31);
   put_u8(kSession + psv::kStageCount, 2);
-  put_f32(player(1) + pr::kHitTimer, 1.0f);
+  put_f32(play::player(1) + pr::kHitTimer, 1.0f);
   std::string name;
   Fake file{sound::sound_file_load, [&](Ctx* x) { name = get_str(x->r[3]); }};
   EXPECT_EQ(run(0, 1.0f, 0.02f), 0);
@@ -488,8 +487,8 @@ TEST_F(PlaySceneUpdateTest, AStageStartLoadsItsSoundsSavesTheParticlesAndCountsT
   EXPECT_EQ(R8(kSession + psv::kStageCount), 3u);
   EXPECT_EQ(uint8_t(R8(kStageRunning)), 0xFFu);
   EXPECT_EQ(R32(kRecord + gr::kTextureA), 0x31u);
-  EXPECT_EQ(RF32(player(0) + pr::kHitTimer), kHitTimer);
-  EXPECT_EQ(RF32(player(1) + pr::kHitTimer), kHitTimer);
+  EXPECT_EQ(RF32(play::player(0) + pr::kHitTimer), kHitTimer);
+  EXPECT_EQ(RF32(play::player(1) + pr::kHitTimer), kHitTimer);
   EXPECT_EQ(state(), 5u);
   EXPECT_EQ(timer(), kZero);
 }
@@ -553,14 +552,14 @@ TEST_F(PlaySceneUpdateTest, TheInterludeFadesInStepsItsTimerAndMayBeSkipped) {
   ndo_update.returns(1);
   put_u8(kInterludeJobStarted, 1);
   put_u32(video::kPlayerAimRecords + video::aim_record::kSize + video::aim_record::kRequestB, 1);
-  put_u32(player(1) + pr::kState, pr::kStateReady);
+  put_u32(play::player(1) + pr::kState, pr::kStateReady);
   run(3, 0.5f, 0.02f);
   EXPECT_FLOAT_EQ(timer(), 0.52f + kSkip);
-  put_u32(player(1) + pr::kState, 0);
+  put_u32(play::player(1) + pr::kState, 0);
   run(3, 0.5f, 0.02f);
   EXPECT_FLOAT_EQ(timer(), 0.52f);
   ndo_update.returns(0);
-  put_u32(player(1) + pr::kState, pr::kStateReady);
+  put_u32(play::player(1) + pr::kState, pr::kStateReady);
   run(3, 0.5f, 0.02f);
   EXPECT_FLOAT_EQ(timer(), 0.52f);
 }
@@ -852,9 +851,9 @@ TEST_F(PlaySceneUpdateTest, TheStageEndFadesOutAndGivesThePlayersTheirGuardBack)
   EXPECT_EQ(setup_release.count(), 0u);
   // At the end: the guard of players in play rises to half the base, never falls.
   const float boost = kHalf * kBoostBase;
-  put_u32(player(1) + pr::kState, pr::kStateInPlay);
-  put_f32(player(0) + pr::kGuardTimer, 1.0f);
-  put_f32(player(1) + pr::kGuardTimer, 5.0f);
+  put_u32(play::player(1) + pr::kState, pr::kStateInPlay);
+  put_f32(play::player(0) + pr::kGuardTimer, 1.0f);
+  put_f32(play::player(1) + pr::kGuardTimer, 5.0f);
   for (const uint8_t direct : {0, 1}) {
     SCOPED_TRACE(direct);
     put_u8(kPlayDirectStage, direct);
@@ -864,8 +863,8 @@ TEST_F(PlaySceneUpdateTest, TheStageEndFadesOutAndGivesThePlayersTheirGuardBack)
     EXPECT_EQ(timer(), kZero);
     EXPECT_EQ(R32(kRecord + gr::kCurrentStage), 0u);
     EXPECT_EQ(R8(kPlayDirectStage), 0u);
-    EXPECT_EQ(RF32(player(0) + pr::kGuardTimer), boost);
-    EXPECT_EQ(RF32(player(1) + pr::kGuardTimer), 5.0f);
+    EXPECT_EQ(RF32(play::player(0) + pr::kGuardTimer), boost);
+    EXPECT_EQ(RF32(play::player(1) + pr::kGuardTimer), 5.0f);
     EXPECT_EQ(file_unload.calls().back().arg(0), kStageSoundSlot);
     EXPECT_EQ(cue_b.calls().back().arg(1), 0x80520000u);
     const std::vector<uint32_t> order(fake_call_order().begin(), fake_call_order().end());
@@ -874,7 +873,7 @@ TEST_F(PlaySceneUpdateTest, TheStageEndFadesOutAndGivesThePlayersTheirGuardBack)
                                             stages::stage_setup_release, sound::sound_file_unload,
                                             sound::sound_table_op_b, sound::sound_play_cue_b,
                                             effects::particle_pool_restore}));
-    put_f32(player(0) + pr::kGuardTimer, 1.0f);
+    put_f32(play::player(0) + pr::kGuardTimer, 1.0f);
   }
 }
 }  // namespace

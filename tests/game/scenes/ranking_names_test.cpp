@@ -23,7 +23,6 @@ namespace pr = play::player_record;
 namespace rp = ranking_placement;
 namespace sd = ranking_slot_data;
 constexpr uint32_t kEntry = 0x80500000u;
-uint32_t player(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
 uint32_t row(uint32_t block, uint32_t list, uint32_t pos) {
   return draw2d::kNameRecordBlock + draw2d::kNameRecordTableStride * block +
          draw2d::kNameRecordCategoryStride * list + draw2d::name_record::kSize * pos;
@@ -94,14 +93,14 @@ TEST_F(RankingNamesTest, CommitOnlyOnceDuringNameEntry) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << int(k.committed) << k.running << k.state);
     name("AMY");
-    put_str(player(0) + pr::kResult, "old");
+    put_str(play::player(0) + pr::kResult, "old");
     put_u8(kRankingCommitted, k.committed);
     running.returns(uint32_t(k.running));
     put_u32(kRankingState, k.state);
     const size_t before = start.count();
     ranking_name_commit(&c, 0u, 0u);
     EXPECT_EQ(start.count() - before, k.commits ? 1u : 0u);
-    EXPECT_EQ(get_str(player(0) + pr::kResult), k.commits ? "AMY" : "old");
+    EXPECT_EQ(get_str(play::player(0) + pr::kResult), k.commits ? "AMY" : "old");
     EXPECT_EQ(R8(kRankingCommitted), k.commits ? 1u : k.committed);
   }
 }
@@ -123,7 +122,7 @@ TEST_F(RankingNamesTest, ForbiddenWordsEmptyTheName) {
     const std::string stored = k.kept ? k.name : "";
     EXPECT_EQ(R8(kRankingNameValid), k.kept ? 1u : 0u);
     EXPECT_EQ(get_str(row(2, 1, 4)), stored);
-    EXPECT_EQ(get_str(player(0) + pr::kResult), stored);
+    EXPECT_EQ(get_str(play::player(0) + pr::kResult), stored);
   }
 }
 
@@ -131,7 +130,7 @@ TEST_F(RankingNamesTest, AnEmptyForbiddenWordMatchesNothing) {
   put_str(kRankingForbiddenWords + kRankingForbiddenWordSize * 2, "");
   name("NOEL");
   ranking_name_commit(&c, 0u, 0u);
-  EXPECT_EQ(get_str(player(0) + pr::kResult), "NOEL");
+  EXPECT_EQ(get_str(play::player(0) + pr::kResult), "NOEL");
 }
 
 TEST_F(RankingNamesTest, NameGoesToThePlayersRecordsAndEveryPositionReached) {
@@ -144,8 +143,8 @@ TEST_F(RankingNamesTest, NameGoesToThePlayersRecordsAndEveryPositionReached) {
   put_str(row(3, 1, 1), "other");
   ranking_name_commit(&c, 0u, 32u);
   for (uint32_t f : {pr::kResult, pr::kResultGame, pr::kResultKept})
-    EXPECT_EQ(get_str(player(1) + f), "KIM");
-  EXPECT_EQ(R8(player(1) + pr::kKeepName), 1u);
+    EXPECT_EQ(get_str(play::player(1) + f), "KIM");
+  EXPECT_EQ(R8(play::player(1) + pr::kKeepName), 1u);
   EXPECT_EQ(get_str(row(3, 0, 0)), "KIM");
   EXPECT_EQ(get_str(row(3, 2, 9)), "KIM");
   EXPECT_EQ(get_str(row(10, 3, 5)), "KIM");
@@ -189,7 +188,7 @@ TEST_F(RankingNamesTest, NameIsCutAtItsLengthAndTheTruncationByteInsideTheBuffer
     put_u8(kRankingName + 200, 0x77);
     put_u32(kRankingTimer, 0x12345678u);
     ranking_name_commit(&c, 0u, 0u);
-    EXPECT_EQ(get_str(player(0) + pr::kResult), k.stored);
+    EXPECT_EQ(get_str(play::player(0) + pr::kResult), k.stored);
     EXPECT_EQ(R8(kRankingName + 200), 0x77u);
     EXPECT_EQ(R32(kRankingTimer), 0x12345678u);
   }

@@ -23,8 +23,6 @@ namespace {
 using namespace scenes;
 namespace pr = play::player_record;
 namespace ar = video::aim_record;
-uint32_t player(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
-uint32_t aim(uint32_t p) { return video::kPlayerAimRecords + ar::kSize * p; }
 
 class RankingSceneTest : public GuestTest {
  protected:
@@ -37,8 +35,8 @@ class RankingSceneTest : public GuestTest {
     const uint32_t names[5] = {kRankingTexture0, kRankingTexture1, kRankingTexture2,
                                kRankingTexture3, kRankingTexture4};
     for (uint32_t i = 0; i < 5; ++i) put_str(names[i], "tex" + std::to_string(i));
-    put_str(player(0) + pr::kResult, "ANN");
-    put_str(player(1) + pr::kResult, "BOB");
+    put_str(play::player(0) + pr::kResult, "ANN");
+    put_str(play::player(1) + pr::kResult, "BOB");
   }
   void placed(uint8_t n0, uint8_t n1) {
     update.body([=](Ctx*) {
@@ -73,8 +71,8 @@ TEST_F(RankingSceneTest, NoPlacementsEndsAtOnceWithoutSlotsOrTextures) {
   };
   for (const Case& k : {Case{0, 0, 8}, Case{1, 0, 11}, Case{0, 2, 11}}) {
     put_u32(flow::kGameRecord + flow::game_record::kSelectorA, 2);
-    put_u32(player(0) + pr::kState, uint32_t(k.s0));
-    put_u32(player(1) + pr::kState, uint32_t(k.s1));
+    put_u32(play::player(0) + pr::kState, uint32_t(k.s0));
+    put_u32(play::player(1) + pr::kState, uint32_t(k.s1));
     EXPECT_EQ(ranking_scene_update(&c, 0.016f), k.result);
   }
   EXPECT_EQ(flush.count() + overlay.count() + run.count(), 0u);
@@ -98,7 +96,7 @@ TEST_F(RankingSceneTest, EnterServesTheFirstPlacedPlayer) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << int(k.n0) << int(k.n1) << int(k.keep));
     placed(k.n0, k.n1);
-    put_u8(player(k.cur) + pr::kKeepName, k.keep);
+    put_u8(play::player(k.cur) + pr::kKeepName, k.keep);
     put_str(kRankingName, "zzzzzzz");
     put_u8(kRankingStepDone, 1);
     put_u8(kRankingCommitted, 1);
@@ -139,8 +137,8 @@ TEST_F(RankingSceneTest, EnterServesTheFirstPlacedPlayer) {
 
 TEST_F(RankingSceneTest, KeptNameOfAFullFieldIsCutToSevenCharacters) {
   placed(1, 0);
-  put_u8(player(0) + pr::kKeepName, 1);
-  put_bytes(player(0) + pr::kResult, {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J'});
+  put_u8(play::player(0) + pr::kKeepName, 1);
+  put_bytes(play::player(0) + pr::kResult, {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J'});
   put_u8(kRankingNameLen + 1, 0x5A);
   ranking_scene_enter(&c);
   EXPECT_EQ(get_str(kRankingName), "ABCDEFG");
@@ -172,14 +170,14 @@ TEST_F(RankingSceneTest, NameEntryCommitsWhenInputIsAdmitted) {
     SCOPED_TRACE(testing::Message() << k.timer << " " << k.dt);
     put_u32(kRankingState, 2);
     put_u8(kRankingCurPlayer, 1);
-    put_u32(aim(1) + ar::kRequestB, 1);
+    put_u32(video::aim(1) + ar::kRequestB, 1);
     put_f32(kRankingTimer, k.timer);
     put_f32(kRankingElapsed, 1.0f);
     const size_t commits = commit.count(), runs = run.count();
     EXPECT_EQ(ranking_scene_update(&c, k.dt), 0);
     ASSERT_EQ(commit.count() - commits, k.admitted ? 1u : 0u);
     if (k.admitted) {
-      EXPECT_EQ(commit.calls().back().arg(0), aim(1));
+      EXPECT_EQ(commit.calls().back().arg(0), video::aim(1));
       EXPECT_EQ(commit.calls().back().arg(1), 32u);
     }
     EXPECT_EQ(RF32(kRankingTimer), k.timer - k.dt);
@@ -204,9 +202,9 @@ TEST_F(RankingSceneTest, WhichPlayersMayCommit) {
     SCOPED_TRACE(testing::Message() << int(k.cur) << int(k.partner) << k.req0 << k.req1);
     put_u32(kRankingState, 0);
     put_u8(kRankingCurPlayer, k.cur);
-    put_u8(player(0) + pr::kPartnerMode, k.partner);
-    put_u32(aim(0) + ar::kRequestB, k.req0);
-    put_u32(aim(1) + ar::kRequestB, k.req1);
+    put_u8(play::player(0) + pr::kPartnerMode, k.partner);
+    put_u32(video::aim(0) + ar::kRequestB, k.req0);
+    put_u32(video::aim(1) + ar::kRequestB, k.req1);
     put_f32(kRankingTimer, 0.0f);
     const size_t before = commit.count();
     ranking_scene_update(&c, 0.016f);
@@ -276,29 +274,29 @@ TEST_F(RankingSceneTest, FinishedStateClearsPlayersOnlyForSelectorZero) {
     SCOPED_TRACE(testing::Message() << k.state << " " << k.selector);
     put_u32(kRankingState, k.state);
     put_u32(flow::kGameRecord + flow::game_record::kSelectorA, uint32_t(k.selector));
-    put_u32(player(0) + pr::kState, 1);
-    put_u32(player(1) + pr::kState, 2);
-    put_u8(player(0) + pr::kLives, 3);
-    put_u8(player(1) + pr::kLives, 4);
+    put_u32(play::player(0) + pr::kState, 1);
+    put_u32(play::player(1) + pr::kState, 2);
+    put_u8(play::player(0) + pr::kLives, 3);
+    put_u8(play::player(1) + pr::kLives, 4);
     const size_t prints = debug.count();
     EXPECT_EQ(ranking_scene_update(&c, 0.02f), k.result);
-    EXPECT_EQ(R32(player(0) + pr::kState), k.cleared ? 0u : 1u);
-    EXPECT_EQ(R32(player(1) + pr::kState), k.cleared ? 0u : 2u);
-    EXPECT_EQ(R8(player(0) + pr::kLives), k.cleared ? 0u : 3u);
-    EXPECT_EQ(R8(player(1) + pr::kLives), k.cleared ? 0u : 4u);
+    EXPECT_EQ(R32(play::player(0) + pr::kState), k.cleared ? 0u : 1u);
+    EXPECT_EQ(R32(play::player(1) + pr::kState), k.cleared ? 0u : 2u);
+    EXPECT_EQ(R8(play::player(0) + pr::kLives), k.cleared ? 0u : 3u);
+    EXPECT_EQ(R8(play::player(1) + pr::kLives), k.cleared ? 0u : 4u);
     ASSERT_EQ(debug.count() - prints, k.state == 4 ? 0u : 1u);
     if (k.state != 4) {
       EXPECT_EQ(debug.calls().back().arg(0), kRankingUnknownStateText);
     }
   }
   put_u32(kRankingState, 7);
-  put_u32(player(0) + pr::kState, 0);
-  put_u32(player(1) + pr::kState, 0);
+  put_u32(play::player(0) + pr::kState, 0);
+  put_u32(play::player(1) + pr::kState, 0);
   EXPECT_EQ(ranking_scene_update(&c, 0.02f), 8);
 }
 
 TEST_F(RankingSceneTest, StartPlayer2ServesPlayer1Afresh) {
-  put_u8(player(1) + pr::kKeepName, 1);
+  put_u8(play::player(1) + pr::kKeepName, 1);
   put_u32(kRankingState, 1);
   put_u8(kRankingCurPlayer, 0);
   put_u8(kRankingCommitted, 1);

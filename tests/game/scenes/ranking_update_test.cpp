@@ -19,9 +19,8 @@ namespace rp = ranking_placement;
 namespace gr = flow::game_record;
 constexpr uint32_t kRegular = 3, kTotal = 10, kA = 1, kB = 2;
 
-uint32_t player(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
 uint32_t result(uint32_t p, uint32_t a, uint32_t b) {
-  return player(p) + pr::kModeResults + pr::kModeStrideA * a + pr::kModeStrideB * b;
+  return play::player(p) + pr::kModeResults + pr::kModeStrideA * a + pr::kModeStrideB * b;
 }
 uint32_t entry(uint32_t block, uint32_t list, uint32_t pos) {
   return draw2d::kNameRecordBlock + draw2d::kNameRecordTableStride * block +
@@ -70,9 +69,9 @@ class RankingUpdateTest : public GuestTest {
       const uint32_t rec = result(p, kA, kB);
       put_str(rec, "");
       set_values(rec, 10, 10, 11, 10);
-      put_u8(player(p) + pr::kCompleted + 3 * kA + kB, 1);
+      put_u8(play::player(p) + pr::kCompleted + 3 * kA + kB, 1);
     }
-    put_u32(player(0) + pr::kState, pr::kStateInPlay);
+    put_u32(play::player(0) + pr::kState, pr::kStateInPlay);
   }
   Fake block_index{pools::ranking_block_index, [](Ctx* k) {
                      k->r[3] = 0xAB00u | (k->r[3] == 0 ? kRegular : kTotal);  // low byte counts
@@ -126,7 +125,7 @@ TEST_F(RankingUpdateTest, LaterPlayerPushesEarlierPlacementsDownAndOut) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.pos0 << " " << k.pos1);
     SetUp();
-    put_u32(player(1) + pr::kState, pr::kStateDown);
+    put_u32(play::player(1) + pr::kState, pr::kStateDown);
     set_values(result(0, kA, kB), 10, 10, 11, 10);
     set_values(result(1, kA, kB), 10, 10, 11, 10);
     // Beat the entry at pos (one above its value); player 1 between: one above player 0.
@@ -151,11 +150,11 @@ TEST_F(RankingUpdateTest, WhoTakesPart) {
     SCOPED_TRACE(testing::Message()
                  << k.state0 << k.state1 << int(k.flag0) << int(k.flag1) << int(k.partner1));
     SetUp();
-    put_u32(player(0) + pr::kState, uint32_t(k.state0));
-    put_u32(player(1) + pr::kState, uint32_t(k.state1));
-    put_u8(player(0) + pr::kCompleted + 3 * kA + kB, k.flag0);
-    put_u8(player(1) + pr::kCompleted + 3 * kA + kB, k.flag1);
-    put_u8(player(1) + pr::kPartnerMode, k.partner1);
+    put_u32(play::player(0) + pr::kState, uint32_t(k.state0));
+    put_u32(play::player(1) + pr::kState, uint32_t(k.state1));
+    put_u8(play::player(0) + pr::kCompleted + 3 * kA + kB, k.flag0);
+    put_u8(play::player(1) + pr::kCompleted + 3 * kA + kB, k.flag1);
+    put_u8(play::player(1) + pr::kPartnerMode, k.partner1);
     for (uint32_t p = 0; p < 2; ++p) put_u32(result(p, kA, kB) + nr::kScore, 5000 + p);
     ranking_update(&c);
     EXPECT_EQ(placements(0).size(), k.n0);
@@ -167,11 +166,11 @@ TEST_F(RankingUpdateTest, SelectorZeroUsesTheEntryFlag) {
   put_u32(flow::kGameRecord + gr::kSelectorA, 0);
   put_u32(flow::kGameRecord + gr::kSelectorB, 0);
   put_u32(result(0, 0, 0) + nr::kScore, 5000);
-  put_u8(player(0) + pr::kCompleted, 1);
-  put_u8(player(0) + pr::kEntryFlag, 0);
+  put_u8(play::player(0) + pr::kCompleted, 1);
+  put_u8(play::player(0) + pr::kEntryFlag, 0);
   ranking_update(&c);
   EXPECT_EQ(placements(0).size(), 0u);
-  put_u8(player(0) + pr::kEntryFlag, 1);
+  put_u8(play::player(0) + pr::kEntryFlag, 1);
   ranking_update(&c);
   EXPECT_EQ(placements(0), (std::vector<Placed>{{kRegular, 0, 0}}));
 }
@@ -194,7 +193,7 @@ TEST_F(RankingUpdateTest, TotalsWhenEveryModeIsComplete) {
                                   {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}};
   for (const auto& m : pattern) {
     put_u8(flow::kGameRecord + gr::kAreaA + 3 * m[0] + m[1], 1);
-    put_u8(player(0) + pr::kCompleted + 3 * m[0] + m[1], 1);
+    put_u8(play::player(0) + pr::kCompleted + 3 * m[0] + m[1], 1);
   }
   // The totals' values come from the adds: the fake makes player 0's total beat everything.
   add.body([](Ctx* k) { set_values(k->r[3], 0, 0, 0, 0), put_u32(k->r[3] + nr::kScore, 9999); });
@@ -220,12 +219,12 @@ TEST_F(RankingUpdateTest, TotalsWhenEveryModeIsComplete) {
 }
 
 TEST_F(RankingUpdateTest, SixPlacementsAtMostAndCompactionSorts) {
-  put_u32(player(1) + pr::kState, pr::kStateInPlay);
+  put_u32(play::player(1) + pr::kState, pr::kStateInPlay);
   const uint8_t pattern[10][2] = {{0, 0}, {1, 0}, {1, 1}, {1, 2}, {2, 0},
                                   {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}};
   for (const auto& m : pattern) {
     put_u8(flow::kGameRecord + gr::kAreaA + 3 * m[0] + m[1], 1);
-    put_u8(player(0) + pr::kCompleted + 3 * m[0] + m[1], 1);
+    put_u8(play::player(0) + pr::kCompleted + 3 * m[0] + m[1], 1);
   }
   add.body([](Ctx* k) { set_values(k->r[3], 0, 0, 0, 0); });  // ties entry 0 everywhere
   // The regular result places 5th, 3rd, 8th and 1st in lists 0-3.

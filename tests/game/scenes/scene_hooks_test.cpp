@@ -36,8 +36,6 @@ namespace md = movie_descriptor;
 namespace sb = scene10_block;
 namespace ar = video::aim_record;
 constexpr uint32_t kSession = 0x80500000u, kBlock = 0x80510000u;
-uint32_t player(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
-uint32_t aim(uint32_t p) { return video::kPlayerAimRecords + ar::kSize * p; }
 
 class SceneHooksTest : public GuestTest {
  protected:
@@ -110,9 +108,9 @@ TEST_F(SceneHooksTest, Scene9FirstFrameBooksTheSessionAndOpensTheMovie) {
     scene9_enter(&c);
     put_u8(flow::kGameRecord + gr::kFlag29, k.first);
     put_words(kSession + 0xA0, {0x00030005u, 0x00070011u});  // A0=3 A2=5 A4=7 A6=17
-    put_u32(player(0) + pr::kState, 2);
-    put_u32(player(1) + pr::kState, 0);
-    advance.body([](Ctx* x) { W32(player(x->r[3]) + pr::kState, 1); });
+    put_u32(play::player(0) + pr::kState, 2);
+    put_u32(play::player(1) + pr::kState, 0);
+    advance.body([](Ctx* x) { W32(play::player(x->r[3]) + pr::kState, 1); });
     put_u16(kScene9Descriptor + md::kWidth, 300);
     put_u16(kScene9Descriptor + md::kHeight, 64);
     put_u32(kScene9Descriptor + md::kKind, 0);
@@ -295,14 +293,14 @@ TEST_F(SceneHooksTest, Scene8PictureOrTextThenEnds) {
   EXPECT_EQ(float(printf.call(0).farg(1)), 120.0f);
   EXPECT_EQ(RF32(kScene8Timer), 2.0f);
   // Both triggers held past the skip threshold: the end time is added once per frame.
-  put_u32(aim(0) + ar::kTrigger, video::kTriggerHeld);
-  put_u32(aim(1) + ar::kTrigger, video::kTriggerHeld);
+  put_u32(video::aim(0) + ar::kTrigger, video::kTriggerHeld);
+  put_u32(video::aim(1) + ar::kTrigger, video::kTriggerHeld);
   put_f32(flow::kGameRecord + gr::kSceneTime, 5.0f);
   EXPECT_EQ(scene8_update(&c, 0.5f), 11);
   EXPECT_EQ(RF32(kScene8Timer), 8.5f);
   EXPECT_EQ(RF32(flow::kGameRecord + gr::kSceneTime), 0.0f);
   // One trigger held: no skip.
-  put_u32(aim(1) + ar::kTrigger, video::kTriggerPulled);
+  put_u32(video::aim(1) + ar::kTrigger, video::kTriggerPulled);
   put_f32(kScene8Timer, 2.0f);
   EXPECT_EQ(scene8_update(&c, 0.5f), 0);
   EXPECT_EQ(RF32(kScene8Timer), 2.5f);
@@ -381,9 +379,9 @@ TEST_F(SceneHooksTest, Scene10EnterCountsThePlays) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << int(k.free_play) << int(k.partner) << k.s0 << k.s1);
     put_u8(flow::kGameSettings + flow::game_settings::kFreePlay, k.free_play);
-    put_u8(player(0) + pr::kPartnerMode, k.partner);
-    put_u32(player(0) + pr::kState, uint32_t(k.s0));
-    put_u32(player(1) + pr::kState, uint32_t(k.s1));
+    put_u8(play::player(0) + pr::kPartnerMode, k.partner);
+    put_u32(play::player(0) + pr::kState, uint32_t(k.s0));
+    put_u32(play::player(1) + pr::kState, uint32_t(k.s1));
     advance.body([](Ctx*) {});
     put_u32(flow::kSaveBlock + 0x5C, 10);
     scene10_enter(&c);
@@ -415,7 +413,7 @@ TEST_F(SceneHooksTest, Scene10RunsItsStatesAndLeaves) {
   update.returns(1);
   scene10_update(&c, 0.1f);
   EXPECT_EQ(R32(kBlock + sb::kState), 2u);
-  put_u32(aim(1) + ar::kRequestB, 1);
+  put_u32(video::aim(1) + ar::kRequestB, 1);
   scene10_update(&c, 0.1f);
   EXPECT_EQ(R32(kBlock + sb::kState), 3u);
   EXPECT_EQ(advance_obj.count(), 1u);

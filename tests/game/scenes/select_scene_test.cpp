@@ -376,9 +376,6 @@ class SelectSceneUpdateTest : public GuestTest {
     put_u32(flow::kGameRecord + gr::kSelectorA, 2);
     put_u32(flow::kGameRecord + gr::kSelectorB, 1);
   }
-  static uint32_t aim(uint32_t p) {
-    return video::kPlayerAimRecords + video::aim_record::kSize * p;
-  }
   static uint32_t state(uint32_t p) {
     return play::kPlayerTable + play::player_record::kSize * p + play::player_record::kState;
   }
@@ -400,8 +397,8 @@ TEST_F(SelectSceneUpdateTest, StartRequestsAndThePartnerOffer) {
                         {3, 4, 1, 1, -1, 0}};
   for (const Case& k : cases) {
     Fake starts(play::player_start);
-    put_u32(aim(0) + video::aim_record::kRequestB, k.req0);
-    put_u32(aim(1) + video::aim_record::kRequestB, k.req1);
+    put_u32(video::aim(0) + video::aim_record::kRequestB, k.req0);
+    put_u32(video::aim(1) + video::aim_record::kRequestB, k.req1);
     put_u32(state(0), k.st0);
     put_u32(state(1), k.st1);
     put_u8(flow::kGameRecord + gr::kPartnerStarted, uint8_t(k.offer));
@@ -560,8 +557,8 @@ TEST_F(SelectSceneUpdateTest, Phase5StepsThePageSetAndLetsAPlayerSkip) {
     st.returns(k.step_result);
     put_u32(kScene4State, 5);
     put_u32(state(0), k.st0);
-    put_u32(aim(0) + video::aim_record::kTrigger, k.trig0);
-    put_u32(aim(1) + video::aim_record::kRequestB, k.req1);
+    put_u32(video::aim(0) + video::aim_record::kTrigger, k.trig0);
+    put_u32(video::aim(1) + video::aim_record::kRequestB, k.req1);
     put_u32(state(1), k.st1);
     put_u32(flow::kGameRecord + gr::kSelectorA, uint32_t(k.column));
     put_u8(flow::kGameRecord + gr::kFlag28, k.flag28);
@@ -795,14 +792,11 @@ class SelectScreenTest : public GuestTest {
   static uint32_t entry(uint32_t col, uint32_t row) {
     return flow::kGameRecord + gr::kEntries + gr::kEntrySize * (3 * col + row);
   }
-  static uint32_t aim(uint32_t p) {
-    return video::kPlayerAimRecords + video::aim_record::kSize * p;
-  }
   void shoot(uint32_t p, int32_t x, int32_t y) {
     put_u32(play::kPlayerTable + play::player_record::kSize * p + play::player_record::kState, 1);
-    put_u32(aim(p) + video::aim_record::kX, uint32_t(x));
-    put_u32(aim(p) + video::aim_record::kY, uint32_t(y));
-    put_u32(aim(p) + video::aim_record::kTrigger, 1);
+    put_u32(video::aim(p) + video::aim_record::kX, uint32_t(x));
+    put_u32(video::aim(p) + video::aim_record::kY, uint32_t(y));
+    put_u32(video::aim(p) + video::aim_record::kTrigger, 1);
   }
   Fake panel{scene4_text_panel_draw}, attach{sys::texture_attach_movie_checked};
   Fake tw{draw2d::texture_height}, th{draw2d::texture_width};

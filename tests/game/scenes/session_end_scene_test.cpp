@@ -14,7 +14,6 @@ namespace {
 using namespace scenes;
 namespace pr = play::player_record;
 namespace gr = flow::game_record;
-uint32_t player(uint32_t p) { return play::kPlayerTable + pr::kSize * p; }
 
 class SessionEndSceneTest : public GuestTest {
  protected:
@@ -30,8 +29,8 @@ class SessionEndSceneTest : public GuestTest {
     put_u8(flow::kGameRecord + gr::kPartnerStarted, 1);
     put_u8(flow::kGameRecord + gr::kFlag28, 1);
     for (uint32_t p = 0; p < 2; ++p) {
-      put_u8(player(p) + pr::kGameOver, 1);
-      put_f32(player(p) + pr::kHitTimer, 9.0f);
+      put_u8(play::player(p) + pr::kGameOver, 1);
+      put_f32(play::player(p) + pr::kHitTimer, 9.0f);
     }
   }
   Fake stop{sound::sound_table_op_b}, cue{sound::sound_play_cue};
@@ -53,8 +52,8 @@ TEST_F(SessionEndSceneTest, ClosingCuesByPlayState) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.s0 << "," << k.s1);
     const size_t before = cue.count();
-    put_u32(player(0) + pr::kState, uint32_t(k.s0));
-    put_u32(player(1) + pr::kState, uint32_t(k.s1));
+    put_u32(play::player(0) + pr::kState, uint32_t(k.s0));
+    put_u32(play::player(1) + pr::kState, uint32_t(k.s1));
     EXPECT_EQ(session_end_scene_update(&c, 0.016f), 11);
     ASSERT_EQ(cue.count() - before, k.second_cue ? 2u : 1u);
     EXPECT_EQ(cue.call(before).arg(0), kSessionEndBank);
@@ -67,8 +66,8 @@ TEST_F(SessionEndSceneTest, ClosingCuesByPlayState) {
 }
 
 TEST_F(SessionEndSceneTest, ClosesStatisticsResetsPlayersAndGameRecordInOrder) {
-  put_u32(player(0) + pr::kState, 0);
-  put_u32(player(1) + pr::kState, 2);
+  put_u32(play::player(0) + pr::kState, 0);
+  put_u32(play::player(1) + pr::kState, 2);
   fake_call_order().clear();
   EXPECT_EQ(session_end_scene_update(&c, 0.0f), 11);
   const std::vector<uint32_t> order = {sound::sound_table_op_b,    sound::sound_play_cue,
@@ -80,10 +79,10 @@ TEST_F(SessionEndSceneTest, ClosesStatisticsResetsPlayersAndGameRecordInOrder) {
     EXPECT_EQ(init.call(p).arg(0), p);
     EXPECT_EQ(init.call(p).arg(1), 1u);
     EXPECT_EQ(init.call(p).arg(2), 1u);
-    EXPECT_EQ(RF32(player(p) + pr::kHitTimer), 2.5f);
+    EXPECT_EQ(RF32(play::player(p) + pr::kHitTimer), 2.5f);
   }
-  EXPECT_EQ(R8(player(0) + pr::kGameOver), 0u);  // out of play: cleared
-  EXPECT_EQ(R8(player(1) + pr::kGameOver), 1u);  // still has a state: kept
+  EXPECT_EQ(R8(play::player(0) + pr::kGameOver), 0u);  // out of play: cleared
+  EXPECT_EQ(R8(play::player(1) + pr::kGameOver), 1u);  // still has a state: kept
   EXPECT_EQ(fill.call(0).arg(0), 0x11u);
   for (uint32_t i = 0; i < 24; ++i) EXPECT_EQ(R8(flow::kGameRecord + gr::kAreaA + i), 0u) << i;
   EXPECT_EQ(R8(flow::kGameRecord + gr::kAreaA + 24), 0x77u);
@@ -97,7 +96,7 @@ TEST_F(SessionEndSceneTest, PartnerPlayRefillsFromTheSecondLevelWord) {
   for (uint8_t mode : {uint8_t(1), uint8_t(0), uint8_t(2)}) {
     SCOPED_TRACE(int(mode));
     const size_t before = fill.count();
-    put_u8(player(0) + pr::kPartnerMode, mode);
+    put_u8(play::player(0) + pr::kPartnerMode, mode);
     session_end_scene_update(&c, 0.0f);
     ASSERT_EQ(fill.count(), before + 1);
     EXPECT_EQ(fill.call(before).arg(0), mode == 1 ? 0x22u : 0x11u);

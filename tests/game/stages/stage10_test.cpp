@@ -57,7 +57,6 @@ constexpr uint32_t kBackground = 0x40;
 uint32_t fig(uint32_t t) { return kObj + so::kFigures + t * fg::kSize; }
 uint32_t req(uint32_t i) { return kObj + so::kQueue + i * rq::kSize; }
 uint32_t mark(uint32_t i) { return kObj + so::kMarks + i * pm::kSize; }
-uint32_t player(uint32_t p) { return play::kPlayerTable + p * pr::kSize; }
 uint32_t setup_row(uint32_t n) { return kStageSetupRecord + n * row::kSize; }
 int32_t points(uint32_t s) { return RS32(kObj + so::kPoints + 4 * s); }
 uint32_t streak(uint32_t s) { return R16(kObj + so::kStreak + 4 * s); }
@@ -614,9 +613,9 @@ class Stage10LifeTest : public Stage10Test {
     players(1, 1, 0);
   }
   static void players(int32_t s0, int32_t s1, uint8_t partner) {
-    put_u32(player(0) + pr::kState, uint32_t(s0));
-    put_u32(player(1) + pr::kState, uint32_t(s1));
-    put_u8(player(0) + pr::kPartnerMode, partner);
+    put_u32(play::player(0) + pr::kState, uint32_t(s0));
+    put_u32(play::player(1) + pr::kState, uint32_t(s1));
+    put_u8(play::player(0) + pr::kPartnerMode, partner);
   }
   GuestHeap heap{kObj, 32};
   uint32_t mask_size = kStage10MaskSize;
@@ -1554,7 +1553,7 @@ class Stage10ProtocolTest : public StageRunTest<kStageIndex> {
     put_f32(kImgS10PacePair, 4.0f);
     put_f32(kImgS10EndPhase, 6.0f);
     put_u32(boot::kBusClockWord, 243'000'000);
-    for (uint32_t p = 0; p < 2; ++p) put_u32(player(p) + pr::kState, 1);
+    for (uint32_t p = 0; p < 2; ++p) put_u32(play::player(p) + pr::kState, 1);
     put_words(record(), {stage10_create, stage10_update, stage10_destroy});
     put_str(kStage10NamePicture, "picture");
     put_str(kStage10NameMask, "mask");

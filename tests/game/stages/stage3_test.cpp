@@ -42,7 +42,6 @@ constexpr uint32_t kVoice = 0x4321;
 uint32_t enemy(uint32_t i) { return kObj + so::kEnemies + i * en::kSize; }
 uint32_t blast(uint32_t i) { return kObj + so::kBlasts + i * bl::kSize; }
 uint32_t shot(uint32_t i) { return kObj + so::kShots + i * sh::kSize; }
-uint32_t player(uint32_t p) { return play::kPlayerTable + p * pr::kSize; }
 
 // The view and the image constants the stage reads, chosen so that the tests can follow the
 // arithmetic.
@@ -156,9 +155,9 @@ TEST_F(Stage3Test, CreateBuildsTheObjectFromTheViewAndThePlayers) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     put_u32(stages::kStage3Object, 0);
-    put_u32(player(0) + pr::kState, k.s0);
-    put_u32(player(1) + pr::kState, k.s1);
-    put_u8(player(0) + pr::kPartnerMode, k.partner);
+    put_u32(play::player(0) + pr::kState, k.s0);
+    put_u32(play::player(1) + pr::kState, k.s1);
+    put_u8(play::player(0) + pr::kPartnerMode, k.partner);
     put_u8(kObj + 0x1000, 0x5A);  // stale data the create clears
     Fakes g;
     g.add({sys::wait_idle_frames, effects::effect_lists_configure});
@@ -862,10 +861,10 @@ TEST_F(Stage3RootTest, WithoutObjectOrTexturesTheStageIsOver) {
 
 TEST_F(Stage3RootTest, RunningFrameDrawsStepsAndFires) {
   put_u8(kObj + so::kActive + 1, 1);
-  put_u32(player(0) + pr::kState, 1);
-  put_u32(player(1) + pr::kState, 1);
-  put_words(aim(0), {300, 400, 0, 1});  // below the structures' top line
-  put_words(aim(1), {50, 70, 0, 2});    // held, not pulled: no shot
+  put_u32(play::player(0) + pr::kState, 1);
+  put_u32(play::player(1) + pr::kState, 1);
+  put_words(video::aim(0), {300, 400, 0, 1});  // below the structures' top line
+  put_words(video::aim(1), {50, 70, 0, 2});    // held, not pulled: no shot
   put_words(kObj + so::kScore, {1200, 3400});
   EXPECT_EQ(stages::stage3_update(&c, 0, 0.5f), 0u);
   EXPECT_EQ(RF32(kObj + so::kStageTimer), 29.5f);
@@ -934,8 +933,8 @@ TEST_F(Stage3RootTest, CleanUpRemovesOneEnemyPerFrameThenTheStageEnds) {
   put_f32(kObj + so::kStageTimer, 0.0f);
   put_u8(kObj + so::kActive + 1, 1);
   put_u8(kObj + so::kShared, 1);  // only player 0's score is shown
-  put_u32(player(0) + pr::kState, 1);
-  put_words(aim(0), {300, 100, 0, 1});
+  put_u32(play::player(0) + pr::kState, 1);
+  put_words(video::aim(0), {300, 100, 0, 1});
   put_enemy(4, 10.0f, 20.0f, 2.0f);
   put_enemy(9, 30.0f, 40.0f, 2.0f);
   EXPECT_EQ(stages::stage3_update(&c, 0, 0.25f), 0u);
@@ -1056,7 +1055,7 @@ class Stage3ProtocolTest : public StageRunTest<kStageIndex> {
         {kImgS3Salvo6a, 1000.0f},     {kImgS3Salvo6b, 1000.0f}};
     for (auto [a, v] : spawner) put_f32(a, v);
     put_u32(boot::kBusClockWord, 243'000'000);
-    for (uint32_t p = 0; p < 2; ++p) put_u32(player(p) + pr::kState, 1);
+    for (uint32_t p = 0; p < 2; ++p) put_u32(play::player(p) + pr::kState, 1);
     put_words(record(), {stage3_create, stage3_update, stage3_destroy});
     put_str(kStage3LabelKills, "KILLS");
     put_str(kStage3LabelStanding, "STANDING");

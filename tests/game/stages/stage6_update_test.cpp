@@ -45,7 +45,7 @@ class Stage6UpdateTest : public GuestTest {
     put_f32(kObj + so::kTimer, 20.0f);
     put_u8(kObj + so::kPlayerFlags, 3);
     put_bytes(kObj + so::kShotsLeft, {10, 10});
-    for (uint32_t p = 0; p < 2; ++p) put_words(aim(p), {0, 0, 0, 0});
+    for (uint32_t p = 0; p < 2; ++p) put_words(video::aim(p), {0, 0, 0, 0});
     fakes.add({effects::particle_system_update, stages::stage6_pieces_draw, stages::stage6_hud_draw,
                stages::stage6_fill_results, draw2d::draw2d_flush, effects::stage_effects_draw,
                draw2d::screen_quad_add, draw2d::overlay2d_draw, draw2d::overlay_list_add,
@@ -67,7 +67,7 @@ class Stage6UpdateTest : public GuestTest {
   // One frame; the triggers are let go afterwards.
   uint32_t frame(float dt) {
     const uint32_t r = stages::stage6_update(&c, dt);
-    for (uint32_t p = 0; p < 2; ++p) put_u32(aim(p) + ar::kTrigger, video::kTriggerHeld);
+    for (uint32_t p = 0; p < 2; ++p) put_u32(video::aim(p) + ar::kTrigger, video::kTriggerHeld);
     return r;
   }
   void shoot(uint32_t p, int32_t x, int32_t y) { shoot_at(p, x, y); }
@@ -305,7 +305,7 @@ TEST_F(Stage6UpdateTest, WhoseShotCountsAndWhoseIsRefused) {
     put_bytes(kObj + so::kStreak, {0, 0});
     shoot(k.player, 50, 60);
     frame(0.25f);
-    put_u32(aim(k.player) + ar::kTrigger, video::kTriggerHeld);
+    put_u32(video::aim(k.player) + ar::kTrigger, video::kTriggerHeld);
     ASSERT_EQ(piece_shot.count(), k.tested ? 1u : 0u);
     if (!k.tested) continue;
     EXPECT_EQ(piece_shot.call(0).arg(0), k.credited);

@@ -946,7 +946,9 @@ TEST_F(Stage7ResultsTest, MarksTextsAndTheSharedModeColumns) {
 
 class Stage7UpdateTest : public Stage7Test {
  protected:
-  void pull_trigger(uint32_t p, int32_t v = 1) { put_u32(aim(p) + ar::kTrigger, uint32_t(v)); }
+  void pull_trigger(uint32_t p, int32_t v = 1) {
+    put_u32(video::aim(p) + ar::kTrigger, uint32_t(v));
+  }
   static constexpr uint32_t kRec0 = kObj + so::kMedia0;
   static uint32_t rec(uint32_t k) { return kObj + so::kMedia4 + (k - 4) * so::kMediaSize; }
   void SetUp() override {

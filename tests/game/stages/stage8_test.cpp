@@ -54,7 +54,6 @@ uint32_t point(uint32_t path, uint32_t k) {
   return kStage8PathTable + path * kStage8PathSize + k * pt::kSize;
 }
 uint32_t rec(uint32_t i) { return stage8_record(kObj, i); }
-uint32_t player(uint32_t p) { return play::kPlayerTable + p * pr::kSize; }
 uint32_t setup_row(uint32_t r) { return kStageSetupRecord + r * row::kSize; }
 int32_t row_at(uint32_t r, uint32_t off) { return RS32(setup_row(r) + off); }
 float farg(const FakeCall& k, int n) { return float(k.farg(n)); }
@@ -1047,7 +1046,7 @@ class Stage8RootTest : public Stage8Test {
                effects::particle_system_update, effects::stage_effects_draw,
                video::rumble_pattern_step, draw2d::overlay_list_draw});
     put_f32(kObj + so::kStageTimer, 30.0f);
-    for (uint32_t p = 0; p < 2; ++p) put_u32(aim(p) + ar::kTrigger, 0);
+    for (uint32_t p = 0; p < 2; ++p) put_u32(video::aim(p) + ar::kTrigger, 0);
   }
   std::vector<uint32_t> layer_args() {
     const FakeCall& k = fakes[stage8_layers_draw].calls().back();
@@ -1133,8 +1132,8 @@ TEST_F(Stage8RootTest, ShotsCountByThePlayerFlags) {
     Fake test(stage8_shot_test);
     put_words(kObj + so::kShots, {0, 0});
     put_u8(kObj + so::kPlayerFlags, k.flags);
-    put_words(aim(0), {100, 120, 0, k.trigger0});
-    put_words(aim(1), {uint32_t(-5), 300, 0, k.trigger1});
+    put_words(video::aim(0), {100, 120, 0, k.trigger0});
+    put_words(video::aim(1), {uint32_t(-5), 300, 0, k.trigger1});
     stage8_update(&c, 0.25f);
     EXPECT_EQ(RS32(kObj + so::kShots), k.shots0);
     EXPECT_EQ(RS32(kObj + so::kShots + 4), k.shots1);
@@ -1332,9 +1331,9 @@ class Stage8LifeTest : public GuestTest {
     players(1, 1, 0);
   }
   void players(uint32_t s0, uint32_t s1, uint8_t shared) {
-    put_u32(player(0) + pr::kState, s0);
-    put_u32(player(1) + pr::kState, s1);
-    put_u8(player(0) + pr::kPartnerMode, shared);
+    put_u32(play::player(0) + pr::kState, s0);
+    put_u32(play::player(1) + pr::kState, s1);
+    put_u8(play::player(0) + pr::kPartnerMode, shared);
   }
   GuestHeap heap{kObj, 32};
   Fakes fakes;
@@ -1498,7 +1497,7 @@ class Stage8ProtocolTest : public GuestTest {
       put_floats(point(p, 0), {100.0f + 80.0f * float(p), 100});
       put_floats(point(p, 1), {100.0f + 80.0f * float(p), 400});
     }
-    for (uint32_t p = 0; p < 2; ++p) put_u32(player(p) + pr::kState, 1);
+    for (uint32_t p = 0; p < 2; ++p) put_u32(play::player(p) + pr::kState, 1);
     put_words(record(), {stage8_create, stage8_update, stage8_destroy});
     const std::pair<uint32_t, const char*> labels[] = {
         {kStage8LabelHits, "HITS"},      {kStage8LabelAccuracy, "ACCURACY"},

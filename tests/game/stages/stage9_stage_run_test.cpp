@@ -139,7 +139,7 @@ class Stage9StageRunTest : public Stage9RunFixture {
   uint32_t frame() {
     const uint32_t r = stage_test::stage_table_frame(&c, kStageIndex, kDt);
     sleep_ms(&c, 16);
-    for (uint32_t p = 0; p < 2; ++p) put_u32(aim(p) + video::aim_record::kTrigger, 2);
+    for (uint32_t p = 0; p < 2; ++p) put_u32(video::aim(p) + video::aim_record::kTrigger, 2);
     return r;
   }
   // Plays updates until `n` have run since the create; none of them may end the stage.
@@ -149,12 +149,9 @@ class Stage9StageRunTest : public Stage9RunFixture {
       ASSERT_EQ(frame(), 0u) << "update " << updates;
     }
   }
-  static uint32_t aim(uint32_t p) {
-    return video::kPlayerAimRecords + p * video::aim_record::kSize;
-  }
   // Player p pulls the trigger aiming at a screen point; the next update reads it.
   void fire(int32_t x, int32_t y, uint32_t p = 0) {
-    put_words(aim(p), {uint32_t(x), uint32_t(y), 0, 1});
+    put_words(video::aim(p), {uint32_t(x), uint32_t(y), 0, 1});
   }
   // Runs the create job until the stage is ready and takes the object it made.
   void create() {

@@ -119,17 +119,16 @@ inline int wait_until_running(Ctx* c, int limit) {
   return -1;
 }
 // Player p's aim record.
-inline uint32_t aim(uint32_t p) { return video::kPlayerAimRecords + p * video::aim_record::kSize; }
 // A shot of player p at (x, y): the aim record's position and trigger words.
 inline void shoot_at(uint32_t p, int32_t x, int32_t y, int32_t trigger = video::kTriggerPulled) {
-  put_words(aim(p), {uint32_t(x), uint32_t(y), 0, uint32_t(trigger)});
+  put_words(video::aim(p), {uint32_t(x), uint32_t(y), 0, uint32_t(trigger)});
 }
 // One frame of the play scene through the stage table; then both players' triggers are held,
 // not newly pulled, and the clock moves on a frame (16 ms).
 inline uint32_t play_frame(Ctx* c, uint32_t index, float dt) {
   const uint32_t r = stage_table_frame(c, index, dt);
   for (uint32_t p = 0; p < 2; ++p)
-    put_u32(aim(p) + video::aim_record::kTrigger, uint32_t(video::kTriggerHeld));
+    put_u32(video::aim(p) + video::aim_record::kTrigger, uint32_t(video::kTriggerHeld));
   sleep_ms(c, 16);
   return r;
 }

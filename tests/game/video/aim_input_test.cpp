@@ -17,6 +17,9 @@
 namespace {
 namespace ar = video::aim_record;
 namespace cr = video::controller_record;
+// Player p's aim record lies p records of 32 bytes into the aim records.
+static_assert(video::aim(0) == video::kPlayerAimRecords &&
+              video::aim(1) == video::kPlayerAimRecords + 32);
 
 constexpr uint32_t kRec0 = video::kPlayerAimRecords;
 constexpr uint32_t kRec1 = video::kPlayerAimRecords + ar::kSize;
