@@ -92,7 +92,9 @@ TEST_F(RuntimeCpuTest, FctiwRoundsSaturatesAndHandlesNaN) {
     c.fpscr = k.rn;
     EXPECT_EQ(fctiw(&c, k.x, k.truncate), k.want)
         << k.x << " rn=" << k.rn << " trunc=" << k.truncate;
-    if (k.truncate) EXPECT_EQ(fctiwz(&c, k.x), k.want) << k.x << " rn=" << k.rn;
+    if (k.truncate) {
+      EXPECT_EQ(fctiwz(&c, k.x), k.want) << k.x << " rn=" << k.rn;
+    }
   }
 }
 

@@ -285,8 +285,9 @@ TEST_F(Vec3Test, CopyMovesOneWordAtATimeInOrder) {
     for (uint32_t i = 4; i < 9; ++i) W32(A + 4 * i, 0xAAAAAAAAu);
     math::vec3_copy(k.dst, k.src);
     for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(R32(A + 4 * i), k.want[i]) << "word " << i;
-    if (k.dst == A + 20)
+    if (k.dst == A + 20) {
       for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(R32(A + 20 + 4 * i), words[i]) << "copied " << i;
+    }
     EXPECT_EQ(R32(A + 32), 0xAAAAAAAAu);
   }
 }
