@@ -248,7 +248,7 @@ inline void constants() {
   WF32(math::kImgOne, 1.0f);
   WF32(flow::kViewWidth, 640.0f);
   WF32(flow::kViewHeight, 480.0f);
-  WF32(flow::kGameRecord + flow::game_record::kFloat24, kGround);
+  WF32(flow::kGameRecord + flow::game_record::kFloorHeight, kGround);
   WF32(draw2d::kImgEffectCellSize, 32.0f);
   WF32(draw2d::kImgEffectCellInset, 1.0f);
   WF32(draw2d::kImgEffectSpriteScale, 0.5f);

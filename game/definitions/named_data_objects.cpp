@@ -247,9 +247,9 @@ GUEST_FN(800947D4, 3268, defs::named_data_object_create) {
     for (uint32_t k = 0; k < ndo::kCompareCount; ++k) W8(cmp + k, a == 0 ? 2 : 1);
   } else {
     W8(cmp + 0, compare(R16(a + res::kCount20), R16(b + res::kCount20)));
-    W8(cmp + 1, compare(R32(a + res::kWord10), R32(b + res::kWord10)));
+    W8(cmp + 1, compare(R32(a + res::kShots), R32(b + res::kShots)));
     W8(cmp + 2, compare(R16(a + res::kBestCombo), R16(b + res::kBestCombo)));
-    W8(cmp + 3, compare(R32(a + res::kWord18), R32(b + res::kWord18)));
+    W8(cmp + 3, compare(R32(a + res::kGroupHits), R32(b + res::kGroupHits)));
     W8(cmp + 4, compare(R16(a + res::kEndSum), R16(b + res::kEndSum)));
     float ta = RF32(o + ndo::kStatsTotal), tb = RF32(o + ndo::kStatsTotal + 4);
     W8(cmp + 5, ta > tb ? 1 : tb > ta ? 2 : R16(a + res::kCount20) != 0 ? 3 : 0);

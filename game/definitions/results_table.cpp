@@ -84,7 +84,7 @@ GUEST_FN(80096660, 2096, defs::named_data_object_results_draw) {
         }
         case 2:
           stat_row(kResultsLabel2, kResultsRow2Y);
-          number(R32(blk + res::kWord10));
+          number(R32(blk + res::kShots));
           break;
         case 3:
           stat_row(kResultsLabel3, kResultsRow3Y);
@@ -94,9 +94,9 @@ GUEST_FN(80096660, 2096, defs::named_data_object_results_draw) {
           stat_row(kResultsLabel4, kResultsRow4Y);
           uint32_t total = R16(o + ndo::kGroupCount);
           if (single) {
-            number(R32(blk + res::kWord18));
+            number(R32(blk + res::kGroupHits));
           } else {
-            of_total(R32(blk + res::kWord18), total);
+            of_total(R32(blk + res::kGroupHits), total);
             if (total >= 1000) r.sx = K(kResultsScaleWide);
           }
           break;

@@ -34,7 +34,7 @@ inline constexpr uint32_t kRestVector = defs::kSubdefRangeValues;
 // Instance record fields: world matrix, mesh, instance link.
 inline constexpr uint32_t kInstMatrix = 4, kInstMesh = 112, kInstLink = 124;
 
-float ground() { return RF32(flow::kGameRecord + flow::game_record::kFloat24); }
+float ground() { return RF32(flow::kGameRecord + flow::game_record::kFloorHeight); }
 float draw(Ctx* c, uint32_t mask) { return float(uint32_t(crt::rand(c)) & mask); }
 void end(uint32_t p) { WF32(p + pt::kLifeLeft, K(kImgParticleDead)); }
 float left(uint32_t p) { return RF32(p + pt::kLifeLeft); }

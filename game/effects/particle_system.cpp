@@ -348,7 +348,7 @@ template <class M>
           break;
         case 3:
           hit_flag = uint8_t(particle_ground_bounce(
-              c, p, old, hit, normal, K(flow::kGameRecord + flow::game_record::kFloat24)));
+              c, p, old, hit, normal, K(flow::kGameRecord + flow::game_record::kFloorHeight)));
           M::w32(word, 0xFFFFFFFFu);
           break;
         case 4:

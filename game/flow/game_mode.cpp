@@ -180,7 +180,7 @@ GUEST_FN(8005E444, 352, flow::game_mode_setup) {
   flow_setup_table_fill(c, R32(kGameSettings + flow::game_settings::kLevelA));
   crt::memset(c, kGameRecord + flow::game_record::kAreaA, 0, 12);
   crt::memset(c, kGameRecord + flow::game_record::kAreaB, 0, 12);
-  W8(kGameRecord + flow::game_record::kFlag28, 0);
+  W8(kGameRecord + flow::game_record::kSkipUnlocked, 0);
   // Free play when the selected entry of the save block is completed.
   int32_t a = RS32(kGameRecord + flow::game_record::kSelectorA);
   int32_t b = RS32(kGameRecord + flow::game_record::kSelectorB);

@@ -13,17 +13,21 @@ inline constexpr uint32_t kTextureA = 0x14;        // u32 texture handle, freed 
 inline constexpr uint32_t kTextureB = 0x18;        // u32 texture handle, freed after drawing
 inline constexpr uint32_t kSelectorA = 0x1C;       // s32 selector_a, -1 = none
 inline constexpr uint32_t kSelectorB = 0x20;       // s32 selector_b, -1 = none
-inline constexpr uint32_t kFloat24 = 0x24;         // f32
-inline constexpr uint32_t kFlag28 = 0x28;          // u8
-inline constexpr uint32_t kFlag29 = 0x29;          // u8: set by scene 9 on entry
+// f32 floor_height: the lowest height of pooled objects and the particles' ground level.
+inline constexpr uint32_t kFloorHeight = 0x24;
+// u8: non-zero lets a shot skip the select scene's intro while selector_a is 0.
+inline constexpr uint32_t kSkipUnlocked = 0x28;
+// u8: scene 9 loads its first resource while non-zero; set on its entry.
+inline constexpr uint32_t kScene9FirstResource = 0x29;
 // u8: set by the statistics and display screens each frame; the counter texts skip a frame
 // while it is 1.
 inline constexpr uint32_t kStatusHold = 0x2A;
-inline constexpr uint32_t kFlag2B = 0x2B;  // u8
+inline constexpr uint32_t kScene12Done = 0x2B;  // u8: set once scene 12 has shown its texts
 // f32 scene_time: advanced by the frame time; the attract scene's idle time.
 inline constexpr uint32_t kSceneTime = 0x2C;
-inline constexpr uint32_t kStartLocked = 0x30;     // u8: start requests accepted while 0
-inline constexpr uint32_t kFlag31 = 0x31;          // u8
+inline constexpr uint32_t kStartLocked = 0x30;  // u8: start requests accepted while 0
+// u8: non-zero makes the play scene report the selectors on its exit (and then clears it).
+inline constexpr uint32_t kExitReport = 0x31;
 inline constexpr uint32_t kPartnerStarted = 0x32;  // u8
 inline constexpr uint32_t kAreaA = 0x33;           // 12 bytes
 inline constexpr uint32_t kAreaB = 0x3F;           // 12 bytes
@@ -45,19 +49,18 @@ inline constexpr uint32_t kTitleTime = kAwardCode;
 inline constexpr uint32_t kCleared = 100;  // bytes cleared at installation
 }  // namespace game_record
 
-// game_settings: the game's settings (84 bytes; defaults from game_settings_defaults).
+// game_settings: the game's settings (84 bytes; defaults from game_settings_defaults). The f32
+// at +0x04, the u32 at +0x08, the u16 at +0x16 and the eight f32 from +0x30 have no reader; only
+// the defaults write them.
 inline constexpr uint32_t kGameSettings = 0x801EE1F0u;
 namespace game_settings {
 inline constexpr uint32_t kSize = 84;
 inline constexpr uint32_t kFirst = 0x00;                 // u8
 inline constexpr uint32_t kFreePlay = 0x01;              // u8: 1 = the counter is never charged
-inline constexpr uint32_t kFloat04 = 0x04;               // f32
-inline constexpr uint32_t kWord08 = 0x08;                // u32
 inline constexpr uint32_t kPriceUnit = 0x0E;             // u8: price of a start, units per whole
 inline constexpr uint32_t kPriceContinue = 0x0F;         // u8
 inline constexpr uint32_t kPricePartner = 0x10;          // u8
 inline constexpr uint32_t kPricePartnerContinue = 0x11;  // u8
-inline constexpr uint32_t kWord16 = 0x16;                // u16
 inline constexpr uint32_t kLives = 0x19;                 // u8
 // s32: display limit; gates the images and previews of the attract screens.
 inline constexpr uint32_t kProgress = 0x20;
@@ -66,7 +69,6 @@ inline constexpr uint32_t kLevelB = 0x28;         // u32: flow set-up level (par
 inline constexpr uint32_t kVolumeOutside = 0x2C;  // u8: 0..32, outside the attract scene
 inline constexpr uint32_t kVolumeAttract = 0x2D;  // u8: 0..32, inside it
 inline constexpr uint32_t kStatsLimit = 0x2E;     // u16
-inline constexpr uint32_t kFloats30 = 0x30;       // 8 x f32
 inline constexpr uint32_t kBootByte = 0x50;       // u8, copied to small data at boot
 inline constexpr uint32_t kDemosEnabled = 0x51;   // u8: the attract scene may play demos
 inline constexpr uint32_t kTestScreen = 0x52;     // u8: the timed picture screen draws

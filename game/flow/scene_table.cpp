@@ -97,13 +97,13 @@ GUEST_FN(800230FC, 984, flow::scene_table_install) {
   mem_fill(r, 0, flow::game_record::kCleared);
   W32(r + flow::game_record::kSelectorA, 0xFFFFFFFF);
   W32(r + flow::game_record::kSelectorB, 0xFFFFFFFF);
-  W8(r + flow::game_record::kFlag31, 0);
+  W8(r + flow::game_record::kExitReport, 0);
   sys::clock_now(c, r + flow::game_record::kFrameStopwatch);
   W8(r + flow::game_record::kStatusHold, 0);
-  W8(r + flow::game_record::kFlag2B, 0);
+  W8(r + flow::game_record::kScene12Done, 0);
   W32(r + flow::game_record::kTextureA, 0);
   W32(r + flow::game_record::kTextureB, 0);
-  W32(r + flow::game_record::kFloat24, R32(kRecordFloat24Start));
+  W32(r + flow::game_record::kFloorHeight, R32(kRecordFloat24Start));
   play::session_init(c);
   c->r[3] = 1;
 }

@@ -45,26 +45,30 @@ GUEST_FN(80048D38, 1512, frontend::load_screen_draw) {
       case 0x80048F34:
         break;
       case 0x80048DBC:
-        t = {message_text(ftr::kText136), message_text(ftr::kText204), message_text(ftr::kText196)};
+        t = {message_text(ftr::kUnusableFileText), message_text(ftr::kDeleteOption),
+             message_text(ftr::kSkipSavingOption)};
         break;
       case 0x80048DF4:
-        t = {message_text(ftr::kText168), message_text(ftr::kText200), 0};
+        t = {message_text(ftr::kDeletedText), message_text(ftr::kContinueOption), 0};
         break;
       case 0x80048E20:
-        t = {message_count_text(c, frame.at(0), kLoadCountNumber), message_text(ftr::kText156),
-             message_text(ftr::kText160)};
+        t = {message_count_text(c, frame.at(0), kLoadCountNumber),
+             message_text(ftr::kPlayWithoutSavingOption), message_text(ftr::kRestartOption)};
         break;
       case 0x80048E6C:
-        t = {message_text(ftr::kText128), message_text(ftr::kText156), message_text(ftr::kText160)};
+        t = {message_text(ftr::kNoEntriesText), message_text(ftr::kPlayWithoutSavingOption),
+             message_text(ftr::kRestartOption)};
         break;
       case 0x80048EA4:
-        t = {message_text(ftr::kText172), message_text(ftr::kText184), message_text(ftr::kText188)};
+        t = {message_text(ftr::kCreatePromptText), message_text(ftr::kYesOption),
+             message_text(ftr::kNoOption)};
         break;
       case 0x80048EDC:
-        t = {message_text(ftr::kText176), message_text(ftr::kText184), message_text(ftr::kText188)};
+        t = {message_text(ftr::kConfirmNoSaveText), message_text(ftr::kYesOption),
+             message_text(ftr::kNoOption)};
         break;
       case 0x80048F14:
-        t = {message_text(ftr::kText180), 0, 0};
+        t = {message_text(ftr::kCreatingText), 0, 0};
         break;
       default:
         tail_call(c, word);

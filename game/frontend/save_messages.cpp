@@ -110,29 +110,34 @@ GUEST_FN(800521A0, 1528, frontend::save_screen_draw) {
       case 0x80052390:
         break;
       case 0x80052218:
-        t = {message_text(ftr::kText136), message_text(ftr::kText204), message_text(ftr::kText196)};
+        t = {message_text(ftr::kUnusableFileText), message_text(ftr::kDeleteOption),
+             message_text(ftr::kSkipSavingOption)};
         break;
       case 0x80052250:
-        t = {message_text(ftr::kText168), message_text(ftr::kText200), 0};
+        t = {message_text(ftr::kDeletedText), message_text(ftr::kContinueOption), 0};
         break;
       case 0x8005227C:
-        t = {message_count_text(c, frame.at(0), kSaveCountNumber), message_text(ftr::kText156),
-             message_text(ftr::kText160)};
+        t = {message_count_text(c, frame.at(0), kSaveCountNumber),
+             message_text(ftr::kPlayWithoutSavingOption), message_text(ftr::kRestartOption)};
         break;
       case 0x800522C8:
-        t = {message_text(ftr::kText128), message_text(ftr::kText156), message_text(ftr::kText160)};
+        t = {message_text(ftr::kNoEntriesText), message_text(ftr::kPlayWithoutSavingOption),
+             message_text(ftr::kRestartOption)};
         break;
       case 0x80052300:
-        t = {message_text(ftr::kText172), message_text(ftr::kText184), message_text(ftr::kText188)};
+        t = {message_text(ftr::kCreatePromptText), message_text(ftr::kYesOption),
+             message_text(ftr::kNoOption)};
         break;
       case 0x80052338:
-        t = {message_text(ftr::kText176), message_text(ftr::kText184), message_text(ftr::kText188)};
+        t = {message_text(ftr::kConfirmNoSaveText), message_text(ftr::kYesOption),
+             message_text(ftr::kNoOption)};
         break;
       case 0x80052370:
-        t = {message_text(ftr::kText180), 0, 0};
+        t = {message_text(ftr::kCreatingText), 0, 0};
         break;
       case 0x800523A0:
-        t = {message_text(ftr::kText140), message_text(ftr::kText156), message_text(ftr::kText160)};
+        t = {message_text(ftr::kWriteFaultText), message_text(ftr::kPlayWithoutSavingOption),
+             message_text(ftr::kRestartOption)};
         break;
       default:
         tail_call(c, word);

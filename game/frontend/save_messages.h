@@ -39,20 +39,20 @@ inline constexpr uint32_t kSaveScreenTestFirst = 0x803881F8u;
 inline constexpr uint32_t kFrontendTextRecord = 0x801C2528u;
 namespace frontend_text_record {
 inline constexpr uint32_t kCountFormat = 124;
-inline constexpr uint32_t kText128 = 128;
-inline constexpr uint32_t kText136 = 136;
-inline constexpr uint32_t kText140 = 140;
-inline constexpr uint32_t kText156 = 156;
-inline constexpr uint32_t kText160 = 160;
-inline constexpr uint32_t kText168 = 168;
-inline constexpr uint32_t kText172 = 172;
-inline constexpr uint32_t kText176 = 176;
-inline constexpr uint32_t kText180 = 180;
-inline constexpr uint32_t kText184 = 184;
-inline constexpr uint32_t kText188 = 188;
-inline constexpr uint32_t kText196 = 196;
-inline constexpr uint32_t kText200 = 200;
-inline constexpr uint32_t kText204 = 204;
+inline constexpr uint32_t kNoEntriesText = 128;
+inline constexpr uint32_t kUnusableFileText = 136;
+inline constexpr uint32_t kWriteFaultText = 140;
+inline constexpr uint32_t kPlayWithoutSavingOption = 156;
+inline constexpr uint32_t kRestartOption = 160;
+inline constexpr uint32_t kDeletedText = 168;
+inline constexpr uint32_t kCreatePromptText = 172;
+inline constexpr uint32_t kConfirmNoSaveText = 176;
+inline constexpr uint32_t kCreatingText = 180;
+inline constexpr uint32_t kYesOption = 184;
+inline constexpr uint32_t kNoOption = 188;
+inline constexpr uint32_t kSkipSavingOption = 196;
+inline constexpr uint32_t kContinueOption = 200;
+inline constexpr uint32_t kDeleteOption = 204;
 // The two texts the menu screen writes below its items.
 inline constexpr uint32_t kTextBelowItems = 228, kModeTextBelowItems = 232;
 }  // namespace frontend_text_record

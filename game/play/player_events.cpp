@@ -306,7 +306,7 @@ void Hub::group(uint32_t cand, uint16_t flags) {
   effects::mesh_props_trigger(c, 1, index);
   behaviours::object_group_service(c, index, point, cand + ce::kSecond, int32_t(player), flags);
   result = 0;
-  W32(r + pr::kResult + res::kWord18, R32(r + pr::kResult + res::kWord18) + 1);
+  W32(r + pr::kResult + res::kGroupHits, R32(r + pr::kResult + res::kGroupHits) + 1);
   const uint32_t manager = R32(behaviours::kObjectGroupManager);
   const uint32_t objects =
       manager != 0 ? R32(manager + behaviours::object_group_manager::kGroups) : 0;

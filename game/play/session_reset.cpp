@@ -79,7 +79,7 @@ GUEST_FN(800ABC5C, 768, play::session_reset) {
   video::movie_close_all(c);
   pools::named_slots_hook_empty(c);
   effects::particle_system_reset(c);
-  W32(flow::kGameRecord + flow::game_record::kFloat24, R32(play::kImgSessionFloatInit));
+  W32(flow::kGameRecord + flow::game_record::kFloorHeight, R32(play::kImgSessionFloatInit));
   modules_stop(c);
   wait_step(c, wait, stopwatch);
   sleep_10us(c);

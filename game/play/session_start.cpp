@@ -195,7 +195,7 @@ GUEST_FN(800AAE7C, 2428, play::session_start) {
   W32(kCamera + cam::kViewSerialApplied, ~0u);
   W32(kCamera + cam::kMode, 1);
   clear_session_fields(s);
-  W32(flow::kGameRecord + gr::kFloat24, R32(entry + se::kFloor));
+  W32(flow::kGameRecord + gr::kFloorHeight, R32(entry + se::kFloor));
   if (const uint32_t tex = R32(s + ss::kMovieTexture); tex != 0) {
     draw2d::texture_release(c, int32_t(tex));
     W32(s + ss::kMovieTexture, 0);
@@ -305,7 +305,7 @@ GUEST_FN(800AB7F8, 1124, play::session_restart) {
     defs::subdef_list_free(c);
     defs::subdef_list_build(c);
   }
-  W32(flow::kGameRecord + gr::kFloat24, R32(entry + se::kFloor));
+  W32(flow::kGameRecord + gr::kFloorHeight, R32(entry + se::kFloor));
   c->r[3] = flow::kGameRecord;
   defs::subdef_list_ready(c);
   pools::object_pool_b_stop(c, 1);

@@ -271,7 +271,7 @@ GUEST_FN(800ADCDC, 2760, play::session_state_step) {
               W32(s + ss::kEventSlots + 4 * i, ~0u);
             break;
           case 0x800AE398:
-            W32(flow::kGameRecord + gr::kFloat24, R32(e + ev::kVector));
+            W32(flow::kGameRecord + gr::kFloorHeight, R32(e + ev::kVector));
             break;
           case 0x800AE3C4:
             cleared(c, s);

@@ -167,7 +167,7 @@ GUEST_FN(800AD644, 1688, play::session_update) {
       return;
     }
     if (g == 2) {
-      W8(flow::kGameRecord + flow::game_record::kFlag29, 1);
+      W8(flow::kGameRecord + flow::game_record::kScene9FirstResource, 1);
       c->r[3] = 8;
       return;
     }

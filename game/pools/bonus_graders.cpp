@@ -127,7 +127,7 @@ GUEST_FN(8001AC38, 84, pools::bonus_grader_6) {
 GUEST_FN(8001AC8C, 260, pools::bonus_grader_7) {
   const Args a = args(c);
   const float acc = pools::candidate_record_total(c, a.stats, 1u);
-  const uint32_t hits = R16(a.stats + res::kCount20), shots = R32(a.stats + res::kWord10);
+  const uint32_t hits = R16(a.stats + res::kCount20), shots = R32(a.stats + res::kShots);
   if (hits == 0 || shots < 50) {
     c->r[3] = 0;
     return;
@@ -163,7 +163,7 @@ GUEST_FN(8001AE4C, 72, pools::bonus_grader_9) {
 }
 
 GUEST_FN(8001AE94, 68, pools::bonus_grader_10) {
-  c->r[3] = by_steps(R32(args(c).stats + res::kWord18), 40, 70, 100);
+  c->r[3] = by_steps(R32(args(c).stats + res::kGroupHits), 40, 70, 100);
 }
 
 GUEST_FN(8001AED8, 84, pools::bonus_grader_11) {

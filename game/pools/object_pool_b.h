@@ -118,7 +118,7 @@ inline constexpr uint32_t kPoolBVariantCounter = 0x80388760u;  // s32 rotating 0
 // level_setting: s32 0, 3 or 5 (game settings +0x20); gates reactions, effects and scripts.
 inline constexpr uint32_t kLevelSetting = flow::kGameSettings + flow::game_settings::kProgress;
 // floor_height: f32, the lowest height of a pooled object's tracked point (game_record +0x24).
-inline constexpr uint32_t kFloorHeight = flow::kGameRecord + flow::game_record::kFloat24;
+inline constexpr uint32_t kFloorHeight = flow::kGameRecord + flow::game_record::kFloorHeight;
 // Camera fields the pool reads: its position, its up vector, the turn matrix of path keys, the
 // aim matrix every instance starts from, and its forward axis.
 inline constexpr uint32_t kCameraPosition = math::kMainCamera + math::camera_record::kPosition;

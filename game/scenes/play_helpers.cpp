@@ -174,7 +174,7 @@ GUEST_FN(8002E2C4, 328, scenes::play_players_step) {
     const uint32_t a = records + i * aim::kSize;
     if (R32(a + aim::kRequestB) != 0) play::player_start(c, i);
     if (RS32(play::player(i) + pr::kState) != pr::kStateInPlay) continue;
-    if (R8(flow::kGameRecord + gr::kFlag31) != 0) flow::return_one_a(c);
+    if (R8(flow::kGameRecord + gr::kExitReport) != 0) flow::return_one_a(c);
     if (RS32(a + aim::kRequest) == 1 && R8(kPlayPlayerEventFlag + i) == 0) {
       W8(kPlayPlayerEventFlag + i, 1);
       W32(kPlayPlayerEventWord + 4 * i, 1);

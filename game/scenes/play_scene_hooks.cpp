@@ -721,10 +721,10 @@ GUEST_FN(8002E188, 196, scenes::play_scene_exit) {
     if (t != 0) draw2d::texture_release(c, int32_t(t));
     W32(word, 0);
   }
-  if (R8(flow::kGameRecord + gr::kFlag31) == 0) return;
+  if (R8(flow::kGameRecord + gr::kExitReport) == 0) return;
   GuestFrame fr(c, 256);
   crt::format_into_buffer(c, fr.at(0), kFmtPlayExitMessage, R32(flow::kGameRecord + gr::kSelectorA),
                           R32(flow::kGameRecord + gr::kSelectorB), kNamePlayTextureB);
   flow::stub_assert_return_zero(c, fr.at(0));
-  W8(flow::kGameRecord + gr::kFlag31, 0);
+  W8(flow::kGameRecord + gr::kExitReport, 0);
 }

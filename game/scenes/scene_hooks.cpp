@@ -121,7 +121,7 @@ bool any_request() {
 GUEST_FN(80027854, 12, scenes::scene9_finish) { W32(kScene9State, kQuit); }
 
 GUEST_FN(80027860, 60, scenes::scene9_enter) {
-  W8(flow::kGameRecord + gr::kFlag29, 1);
+  W8(flow::kGameRecord + gr::kScene9FirstResource, 1);
   W32(kScene9Substep, 0);
   W32(kScene9Timer, R32(kScene9TimerStart));
   W8(kScene9FlagB, 0);
@@ -151,7 +151,7 @@ GUEST_FN(8002789C, 1908, scenes::scene9_update) {
       sound::sound_table_op_b(c);
       GuestFrame fr(c, kNameBuffer);
       const uint32_t name = fr.at(0);
-      const bool first = R8(flow::kGameRecord + gr::kFlag29) != 0;
+      const bool first = R8(flow::kGameRecord + gr::kScene9FirstResource) != 0;
       crt::strcpy(c, name, first ? kScene9ResourceA : kScene9ResourceB);
       if (int8_t(sys::build_resource_path(c, name, kScene9Descriptor, kResourceMode)) == 1) {
         const uint32_t d = kScene9Descriptor;
@@ -225,7 +225,7 @@ GUEST_FN(800280CC, 308, scenes::scene12_update) {
                                                       : kScene12Text2;
   text::screen_printf(c, 0u, 0xFFFFFFFFu, 1u, text, RF32(flow::kViewWidth), RF32(kScene12TextY),
                       1.0f, 0.0f);
-  if (t >= limit) W8(flow::kGameRecord + gr::kFlag2B, 1);
+  if (t >= limit) W8(flow::kGameRecord + gr::kScene12Done, 1);
   c->r[3] = 0;
 }
 

@@ -236,7 +236,8 @@ GUEST_FN(80030EC8, 1548, scenes::select_scene_update) {
         skip = player_state(p) == 1 &&
                (R32(video::aim(p) + ar::kRequestB) != 0 || RS32(video::aim(p) + ar::kTrigger) == 1);
       if (skip &&
-          (RS32(flow::kGameRecord + gr::kSelectorA) != 0 || R8(flow::kGameRecord + gr::kFlag28)) &&
+          (RS32(flow::kGameRecord + gr::kSelectorA) != 0 ||
+           R8(flow::kGameRecord + gr::kSkipUnlocked)) &&
           no_transition(c) && play_loaded())
         play::screen_transition_start(c, kToLoading, scene4_enter_state6.addr);
       break;

@@ -41,6 +41,6 @@ GUEST_FN(8002BBC8, 432, scenes::session_end_scene_update) {
   W32(flow::kGameRecord + gr::kSelectorA, 0xFFFFFFFFu);
   W32(flow::kGameRecord + gr::kSelectorB, 0xFFFFFFFFu);
   W8(flow::kGameRecord + gr::kPartnerStarted, 255);
-  W8(flow::kGameRecord + gr::kFlag28, 0);
+  W8(flow::kGameRecord + gr::kSkipUnlocked, 0);
   c->r[3] = 11;
 }

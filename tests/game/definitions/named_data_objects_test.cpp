@@ -336,9 +336,8 @@ TEST_F(NamedDataObjectsTest, ComparisonBytesFieldByField) {
   struct Field {
     uint32_t off;
     int width;
-  } fields[] = {{res::kCount20, 2}, {res::kWord10, 4}, {res::kBestCombo, 2},
-                {res::kWord18, 4},  {res::kEndSum, 2}, {0, 0},
-                {res::kCount32, 2}, {res::kScore, 4}};
+  } fields[] = {{res::kCount20, 2}, {res::kShots, 4}, {res::kBestCombo, 2}, {res::kGroupHits, 4},
+                {res::kEndSum, 2},  {0, 0},           {res::kCount32, 2},   {res::kScore, 4}};
   struct Case {
     uint32_t va, vb;
     uint8_t want;

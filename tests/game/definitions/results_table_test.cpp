@@ -73,9 +73,9 @@ class ResultsTableTest : public NamedDataObjectFixture {
     for (uint32_t p = 0; p < 2; ++p) {
       uint32_t b = list(p);
       put_u16(b + res::kCount20, uint16_t(11 + p));
-      put_u32(b + res::kWord10, 2000 + p);
+      put_u32(b + res::kShots, 2000 + p);
       put_u16(b + res::kBestCombo, uint16_t(30 + p));
-      put_u32(b + res::kWord18, 40 + p);
+      put_u32(b + res::kGroupHits, 40 + p);
       put_u16(b + res::kEndSum, uint16_t(50 + p));
       put_u16(b + res::kCount32, uint16_t(70 + p));
       put_u32(b + res::kScore, 123456u + p);
@@ -290,7 +290,7 @@ TEST_F(ResultsTableTest, ModeCShowsSingleNumbersAndLargeTotalsNarrowTheText) {
 
 TEST_F(ResultsTableTest, LongValuesStayInTheirOwnText) {
   // The longest value: a 32-bit count with a 16-bit total; the label after it stays whole.
-  put_u32(list(0) + res::kWord18, 4294967295u);
+  put_u32(list(0) + res::kGroupHits, 4294967295u);
   put_u16(kObj + ndo::kGroupCount, 65535);
   std::vector<Text> got = draw(10, 10);
   EXPECT_EQ(got[8].text, "4294967295/65535");

@@ -80,7 +80,7 @@ class ParticleBehaviourTest : public GuestTest {
     put_f32(kImgSteadyStretch, 0.2f);
     put_f32(kImgStretchLift, 0.4f);
     put_f32(kImgBurstConeSpeed, 6.0f);
-    put_f32(flow::kGameRecord + flow::game_record::kFloat24, -1.0f);
+    put_f32(flow::kGameRecord + flow::game_record::kFloorHeight, -1.0f);
     put_f32(math::kImgOne, 1.0f);  // the matrix routines' own constants
     put_f32(math::kImgZero, 0.0f);
     put_floats(defs::kSubdefRangeValues, {0.0f, 0.0f, 0.0f});

@@ -817,7 +817,7 @@ class ParticleUpdateTest : public ParticleTest {
     put_u8(kBlock + blk::kStageEffectListCount, 2);
     put_u8(kBlock + blk::kStageEffectLists + 0, 8);
     put_u8(kBlock + blk::kStageEffectLists + 1, 9);
-    put_f32(flow::kGameRecord + flow::game_record::kFloat24, -3.0f);
+    put_f32(flow::kGameRecord + flow::game_record::kFloorHeight, -3.0f);
   }
   // A moving particle of kind k in slot i.
   void moving(uint32_t i, uint32_t k, float left = 6.0f) {

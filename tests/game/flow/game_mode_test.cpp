@@ -503,7 +503,7 @@ TEST_F(GameModeTest, SetupReadsTheSelectedEntryAndLeavesTheSecondNumber) {
     put_u32(kModeNumberB, 5);
     put_u32(kGameSettings + gs::kLevelA, 6);
     put_bytes(kGameRecord + gr::kAreaA, std::vector<uint8_t>(24, 0xAA));  // both 12-byte areas
-    put_u8(kGameRecord + gr::kFlag28, 9);
+    put_u8(kGameRecord + gr::kSkipUnlocked, 9);
     put_u8(kSecondPlayerSeen, 1);
     // Whatever r4 holds (here a record whose word +32 is 42), the second number stays.
     c.r[4] = 0x80700000;
@@ -511,7 +511,7 @@ TEST_F(GameModeTest, SetupReadsTheSelectedEntryAndLeavesTheSecondNumber) {
     EXPECT_EQ(R32(kModeNumberB), 5u);
     EXPECT_EQ(R8(kGameSettings + gs::kFreePlay), 1u);
     EXPECT_EQ(get_bytes(kGameRecord + gr::kAreaA, 24), std::vector<uint8_t>(24, 0));
-    EXPECT_EQ(R8(kGameRecord + gr::kFlag28), 0u);
+    EXPECT_EQ(R8(kGameRecord + gr::kSkipUnlocked), 0u);
     EXPECT_EQ(s[kFlowFill].calls().back().arg(0), 6u);
     EXPECT_EQ(s[kPlayerStart].calls().back().arg(0), 0u);
     EXPECT_EQ(R8(kSecondPlayerSeen), 0u);

@@ -125,11 +125,11 @@ TEST_F(SceneTableTest, InstallationOrderAndSharedRecords) {
   const uint32_t g = flow::kGameRecord;
   EXPECT_EQ(int32_t(R32(g + gr::kSelectorA)), -1);
   EXPECT_EQ(int32_t(R32(g + gr::kSelectorB)), -1);
-  EXPECT_EQ(RF32(g + gr::kFloat24), 0.125f);
-  for (uint32_t off : {gr::kRunTime, gr::kFrameStopwatch, gr::kTextureA, gr::kTextureB, gr::kFlag28,
-                       gr::kSceneTime, gr::kCounter, 0x60u})
+  EXPECT_EQ(RF32(g + gr::kFloorHeight), 0.125f);
+  for (uint32_t off : {gr::kRunTime, gr::kFrameStopwatch, gr::kTextureA, gr::kTextureB,
+                       gr::kSkipUnlocked, gr::kSceneTime, gr::kCounter, 0x60u})
     EXPECT_EQ(R32(g + off), 0u) << off;
-  EXPECT_EQ(R8(g + gr::kStatusHold) | R8(g + gr::kFlag2B) | R8(g + gr::kFlag31), 0u);
+  EXPECT_EQ(R8(g + gr::kStatusHold) | R8(g + gr::kScene12Done) | R8(g + gr::kExitReport), 0u);
   // The defaults ran (the real function): +0x24 and +0x28 hold 3 and 4.
   EXPECT_EQ(R32(flow::kGameSettings + gs::kLevelA), 3u);
   EXPECT_EQ(R32(flow::kGameSettings + gs::kLevelB), 4u);

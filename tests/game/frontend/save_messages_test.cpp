@@ -45,41 +45,46 @@ struct Screen {
   };
   std::vector<Block> blocks;
 };
-const Screen kLoad{"load",
-                   [](Ctx* c) { load_screen_draw(c); },
-                   kLoadState,
-                   kLoadMessageBlocks,
-                   kLoadMessageCount,
-                   &kLoadMessageScreen,
-                   kLoadCountNumber,
-                   true,
-                   {{kLoadMessageNone, 0, 0, 0},
-                    {kLoadMessageNoneB, 0, 0, 0},
-                    {kLoadMessageFailure, ftr::kText136, ftr::kText204, ftr::kText196},
-                    {kLoadMessageDeleted, ftr::kText168, ftr::kText200, 0},
-                    {kLoadMessageNoBlocks, ftr::kCountFormat, ftr::kText156, ftr::kText160},
-                    {kLoadMessageNoEntries, ftr::kText128, ftr::kText156, ftr::kText160},
-                    {kLoadMessageCreatePrompt, ftr::kText172, ftr::kText184, ftr::kText188},
-                    {kLoadMessageConfirm, ftr::kText176, ftr::kText184, ftr::kText188},
-                    {kLoadMessageCreating, ftr::kText180, 0, 0}}};
-const Screen kSave{"save",
-                   [](Ctx* c) { save_screen_draw(c); },
-                   kSaveState,
-                   kSaveMessageBlocks,
-                   kSaveMessageCount,
-                   &kSaveMessageScreen,
-                   kSaveCountNumber,
-                   false,
-                   {{kSaveMessageNone, 0, 0, 0},
-                    {kSaveMessageNoneB, 0, 0, 0},
-                    {kSaveMessageFailure, ftr::kText136, ftr::kText204, ftr::kText196},
-                    {kSaveMessageDeleted, ftr::kText168, ftr::kText200, 0},
-                    {kSaveMessageNoBlocks, ftr::kCountFormat, ftr::kText156, ftr::kText160},
-                    {kSaveMessageNoEntries, ftr::kText128, ftr::kText156, ftr::kText160},
-                    {kSaveMessageCreatePrompt, ftr::kText172, ftr::kText184, ftr::kText188},
-                    {kSaveMessageConfirm, ftr::kText176, ftr::kText184, ftr::kText188},
-                    {kSaveMessageCreating, ftr::kText180, 0, 0},
-                    {kSaveMessageWriteFault, ftr::kText140, ftr::kText156, ftr::kText160}}};
+const Screen kLoad{
+    "load",
+    [](Ctx* c) { load_screen_draw(c); },
+    kLoadState,
+    kLoadMessageBlocks,
+    kLoadMessageCount,
+    &kLoadMessageScreen,
+    kLoadCountNumber,
+    true,
+    {{kLoadMessageNone, 0, 0, 0},
+     {kLoadMessageNoneB, 0, 0, 0},
+     {kLoadMessageFailure, ftr::kUnusableFileText, ftr::kDeleteOption, ftr::kSkipSavingOption},
+     {kLoadMessageDeleted, ftr::kDeletedText, ftr::kContinueOption, 0},
+     {kLoadMessageNoBlocks, ftr::kCountFormat, ftr::kPlayWithoutSavingOption, ftr::kRestartOption},
+     {kLoadMessageNoEntries, ftr::kNoEntriesText, ftr::kPlayWithoutSavingOption,
+      ftr::kRestartOption},
+     {kLoadMessageCreatePrompt, ftr::kCreatePromptText, ftr::kYesOption, ftr::kNoOption},
+     {kLoadMessageConfirm, ftr::kConfirmNoSaveText, ftr::kYesOption, ftr::kNoOption},
+     {kLoadMessageCreating, ftr::kCreatingText, 0, 0}}};
+const Screen kSave{
+    "save",
+    [](Ctx* c) { save_screen_draw(c); },
+    kSaveState,
+    kSaveMessageBlocks,
+    kSaveMessageCount,
+    &kSaveMessageScreen,
+    kSaveCountNumber,
+    false,
+    {{kSaveMessageNone, 0, 0, 0},
+     {kSaveMessageNoneB, 0, 0, 0},
+     {kSaveMessageFailure, ftr::kUnusableFileText, ftr::kDeleteOption, ftr::kSkipSavingOption},
+     {kSaveMessageDeleted, ftr::kDeletedText, ftr::kContinueOption, 0},
+     {kSaveMessageNoBlocks, ftr::kCountFormat, ftr::kPlayWithoutSavingOption, ftr::kRestartOption},
+     {kSaveMessageNoEntries, ftr::kNoEntriesText, ftr::kPlayWithoutSavingOption,
+      ftr::kRestartOption},
+     {kSaveMessageCreatePrompt, ftr::kCreatePromptText, ftr::kYesOption, ftr::kNoOption},
+     {kSaveMessageConfirm, ftr::kConfirmNoSaveText, ftr::kYesOption, ftr::kNoOption},
+     {kSaveMessageCreating, ftr::kCreatingText, 0, 0},
+     {kSaveMessageWriteFault, ftr::kWriteFaultText, ftr::kPlayWithoutSavingOption,
+      ftr::kRestartOption}}};
 const Screen* const kScreens[] = {&kLoad, &kSave};
 
 // Distinct constants per role; the two screens get different ones.
@@ -278,7 +283,7 @@ TEST_F(SaveMessagesTest, MessageAndOptionLinesAreDrawnWithTheScreensConstants) {
     ASSERT_EQ(layout.count(), layouts_before + 1) << s.name;
     const FakeCall& l = layout.calls().back();
     EXPECT_EQ(l.arg(0), R32(s.data->font)) << s.name;
-    EXPECT_EQ(l.arg(2), text_at(ftr::kText136)) << s.name;
+    EXPECT_EQ(l.arg(2), text_at(ftr::kUnusableFileText)) << s.name;
     EXPECT_EQ(int32_t(l.arg(3)), -1) << s.name;
     EXPECT_EQ(int32_t(l.arg(4)), 500) << s.name;
     EXPECT_EQ(l.farg(0), k.message_scale) << s.name;
@@ -376,9 +381,9 @@ TEST_F(SaveMessagesTest, IconsSitLeftOfTheWidestLineRoundedToTheNearestEven) {
     consts(kSaveMessageScreen, k);
     put_str(kO1, t.o1);
     if (t.o2) put_str(kO2, t.o2);
-    put_u32(kFrontendTextRecord + ftr::kText204, kO1);
-    put_u32(kFrontendTextRecord + ftr::kText196, t.o2 ? kO2 : 0);
-    put_u32(kFrontendTextRecord + ftr::kText136, 0);
+    put_u32(kFrontendTextRecord + ftr::kDeleteOption, kO1);
+    put_u32(kFrontendTextRecord + ftr::kSkipSavingOption, t.o2 ? kO2 : 0);
+    put_u32(kFrontendTextRecord + ftr::kUnusableFileText, 0);
     metrics.body([&](Ctx* x) { ret_f1(x, x->r[4] == kO1 ? t.h1 : t.h2); });
     measure.body([&](Ctx* x) { ret_f1(x, x->r[4] == kO1 ? t.w1 : t.w2); });
     select(kSave, 1, kSaveMessageFailure);
@@ -411,8 +416,8 @@ TEST_F(SaveMessagesTest, IconEdgesAreRoundedInSinglePrecisionStepByStep) {
   consts(kLoadMessageScreen, k);
   constexpr uint32_t kO1 = 0x80580000;
   put_str(kO1, "x");
-  put_u32(kFrontendTextRecord + ftr::kText200, kO1);
-  put_u32(kFrontendTextRecord + ftr::kText168, 0);
+  put_u32(kFrontendTextRecord + ftr::kContinueOption, kO1);
+  put_u32(kFrontendTextRecord + ftr::kDeletedText, 0);
   const float h = 7.7f, n = 5.9f;
   metrics.body([&](Ctx* x) { ret_f1(x, h); });
   measure.body([&](Ctx* x) { ret_f1(x, n); });

@@ -752,7 +752,7 @@ TEST_F(PlayerEventsTest, GroupObjectHit) {
     put_str(kind + behaviours::object_kind_record::kName, "DOOR");
     put_u8(kind + behaviours::object_kind_record::kPopupByte, k.popup_byte);
     put_u32(kGroupNameSetting, uint32_t(k.setting));
-    put_u32(play::player(0) + pr::kResult + res::kWord18, 6);
+    put_u32(play::player(0) + pr::kResult + res::kGroupHits, 6);
     put_cand(0, ce::kSourceGroup, 5, 0x0012);
     EXPECT_EQ(hub(0, 1, 0), 0);
     ASSERT_EQ(n.trigger.count(), 1u);
@@ -765,7 +765,7 @@ TEST_F(PlayerEventsTest, GroupObjectHit) {
     EXPECT_EQ(s.arg(2), cand(0) + ce::kSecond);
     EXPECT_EQ(s.arg(3), 0u);
     EXPECT_EQ(s.arg(4), 0x0012u);
-    EXPECT_EQ(R32(play::player(0) + pr::kResult + res::kWord18), 7u);
+    EXPECT_EQ(R32(play::player(0) + pr::kResult + res::kGroupHits), 7u);
     uint32_t sum = 0;
     for (uint32_t i = 0; i < 33; ++i) sum += R16(play::player(0) + kGroupCategoryHits + 2 * i);
     const bool counted = k.category >= 0 && k.category < 33;

@@ -79,7 +79,7 @@ TEST_F(SessionResetTest, ResetStopsEveryModuleInOrderAndStartsAFreshSession) {
   put_u32(s + ss::kWord7C, 0x55);
   put_set({0x80600000u, 0, 0x80600100u});
   W8(scenes::kSharedResourcesEnabled, 1);
-  put_u32(flow::kGameRecord + flow::game_record::kFloat24, 0);
+  put_u32(flow::kGameRecord + flow::game_record::kFloorHeight, 0);
   // While the body runs the guard byte is 0 and the start index already -1.
   std::vector<uint32_t> seen;
   n[defs::spawner_stop].body([&](Ctx*) {
@@ -118,7 +118,7 @@ TEST_F(SessionResetTest, ResetStopsEveryModuleInOrderAndStartsAFreshSession) {
     EXPECT_EQ(k.arg(1), 607u);  // 486 x 10 / 8
   }
   EXPECT_EQ(n[pools::object_pool_b_stop].call(0).arg(0), 1u);
-  EXPECT_EQ(RF32(flow::kGameRecord + flow::game_record::kFloat24), 0.75f);
+  EXPECT_EQ(RF32(flow::kGameRecord + flow::game_record::kFloorHeight), 0.75f);
   EXPECT_EQ(n[play::deffile_buffer_free].call(0).arg(0), 0x80510000u);
   EXPECT_EQ(heap.frees.at(0).addr, 0x80520000u);
   EXPECT_EQ(heap.frees.at(0).category, 4u);

@@ -222,7 +222,7 @@ TEST_F(StartTest, FullStartLoadsEverythingInOrderAndRecordsTheSession) {
   EXPECT_EQ(R32(kSession + ss::kSelectorA), 1u);
   EXPECT_EQ(R32(kSession + ss::kSelectorB), 2u);
   EXPECT_EQ(RF32(kSession + ss::kStepScale), 0.125f);
-  EXPECT_EQ(RF32(flow::kGameRecord + gr::kFloat24), -4.5f);
+  EXPECT_EQ(RF32(flow::kGameRecord + gr::kFloorHeight), -4.5f);
   EXPECT_EQ(RF32(play::kSessionStartRate), 1.25f);
   EXPECT_EQ(R32(kCam + cam::kMode), 1u);
   EXPECT_EQ(int32_t(R32(kCam + cam::kViewSerialApplied)), -1);
@@ -471,7 +471,7 @@ TEST_F(StartTest, RestartResetsThePathAndReloadsTheDefinition) {
   EXPECT_EQ(n[scenes::game_shared_resources_update].call(0).arg(0), 1u);
   EXPECT_EQ(R32(kSession + ss::kCameraPath), path(1));
   EXPECT_EQ(RF32(kCam + cam::kFov), 99.0f);  // not written by the restart
-  EXPECT_EQ(RF32(flow::kGameRecord + gr::kFloat24), -4.5f);
+  EXPECT_EQ(RF32(flow::kGameRecord + gr::kFloorHeight), -4.5f);
   EXPECT_EQ(R8(kSession + ss::kBonusCount), 3u + 3);  // added again
   EXPECT_EQ(RF32(kSession + ss::kSessionTime), 0.0f);
   for (uint32_t i = 0; i < 2; ++i) {

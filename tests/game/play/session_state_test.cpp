@@ -301,7 +301,7 @@ TEST_F(ScriptTest, ActiveIdsAreFreedByValueOrAll) {
 }
 
 TEST_F(ScriptTest, ValueEventsWriteTheirTargets) {
-  put_u32(flow::kGameRecord + gr::kFloat24, 0);
+  put_u32(flow::kGameRecord + gr::kFloorHeight, 0);
   put_f32(kSession + ss::kCountdown, 3.0f);
   script({{0.0f, kFloor, 0, 12.5f},
           {0.0f, kCue, 23},
@@ -314,7 +314,7 @@ TEST_F(ScriptTest, ValueEventsWriteTheirTargets) {
           {0.0f, kReport2},
           {0.0f, kNothing}});
   EXPECT_EQ(step(0.0f), 0u);
-  EXPECT_EQ(RF32(flow::kGameRecord + gr::kFloat24), 12.5f);
+  EXPECT_EQ(RF32(flow::kGameRecord + gr::kFloorHeight), 12.5f);
   ASSERT_EQ(n[sound::sound_play_cue_b].count(), 1u);
   EXPECT_EQ(n[sound::sound_play_cue_b].call(0).arg(0), play::kCueBank);
   EXPECT_EQ(n[sound::sound_play_cue_b].call(0).arg(1), 23u);

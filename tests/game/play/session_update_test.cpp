@@ -275,7 +275,7 @@ TEST_F(HubTest, EndedScriptCapsTheFrameAndLetsTheGaugeEndTheSession) {
     put_f32(kSession + ss::kTimelineTime, 0.0f);
     put_f32(kSession + ss::kSessionTime, 0.0f);
     put_u8(flow::kGameRecord + gr::kAreaA, 0);
-    put_u8(flow::kGameRecord + gr::kFlag29, 0);
+    put_u8(flow::kGameRecord + gr::kScene9FirstResource, 0);
     EXPECT_EQ(frame(1.0f), k.result);
     EXPECT_EQ(RF32(kSession + ss::kSessionTime), 0.2f);
     EXPECT_EQ(RF32(kSession + ss::kTimelineTime), k.script_time);
@@ -284,7 +284,7 @@ TEST_F(HubTest, EndedScriptCapsTheFrameAndLetsTheGaugeEndTheSession) {
       EXPECT_EQ(f[effects::movie_scene_update].call(0).farg(0), double(0.2f));
     }
     EXPECT_EQ(R8(flow::kGameRecord + gr::kAreaA), k.result == 16 ? 1u : 0u);
-    EXPECT_EQ(R8(flow::kGameRecord + gr::kFlag29), k.result == 8 ? 1u : 0u);
+    EXPECT_EQ(R8(flow::kGameRecord + gr::kScene9FirstResource), k.result == 8 ? 1u : 0u);
     EXPECT_EQ(f[scenes::game_stats_frame_update].count(), k.result == 16 ? 1u : 0u);
     EXPECT_EQ(f[pools::behaviour_system_update].count(), k.result == 0 ? 1u : 0u);
   }

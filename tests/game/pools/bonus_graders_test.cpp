@@ -112,7 +112,7 @@ TEST_F(BonusGradersTest, StepGradersOnOneCount) {
        {{0, 3}, {1, 0}, {59, 0}, {60, 2}, {89, 2}, {90, 1}, {500, 1}}},
       {"grader 10",
        grader(bonus_grader_10),
-       [](uint32_t v) { put_u32(kStats + res::kWord18, v); },
+       [](uint32_t v) { put_u32(kStats + res::kGroupHits, v); },
        {{39, 0}, {40, 1}, {69, 1}, {70, 2}, {99, 2}, {100, 3}, {1u << 31, 3}}},
   };
   for (const Step& s : steps) {
@@ -191,7 +191,7 @@ TEST_F(BonusGradersTest, Grader7NeedsRatioAndAccuracyTogether) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     stats16(res::kCount20, k.hits);
-    put_u32(kStats + res::kWord10, k.shots);
+    put_u32(kStats + res::kShots, k.shots);
     acc = k.acc;
     const size_t n = total.count();
     EXPECT_EQ(bonus_grader_7(&c, 0, kStats, kCounters), k.want);
@@ -303,7 +303,7 @@ class BonusEvaluateTest : public GuestTest {
       W32(play::player(p) + pr::kState, uint32_t(pr::kStateInPlay));
       for (uint32_t k = 0; k < 17; ++k)
         put_u8(play::player(p) + pr::kResult + res::kGrades + k, 0xEE);
-      put_u32(play::player(p) + pr::kResult + res::kWord18, 0x1000 + p);
+      put_u32(play::player(p) + pr::kResult + res::kGroupHits, 0x1000 + p);
     }
     mem_fill(kBonusCriteriaTable, 0, bc::kSize * kBonusCriteriaCount);
     W32(kBonusEvalWord, 0x55);
@@ -323,7 +323,7 @@ class BonusEvaluateTest : public GuestTest {
   Fake deduct{play::player_deduct_score};
   Fake merge{draw2d::texture_panel_record_copy, [](Ctx* k) {
                // Marks the copy so that the graders' view of it shows.
-               put_u32(k->r[3] + res::kWord14, R32(k->r[4] + res::kWord14) + 7);
+               put_u32(k->r[3] + res::kCleanShots, R32(k->r[4] + res::kCleanShots) + 7);
              }};
 };
 
@@ -331,8 +331,8 @@ TEST_F(BonusEvaluateTest, GradesPaysAndRecordsEachCriterion) {
   std::vector<uint32_t> seen_stats;
   uint32_t answer2 = 2;
   Fake g2(bonus_grader_2, [&](Ctx* k) {
-    seen_stats.push_back(R32(k->r[4] + res::kWord18));
-    EXPECT_EQ(R32(k->r[4] + res::kWord14), 7u);  // the totals were added into the copy
+    seen_stats.push_back(R32(k->r[4] + res::kGroupHits));
+    EXPECT_EQ(R32(k->r[4] + res::kCleanShots), 7u);  // the totals were added into the copy
     EXPECT_EQ(k->r[3], 1u);
     EXPECT_EQ(k->r[5], play::player(1) + pr::kStats);
     k->r[3] = 0xFF00 | answer2;  // only the low byte counts

@@ -67,7 +67,7 @@ TEST_F(PlayersStepTest, EachPlayerByItsAimRecordAndState) {
       put_u32(play::player(other) + pr::kState, 0);
       put_u32(video::aim(other) + aim::kRequestB, 0);
       put_u32(play::player(who) + pr::kState, k.state);
-      put_u8(kRecord + gr::kFlag31, uint8_t(k.flag31));
+      put_u8(kRecord + gr::kExitReport, uint8_t(k.flag31));
       put_u32(video::aim(who) + aim::kRequestB, k.request_b);
       put_u32(video::aim(who) + aim::kTrigger, k.trigger);
       put_u32(video::aim(who) + aim::kX, uint32_t(k.x));

@@ -89,7 +89,7 @@ TEST_F(PlayModesTest, ExitReleasesTheThreeTexturesAndReportsAPendingMessage) {
   put_u32(kPlayOverlayTexture, 1);
   put_u32(kPlayTextureB, 0);
   put_u32(kPlayTextureC, 3);
-  put_u8(kRecord + gr::kFlag31, 0);
+  put_u8(kRecord + gr::kExitReport, 0);
   scenes::play_scene_exit(&c);
   ASSERT_EQ(release.count(), 2u);
   EXPECT_EQ(release.call(0).arg(0), 1u);
@@ -99,12 +99,12 @@ TEST_F(PlayModesTest, ExitReleasesTheThreeTexturesAndReportsAPendingMessage) {
   EXPECT_EQ(stub.count(), 0u);
   std::string message;
   stub.body([&](Ctx* x) { message = get_str(x->r[3]); });
-  put_u8(kRecord + gr::kFlag31, 1);
+  put_u8(kRecord + gr::kExitReport, 1);
   scenes::play_scene_exit(&c);
   EXPECT_EQ(release.count(), 2u);
   ASSERT_EQ(stub.count(), 1u);
   EXPECT_EQ(message, "2/1 pic");
-  EXPECT_EQ(R8(kRecord + gr::kFlag31), 0u);
+  EXPECT_EQ(R8(kRecord + gr::kExitReport), 0u);
 }
 
 TEST_F(PlayModesTest, ADirectStageStartPreparesStateFiveAndMarksTheStageDirect) {

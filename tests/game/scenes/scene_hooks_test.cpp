@@ -83,7 +83,7 @@ TEST_F(SceneHooksTest, Scene9EnterResetsItsState) {
   put_u8(kScene9FlagA, 1);
   put_u8(kScene9FlagB, 1);
   scene9_enter(&c);
-  EXPECT_EQ(R8(flow::kGameRecord + gr::kFlag29), 1u);
+  EXPECT_EQ(R8(flow::kGameRecord + gr::kScene9FirstResource), 1u);
   EXPECT_EQ(R32(kScene9State) + R32(kScene9Substep) + R8(kScene9FlagA) + R8(kScene9FlagB), 0u);
   EXPECT_EQ(RF32(kScene9Timer), 0.75f);
   scene9_finish(&c);
@@ -106,7 +106,7 @@ TEST_F(SceneHooksTest, Scene9FirstFrameBooksTheSessionAndOpensTheMovie) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name + std::to_string(k.handle));
     scene9_enter(&c);
-    put_u8(flow::kGameRecord + gr::kFlag29, k.first);
+    put_u8(flow::kGameRecord + gr::kScene9FirstResource, k.first);
     put_words(kSession + 0xA0, {0x00030005u, 0x00070011u});  // A0=3 A2=5 A4=7 A6=17
     put_u32(play::player(0) + pr::kState, 2);
     put_u32(play::player(1) + pr::kState, 0);
@@ -232,11 +232,11 @@ TEST_F(SceneHooksTest, Scene12ShowsItsTextsInTurn) {
   const uint32_t expected[] = {kScene12Text0, kScene12Text1, kScene12Text2, kScene12Text2,
                                kScene12Text2};
   for (uint32_t i = 0; i < 5; ++i) {
-    put_u8(flow::kGameRecord + gr::kFlag2B, 0);
+    put_u8(flow::kGameRecord + gr::kScene12Done, 0);
     EXPECT_EQ(scene12_update(&c, 2.0f), 0);
     EXPECT_EQ(printf.calls().back().arg(3), expected[i]) << i;
     EXPECT_EQ(float(printf.calls().back().farg(1)), 99.0f);
-    EXPECT_EQ(R8(flow::kGameRecord + gr::kFlag2B), i == 4 ? 1u : 0u) << i;
+    EXPECT_EQ(R8(flow::kGameRecord + gr::kScene12Done), i == 4 ? 1u : 0u) << i;
   }
   EXPECT_EQ(RF32(kScene12Timer), 10.0f);
 }

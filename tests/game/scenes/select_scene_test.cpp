@@ -561,7 +561,7 @@ TEST_F(SelectSceneUpdateTest, Phase5StepsThePageSetAndLetsAPlayerSkip) {
     put_u32(video::aim(1) + video::aim_record::kRequestB, k.req1);
     put_u32(state(1), k.st1);
     put_u32(flow::kGameRecord + gr::kSelectorA, uint32_t(k.column));
-    put_u8(flow::kGameRecord + gr::kFlag28, k.flag28);
+    put_u8(flow::kGameRecord + gr::kSkipUnlocked, k.flag28);
     put_u8(play::kSessionLoadDone, k.loaded);
     put_u32(flow::kAttractTaskState, k.task);
     EXPECT_EQ(select_scene_update(&c, 0.125f), 0);

@@ -27,7 +27,7 @@ class SessionEndSceneTest : public GuestTest {
     put_u32(flow::kGameRecord + gr::kSelectorA, 2);
     put_u32(flow::kGameRecord + gr::kSelectorB, 1);
     put_u8(flow::kGameRecord + gr::kPartnerStarted, 1);
-    put_u8(flow::kGameRecord + gr::kFlag28, 1);
+    put_u8(flow::kGameRecord + gr::kSkipUnlocked, 1);
     for (uint32_t p = 0; p < 2; ++p) {
       put_u8(play::player(p) + pr::kGameOver, 1);
       put_f32(play::player(p) + pr::kHitTimer, 9.0f);
@@ -89,7 +89,7 @@ TEST_F(SessionEndSceneTest, ClosesStatisticsResetsPlayersAndGameRecordInOrder) {
   EXPECT_EQ(RS32(flow::kGameRecord + gr::kSelectorA), -1);
   EXPECT_EQ(RS32(flow::kGameRecord + gr::kSelectorB), -1);
   EXPECT_EQ(R8(flow::kGameRecord + gr::kPartnerStarted), 255u);
-  EXPECT_EQ(R8(flow::kGameRecord + gr::kFlag28), 0u);
+  EXPECT_EQ(R8(flow::kGameRecord + gr::kSkipUnlocked), 0u);
 }
 
 TEST_F(SessionEndSceneTest, PartnerPlayRefillsFromTheSecondLevelWord) {
