@@ -244,7 +244,7 @@ GUEST_FN(8009DEB8, 4444, behaviours::group_boss_step) {
     return;
   }
   if (R8(object + bo::kMaxHitPoints) == 0) {
-    W16(session + ss::kCountA0, uint16_t(R16(session + ss::kCountA0) + 1));
+    W16(session + ss::kSpawnCount, uint16_t(R16(session + ss::kSpawnCount) + 1));
     bool both = true;
     for (uint32_t p = 0; p < play::player_record::kPlayerCount; ++p)
       both = both && RS32(play::player(p) + play::player_record::kState) ==

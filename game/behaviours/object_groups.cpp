@@ -298,7 +298,7 @@ GUEST_FN(8009C7FC, 2184, behaviours::object_group_build) {
     W32(object + go::kOwnMesh, mesh);
     W32(object + go::kPartnerMesh, mesh);
     W8(object + go::kHitCounted, 0);
-    if (R8(session_state() + ss::kByteD2) == 0) assign_group(c, m, object, mesh + ms::kName);
+    if (R8(session_state() + ss::kLock) == 0) assign_group(c, m, object, mesh + ms::kName);
     if (const uint32_t kind = find_kind(c, mesh + ms::kName); kind == 0) {
       W32(object + go::kHitRoutine, 0);
       W32(object + go::kStepRoutine, group_object_default_step.addr);

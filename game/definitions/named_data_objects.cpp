@@ -208,8 +208,8 @@ GUEST_FN(800947D4, 3268, defs::named_data_object_create) {
   // Counts. Without a session state record the counts stay 0.
   uint32_t s = R32(play::kSessionState);
   if (sel_a != 0 && s != 0) {
-    W16(o + ndo::kCountA, R16(s + ss::kCountA0));
-    W16(o + ndo::kCountB, R16(s + ss::kCountA4));
+    W16(o + ndo::kCountA, R16(s + ss::kSpawnCount));
+    W16(o + ndo::kCountB, R16(s + ss::kPropCount));
     uint32_t mgr = R32(behaviours::kObjectGroupManager);
     if (mgr != 0 && R32(mgr + behaviours::object_group_manager::kHeader) != 0) {
       uint32_t n = R8(s + ss::kGroupFirst), m = R8(s + ss::kGroupLast);
@@ -219,8 +219,8 @@ GUEST_FN(800947D4, 3268, defs::named_data_object_create) {
       W16(o + ndo::kGroupCount, count_groups(c, mask));
     }
   } else if (sel_a == 0 && sel_b != 0 && s != 0) {
-    W16(o + ndo::kCountA, R16(s + ss::kCountA2));
-    W16(o + ndo::kCountB, uint16_t(R16(s + ss::kCountA6) + R8(s + ss::kCountD8)));
+    W16(o + ndo::kCountA, R16(s + ss::kSpawnTotal));
+    W16(o + ndo::kCountB, uint16_t(R16(s + ss::kPropTotal) + R8(s + ss::kBonusCount)));
     W16(o + ndo::kGroupCount, count_groups(c, ~uint64_t(0)));
   }
 

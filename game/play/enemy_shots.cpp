@@ -208,7 +208,7 @@ bool arrival(Ctx* c, uint32_t obj, uint32_t kind) {
   const uint32_t word = R32(play::kShotArrivalHandlers + 4 * kind);
   switch (word) {
     case 0x800AC518:  // an ordinary attack on the player whose turn it is
-      if (RF32(session() + ss::kFloat24) <= K(kZero) &&
+      if (RF32(session() + ss::kCountdown) <= K(kZero) &&
           pools::object_pool_b_anchor_on_screen(c, obj) != 0)
         play::player_hit_in_turn(c, 1);
       break;

@@ -185,7 +185,7 @@ int32_t special_action(Ctx* c, uint32_t i) {
   const uint32_t s = R32(play::kSessionState);
   // Without a session record there is nothing to arm (the guest would read low memory).
   if (s == 0) return 0;
-  if (R32(s + ss::kShotCountOther) == 0 && R32(s + ss::kWord20) == 0) return 0;
+  if (R32(s + ss::kShotCountOther) == 0 && R32(s + ss::kBehaviourResult) == 0) return 0;
   if (int8_t(R8(s + ss::kSpecialOwner)) != -1 &&
       RF32(s + ss::kSpecialTimer) >= K(play::kImgTimerFloor))
     return 0;

@@ -63,7 +63,7 @@ void timed_event(Ctx* c, uint32_t i, float dt) {
 
 bool timed_event_due(uint32_t p, uint32_t session) {
   return RS32(play::kTimedEventSetting) >= 1 && RS32(p + pr::kState) == pr::kStateInPlay &&
-         R8(session + play::session_state::kByteC4) != 1 && R8(p + pr::kSpecialStock) == 0 &&
+         R8(session + play::session_state::kScriptEnded) != 1 && R8(p + pr::kSpecialStock) == 0 &&
          R8(p + pr::kLives) != 0;
 }
 

@@ -41,19 +41,19 @@ void modules_init(Ctx* c) {
 void record_arm(uint32_t s) {
   W32(s + ss::kResourceSet, 0);
   W32(s + ss::kDeffile, 0);
-  for (uint32_t i = 0; i < ss::kBytesC6Count; ++i) W8(s + ss::kBytesC6 + i, 0);
+  for (uint32_t i = 0; i < ss::kConditionFlagCount; ++i) W8(s + ss::kConditionFlags + i, 0);
   for (uint32_t i = 0; i < ss::kEventSlotCount; ++i) W32(s + ss::kEventSlots + 4 * i, ~0u);
-  W32(s + ss::kWord10, ~0u);
-  W32(s + ss::kWord7C, 0);
-  W32(s + ss::kWord14, ~0u);
+  W32(s + ss::kNextEvent, ~0u);
+  W32(s + ss::kCameraPath, 0);
+  W32(s + ss::kLoopCounter, ~0u);
   W32(math::kMainCamera + math::camera_record::kMode, 1);
-  W32(s + ss::kWord78, 0);
+  W32(s + ss::kHold, 0);
   W8(s + ss::kGroupLast, 0);
-  W8(s + ss::kByteD4, 255);
-  W8(s + ss::kByteD2, 0);
-  W32(s + ss::kBlock90, 0);
-  W32(s + ss::kFloat9C, R32(play::kImgSessionFloatInit));
-  W8(s + ss::kByteD0, 0);
+  W8(s + ss::kProgressLast, 255);
+  W8(s + ss::kLock, 0);
+  W32(s + ss::kProgressEnable, 0);
+  W32(s + ss::kProgressScale, R32(play::kImgSessionFloatInit));
+  W8(s + ss::kClearedAtAllocation, 0);
 }
 
 void modules_release(Ctx* c) {
@@ -85,10 +85,10 @@ GUEST_FN(800AA9EC, 540, play::session_init) {
     }
     record_arm(s);
   }
-  W8(s + ss::kByteD1, 0);
+  W8(s + ss::kClearedAtInit, 0);
   W32(s + ss::kStartIndex, ~0u);
-  W32(s + ss::kWord00, 0);
-  W32(s + ss::kFloat24, R32(play::kImgSessionFloatInit));
+  W32(s + ss::kLevel, 0);
+  W32(s + ss::kCountdown, R32(play::kImgSessionFloatInit));
   W32(s + ss::kSpecialTimer, R32(play::kImgSpecialTimerInit));
   if (sys::build_resource_path(c, play::kImgSessionResourceName, play::kSessionResourceRecord, 5) !=
       1)
@@ -96,7 +96,7 @@ GUEST_FN(800AA9EC, 540, play::session_init) {
   // The resource load may run other code: the record is read again through the pointer.
   s = R32(play::kSessionState);
   W32(s + ss::kSpecialTexture, 0);
-  W8(s + ss::kByteC4, 0);
+  W8(s + ss::kScriptEnded, 0);
   c->r[3] = 1;
 }
 
@@ -121,7 +121,7 @@ GUEST_FN(800AAC08, 380, play::session_release) {
       play::deffile_buffer_free(c, d);
       W32(s + ss::kDeffile, 0);
     }
-    if (const uint32_t b = R32(s + ss::kBlock90); b != 0) sys::mem_free(c, b, ss::kHeap);
+    if (const uint32_t b = R32(s + ss::kProgressEnable); b != 0) sys::mem_free(c, b, ss::kHeap);
     sys::mem_free(c, s, ss::kHeap);
     W32(play::kSessionState, 0);
   }

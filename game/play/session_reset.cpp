@@ -89,9 +89,9 @@ GUEST_FN(800ABC5C, 768, play::session_reset) {
     pools::object_pool_b_hook_reset(c);
   // The module calls may give the processor away: the record is read through the pointer.
   uint32_t s = R32(play::kSessionState);
-  if (const uint32_t b = R32(s + ss::kBlock90); b != 0) {
+  if (const uint32_t b = R32(s + ss::kProgressEnable); b != 0) {
     sys::mem_free(c, b, ss::kHeap);
-    W32(s + ss::kBlock90, 0);
+    W32(s + ss::kProgressEnable, 0);
   }
   if (const uint32_t d = R32(s + ss::kDeffile); d != 0) {
     play::deffile_buffer_free(c, d);
@@ -109,7 +109,7 @@ GUEST_FN(800ABC5C, 768, play::session_reset) {
     flow::resource_set_unload_entry(c, set, uint8_t(flag), stopwatch);
     s = R32(play::kSessionState);
     W32(s + ss::kResourceSet, 0);
-    W32(s + ss::kWord7C, 0);
+    W32(s + ss::kCameraPath, 0);
   }
   W8(play::kSessionResetIdle, 1);
   video::movie_close_all(c);

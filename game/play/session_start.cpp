@@ -122,7 +122,7 @@ bool load_definition(Ctx* c, uint32_t s, uint32_t entry, uint8_t wait, uint32_t 
 void clear_session_fields(uint32_t s) {
   W32(s + ss::kHold, 0);
   W32(s + ss::kShotsState3, 0);
-  W32(s + ss::kCounter20, 0);
+  W32(s + ss::kBehaviourResult, 0);
   W32(s + ss::kShotsOther, 0);
   W32(s + ss::kLoopCounter, ~0u);
   W32(s + ss::kNextEvent, 0);
@@ -131,17 +131,17 @@ void clear_session_fields(uint32_t s) {
   W8(s + ss::kProgressLast, 255);
   W8(s + ss::kGroupFirst, 0);
   WF32(s + ss::kCountdown, zero_time());
-  W16(s + ss::kCountA2, 0);
-  W16(s + ss::kCountA0, 0);
-  W16(s + ss::kCountA6, 0);
-  W16(s + ss::kCountA4, 0);
+  W16(s + ss::kSpawnTotal, 0);
+  W16(s + ss::kSpawnCount, 0);
+  W16(s + ss::kPropTotal, 0);
+  W16(s + ss::kPropCount, 0);
   W8(s + ss::kScriptEnded, 0);
   mem_fill(s + ss::kSpawnResults, 0, 2 * ss::kSpawnResultCount);
   W8(s + ss::kPropEvents, 0);
-  W8(s + ss::kByteD7, 0);
+  W8(s + ss::kEndOfPlay, 0);
   W8(s + ss::kBonusCount, 0);
-  W8(s + ss::kByteC5, 0);
-  W8(s + ss::kByteE6, 0);
+  W8(s + ss::kClearedAtStart, 0);
+  W8(s + ss::kStageAdvanced, 0);
 }
 }  // namespace
 

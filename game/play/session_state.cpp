@@ -54,7 +54,7 @@ uint32_t element_of(uint32_t s, int32_t ref) {
 }
 
 void script_flag(uint32_t s, int32_t index, uint32_t flag, uint8_t value) {
-  if (flag < ss::kBytesC6Count)
+  if (flag < ss::kConditionFlagCount)
     W8(s + ss::kConditionFlags + flag, value);
   else
     log_line("session", "script event %d names flag %u", index, flag);
@@ -62,8 +62,8 @@ void script_flag(uint32_t s, int32_t index, uint32_t flag, uint8_t value) {
 
 // The two additions of the advancing events: the counters into their totals.
 void add_totals(uint32_t s) {
-  W16(s + ss::kCountA2, uint16_t(R16(s + ss::kCountA2) + R16(s + ss::kCountA0)));
-  W16(s + ss::kCountA6, uint16_t(R16(s + ss::kCountA6) + R16(s + ss::kCountA4)));
+  W16(s + ss::kSpawnTotal, uint16_t(R16(s + ss::kSpawnTotal) + R16(s + ss::kSpawnCount)));
+  W16(s + ss::kPropTotal, uint16_t(R16(s + ss::kPropTotal) + R16(s + ss::kPropCount)));
 }
 
 void spawn_pooled(Ctx* c, uint32_t s, uint32_t e) {
@@ -93,7 +93,7 @@ void spawn_pooled(Ctx* c, uint32_t s, uint32_t e) {
   if (code >= ss::kSpawnResultCount) return;
   const uint32_t slot = s + ss::kSpawnResults + 2 * code;
   W16(slot, uint16_t(R16(slot) + 1));
-  if (code != 0 && code != 3) W16(s + ss::kCountA0, uint16_t(R16(s + ss::kCountA0) + 1));
+  if (code != 0 && code != 3) W16(s + ss::kSpawnCount, uint16_t(R16(s + ss::kSpawnCount) + 1));
 }
 
 void prop(Ctx* c, uint32_t s, uint32_t e) {
@@ -106,7 +106,7 @@ void prop(Ctx* c, uint32_t s, uint32_t e) {
   } else {
     effects::mesh_props_step(c, uint8_t(w >> 31), int32_t(w & 0x7FFFFFFFu),
                              int32_t(R32(e + ev::kArgument)), e + ev::kVector, ref, time);
-    W16(s + ss::kCountA4, uint16_t(R16(s + ss::kCountA4) + 1));
+    W16(s + ss::kPropCount, uint16_t(R16(s + ss::kPropCount) + 1));
   }
   W8(s + ss::kPropEvents, uint8_t(R8(s + ss::kPropEvents) + 1));
 }

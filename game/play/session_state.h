@@ -32,21 +32,21 @@ inline constexpr uint32_t kScriptBehaviourFinish = pools::behaviour_end_player_h
 namespace session_state {
 inline constexpr uint32_t kSize = 0xE8;
 inline constexpr int32_t kHeap = 4;
-inline constexpr uint32_t kWord00 = 0x00, kLevel = 0x00;  // s32 level word
+inline constexpr uint32_t kLevel = 0x00;  // s32 level word
 // u32 the session_script (the definition-file buffer record), 0 = none.
 inline constexpr uint32_t kDeffile = 0x04, kTimeline = 0x04;
 inline constexpr uint32_t kSessionTime = 0x08;   // f32
 inline constexpr uint32_t kTimelineTime = 0x0C;  // f32 script time
 // s32 index of the next event, -1 = script ended.
-inline constexpr uint32_t kWord10 = 0x10, kNextEvent = 0x10;
+inline constexpr uint32_t kNextEvent = 0x10;
 // s32 loop counter, -1 = no loop active.
-inline constexpr uint32_t kWord14 = 0x14, kJumpWord = 0x14, kLoopCounter = 0x14;
+inline constexpr uint32_t kJumpWord = 0x14, kLoopCounter = 0x14;
 // u32 two object counters; their sum limits the spawn events.
 inline constexpr uint32_t kShotCountOther = 0x18, kShotsOther = 0x18;
 inline constexpr uint32_t kShotCountState3 = 0x1C, kShotsState3 = 0x1C;
 // u32 last result of behaviour_system_update.
-inline constexpr uint32_t kWord20 = 0x20, kCounter20 = 0x20;
-inline constexpr uint32_t kFloat24 = 0x24, kCountdown = 0x24;     // f32
+inline constexpr uint32_t kBehaviourResult = 0x20;
+inline constexpr uint32_t kCountdown = 0x24;                      // f32
 inline constexpr uint32_t kStartIndex = 0x28, kSelectorA = 0x28;  // s32 loaded selector A
 inline constexpr uint32_t kSelectorB = 0x2C;                      // s32 loaded selector B
 inline constexpr uint32_t kStepScale = 0x30;                      // f32 entry float +536
@@ -55,40 +55,41 @@ inline constexpr uint32_t kResourceSet = 0x34;                    // u32 resourc
 inline constexpr uint32_t kEventSlots = 0x38, kShotEvents = 0x38;
 inline constexpr uint32_t kEventSlotCount = 16, kShotEventCount = 16;
 // u32 hold word: non-zero holds the path, the script and the state machine.
-inline constexpr uint32_t kWord78 = 0x78, kVisibilityMode = 0x78, kHold = 0x78;
-inline constexpr uint32_t kWord7C = 0x7C, kCameraPath = 0x7C;       // u32 current camera_path
+inline constexpr uint32_t kVisibilityMode = 0x78, kHold = 0x78;
+inline constexpr uint32_t kCameraPath = 0x7C;                       // u32 current camera_path
 inline constexpr uint32_t kPathPosition = 0x80, kPathSpeed = 0x84;  // f32
 inline constexpr uint32_t kPathStart = 0x88, kPathEnd = 0x8C;       // f32
 // u32 progress enable (also read as the set's mask table pointer).
-inline constexpr uint32_t kBlock90 = 0x90, kSetMasks = 0x90, kProgressEnable = 0x90;
+inline constexpr uint32_t kSetMasks = 0x90, kProgressEnable = 0x90;
 // u32 the 64-bit progress mask, high and low word.
 inline constexpr uint32_t kMaskA = 0x94, kMaskB = 0x98;
-inline constexpr uint32_t kFloat9C = 0x9C, kProgressScale = 0x9C;  // f32
-inline constexpr uint32_t kCountA0 = 0xA0, kCountA2 = 0xA2;        // u16 spawn counter, its total
-inline constexpr uint32_t kCountA4 = 0xA4, kCountA6 = 0xA6;        // u16 prop counter, its total
+inline constexpr uint32_t kProgressScale = 0x9C;                   // f32
+inline constexpr uint32_t kSpawnCount = 0xA0, kSpawnTotal = 0xA2;  // u16 spawn counter, its total
+inline constexpr uint32_t kPropCount = 0xA4, kPropTotal = 0xA6;    // u16 prop counter, its total
 // 13 x u16 spawn results by result code.
 inline constexpr uint32_t kSpawnResults = 0xA8, kSpawnResultCount = 13;
 // The words the bonus graders read: spawn result 3 and the prop events.
-inline constexpr uint32_t kCountAE = kSpawnResults + 2 * 3, kByteD6 = 0xD6;
-inline constexpr uint32_t kByteC4 = 0xC4, kScriptEnded = 0xC4;  // u8 end-of-script flag
-inline constexpr uint32_t kByteC5 = 0xC5;                       // u8
+inline constexpr uint32_t kSpawnResult3 = kSpawnResults + 2 * 3;
+inline constexpr uint32_t kScriptEnded = 0xC4;     // u8 end-of-script flag
+inline constexpr uint32_t kClearedAtStart = 0xC5;  // u8, no reader: cleared at every start
 // 8 x u8 script flags.
-inline constexpr uint32_t kBytesC6 = 0xC6, kConditionFlags = 0xC6, kBytesC6Count = 8;
-inline constexpr uint32_t kLastCondition = 0xCF;           // u8, 255 before each definition load
-inline constexpr uint32_t kByteD0 = 0xD0, kByteD1 = 0xD1;  // u8
-inline constexpr uint32_t kByteD2 = 0xD2, kLock = 0xD2;    // u8 session lock
+inline constexpr uint32_t kConditionFlags = 0xC6, kConditionFlagCount = 8;
+inline constexpr uint32_t kLastCondition = 0xCF;  // u8, 255 before each definition load
+// u8, no readers: cleared at allocation and at every initialisation.
+inline constexpr uint32_t kClearedAtAllocation = 0xD0, kClearedAtInit = 0xD1;
+inline constexpr uint32_t kLock = 0xD2;  // u8 session lock
 // u8 progress step and last step.
 inline constexpr uint32_t kGroupLast = 0xD3, kProgressStep = 0xD3;
-inline constexpr uint32_t kByteD4 = 0xD4, kProgressLast = 0xD4;
-inline constexpr uint32_t kGroupFirst = 0xD5;                 // u8
-inline constexpr uint32_t kPropEvents = 0xD6;                 // u8 prop events run
-inline constexpr uint32_t kByteD7 = 0xD7, kEndOfPlay = 0xD7;  // u8 added into each end-of-play sum
-inline constexpr uint32_t kCountD8 = 0xD8, kBonusCount = 0xD8;           // u8
+inline constexpr uint32_t kProgressLast = 0xD4;
+inline constexpr uint32_t kGroupFirst = 0xD5;  // u8
+inline constexpr uint32_t kPropEvents = 0xD6;  // u8 prop events run
+inline constexpr uint32_t kEndOfPlay = 0xD7;   // u8 added into each end-of-play sum
+inline constexpr uint32_t kBonusCount = 0xD8;  // u8
 inline constexpr uint32_t kSpecialTexture = 0xDC, kMovieTexture = 0xDC;  // u32, 0 = none
 inline constexpr uint32_t kSpecialTimer = 0xE0, kMovieTime = 0xE0;       // f32
 inline constexpr uint32_t kSpecialOwner = 0xE4, kMovieMode = 0xE4;       // s8, -1 = none
 inline constexpr uint32_t kSpecialGroupUsed = 0xE5;                      // u8
-inline constexpr uint32_t kByteE6 = 0xE6;                                // u8
+inline constexpr uint32_t kStageAdvanced = 0xE6;  // u8: set by the stage advance, cleared at start
 }  // namespace session_state
 
 // session_script, the definition-file buffer record session_state kTimeline points to.

@@ -96,12 +96,12 @@ GUEST_FN(800AEA0C, 996, play::session_event_condition) {
       result = compare_field(c, event, int32_t(R32(s + ss::kShotsState3)));
       break;
     case 0x800AEB60:
-      result = compare_field(c, event, int32_t(R32(s + ss::kCounter20)));
+      result = compare_field(c, event, int32_t(R32(s + ss::kBehaviourResult)));
       break;
     case 0x800AEB78:
       result = compare_field(c, event, int32_t(R32(s + ss::kShotsOther))) ||
                compare_field(c, event, int32_t(R32(s + ss::kShotsState3))) ||
-               compare_field(c, event, int32_t(R32(s + ss::kCounter20)));
+               compare_field(c, event, int32_t(R32(s + ss::kBehaviourResult)));
       break;
     case 0x800AEBE8:
       result = compare_field(c, event, int32_t(R32(s + ss::kJumpWord)));

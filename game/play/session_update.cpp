@@ -172,7 +172,7 @@ GUEST_FN(800AD644, 1688, play::session_update) {
       return;
     }
   }
-  W32(s + ss::kCounter20, pools::behaviour_system_update(c, dt));
+  W32(s + ss::kBehaviourResult, pools::behaviour_system_update(c, dt));
   behaviours::object_group_update(c, changed ? 1 : 0, dt);
   set_fpr_single(c, 1, dt);
   defs::spawner_update(c);

@@ -69,7 +69,7 @@ GUEST_FN(8001A9A8, 204, pools::bonus_grader_1) {
   const Args a = args(c);
   const uint32_t ss_rec = R32(play::kSessionState);
   const uint32_t hits = R16(a.stats + res::kCount20);
-  const uint32_t total = ss_rec != 0 ? R16(ss_rec + ss::kCountA2) : 0;
+  const uint32_t total = ss_rec != 0 ? R16(ss_rec + ss::kSpawnTotal) : 0;
   if (hits == total) {
     c->r[3] = 3;
     return;
@@ -105,7 +105,7 @@ GUEST_FN(8001AB20, 88, pools::bonus_grader_4) {
 GUEST_FN(8001AB78, 192, pools::bonus_grader_5) {
   const Args a = args(c);
   const uint32_t ss_rec = R32(play::kSessionState);
-  const uint32_t total = ss_rec != 0 ? R16(ss_rec + ss::kCountAE) : 0;
+  const uint32_t total = ss_rec != 0 ? R16(ss_rec + ss::kSpawnResult3) : 0;
   if (total == 0) {
     c->r[3] = 0;
     return;
@@ -212,6 +212,6 @@ GUEST_FN(8001B020, 108, pools::bonus_grader_14) {
 GUEST_FN(8001B08C, 56, pools::bonus_grader_15) {
   const Args a = args(c);
   const uint32_t ss_rec = R32(play::kSessionState);
-  const uint32_t want = ss_rec != 0 ? R8(ss_rec + ss::kByteD6) : 0;
+  const uint32_t want = ss_rec != 0 ? R8(ss_rec + ss::kPropEvents) : 0;
   c->r[3] = want != 0 && R16(a.stats + res::kCount24) == want ? 1 : 0;
 }

@@ -326,7 +326,7 @@ GUEST_FN(8003517C, 1704, pools::candidate_positions_collect) {
     const uint32_t state = R32(play::kSessionState);
     const uint32_t set = R32(state + play::session_state::kResourceSet);
     each_set_node(c, g, set, [&](uint32_t node, uint32_t i) {
-      if (R32(state + play::session_state::kBlock90) == 0) {
+      if (R32(state + play::session_state::kProgressEnable) == 0) {
         if (flow::view_depth_test(c, node + kNodePoint, 0u, mesh_radius(node)) == 1) return false;
       } else if ((R32(node + sn::kFlags) & kNodeFlagHidden) != 0) {
         return false;

@@ -267,16 +267,16 @@ TEST_F(GroupBossStepTest, HitPointsAreFixedOnTheFirstActiveStepFromThePlayersInP
     put_u8(kObject + bo::kHitPoints, 0);
     put_u8(kObject + bo::kMaxHitPoints, 0);
     at(0, 2);
-    put_u16(kSession + ss::kCountA0, 7);
+    put_u16(kSession + ss::kSpawnCount, 7);
     step();
     EXPECT_EQ(R8(kObject + bo::kHitPoints), k.hp);
     EXPECT_EQ(R8(kObject + bo::kMaxHitPoints), k.hp);
-    EXPECT_EQ(R16(kSession + ss::kCountA0), 8u);
+    EXPECT_EQ(R16(kSession + ss::kSpawnCount), 8u);
     // Later steps keep them, whoever drops out.
     put_u32(play::kPlayerTable + pr::kState, uint32_t(pr::kStateIdle));
     step();
     EXPECT_EQ(R8(kObject + bo::kMaxHitPoints), k.hp);
-    EXPECT_EQ(R16(kSession + ss::kCountA0), 8u);
+    EXPECT_EQ(R16(kSession + ss::kSpawnCount), 8u);
   }
 }
 

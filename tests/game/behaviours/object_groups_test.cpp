@@ -274,7 +274,7 @@ TEST_F(ObjectGroupsTest, BuildReadsGroupNumbersFromThePrefix) {
     SCOPED_TRACE(k.name);
     W32(kObjectGroupManager, 0);
     const uint32_t m = make_manager();
-    put_u8(kState + play::session_state::kByteD2, k.no_prefixes);
+    put_u8(kState + play::session_state::kLock, k.no_prefixes);
     nodes({k.name, "GR02other"});
     ASSERT_EQ(object_group_build(&c, kDefinition, 0, 0u), 1);
     EXPECT_EQ(R8(object(0) + go::kGroup), k.group);

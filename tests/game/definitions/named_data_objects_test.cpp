@@ -231,8 +231,8 @@ TEST_F(NamedDataObjectsTest, ModeACountsTheGroupsOfTheStageBits) {
   // Kind 1 groups at bits 0, 2, 3, 63; a kind-2 group at bit 1; a kind-1 group with no bits.
   set_groups(
       {{1, 1ull << 0}, {1, 1ull << 2}, {1, 1ull << 3}, {2, 1ull << 1}, {1, 0}, {1, 1ull << 63}});
-  put_u16(kSession + ss::kCountA0, 0x1234);
-  put_u16(kSession + ss::kCountA4, 0x5678);
+  put_u16(kSession + ss::kSpawnCount, 0x1234);
+  put_u16(kSession + ss::kPropCount, 0x5678);
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << int(k.first) << "-" << int(k.last));
     put_u32(kNamedDataObjectPtr, 0);
@@ -258,9 +258,9 @@ TEST_F(NamedDataObjectsTest, ModeACountsNothingWithoutAGroupListAndKeepsTheFirst
 
 TEST_F(NamedDataObjectsTest, ModeBCountsEveryGroupWithBitsAndAddsTheByte) {
   set_groups({{1, 1ull << 40}, {1, 0}, {3, 1}, {1, 7}});
-  put_u16(kSession + ss::kCountA2, 300);
-  put_u16(kSession + ss::kCountA6, 0xFFF0);
-  put_u8(kSession + ss::kCountD8, 0x20);
+  put_u16(kSession + ss::kSpawnTotal, 300);
+  put_u16(kSession + ss::kPropTotal, 0xFFF0);
+  put_u8(kSession + ss::kBonusCount, 0x20);
   put_u8(kSession + ss::kGroupFirst, 9);
   create(0, 1, 0);
   uint32_t o = obj();

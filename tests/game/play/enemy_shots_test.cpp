@@ -479,7 +479,7 @@ TEST_F(ShotsTest, AttackInTurnNeedsTheTimeAndTheScreen) {
                         {0.25f, 1, false, false},
                         {0.0f, 0, true, false}};
   for (const Case& k : cases) {
-    put_f32(kSession + ss::kFloat24, k.word24);
+    put_f32(kSession + ss::kCountdown, k.word24);
     on_screen.returns(k.visible);
     const size_t asked = on_screen.count(), attacks = in_turn.count();
     arrive(0, kHitInTurn);

@@ -368,7 +368,7 @@ TEST_F(PlayerStartTest, ASpecialActionSpendsAStockAndReturnsZero) {
     play_scene(k.scene, 0);
     put_u32(play::kSessionState, k.session);
     put_u32(kSession + ss::kShotCountOther, k.shots);
-    put_u32(kSession + ss::kWord20, k.word20);
+    put_u32(kSession + ss::kBehaviourResult, k.word20);
     put_u8(kSession + ss::kSpecialOwner, uint8_t(k.owner));
     put_f32(kSession + ss::kSpecialTimer, k.timer);
     put_u8(play::player(0) + pr::kPartnerMode, k.partner);

@@ -422,7 +422,7 @@ TEST_F(PlayerUpdateTest, TheTimedEventWaitsForItsConditions) {
     SCOPED_TRACE(k.name);
     put_u32(play::kTimedEventSetting, uint32_t(k.setting));
     put_u32(play::player(0) + pr::kState, uint32_t(k.state));
-    put_u8(kSession + ss::kByteC4, k.c4);
+    put_u8(kSession + ss::kScriptEnded, k.c4);
     put_u8(play::player(0) + pr::kSpecialStock, k.special);
     put_u8(play::player(0) + pr::kLives, k.lives);
     put_f32(play::player(0) + pr::kEventTimer, k.timer);

@@ -75,8 +75,8 @@ TEST_F(SessionResetTest, ResetStopsEveryModuleInOrderAndStartsAFreshSession) {
   const uint32_t s = start();
   put_u32(s + ss::kStartIndex, 2);
   put_u32(s + ss::kDeffile, 0x80510000u);
-  put_u32(s + ss::kBlock90, 0x80520000u);
-  put_u32(s + ss::kWord7C, 0x55);
+  put_u32(s + ss::kProgressEnable, 0x80520000u);
+  put_u32(s + ss::kCameraPath, 0x55);
   put_set({0x80600000u, 0, 0x80600100u});
   W8(scenes::kSharedResourcesEnabled, 1);
   put_u32(flow::kGameRecord + flow::game_record::kFloorHeight, 0);
@@ -133,8 +133,8 @@ TEST_F(SessionResetTest, ResetStopsEveryModuleInOrderAndStartsAFreshSession) {
   EXPECT_EQ(unload.arg(1) & 0xFF, 1u);
   EXPECT_EQ(unload.arg(2), kStopwatch);
   EXPECT_EQ(R32(s + ss::kResourceSet), 0u);
-  EXPECT_EQ(R32(s + ss::kWord7C), 0u);
-  EXPECT_EQ(R32(s + ss::kBlock90), 0u);
+  EXPECT_EQ(R32(s + ss::kCameraPath), 0u);
+  EXPECT_EQ(R32(s + ss::kProgressEnable), 0u);
   EXPECT_EQ(R32(s + ss::kDeffile), 0u);
   // A fresh record with its allocation fields.
   const uint32_t fresh = state();
@@ -142,7 +142,7 @@ TEST_F(SessionResetTest, ResetStopsEveryModuleInOrderAndStartsAFreshSession) {
   EXPECT_NE(fresh, s);
   EXPECT_EQ(R32(fresh + ss::kResourceSet), 0u);
   EXPECT_EQ(R32(fresh + ss::kStartIndex), ~0u);
-  EXPECT_EQ(R8(fresh + ss::kByteD4), 255u);
+  EXPECT_EQ(R8(fresh + ss::kProgressLast), 255u);
   EXPECT_EQ(R8(play::kSessionResetIdle), 1u);
 }
 

@@ -327,15 +327,15 @@ TEST_F(ScriptTest, ValueEventsWriteTheirTargets) {
 }
 
 TEST_F(ScriptTest, PlayersAdvanceAddsTheTotalsAndAdvancesBothPlayers) {
-  put_u16(kSession + ss::kCountA0, 3);
-  put_u16(kSession + ss::kCountA2, 10);
-  put_u16(kSession + ss::kCountA4, 5);
-  put_u16(kSession + ss::kCountA6, 1);
+  put_u16(kSession + ss::kSpawnCount, 3);
+  put_u16(kSession + ss::kSpawnTotal, 10);
+  put_u16(kSession + ss::kPropCount, 5);
+  put_u16(kSession + ss::kPropTotal, 1);
   script({{0.0f, kAdvance}});
   EXPECT_EQ(step(0.0f), 1u);
-  EXPECT_EQ(R16(kSession + ss::kCountA2), 13u);
-  EXPECT_EQ(R16(kSession + ss::kCountA6), 6u);
-  EXPECT_EQ(R16(kSession + ss::kCountA0), 3u);
+  EXPECT_EQ(R16(kSession + ss::kSpawnTotal), 13u);
+  EXPECT_EQ(R16(kSession + ss::kPropTotal), 6u);
+  EXPECT_EQ(R16(kSession + ss::kSpawnCount), 3u);
   EXPECT_EQ(calls_among({pools::object_pool_b_stop, play::player_results_settle,
                          play::player_hud_commit, draw2d::overlay_list_clear}),
             (std::vector<uint32_t>{pools::object_pool_b_stop, play::player_results_settle,
@@ -365,8 +365,8 @@ TEST_F(ScriptTest, SessionClearedAdvancesPlayersByStateAndMarksTheEntry) {
     put_u32(flow::kGameRecord + gr::kSelectorA, 2);
     put_u32(flow::kGameRecord + gr::kSelectorB, 1);
     for (uint32_t i = 0; i < 12; ++i) put_u8(flow::kGameRecord + gr::kAreaA + i, 0);
-    put_u16(kSession + ss::kCountA0, 2);
-    put_u16(kSession + ss::kCountA2, 0);
+    put_u16(kSession + ss::kSpawnCount, 2);
+    put_u16(kSession + ss::kSpawnTotal, 0);
     script({{0.0f, kCleared}});
     EXPECT_EQ(step(0.0f), 2u);
     std::vector<uint32_t> adv, ref;
@@ -378,7 +378,7 @@ TEST_F(ScriptTest, SessionClearedAdvancesPlayersByStateAndMarksTheEntry) {
     for (const FakeCall& x : local[play::player_hud_commit].calls()) ref.push_back(x.arg(0));
     EXPECT_EQ(adv, k.advanced);
     EXPECT_EQ(ref, k.refreshed);
-    EXPECT_EQ(R16(kSession + ss::kCountA2), 2u);
+    EXPECT_EQ(R16(kSession + ss::kSpawnTotal), 2u);
     for (uint32_t i = 0; i < 12; ++i)
       EXPECT_EQ(R8(flow::kGameRecord + gr::kAreaA + i), i == 3u * 2 + 1 ? 1u : 0u) << i;
   }
@@ -411,13 +411,13 @@ TEST_F(ScriptTest, SpawnCountsResultsAndHonoursTheObjectLimit) {
     Fake spawn(pools::object_pool_b_spawn);
     spawn.returns(k.code);
     mem_fill(kSession + ss::kSpawnResults, 0, 26);
-    put_u16(kSession + ss::kCountA0, 0);
+    put_u16(kSession + ss::kSpawnCount, 0);
     put_u32(kSession + ss::kShotsOther, k.others);
     put_u32(kSession + ss::kShotsState3, k.state3);
     script({{0.0f, kSpawn, 0x00000009u}});
     step(0.0f);
     EXPECT_EQ(spawn.count(), k.spawned ? 1u : 0u);
-    EXPECT_EQ(R16(kSession + ss::kCountA0), k.counted);
+    EXPECT_EQ(R16(kSession + ss::kSpawnCount), k.counted);
     for (uint32_t r = 0; r < 13; ++r)
       EXPECT_EQ(R16(kSession + ss::kSpawnResults + 2 * r), k.spawned && r == k.code ? 1u : 0u);
   }
@@ -495,7 +495,7 @@ TEST_F(ScriptTest, PropEventsSpawnOrArmByTheirWord) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.word);
     Fake spawn(effects::mesh_props_spawn), arm(effects::mesh_props_step);
-    put_u16(kSession + ss::kCountA4, 0);
+    put_u16(kSession + ss::kPropCount, 0);
     script({{0.0f, kProp, 17, 1, 2, 3, k.ref}});
     put_u32(event(0) + ev::kVectorB + 4, k.word);
     put_f32(event(0) + ev::kVectorB, 2.5f);
@@ -508,7 +508,7 @@ TEST_F(ScriptTest, PropEventsSpawnOrArmByTheirWord) {
       EXPECT_EQ((std::vector<uint32_t>{x.arg(0), x.arg(1), x.arg(2), x.arg(3) & 0xFF}),
                 (std::vector<uint32_t>{17, event(0) + ev::kVector, k.parent, 0}));
       EXPECT_EQ(x.farg(0), 2.5);
-      EXPECT_EQ(R16(kSession + ss::kCountA4), 0u);
+      EXPECT_EQ(R16(kSession + ss::kPropCount), 0u);
     } else {
       ASSERT_EQ(arm.count(), 1u);
       EXPECT_EQ(spawn.count(), 0u);
@@ -516,7 +516,7 @@ TEST_F(ScriptTest, PropEventsSpawnOrArmByTheirWord) {
       EXPECT_EQ((std::vector<uint32_t>{x.arg(0) & 0xFF, x.arg(1), x.arg(2), x.arg(3), x.arg(4)}),
                 (std::vector<uint32_t>{k.kind, k.id, 17, event(0) + ev::kVector, uint32_t(k.ref)}));
       EXPECT_EQ(x.farg(0), 2.5);
-      EXPECT_EQ(R16(kSession + ss::kCountA4), 1u);
+      EXPECT_EQ(R16(kSession + ss::kPropCount), 1u);
     }
   }
 }

@@ -38,15 +38,17 @@ TEST_F(SessionTest, FirstInitBringsTheModulesUpInOrderAndArmsTheRecord) {
   };
   const uint32_t half = f32_bits(0.75f);
   for (const Word& w :
-       {Word{ss::kWord00, 0}, Word{ss::kDeffile, 0}, Word{ss::kWord10, ~0u}, Word{ss::kWord14, ~0u},
-        Word{ss::kFloat24, half}, Word{ss::kStartIndex, ~0u}, Word{ss::kResourceSet, 0},
-        Word{ss::kWord78, 0}, Word{ss::kWord7C, 0}, Word{ss::kBlock90, 0}, Word{ss::kFloat9C, half},
-        Word{ss::kSpecialTexture, 0}, Word{ss::kSpecialTimer, f32_bits(-2.5f)}})
+       {Word{ss::kLevel, 0}, Word{ss::kDeffile, 0}, Word{ss::kNextEvent, ~0u},
+        Word{ss::kLoopCounter, ~0u}, Word{ss::kCountdown, half}, Word{ss::kStartIndex, ~0u},
+        Word{ss::kResourceSet, 0}, Word{ss::kHold, 0}, Word{ss::kCameraPath, 0},
+        Word{ss::kProgressEnable, 0}, Word{ss::kProgressScale, half}, Word{ss::kSpecialTexture, 0},
+        Word{ss::kSpecialTimer, f32_bits(-2.5f)}})
     EXPECT_EQ(R32(s + w.off), w.value) << std::hex << w.off;
   for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(R32(s + ss::kEventSlots + 4 * i), ~0u) << i;
-  for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(R8(s + ss::kBytesC6 + i), 0u) << i;
-  for (const Word& b : {Word{ss::kByteC4, 0}, Word{ss::kByteD0, 0}, Word{ss::kByteD1, 0},
-                        Word{ss::kByteD2, 0}, Word{ss::kGroupLast, 0}, Word{ss::kByteD4, 255}})
+  for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(R8(s + ss::kConditionFlags + i), 0u) << i;
+  for (const Word& b :
+       {Word{ss::kScriptEnded, 0}, Word{ss::kClearedAtAllocation, 0}, Word{ss::kClearedAtInit, 0},
+        Word{ss::kLock, 0}, Word{ss::kGroupLast, 0}, Word{ss::kProgressLast, 255}})
     EXPECT_EQ(R8(s + b.off), b.value) << std::hex << b.off;
   EXPECT_EQ(R32(math::kMainCamera + math::camera_record::kMode), 1u);
   // Fields the hubs do not touch keep what the heap gave.
@@ -92,28 +94,28 @@ TEST_F(SessionTest, FailedAllocationLeavesTheModulesUpAndNoRecord) {
 
 TEST_F(SessionTest, LaterInitsOnlyReArmTheEveryInitFields) {
   const uint32_t s = start();
-  for (uint32_t off : {ss::kWord00, ss::kFloat24, ss::kStartIndex, ss::kSpecialTexture,
-                       ss::kSpecialTimer, ss::kResourceSet, ss::kWord10, ss::kBlock90})
+  for (uint32_t off : {ss::kLevel, ss::kCountdown, ss::kStartIndex, ss::kSpecialTexture,
+                       ss::kSpecialTimer, ss::kResourceSet, ss::kNextEvent, ss::kProgressEnable})
     put_u32(s + off, 0x11111111u);
-  W8(s + ss::kByteC4, 9);
-  W8(s + ss::kByteD1, 9);
-  W8(s + ss::kByteD4, 9);
+  W8(s + ss::kScriptEnded, 9);
+  W8(s + ss::kClearedAtInit, 9);
+  W8(s + ss::kProgressLast, 9);
   EXPECT_EQ(play::session_init(&c), 1);
   EXPECT_EQ(state(), s);
   EXPECT_EQ(heap.allocs.size(), 1u);
   EXPECT_EQ(calls_in(kInitOrder + seq({sys::build_resource_path})),
             seq({sys::build_resource_path}));
-  EXPECT_EQ(R32(s + ss::kWord00), 0u);
-  EXPECT_EQ(RF32(s + ss::kFloat24), 0.75f);
+  EXPECT_EQ(R32(s + ss::kLevel), 0u);
+  EXPECT_EQ(RF32(s + ss::kCountdown), 0.75f);
   EXPECT_EQ(R32(s + ss::kStartIndex), ~0u);
   EXPECT_EQ(R32(s + ss::kSpecialTexture), 0u);
   EXPECT_EQ(RF32(s + ss::kSpecialTimer), -2.5f);
-  EXPECT_EQ(R8(s + ss::kByteC4), 0u);
-  EXPECT_EQ(R8(s + ss::kByteD1), 0u);
+  EXPECT_EQ(R8(s + ss::kScriptEnded), 0u);
+  EXPECT_EQ(R8(s + ss::kClearedAtInit), 0u);
   // Allocation-only fields stay as they were.
-  for (uint32_t off : {ss::kResourceSet, ss::kWord10, ss::kBlock90})
+  for (uint32_t off : {ss::kResourceSet, ss::kNextEvent, ss::kProgressEnable})
     EXPECT_EQ(R32(s + off), 0x11111111u) << std::hex << off;
-  EXPECT_EQ(R8(s + ss::kByteD4), 9u);
+  EXPECT_EQ(R8(s + ss::kProgressLast), 9u);
 }
 
 TEST_F(SessionTest, ResourceRecordIsClearedUnlessTheLoadAnswersOne) {
@@ -145,7 +147,7 @@ TEST_F(SessionTest, ReleaseFreesTheSessionDataAndReleasesEveryModuleInOrder) {
   const uint32_t s = start();
   put_set({0x80600000u, 0, 0x80600100u});
   put_u32(s + ss::kDeffile, 0x80510000u);
-  put_u32(s + ss::kBlock90, 0x80520000u);
+  put_u32(s + ss::kProgressEnable, 0x80520000u);
   put_u32(play::kSessionResourceRecord + sys::media_record::kCloseHook, 0x80001000u);
   W8(scenes::kSharedResourcesEnabled, 1);
   play::session_release(&c);
@@ -202,7 +204,7 @@ TEST_F(SessionTest, ReleaseSkipsWhatIsNotThere) {
                  frees = heap.frees.size();
     put_u32(play::kSessionResourceRecord + sys::media_record::kCloseHook, k.hook);
     put_u32(s + ss::kDeffile, k.deffile);
-    put_u32(s + ss::kBlock90, k.block);
+    put_u32(s + ss::kProgressEnable, k.block);
     W8(scenes::kSharedResourcesEnabled, k.shared);
     play::session_release(&c);
     EXPECT_EQ(n[sys::object_call_hook].count() - hooks, k.hook != 0 ? 1u : 0u);

@@ -145,7 +145,7 @@ TEST_F(TimelineTest, ShotEventListCondition) {
 TEST_F(TimelineTest, CounterConditions) {
   put_u32(kSession + ss::kShotsOther, 5);
   put_u32(kSession + ss::kShotsState3, 6);
-  put_u32(kSession + ss::kCounter20, 7);
+  put_u32(kSession + ss::kBehaviourResult, 7);
   put_u32(kSession + ss::kJumpWord, uint32_t(-1));
   put_u32(play::kConditionWord, 9);
   struct Case {

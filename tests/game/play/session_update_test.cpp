@@ -137,7 +137,7 @@ TEST_F(HubTest, AFrameInPlayStepsEveryModuleInItsFixedOrder) {
             (std::vector<uint32_t>{kSession + ss::kShotsState3, kSession + ss::kShotsOther}));
   EXPECT_EQ(shots.farg(0), double(kDt));
   EXPECT_EQ(shots.farg(1), double(kDt));
-  EXPECT_EQ(R32(kSession + ss::kCounter20), 9u);
+  EXPECT_EQ(R32(kSession + ss::kBehaviourResult), 9u);
   // Clocks and path.
   EXPECT_EQ(RF32(kSession + ss::kSessionTime), kDt);
   EXPECT_EQ(RF32(kSession + ss::kTimelineTime), kDt);

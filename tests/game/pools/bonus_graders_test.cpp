@@ -78,7 +78,7 @@ TEST_F(BonusGradersTest, Grader1ComparesHitsWithTheSessionTotal) {
   auto set = [](uint16_t hits, uint16_t total) {
     return [=] {
       stats16(res::kCount20, hits);
-      put_u16(kSession + ss::kCountA2, total);
+      put_u16(kSession + ss::kSpawnTotal, total);
     };
   };
   run(grader(bonus_grader_1), {{"equal", set(10, 10), 3},
@@ -156,7 +156,7 @@ TEST_F(BonusGradersTest, Grader5TestsGradeOneFirst) {
     return [=] {
       put_u8(kCounters + bk::kByte04, count);
       put_u8(kCounters + bk::kByte08, byte8);
-      put_u16(kSession + ss::kCountAE, total);
+      put_u16(kSession + ss::kSpawnResult3, total);
     };
   };
   run(grader(bonus_grader_5), {{"no total", set(9, 0, 0), 0},
@@ -265,7 +265,7 @@ TEST_F(BonusGradersTest, Grader13And15) {
                                 {"player 1", lives(1, 1), 2, 1}});
   auto set15 = [](uint8_t want, uint16_t got) {
     return [=] {
-      put_u8(kSession + ss::kByteD6, want);
+      put_u8(kSession + ss::kPropEvents, want);
       stats16(res::kCount24, got);
     };
   };

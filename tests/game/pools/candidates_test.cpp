@@ -486,7 +486,7 @@ TEST_F(CandidateTest, CollectRadiusIsInclusiveAndViewAndFlagsFilter) {
   EXPECT_EQ(RF32(kCandidateResults + ce::kSize + ce::kPosition + 8), 5.0f);
   EXPECT_EQ(RF32(kCandidateResults + ce::kPosition + 8), 0.0f);
   // Session +144 set: the hidden flag filters instead of the view.
-  put_u32(kState + play::session_state::kBlock90, 1);
+  put_u32(kState + play::session_state::kProgressEnable, 1);
   n = candidate_positions_collect(&c, kQuery, 0x10, 0u, 2.0f);
   ASSERT_EQ(n, 2);
   EXPECT_EQ(results(n)[0], (Found{ce::kSourceProp, 2, 2.25f}));

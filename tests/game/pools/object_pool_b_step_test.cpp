@@ -696,7 +696,7 @@ TEST_F(RunScriptTest, FireChance) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.chance << " " << k.draw);
     entries(0, {{0.0f, kChance, k.chance, 0}});
-    put_u32(kSession + play::session_state::kWord00, uint32_t(k.bonus));
+    put_u32(kSession + play::session_state::kLevel, uint32_t(k.bonus));
     put_u8(kObj + po::kCanAct, k.can_act);
     put_f32(kObj + po::kActCheckClock, 0.5f);
     put_f32(kObj + po::kAge, k.age);
