@@ -25,9 +25,9 @@ GUEST_FN(8003737C, 360, draw2d::texture_panel_record_copy) {
   uint32_t d = c->r[3], s = c->r[4];
   if (d == 0 || s == 0) return;
   add32(d, s, nr::kAccumulated);
-  add16(d, s, nr::kC40);
-  add16(d, s, nr::kC42);
-  add16(d, s, nr::kC44);
+  add16(d, s, nr::kChains);
+  add16(d, s, nr::kContinues);
+  add16(d, s, nr::kBigKills);
   add16(d, s, nr::kHits0);
   add32(d, s, nr::kValue1);
   add32(d, s, nr::kScore);
@@ -36,9 +36,9 @@ GUEST_FN(8003737C, 360, draw2d::texture_panel_record_copy) {
   add16(d, s, nr::kHits1);
   add16(d, s, nr::kHits2);
   max16(d, s, nr::kValue3);
-  max16(d, s, nr::kBest48);
-  add16(d, s, nr::kC50);
-  add16(d, s, nr::kC46);
+  max16(d, s, nr::kBestComboAux);
+  add16(d, s, nr::kKills);
+  add16(d, s, nr::kEndSum);
   sys::memcpy_flush(c, d + nr::kMarks, s + nr::kMarks, nr::kMarkBytes);
   W8(s + nr::kMarker, R8(d + nr::kMarker));
 }

@@ -144,12 +144,13 @@ inline constexpr uint32_t kCounterA = 16;     // u32
 inline constexpr uint32_t kCounterB = 20;     // u32
 inline constexpr uint32_t kValue1 = 24;       // u32 value of category 1
 inline constexpr uint32_t kAccumulated = 28;  // u32
-inline constexpr uint32_t kHits0 = 32, kHits1 = 34, kHits2 = 36;       // u16: category 2 numerator
-inline constexpr uint32_t kValue3 = 38;                                // u16 value of category 3
-inline constexpr uint32_t kC40 = 40, kC42 = 42, kC44 = 44, kC46 = 46;  // u16 counters
-inline constexpr uint32_t kBest48 = 48;  // u16, the larger value is kept
-inline constexpr uint32_t kC50 = 50;     // u16 counter
-inline constexpr uint32_t kMarks = 52;   // 17 bytes; +53..+68 are the drawn marks
+inline constexpr uint32_t kHits0 = 32, kHits1 = 34, kHits2 = 36;  // u16: category 2 numerator
+inline constexpr uint32_t kValue3 = 38;                           // u16 value of category 3
+// u16 counters of a player's plays: closed hit chains, continues, big objects destroyed, the
+// end-of-play sum; the largest pending bonus count (the larger value is kept); objects destroyed.
+inline constexpr uint32_t kChains = 40, kContinues = 42, kBigKills = 44, kEndSum = 46;
+inline constexpr uint32_t kBestComboAux = 48, kKills = 50;
+inline constexpr uint32_t kMarks = 52;  // 17 bytes; +53..+68 are the drawn marks
 inline constexpr uint32_t kMarkBytes = 17;
 inline constexpr uint32_t kSize = 72;
 }  // namespace name_record

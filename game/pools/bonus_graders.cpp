@@ -84,22 +84,26 @@ GUEST_FN(8001AA74, 84, pools::bonus_grader_2) {
 
 GUEST_FN(8001AAC8, 88, pools::bonus_grader_3) {
   const uint32_t k = args(c).counters;
-  if (R16(k + bk::kCount1E) >= 20)
+  if (R16(k + bk::kPooledKind5Hits) >= 20)
     c->r[3] = 3;
-  else if (R16(k + bk::kCount1C) >= 45)
+  else if (R16(k + bk::kPooledKind4Hits) >= 45)
     c->r[3] = 2;
   else
-    c->r[3] = R16(k + bk::kCount22) + R16(k + bk::kCount18) + R16(k + bk::kCount1A) >= 50 ? 1 : 0;
+    c->r[3] = R16(k + bk::kPooledKind7Hits) + R16(k + bk::kPooledKind2Hits) +
+                          R16(k + bk::kPooledKind3Hits) >=
+                      50
+                  ? 1
+                  : 0;
 }
 
 GUEST_FN(8001AB20, 88, pools::bonus_grader_4) {
   const uint32_t k = args(c).counters;
-  if (R16(k + bk::kCount26) != 0)
+  if (R16(k + bk::kPooledCounted) != 0)
     c->r[3] = 1;
-  else if (R16(k + bk::kCount2A) != 0)
+  else if (R16(k + bk::kPooledState9) != 0)
     c->r[3] = 2;
   else
-    c->r[3] = R16(k + bk::kCount28) + R16(k + bk::kCount26) >= 10 ? 3 : 0;
+    c->r[3] = R16(k + bk::kPooledPlain) + R16(k + bk::kPooledCounted) >= 10 ? 3 : 0;
 }
 
 GUEST_FN(8001AB78, 192, pools::bonus_grader_5) {
@@ -111,17 +115,17 @@ GUEST_FN(8001AB78, 192, pools::bonus_grader_5) {
     return;
   }
   // Tested from grade 1 up: a ratio at the first bound is grade 1 whatever else it passes.
-  const float r = ratio(R8(a.counters + bk::kByte04), total);
+  const float r = ratio(R8(a.counters + bk::kSpacedHits), total);
   if (r >= K(pools::kImgGrade5First))
     c->r[3] = 1;
   else if (r >= K(pools::kImgGrade5Second))
     c->r[3] = 2;
   else
-    c->r[3] = r == K(pools::kImgGradeWhole) && R8(a.counters + bk::kByte08) == 0 ? 3 : 0;
+    c->r[3] = r == K(pools::kImgGradeWhole) && R8(a.counters + bk::kHurtByPooled) == 0 ? 3 : 0;
 }
 
 GUEST_FN(8001AC38, 84, pools::bonus_grader_6) {
-  c->r[3] = by_steps(R16(args(c).counters + bk::kCount0A), 5, 10, 15);
+  c->r[3] = by_steps(R16(args(c).counters + bk::kSwept), 5, 10, 15);
 }
 
 GUEST_FN(8001AC8C, 260, pools::bonus_grader_7) {
@@ -158,7 +162,7 @@ GUEST_FN(8001AD90, 188, pools::bonus_grader_8) {
 }
 
 GUEST_FN(8001AE4C, 72, pools::bonus_grader_9) {
-  const uint32_t v = R16(args(c).counters + bk::kCount0C);
+  const uint32_t v = R16(args(c).counters + bk::kEmptyCounted);
   c->r[3] = v == 0 ? 3 : v >= 90 ? 1 : v >= 60 ? 2 : 0;
 }
 
@@ -171,16 +175,17 @@ GUEST_FN(8001AED8, 84, pools::bonus_grader_11) {
   const uint32_t manager = R32(behaviours::kObjectGroupManager);
   if (manager == 0 || R8(manager + behaviours::object_group_manager::kByte38) < 25)
     c->r[3] = 0;
-  else if (R16(k + bk::kCount64) >= 40)
+  else if (R16(k + bk::kGroupCategory28Hits) >= 40)
     c->r[3] = 3;
   else
-    c->r[3] = R16(k + bk::kCount5A) == 0 && R16(k + bk::kCount64) == 0 ? 2 : 0;
+    c->r[3] =
+        R16(k + bk::kGroupCategory23Hits) == 0 && R16(k + bk::kGroupCategory28Hits) == 0 ? 2 : 0;
 }
 
 GUEST_FN(8001AF2C, 180, pools::bonus_grader_12) {
   const Args a = args(c);
   uint32_t sum = 0;
-  for (uint32_t i = 0; i < 8; ++i) sum += R8(a.counters + bk::kBytes + i);
+  for (uint32_t i = 0; i < 8; ++i) sum += R8(a.counters + bk::kHitsByKind + i);
   const float s = float(sum);
   if (s == K(pools::kImgGradeWhole))
     c->r[3] = 3;
@@ -202,7 +207,7 @@ GUEST_FN(8001B020, 108, pools::bonus_grader_14) {
   const uint32_t k = args(c).counters;
   uint32_t sum = 0, set = 0;
   for (uint32_t i = 0; i < 9; ++i) {
-    const uint32_t e = R16(k + bk::kElements + 2 * i);
+    const uint32_t e = R16(k + bk::kShotsByKind + 2 * i);
     if (i != 1) sum += e;
     if (e != 0) ++set;
   }

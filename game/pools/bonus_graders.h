@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/play/player_hits.h"
+#include "game/play/players.h"
 #include "runtime/decl.h"
 
 namespace pools {
@@ -53,15 +55,33 @@ GUEST_DECL(bonus_grader_15, 8001B08C, uint32_t(uint8_t player, uint32_t stats, u
 inline constexpr uint32_t kBonusEvalWord = 0x80388800u;
 inline constexpr uint32_t kBonusCriteriaMet = 0x80388804u;
 
-// The counters of bonus_counters (u16 unless marked) that the graders read.
+// The counters of bonus_counters (u16 unless marked) that the graders read: the statistics block
+// of the player record (play::player_record kStats), at offsets from its start.
 namespace bonus_counters {
-inline constexpr uint32_t kBytes = 0x00;                   // 8 x u8
-inline constexpr uint32_t kByte04 = 0x04, kByte08 = 0x08;  // u8
-inline constexpr uint32_t kCount0A = 0x0A, kCount0C = 0x0C;
-inline constexpr uint32_t kCount18 = 0x18, kCount1A = 0x1A, kCount1C = 0x1C, kCount1E = 0x1E;
-inline constexpr uint32_t kCount22 = 0x22, kCount26 = 0x26, kCount28 = 0x28, kCount2A = 0x2A;
-inline constexpr uint32_t kCount5A = 0x5A, kCount64 = 0x64;
-inline constexpr uint32_t kElements = 0x6E;  // 9 x u16
+inline constexpr uint32_t kHitsByKind = 0x00;  // 8 x u8: hits taken, by hit kind
+inline constexpr uint32_t kSpacedHits = kHitsByKind + uint32_t(play::kHitKindSpaced);  // u8
+inline constexpr uint32_t kHurtByPooled = 0x08;  // u8: set when a hurting object was shot
+inline constexpr uint32_t kSwept = play::player_record::kStatSwept - play::player_record::kStats;
+inline constexpr uint32_t kEmptyCounted =
+    play::player_record::kStatEmptyCounted - play::player_record::kStats;
+// Hits on pooled objects of kinds 2, 3, 4, 5 and 7 (u16 per object kind from kPooledKindHits).
+inline constexpr uint32_t kPooledKindHits = 0x14;
+inline constexpr uint32_t kPooledKind2Hits = kPooledKindHits + 2 * 2;
+inline constexpr uint32_t kPooledKind3Hits = kPooledKindHits + 2 * 3;
+inline constexpr uint32_t kPooledKind4Hits = kPooledKindHits + 2 * 4;
+inline constexpr uint32_t kPooledKind5Hits = kPooledKindHits + 2 * 5;
+inline constexpr uint32_t kPooledKind7Hits = kPooledKindHits + 2 * 7;
+// Hits on pooled objects that their script counted, that left their state alone, and that sent
+// them to state 9.
+inline constexpr uint32_t kPooledCounted = 0x26, kPooledPlain = 0x28, kPooledState9 = 0x2A;
+// Hits on group objects of counting categories 23 and 28 (u16 per category from
+// kGroupCategoryHits).
+inline constexpr uint32_t kGroupCategoryHits = 0x2C;
+inline constexpr uint32_t kGroupCategory23Hits = kGroupCategoryHits + 2 * 23;
+inline constexpr uint32_t kGroupCategory28Hits = kGroupCategoryHits + 2 * 28;
+// 9 x u16: shots by HUD kind.
+inline constexpr uint32_t kShotsByKind =
+    play::player_record::kStatShotsByKind - play::player_record::kStats;
 }  // namespace bonus_counters
 
 // Image constants of the graders (floats unless marked double).

@@ -433,9 +433,9 @@ GUEST_FN(80035B44, 616, pools::name_records_reset) {
         W16(r + nr::kHits1, 0);
         W16(r + nr::kHits2, 0);
         W16(r + nr::kValue3, uint16_t(10 - k));
-        W16(r + nr::kC40, uint16_t(10 - k));
-        W16(r + nr::kC42, 0);
-        W16(r + nr::kC46, 0);
+        W16(r + nr::kChains, uint16_t(10 - k));
+        W16(r + nr::kContinues, 0);
+        W16(r + nr::kEndSum, 0);
         for (uint32_t m = 0; m < nr::kMarkBytes; ++m) W8(r + nr::kMarks + m, 0);
         uint32_t name = 0;
         switch ((k + a + b) % 4) {

@@ -81,13 +81,13 @@ void advance_players(Ctx* c) {
 
 // Opens the movie resource into the descriptor and its texture: the handle, 0 when either
 // failed (the descriptor's hook then runs and its float is cleared).
-uint32_t open_movie(Ctx* c, uint32_t name, uint32_t texture_name, uint32_t desc, float f10,
-                    float f0c, uint32_t kind, bool* opened) {
+uint32_t open_movie(Ctx* c, uint32_t name, uint32_t texture_name, uint32_t desc, float frame_time,
+                    float frame_rate, uint32_t kind, bool* opened) {
   *opened = false;
   if (int8_t(sys::build_resource_path(c, name, desc, kResourceMode)) != 1) return 0;
   *opened = true;
-  WF32(desc + md::kFloat10, f10);
-  WF32(desc + md::kFloat0C, f0c);
+  WF32(desc + md::kFrameTime, frame_time);
+  WF32(desc + md::kFrameRate, frame_rate);
   W32(desc + md::kKind, kind);
   const uint32_t w = power_of_two(R16(desc + md::kWidth));
   const uint32_t h = power_of_two(R16(desc + md::kHeight));
@@ -96,7 +96,7 @@ uint32_t open_movie(Ctx* c, uint32_t name, uint32_t texture_name, uint32_t desc,
   const uint32_t handle = uint32_t(draw2d::texture_load_alt(c, texture_name, desc));
   if (handle == 0) {
     sys::object_call_hook(c, desc);
-    WF32(desc + md::kFloat1C, 0.0f);
+    WF32(desc + md::kOpen, 0.0f);
   }
   return handle;
 }
@@ -155,8 +155,8 @@ GUEST_FN(8002789C, 1908, scenes::scene9_update) {
       crt::strcpy(c, name, first ? kScene9ResourceA : kScene9ResourceB);
       if (int8_t(sys::build_resource_path(c, name, kScene9Descriptor, kResourceMode)) == 1) {
         const uint32_t d = kScene9Descriptor;
-        W32(d + md::kFloat10, R32(kScene9DescFloat10));
-        W32(d + md::kFloat0C, R32(kScene9DescFloat0C));
+        W32(d + md::kFrameTime, R32(kScene9DescFrameTime));
+        W32(d + md::kFrameRate, R32(kScene9DescFrameRate));
         W32(d + md::kKind, first ? 280 : 547);
         sound::sound_play_cue(c, kScene9Bank, kScene9Cue);
         c->r[5] = power_of_two(R16(d + md::kWidth));
@@ -165,7 +165,7 @@ GUEST_FN(8002789C, 1908, scenes::scene9_update) {
         W32(kScene9TextureB, handle);
         if (handle == 0) {
           sys::object_call_hook(c, d);
-          WF32(d + md::kFloat1C, 0.0f);
+          WF32(d + md::kOpen, 0.0f);
         }
       }
       W32(kScene9Substep, 1);
@@ -208,7 +208,7 @@ GUEST_FN(80028010, 184, scenes::scene9_exit) {
   draw2d::texture_release(c, RS32(kScene9TextureB));
   W32(kScene9TextureB, 0);
   if (R32(kScene9Descriptor + md::kHook) != 0) sys::object_call_hook(c, kScene9Descriptor);
-  WF32(kScene9Descriptor + md::kFloat1C, 0.0f);
+  WF32(kScene9Descriptor + md::kOpen, 0.0f);
 }
 
 GUEST_FN(800280C8, 4, scenes::scene12_enter) {}
@@ -314,9 +314,9 @@ GUEST_FN(800284B0, 724, scenes::scene10_enter) {
   if (R32(block + sb::kState) == 0)
     W32(block + sb::kTexture,
         open_movie(c, kScene10Resource, kScene10TextureName, block + sb::kDescriptor,
-                   RF32(kScene10DescFloat10), RF32(kScene10DescFloat0C), 253, &opened));
+                   RF32(kScene10DescFrameTime), RF32(kScene10DescFrameRate), 253, &opened));
   if (R32(block + sb::kState) != 0 || !opened) {
-    WF32(block + sb::kDescriptor + md::kFloat1C, 0.0f);
+    WF32(block + sb::kDescriptor + md::kOpen, 0.0f);
     W32(block + sb::kState, 2);
     sound::sound_table_op_b(c);
     defs::named_data_object_create(c, 0, 1, 0);

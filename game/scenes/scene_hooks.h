@@ -5,6 +5,7 @@
 
 #include "game/definitions/named_data_objects.h"
 #include "game/play/session.h"
+#include "game/system/resource_records.h"
 #include "runtime/decl.h"
 
 namespace scenes {
@@ -39,8 +40,8 @@ inline constexpr uint32_t kScene9Descriptor = 0x801EE6F8u;
 inline constexpr uint32_t kScene9Stopwatch = 0x801EE77Cu;
 // Image constants (f32): the timer's start, the descriptor's two floats, the two step times.
 inline constexpr uint32_t kScene9TimerStart = 0x80389E80u;
-inline constexpr uint32_t kScene9DescFloat10 = 0x80389E84u;
-inline constexpr uint32_t kScene9DescFloat0C = 0x80389E88u;
+inline constexpr uint32_t kScene9DescFrameTime = 0x80389E84u;
+inline constexpr uint32_t kScene9DescFrameRate = 0x80389E88u;
 inline constexpr uint32_t kScene9ShowTime = 0x80389E9Cu;
 inline constexpr uint32_t kScene9EndTime = 0x80389EA0u;
 // Image texts: the movie resource names (with / without the first flag), the sound bank and
@@ -51,13 +52,14 @@ inline constexpr uint32_t kScene9Bank = 0x801908B6u;
 inline constexpr uint32_t kScene9Cue = 0x801908C9u;
 // The movie resource descriptor's fields.
 namespace movie_descriptor {
-inline constexpr uint32_t kKind = 0x04;     // u32
-inline constexpr uint32_t kHeight = 0x08;   // u16
-inline constexpr uint32_t kWidth = 0x0A;    // u16
-inline constexpr uint32_t kFloat0C = 0x0C;  // f32
-inline constexpr uint32_t kFloat10 = 0x10;  // f32
-inline constexpr uint32_t kFloat1C = 0x1C;  // f32, cleared when the texture is dropped
-inline constexpr uint32_t kHook = 0x3C;     // release hook
+inline constexpr uint32_t kKind = 0x04;                                // u32
+inline constexpr uint32_t kHeight = 0x08;                              // u16
+inline constexpr uint32_t kWidth = 0x0A;                               // u16
+inline constexpr uint32_t kFrameRate = sys::media_record::kFrameRate;  // f32
+inline constexpr uint32_t kFrameTime = sys::media_record::kFrameTime;  // f32
+// u32 non-zero while open; cleared when the texture is dropped.
+inline constexpr uint32_t kOpen = sys::media_record::kOpen;
+inline constexpr uint32_t kHook = 0x3C;  // release hook
 }  // namespace movie_descriptor
 
 // ---- Scene 12 ----
@@ -97,8 +99,8 @@ inline constexpr uint32_t kTexture = 0xA4;     // u32 texture handle
 // The state handler table of the image (4-byte entries, states 0-6).
 inline constexpr uint32_t kScene10StateTable = 0x801B6C30u;
 // Image constants (f32).
-inline constexpr uint32_t kScene10DescFloat10 = 0x80389EE0u;
-inline constexpr uint32_t kScene10DescFloat0C = 0x80389EE4u;
+inline constexpr uint32_t kScene10DescFrameTime = 0x80389EE0u;
+inline constexpr uint32_t kScene10DescFrameRate = 0x80389EE4u;
 inline constexpr uint32_t kScene10MovieTime = 0x80389EE8u;
 inline constexpr uint32_t kScene10TimerStart = 0x80389EECu;
 inline constexpr uint32_t kScene10VoiceTime = 0x80389EF0u;

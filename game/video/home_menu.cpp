@@ -293,9 +293,9 @@ GUEST_FN(800475C0, 536, video::home_menu_setup) {
   video::home_menu_load_resources(c, object, object);
   W32(object + ho::kWork, sys::mem_alloc_align32(c, ho::kWorkBytes, ho::kWorkCategory));
   W32(object + ho::kWorkSize, ho::kWorkBytes);
-  W32(object + ho::kZero60, 0);
+  W32(object + ho::kSetupZeroB, 0);
   W32(object + ho::kThree, 3);
-  W32(object + ho::kZero24, 0);
+  W32(object + ho::kSetupZeroA, 0);
 
   // The adjust factors by aspect ratio: 4:3 (0) and 16:9 (1); any other answer sets nothing.
   struct Aspect {

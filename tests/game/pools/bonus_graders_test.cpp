@@ -104,11 +104,11 @@ TEST_F(BonusGradersTest, StepGradersOnOneCount) {
        {{0, 0}, {3, 0}, {4, 1}, {9, 1}, {10, 2}, {15, 2}, {16, 3}, {65535, 3}}},
       {"grader 6",
        grader(bonus_grader_6),
-       [](uint32_t v) { counters16(bk::kCount0A, uint16_t(v)); },
+       [](uint32_t v) { counters16(bk::kSwept, uint16_t(v)); },
        {{4, 0}, {5, 1}, {9, 1}, {10, 2}, {14, 2}, {15, 3}}},
       {"grader 9",
        grader(bonus_grader_9),
-       [](uint32_t v) { counters16(bk::kCount0C, uint16_t(v)); },
+       [](uint32_t v) { counters16(bk::kEmptyCounted, uint16_t(v)); },
        {{0, 3}, {1, 0}, {59, 0}, {60, 2}, {89, 2}, {90, 1}, {500, 1}}},
       {"grader 10",
        grader(bonus_grader_10),
@@ -127,11 +127,11 @@ TEST_F(BonusGradersTest, StepGradersOnOneCount) {
 TEST_F(BonusGradersTest, Grader3And4ReadTheirCounters) {
   auto set3 = [](uint16_t c1e, uint16_t c1c, uint16_t c22, uint16_t c18, uint16_t c1a) {
     return [=] {
-      counters16(bk::kCount1E, c1e);
-      counters16(bk::kCount1C, c1c);
-      counters16(bk::kCount22, c22);
-      counters16(bk::kCount18, c18);
-      counters16(bk::kCount1A, c1a);
+      counters16(bk::kPooledKind5Hits, c1e);
+      counters16(bk::kPooledKind4Hits, c1c);
+      counters16(bk::kPooledKind7Hits, c22);
+      counters16(bk::kPooledKind2Hits, c18);
+      counters16(bk::kPooledKind3Hits, c1a);
     };
   };
   run(grader(bonus_grader_3), {{"first count", set3(20, 0, 0, 0, 0), 3},
@@ -140,9 +140,9 @@ TEST_F(BonusGradersTest, Grader3And4ReadTheirCounters) {
                                {"sum short", set3(19, 44, 20, 20, 9), 0}});
   auto set4 = [](uint16_t c26, uint16_t c28, uint16_t c2a) {
     return [=] {
-      counters16(bk::kCount26, c26);
-      counters16(bk::kCount28, c28);
-      counters16(bk::kCount2A, c2a);
+      counters16(bk::kPooledCounted, c26);
+      counters16(bk::kPooledPlain, c28);
+      counters16(bk::kPooledState9, c2a);
     };
   };
   run(grader(bonus_grader_4), {{"+0x26 first", set4(1, 50, 1), 1},
@@ -154,8 +154,8 @@ TEST_F(BonusGradersTest, Grader3And4ReadTheirCounters) {
 TEST_F(BonusGradersTest, Grader5TestsGradeOneFirst) {
   auto set = [](uint8_t count, uint16_t total, uint8_t byte8) {
     return [=] {
-      put_u8(kCounters + bk::kByte04, count);
-      put_u8(kCounters + bk::kByte08, byte8);
+      put_u8(kCounters + bk::kSpacedHits, count);
+      put_u8(kCounters + bk::kHurtByPooled, byte8);
       put_u16(kSession + ss::kSpawnResult3, total);
     };
   };
@@ -221,8 +221,8 @@ TEST_F(BonusGradersTest, Grader11NeedsTheManagerCount) {
   auto set = [](uint8_t m, uint16_t c5a, uint16_t c64) {
     return [=] {
       put_u8(kManager + behaviours::object_group_manager::kByte38, m);
-      counters16(bk::kCount5A, c5a);
-      counters16(bk::kCount64, c64);
+      counters16(bk::kGroupCategory23Hits, c5a);
+      counters16(bk::kGroupCategory28Hits, c64);
     };
   };
   run(grader(bonus_grader_11),
@@ -237,7 +237,7 @@ TEST_F(BonusGradersTest, Grader11NeedsTheManagerCount) {
 TEST_F(BonusGradersTest, Grader12SumsTheEightBytes) {
   auto set = [](std::vector<uint8_t> bytes, uint16_t continues, uint32_t p, float timer) {
     return [=] {
-      put_bytes(kCounters + bk::kBytes, bytes);
+      put_bytes(kCounters + bk::kHitsByKind, bytes);
       stats16(res::kContinues, continues);
       put_f32(play::player(p) + pr::kSessionTimer, timer);
       put_f32(play::player(1 - p) + pr::kSessionTimer, 1000.0f);
@@ -277,7 +277,8 @@ TEST_F(BonusGradersTest, Grader13And15) {
 TEST_F(BonusGradersTest, Grader14CountsTheNineElements) {
   auto set = [](std::vector<uint16_t> e) {
     return [=] {
-      for (uint32_t i = 0; i < 9; ++i) counters16(bk::kElements + 2 * i, i < e.size() ? e[i] : 0);
+      for (uint32_t i = 0; i < 9; ++i)
+        counters16(bk::kShotsByKind + 2 * i, i < e.size() ? e[i] : 0);
     };
   };
   run(grader(bonus_grader_14), {{"all zero", set({}), 3},

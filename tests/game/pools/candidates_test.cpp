@@ -286,7 +286,7 @@ TEST_F(NameRecordsResetTest, EveryRecordGetsItsDefaults) {
           put(nr::kValue1, 50 - 5 * k, 4);
           put(nr::kHits0, 130 - 10 * k, 2);
           put(nr::kValue3, 10 - k, 2);
-          put(nr::kC40, 10 - k, 2);
+          put(nr::kChains, 10 - k, 2);
           ASSERT_EQ(get_bytes(r, nr::kSize), want);
         }
     EXPECT_EQ(R32(draw2d::kNameRecordBlock + 31680), 0x5A5A5A5Au);

@@ -43,8 +43,8 @@ class SceneHooksTest : public GuestTest {
     GuestTest::SetUp();
     put_u32(play::kSessionState, kSession);
     put_f32(kScene9TimerStart, 0.0f);
-    put_f32(kScene9DescFloat10, 1.5f);
-    put_f32(kScene9DescFloat0C, 2.5f);
+    put_f32(kScene9DescFrameTime, 1.5f);
+    put_f32(kScene9DescFrameRate, 2.5f);
     put_f32(kScene9ShowTime, 2.0f);
     put_f32(kScene9EndTime, 5.0f);
     put_str(kScene9ResourceA, "first.mov");
@@ -61,8 +61,8 @@ class SceneHooksTest : public GuestTest {
     put_f32(kScene10FadeTime, 1.0f);
     put_f32(kScene10RollStep, 1.0f);
     put_f32(kScene10EndTime, 100.0f);
-    put_f32(kScene10DescFloat10, 7.0f);
-    put_f32(kScene10DescFloat0C, 8.0f);
+    put_f32(kScene10DescFrameTime, 7.0f);
+    put_f32(kScene10DescFrameRate, 8.0f);
     put_f32(flow::kViewWidth, 640.0f);
     put_f32(flow::kViewHeight, 480.0f);
   }
@@ -114,7 +114,7 @@ TEST_F(SceneHooksTest, Scene9FirstFrameBooksTheSessionAndOpensTheMovie) {
     put_u16(kScene9Descriptor + md::kWidth, 300);
     put_u16(kScene9Descriptor + md::kHeight, 64);
     put_u32(kScene9Descriptor + md::kKind, 0);
-    put_f32(kScene9Descriptor + md::kFloat1C, 9.0f);
+    put_f32(kScene9Descriptor + md::kOpen, 9.0f);
     put_u8(flow::kLoopFrameFlag, 0);
     std::string opened_name;
     open.body([&](Ctx* x) {
@@ -142,8 +142,8 @@ TEST_F(SceneHooksTest, Scene9FirstFrameBooksTheSessionAndOpensTheMovie) {
     EXPECT_EQ(load_alt.count() - loads, k.opened == 1 ? 1u : 0u);
     EXPECT_EQ(cue.count() - cues, k.opened == 1 ? 1u : 0u);
     if (k.opened == 1) {
-      EXPECT_EQ(RF32(kScene9Descriptor + md::kFloat10), 1.5f);
-      EXPECT_EQ(RF32(kScene9Descriptor + md::kFloat0C), 2.5f);
+      EXPECT_EQ(RF32(kScene9Descriptor + md::kFrameTime), 1.5f);
+      EXPECT_EQ(RF32(kScene9Descriptor + md::kFrameRate), 2.5f);
       EXPECT_EQ(R32(kScene9Descriptor + md::kKind), k.kind);
       EXPECT_EQ(r5, 512u);
       EXPECT_EQ(r6, 64u);
@@ -152,7 +152,7 @@ TEST_F(SceneHooksTest, Scene9FirstFrameBooksTheSessionAndOpensTheMovie) {
     EXPECT_EQ(R32(kScene9TextureB), k.handle);
     const bool dropped = k.opened == 1 && k.handle == 0;
     EXPECT_EQ(hook.count() - hooks, dropped ? 1u : 0u);
-    EXPECT_EQ(RF32(kScene9Descriptor + md::kFloat1C), dropped ? 0.0f : 9.0f);
+    EXPECT_EQ(RF32(kScene9Descriptor + md::kOpen), dropped ? 0.0f : 9.0f);
     EXPECT_EQ(R32(kScene9Substep), 1u);
     EXPECT_EQ(RF32(kScene9Timer), 0.0f);
   }
@@ -207,7 +207,7 @@ TEST_F(SceneHooksTest, Scene9ExitReleasesEverything) {
   Fake init(play::player_record_init);
   put_u32(kScene9TextureA, 4);
   put_u32(kScene9TextureB, 5);
-  put_f32(kScene9Descriptor + md::kFloat1C, 1.0f);
+  put_f32(kScene9Descriptor + md::kOpen, 1.0f);
   for (uint32_t hook_word : {0u, 0x80001234u}) {
     put_u32(kScene9Descriptor + md::kHook, hook_word);
     const size_t hooks = hook.count();
@@ -221,7 +221,7 @@ TEST_F(SceneHooksTest, Scene9ExitReleasesEverything) {
   EXPECT_EQ(release.call(0).arg(0), 4u);
   EXPECT_EQ(release.call(1).arg(0), 5u);
   EXPECT_EQ(R32(kScene9TextureA) + R32(kScene9TextureB), 0u);
-  EXPECT_EQ(RF32(kScene9Descriptor + md::kFloat1C), 0.0f);
+  EXPECT_EQ(RF32(kScene9Descriptor + md::kOpen), 0.0f);
 }
 
 TEST_F(SceneHooksTest, Scene12ShowsItsTextsInTurn) {
@@ -352,7 +352,7 @@ TEST_F(SceneHooksTest, Scene10EnterSetsUpTheBlock) {
     }
     if (k.progress > 2 && k.opened == 1) {
       EXPECT_EQ(R32(kBlock + sb::kDescriptor + md::kKind), 253u);
-      EXPECT_EQ(RF32(kBlock + sb::kDescriptor + md::kFloat10), 7.0f);
+      EXPECT_EQ(RF32(kBlock + sb::kDescriptor + md::kFrameTime), 7.0f);
       EXPECT_EQ(load_alt.calls().back().arg(0), kScene10TextureName);
       EXPECT_EQ(R32(kBlock + sb::kTexture), k.handle);
       EXPECT_EQ(hook.count() - hooks, k.handle == 0 ? 1u : 0u);

@@ -226,9 +226,9 @@ TEST_F(HomeMenuTest, SetupFillsTheObjectAndCreatesTheMenu) {
   EXPECT_EQ(alloc.call(0).arg(1), 14u);
   EXPECT_EQ(R32(kObject + ho::kWork), 0x90100000u);
   EXPECT_EQ(R32(kObject + ho::kWorkSize), 0x80000u);
-  EXPECT_EQ(R32(kObject + ho::kZero60), 0u);
+  EXPECT_EQ(R32(kObject + ho::kSetupZeroB), 0u);
   EXPECT_EQ(R32(kObject + ho::kThree), 3u);
-  EXPECT_EQ(R32(kObject + ho::kZero24), 0u);
+  EXPECT_EQ(R32(kObject + ho::kSetupZeroA), 0u);
   // The console answers 4:3.
   EXPECT_EQ(RF32(kObject + ho::kAdjustX), 1.0f);
   EXPECT_EQ(RF32(kObject + ho::kAdjustY), 1.0f);
