@@ -33,7 +33,7 @@ GUEST_FN(800A2F64, 304, behaviours::burst_disable_hit) {
   const uint32_t node = c->r[3], object = c->r[6];
   const uint32_t pos = node + sn::kPosition;
   WF32(object + bd::kHeight, RF32(pos + 4));
-  WF32(object + bd::kWord8, K(kImgReactionHalf));
+  WF32(object + bd::kHitValue, K(kImgReactionHalf));
   free_word(c, R32(node + sn::kMesh) + ms::kShape);
   free_word(c, node + sn::kBlock);
   W32(object + group_object::kStepRoutine, burst_disable_step.addr);

@@ -9,7 +9,7 @@ namespace behaviours {
 // Private fields the hit records for other code.
 namespace burst_disable_object {
 inline constexpr uint32_t kHeight = 4;      // f32 the node's y at the hit
-inline constexpr uint32_t kWord8 = 8;       // f32
+inline constexpr uint32_t kHitValue = 8;    // f32 set by the hit, not read
 inline constexpr uint32_t kDirection = 12;  // vec3 unit horizontal direction from the viewpoint
 }  // namespace burst_disable_object
 

@@ -64,7 +64,7 @@ void launch(Ctx* c, uint32_t toggle) {
     sys::memcpy_flush(c, node + sn::kPosition, node + sn::kWorldPosition, 12);
     math::mtx44_to_angles(c, node + sn::kMatrix, node + sn::kAngles);
   }
-  WF32(object + ko::kWord24, K(kImgKnockSpare));
+  WF32(object + ko::kHitValue, K(kImgKnockSpare));
   W32(object + group_object::kStepRoutine, knock_off_step.addr);
   WF32(object + ko::kEndTest, K(kImgReactionZero));
   c->r[3] = 0;

@@ -10,7 +10,7 @@ namespace behaviours {
 namespace knock_off_object {
 inline constexpr uint32_t kVelocity = 0;     // vec3 per unit of frame time
 inline constexpr uint32_t kAngleRates = 12;  // vec3 rates of the node's three angles
-inline constexpr uint32_t kWord24 = 24;      // f32, set by the hits, read by no flight routine
+inline constexpr uint32_t kHitValue = 24;    // f32, set by the hits, read by no flight routine
 inline constexpr uint32_t kDrag = 28;        // f32 velocity factor per frame
 inline constexpr uint32_t kSpinAxis = 36;    // vec3, the hit vector
 inline constexpr uint32_t kSpinAngle = 48;   // f32

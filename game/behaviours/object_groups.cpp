@@ -147,7 +147,7 @@ GUEST_FN(8009C3AC, 316, behaviours::group_object_default_step) {
   const uint32_t mesh = R32(node + sn::kMesh);
   if (R8(object + go::kRefresh) == 1) {
     W8(object + go::kRefresh, 0);
-    if (RS32(object + go::kWord88) == -1 && RS32(object + go::kWord92) == -1)
+    if (RS32(object + go::kMaskHigh) == -1 && RS32(object + go::kMaskLow) == -1)
       flow::view_depth_test(c, node + scene_node::kWorldPosition, node + scene_node::kDepth,
                             RF32(mesh + ms::kRadius));
     W32(node + sn::kFlags,
@@ -277,8 +277,8 @@ GUEST_FN(8009C7FC, 2184, behaviours::object_group_build) {
     crt::memset(c, object, 0, go::kSize);
     W32(array + 4 * i, object);
     sleep_10us(c);
-    W32(object + go::kWord88, uint32_t(-1));
-    W32(object + go::kWord92, uint32_t(-1));
+    W32(object + go::kMaskHigh, uint32_t(-1));
+    W32(object + go::kMaskLow, uint32_t(-1));
     irq_check(c);
   }
   uint32_t countdown = 0;

@@ -27,9 +27,9 @@ inline constexpr uint32_t kRefreshGate = 8;           // u8: 0 = every object re
 inline constexpr uint32_t kBossNode = 12;             // u32 scene node published for this frame
 inline constexpr uint32_t kBossIndex = 16;            // s32 index of the boss object, -1 = none
 inline constexpr uint32_t kTextureA = 20, kTextureB = 24;  // u32 texture handles
-inline constexpr uint32_t kCategoryCounts = 28;  // 33 x u8 objects built per counting category
-inline constexpr uint32_t kByte38 = 0x38;        // u8: category 28's count (a bonus grader's)
-inline constexpr uint32_t kGroupHits = 61;       // 3 x u8 hits counted per group number
+inline constexpr uint32_t kCategoryCounts = 28;     // 33 x u8 objects built per counting category
+inline constexpr uint32_t kCategory28Count = 0x38;  // u8: category 28's count (a bonus grader's)
+inline constexpr uint32_t kGroupHits = 61;          // 3 x u8 hits counted per group number
 // 3 x u8 objects built per group number 0..2.
 inline constexpr uint32_t kGroupFlags = 64, kGroupObjects = 64, kGroupFlagCount = 3;
 inline constexpr uint32_t kPanelBreaks = 68;  // u16 panels shattered, cleared by build
@@ -50,7 +50,7 @@ inline constexpr uint32_t kStepRoutine = 72;                // u32 per-frame rou
 inline constexpr uint32_t kReleaseRoutine = 76;             // u32, 0 = none
 inline constexpr uint32_t kPartnerMesh = 80;                // u32
 inline constexpr uint32_t kOwnMesh = 84;                    // u32
-inline constexpr uint32_t kWord88 = 88, kWord92 = 92;       // s32, -1 at build
+inline constexpr uint32_t kMaskHigh = 88, kMaskLow = 92;    // s32, -1 at build
 inline constexpr uint32_t kRefresh = 96;                    // u8 refresh request
 inline constexpr uint32_t kKindByte = 97;                   // u8
 inline constexpr uint32_t kHittable = 98;                   // u8 1 = the kind has a hit routine
@@ -61,7 +61,7 @@ inline constexpr uint32_t kGroup = 104;  // u8 group number 0..2, kNoGroup
 }  // namespace group_object
 // The same fields as other modules name them.
 namespace object_group {
-inline constexpr uint32_t kMask = group_object::kWord88;  // u64 over the words +88 and +92
+inline constexpr uint32_t kMask = group_object::kMaskHigh;  // u64 over kMaskHigh and kMaskLow
 inline constexpr uint32_t kKind = group_object::kHittable;
 // u32: non-zero, a spread shot hands the group object to the event hub once.
 inline constexpr uint32_t kWord44 = group_object::kHitRoutine;

@@ -56,7 +56,7 @@ void shatter(Ctx* c, uint32_t at, uint32_t name, float k1, float k2, bool inert)
     W32(object + group_object::kHitRoutine, 0);
   }
   WF32(object + so::kClock, K(kImgReactionZero));
-  W32(object + so::kWord48, 0);
+  W32(object + so::kHitWord, 0);
   c->r[3] = 1;
 }
 }  // namespace

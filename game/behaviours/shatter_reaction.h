@@ -9,9 +9,9 @@
 namespace behaviours {
 // Fields of a shattered group_object.
 namespace shatter_object {
-inline constexpr uint32_t kClock = 0;    // f32, kImgReactionZero after a hit
-inline constexpr uint32_t kWord48 = 48;  // u32, 0 after a hit
-inline constexpr uint32_t kHits = 52;    // u32 hits taken since the build
+inline constexpr uint32_t kClock = 0;     // f32, kImgReactionZero after a hit
+inline constexpr uint32_t kHitWord = 48;  // u32, 0 after a hit, not read
+inline constexpr uint32_t kHits = 52;     // u32 hits taken since the build
 }  // namespace shatter_object
 // The spawner definition of shatter_hit (shatter_hit_at_point's is kReactionSpawnName).
 inline constexpr uint32_t kShatterSpawnName = 0x8019AD2Bu;

@@ -45,7 +45,7 @@ GUEST_FN(8009D68C, 284, behaviours::swing_hit) {
   math::vec3_cross(c, object + sw::kAxis, direction, kImgReactionAxis);
   math::vec3_normalize(c, object + sw::kAxis);
   WF32(object + sw::kClock, K(kImgReactionZero));
-  WF32(object + sw::kWord48, K(kImgReactionZero));
+  WF32(object + sw::kHitValue, K(kImgReactionZero));
   W32(object + group_object::kStepRoutine, swing_step.addr);
   sound::sound_play_cue(c, kReactionCueBank, kSwingCue);
   c->r[3] = 0;

@@ -8,9 +8,9 @@
 namespace behaviours {
 // Private fields of a swinging group_object.
 namespace swing_object {
-inline constexpr uint32_t kAxis = 36;    // vec3 unit swing axis
-inline constexpr uint32_t kWord48 = 48;  // f32, set at the hit, read by no swing routine
-inline constexpr uint32_t kClock = 60;   // f32 swing clock
+inline constexpr uint32_t kAxis = 36;      // vec3 unit swing axis
+inline constexpr uint32_t kHitValue = 48;  // f32, set at the hit, read by no swing routine
+inline constexpr uint32_t kClock = 60;     // f32 swing clock
 }  // namespace swing_object
 
 // r3 node, r4 hit point (not read), r5 shot direction, r6 group_object, r7 r8 not read: starts a

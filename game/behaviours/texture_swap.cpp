@@ -67,6 +67,6 @@ GUEST_FN(800A0984, 656, behaviours::texture_swap_hit) {
                          mesh::mesh_get_texture(c, R32(object + group_object::kPartnerMesh)));
   W32(object + group_object::kStepRoutine, 0);
   WF32(object + ts::kClock, K(kImgReactionZero));
-  W32(object + ts::kWord48, 0);
+  W32(object + ts::kHitWord, 0);
   c->r[3] = 0;
 }

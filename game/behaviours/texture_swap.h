@@ -8,8 +8,8 @@
 namespace behaviours {
 // Private fields the hit resets.
 namespace texture_swap_object {
-inline constexpr uint32_t kClock = 0;    // f32
-inline constexpr uint32_t kWord48 = 48;  // u32
+inline constexpr uint32_t kClock = 0;     // f32
+inline constexpr uint32_t kHitWord = 48;  // u32, 0 after a hit, not read
 }  // namespace texture_swap_object
 // The mesh name that emits from its side instead of its top.
 inline constexpr uint32_t kTextureSwapSideMesh = 0x8019AC57u;

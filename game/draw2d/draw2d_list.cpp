@@ -47,8 +47,8 @@ void close_binding(uint32_t x) {
   }
   W32(x + mb::kOwned, 0);
   W32(x + mb::kFrame, 0);
-  W32(x + mb::kWord8, 0);
-  W32(x + mb::kWord16, 0);
+  W32(x + mb::kMovieWordA, 0);
+  W32(x + mb::kMovieWordB, 0);
 }
 
 // ---- Appenders --------------------------------------------------------------------------------
@@ -264,13 +264,13 @@ GUEST_FN(80017B18, 304, draw2d::movie_texture_release) {
   if (movie != 0 && R8(movie + mo::kSource) == 0) W32(movie + mo::kKitHandle, 0);
   close_binding(b);
   for (uint32_t off :
-       {mb::kOwned, mb::kKitHandle, mb::kFrame, mb::kMovieObject, mb::kWord8, mb::kWord16})
+       {mb::kOwned, mb::kKitHandle, mb::kFrame, mb::kMovieObject, mb::kMovieWordA, mb::kMovieWordB})
     W32(b + off, R32(a + off));
   W32(a + mb::kMovieObject, movie);
   W32(a + mb::kOwned, movie != 0 ? R8(movie + mo::kSource) : 0);
   W32(a + mb::kKitHandle, 0);
-  W32(a + mb::kWord16, 0);
-  W32(a + mb::kWord8, 0);
+  W32(a + mb::kMovieWordB, 0);
+  W32(a + mb::kMovieWordA, 0);
   W32(a + mb::kFrame, frame);
 }
 

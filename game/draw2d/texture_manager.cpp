@@ -362,7 +362,7 @@ GUEST_FN(80037CB0, 160, draw2d::texture_handle_clear) {
   uint32_t e = entry_of(m, h);
   if (rec != 0) {
     W8(rec + ti::kTag, 4);
-    W32(rec + ti::kWord144, R32(e + te::kWord144));
+    W32(rec + ti::kInfoWord, R32(e + te::kInfoWord));
     W32(rec + ti::kHeight, R32(e + te::kHeight));
     W32(rec + ti::kKind, R32(e + te::kKind));
     W32(rec + ti::kEntry, e);

@@ -108,7 +108,7 @@ inline constexpr uint32_t kHeight = 128;      // u32 texel height
 inline constexpr uint32_t kWidth = 132;       // u32 texel width
 inline constexpr uint32_t kKind = 136;        // s32: 3 palette file, 4 movie-backed, 5 screen image
 inline constexpr uint32_t kFormat = 140;      // kind 3: texture object format
-inline constexpr uint32_t kWord144 = 144;     // copied out by texture_handle_clear
+inline constexpr uint32_t kInfoWord = 144;    // copied out by texture_handle_clear, no writer
 inline constexpr uint32_t kRefs = 148;        // s32 reference count
 inline constexpr uint32_t kRegistered = 152;  // 1 when the name is in the registry
 inline constexpr uint32_t kTexObject = 156;   // kinds 1/2/3/5: 32-byte GX texture object
@@ -129,7 +129,7 @@ inline constexpr uint32_t kHeapCategory = 11;  // texture objects and pixel buff
 
 namespace texture_info {               // 24 bytes, filled by texture_handle_clear
 inline constexpr uint32_t kEntry = 0;  // the texture_entry
-inline constexpr uint32_t kWidth = 4, kHeight = 8, kKind = 12, kWord144 = 16;
+inline constexpr uint32_t kWidth = 4, kHeight = 8, kKind = 12, kInfoWord = 16;
 inline constexpr uint32_t kTag = 20;  // byte 4
 inline constexpr uint32_t kSize = 24;
 }  // namespace texture_info
@@ -137,9 +137,9 @@ inline constexpr uint32_t kSize = 24;
 namespace movie_binding {                    // 24 bytes
 inline constexpr uint32_t kMovieObject = 0;  // movie_object
 inline constexpr uint32_t kKitHandle = 4;    // video kit handle, 0 when none
-inline constexpr uint32_t kWord8 = 8;        // filled by the movie layer
+inline constexpr uint32_t kMovieWordA = 8;   // filled by the movie layer
 inline constexpr uint32_t kFrame = 12;       // s32 wanted frame
-inline constexpr uint32_t kWord16 = 16;      // filled by the movie layer
+inline constexpr uint32_t kMovieWordB = 16;  // filled by the movie layer
 inline constexpr uint32_t kOwned = 20;       // the movie's byte +312: the movie owns the handle
 inline constexpr uint32_t kSize = 24;
 }  // namespace movie_binding

@@ -54,7 +54,7 @@ GUEST_FN(80084ABC, 264, effects::particle_emitters_init) {
   const uint32_t t = sys::mem_alloc(c, tb::kSize, tb::kHeap);
   W32(kParticleEmitterTable, t);
   if (t != 0) {
-    W32(t + tb::kWord4, 0);
+    W32(t + tb::kResetCleared, 0);
     W32(t + tb::kCapacity, uint32_t(count));
     const uint32_t bytes = uint32_t(count) * em::kSize;
     const uint32_t array = sys::mem_alloc(c, bytes, tb::kHeap);
@@ -74,7 +74,7 @@ GUEST_FN(80084BC4, 76, effects::particle_emitters_reset) {
   const uint32_t t = R32(kParticleEmitterTable);
   if (t == 0) return;
   crt::memset(c, R32(t + tb::kRecords), 0, uint32_t(RS32(t + tb::kCapacity)) * em::kSize);
-  W32(t + tb::kWord4, 0);
+  W32(t + tb::kResetCleared, 0);
 }
 
 GUEST_FN(80084C10, 92, effects::particle_emitters_release) {

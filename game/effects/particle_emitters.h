@@ -27,9 +27,9 @@ inline constexpr uint32_t kParticleEmitterTable = 0x80388CE8u;
 namespace particle_emitter_table {
 inline constexpr uint32_t kSize = 12;
 inline constexpr int32_t kHeap = 9;
-inline constexpr uint32_t kRecords = 0;   // u32 record array, capacity x particle_emitter
-inline constexpr uint32_t kWord4 = 4;     // u32 cleared by init and reset
-inline constexpr uint32_t kCapacity = 8;  // s32
+inline constexpr uint32_t kRecords = 0;       // u32 record array, capacity x particle_emitter
+inline constexpr uint32_t kResetCleared = 4;  // u32 cleared by init and reset, not read
+inline constexpr uint32_t kCapacity = 8;      // s32
 }  // namespace particle_emitter_table
 
 namespace particle_emitter {

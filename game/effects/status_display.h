@@ -44,9 +44,8 @@ inline constexpr uint32_t kFlashEnable = 0x20;  // u8: the damage flash is drawn
 inline constexpr uint32_t kRunTime = 0x2C;      // f32 seconds
 inline constexpr uint32_t kCycleTime = 0x30;    // f32 seconds, brought back by one period
 inline constexpr uint32_t kPopupTime = 0x34;    // f32 seconds since the popup started
-// The same fields by the names their other writers know them.
-inline constexpr uint32_t kHitFeedback = kFlashEnable, kTimer2C = kRunTime;
-inline constexpr uint32_t kTimer30 = kCycleTime, kTimer34 = kPopupTime;
+// The same field by the name its other writers know it.
+inline constexpr uint32_t kHitFeedback = kFlashEnable;
 // Texture roles.
 inline constexpr uint32_t kTexStatus = 0, kTexSplashA = 1, kTexSplashB = 2, kTexSide = 3;
 inline constexpr uint32_t kTexPopup = 4;

@@ -309,11 +309,11 @@ GUEST_FN(80020514, 1712, flow::flow_setup_table_fill) {
   W8(r + flow_setup_record::kLevelOffset, uint8_t(row.offset));
   W32(r + flow_setup_record::kHitGuard, R32(row.f10));
   W32(r + flow_setup_record::kResetGuard, R32(row.f14));
-  W32(r + flow_setup_record::kValue08, R32(row.f08));
-  W32(r + flow_setup_record::kValue0C, R32(row.f0c));
-  W32(r + flow_setup_record::kValue18, R32(row.f18));
-  float product = RF32(kFlowDerivedFactor) * RF32(r + flow_setup_record::kValue18);
+  W32(r + flow_setup_record::kRowConstantA, R32(row.f08));
+  W32(r + flow_setup_record::kRowConstantB, R32(row.f0c));
+  W32(r + flow_setup_record::kDerivedFactor, R32(row.f18));
+  float product = RF32(kFlowDerivedFactor) * RF32(r + flow_setup_record::kDerivedFactor);
   WF32(r + flow_setup_record::kDerived, RF32(kFlowDerivedNumerator) / product);
-  W32(r + flow_setup_record::kValue1C, R32(row.f1c));
+  W32(r + flow_setup_record::kChanceRampTime, R32(row.f1c));
   W8(r + flow_setup_record::kGroup, row.group);
 }

@@ -26,14 +26,14 @@ inline constexpr uint32_t kFlowSetupTableFillSize = 1712;  // the routine's exte
 inline constexpr uint32_t kFlowSetupRecord = 0x801EC640u;
 namespace flow_setup_record {
 inline constexpr uint32_t kLevelOffset = 0x00;  // s8: -4..1
-inline constexpr uint32_t kDerived = 0x04;      // f32: C1 / (C2 x value +0x18)
-inline constexpr uint32_t kValue08 = 0x08;      // f32
-inline constexpr uint32_t kValue0C = 0x0C;      // f32
-inline constexpr uint32_t kHitGuard = 0x10;     // f32: copied into a hit player's record
-inline constexpr uint32_t kResetGuard = 0x14;   // f32: copied into the players' records
-inline constexpr uint32_t kValue18 = 0x18;      // f32
-inline constexpr uint32_t kValue1C = 0x1C;      // f32
-inline constexpr uint32_t kGroup = 0x20;        // u8: level group 1..4
+inline constexpr uint32_t kDerived = 0x04;      // f32: C1 / (C2 x kDerivedFactor)
+// f32 row constants without a reader.
+inline constexpr uint32_t kRowConstantA = 0x08, kRowConstantB = 0x0C;
+inline constexpr uint32_t kHitGuard = 0x10;        // f32: copied into a hit player's record
+inline constexpr uint32_t kResetGuard = 0x14;      // f32: copied into the players' records
+inline constexpr uint32_t kDerivedFactor = 0x18;   // f32: the divisor's factor of kDerived
+inline constexpr uint32_t kChanceRampTime = 0x1C;  // f32: the pooled objects' chance ramp time
+inline constexpr uint32_t kGroup = 0x20;           // u8: level group 1..4
 inline constexpr uint32_t kSize = 33;
 }  // namespace flow_setup_record
 

@@ -275,7 +275,7 @@ GUEST_FN(8008A584, 1280, play::player_actions_update) {
   if (bits & kActionMultiB) ok &= uint8_t(player_shot_multi(c, player, cursor, uint16_t(bits)));
   if (R32(rec + pr::kHud + hud_element::kShown) == 0)
     copy_f32(effects::kStatusDisplayRecord + effects::status_display_player::kSize * player +
-                 effects::status_display_player::kTimer30,
+                 effects::status_display_player::kCycleTime,
              kImgTimerFloor);
   if (ok != 0)
     W32(rec + pr::kResult + res::kCleanShots, R32(rec + pr::kResult + res::kCleanShots) + 1);

@@ -54,7 +54,7 @@ void start_setup(uint32_t p, uint32_t i, uint8_t lives) {
   copy_f32(p + pr::kTimer70, play::kImgHitTimeStart);
   copy_f32(p + pr::kCommitTimer, play::kImgCommitTime);
   W8(status_block(i) + sdp::kHitFeedback, 0);
-  copy_f32(status_block(i) + sdp::kTimer2C, play::kImgHitTimeStart);
+  copy_f32(status_block(i) + sdp::kRunTime, play::kImgHitTimeStart);
   W32(p + pr::kState, uint32_t(pr::kStateInPlay));
   copy_f32(p + pr::kGuardTimer, play::kStartGuardTime);
 }
@@ -143,7 +143,7 @@ int32_t new_start(Ctx* c, uint32_t i) {
   // A new start ends partner mode, whoever presses.
   W8(play::player(1) + pr::kPartnerMode, 0);
   W8(play::player(0) + pr::kPartnerMode, 0);
-  if (!in_play_scene_play()) copy_f32(status_block(i) + sdp::kTimer34, play::kImgTimerFloor);
+  if (!in_play_scene_play()) copy_f32(status_block(i) + sdp::kPopupTime, play::kImgTimerFloor);
   return 1;
 }
 
@@ -161,7 +161,7 @@ int32_t continue_play(Ctx* c, uint32_t i) {
     play::player_bonus_pay(c, i, 0, 0u);
     const bool both = state_of(0) == pr::kStateInPlay && state_of(1) == pr::kStateInPlay;
     scenes::game_stats_play_begin(c, 1, both ? 1 : 0, 0);
-    if (!in_play_scene_play()) copy_f32(status_block(i) + sdp::kTimer34, play::kImgTimerFloor);
+    if (!in_play_scene_play()) copy_f32(status_block(i) + sdp::kPopupTime, play::kImgTimerFloor);
     return 1;
   }
   // Partner continue: player 0's record plays, whichever player pressed.
@@ -277,7 +277,7 @@ GUEST_FN(800878B0, 708, play::player_start_alt) {
   copy_f32(p1 + pr::kHitTimer, play::kImgHitTimeStart);
   copy_f32(p0 + pr::kTimer70, play::kImgHitTimeStart);
   copy_f32(p0 + pr::kCommitTimer, play::kImgCommitTime);
-  copy_f32(status_block(0) + sdp::kTimer2C, play::kImgHitTimeStart);
+  copy_f32(status_block(0) + sdp::kRunTime, play::kImgHitTimeStart);
   copy_f32(p0 + pr::kGuardTimer, play::kStartGuardTime);
   W32(p1 + pr::kState, uint32_t(pr::kStateInPlay));
   W32(p0 + pr::kState, uint32_t(pr::kStateInPlay));

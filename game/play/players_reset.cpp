@@ -31,7 +31,7 @@ GUEST_FN(8008C00C, 372, play::players_reset_for_game) {
     W32(rec + pr::kTimer70, R32(kImgHitTimeStart));
     W32(rec + pr::kCommitTimer, R32(kImgCommitTime));
     W8(status + sdp::kHitFeedback, 0);
-    W32(status + sdp::kTimer2C, R32(kImgHitTimeStart));
+    W32(status + sdp::kRunTime, R32(kImgHitTimeStart));
     W32(rec + pr::kGuardTimer,
         guard_flag == 0 ? R32(flow::kFlowSetupRecord + flow::flow_setup_record::kResetGuard)
                         : R32(kImgCommitTime));

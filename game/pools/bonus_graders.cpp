@@ -173,7 +173,7 @@ GUEST_FN(8001AE94, 68, pools::bonus_grader_10) {
 GUEST_FN(8001AED8, 84, pools::bonus_grader_11) {
   const uint32_t k = args(c).counters;
   const uint32_t manager = R32(behaviours::kObjectGroupManager);
-  if (manager == 0 || R8(manager + behaviours::object_group_manager::kByte38) < 25)
+  if (manager == 0 || R8(manager + behaviours::object_group_manager::kCategory28Count) < 25)
     c->r[3] = 0;
   else if (R16(k + bk::kGroupCategory28Hits) >= 40)
     c->r[3] = 3;

@@ -973,7 +973,8 @@ GUEST_FN(8000A068, 1412, pools::object_pool_b_run_script) {
               p1 + int32_t(R32(R32(play::kSessionState) + play::session_state::kLevel));
           if (q <= 0) break;
           int32_t r = int32_t(rand15(c) % 100);
-          const float ramp = RF32(flow::kFlowSetupRecord + flow::flow_setup_record::kValue1C);
+          const float ramp =
+              RF32(flow::kFlowSetupRecord + flow::flow_setup_record::kChanceRampTime);
           const float age = RF32(o + po::kAge);
           if (age < ramp) r += fctiwz(c, double(float(q) * (K(pools::kImgOne) - age / ramp)));
           if (r < q) result |= pools::kResultChance;

@@ -91,7 +91,7 @@ GUEST_FN(8003FF5C, 1844, scenes::page_set_load_job) {
   const uint8_t mode = uint8_t(R32(args)), variant = uint8_t(R32(args + 4));
   play::loadable_slot_clear(c);
   close_resources(c, b, false);
-  W8(b + psb::kByte2, 0);
+  W8(b + psb::kLoadCleared, 0);
   sleep_ms(c, kSleepMs);
 
   GuestFrame frame(c, kNameBuf);

@@ -26,10 +26,10 @@ inline constexpr uint32_t kPageSetState = 0x80388A7Cu;  // s8 page_set_state: -1
 namespace page_set_block {
 inline constexpr uint32_t kSize = 0x338;
 inline constexpr int32_t kHeapCategory = 4;
-inline constexpr uint32_t kMode = 0x000;       // u8 page_mode (column), 0xFF: no page set held
-inline constexpr uint32_t kVariant = 0x001;    // u8 page_variant (row), 0xFF: no page set held
-inline constexpr uint32_t kByte2 = 0x002;      // u8 cleared by every load
-inline constexpr uint32_t kResources = 0x004;  // six 132-byte resource records
+inline constexpr uint32_t kMode = 0x000;         // u8 page_mode (column), 0xFF: no page set held
+inline constexpr uint32_t kVariant = 0x001;      // u8 page_variant (row), 0xFF: no page set held
+inline constexpr uint32_t kLoadCleared = 0x002;  // u8 cleared by every load, not read
+inline constexpr uint32_t kResources = 0x004;    // six 132-byte resource records
 inline constexpr uint32_t kResourceCount = 6;
 inline constexpr uint32_t kClock = 0x31C;       // f32 page_clock
 inline constexpr uint32_t kNamePrefix = 0x320;  // page_name_prefix, 24 bytes with the terminator

@@ -228,10 +228,10 @@ GUEST_FN(8003AF10, 440, sound::sound_file_descriptor_get) {
   crt::memset(c, d, 0, sd::kSize);
   sys::memcpy_flush(c, d + sd::kKey, key, 8u);
   crt::format_into_buffer(c, d + sd::kPath, kImgKwStringFormat, path);
-  W32(d + sd::kWord200, 0);
+  W32(d + sd::kZeroWordB, 0);
   W32(d + sd::kRate, sd::kDefaultRate);
   W32(d + sd::kChannels, sd::kDefaultChannels);
-  W32(d + sd::kWord148, 0);
+  W32(d + sd::kZeroWordA, 0);
   const uint32_t size = sound::sound_file_size_lookup(c, d + sd::kPath, 1u);
   W32(d + sd::kFileSize, size);
   namespace ft = sound::sound_file_totals;

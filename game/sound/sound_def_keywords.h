@@ -87,7 +87,9 @@ inline constexpr uint32_t kPath = 8;        // folder + name; at most 127 charac
 inline constexpr uint32_t kPathSize = 128;  // room before kFileSize
 inline constexpr uint32_t kFileSize = 136;  // u32 from the size list
 inline constexpr uint32_t kLoop = 144;      // u32 0 = play once, 1 = loop for ever
-inline constexpr uint32_t kWord148 = 148, kRate = 152, kChannels = 156, kWord200 = 200;
+inline constexpr uint32_t kRate = 152, kChannels = 156;
+// u32 words set to 0 when the descriptor is made; nothing reads them.
+inline constexpr uint32_t kZeroWordA = 148, kZeroWordB = 200;
 inline constexpr uint32_t kDefaultRate = 22050, kDefaultChannels = 1;
 }  // namespace sound_file_descriptor
 // sound_choice_list (60 bytes, the bank's +48 array).

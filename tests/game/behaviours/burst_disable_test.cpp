@@ -60,7 +60,7 @@ TEST_F(BurstDisableTest, HitFreesWhatShapesThereAreAndThrowsTheBurst) {
     EXPECT_EQ(R32(kObject + group_object::kHitRoutine), 0u);
     EXPECT_EQ(R32(kObject + group_object::kStepRoutine), burst_disable_step.addr);
     EXPECT_EQ(RF32(kObject + bd::kHeight), 50.0f);
-    EXPECT_EQ(RF32(kObject + bd::kWord8), K(kImgReactionHalf));
+    EXPECT_EQ(RF32(kObject + bd::kHitValue), K(kImgReactionHalf));
     // (3, 70, 4) with y replaced by the zero: (3, 0, 4) / 5.
     EXPECT_EQ(get_v3(kObject + bd::kDirection), (V3{0.6f, 0.0f, 0.8f}));
     const V3 pos = {4, 50, 7}, up = {0, 1, 0};

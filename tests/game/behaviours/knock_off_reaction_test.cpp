@@ -91,7 +91,7 @@ TEST_F(KnockOffTest, EachHitRoutineAlternatesItsOwnAxisAndPlaysItsCues) {
     EXPECT_EQ(RF32(kObject + ko::kSpinSpeed), (5.0f + kLift) * kSpinUnit);
     EXPECT_EQ(get_v3(kObject + ko::kAngleRates), (V3{kRate * 10, kRate * 20, kRate * 30}));
     EXPECT_EQ(RF32(kObject + ko::kDrag), kDrag);
-    EXPECT_EQ(RF32(kObject + ko::kWord24), 7.0f);
+    EXPECT_EQ(RF32(kObject + ko::kHitValue), 7.0f);
     EXPECT_EQ(RF32(kObject + ko::kEndTest), 0.0f);
     EXPECT_EQ(R32(kObject + group_object::kStepRoutine), knock_off_step.addr);
     EXPECT_TRUE(pending.empty());

@@ -234,8 +234,8 @@ TEST_F(ObjectGroupsTest, BuildMatchesKindsByNamePrefix) {
     EXPECT_EQ(RS32(o + go::kCategory), want[i].category);
     EXPECT_EQ(R32(o + go::kOwnMesh), mesh_of(i));
     EXPECT_EQ(R32(o + go::kPartnerMesh), mesh_of(i));
-    EXPECT_EQ(RS32(o + go::kWord88), -1);
-    EXPECT_EQ(RS32(o + go::kWord92), -1);
+    EXPECT_EQ(RS32(o + go::kMaskHigh), -1);
+    EXPECT_EQ(RS32(o + go::kMaskLow), -1);
     EXPECT_EQ(R8(o + go::kGroup), kNoGroup);  // no name begins with the group prefix
     EXPECT_EQ(R8(o + go::kRefresh), 0u);
     EXPECT_EQ(R32(o), 0u);  // private state cleared
@@ -526,8 +526,8 @@ TEST_F(ObjectGroupsTest, DefaultStepRefreshesAttachesAndFollowsTheAnimation) {
     put_f32(mesh_of(0) + ms::kRadius, 3.5f);
     put_u8(kObj + go::kRefresh, k.refresh);
     put_u8(kObj + go::kKindByte, k.kind_byte);
-    put_u32(kObj + go::kWord88, uint32_t(k.w88));
-    put_u32(kObj + go::kWord92, uint32_t(k.w92));
+    put_u32(kObj + go::kMaskHigh, uint32_t(k.w88));
+    put_u32(kObj + go::kMaskLow, uint32_t(k.w92));
     const size_t d = depth.count(), a = attach.count(), t = track.count();
     group_object_default_step(&c, n, kObj, 0.1f);
     EXPECT_EQ(R8(kObj + go::kRefresh), k.refresh == 1 ? 0u : k.refresh);

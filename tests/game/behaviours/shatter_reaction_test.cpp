@@ -47,7 +47,7 @@ class ShatterReactionTest : public GuestTest {
     put_f32(kMesh + mesh::mesh_object::kRadius, kRadius);
     put_u32(kObject + group_object::kPartnerMesh, kPartner);
     put_u32(kObject + group_object::kHitRoutine, 0x800C0000u);
-    put_u32(kObject + so::kWord48, 7);
+    put_u32(kObject + so::kHitWord, 7);
     put_f32(kObject + so::kClock, 3.0f);
     put_u32(play::kConditionWord, 1);
   }
@@ -75,7 +75,7 @@ TEST_F(ShatterReactionTest, BothHitsPlayTheEffectsAndOnlyTheFirstMakesTheObjectI
     put_u32(kObject + so::kHits, 0);
     put_u32(kNode + sn::kBlock, kShape);
     put_u32(kObject + group_object::kHitRoutine, 0x800C0000u);
-    put_u32(kObject + so::kWord48, 7);
+    put_u32(kObject + so::kHitWord, 7);
     put_f32(kObject + so::kClock, 3.0f);
     const size_t freed = free_.count();
     const uint8_t r = k.at_point ? shatter_hit_at_point(&c, kNode, kPoint, 0, kObject, 1, 0)
@@ -105,7 +105,7 @@ TEST_F(ShatterReactionTest, BothHitsPlayTheEffectsAndOnlyTheFirstMakesTheObjectI
     EXPECT_EQ(R32(kNode + sn::kBlock), k.at_point ? kShape : 0u);
     EXPECT_EQ(free_.count() - freed, k.at_point ? 0u : 1u);
     EXPECT_EQ(RF32(kObject + so::kClock), 0.0f);
-    EXPECT_EQ(R32(kObject + so::kWord48), 0u);
+    EXPECT_EQ(R32(kObject + so::kHitWord), 0u);
   }
 }
 

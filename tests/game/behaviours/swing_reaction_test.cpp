@@ -59,7 +59,7 @@ TEST_F(SwingTest, HitMovesThePivotToTheTopAndStartsTheSwing) {
   // cross((0,3,0), (0,0,1)) = (3,0,0), normalised.
   EXPECT_EQ(get_v3(kObject + sw::kAxis), (V3{1, 0, 0}));
   EXPECT_EQ(RF32(kObject + sw::kClock), 0.0f);
-  EXPECT_EQ(RF32(kObject + sw::kWord48), 0.0f);
+  EXPECT_EQ(RF32(kObject + sw::kHitValue), 0.0f);
   EXPECT_EQ(R32(kObject + group_object::kStepRoutine), swing_step.addr);
   ASSERT_EQ(cues.play.count(), 1u);
   EXPECT_EQ(cues.play.call(0).arg(0), kReactionCueBank);

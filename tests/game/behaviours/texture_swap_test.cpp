@@ -42,7 +42,7 @@ class TextureSwapTest : public FlightReactionTest {
     put_u32(kObject + group_object::kHitRoutine, 0x80700000u);
     put_u32(kObject + group_object::kStepRoutine, 0x80700100u);
     put_f32(kObject + ts::kClock, 9.0f);
-    put_u32(kObject + ts::kWord48, 5);
+    put_u32(kObject + ts::kHitWord, 5);
     put_v3(kVector, {0, 0, -2});
     put_v3(pools::kCameraAxisZ, {0, 0, -1});
     get_texture.returns(uint32_t(kPartnerTexture));
@@ -113,7 +113,7 @@ TEST_F(TextureSwapTest, TakesThePartnersTextureAndStaysHittable) {
     EXPECT_EQ(set_texture.calls().back().arg(1), uint32_t(kPartnerTexture));
     EXPECT_EQ(R32(kObject + group_object::kStepRoutine), 0u);
     EXPECT_EQ(RF32(kObject + ts::kClock), 0.0f);
-    EXPECT_EQ(R32(kObject + ts::kWord48), 0u);
+    EXPECT_EQ(R32(kObject + ts::kHitWord), 0u);
     EXPECT_EQ(R32(kObject + group_object::kHitRoutine), 0x80700000u);
   }
   EXPECT_EQ(cues.play.count(), 3u);

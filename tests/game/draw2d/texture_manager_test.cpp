@@ -378,14 +378,14 @@ TEST_F(TextureManagerTest, HandleClearFillsTheInfoRecord) {
   create(8);
   tpl.files["a.tpl"] = make_palette(12, 20, 1);
   uint32_t h = load("a.tpl");
-  put_u32(entry(h) + te::kWord144, 0x1234);
+  put_u32(entry(h) + te::kInfoWord, 0x1234);
   put_words(kInfo, {0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE});
   EXPECT_EQ(uint32_t(draw2d::texture_handle_clear(&c, h, kInfo)), 1u);
   EXPECT_EQ(R32(kInfo + ti::kEntry), entry(h));
   EXPECT_EQ(R32(kInfo + ti::kWidth), 12u);
   EXPECT_EQ(R32(kInfo + ti::kHeight), 20u);
   EXPECT_EQ(R32(kInfo + ti::kKind), 3u);
-  EXPECT_EQ(R32(kInfo + ti::kWord144), 0x1234u);
+  EXPECT_EQ(R32(kInfo + ti::kInfoWord), 0x1234u);
   EXPECT_EQ(get_bytes(kInfo + 20, 4), (std::vector<uint8_t>{4, 0xEE, 0xEE, 0xEE}));
   // No in-use test here: a free entry's handle still answers 1.
   EXPECT_EQ(uint32_t(draw2d::texture_handle_clear(&c, 6u, kInfo)), 1u);

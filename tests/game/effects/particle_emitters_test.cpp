@@ -83,7 +83,7 @@ TEST_F(EmitterTest, InitMakesAClearedTable) {
   EXPECT_EQ(heap.allocs[1].size, 16 * em::kSize);
   for (const auto& a : heap.allocs) EXPECT_EQ(a.category, 9u);
   EXPECT_EQ(R32(t + tb::kRecords), heap.allocs[1].addr);
-  EXPECT_EQ(R32(t + tb::kWord4), 0u);
+  EXPECT_EQ(R32(t + tb::kResetCleared), 0u);
   EXPECT_EQ(R32(t + tb::kCapacity), 16u);
   EXPECT_EQ(get_bytes(heap.allocs[1].addr, 16 * em::kSize),
             std::vector<uint8_t>(16 * em::kSize, 0));
@@ -134,7 +134,7 @@ TEST_F(EmitterTest, ResetEndsEveryEmitterAndReleaseFreesTheTable) {
   effects::particle_emitters_reset(&c);
   EXPECT_EQ(get_bytes(kRecords, 3 * em::kSize), std::vector<uint8_t>(3 * em::kSize, 0));
   EXPECT_EQ(R32(rec(3)), 0x12345678u);
-  EXPECT_EQ(R32(kTable + tb::kWord4), 0u);
+  EXPECT_EQ(R32(kTable + tb::kResetCleared), 0u);
   EXPECT_EQ(R32(kTable + tb::kRecords), kRecords);
   // Nothing is thrown after a reset.
   effects::particle_emitters_update(&c, 0.5f);

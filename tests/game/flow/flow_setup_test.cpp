@@ -415,10 +415,10 @@ TEST_F(FlowSetupFillTest, RowsOfTheLevelTable) {
     EXPECT_EQ(int8_t(R8(r + fr::kLevelOffset)), k.offset);
     EXPECT_EQ(RF32(r + fr::kHitGuard), pool(k.f10));
     EXPECT_EQ(RF32(r + fr::kResetGuard), pool(k.f14));
-    EXPECT_EQ(RF32(r + fr::kValue08), pool(k.f08));
-    EXPECT_EQ(RF32(r + fr::kValue0C), pool(k.f0c));
-    EXPECT_EQ(RF32(r + fr::kValue18), pool(k.f18));
-    EXPECT_EQ(RF32(r + fr::kValue1C), pool(k.f1c));
+    EXPECT_EQ(RF32(r + fr::kRowConstantA), pool(k.f08));
+    EXPECT_EQ(RF32(r + fr::kRowConstantB), pool(k.f0c));
+    EXPECT_EQ(RF32(r + fr::kDerivedFactor), pool(k.f18));
+    EXPECT_EQ(RF32(r + fr::kChanceRampTime), pool(k.f1c));
     EXPECT_EQ(R8(r + fr::kGroup), k.group);
     float product = 0.1f * pool(k.f18);  // rounded to single before the division
     EXPECT_EQ(f32_bits(RF32(r + fr::kDerived)), f32_bits(3.0f / product));

@@ -407,7 +407,7 @@ TEST_F(ActionsTest, BehavioursAreSpawnedTowardTheCandidateOrTheCursorPoint) {
 
 TEST_F(ActionsTest, AHiddenHudValueRestsTheStatusDisplayFloat) {
   const uint32_t at = effects::kStatusDisplayRecord + effects::status_display_player::kSize +
-                      effects::status_display_player::kTimer30;
+                      effects::status_display_player::kCycleTime;
   put_f32(kImgTimerFloor, 0.5f);
   bits = 0x800;
   for (uint32_t shown : {1u, 0u}) {

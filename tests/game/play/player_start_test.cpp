@@ -99,13 +99,13 @@ class PlayerStartTest : public GuestTest {
     EXPECT_EQ(RF32(p + pr::kCommitTimer), kCommit);
     EXPECT_EQ(RF32(p + pr::kGuardTimer), kGuard);
     EXPECT_EQ(R8(block(i) + sdp::kHitFeedback), 0u);
-    EXPECT_EQ(RF32(block(i) + sdp::kTimer2C), kHit);
+    EXPECT_EQ(RF32(block(i) + sdp::kRunTime), kHit);
   }
   void mark_blocks() {
     for (uint32_t i = 0; i < 2; ++i) {
       put_u8(block(i) + sdp::kHitFeedback, 1);
-      put_f32(block(i) + sdp::kTimer2C, -1.0f);
-      put_f32(block(i) + sdp::kTimer34, -1.0f);
+      put_f32(block(i) + sdp::kRunTime, -1.0f);
+      put_f32(block(i) + sdp::kPopupTime, -1.0f);
     }
   }
 };
@@ -170,8 +170,8 @@ TEST_F(PlayerStartTest, ANewStartFromIdleOrReady) {
       EXPECT_EQ(RF32(p + pr::kEventTimer), event_time());
       EXPECT_EQ(R8(play::player(0) + pr::kPartnerMode), 0u) << "partner mode ends";
       EXPECT_EQ(R8(play::player(1) + pr::kPartnerMode), 0u);
-      EXPECT_EQ(RF32(block(who) + sdp::kTimer34), k.status_timer ? kFloor : -1.0f);
-      EXPECT_EQ(RF32(block(1 - who) + sdp::kTimer34), -1.0f);
+      EXPECT_EQ(RF32(block(who) + sdp::kPopupTime), k.status_timer ? kFloor : -1.0f);
+      EXPECT_EQ(RF32(block(1 - who) + sdp::kPopupTime), -1.0f);
       EXPECT_EQ(fake_call_order(),
                 (std::vector<uint32_t>{flow::game_counter_consume, sound::sound_play_cue,
                                        sound::sound_play_cue, play::player_record_init,
@@ -270,7 +270,7 @@ TEST_F(PlayerStartTest, AnOwnContinue) {
       EXPECT_EQ(stats.calls().back().arg(0) & 0xFF, 1u);
       EXPECT_EQ(stats.calls().back().arg(1) & 0xFF, k.both ? 1u : 0u);
       EXPECT_EQ(stats.calls().back().arg(2) & 0xFF, 0u);
-      EXPECT_EQ(RF32(block(who) + sdp::kTimer34), k.status_timer ? kFloor : -1.0f);
+      EXPECT_EQ(RF32(block(who) + sdp::kPopupTime), k.status_timer ? kFloor : -1.0f);
       EXPECT_EQ(init.count(), 0u) << "a continue keeps the record";
       EXPECT_EQ(fake_call_order(),
                 (std::vector<uint32_t>{flow::game_counter_consume, sound::sound_play_cue,
@@ -331,7 +331,7 @@ TEST_F(PlayerStartTest, APartnerContinuePressedByEitherPlayerRefillsPlayerZero) 
     EXPECT_EQ(commit_cue.call(k0 + 1).arg(0), play::player(1) + pr::kHud);
     EXPECT_EQ(combo_end.calls().back().arg(0), 0u);
     EXPECT_EQ(bonus.calls().back().arg(0), 0u);
-    EXPECT_EQ(RF32(block(0) + sdp::kTimer34), -1.0f);
+    EXPECT_EQ(RF32(block(0) + sdp::kPopupTime), -1.0f);
   }
 }
 
@@ -472,7 +472,7 @@ TEST_F(PlayerStartTest, ARefillInThePlaySceneStateFour) {
       expect_started(p, who, 3);
       EXPECT_EQ(R32(p + pr::kResult + res::kScore), 10000000u);
       EXPECT_EQ(R16(p + pr::kResult + res::kContinues), 1u);
-      EXPECT_EQ(RF32(block(who) + sdp::kTimer34), -1.0f);
+      EXPECT_EQ(RF32(block(who) + sdp::kPopupTime), -1.0f);
       EXPECT_EQ(fake_call_order(),
                 (std::vector<uint32_t>{flow::game_counter_consume, scenes::game_stats_play_begin,
                                        play::hud_trigger_cue}));

@@ -83,9 +83,9 @@ TEST_F(PlayersResetTest, ResetMakesBothIdlePlayersReady) {
       EXPECT_EQ(R8(r + pr::kCount80), 0u);
       EXPECT_EQ(R8(r + pr::kPartnerMode), 0u);
       EXPECT_EQ(R8(status(p) + sdp::kHitFeedback), 0u);
-      EXPECT_EQ(RF32(status(p) + sdp::kTimer2C), kHitStart);
-      EXPECT_EQ(R32(status(p) + sdp::kTimer30), 0x5A5A5A5Au);  // others left alone
-      EXPECT_EQ(R32(status(p) + sdp::kTimer34), 0x5A5A5A5Au);
+      EXPECT_EQ(RF32(status(p) + sdp::kRunTime), kHitStart);
+      EXPECT_EQ(R32(status(p) + sdp::kCycleTime), 0x5A5A5A5Au);  // others left alone
+      EXPECT_EQ(R32(status(p) + sdp::kPopupTime), 0x5A5A5A5Au);
       EXPECT_EQ(R32(r + pr::kPlayTimer), 0x5A5A5A5Au);
       EXPECT_EQ(R32(r + pr::kEventTimer), 0x5A5A5A5Au);
     }

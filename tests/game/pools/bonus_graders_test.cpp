@@ -220,7 +220,7 @@ TEST_F(BonusGradersTest, Grader8StepsDownThroughTheChainCounts) {
 TEST_F(BonusGradersTest, Grader11NeedsTheManagerCount) {
   auto set = [](uint8_t m, uint16_t c5a, uint16_t c64) {
     return [=] {
-      put_u8(kManager + behaviours::object_group_manager::kByte38, m);
+      put_u8(kManager + behaviours::object_group_manager::kCategory28Count, m);
       counters16(bk::kGroupCategory23Hits, c5a);
       counters16(bk::kGroupCategory28Hits, c64);
     };

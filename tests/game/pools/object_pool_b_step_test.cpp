@@ -676,7 +676,7 @@ TEST_F(RunScriptTest, AnimationEntry) {
 }
 
 TEST_F(RunScriptTest, FireChance) {
-  put_f32(flow::kFlowSetupRecord + flow::flow_setup_record::kValue1C, 4.0f);
+  put_f32(flow::kFlowSetupRecord + flow::flow_setup_record::kChanceRampTime, 4.0f);
   Fake kind_cue(pools::object_pool_b_play_kind_cue);
   struct Case {
     int32_t chance, bonus;

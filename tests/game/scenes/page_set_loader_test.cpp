@@ -167,7 +167,7 @@ TEST_F(PageSetLoaderTest, LoadsTheModesResourcesPagesAndTimeline) {
     fake_call_order().clear();
     put_u8(kPageSetState, 1);
     put_str(kBlock + psb::kNamePrefix, "old/");
-    put_u8(kBlock + psb::kByte2, 9);
+    put_u8(kBlock + psb::kLoadCleared, 9);
     put_f32(kBlock + psb::kClock, 5.0f);
     const size_t idles = idle.count(), clears = clear.count(), prints = print.count();
     run(k.mode, k.variant);
@@ -186,7 +186,7 @@ TEST_F(PageSetLoaderTest, LoadsTheModesResourcesPagesAndTimeline) {
     EXPECT_EQ(idle.count() - idles, (k.mode & 0xFF) == 0 ? 1u : 0u);
     EXPECT_EQ(R8(kBlock + psb::kMode), k.mode & 0xFF);
     EXPECT_EQ(R8(kBlock + psb::kVariant), k.variant & 0xFF);
-    EXPECT_EQ(R8(kBlock + psb::kByte2), 0u);
+    EXPECT_EQ(R8(kBlock + psb::kLoadCleared), 0u);
     EXPECT_EQ(R32(flow::kLoadingInProgress), 0u);
     EXPECT_EQ(RF32(kBlock + psb::kClock), 0.0f);
     EXPECT_EQ(RS8(kPageSetState), 1);

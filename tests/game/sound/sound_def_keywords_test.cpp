@@ -144,8 +144,8 @@ TEST_F(SoundKeywordTest, DescriptorsAreMadeOncePerName) {
   EXPECT_EQ(get_str(a + sd::kPath), "snd\\a.wav");
   struct Field {
     uint32_t off, value;
-  } fields[] = {{sd::kFileSize, 1000}, {sd::kLoop, 0},     {sd::kWord148, 0},
-                {sd::kRate, 22050},    {sd::kChannels, 1}, {sd::kWord200, 0}};
+  } fields[] = {{sd::kFileSize, 1000}, {sd::kLoop, 0},     {sd::kZeroWordA, 0},
+                {sd::kRate, 22050},    {sd::kChannels, 1}, {sd::kZeroWordB, 0}};
   for (const Field& f : fields) EXPECT_EQ(R32(a + f.off), f.value) << f.off;
   ASSERT_EQ(size_lookup_.count(), 1u);
   EXPECT_EQ(size_lookup_.call(0).arg(0), a + sd::kPath);
