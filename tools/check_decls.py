@@ -12,6 +12,8 @@ Derived from the sources, not from a list:
   - registrations name their declaration, not a string;
   - no address constant is named after the last digits of its own address (kImgC588 for
     0x8038B588): a constant is named by what it holds;
+  - no record field is named after its own offset (kFloat24 = 0x24, kText128 = 128), except the
+    few whose name the documents give (OFFSET_NAMES_DOCUMENTED);
   - every record is described once. A record namespace is a namespace inside another whose
     body holds only integer constants (its fields, at least one, none a guest address), using
     declarations and namespace aliases. Its full name is opened in one header only; no record
@@ -198,6 +200,50 @@ def records(code):
     return found
 
 
+# Record fields that keep a name made of their offset because the documents name them so
+# (flag_31, timer_70, count_80, timer_8C, count_20 .. count_32, init_216, def_word_20).
+OFFSET_NAMES_DOCUMENTED = {
+    ("play::player_record", "kFlag31"), ("play::player_record", "kTimer70"),
+    ("play::player_record", "kCount80"), ("play::player_record", "kTimer8C"),
+    ("play::player_result", "kCount20"), ("play::player_result", "kCount22"),
+    ("play::player_result", "kCount24"), ("play::player_result", "kCount2C"),
+    ("play::player_result", "kCount32"), ("math::camera_record", "kInit216"),
+    ("frontend::menu_screen_def", "kDefWord20"),
+}
+DEC_TAIL = re.compile(r"(\d+)$")
+HEX_TAIL = re.compile(r"([0-9A-Fa-f]+)$")
+
+
+def offset_named(name, offset):
+    """Whether a field's name ends in its own offset, in decimal (kText128 = 128, kWord08 = 8) or
+    in hex of two digits or more (kFlag2B = 0x2B). A lone 0 at offset 0 is the first of a
+    numbered series (kCorner0, kCorner1), not an offset."""
+    dec = DEC_TAIL.search(name)
+    if dec and int(dec.group(1)) == offset and dec.group(1) != "0":
+        return True
+    tail = HEX_TAIL.search(name)
+    digits = f"{offset:02X}"
+    return bool(tail) and tail.group(1).upper().endswith(digits) and any(
+        ch.isdigit() for ch in tail.group(1)[-len(digits):])
+
+
+def offset_digit_fields(code):
+    """Record fields named after their own offset: one problem line per field, at its line."""
+    lines = {path: text.split("\n") for path, text, _ in code}
+    problems = []
+    for full, path, line, fields, _ in records(code):
+        for name, offset in fields.items():
+            if offset is None or (full, name) in OFFSET_NAMES_DOCUMENTED:
+                continue
+            if offset_named(name, offset):
+                at = re.compile(rf"\b{name}\s*=")
+                ln = next((i for i in range(line, len(lines[path]) + 1)
+                           if at.search(lines[path][i - 1])), line)
+                problems.append(f"{path}:{ln}: {full}::{name} is named after its offset "
+                                f"0x{offset:02X}: name it by what it holds")
+    return problems
+
+
 REPEATED_FIELDS = 4  # fewer shared fields (x, y, z) are what unrelated records have in common
 
 
@@ -342,7 +388,10 @@ def main():
                         decls[int(a, 16)].append((path, ln, name))
     declared_at = {(p, ln) for sites in decls.values() for p, ln, _ in sites}
 
-    problems += address_digit_names(code, decls)
+    address_named = address_digit_names(code, decls)
+    problems += address_named
+    field_named = offset_digit_fields(code)
+    problems += field_named
     records_twice, layouts_twice = record_problems(code)
     problems += records_twice + layouts_twice
     in_strings = string_addresses(tests, decls)
@@ -395,6 +444,8 @@ def main():
               f"two headers or described again; {len(layouts_twice)} duplicate layouts; "
               f"{len(in_strings)} addresses in test strings")
         print(f"helpers: {len(copies)} copies of a shared helper outside its home")
+        print(f"names: {len(address_named)} address constants named after their address; "
+              f"{len(field_named)} record fields named after their offset")
     for p in problems:
         print(p)
     return 1 if problems else 0

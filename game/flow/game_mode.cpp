@@ -41,9 +41,6 @@ using namespace flow;
 
 namespace {
 namespace pr = play::player_record;
-// The player record's timer at +0x70 (its module names it timer_70), reset when play begins.
-constexpr uint32_t kPlayerTimer70 = 0x70;
-
 uint32_t hook(uint32_t scene, uint32_t which) {
   return R32(kSceneTable + scene_hooks::kSize * scene + which);
 }
@@ -92,7 +89,7 @@ void enter_play(Ctx* c) {
     W32(p + pr::kPlayTimer, R32(kPlayStartA));
     W32(p + pr::kRampTimer, R32(kPlayStartB));
     W32(p + pr::kHitTimer, R32(kPlayStartC));
-    W32(p + kPlayerTimer70, R32(kPlayStartD));
+    W32(p + pr::kTimer70, R32(kPlayStartD));
     W8(p + pr::kLives, R8(kGameSettings + flow::game_settings::kLives));
     play::hud_trigger(c, p + pr::kHud, 1, 1u, i);
     WF32(p + pr::kEventTimer, effects::status_display_randomize(c));
