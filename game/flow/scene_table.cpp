@@ -103,7 +103,7 @@ GUEST_FN(800230FC, 984, flow::scene_table_install) {
   W8(r + flow::game_record::kScene12Done, 0);
   W32(r + flow::game_record::kTextureA, 0);
   W32(r + flow::game_record::kTextureB, 0);
-  W32(r + flow::game_record::kFloorHeight, R32(kRecordFloat24Start));
+  W32(r + flow::game_record::kFloorHeight, R32(kFloorHeightStart));
   play::session_init(c);
   c->r[3] = 1;
 }

@@ -49,5 +49,6 @@ inline constexpr uint32_t kBootSettingsCopy = 0x803889C8u;  // u8: game_settings
 // Strings and image constants.
 inline constexpr uint32_t kMainSoundBank = 0x80190538u;  // the main sound definition file
 inline constexpr uint32_t kHudLayoutFile = 0x8019054Bu;
-inline constexpr uint32_t kRecordFloat24Start = 0x80389D80u;  // f32: game_record +0x24 at start
+// f32: game_record floor_height at start.
+inline constexpr uint32_t kFloorHeightStart = 0x80389D80u;
 }  // namespace flow

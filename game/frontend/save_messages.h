@@ -34,8 +34,9 @@ inline constexpr uint32_t kLoadScreenTestFirst = 0x803881D8u;
 inline constexpr uint32_t kSaveScreenTestFirst = 0x803881F8u;
 
 // ---- Game data ------------------------------------------------------------------------------
-// frontend_text_record: words holding the addresses of the message texts (0: no text). The
-// word at kCountFormat is a format with one number.
+// frontend_text_record: words holding the addresses of the message texts (0: no text): the
+// messages (...Text) and the option lines (...Option) of the load and save screens. The word at
+// kCountFormat is a format with one number.
 inline constexpr uint32_t kFrontendTextRecord = 0x801C2528u;
 namespace frontend_text_record {
 inline constexpr uint32_t kCountFormat = 124;
@@ -68,19 +69,24 @@ inline constexpr uint32_t kSaveMessageCount = 10;
 // the order of the load states whose messages they show (by their texts and options).
 inline constexpr uint32_t kLoadMessageNone = 0x80048DACu;
 inline constexpr uint32_t kLoadMessageNoneB = 0x80048F34u;
-// State 1, the file cannot be used: word +136, options +204 and +196.
+// State 1, the file cannot be used: kUnusableFileText, options
+// kDeleteOption and kSkipSavingOption.
 inline constexpr uint32_t kLoadMessageFailure = 0x80048DBCu;
-// State 2, after the delete: word +168, option +200.
+// State 2, after the delete: kDeletedText, option kContinueOption.
 inline constexpr uint32_t kLoadMessageDeleted = 0x80048DF4u;
-// State 3, no free blocks: the count format, options +156 and +160.
+// State 3, no free blocks: the count format, options kPlayWithoutSavingOption
+// and kRestartOption.
 inline constexpr uint32_t kLoadMessageNoBlocks = 0x80048E20u;
-// State 4, no free file entries: word +128, options +156 and +160.
+// State 4, no free file entries: kNoEntriesText, options kPlayWithoutSavingOption
+// and kRestartOption.
 inline constexpr uint32_t kLoadMessageNoEntries = 0x80048E6Cu;
-// State 5, the offer to create the file: word +172, options +184 and +188.
+// State 5, the offer to create the file: kCreatePromptText, options kYesOption
+// and kNoOption.
 inline constexpr uint32_t kLoadMessageCreatePrompt = 0x80048EA4u;
-// State 6, the confirmation of playing without saving: word +176, options +184 and +188.
+// State 6, the confirmation of playing without saving: kConfirmNoSaveText,
+// options kYesOption and kNoOption.
 inline constexpr uint32_t kLoadMessageConfirm = 0x80048EDCu;
-// State 7, while the file is written: word +180.
+// State 7, while the file is written: kCreatingText.
 inline constexpr uint32_t kLoadMessageCreating = 0x80048F14u;
 // The blocks of save_screen_draw, in the order of the save states (state 9 last).
 inline constexpr uint32_t kSaveMessageNone = 0x80052208u;
@@ -92,7 +98,8 @@ inline constexpr uint32_t kSaveMessageNoEntries = 0x800522C8u;     // state 4
 inline constexpr uint32_t kSaveMessageCreatePrompt = 0x80052300u;  // state 5
 inline constexpr uint32_t kSaveMessageConfirm = 0x80052338u;       // state 6
 inline constexpr uint32_t kSaveMessageCreating = 0x80052370u;      // state 7
-// State 9, the write's other library failure: word +140, options +156 and +160.
+// State 9, the write's other library failure: kWriteFaultText, options
+// kPlayWithoutSavingOption and kRestartOption.
 inline constexpr uint32_t kSaveMessageWriteFault = 0x800523A0u;
 
 // f32 image constants of the load screen. kImgLoadZ is the depth, the letter spacing, the width

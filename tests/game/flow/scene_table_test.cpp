@@ -102,7 +102,7 @@ TEST_F(SceneTableTest, InstallationFillsTheTableExactly) {
 
 TEST_F(SceneTableTest, InstallationOrderAndSharedRecords) {
   put_bytes(flow::kGameRecord, std::vector<uint8_t>(100, 0x5A));
-  put_f32(flow::kRecordFloat24Start, 0.125f);
+  put_f32(flow::kFloorHeightStart, 0.125f);
   flow::scene_table_install(&c);
   EXPECT_EQ(
       calls_among({flow::game_settings_defaults, pools::name_records_reset,
