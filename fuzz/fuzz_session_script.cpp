@@ -39,6 +39,7 @@
 #include "sdk/crt/guest_text.h"
 #include "sdk/os/os.h"
 #include "tests/game/definitions/deffile_files.h"
+#include "tests/game/play/event_handlers.h"
 
 namespace {
 using namespace fuzz_game;
@@ -54,11 +55,7 @@ constexpr uint32_t kPaths = kScratch + 0x5000, kTrack = kScratch + 0x6000;
 constexpr uint32_t kNames = kScratch + 0x7000, kRequest = kScratch + 0x8000;
 constexpr uint32_t kFrames = 240;
 
-// The event handler table of the image, in kind order.
-constexpr uint32_t kHandlers[play::kEventKindCount] = {
-    0x800ADD7C, 0x800ADE08, 0x800ADFD0, 0x800AE0D8, 0x800AE118, 0x800AE150, 0x800AE210,
-    0x800AE230, 0x800AE270, 0x800AE2B0, 0x800AE324, 0x800AE368, 0x800AE398, 0x800AE3AC,
-    0x800AE3C4, 0x800AE48C, 0x800AE4A4, 0x800AE5E4, 0x800AE614, 0x800AE628, 0x800AE714};
+using event_handlers::kHandlers;
 
 std::vector<uint8_t> bytes_at(uint32_t a, uint32_t n) {
   std::vector<uint8_t> out(n);

@@ -20,6 +20,8 @@
 #include "game/scenes/ranking_names.h"
 #include "game/scenes/ranking_scene.h"
 #include "game/system/file_sets.h"
+#include "tests/game/definitions/deffile_files.h"
+#include "tests/game/play/event_handlers.h"
 #include "tests/sdk/audio_kit/sound_images.h"
 
 namespace {
@@ -50,13 +52,16 @@ void definition_reader(SyntheticImage& m) {
   m.str(defs::kStatementWordCondition, "IF");
   m.str(defs::kStatementWordKindA, "ONCE");
   m.str(defs::kStatementWordKindB, "EACH");
-  constexpr uint32_t kCaseCode15 = 0x800B108C, kCaseUnknown = 0x800B1828;
   for (uint32_t ch = defs::kCommandFirst; ch <= defs::kCommandLast; ++ch)
     m.u32(defs::kDeffileCommandTable + 4 * (ch - defs::kCommandFirst),
-          ch == uint8_t(kSyntheticRoadClearedWord[0]) ? kCaseCode15 : kCaseUnknown);
-  constexpr uint32_t kCleared = 0x800AE3C4, kNothing = 0x800AE714, kClearedKind = 15;
+          ch == uint8_t(kSyntheticRoadClearedWord[0]) ? deffile_files::kCaseEnd
+                                                      : deffile_files::kCaseUnknown);
+  // Command code 15 makes an event of kind 15.
+  constexpr uint32_t kClearedKind = 15;
+  namespace eh = event_handlers;
   for (uint32_t k = 0; k < play::kEventKindCount; ++k)
-    m.u32(play::kEventHandlers + 4 * k, k == kClearedKind ? kCleared : kNothing);
+    m.u32(play::kEventHandlers + 4 * k,
+          eh::kHandlers[k == kClearedKind ? eh::kCleared : eh::kNothing]);
 }
 
 // The screen transitions of the selection scene: kinds 1-3 are wipes, 4-7 short movies. The

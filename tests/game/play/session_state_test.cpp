@@ -25,6 +25,7 @@
 #include "game/system/jobs.h"
 #include "game/video/rumble.h"
 #include "tests/game/flow/flow_fakes.h"
+#include "tests/game/play/event_handlers.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -33,34 +34,7 @@ namespace ev = defs::deffile_entry;
 namespace pr = play::player_record;
 namespace gr = flow::game_record;
 
-// The handler table of the image, in kind order.
-enum Kind : uint32_t {
-  kPath,
-  kSpawn,
-  kProp,
-  kReport,
-  kLoopStart,
-  kLoopEnd,
-  kLoopCancel,
-  kFlagSet,
-  kFlagClear,
-  kAdvance,
-  kFreeId,
-  kFreeAll,
-  kFloor,
-  kReport2,
-  kCleared,
-  kCue,
-  kBehaviour,
-  kCountdown,
-  kRumble,
-  kEnd,
-  kNothing
-};
-constexpr uint32_t kHandlers[21] = {
-    0x800ADD7C, 0x800ADE08, 0x800ADFD0, 0x800AE0D8, 0x800AE118, 0x800AE150, 0x800AE210,
-    0x800AE230, 0x800AE270, 0x800AE2B0, 0x800AE324, 0x800AE368, 0x800AE398, 0x800AE3AC,
-    0x800AE3C4, 0x800AE48C, 0x800AE4A4, 0x800AE5E4, 0x800AE614, 0x800AE628, 0x800AE714};
+using namespace event_handlers;
 
 constexpr uint32_t kSession = 0x80500000u, kScript = 0x80501000u, kEvents = 0x80502000u;
 constexpr uint32_t kSet = 0x80508000u, kElements = 0x80508100u, kBlock = 0x8050A000u;
