@@ -227,11 +227,11 @@ def offset_named(name, offset):
         ch.isdigit() for ch in tail.group(1)[-len(digits):])
 
 
-def offset_digit_fields(code):
+def offset_digit_fields(code, recs):
     """Record fields named after their own offset: one problem line per field, at its line."""
     lines = {path: text.split("\n") for path, text, _ in code}
     problems = []
-    for full, path, line, fields, _ in records(code):
+    for full, path, line, fields, _ in recs:
         for name, offset in fields.items():
             if offset is None or (full, name) in OFFSET_NAMES_DOCUMENTED:
                 continue
@@ -251,9 +251,8 @@ def offsets(fields):
     return {(k, v) for k, v in fields.items() if v is not None and k != "kSize"}
 
 
-def record_problems(code):
+def record_problems(recs):
     """Records opened in two headers, pulled into another, or one layout written twice."""
-    recs = records(code)
     twice, layouts = [], []
     by_name = defaultdict(list)
     for rec in recs:
@@ -390,9 +389,10 @@ def main():
 
     address_named = address_digit_names(code, decls)
     problems += address_named
-    field_named = offset_digit_fields(code)
+    recs = records(code)
+    field_named = offset_digit_fields(code, recs)
     problems += field_named
-    records_twice, layouts_twice = record_problems(code)
+    records_twice, layouts_twice = record_problems(recs)
     problems += records_twice + layouts_twice
     in_strings = string_addresses(tests, decls)
     problems += in_strings
@@ -440,7 +440,7 @@ def main():
         print(f"declarations: {ndecl} for {len(decls)} addresses; "
               f"{sum(1 for s in decls.values() if len(s) > 1)} addresses declared twice or more; "
               f"{literal_uses} addresses written out in code; {test_retyped} retyped in tests")
-        print(f"records: {len(records(code))} record namespaces; {len(records_twice)} opened in "
+        print(f"records: {len(recs)} record namespaces; {len(records_twice)} opened in "
               f"two headers or described again; {len(layouts_twice)} duplicate layouts; "
               f"{len(in_strings)} addresses in test strings")
         print(f"helpers: {len(copies)} copies of a shared helper outside its home")
