@@ -85,7 +85,7 @@ uint32_t sorted(uint32_t g) { return 1 + g * kTextures / kQuads; }
 uint32_t interleaved(uint32_t g) { return 1 + g % kTextures; }
 
 void flush_run(benchmark::State& st, uint32_t (*texture_of)(uint32_t)) {
-  Ctx c{};
+  Ctx c = bench_caller_ctx();
   c.r[1] = kFrameTop;
   c.msr = kMsrEE;
   run(st, texture_of, [&](uint32_t) { draw2d::draw2d_flush(&c, 0); });

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/bench_ctx.h"
 #include "game/text/bitmap_text.h"
 #include "game/text/font_archive.h"
 #include "game/text/glyphs.h"
@@ -37,7 +38,7 @@ Ctx setup() {
   mem_write_block(text::kFontResDefaultGroups, "", 1);
   const fontfile::Bytes file = fontfile::build(fontfile::default_font()).bytes;
   mem_write_block(text::kFontArchive, file.data(), uint32_t(file.size()));
-  Ctx c{};
+  Ctx c = bench_caller_ctx();
   c.r[1] = kStack;
   c.r[2] = kSda2Base;
   c.r[13] = kSdaBase;

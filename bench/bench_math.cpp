@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "bench/bench_ctx.h"
 #include "game/math/matrix.h"
 #include "game/math/vector.h"
 #include "runtime/guest.h"
@@ -11,19 +12,15 @@ namespace {
 using math::vec3_write;
 constexpr uint32_t V = 0x80700000, W = 0x80700010, OUT = 0x80700020;
 constexpr uint32_t MA = 0x80700100, MB = 0x80700140, MO = 0x80700180;
-constexpr uint32_t kStack = 0x817FFF00;
 
 // Image constants for the run; square_root is the C runtime's own stand-in. The routines are
-// reached by dispatch with their arguments already in the registers, as a caller leaves them.
+// reached by dispatch with their arguments already in the registers, from a translated caller's
+// context.
 Ctx bench_ctx() {
   WF32(math::kImgZero, 0.0f);
   WF32(math::kImgOne, 1.0f);
   WF32(math::kImgUnitTolerance, 1e-5f);
-  Ctx c{};
-  c.r[1] = kStack;
-  c.r[2] = kSda2Base;
-  c.r[13] = kSdaBase;
-  return c;
+  return bench_guest_ctx();
 }
 const float kA[16] = {0.9f,  0.1f,  -0.3f, 0.25f,  -0.2f, 1.1f,  0.4f,  -0.5f,
                       0.35f, -0.6f, 0.8f,  0.125f, 5.0f,  -7.5f, 2.25f, 1.5f};

@@ -5,6 +5,7 @@
 // is laid out in guest memory directly. Counters: indices and bytes of vertex data per draw.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_ctx.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/mesh/mesh_draw.h"
 #include "game/mesh/mesh_objects.h"
@@ -74,7 +75,7 @@ void setup(bool textured) {
 
 void run(benchmark::State& st, bool textured) {
   setup(textured);
-  Ctx c{};
+  Ctx c = bench_caller_ctx();
   c.r[1] = kFrameTop;
   c.r[2] = kSda2Base;
   c.r[13] = kSdaBase;

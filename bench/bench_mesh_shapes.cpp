@@ -28,7 +28,7 @@ Ctx bench_ctx() {
   WF32(math::kImgBoundsMaxStart, -1e30f);
   WF32(mesh::kImgMeshUnit, 1.0f);
   WF32(mesh::kImgQuadZ, -1.0f);
-  Ctx c{};
+  Ctx c = bench_caller_ctx();
   c.r[1] = 0x817FFF00;
   c.r[2] = kSda2Base;
   c.r[13] = kSdaBase;

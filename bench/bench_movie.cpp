@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_ctx.h"
 #include "game/flow/main_module.h"
 #include "game/system/memory.h"
 #include "runtime/guest.h"
@@ -48,7 +49,7 @@ void BM_MovieKitDecode640x480(benchmark::State& state) {
   const int codec = int(state.range(0));
   const std::vector<uint8_t>& file = movie(codec);
   runtime_reset();
-  Ctx c{};
+  Ctx c = bench_caller_ctx();
   c.r[1] = 0x817FFF00u;
   hle_OSSetMEM1ArenaLo(0x80400000u);
   hle_OSSetMEM1ArenaHi(0x81000000u);

@@ -104,6 +104,8 @@ void stubs_setup(BenchStubs& s) {
   s.add(sound::sound_play_cue_b.addr, stub_cue);
   s.add(sound::sound_stop.addr, bench_stub::nothing);
   s.add(sys::texture_attach_movie_checked.addr, bench_stub::one);
+  // The screen fonts are laid out directly (bench_screen_fonts), not read from the disc.
+  s.add(text::screen_font_load.addr, bench_stub::one);
 }
 
 // ---- Set-up ----------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_ctx.h"
 #include "runtime/guest.h"
 #include "runtime/thread.h"
 
@@ -23,7 +24,7 @@ using bench_runtime::bench_target;
 __attribute__((noinline)) void direct_target(Ctx* c) { c->r[3] = c->r[3] + c->r[4]; }
 
 void BM_DirectCall(benchmark::State& st) {
-  Ctx c{};
+  Ctx c = bench_caller_ctx();
   void (*volatile fn)(Ctx*) = &direct_target;
   for (auto _ : st) {
     c.r[3] = 1;
@@ -35,13 +36,13 @@ void BM_DirectCall(benchmark::State& st) {
 BENCHMARK(BM_DirectCall);
 
 void BM_TypedCall(benchmark::State& st) {
-  Ctx c{};
+  Ctx c = bench_caller_ctx();
   for (auto _ : st) benchmark::DoNotOptimize(bench_target(&c, 1u, 2u));
 }
 BENCHMARK(BM_TypedCall);
 
 void BM_Dispatch(benchmark::State& st) {
-  Ctx c{};
+  Ctx c = bench_caller_ctx();
   uint32_t target = bench_target;  // an address known at run time
   benchmark::DoNotOptimize(target);
   for (auto _ : st) {
@@ -53,8 +54,23 @@ void BM_Dispatch(benchmark::State& st) {
 }
 BENCHMARK(BM_Dispatch);
 
-void BM_IrqCheckEmpty(benchmark::State& st) {
+// The same call from host code (a context with pc 0, as a test or the program's entry makes
+// it): the out-of-line path that translated callers never take.
+void BM_DispatchFromHost(benchmark::State& st) {
   Ctx c{};
+  uint32_t target = bench_target;
+  benchmark::DoNotOptimize(target);
+  for (auto _ : st) {
+    c.r[3] = 1;
+    c.r[4] = 2;
+    dispatch(&c, target);
+    benchmark::DoNotOptimize(c.r[3]);
+  }
+}
+BENCHMARK(BM_DispatchFromHost);
+
+void BM_IrqCheckEmpty(benchmark::State& st) {
+  Ctx c = bench_caller_ctx();
   c.msr = kMsrEE;
   for (auto _ : st) {
     irq_check(&c);
@@ -89,7 +105,13 @@ BENCHMARK(BM_GuestCopy16MiB);
 void BM_HostMemcpy16MiB(benchmark::State& st) {
   std::vector<uint8_t> a(kCopyBytes, 1), b(kCopyBytes);
   for (auto _ : st) {
-    std::memcpy(b.data(), a.data(), kCopyBytes);
+    // The buffers escape, so the copy cannot be dropped as dead (clang drops it otherwise).
+    uint8_t* to = b.data();
+    const uint8_t* from = a.data();
+    benchmark::DoNotOptimize(to);
+    benchmark::DoNotOptimize(from);
+    std::memcpy(to, from, kCopyBytes);
+    benchmark::DoNotOptimize(to);
     benchmark::ClobberMemory();
   }
   st.SetBytesProcessed(int64_t(st.iterations()) * kCopyBytes);

@@ -26,7 +26,7 @@ void no_size_list(Ctx* c) { c->r[3] = 44100; }
 
 void BM_SoundBankLoad500Lines(benchmark::State& st) {
   bench_arenas();
-  Ctx c{};
+  Ctx c = bench_caller_ctx();
   c.r[1] = 0x817FFF00;
   c.r[13] = kSdaBase;
   c.r[2] = kSda2Base;

@@ -5,6 +5,7 @@
 // enough that nothing expires while the benchmark runs. Counter: live instances per frame.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_ctx.h"
 #include "game/definitions/spawner.h"
 #include "game/math/matrix.h"
 #include "game/math/vector.h"
@@ -78,7 +79,7 @@ void setup() {
 
 void BM_SpawnerUpdate_250Live(benchmark::State& st) {
   setup();
-  Ctx c{};
+  Ctx c = bench_caller_ctx();
   c.r[1] = kFrameTop;
   c.r[2] = kSda2Base;
   c.r[13] = kSdaBase;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_ctx.h"
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/effect_lists.h"
 #include "game/draw2d/texture_manager.h"
@@ -25,19 +26,6 @@
 #include "runtime/table.h"
 #include "sdk/gx/gx.h"
 #include "sdk/os/arena.h"
-
-inline constexpr uint32_t kBenchStackTop = 0x817FFF00u;
-
-// Stack pointer near the top of MEM1, the two small-data bases, external interrupts enabled
-// (nothing is delivered unless a benchmark queues it).
-inline Ctx bench_guest_ctx() {
-  Ctx c{};
-  c.r[1] = kBenchStackTop;
-  c.r[2] = kSda2Base;
-  c.r[13] = kSdaBase;
-  c.msr = kMsrEE;
-  return c;
-}
 
 // Guest memory emptied; the MEM1 arena from 0x80400000 to 0x81000000 and the MEM2 arena from
 // its base to 0x93000000 for the game's heaps.

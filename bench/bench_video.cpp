@@ -6,6 +6,7 @@
 // one retrace period.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_ctx.h"
 #include "game/video/frame.h"
 #include "game/video/remote_input.h"
 #include "game/video/video_setup.h"
@@ -54,7 +55,7 @@ void restore() {
 
 void run_frames(benchmark::State& st, int32_t shake_x, int32_t shake_y) {
   setup(ClockMode::Virtual);
-  Ctx c{};
+  Ctx c = bench_caller_ctx();
   c.r[1] = kFrameTop;
   c.msr = kMsrEE;
   W32(video::kViewOffsetX, uint32_t(shake_x));
@@ -83,7 +84,7 @@ BENCHMARK(BM_VideoFrame_InputBeginEndShaken)->Unit(benchmark::kMicrosecond);
 // The read of both remotes alone.
 void BM_VideoFrame_InputUpdateOnly(benchmark::State& st) {
   setup(ClockMode::Virtual);
-  Ctx c{};
+  Ctx c = bench_caller_ctx();
   c.r[1] = kFrameTop;
   c.msr = kMsrEE;
   for (auto _ : st) video::input_update(&c);

@@ -16,8 +16,9 @@ struct EventKey {
   bool operator<(const EventKey& o) const { return tick != o.tick ? tick < o.tick : id < o.id; }
 };
 
-std::mutex g_clk_mtx;
-std::condition_variable g_clk_cv;
+// Never destroyed: detached threads (the timer, a guest thread) may still wait on them at exit.
+std::mutex& g_clk_mtx = *new std::mutex;
+std::condition_variable& g_clk_cv = *new std::condition_variable;
 ClockMode g_mode = ClockMode::Real;
 uint64_t g_virtual_now = 0;
 uint64_t g_real_start_ns = platform_now_ns();
@@ -57,11 +58,12 @@ void timer_thread_main() {
       g_clk_cv.wait(lk);
       continue;
     }
-    uint64_t deadline_ns = g_real_start_ns + ns_from_ticks(g_events.begin()->first.tick);
+    uint64_t deadline_ns =
+        saturating_add(g_real_start_ns, ns_from_ticks(g_events.begin()->first.tick));
     uint64_t now_ns = platform_now_ns();
-    if (deadline_ns > now_ns + 2'000'000) {
+    if (deadline_ns > saturating_add(now_ns, 2'000'000)) {
       // Coarse wait, woken early when an earlier event arrives.
-      g_clk_cv.wait_for(lk, std::chrono::nanoseconds(deadline_ns - now_ns - 1'000'000));
+      g_clk_cv.wait_for(lk, platform_wait_span(now_ns, deadline_ns - 1'000'000));
       continue;
     }
     lk.unlock();
@@ -174,7 +176,7 @@ void clock_sleep_until(uint64_t tick) {
     std::lock_guard lk(g_clk_mtx);
     start_ns = g_real_start_ns;
   }
-  platform_sleep_until_ns(start_ns + ns_from_ticks(tick));
+  platform_sleep_until_ns(saturating_add(start_ns, ns_from_ticks(tick)));
 }
 
 bool clock_idle(Ctx* c, std::optional<uint64_t> deadline) {
@@ -189,7 +191,7 @@ bool clock_idle(Ctx* c, std::optional<uint64_t> deadline) {
       uint64_t limit = UINT64_MAX;
       if (deadline) {
         std::lock_guard lk(g_clk_mtx);
-        limit = g_real_start_ns + ns_from_ticks(*deadline);
+        limit = saturating_add(g_real_start_ns, ns_from_ticks(*deadline));
       }
       irq_wait(limit);
     }

@@ -1,10 +1,10 @@
 // The runtime's one clock: the console's time base (bus clock / 4), and the timed events that
 // drive the retrace and decrementer interrupts.
 //
-// The program runs on the real clock: events fire on a timer thread (a timer sleep to shortly
-// before the deadline, then a short spin). Tests run on the virtual clock: time stands still
-// until something advances it (a guest sleep or wait does), and due events fire in order on the
-// advancing thread, so the suite is fast and deterministic.
+// The program runs on the real clock: events fire on a timer thread, which sleeps until the next
+// deadline (a far one in turns of at most an hour). Tests run on the virtual clock: time stands
+// still until something advances it (a guest sleep or wait does), and due events fire in order on
+// the advancing thread, so the suite is fast and deterministic.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -25,9 +25,22 @@ void clock_set_mode(ClockMode mode);
 ClockMode clock_mode();
 
 uint64_t clock_now();  // time-base ticks since the clock started
-constexpr uint64_t ticks_from_ns(uint64_t ns) { return ns * 243 / 4000; }
-constexpr uint64_t ns_from_ticks(uint64_t t) { return t * 4000 / 243; }
-constexpr uint64_t ticks_from_ms(uint64_t ms) { return ms * (kTimeBaseHz / 1000); }
+// a + b, or UINT64_MAX where the sum does not fit (a deadline that never comes).
+constexpr uint64_t saturating_add(uint64_t a, uint64_t b) {
+  return b > UINT64_MAX - a ? UINT64_MAX : a + b;
+}
+// Conversions between time-base ticks and nanoseconds, exact where the product fits and
+// saturating at UINT64_MAX beyond it: a far deadline stays far instead of wrapping to a near one.
+constexpr uint64_t scale_saturating(uint64_t v, uint64_t mul, uint64_t div) {
+  if (v <= UINT64_MAX / mul) return v * mul / div;
+  const unsigned __int128 r = static_cast<unsigned __int128>(v) * mul / div;
+  return r > UINT64_MAX ? UINT64_MAX : uint64_t(r);
+}
+constexpr uint64_t ticks_from_ns(uint64_t ns) { return scale_saturating(ns, 243, 4000); }
+constexpr uint64_t ns_from_ticks(uint64_t t) { return scale_saturating(t, 4000, 243); }
+constexpr uint64_t ticks_from_ms(uint64_t ms) {
+  return scale_saturating(ms, kTimeBaseHz / 1000, 1);
+}
 
 using EventId = uint64_t;
 // Runs `fn` once the clock reaches `tick` (on the timer thread, or inside clock_advance_to).

@@ -9,8 +9,9 @@
 std::atomic<uint32_t> g_irq_pending{0};
 
 namespace {
-std::mutex g_irq_mtx;
-std::condition_variable g_irq_cv;
+// Never destroyed: detached threads (the timer, a guest thread) may still wait on them at exit.
+std::mutex& g_irq_mtx = *new std::mutex;
+std::condition_variable& g_irq_cv = *new std::condition_variable;
 std::deque<IrqFn> g_irq_q;
 thread_local bool t_draining = false;
 std::atomic<IrqHandler> g_handlers[kIrqCount];
@@ -63,9 +64,13 @@ void irq_drain_forced(Ctx* c) {
 bool irq_wait(uint64_t deadline_ns) {
   std::unique_lock lk(g_irq_mtx);
   while (g_irq_q.empty()) {
+    if (deadline_ns == UINT64_MAX) {
+      g_irq_cv.wait(lk);  // no deadline: only a posted callback ends the wait
+      continue;
+    }
     uint64_t now = platform_now_ns();
     if (now >= deadline_ns) return false;
-    g_irq_cv.wait_for(lk, std::chrono::nanoseconds(deadline_ns - now));
+    g_irq_cv.wait_for(lk, platform_wait_span(now, deadline_ns));
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #include "runtime/platform.h"
 
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -45,15 +46,16 @@ uint64_t platform_now_ns() {
 }
 
 void platform_sleep_until_ns(uint64_t deadline_ns) {
-  constexpr uint64_t kSpinNs = 200'000;  // timer sleeps overshoot; finish the last bit spinning
-  uint64_t now = platform_now_ns();
-  if (deadline_ns > now + kSpinNs) {
-    uint64_t wake = deadline_ns - kSpinNs;
-    timespec ts{time_t(wake / 1000000000ull), long(wake % 1000000000ull)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-    }
+  // A timer sleep ends late by the thread's timer slack (50 us by default) plus the wake-up; with
+  // the slack at its least, some 20 us late, which no guest timing notices.
+  thread_local bool slack_set = false;
+  if (!slack_set) {
+    slack_set = true;
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   }
-  while (platform_now_ns() < deadline_ns) {
+  if (deadline_ns <= platform_now_ns()) return;
+  timespec ts{time_t(deadline_ns / 1000000000ull), long(deadline_ns % 1000000000ull)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
   }
 }
 

@@ -1,5 +1,6 @@
 // The few operating-system services the runtime needs, behind one small layer.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -13,7 +14,18 @@ void platform_discard(uintptr_t addr, uint64_t size);
 std::string platform_exe_dir();
 // Monotonic nanoseconds.
 uint64_t platform_now_ns();
-// Sleeps until the monotonic deadline: a timer sleep to shortly before it, then a short spin.
+// Sleeps until the monotonic deadline (a timer sleep with the least timer slack, so it ends a
+// few tens of microseconds late at most).
 void platform_sleep_until_ns(uint64_t deadline_ns);
+// The longest single timed wait: a farther deadline is waited for in turns of this, so that no
+// duration handed to a clock's wait can overflow its signed representation.
+inline constexpr uint64_t kPlatformMaxWaitNs = 3'600'000'000'000ull;
+// The timed wait from `now_ns` to `deadline_ns`: zero once the deadline has passed, at most
+// kPlatformMaxWaitNs.
+constexpr std::chrono::nanoseconds platform_wait_span(uint64_t now_ns, uint64_t deadline_ns) {
+  if (deadline_ns <= now_ns) return std::chrono::nanoseconds(0);
+  const uint64_t left = deadline_ns - now_ns;
+  return std::chrono::nanoseconds(int64_t(left < kPlatformMaxWaitNs ? left : kPlatformMaxWaitNs));
+}
 // A fatal set-up error the user can act on: one clear message on standard error.
 void platform_fatal_message(const std::string& text);

@@ -299,7 +299,7 @@ void os_sleep_ticks(Ctx* c, int64_t ticks) {
   set_state(self, St::Sleeping);
   uint32_t rec = self->rec;
   uint64_t gen = g_generation;
-  clock_at(clock_now() + uint64_t(ticks), [rec, self, gen] {
+  clock_at(saturating_add(clock_now(), uint64_t(ticks)), [rec, self, gen] {
     post_irq([rec, self, gen](Ctx* ic) {
       if (gen != g_generation || find(rec) != self || self->st != St::Sleeping) return;
       make_ready(self, false);

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@ namespace fs = std::filesystem;
 struct RunResult {
   int status = -1;  // exit status, or 128 + signal
   std::string out, err;
+  double cpu_s = 0, wall_s = 0;  // the run's CPU time (user and system, every thread), wall time
 };
 
 constexpr const char* kHangSecondsVar = "DUNMARROW_HANG_SECONDS";
@@ -64,6 +66,7 @@ RunResult run(const std::string& exe, const std::vector<std::string>& args, cons
   argv.push_back(nullptr);
   std::string out_path = scratch + "/stdout.txt", err_path = scratch + "/stderr.txt";
 
+  const auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {  // only async-signal-safe calls from here
     int o = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -74,8 +77,13 @@ RunResult run(const std::string& exe, const std::vector<std::string>& args, cons
   }
   RunResult r;
   int ws = 0;
-  if (pid > 0 && waitpid(pid, &ws, 0) == pid)
+  rusage use{};
+  if (pid > 0 && wait4(pid, &ws, 0, &use) == pid) {
     r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+    r.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.cpu_s = double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+              double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
+  }
   r.out = read_text(out_path);
   r.err = read_text(err_path);
   return r;
@@ -566,11 +574,20 @@ TEST_F(ProgramRunTest, SyntheticFolderRunsFramesUntilTheFrameLimit) {
 // index 0, so the loader thread goes past its wait and runs the game's one-time set-up within a
 // few seconds of the real clock; then the start screen stays. The front end keeps producing
 // frames, and the log shows its screens.
+// The run waits for the retrace at the console's pace, and its frames need little work: it
+// leaves the core idle most of the time (a waiting thread that spins takes all of one).
 TEST_F(ProgramRunTest, SyntheticFolderRunFinishesTheLoadersSetUp) {
   ASSERT_EQ(synthetic_game_write(root / "game", nullptr), std::nullopt);
   RunResult r = run_program({"--frames", "320", root / "game"});
   const std::string text = log();
   EXPECT_EQ(r.status, 0) << text;
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr double kMaxCoreShare = 0.40;  // the sanitizers make every frame's work dearer
+#else
+  constexpr double kMaxCoreShare = 0.15;
+#endif
+  EXPECT_LT(r.cpu_s, kMaxCoreShare * r.wall_s)
+      << r.cpu_s << " s of CPU time in " << r.wall_s << " s of the run";
   EXPECT_TRUE(has(text, "[loader] one-time set-up done")) << text;
   EXPECT_LT(text.find("[loader] one-time set-up done"),
             text.find("[setup] stopping after 320 frames: frame limit reached"))
