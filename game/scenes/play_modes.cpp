@@ -25,6 +25,7 @@
 #include "game/video/frame.h"
 #include "game/video/remote_input.h"
 #include "runtime/cpu.h"
+#include "runtime/frames.h"
 #include "runtime/guest.h"
 #include "runtime/log.h"
 #include "sdk/crt/crt.h"
@@ -57,6 +58,17 @@ void stage_test_end(Ctx* c) {
   for (uint32_t i = 0; i < 2; ++i) W32(play::player(i) + pr::kState, 0);
   W8(kPlayDirectStage, 0);
   W8(kStageTestStarted, 0);
+}
+
+// Host side: "[stagetest] frame N: stage S starts", and "... ends (play scene answer 0xR)" when
+// the play scene asks for another scene, N the frames handed over so far.
+void log_stage_test(const char* what, int32_t stage, uint32_t answer) {
+  const auto frame = static_cast<unsigned long long>(frames_produced());
+  if (answer == 0)
+    log_line("stagetest", "frame %llu: stage %d %s", frame, stage, what);
+  else
+    log_line("stagetest", "frame %llu: stage %d %s (play scene answer 0x%X)", frame, stage, what,
+             answer);
 }
 
 void stage_test_frame(Ctx* c) {
@@ -191,6 +203,7 @@ GUEST_FN(8002FFA4, 1080, scenes::stage_test_mode_step) {
       play::player_start(c, 1);
     W8(free_play, 0);
     scenes::play_stage_start_direct(c, RS32(kStageTestStage));
+    log_stage_test("starts", RS32(kStageTestStage), 0);
     W8(kStageTestStarted, 1);
     c->r[3] = 1;
     return;
@@ -217,6 +230,7 @@ GUEST_FN(8002FFA4, 1080, scenes::stage_test_mode_step) {
     sys::debug_print(c, kTextStageTestOther);
   else if (r & 0xC)
     sys::debug_print(c, kTextStageTestOtherB);
+  log_stage_test("ends", RS32(kStageTestStage), r);
   stage_test_end(c);
   c->r[3] = 0;
 }

@@ -27,6 +27,7 @@
 #include "game/video/remote_input.h"
 #include "sdk/gx/gx.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 namespace gr = flow::game_record;
@@ -211,6 +212,22 @@ TEST_F(StageTestModeTest, TheFirstCallSetsUpThePlayersFreeOfChargeAndStartsTheSt
     EXPECT_EQ(R8(kStageTestStarted), 1u);
     EXPECT_EQ(fake_call_order().front(), scenes::stage_list_setup);
   }
+}
+
+// The log says which stage a stage-test run plays, as it starts and as it ends.
+TEST_F(StageTestModeTest, TheLogSaysWhichStageStartsAndEnds) {
+  LogCapture log;
+  put_u8(kStageTestStarted, 0);
+  put_u32(kStageTestStage, 7);
+  EXPECT_EQ(scenes::stage_test_mode_step(&c, 0.02f), 1);
+  update.returns(0x30);  // a frame of play: nothing said
+  EXPECT_EQ(scenes::stage_test_mode_step(&c, 0.02f), 1);
+  EXPECT_EQ(log.text(), "[stagetest] frame 0: stage 7 starts\n");
+  update.returns(9);
+  EXPECT_EQ(scenes::stage_test_mode_step(&c, 0.02f), 0);
+  EXPECT_EQ(log.text(),
+            "[stagetest] frame 0: stage 7 starts\n"
+            "[stagetest] frame 0: stage 7 ends (play scene answer 0x9)\n");
 }
 
 TEST_F(StageTestModeTest, LaterCallsRunAndDrawAFrameUntilThePlaySceneAsksForAScene) {
