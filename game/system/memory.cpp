@@ -4,9 +4,8 @@
 // the 30 MiB movie heap and the last one for the system menus and saves). A category chooses
 // its heap; the records live in guest memory:
 //
-// Heap header (at the heap handle, kHeapHeaderSize bytes):
-//   +0 magic "HEAP", +4 first block, +8 end, +12 size (end - first block), +16 free bytes,
-//   +20 first-level bitmap, +24 second-level bitmaps [kFl], +120 free-list heads [kFl][kSl].
+// Heap header (at the heap handle): the record sys::heap in memory.h, its magic, bounds and free
+// count, then the free lists' bitmaps and heads.
 // Block (16-byte aligned, size a multiple of 16, header included):
 //   +0 size | kUsed | kPrevFree; used: +4 signature (kSignature ^ block), payload at +16;
 //   free: +4 next free, +8 previous free, last word = size (boundary tag for coalescing).
@@ -25,10 +24,9 @@ namespace {
 constexpr uint32_t kUsed = 1, kPrevFree = 2, kSizeMask = ~15u;
 constexpr uint32_t kSignature = 0x6D656D21u;
 constexpr uint32_t kMinBlock = 32;
-constexpr int kFl = 24, kSl = 16, kSlLog2 = 4;
+constexpr int kFl = sys::heap::kFirstLevels, kSl = sys::heap::kSecondLevels, kSlLog2 = 4;
+static_assert(1 << kSlLog2 == kSl);
 constexpr uint32_t kSmallLimit = 256;  // below it, one class per 16 bytes
-constexpr uint32_t kOffFlMap = 20, kOffSlMap = 24, kOffHeads = 24 + 4 * kFl;
-constexpr uint32_t kHeapHeaderSize = (kOffHeads + 4 * kFl * kSl + 31) & ~31u;
 constexpr uint32_t kMovieHeapSize = 30u << 20;
 
 uint32_t heap_handle(int i) { return R32(sys::kHeapHandles + 4 * uint32_t(i)); }
@@ -48,7 +46,7 @@ void mapping(uint32_t size, int& fl, int& sl) {
 }
 
 uint32_t head_addr(uint32_t h, int fl, int sl) {
-  return h + kOffHeads + 4 * uint32_t(fl * kSl + sl);
+  return h + sys::heap::kListHeads + 4 * uint32_t(fl * kSl + sl);
 }
 
 void list_insert(uint32_t h, uint32_t b, uint32_t size) {
@@ -60,8 +58,8 @@ void list_insert(uint32_t h, uint32_t b, uint32_t size) {
   W32(b + 8, 0);
   if (first) W32(first + 8, b);
   W32(ha, b);
-  W32(h + kOffFlMap, R32(h + kOffFlMap) | (1u << fl));
-  uint32_t sm = h + kOffSlMap + 4 * uint32_t(fl);
+  W32(h + sys::heap::kFirstLevelMap, R32(h + sys::heap::kFirstLevelMap) | (1u << fl));
+  uint32_t sm = h + sys::heap::kSecondLevelMaps + 4 * uint32_t(fl);
   W32(sm, R32(sm) | (1u << sl));
 }
 
@@ -77,10 +75,10 @@ void list_remove(uint32_t h, uint32_t b, uint32_t size) {
   uint32_t ha = head_addr(h, fl, sl);
   W32(ha, next);
   if (!next) {
-    uint32_t sm = h + kOffSlMap + 4 * uint32_t(fl);
+    uint32_t sm = h + sys::heap::kSecondLevelMaps + 4 * uint32_t(fl);
     uint32_t bits = R32(sm) & ~(1u << sl);
     W32(sm, bits);
-    if (!bits) W32(h + kOffFlMap, R32(h + kOffFlMap) & ~(1u << fl));
+    if (!bits) W32(h + sys::heap::kFirstLevelMap, R32(h + sys::heap::kFirstLevelMap) & ~(1u << fl));
   }
 }
 
@@ -100,12 +98,12 @@ uint32_t find_block(uint32_t h, uint32_t size) {
   int fl, sl;
   mapping(rounded, fl, sl);
   if (rounded < size) return 0;  // wrapped
-  uint32_t sl_map = R32(h + kOffSlMap + 4 * uint32_t(fl)) & (~0u << sl);
+  uint32_t sl_map = R32(h + sys::heap::kSecondLevelMaps + 4 * uint32_t(fl)) & (~0u << sl);
   if (!sl_map) {
-    uint32_t fl_map = fl + 1 < kFl ? R32(h + kOffFlMap) & (~0u << (fl + 1)) : 0;
+    uint32_t fl_map = fl + 1 < kFl ? R32(h + sys::heap::kFirstLevelMap) & (~0u << (fl + 1)) : 0;
     if (!fl_map) return 0;
     fl = __builtin_ctz(fl_map);
-    sl_map = R32(h + kOffSlMap + 4 * uint32_t(fl));
+    sl_map = R32(h + sys::heap::kSecondLevelMaps + 4 * uint32_t(fl));
   }
   sl = __builtin_ctz(sl_map);
   uint32_t b = R32(head_addr(h, fl, sl));
@@ -198,9 +196,9 @@ bool heap_free(uint32_t h, uint32_t p) {
 uint32_t heap_create(uint32_t lo, uint32_t hi) {
   uint32_t h = (lo + 31) & ~31u;
   hi &= ~31u;
-  if (hi <= h || hi - h < kHeapHeaderSize + 4 * kMinBlock) return 0;
-  mem_fill(h, 0, kHeapHeaderSize);
-  uint32_t start = h + kHeapHeaderSize;
+  if (hi <= h || hi - h < sys::heap::kHeaderSize + 4 * kMinBlock) return 0;
+  mem_fill(h, 0, sys::heap::kHeaderSize);
+  uint32_t start = h + sys::heap::kHeaderSize;
   W32(h, sys::heap::kMagicWord);
   W32(h + sys::heap::kStart, start);
   W32(h + sys::heap::kEnd, hi);

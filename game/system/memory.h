@@ -71,6 +71,15 @@ enum HeapIndex : int {
 namespace heap {
 inline constexpr uint32_t kMagic = 0, kStart = 4, kEnd = 8, kSize = 12, kFree = 16;
 inline constexpr uint32_t kMagicWord = 0x48454150u;  // "HEAP"
+// The free lists: free blocks are sorted into kFirstLevels size classes, each split into
+// kSecondLevels. A bit per first-level class that has a free block (kFirstLevelMap), a word of
+// such bits per first-level class for its second-level classes (kSecondLevelMaps), and one list
+// head per pair of classes (kListHeads, first level major). The header takes kHeaderSize bytes,
+// a multiple of 32, at the start of the heap.
+inline constexpr int kFirstLevels = 24, kSecondLevels = 16;
+inline constexpr uint32_t kFirstLevelMap = 20, kSecondLevelMaps = 24;
+inline constexpr uint32_t kListHeads = kSecondLevelMaps + 4 * kFirstLevels;
+inline constexpr uint32_t kHeaderSize = (kListHeads + 4 * kFirstLevels * kSecondLevels + 31) & ~31u;
 // Every block starts with a 16-byte header; payloads are 16-byte aligned.
 inline constexpr uint32_t kBlockHeader = 16;
 }  // namespace heap
