@@ -14,6 +14,7 @@ GUEST_DECL(stage9_row_add_mark, 8007A7C4, void(uint32_t row, int32_t x, uint32_t
 // r3 row, f1 frame step: ages the splashes that no figure sits in and the marks, and draws the
 // back of each splash and the marks (behind the row's figures).
 GUEST_DECL(stage9_splashes_update, 8007A854, void(uint32_t row, float dt));
-// r3 row: draws the front of each splash and the marks (over the row's figures).
-GUEST_DECL(stage9_marks_draw, 8007AB20, void(uint32_t row));
+// r3 row, f1 frame step: the back pass's twin over the row's figures: ages the splashes as the
+// back pass does (the marks it only draws) and draws the front of each splash and the marks.
+GUEST_DECL(stage9_group_draw_b, 8007AB20, void(uint32_t row, float dt));
 }  // namespace stages
