@@ -183,8 +183,10 @@ GUEST_FN(8007B43C, 1020, stages::stage9_throws_update) {
     const uint32_t row = row_of(obj, under);
     const uint32_t hit = ground < K(kImgS9HitGround) ? stages::stage9_throw_hit_test(c, t, row) : 0;
     if (hit == 0 && down) {
-      c->r[11] = row;  // the splash routine also finds its row there
-      stages::stage9_row_add_splash(c, row, RF32(t + th::kLandX));
+      // The splash routine takes its row in r11; the row is in r3 as well.
+      c->r[3] = row;
+      c->r[11] = row;
+      stages::stage9_trail_add(c, RF32(t + th::kLandX));
       const bool first = owner == 0 || (R8(obj + so::kPlayerFlags) & 4) != 0;
       add_u16(obj + so::kLandedCount + (first ? 0 : 2), 1);
       sound::sound_play_cue(c, kStage9Bank, kCueStage9Land);

@@ -78,8 +78,8 @@ void draw_marks(Ctx* c, uint32_t row) {
 }
 }  // namespace
 
-GUEST_FN(8007A66C, 344, stages::stage9_row_add_splash) {
-  const uint32_t row = c->r[3];
+GUEST_FN(8007A66C, 344, stages::stage9_trail_add) {
+  const uint32_t row = c->r[11];
   const float x = float(c->f[1][0]);
   const float zero = K(kImgS9Zero);
   for (uint32_t i = 0; i < sr::kSplashCount; ++i) {

@@ -5,9 +5,9 @@
 #include "runtime/decl.h"
 
 namespace stages {
-// r3 row (the caller also leaves it in r11), f1 screen x of the landing: takes the first free
+// r11 row (set by the caller; r3 is not read), f1 screen x of the landing: takes the first free
 // splash of the row; 1 when one was free, else 0.
-GUEST_DECL(stage9_row_add_splash, 8007A66C, uint32_t(uint32_t row, float x));
+GUEST_DECL(stage9_trail_add, 8007A66C, uint32_t(float x));
 // r3 row (0 does nothing), r4 screen x, r5 colour word: takes the first free mark, or the oldest
 // when all eight are live.
 GUEST_DECL(stage9_row_add_mark, 8007A7C4, void(uint32_t row, int32_t x, uint32_t colour));

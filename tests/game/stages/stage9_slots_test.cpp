@@ -35,6 +35,12 @@ class Stage9SlotsTest : public Stage9StageFixture {
     put_u32(mark(r, i) + mk::kX, uint32_t(x));
     put_u32(mark(r, i) + mk::kColour, colour);
   }
+  // The splash routine as its caller calls it: the row in r11, r3 holding another row.
+  uint32_t add_splash(uint32_t r, float x) {
+    c.r[11] = row(r);
+    c.r[3] = row(r == 0 ? 1 : 0);
+    return stages::stage9_trail_add(&c, x);
+  }
   std::vector<Quad> quads, marks;
 };
 
@@ -42,7 +48,7 @@ TEST_F(Stage9SlotsTest, ASplashTakesTheFirstFreeSlotInRowUnits) {
   put_f32(splash(3, 0) + sp::kLife, 0.5f);  // live
   put_f32(splash(3, 1) + sp::kLife, 0.0f);  // at the zero line: free
   put_u8(splash(3, 1) + sp::kTaken, 1);
-  EXPECT_EQ(stages::stage9_row_add_splash(&c, row(3), 400.0f), 1u);
+  EXPECT_EQ(add_splash(3, 400.0f), 1u);
   const uint32_t s = splash(3, 1);
   // Row 3: 130 wide, scale 2: screen x 400 is (400 - 320) / 2 + 65 = 105 row units.
   EXPECT_EQ(RF32(s + sp::kLife), 9.0f);
@@ -54,12 +60,14 @@ TEST_F(Stage9SlotsTest, ASplashTakesTheFirstFreeSlotInRowUnits) {
   EXPECT_EQ(R8(s + sp::kTaken), 0u);
   EXPECT_EQ(RF32(splash(3, 0) + sp::kLife), 0.5f);
   EXPECT_EQ(RF32(splash(3, 2) + sp::kLife), 0.0f);
+  EXPECT_EQ(RF32(splash(0, 0) + sp::kLife), 0.0f) << "the row in r3 is not the one";
 }
 
 TEST_F(Stage9SlotsTest, ASplashIsRefusedWhenAllSixteenLive) {
   for (uint32_t i = 0; i < 16; ++i) put_f32(splash(0, i) + sp::kLife, 0.25f);
-  EXPECT_EQ(stages::stage9_row_add_splash(&c, row(0), 300.0f), 0u);
+  EXPECT_EQ(add_splash(0, 300.0f), 0u);
   for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(RF32(splash(0, i) + sp::kLife), 0.25f);
+  EXPECT_EQ(RF32(splash(1, 0) + sp::kLife), 0.0f) << "the row in r3 is not the one";
 }
 
 TEST_F(Stage9SlotsTest, AMarkTakesAFreeSlotElseTheOldest) {

@@ -207,9 +207,9 @@ class Stage9FlightTest : public Stage9ThrowsTest {
  protected:
   void SetUp() override {
     Stage9ThrowsTest::SetUp();
-    fakes.add({stages::stage9_throw_hit_test, stages::stage9_row_add_splash, sound::sound_play_cue,
+    fakes.add({stages::stage9_throw_hit_test, stages::stage9_trail_add, sound::sound_play_cue,
                math::vec3_normalize});
-    fakes[stages::stage9_row_add_splash].body([this](Ctx* t) { splash_r11 = t->r[11]; });
+    fakes[stages::stage9_trail_add].body([this](Ctx* t) { splash_r11 = t->r[11]; });
     fakes[effects::particle_spawn_toward].body([this](Ctx* t) {
       bursts.push_back({RF32(t->r[3]), RF32(t->r[3] + 4), RF32(t->r[3] + 8)});
     });
@@ -299,7 +299,7 @@ TEST_F(Stage9FlightTest, ALandingSplashesCountsAndBurstsInTheRowUnderIt) {
     put_f32(t + th::kGroundY, k.ground);
     fake_call_order().clear();
     EXPECT_EQ(update(1.0f), 1u) << "live at the start of the call";
-    const Fake& add = fakes[stages::stage9_row_add_splash];
+    const Fake& add = fakes[stages::stage9_trail_add];
     EXPECT_EQ(add.calls().back().arg(0), row(k.row));
     EXPECT_EQ(splash_r11, row(k.row));
     EXPECT_EQ(add.calls().back().farg(0), 321.0);
@@ -313,9 +313,8 @@ TEST_F(Stage9FlightTest, ALandingSplashesCountsAndBurstsInTheRowUnderIt) {
     EXPECT_EQ(burst.calls().back().arg(2) & 0xFF, k.row + 1) << "the row's layer";
     EXPECT_EQ(fakes[sound::sound_play_cue].calls().back().arg(1), stages::kCueStage9Land);
     EXPECT_EQ(RS8(t), -1);
-    const std::vector<uint32_t> order = {stages::stage9_throw_hit_test,
-                                         stages::stage9_row_add_splash, sound::sound_play_cue,
-                                         effects::particle_spawn_toward};
+    const std::vector<uint32_t> order = {stages::stage9_throw_hit_test, stages::stage9_trail_add,
+                                         sound::sound_play_cue, effects::particle_spawn_toward};
     EXPECT_EQ(fake_call_order(), order);
   }
 }
@@ -343,7 +342,7 @@ TEST_F(Stage9FlightTest, AHitWinsOverTheLandingAndFreesTheObject) {
     EXPECT_EQ(fake_call_order(), k.elapsed < 10 ? normalize_first : order);
     EXPECT_EQ(fakes[sound::sound_play_cue].calls().back().arg(1), stages::kCueStage9Hit);
   }
-  EXPECT_EQ(fakes[stages::stage9_row_add_splash].count(), 0u);
+  EXPECT_EQ(fakes[stages::stage9_trail_add].count(), 0u);
   EXPECT_EQ(R32(kObj + so::kLandedCount), 0u);
 }
 
