@@ -84,9 +84,9 @@ float power(float x, bool eighth) {
 }
 }  // namespace
 
-GUEST_FN(8007AFFC, 256, stages::stage9_throw_launch) {
+GUEST_FN(8007AFFC, 256, stages::stage9_item_add) {
   const int8_t owner = int8_t(c->r[3]);
-  const uint32_t obj = R32(kStage9Object);
+  const uint32_t obj = c->r[9];
   if (owner < 0 || obj == 0) return;
   for (uint32_t j = 0; j < kStage9Throws; ++j) {
     const uint32_t t = throw_of(obj, j);
@@ -266,10 +266,12 @@ GUEST_FN(8007B9DC, 560, stages::stage9_throw_anims_update) {
       if (uint32_t(n) >= R32(m + mr::kFrameCount)) n = 0;
       if (n != frame) {
         sys::texture_attach_movie_checked(c, tex, m, uint32_t(n), 0);
-        if (n >= 16 && frame < 16)
-          stages::stage9_throw_launch(c, int32_t(p), launch, 425, RS32(obj + so::kAimX + 4 * p),
-                                      RS32(obj + so::kAimY + 4 * p),
-                                      RF32(obj + so::kThrowDuration + 4 * p));
+        if (n >= 16 && frame < 16) {
+          c->r[9] = obj;  // the launch takes the stage object there
+          stages::stage9_item_add(c, int32_t(p), launch, 425, RS32(obj + so::kAimX + 4 * p),
+                                  RS32(obj + so::kAimY + 4 * p),
+                                  RF32(obj + so::kThrowDuration + 4 * p));
+        }
         if (n >= 14 && frame < 14) sound::sound_play_cue(c, kStage9Bank, kCueStage9Throw);
         W32(frame_at, uint32_t(n));
       }

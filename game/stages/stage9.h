@@ -10,9 +10,9 @@
 
 namespace stages {
 // r3 player (signed byte; negative does nothing), r4 launch x, r5 launch ground y, r6 landing x,
-// r7 landing ground y, f1 flight time: fills the first free thrown object; dropped when all 32
-// fly.
-GUEST_DECL(stage9_throw_launch, 8007AFFC,
+// r7 landing ground y, f1 flight time, r9 the stage object (set by the caller; 0 does nothing):
+// fills the first free thrown object; dropped when all 32 fly.
+GUEST_DECL(stage9_item_add, 8007AFFC,
            void(int32_t owner, int32_t x, int32_t y, int32_t land_x, int32_t land_y,
                 float duration));
 // r3 thrown object, r4 row: scores and removes every figure of the row the object meets; 1 when
