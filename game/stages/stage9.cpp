@@ -285,7 +285,7 @@ GUEST_FN(8007B9DC, 560, stages::stage9_throw_anims_update) {
   }
 }
 
-GUEST_FN(8007BC0C, 372, stages::stage9_setup_fill) {
+GUEST_FN(8007BC0C, 372, stages::stage9_fill_results) {
   const uint32_t obj = R32(kStage9Object);
   namespace rw = stages::stage_setup_row;
   crt::memset(c, kStageSetupRecord, 0, kStageSetupRecordSize);
@@ -374,7 +374,7 @@ GUEST_FN(8007C100, 1408, stages::stage9_update) {
   const int32_t old_units = fctiwz(c, old / period), new_units = fctiwz(c, left / period);
   if (old_units != new_units && left > zero)
     for (uint32_t i = 0; i < kStage9Rows; ++i)
-      stages::stage9_figure_spawn(c, uint8_t(i), uint8_t(i & 1), new_units == 0 ? 1 : 0);
+      stages::stage9_marker_spawn(c, uint8_t(i), uint8_t(i & 1), new_units == 0 ? 1 : 0);
   // The countdown waits at the zero line while thrown objects are in the air.
   if ((stages::stage9_throws_update(c, step) & 0xFF) != 0 && RF32(obj + so::kTimeLeft) < zero)
     WF32(obj + so::kTimeLeft, zero);
@@ -408,7 +408,7 @@ GUEST_FN(8007C100, 1408, stages::stage9_update) {
     W32(obj + so::kAimX + 4 * p, uint32_t(x));
     W32(obj + so::kAimY + 4 * p, R32(params_entry(n) + pa::kGroundY));
     WF32(obj + so::kThrowDuration + 4 * p, RF32(params_entry(n) + pa::kFlightTime));
-    stages::stage9_row_add_mark(c, row_of(obj, n), x, p == 0 ? 0xFFFF0000u : 0xFF0000FFu);
+    stages::stage9_ring_add(c, row_of(obj, n), x, p == 0 ? 0xFFFF0000u : 0xFF0000FFu);
   }
   const float width = RF32(flow::kViewWidth), height = RF32(flow::kViewHeight);
   draw2d::screen_quad_add(c, 0xFF000000u, 0xFF000000u, zero, K(kImgS9Quad0Top), width,
@@ -416,7 +416,7 @@ GUEST_FN(8007C100, 1408, stages::stage9_update) {
   draw2d::screen_quad_add(c, 0x00000000u, 0xFF000000u, zero, K(kImgS9Quad1Top), width,
                           K(kImgS9SplashLife));
   if (left < K(kImgS9End)) {
-    stages::stage9_setup_fill(c);
+    stages::stage9_fill_results(c);
     c->r[3] = 1;
     return;
   }

@@ -28,7 +28,7 @@ GUEST_DECL(stage9_throws_draw_band, 8007B838, void(int32_t from, int32_t to, uin
 GUEST_DECL(stage9_throw_anims_update, 8007B9DC, void(float dt));
 // Fills the results table (the landing bonus is added to the stage scores too) and loads the
 // results display: its answer.
-GUEST_DECL(stage9_setup_fill, 8007BC0C, int32_t());
+GUEST_DECL(stage9_fill_results, 8007BC0C, int32_t());
 // The stage's create job: the object, the throw movies and the stage texture.
 GUEST_DECL(stage9_create, 8007BD80, void());
 // f1 frame step: the stage's frame; 1 when it is over (or when there is no object).

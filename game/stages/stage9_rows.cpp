@@ -37,7 +37,7 @@ GUEST_FN(8007AD98, 612, stages::stage9_row_update) {
   const int32_t dw = RS32(p + rp::kDecoW), dh = RS32(p + rp::kDecoH);
   quad(c, RS32(p + rp::kDecoX0), RS32(p + rp::kDecoY), dw, dh, tex, du, dv, dw, dh);
   quad(c, RS32(p + rp::kDecoX1), RS32(p + rp::kDecoY), dw, dh, tex, du, dv, dw, dh);
-  stages::stage9_splashes_update(c, row, dt);
+  stages::stage9_group_draw_a(c, row, dt);
   for (uint32_t i = 0; i < rw::kFigureCount; ++i) {
     stages::stage9_figure_step(c, row + rw::kFigures + i * stage9_figure::kSize, row, dt);
     irq_check(c);

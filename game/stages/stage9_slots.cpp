@@ -105,7 +105,7 @@ GUEST_FN(8007A66C, 344, stages::stage9_trail_add) {
   c->r[3] = 0;
 }
 
-GUEST_FN(8007A7C4, 144, stages::stage9_row_add_mark) {
+GUEST_FN(8007A7C4, 144, stages::stage9_ring_add) {
   const uint32_t row = c->r[3];
   if (row == 0) return;
   const float zero = K(kImgS9Zero);
@@ -126,7 +126,7 @@ GUEST_FN(8007A7C4, 144, stages::stage9_row_add_mark) {
   W32(m + mk::kColour, c->r[5]);
 }
 
-GUEST_FN(8007A854, 716, stages::stage9_splashes_update) {
+GUEST_FN(8007A854, 716, stages::stage9_group_draw_a) {
   const uint32_t row = c->r[3];
   const float dt = float(c->f[1][0]);
   if (R32(kStage9Object) == 0 || row == 0) return;

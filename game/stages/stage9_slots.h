@@ -10,10 +10,10 @@ namespace stages {
 GUEST_DECL(stage9_trail_add, 8007A66C, uint32_t(float x));
 // r3 row (0 does nothing), r4 screen x, r5 colour word: takes the first free mark, or the oldest
 // when all eight are live.
-GUEST_DECL(stage9_row_add_mark, 8007A7C4, void(uint32_t row, int32_t x, uint32_t colour));
+GUEST_DECL(stage9_ring_add, 8007A7C4, void(uint32_t row, int32_t x, uint32_t colour));
 // r3 row, f1 frame step: ages the splashes that no figure sits in and the marks, and draws the
 // back of each splash and the marks (behind the row's figures).
-GUEST_DECL(stage9_splashes_update, 8007A854, void(uint32_t row, float dt));
+GUEST_DECL(stage9_group_draw_a, 8007A854, void(uint32_t row, float dt));
 // r3 row, f1 frame step: the back pass's twin over the row's figures: ages the splashes as the
 // back pass does (the marks it only draws) and draws the front of each splash and the marks.
 GUEST_DECL(stage9_group_draw_b, 8007AB20, void(uint32_t row, float dt));

@@ -86,7 +86,7 @@ TEST_F(Stage9SlotsTest, AMarkTakesAFreeSlotElseTheOldest) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     for (uint32_t i = 0; i < 8; ++i) put_mark(5, i, k.lives[i], 1, 2);
-    stages::stage9_row_add_mark(&c, row(5), 321, 0xFFFF0000u);
+    stages::stage9_ring_add(&c, row(5), 321, 0xFFFF0000u);
     for (uint32_t i = 0; i < 8; ++i) {
       const bool t = i == k.taken;
       EXPECT_EQ(RF32(mark(5, i) + mk::kLife), t ? 30.0f : k.lives[i]) << i;
@@ -94,16 +94,19 @@ TEST_F(Stage9SlotsTest, AMarkTakesAFreeSlotElseTheOldest) {
       EXPECT_EQ(R32(mark(5, i) + mk::kColour), t ? 0xFFFF0000u : 2u) << i;
     }
   }
-  stages::stage9_row_add_mark(&c, 0, 1, 1);  // no row: nothing happens
+  stages::stage9_ring_add(&c, 0, 1, 1);  // no row: nothing happens
 }
 
 // The two passes are twins: each ages by the step in f1 the splashes above it that no figure
 // sits in, draws them from its own rows of the texture between its own lines of the row, and
 // draws every live mark; the back pass ages the marks too.
 TEST_F(Stage9SlotsTest, EachPassAgesTheFreeSplashesAboveTheStepAndDrawsThemAndTheMarks) {
+  using Pass = void (*)(Ctx*, uint32_t row, float dt);
+  const Pass back = [](Ctx* t, uint32_t r, float dt) { stages::stage9_group_draw_a(t, r, dt); };
+  const Pass front = [](Ctx* t, uint32_t r, float dt) { stages::stage9_group_draw_b(t, r, dt); };
   struct Case {
     const char* name;
-    void (*pass)(Ctx*, uint32_t row, float dt);
+    Pass pass;
     int32_t src_y, src_h;
     int32_t top, height;         // of a whole splash's quads
     int32_t shrunk_y, shrunk_h;  // of a splash at half its fade
@@ -111,24 +114,8 @@ TEST_F(Stage9SlotsTest, EachPassAgesTheFreeSplashesAboveTheStepAndDrawsThemAndTh
   };
   // Row 3: band top 150, ground line 170, cover line 175, band bottom 180.
   const Case cases[] = {
-      {"back",
-       [](Ctx* t, uint32_t r, float dt) { stages::stage9_splashes_update(t, r, dt); },
-       0,
-       40,
-       150,
-       20,
-       155,
-       10,
-       {26.0f, 8.0f}},
-      {"front",
-       [](Ctx* t, uint32_t r, float dt) { stages::stage9_group_draw_b(t, r, dt); },
-       40,
-       24,
-       175,
-       5,
-       176,
-       2,
-       {30.0f, 12.0f}},
+      {"back", back, 0, 40, 150, 20, 155, 10, {26.0f, 8.0f}},
+      {"front", front, 40, 24, 175, 5, 176, 2, {30.0f, 12.0f}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -170,10 +157,10 @@ TEST_F(Stage9SlotsTest, EachPassAgesTheFreeSplashesAboveTheStepAndDrawsThemAndTh
 TEST_F(Stage9SlotsTest, BothPassesDoNothingWithoutAnObjectOrARow) {
   put_splash(1, 0, 10.0f, false);
   put_mark(1, 0, 10.0f, 5, 5);
-  stages::stage9_splashes_update(&c, 0, 1.0f);
+  stages::stage9_group_draw_a(&c, 0, 1.0f);
   stages::stage9_group_draw_b(&c, 0, 1.0f);
   put_u32(stages::kStage9Object, 0);
-  stages::stage9_splashes_update(&c, row(1), 1.0f);
+  stages::stage9_group_draw_a(&c, row(1), 1.0f);
   stages::stage9_group_draw_b(&c, row(1), 1.0f);
   EXPECT_EQ(RF32(splash(1, 0) + sp::kLife), 10.0f);
   EXPECT_TRUE(quads.empty());
