@@ -84,9 +84,9 @@ float power(float x, bool eighth) {
 }
 }  // namespace
 
-GUEST_FN(8007AFFC, 256, stages::stage9_throw_launch) {
+GUEST_FN(8007AFFC, 256, stages::stage9_item_add) {
   const int8_t owner = int8_t(c->r[3]);
-  const uint32_t obj = R32(kStage9Object);
+  const uint32_t obj = c->r[9];
   if (owner < 0 || obj == 0) return;
   for (uint32_t j = 0; j < kStage9Throws; ++j) {
     const uint32_t t = throw_of(obj, j);
@@ -183,8 +183,10 @@ GUEST_FN(8007B43C, 1020, stages::stage9_throws_update) {
     const uint32_t row = row_of(obj, under);
     const uint32_t hit = ground < K(kImgS9HitGround) ? stages::stage9_throw_hit_test(c, t, row) : 0;
     if (hit == 0 && down) {
-      c->r[11] = row;  // the splash routine also finds its row there
-      stages::stage9_row_add_splash(c, row, RF32(t + th::kLandX));
+      // The splash routine takes its row in r11; the row is in r3 as well.
+      c->r[3] = row;
+      c->r[11] = row;
+      stages::stage9_trail_add(c, RF32(t + th::kLandX));
       const bool first = owner == 0 || (R8(obj + so::kPlayerFlags) & 4) != 0;
       add_u16(obj + so::kLandedCount + (first ? 0 : 2), 1);
       sound::sound_play_cue(c, kStage9Bank, kCueStage9Land);
@@ -264,10 +266,12 @@ GUEST_FN(8007B9DC, 560, stages::stage9_throw_anims_update) {
       if (uint32_t(n) >= R32(m + mr::kFrameCount)) n = 0;
       if (n != frame) {
         sys::texture_attach_movie_checked(c, tex, m, uint32_t(n), 0);
-        if (n >= 16 && frame < 16)
-          stages::stage9_throw_launch(c, int32_t(p), launch, 425, RS32(obj + so::kAimX + 4 * p),
-                                      RS32(obj + so::kAimY + 4 * p),
-                                      RF32(obj + so::kThrowDuration + 4 * p));
+        if (n >= 16 && frame < 16) {
+          c->r[9] = obj;  // the launch takes the stage object there
+          stages::stage9_item_add(c, int32_t(p), launch, 425, RS32(obj + so::kAimX + 4 * p),
+                                  RS32(obj + so::kAimY + 4 * p),
+                                  RF32(obj + so::kThrowDuration + 4 * p));
+        }
         if (n >= 14 && frame < 14) sound::sound_play_cue(c, kStage9Bank, kCueStage9Throw);
         W32(frame_at, uint32_t(n));
       }
@@ -281,7 +285,7 @@ GUEST_FN(8007B9DC, 560, stages::stage9_throw_anims_update) {
   }
 }
 
-GUEST_FN(8007BC0C, 372, stages::stage9_setup_fill) {
+GUEST_FN(8007BC0C, 372, stages::stage9_fill_results) {
   const uint32_t obj = R32(kStage9Object);
   namespace rw = stages::stage_setup_row;
   crt::memset(c, kStageSetupRecord, 0, kStageSetupRecordSize);
@@ -370,7 +374,7 @@ GUEST_FN(8007C100, 1408, stages::stage9_update) {
   const int32_t old_units = fctiwz(c, old / period), new_units = fctiwz(c, left / period);
   if (old_units != new_units && left > zero)
     for (uint32_t i = 0; i < kStage9Rows; ++i)
-      stages::stage9_figure_spawn(c, uint8_t(i), uint8_t(i & 1), new_units == 0 ? 1 : 0);
+      stages::stage9_marker_spawn(c, uint8_t(i), uint8_t(i & 1), new_units == 0 ? 1 : 0);
   // The countdown waits at the zero line while thrown objects are in the air.
   if ((stages::stage9_throws_update(c, step) & 0xFF) != 0 && RF32(obj + so::kTimeLeft) < zero)
     WF32(obj + so::kTimeLeft, zero);
@@ -404,7 +408,7 @@ GUEST_FN(8007C100, 1408, stages::stage9_update) {
     W32(obj + so::kAimX + 4 * p, uint32_t(x));
     W32(obj + so::kAimY + 4 * p, R32(params_entry(n) + pa::kGroundY));
     WF32(obj + so::kThrowDuration + 4 * p, RF32(params_entry(n) + pa::kFlightTime));
-    stages::stage9_row_add_mark(c, row_of(obj, n), x, p == 0 ? 0xFFFF0000u : 0xFF0000FFu);
+    stages::stage9_ring_add(c, row_of(obj, n), x, p == 0 ? 0xFFFF0000u : 0xFF0000FFu);
   }
   const float width = RF32(flow::kViewWidth), height = RF32(flow::kViewHeight);
   draw2d::screen_quad_add(c, 0xFF000000u, 0xFF000000u, zero, K(kImgS9Quad0Top), width,
@@ -412,7 +416,7 @@ GUEST_FN(8007C100, 1408, stages::stage9_update) {
   draw2d::screen_quad_add(c, 0x00000000u, 0xFF000000u, zero, K(kImgS9Quad1Top), width,
                           K(kImgS9SplashLife));
   if (left < K(kImgS9End)) {
-    stages::stage9_setup_fill(c);
+    stages::stage9_fill_results(c);
     c->r[3] = 1;
     return;
   }

@@ -10,9 +10,9 @@
 
 namespace stages {
 // r3 player (signed byte; negative does nothing), r4 launch x, r5 launch ground y, r6 landing x,
-// r7 landing ground y, f1 flight time: fills the first free thrown object; dropped when all 32
-// fly.
-GUEST_DECL(stage9_throw_launch, 8007AFFC,
+// r7 landing ground y, f1 flight time, r9 the stage object (set by the caller; 0 does nothing):
+// fills the first free thrown object; dropped when all 32 fly.
+GUEST_DECL(stage9_item_add, 8007AFFC,
            void(int32_t owner, int32_t x, int32_t y, int32_t land_x, int32_t land_y,
                 float duration));
 // r3 thrown object, r4 row: scores and removes every figure of the row the object meets; 1 when
@@ -28,7 +28,7 @@ GUEST_DECL(stage9_throws_draw_band, 8007B838, void(int32_t from, int32_t to, uin
 GUEST_DECL(stage9_throw_anims_update, 8007B9DC, void(float dt));
 // Fills the results table (the landing bonus is added to the stage scores too) and loads the
 // results display: its answer.
-GUEST_DECL(stage9_setup_fill, 8007BC0C, int32_t());
+GUEST_DECL(stage9_fill_results, 8007BC0C, int32_t());
 // The stage's create job: the object, the throw movies and the stage texture.
 GUEST_DECL(stage9_create, 8007BD80, void());
 // f1 frame step: the stage's frame; 1 when it is over (or when there is no object).

@@ -37,7 +37,7 @@ GUEST_FN(8007AD98, 612, stages::stage9_row_update) {
   const int32_t dw = RS32(p + rp::kDecoW), dh = RS32(p + rp::kDecoH);
   quad(c, RS32(p + rp::kDecoX0), RS32(p + rp::kDecoY), dw, dh, tex, du, dv, dw, dh);
   quad(c, RS32(p + rp::kDecoX1), RS32(p + rp::kDecoY), dw, dh, tex, du, dv, dw, dh);
-  stages::stage9_splashes_update(c, row, dt);
+  stages::stage9_group_draw_a(c, row, dt);
   for (uint32_t i = 0; i < rw::kFigureCount; ++i) {
     stages::stage9_figure_step(c, row + rw::kFigures + i * stage9_figure::kSize, row, dt);
     irq_check(c);
@@ -45,7 +45,10 @@ GUEST_FN(8007AD98, 612, stages::stage9_row_update) {
   // The front cover band: down to the row's bottom, the nearest row down to the screen's.
   const int32_t end = row == last ? RS32(flow::kViewHeightPx) : RS32(p + rp::kBandBottom);
   quad(c, 0, cover, width, end - cover + 1, tex, 0, cover, 640, end - cover + 1);
-  stages::stage9_marks_draw(c, row);
+  // The front pass is given no step of its own: f1 still holds the cover band's rotation, the
+  // zero line, which quad2d_add_colour leaves there (as it is, or its absolute value). So in play
+  // the splashes age once a frame, in the back pass.
+  stages::stage9_group_draw_b(c, row, K(kImgS9Zero));
   draw2d::draw2d_flush(c, 0);
   effects::stage_effects_draw(c, R8(p + rp::kLayer));
 }

@@ -27,7 +27,8 @@ struct Pass {
 constexpr Pass kBack{0, 40, pa::kBandTop, pa::kGroundY};
 constexpr Pass kFront{40, 24, pa::kCoverY, pa::kBandBottom};
 
-void draw_splashes(Ctx* c, uint32_t row, float dt, bool age, const Pass& pass) {
+// Ages by the step the splashes above it that no figure sits in, and draws them.
+void draw_splashes(Ctx* c, uint32_t row, float dt, const Pass& pass) {
   const uint32_t tex = R32(R32(kStage9Object) + stage9_object::kTexture);
   const uint32_t params = R32(row + sr::kParams);
   const float fade = K(kImgS9SplashFade);
@@ -35,7 +36,7 @@ void draw_splashes(Ctx* c, uint32_t row, float dt, bool age, const Pass& pass) {
     const uint32_t s = splash(row, i);
     float life = RF32(s + sp::kLife);
     if (!(life > dt)) continue;
-    if (age && R8(s + sp::kTaken) == 0) {
+    if (R8(s + sp::kTaken) == 0) {
       life = life - dt;
       WF32(s + sp::kLife, life);
     }
@@ -77,8 +78,8 @@ void draw_marks(Ctx* c, uint32_t row) {
 }
 }  // namespace
 
-GUEST_FN(8007A66C, 344, stages::stage9_row_add_splash) {
-  const uint32_t row = c->r[3];
+GUEST_FN(8007A66C, 344, stages::stage9_trail_add) {
+  const uint32_t row = c->r[11];
   const float x = float(c->f[1][0]);
   const float zero = K(kImgS9Zero);
   for (uint32_t i = 0; i < sr::kSplashCount; ++i) {
@@ -104,7 +105,7 @@ GUEST_FN(8007A66C, 344, stages::stage9_row_add_splash) {
   c->r[3] = 0;
 }
 
-GUEST_FN(8007A7C4, 144, stages::stage9_row_add_mark) {
+GUEST_FN(8007A7C4, 144, stages::stage9_ring_add) {
   const uint32_t row = c->r[3];
   if (row == 0) return;
   const float zero = K(kImgS9Zero);
@@ -125,11 +126,11 @@ GUEST_FN(8007A7C4, 144, stages::stage9_row_add_mark) {
   W32(m + mk::kColour, c->r[5]);
 }
 
-GUEST_FN(8007A854, 716, stages::stage9_splashes_update) {
+GUEST_FN(8007A854, 716, stages::stage9_group_draw_a) {
   const uint32_t row = c->r[3];
   const float dt = float(c->f[1][0]);
   if (R32(kStage9Object) == 0 || row == 0) return;
-  draw_splashes(c, row, dt, true, kBack);
+  draw_splashes(c, row, dt, kBack);
   const float zero = K(kImgS9Zero);
   for (uint32_t i = 0; i < sr::kMarkCount; ++i) {
     const uint32_t m = mark(row, i);
@@ -139,10 +140,10 @@ GUEST_FN(8007A854, 716, stages::stage9_splashes_update) {
   draw_marks(c, row);
 }
 
-GUEST_FN(8007AB20, 632, stages::stage9_marks_draw) {
+GUEST_FN(8007AB20, 632, stages::stage9_group_draw_b) {
   const uint32_t row = c->r[3];
+  const float dt = float(c->f[1][0]);
   if (R32(kStage9Object) == 0 || row == 0) return;
-  // The caller passes no frame step: this pass only draws.
-  draw_splashes(c, row, K(kImgS9Zero), false, kFront);
+  draw_splashes(c, row, dt, kFront);
   draw_marks(c, row);
 }

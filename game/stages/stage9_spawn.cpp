@@ -11,7 +11,7 @@ namespace so = stages::stage9_object;
 namespace sr = stages::stage9_row;
 namespace fg = stages::stage9_figure;
 
-GUEST_FN(80078AE8, 512, stages::stage9_figure_spawn) {
+GUEST_FN(80078AE8, 512, stages::stage9_marker_spawn) {
   const uint8_t index = uint8_t(c->r[3]), side = uint8_t(c->r[4]), last = uint8_t(c->r[5]);
   if (index >= kStage9Rows) {
     c->r[3] = 255;

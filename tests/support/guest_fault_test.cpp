@@ -3,11 +3,13 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "runtime/guest.h"
 #include "runtime/thread.h"
@@ -164,11 +166,26 @@ const bool g_demo_registered = [] {
   return true;
 }();
 
+// `env` with the outer run's test-runner settings removed: the nested run is a run of its own, so
+// it must not take the outer run's shard (it would run none or part of its two tests), report
+// file, fail-fast or brief output.
+std::string env_without_runner_settings() {
+  std::string command = "env";
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    const std::string name(entry.substr(0, entry.find('=')));
+    if (name.starts_with("GTEST_") || name.starts_with("TESTBRIDGE_") ||
+        name == "XML_OUTPUT_FILE" || name == "TEST_PREMATURE_EXIT_FILE")
+      command += " -u '" + name + "'";
+  }
+  return command;
+}
+
 TEST(GuestFaultBinaryTest, FaultingTestFailsAndTheNextOneRuns) {
   ASSERT_FALSE(g_demo_registered);
   const std::string self = std::filesystem::read_symlink("/proc/self/exe");
-  const std::string command =
-      std::string(kDemoVariable) + "=1 '" + self + "' --gtest_filter='GuestFaultDemo.*' 2>&1";
+  const std::string command = env_without_runner_settings() + " " + kDemoVariable + "=1 '" + self +
+                              "' --gtest_filter='GuestFaultDemo.*' 2>&1";
   FILE* p = popen(command.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;

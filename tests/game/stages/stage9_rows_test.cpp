@@ -41,7 +41,7 @@ class Stage9RowTest : public GuestTest {
       put_u8(params(i) + rp::kLayer, uint8_t(i + 1));
     }
     record_draws(fakes, quads, texts);
-    fakes.add({stages::stage9_splashes_update, stages::stage9_marks_draw, draw2d::draw2d_flush,
+    fakes.add({stages::stage9_group_draw_a, stages::stage9_group_draw_b, draw2d::draw2d_flush,
                effects::stage_effects_draw});
     if (fake_steps) fakes.add({stages::stage9_figure_step});
   }
@@ -72,13 +72,13 @@ TEST_F(Stage9RowTest, DrawsBandsDecorationsFiguresAndMarksInOrder) {
   std::vector<uint32_t> order;
   for (uint32_t a : fake_call_order())
     if (a != draw2d::quad2d_add_colour.addr) order.push_back(a);
-  std::vector<uint32_t> expect = {stages::stage9_splashes_update.addr};
+  std::vector<uint32_t> expect = {stages::stage9_group_draw_a.addr};
   for (int i = 0; i < 16; ++i) expect.push_back(stages::stage9_figure_step.addr);
-  expect.insert(expect.end(), {stages::stage9_marks_draw.addr, draw2d::draw2d_flush.addr,
+  expect.insert(expect.end(), {stages::stage9_group_draw_b.addr, draw2d::draw2d_flush.addr,
                                effects::stage_effects_draw.addr});
   EXPECT_EQ(order, expect);
   // The cover band comes after the figures.
-  EXPECT_EQ(fake_call_order()[3], stages::stage9_splashes_update.addr);
+  EXPECT_EQ(fake_call_order()[3], stages::stage9_group_draw_a.addr);
   EXPECT_EQ(fake_call_order()[20], draw2d::quad2d_add_colour.addr);
 
   const Fake& step = fakes[stages::stage9_figure_step];
@@ -87,9 +87,11 @@ TEST_F(Stage9RowTest, DrawsBandsDecorationsFiguresAndMarksInOrder) {
     EXPECT_EQ(step.call(i).arg(1), row(3));
     EXPECT_EQ(step.call(i).farg(0), 0.5);
   }
-  EXPECT_EQ(fakes[stages::stage9_splashes_update].call(0).arg(0), row(3));
-  EXPECT_EQ(fakes[stages::stage9_splashes_update].call(0).farg(0), 0.5);
-  EXPECT_EQ(fakes[stages::stage9_marks_draw].call(0).arg(0), row(3));
+  EXPECT_EQ(fakes[stages::stage9_group_draw_a].call(0).arg(0), row(3));
+  EXPECT_EQ(fakes[stages::stage9_group_draw_a].call(0).farg(0), 0.5);
+  EXPECT_EQ(fakes[stages::stage9_group_draw_b].call(0).arg(0), row(3));
+  EXPECT_EQ(fakes[stages::stage9_group_draw_b].call(0).farg(0), 0.0)
+      << "f1 holds the cover band's rotation, not the step";
   EXPECT_EQ(fakes[draw2d::draw2d_flush].call(0).arg(0), 0u);
   EXPECT_EQ(fakes[effects::stage_effects_draw].call(0).arg(0), 4u);
 }

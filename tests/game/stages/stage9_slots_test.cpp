@@ -35,6 +35,12 @@ class Stage9SlotsTest : public Stage9StageFixture {
     put_u32(mark(r, i) + mk::kX, uint32_t(x));
     put_u32(mark(r, i) + mk::kColour, colour);
   }
+  // The splash routine as its caller calls it: the row in r11, r3 holding another row.
+  uint32_t add_splash(uint32_t r, float x) {
+    c.r[11] = row(r);
+    c.r[3] = row(r == 0 ? 1 : 0);
+    return stages::stage9_trail_add(&c, x);
+  }
   std::vector<Quad> quads, marks;
 };
 
@@ -42,7 +48,7 @@ TEST_F(Stage9SlotsTest, ASplashTakesTheFirstFreeSlotInRowUnits) {
   put_f32(splash(3, 0) + sp::kLife, 0.5f);  // live
   put_f32(splash(3, 1) + sp::kLife, 0.0f);  // at the zero line: free
   put_u8(splash(3, 1) + sp::kTaken, 1);
-  EXPECT_EQ(stages::stage9_row_add_splash(&c, row(3), 400.0f), 1u);
+  EXPECT_EQ(add_splash(3, 400.0f), 1u);
   const uint32_t s = splash(3, 1);
   // Row 3: 130 wide, scale 2: screen x 400 is (400 - 320) / 2 + 65 = 105 row units.
   EXPECT_EQ(RF32(s + sp::kLife), 9.0f);
@@ -54,12 +60,14 @@ TEST_F(Stage9SlotsTest, ASplashTakesTheFirstFreeSlotInRowUnits) {
   EXPECT_EQ(R8(s + sp::kTaken), 0u);
   EXPECT_EQ(RF32(splash(3, 0) + sp::kLife), 0.5f);
   EXPECT_EQ(RF32(splash(3, 2) + sp::kLife), 0.0f);
+  EXPECT_EQ(RF32(splash(0, 0) + sp::kLife), 0.0f) << "the row in r3 is not the one";
 }
 
 TEST_F(Stage9SlotsTest, ASplashIsRefusedWhenAllSixteenLive) {
   for (uint32_t i = 0; i < 16; ++i) put_f32(splash(0, i) + sp::kLife, 0.25f);
-  EXPECT_EQ(stages::stage9_row_add_splash(&c, row(0), 300.0f), 0u);
+  EXPECT_EQ(add_splash(0, 300.0f), 0u);
   for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(RF32(splash(0, i) + sp::kLife), 0.25f);
+  EXPECT_EQ(RF32(splash(1, 0) + sp::kLife), 0.0f) << "the row in r3 is not the one";
 }
 
 TEST_F(Stage9SlotsTest, AMarkTakesAFreeSlotElseTheOldest) {
@@ -78,7 +86,7 @@ TEST_F(Stage9SlotsTest, AMarkTakesAFreeSlotElseTheOldest) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     for (uint32_t i = 0; i < 8; ++i) put_mark(5, i, k.lives[i], 1, 2);
-    stages::stage9_row_add_mark(&c, row(5), 321, 0xFFFF0000u);
+    stages::stage9_ring_add(&c, row(5), 321, 0xFFFF0000u);
     for (uint32_t i = 0; i < 8; ++i) {
       const bool t = i == k.taken;
       EXPECT_EQ(RF32(mark(5, i) + mk::kLife), t ? 30.0f : k.lives[i]) << i;
@@ -86,63 +94,74 @@ TEST_F(Stage9SlotsTest, AMarkTakesAFreeSlotElseTheOldest) {
       EXPECT_EQ(R32(mark(5, i) + mk::kColour), t ? 0xFFFF0000u : 2u) << i;
     }
   }
-  stages::stage9_row_add_mark(&c, 0, 1, 1);  // no row: nothing happens
+  stages::stage9_ring_add(&c, 0, 1, 1);  // no row: nothing happens
 }
 
-TEST_F(Stage9SlotsTest, TheBackPassAgesFreeSplashesAndMarksAndDrawsThem) {
-  put_splash(3, 0, 10.0f, false);
-  put_splash(3, 1, 1.0f, false);           // not above the step: left alone, not drawn
-  put_splash(3, 2, 10.0f, true);           // a figure sits in it: not aged
-  put_splash(3, 3, 6.0f, false, 100, 40);  // falls to 2 below the fade of 4: half size
-  put_mark(3, 0, 30.0f, 200, 0xFF0000FFu);
-  put_mark(3, 4, 0.0f, 300, 0xFFFF0000u);  // free
-  stages::stage9_splashes_update(&c, row(3), 4.0f);
-  EXPECT_EQ(RF32(splash(3, 0) + sp::kLife), 6.0f);
-  EXPECT_EQ(RF32(splash(3, 1) + sp::kLife), 1.0f);
-  EXPECT_EQ(RF32(splash(3, 2) + sp::kLife), 10.0f);
-  EXPECT_EQ(RF32(splash(3, 3) + sp::kLife), 2.0f);
-  EXPECT_EQ(RF32(mark(3, 0) + mk::kLife), 26.0f);
-  EXPECT_EQ(RF32(mark(3, 4) + mk::kLife), 0.0f);
-  // Row 3: band top 150, ground line 170.
-  const std::vector<Quad> want = {
-      {384, 150, 32, 20, 0x77, 896, 0, 128, 40, 255, 0, 0.0f},
-      {384, 150, 32, 20, 0x77, 896, 0, 128, 40, 255, 0, 0.0f},
-      {110, 155, 20, 10, 0x77, 896, 0, 128, 40, 255, 0, 0.0f},
+// The two passes are twins: each ages by the step in f1 the splashes above it that no figure
+// sits in, draws them from its own rows of the texture between its own lines of the row, and
+// draws every live mark; the back pass ages the marks too.
+TEST_F(Stage9SlotsTest, EachPassAgesTheFreeSplashesAboveTheStepAndDrawsThemAndTheMarks) {
+  using Pass = void (*)(Ctx*, uint32_t row, float dt);
+  const Pass back = [](Ctx* t, uint32_t r, float dt) { stages::stage9_group_draw_a(t, r, dt); };
+  const Pass front = [](Ctx* t, uint32_t r, float dt) { stages::stage9_group_draw_b(t, r, dt); };
+  struct Case {
+    const char* name;
+    Pass pass;
+    int32_t src_y, src_h;
+    int32_t top, height;         // of a whole splash's quads
+    int32_t shrunk_y, shrunk_h;  // of a splash at half its fade
+    float mark_life[2];          // of marks 0 and 7 after the pass
   };
-  EXPECT_EQ(quads, want);
-  const std::vector<Quad> want_marks = {
-      {136, 154, 128, 32, 0x77, 896, 288, 128, 32, 0xFF0000FFu, 0, 0.0f}};
-  EXPECT_EQ(marks, want_marks);
-}
-
-TEST_F(Stage9SlotsTest, TheFrontPassDrawsWithoutAgeing) {
-  put_splash(3, 5, 10.0f, false);
-  put_splash(3, 6, 3.0f, true, 100, 40);  // below the fade: shrunk about its centre
-  put_splash(3, 7, 0.0f, false);
-  put_mark(3, 2, 12.0f, 64, 0xFFFF0000u);
-  c.f[1][0] = 5.0;  // whatever f1 holds is not a step
-  stages::stage9_marks_draw(&c, row(3));
-  EXPECT_EQ(RF32(splash(3, 5) + sp::kLife), 10.0f);
-  EXPECT_EQ(RF32(mark(3, 2) + mk::kLife), 12.0f);
-  // Row 3: cover line 175, band bottom 180; three quarters of 40 x 5.
-  const std::vector<Quad> want = {
-      {384, 175, 32, 5, 0x77, 896, 40, 128, 24, 255, 0, 0.0f},
-      {105, 176, 30, 3, 0x77, 896, 40, 128, 24, 255, 0, 0.0f},
+  // Row 3: band top 150, ground line 170, cover line 175, band bottom 180.
+  const Case cases[] = {
+      {"back", back, 0, 40, 150, 20, 155, 10, {26.0f, 8.0f}},
+      {"front", front, 40, 24, 175, 5, 176, 2, {30.0f, 12.0f}},
   };
-  EXPECT_EQ(quads, want);
-  ASSERT_EQ(marks.size(), 1u);
-  EXPECT_EQ(marks[0].x, 0);
-  EXPECT_EQ(marks[0].level, 0xFFFF0000u);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    quads.clear();
+    marks.clear();
+    for (uint32_t i = 0; i < 16; ++i) put_splash(3, i, 0.0f, false);
+    put_splash(3, 0, 10.0f, false);
+    put_splash(3, 1, 1.0f, false);           // below the step: left alone, not drawn
+    put_splash(3, 2, 10.0f, true);           // a figure sits in it: drawn, not aged
+    put_splash(3, 3, 6.0f, false, 100, 40);  // falls to 2, half the fade of 4: half size
+    put_splash(3, 4, 4.0f, false);           // at the step: left alone, not drawn
+    put_splash(3, 15, 10.0f, false, 500);    // the last slot
+    for (uint32_t i = 0; i < 8; ++i) put_mark(3, i, 0.0f, 0, 0);
+    put_mark(3, 0, 30.0f, 200, 0xFF0000FFu);
+    put_mark(3, 4, 0.0f, 300, 0xFFFF0000u);  // free
+    put_mark(3, 7, 12.0f, 64, 0xFFFF0000u);  // the last slot
+    k.pass(&c, row(3), 4.0f);
+    const float lives[] = {6, 1, 10, 2, 4};
+    for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(RF32(splash(3, i) + sp::kLife), lives[i]) << i;
+    EXPECT_EQ(RF32(splash(3, 15) + sp::kLife), 6.0f);
+    EXPECT_EQ(RF32(mark(3, 0) + mk::kLife), k.mark_life[0]);
+    EXPECT_EQ(RF32(mark(3, 4) + mk::kLife), 0.0f);
+    EXPECT_EQ(RF32(mark(3, 7) + mk::kLife), k.mark_life[1]);
+    const std::vector<Quad> want = {
+        {384, k.top, 32, k.height, 0x77, 896, k.src_y, 128, k.src_h, 255, 0, 0.0f},
+        {384, k.top, 32, k.height, 0x77, 896, k.src_y, 128, k.src_h, 255, 0, 0.0f},
+        {110, k.shrunk_y, 20, k.shrunk_h, 0x77, 896, k.src_y, 128, k.src_h, 255, 0, 0.0f},
+        {500, k.top, 32, k.height, 0x77, 896, k.src_y, 128, k.src_h, 255, 0, 0.0f},
+    };
+    EXPECT_EQ(quads, want);
+    const std::vector<Quad> want_marks = {
+        {136, 154, 128, 32, 0x77, 896, 288, 128, 32, 0xFF0000FFu, 0, 0.0f},
+        {0, 154, 128, 32, 0x77, 896, 288, 128, 32, 0xFFFF0000u, 0, 0.0f},
+    };
+    EXPECT_EQ(marks, want_marks);
+  }
 }
 
 TEST_F(Stage9SlotsTest, BothPassesDoNothingWithoutAnObjectOrARow) {
   put_splash(1, 0, 10.0f, false);
   put_mark(1, 0, 10.0f, 5, 5);
-  stages::stage9_splashes_update(&c, 0, 1.0f);
-  stages::stage9_marks_draw(&c, 0);
+  stages::stage9_group_draw_a(&c, 0, 1.0f);
+  stages::stage9_group_draw_b(&c, 0, 1.0f);
   put_u32(stages::kStage9Object, 0);
-  stages::stage9_splashes_update(&c, row(1), 1.0f);
-  stages::stage9_marks_draw(&c, row(1));
+  stages::stage9_group_draw_a(&c, row(1), 1.0f);
+  stages::stage9_group_draw_b(&c, row(1), 1.0f);
   EXPECT_EQ(RF32(splash(1, 0) + sp::kLife), 10.0f);
   EXPECT_TRUE(quads.empty());
   EXPECT_TRUE(marks.empty());

@@ -23,7 +23,7 @@ class Stage9SpawnTest : public Stage9StageFixture {
     put_f32(figure(r, i) + fg::kX, x);
   }
   uint32_t spawn(uint32_t r, uint8_t side, uint8_t last) {
-    return stages::stage9_figure_spawn(&c, uint8_t(r), side, last);
+    return stages::stage9_marker_spawn(&c, uint8_t(r), side, last);
   }
 };
 

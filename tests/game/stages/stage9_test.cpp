@@ -66,7 +66,7 @@ TEST_F(Stage9LifecycleTest, TheResultsHoldThePointsTheLandingBonusAndTheTotals) 
     put_u8(kObj + so::kPlayerFlags, k.flags);
     Fake load(stages::stage_setup_object_load);
     load.returns(uint32_t(-1));
-    EXPECT_EQ(stages::stage9_setup_fill(&c), -1);
+    EXPECT_EQ(stages::stage9_fill_results(&c), -1);
     const int32_t b0 = 50 * k.landed0, b1 = 50 * k.landed1;
     EXPECT_EQ(get_str(line(0)), "PTS");
     EXPECT_EQ(RS32(line(0) + rw::kP0Points), 1000);
@@ -337,10 +337,10 @@ class Stage9UpdateTest : public Stage9LifecycleTest {
       put_u32(kObj + so::kMovieTexture + 4 * p, 0x60 + p);
       put_f32(movie(p) + mr::kFrameTime, 0.25f + float(p));
     }
-    fakes.add({effects::particle_system_update, stages::stage9_figure_spawn,
+    fakes.add({effects::particle_system_update, stages::stage9_marker_spawn,
                stages::stage9_throws_update, stages::stage9_throws_draw_band,
                draw2d::overlay2d_draw, stages::stage9_row_update, stages::stage9_throw_anims_update,
-               stages::stage9_row_add_mark, draw2d::screen_quad_add, stages::stage9_setup_fill});
+               stages::stage9_ring_add, draw2d::screen_quad_add, stages::stage9_fill_results});
     fakes[text::screen_printf].body([this](Ctx* t) {
       texts.push_back({t->r[4], t->r[7], float(t->f[1][0])});
       EXPECT_EQ(t->r[3], 4u);
@@ -393,7 +393,7 @@ TEST_F(Stage9UpdateTest, AWaveEntersEveryRowWhenTheCountdownPassesAUnit) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    Fake spawn(stages::stage9_figure_spawn);
+    Fake spawn(stages::stage9_marker_spawn);
     put_f32(stages::kImgS9Zero, k.zero);
     put_f32(kObj + so::kTimeLeft, k.before);
     update(k.step);
@@ -471,7 +471,7 @@ TEST_F(Stage9UpdateTest, AShotAimsIntoTheRowUnderThePointer) {
   };
   for (auto [y, n] : cases) {
     SCOPED_TRACE(y);
-    Fake mark(stages::stage9_row_add_mark);
+    Fake mark(stages::stage9_ring_add);
     put_u32(kObj + so::kThrowFrame, 0);
     fire(0, 333, y);
     update(0.5f);
@@ -508,7 +508,7 @@ TEST_F(Stage9UpdateTest, AShotNeedsAMovieAFreeAnimationTimeLeftAndAFreshPull) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    Fake mark(stages::stage9_row_add_mark);
+    Fake mark(stages::stage9_ring_add);
     put_u32(kObj + so::kMovieTexture, k.texture);
     put_u32(kObj + so::kThrowFrame, uint32_t(k.frame));
     put_f32(kObj + so::kTimeLeft, k.time);
@@ -524,7 +524,7 @@ TEST_F(Stage9UpdateTest, BothPlayersFiringMarkTheirRowsInOrder) {
   fire(0, 100, 50);
   fire(1, 500, 300);
   update(0.5f);
-  const Fake& mark = fakes[stages::stage9_row_add_mark];
+  const Fake& mark = fakes[stages::stage9_ring_add];
   ASSERT_EQ(mark.count(), 2u);
   EXPECT_EQ(mark.call(0).arg(0), row(0));
   EXPECT_EQ(mark.call(0).arg(2), 0xFFFF0000u);
@@ -574,12 +574,12 @@ TEST_F(Stage9UpdateTest, BelowTheEndThresholdEveryFrameFillsTheResultsAndEnds) {
   put_f32(kObj + so::kTimeLeft, -4.75f);
   EXPECT_EQ(update(0.5f), 1u);
   EXPECT_EQ(update(0.5f), 1u);
-  EXPECT_EQ(fakes[stages::stage9_setup_fill].count(), 2u);
+  EXPECT_EQ(fakes[stages::stage9_fill_results].count(), 2u);
   EXPECT_TRUE(texts.empty());
   EXPECT_EQ(fakes[draw2d::screen_quad_add].count(), 4u) << "the bands come before the end test";
   put_f32(kObj + so::kTimeLeft, -4.75f);
   fakes[stages::stage9_throws_update].returns(1);
   EXPECT_EQ(update(0.5f), 0u) << "held at the zero line while objects fly";
-  EXPECT_EQ(fakes[stages::stage9_setup_fill].count(), 2u);
+  EXPECT_EQ(fakes[stages::stage9_fill_results].count(), 2u);
 }
 }  // namespace

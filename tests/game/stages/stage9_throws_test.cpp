@@ -47,6 +47,12 @@ class Stage9ThrowsTest : public Stage9StageFixture {
     put_f32(t + th::kDuration, dur);
     return t;
   }
+  // A launch as the throw movies make it, the stage object in r9.
+  void launch(int32_t owner, int32_t x, int32_t y, int32_t lx, int32_t ly, float dur,
+              uint32_t obj = kObj) {
+    c.r[9] = obj;
+    stages::stage9_item_add(&c, owner, x, y, lx, ly, dur);
+  }
 };
 
 // ---- Launch ----
@@ -54,7 +60,8 @@ class Stage9ThrowsTest : public Stage9StageFixture {
 TEST_F(Stage9ThrowsTest, ALaunchFillsTheFirstFreeObject) {
   put_u8(thrown(0), 1);
   put_f32(thrown(1) + th::kElapsed, 7.0f);
-  stages::stage9_throw_launch(&c, 1, 470, 425, -12, 140, 13.5f);
+  put_u32(stages::kStage9Object, 0);  // the object comes in r9
+  launch(1, 470, 425, -12, 140, 13.5f);
   const uint32_t t = thrown(1);
   EXPECT_EQ(RS8(t + th::kOwner), 1);
   EXPECT_EQ(RF32(t + th::kElapsed), 0.0f);
@@ -69,11 +76,13 @@ TEST_F(Stage9ThrowsTest, ALaunchFillsTheFirstFreeObject) {
 }
 
 TEST_F(Stage9ThrowsTest, ALaunchIsDroppedForANegativeOwnerOrWhenAllFly) {
-  stages::stage9_throw_launch(&c, -1, 1, 2, 3, 4, 5.0f);
+  launch(-1, 1, 2, 3, 4, 5.0f);
+  for (uint32_t j = 0; j < 32; ++j) EXPECT_EQ(RS8(thrown(j)), -1);
+  launch(1, 1, 2, 3, 4, 5.0f, 0);  // no object in r9, whatever the pointer word holds
   for (uint32_t j = 0; j < 32; ++j) EXPECT_EQ(RS8(thrown(j)), -1);
   for (uint32_t j = 0; j < 32; ++j) put_u8(thrown(j), 0);
   put_u8(thrown(31), 1);
-  stages::stage9_throw_launch(&c, 1, 1, 2, 3, 4, 5.0f);
+  launch(1, 1, 2, 3, 4, 5.0f);
   EXPECT_EQ(RS8(thrown(31)), 1);
   EXPECT_EQ(RF32(thrown(31) + th::kStartX), 0.0f);
 }
@@ -207,9 +216,9 @@ class Stage9FlightTest : public Stage9ThrowsTest {
  protected:
   void SetUp() override {
     Stage9ThrowsTest::SetUp();
-    fakes.add({stages::stage9_throw_hit_test, stages::stage9_row_add_splash, sound::sound_play_cue,
+    fakes.add({stages::stage9_throw_hit_test, stages::stage9_trail_add, sound::sound_play_cue,
                math::vec3_normalize});
-    fakes[stages::stage9_row_add_splash].body([this](Ctx* t) { splash_r11 = t->r[11]; });
+    fakes[stages::stage9_trail_add].body([this](Ctx* t) { splash_r11 = t->r[11]; });
     fakes[effects::particle_spawn_toward].body([this](Ctx* t) {
       bursts.push_back({RF32(t->r[3]), RF32(t->r[3] + 4), RF32(t->r[3] + 8)});
     });
@@ -299,7 +308,7 @@ TEST_F(Stage9FlightTest, ALandingSplashesCountsAndBurstsInTheRowUnderIt) {
     put_f32(t + th::kGroundY, k.ground);
     fake_call_order().clear();
     EXPECT_EQ(update(1.0f), 1u) << "live at the start of the call";
-    const Fake& add = fakes[stages::stage9_row_add_splash];
+    const Fake& add = fakes[stages::stage9_trail_add];
     EXPECT_EQ(add.calls().back().arg(0), row(k.row));
     EXPECT_EQ(splash_r11, row(k.row));
     EXPECT_EQ(add.calls().back().farg(0), 321.0);
@@ -313,9 +322,8 @@ TEST_F(Stage9FlightTest, ALandingSplashesCountsAndBurstsInTheRowUnderIt) {
     EXPECT_EQ(burst.calls().back().arg(2) & 0xFF, k.row + 1) << "the row's layer";
     EXPECT_EQ(fakes[sound::sound_play_cue].calls().back().arg(1), stages::kCueStage9Land);
     EXPECT_EQ(RS8(t), -1);
-    const std::vector<uint32_t> order = {stages::stage9_throw_hit_test,
-                                         stages::stage9_row_add_splash, sound::sound_play_cue,
-                                         effects::particle_spawn_toward};
+    const std::vector<uint32_t> order = {stages::stage9_throw_hit_test, stages::stage9_trail_add,
+                                         sound::sound_play_cue, effects::particle_spawn_toward};
     EXPECT_EQ(fake_call_order(), order);
   }
 }
@@ -343,7 +351,7 @@ TEST_F(Stage9FlightTest, AHitWinsOverTheLandingAndFreesTheObject) {
     EXPECT_EQ(fake_call_order(), k.elapsed < 10 ? normalize_first : order);
     EXPECT_EQ(fakes[sound::sound_play_cue].calls().back().arg(1), stages::kCueStage9Hit);
   }
-  EXPECT_EQ(fakes[stages::stage9_row_add_splash].count(), 0u);
+  EXPECT_EQ(fakes[stages::stage9_trail_add].count(), 0u);
   EXPECT_EQ(R32(kObj + so::kLandedCount), 0u);
 }
 
@@ -425,8 +433,8 @@ class Stage9AnimTest : public Stage9ThrowsTest {
     }
     fakes[draw2d::quad2d_add_colour].body(
         [this](Ctx* t) { quads.push_back(stage_test::quad_of(t)); });
-    fakes.add(
-        {sys::texture_attach_movie_checked, stages::stage9_throw_launch, sound::sound_play_cue});
+    fakes.add({sys::texture_attach_movie_checked, stages::stage9_item_add, sound::sound_play_cue});
+    fakes[stages::stage9_item_add].body([this](Ctx* t) { launch_r9 = t->r[9]; });
   }
   void playing(uint32_t p, int32_t frame, float time) {
     put_u32(kObj + so::kMovieTexture + 4 * p, 0x50 + p);
@@ -435,6 +443,7 @@ class Stage9AnimTest : public Stage9ThrowsTest {
   }
   int32_t frame(uint32_t p) { return RS32(kObj + so::kThrowFrame + 4 * p); }
   std::vector<stage_test::Quad> quads;
+  uint32_t launch_r9 = 0;
 };
 
 TEST_F(Stage9AnimTest, TheMovieQuadAndLaunchPointFollowThePlayerFlags) {
@@ -457,8 +466,10 @@ TEST_F(Stage9AnimTest, TheMovieQuadAndLaunchPointFollowThePlayerFlags) {
     put_u32(kObj + so::kMovieTexture, 0);
     put_u32(kObj + so::kMovieTexture + 4, 0);
     playing(k.player, 15, 7.5f);
+    launch_r9 = 0;
     stages::stage9_throw_anims_update(&c, 0.5f);  // time 8 x 2 = frame 16
-    const FakeCall& l = fakes[stages::stage9_throw_launch].calls().back();
+    const FakeCall& l = fakes[stages::stage9_item_add].calls().back();
+    EXPECT_EQ(launch_r9, kObj) << "the stage object in r9";
     EXPECT_EQ(l.arg(0), k.player);
     EXPECT_EQ(int32_t(l.arg(1)), k.launch);
     EXPECT_EQ(l.arg(2), 425u);
@@ -499,7 +510,7 @@ TEST_F(Stage9AnimTest, FramesAdvanceWithTheClockAndCueAndLaunchOnce) {
     EXPECT_EQ(RF32(kObj + so::kAnimTime), k.frame == 0 ? k.time : k.time + k.dt);
     std::vector<uint32_t> order;
     if (k.after != k.frame) order.push_back(sys::texture_attach_movie_checked);
-    if (k.launch) order.push_back(stages::stage9_throw_launch);
+    if (k.launch) order.push_back(stages::stage9_item_add);
     if (k.cue) order.push_back(sound::sound_play_cue);
     order.push_back(draw2d::quad2d_add_colour);
     EXPECT_EQ(fake_call_order(), order);
