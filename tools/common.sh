@@ -28,6 +28,11 @@ dm_jobs() {
   echo "$jobs"
 }
 
+# A compiler cache keyed on paths relative to the tree, so that a clone elsewhere (CI's fresh
+# clone of every run) finds what an earlier one compiled. Settings the user made stand.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+
 # dm_configure BUILD_DIR [CMAKE_OPTIONS...]: a Ninja build, compiled through ccache when it is
 # installed (a build dir that used ccache before is set back to none when it is gone).
 dm_configure() {
