@@ -13,7 +13,6 @@
 
 #include "game/draw2d/draw2d_list.h"
 #include "game/flow/main_module.h"
-#include "game/math/guest_block.h"
 #include "game/scenes/page_set.h"
 #include "game/system/debug_print.h"
 #include "game/system/memory.h"
@@ -21,6 +20,7 @@
 #include "game/video/movie_frames.h"
 #include "game/video/movie_manager.h"
 #include "runtime/guest.h"
+#include "runtime/guest_block.h"
 #include "runtime/log.h"
 #include "sdk/crt/crt.h"
 #include "sdk/crt/guest_text.h"

@@ -11,7 +11,6 @@
 #include "game/flow/game_record.h"
 #include "game/flow/view_setup.h"
 #include "game/math/camera.h"
-#include "game/math/guest_block.h"
 #include "game/math/matrix.h"
 #include "game/math/orientation.h"
 #include "game/math/random.h"
@@ -23,6 +22,7 @@
 #include "game/pools/candidates.h"
 #include "game/system/memory.h"
 #include "runtime/guest.h"
+#include "runtime/guest_block.h"
 #include "sdk/crt/crt.h"
 
 using namespace effects;

@@ -8,8 +8,8 @@
 
 #include <cmath>
 
-#include "game/math/guest_block.h"
 #include "game/math/vector.h"
+#include "runtime/guest_block.h"
 #include "sdk/crt/crt.h"
 
 using namespace math;

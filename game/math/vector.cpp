@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "game/math/guest_block.h"
 #include "game/system/memory.h"
+#include "runtime/guest_block.h"
 #include "sdk/crt/crt.h"
 
 using namespace math;

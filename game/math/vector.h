@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "game/math/guest_block.h"
 #include "runtime/decl.h"
 #include "runtime/guest.h"
+#include "runtime/guest_block.h"
 #include "sdk/crt/crt.h"
 
 namespace math {
@@ -51,7 +51,7 @@ inline constexpr uint32_t kImgUnitTolerance = 0x8038B780u;
                                               _mm_mul_ps(_mm_set1_ps(p[1]), load4_be(m + 16))),
                                    _mm_mul_ps(_mm_set1_ps(p[2]), load4_be(m + 32))),
                         load4_be(m + 48));
-  float q = image_rf32(kImgOne) / _mm_cvtss_f32(splat<3>(r));
+  float q = K(kImgOne) / _mm_cvtss_f32(splat<3>(r));
   return _mm_mul_ps(r, _mm_set1_ps(q));
 }
 

@@ -4,9 +4,9 @@
 
 #include <bit>
 
-#include "game/math/guest_block.h"
 #include "game/math/random.h"
 #include "game/math/vector.h"
+#include "runtime/guest_block.h"
 
 using namespace math;
 

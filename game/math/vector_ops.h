@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 
-#include "game/math/guest_block.h"
 #include "runtime/cpu.h"
 #include "runtime/decl.h"
+#include "runtime/guest_block.h"
 
 namespace math {
 // r3 alpha (low byte), r4 colour 0x00RRGGBB: 0xAARRGGBB with red, green and blue scaled by

@@ -2,9 +2,9 @@
 #pragma once
 #include <cstdint>
 
-#include "game/math/guest_block.h"
 #include "runtime/decl.h"
 #include "runtime/guest.h"
+#include "runtime/guest_block.h"
 
 namespace sys {
 // r3 capacity, r4 order byte (non-zero: smallest key first), r5 growable byte; a new empty

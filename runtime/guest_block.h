@@ -23,13 +23,6 @@ inline void plain_wf32(uint8_t* h, float v) {
   std::memcpy(h, &w, 4);
 }
 
-// A single float at a fixed address of the image (a constant): the plain load inline where
-// the address is plain memory, which the compiler decides.
-[[gnu::always_inline]] inline float image_rf32(uint32_t a) {
-  if (plain_range(a, 4)) return plain_rf32(host_ptr(a));
-  return RF32(a);
-}
-
 // N floats by value: the slow path returns them in registers, so the plain path never has to
 // keep its values in a stack array just to meet the slow path's writes.
 template <uint32_t N>
