@@ -349,13 +349,12 @@ int32_t hle_nand_delete(uint32_t path) {
   return nand::kOk;
 }
 
-// The arguments are checked before the record is touched: a record that still holds an open file
-// keeps it when the call is refused.
+// The record is written only once the file is open: a record that still holds an open file keeps
+// it when the call is refused, whether the mode, the path or the file refuses it.
 int32_t hle_NANDOpen(uint32_t path, uint32_t info, uint32_t mode) {
   std::lock_guard lk(g_mtx);
   if (!mem_valid(info, fi::kSize)) return nand::kInvalid;
   if (mode != nand::kModeRead && mode != nand::kModeWrite) return nand::kInvalid;
-  W32(info + fi::kHandle, 0);
   const Resolved r = resolve(path, "open");
   if (r.error != nand::kOk) return r.error;
   struct stat st;

@@ -212,22 +212,33 @@ TEST_F(NandTest, AResetClosesOpenFilesWithoutSavingThem) {
       << "the unfinished write is gone";
 }
 
-// An open with a mode the library does not know leaves the caller's record alone: a record that
-// holds an open file still holds it, and the file is written and saved through it.
-TEST_F(NandTest, AnOpenWithABadModeKeepsTheRecordsOpenFile) {
+// An open that is refused leaves the caller's record alone, whatever refuses it (the mode, the
+// path, a missing file, a folder): a record that holds an open file still holds it, and the file
+// is written and saved through it.
+TEST_F(NandTest, ARefusedOpenKeepsTheRecordsOpenFile) {
   save("save.bin", "old");
+  fs::create_directories(home() / "folder");
   ASSERT_EQ(open("save.bin", kModeWrite), kOk);
   const uint32_t handle = R32(kInfo + file_info::kHandle);
-  for (uint32_t mode : {0u, 3u, 0xFFFFFFFFu}) {
-    SCOPED_TRACE(mode);
-    EXPECT_EQ(open("save.bin", mode), kInvalid);
+  struct Case {
+    const char* path;
+    uint32_t mode;
+    int32_t result;
+  };
+  for (const Case& k :
+       {Case{"save.bin", 0, kInvalid}, Case{"save.bin", 3, kInvalid},
+        Case{"save.bin", 0xFFFFFFFF, kInvalid}, Case{"", kModeWrite, kInvalid},
+        Case{"/../save.bin", kModeWrite, kAccess}, Case{"missing.bin", kModeRead, kNoExists},
+        Case{"folder", kModeWrite, kNoExists}}) {
+    SCOPED_TRACE(std::string(k.path) + " mode " + std::to_string(k.mode));
+    EXPECT_EQ(open(k.path, k.mode), k.result);
     EXPECT_EQ(R32(kInfo + file_info::kHandle), handle);
   }
   put_str(kBuf, "new");
   EXPECT_EQ(nand_write(&c, kInfo, kBuf, 3), 3);
   EXPECT_EQ(NANDClose(&c, kInfo), kOk);
   EXPECT_EQ(slurp(home() / "save.bin"), "new");
-  EXPECT_EQ(home_names(), std::vector<std::string>{"save.bin"});
+  EXPECT_EQ(home_names(), (std::vector<std::string>{"folder", "save.bin"}));
 }
 
 // A write cut short is a full disk: the open that copies the old file, or the write, answers
