@@ -26,8 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace fi = nand::file_info;
 
-constexpr uint32_t kMaxPath = 64;            // a path with its terminator, as the library takes
-constexpr uint32_t kMaxTransfer = 1u << 24;  // larger reads and writes are refused
+constexpr uint32_t kMaxPath = 64;  // a path with its terminator, as the library takes
+constexpr uint32_t kMaxTransfer = nand::kMaxFileSize;  // larger reads and writes are refused
 
 struct OpenFile {
   std::string path;  // the file's host path
@@ -367,6 +367,17 @@ int32_t hle_NANDOpen(uint32_t path, uint32_t info, uint32_t mode) {
              S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file");
     return nand::kNoExists;
   }
+  // A file past the largest size was not made by the library; copying it for a write could fill
+  // the disk (a sparse file takes the room of its full length once copied), and cutting the copy
+  // short would drop its end at the close. It is left as it is and answers as a damaged file.
+  // A read takes only what it asks for, as from any other file.
+  if (mode == nand::kModeWrite && uint64_t(st.st_size) > nand::kMaxFileSize) {
+    log_line("nand",
+             "open %s for writing: it holds %lld bytes, more than the %u a file may hold; it is "
+             "left as it is",
+             r.path.c_str(), static_cast<long long>(st.st_size), nand::kMaxFileSize);
+    return nand::kCorrupt;
+  }
   OpenFile f{r.path, {}, -1, mode};
   std::string why;
   if (mode == nand::kModeRead) {
@@ -431,6 +442,16 @@ int32_t hle_nand_write(uint32_t info, uint32_t buffer, uint32_t length) {
   if (!f || f->mode != nand::kModeWrite) return nand::kInvalid;
   if (length > kMaxTransfer || !mem_valid(buffer, length)) return nand::kInvalid;
   if (f->failed != nand::kOk) return f->failed;
+  // The file's new copy is never larger than the largest size, as if the title had no blocks
+  // left past it.
+  const off_t at = ::lseek(f->fd, 0, SEEK_CUR);
+  if (at < 0 || uint64_t(at) + length > nand::kMaxFileSize) {
+    log_line("nand",
+             "write %s: the file would pass the %u bytes a file may hold; it keeps its previous "
+             "contents",
+             f->path.c_str(), nand::kMaxFileSize);
+    return f->failed = nand::kMaxBlocks;
+  }
   std::vector<uint8_t> data(length);
   mem_read_block(buffer, data.data(), length);
   std::string why;

@@ -13,7 +13,10 @@
 // a kill, a full disk or a failed write before the close leaves the previous file whole. A write
 // cut short (how the host says that the disk is full) answers kMaxBlocks, as a copy cut short at
 // the open does; once a write of a file has failed, its later writes and its close answer the
-// same, and the close drops the temporary file. Every call completes before it returns.
+// same, and the close drops the temporary file. A file holds at most kMaxFileSize bytes: a write
+// past it answers kMaxBlocks as a full disk does, and a file found larger (one the library did not
+// make) is not opened for writing, so that its copy cannot fill the disk; the open answers
+// kCorrupt and the file is left as it is. Every call completes before it returns.
 //
 // What stops a call on the host side is logged in one line naming the host path and the reason;
 // a save root that cannot be used (the calls then answer kFatal) is logged once.
@@ -52,6 +55,8 @@ inline constexpr int32_t kOk = 0, kAccess = -1, kCorrupt = -4, kExists = -6, kIn
 inline constexpr uint32_t kModeRead = 1, kModeWrite = 2;
 inline constexpr uint32_t kHomeDirBuffer = 64;
 inline constexpr uint32_t kBlockSize = 16 * 1024;
+// The largest file (16 MiB), which one read or write may also move.
+inline constexpr uint32_t kMaxFileSize = 1u << 24;
 // The caller's file-info record (this stand-in's layout).
 namespace file_info {
 inline constexpr uint32_t kSize = 32;

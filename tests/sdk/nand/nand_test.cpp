@@ -275,6 +275,69 @@ TEST_F(NandTest, AWriteCutShortIsNoRoomAndTheOldFileStays) {
   EXPECT_TRUE(slurp(home() / "save.bin") == new_save) << "with room again the save goes through";
 }
 
+// A file holds at most kMaxFileSize bytes. One past it (made on the host: a sparse file) is not
+// opened for writing, so no copy of it fills the disk: the open answers kCorrupt, one line names
+// the file and its size, and the file stays as it was; a read still takes its first bytes.
+TEST_F(NandTest, AFileLargerThanTheLibraryAllowsIsKeptAndNotCopied) {
+  const std::string old_save(31808, 'o');
+  struct Case {
+    const char* what;
+    uint64_t size;
+    int32_t open;
+  };
+  for (const Case& k : {Case{"the largest size", kMaxFileSize, kOk},
+                        Case{"one byte past it", kMaxFileSize + 1, kCorrupt},
+                        Case{"1 GiB", uint64_t(1) << 30, kCorrupt}}) {
+    SCOPED_TRACE(k.what);
+    save("save.dat", old_save);
+    const fs::path file = home() / "save.dat";
+    ASSERT_EQ(::truncate(file.c_str(), off_t(k.size)), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    nand_set_write_room(int64_t(kMaxFileSize) + (64 << 10));  // a copy of more stops here
+    LogCapture log;
+    int32_t opened = 0;
+    const int32_t written = write_over("save.dat", std::string(31808, 'n'), &opened);
+    EXPECT_EQ(opened, k.open);
+    if (opened == kOk) {
+      EXPECT_EQ(written, 31808);
+      EXPECT_EQ(NANDClose(&c, kInfo), kOk);
+      EXPECT_EQ(fs::file_size(file), k.size);
+      EXPECT_EQ(log.lines("nand"), 0) << log.text();
+    } else {
+      EXPECT_EQ(log.lines("nand"), 1) << log.text();
+      EXPECT_NE(log.text().find(file.string()), std::string::npos) << log.text();
+      EXPECT_NE(log.text().find(std::to_string(k.size) + " bytes"), std::string::npos)
+          << log.text();
+      struct stat after {};
+      ASSERT_EQ(::stat(file.c_str(), &after), 0);
+      EXPECT_EQ(after.st_size, before.st_size);
+      EXPECT_EQ(after.st_blocks, before.st_blocks) << "nothing was filled in";
+      EXPECT_EQ(home_names(), std::vector<std::string>{"save.dat"}) << "no copy beside it";
+      ASSERT_EQ(open("save.dat", kModeRead), kOk);
+      EXPECT_EQ(nand_read(&c, kInfo, kBuf, 31808), 31808);
+      EXPECT_EQ(get_bytes(kBuf, 31808), std::vector<uint8_t>(31808, 'o'));
+      EXPECT_EQ(NANDClose(&c, kInfo), kOk);
+    }
+    nand_set_write_room(-1);
+    fs::remove(file);
+  }
+}
+
+// Writes that would carry a file past kMaxFileSize fail it as a full disk does: the write and the
+// close answer kMaxBlocks and the file keeps its previous contents. One that ends at the size
+// goes through.
+TEST_F(NandTest, AWritePastTheLargestSizeFailsTheFile) {
+  save("big.bin", "old");
+  ASSERT_EQ(open("big.bin", kModeWrite), kOk);
+  EXPECT_EQ(nand_write(&c, kInfo, kBuf, kMaxFileSize - 2), int32_t(kMaxFileSize - 2));
+  EXPECT_EQ(nand_write(&c, kInfo, kBuf, 2), 2) << "to the last byte a file may hold";
+  EXPECT_EQ(nand_write(&c, kInfo, kBuf, 1), kMaxBlocks);
+  EXPECT_EQ(NANDClose(&c, kInfo), kMaxBlocks);
+  EXPECT_TRUE(slurp(home() / "big.bin") == "old") << "the old file";
+  EXPECT_EQ(home_names(), std::vector<std::string>{"big.bin"});
+}
+
 // The same on a real file system that fills up: a tmpfs of 256 KiB with the two files of a save
 // on it and 36 KiB left. The first file is saved again (its copy fits), the second one's copy
 // does not; a new file's write runs out in the middle.
