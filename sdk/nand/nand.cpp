@@ -1,6 +1,7 @@
 #include "sdk/nand/nand.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -11,10 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "runtime/boot_globals.h"
@@ -28,6 +31,13 @@ namespace fi = nand::file_info;
 
 constexpr uint32_t kMaxPath = 64;  // a path with its terminator, as the library takes
 constexpr uint32_t kMaxTransfer = nand::kMaxFileSize;  // larger reads and writes are refused
+// A write's new copy is named after its file, the writer's pid and mkostemp's six letters:
+// "save.dat.partial-1234-a1B2c3". Earlier builds named it without the pid.
+constexpr std::string_view kCopyMark = ".partial-";
+constexpr size_t kCopyLetters = 6;
+// A copy named without a pid counts as left behind once untouched this long: a write's copy
+// lives for the length of a few calls.
+constexpr time_t kUnnamedCopyAge = 60 * 60;
 
 struct OpenFile {
   std::string path;  // the file's host path
@@ -41,6 +51,7 @@ std::mutex g_mtx;
 std::string g_wanted;   // the root asked for ("": the environment's)
 std::string g_root;     // its real path; "" until first needed, and while it cannot be used
 std::string g_refused;  // the root last found unusable (said once)
+std::string g_swept;    // the home folder already cleared of copies left behind
 std::vector<std::string> g_cwd;
 bool g_cwd_set = false;
 std::map<uint32_t, OpenFile> g_open;
@@ -98,6 +109,68 @@ std::string join(const std::vector<std::string>& parts) {
 // The host path of a list of components below the root.
 std::string host_path(const std::vector<std::string>& parts) { return root() + join(parts); }
 
+// The pid in the name of a write's copy, 0 for a copy named without one (by an earlier build), -1
+// for a name that is not a copy's.
+pid_t copy_writer(std::string_view name) {
+  const auto alnum = [](char ch) {
+    return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+  };
+  const size_t at = name.rfind(kCopyMark);
+  if (at == std::string_view::npos || at == 0) return -1;
+  const std::string_view rest = name.substr(at + kCopyMark.size());
+  if (rest.size() < kCopyLetters || !std::all_of(rest.end() - kCopyLetters, rest.end(), alnum))
+    return -1;
+  if (rest.size() == kCopyLetters) return 0;
+  const std::string_view pid = rest.substr(0, rest.size() - kCopyLetters - 1);
+  if (rest[pid.size()] != '-' || pid.empty() || pid.size() > 9 || pid[0] == '0' ||
+      !std::all_of(pid.begin(), pid.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+    return -1;
+  return pid_t(std::stol(std::string(pid)));
+}
+
+// Whether `name` in `dir` is a write's copy that its writer left behind: a regular file whose
+// writer's pid is no live process, or is this process's own with no such file open (an earlier
+// run that had the same pid, as in a container); a copy named without a pid, once untouched for
+// kUnnamedCopyAge. A live writer's copy stays, whoever's it is: another process saving to the
+// same folder renames it over its file at its close.
+bool left_behind(const std::string& dir, std::string_view name) {
+  const pid_t pid = copy_writer(name);
+  if (pid < 0) return false;
+  const std::string path = dir + "/" + std::string(name);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (pid == 0) return std::time(nullptr) - st.st_mtime > kUnnamedCopyAge;
+  if (pid == ::getpid())
+    return std::none_of(g_open.begin(), g_open.end(),
+                        [&](const auto& open) { return open.second.temp == path; });
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// At the first use of the title's home folder, removes the copies that writers left behind there
+// (a process killed in the middle of a save leaves its copy beside the file), in one line.
+void sweep_home() {
+  const std::string home = host_path(home_parts());
+  if (home == g_swept) return;
+  g_swept = home;
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename());
+  std::sort(names.begin(), names.end());
+  std::string removed;
+  for (const std::string& name : names) {
+    if (!left_behind(home, name)) continue;
+    if (::unlink((home + "/" + name).c_str()) == 0)
+      removed += (removed.empty() ? "" : ", ") + name;
+    else
+      log_line("nand", "the unfinished copy %s/%s cannot be removed: %s", home.c_str(),
+               name.c_str(), std::strerror(errno));
+  }
+  if (!removed.empty())
+    log_line("nand", "removed the unfinished copies that ended writes left in %s: %s", home.c_str(),
+             removed.c_str());
+}
+
 // A guest path as components below the root, absolute or relative to the current directory:
 // kInvalid for an empty or too long path, kAccess for one that climbs above the root.
 int32_t parse(uint32_t path, std::vector<std::string>& parts) {
@@ -148,6 +221,7 @@ struct Resolved {
 Resolved resolve(uint32_t guest_path, const char* what) {
   Resolved r;
   if (root().empty()) return r.error = nand::kFatal, r;
+  sweep_home();
   r.error = parse(guest_path, r.parts);
   if (r.error == nand::kOk && r.parts.empty()) r.error = nand::kInvalid;  // the root itself
   if (r.error != nand::kOk) {
@@ -243,6 +317,7 @@ std::string home_path() {
   if (ec || !is_dir(p))
     log_line("nand", "the home folder %s cannot be made: %s", p.c_str(),
              ec ? ec.message().c_str() : "a file is in its place");
+  sweep_home();
   return p;
 }
 
@@ -275,6 +350,7 @@ void nand_set_root(const std::string& path) {
   g_wanted = path;
   g_root.clear();
   g_refused.clear();
+  g_swept.clear();
   if (!path.empty()) root();
 }
 
@@ -388,7 +464,7 @@ int32_t hle_NANDOpen(uint32_t path, uint32_t info, uint32_t mode) {
       return e;
     }
   } else {
-    std::string temp = r.path + ".partial-XXXXXX";
+    std::string temp = r.path + std::string(kCopyMark) + std::to_string(::getpid()) + "-XXXXXX";
     f.fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (f.fd < 0) {
       const int32_t e = host_error(errno, why);

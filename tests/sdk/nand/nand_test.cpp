@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -191,13 +192,138 @@ TEST_F(NandTest, AKilledSaveLeavesThePreviousFileWhole) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
   EXPECT_EQ(slurp(home() / "save.bin"), old_save);
-  // The library reads the old save back, and a new save replaces it.
+  ASSERT_EQ(home_names().size(), 2u) << "the killed write's copy is beside the file";
+  const std::string copy = home_names()[1];
+  // The next run reads the old save back, its first use of the folder removes the copy, and a new
+  // save replaces the file.
+  nand_set_root(root_.string());
+  LogCapture log;
   ASSERT_EQ(open("save.bin", kModeRead), kOk);
+  EXPECT_EQ(home_names(), std::vector<std::string>{"save.bin"});
+  EXPECT_EQ(log.lines("nand"), 1) << log.text();
+  EXPECT_NE(log.text().find(copy), std::string::npos) << log.text();
   EXPECT_EQ(nand_read(&c, kInfo, kBuf, 31808), 31808);
   EXPECT_EQ(get_bytes(kBuf, 31808), std::vector<uint8_t>(31808, 'o'));
   EXPECT_EQ(NANDClose(&c, kInfo), kOk);
   save("save.bin", std::string(31808, 'n'));
   EXPECT_EQ(slurp(home() / "save.bin"), std::string(31808, 'n'));
+}
+
+// The first use of the home folder in a run removes the copies that writers left behind there,
+// in one line naming them, and only those: names the writer makes (the file's name, ".partial-",
+// the writer's pid, "-" and six letters or digits) whose pid is no live process, or is this
+// process's own with no such file open, and names without the pid (an earlier build's) untouched
+// for an hour.
+TEST_F(NandTest, TheFirstUseOfTheHomeFolderRemovesCopiesLeftBehind) {
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone), own = std::to_string(::getpid()),
+                    live = std::to_string(::getppid());
+  struct Case {
+    std::string name;
+    bool old;  // untouched for two hours
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {"save.dat.partial-" + dead + "-a1B2c3", false, true},
+      {"banner.bin.partial-" + dead + "-Zz9yY8", true, true},
+      {"save.dat.partial-" + own + "-qwerty", false, true},
+      {"save.dat.partial-" + live + "-qwerty", true, false},
+      {"save.dat.partial-Ab3dE6", true, true},
+      {"banner.bin.partial-Ab3dE6", false, false},
+      // Names the writer does not make.
+      {"save.dat.partial-" + dead + "-a1B2c", true, false},
+      {"save.dat.partial-" + dead + "-a1B2c3d", true, false},
+      {"save.dat.partial-" + dead + "_a1B2c3", true, false},
+      {"save.dat.partial-0" + dead + "-a1B2c3", true, false},
+      {"save.dat.partial--1-a1B2c3", true, false},
+      {"save.dat.partial-0-a1B2c3", true, false},
+      {"save.dat.partial-a1_2c3", true, false},
+      {"save.dat.partial-a1B2c3~", true, false},
+      {"save.dat.Partial-a1B2c3", true, false},
+      {".partial-a1B2c3", true, false},
+      {"save.dat", true, false},
+  };
+  fs::create_directories(home());
+  const auto two_hours_ago = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  for (const Case& k : cases) {
+    std::ofstream(home() / k.name) << "x";
+    if (k.old) fs::last_write_time(home() / k.name, two_hours_ago);
+  }
+  // A folder and a symlink under a copy's name, left alone with what they lead to.
+  fs::create_directories(home() / ("dir.partial-" + dead + "-a1B2c3"));
+  std::ofstream(root_ / "target.bin") << "x";
+  fs::create_symlink(root_ / "target.bin", home() / ("link.partial-" + dead + "-a1B2c3"));
+
+  LogCapture log;
+  ASSERT_EQ(open("save.dat", kModeRead), kOk);  // a run's first call, as the game's load makes it
+  EXPECT_EQ(NANDClose(&c, kInfo), kOk);
+  EXPECT_EQ(log.lines("nand"), 1) << log.text();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(fs::exists(home() / k.name), !k.removed);
+    if (k.removed) {
+      EXPECT_NE(log.text().find(k.name), std::string::npos) << log.text();
+    }
+  }
+  EXPECT_TRUE(fs::is_directory(home() / ("dir.partial-" + dead + "-a1B2c3")));
+  EXPECT_TRUE(fs::is_symlink(home() / ("link.partial-" + dead + "-a1B2c3")));
+  EXPECT_TRUE(fs::exists(root_ / "target.bin"));
+}
+
+// A copy that a live writer is writing stays: this process's own open one when another home folder
+// is first used, and another process's that saves to the same folder when this run first uses it;
+// both saves go through.
+TEST_F(NandTest, ALiveWritersCopyIsKept) {
+  save("save.bin", "old");
+  // This process's own: a write opened in another title's home before that home is first used.
+  put_str(kHome, "/title/00010000/41424344/data");
+  fs::create_directories(root_ / "title/00010000/41424344/data");
+  std::ofstream(root_ / "title/00010000/41424344/data/other.bin") << "old";
+  put_str(kPath, "/title/00010000/41424344/data/other.bin");
+  ASSERT_EQ(NANDOpen(&c, kPath, kInfo + 0x40, kModeWrite), kOk);
+  put_u32(boot::kGameCode, 0x41424344);
+  ASSERT_EQ(nand_get_home_dir(&c, kHome), kOk);
+  put_str(kBuf, "new");
+  EXPECT_EQ(nand_write(&c, kInfo + 0x40, kBuf, 3), 3);
+  EXPECT_EQ(NANDClose(&c, kInfo + 0x40), kOk);
+  EXPECT_EQ(slurp(root_ / "title/00010000/41424344/data/other.bin"), "new");
+  put_u32(boot::kGameCode, 0x524D4450);
+
+  // Another process's, open while this run starts.
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    char b = 0;
+    put_str(kPath, "save.bin");
+    if (hle_NANDOpen(kPath, kInfo, kModeWrite) != kOk) ::_exit(2);
+    if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &b, 1) != 1) ::_exit(3);
+    mem_write_block(kBuf, "new", 3);
+    if (hle_nand_write(kInfo, kBuf, 3) != 3) ::_exit(4);
+    ::_exit(hle_NANDClose(kInfo) == kOk ? 0 : 5);
+  }
+  char b = 0;
+  ASSERT_EQ(::read(ready[0], &b, 1), 1);
+  nand_set_root(root_.string());
+  {
+    LogCapture log;
+    ASSERT_EQ(open("save.bin", kModeRead), kOk);
+    EXPECT_EQ(NANDClose(&c, kInfo), kOk);
+    EXPECT_EQ(home_names().size(), 2u) << "the writer's copy is still there";
+    EXPECT_EQ(log.lines("nand"), 0) << log.text();
+  }
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+  EXPECT_EQ(slurp(home() / "save.bin"), "new");
+  EXPECT_EQ(home_names(), std::vector<std::string>{"save.bin"});
 }
 
 TEST_F(NandTest, AResetClosesOpenFilesWithoutSavingThem) {
