@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -48,10 +49,11 @@ struct OpenFile {
 };
 
 std::mutex g_mtx;
-std::string g_wanted;   // the root asked for ("": the environment's)
-std::string g_root;     // its real path; "" until first needed, and while it cannot be used
-std::string g_refused;  // the root last found unusable (said once)
-std::string g_swept;    // the home folder already cleared of copies left behind
+std::string g_wanted;          // the root asked for ("": the environment's)
+std::string g_root;            // its real path; "" until first needed, and while it cannot be used
+std::string g_refused;         // the root last found unusable (said once)
+std::string g_swept;           // the home folder already cleared of copies left behind
+std::set<std::string> g_said;  // the folder and reason of each folder failure logged
 std::vector<std::string> g_cwd;
 bool g_cwd_set = false;
 std::map<uint32_t, OpenFile> g_open;
@@ -109,6 +111,35 @@ std::string join(const std::vector<std::string>& parts) {
 // The host path of a list of components below the root.
 std::string host_path(const std::vector<std::string>& parts) { return root() + join(parts); }
 
+// True the first time `folder` fails for `why`: a folder that cannot be written or searched, is
+// missing or is full fails every later call in it the same way (every save meets a read-only
+// one), so that is said once.
+bool first_time(const std::string& folder, const std::string& why) {
+  return g_said.insert(folder + '\n' + why).second;
+}
+
+// Logs "what: the host's reason" for the error `e` of a call on the file `path`; an error that
+// comes from the file's folder only the first time that folder gives it.
+void log_failure(const std::string& what, const std::string& path, int e) {
+  const char* why = std::strerror(e);
+  switch (e) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOENT:
+    case ENOTDIR:
+    case ENOSPC:
+    case EDQUOT: {
+      const std::string folder = fs::path(path).parent_path().string();
+      if (first_time(folder, why))
+        log_line("nand", "%s: %s (said once for its folder)", what.c_str(), why);
+      return;
+    }
+    default:
+      log_line("nand", "%s: %s", what.c_str(), why);
+  }
+}
+
 // The pid in the name of a write's copy, 0 for a copy named without one (by an earlier build), -1
 // for a name that is not a copy's.
 pid_t copy_writer(std::string_view name) {
@@ -160,11 +191,11 @@ void sweep_home() {
   std::string removed;
   for (const std::string& name : names) {
     if (!left_behind(home, name)) continue;
-    if (::unlink((home + "/" + name).c_str()) == 0)
+    const std::string path = home + "/" + name;
+    if (::unlink(path.c_str()) == 0)
       removed += (removed.empty() ? "" : ", ") + name;
     else
-      log_line("nand", "the unfinished copy %s/%s cannot be removed: %s", home.c_str(),
-               name.c_str(), std::strerror(errno));
+      log_failure("the unfinished copy " + path + " cannot be removed", path, errno);
   }
   if (!removed.empty())
     log_line("nand", "removed the unfinished copies that ended writes left in %s: %s", home.c_str(),
@@ -314,9 +345,11 @@ std::string home_path() {
   const std::string p = host_path(home_parts());
   std::error_code ec;
   fs::create_directories(p, ec);
-  if (ec || !is_dir(p))
-    log_line("nand", "the home folder %s cannot be made: %s", p.c_str(),
-             ec ? ec.message().c_str() : "a file is in its place");
+  if (ec || !is_dir(p)) {
+    const std::string why = ec ? ec.message() : "a file is in its place";
+    if (first_time(p, why))
+      log_line("nand", "the home folder %s cannot be made: %s", p.c_str(), why.c_str());
+  }
   sweep_home();
   return p;
 }
@@ -351,6 +384,7 @@ void nand_set_root(const std::string& path) {
   g_root.clear();
   g_refused.clear();
   g_swept.clear();
+  g_said.clear();
   if (!path.empty()) root();
 }
 
@@ -405,9 +439,9 @@ int32_t hle_nand_create(uint32_t path, uint8_t, uint32_t) {
   if (r.error != nand::kOk) return r.error;
   const int fd = ::open(r.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
-    const int32_t e = from_errno(errno);
-    if (e != nand::kExists) log_line("nand", "create %s: %s", r.path.c_str(), strerror(errno));
-    return e;
+    const int e = errno;
+    if (e != EEXIST) log_failure("create " + r.path, r.path, e);
+    return from_errno(e);
   }
   ::close(fd);
   return nand::kOk;
@@ -419,7 +453,7 @@ int32_t hle_nand_delete(uint32_t path) {
   if (r.error != nand::kOk) return r.error;
   if (::unlink(r.path.c_str()) != 0) {
     const int e = errno;
-    if (e != ENOENT) log_line("nand", "delete %s: %s", r.path.c_str(), std::strerror(e));
+    if (e != ENOENT) log_failure("delete " + r.path, r.path, e);
     return from_errno(e);
   }
   return nand::kOk;
@@ -435,7 +469,7 @@ int32_t hle_NANDOpen(uint32_t path, uint32_t info, uint32_t mode) {
   if (r.error != nand::kOk) return r.error;
   struct stat st;
   if (::stat(r.path.c_str(), &st) != 0) {
-    if (errno != ENOENT) log_line("nand", "open %s: %s", r.path.c_str(), std::strerror(errno));
+    if (const int e = errno; e != ENOENT) log_failure("open " + r.path, r.path, e);
     return nand::kNoExists;
   }
   if (!S_ISREG(st.st_mode)) {
@@ -467,10 +501,10 @@ int32_t hle_NANDOpen(uint32_t path, uint32_t info, uint32_t mode) {
     std::string temp = r.path + std::string(kCopyMark) + std::to_string(::getpid()) + "-XXXXXX";
     f.fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (f.fd < 0) {
-      const int32_t e = host_error(errno, why);
-      log_line("nand", "open %s for writing: its new copy cannot be made beside it: %s",
-               r.path.c_str(), why.c_str());
-      return e;
+      const int e = errno;
+      log_failure("open " + r.path + " for writing: its new copy cannot be made beside it", r.path,
+                  e);
+      return from_errno(e);
     }
     f.temp = temp;
     if (const int32_t e = copy_into(r.path, f.fd, why); e != nand::kOk) {

@@ -22,7 +22,9 @@
 // kCorrupt and the file is left as it is. Every call completes before it returns.
 //
 // What stops a call on the host side is logged in one line naming the host path and the reason;
-// a save root that cannot be used (the calls then answer kFatal) is logged once.
+// a save root that cannot be used (the calls then answer kFatal) is logged once, and so is a
+// folder that cannot be written or searched, is missing or is full, once per folder and reason
+// (a read-only save folder fails every call of every save alike).
 #pragma once
 #include <cstdint>
 #include <string>

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -486,6 +487,71 @@ TEST_F(NandTest, OnAFullDiskTheOpenAndTheWriteAnswerNoRoom) {
   EXPECT_EQ(fs::file_size(home() / "new.bin"), 0u) << "the file as it was before the write";
   EXPECT_EQ(home_names(), (std::vector<std::string>{"banner.bin", "new.bin", "save.dat"}));
   EXPECT_EQ(disk.free_bytes(), 36 << 10) << "the unfinished copies gave their room back";
+}
+
+// A read-only save folder fails every call of every save the same way; it is said once per
+// folder and reason, however many calls and files meet it: once for each title's home folder that
+// cannot be made in a read-only root, once for a read-only home folder whose two files are saved
+// and deleted again and again.
+TEST_F(NandTest, AReadOnlySaveFolderIsLoggedOncePerFolderAndReason) {
+  const bool as_root = ::geteuid() == 0;
+  SmallDisk disk("dm_nand_ro", 256 << 10);  // read-only folders for root, who may write anywhere
+  if (as_root && !disk.mounted()) GTEST_SKIP() << disk.why_not();
+  const fs::path ro = (as_root ? disk.path() : root_) / "ro";
+  fs::create_directories(ro);
+  const auto read_only = [&](const fs::path& dir, bool on) {
+    if (as_root)
+      EXPECT_TRUE(disk.set_read_only(on));
+    else
+      ::chmod(dir.c_str(), on ? 0555 : 0755);
+  };
+  const auto home_of = [&](uint32_t code) {
+    char name[9];
+    std::snprintf(name, sizeof name, "%08x", code);
+    return ro / "title/00010000" / name / "data";
+  };
+  {
+    SCOPED_TRACE("a read-only root");
+    nand_set_root(ro.string());
+    read_only(ro, true);
+    LogCapture log;
+    for (uint32_t code : {0x524D4450u, 0x41424344u}) {
+      put_u32(boot::kGameCode, code);
+      for (int save = 0; save < 3; ++save) {
+        EXPECT_EQ(nand_get_home_dir(&c, kHome), kOk);
+        EXPECT_EQ(nand_change_dir(&c, kHome), kNoExists);
+        EXPECT_EQ(open("save.dat", kModeRead), kNoExists);
+      }
+    }
+    EXPECT_EQ(log.lines("nand"), 2) << log.text();
+    for (uint32_t code : {0x524D4450u, 0x41424344u})
+      EXPECT_NE(log.text().find(home_of(code).string()), std::string::npos) << log.text();
+    read_only(ro, false);
+    put_u32(boot::kGameCode, 0x524D4450);
+  }
+  {
+    SCOPED_TRACE("a read-only home folder");
+    nand_set_root(ro.string());
+    save("save.dat", "old");
+    save("banner.bin", "old");
+    read_only(ro, true);
+    if (!as_root) ::chmod(home().c_str(), 0555);
+    LogCapture log;
+    for (int save = 0; save < 3; ++save) {
+      for (const char* name : {"save.dat", "banner.bin"}) {
+        EXPECT_EQ(create(name), kExists);
+        EXPECT_EQ(open(name, kModeWrite), kAccess);
+      }
+      for (const char* name : {"banner.bin", "save.dat"})
+        EXPECT_EQ(at(name, [](uint32_t p) { return hle_nand_delete(p); }), kAccess);
+    }
+    EXPECT_EQ(log.lines("nand"), 1) << log.text();
+    EXPECT_NE(log.text().find(home().string()), std::string::npos) << log.text();
+    if (!as_root) ::chmod(home().c_str(), 0755);
+    read_only(ro, false);
+    EXPECT_EQ(slurp(home() / "save.dat"), "old");
+  }
+  nand_set_root(root_.string());
 }
 
 // A save folder that cannot be used says so in one line of the log that names the path and what
