@@ -70,23 +70,37 @@ ssize_t host_write(int fd, const void* data, size_t n) {
   return w;
 }
 
-std::string env_root() {
+// The root the environment names; `below_cwd` when none of its variables is set and the root is
+// then below the current folder.
+std::string env_root(bool& below_cwd) {
+  below_cwd = false;
   if (const char* n = std::getenv("DUNMARROW_NAND"); n && *n) return n;
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
     return std::string(x) + "/dunmarrow/nand";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.local/share/dunmarrow/nand";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.local/share/dunmarrow/nand";
+  below_cwd = true;
+  std::error_code ec;
+  const fs::path cwd = fs::current_path(ec);
+  return (ec ? fs::path(".") : cwd).string() + "/.local/share/dunmarrow/nand";
 }
 
-// The root's real path, created when missing ("" when it cannot be, which is logged once).
+// The root's real path, created when missing ("" when it cannot be, which is logged once). One
+// below the current folder, which nobody named, is said where it is.
 const std::string& root() {
   if (g_root.empty()) {
-    const std::string wanted = g_wanted.empty() ? env_root() : g_wanted;
+    bool below_cwd = false;
+    const std::string wanted = g_wanted.empty() ? env_root(below_cwd) : g_wanted;
     std::error_code made, real_ec, kind;
     fs::create_directories(wanted, made);
     const fs::path real = fs::canonical(wanted, real_ec);
     if (!real_ec && fs::is_directory(real, kind)) {
       g_root = real.string();
+      if (below_cwd)
+        log_line("nand",
+                 "DUNMARROW_NAND, XDG_DATA_HOME and HOME are unset: the save root is %s, below the "
+                 "current folder",
+                 g_root.c_str());
     } else if (g_refused != wanted) {
       g_refused = wanted;
       const std::string why = !real_ec ? "it is not a folder" : (made ? made : real_ec).message();

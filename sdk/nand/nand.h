@@ -1,8 +1,9 @@
 // The console's internal-storage file library, as the save-data code calls it, over a host
 // folder (the save root).
 //
-// The root is the folder named by DUNMARROW_NAND, else $XDG_DATA_HOME/dunmarrow/nand (by default
-// ~/.local/share/dunmarrow/nand); tests set their own with nand_set_root. The console's tree
+// The root is the folder named by DUNMARROW_NAND, else $XDG_DATA_HOME/dunmarrow/nand, else
+// $HOME/.local/share/dunmarrow/nand, else .local/share/dunmarrow/nand below the current folder,
+// which is logged; tests set their own with nand_set_root. The console's tree
 // lies below it as the game sees it; the title's home directory is /title/00010000/<game code
 // as eight hex digits>/data, created when first asked for. Guest paths are absolute or
 // relative to the current directory (the home directory until changed); a path that climbs

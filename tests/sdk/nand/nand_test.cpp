@@ -13,7 +13,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/boot_globals.h"
@@ -154,6 +156,66 @@ TEST_F(NandTest, PathsStayInsideTheSaveRoot) {
   }
   EXPECT_TRUE(fs::is_empty(outside));
   fs::remove_all(outside);
+}
+
+// The save root is DUNMARROW_NAND, else below XDG_DATA_HOME, else below HOME (an empty variable
+// counts as unset). With none of them it is made below the current folder, and the log says
+// where; a root the environment names gets no line.
+TEST_F(NandTest, TheSaveRootFollowsTheEnvironment) {
+  const fs::path base = root_.string() + "_env";
+  fs::create_directories(base / "cwd");
+  // The variables and the current folder as they were, put back at the end.
+  struct Saved {
+    std::vector<std::pair<const char*, std::optional<std::string>>> vars;
+    fs::path cwd = fs::current_path();
+    Saved() {
+      for (const char* v : {"DUNMARROW_NAND", "XDG_DATA_HOME", "HOME"}) {
+        const char* value = std::getenv(v);
+        vars.emplace_back(v, value ? std::optional<std::string>(value) : std::nullopt);
+      }
+    }
+    ~Saved() {
+      for (const auto& [v, value] : vars) value ? ::setenv(v, value->c_str(), 1) : ::unsetenv(v);
+      fs::current_path(cwd);
+    }
+  } saved;
+  fs::current_path(base / "cwd");
+  struct Case {
+    const char* nand;  // each below `base`; nullptr: unset, "": empty
+    const char* xdg;
+    const char* home;
+    const char* root;
+    bool said;
+  };
+  for (const Case& k :
+       {Case{"n", "x", "h", "n", false}, Case{"", "x", "h", "x/dunmarrow/nand", false},
+        Case{nullptr, nullptr, "h", "h/.local/share/dunmarrow/nand", false},
+        Case{nullptr, "", nullptr, "cwd/.local/share/dunmarrow/nand", true},
+        Case{nullptr, nullptr, "", "cwd/.local/share/dunmarrow/nand", true}}) {
+    SCOPED_TRACE(k.root);
+    const auto set = [&](const char* var, const char* value) {
+      if (!value)
+        ::unsetenv(var);
+      else
+        ::setenv(var, *value ? (base / value).c_str() : "", 1);
+    };
+    set("DUNMARROW_NAND", k.nand);
+    set("XDG_DATA_HOME", k.xdg);
+    set("HOME", k.home);
+    nand_set_root("");
+    LogCapture log;
+    const std::string got = nand_root();
+    ASSERT_TRUE(fs::is_directory(base / k.root));
+    const std::string wanted = fs::canonical(base / k.root).string();
+    EXPECT_EQ(got, wanted);
+    EXPECT_EQ(nand_root(), wanted);
+    EXPECT_EQ(log.lines("nand"), k.said ? 1 : 0) << log.text();
+    if (k.said) {
+      EXPECT_NE(log.text().find(wanted), std::string::npos) << log.text();
+    }
+  }
+  nand_set_root(root_.string());
+  fs::remove_all(base);
 }
 
 TEST_F(NandTest, FreeSpaceAnswersTheFileSystemsBlocks) {
