@@ -164,11 +164,12 @@ TEST_F(NandTest, PathsStayInsideTheSaveRoot) {
 TEST_F(NandTest, TheSaveRootFollowsTheEnvironment) {
   const fs::path base = root_.string() + "_env";
   fs::create_directories(base / "cwd");
-  // The variables and the current folder as they were, put back at the end.
+  // The variables and the current folder as they were, put back at the end (and `base` removed).
   struct Saved {
+    fs::path base;
     std::vector<std::pair<const char*, std::optional<std::string>>> vars;
     fs::path cwd = fs::current_path();
-    Saved() {
+    explicit Saved(fs::path b) : base(std::move(b)) {
       for (const char* v : {"DUNMARROW_NAND", "XDG_DATA_HOME", "HOME"}) {
         const char* value = std::getenv(v);
         vars.emplace_back(v, value ? std::optional<std::string>(value) : std::nullopt);
@@ -177,8 +178,10 @@ TEST_F(NandTest, TheSaveRootFollowsTheEnvironment) {
     ~Saved() {
       for (const auto& [v, value] : vars) value ? ::setenv(v, value->c_str(), 1) : ::unsetenv(v);
       fs::current_path(cwd);
+      std::error_code ec;
+      fs::remove_all(base, ec);
     }
-  } saved;
+  } saved(base);
   fs::current_path(base / "cwd");
   struct Case {
     const char* nand;  // each below `base`; nullptr: unset, "": empty
@@ -215,7 +218,6 @@ TEST_F(NandTest, TheSaveRootFollowsTheEnvironment) {
     }
   }
   nand_set_root(root_.string());
-  fs::remove_all(base);
 }
 
 TEST_F(NandTest, FreeSpaceAnswersTheFileSystemsBlocks) {
