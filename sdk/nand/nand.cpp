@@ -206,10 +206,12 @@ void sweep_home() {
   for (const std::string& name : names) {
     if (!left_behind(home, name)) continue;
     const std::string path = home + "/" + name;
-    if (::unlink(path.c_str()) == 0)
+    if (::unlink(path.c_str()) == 0) {
       removed += (removed.empty() ? "" : ", ") + name;
-    else
-      log_failure("the unfinished copy " + path + " cannot be removed", path, errno);
+    } else {
+      const int e = errno;
+      log_failure("the unfinished copy " + path + " cannot be removed", path, e);
+    }
   }
   if (!removed.empty())
     log_line("nand", "removed the unfinished copies that ended writes left in %s: %s", home.c_str(),
