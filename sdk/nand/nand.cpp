@@ -1,6 +1,7 @@
 #include "sdk/nand/nand.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -11,10 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string_view>
 #include <vector>
 
 #include "runtime/boot_globals.h"
@@ -26,8 +30,15 @@ namespace {
 namespace fs = std::filesystem;
 namespace fi = nand::file_info;
 
-constexpr uint32_t kMaxPath = 64;            // a path with its terminator, as the library takes
-constexpr uint32_t kMaxTransfer = 1u << 24;  // larger reads and writes are refused
+constexpr uint32_t kMaxPath = 64;  // a path with its terminator, as the library takes
+constexpr uint32_t kMaxTransfer = nand::kMaxFileSize;  // larger reads and writes are refused
+// A write's new copy is named after its file, the writer's pid and mkostemp's six letters:
+// "save.dat.partial-1234-a1B2c3". Earlier builds named it without the pid.
+constexpr std::string_view kCopyMark = ".partial-";
+constexpr size_t kCopyLetters = 6;
+// A copy named without a pid counts as left behind once untouched this long: a write's copy
+// lives for the length of a few calls.
+constexpr time_t kUnnamedCopyAge = 60 * 60;
 
 struct OpenFile {
   std::string path;  // the file's host path
@@ -38,9 +49,11 @@ struct OpenFile {
 };
 
 std::mutex g_mtx;
-std::string g_wanted;   // the root asked for ("": the environment's)
-std::string g_root;     // its real path; "" until first needed, and while it cannot be used
-std::string g_refused;  // the root last found unusable (said once)
+std::string g_wanted;          // the root asked for ("": the environment's)
+std::string g_root;            // its real path; "" until first needed, and while it cannot be used
+std::string g_refused;         // the root last found unusable (said once)
+std::string g_swept;           // the home folder already cleared of copies left behind
+std::set<std::string> g_said;  // the folder and reason of each folder failure logged
 std::vector<std::string> g_cwd;
 bool g_cwd_set = false;
 std::map<uint32_t, OpenFile> g_open;
@@ -57,23 +70,37 @@ ssize_t host_write(int fd, const void* data, size_t n) {
   return w;
 }
 
-std::string env_root() {
+// The root the environment names; `below_cwd` when none of its variables is set and the root is
+// then below the current folder.
+std::string env_root(bool& below_cwd) {
+  below_cwd = false;
   if (const char* n = std::getenv("DUNMARROW_NAND"); n && *n) return n;
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
     return std::string(x) + "/dunmarrow/nand";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.local/share/dunmarrow/nand";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.local/share/dunmarrow/nand";
+  below_cwd = true;
+  std::error_code ec;
+  const fs::path cwd = fs::current_path(ec);
+  return (ec ? fs::path(".") : cwd).string() + "/.local/share/dunmarrow/nand";
 }
 
-// The root's real path, created when missing ("" when it cannot be, which is logged once).
+// The root's real path, created when missing ("" when it cannot be, which is logged once). One
+// below the current folder, which nobody named, is said where it is.
 const std::string& root() {
   if (g_root.empty()) {
-    const std::string wanted = g_wanted.empty() ? env_root() : g_wanted;
+    bool below_cwd = false;
+    const std::string wanted = g_wanted.empty() ? env_root(below_cwd) : g_wanted;
     std::error_code made, real_ec, kind;
     fs::create_directories(wanted, made);
     const fs::path real = fs::canonical(wanted, real_ec);
     if (!real_ec && fs::is_directory(real, kind)) {
       g_root = real.string();
+      if (below_cwd)
+        log_line("nand",
+                 "DUNMARROW_NAND, XDG_DATA_HOME and HOME are unset: the save root is %s, below the "
+                 "current folder",
+                 g_root.c_str());
     } else if (g_refused != wanted) {
       g_refused = wanted;
       const std::string why = !real_ec ? "it is not a folder" : (made ? made : real_ec).message();
@@ -97,6 +124,99 @@ std::string join(const std::vector<std::string>& parts) {
 
 // The host path of a list of components below the root.
 std::string host_path(const std::vector<std::string>& parts) { return root() + join(parts); }
+
+// True the first time `folder` fails for `why`: a folder that cannot be written or searched, is
+// missing or is full fails every later call in it the same way (every save meets a read-only
+// one), so that is said once.
+bool first_time(const std::string& folder, const std::string& why) {
+  return g_said.insert(folder + '\n' + why).second;
+}
+
+// Logs "what: the host's reason" for the error `e` of a call on the file `path`; an error that
+// comes from the file's folder only the first time that folder gives it.
+void log_failure(const std::string& what, const std::string& path, int e) {
+  const char* why = std::strerror(e);
+  switch (e) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOENT:
+    case ENOTDIR:
+    case ENOSPC:
+    case EDQUOT: {
+      const std::string folder = fs::path(path).parent_path().string();
+      if (first_time(folder, why))
+        log_line("nand", "%s: %s (said once for its folder)", what.c_str(), why);
+      return;
+    }
+    default:
+      log_line("nand", "%s: %s", what.c_str(), why);
+  }
+}
+
+// The pid in the name of a write's copy, 0 for a copy named without one (by an earlier build), -1
+// for a name that is not a copy's.
+pid_t copy_writer(std::string_view name) {
+  const auto alnum = [](char ch) {
+    return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+  };
+  const size_t at = name.rfind(kCopyMark);
+  if (at == std::string_view::npos || at == 0) return -1;
+  const std::string_view rest = name.substr(at + kCopyMark.size());
+  if (rest.size() < kCopyLetters || !std::all_of(rest.end() - kCopyLetters, rest.end(), alnum))
+    return -1;
+  if (rest.size() == kCopyLetters) return 0;
+  const std::string_view pid = rest.substr(0, rest.size() - kCopyLetters - 1);
+  if (rest[pid.size()] != '-' || pid.empty() || pid.size() > 9 || pid[0] == '0' ||
+      !std::all_of(pid.begin(), pid.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+    return -1;
+  return pid_t(std::stol(std::string(pid)));
+}
+
+// Whether `name` in `dir` is a write's copy that its writer left behind: a regular file whose
+// writer's pid is no live process, or is this process's own with no such file open (an earlier
+// run that had the same pid, as in a container); a copy named without a pid, once untouched for
+// kUnnamedCopyAge. A live writer's copy stays, whoever's it is: another process saving to the
+// same folder renames it over its file at its close.
+bool left_behind(const std::string& dir, std::string_view name) {
+  const pid_t pid = copy_writer(name);
+  if (pid < 0) return false;
+  const std::string path = dir + "/" + std::string(name);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (pid == 0) return std::time(nullptr) - st.st_mtime > kUnnamedCopyAge;
+  if (pid == ::getpid())
+    return std::none_of(g_open.begin(), g_open.end(),
+                        [&](const auto& open) { return open.second.temp == path; });
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// At the first use of the title's home folder, removes the copies that writers left behind there
+// (a process killed in the middle of a save leaves its copy beside the file), in one line.
+void sweep_home() {
+  const std::string home = host_path(home_parts());
+  if (home == g_swept) return;
+  g_swept = home;
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename());
+  std::sort(names.begin(), names.end());
+  std::string removed;
+  for (const std::string& name : names) {
+    if (!left_behind(home, name)) continue;
+    const std::string path = home + "/" + name;
+    if (::unlink(path.c_str()) == 0) {
+      removed += (removed.empty() ? "" : ", ") + name;
+    } else {
+      const int e = errno;
+      log_failure("the unfinished copy " + path + " cannot be removed", path, e);
+    }
+  }
+  if (!removed.empty())
+    log_line("nand", "removed the unfinished copies that ended writes left in %s: %s", home.c_str(),
+             removed.c_str());
+}
 
 // A guest path as components below the root, absolute or relative to the current directory:
 // kInvalid for an empty or too long path, kAccess for one that climbs above the root.
@@ -148,6 +268,7 @@ struct Resolved {
 Resolved resolve(uint32_t guest_path, const char* what) {
   Resolved r;
   if (root().empty()) return r.error = nand::kFatal, r;
+  sweep_home();
   r.error = parse(guest_path, r.parts);
   if (r.error == nand::kOk && r.parts.empty()) r.error = nand::kInvalid;  // the root itself
   if (r.error != nand::kOk) {
@@ -240,9 +361,12 @@ std::string home_path() {
   const std::string p = host_path(home_parts());
   std::error_code ec;
   fs::create_directories(p, ec);
-  if (ec || !is_dir(p))
-    log_line("nand", "the home folder %s cannot be made: %s", p.c_str(),
-             ec ? ec.message().c_str() : "a file is in its place");
+  if (ec || !is_dir(p)) {
+    const std::string why = ec ? ec.message() : "a file is in its place";
+    if (first_time(p, why))
+      log_line("nand", "the home folder %s cannot be made: %s", p.c_str(), why.c_str());
+  }
+  sweep_home();
   return p;
 }
 
@@ -275,6 +399,8 @@ void nand_set_root(const std::string& path) {
   g_wanted = path;
   g_root.clear();
   g_refused.clear();
+  g_swept.clear();
+  g_said.clear();
   if (!path.empty()) root();
 }
 
@@ -329,9 +455,9 @@ int32_t hle_nand_create(uint32_t path, uint8_t, uint32_t) {
   if (r.error != nand::kOk) return r.error;
   const int fd = ::open(r.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
-    const int32_t e = from_errno(errno);
-    if (e != nand::kExists) log_line("nand", "create %s: %s", r.path.c_str(), strerror(errno));
-    return e;
+    const int e = errno;
+    if (e != EEXIST) log_failure("create " + r.path, r.path, e);
+    return from_errno(e);
   }
   ::close(fd);
   return nand::kOk;
@@ -343,30 +469,40 @@ int32_t hle_nand_delete(uint32_t path) {
   if (r.error != nand::kOk) return r.error;
   if (::unlink(r.path.c_str()) != 0) {
     const int e = errno;
-    if (e != ENOENT) log_line("nand", "delete %s: %s", r.path.c_str(), std::strerror(e));
+    if (e != ENOENT) log_failure("delete " + r.path, r.path, e);
     return from_errno(e);
   }
   return nand::kOk;
 }
 
-// The arguments are checked before the record is touched: a record that still holds an open file
-// keeps it when the call is refused.
+// The record is written only once the file is open: a record that still holds an open file keeps
+// it when the call is refused, whether the mode, the path or the file refuses it.
 int32_t hle_NANDOpen(uint32_t path, uint32_t info, uint32_t mode) {
   std::lock_guard lk(g_mtx);
   if (!mem_valid(info, fi::kSize)) return nand::kInvalid;
   if (mode != nand::kModeRead && mode != nand::kModeWrite) return nand::kInvalid;
-  W32(info + fi::kHandle, 0);
   const Resolved r = resolve(path, "open");
   if (r.error != nand::kOk) return r.error;
   struct stat st;
   if (::stat(r.path.c_str(), &st) != 0) {
-    if (errno != ENOENT) log_line("nand", "open %s: %s", r.path.c_str(), std::strerror(errno));
+    if (const int e = errno; e != ENOENT) log_failure("open " + r.path, r.path, e);
     return nand::kNoExists;
   }
   if (!S_ISREG(st.st_mode)) {
     log_line("nand", "open %s: %s", r.path.c_str(),
              S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file");
     return nand::kNoExists;
+  }
+  // A file past the largest size was not made by the library; copying it for a write could fill
+  // the disk (a sparse file takes the room of its full length once copied), and cutting the copy
+  // short would drop its end at the close. It is left as it is and answers as a damaged file.
+  // A read takes only what it asks for, as from any other file.
+  if (mode == nand::kModeWrite && uint64_t(st.st_size) > nand::kMaxFileSize) {
+    log_line("nand",
+             "open %s for writing: it holds %lld bytes, more than the %u a file may hold; it is "
+             "left as it is",
+             r.path.c_str(), static_cast<long long>(st.st_size), nand::kMaxFileSize);
+    return nand::kCorrupt;
   }
   OpenFile f{r.path, {}, -1, mode};
   std::string why;
@@ -378,13 +514,13 @@ int32_t hle_NANDOpen(uint32_t path, uint32_t info, uint32_t mode) {
       return e;
     }
   } else {
-    std::string temp = r.path + ".partial-XXXXXX";
+    std::string temp = r.path + std::string(kCopyMark) + std::to_string(::getpid()) + "-XXXXXX";
     f.fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (f.fd < 0) {
-      const int32_t e = host_error(errno, why);
-      log_line("nand", "open %s for writing: its new copy cannot be made beside it: %s",
-               r.path.c_str(), why.c_str());
-      return e;
+      const int e = errno;
+      log_failure("open " + r.path + " for writing: its new copy cannot be made beside it", r.path,
+                  e);
+      return from_errno(e);
     }
     f.temp = temp;
     if (const int32_t e = copy_into(r.path, f.fd, why); e != nand::kOk) {
@@ -432,6 +568,16 @@ int32_t hle_nand_write(uint32_t info, uint32_t buffer, uint32_t length) {
   if (!f || f->mode != nand::kModeWrite) return nand::kInvalid;
   if (length > kMaxTransfer || !mem_valid(buffer, length)) return nand::kInvalid;
   if (f->failed != nand::kOk) return f->failed;
+  // The file's new copy is never larger than the largest size, as if the title had no blocks
+  // left past it.
+  const off_t at = ::lseek(f->fd, 0, SEEK_CUR);
+  if (at < 0 || uint64_t(at) + length > nand::kMaxFileSize) {
+    log_line("nand",
+             "write %s: the file would pass the %u bytes a file may hold; it keeps its previous "
+             "contents",
+             f->path.c_str(), nand::kMaxFileSize);
+    return f->failed = nand::kMaxBlocks;
+  }
   std::vector<uint8_t> data(length);
   mem_read_block(buffer, data.data(), length);
   std::string why;

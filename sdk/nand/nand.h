@@ -1,8 +1,9 @@
 // The console's internal-storage file library, as the save-data code calls it, over a host
 // folder (the save root).
 //
-// The root is the folder named by DUNMARROW_NAND, else $XDG_DATA_HOME/dunmarrow/nand (by default
-// ~/.local/share/dunmarrow/nand); tests set their own with nand_set_root. The console's tree
+// The root is the folder named by DUNMARROW_NAND, else $XDG_DATA_HOME/dunmarrow/nand, else
+// $HOME/.local/share/dunmarrow/nand, else .local/share/dunmarrow/nand below the current folder,
+// which is logged; tests set their own with nand_set_root. The console's tree
 // lies below it as the game sees it; the title's home directory is /title/00010000/<game code
 // as eight hex digits>/data, created when first asked for. Guest paths are absolute or
 // relative to the current directory (the home directory until changed); a path that climbs
@@ -10,13 +11,21 @@
 //
 // A file opened for writing is written to a temporary file beside it (started as a copy, so a
 // write overwrites in place) and, at close, flushed to disk and renamed over the file: a crash,
-// a kill, a full disk or a failed write before the close leaves the previous file whole. A write
+// a kill, a full disk or a failed write before the close leaves the previous file whole. The
+// copy's name carries the writer's pid ("save.dat.partial-1234-a1B2c3"); the first use of the
+// home directory in a run removes, in one logged line, the copies there whose writer is no live
+// process (another process saving to the same folder keeps its own). A write
 // cut short (how the host says that the disk is full) answers kMaxBlocks, as a copy cut short at
 // the open does; once a write of a file has failed, its later writes and its close answer the
-// same, and the close drops the temporary file. Every call completes before it returns.
+// same, and the close drops the temporary file. A file holds at most kMaxFileSize bytes: a write
+// past it answers kMaxBlocks as a full disk does, and a file found larger (one the library did not
+// make) is not opened for writing, so that its copy cannot fill the disk; the open answers
+// kCorrupt and the file is left as it is. Every call completes before it returns.
 //
 // What stops a call on the host side is logged in one line naming the host path and the reason;
-// a save root that cannot be used (the calls then answer kFatal) is logged once.
+// a save root that cannot be used (the calls then answer kFatal) is logged once, and so is a
+// folder that cannot be written or searched, is missing or is full, once per folder and reason
+// (a read-only save folder fails every call of every save alike).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -52,6 +61,8 @@ inline constexpr int32_t kOk = 0, kAccess = -1, kCorrupt = -4, kExists = -6, kIn
 inline constexpr uint32_t kModeRead = 1, kModeWrite = 2;
 inline constexpr uint32_t kHomeDirBuffer = 64;
 inline constexpr uint32_t kBlockSize = 16 * 1024;
+// The largest file (16 MiB), which one read or write may also move.
+inline constexpr uint32_t kMaxFileSize = 1u << 24;
 // The caller's file-info record (this stand-in's layout).
 namespace file_info {
 inline constexpr uint32_t kSize = 32;

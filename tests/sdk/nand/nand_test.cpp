@@ -7,11 +7,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/boot_globals.h"
@@ -154,6 +158,68 @@ TEST_F(NandTest, PathsStayInsideTheSaveRoot) {
   fs::remove_all(outside);
 }
 
+// The save root is DUNMARROW_NAND, else below XDG_DATA_HOME, else below HOME (an empty variable
+// counts as unset). With none of them it is made below the current folder, and the log says
+// where; a root the environment names gets no line.
+TEST_F(NandTest, TheSaveRootFollowsTheEnvironment) {
+  const fs::path base = root_.string() + "_env";
+  fs::create_directories(base / "cwd");
+  // The variables and the current folder as they were, put back at the end (and `base` removed).
+  struct Saved {
+    fs::path base;
+    std::vector<std::pair<const char*, std::optional<std::string>>> vars;
+    fs::path cwd = fs::current_path();
+    explicit Saved(fs::path b) : base(std::move(b)) {
+      for (const char* v : {"DUNMARROW_NAND", "XDG_DATA_HOME", "HOME"}) {
+        const char* value = std::getenv(v);
+        vars.emplace_back(v, value ? std::optional<std::string>(value) : std::nullopt);
+      }
+    }
+    ~Saved() {
+      for (const auto& [v, value] : vars) value ? ::setenv(v, value->c_str(), 1) : ::unsetenv(v);
+      fs::current_path(cwd);
+      std::error_code ec;
+      fs::remove_all(base, ec);
+    }
+  } saved(base);
+  fs::current_path(base / "cwd");
+  struct Case {
+    const char* nand;  // each below `base`; nullptr: unset, "": empty
+    const char* xdg;
+    const char* home;
+    const char* root;
+    bool said;
+  };
+  for (const Case& k :
+       {Case{"n", "x", "h", "n", false}, Case{"", "x", "h", "x/dunmarrow/nand", false},
+        Case{nullptr, nullptr, "h", "h/.local/share/dunmarrow/nand", false},
+        Case{nullptr, "", nullptr, "cwd/.local/share/dunmarrow/nand", true},
+        Case{nullptr, nullptr, "", "cwd/.local/share/dunmarrow/nand", true}}) {
+    SCOPED_TRACE(k.root);
+    const auto set = [&](const char* var, const char* value) {
+      if (!value)
+        ::unsetenv(var);
+      else
+        ::setenv(var, *value ? (base / value).c_str() : "", 1);
+    };
+    set("DUNMARROW_NAND", k.nand);
+    set("XDG_DATA_HOME", k.xdg);
+    set("HOME", k.home);
+    nand_set_root("");
+    LogCapture log;
+    const std::string got = nand_root();
+    ASSERT_TRUE(fs::is_directory(base / k.root));
+    const std::string wanted = fs::canonical(base / k.root).string();
+    EXPECT_EQ(got, wanted);
+    EXPECT_EQ(nand_root(), wanted);
+    EXPECT_EQ(log.lines("nand"), k.said ? 1 : 0) << log.text();
+    if (k.said) {
+      EXPECT_NE(log.text().find(wanted), std::string::npos) << log.text();
+    }
+  }
+  nand_set_root(root_.string());
+}
+
 TEST_F(NandTest, FreeSpaceAnswersTheFileSystemsBlocks) {
   struct Case {
     int64_t free_bytes;
@@ -191,13 +257,138 @@ TEST_F(NandTest, AKilledSaveLeavesThePreviousFileWhole) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
   EXPECT_EQ(slurp(home() / "save.bin"), old_save);
-  // The library reads the old save back, and a new save replaces it.
+  ASSERT_EQ(home_names().size(), 2u) << "the killed write's copy is beside the file";
+  const std::string copy = home_names()[1];
+  // The next run reads the old save back, its first use of the folder removes the copy, and a new
+  // save replaces the file.
+  nand_set_root(root_.string());
+  LogCapture log;
   ASSERT_EQ(open("save.bin", kModeRead), kOk);
+  EXPECT_EQ(home_names(), std::vector<std::string>{"save.bin"});
+  EXPECT_EQ(log.lines("nand"), 1) << log.text();
+  EXPECT_NE(log.text().find(copy), std::string::npos) << log.text();
   EXPECT_EQ(nand_read(&c, kInfo, kBuf, 31808), 31808);
   EXPECT_EQ(get_bytes(kBuf, 31808), std::vector<uint8_t>(31808, 'o'));
   EXPECT_EQ(NANDClose(&c, kInfo), kOk);
   save("save.bin", std::string(31808, 'n'));
   EXPECT_EQ(slurp(home() / "save.bin"), std::string(31808, 'n'));
+}
+
+// The first use of the home folder in a run removes the copies that writers left behind there,
+// in one line naming them, and only those: names the writer makes (the file's name, ".partial-",
+// the writer's pid, "-" and six letters or digits) whose pid is no live process, or is this
+// process's own with no such file open, and names without the pid (an earlier build's) untouched
+// for an hour.
+TEST_F(NandTest, TheFirstUseOfTheHomeFolderRemovesCopiesLeftBehind) {
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone), own = std::to_string(::getpid()),
+                    live = std::to_string(::getppid());
+  struct Case {
+    std::string name;
+    bool old;  // untouched for two hours
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {"save.dat.partial-" + dead + "-a1B2c3", false, true},
+      {"banner.bin.partial-" + dead + "-Zz9yY8", true, true},
+      {"save.dat.partial-" + own + "-qwerty", false, true},
+      {"save.dat.partial-" + live + "-qwerty", true, false},
+      {"save.dat.partial-Ab3dE6", true, true},
+      {"banner.bin.partial-Ab3dE6", false, false},
+      // Names the writer does not make.
+      {"save.dat.partial-" + dead + "-a1B2c", true, false},
+      {"save.dat.partial-" + dead + "-a1B2c3d", true, false},
+      {"save.dat.partial-" + dead + "_a1B2c3", true, false},
+      {"save.dat.partial-0" + dead + "-a1B2c3", true, false},
+      {"save.dat.partial--1-a1B2c3", true, false},
+      {"save.dat.partial-0-a1B2c3", true, false},
+      {"save.dat.partial-a1_2c3", true, false},
+      {"save.dat.partial-a1B2c3~", true, false},
+      {"save.dat.Partial-a1B2c3", true, false},
+      {".partial-a1B2c3", true, false},
+      {"save.dat", true, false},
+  };
+  fs::create_directories(home());
+  const auto two_hours_ago = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  for (const Case& k : cases) {
+    std::ofstream(home() / k.name) << "x";
+    if (k.old) fs::last_write_time(home() / k.name, two_hours_ago);
+  }
+  // A folder and a symlink under a copy's name, left alone with what they lead to.
+  fs::create_directories(home() / ("dir.partial-" + dead + "-a1B2c3"));
+  std::ofstream(root_ / "target.bin") << "x";
+  fs::create_symlink(root_ / "target.bin", home() / ("link.partial-" + dead + "-a1B2c3"));
+
+  LogCapture log;
+  ASSERT_EQ(open("save.dat", kModeRead), kOk);  // a run's first call, as the game's load makes it
+  EXPECT_EQ(NANDClose(&c, kInfo), kOk);
+  EXPECT_EQ(log.lines("nand"), 1) << log.text();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(fs::exists(home() / k.name), !k.removed);
+    if (k.removed) {
+      EXPECT_NE(log.text().find(k.name), std::string::npos) << log.text();
+    }
+  }
+  EXPECT_TRUE(fs::is_directory(home() / ("dir.partial-" + dead + "-a1B2c3")));
+  EXPECT_TRUE(fs::is_symlink(home() / ("link.partial-" + dead + "-a1B2c3")));
+  EXPECT_TRUE(fs::exists(root_ / "target.bin"));
+}
+
+// A copy that a live writer is writing stays: this process's own open one when another home folder
+// is first used, and another process's that saves to the same folder when this run first uses it;
+// both saves go through.
+TEST_F(NandTest, ALiveWritersCopyIsKept) {
+  save("save.bin", "old");
+  // This process's own: a write opened in another title's home before that home is first used.
+  put_str(kHome, "/title/00010000/41424344/data");
+  fs::create_directories(root_ / "title/00010000/41424344/data");
+  std::ofstream(root_ / "title/00010000/41424344/data/other.bin") << "old";
+  put_str(kPath, "/title/00010000/41424344/data/other.bin");
+  ASSERT_EQ(NANDOpen(&c, kPath, kInfo + 0x40, kModeWrite), kOk);
+  put_u32(boot::kGameCode, 0x41424344);
+  ASSERT_EQ(nand_get_home_dir(&c, kHome), kOk);
+  put_str(kBuf, "new");
+  EXPECT_EQ(nand_write(&c, kInfo + 0x40, kBuf, 3), 3);
+  EXPECT_EQ(NANDClose(&c, kInfo + 0x40), kOk);
+  EXPECT_EQ(slurp(root_ / "title/00010000/41424344/data/other.bin"), "new");
+  put_u32(boot::kGameCode, 0x524D4450);
+
+  // Another process's, open while this run starts.
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    char b = 0;
+    put_str(kPath, "save.bin");
+    if (hle_NANDOpen(kPath, kInfo, kModeWrite) != kOk) ::_exit(2);
+    if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &b, 1) != 1) ::_exit(3);
+    mem_write_block(kBuf, "new", 3);
+    if (hle_nand_write(kInfo, kBuf, 3) != 3) ::_exit(4);
+    ::_exit(hle_NANDClose(kInfo) == kOk ? 0 : 5);
+  }
+  char b = 0;
+  ASSERT_EQ(::read(ready[0], &b, 1), 1);
+  nand_set_root(root_.string());
+  {
+    LogCapture log;
+    ASSERT_EQ(open("save.bin", kModeRead), kOk);
+    EXPECT_EQ(NANDClose(&c, kInfo), kOk);
+    EXPECT_EQ(home_names().size(), 2u) << "the writer's copy is still there";
+    EXPECT_EQ(log.lines("nand"), 0) << log.text();
+  }
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+  EXPECT_EQ(slurp(home() / "save.bin"), "new");
+  EXPECT_EQ(home_names(), std::vector<std::string>{"save.bin"});
 }
 
 TEST_F(NandTest, AResetClosesOpenFilesWithoutSavingThem) {
@@ -212,22 +403,33 @@ TEST_F(NandTest, AResetClosesOpenFilesWithoutSavingThem) {
       << "the unfinished write is gone";
 }
 
-// An open with a mode the library does not know leaves the caller's record alone: a record that
-// holds an open file still holds it, and the file is written and saved through it.
-TEST_F(NandTest, AnOpenWithABadModeKeepsTheRecordsOpenFile) {
+// An open that is refused leaves the caller's record alone, whatever refuses it (the mode, the
+// path, a missing file, a folder): a record that holds an open file still holds it, and the file
+// is written and saved through it.
+TEST_F(NandTest, ARefusedOpenKeepsTheRecordsOpenFile) {
   save("save.bin", "old");
+  fs::create_directories(home() / "folder");
   ASSERT_EQ(open("save.bin", kModeWrite), kOk);
   const uint32_t handle = R32(kInfo + file_info::kHandle);
-  for (uint32_t mode : {0u, 3u, 0xFFFFFFFFu}) {
-    SCOPED_TRACE(mode);
-    EXPECT_EQ(open("save.bin", mode), kInvalid);
+  struct Case {
+    const char* path;
+    uint32_t mode;
+    int32_t result;
+  };
+  for (const Case& k :
+       {Case{"save.bin", 0, kInvalid}, Case{"save.bin", 3, kInvalid},
+        Case{"save.bin", 0xFFFFFFFF, kInvalid}, Case{"", kModeWrite, kInvalid},
+        Case{"/../save.bin", kModeWrite, kAccess}, Case{"missing.bin", kModeRead, kNoExists},
+        Case{"folder", kModeWrite, kNoExists}}) {
+    SCOPED_TRACE(std::string(k.path) + " mode " + std::to_string(k.mode));
+    EXPECT_EQ(open(k.path, k.mode), k.result);
     EXPECT_EQ(R32(kInfo + file_info::kHandle), handle);
   }
   put_str(kBuf, "new");
   EXPECT_EQ(nand_write(&c, kInfo, kBuf, 3), 3);
   EXPECT_EQ(NANDClose(&c, kInfo), kOk);
   EXPECT_EQ(slurp(home() / "save.bin"), "new");
-  EXPECT_EQ(home_names(), std::vector<std::string>{"save.bin"});
+  EXPECT_EQ(home_names(), (std::vector<std::string>{"folder", "save.bin"}));
 }
 
 // A write cut short is a full disk: the open that copies the old file, or the write, answers
@@ -264,6 +466,69 @@ TEST_F(NandTest, AWriteCutShortIsNoRoomAndTheOldFileStays) {
   EXPECT_TRUE(slurp(home() / "save.bin") == new_save) << "with room again the save goes through";
 }
 
+// A file holds at most kMaxFileSize bytes. One past it (made on the host: a sparse file) is not
+// opened for writing, so no copy of it fills the disk: the open answers kCorrupt, one line names
+// the file and its size, and the file stays as it was; a read still takes its first bytes.
+TEST_F(NandTest, AFileLargerThanTheLibraryAllowsIsKeptAndNotCopied) {
+  const std::string old_save(31808, 'o');
+  struct Case {
+    const char* what;
+    uint64_t size;
+    int32_t open;
+  };
+  for (const Case& k : {Case{"the largest size", kMaxFileSize, kOk},
+                        Case{"one byte past it", kMaxFileSize + 1, kCorrupt},
+                        Case{"1 GiB", uint64_t(1) << 30, kCorrupt}}) {
+    SCOPED_TRACE(k.what);
+    save("save.dat", old_save);
+    const fs::path file = home() / "save.dat";
+    ASSERT_EQ(::truncate(file.c_str(), off_t(k.size)), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    nand_set_write_room(int64_t(kMaxFileSize) + (64 << 10));  // a copy of more stops here
+    LogCapture log;
+    int32_t opened = 0;
+    const int32_t written = write_over("save.dat", std::string(31808, 'n'), &opened);
+    EXPECT_EQ(opened, k.open);
+    if (opened == kOk) {
+      EXPECT_EQ(written, 31808);
+      EXPECT_EQ(NANDClose(&c, kInfo), kOk);
+      EXPECT_EQ(fs::file_size(file), k.size);
+      EXPECT_EQ(log.lines("nand"), 0) << log.text();
+    } else {
+      EXPECT_EQ(log.lines("nand"), 1) << log.text();
+      EXPECT_NE(log.text().find(file.string()), std::string::npos) << log.text();
+      EXPECT_NE(log.text().find(std::to_string(k.size) + " bytes"), std::string::npos)
+          << log.text();
+      struct stat after {};
+      ASSERT_EQ(::stat(file.c_str(), &after), 0);
+      EXPECT_EQ(after.st_size, before.st_size);
+      EXPECT_EQ(after.st_blocks, before.st_blocks) << "nothing was filled in";
+      EXPECT_EQ(home_names(), std::vector<std::string>{"save.dat"}) << "no copy beside it";
+      ASSERT_EQ(open("save.dat", kModeRead), kOk);
+      EXPECT_EQ(nand_read(&c, kInfo, kBuf, 31808), 31808);
+      EXPECT_EQ(get_bytes(kBuf, 31808), std::vector<uint8_t>(31808, 'o'));
+      EXPECT_EQ(NANDClose(&c, kInfo), kOk);
+    }
+    nand_set_write_room(-1);
+    fs::remove(file);
+  }
+}
+
+// Writes that would carry a file past kMaxFileSize fail it as a full disk does: the write and the
+// close answer kMaxBlocks and the file keeps its previous contents. One that ends at the size
+// goes through.
+TEST_F(NandTest, AWritePastTheLargestSizeFailsTheFile) {
+  save("big.bin", "old");
+  ASSERT_EQ(open("big.bin", kModeWrite), kOk);
+  EXPECT_EQ(nand_write(&c, kInfo, kBuf, kMaxFileSize - 2), int32_t(kMaxFileSize - 2));
+  EXPECT_EQ(nand_write(&c, kInfo, kBuf, 2), 2) << "to the last byte a file may hold";
+  EXPECT_EQ(nand_write(&c, kInfo, kBuf, 1), kMaxBlocks);
+  EXPECT_EQ(NANDClose(&c, kInfo), kMaxBlocks);
+  EXPECT_TRUE(slurp(home() / "big.bin") == "old") << "the old file";
+  EXPECT_EQ(home_names(), std::vector<std::string>{"big.bin"});
+}
+
 // The same on a real file system that fills up: a tmpfs of 256 KiB with the two files of a save
 // on it and 36 KiB left. The first file is saved again (its copy fits), the second one's copy
 // does not; a new file's write runs out in the middle.
@@ -286,6 +551,71 @@ TEST_F(NandTest, OnAFullDiskTheOpenAndTheWriteAnswerNoRoom) {
   EXPECT_EQ(fs::file_size(home() / "new.bin"), 0u) << "the file as it was before the write";
   EXPECT_EQ(home_names(), (std::vector<std::string>{"banner.bin", "new.bin", "save.dat"}));
   EXPECT_EQ(disk.free_bytes(), 36 << 10) << "the unfinished copies gave their room back";
+}
+
+// A read-only save folder fails every call of every save the same way; it is said once per
+// folder and reason, however many calls and files meet it: once for each title's home folder that
+// cannot be made in a read-only root, once for a read-only home folder whose two files are saved
+// and deleted again and again.
+TEST_F(NandTest, AReadOnlySaveFolderIsLoggedOncePerFolderAndReason) {
+  const bool as_root = ::geteuid() == 0;
+  SmallDisk disk("dm_nand_ro", 256 << 10);  // read-only folders for root, who may write anywhere
+  if (as_root && !disk.mounted()) GTEST_SKIP() << disk.why_not();
+  const fs::path ro = (as_root ? disk.path() : root_) / "ro";
+  fs::create_directories(ro);
+  const auto read_only = [&](const fs::path& dir, bool on) {
+    if (as_root)
+      EXPECT_TRUE(disk.set_read_only(on));
+    else
+      ::chmod(dir.c_str(), on ? 0555 : 0755);
+  };
+  const auto home_of = [&](uint32_t code) {
+    char name[9];
+    std::snprintf(name, sizeof name, "%08x", code);
+    return ro / "title/00010000" / name / "data";
+  };
+  {
+    SCOPED_TRACE("a read-only root");
+    nand_set_root(ro.string());
+    read_only(ro, true);
+    LogCapture log;
+    for (uint32_t code : {0x524D4450u, 0x41424344u}) {
+      put_u32(boot::kGameCode, code);
+      for (int save = 0; save < 3; ++save) {
+        EXPECT_EQ(nand_get_home_dir(&c, kHome), kOk);
+        EXPECT_EQ(nand_change_dir(&c, kHome), kNoExists);
+        EXPECT_EQ(open("save.dat", kModeRead), kNoExists);
+      }
+    }
+    EXPECT_EQ(log.lines("nand"), 2) << log.text();
+    for (uint32_t code : {0x524D4450u, 0x41424344u})
+      EXPECT_NE(log.text().find(home_of(code).string()), std::string::npos) << log.text();
+    read_only(ro, false);
+    put_u32(boot::kGameCode, 0x524D4450);
+  }
+  {
+    SCOPED_TRACE("a read-only home folder");
+    nand_set_root(ro.string());
+    save("save.dat", "old");
+    save("banner.bin", "old");
+    read_only(ro, true);
+    if (!as_root) ::chmod(home().c_str(), 0555);
+    LogCapture log;
+    for (int save = 0; save < 3; ++save) {
+      for (const char* name : {"save.dat", "banner.bin"}) {
+        EXPECT_EQ(create(name), kExists);
+        EXPECT_EQ(open(name, kModeWrite), kAccess);
+      }
+      for (const char* name : {"banner.bin", "save.dat"})
+        EXPECT_EQ(at(name, [](uint32_t p) { return hle_nand_delete(p); }), kAccess);
+    }
+    EXPECT_EQ(log.lines("nand"), 1) << log.text();
+    EXPECT_NE(log.text().find(home().string()), std::string::npos) << log.text();
+    if (!as_root) ::chmod(home().c_str(), 0755);
+    read_only(ro, false);
+    EXPECT_EQ(slurp(home() / "save.dat"), "old");
+  }
+  nand_set_root(root_.string());
 }
 
 // A save folder that cannot be used says so in one line of the log that names the path and what
