@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -136,26 +135,29 @@ std::string help_text(const std::string& exe_dir, const std::string& cwd) {
        "Options:\n"
        "  --frames N   end the run (status 0) when the game has handed over its N-th frame\n"
        "  -h, --help   print this text\n"
+       "  --           end of the options: the next argument is the game folder\n"
        "\n"
        "Without GAME_FOLDER the first of these folders that holds tmd.bin or sys/tmd.bin is used\n"
        "(game, ../game, ../../game and ../../../game below the executable's directory, then\n"
        "below the current directory):\n";
   for (const std::string& c : game_folder_candidates(exe_dir, cwd)) t += "  " + c + "\n";
   t += "\n"
-       "The run is logged to dunmarrow.log beside the executable (else in $TEMP, else on standard\n"
-       "error). When no frame has come for ";
+       "The run is logged to dunmarrow.log beside the executable (else in $TMPDIR, or /tmp when\n"
+       "TMPDIR is not set, else on standard error). When no frame has come for ";
   t += std::to_string(kHangTicks / kTimeBaseHz) + " s (N s with ";
   t += kHangSecondsVar;
   t += "=N), the hang report\n"
-       "dunmarrow_hang.txt is written beside the executable. SIGINT or SIGTERM ends the run\n"
-       "(status 0) at the next frame, or without one once no frame has come for that long; a\n"
+       "dunmarrow_hang.txt is written beside the executable. SIGINT, SIGTERM or SIGHUP ends the\n"
+       "run (status 0) at the next frame, or without one once no frame has come for that long; a\n"
        "second one ends it at once.\n"
        "\n"
        "Exit status:\n"
-       "  0  the game's main returned, or the run was stopped (--frames, SIGINT, SIGTERM)\n"
+       "  0  the game's main returned, or the run was stopped (--frames, SIGINT, SIGTERM,\n"
+       "     SIGHUP)\n"
        "  1  set-up failure: game folder, TMD, main.dol, guest memory, a boot file whose first\n"
        "     line names no run mode\n"
-       "  2  a call to a guest function that has no translation yet\n"
+       "  2  a call to a guest function that has no translation yet (named on standard error\n"
+       "     and in the log)\n"
        "  3  SIGABRT, a guest access outside guest memory or a host stack overflow (with a\n"
        "     status dump in the log)\n";
   t += "\n";
@@ -181,26 +183,72 @@ void claim_end() {
     for (;;) pause();
 }
 
-volatile std::sig_atomic_t g_stop_signal = 0;  // the signal that asked the run to stop
-sem_t g_stop_sem;                              // posted by the signal handler
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The stop signals' requests, as the handler takes them: how many came and the first two.
+// Lock-free atomics, which a signal handler may touch.
+std::atomic<int> g_stop_count{0};
+std::atomic<int> g_stop_signals[2] = {0, 0};
+static_assert(std::atomic<int>::is_always_lock_free, "the stop requests are counted from signals");
+sem_t g_stop_sem;  // posted by the signal handler for each request
 
 void on_stop_signal(int sig) {
-  g_stop_signal = sig;
+  const int n = g_stop_count.fetch_add(1);
+  if (n < 2) g_stop_signals[n].store(sig);
   frames_request_stop();
   sem_post(&g_stop_sem);  // async-signal-safe: the stop watcher does the rest
 }
 
-const char* stop_signal_name() {
-  const int sig = g_stop_signal;
-  return sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "a stop request";
+const char* signal_name(int sig) {
+  switch (sig) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "a stop request";
+  }
+}
+
+const char* stop_signal_name() { return signal_name(g_stop_signals[0].load()); }
+
+// Waits for the next stop request, at most `ms` milliseconds (forever when negative).
+void wait_stop_request(int ms) {
+  if (ms < 0) {
+    while (sem_wait(&g_stop_sem) != 0) {
+    }
+    return;
+  }
+  timespec until;
+  clock_gettime(CLOCK_MONOTONIC, &until);
+  until.tv_nsec += long(ms) * 1000000L;
+  until.tv_sec += until.tv_nsec / 1000000000L;
+  until.tv_nsec %= 1000000000L;
+  while (sem_clockwait(&g_stop_sem, CLOCK_MONOTONIC, &until) != 0 && errno == EINTR) {
+  }
 }
 
 // A stop request is served at the next frame; a run that produces none (a hang, as the watchdog
-// counts it) is ended here instead, at once or as soon as the stall lasts the watchdog's period.
+// counts it) is ended here instead, as soon as the stall lasts the watchdog's period, and a
+// second request ends the run at once.
 void stop_watcher() {
-  while (sem_wait(&g_stop_sem) != 0) {
-  }
+  wait_stop_request(-1);
   for (;;) {
+    if (g_stop_count.load() >= 2) {
+      claim_end();
+      const int first = g_stop_signals[0].load(), second = g_stop_signals[1].load();
+      char why[64];
+      if (first == second)
+        std::snprintf(why, sizeof why, "%s received twice", signal_name(first));
+      else
+        std::snprintf(why, sizeof why, "%s, then %s received", signal_name(first),
+                      signal_name(second));
+      log_line("setup", "stopping after %llu frames: %s",
+               static_cast<unsigned long long>(frames_produced()), why);
+      program_exit(0);
+    }
     if (std::optional<uint64_t> stall = watchdog_stall()) {
       claim_end();
       log_line("setup", "stopping after %llu frames: %s received, no frame for %.1f s",
@@ -208,7 +256,7 @@ void stop_watcher() {
                double(*stall) / double(kTimeBaseHz));
       program_exit(0);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    wait_stop_request(50);
   }
 }
 
@@ -221,6 +269,12 @@ void on_frame_stop(uint64_t frames, bool requested) {
     log_line("setup", "stopping after %llu frames: frame limit reached",
              static_cast<unsigned long long>(frames));
   program_exit(0);
+}
+
+// The folder for temporary files: TMPDIR, or /tmp when it is not set or empty.
+std::string temp_dir() {
+  const char* dir = std::getenv("TMPDIR");
+  return dir && *dir ? std::string(dir) : std::string("/tmp");
 }
 
 // A positive decimal count up to `max`, or nullopt.
@@ -237,26 +291,50 @@ std::optional<uint64_t> parse_count(const char* s, uint64_t max = UINT64_MAX) {
 }
 }  // namespace
 
-void program_install_stop_signals() {
-  static bool watching = false;
-  if (!watching) {
-    watching = true;
+void program_catch_stop_signals() {
+  static bool sem_ready = false;
+  if (!sem_ready) {
+    sem_ready = true;
     sem_init(&g_stop_sem, 0, 0);
-    std::thread(stop_watcher).detach();
   }
   struct sigaction sa {};
   sa.sa_handler = on_stop_signal;
   sigemptyset(&sa.sa_mask);
-  // The first signal asks for a stop (at the next frame, or at once in a hang); the second
-  // gets the default action.
-  sa.sa_flags = SA_RESETHAND;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  for (int sig : kStopSignals) sigaddset(&sa.sa_mask, sig);
+  // Restarted calls: a request is served at a frame, and the run's reads and writes go on.
+  sa.sa_flags = SA_RESTART;
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int sig : kStopSignals) {
+    // A hangup that whoever started the program ignores (nohup) stays ignored.
+    struct sigaction old {};
+    if (sig == SIGHUP && sigaction(SIGHUP, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+      continue;
+    sigaction(sig, &sa, nullptr);
+    sigaddset(&stops, sig);
+  }
+  // A request held back by a mask the program was started with comes now.
+  sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+  // A write to a closed pipe or past the file-size limit fails (EPIPE, EFBIG) instead of ending
+  // the process: the log then gives way to standard error and says why.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+  sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+void program_install_stop_signals() {
+  program_catch_stop_signals();
+  static bool watching = false;
+  if (!watching) {
+    watching = true;
+    std::thread(stop_watcher).detach();
+  }
 }
 
 std::string program_open_log(const std::string& exe_dir) {
-  for (std::string dir : {exe_dir, std::string(std::getenv("TEMP") ? std::getenv("TEMP") : "")}) {
-    if (dir.empty()) continue;
+  for (const std::string& dir : {exe_dir, temp_dir()}) {
     std::string path = dir + "/dunmarrow.log";
     if (log_open_run_file(path, dir + "/dunmarrow.old.log")) return path;
   }
@@ -381,10 +459,21 @@ void program_end(int status, const char* tag, const std::string& message) {
 }
 
 int program_main(int argc, char** argv, uint32_t guest_main) {
+  program_catch_stop_signals();
   const char* folder_arg = nullptr;
   uint64_t frame_limit = 0;
+  bool options_ended = false;  // after "--" every argument is the folder's
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
+    if (options_ended) {
+      if (folder_arg) return fail_setup(std::string("too many arguments\n") + kUsageHint);
+      folder_arg = a;
+      continue;
+    }
+    if (std::strcmp(a, "--") == 0) {
+      options_ended = true;
+      continue;
+    }
     if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
       std::fputs(help_text(platform_exe_dir(), current_dir()).c_str(), stdout);
       return 0;
@@ -420,10 +509,17 @@ int program_main(int argc, char** argv, uint32_t guest_main) {
     std::string path = folder_arg;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     folder.path = path;
-    if (!is_dir(path)) {
-      folder_error = "game folder " + path +
-                     " does not exist\nPass the unpacked game folder as the first argument: "
-                     "dunmarrow PATH/TO/GAME";
+    struct stat st;
+    const bool exists = stat(path.c_str(), &st) == 0;
+    const int err = errno;
+    if (!exists || !S_ISDIR(st.st_mode)) {
+      folder_error =
+          "game folder " + path +
+          (exists ? std::string(" is not a folder")
+           : err == ENOENT || err == ENOTDIR
+               ? std::string(" does not exist")
+               : " cannot be used: " + std::string(std::strerror(err))) +
+          "\nPass the unpacked game folder as the first argument: dunmarrow PATH/TO/GAME";
     } else if (auto layout = game_folder_layout(path)) {
       folder.layout = *layout;
     } else {

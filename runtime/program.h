@@ -12,15 +12,22 @@
 #include "runtime/game_folder.h"
 
 // The program's entry, handed the game's guest main (the function the entry stand-in calls:
-// the runtime knows no address of the game). Command line: [--frames N] [GAME_FOLDER]. With
+// the runtime knows no address of the game). Command line: [--frames N] [--] [GAME_FOLDER]. With
 // --frames the run ends with status 0 (and a log line) at the N-th frame the game hands over;
-// SIGINT or SIGTERM ends it the same way at the next frame, or at once while the hang watchdog
-// counts the run as hung (watchdog_stall). DUNMARROW_HANG_SECONDS sets the watchdog's period.
+// SIGINT, SIGTERM or SIGHUP ends it the same way at the next frame, or at once while the hang
+// watchdog counts the run as hung (watchdog_stall) or when a second one comes.
+// DUNMARROW_HANG_SECONDS sets the watchdog's period.
 int program_main(int argc, char** argv, uint32_t guest_main);
 
-// SIGINT and SIGTERM ask for a stop at the next frame (frames_request_stop); while no frame has
-// come for the watchdog's period the stop is made at once. A second signal has its default
-// action.
+// Takes SIGINT, SIGTERM and SIGHUP (unless SIGHUP is ignored, as under nohup) as stop requests
+// from now on, unblocks them, and ignores SIGPIPE and SIGXFSZ so that such a failed write is
+// seen by its caller. Touches only what a signal handler may: the program's executable calls it
+// before any library's or static object's set-up, so that no early request ends the process.
+void program_catch_stop_signals();
+// As program_catch_stop_signals, and starts serving the requests, those that came before as
+// well: the first asks for a stop at the next frame (frames_request_stop); while no frame has
+// come for the watchdog's period the stop is made at once, and a second request makes it at
+// once. Every stop logs one "stopping after N frames" line and ends with status 0.
 void program_install_stop_signals();
 
 // A message for the user while the run goes on: to the log under `tag` and, when the log is a
@@ -32,9 +39,10 @@ void program_tell_user(const char* tag, const std::string& message);
 // The program's version.
 inline constexpr const char* kProgramVersion = DM_VERSION;
 
-// Opens a fresh dunmarrow.log for this run in `exe_dir`, else in the folder named by TEMP (the
-// previous run's log is kept there as dunmarrow.old.log); returns the path opened, or an empty
-// string when the log stays on standard error.
+// Opens a fresh dunmarrow.log for this run in `exe_dir`, else in the folder for temporary files
+// (TMPDIR, or /tmp when TMPDIR is not set or empty); the previous run's log is kept there as
+// dunmarrow.old.log. Returns the path opened, or an empty string when the log stays on
+// standard error.
 std::string program_open_log(const std::string& exe_dir);
 // The log's first line: version, local time and the game folder ("none" when there is none).
 std::string program_started_line(const std::string& game_folder);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "runtime/log.h"
+#include "runtime/platform.h"
 
 // In zero-initialised storage: pages cost nothing until a slot is written, and the fast path
 // indexes a fixed address.
@@ -175,6 +176,10 @@ void dispatch_miss(Ctx* c, uint32_t addr) {
   log_line("dispatch", "%s", msg);
   log_flush();
   if (g_miss_hook) g_miss_hook(std::string("[dispatch] ") + msg);
+  // The user sees why the run ended where a log file holds the line.
+  if (log_stream() != stderr)
+    platform_fatal_message(std::string(msg) +
+                           ": the game called a guest function that has no translation yet");
   std::fflush(stderr);
   _exit(2);
 }

@@ -1,8 +1,14 @@
 #include "runtime/watchdog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "runtime/frames.h"
@@ -21,19 +27,48 @@ uint64_t g_reported_frame = 0;  // the last frame's time when it was
 EventId g_event = 0;
 std::atomic<uint64_t> g_reports{0};
 
+// Writes the status dump to a new file in the report's folder and renames it over the report:
+// whatever is at the report's name (a symlink, a hard link) is replaced, never written
+// through, and a write cut short leaves the previous report. The reason when it fails.
+std::optional<std::string> write_report_file(const std::string& path, const char* reason) {
+  std::string temp = path + ".XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  FILE* f = fdopen(fd, "w");
+  if (!f) {
+    const int err = errno;
+    close(fd);
+    unlink(temp.c_str());
+    return std::strerror(err);
+  }
+  errno = 0;
+  status_dump_all(f, reason);
+  bool ok = std::fflush(f) == 0 && !std::ferror(f);
+  int err = errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (ok) return std::nullopt;
+  unlink(temp.c_str());
+  return err ? std::strerror(err) : "write error";
+}
+
 void write_report(const std::string& path, uint64_t stalled) {
   double seconds = double(stalled) / double(kTimeBaseHz);
   char reason[96];
   std::snprintf(reason, sizeof reason, "no frame for %.1f s: status of every guest thread",
                 seconds);
-  if (FILE* f = std::fopen(path.c_str(), "w")) {
-    status_dump_all(f, reason);
-    std::fclose(f);
-    log_line("status", "no frame for %.1f s: hang report written to %s", seconds, path.c_str());
-  } else {
-    log_line("status", "no frame for %.1f s: could not write the hang report %s", seconds,
-             path.c_str());
+  if (std::optional<std::string> err = write_report_file(path, reason)) {
+    log_line("status", "no frame for %.1f s: could not write the hang report %s (%s)", seconds,
+             path.c_str(), err->c_str());
     status_dump_all(log_stream(), reason);
+  } else {
+    log_line("status", "no frame for %.1f s: hang report written to %s", seconds, path.c_str());
   }
   log_flush();
 }

@@ -1,6 +1,8 @@
 // The hang watchdog: when no frame has been produced for its period (8 seconds unless the
 // program asks for another) it writes the status dump of every guest thread to a report file and
-// logs that it did.
+// logs that it did. The report is written beside its name and renamed over it: a symlink there
+// is replaced, not followed. When it cannot be written the log names the reason and gets the
+// dump instead.
 //
 // It runs on clock events (a check every second), so it follows the real clock in the program
 // and the virtual clock in tests. One report per stall: after a report it waits for a new

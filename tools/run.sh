@@ -48,7 +48,7 @@ if [ -z "$folder" ]; then
 fi
 
 # The log is the first of these written during the run (where the program puts it: beside the
-# executable, else in $TEMP, else on standard error).
+# executable, else in $TMPDIR or /tmp, else on standard error).
 started=$(mktemp)
 trap 'rm -f "$started"' EXIT
 echo "run.sh: $build/dunmarrow ${options[*]} $folder"
@@ -56,7 +56,7 @@ status=0
 "$build/dunmarrow" "${options[@]}" "$folder" || status=$?
 
 log=""
-for f in "$build/dunmarrow.log" ${TEMP:+"$TEMP/dunmarrow.log"}; do
+for f in "$build/dunmarrow.log" "${TMPDIR:-/tmp}/dunmarrow.log"; do
   if [ -n "$(find "$f" -newer "$started" 2>/dev/null)" ]; then
     log=$f
     break

@@ -3,6 +3,7 @@
 #include "runtime/program.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -38,16 +39,16 @@ struct RunResult {
 
 constexpr const char* kHangSecondsVar = "DUNMARROW_HANG_SECONDS";
 
-// The environment of a run: this process's without TEMP and the watchdog's period, then TEMP
-// set to `temp` when given and the `extra` variables ("NAME=VALUE").
+// The environment of a run: this process's without TMPDIR, TEMP and the watchdog's period, then
+// TMPDIR set to `temp` when given and the `extra` variables ("NAME=VALUE").
 std::vector<std::string> run_env(std::optional<std::string> temp,
                                  const std::vector<std::string>& extra = {}) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "TEMP=", 5) != 0 &&
+    if (std::strncmp(*e, "TMPDIR=", 7) != 0 && std::strncmp(*e, "TEMP=", 5) != 0 &&
         std::strncmp(*e, kHangSecondsVar, std::strlen(kHangSecondsVar)) != 0)
       env.emplace_back(*e);
-  if (temp) env.push_back("TEMP=" + *temp);
+  if (temp) env.push_back("TMPDIR=" + *temp);
   env.insert(env.end(), extra.begin(), extra.end());
   return env;
 }
@@ -99,6 +100,23 @@ void write_text(const std::string& path, const std::string& text) {
 std::vector<uint8_t> read_bytes(const std::string& path) {
   const std::string s = read_text(path);
   return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// Reads `fd` until every writer has closed it, for at most `seconds`.
+std::string read_until_closed(int fd, double seconds) {
+  std::string text;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) break;
+    char buf[4096];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    text.append(buf, size_t(n));
+  }
+  return text;
 }
 
 // Writes `v` at guest address `addr` of a main.dol image, inside the data section that holds
@@ -155,6 +173,24 @@ struct Child {
   }
 };
 
+// How ProgramRunTest::start_program starts the program, beyond its arguments and environment.
+struct Spawn {
+  std::vector<int> blocked;  // signals blocked in the program's mask
+  rlim_t file_size_limit = RLIM_INFINITY;
+  int err_fd = -1;  // standard error (else scratch/out.txt with standard output)
+};
+Spawn blocking(std::vector<int> signals) {
+  Spawn s;
+  s.blocked = std::move(signals);
+  return s;
+}
+Spawn with_stderr(int fd, rlim_t file_size_limit = RLIM_INFINITY) {
+  Spawn s;
+  s.err_fd = fd;
+  s.file_size_limit = file_size_limit;
+  return s;
+}
+
 // The test folders' image has no boot script: start-up runs through, main finds no run mode
 // and returns, and the program ends with status 0 after the entry's last log line.
 constexpr int kMainReturned = 0;
@@ -176,10 +212,14 @@ class ProgramRunTest : public ::testing::Test {
   std::string exe() const { return bin() + "/dunmarrow"; }
   std::string log() const { return read_text(bin() + "/dunmarrow.log"); }
 
-  // Starts the program in the background with `args` and the environment of run_env (no TEMP);
-  // its standard output and error go to scratch/out.txt.
+  // Starts the program in the background with `args` and the environment of run_env (no
+  // TMPDIR); its standard output and error go to scratch/out.txt unless `how` says otherwise.
   Child start_program(const std::vector<std::string>& args,
-                      const std::vector<std::string>& extra_env = {}) {
+                      const std::vector<std::string>& extra_env = {}, const Spawn& how = {}) {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int sig : how.blocked) sigaddset(&blocked, sig);
+    const rlimit fsize{how.file_size_limit, how.file_size_limit};
     std::vector<std::string> env_store = run_env(std::nullopt, extra_env);
     std::vector<std::string> arg_store = {exe()};
     arg_store.insert(arg_store.end(), args.begin(), args.end());
@@ -189,11 +229,18 @@ class ProgramRunTest : public ::testing::Test {
     for (auto& s : arg_store) argv.push_back(s.data());
     argv.push_back(nullptr);
     const std::string out = scratch() + "/out.txt";
+    // The child starts with `blocked` in its mask: a signal sent before its exec waits there.
+    sigset_t parent_mask;
+    pthread_sigmask(SIG_BLOCK, &blocked, &parent_mask);
     Child child;
     child.pid = fork();
+    if (child.pid != 0) pthread_sigmask(SIG_SETMASK, &parent_mask, nullptr);
     if (child.pid == 0) {  // only async-signal-safe calls from here
       int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (o < 0 || dup2(o, 1) < 0 || dup2(o, 2) < 0) _exit(120);
+      if (o < 0 || dup2(o, 1) < 0 || dup2(how.err_fd >= 0 ? how.err_fd : o, 2) < 0) _exit(120);
+      for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) signal(sig, SIG_DFL);
+      if (sigprocmask(SIG_SETMASK, &blocked, nullptr) != 0) _exit(122);
+      if (how.file_size_limit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &fsize) != 0) _exit(123);
       execve(argv[0], argv.data(), envp.data());
       _exit(121);
     }
@@ -315,18 +362,38 @@ TEST_F(ProgramRunTest, BadHangWatchdogPeriodIsRefused) {
 TEST_F(ProgramRunTest, FolderGivenThatIsMissingOrHoldsNoTmd) {
   fs::create_directories(root / "empty/sys");
   write_file(root / "empty/main.dol", test_dol());
+  const std::string missing = "does not exist";
   struct Case {
     std::string arg, message;
   } cases[] = {
-      {root / "nowhere", "does not exist"},
+      {root / "nowhere", missing},
+      {root / "empty/main.dol/game", missing},
+      {root / "empty/main.dol", "is not a folder"},
       {root / "empty", "holds neither tmd.bin (WAD layout) nor sys/tmd.bin (disc layout)"},
   };
   for (const Case& c : cases) {
     RunResult r = run_program({c.arg});
     EXPECT_EQ(r.status, 1) << c.arg;
-    EXPECT_TRUE(has(r.err, c.arg)) << r.err;
-    EXPECT_TRUE(has(r.err, c.message)) << r.err;
+    EXPECT_TRUE(has(r.err, "game folder " + c.arg + " " + c.message)) << r.err;
+    EXPECT_EQ(has(r.err, missing), c.message == missing) << r.err;
   }
+}
+
+// "--" ends the options: the argument after it is the folder, whatever it begins with.
+TEST_F(ProgramRunTest, DoubleDashEndsTheOptions) {
+  make_game("w/x/y/z/-game", GameLayout::Wad);
+  RunResult r = run_program({"--", "-game"});
+  EXPECT_EQ(r.status, kMainReturned) << r.err;
+  EXPECT_TRUE(has(log(), "[setup] game folder: -game (WAD layout)")) << log();
+
+  r = run_program({"--frames", "2", "--", "--help"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_TRUE(has(r.err, "game folder --help does not exist")) << r.err;
+  EXPECT_TRUE(r.out.empty()) << r.out;
+
+  r = run_program({"--", "-game", "--"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has(r.err, "too many arguments")) << r.err;
 }
 
 TEST_F(ProgramRunTest, SearchOrderExecutableDirThenCurrentDirLayoutByTmd) {
@@ -522,7 +589,9 @@ TEST_F(ProgramRunTest, MissingTmdAndBootBinInTheDiscLayout) {
   EXPECT_TRUE(has(r.err, "sys/boot.bin is missing")) << r.err;
 }
 
-TEST_F(ProgramRunTest, LogFallsBackToTempThenStandardError) {
+// Beside the executable, else in $TMPDIR (TEMP is no variable of this system), else on
+// standard error.
+TEST_F(ProgramRunTest, LogFallsBackToTmpdirThenStandardError) {
   make_game("game", GameLayout::Wad);
   fs::create_directories(bin() + "/dunmarrow.log");  // cannot be opened as a file
   fs::create_directories(root / "tmp");
@@ -533,13 +602,15 @@ TEST_F(ProgramRunTest, LogFallsBackToTempThenStandardError) {
   EXPECT_TRUE(has(temp_log, kMainReturnedLine)) << temp_log;
   EXPECT_FALSE(has(r.err, "[setup]")) << r.err;
 
+  fs::create_directories(root / "temp");
   struct Case {
     const char* what;
-    std::optional<std::string> temp;
-  } cases[] = {{"no TEMP", std::nullopt}, {"TEMP unusable", root / "missing_dir"}};
+    std::vector<std::string> env;
+  } cases[] = {{"TMPDIR unusable", {}}, {"TMPDIR unusable, TEMP set", {"TEMP=" + (root / "temp")}}};
   for (const Case& c : cases) {
-    r = run_program({root / "game"}, c.temp);
+    r = run_program({root / "game"}, root / "missing_dir", c.env);
     EXPECT_EQ(r.status, kMainReturned) << c.what;
+    EXPECT_FALSE(fs::exists(root / "temp/dunmarrow.log")) << c.what;
     EXPECT_TRUE(has(r.err, "[setup] log: standard error")) << c.what << "\n" << r.err;
     EXPECT_TRUE(has(r.err, "[setup]   entry point " + hex8(kTestEntry))) << c.what << "\n" << r.err;
     EXPECT_TRUE(has(r.err, kMainReturnedLine)) << c.what << "\n" << r.err;
@@ -617,11 +688,11 @@ TEST_F(ProgramRunTest, SyntheticFolderRunFinishesTheLoadersSetUp) {
   EXPECT_FALSE(has(text, "not found")) << text;
 }
 
-// SIGINT or SIGTERM while the game runs: the run ends at the next frame with status 0. The
+// SIGINT, SIGTERM or SIGHUP while the game runs: the run ends at the next frame with status 0. The
 // signal goes once the log shows the game entered; the stop comes at its next frame.
 TEST_F(ProgramRunTest, SignalEndsTheRunAtTheNextFrame) {
   ASSERT_EQ(synthetic_game_write(root / "game", nullptr), std::nullopt);
-  for (int sig : {SIGINT, SIGTERM}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     fs::remove(bin() + "/dunmarrow.log");
     Child child = start_program({root / "game"});
     ASSERT_GT(child.pid, 0);
@@ -634,9 +705,8 @@ TEST_F(ProgramRunTest, SignalEndsTheRunAtTheNextFrame) {
     EXPECT_TRUE(sent) << text;
     ASSERT_TRUE(WIFEXITED(child.ws)) << "ended by signal " << WTERMSIG(child.ws) << "\n" << text;
     EXPECT_EQ(WEXITSTATUS(child.ws), 0) << text;
-    EXPECT_TRUE(
-        has(text, std::string(" frames: ") + (sig == SIGINT ? "SIGINT" : "SIGTERM") + " received"))
-        << text;
+    const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGHUP";
+    EXPECT_TRUE(has(text, std::string(" frames: ") + name + " received\n")) << text;
     EXPECT_FALSE(has(text, "no frame for")) << text;
     EXPECT_FALSE(has(text, "[dispatch]")) << text;
   }
@@ -673,6 +743,153 @@ TEST_F(ProgramRunTest, SignalEndsAHungRunAtOnce) {
   EXPECT_TRUE(has(text, " frames: SIGTERM received, no frame for ")) << text;
   EXPECT_TRUE(fs::exists(bin() + "/dunmarrow_hang.txt"));
   EXPECT_FALSE(has(text, "[dispatch]")) << text;
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
+  return n;
+}
+
+// The hung run of SignalEndsAHungRunAtOnce, with a watchdog period it does not reach: the first
+// stop request waits for a frame that never comes, and a second one ends the run at once, with
+// one line that names both and status 0.
+TEST_F(ProgramRunTest, SecondStopSignalEndsTheRunAtOnce) {
+  ASSERT_EQ(synthetic_game_write(root / "game", nullptr), std::nullopt);
+  write_text(root / ("game/" + synthetic_boot_file_name()), "idle\n");
+  std::vector<uint8_t> dol = read_bytes(root / "game/main.dol");
+  ASSERT_TRUE(set_image_f32(dol, flow::kIdleEnd, 1e30f));
+  write_file(root / "game/main.dol", dol);
+  struct Case {
+    int first, second;
+    std::string why;
+  } cases[] = {{SIGTERM, SIGTERM, "SIGTERM received twice"},
+               {SIGINT, SIGHUP, "SIGINT, then SIGHUP received"}};
+  for (const Case& c : cases) {
+    fs::remove(bin() + "/dunmarrow.log");
+    Child child = start_program({root / "game"}, {std::string(kHangSecondsVar) + "=3600"});
+    ASSERT_GT(child.pid, 0);
+    ASSERT_TRUE(child.wait_until(20.0, [&] { return has(log(), "[setup] retrace at"); })) << log();
+    ASSERT_EQ(kill(child.pid, c.first), 0);
+    child.wait_until(0.3, [] { return false; });
+    EXPECT_FALSE(child.ended) << "the first request waits for a frame\n" << log();
+    ASSERT_EQ(kill(child.pid, c.second), 0);
+    child.wait_end(3.0);
+    const std::string text = log();
+    ASSERT_TRUE(child.ended) << c.why << ": the second signal did not end the run\n" << text;
+    ASSERT_TRUE(WIFEXITED(child.ws)) << c.why << ": ended by signal " << WTERMSIG(child.ws);
+    EXPECT_EQ(WEXITSTATUS(child.ws), 0) << text;
+    EXPECT_TRUE(has(text, " frames: " + c.why + "\n")) << text;
+    EXPECT_EQ(count_of(text, "stopping after"), 1u) << text;
+  }
+}
+
+// Whether signal `sig` sent to process `pid` waits there undelivered.
+bool signal_pending(pid_t pid, int sig) {
+  const std::string status = read_text("/proc/" + std::to_string(pid) + "/status");
+  const size_t at = status.find("\nShdPnd:");
+  if (at == std::string::npos) return false;
+  return (std::stoull(status.substr(at + 8), nullptr, 16) >> (sig - 1)) & 1;
+}
+
+// Two signals at once while frames come (the first is served at the next frame, or the second
+// ends the run before it): one line, status 0. The second goes once the first has been
+// delivered (two pending ones would be one).
+TEST_F(ProgramRunTest, TwoStopSignalsAtOnceEndTheRunOnce) {
+  ASSERT_EQ(synthetic_game_write(root / "game", nullptr), std::nullopt);
+  Child child = start_program({root / "game"});
+  ASSERT_GT(child.pid, 0);
+  ASSERT_TRUE(child.wait_until(20.0, [&] { return has(log(), "\n[frontend] frame "); })) << log();
+  ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (signal_pending(child.pid, SIGTERM) && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::yield();
+  ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+  child.wait_end(5.0);
+  const std::string text = log();
+  ASSERT_TRUE(child.ended) << text;
+  ASSERT_TRUE(WIFEXITED(child.ws)) << "ended by signal " << WTERMSIG(child.ws) << "\n" << text;
+  EXPECT_EQ(WEXITSTATUS(child.ws), 0) << text;
+  EXPECT_EQ(count_of(text, "stopping after"), 1u) << text;
+  EXPECT_TRUE(has(text, " frames: SIGTERM received")) << text;
+}
+
+// Requests that come before the program could serve them (here held back by the mask it is
+// started with, and sent before its exec) are served once it can: one at the first frame, two
+// at once.
+TEST_F(ProgramRunTest, StopSignalsBeforeTheRunCanServeThemAreServed) {
+  ASSERT_EQ(synthetic_game_write(root / "game", nullptr), std::nullopt);
+  struct Case {
+    std::vector<int> sent;
+    std::string line;
+  } cases[] = {
+      {{SIGTERM}, "[setup] stopping after 1 frames: SIGTERM received\n"},
+      // Pending signals come lowest number first.
+      {{SIGTERM, SIGINT}, "[setup] stopping after 0 frames: SIGINT, then SIGTERM received\n"}};
+  for (const Case& c : cases) {
+    fs::remove(bin() + "/dunmarrow.log");
+    Child child = start_program({root / "game"}, {}, blocking(c.sent));
+    ASSERT_GT(child.pid, 0);
+    for (int sig : c.sent) ASSERT_EQ(kill(child.pid, sig), 0);
+    child.wait_end(10.0);
+    const std::string text = log();
+    ASSERT_TRUE(child.ended) << c.line << "the request was not served\n" << text;
+    ASSERT_TRUE(WIFEXITED(child.ws)) << "ended by signal " << WTERMSIG(child.ws) << "\n" << text;
+    EXPECT_EQ(WEXITSTATUS(child.ws), 0) << text;
+    EXPECT_TRUE(has(text, c.line)) << text;
+    EXPECT_EQ(count_of(text, "stopping after"), 1u) << text;
+  }
+}
+
+// Standard error a pipe whose reader has gone: its writes fail, and the run goes on to its end,
+// whether the log is a file or has to be standard error itself.
+TEST_F(ProgramRunTest, AClosedStandardErrorDoesNotEndTheRun) {
+  make_game("game", GameLayout::Wad);
+  struct Case {
+    const char* what;
+    bool log_file;
+  } cases[] = {{"log file", true}, {"log on standard error", false}};
+  for (const Case& c : cases) {
+    fs::remove_all(bin() + "/dunmarrow.log");
+    if (!c.log_file) fs::create_directories(bin() + "/dunmarrow.log");
+    int p[2];
+    ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+    close(p[0]);
+    Child child =
+        start_program({root / "game"}, {"TMPDIR=" + (root / "missing_dir")}, with_stderr(p[1]));
+    close(p[1]);
+    ASSERT_GT(child.pid, 0);
+    child.wait_end(10.0);
+    ASSERT_TRUE(child.ended) << c.what;
+    ASSERT_TRUE(WIFEXITED(child.ws)) << c.what << ": ended by signal " << WTERMSIG(child.ws);
+    EXPECT_EQ(WEXITSTATUS(child.ws), kMainReturned) << c.what;
+    if (c.log_file) {
+      EXPECT_TRUE(has(log(), kMainReturnedLine)) << log();
+    }
+  }
+}
+
+// A log file that reaches the file-size limit (ulimit -f) gives way to standard error, which
+// says why and gets the rest of the log; the run goes on to its end.
+TEST_F(ProgramRunTest, ALogAtTheFileSizeLimitGoesOnOnStandardError) {
+  make_game("game", GameLayout::Wad);
+  constexpr rlim_t kLimit = 1024;
+  int p[2];
+  ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+  Child child = start_program({root / "game"}, {}, with_stderr(p[1], kLimit));
+  close(p[1]);
+  ASSERT_GT(child.pid, 0);
+  const std::string err = read_until_closed(p[0], 10.0);
+  close(p[0]);
+  child.wait_end(5.0);
+  ASSERT_TRUE(child.ended) << err;
+  ASSERT_TRUE(WIFEXITED(child.ws)) << "ended by signal " << WTERMSIG(child.ws) << "\n" << err;
+  EXPECT_EQ(WEXITSTATUS(child.ws), kMainReturned) << err;
+  EXPECT_LE(fs::file_size(bin() + "/dunmarrow.log"), kLimit);
+  EXPECT_TRUE(has(err, "[log] cannot write " + bin() +
+                           "/dunmarrow.log (File too large): the log goes on on standard error\n"))
+      << err;
+  EXPECT_TRUE(has(err, kMainReturnedLine)) << err;
 }
 
 // The boot file's script, read by the game: a first line that names no run mode ends the run

@@ -1,7 +1,11 @@
 #include "runtime/watchdog.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "runtime/frames.h"
 #include "runtime/log.h"
@@ -105,6 +109,52 @@ TEST_F(ProgramWatchdogTest, TheStallCountsFromThePeriodOn) {
   EXPECT_EQ(watchdog_stall(), ms(2500));
   watchdog_stop();
   EXPECT_EQ(watchdog_stall(), std::nullopt);
+}
+
+// The report is written beside its name and renamed over it: a symlink there, to a file the
+// user keeps, is replaced and its file left as it was; no temporary stays behind.
+TEST_F(ProgramWatchdogTest, ASymlinkAtTheReportIsReplacedNotWrittenThrough) {
+  namespace fs = std::filesystem;
+  const std::string kept = dir / "kept.txt";
+  write_file(kept, {'k', 'e', 'p', 't', '\n'});
+  fs::create_symlink(kept, report);
+  watchdog_start(report);
+  clock_advance_to(ms(8000));
+  ASSERT_EQ(watchdog_reports(), 1u);
+  EXPECT_EQ(read_text(kept), "kept\n");
+  EXPECT_FALSE(fs::is_symlink(report));
+  EXPECT_NE(read_text(report).find("no frame for 8.0 s"), std::string::npos) << read_text(report);
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir.path()))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"dunmarrow_hang.txt", "kept.txt"}));
+}
+
+// A report that cannot be written (a folder at its name) is said, with the reason, and the
+// status dump goes to the log instead.
+TEST_F(ProgramWatchdogTest, AReportThatCannotBeWrittenGoesToTheLogWithTheReason) {
+  std::filesystem::create_directory(report);
+  FILE* log = std::tmpfile();
+  log_set_stream(log);
+  watchdog_start(report);
+  clock_advance_to(ms(8000));
+  log_set_stream(nullptr);
+  std::rewind(log);
+  std::string text;
+  for (int ch; (ch = std::fgetc(log)) != EOF;) text += char(ch);
+  std::fclose(log);
+  EXPECT_EQ(text.rfind("[status] no frame for 8.0 s: could not write the hang report " + report +
+                           " (Is a directory)\n",
+                       0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("no frame for 8.0 s: status of every guest thread"), std::string::npos)
+      << text;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "no temporary stays behind";
 }
 
 TEST_F(ProgramWatchdogTest, StoppedWatchdogStaysQuiet) {

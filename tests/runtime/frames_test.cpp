@@ -2,6 +2,7 @@
 #include "runtime/frames.h"
 
 #include <csignal>
+#include <iterator>
 #include <vector>
 
 #include "runtime/program.h"
@@ -75,21 +76,50 @@ TEST_F(FrameStopTest, NothingEndsWithoutAHandlerOrLimitAndResetClearsAll) {
   EXPECT_EQ(frames_produced(), 5u);
 }
 
-TEST_F(FrameStopTest, FirstSignalRequestsTheStopAndSecondGetsTheDefault) {
-  struct sigaction old_int {
-  }, old_term{};
-  sigaction(SIGINT, nullptr, &old_int);
-  sigaction(SIGTERM, nullptr, &old_term);
-  for (int sig : {SIGINT, SIGTERM}) {
-    frames_reset();
-    program_install_stop_signals();
-    std::raise(sig);
-    EXPECT_TRUE(frames_stop_requested()) << sig;
+// Each stop signal requests the stop and keeps its handler for the next one (a second one must
+// not get the default action, which ends the process); SIGPIPE and SIGXFSZ are ignored, so that
+// the write that meets them fails instead; a SIGHUP ignored before (nohup) stays ignored. Only
+// the handlers: no stop watcher runs in this process.
+TEST_F(FrameStopTest, StopSignalsRequestTheStopEachTimeAndWritesMayFail) {
+  constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
+  struct sigaction saved[std::size(kSignals)];
+  for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], nullptr, &saved[i]);
+  sigset_t saved_mask;
+  sigprocmask(SIG_SETMASK, nullptr, &saved_mask);
+
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    signal(sig, SIG_DFL);
+    program_catch_stop_signals();
+    for (int n = 0; n < 2; ++n) {
+      frames_reset();
+      std::raise(sig);
+      EXPECT_TRUE(frames_stop_requested()) << "signal " << sig << ", time " << n + 1;
+    }
+  }
+  for (int sig : {SIGPIPE, SIGXFSZ}) {
     struct sigaction now {};
     sigaction(sig, nullptr, &now);
-    EXPECT_EQ(now.sa_handler, SIG_DFL) << "a second signal " << sig << " ends the run at once";
+    EXPECT_EQ(now.sa_handler, SIG_IGN) << sig;
   }
-  sigaction(SIGINT, &old_int, nullptr);
-  sigaction(SIGTERM, &old_term, nullptr);
+
+  signal(SIGHUP, SIG_IGN);
+  program_catch_stop_signals();
+  struct sigaction hup {};
+  sigaction(SIGHUP, nullptr, &hup);
+  EXPECT_EQ(hup.sa_handler, SIG_IGN) << "an ignored hangup stays ignored";
+
+  // A stop signal held back by the mask is unblocked, and served then.
+  sigset_t term;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  sigprocmask(SIG_BLOCK, &term, nullptr);
+  frames_reset();
+  std::raise(SIGTERM);
+  EXPECT_FALSE(frames_stop_requested()) << "held back";
+  program_catch_stop_signals();
+  EXPECT_TRUE(frames_stop_requested());
+
+  sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
+  for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &saved[i], nullptr);
 }
 }  // namespace

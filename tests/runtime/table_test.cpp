@@ -339,6 +339,21 @@ TEST(RuntimeTableDeathTest, DispatchOfAMissingAddressEndsWithStatus2) {
       ::testing::ExitedWithCode(2),
       "\\[dispatch\\] no function at 817E0030 \\(inside test_caller\\) lr=8000ABCD");
 }
+
+// With the log in a file the user is told on standard error too, as a set-up failure is.
+TEST(RuntimeTableDeathTest, DispatchOfAMissingAddressSaysItOnStandardErrorBesideTheLog) {
+  EXPECT_EXIT(
+      {
+        set_dispatch_miss_hook(nullptr);
+        log_set_stream(std::tmpfile());
+        Ctx c{};
+        c.lr = 0x8000ABCD;
+        dispatch(&c, test_caller + 0x10);
+      },
+      ::testing::ExitedWithCode(2),
+      "^Dunmarrow: no function at 817E0030 \\(inside test_caller\\) lr=8000ABCD: the game "
+      "called a guest function that has no translation yet\n$");
+}
 }  // namespace
 
 namespace {
