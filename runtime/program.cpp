@@ -129,7 +129,7 @@ std::string not_found_message(const std::string& exe_dir, const std::string& cwd
 std::string help_text(const std::string& exe_dir, const std::string& cwd) {
   std::string t = kUsageLine;
   t += "\n"
-       "Runs the game from an unpacked game folder: a WAD layout (tmd.bin, ticket.bin, main.dol)\n"
+       "Runs the game from an unpacked game folder: a WAD layout (tmd.bin, main.dol)\n"
        "or a disc layout (sys/tmd.bin, sys/boot.bin, sys/main.dol, files/...).\n"
        "\n"
        "Options:\n"
@@ -154,6 +154,7 @@ std::string help_text(const std::string& exe_dir, const std::string& cwd) {
        "Exit status:\n"
        "  0  the game's main returned, or the run was stopped (--frames, SIGINT, SIGTERM,\n"
        "     SIGHUP)\n"
+       "  1  a bad command line (an unknown option, a bad frame count, more than one folder)\n"
        "  1  set-up failure: game folder, TMD, main.dol, guest memory, a boot file whose first\n"
        "     line names no run mode\n"
        "  2  a call to a guest function that has no translation yet (named on standard error\n"

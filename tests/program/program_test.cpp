@@ -297,13 +297,16 @@ TEST_F(ProgramRunTest, HelpPrintsUsageOptionsSearchOrderAndExitStatuses) {
           "\n  " + cwd() + "/game\n", "\n  " + cwd() + "/../game\n",
           "\n  " + cwd() + "/../../game\n", "\n  " + cwd() + "/../../../game\n",
           std::string(kHangSecondsVar), std::string("Exit status:"), std::string("\n  0  "),
-          std::string("\n  1  set-up failure"), std::string("\n  2  "), std::string("\n  3  "),
+          std::string("\n  1  a bad command line"), std::string("\n  1  set-up failure"),
+          std::string("\n  2  "), std::string("\n  3  "),
           std::string("tools/run.sh"), std::string("make_game_folder FOLDER")}) {
       const size_t found = r.out.find(part, at);
       EXPECT_NE(found, std::string::npos) << flag << ": " << part << " (in this order)\n" << r.out;
       if (found != std::string::npos) at = found + 1;
     }
     EXPECT_TRUE(r.err.empty()) << r.err;
+    // Nothing reads a ticket: the WAD layout is the title metadata and the image.
+    EXPECT_TRUE(has(r.out, "a WAD layout (tmd.bin, main.dol)")) << r.out;
   }
   EXPECT_FALSE(fs::exists(bin() + "/dunmarrow.log"));
 }
