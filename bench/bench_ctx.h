@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/flow/main_module.h"
 #include "runtime/ctx.h"
 
 // The benchmarks' own guest addresses, where nothing of the game lives: the caller the
@@ -24,8 +25,8 @@ inline Ctx bench_caller_ctx() {
 inline Ctx bench_guest_ctx() {
   Ctx c = bench_caller_ctx();
   c.r[1] = kBenchStackTop;
-  c.r[2] = kSda2Base;
-  c.r[13] = kSdaBase;
+  c.r[2] = flow::kSda2Base;
+  c.r[13] = flow::kSdaBase;
   c.msr = kMsrEE;
   return c;
 }

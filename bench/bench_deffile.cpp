@@ -11,6 +11,7 @@
 #include <string>
 
 #include "game/definitions/deffile.h"
+#include "game/flow/main_module.h"
 #include "game/play/session.h"
 #include "game/pools/shared_utilities.h"
 #include "game/system/files.h"
@@ -41,8 +42,8 @@ class Session {
     clock_set_mode(ClockMode::Virtual);
     runtime_reset();
     c_.r[1] = 0x817FFF00u;
-    c_.r[13] = kSdaBase;
-    c_.r[2] = kSda2Base;
+    c_.r[13] = flow::kSdaBase;
+    c_.r[2] = flow::kSda2Base;
     c_.msr = kBootMsr | kMsrEE;
     hle_OSSetMEM1ArenaLo(0x80400000u);
     hle_OSSetMEM1ArenaHi(0x81000000u);

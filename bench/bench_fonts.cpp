@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/bench_ctx.h"
+#include "game/flow/main_module.h"
 #include "game/text/bitmap_text.h"
 #include "game/text/font_archive.h"
 #include "game/text/glyphs.h"
@@ -40,8 +41,8 @@ Ctx setup() {
   mem_write_block(text::kFontArchive, file.data(), uint32_t(file.size()));
   Ctx c = bench_caller_ctx();
   c.r[1] = kStack;
-  c.r[2] = kSda2Base;
-  c.r[13] = kSdaBase;
+  c.r[2] = flow::kSda2Base;
+  c.r[13] = flow::kSdaBase;
   const uint32_t size = text::font_res_find_block(&c, text::kFontArchive);
   mem_fill(kObj, 0, size);
   text::font_res_load(&c, kObj, text::kFontArchive);

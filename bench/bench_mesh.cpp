@@ -7,6 +7,7 @@
 
 #include "bench/bench_ctx.h"
 #include "game/draw2d/texture_manager.h"
+#include "game/flow/main_module.h"
 #include "game/mesh/mesh_draw.h"
 #include "game/mesh/mesh_objects.h"
 #include "game/video/frame.h"
@@ -77,8 +78,8 @@ void run(benchmark::State& st, bool textured) {
   setup(textured);
   Ctx c = bench_caller_ctx();
   c.r[1] = kFrameTop;
-  c.r[2] = kSda2Base;
-  c.r[13] = kSdaBase;
+  c.r[2] = flow::kSda2Base;
+  c.r[13] = flow::kSdaBase;
   c.msr = kMsrEE;
   for (auto _ : st) {
     st.PauseTiming();

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "bench/bench_support.h"
+#include "game/flow/main_module.h"
 #include "game/math/collision.h"
 #include "game/math/matrix.h"
 #include "game/math/vector.h"
@@ -30,8 +31,8 @@ Ctx bench_ctx() {
   WF32(mesh::kImgQuadZ, -1.0f);
   Ctx c = bench_caller_ctx();
   c.r[1] = 0x817FFF00;
-  c.r[2] = kSda2Base;
-  c.r[13] = kSdaBase;
+  c.r[2] = flow::kSda2Base;
+  c.r[13] = flow::kSdaBase;
   return c;
 }
 

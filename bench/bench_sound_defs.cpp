@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "game/flow/main_module.h"
 #include "game/sound/sound_def_keywords.h"
 #include "game/sound/sound_definitions.h"
 #include "game/system/memory.h"
@@ -28,8 +29,8 @@ void BM_SoundBankLoad500Lines(benchmark::State& st) {
   bench_arenas();
   Ctx c = bench_caller_ctx();
   c.r[1] = 0x817FFF00;
-  c.r[13] = kSdaBase;
-  c.r[2] = kSda2Base;
+  c.r[13] = flow::kSdaBase;
+  c.r[2] = flow::kSda2Base;
   mem_heaps_init(&c);
 
   const std::string text = sound_test::sample_definition(500);

@@ -7,6 +7,7 @@
 
 #include "bench/bench_ctx.h"
 #include "game/definitions/spawner.h"
+#include "game/flow/main_module.h"
 #include "game/math/matrix.h"
 #include "game/math/vector.h"
 #include "game/mesh/mesh_objects.h"
@@ -81,8 +82,8 @@ void BM_SpawnerUpdate_250Live(benchmark::State& st) {
   setup();
   Ctx c = bench_caller_ctx();
   c.r[1] = kFrameTop;
-  c.r[2] = kSda2Base;
-  c.r[13] = kSdaBase;
+  c.r[2] = flow::kSda2Base;
+  c.r[13] = flow::kSdaBase;
   c.msr = kMsrEE;
   defs::spawner_update(&c);  // the first frame applies the fade level; later ones only compute
   for (auto _ : st) defs::spawner_update(&c);

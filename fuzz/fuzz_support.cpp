@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "fuzz/fuzz_target.h"
+#include "game/flow/main_module.h"
 #include "runtime/guest.h"
 #include "runtime/runtime.h"
 
@@ -58,8 +59,8 @@ void fuzz_reset(Ctx* c) {
   runtime_reset();
   *c = Ctx{};
   c->r[1] = kFuzzStackTop;
-  c->r[2] = kSda2Base;
-  c->r[13] = kSdaBase;
+  c->r[2] = flow::kSda2Base;
+  c->r[13] = flow::kSdaBase;
   c->msr = kBootMsr | kMsrEE;
 }
 

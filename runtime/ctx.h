@@ -31,7 +31,5 @@ static_assert(offsetof(Ctx, msr) == 660);
 static_assert(offsetof(Ctx, gqr) == 664);
 static_assert(sizeof(Ctx) % 64 == 0 && sizeof(Ctx) <= 832);
 
-inline constexpr uint32_t kMsrEE = 0x8000;         // external interrupts enabled
-inline constexpr uint32_t kBootMsr = 0x2032;       // the boot context's machine state
-inline constexpr uint32_t kSdaBase = 0x80390120;   // r13: small-data base
-inline constexpr uint32_t kSda2Base = 0x80391600;  // r2: small read-only data base
+inline constexpr uint32_t kMsrEE = 0x8000;    // external interrupts enabled
+inline constexpr uint32_t kBootMsr = 0x2032;  // the boot context's machine state

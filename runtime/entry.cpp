@@ -5,19 +5,19 @@
 #include "runtime/runtime.h"
 
 namespace {
-uint32_t g_main = 0;
-const ResetHook kMainReset([] { g_main = 0; });
+GameEntry g_game;
+const ResetHook kGameReset([] { g_game = GameEntry{}; });
 }  // namespace
 
-void entry_set_main(uint32_t main) { g_main = main; }
-uint32_t entry_main() { return g_main; }
+void entry_set_game(const GameEntry& game) { g_game = game; }
+const GameEntry& entry_game() { return g_game; }
 
 void entry_start(Ctx* c) {
   c->r[1] = boot::kStackTop;
   W32(boot::kStackTop, 0);  // the end of the back chain
-  c->r[2] = kSda2Base;
-  c->r[13] = kSdaBase;
-  call(c, g_main, 0u, 0u);  // argc, argv
+  c->r[2] = g_game.sda2_base;
+  c->r[13] = g_game.sda_base;
+  call(c, g_game.main, 0u, 0u);  // argc, argv
 }
 
 void entry_install(uint32_t entry) { fn_override(entry, entry_start); }

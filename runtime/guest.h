@@ -30,7 +30,3 @@ class GuestFrame {
   Ctx* c_;
   uint32_t saved_;
 };
-
-// Small-data globals: r13- and r2-relative addresses, fixed by the start-up code.
-constexpr uint32_t sda(int32_t off) { return kSdaBase + uint32_t(off); }
-constexpr uint32_t sda2(int32_t off) { return kSda2Base + uint32_t(off); }

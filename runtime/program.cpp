@@ -444,7 +444,7 @@ GameLoad program_load_game(const GameFolder& folder) {
 
 void program_enter(Ctx* c, uint32_t entry) {
   entry_install(entry);
-  log_line("setup", "entering the game at %08X (main at %08X)", entry, entry_main());
+  log_line("setup", "entering the game at %08X (main at %08X)", entry, entry_game().main);
   log_flush();
   dispatch(c, entry);
   log_line("setup", "__start returned");
@@ -459,7 +459,7 @@ void program_end(int status, const char* tag, const std::string& message) {
   program_exit(status);
 }
 
-int program_main(int argc, char** argv, uint32_t guest_main) {
+int program_main(int argc, char** argv, const GameEntry& game_entry) {
   program_catch_stop_signals();
   const char* folder_arg = nullptr;
   uint64_t frame_limit = 0;
@@ -569,7 +569,7 @@ int program_main(int argc, char** argv, uint32_t guest_main) {
   log_line("setup", "retrace at %.2f Hz; hang watchdog: %s after %llu s without a frame",
            kRetraceHz, hang_path.c_str(), static_cast<unsigned long long>(hang_seconds));
 
-  entry_set_main(guest_main);
+  entry_set_game(game_entry);
   program_enter(c, game.entry);
   program_exit(0);
 }

@@ -9,15 +9,17 @@
 #include <string>
 
 #include "runtime/ctx.h"
+#include "runtime/entry.h"
 #include "runtime/game_folder.h"
 
-// The program's entry, handed the game's guest main (the function the entry stand-in calls:
-// the runtime knows no address of the game). Command line: [--frames N] [--] [GAME_FOLDER]. With
+// The program's entry, handed the game's entry (its guest main and small-data bases, which the
+// entry stand-in hands it: the runtime knows no other address of the game). Command line: [--frames
+// N] [--] [GAME_FOLDER]. With
 // --frames the run ends with status 0 (and a log line) at the N-th frame the game hands over;
 // SIGINT, SIGTERM or SIGHUP ends it the same way at the next frame, or at once while the hang
 // watchdog counts the run as hung (watchdog_stall) or when a second one comes.
 // DUNMARROW_HANG_SECONDS sets the watchdog's period.
-int program_main(int argc, char** argv, uint32_t guest_main);
+int program_main(int argc, char** argv, const GameEntry& game);
 
 // Takes SIGINT, SIGTERM and SIGHUP (unless SIGHUP is ignored, as under nohup) as stop requests
 // from now on, unblocks them, and ignores SIGPIPE and SIGXFSZ so that such a failed write is
@@ -58,5 +60,5 @@ struct GameLoad {
 GameLoad program_load_game(const GameFolder& folder);
 
 // Puts the start-up stand-in at `entry` and calls it on `c` through dispatch; it calls the main
-// given to entry_set_main. Returns (after logging "__start returned") only if that main does.
+// given to entry_set_game. Returns (after logging "__start returned") only if that main does.
 void program_enter(Ctx* c, uint32_t entry);

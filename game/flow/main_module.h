@@ -10,6 +10,7 @@
 #include "game/flow/game_record.h"
 #include "game/flow/main_module_modes.h"
 #include "runtime/decl.h"
+#include "runtime/entry.h"
 
 namespace flow {
 // ---- Allocator shims handed to the kits (kit_alloc_shim): r3 size or block, forwarded with a
@@ -40,6 +41,12 @@ GUEST_DECL(game_startup, 8005D3B4, void());
 GUEST_DECL(message_wait_paused, 8005D66C, void(uint32_t message));
 // The game's main: runs the run-mode script of the boot file; 0 when it ends.
 GUEST_DECL(main, 8005D70C, int32_t());
+// The small-data bases the game's image is linked with: the start-up code loads them into r13
+// and r2 before main, and every guest thread runs with them.
+inline constexpr uint32_t kSdaBase = 0x80390120u;
+inline constexpr uint32_t kSda2Base = 0x80391600u;
+// What the program hands the runtime's start-up stand-in.
+inline constexpr GameEntry kGameEntry{main.addr, kSdaBase, kSda2Base};
 
 // ---- The frame loop and the run-mode script (small data unless stated) ------------------------
 inline constexpr uint32_t kModeNumberA = 0x80388210;  // s32: first number of a run-mode-8 line

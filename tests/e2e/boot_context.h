@@ -8,7 +8,7 @@
 
 inline Ctx& boot_context() {
   HThread* boot = hthread_self() ? hthread_self() : hthread_boot();
-  entry_set_main(flow::main);
+  entry_set_game(flow::kGameEntry);
   boot->ctx = Ctx{};
   boot->ctx.msr = kBootMsr | kMsrEE;
   return boot->ctx;

@@ -198,7 +198,7 @@ TEST_F(ProgramLoadGameTest, BadFilesWriteNothingToGuestMemory) {
 
 TEST_F(ProgramLoadGameTest, EntryStandInCallsMainOnTheBootStack) {
   Fake main_fn(test_main);
-  entry_set_main(test_main);
+  entry_set_game({test_main, flow::kSdaBase, flow::kSda2Base});
   HostFn old = fn_override(kTestEntry, nullptr);
   entry_install(kTestEntry);
   put_u32(boot::kStackTop, 0xFFFFFFFFu);  // stale stack contents
@@ -212,14 +212,14 @@ TEST_F(ProgramLoadGameTest, EntryStandInCallsMainOnTheBootStack) {
   EXPECT_EQ(main_fn.call(0).arg(1), 0u);
   EXPECT_EQ(boot.r[1], boot::kStackTop);
   EXPECT_EQ(R32(boot::kStackTop), 0u) << "the end of the back chain";
-  EXPECT_EQ(boot.r[2], kSda2Base);
-  EXPECT_EQ(boot.r[13], kSdaBase);
+  EXPECT_EQ(boot.r[2], flow::kSda2Base);
+  EXPECT_EQ(boot.r[13], flow::kSdaBase);
   EXPECT_EQ(boot.pc, 0u);
 }
 
 TEST_F(ProgramLoadGameTest, ReturnFromMainEndsTheEntryWithItsLogLine) {
   Fake main_fn(test_main);
-  entry_set_main(test_main);
+  entry_set_game({test_main, flow::kSdaBase, flow::kSda2Base});
   HostFn old = fn_override(kTestEntry, nullptr);
   FILE* log = std::tmpfile();
   log_set_stream(log);
@@ -248,7 +248,7 @@ TEST_F(ProgramLoadGameTest, EntryStandInRunsStartUpThroughUntilMainReturns) {
   g.mem2_arena_lo = boot::kMem2ArenaLoDefault;
   g.mem2_arena_hi = boot::kMem2ArenaHiDefault;
   boot_globals_write(g);
-  entry_set_main(flow::main);
+  entry_set_game(flow::kGameEntry);
   HostFn old = fn_override(kTestEntry, nullptr);
   entry_install(kTestEntry);
   FILE* log = std::tmpfile();
@@ -273,9 +273,9 @@ TEST_F(ProgramLoadGameTest, EntryStandInRunsStartUpThroughUntilMainReturns) {
 // The runtime knows no main of its own: until one is set (runtime_reset clears it), entering
 // misses at address 0.
 TEST_F(ProgramLoadGameTest, EntryWithoutAMainMisses) {
-  entry_set_main(test_main);
+  entry_set_game({test_main, flow::kSdaBase, flow::kSda2Base});
   runtime_reset();
-  EXPECT_EQ(entry_main(), 0u);
+  EXPECT_EQ(entry_game().main, 0u);
   HostFn old = fn_override(kTestEntry, nullptr);
   entry_install(kTestEntry);
   Ctx boot{};

@@ -193,8 +193,9 @@ TEST_F(RuntimeTableTest, TypedStandInsReadGuestRegisters) {
   typed_half.tail(&c);
   EXPECT_EQ(c.f[1][0], 2.5);
   c.r[3] = 7;
+  const uint32_t r13 = c.r[13];
   typed_ctx.tail(&c);
-  EXPECT_EQ(c.r[3], kSdaBase + 7);
+  EXPECT_EQ(c.r[3], r13 + 7);
 }
 
 // The registers a call can change, compared whole.

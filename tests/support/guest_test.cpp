@@ -8,6 +8,7 @@
 #include <map>
 #include <utility>
 
+#include "game/flow/main_module.h"
 #include "runtime/runtime.h"
 #include "runtime/status.h"
 #include "runtime/table.h"
@@ -141,8 +142,8 @@ void GuestTest::SetUp() {
   fake_call_order().clear();
   c = Ctx{};
   c.r[1] = kTestStackTop;
-  c.r[2] = kSda2Base;
-  c.r[13] = kSdaBase;
+  c.r[2] = flow::kSda2Base;
+  c.r[13] = flow::kSdaBase;
   c.msr = kBootMsr | kMsrEE;
 }
 
