@@ -290,16 +290,26 @@ TEST_F(ProgramRunTest, HelpPrintsUsageOptionsSearchOrderAndExitStatuses) {
     EXPECT_EQ(r.status, 0) << flag;
     EXPECT_EQ(r.out.rfind("usage: dunmarrow [--frames N] [GAME_FOLDER]\n", 0), 0u) << r.out;
     size_t at = 0;
-    for (const std::string& part :
-         {std::string("Options:"), std::string("  --frames N "), std::string("  -h, --help "),
-          "\n  " + bin() + "/game\n", "\n  " + bin() + "/../game\n",
-          "\n  " + bin() + "/../../game\n", "\n  " + bin() + "/../../../game\n",
-          "\n  " + cwd() + "/game\n", "\n  " + cwd() + "/../game\n",
-          "\n  " + cwd() + "/../../game\n", "\n  " + cwd() + "/../../../game\n",
-          std::string(kHangSecondsVar), std::string("Exit status:"), std::string("\n  0  "),
-          std::string("\n  1  a bad command line"), std::string("\n  1  set-up failure"),
-          std::string("\n  2  "), std::string("\n  3  "),
-          std::string("tools/run.sh"), std::string("make_game_folder FOLDER")}) {
+    for (const std::string& part : {std::string("Options:"),
+                                    std::string("  --frames N "),
+                                    std::string("  -h, --help "),
+                                    "\n  " + bin() + "/game\n",
+                                    "\n  " + bin() + "/../game\n",
+                                    "\n  " + bin() + "/../../game\n",
+                                    "\n  " + bin() + "/../../../game\n",
+                                    "\n  " + cwd() + "/game\n",
+                                    "\n  " + cwd() + "/../game\n",
+                                    "\n  " + cwd() + "/../../game\n",
+                                    "\n  " + cwd() + "/../../../game\n",
+                                    std::string(kHangSecondsVar),
+                                    std::string("Exit status:"),
+                                    std::string("\n  0  "),
+                                    std::string("\n  1  a bad command line"),
+                                    std::string("\n  1  set-up failure"),
+                                    std::string("\n  2  "),
+                                    std::string("\n  3  "),
+                                    std::string("tools/run.sh"),
+                                    std::string("make_game_folder FOLDER")}) {
       const size_t found = r.out.find(part, at);
       EXPECT_NE(found, std::string::npos) << flag << ": " << part << " (in this order)\n" << r.out;
       if (found != std::string::npos) at = found + 1;
