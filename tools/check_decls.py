@@ -29,7 +29,10 @@ Derived from the sources, not from a list:
     address that is declared or lies in the STRING_SPAN (0x400) bytes above a declared address
     constant (a field of what it names): they format the declaration into the text;
   - the one-line helpers (the image float reader K(), fctiwz(), play::player(), video::aim(),
-    math::vec3_copy()) are defined only in their homes: no copy under any name elsewhere.
+    math::vec3_copy()) are defined only in their homes: no copy under any name elsewhere;
+  - every declared function starts at an instruction (a word address) of the image's code, above
+    the low-memory globals and below its static data (IMAGE_CODE); every address constant of
+    game/ lies in the image, below the arena that the heaps take (IMAGE_END).
 
 Usage: check_decls.py [ROOT] [--stats]
 """
@@ -359,6 +362,28 @@ def helper_copies(files):
     return problems
 
 
+# The executable image as the game is linked: low-memory globals below 0x80004000, then the code,
+# the static data from 0x80180000, and the arena that the heaps take from 0x80400000.
+IMAGE_CODE = (0x80004000, 0x80180000)
+IMAGE_END = 0x80400000
+
+
+def placement_problems(decls):
+    """Declarations that lie where no such thing can: a function outside the image's code or not
+    at a word address, a game global or constant outside the image."""
+    problems = []
+    for a, sites in sorted(decls.items()):
+        for path, ln, name, kind in sites:
+            if kind == "function" and not (IMAGE_CODE[0] <= a < IMAGE_CODE[1] and a % 4 == 0):
+                problems.append(f"{path}:{ln}: function {name} at 0x{a:08X} does not start at an "
+                                f"instruction of the image's code (0x{IMAGE_CODE[0]:08X}-"
+                                f"0x{IMAGE_CODE[1]:08X})")
+            elif kind == "constant" and path.startswith("game/") and a >= IMAGE_END:
+                problems.append(f"{path}:{ln}: {name} = 0x{a:08X} lies past the image's static "
+                                f"data (0x{IMAGE_END:08X} on is the heaps' arena)")
+    return problems
+
+
 def sources(root, dirs):
     for d in dirs:
         for base, _, files in os.walk(os.path.join(root, d)):
@@ -376,16 +401,18 @@ def main():
     tests = [(p, strip_comments_and_strings(t), t) for p, t in sources(root, TEST_DIRS)]
     problems = []
 
-    decls = defaultdict(list)  # address -> [(path, line, name)]
+    kinds = defaultdict(list)  # address -> [(path, line, name, "function" or "constant")]
     for path, text, raw in code:
         for ln, line in enumerate(text.split("\n"), 1):
             for name, a in DECL_FN.findall(line):
-                decls[int(a, 16)].append((path, ln, name))
+                kinds[int(a, 16)].append((path, ln, name, "function"))
             if path.endswith(".h") and CONST_LINE.search(line):
                 for name, a in CONST.findall(line):
                     if is_guest_address(int(a, 16)):
-                        decls[int(a, 16)].append((path, ln, name))
+                        kinds[int(a, 16)].append((path, ln, name, "constant"))
+    decls = {a: [site[:3] for site in sites] for a, sites in kinds.items()}
     declared_at = {(p, ln) for sites in decls.values() for p, ln, _ in sites}
+    problems += placement_problems(kinds)
 
     address_named = address_digit_names(code, decls)
     problems += address_named

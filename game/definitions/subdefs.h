@@ -67,6 +67,7 @@ inline constexpr uint32_t kSize = 16;
 inline constexpr uint32_t kInitialCapacity = 32;
 inline constexpr uint32_t kRegistryCapacity = 64;
 }  // namespace subdef_list
+static_assert(subdef_list::kNames + 4 <= subdef_list::kSize);
 // subdef_token: the current token of the file being parsed, 0 when there is none.
 inline constexpr uint32_t kSubdefToken = 0x80388C1Cu;
 // subdef_line_buffer: the line buffer of every sub-definition parser.

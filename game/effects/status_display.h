@@ -24,6 +24,8 @@ GUEST_DECL(status_display_bonus_step, 8008E448, void(float dt));
 
 // status_display_record: 280 bytes, directly after the two player records.
 inline constexpr uint32_t kStatusDisplayRecord = 0x8025AFE0u;
+// It follows the two player records.
+static_assert(play::kPlayerTable + 2 * play::player_record::kSize == kStatusDisplayRecord);
 inline constexpr uint32_t kStatusDisplayRecordSize = 280;
 namespace status_display_record {
 inline constexpr uint32_t kSize = 280;

@@ -42,6 +42,9 @@ inline constexpr uint32_t kPressLatched = 0xB5;       // u8
 inline constexpr uint32_t kPressTime = 0xB8;          // f32
 inline constexpr uint32_t kItemCapacity = 30;
 }  // namespace menu_screen_record
+static_assert(menu_screen_record::kPressTime + 4 <= menu_screen_record::kSize);
+static_assert(menu_screen_record::kItemSlots + 4 * menu_screen_record::kItemCapacity <=
+              menu_screen_record::kSelectedItem);
 
 // menu_screen_defs (game data): one 28-byte menu_screen_def per screen index.
 inline constexpr uint32_t kMenuScreenDefs = flow::kMenuDefinitionTable;

@@ -124,6 +124,7 @@ inline constexpr uint32_t kName = 4;
 inline constexpr uint32_t kNameSize = 64;
 inline constexpr uint32_t kCapacity = flow::texture_request::kCapacity;
 }  // namespace deferred_load
+static_assert(deferred_load::kName + deferred_load::kNameSize <= deferred_load::kSize);
 // deferred_load_count (s32): entries queued; deferred_load_flag (s32): non-zero while loads are
 // queued instead of made.
 inline constexpr uint32_t kDeferredLoadCount = flow::kTextureRequestsPosted;

@@ -129,4 +129,10 @@ inline constexpr uint32_t kCount32 = 0x32;       // u16
 inline constexpr uint32_t kGrades = 0x34;        // u8[17]: grade of each bonus criterion, 0 none
 inline constexpr uint32_t kGradeCount = 17;
 }  // namespace player_result
+// The three result blocks of a player record follow each other, and the statistics end inside it.
+static_assert(player_result::kScore + 4 <= player_result::kSize);
+static_assert(player_record::kResultGame - player_record::kResult == player_result::kSize);
+static_assert(player_record::kResultKept - player_record::kResultGame == player_result::kSize);
+static_assert(player_record::kResultKept + player_result::kSize <= player_record::kStats);
+static_assert(player_record::kStats + 130 <= player_record::kSize);
 }  // namespace play

@@ -18,6 +18,7 @@ inline constexpr uint32_t kGrader = 0x74;       // grader routine, 0 = criterion
 inline constexpr uint32_t kQuadColourA = 128;   // u32 colour words of the criterion's mark
 inline constexpr uint32_t kQuadColourB = 132;
 }  // namespace bonus_criterion
+static_assert(bonus_criterion::kQuadColourB + 4 <= bonus_criterion::kSize);
 }  // namespace pools
 
 namespace pools {

@@ -49,6 +49,7 @@ inline constexpr uint32_t kTrigger = 12;        // s32: 0 up, 1 pulled this fram
 inline constexpr uint32_t kRequest = 16;        // s32: 1 = requested this frame
 inline constexpr uint32_t kRequestB = 20;       // s32: second request flag (key sources)
 }  // namespace aim_record
+static_assert(aim_record::kRequestB + 4 <= aim_record::kSize);
 // Player p's aim record.
 constexpr uint32_t aim(uint32_t p) { return kPlayerAimRecords + aim_record::kSize * p; }
 // Aim record trigger states.

@@ -69,6 +69,7 @@ inline constexpr uint32_t kReserved = 313;     // u8
 inline constexpr uint32_t kWantedFrame = 316;  // s32, from 1; -1 while closed
 inline constexpr uint32_t kStateClosed = 0, kStateReading = 1, kStateOpen = 2;
 }  // namespace movie_object
+static_assert(movie_object::kWantedFrame + 4 <= movie_object::kSize);
 
 // Open flags of the kit: a stream, its second try after a drive error, a file in memory.
 inline constexpr uint32_t kKitOpenStream = 0x300400u, kKitOpenStreamRetry = 0x100400u;

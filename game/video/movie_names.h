@@ -49,6 +49,7 @@ inline constexpr uint32_t kFrameTextures = 36;  // movie_frame_textures record
 inline constexpr uint32_t kPlayback = 40;       // the movie_playback record of the quad
 inline constexpr uint32_t kFrame = 52;          // s32 frame, from 0 (the playback record's frame)
 }  // namespace movie_quad
+static_assert(movie_quad::kFrame + 4 <= movie_quad::kSize);
 // The mesh layer's static movie_quad.
 inline constexpr uint32_t kMovieQuadStatic = 0x8023C0C8u;
 

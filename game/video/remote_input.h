@@ -57,6 +57,7 @@ inline constexpr uint32_t kPressed = 20;      // u32 newly pressed buttons, game
 inline constexpr uint32_t kHome = 24;         // u32: 0x8000 when Home was pressed
 inline constexpr uint32_t kShaken = 28;       // s32: 1 when the remote was shaken
 }  // namespace controller_record
+static_assert(controller_record::kShaken + 4 <= controller_record::kSize);
 // Game button bits of the controller records.
 enum : uint32_t {
   kGameButtonA = 0x0001,
@@ -121,6 +122,7 @@ inline constexpr uint32_t kDirsSet = 18;      // u16 direction bits newly set
 inline constexpr uint32_t kDirsCleared = 20;  // u16 direction bits newly cleared
 inline constexpr uint32_t kStickDeltas = 22;  // 4 x s16: change of stick x, y, substick x, y
 }  // namespace gc_pad_record
+static_assert(gc_pad_record::kStickDeltas + 4 * 2 <= gc_pad_record::kSize);
 // Stick direction bits of gc_pad_record::kDirs (beyond +-48).
 enum : uint16_t {
   kGcDirSubstickUp = 0x0100,
