@@ -43,10 +43,7 @@ class AttractExitE2eTest : public SyntheticFolderTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    write_folder("dm_attract_exit_e2e");
-    const GameLoad load = program_load_game({folder(), GameLayout::Wad});
-    ASSERT_EQ(load.error, "");
-    entry_ = load.entry;
+    load_folder("dm_attract_exit_e2e");
   }
 
   // A press of player p's start key before attract update `update`.
@@ -78,27 +75,10 @@ class AttractExitE2eTest : public SyntheticFolderTest {
         {"play", on(kPlayChoiceScreenKind), kAimLeft},
         {"quit", [this] { return !scenes_.empty() && on(kPlayChoiceScreenKind)(); }, kAimRight},
     };
-    const HostFn frontend_step = lookup(flow::frontend_mode_step)->fn;
-    const HostFn game_step = lookup(flow::game_mode_step)->fn;
     const HostFn attract_update = lookup(flow::attract_scene_update)->fn;
     const HostFn session_end = lookup(scenes::session_end_scene_update)->fn;
-    size_t next = 0;
-    int frames = 0, updates = 0;
-    Fake fe(flow::frontend_mode_step, [&](Ctx* k) {
-      if (const Press* p = press_when_ready(presses, next))
-        events_.push_back(std::string("press ") + p->name);
-      if (++frames > 6000) W8(flow::kFrontendAltChosen, 1);
-      frontend_step(k);
-      host_input_live().remote[0].hold(0);
-      if (!R8(flow::kFrontendStarted)) frames = 0;
-    });
-    Fake game(flow::game_mode_step, [&](Ctx* k) {
-      game_step(k);
-      const int32_t scene = RS32(flow::kCurrentScene);
-      if (scenes_.empty() || scenes_.back() != scene) scenes_.push_back(scene);
-      if (++frames > 6000 && !stalled_)
-        W32(flow::kRequestedScene, flow::kSceneQuit), stalled_ = true;
-    });
+    int updates = 0;
+    FrameDrivers drivers(*this, presses, 6000, 6000);
     Fake attract(flow::attract_scene_update, [&](Ctx* k) {
       ++updates;
       for (const KeyPress& key : keys) {
@@ -127,15 +107,12 @@ class AttractExitE2eTest : public SyntheticFolderTest {
       end_answers_.push_back(int32_t(k->r[3]));
     });
     program_enter(&boot_context(), entry_);
-    EXPECT_EQ(next, presses.size()) << "not every press was made";
-    EXPECT_FALSE(stalled_) << "the game mode stopped moving";
+    EXPECT_TRUE(drivers.all_pressed()) << "not every press was made";
+    EXPECT_FALSE(drivers.stalled()) << "the game mode stopped moving";
     EXPECT_EQ(missing_files(), "") << "every file the run loads is in the folder";
   }
 
-  uint32_t entry_ = 0;
-  bool stalled_ = false;
-  std::vector<std::string> events_;
-  std::vector<int32_t> scenes_, end_answers_;
+  std::vector<int32_t> end_answers_;
   std::vector<Request> requests_;
 };
 

@@ -63,10 +63,7 @@ class AttractRunE2eTest : public SyntheticFolderTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    write_folder("dm_attract_e2e");
-    const GameLoad load = program_load_game({folder(), GameLayout::Wad});
-    ASSERT_EQ(load.error, "");
-    entry_ = load.entry;
+    load_folder("dm_attract_e2e");
   }
 
   // Runs the game from its entry until main returns. Every front-end frame runs the front end's
@@ -75,31 +72,19 @@ class AttractRunE2eTest : public SyntheticFolderTest {
   // the attract scene's update runs its own translation until `attract_frames` updates have run,
   // then requests the quit scene.
   void run(std::vector<Press> presses, int frontend_frames, int attract_frames) {
-    const HostFn frontend_step = lookup(flow::frontend_mode_step)->fn;
-    const HostFn game_step = lookup(flow::game_mode_step)->fn;
     const HostFn attract_update = lookup(flow::attract_scene_update)->fn;
-    size_t next = 0;
-    int frames = 0, updates = 0;
-    Fake fe(flow::frontend_mode_step, [&](Ctx* k) {
-      if (const Press* p = press_when_ready(presses, next))
-        events_.push_back(std::string("press ") + p->name);
-      if (++frames > frontend_frames) W8(flow::kFrontendAltChosen, 1);
-      frontend_step(k);
-      host_input_live().remote[0].hold(0);
-      if (R8(flow::kFrontendStarted)) {
+    int updates = 0;
+    FrameWatch watch;
+    watch.after_frontend = [this](bool started) {
+      if (started) {
         served_ = R32(flow::kTextureRequestsDone);
         const int32_t kind = current_kind();
         if (screens_.empty() || screens_.back() != kind) screens_.push_back(kind);
       } else {
         screens_.push_back(-1);  // the front end has ended
-        frames = 0;
       }
-    });
-    Fake game(flow::game_mode_step, [&](Ctx* k) {
-      game_step(k);
-      const int32_t scene = RS32(flow::kCurrentScene);
-      if (scenes_.empty() || scenes_.back() != scene) scenes_.push_back(scene);
-    });
+    };
+    FrameDrivers drivers(*this, presses, frontend_frames, 0, watch);
     Fake attract(flow::attract_scene_update, [&](Ctx* k) {
       // The name of the picture the current screen shows (slot 0 of the attract textures).
       if (const uint32_t h = R32(flow::kAttractTextures)) {
@@ -116,7 +101,7 @@ class AttractRunE2eTest : public SyntheticFolderTest {
       if (++updates >= attract_frames) k->r[3] = flow::kSceneQuit;
     });
     program_enter(&boot_context(), entry_);
-    EXPECT_EQ(next, presses.size()) << "not every press was made";
+    EXPECT_TRUE(drivers.all_pressed()) << "not every press was made";
   }
 
   // The screen kinds of the log's front-end lines, and those the run saw: each run of the front
@@ -139,9 +124,7 @@ class AttractRunE2eTest : public SyntheticFolderTest {
     return kinds;
   }
 
-  uint32_t entry_ = 0;
-  std::vector<std::string> events_;
-  std::vector<int32_t> screens_, scenes_;
+  std::vector<int32_t> screens_;
   std::vector<uint32_t> attract_screens_;
   std::set<std::string> pictures_;
   uint32_t served_ = 0;  // texture requests the loader had served in the last front-end frame

@@ -71,10 +71,7 @@ class RoadE2eTest : public SyntheticFolderTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    write_folder("dm_road_e2e", synthetic_road_options());
-    const GameLoad load = program_load_game({folder(), GameLayout::Wad});
-    ASSERT_EQ(load.error, "");
-    entry_ = load.entry;
+    load_folder("dm_road_e2e", synthetic_road_options());
   }
 
   // Runs the game from its entry until main returns: the front end's frames with the presses,
@@ -82,34 +79,23 @@ class RoadE2eTest : public SyntheticFolderTest {
   // play states they leave. `play_frames` updates of the play scene after the session load has
   // finished, the play scene's update requests the quit scene.
   void run(std::vector<Press> presses, int play_frames) {
-    const HostFn frontend_step = lookup(flow::frontend_mode_step)->fn;
-    const HostFn game_step = lookup(flow::game_mode_step)->fn;
     const HostFn play_update = lookup(scenes::play_scene_update)->fn;
-    size_t next = 0;
-    int frames = 0, played = 0;
-    bool stalled = false;
-    Fake fe(flow::frontend_mode_step, [&](Ctx* k) {
-      if (const Press* p = press_when_ready(presses, next))
-        events_.push_back(std::string("press ") + p->name);
-      // A run that stops moving ends through the alternative exit (and fails below).
-      if (++frames > 6000) W8(flow::kFrontendAltChosen, 1);
-      const bool load = R8(frontend::kLoadPhaseActive);
-      frontend_step(k);
-      host_input_live().remote[0].hold(0);
+    int played = 0;
+    // A run that stops moving ends through the alternative exit or the quit scene (and fails
+    // below).
+    bool load = false;
+    FrameWatch watch;
+    watch.before_frontend = [&] { load = R8(frontend::kLoadPhaseActive) != 0; };
+    watch.after_frontend = [&](bool) {
       if (!load && R8(frontend::kLoadPhaseActive)) events_.push_back("load phase");
       if (saves_.written_again()) events_.push_back("saved");
-      if (!R8(flow::kFrontendStarted)) frames = 0;
-    });
-    Fake game(flow::game_mode_step, [&](Ctx* k) {
-      game_step(k);
+    };
+    watch.after_game = [this] {
       if (game_frame_) game_frame_();
-      const int32_t scene = RS32(flow::kCurrentScene);
-      if (scenes_.empty() || scenes_.back() != scene) scenes_.push_back(scene);
       const int32_t phase = RS32(scenes::kScene4State);
       if (phases_.empty() || phases_.back() != phase) phases_.push_back(phase);
-      // A game mode that stops moving ends through the quit scene (and fails below).
-      if (++frames > 6000 && !stalled) W32(flow::kRequestedScene, flow::kSceneQuit), stalled = true;
-    });
+    };
+    FrameDrivers drivers(*this, presses, 6000, 6000, watch);
     Fake play(scenes::play_scene_update, [&](Ctx* k) {
       play_update(k);
       const int32_t state = RS32(scenes::kPlayState);
@@ -149,8 +135,8 @@ class RoadE2eTest : public SyntheticFolderTest {
       if (retrace_) retrace_();
     });
     program_enter(&boot_context(), entry_);
-    EXPECT_EQ(next, presses.size()) << "not every press was made";
-    EXPECT_FALSE(stalled) << "the game mode stopped moving";
+    EXPECT_TRUE(drivers.all_pressed()) << "not every press was made";
+    EXPECT_FALSE(drivers.stalled()) << "the game mode stopped moving";
     EXPECT_EQ(missing_files(), "") << "every file the road loads is in the folder";
   }
 
@@ -256,19 +242,15 @@ class RoadE2eTest : public SyntheticFolderTest {
   void reboot() {
     GuestTest::SetUp();
     nand_set_root((root_ / "nand").string());
-    const GameLoad load = program_load_game({folder(), GameLayout::Wad});
-    ASSERT_EQ(load.error, "");
-    entry_ = load.entry;
+    load_game();
   }
 
   // Called after each game-mode frame and after each frame handed over.
   std::function<void()> game_frame_, retrace_;
   int overlay_frames_ = 0;                 // the pause overlay's frames seen
   std::vector<std::string> group_meshes_;  // the group set's nodes (none: as the file has them)
-  uint32_t entry_ = 0;
   SaveWrites saves_;
-  std::vector<std::string> events_;
-  std::vector<int32_t> scenes_, states_, phases_;  // the selection scene's phases
+  std::vector<int32_t> states_, phases_;  // the selection scene's phases
 };
 
 // The presses from the title to the play choice's picture button `button` (see
