@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -25,8 +26,7 @@ namespace {
 // Virtual drive timing: a fixed seek plus transfer at 8 MiB/s, one read after another.
 constexpr uint64_t kSeekTicks = kTimeBaseHz / 2000;  // 0.5 ms
 constexpr uint64_t kBytesPerSecond = 8u << 20;
-constexpr uint32_t kNameMax = 1024;            // bytes of a disc name (its terminator aside)
-constexpr uint32_t kMaxFileSize = 0x7FFFFFFF;  // bytes of the largest file the drive reads
+constexpr uint32_t kNameMax = 1024;  // bytes of a disc name (its terminator aside)
 
 struct Request {
   uint32_t number = 0;
@@ -56,6 +56,7 @@ uint64_t g_generation = 1;
 uint32_t g_next_request = 1;
 uint64_t g_last_done_tick = 0;
 bool g_worker_started = false;
+std::set<std::string> g_refusals;  // the refusals logged since the root was set (each once)
 
 void dvd_complete(Ctx* c, const RequestPtr& r);
 
@@ -63,6 +64,16 @@ void dvd_complete(Ctx* c, const RequestPtr& r);
 std::string errno_text(int e) {
   char buf[128];
   return strerror_r(e, buf, sizeof buf);
+}
+
+// A name the drive refuses is logged once: a game that asks again (after the probe read, or at
+// every screen) says nothing new.
+void log_refusal(const std::string& line) {
+  {
+    std::lock_guard lk(g_mtx);
+    if (!g_refusals.insert(line).second) return;
+  }
+  log_line("dvd", "%s", line.c_str());
 }
 
 void worker_main() {
@@ -197,6 +208,7 @@ void dvd_set_root(const std::string& game_folder) {
   drop_queued();
   g_inflight.clear();
   g_last_done_tick = 0;
+  g_refusals.clear();
 }
 
 std::string dvd_shown_name(const std::string& name) {
@@ -257,7 +269,7 @@ std::optional<std::string> dvd_find(const std::string& name, std::string* why) {
 std::optional<std::string> dvd_resolve(const std::string& name) {
   std::string why;
   std::optional<std::string> path = dvd_find(name, &why);
-  if (!path) log_line("dvd", "%s: %s", dvd_shown_name(name).c_str(), why.c_str());
+  if (!path) log_refusal(dvd_shown_name(name) + ": " + why);
   return path;
 }
 
@@ -293,12 +305,12 @@ uint32_t hle_DVDOpen(uint32_t name, uint32_t file_info) {
   if (!path) return 0;
   struct stat st;
   if (::stat(path->c_str(), &st) != 0) {
-    log_line("dvd", "%s: cannot be read (%s)", n.c_str(), errno_text(errno).c_str());
+    log_refusal(n + ": cannot be read (" + errno_text(errno) + ")");
     return 0;
   }
-  if (st.st_size > kMaxFileSize) {
-    log_line("dvd", "%s: %lld bytes, more than the drive reads (%u): not opened", n.c_str(),
-             (long long)st.st_size, kMaxFileSize);
+  if (st.st_size > dvd::kMaxFileSize) {
+    log_refusal(n + ": " + std::to_string(st.st_size) + " bytes, more than the drive reads (" +
+                std::to_string(dvd::kMaxFileSize) + "): not opened");
     return 0;
   }
   uint32_t number;

@@ -576,6 +576,13 @@ uint32_t hle_video_kit_open(Ctx* c, uint32_t source, uint32_t flags, uint32_t si
       fail("the file is empty");
       return refuse();
     }
+    // A stream is a disc file too: one the drive would not open is not read (its scan would hold
+    // the game for as long as it takes).
+    if (m->src->file_size > int64_t(dvd::kMaxFileSize)) {
+      fail("%lld bytes, more than the drive reads (%u)", (long long)m->src->file_size,
+           dvd::kMaxFileSize);
+      return refuse();
+    }
   }
   Working working(what);
   uint32_t rec = 0;

@@ -100,12 +100,12 @@ TEST_F(FileTest, NamesResolveOnlyInsideTheDisc) {
     } else {
       EXPECT_NE(log.text().find("[dvd]"), std::string::npos) << k.name;
     }
+    // A name of no characters is called so, not left blank before the colon.
+    if (!*k.name) {
+      EXPECT_EQ(log.text(), "[dvd] (an empty name): not found\n");
+    }
   }
   EXPECT_EQ(R32(sys::kOpenFileCount), 0u);
-  // A name of no characters is called so, not left blank before the colon.
-  LogCapture log;
-  EXPECT_EQ(load(""), 0u);
-  EXPECT_EQ(log.text(), "[dvd] (an empty name): not found\n");
 }
 
 // A name of up to 1,024 bytes is opened; a longer one is refused rather than cut (its first
@@ -134,11 +134,15 @@ TEST_F(FileTest, NamesLongerThan1024BytesAreRefused) {
   }
 }
 
+// A missing file leaves nothing behind, and is logged once however often it is asked for.
 TEST_F(FileTest, MissingFileLeavesNothingBehind) {
   sys::mem_new(&c, 16);
   uint32_t before = mem1_free();
+  LogCapture log;
   EXPECT_EQ(load("nope.bin"), 0u);
   EXPECT_EQ(open_async("nope.bin", 12), 0u);
+  EXPECT_EQ(load("nope.bin"), 0u);
+  EXPECT_EQ(log.text(), "[dvd] nope.bin: not found\n");
   uint32_t table = R32(sys::kFileTablePtr);
   EXPECT_EQ(mem1_free(), before - (table ? 2048u + 16u : 0u));
   EXPECT_EQ(R32(sys::kOpenFileCount), 0u);

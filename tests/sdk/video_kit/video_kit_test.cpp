@@ -260,6 +260,8 @@ TEST_F(VideoKitTest, AFailedOpenIsLoggedOnceUnderTheFilesName) {
   std::vector<uint8_t> garbage(4096);
   for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = uint8_t(i * 131 + 7);
   disc_file("empty.avi", {});
+  disc_file("huge.avi", {});
+  std::filesystem::resize_file(folder_ / "files" / "huge.avi", 0xC0000000ull);  // sparse
   put_bytes(0x90100000u, garbage);
   struct Case {
     const char* what;
@@ -270,6 +272,8 @@ TEST_F(VideoKitTest, AFailedOpenIsLoggedOnceUnderTheFilesName) {
        [&] { return hle_video_kit_open(&c, 0x90100000u, video_kit::kOpenFromMemory, 0, "a.avi"); },
        "a.avi: the file is empty"},
       {"an empty stream", [&] { return open_name("empty.avi"); }, "empty.avi: the file is empty"},
+      {"a stream the drive would not open", [&] { return open_name("huge.avi"); },
+       "huge.avi: 3221225472 bytes, more than the drive reads (2147483647)"},
       {"no movie in memory",
        [&] {
          return hle_video_kit_open(&c, 0x90100000u, video_kit::kOpenFromMemory, 4096, "b.avi");
