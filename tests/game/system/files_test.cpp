@@ -227,7 +227,8 @@ TEST_F(FileTest, FilesTheHostCannotReadAreNamedWithTheReason) {
     EXPECT_EQ(text.find("short read"), std::string::npos) << text;
   }
   {
-    std::filesystem::resize_file(folder_ / "files" / "a.bin", 0x80000000ull);  // sparse
+    std::filesystem::resize_file(folder_ / "files" / "a.bin",
+                                 std::uintmax_t(dvd::kMaxFileSize) + 1);  // sparse
     LogCapture log;
     EXPECT_EQ(load("a.bin"), 0u);
     EXPECT_EQ(log.text(),

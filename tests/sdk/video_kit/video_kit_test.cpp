@@ -261,7 +261,7 @@ TEST_F(VideoKitTest, AFailedOpenIsLoggedOnceUnderTheFilesName) {
   for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = uint8_t(i * 131 + 7);
   disc_file("empty.avi", {});
   disc_file("huge.avi", {});
-  std::filesystem::resize_file(folder_ / "files" / "huge.avi", 0xC0000000ull);  // sparse
+  std::filesystem::resize_file(folder_ / "files" / "huge.avi", std::uintmax_t(3) << 30);  // sparse
   put_bytes(0x90100000u, garbage);
   struct Case {
     const char* what;
