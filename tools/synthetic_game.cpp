@@ -38,6 +38,7 @@
 #include "game/sound/sound_definitions.h"
 #include "game/sound/sound_driver.h"
 #include "game/sound/sound_operations.h"
+#include "game/system/files.h"
 #include "game/text/bitmap_text.h"
 #include "game/text/screen_text.h"
 #include "game/video/aim_input.h"
@@ -520,6 +521,13 @@ void sound_definition_data(SyntheticImage& m, SyntheticFiles& files) {
   files["sounds.def"] = std::vector<uint8_t>(text.begin(), text.end());
 }
 
+// The drive's probe file, which the file layer reads whole to wait out a drive problem (a sound
+// file or movie that does not load makes it do so).
+void drive_probe_data(SyntheticImage& m, SyntheticFiles& files) {
+  m.str(sys::kProbeFileName, synthetic_probe_file_name());
+  files[synthetic_probe_file_name()] = std::vector<uint8_t>(32, 'P');
+}
+
 // The file-set list the loader loads: by default a comment and no set (the play sessions' files
 // are not part of this data).
 void file_set_data(SyntheticImage& m, SyntheticFiles& files, const std::string& sets) {
@@ -588,6 +596,7 @@ std::vector<uint8_t> synthetic_movie() {
   return make_movie(spec);
 }
 std::string synthetic_disc_copy_name() { return "banner.bin"; }
+std::string synthetic_probe_file_name() { return "probe.bin"; }
 
 namespace {
 // What start-up, the main loop and the front end's first screens read from the image.
@@ -635,6 +644,7 @@ SyntheticImage game_data(SyntheticFiles& files, const SyntheticOptions& options)
   sound_data(m, files);
   sound_definition_data(m, files);
   file_set_data(m, files, options.file_sets);
+  drive_probe_data(m, files);
   synthetic_road_data(m, files);
   // The game mode starts with the requested scene (by default scene 2, the attract scene); the
   // first front end of a boot resumes on the title without waiting for the loader thread.

@@ -47,6 +47,8 @@ std::string synthetic_movie_name();
 // The background movie: a second of MPEG-4 part 2 video in an AVI file.
 std::vector<uint8_t> synthetic_movie();
 std::string synthetic_disc_copy_name();
+// The drive's probe file the image names (a real disc holds one too).
+std::string synthetic_probe_file_name();
 // The name of the HUD layout file the loader's set-up loads.
 std::string synthetic_hud_layout_name();
 

@@ -481,6 +481,9 @@ GUEST_FN(8001F184, 1140, defs::spawner_parse_definitions) {
     sys::debug_print_alt(c, kSpawnerFileMissingText, name);
     return;
   }
+  if (R32(file + FH::kLoadedSize) == 0)
+    log_line("spawner", "%s: the definition file is empty: nothing is defined",
+             guest_name(name).c_str());
   GuestFrame frame(c, 2 * kSpawnerTokenSize);
   const uint32_t token = frame.at(0), entry = frame.at(kSpawnerTokenSize);
   auto next = [&](uint32_t buffer) { read_token(c, file, buffer, name); };
@@ -532,7 +535,11 @@ GUEST_FN(8001F184, 1140, defs::spawner_parse_definitions) {
           break;
         }
       }
-      if (!known) sys::debug_print_alt(c, kSpawnerUnknownKeyText, token);
+      if (!known) {
+        sys::debug_print_alt(c, kSpawnerUnknownKeyText, token);
+        log_line("spawner", "%s: unknown keyword %s", guest_name(name).c_str(),
+                 guest_name(token).c_str());
+      }
       next(entry);
       next(token);
       if (is_number(R8(token))) {
@@ -540,8 +547,11 @@ GUEST_FN(8001F184, 1140, defs::spawner_parse_definitions) {
         next(token);
       }
     }
-    if (spawner_define(c, entry, kind, value) == -1)
+    if (spawner_define(c, entry, kind, value) == -1) {
       sys::debug_print_alt(c, kSpawnerDefineFailText, entry);
+      log_line("spawner", "%s: %s is not defined", guest_name(name).c_str(),
+               guest_name(entry).c_str());
+    }
   }
   sys::file_close(c, file);
 }

@@ -119,9 +119,12 @@ void copy_name(Ctx* c, uint32_t e, uint32_t buf) {
 }
 
 // A loaded palette must be bound and sound (the palette library checks every count and
-// reference against the file's size) and hold texture 0.
-bool palette_sound(uint32_t pal, uint32_t size) {
-  return texture_palette_bound(pal, size) && R32(pal + 4) != 0 && R32(R32(pal + 8)) != 0;
+// reference against the file's size) and hold texture 0: nullptr, or what it lacks.
+const char* palette_unsound(uint32_t pal, uint32_t size) {
+  if (!texture_palette_bound(pal, size)) return "it is not bound";
+  if (R32(pal + 4) == 0) return "it holds no texture";
+  if (R32(R32(pal + 8)) == 0) return "its texture 0 has no header";
+  return nullptr;
 }
 
 template <class M = CheckedMem>
@@ -287,9 +290,9 @@ GUEST_FN(80037780, 956, draw2d::texture_load) {
   // A damaged file, or no memory for the texture object, fails like a missing file: what the
   // record owns is given back as texture_entry_free does, and the entry goes back to free.
   uint32_t pal = R32(e + te::kPalette);
-  if (!palette_sound(pal, R32(e + te::kFileSize))) {
-    log_line("tex", "texture_load: palette file of \"%s\" is damaged",
-             crt_read_str(buf, kNameBuf).c_str());
+  if (const char* why = palette_unsound(pal, R32(e + te::kFileSize))) {
+    log_line("tex", "texture_load: palette file of \"%s\" is damaged: %s",
+             crt_read_str(buf, kNameBuf).c_str(), why);
     release_palette_record(c, e);
     mem_fill(e, 0, te::kSize);
     c->r[3] = def;

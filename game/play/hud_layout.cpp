@@ -3,6 +3,8 @@
 // between the two in the game's code.
 #include "game/play/hud_layout.h"
 
+#include <string>
+
 #include "game/draw2d/texture_manager.h"
 #include "game/play/hud_slots.h"
 #include "game/pools/shared_utilities.h"
@@ -43,7 +45,7 @@ void pause(Ctx* c) {
 
 // Reads the next word with the image's word format into `buf` (kHudTokenMax + 1 bytes). The
 // format has no width, so a word longer than the buffer is refused before it is scanned.
-bool read_word(Ctx* c, uint32_t file, uint32_t buf) {
+bool read_word(Ctx* c, const std::string& name, uint32_t file, uint32_t buf) {
   const uint32_t start = R32(file + fh::kData), end = start + R32(file + fh::kLoadedSize);
   const uint32_t cur = R32(file + fh::kCursor);
   if (start != 0 && cur >= start && cur < end) {
@@ -52,8 +54,8 @@ bool read_word(Ctx* c, uint32_t file, uint32_t buf) {
     uint32_t q = p;
     while (q < end && R8(q) != 0 && !crt_is_space(R8(q))) ++q;
     if (q - p > kHudTokenMax) {
-      log_line("hud", "layout file: a word of %u characters at byte %u is too long", q - p,
-               p - start);
+      log_line("hud", "layout file %s: a word of %u characters at byte %u is too long",
+               name.c_str(), q - p, p - start);
       return false;
     }
   }
@@ -68,8 +70,8 @@ bool equal(Ctx* c, uint32_t token, uint32_t keyword) {
 // Reads a texture name and loads it into the open record's handle word `field`.
 // A texture the element already holds (a keyword given twice, a redefined element) is released
 // first, so that it is not lost.
-bool load_texture(Ctx* c, uint32_t file, uint32_t buf, uint32_t field) {
-  if (!read_word(c, file, buf)) return false;
+bool load_texture(Ctx* c, const std::string& name, uint32_t file, uint32_t buf, uint32_t field) {
+  if (!read_word(c, name, file, buf)) return false;
   const uint32_t old = R32(field);
   if (old != 0) draw2d::texture_release(c, int32_t(old));
   W32(field, uint32_t(draw2d::texture_load(c, buf, 0, 2, 0)));
@@ -77,8 +79,9 @@ bool load_texture(Ctx* c, uint32_t file, uint32_t buf, uint32_t field) {
 }
 
 // Reads a movie name and resolves it into the open record's index word `field`.
-bool resolve_movie(Ctx* c, uint32_t file, uint32_t buf, uint32_t rec, uint32_t field) {
-  if (!read_word(c, file, buf)) return false;
+bool resolve_movie(Ctx* c, const std::string& name, uint32_t file, uint32_t buf, uint32_t rec,
+                   uint32_t field) {
+  if (!read_word(c, name, file, buf)) return false;
   const int32_t index = sys::file_name_resolve(c, buf);
   W32(field, uint32_t(index));
   if (index != -1) W32(rec + he::kFlags, R32(rec + he::kFlags) | he::kFlagMovie);
@@ -96,26 +99,27 @@ constexpr FlagKey kFlagKeys[] = {{kHudKeyFlag2, 0x2},       {kHudKeyFlag4, 0x4},
 
 // One keyword inside the open element `rec`; `current` is closed by the closing keyword. False
 // when the keyword's word is too long (the file is refused).
-bool element_keyword(Ctx* c, uint32_t file, uint32_t token, uint32_t rec, int32_t& current) {
+bool element_keyword(Ctx* c, const std::string& name, uint32_t file, uint32_t token, uint32_t rec,
+                     int32_t& current) {
   // The keyword's argument overwrites the token buffer, so every test is made first.
   if (equal(c, token, kHudKeyClose)) {
     current = -1;
   } else if (equal(c, token, kHudKeyLabel)) {
-    if (!read_word(c, file, token)) return false;
+    if (!read_word(c, name, file, token)) return false;
     crt::string_copy_bounded(c, rec + he::kLabel, token, he::kLabelLen - 1);
     W8(rec + he::kLabel + he::kLabelLen - 1, 0);
   } else if (equal(c, token, kHudKeyTexA)) {
-    return load_texture(c, file, token, rec + he::kTexA);
+    return load_texture(c, name, file, token, rec + he::kTexA);
   } else if (equal(c, token, kHudKeyTexB)) {
-    return load_texture(c, file, token, rec + he::kTexB);
+    return load_texture(c, name, file, token, rec + he::kTexB);
   } else if (equal(c, token, kHudKeyMovieA)) {
-    return resolve_movie(c, file, token, rec, rec + he::kMovieA);
+    return resolve_movie(c, name, file, token, rec, rec + he::kMovieA);
   } else if (equal(c, token, kHudKeyTexC)) {
-    return load_texture(c, file, token, rec + he::kTexC);
+    return load_texture(c, name, file, token, rec + he::kTexC);
   } else if (equal(c, token, kHudKeyMovieB)) {
-    return resolve_movie(c, file, token, rec, rec + he::kMovieB);
+    return resolve_movie(c, name, file, token, rec, rec + he::kMovieB);
   } else if (equal(c, token, kHudKeyTexD)) {
-    return load_texture(c, file, token, rec + he::kTexD);
+    return load_texture(c, name, file, token, rec + he::kTexD);
   } else if (equal(c, token, kHudKeyValueF)) {
     sys::file_read_token(c, file, kHudFmtFloat, rec + he::kValueF);
   } else if (equal(c, token, kHudKeyValueI)) {
@@ -142,20 +146,22 @@ bool element_keyword(Ctx* c, uint32_t file, uint32_t token, uint32_t rec, int32_
   return true;
 }
 
-// The file part of the load: 1 when read through, 0 on a failure (the caller releases).
-int32_t parse(Ctx* c, uint32_t file, uint32_t token, uint32_t number_word) {
+// The file part of the load: 1 when read through, 0 on a failure (the caller releases). A file
+// that ends inside an element (cut short) is read as far as it goes, and logged.
+int32_t parse(Ctx* c, const std::string& name, uint32_t file, uint32_t token,
+              uint32_t number_word) {
   int32_t current = -1;
-  if (!read_word(c, file, token)) return 0;
+  if (!read_word(c, name, file, token)) return 0;
   while (sys::file_at_end(c, file) == 0) {
     irq_check(c);
     if (R8(token) != '*') {
-      if (!read_word(c, file, token)) return 0;
+      if (!read_word(c, name, file, token)) return 0;
       continue;
     }
     if (current == -1) {
       if (!equal(c, token, kHudKeyElement)) {
         sys::debug_print(c, kHudMsgNotElement, token);
-        log_line("hud", "layout file: a keyword outside an element");
+        log_line("hud", "layout file %s: a keyword outside an element", name.c_str());
         return 0;
       }
       W32(number_word, uint32_t(-1));
@@ -163,19 +169,23 @@ int32_t parse(Ctx* c, uint32_t file, uint32_t token, uint32_t number_word) {
       const int32_t n = int32_t(R32(number_word));
       if (n < 1 || n > 8) {
         sys::debug_print(c, kHudMsgBadNumber, n);
-        log_line("hud", "layout file: element number %d is not 1 to 8", n);
+        log_line("hud", "layout file %s: element number %d is not 1 to 8", name.c_str(), n);
         return 0;
       }
       current = n;
       const uint32_t rec = record(uint32_t(n));
       if (R32(rec + he::kNumber) != 0) sys::debug_print(c, kHudMsgRedefined, n);
       W32(rec + he::kNumber, uint32_t(n));
-    } else if (!element_keyword(c, file, token, record(uint32_t(current)), current)) {
+    } else if (!element_keyword(c, name, file, token, record(uint32_t(current)), current)) {
       return 0;
     }
-    if (!read_word(c, file, token)) return 0;
+    if (!read_word(c, name, file, token)) return 0;
     pause(c);
   }
+  // The loop stops before the file's last word: a last word that closes the element is fine.
+  if (current != -1 && !equal(c, token, kHudKeyClose))
+    log_line("hud", "layout file %s ends inside element %d: it may be cut short", name.c_str(),
+             current);
   return 1;
 }
 }  // namespace
@@ -207,10 +217,11 @@ GUEST_FN(800B1C5C, 3052, play::hud_layout_load) {
     W32(record(n) + he::kMovieA, uint32_t(-1));
     pause(c);
   }
+  const std::string shown = crt_read_str(name, kMovieNameLen);
   const uint32_t file = sys::file_load(c, name, kHudLoadMode);
   if (file == 0) {
     sys::debug_print(c, kHudMsgNoFile, name);
-    log_line("hud", "HUD layout file not loaded");
+    log_line("hud", "HUD layout file %s not loaded", shown.c_str());
     hud_layout_release(c);
     c->r[3] = 0;
     return;
@@ -218,7 +229,7 @@ GUEST_FN(800B1C5C, 3052, play::hud_layout_load) {
   int32_t ok;
   {
     GuestFrame fr(c, kHudTokenMax + 1 + 4);
-    ok = parse(c, file, fr.at(4), fr.at(0));
+    ok = parse(c, shown, file, fr.at(4), fr.at(0));
   }
   if (ok) {
     GuestFrame fr(c, kMovieNameLen);
@@ -230,7 +241,8 @@ GUEST_FN(800B1C5C, 3052, play::hud_layout_load) {
       W32(movie_texture(i), uint32_t(draw2d::texture_load_alt(c, fr.at(), source)));
       if (R32(movie_texture(i)) == 0) {
         sys::debug_print(c, kHudMsgNoMemory);
-        log_line("hud", "HUD movie texture %u not created", i);
+        log_line("hud", "layout file %s: HUD movie texture %u not created%s: layout not loaded",
+                 shown.c_str(), i, source == 0 ? " (element 4 names no movie)" : "");
         ok = 0;
         break;
       }

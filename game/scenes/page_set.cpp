@@ -544,15 +544,15 @@ GUEST_FN(80042F8C, 172, scenes::tpl_file_load) {
   if (uint32_t h = sys::file_load_mode(c, name, scenes::kImgPaletteLoadText,
                                        int32_t(draw2d::texture_entry::kHeapCategory))) {
     const uint32_t data = sys::file_get_data(c, h), size = sys::file_get_size(c, h);
-    if (hle_texture_palette_bind(data, size)) {
+    if (const char* why = texture_palette_bind_checked(data, size)) {
+      log_line("scenes", "tpl_file_load: palette file \"%s\" (%u bytes) refused: %s",
+               crt_read_str(name, 128).c_str(), size, why);
+      sys::file_close(c, h);
+    } else {
       W32(record + scenes::palette_record::kPalette, data);
       if (size_out != 0) W32(size_out, size);
       W32(record + scenes::palette_record::kBuffer, sys::file_scan(c, h));
       result = 1;
-    } else {
-      log_line("scenes", "tpl_file_load: palette file \"%s\" (%u bytes) refused",
-               crt_read_str(name, 128).c_str(), size);
-      sys::file_close(c, h);
     }
   }
   hle_gx_invalidate_all_textures();

@@ -6,6 +6,9 @@
 // refused with a log line. A voice index outside 0-15 reaches no sample.
 #include "game/sound/sound_driver.h"
 
+#include <set>
+#include <string>
+
 #include "game/flow/main_module.h"
 #include "game/sound/sound_cues.h"
 #include "game/sound/sound_def_keywords.h"
@@ -20,6 +23,7 @@
 #include "game/system/ticks.h"
 #include "runtime/guest.h"
 #include "runtime/log.h"
+#include "runtime/runtime.h"
 #include "sdk/audio_kit/audio_kit.h"
 #include "sdk/crt/crt.h"
 #include "sdk/crt/guest_text.h"
@@ -34,6 +38,10 @@ namespace fd = sound_file_descriptor;
 namespace sv = sound_voice;
 
 constexpr uint32_t kLogNameMax = 256;
+
+// The names the size list was found to lack (each logged once); cleared with the runtime.
+std::set<std::string> g_sizes_missing;
+const ResetHook k_reset_sizes_missing{[] { g_sizes_missing.clear(); }};
 
 uint32_t entry(uint32_t i) { return kSoundFileTable + fe::kSize * i; }
 uint32_t sample_handle(uint32_t i) { return R32(kSoundSampleHandles + 4 * i); }
@@ -133,6 +141,9 @@ int32_t read_file(Ctx* c, uint32_t name, int32_t tag) {
     crt::format_into_buffer(c, e + fe::kName, kFileNameFormat, name);
     W32(e + fe::kTag, uint32_t(tag));
     W32(e + fe::kFileSize, sys::file_get_size(c, h));
+    // A file the kit cannot play whole is kept (the game goes on without its sound); the log
+    // names it.
+    audio_kit_check_image(data, R32(e + fe::kFileSize), crt_read_str(name, kLogNameMax));
     sys::file_scan(c, h);  // the data block is the table's from now on
     return int32_t(j);
   }
@@ -288,6 +299,9 @@ GUEST_FN(8003F9A4, 388, sound::sound_file_list_load) {
   const uint32_t text = sys::file_get_data(c, h);
   // The text ends at its first zero byte, and never later than the data the file layer read.
   uint32_t size = text ? sys::file_get_size(c, h) : 0;
+  if (size == 0)
+    log_line("sound", "sound list %s is empty: it loads no sound file",
+             crt_read_str(list, kLogNameMax).c_str());
   // The pause after every byte is the game's pacing; a list far longer than the game's would hold
   // its caller (the front end waits on it) past the hang report. Past the cap the list ends at
   // its last line end inside it.
@@ -309,8 +323,9 @@ GUEST_FN(8003F9A4, 388, sound::sound_file_list_load) {
     if (overlong)
       log_line("sound", "sound list %s: a line longer than %u characters is skipped",
                crt_read_str(list, kLogNameMax).c_str(), kListLineSize - 1);
-    else if (n != 0)
-      sound_file_read(c, line, tag);
+    else if (n != 0 && sound_file_read(c, line, tag) < 0)
+      log_line("sound", "sound list %s: sound file %s not loaded",
+               crt_read_str(list, kLogNameMax).c_str(), crt_read_str(line, kLogNameMax).c_str());
     n = 0;
     overlong = false;
   };
@@ -400,12 +415,12 @@ void read_size_list(Ctx* c) {
       uint32_t name = tok;
       tok = hle_strtok(0, kSizeListDelimiters);
       if (tok == 0) {
-        log_line("sound", "sound size list: %s has no size after it",
-                 crt_read_str(name, 64).c_str());
+        log_line("sound", "sound size list %s: %s has no size after it",
+                 crt_read_str(kSizeListName, kLogNameMax).c_str(), crt_read_str(name, 64).c_str());
       } else if (count >= kSoundSizeMax) {
         if (!full_logged)
-          log_line("sound", "sound size list: more than %u names, the rest are left out",
-                   kSoundSizeMax);
+          log_line("sound", "sound size list %s: more than %u names, the rest are left out",
+                   crt_read_str(kSizeListName, kLogNameMax).c_str(), kSoundSizeMax);
         full_logged = true;
       } else if (name_fits(name, "sound size list name")) {
         crt::strcpy(c, size_name(count), name);
@@ -415,6 +430,9 @@ void read_size_list(Ctx* c) {
     }
     irq_check(c);
   }
+  if (count == 0)
+    log_line("sound", "the sound size list %s names no sound file: no sizes are known",
+             crt_read_str(kSizeListName, kLogNameMax).c_str());
   sys::file_close(c, h);
 }
 }  // namespace
@@ -435,5 +453,11 @@ GUEST_FN(8003FD38, 428, sound::sound_file_size_lookup) {
     irq_check(c);
   }
   sys::debug_print(c, kSizeMissingFormat, path);
+  // A list that names some files but not this one is damaged or out of date (a list without
+  // any was logged as such).
+  if (count > 0 && g_sizes_missing.insert(crt_read_str(path, kLogNameMax)).second)
+    log_line("sound", "the sound size list %s has no size for %s: its size counts as 0",
+             crt_read_str(kSizeListName, kLogNameMax).c_str(),
+             crt_read_str(path, kLogNameMax).c_str());
   c->r[3] = 0;
 }

@@ -27,6 +27,7 @@
 #include "runtime/guest.h"
 #include "runtime/log.h"
 #include "sdk/crt/crt.h"
+#include "sdk/crt/guest_text.h"
 
 using namespace stages;
 namespace so = stages::stage10_object;
@@ -291,19 +292,23 @@ constexpr FigurePlace kPlaces[kStage10Figures] = {
     {3, 318, 418, 95, 422, 17, 50, 72, 289}, {3, 532, 418, 95, 422, 17, 50, 72, 289},
 };
 
+constexpr uint32_t kNameShown = 128;  // characters of a file name the log shows
+
 // The mask file must hold the whole mask; a missing or short one leaves the mask clear, so no
 // shot counts on a figure, rather than reading past the loaded bytes.
 void read_hit_mask(Ctx* c, uint32_t obj) {
+  const std::string name = crt_read_str(kStage10NameMask, kNameShown);
   const uint32_t file = sys::file_load(c, kStage10NameMask, kStage10MaskTag);
   if (file == 0) {
-    log_line("stage10", "hit mask not loaded: no shot counts on the figures");
+    log_line("stage10", "hit mask %s not loaded: no shot counts on the figures", name.c_str());
     return;
   }
   const uint32_t data = sys::file_get_data(c, file);
   const uint32_t size = sys::file_get_size(c, file);
   if (data == 0 || size < kStage10MaskSize)
-    log_line("stage10", "hit mask of %u bytes refused (%u wanted): no shot counts on the figures",
-             data == 0 ? 0u : size, kStage10MaskSize);
+    log_line("stage10",
+             "hit mask %s of %u bytes refused (%u wanted): no shot counts on the figures",
+             name.c_str(), data == 0 ? 0u : size, kStage10MaskSize);
   else
     mem_copy(obj + so::kHitMask, data, kStage10MaskSize);
   sys::file_close(c, file);

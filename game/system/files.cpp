@@ -16,6 +16,7 @@
 #include "runtime/clock.h"
 #include "runtime/guest.h"
 #include "runtime/log.h"
+#include "runtime/runtime.h"
 #include "sdk/cache/cache.h"
 #include "sdk/crt/crt.h"
 #include "sdk/crt/format.h"
@@ -28,6 +29,10 @@ constexpr int kProbeTries = 20;
 constexpr int32_t kHandleCategory = 4;  // the table and the handles
 
 constexpr uint32_t kLogNameMax = 1024;  // bytes of a file name shown in a diagnostic
+
+// Set when the disc turned out not to hold the probe file; cleared with the runtime.
+bool g_probe_missing = false;
+const ResetHook k_reset_probe{[] { g_probe_missing = false; }};
 
 uint32_t file_table(Ctx* c) {
   uint32_t t = R32(sys::kFileTablePtr);
@@ -168,18 +173,28 @@ GUEST_FN(80006500, 64, sys::path_normalise_separators) {
 
 // No arguments (r3 is not read): waits out a drive problem by reading the game's probe file
 // whole and dropping it. A probe that cannot be opened is tried again a few times between
-// service rounds and then given up (logged), instead of retrying for ever.
+// service rounds and then given up (logged), instead of retrying for ever. A probe the disc does
+// not hold is given up for the rest of the run at its first miss (logged once): each call would
+// otherwise stall its caller through every try.
 GUEST_FN(800066D0, 256, sys::file_load_discard) {
+  if (g_probe_missing) return;
   uint32_t h = 0;
   for (int tries = 0; tries < kProbeTries; ++tries) {
     h = file_open_async(c, sys::kProbeFileName, 0);
     if (h) break;
+    const std::string name = crt_read_str(sys::kProbeFileName, kLogNameMax);
+    if (!dvd_find(name)) {
+      g_probe_missing = true;
+      log_line("dvd", "probe file %s is not on the disc: not tried again this run",
+               dvd_shown_name(name).c_str());
+      return;
+    }
     serve_waiting(c);
     clock_idle(c, clock_now() + 50 * kPollTicks);
   }
   if (!h) {
     log_line("dvd", "probe file %s cannot be read",
-             crt_read_str(sys::kProbeFileName, kLogNameMax).c_str());
+             dvd_shown_name(crt_read_str(sys::kProbeFileName, kLogNameMax)).c_str());
     return;
   }
   wait_handle(c, h);

@@ -27,6 +27,7 @@
 #include "runtime/log.h"
 #include "sdk/crt/crt.h"
 #include "sdk/crt/format.h"
+#include "sdk/crt/guest_text.h"
 #include "sdk/gx/gx.h"
 #include "sdk/mtx/mtx.h"
 #include "sdk/os/os.h"
@@ -209,7 +210,8 @@ GUEST_FN(800A7140, 1080, text::screen_font_load) {
            th = R32(info + draw2d::texture_info::kHeight);
   // A texture without texels would give infinite texture coordinates: refused.
   if (tw == 0 || th == 0) {
-    log_line("text", "screen font %u: glyph texture is %ux%u texels, font not loaded", i, tw, th);
+    log_line("text", "%s: the glyph texture of screen font %u is %ux%u texels: font not loaded",
+             crt_read_str(name, kNameSize).c_str(), i, tw, th);
     c->r[3] = uint32_t(font_load_failed(c, f));
     return;
   }
@@ -229,8 +231,9 @@ GUEST_FN(800A7140, 1080, text::screen_font_load) {
       // A short file would leave the glyphs to stale values: refused.
       if (!read_metric(c, value, file, left) || !read_metric(c, value, file, bearing) ||
           !read_metric(c, value, file, width) || !read_metric(c, value, file, trailing)) {
-        log_line("text", "screen font %u: metrics file ends within glyph %u, font not loaded", i,
-                 sm::kColumns * row + col);
+        log_line("text",
+                 "%s: the metrics file of screen font %u ends within glyph %u: font not loaded",
+                 crt_read_str(name, kNameSize).c_str(), i, sm::kColumns * row + col);
         sys::file_close(c, file);
         c->r[3] = uint32_t(font_load_failed(c, f));
         return;

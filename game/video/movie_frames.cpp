@@ -13,6 +13,7 @@
 #include "game/video/movie_manager.h"
 #include "game/video/movie_quad_draw.h"
 #include "runtime/guest.h"
+#include "sdk/crt/guest_text.h"
 #include "sdk/video_kit/video_kit.h"
 
 namespace {
@@ -21,6 +22,7 @@ namespace mp = video::movie_playback;
 namespace mft = video::movie_frame_textures;
 
 constexpr int32_t kRecordCategory = 11;
+constexpr uint32_t kMovieNameSize = 128;  // the movie object's name field
 
 // The user's decoding handle of an open movie: the movie's stream, or for a movie in memory the
 // user's private handle on the movie's current data (reopened when the data moved).
@@ -33,7 +35,8 @@ uint32_t decoding_handle(Ctx* c, uint32_t movie, uint32_t pb) {
   }
   if (R32(pb + mp::kKitHandle) == 0) {
     const uint32_t h =
-        hle_video_kit_open(c, data, video::kKitOpenMemory, R32(movie + mo::kFileSize));
+        hle_video_kit_open(c, data, video::kKitOpenMemory, R32(movie + mo::kFileSize),
+                           crt_read_str(movie + mo::kName, kMovieNameSize).c_str());
     W32(pb + mp::kKitHandle, h);
     W32(pb + mp::kData, data);
     if (h == 0) {

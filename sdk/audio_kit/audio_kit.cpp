@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "runtime/call.h"
@@ -143,19 +144,46 @@ void reset_sample(AudioKitSample& s, uint32_t code) {
 }
 }  // namespace
 
-std::optional<audio_kit::ImageInfo> audio_kit::read_image(uint32_t addr, uint32_t limit) {
+std::optional<audio_kit::ImageInfo> audio_kit::read_image(uint32_t addr, uint32_t limit,
+                                                          std::string* why) {
+  const auto refused = [why](std::string reason) {
+    if (why) *why = std::move(reason);
+    return std::nullopt;
+  };
   uint32_t span = addr ? std::min(plain_span(addr), limit) : 0;
-  if (span == 0) return std::nullopt;
+  if (span == 0) return refused("no bytes in guest memory");
   GuestFile file{host_ptr(mem_fold(addr)), sf_count_t(span)};
   SF_VIRTUAL_IO io{&vio_length, &vio_seek, &vio_read, &vio_write, &vio_tell};
   SF_INFO info{};
   SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &file);
-  if (!sf) return std::nullopt;
+  if (!sf)
+    return refused(std::string("not a sound file libsndfile reads (") + sf_strerror(nullptr) + ")");
   sf_close(sf);
-  if (info.frames <= 0 || uint64_t(info.frames) > kMaxFrames || info.samplerate <= 0 ||
+  if (info.frames <= 0) return refused("no frames");
+  if (uint64_t(info.frames) > kMaxFrames || info.samplerate <= 0 ||
       uint32_t(info.samplerate) > kMaxImageRate || info.channels <= 0)
-    return std::nullopt;
+    return refused("its header is out of range (" + std::to_string(info.frames) + " frames, " +
+                   std::to_string(info.samplerate) + " Hz, " + std::to_string(info.channels) +
+                   " channels)");
   return ImageInfo{uint64_t(info.frames), uint32_t(info.samplerate), uint32_t(info.channels)};
+}
+
+bool audio_kit_check_image(uint32_t image, uint32_t size, const std::string& name) {
+  std::string why;
+  std::string effect = "it plays for no time";
+  if (size == 0) {
+    why = "the file is empty";
+  } else if (std::optional<audio_kit::ImageInfo> whole = audio_kit::read_image(image, size, &why)) {
+    // A start reads what the header describes, past the file's end when the file is cut.
+    std::optional<audio_kit::ImageInfo> unbounded = audio_kit::read_image(image);
+    if (!unbounded || unbounded->frames <= whole->frames) return true;
+    why = "the file holds " + std::to_string(whole->frames) + " of the " +
+          std::to_string(unbounded->frames) + " frames its header describes";
+    effect = "it plays for the header's length";
+  }
+  if (g_bad_images.insert({image, header_hash(image)}).second)
+    log_line("audio_kit", "%s: %s: %s", name.c_str(), why.c_str(), effect.c_str());
+  return false;
 }
 
 const AudioKitMemory& audio_kit_memory() { return g_memory; }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "runtime/ctx.h"
@@ -44,9 +45,18 @@ struct ImageInfo {
   uint32_t rate = 0, channels = 0;
 };
 // Reads the image at guest `addr` (at most `limit` bytes, and never past the end of its guest
-// window); nothing when libsndfile cannot read it or it holds no frames.
-std::optional<ImageInfo> read_image(uint32_t addr, uint32_t limit = 0xFFFFFFFFu);
+// window); nothing, with the reason in `why`, when libsndfile cannot read it or it holds no
+// frames.
+std::optional<ImageInfo> read_image(uint32_t addr, uint32_t limit = 0xFFFFFFFFu,
+                                    std::string* why = nullptr);
 }  // namespace audio_kit
+
+// Host side, for the game's sound files: reads the sound file `name` just loaded whole (`size`
+// bytes at guest `image`) as a start will read it. True when the kit plays the whole file; else
+// false, logged once under the name with the reason: the kit cannot read it (it plays for no
+// time, and a later set_file of the image logs nothing more), or its header describes more
+// frames than the file holds (a start times the header's).
+bool audio_kit_check_image(uint32_t image, uint32_t size, const std::string& name);
 
 // The state of one sample handle, as the kit keeps it.
 struct AudioKitSample {

@@ -4,13 +4,16 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -33,6 +36,7 @@ struct Request {
   // Filled by the worker.
   std::vector<uint8_t> data;
   bool failed = false;
+  std::string error;  // why the host could not read the bytes ("" for a file that is shorter)
   bool done = false;
   bool canceled = false;
 };
@@ -52,8 +56,25 @@ uint64_t g_generation = 1;
 uint32_t g_next_request = 1;
 uint64_t g_last_done_tick = 0;
 bool g_worker_started = false;
+std::set<std::string> g_refusals;  // the refusals logged since the root was set (each once)
 
 void dvd_complete(Ctx* c, const RequestPtr& r);
+
+// The text of an errno value (the worker thread's: strerror's buffer is shared).
+std::string errno_text(int e) {
+  char buf[128];
+  return strerror_r(e, buf, sizeof buf);
+}
+
+// A name the drive refuses is logged once: a game that asks again (after the probe read, or at
+// every screen) says nothing new.
+void log_refusal(const std::string& line) {
+  {
+    std::lock_guard lk(g_mtx);
+    if (!g_refusals.insert(line).second) return;
+  }
+  log_line("dvd", "%s", line.c_str());
+}
 
 void worker_main() {
   for (;;) {
@@ -66,10 +87,15 @@ void worker_main() {
     }
     std::vector<uint8_t> data(r->length);
     size_t got = 0;
+    std::string error;
     if (FILE* f = std::fopen(r->path.c_str(), "rb")) {
-      if (std::fseek(f, long(r->offset), SEEK_SET) == 0)
-        got = std::fread(data.data(), 1, r->length, f);
+      if (std::fseek(f, long(r->offset), SEEK_SET) != 0)
+        error = "the seek failed (" + errno_text(errno) + ")";
+      else if ((got = std::fread(data.data(), 1, r->length, f)) != r->length && std::ferror(f))
+        error = "the read failed (" + errno_text(errno) + ")";
       std::fclose(f);
+    } else {
+      error = "the open failed (" + errno_text(errno) + ")";
     }
     bool failed = got != r->length;
     data.resize(got);
@@ -78,6 +104,7 @@ void worker_main() {
       std::lock_guard lk(g_mtx);
       r->data = std::move(data);
       r->failed = failed;
+      r->error = std::move(error);
       r->done = true;
     }
     g_done_cv.notify_all();
@@ -138,8 +165,12 @@ void dvd_complete(Ctx* c, const RequestPtr& r) {
       r->failed = true, log_line("dvd", "read into %08X: not guest memory", r->addr);
   }
   if (r->failed) {
-    log_line("dvd", "short read of %s: %d of %u bytes at %u", r->path.c_str(), result, r->length,
-             r->offset);
+    if (!r->error.empty())
+      log_line("dvd", "%s: %s: %u bytes at %u not read", r->path.c_str(), r->error.c_str(),
+               r->length, r->offset);
+    else
+      log_line("dvd", "short read of %s: %d of %u bytes at %u", r->path.c_str(), result, r->length,
+               r->offset);
     result = -1;
   }
   W32(fi + dvd::file_info::kTransferred, uint32_t(r->data.size()));
@@ -177,18 +208,24 @@ void dvd_set_root(const std::string& game_folder) {
   drop_queued();
   g_inflight.clear();
   g_last_done_tick = 0;
+  g_refusals.clear();
 }
 
-std::optional<std::string> dvd_resolve(const std::string& name) {
+std::string dvd_shown_name(const std::string& name) {
+  return name.empty() ? "(an empty name)" : name;
+}
+
+std::optional<std::string> dvd_find(const std::string& name, std::string* why) {
+  const auto missing = [why](const char* reason) {
+    if (why) *why = reason;
+    return std::nullopt;
+  };
   std::string root;
   {
     std::lock_guard lk(g_mtx);
     root = current_root();
   }
-  if (root.empty()) {
-    log_line("dvd", "%s: no disc", name.c_str());
-    return std::nullopt;
-  }
+  if (root.empty()) return missing("no disc");
   std::vector<std::string> parts;
   std::string cur;
   auto flush = [&]() -> bool {
@@ -203,47 +240,37 @@ std::optional<std::string> dvd_resolve(const std::string& name) {
   };
   for (char ch : name) {
     if (ch == '/' || ch == '\\') {
-      if (!flush()) {
-        log_line("dvd", "%s: outside the disc, not found", name.c_str());
-        return std::nullopt;
-      }
+      if (!flush()) return missing("outside the disc, not found");
     } else {
       cur.push_back(ch);
     }
   }
-  if (!flush()) {
-    log_line("dvd", "%s: outside the disc, not found", name.c_str());
-    return std::nullopt;
-  }
-  if (parts.empty()) {
-    log_line("dvd", "%s: not found", name.c_str());
-    return std::nullopt;
-  }
+  if (!flush()) return missing("outside the disc, not found");
+  if (parts.empty()) return missing("not found");
   std::string path = root;
   for (const std::string& p : parts) {
     std::string next = path + "/" + p;
     struct stat st;
     if (::lstat(next.c_str(), &st) != 0) {
       std::string alt = find_nocase(path, p);
-      if (alt.empty()) {
-        log_line("dvd", "%s: not found", name.c_str());
-        return std::nullopt;
-      }
+      if (alt.empty()) return missing("not found");
       next = path + "/" + alt;
     }
     path = next;
   }
   std::string real = real_path(path);
   struct stat st;
-  if (real.empty() || real.compare(0, root.size() + 1, root + "/") != 0) {
-    log_line("dvd", "%s: outside the disc, not found", name.c_str());
-    return std::nullopt;
-  }
-  if (::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    log_line("dvd", "%s: not a file", name.c_str());
-    return std::nullopt;
-  }
+  if (real.empty() || real.compare(0, root.size() + 1, root + "/") != 0)
+    return missing("outside the disc, not found");
+  if (::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return missing("not a file");
   return real;
+}
+
+std::optional<std::string> dvd_resolve(const std::string& name) {
+  std::string why;
+  std::optional<std::string> path = dvd_find(name, &why);
+  if (!path) log_refusal(dvd_shown_name(name) + ": " + why);
+  return path;
 }
 
 bool dvd_read_pending(uint32_t file_info) {
@@ -277,8 +304,13 @@ uint32_t hle_DVDOpen(uint32_t name, uint32_t file_info) {
   auto path = dvd_resolve(n);
   if (!path) return 0;
   struct stat st;
-  if (::stat(path->c_str(), &st) != 0 || st.st_size > 0x7FFFFFFF) {
-    log_line("dvd", "%s: cannot be read", n.c_str());
+  if (::stat(path->c_str(), &st) != 0) {
+    log_refusal(n + ": cannot be read (" + errno_text(errno) + ")");
+    return 0;
+  }
+  if (st.st_size > dvd::kMaxFileSize) {
+    log_refusal(n + ": " + std::to_string(st.st_size) + " bytes, more than the drive reads (" +
+                std::to_string(dvd::kMaxFileSize) + "): not opened");
     return 0;
   }
   uint32_t number;

@@ -28,28 +28,39 @@ inline constexpr int32_t kStateEnd = 0;     // idle, or the last read completed
 inline constexpr int32_t kStateBusy = 1;    // a read is in flight
 inline constexpr int32_t kStateFatal = -1;  // the last read failed (missing or short data)
 inline constexpr int32_t kStateCanceled = 10;
+
+// Bytes of the largest file the drive reads; a larger one is not opened.
+inline constexpr uint32_t kMaxFileSize = 0x7FFFFFFF;
 }  // namespace dvd
 
 // The names the rest of the tree still uses.
 
 // Host side: publishes the `files/` tree of `game_folder` as the disc (as start-up publishes
-// the chosen folder's); forgets every open file and drops reads in flight (their completions
-// never arrive).
+// the chosen folder's); forgets every open file and the refusals logged, and drops reads in
+// flight (their completions never arrive).
 void dvd_set_root(const std::string& game_folder);
-// The host path a disc name resolves to, or nothing (logged) when it is missing or outside.
+// The host path a disc name resolves to, or nothing (logged, once for a name and reason since the
+// root was set) when it is missing or outside.
 std::optional<std::string> dvd_resolve(const std::string& name);
+// The same without a log line: nothing, with the reason in `why`, when the name does not
+// resolve.
+std::optional<std::string> dvd_find(const std::string& name, std::string* why = nullptr);
+// A disc name as the log shows it ("(an empty name)" for "").
+std::string dvd_shown_name(const std::string& name);
 // True while a read of this file info has been accepted and its completion not yet delivered.
 bool dvd_read_pending(uint32_t file_info);
 
 // Console routines (no known guest address: called by their host functions).
 void hle_DVDInit();
-// Opens a disc file: fills the file info; 1, or 0 when the name does not resolve or is longer
-// than 1,024 bytes.
+// Opens a disc file: fills the file info; 1, or 0 (logged, a name refused before not again) when
+// the name does not resolve, is longer than 1,024 bytes or names a file larger than 2 GiB - 1
+// bytes.
 uint32_t hle_DVDOpen(uint32_t name, uint32_t file_info);
 uint32_t hle_DVDClose(uint32_t file_info);
 // Starts reading `length` bytes at `offset` into guest `addr`; 1 when accepted. On completion
-// the bytes are in guest memory, the state is End (or Fatal for a short or failed read) and
-// `callback` (when not 0) is called with r3 = bytes read or -1, r4 = file info.
+// the bytes are in guest memory, the state is End (or Fatal for a short or failed read, logged
+// with the host's reason when the host could not open or read the file) and `callback` (when
+// not 0) is called with r3 = bytes read or -1, r4 = file info.
 uint32_t hle_DVDReadAsyncPrio(uint32_t file_info, uint32_t addr, uint32_t length, uint32_t offset,
                               uint32_t callback, uint32_t prio);
 // Cancels a read in flight: its completion writes nothing and calls nothing.

@@ -12,6 +12,7 @@
 // of the 8-bit ones, 4 x 4 of the 16- and 32-bit ones. A mipmapped texture (minimum and maximum
 // LOD differ) stores its smaller levels after level 0, down to the maximum LOD.
 #include <algorithm>
+#include <string>
 
 #include "runtime/guest.h"
 #include "runtime/log.h"
@@ -98,7 +99,9 @@ struct PaletteFile {
 // its table and headers on word boundaries; with `bound` every reference must be an address
 // already.
 const char* damage(const PaletteFile& f, bool bound) {
-  if (f.size < kFileHeader || !mem_valid(f.pal, f.size)) return "not in guest memory";
+  if (f.size == 0) return "the file is empty";
+  if (f.size < kFileHeader) return "shorter than the file header";
+  if (!mem_valid(f.pal, f.size)) return "not in guest memory";
   if (R32(f.pal) != kPaletteVersion) return "another version";
   const uint32_t count = R32(f.pal + 4), table_ref = R32(f.pal + 8);
   if (!f.holds(table_ref, uint64_t(count) * kDescriptor, bound, 4))
@@ -124,12 +127,9 @@ const char* damage(const PaletteFile& f, bool bound) {
 }
 }  // namespace
 
-bool hle_texture_palette_bind(uint32_t pal, uint32_t size) {
+const char* texture_palette_bind_checked(uint32_t pal, uint32_t size) {
   const PaletteFile f{pal, size};
-  if (const char* why = damage(f, false)) {
-    log_line("gx", "texture_palette_bind: palette %08X (%u bytes) not bound: %s", pal, size, why);
-    return false;
-  }
+  if (const char* why = damage(f, false)) return why;
   // Every word written below is one that damage() found inside the file, and every value an
   // address inside it.
   f.rebase(pal + 8);
@@ -144,8 +144,16 @@ bool hle_texture_palette_bind(uint32_t pal, uint32_t size) {
   // Headers that overlap one another can change under the rebasing (a count read as an address
   // half): the bound file must pass the checks again.
   if (const char* why = damage(f, true)) {
-    log_line("gx", "texture_palette_bind: palette %08X (%u bytes) not bound: %s once rebased", pal,
-             size, why);
+    static std::string rebased;  // the bind runs on the guest thread only
+    rebased = std::string(why) + " once rebased";
+    return rebased.c_str();
+  }
+  return nullptr;
+}
+
+bool hle_texture_palette_bind(uint32_t pal, uint32_t size) {
+  if (const char* why = texture_palette_bind_checked(pal, size)) {
+    log_line("gx", "texture_palette_bind: palette %08X (%u bytes) not bound: %s", pal, size, why);
     return false;
   }
   return true;

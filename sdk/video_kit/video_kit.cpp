@@ -14,10 +14,14 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "runtime/guest.h"
 #include "runtime/log.h"
@@ -32,6 +36,7 @@ constexpr int kIoBufferSize = 32 * 1024;
 constexpr uint32_t kMaxSide = 4096, kMaxPixels = 2048u * 2048u;
 constexpr size_t kMaxFrames = 1u << 20;  // packets indexed per movie
 constexpr size_t kClosedKept = 4096;
+constexpr size_t kLoggedKept = 4096;  // distinct lines remembered so that each is logged once
 
 // Where a movie's bytes come from: a host file, or guest memory [addr, addr + size).
 struct Source {
@@ -111,6 +116,7 @@ struct FrameIndex {
 };
 
 struct Movie {
+  std::string what;  // the disc name, or the guest address of a file in memory without one
   uint32_t guest = 0;
   std::unique_ptr<Source> src;
   AVIOContext* io = nullptr;
@@ -161,6 +167,26 @@ std::vector<uint32_t> g_closed;
 std::vector<Block> g_blocks;
 std::map<uint32_t, std::unique_ptr<Movie>> g_movies;
 std::string g_error;
+std::set<std::string> g_logged;
+
+// The movie a call of the kit works on, which its log lines (FFmpeg's too) name; nullptr while
+// none.
+const std::string* g_working = nullptr;
+struct Working {
+  explicit Working(const std::string& what) : outer(g_working) { g_working = &what; }
+  ~Working() { g_working = outer; }
+  Working(const Working&) = delete;
+  Working& operator=(const Working&) = delete;
+  const std::string* outer;
+};
+
+// Logs a line once for the run (a movie that fails each frame, or at each reopen, says so once),
+// under the movie being worked on.
+void log_once(const std::string& text) {
+  const std::string line = g_working ? *g_working + ": " + text : text;
+  if (g_logged.size() >= kLoggedKept) g_logged.clear();
+  if (g_logged.insert(line).second) log_line("video_kit", "%s", line.c_str());
+}
 
 void write_error_text() {
   if (g_blocks.empty()) return;
@@ -179,7 +205,7 @@ bool fail(const char* fmt, ...) {
   va_end(ap);
   g_error = buf;
   write_error_text();
-  log_line("video_kit", "%s", buf);
+  log_once(buf);
   return false;
 }
 
@@ -189,7 +215,15 @@ void av_log_to_run_log(void* avcl, int level, const char* fmt, va_list ap) {
   char line[512];
   int prefix = 1;
   av_log_format_line2(avcl, level, fmt, ap, line, sizeof line, &prefix);
-  log_line("video_kit", "%s", line);
+  std::string text = line;
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  // The context's host address ("[mpeg4 @ 0x...]") tells nothing and would make every open's
+  // complaints new ones.
+  if (size_t at = text.find(" @ 0x"); at != std::string::npos && text[0] == '[') {
+    size_t end = text.find(']', at);
+    if (end != std::string::npos) text.erase(at, end - at);
+  }
+  log_once(text);
 }
 
 // Takes a guest block through the memory callback when none has room for another handle.
@@ -459,6 +493,7 @@ void reset_kit() {
   g_closed.clear();
   g_blocks.clear();
   g_error.clear();
+  g_logged.clear();
 }
 
 const bool k_log_installed = (av_log_set_callback(av_log_to_run_log), true);
@@ -485,18 +520,34 @@ void hle_video_kit_set_memory_callbacks(uint32_t alloc, uint32_t free) {
   g_memory.free = free;
 }
 
-uint32_t hle_video_kit_open(Ctx* c, uint32_t source, uint32_t flags, uint32_t size) {
+uint32_t hle_video_kit_open(Ctx* c, uint32_t source, uint32_t flags, uint32_t size,
+                            const char* name) {
   (void)k_log_installed;
   auto m = std::make_unique<Movie>();
   m->src = std::make_unique<Source>();
-  std::string what;
+  std::string& what = m->what;
+  // A failed open leaves its text behind the movie's name.
+  const auto refuse = [&what] {
+    g_error = what + ": " + g_error;
+    write_error_text();
+    return 0u;
+  };
   if (flags & video_kit::kOpenFromMemory) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "movie at %08X", source);
-    what = buf;
-    if (size == 0 || !mem_valid(source, size)) {
-      fail("%s (%u bytes) does not lie in guest memory", what.c_str(), size);
-      return 0;
+    if (name) {
+      what = name;
+    } else {
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "movie at %08X", source);
+      what = buf;
+    }
+    Working working(what);
+    if (size == 0) {
+      fail("the file is empty");
+      return refuse();
+    }
+    if (!mem_valid(source, size)) {
+      fail("%u bytes at %08X do not lie in guest memory", size, source);
+      return refuse();
     }
     m->src->in_memory = true;
     m->src->addr = source;
@@ -506,26 +557,43 @@ uint32_t hle_video_kit_open(Ctx* c, uint32_t source, uint32_t flags, uint32_t si
       fail("the movie name at %08X is not a readable text", source);
       return 0;
     }
+    Working working(what);
     std::optional<std::string> path = dvd_resolve(what);
     if (!path) {
-      fail("%s: no such movie file", what.c_str());
-      return 0;
+      fail("no such movie file");
+      return refuse();
     }
     FILE* f = std::fopen(path->c_str(), "rb");
     if (!f || fseeko(f, 0, SEEK_END) != 0) {
+      const int err = errno;
       if (f) std::fclose(f);
-      fail("%s: the movie file cannot be read", what.c_str());
-      return 0;
+      fail("the movie file cannot be read (%s)", std::strerror(err));
+      return refuse();
     }
     m->src->file = f;
     m->src->file_size = ftello(f);
+    if (m->src->file_size == 0) {
+      fail("the file is empty");
+      return refuse();
+    }
+    // A stream is a disc file too: one the drive would not open is not read (its scan would hold
+    // the game for as long as it takes).
+    if (m->src->file_size > int64_t(dvd::kMaxFileSize)) {
+      fail("%lld bytes, more than the drive reads (%u)", (long long)m->src->file_size,
+           dvd::kMaxFileSize);
+      return refuse();
+    }
   }
+  Working working(what);
   uint32_t rec = 0;
-  if (!open_demuxer(*m) || !open_decoder(*m) || !build_index(*m) || (rec = take_record(c)) == 0) {
-    g_error = what + ": " + g_error;
-    write_error_text();
-    return 0;
-  }
+  if (!open_demuxer(*m) || !open_decoder(*m) || !build_index(*m) || (rec = take_record(c)) == 0)
+    return refuse();
+  // A file cut short holds fewer frames than its header describes: the movie plays them and ends
+  // early.
+  const int64_t described = m->fmt->streams[m->stream]->nb_frames;
+  if (described > int64_t(m->count))
+    log_once("the file holds " + std::to_string(m->count) + " of the " + std::to_string(described) +
+             " frames its header describes: the movie ends early");
   m->guest = rec;
   AVRational rate = m->fmt->streams[m->stream]->avg_frame_rate;
   if (rate.num <= 0 || rate.den <= 0) rate = m->fmt->streams[m->stream]->r_frame_rate;
@@ -584,6 +652,7 @@ void show_set(uint32_t handle, const Movie& m) {
 uint32_t hle_video_kit_register_frame_buffers(uint32_t handle, uint32_t desc) {
   Movie* m = find(handle);
   if (!m) return fail("register %08X: not an open handle", handle);
+  Working working(m->what);
   m->desc = 0;
   m->sets = 0;
   W32(handle + kh::kShownSet, 0);
@@ -616,6 +685,7 @@ uint32_t hle_video_kit_register_frame_buffers(uint32_t handle, uint32_t desc) {
 uint32_t hle_video_kit_goto_frame(uint32_t handle, int32_t frame, uint32_t /*flags*/) {
   Movie* m = find(handle);
   if (!m) return fail("goto %08X: not an open handle", handle);
+  Working working(m->what);
   uint32_t n = uint32_t(std::clamp<int64_t>(frame, 1, int64_t(m->count)));
   W32(handle + kh::kReadError, 0);
   m->want = n;
@@ -634,6 +704,7 @@ uint32_t hle_video_kit_goto_frame(uint32_t handle, int32_t frame, uint32_t /*fla
 uint32_t hle_video_kit_decode_frame(uint32_t handle) {
   Movie* m = find(handle);
   if (!m) return fail("decode %08X: not an open handle", handle);
+  Working working(m->what);
   if (m->sets == 0) return fail("decode %08X: no frame buffers registered", handle);
   auto read_failed = [&](const char* why, int err) {
     W32(handle + kh::kReadError, 1);

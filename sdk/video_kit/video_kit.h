@@ -9,7 +9,8 @@
 // 120-byte record that the kit first fills; decoding writes the planes straight into the
 // registered guest buffers at their pitches (converting through libswscale when the stream's
 // pixel format is not planar 4:2:0). Failures leave a text for `hle_video_kit_last_error`; a
-// failed read or decode also sets the handle's read-error word.
+// failed read or decode also sets the handle's read-error word. Each failure, and each complaint
+// of the libraries, is logged once under the movie's name.
 //
 // The kit has no guest addresses: the game code calls these host functions directly.
 #pragma once
@@ -82,8 +83,12 @@ void video_kit_reset();
 void hle_video_kit_set_memory_callbacks(uint32_t alloc, uint32_t free);
 // r3 disc name, or with kOpenFromMemory in r4 the guest address of the whole file; r4 open
 // flags; r5 the file's size in bytes (read only for a file in memory, and reads never leave
-// those bytes). Returns the handle, or 0 with the last error set.
-uint32_t hle_video_kit_open(Ctx* c, uint32_t source, uint32_t flags, uint32_t size);
+// those bytes). `name` (host side, for a file in memory): the file's disc name, which the log
+// and the error text give for it. Returns the handle, or 0 with the last error set (behind the
+// movie's name) and logged. A file that holds fewer frames than its header describes (cut
+// short) opens with the frames it holds, logged.
+uint32_t hle_video_kit_open(Ctx* c, uint32_t source, uint32_t flags, uint32_t size,
+                            const char* name = nullptr);
 // Closes a handle; 0, or a handle the kit does not have open, is ignored.
 void hle_video_kit_close(uint32_t handle);
 // r3 handle, r4 120-byte description: fills set count, plane sizes, current set 0 and the

@@ -19,6 +19,7 @@
 #include "game/frontend/menu_build.h"
 #include "game/frontend/selection_step.h"
 #include "game/frontend/widgets.h"
+#include "game/system/files.h"
 #include "game/video/remote_input.h"
 #include "runtime/dol.h"
 #include "runtime/memory.h"
@@ -74,6 +75,9 @@ TEST_F(SyntheticGameTest, ImageHoldsStartUpConstantsAtTheirAddresses) {
                 frontend::menu_item_def::kName),
             name);
   EXPECT_EQ(R32(flow::kRequestedScene), 2u) << "the game mode starts with the attract scene";
+  // The drive's probe file is named and in the folder.
+  EXPECT_EQ(guest_str(sys::kProbeFileName), synthetic_probe_file_name());
+  EXPECT_TRUE(files_.count(synthetic_probe_file_name()));
 }
 
 // The front end's screens: the kinds it looks up are there, and every item's texture is a file

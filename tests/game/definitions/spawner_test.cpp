@@ -26,6 +26,7 @@
 #include "tests/game/definitions/spawner_files.h"
 #include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/mem_fakes.h"
 
 namespace {
@@ -494,13 +495,28 @@ TEST_F(SpawnerTest, ParsesEntriesKeywordsAndGatedBlocks) {
 TEST_F(SpawnerTest, ParseReportsUnknownKeywordsAndFailedTextures) {
   bad_textures = {"missing"};
   give_file("*what thing 4 *fire missing 2 ");
+  LogCapture log;
   init();
+  // The log names the definition file, with what it could not use.
+  EXPECT_EQ(log.text(),
+            "[spawner] spawn.txt: unknown keyword *what\n"
+            "[spawner] spawn.txt: missing is not defined\n");
   const auto f = print_formats();
   ASSERT_EQ(f.size(), 2u);
   EXPECT_EQ(f[0], defs::kSpawnerUnknownKeyText);
   EXPECT_EQ(print_texts[0], "*what");
   EXPECT_EQ(f[1], defs::kSpawnerDefineFailText);
   EXPECT_EQ(print_texts[1], "missing");
+}
+
+// An empty definition file defines nothing, as a file of comments would; the log says it was
+// empty.
+TEST_F(SpawnerTest, AnEmptyDefinitionFileIsLogged) {
+  give_file("");
+  LogCapture log;
+  init();
+  EXPECT_EQ(R32(state() + S::kCount), 0u);
+  EXPECT_EQ(log.text(), "[spawner] spawn.txt: the definition file is empty: nothing is defined\n");
 }
 
 // A token longer than the 128-byte buffers is cut to 127 characters and the rest of the file

@@ -199,10 +199,14 @@ TEST_F(TextureManagerTest, ACutOrOversizedTextureIsRefusedWithALogLine) {
   half.resize(0x60 + half.size() / 2);
   std::vector<uint8_t> huge = make_palette(8, 8, 4);
   huge[0x20] = huge[0x22] = 0x40;
+  std::vector<uint8_t> none = make_palette(8, 8, 4);
+  none[7] = 0;  // no textures: the bind takes it, the load refuses it
   tpl.files["half.tpl"] = half;
   tpl.files["huge.tpl"] = huge;
+  tpl.files["none.tpl"] = none;
   for (auto [name, why] : {std::pair{"half.tpl", "image outside the file"},
-                           std::pair{"huge.tpl", "texture size outside the limits"}}) {
+                           std::pair{"huge.tpl", "texture size outside the limits"},
+                           std::pair{"none.tpl", "is damaged: it holds no texture"}}) {
     SCOPED_TRACE(name);
     LogCapture log;
     EXPECT_EQ(load(name), R32(draw2d::kTextureDefaultHandle));

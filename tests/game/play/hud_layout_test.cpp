@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/game/play/hud_layout_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 using namespace hud_test;
@@ -141,22 +142,35 @@ TEST_F(HudLayoutTest, RefusedLayoutsGiveEverythingBack) {
     int alt_fail_at;
     uint32_t report;
     size_t textures;  // element textures loaded before the refusal
+    std::string log;  // the line that names the file (or says what is missing) and why
   };
   const std::string long_word(256, 'w');
+  const std::string no_movie =
+      "[hud] layout file hud.txt: HUD movie texture 0 not created (element 4 names no movie): "
+      "layout not loaded\n";
   const Case cases[] = {
       {"a keyword outside an element", "*group 1 *panel a *end *panel b", false, false, -1,
-       play::kHudMsgNotElement, 1},
-      {"element number 0", "*group 0", false, false, -1, play::kHudMsgBadNumber, 0},
+       play::kHudMsgNotElement, 1, "[hud] layout file hud.txt: a keyword outside an element\n"},
+      {"element number 0", "*group 0", false, false, -1, play::kHudMsgBadNumber, 0,
+       "[hud] layout file hud.txt: element number 0 is not 1 to 8\n"},
       {"element number 9", "*group 1 *icon a *end *group 9", false, false, -1,
-       play::kHudMsgBadNumber, 1},
-      {"no element number", "*group x", false, false, -1, play::kHudMsgBadNumber, 0},
-      {"the file is missing", "", true, false, -1, play::kHudMsgNoFile, 0},
-      {"no memory for the block", "", false, true, -1, play::kHudMsgNoMemory, 0},
+       play::kHudMsgBadNumber, 1, "[hud] layout file hud.txt: element number 9 is not 1 to 8\n"},
+      {"no element number", "*group x", false, false, -1, play::kHudMsgBadNumber, 0,
+       "[hud] layout file hud.txt: element number -1 is not 1 to 8\n"},
+      {"the file is missing", "", true, false, -1, play::kHudMsgNoFile, 0,
+       "[hud] HUD layout file hud.txt not loaded\n"},
+      {"no memory for the block", "", false, true, -1, play::kHudMsgNoMemory, 0,
+       "[hud] no memory for the HUD elements\n"},
       {"a movie texture is not created", "*group 4 *movie1 e4.mov *panel a *end", false, false, 2,
-       play::kHudMsgNoMemory, 1},
+       play::kHudMsgNoMemory, 1,
+       "[hud] layout file hud.txt: HUD movie texture 2 not created: layout not loaded\n"},
+      // The texture manager makes no movie texture without a source.
+      {"an empty file: element 4 names no movie", "", false, false, 0, play::kHudMsgNoMemory, 0,
+       no_movie},
       {"a word longer than 255 characters", "*group 1 *panel a " + long_word, false, false, -1, 0,
-       1},
-      {"a long texture name", "*group 1 *panel " + long_word, false, false, -1, 0, 0},
+       1, "[hud] layout file hud.txt: a word of 256 characters at byte 18 is too long\n"},
+      {"a long texture name", "*group 1 *panel " + long_word, false, false, -1, 0, 0,
+       "[hud] layout file hud.txt: a word of 256 characters at byte 16 is too long\n"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -166,7 +180,9 @@ TEST_F(HudLayoutTest, RefusedLayoutsGiveEverythingBack) {
     R.missing = k.missing;
     R.heap.fail = k.no_memory;
     R.alt_fail_at = k.alt_fail_at;
+    LogCapture log;
     EXPECT_EQ(load(), 0);
+    EXPECT_EQ(log.text(), k.log);
     EXPECT_EQ(block(), 0u);
     EXPECT_EQ(R.heap.live_count(), 0u);
     if (k.report != 0) {
@@ -180,6 +196,31 @@ TEST_F(HudLayoutTest, RefusedLayoutsGiveEverythingBack) {
     EXPECT_EQ(R.released(), expect);
     play::hud_layout_release(&c);
     EXPECT_EQ(R.released(), expect) << "a second release gives nothing back twice";
+  }
+}
+
+// A file that ends inside an element (cut short) is read as far as it goes and loads; the log
+// names it. The reader stops before the file's last word, so a closing keyword there is fine.
+TEST_F(HudLayoutTest, ALayoutThatEndsInsideAnElementLoadsAndIsLogged) {
+  struct Case {
+    const char* text;
+    std::string log;
+  } cases[] = {
+      {"*group 4 *movie1 e4.mov *end *group 2 *panel p2 *end", ""},
+      {"*group 4 *movie1 e4.mov *end *group 2 *panel p2 *end\n", ""},
+      {"*group 4 *movie1 e4.mov *end *group 2 *panel p2",
+       "[hud] layout file hud.txt ends inside element 2: it may be cut short\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    Rig& F = fresh();
+    F.resolved = {{"e4.mov", 5}};
+    F.text = k.text;
+    LogCapture log;
+    EXPECT_EQ(load(), 1);
+    EXPECT_EQ(log.text(), k.log);
+    EXPECT_EQ(R32(record(2) + he::kNumber), 2u);
+    play::hud_layout_release(&c);
   }
 }
 

@@ -1,4 +1,5 @@
 // The texture palette file loader and the allocator callbacks beside it.
+#include <string>
 #include <vector>
 
 #include "game/draw2d/texture_manager.h"
@@ -9,6 +10,7 @@
 #include "tests/game/draw2d/palette_files.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/gx_log.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 namespace pr = scenes::palette_record;
@@ -84,14 +86,27 @@ TEST_F(PaletteFileTest, MissingOrDamagedFilesAreRefusedUntouched) {
   struct Case {
     bool missing, bound_changes;
     std::vector<uint8_t> bytes;
+    const char* why;  // the reason the one log line gives
   };
-  const Case cases[] = {{true, false, {}},   {false, false, version}, {false, false, outside},
-                        {false, false, cut}, {false, false, {1, 2}},  {false, true, overlap}};
+  const Case cases[] = {{true, false, {}, nullptr},
+                        {false, false, version, "another version"},
+                        {false, false, outside, "image outside the file"},
+                        {false, false, cut, "texture header misplaced"},
+                        {false, false, {1, 2}, "shorter than the file header"},
+                        {false, false, {}, "the file is empty"},
+                        {false, true, overlap, "colour table outside the file once rebased"}};
   for (const Case& k : cases) {
+    SCOPED_TRACE(k.why ? k.why : "missing");
     size_t closes = close.count(), detaches = detach.count(), before = invalidations();
     open.returns(k.missing ? 0 : kHandle);
     file(k.bytes);
+    LogCapture log;
     EXPECT_EQ(scenes::tpl_file_load(&c, kRecord, kName, kSizeWord), 0);
+    // One line names the file, its size and why it is refused.
+    EXPECT_EQ(log.text(), k.why ? "[scenes] tpl_file_load: palette file \"pic.tpl\" (" +
+                                      std::to_string(k.bytes.size()) + " bytes) refused: " + k.why +
+                                      "\n"
+                                : "");
     EXPECT_EQ(R32(kRecord), kMarker);
     EXPECT_EQ(R32(kRecord + 4), kMarker);
     EXPECT_EQ(R32(kSizeWord), kMarker);

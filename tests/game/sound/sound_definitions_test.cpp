@@ -8,6 +8,7 @@
 #include "game/system/memory.h"
 #include "tests/game/sound/sound_def_fixture.h"
 #include "tests/support/guest_heap.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 using namespace sound;
@@ -550,6 +551,21 @@ TEST_F(SoundDefTest, LoaderFailuresAndLimits) {
     create.returns(0);
     EXPECT_EQ(load("SOUND 1 'a'\nEND\nx\n", "c.def"), 0u);
     EXPECT_EQ(R32(sys::kOpenFileCount), 0u);
+  }
+}
+
+// An empty definition file makes a bank without sounds, as any file without definitions does;
+// the log says the file was empty.
+TEST_F(SoundDefTest, AnEmptyFileIsLoggedAndGivesABankWithoutSounds) {
+  for (const char* text : {"", "; nothing\n"}) {
+    SCOPED_TRACE(text);
+    LogCapture log;
+    const uint32_t bank = load(text);
+    ASSERT_NE(bank, 0u);
+    EXPECT_EQ(R32(bank + sb::kEntriesUsed), 0u);
+    EXPECT_EQ(log.text(), *text ? ""
+                                : "[sound] sound definition file snd\\test.def is empty: its bank "
+                                  "holds no sounds\n");
   }
 }
 

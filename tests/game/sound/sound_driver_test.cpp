@@ -280,6 +280,40 @@ TEST_F(SoundFilesTest, AReadLoadsTheFileIntoTheFirstFreeEntry) {
   EXPECT_EQ(RS32(entry(1) + fe::kTag), 2);
 }
 
+// A sound file the kit cannot play whole is kept in the table (the game goes on: its sound plays
+// for no time, or for the length its header describes) and named in the log once, with the
+// reason; starting it says nothing more.
+TEST_F(SoundFilesTest, AFileTheKitCannotPlayWholeIsKeptAndNamedOnce) {
+  const std::vector<uint8_t> image = sound_images::make(22050, 1, 1000);
+  const std::string wav(image.begin(), image.end());
+  std::string flipped = wav;
+  flipped[0] = char(flipped[0] ^ 0xFF);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string log;
+  } cases[] = {
+      {"whole.wav", wav, ""},
+      {"empty.wav", "", "[audio_kit] empty.wav: the file is empty: it plays for no time\n"},
+      {"flipped.wav", flipped,
+       "[audio_kit] flipped.wav: not a sound file libsndfile reads (Format not recognised.): it "
+       "plays for no time\n"},
+      {"cut.wav", wav.substr(0, wav.size() / 2),
+       "[audio_kit] cut.wav: the file holds 489 of the 1000 frames its header describes: it "
+       "plays for the header's length\n"},
+  };
+  int32_t want = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    files_.files[k.name] = k.bytes;
+    LogCapture log;
+    EXPECT_EQ(read(k.name, 0), want++);
+    put_str(kName, k.name);
+    sound::sound_file_start(&c, kName);
+    EXPECT_EQ(log.text(), k.log);
+  }
+}
+
 TEST_F(SoundFilesTest, OnlyAnEntryWithoutDataAndWithTheFreeNameIsTaken) {
   files_.files["x.wav"] = "x";
   put_str(entry(0) + fe::kName, "leftover");  // no data, but not the free name
@@ -513,6 +547,33 @@ TEST_F(SoundFilesTest, AListThatCannotBeReadLoadsNothing) {
   EXPECT_EQ(files_.get_data_.count(), 0u);
   EXPECT_TRUE(files_.closed.empty());
   EXPECT_NE(log.text().find("sound list absent.txt cannot be read"), std::string::npos);
+}
+
+// A list that loads nothing, or names a file that does not load, is named with what is wrong;
+// the files it names that load are loaded all the same.
+TEST_F(SoundFilesTest, AListSaysWhatItCannotLoad) {
+  const std::vector<uint8_t> image = sound_images::make(22050, 1, 100);
+  files_.files["ok.wav"] = std::string(image.begin(), image.end());
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string log;
+  } cases[] = {
+      {"empty", "", "[sound] sound list list.txt is empty: it loads no sound file\n"},
+      {"a name cut short", "ok.wav\nok.w",
+       "[sound] sound list list.txt: sound file ok.w not loaded\n"},
+      {"the names load", "ok.wav\n", ""},
+  };
+  put_str(kWord, "list.txt");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    files_.files["list.txt"] = k.text;
+    LogCapture log;
+    sound::sound_file_list_load(&c, kWord, 2);
+    EXPECT_EQ(log.text(), k.log);
+    EXPECT_EQ(get_str(entry(0) + fe::kName), k.text.empty() ? kFree : "ok.wav");
+    sound::sound_files_release(&c, 0);
+  }
 }
 
 // ---- Playing sound files ------------------------------------------------------------------
@@ -771,6 +832,30 @@ TEST_F(SizeListTest, BadListsAreCutWithoutWritingPastTheTables) {
     EXPECT_EQ(get_bytes(sound::kSoundSizeValues + 4 * 469, 64), std::vector<uint8_t>(64, 0xCC));
     for (uint32_t i = 0; i < k.count; ++i)
       EXPECT_LT(crt_strnlen(sound::kSoundSizeNames + 128 * i, 128), 128u) << i;
+  }
+}
+
+// A list that names no file says so once; one that lacks a name looked up names it, once a name.
+TEST_F(SizeListTest, AListWithoutTheNamesLookedUpSaysSoOnce) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string log;
+  } cases[] = {
+      {"empty", "",
+       "[sound] the sound size list sizes.txt names no sound file: no sizes are known\n"},
+      {"some names", "a.wav 10\n",
+       "[sound] the sound size list sizes.txt has no size for b.wav: its size counts as 0\n"
+       "[sound] the sound size list sizes.txt has no size for c.wav: its size counts as 0\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    put_u32(sound::kSoundSizeListCount, 0);
+    put_u8(sound::kSoundSizeListLoaded, 0);
+    files_.files["sizes.txt"] = k.text;
+    LogCapture log;
+    for (const char* name : {"b.wav", "a.wav", "c.wav", "b.wav"}) lookup(name);
+    EXPECT_EQ(log.text(), k.log);
   }
 }
 

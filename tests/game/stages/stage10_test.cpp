@@ -757,7 +757,8 @@ TEST_F(Stage10LifeTest, AMaskFileThatIsMissingOrShortIsRefusedAndNothingCounts) 
       EXPECT_EQ(log, "");
     } else {
       EXPECT_EQ(mask, std::vector<uint8_t>(kStage10MaskSize, 0));
-      EXPECT_NE(log.find("[stage10] hit mask"), std::string::npos) << log;
+      EXPECT_NE(log.find("[stage10] hit mask mask "), std::string::npos) << "names the file\n"
+                                                                         << log;
     }
     EXPECT_EQ(fakes[sys::file_close].count() - closes, k.closed ? 1u : 0u);
     EXPECT_EQ(R8(scenes::kStageRunning), 1u);

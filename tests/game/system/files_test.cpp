@@ -1,8 +1,11 @@
 #include "game/system/files.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "game/frontend/save_file.h"
 #include "game/video/home_menu.h"
@@ -97,6 +100,10 @@ TEST_F(FileTest, NamesResolveOnlyInsideTheDisc) {
     } else {
       EXPECT_NE(log.text().find("[dvd]"), std::string::npos) << k.name;
     }
+    // A name of no characters is called so, not left blank before the colon.
+    if (!*k.name) {
+      EXPECT_EQ(log.text(), "[dvd] (an empty name): not found\n");
+    }
   }
   EXPECT_EQ(R32(sys::kOpenFileCount), 0u);
 }
@@ -127,11 +134,15 @@ TEST_F(FileTest, NamesLongerThan1024BytesAreRefused) {
   }
 }
 
+// A missing file leaves nothing behind, and is logged once however often it is asked for.
 TEST_F(FileTest, MissingFileLeavesNothingBehind) {
   sys::mem_new(&c, 16);
   uint32_t before = mem1_free();
+  LogCapture log;
   EXPECT_EQ(load("nope.bin"), 0u);
   EXPECT_EQ(open_async("nope.bin", 12), 0u);
+  EXPECT_EQ(load("nope.bin"), 0u);
+  EXPECT_EQ(log.text(), "[dvd] nope.bin: not found\n");
   uint32_t table = R32(sys::kFileTablePtr);
   EXPECT_EQ(mem1_free(), before - (table ? 2048u + 16u : 0u));
   EXPECT_EQ(R32(sys::kOpenFileCount), 0u);
@@ -189,6 +200,42 @@ TEST_F(FileTest, DriveCompletionsCallBackInOrderThroughTheInterruptQueue) {
   EXPECT_EQ(get_str(0x80330000), "22");
   EXPECT_NE(log.text().find("[dvd] short read"), std::string::npos);
   EXPECT_EQ(hle_dvd_drive_state_query(), 0u);
+}
+
+// A file the host cannot open for the read (here: no file descriptor left) and a file larger
+// than the drive reads are named with the reason; neither is a "short read".
+TEST_F(FileTest, FilesTheHostCannotReadAreNamedWithTheReason) {
+  disc_file("a.bin", "abc");
+  {
+    LogCapture log;
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowest_free = ::dup(0);
+    ASSERT_GE(lowest_free, 0);
+    ::close(lowest_free);
+    rlimit none_left = saved;
+    none_left.rlim_cur = rlim_t(lowest_free);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none_left), 0);
+    const uint32_t h = load("a.bin");
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(h, 0u);
+    const std::string text = log.text();
+    EXPECT_NE(text.find("/a.bin: the open failed (" + std::string(std::strerror(EMFILE)) +
+                        "): 3 bytes at 0 not read\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("short read"), std::string::npos) << text;
+  }
+  {
+    std::filesystem::resize_file(folder_ / "files" / "a.bin",
+                                 std::uintmax_t(dvd::kMaxFileSize) + 1);  // sparse
+    LogCapture log;
+    EXPECT_EQ(load("a.bin"), 0u);
+    EXPECT_EQ(log.text(),
+              "[dvd] a.bin: 2147483648 bytes, more than the drive reads (2147483647): not "
+              "opened\n");
+  }
+  EXPECT_EQ(R32(sys::kOpenFileCount), 0u);
 }
 
 TEST_F(FileTest, DriveResetDropsQueuedReadsWithoutBlockingTheClock) {
@@ -259,6 +306,44 @@ TEST_F(FileTest, WaitServesTheHomeButtonMenu) {
   uint32_t open_before = R32(sys::kOpenFileCount);
   sys::file_load_discard(&c);
   EXPECT_EQ(R32(sys::kOpenFileCount), open_before);
+}
+
+// A probe file the disc does not hold: the first call's open misses once, without the retries'
+// pauses, and gives the probe up for the run in one line; later calls try nothing (not even once
+// the file is there).
+TEST_F(FileTest, AProbeTheDiscLacksIsGivenUpForTheRunAtItsFirstMiss) {
+  put_str(sys::kProbeFileName, "probe.bin");
+  {
+    LogCapture log;
+    const uint64_t t0 = clock_now();
+    sys::file_load_discard(&c);
+    EXPECT_LT(clock_now() - t0, 50 * (kTimeBaseHz / 1000)) << "no pause between tries";
+    EXPECT_EQ(log.text(),
+              "[dvd] probe.bin: not found\n"
+              "[dvd] probe file probe.bin is not on the disc: not tried again this run\n");
+  }
+  disc_file("probe.bin", "p");
+  for (int call = 0; call < 3; ++call) {
+    LogCapture log;
+    const uint64_t t0 = clock_now();
+    const uint32_t served = uint32_t(frame_end_.count());
+    sys::file_load_discard(&c);
+    EXPECT_EQ(clock_now(), t0) << call;
+    EXPECT_EQ(frame_end_.count(), served) << call;
+    EXPECT_EQ(log.text(), "") << call;
+  }
+  EXPECT_EQ(R32(sys::kOpenFileCount), 0u);
+}
+
+// An image that names no probe file (its name is empty) gives it up under that description.
+TEST_F(FileTest, AnUnnamedProbeIsGivenUpInOneLineThatSaysSo) {
+  put_u8(sys::kProbeFileName, 0);
+  LogCapture log;
+  sys::file_load_discard(&c);
+  sys::file_load_discard(&c);
+  EXPECT_EQ(log.text(),
+            "[dvd] (an empty name): not found\n"
+            "[dvd] probe file (an empty name) is not on the disc: not tried again this run\n");
 }
 
 TEST_F(FileTest, LoadModeUsesTheCategoryForTheCallOnly) {

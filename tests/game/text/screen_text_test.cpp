@@ -15,6 +15,7 @@
 #include "runtime/log.h"
 #include "sdk/os/os.h"
 #include "tests/game/text/screen_text_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 using namespace text_test;
@@ -204,24 +205,33 @@ TEST_F(FontLoadTest, RefusedIndexesAndLoadedFontsChangeNothing) {
 }
 
 TEST_F(FontLoadTest, FailuresReleaseTheTextureAndClearTheRecord) {
+  const std::string tex_0_wide =
+      "[text] fnt/hud.tex: the glyph texture of screen font 3 is 0x100 texels: font not loaded\n";
+  const std::string tex_0_high =
+      "[text] fnt/hud.tex: the glyph texture of screen font 3 is 3x0 texels: font not loaded\n";
+  const auto cut = [](int glyph) {
+    return "[text] fnt/hud.met: the metrics file of screen font 3 ends within glyph " +
+           std::to_string(glyph) + ": font not loaded\n";
+  };
   struct Case {
     const char* what;
     int32_t handle, info;
     uint32_t w, h;
     bool file;
     size_t file_size;
-    bool released, opened, logged;
+    bool released, opened;
+    std::string log;  // what the loader logs: the file and why it is refused
   } cases[] = {
-      {"no texture", 0, 1, 3, 100, true, sm::kFileSize, false, false, false},
-      {"no description", kTex, -1, 3, 100, true, sm::kFileSize, true, false, false},
-      {"description 0", kTex, 0, 3, 100, true, sm::kFileSize, true, false, false},
-      {"no metrics file", kTex, 1, 3, 100, false, sm::kFileSize, true, false, false},
+      {"no texture", 0, 1, 3, 100, true, sm::kFileSize, false, false, ""},
+      {"no description", kTex, -1, 3, 100, true, sm::kFileSize, true, false, ""},
+      {"description 0", kTex, 0, 3, 100, true, sm::kFileSize, true, false, ""},
+      {"no metrics file", kTex, 1, 3, 100, false, sm::kFileSize, true, false, ""},
       // Mended: damaged inputs are refused instead of giving broken glyphs.
-      {"texture 0 wide", kTex, 1, 0, 100, true, sm::kFileSize, true, false, true},
-      {"texture 0 high", kTex, 1, 3, 0, true, sm::kFileSize, true, false, true},
-      {"metrics file 1023 bytes", kTex, 1, 3, 100, true, sm::kFileSize - 1, true, true, true},
-      {"metrics file 500 bytes", kTex, 1, 3, 100, true, 500, true, true, true},
-      {"empty metrics file", kTex, 1, 3, 100, true, 0, true, true, true},
+      {"texture 0 wide", kTex, 1, 0, 100, true, sm::kFileSize, true, false, tex_0_wide},
+      {"texture 0 high", kTex, 1, 3, 0, true, sm::kFileSize, true, false, tex_0_high},
+      {"metrics file 1023 bytes", kTex, 1, 3, 100, true, sm::kFileSize - 1, true, true, cut(127)},
+      {"metrics file 500 bytes", kTex, 1, 3, 100, true, 500, true, true, cut(62)},
+      {"empty metrics file", kTex, 1, 3, 100, true, 0, true, true, cut(0)},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -233,12 +243,9 @@ TEST_F(FontLoadTest, FailuresReleaseTheTextureAndClearTheRecord) {
     file_present = k.file;
     file = metrics_file(k.file_size);
     size_t releases = tex_release.count(), closes = file_close.count();
-    std::FILE* log = std::tmpfile();
-    log_set_stream(log);
+    LogCapture log;
     EXPECT_EQ(load(3), 0);
-    log_set_stream(nullptr);
-    EXPECT_EQ(std::ftell(log) > 0, k.logged);
-    std::fclose(log);
+    EXPECT_EQ(log.text(), k.log);
     expect_cleared(3);
     EXPECT_EQ(tex_release.count() - releases, k.released ? 1u : 0u);
     if (k.released) {

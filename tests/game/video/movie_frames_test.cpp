@@ -419,6 +419,9 @@ TEST_F(MovieFramesTest, APrivateHandleThatDoesNotOpenIsReportedAndGivesNoFrame) 
   ASSERT_EQ(print.count(), 1u);
   EXPECT_EQ(print.call(0).arg(0), video::kMovieKitErrorFormat);
   EXPECT_EQ(get_str(print.call(0).arg(1)), video_kit_last_error_text());
+  // The kit names the file by the movie's name, not by its address in memory.
+  EXPECT_EQ(video_kit_last_error_text().rfind("movies/m.bin: not a movie file", 0), 0u)
+      << video_kit_last_error_text();
   EXPECT_EQ(print.call(0).arg(2), video::kMovieKitErrorWhere);
   std::vector<uint32_t> lines;
   for (const FakeCall& call : assert_.calls()) lines.push_back(call.arg(3));

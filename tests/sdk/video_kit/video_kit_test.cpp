@@ -1,6 +1,9 @@
 #include "sdk/video_kit/video_kit.h"
 
+#include <functional>
+
 #include "tests/sdk/video_kit/kit_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 namespace kh = video_kit::handle;
@@ -249,6 +252,89 @@ TEST_F(VideoKitTest, AFileThatIsNoMovieFailsTheOpenWithATextAndLeavesNothingOpen
   EXPECT_EQ(hle_video_kit_open(&c, 0x70000000u, video_kit::kOpenFromMemory, 64), 0u);
   uint32_t cut = hle_video_kit_open(&c, 0x90100000u, video_kit::kOpenFromMemory, 40);
   EXPECT_EQ(cut, 0u);
+}
+
+// A failed open is logged once, under the file's name (the disc name the game gives for a file in
+// memory, or the stream's), with the reason; the error text says the same.
+TEST_F(VideoKitTest, AFailedOpenIsLoggedOnceUnderTheFilesName) {
+  std::vector<uint8_t> garbage(4096);
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = uint8_t(i * 131 + 7);
+  disc_file("empty.avi", {});
+  disc_file("huge.avi", {});
+  std::filesystem::resize_file(folder_ / "files" / "huge.avi", std::uintmax_t(3) << 30);  // sparse
+  put_bytes(0x90100000u, garbage);
+  struct Case {
+    const char* what;
+    std::function<uint32_t()> open;
+    std::string error;
+  } cases[] = {
+      {"an empty file in memory",
+       [&] { return hle_video_kit_open(&c, 0x90100000u, video_kit::kOpenFromMemory, 0, "a.avi"); },
+       "a.avi: the file is empty"},
+      {"an empty stream", [&] { return open_name("empty.avi"); }, "empty.avi: the file is empty"},
+      {"a stream the drive would not open", [&] { return open_name("huge.avi"); },
+       "huge.avi: 3221225472 bytes, more than the drive reads (2147483647)"},
+      {"no movie in memory",
+       [&] {
+         return hle_video_kit_open(&c, 0x90100000u, video_kit::kOpenFromMemory, 4096, "b.avi");
+       },
+       "b.avi: not a movie file the libraries can read (Invalid data found when processing "
+       "input)"},
+      {"a file in memory without a name",
+       [&] { return hle_video_kit_open(&c, 0x90100000u, video_kit::kOpenFromMemory, 0); },
+       "movie at 90100000: the file is empty"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    LogCapture log;
+    EXPECT_EQ(k.open(), 0u);
+    EXPECT_EQ(k.open(), 0u);  // the movie layer opens a stream again after a failure
+    EXPECT_EQ(video_kit_last_error_text(), k.error);
+    EXPECT_EQ(log.text(), "[video_kit] " + k.error + "\n");
+  }
+}
+
+// A file cut short opens with the frames it holds, logged once with the number its header
+// describes; FFmpeg's complaints about the cut data name the movie too (not the decoder's host
+// address).
+TEST_F(VideoKitTest, AMovieCutShortOpensWithWhatItHoldsAndIsLogged) {
+  MovieSpec spec;
+  spec.codec = "mpeg4";
+  spec.container = "avi";
+  spec.width = 64;
+  spec.height = 48;
+  spec.frames = 30;
+  spec.gop = 10;
+  const std::vector<uint8_t> whole = make_movie(spec);
+  disc_file("whole.avi", whole);
+  disc_file("cut.avi", std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() / 2));
+  {
+    LogCapture log;
+    const uint32_t h = open_name("whole.avi");
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(R32(h + kh::kFrameCount), 30u);
+    EXPECT_EQ(log.text(), "") << "a whole file holds every frame";
+    hle_video_kit_close(h);
+  }
+  LogCapture log;
+  const uint32_t h = open_name("cut.avi");
+  ASSERT_NE(h, 0u);
+  const uint32_t frames = R32(h + kh::kFrameCount);
+  EXPECT_LT(frames, 30u);
+  lay_out_buffers(h, kDesc);
+  ASSERT_EQ(hle_video_kit_register_frame_buffers(h, kDesc), 1u);
+  for (uint32_t f = 1; f <= frames; ++f) hle_video_kit_decode_frame(h);
+  hle_video_kit_close(h);
+  EXPECT_NE(open_name("cut.avi"), 0u);  // opened again: nothing new is logged
+  const std::string text = log.text();
+  const std::string first = "[video_kit] cut.avi: the file holds " + std::to_string(frames) +
+                            " of the 30 frames its header describes: the movie ends early\n";
+  EXPECT_EQ(text.substr(0, first.size()), first) << text;
+  EXPECT_EQ(text.find(first, 1), std::string::npos) << "once\n" << text;
+  const std::string named = "[video_kit] cut.avi: ";
+  for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1)
+    EXPECT_EQ(text.compare(at, named.size(), named), 0) << text.substr(at);
+  EXPECT_EQ(text.find(" @ 0x"), std::string::npos) << text;
 }
 
 // Damaged copies of a movie: every open either fails with a text or gives a handle whose

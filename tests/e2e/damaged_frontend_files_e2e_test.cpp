@@ -1,0 +1,143 @@
+// Front-end runs on the synthetic game folder with one of the files start-up and the loader's
+// set-up read damaged (removed, emptied, cut short or its first byte flipped), on the virtual
+// clock: the front end keeps producing frames, and the log names the file once, with what is
+// wrong with it. A sound file that does not load makes the file layer read the drive's probe
+// file, which the folder holds: nothing of the probe is logged.
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "runtime/entry.h"
+#include "runtime/frames.h"
+#include "runtime/program.h"
+#include "runtime/table.h"
+#include "sdk/vi/vi.h"
+#include "tests/e2e/boot_context.h"
+#include "tests/e2e/synthetic_folder_test.h"
+#include "tests/support/guest_test.h"
+#include "tools/synthetic_game.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+// Ends the run: the front end never ends by itself without presses.
+struct FrameLimit {};
+// Past the loader thread's one-time set-up, which loads the sound files and the session's files.
+constexpr uint64_t kFrameLimit = 320;
+
+enum class Harm { Remove, Cut, Flip };
+struct Damage {
+  const char* name;  // the case's name in the test's
+  const char* file;
+  Harm harm;
+  size_t keep;      // the bytes left of a cut file
+  const char* log;  // the line that names it
+};
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+
+class DamagedFrontendFilesE2eTest : public SyntheticFolderTest,
+                                    public testing::WithParamInterface<Damage> {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    write_folder("dm_damaged_fe_e2e");
+  }
+
+  // Loads the folder as the program does and enters the game through the entry stand-in on the
+  // boot thread; returns at the frame limit.
+  void run() {
+    const GameLoad load = program_load_game({folder(), GameLayout::Wad});
+    ASSERT_EQ(load.error, "");
+    Fake retrace(vi::VIWaitForRetrace, [](Ctx* k) {
+      hle_VIWaitForRetrace(k);
+      if (frames_produced() >= kFrameLimit) throw FrameLimit{};
+    });
+    entry_install(load.entry);
+    bool limit = false;
+    try {
+      dispatch(&boot_context(), load.entry);
+    } catch (const FrameLimit&) {
+      limit = true;
+    }
+    EXPECT_TRUE(limit) << "main returned before the frame limit";
+  }
+};
+
+TEST_P(DamagedFrontendFilesE2eTest, TheFrontEndRunsOnAndTheLogNamesTheFileOnce) {
+  const Damage& d = GetParam();
+  const fs::path file = fs::path(folder()) / d.file;
+  ASSERT_TRUE(fs::exists(file)) << d.file;
+  switch (d.harm) {
+    case Harm::Remove:
+      fs::remove(file);
+      break;
+    case Harm::Cut:
+      ASSERT_LT(d.keep, fs::file_size(file));
+      fs::resize_file(file, d.keep);
+      break;
+    case Harm::Flip: {
+      std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+      const char first = char(f.get());
+      f.seekp(0);
+      f.put(char(first ^ 0xFF));
+      break;
+    }
+  }
+  run();
+  const std::string log = log_text();
+  EXPECT_EQ(frames_produced(), kFrameLimit);
+  EXPECT_NE(log.find("[loader] one-time set-up done"), std::string::npos) << log;
+  EXPECT_EQ(log.find("[dispatch]"), std::string::npos) << log;
+  EXPECT_EQ(log.find("[status]"), std::string::npos) << log;
+  const std::string line = std::string("\n") + d.log + "\n";
+  const size_t at = log.find(line);
+  EXPECT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "logged once\n" << log;
+  EXPECT_EQ(log.find("probe file"), std::string::npos) << log;
+  EXPECT_EQ(log.find("(an empty name)"), std::string::npos) << log;
+}
+
+// The synthetic folder's files: its sounds are a tenth of a second at 32 kHz (6,444 bytes, 3,200
+// frames), its background movie 30 frames, its menu textures 24 x 8 RGBA8 texels after a 0x60-byte
+// header.
+const Damage kDamages[] = {
+    {"SoundEmptied", "fe_move.wav", Harm::Cut, 0,
+     "[audio_kit] fe_move.wav: the file is empty: it plays for no time"},
+    {"SoundFlipped", "fe_ok.wav", Harm::Flip, 0,
+     "[audio_kit] fe_ok.wav: not a sound file libsndfile reads (Format not recognised.): it plays "
+     "for no time"},
+    {"SoundCut", "hit.wav", Harm::Cut, 3222,
+     "[audio_kit] hit.wav: the file holds 1589 of the 3200 frames its header describes: it plays "
+     "for the header's length"},
+    {"SoundRemoved", "shot.wav", Harm::Remove, 0,
+     "[sound] sound list sounds.lst: sound file shot.wav not loaded"},
+    {"SoundListCut", "sounds_fe.lst", Harm::Cut, 15,
+     "[sound] sound list sounds_fe.lst: sound file fe_ not loaded"},
+    {"SoundListEmptied", "sounds.lst", Harm::Cut, 0,
+     "[sound] sound list sounds.lst is empty: it loads no sound file"},
+    {"SizeListEmptied", "sizes.txt", Harm::Cut, 0,
+     "[sound] the sound size list sizes.txt names no sound file: no sizes are known"},
+    {"SizeListCut", "sizes.txt", Harm::Cut, 30,
+     "[sound] the sound size list sizes.txt has no size for hit.wav: its size counts as 0"},
+    {"SoundDefinitionsEmptied", "sounds.def", Harm::Cut, 0,
+     "[sound] sound definition file sounds.def is empty: its bank holds no sounds"},
+    {"FontMetricsCut", "fnt/font1.met", Harm::Cut, 512,
+     "[text] fnt/font1.met: the metrics file of screen font 1 ends within glyph 64: font not "
+     "loaded"},
+    {"MovieEmptied", "title.avi", Harm::Cut, 0, "[video_kit] title.avi: the file is empty"},
+    {"MovieCut", "title.avi", Harm::Cut, 32510,
+     "[video_kit] title.avi: the file holds 7 of the 30 frames its header describes: the movie "
+     "ends early"},
+    {"TextureFlipped", "default.tpl", Harm::Flip, 0,
+     "[scenes] tpl_file_load: palette file \"default.tpl\" (352 bytes) refused: another version"},
+    {"HudLayoutEmptied", "hud.txt", Harm::Cut, 0,
+     "[hud] layout file hud.txt: HUD movie texture 0 not created (element 4 names no movie): "
+     "layout not loaded"},
+    {"SpawnerDefinitionsEmptied", "spawn.txt", Harm::Cut, 0,
+     "[spawner] spawn.txt: the definition file is empty: nothing is defined"},
+};
+INSTANTIATE_TEST_SUITE_P(Files, DamagedFrontendFilesE2eTest, testing::ValuesIn(kDamages),
+                         [](const testing::TestParamInfo<Damage>& i) { return i.param.name; });
+}  // namespace
