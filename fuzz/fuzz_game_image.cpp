@@ -4,7 +4,7 @@
 #include "runtime/dol.h"
 #include "runtime/guest.h"
 #include "runtime/program.h"
-#include "tests/program/test_files.h"
+#include "tests/runtime/test_files.h"
 
 namespace {
 // Sampled ranges of both arenas, the low-memory block and the boot stack.

@@ -21,8 +21,8 @@
 #include "game/frontend/selection_step.h"
 #include "runtime/dol.h"
 #include "runtime/game_folder.h"
-#include "tests/program/temp_dir.h"
-#include "tests/program/test_files.h"
+#include "tests/support/temp_dir.h"
+#include "tests/runtime/test_files.h"
 #include "tests/support/guest_test.h"
 #include "tools/synthetic_game.h"
 

@@ -10,7 +10,7 @@
 #include "runtime/frames.h"
 #include "runtime/log.h"
 #include "runtime/thread.h"
-#include "tests/program/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/guest_test.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <random>
 
-#include "tests/program/test_files.h"
+#include "tests/runtime/test_files.h"
 #include "tests/support/guest_test.h"
 
 namespace {

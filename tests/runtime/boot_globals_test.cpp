@@ -3,7 +3,7 @@
 #include <map>
 
 #include "sdk/os/arena.h"
-#include "tests/program/test_files.h"
+#include "tests/runtime/test_files.h"
 #include "tests/support/guest_test.h"
 
 namespace {

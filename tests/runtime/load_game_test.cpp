@@ -9,8 +9,8 @@
 #include "runtime/runtime.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/arena.h"
-#include "tests/program/temp_dir.h"
-#include "tests/program/test_files.h"
+#include "tests/support/temp_dir.h"
+#include "tests/runtime/test_files.h"
 #include "tests/support/guest_test.h"
 
 namespace load_game_test {
