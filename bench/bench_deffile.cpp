@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "formats/game/definitions/deffile_files.h"
 #include "game/definitions/deffile.h"
 #include "game/flow/main_module.h"
 #include "game/play/session.h"
@@ -25,7 +26,6 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/arena.h"
 #include "sdk/os/os.h"
-#include "tests/game/definitions/deffile_files.h"
 
 namespace {
 constexpr uint32_t kName = 0x80300000u;

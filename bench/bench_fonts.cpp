@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/bench_ctx.h"
+#include "formats/game/text/font_files.h"
 #include "game/flow/main_module.h"
 #include "game/text/bitmap_text.h"
 #include "game/text/font_archive.h"
@@ -18,7 +19,6 @@
 #include "runtime/guest.h"
 #include "runtime/runtime.h"
 #include "sdk/gx/gx.h"
-#include "tests/game/text/font_files.h"
 
 namespace {
 constexpr uint32_t kObj = 0x80600000u, kFont = 0x80580000u, kStr = 0x80500000u, kOut = 0x80501000u,

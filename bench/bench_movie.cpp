@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "bench/bench_ctx.h"
+#include "formats/sdk/video_kit/movie_maker.h"
 #include "game/flow/main_module.h"
 #include "game/system/memory.h"
 #include "runtime/guest.h"
 #include "runtime/runtime.h"
 #include "sdk/os/arena.h"
 #include "sdk/video_kit/video_kit.h"
-#include "tests/sdk/video_kit/movie_maker.h"
 
 namespace {
 namespace fb = video_kit::frame_buffers;

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "formats/game/image_tables.h"
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/screen_lists.h"
 #include "game/draw2d/texture_manager.h"
@@ -57,7 +58,6 @@
 #include "game/text/screen_text.h"
 #include "runtime/guest.h"
 #include "sdk/gx/gx.h"
-#include "tests/game/image_tables.h"
 
 namespace {
 namespace po = pools::pooled_object;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "bench/bench_support.h"
+#include "formats/game/mesh/shard_blocks.h"
 #include "game/effects/effect_hooks.h"
 #include "game/flow/game_mode.h"
 #include "game/math/camera.h"
@@ -21,7 +22,6 @@
 #include "game/system/registry.h"
 #include "game/system/scene_nodes.h"
 #include "runtime/guest.h"
-#include "tests/game/mesh/shard_blocks.h"
 
 namespace {
 namespace ks = mesh::mesh_kind_set;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "formats/game/sound/sound_def_image.h"
 #include "game/flow/main_module.h"
 #include "game/sound/sound_def_keywords.h"
 #include "game/sound/sound_definitions.h"
@@ -18,7 +19,6 @@
 #include "runtime/log.h"
 #include "runtime/table.h"
 #include "sdk/dvd/dvd.h"
-#include "tests/game/sound/sound_def_image.h"
 
 namespace {
 constexpr uint32_t kName = 0x80300000u;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/flow/script_files.h"
 #include "fuzz/fuzz_game_files.h"
 #include "fuzz/fuzz_run_mode.h"
 #include "fuzz/fuzz_target.h"
@@ -27,7 +28,6 @@
 #include "runtime/guest.h"
 #include "sdk/crt/crt.h"
 #include "sdk/os/os.h"
-#include "tests/game/flow/script_files.h"
 
 namespace {
 using namespace fuzz_game;

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "formats/sdk/crt/scan_cases.h"
 #include "fuzz/fuzz_guest.h"
 #include "fuzz/fuzz_target.h"
 #include "runtime/boot_globals.h"
 #include "runtime/guest.h"
 #include "sdk/crt/crt.h"
 #include "sdk/crt/format.h"
-#include "tests/sdk/crt/scan_cases.h"
 
 namespace {
 using namespace fuzz_guest;

@@ -7,10 +7,10 @@
 #include <random>
 #include <vector>
 
+#include "formats/sdk/decomp/streams.h"
 #include "fuzz/fuzz_target.h"
 #include "runtime/guest.h"
 #include "sdk/decomp/decomp.h"
-#include "tests/sdk/decomp/streams.h"
 
 namespace {
 constexpr uint32_t kMemEnd = kMem2Base + kMem2Size;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/definitions/deffile_files.h"
 #include "fuzz/fuzz_deffile_reader.h"
 #include "fuzz/fuzz_game_files.h"
 #include "fuzz/fuzz_target.h"
@@ -13,7 +14,6 @@
 #include "runtime/guest.h"
 #include "sdk/crt/guest_text.h"
 #include "sdk/os/os.h"
-#include "tests/game/definitions/deffile_files.h"
 
 namespace {
 using namespace fuzz_game;

@@ -1,6 +1,7 @@
 // The neighbours of the session definition file's reader, stood in as its tests have them, for
 // the targets that read the file (alone, for its named-slot groups, for the session's script).
 #pragma once
+#include "formats/game/definitions/deffile_files.h"
 #include "fuzz/fuzz_game_files.h"
 #include "game/definitions/deffile.h"
 #include "game/definitions/subdefs.h"
@@ -8,7 +9,6 @@
 #include "game/pools/shared_utilities.h"
 #include "game/system/resource_records.h"
 #include "runtime/table.h"
-#include "tests/game/definitions/deffile_files.h"
 
 namespace fuzz_game {
 // The buffer, name and loading-wait neighbours of deffile_load and the stray case's handler;

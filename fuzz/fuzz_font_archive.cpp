@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/game/text/font_files.h"
 #include "fuzz/fuzz_target.h"
 #include "game/text/bitmap_text.h"
 #include "game/text/font_archive.h"
 #include "game/text/glyphs.h"
 #include "runtime/guest.h"
-#include "tests/game/text/font_files.h"
 
 namespace {
 namespace fo = text::font_res_object;

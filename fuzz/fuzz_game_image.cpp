@@ -1,10 +1,10 @@
 // The game image and the title metadata, loaded from a game folder as the program loads them.
+#include "formats/runtime/image_files.h"
 #include "fuzz/fuzz_target.h"
 #include "runtime/boot_globals.h"
 #include "runtime/dol.h"
 #include "runtime/guest.h"
 #include "runtime/program.h"
-#include "tests/runtime/test_files.h"
 
 namespace {
 // Sampled ranges of both arenas, the low-memory block and the boot stack.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/play/hud_layout_files.h"
 #include "fuzz/fuzz_game_files.h"
 #include "fuzz/fuzz_target.h"
 #include "game/draw2d/texture_manager.h"
@@ -16,7 +17,6 @@
 #include "runtime/guest.h"
 #include "sdk/crt/guest_text.h"
 #include "sdk/os/os.h"
-#include "tests/game/play/hud_layout_files.h"
 
 namespace {
 using namespace fuzz_game;

@@ -3,6 +3,7 @@
 // description and decodes frames into its planes. The file lies at the very end of MEM2, so a
 // read past it faults; afterwards the file's bytes, the guest memory outside what the heaps hand
 // out, and the heaps themselves must be as they were, and everything freed must be back.
+#include "formats/sdk/video_kit/movie_maker.h"
 #include "fuzz/fuzz_target.h"
 #include "game/flow/main_module.h"
 #include "game/system/files.h"
@@ -13,7 +14,6 @@
 #include "runtime/guest.h"
 #include "sdk/os/arena.h"
 #include "sdk/video_kit/video_kit.h"
-#include "tests/sdk/video_kit/movie_maker.h"
 
 namespace {
 namespace mo = video::movie_object;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/draw2d/palette_files.h"
+#include "formats/game/draw2d/texture_image.h"
 #include "fuzz/fuzz_game_files.h"
 #include "fuzz/fuzz_target.h"
 #include "game/draw2d/draw2d_list.h"
@@ -27,8 +29,6 @@
 #include "runtime/guest.h"
 #include "sdk/gx/gx.h"
 #include "sdk/os/os.h"
-#include "tests/game/draw2d/palette_files.h"
-#include "tests/game/draw2d/texture_image.h"
 
 namespace {
 using namespace fuzz_game;

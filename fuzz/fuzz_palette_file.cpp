@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/draw2d/palette_files.h"
 #include "fuzz/fuzz_game_files.h"
 #include "fuzz/fuzz_target.h"
 #include "game/draw2d/texture_manager.h"
@@ -15,7 +16,6 @@
 #include "game/system/memory.h"
 #include "runtime/guest.h"
 #include "sdk/gx/gx.h"
-#include "tests/game/draw2d/palette_files.h"
 
 namespace {
 using namespace fuzz_game;

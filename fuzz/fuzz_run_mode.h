@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "formats/game/flow/script_files.h"
 #include "fuzz/fuzz_game_files.h"
 #include "game/flow/main_module.h"
 #include "game/video/frame.h"
@@ -11,7 +12,6 @@
 #include "game/video/rumble.h"
 #include "runtime/guest.h"
 #include "runtime/table.h"
-#include "tests/game/flow/script_files.h"
 
 namespace fuzz_game {
 // Game start-up and the frame's input, rumble, assert and frame-count neighbours do nothing;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/flow/script_files.h"
 #include "fuzz/fuzz_game_files.h"
 #include "fuzz/fuzz_run_mode.h"
 #include "fuzz/fuzz_target.h"
@@ -29,7 +30,6 @@
 #include "sdk/crt/crt.h"
 #include "sdk/crt/guest_text.h"
 #include "sdk/os/os.h"
-#include "tests/game/flow/script_files.h"
 
 namespace {
 using namespace fuzz_game;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/definitions/deffile_files.h"
+#include "formats/game/play/event_handlers.h"
 #include "fuzz/fuzz_deffile_reader.h"
 #include "fuzz/fuzz_game_files.h"
 #include "fuzz/fuzz_target.h"
@@ -38,8 +40,6 @@
 #include "runtime/guest.h"
 #include "sdk/crt/guest_text.h"
 #include "sdk/os/os.h"
-#include "tests/game/definitions/deffile_files.h"
-#include "tests/game/play/event_handlers.h"
 
 namespace {
 using namespace fuzz_game;

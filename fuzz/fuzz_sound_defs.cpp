@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/sound/sound_def_image.h"
 #include "fuzz/fuzz_guest.h"
 #include "fuzz/fuzz_target.h"
 #include "game/sound/sound_def_keywords.h"
@@ -23,7 +24,6 @@
 #include "game/system/files.h"
 #include "runtime/guest.h"
 #include "sdk/crt/guest_text.h"
-#include "tests/game/sound/sound_def_image.h"
 
 namespace {
 using namespace fuzz_guest;

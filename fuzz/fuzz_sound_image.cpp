@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/sound/sound_game_data.h"
+#include "formats/sdk/audio_kit/sound_images.h"
 #include "fuzz/fuzz_guest.h"
 #include "fuzz/fuzz_target.h"
 #include "game/sound/sound_cues.h"
@@ -18,8 +20,6 @@
 #include "runtime/clock.h"
 #include "runtime/guest.h"
 #include "sdk/audio_kit/audio_kit.h"
-#include "tests/game/sound/sound_game_data.h"
-#include "tests/sdk/audio_kit/sound_images.h"
 
 namespace {
 using namespace fuzz_guest;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/sound/sound_game_data.h"
+#include "formats/sdk/audio_kit/sound_images.h"
 #include "fuzz/fuzz_guest.h"
 #include "fuzz/fuzz_target.h"
 #include "game/sound/sound_driver.h"
@@ -12,8 +14,6 @@
 #include "runtime/guest.h"
 #include "sdk/audio_kit/audio_kit.h"
 #include "sdk/crt/guest_text.h"
-#include "tests/game/sound/sound_game_data.h"
-#include "tests/sdk/audio_kit/sound_images.h"
 
 namespace {
 using namespace fuzz_guest;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/definitions/spawner_files.h"
 #include "fuzz/fuzz_game_files.h"
 #include "fuzz/fuzz_target.h"
 #include "game/definitions/spawner.h"
@@ -14,7 +15,6 @@
 #include "game/system/registry.h"
 #include "game/system/resource_records.h"
 #include "runtime/guest.h"
-#include "tests/game/definitions/spawner_files.h"
 
 namespace {
 using namespace fuzz_game;

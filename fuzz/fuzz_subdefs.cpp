@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/definitions/subdefs_files.h"
 #include "fuzz/fuzz_game_files.h"
 #include "fuzz/fuzz_target.h"
 #include "game/definitions/subdefs.h"
@@ -13,7 +14,6 @@
 #include "game/system/resource_records.h"
 #include "runtime/guest.h"
 #include "sdk/crt/guest_text.h"
-#include "tests/game/definitions/subdefs_files.h"
 
 namespace {
 using namespace fuzz_game;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/system/sample_files.h"
 #include "fuzz/fuzz_guest.h"
 #include "fuzz/fuzz_target.h"
 #include "game/system/boot_file.h"
@@ -12,7 +13,6 @@
 #include "game/system/files.h"
 #include "game/system/resource_sets.h"
 #include "runtime/guest.h"
-#include "tests/game/system/sample_files.h"
 
 namespace {
 using namespace fuzz_guest;

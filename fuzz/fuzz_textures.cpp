@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/draw2d/palette_files.h"
+#include "formats/game/draw2d/texture_image.h"
 #include "fuzz/fuzz_game_files.h"
 #include "fuzz/fuzz_target.h"
 #include "game/draw2d/texture_manager.h"
@@ -13,8 +15,6 @@
 #include "game/system/memory.h"
 #include "runtime/guest.h"
 #include "sdk/gx/gx.h"
-#include "tests/game/draw2d/palette_files.h"
-#include "tests/game/draw2d/texture_image.h"
 
 namespace {
 using namespace fuzz_game;

@@ -7,8 +7,8 @@ Derived from the sources, not from a list:
   - no address is declared twice;
   - the code (runtime/, sdk/, game/, program/) writes no guest address outside a declaration,
     except as the case label of a jump-table switch;
-  - tests and benchmarks write no address that a declaration names, declare no f_ function by
-    hand and call no f_ function directly;
+  - tests, benchmarks, fuzz targets, tools and the format writers (formats/) write no address
+    that a declaration names, declare no f_ function by hand and call no f_ function directly;
   - registrations name their declaration, not a string;
   - no address constant is named after the last digits of its own address (kImgC588 for
     0x8038B588): a constant is named by what it holds;
@@ -43,7 +43,7 @@ import sys
 from collections import defaultdict
 
 CODE_DIRS = ("runtime", "sdk", "game", "program")
-TEST_DIRS = ("tests", "bench", "fuzz", "tools")
+TEST_DIRS = ("tests", "bench", "fuzz", "tools", "formats")
 HEX = re.compile(r"\b0[xX]([0-9A-Fa-f]{8})(?:[uU]?[lL]{0,2})\b")
 DECL_FN = re.compile(r"\bGUEST_DECL(?:_HLE)?\(\s*(\w+)\s*,\s*([0-9A-Fa-f]{8})\b")
 CONST = re.compile(r"\b(k\w+)(?:\[[^\]]*\])?\s*=\s*0[xX]([0-9A-Fa-f]{8})[uU]?\b")

@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "formats/game/definitions/spawner_files.h"
+#include "formats/game/image_tables.h"
+#include "formats/game/play/hud_layout_files.h"
+#include "formats/sdk/video_kit/movie_maker.h"
 #include "game/definitions/spawner.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/effects/beams.h"
@@ -25,10 +29,6 @@
 #include "game/system/clip_loader.h"
 #include "game/system/resource_records.h"
 #include "game/video/movie_names.h"
-#include "tests/game/definitions/spawner_files.h"
-#include "tests/game/image_tables.h"
-#include "tests/game/play/hud_layout_files.h"
-#include "tests/sdk/video_kit/movie_maker.h"
 #include "tools/synthetic_game.h"
 
 namespace {

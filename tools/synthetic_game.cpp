@@ -7,6 +7,10 @@
 #include <map>
 #include <stdexcept>
 
+#include "formats/game/sound/sound_def_image.h"
+#include "formats/game/text/font_files.h"
+#include "formats/sdk/audio_kit/sound_images.h"
+#include "formats/sdk/video_kit/movie_maker.h"
 #include "game/behaviours/object_groups.h"
 #include "game/draw2d/ranking_board.h"
 #include "game/draw2d/texture_manager.h"
@@ -49,10 +53,6 @@
 #include "runtime/clock.h"
 #include "runtime/dol.h"
 #include "sdk/crt/crt.h"
-#include "tests/game/sound/sound_def_image.h"
-#include "tests/game/text/font_files.h"
-#include "tests/sdk/audio_kit/sound_images.h"
-#include "tests/sdk/video_kit/movie_maker.h"
 #include "tools/synthetic_assets.h"
 #include "tools/synthetic_image.h"
 #include "tools/synthetic_play.h"

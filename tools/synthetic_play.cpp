@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "formats/game/image_tables.h"
+#include "formats/game/stages/stage1_image.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/main_module.h"
 #include "game/flow/main_module_modes.h"
@@ -28,8 +30,6 @@
 #include "game/stages/stage_setup.h"
 #include "game/video/aim_input.h"
 #include "game/video/remote_input.h"
-#include "tests/game/image_tables.h"
-#include "tests/game/stages/stage1_image.h"
 #include "tools/synthetic_stages.h"
 
 namespace {

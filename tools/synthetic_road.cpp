@@ -3,6 +3,9 @@
 #include <iterator>
 #include <vector>
 
+#include "formats/game/definitions/deffile_files.h"
+#include "formats/game/play/event_handlers.h"
+#include "formats/sdk/audio_kit/sound_images.h"
 #include "game/behaviours/object_groups.h"
 #include "game/behaviours/procedural_effect_hit.h"
 #include "game/definitions/deffile.h"
@@ -20,9 +23,6 @@
 #include "game/scenes/ranking_names.h"
 #include "game/scenes/ranking_scene.h"
 #include "game/system/file_sets.h"
-#include "tests/game/definitions/deffile_files.h"
-#include "tests/game/play/event_handlers.h"
-#include "tests/sdk/audio_kit/sound_images.h"
 
 namespace {
 namespace fsr = sys::file_set_record;

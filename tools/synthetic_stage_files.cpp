@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/sdk/audio_kit/sound_images.h"
 #include "game/scenes/play_modes.h"
 #include "game/stages/stage1.h"
 #include "game/stages/stage10.h"
@@ -15,7 +16,6 @@
 #include "game/stages/stage4.h"
 #include "game/stages/stage8.h"
 #include "game/stages/stage9.h"
-#include "tests/sdk/audio_kit/sound_images.h"
 #include "tools/synthetic_stages.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "formats/game/stages/stage6_image.h"
+#include "formats/game/stages/stage7_image.h"
 #include "game/stages/stage6.h"
 #include "game/stages/stage7.h"
-#include "tests/game/stages/stage6_image.h"
-#include "tests/game/stages/stage7_image.h"
 #include "tools/synthetic_assets.h"
 
 namespace {

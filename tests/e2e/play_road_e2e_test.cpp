@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/sdk/video_kit/movie_maker.h"
 #include "game/behaviours/object_groups.h"
 #include "game/flow/flow_setup.h"
 #include "game/flow/frontend_mode.h"
@@ -59,7 +60,6 @@
 #include "tests/e2e/scripted_player.h"
 #include "tests/e2e/shown_frame.h"
 #include "tests/e2e/synthetic_folder_test.h"
-#include "tests/sdk/video_kit/movie_maker.h"
 #include "tests/support/guest_test.h"
 #include "tools/synthetic_assets.h"
 #include "tools/synthetic_road.h"

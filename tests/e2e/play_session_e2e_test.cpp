@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/sdk/video_kit/movie_maker.h"
 #include "game/flow/main_module.h"
 #include "game/flow/main_module_modes.h"
 #include "game/play/players.h"
@@ -40,7 +41,6 @@
 #include "tests/e2e/boot_context.h"
 #include "tests/e2e/shown_frame.h"
 #include "tests/e2e/synthetic_folder_test.h"
-#include "tests/sdk/video_kit/movie_maker.h"
 #include "tests/support/guest_test.h"
 #include "tools/synthetic_assets.h"
 #include "tools/synthetic_game.h"

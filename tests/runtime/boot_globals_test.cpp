@@ -2,8 +2,8 @@
 
 #include <map>
 
+#include "formats/runtime/image_files.h"
 #include "sdk/os/arena.h"
-#include "tests/runtime/test_files.h"
 #include "tests/support/guest_test.h"
 
 namespace {

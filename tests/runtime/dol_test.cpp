@@ -3,7 +3,7 @@
 #include <functional>
 #include <random>
 
-#include "tests/runtime/test_files.h"
+#include "formats/runtime/image_files.h"
 #include "tests/support/guest_test.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "formats/runtime/image_files.h"
 #include "game/flow/main_module.h"
 #include "game/system/boot_file.h"
 #include "runtime/boot_globals.h"
@@ -9,9 +10,8 @@
 #include "runtime/runtime.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/arena.h"
-#include "tests/support/temp_dir.h"
-#include "tests/runtime/test_files.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/temp_dir.h"
 
 namespace load_game_test {
 // A main of the test's own, where the game keeps no code: the stand-in calls whatever is set.

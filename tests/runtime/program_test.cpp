@@ -16,14 +16,14 @@
 #include <optional>
 #include <thread>
 
+#include "formats/runtime/image_files.h"
 #include "game/flow/main_module.h"
 #include "game/frontend/frontend_screen_step.h"
 #include "game/frontend/selection_step.h"
 #include "runtime/dol.h"
 #include "runtime/game_folder.h"
-#include "tests/support/temp_dir.h"
-#include "tests/runtime/test_files.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/temp_dir.h"
 #include "tools/synthetic_game.h"
 
 extern char** environ;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/sdk/video_kit/movie_maker.h"
 #include "game/effects/beams.h"
 #include "game/effects/particle_system.h"
 #include "game/effects/pickups.h"
@@ -22,7 +23,6 @@
 #include "game/system/memory.h"
 #include "game/system/resource_records.h"
 #include "game/video/movie_manager.h"
-#include "tests/sdk/video_kit/movie_maker.h"
 #include "tests/support/guest_heap.h"
 #include "tests/tools/synthetic_image_test.h"
 #include "tools/synthetic_game.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/definitions/deffile_files.h"
 #include "game/math/vector_ops.h"
 #include "game/play/session.h"
 #include "game/pools/shared_utilities.h"
@@ -17,7 +18,6 @@
 #include "game/system/resource_records.h"
 #include "sdk/crt/crt.h"
 #include "sdk/os/os.h"
-#include "tests/game/definitions/deffile_files.h"
 #include "tests/game/system/system_fixture.h"
 #include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/definitions/spawner_files.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/view_setup.h"
 #include "game/math/matrix.h"
@@ -23,7 +24,6 @@
 #include "game/system/resource_records.h"
 #include "game/system/scene_nodes.h"
 #include "sdk/crt/crt.h"
-#include "tests/game/definitions/spawner_files.h"
 #include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/log_capture.h"

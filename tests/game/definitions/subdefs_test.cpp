@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/definitions/subdefs_files.h"
 #include "game/pools/named_resources.h"
 #include "game/pools/shared_utilities.h"
 #include "game/system/debug_print.h"
@@ -15,7 +16,6 @@
 #include "game/system/memory.h"
 #include "game/system/registry.h"
 #include "game/system/resource_records.h"
-#include "tests/game/definitions/subdefs_files.h"
 #include "tests/game/system/system_fixture.h"
 #include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/draw2d/palette_files.h"
+#include "formats/game/draw2d/texture_image.h"
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/scenes/page_set.h"
 #include "game/system/memory.h"
 #include "sdk/gx/gx.h"
-#include "tests/game/draw2d/palette_files.h"
-#include "tests/game/draw2d/texture_image.h"
 #include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/mem_fakes.h"

@@ -4,6 +4,7 @@
 #include <deque>
 #include <limits>
 
+#include "formats/game/flow/script_files.h"
 #include "game/flow/view_setup.h"
 #include "game/play/session.h"
 #include "game/system/debug_print.h"
@@ -13,7 +14,6 @@
 #include "game/video/movie_frame_textures.h"
 #include "sdk/crt/crt.h"
 #include "tests/game/flow/flow_fakes.h"
-#include "tests/game/flow/script_files.h"
 #include "tests/game/system/system_fixture.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "formats/game/flow/script_files.h"
 #include "game/draw2d/overlay2d.h"
 #include "game/flow/frontend_mode.h"
 #include "game/flow/scene_table.h"
@@ -38,7 +39,6 @@
 #include "sdk/os/buttons.h"
 #include "sdk/os/os.h"
 #include "sdk/vi/vi.h"
-#include "tests/game/flow/script_files.h"
 #include "tests/support/guest_test.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/game/mesh/shard_blocks.h"
 #include "game/math/camera.h"
 #include "game/math/orientation.h"
 #include "game/math/vector.h"
 #include "game/mesh/panel_shatter.h"
 #include "game/system/lists.h"
-#include "tests/game/mesh/shard_blocks.h"
 #include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 

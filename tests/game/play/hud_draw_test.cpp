@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/image_tables.h"
 #include "game/flow/view_setup.h"
 #include "game/play/hud_drawers.h"
 #include "game/play/hud_layout.h"
 #include "game/play/hud_slots.h"
 #include "game/text/screen_text.h"
-#include "tests/game/image_tables.h"
 #include "tests/support/guest_test.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/game/play/hud_layout_files.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/play/hud_layout.h"
 #include "game/pools/shared_utilities.h"
@@ -18,7 +19,6 @@
 #include "runtime/boot_globals.h"
 #include "sdk/crt/crt.h"
 #include "sdk/os/os.h"
-#include "tests/game/play/hud_layout_files.h"
 #include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 

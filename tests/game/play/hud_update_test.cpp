@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/image_tables.h"
 #include "game/flow/game_mode.h"
 #include "game/play/hud_items.h"
 #include "game/play/hud_layout.h"
@@ -10,7 +11,6 @@
 #include "game/sound/sound_facade.h"
 #include "game/video/aim_input.h"
 #include "sdk/crt/crt.h"
-#include "tests/game/image_tables.h"
 #include "tests/support/guest_test.h"
 
 namespace {

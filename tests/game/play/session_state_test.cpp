@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "formats/game/play/event_handlers.h"
 #include "game/draw2d/overlay2d.h"
 #include "game/effects/effect_hooks.h"
 #include "game/effects/movie_scene.h"
@@ -25,7 +26,6 @@
 #include "game/system/jobs.h"
 #include "game/video/rumble.h"
 #include "tests/game/flow/flow_fakes.h"
-#include "tests/game/play/event_handlers.h"
 #include "tests/support/guest_test.h"
 
 namespace {

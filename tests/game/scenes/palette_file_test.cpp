@@ -2,12 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/draw2d/palette_files.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/scenes/page_set.h"
 #include "game/system/files.h"
 #include "sdk/gx/gx.h"
 #include "sdk/mem/mem_allocator.h"
-#include "tests/game/draw2d/palette_files.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/gx_log.h"
 #include "tests/support/log_capture.h"

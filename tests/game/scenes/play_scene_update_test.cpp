@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/image_tables.h"
 #include "game/definitions/named_data_objects.h"
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/screen_lists.h"
@@ -33,7 +34,6 @@
 #include "game/text/screen_text.h"
 #include "game/video/aim_input.h"
 #include "game/video/rumble.h"
-#include "tests/game/image_tables.h"
 #include "tests/support/guest_test.h"
 
 namespace {

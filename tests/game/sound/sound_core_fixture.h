@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/sound/sound_game_data.h"
+#include "formats/sdk/audio_kit/sound_images.h"
 #include "game/flow/main_module.h"
 #include "game/sound/sound_cues.h"
 #include "game/sound/sound_def_keywords.h"
@@ -21,8 +23,6 @@
 #include "sdk/audio_kit/audio_kit.h"
 #include "sdk/crt/crt.h"
 #include "sdk/os/os.h"
-#include "tests/game/sound/sound_game_data.h"
-#include "tests/sdk/audio_kit/sound_images.h"
 #include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 

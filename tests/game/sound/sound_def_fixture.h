@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/sound/sound_def_image.h"
 #include "game/sound/sound_def_keywords.h"
 #include "game/sound/sound_definitions.h"
 #include "game/system/debug_print.h"
-#include "tests/game/sound/sound_def_image.h"
 #include "tests/game/system/system_fixture.h"
 #include "tests/support/guest_test.h"
 

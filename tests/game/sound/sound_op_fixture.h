@@ -6,10 +6,10 @@
 #include <set>
 #include <vector>
 
+#include "formats/game/sound/sound_def_image.h"
 #include "game/sound/sound_definitions.h"
 #include "game/sound/sound_operations.h"
 #include "game/system/debug_print.h"
-#include "tests/game/sound/sound_def_image.h"
 #include "tests/support/guest_test.h"
 
 class SoundOpTest : public GuestTest {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/stages/stage1_image.h"
 #include "game/draw2d/overlay2d.h"
 #include "game/draw2d/screen_lists.h"
 #include "game/draw2d/texture_manager.h"
@@ -22,7 +23,6 @@
 #include "runtime/boot_globals.h"
 #include "sdk/crt/crt.h"
 #include "sdk/os/os.h"
-#include "tests/game/stages/stage1_image.h"
 #include "tests/game/stages/stage_fakes.h"
 #include "tests/support/guest_heap.h"
 

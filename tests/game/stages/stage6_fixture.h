@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "formats/game/stages/stage6_image.h"
 #include "game/flow/view_setup.h"
 #include "game/stages/stage6.h"
-#include "tests/game/stages/stage6_image.h"
 #include "tests/game/stages/stage_fakes.h"
 
 namespace stage6_test {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/game/stages/stage7_image.h"
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/overlay2d.h"
 #include "game/draw2d/screen_lists.h"
@@ -26,7 +27,6 @@
 #include "game/video/aim_input.h"
 #include "runtime/boot_globals.h"
 #include "sdk/crt/crt.h"
-#include "tests/game/stages/stage7_image.h"
 #include "tests/game/stages/stage_fakes.h"
 #include "tests/support/guest_heap.h"
 

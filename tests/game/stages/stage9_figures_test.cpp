@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/game/image_tables.h"
 #include "game/draw2d/draw2d_list.h"
 #include "game/effects/particle_spawn.h"
 #include "game/flow/view_setup.h"
@@ -11,7 +12,6 @@
 #include "game/math/vector_ops.h"
 #include "game/sound/sound_facade.h"
 #include "sdk/crt/crt.h"
-#include "tests/game/image_tables.h"
 #include "tests/game/stages/stage_fakes.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/game/image_tables.h"
 #include "game/draw2d/draw2d_list.h"
 #include "game/effects/particle_system.h"
 #include "game/flow/view_setup.h"
@@ -10,7 +11,6 @@
 #include "game/sound/sound_facade.h"
 #include "game/stages/stage9_slots.h"
 #include "sdk/crt/crt.h"
-#include "tests/game/image_tables.h"
 #include "tests/game/stages/stage_fakes.h"
 
 namespace {

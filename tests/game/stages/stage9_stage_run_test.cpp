@@ -15,6 +15,7 @@
 #include <array>
 #include <vector>
 
+#include "formats/game/image_tables.h"
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/screen_lists.h"
 #include "game/draw2d/texture_manager.h"
@@ -35,7 +36,6 @@
 #include "game/video/aim_input.h"
 #include "runtime/boot_globals.h"
 #include "sdk/os/os.h"
-#include "tests/game/image_tables.h"
 #include "tests/game/stages/stage9_stage_fixture.h"
 #include "tests/support/guest_heap.h"
 

@@ -1,7 +1,7 @@
 #include "game/system/boot_file.h"
 
+#include "formats/game/system/sample_files.h"
 #include "game/system/files.h"
-#include "tests/game/system/sample_files.h"
 #include "tests/game/system/system_fixture.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/sdk/video_kit/movie_maker.h"
 #include "game/system/files.h"
 #include "game/system/memory.h"
 #include "game/system/resource_records.h"
@@ -12,7 +13,6 @@
 #include "sdk/crt/crt.h"
 #include "sdk/video_kit/video_kit.h"
 #include "tests/game/video/movie_fixture.h"
-#include "tests/sdk/video_kit/movie_maker.h"
 #include "tests/support/guest_test.h"
 
 namespace {

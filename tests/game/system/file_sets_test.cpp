@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/system/sample_files.h"
 #include "game/system/files.h"
 #include "runtime/irq.h"
-#include "tests/game/system/sample_files.h"
 #include "tests/game/system/system_fixture.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "formats/game/system/sample_files.h"
 #include "game/frontend/save_file.h"
 #include "game/video/home_menu.h"
 #include "runtime/clock.h"
-#include "tests/game/system/sample_files.h"
 #include "tests/game/system/system_fixture.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "formats/game/system/sample_files.h"
 #include "game/mesh/mesh_objects.h"
 #include "game/system/files.h"
 #include "runtime/clock.h"
 #include "sdk/os/os.h"
-#include "tests/game/system/sample_files.h"
 #include "tests/game/system/system_fixture.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/text/font_files.h"
 #include "game/text/bitmap_text.h"
 #include "game/text/font_archive.h"
 #include "game/text/glyphs.h"
 #include "sdk/gx/gx.h"
-#include "tests/game/text/font_files.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/log_capture.h"
 

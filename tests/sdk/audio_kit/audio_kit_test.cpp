@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/sdk/audio_kit/sound_images.h"
 #include "runtime/clock.h"
 #include "tests/game/system/system_fixture.h"
-#include "tests/sdk/audio_kit/sound_images.h"
 #include "tests/support/guest_test.h"
 
 namespace {

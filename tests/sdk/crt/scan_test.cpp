@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/sdk/crt/scan_cases.h"
 #include "tests/sdk/crt/crt_test.h"
-#include "tests/sdk/crt/scan_cases.h"
 
 namespace {
 constexpr uint32_t kIn = 0x80300000, kFmt = 0x80300400, kOut = 0x80301000;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/sdk/decomp/streams.h"
+#include "formats/sdk/decomp/streams.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/log_capture.h"
 

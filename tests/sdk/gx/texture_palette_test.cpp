@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/game/draw2d/palette_files.h"
 #include "runtime/boot_globals.h"
-#include "tests/game/draw2d/palette_files.h"
 #include "tests/sdk/gx/gx_fixture.h"
 
 namespace {

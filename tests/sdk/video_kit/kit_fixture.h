@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/sdk/video_kit/movie_maker.h"
 #include "runtime/guest.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/video_kit/video_kit.h"
-#include "tests/sdk/video_kit/movie_maker.h"
 #include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/sdk/decomp/streams.h"
+#include "formats/sdk/decomp/streams.h"
 
 namespace fontfile {
 using Bytes = std::vector<uint8_t>;
