@@ -10,8 +10,8 @@
 #include "runtime/frames.h"
 #include "runtime/log.h"
 #include "runtime/thread.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 class ProgramWatchdogTest : public GuestTest {
