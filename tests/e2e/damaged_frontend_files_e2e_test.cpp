@@ -22,9 +22,8 @@
 namespace {
 namespace fs = std::filesystem;
 
-// Ends the run: the front end never ends by itself without presses.
-struct FrameLimit {};
-// Past the loader thread's one-time set-up, which loads the sound files and the session's files.
+// The run ends there: the front end never ends by itself without presses. Past the loader thread's
+// one-time set-up, which loads the sound files and the session's files.
 constexpr uint64_t kFrameLimit = 320;
 
 enum class Harm { Remove, Cut, Flip };
@@ -45,23 +44,8 @@ class DamagedFrontendFilesE2eTest : public SyntheticFolderTest,
     write_folder("dm_damaged_fe_e2e");
   }
 
-  // Loads the folder as the program does and enters the game through the entry stand-in on the
-  // boot thread; returns at the frame limit.
   void run() {
-    const GameLoad load = program_load_game({folder(), GameLayout::Wad});
-    ASSERT_EQ(load.error, "");
-    Fake retrace(vi::VIWaitForRetrace, [](Ctx* k) {
-      hle_VIWaitForRetrace(k);
-      if (frames_produced() >= kFrameLimit) throw FrameLimit{};
-    });
-    entry_install(load.entry);
-    bool limit = false;
-    try {
-      dispatch(&boot_context(), load.entry);
-    } catch (const FrameLimit&) {
-      limit = true;
-    }
-    EXPECT_TRUE(limit) << "main returned before the frame limit";
+    EXPECT_TRUE(run_to_frame_limit(kFrameLimit)) << "main returned before the frame limit";
   }
 };
 

@@ -26,7 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 // Ends a run that stops moving.
-struct FrameLimit {};
 constexpr uint64_t kFrameLimit = 20000;
 
 constexpr size_t kRemoved = ~size_t(0);
@@ -47,22 +46,8 @@ class DamagedStageFilesE2eTest : public SyntheticFolderTest,
     write_folder("dm_damaged_e2e");
   }
 
-  // Loads the folder as the program does and enters the game through the entry stand-in on the
-  // boot thread; returns when main returns (or the frame limit ends the run).
-  void run() {
-    const GameLoad load = program_load_game({folder(), GameLayout::Wad});
-    ASSERT_EQ(load.error, "");
-    Fake retrace(vi::VIWaitForRetrace, [](Ctx* k) {
-      hle_VIWaitForRetrace(k);
-      if (frames_produced() >= kFrameLimit) throw FrameLimit{};
-    });
-    entry_install(load.entry);
-    try {
-      dispatch(&boot_context(), load.entry);
-    } catch (const FrameLimit&) {
-      ADD_FAILURE() << "the run stopped moving";
-    }
-  }
+  // Returns when main returns (a run the frame limit ends has stopped moving).
+  void run() { EXPECT_FALSE(run_to_frame_limit(kFrameLimit)) << "the run stopped moving"; }
 };
 
 TEST_P(DamagedStageFilesE2eTest, TheStageRunsWithoutTheFileAndTheLogNamesIt) {

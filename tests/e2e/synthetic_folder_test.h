@@ -14,12 +14,16 @@
 #include "game/flow/frontend_mode.h"
 #include "game/flow/game_mode.h"
 #include "game/flow/scene_table.h"
+#include "runtime/entry.h"
+#include "runtime/frames.h"
 #include "runtime/game_folder.h"
 #include "runtime/log.h"
 #include "runtime/program.h"
 #include "runtime/table.h"
 #include "sdk/nand/nand.h"
+#include "sdk/vi/vi.h"
 #include "sdk/wpad/host_input.h"
+#include "tests/e2e/boot_context.h"
 #include "tests/e2e/scripted_player.h"
 #include "tests/support/guest_test.h"
 #include "tools/synthetic_game.h"
@@ -53,6 +57,25 @@ class SyntheticFolderTest : public GuestTest {
     const GameLoad load = program_load_game({folder(), GameLayout::Wad});
     ASSERT_EQ(load.error, "");
     entry_ = load.entry;
+  }
+
+  // Loads the folder as the program does and enters the game through the entry stand-in on the
+  // boot thread, until main returns or the game has handed over `frame_limit` frames; true when
+  // the limit ended the run.
+  bool run_to_frame_limit(uint64_t frame_limit) {
+    struct FrameLimit {};
+    load_game();
+    Fake retrace(vi::VIWaitForRetrace, [frame_limit](Ctx* k) {
+      hle_VIWaitForRetrace(k);
+      if (frames_produced() >= frame_limit) throw FrameLimit{};
+    });
+    entry_install(entry_);
+    try {
+      dispatch(&boot_context(), entry_);
+    } catch (const FrameLimit&) {
+      return true;
+    }
+    return false;
   }
 
   // What a run's frame drivers let the run watch besides: before and after each front-end frame
