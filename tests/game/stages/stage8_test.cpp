@@ -626,6 +626,31 @@ TEST_F(Stage8SequenceTest, PassingTheReleasePointPlansOrReleasesARow) {
   EXPECT_EQ(R8(kObj + so::kWaveCounter), 2u);
 }
 
+// The point is passed on the frame that ends at or after it and starts before it: a frame that
+// ends exactly on it releases, the next one, which starts exactly on it, does not.
+TEST_F(Stage8SequenceTest, TheReleasePointIsPassedOnlyByTheFrameThatReachesIt) {
+  const Fake& spawn = fakes[stage8_spawn_runner];
+  put_f32(kImgS8ReleasePoint, 2.0f);
+  clip_set(rec(2), 8, 120, 80, 2.0f);  // a 4 s segment: no segment end in these frames
+  put_floats(kObj + so::kWavePlan + so::kWaveRowSize, {0, 0, 1.5f, 0, 0, 0});
+  const struct {
+    float seq;
+    bool releases;
+  } cases[] = {{1.25f, false}, {1.5f, true}, {2.0f, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.seq);
+    cues.clear();
+    const size_t spawns = spawn.count();
+    put_u8(kObj + so::kWaveCounter, 2);
+    at(0, 2, k.seq, 3, 20);
+    stage8_update_sequencer(&c, 0.5f);
+    EXPECT_EQ(RF32(kObj + so::kSequenceTimer), k.seq + 0.5f);
+    EXPECT_EQ(R8(kObj + so::kWaveCounter), k.releases ? 1u : 2u);
+    EXPECT_EQ(spawn.count() - spawns, k.releases ? 1u : 0u);
+    EXPECT_EQ(cues.size(), k.releases ? 1u : 0u);
+  }
+}
+
 TEST_F(Stage8SequenceTest, SegmentEndsChooseTheNextPhase) {
   struct Case {
     const char* name;
@@ -740,6 +765,31 @@ TEST_F(Stage8SequenceTest, TheEndingPlaysRecordTwoThenThreeAndFinishes) {
   EXPECT_EQ(fill.count(), 1u);
   EXPECT_EQ(RF32(kObj + so::kStageTimer), 0.0f);
   EXPECT_EQ(attach.call(2).arg(2), 2u) << "the last frame";
+}
+
+// The ending's second part starts on the frame that ends at or after the split, and only the
+// frame that starts before the split restarts the escape sound.
+TEST_F(Stage8SequenceTest, TheEndingsSplitIsCrossedOnlyByTheFrameThatReachesIt) {
+  Fake stop(sound::sound_stop);
+  const struct {
+    float seq;
+    bool second_part, cue;
+  } cases[] = {{1.25f, false, false}, {1.5f, true, true}, {2.0f, true, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.seq);
+    cues.clear();
+    Fake attach(sys::texture_attach_movie_checked);
+    put_u32(kObj + so::kShownFrame, uint32_t(-1));
+    put_u32(kObj + so::kEscapeVoice, 0x66);
+    at(3, 2, k.seq, 0, 4.0f);
+    const size_t stops = stop.count();
+    stage8_update_sequencer(&c, 0.5f);
+    ASSERT_EQ(attach.count(), 1u);
+    EXPECT_EQ(attach.call(0).arg(1), k.second_part ? rec(3) : rec(2));
+    EXPECT_EQ(cues.size(), k.cue ? 1u : 0u);
+    EXPECT_EQ(stop.count() - stops, k.cue ? 1u : 0u);
+    EXPECT_EQ(R32(kObj + so::kEscapeVoice), k.cue ? 0x101u : 0x66u);
+  }
 }
 
 TEST_F(Stage8SequenceTest, TheFinishedStageShowsRecordOneOnlyAfterAFailure) {
