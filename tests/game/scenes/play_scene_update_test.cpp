@@ -732,6 +732,25 @@ TEST_F(PlaySceneUpdateTest, TheIntroPlaysItsCueThrowsTheBurstAndCreatesTheStageO
   EXPECT_EQ(jobs.count(), 2u);
 }
 
+// The create job starts on the frame whose step reaches the create time: one that ends on it,
+// not one that starts on it.
+TEST_F(PlaySceneUpdateTest, TheStageIsCreatedOnlyOnTheFrameThatReachesItsTime) {
+  put_u32(kRecord + gr::kCurrentStage, 4);
+  put_u8(kStageRunning, 0xFF);
+  const struct {
+    float before;
+    bool creates;
+  } cases[] = {{0.35f, true}, {kCreateAt, false}, {0.3f, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.before);
+    const size_t started = jobs.count();
+    run(6, k.before, 0.05f);
+    EXPECT_EQ(timer(), k.before + 0.05f);
+    EXPECT_EQ(jobs.count() - started, k.creates ? 1u : 0u);
+  }
+  EXPECT_EQ(0.35f + 0.05f, kCreateAt) << "the first frame ends exactly on the create time";
+}
+
 TEST_F(PlaySceneUpdateTest, TheStageRunsUnderItsTitleStandingStill) {
   put_u32(kRecord + gr::kCurrentStage, 2);
   put_f32(flow::kViewWidth, 640.0f);

@@ -192,6 +192,28 @@ TEST_F(Stage1Test, EnteringPlaysItsCueOnceAndAddsWalkUnits) {
   EXPECT_EQ(at.arg(2), 60u);
 }
 
+// The cue comes on the frame whose clip frame reaches 45 from below: at 45 itself, and not on
+// the frame after one that showed 45.
+TEST_F(Stage1Test, TheEnteringCueComesOnlyOnTheFrameThatReachesFrame45) {
+  const struct {
+    int32_t shown;
+    float time;  // + 0.02 x 2 speed, x 30 rate
+    int32_t frame;
+    bool cue;
+  } cases[] = {{44, 1.47f, 45, true}, {45, 1.5f, 46, false}, {43, 1.43f, 44, false}};
+  const uint32_t a = actor(1);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.shown);
+    put_u32(a + ac::kState, 1);
+    put_f32(a + ac::kStateTime, k.time);
+    put_u32(a + ac::kStageClipFrame, uint32_t(k.shown));
+    const size_t cues_before = cues().size();
+    stages::stage1_actors_update(&c, 0.02f);
+    EXPECT_EQ(RS32(a + ac::kStageClipFrame), k.frame);
+    EXPECT_EQ(cues().size() - cues_before, k.cue ? 1u : 0u);
+  }
+}
+
 TEST_F(Stage1Test, StateHandlersPlayTheirClipsAndChangeState) {
   struct Case {
     const char* name;

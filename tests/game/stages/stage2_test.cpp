@@ -690,6 +690,7 @@ TEST_F(Stage2SpawnTest, BurstAtTheClockCrossingOnly) {
   put_f32(kObj + so::kSpawnTimer, 0);
   EXPECT_TRUE(step(0, 7, 0.5f, {}, all).empty()) << "late, before the burst clock";
   EXPECT_TRUE(step(0, 4, 0.5f, {}, all).empty()) << "already past it";
+  EXPECT_TRUE(step(0, 5, 0.5f, {}, all).empty()) << "on it: passed by the next frame";
   std::vector<int32_t> filters;
   for (int32_t i = 0; i < 13; ++i) filters.push_back(i);
   const auto burst = step(0, 4.5f, 0.5f, filters, [](uint32_t s) { return s != 3; });

@@ -426,6 +426,24 @@ TEST_F(Stage4ActorTest, AppearingWithoutASideDropsOneProjectileAndGoesIdle) {
   EXPECT_EQ(quads.back(), shown(1, kS4ClipE)) << "the hit clip without a side";
 }
 
+// The drop comes on the frame that goes past 68: from 68 itself, not onto 68.
+TEST_F(Stage4ActorTest, TheDropComesOnlyOnTheFrameThatPassesFrame68) {
+  const struct {
+    int32_t last;
+    float time;  // + 0.1, at 10 frames a second
+    int32_t frame;
+    bool drops;
+  } cases[] = {{68, 6.85f, 69, true}, {67, 6.75f, 68, false}, {69, 6.95f, 70, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.last);
+    adds.clear();
+    set(0, 1, 0, k.time, k.last, 3);
+    stages::stage4_actors_update(&c, 0.1f);
+    EXPECT_EQ(RS32(actor(0) + ac::kFrame), k.frame);
+    EXPECT_EQ(adds.size(), k.drops ? 1u : 0u);
+  }
+}
+
 TEST_F(Stage4ActorTest, ActorWithASideThrowsThreeTimesAndRetreats) {
   using namespace stages;
   Fake& attach = fakes[sys::texture_attach_movie_checked];

@@ -1183,6 +1183,14 @@ TEST_F(Stage4SetTest, ReachTakesAPanelOrAnItemOrWithdraws) {
   EXPECT_EQ(state(), 2u);
   EXPECT_EQ(RS32(obj + so::kSetFrame), -1);
   EXPECT_EQ(RF32(obj + so::kSetTime), 0.0f);
+
+  // A frame that starts on 11 passed it the frame before: no second test.
+  const size_t tests = reach.count();
+  set(3, 1.1f, 11);
+  stage4_set_step(&c, 0.1f);
+  EXPECT_EQ(reach.count(), tests);
+  EXPECT_EQ(state(), 3u);
+  EXPECT_EQ(RS32(obj + so::kSetFrame), 12);
 }
 
 TEST_F(Stage4SetTest, ShotSetPlaysBackAndWaitsAgain) {
