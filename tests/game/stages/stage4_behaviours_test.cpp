@@ -444,6 +444,24 @@ TEST_F(Stage4ActorTest, TheDropComesOnlyOnTheFrameThatPassesFrame68) {
   }
 }
 
+// Likewise a throw comes on the frame that goes past 9: from 9 itself, not onto 9.
+TEST_F(Stage4ActorTest, AThrowComesOnlyOnTheFrameThatPassesFrame9) {
+  const struct {
+    int32_t last;
+    float time;  // + 0.1, at 10 frames a second
+    int32_t frame;
+    bool throws;
+  } cases[] = {{9, 0.95f, 10, true}, {8, 0.85f, 9, false}, {10, 1.05f, 11, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.last);
+    adds.clear();
+    set(2, 2, 1, k.time, k.last, 3);
+    stages::stage4_actors_update(&c, 0.1f);
+    EXPECT_EQ(RS32(actor(2) + ac::kFrame), k.frame);
+    EXPECT_EQ(adds.size(), k.throws ? 1u : 0u);
+  }
+}
+
 TEST_F(Stage4ActorTest, ActorWithASideThrowsThreeTimesAndRetreats) {
   using namespace stages;
   Fake& attach = fakes[sys::texture_attach_movie_checked];
