@@ -293,6 +293,29 @@ TEST_F(SoundFilesTest, OnlyAnEntryWithoutDataAndWithTheFreeNameIsTaken) {
   EXPECT_TRUE(files_.loads.empty());
 }
 
+// Every walk covers all 256 entries: with only the last one free, a file is loaded into it, found
+// there by the next read and released from it.
+TEST_F(SoundFilesTest, TheLastEntryIsTakenFoundAndReleased) {
+  constexpr uint32_t kLast = sound::kSoundFileCount - 1;
+  for (uint32_t i = 0; i < kLast; ++i) {
+    put_u32(entry(i) + fe::kData, 0x81700000);  // taken, under the free name
+    put_u32(entry(i) + fe::kTag, uint32_t(-5));
+  }
+  files_.files["last.wav"] = "RIFF last";
+  EXPECT_EQ(read("last.wav", 1), int32_t(kLast));
+  EXPECT_EQ(get_str(entry(kLast) + fe::kName), "last.wav");
+  const uint32_t data = R32(entry(kLast) + fe::kData);
+  EXPECT_NE(data, 0u);
+  EXPECT_EQ(read("last.wav", 1), int32_t(kLast)) << "found: not loaded again";
+  EXPECT_EQ(files_.loads.size(), 1u);
+  heap_.frees.clear();
+  sound::sound_files_release(&c, 0);
+  ASSERT_EQ(heap_.frees.size(), 1u);
+  EXPECT_EQ(heap_.frees[0].addr, data);
+  EXPECT_EQ(R32(entry(kLast) + fe::kData), 0u);
+  EXPECT_EQ(get_str(entry(kLast) + fe::kName), kFree);
+}
+
 TEST_F(SoundFilesTest, AFailedLoadIsTriedOnceMoreAfterTheDriveCheck) {
   struct Case {
     const char* what;

@@ -87,6 +87,19 @@ TEST_F(SoundStopTest, DropVoiceGivesUpOneVoiceOrEndsAPlayerWithNoOther) {
       {"the first slot naming it", {4, 5, 5}, 5, {4, -1, 5}, false, {}},
       {"the only voice", {-1, 7}, 7, {-1, 7}, true, {7}},
       {"a voice it does not hold", {4, 5}, 9, {4, 5}, false, {}},
+      // The last of the sixteen slots is counted and searched.
+      {"the voice in the last slot",
+       {4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 9},
+       9,
+       {4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+       false,
+       {}},
+      {"one more voice in the last slot",
+       {4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 9},
+       4,
+       {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 9},
+       false,
+       {}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
