@@ -537,7 +537,11 @@ TEST_F(Stage1Test, AnimFallerAddTakesTheFirstFreeRecord) {
   EXPECT_EQ(R8(f + af::kScoring), 0xFFu);
   EXPECT_EQ(R8(f + af::kPlayer), 1u);
   EXPECT_EQ(R32(f + af::kOwner), owner);
-  for (uint32_t i : {3u, 4u, 5u}) put_u8(rec(i) + af::kActive, 1);
+  // Only the last of the six free: it is taken; then none is.
+  for (uint32_t i : {3u, 4u}) put_u8(rec(i) + af::kActive, 1);
+  EXPECT_EQ(stages::stage1_anim_faller_add(&c, 0, 0, owner, 7.0f, 1.0f, 1.0f, 1.0f), 1u);
+  EXPECT_EQ(R8(rec(so::kFallerCount - 1) + af::kActive), 1u);
+  EXPECT_FLOAT_EQ(RF32(rec(so::kFallerCount - 1) + af::kX), 7.0f);
   EXPECT_EQ(stages::stage1_anim_faller_add(&c, 0, 0, owner, 1.0f, 1.0f, 1.0f, 1.0f), 0u);
   put_u32(stages::kStage1Object, 0);
   EXPECT_EQ(stages::stage1_anim_faller_add(&c, 0, 0, owner, 1.0f, 1.0f, 1.0f, 1.0f), 0u);
@@ -573,6 +577,16 @@ TEST_F(Stage1Test, SpriteFallerAddShowsTheOwnersBodyFrame) {
     EXPECT_EQ(R32(f + sf::kOwner), owner);
     EXPECT_EQ(R8(f + sf::kActive), 1u);
     EXPECT_EQ(R8(rec(5) + sf::kActive), 0u);
+  }
+  // Only the last of the six free: it is taken.
+  for (uint32_t i = 0; i < 5; ++i) put_u8(rec(i) + sf::kActive, 1);
+  put_u32(rec(5) + sf::kTexture, 0x78);
+  {
+    Fake attach(sys::texture_attach_movie_checked);
+    EXPECT_EQ(stages::stage1_sprite_faller_add(&c, 0, 1, actor(0), 1.0f, 1.0f, 1.0f, 1.0f), 1u);
+    ASSERT_EQ(attach.count(), 1u);
+    EXPECT_EQ(attach.call(0).arg(0), 0x78u);
+    EXPECT_EQ(R8(rec(5) + sf::kActive), 1u);
   }
   for (uint32_t i = 0; i < 6; ++i) put_u8(rec(i) + sf::kActive, 1);
   EXPECT_EQ(stages::stage1_sprite_faller_add(&c, 0, 1, actor(0), 1.0f, 1.0f, 1.0f, 1.0f), 0u);
@@ -1203,6 +1217,27 @@ TEST_F(Stage1RootTest, EndsWhenActorsAreDoneLongEnoughOrTimeRunsOut) {
     if (std::find(want.begin(), want.end(), a) != want.end()) got.push_back(a);
   EXPECT_EQ(got, want);
   EXPECT_EQ(fakes[effects::particle_system_update].calls().back().arg(0), 1u);
+}
+
+// The time gauge: one cell per started third of the 60 s stage time, up to all three.
+TEST_F(Stage1RootTest, TheTimeGaugeShowsOneCellPerStartedThird) {
+  put_u32(kObj + so::kOverlayTextureB, 0x42);
+  const struct {
+    float timer;  // less the 0.02 step
+    std::vector<int32_t> cells;
+  } cases[] = {{50.0f, {16, 68, 120}}, {30.0f, {16, 68}}, {10.0f, {16}}, {0.0f, {}}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.timer);
+    quads.clear();
+    put_f32(kObj + so::kStageTimer, k.timer);
+    stages::stage1_update(&c, 0, 0.02f);
+    std::vector<int32_t> cells;
+    for (const Quad& q : quads_with(0x42)) {
+      EXPECT_EQ(q, (Quad{q.x, 16, 48, 48, 0x42, 0, 0, 128, 128, 255, 0, 0.0f}));
+      cells.push_back(q.x);
+    }
+    EXPECT_EQ(cells, k.cells);
+  }
 }
 
 TEST_F(Stage1RootTest, CreateAndDestroyKeepTheStageFlagWithoutAnObject) {
