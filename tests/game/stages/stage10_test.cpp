@@ -1166,7 +1166,10 @@ TEST_F(Stage10QueueTest, AddRefusesWhatDoesNotFitOrHasNoPlace) {
   }
   put_u32(kStage10Object, kObj);
   put_f32(kObj + so::kTimeLeft, 60.0f);
-  for (uint32_t i = 0; i < kStage10Requests; ++i) put_u8(req(i) + rq::kSlot, 2);
+  // Only the last of the sixteen free: it is taken; then none is.
+  for (uint32_t i = 0; i + 1 < kStage10Requests; ++i) put_u8(req(i) + rq::kSlot, 2);
+  EXPECT_EQ(stage10_queue_add(&c, 6, 0, 0.0f, 1.0f, 1.0f), 1);
+  EXPECT_EQ(RS8(req(kStage10Requests - 1) + rq::kSlot), 6);
   EXPECT_EQ(stage10_queue_add(&c, 1, 0, 0.0f, 1.0f, 1.0f), 0);
 }
 
@@ -1389,6 +1392,12 @@ TEST_F(Stage10Test, TheSeventeenthMarkReplacesTheOneWithTheLeastLifeLeft) {
   for (uint32_t i = 0; i < 16; ++i) put_f32(mark(i) + pm::kLife, 1.0f);
   stage10_mark_add(&c, 0, 100, 100);
   for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(RF32(mark(i) + pm::kLife), 1.0f);
+  // The last of the sixteen is looked at: free, it is taken; below the line, it is replaced.
+  for (const float last : {0.0f, 0.5f}) {
+    put_f32(mark(kStage10Marks - 1) + pm::kLife, last);
+    stage10_mark_add(&c, 0, 100, 100);
+    EXPECT_EQ(RF32(mark(kStage10Marks - 1) + pm::kLife), 4.0f) << last;
+  }
 }
 
 TEST_F(Stage10Test, MarksFadeOutAndExpire) {
