@@ -767,6 +767,15 @@ TEST_F(Stage3Test, EnemiesWaitThenFlyInEqualPartsOfTheWayLeft) {
   EXPECT_EQ(f[effects::particle_spawn_toward].count(), 0u);
 }
 
+TEST_F(Stage3Test, TheLastOfTheSixtyFourEnemiesIsStepped) {
+  make_object();
+  const uint32_t last = enemy(stages::kStage3Records - 1);
+  put_floats(last, {100.0f, 0.0f, 200.0f, 100.0f, 4.0f, 1.0f});
+  stages::stage3_enemies_update(&c, 1.0f);
+  EXPECT_EQ(RF32(last + en::kFlight), 3.0f);
+  EXPECT_EQ(RF32(last + en::kX), 125.0f);
+}
+
 TEST_F(Stage3Test, EnemiesStrikeTheStructureUnderTheirEndPoint) {
   struct Case {
     float end_x;
@@ -959,6 +968,14 @@ TEST_F(Stage3RootTest, CleanUpRemovesOneEnemyPerFrameThenTheStageEnds) {
   EXPECT_EQ(stages::stage3_update(&c, 0, 0.5f), 1u);
   EXPECT_EQ(f[stages::stage3_setup_fill].count(), 1u);
   EXPECT_EQ(RF32(kObj + so::kStageTimer), -1.5f);
+}
+
+TEST_F(Stage3RootTest, CleanUpReachesTheLastEnemyRecord) {
+  put_f32(kObj + so::kStageTimer, 0.0f);
+  put_enemy(stages::kStage3Records - 1, 10.0f, 20.0f, 2.0f);
+  stages::stage3_update(&c, 0, 0.25f);
+  EXPECT_EQ(RF32(enemy(stages::kStage3Records - 1) + en::kFlight), 0.0f);
+  EXPECT_EQ(f[effects::particle_spawn_toward].count(), 1u);
 }
 
 // ---- Result rows ----
