@@ -1056,6 +1056,17 @@ TEST_F(Stage4SetTest, ReachTestFindsSlidingPanelsThenActiveItems) {
   put_floats(item(5), {150, 1.5f});
   EXPECT_EQ(reach(0), 2u) << "without an out byte";
   EXPECT_EQ(R8(out), 0xEE);
+  // The last panel and the last item are looked at.
+  put_u8(item(5) + stage4_mover::kActive, 0);
+  const uint32_t last_item = so::kItemCount - 1, last_panel = so::kPanelCount - 1;
+  put_u8(item(last_item) + stage4_mover::kActive, 1);
+  put_floats(item(last_item), {150, 1.5f});
+  EXPECT_EQ(reach(out), 2u);
+  EXPECT_EQ(R8(out), last_item);
+  put_u32(panel(obj, last_panel) + pn::kState, 1);
+  put_f32(panel(obj, last_panel) + pn::kSlide, 150.0f);
+  EXPECT_EQ(reach(out), 1u);
+  EXPECT_EQ(R8(out), last_panel);
 }
 
 TEST_F(Stage4SetTest, AppearsIdlesAndReaches) {
