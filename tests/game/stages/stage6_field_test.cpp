@@ -94,6 +94,18 @@ TEST_F(Stage6FieldTest, SpawnFailsWithoutAFreeSlotOrAnObject) {
   EXPECT_EQ(fakes[sys::texture_attach_movie_checked].count(), 0u);
 }
 
+// The spawn and the row step both reach the last of the sixteen slots.
+TEST_F(Stage6FieldTest, TheLastSlotIsSpawnedIntoAndStepped) {
+  const uint32_t last = stages::kStage6Sprites - 1;
+  for (uint32_t i = 0; i < last; ++i) put_sprite(i, stages::kS6Cooling, 2, 0.0f);
+  put_sprite(last, stages::kS6Free, 0, 0.0f);
+  EXPECT_EQ(stages::stage6_sprite_spawn(&c, 200, 1, 0), 1u);
+  EXPECT_EQ(RS32(sprite(last) + sp::kState), stages::kS6Rising);
+  EXPECT_EQ(stages::stage6_sprites_draw(&c, 1, 0.125f), 1u);
+  EXPECT_EQ(RF32(sprite(last) + sp::kTimer), 0.125f);
+  EXPECT_EQ(quads.size(), 1u);
+}
+
 // ---- The rows ----
 
 // Row 0 (scale 1, base line 400) with 64 x 96 frames: top = 400 - int((U - 0.125) x 96).
