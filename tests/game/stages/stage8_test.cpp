@@ -330,9 +330,14 @@ TEST_F(Stage8Test, SpawnTakesTheFirstFreeRecordOnlyInPlay) {
   stage8_spawn_runner(&c, 5, 0, 1.0f);
   EXPECT_EQ(RF32(runner(2) + ru::kTime), -1.0f) << "not in the success fade";
   put_u8(kObj + so::kState, 0);
+  // Only the last record free: it is taken.
+  for (uint32_t i = 0; i + 1 < kStage8Runners; ++i) live(i, 1, 1);
+  stage8_spawn_runner(&c, 5, 0, 3.0f);
+  EXPECT_EQ(RF32(runner(kStage8Runners - 1) + ru::kDuration), 3.0f);
+  EXPECT_EQ(cues.size(), 2u);
   for (uint32_t i = 0; i < kStage8Runners; ++i) live(i, 1, 1);
   stage8_spawn_runner(&c, 5, 0, 9.0f);
-  EXPECT_EQ(cues.size(), 1u) << "no free record: dropped";
+  EXPECT_EQ(cues.size(), 2u) << "no free record: dropped";
   for (uint32_t i = 0; i < kStage8Runners; ++i) EXPECT_EQ(RF32(runner(i) + ru::kDuration), 10.0f);
 }
 
@@ -439,6 +444,12 @@ TEST_F(Stage8ShotTest, FullMarksSharedScoresAndTheNoPlayerTest) {
   EXPECT_EQ(fakes[draw2d::overlay_list_add].count(), 1u) << "and no overlay entry";
   EXPECT_EQ(stage8_shot_test(&c, kStage8NoPlayer, 400, 400), 0u);
   EXPECT_EQ(fakes[draw2d::overlay_list_add].count(), 1u);
+  // Only the last mark free: the hit takes it, with its cue.
+  put_f32(mark(kStage8Marks - 1) + mk::kTimer, 0.0f);
+  live(2, 70, 70);
+  EXPECT_EQ(stage8_shot_test(&c, 1, 70, 70), 1u);
+  EXPECT_EQ(RS32(mark(kStage8Marks - 1) + mk::kX), 70);
+  EXPECT_EQ(cues, std::vector<uint32_t>{kCueStage8Hit});
 }
 
 // ---- Hit marks ----
