@@ -412,7 +412,7 @@ TEST_F(PlaySceneUpdateTest, ARequestedStageIsSearchedForAndStartedOrDropped) {
       {14, 5, 3, true},   // taken modulo 11
       {6, 5, 1, true},    // 7..10 too high, 0 skipped, 1 accepted
       {8, 5, 1, true},    // 9, 10 too high, 11 = 0 skipped, 1
-      {2, 1, 1, true},    // 3..10 too high, 0 skipped, 1 accepted on the last try
+      {2, 1, 1, true},    // 3..10 too high, 0 skipped, 1 accepted on the ninth try
       {6, 0, 0, false},   // nothing allowed: gives up
       {-3, 5, 0, false},  // a negative request names no stage
   };
@@ -436,6 +436,14 @@ TEST_F(PlaySceneUpdateTest, ARequestedStageIsSearchedForAndStartedOrDropped) {
   put_u32(stage(3) + stage_record::kRequiredLevel, 9);
   run(0, kZero, 0.02f);
   EXPECT_EQ(R32(kRecord + gr::kCurrentStage), 5u);  // 4 is excluded
+  // From 3 with only stage 2 allowed: 4..10, 0 skipped, 1, and 2 on the tenth and last try.
+  put_u32(kStageLevelLimit, 2);
+  put_u32(stage(2) + stage_record::kRequiredLevel, 2);
+  put_u32(kRecord + gr::kCurrentStage, 3);
+  put_u8(kStageRunning, 0);
+  run(0, kZero, 0.02f);
+  EXPECT_EQ(R32(kRecord + gr::kCurrentStage), 2u);
+  EXPECT_EQ(state(), 5u);
 }
 
 TEST_F(PlaySceneUpdateTest, AStageStartsOnlyWhenNothingRunsItHasItsRoutinesAndAPlayerIsIn) {

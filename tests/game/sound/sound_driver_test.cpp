@@ -236,10 +236,12 @@ TEST_F(SoundDriverTest, PauseHaltsThePlayingVoicesAndResumeGoesOnWithThem) {
   clock_advance(1);
   EXPECT_EQ(sound::sound_sample_is_playing(&c, 0), 0);
 
-  // A flag set without a stop is cleared by the resume as well.
+  // A flag set without a stop is cleared by the resume as well, up to the last voice's.
   put_u32(voice(9) + sv::kPaused, 1);
+  put_u32(voice(sound::kVoiceSampleCount - 1) + sv::kPaused, 1);
   EXPECT_EQ(sound::sound_driver_resume_all(&c), 0);
   EXPECT_EQ(R32(voice(9) + sv::kPaused), 0u);
+  EXPECT_EQ(R32(voice(sound::kVoiceSampleCount - 1) + sv::kPaused), 0u);
 }
 
 // ---- Loading sound files ------------------------------------------------------------------
