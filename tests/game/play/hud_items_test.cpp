@@ -69,6 +69,8 @@ TEST_F(HudItemsTest, AddTakesTheFirstFreeRecordOrTheOneWithLeastLife) {
       {"a life below the free limit is free", {{0, 1.0f}, {1, -0.5f}}, false, 1},
       {"all alive: the least life", {{7, 0.125f}, {20, 0.25f}}, true, 7},
       {"all alive: the first of equal lives", {{9, 0.125f}, {4, 0.125f}}, true, 4},
+      {"only the last free", {}, false, hi::kCount - 1},
+      {"all alive: the least life in the last", {{hi::kCount - 1, 0.125f}}, true, hi::kCount - 1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
