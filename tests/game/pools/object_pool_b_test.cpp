@@ -201,9 +201,10 @@ TEST_F(PoolLevelTest, SpawnSearchesFreeEntriesAfterTheCursor) {
   };
   // The last three: entry 19 is never taken, neither by the wrap nor by the start after 18.
   const Case cases[] = {
-      {3, {1, 6, 9}, 6}, {3, {1}, 1},      {18, {0, 5}, 0},    {5, {5}, -1},
-      {5, {}, -1},       {17, {17, 2}, 2}, {0, {0, 18}, 18},   {-1, {4}, 4},
-      {40, {0}, 0},      {5, {4, 19}, 4},  {18, {17, 19}, 17}, {5, {19}, -1},
+      {3, {1, 6, 9}, 6},  {3, {1}, 1},      {18, {0, 5}, 0}, {5, {5}, -1}, {5, {}, -1},
+      {17, {17, 2}, 2},   {0, {0, 18}, 18}, {-1, {4}, 4},    {40, {0}, 0}, {5, {4, 19}, 4},
+      {18, {17, 19}, 17}, {5, {19}, -1},    {-1, {18}, 18},  // a cursor out of range: all 19 looked
+                                                             // at, the last one too
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.cursor);
