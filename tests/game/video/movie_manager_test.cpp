@@ -449,6 +449,13 @@ TEST_F(MovieManagerTest, CloseUnregistersClosesAndFreesOnAPositiveFlag) {
       EXPECT_EQ(heap.frees[0].category, 4u);
     }
   }
+  // The last of the 512 slots is searched too.
+  const uint32_t last = video::kMovieSlots + 4 * (video::kMovieSlotCount - 1);
+  mem_fill(video::kMovieSlots, 0, 4 * video::kMovieSlotCount);
+  put_u32(kMovieA + mo::kState, 0);
+  put_u32(last, kMovieA);
+  EXPECT_EQ(video::movie_close(&c, kMovieA, int16_t(0)), kMovieA);
+  EXPECT_EQ(R32(last), 0u);
   Fake stop(video::movie_stop);
   const size_t frees = heap.frees.size();
   EXPECT_EQ(video::movie_close(&c, 0u, int16_t(1)), 0u);
