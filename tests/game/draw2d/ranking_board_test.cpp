@@ -709,6 +709,13 @@ TEST_F(RankingRowTest, TextDrawMeasuresAndPrintsEachCharacter) {
       {"A a", 1, 0, 0, {{'A', 84.5f}, {'a', 97.5f}}, 30},
       // The underscore flag widens the measure by 5.
       {"A a", 1, 1, 0, {{'A', 82}, {'a', 95}}, 30},
+      // Centred, the measure takes in all 8 characters too: 80 wide.
+      {"ABCDEFGHIJ",
+       1,
+       0,
+       0,
+       {{'A', 60}, {'B', 70}, {'C', 80}, {'D', 90}, {'E', 100}, {'F', 110}, {'G', 120}, {'H', 130}},
+       30},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
