@@ -280,6 +280,21 @@ TEST_F(MovieSceneTest, FrameCuesFireOnceOnTheExactFrame) {
   EXPECT_EQ(bind.calls().back().arg(2), 24u);
 }
 
+// Clip 0 shows every one of the four layers, each with its own clip at the frame.
+TEST_F(MovieSceneTest, TheOpeningClipShowsAllFourLayers) {
+  const uint32_t b = loaded();
+  put_f32(b + ms::kClipTime, 10.0f);
+  const size_t binds = bind.count();
+  EXPECT_EQ(movie_scene_update(&c, 0.5f), 0);
+  ASSERT_EQ(bind.count() - binds, ms::kLayerCount);
+  for (uint32_t i = 0; i < ms::kLayerCount; ++i) {
+    const FakeCall& k = bind.call(binds + i);
+    EXPECT_EQ(k.arg(0), R32(R32(b + ms::kLayers + 4 * i) + sn::kMesh)) << i;
+    EXPECT_EQ(k.arg(1), b + 132 * i) << i;
+    EXPECT_EQ(k.arg(2), 10u) << i;
+  }
+}
+
 class MovieSceneHitTest : public MovieSceneTest {
  protected:
   void SetUp() override {
