@@ -309,6 +309,7 @@ TEST_F(ParticlePoolTest, ReleaseRestoresResetsAndDestroysTheLists) {
   put_u8(kBlock + blk::kStageEffectLists + 0, 8);
   put_u8(kBlock + blk::kStageEffectLists + 2, 0);
   put_u8(kBlock + blk::kStageEffectLists + 4, 0xFD);  // a failed creation: asked to destroy
+  put_u8(kBlock + blk::kStageEffectLists + blk::kStageListSlots - 1, 6);  // the last of seven
   effects::particle_system_release(&c);
   // The saved particle's behaviour runs once, during the reset after the restore.
   ASSERT_EQ(behaviour.count(), 1u);
@@ -316,7 +317,7 @@ TEST_F(ParticlePoolTest, ReleaseRestoresResetsAndDestroysTheLists) {
   EXPECT_EQ(release_set.count(), 1u);
   std::vector<uint32_t> ids;
   for (const FakeCall& k : destroy.calls()) ids.push_back(k.arg(0));
-  EXPECT_EQ(ids, (std::vector<uint32_t>{4, 5, 8, 0, 0xFFFFFFFDu}));
+  EXPECT_EQ(ids, (std::vector<uint32_t>{4, 5, 8, 0, 0xFFFFFFFDu, 6}));
   ASSERT_EQ(heap.frees.size(), 2u);
   EXPECT_EQ(heap.frees[1].addr, kBlock);
   EXPECT_EQ(heap.frees[1].category, 9u);
