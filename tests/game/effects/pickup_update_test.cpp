@@ -136,6 +136,9 @@ TEST_F(PickupUpdateTest, ArmedTriggersRunDown) {
   EXPECT_EQ(RF32(trigger(2) + pt::kTime), -0.5f);
   EXPECT_TRUE(std::isnan(RF32(trigger(3) + pt::kTime)));
   EXPECT_EQ(cubes.count(), 1u);
+  put_f32(trigger(kPickupTriggerCount - 1) + pt::kTime, 2.0f);  // the last one, armed
+  mesh_props_update(&c, 0.25f);
+  EXPECT_EQ(RF32(trigger(kPickupTriggerCount - 1) + pt::kTime), 1.75f);
 }
 
 // The cube frames: matrices checked as passed, colours as set.

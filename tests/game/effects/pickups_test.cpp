@@ -294,6 +294,7 @@ TEST_F(PickupTeardownTest, ReleaseFreesMadeNodesAndKeepsSetNodes) {
   put_u32(node_at(0) + sn::kBlock, 0x80580000u);
   show(1, node_at(1), 2.0f, 4);  // module-made, not attached, no shape
   show(2, 0, 2.0f);
+  show(kPickupItemCount - 1, node_at(kPickupItemCount - 1), 2.0f, 4);  // the last, module-made
   mesh_props_release(&c);
   ASSERT_EQ(detach.count(), 1u);
   EXPECT_EQ(detach.call(0).arg(0), node_at(0));
@@ -301,9 +302,10 @@ TEST_F(PickupTeardownTest, ReleaseFreesMadeNodesAndKeepsSetNodes) {
   EXPECT_EQ(free_block.call(0).arg(0), 0x80580000u);
   EXPECT_EQ(free_block.call(0).arg(1), 4u);
   EXPECT_EQ(R32(node_at(0) + sn::kBlock), 0u);
-  ASSERT_EQ(release.count(), 1u);
+  ASSERT_EQ(release.count(), 2u);
   EXPECT_EQ(release.call(0).arg(0), node_at(1));
   EXPECT_EQ(release.call(0).arg(1), 1u);
+  EXPECT_EQ(release.call(1).arg(0), node_at(kPickupItemCount - 1));
   EXPECT_EQ(R32(slot(0) + pi::kNode), node_at(0));
   EXPECT_EQ(R32(slot(1) + pi::kNode), 0u);
   EXPECT_EQ(R8(slot(0) + pi::kShown), 1u);  // flags and times stay
