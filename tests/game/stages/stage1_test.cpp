@@ -693,6 +693,17 @@ TEST_F(Stage1Test, FallersCatchOnlyWhenCrossingTheLineInsideAWindow) {
   }
 }
 
+TEST_F(Stage1Test, TheLastAnimFallerIsMoved) {
+  const uint32_t f = anim_rec(so::kFallerCount - 1);
+  put_floats(f + af::kX, {300.0f, 100.0f});
+  put_f32(f + af::kVx, 0.0f);
+  put_f32(f + af::kVy, 500.0f);
+  put_u32(f + af::kOwner, actor(1));
+  put_u8(f + af::kActive, 1);
+  stages::stage1_anim_fallers_update(&c, 0.02f);
+  EXPECT_FLOAT_EQ(RF32(f + af::kY), 110.0f);
+}
+
 TEST_F(Stage1Test, AnimFallerPlaysTheFirstClipOnceThenLoops) {
   const uint32_t first = kObj + so::kFallerFirstClip, loop = kObj + so::kFallerLoopClip;
   clip_set(first, 10, 40, 20, 10.0f);  // one time unit long
@@ -1206,6 +1217,12 @@ TEST_F(Stage1RootTest, EndsWhenActorsAreDoneLongEnoughOrTimeRunsOut) {
     EXPECT_FLOAT_EQ(RF32(stages::kStage1ClearDelay), k.delay_after);
     EXPECT_FLOAT_EQ(float(actors.call(0).farg(0)), 0.02f);
   }
+  // Every one of the six actors is counted: three done at the end of the table.
+  for (int i = 0; i < 6; ++i) put_u8(actor(uint32_t(i)) + ac::kDone, i >= 3);
+  put_f32(kObj + so::kStageTimer, 30.0f);
+  put_f32(stages::kStage1ClearDelay, 0.3f);
+  stages::stage1_update(&c, 0, 0.02f);
+  EXPECT_FLOAT_EQ(RF32(stages::kStage1ClearDelay), 0.32f);
   // The behaviours in their order, the particles frozen on a paused frame.
   fake_call_order().clear();
   stages::stage1_update(&c, 0, 0.0f);
