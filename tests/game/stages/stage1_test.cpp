@@ -1035,6 +1035,10 @@ TEST_F(Stage1ProtocolTest, StagePlaysFromCreateToResultsAndGivesEverythingBack) 
   EXPECT_EQ(heap.category_of(obj), 5u);
   EXPECT_EQ(R32(obj + so::kStatusBits), 1u);
   EXPECT_EQ(opened.size(), 2u + 7u + 12u);
+  for (uint32_t i = 0; i < so::kFallerCount; ++i) {  // every faller has its textures
+    EXPECT_NE(R32(obj + so::kAnimFallers + i * af::kSize + af::kTexture), 0u) << i;
+    EXPECT_NE(R32(obj + so::kSpriteFallers + i * sf::kSize + sf::kTexture), 0u) << i;
+  }
   EXPECT_EQ(fakes[effects::effect_lists_configure].calls().back().arg(0), 2u);
 
   // Running: actor 0 (track at x 0, y 160) enters; player 0 hits it twice, misses once; player
