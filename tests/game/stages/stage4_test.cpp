@@ -1261,9 +1261,16 @@ TEST_F(Stage4Test, ProjectileShotPopsEverySpinningProjectileInTheSquare) {
   EXPECT_EQ(stage4_projectile_shot_test(&c, 0, 300.0f, 300.0f), 0u);
   EXPECT_EQ(pop.count(), 2u);
   EXPECT_EQ(RS32(obj + so::kPendingScoreP0), 10);
+  // The last of the sixteen is tested too.
+  place(0, 0, 0, 100, 100);
+  place(9, 0, 0, 108, 92);
+  place(15, 1, 0, 300, 300);
+  EXPECT_EQ(stage4_projectile_shot_test(&c, 0, 300.0f, 300.0f), 1u);
+  ASSERT_EQ(pop.count(), 3u);
+  EXPECT_EQ(pop.call(2).arg(0), 15u);
   put_u32(kStage4Object, 0);
   EXPECT_EQ(stage4_projectile_shot_test(&c, 0, 108.0f, 92.0f), 0u);
-  EXPECT_EQ(pop.count(), 2u);
+  EXPECT_EQ(pop.count(), 3u);
 }
 }  // namespace
 
