@@ -317,6 +317,15 @@ TEST_F(Stage8Test, EscapesCountOnlyInPlayAndTheSixthClampsTheClock) {
   EXPECT_EQ(fakes[effects::particle_spawn_cone_default].count(), 0u);
 }
 
+TEST_F(Stage8Test, TheLastRunnerIsStepped) {
+  short_path();
+  live(kStage8Runners - 1, 0, 0, 0.5f, 2.0f);
+  stage8_runners_update(&c, 0.5f);
+  EXPECT_EQ(R8(kObj + so::kLiveRunners), 1u);
+  EXPECT_EQ(RF32(runner(kStage8Runners - 1) + ru::kTime), 1.0f);
+  EXPECT_EQ(RF32(runner(kStage8Runners - 1) + ru::kX), 30.0f);
+}
+
 TEST_F(Stage8Test, SpawnTakesTheFirstFreeRecordOnlyInPlay) {
   live(0, 1, 1);
   stage8_spawn_runner(&c, 4, 1, 2.5f);
@@ -425,6 +434,14 @@ TEST_F(Stage8ShotTest, OneSampleHitsEveryRunnerInItsBoxAndNoneBeyond) {
   EXPECT_EQ(stop.call(1).arg(0), 0x701u);
 }
 
+// The seventeenth sample (16) is tested, against every runner up to the last.
+TEST_F(Stage8ShotTest, TheLastSampleHitsTheLastRunner) {
+  live(kStage8Runners - 1, 131, 100);  // only sample 16, at 116, reaches its box from 116
+  EXPECT_EQ(stage8_shot_test(&c, 1, 100, 100), 1u);
+  EXPECT_EQ(RF32(runner(kStage8Runners - 1) + ru::kTime), -1.0f);
+  EXPECT_EQ(RS32(kObj + so::kHits + 4), 1);
+}
+
 TEST_F(Stage8ShotTest, FullMarksSharedScoresAndTheNoPlayerTest) {
   for (uint32_t k = 0; k < kStage8Marks; ++k) put_f32(mark(k) + mk::kTimer, 0.1f);
   put_u8(kObj + so::kPlayerFlags, 4);
@@ -462,10 +479,12 @@ TEST_F(Stage8Test, HitMarksEndShrinkAndDrawTwice) {
   put_f32(kImgS8MarkScale, 2.0f);
   put_words(mark(2), {40, 60});
   put_f32(mark(2) + mk::kTimer, 0.75f);  // 0.25 left, not above the fade: half size and grey
+  put_f32(mark(kStage8Marks - 1) + mk::kTimer, 0.25f);  // the last: ends this frame
   rands({16384, 8192});
   stage8_hit_marks_draw(&c, 0.5f);
   EXPECT_EQ(RF32(mark(0) + mk::kTimer), 0.0f);
   EXPECT_EQ(RF32(mark(1) + mk::kTimer), 0.5f);
+  EXPECT_EQ(RF32(mark(kStage8Marks - 1) + mk::kTimer), 0.0f);
   ASSERT_EQ(quads.size(), 4u);
   EXPECT_EQ(quads[0], (Quad{250, 50, 100, 100, 0x12, 0, 128, 64, 64, 255, 1, 3.0f}));
   EXPECT_EQ(quads[1], quads[0]);
@@ -1160,16 +1179,18 @@ TEST_F(Stage8RootTest, TheTimeOutChoosesFailureOrSuccessAndClearsTheField) {
     put_u32(kObj + so::kPanelFrame, 7);
     live(2, 12.9f, 40.2f, 0.0f);
     live(9, 300.5f, 20.0f, 1.0f);
+    live(kStage8Runners - 1, 500.0f, 60.0f, 1.0f);  // the last of the sixteen
     EXPECT_EQ(stage8_update(&c, 0.5f), 0u);
     EXPECT_EQ(R8(kObj + so::kState), k.state);
     EXPECT_EQ(RF32(kObj + so::kStageTimer), k.timer);
     EXPECT_EQ(RS32(kObj + so::kPanelFrame), k.state == 1 ? -1 : 7);
     EXPECT_EQ(RF32(kObj + so::kPanelMovieTime), k.state == 1 ? 0.0f : 3.0f);
-    ASSERT_EQ(test.count(), 2u);
+    ASSERT_EQ(test.count(), 3u);
     EXPECT_EQ(test.call(0).arg(0), 255u);
     EXPECT_EQ(test.call(0).arg(1), 12u);
     EXPECT_EQ(test.call(0).arg(2), 40u);
     EXPECT_EQ(test.call(1).arg(1), 300u);
+    EXPECT_EQ(test.call(2).arg(1), 500u);
   }
 }
 
