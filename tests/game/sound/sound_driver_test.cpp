@@ -203,13 +203,14 @@ TEST_F(SoundDriverTest, PauseHaltsThePlayingVoicesAndResumeGoesOnWithThem) {
   clock_advance(seconds(0.2));  // 0 and 2 end; 5 stays stopped; the file ends
   play_voice(0, 0x80600000);
   play_voice(2, 0x80610000);
+  play_voice(15, 0x80640000);  // the last voice sample
   play_voice(16, 0x80630000);
   audio_kit_history_clear();
 
   EXPECT_EQ(sound::sound_driver_pause_all(&c), 0);
   for (uint32_t v = 0; v < 16; ++v) {
     SCOPED_TRACE(v);
-    EXPECT_EQ(R32(voice(v) + sv::kPaused), v == 0 || v == 2 ? 1u : 0u);
+    EXPECT_EQ(R32(voice(v) + sv::kPaused), v == 0 || v == 2 || v == 15 ? 1u : 0u);
   }
   EXPECT_EQ(sample(0).status, ak::kStopped);
   EXPECT_EQ(sample(2).status, ak::kStopped);
@@ -229,7 +230,7 @@ TEST_F(SoundDriverTest, PauseHaltsThePlayingVoicesAndResumeGoesOnWithThem) {
   std::vector<uint32_t> resumed;
   for (const AudioKitEvent& e : audio_kit_history())
     if (e.op == Op::Resume) resumed.push_back(e.handle);
-  EXPECT_EQ(resumed, (std::vector<uint32_t>{handle(0), handle(2)}));
+  EXPECT_EQ(resumed, (std::vector<uint32_t>{handle(0), handle(2), handle(15)}));
   // They go on where they were: a tenth of a second in all.
   clock_advance(seconds(0.1) - 1);
   EXPECT_EQ(sound::sound_sample_is_playing(&c, 0), 1);
