@@ -319,15 +319,15 @@ TEST_F(PickupTeardownTest, ReleaseFreesMadeNodesAndKeepsSetNodes) {
 
 TEST_F(PickupTeardownTest, ResetEndsTheSlotsAtOrAboveK) {
   const float times[kPickupItemCount] = {-0.5f,   kK,   1e-30f, 3.0f,  kNaN, kIdle,
-                                         -1e-30f, 9.0f, kK,     0.25f, -2.0f};
+                                         -1e-30f, 9.0f, kK,     0.25f, 5.0f};  // the last ends
   for (uint32_t i = 0; i < kPickupItemCount; ++i) show(i, i == 8 ? 0 : node_at(i), times[i]);
   for (uint32_t b = 0; b < 128; ++b) put_u8(kPickupTriggerTable + b, 0x3F);
   put_u8(cube(0) + pc::kInUse, 1);
   mesh_props_reset(&c);
   std::vector<uint32_t> detached;
   for (const FakeCall& k : detach.calls()) detached.push_back(k.arg(0));
-  EXPECT_EQ(detached,
-            (std::vector<uint32_t>{node_at(1), node_at(2), node_at(3), node_at(7), 0, node_at(9)}));
+  EXPECT_EQ(detached, (std::vector<uint32_t>{node_at(1), node_at(2), node_at(3), node_at(7), 0,
+                                             node_at(9), node_at(10)}));
   for (uint32_t i = 0; i < kPickupItemCount; ++i) {
     SCOPED_TRACE(i);
     const bool ends = times[i] >= kK;
