@@ -231,4 +231,11 @@ TEST_F(PauseOverlayTest, HomeButtonRunsTheMenuOnce) {
   ASSERT_EQ(fakes[video::home_menu_run].count(), 1u);
   EXPECT_EQ(fakes[video::home_menu_run].call(0).arg(0), 0x1234u);
 }
+
+TEST_F(PauseOverlayTest, TheSecondControllersHomeButtonRunsTheMenu) {
+  put_u32(kHomeMenuObject, 0x1234);
+  fakes[video::input_update].body([](Ctx*) { put_u32(kCtl + ctl::kSize + ctl::kHome, 1); });
+  loop();
+  ASSERT_EQ(fakes[video::home_menu_run].count(), 1u);
+}
 }  // namespace
