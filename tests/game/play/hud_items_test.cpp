@@ -126,6 +126,18 @@ TEST_F(HudItemsTest, StepMovesLiveItemsAndRetiresSpentOnes) {
   }
 }
 
+TEST_F(HudItemsTest, TheLastRecordIsSteppedAndDrawn) {
+  const uint32_t e = item(hi::kCount - 1);
+  put_f32(e + hi::kLife, 1.0f);
+  put_floats(e + hi::kX, {10.0f, 20.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+  put_u32(e + hi::kKind, 2);
+  play::hud_items_step(&c, 0.25f);
+  EXPECT_EQ(RF32(e + hi::kLife), 0.75f);
+  play::hud_items_draw(&c);
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_EQ(quads[0].tex, 0x42u);
+}
+
 TEST_F(HudItemsTest, DrawGroupsByKindAndFlipsMirroredItems) {
   // Added out of kind order; the idle records (kind 0) are not drawn.
   add(3, 0, 5.75f, 6.5f);
