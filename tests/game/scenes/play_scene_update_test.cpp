@@ -436,6 +436,11 @@ TEST_F(PlaySceneUpdateTest, ARequestedStageIsSearchedForAndStartedOrDropped) {
   put_u32(stage(3) + stage_record::kRequiredLevel, 9);
   run(0, kZero, 0.02f);
   EXPECT_EQ(R32(kRecord + gr::kCurrentStage), 5u);  // 4 is excluded
+  put_words(row, {0, 0, 4});                        // named by the row's last slot only
+  put_u32(kRecord + gr::kCurrentStage, 9);
+  put_u8(kStageRunning, 0);
+  run(0, kZero, 0.02f);
+  EXPECT_EQ(R32(kRecord + gr::kCurrentStage), 5u);
   // From 3 with only stage 2 allowed: 4..10, 0 skipped, 1, and 2 on the tenth and last try.
   put_u32(kStageLevelLimit, 2);
   put_u32(stage(2) + stage_record::kRequiredLevel, 2);

@@ -322,7 +322,9 @@ TEST_F(SelectSceneHooksTest, ExitReleasesEverythingAndClosesTheOpenMovies) {
     fake_call_order().clear();
     Fake page_release(scenes::page_set_release), release(draw2d::texture_release);
     Fake hook(sys::object_call_hook), free_(sys::mem_free);
-    for (uint32_t i = 0; i < 12; ++i) put_u32(kSelectPictures + 4 * i, i % 3 == 0 ? 0x10 + i : 0);
+    // Pictures 0, 3, 6, 9 and the last one, 11.
+    for (uint32_t i = 0; i < 12; ++i)
+      put_u32(kSelectPictures + 4 * i, i % 3 == 0 || i == 11 ? 0x10 + i : 0);
     for (uint32_t i = 0; i < 9; ++i) {
       put_u32(kSelectTiles + 4 * i, i % 2 == 0 ? 0x40 + i : 0);
       put_u32(kBlock + 132 * i + sys::media_record::kOpen, i < 3 ? 1u : 0u);
@@ -336,7 +338,7 @@ TEST_F(SelectSceneHooksTest, ExitReleasesEverythingAndClosesTheOpenMovies) {
     std::vector<uint32_t> released;
     for (const FakeCall& x : release.calls()) released.push_back(x.arg(0));
     EXPECT_EQ(released,
-              (std::vector<uint32_t>{0x10, 0x13, 0x16, 0x19, 0x40, 0x42, 0x44, 0x46, 0x48}));
+              (std::vector<uint32_t>{0x10, 0x13, 0x16, 0x19, 0x1B, 0x40, 0x42, 0x44, 0x46, 0x48}));
     for (uint32_t i = 0; i < 12; ++i) EXPECT_EQ(R32(kSelectPictures + 4 * i), 0u);
     for (uint32_t i = 0; i < 9; ++i) EXPECT_EQ(R32(kSelectTiles + 4 * i), 0u);
     if (k.block != 0) {
