@@ -495,6 +495,7 @@ TEST_F(HomeLoopTest, ProbeResultsDecideWhichChannelsTheMenuSees) {
     con.records = {4, 0, 0, 0};
     con.record_bytes[0] = record(0.5f, -0.5f, 1, 0, 0.0f, 0.0f);
     con.record_bytes[0][ks::kError] = 9;
+    if (k.want_emptied) con.record_bytes[0][ks::kSize - 1] = 0x77;  // emptied up to its last byte
     put_u32(chan(0) + ho::kChannelStatus, kSentinel);
     run(0);
     SCOPED_TRACE(k.probe);

@@ -137,6 +137,15 @@ TEST_F(MovieEvictTest, CloseAllStopsWhatWasNotUsedInThisOrThePreviousFrame) {
     for (uint32_t s : k.want_stopped) EXPECT_EQ(R32(objs[s] + mo::kReleaseMark), k.mark);
     EXPECT_EQ(R32(objs[4] + mo::kReleaseMark), 0xEEEEEEEEu) << "reading: untouched";
   }
+  // An idle movie in the last of the 512 slots is stopped too.
+  runtime_reset();
+  const uint32_t last = movie(video::kMovieSlotCount - 1, 2, 10);
+  Fake frames(video::video_frame_count);
+  frames.returns(100);
+  Fake stop(video::movie_stop);
+  video::movie_close_all(&c);
+  ASSERT_EQ(stop.count(), 1u);
+  EXPECT_EQ(stop.call(0).arg(0), last);
 }
 
 class MovieManagerTest : public MovieTest {
