@@ -256,6 +256,16 @@ TEST_F(MovieSceneTest, ShotWindowCountsOneShot) {
     EXPECT_EQ(movie_scene_update(&c, 0.0f), 0);
     EXPECT_EQ(hit.count() - hits, 1u);
   }
+  // Player 1 alone fires: its shot is counted.
+  put_u32(kMovieSceneBlock, 0);
+  const uint32_t b = loaded();
+  put_f32(b + ms::kClipTime, 39.0f);
+  put_u32(video::aim(0) + video::aim_record::kTrigger, 0);
+  const size_t hits = hit.count();
+  EXPECT_EQ(movie_scene_update(&c, 0.0f), 0);
+  ASSERT_EQ(hit.count(), hits + 1);
+  EXPECT_EQ(hit.calls().back().arg(0), 101u);
+  EXPECT_EQ(hit.calls().back().arg(3), 1u);
 }
 
 TEST_F(MovieSceneTest, FrameCuesFireOnceOnTheExactFrame) {
