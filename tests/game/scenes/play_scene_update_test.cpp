@@ -326,6 +326,17 @@ TEST_F(PlaySceneUpdateTest, AllPlayersOutHitsThoseInPlayAndStartsTheReset) {
   }
 }
 
+TEST_F(PlaySceneUpdateTest, AllPlayersOutHitsTheSecondPlayerInPlay) {
+  put_u32(play::player(0) + pr::kState, pr::kStateDown);
+  put_u32(play::player(1) + pr::kState, pr::kStateInPlay);
+  put_u8(play::player(1) + pr::kLives, 4);
+  const size_t h = hit.count();
+  EXPECT_EQ(run(0, kZero, 0.02f, kEventAllOut), 9);
+  ASSERT_EQ(hit.count() - h, 1u);
+  EXPECT_EQ(hit.calls().back().arg(0), 1u);
+  EXPECT_EQ(R8(play::player(1) + pr::kLives), 1u);
+}
+
 TEST_F(PlaySceneUpdateTest, LeavingPlayForAnInterludePlaysTheSelectionsLeavingCue) {
   struct Case {
     int32_t a, b;
@@ -884,8 +895,8 @@ TEST_F(PlaySceneUpdateTest, TheStageEndFadesOutAndGivesThePlayersTheirGuardBack)
   // At the end: the guard of players in play rises to half the base, never falls.
   const float boost = kHalf * kBoostBase;
   put_u32(play::player(1) + pr::kState, pr::kStateInPlay);
-  put_f32(play::player(0) + pr::kGuardTimer, 1.0f);
-  put_f32(play::player(1) + pr::kGuardTimer, 5.0f);
+  put_f32(play::player(0) + pr::kGuardTimer, 5.0f);
+  put_f32(play::player(1) + pr::kGuardTimer, 1.0f);  // the second player's guard rises
   for (const uint8_t direct : {0, 1}) {
     SCOPED_TRACE(direct);
     put_u8(kPlayDirectStage, direct);
@@ -895,8 +906,8 @@ TEST_F(PlaySceneUpdateTest, TheStageEndFadesOutAndGivesThePlayersTheirGuardBack)
     EXPECT_EQ(timer(), kZero);
     EXPECT_EQ(R32(kRecord + gr::kCurrentStage), 0u);
     EXPECT_EQ(R8(kPlayDirectStage), 0u);
-    EXPECT_EQ(RF32(play::player(0) + pr::kGuardTimer), boost);
-    EXPECT_EQ(RF32(play::player(1) + pr::kGuardTimer), 5.0f);
+    EXPECT_EQ(RF32(play::player(0) + pr::kGuardTimer), 5.0f);
+    EXPECT_EQ(RF32(play::player(1) + pr::kGuardTimer), boost);
     EXPECT_EQ(file_unload.calls().back().arg(0), kStageSoundSlot);
     EXPECT_EQ(cue_b.calls().back().arg(1), 0x80520000u);
     const std::vector<uint32_t> order(fake_call_order().begin(), fake_call_order().end());
@@ -905,7 +916,7 @@ TEST_F(PlaySceneUpdateTest, TheStageEndFadesOutAndGivesThePlayersTheirGuardBack)
                                             stages::stage_setup_release, sound::sound_file_unload,
                                             sound::sound_table_op_b, sound::sound_play_cue_b,
                                             effects::particle_pool_restore}));
-    put_f32(play::player(0) + pr::kGuardTimer, 1.0f);
+    put_f32(play::player(1) + pr::kGuardTimer, 1.0f);
   }
 }
 }  // namespace
