@@ -904,6 +904,36 @@ TEST_F(SelectScreenTest, TimeOutChoosesTheFirstUnmarkedOrARandomEntry) {
   }
 }
 
+// Both panels take the second player's shot as well.
+TEST_F(SelectScreenTest, ThePanelsTakeTheSecondPlayersShot) {
+  put_u32(kSelectStartPanel, 0x41);
+  put_u32(kSelectExtraPanel, 0x42);
+  put_u8(flow::kGameSettings + flow::game_settings::kPriceUnit, 2);
+  put_u8(flow::kGameSettings + flow::game_settings::kPricePartner, 9);
+  put_u16(flow::kGameRecord + gr::kCounter, 3);
+  put_u16(flow::kGameRecord + gr::kCounterB, 1);
+  put_f32(kScene4Timer, 0.0f);
+  {
+    Fake consume(flow::game_counter_consume), fmt(flow::counter_text_format);
+    Fake join(play::player_start_alt);
+    join.returns(1);
+    put_u32(kScene4State, 2);
+    put_u8(flow::kGameRecord + gr::kPartnerStarted, 0xFF);
+    put_u8(kSelectPartnerJoined, 0);
+    shoot(1, 623, 473);
+    EXPECT_EQ(select_screen_draw(&c, 0xFF101010u, 1), 0);
+    EXPECT_EQ(join.count(), 1u);
+    EXPECT_EQ(R8(kSelectPartnerJoined), 1u);
+  }
+  put_u8(kSelectPartnerJoined, 0);
+  put_u8(flow::kGameRecord + gr::kPartnerStarted, 0);
+  for (uint32_t i = 0; i < 9; ++i)
+    put_u8(flow::kGameRecord + gr::kAreaA + 3 * (i / 3 + 1) + i % 3, 1);
+  shoot(1, 140, 393);
+  EXPECT_EQ(select_screen_draw(&c, 0xFF101010u, 1), 1);
+  EXPECT_EQ(RS32(flow::kGameRecord + gr::kSelectorA), 0);
+}
+
 TEST_F(SelectScreenTest, ThePanelsAndTheirShots) {
   put_u32(kSelectStartPanel, 0x41);
   put_u32(kSelectExtraPanel, 0x42);
