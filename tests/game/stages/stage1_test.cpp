@@ -894,15 +894,15 @@ TEST_F(Stage1Test, SetupFillWritesTheResultRows) {
     put_words(kObj + so::kHeadHitCounts, {3, 4});
     put_words(kObj + so::kCatchTally, {2, 1});
     put_words(kObj + so::kPlayerScores, {999, 999});
-    put_words(kObj + so::kAimHitCounts, {5, 1});
+    put_words(kObj + so::kAimHitCounts, {1, 5});  // player 0's best stays, player 1's grows
     put_words(kObj + so::kAimBestCounts, {4, 2});
     for (uint32_t i = 0; i < 6; ++i) {
       put_u8(actor(i) + ac::kDone, int32_t(i) < k.done);
       put_u32(actor(i) + ac::kVoiceB, 0x300 + i);
     }
     stages::stage1_setup_fill(&c);
-    EXPECT_EQ(RS32(kObj + so::kAimBestCounts), 5);
-    EXPECT_EQ(RS32(kObj + so::kAimBestCounts + 4), 2);
+    EXPECT_EQ(RS32(kObj + so::kAimBestCounts), 4);
+    EXPECT_EQ(RS32(kObj + so::kAimBestCounts + 4), 5);
     const int32_t h[2] = {k.a ? 3 : 0, k.b ? 4 : 0}, ca[2] = {k.a ? 2 : 0, k.b ? 1 : 0};
     EXPECT_EQ(get_str(row_at(0)), "HEAD");
     EXPECT_EQ(R32(row_at(0) + row::kUnitPoints), 150u);
@@ -1240,8 +1240,9 @@ TEST_F(Stage1RootTest, EndsWhenActorsAreDoneLongEnoughOrTimeRunsOut) {
   EXPECT_EQ(fakes[effects::particle_system_update].calls().back().arg(0), 1u);
 }
 
-// The time gauge: one cell per started third of the 60 s stage time, up to all three.
-TEST_F(Stage1RootTest, TheTimeGaugeShowsOneCellPerStartedThird) {
+// The time gauge: one cell per started third of the 60 s stage time, up to all three; then the
+// players' scores.
+TEST_F(Stage1RootTest, TheHudShowsTheTimeGaugeAndEveryTakingPartPlayersScore) {
   put_u32(kObj + so::kOverlayTextureB, 0x42);
   const struct {
     float timer;  // less the 0.02 step
@@ -1259,6 +1260,32 @@ TEST_F(Stage1RootTest, TheTimeGaugeShowsOneCellPerStartedThird) {
     }
     EXPECT_EQ(cells, k.cells);
   }
+  // Each taking-part player's score in its colour, the second player's too.
+  put_u32(kObj + so::kStatusBits, stages::kStage1P0Mask | stages::kStage1P1Mask);
+  texts.clear();
+  put_f32(kObj + so::kStageTimer, 30.0f);
+  stages::stage1_update(&c, 0, 0.02f);
+  std::vector<uint32_t> scores;
+  for (const Text& t : texts)
+    if (t.colour == 0xFF6060FFu || t.colour == 0x6060FFFFu) scores.push_back(t.colour);
+  EXPECT_EQ(scores, (std::vector<uint32_t>{0xFF6060FFu, 0x6060FFFFu}));
+}
+
+// Both backdrop clips run on the frame's step and show their frames.
+TEST_F(Stage1RootTest, BothBackdropClipsShowTheirFrames) {
+  for (uint32_t i = 0; i < 2; ++i) {
+    clip_set(kObj + so::kBackdropClips + i * mr::kSize, 30, 64, 32, 10.0f);
+    put_f32(kObj + so::kBackdropClocks + 4 * i, 0.25f * float(i));
+    put_u32(kObj + so::kBackdropTextures + 4 * i, 0x50 + i);
+    put_u32(kObj + so::kBackdropFrames + 4 * i, uint32_t(-1));
+  }
+  Fake attach(sys::texture_attach_movie_checked);
+  stages::stage1_update(&c, 0, 0.5f);
+  ASSERT_GE(attach.count(), 2u);
+  EXPECT_EQ(attach.call(1).arg(0), 0x51u);
+  EXPECT_EQ(attach.call(1).arg(1), kObj + so::kBackdropClips + mr::kSize);
+  EXPECT_EQ(attach.call(1).arg(2), 7u);  // (0.25 + 0.5) x 10
+  EXPECT_EQ(RF32(kObj + so::kBackdropClocks + 4), 0.75f);
 }
 
 TEST_F(Stage1RootTest, CreateAndDestroyKeepTheStageFlagWithoutAnObject) {
