@@ -558,6 +558,19 @@ TEST_F(HomeLoopTest, ButtonsOrTheStickTakeThePointersPlace) {
   }
 }
 
+TEST_F(HomeLoopTest, TheLastChannelsCursorIsPlaced) {
+  HomeMenuConsole& con = home_menu_console();
+  con.probe = {-1, -1, -1, 0};
+  con.device_type = {0, 0, 0, 3};
+  con.records = {0, 0, 0, 2};
+  con.record_bytes[3] = record(0.5f, -0.25f, 1, 0, 0.0f, 0.0f);
+  put_f32(kObject + ho::kAdjustX, 0.8f);
+  put_f32(kObject + ho::kAdjustY, 1.0f);
+  run(2);
+  EXPECT_EQ(RF32(kObject + ho::kCursors + 8 * 3), 128.0f);
+  EXPECT_EQ(RF32(kObject + ho::kCursors + 8 * 3 + 4), -57.0f);
+}
+
 TEST_F(HomeLoopTest, OpenFramesDrawTheMenuOverThePausedGame) {
   HomeMenuConsole& con = home_menu_console();
   con.probe = {0, 0, -3, -1};
