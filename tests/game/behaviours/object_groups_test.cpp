@@ -681,6 +681,8 @@ TEST_F(ObjectGroupsTest, ResetRunsReleaseRoutinesAndFreesTheGroup) {
   put_u32(m + gm::kBossNode, node(1));
   put_u32(m + gm::kBossIndex, 1);
   put_u8(m + gm::kGroupHits + 1, 2);
+  put_u8(m + gm::kGroupHits + 2, 4);  // the last of the three groups
+  put_u8(m + gm::kGroupObjects + 2, 5);
   std::vector<uint32_t> objects, shapes;
   for (uint32_t i = 0; i < names.size(); ++i) {
     objects.push_back(object(i));

@@ -261,7 +261,8 @@ TEST_F(SubdefTest, FreeGivesBackEveryBlock) {
   ASSERT_EQ(defs::subdef_list_build(&c), 1);
   file("full.sub", lines({"<slots>", "wide", "<props>", "mirror", "<rect 4 top", "1 2 3 4 5 west",
                           "<section 0", "0 Wait", "1 Moveabs 1 2 3", "<section 3", "<rect",
-                          "9 9 9 9 9", "<end>", "2 Gatebegin 4", "3 Gateend"}));
+                          "9 9 9 9 9", "<end>", "2 Gatebegin 4", "3 Gateend", "<section 9",
+                          "0 Wait"}));  // the last of the ten sections
   ASSERT_EQ(defs::subdef_load(&c, kName), 0);
   file("empty.sub", "");
   ASSERT_EQ(defs::subdef_load(&c, kName), 1);

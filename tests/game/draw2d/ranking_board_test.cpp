@@ -709,6 +709,13 @@ TEST_F(RankingRowTest, TextDrawMeasuresAndPrintsEachCharacter) {
       {"A a", 1, 0, 0, {{'A', 84.5f}, {'a', 97.5f}}, 30},
       // The underscore flag widens the measure by 5.
       {"A a", 1, 1, 0, {{'A', 82}, {'a', 95}}, 30},
+      // Centred, the measure takes in all 8 characters too: 80 wide.
+      {"ABCDEFGHIJ",
+       1,
+       0,
+       0,
+       {{'A', 60}, {'B', 70}, {'C', 80}, {'D', 90}, {'E', 100}, {'F', 110}, {'G', 120}, {'H', 130}},
+       30},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -746,7 +753,8 @@ TEST_F(RankingRowTest, MarksLeaveNoGaps) {
   put_bytes(kRec + kMarks, std::vector<uint8_t>(17, 0));
   put_u8(kRec + kMarks + 2, 1);
   put_u8(kRec + kMarks + 5, 1);
-  put_u8(kRec + kMarks, 1);  // byte +52 is not a drawn mark
+  put_u8(kRec + kMarks + 16, 1);  // the last of the sixteen marks
+  put_u8(kRec + kMarks, 1);       // byte +52 is not a drawn mark
   // Mark i's two quad colours are the words +128 and +132 of the 136-byte entry i of the bonus
   // criteria; its four colour bytes are entry i of the grade colours.
   for (uint32_t i = 0; i <= 16; ++i) {
@@ -756,7 +764,9 @@ TEST_F(RankingRowTest, MarksLeaveNoGaps) {
   }
   const float k = 2;
   draw2d::texture_panel_marks_draw(&c, kRec, 320.0f, 100.0f, k, 80.0f, 70.0f, 480.0f, 60.0f);
-  ASSERT_EQ(screen_quad.count(), 4u);
+  ASSERT_EQ(screen_quad.count(), 6u);
+  EXPECT_EQ(screen_quad.call(4).arg(0), 0xFF000010u);
+  EXPECT_EQ(screen_quad.call(4).farg(0) - screen_quad.call(2).farg(0), double(34 * k));
   EXPECT_EQ(screen_quad.call(0).arg(0), 0xFF000002u);
   EXPECT_EQ(screen_quad.call(0).arg(1), 0xFF000002u);
   EXPECT_EQ(screen_quad.call(1).arg(0), 0xFF000102u);
@@ -765,7 +775,7 @@ TEST_F(RankingRowTest, MarksLeaveNoGaps) {
   // The second mark 34 units (times k) right of the first, on the same line.
   EXPECT_EQ(screen_quad.call(2).farg(0) - screen_quad.call(0).farg(0), double(34 * k));
   EXPECT_EQ(screen_quad.call(0).farg(1), screen_quad.call(2).farg(1));
-  ASSERT_EQ(rgb.count(), 4u);
+  ASSERT_EQ(rgb.count(), 6u);
   EXPECT_EQ((std::vector<uint32_t>{rgb.call(0).arg(0), rgb.call(0).arg(1), rgb.call(0).arg(2),
                                    rgb.call(0).arg(3)}),
             (std::vector<uint32_t>{2, 2, 3, 4}));
@@ -774,7 +784,7 @@ TEST_F(RankingRowTest, MarksLeaveNoGaps) {
             (std::vector<uint32_t>{220, 2, 3, 4}));
   EXPECT_EQ(rgb.call(2).arg(0), 5u);
   // The sprite twice per mark: blended, then additive.
-  ASSERT_EQ(quads_b.size(), 4u);
+  ASSERT_EQ(quads_b.size(), 6u);
   EXPECT_EQ(quads_b[0].r[0], kMark);
   EXPECT_EQ(quads_b[0].r[2], 0u);
   EXPECT_EQ(quads_b[1].r[2], 1u);

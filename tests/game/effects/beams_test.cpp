@@ -246,6 +246,30 @@ TEST_F(BeamSetupTest, InitReleasesWhatItMadeOnFailure) {
   EXPECT_EQ(R32(kMeshEffectBlock), kBlock);
 }
 
+TEST_F(BeamSetupTest, ReleaseFreesEveryRecordsNodeTheTexturesAndTheBlock) {
+  set_up();
+  put_u32(record(5) + rec::kResource, 0);  // a record without a node is passed over
+  mesh_effect_release(&c);
+  std::vector<uint32_t> released, want;
+  for (const FakeCall& k : node_release.calls()) {
+    released.push_back(k.arg(0));
+    EXPECT_EQ(k.arg(1), 0u);
+  }
+  for (uint32_t i = 0; i < blk::kRecordCount; ++i)
+    if (i != 5) want.push_back(node_at(i));
+  EXPECT_EQ(released, want) << "up to the last of the 32 records";
+  ASSERT_EQ(destroy.count(), blk::kRecordCount - 1);
+  EXPECT_EQ(destroy.calls().back().arg(0), node_at(blk::kRecordCount - 1) + sn::kMesh);
+  for (uint32_t i = 0; i < blk::kRecordCount; ++i) EXPECT_EQ(R32(record(i) + rec::kResource), 0u);
+  std::vector<uint32_t> textures;
+  for (const FakeCall& k : tex_release.calls()) textures.push_back(k.arg(0));
+  EXPECT_EQ(textures, (std::vector<uint32_t>{11, 12, 13, 14, 15, 16, 17, 18, 19}));
+  ASSERT_EQ(free_block.count(), 1u);
+  EXPECT_EQ(free_block.call(0).arg(0), kBlock);
+  EXPECT_EQ(free_block.call(0).arg(1), 10u);
+  EXPECT_EQ(R32(kMeshEffectBlock), 0u);
+}
+
 TEST_F(BeamSetupTest, ReleaseAndResetWithoutBlockDoNothing) {
   mesh_effect_release(&c);
   EXPECT_EQ(free_block.count() + tex_release.count(), 0u);
@@ -279,6 +303,11 @@ TEST_F(BeamEffectTest, ResetFreesLiveBeamsAndKeepsTheRest) {
   mesh_effect_spawn(&c, 1, kStart, kEnd, 8, 0);
   EXPECT_EQ(c.r[3], 1u);
   EXPECT_EQ(R16(record(0) + rec::kLife), 8u);
+  // The last of the 32 records is reset too.
+  live(blk::kRecordCount - 1, 1, 5, 8, 0);
+  mesh_effect_reset(&c);
+  EXPECT_EQ(detach.calls().back().arg(0), node_at(blk::kRecordCount - 1));
+  EXPECT_EQ(R16(record(blk::kRecordCount - 1) + rec::kLife), 0u);
 }
 
 TEST_F(BeamEffectTest, SingleSpawnAimsStretchesAndPlacesTheBeam) {

@@ -191,11 +191,13 @@ TEST_F(ImpactMarksTest, ResetHidesEveryMarkAndKeepsTheCursor) {
   place_pool();
   shown(1, 1.0f);
   shown(4, 2.0f);
+  shown(mp::kMarks - 1, 3.0f);
   put_u8(kPool + mp::kNextIndex, 5);
   effects::impact_marks_reset(&c);
-  ASSERT_EQ(detach.count(), 2u);
+  ASSERT_EQ(detach.count(), 3u);
   EXPECT_EQ(detach.call(0).arg(0), made_record(1));
   EXPECT_EQ(detach.call(1).arg(0), made_record(4));
+  EXPECT_EQ(detach.call(2).arg(0), made_record(mp::kMarks - 1)) << "the last of the ten";
   for (uint32_t i = 0; i < mp::kMarks; ++i) EXPECT_EQ(active(i), 0u) << i;
   EXPECT_EQ(age(4), 2.0f);
   EXPECT_EQ(R8(kPool + mp::kNextIndex), 5u);

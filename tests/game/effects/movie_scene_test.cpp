@@ -256,6 +256,16 @@ TEST_F(MovieSceneTest, ShotWindowCountsOneShot) {
     EXPECT_EQ(movie_scene_update(&c, 0.0f), 0);
     EXPECT_EQ(hit.count() - hits, 1u);
   }
+  // Player 1 alone fires: its shot is counted.
+  put_u32(kMovieSceneBlock, 0);
+  const uint32_t b = loaded();
+  put_f32(b + ms::kClipTime, 39.0f);
+  put_u32(video::aim(0) + video::aim_record::kTrigger, 0);
+  const size_t hits = hit.count();
+  EXPECT_EQ(movie_scene_update(&c, 0.0f), 0);
+  ASSERT_EQ(hit.count(), hits + 1);
+  EXPECT_EQ(hit.calls().back().arg(0), 101u);
+  EXPECT_EQ(hit.calls().back().arg(3), 1u);
 }
 
 TEST_F(MovieSceneTest, FrameCuesFireOnceOnTheExactFrame) {
@@ -278,6 +288,21 @@ TEST_F(MovieSceneTest, FrameCuesFireOnceOnTheExactFrame) {
   EXPECT_EQ(bind.calls().back().arg(0), R32(R32(b + ms::kLayers) + sn::kMesh));
   EXPECT_EQ(bind.calls().back().arg(1), b + 132 * 5);
   EXPECT_EQ(bind.calls().back().arg(2), 24u);
+}
+
+// Clip 0 shows every one of the four layers, each with its own clip at the frame.
+TEST_F(MovieSceneTest, TheOpeningClipShowsAllFourLayers) {
+  const uint32_t b = loaded();
+  put_f32(b + ms::kClipTime, 10.0f);
+  const size_t binds = bind.count();
+  EXPECT_EQ(movie_scene_update(&c, 0.5f), 0);
+  ASSERT_EQ(bind.count() - binds, ms::kLayerCount);
+  for (uint32_t i = 0; i < ms::kLayerCount; ++i) {
+    const FakeCall& k = bind.call(binds + i);
+    EXPECT_EQ(k.arg(0), R32(R32(b + ms::kLayers + 4 * i) + sn::kMesh)) << i;
+    EXPECT_EQ(k.arg(1), b + 132 * i) << i;
+    EXPECT_EQ(k.arg(2), 10u) << i;
+  }
 }
 
 class MovieSceneHitTest : public MovieSceneTest {

@@ -410,6 +410,8 @@ TEST_F(ParticleBehaviourTest, ProjectileHitSpawnsThreeDriftingParticlesAndOneEve
   uint32_t s0 = seed();
   particle_behaviour_projectile(&c, kP, kind_rec(7), 0, 0.5f);
   EXPECT_EQ(RF32(kP + pt::kPosition), 1.0f + 0.5f * 0.5f);
+  EXPECT_EQ(RF32(kP + pt::kPosition + 4), 2.0f + 4.0f * 0.5f);
+  EXPECT_EQ(RF32(kP + pt::kPosition + 8), 3.0f + -1.0f * 0.5f) << "all three coordinates move";
   EXPECT_EQ(RF32(kP + pt::kVelocity), 0.5f * 0.9f);
   ASSERT_EQ(spawn.count(), 3u);
   std::array<float, 3> q{10.0f, 20.0f + 2.0f * 0.75f, 30.0f};

@@ -142,17 +142,21 @@ TEST_F(ParticlePoolTest, ResetCallsTheBehavioursOfLiveModeZeroKindsAndClearsTheP
   live(5, 1, 2.5f);
   live(9, 2, 1.0f);
   live(11, 3, 1.0f);
-  live(700, 1, -1.0f);  // below dead but not equal: called
-  live(8, 1, 0.0f);     // exactly dead: skipped
+  live(700, 1, -1.0f);             // below dead but not equal: called
+  live(8, 1, 0.0f);                // exactly dead: skipped
+  live(blk::kSlots - 1, 1, 0.5f);  // the last of the 1,024
   put_u32(slot(20) + pt::kKind, 1);
   put_u32(slot(20) + pt::kLifeLeft, 0x7FC00000u);  // unordered: called
   put_u32(kBlock + blk::kRingIndex, 77);
   put_u32(kBlock + blk::kInstanceRecords + blk::kInstanceRecordSize * 3, 0);
+  const uint32_t last_instance =
+      kBlock + blk::kInstanceRecords + blk::kInstanceRecordSize * (blk::kSlots - 1);
+  put_u32(last_instance, 0);
   put_u32(kBlock + blk::kInstanceMatrices, 0x12345678u);
   EXPECT_EQ(effects::particle_system_reset(&c), 1);
-  ASSERT_EQ(behaviour.count(), 3u);
-  const uint32_t slots[] = {5, 20, 700};
-  for (int i = 0; i < 3; ++i) {
+  ASSERT_EQ(behaviour.count(), 4u);
+  const uint32_t slots[] = {5, 20, 700, blk::kSlots - 1};
+  for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(behaviour.call(i).arg(0), slot(slots[i]));
     EXPECT_EQ(behaviour.call(i).arg(1), kind_rec(1));
     EXPECT_EQ(behaviour.call(i).arg(2), 0u);
@@ -164,6 +168,7 @@ TEST_F(ParticlePoolTest, ResetCallsTheBehavioursOfLiveModeZeroKindsAndClearsTheP
   EXPECT_EQ(R32(slot(5) + pt::kKind), 0u);
   EXPECT_EQ(R32(kBlock + blk::kRingIndex), 77u);
   EXPECT_EQ(R32(kBlock + blk::kInstanceRecords + blk::kInstanceRecordSize * 3), 5u);
+  EXPECT_EQ(R32(last_instance), 5u);
   EXPECT_EQ(R32(kBlock + blk::kInstanceMatrices), 0x12345678u);
   EXPECT_EQ(R8(kBlock + blk::kEffectListSecond), 5u);
 
@@ -309,6 +314,7 @@ TEST_F(ParticlePoolTest, ReleaseRestoresResetsAndDestroysTheLists) {
   put_u8(kBlock + blk::kStageEffectLists + 0, 8);
   put_u8(kBlock + blk::kStageEffectLists + 2, 0);
   put_u8(kBlock + blk::kStageEffectLists + 4, 0xFD);  // a failed creation: asked to destroy
+  put_u8(kBlock + blk::kStageEffectLists + blk::kStageListSlots - 1, 6);  // the last of seven
   effects::particle_system_release(&c);
   // The saved particle's behaviour runs once, during the reset after the restore.
   ASSERT_EQ(behaviour.count(), 1u);
@@ -316,7 +322,7 @@ TEST_F(ParticlePoolTest, ReleaseRestoresResetsAndDestroysTheLists) {
   EXPECT_EQ(release_set.count(), 1u);
   std::vector<uint32_t> ids;
   for (const FakeCall& k : destroy.calls()) ids.push_back(k.arg(0));
-  EXPECT_EQ(ids, (std::vector<uint32_t>{4, 5, 8, 0, 0xFFFFFFFDu}));
+  EXPECT_EQ(ids, (std::vector<uint32_t>{4, 5, 8, 0, 0xFFFFFFFDu, 6}));
   ASSERT_EQ(heap.frees.size(), 2u);
   EXPECT_EQ(heap.frees[1].addr, kBlock);
   EXPECT_EQ(heap.frees[1].category, 9u);

@@ -59,6 +59,10 @@ TEST_F(PickupUpdateTest, TimeRunsDownAndEndsTheItem) {
   EXPECT_EQ(R8(slot(1) + pi::kShown), 0u);
   EXPECT_EQ(detach.count(), 2u);
   EXPECT_EQ(cubes.count(), 2u);
+  // The last of the eleven slots runs down too.
+  show(kPickupItemCount - 1, node_at(kPickupItemCount - 1), 2.0f);
+  mesh_props_update(&c, 0.5f);
+  EXPECT_EQ(RF32(slot(kPickupItemCount - 1) + pi::kTime), 1.5f);
 }
 
 TEST_F(PickupUpdateTest, SetItemsTurnAndWrapOnce) {
@@ -136,6 +140,9 @@ TEST_F(PickupUpdateTest, ArmedTriggersRunDown) {
   EXPECT_EQ(RF32(trigger(2) + pt::kTime), -0.5f);
   EXPECT_TRUE(std::isnan(RF32(trigger(3) + pt::kTime)));
   EXPECT_EQ(cubes.count(), 1u);
+  put_f32(trigger(kPickupTriggerCount - 1) + pt::kTime, 2.0f);  // the last one, armed
+  mesh_props_update(&c, 0.25f);
+  EXPECT_EQ(RF32(trigger(kPickupTriggerCount - 1) + pt::kTime), 1.75f);
 }
 
 // The cube frames: matrices checked as passed, colours as set.
@@ -256,14 +263,16 @@ TEST_F(PickupCubeAnimateTest, AFrameWhoseItemEndedStopsAfterOneMoreStep) {
   frame(0, 2, 7, 0xFFFFFFFFu);
   put_u32(node_at(3) + sn::kInstanceTable, kTable);
   put_u32(node_at(6) + sn::kInstanceTable, kTable);
-  put_u8(cube(1) + pc::kInUse, 0);  // free frames are skipped
+  put_u32(node_at(11) + sn::kInstanceTable, kTable);  // the last face's second node
+  put_u8(cube(1) + pc::kInUse, 0);                    // free frames are skipped
   put_u8(cube(1) + pc::kStep, 3);
   pickup_cubes_animate(&c);
   EXPECT_EQ(R8(cube(0) + pc::kInUse), 0u);
   EXPECT_EQ(R8(cube(0) + pc::kStep), 8u);
-  ASSERT_EQ(detach.count(), 2u);
+  ASSERT_EQ(detach.count(), 3u);
   EXPECT_EQ(detach.call(0).arg(0), node_at(3));
   EXPECT_EQ(detach.call(1).arg(0), node_at(6));
+  EXPECT_EQ(detach.call(2).arg(0), node_at(11));
   EXPECT_EQ(multiply.count(), 12u);
   EXPECT_EQ(R8(cube(1) + pc::kStep), 3u);
   // Stopped: the next call leaves it alone.

@@ -294,6 +294,7 @@ TEST_F(PickupTeardownTest, ReleaseFreesMadeNodesAndKeepsSetNodes) {
   put_u32(node_at(0) + sn::kBlock, 0x80580000u);
   show(1, node_at(1), 2.0f, 4);  // module-made, not attached, no shape
   show(2, 0, 2.0f);
+  show(kPickupItemCount - 1, node_at(kPickupItemCount - 1), 2.0f, 4);  // the last, module-made
   mesh_props_release(&c);
   ASSERT_EQ(detach.count(), 1u);
   EXPECT_EQ(detach.call(0).arg(0), node_at(0));
@@ -301,9 +302,10 @@ TEST_F(PickupTeardownTest, ReleaseFreesMadeNodesAndKeepsSetNodes) {
   EXPECT_EQ(free_block.call(0).arg(0), 0x80580000u);
   EXPECT_EQ(free_block.call(0).arg(1), 4u);
   EXPECT_EQ(R32(node_at(0) + sn::kBlock), 0u);
-  ASSERT_EQ(release.count(), 1u);
+  ASSERT_EQ(release.count(), 2u);
   EXPECT_EQ(release.call(0).arg(0), node_at(1));
   EXPECT_EQ(release.call(0).arg(1), 1u);
+  EXPECT_EQ(release.call(1).arg(0), node_at(kPickupItemCount - 1));
   EXPECT_EQ(R32(slot(0) + pi::kNode), node_at(0));
   EXPECT_EQ(R32(slot(1) + pi::kNode), 0u);
   EXPECT_EQ(R8(slot(0) + pi::kShown), 1u);  // flags and times stay
@@ -317,15 +319,15 @@ TEST_F(PickupTeardownTest, ReleaseFreesMadeNodesAndKeepsSetNodes) {
 
 TEST_F(PickupTeardownTest, ResetEndsTheSlotsAtOrAboveK) {
   const float times[kPickupItemCount] = {-0.5f,   kK,   1e-30f, 3.0f,  kNaN, kIdle,
-                                         -1e-30f, 9.0f, kK,     0.25f, -2.0f};
+                                         -1e-30f, 9.0f, kK,     0.25f, 5.0f};  // the last ends
   for (uint32_t i = 0; i < kPickupItemCount; ++i) show(i, i == 8 ? 0 : node_at(i), times[i]);
   for (uint32_t b = 0; b < 128; ++b) put_u8(kPickupTriggerTable + b, 0x3F);
   put_u8(cube(0) + pc::kInUse, 1);
   mesh_props_reset(&c);
   std::vector<uint32_t> detached;
   for (const FakeCall& k : detach.calls()) detached.push_back(k.arg(0));
-  EXPECT_EQ(detached,
-            (std::vector<uint32_t>{node_at(1), node_at(2), node_at(3), node_at(7), 0, node_at(9)}));
+  EXPECT_EQ(detached, (std::vector<uint32_t>{node_at(1), node_at(2), node_at(3), node_at(7), 0,
+                                             node_at(9), node_at(10)}));
   for (uint32_t i = 0; i < kPickupItemCount; ++i) {
     SCOPED_TRACE(i);
     const bool ends = times[i] >= kK;

@@ -255,6 +255,13 @@ TEST_F(TextureEffectTest, UpdateStepsTheTextureEveryFourthFrame) {
   texture_effect_update(&c, 1);
   ASSERT_EQ(project.count(), placed + 2);
   EXPECT_EQ(project.call(placed).arg(1), entry(0) + te::kPosition);
+  // The last of the sixteen entries is stepped too.
+  const uint32_t last = kTextureEffectEntries - 1;
+  put_u8(entry(last) + te::kInUse, 1);
+  put_u8(entry(last) + te::kTick, 5);
+  texture_effect_update(&c, 0);
+  EXPECT_EQ(R8(entry(last) + te::kTick), 0u);
+  EXPECT_EQ(set_texture.calls().back().arg(0), mesh_of(last));
 }
 
 TEST_F(TextureEffectTest, StopAndRelease) {

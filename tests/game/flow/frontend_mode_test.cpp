@@ -219,6 +219,37 @@ TEST_F(FrontendModeTest, FirstStartWithoutSaveSwitchesToScreen15) {
   EXPECT_EQ(R8(kFrontendAltChosen), 0u);
 }
 
+// The search, the build pass and the ending's release each reach the last of the 17 screens.
+TEST_F(FrontendModeTest, TheLastScreenIsFoundBuiltAndFreed) {
+  constexpr uint32_t kLast = frontend::kMenuScreenCount - 1;
+  put_u32(screen(kLast) + msr::kScreenKind, 12);  // the start kind
+  Fake loader(loader_thread, [](Ctx*) { W32(kLoaderFinished, 1); });
+  step();
+  EXPECT_EQ(R32(kMenuCurrentScreen), kLast);
+  ASSERT_EQ(fakes[kRumbleStop].count(), 1u);
+  EXPECT_EQ(fakes[kRumbleStop].call(0).arg(0), screen(kLast));
+
+  started();  // on screen 3, which is built
+  put_u8(screen(kLast) + msr::kBuilt, 0);
+  step();
+  ASSERT_EQ(fakes[kBuild].count(), 1u);
+  EXPECT_EQ(fakes[kBuild].call(0).arg(0), screen(kLast));
+  EXPECT_EQ(fakes[kBuild].call(0).arg(2), kLast);
+
+  Fake dtor(0x80600000);
+  const uint32_t widget = 0x81600000, vtable = 0x81600100;
+  put_u32(widget, vtable);
+  put_u32(vtable + 8, 0x80600000);
+  put_words(screen(kLast), {1, widget});
+  put_u8(frontend::kPendingStart, 1);
+  EXPECT_EQ(step(), 0u);
+  ASSERT_EQ(dtor.count(), 1u);
+  EXPECT_EQ(dtor.call(0).arg(0), widget);
+  EXPECT_EQ(R32(screen(kLast) + msr::kItemCount), 0u);
+  EXPECT_EQ(R32(screen(kLast) + msr::kItemSlots), 0u);
+  EXPECT_EQ(R8(screen(kLast) + msr::kBuilt), 0u);
+}
+
 // No screen of the start kind: the current screen stays and nothing is reset (the reset of
 // index -1 wrote into the record before the table).
 TEST_F(FrontendModeTest, AStartKindNoScreenHasLeavesTheCurrentScreen) {

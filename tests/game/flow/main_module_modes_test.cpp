@@ -176,6 +176,14 @@ TEST_F(SessionModeTest, RunningFrameOrderClocksAndCursors) {
   EXPECT_EQ(n[kCursorDraw].call(0).farg(0), 100.0);
   EXPECT_EQ(n[kCursorDraw].call(0).farg(1), -5.0);
   EXPECT_EQ(n[kDraw2dFlush].call(0).arg(0), 1u);
+  // The second controller alone active: its cursor is drawn.
+  active0 = 0;
+  active1 = 1;
+  run(0.5f);
+  ASSERT_EQ(n[kCursorDraw].count(), 2u);
+  EXPECT_EQ(n[kCursorDraw].call(1).arg(0), 1u);
+  active0 = 1;
+  active1 = 0;
 
   EXPECT_EQ(R8(kSecondPlayerSeen), 0u);
   const uint32_t second = video::kControllerRecords + video::controller_record::kSize;

@@ -245,6 +245,10 @@ TEST_F(FlowMainTest, TextOverlayStepServesTheFirstHomeRequestOnly) {
   EXPECT_EQ(fake(kPlayerActivityStamp).count(), 1u);
   EXPECT_EQ(R32(kCtl + ctl::kHome), 0u);
   EXPECT_EQ(R32(kCtl + ctl::kSize + ctl::kHome), 1u) << "player 1 not looked at";
+  // Player 1's request alone is served.
+  text_overlay_step(&c);
+  EXPECT_EQ(fake(kPlayerActivityStamp).count(), 2u);
+  EXPECT_EQ(R32(kCtl + ctl::kSize + ctl::kHome), 0u);
 }
 
 TEST_F(FlowMainTest, MessageWaitHoldsUntilTheWordIsCleared) {
@@ -300,6 +304,34 @@ TEST_F(BackgroundThreadTest, DiscScreenShowsTheLanguageTextUntilTheDriveRecovers
   for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(R32(kCtl + ctl::kSize * i + ctl::kHome), 0u);
   EXPECT_EQ(fake(kSoundResumeAll).count(), 1u);
   EXPECT_EQ(fake(frame_end_reset_check).count(), 1u);
+}
+
+// The disc and notice screens look at both controllers: the second one's Home press is handed
+// on, and its press of 0x400 ends the controller notice.
+TEST_F(BackgroundThreadTest, TheScreensServeTheSecondController) {
+  Fake lang(kTextForLanguage);
+  for (uint32_t i = 0; i < 2; ++i) put_u32(kCtl + ctl::kSize * i + ctl::kConnected, 1);
+  put_u32(kDriveState, 6);
+  put_u32(kHomeRequestWord, 0);
+  fake(kInputUpdate).body([](Ctx*) { W32(kCtl + ctl::kSize + ctl::kHome, 1); });
+  Fake sleep(kOSSleepTicks, [&](Ctx* k) {
+    sleeps_.push_back(k->r[4]);
+    W32(kDriveState, 0);
+    if (k->r[4] == 300 * kTicksPerMs || sleeps_.size() > 20) throw StopRoutine{};
+  });
+  run();
+  EXPECT_EQ(R32(kHomeRequestWord), 1u) << "the disc screen's Home press";
+
+  sleeps_.clear();
+  put_u32(kHomeRequestWord, 0);
+  put_u32(kControllerNotice, 1);
+  fake(kInputUpdate).body([](Ctx*) {
+    W32(kCtl + ctl::kSize + ctl::kHome, 0);
+    W32(kCtl + ctl::kSize + ctl::kPressed, 0x400);
+  });
+  run();
+  EXPECT_EQ(R32(kControllerNotice), 0u) << "ended by the second controller";
+  EXPECT_LT(sleeps_.size(), 20u);
 }
 
 TEST_F(BackgroundThreadTest, UnknownLanguageKeepsTheBufferButStillShowsTheScreen) {

@@ -498,6 +498,52 @@ TEST_F(FrontendScreenStepTest, AMissingScreenStopsTheChangeWithoutEnteringTheRec
   EXPECT_EQ(records_check.count(), 1u);
 }
 
+// Each search walks all 17 records: the wanted screen only in the last one is found by the
+// intro's end, the time-out navigation, the transition and the load phase's end.
+TEST_F(FrontendScreenStepTest, EverySearchFindsAScreenInTheLastRecord) {
+  constexpr uint32_t kLast = kMenuScreenCount - 1;
+  const uint32_t r = screen(0), last = screen(kLast);
+  auto entered_last = [&](const char* what) {
+    EXPECT_EQ(assert_hook.count(), 0u) << what;
+    EXPECT_EQ(R32(kCurrentScreenIndex), kLast) << what;
+    ASSERT_FALSE(reset.calls().empty()) << what;
+    EXPECT_EQ(reset.calls().back().arg(0), last) << what;
+    put_u32(kCurrentScreenIndex, 0);
+  };
+  widgets(0, 1);
+
+  put_u32(last + msr::kScreenKind, uint32_t(kIntroNextScreenKind));
+  put_u8(kIntroPhaseActive, 1);
+  roll_result = 1;
+  step(r, 0.5f);
+  entered_last("intro");
+
+  put_u32(last + msr::kScreenKind, 60);
+  put_u32(r + msr::kParentKind, 60);
+  put_f32(r + msr::kFadeTime, 1.0f);
+  put_u8(r + msr::kPressLatched, 1);
+  put_f32(r + msr::kScreenClock, 5.0f);
+  step(r, 0.5f);
+  entered_last("time-out");
+
+  put_u32(last + msr::kScreenKind, 61);
+  put_u8(r + msr::kPressLatched, 0);
+  put_u8(r + msr::kTransitionPending, 1);
+  put_u32(r + msr::kRequestedScreen, 61);
+  step(r, 0.5f);
+  entered_last("transition");
+
+  put_u32(last + msr::kScreenKind, uint32_t(kSettingsScreenKind));
+  put_u32(last + msr::kItemSlots + 4 * kSettingASlot, widget(3));
+  put_u32(kSaveBlock + sb::kSettingA, 2);
+  put_u32(kSavingEnabled, 0);
+  put_u8(kLoadPhaseActive, 1);
+  load_result = 0;
+  step(r, 0.5f);
+  EXPECT_EQ(R32(widget(3) + option_widget::kValueIndex), 2u) << "settings";
+  EXPECT_EQ(assert_hook.count(), 0u) << "settings";
+}
+
 TEST_F(FrontendScreenStepTest, AnEmptySelectorSlotOfTheSettingsScreenIsSkipped) {
   // Slot 3 holds no widget: the other two selectors still take their settings and nothing is
   // written at the low address an empty slot would give.

@@ -117,6 +117,26 @@ TEST_F(MenuItemsTest, RefreshShowsItemOrPlaceholderFromEachFlag) {
   EXPECT_EQ(assert_fail.count(), 0u);
 }
 
+// The search walks all 17 records: a screen of the kind only in the last one is found.
+TEST_F(MenuItemsTest, BothFindTheirScreenInTheLastRecord) {
+  constexpr uint32_t kLast = kMenuScreenCount - 1;
+  for (uint32_t j = 0; j < kLayoutEntries; ++j) put_u32(kArgs + 4 * j, 1);
+  put_words(kRefreshRecords, {0, 0, 1});  // record 0: flag 0 set shows slot 0, hides slot 1
+  for (uint32_t j = 1; j < rr::kCount; ++j)
+    put_words(kRefreshRecords + rr::kSize * j, {0, uint32_t(-1), 0});
+
+  put_u32(screen(kLast) + msr::kScreenKind, kLayoutScreenKind);
+  menu_items_layout(&c, kArgs);
+  EXPECT_EQ(enabled(kLast, 1), 1) << "entry 0 enables slot 1";
+  EXPECT_EQ(visible(kLast, 18), 1) << "entry 0 shows slot 18";
+
+  put_u32(screen(kLast) + msr::kScreenKind, kRefreshScreenKind);
+  menu_items_refresh(&c, kArgs);
+  EXPECT_EQ(visible(kLast, 0), 1);
+  EXPECT_EQ(visible(kLast, 1), 0);
+  EXPECT_EQ(assert_fail.count(), 0u);
+}
+
 // ---- Language texture names ---------------------------------------------------------------
 class LanguageNamesTest : public MenuItemsTest {
  protected:

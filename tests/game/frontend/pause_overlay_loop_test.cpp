@@ -169,6 +169,19 @@ TEST_F(PauseOverlayTest, InactiveAndNonPlayingPlayers) {
   EXPECT_EQ(fakes[video::player_cursor_draw].call(0).farg(1), -100.0);
 }
 
+TEST_F(PauseOverlayTest, TheSecondPlayersCursorIsDrawn) {
+  fakes[video::controller_is_active].body([](Ctx* t) { t->r[3] = t->r[3] == 0 ? 0 : 1; });
+  fakes[video::input_update].body([](Ctx*) {
+    put_words(kAim + video::aim_record::kSize, {300, 200});
+  });
+  loop();
+  const auto& d = fakes[video::player_cursor_draw].calls();
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_EQ(d[1].arg(0), 1u);
+  EXPECT_EQ(d[1].farg(0), 300.0);
+  EXPECT_EQ(d[1].farg(1), 200.0);
+}
+
 TEST_F(PauseOverlayTest, DrawsBackgroundAndHighlightedButtons) {
   inputs_ = {{300, 290, 0}};
   fakes[video::input_update].body([](Ctx*) {
@@ -230,5 +243,12 @@ TEST_F(PauseOverlayTest, HomeButtonRunsTheMenuOnce) {
   loop();
   ASSERT_EQ(fakes[video::home_menu_run].count(), 1u);
   EXPECT_EQ(fakes[video::home_menu_run].call(0).arg(0), 0x1234u);
+}
+
+TEST_F(PauseOverlayTest, TheSecondControllersHomeButtonRunsTheMenu) {
+  put_u32(kHomeMenuObject, 0x1234);
+  fakes[video::input_update].body([](Ctx*) { put_u32(kCtl + ctl::kSize + ctl::kHome, 1); });
+  loop();
+  ASSERT_EQ(fakes[video::home_menu_run].count(), 1u);
 }
 }  // namespace

@@ -175,11 +175,12 @@ TEST_F(SaveBlockTest, CheckCompletesLocksAndPassesLocksUpward) {
     std::vector<int32_t> expected;
     uint32_t all_completed;
   };
-  // Prerequisites: 1 <- 0; 2 <- 1; 3 <- 5 (higher index); 5 <- 4; 8 <- 0, 7.
+  // Prerequisites: 1 <- 0; 2 <- 1; 3 <- 5 (higher index); 5 <- 4; 8 <- 0, 7; the last entry,
+  // 9 <- 8.
   const std::vector<Case> cases = {
-      {"nothing done", {}, 0, {0, -1, -1, -1, 0, -1, 0, 0, -1, 0}, 0},
+      {"nothing done", {}, 0, {0, -1, -1, -1, 0, -1, 0, 0, -1, -1}, 0},
       // 5 is done but locked in the same call; 3 judged 5 by its completion before that.
-      {"a chain", {0, 1, 3, 5}, 0, {1, 1, 0, 1, 0, -1, 0, 0, -1, 0}, 0},
+      {"a chain", {0, 1, 3, 5}, 0, {1, 1, 0, 1, 0, -1, 0, 0, -1, -1}, 0},
       {"all done", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 1},
       {"all unlocked", {2}, 1, {0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, 0},
   };
@@ -188,6 +189,7 @@ TEST_F(SaveBlockTest, CheckCompletesLocksAndPassesLocksUpward) {
   set_prerequisites(3, {5, -1, -1});
   set_prerequisites(5, {-1, -1, 4});
   set_prerequisites(8, {0, 7, -1});
+  set_prerequisites(9, {-1, -1, 8});
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     for (uint32_t e = 0; e < 10; ++e)
@@ -205,7 +207,8 @@ TEST_F(SaveBlockTest, RestoreSetsTheKindCountersOfFlagsOneToNineButFour) {
   set_unlock(0, {1, 4, 0});
   set_unlock(4, {9, 10, 2});
   set_unlock(7, {2, 2, 6});
-  for (uint32_t f : {0u, 1u, 2u, 4u, 10u}) put_u32(flag(f), 1);
+  set_unlock(9, {3, 0, 0});  // the last entry
+  for (uint32_t f : {0u, 1u, 2u, 3u, 4u, 10u}) put_u32(flag(f), 1);
   unlock_flags_restore(&c);
   std::vector<uint32_t> set;  // entry * 10 + kind of every kind whose three slots are 1
   for (uint32_t e = 0; e < 10; ++e)
@@ -218,9 +221,9 @@ TEST_F(SaveBlockTest, RestoreSetsTheKindCountersOfFlagsOneToNineButFour) {
         EXPECT_EQ(n, 0u) << "entry " << e << " kind " << k;
       }
     }
-  // Flag 1 -> entry 0 kind 0; flag 2 -> entry 4 kind 2, entry 7 kinds 0 and 1; flags 0, 4, 10
-  // are never restored; flag 9 is not set.
-  EXPECT_EQ(set, (std::vector<uint32_t>{0, 42, 70, 71}));
+  // Flag 1 -> entry 0 kind 0; flag 2 -> entry 4 kind 2, entry 7 kinds 0 and 1; flag 3 -> entry 9
+  // kind 0; flags 0, 4, 10 are never restored; flag 9 is not set.
+  EXPECT_EQ(set, (std::vector<uint32_t>{0, 42, 70, 71, 90}));
 }
 
 // The restored counters give the same flags back through the collect.

@@ -405,6 +405,46 @@ TEST_F(SelectionStepTest, TheStartScreenCrossFadesToItsParentOnAOnly) {
   }
 }
 
+// Each of the three searches walks all 17 records: the wanted screen only in the last one is
+// found (made current, or the cross-fade's target) and reset.
+TEST_F(SelectionStepTest, EverySearchFindsAScreenInTheLastRecord) {
+  constexpr uint32_t kLast = kMenuScreenCount - 1;
+  const uint32_t r = screen(0);
+  const struct Case {
+    const char* what;
+    int32_t wanted;
+    uint8_t intro;
+    int32_t kind;  // of the screen shown, with parent kind `wanted`
+    bool fades;
+  } cases[] = {
+      {"intro press", kIntroNextScreenKind, 1, 20, false},
+      {"start screen's cross-fade", 70, 0, kStartScreenKind, true},
+      {"press after the limit", 71, 0, 20, false},
+  };
+  for (const Case& k : cases) {
+    put_u32(screen(kLast) + msr::kScreenKind, uint32_t(k.wanted));
+    put_u32(screen(kLast) + msr::kSelectedItem, 3);
+    put_u8(r + msr::kAcceptsInput, 1);
+    put_u32(r + msr::kScreenKind, uint32_t(k.kind));
+    put_u32(r + msr::kParentKind, uint32_t(k.wanted));
+    put_u32(r + msr::kSelectedItem, uint32_t(-1));
+    put_f32(r + msr::kScreenClock, 3.1f);
+    put_f32(r + msr::kInputWindow, 1.0f);
+    put_f32(r + msr::kFadeTime, 2.0f);
+    put_u8(kIntroPhaseActive, k.intro);
+    put_u8(kLoadPhaseDone, 1);
+    put_u8(kCrossfadeActive, 0);
+    put_u32(kCrossfadeScreen, 77);
+    put_u32(kCurrentScreenIndex, 0);
+    const size_t asserts = assert_hook.count();
+    menu_select_step(&c, r, 0, 0x1);
+    EXPECT_EQ(assert_hook.count(), asserts) << k.what;
+    EXPECT_EQ(int32_t(R32(screen(kLast) + msr::kSelectedItem)), -1) << k.what << ": reset";
+    EXPECT_EQ(R32(kCurrentScreenIndex), k.fades ? 0u : kLast) << k.what;
+    EXPECT_EQ(R32(kCrossfadeScreen), k.fades ? kLast : 77u) << k.what;
+  }
+}
+
 // A screen kind that no screen has: the empty assertion, and nothing changes.
 TEST_F(SelectionStepTest, AMissingScreenChangesNothing) {
   const uint32_t r = screen(3);

@@ -497,4 +497,20 @@ TEST_F(TextButtonTest, ResetWithoutSettingsSelectorsStillResetsTheSaveData) {
         << with_screen;
   }
 }
+
+// The search for the settings screen covers all 17 records, and only a screen of that kind has
+// its selectors set: the last record's, when it is one, and none without one.
+TEST_F(TextButtonTest, ResetSetsTheLastRecordsSelectorOnlyWhenItIsTheSettingsScreen) {
+  const uint32_t last = screen(kMenuScreenCount - 1), selector = 0x80540000;
+  put_u32(last + msr::kItemSlots + 4 * kSettingASlot, selector);
+  put_u32(kCurrentScreenIndex, uint32_t(kResetScreen));
+  put_u32(kObj + fw::kItemIndex, uint32_t(kResetItem));
+  put_u32(kSaveBlock + save_block::kSettingA, 2);
+  for (bool settings : {false, true}) {
+    put_u32(selector + option_widget::kValueIndex, 9);
+    put_u32(last + msr::kScreenKind, settings ? uint32_t(kSettingsScreenKind) : 0u);
+    activate(0x4);
+    EXPECT_EQ(R32(selector + option_widget::kValueIndex), settings ? 2u : 9u) << settings;
+  }
+}
 }  // namespace

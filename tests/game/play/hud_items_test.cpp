@@ -69,6 +69,8 @@ TEST_F(HudItemsTest, AddTakesTheFirstFreeRecordOrTheOneWithLeastLife) {
       {"a life below the free limit is free", {{0, 1.0f}, {1, -0.5f}}, false, 1},
       {"all alive: the least life", {{7, 0.125f}, {20, 0.25f}}, true, 7},
       {"all alive: the first of equal lives", {{9, 0.125f}, {4, 0.125f}}, true, 4},
+      {"only the last free", {}, false, hi::kCount - 1},
+      {"all alive: the least life in the last", {{hi::kCount - 1, 0.125f}}, true, hi::kCount - 1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -122,6 +124,18 @@ TEST_F(HudItemsTest, StepMovesLiveItemsAndRetiresSpentOnes) {
                 : std::vector<float>{10.0f, 20.0f, 4.0f, -8.0f, 1.0f, 2.0f};
     for (uint32_t f = 0; f < 6; ++f) EXPECT_EQ(RF32(e + hi::kX + 4 * f), want[f]) << f;
   }
+}
+
+TEST_F(HudItemsTest, TheLastRecordIsSteppedAndDrawn) {
+  const uint32_t e = item(hi::kCount - 1);
+  put_f32(e + hi::kLife, 1.0f);
+  put_floats(e + hi::kX, {10.0f, 20.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+  put_u32(e + hi::kKind, 2);
+  play::hud_items_step(&c, 0.25f);
+  EXPECT_EQ(RF32(e + hi::kLife), 0.75f);
+  play::hud_items_draw(&c);
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_EQ(quads[0].tex, 0x42u);
 }
 
 TEST_F(HudItemsTest, DrawGroupsByKindAndFlipsMirroredItems) {

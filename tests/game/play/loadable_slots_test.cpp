@@ -165,6 +165,18 @@ TEST_F(SlotTableTest, RunWithoutTimelineCallsEverySetSlotWithCommandZero) {
   EXPECT_EQ(R32(kTable + ls::kTimelineClock), f32_bits(0.25f + 0.1f));
 }
 
+TEST_F(SlotTableTest, TheLastSlotIsRunAndReleased) {
+  Fake a(kFrameA), release_a(kReleaseA);
+  const uint32_t last = ls::kSlotCount - 1;
+  loadable_slot_set(&c, last, 0u, kFrameA, kReleaseA);
+  EXPECT_EQ(run(0.25f), 1);
+  ASSERT_EQ(a.count(), 1u);
+  EXPECT_EQ(a.call(0).arg(0), entry(last));
+  loadable_slot_clear(&c);
+  ASSERT_EQ(release_a.count(), 1u);
+  EXPECT_EQ(release_a.call(0).arg(0), entry(last));
+}
+
 TEST_F(SlotTableTest, RunWithoutTableReturnsOne) {
   put_u32(kLoadableSlots, 0);
   EXPECT_EQ(run(1.0f), 1);

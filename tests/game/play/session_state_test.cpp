@@ -269,6 +269,7 @@ TEST_F(ScriptTest, ActiveIdsAreFreedByValueOrAll) {
   step(0.0f);
   for (uint32_t i = 0; i < 16; ++i)
     EXPECT_EQ(R32(kSession + ss::kEventSlots + 4 * i), i % 3 == 0 ? ~0u : 100 + i) << i;
+  put_u32(kSession + ss::kEventSlots + 4 * (ss::kEventSlotCount - 1), 5);  // the last one busy
   script({{0.0f, kFreeAll}});
   step(0.0f);
   for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(R32(kSession + ss::kEventSlots + 4 * i), ~0u);

@@ -135,13 +135,19 @@ TEST_F(SpecialTest, ChoosesTheAimInItsOrder) {
     uint32_t kind, source;
     V3 at;
     uint8_t group_used_after;
+    bool last_slot = false, last_object = false;  // the aim only in the last slot or object
   };
+  constexpr uint32_t kLastSlot = pools::behaviour_block::kSlotCount - 1;
+  constexpr uint32_t kLastObject = pools::kPoolBCount - 1;
   const Case cases[] = {
       {"a slot first", true, true, true, 0, cr::kSourceBehaviour, 3, {1, 2, 3}, 0},
       {"then a pooled object", false, true, true, 0, cr::kSourcePoolB, 4, kObjPos, 0},
       {"then the boss node", false, false, true, 0, cr::kSourceGroup, 7, {5, 6, 7}, 1},
       {"the boss node once", false, false, true, 1, 0, 0, {}, 1},
       {"no manager", false, false, false, 0, 0, 0, {}, 0},
+      {"the last slot", false, false, true, 0, cr::kSourceBehaviour, kLastSlot, {8, 8, 8}, 0, true},
+      {"the last pooled object", false, false, true, 0, cr::kSourcePoolB, kLastObject, kObjPos, 0,
+       false, true},
   };
   for (const Case& k : cases) {
     for (uint32_t s = 0; s < 16; ++s) put_u32(slot(s) + bs::kKind, 0);
@@ -160,6 +166,8 @@ TEST_F(SpecialTest, ChoosesTheAimInItsOrder) {
       put_u16(obj(4) + po::kFlags, po::kFlagActive | po::kFlagChecked);
       put_u16(obj(5) + po::kFlags, po::kFlagActive);
     }
+    if (k.last_slot) use_slot(kLastSlot, -1, {8, 8, 8});
+    if (k.last_object) put_u16(obj(kLastObject) + po::kFlags, po::kFlagActive);
     put_u32(behaviours::kObjectGroupManager, k.manager ? kManager : 0);
     put_u32(kManager + gm::kBossNode, kBossNode);
     put_u32(kManager + gm::kBossIndex, 7);
@@ -183,7 +191,7 @@ TEST_F(SpecialTest, ChoosesTheAimInItsOrder) {
     EXPECT_EQ(mark_at, k.at) << k.what;
     EXPECT_EQ(position.count() - positions, k.kind == cr::kSourcePoolB ? 1u : 0u) << k.what;
     if (k.kind == cr::kSourcePoolB) {
-      EXPECT_EQ(position.calls().back().arg(0), obj(4));
+      EXPECT_EQ(position.calls().back().arg(0), obj(k.source));
     }
   }
 }

@@ -537,9 +537,11 @@ TEST_F(CandidateTest, CollectStopsAtThirtyTwoAndWaitsOnTheMessage) {
 TEST_F(CandidateTest, CollectWithoutAListReturnsZeroAfterClearingTheResults) {
   candidate_list_release(&c);
   put_u32(kCandidateResults + ce::kSize * 7, 99u);
+  put_u32(kCandidateResults + ce::kSize * (kCandidateCount - 1), 99u);  // the last of the 32
   prop(0, 1.0f);
   EXPECT_EQ(candidate_positions_collect(&c, kQuery, 0x08, 0u, 2.0f), 0);
   EXPECT_EQ(R32(kCandidateResults + ce::kSize * 7), 0u);
+  EXPECT_EQ(R32(kCandidateResults + ce::kSize * (kCandidateCount - 1)), 0u);
   ASSERT_EQ(print.count(), 1u);
   EXPECT_EQ(print.call(0).arg(0), kImgCandidatePopFailed);
 }

@@ -490,6 +490,35 @@ TEST_F(NamedSlotsTest, ReleaseCallsTheHookOfOpenRecordsOnly) {
   EXPECT_EQ(destroy.count(), 1u);
 }
 
+// The release and the unload both walk all thousand slots.
+TEST_F(NamedSlotsTest, TheLastSlotIsReleasedAndUnloaded) {
+  constexpr uint32_t kLast = nb::kSlotMax - 1;
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "release" : "unload");
+    names.clear();
+    init_block();
+    for (uint32_t i = 0; i < nb::kSlotMax; ++i) ASSERT_EQ(reg("n" + std::to_string(i)), int32_t(i));
+    const uint32_t r = named_slot_get(&c, kLast, 0, 0);
+    ASSERT_NE(r, 0u);
+    if (pass == 0) {
+      W32(r + sys::media_record::kOpen, 1);
+      const size_t hooks = hook.count();
+      named_slots_release(&c);
+      ASSERT_EQ(hook.count(), hooks + 1);
+      EXPECT_EQ(hook.calls().back().arg(0), r);
+      EXPECT_EQ(heap.live_count(), 0u);
+      continue;
+    }
+    put_entry(1, {0}, 1);  // the first group wants slot 0 only
+    put_list({{2, 1u | (1u << 31)}, {8, 0u}});
+    ASSERT_EQ(named_slots_load(&c, kList), 1);
+    named_slots_unload(&c);
+    EXPECT_EQ(variant(0, kLast), 0u);
+    EXPECT_TRUE(heap.freed.count(r));
+    named_slots_release(&c);
+  }
+}
+
 TEST_F(NamedSlotsTest, SmallHooksAnswerTheirConstants) {
   c.r[3] = 1234;
   EXPECT_EQ(named_slots_collect(&c, 1234u), 0);

@@ -180,15 +180,16 @@ TEST_F(HitTest, LinkRectanglesEdgesAndTheExtraLink) {
   rect(lt, 0, -1, 0, 100, 100, 7, 11);  // unused, whatever its edges
   rect(lt, 1, 10, 20, 30, 40, 2, 22);
   rect(lt, 2, 0, 0, 100, 100, 3, 33);
+  rect(lt, pl::kLinkCount - 1, 200, 200, 210, 210, 5, 55);  // the last of the eight
   put_u8(lt + pl::kExtraDest, 4);
   put_u32(lt + pl::kExtraKind, 44);
-  for (uint32_t i : {2u, 3u, 4u}) script(i, 0);
+  for (uint32_t i : {2u, 3u, 4u, 5u}) script(i, 0);
   struct Case {
     int32_t x, y;
     uint32_t want_dest, want_kind;
   };
-  const Case cases[] = {{10, 20, 2, 22}, {30, 40, 2, 22}, {9, 20, 3, 33},
-                        {31, 40, 3, 33}, {101, 5, 4, 44}, {-5, -5, 4, 44}};
+  const Case cases[] = {{10, 20, 2, 22}, {30, 40, 2, 22}, {9, 20, 3, 33},   {31, 40, 3, 33},
+                        {101, 5, 4, 44}, {-5, -5, 4, 44}, {205, 210, 5, 55}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.x << "," << k.y);
     state(0);
@@ -374,6 +375,20 @@ TEST_F(HitTest, SpecialRouteAfterFiveHits) {
   Fake enter(pools::object_pool_b_enter_script);
   Fake cue(sound::sound_play_cue);
   EXPECT_EQ(hit(1, 1), pools::kHitCounted | pools::kHitSpecialRoute);
+}
+
+TEST_F(HitTest, TheSpecialRouteFindsASpecialScriptInTheLastSlot) {
+  const uint32_t lt = links_at(0);
+  rect(lt, 0, 0, 0, 50, 50, 2, 1);
+  script(2, 0);
+  script(pd::kScriptSlots - 1, ps::kFlagSpecial);
+  state(0);
+  put_u8(kObj + po::kHitCount, 5);
+  Fake enter(pools::object_pool_b_enter_script);
+  Fake cue(sound::sound_play_cue);
+  EXPECT_EQ(hit(1, 1), pools::kHitCounted | pools::kHitSpecialRoute);
+  ASSERT_EQ(enter.count(), 1u);
+  EXPECT_EQ(enter.call(0).arg(1), pd::kScriptSlots - 1);
 }
 
 TEST_F(HitTest, NoFurtherLinkAndStateEleven) {

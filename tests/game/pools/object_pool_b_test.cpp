@@ -132,9 +132,9 @@ TEST_F(PoolLevelTest, SecondInitOnlyReloadsTheTextures) {
 
 TEST_F(PoolLevelTest, ReleaseFreesEveryRecordAndSkipsMissingOnes) {
   pool({2, 19});
-  put_u32(pools::kPoolBObjects + 4 * 5, 0);    // an allocation that failed at set-up
-  put_u32(res_of(4) + sn::kMesh, 0x80720000);  // an idle record still holding a mesh
-  put_words(pools::kPoolBTextures, {0x61, 0x62, 0});
+  put_u32(pools::kPoolBObjects + 4 * 5, 0);           // an allocation that failed at set-up
+  put_u32(res_of(4) + sn::kMesh, 0x80720000);         // an idle record still holding a mesh
+  put_words(pools::kPoolBTextures, {0x61, 0, 0x63});  // the last of the three held
   Fake unlink(sys::object_unlink_from_owner), detach(sys::instance_detach);
   Fake mrel(mesh::mesh_release), rrel(sys::resource_release), mfree(sys::mem_free);
   Fake destroy(mesh::mesh_table_destroy), trel(draw2d::texture_release);
@@ -160,8 +160,10 @@ TEST_F(PoolLevelTest, ReleaseFreesEveryRecordAndSkipsMissingOnes) {
   EXPECT_EQ(R32(pools::kPoolBMeshTable), 0u);
   EXPECT_EQ(R32(pools::kPoolBMeshTableB), 0u);
   ASSERT_EQ(trel.count(), 2u);
+  EXPECT_EQ(trel.call(1).arg(0), 0x63u);
   EXPECT_EQ(R32(pools::kPoolBTextures), 0u);
   EXPECT_EQ(R32(pools::kPoolBTextures + 4), 0u);
+  EXPECT_EQ(R32(pools::kPoolBTextures + 8), 0u);
 }
 
 TEST_F(PoolLevelTest, StopDeactivatesSpawnableEntriesInOrderAndLeavesEntry19) {
@@ -201,9 +203,10 @@ TEST_F(PoolLevelTest, SpawnSearchesFreeEntriesAfterTheCursor) {
   };
   // The last three: entry 19 is never taken, neither by the wrap nor by the start after 18.
   const Case cases[] = {
-      {3, {1, 6, 9}, 6}, {3, {1}, 1},      {18, {0, 5}, 0},    {5, {5}, -1},
-      {5, {}, -1},       {17, {17, 2}, 2}, {0, {0, 18}, 18},   {-1, {4}, 4},
-      {40, {0}, 0},      {5, {4, 19}, 4},  {18, {17, 19}, 17}, {5, {19}, -1},
+      {3, {1, 6, 9}, 6},  {3, {1}, 1},      {18, {0, 5}, 0}, {5, {5}, -1}, {5, {}, -1},
+      {17, {17, 2}, 2},   {0, {0, 18}, 18}, {-1, {4}, 4},    {40, {0}, 0}, {5, {4, 19}, 4},
+      {18, {17, 19}, 17}, {5, {19}, -1},    {-1, {18}, 18},  // a cursor out of range: all 19 looked
+                                                             // at, the last one too
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.cursor);
@@ -536,6 +539,7 @@ TEST_F(PoolScriptTest, FallbackPrefersKind4LinksThenUsableSlots) {
       {{1, 255}, {0, 0}, 0},        // no link qualifies: the first usable slot
       {{3}, {0}, 255},              // the last link's script is guarded: none
       {{}, {}, 0},                  // no link seen: every slot passes
+      {{255, 255, 255, 255, 255, 255, 255, 2}, {0, 0, 0, 0, 0, 0, 0, 0}, 2},  // the last link
   };
   for (const Case& k : cases) {
     clear_links(lt);
@@ -577,6 +581,24 @@ TEST_F(PoolScriptTest, LeaveOnlyOnceAndThroughRandomUsableLinks) {
   EXPECT_EQ(R8(kObj + po::kShooter), 4u);
   EXPECT_EQ(enter.count(), 1u);
   EXPECT_EQ(cue.count(), 1u);
+}
+
+TEST_F(PoolScriptTest, LeaveTakesAUsableScriptOfTheLastLink) {
+  put_u32(kObj + po::kKind, 10);
+  script(0, ps::kFlagUsable, true);
+  const uint32_t lt = links_at(0);
+  put_u32(kObj + po::kLinks, lt);
+  script(2, 0);
+  script(3, ps::kFlagUsable);
+  clear_links(lt);
+  rect(lt, 0, 0, 0, 0, 0, 2);                   // not usable
+  rect(lt, pl::kLinkCount - 1, 0, 0, 0, 0, 3);  // the last of the eight: usable
+  Fake cue(sound::sound_play_cue);
+  Fake enter(pools::object_pool_b_enter_script);
+  RandSeq r({0});
+  EXPECT_EQ(pools::object_pool_b_leave(&c, kObj, 4), 1u);
+  ASSERT_EQ(enter.count(), 1u);
+  EXPECT_EQ(enter.call(0).arg(1), 3u);
 }
 
 TEST_F(PoolScriptTest, LeaveFallsBackToScriptZerosLastLink) {
@@ -642,6 +664,14 @@ TEST_F(PoolScriptTest, PickScriptRegionTwiceThenRandom) {
   put_u32(pools::kLevelSetting, 3);
   EXPECT_EQ(pools::object_pool_b_pick_script_at(&c, kObj, 50, 50), 0u);  // 3 mod 3 = 0
   EXPECT_EQ(R8(kObj + po::kLastPickScript), 0u);
+}
+
+TEST_F(PoolScriptTest, PickScriptFindsACandidateInTheLastSlot) {
+  script(0, ps::kFlagSpecial, true);  // no candidate
+  script(pd::kScriptSlots - 1, ps::kFlagUsable);
+  put_u8(kObj + po::kLastPickScript, 255);
+  RandSeq r({0});
+  EXPECT_EQ(pools::object_pool_b_pick_script_at(&c, kObj, 50, 50), pd::kScriptSlots - 1);
 }
 
 TEST_F(PoolScriptTest, PickScriptWithoutDefinitionOrCandidates) {

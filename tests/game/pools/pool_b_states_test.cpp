@@ -652,6 +652,7 @@ TEST_F(PoolBStatesTest, VanishMovesOnToTheNextUsableScript) {
       {"first usable link", true, 255, {255, 2, 200, 5, 6, 3, 255, 255}, 6},
       {"no usable link: first usable slot", true, 255, {255, 1, 255, 255, 255, 255, 255, 255}, 3},
       {"no link table", false, 0, {}, 3},
+      {"the usable link is the last", true, 255, {255, 1, 255, 255, 255, 255, 255, 6}, 6},
   };
   set_timer(1.5f);
   for (const Case& k : cases) {
@@ -672,6 +673,10 @@ TEST_F(PoolBStatesTest, VanishMovesOnToTheNextUsableScript) {
   W32(kObj + po::kLinks, 0);
   W32(kScripts + 0x40 * 3 + ps::kFlags, 0);
   W32(kScripts + 0x40 * 6 + ps::kFlags, 0);
+  usable(pd::kScriptSlots - 1);  // but the last slot's: it is found
+  EXPECT_EQ(object_pool_b_state_vanish(&c, kObj, kFactor, kVisible), 0u);
+  EXPECT_EQ(enter.calls().back().arg(1) & 0xFF, pd::kScriptSlots - 1);
+  W32(kScripts + 0x40 * (pd::kScriptSlots - 1) + ps::kFlags, 0);
   const size_t e0 = enter.count();
   EXPECT_EQ(object_pool_b_state_vanish(&c, kObj, kFactor, kVisible), 0u);
   usable(3);

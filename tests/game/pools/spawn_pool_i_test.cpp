@@ -431,6 +431,11 @@ TEST_F(SpawnPoolIWalkTest, LifeRunsOutOnceAndReleases) {
   EXPECT_EQ(R32(kSpawnPoolILive), 2u);
   step(0.3f);  // free entries stay free
   EXPECT_EQ(detach.count(), 3u);
+  // The last of the nineteen entries runs out too.
+  piece(kSpawnPoolICount - 1, 0.2f, {0.0f, 1.0f, 0.0f});
+  step(0.3f);
+  EXPECT_EQ(detach.count(), 4u);
+  EXPECT_EQ(detach.calls().back().arg(0), node(kSpawnPoolICount - 1));
 }
 
 TEST_F(SpawnPoolIWalkTest, MotionFadeAndAnimation) {

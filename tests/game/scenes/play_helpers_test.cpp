@@ -337,6 +337,14 @@ TEST_F(PlayOverlayTest, AFirstPlayerAtItsLimitStartsTheCountDown) {
   EXPECT_EQ(RF32(kPlayOverlayCueTimer), 19.5f);
 }
 
+TEST_F(PlayOverlayTest, TheSecondPlayerAtItsLimitSetsTheFlag) {
+  put_u32(play::player(0) + pr::kState, 0);
+  put_u32(play::player(1) + pr::kState, 1);
+  put_u8(play::player(1) + pr::kLives, R8(kPlayerLimits + 1));  // at player 1's limit
+  step(0, 0.5f);
+  EXPECT_EQ(R8(kPlayOverlayFlags) & 1, 1u);
+}
+
 TEST_F(PlayOverlayTest, DrawsLinesThenBoxesThenCounts) {
   put_u32(play::player(1) + pr::kState, 2);
   put_u8(play::player(1) + pr::kLives, 9);

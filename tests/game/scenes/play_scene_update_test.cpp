@@ -326,6 +326,17 @@ TEST_F(PlaySceneUpdateTest, AllPlayersOutHitsThoseInPlayAndStartsTheReset) {
   }
 }
 
+TEST_F(PlaySceneUpdateTest, AllPlayersOutHitsTheSecondPlayerInPlay) {
+  put_u32(play::player(0) + pr::kState, pr::kStateDown);
+  put_u32(play::player(1) + pr::kState, pr::kStateInPlay);
+  put_u8(play::player(1) + pr::kLives, 4);
+  const size_t h = hit.count();
+  EXPECT_EQ(run(0, kZero, 0.02f, kEventAllOut), 9);
+  ASSERT_EQ(hit.count() - h, 1u);
+  EXPECT_EQ(hit.calls().back().arg(0), 1u);
+  EXPECT_EQ(R8(play::player(1) + pr::kLives), 1u);
+}
+
 TEST_F(PlaySceneUpdateTest, LeavingPlayForAnInterludePlaysTheSelectionsLeavingCue) {
   struct Case {
     int32_t a, b;
@@ -412,7 +423,7 @@ TEST_F(PlaySceneUpdateTest, ARequestedStageIsSearchedForAndStartedOrDropped) {
       {14, 5, 3, true},   // taken modulo 11
       {6, 5, 1, true},    // 7..10 too high, 0 skipped, 1 accepted
       {8, 5, 1, true},    // 9, 10 too high, 11 = 0 skipped, 1
-      {2, 1, 1, true},    // 3..10 too high, 0 skipped, 1 accepted on the last try
+      {2, 1, 1, true},    // 3..10 too high, 0 skipped, 1 accepted on the ninth try
       {6, 0, 0, false},   // nothing allowed: gives up
       {-3, 5, 0, false},  // a negative request names no stage
   };
@@ -436,6 +447,19 @@ TEST_F(PlaySceneUpdateTest, ARequestedStageIsSearchedForAndStartedOrDropped) {
   put_u32(stage(3) + stage_record::kRequiredLevel, 9);
   run(0, kZero, 0.02f);
   EXPECT_EQ(R32(kRecord + gr::kCurrentStage), 5u);  // 4 is excluded
+  put_words(row, {0, 0, 4});                        // named by the row's last slot only
+  put_u32(kRecord + gr::kCurrentStage, 9);
+  put_u8(kStageRunning, 0);
+  run(0, kZero, 0.02f);
+  EXPECT_EQ(R32(kRecord + gr::kCurrentStage), 5u);
+  // From 3 with only stage 2 allowed: 4..10, 0 skipped, 1, and 2 on the tenth and last try.
+  put_u32(kStageLevelLimit, 2);
+  put_u32(stage(2) + stage_record::kRequiredLevel, 2);
+  put_u32(kRecord + gr::kCurrentStage, 3);
+  put_u8(kStageRunning, 0);
+  run(0, kZero, 0.02f);
+  EXPECT_EQ(R32(kRecord + gr::kCurrentStage), 2u);
+  EXPECT_EQ(state(), 5u);
 }
 
 TEST_F(PlaySceneUpdateTest, AStageStartsOnlyWhenNothingRunsItHasItsRoutinesAndAPlayerIsIn) {
@@ -732,6 +756,25 @@ TEST_F(PlaySceneUpdateTest, TheIntroPlaysItsCueThrowsTheBurstAndCreatesTheStageO
   EXPECT_EQ(jobs.count(), 2u);
 }
 
+// The create job starts on the frame whose step reaches the create time: one that ends on it,
+// not one that starts on it.
+TEST_F(PlaySceneUpdateTest, TheStageIsCreatedOnlyOnTheFrameThatReachesItsTime) {
+  put_u32(kRecord + gr::kCurrentStage, 4);
+  put_u8(kStageRunning, 0xFF);
+  const struct {
+    float before;
+    bool creates;
+  } cases[] = {{0.35f, true}, {kCreateAt, false}, {0.3f, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.before);
+    const size_t started = jobs.count();
+    run(6, k.before, 0.05f);
+    EXPECT_EQ(timer(), k.before + 0.05f);
+    EXPECT_EQ(jobs.count() - started, k.creates ? 1u : 0u);
+  }
+  EXPECT_EQ(0.35f + 0.05f, kCreateAt) << "the first frame ends exactly on the create time";
+}
+
 TEST_F(PlaySceneUpdateTest, TheStageRunsUnderItsTitleStandingStill) {
   put_u32(kRecord + gr::kCurrentStage, 2);
   put_f32(flow::kViewWidth, 640.0f);
@@ -852,8 +895,8 @@ TEST_F(PlaySceneUpdateTest, TheStageEndFadesOutAndGivesThePlayersTheirGuardBack)
   // At the end: the guard of players in play rises to half the base, never falls.
   const float boost = kHalf * kBoostBase;
   put_u32(play::player(1) + pr::kState, pr::kStateInPlay);
-  put_f32(play::player(0) + pr::kGuardTimer, 1.0f);
-  put_f32(play::player(1) + pr::kGuardTimer, 5.0f);
+  put_f32(play::player(0) + pr::kGuardTimer, 5.0f);
+  put_f32(play::player(1) + pr::kGuardTimer, 1.0f);  // the second player's guard rises
   for (const uint8_t direct : {0, 1}) {
     SCOPED_TRACE(direct);
     put_u8(kPlayDirectStage, direct);
@@ -863,8 +906,8 @@ TEST_F(PlaySceneUpdateTest, TheStageEndFadesOutAndGivesThePlayersTheirGuardBack)
     EXPECT_EQ(timer(), kZero);
     EXPECT_EQ(R32(kRecord + gr::kCurrentStage), 0u);
     EXPECT_EQ(R8(kPlayDirectStage), 0u);
-    EXPECT_EQ(RF32(play::player(0) + pr::kGuardTimer), boost);
-    EXPECT_EQ(RF32(play::player(1) + pr::kGuardTimer), 5.0f);
+    EXPECT_EQ(RF32(play::player(0) + pr::kGuardTimer), 5.0f);
+    EXPECT_EQ(RF32(play::player(1) + pr::kGuardTimer), boost);
     EXPECT_EQ(file_unload.calls().back().arg(0), kStageSoundSlot);
     EXPECT_EQ(cue_b.calls().back().arg(1), 0x80520000u);
     const std::vector<uint32_t> order(fake_call_order().begin(), fake_call_order().end());
@@ -873,7 +916,7 @@ TEST_F(PlaySceneUpdateTest, TheStageEndFadesOutAndGivesThePlayersTheirGuardBack)
                                             stages::stage_setup_release, sound::sound_file_unload,
                                             sound::sound_table_op_b, sound::sound_play_cue_b,
                                             effects::particle_pool_restore}));
-    put_f32(play::player(0) + pr::kGuardTimer, 1.0f);
+    put_f32(play::player(1) + pr::kGuardTimer, 1.0f);
   }
 }
 }  // namespace

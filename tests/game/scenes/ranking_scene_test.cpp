@@ -147,12 +147,13 @@ TEST_F(RankingSceneTest, KeptNameOfAFullFieldIsCutToSevenCharacters) {
 }
 
 TEST_F(RankingSceneTest, ExitReleasesTheLoadedTextures) {
-  put_words(kRankingTextures, {5, 0, 7, 8, 0});
+  put_words(kRankingTextures, {5, 0, 7, 8, 9});  // the last of the five held too
   ranking_scene_exit(&c);
-  ASSERT_EQ(release.count(), 3u);
+  ASSERT_EQ(release.count(), 4u);
   EXPECT_EQ(release.call(0).arg(0), 5u);
   EXPECT_EQ(release.call(1).arg(0), 7u);
   EXPECT_EQ(release.call(2).arg(0), 8u);
+  EXPECT_EQ(release.call(3).arg(0), 9u);
   for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(R32(kRankingTextures + 4 * i), 0u);
 }
 

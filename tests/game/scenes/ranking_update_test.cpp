@@ -218,6 +218,33 @@ TEST_F(RankingUpdateTest, TotalsWhenEveryModeIsComplete) {
   EXPECT_EQ(block_index.count(), calls + 1);
 }
 
+TEST_F(RankingUpdateTest, TheSecondPlayersTotalsAreAddedToo) {
+  put_u32(play::player(0) + pr::kState, 0);
+  put_u32(play::player(1) + pr::kState, pr::kStateInPlay);
+  const uint8_t pattern[10][2] = {{0, 0}, {1, 0}, {1, 1}, {1, 2}, {2, 0},
+                                  {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}};
+  for (const auto& m : pattern) {
+    put_u8(flow::kGameRecord + gr::kAreaA + 3 * m[0] + m[1], 1);
+    put_u8(play::player(1) + pr::kCompleted + 3 * m[0] + m[1], 1);
+  }
+  ranking_update(&c);
+  ASSERT_EQ(add.count(), 10u);
+  EXPECT_EQ(add.call(0).arg(1), result(1, 0, 0));
+}
+
+TEST_F(RankingUpdateTest, CompactionSortsTheSecondPlayersListToo) {
+  put_u8(kRankingPlaceCount, 0);
+  put_u8(kRankingPlaceCount + 1, 2);
+  const uint8_t positions[2] = {5, 2};
+  for (uint32_t u = 0; u < 2; ++u) {
+    put_u8(placement(1, u) + rp::kBlock, uint8_t(u));
+    put_u32(placement(1, u) + rp::kList, 3);
+    put_u8(placement(1, u) + rp::kPosition, positions[u]);
+  }
+  ranking_placements_compact(&c);
+  EXPECT_EQ(placements(1), (std::vector<Placed>{{1, 3, 2}, {0, 3, 5}}));
+}
+
 TEST_F(RankingUpdateTest, SixPlacementsAtMostAndCompactionSorts) {
   put_u32(play::player(1) + pr::kState, pr::kStateInPlay);
   const uint8_t pattern[10][2] = {{0, 0}, {1, 0}, {1, 1}, {1, 2}, {2, 0},

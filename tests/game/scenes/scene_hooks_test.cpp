@@ -109,7 +109,7 @@ TEST_F(SceneHooksTest, Scene9FirstFrameBooksTheSessionAndOpensTheMovie) {
     put_u8(flow::kGameRecord + gr::kScene9FirstResource, k.first);
     put_words(kSession + 0xA0, {0x00030005u, 0x00070011u});  // A0=3 A2=5 A4=7 A6=17
     put_u32(play::player(0) + pr::kState, 2);
-    put_u32(play::player(1) + pr::kState, 0);
+    put_u32(play::player(1) + pr::kState, 3);  // both are advanced
     advance.body([](Ctx* x) { W32(play::player(x->r[3]) + pr::kState, 1); });
     put_u16(kScene9Descriptor + md::kWidth, 300);
     put_u16(kScene9Descriptor + md::kHeight, 64);
@@ -133,9 +133,10 @@ TEST_F(SceneHooksTest, Scene9FirstFrameBooksTheSessionAndOpensTheMovie) {
     EXPECT_EQ(R16(kSession + 0xA2), 8u);
     EXPECT_EQ(R16(kSession + 0xA6), 24u);
     EXPECT_EQ(R16(kSession + 0xA0) + R16(kSession + 0xA4), 0u);
-    ASSERT_EQ(advance.count() - advances, 1u);
-    EXPECT_EQ(advance.calls().back().arg(0), 0u);
-    EXPECT_EQ(hud.count() - huds, 1u);
+    ASSERT_EQ(advance.count() - advances, 2u);
+    EXPECT_EQ(advance.call(advances).arg(0), 0u);
+    EXPECT_EQ(advance.calls().back().arg(0), 1u);
+    EXPECT_EQ(hud.count() - huds, 2u);
     EXPECT_EQ(opened_name, k.name);
     EXPECT_EQ(open.calls().back().arg(1), kScene9Descriptor);
     EXPECT_EQ(open.calls().back().arg(2), 5u);

@@ -322,7 +322,9 @@ TEST_F(SelectSceneHooksTest, ExitReleasesEverythingAndClosesTheOpenMovies) {
     fake_call_order().clear();
     Fake page_release(scenes::page_set_release), release(draw2d::texture_release);
     Fake hook(sys::object_call_hook), free_(sys::mem_free);
-    for (uint32_t i = 0; i < 12; ++i) put_u32(kSelectPictures + 4 * i, i % 3 == 0 ? 0x10 + i : 0);
+    // Pictures 0, 3, 6, 9 and the last one, 11.
+    for (uint32_t i = 0; i < 12; ++i)
+      put_u32(kSelectPictures + 4 * i, i % 3 == 0 || i == 11 ? 0x10 + i : 0);
     for (uint32_t i = 0; i < 9; ++i) {
       put_u32(kSelectTiles + 4 * i, i % 2 == 0 ? 0x40 + i : 0);
       put_u32(kBlock + 132 * i + sys::media_record::kOpen, i < 3 ? 1u : 0u);
@@ -336,7 +338,7 @@ TEST_F(SelectSceneHooksTest, ExitReleasesEverythingAndClosesTheOpenMovies) {
     std::vector<uint32_t> released;
     for (const FakeCall& x : release.calls()) released.push_back(x.arg(0));
     EXPECT_EQ(released,
-              (std::vector<uint32_t>{0x10, 0x13, 0x16, 0x19, 0x40, 0x42, 0x44, 0x46, 0x48}));
+              (std::vector<uint32_t>{0x10, 0x13, 0x16, 0x19, 0x1B, 0x40, 0x42, 0x44, 0x46, 0x48}));
     for (uint32_t i = 0; i < 12; ++i) EXPECT_EQ(R32(kSelectPictures + 4 * i), 0u);
     for (uint32_t i = 0; i < 9; ++i) EXPECT_EQ(R32(kSelectTiles + 4 * i), 0u);
     if (k.block != 0) {
@@ -900,6 +902,36 @@ TEST_F(SelectScreenTest, TimeOutChoosesTheFirstUnmarkedOrARandomEntry) {
     EXPECT_EQ(RS32(flow::kGameRecord + gr::kSelectorB), k.row);
     EXPECT_EQ(rnd.count(), k.marked == 9 ? 2u : 0u);
   }
+}
+
+// Both panels take the second player's shot as well.
+TEST_F(SelectScreenTest, ThePanelsTakeTheSecondPlayersShot) {
+  put_u32(kSelectStartPanel, 0x41);
+  put_u32(kSelectExtraPanel, 0x42);
+  put_u8(flow::kGameSettings + flow::game_settings::kPriceUnit, 2);
+  put_u8(flow::kGameSettings + flow::game_settings::kPricePartner, 9);
+  put_u16(flow::kGameRecord + gr::kCounter, 3);
+  put_u16(flow::kGameRecord + gr::kCounterB, 1);
+  put_f32(kScene4Timer, 0.0f);
+  {
+    Fake consume(flow::game_counter_consume), fmt(flow::counter_text_format);
+    Fake join(play::player_start_alt);
+    join.returns(1);
+    put_u32(kScene4State, 2);
+    put_u8(flow::kGameRecord + gr::kPartnerStarted, 0xFF);
+    put_u8(kSelectPartnerJoined, 0);
+    shoot(1, 623, 473);
+    EXPECT_EQ(select_screen_draw(&c, 0xFF101010u, 1), 0);
+    EXPECT_EQ(join.count(), 1u);
+    EXPECT_EQ(R8(kSelectPartnerJoined), 1u);
+  }
+  put_u8(kSelectPartnerJoined, 0);
+  put_u8(flow::kGameRecord + gr::kPartnerStarted, 0);
+  for (uint32_t i = 0; i < 9; ++i)
+    put_u8(flow::kGameRecord + gr::kAreaA + 3 * (i / 3 + 1) + i % 3, 1);
+  shoot(1, 140, 393);
+  EXPECT_EQ(select_screen_draw(&c, 0xFF101010u, 1), 1);
+  EXPECT_EQ(RS32(flow::kGameRecord + gr::kSelectorA), 0);
 }
 
 TEST_F(SelectScreenTest, ThePanelsAndTheirShots) {

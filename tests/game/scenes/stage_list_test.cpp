@@ -84,6 +84,7 @@ TEST_F(StageListTest, RepairsEachBadSlotWithTheLeastUsedAllowedStage) {
       {"out of range becomes stage 10", 10, {12, 2, 3}, {10, 2, 3}},
       {"then the least used of the others, lowest index first", 10, {12, 11, 3}, {10, 1, 3}},
       {"a stage is never given twice in an entry", 10, {1, 11, 11}, {1, 10, 2}},
+      {"nor one its last slot holds", 10, {12, 3, 10}, {1, 3, 10}},
       {"above the level limit counts as bad", 9, {10, 2, 3}, {1, 2, 3}},
       {"a negative index is bad as well", 10, {-1, 2, 3}, {10, 2, 3}},
       {"far negative", 10, {INT32_MIN, 2, 3}, {10, 2, 3}},

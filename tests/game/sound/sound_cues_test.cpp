@@ -213,6 +213,12 @@ TEST_F(SoundCuesTest, AnyBankStartsTheCueInTheFirstBankWhereItStarts) {
   EXPECT_EQ(sound::sound_manager_play_cue_any_bank(&c, name("boom")), 0u);
   EXPECT_EQ(starts, (std::vector<Start>{
                         {b0, 1, 255, 0, false}, {b5, 3, 255, 0, false}, {b9, 5, 255, 0, false}}));
+  // A cue only in the bank of the last of the 32 slots.
+  uint32_t last = bank(int32_t(sound::kSoundBankSlots - 1), "last", {{"echo", 6}});
+  starts.clear();
+  masks = {{last, 6, 0x80}};
+  EXPECT_EQ(sound::sound_manager_play_cue_any_bank(&c, name("echo")), 0x80u);
+  EXPECT_EQ(starts, (std::vector<Start>{{last, 6, 255, 0, false}}));
   starts.clear();
   EXPECT_EQ(sound::sound_manager_play_cue_any_bank(&c, name("silence")), 0u);
   EXPECT_TRUE(starts.empty());

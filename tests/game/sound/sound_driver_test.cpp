@@ -203,13 +203,14 @@ TEST_F(SoundDriverTest, PauseHaltsThePlayingVoicesAndResumeGoesOnWithThem) {
   clock_advance(seconds(0.2));  // 0 and 2 end; 5 stays stopped; the file ends
   play_voice(0, 0x80600000);
   play_voice(2, 0x80610000);
+  play_voice(15, 0x80640000);  // the last voice sample
   play_voice(16, 0x80630000);
   audio_kit_history_clear();
 
   EXPECT_EQ(sound::sound_driver_pause_all(&c), 0);
   for (uint32_t v = 0; v < 16; ++v) {
     SCOPED_TRACE(v);
-    EXPECT_EQ(R32(voice(v) + sv::kPaused), v == 0 || v == 2 ? 1u : 0u);
+    EXPECT_EQ(R32(voice(v) + sv::kPaused), v == 0 || v == 2 || v == 15 ? 1u : 0u);
   }
   EXPECT_EQ(sample(0).status, ak::kStopped);
   EXPECT_EQ(sample(2).status, ak::kStopped);
@@ -229,17 +230,19 @@ TEST_F(SoundDriverTest, PauseHaltsThePlayingVoicesAndResumeGoesOnWithThem) {
   std::vector<uint32_t> resumed;
   for (const AudioKitEvent& e : audio_kit_history())
     if (e.op == Op::Resume) resumed.push_back(e.handle);
-  EXPECT_EQ(resumed, (std::vector<uint32_t>{handle(0), handle(2)}));
+  EXPECT_EQ(resumed, (std::vector<uint32_t>{handle(0), handle(2), handle(15)}));
   // They go on where they were: a tenth of a second in all.
   clock_advance(seconds(0.1) - 1);
   EXPECT_EQ(sound::sound_sample_is_playing(&c, 0), 1);
   clock_advance(1);
   EXPECT_EQ(sound::sound_sample_is_playing(&c, 0), 0);
 
-  // A flag set without a stop is cleared by the resume as well.
+  // A flag set without a stop is cleared by the resume as well, up to the last voice's.
   put_u32(voice(9) + sv::kPaused, 1);
+  put_u32(voice(sound::kVoiceSampleCount - 1) + sv::kPaused, 1);
   EXPECT_EQ(sound::sound_driver_resume_all(&c), 0);
   EXPECT_EQ(R32(voice(9) + sv::kPaused), 0u);
+  EXPECT_EQ(R32(voice(sound::kVoiceSampleCount - 1) + sv::kPaused), 0u);
 }
 
 // ---- Loading sound files ------------------------------------------------------------------
@@ -325,6 +328,29 @@ TEST_F(SoundFilesTest, OnlyAnEntryWithoutDataAndWithTheFreeNameIsTaken) {
   files_.files["y.wav"] = "y";
   EXPECT_EQ(read("y.wav", 0), -1);
   EXPECT_TRUE(files_.loads.empty());
+}
+
+// Every walk covers all 256 entries: with only the last one free, a file is loaded into it, found
+// there by the next read and released from it.
+TEST_F(SoundFilesTest, TheLastEntryIsTakenFoundAndReleased) {
+  constexpr uint32_t kLast = sound::kSoundFileCount - 1;
+  for (uint32_t i = 0; i < kLast; ++i) {
+    put_u32(entry(i) + fe::kData, 0x81700000);  // taken, under the free name
+    put_u32(entry(i) + fe::kTag, uint32_t(-5));
+  }
+  files_.files["last.wav"] = "RIFF last";
+  EXPECT_EQ(read("last.wav", 1), int32_t(kLast));
+  EXPECT_EQ(get_str(entry(kLast) + fe::kName), "last.wav");
+  const uint32_t data = R32(entry(kLast) + fe::kData);
+  EXPECT_NE(data, 0u);
+  EXPECT_EQ(read("last.wav", 1), int32_t(kLast)) << "found: not loaded again";
+  EXPECT_EQ(files_.loads.size(), 1u);
+  heap_.frees.clear();
+  sound::sound_files_release(&c, 0);
+  ASSERT_EQ(heap_.frees.size(), 1u);
+  EXPECT_EQ(heap_.frees[0].addr, data);
+  EXPECT_EQ(R32(entry(kLast) + fe::kData), 0u);
+  EXPECT_EQ(get_str(entry(kLast) + fe::kName), kFree);
 }
 
 TEST_F(SoundFilesTest, AFailedLoadIsTriedOnceMoreAfterTheDriveCheck) {

@@ -73,6 +73,23 @@ TEST_F(SoundOpTest, WaitEndWithoutVoicesReleasesAtOnce) {
   EXPECT_EQ(stop.count(), 0u);
 }
 
+// Both walks over the sixteen slots reach the last one.
+TEST_F(SoundOpTest, WaitEndLooksAtTheLastSlot) {
+  constexpr uint32_t kLast = kSoundSlots - 1;
+  put_cmd(4, 1, 0.0f, {});
+  set_slot(kLast, 9);
+  W32(voice(9) + sv::kOwner, kPlayer);
+  playing = {9};
+  EXPECT_EQ(run(sound_op_wait_end, 4), 0);
+  EXPECT_EQ(step(), 3u) << "the last slot's voice still plays";
+  playing.clear();
+  EXPECT_EQ(run(sound_op_wait_end, 4), 0);
+  EXPECT_EQ(R32(kPlayer + sp::kEntry), 0u);
+  ASSERT_EQ(stop.count(), 1u);
+  EXPECT_EQ(stop.call(0).arg(0), 9u);
+  EXPECT_EQ(R32(voice(9) + sv::kOwner), 0u);
+}
+
 // ---- Playing files -------------------------------------------------------------------------
 
 TEST_F(SoundOpTest, PlayFileSetsTheLoopWordAndStartsOnTheSlotsVoice) {
@@ -300,6 +317,13 @@ TEST_F(SoundOpTest, LoopBeginTakesTheFirstFreeRecord) {
   put_cmd(4, kOpLoop, 0.0f, {0});
   EXPECT_EQ(run(sound_op_loop_begin, 4), 0);
   EXPECT_EQ(R32(rec1 + lr::kSize + lr::kRepeats), 0u);
+  // Only the last of the sixteen free: it is taken.
+  for (uint32_t i = 0; i < 15; ++i) W32(kPlayer + sp::kLoops + lr::kSize * i + lr::kRepeats, 1);
+  EXPECT_EQ(run(sound_op_loop_begin, 3), 0);
+  const uint32_t last = kPlayer + sp::kLoops + lr::kSize * (sp::kLoopCount - 1);
+  EXPECT_EQ(R32(last + lr::kStep), 3u);
+  EXPECT_EQ(R32(last + lr::kRepeats), 2u);
+  EXPECT_EQ(debug_print_.count(), 0u);
   // All sixteen in use.
   for (uint32_t i = 0; i < 16; ++i) W32(kPlayer + sp::kLoops + lr::kSize * i + lr::kRepeats, 1);
   EXPECT_EQ(run(sound_op_loop_begin, 3), -1);
@@ -369,6 +393,14 @@ TEST_F(SoundOpTest, LoopEndJumpsBackWithTheTimeShift) {
   EXPECT_EQ(R32(rec + lr::kRepeats), 2u);
   EXPECT_EQ(RF32(kPlayer + sp::kStartTime), 13.0f);
   EXPECT_EQ(RF32(kTime), 1.25f);
+  // The active record found in the last of the sixteen.
+  const uint32_t last = kPlayer + sp::kLoops + lr::kSize * (sp::kLoopCount - 1);
+  put_words(rec, {0, 0});
+  W32(last + lr::kStep, 0);
+  W32(last + lr::kRepeats, 1);
+  EXPECT_EQ(run(sound_op_loop_end, 4), 0);
+  EXPECT_EQ(step(), 0u);
+  EXPECT_EQ(R32(last + lr::kRepeats), 0u);
   // The inner end's begin (1) has no active record.
   EXPECT_EQ(run(sound_op_loop_end, 2), -1);
   EXPECT_EQ(debug_print_.calls().back().arg(0), kImgOpLoopNotActive);

@@ -190,6 +190,16 @@ TEST_F(SoundRampsTest, AddEndTimeIsASingleSum) {
   EXPECT_EQ(RF32(ramp_at(p, 0) + sr::kEndTime), 16777216.0f);  // 2^24 + 1 rounds to even
 }
 
+TEST_F(SoundRampsTest, AddTakesTheLastRampWhenTheOthersRun) {
+  uint32_t p = player_at(1);
+  uint32_t cmd = program({{3, 1.0f}});
+  const uint32_t last = sp::kRampCount - 1;
+  for (uint32_t i = 0; i < last; ++i) put_ramp(ramp_at(p, i), 1, 0, 0, 9, 1, 2, 3);
+  EXPECT_EQ(sound::sound_ramp_add(&c, cmd, p, 99, 4, 1.0f), 0);
+  EXPECT_EQ(RS32(ramp_at(p, last) + sr::kState), 1);
+  EXPECT_EQ(RS32(ramp_at(p, last) + sr::kEndValue), 99);
+}
+
 TEST_F(SoundRampsTest, AddFailsWhenAllTenRun) {
   uint32_t p = player_at(1);
   uint32_t cmd = program({{3, 1.0f}});

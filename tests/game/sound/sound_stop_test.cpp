@@ -33,6 +33,7 @@ TEST_F(SoundStopTest, AMaskStopsTheCurrentHoldersOfItsVoices) {
       {"a free voice is ignored", 1u << 0, {}, {}},
       {"bits 16 to 31 are not looked at", 0xFFFF0000u, {}, {}},
       {"nothing", 0, {}, {}},
+      {"the last voice", 1u << 15, {3}, {15}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -40,8 +41,9 @@ TEST_F(SoundStopTest, AMaskStopsTheCurrentHoldersOfItsVoices) {
     for (uint32_t v = 0; v < 16; ++v) put_u32(voice_at(v) + sv::kOwner, 0);
     use_player(player_at(1), entry_of(b, 1), {4, 5, 6});
     use_player(player_at(2), entry_of(b, 0), {9});
+    use_player(player_at(3), entry_of(b, 0), {15});
     sound::sound_manager_stop(&c, k.mask);
-    for (uint32_t i : {1u, 2u}) {
+    for (uint32_t i : {1u, 2u, 3u}) {
       bool released = std::find(k.released.begin(), k.released.end(), i) != k.released.end();
       EXPECT_EQ(R32(player_at(i) + sp::kEntry) == 0, released) << i;
     }
@@ -87,6 +89,19 @@ TEST_F(SoundStopTest, DropVoiceGivesUpOneVoiceOrEndsAPlayerWithNoOther) {
       {"the first slot naming it", {4, 5, 5}, 5, {4, -1, 5}, false, {}},
       {"the only voice", {-1, 7}, 7, {-1, 7}, true, {7}},
       {"a voice it does not hold", {4, 5}, 9, {4, 5}, false, {}},
+      // The last of the sixteen slots is counted and searched.
+      {"the voice in the last slot",
+       {4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 9},
+       9,
+       {4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+       false,
+       {}},
+      {"one more voice in the last slot",
+       {4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 9},
+       4,
+       {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 9},
+       false,
+       {}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

@@ -94,6 +94,16 @@ TEST_F(SoundStartTest, NothingStartsWithoutAnEntryOrAFreePlayer) {
   for (uint32_t v = 0; v < 16; ++v) EXPECT_EQ(R32(voice_at(v) + sv::kOwner), 0u);
 }
 
+TEST_F(SoundStartTest, TheLastOfTheThirtyTwoPlayersIsTakenWhenOnlyItIsFree) {
+  uint32_t b = bank(-1, "bank", {{"a", 4, 1}, {"b", 5, 1}});
+  const uint32_t last = player_at(sound::kSoundPlayerCount - 1);
+  for (uint32_t i = 0; i + 1 < sound::kSoundPlayerCount; ++i)
+    put_u32(player_at(i) + sp::kEntry, entry_of(b, 1));
+  EXPECT_NE(sound::sound_player_start(&c, b, 4u, 255u), 0u);
+  EXPECT_EQ(R32(last + sp::kEntry), entry_of(b, 0));
+  EXPECT_EQ(step_player, last);
+}
+
 TEST_F(SoundStartTest, AFailedAllocationGivesThePlayerBack) {
   uint32_t b = bank(-1, "bank", {{"low", 1, 1, 0xFF, 10}, {"high", 2, 1, 0xFF, 200}});
   for (uint32_t v = 0; v < 16; ++v) {

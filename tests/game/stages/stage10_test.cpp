@@ -1167,7 +1167,10 @@ TEST_F(Stage10QueueTest, AddRefusesWhatDoesNotFitOrHasNoPlace) {
   }
   put_u32(kStage10Object, kObj);
   put_f32(kObj + so::kTimeLeft, 60.0f);
-  for (uint32_t i = 0; i < kStage10Requests; ++i) put_u8(req(i) + rq::kSlot, 2);
+  // Only the last of the sixteen free: it is taken; then none is.
+  for (uint32_t i = 0; i + 1 < kStage10Requests; ++i) put_u8(req(i) + rq::kSlot, 2);
+  EXPECT_EQ(stage10_queue_add(&c, 6, 0, 0.0f, 1.0f, 1.0f), 1);
+  EXPECT_EQ(RS8(req(kStage10Requests - 1) + rq::kSlot), 6);
   EXPECT_EQ(stage10_queue_add(&c, 1, 0, 0.0f, 1.0f, 1.0f), 0);
 }
 
@@ -1202,6 +1205,11 @@ TEST_F(Stage10QueueTest, DueRequestsStartTheirFiguresAndBusyOnesAreDropped) {
   request(6, 9, 0.0f);
   stage10_queue_step(&c, 0.5f);
   EXPECT_EQ(RS8(req(6) + rq::kSlot), -1);
+  // The last of the sixteen requests is served too.
+  request(kStage10Requests - 1, 0, 0.0f);
+  stage10_queue_step(&c, 0.5f);
+  EXPECT_EQ(RS32(fig(0) + fg::kState), 1);
+  EXPECT_EQ(RS8(req(kStage10Requests - 1) + rq::kSlot), -1);
 }
 
 TEST_F(Stage10QueueTest, WithTheMovieOpenOneStartInEightIsAMovieFigure) {
@@ -1390,6 +1398,12 @@ TEST_F(Stage10Test, TheSeventeenthMarkReplacesTheOneWithTheLeastLifeLeft) {
   for (uint32_t i = 0; i < 16; ++i) put_f32(mark(i) + pm::kLife, 1.0f);
   stage10_mark_add(&c, 0, 100, 100);
   for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(RF32(mark(i) + pm::kLife), 1.0f);
+  // The last of the sixteen is looked at: free, it is taken; below the line, it is replaced.
+  for (const float last : {0.0f, 0.5f}) {
+    put_f32(mark(kStage10Marks - 1) + pm::kLife, last);
+    stage10_mark_add(&c, 0, 100, 100);
+    EXPECT_EQ(RF32(mark(kStage10Marks - 1) + pm::kLife), 4.0f) << last;
+  }
 }
 
 TEST_F(Stage10Test, MarksFadeOutAndExpire) {
@@ -1398,14 +1412,16 @@ TEST_F(Stage10Test, MarksFadeOutAndExpire) {
     put_words(mark(i) + pm::kLeft, {uint32_t(10 * i), 20, 80, 80});
     put_u8(mark(i) + pm::kFirstPlayer, first);
   };
-  put_mark(0, 4.5f, 1);   // 4 of 4 left: full
-  put_mark(1, 4.0f, 0);   // 3.5 of 4: 0.875 x 255
-  put_mark(3, 0.5f, 1);   // runs out this frame
-  put_mark(4, 0.25f, 1);  // ran out
+  put_mark(0, 4.5f, 1);                  // 4 of 4 left: full
+  put_mark(1, 4.0f, 0);                  // 3.5 of 4: 0.875 x 255
+  put_mark(3, 0.5f, 1);                  // runs out this frame
+  put_mark(4, 0.25f, 1);                 // ran out
+  put_mark(kStage10Marks - 1, 4.5f, 0);  // the last of the sixteen
   stage10_marks_draw(&c, 0.5f);
   EXPECT_EQ(quads,
             (std::vector<Quad>{{0, 20, 80, 80, kBackground, 896, 0, 128, 128, 255, 0, 0},
-                               {10, 20, 80, 80, kBackground, 896, 128, 128, 128, 223, 0, 0}}));
+                               {10, 20, 80, 80, kBackground, 896, 128, 128, 128, 223, 0, 0},
+                               {150, 20, 80, 80, kBackground, 896, 128, 128, 128, 255, 0, 0}}));
   EXPECT_EQ(RF32(mark(0) + pm::kLife), 4.0f);
   EXPECT_EQ(RF32(mark(1) + pm::kLife), 3.5f);
   EXPECT_EQ(RF32(mark(3) + pm::kLife), 0.0f);

@@ -192,6 +192,28 @@ TEST_F(Stage1Test, EnteringPlaysItsCueOnceAndAddsWalkUnits) {
   EXPECT_EQ(at.arg(2), 60u);
 }
 
+// The cue comes on the frame whose clip frame reaches 45 from below: at 45 itself, and not on
+// the frame after one that showed 45.
+TEST_F(Stage1Test, TheEnteringCueComesOnlyOnTheFrameThatReachesFrame45) {
+  const struct {
+    int32_t shown;
+    float time;  // + 0.02 x 2 speed, x 30 rate
+    int32_t frame;
+    bool cue;
+  } cases[] = {{44, 1.47f, 45, true}, {45, 1.5f, 46, false}, {43, 1.43f, 44, false}};
+  const uint32_t a = actor(1);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.shown);
+    put_u32(a + ac::kState, 1);
+    put_f32(a + ac::kStateTime, k.time);
+    put_u32(a + ac::kStageClipFrame, uint32_t(k.shown));
+    const size_t cues_before = cues().size();
+    stages::stage1_actors_update(&c, 0.02f);
+    EXPECT_EQ(RS32(a + ac::kStageClipFrame), k.frame);
+    EXPECT_EQ(cues().size() - cues_before, k.cue ? 1u : 0u);
+  }
+}
+
 TEST_F(Stage1Test, StateHandlersPlayTheirClipsAndChangeState) {
   struct Case {
     const char* name;
@@ -515,7 +537,11 @@ TEST_F(Stage1Test, AnimFallerAddTakesTheFirstFreeRecord) {
   EXPECT_EQ(R8(f + af::kScoring), 0xFFu);
   EXPECT_EQ(R8(f + af::kPlayer), 1u);
   EXPECT_EQ(R32(f + af::kOwner), owner);
-  for (uint32_t i : {3u, 4u, 5u}) put_u8(rec(i) + af::kActive, 1);
+  // Only the last of the six free: it is taken; then none is.
+  for (uint32_t i : {3u, 4u}) put_u8(rec(i) + af::kActive, 1);
+  EXPECT_EQ(stages::stage1_anim_faller_add(&c, 0, 0, owner, 7.0f, 1.0f, 1.0f, 1.0f), 1u);
+  EXPECT_EQ(R8(rec(so::kFallerCount - 1) + af::kActive), 1u);
+  EXPECT_FLOAT_EQ(RF32(rec(so::kFallerCount - 1) + af::kX), 7.0f);
   EXPECT_EQ(stages::stage1_anim_faller_add(&c, 0, 0, owner, 1.0f, 1.0f, 1.0f, 1.0f), 0u);
   put_u32(stages::kStage1Object, 0);
   EXPECT_EQ(stages::stage1_anim_faller_add(&c, 0, 0, owner, 1.0f, 1.0f, 1.0f, 1.0f), 0u);
@@ -551,6 +577,16 @@ TEST_F(Stage1Test, SpriteFallerAddShowsTheOwnersBodyFrame) {
     EXPECT_EQ(R32(f + sf::kOwner), owner);
     EXPECT_EQ(R8(f + sf::kActive), 1u);
     EXPECT_EQ(R8(rec(5) + sf::kActive), 0u);
+  }
+  // Only the last of the six free: it is taken.
+  for (uint32_t i = 0; i < 5; ++i) put_u8(rec(i) + sf::kActive, 1);
+  put_u32(rec(5) + sf::kTexture, 0x78);
+  {
+    Fake attach(sys::texture_attach_movie_checked);
+    EXPECT_EQ(stages::stage1_sprite_faller_add(&c, 0, 1, actor(0), 1.0f, 1.0f, 1.0f, 1.0f), 1u);
+    ASSERT_EQ(attach.count(), 1u);
+    EXPECT_EQ(attach.call(0).arg(0), 0x78u);
+    EXPECT_EQ(R8(rec(5) + sf::kActive), 1u);
   }
   for (uint32_t i = 0; i < 6; ++i) put_u8(rec(i) + sf::kActive, 1);
   EXPECT_EQ(stages::stage1_sprite_faller_add(&c, 0, 1, actor(0), 1.0f, 1.0f, 1.0f, 1.0f), 0u);
@@ -655,6 +691,17 @@ TEST_F(Stage1Test, FallersCatchOnlyWhenCrossingTheLineInsideAWindow) {
       EXPECT_EQ(cone.count(), 4u);
     }
   }
+}
+
+TEST_F(Stage1Test, TheLastAnimFallerIsMoved) {
+  const uint32_t f = anim_rec(so::kFallerCount - 1);
+  put_floats(f + af::kX, {300.0f, 100.0f});
+  put_f32(f + af::kVx, 0.0f);
+  put_f32(f + af::kVy, 500.0f);
+  put_u32(f + af::kOwner, actor(1));
+  put_u8(f + af::kActive, 1);
+  stages::stage1_anim_fallers_update(&c, 0.02f);
+  EXPECT_FLOAT_EQ(RF32(f + af::kY), 110.0f);
 }
 
 TEST_F(Stage1Test, AnimFallerPlaysTheFirstClipOnceThenLoops) {
@@ -847,15 +894,15 @@ TEST_F(Stage1Test, SetupFillWritesTheResultRows) {
     put_words(kObj + so::kHeadHitCounts, {3, 4});
     put_words(kObj + so::kCatchTally, {2, 1});
     put_words(kObj + so::kPlayerScores, {999, 999});
-    put_words(kObj + so::kAimHitCounts, {5, 1});
+    put_words(kObj + so::kAimHitCounts, {1, 5});  // player 0's best stays, player 1's grows
     put_words(kObj + so::kAimBestCounts, {4, 2});
     for (uint32_t i = 0; i < 6; ++i) {
       put_u8(actor(i) + ac::kDone, int32_t(i) < k.done);
       put_u32(actor(i) + ac::kVoiceB, 0x300 + i);
     }
     stages::stage1_setup_fill(&c);
-    EXPECT_EQ(RS32(kObj + so::kAimBestCounts), 5);
-    EXPECT_EQ(RS32(kObj + so::kAimBestCounts + 4), 2);
+    EXPECT_EQ(RS32(kObj + so::kAimBestCounts), 4);
+    EXPECT_EQ(RS32(kObj + so::kAimBestCounts + 4), 5);
     const int32_t h[2] = {k.a ? 3 : 0, k.b ? 4 : 0}, ca[2] = {k.a ? 2 : 0, k.b ? 1 : 0};
     EXPECT_EQ(get_str(row_at(0)), "HEAD");
     EXPECT_EQ(R32(row_at(0) + row::kUnitPoints), 150u);
@@ -988,6 +1035,10 @@ TEST_F(Stage1ProtocolTest, StagePlaysFromCreateToResultsAndGivesEverythingBack) 
   EXPECT_EQ(heap.category_of(obj), 5u);
   EXPECT_EQ(R32(obj + so::kStatusBits), 1u);
   EXPECT_EQ(opened.size(), 2u + 7u + 12u);
+  for (uint32_t i = 0; i < so::kFallerCount; ++i) {  // every faller has its textures
+    EXPECT_NE(R32(obj + so::kAnimFallers + i * af::kSize + af::kTexture), 0u) << i;
+    EXPECT_NE(R32(obj + so::kSpriteFallers + i * sf::kSize + sf::kTexture), 0u) << i;
+  }
   EXPECT_EQ(fakes[effects::effect_lists_configure].calls().back().arg(0), 2u);
 
   // Running: actor 0 (track at x 0, y 160) enters; player 0 hits it twice, misses once; player
@@ -1170,6 +1221,12 @@ TEST_F(Stage1RootTest, EndsWhenActorsAreDoneLongEnoughOrTimeRunsOut) {
     EXPECT_FLOAT_EQ(RF32(stages::kStage1ClearDelay), k.delay_after);
     EXPECT_FLOAT_EQ(float(actors.call(0).farg(0)), 0.02f);
   }
+  // Every one of the six actors is counted: three done at the end of the table.
+  for (int i = 0; i < 6; ++i) put_u8(actor(uint32_t(i)) + ac::kDone, i >= 3);
+  put_f32(kObj + so::kStageTimer, 30.0f);
+  put_f32(stages::kStage1ClearDelay, 0.3f);
+  stages::stage1_update(&c, 0, 0.02f);
+  EXPECT_FLOAT_EQ(RF32(stages::kStage1ClearDelay), 0.32f);
   // The behaviours in their order, the particles frozen on a paused frame.
   fake_call_order().clear();
   stages::stage1_update(&c, 0, 0.0f);
@@ -1181,6 +1238,54 @@ TEST_F(Stage1RootTest, EndsWhenActorsAreDoneLongEnoughOrTimeRunsOut) {
     if (std::find(want.begin(), want.end(), a) != want.end()) got.push_back(a);
   EXPECT_EQ(got, want);
   EXPECT_EQ(fakes[effects::particle_system_update].calls().back().arg(0), 1u);
+}
+
+// The time gauge: one cell per started third of the 60 s stage time, up to all three; then the
+// players' scores.
+TEST_F(Stage1RootTest, TheHudShowsTheTimeGaugeAndEveryTakingPartPlayersScore) {
+  put_u32(kObj + so::kOverlayTextureB, 0x42);
+  const struct {
+    float timer;  // less the 0.02 step
+    std::vector<int32_t> cells;
+  } cases[] = {{50.0f, {16, 68, 120}}, {30.0f, {16, 68}}, {10.0f, {16}}, {0.0f, {}}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.timer);
+    quads.clear();
+    put_f32(kObj + so::kStageTimer, k.timer);
+    stages::stage1_update(&c, 0, 0.02f);
+    std::vector<int32_t> cells;
+    for (const Quad& q : quads_with(0x42)) {
+      EXPECT_EQ(q, (Quad{q.x, 16, 48, 48, 0x42, 0, 0, 128, 128, 255, 0, 0.0f}));
+      cells.push_back(q.x);
+    }
+    EXPECT_EQ(cells, k.cells);
+  }
+  // Each taking-part player's score in its colour, the second player's too.
+  put_u32(kObj + so::kStatusBits, stages::kStage1P0Mask | stages::kStage1P1Mask);
+  texts.clear();
+  put_f32(kObj + so::kStageTimer, 30.0f);
+  stages::stage1_update(&c, 0, 0.02f);
+  std::vector<uint32_t> scores;
+  for (const Text& t : texts)
+    if (t.colour == 0xFF6060FFu || t.colour == 0x6060FFFFu) scores.push_back(t.colour);
+  EXPECT_EQ(scores, (std::vector<uint32_t>{0xFF6060FFu, 0x6060FFFFu}));
+}
+
+// Both backdrop clips run on the frame's step and show their frames.
+TEST_F(Stage1RootTest, BothBackdropClipsShowTheirFrames) {
+  for (uint32_t i = 0; i < 2; ++i) {
+    clip_set(kObj + so::kBackdropClips + i * mr::kSize, 30, 64, 32, 10.0f);
+    put_f32(kObj + so::kBackdropClocks + 4 * i, 0.25f * float(i));
+    put_u32(kObj + so::kBackdropTextures + 4 * i, 0x50 + i);
+    put_u32(kObj + so::kBackdropFrames + 4 * i, uint32_t(-1));
+  }
+  Fake attach(sys::texture_attach_movie_checked);
+  stages::stage1_update(&c, 0, 0.5f);
+  ASSERT_GE(attach.count(), 2u);
+  EXPECT_EQ(attach.call(1).arg(0), 0x51u);
+  EXPECT_EQ(attach.call(1).arg(1), kObj + so::kBackdropClips + mr::kSize);
+  EXPECT_EQ(attach.call(1).arg(2), 7u);  // (0.25 + 0.5) x 10
+  EXPECT_EQ(RF32(kObj + so::kBackdropClocks + 4), 0.75f);
 }
 
 TEST_F(Stage1RootTest, CreateAndDestroyKeepTheStageFlagWithoutAnObject) {

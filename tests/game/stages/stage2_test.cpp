@@ -690,6 +690,7 @@ TEST_F(Stage2SpawnTest, BurstAtTheClockCrossingOnly) {
   put_f32(kObj + so::kSpawnTimer, 0);
   EXPECT_TRUE(step(0, 7, 0.5f, {}, all).empty()) << "late, before the burst clock";
   EXPECT_TRUE(step(0, 4, 0.5f, {}, all).empty()) << "already past it";
+  EXPECT_TRUE(step(0, 5, 0.5f, {}, all).empty()) << "on it: passed by the next frame";
   std::vector<int32_t> filters;
   for (int32_t i = 0; i < 13; ++i) filters.push_back(i);
   const auto burst = step(0, 4.5f, 0.5f, filters, [](uint32_t s) { return s != 3; });
@@ -1099,7 +1100,10 @@ TEST_F(Stage2LifeTest, CreateWithMissingFilesAndTexturesLeavesTheirWordsZero) {
 TEST_F(Stage2LifeTest, CreateRefusesAMissingOrShortBrushOrBoardImage) {
   put_str(stages::kStage2FileA, "s2data.bin");
   put_str(stages::kStage2FileB, "s2brush.bin");
-  const uint32_t kind3 = stages::kStage2Kinds + 3 * stages::stage2_kind::kSize;
+  auto kind_words = [](int32_t k) {
+    return stages::kStage2Kinds + uint32_t(k) * stages::stage2_kind::kSize +
+           stages::stage2_kind::kWords;
+  };
   const uint32_t brush = 0x142 * 0x242, image = ((1 + 3 - 1) * 0x241 + 2 + 4) * 4;
   struct Case {
     const char* what;
@@ -1108,6 +1112,7 @@ TEST_F(Stage2LifeTest, CreateRefusesAMissingOrShortBrushOrBoardImage) {
     int32_t kind_x;
     bool image_kept, brush_kept;
     std::string log;
+    int32_t kind = 3;  // the kind whose area is the image's extent
   } cases[] = {
       {"both whole", true, true, image, brush, 2, true, true, ""},
       {"a brush one byte short", true, true, image, brush - 1, 2, true, false,
@@ -1116,6 +1121,9 @@ TEST_F(Stage2LifeTest, CreateRefusesAMissingOrShortBrushOrBoardImage) {
        "brush mask s2brush.bin not loaded: shots carve nothing"},
       {"an image one byte short of kind 3's area", true, true, image - 1, brush, 2, false, true,
        "board image s2data.bin of 6947 bytes refused (6948 wanted): no board can be hit"},
+      {"an image one byte short of the last kind's area", true, true, image - 1, brush, 2, false,
+       true, "board image s2data.bin of 6947 bytes refused (6948 wanted): no board can be hit",
+       stages::kStage2KindCount - 1},
       {"a kind's area before the image", true, true, 1u << 20, brush, -578, false, true,
        "board image s2data.bin of 1048576 bytes refused (-1 wanted): no board can be hit"},
       {"no image", false, true, 0, brush, 2, false, true,
@@ -1125,7 +1133,8 @@ TEST_F(Stage2LifeTest, CreateRefusesAMissingOrShortBrushOrBoardImage) {
     SCOPED_TRACE(k.what);
     // Kind 3: x 2 (or one row and a pixel back), y 1, 4 x 3 pixels; the board texture is 0x241
     // texels wide.
-    put_words(kind3 + stages::stage2_kind::kWords, {uint32_t(k.kind_x), 1, 4, 3});
+    for (int32_t j : {3, stages::kStage2KindCount - 1}) put_words(kind_words(j), {0, 0, 0, 0});
+    put_words(kind_words(k.kind), {uint32_t(k.kind_x), 1, 4, 3});
     image_size = k.image_size;
     brush_size = k.brush_size;
     fakes[sys::file_load_mode].body([&k](Ctx* t) {

@@ -390,6 +390,22 @@ TEST_F(Stage3Test, ShotsBurstOnArrivalOrNearALiveEnemy) {
   }
 }
 
+// The shot walk and its search for a live enemy both reach the last of the 64 records.
+TEST_F(Stage3Test, TheLastShotBurstsNearTheLastEnemy) {
+  make_object();
+  constexpr uint32_t kLast = stages::kStage3Records - 1;
+  Fake add(stages::stage3_blast_add);
+  Fake stop(sound::sound_stop);
+  put_u8(shot(kLast), 1);
+  put_floats(shot(kLast) + sh::kX, {320.0f, 390.0f, 320.0f, 100.0f, 0.0f});
+  put_enemy(kLast, 330.0f, 340.0f, 3.0f);
+  stages::stage3_shots_update(&c, 1.0f);
+  ASSERT_EQ(add.count(), 1u);
+  EXPECT_EQ(float(add.call(0).farg(0)), 320.0f);
+  EXPECT_EQ(float(add.call(0).farg(1)), 390.0f);
+  EXPECT_EQ(int8_t(R8(shot(kLast))), -1);
+}
+
 // ---- Blasts ----
 
 TEST_F(Stage3Test, BlastAddStartsABlastWithBurstAndCue) {
@@ -501,6 +517,23 @@ TEST_F(Stage3Test, BlastsDestroyEnemiesInReachAndChain) {
       EXPECT_EQ(R16(kObj + so::kKills + 2), 6);
     }
   }
+}
+
+// The blast walk and its search for enemies in reach both reach the last of the 64 records.
+TEST_F(Stage3Test, TheLastBlastDestroysTheLastEnemy) {
+  make_object();
+  constexpr uint32_t kLast = stages::kStage3Records - 1;
+  Fake add(stages::stage3_blast_add);
+  Fake stop(sound::sound_stop);
+  put_u8(blast(kLast), 1);
+  put_u8(blast(kLast) + bl::kLevel, 2);
+  put_floats(blast(kLast) + bl::kX, {100.0f, 200.0f});
+  put_f32(blast(kLast) + bl::kAge, 0.5f);
+  put_enemy(kLast, 100.0f, 231.0f, 2.0f);
+  stages::stage3_blasts_update(&c, 0x80700000, 0.0f);
+  EXPECT_EQ(RF32(enemy(kLast) + en::kFlight), 0.0f);
+  ASSERT_EQ(add.count(), 1u);
+  EXPECT_EQ(add.call(0).arg(1), 3u);
 }
 
 TEST_F(Stage3Test, AChainedBlastReachesFurtherEnemiesInTheSameFrame) {
@@ -767,6 +800,15 @@ TEST_F(Stage3Test, EnemiesWaitThenFlyInEqualPartsOfTheWayLeft) {
   EXPECT_EQ(f[effects::particle_spawn_toward].count(), 0u);
 }
 
+TEST_F(Stage3Test, TheLastOfTheSixtyFourEnemiesIsStepped) {
+  make_object();
+  const uint32_t last = enemy(stages::kStage3Records - 1);
+  put_floats(last, {100.0f, 0.0f, 200.0f, 100.0f, 4.0f, 1.0f});
+  stages::stage3_enemies_update(&c, 1.0f);
+  EXPECT_EQ(RF32(last + en::kFlight), 3.0f);
+  EXPECT_EQ(RF32(last + en::kX), 125.0f);
+}
+
 TEST_F(Stage3Test, EnemiesStrikeTheStructureUnderTheirEndPoint) {
   struct Case {
     float end_x;
@@ -959,6 +1001,14 @@ TEST_F(Stage3RootTest, CleanUpRemovesOneEnemyPerFrameThenTheStageEnds) {
   EXPECT_EQ(stages::stage3_update(&c, 0, 0.5f), 1u);
   EXPECT_EQ(f[stages::stage3_setup_fill].count(), 1u);
   EXPECT_EQ(RF32(kObj + so::kStageTimer), -1.5f);
+}
+
+TEST_F(Stage3RootTest, CleanUpReachesTheLastEnemyRecord) {
+  put_f32(kObj + so::kStageTimer, 0.0f);
+  put_enemy(stages::kStage3Records - 1, 10.0f, 20.0f, 2.0f);
+  stages::stage3_update(&c, 0, 0.25f);
+  EXPECT_EQ(RF32(enemy(stages::kStage3Records - 1) + en::kFlight), 0.0f);
+  EXPECT_EQ(f[effects::particle_spawn_toward].count(), 1u);
 }
 
 // ---- Result rows ----

@@ -286,6 +286,18 @@ TEST_F(Stage4MoverFlightTest, LowMoversBurstThePanelsUnderThem) {
   EXPECT_EQ(cues, (std::vector<uint32_t>{kCueS4MoverBurst, kCueS4MoverBurst}));
 }
 
+TEST_F(Stage4MoverFlightTest, ALowMoverBurstsTheLastPanel) {
+  using namespace stages;
+  Fake burst(stage4_panel_burst);
+  const uint32_t last = so::kPanelCount - 1;
+  put_u32(panel(obj, last) + pn::kState, 1);
+  put_f32(panel(obj, last) + pn::kSlide, 300.0f);
+  place(0, 300, 361, 0, 0, 0);
+  stage4_movers_update(&c, 0.5f);
+  ASSERT_EQ(burst.count(), 1u);
+  EXPECT_EQ(burst.call(0).arg(0), last);
+}
+
 TEST_F(Stage4MoverFlightTest, AnimationSwitchesCellsWithACue) {
   using namespace stages;
   place(2, 50, 50, 0, 0, 0);
@@ -424,6 +436,42 @@ TEST_F(Stage4ActorTest, AppearingWithoutASideDropsOneProjectileAndGoesIdle) {
   stages::stage4_actors_update(&c, 0.05f);
   EXPECT_EQ(attach.count(), 3u);
   EXPECT_EQ(quads.back(), shown(1, kS4ClipE)) << "the hit clip without a side";
+}
+
+// The drop comes on the frame that goes past 68: from 68 itself, not onto 68.
+TEST_F(Stage4ActorTest, TheDropComesOnlyOnTheFrameThatPassesFrame68) {
+  const struct {
+    int32_t last;
+    float time;  // + 0.1, at 10 frames a second
+    int32_t frame;
+    bool drops;
+  } cases[] = {{68, 6.85f, 69, true}, {67, 6.75f, 68, false}, {69, 6.95f, 70, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.last);
+    adds.clear();
+    set(0, 1, 0, k.time, k.last, 3);
+    stages::stage4_actors_update(&c, 0.1f);
+    EXPECT_EQ(RS32(actor(0) + ac::kFrame), k.frame);
+    EXPECT_EQ(adds.size(), k.drops ? 1u : 0u);
+  }
+}
+
+// Likewise a throw comes on the frame that goes past 9: from 9 itself, not onto 9.
+TEST_F(Stage4ActorTest, AThrowComesOnlyOnTheFrameThatPassesFrame9) {
+  const struct {
+    int32_t last;
+    float time;  // + 0.1, at 10 frames a second
+    int32_t frame;
+    bool throws;
+  } cases[] = {{9, 0.95f, 10, true}, {8, 0.85f, 9, false}, {10, 1.05f, 11, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.last);
+    adds.clear();
+    set(2, 2, 1, k.time, k.last, 3);
+    stages::stage4_actors_update(&c, 0.1f);
+    EXPECT_EQ(RS32(actor(2) + ac::kFrame), k.frame);
+    EXPECT_EQ(adds.size(), k.throws ? 1u : 0u);
+  }
 }
 
 TEST_F(Stage4ActorTest, ActorWithASideThrowsThreeTimesAndRetreats) {
@@ -720,6 +768,20 @@ TEST_F(Stage4ProjectileFlightTest, ProjectilesKnockOutMoversForTheirOwners) {
   ASSERT_EQ(pop.count(), 1u);
   EXPECT_EQ(pop.call(0).arg(0), 5u);
   EXPECT_EQ(points(0), 3000);
+}
+
+// The projectile walk and its search for movers both reach their last records.
+TEST_F(Stage4ProjectileFlightTest, TheLastProjectileKnocksOutTheLastMover) {
+  using namespace stages;
+  Fake pop(stage4_projectile_pop);
+  const uint32_t last_mover = so::kItemCount - 1, last = so::kProjectileCount - 1;
+  put_u8(mover(last_mover) + mv::kActive, 1);
+  put_floats(mover(last_mover), {104.0f, 100.0f});
+  put_u8(mover(last_mover) + mv::kLastPlayer, 1);
+  place(last, 1, 100, 100, 0, 0);
+  stage4_projectiles_update(&c, 1, 0.0f);
+  EXPECT_EQ(R8(mover(last_mover) + mv::kActive), 0u);
+  EXPECT_EQ(points(1), 1500);
 }
 
 TEST_F(Stage4ProjectileFlightTest, OtherKindsTrailParticles) {

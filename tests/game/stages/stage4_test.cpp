@@ -1056,6 +1056,17 @@ TEST_F(Stage4SetTest, ReachTestFindsSlidingPanelsThenActiveItems) {
   put_floats(item(5), {150, 1.5f});
   EXPECT_EQ(reach(0), 2u) << "without an out byte";
   EXPECT_EQ(R8(out), 0xEE);
+  // The last panel and the last item are looked at.
+  put_u8(item(5) + stage4_mover::kActive, 0);
+  const uint32_t last_item = so::kItemCount - 1, last_panel = so::kPanelCount - 1;
+  put_u8(item(last_item) + stage4_mover::kActive, 1);
+  put_floats(item(last_item), {150, 1.5f});
+  EXPECT_EQ(reach(out), 2u);
+  EXPECT_EQ(R8(out), last_item);
+  put_u32(panel(obj, last_panel) + pn::kState, 1);
+  put_f32(panel(obj, last_panel) + pn::kSlide, 150.0f);
+  EXPECT_EQ(reach(out), 1u);
+  EXPECT_EQ(R8(out), last_panel);
 }
 
 TEST_F(Stage4SetTest, AppearsIdlesAndReaches) {
@@ -1183,6 +1194,14 @@ TEST_F(Stage4SetTest, ReachTakesAPanelOrAnItemOrWithdraws) {
   EXPECT_EQ(state(), 2u);
   EXPECT_EQ(RS32(obj + so::kSetFrame), -1);
   EXPECT_EQ(RF32(obj + so::kSetTime), 0.0f);
+
+  // A frame that starts on 11 passed it the frame before: no second test.
+  const size_t tests = reach.count();
+  set(3, 1.1f, 11);
+  stage4_set_step(&c, 0.1f);
+  EXPECT_EQ(reach.count(), tests);
+  EXPECT_EQ(state(), 3u);
+  EXPECT_EQ(RS32(obj + so::kSetFrame), 12);
 }
 
 TEST_F(Stage4SetTest, ShotSetPlaysBackAndWaitsAgain) {
@@ -1242,9 +1261,16 @@ TEST_F(Stage4Test, ProjectileShotPopsEverySpinningProjectileInTheSquare) {
   EXPECT_EQ(stage4_projectile_shot_test(&c, 0, 300.0f, 300.0f), 0u);
   EXPECT_EQ(pop.count(), 2u);
   EXPECT_EQ(RS32(obj + so::kPendingScoreP0), 10);
+  // The last of the sixteen is tested too.
+  place(0, 0, 0, 100, 100);
+  place(9, 0, 0, 108, 92);
+  place(15, 1, 0, 300, 300);
+  EXPECT_EQ(stage4_projectile_shot_test(&c, 0, 300.0f, 300.0f), 1u);
+  ASSERT_EQ(pop.count(), 3u);
+  EXPECT_EQ(pop.call(2).arg(0), 15u);
   put_u32(kStage4Object, 0);
   EXPECT_EQ(stage4_projectile_shot_test(&c, 0, 108.0f, 92.0f), 0u);
-  EXPECT_EQ(pop.count(), 2u);
+  EXPECT_EQ(pop.count(), 3u);
 }
 }  // namespace
 

@@ -126,6 +126,16 @@ TEST_F(Stage5CpuTest, PickKeysTheRegionsTheComputerDoesNotLead) {
   EXPECT_EQ(inserted, want);
   EXPECT_EQ(R8(kObj + so::kCpuGoal), 1u);
   EXPECT_EQ(R8(kObj + so::kCpuGoalShots), 0u);
+  // The last of the 51 regions is keyed too.
+  constexpr uint32_t kLast = stages::kStage5Regions - 1;
+  for (uint32_t r = 0; r < std::size(cases); ++r) put_u16(count_at(r), 0);
+  put_u16(count_at(kLast), 10);
+  put_u8(region(kLast) + rg::kValue, 6);
+  inserted.clear();
+  walk = {kLast};
+  rands = {0};
+  stages::stage5_cpu_pick_region(&c);
+  EXPECT_EQ(inserted, (std::vector<std::pair<uint32_t, float>>{{kLast, 6.0f}}));
 }
 
 TEST_F(Stage5CpuTest, PickTakesAtMostTenAndDrawsAnyRegionWhenNoneCameOut) {
@@ -249,7 +259,9 @@ TEST_F(Stage5CpuTest, RegionSetupFindsBoxesAndMakesTheHeap) {
   put_u16(count_at(3), 3);
   put_u16(count_at(8), 1);
   put_u16(count_at(2), 0);
-  put_u8(region_px(50, 50), 2);  // counted 0: its record stays
+  put_u8(region_px(50, 50), 2);                             // counted 0: its record stays
+  put_u8(region_px(100, 200), stages::kStage5Regions - 1);  // the last region
+  put_u16(count_at(stages::kStage5Regions - 1), 1);
   fakes[sys::list_create].returns(kHeap);
   walk = {8};
   stages::stage5_region_setup(&c);
@@ -262,6 +274,8 @@ TEST_F(Stage5CpuTest, RegionSetupFindsBoxesAndMakesTheHeap) {
   EXPECT_EQ(get_bytes(box(3) + 4, 8), (std::vector<uint8_t>{0, 10, 0, 20, 2, 117, 1, 203}));
   EXPECT_EQ(get_bytes(box(8) + 4, 8), (std::vector<uint8_t>{0, 5, 0, 7, 0, 0, 0, 0}));
   EXPECT_EQ(get_bytes(box(2), 12), std::vector<uint8_t>(12, 0));
+  EXPECT_EQ(get_bytes(box(stages::kStage5Regions - 1) + 4, 8),
+            (std::vector<uint8_t>{0, 100, 0, 200, 0, 0, 0, 0}));
   EXPECT_FLOAT_EQ(RF32(kObj + so::kCpuCooldown), 1.0f);
   EXPECT_EQ(R8(kObj + so::kCpuGoal), 8u);
 
@@ -300,6 +314,16 @@ TEST_F(Stage5Test, TallySumsLeadValuesAndSharesPoints) {
   EXPECT_EQ(R16(kObj + so::kCompletion + 2), 20u);
   EXPECT_EQ(R32(kObj + so::kPoints), 750u + 9u + 200u);
   EXPECT_EQ(R32(kObj + so::kPoints + 4), 250u + 29u + 200u);
+  // The last of the 51 regions is counted too.
+  constexpr uint32_t kLast = stages::kStage5Regions - 1;
+  put_u16(count_at(kLast), 10);
+  put_u16(painted_at(0, kLast), 10);
+  put_u16(painted_at(1, kLast), 0);
+  put_u8(region(kLast) + rg::kValue, 5);
+  put_u32(region(kLast) + rg::kPoints, 100);
+  stages::stage5_tally(&c);
+  EXPECT_EQ(R16(kObj + so::kCompletion), 15u);
+  EXPECT_EQ(R32(kObj + so::kPoints), 750u + 9u + 200u + 100u);
 }
 
 class Stage5ResultsTest : public Stage5Test {

@@ -94,6 +94,18 @@ TEST_F(Stage6FieldTest, SpawnFailsWithoutAFreeSlotOrAnObject) {
   EXPECT_EQ(fakes[sys::texture_attach_movie_checked].count(), 0u);
 }
 
+// The spawn and the row step both reach the last of the sixteen slots.
+TEST_F(Stage6FieldTest, TheLastSlotIsSpawnedIntoAndStepped) {
+  const uint32_t last = stages::kStage6Sprites - 1;
+  for (uint32_t i = 0; i < last; ++i) put_sprite(i, stages::kS6Cooling, 2, 0.0f);
+  put_sprite(last, stages::kS6Free, 0, 0.0f);
+  EXPECT_EQ(stages::stage6_sprite_spawn(&c, 200, 1, 0), 1u);
+  EXPECT_EQ(RS32(sprite(last) + sp::kState), stages::kS6Rising);
+  EXPECT_EQ(stages::stage6_sprites_draw(&c, 1, 0.125f), 1u);
+  EXPECT_EQ(RF32(sprite(last) + sp::kTimer), 0.125f);
+  EXPECT_EQ(quads.size(), 1u);
+}
+
 // ---- The rows ----
 
 // Row 0 (scale 1, base line 400) with 64 x 96 frames: top = 400 - int((U - 0.125) x 96).
@@ -543,6 +555,26 @@ TEST_F(Stage6FieldTest, APieceShotDownBurstsIsFreedAndPaysByDistance) {
   EXPECT_EQ(cone.call(2).arg(0), 4u);
   EXPECT_EQ(cone.call(2).arg(4), 20u);
   EXPECT_EQ(fakes[effects::particle_spawn_toward].count(), 3u);
+}
+
+// The shots, the flight and the drawing all reach the last sprite and piece slots.
+TEST_F(Stage6FieldTest, TheLastSpriteAndPieceSlotsAreShotFlownAndDrawn) {
+  const uint32_t s = stages::kStage6Sprites - 1, j = stages::kStage6Pieces - 1;
+  put_sprite(s, stages::kS6Rising, 0, 0.5f);
+  put_rect(sprite(s) + sp::kRect, 0, 0, 64, 96);
+  EXPECT_EQ(stages::stage6_sprite_shot(&c, 1, 10, 10), 1u);
+  EXPECT_EQ(RS32(sprite(s) + sp::kState), stages::kS6Hit);
+
+  put_piece(j, 0.5f, 1.25f);
+  put_rect(piece(j) + pc::kRect, 0, 0, 32, 32);
+  stages::stage6_pieces_draw(&c, 1.0f, 1.5f);
+  EXPECT_EQ(quads.size(), 1u);
+  EXPECT_EQ(stages::stage6_piece_shot(&c, 1, 16, 16), 1u);
+  EXPECT_EQ(RF32(piece(j) + pc::kLife), 0.0f);
+
+  put_flight(piece(j), 1.0f, 1.0f);
+  EXPECT_EQ(stages::stage6_pieces_update(&c, 0.25f), 1u);
+  EXPECT_EQ(RF32(piece(j) + pc::kLife), 0.75f);
 }
 
 TEST_F(Stage6FieldTest, OfOverlappingPiecesTheLaterSlotIsShot) {

@@ -1229,6 +1229,7 @@ TEST_F(Stage7UpdateTest, ShootingHitChoosesTheResultMovieAndAMissedMovieEnds) {
   timers(1.0f, 3.9f);
   put_f32(kObj + so::kIconTimers, 0.0f);
   put_f32(kObj + so::kIconTimers + 4, 0.75f);
+  put_f32(kObj + so::kIconTimers + 8, 0.0f);  // the last of the three held too
   step();
   EXPECT_EQ(state(), 6u);
   EXPECT_EQ(RS32(kObj + so::kMovieFrame), 39);
@@ -1236,6 +1237,7 @@ TEST_F(Stage7UpdateTest, ShootingHitChoosesTheResultMovieAndAMissedMovieEnds) {
                                            stages::kCueStage7NoHit}));
   EXPECT_FLOAT_EQ(RF32(kObj + so::kIconTimers), 0.125f);
   EXPECT_FLOAT_EQ(RF32(kObj + so::kIconTimers + 4), 0.75f);
+  EXPECT_FLOAT_EQ(RF32(kObj + so::kIconTimers + 8), 0.125f);
   EXPECT_EQ(RF32(kObj + so::kPhaseTimer), 0.0f);
   // A closed round shoots nothing.
   state(3);

@@ -317,6 +317,15 @@ TEST_F(Stage8Test, EscapesCountOnlyInPlayAndTheSixthClampsTheClock) {
   EXPECT_EQ(fakes[effects::particle_spawn_cone_default].count(), 0u);
 }
 
+TEST_F(Stage8Test, TheLastRunnerIsStepped) {
+  short_path();
+  live(kStage8Runners - 1, 0, 0, 0.5f, 2.0f);
+  stage8_runners_update(&c, 0.5f);
+  EXPECT_EQ(R8(kObj + so::kLiveRunners), 1u);
+  EXPECT_EQ(RF32(runner(kStage8Runners - 1) + ru::kTime), 1.0f);
+  EXPECT_EQ(RF32(runner(kStage8Runners - 1) + ru::kX), 30.0f);
+}
+
 TEST_F(Stage8Test, SpawnTakesTheFirstFreeRecordOnlyInPlay) {
   live(0, 1, 1);
   stage8_spawn_runner(&c, 4, 1, 2.5f);
@@ -330,9 +339,14 @@ TEST_F(Stage8Test, SpawnTakesTheFirstFreeRecordOnlyInPlay) {
   stage8_spawn_runner(&c, 5, 0, 1.0f);
   EXPECT_EQ(RF32(runner(2) + ru::kTime), -1.0f) << "not in the success fade";
   put_u8(kObj + so::kState, 0);
+  // Only the last record free: it is taken.
+  for (uint32_t i = 0; i + 1 < kStage8Runners; ++i) live(i, 1, 1);
+  stage8_spawn_runner(&c, 5, 0, 3.0f);
+  EXPECT_EQ(RF32(runner(kStage8Runners - 1) + ru::kDuration), 3.0f);
+  EXPECT_EQ(cues.size(), 2u);
   for (uint32_t i = 0; i < kStage8Runners; ++i) live(i, 1, 1);
   stage8_spawn_runner(&c, 5, 0, 9.0f);
-  EXPECT_EQ(cues.size(), 1u) << "no free record: dropped";
+  EXPECT_EQ(cues.size(), 2u) << "no free record: dropped";
   for (uint32_t i = 0; i < kStage8Runners; ++i) EXPECT_EQ(RF32(runner(i) + ru::kDuration), 10.0f);
 }
 
@@ -420,6 +434,14 @@ TEST_F(Stage8ShotTest, OneSampleHitsEveryRunnerInItsBoxAndNoneBeyond) {
   EXPECT_EQ(stop.call(1).arg(0), 0x701u);
 }
 
+// The seventeenth sample (16) is tested, against every runner up to the last.
+TEST_F(Stage8ShotTest, TheLastSampleHitsTheLastRunner) {
+  live(kStage8Runners - 1, 131, 100);  // only sample 16, at 116, reaches its box from 116
+  EXPECT_EQ(stage8_shot_test(&c, 1, 100, 100), 1u);
+  EXPECT_EQ(RF32(runner(kStage8Runners - 1) + ru::kTime), -1.0f);
+  EXPECT_EQ(RS32(kObj + so::kHits + 4), 1);
+}
+
 TEST_F(Stage8ShotTest, FullMarksSharedScoresAndTheNoPlayerTest) {
   for (uint32_t k = 0; k < kStage8Marks; ++k) put_f32(mark(k) + mk::kTimer, 0.1f);
   put_u8(kObj + so::kPlayerFlags, 4);
@@ -439,6 +461,12 @@ TEST_F(Stage8ShotTest, FullMarksSharedScoresAndTheNoPlayerTest) {
   EXPECT_EQ(fakes[draw2d::overlay_list_add].count(), 1u) << "and no overlay entry";
   EXPECT_EQ(stage8_shot_test(&c, kStage8NoPlayer, 400, 400), 0u);
   EXPECT_EQ(fakes[draw2d::overlay_list_add].count(), 1u);
+  // Only the last mark free: the hit takes it, with its cue.
+  put_f32(mark(kStage8Marks - 1) + mk::kTimer, 0.0f);
+  live(2, 70, 70);
+  EXPECT_EQ(stage8_shot_test(&c, 1, 70, 70), 1u);
+  EXPECT_EQ(RS32(mark(kStage8Marks - 1) + mk::kX), 70);
+  EXPECT_EQ(cues, std::vector<uint32_t>{kCueStage8Hit});
 }
 
 // ---- Hit marks ----
@@ -451,10 +479,12 @@ TEST_F(Stage8Test, HitMarksEndShrinkAndDrawTwice) {
   put_f32(kImgS8MarkScale, 2.0f);
   put_words(mark(2), {40, 60});
   put_f32(mark(2) + mk::kTimer, 0.75f);  // 0.25 left, not above the fade: half size and grey
+  put_f32(mark(kStage8Marks - 1) + mk::kTimer, 0.25f);  // the last: ends this frame
   rands({16384, 8192});
   stage8_hit_marks_draw(&c, 0.5f);
   EXPECT_EQ(RF32(mark(0) + mk::kTimer), 0.0f);
   EXPECT_EQ(RF32(mark(1) + mk::kTimer), 0.5f);
+  EXPECT_EQ(RF32(mark(kStage8Marks - 1) + mk::kTimer), 0.0f);
   ASSERT_EQ(quads.size(), 4u);
   EXPECT_EQ(quads[0], (Quad{250, 50, 100, 100, 0x12, 0, 128, 64, 64, 255, 1, 3.0f}));
   EXPECT_EQ(quads[1], quads[0]);
@@ -626,6 +656,31 @@ TEST_F(Stage8SequenceTest, PassingTheReleasePointPlansOrReleasesARow) {
   EXPECT_EQ(R8(kObj + so::kWaveCounter), 2u);
 }
 
+// The point is passed on the frame that ends at or after it and starts before it: a frame that
+// ends exactly on it releases, the next one, which starts exactly on it, does not.
+TEST_F(Stage8SequenceTest, TheReleasePointIsPassedOnlyByTheFrameThatReachesIt) {
+  const Fake& spawn = fakes[stage8_spawn_runner];
+  put_f32(kImgS8ReleasePoint, 2.0f);
+  clip_set(rec(2), 8, 120, 80, 2.0f);  // a 4 s segment: no segment end in these frames
+  put_floats(kObj + so::kWavePlan + so::kWaveRowSize, {0, 0, 1.5f, 0, 0, 0});
+  const struct {
+    float seq;
+    bool releases;
+  } cases[] = {{1.25f, false}, {1.5f, true}, {2.0f, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.seq);
+    cues.clear();
+    const size_t spawns = spawn.count();
+    put_u8(kObj + so::kWaveCounter, 2);
+    at(0, 2, k.seq, 3, 20);
+    stage8_update_sequencer(&c, 0.5f);
+    EXPECT_EQ(RF32(kObj + so::kSequenceTimer), k.seq + 0.5f);
+    EXPECT_EQ(R8(kObj + so::kWaveCounter), k.releases ? 1u : 2u);
+    EXPECT_EQ(spawn.count() - spawns, k.releases ? 1u : 0u);
+    EXPECT_EQ(cues.size(), k.releases ? 1u : 0u);
+  }
+}
+
 TEST_F(Stage8SequenceTest, SegmentEndsChooseTheNextPhase) {
   struct Case {
     const char* name;
@@ -740,6 +795,31 @@ TEST_F(Stage8SequenceTest, TheEndingPlaysRecordTwoThenThreeAndFinishes) {
   EXPECT_EQ(fill.count(), 1u);
   EXPECT_EQ(RF32(kObj + so::kStageTimer), 0.0f);
   EXPECT_EQ(attach.call(2).arg(2), 2u) << "the last frame";
+}
+
+// The ending's second part starts on the frame that ends at or after the split, and only the
+// frame that starts before the split restarts the escape sound.
+TEST_F(Stage8SequenceTest, TheEndingsSplitIsCrossedOnlyByTheFrameThatReachesIt) {
+  Fake stop(sound::sound_stop);
+  const struct {
+    float seq;
+    bool second_part, cue;
+  } cases[] = {{1.25f, false, false}, {1.5f, true, true}, {2.0f, true, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.seq);
+    cues.clear();
+    Fake attach(sys::texture_attach_movie_checked);
+    put_u32(kObj + so::kShownFrame, uint32_t(-1));
+    put_u32(kObj + so::kEscapeVoice, 0x66);
+    at(3, 2, k.seq, 0, 4.0f);
+    const size_t stops = stop.count();
+    stage8_update_sequencer(&c, 0.5f);
+    ASSERT_EQ(attach.count(), 1u);
+    EXPECT_EQ(attach.call(0).arg(1), k.second_part ? rec(3) : rec(2));
+    EXPECT_EQ(cues.size(), k.cue ? 1u : 0u);
+    EXPECT_EQ(stop.count() - stops, k.cue ? 1u : 0u);
+    EXPECT_EQ(R32(kObj + so::kEscapeVoice), k.cue ? 0x101u : 0x66u);
+  }
 }
 
 TEST_F(Stage8SequenceTest, TheFinishedStageShowsRecordOneOnlyAfterAFailure) {
@@ -1099,16 +1179,18 @@ TEST_F(Stage8RootTest, TheTimeOutChoosesFailureOrSuccessAndClearsTheField) {
     put_u32(kObj + so::kPanelFrame, 7);
     live(2, 12.9f, 40.2f, 0.0f);
     live(9, 300.5f, 20.0f, 1.0f);
+    live(kStage8Runners - 1, 500.0f, 60.0f, 1.0f);  // the last of the sixteen
     EXPECT_EQ(stage8_update(&c, 0.5f), 0u);
     EXPECT_EQ(R8(kObj + so::kState), k.state);
     EXPECT_EQ(RF32(kObj + so::kStageTimer), k.timer);
     EXPECT_EQ(RS32(kObj + so::kPanelFrame), k.state == 1 ? -1 : 7);
     EXPECT_EQ(RF32(kObj + so::kPanelMovieTime), k.state == 1 ? 0.0f : 3.0f);
-    ASSERT_EQ(test.count(), 2u);
+    ASSERT_EQ(test.count(), 3u);
     EXPECT_EQ(test.call(0).arg(0), 255u);
     EXPECT_EQ(test.call(0).arg(1), 12u);
     EXPECT_EQ(test.call(0).arg(2), 40u);
     EXPECT_EQ(test.call(1).arg(1), 300u);
+    EXPECT_EQ(test.call(2).arg(1), 500u);
   }
 }
 

@@ -143,7 +143,7 @@ TEST_F(StageSetupTest, StepWithoutDisplayIsCompleteAndDrawsNothing) {
 
 TEST_F(StageSetupTest, StepCountsTheRowsUpForTheParticipatingPlayers) {
   row_set(0, "HEADS", 150, 3, 450, 2, 300);
-  row_set(4, "TOTAL", 0, 0, 450, 0, 300);
+  row_set(stages::kStageSetupRows - 1, "TOTAL", 0, 0, 450, 0, 300);  // the last row
   struct Case {
     const char* name;
     uint8_t a, b;

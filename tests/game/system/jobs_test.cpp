@@ -47,7 +47,10 @@ TEST_F(JobsTest, JobRunsOnItsOwnThreadWithItsParameterWordsAndFreesItsSlot) {
     sp = t->r[1];
     order.push_back("job");
   });
+  put_u32(slot(0) + js::kParams + 4 * (sys::job_slot::kMaxParams - 1), 0xDEAD);  // a stale word
   EXPECT_EQ(sys::job_start_flags_b(&c, 0x47164716u, kJobA, 2u, 1u), slot(0));
+  EXPECT_EQ(R32(slot(0) + js::kParams + 4 * (sys::job_slot::kMaxParams - 1)), 0u)
+      << "the words past the job's parameters are cleared, the last one too";
   EXPECT_TRUE(order.empty()) << "the job waits until the starter gives the CPU away";
   EXPECT_EQ(R32(slot(0) + js::kInUse), 1u);
   EXPECT_EQ(R32(slot(0) + js::kFunction), kJobA);

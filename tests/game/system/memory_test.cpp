@@ -137,6 +137,24 @@ TEST_F(MemTest, LowMemoryRoutinesRunWhenAMem2HeapIsShort) {
   EXPECT_EQ(evict.count(), 2u);  // MEM1 could not, the MEM2 main heap asked the routines
 }
 
+// Every one of the ten routine slots is called, the last one too.
+TEST_F(MemTest, TheLowMemoryRoutineInTheLastSlotRuns) {
+  uint32_t hog = 0;
+  Fake other(0x80100000);
+  Fake evict(video::movie_evict_idle, [&](Ctx*) {
+    if (hog) free_block(hog, 12), hog = 0;
+  });
+  sys::mem_new(&c, 16);
+  for (uint32_t i = 0; i + 1 < sys::kHeapTableSlots; ++i)
+    sys::heap_table_register(&c, other.addr());
+  sys::heap_table_register(&c, video::movie_evict_idle.addr);
+  hog = alloc(20u << 20, 12);
+  ASSERT_NE(hog, 0u);
+  EXPECT_NE(alloc(20u << 20, 12), 0u);
+  EXPECT_EQ(evict.count(), 1u);
+  EXPECT_EQ(other.count(), sys::kHeapTableSlots - 1);
+}
+
 TEST_F(MemTest, HeapTableTakesTenRoutines) {
   sys::mem_new(&c, 16);
   for (uint32_t i = 0; i < 11; ++i) sys::heap_table_register(&c, 0x80100000 + 4 * i);
@@ -207,9 +225,12 @@ TEST_F(MemTest, RandomTrafficKeepsTheHeapsSound) {
 
 TEST_F(MemTest, NewAndDeleteBuildTheHeapsOnFirstUse) {
   EXPECT_EQ(heap(sys::kHeapMem1), 0u);
+  // The set-up empties the routine table, up to its last slot.
+  put_u32(sys::kHeapTable + 4 * (sys::kHeapTableSlots - 1), 0x80100000);
   uint32_t p = sys::mem_new(&c, 244);
   ASSERT_NE(p, 0u);
   EXPECT_NE(heap(sys::kHeapMem1), 0u);
+  EXPECT_EQ(R32(sys::kHeapTable + 4 * (sys::kHeapTableSlots - 1)), 0u);
   sys::mem_delete(&c, p);
   sys::mem_delete(&c, 0);
   EXPECT_EQ(mem_heap_free_bytes(heap(sys::kHeapMem1)),

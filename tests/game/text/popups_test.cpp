@@ -177,6 +177,8 @@ TEST_F(PopupTest, AddWithoutTheFlagTakesAFreeEntryOrTheLowestPriorityBelowTheNew
       {"mixed: only lower ones count", {5, 3, 7, 3, 9}, 3, -1},
       {"mixed: the lowest of several", {8, 6, 2, 7, 4}, 9, 3},
       {"all higher: refused", {8, 8, 8, 8, 8}, 1, -1},
+      {"only the last free", {5, 5, 5, 5, -1}, 9, 5},
+      {"the lowest is the last", {5, 5, 5, 5, 2}, 9, 5},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

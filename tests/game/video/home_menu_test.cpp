@@ -495,6 +495,7 @@ TEST_F(HomeLoopTest, ProbeResultsDecideWhichChannelsTheMenuSees) {
     con.records = {4, 0, 0, 0};
     con.record_bytes[0] = record(0.5f, -0.5f, 1, 0, 0.0f, 0.0f);
     con.record_bytes[0][ks::kError] = 9;
+    if (k.want_emptied) con.record_bytes[0][ks::kSize - 1] = 0x77;  // emptied up to its last byte
     put_u32(chan(0) + ho::kChannelStatus, kSentinel);
     run(0);
     SCOPED_TRACE(k.probe);
@@ -555,6 +556,19 @@ TEST_F(HomeLoopTest, ButtonsOrTheStickTakeThePointersPlace) {
     EXPECT_EQ(RF32(chan(0) + ho::kChannelY), k.want_y) << k.sy;
     EXPECT_EQ(R32(kObject + ho::kPadMoved), k.want_moved);
   }
+}
+
+TEST_F(HomeLoopTest, TheLastChannelsCursorIsPlaced) {
+  HomeMenuConsole& con = home_menu_console();
+  con.probe = {-1, -1, -1, 0};
+  con.device_type = {0, 0, 0, 3};
+  con.records = {0, 0, 0, 2};
+  con.record_bytes[3] = record(0.5f, -0.25f, 1, 0, 0.0f, 0.0f);
+  put_f32(kObject + ho::kAdjustX, 0.8f);
+  put_f32(kObject + ho::kAdjustY, 1.0f);
+  run(2);
+  EXPECT_EQ(RF32(kObject + ho::kCursors + 8 * 3), 128.0f);
+  EXPECT_EQ(RF32(kObject + ho::kCursors + 8 * 3 + 4), -57.0f);
 }
 
 TEST_F(HomeLoopTest, OpenFramesDrawTheMenuOverThePausedGame) {

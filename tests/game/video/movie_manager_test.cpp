@@ -137,6 +137,15 @@ TEST_F(MovieEvictTest, CloseAllStopsWhatWasNotUsedInThisOrThePreviousFrame) {
     for (uint32_t s : k.want_stopped) EXPECT_EQ(R32(objs[s] + mo::kReleaseMark), k.mark);
     EXPECT_EQ(R32(objs[4] + mo::kReleaseMark), 0xEEEEEEEEu) << "reading: untouched";
   }
+  // An idle movie in the last of the 512 slots is stopped too.
+  runtime_reset();
+  const uint32_t last = movie(video::kMovieSlotCount - 1, 2, 10);
+  Fake frames(video::video_frame_count);
+  frames.returns(100);
+  Fake stop(video::movie_stop);
+  video::movie_close_all(&c);
+  ASSERT_EQ(stop.count(), 1u);
+  EXPECT_EQ(stop.call(0).arg(0), last);
 }
 
 class MovieManagerTest : public MovieTest {
@@ -449,6 +458,13 @@ TEST_F(MovieManagerTest, CloseUnregistersClosesAndFreesOnAPositiveFlag) {
       EXPECT_EQ(heap.frees[0].category, 4u);
     }
   }
+  // The last of the 512 slots is searched too.
+  const uint32_t last = video::kMovieSlots + 4 * (video::kMovieSlotCount - 1);
+  mem_fill(video::kMovieSlots, 0, 4 * video::kMovieSlotCount);
+  put_u32(kMovieA + mo::kState, 0);
+  put_u32(last, kMovieA);
+  EXPECT_EQ(video::movie_close(&c, kMovieA, int16_t(0)), kMovieA);
+  EXPECT_EQ(R32(last), 0u);
   Fake stop(video::movie_stop);
   const size_t frees = heap.frees.size();
   EXPECT_EQ(video::movie_close(&c, 0u, int16_t(1)), 0u);
