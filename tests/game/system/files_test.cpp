@@ -215,8 +215,12 @@ TEST_F(FileTest, FilesTheHostCannotReadAreNamedWithTheReason) {
     ::close(lowest_free);
     rlimit none_left = saved;
     none_left.rlim_cur = rlim_t(lowest_free);
+    // While no descriptor is free, the undefined-behaviour sanitizer cannot check an access to the
+    // fixture's members (it takes a pipe to probe memory): the call is made through locals.
+    put_str(kName, "a.bin");
+    Ctx* const k = &c;
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none_left), 0);
-    const uint32_t h = load("a.bin");
+    const uint32_t h = sys::file_load(k, kName, 0u);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
     EXPECT_EQ(h, 0u);
     const std::string text = log.text();
