@@ -102,6 +102,20 @@ TEST_F(Draw2dListTest, AddQueuesTheQuadWithItsTexelRectangle) {
   EXPECT_EQ(fabs_.count(), 1u);
 }
 
+// u1 = sw / W + sx / W and v1 = sh / H + sy / H, each quotient rounded: on a 12 x 24 texture
+// 4/12 + 1/12 and 8/24 + 2/24 give 0x3ED55556, where (sx + sw) / W would give 0x3ED55555.
+TEST_F(Draw2dListTest, AddDividesEachSourceEdgeByTheTextureSize) {
+  tpl.files["b.tpl"] = make_palette(12, 24, 4);
+  const uint32_t t12 = load("b.tpl");
+  EXPECT_EQ(add(0, 0, 8, 8, t12, 1, 2, 4, 8, 0xFF000000u, 0, 0.0f), 1u);
+  const uint32_t twelfth = 0x3DAAAAABu, sum = 0x3ED55556u;
+  const uint32_t want[4][2] = {{twelfth, twelfth}, {sum, twelfth}, {sum, sum}, {twelfth, sum}};
+  for (uint32_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(f32_bits(vertex(0, k).u), want[k][0]) << k;
+    EXPECT_EQ(f32_bits(vertex(0, k).v), want[k][1]) << k;
+  }
+}
+
 TEST_F(Draw2dListTest, AddResults) {
   struct Case {
     const char* what;
