@@ -1,4 +1,5 @@
 #include <cmath>
+#include <vector>
 
 #include "game/math/matrix.h"
 #include "game/math/vector.h"
@@ -7,7 +8,7 @@
 namespace {
 using namespace vecmat;
 constexpr uint32_t M = 0x80500000, M2 = 0x80500100, M3 = 0x80500180, V = 0x80500200;
-constexpr uint32_t ANG = 0x80500210, DET = 0x80500220;
+constexpr uint32_t ANG = 0x80500210, DET = 0x80500220, AXIS = 0x80500230;
 
 class RotationTest : public MathTest {
  protected:
@@ -183,6 +184,70 @@ TEST_F(RotationTest, AxisRotationNormalisesACopyOfTheAxis) {
   put_m44(M, M44{0, 0, 1, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
   math::mtx44_rotation_axis(&c, M, M, -1.2);
   expect_close(get_m44(M), axis_rotation(math::mtx44_rotation_z, -1.2));
+}
+
+// Every element with three factors or a sum of products, in its stated grouping. The sine and
+// cosine fakes answer chosen values by angle (1: x, 2: y, 3: z, 4: the perspective's half
+// angle, 5: the axis rotation's), for which the other grouping of each element checked here
+// rounds differently: (sx·sy)·sz against sx·(sy·sz), t·(y·x) against (t·y)·x, the view's
+// translation terms regrouped or reordered, (f·K)·n against f·(K·n), cot / aspect against
+// cos / (sin · aspect).
+TEST_F(RotationTest, BuildersRoundEachElementInItsGrouping) {
+  struct SinCos {
+    double angle;
+    float s, c;
+  };
+  static constexpr SinCos kTable[] = {
+      {1, 0.7f, 1.0f / 3.0f}, {2, 0.9f, 1.7f}, {3, 0.1f, -0.1f}, {4, 0.6f, 0.8f}, {5, 0.6f, -0.1f}};
+  auto answer = [](bool sine) {
+    return [sine](Ctx* c) {
+      for (const SinCos& e : kTable)
+        if (c->f[1][0] == e.angle) c->f[1][0] = sine ? e.s : e.c;
+    };
+  };
+  fk->sin_.body(answer(true));
+  fk->cos_.body(answer(false));
+  put_f32(math::kImgDepthFactor, 2.0f / 3.0f);
+  struct Elem {
+    uint32_t offset, want;
+  };
+  struct Case {
+    const char* name;
+    void (*build)(Ctx* c);
+    std::vector<Elem> elems;
+  } cases[] = {
+      {"xyz",
+       [](Ctx* c) { math::mtx44_rotation_xyz(c, M, V, ANG); },
+       {{0, 0xBE6E978Eu}, {4, 0x3DDB22D1u}, {32, 0x3CED916Cu}, {36, 0x3E560418u}}},
+      {"xyz ordered",
+       [](Ctx* c) { math::mtx44_rotation_xyz_ordered(c, M, V, ANG); },
+       {{0, 0xBDDB22D1u}, {8, 0x3E560419u}, {16, 0xBE6E978Eu}, {24, 0xBCED9170u}}},
+      {"view from angles",
+       [](Ctx* c) { math::mtx44_view_from_angles(c, M, V, ANG); },
+       {{48, 0x40062FCAu}, {52, 0xBFD9D781u}, {56, 0x3F8C5F94u}}},
+      {"axis",
+       [](Ctx* c) { math::mtx44_rotation_axis(c, M, AXIS, 5.0); },
+       {{0, 0x3CB60B68u},
+        {4, 0x3F24FA51u},
+        {8, 0xBE1F49F5u},
+        {16, 0xBE1F49F5u},
+        {20, 0x3EC71C74u},
+        {24, 0x3F305B07u},
+        {32, 0x3F24FA51u},
+        {36, 0x3E93E940u},
+        {40, 0x3EC71C74u}}},
+      {"perspective",
+       [](Ctx* c) { math::mtx44_perspective(c, M, 8.0, 16.0f / 9.0f, 0.7f, 1000.0); },
+       {{0, 0x3F3FFFFFu}, {20, 0x3FAAAAAAu}, {40, 0x3F802DE9u}, {56, 0x3EEF19C9u}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    put_v3(V, {1.0f / 3.0f, 1.0f / 3.0f, 1.7f});            // translation
+    put_v3(AXIS, {1.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f});  // a unit axis: used as it is
+    put_v3(ANG, {1, 2, 3});
+    k.build(&c);
+    for (const Elem& e : k.elems) EXPECT_EQ(R32(M + e.offset), e.want) << "offset " << e.offset;
+  }
 }
 
 class InvertTest : public RotationTest {
