@@ -299,6 +299,44 @@ TEST_F(InvertTest, DeterminantStores) {
   EXPECT_EQ(RF32(DET), 4.0f);
 }
 
+// The whole inverse, bit for bit, of full matrices chosen so that every other grouping rounds
+// differently: the first one's determinant when its terms are summed from row 0 down or in two
+// pairs; each of the sixteen cofactors, in one of the other two, when its inner difference is
+// taken second ((a − b) + c as a − (b − c), c + (a − b) as (c + a) − b).
+TEST_F(InvertTest, TheCofactorsAndTheDeterminantSumInTheirOrder) {
+  struct Case {
+    M44 m;
+    uint32_t det;
+    Bits16 inverse;
+  } cases[] = {
+      {{5, 1.3f, -1.7f, 1.1f, 0.45f, 1.1f, 5, 0.7f, -0.3f, 0.9f, 2.0f / 3.0f, 5, 0.7f, 0.45f, -0.3f,
+        -0.3f},
+       0x42384537u,  // the other sums give ...36 and ...39
+       {0x3E977F0Fu, 0x3D8F31B2u, 0xBDF97797u, 0xBF48370Bu, 0xBEC11119u, 0x3BCD543Du, 0x3E7FDE6Fu,
+        0x4032FA15u, 0x3D391272u, 0x3E483E28u, 0xBD8700C6u, 0xBEF4123Fu, 0x3DA30771u, 0xBCBC772Eu,
+        0x3E204284u, 0xBEF935ADu}},
+      {{1.3f, -0.3f, -0.3f, 2.25f, 1.1f, 0.9f, 2.0f / 3.0f, 0.7f, 1.3f, 3, 1.1f, 1.3f, 0.9f, -1.7f,
+        0.45f, 2.25f},
+       0xC0AA014Eu,  // all cofactors but C[1][2] and C[3][0]
+       {0x3EC28395u, 0x3FE1A8A3u, 0xBF4421DDu, 0xBEF8B128u, 0x3DF12077u, 0xBEC7B5CCu, 0x3EB309BBu,
+        0xBE4B300Au, 0xBF693333u, 0x3E5939E9u, 0x3E79FE39u, 0x3F3431CDu, 0x3DF41511u, 0xBF856ACCu,
+        0x3F059700u, 0x3EB231DBu}},
+      {{2.0f / 3.0f, 0.7f, 0.7f, 1.1f, 2.0f / 3.0f, 1.0f / 3.0f, 1.3f, 1.3f, 0.7f, 3, 0.9f, 3,
+        2.0f / 3.0f, 2.0f / 3.0f, 0.7f, 0.9f},
+       0x3E295EA0u,  // all cofactors but C[1][1]
+       {0x406C08A8u, 0xBFC6E32Fu, 0xBF36A2D1u, 0x3DEB4255u, 0xC096851Au, 0xBE08341Eu, 0x3EF7A45Cu,
+        0x408A8659u, 0xC0CF0364u, 0x3FC9FBB0u, 0x3EA5183Cu, 0x4091AEE1u, 0x40B9162Cu, 0x3CB59A51u,
+        0xBDA51833u, 0xC0B71660u}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.m[0]);
+    put_m44(M, k.m);
+    invert(M2, DET, M);
+    EXPECT_EQ(R32(DET), k.det);
+    EXPECT_EQ(m44_bits(M2), k.inverse);
+  }
+}
+
 TEST_F(InvertTest, SingularSourceGivesInfinitiesAndStoresZero) {
   M44 m{1, 2, 3, 0, 2, 4, 6, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   put_m44(M, m);
