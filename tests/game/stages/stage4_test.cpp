@@ -271,6 +271,24 @@ TEST_F(Stage4Test, CreateLoadsEverythingInOrder) {
   EXPECT_EQ(R32(obj + so::kItems + 28), 0u);
 }
 
+// The first countdown is base + (r x factor) x unit: 0.1 + (3784 x 1.3) / 32767 is
+// 0x3E801099, where r x (factor x unit) gives ...9A.
+TEST_F(Stage4Test, CreatesFirstCountdownRoundsInItsOrder) {
+  using namespace stages;
+  put_f32(kImgS4EventBase, 0.1f);
+  put_f32(kImgS4EventRand, 1.3f);
+  put_f32(kImgS4RandUnit, 1.0f / 32767.0f);
+  fakes[crt::rand].returns(3784);
+  put_u32(kStage4Object, 0);
+  Fake panels(stage4_panel_load), set(stage4_set_load);
+  panels.returns(1);
+  set.returns(1);
+  stage4_create(&c);
+  const uint32_t obj = R32(kStage4Object);
+  ASSERT_NE(obj, 0u);
+  EXPECT_EQ(R32(obj + so::kEventCountdown), 0x3E801099u);
+}
+
 TEST_F(Stage4Test, CreatePlayersMaskFollowsThePlayerRecords) {
   namespace pr = play::player_record;
   struct Case {
