@@ -273,7 +273,7 @@ TEST_F(Stage4Test, CreateLoadsEverythingInOrder) {
 
 // The first countdown is base + (r x factor) x unit: 0.1 + (3784 x 1.3) / 32767 is
 // 0x3E801099, where r x (factor x unit) gives ...9A.
-TEST_F(Stage4Test, CreatesFirstCountdownRoundsInItsOrder) {
+TEST_F(Stage4Test, CreateRoundsTheFirstCountdownInItsOrder) {
   using namespace stages;
   put_f32(kImgS4EventBase, 0.1f);
   put_f32(kImgS4EventRand, 1.3f);
