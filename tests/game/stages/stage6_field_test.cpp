@@ -1,6 +1,7 @@
 #include "game/stages/stage6_field.h"
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 #include "game/draw2d/draw2d_list.h"
@@ -614,6 +615,17 @@ TEST_F(Stage6FieldTest, APieceShotDownBurstsIsFreedAndPaysByDistance) {
   EXPECT_EQ(cone.call(2).arg(0), 4u);
   EXPECT_EQ(cone.call(2).arg(4), 20u);
   EXPECT_EQ(fakes[effects::particle_spawn_toward].count(), 3u);
+}
+
+// The worth int((front - scale) / B + 1), the difference first: with B = 0.7 a piece at scale
+// 1.3000001 is worth exactly 2, where front / B - scale / B + 1 is 1.9999999 and pays 100 less.
+TEST_F(Stage6FieldTest, APiecesWorthRoundsInItsOrder) {
+  put_f32(stages::kImgS6Mid, 0.7f);
+  put_piece(3, 0.75f, std::bit_cast<float>(0x3FA66667u));
+  put_rect(piece(3) + pc::kRect, 40, 60, 16, 16);
+  put_u32(piece(3) + pc::kFrame, 6);
+  ASSERT_EQ(stages::stage6_piece_shot(&c, 0, 44, 76), 1u);
+  EXPECT_EQ(RS32(kObj + so::kPoints), 200);
 }
 
 TEST_F(Stage6FieldTest, OfOverlappingPiecesTheLaterSlotIsShot) {
