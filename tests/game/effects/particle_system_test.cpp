@@ -1175,6 +1175,27 @@ TEST_F(ParticleUpdateTest, ASpriteThatIsNotAddedKillsItsParticle) {
   }
 }
 
+// A re-aimed particle's speed is L x (F1EC + slope x r): with L = 1.3 and r = 37 it is
+// 0x3F567FFF, where L x F1EC + L x (slope x r) gives 0x3F568000.
+TEST_F(ParticleUpdateTest, AReaimsSpeedRoundsInItsOrder) {
+  Fake ground{effects::particle_ground_bounce, [](Ctx* t) {
+                put_v3(t->r[5], {7.0f, -3.0f, 8.0f});
+                put_v3(t->r[6], {0.0f, 1.0f, 0.0f});
+                t->r[3] = 1;
+              }};
+  Fake length{math::vec3_length, [](Ctx* t) { vecmat::set_f1(t, 1.3f); }};
+  Fake turn{math::mtx44_turn_toward};
+  Fake direction{math::vec3_random_direction, [](Ctx* t) { put_v3(t->r[3], {0.0f, 1.0f, 0.0f}); }};
+  Fake transform{math::mtx44_transform_point, [](Ctx* t) { put_v3(t->r[3], {0.6f, 0.8f, 0.0f}); }};
+  place_block();
+  put_kind(5, 0, 0x0100, 3, 0);
+  moving(3, 5);
+  rolls = {37};
+  update(0.5f);
+  EXPECT_EQ(vecmat::v3_bits(slot(3) + pt::kVelocity),
+            (vecmat::Bits3{0x3F00B333u, 0x3F2B9999u, 0u}));
+}
+
 TEST_F(ParticleUpdateTest, CollisionsBounceSpawnKillOrReaim) {
   Fake ground{effects::particle_ground_bounce, [](Ctx* t) {
                 put_v3(t->r[5], {7.0f, -3.0f, 8.0f});
