@@ -74,6 +74,19 @@ TEST_F(ShoveReactionTest, TurnAndPushFollowTheAngleBetweenRootLineAndLineOfSight
   EXPECT_EQ(cues.play.count(), 4u);
 }
 
+// The push speed is speed x (1 - |d| x rate), the difference first: with a speed of 1.3 and a
+// rate of 0.7, speed - speed x (|d| x rate) would round apart.
+TEST_F(ShoveReactionTest, ThePushSpeedRoundsInItsOrder) {
+  put_f32(kImgRockAmplitude, 1.3f);
+  put_f32(kImgReactionHalf, 0.7f);
+  put_v3(node(0) + sn::kPosition, {1, 0, -4});
+  put_v3(0x80540000u, {0, 0, 0});
+  shove_hit(&c, node(0), 0x80540000u, 0, object(0), 0, 0);
+  const float turn = RF32(object(0) + so::kTurnRate);  // |d| x 0.7, positive here
+  ASSERT_GT(turn, 0.0f);
+  EXPECT_EQ(R32(object(0) + so::kSpeed), f32_bits(1.3f * (1.0f - turn)));
+}
+
 TEST_F(ShoveReactionTest, AHitOnAChildShovesTheRootFromTheStart) {
   put_v3(node(0) + sn::kPosition, {0, 0, -2});
   put_floats(object(0), {9, 9, 9, 9, 0, 0, 0, 0.75f});  // clock, pivot, direction, angle
