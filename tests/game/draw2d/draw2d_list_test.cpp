@@ -195,6 +195,21 @@ TEST_F(Draw2dListTest, RotateCornersKeepsZ) {
   for (uint32_t i = 0; i < 12; ++i) EXPECT_EQ(RF32(kCorners + 4 * i), want[i]) << i;
 }
 
+// Each corner turns to (x cos - y sin) + cx and (x sin + y cos) + cy, the centre added last:
+// with cos 0.8 and sin 0.6 about the centre of (10.1, 20.3) - (40.7, 60.9), x cos - (y sin - cx)
+// or x sin + (y cos + cy) would move corners 0 and 3.
+TEST_F(Draw2dListTest, RotatedCornersAddTheCentreLast) {
+  Fake cosf(math::trig_cos, [](Ctx* c) { c->f[1][0] = double(0.8f); });
+  Fake sinf(math::trig_sin, [](Ctx* c) { c->f[1][0] = double(0.6f); });
+  constexpr uint32_t kCorners = 0x80340000u;
+  put_floats(kCorners, {10.1f, 20.3f, 7, 40.7f, 20.3f, 7, 40.7f, 60.9f, 7, 10.1f, 60.9f, 7});
+  draw2d::quad2d_rotate_corners(&c, kCorners, 0.6435f);
+  const uint32_t want[12] = {0x41CAB852u, 0x4172E144u, f32_bits(7), 0x424747AEu,
+                             0x420628F6u, f32_bits(7), 0x41CBAE14u, 0x42840A3Eu,
+                             f32_bits(7), 0x3F7AE140u, 0x423EA3D7u, f32_bits(7)};
+  for (uint32_t i = 0; i < 12; ++i) EXPECT_EQ(R32(kCorners + 4 * i), want[i]) << i;
+}
+
 TEST_F(Draw2dListTest, AddColourUsesTheLevelForEveryChannel) {
   EXPECT_EQ(add(0, 0, 4, 4, tex, 0, 0, 16, 32, 0xAB000080u, 2, 0.0f, true), 1u);
   for (uint32_t k = 0; k < 4; ++k)
