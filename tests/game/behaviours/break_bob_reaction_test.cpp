@@ -233,6 +233,18 @@ TEST_F(BreakBobReactionTest, AFrameBobsAndRocksByTheLinearFactor) {
   EXPECT_EQ(RF32(kObject + bb::kPhase), phase + e * 0.25f - kWrap);
 }
 
+// The swing is (e x amplitude) x sin: with an amplitude of 1.3 and a sine of 0.9 at t = 0.4 it
+// is 0x3F6F9DB1, where e x (amplitude x sin) gives ...B2.
+TEST_F(BreakBobReactionTest, TheSwingRoundsInItsOrder) {
+  put_f32(kImgRockAmplitude, 1.3f);
+  Fake sine{math::trig_sin, [](Ctx* c) { vecmat::set_f1(c, 0.9f); }};
+  put_u32(kNode + sn::kMesh, kPartner);
+  put_floats(kObject, {0.2f, 6.0f, 0, 0});
+  put_u8(kObject + bb::kState, uint8_t(kBreakBobBroken));
+  break_bob_step(&c, kNode, kObject, 0.2f);
+  EXPECT_EQ(R32(kObject + bb::kSwing), 0x3F6F9DB1u);
+}
+
 TEST_F(BreakBobReactionTest, TheSecondSpawnAndTheEndFollowTheClock) {
   put_u32(kNode + sn::kMesh, kPartner);
   struct Case {

@@ -148,6 +148,21 @@ TEST_F(ChainTumbleEmitterTest, TheLaunchPointsAwayFromTheViewerWithRandomAxesAnd
   EXPECT_EQ(cues.play.call(0).arg(1), kChainTumbleCue);
 }
 
+// The spread (spread x r) x unit - centre on x and unit x (spread x r) - centre on z: with a
+// unit of 1 / 32767 and a spread of 1.3 each rounds apart from its regrouped form.
+TEST_F(ChainTumbleEmitterTest, TheLaunchSpreadRoundsInItsOrder) {
+  const float k = 1.0f / 32767.0f;
+  put_f32(kImgReactionRandomScale, k);
+  put_f32(kImgFlightSpread, 1.3f);
+  put_f32(kImgFlightSpreadCentre, 0.1f);
+  put_v3(node(0) + sn::kPosition, {0, 0, 0});
+  draws({3, 0, 4, 0, 5, 0, 40, 77, 172});
+  hit(0);
+  EXPECT_EQ(vecmat::v3_bits(kObject + ct::kVelocity),
+            vecmat::bits3((1.3f * 40.0f) * k - 0.1f, kLift + 77.0f * k,
+                          kSpeed + (k * (1.3f * 172.0f) - 0.1f)));
+}
+
 TEST_F(ChainTumbleEmitterTest, AForwardLaunchFlipsTheEmitterAxisDepthOnly) {
   put_v3(node(0) + sn::kPosition, {0, 0, -20});  // away from the viewer is -z
   hit(0);

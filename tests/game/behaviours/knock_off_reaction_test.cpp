@@ -98,6 +98,22 @@ TEST_F(KnockOffTest, EachHitRoutineAlternatesItsOwnAxisAndPlaysItsCues) {
   }
 }
 
+// The throw adds u x scale x side to x and z and sets y to lift + u x scale x up, the products
+// from the left: with a scale of 1 / 32767, a side factor of 0.13 and an up factor of 0.7 each
+// component rounds apart from u x (scale x factor).
+TEST_F(KnockOffTest, TheThrowsDrawsRoundInTheirOrder) {
+  const float k = 1.0f / 32767.0f;
+  put_f32(kImgReactionRandomScale, k);
+  put_f32(kImgWobbleAngle, 0.13f);
+  put_f32(kImgFlightTime, 0.7f);
+  put_u32(kKnockOffToggle, 0);
+  draws({790, 623, 1870, 5, 10, 20, 30});
+  knock_off_hit(&c, kNode, kPoint, kVector, kObject, 0, 0);
+  EXPECT_EQ(vecmat::v3_bits(kObject + ko::kVelocity),
+            vecmat::bits3(-10.0f + 790.0f * k * 0.13f, kLift + 623.0f * k * 0.7f,
+                          1.0f + 1870.0f * k * 0.13f));
+}
+
 TEST_F(KnockOffTest, RandomPartsAreMaskedBeforeUse) {
   // rand & 5 gives one of four spin speeds; the angle rates take the low byte; the velocity's
   // parts take 15 bits.

@@ -108,6 +108,22 @@ TEST_F(LaunchTest, HitCountsSwapsAndLaunchesAwayFromTheViewpoint) {
   EXPECT_EQ(score.count(), 0u);
 }
 
+// The jitter (spread x r) x scale - centre on x and scale x (spread x r) - centre on z: with a
+// scale of 1 / 32767 and a spread of 1.3 each rounds apart from its regrouped form.
+TEST_F(LaunchTest, VelocityJitterRoundsInItsOrder) {
+  nodes({"crate"});
+  put_f32(kImgReactionRandomScale, 1.0f / 32767.0f);
+  put_f32(kImgFlightSpread, 1.3f);
+  put_f32(kImgFlightSpreadCentre, 0.1f);
+  rnd.values = {1, 2, 3, 4, 5, 6, 599, 8, 844};
+  relay(0);
+  const float k = 1.0f / 32767.0f;
+  const V3 v = {0.6f * 3.0f, 0.0f, 0.8f * 3.0f};
+  EXPECT_EQ(vecmat::v3_bits(kObject + lo::kVelocity),
+            vecmat::bits3(v.x + ((1.3f * 599.0f) * k - 0.1f), K(kImgLaunchLift) + 8.0f * k,
+                          v.z + (k * (1.3f * 844.0f) - 0.1f)));
+}
+
 TEST_F(LaunchTest, ScoresFromTheFourthHitWhileThePartnerMeshShows) {
   nodes({"crate"});
   struct Case {

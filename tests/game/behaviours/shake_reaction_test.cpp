@@ -125,4 +125,29 @@ TEST_F(ShakeReactionTest, EachFrameRestoresTheKeptMatrixThenBouncesAndTurnsIt) {
     EXPECT_EQ(R32(kObject + group_object::kStepRoutine), k.ends ? 0u : shake_step.addr);
   }
 }
+
+// The bounce (s x (1 - t)) x height, g = 1 + ((spread x t) x t - t) and each angle turn x ((r x
+// unit) x g): with a sine of 0.9, a height factor of 0.3, a spread of 1.3, a turn of 0.7 and a
+// unit of 1 / 32767 at t = 0.3, each regrouping moves the bounce or an angle by an ulp.
+TEST_F(ShakeReactionTest, TheBounceAndTheTurnRoundInTheirOrder) {
+  const float k = 1.0f / 32767.0f;
+  put_f32(kImgBossBarWidth, 0.3f);
+  put_f32(kImgFlightSpread, 1.3f);
+  put_f32(kImgWobbleStep, 0.7f);
+  put_f32(kImgReactionRandomScale, k);
+  Fake sine{math::trig_sin, [](Ctx* c) { vecmat::set_f1(c, 0.9f); }};
+  M44 base = kAimed;
+  base[5] = base[13] = 0;  // the bounced height alone in the turned matrix's [3][1]
+  put_m44(kObject + sk::kMatrix, base);
+  put_f32(kObject + sk::kClock, 0.1f);
+  draws({13, 1, 13});
+  shake_step(&c, kNode, kObject, 0.2f);
+  const float t = 0.1f + 0.2f;
+  base[13] = (0.9f * (1.0f - t)) * 0.3f;
+  const float g = 1.0f + (1.3f * t * t - t);
+  const auto a = [&](float r) { return 0.7f * ((r * k) * g); };
+  EXPECT_EQ(vecmat::m44_bits(kNode + sn::kMatrix),
+            vecmat::m44_bits(
+                mul44(angles_rotation({0.5f, 0.25f, 0.125f}, {a(13), a(1), a(13)}, 1), base)));
+}
 }  // namespace

@@ -74,6 +74,19 @@ TEST_F(ShoveReactionTest, TurnAndPushFollowTheAngleBetweenRootLineAndLineOfSight
   EXPECT_EQ(cues.play.count(), 4u);
 }
 
+// The push speed is speed x (1 - |d| x rate), the difference first: with a speed of 1.3 and a
+// rate of 0.7, speed - speed x (|d| x rate) would round apart.
+TEST_F(ShoveReactionTest, ThePushSpeedRoundsInItsOrder) {
+  put_f32(kImgRockAmplitude, 1.3f);
+  put_f32(kImgReactionHalf, 0.7f);
+  put_v3(node(0) + sn::kPosition, {1, 0, -4});
+  put_v3(0x80540000u, {0, 0, 0});
+  shove_hit(&c, node(0), 0x80540000u, 0, object(0), 0, 0);
+  const float turn = RF32(object(0) + so::kTurnRate);  // |d| x 0.7, positive here
+  ASSERT_GT(turn, 0.0f);
+  EXPECT_EQ(R32(object(0) + so::kSpeed), f32_bits(1.3f * (1.0f - turn)));
+}
+
 TEST_F(ShoveReactionTest, AHitOnAChildShovesTheRootFromTheStart) {
   put_v3(node(0) + sn::kPosition, {0, 0, -2});
   put_floats(object(0), {9, 9, 9, 9, 0, 0, 0, 0.75f});  // clock, pivot, direction, angle
@@ -132,6 +145,21 @@ TEST_F(ShoveReactionTest, AFrameSlidesAndTurnsByTheFallingFactorAndRebuildsTheMa
   EXPECT_EQ(walk.call(0).arg(0), node(1));
   EXPECT_EQ(R32(o + group_object::kStepRoutine), shove_step.addr);
   EXPECT_EQ(shape.count(), 0u);
+}
+
+// Each step is ((component x s) x dt) / span and the turn ((k x rate) x dt) / span + angle. With
+// a span of 3, a step of 1/3 and a speed of 1.3, grouping s x dt (or dt / span) first moves every
+// component by an ulp or two, and k x (rate x dt) moves the angle.
+TEST_F(ShoveReactionTest, TheSlideAndTurnRoundInTheirOrder) {
+  const uint32_t o = object(0), n = node(0);
+  put_f32(kImgBossBarLeft, 3.0f);
+  put_floats(o, {0.3f, 0, 0, 0, 0.1f, 0.7f, 0.8f, 0.1f, 1.3f, 1.3f});
+  put_v3(n + sn::kPosition, {0, 0, 0});
+  shove_step(&c, n, o, 1.0f / 3.0f);
+  EXPECT_EQ(R32(o + so::kClock), 0x3F222222u);  // t = 0.3 + 1/3; k = 1 - t / 3 = 0x3F49F49F
+  EXPECT_EQ(R32(o + so::kAngle), 0x3E5B15DEu);
+  EXPECT_EQ(vecmat::v3_bits(n + sn::kPosition),
+            (vecmat::Bits3{0x3C3AB25Bu, 0x3DA35C0Fu, 0x3DBAB25Bu}));
 }
 
 TEST_F(ShoveReactionTest, TheShoveEndsOnTheFrameThatReachesItsSpanAndRefreshesTheTree) {

@@ -138,6 +138,19 @@ TEST_F(SwingTest, StepSwingsWithADecayingCosineUntilTheDuration) {
     EXPECT_EQ(vecmat::m44_bits(kNode + sn::kMatrix), vecmat::m44_bits(want));
   }
 }
+// The angle is ((1 - t / T) x amplitude) x cos: with an amplitude of 0.7 and a cosine of 0.9 at
+// t = 0.3 it is 0x3F091687, where (amplitude - (t / T) x amplitude) x cos gives ...86.
+TEST_F(SwingTest, TheSwingAngleRoundsInItsOrder) {
+  put_floats(kImgReactionZero, {0.0f, kSearchStart, kDuration, kEnded, 0.7f, 1.0f, 3.0f});
+  Fake cosine{math::trig_cos, [](Ctx* c) { vecmat::set_f1(c, 0.9f); }};
+  put_f32(kObject + sw::kClock, 0.1f);
+  put_v3(kObject + sw::kAxis, {0, 1, 0});
+  const size_t turns = math_fakes.rotation_axis.count();
+  swing_step(&c, kNode, kObject, 0.2f);
+  ASSERT_EQ(math_fakes.rotation_axis.count(), turns + 1);
+  EXPECT_EQ(f32_bits(float(math_fakes.rotation_axis.calls().back().farg(0))), 0x3F091687u);
+}
+
 // ---- through the group manager ----
 
 TEST_F(SwingTest, ThroughTheManagerTheSwingRunsItsTimeAndTheObjectStaysHittable) {

@@ -193,6 +193,18 @@ TEST_F(ToppleSpinHopTest, ToppleStepOvershootsTurnsAndStopsAtTheEnd) {
   }
 }
 
+// The angle is final - ((1 - t / T) x final) x cos: with a cosine of 0.9 at t = 0.3 it is
+// 0x3E90624E, where final - (final - (t / T) x final) x cos gives ...50.
+TEST_F(ToppleSpinHopTest, TheToppleAngleRoundsInItsOrder) {
+  Fake cosine{math::trig_cos, [](Ctx* c) { vecmat::set_f1(c, 0.9f); }};
+  put_f32(kObject + to::kClock, 0.1f);
+  put_f32(kObject + to::kFinalAngle, 1.2f);
+  put_v3(kObject + to::kAxis, {0, 0, 2});
+  put_u32(kNode + sn::kBlock, kShape);
+  topple_step(&c, kNode, kObject, 0.2f);
+  EXPECT_EQ(R32(kObject + to::kAngle), 0x3E90624Eu);
+}
+
 // ---- spin-hop ----
 
 TEST_F(ToppleSpinHopTest, SpinHopHitIsRefusedOnlyWhileBusy) {

@@ -91,6 +91,23 @@ TEST_F(WobbleReactionTest, EachHitLeansFurtherUpToTheLimitAndTurnsByOneStep) {
   }
 }
 
+// The lean grows by ((step x r) x unit + step) and the axis turns by (r x unit) x tilt + tilt:
+// with a step of 0.3, a unit of 1 / 32767 and a tilt of 0.7, step x (r x unit) or r x (unit x
+// tilt) would move them by an ulp.
+TEST_F(WobbleReactionTest, TheHitsDrawsRoundInTheirOrder) {
+  const float k = 1.0f / 32767.0f;
+  put_f32(kImgWobbleStep, 0.3f);
+  put_f32(kImgReactionRandomScale, k);
+  put_f32(kImgWobbleAngle, 0.7f);
+  put_f32(kObject + wo::kLean, 0.1f);
+  put_f32(kObject + wo::kTurn, 1.0f);
+  draws({609, 174});
+  wobble_hit(&c, kNode, 0, 0, kObject, 0, 0);
+  EXPECT_EQ(f32_bits(RF32(kObject + wo::kLean)), f32_bits(0.3f * 609.0f * k + 0.3f + 0.1f));
+  const float angle = 174.0f * k * 0.7f + 0.7f;
+  EXPECT_EQ(get_v3(kObject + wo::kLeanAxis), vecmat::xform({10, 0, -1}, y_rotation(angle), false));
+}
+
 TEST_F(WobbleReactionTest, AHitDrawsALeanAxisAcrossTheLineOfSightAndAppliesThePoseAtOnce) {
   put_f32(kObject + wo::kLean, 0.1f);
   put_f32(kObject + wo::kTurn, 1.0f);

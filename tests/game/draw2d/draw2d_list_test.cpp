@@ -102,6 +102,20 @@ TEST_F(Draw2dListTest, AddQueuesTheQuadWithItsTexelRectangle) {
   EXPECT_EQ(fabs_.count(), 1u);
 }
 
+// u1 = sw / W + sx / W and v1 = sh / H + sy / H, each quotient rounded: on a 12 x 24 texture
+// 4/12 + 1/12 and 8/24 + 2/24 give 0x3ED55556, where (sx + sw) / W would give 0x3ED55555.
+TEST_F(Draw2dListTest, AddDividesEachSourceEdgeByTheTextureSize) {
+  tpl.files["b.tpl"] = make_palette(12, 24, 4);
+  const uint32_t t12 = load("b.tpl");
+  EXPECT_EQ(add(0, 0, 8, 8, t12, 1, 2, 4, 8, 0xFF000000u, 0, 0.0f), 1u);
+  const uint32_t twelfth = 0x3DAAAAABu, sum = 0x3ED55556u;
+  const uint32_t want[4][2] = {{twelfth, twelfth}, {sum, twelfth}, {sum, sum}, {twelfth, sum}};
+  for (uint32_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(f32_bits(vertex(0, k).u), want[k][0]) << k;
+    EXPECT_EQ(f32_bits(vertex(0, k).v), want[k][1]) << k;
+  }
+}
+
 TEST_F(Draw2dListTest, AddResults) {
   struct Case {
     const char* what;
@@ -179,6 +193,21 @@ TEST_F(Draw2dListTest, RotateCornersKeepsZ) {
   // Half a turn about (1, 2).
   std::vector<float> want = {2, 4, 7, 0, 4, 7, 0, 0, 7, 2, 0, 7};
   for (uint32_t i = 0; i < 12; ++i) EXPECT_EQ(RF32(kCorners + 4 * i), want[i]) << i;
+}
+
+// Each corner turns to (x cos - y sin) + cx and (x sin + y cos) + cy, the centre added last:
+// with cos 0.8 and sin 0.6 about the centre of (10.1, 20.3) - (40.7, 60.9), x cos - (y sin - cx)
+// or x sin + (y cos + cy) would move corners 0 and 3.
+TEST_F(Draw2dListTest, RotatedCornersAddTheCentreLast) {
+  Fake cosf(math::trig_cos, [](Ctx* c) { c->f[1][0] = double(0.8f); });
+  Fake sinf(math::trig_sin, [](Ctx* c) { c->f[1][0] = double(0.6f); });
+  constexpr uint32_t kCorners = 0x80340000u;
+  put_floats(kCorners, {10.1f, 20.3f, 7, 40.7f, 20.3f, 7, 40.7f, 60.9f, 7, 10.1f, 60.9f, 7});
+  draw2d::quad2d_rotate_corners(&c, kCorners, 0.6435f);
+  const uint32_t want[12] = {0x41CAB852u, 0x4172E144u, f32_bits(7), 0x424747AEu,
+                             0x420628F6u, f32_bits(7), 0x41CBAE14u, 0x42840A3Eu,
+                             f32_bits(7), 0x3F7AE140u, 0x423EA3D7u, f32_bits(7)};
+  for (uint32_t i = 0; i < 12; ++i) EXPECT_EQ(R32(kCorners + 4 * i), want[i]) << i;
 }
 
 TEST_F(Draw2dListTest, AddColourUsesTheLevelForEveryChannel) {

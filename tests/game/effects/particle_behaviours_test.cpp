@@ -328,6 +328,40 @@ TEST_F(ParticleBehaviourTest, StretchSpriteSizesAndList) {
   }
 }
 
+// The sizes' factors in their stated grouping, with K1 = 0.7, a rand scale of 1 / 32767 and
+// the game's own rand: the pulse's flicker F214 + (F1F0 x r) x K1, the stretch's (F1F0 x r) x
+// F20C and (size x K1) x g. Each of these sizes moves by an ulp or more when one of those
+// products is regrouped.
+TEST_F(ParticleBehaviourTest, SpriteSizesRoundInTheirOrder) {
+  constexpr float kHalf = 0.7f, kScale = 1.0f / 32767.0f;
+  put_f32(kImgHalf, kHalf);
+  put_f32(kImgRandScale, kScale);
+  put_u32(crt::kRandState, 12345);
+  {
+    SCOPED_TRACE("pulse");
+    particle(13, 4.3f, 5.0f);
+    uint32_t s0 = seed();
+    particle_behaviour_pulse_sprite(&c, kP, kind_rec(13), 0, 0.1f);
+    const float left = 4.3f - 0.1f, elapsed = 5.0f - left;
+    float f = 2.0f - (2.0f * elapsed) / 5.0f;
+    f = f * (0.8f + (kScale * float(lcg(s0))) * kHalf);
+    ASSERT_FALSE(sprites.empty());
+    EXPECT_EQ(f32_bits(sprites.back().a), f32_bits(3.0f * f));
+    EXPECT_EQ(f32_bits(sprites.back().b), f32_bits(6.0f * f));
+  }
+  {
+    SCOPED_TRACE("stretch");
+    particle(17, 3.0f, 5.0f);
+    put_u32(crt::kRandState, 12414);
+    uint32_t s0 = seed();
+    particle_behaviour_stretch_sprite(&c, kP, kind_rec(17), 0, 0.1f);
+    const float g = (kScale * float(lcg(s0))) * 0.75f + 1.25f;
+    ASSERT_FALSE(sprites.empty());
+    EXPECT_EQ(f32_bits(sprites.back().a), f32_bits((3.0f * kHalf) * g));
+    EXPECT_EQ(f32_bits(sprites.back().b), f32_bits(6.0f * g));
+  }
+}
+
 TEST_F(ParticleBehaviourTest, BouncingSpriteScattersOnceOnEachGround) {
   const float dt = 0.5f;
   const auto fresh = [&](float own) {

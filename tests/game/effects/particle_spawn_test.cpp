@@ -451,6 +451,19 @@ TEST_F(VariantSpawnTest, TheScatterThrowsKindSevenWithRandomSpeedAndLife) {
   }
 }
 
+// The life is (kind life x m) x F, the kind's life first: 3 x 133 x 0.01 is 0x407F5C29, where
+// 3 x (133 x 0.01) gives ...28.
+TEST_F(VariantSpawnTest, TheScattersLifeRoundsInItsOrder) {
+  Fake direction{math::vec3_random_direction, [](Ctx* t) { put_v3(t->r[3], {0.0f, 0.6f, 0.8f}); }};
+  put_f32(effects::kImgByteMax, 256.0f);
+  put_floats(effects::kImgScatterAngle, {1.5f, 0.01f});
+  put_floats(kind_rec(7) + pk::kLifeDefault, {3.0f});
+  rolls = {0x10, 0x5};
+  effects::particle_spawn_scatter(&c, kPos, 0, 1, 6.0f);
+  ASSERT_EQ(spawned.size(), 1u);
+  EXPECT_EQ(f32_bits(spawned[0].life), 0x407F5C29u);
+}
+
 // ---- The particle carrying a mesh instance ----------------------------------------------------
 
 class InstanceSpawnTest : public VariantSpawnTest {

@@ -484,6 +484,14 @@ TEST_F(ParticleSpawnTest, AScreenParticleIsPlacedFromScreenTerms) {
   EXPECT_EQ(get_v3(p() + pt::kVelocity), (V3{0.0f, 0.0f, 0.0f}));
 }
 
+// y = V12 x (((h - 2y) / h) x z'): from (1, 2, 1.3) it is 0x3F175E36, where (V12 x ((h - 2y)
+// / h)) x z' gives ...35.
+TEST_F(ParticleSpawnTest, AScreenParticlesHeightRoundsInItsOrder) {
+  put_v3(kVecA, {1.0f, 2.0f, 1.3f});
+  ASSERT_EQ(spawn(5, 3), 1);
+  EXPECT_EQ(R32(p() + pt::kPosition + 4), 0x3F175E36u);
+}
+
 // The spawn flags: the draws each takes and the fields they give.
 TEST_F(ParticleSpawnTest, SpawnFlagsDrawAndApplyInOrder) {
   const float q = 1.0f / 32768.0f;
@@ -654,6 +662,21 @@ TEST_F(ParticleRoutinesTest, HitSpawnChoosesTheSpawnerBySettingAndKind) {
   }
 }
 
+// The spawner's size factor is (F1EC + r x scale) x F1F4: with 0.7, 1 / 32767 and 1.3 it is
+// 0x3F68F85B for r = 1, where F1EC x F1F4 + (r x scale) x F1F4 gives an ulp less.
+TEST_F(ParticleRoutinesTest, HitSpawnsSizeFactorRoundsInItsOrder) {
+  Fake spawner{defs::spawner_spawn_alt};
+  put_f32(effects::kImgHalf, 0.7f);
+  put_f32(effects::kImgRandScale, 1.0f / 32767.0f);
+  put_f32(effects::kImgHitScale, 1.3f);
+  put_u32(kSettingWord, 3);
+  put_u32(kP + pt::kKind, 5);
+  rolls = {1};
+  effects::particle_hit_spawn(&c, kP, kPoint, kNormal, -1);
+  ASSERT_EQ(spawner.count(), 1u);
+  EXPECT_EQ(f32_bits(float(spawner.call(0).farg(0))), 0x3F68F85Bu);
+}
+
 TEST_F(ParticleRoutinesTest, HitSpawnAttachesToTheObjectHit) {
   Fake spawner{defs::spawner_spawn_alt};
   constexpr uint32_t kState = 0x80610000u, kObjects = 0x80610100u, kArray = 0x80620000u;
@@ -768,6 +791,25 @@ TEST_F(TrailTest, TheTrailParticleFollowsTheReversedVelocity) {
                     (z - 0.5f) / 0.125f}));
     }
   }
+}
+
+// The trail's speed F210 + (r x scale) x F1EC, its life t x (F214 + (r' x scale) x F1EC) and
+// the way back to screen terms x' = F1EC x (W + (x W) / (z V8)), y' = H - F1EC x (H + (y H) /
+// (z V12)), z' = (z - F1EC) / F218, each step rounded: with F1EC = 0.7, a scale of 1 / 32767
+// and F218 = 0.3, every one of them moves under the other grouping of its terms.
+TEST_F(TrailTest, TheTrailsFactorsAndScreenTermsRoundInTheirOrder) {
+  put_f32(effects::kImgHalf, 0.7f);
+  put_f32(effects::kImgRandScale, 1.0f / 32767.0f);
+  put_f32(effects::kImgScreenDepth, 0.3f);
+  put_v3(kP + pt::kPosition, {1.1f, 1.0f / 3.0f, 7.7f});
+  put_u8(kP + pt::kScreenMode, 2);
+  rolls = {181, 160};
+  effects::particle_trail_spawn(&c, kP);
+  ASSERT_EQ(spawn.count(), 1u);
+  const FakeCall& call = spawn.call(0);
+  EXPECT_EQ(vecmat::v3_bits(call.arg(3)), (vecmat::Bits3{0x3DFA82ECu, 0x3E2701F3u, 0u}));
+  EXPECT_EQ(f32_bits(float(call.farg(0))), 0x401B599Eu);
+  EXPECT_EQ(vecmat::v3_bits(call.arg(2)), (vecmat::Bits3{0x43F89D89u, 0x42FFAD44u, 0x41BAAAAAu}));
 }
 
 TEST_F(ParticleRoutinesTest, ColourRampFollowsTheLifeFraction) {
@@ -1075,6 +1117,17 @@ TEST_F(ParticleUpdateTest, ColourFlagsAndTheSparkle) {
   EXPECT_EQ(sprites.at(0).colour, 0xFFFFFFFFu);
 }
 
+// The grey level is (255 x life left) / life total, truncated: 0.02 of 0.1 is 51, where 255 x
+// (life left / life total) is 50.999996.
+TEST_F(ParticleUpdateTest, TheGreyLevelRoundsInItsOrder) {
+  place_block();
+  put_kind(5, 0, 0x2000, 0, 0);
+  moving(3, 5, 0.04f);
+  put_f32(slot(3) + pt::kLifeTotal, 0.1f);
+  update(0.02f);
+  EXPECT_EQ(R32(slot(3) + pt::kColour), 0x33333333u);
+}
+
 TEST_F(ParticleUpdateTest, ScreenParticlesGoToTheStageLists) {
   const struct {
     uint8_t mode, count;
@@ -1126,6 +1179,27 @@ TEST_F(ParticleUpdateTest, ASpriteThatIsNotAddedKillsItsParticle) {
     update(0.5f);
     EXPECT_EQ(f(3, pt::kLifeLeft), r == 1 ? 5.5f : 0.0f);
   }
+}
+
+// A re-aimed particle's speed is L x (F1EC + slope x r): with L = 1.3 and r = 37 it is
+// 0x3F567FFF, where L x F1EC + L x (slope x r) gives 0x3F568000.
+TEST_F(ParticleUpdateTest, AReaimsSpeedRoundsInItsOrder) {
+  Fake ground{effects::particle_ground_bounce, [](Ctx* t) {
+                put_v3(t->r[5], {7.0f, -3.0f, 8.0f});
+                put_v3(t->r[6], {0.0f, 1.0f, 0.0f});
+                t->r[3] = 1;
+              }};
+  Fake length{math::vec3_length, [](Ctx* t) { vecmat::set_f1(t, 1.3f); }};
+  Fake turn{math::mtx44_turn_toward};
+  Fake direction{math::vec3_random_direction, [](Ctx* t) { put_v3(t->r[3], {0.0f, 1.0f, 0.0f}); }};
+  Fake transform{math::mtx44_transform_point, [](Ctx* t) { put_v3(t->r[3], {0.6f, 0.8f, 0.0f}); }};
+  place_block();
+  put_kind(5, 0, 0x0100, 3, 0);
+  moving(3, 5);
+  rolls = {37};
+  update(0.5f);
+  EXPECT_EQ(vecmat::v3_bits(slot(3) + pt::kVelocity),
+            (vecmat::Bits3{0x3F00B333u, 0x3F2B9999u, 0u}));
 }
 
 TEST_F(ParticleUpdateTest, CollisionsBounceSpawnKillOrReaim) {

@@ -1,5 +1,6 @@
 #include "game/flow/view_setup.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -189,6 +190,30 @@ TEST_F(ViewTestsTest, DepthAndSideTests) {
     EXPECT_EQ(depth_test(k.x, k.y, k.z, k.radius), k.want);
   }
   EXPECT_EQ(project.call(0).arg(2), kView + vr::kViewMatrix);
+}
+
+// The side tests compare z with x × A − R × A and −(x × A + R × A), each product rounded: with
+// x = ±1.3, R = 0.7 and A = 0.1 the edge is at z = 0x3D75C28E (inside), one ulp below it is
+// outside; (x − R) × A would put the edge an ulp further out.
+TEST_F(ViewTestsTest, TheSidePlanesSubtractTheRoundedProducts) {
+  put_f32(kView + vr::kDepthLower, 0.0f);
+  put_f32(kView + vr::kSlopeX, 0.1f);
+  put_f32(kView + vr::kSlopeY, 0.1f);
+  const float edge = std::bit_cast<float>(0x3D75C28Eu), nearer = std::nextafter(edge, 0.0f);
+  struct Case {
+    const char* name;
+    float x, y, z;
+    uint32_t want;
+  } cases[] = {
+      {"right, on the edge", 1.3f, 0, edge, 0},   {"right, nearer", 1.3f, 0, nearer, 1},
+      {"left, on the edge", -1.3f, 0, edge, 0},   {"left, nearer", -1.3f, 0, nearer, 1},
+      {"top, on the edge", 0, 1.3f, edge, 0},     {"top, nearer", 0, 1.3f, nearer, 1},
+      {"bottom, on the edge", 0, -1.3f, edge, 0}, {"bottom, nearer", 0, -1.3f, nearer, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(depth_test(k.x, k.y, k.z, 0.7f), k.want);
+  }
 }
 
 TEST_F(ViewTestsTest, RadiusScaleAndDepthOutput) {

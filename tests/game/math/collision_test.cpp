@@ -1,5 +1,6 @@
 #include "game/math/collision.h"
 
+#include <bit>
 #include <cmath>
 
 #include "game/math/vector.h"
@@ -149,6 +150,18 @@ TEST_F(IntersectTest, SphereSphereWorkerWithoutRecordGivesTheRawDifference) {
   EXPECT_EQ(math::intersect_sphere_sphere(&c, kCentreA, kCentreB, 1.5f, 1.0f, kNormal, 0u), 1u);
   EXPECT_EQ(get_v3(kNormal), (V3{-2, 0, 0}));
   EXPECT_EQ(vec.sqrt.count(), 0u);  // no square root without a record
+}
+
+// The contact test q < r × r with q = (dx·dx + dy·dy) + dz·dz. Here dy·dy and dz·dz are each
+// under half an ulp of dx·dx: added one at a time they leave it, and q stays an ulp below r × r
+// (a hit); added to each other first they make a whole ulp and q reaches r × r (a miss).
+TEST_F(IntersectTest, TheSphereTestsSumTheSquaresInOrder) {
+  const float x = std::bit_cast<float>(0x3F356000u), y = std::bit_cast<float>(0x3921E89Bu);
+  const float r = std::bit_cast<float>(0x3F356001u);  // r × r = 0x3F0080E5
+  put_v3(kCentreA, {x, y, y});
+  put_v3(kCentreB, {0, 0, 0});
+  EXPECT_EQ(math::intersect_sphere_sphere(&c, kCentreA, kCentreB, 0.5f, r - 0.5f, kNormal, 0u), 1u);
+  EXPECT_EQ(math::intersect_point_sphere(&c, kCentreA, kCentreB, r, kNormal, 0u), 1u);
 }
 
 TEST_F(IntersectTest, PointSphereEitherOrderPointsFromTheCentreToThePoint) {
@@ -374,6 +387,16 @@ TEST_F(IntersectTest, SegmentHullThroughShapeIntersectTurnsTheFractionIntoDepth)
       EXPECT_EQ(R32(kFaceNormal), kSentinel);
     }
   }
+}
+
+// X = S0 + f × (S1 − S0) and depth = length factor × (1 − f), f = 0x3F2D6B5B: the blends
+// S0 × (1 − f) + S1 × f and S0 + (f × S1 − f × S0) move x and z, 3 − 3 × f moves the depth.
+TEST_F(IntersectTest, SegmentHullHitPointAndDepthRoundInTheirOrder) {
+  two_ends(kA, S::kSegment, {0.1f, 0.7f, 0.1f}, {1.0f / 3.0f, -1.0f / 3.0f, 1.0f / 3.0f}, 3.0f);
+  hull_shape(kB);
+  EXPECT_EQ(intersect(kA, kB), 1u);
+  EXPECT_EQ(words(kRec, 4),
+            (std::vector<uint32_t>{0x3E842109u, 0x00000000u, 0x3E842109u, 0x3F77BDEFu}));
 }
 
 constexpr uint32_t kSlot = 0x80500000;

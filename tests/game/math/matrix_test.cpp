@@ -191,6 +191,35 @@ TEST_F(Mtx44Test, ProjectPointIntoItsOwnInputsRereadsThem) {
   EXPECT_EQ(fk->memcpy_flush.count(), 0u);
 }
 
+// Each column of kR, with the point (1.3, 1/3, 0.1), rounds differently under every other
+// grouping of ((x·m0 + y·m1) + z·m2) + m3: x·m0 + (y·m1 + z·m2), the translation added
+// earlier, z before y. The projection then multiplies by 1 / w: dividing by w instead moves z'.
+// Every path: the whole-column one, in place, and seen through the uncached mirror.
+TEST_F(Mtx44Test, TransformAndProjectSumTheTermsInOrder) {
+  constexpr uint32_t kMirror = 0x40000000;
+  const M44 kR = {0.3f,         3.0f,  0.7f,  3.0f,  1.1f,  3.0f, 1.3f,        1.0f / 3.0f,
+                  -1.0f / 3.0f, -1.3f, -0.7f, -1.3f, -0.1f, 1.1f, 2.0f / 3.0f, 0.7f};
+  const Bits3 moved = {0x3F1F92C5u, 0x40BBD709u, 0x3FF851EAu};  // w = 0x40929875
+  const Bits3 projected = {0x3E0B54E1u, 0x3FA4033Bu, 0x3ED8D21Fu};
+  struct Case {
+    const char* what;
+    uint32_t out, in, m;
+  } cases[] = {{"apart", Q, P, MA},
+               {"in place", P, P, MA},
+               {"output through the mirror", Q | kMirror, P, MA},
+               {"matrix through the mirror", Q, P, MA | kMirror}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    put_m44(MA, kR);
+    put_v3(P, {1.3f, 1.0f / 3.0f, 0.1f});
+    transform(k.out, k.in, k.m);
+    EXPECT_EQ(v3_bits(k.out & ~kMirror), moved);
+    put_v3(P, {1.3f, 1.0f / 3.0f, 0.1f});
+    project(k.out, k.in, k.m);
+    EXPECT_EQ(v3_bits(k.out & ~kMirror), projected);
+  }
+}
+
 TEST_F(Mtx44Test, ScaleMultipliesEveryElement) {
   put_m44(MA, kM);
   math::mtx44_scale(&c, MA, 1.0);

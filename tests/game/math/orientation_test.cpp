@@ -1,5 +1,6 @@
 #include "game/math/orientation.h"
 
+#include <bit>
 #include <cmath>
 
 #include "game/math/matrix.h"
@@ -66,6 +67,34 @@ TEST_F(OrientationTest, PlaneDirection) {
   put_v3(F, {0, 0, 0});
   math::vec3_plane_direction(&c, OUT, F, T, N);
   EXPECT_EQ(v3_bits(OUT), bits3(0, 0, 0));
+}
+
+// k = (o.z·n.z + (o.x·n.x + o.y·n.y)) · factor with o = b − a: added as o.x·n.x + (o.y·n.y +
+// o.z·n.z), or z before y, k is an ulp larger and the direction's z ends two ulps lower.
+TEST_F(OrientationTest, PlaneDirectionRoundsTheNormalComponentInItsOrder) {
+  put_v3(F, {0, 0, 0});
+  put_v3(T, {0.1f, 0.1f, 0.1f});
+  put_v3(N, {0.1f, 0.1f, 1.3f});
+  math::vec3_plane_direction(&c, OUT, F, T, N);
+  EXPECT_EQ(fk->sqrt_.call(0).farg(0), double(std::bit_cast<float>(0x3CC04EA2u)));
+  EXPECT_EQ(v3_bits(OUT), (Bits3{0x3F0E05ADu, 0x3F0E05ADu, 0xBF1EBB0Au}));
+}
+
+// The cosines handed to the arc-cosine: d = (f.x·t.x + t.y·f.y) + t.z·f.z of the turn and
+// e = u.z·p.z + (p.x·u.x + u.y·p.y) of the aim's roll (its turn here the identity, so p is the
+// up axis). Either summed x + (y + z), or with z before y, gives 0x3D5A740F.
+TEST_F(OrientationTest, TheCosinesSumTheirTermsInOrder) {
+  turn(0, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 1.0f / 3.0f);
+  ASSERT_EQ(fk->acos_.count(), 1u);
+  EXPECT_EQ(fk->acos_.call(0).farg(0), double(std::bit_cast<float>(0x3D5A740Eu)));
+  reset_fakes();
+  put_v3(F, {0.6f, 0.8f, 0});
+  put_v3(T, {0.6f, 0.8f, 0});
+  put_v3(UP, {0.1f, 0.1f, 0.1f});
+  put_v3(U, {0.1f, 0.1f, 1.0f / 3.0f});
+  math::mtx44_aim(&c, M, F, UP, T, U, 0);
+  ASSERT_EQ(fk->acos_.count(), 1u);
+  EXPECT_EQ(fk->acos_.call(0).farg(0), double(std::bit_cast<float>(0x3D5A740Eu)));
 }
 
 TEST_F(OrientationTest, TurnTowardSameDirectionIsTheIdentity) {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <vector>
 
 #include "game/math/matrix.h"
 #include "game/math/vector.h"
@@ -7,7 +8,7 @@
 namespace {
 using namespace vecmat;
 constexpr uint32_t M = 0x80500000, M2 = 0x80500100, M3 = 0x80500180, V = 0x80500200;
-constexpr uint32_t ANG = 0x80500210, DET = 0x80500220;
+constexpr uint32_t ANG = 0x80500210, DET = 0x80500220, AXIS = 0x80500230;
 
 class RotationTest : public MathTest {
  protected:
@@ -185,6 +186,70 @@ TEST_F(RotationTest, AxisRotationNormalisesACopyOfTheAxis) {
   expect_close(get_m44(M), axis_rotation(math::mtx44_rotation_z, -1.2));
 }
 
+// Every element with three factors or a sum of products, in its stated grouping. The sine and
+// cosine fakes answer chosen values by angle (1: x, 2: y, 3: z, 4: the perspective's half
+// angle, 5: the axis rotation's), for which the other grouping of each element checked here
+// rounds differently: (sx·sy)·sz against sx·(sy·sz), t·(y·x) against (t·y)·x, the view's
+// translation terms regrouped or reordered, (f·K)·n against f·(K·n), cot / aspect against
+// cos / (sin · aspect).
+TEST_F(RotationTest, BuildersRoundEachElementInItsGrouping) {
+  struct SinCos {
+    double angle;
+    float s, c;
+  };
+  static constexpr SinCos kTable[] = {
+      {1, 0.7f, 1.0f / 3.0f}, {2, 0.9f, 1.7f}, {3, 0.1f, -0.1f}, {4, 0.6f, 0.8f}, {5, 0.6f, -0.1f}};
+  auto answer = [](bool sine) {
+    return [sine](Ctx* c) {
+      for (const SinCos& e : kTable)
+        if (c->f[1][0] == e.angle) c->f[1][0] = sine ? e.s : e.c;
+    };
+  };
+  fk->sin_.body(answer(true));
+  fk->cos_.body(answer(false));
+  put_f32(math::kImgDepthFactor, 2.0f / 3.0f);
+  struct Elem {
+    uint32_t offset, want;
+  };
+  struct Case {
+    const char* name;
+    void (*build)(Ctx* c);
+    std::vector<Elem> elems;
+  } cases[] = {
+      {"xyz",
+       [](Ctx* c) { math::mtx44_rotation_xyz(c, M, V, ANG); },
+       {{0, 0xBE6E978Eu}, {4, 0x3DDB22D1u}, {32, 0x3CED916Cu}, {36, 0x3E560418u}}},
+      {"xyz ordered",
+       [](Ctx* c) { math::mtx44_rotation_xyz_ordered(c, M, V, ANG); },
+       {{0, 0xBDDB22D1u}, {8, 0x3E560419u}, {16, 0xBE6E978Eu}, {24, 0xBCED9170u}}},
+      {"view from angles",
+       [](Ctx* c) { math::mtx44_view_from_angles(c, M, V, ANG); },
+       {{48, 0x40062FCAu}, {52, 0xBFD9D781u}, {56, 0x3F8C5F94u}}},
+      {"axis",
+       [](Ctx* c) { math::mtx44_rotation_axis(c, M, AXIS, 5.0); },
+       {{0, 0x3CB60B68u},
+        {4, 0x3F24FA51u},
+        {8, 0xBE1F49F5u},
+        {16, 0xBE1F49F5u},
+        {20, 0x3EC71C74u},
+        {24, 0x3F305B07u},
+        {32, 0x3F24FA51u},
+        {36, 0x3E93E940u},
+        {40, 0x3EC71C74u}}},
+      {"perspective",
+       [](Ctx* c) { math::mtx44_perspective(c, M, 8.0, 16.0f / 9.0f, 0.7f, 1000.0); },
+       {{0, 0x3F3FFFFFu}, {20, 0x3FAAAAAAu}, {40, 0x3F802DE9u}, {56, 0x3EEF19C9u}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    put_v3(V, {1.0f / 3.0f, 1.0f / 3.0f, 1.7f});            // translation
+    put_v3(AXIS, {1.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f});  // a unit axis: used as it is
+    put_v3(ANG, {1, 2, 3});
+    k.build(&c);
+    for (const Elem& e : k.elems) EXPECT_EQ(R32(M + e.offset), e.want) << "offset " << e.offset;
+  }
+}
+
 class InvertTest : public RotationTest {
  protected:
   void invert(uint32_t dst, uint32_t det, uint32_t src) { math::mtx44_invert(&c, dst, det, src); }
@@ -232,6 +297,44 @@ TEST_F(InvertTest, DeterminantStores) {
   EXPECT_EQ(RF32(M2 + 20), 0.25f);
   invert(M3, DET, M);
   EXPECT_EQ(RF32(DET), 4.0f);
+}
+
+// The whole inverse, bit for bit, of full matrices chosen so that every other grouping rounds
+// differently: the first one's determinant when its terms are summed from row 0 down or in two
+// pairs; each of the sixteen cofactors, in one of the other two, when its inner difference is
+// taken second ((a − b) + c as a − (b − c), c + (a − b) as (c + a) − b).
+TEST_F(InvertTest, TheCofactorsAndTheDeterminantSumInTheirOrder) {
+  struct Case {
+    M44 m;
+    uint32_t det;
+    Bits16 inverse;
+  } cases[] = {
+      {{5, 1.3f, -1.7f, 1.1f, 0.45f, 1.1f, 5, 0.7f, -0.3f, 0.9f, 2.0f / 3.0f, 5, 0.7f, 0.45f, -0.3f,
+        -0.3f},
+       0x42384537u,  // the other sums give ...36 and ...39
+       {0x3E977F0Fu, 0x3D8F31B2u, 0xBDF97797u, 0xBF48370Bu, 0xBEC11119u, 0x3BCD543Du, 0x3E7FDE6Fu,
+        0x4032FA15u, 0x3D391272u, 0x3E483E28u, 0xBD8700C6u, 0xBEF4123Fu, 0x3DA30771u, 0xBCBC772Eu,
+        0x3E204284u, 0xBEF935ADu}},
+      {{1.3f, -0.3f, -0.3f, 2.25f, 1.1f, 0.9f, 2.0f / 3.0f, 0.7f, 1.3f, 3, 1.1f, 1.3f, 0.9f, -1.7f,
+        0.45f, 2.25f},
+       0xC0AA014Eu,  // all cofactors but C[1][2] and C[3][0]
+       {0x3EC28395u, 0x3FE1A8A3u, 0xBF4421DDu, 0xBEF8B128u, 0x3DF12077u, 0xBEC7B5CCu, 0x3EB309BBu,
+        0xBE4B300Au, 0xBF693333u, 0x3E5939E9u, 0x3E79FE39u, 0x3F3431CDu, 0x3DF41511u, 0xBF856ACCu,
+        0x3F059700u, 0x3EB231DBu}},
+      {{2.0f / 3.0f, 0.7f, 0.7f, 1.1f, 2.0f / 3.0f, 1.0f / 3.0f, 1.3f, 1.3f, 0.7f, 3, 0.9f, 3,
+        2.0f / 3.0f, 2.0f / 3.0f, 0.7f, 0.9f},
+       0x3E295EA0u,  // all cofactors but C[1][1]
+       {0x406C08A8u, 0xBFC6E32Fu, 0xBF36A2D1u, 0x3DEB4255u, 0xC096851Au, 0xBE08341Eu, 0x3EF7A45Cu,
+        0x408A8659u, 0xC0CF0364u, 0x3FC9FBB0u, 0x3EA5183Cu, 0x4091AEE1u, 0x40B9162Cu, 0x3CB59A51u,
+        0xBDA51833u, 0xC0B71660u}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.m[0]);
+    put_m44(M, k.m);
+    invert(M2, DET, M);
+    EXPECT_EQ(R32(DET), k.det);
+    EXPECT_EQ(m44_bits(M2), k.inverse);
+  }
 }
 
 TEST_F(InvertTest, SingularSourceGivesInfinitiesAndStoresZero) {

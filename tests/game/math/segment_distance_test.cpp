@@ -62,6 +62,17 @@ TEST_F(SegmentDistanceTest, FractionAndSquaredDistanceByPosition) {
   }
 }
 
+// Dot products summed (x + y) + z, t = dot / len2, then w − t × d and w · w. Summed x + (y + z)
+// or (x + z) + y the fraction comes out two ulps lower and the distance lower too; measured
+// from the nearest point S0 + t × d instead of from w − t × d, the distance is an ulp lower.
+TEST_F(SegmentDistanceTest, TheSumsAndTheNearestPointRoundInTheirOrder) {
+  float t = -1;
+  float q =
+      run({0.1f, 1.0f / 3.0f, 2.0f}, {2.0f / 3.0f, 3.0f, 0.7f}, {-1.0f, 1.0f / 3.0f, 2.0f}, kT, &t);
+  EXPECT_EQ(f32_bits(t), 0x3F57776Bu);
+  EXPECT_EQ(f32_bits(q), 0x3F6B72D5u);
+}
+
 TEST_F(SegmentDistanceTest, NanPointTakesTheStart) {
   float t = -1;
   float q = run({NAN, 0, 0}, {0, 0, 0}, {2, 0, 0}, kT, &t);

@@ -98,6 +98,42 @@ TEST_F(Vec3Test, ReductionsRoundEachTermAndAddInOrder) {
   EXPECT_EQ(fk->sqrt_.call(0).farg(0), 25.0);
 }
 
+// The z term is added last. Each y·y and z·z is half an ulp of x·x: added one at a time they
+// tie back to even, added to each other first they make a whole ulp. The first rows take
+// x + (y + z), the second (x + z) + y; the length and distance rows are chosen so that the
+// square root keeps the difference.
+TEST_F(Vec3Test, SumsOfSquaresAddTheZTermLast) {
+  const float h = std::ldexp(1.0f, -12);
+  const float x = std::bit_cast<float>(0x3F800DDCu);  // 1.00042295
+  struct Case {
+    const char* name;
+    float (*run)(Ctx* c);
+    V3 v;
+    uint32_t want;  // x + (y + z) or (x + z) + y gives one more
+  } cases[] = {
+      {"length_sq", [](Ctx* c) { return math::vec3_length_sq(c, A); }, {1, h, h}, 0x3F800000u},
+      {"length_sq", [](Ctx* c) { return math::vec3_length_sq(c, A); }, {h, 1, h}, 0x3F800000u},
+      {"distance_sq",
+       [](Ctx* c) { return math::vec3_distance_sq(c, B, A); },
+       {1, h, h},
+       0x3F800000u},
+      {"distance_sq",
+       [](Ctx* c) { return math::vec3_distance_sq(c, B, A); },
+       {h, 1, h},
+       0x3F800000u},
+      {"length", [](Ctx* c) { return math::vec3_length(c, A); }, {x, h, h}, 0x3F800DDCu},
+      {"length", [](Ctx* c) { return math::vec3_length(c, A); }, {h, x, h}, 0x3F800DDCu},
+      {"distance", [](Ctx* c) { return math::vec3_distance(c, B, A); }, {x, h, h}, 0x3F800DDCu},
+      {"distance", [](Ctx* c) { return math::vec3_distance(c, B, A); }, {h, x, h}, 0x3F800DDCu},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.name << " " << k.v.x);
+    put_v3(A, k.v);
+    put_v3(B, {0, 0, 0});
+    EXPECT_EQ(f32_bits(k.run(&c)), k.want);
+  }
+}
+
 TEST_F(Vec3Test, LengthAndDistanceOfNothingAreZero) {
   put_v3(A, {0, 0, 0});
   put_v3(B, {-2.5f, 1, 8});

@@ -15,6 +15,7 @@ constexpr uint32_t kMap = 0x80500000u, kX = 0x80500100u, kY = 0x80500104u;
 constexpr uint32_t kUntouched = 0xDEADBEEFu;
 // The conversion's answer for NaN and for values below the range.
 constexpr uint32_t kMin = uint32_t(std::numeric_limits<int32_t>::min());
+const float kScale9 = std::bit_cast<float>(0x40DD89D9u);
 
 class QuadPointsTest : public GuestTest {
  protected:
@@ -49,6 +50,8 @@ TEST_F(QuadPointsTest, PointToPixels) {
       {640, 480, 1, 1, 0, nan, nan, kMin + 320, kMin + 240},    // NaN converts to 0x80000000
       {640, 480, 1, 1, 0, 3e9f, 3e9f, kMin + 319, kMin + 241},  // saturated, then wrapped
       {640, 480, 1, 1, 0, -3e9f, -3e9f, kMin + 320, kMin + 240},
+      // 1.3 x 0x40DD89D9 is 8.99999991 exactly: rounded to single it is 9 before the truncation.
+      {0, 0, kScale9, kScale9, 0, 1.3f, 1.3f, 9, uint32_t(-9)},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.px);

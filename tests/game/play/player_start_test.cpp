@@ -180,6 +180,19 @@ TEST_F(PlayerStartTest, ANewStartFromIdleOrReady) {
   }
 }
 
+// The first event time is base + (x / divisor) × range, one rounding a step: 1.3 + (135 /
+// 1000) × 0.7 is 0x3FB27EFA, where (x × range) / divisor or x × (range / divisor) gives ...EF9.
+TEST_F(PlayerStartTest, TheFirstEventTimeRoundsInItsOrder) {
+  put_f32(play::kImgEventDivisor, 1000.0f);
+  put_f32(play::kImgEventBase, 1.3f);
+  put_f32(play::kImgEventRange, 0.7f);
+  rnd.returns(135);
+  put_u32(play::player(0) + pr::kState, pr::kStateIdle);
+  play_scene(4, 0);
+  ASSERT_EQ(play::player_start(&c, 0), 1);
+  EXPECT_EQ(R32(play::player(0) + pr::kEventTimer), 0x3FB27EFAu);
+}
+
 TEST_F(PlayerStartTest, ARefusedNewStartChangesNoRecord) {
   for (uint32_t answer : {0u, 2u}) {
     SCOPED_TRACE(answer);

@@ -399,6 +399,29 @@ TEST_F(PlayerUpdateTest, TheTimedEventStartsAndReArms) {
   }
 }
 
+// Both draws are base + (x / divisor) × range, one rounding a step. With a divisor of 1000 the
+// count 0.1 + (1300 / 1000) × 3 is 3.9999998, truncated to 3, where (x × range) / divisor or
+// x × (range / divisor) gives 4; the timer 1.3 + (135 / 1000) × 0.7 is 0x3FB27EFA, an ulp below
+// the other groupings.
+TEST_F(PlayerUpdateTest, TheTimedEventDrawsRoundInTheirOrder) {
+  put_f32(play::kImgEventDivisor, 1000.0f);
+  put_f32(play::kImgTimedCountBase, 0.1f);
+  put_f32(play::kImgTimedCountRange, 3.0f);
+  put_f32(play::kImgEventBase, 1.3f);
+  put_f32(play::kImgEventRange, 0.7f);
+  put_u32(play::kTimedEventSetting, 1);
+  const uint32_t p = play::player(0);
+  put_u32(p + pr::kState, 1);
+  put_u8(p + pr::kLives, 2);
+  put_f32(p + pr::kEventTimer, 0.25f);
+  put_f32(play::player(1) + pr::kEventTimer, 50.0f);
+  put_bytes(play::kTimedEventRecord, std::vector<uint8_t>(te::kSize, 0));
+  rand_values = {1300u, 0u, 135u};
+  frame();
+  EXPECT_EQ(RS32(play::kTimedEventRecord + te::kCount), 3);
+  EXPECT_EQ(R32(p + pr::kEventTimer), 0x3FB27EFAu);
+}
+
 TEST_F(PlayerUpdateTest, TheTimedEventWaitsForItsConditions) {
   struct Case {
     std::string name;

@@ -559,6 +559,19 @@ TEST_F(ProjectilesTest, ArcFollowsTheLineWithAHeightArcForLongFlights) {
   }
 }
 
+// The lift ((1 - t) x (height x t)) x T, each product rounded: with T = 3, a height factor of
+// 0.7 and t = 0.4 / 3, y comes out 0x3FB8A94C, where (1 - t) x ((height x t) x T) or
+// (((1 - t) x height) x t) x T gives an ulp more.
+TEST_F(ProjectilesTest, ArcLiftRoundsInItsOrder) {
+  put_f32(kImgArcHeight, 0.7f);
+  const uint32_t s = flight(0.3f, 3.0f), o = obj_at(3);
+  Fake rot(math::mtx44_rotation_xyz), world(math::shape_transform_to_world);
+  projectile_flight_arc(&c, s, 0.1f);
+  EXPECT_EQ(R32(o + sn::kPosition), 0x40044444u);
+  EXPECT_EQ(R32(o + sn::kPosition + 4), 0x3FB8A94Cu);
+  EXPECT_EQ(R32(o + sn::kPosition + 8), 0x408AAAABu);
+}
+
 // ---- proximity scan (arc and homing) -----------------------------------------------------------
 
 struct Neighbour {
@@ -703,6 +716,25 @@ void mul44(const float* a, const float* b, float* out) {
     for (int k = 0; k < 4; ++k)
       out[4 * r + k] = ((a[4 * r] * b[k] + a[4 * r + 1] * b[4 + k]) + a[4 * r + 2] * b[8 + k]) +
                        a[4 * r + 3] * b[12 + k];
+}
+
+// While it grows the wobble is a x (elapsed x growth), with a = amplitude x sine: at 0.35 s
+// with a sine of 0.3 it is 0x3D7C0002, where (a x elapsed) x growth gives an ulp less. With the
+// goal at the origin, an unturned matrix and no roll, it is the position's height.
+TEST_F(ProjectilesTest, HomingWobbleGrowsInItsOrder) {
+  const uint32_t s = flight(0.05f, 4.0f), o = obj_at(3);
+  put_floats(s + sl::kStart, {0, 0, 0});
+  put_floats(s + sl::kGoal, {0, 0, 0});
+  Fake normalize(math::vec3_normalize), free_(sys::mem_free);
+  const auto identity = [](Ctx* c) {
+    put_floats(c->r[3], {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+  };
+  Fake turn(math::mtx44_turn_toward, identity), rot(math::mtx44_rotation_z, identity);
+  Fake sine(math::trig_sin, [](Ctx* c) { c->f[1][0] = c->f[1][1] = double(0.3f); });
+  projectile_flight_homing(&c, s, 0.3f);
+  EXPECT_EQ(R32(o + sn::kPosition), 0u);
+  EXPECT_EQ(R32(o + sn::kPosition + 4), 0x3D7C0002u);
+  EXPECT_EQ(R32(o + sn::kPosition + 8), 0u);
 }
 
 TEST_F(ProjectilesTest, HomingTurnsTowardTheGoalRollsAndWobbles) {

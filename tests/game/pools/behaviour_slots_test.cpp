@@ -1,5 +1,6 @@
 #include "game/pools/behaviour_slots.h"
 
+#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -686,6 +687,17 @@ TEST_F(BehaviourFlightTest, ArcFollowsItsParabola) {
   EXPECT_EQ(collect.count(), 0u);  // the arc strikes nothing
 }
 
+// The arc's height sy + ((L x t) x t + t x (D + (gy - sy))): with L = -4.3 at 0.649 s,
+// L x (t x t), or the lift added to sy on its own, gives another height.
+TEST_F(BehaviourFlightTest, TheArcsHeightRoundsInItsOrder) {
+  put_f32(kImgArcLiftCurve, -4.3f);
+  behaviour_arc_step(&c, s, 0.149f);
+  const float t = (0.5f + 0.149f) / 2.0f;
+  EXPECT_EQ(R32(n + sn::kPosition + 4), 0x409428A0u);
+  EXPECT_EQ(RF32(n + sn::kPosition + 4),
+            2.0f + ((-4.3f * t) * t + t * (K(kImgFlightDuration) + (10.0f - 2.0f))));
+}
+
 TEST_F(BehaviourFlightTest, EndTestsOfTheFlights) {
   const float nan = std::nanf("");
   struct Case {
@@ -881,6 +893,33 @@ TEST_F(BehaviourMotionTest, EasedFlightRocksAndLifts) {
     for (uint32_t i = 0; i < 3; ++i)
       EXPECT_EQ(RF32(n + sn::kMatrix + 48 + 4 * i), (d[i] * (1.0f / len)) * dist + S[i]) << i;
   }
+}
+
+// At 0.1635 s with a lift curve of -4.3 the distance (E x (e x e) + R x e) x len and the lift
+// ((D + L x e) x e) x e both round apart from (E x e) x e and (D + L x e) x (e x e).
+TEST_F(BehaviourMotionTest, TheEasedFlightsDistanceAndLiftRoundInTheirOrder) {
+  put_f32(kImgArcLiftCurve, -4.3f);
+  put_f32(s + bs::kElapsed, 0.0f);
+  put_f32(s + bs::kParamA, 0.5f);
+  put_f32(s + bs::kParamC, 1.0f);
+  std::vector<float> row3;
+  Fake rz{math::mtx44_rotation_z, [&](Ctx* x) {
+            for (uint32_t i = 0; i < 16; ++i) put_f32(x->r[3] + 4 * i, float(i + 1));
+          }};
+  Fake mul{math::mtx44_multiply, [&](Ctx* x) {
+             row3.clear();
+             for (uint32_t i = 12; i < 16; ++i) row3.push_back(RF32(x->r[4] + 4 * i));
+           }};
+  found.body([](Ctx* x) { x->r[3] = 0; });
+  const float e = std::bit_cast<float>(0x3E276C8Cu);  // 0.1635
+  behaviour_eased_flight_step(&c, s, e);
+  const float h = (((K(kImgLobDuration) + -4.3f * e) * e) * e) * K(kImgEaseLiftScale);
+  EXPECT_EQ(row3, (std::vector<float>{5.0f * h, 6.0f * h, 7.0f * h, 16.0f}));
+  const float d[3] = {4.0f, 8.0f, -4.0f}, S[3] = {1.0f, 2.0f, 3.0f};
+  const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  const float dist = (K(kImgEaseCurve) * (e * e) + K(kImgBallisticReach) * e) * len;
+  for (uint32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(RF32(n + sn::kMatrix + 48 + 4 * i), (d[i] * (1.0f / len)) * dist + S[i]) << i;
 }
 
 TEST_F(BehaviourMotionTest, GlideSpinsAlongTheLevelDirection) {
@@ -1669,6 +1708,22 @@ TEST_F(BehaviourApproachTest, FliesTowardTheViewerAndWobbles) {
   EXPECT_EQ(collect.call(0).arg(1), 32u);
   EXPECT_EQ(float(collect.call(0).farg(0)), K(kImgBehaviourHalf) * 7.5f);
   EXPECT_TRUE(end_points.empty());  // nothing in reach: the flight goes on
+}
+
+// At 0.337 s the distance (A x (e x e) + e x A) x len and the sway's angle K x (e x B), with
+// K = 1.3, round apart from (A x e) x e and (K x e) x B.
+TEST_F(BehaviourApproachTest, TheApproachsDistanceAndSwayRoundInTheirOrder) {
+  put_f32(kImgLobDuration, 1.3f);
+  put_f32(s + bs::kElapsed, 0.0f);
+  rands = {0x12345};
+  behaviour_approach_step(&c, s, 0.337f);
+  const float e = 0.337f;
+  const float d[3] = {0.0f, 3.0f * (1.0f / 5.0f), 4.0f * (1.0f / 5.0f)}, S[3] = {1, 2, 3};
+  const float dist = (K(kImgApproachCurve) * (e * e) + e * K(kImgApproachCurve)) * 5.0f;
+  for (uint32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(RF32(n + sn::kMatrix + 48 + 4 * i), d[i] * dist + S[i]) << i;
+  ASSERT_EQ(sine.count(), 1u);
+  EXPECT_EQ(f32_bits(float(sine.call(0).farg(0))), f32_bits(1.3f * (e * 3.0f)));
 }
 
 TEST_F(BehaviourApproachTest, WobbleRateStaysWithinItsBounds) {

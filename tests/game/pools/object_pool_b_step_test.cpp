@@ -1049,6 +1049,43 @@ TEST_F(PoolTest, PlaceInstanceHopAndShake) {
   EXPECT_EQ(r.count(), 3u);
 }
 
+// The swing's angle (t x A) / P, the hop's height a x (t x t) + (b x T) x t and the shake's
+// (r x unit) x scale - bias, each in its grouping: with A = 1.3, P = 0.7, a = -2.3, b = 1.3,
+// T = 1.7, a unit of 1 / 32767 and a scale of 1.3, t x (A / P), b x (T x t) and r x (unit x
+// scale) each round apart.
+TEST_F(PoolTest, PlaceInstanceHopAndShakeRoundInTheirOrder) {
+  put_f32(pools::kImgHopAngle, 1.3f);
+  put_f32(pools::kImgHopPeriod, 0.7f);
+  put_f32(pools::kImgHopA, -2.3f);
+  put_f32(pools::kImgHopB, 1.3f);
+  put_f32(pools::kImgShakeUnit, 1.0f / 32767.0f);
+  put_f32(pools::kImgShakeScale, 1.3f);
+  put_f32(pools::kImgShakeBias, 0.1f);
+  vec(kObj + po::kLocalPosition, 0, 0, 0);
+  put_u32(kObj + po::kState, 8);
+  vec(kObj + po::kHopDirection, 1, 0, 2);
+  put_f32(kObj + po::kHopTime, 1.7f);
+  put_f32(kObj + po::kHopScale, 3.0f);
+  Fake sine(math::trig_sin);
+  sine.returns_float(0.5);
+  for (float t : {0.3f, 0.37f}) {
+    SCOPED_TRACE(t);
+    put_f32(kObj + po::kStateTimer, t);
+    pools::object_pool_b_place_instance(&c, kObj);
+    EXPECT_EQ(f32_bits(float(sine.calls().back().farg(0))), f32_bits((t * 1.3f) / 0.7f));
+    EXPECT_EQ(R32(kRes + sn::kMatrix + 52), f32_bits(-2.3f * (t * t) + (1.3f * 1.7f) * t));
+  }
+  put_u32(kObj + po::kState, 3);
+  put_f32(kObj + po::kStateTimer, 0.5f);
+  RandSeq r({40, 66, 172});
+  pools::object_pool_b_place_instance(&c, kObj);
+  const float k = 1.0f / 32767.0f, draws[3] = {40.0f, 66.0f, 172.0f};
+  for (uint32_t a = 0; a < 3; ++a) {
+    const float want = (draws[a] * k) * 1.3f - 0.1f;
+    EXPECT_EQ(R32(kRes + sn::kMatrix + 48 + 4 * a), f32_bits(want)) << a;
+  }
+}
+
 TEST_F(PoolTest, PositionIsTheUpOffsetAboveTheTranslation) {
   vec(pools::kCameraUp, 0, 0.5f, 1);
   vec(kRes + sn::kMatrix + 48, 1, 2, 3);

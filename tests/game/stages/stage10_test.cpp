@@ -257,6 +257,28 @@ TEST_F(Stage10Test, FiguresRiseAlongTheirStateCurves) {
   }
 }
 
+// The risen height, truncated, in each state's grouping: rising, (K x h) x (t / move) is
+// 9.999999 at 0.11 s of a 1.1 s move, where ((K x h) x t) / move is 10; bobbing back,
+// (K x h) x (1 - slope x (p - turn)) is 45.999996 with slope 3 at p = 0.43, where distributing
+// the slope gives 46.000004. Each is one pixel of the figure's top.
+TEST_F(Stage10Test, RisenHeightsRoundInTheirOrder) {
+  place(4, 300, 400, 80, 200, 2);
+  put_f32(kImgS10BobSlope, 3.0f);
+  fakes.add({sound::sound_play_cue, effects::particle_spawn_cone});
+  struct Case {
+    const char* name;
+    int32_t state;
+    float dt, move;
+    int32_t top;
+  } cases[] = {{"rising", 1, 0.11f, 1.1f, 391}, {"bob, coming back", 4, 0.43f, 1.0f, 355}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    state(4, k.state, 0.0f, k.move, 2.0f, 1);
+    stage10_figure_update(&c, 4, k.dt);
+    EXPECT_EQ(RS32(fig(4) + fg::kTop), k.top);
+  }
+}
+
 TEST_F(Stage10Test, PlainFiguresThatAreUpSparkAndShake) {
   struct Spark {
     int32_t kind;
@@ -491,6 +513,16 @@ TEST_F(Stage10HitTest, PointsThatScaleOutsideTheMaskAreMisses) {
   put_f32(kImgS10MaskRowScale, std::numeric_limits<float>::quiet_NaN());
   EXPECT_EQ(stage10_figure_hit_test(&c, 0, 0, 150, 200), 0);
   EXPECT_EQ(fakes[effects::particle_spawn_toward].count(), 4u) << "the one hit only";
+}
+
+// The mask column is int((dx / width) x 83): one pixel into a figure 83 wide is 0.99999994,
+// column 0, where (dx x 83) / width is column 1.
+TEST_F(Stage10HitTest, TheMaskColumnRoundsInItsOrder) {
+  place(0, 177, 233, 83, 280, 1);
+  put_words(fig(0) + fg::kLeft, {146, 100});
+  const int32_t row = int32_t(float(200 - 100) / 280.0f * 512.0f);
+  put_u8(kObj + so::kHitMask + uint32_t(row) * kStage10MaskColumns + 1, 0);
+  EXPECT_EQ(stage10_figure_hit_test(&c, 1, 0, 147, 200), 1);
 }
 
 TEST_F(Stage10HitTest, APlainHitBurstsDownTheFigureAndStartsTheHitState) {
@@ -1307,6 +1339,29 @@ TEST_F(Stage10QueueTest, TheSchedulerStartsAFigureWhenItsTimerRunsOut) {
   rands.assign({0, 0, 5, 1, 0});
   stage10_schedule_step(&c, 0.25f);
   EXPECT_EQ(RF32(kObj + so::kScheduleTime), 1.375f);
+}
+
+// base = 1 + (slope x time) / stage time, length = (0.5 + f x hit time) x base, and the re-arm
+// (1 + (depth x time) / stage time) x (pair pace + f x depth): with slope 1.3, hit time 0.7,
+// depth 0.7, f from 1 / 32767 and 31.4 s left, slope x (time / stage time) or a distributed
+// product moves the length by an ulp, and the re-arm likewise.
+TEST_F(Stage10QueueTest, TheSchedulersTimesRoundInTheirOrder) {
+  put_f32(kImgS10PaceSlope, 1.3f);
+  put_f32(kImgS10HitTime, 0.7f);
+  put_f32(kImgS10DepthFront, 0.7f);
+  put_f32(kImgS10RandScale, 1.0f / 32767.0f);
+  std::vector<std::pair<uint32_t, uint32_t>> times;
+  fakes[stage10_queue_add].body([&](Ctx* t) {
+    times.push_back({f32_bits(float(t->f[2][0])), f32_bits(float(t->f[3][0]))});
+  });
+  put_f32(kObj + so::kTimeLeft, 31.4f);
+  put_u8(kObj + so::kActive, 1);
+  put_u8(kObj + so::kActive + 1, 1);
+  rands.assign({2, 0, 2, 1, 1});
+  stage10_schedule_step(&c, 0.25f);
+  ASSERT_EQ(times.size(), 1u);
+  EXPECT_EQ(times[0], std::make_pair(0x3ED719DFu, 0x3ED719DFu));
+  EXPECT_EQ(R32(kObj + so::kScheduleTime), 0x3F2EE5ECu);
 }
 
 TEST_F(Stage10QueueTest, TheSchedulerPicksAFreeFigureInFourDrawsAtMost) {

@@ -299,6 +299,47 @@ TEST_F(Stage1Test, RearmDrawsANewRandomDelay) {
   }
 }
 
+// d = (c0 + (c1 x timer) / c2) x (c3 + c4 x r), one rounding a step: with c1 = 1.3, a stage time
+// of 7 and c4 = 1 / 32767, c1 x (timer / c2) gives an ulp less and (span x c3) + (span x c4) x r
+// an ulp more.
+TEST_F(Stage1Test, RearmDelayRoundsInItsOrder) {
+  put_f32(stages::kImgS1DelayTime, 1.3f);
+  put_f32(stages::kImgS1StageTime, 7.0f);
+  put_f32(stages::kImgS1DelayRand, 1.0f / 32767.0f);
+  std::vector<uint32_t> draws = {16384, 7};
+  Fake rnd(crt::rand, [&](Ctx* t) {
+    t->r[3] = draws.front();
+    draws.erase(draws.begin());
+  });
+  const uint32_t a = actor(4);
+  put_u32(a + ac::kState, 4);
+  put_f32(a + ac::kStateTime, 1.995f);
+  stages::stage1_actors_update(&c, 0.01f);
+  EXPECT_EQ(RS32(a + ac::kState), 0);
+  EXPECT_EQ(R32(a + ac::kStateTime), 0x40D249F7u);
+}
+
+// A mirrored walking body's left edge is base_x + c0 x (c3 - c2 x progress): 100 + 0.7 x (1 -
+// 130 x 0.7) is 37 exactly, where (base_x + c0 x c3) - c0 x (c2 x progress) is 36.999996 and
+// truncates to 36.
+TEST_F(Stage1Test, AWalkingBodysEdgeScalesTheWholeOffset) {
+  put_f32(stages::kImgS1Scale, 0.7f);
+  put_f32(stages::kImgS1WalkRate, 130.0f);
+  const uint32_t a = actor(2);
+  put_u32(a + ac::kState, 2);
+  put_f32(a + ac::kStateTime, 1.0f);
+  put_u8(a + ac::kFacing, 1);
+  put_u32(a + ac::kBaseX, 100);
+  put_u32(a + ac::kBaseY, 300);
+  put_u32(a + ac::kWalkAccum, 0);
+  put_f32(a + ac::kWalkProgress, 0.7f);
+  stages::stage1_actors_update(&c, 0.0f);
+  const std::vector<Quad> body = quads_with(kBodyTex + 2);
+  ASSERT_EQ(body.size(), 1u);
+  EXPECT_EQ(body[0].x, 37);
+  EXPECT_EQ(RF32(a + ac::kDrawX), 37.0f);
+}
+
 TEST_F(Stage1Test, FallingActorDriftsSpinsAndBurstsOnceAtTheFloor) {
   const uint32_t a = actor(5);
   put_u32(a + ac::kState, 5);
@@ -501,6 +542,22 @@ TEST_F(Stage1Test, ShotHitsScoreChangeStateAndDropItems) {
     EXPECT_FLOAT_EQ(float(d.farg(2)), -1.0f);
     EXPECT_FLOAT_EQ(float(d.farg(3)), -50.0f);
   }
+}
+
+// The dropped item's x speed is (fx / w - 0.5) x speed: 17 px into a 128 px clip at a speed of
+// 0.7 gives 0xBE839999; (fx / w) x speed - 0.5 x speed would give ...9A.
+TEST_F(Stage1Test, TheDropSpeedRoundsInItsOrder) {
+  put_f32(stages::kImgS1DropSpeed, 0.7f);
+  Fake drop(stages::stage1_anim_faller_add);
+  const uint32_t a = actor(3);
+  put_u32(a + ac::kState, 3);
+  put_u32(a + ac::kStageClipFrame, 10);
+  put_words(a + ac::kHitX, {100, 100, 115, 115});
+  put_u32(a + ac::kBaseX, 90);
+  put_u32(a + ac::kBaseY, 300);
+  EXPECT_EQ(stages::stage1_actor_shot_test(&c, 0, 117, 110), 1u);
+  ASSERT_EQ(drop.count(), 1u);
+  EXPECT_EQ(f32_bits(float(drop.call(0).farg(2))), 0xBE839999u);
 }
 
 TEST_F(Stage1Test, OnePointHitsEveryOverlappingActor) {

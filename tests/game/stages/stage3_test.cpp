@@ -356,6 +356,25 @@ TEST_F(Stage3Test, ShotsFlyTowardTheAimWithTrailAndMarker) {
   EXPECT_EQ(add.count(), 0u);
 }
 
+// A shot steps x += dx x step / d, the product first: from (320, 390) toward (500.1, 10.3) its
+// y, and toward (400, 300) its x, come out an ulp away under dx x (step / d).
+TEST_F(Stage3Test, ShotStepsRoundInTheirOrder) {
+  make_object();
+  struct Case {
+    float ax, ay;
+    uint32_t x, y;
+  } cases[] = {{500.1f, 10.3f, 0x43A0DB6Cu, 0x43C13167u},
+               {400.0f, 300.0f, 0x43A15428u, 0x43C18154u}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.ax);
+    put_u8(shot(3), 0);
+    put_floats(shot(3) + sh::kX, {320.0f, 390.0f, k.ax, k.ay, 0.0f});
+    stages::stage3_shots_update(&c, 0.5f);
+    EXPECT_EQ(R32(shot(3) + sh::kX), k.x);
+    EXPECT_EQ(R32(shot(3) + sh::kY), k.y);
+  }
+}
+
 TEST_F(Stage3Test, ShotsBurstOnArrivalOrNearALiveEnemy) {
   make_object();
   struct Case {
@@ -469,6 +488,19 @@ TEST_F(Stage3Test, BlastsGrowFadeAndEnd) {
   stages::stage3_blasts_update(&c, levels, 0.25f);
   EXPECT_EQ(R8(levels), 3);
   EXPECT_EQ(R8(levels + 1), 0);
+}
+
+// A growing blast's radius is scale x ((life - q x q) x 0.75 + 0.25): at age 0.2 with a scale
+// of 1.3 x 32 it is 0x41F2F1AA, an ulp above (scale x (life - q x q)) x 0.75 + scale x 0.25.
+TEST_F(Stage3Test, AGrowingBlastsRadiusRoundsInItsOrder) {
+  make_object();
+  put_f32(kObj + so::kBlastScale, 1.3f * 32.0f);
+  put_u8(blast(0), 0);
+  put_floats(blast(0) + bl::kX, {100.0f, 200.0f});
+  put_f32(blast(0) + bl::kAge, 0.1f);
+  const uint32_t levels = 0x80700000;
+  stages::stage3_blasts_update(&c, levels, 0.1f);
+  EXPECT_EQ(R32(blast(0) + bl::kRadius), 0x41F2F1AAu);
 }
 
 TEST_F(Stage3Test, BlastsDestroyEnemiesInReachAndChain) {
@@ -644,6 +676,23 @@ TEST_F(Stage3Test, LaunchAimsAtARandomStandingStructure) {
   EXPECT_EQ(f[crt::rand].count(), 8u);
 }
 
+// The middle structure's end point left + width x K x u and the flight F x (0.75 + u x 0.5),
+// one rounding a step: with K = 1.3, a width of 97 and u = 6513 / 32768 the end is 0x436E1053
+// (width x (K x u) gives ...52); F = 0.7 with u = 0.25 gives 0x3F1CCCCD (F x 0.75 + F x (u x
+// 0.5) gives ...CC).
+TEST_F(Stage3Test, LaunchEndAndFlightRoundInTheirOrder) {
+  make_object();
+  put_f32(stages::kImgS3Double, 1.3f);
+  put_u32(kObj + so::kTileWidth, 97);
+  Fake add(stages::stage3_enemy_add);
+  put_bytes(kObj + so::kAlive, {0, 0, 1, 0, 0});
+  rands({0, 6513, 8192, 0});
+  stages::stage3_enemy_launch(&c, 0.7f);
+  ASSERT_EQ(add.count(), 1u);
+  EXPECT_EQ(f32_bits(float(add.call(0).farg(1))), 0x436E1053u);
+  EXPECT_EQ(f32_bits(float(add.call(0).farg(2))), 0x3F1CCCCDu);
+}
+
 TEST_F(Stage3Test, SalvoConvergesOnOneStructure) {
   struct Case {
     const char* name;
@@ -768,6 +817,20 @@ TEST_F(Stage3SpawnerTest, SweepsCrossTheFieldFromARandomSide) {
       EXPECT_EQ(float(add.call(i).farg(3)), 0.5f * float(i));
     }
   }
+}
+
+// The sweep's step is (view width - 2 x margin) / margin: with a margin of 37 the second enemy
+// starts at 0x4251306F, where view width / margin - 2 would put it an ulp lower.
+TEST_F(Stage3SpawnerTest, TheSweepStepRoundsInItsOrder) {
+  put_f32(stages::kImgS3SweepMargin, 37.0f);
+  Fake add(stages::stage3_enemy_add);
+  put_f32(kObj + so::kStageTimer, 399.5f);
+  put_f32(kObj + so::kSpawnCountdown, 100.0f);
+  rands({1});
+  stages::stage3_enemy_spawner(&c, 0.5f);
+  ASSERT_EQ(add.count(), 10u);
+  EXPECT_EQ(float(add.call(0).farg(0)), 37.0f);
+  EXPECT_EQ(f32_bits(float(add.call(1).farg(0))), 0x4251306Fu);
 }
 
 // ---- Enemy step and draw ----

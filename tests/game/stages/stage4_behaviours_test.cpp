@@ -118,6 +118,18 @@ TEST_F(Stage4BehaviourTest, PanelBurstsOnlyWhileOnScreen) {
 
 // ---- Timed item spawn ----
 
+// The place is (base + (r x unit) x span) x view width: with base 0.25, span 0.7, a unit of
+// 1 / 32767 and r = 9701 it is 0x43925145; r x (unit x span), or base x width added apart,
+// gives ...44.
+TEST_F(Stage4BehaviourTest, ItemSpawnPlaceRoundsInItsOrder) {
+  using namespace stages;
+  put_f32(kImgS4SpawnSpan, 0.7f);
+  put_f32(kImgS4RandUnit, 1.0f / 32767.0f);
+  fakes[crt::rand].returns(9701);
+  EXPECT_EQ(stage4_item_spawn(&c, obj), 1);
+  EXPECT_EQ(R32(mover(0) + mv::kX), 0x43925145u);
+}
+
 TEST_F(Stage4BehaviourTest, ItemSpawnPlacesARestingItemWithItsBurst) {
   using namespace stages;
   // rand 0x4000: (0.25 + 0.5 x 0.5) x 640 = 320. Entry 0 flies over that place: no obstacle,

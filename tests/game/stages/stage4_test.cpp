@@ -271,6 +271,24 @@ TEST_F(Stage4Test, CreateLoadsEverythingInOrder) {
   EXPECT_EQ(R32(obj + so::kItems + 28), 0u);
 }
 
+// The first countdown is base + (r x factor) x unit: 0.1 + (3784 x 1.3) / 32767 is
+// 0x3E801099, where r x (factor x unit) gives ...9A.
+TEST_F(Stage4Test, CreateRoundsTheFirstCountdownInItsOrder) {
+  using namespace stages;
+  put_f32(kImgS4EventBase, 0.1f);
+  put_f32(kImgS4EventRand, 1.3f);
+  put_f32(kImgS4RandUnit, 1.0f / 32767.0f);
+  fakes[crt::rand].returns(3784);
+  put_u32(kStage4Object, 0);
+  Fake panels(stage4_panel_load), set(stage4_set_load);
+  panels.returns(1);
+  set.returns(1);
+  stage4_create(&c);
+  const uint32_t obj = R32(kStage4Object);
+  ASSERT_NE(obj, 0u);
+  EXPECT_EQ(R32(obj + so::kEventCountdown), 0x3E801099u);
+}
+
 TEST_F(Stage4Test, CreatePlayersMaskFollowsThePlayerRecords) {
   namespace pr = play::player_record;
   struct Case {
@@ -523,6 +541,17 @@ TEST_F(Stage4PanelTest, SecondMovieStopsOnItsLastFrame) {
   EXPECT_EQ(attach.count(), 2u);
 }
 
+// slide += (speed x dt) x scale: 20 x 0.7 x 0.7 from 0 is 0x411CCCCD, where speed x (dt x
+// scale) gives an ulp less.
+TEST_F(Stage4PanelTest, TheSlideRoundsInItsOrder) {
+  put_u32(p + pn::kState, 1);
+  put_f32(p + pn::kTime, 0.0f);
+  put_f32(p + pn::kSlide, 0.0f);
+  put_f32(p + pn::kScale, 0.7f);
+  stages::stage4_panel_step(&c, 2, 0.7f);
+  EXPECT_EQ(R32(p + pn::kSlide), 0x411CCCCDu);
+}
+
 TEST_F(Stage4PanelTest, PanelsWithoutTextureOrObjectDoNothing) {
   put_u32(p + pn::kState, 1);
   put_u32(p + pn::kTexture, 0);
@@ -577,6 +606,25 @@ TEST_F(Stage4PanelTest, SlidingThroughAClipWindowRearmsThatSlotsTimer) {
   put_f32(p + pn::kSlide, 170.0f);
   stages::stage4_panel_step(&c, 2, 0.0f);
   EXPECT_EQ(RF32(slot1), -1.0f);
+}
+
+// A re-armed clip timer is base + (r x factor) x unit: with base 0.1, factor 1.3, a unit of
+// 1 / 32767 and r = 3784 it is 0x3E801099, where r x (factor x unit) gives ...9A.
+TEST_F(Stage4PanelTest, AClipTimerRoundsInItsOrder) {
+  put_f32(stages::kImgS4ClipDelayBase, 0.1f);
+  put_f32(stages::kImgS4ClipDelayRand, 1.3f);
+  put_f32(stages::kImgS4RandUnit, 1.0f / 32767.0f);
+  fakes[crt::rand].returns(3784);
+  put_u32(p + pn::kState, 1);
+  put_f32(p + pn::kSlide, 100.0f);
+  for (uint32_t i = 0; i < 3; ++i) {
+    put_f32(stages::kS4ClipWindowLow + 4 * i, 0.125f);
+    put_f32(stages::kS4ClipWindowHigh + 4 * i, 0.25f);
+    put_u32(obj + so::kActors + 32 * i + stages::stage4_actor::kState, 0);
+  }
+  put_floats(obj + so::kClipTimers, {-1.0f, -1.0f, -1.0f});
+  stages::stage4_panel_step(&c, 2, 0.0f);
+  EXPECT_EQ(R32(obj + so::kClipTimers + 4), 0x3E801099u);
 }
 
 // ---- Update root and set-up filler ----
@@ -766,6 +814,21 @@ TEST_F(Stage4RootTest, CountdownsSpawnItemsAndStartActors) {
   Fake actors(stage4_actors_update);
   run(0.25f);
   EXPECT_EQ(actors.call(0).farg(0), 0.375);
+}
+
+// The item countdown reloads to base + (factor x r) x unit: 0.1 + (1.3 x 3784) / 32767 is
+// 0x3E801099, where factor x (r x unit) or r x (factor x unit) gives ...9A.
+TEST_F(Stage4RootTest, TheItemCountdownReloadRoundsInItsOrder) {
+  using namespace stages;
+  put_f32(kImgS4EventBase, 0.1f);
+  put_f32(kImgS4EventRand, 1.3f);
+  put_f32(kImgS4RandUnit, 1.0f / 32767.0f);
+  fakes[crt::rand].returns(3784);
+  put_f32(obj + so::kEventCountdown, 0.1f);
+  Fake spawn(stage4_item_spawn);
+  run(0.25f);
+  ASSERT_EQ(spawn.count(), 1u);
+  EXPECT_EQ(R32(obj + so::kEventCountdown), 0x3E801099u);
 }
 
 TEST_F(Stage4RootTest, ShotsProbeUntilAHitAndMarkThePoint) {
@@ -1225,6 +1288,19 @@ TEST_F(Stage4SetTest, ShotSetPlaysBackAndWaitsAgain) {
     EXPECT_EQ(RF32(obj + so::kSetTime), 0.5f);
     EXPECT_EQ(quads.size(), drawn);
   }
+}
+// Played back below zero, the set waits wait + (r x unit) x factor: 0.1 + (2038 / 32767) x 1.3
+// is 0x3E393240, where r x (unit x factor) gives ...3F.
+TEST_F(Stage4SetTest, TheWaitAfterAShotRoundsInItsOrder) {
+  using namespace stages;
+  put_f32(kImgS4Wait1, 0.1f);
+  put_f32(kImgS4ClipDelayRand, 1.3f);
+  put_f32(kImgS4RandUnit, 1.0f / 32767.0f);
+  fakes[crt::rand].returns(2038);
+  set(5, 0.1f, 1);
+  stage4_set_step(&c, 0.5f);
+  EXPECT_EQ(state(), 0u);
+  EXPECT_EQ(R32(obj + so::kSetTime), 0x3E393240u);
 }
 }  // namespace
 

@@ -326,6 +326,21 @@ TEST_F(Stage5Test, TallySumsLeadValuesAndSharesPoints) {
   EXPECT_EQ(R32(kObj + so::kPoints), 750u + 9u + 200u + 100u);
 }
 
+// A region's share is (painted / pixels) x worth, truncated: 21 of 25 pixels of a 300-point
+// region is 251.99998, 251 points, where (painted x worth) / pixels is 252; one region for
+// each player.
+TEST_F(Stage5Test, TheTallysShareRoundsInItsOrder) {
+  for (uint32_t r = 0; r < 2; ++r) {
+    put_u16(count_at(r), 25);
+    put_u16(painted_at(r, r), 21);
+    put_u16(painted_at(1 - r, r), 4);
+    put_u32(region(r) + rg::kPoints, 300);
+  }
+  stages::stage5_tally(&c);
+  EXPECT_EQ(R32(kObj + so::kPoints), 251u + 48u);
+  EXPECT_EQ(R32(kObj + so::kPoints + 4), 48u + 251u);
+}
+
 class Stage5ResultsTest : public Stage5Test {
  protected:
   void SetUp() override {

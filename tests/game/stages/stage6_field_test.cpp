@@ -1,6 +1,7 @@
 #include "game/stages/stage6_field.h"
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 #include "game/draw2d/draw2d_list.h"
@@ -158,6 +159,18 @@ TEST_F(Stage6FieldTest, EachStateRisesFadesAndMovesOnByItsClock) {
   }
 }
 
+// The top edge is base - int((scale x (U - rise base)) x frame height): a rise at T = 0.1125 in
+// a row of scale 1.1 with a frame 100 high drops by 11 exactly, where scale x ((U - rise base) x
+// height) gives 10.999999 and a top one pixel lower.
+TEST_F(Stage6FieldTest, ASpritesTopEdgeRoundsInItsOrder) {
+  namespace ly = stages::stage6_layer;
+  put_f32(stages::kStage6LayerTable + ly::kScale, 1.1f);
+  stage_test::clip_set(anim(3), kSpriteFrames[3], 64, 100, 10);
+  put_sprite(3, 1, 0, 0.1125f, -1);
+  stages::stage6_sprites_draw(&c, 0, 0.0f);
+  EXPECT_EQ(RS32(sprite(3) + sp::kRect + 4), RS32(stages::kStage6LayerTable + ly::kBase) - 11);
+}
+
 TEST_F(Stage6FieldTest, ACoolingSpriteIsCountedButNotDrawnAndFreedAfterItsTime) {
   put_sprite(0, stages::kS6Cooling, 2, 1.5f);
   put_sprite(1, stages::kS6Cooling, 2, 1.75f);
@@ -283,6 +296,34 @@ TEST_F(Stage6FieldTest, TheAimIsClampedToTheField) {
   }
 }
 
+// The path's terms, each in its grouping: A = vh x ((rs x r1) x mid + low), t = (sx / hw + bias)
+// + (rs x r3) x mid, B = vh x (base + (spread x rs) x r4), +40 = (half x sy - k2 x A) + half x B
+// and +44 = (k2 x A + lin x sy) - B. With these constants and draws every field comes out an
+// ulp or more away under the other grouping of its terms.
+TEST_F(Stage6FieldTest, ALaunchsPathTermsRoundInTheirOrder) {
+  using namespace stages;
+  const std::pair<uint32_t, float> values[] = {{kImgS6RandScale, 1.0f / 32767.0f},
+                                               {kImgS6Mid, 0.7f},
+                                               {kImgS6AimLow, 0.1f},
+                                               {kImgS6AimBias, -0.1f},
+                                               {kImgS6HeightBase, 0.3f},
+                                               {kImgS6HeightSpread, 1.3f},
+                                               {kImgS6LeadRate, 0.7f},
+                                               {kImgS6Cooldown, 1.3f},
+                                               {kImgS6LinearCoef, -3.0f}};
+  for (auto [a, v] : values) put_f32(a, v);
+  put_piece(0, 0.0f, 1.0f);
+  rolls = {26837, 1236, 4039};
+  ASSERT_EQ(stage6_piece_launch(&c, 0, 1, 333.0f, 300.0f, 1.0f, 1.0f), 1u);
+  const uint32_t p = piece(0);
+  EXPECT_EQ(R32(p + pc::kHeightA), 0x43A198A3u);
+  EXPECT_EQ(R32(p + pc::kAimX), 0x438EF311u);
+  EXPECT_EQ(R32(p + pc::kHeightB), 0x435CEABAu);
+  EXPECT_EQ(R32(p + pc::kQuadY), 0xC25E0894u);
+  EXPECT_EQ(R32(p + pc::kLinY), 0xC42F3112u);
+  EXPECT_EQ(R32(p + pc::kQuadX), 0xC23C6778u);
+}
+
 TEST_F(Stage6FieldTest, NoLaunchWhenEveryPieceIsInFlight) {
   for (uint32_t j = 0; j < 16; ++j) put_piece(j, 0.25f, 1.0f);
   const auto before = get_bytes(piece(0), 16 * so::kPieceSize);
@@ -335,6 +376,37 @@ TEST_F(Stage6FieldTest, APieceFliesAlongItsPathGrowingTowardTheFront) {
   EXPECT_EQ(RS32(p + pc::kFrame), 0);
   EXPECT_EQ(RF32(p + pc::kAge), 0.0f);
   EXPECT_EQ(attach.call(1).arg(2), 0u);
+}
+
+// Along the path x = sx + qx x p², y = (sy + ly x p) + qy x p², scale = s0 + (front - s0) x p.
+// The first row's x is 74.99999 (75 with (qx x p) x p), the second's y 473 exactly (472.99997
+// with sy + (ly x p + qy x p²)); the third's scale is 0x3F8C1DC1, an ulp below the blend
+// s0 x (1 - p) + front x p.
+TEST_F(Stage6FieldTest, APiecesPlaceAndScaleRoundInTheirOrder) {
+  struct Case {
+    float life, start_life, sx, sy, qx, ly, qy, s0;
+    uint32_t scale;
+    std::vector<int32_t> rect;
+  } cases[] = {
+      {0.351f, 0.468f, 65, 200, 160, -400, 320, 1.0f, 0x3FA00000u, {54, 100, 40, 40}},
+      {0.283f, 0.989f, 100, 336, 160, 77.7f, 160, 1.0f, 0x3FDB5F84u, {154, 446, 54, 54}},
+      {0.223f, 0.468f, 100, 200, 160, -400, 320, 0.1f, 0x3F8C1DC1u, {126, 61, 35, 35}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.life);
+    const uint32_t p = piece(2);
+    put_flight(p, k.life, k.start_life);
+    put_floats(p + pc::kStartX, {k.sx, k.sy});
+    put_f32(p + pc::kQuadX, k.qx);
+    put_f32(p + pc::kLinY, k.ly);
+    put_f32(p + pc::kQuadY, k.qy);
+    put_f32(p + pc::kScaleStart, k.s0);
+    stages::stage6_pieces_update(&c, 0.0f);
+    EXPECT_EQ(R32(p + pc::kScale), k.scale);
+    std::vector<int32_t> rect;
+    for (uint32_t o = 0; o < 16; o += 4) rect.push_back(RS32(p + pc::kRect + o));
+    EXPECT_EQ(rect, k.rect);
+  }
 }
 
 TEST_F(Stage6FieldTest, AZeroStepLandsNothing) {
@@ -575,6 +647,17 @@ TEST_F(Stage6FieldTest, TheLastSpriteAndPieceSlotsAreShotFlownAndDrawn) {
   put_flight(piece(j), 1.0f, 1.0f);
   EXPECT_EQ(stages::stage6_pieces_update(&c, 0.25f), 1u);
   EXPECT_EQ(RF32(piece(j) + pc::kLife), 0.75f);
+}
+
+// The worth int((front - scale) / B + 1), the difference first: with B = 0.7 a piece at scale
+// 1.3000001 is worth exactly 2, where front / B - scale / B + 1 is 1.9999999 and pays 100 less.
+TEST_F(Stage6FieldTest, APiecesWorthRoundsInItsOrder) {
+  put_f32(stages::kImgS6Mid, 0.7f);
+  put_piece(3, 0.75f, std::bit_cast<float>(0x3FA66667u));
+  put_rect(piece(3) + pc::kRect, 40, 60, 16, 16);
+  put_u32(piece(3) + pc::kFrame, 6);
+  ASSERT_EQ(stages::stage6_piece_shot(&c, 0, 44, 76), 1u);
+  EXPECT_EQ(RS32(kObj + so::kPoints), 200);
 }
 
 TEST_F(Stage6FieldTest, OfOverlappingPiecesTheLaterSlotIsShot) {

@@ -87,6 +87,22 @@ TEST_F(Stage6SpawnTest, TheFirstBandSpawnsOneAtRandomWithARandomReload) {
   }
 }
 
+// The centre int(640 x (low + (r x rs) x width)) and the reload base + (r x spread) x rs, one
+// rounding a step: with rs = 1 / 32767, width 0.7 and r = 14043 the centre is 232 exactly (r x
+// (rs x width) gives 231.99998); spread 1.3 with r = 214 reloads 0x3E8458D5 (r x (spread x rs)
+// gives ...D6).
+TEST_F(Stage6SpawnTest, TheRandomCentreAndReloadRoundInTheirOrder) {
+  put_f32(stages::kImgS6RandScale, 1.0f / 32767.0f);
+  put_f32(stages::kImgS6SpawnWidth, 0.7f);
+  put_f32(stages::kImgS6SpawnSpread, 1.3f);
+  put_u8(kObj + so::kSpawnCount, 3);
+  put_f32(kObj + so::kSpawnTimer, 0.0f);
+  rolls = {5, 14043, 214};
+  EXPECT_EQ(step(50.0f), 0u);
+  EXPECT_EQ(spawns, (std::vector<Spawn>{{232, 2, 1}}));
+  EXPECT_EQ(f32_bits(spawn_timer()), 0x3E8458D5u);
+}
+
 TEST_F(Stage6SpawnTest, AFailedSpawnIsNotCounted) {
   room = false;
   rolls = {0, 0, 0};

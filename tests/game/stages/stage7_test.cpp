@@ -1134,6 +1134,19 @@ TEST_F(Stage7UpdateTest, OpeningMovieOfTheUnopenedRecordEndsAtOnceAndStartsTheWa
   EXPECT_FLOAT_EQ(RF32(kObj + so::kWaitDeadline), 6.0f + 0.25f);
 }
 
+// The wait's deadline is base + (r x scale) x jitter: with a scale of 1 / 32767, a jitter of
+// 1.3 and r = 748, pick 2's deadline is 0x40C0F31B, where r x (scale x jitter) gives ...1C.
+TEST_F(Stage7UpdateTest, TheWaitsJitterRoundsInItsOrder) {
+  put_f32(stages::kImgS7JitterScale, 1.0f / 32767.0f);
+  put_f32(stages::kImgS7Jitter, 1.3f);
+  state(1);
+  rands = {0, 4, 6, 748};
+  put_u8(flow::kLoopFrameFlag, 0);
+  step();
+  EXPECT_EQ(R8(stages::kStage7WaitPick), 2u);
+  EXPECT_EQ(R32(kObj + so::kWaitDeadline), 0x40C0F31Bu);
+}
+
 TEST_F(Stage7UpdateTest, WaitingPicksNeverRepeatTheLastTwo) {
   put_u8(stages::kStage7WaitPickHistory, 2);
   put_u8(stages::kStage7WaitPickHistory + 1, 1);

@@ -91,6 +91,17 @@ TEST_F(PopupTest, InitAllocatesOnceClearsAndPlacesTheSlots) {
   EXPECT_EQ(heap.alloc.count(), 1u);
 }
 
+// slot y = height x (step x i + base), rounded in that order: with a step of 1/3, entries 2 and
+// 5 come out one ulp above height x step x i + height x base.
+TEST_F(PopupTest, TheSlotYIsTheHeightTimesTheEntrysOffset) {
+  put_f32(text::kImgPopupSlotStep, 1.0f / 3.0f);
+  block = init();
+  const uint32_t want[6] = {0x42400000u, 0x43500000u, 0x43B80001u,
+                            0x44040000u, 0x442C0000u, 0x44540001u};
+  for (uint32_t p = 0; p < 2; ++p)
+    for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(R32(entry(p, i) + pe::kSlotY), want[i]) << p << i;
+}
+
 TEST_F(PopupTest, WithoutABlockNothingHappens) {
   heap.fail = true;
   EXPECT_EQ(init(), 0u);
@@ -157,6 +168,29 @@ TEST_F(PopupTest, AddPlacesThePopupAtTheProjectedPoint) {
   // The other player's area and the reserved entries are untouched.
   EXPECT_EQ(RF32(entry(0, 0) + pe::kLife), 0.0f);
   EXPECT_EQ(RF32(entry(0, 2) + pe::kLife), 0.0f);
+}
+
+// scale = (640 x 1) / (10 x (0.1 x 0.1)): (10 x 0.1) x 0.1 as the divisor gives 0x45C80000.
+// offset = (3 x 0.1) x scale: 3 x (0.1 x scale) gives an offset one ulp smaller.
+TEST_F(PopupTest, AddRoundsTheScaleAndTheAnchorOffsetInTheirOrder) {
+  put_f32(text::kImgPopupScaleNumerator, 1.0f);
+  put_f32(text::kImgPopupFly, 0.1f);
+  put_f32(math::kMainCamera + cam::kFovCrossTan, 0.1f);
+  put_f32(text::kImgPopupHalf, 0.1f);
+  dist = 10.0f;
+  text_width = 3;
+  block = init();
+  struct Case {
+    int32_t player;
+    uint32_t x;  // 300 -/+ 0x44EFFFFF
+  } cases[] = {{0, 0xC4CA7FFFu}, {1, 0x450AC000u}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.player);
+    add("+3", k.player, 0, 1);
+    uint32_t e = entry(uint32_t(k.player), 1);
+    EXPECT_EQ(R32(e + pe::kScale), 0x45C7FFFFu);
+    EXPECT_EQ(R32(e + pe::kX), k.x);
+  }
 }
 
 TEST_F(PopupTest, AddWithoutTheFlagTakesAFreeEntryOrTheLowestPriorityBelowTheNew) {

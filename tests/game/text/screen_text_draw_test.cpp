@@ -357,6 +357,39 @@ TEST_F(DrawTest, ShadowDrawsTheTextInBlackFirst) {
   EXPECT_TRUE(gx_draws()[1].complete());
 }
 
+// X = (x + sx × xo) + sx × vx, and in the shadow pass (x + sx × (xo + shadow × cw)) + sx × vx
+// (Y likewise): centred "A" (width 11, vertices at x 9 and 1, y 0 and 11) at (1.3, 0.1) with
+// scales 0.9 and 1/3. Factored as x + sx × (xo + vx), or with the shadow offset added
+// separately, some of these words move by an ulp or two.
+TEST_F(DrawTest, VertexPositionsAddTheOffsetsInTheirOrder) {
+  Entry e;
+  e.font = 2;
+  e.text = "A";
+  e.x = 1.3f;
+  e.y = 0.1f;
+  e.sx = 0.9f;
+  e.sy = 1.0f / 3.0f;
+  e.flags = 16 | 4 | 1;
+  ASSERT_EQ(text::screen_text_render(&c, entry(e)), 1);
+  ASSERT_EQ(gx_draws().size(), 2u);
+  struct Pass {
+    uint32_t x_right, x_left, y_top, y_bottom;
+  } passes[] = {{0x416FAE13u, 0x40F8F5C1u, 0x40133333u, 0x40BEEEEFu},   // shadow
+                {0x41659999u, 0x40E4CCCDu, 0x3FF77778u, 0x40B33334u}};  // main
+  for (size_t p = 0; p < 2; ++p) {
+    SCOPED_TRACE(p);
+    const std::vector<GatherWrite>& w = gx_draws()[p].words;
+    ASSERT_EQ(w.size(), 36u);
+    const Pass& k = passes[p];
+    const uint32_t want[4][2] = {
+        {k.x_right, k.y_top}, {k.x_right, k.y_bottom}, {k.x_left, k.y_bottom}, {k.x_left, k.y_top}};
+    for (size_t v = 0; v < 4; ++v) {
+      EXPECT_EQ(w[9 * v].value, want[v][0]) << "vertex " << v;
+      EXPECT_EQ(w[9 * v + 1].value, want[v][1]) << "vertex " << v;
+    }
+  }
+}
+
 TEST_F(DrawTest, TheAngleChangesNoVertex) {
   Entry e;
   e.font = 2;

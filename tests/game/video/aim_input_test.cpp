@@ -586,6 +586,15 @@ TEST_F(PointOffsetTest, MovesAlongTheTableDirection) {
   }
 }
 
+// x + distance × dx is a single sum before the truncation: 100 + 90 × 1.3 (116.99999) rounds to
+// 217 and 300 + 90 × -0.6 to 246; summed in double they would truncate to 216 and 245.
+TEST_F(PointOffsetTest, TheSumIsRoundedToSingleBeforeTheTruncation) {
+  put_floats(video::kDirectionTable + 8 * 5, {1.3f, -0.6f});
+  video::point_offset_by_direction(&c, 100, 300, 5, kOutX, kOutY, 90.0f);
+  EXPECT_EQ(RS32(kOutX), 217);
+  EXPECT_EQ(RS32(kOutY), 246);
+}
+
 TEST_F(PointOffsetTest, WritesNothingForABadDirectionOrANullResult) {
   struct Case {
     uint32_t dir, out_x, out_y;

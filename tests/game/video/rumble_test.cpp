@@ -209,6 +209,16 @@ TEST_F(RumbleRequestTest, StepGivesRandomOffsetsThatShrinkOverTheDuration) {
   }
 }
 
+// v = ((r Q - R) C) X, rounded at each step: with duration 0.7, amplitude 6 and 0.3 elapsed,
+// X = 0x405B6DB6 and r = 2048 give -14.999999, truncated to -14; (r Q - R)(C X) would give -15.
+TEST_F(RumbleRequestTest, TheOffsetIsScaledInItsOrder) {
+  shake(1, 0.7f, 0.0f, 6.0f);
+  randoms = {2048, 0};
+  next_random = 0;
+  video::rumble_pattern_step(&c, 0.3f);
+  EXPECT_EQ(offsets(), (std::pair<int32_t, int32_t>{-14, -17}));
+}
+
 TEST_F(RumbleRequestTest, TheShakeEndsWithItsDuration) {
   struct Case {
     float duration, elapsed_before, dt, elapsed_start;
