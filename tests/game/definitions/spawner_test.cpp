@@ -24,6 +24,7 @@
 #include "game/system/resource_records.h"
 #include "game/system/scene_nodes.h"
 #include "sdk/crt/crt.h"
+#include "tests/game/math/unit_constants.h"
 #include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/log_capture.h"
@@ -116,9 +117,7 @@ class SpawnerTest : public GuestTest {
   void SetUp() override {
     GuestTest::SetUp();
     file_load.returns(0);
-    put_f32(math::kImgOne, 1.0f);
-    put_f32(math::kImgZero, 0.0f);
-    put_f32(math::kImgUnitTolerance, 1.0e-6f);
+    put_unit_constants(1.0e-6f);
     tex_width.returns(64);
     tex_height.returns(32);
     view.returns(0);

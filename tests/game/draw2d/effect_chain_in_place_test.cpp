@@ -16,6 +16,7 @@
 #include "game/math/vector_ops.h"
 #include "runtime/table.h"
 #include "tests/game/draw2d/screen_heap_fakes.h"
+#include "tests/game/math/unit_constants.h"
 
 namespace {
 using namespace draw2d_test;
@@ -47,7 +48,7 @@ class EffectChainInPlaceTest : public GuestTest {
     put_f32(draw2d::kImgEffectAxisAngleLow, -0.001f);
     put_f32(flow::kViewWidth, 640.0f);
     put_f32(flow::kViewHeight, 480.0f);
-    put_f32(math::kImgOne, 1.0f);
+    put_unit_constants();
     put_str(kName, "effects");
     // A perspective camera: w grows with depth, so the projection divides for real.
     const uint32_t cm = math::kMainCamera;

@@ -19,6 +19,7 @@
 #include "game/pools/candidates.h"
 #include "game/system/registry.h"
 #include "sdk/crt/crt.h"
+#include "tests/game/math/unit_constants.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/vecmat.h"
 
@@ -81,8 +82,7 @@ class ParticleBehaviourTest : public GuestTest {
     put_f32(kImgStretchLift, 0.4f);
     put_f32(kImgBurstConeSpeed, 6.0f);
     put_f32(flow::kGameRecord + flow::game_record::kFloorHeight, -1.0f);
-    put_f32(math::kImgOne, 1.0f);  // the matrix routines' own constants
-    put_f32(math::kImgZero, 0.0f);
+    put_unit_constants();  // the matrix routines' own constants
     put_floats(defs::kSubdefRangeValues, {0.0f, 0.0f, 0.0f});
     put_u32(kParticleSystemBlock, kBlock);
     put_u8(kBlock + blk::kEffectListFirst, uint8_t(kFirstId));

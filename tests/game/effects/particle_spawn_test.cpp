@@ -12,6 +12,7 @@
 #include "game/system/registry.h"
 #include "game/system/scene_nodes.h"
 #include "tests/game/effects/particle_fixture.h"
+#include "tests/game/math/unit_constants.h"
 
 namespace {
 using namespace particle_test;
@@ -472,8 +473,7 @@ class InstanceSpawnTest : public VariantSpawnTest {
     VariantSpawnTest::SetUp();
     place_block();
     put_u32(effects::kParticleInstanceTable, 0x80650000u);
-    put_f32(math::kImgOne, 1.0f);
-    put_f32(math::kImgZero, 0.0f);
+    put_unit_constants();
     put_f32(effects::kImgOne, 1.0f);
     put_f32(effects::kImgHalf, 0.5f);
     put_f32(effects::kImgTwo, 2.0f);

@@ -6,6 +6,7 @@
 #include "game/math/vector.h"
 #include "game/math/vector_ops.h"
 #include "tests/game/math/math_support.h"
+#include "tests/game/math/unit_constants.h"
 
 namespace {
 using namespace vecmat;
@@ -25,8 +26,7 @@ class IntersectTest : public GuestTest {
     GuestTest::SetUp();
     put_f32(math::kImgIntersectOne, 1.0f);
     put_f32(math::kImgHullSignZero, 0.0f);
-    put_f32(math::kImgZero, 0.0f);
-    put_f32(math::kImgOne, 1.0f);
+    put_unit_constants();
     for (uint32_t a : {kRec, kRec + 4, kRec + 8, kRec + 12, kNormal, kNormal + 4, kNormal + 8,
                        kFaceNormal, kFaceNormal + 4, kFaceNormal + 8, kDepth})
       put_u32(a, kSentinel);

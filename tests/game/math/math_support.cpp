@@ -9,23 +9,21 @@
 #include "game/math/vector_ops.h"
 #include "game/system/memory.h"
 #include "sdk/crt/crt.h"
+#include "tests/game/math/unit_constants.h"
 #include "tests/support/mem_fakes.h"
 
 using namespace vecmat;
 
 void put_math_constants() {
+  put_unit_constants(img::kUnitTolerance);
   put_f32(math::kImgTrigAngleScale, 325.94932f);
-  put_f32(math::kImgZero, 0.0f);
   put_f32(math::kImgTrigAngleStep, 0.0030679616f);
   put_f32(math::kImgTrigAngleEnd, img::kAngleEnd);
   put_f32(math::kImgTrigArcScale, 1024.0f);
-  put_f32(math::kImgMinusOne, -1.0f);
   put_f32(math::kImgTrigArcStep, 1.0f / 1024.0f);
-  put_f32(math::kImgOne, 1.0f);
   put_f32(math::kImgPi, img::kPi);
   put_f64(math::kImgSignedBias, 0x1p52 + 0x1p31);  // words 0x43300000, 0x80000000
   put_f64(math::kImgTrigEndTolerance, img::kEndTolerance);
-  put_f32(math::kImgUnitTolerance, img::kUnitTolerance);
   put_f32(math::kImgBoundsMinStart, 1e30f);
   put_f32(math::kImgBoundsMaxStart, -1e30f);
   put_f32(math::kImgFovFactor, img::kFovFactor);

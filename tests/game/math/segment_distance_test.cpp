@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/math/vector.h"
+#include "tests/game/math/unit_constants.h"
 #include "tests/support/vecmat.h"
 
 namespace {
@@ -14,8 +15,7 @@ class SegmentDistanceTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    put_f32(math::kImgZero, 0.0f);
-    put_f32(math::kImgOne, 1.0f);
+    put_unit_constants();
   }
   // Runs both forms on the same segment; returns the squared distance, checks they agree.
   float run(V3 p, V3 s0, V3 s1, uint32_t t_out, float* t_edge) {

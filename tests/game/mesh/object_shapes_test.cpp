@@ -13,6 +13,7 @@
 #include "game/system/weld_tables.h"
 #include "game/video/movie_frame_textures.h"
 #include "sdk/crt/crt.h"
+#include "tests/game/math/unit_constants.h"
 #include "tests/support/guest_heap.h"
 #include "tests/support/mem_fakes.h"
 #include "tests/support/vecmat.h"
@@ -162,10 +163,7 @@ class PolyhedronShapeTest : public ObjectShapeTest {
  protected:
   void SetUp() override {
     ObjectShapeTest::SetUp();
-    put_f32(math::kImgZero, 0.0f);
-    put_f32(math::kImgOne, 1.0f);
-    put_f32(math::kImgMinusOne, -1.0f);
-    put_f32(math::kImgUnitTolerance, 1e-6f);
+    put_unit_constants(1e-6f);
     put_f32(math::kImgBoundsMinStart, 1e30f);
     put_f32(math::kImgBoundsMaxStart, -1e30f);
     put_f32(mesh::kImgMeshUnit, 1.0f);

@@ -11,6 +11,7 @@
 #include "game/math/vector.h"
 #include "game/mesh/panel_shatter.h"
 #include "game/system/lists.h"
+#include "tests/game/math/unit_constants.h"
 #include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 
@@ -53,10 +54,7 @@ inline void put_uv_offsets() {
 
 // The math module's constants that its vector and turn routines read.
 inline void put_math_constants() {
-  put_f32(math::kImgZero, 0.0f);
-  put_f32(math::kImgOne, 1.0f);
-  put_f32(math::kImgMinusOne, -1.0f);
-  put_f32(math::kImgUnitTolerance, 1.0e-6f);
+  put_unit_constants(1.0e-6f);
   put_f32(math::kImgParallelTolerance, 1.0e-5f);
   put_f32(math::kImgTurnSameThreshold, 1.0e-6f);
   put_floats(math::kImgCameraHeadingRef, {0.0f, 0.0f, 1.0f});

@@ -23,6 +23,7 @@
 #include "game/system/debug_print.h"
 #include "game/video/rumble.h"
 #include "sdk/crt/crt.h"
+#include "tests/game/math/unit_constants.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/vecmat.h"
 
@@ -113,9 +114,6 @@ class ShotsTest : public GuestTest {
     const std::pair<uint32_t, float> image[] = {
         {play::kImgSessionFloatInit, 0.0f},
         {play::kImgSpecialTimerInit, -2.5f},
-        {math::kImgOne, 1.0f},
-        {math::kImgZero, 0.0f},
-        {math::kImgUnitTolerance, 1e-6f},
         {play::kImgShotAngleScale, 2.0f},
         {play::kImgShotRandScale, 0.25f},
         {play::kImgShotBurstRaise, 0.5f},
@@ -149,6 +147,7 @@ class ShotsTest : public GuestTest {
         {play::kImgSparkSpread, 67.0f},
     };
     for (const auto& [a, v] : image) put_f32(a, v);
+    put_unit_constants(1e-6f);
   }
 
   static uint32_t obj(uint32_t i) { return kObjects + 0x200 * i; }

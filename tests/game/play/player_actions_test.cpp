@@ -24,6 +24,7 @@
 #include "game/pools/behaviour_slots.h"
 #include "game/pools/shared_utilities.h"
 #include "game/sound/sound_facade.h"
+#include "tests/game/math/unit_constants.h"
 #include "tests/support/guest_test.h"
 
 namespace {
@@ -69,7 +70,7 @@ class ActionsTest : public GuestTest {
     put_f32(kImgTimerFloor, 0.0f);
     // The screen-to-world matrix is the identity: a cursor point keeps its coordinates.
     put_floats(kScreenToWorld, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
-    put_f32(math::kImgOne, 1.0f);
+    put_unit_constants();
     put_floats(kCamera, {1.0f, 2.0f, 3.0f});
     cursor(100.0f, 200.0f);
     hud_.body([this](Ctx* t) { t->r[3] = bits; });

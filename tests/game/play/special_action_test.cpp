@@ -13,6 +13,7 @@
 #include "game/pools/candidates.h"
 #include "game/pools/object_pool_b.h"
 #include "game/sound/sound_facade.h"
+#include "tests/game/math/unit_constants.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/vecmat.h"
 
@@ -53,19 +54,13 @@ class SpecialTest : public GuestTest {
     put_v3(play::kShotCameraPosition, kCam);
     put_v3(play::kShotUp, {0, 1, 0});
     const std::pair<uint32_t, float> image[] = {
-        {play::kImgSessionFloatInit, 0.0f},
-        {play::kImgSpecialTimerInit, -2.5f},
-        {math::kImgOne, 1.0f},
-        {math::kImgZero, 0.0f},
-        {math::kImgUnitTolerance, 1e-6f},
-        {play::kImgShotRaiseB, 0.75f},
-        {play::kImgSpecialEnd, 10.0f},
-        {play::kImgBeamRaise, 8.0f},
-        {play::kImgSparkSpeed, 0.5f},
-        {play::kImgBeamLength, 4.0f},
-        {play::kImgBeamDistance, 71.0f},
+        {play::kImgSessionFloatInit, 0.0f}, {play::kImgSpecialTimerInit, -2.5f},
+        {play::kImgShotRaiseB, 0.75f},      {play::kImgSpecialEnd, 10.0f},
+        {play::kImgBeamRaise, 8.0f},        {play::kImgSparkSpeed, 0.5f},
+        {play::kImgBeamLength, 4.0f},       {play::kImgBeamDistance, 71.0f},
     };
     for (const auto& [a, v] : image) put_f32(a, v);
+    put_unit_constants(1e-6f);
   }
   static uint32_t slot(uint32_t k) { return kBlock + bs::kSize * k; }
   static uint32_t obj(uint32_t i) { return kObjects + 0x200 * i; }

@@ -39,6 +39,7 @@
 #include "runtime/cpu.h"
 #include "runtime/memory.h"
 #include "sdk/crt/crt.h"
+#include "tests/game/math/unit_constants.h"
 #include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 
@@ -589,10 +590,7 @@ class PickTest : public CandidateTest {
     put_f32(kImgRayC, 1.0f);
     put_f32(kImgRayZero, 0.0f);
     put_f32(kImgRayT, 1.0f);
-    put_f32(math::kImgZero, 0.0f);
-    put_f32(math::kImgOne, 1.0f);
-    put_f32(math::kImgMinusOne, -1.0f);
-    put_f32(math::kImgUnitTolerance, 1e-5f);
+    put_unit_constants();
   }
   // A node on the segment's line at (x, y, z) with its shape; identity matrix.
   uint32_t at(float x, float y, float z, uint32_t flags = 0) {
