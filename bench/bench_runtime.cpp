@@ -41,23 +41,8 @@ void BM_TypedCall(benchmark::State& st) {
 }
 BENCHMARK(BM_TypedCall);
 
-void BM_Dispatch(benchmark::State& st) {
-  Ctx c = bench_caller_ctx();
-  uint32_t target = bench_target;  // an address known at run time
-  benchmark::DoNotOptimize(target);
-  for (auto _ : st) {
-    c.r[3] = 1;
-    c.r[4] = 2;
-    dispatch(&c, target);
-    benchmark::DoNotOptimize(c.r[3]);
-  }
-}
-BENCHMARK(BM_Dispatch);
-
-// The same call from host code (a context with pc 0, as a test or the program's entry makes
-// it): the out-of-line path that translated callers never take.
-void BM_DispatchFromHost(benchmark::State& st) {
-  Ctx c{};
+// Calls through dispatch on `c`, the target an address known at run time.
+void dispatch_loop(benchmark::State& st, Ctx c) {
   uint32_t target = bench_target;
   benchmark::DoNotOptimize(target);
   for (auto _ : st) {
@@ -67,6 +52,13 @@ void BM_DispatchFromHost(benchmark::State& st) {
     benchmark::DoNotOptimize(c.r[3]);
   }
 }
+
+void BM_Dispatch(benchmark::State& st) { dispatch_loop(st, bench_caller_ctx()); }
+BENCHMARK(BM_Dispatch);
+
+// The same call from host code (a context with pc 0, as a test or the program's entry makes
+// it): the out-of-line path that translated callers never take.
+void BM_DispatchFromHost(benchmark::State& st) { dispatch_loop(st, Ctx{}); }
 BENCHMARK(BM_DispatchFromHost);
 
 void BM_IrqCheckEmpty(benchmark::State& st) {

@@ -791,6 +791,17 @@ class SelectScreenTest : public GuestTest {
     put_u32(flow::kGameRecord + gr::kSelectorA, 0xFFFFFFFFu);
     put_u32(flow::kGameRecord + gr::kSelectorB, 0xFFFFFFFFu);
   }
+  // Both panels on offer (start 0x41, extra 0x42): price unit 2, partner price 9, counters 3 and
+  // 1, the timer at its start.
+  void panels() {
+    put_u32(kSelectStartPanel, 0x41);
+    put_u32(kSelectExtraPanel, 0x42);
+    put_u8(flow::kGameSettings + flow::game_settings::kPriceUnit, 2);
+    put_u8(flow::kGameSettings + flow::game_settings::kPricePartner, 9);
+    put_u16(flow::kGameRecord + gr::kCounter, 3);
+    put_u16(flow::kGameRecord + gr::kCounterB, 1);
+    put_f32(kScene4Timer, 0.0f);
+  }
   static uint32_t entry(uint32_t col, uint32_t row) {
     return flow::kGameRecord + gr::kEntries + gr::kEntrySize * (3 * col + row);
   }
@@ -906,13 +917,7 @@ TEST_F(SelectScreenTest, TimeOutChoosesTheFirstUnmarkedOrARandomEntry) {
 
 // Both panels take the second player's shot as well.
 TEST_F(SelectScreenTest, ThePanelsTakeTheSecondPlayersShot) {
-  put_u32(kSelectStartPanel, 0x41);
-  put_u32(kSelectExtraPanel, 0x42);
-  put_u8(flow::kGameSettings + flow::game_settings::kPriceUnit, 2);
-  put_u8(flow::kGameSettings + flow::game_settings::kPricePartner, 9);
-  put_u16(flow::kGameRecord + gr::kCounter, 3);
-  put_u16(flow::kGameRecord + gr::kCounterB, 1);
-  put_f32(kScene4Timer, 0.0f);
+  panels();
   {
     Fake consume(flow::game_counter_consume), fmt(flow::counter_text_format);
     Fake join(play::player_start_alt);
@@ -935,13 +940,7 @@ TEST_F(SelectScreenTest, ThePanelsTakeTheSecondPlayersShot) {
 }
 
 TEST_F(SelectScreenTest, ThePanelsAndTheirShots) {
-  put_u32(kSelectStartPanel, 0x41);
-  put_u32(kSelectExtraPanel, 0x42);
-  put_u8(flow::kGameSettings + flow::game_settings::kPriceUnit, 2);
-  put_u8(flow::kGameSettings + flow::game_settings::kPricePartner, 9);
-  put_u16(flow::kGameRecord + gr::kCounter, 3);
-  put_u16(flow::kGameRecord + gr::kCounterB, 1);
-  put_f32(kScene4Timer, 0.0f);
+  panels();
   // The start panel: offered in phase 2, the price not covered: the amount 9 - 2 - 1 - 3.
   {
     Fake consume(flow::game_counter_consume), fmt(flow::counter_text_format);
