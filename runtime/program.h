@@ -13,12 +13,11 @@
 #include "runtime/game_folder.h"
 
 // The program's entry, handed the game's entry (its guest main and small-data bases, which the
-// entry stand-in hands it: the runtime knows no other address of the game). Command line: [--frames
-// N] [--] [GAME_FOLDER]. With
-// --frames the run ends with status 0 (and a log line) at the N-th frame the game hands over;
-// SIGINT, SIGTERM or SIGHUP ends it the same way at the next frame, or at once while the hang
-// watchdog counts the run as hung (watchdog_stall) or when a second one comes.
-// DUNMARROW_HANG_SECONDS sets the watchdog's period.
+// entry stand-in hands it: the runtime knows no other address of the game). Command line:
+// [--frames N] [--] [GAME_FOLDER]. With --frames the run ends with status 0 (and a log line) at
+// the N-th frame the game hands over; SIGINT, SIGTERM or SIGHUP ends it the same way at the next
+// frame, or at once while the hang watchdog counts the run as hung (watchdog_stall) or when a
+// second one comes. DUNMARROW_HANG_SECONDS sets the watchdog's period.
 int program_main(int argc, char** argv, const GameEntry& game);
 
 // Takes SIGINT, SIGTERM and SIGHUP (unless SIGHUP is ignored, as under nohup) as stop requests

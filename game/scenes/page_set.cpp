@@ -544,9 +544,9 @@ GUEST_FN(80042F8C, 172, scenes::tpl_file_load) {
   if (uint32_t h = sys::file_load_mode(c, name, scenes::kImgPaletteLoadText,
                                        int32_t(draw2d::texture_entry::kHeapCategory))) {
     const uint32_t data = sys::file_get_data(c, h), size = sys::file_get_size(c, h);
-    if (const char* why = texture_palette_bind_checked(data, size)) {
+    if (std::optional<std::string> why = texture_palette_bind_checked(data, size)) {
       log_line("scenes", "tpl_file_load: palette file \"%s\" (%u bytes) refused: %s",
-               crt_read_str(name, 128).c_str(), size, why);
+               crt_read_str(name, 128).c_str(), size, why->c_str());
       sys::file_close(c, h);
     } else {
       W32(record + scenes::palette_record::kPalette, data);

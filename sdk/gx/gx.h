@@ -6,6 +6,8 @@
 // the colour itself).
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "runtime/decl.h"
 #include "sdk/gx/gx_state.h"
@@ -166,9 +168,9 @@ uint32_t hle_gx_tex_obj_get_width(uint32_t obj);
 // known, its sides 1 to 1024 texels, each level it keeps) must lie inside the file: a damaged
 // file is left untouched (logged) and the result is false.
 bool hle_texture_palette_bind(uint32_t pal, uint32_t size);
-// The bind without its log line: nullptr when the file is bound, else why it is not (a file
+// The bind without its log line: nothing when the file is bound, else why it is not (a file
 // refused before the rebasing is left untouched).
-const char* texture_palette_bind_checked(uint32_t pal, uint32_t size);
+std::optional<std::string> texture_palette_bind_checked(uint32_t pal, uint32_t size);
 // True when the `size`-byte palette file at `pal` is bound (every reference an address) and
 // passes the checks of the bind.
 bool texture_palette_bound(uint32_t pal, uint32_t size);

@@ -12,6 +12,7 @@
 // of the 8-bit ones, 4 x 4 of the 16- and 32-bit ones. A mipmapped texture (minimum and maximum
 // LOD differ) stores its smaller levels after level 0, down to the maximum LOD.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "runtime/guest.h"
@@ -127,7 +128,7 @@ const char* damage(const PaletteFile& f, bool bound) {
 }
 }  // namespace
 
-const char* texture_palette_bind_checked(uint32_t pal, uint32_t size) {
+std::optional<std::string> texture_palette_bind_checked(uint32_t pal, uint32_t size) {
   const PaletteFile f{pal, size};
   if (const char* why = damage(f, false)) return why;
   // Every word written below is one that damage() found inside the file, and every value an
@@ -143,17 +144,14 @@ const char* texture_palette_bind_checked(uint32_t pal, uint32_t size) {
   }
   // Headers that overlap one another can change under the rebasing (a count read as an address
   // half): the bound file must pass the checks again.
-  if (const char* why = damage(f, true)) {
-    static std::string rebased;  // the bind runs on the guest thread only
-    rebased = std::string(why) + " once rebased";
-    return rebased.c_str();
-  }
-  return nullptr;
+  if (const char* why = damage(f, true)) return std::string(why) + " once rebased";
+  return std::nullopt;
 }
 
 bool hle_texture_palette_bind(uint32_t pal, uint32_t size) {
-  if (const char* why = texture_palette_bind_checked(pal, size)) {
-    log_line("gx", "texture_palette_bind: palette %08X (%u bytes) not bound: %s", pal, size, why);
+  if (std::optional<std::string> why = texture_palette_bind_checked(pal, size)) {
+    log_line("gx", "texture_palette_bind: palette %08X (%u bytes) not bound: %s", pal, size,
+             why->c_str());
     return false;
   }
   return true;

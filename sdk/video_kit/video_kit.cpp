@@ -169,8 +169,8 @@ std::map<uint32_t, std::unique_ptr<Movie>> g_movies;
 std::string g_error;
 std::set<std::string> g_logged;
 
-// The movie a call of the kit works on, which its log lines (FFmpeg's too) name; nullptr while
-// none.
+// The movie a call of the kit works on, which its log lines (FFmpeg's too) name; nullptr (or an
+// empty name) while none.
 const std::string* g_working = nullptr;
 struct Working {
   explicit Working(const std::string& what) : outer(g_working) { g_working = &what; }
@@ -183,7 +183,7 @@ struct Working {
 // Logs a line once for the run (a movie that fails each frame, or at each reopen, says so once),
 // under the movie being worked on.
 void log_once(const std::string& text) {
-  const std::string line = g_working ? *g_working + ": " + text : text;
+  const std::string line = g_working && !g_working->empty() ? *g_working + ": " + text : text;
   if (g_logged.size() >= kLoggedKept) g_logged.clear();
   if (g_logged.insert(line).second) log_line("video_kit", "%s", line.c_str());
 }
@@ -526,6 +526,8 @@ uint32_t hle_video_kit_open(Ctx* c, uint32_t source, uint32_t flags, uint32_t si
   auto m = std::make_unique<Movie>();
   m->src = std::make_unique<Source>();
   std::string& what = m->what;
+  // Every line the open logs names the movie, once its name is known.
+  Working working(what);
   // A failed open leaves its text behind the movie's name.
   const auto refuse = [&what] {
     g_error = what + ": " + g_error;
@@ -540,7 +542,6 @@ uint32_t hle_video_kit_open(Ctx* c, uint32_t source, uint32_t flags, uint32_t si
       std::snprintf(buf, sizeof buf, "movie at %08X", source);
       what = buf;
     }
-    Working working(what);
     if (size == 0) {
       fail("the file is empty");
       return refuse();
@@ -554,10 +555,10 @@ uint32_t hle_video_kit_open(Ctx* c, uint32_t source, uint32_t flags, uint32_t si
     m->src->size = size;
   } else {
     if (!read_name(source, what)) {
+      what.clear();  // no name to put the line under
       fail("the movie name at %08X is not a readable text", source);
       return 0;
     }
-    Working working(what);
     std::optional<std::string> path = dvd_resolve(what);
     if (!path) {
       fail("no such movie file");
@@ -584,7 +585,6 @@ uint32_t hle_video_kit_open(Ctx* c, uint32_t source, uint32_t flags, uint32_t si
       return refuse();
     }
   }
-  Working working(what);
   uint32_t rec = 0;
   if (!open_demuxer(*m) || !open_decoder(*m) || !build_index(*m) || (rec = take_record(c)) == 0)
     return refuse();
