@@ -11,8 +11,6 @@
 
 #include "bench/bench_support.h"
 #include "game/draw2d/draw2d_list.h"
-#include "game/draw2d/texture_manager.h"
-#include "game/flow/view_setup.h"
 #include "runtime/guest.h"
 #include "runtime/runtime.h"
 #include "sdk/gx/gx.h"

@@ -10,8 +10,10 @@
 #include "game/math/collision.h"
 #include "game/math/matrix.h"
 #include "game/math/vector.h"
+#include "game/mesh/mesh_draw.h"
+#include "game/mesh/mesh_objects.h"
+#include "game/mesh/mesh_tables.h"
 #include "game/mesh/object_shapes.h"
-#include "game/system/memory.h"
 #include "game/system/weld_tables.h"
 #include "runtime/guest.h"
 

@@ -30,6 +30,7 @@
 
 #include "bench/bench_support.h"
 #include "formats/game/image_tables.h"
+#include "game/definitions/deffile.h"
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/screen_lists.h"
 #include "game/draw2d/texture_manager.h"

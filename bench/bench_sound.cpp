@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "game/sound/sound_definitions.h"
+#include "game/sound/sound_driver.h"
 #include "game/sound/sound_marks.h"
 #include "game/sound/sound_players.h"
 #include "game/sound/sound_voices.h"

@@ -14,6 +14,7 @@
 #include "game/flow/main_module.h"
 #include "game/sound/sound_def_keywords.h"
 #include "game/sound/sound_definitions.h"
+#include "game/sound/sound_driver.h"
 #include "game/system/memory.h"
 #include "runtime/guest.h"
 #include "runtime/log.h"

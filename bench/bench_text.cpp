@@ -14,7 +14,6 @@
 #include <algorithm>
 
 #include "bench/bench_support.h"
-#include "game/draw2d/texture_manager.h"
 #include "game/flow/view_setup.h"
 #include "game/text/screen_text.h"
 #include "game/text/screen_text_draw.h"

@@ -16,6 +16,7 @@
 #include "game/frontend/language_texts.h"
 #include "game/frontend/save_messages.h"
 #include "game/play/session.h"
+#include "game/play/session_state.h"
 #include "game/scenes/boot_options.h"
 #include "game/scenes/play_modes.h"
 #include "game/system/boot_file.h"

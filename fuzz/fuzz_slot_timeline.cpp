@@ -12,7 +12,6 @@
 #include "fuzz/fuzz_target.h"
 #include "game/play/loadable_slots.h"
 #include "game/system/files.h"
-#include "game/system/memory.h"
 #include "runtime/guest.h"
 
 namespace {

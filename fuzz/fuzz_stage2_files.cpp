@@ -15,7 +15,6 @@
 #include "fuzz/fuzz_target.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/effects/particle_spawn.h"
-#include "game/play/players.h"
 #include "game/play/scoring.h"
 #include "game/sound/sound_facade.h"
 #include "game/stages/stage2.h"

@@ -13,7 +13,6 @@
 #include "fuzz/fuzz_target.h"
 #include "game/draw2d/overlay2d.h"
 #include "game/draw2d/texture_manager.h"
-#include "game/play/players.h"
 #include "game/play/scoring.h"
 #include "game/sound/sound_facade.h"
 #include "game/stages/stage5.h"

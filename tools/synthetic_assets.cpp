@@ -13,7 +13,6 @@
 #include "formats/game/play/hud_layout_files.h"
 #include "formats/sdk/video_kit/movie_maker.h"
 #include "game/definitions/spawner.h"
-#include "game/draw2d/texture_manager.h"
 #include "game/effects/beams.h"
 #include "game/effects/particle_system.h"
 #include "game/effects/pickups.h"

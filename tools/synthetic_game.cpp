@@ -27,6 +27,7 @@
 #include "game/frontend/frontend_screen_step.h"
 #include "game/frontend/language_texts.h"
 #include "game/frontend/menu_build.h"
+#include "game/frontend/menu_screen_step.h"
 #include "game/frontend/save_block.h"
 #include "game/frontend/save_file.h"
 #include "game/frontend/save_messages.h"

@@ -5,10 +5,8 @@
 
 #include "formats/game/image_tables.h"
 #include "formats/game/stages/stage1_image.h"
-#include "game/draw2d/texture_manager.h"
 #include "game/flow/main_module.h"
 #include "game/flow/main_module_modes.h"
-#include "game/flow/scene_table.h"
 #include "game/play/player_start.h"
 #include "game/scenes/boot_options.h"
 #include "game/scenes/play_helpers.h"

@@ -4,10 +4,12 @@
 #include <algorithm>
 
 #include "game/behaviours/flight_motion.h"
+#include "game/behaviours/launch_reaction.h"
 #include "game/behaviours/object_groups.h"
 #include "game/behaviours/reaction_data.h"
 #include "game/definitions/subdefs.h"
 #include "game/effects/effect_hooks.h"
+#include "game/effects/particle_emitters.h"
 #include "game/math/camera.h"
 #include "game/math/matrix.h"
 #include "game/math/node_tree.h"
@@ -19,6 +21,7 @@
 #include "game/pools/shared_utilities.h"
 #include "game/sound/sound_facade.h"
 #include "game/system/registry.h"
+#include "game/system/resource_sets.h"
 #include "game/text/popups.h"
 #include "runtime/cpu.h"
 #include "runtime/guest.h"

@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/behaviours/launch_reaction.h"
 #include "runtime/decl.h"
 
 namespace behaviours {

@@ -4,6 +4,8 @@
 #include "game/behaviours/object_groups.h"
 #include "game/behaviours/reaction_data.h"
 #include "game/effects/effect_hooks.h"
+#include "game/effects/particle_emitters.h"
+#include "game/effects/particle_spawn.h"
 #include "game/flow/game_record.h"
 #include "game/math/matrix.h"
 #include "game/math/random.h"

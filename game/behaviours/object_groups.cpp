@@ -21,6 +21,7 @@
 #include "game/system/debug_print.h"
 #include "game/system/memory.h"
 #include "game/system/registry.h"
+#include "game/system/resource_sets.h"
 #include "game/video/movie_frame_textures.h"
 #include "runtime/boot_globals.h"
 #include "runtime/cpu.h"

@@ -6,8 +6,6 @@
 
 #include "game/behaviours/break_bob_reaction.h"
 #include "game/mesh/panel_shatter.h"
-#include "game/scenes/stage_list.h"
-#include "game/system/resource_sets.h"
 #include "game/system/scene_nodes.h"
 #include "runtime/decl.h"
 

@@ -5,6 +5,7 @@
 #include "game/behaviours/reaction_data.h"
 #include "game/definitions/spawner.h"
 #include "game/effects/effect_hooks.h"
+#include "game/effects/particle_spawn.h"
 #include "game/math/camera.h"
 #include "game/math/vector.h"
 #include "game/math/vector_ops.h"

@@ -5,6 +5,7 @@
 #include "game/behaviours/object_groups.h"
 #include "game/behaviours/reaction_data.h"
 #include "game/effects/effect_hooks.h"
+#include "game/effects/particle_spawn.h"
 #include "game/mesh/panel_shatter.h"
 #include "runtime/guest.h"
 #include "sdk/crt/crt.h"

@@ -6,6 +6,7 @@
 #include "game/definitions/spawner.h"
 #include "game/definitions/subdefs.h"
 #include "game/effects/effect_hooks.h"
+#include "game/effects/particle_spawn.h"
 #include "game/math/camera.h"
 #include "game/math/matrix.h"
 #include "game/math/orientation.h"

@@ -14,6 +14,7 @@
 #include "game/math/vector_ops.h"
 #include "game/sound/sound_facade.h"
 #include "game/system/debug_print.h"
+#include "game/system/resource_sets.h"
 #include "runtime/cpu.h"
 #include "runtime/guest.h"
 

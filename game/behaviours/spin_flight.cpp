@@ -2,6 +2,7 @@
 #include "game/behaviours/spin_flight.h"
 
 #include "game/behaviours/flight_motion.h"
+#include "game/behaviours/launch_reaction.h"
 #include "game/behaviours/object_groups.h"
 #include "game/behaviours/reaction_data.h"
 #include "game/math/matrix.h"

@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/behaviours/launch_reaction.h"
 #include "runtime/decl.h"
 
 namespace behaviours {

@@ -4,6 +4,7 @@
 #include "game/behaviours/object_groups.h"
 #include "game/behaviours/reaction_data.h"
 #include "game/effects/effect_hooks.h"
+#include "game/effects/texture_effect.h"
 #include "game/flow/view_setup.h"
 #include "game/math/camera.h"
 #include "game/math/vector.h"

@@ -3,6 +3,7 @@
 #include "game/behaviours/reaction_data.h"
 #include "game/behaviours/tumble_reaction.h"
 #include "game/effects/effect_hooks.h"
+#include "game/effects/particle_spawn.h"
 #include "game/sound/sound_facade.h"
 #include "game/system/scene_nodes.h"
 #include "runtime/guest.h"

@@ -4,6 +4,7 @@
 #include "game/behaviours/topple_spin_hop.h"
 #include "game/behaviours/tumble_reaction.h"
 #include "game/effects/effect_hooks.h"
+#include "game/effects/particle_spawn.h"
 #include "game/sound/sound_facade.h"
 #include "runtime/guest.h"
 

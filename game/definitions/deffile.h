@@ -14,7 +14,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/pools/shared_utilities.h"
 #include "runtime/decl.h"
 
 namespace defs {

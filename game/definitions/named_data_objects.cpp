@@ -15,6 +15,7 @@
 #include "game/flow/view_setup.h"
 #include "game/play/players.h"
 #include "game/play/session.h"
+#include "game/play/session_state.h"
 #include "game/pools/named_resources.h"
 #include "game/pools/shared_utilities.h"
 #include "game/sound/sound_facade.h"

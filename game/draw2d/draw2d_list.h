@@ -8,7 +8,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/flow/view_setup.h"
 #include "runtime/decl.h"
 
 namespace draw2d {

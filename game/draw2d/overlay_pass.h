@@ -1,3 +1,2 @@
 // The overlay pass is part of the screen-list module: its declarations are in screen_lists.h.
 #pragma once
-#include "game/draw2d/screen_lists.h"

@@ -3,10 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/effects/particle_emitters.h"
-#include "game/effects/particle_spawn.h"
-#include "game/effects/particle_system.h"
-#include "game/effects/texture_effect.h"
 #include "runtime/decl.h"
 
 namespace effects {

@@ -4,6 +4,7 @@
 #include "game/definitions/spawner.h"
 #include "game/draw2d/overlay2d.h"
 #include "game/effects/effect_hooks.h"
+#include "game/effects/particle_spawn.h"
 #include "game/flow/attract.h"
 #include "game/flow/game_record.h"
 #include "game/math/camera.h"

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/effects/particle_spawn.h"
+#include "game/effects/particle_system.h"
 #include "runtime/decl.h"
 
 namespace effects {

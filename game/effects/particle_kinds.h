@@ -1,5 +1,3 @@
 // The particle kind table's setting lives with the particle system (particle_kinds_apply_setting
 // and the kind records); this header stays for the modules that include it by this name.
 #pragma once
-
-#include "game/effects/particle_system.h"

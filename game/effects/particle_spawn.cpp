@@ -7,6 +7,7 @@
 
 #include <bit>
 
+#include "game/effects/particle_system.h"
 #include "game/flow/game_record.h"
 #include "game/flow/view_setup.h"
 #include "game/math/camera.h"

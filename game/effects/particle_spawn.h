@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/effects/particle_system.h"
 #include "game/flow/scene_table.h"
 #include "runtime/decl.h"
 

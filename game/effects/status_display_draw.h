@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/effects/status_display.h"
 #include "game/play/player_update.h"
 #include "runtime/decl.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/effects/status_display.h"
+#include "game/play/player_start.h"
 #include "runtime/decl.h"
 
 namespace effects {

@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/effects/status_display.h"
 #include "runtime/decl.h"
 
 namespace effects {

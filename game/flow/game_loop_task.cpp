@@ -10,11 +10,13 @@
 
 #include "game/draw2d/ranking_board.h"
 #include "game/effects/effect_hooks.h"
+#include "game/effects/particle_system.h"
 #include "game/effects/status_display_draw.h"
 #include "game/effects/status_prompts.h"
 #include "game/flow/attract.h"
 #include "game/flow/demo_captions.h"
 #include "game/flow/flow_setup.h"
+#include "game/flow/game_mode.h"
 #include "game/flow/game_record.h"
 #include "game/flow/main_module.h"
 #include "game/flow/scene_table.h"

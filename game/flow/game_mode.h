@@ -4,8 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/flow/game_record.h"
-#include "game/scenes/game_stats.h"
 #include "runtime/decl.h"
 
 namespace flow {

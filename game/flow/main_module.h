@@ -6,9 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/flow/game_mode.h"
 #include "game/flow/game_record.h"
-#include "game/flow/main_module_modes.h"
 #include "runtime/decl.h"
 #include "runtime/entry.h"
 

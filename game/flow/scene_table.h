@@ -4,8 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/flow/game_mode.h"
-#include "game/flow/game_record.h"
 #include "runtime/decl.h"
 
 namespace flow {

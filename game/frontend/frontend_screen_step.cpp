@@ -4,6 +4,7 @@
 
 #include "game/frontend/language_texts.h"
 #include "game/frontend/menu_build.h"
+#include "game/frontend/menu_screen_step.h"
 #include "game/frontend/save_block.h"
 #include "game/frontend/save_states.h"
 #include "game/frontend/selection_step.h"

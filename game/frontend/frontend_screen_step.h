@@ -4,8 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/flow/main_module.h"
-#include "game/frontend/menu_screen_step.h"
 #include "runtime/decl.h"
 
 namespace frontend {

@@ -6,7 +6,6 @@
 #include "game/flow/frontend_mode.h"
 #include "game/flow/loader_thread.h"
 #include "game/flow/main_module.h"
-#include "game/frontend/save_messages.h"
 #include "runtime/decl.h"
 
 namespace frontend {

@@ -5,7 +5,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/scenes/stage_list.h"
 #include "runtime/decl.h"
 
 namespace frontend {

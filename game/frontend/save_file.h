@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/frontend/save_block.h"
 #include "runtime/decl.h"
 
 namespace frontend {

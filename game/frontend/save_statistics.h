@@ -5,6 +5,7 @@
 
 #include "game/frontend/save_block.h"
 #include "game/scenes/game_stats.h"
+#include "game/scenes/stage_list.h"
 #include "runtime/guest.h"
 
 namespace frontend {

@@ -7,7 +7,6 @@
 #include "game/flow/frontend_mode.h"
 #include "game/flow/game_mode.h"
 #include "game/flow/loader_thread.h"
-#include "game/frontend/save_states.h"
 #include "game/frontend/selection_step.h"
 #include "runtime/decl.h"
 #include "runtime/memory.h"

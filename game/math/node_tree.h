@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/mesh/mesh_objects.h"
 #include "game/system/scene_nodes.h"
 #include "runtime/decl.h"
 

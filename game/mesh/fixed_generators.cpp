@@ -2,6 +2,7 @@
 #include "game/mesh/fixed_generators.h"
 
 #include "game/flow/view_setup.h"
+#include "game/mesh/mesh_objects.h"
 #include "game/mesh/object_shapes.h"
 #include "game/mesh/quad_generator.h"
 #include "runtime/guest.h"

@@ -4,6 +4,7 @@
 
 #include "game/math/vector_ops.h"
 #include "game/mesh/kind_mesh_set.h"
+#include "game/mesh/mesh_objects.h"
 #include "game/mesh/object_shapes.h"
 #include "game/system/debug_print.h"
 #include "game/system/memory.h"

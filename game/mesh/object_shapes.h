@@ -9,9 +9,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/mesh/mesh_draw.h"
-#include "game/mesh/mesh_objects.h"
-#include "game/mesh/mesh_tables.h"
 #include "runtime/decl.h"
 
 namespace mesh {

@@ -9,6 +9,7 @@
 
 #include "game/behaviours/object_groups.h"
 #include "game/effects/effect_hooks.h"
+#include "game/effects/particle_spawn.h"
 #include "game/flow/game_mode.h"
 #include "game/flow/game_record.h"
 #include "game/math/camera.h"
@@ -16,6 +17,9 @@
 #include "game/math/orientation.h"
 #include "game/math/vector.h"
 #include "game/math/vector_ops.h"
+#include "game/mesh/kind_mesh_builders.h"
+#include "game/mesh/kind_mesh_set.h"
+#include "game/mesh/mesh_objects.h"
 #include "game/scenes/game_stats.h"
 #include "game/sound/sound_facade.h"
 #include "game/system/debug_print.h"

@@ -10,9 +10,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/mesh/kind_mesh_builders.h"
-#include "game/mesh/kind_mesh_set.h"
-#include "game/mesh/mesh_objects.h"
 #include "game/scenes/stage_list.h"
 #include "runtime/decl.h"
 

@@ -1,6 +1,7 @@
 // The sized quad generator and its in-place regeneration (0x800587BC-0x80058F0F).
 #include "game/mesh/quad_generator.h"
 
+#include "game/mesh/mesh_objects.h"
 #include "game/mesh/object_shapes.h"
 #include "runtime/guest.h"
 #include "runtime/log.h"

@@ -5,7 +5,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/mesh/quad_generator.h"
 #include "runtime/decl.h"
 
 namespace mesh {

@@ -6,7 +6,6 @@
 
 #include "game/math/random.h"
 #include "game/play/player_start.h"
-#include "game/play/players.h"
 #include "game/play/projectiles.h"
 #include "game/video/aim_input.h"
 #include "runtime/decl.h"

@@ -5,6 +5,7 @@
 #include "game/play/player_actions.h"
 #include "game/play/players.h"
 #include "game/play/session.h"
+#include "game/play/session_state.h"
 #include "game/pools/bonus_graders.h"
 #include "game/pools/session_hooks.h"
 #include "game/system/memory.h"

@@ -6,9 +6,7 @@
 #include <cstdint>
 
 #include "game/flow/flow_setup.h"
-#include "game/play/player_actions.h"
 #include "game/play/player_start.h"
-#include "game/play/players.h"
 #include "game/play/session_timeline.h"
 #include "runtime/decl.h"
 

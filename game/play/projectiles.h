@@ -7,7 +7,6 @@
 #include "game/math/camera.h"
 #include "game/play/hud_drawers.h"
 #include "game/play/hud_slots.h"
-#include "game/pools/behaviour_slots.h"
 #include "runtime/decl.h"
 
 namespace play {

@@ -7,13 +7,17 @@
 #include "game/definitions/spawner.h"
 #include "game/definitions/subdefs.h"
 #include "game/effects/effect_hooks.h"
+#include "game/effects/particle_emitters.h"
+#include "game/effects/particle_system.h"
 #include "game/flow/resource_sets_entry.h"
 #include "game/math/camera.h"
+#include "game/play/session_state.h"
 #include "game/pools/session_hooks.h"
 #include "game/scenes/shared_resources.h"
 #include "game/system/memory.h"
 #include "game/system/registry.h"
 #include "game/system/resource_records.h"
+#include "game/system/resource_sets.h"
 #include "runtime/irq.h"
 
 namespace {

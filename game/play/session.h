@@ -3,8 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/play/session_state.h"
-#include "game/system/resource_sets.h"
 #include "runtime/decl.h"
 
 namespace play {

@@ -5,9 +5,11 @@
 #include "game/flow/stage_tracks.h"
 #include "game/flow/view_setup.h"
 #include "game/math/node_tree.h"
+#include "game/mesh/mesh_objects.h"
 #include "game/play/session.h"
 #include "game/scenes/shared_resources.h"
 #include "game/system/registry.h"
+#include "game/system/resource_sets.h"
 #include "runtime/guest.h"
 #include "runtime/irq.h"
 

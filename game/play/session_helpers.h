@@ -3,11 +3,9 @@
 #pragma once
 #include <cstdint>
 
-#include "game/mesh/mesh_objects.h"
 #include "game/play/session.h"
 #include "game/play/session_start.h"
 #include "game/play/session_state.h"
-#include "game/system/resource_sets.h"
 #include "runtime/decl.h"
 
 namespace play {

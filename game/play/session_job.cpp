@@ -5,6 +5,7 @@
 #include "game/flow/game_record.h"
 #include "game/play/session.h"
 #include "game/play/session_start.h"
+#include "game/play/session_state.h"
 #include "game/pools/named_resources.h"
 #include "game/scenes/game_stats.h"
 #include "game/scenes/play_modes.h"

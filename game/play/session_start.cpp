@@ -23,6 +23,7 @@
 #include "game/scenes/game_stats.h"
 #include "game/scenes/ranking_update.h"
 #include "game/scenes/shared_resources.h"
+#include "game/system/resource_sets.h"
 #include "game/video/movie_manager.h"
 #include "runtime/boot_globals.h"
 #include "runtime/guest.h"

@@ -3,6 +3,7 @@
 // The script comes from the game folder, so indices it names are checked before use.
 #include "game/play/session_state.h"
 
+#include "game/definitions/deffile.h"
 #include "game/draw2d/overlay2d.h"
 #include "game/effects/effect_hooks.h"
 #include "game/effects/movie_scene.h"
@@ -16,10 +17,13 @@
 #include "game/play/session.h"
 #include "game/play/session_helpers.h"
 #include "game/play/session_timeline.h"
+#include "game/pools/object_pool_b.h"
 #include "game/pools/session_hooks.h"
 #include "game/scenes/game_stats.h"
 #include "game/sound/sound_facade.h"
 #include "game/system/jobs.h"
+#include "game/system/resource_sets.h"
+#include "game/system/scene_nodes.h"
 #include "game/video/rumble.h"
 #include "runtime/cpu.h"
 #include "runtime/guest.h"

@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/definitions/deffile.h"
 #include "game/pools/behaviour_slots.h"
 #include "runtime/decl.h"
 

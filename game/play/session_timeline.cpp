@@ -1,8 +1,10 @@
 // Timeline seek and event conditions of the play session.
 #include "game/play/session_timeline.h"
 
+#include "game/definitions/deffile.h"
 #include "game/play/players.h"
 #include "game/play/session.h"
+#include "game/play/session_state.h"
 #include "game/system/debug_print.h"
 #include "runtime/guest.h"
 #include "runtime/irq.h"

@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/play/session_state.h"
 #include "runtime/decl.h"
 
 namespace play {

@@ -7,6 +7,7 @@
 #include "game/play/players.h"
 #include "game/play/scoring.h"
 #include "game/play/session.h"
+#include "game/play/session_state.h"
 #include "game/pools/shared_utilities.h"
 #include "runtime/cpu.h"
 #include "runtime/guest.h"

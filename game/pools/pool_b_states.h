@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/pools/object_pool_b.h"
+#include "game/math/camera.h"
 #include "runtime/decl.h"
 
 namespace pools {

@@ -2,8 +2,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/pools/behaviour_slots.h"
-#include "game/pools/object_pool_b.h"
 #include "runtime/decl.h"
 
 namespace pools {

@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/pools/candidates.h"
 #include "runtime/decl.h"
 
 namespace pools {

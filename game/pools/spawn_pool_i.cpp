@@ -23,6 +23,7 @@
 #include "game/system/memory.h"
 #include "game/system/registry.h"
 #include "game/system/resource_records.h"
+#include "game/system/resource_sets.h"
 #include "game/system/scene_nodes.h"
 #include "runtime/cpu.h"
 #include "runtime/guest.h"

@@ -5,7 +5,6 @@
 #include "game/flow/frontend_mode.h"
 #include "game/flow/game_mode.h"
 #include "game/flow/main_module.h"
-#include "game/flow/scene_table.h"
 #include "game/frontend/language_texts.h"
 #include "game/play/players.h"
 #include "game/pools/shared_utilities.h"

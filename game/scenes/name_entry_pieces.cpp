@@ -9,6 +9,7 @@
 #include "game/draw2d/ranking_board.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/view_setup.h"
+#include "game/play/loadable_slots.h"
 #include "game/play/players.h"
 #include "game/scenes/page_set_loader.h"
 #include "game/scenes/ranking_names.h"

@@ -8,6 +8,7 @@
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/game_record.h"
 #include "game/flow/view_setup.h"
+#include "game/play/loadable_slots.h"
 #include "game/scenes/page_set_loader.h"
 #include "game/sound/sound_facade.h"
 #include "game/system/clock.h"

@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/play/loadable_slots.h"
 #include "runtime/decl.h"
 
 namespace scenes {

@@ -9,7 +9,7 @@
 #include "game/play/player_actions.h"
 #include "game/play/player_start.h"
 #include "game/play/players.h"
-#include "game/scenes/game_stats.h"
+#include "game/scenes/play_scene_hooks.h"
 #include "game/scenes/stage_list.h"
 #include "game/sound/sound_facade.h"
 #include "game/system/memory.h"

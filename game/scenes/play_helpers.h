@@ -6,8 +6,6 @@
 
 #include "game/flow/game_record.h"
 #include "game/frontend/save_states.h"
-#include "game/scenes/play_scene_hooks.h"
-#include "game/video/aim_input.h"
 #include "runtime/decl.h"
 
 namespace scenes {

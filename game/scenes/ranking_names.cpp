@@ -6,7 +6,6 @@
 
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/ranking_board.h"
-#include "game/flow/view_setup.h"
 #include "game/play/loadable_slots.h"
 #include "game/play/players.h"
 #include "game/play/screen_elements.h"

@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/scenes/name_entry_pieces.h"
 #include "runtime/decl.h"
 
 namespace scenes {

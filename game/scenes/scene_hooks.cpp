@@ -6,6 +6,7 @@
 // leaves through a screen transition.
 #include "game/scenes/scene_hooks.h"
 
+#include "game/definitions/named_data_objects.h"
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/effects/status_prompts.h"
@@ -18,6 +19,7 @@
 #include "game/play/players.h"
 #include "game/play/screen_elements.h"
 #include "game/play/session.h"
+#include "game/play/session_state.h"
 #include "game/scenes/game_stats.h"
 #include "game/scenes/session_end_scene.h"
 #include "game/scenes/shared_resources.h"

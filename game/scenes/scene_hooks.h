@@ -3,8 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/definitions/named_data_objects.h"
-#include "game/play/session.h"
 #include "game/system/resource_records.h"
 #include "runtime/decl.h"
 

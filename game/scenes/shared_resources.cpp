@@ -5,6 +5,7 @@
 #include "game/mesh/fixed_generators.h"
 #include "game/mesh/mesh_objects.h"
 #include "game/play/session.h"
+#include "game/play/session_state.h"
 #include "game/system/resource_records.h"
 #include "game/system/scene_nodes.h"
 #include "runtime/guest.h"

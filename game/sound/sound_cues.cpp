@@ -2,6 +2,7 @@
 // their name among a bank's entries, then started through the voice starts.
 #include "game/sound/sound_cues.h"
 
+#include "game/sound/sound_definitions.h"
 #include "game/sound/sound_players.h"
 #include "game/sound/sound_voices.h"
 #include "game/system/debug_print.h"

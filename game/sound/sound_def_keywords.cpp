@@ -13,6 +13,7 @@
 
 #include "game/sound/sound_def_text.h"
 #include "game/sound/sound_definitions.h"
+#include "game/sound/sound_driver.h"
 #include "game/system/debug_print.h"
 #include "game/system/memory.h"
 #include "runtime/guest.h"

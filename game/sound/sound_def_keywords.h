@@ -8,7 +8,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/sound/sound_driver.h"
 #include "runtime/decl.h"
 
 namespace sound {

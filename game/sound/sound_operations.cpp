@@ -13,6 +13,10 @@
 
 #include "game/sound/sound_def_keywords.h"
 #include "game/sound/sound_definitions.h"
+#include "game/sound/sound_driver.h"
+#include "game/sound/sound_marks.h"
+#include "game/sound/sound_players.h"
+#include "game/sound/sound_voices.h"
 #include "game/system/debug_print.h"
 #include "game/system/memory.h"
 #include "runtime/guest.h"

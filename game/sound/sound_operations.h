@@ -10,10 +10,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/sound/sound_driver.h"
-#include "game/sound/sound_marks.h"
-#include "game/sound/sound_players.h"
-#include "game/sound/sound_voices.h"
 #include "runtime/decl.h"
 
 namespace sound {

@@ -6,7 +6,10 @@
 // applied as a level, so asking for one would set the voice's level to the rate's value.
 #include "game/sound/sound_def_keywords.h"
 #include "game/sound/sound_definitions.h"
+#include "game/sound/sound_driver.h"
 #include "game/sound/sound_operations.h"
+#include "game/sound/sound_players.h"
+#include "game/sound/sound_voices.h"
 #include "game/system/debug_print.h"
 #include "runtime/guest.h"
 

@@ -2,6 +2,8 @@
 // interpreter that runs each player's program.
 #include "game/sound/sound_players.h"
 
+#include "game/sound/sound_definitions.h"
+#include "game/sound/sound_driver.h"
 #include "game/sound/sound_marks.h"
 #include "game/sound/sound_voices.h"
 #include "game/system/clock.h"

@@ -8,8 +8,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/sound/sound_definitions.h"
-#include "game/sound/sound_driver.h"
 #include "runtime/ctx.h"
 #include "runtime/decl.h"
 

@@ -1,4 +1,5 @@
 // The level ramp request of the level, rate and ducking operations.
+#include "game/sound/sound_definitions.h"
 #include "game/sound/sound_players.h"
 #include "game/sound/sound_voices.h"
 #include "runtime/guest.h"

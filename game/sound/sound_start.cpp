@@ -1,5 +1,6 @@
 // Cue starts: a bank's entry put on the first free player, its voices taken, its first step
 // made at once.
+#include "game/sound/sound_definitions.h"
 #include "game/sound/sound_players.h"
 #include "game/sound/sound_voices.h"
 #include "runtime/guest.h"

@@ -2,6 +2,7 @@
 // its holder, and the driver's pause-all and resume-all.
 #include "game/sound/sound_stop.h"
 
+#include "game/sound/sound_driver.h"
 #include "game/sound/sound_marks.h"
 #include "game/sound/sound_players.h"
 #include "game/sound/sound_voices.h"

@@ -2,6 +2,7 @@
 // player, beginning at a voice its start mask allows.
 #include "game/sound/sound_voices.h"
 
+#include "game/sound/sound_definitions.h"
 #include "game/sound/sound_players.h"
 #include "game/sound/sound_stop.h"
 #include "game/system/memory.h"

@@ -10,6 +10,7 @@
 #include "game/draw2d/screen_lists.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/effects/effect_hooks.h"
+#include "game/effects/particle_spawn.h"
 #include "game/effects/particle_system.h"
 #include "game/flow/view_setup.h"
 #include "game/play/players.h"

@@ -4,6 +4,8 @@
 #include "game/draw2d/draw2d_list.h"
 #include "game/effects/particle_system.h"
 #include "game/flow/view_setup.h"
+#include "game/stages/stage9.h"
+#include "game/stages/stage9_figures.h"
 #include "game/stages/stage9_slots.h"
 #include "runtime/guest.h"
 

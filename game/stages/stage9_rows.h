@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/stages/stage9_figures.h"
 #include "runtime/decl.h"
 
 namespace stages {

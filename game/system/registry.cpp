@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "game/math/node_tree.h"
 #include "game/system/memory.h"
 #include "runtime/guest.h"
 

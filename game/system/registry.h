@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/math/node_tree.h"
 #include "runtime/decl.h"
 
 namespace sys {

@@ -9,6 +9,7 @@
 #include "game/mesh/mesh_objects.h"
 #include "game/system/files.h"
 #include "game/system/memory.h"
+#include "game/system/scene_nodes.h"
 #include "runtime/clock.h"
 #include "runtime/guest.h"
 #include "runtime/log.h"

@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/system/scene_nodes.h"
 #include "runtime/decl.h"
 
 namespace sys {

@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/video/movie_manager.h"
 #include "runtime/decl.h"
 
 namespace video {

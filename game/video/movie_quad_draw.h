@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/video/movie_frame_textures.h"
 #include "runtime/decl.h"
 
 namespace video {

@@ -6,6 +6,7 @@
 #include <bit>
 
 #include "game/video/frame.h"
+#include "game/video/movie_frame_textures.h"
 #include "game/video/movie_manager.h"
 #include "game/video/movie_quad_draw.h"
 #include "runtime/guest.h"

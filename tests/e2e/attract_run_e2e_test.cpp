@@ -16,7 +16,6 @@
 #include "game/flow/attract.h"
 #include "game/flow/attract_screens.h"
 #include "game/flow/frontend_mode.h"
-#include "game/flow/game_mode.h"
 #include "game/flow/loader_thread.h"
 #include "game/flow/main_module.h"
 #include "game/flow/scene_table.h"

@@ -15,6 +15,7 @@
 #include "game/draw2d/ranking_board.h"
 #include "game/effects/effect_hooks.h"
 #include "game/effects/impact_marks.h"
+#include "game/effects/particle_system.h"
 #include "game/effects/status_display_draw.h"
 #include "game/effects/status_popup.h"
 #include "game/flow/flow_setup.h"

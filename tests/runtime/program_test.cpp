@@ -18,6 +18,7 @@
 
 #include "formats/runtime/image_files.h"
 #include "game/flow/main_module.h"
+#include "game/flow/main_module_modes.h"
 #include "game/frontend/frontend_screen_step.h"
 #include "game/frontend/selection_step.h"
 #include "runtime/dol.h"

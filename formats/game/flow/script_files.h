@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "game/flow/frontend_mode.h"
+#include "game/flow/game_mode.h"
 #include "game/flow/main_module.h"
+#include "game/flow/main_module_modes.h"
 #include "game/flow/test_modes.h"
 #include "game/flow/test_view/test_view.h"
 #include "game/frontend/language_texts.h"

@@ -25,6 +25,7 @@
 #include "game/sound/sound_def_keywords.h"
 #include "game/sound/sound_definitions.h"
 #include "game/sound/sound_operations.h"
+#include "game/sound/sound_players.h"
 #include "runtime/memory.h"
 
 namespace sound_test {

@@ -11,6 +11,7 @@
 #include "game/pools/candidates.h"
 #include "game/pools/object_pool_b.h"
 #include "game/system/registry.h"
+#include "game/system/resource_sets.h"
 #include "game/text/popups.h"
 #include "tests/game/behaviours/flight_reaction_fakes.h"
 

@@ -23,6 +23,7 @@
 #include "game/scenes/game_stats.h"
 #include "game/system/debug_print.h"
 #include "game/system/registry.h"
+#include "game/system/resource_sets.h"
 #include "runtime/boot_globals.h"
 #include "runtime/guest.h"
 #include "sdk/os/os.h"

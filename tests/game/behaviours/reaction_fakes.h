@@ -14,6 +14,7 @@
 #include "game/math/orientation.h"
 #include "game/math/trig.h"
 #include "game/sound/sound_facade.h"
+#include "game/system/resource_sets.h"
 #include "sdk/crt/crt.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/vecmat.h"

@@ -7,6 +7,7 @@
 #include "game/definitions/spawner.h"
 #include "game/definitions/subdefs.h"
 #include "game/effects/effect_hooks.h"
+#include "game/effects/particle_spawn.h"
 #include "game/math/camera.h"
 #include "game/math/orientation.h"
 #include "game/math/random.h"

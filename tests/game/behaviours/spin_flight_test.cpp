@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "game/behaviours/launch_reaction.h"
 #include "game/behaviours/object_groups.h"
 #include "game/system/registry.h"
 #include "tests/game/behaviours/flight_reaction_fakes.h"

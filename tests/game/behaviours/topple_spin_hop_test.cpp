@@ -5,6 +5,7 @@
 #include "game/behaviours/object_groups.h"
 #include "game/behaviours/reaction_data.h"
 #include "game/effects/effect_hooks.h"
+#include "game/effects/particle_spawn.h"
 #include "game/math/camera.h"
 #include "game/math/orientation.h"
 #include "game/mesh/mesh_objects.h"

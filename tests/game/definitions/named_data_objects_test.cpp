@@ -13,6 +13,7 @@
 #include "game/flow/game_record.h"
 #include "game/play/players.h"
 #include "game/play/session.h"
+#include "game/play/session_state.h"
 #include "game/pools/named_resources.h"
 #include "game/pools/shared_utilities.h"
 #include "game/system/resource_records.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/draw2d/texture_manager.h"
+#include "game/effects/particle_system.h"
 #include "game/math/camera.h"
 #include "game/math/matrix.h"
 #include "game/math/orientation.h"

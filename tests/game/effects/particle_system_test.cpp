@@ -13,6 +13,8 @@
 #include "game/math/vector_ops.h"
 #include "game/mesh/kind_mesh_set.h"
 #include "game/play/session.h"
+#include "game/play/session_state.h"
+#include "game/system/resource_sets.h"
 #include "tests/game/effects/particle_fixture.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "game/effects/status_prompts.h"
 #include "game/flow/attract.h"
 #include "game/flow/game_loop_task.h"
+#include "game/flow/game_mode.h"
 #include "game/flow/game_record.h"
 #include "game/flow/main_module.h"
 #include "game/flow/view_setup.h"

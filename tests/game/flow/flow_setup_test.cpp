@@ -7,6 +7,7 @@
 #include "formats/game/flow/script_files.h"
 #include "game/flow/view_setup.h"
 #include "game/play/session.h"
+#include "game/play/session_state.h"
 #include "game/system/debug_print.h"
 #include "game/system/files.h"
 #include "game/system/memory.h"

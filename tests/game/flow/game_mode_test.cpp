@@ -19,6 +19,7 @@
 #include "game/play/player_start.h"
 #include "game/play/players.h"
 #include "game/play/screen_elements.h"
+#include "game/scenes/game_stats.h"
 #include "game/sound/sound_facade.h"
 #include "game/system/boot_file.h"
 #include "game/system/jobs.h"

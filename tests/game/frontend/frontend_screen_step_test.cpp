@@ -6,6 +6,7 @@
 #include "game/draw2d/texture_manager.h"
 #include "game/frontend/language_texts.h"
 #include "game/frontend/menu_build.h"
+#include "game/frontend/menu_screen_step.h"
 #include "game/frontend/save_block.h"
 #include "game/frontend/save_messages.h"
 #include "game/frontend/save_states.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "game/effects/particle_kinds.h"
+#include "game/effects/particle_system.h"
 #include "game/effects/status_display.h"
-#include "game/flow/scene_table.h"
 #include "game/frontend/save_block.h"
 #include "game/frontend/save_file.h"
 #include "game/pools/shared_utilities.h"

@@ -3,14 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "game/draw2d/texture_manager.h"
 #include "game/flow/game_record.h"
 #include "game/frontend/menu_build.h"
 #include "game/frontend/save_block.h"
 #include "game/frontend/selection_step.h"
 #include "game/frontend/widgets.h"
 #include "game/sound/sound_facade.h"
-#include "game/system/memory.h"
 #include "tests/game/frontend/widget_destructors.h"
 #include "tests/support/guest_test.h"
 

@@ -12,7 +12,6 @@
 #include "game/frontend/selection_step.h"
 #include "game/math/text_roll.h"
 #include "game/sound/sound_facade.h"
-#include "game/system/memory.h"
 #include "game/video/rumble.h"
 #include "sdk/crt/crt.h"
 #include "sdk/gx/gx.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/flow/view_setup.h"
+#include "game/mesh/mesh_objects.h"
 #include "game/mesh/quad_generator.h"
 #include "tests/game/mesh/mesh_shape_fakes.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/mesh/kind_mesh_set.h"
+#include "game/mesh/mesh_objects.h"
 #include "game/system/debug_print.h"
 #include "game/video/movie_frame_textures.h"
 #include "tests/game/mesh/kind_mesh_image.h"

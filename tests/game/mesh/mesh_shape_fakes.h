@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/mesh/mesh_objects.h"
 #include "game/mesh/object_shapes.h"
 #include "tests/support/guest_test.h"
 

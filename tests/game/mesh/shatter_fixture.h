@@ -9,6 +9,8 @@
 #include "game/math/camera.h"
 #include "game/math/orientation.h"
 #include "game/math/vector.h"
+#include "game/mesh/kind_mesh_builders.h"
+#include "game/mesh/kind_mesh_set.h"
 #include "game/mesh/panel_shatter.h"
 #include "game/system/lists.h"
 #include "tests/game/math/unit_constants.h"

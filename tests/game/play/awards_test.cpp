@@ -12,6 +12,7 @@
 #include "game/play/player_events.h"
 #include "game/play/players.h"
 #include "game/play/scoring.h"
+#include "game/pools/candidates.h"
 #include "game/pools/object_pool_b.h"
 #include "game/pools/shared_utilities.h"
 #include "game/scenes/game_stats.h"

@@ -10,6 +10,7 @@
 #include "game/play/player_update.h"
 #include "game/play/players.h"
 #include "game/play/session.h"
+#include "game/play/session_state.h"
 #include "game/scenes/game_stats.h"
 #include "game/sound/sound_facade.h"
 #include "tests/support/guest_test.h"

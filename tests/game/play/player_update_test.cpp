@@ -12,6 +12,7 @@
 #include "game/play/player_start.h"
 #include "game/play/players.h"
 #include "game/play/session.h"
+#include "game/play/session_state.h"
 #include "game/pools/object_pool_b.h"
 #include "game/scenes/game_stats.h"
 #include "game/sound/sound_facade.h"

@@ -11,10 +11,12 @@
 #include "game/flow/stage_tracks.h"
 #include "game/flow/view_setup.h"
 #include "game/math/node_tree.h"
+#include "game/mesh/mesh_objects.h"
 #include "game/play/players.h"
 #include "game/play/session.h"
 #include "game/scenes/shared_resources.h"
 #include "game/system/registry.h"
+#include "game/system/resource_sets.h"
 #include "tests/support/guest_test.h"
 
 namespace {

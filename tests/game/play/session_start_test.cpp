@@ -27,6 +27,7 @@
 #include "game/scenes/shared_resources.h"
 #include "game/system/clock.h"
 #include "game/system/jobs.h"
+#include "game/system/resource_sets.h"
 #include "game/video/movie_manager.h"
 #include "sdk/os/os.h"
 #include "tests/game/flow/flow_fakes.h"

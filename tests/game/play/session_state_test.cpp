@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "formats/game/play/event_handlers.h"
+#include "game/definitions/deffile.h"
 #include "game/draw2d/overlay2d.h"
 #include "game/effects/effect_hooks.h"
 #include "game/effects/movie_scene.h"
@@ -20,10 +21,13 @@
 #include "game/play/session_helpers.h"
 #include "game/play/session_start.h"
 #include "game/play/session_timeline.h"
+#include "game/pools/object_pool_b.h"
 #include "game/pools/session_hooks.h"
 #include "game/scenes/game_stats.h"
 #include "game/sound/sound_facade.h"
 #include "game/system/jobs.h"
+#include "game/system/resource_sets.h"
+#include "game/system/scene_nodes.h"
 #include "game/video/rumble.h"
 #include "tests/game/flow/flow_fakes.h"
 #include "tests/support/guest_test.h"

@@ -4,8 +4,10 @@
 #include <limits>
 #include <vector>
 
+#include "game/definitions/deffile.h"
 #include "game/play/players.h"
 #include "game/play/session.h"
+#include "game/play/session_state.h"
 #include "game/system/debug_print.h"
 #include "sdk/crt/crt.h"
 #include "tests/support/guest_test.h"

@@ -11,6 +11,8 @@
 #include "game/effects/effect_hooks.h"
 #include "game/effects/impact_marks.h"
 #include "game/effects/movie_scene.h"
+#include "game/effects/particle_emitters.h"
+#include "game/effects/particle_system.h"
 #include "game/effects/texture_effect.h"
 #include "game/flow/game_record.h"
 #include "game/flow/stage_tracks.h"

@@ -8,6 +8,8 @@
 #include "game/behaviours/object_groups.h"
 #include "game/definitions/spawner.h"
 #include "game/effects/effect_hooks.h"
+#include "game/effects/particle_emitters.h"
+#include "game/effects/particle_spawn.h"
 #include "game/flow/view_setup.h"
 #include "game/math/collision.h"
 #include "game/math/matrix.h"

@@ -9,6 +9,7 @@
 #include "game/play/players.h"
 #include "game/play/scoring.h"
 #include "game/play/session.h"
+#include "game/play/session_state.h"
 #include "game/pools/shared_utilities.h"
 #include "runtime/guest.h"
 #include "tests/support/guest_test.h"

@@ -4,6 +4,8 @@
 #include "game/behaviours/object_groups.h"
 #include "game/definitions/spawner.h"
 #include "game/effects/effect_hooks.h"
+#include "game/effects/particle_spawn.h"
+#include "game/effects/particle_system.h"
 #include "game/math/camera.h"
 #include "game/math/matrix.h"
 #include "game/math/node_tree.h"
@@ -12,12 +14,14 @@
 #include "game/math/vector.h"
 #include "game/mesh/mesh_objects.h"
 #include "game/mesh/mesh_tables.h"
+#include "game/pools/candidates.h"
 #include "game/pools/named_resources.h"
 #include "game/pools/object_pool_b.h"
 #include "game/pools/shared_utilities.h"
 #include "game/sound/sound_facade.h"
 #include "game/system/debug_print.h"
 #include "game/system/registry.h"
+#include "game/system/resource_sets.h"
 #include "tests/game/pools/object_pool_b_fixture.h"
 
 namespace {

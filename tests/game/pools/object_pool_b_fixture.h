@@ -8,6 +8,7 @@
 #include "game/mesh/quad_generator.h"
 #include "game/mesh/quad_points.h"
 #include "game/play/session.h"
+#include "game/play/session_state.h"
 #include "game/pools/object_pool_b.h"
 #include "game/system/resource_records.h"
 #include "game/system/scene_nodes.h"

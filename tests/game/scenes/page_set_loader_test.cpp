@@ -6,6 +6,7 @@
 
 #include "game/flow/game_record.h"
 #include "game/flow/main_module.h"
+#include "game/play/loadable_slots.h"
 #include "game/scenes/page_set.h"
 #include "game/scenes/shared_resources.h"
 #include "game/system/debug_print.h"

@@ -10,7 +10,6 @@
 #include "game/flow/game_record.h"
 #include "game/flow/view_setup.h"
 #include "game/scenes/page_set_loader.h"
-#include "game/sound/sound_facade.h"
 #include "game/system/clock.h"
 #include "game/system/resource_records.h"
 #include "game/text/screen_text.h"

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "formats/game/draw2d/palette_files.h"
-#include "game/draw2d/texture_manager.h"
 #include "game/scenes/page_set.h"
 #include "game/system/files.h"
 #include "sdk/gx/gx.h"

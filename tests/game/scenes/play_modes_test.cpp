@@ -9,6 +9,8 @@
 #include "game/draw2d/texture_manager.h"
 #include "game/effects/effect_hooks.h"
 #include "game/effects/impact_marks.h"
+#include "game/effects/particle_emitters.h"
+#include "game/effects/particle_system.h"
 #include "game/flow/flow_setup.h"
 #include "game/flow/main_module.h"
 #include "game/flow/view_setup.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/definitions/named_data_objects.h"
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/effects/status_prompts.h"
@@ -15,6 +16,7 @@
 #include "game/play/players.h"
 #include "game/play/screen_elements.h"
 #include "game/play/session.h"
+#include "game/play/session_state.h"
 #include "game/scenes/game_stats.h"
 #include "game/scenes/session_end_scene.h"
 #include "game/scenes/shared_resources.h"

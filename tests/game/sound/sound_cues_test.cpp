@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "game/sound/sound_definitions.h"
 #include "game/sound/sound_voices.h"
 #include "game/system/debug_print.h"
 #include "tests/game/sound/sound_fixture.h"

@@ -9,6 +9,7 @@
 #include "formats/game/sound/sound_def_image.h"
 #include "game/sound/sound_def_keywords.h"
 #include "game/sound/sound_definitions.h"
+#include "game/sound/sound_driver.h"
 #include "game/system/debug_print.h"
 #include "tests/game/system/system_fixture.h"
 #include "tests/support/guest_test.h"

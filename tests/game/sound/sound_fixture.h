@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/sound/sound_definitions.h"
+#include "game/sound/sound_driver.h"
 #include "game/sound/sound_marks.h"
 #include "game/sound/sound_players.h"
 #include "game/sound/sound_voices.h"

@@ -8,7 +8,10 @@
 
 #include "formats/game/sound/sound_def_image.h"
 #include "game/sound/sound_definitions.h"
+#include "game/sound/sound_driver.h"
+#include "game/sound/sound_marks.h"
 #include "game/sound/sound_operations.h"
+#include "game/sound/sound_voices.h"
 #include "game/system/debug_print.h"
 #include "tests/support/guest_test.h"
 

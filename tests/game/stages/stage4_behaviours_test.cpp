@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/effects/particle_spawn.h"
 #include "game/effects/particle_system.h"
 #include "game/math/vector_ops.h"
 #include "game/scenes/stage_list.h"

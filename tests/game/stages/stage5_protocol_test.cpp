@@ -13,7 +13,6 @@
 #include "game/draw2d/overlay2d.h"
 #include "game/draw2d/screen_lists.h"
 #include "game/draw2d/texture_manager.h"
-#include "game/flow/view_setup.h"
 #include "game/play/players.h"
 #include "game/play/scoring.h"
 #include "game/scenes/play_scene_update.h"

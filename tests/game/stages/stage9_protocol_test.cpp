@@ -5,10 +5,8 @@
 
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/screen_lists.h"
-#include "game/draw2d/texture_manager.h"
 #include "game/effects/particle_spawn.h"
 #include "game/effects/particle_system.h"
-#include "game/play/players.h"
 #include "game/play/scoring.h"
 #include "game/scenes/play_scene_update.h"
 #include "game/scenes/stage_list.h"

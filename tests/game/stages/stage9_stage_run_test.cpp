@@ -18,7 +18,6 @@
 #include "formats/game/image_tables.h"
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/screen_lists.h"
-#include "game/draw2d/texture_manager.h"
 #include "game/effects/particle_spawn.h"
 #include "game/effects/particle_system.h"
 #include "game/play/players.h"

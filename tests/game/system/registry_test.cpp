@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/math/node_tree.h"
 #include "tests/support/guest_heap.h"
 #include "tests/support/guest_test.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/video/frame.h"
+#include "game/video/movie_frame_textures.h"
 #include "game/video/movie_frames.h"
 #include "game/video/movie_manager.h"
 #include "game/video/movie_names.h"
