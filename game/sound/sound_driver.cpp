@@ -303,9 +303,9 @@ GUEST_FN(8003F9A4, 388, sound::sound_file_list_load) {
   const uint32_t text = sys::file_get_data(c, h);
   // The text ends at its first zero byte, and never later than the data the file layer read.
   uint32_t size = text ? sys::file_get_size(c, h) : 0;
-  if (size == 0)
-    log_line("sound", "sound list %s is empty: it loads no sound file",
-             crt_read_str(list, kLogNameMax).c_str());
+  if (const std::string empty = sys::file_text_empty(h); !empty.empty())
+    log_line("sound", "sound list %s %s: it loads no sound file",
+             crt_read_str(list, kLogNameMax).c_str(), empty.c_str());
   // The pause after every byte is the game's pacing; a list far longer than the game's would hold
   // its caller (the front end waits on it) past the hang report. Past the cap the list ends at
   // its last line end inside it.

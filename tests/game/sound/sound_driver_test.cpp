@@ -587,6 +587,9 @@ TEST_F(SoundFilesTest, AListSaysWhatItCannotLoad) {
     std::string log;
   } cases[] = {
       {"empty", "", "[sound] sound list list.txt is empty: it loads no sound file\n"},
+      {"zero bytes only", std::string(40, '\0'),
+       "[sound] sound list list.txt is empty (its 40 bytes are all zero): it loads no sound "
+       "file\n"},
       {"a name cut short", "ok.wav\nok.w",
        "[sound] sound list list.txt: sound file ok.w not loaded\n"},
       {"the names load", "ok.wav\n", ""},
@@ -607,7 +610,7 @@ TEST_F(SoundFilesTest, AListSaysWhatItCannotLoad) {
     LogCapture log;
     sound::sound_file_list_load(&c, kWord, 2);
     EXPECT_EQ(log.text(), k.log);
-    EXPECT_EQ(get_str(entry(0) + fe::kName), k.text.empty() ? kFree : "ok.wav");
+    EXPECT_EQ(get_str(entry(0) + fe::kName), k.text.c_str()[0] == 0 ? kFree : "ok.wav");
     sound::sound_files_release(&c, 0);
   }
   // Another list that names the same missing file says so under its own name.

@@ -545,6 +545,41 @@ TEST_F(FileTest, ZeroLengthFileAndFailedReads) {
   EXPECT_EQ(R32(sys::kOpenFileCount), 0u);
 }
 
+// What the text readers' lines say of a loaded file: no text (no bytes, or zero bytes only), and
+// the line a file cut short ends inside (none when its last byte ends a line, as file_read_line
+// counts line ends).
+TEST_F(FileTest, TextHelpersTellAnEmptyFileAndTheLineACutOneEndsInside) {
+  struct Case {
+    const char* what;
+    std::string data;
+    std::string empty;
+    uint32_t cut_line;
+  } cases[] = {
+      {"no bytes", "", "is empty", 0},
+      {"zero bytes only", std::string(300, '\0'), "is empty (its 300 bytes are all zero)", 1},
+      {"a zero byte first, text after", std::string("\0a\n", 3), "", 0},
+      {"text then zero bytes", std::string("a\0\0", 3), "", 1},
+      {"one line, its end", "a b\n", "", 0},
+      {"one line, no end", "a b", "", 1},
+      {"CR LF ends, cut in line 3", "a\r\nb\r\nc", "", 3},
+      {"LF CR counts once", "a\n\rb", "", 2},
+      {"LF LF is two ends", "a\n\nb", "", 3},
+      {"CR LF at the very end", "a\r\nb\r\n", "", 0},
+      {"a lone CR at the end", "a\nb\r", "", 0},
+      {"blank lines only", "\n\r\n", "", 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    disc_file("t.txt", k.data);
+    const uint32_t h = load("t.txt");
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(sys::file_text_empty(h), k.empty);
+    EXPECT_EQ(sys::file_text_cut_line(h), k.cut_line);
+    EXPECT_EQ(R32(h + sys::file_handle::kCursor), R32(h + sys::file_handle::kData));
+    sys::file_close(&c, h);
+  }
+}
+
 TEST_F(FileTest, PathSeparatorsBecomeSlashes) {
   const std::pair<const char*, const char*> cases[] = {{"", ""},
                                                        {"a\\b\\c.tpl", "a/b/c.tpl"},
