@@ -2,10 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
@@ -182,53 +185,37 @@ std::string find_nocase(const std::string& dir, const std::string& name) {
   return hit;
 }
 
-// Opens the regular file at `path` for reading: an absolute path without links, as dvd_find
-// gives it. The path is walked one folder at a time and no link is followed, so that a name
-// swapped for a link since the lookup cannot lead outside the disc; the file is opened without
-// blocking (a FIFO put there would wait for a writer) and must be a regular file. The descriptor
-// (blocking again), or -1 with the reason in `why`.
-int open_checked(const std::string& path, struct stat* st, std::string* why) {
-  const auto fail = [why](const std::string& reason) {
-    *why = reason;
-    return -1;
-  };
+// The open through openat2 (one call that follows no link anywhere on the path), until the
+// kernel turns out to lack it (before 5.6) or a sandbox filters it.
+std::atomic<bool> g_openat2{true};
+
+// Opens `path` (absolute) with `flags`, following no link on the way: -1 with errno as the open
+// left it. openat2 resolves the whole path at once; without it the path is walked one folder at
+// a time.
+int open_no_links(const std::string& path, int flags) {
+  if (g_openat2.load(std::memory_order_relaxed)) {
+    open_how how{};
+    how.flags = uint64_t(flags);
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const int fd = int(::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return fd;
+    g_openat2.store(false, std::memory_order_relaxed);
+  }
   int dir = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return fail("the open failed (" + errno_text(errno) + ")");
-  size_t at = 1;
-  int fd = -1;
-  for (;;) {
+  for (size_t at = 1; dir >= 0;) {
     const size_t slash = path.find('/', at);
-    const std::string part = path.substr(at, slash == std::string::npos ? slash : slash - at);
     const bool last = slash == std::string::npos;
-    const int flags = last ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_PATH | O_DIRECTORY;
-    const int next = ::openat(dir, part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+    const std::string part = path.substr(at, last ? slash : slash - at);
+    const int next =
+        ::openat(dir, part.c_str(), (last ? flags : O_PATH | O_DIRECTORY | O_CLOEXEC) | O_NOFOLLOW);
     const int err = errno;
     ::close(dir);
-    if (next < 0) {
-      if (err == ELOOP || err == ENOTDIR)
-        return fail(
-            "changed since it was looked up (a link, not followed, or a file where a "
-            "folder was)");
-      return fail("the open failed (" + errno_text(err) + ")");
-    }
-    if (last) {
-      fd = next;
-      break;
-    }
+    errno = err;
+    if (last || next < 0) return next;
     dir = next;
     at = slash + 1;
   }
-  if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
-    ::close(fd);
-    return fail("not a file");
-  }
-  const int fl = ::fcntl(fd, F_GETFL);
-  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return fail("the open failed (" + errno_text(err) + ")");
-  }
-  return fd;
+  return -1;
 }
 
 // The slot of the file `file_info` holds open (g_mtx held), or nullptr.
@@ -309,6 +296,8 @@ const std::string& current_root() {
 }
 }  // namespace
 
+void dvd_open_by_walking(bool on) { g_openat2.store(!on, std::memory_order_relaxed); }
+
 void dvd_set_root(const std::string& game_folder) {
   game_files_root_publish(game_folder + "/files");
   std::lock_guard lk(g_mtx);
@@ -378,6 +367,32 @@ std::optional<std::string> dvd_find(const std::string& name, std::string* why) {
   return real;
 }
 
+int dvd_open_found(const std::string& path, struct stat* st, std::string* why) {
+  const auto fail = [why](const std::string& reason) {
+    *why = reason;
+    return -1;
+  };
+  const int fd = open_no_links(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ELOOP || err == ENOTDIR)
+      return fail(
+          "changed since it was looked up (a link, not followed, or a file where a folder was)");
+    return fail("the open failed (" + errno_text(err) + ")");
+  }
+  if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+    ::close(fd);
+    return fail("not a file");
+  }
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return fail("the open failed (" + errno_text(err) + ")");
+  }
+  return fd;
+}
+
 std::optional<std::string> dvd_resolve(const std::string& name) {
   std::string why;
   std::optional<std::string> path = dvd_find(name, &why);
@@ -418,7 +433,7 @@ uint32_t hle_DVDOpen(uint32_t name, uint32_t file_info) {
   auto file = std::make_shared<OpenFile>();
   struct stat st;
   std::string why;
-  file->fd = open_checked(*path, &st, &why);
+  file->fd = dvd_open_found(*path, &st, &why);
   if (file->fd < 0) {
     log_refusal(*path + ": " + why + ": not opened");
     return 0;

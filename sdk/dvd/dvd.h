@@ -10,6 +10,8 @@
 // interrupt queue as the drive's completion interrupt did; on the virtual clock each read
 // completes at a fixed virtual time after the one before it, so tests see one order of events.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,8 +54,17 @@ std::optional<std::string> dvd_resolve(const std::string& name);
 // The same without a log line: nothing, with the reason in `why`, when the name does not
 // resolve.
 std::optional<std::string> dvd_find(const std::string& name, std::string* why = nullptr);
+// Opens a path that dvd_find gave (absolute, without links) for reading, following no link on
+// the way, so that a name swapped for a link since the lookup cannot lead outside the disc. The
+// file is opened without blocking (a FIFO put there would wait for a writer) and must be a
+// regular file. The descriptor, blocking again, with the file's status in `st`; or -1 with the
+// reason in `why`.
+int dvd_open_found(const std::string& path, struct stat* st, std::string* why);
 // A disc name as the log shows it ("(an empty name)" for "").
 std::string dvd_shown_name(const std::string& name);
+// Opens files by walking their path one folder at a time, as where the kernel lacks openat2
+// (for tests; false: openat2 while the kernel has it).
+void dvd_open_by_walking(bool on);
 // True while a read of this file info has been accepted and its completion not yet delivered.
 bool dvd_read_pending(uint32_t file_info);
 

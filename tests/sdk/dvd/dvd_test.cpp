@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,6 +32,12 @@ size_t open_descriptors() {
   return n - 1;  // the listing's own
 }
 
+// The files are opened as where the kernel lacks openat2 while it lives.
+struct WalkingOpens {
+  explicit WalkingOpens(bool on) { dvd_open_by_walking(on); }
+  ~WalkingOpens() { dvd_open_by_walking(false); }
+};
+
 class DriveTest : public SystemTest {
  protected:
   uint32_t open(const std::string& name, uint32_t info) {
@@ -44,12 +51,13 @@ class DriveTest : public SystemTest {
     while (cb_.count() == before) ASSERT_TRUE(clock_idle(&c, clock_now() + kTimeBaseHz));
   }
   fs::path disc(const std::string& name) { return folder_ / "files" / name; }
+  void one_descriptor_from_the_open_to_the_close();
   Fake cb_{kCallback};
 };
 
 // The name is swapped after the open: the read still gets the bytes of the file the open
 // checked, from the descriptor the open took; nothing outside the disc is read and no read waits
-// on a FIFO. A file cut after the open gives a clean failure.
+// on a FIFO. A file cut after the open gives a clean failure. Both ways of opening do so.
 TEST_F(DriveTest, AReadGetsTheFileItsOpenChecked) {
   const std::string checked = "the checked texture";
   const std::string other(checked.size(), 'X');
@@ -92,32 +100,83 @@ TEST_F(DriveTest, AReadGetsTheFileItsOpenChecked) {
       {"removed", [](const fs::path& p) { fs::remove(p); }, true},
       {"cut short", [](const fs::path& p) { fs::resize_file(p, 4); }, false},
   };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    fs::remove_all(disc("tex"));
-    fs::remove_all(folder_ / "moved");
-    fs::create_directories(disc("tex"));
-    std::ofstream(disc("tex/tex.tpl")) << checked;
-    ASSERT_EQ(open("tex/tex.tpl", kInfo), 1u);
-    ASSERT_EQ(R32(kInfo + fi::kLength), checked.size());
-    k.swap(disc("tex/tex.tpl"));
-    mem_fill(kDest, 0, 64);
-    LogCapture log;
-    read_whole(kInfo, uint32_t(checked.size()));
-    if (k.whole) {
-      EXPECT_EQ(get_str(kDest), checked);
-      EXPECT_EQ(cb_.calls().back().arg(0), checked.size());
-      EXPECT_EQ(RS32(kInfo + fi::kState), dvd::kStateEnd);
-      EXPECT_EQ(log.text(), "");
-    } else {
-      EXPECT_EQ(get_str(kDest), checked.substr(0, 4));
-      EXPECT_EQ(int32_t(cb_.calls().back().arg(0)), -1);
-      EXPECT_EQ(RS32(kInfo + fi::kState), dvd::kStateFatal);
-      EXPECT_NE(log.text().find("short read of "), std::string::npos) << log.text();
+  for (bool walk : {false, true})
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(k.what) + (walk ? ", the path walked" : ", opened in one call"));
+      WalkingOpens walking(walk);
+      fs::remove_all(disc("tex"));
+      fs::remove_all(folder_ / "moved");
+      fs::create_directories(disc("tex"));
+      std::ofstream(disc("tex/tex.tpl")) << checked;
+      ASSERT_EQ(open("tex/tex.tpl", kInfo), 1u);
+      ASSERT_EQ(R32(kInfo + fi::kLength), checked.size());
+      k.swap(disc("tex/tex.tpl"));
+      mem_fill(kDest, 0, 64);
+      LogCapture log;
+      read_whole(kInfo, uint32_t(checked.size()));
+      if (k.whole) {
+        EXPECT_EQ(get_str(kDest), checked);
+        EXPECT_EQ(cb_.calls().back().arg(0), checked.size());
+        EXPECT_EQ(RS32(kInfo + fi::kState), dvd::kStateEnd);
+        EXPECT_EQ(log.text(), "");
+      } else {
+        EXPECT_EQ(get_str(kDest), checked.substr(0, 4));
+        EXPECT_EQ(int32_t(cb_.calls().back().arg(0)), -1);
+        EXPECT_EQ(RS32(kInfo + fi::kState), dvd::kStateFatal);
+        EXPECT_NE(log.text().find("short read of "), std::string::npos) << log.text();
+      }
+      hle_DVDClose(kInfo);
+      if (writer >= 0) ::close(writer), writer = -1;
     }
-    hle_DVDClose(kInfo);
-    if (writer >= 0) ::close(writer), writer = -1;
-  }
+}
+
+// The open of a looked-up path follows no link, at its end or on its way, never waits on a FIFO
+// and takes only a regular file; its descriptor blocks. Both ways of opening do so.
+TEST_F(DriveTest, TheOpenOfALookedUpPathFollowsNoLinkAndTakesOnlyAFile) {
+  disc_file("dir/a.bin", "inside");
+  std::ofstream(folder_ / "outside.bin") << "outside";
+  fs::create_directories(folder_ / "outdir");
+  std::ofstream(folder_ / "outdir" / "a.bin") << "outside";
+  fs::create_symlink(folder_ / "outside.bin", disc("link.bin"));
+  fs::create_symlink(folder_ / "outdir", disc("linkdir"));
+  fs::create_symlink(disc("dir/a.bin"), disc("inner_link.bin"));
+  ASSERT_EQ(::mkfifo(disc("fifo.bin").c_str(), 0600), 0);
+  const std::string changed =
+      "changed since it was looked up (a link, not followed, or a file where a folder was)";
+  struct Case {
+    const char* what;
+    fs::path path;
+    std::string why;  // "" for an open
+  } cases[] = {
+      {"a file", disc("dir/a.bin"), ""},
+      {"a link to a file outside", disc("link.bin"), changed},
+      {"a link to a file inside", disc("inner_link.bin"), changed},
+      {"through a link to a folder outside", disc("linkdir/a.bin"), changed},
+      {"through a file", disc("dir/a.bin/x"), changed},
+      {"a FIFO without a writer", disc("fifo.bin"), "not a file"},
+      {"a folder", disc("dir"), "not a file"},
+      {"missing", disc("none.bin"), "the open failed (" + std::string(std::strerror(ENOENT)) + ")"},
+  };
+  const size_t base = open_descriptors();
+  for (bool walk : {false, true})
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(k.what) + (walk ? ", the path walked" : ", opened in one call"));
+      WalkingOpens walking(walk);
+      struct stat st {};
+      std::string why;
+      const int fd = dvd_open_found(k.path.string(), &st, &why);
+      EXPECT_EQ(why, k.why);
+      EXPECT_EQ(fd >= 0, k.why.empty());
+      if (fd >= 0) {
+        EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "the descriptor blocks";
+        EXPECT_EQ(st.st_size, 6);
+        char buf[8] = {};
+        EXPECT_EQ(::read(fd, buf, sizeof buf), 6);
+        EXPECT_EQ(std::string(buf), "inside");
+        ::close(fd);
+      }
+      EXPECT_EQ(open_descriptors(), base) << "nothing left open";
+    }
 }
 
 // An open takes one descriptor, which every read of the file uses and the close gives back; a
@@ -125,6 +184,14 @@ TEST_F(DriveTest, AReadGetsTheFileItsOpenChecked) {
 TEST_F(DriveTest, OneDescriptorFromTheOpenToTheClose) {
   disc_file("a.bin", std::string(100000, 'a'));
   disc_file("b.bin", "bb");
+  for (bool walk : {false, true}) {
+    SCOPED_TRACE(walk ? "the path walked" : "opened in one call");
+    WalkingOpens walking(walk);
+    one_descriptor_from_the_open_to_the_close();
+  }
+}
+void DriveTest::one_descriptor_from_the_open_to_the_close() {
+  mem_fill(kDest, 0, 100001);
   const size_t base = open_descriptors();
   ASSERT_EQ(open("a.bin", kInfo), 1u);
   ASSERT_EQ(open("b.bin", kInfo + fi::kSize), 1u);
@@ -141,6 +208,7 @@ TEST_F(DriveTest, OneDescriptorFromTheOpenToTheClose) {
   while (cb_.count() == before) ASSERT_TRUE(clock_idle(&c, clock_now() + kTimeBaseHz));
   EXPECT_EQ(R8(kDest + 99999), 'a') << "the read went on from the descriptor";
   EXPECT_EQ(open_descriptors(), base);
+  LogCapture log;
   EXPECT_EQ(hle_DVDReadAsyncPrio(kInfo, kDest, 2, 0, kCallback, 2), 0u) << "closed";
 }
 
