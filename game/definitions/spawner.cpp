@@ -481,9 +481,9 @@ GUEST_FN(8001F184, 1140, defs::spawner_parse_definitions) {
     sys::debug_print_alt(c, kSpawnerFileMissingText, name);
     return;
   }
-  if (R32(file + FH::kLoadedSize) == 0)
-    log_line("spawner", "%s: the definition file is empty: nothing is defined",
-             guest_name(name).c_str());
+  if (const std::string empty = sys::file_text_empty(file); !empty.empty())
+    log_line("spawner", "%s: the definition file %s: nothing is defined", guest_name(name).c_str(),
+             empty.c_str());
   GuestFrame frame(c, 2 * kSpawnerTokenSize);
   const uint32_t token = frame.at(0), entry = frame.at(kSpawnerTokenSize);
   auto next = [&](uint32_t buffer) { read_token(c, file, buffer, name); };

@@ -430,9 +430,9 @@ GUEST_FN(8003A9F4, 408, sound::sound_manager_load_bank) {
     c->r[3] = 0;
     return;
   }
-  if (R32(h + sys::file_handle::kLoadedSize) == 0)
-    log_line("sound", "sound definition file %s is empty: its bank holds no sounds",
-             crt_read_str(name).c_str());
+  if (const std::string empty = sys::file_text_empty(h); !empty.empty())
+    log_line("sound", "sound definition file %s %s: its bank holds no sounds",
+             crt_read_str(name).c_str(), empty.c_str());
   GuestFrame f(c, 20);
   sound::sound_def_count(c, h, f.at(0), f.at(4), f.at(8), f.at(12), f.at(16));
   const uint32_t bank = sound::sound_bank_create(c, R32(f.at(0)), R32(f.at(4)), R32(f.at(8)),

@@ -39,9 +39,13 @@ namespace sv = sound_voice;
 
 constexpr uint32_t kLogNameMax = 256;
 
-// The names the size list was found to lack (each logged once); cleared with the runtime.
-std::set<std::string> g_sizes_missing;
-const ResetHook k_reset_sizes_missing{[] { g_sizes_missing.clear(); }};
+// The names the size list was found to lack, and the names of each sound list that did not load
+// ("list\nname"), each logged once; cleared with the runtime.
+std::set<std::string> g_sizes_missing, g_list_misses;
+const ResetHook k_reset_sizes_missing{[] {
+  g_sizes_missing.clear();
+  g_list_misses.clear();
+}};
 
 uint32_t entry(uint32_t i) { return kSoundFileTable + fe::kSize * i; }
 uint32_t sample_handle(uint32_t i) { return R32(kSoundSampleHandles + 4 * i); }
@@ -299,9 +303,9 @@ GUEST_FN(8003F9A4, 388, sound::sound_file_list_load) {
   const uint32_t text = sys::file_get_data(c, h);
   // The text ends at its first zero byte, and never later than the data the file layer read.
   uint32_t size = text ? sys::file_get_size(c, h) : 0;
-  if (size == 0)
-    log_line("sound", "sound list %s is empty: it loads no sound file",
-             crt_read_str(list, kLogNameMax).c_str());
+  if (const std::string empty = sys::file_text_empty(h); !empty.empty())
+    log_line("sound", "sound list %s %s: it loads no sound file",
+             crt_read_str(list, kLogNameMax).c_str(), empty.c_str());
   // The pause after every byte is the game's pacing; a list far longer than the game's would hold
   // its caller (the front end waits on it) past the hang report. Past the cap the list ends at
   // its last line end inside it.
@@ -312,6 +316,7 @@ GUEST_FN(8003F9A4, 388, sound::sound_file_list_load) {
              crt_read_str(list, kLogNameMax).c_str(), size, kListMaxBytes);
     size = end;
   }
+  const std::string list_name = crt_read_str(list, kLogNameMax);
   const uint32_t per_8us = R32(boot::kBusClockWord) / 4 / 125000;
   const int64_t byte_pause = int64_t(per_8us * 50 / 8);
   GuestFrame frame(c, kListLineSize);
@@ -323,9 +328,10 @@ GUEST_FN(8003F9A4, 388, sound::sound_file_list_load) {
     if (overlong)
       log_line("sound", "sound list %s: a line longer than %u characters is skipped",
                crt_read_str(list, kLogNameMax).c_str(), kListLineSize - 1);
-    else if (n != 0 && sound_file_read(c, line, tag) < 0)
-      log_line("sound", "sound list %s: sound file %s not loaded",
-               crt_read_str(list, kLogNameMax).c_str(), crt_read_str(line, kLogNameMax).c_str());
+    else if (n != 0 && sound_file_read(c, line, tag) < 0 &&
+             g_list_misses.insert(list_name + "\n" + crt_read_str(line, kLogNameMax)).second)
+      log_line("sound", "sound list %s: sound file %s not loaded", list_name.c_str(),
+               crt_read_str(line, kLogNameMax).c_str());
     n = 0;
     overlong = false;
   };

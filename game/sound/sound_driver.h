@@ -38,7 +38,8 @@ GUEST_DECL(sound_driver_pause_all, 8003F878, int32_t());
 // Resumes every voice flagged paused and clears the flag; 0, or -1 without an output.
 GUEST_DECL(sound_driver_resume_all, 8003F910, int32_t());
 // r3 list file name, r4 release tag: loads every sound file the list names, one per line (of a
-// list longer than kListMaxBytes, the lines that end inside them; logged).
+// list longer than kListMaxBytes, the lines that end inside them; logged). A name that does not
+// load is logged once for its list, however many lines or loads name it.
 GUEST_DECL(sound_file_list_load, 8003F9A4, void(uint32_t name, int32_t tag));
 // r3 release tag: frees every loaded file whose tag is that or higher (signed).
 GUEST_DECL(sound_files_release, 8003FB28, void(int32_t tag));

@@ -11,10 +11,13 @@
 #include "game/system/files.h"
 #include "game/system/memory.h"
 #include "runtime/guest.h"
+#include "runtime/log.h"
 #include "sdk/crt/crt.h"
+#include "sdk/crt/guest_text.h"
 
 namespace {
 constexpr uint32_t kLineSize = 512;
+constexpr uint32_t kLogNameMax = 256;  // bytes of the list's name shown in a line
 constexpr int32_t kNamesCategory = 4;
 
 // Writes at most max - 1 characters of `s` and a terminator.
@@ -58,12 +61,25 @@ GUEST_FN(8009033C, 256, sys::file_set_load) {
     c->r[3] = 0;
     return;
   }
+  const std::string list_name = crt_read_str(list, kLogNameMax);
+  const std::string empty = sys::file_text_empty(h);
+  if (!empty.empty())
+    log_line("files", "file-set list %s %s: it names no session's files", list_name.c_str(),
+             empty.c_str());
   GuestFrame fr(c, kLineSize);
   uint32_t line = fr.at(0);
   uint32_t k = 0;
-  while (k < sys::kFileSetRecords && sys::file_read_line(c, line, kLineSize, h)) {
+  bool last_is_record = false;  // the last line read filled a record
+  bool read_all = true;         // every line was read (the records did not fill up first)
+  for (;;) {
+    if (k == sys::kFileSetRecords) {
+      read_all = sys::file_at_end(c, h) != 0;
+      break;
+    }
+    if (!sys::file_read_line(c, line, kLineSize, h)) break;
     std::vector<std::string> words = words_of(line);
-    if (words.empty() || words[0][0] == ';') {
+    last_is_record = !words.empty() && words[0][0] != ';';
+    if (!last_is_record) {
       irq_check(c);
       continue;
     }
@@ -86,6 +102,23 @@ GUEST_FN(8009033C, 256, sys::file_set_load) {
     W32(rec + fs::kNameCount, n);
     ++k;
     irq_check(c);
+  }
+  // A list cut short ends inside a line: say which records it leaves empty.
+  if (const uint32_t cut = sys::file_text_cut_line(h); cut && read_all && empty.empty()) {
+    const uint32_t n = sys::kFileSetRecords, last = n - 1;
+    std::string loss;
+    if (last_is_record)
+      loss = "record " + std::to_string(k - 1) + " may be cut short" +
+             (k < n ? " and records " + std::to_string(k) + " to " + std::to_string(last) +
+                          " are empty"
+                    : std::string());
+    else if (k == 0)
+      loss = "every record is empty";
+    else
+      loss = "records " + std::to_string(k) + " to " + std::to_string(last) + " are empty";
+    if (last_is_record || k < n)
+      log_line("files", "file-set list %s ends inside line %u, as a file cut there does: %s",
+               list_name.c_str(), cut, loss.c_str());
   }
   sys::file_close(c, h);
   c->r[3] = k;

@@ -111,6 +111,31 @@ void free_handle(Ctx* c, uint32_t h, bool with_data) {
 }
 }  // namespace
 
+std::string sys::file_text_empty(uint32_t h) {
+  const uint32_t size = R32(h + sys::file_handle::kLoadedSize),
+                 data = R32(h + sys::file_handle::kData);
+  if (size == 0 || data == 0) return "is empty";
+  for (uint32_t i = 0; i < size; ++i)
+    if (R8(data + i) != 0) return "";
+  return "is empty (its " + std::to_string(size) + " bytes are all zero)";
+}
+
+uint32_t sys::file_text_cut_line(uint32_t h) {
+  const uint32_t size = R32(h + sys::file_handle::kLoadedSize),
+                 data = R32(h + sys::file_handle::kData);
+  if (size == 0 || data == 0) return 0;
+  uint32_t line = 1;
+  for (uint32_t i = 0; i < size; ++i) {
+    const uint8_t ch = R8(data + i);
+    if (ch != '\r' && ch != '\n') continue;
+    if (i + 1 == size) return 0;
+    const uint8_t partner = R8(data + i + 1);
+    if ((partner == '\r' || partner == '\n') && partner != ch && ++i + 1 == size) return 0;
+    ++line;
+  }
+  return line;
+}
+
 uint32_t file_open_async(Ctx* c, uint32_t name, uint32_t mode_text) {
   (void)mode_text;  // only an assertion looked at it
   uint32_t table = file_table(c);

@@ -2,6 +2,7 @@
 // asynchronous), and the read cursor with its line and token readers.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "runtime/ctx.h"
 #include "runtime/decl.h"
@@ -73,6 +74,16 @@ inline constexpr uint32_t kOpenFileCount = 0x8038874Cu;  // open files
 inline constexpr uint32_t kProbeFileName = 0x80185F37u;  // game data: the drive probe file
 // dvd_drive_state_last, s32: the drive state the file layer (and main) read last.
 inline constexpr uint32_t kDvdDriveStateLast = 0x80388C2Cu;
+
+// Host helpers for the lines the text readers log about a loaded file (handle), which read its
+// data and change nothing.
+// "is empty" for a file of no bytes (or no data), "is empty (its N bytes are all zero)" for one
+// of zero bytes only, which every text reader takes as no text; "" for a file with text.
+std::string file_text_empty(uint32_t handle);
+// The line (from 1) that a file's data ends inside, or 0 when its last byte ends a line or it
+// holds no bytes: a text file cut short anywhere but at a line end ends inside a line. Line ends
+// are counted as file_read_line takes them.
+uint32_t file_text_cut_line(uint32_t handle);
 }  // namespace sys
 
 // The open without waiting (the file layer's own entry, reached through the mode variants):

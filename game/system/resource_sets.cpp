@@ -6,6 +6,8 @@
 // the set; the entry arrays are filled by the modules that use the set.
 #include "game/system/resource_sets.h"
 
+#include <string>
+
 #include "game/mesh/mesh_objects.h"
 #include "game/system/files.h"
 #include "game/system/memory.h"
@@ -13,17 +15,28 @@
 #include "runtime/clock.h"
 #include "runtime/guest.h"
 #include "runtime/log.h"
+#include "sdk/crt/guest_text.h"
 #include "sdk/os/os.h"
 
 namespace {
 constexpr uint64_t kBusySleepTicks = kTimeBaseHz / 1000;  // 1 ms
 constexpr uint32_t kBusySleepMax = 10000;                 // 10 s, then the entry is let go
 constexpr int32_t kCategory = sys::resource_set::kHeapCategory;
+constexpr uint32_t kLogNameMax = 256;  // bytes of a set file's name shown in a line
 
 // The file-list preloader: the set file read whole into a new set record; 0 when it cannot be.
+// A set file that is empty, or cut short inside a line, is named in the log.
 uint32_t preload_set(Ctx* c, uint32_t name) {
   uint32_t h = sys::file_load(c, name, 0u);
   if (!h) return 0;
+  if (const std::string empty = sys::file_text_empty(h); !empty.empty())
+    log_line("files", "set file %s %s: the set holds nothing from it",
+             crt_read_str(name, kLogNameMax).c_str(), empty.c_str());
+  else if (const uint32_t cut = sys::file_text_cut_line(h))
+    log_line("files",
+             "set file %s ends inside line %u, as a file cut there does: that line may be cut "
+             "short, and what followed it is missing from the set",
+             crt_read_str(name, kLogNameMax).c_str(), cut);
   uint32_t set = sys::mem_alloc(c, sys::resource_set::kSize, kCategory);
   if (!set) {
     sys::file_close(c, h);

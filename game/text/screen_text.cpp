@@ -225,6 +225,7 @@ GUEST_FN(800A7140, 1080, text::screen_font_load) {
   }
   const float row_step = RF32(text::kSkRowStep), unit = RF32(text::kSkUnit);
   float t = origin();
+  bool any_metric = false;  // a value that is not 0
   for (uint32_t row = 0; row < sm::kRows; ++row) {
     for (uint32_t col = 0; col < sm::kColumns; ++col) {
       float left, bearing, width, trailing;
@@ -238,6 +239,8 @@ GUEST_FN(800A7140, 1080, text::screen_font_load) {
         c->r[3] = uint32_t(font_load_failed(c, f));
         return;
       }
+      any_metric =
+          any_metric || left != 0.0f || bearing != 0.0f || width != 0.0f || trailing != 0.0f;
       uint32_t g = f + sf::kFontGlyphs + sg::kSize * (sm::kColumns * row + col);
       float s0 = left / w;
       WF32(g + sg::kT0, t);
@@ -252,6 +255,12 @@ GUEST_FN(800A7140, 1080, text::screen_font_load) {
     }
     t = t + row_step;
   }
+  // Zero bytes where the metrics belong (a file blanked to its full size) load as they are.
+  if (!any_metric)
+    log_line("text",
+             "%s: the metrics file of screen font %u holds only zeros for its %u glyphs: they have "
+             "no width, and its texts show nothing",
+             crt_read_str(name, kNameSize).c_str(), i, sm::kRows * sm::kColumns);
   WF32(f + sf::kCellHeight, h * row_step);
   WF32(f + sf::kCellWidth, w * RF32(text::kSkColStep));
   sys::file_close(c, file);

@@ -1,9 +1,14 @@
 #include "sdk/dvd/dvd.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
@@ -28,10 +33,26 @@ constexpr uint64_t kSeekTicks = kTimeBaseHz / 2000;  // 0.5 ms
 constexpr uint64_t kBytesPerSecond = 8u << 20;
 constexpr uint32_t kNameMax = 1024;  // bytes of a disc name (its terminator aside)
 
+// A file the drive opened: the descriptor of the file the open checked, read until the guest
+// closes it, so that a name swapped afterwards (for a FIFO, a link, another file) changes nothing.
+struct OpenFile {
+  int fd = -1;
+  uint32_t file_info = 0;  // the record it was opened into
+  std::string path;        // the host path, for the log
+  OpenFile() = default;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+using OpenFilePtr = std::shared_ptr<const OpenFile>;
+
 struct Request {
   uint32_t number = 0;
   uint64_t generation = 0;
-  std::string path;
+  OpenFilePtr file;  // keeps the descriptor open until the worker has read it
+  std::string path;  // the file's host path, for the log
   uint32_t file_info = 0, addr = 0, length = 0, offset = 0, callback = 0;
   // Filled by the worker.
   std::vector<uint8_t> data;
@@ -49,9 +70,15 @@ std::condition_variable& g_cv = *new std::condition_variable;       // work for 
 std::condition_variable& g_done_cv = *new std::condition_variable;  // a request finished reading
 std::deque<RequestPtr> g_queue;
 std::vector<RequestPtr> g_inflight;  // accepted, completion not yet delivered
-std::vector<std::string> g_files;    // host paths of opened files (index + 1 = file number)
-std::string g_root_source;           // the published files root last resolved
-std::string g_root;                  // ... resolved ("" when it is no folder)
+// The open files by number - 1 (a slot without a file is free); at most dvd::kMaxOpenFiles.
+struct Slot {
+  OpenFilePtr file;
+  uint64_t canceled = 0;  // the order of its last cancel while no read came after it; 0: none
+};
+std::vector<Slot> g_files;
+uint64_t g_cancels = 0;
+std::string g_root_source;  // the published files root last resolved
+std::string g_root;         // ... resolved ("" when it is no folder)
 uint64_t g_generation = 1;
 uint32_t g_next_request = 1;
 uint64_t g_last_done_tick = 0;
@@ -88,15 +115,21 @@ void worker_main() {
     std::vector<uint8_t> data(r->length);
     size_t got = 0;
     std::string error;
-    if (FILE* f = std::fopen(r->path.c_str(), "rb")) {
-      if (std::fseek(f, long(r->offset), SEEK_SET) != 0)
-        error = "the seek failed (" + errno_text(errno) + ")";
-      else if ((got = std::fread(data.data(), 1, r->length, f)) != r->length && std::ferror(f))
+    while (got < r->length) {
+      const ssize_t n =
+          ::pread(r->file->fd, data.data() + got, r->length - got, off_t(r->offset) + off_t(got));
+      if (n > 0) {
+        got += size_t(n);
+      } else if (n == 0) {
+        break;  // the end of the file: a short read
+      } else if (errno != EINTR) {
         error = "the read failed (" + errno_text(errno) + ")";
-      std::fclose(f);
-    } else {
-      error = "the open failed (" + errno_text(errno) + ")";
+        break;
+      }
     }
+    // Let go of the file before the read counts as done: a file closed meanwhile has given back
+    // its descriptor by the time the guest learns of the completion.
+    r->file.reset();
     bool failed = got != r->length;
     data.resize(got);
     bool real = clock_mode() == ClockMode::Real;
@@ -116,7 +149,10 @@ void worker_main() {
 // completion event already scheduled for one of them does not wait for ever; their generation
 // is stale, so the completion writes nothing.
 void drop_queued() {
-  for (const RequestPtr& r : g_queue) r->done = r->canceled = true;
+  for (const RequestPtr& r : g_queue) {
+    r->done = r->canceled = true;
+    r->file.reset();
+  }
   g_queue.clear();
   g_done_cv.notify_all();
 }
@@ -148,6 +184,69 @@ std::string find_nocase(const std::string& dir, const std::string& name) {
   }
   return hit;
 }
+
+// The open through openat2 (one call that follows no link anywhere on the path), until the
+// kernel turns out to lack it (before 5.6) or a sandbox filters it.
+std::atomic<bool> g_openat2{true};
+
+// Opens `path` (absolute) with `flags`, following no link on the way: -1 with errno as the open
+// left it. openat2 resolves the whole path at once; without it the path is walked one folder at
+// a time.
+int open_no_links(const std::string& path, int flags) {
+  if (g_openat2.load(std::memory_order_relaxed)) {
+    open_how how{};
+    how.flags = uint64_t(flags);
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const int fd = int(::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return fd;
+    g_openat2.store(false, std::memory_order_relaxed);
+  }
+  int dir = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (size_t at = 1; dir >= 0;) {
+    const size_t slash = path.find('/', at);
+    const bool last = slash == std::string::npos;
+    const std::string part = path.substr(at, last ? slash : slash - at);
+    const int next =
+        ::openat(dir, part.c_str(), (last ? flags : O_PATH | O_DIRECTORY | O_CLOEXEC) | O_NOFOLLOW);
+    const int err = errno;
+    ::close(dir);
+    errno = err;
+    if (last || next < 0) return next;
+    dir = next;
+    at = slash + 1;
+  }
+  return -1;
+}
+
+// The slot of the file `file_info` holds open (g_mtx held), or nullptr.
+Slot* slot_of(uint32_t file_info) {
+  const uint32_t number = R32(file_info + dvd::file_info::kFile);
+  if (number == 0 || number > g_files.size()) return nullptr;
+  Slot& s = g_files[number - 1];
+  return s.file && s.file->file_info == file_info ? &s : nullptr;
+}
+
+// A free file number (g_mtx held), or 0 when every one is taken. A record the guest gave up
+// without closing it would keep its file for the run: the files whose record no longer holds
+// their number (its memory reused) are freed first, and when all are taken, the one cancelled
+// longest ago with no read since (the game frees a handle whose read it cancels, unclosed).
+uint32_t take_number() {
+  uint32_t free = 0, oldest = 0;
+  for (uint32_t i = 0; i < g_files.size(); ++i) {
+    Slot& s = g_files[i];
+    if (s.file && R32(s.file->file_info + dvd::file_info::kFile) != i + 1) s = Slot{};
+    if (!s.file && !free) free = i + 1;
+    if (s.canceled && (!oldest || s.canceled < g_files[oldest - 1].canceled)) oldest = i + 1;
+  }
+  if (free) return free;
+  if (g_files.size() < dvd::kMaxOpenFiles) {
+    g_files.emplace_back();
+    return uint32_t(g_files.size());
+  }
+  if (oldest) g_files[oldest - 1] = Slot{};
+  return oldest;
+}
+
 // Delivers a finished read on the guest thread (an interrupt callback).
 void dvd_complete(Ctx* c, const RequestPtr& r) {
   {
@@ -196,6 +295,8 @@ const std::string& current_root() {
   return g_root;
 }
 }  // namespace
+
+void dvd_open_by_walking(bool on) { g_openat2.store(!on, std::memory_order_relaxed); }
 
 void dvd_set_root(const std::string& game_folder) {
   game_files_root_publish(game_folder + "/files");
@@ -266,6 +367,32 @@ std::optional<std::string> dvd_find(const std::string& name, std::string* why) {
   return real;
 }
 
+int dvd_open_found(const std::string& path, struct stat* st, std::string* why) {
+  const auto fail = [why](const std::string& reason) {
+    *why = reason;
+    return -1;
+  };
+  const int fd = open_no_links(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ELOOP || err == ENOTDIR)
+      return fail(
+          "changed since it was looked up (a link, not followed, or a file where a folder was)");
+    return fail("the open failed (" + errno_text(err) + ")");
+  }
+  if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+    ::close(fd);
+    return fail("not a file");
+  }
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return fail("the open failed (" + errno_text(err) + ")");
+  }
+  return fd;
+}
+
 std::optional<std::string> dvd_resolve(const std::string& name) {
   std::string why;
   std::optional<std::string> path = dvd_find(name, &why);
@@ -303,9 +430,12 @@ uint32_t hle_DVDOpen(uint32_t name, uint32_t file_info) {
   }
   auto path = dvd_resolve(n);
   if (!path) return 0;
+  auto file = std::make_shared<OpenFile>();
   struct stat st;
-  if (::stat(path->c_str(), &st) != 0) {
-    log_refusal(n + ": cannot be read (" + errno_text(errno) + ")");
+  std::string why;
+  file->fd = dvd_open_found(*path, &st, &why);
+  if (file->fd < 0) {
+    log_refusal(*path + ": " + why + ": not opened");
     return 0;
   }
   if (st.st_size > dvd::kMaxFileSize) {
@@ -313,11 +443,18 @@ uint32_t hle_DVDOpen(uint32_t name, uint32_t file_info) {
                 std::to_string(dvd::kMaxFileSize) + "): not opened");
     return 0;
   }
+  file->file_info = file_info;
+  file->path = *path;
   uint32_t number;
   {
     std::lock_guard lk(g_mtx);
-    g_files.push_back(*path);
-    number = uint32_t(g_files.size());
+    number = take_number();
+    if (number) g_files[number - 1].file = std::move(file);
+  }
+  if (!number) {
+    log_refusal(n + ": " + std::to_string(dvd::kMaxOpenFiles) +
+                " files are open, the most the drive holds: not opened");
+    return 0;
   }
   W32(file_info + dvd::file_info::kState, uint32_t(dvd::kStateEnd));
   W32(file_info + dvd::file_info::kLength, uint32_t(st.st_size));
@@ -327,6 +464,11 @@ uint32_t hle_DVDOpen(uint32_t name, uint32_t file_info) {
 }
 
 uint32_t hle_DVDClose(uint32_t file_info) {
+  {
+    // A read in flight keeps the descriptor until it has finished.
+    std::lock_guard lk(g_mtx);
+    if (Slot* s = slot_of(file_info)) *s = Slot{};
+  }
   W32(file_info + dvd::file_info::kFile, 0);
   return 1;
 }
@@ -337,12 +479,14 @@ uint32_t hle_DVDReadAsyncPrio(uint32_t file_info, uint32_t addr, uint32_t length
   auto r = std::make_shared<Request>();
   {
     std::lock_guard lk(g_mtx);
-    uint32_t number = R32(file_info + dvd::file_info::kFile);
-    if (number == 0 || number > g_files.size()) {
+    Slot* s = slot_of(file_info);
+    if (!s) {
       log_line("dvd", "read of a file that is not open (%08X)", file_info);
       return 0;
     }
-    r->path = g_files[number - 1];
+    s->canceled = 0;
+    r->file = s->file;
+    r->path = s->file->path;
     r->generation = g_generation;
     r->number = g_next_request++;
     r->file_info = file_info;
@@ -383,6 +527,7 @@ uint32_t hle_DVDCancel(uint32_t file_info) {
   std::lock_guard lk(g_mtx);
   for (const RequestPtr& r : g_inflight)
     if (r->file_info == file_info) r->canceled = true;
+  if (Slot* s = slot_of(file_info)) s->canceled = ++g_cancels;
   W32(file_info + dvd::file_info::kState, uint32_t(dvd::kStateCanceled));
   return 1;
 }

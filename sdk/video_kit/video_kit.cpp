@@ -13,6 +13,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
@@ -564,11 +566,18 @@ uint32_t hle_video_kit_open(Ctx* c, uint32_t source, uint32_t flags, uint32_t si
       fail("no such movie file");
       return refuse();
     }
-    FILE* f = std::fopen(path->c_str(), "rb");
+    // The file the name was checked as, whatever is put at the name since.
+    struct stat st;
+    std::string why;
+    const int fd = dvd_open_found(*path, &st, &why);
+    FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
     if (!f || fseeko(f, 0, SEEK_END) != 0) {
-      const int err = errno;
-      if (f) std::fclose(f);
-      fail("the movie file cannot be read (%s)", std::strerror(err));
+      if (fd >= 0) why = std::string("the seek failed (") + std::strerror(errno) + ")";
+      if (f)
+        std::fclose(f);
+      else if (fd >= 0)
+        ::close(fd);
+      fail("the movie file cannot be read: %s", why.c_str());
       return refuse();
     }
     m->src->file = f;

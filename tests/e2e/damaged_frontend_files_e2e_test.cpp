@@ -1,5 +1,6 @@
 // Front-end runs on the synthetic game folder with one of the files start-up and the loader's
-// set-up read damaged (removed, emptied, cut short or its first byte flipped), on the virtual
+// set-up read damaged (removed, emptied, zeroed to its full size, cut short or its first byte
+// flipped), on the virtual
 // clock: the front end keeps producing frames, and the log names the file once, with what is
 // wrong with it. A sound file that does not load makes the file layer read the drive's probe
 // file, which the folder holds: nothing of the probe is logged.
@@ -26,13 +27,13 @@ namespace fs = std::filesystem;
 // one-time set-up, which loads the sound files and the session's files.
 constexpr uint64_t kFrameLimit = 320;
 
-enum class Harm { Remove, Cut, Flip };
+enum class Harm { Remove, Cut, Zero, Flip };
 struct Damage {
   const char* name;  // the case's name in the test's
   const char* file;
   Harm harm;
   size_t keep;      // the bytes left of a cut file
-  const char* log;  // the line that names it
+  const char* log;  // the line that names it; "{bytes}" stands for the file's size
 };
 void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
 
@@ -53,6 +54,9 @@ TEST_P(DamagedFrontendFilesE2eTest, TheFrontEndRunsOnAndTheLogNamesTheFileOnce) 
   const Damage& d = GetParam();
   const fs::path file = fs::path(folder()) / d.file;
   ASSERT_TRUE(fs::exists(file)) << d.file;
+  std::string expected = d.log;
+  if (const size_t at = expected.find("{bytes}"); at != std::string::npos)
+    expected.replace(at, 7, std::to_string(fs::file_size(file)));
   switch (d.harm) {
     case Harm::Remove:
       fs::remove(file);
@@ -61,6 +65,11 @@ TEST_P(DamagedFrontendFilesE2eTest, TheFrontEndRunsOnAndTheLogNamesTheFileOnce) 
       ASSERT_LT(d.keep, fs::file_size(file));
       fs::resize_file(file, d.keep);
       break;
+    case Harm::Zero: {
+      const size_t bytes = size_t(fs::file_size(file));
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(bytes, '\0');
+      break;
+    }
     case Harm::Flip: {
       std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
       const char first = char(f.get());
@@ -75,7 +84,7 @@ TEST_P(DamagedFrontendFilesE2eTest, TheFrontEndRunsOnAndTheLogNamesTheFileOnce) 
   EXPECT_NE(log.find("[loader] one-time set-up done"), std::string::npos) << log;
   EXPECT_EQ(log.find("[dispatch]"), std::string::npos) << log;
   EXPECT_EQ(log.find("[status]"), std::string::npos) << log;
-  const std::string line = std::string("\n") + d.log + "\n";
+  const std::string line = "\n" + expected + "\n";
   const size_t at = log.find(line);
   EXPECT_NE(at, std::string::npos) << log;
   EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "logged once\n" << log;
@@ -121,6 +130,49 @@ const Damage kDamages[] = {
      "layout not loaded"},
     {"SpawnerDefinitionsEmptied", "spawn.txt", Harm::Cut, 0,
      "[spawner] spawn.txt: the definition file is empty: nothing is defined"},
+    // Zero bytes of the file's full size read as no text: the line of an empty file.
+    {"SoundListZeroed", "sounds.lst", Harm::Zero, 0,
+     "[sound] sound list sounds.lst is empty (its {bytes} bytes are all zero): it loads no sound "
+     "file"},
+    {"FrontEndSoundListZeroed", "sounds_fe.lst", Harm::Zero, 0,
+     "[sound] sound list sounds_fe.lst is empty (its {bytes} bytes are all zero): it loads no "
+     "sound file"},
+    {"SizeListZeroed", "sizes.txt", Harm::Zero, 0,
+     "[sound] the sound size list sizes.txt names no sound file: no sizes are known"},
+    {"SoundDefinitionsZeroed", "sounds.def", Harm::Zero, 0,
+     "[sound] sound definition file sounds.def is empty (its {bytes} bytes are all zero): its bank "
+     "holds no sounds"},
+    {"SpawnerDefinitionsZeroed", "spawn.txt", Harm::Zero, 0,
+     "[spawner] spawn.txt: the definition file is empty (its {bytes} bytes are all zero): nothing "
+     "is defined"},
+    {"ItemSetZeroed", "items.set", Harm::Zero, 0,
+     "[files] set file items.set is empty (its {bytes} bytes are all zero): the set holds nothing "
+     "from it"},
+    {"FileSetListZeroed", "sets.txt", Harm::Zero, 0,
+     "[files] file-set list sets.txt is empty (its {bytes} bytes are all zero): it names no "
+     "session's files"},
+    {"FontMetrics0Zeroed", "fnt/font0.met", Harm::Zero, 0,
+     "[text] fnt/font0.met: the metrics file of screen font 0 holds only zeros for its 128 "
+     "glyphs: they have no width, and its texts show nothing"},
+    {"FontMetrics1Zeroed", "fnt/font1.met", Harm::Zero, 0,
+     "[text] fnt/font1.met: the metrics file of screen font 1 holds only zeros for its 128 "
+     "glyphs: they have no width, and its texts show nothing"},
+    {"FontMetrics2Zeroed", "fnt/font2.met", Harm::Zero, 0,
+     "[text] fnt/font2.met: the metrics file of screen font 2 holds only zeros for its 128 "
+     "glyphs: they have no width, and its texts show nothing"},
+    {"FontMetrics3Zeroed", "fnt/font3.met", Harm::Zero, 0,
+     "[text] fnt/font3.met: the metrics file of screen font 3 holds only zeros for its 128 "
+     "glyphs: they have no width, and its texts show nothing"},
+    {"FontMetrics4Zeroed", "fnt/font4.met", Harm::Zero, 0,
+     "[text] fnt/font4.met: the metrics file of screen font 4 holds only zeros for its 128 "
+     "glyphs: they have no width, and its texts show nothing"},
+    // A text file cut inside a line says what the cut loses.
+    {"ItemSetCut", "items.set", Harm::Cut, 9,
+     "[files] set file items.set ends inside line 1, as a file cut there does: that line may be "
+     "cut short, and what followed it is missing from the set"},
+    {"FileSetListCut", "sets.txt", Harm::Cut, 20,
+     "[files] file-set list sets.txt ends inside line 1, as a file cut there does: every record "
+     "is empty"},
 };
 INSTANTIATE_TEST_SUITE_P(Files, DamagedFrontendFilesE2eTest, testing::ValuesIn(kDamages),
                          [](const testing::TestParamInfo<Damage>& i) { return i.param.name; });

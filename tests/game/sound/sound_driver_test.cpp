@@ -575,8 +575,9 @@ TEST_F(SoundFilesTest, AListThatCannotBeReadLoadsNothing) {
   EXPECT_NE(log.text().find("sound list absent.txt cannot be read"), std::string::npos);
 }
 
-// A list that loads nothing, or names a file that does not load, is named with what is wrong;
-// the files it names that load are loaded all the same.
+// A list that loads nothing, or names a file that does not load, is named with what is wrong,
+// once for a list and name however many lines or loads name it; the files it names that load
+// are loaded all the same.
 TEST_F(SoundFilesTest, AListSaysWhatItCannotLoad) {
   const std::vector<uint8_t> image = sound_images::make(22050, 1, 100);
   files_.files["ok.wav"] = std::string(image.begin(), image.end());
@@ -586,9 +587,21 @@ TEST_F(SoundFilesTest, AListSaysWhatItCannotLoad) {
     std::string log;
   } cases[] = {
       {"empty", "", "[sound] sound list list.txt is empty: it loads no sound file\n"},
+      {"zero bytes only", std::string(40, '\0'),
+       "[sound] sound list list.txt is empty (its 40 bytes are all zero): it loads no sound "
+       "file\n"},
       {"a name cut short", "ok.wav\nok.w",
        "[sound] sound list list.txt: sound file ok.w not loaded\n"},
       {"the names load", "ok.wav\n", ""},
+      {"a missing name on every line",
+       [] {
+         std::string s;
+         for (int i = 0; i < 100; ++i) s += "gone.wav\nok.wav\r\nlost.wav\n";
+         return s;
+       }(),
+       "[sound] sound list list.txt: sound file gone.wav not loaded\n"
+       "[sound] sound list list.txt: sound file lost.wav not loaded\n"},
+      {"the same list again", "lost.wav\nok.wav\n", ""},
   };
   put_str(kWord, "list.txt");
   for (const Case& k : cases) {
@@ -597,9 +610,15 @@ TEST_F(SoundFilesTest, AListSaysWhatItCannotLoad) {
     LogCapture log;
     sound::sound_file_list_load(&c, kWord, 2);
     EXPECT_EQ(log.text(), k.log);
-    EXPECT_EQ(get_str(entry(0) + fe::kName), k.text.empty() ? kFree : "ok.wav");
+    EXPECT_EQ(get_str(entry(0) + fe::kName), k.text.c_str()[0] == 0 ? kFree : "ok.wav");
     sound::sound_files_release(&c, 0);
   }
+  // Another list that names the same missing file says so under its own name.
+  files_.files["other.txt"] = "gone.wav\ngone.wav\n";
+  put_str(kWord, "other.txt");
+  LogCapture log;
+  sound::sound_file_list_load(&c, kWord, 2);
+  EXPECT_EQ(log.text(), "[sound] sound list other.txt: sound file gone.wav not loaded\n");
 }
 
 // ---- Playing sound files ------------------------------------------------------------------

@@ -202,8 +202,8 @@ TEST_F(FileTest, DriveCompletionsCallBackInOrderThroughTheInterruptQueue) {
   EXPECT_EQ(hle_dvd_drive_state_query(), 0u);
 }
 
-// A file the host cannot open for the read (here: no file descriptor left) and a file larger
-// than the drive reads are named with the reason; neither is a "short read".
+// A file the host cannot open (here: no file descriptor left) and a file larger than the drive
+// reads are named with the reason; neither is a "short read".
 TEST_F(FileTest, FilesTheHostCannotReadAreNamedWithTheReason) {
   disc_file("a.bin", "abc");
   {
@@ -225,7 +225,7 @@ TEST_F(FileTest, FilesTheHostCannotReadAreNamedWithTheReason) {
     EXPECT_EQ(h, 0u);
     const std::string text = log.text();
     EXPECT_NE(text.find("/a.bin: the open failed (" + std::string(std::strerror(EMFILE)) +
-                        "): 3 bytes at 0 not read\n"),
+                        "): not opened\n"),
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("short read"), std::string::npos) << text;
@@ -271,6 +271,25 @@ TEST_F(FileTest, ClosingDuringAReadCancelsIt) {
   clock_idle(&c, clock_now() + kTimeBaseHz);
   EXPECT_EQ(get_bytes(p, 100000), std::vector<uint8_t>(100000, 0x11));  // the read wrote nothing
   EXPECT_EQ(hle_dvd_drive_state_query(), 0u);
+}
+
+// A handle closed during its read is freed without the drive's close: the drive takes its file
+// back once the memory is reused, so that such closes, however many, never use up its files.
+TEST_F(FileTest, HandlesClosedDuringTheirReadDoNotUseUpTheDrive) {
+  disc_file("a.bin", std::string(4096, 'a'));
+  disc_file("b.txt", "loaded");
+  for (uint32_t i = 0; i < 2 * dvd::kMaxOpenFiles; ++i) {
+    uint32_t h = open_async("a.bin", 4);
+    ASSERT_NE(h, 0u) << i;
+    sys::file_close(&c, h);
+  }
+  clock_idle(&c, clock_now() + kTimeBaseHz);
+  LogCapture log;
+  uint32_t h = load("b.txt");
+  ASSERT_NE(h, 0u) << log.text();
+  EXPECT_EQ(get_str(R32(h + sys::file_handle::kData)), "loaded");
+  sys::file_close(&c, h);
+  EXPECT_EQ(log.text(), "");
 }
 
 TEST_F(FileTest, AFullTableRefusesTheNextOpen) {
@@ -524,6 +543,41 @@ TEST_F(FileTest, ZeroLengthFileAndFailedReads) {
   sys::file_close(&c, h);
   sys::file_close(&c, h);  // a second close is refused, not a double free
   EXPECT_EQ(R32(sys::kOpenFileCount), 0u);
+}
+
+// What the text readers' lines say of a loaded file: no text (no bytes, or zero bytes only), and
+// the line a file cut short ends inside (none when its last byte ends a line, as file_read_line
+// counts line ends).
+TEST_F(FileTest, TextHelpersTellAnEmptyFileAndTheLineACutOneEndsInside) {
+  struct Case {
+    const char* what;
+    std::string data;
+    std::string empty;
+    uint32_t cut_line;
+  } cases[] = {
+      {"no bytes", "", "is empty", 0},
+      {"zero bytes only", std::string(300, '\0'), "is empty (its 300 bytes are all zero)", 1},
+      {"a zero byte first, text after", std::string("\0a\n", 3), "", 0},
+      {"text then zero bytes", std::string("a\0\0", 3), "", 1},
+      {"one line, its end", "a b\n", "", 0},
+      {"one line, no end", "a b", "", 1},
+      {"CR LF ends, cut in line 3", "a\r\nb\r\nc", "", 3},
+      {"LF CR counts once", "a\n\rb", "", 2},
+      {"LF LF is two ends", "a\n\nb", "", 3},
+      {"CR LF at the very end", "a\r\nb\r\n", "", 0},
+      {"a lone CR at the end", "a\nb\r", "", 0},
+      {"blank lines only", "\n\r\n", "", 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    disc_file("t.txt", k.data);
+    const uint32_t h = load("t.txt");
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(sys::file_text_empty(h), k.empty);
+    EXPECT_EQ(sys::file_text_cut_line(h), k.cut_line);
+    EXPECT_EQ(R32(h + sys::file_handle::kCursor), R32(h + sys::file_handle::kData));
+    sys::file_close(&c, h);
+  }
 }
 
 TEST_F(FileTest, PathSeparatorsBecomeSlashes) {

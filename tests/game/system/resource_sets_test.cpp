@@ -9,6 +9,7 @@
 #include "runtime/clock.h"
 #include "sdk/os/os.h"
 #include "tests/game/system/system_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 constexpr uint32_t kName = 0x80300000, kOut = 0x80300100;
@@ -37,6 +38,37 @@ TEST_F(ResourceSetTest, LoadStoresTheHandleOrAnswersMinusOne) {
   EXPECT_EQ(sys::resource_set_load_fail(&c), -1);
   EXPECT_EQ(sys::resource_set_unload(&c, set, 0u, 0u), 1u);
   EXPECT_EQ(sys::resource_set_unload(&c, 0u, 0u, 0u), 0u);
+}
+
+// A set file that holds no text, or ends inside a line as one cut short does, is named with
+// what that means for the set; the set is loaded from it all the same.
+TEST_F(ResourceSetTest, AnEmptyOrCutSetFileIsNamed) {
+  struct Case {
+    const char* what;
+    std::string data;
+    std::string log;
+  } cases[] = {
+      {"whole", "mesh a\r\nmesh b\n", ""},
+      {"no bytes", "", "[files] set file s.set is empty: the set holds nothing from it\n"},
+      {"zero bytes only", std::string(23, '\0'),
+       "[files] set file s.set is empty (its 23 bytes are all zero): the set holds nothing from "
+       "it\n"},
+      {"cut in line 2", "mesh a\nmes",
+       "[files] set file s.set ends inside line 2, as a file cut there does: that line may be cut "
+       "short, and what followed it is missing from the set\n"},
+  };
+  put_str(kName, "s.set");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    disc_file("s.set", k.data);
+    LogCapture log;
+    ASSERT_EQ(sys::resource_set_load(&c, kName, kOut, 1), 1);
+    EXPECT_EQ(log.text(), k.log);
+    const uint32_t set = R32(kOut);
+    EXPECT_EQ(get_bytes(R32(set + rs::kFileData), k.data.size()),
+              std::vector<uint8_t>(k.data.begin(), k.data.end()));
+    EXPECT_EQ(sys::resource_set_unload(&c, set, 0u, 0u), 1u);
+  }
 }
 
 TEST_F(ResourceSetTest, UnloadWaitsForBusyElementsAndFreesEverything) {
