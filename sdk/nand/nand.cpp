@@ -1,7 +1,6 @@
 #include "sdk/nand/nand.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -24,6 +23,7 @@
 #include "runtime/boot_globals.h"
 #include "runtime/guest.h"
 #include "runtime/log.h"
+#include "runtime/platform.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -33,7 +33,8 @@ namespace fi = nand::file_info;
 constexpr uint32_t kMaxPath = 64;  // a path with its terminator, as the library takes
 constexpr uint32_t kMaxTransfer = nand::kMaxFileSize;  // larger reads and writes are refused
 // A write's new copy is named after its file, the writer's pid and mkostemp's six letters:
-// "save.dat.partial-1234-a1B2c3". Earlier builds named it without the pid.
+// "save.dat.partial-1234-a1B2c3" (the pid tells a reader of the folder whose it is; the sweep goes
+// by its writer's lock). Earlier builds named it without the pid.
 constexpr std::string_view kCopyMark = ".partial-";
 constexpr size_t kCopyLetters = 6;
 // A copy named without a pid counts as left behind once untouched this long: a write's copy
@@ -173,22 +174,62 @@ pid_t copy_writer(std::string_view name) {
   return pid_t(std::stol(std::string(pid)));
 }
 
-// Whether `name` in `dir` is a write's copy that its writer left behind: a regular file whose
-// writer's pid is no live process, or is this process's own with no such file open (an earlier
-// run that had the same pid, as in a container); a copy named without a pid, once untouched for
-// kUnnamedCopyAge. A live writer's copy stays, whoever's it is: another process saving to the
-// same folder renames it over its file at its close.
-bool left_behind(const std::string& dir, std::string_view name) {
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes `name` in `dir` when it is a write's copy that its writer left behind: a regular file
+// that no writer holds. A writer holds its copy under an exclusive lock from the moment it makes
+// it until it is renamed or removed, and a process that ends lets its locks go, whatever process
+// namespace it ran in (a pid says nothing across them); the shared lock taken here contends with
+// it, also with a copy this process has open itself. A copy named without a pid (an earlier
+// build's, which took no lock) is judged by its age too: it goes once untouched for
+// kUnnamedCopyAge. True when it was removed; a removal that fails is logged.
+bool remove_if_left_behind(const std::string& dir, std::string_view name) {
   const pid_t pid = copy_writer(name);
   if (pid < 0) return false;
   const std::string path = dir + "/" + std::string(name);
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (pid == 0) return std::time(nullptr) - st.st_mtime > kUnnamedCopyAge;
-  if (pid == ::getpid())
-    return std::none_of(g_open.begin(), g_open.end(),
-                        [&](const auto& open) { return open.second.temp == path; });
-  return ::kill(pid, 0) != 0 && errno == ESRCH;
+  struct stat named;
+  if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return false;
+  if (pid == 0 && std::time(nullptr) - named.st_mtime <= kUnnamedCopyAge) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat opened;
+  bool removed = false;
+  // While the lock is this one's, no writer can take the copy: one that made it a moment ago
+  // finds its lock refused and makes another.
+  if (::fstat(fd, &opened) == 0 && same_file(opened, named) &&
+      platform_try_lock(fd, false) == PlatformLock::kTaken) {
+    if (::unlink(path.c_str()) == 0) {
+      removed = true;
+    } else if (const int e = errno; e != ENOENT) {
+      log_failure("the unfinished copy " + path + " cannot be removed", path, e);
+    }
+  }
+  ::close(fd);
+  return removed;
+}
+
+// A write's new copy beside the file at `path`, made under its writer's lock, which it holds for
+// as long as the descriptor is open: the descriptor, with the copy's host path in `temp`; -1 with
+// errno set when none can be made. A file system that takes no locks gets an unlocked copy (its
+// sweeps cannot take a lock either, so they leave every copy alone).
+int new_copy(const std::string& path, std::string& temp) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    std::string name = path + std::string(kCopyMark) + std::to_string(::getpid()) + "-XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    // A sweep that took it for a left-behind copy before the lock was taken removes it.
+    struct stat mine, named;
+    if (platform_try_lock(fd, true) != PlatformLock::kHeld && ::fstat(fd, &mine) == 0 &&
+        ::lstat(name.c_str(), &named) == 0 && same_file(mine, named)) {
+      temp = std::move(name);
+      return fd;
+    }
+    ::close(fd);
+  }
+  errno = EAGAIN;
+  return -1;
 }
 
 // At the first use of the title's home folder, removes the copies that writers left behind there
@@ -203,16 +244,8 @@ void sweep_home() {
     names.push_back(it->path().filename());
   std::sort(names.begin(), names.end());
   std::string removed;
-  for (const std::string& name : names) {
-    if (!left_behind(home, name)) continue;
-    const std::string path = home + "/" + name;
-    if (::unlink(path.c_str()) == 0) {
-      removed += (removed.empty() ? "" : ", ") + name;
-    } else {
-      const int e = errno;
-      log_failure("the unfinished copy " + path + " cannot be removed", path, e);
-    }
-  }
+  for (const std::string& name : names)
+    if (remove_if_left_behind(home, name)) removed += (removed.empty() ? "" : ", ") + name;
   if (!removed.empty())
     log_line("nand", "removed the unfinished copies that ended writes left in %s: %s", home.c_str(),
              removed.c_str());
@@ -514,8 +547,8 @@ int32_t hle_NANDOpen(uint32_t path, uint32_t info, uint32_t mode) {
       return e;
     }
   } else {
-    std::string temp = r.path + std::string(kCopyMark) + std::to_string(::getpid()) + "-XXXXXX";
-    f.fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    std::string temp;
+    f.fd = new_copy(r.path, temp);
     if (f.fd < 0) {
       const int e = errno;
       log_failure("open " + r.path + " for writing: its new copy cannot be made beside it", r.path,

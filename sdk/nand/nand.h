@@ -12,9 +12,10 @@
 // A file opened for writing is written to a temporary file beside it (started as a copy, so a
 // write overwrites in place) and, at close, flushed to disk and renamed over the file: a crash,
 // a kill, a full disk or a failed write before the close leaves the previous file whole. The
-// copy's name carries the writer's pid ("save.dat.partial-1234-a1B2c3"); the first use of the
-// home directory in a run removes, in one logged line, the copies there whose writer is no live
-// process (another process saving to the same folder keeps its own). A write
+// copy ("save.dat.partial-1234-a1B2c3", after the file and the writer's pid) is held under its
+// writer's advisory lock while it is written; the first use of the home directory in a run
+// removes, in one logged line, the copies there that no writer holds (another process saving to
+// the same folder keeps its own, whatever process namespace it runs in). A write
 // cut short (how the host says that the disk is full) answers kMaxBlocks, as a copy cut short at
 // the open does; once a write of a file has failed, its later writes and its close answer the
 // same, and the close drops the temporary file. A file holds at most kMaxFileSize bytes: a write

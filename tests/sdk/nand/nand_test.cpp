@@ -1,5 +1,6 @@
 #include "sdk/nand/nand.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -276,10 +278,11 @@ TEST_F(NandTest, AKilledSaveLeavesThePreviousFileWhole) {
 
 // The first use of the home folder in a run removes the copies that writers left behind there,
 // in one line naming them, and only those: names the writer makes (the file's name, ".partial-",
-// the writer's pid, "-" and six letters or digits) whose pid is no live process, or is this
-// process's own with no such file open, and names without the pid (an earlier build's) untouched
-// for an hour.
-TEST_F(NandTest, TheFirstUseOfTheHomeFolderRemovesCopiesLeftBehind) {
+// the writer's pid, "-" and six letters or digits) that no writer holds, whatever their pid says,
+// and names without the pid (an earlier build's) untouched for an hour. A writer holds its copy
+// under an exclusive lock of its open file description: a writer in another process namespace
+// has a pid that means nothing here, one that looks gone or one that looks alive.
+TEST_F(NandTest, TheFirstUseOfTheHomeFolderRemovesCopiesNoWriterHolds) {
   const pid_t gone = ::fork();
   ASSERT_GE(gone, 0);
   if (gone == 0) ::_exit(0);
@@ -288,34 +291,47 @@ TEST_F(NandTest, TheFirstUseOfTheHomeFolderRemovesCopiesLeftBehind) {
                     live = std::to_string(::getppid());
   struct Case {
     std::string name;
-    bool old;  // untouched for two hours
+    bool old;   // untouched for two hours
+    bool held;  // a writer's lock is on it
     bool removed;
   };
   const std::vector<Case> cases = {
-      {"save.dat.partial-" + dead + "-a1B2c3", false, true},
-      {"banner.bin.partial-" + dead + "-Zz9yY8", true, true},
-      {"save.dat.partial-" + own + "-qwerty", false, true},
-      {"save.dat.partial-" + live + "-qwerty", true, false},
-      {"save.dat.partial-Ab3dE6", true, true},
-      {"banner.bin.partial-Ab3dE6", false, false},
+      {"save.dat.partial-" + dead + "-a1B2c3", false, false, true},
+      {"banner.bin.partial-" + dead + "-Zz9yY8", true, false, true},
+      {"save.dat.partial-" + own + "-qwerty", false, false, true},
+      {"save.dat.partial-" + live + "-qwerty", true, false, true},
+      {"save.dat.partial-" + dead + "-HeLd01", false, true, false},
+      {"banner.bin.partial-" + live + "-HeLd02", true, true, false},
+      {"save.dat.partial-Ab3dE6", true, false, true},
+      {"save.dat.partial-HeLd03", true, true, false},
+      {"banner.bin.partial-Ab3dE6", false, false, false},
       // Names the writer does not make.
-      {"save.dat.partial-" + dead + "-a1B2c", true, false},
-      {"save.dat.partial-" + dead + "-a1B2c3d", true, false},
-      {"save.dat.partial-" + dead + "_a1B2c3", true, false},
-      {"save.dat.partial-0" + dead + "-a1B2c3", true, false},
-      {"save.dat.partial--1-a1B2c3", true, false},
-      {"save.dat.partial-0-a1B2c3", true, false},
-      {"save.dat.partial-a1_2c3", true, false},
-      {"save.dat.partial-a1B2c3~", true, false},
-      {"save.dat.Partial-a1B2c3", true, false},
-      {".partial-a1B2c3", true, false},
-      {"save.dat", true, false},
+      {"save.dat.partial-" + dead + "-a1B2c", true, false, false},
+      {"save.dat.partial-" + dead + "-a1B2c3d", true, false, false},
+      {"save.dat.partial-" + dead + "_a1B2c3", true, false, false},
+      {"save.dat.partial-0" + dead + "-a1B2c3", true, false, false},
+      {"save.dat.partial--1-a1B2c3", true, false, false},
+      {"save.dat.partial-0-a1B2c3", true, false, false},
+      {"save.dat.partial-a1_2c3", true, false, false},
+      {"save.dat.partial-a1B2c3~", true, false, false},
+      {"save.dat.Partial-a1B2c3", true, false, false},
+      {".partial-a1B2c3", true, false, false},
+      {"save.dat", true, false, false},
   };
   fs::create_directories(home());
   const auto two_hours_ago = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  std::vector<int> locks;
   for (const Case& k : cases) {
     std::ofstream(home() / k.name) << "x";
     if (k.old) fs::last_write_time(home() / k.name, two_hours_ago);
+    if (!k.held) continue;
+    const int fd = ::open((home() / k.name).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0) << std::strerror(errno);
+    locks.push_back(fd);
   }
   // A folder and a symlink under a copy's name, left alone with what they lead to.
   fs::create_directories(home() / ("dir.partial-" + dead + "-a1B2c3"));
@@ -325,6 +341,7 @@ TEST_F(NandTest, TheFirstUseOfTheHomeFolderRemovesCopiesLeftBehind) {
   LogCapture log;
   ASSERT_EQ(open("save.dat", kModeRead), kOk);  // a run's first call, as the game's load makes it
   EXPECT_EQ(NANDClose(&c, kInfo), kOk);
+  for (int fd : locks) ::close(fd);
   EXPECT_EQ(log.lines("nand"), 1) << log.text();
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
