@@ -133,10 +133,11 @@ bool first_time(const std::string& folder, const std::string& why) {
   return g_said.insert(folder + '\n' + why).second;
 }
 
-// Logs "what: the host's reason" for the error `e` of a call on the file `path`; an error that
-// comes from the file's folder only the first time that folder gives it.
-void log_failure(const std::string& what, const std::string& path, int e) {
-  const char* why = std::strerror(e);
+// Logs "what: the host's reason[; then]" for the error `e` of a call on the file `path`; an error
+// that comes from the file's folder only the first time that folder gives it.
+void log_failure(const std::string& what, const std::string& path, int e,
+                 const std::string& then = {}) {
+  const std::string why = std::strerror(e) + (then.empty() ? "" : "; " + then);
   switch (e) {
     case EACCES:
     case EPERM:
@@ -146,12 +147,12 @@ void log_failure(const std::string& what, const std::string& path, int e) {
     case ENOSPC:
     case EDQUOT: {
       const std::string folder = fs::path(path).parent_path().string();
-      if (first_time(folder, why))
-        log_line("nand", "%s: %s (said once for its folder)", what.c_str(), why);
+      if (first_time(folder, std::strerror(e)))
+        log_line("nand", "%s: %s (said once for its folder)", what.c_str(), why.c_str());
       return;
     }
     default:
-      log_line("nand", "%s: %s", what.c_str(), why);
+      log_line("nand", "%s: %s", what.c_str(), why.c_str());
   }
 }
 
@@ -348,43 +349,38 @@ int32_t host_error(int e, std::string& why) {
   return from_errno(e);
 }
 
-// Writes all `n` bytes to `fd`: kOk, or the library's result with the reason in `why`. A write cut
-// short is a full file system: the host sets no errno for it, so a stale one must not decide.
-int32_t write_all(int fd, const uint8_t* data, size_t n, std::string& why) {
+// Writes all `n` bytes to `fd`: 0, or the host's error. A write cut short is a full file system,
+// for which the host sets no errno (a stale one must not decide): it is ENOSPC, as when no byte
+// goes, so that one condition is said in one wording.
+int write_all(int fd, const uint8_t* data, size_t n) {
   while (n > 0) {
     const ssize_t w = host_write(fd, data, n);
     if (w < 0 && errno == EINTR) continue;
-    if (w < 0) return host_error(errno, why);
-    if (size_t(w) < n) {
-      why = "the file system is full";
-      return nand::kMaxBlocks;
-    }
+    if (w < 0) return errno;
+    if (size_t(w) < n) return ENOSPC;
     data += w;
     n -= size_t(w);
   }
-  return nand::kOk;
+  return 0;
 }
 
-// Copies the file at `from` into the new file `fd` (the start of a write): kOk, or the library's
-// result with the reason in `why`.
-int32_t copy_into(const std::string& from, int fd, std::string& why) {
+// Copies the file at `from` into the new file `fd` (the start of a write), which is left at its
+// start: 0, or the host's error.
+int copy_into(const std::string& from, int fd) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    const int32_t e = host_error(errno, why);
-    return e == nand::kNoExists ? nand::kUnknown : e;  // it was there a moment ago
-  }
+  if (in < 0) return errno;
   uint8_t buf[8192];
-  int32_t result = nand::kOk;
-  while (result == nand::kOk) {
+  int e = 0;
+  while (e == 0) {
     const ssize_t n = ::read(in, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) result = host_error(errno, why);
+    if (n < 0) e = errno;
     if (n <= 0) break;
-    result = write_all(fd, buf, size_t(n), why);
+    e = write_all(fd, buf, size_t(n));
   }
   ::close(in);
-  if (result == nand::kOk && ::lseek(fd, 0, SEEK_SET) != 0) result = host_error(errno, why);
-  return result;
+  if (e == 0 && ::lseek(fd, 0, SEEK_SET) != 0) e = errno;
+  return e;
 }
 
 // The title's home folder on the host, created when missing ("" without a root); a home that
@@ -556,11 +552,11 @@ int32_t hle_NANDOpen(uint32_t path, uint32_t info, uint32_t mode) {
       return from_errno(e);
     }
     f.temp = temp;
-    if (const int32_t e = copy_into(r.path, f.fd, why); e != nand::kOk) {
+    if (const int e = copy_into(r.path, f.fd); e != 0) {
       ::close(f.fd);
       ::unlink(f.temp.c_str());
-      log_line("nand", "open %s for writing: copying it failed: %s", r.path.c_str(), why.c_str());
-      return e;
+      log_failure("open " + r.path + " for writing: copying it failed", r.path, e);
+      return e == ENOENT ? nand::kUnknown : from_errno(e);  // it was there a moment ago
     }
   }
   const uint32_t handle = g_next_handle++;
@@ -613,12 +609,9 @@ int32_t hle_nand_write(uint32_t info, uint32_t buffer, uint32_t length) {
   }
   std::vector<uint8_t> data(length);
   mem_read_block(buffer, data.data(), length);
-  std::string why;
-  if (const int32_t e = write_all(f->fd, data.data(), length, why); e != nand::kOk) {
-    log_line("nand", "write %s: %s; the file keeps its previous contents", f->path.c_str(),
-             why.c_str());
-    f->failed = e;
-    return e;
+  if (const int e = write_all(f->fd, data.data(), length); e != 0) {
+    log_failure("write " + f->path, f->path, e, "the file keeps its previous contents");
+    return f->failed = from_errno(e);
   }
   return int32_t(length);
 }
@@ -631,19 +624,20 @@ int32_t hle_NANDClose(uint32_t info) {
   if (!f) return nand::kInvalid;
   int32_t result = nand::kOk;
   if (!f->temp.empty()) {
-    std::string why;
+    int e = 0;
     if (f->failed != nand::kOk)
       result = f->failed;  // the write said why
     else if (::fsync(f->fd) != 0)
-      result = host_error(errno, why);
-    if (::close(f->fd) != 0 && result == nand::kOk) result = host_error(errno, why);
-    if (result == nand::kOk && ::rename(f->temp.c_str(), f->path.c_str()) != 0)
-      result = host_error(errno, why);
+      e = errno;
+    if (::close(f->fd) != 0 && result == nand::kOk && e == 0) e = errno;
+    if (result == nand::kOk && e == 0 && ::rename(f->temp.c_str(), f->path.c_str()) != 0) e = errno;
+    if (e != 0) {
+      result = from_errno(e);
+      log_failure("saving " + f->path + " failed", f->path, e,
+                  "the file keeps its previous contents");
+    }
     if (result != nand::kOk) {
       ::unlink(f->temp.c_str());
-      if (f->failed == nand::kOk)
-        log_line("nand", "saving %s failed: %s; the file keeps its previous contents",
-                 f->path.c_str(), why.c_str());
     } else {
       // The rename itself reaches the disk with the folder.
       const std::string dir = fs::path(f->path).parent_path().string();

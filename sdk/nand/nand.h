@@ -26,7 +26,8 @@
 // What stops a call on the host side is logged in one line naming the host path and the reason;
 // a save root that cannot be used (the calls then answer kFatal) is logged once, and so is a
 // folder that cannot be written or searched, is missing or is full, once per folder and reason
-// (a read-only save folder fails every call of every save alike).
+// (a read-only save folder fails every call of every save alike; a full one is said in one
+// wording, the host's for ENOSPC, also for a write cut short).
 #pragma once
 #include <cstdint>
 #include <string>

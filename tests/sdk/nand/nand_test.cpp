@@ -558,6 +558,7 @@ TEST_F(NandTest, OnAFullDiskTheOpenAndTheWriteAnswerNoRoom) {
   save("banner.bin", banner);
   ASSERT_TRUE(disk.leave_free(36 << 10));
 
+  LogCapture log;
   save("save.dat", std::string(31808, 'S'));
   EXPECT_EQ(write_over("banner.bin", std::string(61600, 'B')), kMaxBlocks);
   EXPECT_TRUE(slurp(home() / "banner.bin") == banner) << "the old file";
@@ -568,6 +569,66 @@ TEST_F(NandTest, OnAFullDiskTheOpenAndTheWriteAnswerNoRoom) {
   EXPECT_EQ(fs::file_size(home() / "new.bin"), 0u) << "the file as it was before the write";
   EXPECT_EQ(home_names(), (std::vector<std::string>{"banner.bin", "new.bin", "save.dat"}));
   EXPECT_EQ(disk.free_bytes(), 36 << 10) << "the unfinished copies gave their room back";
+  EXPECT_EQ(log.lines("nand"), 1) << "the full folder is said once: " << log.text();
+  EXPECT_NE(log.text().find(std::strerror(ENOSPC)), std::string::npos) << log.text();
+}
+
+// A full save folder fails every save in it, at the open's copy or at the write, with no byte
+// taken or cut short: that is said once per folder, in one wording, however many saves meet it
+// and wherever they fail. Every file keeps its previous contents.
+TEST_F(NandTest, AFullSaveFolderIsLoggedOncePerFolder) {
+  const std::string old_save(31808, 'o'), new_save(31808, 'n');
+  constexpr uint32_t kCodes[] = {0x524D4450u, 0x41424344u};
+  const auto home_of = [&](uint32_t code) {
+    char name[9];
+    std::snprintf(name, sizeof name, "%08x", code);
+    return fs::path(nand_root()) / "title/00010000" / name / "data";
+  };
+  for (uint32_t code : kCodes) {
+    put_u32(boot::kGameCode, code);
+    save("save.dat", old_save);
+  }
+  struct Case {
+    const char* what;
+    int64_t room;  // the bytes the disk takes before it is full
+    int32_t open;  // the open's result
+  };
+  const Case cases[] = {{"no room for the copy", 0, kMaxBlocks},
+                        {"the copy cut short", 1000, kMaxBlocks},
+                        {"the copy to its last byte", 31807, kMaxBlocks},
+                        {"no room for the write", 31808, kOk},
+                        {"the write cut short", 31808 + 1000, kOk}};
+  LogCapture log;
+  for (int round = 0; round < 4; ++round) {
+    for (uint32_t code : kCodes) {
+      put_u32(boot::kGameCode, code);
+      ASSERT_EQ(nand_get_home_dir(&c, kHome), kOk);
+      ASSERT_EQ(nand_change_dir(&c, kHome), kOk);
+      for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        nand_set_write_room(k.room);
+        int32_t opened = 0;
+        EXPECT_EQ(write_over("save.dat", new_save, &opened), kMaxBlocks);
+        EXPECT_EQ(opened, k.open);
+        if (opened == kOk) {
+          EXPECT_EQ(NANDClose(&c, kInfo), kMaxBlocks);
+        }
+      }
+    }
+  }
+  nand_set_write_room(-1);
+  EXPECT_EQ(log.lines("nand"), 2) << log.text();
+  for (uint32_t code : kCodes) {
+    EXPECT_NE(log.text().find(home_of(code).string() + "/save.dat"), std::string::npos)
+        << log.text();
+    EXPECT_TRUE(slurp(home_of(code) / "save.dat") == old_save);
+  }
+  const std::string text = log.text();
+  size_t worded = 0;
+  for (size_t at = 0; (at = text.find(std::strerror(ENOSPC), at)) != std::string::npos; ++at)
+    ++worded;
+  EXPECT_EQ(worded, 2u) << "one wording for both folders: " << text;
+  put_u32(boot::kGameCode, 0x524D4450);
 }
 
 // A read-only save folder fails every call of every save the same way; it is said once per
