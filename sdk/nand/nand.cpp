@@ -61,6 +61,11 @@ std::map<uint32_t, OpenFile> g_open;
 uint32_t g_next_handle = 1;
 int64_t g_free_bytes = -1;
 int64_t g_write_room = -1;
+struct CommitFault {
+  int error = 0;     // the host error the step fails with; 0: none
+  std::string name;  // the file name it fails for ("": every file)
+};
+CommitFault g_commit_faults[2];  // by NandCommitStep
 
 // The host's write, cut short once the test's room is used up (as a full disk cuts it).
 ssize_t host_write(int fd, const void* data, size_t n) {
@@ -69,6 +74,23 @@ ssize_t host_write(int fd, const void* data, size_t n) {
   const ssize_t w = ::write(fd, data, n);
   if (w > 0 && g_write_room > 0) g_write_room -= w;
   return w;
+}
+
+// True when a test made `step` of the commit of the file at `path` fail (errno is then its
+// error).
+bool commit_fault(NandCommitStep step, const std::string& path) {
+  const CommitFault& f = g_commit_faults[int(step)];
+  if (f.error == 0 || (!f.name.empty() && fs::path(path).filename() != f.name)) return false;
+  errno = f.error;
+  return true;
+}
+
+// The flush of a write's copy `fd` of the file at `path`, and its rename over the file.
+int host_fsync(int fd, const std::string& path) {
+  return commit_fault(NandCommitStep::kFlush, path) ? -1 : ::fsync(fd);
+}
+int host_rename(const std::string& temp, const std::string& path) {
+  return commit_fault(NandCommitStep::kRename, path) ? -1 : ::rename(temp.c_str(), path.c_str());
 }
 
 // The root the environment names; `below_cwd` when none of its variables is set and the root is
@@ -430,6 +452,7 @@ void nand_set_root(const std::string& path) {
   g_refused.clear();
   g_swept.clear();
   g_said.clear();
+  for (CommitFault& f : g_commit_faults) f = {};
   if (!path.empty()) root();
 }
 
@@ -458,6 +481,11 @@ void nand_set_free_bytes(int64_t bytes) {
 void nand_set_write_room(int64_t bytes) {
   std::lock_guard lk(g_mtx);
   g_write_room = bytes;
+}
+
+void nand_fail_commit(NandCommitStep step, int error, const std::string& file_name) {
+  std::lock_guard lk(g_mtx);
+  g_commit_faults[int(step)] = {error, file_name};
 }
 
 int32_t hle_nand_get_home_dir(uint32_t buffer) {
@@ -627,10 +655,10 @@ int32_t hle_NANDClose(uint32_t info) {
     int e = 0;
     if (f->failed != nand::kOk)
       result = f->failed;  // the write said why
-    else if (::fsync(f->fd) != 0)
+    else if (host_fsync(f->fd, f->path) != 0)
       e = errno;
     if (::close(f->fd) != 0 && result == nand::kOk && e == 0) e = errno;
-    if (result == nand::kOk && e == 0 && ::rename(f->temp.c_str(), f->path.c_str()) != 0) e = errno;
+    if (result == nand::kOk && e == 0 && host_rename(f->temp, f->path) != 0) e = errno;
     if (e != 0) {
       result = from_errno(e);
       log_failure("saving " + f->path + " failed", f->path, e,

@@ -90,6 +90,12 @@ void nand_set_free_bytes(int64_t bytes);
 // The bytes the stand-in's writes may still put on the disk (for tests; -1: no limit): a write
 // past them is cut short, and one with no room left fails with ENOSPC, as on a full disk.
 void nand_set_write_room(int64_t bytes);
+// For tests: a step of a write's commit (the flush of its new copy to disk, or the rename over
+// the file) fails with the host error `error` (0: it goes through again), as a failing disk, a
+// quota or a network file system makes it fail, for the files named `file_name` in any folder
+// ("": every file). nand_set_root clears it.
+enum class NandCommitStep { kFlush, kRename };
+void nand_fail_commit(NandCommitStep step, int error, const std::string& file_name = {});
 
 int32_t hle_nand_create(uint32_t path, uint8_t permission, uint32_t attributes);
 int32_t hle_nand_delete(uint32_t path);
