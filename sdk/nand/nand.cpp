@@ -43,10 +43,17 @@ constexpr time_t kUnnamedCopyAge = 60 * 60;
 
 struct OpenFile {
   std::string path;  // the file's host path
-  std::string temp;  // the temporary file a write goes to ("" for a read)
-  int fd = -1;
   uint32_t mode = 0;
-  int32_t failed = nand::kOk;  // a failed write's result: the close then keeps the old file
+  // A read's file. A write's new copy, or, once a write has been committed and until the next
+  // one, the file it made (its position is the next write's).
+  int fd = -1;
+  std::string temp;         // a write's pending new copy ("" for a read, and while none is)
+  int previous = -1;        // a write's file as it was at the open, to put back
+  off_t previous_size = 0;  // its length
+  bool whole = false;       // the writes have replaced every byte of the previous contents
+  bool committed = false;   // the file is one this open's writes made (`made`)
+  struct stat made {};
+  int32_t failed = nand::kOk;  // a failed write's result, which later writes and the close answer
 };
 
 std::mutex g_mtx;
@@ -386,23 +393,84 @@ int write_all(int fd, const uint8_t* data, size_t n) {
   return 0;
 }
 
-// Copies the file at `from` into the new file `fd` (the start of a write), which is left at its
-// start: 0, or the host's error.
-int copy_into(const std::string& from, int fd) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return errno;
+// Copies all of the open file `from` into the new copy `fd`, which is left at its start: 0, or
+// the host's error.
+int copy_into(int from, int fd) {
   uint8_t buf[8192];
-  int e = 0;
-  while (e == 0) {
-    const ssize_t n = ::read(in, buf, sizeof buf);
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(from, buf, sizeof buf, at);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) e = errno;
-    if (n <= 0) break;
-    e = write_all(fd, buf, size_t(n));
+    if (n < 0) return errno;
+    if (n == 0) break;
+    if (const int e = write_all(fd, buf, size_t(n)); e != 0) return e;
+    at += n;
   }
-  ::close(in);
-  if (e == 0 && ::lseek(fd, 0, SEEK_SET) != 0) e = errno;
-  return e;
+  return ::lseek(fd, 0, SEEK_SET) == 0 ? 0 : errno;
+}
+
+// The folder of `path` flushed, so that a rename in it lasts (a failure here undoes nothing: the
+// name already leads to the new file).
+void sync_folder(const std::string& path) {
+  const std::string dir = fs::path(path).parent_path().string();
+  if (const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
+    ::fsync(d);
+    ::close(d);
+  }
+}
+
+// Makes a write's pending copy the file: flushed to disk, then renamed over it. 0, or the host's
+// error, with the copy still pending.
+int commit(OpenFile& f) {
+  if (host_fsync(f.fd, f.path) != 0 || host_rename(f.temp, f.path) != 0) return errno;
+  sync_folder(f.path);
+  ::fstat(f.fd, &f.made);
+  f.temp.clear();
+  f.committed = true;
+  return 0;
+}
+
+// Puts back the contents the file had at the open, when a write of this open was committed and
+// a later step of it fails or the console resets: only while the file is still the one this open
+// made, so that another writer's later save stays. A failure is logged.
+void put_back(OpenFile& f) {
+  if (!f.committed) return;
+  f.committed = false;
+  struct stat now;
+  if (::stat(f.path.c_str(), &now) != 0 || !same_file(now, f.made)) return;
+  std::string temp;
+  const int fd = new_copy(f.path, temp);
+  int e = fd < 0 ? errno : copy_into(f.previous, fd);
+  if (e == 0 && ::fsync(fd) != 0) e = errno;
+  if (e == 0 && ::rename(temp.c_str(), f.path.c_str()) != 0) e = errno;
+  if (fd >= 0) ::close(fd);
+  if (e == 0) {
+    sync_folder(f.path);
+    return;
+  }
+  if (fd >= 0) ::unlink(temp.c_str());
+  log_failure("putting back the previous contents of " + f.path + " failed", f.path, e,
+              "it holds the writes made since its open");
+}
+
+// Fails a write's file with `result`, which its later writes and its close answer: its pending
+// copy is dropped and its previous contents put back. Returns `result`.
+int32_t fail(OpenFile& f, int32_t result) {
+  if (!f.temp.empty()) {
+    ::close(f.fd);
+    f.fd = -1;
+    ::unlink(f.temp.c_str());
+    f.temp.clear();
+  }
+  put_back(f);
+  return f.failed = result;
+}
+
+// Ends an open file: a write's pending copy dropped, its previous contents put back if a write
+// of it was committed (unless `keep` the writes), its descriptors closed.
+void drop(OpenFile& f, bool keep) {
+  if (!keep) fail(f, nand::kUnknown);
+  if (f.fd >= 0) ::close(f.fd);
+  if (f.previous >= 0) ::close(f.previous);
 }
 
 // The title's home folder on the host, created when missing ("" without a root); a home that
@@ -423,10 +491,7 @@ std::string home_path() {
 
 // Open files and the current directory do not outlive a reset of the console.
 void close_all() {
-  for (auto& [h, f] : g_open) {
-    ::close(f.fd);
-    if (!f.temp.empty()) ::unlink(f.temp.c_str());
-  }
+  for (auto& [h, f] : g_open) drop(f, false);
   g_open.clear();
   g_cwd_set = false;
 }
@@ -561,30 +626,39 @@ int32_t hle_NANDOpen(uint32_t path, uint32_t info, uint32_t mode) {
              r.path.c_str(), static_cast<long long>(st.st_size), nand::kMaxFileSize);
     return nand::kCorrupt;
   }
-  OpenFile f{r.path, {}, -1, mode};
-  std::string why;
+  OpenFile f;
+  f.path = r.path;
+  f.mode = mode;
   if (mode == nand::kModeRead) {
     f.fd = ::open(r.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (f.fd < 0) {
+      std::string why;
       const int32_t e = host_error(errno, why);
       log_line("nand", "open %s: %s", r.path.c_str(), why.c_str());
       return e;
     }
   } else {
-    std::string temp;
-    f.fd = new_copy(r.path, temp);
+    struct stat was;
+    f.previous = ::open(r.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (f.previous < 0 || ::fstat(f.previous, &was) != 0) {
+      const int e = errno;
+      if (f.previous >= 0) ::close(f.previous);
+      log_failure("open " + r.path + " for writing", r.path, e);
+      return e == ENOENT ? nand::kUnknown : from_errno(e);  // it was there a moment ago
+    }
+    f.previous_size = was.st_size;
+    f.fd = new_copy(r.path, f.temp);
     if (f.fd < 0) {
       const int e = errno;
+      ::close(f.previous);
       log_failure("open " + r.path + " for writing: its new copy cannot be made beside it", r.path,
                   e);
       return from_errno(e);
     }
-    f.temp = temp;
-    if (const int e = copy_into(r.path, f.fd); e != 0) {
-      ::close(f.fd);
-      ::unlink(f.temp.c_str());
+    if (const int e = copy_into(f.previous, f.fd); e != 0) {
+      drop(f, false);
       log_failure("open " + r.path + " for writing: copying it failed", r.path, e);
-      return e == ENOENT ? nand::kUnknown : from_errno(e);  // it was there a moment ago
+      return from_errno(e);
     }
   }
   const uint32_t handle = g_next_handle++;
@@ -617,8 +691,13 @@ int32_t hle_nand_read(uint32_t info, uint32_t buffer, uint32_t length) {
   return int32_t(got);
 }
 
-// All of it or a result: a write that fails (one cut short by a full disk answers kMaxBlocks) fails
-// the file, whose later writes answer the same and whose close keeps the old file.
+// All of it or a result. A write that fails (one cut short by a full disk answers kMaxBlocks)
+// fails the file: its later writes and its close answer the same and it keeps its previous
+// contents. The write after which the new copy holds nothing of the previous contents (its end
+// reaches their end) commits it, so that its answer says whether the file is on the disk: the
+// game looks at no close's result. From then on each write is committed in turn, in a new copy of
+// the file the last one made; a commit that fails answers kMaxBlocks whatever the host's reason,
+// which the game meets as a full disk (another result has it offer to delete the save).
 int32_t hle_nand_write(uint32_t info, uint32_t buffer, uint32_t length) {
   std::lock_guard lk(g_mtx);
   OpenFile* f = open_file(info);
@@ -633,50 +712,61 @@ int32_t hle_nand_write(uint32_t info, uint32_t buffer, uint32_t length) {
              "write %s: the file would pass the %u bytes a file may hold; it keeps its previous "
              "contents",
              f->path.c_str(), nand::kMaxFileSize);
-    return f->failed = nand::kMaxBlocks;
+    return fail(*f, nand::kMaxBlocks);
+  }
+  if (f->temp.empty()) {
+    std::string temp;
+    const int fd = new_copy(f->path, temp);
+    int e = fd < 0 ? errno : copy_into(f->fd, fd);
+    if (e == 0 && ::lseek(fd, at, SEEK_SET) != at) e = errno;
+    if (e != 0) {
+      if (fd >= 0) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+      }
+      log_failure("write " + f->path + ": its new copy cannot be made", f->path, e,
+                  "the file keeps its previous contents");
+      return fail(*f, from_errno(e));
+    }
+    ::close(f->fd);
+    f->fd = fd;
+    f->temp = std::move(temp);
   }
   std::vector<uint8_t> data(length);
   mem_read_block(buffer, data.data(), length);
   if (const int e = write_all(f->fd, data.data(), length); e != 0) {
     log_failure("write " + f->path, f->path, e, "the file keeps its previous contents");
-    return f->failed = from_errno(e);
+    return fail(*f, from_errno(e));
+  }
+  if (uint64_t(at) + length >= uint64_t(f->previous_size)) f->whole = true;
+  if (f->whole) {
+    if (const int e = commit(*f); e != 0) {
+      log_failure("saving " + f->path + " failed", f->path, e,
+                  "the file keeps its previous contents");
+      return fail(*f, nand::kMaxBlocks);
+    }
   }
   return int32_t(length);
 }
 
-// A write becomes the file only here, flushed to disk first; a failed write or flush keeps the old
-// file.
+// A write's copy still pending (its writes left some of the previous contents, or there were
+// none) becomes the file here, as a write's commit does; a failed one keeps the previous file.
 int32_t hle_NANDClose(uint32_t info) {
   std::lock_guard lk(g_mtx);
   OpenFile* f = open_file(info);
   if (!f) return nand::kInvalid;
   int32_t result = nand::kOk;
-  if (!f->temp.empty()) {
-    int e = 0;
-    if (f->failed != nand::kOk)
-      result = f->failed;  // the write said why
-    else if (host_fsync(f->fd, f->path) != 0)
-      e = errno;
-    if (::close(f->fd) != 0 && result == nand::kOk && e == 0) e = errno;
-    if (result == nand::kOk && e == 0 && host_rename(f->temp, f->path) != 0) e = errno;
-    if (e != 0) {
-      result = from_errno(e);
-      log_failure("saving " + f->path + " failed", f->path, e,
-                  "the file keeps its previous contents");
-    }
-    if (result != nand::kOk) {
-      ::unlink(f->temp.c_str());
-    } else {
-      // The rename itself reaches the disk with the folder.
-      const std::string dir = fs::path(f->path).parent_path().string();
-      if (const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
-        ::fsync(d);
-        ::close(d);
+  if (f->mode == nand::kModeWrite) {
+    result = f->failed;  // the write said why
+    if (result == nand::kOk && !f->temp.empty()) {
+      if (const int e = commit(*f); e != 0) {
+        log_failure("saving " + f->path + " failed", f->path, e,
+                    "the file keeps its previous contents");
+        result = fail(*f, nand::kMaxBlocks);
       }
     }
-  } else {
-    ::close(f->fd);
   }
+  drop(*f, true);
   g_open.erase(R32(info + fi::kHandle));
   W32(info + fi::kHandle, 0);
   return result;

@@ -483,6 +483,94 @@ TEST_F(NandTest, AWriteCutShortIsNoRoomAndTheOldFileStays) {
   EXPECT_TRUE(slurp(home() / "save.bin") == new_save) << "with room again the save goes through";
 }
 
+// A write's commit (its new copy flushed to disk, then renamed over the file) that fails is a
+// failed save, whichever step fails and whatever the host's reason: the game looks at the
+// write's result and not at the close's, so the write after which the copy holds nothing of the
+// previous contents commits the file before it answers. It answers kMaxBlocks, as a full disk
+// does; later writes and the close answer the same, the file keeps its previous contents and no
+// copy is left. A write that leaves some of the previous contents is committed at the close, which
+// answers the failure there.
+TEST_F(NandTest, AFailedCommitFailsTheSaveAndTheOldFileStays) {
+  const std::string old_save(31808, 'o');
+  constexpr auto kFlush = NandCommitStep::kFlush, kRename = NandCommitStep::kRename;
+  struct Case {
+    const char* what;
+    NandCommitStep step;
+    int error;
+    size_t written;   // the bytes written over the old file's 31808
+    int32_t answer;   // the write's result
+    bool said_again;  // a second failed save is logged too (not a condition of the folder)
+  };
+  for (const Case& k :
+       {Case{"the flush: an I/O error", kFlush, EIO, 31808, kMaxBlocks, true},
+        Case{"the flush: no room", kFlush, ENOSPC, 31808, kMaxBlocks, false},
+        Case{"the flush: over the quota", kFlush, EDQUOT, 40000, kMaxBlocks, false},
+        Case{"the rename: an I/O error", kRename, EIO, 31808, kMaxBlocks, true},
+        Case{"the rename: no access", kRename, EACCES, 31808, kMaxBlocks, false},
+        Case{"half the file, committed at the close", kFlush, EIO, 15904, 15904, true}}) {
+    SCOPED_TRACE(k.what);
+    nand_set_root(root_.string());
+    save("save.bin", old_save);
+    nand_fail_commit(k.step, k.error, "save.bin");
+    LogCapture log;
+    for (int again = 0; again < 2; ++again) {
+      EXPECT_EQ(write_over("save.bin", std::string(k.written, 'n')), k.answer);
+      if (k.answer == kMaxBlocks) {
+        EXPECT_EQ(nand_write(&c, kInfo, kBuf, 16), kMaxBlocks) << "a failed file stays failed";
+      }
+      EXPECT_EQ(NANDClose(&c, kInfo), kMaxBlocks);
+      EXPECT_TRUE(slurp(home() / "save.bin") == old_save) << "the old file";
+      EXPECT_EQ(home_names(), std::vector<std::string>{"save.bin"}) << "no copy is left beside it";
+    }
+    EXPECT_EQ(log.lines("nand"), k.said_again ? 2 : 1) << log.text();
+    EXPECT_NE(log.text().find(std::strerror(k.error)), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find((home() / "save.bin").string()), std::string::npos) << log.text();
+    // Another file of the folder is not touched by the fault, and with the fault gone the save
+    // goes through.
+    save("other.bin", "other");
+    nand_fail_commit(k.step, 0);
+    save("save.bin", std::string(k.written, 'n'));
+    EXPECT_EQ(slurp(home() / "save.bin").substr(0, k.written), std::string(k.written, 'n'));
+    fs::remove(home() / "other.bin");
+    fs::remove(home() / "save.bin");
+  }
+}
+
+// The write that replaces the whole of the previous contents is on the disk when it answers; a
+// later write of the same open that fails puts the previous contents back, as if the open had
+// written nothing, unless another writer has saved the file since: its save stays.
+TEST_F(NandTest, ALaterFailedWritePutsThePreviousContentsBack) {
+  const std::string old_save(31808, 'o'), mine(31808, 'm'), theirs(31808, 't');
+  constexpr uint32_t kTheirs = kInfo + 0x40, kTheirBuf = kBuf + 0x10000;
+  struct Case {
+    const char* what;
+    bool other_writer;
+    const std::string& left;
+  };
+  for (const Case& k : {Case{"alone", false, old_save}, Case{"after another save", true, theirs}}) {
+    SCOPED_TRACE(k.what);
+    save("save.bin", old_save);
+    ASSERT_EQ(open("save.bin", kModeWrite), kOk);
+    if (k.other_writer) {
+      ASSERT_EQ(NANDOpen(&c, kPath, kTheirs, kModeWrite), kOk);
+    }
+    put_bytes(kBuf, std::vector<uint8_t>(mine.begin(), mine.end()));
+    EXPECT_EQ(nand_write(&c, kInfo, kBuf, 31808), 31808);
+    EXPECT_TRUE(slurp(home() / "save.bin") == mine) << "on the disk before the close";
+    if (k.other_writer) {
+      put_bytes(kTheirBuf, std::vector<uint8_t>(theirs.begin(), theirs.end()));
+      EXPECT_EQ(nand_write(&c, kTheirs, kTheirBuf, 31808), 31808);
+      EXPECT_EQ(NANDClose(&c, kTheirs), kOk);
+    }
+    nand_fail_commit(NandCommitStep::kRename, EIO);
+    EXPECT_EQ(nand_write(&c, kInfo, kBuf, 16), kMaxBlocks);
+    nand_fail_commit(NandCommitStep::kRename, 0);
+    EXPECT_EQ(NANDClose(&c, kInfo), kMaxBlocks);
+    EXPECT_TRUE(slurp(home() / "save.bin") == k.left);
+    EXPECT_EQ(home_names(), std::vector<std::string>{"save.bin"}) << "no copy is left beside it";
+  }
+}
+
 // A file holds at most kMaxFileSize bytes. One past it (made on the host: a sparse file) is not
 // opened for writing, so no copy of it fills the disk: the open answers kCorrupt, one line names
 // the file and its size, and the file stays as it was; a read still takes its first bytes.
