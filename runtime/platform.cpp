@@ -1,5 +1,6 @@
 #include "runtime/platform.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <time.h>
@@ -57,6 +58,17 @@ void platform_sleep_until_ns(uint64_t deadline_ns) {
   timespec ts{time_t(deadline_ns / 1000000000ull), long(deadline_ns % 1000000000ull)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
   }
+}
+
+PlatformLock platform_try_lock(int fd, bool exclusive) {
+  struct flock lock {};
+  lock.l_type = short(exclusive ? F_WRLCK : F_RDLCK);
+  lock.l_whence = SEEK_SET;  // the whole file, however long it grows
+  int r;
+  while ((r = fcntl(fd, F_OFD_SETLK, &lock)) != 0 && errno == EINTR) {
+  }
+  if (r == 0) return PlatformLock::kTaken;
+  return errno == EAGAIN || errno == EACCES ? PlatformLock::kHeld : PlatformLock::kFailed;
 }
 
 void platform_fatal_message(const std::string& text) {

@@ -27,5 +27,15 @@ constexpr std::chrono::nanoseconds platform_wait_span(uint64_t now_ns, uint64_t 
   const uint64_t left = deadline_ns - now_ns;
   return std::chrono::nanoseconds(int64_t(left < kPlatformMaxWaitNs ? left : kPlatformMaxWaitNs));
 }
+// An advisory lock on an open file description, tried without waiting (an OFD lock: it lasts
+// until that description is closed, the process's end included, and every other description
+// contends with it, one of this process as much as another's). An exclusive lock needs a
+// descriptor open for writing; a shared one, for reading, is contended only by an exclusive one.
+enum class PlatformLock {
+  kTaken,   // the lock is this description's now
+  kHeld,    // another description holds a lock that contends with it
+  kFailed,  // the file system takes no such lock (errno says why)
+};
+PlatformLock platform_try_lock(int fd, bool exclusive);
 // A fatal set-up error the user can act on: one clear message on standard error.
 void platform_fatal_message(const std::string& text);

@@ -1,7 +1,6 @@
 #include "sdk/nand/nand.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -24,6 +23,7 @@
 #include "runtime/boot_globals.h"
 #include "runtime/guest.h"
 #include "runtime/log.h"
+#include "runtime/platform.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -33,7 +33,8 @@ namespace fi = nand::file_info;
 constexpr uint32_t kMaxPath = 64;  // a path with its terminator, as the library takes
 constexpr uint32_t kMaxTransfer = nand::kMaxFileSize;  // larger reads and writes are refused
 // A write's new copy is named after its file, the writer's pid and mkostemp's six letters:
-// "save.dat.partial-1234-a1B2c3". Earlier builds named it without the pid.
+// "save.dat.partial-1234-a1B2c3" (the pid tells a reader of the folder whose it is; the sweep goes
+// by its writer's lock). Earlier builds named it without the pid.
 constexpr std::string_view kCopyMark = ".partial-";
 constexpr size_t kCopyLetters = 6;
 // A copy named without a pid counts as left behind once untouched this long: a write's copy
@@ -42,10 +43,17 @@ constexpr time_t kUnnamedCopyAge = 60 * 60;
 
 struct OpenFile {
   std::string path;  // the file's host path
-  std::string temp;  // the temporary file a write goes to ("" for a read)
-  int fd = -1;
   uint32_t mode = 0;
-  int32_t failed = nand::kOk;  // a failed write's result: the close then keeps the old file
+  // A read's file. A write's new copy, or, once a write has been committed and until the next
+  // one, the file it made (its position is the next write's).
+  int fd = -1;
+  std::string temp;         // a write's pending new copy ("" for a read, and while none is)
+  int previous = -1;        // a write's file as it was at the open, to put back
+  off_t previous_size = 0;  // its length
+  bool whole = false;       // the writes have replaced every byte of the previous contents
+  bool committed = false;   // the file is one this open's writes made (`made`)
+  struct stat made {};
+  int32_t failed = nand::kOk;  // a failed write's result, which later writes and the close answer
 };
 
 std::mutex g_mtx;
@@ -60,6 +68,11 @@ std::map<uint32_t, OpenFile> g_open;
 uint32_t g_next_handle = 1;
 int64_t g_free_bytes = -1;
 int64_t g_write_room = -1;
+struct CommitFault {
+  int error = 0;     // the host error the step fails with; 0: none
+  std::string name;  // the file name it fails for ("": every file)
+};
+CommitFault g_commit_faults[2];  // by NandCommitStep
 
 // The host's write, cut short once the test's room is used up (as a full disk cuts it).
 ssize_t host_write(int fd, const void* data, size_t n) {
@@ -68,6 +81,23 @@ ssize_t host_write(int fd, const void* data, size_t n) {
   const ssize_t w = ::write(fd, data, n);
   if (w > 0 && g_write_room > 0) g_write_room -= w;
   return w;
+}
+
+// True when a test made `step` of the commit of the file at `path` fail (errno is then its
+// error).
+bool commit_fault(NandCommitStep step, const std::string& path) {
+  const CommitFault& f = g_commit_faults[int(step)];
+  if (f.error == 0 || (!f.name.empty() && fs::path(path).filename() != f.name)) return false;
+  errno = f.error;
+  return true;
+}
+
+// The flush of a write's copy `fd` of the file at `path`, and its rename over the file.
+int host_fsync(int fd, const std::string& path) {
+  return commit_fault(NandCommitStep::kFlush, path) ? -1 : ::fsync(fd);
+}
+int host_rename(const std::string& temp, const std::string& path) {
+  return commit_fault(NandCommitStep::kRename, path) ? -1 : ::rename(temp.c_str(), path.c_str());
 }
 
 // The root the environment names; `below_cwd` when none of its variables is set and the root is
@@ -132,10 +162,11 @@ bool first_time(const std::string& folder, const std::string& why) {
   return g_said.insert(folder + '\n' + why).second;
 }
 
-// Logs "what: the host's reason" for the error `e` of a call on the file `path`; an error that
-// comes from the file's folder only the first time that folder gives it.
-void log_failure(const std::string& what, const std::string& path, int e) {
-  const char* why = std::strerror(e);
+// Logs "what: the host's reason[; then]" for the error `e` of a call on the file `path`; an error
+// that comes from the file's folder only the first time that folder gives it.
+void log_failure(const std::string& what, const std::string& path, int e,
+                 const std::string& then = {}) {
+  const std::string why = std::strerror(e) + (then.empty() ? "" : "; " + then);
   switch (e) {
     case EACCES:
     case EPERM:
@@ -145,12 +176,12 @@ void log_failure(const std::string& what, const std::string& path, int e) {
     case ENOSPC:
     case EDQUOT: {
       const std::string folder = fs::path(path).parent_path().string();
-      if (first_time(folder, why))
-        log_line("nand", "%s: %s (said once for its folder)", what.c_str(), why);
+      if (first_time(folder, std::strerror(e)))
+        log_line("nand", "%s: %s (said once for its folder)", what.c_str(), why.c_str());
       return;
     }
     default:
-      log_line("nand", "%s: %s", what.c_str(), why);
+      log_line("nand", "%s: %s", what.c_str(), why.c_str());
   }
 }
 
@@ -173,22 +204,62 @@ pid_t copy_writer(std::string_view name) {
   return pid_t(std::stol(std::string(pid)));
 }
 
-// Whether `name` in `dir` is a write's copy that its writer left behind: a regular file whose
-// writer's pid is no live process, or is this process's own with no such file open (an earlier
-// run that had the same pid, as in a container); a copy named without a pid, once untouched for
-// kUnnamedCopyAge. A live writer's copy stays, whoever's it is: another process saving to the
-// same folder renames it over its file at its close.
-bool left_behind(const std::string& dir, std::string_view name) {
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes `name` in `dir` when it is a write's copy that its writer left behind: a regular file
+// that no writer holds. A writer holds its copy under an exclusive lock from the moment it makes
+// it until it is renamed or removed, and a process that ends lets its locks go, whatever process
+// namespace it ran in (a pid says nothing across them); the shared lock taken here contends with
+// it, also with a copy this process has open itself. A copy named without a pid (an earlier
+// build's, which took no lock) is judged by its age too: it goes once untouched for
+// kUnnamedCopyAge. True when it was removed; a removal that fails is logged.
+bool remove_if_left_behind(const std::string& dir, std::string_view name) {
   const pid_t pid = copy_writer(name);
   if (pid < 0) return false;
   const std::string path = dir + "/" + std::string(name);
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (pid == 0) return std::time(nullptr) - st.st_mtime > kUnnamedCopyAge;
-  if (pid == ::getpid())
-    return std::none_of(g_open.begin(), g_open.end(),
-                        [&](const auto& open) { return open.second.temp == path; });
-  return ::kill(pid, 0) != 0 && errno == ESRCH;
+  struct stat named;
+  if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return false;
+  if (pid == 0 && std::time(nullptr) - named.st_mtime <= kUnnamedCopyAge) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat opened;
+  bool removed = false;
+  // While the lock is this one's, no writer can take the copy: one that made it a moment ago
+  // finds its lock refused and makes another.
+  if (::fstat(fd, &opened) == 0 && same_file(opened, named) &&
+      platform_try_lock(fd, false) == PlatformLock::kTaken) {
+    if (::unlink(path.c_str()) == 0) {
+      removed = true;
+    } else if (const int e = errno; e != ENOENT) {
+      log_failure("the unfinished copy " + path + " cannot be removed", path, e);
+    }
+  }
+  ::close(fd);
+  return removed;
+}
+
+// A write's new copy beside the file at `path`, made under its writer's lock, which it holds for
+// as long as the descriptor is open: the descriptor, with the copy's host path in `temp`; -1 with
+// errno set when none can be made. A file system that takes no locks gets an unlocked copy (its
+// sweeps cannot take a lock either, so they leave every copy alone).
+int new_copy(const std::string& path, std::string& temp) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    std::string name = path + std::string(kCopyMark) + std::to_string(::getpid()) + "-XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    // A sweep that took it for a left-behind copy before the lock was taken removes it.
+    struct stat mine, named;
+    if (platform_try_lock(fd, true) != PlatformLock::kHeld && ::fstat(fd, &mine) == 0 &&
+        ::lstat(name.c_str(), &named) == 0 && same_file(mine, named)) {
+      temp = std::move(name);
+      return fd;
+    }
+    ::close(fd);
+  }
+  errno = EAGAIN;
+  return -1;
 }
 
 // At the first use of the title's home folder, removes the copies that writers left behind there
@@ -203,16 +274,8 @@ void sweep_home() {
     names.push_back(it->path().filename());
   std::sort(names.begin(), names.end());
   std::string removed;
-  for (const std::string& name : names) {
-    if (!left_behind(home, name)) continue;
-    const std::string path = home + "/" + name;
-    if (::unlink(path.c_str()) == 0) {
-      removed += (removed.empty() ? "" : ", ") + name;
-    } else {
-      const int e = errno;
-      log_failure("the unfinished copy " + path + " cannot be removed", path, e);
-    }
-  }
+  for (const std::string& name : names)
+    if (remove_if_left_behind(home, name)) removed += (removed.empty() ? "" : ", ") + name;
   if (!removed.empty())
     log_line("nand", "removed the unfinished copies that ended writes left in %s: %s", home.c_str(),
              removed.c_str());
@@ -315,43 +378,99 @@ int32_t host_error(int e, std::string& why) {
   return from_errno(e);
 }
 
-// Writes all `n` bytes to `fd`: kOk, or the library's result with the reason in `why`. A write cut
-// short is a full file system: the host sets no errno for it, so a stale one must not decide.
-int32_t write_all(int fd, const uint8_t* data, size_t n, std::string& why) {
+// Writes all `n` bytes to `fd`: 0, or the host's error. A write cut short is a full file system,
+// for which the host sets no errno (a stale one must not decide): it is ENOSPC, as when no byte
+// goes, so that one condition is said in one wording.
+int write_all(int fd, const uint8_t* data, size_t n) {
   while (n > 0) {
     const ssize_t w = host_write(fd, data, n);
     if (w < 0 && errno == EINTR) continue;
-    if (w < 0) return host_error(errno, why);
-    if (size_t(w) < n) {
-      why = "the file system is full";
-      return nand::kMaxBlocks;
-    }
+    if (w < 0) return errno;
+    if (size_t(w) < n) return ENOSPC;
     data += w;
     n -= size_t(w);
   }
-  return nand::kOk;
+  return 0;
 }
 
-// Copies the file at `from` into the new file `fd` (the start of a write): kOk, or the library's
-// result with the reason in `why`.
-int32_t copy_into(const std::string& from, int fd, std::string& why) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    const int32_t e = host_error(errno, why);
-    return e == nand::kNoExists ? nand::kUnknown : e;  // it was there a moment ago
-  }
+// Copies all of the open file `from` into the new copy `fd`, which is left at its start: 0, or
+// the host's error.
+int copy_into(int from, int fd) {
   uint8_t buf[8192];
-  int32_t result = nand::kOk;
-  while (result == nand::kOk) {
-    const ssize_t n = ::read(in, buf, sizeof buf);
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(from, buf, sizeof buf, at);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) result = host_error(errno, why);
-    if (n <= 0) break;
-    result = write_all(fd, buf, size_t(n), why);
+    if (n < 0) return errno;
+    if (n == 0) break;
+    if (const int e = write_all(fd, buf, size_t(n)); e != 0) return e;
+    at += n;
   }
-  ::close(in);
-  if (result == nand::kOk && ::lseek(fd, 0, SEEK_SET) != 0) result = host_error(errno, why);
-  return result;
+  return ::lseek(fd, 0, SEEK_SET) == 0 ? 0 : errno;
+}
+
+// The folder of `path` flushed, so that a rename in it lasts (a failure here undoes nothing: the
+// name already leads to the new file).
+void sync_folder(const std::string& path) {
+  const std::string dir = fs::path(path).parent_path().string();
+  if (const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
+    ::fsync(d);
+    ::close(d);
+  }
+}
+
+// Makes a write's pending copy the file: flushed to disk, then renamed over it. 0, or the host's
+// error, with the copy still pending.
+int commit(OpenFile& f) {
+  if (host_fsync(f.fd, f.path) != 0 || host_rename(f.temp, f.path) != 0) return errno;
+  sync_folder(f.path);
+  ::fstat(f.fd, &f.made);
+  f.temp.clear();
+  f.committed = true;
+  return 0;
+}
+
+// Puts back the contents the file had at the open, when a write of this open was committed and
+// a later step of it fails or the console resets: only while the file is still the one this open
+// made, so that another writer's later save stays. A failure is logged.
+void put_back(OpenFile& f) {
+  if (!f.committed) return;
+  f.committed = false;
+  struct stat now;
+  if (::stat(f.path.c_str(), &now) != 0 || !same_file(now, f.made)) return;
+  std::string temp;
+  const int fd = new_copy(f.path, temp);
+  int e = fd < 0 ? errno : copy_into(f.previous, fd);
+  if (e == 0 && ::fsync(fd) != 0) e = errno;
+  if (e == 0 && ::rename(temp.c_str(), f.path.c_str()) != 0) e = errno;
+  if (fd >= 0) ::close(fd);
+  if (e == 0) {
+    sync_folder(f.path);
+    return;
+  }
+  if (fd >= 0) ::unlink(temp.c_str());
+  log_failure("putting back the previous contents of " + f.path + " failed", f.path, e,
+              "it holds the writes made since its open");
+}
+
+// Fails a write's file with `result`, which its later writes and its close answer: its pending
+// copy is dropped and its previous contents put back. Returns `result`.
+int32_t fail(OpenFile& f, int32_t result) {
+  if (!f.temp.empty()) {
+    ::close(f.fd);
+    f.fd = -1;
+    ::unlink(f.temp.c_str());
+    f.temp.clear();
+  }
+  put_back(f);
+  return f.failed = result;
+}
+
+// Ends an open file: a write's pending copy dropped, its previous contents put back if a write
+// of it was committed (unless `keep` the writes), its descriptors closed.
+void drop(OpenFile& f, bool keep) {
+  if (!keep) fail(f, nand::kUnknown);
+  if (f.fd >= 0) ::close(f.fd);
+  if (f.previous >= 0) ::close(f.previous);
 }
 
 // The title's home folder on the host, created when missing ("" without a root); a home that
@@ -372,10 +491,7 @@ std::string home_path() {
 
 // Open files and the current directory do not outlive a reset of the console.
 void close_all() {
-  for (auto& [h, f] : g_open) {
-    ::close(f.fd);
-    if (!f.temp.empty()) ::unlink(f.temp.c_str());
-  }
+  for (auto& [h, f] : g_open) drop(f, false);
   g_open.clear();
   g_cwd_set = false;
 }
@@ -401,6 +517,7 @@ void nand_set_root(const std::string& path) {
   g_refused.clear();
   g_swept.clear();
   g_said.clear();
+  for (CommitFault& f : g_commit_faults) f = {};
   if (!path.empty()) root();
 }
 
@@ -429,6 +546,11 @@ void nand_set_free_bytes(int64_t bytes) {
 void nand_set_write_room(int64_t bytes) {
   std::lock_guard lk(g_mtx);
   g_write_room = bytes;
+}
+
+void nand_fail_commit(NandCommitStep step, int error, const std::string& file_name) {
+  std::lock_guard lk(g_mtx);
+  g_commit_faults[int(step)] = {error, file_name};
 }
 
 int32_t hle_nand_get_home_dir(uint32_t buffer) {
@@ -504,30 +626,39 @@ int32_t hle_NANDOpen(uint32_t path, uint32_t info, uint32_t mode) {
              r.path.c_str(), static_cast<long long>(st.st_size), nand::kMaxFileSize);
     return nand::kCorrupt;
   }
-  OpenFile f{r.path, {}, -1, mode};
-  std::string why;
+  OpenFile f;
+  f.path = r.path;
+  f.mode = mode;
   if (mode == nand::kModeRead) {
     f.fd = ::open(r.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (f.fd < 0) {
+      std::string why;
       const int32_t e = host_error(errno, why);
       log_line("nand", "open %s: %s", r.path.c_str(), why.c_str());
       return e;
     }
   } else {
-    std::string temp = r.path + std::string(kCopyMark) + std::to_string(::getpid()) + "-XXXXXX";
-    f.fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    struct stat was;
+    f.previous = ::open(r.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (f.previous < 0 || ::fstat(f.previous, &was) != 0) {
+      const int e = errno;
+      if (f.previous >= 0) ::close(f.previous);
+      log_failure("open " + r.path + " for writing", r.path, e);
+      return e == ENOENT ? nand::kUnknown : from_errno(e);  // it was there a moment ago
+    }
+    f.previous_size = was.st_size;
+    f.fd = new_copy(r.path, f.temp);
     if (f.fd < 0) {
       const int e = errno;
+      ::close(f.previous);
       log_failure("open " + r.path + " for writing: its new copy cannot be made beside it", r.path,
                   e);
       return from_errno(e);
     }
-    f.temp = temp;
-    if (const int32_t e = copy_into(r.path, f.fd, why); e != nand::kOk) {
-      ::close(f.fd);
-      ::unlink(f.temp.c_str());
-      log_line("nand", "open %s for writing: copying it failed: %s", r.path.c_str(), why.c_str());
-      return e;
+    if (const int e = copy_into(f.previous, f.fd); e != 0) {
+      drop(f, false);
+      log_failure("open " + r.path + " for writing: copying it failed", r.path, e);
+      return from_errno(e);
     }
   }
   const uint32_t handle = g_next_handle++;
@@ -560,8 +691,13 @@ int32_t hle_nand_read(uint32_t info, uint32_t buffer, uint32_t length) {
   return int32_t(got);
 }
 
-// All of it or a result: a write that fails (one cut short by a full disk answers kMaxBlocks) fails
-// the file, whose later writes answer the same and whose close keeps the old file.
+// All of it or a result. A write that fails (one cut short by a full disk answers kMaxBlocks)
+// fails the file: its later writes and its close answer the same and it keeps its previous
+// contents. The write after which the new copy holds nothing of the previous contents (its end
+// reaches their end) commits it, so that its answer says whether the file is on the disk: the
+// game looks at no close's result. From then on each write is committed in turn, in a new copy of
+// the file the last one made; a commit that fails answers kMaxBlocks whatever the host's reason,
+// which the game meets as a full disk (another result has it offer to delete the save).
 int32_t hle_nand_write(uint32_t info, uint32_t buffer, uint32_t length) {
   std::lock_guard lk(g_mtx);
   OpenFile* f = open_file(info);
@@ -576,52 +712,61 @@ int32_t hle_nand_write(uint32_t info, uint32_t buffer, uint32_t length) {
              "write %s: the file would pass the %u bytes a file may hold; it keeps its previous "
              "contents",
              f->path.c_str(), nand::kMaxFileSize);
-    return f->failed = nand::kMaxBlocks;
+    return fail(*f, nand::kMaxBlocks);
+  }
+  if (f->temp.empty()) {
+    std::string temp;
+    const int fd = new_copy(f->path, temp);
+    int e = fd < 0 ? errno : copy_into(f->fd, fd);
+    if (e == 0 && ::lseek(fd, at, SEEK_SET) != at) e = errno;
+    if (e != 0) {
+      if (fd >= 0) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+      }
+      log_failure("write " + f->path + ": its new copy cannot be made", f->path, e,
+                  "the file keeps its previous contents");
+      return fail(*f, from_errno(e));
+    }
+    ::close(f->fd);
+    f->fd = fd;
+    f->temp = std::move(temp);
   }
   std::vector<uint8_t> data(length);
   mem_read_block(buffer, data.data(), length);
-  std::string why;
-  if (const int32_t e = write_all(f->fd, data.data(), length, why); e != nand::kOk) {
-    log_line("nand", "write %s: %s; the file keeps its previous contents", f->path.c_str(),
-             why.c_str());
-    f->failed = e;
-    return e;
+  if (const int e = write_all(f->fd, data.data(), length); e != 0) {
+    log_failure("write " + f->path, f->path, e, "the file keeps its previous contents");
+    return fail(*f, from_errno(e));
+  }
+  if (uint64_t(at) + length >= uint64_t(f->previous_size)) f->whole = true;
+  if (f->whole) {
+    if (const int e = commit(*f); e != 0) {
+      log_failure("saving " + f->path + " failed", f->path, e,
+                  "the file keeps its previous contents");
+      return fail(*f, nand::kMaxBlocks);
+    }
   }
   return int32_t(length);
 }
 
-// A write becomes the file only here, flushed to disk first; a failed write or flush keeps the old
-// file.
+// A write's copy still pending (its writes left some of the previous contents, or there were
+// none) becomes the file here, as a write's commit does; a failed one keeps the previous file.
 int32_t hle_NANDClose(uint32_t info) {
   std::lock_guard lk(g_mtx);
   OpenFile* f = open_file(info);
   if (!f) return nand::kInvalid;
   int32_t result = nand::kOk;
-  if (!f->temp.empty()) {
-    std::string why;
-    if (f->failed != nand::kOk)
-      result = f->failed;  // the write said why
-    else if (::fsync(f->fd) != 0)
-      result = host_error(errno, why);
-    if (::close(f->fd) != 0 && result == nand::kOk) result = host_error(errno, why);
-    if (result == nand::kOk && ::rename(f->temp.c_str(), f->path.c_str()) != 0)
-      result = host_error(errno, why);
-    if (result != nand::kOk) {
-      ::unlink(f->temp.c_str());
-      if (f->failed == nand::kOk)
-        log_line("nand", "saving %s failed: %s; the file keeps its previous contents",
-                 f->path.c_str(), why.c_str());
-    } else {
-      // The rename itself reaches the disk with the folder.
-      const std::string dir = fs::path(f->path).parent_path().string();
-      if (const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
-        ::fsync(d);
-        ::close(d);
+  if (f->mode == nand::kModeWrite) {
+    result = f->failed;  // the write said why
+    if (result == nand::kOk && !f->temp.empty()) {
+      if (const int e = commit(*f); e != 0) {
+        log_failure("saving " + f->path + " failed", f->path, e,
+                    "the file keeps its previous contents");
+        result = fail(*f, nand::kMaxBlocks);
       }
     }
-  } else {
-    ::close(f->fd);
   }
+  drop(*f, true);
   g_open.erase(R32(info + fi::kHandle));
   W32(info + fi::kHandle, 0);
   return result;

@@ -9,23 +9,33 @@
 // relative to the current directory (the home directory until changed); a path that climbs
 // above the root, or passes through a symlink that leads outside it, is refused with kAccess.
 //
-// A file opened for writing is written to a temporary file beside it (started as a copy, so a
-// write overwrites in place) and, at close, flushed to disk and renamed over the file: a crash,
-// a kill, a full disk or a failed write before the close leaves the previous file whole. The
-// copy's name carries the writer's pid ("save.dat.partial-1234-a1B2c3"); the first use of the
-// home directory in a run removes, in one logged line, the copies there whose writer is no live
-// process (another process saving to the same folder keeps its own). A write
-// cut short (how the host says that the disk is full) answers kMaxBlocks, as a copy cut short at
-// the open does; once a write of a file has failed, its later writes and its close answer the
-// same, and the close drops the temporary file. A file holds at most kMaxFileSize bytes: a write
-// past it answers kMaxBlocks as a full disk does, and a file found larger (one the library did not
-// make) is not opened for writing, so that its copy cannot fill the disk; the open answers
-// kCorrupt and the file is left as it is. Every call completes before it returns.
+// A file opened for writing is written to a new copy beside it (started as a copy, so a write
+// overwrites in place), which is flushed to disk and renamed over the file (committed) by the
+// write after which it holds nothing of the previous contents (its end reaches their end): the
+// game looks at a write's result, never at a close's, so a commit that fails must fail the write.
+// Each later write of that open is committed the same way, in a new copy of the file the last one
+// made. A copy still pending at the close (its writes left some of the previous contents) is
+// committed there. A crash, a kill, a full disk or a failed write or commit before that leaves
+// the previous file whole; a write or commit that fails after one was committed puts the
+// previous contents back (unless another writer has saved the file since), as a reset does. A
+// commit that fails answers kMaxBlocks whatever the host's reason: the previous file is kept,
+// and the game meets that result with its no-room prompts, never with an offer to delete the
+// save. The copy ("save.dat.partial-1234-a1B2c3", after the file and the writer's pid) is held
+// under its writer's advisory lock while it is written; the first use of the home directory in a
+// run removes, in one logged line, the copies there that no writer holds (another process saving
+// to the same folder keeps its own, whatever process namespace it runs in). A write cut short
+// (how the host says that the disk is full) answers kMaxBlocks, as a copy cut short at the open
+// does; once a write of a file has failed, its later writes and its close answer the same. A
+// file holds at most kMaxFileSize bytes: a write past it answers kMaxBlocks as a full disk does,
+// and a file found larger (one the library did not make) is not opened for writing, so that its
+// copy cannot fill the disk; the open answers kCorrupt and the file is left as it is. Every call
+// completes before it returns.
 //
 // What stops a call on the host side is logged in one line naming the host path and the reason;
 // a save root that cannot be used (the calls then answer kFatal) is logged once, and so is a
 // folder that cannot be written or searched, is missing or is full, once per folder and reason
-// (a read-only save folder fails every call of every save alike).
+// (a read-only save folder fails every call of every save alike; a full one is said in one
+// wording, the host's for ENOSPC, also for a write cut short).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -43,7 +53,8 @@ GUEST_DECL(nand_write, 800F7340, int32_t(uint32_t file_info, uint32_t buffer, ui
 // r3 path, r4 the caller's file-info record, r5 access mode (1 read, 2 write); kNoExists when
 // the file does not exist.
 GUEST_DECL(NANDOpen, 800F7AB4, int32_t(uint32_t path, uint32_t file_info, uint32_t mode));
-// r3 file info of an open file (callers do not look at the result).
+// r3 file info of an open file (callers do not look at the result, so a write's own result says
+// whether it reached the disk).
 GUEST_DECL(NANDClose, 800F7D34, int32_t(uint32_t file_info));
 // r3 path: makes it the current directory once it is known to exist.
 GUEST_DECL(nand_change_dir, 800F8BAC, int32_t(uint32_t path));
@@ -88,6 +99,12 @@ void nand_set_free_bytes(int64_t bytes);
 // The bytes the stand-in's writes may still put on the disk (for tests; -1: no limit): a write
 // past them is cut short, and one with no room left fails with ENOSPC, as on a full disk.
 void nand_set_write_room(int64_t bytes);
+// For tests: a step of a write's commit (the flush of its new copy to disk, or the rename over
+// the file) fails with the host error `error` (0: it goes through again), as a failing disk, a
+// quota or a network file system makes it fail, for the files named `file_name` in any folder
+// ("": every file). nand_set_root clears it.
+enum class NandCommitStep { kFlush, kRename };
+void nand_fail_commit(NandCommitStep step, int error, const std::string& file_name = {});
 
 int32_t hle_nand_create(uint32_t path, uint8_t permission, uint32_t attributes);
 int32_t hle_nand_delete(uint32_t path);

@@ -9,7 +9,10 @@
 // The disk is a tmpfs of 256 KiB that the test mounts (as root only: otherwise that form skips
 // with the reason), or the NAND stand-in's own limit on the bytes it writes, which runs
 // everywhere. With 36 KiB left on the tmpfs, the save file's new copy fits and replaces it, and
-// the disc copy's does not; with 36 KiB of writes allowed, the save file's write runs out.
+// the disc copy's does not; with 36 KiB of writes allowed, the save file's write runs out. A disk
+// whose flush fails with an I/O error, or on which the rename over the old file fails, takes no
+// save either, and the game is told so as by the full one.
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -44,7 +47,7 @@ constexpr int64_t kLeftFree = 36 << 10;
 using namespace synthetic_menu;
 using namespace scripted_player;
 
-enum class Disk { kSmallFileSystem, kWriteLimit };
+enum class Disk { kSmallFileSystem, kWriteLimit, kFailingFlush, kFailingRename };
 
 // The save phase waiting at one of its prompts for a button.
 bool save_prompt() {
@@ -148,12 +151,17 @@ TEST_P(FrontendSaveFullDiskE2eTest, ASaveThatRunsOutOfRoomKeepsThePreviousSave) 
   ASSERT_EQ(banner.size(), kDiscCopySize);
 
   // The second boot on a full disk.
+  const auto fail_commit = [&](int error) {
+    if (GetParam() == Disk::kFailingFlush) nand_fail_commit(NandCommitStep::kFlush, error);
+    if (GetParam() == Disk::kFailingRename) nand_fail_commit(NandCommitStep::kRename, error);
+  };
   if (disk_) {
     ASSERT_TRUE(disk_->leave_free(kLeftFree));
-  } else {
+  } else if (GetParam() == Disk::kWriteLimit) {
     nand_set_write_room(kLeftFree);
   }
   reboot();
+  fail_commit(EIO);
   events_.clear();
   prompt_states_.clear();
   run({
@@ -185,6 +193,7 @@ TEST_P(FrontendSaveFullDiskE2eTest, ASaveThatRunsOutOfRoomKeepsThePreviousSave) 
   else
     nand_set_write_room(-1);
   reboot();
+  fail_commit(0);
   events_.clear();
   run({
       {"title", title_ready, kAimLeft},
@@ -198,9 +207,19 @@ TEST_P(FrontendSaveFullDiskE2eTest, ASaveThatRunsOutOfRoomKeepsThePreviousSave) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, FrontendSaveFullDiskE2eTest,
-                         testing::Values(Disk::kSmallFileSystem, Disk::kWriteLimit),
+                         testing::Values(Disk::kSmallFileSystem, Disk::kWriteLimit,
+                                         Disk::kFailingFlush, Disk::kFailingRename),
                          [](const testing::TestParamInfo<Disk>& info) {
-                           return info.param == Disk::kSmallFileSystem ? "SmallFileSystem"
-                                                                       : "WriteLimit";
+                           switch (info.param) {
+                             case Disk::kSmallFileSystem:
+                               return "SmallFileSystem";
+                             case Disk::kWriteLimit:
+                               return "WriteLimit";
+                             case Disk::kFailingFlush:
+                               return "FailingFlush";
+                             case Disk::kFailingRename:
+                               return "FailingRename";
+                           }
+                           return "";
                          });
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -478,7 +479,10 @@ TEST_F(SaveStatesNandTest, ADamagedSaveLeadsToTheFailurePromptAndADelete) {
 // A save phase that runs out of room keeps the save it could not replace: the full disk leads to
 // the no-room prompt, whose A asks whether to play without saving, and A there gives saving up.
 // Nothing is deleted; each file is the previous save's or, when it was written whole before the
-// disk filled, the new one.
+// disk filled, the new one. A save whose flush to disk or rename over the old file fails, for
+// whatever reason the host gives, goes the same way: the save is answered as failed (the game
+// does not look at the close, so the write answers it), never with the prompt that offers to
+// delete the save.
 TEST_F(SaveStatesNandTest, ASaveThatRunsOutOfRoomKeepsThePreviousSave) {
   put_words(kSaveStateBlocks,
             {kSaveBlockWrite, kSaveBlockFailure, kSaveBlockAfterDelete, kSaveBlockRestartPrompt,
@@ -496,12 +500,22 @@ TEST_F(SaveStatesNandTest, ASaveThatRunsOutOfRoomKeepsThePreviousSave) {
   constexpr int64_t kSaveWrites = 2 * int64_t(kSaveFileSize);
   struct Case {
     const char* what;
-    int64_t room;  // the bytes the disk takes before it is full
+    int64_t room;  // the bytes the disk takes before it is full (-1: no limit)
+    NandCommitStep step;
+    int error;         // the host error that step fails with (0: none)
+    const char* file;  // for that file
     bool new_save;
   };
-  for (const Case& k : {Case{"the save file's copy", 1000, false},
-                        Case{"the save file's write", kSaveFileSize + 1000, false},
-                        Case{"the disc copy's copy", kSaveWrites + 1000, true}}) {
+  constexpr auto kFlush = NandCommitStep::kFlush, kRename = NandCommitStep::kRename;
+  for (const Case& k :
+       {Case{"the save file's copy", 1000, kFlush, 0, "", false},
+        Case{"the save file's write", kSaveFileSize + 1000, kFlush, 0, "", false},
+        Case{"the disc copy's copy", kSaveWrites + 1000, kFlush, 0, "", true},
+        Case{"the save file's flush: an I/O error", -1, kFlush, EIO, "save.dat", false},
+        Case{"the save file's flush: no room", -1, kFlush, ENOSPC, "save.dat", false},
+        Case{"the save file's rename", -1, kRename, EIO, "save.dat", false},
+        Case{"the disc copy's flush: over the quota", -1, kFlush, EDQUOT, "banner.bin", true},
+        Case{"the disc copy's rename", -1, kRename, EACCES, "banner.bin", true}}) {
     SCOPED_TRACE(k.what);
     put_u32(kSaveBlock + sb::kSettingB, 2);
     put_u32(kSaveState, 0);
@@ -513,6 +527,7 @@ TEST_F(SaveStatesNandTest, ASaveThatRunsOutOfRoomKeepsThePreviousSave) {
     put_u32(kSavingEnabled, 1);
     put_u32(kSaveState, 0);
     nand_set_write_room(k.room);
+    nand_fail_commit(k.step, k.error, k.file);
     EXPECT_EQ(save_state_machine(&c), 1);
     EXPECT_EQ(R32(kSaveState), 3u) << "the no-room prompt";
     press(kA);
@@ -522,6 +537,7 @@ TEST_F(SaveStatesNandTest, ASaveThatRunsOutOfRoomKeepsThePreviousSave) {
     EXPECT_EQ(R32(kSavingEnabled), 0u) << "playing without saving";
     press(kNone);
     nand_set_write_room(-1);
+    nand_fail_commit(k.step, 0);
 
     EXPECT_EQ(setting_b(slurp(save_path())), k.new_save ? 3 : 2) << "a whole save file";
     EXPECT_EQ(slurp(copy_path()), banner) << "the previous disc copy";

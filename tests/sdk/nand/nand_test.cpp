@@ -1,5 +1,6 @@
 #include "sdk/nand/nand.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -276,10 +278,11 @@ TEST_F(NandTest, AKilledSaveLeavesThePreviousFileWhole) {
 
 // The first use of the home folder in a run removes the copies that writers left behind there,
 // in one line naming them, and only those: names the writer makes (the file's name, ".partial-",
-// the writer's pid, "-" and six letters or digits) whose pid is no live process, or is this
-// process's own with no such file open, and names without the pid (an earlier build's) untouched
-// for an hour.
-TEST_F(NandTest, TheFirstUseOfTheHomeFolderRemovesCopiesLeftBehind) {
+// the writer's pid, "-" and six letters or digits) that no writer holds, whatever their pid says,
+// and names without the pid (an earlier build's) untouched for an hour. A writer holds its copy
+// under an exclusive lock of its open file description: a writer in another process namespace
+// has a pid that means nothing here, one that looks gone or one that looks alive.
+TEST_F(NandTest, TheFirstUseOfTheHomeFolderRemovesCopiesNoWriterHolds) {
   const pid_t gone = ::fork();
   ASSERT_GE(gone, 0);
   if (gone == 0) ::_exit(0);
@@ -288,34 +291,47 @@ TEST_F(NandTest, TheFirstUseOfTheHomeFolderRemovesCopiesLeftBehind) {
                     live = std::to_string(::getppid());
   struct Case {
     std::string name;
-    bool old;  // untouched for two hours
+    bool old;   // untouched for two hours
+    bool held;  // a writer's lock is on it
     bool removed;
   };
   const std::vector<Case> cases = {
-      {"save.dat.partial-" + dead + "-a1B2c3", false, true},
-      {"banner.bin.partial-" + dead + "-Zz9yY8", true, true},
-      {"save.dat.partial-" + own + "-qwerty", false, true},
-      {"save.dat.partial-" + live + "-qwerty", true, false},
-      {"save.dat.partial-Ab3dE6", true, true},
-      {"banner.bin.partial-Ab3dE6", false, false},
+      {"save.dat.partial-" + dead + "-a1B2c3", false, false, true},
+      {"banner.bin.partial-" + dead + "-Zz9yY8", true, false, true},
+      {"save.dat.partial-" + own + "-qwerty", false, false, true},
+      {"save.dat.partial-" + live + "-qwerty", true, false, true},
+      {"save.dat.partial-" + dead + "-HeLd01", false, true, false},
+      {"banner.bin.partial-" + live + "-HeLd02", true, true, false},
+      {"save.dat.partial-Ab3dE6", true, false, true},
+      {"save.dat.partial-HeLd03", true, true, false},
+      {"banner.bin.partial-Ab3dE6", false, false, false},
       // Names the writer does not make.
-      {"save.dat.partial-" + dead + "-a1B2c", true, false},
-      {"save.dat.partial-" + dead + "-a1B2c3d", true, false},
-      {"save.dat.partial-" + dead + "_a1B2c3", true, false},
-      {"save.dat.partial-0" + dead + "-a1B2c3", true, false},
-      {"save.dat.partial--1-a1B2c3", true, false},
-      {"save.dat.partial-0-a1B2c3", true, false},
-      {"save.dat.partial-a1_2c3", true, false},
-      {"save.dat.partial-a1B2c3~", true, false},
-      {"save.dat.Partial-a1B2c3", true, false},
-      {".partial-a1B2c3", true, false},
-      {"save.dat", true, false},
+      {"save.dat.partial-" + dead + "-a1B2c", true, false, false},
+      {"save.dat.partial-" + dead + "-a1B2c3d", true, false, false},
+      {"save.dat.partial-" + dead + "_a1B2c3", true, false, false},
+      {"save.dat.partial-0" + dead + "-a1B2c3", true, false, false},
+      {"save.dat.partial--1-a1B2c3", true, false, false},
+      {"save.dat.partial-0-a1B2c3", true, false, false},
+      {"save.dat.partial-a1_2c3", true, false, false},
+      {"save.dat.partial-a1B2c3~", true, false, false},
+      {"save.dat.Partial-a1B2c3", true, false, false},
+      {".partial-a1B2c3", true, false, false},
+      {"save.dat", true, false, false},
   };
   fs::create_directories(home());
   const auto two_hours_ago = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  std::vector<int> locks;
   for (const Case& k : cases) {
     std::ofstream(home() / k.name) << "x";
     if (k.old) fs::last_write_time(home() / k.name, two_hours_ago);
+    if (!k.held) continue;
+    const int fd = ::open((home() / k.name).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0) << std::strerror(errno);
+    locks.push_back(fd);
   }
   // A folder and a symlink under a copy's name, left alone with what they lead to.
   fs::create_directories(home() / ("dir.partial-" + dead + "-a1B2c3"));
@@ -325,6 +341,7 @@ TEST_F(NandTest, TheFirstUseOfTheHomeFolderRemovesCopiesLeftBehind) {
   LogCapture log;
   ASSERT_EQ(open("save.dat", kModeRead), kOk);  // a run's first call, as the game's load makes it
   EXPECT_EQ(NANDClose(&c, kInfo), kOk);
+  for (int fd : locks) ::close(fd);
   EXPECT_EQ(log.lines("nand"), 1) << log.text();
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -466,6 +483,94 @@ TEST_F(NandTest, AWriteCutShortIsNoRoomAndTheOldFileStays) {
   EXPECT_TRUE(slurp(home() / "save.bin") == new_save) << "with room again the save goes through";
 }
 
+// A write's commit (its new copy flushed to disk, then renamed over the file) that fails is a
+// failed save, whichever step fails and whatever the host's reason: the game looks at the
+// write's result and not at the close's, so the write after which the copy holds nothing of the
+// previous contents commits the file before it answers. It answers kMaxBlocks, as a full disk
+// does; later writes and the close answer the same, the file keeps its previous contents and no
+// copy is left. A write that leaves some of the previous contents is committed at the close, which
+// answers the failure there.
+TEST_F(NandTest, AFailedCommitFailsTheSaveAndTheOldFileStays) {
+  const std::string old_save(31808, 'o');
+  constexpr auto kFlush = NandCommitStep::kFlush, kRename = NandCommitStep::kRename;
+  struct Case {
+    const char* what;
+    NandCommitStep step;
+    int error;
+    size_t written;   // the bytes written over the old file's 31808
+    int32_t answer;   // the write's result
+    bool said_again;  // a second failed save is logged too (not a condition of the folder)
+  };
+  for (const Case& k :
+       {Case{"the flush: an I/O error", kFlush, EIO, 31808, kMaxBlocks, true},
+        Case{"the flush: no room", kFlush, ENOSPC, 31808, kMaxBlocks, false},
+        Case{"the flush: over the quota", kFlush, EDQUOT, 40000, kMaxBlocks, false},
+        Case{"the rename: an I/O error", kRename, EIO, 31808, kMaxBlocks, true},
+        Case{"the rename: no access", kRename, EACCES, 31808, kMaxBlocks, false},
+        Case{"half the file, committed at the close", kFlush, EIO, 15904, 15904, true}}) {
+    SCOPED_TRACE(k.what);
+    nand_set_root(root_.string());
+    save("save.bin", old_save);
+    nand_fail_commit(k.step, k.error, "save.bin");
+    LogCapture log;
+    for (int again = 0; again < 2; ++again) {
+      EXPECT_EQ(write_over("save.bin", std::string(k.written, 'n')), k.answer);
+      if (k.answer == kMaxBlocks) {
+        EXPECT_EQ(nand_write(&c, kInfo, kBuf, 16), kMaxBlocks) << "a failed file stays failed";
+      }
+      EXPECT_EQ(NANDClose(&c, kInfo), kMaxBlocks);
+      EXPECT_TRUE(slurp(home() / "save.bin") == old_save) << "the old file";
+      EXPECT_EQ(home_names(), std::vector<std::string>{"save.bin"}) << "no copy is left beside it";
+    }
+    EXPECT_EQ(log.lines("nand"), k.said_again ? 2 : 1) << log.text();
+    EXPECT_NE(log.text().find(std::strerror(k.error)), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find((home() / "save.bin").string()), std::string::npos) << log.text();
+    // Another file of the folder is not touched by the fault, and with the fault gone the save
+    // goes through.
+    save("other.bin", "other");
+    nand_fail_commit(k.step, 0);
+    save("save.bin", std::string(k.written, 'n'));
+    EXPECT_EQ(slurp(home() / "save.bin").substr(0, k.written), std::string(k.written, 'n'));
+    fs::remove(home() / "other.bin");
+    fs::remove(home() / "save.bin");
+  }
+}
+
+// The write that replaces the whole of the previous contents is on the disk when it answers; a
+// later write of the same open that fails puts the previous contents back, as if the open had
+// written nothing, unless another writer has saved the file since: its save stays.
+TEST_F(NandTest, ALaterFailedWritePutsThePreviousContentsBack) {
+  const std::string old_save(31808, 'o'), mine(31808, 'm'), theirs(31808, 't');
+  constexpr uint32_t kTheirs = kInfo + 0x40, kTheirBuf = kBuf + 0x10000;
+  struct Case {
+    const char* what;
+    bool other_writer;
+    const std::string& left;
+  };
+  for (const Case& k : {Case{"alone", false, old_save}, Case{"after another save", true, theirs}}) {
+    SCOPED_TRACE(k.what);
+    save("save.bin", old_save);
+    ASSERT_EQ(open("save.bin", kModeWrite), kOk);
+    if (k.other_writer) {
+      ASSERT_EQ(NANDOpen(&c, kPath, kTheirs, kModeWrite), kOk);
+    }
+    put_bytes(kBuf, std::vector<uint8_t>(mine.begin(), mine.end()));
+    EXPECT_EQ(nand_write(&c, kInfo, kBuf, 31808), 31808);
+    EXPECT_TRUE(slurp(home() / "save.bin") == mine) << "on the disk before the close";
+    if (k.other_writer) {
+      put_bytes(kTheirBuf, std::vector<uint8_t>(theirs.begin(), theirs.end()));
+      EXPECT_EQ(nand_write(&c, kTheirs, kTheirBuf, 31808), 31808);
+      EXPECT_EQ(NANDClose(&c, kTheirs), kOk);
+    }
+    nand_fail_commit(NandCommitStep::kRename, EIO);
+    EXPECT_EQ(nand_write(&c, kInfo, kBuf, 16), kMaxBlocks);
+    nand_fail_commit(NandCommitStep::kRename, 0);
+    EXPECT_EQ(NANDClose(&c, kInfo), kMaxBlocks);
+    EXPECT_TRUE(slurp(home() / "save.bin") == k.left);
+    EXPECT_EQ(home_names(), std::vector<std::string>{"save.bin"}) << "no copy is left beside it";
+  }
+}
+
 // A file holds at most kMaxFileSize bytes. One past it (made on the host: a sparse file) is not
 // opened for writing, so no copy of it fills the disk: the open answers kCorrupt, one line names
 // the file and its size, and the file stays as it was; a read still takes its first bytes.
@@ -541,6 +646,7 @@ TEST_F(NandTest, OnAFullDiskTheOpenAndTheWriteAnswerNoRoom) {
   save("banner.bin", banner);
   ASSERT_TRUE(disk.leave_free(36 << 10));
 
+  LogCapture log;
   save("save.dat", std::string(31808, 'S'));
   EXPECT_EQ(write_over("banner.bin", std::string(61600, 'B')), kMaxBlocks);
   EXPECT_TRUE(slurp(home() / "banner.bin") == banner) << "the old file";
@@ -551,6 +657,66 @@ TEST_F(NandTest, OnAFullDiskTheOpenAndTheWriteAnswerNoRoom) {
   EXPECT_EQ(fs::file_size(home() / "new.bin"), 0u) << "the file as it was before the write";
   EXPECT_EQ(home_names(), (std::vector<std::string>{"banner.bin", "new.bin", "save.dat"}));
   EXPECT_EQ(disk.free_bytes(), 36 << 10) << "the unfinished copies gave their room back";
+  EXPECT_EQ(log.lines("nand"), 1) << "the full folder is said once: " << log.text();
+  EXPECT_NE(log.text().find(std::strerror(ENOSPC)), std::string::npos) << log.text();
+}
+
+// A full save folder fails every save in it, at the open's copy or at the write, with no byte
+// taken or cut short: that is said once per folder, in one wording, however many saves meet it
+// and wherever they fail. Every file keeps its previous contents.
+TEST_F(NandTest, AFullSaveFolderIsLoggedOncePerFolder) {
+  const std::string old_save(31808, 'o'), new_save(31808, 'n');
+  constexpr uint32_t kCodes[] = {0x524D4450u, 0x41424344u};
+  const auto home_of = [&](uint32_t code) {
+    char name[9];
+    std::snprintf(name, sizeof name, "%08x", code);
+    return fs::path(nand_root()) / "title/00010000" / name / "data";
+  };
+  for (uint32_t code : kCodes) {
+    put_u32(boot::kGameCode, code);
+    save("save.dat", old_save);
+  }
+  struct Case {
+    const char* what;
+    int64_t room;  // the bytes the disk takes before it is full
+    int32_t open;  // the open's result
+  };
+  const Case cases[] = {{"no room for the copy", 0, kMaxBlocks},
+                        {"the copy cut short", 1000, kMaxBlocks},
+                        {"the copy to its last byte", 31807, kMaxBlocks},
+                        {"no room for the write", 31808, kOk},
+                        {"the write cut short", 31808 + 1000, kOk}};
+  LogCapture log;
+  for (int round = 0; round < 4; ++round) {
+    for (uint32_t code : kCodes) {
+      put_u32(boot::kGameCode, code);
+      ASSERT_EQ(nand_get_home_dir(&c, kHome), kOk);
+      ASSERT_EQ(nand_change_dir(&c, kHome), kOk);
+      for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        nand_set_write_room(k.room);
+        int32_t opened = 0;
+        EXPECT_EQ(write_over("save.dat", new_save, &opened), kMaxBlocks);
+        EXPECT_EQ(opened, k.open);
+        if (opened == kOk) {
+          EXPECT_EQ(NANDClose(&c, kInfo), kMaxBlocks);
+        }
+      }
+    }
+  }
+  nand_set_write_room(-1);
+  EXPECT_EQ(log.lines("nand"), 2) << log.text();
+  for (uint32_t code : kCodes) {
+    EXPECT_NE(log.text().find(home_of(code).string() + "/save.dat"), std::string::npos)
+        << log.text();
+    EXPECT_TRUE(slurp(home_of(code) / "save.dat") == old_save);
+  }
+  const std::string text = log.text();
+  size_t worded = 0;
+  for (size_t at = 0; (at = text.find(std::strerror(ENOSPC), at)) != std::string::npos; ++at)
+    ++worded;
+  EXPECT_EQ(worded, 2u) << "one wording for both folders: " << text;
+  put_u32(boot::kGameCode, 0x524D4450);
 }
 
 // A read-only save folder fails every call of every save the same way; it is said once per
