@@ -1,0 +1,704 @@
+#!/usr/bin/env python3
+"""The mutation runner: lists the fault sites of the given files and folders, applies one fault
+at a time in copies of the tree, rebuilds the test binary and the program, runs the tests and
+records for each fault whether a test caught it.
+
+  mutate.py list PATH... [--build DIR] [--class C] [--jobs N] [--stats]
+  mutate.py run PATH... [--jobs N] [--shard-jobs K] [--work DIR] [--class C] [--timeout S]
+                [--equivalents FILE] [--rerun-survivors] [--limit N] [-- CMAKE_OPTIONS...]
+  mutate.py summary [PATH...] [--work DIR] [--equivalents FILE]
+
+docs/testing.md says how to run it, resume it and read its results.
+"""
+import argparse
+import concurrent.futures
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from dataclasses import dataclass
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import mutation_sites as ms  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def _find_one(job):
+    root, path, commands, extra = job
+    return path, ms.find_sites(root, path, commands, extra)
+
+
+def find_all(root, paths, build_dir=None, classes=None, jobs=1, extra_args=()):
+    """(sites, skipped in macros, {file: parse errors}) of every .cpp under paths."""
+    files = ms.source_files(root, paths)
+    commands = ms.load_compile_commands(build_dir) if build_dir else {}
+    mine = {f: commands.get(os.path.realpath(f)) for f in files}
+    work = [(root, f, {f: mine[f]} if mine[f] else None, tuple(extra_args)) for f in files]
+    sites, macros, errors = [], 0, {}
+    if jobs > 1 and len(work) > 1:
+        with concurrent.futures.ProcessPoolExecutor(jobs) as ex:
+            results = list(ex.map(_find_one, work))
+    else:
+        results = [_find_one(w) for w in work]
+    for path, (s, m, e) in results:
+        sites += [x for x in s if not classes or x.cls in classes]
+        macros += m
+        if e:
+            errors[path] = e
+    return sites, macros, errors
+
+
+def cmd_list(args):
+    root = os.path.realpath(args.root)
+    build = args.build or os.path.join(root, "build")
+    try:
+        sites, macros, errors = find_all(root, args.paths, build, args.cls, args.jobs,
+                                         args.clang_arg)
+    except ms.LibclangMissing as e:
+        print(f"mutate: {e}", file=sys.stderr)
+        return 2
+    for path, errs in errors.items():
+        for e in errs[:5]:
+            print(f"mutate: {os.path.relpath(path, root)}: parse error: {e}", file=sys.stderr)
+    cache = {}
+    for s in sites:
+        if s.path not in cache:
+            with open(os.path.join(root, s.path), "rb") as f:
+                cache[s.path] = f.read()
+        print(f"{s.id}\t{s.mutant_line(cache[s.path])}")
+    if args.stats:
+        counts = {c: sum(1 for s in sites if s.cls == c) for c in ms.CLASSES}
+        files = len({s.path for s in sites})
+        each = ", ".join(f"{counts[c]} {c}" for c in ms.CLASSES)
+        print(f"sites: {len(sites)} ({each}) in {files} files; {macros} operators inside macro "
+              f"expansions skipped")
+        folders = sorted({s.folder for s in sites})
+        for d in folders:
+            n = {c: sum(1 for s in sites if s.folder == d and s.cls == c) for c in ms.CLASSES}
+            print(f"  {d or '.'}: " + ", ".join(f"{n[c]} {c}" for c in ms.CLASSES))
+    return 1 if errors else 0
+
+
+
+# --- the tree's copies -----------------------------------------------------------------------
+
+FAST_OPTIONS = [
+    # The default build's optimisation (and its NDEBUG), without its debug information: the
+    # floating-point code is the same, the objects and the links much smaller.
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG",
+]
+SHARD_COUNT = 24
+
+
+def tree_files(root):
+    """The tree's files as git sees them (tracked and new, not ignored), else every file outside
+    build folders."""
+    try:
+        out = subprocess.run(["git", "-C", root, "ls-files", "-z", "-co", "--exclude-standard"],
+                             check=True, capture_output=True).stdout
+        files = [f for f in out.decode().split("\0") if f]
+        return sorted(f for f in files if os.path.isfile(os.path.join(root, f)))
+    except (OSError, subprocess.CalledProcessError):
+        files = []
+        for d, dirs, names in os.walk(root):
+            dirs[:] = [x for x in dirs if not x.startswith(("build", ".git"))]
+            files += [os.path.relpath(os.path.join(d, n), root) for n in names]
+        return sorted(files)
+
+
+def touch(path):
+    """A modification time past every object built so far, so the build compiles the file."""
+    now = time.time_ns()
+    os.utime(path, ns=(now, now))
+
+
+def write_file(path, data):
+    tmp = path + ".mutate-tmp"
+    with open(tmp, "wb") as f:
+        f.write(data)
+    os.replace(tmp, path)
+    touch(path)
+
+
+class Copy:
+    """One copy of the tree with its own build folder; one fault at a time."""
+
+    def __init__(self, work, index, root, cmake_options, log):
+        self.index = index
+        self.root = root
+        self.dir = os.path.join(work, "copies", str(index))
+        self.src = os.path.join(self.dir, "src")
+        self.build = os.path.join(self.dir, "build")
+        self.tmp = os.path.join(self.dir, "tmp")
+        self.cmake_options = cmake_options
+        self.log = log
+        self.env = dict(os.environ, CCACHE_BASEDIR=self.src, CCACHE_NOHASHDIR="1")
+
+    def sync(self, files):
+        """Makes the copy's sources the tree's: files that differ are written (with a new
+        time), files the tree no longer has removed. A copy left with a fault by a run that was
+        stopped gets its file back here."""
+        want = set(files)
+        changed = 0
+        for f in files:
+            s, d = os.path.join(self.root, f), os.path.join(self.src, f)
+            with open(s, "rb") as fh:
+                data = fh.read()
+            try:
+                with open(d, "rb") as fh:
+                    same = fh.read() == data
+            except FileNotFoundError:
+                same = False
+            if not same:
+                os.makedirs(os.path.dirname(d), exist_ok=True)
+                write_file(d, data)
+                shutil.copymode(s, d)
+                changed += 1
+        for d, dirs, names in os.walk(self.src):
+            for n in names:
+                rel = os.path.relpath(os.path.join(d, n), self.src)
+                if rel not in want:
+                    os.remove(os.path.join(d, n))
+                    changed += 1
+        return changed
+
+    def configure(self):
+        opts = ["-G", "Ninja", "-DDM_REQUIRE_TESTS=ON", "-DDM_BENCH=OFF",
+                "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"]
+        if shutil.which("ccache"):
+            opts.append("-DCMAKE_CXX_COMPILER_LAUNCHER=ccache")
+        run = subprocess.run(["cmake", "-S", self.src, "-B", self.build] + opts +
+                             self.cmake_options, env=self.env, capture_output=True, text=True)
+        if run.returncode != 0:
+            raise RuntimeError(f"copy {self.index}: cmake failed:\n{run.stdout}{run.stderr}")
+
+    def make(self, jobs, readonly=False, timeout=None):
+        """Builds the test binary (and the program it runs): (ok, seconds, output)."""
+        env = dict(self.env, CCACHE_READONLY="1") if readonly else self.env
+        t = time.monotonic()
+        try:
+            run = subprocess.run(["ninja", "-C", self.build, "-j", str(jobs), "dunmarrow_tests"],
+                                 env=env, capture_output=True, text=True, timeout=timeout)
+            ok, out = run.returncode == 0, run.stdout + run.stderr
+        except subprocess.TimeoutExpired as e:
+            ok, out = False, f"build timed out after {timeout} s\n{e.stdout or ''}"
+        return ok, time.monotonic() - t, out
+
+    def binary(self):
+        return os.path.join(self.build, "dunmarrow_tests")
+
+
+# --- running the tests -------------------------------------------------------------------------
+
+RUN_LINE = re.compile(r"^\[ RUN      \] (\S+)", re.M)
+DONE_LINE = re.compile(r"^\[ +(?:OK|FAILED|SKIPPED) +\] (\S+)", re.M)
+FAILED_LINE = re.compile(r"^\[  FAILED  \] ([^\s,]+)(?: \(| ?$|,)", re.M)
+
+
+@dataclass
+class TestRun:
+    ok: bool
+    how: str  # passed, failed, timeout, crash
+    tests: list
+    seconds: float
+
+
+def run_tests(copy, env_extra, gtest_filter, timeout, json_out=None):
+    """One process of the test binary; a hang past `timeout` is killed with its children."""
+    tmp = tempfile.mkdtemp(prefix="run_", dir=copy.tmp)
+    env = dict(os.environ, TMPDIR=tmp, **env_extra)
+    args = [copy.binary(), "--gtest_color=no"]
+    if gtest_filter:
+        args.append(f"--gtest_filter={gtest_filter}")
+    if json_out:
+        args.append(f"--gtest_output=json:{json_out}")
+    t = time.monotonic()
+    with open(os.path.join(tmp, "output.txt"), "w+b") as out:
+        proc = subprocess.Popen(args, cwd=copy.build, env=env, stdout=out,
+                                stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                start_new_session=True)
+        how = None
+        try:
+            rc = proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            how = "timeout"
+        finally:
+            kill_group(proc)
+        secs = time.monotonic() - t
+        out.seek(0)
+        text = out.read().decode(errors="replace")
+    clean_tmp(tmp)
+    if how is None:
+        if rc == 0:
+            return TestRun(True, "passed", [], secs)
+        how = "crash" if rc < 0 or rc > 128 else "failed"
+    failed = list(dict.fromkeys(FAILED_LINE.findall(text)))
+    if how != "failed" or not failed:
+        done = set(DONE_LINE.findall(text))
+        running = [n for n in RUN_LINE.findall(text) if n not in done]
+        failed = failed + running[-1:] if running else failed
+    if not failed:
+        failed = [f"(exit {rc}: {text.strip().splitlines()[-1][:200] if text.strip() else ''})"]
+    return TestRun(False, how, failed, secs)
+
+
+def kill_group(proc):
+    """Ends the process this runner started and what it started (its own process group)."""
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)
+    except (ProcessLookupError, PermissionError):
+        pass
+    try:
+        proc.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        pass
+
+
+def clean_tmp(tmp):
+    """Removes a test run's temporary folder, with any file system a killed test left mounted
+    inside it (the full-disk tests mount one)."""
+    try:
+        with open("/proc/self/mounts") as f:
+            mounts = [line.split()[1] for line in f]
+    except OSError:
+        mounts = []
+    for m in sorted((m for m in mounts if m.startswith(tmp + os.sep)), reverse=True):
+        subprocess.run(["umount", "-l", m], capture_output=True)
+    shutil.rmtree(tmp, ignore_errors=True)
+
+
+def shard_env(index, total):
+    return {"GTEST_TOTAL_SHARDS": str(total), "GTEST_SHARD_INDEX": str(index)}
+
+
+class Suite:
+    """What the unmutated build's tests look like: each test's file and time, each shard's time."""
+
+    def __init__(self, copy, shards, jobs):
+        os.makedirs(copy.tmp, exist_ok=True)
+        listing = os.path.join(copy.tmp, "tests.json")
+        run = subprocess.run([copy.binary(), "--gtest_list_tests", f"--gtest_output=json:{listing}"],
+                             cwd=copy.build, capture_output=True)
+        if run.returncode != 0:
+            raise RuntimeError("the test binary does not list its tests")
+        with open(listing) as f:
+            data = json.load(f)
+        self.by_file = {}  # test file relative to the tree -> full test names
+        for suite in data["testsuites"]:
+            for t in suite["testsuite"]:
+                rel = os.path.relpath(os.path.realpath(os.path.join(copy.build, t.get("file", ""))),
+                                      copy.src).replace(os.sep, "/")
+                self.by_file.setdefault(rel, []).append(f"{suite['name']}.{t['name']}")
+        self.src = copy.src
+        self.shards = shards
+        self.times = {}
+        self.shard_secs = [0.0] * shards
+        failures = []
+
+        def one(i):
+            j = os.path.join(copy.tmp, f"baseline_{i}.json")
+            r = run_tests(copy, shard_env(i, shards), None, 1800, j)
+            return i, r, j
+
+        with concurrent.futures.ThreadPoolExecutor(jobs) as ex:
+            for i, r, j in ex.map(one, range(shards)):
+                self.shard_secs[i] = r.seconds
+                if not r.ok:
+                    failures += r.tests
+                    continue
+                with open(j) as f:
+                    for suite in json.load(f)["testsuites"]:
+                        for t in suite["testsuite"]:
+                            self.times[f"{suite['name']}.{t['name']}"] = float(t["time"].rstrip("s"))
+        if failures:
+            raise RuntimeError("the unmutated tree fails its tests: " + ", ".join(failures[:10]))
+
+    def own_tests(self, path):
+        """The tests of a source file's own test files: tests/ mirrors the tree, and
+        tests/D/S_test.cpp or tests/D/S_more_test.cpp belong to D/S.cpp unless D/S_more.cpp
+        is a source of its own."""
+        d, stem = os.path.split(os.path.splitext(path)[0])
+        tdir = "tests/" + d
+        names = []
+        for f, tests in self.by_file.items():
+            fd, fn = os.path.split(f)
+            if fd != tdir or not fn.endswith("_test.cpp"):
+                continue
+            x = fn[: -len("_test.cpp")]
+            if x == stem or (x.startswith(stem + "_") and not self.owned_elsewhere(d, stem, x)):
+                names += tests
+        return names
+
+    def owned_elsewhere(self, d, stem, x):
+        parts = x.split("_")
+        base = stem.split("_")
+        for k in range(len(parts), len(base), -1):
+            if os.path.exists(os.path.join(self.src, d, "_".join(parts[:k]) + ".cpp")):
+                return True
+        return False
+
+
+# --- results -------------------------------------------------------------------------------------
+
+
+def read_results(path):
+    """{site id: its last record} of a results file (JSON lines; a torn last line is ignored)."""
+    last = {}
+    if os.path.exists(path):
+        with open(path) as f:
+            for line in f:
+                try:
+                    r = json.loads(line)
+                except json.JSONDecodeError:
+                    continue
+                last[r["id"]] = r
+    return last
+
+
+def read_equivalents(path):
+    """{site id: reason} of the equivalents file: `site-id  reason` a line, # comments."""
+    out = {}
+    if not os.path.exists(path):
+        return out
+    with open(path) as f:
+        for n, line in enumerate(f, 1):
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            parts = line.split(None, 1)
+            if len(parts) < 2:
+                raise ValueError(f"{path}:{n}: {parts[0]} has no reason: say why no input tells "
+                                 "the two forms apart")
+            out[parts[0]] = parts[1]
+    return out
+
+
+# --- the run -------------------------------------------------------------------------------------
+
+
+class Runner:
+    def __init__(self, args, copies, suite, results_path, sources):
+        self.args = args
+        self.copies = copies
+        self.suite = suite
+        self.results_path = results_path
+        self.sources = sources  # relative path -> the unmutated bytes
+        self.lock = threading.Lock()
+        self.done = 0
+        self.started = 0
+        self.counts = {}
+        self.stop = threading.Event()
+
+    def record(self, r):
+        with self.lock:
+            with open(self.results_path, "a") as f:
+                f.write(json.dumps(r) + "\n")
+            self.done += 1
+            self.counts[r["status"]] = self.counts.get(r["status"], 0) + 1
+            tests = ", ".join(r.get("tests", [])[:2])
+            print(f"[{self.done}/{self.total}] {r['status']:<10} {r['id']}  {r['seconds']:.1f}s"
+                  + (f"  ({tests})" if tests else ""), flush=True)
+
+    def mutant(self, copy, site):
+        orig = self.sources[site.path]
+        path = os.path.join(copy.src, site.path)
+        mutated = site.apply(orig)
+        t0 = time.monotonic()
+        r = {"id": site.id, "path": site.path, "line": site.line, "col": site.col,
+             "class": site.cls, "variant": site.variant, "mutant": site.mutant_line(orig)}
+        try:
+            write_file(path, mutated)
+            ok, build_s, out = copy.make(2, readonly=True, timeout=self.args.build_timeout)
+            r["build_s"] = round(build_s, 2)
+            if not ok:
+                err = next((l for l in out.splitlines() if "error" in l), out.strip()[-300:])
+                r.update(status="uncompiled", error=err.strip()[:400])
+                return r
+            r.update(self.test(copy, site))
+        finally:
+            # The unmutated file back, with a new time: the next build compiles it again.
+            write_file(path, orig)
+            r["seconds"] = round(time.monotonic() - t0, 2)
+        return r
+
+    def test(self, copy, site):
+        own = self.suite.own_tests(site.path)
+        times = self.suite.times
+        t = time.monotonic()
+        if own:
+            budget = sum(times.get(n, 0.1) for n in own)
+            res = run_tests(copy, {}, ":".join(own), self.timeout(budget))
+            if not res.ok:
+                return {"status": "caught", "how": res.how, "stage": "own", "tests": res.tests,
+                        "test_s": round(time.monotonic() - t, 2)}
+        rest = "-" + ":".join(own) if own else None
+        order = sorted(range(self.suite.shards), key=lambda i: -self.suite.shard_secs[i])
+        failed = None
+        with concurrent.futures.ThreadPoolExecutor(self.args.shard_jobs) as ex:
+            futs = {}
+            pending = list(order)
+            while pending or futs:
+                while pending and len(futs) < self.args.shard_jobs and failed is None:
+                    i = pending.pop(0)
+                    tm = self.timeout(self.suite.shard_secs[i])
+                    futs[ex.submit(run_tests, copy, shard_env(i, self.suite.shards), rest, tm)] = i
+                if not futs:
+                    break
+                doneset, _ = concurrent.futures.wait(futs, return_when="FIRST_COMPLETED")
+                for fu in doneset:
+                    futs.pop(fu)
+                    res = fu.result()
+                    if not res.ok and failed is None:
+                        failed = res
+                if failed is not None:
+                    pending = []
+                    # The shards still running finish (or time out) on their own; their
+                    # results are not needed, but their processes must not outlive the copy's
+                    # next build.
+                    for fu in list(futs):
+                        fu.result()
+                        futs.pop(fu)
+        secs = round(time.monotonic() - t, 2)
+        if failed is not None:
+            return {"status": "caught", "how": failed.how, "stage": "suite",
+                    "tests": failed.tests, "test_s": secs}
+        return {"status": "survived", "test_s": secs}
+
+    def timeout(self, baseline):
+        return max(self.args.timeout, 5 * baseline)
+
+    def work(self, copy, queue):
+        while not self.stop.is_set():
+            with self.lock:
+                if not queue or (self.args.limit and self.started >= self.args.limit):
+                    return
+                site = queue.pop(0)
+                self.started += 1
+            try:
+                r = self.mutant(copy, site)
+            except Exception as e:  # the copy is unusable: say so and stop its worker
+                print(f"mutate: copy {copy.index}: {site.id}: {e}", file=sys.stderr, flush=True)
+                with self.lock:
+                    queue.insert(0, site)
+                    self.started -= 1
+                return
+            self.record(r)
+
+    def run(self, queue):
+        self.total = len(queue) if not self.args.limit else min(self.args.limit, len(queue))
+        ex = concurrent.futures.ThreadPoolExecutor(len(self.copies))
+        futs = [ex.submit(self.work, c, queue) for c in self.copies]
+        try:
+            while not all(f.done() for f in futs):
+                concurrent.futures.wait(futs, timeout=1)
+        except KeyboardInterrupt:
+            self.stop.set()
+            print("mutate: stopping: the faults under way finish, their files go back",
+                  file=sys.stderr, flush=True)
+            concurrent.futures.wait(futs)
+            raise
+        finally:
+            ex.shutdown()
+        for f in futs:
+            f.result()
+
+
+def interrupt(*_):
+    raise KeyboardInterrupt
+
+
+def default_jobs():
+    """DM_JOBS when set, else one per core, no more than the memory holds at 1.5 GiB each."""
+    n = os.cpu_count() or 1
+    if os.environ.get("DM_JOBS", "").isdigit() and int(os.environ["DM_JOBS"]) > 0:
+        n = min(n, int(os.environ["DM_JOBS"]))
+    try:
+        with open("/proc/meminfo") as f:
+            avail = next(int(l.split()[1]) for l in f if l.startswith("MemAvailable"))
+        n = max(1, min(n, avail // (1536 * 1024)))
+    except (OSError, StopIteration):
+        pass
+    return n
+
+
+def cmd_run(args):
+    root = os.path.realpath(args.root)
+    work = os.path.realpath(args.work or os.path.join(root, "build", "mutation"))
+    results_path = args.results or os.path.join(work, "results.jsonl")
+    eq_path = args.equivalents or os.path.join(root, "tools", "mutation_equivalents.txt")
+    equivalents = read_equivalents(eq_path)
+    try:
+        ms.load_cindex()
+    except ms.LibclangMissing as e:
+        print(f"mutate: {e}", file=sys.stderr)
+        return 2
+    os.makedirs(work, exist_ok=True)
+    options = list(FAST_OPTIONS)
+    if shutil.which("ld.lld"):
+        options.append("-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld")
+    with open(os.path.join(root, "CMakeLists.txt")) as f:
+        if "DM_SHARED_LAYERS" in f.read() and not args.no_shared_layers:
+            options.append("-DDM_SHARED_LAYERS=ON")
+    options += args.cmake_options
+    files = tree_files(root)
+    copies = [Copy(work, i, root, options, None) for i in range(args.jobs)]
+    build_jobs = args.build_jobs or default_jobs()
+    # The first copy builds everything (filling the compiler cache), the others then take
+    # their objects from the cache.
+    t = time.monotonic()
+    for c in copies:
+        os.makedirs(c.tmp, exist_ok=True)
+        n = c.sync(files)
+        if n or not os.path.exists(os.path.join(c.build, "build.ninja")):
+            c.configure()
+    ok, secs, out = copies[0].make(build_jobs)
+    if not ok:
+        print(f"mutate: the unmutated tree does not build:\n{out[-3000:]}", file=sys.stderr)
+        return 1
+    with concurrent.futures.ThreadPoolExecutor(len(copies)) as ex:
+        for c, (ok, _, out) in zip(copies[1:], ex.map(lambda c: c.make(build_jobs), copies[1:])):
+            if not ok:
+                print(f"mutate: copy {c.index} does not build:\n{out[-3000:]}", file=sys.stderr)
+                return 1
+    print(f"mutate: {len(copies)} copies built in {time.monotonic() - t:.0f} s", flush=True)
+    t = time.monotonic()
+    suite = Suite(copies[0], args.shards, build_jobs)
+    print(f"mutate: the unmutated suite passes ({len(suite.times)} tests, "
+          f"{sum(suite.shard_secs):.0f} s in {args.shards} shards, "
+          f"{time.monotonic() - t:.0f} s wall)", flush=True)
+
+    src0 = copies[0].src
+    t = time.monotonic()
+    sites, _, errors = find_all(src0, args.paths, copies[0].build, args.cls, build_jobs)
+    for path, errs in errors.items():
+        print(f"mutate: {os.path.relpath(path, src0)}: parse error: {errs[0]}", file=sys.stderr)
+    if errors:
+        return 1
+    print(f"mutate: {len(sites)} sites found in {time.monotonic() - t:.0f} s", flush=True)
+    ids = {s.id for s in sites}
+    in_scope = {s.path for s in sites}
+    stale = [i for i in equivalents if i.split(":")[0] in in_scope and i not in ids]
+    for i in stale:
+        print(f"mutate: {eq_path}: {i} names no site (the line moved or changed?)",
+              file=sys.stderr)
+    done = read_results(results_path)
+    rerun = set(args.rerun or ())
+    queue = [s for s in sites if s.id not in equivalents and
+             (s.id not in done or done[s.id]["status"] in rerun)]
+    if args.site:
+        queue = [s for s in queue if s.id in set(args.site)]
+    print(f"mutate: {len(queue)} to run ({sum(1 for s in sites if s.id in equivalents)} "
+          f"equivalent, {sum(1 for s in sites if s.id in done)} done before)", flush=True)
+    sources = {}
+    for s in sites:
+        if s.path not in sources:
+            with open(os.path.join(src0, s.path), "rb") as f:
+                sources[s.path] = f.read()
+    runner = Runner(args, copies, suite, results_path, sources)
+    signal.signal(signal.SIGTERM, interrupt)
+    t = time.monotonic()
+    try:
+        runner.run(queue)
+    except KeyboardInterrupt:
+        runner.stop.set()
+        print("mutate: stopped; the next run resumes here", file=sys.stderr)
+    wall = time.monotonic() - t
+    if runner.done:
+        each = ", ".join(f"{v} {k}" for k, v in sorted(runner.counts.items()))
+        print(f"mutate: {runner.done} faults in {wall:.0f} s ({each}): {wall / runner.done:.1f} s "
+              f"a fault with {len(copies)} copies, {3600 * runner.done / wall:.0f} an hour",
+              flush=True)
+    return 0
+
+
+def cmd_summary(args):
+    root = os.path.realpath(args.root)
+    work = os.path.realpath(args.work or os.path.join(root, "build", "mutation"))
+    results = read_results(args.results or os.path.join(work, "results.jsonl"))
+    eq_path = args.equivalents or os.path.join(root, "tools", "mutation_equivalents.txt")
+    equivalents = read_equivalents(eq_path)
+    if args.paths:
+        sites, _, _ = find_all(root, args.paths, os.path.join(root, "build"), None, args.jobs)
+        ids = [s.id for s in sites]
+        meta = {s.id: (s.folder, s.cls) for s in sites}
+    else:
+        ids = list(results)
+        meta = {i: (os.path.dirname(r["path"]), r["class"]) for i, r in results.items()}
+    table = {}
+    for i in ids:
+        folder, cls = meta[i]
+        st = "equivalent" if i in equivalents else results.get(i, {}).get("status", "pending")
+        row = table.setdefault((folder, cls), {})
+        row[st] = row.get(st, 0) + 1
+    cols = ["caught", "survived", "uncompiled", "equivalent", "pending"]
+    print(f"{'folder':<24} {'class':<7} " + " ".join(f"{c:>10}" for c in cols))
+    for (folder, cls), row in sorted(table.items()):
+        print(f"{folder:<24} {cls:<7} " + " ".join(f"{row.get(c, 0):>10}" for c in cols))
+    total = {c: sum(r.get(c, 0) for r in table.values()) for c in cols}
+    print(f"{'all':<24} {'':<7} " + " ".join(f"{total[c]:>10}" for c in cols))
+    secs = [r["seconds"] for i, r in results.items() if i in set(ids) and "seconds" in r]
+    if secs:
+        print(f"mean time a fault: {sum(secs) / len(secs):.1f} s in its copy")
+    surv = [results[i] for i in ids if i not in equivalents and
+            results.get(i, {}).get("status") == "survived"]
+    if surv:
+        print("survivors:")
+        for r in surv:
+            print(f"  {r['id']}\n      {r['mutant']}")
+    return 0
+
+def main(argv=None):
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawTextHelpFormatter)
+    p.add_argument("--root", default=ROOT, help="the tree (default: this script's)")
+    sub = p.add_subparsers(dest="cmd", required=True)
+    pl = sub.add_parser("list", help="list the sites and the faults")
+    pl.add_argument("paths", nargs="+")
+    pl.add_argument("--build", help="a build folder whose compile_commands.json gives the flags")
+    pl.add_argument("--class", dest="cls", action="append", choices=ms.CLASSES)
+    pl.add_argument("--jobs", type=int, default=1)
+    pl.add_argument("--stats", action="store_true", help="counts per class and folder at the end")
+    pl.add_argument("--clang-arg", action="append", default=[], help="one more parser flag")
+    pr = sub.add_parser("run", help="apply each fault in turn and run the tests")
+    pr.add_argument("paths", nargs="+")
+    pr.add_argument("--jobs", type=int, default=2, help="copies side by side (2)")
+    pr.add_argument("--shard-jobs", type=int, default=2,
+                    help="test processes side by side in each copy (2)")
+    pr.add_argument("--shards", type=int, default=SHARD_COUNT, help="the suite's shards (24)")
+    pr.add_argument("--build-jobs", type=int, help="compiler jobs of the copies' first build")
+    pr.add_argument("--work", help="copies and results (default BUILD/mutation)")
+    pr.add_argument("--results", help="results file (default WORK/results.jsonl)")
+    pr.add_argument("--equivalents", help="default tools/mutation_equivalents.txt")
+    pr.add_argument("--class", dest="cls", action="append", choices=ms.CLASSES)
+    pr.add_argument("--site", action="append", help="run only this site id (repeatable)")
+    pr.add_argument("--rerun", action="append", choices=["caught", "survived", "uncompiled"],
+                    help="run again the sites whose last result is this")
+    pr.add_argument("--limit", type=int, help="stop after this many faults")
+    pr.add_argument("--timeout", type=float, default=60,
+                    help="least seconds a test process may take before it counts as hung (60; "
+                         "at least 5 times what it took unmutated)")
+    pr.add_argument("--build-timeout", type=float, default=900)
+    pr.add_argument("--no-shared-layers", action="store_true",
+                    help="not -DDM_SHARED_LAYERS=ON where the tree has the option")
+    ps = sub.add_parser("summary", help="counts per folder and class, and the survivors")
+    ps.add_argument("paths", nargs="*", help="count these files' sites (default: the results')")
+    ps.add_argument("--work")
+    ps.add_argument("--results")
+    ps.add_argument("--equivalents")
+    ps.add_argument("--jobs", type=int, default=1)
+    argv = list(sys.argv[1:] if argv is None else argv)
+    extra = argv[argv.index("--") + 1 :] if "--" in argv else []
+    argv = argv[: argv.index("--")] if "--" in argv else argv
+    args = p.parse_args(argv)
+    args.cmake_options = extra  # after --: more cmake options for the copies
+    return {"list": cmd_list, "run": cmd_run, "summary": cmd_summary}[args.cmd](args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
