@@ -205,13 +205,14 @@ FAILED_LINE = re.compile(r"^\[  FAILED  \] ([^\s,]+)(?: \(| ?$|,)", re.M)
 @dataclass
 class TestRun:
     ok: bool
-    how: str  # passed, failed, timeout, crash
+    how: str  # passed, failed, timeout, crash, cancelled
     tests: list
     seconds: float
 
 
-def run_tests(copy, env_extra, gtest_filter, timeout, json_out=None):
-    """One process of the test binary; a hang past `timeout` is killed with its children."""
+def run_tests(copy, env_extra, gtest_filter, timeout, json_out=None, cancel=None):
+    """One process of the test binary; a hang past `timeout` is killed with its children, and so
+    is the process once `cancel` is set (how: cancelled)."""
     tmp = tempfile.mkdtemp(prefix="run_", dir=copy.tmp)
     env = dict(os.environ, TMPDIR=tmp, **env_extra)
     args = [copy.binary(), "--gtest_color=no"]
@@ -224,17 +225,26 @@ def run_tests(copy, env_extra, gtest_filter, timeout, json_out=None):
         proc = subprocess.Popen(args, cwd=copy.build, env=env, stdout=out,
                                 stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                 start_new_session=True)
-        how = None
+        how, rc = None, None
         try:
-            rc = proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            how = "timeout"
+            while rc is None:
+                try:
+                    rc = proc.wait(timeout=0.2)
+                except subprocess.TimeoutExpired:
+                    if time.monotonic() - t > timeout:
+                        how = "timeout"
+                    elif cancel is not None and cancel.is_set():
+                        how = "cancelled"
+                    if how:
+                        break
         finally:
             kill_group(proc)
         secs = time.monotonic() - t
         out.seek(0)
         text = out.read().decode(errors="replace")
     clean_tmp(tmp)
+    if how == "cancelled":
+        return TestRun(False, how, [], secs)
     if how is None:
         if rc == 0:
             return TestRun(True, "passed", [], secs)
@@ -275,13 +285,15 @@ def clean_tmp(tmp):
 
 
 def shard_env(index, total):
+    # GoogleTest's own sharding, for the unmutated run that times each test.
     return {"GTEST_TOTAL_SHARDS": str(total), "GTEST_SHARD_INDEX": str(index)}
 
 
 class Suite:
-    """What the unmutated build's tests look like: each test's file and time, each shard's time."""
+    """The unmutated build's tests: each one's file and time (from one run of the whole suite,
+    which must pass), and the shards a mutated file's faults run in."""
 
-    def __init__(self, copy, shards, jobs):
+    def __init__(self, copy, shards, jobs, shard_seconds):
         os.makedirs(copy.tmp, exist_ok=True)
         listing = os.path.join(copy.tmp, "tests.json")
         run = subprocess.run([copy.binary(), "--gtest_list_tests", f"--gtest_output=json:{listing}"],
@@ -290,35 +302,43 @@ class Suite:
             raise RuntimeError("the test binary does not list its tests")
         with open(listing) as f:
             data = json.load(f)
+        self.src = copy.src
+        self.shard_seconds = shard_seconds
         self.by_file = {}  # test file relative to the tree -> full test names
+        self.file_of = {}  # full test name -> its file
+        self.suites = {}  # suite name -> its tests' full names
         for suite in data["testsuites"]:
             for t in suite["testsuite"]:
                 rel = os.path.relpath(os.path.realpath(os.path.join(copy.build, t.get("file", ""))),
                                       copy.src).replace(os.sep, "/")
-                self.by_file.setdefault(rel, []).append(f"{suite['name']}.{t['name']}")
-        self.src = copy.src
-        self.shards = shards
+                name = f"{suite['name']}.{t['name']}"
+                self.by_file.setdefault(rel, []).append(name)
+                self.file_of[name] = rel
+                self.suites.setdefault(suite["name"], []).append(name)
         self.times = {}
-        self.shard_secs = [0.0] * shards
         failures = []
 
         def one(i):
             j = os.path.join(copy.tmp, f"baseline_{i}.json")
             r = run_tests(copy, shard_env(i, shards), None, 1800, j)
-            return i, r, j
+            return r, j
 
+        t = time.monotonic()
+        self.cpu_seconds = 0.0
         with concurrent.futures.ThreadPoolExecutor(jobs) as ex:
-            for i, r, j in ex.map(one, range(shards)):
-                self.shard_secs[i] = r.seconds
+            for r, j in ex.map(one, range(shards)):
+                self.cpu_seconds += r.seconds
                 if not r.ok:
                     failures += r.tests
                     continue
                 with open(j) as f:
                     for suite in json.load(f)["testsuites"]:
-                        for t in suite["testsuite"]:
-                            self.times[f"{suite['name']}.{t['name']}"] = float(t["time"].rstrip("s"))
+                        for x in suite["testsuite"]:
+                            self.times[f"{suite['name']}.{x['name']}"] = float(x["time"].rstrip("s"))
+        self.wall_seconds = time.monotonic() - t
         if failures:
             raise RuntimeError("the unmutated tree fails its tests: " + ", ".join(failures[:10]))
+        self.plans = {}
 
     def own_tests(self, path):
         """The tests of a source file's own test files: tests/ mirrors the tree, and
@@ -327,7 +347,7 @@ class Suite:
         d, stem = os.path.split(os.path.splitext(path)[0])
         tdir = "tests/" + d
         names = []
-        for f, tests in self.by_file.items():
+        for f, tests in sorted(self.by_file.items()):
             fd, fn = os.path.split(f)
             if fd != tdir or not fn.endswith("_test.cpp"):
                 continue
@@ -338,11 +358,58 @@ class Suite:
 
     def owned_elsewhere(self, d, stem, x):
         parts = x.split("_")
-        base = stem.split("_")
-        for k in range(len(parts), len(base), -1):
+        for k in range(len(parts), len(stem.split("_")), -1):
             if os.path.exists(os.path.join(self.src, d, "_".join(parts[:k]) + ".cpp")):
                 return True
         return False
+
+    def plan(self, path):
+        """(own tests, long shards, the other shards): each shard a gtest filter and its
+        unmutated time. The rest of the suite is cut into shards of about shard_seconds, whole
+        suites where they fit, the tests nearest the file first (its test folder, then its part
+        of the tree), so that a fault another file's tests catch is known soon; a test longer
+        than a few shards is a long shard of its own, which sets how long a survivor takes."""
+        if path in self.plans:
+            return self.plans[path]
+        own = self.own_tests(path)
+        mine = set(own)
+        tdir = "tests/" + os.path.dirname(path)
+        top = "tests/" + path.split("/")[0]
+
+        def near(name):
+            f = self.file_of.get(name, "")
+            return 0 if os.path.dirname(f) == tdir else 1 if f.startswith(top + "/") else 2
+
+        units = []  # (nearness, seconds, filter part, tests)
+        for suite, names in self.suites.items():
+            names = [n for n in names if n not in mine]
+            if not names:
+                continue
+            secs = sum(self.times.get(n, 0.0) for n in names)
+            whole = len(names) == len(self.suites[suite])
+            if secs <= self.shard_seconds or len(names) == 1:
+                part = f"{suite}.*" if whole else ":".join(names)
+                units.append((min(near(n) for n in names), secs, part, len(names)))
+            else:  # a long suite: its tests one by one
+                for n in names:
+                    units.append((near(n), self.times.get(n, 0.0), n, 1))
+        long_ = sorted((u for u in units if u[1] > 3 * self.shard_seconds), key=lambda u: -u[1])
+        rest = sorted((u for u in units if u[1] <= 3 * self.shard_seconds),
+                      key=lambda u: (u[0], u[2]))
+        shards = []
+        cur, cur_s = [], 0.0
+        for u in rest:
+            if cur and (cur_s + u[1] > self.shard_seconds or len(cur) >= 200):
+                shards.append((":".join(cur), cur_s))
+                cur, cur_s = [], 0.0
+            cur.append(u[2])
+            cur_s += u[1]
+        if cur:
+            shards.append((":".join(cur), cur_s))
+        neg = ("-" + ":".join(own)) if own else ""
+        self.plans[path] = (own, [(u[2] + neg, u[1]) for u in long_],
+                            [(f + neg, secs) for f, secs in shards])
+        return self.plans[path]
 
 
 # --- results -------------------------------------------------------------------------------------
@@ -429,7 +496,7 @@ class Runner:
         return r
 
     def test(self, copy, site):
-        own = self.suite.own_tests(site.path)
+        own, long_shards, shards = self.suite.plan(site.path)
         times = self.suite.times
         t = time.monotonic()
         if own:
@@ -438,33 +505,28 @@ class Runner:
             if not res.ok:
                 return {"status": "caught", "how": res.how, "stage": "own", "tests": res.tests,
                         "test_s": round(time.monotonic() - t, 2)}
-        rest = "-" + ":".join(own) if own else None
-        order = sorted(range(self.suite.shards), key=lambda i: -self.suite.shard_secs[i])
         failed = None
-        with concurrent.futures.ThreadPoolExecutor(self.args.shard_jobs) as ex:
-            futs = {}
-            pending = list(order)
-            while pending or futs:
-                while pending and len(futs) < self.args.shard_jobs and failed is None:
-                    i = pending.pop(0)
-                    tm = self.timeout(self.suite.shard_secs[i])
-                    futs[ex.submit(run_tests, copy, shard_env(i, self.suite.shards), rest, tm)] = i
-                if not futs:
-                    break
-                doneset, _ = concurrent.futures.wait(futs, return_when="FIRST_COMPLETED")
-                for fu in doneset:
+        cancel = threading.Event()  # set at the first failing shard: the others are ended
+        jobs = self.args.shard_jobs
+        longs, others = list(long_shards), list(shards)
+        with concurrent.futures.ThreadPoolExecutor(jobs) as ex:
+            futs = {}  # future -> whether it runs a long shard
+            while ((longs or others) and failed is None) or futs:
+                while (longs or others) and failed is None and len(futs) < jobs:
+                    # Long shards take all slots but one while the others go through the rest
+                    # in order (with one slot, they wait until the end).
+                    running_long = sum(futs.values())
+                    take_long = longs and (not others or running_long < jobs - 1)
+                    flt, secs = (longs if take_long else others).pop(0)
+                    fu = ex.submit(run_tests, copy, {}, flt, self.timeout(secs), None, cancel)
+                    futs[fu] = bool(take_long)
+                done_, _ = concurrent.futures.wait(futs, return_when="FIRST_COMPLETED")
+                for fu in done_:
                     futs.pop(fu)
                     res = fu.result()
-                    if not res.ok and failed is None:
+                    if not res.ok and res.how != "cancelled" and failed is None:
                         failed = res
-                if failed is not None:
-                    pending = []
-                    # The shards still running finish (or time out) on their own; their
-                    # results are not needed, but their processes must not outlive the copy's
-                    # next build.
-                    for fu in list(futs):
-                        fu.result()
-                        futs.pop(fu)
+                        cancel.set()
         secs = round(time.monotonic() - t, 2)
         if failed is not None:
             return {"status": "caught", "how": failed.how, "stage": "suite",
@@ -569,10 +631,10 @@ def cmd_run(args):
                 return 1
     print(f"mutate: {len(copies)} copies built in {time.monotonic() - t:.0f} s", flush=True)
     t = time.monotonic()
-    suite = Suite(copies[0], args.shards, build_jobs)
+    suite = Suite(copies[0], SHARD_COUNT, build_jobs, args.shard_seconds)
     print(f"mutate: the unmutated suite passes ({len(suite.times)} tests, "
-          f"{sum(suite.shard_secs):.0f} s in {args.shards} shards, "
-          f"{time.monotonic() - t:.0f} s wall)", flush=True)
+          f"{suite.cpu_seconds:.0f} s in {SHARD_COUNT} shards, {suite.wall_seconds:.0f} s wall)",
+          flush=True)
 
     src0 = copies[0].src
     t = time.monotonic()
@@ -670,7 +732,8 @@ def main(argv=None):
     pr.add_argument("--jobs", type=int, default=2, help="copies side by side (2)")
     pr.add_argument("--shard-jobs", type=int, default=2,
                     help="test processes side by side in each copy (2)")
-    pr.add_argument("--shards", type=int, default=SHARD_COUNT, help="the suite's shards (24)")
+    pr.add_argument("--shard-seconds", type=float, default=2.0,
+                    help="what a shard of the suite takes unmutated, about (2)")
     pr.add_argument("--build-jobs", type=int, help="compiler jobs of the copies' first build")
     pr.add_argument("--work", help="copies and results (default BUILD/mutation)")
     pr.add_argument("--results", help="results file (default WORK/results.jsonl)")
