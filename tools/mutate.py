@@ -31,16 +31,17 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def _find_one(job):
-    root, path, commands, extra = job
-    return path, ms.find_sites(root, path, commands, extra)
+    root, path, commands, extra, cache = job
+    return path, ms.find_sites(root, path, commands, extra, cache)
 
 
-def find_all(root, paths, build_dir=None, classes=None, jobs=1, extra_args=()):
+def find_all(root, paths, build_dir=None, classes=None, jobs=1, extra_args=(), cache=None):
     """(sites, skipped in macros, {file: parse errors}) of every .cpp under paths."""
     files = ms.source_files(root, paths)
     commands = ms.load_compile_commands(build_dir) if build_dir else {}
     mine = {f: commands.get(os.path.realpath(f)) for f in files}
-    work = [(root, f, {f: mine[f]} if mine[f] else None, tuple(extra_args)) for f in files]
+    work = [(root, f, {f: mine[f]} if mine[f] else None, tuple(extra_args), cache)
+            for f in files]
     sites, macros, errors = [], 0, {}
     if jobs > 1 and len(work) > 1:
         with concurrent.futures.ProcessPoolExecutor(jobs) as ex:
@@ -77,7 +78,7 @@ def cmd_list(args):
         counts = {c: sum(1 for s in sites if s.cls == c) for c in ms.CLASSES}
         files = len({s.path for s in sites})
         each = ", ".join(f"{counts[c]} {c}" for c in ms.CLASSES)
-        print(f"sites: {len(sites)} ({each}) in {files} files; {macros} operators inside macro "
+        print(f"sites: {len(sites)} ({each}) in {files} files, {macros} operators inside macro "
               f"expansions skipped")
         folders = sorted({s.folder for s in sites})
         for d in folders:
@@ -146,7 +147,6 @@ class Copy:
         time), files the tree no longer has removed. A copy left with a fault by a run that was
         stopped gets its file back here."""
         want = set(files)
-        changed = 0
         for f in files:
             s, d = os.path.join(self.root, f), os.path.join(self.src, f)
             with open(s, "rb") as fh:
@@ -160,14 +160,11 @@ class Copy:
                 os.makedirs(os.path.dirname(d), exist_ok=True)
                 write_file(d, data)
                 shutil.copymode(s, d)
-                changed += 1
         for d, dirs, names in os.walk(self.src):
             for n in names:
                 rel = os.path.relpath(os.path.join(d, n), self.src)
                 if rel not in want:
                     os.remove(os.path.join(d, n))
-                    changed += 1
-        return changed
 
     def configure(self):
         opts = ["-G", "Ninja", "-DDM_REQUIRE_TESTS=ON", "-DDM_BENCH=OFF",
@@ -485,7 +482,7 @@ class Runner:
             ok, build_s, out = copy.make(2, readonly=True, timeout=self.args.build_timeout)
             r["build_s"] = round(build_s, 2)
             if not ok:
-                err = next((l for l in out.splitlines() if "error" in l), out.strip()[-300:])
+                err = next((l for l in out.splitlines() if ": error: " in l), out.strip()[-300:])
                 r.update(status="uncompiled", error=err.strip()[:400])
                 return r
             r.update(self.test(copy, site))
@@ -617,9 +614,8 @@ def cmd_run(args):
     t = time.monotonic()
     for c in copies:
         os.makedirs(c.tmp, exist_ok=True)
-        n = c.sync(files)
-        if n or not os.path.exists(os.path.join(c.build, "build.ninja")):
-            c.configure()
+        c.sync(files)
+        c.configure()
     ok, secs, out = copies[0].make(build_jobs)
     if not ok:
         print(f"mutate: the unmutated tree does not build:\n{out[-3000:]}", file=sys.stderr)
@@ -638,7 +634,8 @@ def cmd_run(args):
 
     src0 = copies[0].src
     t = time.monotonic()
-    sites, _, errors = find_all(src0, args.paths, copies[0].build, args.cls, build_jobs)
+    sites, _, errors = find_all(src0, args.paths, copies[0].build, args.cls, build_jobs,
+                                cache=os.path.join(work, "sites"))
     for path, errs in errors.items():
         print(f"mutate: {os.path.relpath(path, src0)}: parse error: {errs[0]}", file=sys.stderr)
     if errors:
@@ -654,8 +651,12 @@ def cmd_run(args):
     rerun = set(args.rerun or ())
     queue = [s for s in sites if s.id not in equivalents and
              (s.id not in done or done[s.id]["status"] in rerun)]
-    if args.site:
-        queue = [s for s in queue if s.id in set(args.site)]
+    if args.site:  # these, whatever their last result
+        unknown = set(args.site) - ids
+        if unknown:
+            print(f"mutate: no such site: {', '.join(sorted(unknown))}", file=sys.stderr)
+            return 2
+        queue = [s for s in sites if s.id in set(args.site) and s.id not in equivalents]
     print(f"mutate: {len(queue)} to run ({sum(1 for s in sites if s.id in equivalents)} "
           f"equivalent, {sum(1 for s in sites if s.id in done)} done before)", flush=True)
     sources = {}
@@ -687,7 +688,8 @@ def cmd_summary(args):
     eq_path = args.equivalents or os.path.join(root, "tools", "mutation_equivalents.txt")
     equivalents = read_equivalents(eq_path)
     if args.paths:
-        sites, _, _ = find_all(root, args.paths, os.path.join(root, "build"), None, args.jobs)
+        sites, _, _ = find_all(root, args.paths, os.path.join(root, "build"), None, args.jobs,
+                               cache=os.path.join(work, "sites"))
         ids = [s.id for s in sites]
         meta = {s.id: (s.folder, s.cls) for s in sites}
     else:
@@ -739,7 +741,8 @@ def main(argv=None):
     pr.add_argument("--results", help="results file (default WORK/results.jsonl)")
     pr.add_argument("--equivalents", help="default tools/mutation_equivalents.txt")
     pr.add_argument("--class", dest="cls", action="append", choices=ms.CLASSES)
-    pr.add_argument("--site", action="append", help="run only this site id (repeatable)")
+    pr.add_argument("--site", action="append",
+                    help="run this site, whatever its last result (repeatable)")
     pr.add_argument("--rerun", action="append", choices=["caught", "survived", "uncompiled"],
                     help="run again the sites whose last result is this")
     pr.add_argument("--limit", type=int, help="stop after this many faults")

@@ -147,6 +147,7 @@ class FileSites:
         self.ci = ci
         self.K = ci.CursorKind
         self.abspath = os.path.realpath(path)
+        self.root = os.path.realpath(root)
         self.rel = os.path.relpath(self.abspath, root).replace(os.sep, "/")
         with open(self.abspath, "rb") as f:
             self.data = f.read()
@@ -165,6 +166,7 @@ class FileSites:
         self.in_macros = 0  # candidate operators skipped inside macro expansions
         self.bound_ops = set()  # comparisons that a loop's bound site stands for
         self.ops = {}
+        self.members = None  # member_kinds(), when a template needs it
 
     # -- where things are --
     def in_file(self, loc):
@@ -207,7 +209,57 @@ class FileSites:
 
     # -- what things are --
     def is_float(self, c):
-        return c.type.get_canonical().kind == self.ci.TypeKind.FLOAT
+        return self.value_kind(c) == "float"
+
+    def value_kind(self, c):
+        """float, double, int, other or None (not known): from the AST's type, and for an
+        expression of a template whose type depends on its parameters, from its operands and
+        the return types of the member functions it calls (`M::rf(a) * b` is a float where
+        every rf returns one)."""
+        T, K = self.ci.TypeKind, self.K
+        t = c.type.get_canonical().kind
+        if t not in (T.DEPENDENT, T.UNEXPOSED):
+            return type_class(self.ci, t)
+        c = self.strip(c)
+        if c.kind == K.BINARY_OPERATOR:
+            if self.op(c)[0] not in ARITH:
+                return None
+            kinds = {self.value_kind(k) for k in c.get_children()}
+            if None in kinds or "other" in kinds:
+                return None
+            return "double" if "double" in kinds else "float" if "float" in kinds else "int"
+        if c.kind == K.UNARY_OPERATOR:
+            kids = list(c.get_children())
+            return self.value_kind(kids[0]) if len(kids) == 1 else None
+        if c.kind == K.CALL_EXPR:
+            kids = list(c.get_children())
+            toks = [t.spelling for t in kids[0].get_tokens()] if kids else []
+            kinds = self.member_kinds().get(toks[-1]) if toks else None
+            return next(iter(kinds)) if kinds and len(kinds) == 1 else None
+        return None
+
+    def member_kinds(self):
+        """{name: the kinds its member functions return} over the classes of the tree's own
+        headers (those a template's dependent calls reach)."""
+        if self.members is None:
+            self.members = {}
+            K = self.K
+            scopes = (K.NAMESPACE, K.STRUCT_DECL, K.CLASS_DECL, K.CLASS_TEMPLATE)
+
+            def visit(c):
+                for k in c.get_children():
+                    if k.kind in scopes:
+                        visit(k)
+                    elif k.kind in (K.CXX_METHOD, K.FUNCTION_TEMPLATE):
+                        kind = type_class(self.ci, k.result_type.get_canonical().kind)
+                        self.members.setdefault(k.spelling, set()).add(kind)
+
+            for c in self.tu.cursor.get_children():
+                f = c.location.file
+                if c.kind in scopes and f is not None and os.path.realpath(f.name).startswith(
+                        self.root + os.sep):
+                    visit(c)
+        return self.members
 
     def op(self, c):
         """A binary operator's spelling and offset (None, None in a macro's expansion)."""
@@ -377,7 +429,7 @@ class FileSites:
             site = len(kids) == 2 and kids[1] == (below if below is not None else c)
         elif p.kind in (K.UNEXPOSED_EXPR, K.CSTYLE_CAST_EXPR, K.CXX_FUNCTIONAL_CAST_EXPR,
                         K.CXX_STATIC_CAST_EXPR):
-            site = not self.is_float(p) and is_arithmetic(self.ci, p.type)
+            site = self.value_kind(p) in ("double", "int")
         if not site or not self.usable(c):
             return
         lhs, rhs = a[2]
@@ -487,12 +539,16 @@ def simple(text):
     return text if all(ch.isalnum() or ch in "_:." for ch in text) else f"({text})"
 
 
-def is_arithmetic(ci, t):
+def type_class(ci, kind):
     T = ci.TypeKind
-    return t.get_canonical().kind in (
-        T.BOOL, T.CHAR_U, T.UCHAR, T.CHAR16, T.CHAR32, T.USHORT, T.UINT, T.ULONG, T.ULONGLONG,
-        T.CHAR_S, T.SCHAR, T.WCHAR, T.SHORT, T.INT, T.LONG, T.LONGLONG, T.DOUBLE, T.LONGDOUBLE,
-    )  # fmt: skip
+    if kind == T.FLOAT:
+        return "float"
+    if kind in (T.DOUBLE, T.LONGDOUBLE):
+        return "double"
+    integers = (T.BOOL, T.CHAR_U, T.UCHAR, T.CHAR16, T.CHAR32, T.USHORT, T.UINT, T.ULONG,
+                T.ULONGLONG, T.CHAR_S, T.SCHAR, T.WCHAR, T.SHORT, T.INT, T.LONG, T.LONGLONG,
+                T.ENUM)
+    return "int" if kind in integers else "other"
 
 
 def all_shapes(i, j):
@@ -552,11 +608,46 @@ def source_files(root, paths):
     return sorted(out)
 
 
-def find_sites(root, path, commands=None, extra_args=()):
-    """(sites, skipped in macros, parse errors) of one file."""
-    ci = load_cindex()
+def find_sites(root, path, commands=None, extra_args=(), cache_dir=None):
+    """(sites, skipped in macros, parse errors) of one file. With a cache folder, a file whose
+    text, flags and included files are as they were is not parsed again."""
     ap = os.path.realpath(path)
-    args = (commands or {}).get(ap) or default_args(root)
-    fs = FileSites(ci, root, ap, list(args) + list(extra_args))
+    args = list((commands or {}).get(ap) or default_args(root)) + list(extra_args)
+    with open(ap, "rb") as f:
+        key = hashlib.sha1(FINDER_KEY + json.dumps(args).encode() + f.read()).hexdigest()
+    entry = None
+    if cache_dir:
+        entry = os.path.join(cache_dir, hashlib.sha1(ap.encode()).hexdigest() + ".json")
+        try:
+            with open(entry) as f:
+                c = json.load(f)
+            if c["key"] == key and all(stamp(d) == tuple(v) for d, v in c["deps"]):
+                sites = [Site(**{**x, "edits": tuple(tuple(e) for e in x["edits"])})
+                         for x in c["sites"]]
+                return sites, c["macros"], []
+        except (OSError, ValueError, KeyError, TypeError):
+            pass
+    fs = FileSites(load_cindex(), root, ap, args)
     sites = fs.find()
+    if entry and not fs.errors:
+        deps = sorted({os.path.realpath(i.include.name) for i in fs.tu.get_includes()})
+        c = {"key": key, "deps": [(d, stamp(d)) for d in deps], "macros": fs.in_macros,
+             "sites": [vars(x) for x in sites]}
+        os.makedirs(cache_dir, exist_ok=True)
+        tmp = f"{entry}.{os.getpid()}"
+        with open(tmp, "w") as f:
+            json.dump(c, f)
+        os.replace(tmp, entry)
     return sites, fs.in_macros, fs.errors
+
+
+def stamp(path):
+    try:
+        st = os.stat(path)
+        return (st.st_mtime_ns, st.st_size)
+    except OSError:
+        return (0, -1)
+
+
+with open(__file__, "rb") as _f:
+    FINDER_KEY = hashlib.sha1(_f.read()).digest()  # a changed finder parses everything again

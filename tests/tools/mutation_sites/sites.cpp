@@ -29,6 +29,10 @@ int downward(int n) {
   for (int i = n; i > 0; --i) s += i;
   return s;
 }
+template <class M>
+float through(unsigned a, float b, float c) {
+  return M::rf(a) * b + c;
+}
 
 // The look-alikes: none of these is a site.
 double dsum(double a, double b, double c) { return a + b + c; }

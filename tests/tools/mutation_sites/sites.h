@@ -7,3 +7,8 @@
 
 float sgl_mul(double a, double b);
 float sgl_div(double a, double b);
+
+// A memory-access policy, as a template's parameter: its reads return floats.
+struct Plain {
+  static float rf(unsigned addr);
+};
