@@ -15,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <thread>
 
 #include "formats/runtime/image_files.h"
@@ -776,16 +775,33 @@ bool signal_pending(pid_t pid, int sig) {
 
 // The signals that the run's one `stopping after N frames: ...` line names, in its order
 // ("X received", "X received twice", "X, then Y received", with or without ", no frame for
-// S s"); none when the log has no such line.
+// S s"); none when the log has no such line or it reads otherwise.
 std::vector<std::string> stop_line_signals(const std::string& text) {
-  static const std::regex line(
-      "stopping after [0-9]+ frames: (SIG[A-Z]+)(, then (SIG[A-Z]+))? received( twice)?"
-      "(, no frame for [^\n]*)?\n");
-  std::smatch m;
-  if (!std::regex_search(text, m, line)) return {};
-  std::vector<std::string> names{m[1].str()};
-  if (m[3].matched) names.push_back(m[3].str());
-  if (m[4].matched) names.push_back(m[1].str());
+  const size_t at = text.find("stopping after ");
+  const size_t end = text.find('\n', at);
+  const std::string frames = " frames: ";
+  const size_t colon = at == std::string::npos ? at : text.find(frames, at);
+  if (colon == std::string::npos || end == std::string::npos || colon > end) return {};
+  std::string why = text.substr(colon + frames.size(), end - colon - frames.size());
+  if (const size_t stall = why.find(", no frame for "); stall != std::string::npos)
+    why.resize(stall);
+  auto cut = [&](const std::string& tail) {
+    if (why.size() < tail.size() || why.compare(why.size() - tail.size(), tail.size(), tail) != 0)
+      return false;
+    why.resize(why.size() - tail.size());
+    return true;
+  };
+  std::vector<std::string> names;
+  if (cut(" received twice")) {
+    names = {why, why};
+  } else if (cut(" received")) {
+    const size_t then = why.find(", then ");
+    names = then == std::string::npos
+                ? std::vector<std::string>{why}
+                : std::vector<std::string>{why.substr(0, then), why.substr(then + 7)};
+  }
+  for (const std::string& n : names)
+    if (n.size() < 4 || n.compare(0, 3, "SIG") != 0) return {};
   return names;
 }
 
