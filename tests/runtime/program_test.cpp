@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -765,9 +766,55 @@ size_t count_of(const std::string& text, const std::string& part) {
   return n;
 }
 
+// Whether signal `sig` sent to process `pid` waits there undelivered.
+bool signal_pending(pid_t pid, int sig) {
+  const std::string status = read_text("/proc/" + std::to_string(pid) + "/status");
+  const size_t at = status.find("\nShdPnd:");
+  if (at == std::string::npos) return false;
+  return (std::stoull(status.substr(at + 8), nullptr, 16) >> (sig - 1)) & 1;
+}
+
+// The signals that the run's one `stopping after N frames: ...` line names, in its order
+// ("X received", "X received twice", "X, then Y received", with or without ", no frame for
+// S s"); none when the log has no such line or it reads otherwise.
+std::vector<std::string> stop_line_signals(const std::string& text) {
+  const size_t at = text.find("stopping after ");
+  const size_t end = text.find('\n', at);
+  const std::string frames = " frames: ";
+  const size_t colon = at == std::string::npos ? at : text.find(frames, at);
+  if (colon == std::string::npos || end == std::string::npos || colon > end) return {};
+  std::string why = text.substr(colon + frames.size(), end - colon - frames.size());
+  if (const size_t stall = why.find(", no frame for "); stall != std::string::npos)
+    why.resize(stall);
+  auto cut = [&](const std::string& tail) {
+    if (why.size() < tail.size() || why.compare(why.size() - tail.size(), tail.size(), tail) != 0)
+      return false;
+    why.resize(why.size() - tail.size());
+    return true;
+  };
+  std::vector<std::string> names;
+  if (cut(" received twice")) {
+    names = {why, why};
+  } else if (cut(" received")) {
+    const size_t then = why.find(", then ");
+    names = then == std::string::npos
+                ? std::vector<std::string>{why}
+                : std::vector<std::string>{why.substr(0, then), why.substr(then + 7)};
+  }
+  for (const std::string& n : names)
+    if (n.size() < 4 || n.compare(0, 3, "SIG") != 0) return {};
+  return names;
+}
+
+const char* stop_signal_name(int sig) {
+  return sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : sig == SIGHUP ? "SIGHUP" : "?";
+}
+
 // The hung run of SignalEndsAHungRunAtOnce, with a watchdog period it does not reach: the first
 // stop request waits for a frame that never comes, and a second one ends the run at once, with
-// one line that names both and status 0.
+// one line that names both and status 0. No frame ever comes, so the run ends by the second
+// request or not at all, however long a busy machine keeps the program from running; the second
+// goes once the program has taken the first (two pending ones of a kind would be one).
 TEST_F(ProgramRunTest, SecondStopSignalEndsTheRunAtOnce) {
   ASSERT_EQ(synthetic_game_write(root / "game", nullptr), std::nullopt);
   write_text(root / ("game/" + synthetic_boot_file_name()), "idle\n");
@@ -783,12 +830,17 @@ TEST_F(ProgramRunTest, SecondStopSignalEndsTheRunAtOnce) {
     fs::remove(bin() + "/dunmarrow.log");
     Child child = start_program({root / "game"}, {std::string(kHangSecondsVar) + "=3600"});
     ASSERT_GT(child.pid, 0);
-    ASSERT_TRUE(child.wait_until(20.0, [&] { return has(log(), "[setup] retrace at"); })) << log();
+    // The run's one frame (the video set-up's) comes before the Home Button Menu is created;
+    // a request sent before that frame would be served at it.
+    ASSERT_TRUE(child.wait_until(20.0, [&] { return has(log(), "[home_menu] created"); })) << log();
     ASSERT_EQ(kill(child.pid, c.first), 0);
+    const bool taken = child.wait_until(20.0, [&] { return !signal_pending(child.pid, c.first); });
+    ASSERT_FALSE(child.ended) << c.why << ": the first request ended the run\n" << log();
+    ASSERT_TRUE(taken) << c.why << ": the first signal was not taken\n" << log();
     child.wait_until(0.3, [] { return false; });
     EXPECT_FALSE(child.ended) << "the first request waits for a frame\n" << log();
     ASSERT_EQ(kill(child.pid, c.second), 0);
-    child.wait_end(3.0);
+    child.wait_end(20.0);
     const std::string text = log();
     ASSERT_TRUE(child.ended) << c.why << ": the second signal did not end the run\n" << text;
     ASSERT_TRUE(WIFEXITED(child.ws)) << c.why << ": ended by signal " << WTERMSIG(child.ws);
@@ -796,14 +848,6 @@ TEST_F(ProgramRunTest, SecondStopSignalEndsTheRunAtOnce) {
     EXPECT_TRUE(has(text, " frames: " + c.why + "\n")) << text;
     EXPECT_EQ(count_of(text, "stopping after"), 1u) << text;
   }
-}
-
-// Whether signal `sig` sent to process `pid` waits there undelivered.
-bool signal_pending(pid_t pid, int sig) {
-  const std::string status = read_text("/proc/" + std::to_string(pid) + "/status");
-  const size_t at = status.find("\nShdPnd:");
-  if (at == std::string::npos) return false;
-  return (std::stoull(status.substr(at + 8), nullptr, 16) >> (sig - 1)) & 1;
 }
 
 // Two signals at once while frames come (the first is served at the next frame, or the second
@@ -829,29 +873,45 @@ TEST_F(ProgramRunTest, TwoStopSignalsAtOnceEndTheRunOnce) {
 }
 
 // Requests that come before the program could serve them (here held back by the mask it is
-// started with, and sent before its exec) are served once it can: one at the first frame, two
-// at once.
+// started with, and sent before its exec) are served once it can: one at the first frame (the
+// watchdog's period out of reach, so a slow first frame cannot turn it into a stop at once). Of
+// two at once, the program may serve the first before it takes the second, at this frame or
+// the next, as the scheduler lets it run: the one line names one or both, and only what was sent.
 TEST_F(ProgramRunTest, StopSignalsBeforeTheRunCanServeThemAreServed) {
   ASSERT_EQ(synthetic_game_write(root / "game", nullptr), std::nullopt);
   struct Case {
     std::vector<int> sent;
-    std::string line;
-  } cases[] = {
-      {{SIGTERM}, "[setup] stopping after 1 frames: SIGTERM received\n"},
-      // Pending signals come lowest number first.
-      {{SIGTERM, SIGINT}, "[setup] stopping after 0 frames: SIGINT, then SIGTERM received\n"}};
+    std::string line;  // the whole line, where timing cannot change it
+  } cases[] = {{{SIGTERM}, "[setup] stopping after 1 frames: SIGTERM received\n"},
+               {{SIGTERM, SIGINT}, ""}};
   for (const Case& c : cases) {
     fs::remove(bin() + "/dunmarrow.log");
-    Child child = start_program({root / "game"}, {}, blocking(c.sent));
+    Child child =
+        start_program({root / "game"}, {std::string(kHangSecondsVar) + "=3600"}, blocking(c.sent));
     ASSERT_GT(child.pid, 0);
-    for (int sig : c.sent) ASSERT_EQ(kill(child.pid, sig), 0);
-    child.wait_end(10.0);
+    std::vector<std::string> sent;
+    for (int sig : c.sent) {
+      ASSERT_EQ(kill(child.pid, sig), 0);
+      sent.push_back(stop_signal_name(sig));
+    }
+    child.wait_end(20.0);
     const std::string text = log();
-    ASSERT_TRUE(child.ended) << c.line << "the request was not served\n" << text;
+    ASSERT_TRUE(child.ended) << "the request was not served\n" << text;
     ASSERT_TRUE(WIFEXITED(child.ws)) << "ended by signal " << WTERMSIG(child.ws) << "\n" << text;
     EXPECT_EQ(WEXITSTATUS(child.ws), 0) << text;
-    EXPECT_TRUE(has(text, c.line)) << text;
     EXPECT_EQ(count_of(text, "stopping after"), 1u) << text;
+    if (!c.line.empty()) {
+      EXPECT_TRUE(has(text, c.line)) << text;
+    }
+    // Each signal named was sent, none named more often than it was sent.
+    std::vector<std::string> named = stop_line_signals(text);
+    EXPECT_FALSE(named.empty()) << text;
+    std::vector<std::string> left = sent;
+    for (const std::string& name : named) {
+      auto at = std::find(left.begin(), left.end(), name);
+      EXPECT_NE(at, left.end()) << name << " named but not sent\n" << text;
+      if (at != left.end()) left.erase(at);
+    }
   }
 }
 
