@@ -80,23 +80,39 @@ class FuzzTargetsTest : public GuestTest {
   FILE* quiet_ = nullptr;
 };
 
-TEST_F(FuzzTargetsTest, EveryTargetHasSeedsAndKeepsItsPropertiesOnMutations) {
-  ASSERT_FALSE(fuzz_targets().empty());
-  for (const FuzzTarget& target : fuzz_targets()) {
-    SCOPED_TRACE(target.name);
-    FuzzSeeds seeds = target.seeds();
-    ASSERT_FALSE(seeds.empty()) << target.name;
-    std::mt19937 rng(12345);
-    for (const std::vector<uint8_t>& seed : seeds) {
-      run(target, seed);
-      std::vector<uint8_t> v = seed;
-      for (int i = 0; i < 40 && !HasFailure(); ++i) {
-        v = mutate(rng() % 4 ? v : seed, rng);
-        run(target, v);
-      }
+TEST_F(FuzzTargetsTest, ThereAreTargets) { ASSERT_FALSE(fuzz_targets().empty()); }
+
+// One case a target, so that the suite's shards share the targets out.
+class EveryFuzzTargetTest : public FuzzTargetsTest,
+                            public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(EveryFuzzTargetTest, HasSeedsAndKeepsItsPropertiesOnMutations) {
+  const FuzzTarget* target = fuzz_target(GetParam());
+  ASSERT_NE(target, nullptr) << GetParam();
+  FuzzSeeds seeds = target->seeds();
+  ASSERT_FALSE(seeds.empty()) << target->name;
+  std::mt19937 rng(12345);
+  for (const std::vector<uint8_t>& seed : seeds) {
+    run(*target, seed);
+    std::vector<uint8_t> v = seed;
+    for (int i = 0; i < 40 && !HasFailure(); ++i) {
+      v = mutate(rng() % 4 ? v : seed, rng);
+      run(*target, v);
     }
   }
 }
+
+std::vector<std::string> fuzz_target_names() {
+  std::vector<std::string> names;
+  for (const FuzzTarget& target : fuzz_targets()) names.push_back(target.name);
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, EveryFuzzTargetTest, ::testing::ValuesIn(fuzz_target_names()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
+
 // Inputs fuzz runs found, each kept as a case of its target: the scanner's differential check
 // against the host library (a set without its end on an empty input, a run of length letters;
 // the width past the int range it found is a case of the scanner's own tests).
