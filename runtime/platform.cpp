@@ -1,5 +1,6 @@
 #include "runtime/platform.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <time.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 bool platform_reserve_fixed(uintptr_t addr, uint64_t size) {
   void* p = mmap(reinterpret_cast<void*>(addr), size, PROT_NONE,
@@ -57,6 +59,24 @@ void platform_sleep_until_ns(uint64_t deadline_ns) {
   timespec ts{time_t(deadline_ns / 1000000000ull), long(deadline_ns % 1000000000ull)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
   }
+}
+
+FILE* platform_new_file_beside(const std::string& path, std::string* temp, std::string* why) {
+  std::string name = path + ".XXXXXX";
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    if (why) *why = std::strerror(errno);
+    return nullptr;
+  }
+  FILE* f = fdopen(fd, "w");
+  if (!f) {
+    if (why) *why = std::strerror(errno);
+    close(fd);
+    unlink(name.c_str());
+    return nullptr;
+  }
+  *temp = name;
+  return f;
 }
 
 void platform_fatal_message(const std::string& text) {

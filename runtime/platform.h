@@ -2,6 +2,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // Reserves `size` bytes of address space at exactly `addr` (no access); false if taken.
@@ -27,5 +28,10 @@ constexpr std::chrono::nanoseconds platform_wait_span(uint64_t now_ns, uint64_t 
   const uint64_t left = deadline_ns - now_ns;
   return std::chrono::nanoseconds(int64_t(left < kPlatformMaxWaitNs ? left : kPlatformMaxWaitNs));
 }
+// Creates a new file beside `path`, named after it with six random letters ("NAME.a1B2c3"),
+// readable and writable by the owner only, never over anything already there. It is written and
+// then renamed to `path` (std::rename), so that whatever is at `path` (a symlink, a hard link) is
+// replaced and never written through. nullptr, with the reason in `why`, when it cannot be made.
+FILE* platform_new_file_beside(const std::string& path, std::string* temp, std::string* why);
 // A fatal set-up error the user can act on: one clear message on standard error.
 void platform_fatal_message(const std::string& text);

@@ -1,4 +1,5 @@
-// The program: command line, game folder, log, main.dol, boot globals and entry.
+// The program: game folder, log, main.dol, boot globals and entry (the command line, the help
+// text and the stop signals have files of their own).
 //
 // Exit statuses: 0 when the guest entry point returns or the run is stopped; 1 for set-up
 // failures (no game folder, missing or bad TMD / main.dol, no guest memory, and what the game's
@@ -19,17 +20,6 @@
 // frame, or at once while the hang watchdog counts the run as hung (watchdog_stall) or when a
 // second one comes. DUNMARROW_HANG_SECONDS sets the watchdog's period.
 int program_main(int argc, char** argv, const GameEntry& game);
-
-// Takes SIGINT, SIGTERM and SIGHUP (unless SIGHUP is ignored, as under nohup) as stop requests
-// from now on, unblocks them, and ignores SIGPIPE and SIGXFSZ so that such a failed write is
-// seen by its caller. Touches only what a signal handler may: the program's executable calls it
-// before any library's or static object's set-up, so that no early request ends the process.
-void program_catch_stop_signals();
-// As program_catch_stop_signals, and starts serving the requests, those that came before as
-// well: the first asks for a stop at the next frame (frames_request_stop); while no frame has
-// come for the watchdog's period the stop is made at once, and a second request makes it at
-// once. Every stop logs one "stopping after N frames" line and ends with status 0.
-void program_install_stop_signals();
 
 // A message for the user while the run goes on: to the log under `tag` and, when the log is a
 // file, to standard error as well.

@@ -1,3 +1,6 @@
+// The fatal signals' handler and its alternate stack are POSIX by nature (sigaction with siginfo,
+// sigaltstack, the thread's stack bounds, _exit from a handler): they stay here rather than
+// behind the platform layer, which would only pass them through.
 #include "runtime/status.h"
 
 #include <pthread.h>

@@ -1,7 +1,5 @@
 #include "runtime/table.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -181,5 +179,5 @@ void dispatch_miss(Ctx* c, uint32_t addr) {
     platform_fatal_message(std::string(msg) +
                            ": the game called a guest function that has no translation yet");
   std::fflush(stderr);
-  _exit(2);
+  std::_Exit(2);
 }

@@ -1,8 +1,5 @@
 #include "runtime/watchdog.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -13,6 +10,7 @@
 
 #include "runtime/frames.h"
 #include "runtime/log.h"
+#include "runtime/platform.h"
 #include "runtime/status.h"
 
 namespace {
@@ -31,16 +29,9 @@ std::atomic<uint64_t> g_reports{0};
 // whatever is at the report's name (a symlink, a hard link) is replaced, never written
 // through, and a write cut short leaves the previous report. The reason when it fails.
 std::optional<std::string> write_report_file(const std::string& path, const char* reason) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  FILE* f = fdopen(fd, "w");
-  if (!f) {
-    const int err = errno;
-    close(fd);
-    unlink(temp.c_str());
-    return std::strerror(err);
-  }
+  std::string temp, why;
+  FILE* f = platform_new_file_beside(path, &temp, &why);
+  if (!f) return why;
   errno = 0;
   status_dump_all(f, reason);
   bool ok = std::fflush(f) == 0 && !std::ferror(f);
@@ -54,7 +45,7 @@ std::optional<std::string> write_report_file(const std::string& path, const char
     err = errno;
   }
   if (ok) return std::nullopt;
-  unlink(temp.c_str());
+  std::remove(temp.c_str());
   return err ? std::strerror(err) : "write error";
 }
 

@@ -16,6 +16,9 @@
 
 inline constexpr uint64_t kHangTicks = 8 * kTimeBaseHz;
 inline constexpr uint64_t kHangCheckTicks = kTimeBaseHz;
+// The program's environment variable for the period, in whole seconds up to kMaxHangSeconds.
+inline constexpr const char* kHangSecondsVar = "DUNMARROW_HANG_SECONDS";
+inline constexpr uint64_t kMaxHangSeconds = 86400;
 
 // Starts (or restarts) watching with a period of `hang_ticks` (more than 0); the stall is
 // measured from now until the first frame.
