@@ -29,7 +29,7 @@ uint32_t plain_span(uint32_t a) {
 void mem_init() {
   if (g_mem_ready) return;
   if (!platform_reserve_fixed(kGuestBase, 1ull << 32)) {
-    platform_fatal_message("could not reserve 4 GiB of address space for guest memory");
+    log_terminal("could not reserve 4 GiB of address space for guest memory");
     log_flush();
     std::exit(1);
   }
@@ -38,7 +38,7 @@ void mem_init() {
       char msg[96];
       std::snprintf(msg, sizeof msg, "could not commit guest memory at %08X (%u bytes)", w.base,
                     w.size);
-      platform_fatal_message(msg);
+      log_terminal(msg);
       log_flush();
       std::exit(1);
     }

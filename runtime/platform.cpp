@@ -78,8 +78,3 @@ FILE* platform_new_file_beside(const std::string& path, std::string* temp, std::
   *temp = name;
   return f;
 }
-
-void platform_fatal_message(const std::string& text) {
-  std::fprintf(stderr, "Dunmarrow: %s\n", text.c_str());
-  std::fflush(stderr);
-}

@@ -33,5 +33,3 @@ constexpr std::chrono::nanoseconds platform_wait_span(uint64_t now_ns, uint64_t 
 // then renamed to `path` (std::rename), so that whatever is at `path` (a symlink, a hard link) is
 // replaced and never written through. nullptr, with the reason in `why`, when it cannot be made.
 FILE* platform_new_file_beside(const std::string& path, std::string* temp, std::string* why);
-// A fatal set-up error the user can act on: one clear message on standard error.
-void platform_fatal_message(const std::string& text);

@@ -103,7 +103,7 @@ void tell_user(const char* tag, const std::string& msg) {
     log_line(tag, "%s", msg.c_str());
     log_flush();
   }
-  platform_fatal_message(msg);
+  log_terminal(msg);
 }
 
 // A set-up failure: to the log (when it is a file) and as the one clear message on stderr.
@@ -280,7 +280,8 @@ int program_main(int argc, char** argv, const GameEntry& game_entry) {
   const CommandLine line = command_line_parse(argc, argv);
   if (!line.error.empty()) return fail_setup(line.error);
   if (line.help) {
-    std::fputs(help_text(platform_exe_dir(), current_dir()).c_str(), stdout);
+    // The folders it names are the user's: escaped as the log's lines are.
+    std::fputs(log_escaped(help_text(platform_exe_dir(), current_dir())).c_str(), stdout);
     return 0;
   }
   const uint64_t frame_limit = line.frame_limit;
@@ -300,7 +301,7 @@ int program_main(int argc, char** argv, const GameEntry& game_entry) {
 
   // The log first, so that every set-up failure reaches it.
   std::string log_path = program_open_log(exe_dir);
-  if (!log_path.empty()) std::fprintf(stderr, "dunmarrow: logging to %s\n", log_path.c_str());
+  if (!log_path.empty()) log_terminal("logging to " + log_path);
   log_line("setup", "%s", program_started_line(folder.path).c_str());
   log_line("setup", "log: %s", log_path.empty() ? "standard error" : log_path.c_str());
   if (!folder_error.empty()) return fail_setup(folder_error);

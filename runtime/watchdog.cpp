@@ -57,7 +57,7 @@ void write_report(const std::string& path, uint64_t stalled) {
   if (std::optional<std::string> err = write_report_file(path, reason)) {
     log_line("status", "no frame for %.1f s: could not write the hang report %s (%s)", seconds,
              path.c_str(), err->c_str());
-    status_dump_all(log_stream(), reason);
+    log_tagged_lines(status_dump_text(reason));
   } else {
     log_line("status", "no frame for %.1f s: hang report written to %s", seconds, path.c_str());
   }

@@ -20,6 +20,7 @@
 #include "game/flow/main_module.h"
 #include "game/frontend/frontend_screen_step.h"
 #include "game/frontend/selection_step.h"
+#include "game/scenes/play_modes.h"
 #include "runtime/dol.h"
 #include "runtime/game_folder.h"
 #include "tests/support/guest_test.h"
@@ -129,6 +130,20 @@ bool set_image_f32(std::vector<uint8_t>& dol, uint32_t addr, float v) {
       uint32_t bits;
       std::memcpy(&bits, &v, 4);
       set_be32(dol, s.offset + (addr - s.addr), bits);
+      return true;
+    }
+  return false;
+}
+
+// Writes the string `text` (with its terminator) at guest address `addr` of a main.dol image,
+// inside the data section that holds it; false when no section does.
+bool set_image_string(std::vector<uint8_t>& dol, uint32_t addr, const std::string& text) {
+  const DolParse parsed = dol_parse(dol);
+  if (!parsed.dol) return false;
+  for (const DolSection& s : parsed.dol->sections)
+    if (s.size && addr >= s.addr && addr - s.addr + text.size() + 1 <= s.size) {
+      for (size_t i = 0; i <= text.size(); ++i)
+        dol[s.offset + (addr - s.addr) + i] = i < text.size() ? uint8_t(text[i]) : 0;
       return true;
     }
   return false;
@@ -629,6 +644,68 @@ TEST_F(ProgramRunTest, LogFallsBackToTmpdirThenStandardError) {
     EXPECT_TRUE(has(r.err, kMainReturnedLine)) << c.what << "\n" << r.err;
   }
 }
+// A damaged image whose stage test hands the boot file a line that names no stage runs stage 0
+// again and again without a frame, logging the same lines each time: they are counted in one
+// line, and the log stays small however long it goes on.
+TEST_F(ProgramRunTest, ALineThatComesAgainAndAgainIsCountedNotRepeated) {
+  ASSERT_EQ(synthetic_game_write(root / "game", nullptr), std::nullopt);
+  write_text(root / ("game/" + synthetic_boot_file_name()), "stagetest x\n");
+  std::vector<uint8_t> dol = read_bytes(root / "game/main.dol");
+  ASSERT_TRUE(set_image_string(dol, scenes::kFmtStageTestBootLine, "stagetest x"));
+  write_file(root / "game/main.dol", dol);
+  Child child = start_program({root / "game"}, {std::string(kHangSecondsVar) + "=1"});
+  ASSERT_GT(child.pid, 0);
+  ASSERT_TRUE(child.wait_until(15.0, [&] { return has(log(), "hang report written to"); }))
+      << log().substr(0, 4096);
+  ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+  child.wait_end(5.0);
+  ASSERT_TRUE(child.ended);
+  const std::string text = log();
+  EXPECT_LT(text.size(), 64u << 10);
+  const std::string group =
+      "[boot] option without a valid number: ignored\n"
+      "[stagetest] frame 1: stage 0 starts\n"
+      "[stagetest] frame 1: stage 0 ends (play scene answer 0xC)\n"
+      "[log] the last 3 lines came ";
+  EXPECT_TRUE(has(text, group)) << text.substr(0, 4096);
+  EXPECT_TRUE(has(text, "[setup] stopping after 1 frames: SIGTERM received, no frame for "))
+      << text.substr(text.size() > 4096 ? text.size() - 4096 : 0);
+}
+
+// Text from outside (here a folder argument, and the current folder's name in the help text)
+// reaches the terminal and the log with its control bytes escaped: a name holding a terminal's
+// clear-screen sequence does not clear it.
+TEST_F(ProgramRunTest, ControlBytesFromOutsideAreEscaped) {
+  const std::string folder = root / "game\x1b[2J";
+  RunResult r = run_program({folder});
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::string shown = "game folder " + (root / "game\\x1B[2J") + " does not exist";
+  EXPECT_TRUE(has(r.err, "dunmarrow: " + shown + "\n")) << r.err;
+  EXPECT_TRUE(has(log(), "[setup] " + shown + "\n")) << log();
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  EXPECT_EQ(log().find('\x1b'), std::string::npos) << log();
+
+  const std::string odd_cwd = root / "cwd\x1b[2J";
+  fs::create_directories(odd_cwd);
+  r = run(exe(), {"--help"}, odd_cwd, std::nullopt, scratch());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has(r.out, "\n  " + (root / "cwd\\x1B[2J/game") + "\n")) << r.out;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+}
+
+// A dangling symlink at the log's name beside the executable is replaced by the run's log, not
+// followed: nothing is made where it points.
+TEST_F(ProgramRunTest, ADanglingSymlinkAtTheLogIsNotFollowed) {
+  make_game("game", GameLayout::Wad);
+  fs::create_directories(root / "outside");
+  fs::create_symlink(root / "outside/made.log", bin() + "/dunmarrow.log");
+  RunResult r = run_program({root / "game"});
+  EXPECT_EQ(r.status, kMainReturned) << r.err;
+  EXPECT_FALSE(fs::exists(root / "outside/made.log"));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(bin() + "/dunmarrow.log")));
+  EXPECT_TRUE(has(log(), kMainReturnedLine)) << log();
+}
+
 // The synthetic game folder (tools/make_game_folder's): the run goes through start-up into the
 // front end's frame loop and ends at the frame limit with status 0.
 TEST_F(ProgramRunTest, SyntheticFolderRunsFramesUntilTheFrameLimit) {
@@ -942,7 +1019,7 @@ TEST_F(ProgramRunTest, BootFileThatNamesNoRunModeSaysSo) {
     RunResult r = run_program({"--frames", "5", root / "game"});
     const std::string text = log();
     EXPECT_EQ(r.status, k.status) << k.what << "\n" << text;
-    EXPECT_TRUE(has(r.err, "Dunmarrow: " + k.message + "\n")) << k.what << "\n" << r.err;
+    EXPECT_TRUE(has(r.err, "dunmarrow: " + k.message + "\n")) << k.what << "\n" << r.err;
     EXPECT_TRUE(has(text, "[boot] " + k.message + "\n")) << k.what << "\n" << text;
     EXPECT_FALSE(has(text, "[dispatch]")) << k.what << "\n" << text;
     EXPECT_EQ(has(text, kMainReturnedLine), k.status == 0) << k.what << "\n" << text;
