@@ -158,6 +158,33 @@ std::string program_open_log(const std::string& exe_dir) {
   return {};
 }
 
+void program_save_root_environment() {
+  const auto var = [](const char* name) -> const char* {
+    const char* v = std::getenv(name);
+    return v && *v ? v : nullptr;
+  };
+  const auto relative = [](const char* v) { return v && v[0] != '/'; };
+  const char* nand = var("DUNMARROW_NAND");
+  if (const char* xdg = var("XDG_DATA_HOME"); relative(xdg)) {
+    if (!nand)
+      log_line("setup",
+               "XDG_DATA_HOME \"%s\" is not an absolute path: ignored, as the base-directory "
+               "convention asks",
+               xdg);
+    unsetenv("XDG_DATA_HOME");
+  }
+  const char* home = var("HOME");
+  std::string root;
+  if (relative(nand))
+    root = current_dir() + "/" + nand;
+  else if (!nand && !var("XDG_DATA_HOME") && relative(home))
+    root = current_dir() + "/" + home + "/.local/share/dunmarrow/nand";
+  if (!root.empty())
+    log_line("setup",
+             "%s \"%s\" is a relative path: the save root is \"%s\", below the current folder",
+             nand ? "DUNMARROW_NAND" : "HOME", nand ? nand : home, root.c_str());
+}
+
 std::string program_started_line(const std::string& game_folder) {
   char when[64] = "?";
   std::time_t now = std::time(nullptr);
@@ -307,6 +334,7 @@ int program_main(int argc, char** argv, const GameEntry& game_entry) {
   if (!folder_error.empty()) return fail_setup(folder_error);
   log_line("setup", "executable directory: %s", exe_dir.c_str());
   log_line("setup", "game folder: %s (%s)", folder.path.c_str(), game_layout_name(folder.layout));
+  program_save_root_environment();
 
   runtime_init(ClockMode::Real);
   frames_set_stop(frame_limit, program_frame_stop);

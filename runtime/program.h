@@ -35,6 +35,11 @@ inline constexpr const char* kProgramVersion = DM_VERSION;
 // dunmarrow.old.log. Returns the path opened, or an empty string when the log stays on
 // standard error.
 std::string program_open_log(const std::string& exe_dir);
+// The save root's environment, which the save library reads at its first use: a relative
+// XDG_DATA_HOME is dropped (unset), as the base-directory convention asks, with a line that says
+// so; a relative DUNMARROW_NAND, or a relative HOME when the root comes from it, gets a line
+// that names the save root it makes, below the current folder.
+void program_save_root_environment();
 // The log's first line: version, local time and the game folder ("none" when there is none).
 std::string program_started_line(const std::string& game_folder);
 

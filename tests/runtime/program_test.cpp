@@ -40,15 +40,19 @@ struct RunResult {
 
 constexpr const char* kHangSecondsVar = "DUNMARROW_HANG_SECONDS";
 
-// The environment of a run: this process's without TMPDIR, TEMP and the watchdog's period, then
-// TMPDIR set to `temp` when given and the `extra` variables ("NAME=VALUE").
+// The environment of a run: this process's without TMPDIR, TEMP, the watchdog's period and what
+// `extra` sets, then TMPDIR set to `temp` when given and the `extra` variables ("NAME=VALUE").
 std::vector<std::string> run_env(std::optional<std::string> temp,
                                  const std::vector<std::string>& extra = {}) {
+  const auto named = [](const char* entry, const std::string& name) {
+    return std::strncmp(entry, name.c_str(), name.size()) == 0 && entry[name.size()] == '=';
+  };
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "TMPDIR=", 7) != 0 && std::strncmp(*e, "TEMP=", 5) != 0 &&
-        std::strncmp(*e, kHangSecondsVar, std::strlen(kHangSecondsVar)) != 0)
-      env.emplace_back(*e);
+  for (char** e = environ; *e; ++e) {
+    bool dropped = named(*e, "TMPDIR") || named(*e, "TEMP") || named(*e, kHangSecondsVar);
+    for (const std::string& x : extra) dropped = dropped || named(*e, x.substr(0, x.find('=')));
+    if (!dropped) env.emplace_back(*e);
+  }
   if (temp) env.push_back("TMPDIR=" + *temp);
   env.insert(env.end(), extra.begin(), extra.end());
   return env;
@@ -644,6 +648,18 @@ TEST_F(ProgramRunTest, LogFallsBackToTmpdirThenStandardError) {
     EXPECT_TRUE(has(r.err, kMainReturnedLine)) << c.what << "\n" << r.err;
   }
 }
+// The save root's variables are read at start-up: a relative XDG_DATA_HOME is said to be ignored.
+TEST_F(ProgramRunTest, ARelativeXdgDataHomeIsSaidToBeIgnored) {
+  make_game("game", GameLayout::Wad);
+  RunResult r = run_program({root / "game"}, std::nullopt,
+                            {"DUNMARROW_NAND=", "XDG_DATA_HOME=saves", "HOME=" + (root / "home")});
+  EXPECT_EQ(r.status, kMainReturned) << r.err;
+  EXPECT_TRUE(has(log(),
+                  "[setup] XDG_DATA_HOME \"saves\" is not an absolute path: ignored, as the "
+                  "base-directory convention asks\n"))
+      << log();
+}
+
 // A damaged image whose stage test hands the boot file a line that names no stage runs stage 0
 // again and again without a frame, logging the same lines each time: they are counted in one
 // line, and the log stays small however long it goes on.
