@@ -1,5 +1,6 @@
 #include "runtime/platform.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -60,6 +61,17 @@ void platform_sleep_until_ns(uint64_t deadline_ns) {
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
   }
 }
+
+void* platform_library_open(const std::string& name, std::string* why) {
+  void* lib = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!lib && why) {
+    const char* err = dlerror();
+    *why = err ? err : "the library cannot be loaded";
+  }
+  return lib;
+}
+
+void* platform_library_symbol(void* library, const char* symbol) { return dlsym(library, symbol); }
 
 FILE* platform_new_file_beside(const std::string& path, std::string* temp, std::string* why) {
   std::string name = path + ".XXXXXX";

@@ -28,6 +28,11 @@ constexpr std::chrono::nanoseconds platform_wait_span(uint64_t now_ns, uint64_t 
   const uint64_t left = deadline_ns - now_ns;
   return std::chrono::nanoseconds(int64_t(left < kPlatformMaxWaitNs ? left : kPlatformMaxWaitNs));
 }
+// Loads the shared library `name` (a file name the dynamic loader looks up, "libz.so.1"), its
+// symbols bound now and kept to itself; nullptr, with the loader's reason in `why`, when it cannot.
+void* platform_library_open(const std::string& name, std::string* why);
+// The address of `symbol` in a library platform_library_open gave; nullptr when it has none.
+void* platform_library_symbol(void* library, const char* symbol);
 // Creates a new file beside `path`, named after it with six random letters ("NAME.a1B2c3"),
 // readable and writable by the owner only, never over anything already there. It is written and
 // then renamed to `path` (std::rename), so that whatever is at `path` (a symlink, a hard link) is

@@ -2,9 +2,11 @@
 // temporary directory, with a copy of the executable inside it so the search starts there.
 #include "runtime/program.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sndfile.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +17,10 @@
 #include <filesystem>
 #include <optional>
 #include <thread>
+
+extern "C" {
+#include <libavutil/version.h>
+}
 
 #include "formats/runtime/image_files.h"
 #include "game/flow/main_module.h"
@@ -97,6 +103,12 @@ RunResult run(const std::string& exe, const std::vector<std::string>& args, cons
 
 bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
+  return n;
 }
 
 void write_text(const std::string& path, const std::string& text) {
@@ -688,6 +700,37 @@ TEST_F(ProgramRunTest, ALineThatComesAgainAndAgainIsCountedNotRepeated) {
       << text.substr(text.size() > 4096 ? text.size() - 4096 : 0);
 }
 
+// The movie libraries are no libraries of the program's start: the dynamic loader maps none of
+// them (they come with the first movie), so that little passes before the stop signals are
+// caught.
+TEST_F(ProgramRunTest, TheMovieLibrariesAreNotLoadedAtStart) {
+  RunResult r = run_program({}, std::nullopt, {"LD_TRACE_LOADED_OBJECTS=1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r.out, "libsndfile")) << r.out;
+  for (const char* lib : {"libavformat", "libavcodec", "libavutil", "libswscale"})
+    EXPECT_FALSE(has(r.out, lib)) << lib << "\n" << r.out;
+}
+
+// Movie libraries that cannot be loaded (here a library of another name in their place) are said
+// once, and the run goes on without movies: the loader's set-up, which opens the background
+// movie, gets done.
+TEST_F(ProgramRunTest, MovieLibrariesThatCannotBeLoadedAreSaidAndTheRunGoesOn) {
+  ASSERT_EQ(synthetic_game_write(root / "game", nullptr), std::nullopt);
+  Dl_info sndfile{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&sf_open), &sndfile), 0);
+  fs::create_directories(root / "libs");
+  fs::copy_file(sndfile.dli_fname,
+                root / ("libs/libavutil.so." + std::to_string(LIBAVUTIL_VERSION_MAJOR)));
+  RunResult r = run_program({"--frames", "330", root / "game"}, std::nullopt,
+                            {"LD_LIBRARY_PATH=" + (root / "libs")});
+  const std::string text = log();
+  EXPECT_EQ(r.status, 0) << text;
+  EXPECT_EQ(count_of(text, "[video_kit] the movie libraries cannot be loaded ("), 1u) << text;
+  EXPECT_TRUE(has(text, "): no movie plays\n")) << text;
+  EXPECT_TRUE(has(text, "[loader] one-time set-up done")) << text;
+  EXPECT_TRUE(has(text, "[setup] stopping after 330 frames: frame limit reached")) << text;
+}
+
 // Text from outside (here a folder argument, and the current folder's name in the help text)
 // reaches the terminal and the log with its control bytes escaped: a name holding a terminal's
 // clear-screen sequence does not clear it.
@@ -849,12 +892,6 @@ TEST_F(ProgramRunTest, SignalEndsAHungRunAtOnce) {
   EXPECT_TRUE(has(text, " frames: SIGTERM received, no frame for ")) << text;
   EXPECT_TRUE(fs::exists(bin() + "/dunmarrow_hang.txt"));
   EXPECT_FALSE(has(text, "[dispatch]")) << text;
-}
-
-size_t count_of(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
-  return n;
 }
 
 // The hung run of SignalEndsAHungRunAtOnce, with a watchdog period it does not reach: the first
