@@ -49,7 +49,9 @@ CommandLine command_line_parse(int argc, char** argv) {
       const char* n = a[8] == '=' ? a + 9 : (i + 1 < argc ? argv[++i] : nullptr);
       if (!n) return refused("--frames needs a frame count");
       std::optional<uint64_t> v = parse_count(n);
-      if (!v) return refused("bad frame count " + std::string(n) + ": a whole number from 1");
+      if (!v)
+        return refused("bad frame count " + std::string(n) + ": a whole number from 1 to " +
+                       std::to_string(UINT64_MAX));
       out.frame_limit = *v;
       continue;
     }

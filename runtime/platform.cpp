@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -12,12 +13,26 @@
 #include <cstdio>
 #include <cstring>
 
-bool platform_reserve_fixed(uintptr_t addr, uint64_t size) {
+bool platform_reserve_fixed(uintptr_t addr, uint64_t size, std::string* why) {
   void* p = mmap(reinterpret_cast<void*>(addr), size, PROT_NONE,
                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
-  if (p == MAP_FAILED) return false;
+  if (p == MAP_FAILED) {
+    const int err = errno;
+    if (!why) return false;
+    if (err == EEXIST) {
+      *why = "the address range is already in use";
+      return false;
+    }
+    *why = std::strerror(err);
+    rlimit as{};
+    if (err == ENOMEM && getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY)
+      *why +=
+          " (the address-space limit, ulimit -v, is " + std::to_string(as.rlim_cur >> 20) + " MiB)";
+    return false;
+  }
   if (reinterpret_cast<uintptr_t>(p) != addr) {  // an old kernel took it as a hint only
     munmap(p, size);
+    if (why) *why = "the kernel cannot reserve at a fixed address (MAP_FIXED_NOREPLACE)";
     return false;
   }
   return true;

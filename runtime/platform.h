@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <string>
 
-// Reserves `size` bytes of address space at exactly `addr` (no access); false if taken.
-bool platform_reserve_fixed(uintptr_t addr, uint64_t size);
+// Reserves `size` bytes of address space at exactly `addr` (no access); false, with the reason in
+// `why`, when it cannot (the range is taken, or the address-space limit of ulimit -v is lower).
+bool platform_reserve_fixed(uintptr_t addr, uint64_t size, std::string* why = nullptr);
 // Makes [addr, addr+size) of a reservation readable and writable; false on failure.
 bool platform_commit(uintptr_t addr, uint64_t size);
 // Returns committed pages to the system; they read as zero afterwards.

@@ -208,6 +208,7 @@ struct Child {
 struct Spawn {
   std::vector<int> blocked;  // signals blocked in the program's mask
   rlim_t file_size_limit = RLIM_INFINITY;
+  rlim_t address_space_limit = RLIM_INFINITY;  // ulimit -v, in bytes
   int err_fd = -1;  // standard error (else scratch/out.txt with standard output)
 };
 Spawn blocking(std::vector<int> signals) {
@@ -251,6 +252,7 @@ class ProgramRunTest : public ::testing::Test {
     sigemptyset(&blocked);
     for (int sig : how.blocked) sigaddset(&blocked, sig);
     const rlimit fsize{how.file_size_limit, how.file_size_limit};
+    const rlimit as{how.address_space_limit, how.address_space_limit};
     std::vector<std::string> env_store = run_env(std::nullopt, extra_env);
     std::vector<std::string> arg_store = {exe()};
     arg_store.insert(arg_store.end(), args.begin(), args.end());
@@ -272,6 +274,7 @@ class ProgramRunTest : public ::testing::Test {
       for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) signal(sig, SIG_DFL);
       if (sigprocmask(SIG_SETMASK, &blocked, nullptr) != 0) _exit(122);
       if (how.file_size_limit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &fsize) != 0) _exit(123);
+      if (how.address_space_limit != RLIM_INFINITY && setrlimit(RLIMIT_AS, &as) != 0) _exit(124);
       execve(argv[0], argv.data(), envp.data());
       _exit(121);
     }
@@ -353,6 +356,7 @@ TEST_F(ProgramRunTest, HelpPrintsUsageOptionsSearchOrderAndExitStatuses) {
 }
 
 TEST_F(ProgramRunTest, BadArgumentsAreRefused) {
+  const std::string kCountRange = "a whole number from 1 to 18446744073709551615\n";
   RunResult r;
   struct Case {
     std::vector<std::string> args;
@@ -360,9 +364,10 @@ TEST_F(ProgramRunTest, BadArgumentsAreRefused) {
   } cases[] = {{{"--bogus"}, "unknown option --bogus"},
                {{"a", "b"}, "too many arguments"},
                {{"--frames"}, "--frames needs a frame count"},
-               {{"--frames", "0"}, "bad frame count 0"},
-               {{"--frames=12x"}, "bad frame count 12x"},
-               {{"--frames", "99999999999999999999"}, "bad frame count 99999999999999999999"},
+               {{"--frames", "0"}, "bad frame count 0: " + kCountRange},
+               {{"--frames=12x"}, "bad frame count 12x: " + kCountRange},
+               {{"--frames", "99999999999999999999"},
+                "bad frame count 99999999999999999999: " + kCountRange},
                {{"a", "--frames", "3", "b"}, "too many arguments"}};
   for (const Case& c : cases) {
     r = run_program(c.args);
@@ -670,6 +675,28 @@ TEST_F(ProgramRunTest, ARelativeXdgDataHomeIsSaidToBeIgnored) {
                   "[setup] XDG_DATA_HOME \"saves\" is not an absolute path: ignored, as the "
                   "base-directory convention asks\n"))
       << log();
+}
+
+// An address-space limit (ulimit -v) below the guest memory's reservation: the set-up failure
+// says why the reservation failed, on standard error and in the log.
+TEST_F(ProgramRunTest, AGuestMemoryReservationThatFailsSaysWhy) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own reservations need more than the limit";
+#endif
+  make_game("game", GameLayout::Wad);
+  Spawn how;
+  how.address_space_limit = rlim_t(3) << 30;
+  Child child = start_program({root / "game"}, {}, how);
+  ASSERT_GT(child.pid, 0);
+  ASSERT_TRUE(child.wait_end(10.0));
+  ASSERT_TRUE(WIFEXITED(child.ws)) << WTERMSIG(child.ws);
+  EXPECT_EQ(WEXITSTATUS(child.ws), 1);
+  const std::string why =
+      "could not reserve 4 GiB of address space for guest memory: Cannot allocate memory (the "
+      "address-space limit, ulimit -v, is 3072 MiB)\n";
+  const std::string err = read_text(scratch() + "/out.txt");
+  EXPECT_TRUE(has(err, "dunmarrow: " + why)) << err;
+  EXPECT_TRUE(has(log(), "[setup] " + why)) << log();
 }
 
 // A damaged image whose stage test hands the boot file a line that names no stage runs stage 0
