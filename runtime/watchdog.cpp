@@ -72,8 +72,9 @@ void arm_locked(uint64_t generation, uint64_t at);
 
 // How much of the stall since `last` the process was stopped. A check runs on time (its timer
 // ends some microseconds late) unless the whole process did not run: stopped (Ctrl-Z, SIGSTOP)
-// until a SIGCONT. Whatever a check is later than kLateCheck was no time the game could have
-// made a frame in, so it does not count; a due check not yet run counts its lateness so far.
+// until a SIGCONT. A check later than kLateCheck finds the process was not running from its time
+// on, when the game could make no frame, so that time does not count; a due check not yet run
+// counts its lateness so far.
 uint64_t stopped_locked(uint64_t now, uint64_t last) {
   uint64_t stopped = g_stopped_since == last ? g_stopped : 0;
   if (now > g_check_at && now - g_check_at > kLateCheck)

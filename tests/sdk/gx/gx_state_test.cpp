@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/memory.h"
 #include "sdk/mtx/mtx.h"
 #include "tests/sdk/gx/gx_fixture.h"
 
@@ -284,12 +285,12 @@ TEST_F(GxTest, FrameSetupViewportScissorAndCopy) {
 // long run's recorder does not grow by a copy each frame.
 TEST_F(GxTest, TheDisplayCopiesKeptAreTheNewest) {
   const uint32_t extra = 3;
-  for (uint32_t i = 0; i < kGxMaxCopies + extra; ++i) hle_GXCopyDisp(0x90000000 + 0x100 * i, i & 1);
+  for (uint32_t i = 0; i < kGxMaxCopies + extra; ++i) hle_GXCopyDisp(kMem2Base + 0x100 * i, i & 1);
   const GxState& s = gx_state();
   ASSERT_EQ(s.copies.size(), kGxMaxCopies);
-  EXPECT_EQ(s.copies.front().dest, 0x90000000u + 0x100 * extra);
+  EXPECT_EQ(s.copies.front().dest, kMem2Base + 0x100 * extra);
   EXPECT_EQ(s.copies.front().clear, extra & 1);
-  EXPECT_EQ(s.copies.back().dest, 0x90000000u + 0x100 * (kGxMaxCopies + extra - 1));
+  EXPECT_EQ(s.copies.back().dest, kMem2Base + 0x100 * uint32_t(kGxMaxCopies + extra - 1));
   EXPECT_EQ(s.copies.back().clear, (kGxMaxCopies + extra - 1) & 1);
 }
 
