@@ -4,6 +4,7 @@
 #include "game/flow/main_module.h"
 #include "program/boot_script.h"
 #include "runtime/program.h"
+#include "runtime/stop_signals.h"
 
 namespace {
 // Stop signals are caught from before the libraries' and the static objects' set-up, which

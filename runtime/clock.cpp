@@ -169,6 +169,15 @@ void clock_advance_to(uint64_t tick) {
 
 void clock_advance(uint64_t ticks) { clock_advance_to(clock_now() + ticks); }
 
+void clock_advance_stopped_to(uint64_t tick) {
+  {
+    std::lock_guard lk(g_clk_mtx);
+    if (g_mode != ClockMode::Virtual) return;
+    if (tick > g_virtual_now) g_virtual_now = tick;
+  }
+  clock_advance_to(tick);
+}
+
 void clock_sleep_until(uint64_t tick) {
   if (clock_mode() == ClockMode::Virtual) return clock_advance_to(tick);
   uint64_t start_ns;

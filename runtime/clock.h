@@ -52,6 +52,10 @@ std::optional<uint64_t> clock_next_event();
 // Virtual clock: moves time forward to `tick`, firing due events in order. Real clock: no-op.
 void clock_advance_to(uint64_t tick);
 void clock_advance(uint64_t ticks);
+// Virtual clock: time passes to `tick` with nothing running, as for a process that is stopped
+// (SIGSTOP) and then goes on: the events that came due meanwhile fire afterwards, late, with the
+// clock reading `tick`. Real clock: no-op.
+void clock_advance_stopped_to(uint64_t tick);
 // Waits until the clock reads `tick`: the virtual clock advances, the real one sleeps.
 void clock_sleep_until(uint64_t tick);
 

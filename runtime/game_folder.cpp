@@ -1,8 +1,8 @@
 #include "runtime/game_folder.h"
 
-#include <sys/stat.h>
-
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
 #include "runtime/runtime.h"
 
@@ -13,8 +13,8 @@ const ResetHook g_root_reset{[] { game_files_root_publish(""); }};
 
 // Present in any form: whether it can be read is for the loader to say.
 bool exists(const std::string& p) {
-  struct stat st;
-  return lstat(p.c_str(), &st) == 0;
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
 }
 }  // namespace
 

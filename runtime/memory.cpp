@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "runtime/log.h"
 #include "runtime/platform.h"
@@ -16,6 +17,13 @@ struct Window {
 constexpr Window kWindows[] = {
     {kMem1Base, kMem1Size}, {kMem2Base, kMem2Size}, {kLockedCacheBase, kLockedCacheSize}};
 
+// A set-up failure: to the log when it is a file, and to the user on standard error.
+[[noreturn]] void fail(const std::string& msg) {
+  if (log_stream() != stderr) log_line("setup", "%s", msg.c_str());
+  log_terminal(msg);
+  log_flush();
+  std::exit(1);
+}
 }  // namespace
 
 uint32_t plain_span(uint32_t a) {
@@ -28,19 +36,16 @@ uint32_t plain_span(uint32_t a) {
 
 void mem_init() {
   if (g_mem_ready) return;
-  if (!platform_reserve_fixed(kGuestBase, 1ull << 32)) {
-    platform_fatal_message("could not reserve 4 GiB of address space for guest memory");
-    log_flush();
-    std::exit(1);
+  std::string why;
+  if (!platform_reserve_fixed(kGuestBase, 1ull << 32, &why)) {
+    fail("could not reserve 4 GiB of address space for guest memory: " + why);
   }
   for (const Window& w : kWindows) {
     if (!platform_commit(kGuestBase + w.base, w.size)) {
       char msg[96];
       std::snprintf(msg, sizeof msg, "could not commit guest memory at %08X (%u bytes)", w.base,
                     w.size);
-      platform_fatal_message(msg);
-      log_flush();
-      std::exit(1);
+      fail(msg);
     }
   }
   g_mem_ready = true;

@@ -1,21 +1,38 @@
 #include "runtime/platform.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
-bool platform_reserve_fixed(uintptr_t addr, uint64_t size) {
+bool platform_reserve_fixed(uintptr_t addr, uint64_t size, std::string* why) {
   void* p = mmap(reinterpret_cast<void*>(addr), size, PROT_NONE,
                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
-  if (p == MAP_FAILED) return false;
+  if (p == MAP_FAILED) {
+    const int err = errno;
+    if (!why) return false;
+    if (err == EEXIST) {
+      *why = "the address range is already in use";
+      return false;
+    }
+    *why = std::strerror(err);
+    rlimit as{};
+    if (err == ENOMEM && getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY)
+      *why +=
+          " (the address-space limit, ulimit -v, is " + std::to_string(as.rlim_cur >> 20) + " MiB)";
+    return false;
+  }
   if (reinterpret_cast<uintptr_t>(p) != addr) {  // an old kernel took it as a hint only
     munmap(p, size);
+    if (why) *why = "the kernel cannot reserve at a fixed address (MAP_FIXED_NOREPLACE)";
     return false;
   }
   return true;
@@ -71,7 +88,31 @@ PlatformLock platform_try_lock(int fd, bool exclusive) {
   return errno == EAGAIN || errno == EACCES ? PlatformLock::kHeld : PlatformLock::kFailed;
 }
 
-void platform_fatal_message(const std::string& text) {
-  std::fprintf(stderr, "Dunmarrow: %s\n", text.c_str());
-  std::fflush(stderr);
+void* platform_library_open(const std::string& name, std::string* why) {
+  void* lib = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!lib && why) {
+    const char* err = dlerror();
+    *why = err ? err : "the library cannot be loaded";
+  }
+  return lib;
+}
+
+void* platform_library_symbol(void* library, const char* symbol) { return dlsym(library, symbol); }
+
+FILE* platform_new_file_beside(const std::string& path, std::string* temp, std::string* why) {
+  std::string name = path + ".XXXXXX";
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    if (why) *why = std::strerror(errno);
+    return nullptr;
+  }
+  FILE* f = fdopen(fd, "w");
+  if (!f) {
+    if (why) *why = std::strerror(errno);
+    close(fd);
+    unlink(name.c_str());
+    return nullptr;
+  }
+  *temp = name;
+  return f;
 }

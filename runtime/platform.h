@@ -2,10 +2,12 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
-// Reserves `size` bytes of address space at exactly `addr` (no access); false if taken.
-bool platform_reserve_fixed(uintptr_t addr, uint64_t size);
+// Reserves `size` bytes of address space at exactly `addr` (no access); false, with the reason in
+// `why`, when it cannot (the range is taken, or the address-space limit of ulimit -v is lower).
+bool platform_reserve_fixed(uintptr_t addr, uint64_t size, std::string* why = nullptr);
 // Makes [addr, addr+size) of a reservation readable and writable; false on failure.
 bool platform_commit(uintptr_t addr, uint64_t size);
 // Returns committed pages to the system; they read as zero afterwards.
@@ -37,5 +39,13 @@ enum class PlatformLock {
   kFailed,  // the file system takes no such lock (errno says why)
 };
 PlatformLock platform_try_lock(int fd, bool exclusive);
-// A fatal set-up error the user can act on: one clear message on standard error.
-void platform_fatal_message(const std::string& text);
+// Loads the shared library `name` (a file name the dynamic loader looks up, "libz.so.1"), its
+// symbols bound now and kept to itself; nullptr, with the loader's reason in `why`, when it cannot.
+void* platform_library_open(const std::string& name, std::string* why);
+// The address of `symbol` in a library platform_library_open gave; nullptr when it has none.
+void* platform_library_symbol(void* library, const char* symbol);
+// Creates a new file beside `path`, named after it with six random letters ("NAME.a1B2c3"),
+// readable and writable by the owner only, never over anything already there. It is written and
+// then renamed to `path` (std::rename), so that whatever is at `path` (a symlink, a hard link) is
+// replaced and never written through. nullptr, with the reason in `why`, when it cannot be made.
+FILE* platform_new_file_beside(const std::string& path, std::string* temp, std::string* why);

@@ -1,4 +1,5 @@
-// The program: command line, game folder, log, main.dol, boot globals and entry.
+// The program: game folder, log, main.dol, boot globals and entry (the command line, the help
+// text and the stop signals have files of their own).
 //
 // Exit statuses: 0 when the guest entry point returns or the run is stopped; 1 for set-up
 // failures (no game folder, missing or bad TMD / main.dol, no guest memory, and what the game's
@@ -20,17 +21,6 @@
 // second one comes. DUNMARROW_HANG_SECONDS sets the watchdog's period.
 int program_main(int argc, char** argv, const GameEntry& game);
 
-// Takes SIGINT, SIGTERM and SIGHUP (unless SIGHUP is ignored, as under nohup) as stop requests
-// from now on, unblocks them, and ignores SIGPIPE and SIGXFSZ so that such a failed write is
-// seen by its caller. Touches only what a signal handler may: the program's executable calls it
-// before any library's or static object's set-up, so that no early request ends the process.
-void program_catch_stop_signals();
-// As program_catch_stop_signals, and starts serving the requests, those that came before as
-// well: the first asks for a stop at the next frame (frames_request_stop); while no frame has
-// come for the watchdog's period the stop is made at once, and a second request makes it at
-// once. Every stop logs one "stopping after N frames" line and ends with status 0.
-void program_install_stop_signals();
-
 // A message for the user while the run goes on: to the log under `tag` and, when the log is a
 // file, to standard error as well.
 void program_tell_user(const char* tag, const std::string& message);
@@ -45,6 +35,11 @@ inline constexpr const char* kProgramVersion = DM_VERSION;
 // dunmarrow.old.log. Returns the path opened, or an empty string when the log stays on
 // standard error.
 std::string program_open_log(const std::string& exe_dir);
+// The save root's environment, which the save library reads at its first use: a relative
+// XDG_DATA_HOME is dropped (unset), as the base-directory convention asks, with a line that says
+// so; a relative DUNMARROW_NAND, or a relative HOME when the root comes from it, gets a line
+// that names the save root it makes, below the current folder.
+void program_save_root_environment();
 // The log's first line: version, local time and the game folder ("none" when there is none).
 std::string program_started_line(const std::string& game_folder);
 

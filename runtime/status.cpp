@@ -1,3 +1,6 @@
+// The fatal signals' handler and its alternate stack are POSIX by nature (sigaction with siginfo,
+// sigaltstack, the thread's stack bounds, _exit from a handler): they stay here rather than
+// behind the platform layer, which would only pass them through.
 #include "runtime/status.h"
 
 #include <pthread.h>
@@ -5,6 +8,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "runtime/log.h"
@@ -36,6 +41,18 @@ void status_dump_all(FILE* f, const std::string& reason) {
     status_dump_ctx(f, &t->ctx, label.c_str());
   }
   std::fflush(f);
+}
+
+std::string status_dump_text(const std::string& reason) {
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* f = open_memstream(&buf, &len);
+  if (!f) return "[status] " + reason + "\n";
+  status_dump_all(f, reason);
+  std::fclose(f);
+  std::string text(buf, len);
+  std::free(buf);
+  return text;
 }
 
 bool status_guest_address(uintptr_t host, uint32_t* guest) {
@@ -80,7 +97,7 @@ void on_fatal_signal(int sig, siginfo_t* info, void*) {
   for (HThread* t : hthread_all_unlocked())
     if (&t->ctx != t_cur_ctx) status_dump_ctx(f, &t->ctx, t->name.empty() ? "?" : t->name.c_str());
   std::fflush(f);
-  if (f != stderr) std::fprintf(stderr, "[status] fatal: %s\n", reason);
+  if (f != stderr) std::fprintf(stderr, "dunmarrow: fatal: %s\n", reason);
   _exit(3);
 }
 }  // namespace

@@ -10,6 +10,8 @@
 void status_dump_ctx(FILE* f, const Ctx* c, const char* label);
 // Writes `reason` and the dump of every guest thread.
 void status_dump_all(FILE* f, const std::string& reason);
+// The same dump as text (for the log: log_tagged_lines).
+std::string status_dump_text(const std::string& reason);
 // SIGABRT, and guest accesses outside the committed windows (SIGSEGV/SIGBUS), write the dump
 // to the log naming the cause (and the guest address) and end the process with status 3.
 void status_install_handlers();

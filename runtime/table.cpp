@@ -1,7 +1,5 @@
 #include "runtime/table.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -91,8 +89,8 @@ void fn_table_init() {
                    [](const FnEntry& a, const FnEntry& b) { return a.addr < b.addr; });
   if (auto err = fn_table_check(t)) {
     log_line("fn", "%s", err->c_str());
+    if (log_stream() != stderr) log_terminal(*err);
     log_flush();
-    std::fprintf(stderr, "[fn] %s\n", err->c_str());
     std::exit(1);
   }
   for (const FnEntry& e : t) {
@@ -178,8 +176,8 @@ void dispatch_miss(Ctx* c, uint32_t addr) {
   if (g_miss_hook) g_miss_hook(std::string("[dispatch] ") + msg);
   // The user sees why the run ended where a log file holds the line.
   if (log_stream() != stderr)
-    platform_fatal_message(std::string(msg) +
-                           ": the game called a guest function that has no translation yet");
+    log_terminal(std::string(msg) +
+                 ": the game called a guest function that has no translation yet");
   std::fflush(stderr);
-  _exit(2);
+  std::_Exit(2);
 }

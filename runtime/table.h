@@ -69,7 +69,7 @@ inline HostFn fn_resolve(uint32_t addr) {
 // The failure path of dispatch: logs "[dispatch] no function at ADDR (WHERE) lr=LR", WHERE
 // being "inside NAME" when the address falls within a registered function, "after NAME, which
 // ends at END" past its last byte, or "below every function"; flushes the log, says it on
-// standard error too when the log is a file (platform_fatal_message) and ends the process with
+// standard error too when the log is a file (log_terminal) and ends the process with
 // status 2 (or calls the installed hook instead).
 [[noreturn]] void dispatch_miss(Ctx* c, uint32_t addr);
 // Tests replace the exit with a hook that fails the test (the hook must not return).

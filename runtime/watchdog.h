@@ -6,7 +6,8 @@
 //
 // It runs on clock events (a check every second), so it follows the real clock in the program
 // and the virtual clock in tests. One report per stall: after a report it waits for a new
-// frame before it can report again.
+// frame before it can report again. Time the whole process was stopped (Ctrl-Z, then fg: the
+// check came late by more than kLateCheck) is not counted in a stall.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -16,6 +17,11 @@
 
 inline constexpr uint64_t kHangTicks = 8 * kTimeBaseHz;
 inline constexpr uint64_t kHangCheckTicks = kTimeBaseHz;
+// A check that runs later than this after its time finds the process was stopped meanwhile.
+inline constexpr uint64_t kLateCheck = kTimeBaseHz / 4;
+// The program's environment variable for the period, in whole seconds up to kMaxHangSeconds.
+inline constexpr const char* kHangSecondsVar = "DUNMARROW_HANG_SECONDS";
+inline constexpr uint64_t kMaxHangSeconds = 86400;
 
 // Starts (or restarts) watching with a period of `hang_ticks` (more than 0); the stall is
 // measured from now until the first frame.

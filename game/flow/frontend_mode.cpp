@@ -128,7 +128,7 @@ void initialise(Ctx* c) {
   W32(kTextureRequestsDeferred, 1);
   W32(kLoaderFinished, 0);
   W32(kFrontendInitWord, 1);
-  int32_t priority = hle_os_thread_get_word_724(hle_OSGetCurrentThread());
+  int32_t priority = hle_os_thread_get_base_priority(hle_OSGetCurrentThread());
   hle_OSCreateThread(c, kLoaderThreadRecord, loader_thread, 0, frontend::kMenuScreenTable,
                      kLoaderStackSize, priority, 0);
   hle_OSResumeThread(c, kLoaderThreadRecord);

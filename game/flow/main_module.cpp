@@ -359,7 +359,7 @@ GUEST_FN(8005D3B4, 696, flow::game_startup) {
 
   const uint32_t self = hle_OSGetCurrentThread();
   hle_OSCreateThread(c, kBackgroundThreadRecord, background_thread, 0, kBackgroundStackTop,
-                     kBackgroundStackSize, hle_os_thread_get_word_724(self), 0);
+                     kBackgroundStackSize, hle_os_thread_get_base_priority(self), 0);
   hle_OSResumeThread(c, kBackgroundThreadRecord);
   W8(sys::kMemFlagByte, 0);
 

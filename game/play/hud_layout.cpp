@@ -63,6 +63,15 @@ bool read_word(Ctx* c, const std::string& name, uint32_t file, uint32_t buf) {
   return true;
 }
 
+// Whether the loaded file holds no word at all (nothing, blanks, or a NUL first): the layout it
+// gives has no element, and the log says the file is empty rather than what fails for that.
+bool holds_no_word(uint32_t file) {
+  const uint32_t start = R32(file + fh::kData), end = start + R32(file + fh::kLoadedSize);
+  uint32_t p = start;
+  while (p < end && crt_is_space(R8(p))) ++p;
+  return p >= end || R8(p) == 0;
+}
+
 bool equal(Ctx* c, uint32_t token, uint32_t keyword) {
   return crt::string_compare_nocase(c, token, keyword) == 0;
 }
@@ -241,8 +250,12 @@ GUEST_FN(800B1C5C, 3052, play::hud_layout_load) {
       W32(movie_texture(i), uint32_t(draw2d::texture_load_alt(c, fr.at(), source)));
       if (R32(movie_texture(i)) == 0) {
         sys::debug_print(c, kHudMsgNoMemory);
-        log_line("hud", "layout file %s: HUD movie texture %u not created%s: layout not loaded",
-                 shown.c_str(), i, source == 0 ? " (element 4 names no movie)" : "");
+        if (holds_no_word(file))
+          log_line("hud", "layout file %s is empty: no HUD element, layout not loaded",
+                   shown.c_str());
+        else
+          log_line("hud", "layout file %s: HUD movie texture %u not created%s: layout not loaded",
+                   shown.c_str(), i, source == 0 ? " (element 4 names no movie)" : "");
         ok = 0;
         break;
       }

@@ -97,7 +97,7 @@ GUEST_FN(800A53F0, 716, sys::job_start_ex) {
   W32(slot + sys::job_slot::kFlags, R32(desc + sys::job_descriptor::kFlags));
   for (uint32_t i = 0; i < sys::job_slot::kMaxParams; ++i)
     W32(slot + sys::job_slot::kParams + 4 * i, i < n ? R32(list + 4 * i) : 0);
-  int32_t prio = hle_os_thread_get_word_724(hle_OSGetCurrentThread());
+  int32_t prio = hle_os_thread_get_base_priority(hle_OSGetCurrentThread());
   uint32_t thread = slot + sys::job_slot::kThread;
   hle_OSCreateThread(c, thread, sys::job_thread_main, slot, stack + sys::kJobStackSize,
                      sys::kJobStackSize, prio, 0);

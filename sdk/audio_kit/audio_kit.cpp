@@ -110,12 +110,25 @@ void fold(AudioKitSample& s) {
   s.since = now;
 }
 
-AudioKitSample* find(uint32_t handle) {
+// The sample `handle` names for the call `what`; nullptr, said once per handle, for one the kit
+// did not hand out. Handle 0 is what the game holds for a voice it gave no sample: a stop there
+// changes nothing, a start plays nothing.
+AudioKitSample* find(uint32_t handle, const char* what) {
   settle();
   for (AudioKitSample& s : g_samples)
     if (s.handle == handle && handle != 0) return &s;
-  if (g_unknown_logged.insert(handle).second)
-    log_line("audio_kit", "handle %08X was not handed out by the kit: ignored", handle);
+  if (g_unknown_logged.insert(handle).second) {
+    if (handle == 0)
+      log_line("audio_kit",
+               "%s for handle 00000000, which holds no sound: ignored, so nothing the player hears "
+               "changes",
+               what);
+    else
+      log_line("audio_kit",
+               "%s for handle %08X, which the kit did not hand out: ignored, so that sound neither "
+               "plays nor changes",
+               what, handle);
+  }
   return nullptr;
 }
 
@@ -304,14 +317,14 @@ uint32_t hle_audio_kit_alloc_sample(Ctx* c, uint32_t driver) {
 }
 
 void hle_audio_kit_init_sample(uint32_t handle, uint32_t code) {
-  AudioKitSample* s = find(handle);
+  AudioKitSample* s = find(handle, "init sample");
   if (!s) return;
   reset_sample(*s, code);
   record(AudioKitOp::InitSample, handle, int32_t(code));
 }
 
 int32_t hle_audio_kit_sample_set_file(uint32_t handle, uint32_t image, uint32_t block) {
-  AudioKitSample* s = find(handle);
+  AudioKitSample* s = find(handle, "sample set file");
   if (!s) return 0;
   std::optional<audio_kit::ImageInfo> info = audio_kit::read_image(image);
   s->status = audio_kit::kDone;
@@ -328,7 +341,7 @@ int32_t hle_audio_kit_sample_set_file(uint32_t handle, uint32_t image, uint32_t 
 }
 
 void hle_audio_kit_sample_set_loop_count(uint32_t handle, int32_t count) {
-  AudioKitSample* s = find(handle);
+  AudioKitSample* s = find(handle, "sample set loop count");
   if (!s) return;
   fold(*s);
   s->loop_count = count;
@@ -336,12 +349,12 @@ void hle_audio_kit_sample_set_loop_count(uint32_t handle, int32_t count) {
 }
 
 int32_t hle_audio_kit_sample_get_rate(uint32_t handle) {
-  AudioKitSample* s = find(handle);
+  AudioKitSample* s = find(handle, "sample get rate");
   return s ? s->rate : 0;
 }
 
 void hle_audio_kit_sample_set_user_data(uint32_t handle, uint32_t slot, uint32_t value) {
-  AudioKitSample* s = find(handle);
+  AudioKitSample* s = find(handle, "sample set user data");
   if (!s) return;
   if (slot >= audio_kit::kUserDataSlots) {
     log_line("audio_kit", "set_user_data: slot %u of %08X does not exist", slot, handle);
@@ -352,7 +365,7 @@ void hle_audio_kit_sample_set_user_data(uint32_t handle, uint32_t slot, uint32_t
 }
 
 void hle_audio_kit_sample_set_volume_pan(uint32_t handle, float volume, float pan) {
-  AudioKitSample* s = find(handle);
+  AudioKitSample* s = find(handle, "sample set volume pan");
   if (!s) return;
   s->volume = volume;
   s->pan = pan;
@@ -360,7 +373,7 @@ void hle_audio_kit_sample_set_volume_pan(uint32_t handle, float volume, float pa
 }
 
 int32_t hle_audio_kit_sample_set_rate(uint32_t handle, int32_t rate) {
-  AudioKitSample* s = find(handle);
+  AudioKitSample* s = find(handle, "sample set rate");
   if (!s) return 0;
   fold(*s);
   s->rate = rate;
@@ -370,12 +383,12 @@ int32_t hle_audio_kit_sample_set_rate(uint32_t handle, int32_t rate) {
 }
 
 uint32_t hle_audio_kit_sample_status(uint32_t handle) {
-  AudioKitSample* s = find(handle);
+  AudioKitSample* s = find(handle, "sample status");
   return s ? s->status : audio_kit::kFree;
 }
 
 void hle_audio_kit_sample_start(uint32_t handle) {
-  AudioKitSample* s = find(handle);
+  AudioKitSample* s = find(handle, "sample start");
   if (!s) return;
   s->status = audio_kit::kPlaying;
   s->played = 0;
@@ -385,7 +398,7 @@ void hle_audio_kit_sample_start(uint32_t handle) {
 }
 
 int32_t hle_audio_kit_sample_stop(uint32_t handle) {
-  AudioKitSample* s = find(handle);
+  AudioKitSample* s = find(handle, "sample stop");
   if (!s) return 0;
   const bool halted = s->status == audio_kit::kPlaying;
   if (halted) {
@@ -397,7 +410,7 @@ int32_t hle_audio_kit_sample_stop(uint32_t handle) {
 }
 
 void hle_audio_kit_sample_resume(uint32_t handle) {
-  AudioKitSample* s = find(handle);
+  AudioKitSample* s = find(handle, "sample resume");
   if (!s) return;
   if (s->status == audio_kit::kStopped) {
     s->status = audio_kit::kPlaying;
@@ -408,7 +421,7 @@ void hle_audio_kit_sample_resume(uint32_t handle) {
 }
 
 void hle_audio_kit_set_vector3(uint32_t handle, float x, float y, float z) {
-  AudioKitSample* s = find(handle);
+  AudioKitSample* s = find(handle, "set vector3");
   if (!s) return;
   s->vector[0] = x;
   s->vector[1] = y;
@@ -417,7 +430,7 @@ void hle_audio_kit_set_vector3(uint32_t handle, float x, float y, float z) {
 }
 
 void hle_audio_kit_set_timed_param(uint32_t handle, uint32_t param, float a, float b) {
-  AudioKitSample* s = find(handle);
+  AudioKitSample* s = find(handle, "set timed param");
   if (!s) return;
   s->timed_param = param;
   s->timed_a = a;

@@ -10,7 +10,7 @@
 uint32_t hle_GXInit(uint32_t base, uint32_t size) {
   gx_log("GXInit", base, size);
   GxState& s = gx_mut();
-  std::vector<GxCopy> copies = std::move(s.copies);
+  auto copies = std::move(s.copies);
   gx_state_defaults(s);
   s.copies = std::move(copies);
   s.fifo_base = base;
@@ -124,7 +124,7 @@ void hle_GXClearBoundingBox() {
 
 void hle_GXCopyDisp(uint32_t dest, uint32_t clear) {
   gx_log("GXCopyDisp", dest, clear & 0xFF);
-  gx_mut().copies.push_back({dest, clear & 0xFF});
+  gx_mut().copies.push() = {dest, clear & 0xFF};
 }
 
 // Nothing is queued, so drawing is always finished.

@@ -149,81 +149,6 @@ struct GxZMode {
   bool operator==(const GxZMode&) const = default;
 };
 
-struct GxCopy {
-  uint32_t dest, clear;
-};
-
-struct GxState {
-  // Projection in the SDK's 7-float form: type (0 perspective, 1 orthographic) and
-  // p[0..5] = m00, m02 | m03, m11, m12 | m13, m22, m23 (perspective | orthographic).
-  uint32_t proj_type = 0;
-  float proj[6]{};
-  std::array<GxMtxSlot, kGxMtxSlots> pos_mtx{}, nrm_mtx{};  // index = slot id / 3
-  std::map<uint32_t, GxTexMtx> tex_mtx;                     // by slot id
-  uint32_t current_mtx = 0;
-
-  float viewport[6]{};                   // x, y, width, height, near, far
-  uint32_t viewport_field = 0xFFFFFFFF;  // field of the last GXSetViewportJitter, or none
-  uint32_t scissor[4]{};                 // left, top, width, height
-  uint32_t cull = 2;
-  GxZMode z;
-  GxBlend blend;
-  uint32_t color_update = 1;
-  uint32_t pixel_fmt = 0, z_fmt = 0;
-
-  uint32_t num_tev_stages = 1;
-  std::array<GxTevStage, kGxTevStages> tev{};
-  std::array<uint32_t, 4> kcolor{};                     // konstant colours 0xRRGGBBAA
-  std::array<std::array<int16_t, 4>, 4> tev_reg_s10{};  // colour registers (signed 10-bit)
-  std::array<std::array<uint32_t, 4>, 4> swap_table{};  // per table: r, g, b, a source
-  uint32_t num_ind_stages = 0;
-  std::array<GxIndStage, kGxIndStages> ind{};
-  std::map<uint32_t, GxIndMtx> ind_mtx;  // by matrix id (1..3)
-
-  uint32_t num_tex_gens = 1;
-  std::array<GxTexGen, kGxTexGens> tex_gen{};
-
-  uint32_t num_chans = 0;
-  std::array<GxChanCtrl, 4> chan{};  // colour 0, colour 1, alpha 0, alpha 1
-  std::array<uint32_t, 2> mat_color{}, amb_color{};
-  std::array<GxLight, kGxLights> light{};  // by hardware light 0..7 (mask bit)
-
-  std::array<uint32_t, kGxMaxAttr> vtx_desc{};  // 0 none, 1 direct, 2 8-bit index, 3 16-bit
-  std::array<std::array<GxVtxAttrFmt, kGxMaxAttr>, kGxVtxFormats> vtx_fmt{};
-  std::array<GxVtxArray, kGxMaxAttr> vtx_array{};
-
-  std::array<GxTexObj, kGxTexMaps> tex{};  // texture loaded per map
-
-  // Display copy and frame set-up.
-  uint32_t fifo_base = 0, fifo_size = 0;
-  uint32_t copy_clear_color = 0, copy_clear_z = 0;
-  uint32_t copy_src[4]{};  // left, top, width, height
-  uint32_t copy_dst[2]{};  // width, lines
-  float copy_yscale = 1.0f;
-  uint32_t copy_aa = 0, copy_vfilter_on = 0, copy_gamma = 0;
-  std::array<uint8_t, 24> sample_pattern{};
-  std::array<uint8_t, 7> vfilter{};
-  uint32_t yscale_efb_height = 0;  // EFB height of the last GXGetYScaleFactor
-  std::vector<GxCopy> copies;      // GXCopyDisp, in order
-  uint32_t draw_done = 0, bbox_clears = 0, tex_invalidations = 0, vtx_invalidations = 0;
-};
-
-// What a draw saw of the state when it began.
-struct GxDrawState {
-  uint32_t proj_type = 0;
-  float proj[6]{};
-  uint32_t current_mtx = 0;
-  GxMtxSlot pos_mtx;  // the slot named by current_mtx
-  std::array<GxTexObj, kGxTexMaps> tex{};
-  GxBlend blend;
-  GxZMode z;
-  uint32_t cull = 0, num_tev_stages = 0, num_chans = 0, num_tex_gens = 0;
-  std::array<uint32_t, kGxMaxAttr> vtx_desc{};
-  std::array<GxVtxAttrFmt, kGxMaxAttr> vtx_fmt{};  // of the draw's vertex format
-};
-
-enum class GxShape { Primitive, Cube };
-
 // The newest N records of a history, oldest first (index 0). The slots are made on the first
 // push and kept, clear() included, so pushing allocates nothing after that. A record of an even
 // number of cache lines is padded by one: slots a power of two apart would all fall in a few
@@ -276,6 +201,21 @@ class GxRing {
   using value_type = T;
   using iterator = const_iterator;
 
+  GxRing() = default;
+  GxRing(GxRing&&) noexcept = default;
+  GxRing& operator=(GxRing&&) noexcept = default;
+  // A copy holds the same records (a state snapshot of a test keeps its display copies).
+  GxRing(const GxRing& o) : pushed_(o.pushed_) {
+    if (o.slots_) {
+      slots_ = std::make_unique<Slot[]>(N);
+      std::copy(o.slots_.get(), o.slots_.get() + N, slots_.get());
+    }
+  }
+  GxRing& operator=(const GxRing& o) {
+    if (this != &o) *this = GxRing(o);
+    return *this;
+  }
+
   static constexpr size_t capacity() { return N; }
   size_t size() const { return pushed_ < N ? pushed_ : N; }
   bool empty() const { return pushed_ == 0; }
@@ -311,6 +251,83 @@ class GxRing {
   std::unique_ptr<Slot[]> slots_;
   size_t pushed_ = 0;
 };
+
+struct GxCopy {
+  uint32_t dest, clear;
+};
+// The display copies kept (GxState::copies): the newest, one a frame.
+inline constexpr size_t kGxMaxCopies = 256;
+
+struct GxState {
+  // Projection in the SDK's 7-float form: type (0 perspective, 1 orthographic) and
+  // p[0..5] = m00, m02 | m03, m11, m12 | m13, m22, m23 (perspective | orthographic).
+  uint32_t proj_type = 0;
+  float proj[6]{};
+  std::array<GxMtxSlot, kGxMtxSlots> pos_mtx{}, nrm_mtx{};  // index = slot id / 3
+  std::map<uint32_t, GxTexMtx> tex_mtx;                     // by slot id
+  uint32_t current_mtx = 0;
+
+  float viewport[6]{};                   // x, y, width, height, near, far
+  uint32_t viewport_field = 0xFFFFFFFF;  // field of the last GXSetViewportJitter, or none
+  uint32_t scissor[4]{};                 // left, top, width, height
+  uint32_t cull = 2;
+  GxZMode z;
+  GxBlend blend;
+  uint32_t color_update = 1;
+  uint32_t pixel_fmt = 0, z_fmt = 0;
+
+  uint32_t num_tev_stages = 1;
+  std::array<GxTevStage, kGxTevStages> tev{};
+  std::array<uint32_t, 4> kcolor{};                     // konstant colours 0xRRGGBBAA
+  std::array<std::array<int16_t, 4>, 4> tev_reg_s10{};  // colour registers (signed 10-bit)
+  std::array<std::array<uint32_t, 4>, 4> swap_table{};  // per table: r, g, b, a source
+  uint32_t num_ind_stages = 0;
+  std::array<GxIndStage, kGxIndStages> ind{};
+  std::map<uint32_t, GxIndMtx> ind_mtx;  // by matrix id (1..3)
+
+  uint32_t num_tex_gens = 1;
+  std::array<GxTexGen, kGxTexGens> tex_gen{};
+
+  uint32_t num_chans = 0;
+  std::array<GxChanCtrl, 4> chan{};  // colour 0, colour 1, alpha 0, alpha 1
+  std::array<uint32_t, 2> mat_color{}, amb_color{};
+  std::array<GxLight, kGxLights> light{};  // by hardware light 0..7 (mask bit)
+
+  std::array<uint32_t, kGxMaxAttr> vtx_desc{};  // 0 none, 1 direct, 2 8-bit index, 3 16-bit
+  std::array<std::array<GxVtxAttrFmt, kGxMaxAttr>, kGxVtxFormats> vtx_fmt{};
+  std::array<GxVtxArray, kGxMaxAttr> vtx_array{};
+
+  std::array<GxTexObj, kGxTexMaps> tex{};  // texture loaded per map
+
+  // Display copy and frame set-up.
+  uint32_t fifo_base = 0, fifo_size = 0;
+  uint32_t copy_clear_color = 0, copy_clear_z = 0;
+  uint32_t copy_src[4]{};  // left, top, width, height
+  uint32_t copy_dst[2]{};  // width, lines
+  float copy_yscale = 1.0f;
+  uint32_t copy_aa = 0, copy_vfilter_on = 0, copy_gamma = 0;
+  std::array<uint8_t, 24> sample_pattern{};
+  std::array<uint8_t, 7> vfilter{};
+  uint32_t yscale_efb_height = 0;       // EFB height of the last GXGetYScaleFactor
+  GxRing<GxCopy, kGxMaxCopies> copies;  // GXCopyDisp, in order: the newest kGxMaxCopies
+  uint32_t draw_done = 0, bbox_clears = 0, tex_invalidations = 0, vtx_invalidations = 0;
+};
+
+// What a draw saw of the state when it began.
+struct GxDrawState {
+  uint32_t proj_type = 0;
+  float proj[6]{};
+  uint32_t current_mtx = 0;
+  GxMtxSlot pos_mtx;  // the slot named by current_mtx
+  std::array<GxTexObj, kGxTexMaps> tex{};
+  GxBlend blend;
+  GxZMode z;
+  uint32_t cull = 0, num_tev_stages = 0, num_chans = 0, num_tex_gens = 0;
+  std::array<uint32_t, kGxMaxAttr> vtx_desc{};
+  std::array<GxVtxAttrFmt, kGxMaxAttr> vtx_fmt{};  // of the draw's vertex format
+};
+
+enum class GxShape { Primitive, Cube };
 
 // A draw's gather-port writes in order: a view into the recorder's word arena, valid while the
 // draw is in the history. Indexing and iteration give each write's value and width.

@@ -108,7 +108,7 @@ void hle_OSYieldThread(Ctx* c);
 uint32_t hle_OSSetThreadPriority(Ctx* c, uint32_t thread, int32_t priority);
 int32_t hle_OSGetThreadPriority(uint32_t thread);
 // The record's base-priority word (+724): what the game reads as a thread's priority.
-int32_t hle_os_thread_get_word_724(uint32_t thread);
+int32_t hle_os_thread_get_base_priority(uint32_t thread);
 // Marks the thread detached: once it ends its record is free again (state 0).
 void hle_os_thread_detach(uint32_t thread);
 

@@ -37,7 +37,7 @@ void hle_OSPanic(Ctx* c) {
   uint32_t line = c->r[4];
   std::string msg = format_guest(c, c->r[5], 6);
   log_line("OSPanic", "%s:%u: %s", file.c_str(), line, msg.c_str());
-  status_dump_all(log_stream(), "OSPanic");
+  log_tagged_lines(status_dump_text("OSPanic"));
   log_flush();
   std::_Exit(3);
 }

@@ -277,7 +277,7 @@ uint32_t hle_OSSetThreadPriority(Ctx* c, uint32_t thread, int32_t priority) {
 
 int32_t hle_OSGetThreadPriority(uint32_t thread) { return RS32(thread + os::thread::kPriority); }
 
-int32_t hle_os_thread_get_word_724(uint32_t thread) {
+int32_t hle_os_thread_get_base_priority(uint32_t thread) {
   return RS32(thread + os::thread::kBasePriority);
 }
 

@@ -1,19 +1,11 @@
-// The video kit over FFmpeg: a demuxer and a decoder per handle, reading through a custom I/O
-// context from a host file of the disc tree or from the guest bytes of a file in memory (never
-// past them), and a frame index built at open so that frames are numbered in presentation order
-// and a seek starts at the key frame before the wanted one.
+// The video kit over FFmpeg (loaded at the first open: movie_libraries.h): a demuxer and a
+// decoder per handle, reading through a custom I/O context from a host file of the disc tree or
+// from the guest bytes of a file in memory (never past them), and a frame index built at open so
+// that frames are numbered in presentation order and a seek starts at the key frame before the
+// wanted one.
 #include "sdk/video_kit/video_kit.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/log.h>
-#include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
-}
-
-#include <unistd.h>
+#include <unistd.h>  // close: the checked open hands over a descriptor
 
 #include <algorithm>
 #include <cerrno>
@@ -29,6 +21,7 @@ extern "C" {
 #include "runtime/log.h"
 #include "runtime/runtime.h"
 #include "sdk/dvd/dvd.h"
+#include "sdk/video_kit/movie_libraries.h"
 
 namespace {
 namespace kh = video_kit::handle;
@@ -39,6 +32,9 @@ constexpr uint32_t kMaxSide = 4096, kMaxPixels = 2048u * 2048u;
 constexpr size_t kMaxFrames = 1u << 20;  // packets indexed per movie
 constexpr size_t kClosedKept = 4096;
 constexpr size_t kLoggedKept = 4096;  // distinct lines remembered so that each is logged once
+
+// The movie libraries, once the first open has loaded them: no movie exists before.
+const MovieLibraries* ff = nullptr;
 
 // Where a movie's bytes come from: a host file, or guest memory [addr, addr + size).
 struct Source {
@@ -102,7 +98,7 @@ int refuse_nested_open(AVFormatContext*, AVIOContext**, const char* url, int, AV
 
 std::string av_error_text(int err) {
   char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(err, buf, sizeof buf);
+  ff->av_strerror(err, buf, sizeof buf);
   return buf;
 }
 
@@ -143,19 +139,19 @@ struct Movie {
   Plane planes[fb::kMaxSets][fb::kPlanes];
 
   void close_demuxer() {
-    if (fmt) avformat_close_input(&fmt);
+    if (fmt) ff->avformat_close_input(&fmt);
     if (io) {
-      av_freep(&io->buffer);
-      avio_context_free(&io);
+      ff->av_freep(&io->buffer);
+      ff->avio_context_free(&io);
     }
   }
   ~Movie() {
     close_demuxer();
-    avcodec_free_context(&dec);
-    av_packet_free(&pkt);
-    av_frame_free(&frame);
-    av_frame_free(&scratch);
-    sws_freeContext(sws);
+    ff->avcodec_free_context(&dec);
+    ff->av_packet_free(&pkt);
+    ff->av_frame_free(&frame);
+    ff->av_frame_free(&scratch);
+    ff->sws_freeContext(sws);
   }
 };
 
@@ -216,7 +212,7 @@ void av_log_to_run_log(void* avcl, int level, const char* fmt, va_list ap) {
   if (level > AV_LOG_ERROR) return;
   char line[512];
   int prefix = 1;
-  av_log_format_line2(avcl, level, fmt, ap, line, sizeof line, &prefix);
+  ff->av_log_format_line2(avcl, level, fmt, ap, line, sizeof line, &prefix);
   std::string text = line;
   while (!text.empty() && text.back() == '\n') text.pop_back();
   // The context's host address ("[mpeg4 @ 0x...]") tells nothing and would make every open's
@@ -277,23 +273,24 @@ void give_back_record(uint32_t rec) {
 bool open_demuxer(Movie& m) {
   m.close_demuxer();
   m.src->pos = 0;
-  auto* buf = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+  auto* buf = static_cast<uint8_t*>(ff->av_malloc(kIoBufferSize));
   if (!buf) return fail("no host memory for the movie reader");
-  m.io = avio_alloc_context(buf, kIoBufferSize, 0, m.src.get(), source_read, nullptr, source_seek);
+  m.io =
+      ff->avio_alloc_context(buf, kIoBufferSize, 0, m.src.get(), source_read, nullptr, source_seek);
   if (!m.io) {
-    av_free(buf);
+    ff->av_free(buf);
     return fail("no host memory for the movie reader");
   }
-  m.fmt = avformat_alloc_context();
+  m.fmt = ff->avformat_alloc_context();
   if (!m.fmt) return fail("no host memory for the movie reader");
   m.fmt->pb = m.io;
   m.fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
   m.fmt->io_open = refuse_nested_open;
-  int r = avformat_open_input(&m.fmt, "", nullptr, nullptr);
+  int r = ff->avformat_open_input(&m.fmt, "", nullptr, nullptr);
   if (r < 0) return fail("not a movie file the libraries can read (%s)", av_error_text(r).c_str());
-  r = avformat_find_stream_info(m.fmt, nullptr);
+  r = ff->avformat_find_stream_info(m.fmt, nullptr);
   if (r < 0) return fail("the movie's streams cannot be read (%s)", av_error_text(r).c_str());
-  int s = av_find_best_stream(m.fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  int s = ff->av_find_best_stream(m.fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (s < 0) return fail("the movie has no video stream");
   if (m.stream >= 0 && s != m.stream) return fail("the movie's video stream moved on reopening");
   m.stream = s;
@@ -302,25 +299,26 @@ bool open_demuxer(Movie& m) {
 
 bool open_decoder(Movie& m) {
   const AVCodecParameters* par = m.fmt->streams[m.stream]->codecpar;
-  const AVCodec* codec = avcodec_find_decoder(par->codec_id);
-  if (!codec) return fail("no decoder for the movie's codec (%s)", avcodec_get_name(par->codec_id));
-  m.dec = avcodec_alloc_context3(codec);
+  const AVCodec* codec = ff->avcodec_find_decoder(par->codec_id);
+  if (!codec)
+    return fail("no decoder for the movie's codec (%s)", ff->avcodec_get_name(par->codec_id));
+  m.dec = ff->avcodec_alloc_context3(codec);
   if (!m.dec) return fail("no host memory for the decoder");
-  int r = avcodec_parameters_to_context(m.dec, par);
+  int r = ff->avcodec_parameters_to_context(m.dec, par);
   if (r < 0)
     return fail("the movie's codec parameters are unusable (%s)", av_error_text(r).c_str());
   m.dec->thread_count = 1;
   m.dec->max_pixels = kMaxPixels;
   m.dec->err_recognition |= AV_EF_CRCCHECK;
   m.dec->pkt_timebase = m.fmt->streams[m.stream]->time_base;
-  r = avcodec_open2(m.dec, codec, nullptr);
+  r = ff->avcodec_open2(m.dec, codec, nullptr);
   if (r < 0) return fail("the decoder does not open (%s)", av_error_text(r).c_str());
   uint32_t w = uint32_t(std::max(par->width, 0)), h = uint32_t(std::max(par->height, 0));
   if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels)
     return fail("unsupported frame size %ux%u", w, h);
   AVPixelFormat pf = AVPixelFormat(par->format);
   if (pf == AV_PIX_FMT_NONE) pf = m.dec->pix_fmt;
-  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(pf);
+  const AVPixFmtDescriptor* d = ff->av_pix_fmt_desc_get(pf);
   if (!d) return fail("the movie's pixel format is unknown");
   m.width = w;
   m.height = h;
@@ -328,8 +326,8 @@ bool open_decoder(Movie& m) {
   m.cheight = (h + 1) / 2;
   m.alpha = (d->flags & AV_PIX_FMT_FLAG_ALPHA) != 0;
   m.out_fmt = m.alpha ? AV_PIX_FMT_YUVA420P : AV_PIX_FMT_YUV420P;
-  m.pkt = av_packet_alloc();
-  m.frame = av_frame_alloc();
+  m.pkt = ff->av_packet_alloc();
+  m.frame = ff->av_frame_alloc();
   if (!m.pkt || !m.frame) return fail("no host memory for the decoder");
   return true;
 }
@@ -344,7 +342,7 @@ bool build_index(Movie& m) {
   std::vector<Pkt> pkts;
   bool timed = true;
   for (;;) {
-    int r = av_read_frame(m.fmt, m.pkt);
+    int r = ff->av_read_frame(m.fmt, m.pkt);
     if (r < 0) break;  // the end, or data that stops making sense: what was read counts
     if (m.pkt->stream_index == m.stream) {
       int64_t ts = m.pkt->pts != AV_NOPTS_VALUE ? m.pkt->pts : m.pkt->dts;
@@ -352,7 +350,7 @@ bool build_index(Movie& m) {
       if (ts == AV_NOPTS_VALUE) timed = false;
       pkts.push_back({ts, seek, (m.pkt->flags & AV_PKT_FLAG_KEY) != 0});
     }
-    av_packet_unref(m.pkt);
+    ff->av_packet_unref(m.pkt);
     if (pkts.size() >= kMaxFrames) break;
   }
   if (pkts.empty()) return fail("the movie has no video frames");
@@ -383,7 +381,7 @@ bool rewind(Movie& m) {
     m.broken = true;
     return false;
   }
-  avcodec_flush_buffers(m.dec);
+  ff->avcodec_flush_buffers(m.dec);
   m.draining = false;
   m.next = 1;
   return true;
@@ -391,10 +389,10 @@ bool rewind(Movie& m) {
 
 bool seek_to(Movie& m, uint32_t frame) {
   if (m.index.timed) {
-    avcodec_flush_buffers(m.dec);
+    ff->avcodec_flush_buffers(m.dec);
     m.draining = false;
     int64_t ts = m.index.seek_ts[frame - 1];
-    if (av_seek_frame(m.fmt, m.stream, ts, AVSEEK_FLAG_BACKWARD) >= 0) {
+    if (ff->av_seek_frame(m.fmt, m.stream, ts, AVSEEK_FLAG_BACKWARD) >= 0) {
       m.next = 0;
       return true;
     }
@@ -416,22 +414,22 @@ uint32_t frame_number(const Movie& m, const AVFrame* f) {
 // The next decoded frame into m.frame: 0, or an FFmpeg error (AVERROR_EOF at the movie's end).
 int receive(Movie& m) {
   for (size_t guard = 0; guard < 4 * kMaxFrames; ++guard) {
-    int r = avcodec_receive_frame(m.dec, m.frame);
+    int r = ff->avcodec_receive_frame(m.dec, m.frame);
     if (r != AVERROR(EAGAIN)) return r;
     if (m.draining) return AVERROR_EOF;
-    r = av_read_frame(m.fmt, m.pkt);
+    r = ff->av_read_frame(m.fmt, m.pkt);
     while (r >= 0 && m.pkt->stream_index != m.stream) {
-      av_packet_unref(m.pkt);
-      r = av_read_frame(m.fmt, m.pkt);
+      ff->av_packet_unref(m.pkt);
+      r = ff->av_read_frame(m.fmt, m.pkt);
     }
     if (r == AVERROR_EOF) {
-      avcodec_send_packet(m.dec, nullptr);
+      ff->avcodec_send_packet(m.dec, nullptr);
       m.draining = true;
       continue;
     }
     if (r < 0) return r;
-    r = avcodec_send_packet(m.dec, m.pkt);
-    av_packet_unref(m.pkt);
+    r = ff->avcodec_send_packet(m.dec, m.pkt);
+    ff->av_packet_unref(m.pkt);
     if (r < 0 && r != AVERROR(EAGAIN)) return r;
   }
   return AVERROR_INVALIDDATA;
@@ -451,18 +449,20 @@ bool write_planes(Movie& m, uint32_t s) {
     return fail("frame size changed to %dx%d", f->width, f->height);
   if (f->format != m.out_fmt) {
     if (!m.scratch) {
-      m.scratch = av_frame_alloc();
+      m.scratch = ff->av_frame_alloc();
       if (!m.scratch) return fail("no host memory for the conversion");
       m.scratch->format = m.out_fmt;
       m.scratch->width = int(m.width);
       m.scratch->height = int(m.height);
-      if (av_frame_get_buffer(m.scratch, 32) < 0) return fail("no host memory for the conversion");
+      if (ff->av_frame_get_buffer(m.scratch, 32) < 0)
+        return fail("no host memory for the conversion");
     }
-    m.sws = sws_getCachedContext(
+    m.sws = ff->sws_getCachedContext(
         m.sws, f->width, f->height, AVPixelFormat(f->format), f->width, f->height, m.out_fmt,
         SWS_BICUBIC | SWS_BITEXACT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-    if (!m.sws) return fail("no conversion from %s", av_get_pix_fmt_name(AVPixelFormat(f->format)));
-    sws_scale(m.sws, f->data, f->linesize, 0, f->height, m.scratch->data, m.scratch->linesize);
+    if (!m.sws)
+      return fail("no conversion from %s", ff->av_get_pix_fmt_name(AVPixelFormat(f->format)));
+    ff->sws_scale(m.sws, f->data, f->linesize, 0, f->height, m.scratch->data, m.scratch->linesize);
     f = m.scratch;
   }
   const Plane* p = m.planes[s];
@@ -498,7 +498,15 @@ void reset_kit() {
   g_logged.clear();
 }
 
-const bool k_log_installed = (av_log_set_callback(av_log_to_run_log), true);
+// Loads the movie libraries at the first open; false (said once) when they cannot be.
+bool libraries_loaded() {
+  if (ff) return true;
+  std::string why;
+  ff = movie_libraries(&why);
+  if (!ff) return fail("the movie libraries cannot be loaded (%s): no movie plays", why.c_str());
+  ff->av_log_set_callback(av_log_to_run_log);
+  return true;
+}
 }  // namespace
 
 const VideoKitMemory& video_kit_memory() { return g_memory; }
@@ -524,7 +532,7 @@ void hle_video_kit_set_memory_callbacks(uint32_t alloc, uint32_t free) {
 
 uint32_t hle_video_kit_open(Ctx* c, uint32_t source, uint32_t flags, uint32_t size,
                             const char* name) {
-  (void)k_log_installed;
+  if (!libraries_loaded()) return 0;
   auto m = std::make_unique<Movie>();
   m->src = std::make_unique<Source>();
   std::string& what = m->what;
@@ -727,13 +735,13 @@ uint32_t hle_video_kit_decode_frame(uint32_t handle) {
     if (r == AVERROR_EOF) return read_failed("the movie ended before it", r);
     if (r < 0) return read_failed("decode error", r);
     if (m->frame->decode_error_flags || (m->frame->flags & AV_FRAME_FLAG_CORRUPT)) {
-      av_frame_unref(m->frame);
+      ff->av_frame_unref(m->frame);
       return read_failed("damaged frame data", AVERROR_INVALIDDATA);
     }
     uint32_t n = frame_number(*m, m->frame);
     if (n != 0) m->next = n + 1;
     if (n == m->want) break;
-    av_frame_unref(m->frame);
+    ff->av_frame_unref(m->frame);
     if (n > m->want || n == 0) {
       // The seek went past the frame, or the frame cannot be placed: decode from the start.
       if (rewound || !rewind(*m)) return read_failed("frame not found", AVERROR_INVALIDDATA);
@@ -743,7 +751,7 @@ uint32_t hle_video_kit_decode_frame(uint32_t handle) {
   uint32_t cur = R32(m->desc + fb::kCurrent);
   uint32_t s = cur < m->sets ? (cur + 1) % m->sets : 0;
   bool ok = write_planes(*m, s);
-  av_frame_unref(m->frame);
+  ff->av_frame_unref(m->frame);
   if (!ok) {
     W32(handle + kh::kReadError, 1);
     return 0;

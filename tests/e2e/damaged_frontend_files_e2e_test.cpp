@@ -126,8 +126,7 @@ const Damage kDamages[] = {
     {"TextureFlipped", "default.tpl", Harm::Flip, 0,
      "[scenes] tpl_file_load: palette file \"default.tpl\" (352 bytes) refused: another version"},
     {"HudLayoutEmptied", "hud.txt", Harm::Cut, 0,
-     "[hud] layout file hud.txt: HUD movie texture 0 not created (element 4 names no movie): "
-     "layout not loaded"},
+     "[hud] layout file hud.txt is empty: no HUD element, layout not loaded"},
     {"SpawnerDefinitionsEmptied", "spawn.txt", Harm::Cut, 0,
      "[spawner] spawn.txt: the definition file is empty: nothing is defined"},
     // Zero bytes of the file's full size read as no text: the line of an empty file.

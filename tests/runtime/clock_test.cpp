@@ -31,6 +31,21 @@ TEST_F(RuntimeClockTest, VirtualTimeMovesOnlyWhenAdvancedAndEventsFireInOrder) {
   EXPECT_FALSE(clock_next_event());
 }
 
+// Time that passes while the process is stopped: the events due meanwhile fire afterwards, in
+// their order, late (the clock reads the time the process went on), and later ones wait.
+TEST_F(RuntimeClockTest, EventsDueWhileStoppedFireLateInOrder) {
+  std::vector<std::string> fired;
+  clock_at(200, [&] { fired.push_back("b@" + std::to_string(clock_now())); });
+  clock_at(100, [&] { fired.push_back("a@" + std::to_string(clock_now())); });
+  clock_at(600, [&] { fired.push_back("c@" + std::to_string(clock_now())); });
+  clock_advance_to(50);
+  clock_advance_stopped_to(500);
+  EXPECT_EQ(clock_now(), 500u);
+  EXPECT_EQ(fired, (std::vector<std::string>{"a@500", "b@500"}));
+  clock_advance_to(600);
+  EXPECT_EQ(fired.back(), "c@600");
+}
+
 TEST_F(RuntimeClockTest, TimeBaseConversions) {
   EXPECT_EQ(kTimeBaseHz, 60'750'000u);
   EXPECT_EQ(ticks_from_ms(1000), kTimeBaseHz);

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <vector>
 
-#include "runtime/program.h"
+#include "runtime/stop_signals.h"
 #include "tests/support/guest_test.h"
 
 namespace {

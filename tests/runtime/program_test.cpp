@@ -2,9 +2,11 @@
 // temporary directory, with a copy of the executable inside it so the search starts there.
 #include "runtime/program.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sndfile.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,11 +19,16 @@
 #include <optional>
 #include <thread>
 
+extern "C" {
+#include <libavutil/version.h>
+}
+
 #include "formats/runtime/image_files.h"
 #include "game/flow/main_module.h"
 #include "game/flow/main_module_modes.h"
 #include "game/frontend/frontend_screen_step.h"
 #include "game/frontend/selection_step.h"
+#include "game/scenes/play_modes.h"
 #include "runtime/dol.h"
 #include "runtime/game_folder.h"
 #include "tests/support/guest_test.h"
@@ -41,15 +48,19 @@ struct RunResult {
 
 constexpr const char* kHangSecondsVar = "DUNMARROW_HANG_SECONDS";
 
-// The environment of a run: this process's without TMPDIR, TEMP and the watchdog's period, then
-// TMPDIR set to `temp` when given and the `extra` variables ("NAME=VALUE").
+// The environment of a run: this process's without TMPDIR, TEMP, the watchdog's period and what
+// `extra` sets, then TMPDIR set to `temp` when given and the `extra` variables ("NAME=VALUE").
 std::vector<std::string> run_env(std::optional<std::string> temp,
                                  const std::vector<std::string>& extra = {}) {
+  const auto named = [](const char* entry, const std::string& name) {
+    return std::strncmp(entry, name.c_str(), name.size()) == 0 && entry[name.size()] == '=';
+  };
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "TMPDIR=", 7) != 0 && std::strncmp(*e, "TEMP=", 5) != 0 &&
-        std::strncmp(*e, kHangSecondsVar, std::strlen(kHangSecondsVar)) != 0)
-      env.emplace_back(*e);
+  for (char** e = environ; *e; ++e) {
+    bool dropped = named(*e, "TMPDIR") || named(*e, "TEMP") || named(*e, kHangSecondsVar);
+    for (const std::string& x : extra) dropped = dropped || named(*e, x.substr(0, x.find('=')));
+    if (!dropped) env.emplace_back(*e);
+  }
   if (temp) env.push_back("TMPDIR=" + *temp);
   env.insert(env.end(), extra.begin(), extra.end());
   return env;
@@ -96,6 +107,12 @@ bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
+  return n;
+}
+
 void write_text(const std::string& path, const std::string& text) {
   write_file(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
@@ -131,6 +148,20 @@ bool set_image_f32(std::vector<uint8_t>& dol, uint32_t addr, float v) {
       uint32_t bits;
       std::memcpy(&bits, &v, 4);
       set_be32(dol, s.offset + (addr - s.addr), bits);
+      return true;
+    }
+  return false;
+}
+
+// Writes the string `text` (with its terminator) at guest address `addr` of a main.dol image,
+// inside the data section that holds it; false when no section does.
+bool set_image_string(std::vector<uint8_t>& dol, uint32_t addr, const std::string& text) {
+  const DolParse parsed = dol_parse(dol);
+  if (!parsed.dol) return false;
+  for (const DolSection& s : parsed.dol->sections)
+    if (s.size && addr >= s.addr && addr - s.addr + text.size() + 1 <= s.size) {
+      for (size_t i = 0; i <= text.size(); ++i)
+        dol[s.offset + (addr - s.addr) + i] = i < text.size() ? uint8_t(text[i]) : 0;
       return true;
     }
   return false;
@@ -179,6 +210,7 @@ struct Child {
 struct Spawn {
   std::vector<int> blocked;  // signals blocked in the program's mask
   rlim_t file_size_limit = RLIM_INFINITY;
+  rlim_t address_space_limit = RLIM_INFINITY;  // ulimit -v, in bytes
   int err_fd = -1;  // standard error (else scratch/out.txt with standard output)
 };
 Spawn blocking(std::vector<int> signals) {
@@ -222,6 +254,7 @@ class ProgramRunTest : public ::testing::Test {
     sigemptyset(&blocked);
     for (int sig : how.blocked) sigaddset(&blocked, sig);
     const rlimit fsize{how.file_size_limit, how.file_size_limit};
+    const rlimit as{how.address_space_limit, how.address_space_limit};
     std::vector<std::string> env_store = run_env(std::nullopt, extra_env);
     std::vector<std::string> arg_store = {exe()};
     arg_store.insert(arg_store.end(), args.begin(), args.end());
@@ -243,6 +276,7 @@ class ProgramRunTest : public ::testing::Test {
       for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) signal(sig, SIG_DFL);
       if (sigprocmask(SIG_SETMASK, &blocked, nullptr) != 0) _exit(122);
       if (how.file_size_limit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &fsize) != 0) _exit(123);
+      if (how.address_space_limit != RLIM_INFINITY && setrlimit(RLIMIT_AS, &as) != 0) _exit(124);
       execve(argv[0], argv.data(), envp.data());
       _exit(121);
     }
@@ -324,6 +358,7 @@ TEST_F(ProgramRunTest, HelpPrintsUsageOptionsSearchOrderAndExitStatuses) {
 }
 
 TEST_F(ProgramRunTest, BadArgumentsAreRefused) {
+  const std::string kCountRange = "a whole number from 1 to 18446744073709551615\n";
   RunResult r;
   struct Case {
     std::vector<std::string> args;
@@ -331,9 +366,10 @@ TEST_F(ProgramRunTest, BadArgumentsAreRefused) {
   } cases[] = {{{"--bogus"}, "unknown option --bogus"},
                {{"a", "b"}, "too many arguments"},
                {{"--frames"}, "--frames needs a frame count"},
-               {{"--frames", "0"}, "bad frame count 0"},
-               {{"--frames=12x"}, "bad frame count 12x"},
-               {{"--frames", "99999999999999999999"}, "bad frame count 99999999999999999999"},
+               {{"--frames", "0"}, "bad frame count 0: " + kCountRange},
+               {{"--frames=12x"}, "bad frame count 12x: " + kCountRange},
+               {{"--frames", "99999999999999999999"},
+                "bad frame count 99999999999999999999: " + kCountRange},
                {{"a", "--frames", "3", "b"}, "too many arguments"}};
   for (const Case& c : cases) {
     r = run_program(c.args);
@@ -631,6 +667,133 @@ TEST_F(ProgramRunTest, LogFallsBackToTmpdirThenStandardError) {
     EXPECT_TRUE(has(r.err, kMainReturnedLine)) << c.what << "\n" << r.err;
   }
 }
+// The save root's variables are read at start-up: a relative XDG_DATA_HOME is said to be ignored.
+TEST_F(ProgramRunTest, ARelativeXdgDataHomeIsSaidToBeIgnored) {
+  make_game("game", GameLayout::Wad);
+  RunResult r = run_program({root / "game"}, std::nullopt,
+                            {"DUNMARROW_NAND=", "XDG_DATA_HOME=saves", "HOME=" + (root / "home")});
+  EXPECT_EQ(r.status, kMainReturned) << r.err;
+  EXPECT_TRUE(has(log(),
+                  "[setup] XDG_DATA_HOME \"saves\" is not an absolute path: ignored, as the "
+                  "base-directory convention asks\n"))
+      << log();
+}
+
+// An address-space limit (ulimit -v) below the guest memory's reservation: the set-up failure
+// says why the reservation failed, on standard error and in the log.
+TEST_F(ProgramRunTest, AGuestMemoryReservationThatFailsSaysWhy) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own reservations need more than the limit";
+#endif
+  make_game("game", GameLayout::Wad);
+  Spawn how;
+  how.address_space_limit = rlim_t(3) << 30;
+  Child child = start_program({root / "game"}, {}, how);
+  ASSERT_GT(child.pid, 0);
+  ASSERT_TRUE(child.wait_end(10.0));
+  ASSERT_TRUE(WIFEXITED(child.ws)) << WTERMSIG(child.ws);
+  EXPECT_EQ(WEXITSTATUS(child.ws), 1);
+  const std::string why =
+      "could not reserve 4 GiB of address space for guest memory: Cannot allocate memory (the "
+      "address-space limit, ulimit -v, is 3072 MiB)\n";
+  const std::string err = read_text(scratch() + "/out.txt");
+  EXPECT_TRUE(has(err, "dunmarrow: " + why)) << err;
+  EXPECT_TRUE(has(log(), "[setup] " + why)) << log();
+}
+
+// A damaged image whose stage test hands the boot file a line that names no stage runs stage 0
+// again and again without a frame, logging the same lines each time: they are counted in one
+// line, and the log stays small however long it goes on.
+TEST_F(ProgramRunTest, ALineThatComesAgainAndAgainIsCountedNotRepeated) {
+  ASSERT_EQ(synthetic_game_write(root / "game", nullptr), std::nullopt);
+  write_text(root / ("game/" + synthetic_boot_file_name()), "stagetest x\n");
+  std::vector<uint8_t> dol = read_bytes(root / "game/main.dol");
+  ASSERT_TRUE(set_image_string(dol, scenes::kFmtStageTestBootLine, "stagetest x"));
+  write_file(root / "game/main.dol", dol);
+  Child child = start_program({root / "game"}, {std::string(kHangSecondsVar) + "=1"});
+  ASSERT_GT(child.pid, 0);
+  ASSERT_TRUE(child.wait_until(15.0, [&] { return has(log(), "hang report written to"); }))
+      << log().substr(0, 4096);
+  ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+  child.wait_end(5.0);
+  ASSERT_TRUE(child.ended);
+  const std::string text = log();
+  EXPECT_LT(text.size(), 64u << 10);
+  const std::string group =
+      "[boot] option without a valid number: ignored\n"
+      "[stagetest] frame 1: stage 0 starts\n"
+      "[stagetest] frame 1: stage 0 ends (play scene answer 0xC)\n"
+      "[log] the last 3 lines came ";
+  EXPECT_TRUE(has(text, group)) << text.substr(0, 4096);
+  EXPECT_TRUE(has(text, "[setup] stopping after 1 frames: SIGTERM received, no frame for "))
+      << text.substr(text.size() > 4096 ? text.size() - 4096 : 0);
+}
+
+// The movie libraries are no libraries of the program's start: the dynamic loader maps none of
+// them (they come with the first movie), so that little passes before the stop signals are
+// caught.
+TEST_F(ProgramRunTest, TheMovieLibrariesAreNotLoadedAtStart) {
+  RunResult r = run_program({}, std::nullopt, {"LD_TRACE_LOADED_OBJECTS=1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r.out, "libsndfile")) << r.out;
+  for (const char* lib : {"libavformat", "libavcodec", "libavutil", "libswscale"})
+    EXPECT_FALSE(has(r.out, lib)) << lib << "\n" << r.out;
+}
+
+// Movie libraries that cannot be loaded (here a library of another name in their place) are said
+// once, and the run goes on without movies: the loader's set-up, which opens the background
+// movie, gets done.
+TEST_F(ProgramRunTest, MovieLibrariesThatCannotBeLoadedAreSaidAndTheRunGoesOn) {
+  ASSERT_EQ(synthetic_game_write(root / "game", nullptr), std::nullopt);
+  Dl_info sndfile{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&sf_open), &sndfile), 0);
+  fs::create_directories(root / "libs");
+  fs::copy_file(sndfile.dli_fname,
+                root / ("libs/libavutil.so." + std::to_string(LIBAVUTIL_VERSION_MAJOR)));
+  RunResult r = run_program({"--frames", "330", root / "game"}, std::nullopt,
+                            {"LD_LIBRARY_PATH=" + (root / "libs")});
+  const std::string text = log();
+  EXPECT_EQ(r.status, 0) << text;
+  EXPECT_EQ(count_of(text, "[video_kit] the movie libraries cannot be loaded ("), 1u) << text;
+  EXPECT_TRUE(has(text, "): no movie plays\n")) << text;
+  EXPECT_TRUE(has(text, "[loader] one-time set-up done")) << text;
+  EXPECT_TRUE(has(text, "[setup] stopping after 330 frames: frame limit reached")) << text;
+}
+
+// Text from outside (here a folder argument, and the current folder's name in the help text)
+// reaches the terminal and the log with its control bytes escaped: a name holding a terminal's
+// clear-screen sequence does not clear it.
+TEST_F(ProgramRunTest, ControlBytesFromOutsideAreEscaped) {
+  const std::string folder = root / "game\x1b[2J";
+  RunResult r = run_program({folder});
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::string shown = "game folder " + (root / "game\\x1B[2J") + " does not exist";
+  EXPECT_TRUE(has(r.err, "dunmarrow: " + shown + "\n")) << r.err;
+  EXPECT_TRUE(has(log(), "[setup] " + shown + "\n")) << log();
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  EXPECT_EQ(log().find('\x1b'), std::string::npos) << log();
+
+  const std::string odd_cwd = root / "cwd\x1b[2J";
+  fs::create_directories(odd_cwd);
+  r = run(exe(), {"--help"}, odd_cwd, std::nullopt, scratch());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has(r.out, "\n  " + (root / "cwd\\x1B[2J/game") + "\n")) << r.out;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+}
+
+// A dangling symlink at the log's name beside the executable is replaced by the run's log, not
+// followed: nothing is made where it points.
+TEST_F(ProgramRunTest, ADanglingSymlinkAtTheLogIsNotFollowed) {
+  make_game("game", GameLayout::Wad);
+  fs::create_directories(root / "outside");
+  fs::create_symlink(root / "outside/made.log", bin() + "/dunmarrow.log");
+  RunResult r = run_program({root / "game"});
+  EXPECT_EQ(r.status, kMainReturned) << r.err;
+  EXPECT_FALSE(fs::exists(root / "outside/made.log"));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(bin() + "/dunmarrow.log")));
+  EXPECT_TRUE(has(log(), kMainReturnedLine)) << log();
+}
+
 // The synthetic game folder (tools/make_game_folder's): the run goes through start-up into the
 // front end's frame loop and ends at the frame limit with status 0.
 TEST_F(ProgramRunTest, SyntheticFolderRunsFramesUntilTheFrameLimit) {
@@ -758,12 +921,6 @@ TEST_F(ProgramRunTest, SignalEndsAHungRunAtOnce) {
   EXPECT_TRUE(has(text, " frames: SIGTERM received, no frame for ")) << text;
   EXPECT_TRUE(fs::exists(bin() + "/dunmarrow_hang.txt"));
   EXPECT_FALSE(has(text, "[dispatch]")) << text;
-}
-
-size_t count_of(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
-  return n;
 }
 
 // Whether signal `sig` sent to process `pid` waits there undelivered.
@@ -1003,7 +1160,7 @@ TEST_F(ProgramRunTest, BootFileThatNamesNoRunModeSaysSo) {
     RunResult r = run_program({"--frames", "5", root / "game"});
     const std::string text = log();
     EXPECT_EQ(r.status, k.status) << k.what << "\n" << text;
-    EXPECT_TRUE(has(r.err, "Dunmarrow: " + k.message + "\n")) << k.what << "\n" << r.err;
+    EXPECT_TRUE(has(r.err, "dunmarrow: " + k.message + "\n")) << k.what << "\n" << r.err;
     EXPECT_TRUE(has(text, "[boot] " + k.message + "\n")) << k.what << "\n" << text;
     EXPECT_FALSE(has(text, "[dispatch]")) << k.what << "\n" << text;
     EXPECT_EQ(has(text, kMainReturnedLine), k.status == 0) << k.what << "\n" << text;

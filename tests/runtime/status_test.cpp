@@ -34,6 +34,17 @@ TEST(RuntimeStatusDeathTest, AbortWritesTheDumpAndEndsWithStatus3) {
       "fatal: SIGABRT(.|\n)*in 817E0100 test_fault_reader  lr=80001000(.|\n)*DEADBEEF");
 }
 
+// With the log in a file (which gets the dump) the user is told on standard error too, under the
+// program's name.
+TEST(RuntimeStatusDeathTest, AFatalErrorIsSaidOnStandardErrorBesideTheLog) {
+  EXPECT_EXIT(
+      {
+        log_set_stream(std::tmpfile());
+        std::abort();
+      },
+      ::testing::ExitedWithCode(3), "^dunmarrow: fatal: SIGABRT\n$");
+}
+
 TEST(RuntimeStatusDeathTest, GuestAccessOutsideMemoryNamesTheAddress) {
   EXPECT_EXIT(
       {

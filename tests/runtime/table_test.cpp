@@ -352,7 +352,7 @@ TEST(RuntimeTableDeathTest, DispatchOfAMissingAddressSaysItOnStandardErrorBeside
         dispatch(&c, test_caller + 0x10);
       },
       ::testing::ExitedWithCode(2),
-      "^Dunmarrow: no function at 817E0030 \\(inside test_caller\\) lr=8000ABCD: the game "
+      "^dunmarrow: no function at 817E0030 \\(inside test_caller\\) lr=8000ABCD: the game "
       "called a guest function that has no translation yet\n$");
 }
 }  // namespace

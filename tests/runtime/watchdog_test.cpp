@@ -9,6 +9,7 @@
 
 #include "runtime/frames.h"
 #include "runtime/log.h"
+#include "runtime/runtime.h"
 #include "runtime/thread.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/temp_dir.h"
@@ -155,6 +156,74 @@ TEST_F(ProgramWatchdogTest, AReportThatCannotBeWrittenGoesToTheLogWithTheReason)
                           std::filesystem::directory_iterator()),
             1)
       << "no temporary stays behind";
+}
+
+// Frames every 100 ms from `from` up to and including `to`, on the virtual clock.
+void frames_between(uint64_t from, uint64_t to) {
+  for (uint64_t t = from; t <= to; t += 100) {
+    clock_advance_to(ms(t));
+    frame_produced();
+  }
+}
+
+// The whole process stopped for 12 s (Ctrl-Z, then fg): the watchdog's check comes late by that
+// much, and that time is no stall. Stopped in a stall, the report comes once the stall has lasted
+// the period while the process ran; stopped with frames coming, the run goes on with no report,
+// and a stall after the next frames counts in full.
+TEST_F(ProgramWatchdogTest, TimeTheProcessWasStoppedIsNoStall) {
+  struct Case {
+    const char* what;
+    uint64_t frames_to;     // frames every 100 ms up to here (ms), then none until the stop
+    uint64_t frames_again;  // after the stop, frames every 100 ms up to here (0: none)
+    uint64_t report_at;     // when the report comes
+  } cases[] = {
+      // The check due at 3 s runs at 14.5 s: the 11.5 s between are not counted, so the stall
+      // from the frame at 1 s reaches 8 s at 20.5 s.
+      {"stopped in a stall", 1000, 0, 20500},
+      {"stopped while frames come", 2500, 29500, 37500},
+  };
+  for (const Case& c : cases) {
+    runtime_reset();
+    std::filesystem::remove(report);
+    watchdog_start(report);
+    frames_between(100, c.frames_to);
+    clock_advance_to(ms(2500));
+    clock_advance_stopped_to(ms(14500));
+    EXPECT_EQ(watchdog_reports(), 0u) << c.what << ": reported as the process went on";
+    EXPECT_EQ(watchdog_stall(), std::nullopt) << c.what;
+    if (c.frames_again) frames_between(14500, c.frames_again);
+    clock_advance_to(ms(c.report_at) - 1);
+    EXPECT_EQ(watchdog_reports(), 0u) << c.what;
+    clock_advance_to(ms(c.report_at));
+    EXPECT_EQ(watchdog_reports(), 1u) << c.what;
+    EXPECT_NE(read_text(report).find("no frame for 8.0 s"), std::string::npos) << c.what << "\n"
+                                                                               << read_text(report);
+    watchdog_stop();
+  }
+}
+
+// A check late by no more than kLateCheck (a busy machine, not a stopped process) counts in full.
+TEST_F(ProgramWatchdogTest, ACheckALittleLateCountsInFull) {
+  watchdog_start(report);
+  frames_between(100, 1000);
+  clock_advance_to(ms(2900));
+  clock_advance_stopped_to(ms(3000) + kLateCheck);  // the check due at 3 s runs 250 ms late
+  clock_advance_to(ms(9000));
+  EXPECT_EQ(watchdog_stall(), ms(8000));
+}
+
+// A stop request served as the process goes on, before the late check has run: the stall it is
+// told of leaves out the time stopped too (so one request does not end a run that only looked
+// hung).
+TEST_F(ProgramWatchdogTest, TheStallLeavesOutAStopBeforeTheLateCheckRuns) {
+  watchdog_start(report);
+  frames_between(100, 1000);
+  std::optional<uint64_t> seen = ms(1);
+  clock_advance_to(ms(2500));
+  clock_at(ms(2600), [&] { seen = watchdog_stall(); });  // due before the check at 3 s
+  clock_advance_stopped_to(ms(20000));
+  EXPECT_EQ(seen, std::nullopt);
+  EXPECT_EQ(watchdog_reports(), 0u);
 }
 
 TEST_F(ProgramWatchdogTest, StoppedWatchdogStaysQuiet) {

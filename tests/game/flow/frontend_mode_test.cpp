@@ -180,7 +180,7 @@ TEST_F(FrontendModeTest, FirstCallStartsTheLoaderAndWaitsForIt) {
   EXPECT_EQ(R32(kFrontendText), 0x81300000u);
   EXPECT_EQ(fakes[kFontSelect].call(0).arg(1), kFrontendFontName);
   EXPECT_EQ(fakes[kSoundResume].count(), 1u);
-  EXPECT_EQ(hle_os_thread_get_word_724(kLoaderThreadRecord), os::kDefaultPriority);
+  EXPECT_EQ(hle_os_thread_get_base_priority(kLoaderThreadRecord), os::kDefaultPriority);
   EXPECT_EQ(R32(kLoaderThreadRecord + os::thread::kStackBase), frontend::kMenuScreenTable);
 }
 

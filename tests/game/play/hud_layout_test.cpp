@@ -148,6 +148,8 @@ TEST_F(HudLayoutTest, RefusedLayoutsGiveEverythingBack) {
   const std::string no_movie =
       "[hud] layout file hud.txt: HUD movie texture 0 not created (element 4 names no movie): "
       "layout not loaded\n";
+  const std::string empty =
+      "[hud] layout file hud.txt is empty: no HUD element, layout not loaded\n";
   const Case cases[] = {
       {"a keyword outside an element", "*group 1 *panel a *end *panel b", false, false, -1,
        play::kHudMsgNotElement, 1, "[hud] layout file hud.txt: a keyword outside an element\n"},
@@ -164,9 +166,14 @@ TEST_F(HudLayoutTest, RefusedLayoutsGiveEverythingBack) {
       {"a movie texture is not created", "*group 4 *movie1 e4.mov *panel a *end", false, false, 2,
        play::kHudMsgNoMemory, 1,
        "[hud] layout file hud.txt: HUD movie texture 2 not created: layout not loaded\n"},
-      // The texture manager makes no movie texture without a source.
-      {"an empty file: element 4 names no movie", "", false, false, 0, play::kHudMsgNoMemory, 0,
-       no_movie},
+      // The texture manager makes no movie texture without a source; a file with no word at all
+      // is said to be empty.
+      {"element 4 names no movie", "*group 2 *panel a *end", false, false, 0, play::kHudMsgNoMemory,
+       1, no_movie},
+      {"an empty file", "", false, false, 0, play::kHudMsgNoMemory, 0, empty},
+      {"a file of blanks", " \n\t\r\n", false, false, 0, play::kHudMsgNoMemory, 0, empty},
+      {"a file with a NUL first", std::string("\0*group 4 *movie1 e4.mov *end", 29), false, false,
+       0, play::kHudMsgNoMemory, 0, empty},
       {"a word longer than 255 characters", "*group 1 *panel a " + long_word, false, false, -1, 0,
        1, "[hud] layout file hud.txt: a word of 256 characters at byte 18 is too long\n"},
       {"a long texture name", "*group 1 *panel " + long_word, false, false, -1, 0, 0,

@@ -57,7 +57,7 @@ TEST_F(JobsTest, JobRunsOnItsOwnThreadWithItsParameterWordsAndFreesItsSlot) {
   EXPECT_EQ(R32(slot(0) + js::kTag), 0x47164716u);
   ASSERT_EQ(alloc_.count(), 1u);
   EXPECT_EQ(alloc_.call(0).arg(0), sys::kJobStackSize);
-  EXPECT_EQ(hle_os_thread_get_word_724(slot(0) + js::kThread), os::kDefaultPriority);
+  EXPECT_EQ(hle_os_thread_get_base_priority(slot(0) + js::kThread), os::kDefaultPriority);
 
   sleep_ms(1);
   EXPECT_EQ(order, std::vector<std::string>{"job"});

@@ -249,6 +249,9 @@ TEST_F(AudioKitTest, KeepsEachHandlesParameters) {
   EXPECT_EQ(hist.back().f[1], 4.0f);
 }
 
+// A handle the kit did not hand out, and handle 0 (a voice the game gave no sample, which a
+// stage's set-up stops), are ignored: said once each, with the call and what it means for the
+// player.
 TEST_F(AudioKitTest, IgnoresHandlesItDidNotHandOut) {
   open();
   LogCapture log;
@@ -257,9 +260,13 @@ TEST_F(AudioKitTest, IgnoresHandlesItDidNotHandOut) {
   EXPECT_EQ(hle_audio_kit_sample_stop(0x80123450), 0);
   EXPECT_EQ(hle_audio_kit_sample_set_rate(0x80123450, 100), 0);
   EXPECT_EQ(hle_audio_kit_sample_get_rate(0x80123450), 0);
+  EXPECT_EQ(hle_audio_kit_sample_stop(0), 0);
   EXPECT_EQ(hle_audio_kit_sample_status(0), ak::kFree);
-  std::string text = log.text();
-  EXPECT_EQ(text.find("80123450"), text.rfind("80123450")) << "logged once:\n" << text;
+  EXPECT_EQ(log.text(),
+            "[audio_kit] sample status for handle 80123450, which the kit did not hand out: "
+            "ignored, so that sound neither plays nor changes\n"
+            "[audio_kit] sample stop for handle 00000000, which holds no sound: ignored, so "
+            "nothing the player hears changes\n");
   EXPECT_TRUE(ops(0x80123450).empty());
 }
 

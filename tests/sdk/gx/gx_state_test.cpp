@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/memory.h"
 #include "sdk/mtx/mtx.h"
 #include "tests/sdk/gx/gx_fixture.h"
 
@@ -278,6 +279,19 @@ TEST_F(GxTest, FrameSetupViewportScissorAndCopy) {
   EXPECT_EQ(s.copies[0].clear, 1u);
   EXPECT_EQ(s.draw_done, 1u);
   EXPECT_EQ(s.bbox_clears, 1u);
+}
+
+// The display copies are one a frame: the state keeps the newest kGxMaxCopies of them, so that a
+// long run's recorder does not grow by a copy each frame.
+TEST_F(GxTest, TheDisplayCopiesKeptAreTheNewest) {
+  const uint32_t extra = 3;
+  for (uint32_t i = 0; i < kGxMaxCopies + extra; ++i) hle_GXCopyDisp(kMem2Base + 0x100 * i, i & 1);
+  const GxState& s = gx_state();
+  ASSERT_EQ(s.copies.size(), kGxMaxCopies);
+  EXPECT_EQ(s.copies.front().dest, kMem2Base + 0x100 * extra);
+  EXPECT_EQ(s.copies.front().clear, extra & 1);
+  EXPECT_EQ(s.copies.back().dest, kMem2Base + 0x100 * uint32_t(kGxMaxCopies + extra - 1));
+  EXPECT_EQ(s.copies.back().clear, (kGxMaxCopies + extra - 1) & 1);
 }
 
 TEST_F(GxTest, DisplayCopyScaleGivesDisplayLines) {

@@ -119,7 +119,7 @@ TEST_F(OsTest, InitTakesTheArenaAndMakesTheDefaultThread) {
   EXPECT_EQ(hle_OSGetMEM1ArenaLo(), 0x80400000u);
   EXPECT_EQ(hle_OSGetMEM1ArenaHi(), 0x81700000u);
   EXPECT_EQ(hle_OSGetCurrentThread(), os::kDefaultThreadRecord);
-  EXPECT_EQ(hle_os_thread_get_word_724(os::kDefaultThreadRecord), 16);
+  EXPECT_EQ(hle_os_thread_get_base_priority(os::kDefaultThreadRecord), 16);
   EXPECT_EQ(R16(os::kDefaultThreadRecord + os::thread::kState), kThreadRunning);
 }
 

@@ -60,7 +60,7 @@ TEST_F(OsThreadTest, HigherPriorityTakesOverAtResume) {
     order.push_back("high");
   });
   uint32_t a = create(0, 10);
-  EXPECT_EQ(hle_os_thread_get_word_724(a), 10);
+  EXPECT_EQ(hle_os_thread_get_base_priority(a), 10);
   hle_OSResumeThread(&c, a);
   order.push_back("main");
   EXPECT_EQ(order, (std::vector<std::string>{"high", "main"}));
@@ -210,7 +210,7 @@ TEST_F(OsThreadTest, PriorityRangeAndChanges) {
   for (int32_t bad : {-1, 32, 100})
     EXPECT_EQ(hle_OSCreateThread(&c, kRec, kEntry, 0, kStack + kStackStep, kStackStep, bad, 0), 0u)
         << bad;
-  EXPECT_EQ(hle_os_thread_get_word_724(hle_OSGetCurrentThread()), os::kDefaultPriority);
+  EXPECT_EQ(hle_os_thread_get_base_priority(hle_OSGetCurrentThread()), os::kDefaultPriority);
   Fake e0(kEntry, [&](Ctx*) { order.push_back("A"); });
   uint32_t a = create(0, 20);
   hle_OSResumeThread(&c, a);
@@ -219,7 +219,7 @@ TEST_F(OsThreadTest, PriorityRangeAndChanges) {
   EXPECT_EQ(hle_OSSetThreadPriority(&c, a, 3), 1u);  // now above the main thread: runs at once
   EXPECT_EQ(order, std::vector<std::string>{"A"});
   EXPECT_EQ(hle_OSGetThreadPriority(a), 3);
-  EXPECT_EQ(hle_os_thread_get_word_724(a), 3);
+  EXPECT_EQ(hle_os_thread_get_base_priority(a), 3);
 }
 
 TEST_F(OsThreadTest, MutexContentionBlocksUntilTheOwnerUnlocks) {
