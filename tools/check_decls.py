@@ -58,30 +58,30 @@ def is_guest_address(v):
     return 0x80000000 <= v < 0x81800000 or 0x90000000 <= v < 0x94000000
 
 
+# A comment, or a string or character literal up to its closing quote, the end of its line or of
+# the text (a quote after a letter or digit is a digit separator, 1'000, not a literal).
+LEXEME = re.compile(r"//[^\n]*|/\*.*?(?:\*/|\Z)"
+                    r"|\"(?:[^\"\\\n]|\\.)*(?P<dq>[\"\n])?"
+                    r"|(?<![^\W_])'(?:[^'\\\n]|\\.)*(?P<sq>['\n])?", re.S)
+NOT_NEWLINE = re.compile(r"[^\n]")
+
+
 def strip_comments_and_strings(text):
-    """Blanks comments and string literals, keeping line structure."""
-    out, i, n = [], 0, len(text)
-    while i < n:
-        c = text[i]
-        if text.startswith("//", i):
-            j = text.find("\n", i)
-            j = n if j < 0 else j
-            out.append(" " * (j - i))
-            i = j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append("".join(ch if ch == "\n" else " " for ch in text[i:j]))
-            i = j
-        elif c == '"' or (c == "'" and not (i and text[i - 1].isalnum())):
-            j = i + 1
-            while j < n and text[j] != c and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            out.append(c + " " * (j - i - 1) + (c if j < n else ""))
-            i = j + 1
+    """Blanks comments and string literals, keeping line structure (a literal left open at the end
+    of its line takes the line break as its closing quote)."""
+    out, pos = [], 0
+    for m in LEXEME.finditer(text):
+        start, end = m.span()
+        out.append(text[pos:start])
+        tok = m.group(0)
+        if tok[0] == "/":
+            out.append(NOT_NEWLINE.sub(" ", tok) if tok[1] == "*" else " " * (end - start))
+        elif m.group("dq") or m.group("sq"):
+            out.append(tok[0] + " " * (end - start - 2) + tok[0])
         else:
-            out.append(c)
-            i += 1
+            out.append(tok[0] + " " * (end - start - 1))
+        pos = end
+    out.append(text[pos:])
     return "".join(out)
 
 
@@ -234,7 +234,7 @@ def offset_digit_fields(code, recs):
     """Record fields named after their own offset: one problem line per field, at its line."""
     lines = {path: text.split("\n") for path, text, _ in code}
     problems = []
-    for full, path, line, fields, _ in recs:
+    for full, path, line, fields, *_ in recs:
         for name, offset in fields.items():
             if offset is None or (full, name) in OFFSET_NAMES_DOCUMENTED:
                 continue
@@ -261,34 +261,37 @@ def record_problems(recs):
     for rec in recs:
         by_name[rec[0]].append(rec)
     for full, sites in sorted(by_name.items()):
-        if len({path for _, path, _, _, _ in sites}) > 1:
-            where = ", ".join(f"{path}:{line}" for _, path, line, _, _ in sites)
+        if len({site[1] for site in sites}) > 1:
+            where = ", ".join(f"{site[1]}:{site[2]}" for site in sites)
             twice.append(f"record {full} is opened in {len(sites)} headers: {where}: one home, "
                          f"the owner's header")
-    for full, path, line, fields, pulled in recs:
+    for full, path, line, fields, pulled, *_ in recs:
         for other in pulled:
             if any(o[0] == other or o[0].endswith("::" + other) for o in recs):
                 twice.append(f"{path}:{line}: record {full} describes {other} again: add its "
                              f"fields to {other}")
+    own = [offsets(rec[3]) for rec in recs]
+    leaves = [rec[0].split("::")[-1] for rec in recs]
     for i, a in enumerate(recs):
-        for b in recs[i + 1:]:
+        fa = own[i]
+        for j in range(i + 1, len(recs)):
+            b, fb = recs[j], own[j]
             if a[0] == b[0]:
                 continue
-            fa, fb = offsets(a[3]), offsets(b[3])
-            leaf_a, leaf_b = a[0].split("::")[-1], b[0].split("::")[-1]
-            if leaf_a == leaf_b and a[1] != b[1]:
+            if leaves[i] == leaves[j] and a[1] != b[1]:
                 sa, sb = a[3].get("kSize"), b[3].get("kSize")
                 va, vb = {v for _, v in fa}, {v for _, v in fb}
                 if fa & fb or ((va <= vb or vb <= va) and (sa is None or sb is None or sa == sb)):
-                    twice.append(f"record {leaf_a} is opened in two headers: {a[0]} "
+                    twice.append(f"record {leaves[i]} is opened in two headers: {a[0]} "
                                  f"({a[1]}:{a[2]}) and {b[0]} ({b[1]}:{b[2]})")
                     continue
-            small, large = (a, b) if len(fa) <= len(fb) else (b, a)
-            own = offsets(small[3])
-            shared = own & offsets(large[3])
-            if len(shared) >= REPEATED_FIELDS and 5 * len(shared) >= 4 * len(own):
+            (small, fs), (large, fl) = ((a, fa), (b, fb)) if len(fa) <= len(fb) else ((b, fb), (a, fa))
+            if len(fs) < REPEATED_FIELDS:
+                continue
+            shared = fs & fl
+            if len(shared) >= REPEATED_FIELDS and 5 * len(shared) >= 4 * len(fs):
                 layouts.append(f"{small[1]}:{small[2]}: record {small[0]} repeats {len(shared)} "
-                               f"of its {len(own)} fields from {large[0]} ({large[1]}:{large[2]}): "
+                               f"of its {len(fs)} fields from {large[0]} ({large[1]}:{large[2]}): "
                                f"one layout, one name")
     return twice, layouts
 
@@ -325,26 +328,31 @@ def string_addresses(tests, decls):
 # The shared one-line helpers, each with its home and the shapes of a copy of its body (on code
 # with comments and strings blanked, over any line breaks): a copy under another name counts. A
 # K() copy is a free function (at the start of a line): a fixture's member reader is not one.
+# Each shape starts with a word (a search for it is fast); (?<!\wvoid) after `void` is a word
+# boundary before it, (?<![^\n]float) a line start. A shape may ask for the text before it too.
 ONE_ARG = r"\(\s*uint32_t\s+(\w+)\s*\)\s*\{\s*return\s+"
 TIMES_ARG = r"\s*\+\s*(?:\1\s*\*\s*[\w:]*kSize|[\w:]*kSize\s*\*\s*\1)\s*;"
+K_BODY = r"float\s+\w+\s*" + ONE_ARG + r"RF32\(\s*\1\s*\)\s*;\s*\}"
 HELPERS = (
     ("K()", "runtime/memory.h",
-     re.compile(r"\bfloat\s+K\s*\(\s*uint32_t\b"
-                r"|^(?:inline\s+)?float\s+\w+\s*" + ONE_ARG + r"RF32\(\s*\1\s*\)\s*;\s*\}", re.M)),
+     ((re.compile(r"float(?<!\wfloat)\s+K\s*\(\s*uint32_t\b"), None),
+      (re.compile(r"float(?<![^\n]float)" + K_BODY[len("float"):]), None),
+      (re.compile(r"inline(?<![^\n]inline)\s+" + K_BODY), None))),
     ("fctiwz()", "runtime/cpu.h",
-     re.compile(r"\bfctiwz\s*\([^()]*\)\s*\{"
-                r"|\(\s*(?:const\s+)?Ctx\s*\*\s*(\w+)\s*,\s*(?:float|double)\s+(\w+)\s*\)\s*\{\s*"
-                r"return\s+fctiw\(\s*\1\s*,\s*(?:double\(\s*)?\2\s*\)?\s*,\s*true\s*\)\s*;\s*\}")),
+     ((re.compile(r"fctiwz(?<!\wfctiwz)\s*\([^()]*\)\s*\{"), None),
+      (re.compile(r"Ctx\s*\*\s*(\w+)\s*,\s*(?:float|double)\s+(\w+)\s*\)\s*\{\s*"
+                  r"return\s+fctiw\(\s*\1\s*,\s*(?:double\(\s*)?\2\s*\)?\s*,\s*true\s*\)\s*;\s*\}"),
+       re.compile(r"\(\s*(?:const\s+)?\Z")))),
     ("play::player()", "game/play/players.h",
-     re.compile(ONE_ARG + r"(?:play::)?kPlayerTable" + TIMES_ARG)),
+     ((re.compile(ONE_ARG + r"(?:play::)?kPlayerTable" + TIMES_ARG), None),)),
     ("video::aim()", "game/video/aim_input.h",
-     re.compile(ONE_ARG + r"(?:video::)?kPlayerAimRecords" + TIMES_ARG)),
+     ((re.compile(ONE_ARG + r"(?:video::)?kPlayerAimRecords" + TIMES_ARG), None),)),
     ("math::vec3_copy()", "game/math/vector.h",
-     re.compile(r"\bvoid\s+vec3_copy\s*\("
-                r"|\bvoid\s+\w+\s*\(\s*uint32_t\s+(\w+)\s*,\s*uint32_t\s+(\w+)\s*\)\s*\{\s*"
-                r"for\s*\(\s*\w+\s+(\w+)\s*=\s*0\s*;\s*\3\s*<\s*(?:12|kVec|[\w:]*vec3::kSize)\s*;"
-                r"\s*\3\s*\+=\s*4\s*\)"
-                r"\s*W32\(\s*\1\s*\+\s*\3\s*,\s*R32\(\s*\2\s*\+\s*\3\s*\)\s*\)\s*;\s*\}")),
+     ((re.compile(r"void(?<!\wvoid)\s+vec3_copy\s*\("), None),
+      (re.compile(r"void(?<!\wvoid)\s+\w+\s*\(\s*uint32_t\s+(\w+)\s*,\s*uint32_t\s+(\w+)\s*\)\s*\{\s*"
+                  r"for\s*\(\s*\w+\s+(\w+)\s*=\s*0\s*;\s*\3\s*<\s*(?:12|kVec|[\w:]*vec3::kSize)\s*;"
+                  r"\s*\3\s*\+=\s*4\s*\)"
+                  r"\s*W32\(\s*\1\s*\+\s*\3\s*,\s*R32\(\s*\2\s*\+\s*\3\s*\)\s*\)\s*;\s*\}"), None))),
 )
 
 
@@ -353,11 +361,25 @@ def helper_copies(files):
     each."""
     problems = []
     for path, text, raw in files:
-        for what, home, shape in HELPERS:
+        for what, home, shapes in HELPERS:
             if path == home:
                 continue
-            for m in shape.finditer(text):
-                ln = text.count("\n", 0, m.start()) + 1
+            spans = []
+            for shape, before in shapes:
+                for m in shape.finditer(text):
+                    start = m.start()
+                    if before:
+                        b = before.search(text, max(0, start - 64), start)
+                        if not b:
+                            continue
+                        start = b.start()
+                    spans.append((start, m.end()))
+            end = -1
+            for start, stop in sorted(spans):  # one report per copy, as one search would find
+                if start < end:
+                    continue
+                end = stop
+                ln = text.count("\n", 0, start) + 1
                 problems.append(f"{path}:{ln}: a copy of {what}: use the one in {home}")
     return problems
 
@@ -404,8 +426,9 @@ def main():
     kinds = defaultdict(list)  # address -> [(path, line, name, "function" or "constant")]
     for path, text, raw in code:
         for ln, line in enumerate(text.split("\n"), 1):
-            for name, a in DECL_FN.findall(line):
-                kinds[int(a, 16)].append((path, ln, name, "function"))
+            if "GUEST_DECL" in line:
+                for name, a in DECL_FN.findall(line):
+                    kinds[int(a, 16)].append((path, ln, name, "function"))
             if path.endswith(".h") and CONST_LINE.search(line):
                 for name, a in CONST.findall(line):
                     if is_guest_address(int(a, 16)):
@@ -434,9 +457,9 @@ def main():
     literal_uses = 0
     for path, text, raw in code:
         for ln, line in enumerate(text.split("\n"), 1):
-            if STRING_REG.search(line):
+            if "_FN" in line and STRING_REG.search(line):
                 problems.append(f"{path}:{ln}: registration by name string: use the declaration")
-            if (path, ln) in declared_at:
+            if (path, ln) in declared_at or ("0x" not in line and "0X" not in line):
                 continue
             line_wo_case = CASE.sub("", line)
             for m in HEX.finditer(line_wo_case):
@@ -449,11 +472,14 @@ def main():
     test_retyped = 0
     for path, text, raw in tests:
         for ln, line in enumerate(text.split("\n"), 1):
-            if HAND_F.search(line):
-                problems.append(f"{path}:{ln}: f_ function declared by hand: use the declaration")
-            elif CALL_F.search(line):
-                problems.append(f"{path}:{ln}: f_ function called directly: call the declaration")
-            if DECL_FN.search(line):
+            if "f_" in line:
+                if HAND_F.search(line):
+                    problems.append(f"{path}:{ln}: f_ function declared by hand: use the "
+                                    f"declaration")
+                elif CALL_F.search(line):
+                    problems.append(f"{path}:{ln}: f_ function called directly: call the "
+                                    f"declaration")
+            if ("0x" not in line and "0X" not in line) or DECL_FN.search(line):
                 continue
             for m in HEX.finditer(line):
                 v = int(m.group(1), 16)
