@@ -406,9 +406,70 @@ def placement_problems(decls):
     return problems
 
 
+# The layers: the folders whose headers the files of a folder may include. A format writer
+# includes the declarations of the layer whose files it writes and the writers of the layers
+# below (a writer outside the three layers' folders counts as the game's).
+LAYER_INCLUDES = {
+    "runtime": ("runtime",),
+    "sdk": ("runtime", "sdk"),
+    "game": ("runtime", "sdk", "game"),
+    "formats/runtime": ("runtime", "formats/runtime"),
+    "formats/sdk": ("runtime", "sdk", "formats/runtime", "formats/sdk"),
+    "formats/game": ("runtime", "sdk", "game", "formats"),
+    "formats": ("runtime", "sdk", "game", "formats"),
+    "program": ("runtime", "game", "program"),
+    "tools": ("runtime", "sdk", "game", "formats", "tools"),
+    "bench": ("runtime", "sdk", "game", "formats", "tools", "bench"),
+    "fuzz": ("runtime", "sdk", "game", "formats", "fuzz"),
+    "tests": ("runtime", "sdk", "game", "formats", "tools", "program", "fuzz", "tests"),
+}
+TREE_FOLDERS = {area.split("/")[0] for area in LAYER_INCLUDES}
+INCLUDE = re.compile(r"^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"\n]+)[>\"]", re.M)
+
+
+def layer_of(path):
+    """The key of LAYER_INCLUDES whose folder holds the path (the longest), or None."""
+    best = None
+    for area in LAYER_INCLUDES:
+        if path.startswith(area + "/") and (best is None or len(area) > len(best)):
+            best = area
+    return best
+
+
+def layer_problems(root, files):
+    """Includes of the tree's headers against the layers, each resolved as the compiler does (a
+    quoted name beside its includer first, then from the top of the tree): one problem line each,
+    and the number of the tree's own headers included."""
+    problems, checked = [], 0
+    for path, text, raw in files:
+        area = layer_of(path)
+        if area is None or (path.startswith("tests/tools/") and path.count("/") > 2):
+            continue  # the source check's fixture trees are its input, not part of the tree
+        allowed = LAYER_INCLUDES[area]
+        for m in INCLUDE.finditer(raw):
+            if not text[m.start():m.end()].lstrip().startswith("#"):
+                continue  # inside a block comment
+            name = m.group(2).strip()
+            target = None
+            if m.group(1) == '"':
+                beside = os.path.normpath(os.path.join(os.path.dirname(path), name))
+                if os.path.isfile(os.path.join(root, beside)):
+                    target = beside
+            target = target or os.path.normpath(name)
+            if target.split("/")[0] not in TREE_FOLDERS or "/" not in target:
+                continue
+            checked += 1
+            if not any(target.startswith(a + "/") for a in allowed):
+                ln = raw.count("\n", 0, m.start()) + 1
+                problems.append(f"{path}:{ln}: includes {target}: {area}/ includes only "
+                                f"{', '.join(a + '/' for a in allowed)}")
+    return problems, checked
+
+
 def sources(root, dirs):
     for d in dirs:
-        for base, _, files in os.walk(os.path.join(root, d)):
+        for base, folders, files in os.walk(os.path.join(root, d)):
+            folders.sort()
             for f in sorted(files):
                 if f.endswith((".cpp", ".h", ".inc")):
                     path = os.path.join(base, f)
@@ -448,6 +509,8 @@ def main():
     problems += in_strings
     copies = helper_copies(code + [t for t in tests if not t[0].startswith("tests/tools/")])
     problems += copies
+    against_layers, includes = layer_problems(root, code + tests)
+    problems += against_layers
 
     for a, sites in sorted(decls.items()):
         if len(sites) > 1:
@@ -497,6 +560,8 @@ def main():
               f"two headers or described again; {len(layouts_twice)} duplicate layouts; "
               f"{len(in_strings)} addresses in test strings")
         print(f"helpers: {len(copies)} copies of a shared helper outside its home")
+        print(f"layers: {includes} includes of the tree's headers; {len(against_layers)} against "
+              f"the layers")
         print(f"names: {len(address_named)} address constants named after their address; "
               f"{len(field_named)} record fields named after their offset")
     for p in problems:
