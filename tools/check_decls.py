@@ -70,6 +70,7 @@ LEXEME = re.compile(r"//[^\n]*|/\*.*?(?:\*/|\Z)"
                     r"|\"(?:[^\"\\\n]|\\.)*(?P<dq>[\"\n])?"
                     r"|(?<![^\W_])'(?:[^'\\\n]|\\.)*(?P<sq>['\n])?", re.S)
 NOT_NEWLINE = re.compile(r"[^\n]")
+NEWLINE = re.compile(r"\n")
 
 
 def strip_comments_and_strings(text):
@@ -348,6 +349,11 @@ DOCUMENTED_SIZE = re.compile(r"(?<![\w.,])(\d{1,3}(?:,\d{3})+|0[xX][0-9A-Fa-f]+|
                              r"(?:\s+bytes\b|-byte\b)")
 
 
+def integer(text):
+    """A decimal or 0x-prefixed hex number as written in a comment (a leading 0 is decimal)."""
+    return int(text, 16) if text[:2] in ("0x", "0X") else int(text, 10)
+
+
 class FieldType:
     """A parsed field type: width in bytes, kind (scalar, array, bytes or record), alignment, the
     field it is a view in (or None) and the record's constants it names (its counts)."""
@@ -376,7 +382,7 @@ class Layouts:
         if path not in self.lines:
             text, raw = self.files[path]
             self.lines[path] = (text.split("\n"), raw.split("\n"),
-                                [i for i, ch in enumerate(text) if ch == "\n"])
+                                [m.start() for m in NEWLINE.finditer(text)])
         return self.lines[path]
 
     def resolve(self, word, within):
@@ -408,7 +414,7 @@ class Layouts:
             if text.startswith("k"):
                 names.append(text)
                 return values.get(text)
-            return int(text, 0)
+            return integer(text)
 
         count, counted = 1, False
         m = COUNT.match(t)
@@ -523,8 +529,8 @@ class Layouts:
             trailing_comment(text_lines[ln - 1], raw_lines[ln - 1]) or "")
         m = DOCUMENTED_SIZE.search(text)
         base = HEADING_BASE.search(text)
-        return (int(m.group(1).replace(",", ""), 0) if m else None,
-                int(base.group(1), 0) if base else 0)
+        return (integer(m.group(1).replace(",", "")) if m else None,
+                integer(base.group(1)) if base else 0)
 
 
 class Field:
@@ -763,6 +769,7 @@ def layer_problems(root, files):
     quoted name beside its includer first, then from the top of the tree): one problem line each,
     and the number of the tree's own headers included."""
     problems, checked = [], 0
+    present = {p for p, _, _ in files}  # the tree's sources: most names beside need no stat
     for path, text, raw in files:
         area = layer_of(path)
         if area is None or (path.startswith("tests/tools/") and path.count("/") > 2):
@@ -775,7 +782,7 @@ def layer_problems(root, files):
             target = None
             if m.group(1) == '"':
                 beside = os.path.normpath(os.path.join(os.path.dirname(path), name))
-                if os.path.isfile(os.path.join(root, beside)):
+                if beside in present or os.path.isfile(os.path.join(root, beside)):
                     target = beside
             target = target or os.path.normpath(name)
             if target.split("/")[0] not in TREE_FOLDERS or "/" not in target:
