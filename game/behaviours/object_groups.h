@@ -12,7 +12,8 @@
 namespace behaviours {
 // object_group_manager: pointer word (small data) to the manager's 72-byte record, 0 = none.
 inline constexpr uint32_t kObjectGroupManager = 0x80388D80u;
-// Where two modules know a field by its use in them, both names are kept.
+// The manager record (72 bytes). Where two modules know a field by its use in them, both names
+// are kept.
 namespace object_group_manager {
 inline constexpr uint32_t kSize = 72;
 inline constexpr int32_t kHeap = 4;
@@ -28,7 +29,7 @@ inline constexpr uint32_t kTextureA = 20, kTextureB = 24;  // u32 texture handle
 inline constexpr uint32_t kCategoryCounts = 28;     // 33 x u8 objects built per counting category
 inline constexpr uint32_t kCategory28Count = 0x38;  // u8: category 28's count (a bonus grader's)
 inline constexpr uint32_t kGroupHits = 61;          // 3 x u8 hits counted per group number
-// 3 x u8 objects built per group number 0..2.
+// kGroupFlagCount x u8 objects built per group number 0..2.
 inline constexpr uint32_t kGroupFlags = 64, kGroupObjects = 64, kGroupFlagCount = 3;
 inline constexpr uint32_t kPanelBreaks = 68;  // u16 panels shattered, cleared by build
 }  // namespace object_group_manager
@@ -42,7 +43,7 @@ namespace scene_node = sys::scene_node;
 namespace group_object {
 inline constexpr uint32_t kSize = 108;
 inline constexpr int32_t kHeap = 4;
-inline constexpr uint32_t kPrivate = 0, kPrivateSize = 68;  // state of the kind's routines
+inline constexpr uint32_t kPrivate = 0, kPrivateSize = 68;  // kPrivateSize bytes: the kind's state
 inline constexpr uint32_t kHitRoutine = 68;                 // u32, 0 = cannot be hit
 inline constexpr uint32_t kStepRoutine = 72;                // u32 per-frame routine
 inline constexpr uint32_t kReleaseRoutine = 76;             // u32, 0 = none
@@ -73,13 +74,14 @@ inline constexpr uint32_t kRoutine = 72;      // u32 guest code address
 
 // object_kind_table: 40-byte object_kind_records, up to the one named kKindTableEnd.
 inline constexpr uint32_t kObjectKindTable = 0x801C48C0u;
+// `object_kind_record`: 40 bytes.
 namespace object_kind_record {
 inline constexpr uint32_t kSize = 40;
 inline constexpr uint32_t kName = 0;  // char[16], a case-insensitive prefix of mesh names
 inline constexpr uint32_t kInitRoutine = 16, kHitRoutine = 20;  // u32 or 0
 inline constexpr uint32_t kStepRoutine = 24;                    // u32
 inline constexpr uint32_t kReleaseRoutine = 28;                 // u32 or 0
-inline constexpr uint32_t kPopupByte = 0x1C;  // u8 (the release word's top byte), read by hits
+inline constexpr uint32_t kPopupByte = 0x1C;  // u8 in kReleaseRoutine (its top byte), read by hits
 inline constexpr uint32_t kKindByte = 32;     // u8
 inline constexpr uint32_t kCategory = 36;     // s32
 }  // namespace object_kind_record

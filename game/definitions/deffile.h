@@ -43,7 +43,7 @@ GUEST_DECL(deffile_validate_blocks, 800B1874, uint32_t(uint32_t buffer, uint32_t
 // `deffile_buffer` (12 bytes, heap category 4).
 namespace deffile_buffer {
 inline constexpr uint32_t kSize = 12;
-inline constexpr uint32_t kEntries = 0x00;   // array of `deffile_entry` (category 4)
+inline constexpr uint32_t kEntries = 0x00;   // u32 array of `deffile_entry` (category 4)
 inline constexpr uint32_t kCount = 0x04;     // s32 entries in use
 inline constexpr uint32_t kCapacity = 0x08;  // s32 entries the array holds (256 at first)
 inline constexpr int32_t kInitialCapacity = 256;
@@ -59,10 +59,10 @@ inline constexpr uint32_t kOperator = 0x0C;   // s32 comparison operator or mode
 inline constexpr uint32_t kCompare = 0x10;    // s32 comparison value
 inline constexpr uint32_t kArgument = 0x14;   // s32 first argument; a closing block's opener
 inline constexpr uint32_t kReference = 0x18;  // s32 (or f32) second argument
-inline constexpr uint32_t kVector = 0x1C;     // three f32 values
-inline constexpr uint32_t kVectorB = 0x28;    // three f32 values
+inline constexpr uint32_t kVector = 0x1C;     // 3 x f32 values
+inline constexpr uint32_t kVectorB = 0x28;    // 3 x f32 values
 inline constexpr uint32_t kScalar = 0x34;     // f32
-inline constexpr uint32_t kVectorC = 0x38;    // three f32 values
+inline constexpr uint32_t kVectorC = 0x38;    // 3 x f32 values
 // Bits of a sub-definition command's +0x14 beside the index, and of its +0x18.
 inline constexpr uint32_t kFlagT = 0x10000000u;          // option "T": +0x38.. holds three values
 inline constexpr uint32_t kFlagM = 0x20000000u;          // option "M"

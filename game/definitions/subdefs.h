@@ -58,11 +58,12 @@ inline constexpr int32_t kSubdefHeap = 4;
 
 // subdef_list: pointer to the list record, 0 when there is none.
 inline constexpr uint32_t kSubdefList = 0x80388C18u;
+// The list record (16 bytes).
 namespace subdef_list {
-inline constexpr uint32_t kRecords = 0x00;   // array of subdef_record pointers by index
+inline constexpr uint32_t kRecords = 0x00;   // u32 array of subdef_record pointers by index
 inline constexpr uint32_t kCapacity = 0x04;  // u32
 inline constexpr uint32_t kCount = 0x08;     // u32
-inline constexpr uint32_t kNames = 0x0C;     // name registry: name to index
+inline constexpr uint32_t kNames = 0x0C;     // u32 name registry: name to index
 inline constexpr uint32_t kSize = 16;
 inline constexpr uint32_t kInitialCapacity = 32;
 inline constexpr uint32_t kRegistryCapacity = 64;
@@ -77,15 +78,15 @@ inline constexpr uint32_t kSubdefLineSize = 255;
 // `subdef_record` (124 bytes, zero-filled at creation).
 namespace subdef_record {
 inline constexpr uint32_t kSize = 0x7C;
-inline constexpr uint32_t kName = 0x00;        // copy of the name
+inline constexpr uint32_t kName = 0x00;        // u32 copy of the name
 inline constexpr uint32_t kFlags = 0x04;       // u8 property flags
 inline constexpr uint32_t kCount = 0x05;       // u8 count property 1..250 (1 at creation)
 inline constexpr uint32_t kNameIndexB = 0x08;  // u32 index into kSubdefNameTableB
 inline constexpr uint32_t kNameIndexA = 0x0C;  // u32 index into kSubdefNameTableA
 inline constexpr uint32_t kValue = 0x10;       // f32 numeric property
-inline constexpr uint32_t kSlots = 0x14;       // 15 u32 named-slot numbers
+inline constexpr uint32_t kSlots = 0x14;       // kMaxSlots x u32 named-slot numbers
 inline constexpr uint32_t kSlotCount = 0x50;   // u32 0..15
-inline constexpr uint32_t kSections = 0x54;    // 10 `subdef_timeline` pointers
+inline constexpr uint32_t kSections = 0x54;    // kMaxSections x u32 `subdef_timeline` pointers
 inline constexpr uint32_t kMaxSlots = 15, kMaxSections = 10;
 inline constexpr uint8_t kMaxCount = 250;
 // Flag bits: the rectangle block went to section 0; the mirror flag; the property keywords.
@@ -95,12 +96,12 @@ inline constexpr uint8_t kFlagRectsInSection0 = 0x01, kFlagMirror = 0x02;
 // `subdef_rect_block` (176 bytes, filled with 0xFF at creation): eight rectangles.
 namespace subdef_rect_block {
 inline constexpr uint32_t kSize = 0xB0;
-inline constexpr uint32_t kLeft = 0x00;        // 8 s32
-inline constexpr uint32_t kTop = 0x20;         // 8 s32
-inline constexpr uint32_t kRight = 0x40;       // 8 s32
-inline constexpr uint32_t kBottom = 0x60;      // 8 s32
-inline constexpr uint32_t kCodes = 0x80;       // 8 u32 keyword codes
-inline constexpr uint32_t kBytes = 0xA0;       // 8 u8
+inline constexpr uint32_t kLeft = 0x00;        // kMaxRects x s32
+inline constexpr uint32_t kTop = 0x20;         // kMaxRects x s32
+inline constexpr uint32_t kRight = 0x40;       // kMaxRects x s32
+inline constexpr uint32_t kBottom = 0x60;      // kMaxRects x s32
+inline constexpr uint32_t kCodes = 0x80;       // kMaxRects x u32 keyword codes
+inline constexpr uint32_t kBytes = 0xA0;       // kMaxRects x u8
 inline constexpr uint32_t kHeaderCode = 0xA8;  // u32
 inline constexpr uint32_t kHeaderByte = 0xAC;  // u8
 inline constexpr uint32_t kMaxRects = 8;
@@ -109,9 +110,9 @@ inline constexpr uint32_t kMaxRects = 8;
 // `subdef_timeline` (32 bytes, zero-filled at creation).
 namespace subdef_timeline {
 inline constexpr uint32_t kSize = 32;
-inline constexpr uint32_t kRects = 0x00;         // `subdef_rect_block`, 0 = none
-inline constexpr uint32_t kEvents = 0x04;        // `subdef_event` array
-inline constexpr uint32_t kSegments = 0x08;      // `subdef_segment` array
+inline constexpr uint32_t kRects = 0x00;         // u32 `subdef_rect_block`, 0 = none
+inline constexpr uint32_t kEvents = 0x04;        // u32 `subdef_event` array
+inline constexpr uint32_t kSegments = 0x08;      // u32 `subdef_segment` array
 inline constexpr uint32_t kEventCount = 0x0C;    // u32
 inline constexpr uint32_t kEventCap = 0x10;      // u32
 inline constexpr uint32_t kSegmentCount = 0x14;  // u32
@@ -119,12 +120,16 @@ inline constexpr uint32_t kSegmentCap = 0x18;    // u32
 inline constexpr uint32_t kFlags = 0x1C;         // u32 bits 0x01, 0x02, 0x04
 inline constexpr uint32_t kGrowth = 8;           // initial capacity and growth step
 }  // namespace subdef_timeline
+// `subdef_event` (16 bytes).
 namespace subdef_event {
 inline constexpr uint32_t kSize = 16;
+// f32 time, u32 code, u32 first argument, u32 second argument.
 inline constexpr uint32_t kTime = 0x00, kCode = 0x04, kFirst = 0x08, kSecond = 0x0C;
 }  // namespace subdef_event
+// `subdef_segment` (24 bytes).
 namespace subdef_segment {
 inline constexpr uint32_t kSize = 24;
+// u32 kind, f32 start time, 3 x f32 values, f32 duration.
 inline constexpr uint32_t kKind = 0x00, kStart = 0x04, kValues = 0x08, kDuration = 0x14;
 }  // namespace subdef_segment
 

@@ -83,7 +83,7 @@ inline constexpr uint32_t kImgDraw2dCameraUp = 0x8018F2FCu;
 
 // ---- Records ----
 namespace draw2d_list {                       // 0x6508 bytes, heap category 4
-inline constexpr uint32_t kQuads = 0x0000;    // 256 x 96: four draw2d_vertex per quad
+inline constexpr uint32_t kQuads = 0x0000;    // kCapacity x kQuadSize bytes: 4 draw2d_vertex each
 inline constexpr uint32_t kHandles = 0x6000;  // 256 x s32 texture handle (one reference each)
 inline constexpr uint32_t kBlend = 0x6400;    // 256 x u8: 0 alpha blend, else additive
 inline constexpr uint32_t kCount = 0x6500;    // u32 queued quads
@@ -92,6 +92,7 @@ inline constexpr uint32_t kCapacity = 256, kQuadSize = 96, kHeapCategory = 4;
 }  // namespace draw2d_list
 
 namespace draw2d_vertex {  // 24 bytes: u, v, colour bytes A B G R, x, y, z
+// f32, f32, 4 bytes, f32, f32, f32
 inline constexpr uint32_t kU = 0, kV = 4, kColour = 8, kX = 12, kY = 16, kZ = 20, kSize = 24;
 }  // namespace draw2d_vertex
 

@@ -86,35 +86,38 @@ inline constexpr uint32_t kInsetT = 16;       // f32 bottom-edge inset
 inline constexpr uint32_t kCellsAcross = 20;  // byte
 inline constexpr uint32_t kSortMode = 24;     // s32: 0 none, 1 ascending z, other descending
 inline constexpr uint32_t kGrowable = 28;     // byte
-inline constexpr uint32_t kArrayA = 32;       // alpha-blended vertex array
-inline constexpr uint32_t kArrayB = 44;       // additive vertex array
+inline constexpr uint32_t kArrayA = 32;       // 3 x u32: the alpha-blended vertex array
+inline constexpr uint32_t kArrayB = 44;       // 3 x u32: the additive vertex array
 inline constexpr uint32_t kSize = 56;
 // Within an array: address, capacity and count in vertices.
 inline constexpr uint32_t kArrAddr = 0, kArrCapacity = 4, kArrCount = 8;
 inline constexpr uint32_t kHeapCategory = 9;  // header and arrays
 }  // namespace effect_list
 
-namespace effect_vertex {  // 24 bytes; four make one quad
-inline constexpr uint32_t kS = 0, kT = 4;
-inline constexpr uint32_t kColour = 8;  // bytes alpha, blue, green, red (word 0xAABBGGRR)
-inline constexpr uint32_t kX = 12, kY = 16, kZ = 20;
+// `effect_vertex`: 24 bytes; four make one quad.
+namespace effect_vertex {
+inline constexpr uint32_t kS = 0, kT = 4;  // f32
+inline constexpr uint32_t kColour = 8;     // 4 bytes alpha, blue, green, red (word 0xAABBGGRR)
+inline constexpr uint32_t kX = 12, kY = 16, kZ = 20;  // f32
 inline constexpr uint32_t kSize = 24;
 }  // namespace effect_vertex
 
-namespace effect_projection {  // 84 bytes
-inline constexpr uint32_t kFov = 0, kScaledAngle = 4, kAspectScaled = 8, kFovTan = 12;
-inline constexpr uint32_t kSpare = 16;   // the copy of kImgEffectSpare
+// `effect_projection`: 84 bytes.
+namespace effect_projection {
+inline constexpr uint32_t kFov = 0, kScaledAngle = 4, kAspectScaled = 8, kFovTan = 12;  // f32
+inline constexpr uint32_t kSpare = 16;   // f32 copy of kImgEffectSpare
 inline constexpr uint32_t kMatrix = 20;  // mtx44: projection then viewport mapping
 inline constexpr uint32_t kSize = 84;
 }  // namespace effect_projection
 
-namespace effect_sprite {  // the fields read when a sprite becomes a quad
-inline constexpr uint32_t kX = 0, kY = 4, kZ = 8;
-inline constexpr uint32_t kSizeX = 12, kSizeY = 16, kAngle = 20;
-inline constexpr uint32_t kColour = 24;                // u32 0xAARRGGBB
-inline constexpr uint32_t kAdditive = 28;              // byte: 0 array A, else array B
-inline constexpr uint32_t kCell = 29;                  // byte
-inline constexpr uint32_t kCellsW = 30, kCellsH = 31;  // bytes
+// `effect_sprite`: the fields read when a sprite becomes a quad.
+namespace effect_sprite {
+inline constexpr uint32_t kX = 0, kY = 4, kZ = 8;                 // f32
+inline constexpr uint32_t kSizeX = 12, kSizeY = 16, kAngle = 20;  // f32
+inline constexpr uint32_t kColour = 24;                           // u32 0xAARRGGBB
+inline constexpr uint32_t kAdditive = 28;                         // byte: 0 array A, else array B
+inline constexpr uint32_t kCell = 29;                             // byte
+inline constexpr uint32_t kCellsW = 30, kCellsH = 31;             // u8
 }  // namespace effect_sprite
 
 }  // namespace draw2d

@@ -39,15 +39,15 @@ inline constexpr uint32_t kTexturePanelInstance = 0x80388A38u;  // word: the pan
 inline constexpr uint32_t kTexturePanelPulse = 0x80388A3Cu;     // byte: highlight pulse phase
 
 namespace texture_panel {  // 44 bytes, heap category 10: eleven texture handles, 0: not drawn
-// Category labels.
+// u32 category labels.
 inline constexpr uint32_t kLabelCat2 = 0, kLabelCat0 = 4, kLabelCat3 = 8, kLabelCat1 = 12;
-inline constexpr uint32_t kEmblem = 16;       // emblem (a square part of the texture)
-inline constexpr uint32_t kPlate = 20;        // row plate, marker byte 0
-inline constexpr uint32_t kPlateMarked = 24;  // row plate, marker byte not 0
-inline constexpr uint32_t kBackground = 28;   // background and bands
-inline constexpr uint32_t kTitle = 32;        // title plate
-inline constexpr uint32_t kDigits = 36;       // digit strip of the value column
-inline constexpr uint32_t kMark = 40;         // mark sprite
+inline constexpr uint32_t kEmblem = 16;       // u32 emblem (a square part of the texture)
+inline constexpr uint32_t kPlate = 20;        // u32 row plate, marker byte 0
+inline constexpr uint32_t kPlateMarked = 24;  // u32 row plate, marker byte not 0
+inline constexpr uint32_t kBackground = 28;   // u32 background and bands
+inline constexpr uint32_t kTitle = 32;        // u32 title plate
+inline constexpr uint32_t kDigits = 36;       // u32 digit strip of the value column
+inline constexpr uint32_t kMark = 40;         // u32 mark sprite
 inline constexpr uint32_t kSize = 44;
 inline constexpr uint32_t kSlots = 11, kSlotSize = 4, kHeapCategory = 10;
 }  // namespace texture_panel

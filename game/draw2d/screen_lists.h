@@ -54,20 +54,20 @@ inline constexpr uint32_t kImgScreenLineEye = 0x801912B0u, kImgScreenLineUp = 0x
 inline constexpr uint32_t kImgScreenQuadEye = 0x801912C8u, kImgScreenQuadUp = 0x801912D4u;
 
 namespace screen_vertex {                                               // 12 bytes
-inline constexpr uint32_t kRed = 0, kGreen = 1, kBlue = 2, kAlpha = 3;  // bytes
+inline constexpr uint32_t kRed = 0, kGreen = 1, kBlue = 2, kAlpha = 3;  // u8
 inline constexpr uint32_t kX = 4, kY = 8;                               // f32, pixels
 inline constexpr uint32_t kSize = 12;
 }  // namespace screen_vertex
 
 namespace screen_line {  // 24 bytes: start and end vertex, both of one colour
-inline constexpr uint32_t kStart = 0, kEnd = 12, kSize = 24;
+inline constexpr uint32_t kStart = 0, kEnd = 12, kSize = 24;  // screen_vertex
 }  // namespace screen_line
 
 namespace screen_quad {                   // 48 bytes: corners in drawing order
-inline constexpr uint32_t kCorner0 = 0;   // (x, y), top colour
-inline constexpr uint32_t kCorner1 = 12;  // (x + w, y), top colour
-inline constexpr uint32_t kCorner2 = 24;  // (x + w, y + h), bottom colour
-inline constexpr uint32_t kCorner3 = 36;  // (x, y + h), bottom colour
+inline constexpr uint32_t kCorner0 = 0;   // screen_vertex (x, y), top colour
+inline constexpr uint32_t kCorner1 = 12;  // screen_vertex (x + w, y), top colour
+inline constexpr uint32_t kCorner2 = 24;  // screen_vertex (x + w, y + h), bottom colour
+inline constexpr uint32_t kCorner3 = 36;  // screen_vertex (x, y + h), bottom colour
 inline constexpr uint32_t kSize = 48;
 }  // namespace screen_quad
 

@@ -90,12 +90,12 @@ inline constexpr uint32_t kImgFmtTextureLoadFailed = 0x801918D6u;
 // ---- Records ----
 namespace texture_manager {                     // 32 bytes, heap category 10
 inline constexpr uint32_t kBound = 0;           // s32 handle last bound by texture_bind
-inline constexpr uint32_t kRegistry = 4;        // name registry
-inline constexpr uint32_t kEntries = 8;         // entry array, count x 240 bytes (category 10)
-inline constexpr uint32_t kCount = 12;          // entries, index 0 included (never used)
-inline constexpr uint32_t kHint = 16;           // free-search start (always 1)
-inline constexpr uint32_t kScratchBuffer = 20;  // scratch pixel buffer (category 10)
-inline constexpr uint32_t kUnused = 24;         // cleared at creation only
+inline constexpr uint32_t kRegistry = 4;        // u32 name registry
+inline constexpr uint32_t kEntries = 8;         // u32 entry array, count x 240 bytes (category 10)
+inline constexpr uint32_t kCount = 12;          // u32 entries, index 0 included (never used)
+inline constexpr uint32_t kHint = 16;           // u32 free-search start (always 1)
+inline constexpr uint32_t kScratchBuffer = 20;  // u32 scratch pixel buffer (category 10)
+inline constexpr uint32_t kUnused = 24;         // u32 cleared at creation only
 inline constexpr uint32_t kScratchHandle = 28;  // s32 scratch texture handle
 inline constexpr uint32_t kSize = 32;
 inline constexpr uint32_t kHeapCategory = 10;
@@ -107,47 +107,47 @@ inline constexpr uint32_t kNameMax = 127;     // characters kept
 inline constexpr uint32_t kHeight = 128;      // u32 texel height
 inline constexpr uint32_t kWidth = 132;       // u32 texel width
 inline constexpr uint32_t kKind = 136;        // s32: 3 palette file, 4 movie-backed, 5 screen image
-inline constexpr uint32_t kFormat = 140;      // kind 3: texture object format
-inline constexpr uint32_t kInfoWord = 144;    // copied out by texture_handle_clear, no writer
+inline constexpr uint32_t kFormat = 140;      // u32 kind 3: texture object format
+inline constexpr uint32_t kInfoWord = 144;    // u32 copied out by texture_handle_clear, no writer
 inline constexpr uint32_t kRefs = 148;        // s32 reference count
-inline constexpr uint32_t kRegistered = 152;  // 1 when the name is in the registry
-inline constexpr uint32_t kTexObject = 156;   // kinds 1/2/3/5: 32-byte GX texture object
-inline constexpr uint32_t kPaletteRecord = 160;  // kind 3: palette-file record word 0
-inline constexpr uint32_t kPalette = 164;        // kind 3: loaded and bound palette data
-inline constexpr uint32_t kMovieSource = 168;    // kind 4: attached movie_source
-inline constexpr uint32_t kPrevSource = 172;     // kind 4: the source attached before it
-inline constexpr uint32_t kBinding = 176;        // kind 4: current movie_binding (24 bytes)
+inline constexpr uint32_t kRegistered = 152;  // u32 1 when the name is in the registry
+inline constexpr uint32_t kTexObject = 156;   // u32 kinds 1/2/3/5: 32-byte GX texture object
+inline constexpr uint32_t kPaletteRecord = 160;  // u32 kind 3: palette-file record word 0
+inline constexpr uint32_t kPalette = 164;        // u32 kind 3: loaded and bound palette data
+inline constexpr uint32_t kMovieSource = 168;    // u32 kind 4: attached movie_source
+inline constexpr uint32_t kPrevSource = 172;     // u32 kind 4: the source attached before it
+inline constexpr uint32_t kBinding = 176;        // movie_binding: kind 4's current binding
 inline constexpr uint32_t kWantedFrame = 188;    // s32 frame of the current binding (its +12)
-inline constexpr uint32_t kPrevBinding = 200;    // kind 4: previous movie_binding
-inline constexpr uint32_t kFrameBuffers = 224;   // kind 4: 16-byte frame-buffer block
-inline constexpr uint32_t kSecondBuffer = 232;   // kind 5: second buffer (category 11)
-inline constexpr uint32_t kFileSize = 236;       // kind 3: byte size of the palette file
+inline constexpr uint32_t kPrevBinding = 200;    // movie_binding: kind 4's previous binding
+inline constexpr uint32_t kFrameBuffers = 224;   // 16 bytes: kind 4's frame-buffer block
+inline constexpr uint32_t kSecondBuffer = 232;   // u32 kind 5: second buffer (category 11)
+inline constexpr uint32_t kFileSize = 236;       // u32 kind 3: byte size of the palette file
 inline constexpr uint32_t kSize = 240;
 inline constexpr int32_t kKindPalette = 3, kKindMovie = 4, kKindScreen = 5;
 inline constexpr uint32_t kHeapCategory = 11;  // texture objects and pixel buffers
 }  // namespace texture_entry
 
 namespace texture_info {               // 24 bytes, filled by texture_handle_clear
-inline constexpr uint32_t kEntry = 0;  // the texture_entry
-inline constexpr uint32_t kWidth = 4, kHeight = 8, kKind = 12, kInfoWord = 16;
-inline constexpr uint32_t kTag = 20;  // byte 4
+inline constexpr uint32_t kEntry = 0;  // u32 texture_entry
+inline constexpr uint32_t kWidth = 4, kHeight = 8, kKind = 12, kInfoWord = 16;  // u32
+inline constexpr uint32_t kTag = 20;                                            // u8, set to 4
 inline constexpr uint32_t kSize = 24;
 }  // namespace texture_info
 
 namespace movie_binding {                    // 24 bytes
-inline constexpr uint32_t kMovieObject = 0;  // movie_object
-inline constexpr uint32_t kKitHandle = 4;    // video kit handle, 0 when none
-inline constexpr uint32_t kMovieWordA = 8;   // filled by the movie layer
+inline constexpr uint32_t kMovieObject = 0;  // u32 movie_object
+inline constexpr uint32_t kKitHandle = 4;    // u32 video kit handle, 0 when none
+inline constexpr uint32_t kMovieWordA = 8;   // u32 filled by the movie layer
 inline constexpr uint32_t kFrame = 12;       // s32 wanted frame
-inline constexpr uint32_t kMovieWordB = 16;  // filled by the movie layer
-inline constexpr uint32_t kOwned = 20;       // the movie's byte +312: the movie owns the handle
+inline constexpr uint32_t kMovieWordB = 16;  // u32 filled by the movie layer
+inline constexpr uint32_t kOwned = 20;       // u32 the movie's byte +312: the movie owns the handle
 inline constexpr uint32_t kSize = 24;
 }  // namespace movie_binding
 
 namespace movie_source {  // the caller's record: texel size, movie object, frame number
-inline constexpr uint32_t kHeight = 8;  // u16
-inline constexpr uint32_t kWidth = 10;  // u16
-inline constexpr uint32_t kMovie = 32, kFrame = 52;
+inline constexpr uint32_t kHeight = 8;               // u16
+inline constexpr uint32_t kWidth = 10;               // u16
+inline constexpr uint32_t kMovie = 32, kFrame = 52;  // u32 movie object, u32 frame number
 }  // namespace movie_source
 
 }  // namespace draw2d

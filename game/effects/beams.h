@@ -20,15 +20,17 @@ inline constexpr auto& mesh_effect_spawn_segmented = mesh_effect_spawn_scattered
 
 // mesh_effect_block: pointer word (small data) to the module's heap block, 0 = not set up.
 inline constexpr uint32_t kMeshEffectBlock = 0x80388840u;
+// The heap block (1,576 bytes).
 namespace mesh_effect_block {
 inline constexpr uint32_t kSize = 1576;
 inline constexpr int32_t kHeapCategory = 10;
-inline constexpr uint32_t kRecords = 0;          // 32 mesh_effect_records
+inline constexpr uint32_t kRecords = 0;          // kRecordCount x mesh_effect_record
 inline constexpr uint32_t kTexturesA = 1536;     // 3 x u32, kind 2
 inline constexpr uint32_t kTexturesB = 1548;     // 3 x u32, kind 5
 inline constexpr uint32_t kTexturesMain = 1560;  // 3 x u32: kinds 1, 3 and 4
 inline constexpr uint32_t kRecordCount = 32, kTextureCount = 3;
 }  // namespace mesh_effect_block
+// `mesh_effect_record`: 48 bytes.
 namespace mesh_effect_record {
 inline constexpr uint32_t kSize = 48;
 inline constexpr uint32_t kKind = 0;          // s32

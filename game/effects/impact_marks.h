@@ -22,6 +22,7 @@ GUEST_DECL(impact_mark_spawn, 800A66A8, int32_t(uint32_t point));
 
 // impact_mark_pool: the module's record.
 inline constexpr uint32_t kImpactMarkPool = 0x802E1FF0u;
+// `impact_mark_pool`: 100 bytes.
 namespace impact_mark_pool {
 inline constexpr uint32_t kSize = 100;
 inline constexpr uint32_t kMarks = 10;

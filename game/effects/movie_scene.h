@@ -28,6 +28,7 @@ inline constexpr uint32_t kMovieSceneReady = play::kPlayMode;
 // `movie_scene_last_frame`: the current clip's frame at the last update that changed it.
 inline constexpr uint32_t kMovieSceneLastFrame = 0x80388810u;
 
+// `movie_scene_block`: 1,500 bytes.
 namespace movie_scene_block {
 inline constexpr uint32_t kSize = 1500;
 inline constexpr uint32_t kClips = 0;  // 10 x media_record (132 bytes)

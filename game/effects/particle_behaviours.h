@@ -35,17 +35,26 @@ GUEST_DECL(particle_behaviour_bouncing_sprite, 80084368,
 GUEST_DECL(particle_behaviour_burst_fuse, 80084664,
            void(uint32_t particle, uint32_t kind, int8_t mode, float dt));
 
-// The behaviours' user data (particle +76..+91).
+// The behaviours' user data (particle +76..+91): each behaviour's own view of it.
 namespace behaviour_data {
-inline constexpr uint32_t kInstance = 76;       // u32 mesh debris: its instance record
-inline constexpr uint32_t kOrientation = 80;    // u32 mesh debris: its orientation mtx44
-inline constexpr uint32_t kHoldsTexture = 84;   // u8 mesh debris: 1 holds a kind-mesh texture use
-inline constexpr uint32_t kDebrisBounced = 85;  // u8 mesh debris: first ground hit seen
-inline constexpr uint32_t kOwner = 76;          // u32 owned sprite: owner record (u16 +4 bit 0)
-inline constexpr uint32_t kPlayer = 76;         // u8 projectile: player reported on a hit
-inline constexpr uint32_t kFirstList = 76;      // u8 stretch sprite: not 0 draws the first list
-inline constexpr uint32_t kOwnGround = 76;      // f32 bouncing sprite: its own ground level
-inline constexpr uint32_t kSpriteBounced = 81;  // u8 bouncing sprite: first ground hit seen
+// u32 in particle::kUserData, mesh debris: its instance record.
+inline constexpr uint32_t kInstance = 76;
+// u32 in particle::kUserData, mesh debris: its orientation mtx44.
+inline constexpr uint32_t kOrientation = 80;
+// u8 in particle::kUserData, mesh debris: 1 holds a kind-mesh texture use.
+inline constexpr uint32_t kHoldsTexture = 84;
+// u8 in particle::kUserData, mesh debris: first ground hit seen.
+inline constexpr uint32_t kDebrisBounced = 85;
+// u32 in particle::kUserData, owned sprite: owner record (u16 +4 bit 0).
+inline constexpr uint32_t kOwner = 76;
+// u8 in particle::kUserData, projectile: player reported on a hit.
+inline constexpr uint32_t kPlayer = 76;
+// u8 in particle::kUserData, stretch sprite: not 0 draws the first list.
+inline constexpr uint32_t kFirstList = 76;
+// f32 in particle::kUserData, bouncing sprite: its own ground level.
+inline constexpr uint32_t kOwnGround = 76;
+// u8 in particle::kUserData, bouncing sprite: first ground hit seen.
+inline constexpr uint32_t kSpriteBounced = 81;
 }  // namespace behaviour_data
 
 // Image constants of the behaviours beside the particle system's own.

@@ -32,6 +32,7 @@ inline constexpr uint32_t kResetCleared = 4;  // u32 cleared by init and reset, 
 inline constexpr uint32_t kCapacity = 8;      // s32
 }  // namespace particle_emitter_table
 
+// `particle_emitter`: 64 bytes.
 namespace particle_emitter {
 inline constexpr uint32_t kSize = 64;
 inline constexpr uint32_t kKind = 0;       // u32

@@ -69,15 +69,16 @@ inline constexpr uint32_t kParticleSystemBlock = 0x80388CD8u;
 inline constexpr uint32_t kSavedPoolBuffer = 0x80388CDCu;
 inline constexpr uint32_t kSavedRingIndex = 0x80388CE0u;
 
+// The block (307,216 bytes).
 namespace particle_system_block {
 inline constexpr uint32_t kSize = 0x4B010;
 inline constexpr int32_t kHeap = 9;
 inline constexpr uint32_t kSlots = 1024;
-inline constexpr uint32_t kPool = 0x00000;             // kSlots particle records
+inline constexpr uint32_t kPool = 0x00000;             // kSlots x particle
 inline constexpr uint32_t kPoolSize = 0x17000;         // the bytes of the particle records
-inline constexpr uint32_t kInstanceRecords = 0x17000;  // kSlots records of kInstanceRecordSize
+inline constexpr uint32_t kInstanceRecords = 0x17000;  // kSlots x kInstanceRecordSize bytes
 inline constexpr uint32_t kInstanceRecordSize = 144;
-inline constexpr uint32_t kInstanceMatrices = 0x3B000;  // kSlots mtx44
+inline constexpr uint32_t kInstanceMatrices = 0x3B000;  // kSlots x mtx44
 inline constexpr uint32_t kRingIndex = 0x4B000;         // u32 slot taken last
 inline constexpr uint32_t kEffectListFirst = 0x4B004;   // s8 list id
 inline constexpr uint32_t kEffectListSecond = 0x4B005;  // s8 list id: world particles

@@ -27,11 +27,12 @@ inline constexpr uint32_t kStatusDisplayRecord = 0x8025AFE0u;
 // It follows the two player records.
 static_assert(play::kPlayerTable + 2 * play::player_record::kSize == kStatusDisplayRecord);
 inline constexpr uint32_t kStatusDisplayRecordSize = 280;
+// The record (280 bytes).
 namespace status_display_record {
 inline constexpr uint32_t kSize = 280;
-inline constexpr uint32_t kPlayers = 0x000;  // 2 status_player blocks
+inline constexpr uint32_t kPlayers = 0x000;  // 2 x status_display_player blocks
 inline constexpr uint32_t kMedia = 0x070;    // media_record of the bonus sprite's movie
-inline constexpr uint32_t kBonus = 0x0F8;    // status_bonus
+inline constexpr uint32_t kBonus = 0x0F8;    // 32 bytes: status_bonus
 }  // namespace status_display_record
 
 // status_player: one block per player, player i at kStatusDisplayRecord + kSize * i.

@@ -50,7 +50,8 @@ enum AttractTaskState : int32_t {
 // player p's join screen, 10 the both-aims-idle screen.
 inline constexpr uint32_t kAttractScreenTable = 0x801A9940u;
 namespace attract_screen {
-inline constexpr uint32_t kEnter = 0, kUpdate = 4, kExit = 8, kSize = 12, kCount = 11;
+inline constexpr uint32_t kEnter = 0, kUpdate = 4, kExit = 8;  // u32 routine addresses
+inline constexpr uint32_t kSize = 12, kCount = 11;
 inline constexpr uint32_t kCycle = 10;    // screens 0..9 cycle
 inline constexpr uint32_t kJoin = 2;      // + player index
 inline constexpr uint32_t kAimIdle = 10;  // both aims idle

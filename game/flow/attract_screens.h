@@ -60,10 +60,10 @@ inline constexpr uint32_t kAttractStatsSecond = 0x80388791u;   // u8: 1 in the s
 inline constexpr uint32_t kAttractPreviewTable = 0x801A99C8u;
 namespace attract_preview {
 inline constexpr uint32_t kSize = 560, kCount = 8;
-inline constexpr uint32_t kName = 0;    // name handed to file_name_resolve
-inline constexpr uint32_t kFile = 32;   // movie file name
-inline constexpr uint32_t kTitle = 64;  // title of the text screen
-inline constexpr uint32_t kLines = 92;  // 13 text lines of 36 bytes
+inline constexpr uint32_t kName = 0;    // char[32] name handed to file_name_resolve
+inline constexpr uint32_t kFile = 32;   // char[32] movie file name
+inline constexpr uint32_t kTitle = 64;  // char[28] title of the text screen
+inline constexpr uint32_t kLines = 92;  // kLineCount x kLineSize bytes: the text lines
 inline constexpr uint32_t kLineSize = 36, kLineCount = 13;
 }  // namespace attract_preview
 

@@ -39,8 +39,9 @@ namespace message_step {
 inline constexpr uint32_t kStart = 0;  // f32: start time on the play clock
 inline constexpr uint32_t kKind = 4;   // s8: flag byte (0 or 1)
 inline constexpr uint32_t kLeft = 8, kTop = 12, kRight = 16, kBottom = 20;  // f32 panel
-inline constexpr uint32_t kLineX = 24, kLineY = 28, kLineStride = 8;        // f32 per line
-inline constexpr uint32_t kLineText = 56, kLineTextSize = 32;               // text per line
+inline constexpr uint32_t kLineX = 24, kLineY = 28;  // f32 x and y of line 0, line i's at + 8i
+inline constexpr uint32_t kLineStride = 8;
+inline constexpr uint32_t kLineText = 56, kLineTextSize = 32;  // 4 x kLineTextSize bytes: texts
 inline constexpr uint32_t kSize = 184, kCount = 6;
 }  // namespace message_step
 

@@ -24,6 +24,7 @@ inline constexpr uint32_t kFlowSetupTableFillSize = 1712;  // the routine's exte
 
 // flow_setup_record (33 bytes).
 inline constexpr uint32_t kFlowSetupRecord = 0x801EC640u;
+// `flow_setup_record`: 33 bytes.
 namespace flow_setup_record {
 inline constexpr uint32_t kLevelOffset = 0x00;  // s8: -4..1
 inline constexpr uint32_t kDerived = 0x04;      // f32: C1 / (C2 x kDerivedFactor)
@@ -39,12 +40,13 @@ inline constexpr uint32_t kSize = 33;
 
 // The loaded script (44 bytes, heap category 4): its address in kFlowScript, 0 when none.
 inline constexpr uint32_t kFlowScript = 0x80388830u;
+// `flow_script`: 44 bytes.
 namespace flow_script {
 inline constexpr uint32_t kState = 0;    // u32: kEntries, kRandom or kHeld
 inline constexpr uint32_t kEntries = 4;  // u32: address of the entry array
 inline constexpr uint32_t kNext = 8;     // u32: index of the next entry to fire
 inline constexpr uint32_t kCount = 12;   // u32
-inline constexpr uint32_t kSlots = 16;   // 2 x {s32 x, s32 y}
+inline constexpr uint32_t kSlots = 16;   // 2 x 8 bytes: {s32 x, s32 y}
 inline constexpr uint32_t kActive = 32;  // 2 x u8
 inline constexpr uint32_t kTimerA = 36;  // f32: session time of the first timer's last firing
 inline constexpr uint32_t kTimerB = 40;  // f32: the same for the second timer

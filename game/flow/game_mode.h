@@ -34,12 +34,13 @@ inline constexpr uint32_t kPartnerSetting = 0x80388C40;
 
 // phase_timing: two records of five millisecond counts, record = + 20 x frame parity.
 inline constexpr uint32_t kPhaseTiming = 0x8025B400;
+// One record (20 bytes).
 namespace phase_timing {
-inline constexpr uint32_t kTotal = 0;      // whole scene-manager call
-inline constexpr uint32_t kPreUpdate = 4;  // scene change and pre-update work
-inline constexpr uint32_t kUpdate = 8;
-inline constexpr uint32_t kDraw = 12;
-inline constexpr uint32_t kPostDraw = 16;
+inline constexpr uint32_t kTotal = 0;      // u32 whole scene-manager call
+inline constexpr uint32_t kPreUpdate = 4;  // u32 scene change and pre-update work
+inline constexpr uint32_t kUpdate = 8;     // u32
+inline constexpr uint32_t kDraw = 12;      // u32
+inline constexpr uint32_t kPostDraw = 16;  // u32
 inline constexpr uint32_t kSize = 20, kCount = 2;
 }  // namespace phase_timing
 

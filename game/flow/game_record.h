@@ -8,7 +8,7 @@ namespace flow {
 inline constexpr uint32_t kGameRecord = 0x801EC838u;
 namespace game_record {
 inline constexpr uint32_t kRunTime = 0x00;         // f64 run_time: advanced by the frame time
-inline constexpr uint32_t kFrameStopwatch = 0x08;  // stopwatch record of the frame timer
+inline constexpr uint32_t kFrameStopwatch = 0x08;  // `stopwatch` record of the frame timer
 inline constexpr uint32_t kTextureA = 0x14;        // u32 texture handle, freed after drawing
 inline constexpr uint32_t kTextureB = 0x18;        // u32 texture handle, freed after drawing
 inline constexpr uint32_t kSelectorA = 0x1C;       // s32 selector_a, -1 = none
@@ -33,9 +33,10 @@ inline constexpr uint32_t kAreaA = 0x33;           // 12 bytes
 inline constexpr uint32_t kAreaB = 0x3F;           // 12 bytes
 inline constexpr uint32_t kCounter = 0x4C;         // s16 shared play counter
 inline constexpr uint32_t kCounterB = 0x4E;        // s16 second counter
-// The entry records: twelve of kEntrySize bytes from kEntries (3 x column + row); word
-// kEntryChoosable non-zero = the entry may be chosen by a shot.
-inline constexpr uint32_t kEntries = 0x68, kEntrySize = 540, kEntryChoosable = 0x100;
+// 12 x kEntrySize bytes: the entry records (3 x column + row); word kEntryChoosable non-zero =
+// the entry may be chosen by a shot.
+inline constexpr uint32_t kEntries = 0x68;
+inline constexpr uint32_t kEntrySize = 540, kEntryChoosable = 0x100;
 inline constexpr uint32_t kEntryRow = 3 * kEntrySize;  // the three entries of one selector_a
 inline constexpr uint32_t kCounterFlag = 0x50;         // u8
 inline constexpr uint32_t kPauseBlock = 0x54;          // u32: the pause is refused while non-zero
@@ -53,6 +54,7 @@ inline constexpr uint32_t kCleared = 100;  // bytes cleared at installation
 // at +0x04, the u32 at +0x08, the u16 at +0x16 and the eight f32 from +0x30 have no reader; only
 // the defaults write them.
 inline constexpr uint32_t kGameSettings = 0x801EE1F0u;
+// `game_settings`: 84 bytes.
 namespace game_settings {
 inline constexpr uint32_t kSize = 84;
 inline constexpr uint32_t kFirst = 0x00;                 // u8

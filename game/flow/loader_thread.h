@@ -44,9 +44,10 @@ inline constexpr uint32_t kFrontendMoviePlaceD = 0x8038A5E8u;
 inline constexpr uint32_t kFrontendMoviePlaceE = 0x8038A5ECu;
 // texture_request_queue: 200 entries of 68 bytes (+0 destination word address, +4 64-byte name).
 inline constexpr uint32_t kTextureRequestQueue = 0x80225A80u;
+// `texture_request`: 68 bytes.
 namespace texture_request {
 inline constexpr uint32_t kDestination = 0;  // u32: address of the word for the handle
-inline constexpr uint32_t kName = 4;         // 64-byte name
+inline constexpr uint32_t kName = 4;         // char[64] name
 inline constexpr uint32_t kSize = 68, kCapacity = 200;
 }  // namespace texture_request
 }  // namespace flow

@@ -17,12 +17,12 @@ GUEST_DECL(screen_modules_init, 800234D4, uint32_t());
 // scene_table: 13 scene_hooks records indexed by scene number; scene 11 is the quit scene.
 inline constexpr uint32_t kSceneTable = 0x801EC768u;
 inline constexpr uint32_t kSceneCount = 13, kSceneQuit = 11;
-// Four hook addresses of one scene; a zero word means the scene has no such hook.
+// Four hook addresses of one scene (16 bytes); a zero word means the scene has no such hook.
 namespace scene_hooks {
-inline constexpr uint32_t kEnter = 0;   // r3 = the scene's scene_hooks record
-inline constexpr uint32_t kUpdate = 4;  // f1 = frame time; r3 = requested scene
-inline constexpr uint32_t kDraw = 8;
-inline constexpr uint32_t kExit = 12;  // r3 = the scene being changed to
+inline constexpr uint32_t kEnter = 0;   // u32: r3 = the scene's scene_hooks record
+inline constexpr uint32_t kUpdate = 4;  // u32: f1 = frame time; r3 = requested scene
+inline constexpr uint32_t kDraw = 8;    // u32
+inline constexpr uint32_t kExit = 12;   // u32: r3 = the scene being changed to
 inline constexpr uint32_t kSize = 16;
 }  // namespace scene_hooks
 

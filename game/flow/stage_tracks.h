@@ -29,6 +29,7 @@ namespace event_track {
 inline constexpr uint32_t kCount = 0;   // s32: events
 inline constexpr uint32_t kEvents = 8;  // u32: the 20-byte events
 }  // namespace event_track
+// An event (20 bytes).
 namespace track_event {
 inline constexpr uint32_t kStartFrame = 0;  // s32
 inline constexpr uint32_t kValue = 12;      // f32

@@ -66,9 +66,9 @@ inline constexpr uint32_t kDepthLower = 0xD0;   // f32
 inline constexpr uint32_t kDepthUpper = 0xD4;   // f32
 inline constexpr uint32_t kSlopeX = 0xDC;       // f32 horizontal side slope
 inline constexpr uint32_t kSlopeY = 0xF0;       // f32 vertical side slope
-inline constexpr uint32_t kFrameWatch = 0x2E8;  // stopwatch
+inline constexpr uint32_t kFrameWatch = 0x2E8;  // `stopwatch`
 inline constexpr uint32_t kRateRing = 0x2F8;    // 10 x f32 frame rates
 inline constexpr uint32_t kRateRingSize = 10;
-inline constexpr uint32_t kStatsWatch = 0x320;  // stopwatch
+inline constexpr uint32_t kStatsWatch = 0x320;  // `stopwatch`
 }  // namespace view_record
 }  // namespace flow

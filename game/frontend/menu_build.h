@@ -18,10 +18,11 @@ GUEST_DECL(menu_item_def_count, 8004F5A4, int32_t(uint32_t items));
 // menu_screen_table: 17 menu_screen_records, record n at kMenuScreenTable + kSize * n.
 inline constexpr uint32_t kMenuScreenTable = 0x8022B2C4u;
 inline constexpr uint32_t kMenuScreenCount = 17;
+// `menu_screen_record`: 188 bytes.
 namespace menu_screen_record {
 inline constexpr uint32_t kSize = 188;
 inline constexpr uint32_t kItemCount = 0x00;          // s32
-inline constexpr uint32_t kItemSlots = 0x04;          // 30 widget addresses
+inline constexpr uint32_t kItemSlots = 0x04;          // kItemCapacity x u32 widget addresses
 inline constexpr uint32_t kSelectedItem = 0x7C;       // s32, -1 none
 inline constexpr uint32_t kScreenClock = 0x80;        // f32 seconds on the screen
 inline constexpr uint32_t kTransitionPending = 0x84;  // u8
@@ -63,6 +64,7 @@ inline constexpr uint32_t kParentKind = 0x18;      // s32
 // menu_item_def_lists (game data): per screen index the address of its menu_item_def array,
 // which ends at the first record of kind 0.
 inline constexpr uint32_t kMenuItemDefLists = 0x801C23A8u;
+// `menu_item_def`: 44 bytes.
 namespace menu_item_def {
 inline constexpr uint32_t kSize = 44;
 inline constexpr uint32_t kKind = 0x00;         // s32 menu_item_kind
@@ -84,22 +86,24 @@ inline constexpr int32_t kItemTextButton = 1, kItemOption = 2, kItemImageButton 
 // Fields the build sets up in the classes that have no record of their own here: the image
 // button's highlight, four images and two parameters; the image's drawn flag and image; the
 // option selector's eight images, four availability bytes, highlight and variant.
+// `image_button_setup`: the image button's 64 bytes.
 namespace image_button_setup {
 inline constexpr uint32_t kSize = 64;
 inline constexpr uint32_t kHighlighted = 0x21;  // u8
-inline constexpr uint32_t kImages = 0x24;       // 4 texture handles
+inline constexpr uint32_t kImages = 0x24;       // 4 x u32 texture handles
 inline constexpr uint32_t kParamA = 0x34;       // s32
 inline constexpr uint32_t kParamB = 0x38;       // s32
 }  // namespace image_button_setup
+// `image_setup`: the image's 40 bytes.
 namespace image_setup {
 inline constexpr uint32_t kSize = 40;
 inline constexpr uint32_t kFlag = 0x20;   // u8, 1
-inline constexpr uint32_t kImage = 0x24;  // texture handle
+inline constexpr uint32_t kImage = 0x24;  // u32 texture handle
 }  // namespace image_setup
 namespace option_setup {
-inline constexpr uint32_t kImages = 0x24;  // 8 texture handles, +0x24..+0x40
+inline constexpr uint32_t kImages = 0x24;  // kImageCount x u32 texture handles, +0x24..+0x40
 inline constexpr uint32_t kImageCount = 8;
-inline constexpr uint32_t kAvailable = 0x44;    // u8 x 4, one per value index
+inline constexpr uint32_t kAvailable = 0x44;    // 4 x u8, one per value index
 inline constexpr uint32_t kHighlighted = 0x48;  // u8
 inline constexpr uint32_t kVariant = 0x50;      // s32 0..2
 }  // namespace option_setup

@@ -28,8 +28,8 @@ GUEST_DECL(pause_overlay_loop, 80051918, void(uint32_t set));
 // per player: 0 not pointed at, 1 pointed at, 2 chosen.
 namespace pause_texture_set {
 inline constexpr uint32_t kBackground = 0;                         // s32 texture handle
-inline constexpr uint32_t kButton1State = 4;                       // s32 x 2
-inline constexpr uint32_t kButton2State = 12;                      // s32 x 2
+inline constexpr uint32_t kButton1State = 4;                       // 2 x s32
+inline constexpr uint32_t kButton2State = 12;                      // 2 x s32
 inline constexpr uint32_t kButton1Texture = 20, kButton1Lit = 24;  // s32: the lit one while pointed
 inline constexpr uint32_t kButton2Texture = 32, kButton2Lit = 36;  // s32
 inline constexpr uint32_t kExtraTexture = 40;                      // s32: loaded with the others

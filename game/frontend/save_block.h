@@ -28,18 +28,19 @@ GUEST_DECL(unlock_flags_restore, 800536F8, void());
 
 // save_block: 31,792 bytes, stored byte for byte by the save file.
 inline constexpr uint32_t kSaveBlock = 0x80233B80u;
+// `save_block`: 31,792 bytes.
 namespace save_block {
 inline constexpr uint32_t kSize = 0x7C30, kHeaderSize = 0x70;
-inline constexpr uint32_t kVersion = 0x00;       // u32 save_version
-inline constexpr uint32_t kEntryStatus = 0x04;   // s32[10]: 1 completed, 0 open, -1 locked
-inline constexpr uint32_t kUnlockFlags = 0x2C;   // u32[11], each 0 or 1
-inline constexpr uint32_t kStartCount = 0x58;    // s32
-inline constexpr uint32_t kStoredCount = 0x5C;   // s32: the persistent value of the counter
-inline constexpr uint32_t kAllCompleted = 0x60;  // s32 all_entries_completed
-inline constexpr uint32_t kSettingA = 0x64;      // s32, 0-2
-inline constexpr uint32_t kSettingB = 0x68;      // s32, 0-3
-inline constexpr uint32_t kSettingC = 0x6C;      // s32
-inline constexpr uint32_t kNameRecordsCopy = 0x70;
+inline constexpr uint32_t kVersion = 0x00;          // u32 save_version
+inline constexpr uint32_t kEntryStatus = 0x04;      // s32[10]: 1 completed, 0 open, -1 locked
+inline constexpr uint32_t kUnlockFlags = 0x2C;      // u32[11], each 0 or 1
+inline constexpr uint32_t kStartCount = 0x58;       // s32
+inline constexpr uint32_t kStoredCount = 0x5C;      // s32: the persistent value of the counter
+inline constexpr uint32_t kAllCompleted = 0x60;     // s32 all_entries_completed
+inline constexpr uint32_t kSettingA = 0x64;         // s32, 0-2
+inline constexpr uint32_t kSettingB = 0x68;         // s32, 0-3
+inline constexpr uint32_t kSettingC = 0x6C;         // s32
+inline constexpr uint32_t kNameRecordsCopy = 0x70;  // 31680 bytes: the name records' copy
 inline constexpr uint32_t kVersionNumber = 11, kEntryCount = 10, kFlagCount = 11;
 inline constexpr int32_t kDefaultCount = 30, kLocked = -1;
 }  // namespace save_block

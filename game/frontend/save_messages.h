@@ -39,22 +39,22 @@ inline constexpr uint32_t kSaveScreenTestFirst = 0x803881F8u;
 // kCountFormat is a format with one number.
 inline constexpr uint32_t kFrontendTextRecord = 0x801C2528u;
 namespace frontend_text_record {
-inline constexpr uint32_t kCountFormat = 124;
-inline constexpr uint32_t kNoEntriesText = 128;
-inline constexpr uint32_t kUnusableFileText = 136;
-inline constexpr uint32_t kWriteFaultText = 140;
-inline constexpr uint32_t kPlayWithoutSavingOption = 156;
-inline constexpr uint32_t kRestartOption = 160;
-inline constexpr uint32_t kDeletedText = 168;
-inline constexpr uint32_t kCreatePromptText = 172;
-inline constexpr uint32_t kConfirmNoSaveText = 176;
-inline constexpr uint32_t kCreatingText = 180;
-inline constexpr uint32_t kYesOption = 184;
-inline constexpr uint32_t kNoOption = 188;
-inline constexpr uint32_t kSkipSavingOption = 196;
-inline constexpr uint32_t kContinueOption = 200;
-inline constexpr uint32_t kDeleteOption = 204;
-// The two texts the menu screen writes below its items.
+inline constexpr uint32_t kCountFormat = 124;              // u32
+inline constexpr uint32_t kNoEntriesText = 128;            // u32
+inline constexpr uint32_t kUnusableFileText = 136;         // u32
+inline constexpr uint32_t kWriteFaultText = 140;           // u32
+inline constexpr uint32_t kPlayWithoutSavingOption = 156;  // u32
+inline constexpr uint32_t kRestartOption = 160;            // u32
+inline constexpr uint32_t kDeletedText = 168;              // u32
+inline constexpr uint32_t kCreatePromptText = 172;         // u32
+inline constexpr uint32_t kConfirmNoSaveText = 176;        // u32
+inline constexpr uint32_t kCreatingText = 180;             // u32
+inline constexpr uint32_t kYesOption = 184;                // u32
+inline constexpr uint32_t kNoOption = 188;                 // u32
+inline constexpr uint32_t kSkipSavingOption = 196;         // u32
+inline constexpr uint32_t kContinueOption = 200;           // u32
+inline constexpr uint32_t kDeleteOption = 204;             // u32
+// u32: the two texts the menu screen writes below its items.
 inline constexpr uint32_t kTextBelowItems = 228, kModeTextBelowItems = 232;
 }  // namespace frontend_text_record
 // The number each phase formats into the count format.

@@ -91,13 +91,13 @@ inline constexpr int32_t kCategory = 4;
 // the object in r3.
 namespace widget_vtable {
 inline constexpr uint32_t kSize = 40;
-inline constexpr uint32_t kDestroy = 0x08;        // r4 delete flag; returns the object
-inline constexpr uint32_t kDraw = 0x0C;           // f1 horizontal offset, f2 opacity
-inline constexpr uint32_t kPointerNotify = 0x10;  // r4 channel, r5 x, r6 y
-inline constexpr uint32_t kActivate = 0x18;       // r5 input code
-inline constexpr uint32_t kUpdate = 0x1C;         // f1 frame time
-inline constexpr uint32_t kSetHighlight = 0x20;   // r4 flag (low byte)
-inline constexpr uint32_t kIsSelectable = 0x24;   // returns 1 or 0
+inline constexpr uint32_t kDestroy = 0x08;        // u32: r4 delete flag; returns the object
+inline constexpr uint32_t kDraw = 0x0C;           // u32: f1 horizontal offset, f2 opacity
+inline constexpr uint32_t kPointerNotify = 0x10;  // u32: r4 channel, r5 x, r6 y
+inline constexpr uint32_t kActivate = 0x18;       // u32: r5 input code
+inline constexpr uint32_t kUpdate = 0x1C;         // u32: f1 frame time
+inline constexpr uint32_t kSetHighlight = 0x20;   // u32: r4 flag (low byte)
+inline constexpr uint32_t kIsSelectable = 0x24;   // u32: returns 1 or 0
 }  // namespace widget_vtable
 // The guest address of a widget's method: the word at `slot` of the object's virtual table (the
 // screens call it with call<R>(c, widget_method(obj, slot), obj, ...)).
@@ -118,8 +118,8 @@ inline constexpr uint32_t kFrontendWidgetVtable = 0x801C2500u;
 inline constexpr uint32_t kWidgetDeferredLoads = flow::kTextureRequestQueue;
 namespace deferred_load {
 inline constexpr uint32_t kSize = 68;
-inline constexpr uint32_t kHandleWord = 0;
-inline constexpr uint32_t kName = 4;
+inline constexpr uint32_t kHandleWord = 0;  // u32
+inline constexpr uint32_t kName = 4;        // kNameSize bytes
 inline constexpr uint32_t kNameSize = 64;
 inline constexpr uint32_t kCapacity = flow::texture_request::kCapacity;
 }  // namespace deferred_load
@@ -143,14 +143,15 @@ namespace text_button_widget {
 inline constexpr uint32_t kSize = 80;
 inline constexpr uint32_t kHighlighted = 0x21;       // u8
 inline constexpr uint32_t kImageNormal = 0x24;       // u32 texture handles
-inline constexpr uint32_t kImageHighlighted = 0x28;  //
-inline constexpr uint32_t kImagePressed = 0x2C;      //
-inline constexpr uint32_t kImageSpare = 0x30;        // never drawn
+inline constexpr uint32_t kImageHighlighted = 0x28;  // u32
+inline constexpr uint32_t kImagePressed = 0x2C;      // u32
+inline constexpr uint32_t kImageSpare = 0x30;        // u32 never drawn
 inline constexpr uint32_t kPressed = 0x34;           // u8
 inline constexpr uint32_t kPressedAt = 0x38;         // f32 press_clock at the press
 inline constexpr uint32_t kPressClock = 0x3C;        // f32 sum of the frame times
 inline constexpr uint32_t kLabel = 0x40;             // char[16]
 }  // namespace text_button_widget
+// `value_button_widget`: 84 bytes.
 namespace value_button_widget {
 inline constexpr uint32_t kSize = 84;
 using text_button_widget::kHighlighted, text_button_widget::kImageNormal,
@@ -187,9 +188,9 @@ namespace image_button_widget {
 inline constexpr uint32_t kSize = 64;
 inline constexpr uint32_t kHighlighted = 0x21;    // u8
 inline constexpr uint32_t kImageEnabled = 0x24;   // u32 texture handles
-inline constexpr uint32_t kImageDisabled = 0x28;  //
-inline constexpr uint32_t kImageOverlay = 0x2C;   // drawn over the button while highlighted
-inline constexpr uint32_t kImageExtra = 0x30;     // never drawn
+inline constexpr uint32_t kImageDisabled = 0x28;  // u32
+inline constexpr uint32_t kImageOverlay = 0x2C;   // u32 drawn over the button while highlighted
+inline constexpr uint32_t kImageExtra = 0x30;     // u32 never drawn
 inline constexpr uint32_t kParamA = 0x34;         // s32 posted to screen_param_a
 inline constexpr uint32_t kParamB = 0x38;         // s32 posted to screen_param_b
 }  // namespace image_button_widget

@@ -46,13 +46,13 @@ GUEST_DECL(shape_small_ensure, 8001D95C, uint32_t(uint32_t slot));
 namespace collision_shape {
 inline constexpr uint32_t kKind = 0;  // u16
 // Sphere (1): +4 address of the centre vec3, +8 radius.
-inline constexpr uint32_t kCentrePtr = 4, kRadius = 8;
+inline constexpr uint32_t kCentrePtr = 4, kRadius = 8;  // u32, f32
 // Hull (3, 4): +4 address of the collision_hull.
-inline constexpr uint32_t kHullPtr = 4;
+inline constexpr uint32_t kHullPtr = 4;  // u32
 // Capsule (5, 6) and segment (8): two vec3 ends and a float (radius / length factor).
-inline constexpr uint32_t kEndA = 4, kEndB = 16, kExtent = 28;
+inline constexpr uint32_t kEndA = 4, kEndB = 16, kExtent = 28;  // vec3, vec3, f32
 // Point (7): +4 address of a vec3.
-inline constexpr uint32_t kPointPtr = 4;
+inline constexpr uint32_t kPointPtr = 4;  // u32
 inline constexpr uint16_t kSphere = 1, kHullB = 3, kHull = 4, kCapsule = 5, kCapsuleLocal = 6,
                           kPoint = 7, kSegment = 8;
 inline constexpr uint32_t kSmallSize = 32;  // every kind but the hulls
@@ -62,7 +62,7 @@ inline constexpr uint32_t kSmallSize = 32;  // every kind but the hulls
 namespace collision_hull {
 inline constexpr uint32_t kVertexCount = 0, kEdgeCount = 2, kNormalCount = 4,
                           kFaceCount = 6;                                          // u16 each
-inline constexpr uint32_t kVertices = 8, kEdges = 12, kNormals = 16, kFaces = 20;  // addresses
+inline constexpr uint32_t kVertices = 8, kEdges = 12, kNormals = 16, kFaces = 20;  // u32 addresses
 inline constexpr uint32_t kPlanePoints = 24;                                       // 6 x vec3
 inline constexpr uint32_t kPlaneNormals = 96;                                      // 6 x vec3
 inline constexpr uint32_t kSize = 168;

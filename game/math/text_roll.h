@@ -28,7 +28,7 @@ inline constexpr uint32_t kTextRollCaptionSize = 25;
 // `text_roll_lines`: 203 entries of 12 bytes (+4 text, +8 style byte).
 inline constexpr uint32_t kTextRollLines = 0x801B6008u;
 namespace text_roll_line {
-inline constexpr uint32_t kText = 4, kStyle = 8, kSize = 12;
+inline constexpr uint32_t kText = 4, kStyle = 8, kSize = 12;  // u32 text, u8 style
 }  // namespace text_roll_line
 inline constexpr uint32_t kTextRollLineCount = 203;
 

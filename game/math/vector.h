@@ -72,9 +72,9 @@ inline bool mtx44_project_point_plain(uint32_t out, uint32_t in, uint32_t m) {
   return true;
 }
 
-// `vec3`.
+// `vec3`: 12 bytes.
 namespace vec3 {
-inline constexpr uint32_t kX = 0, kY = 4, kZ = 8, kSize = 12;
+inline constexpr uint32_t kX = 0, kY = 4, kZ = 8, kSize = 12;  // f32
 }  // namespace vec3
 // Copies the vec3 at src to dst a word at a time, x then y then z, each word loaded just before
 // it is stored, as the guest's load and store pairs do (an overlapping copy moves the same way).

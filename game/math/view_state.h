@@ -24,6 +24,7 @@ GUEST_DECL(model_matrix_load, 800946DC, uint32_t(uint32_t model));
 inline constexpr uint32_t kGxViewMatrix = 0x8025B428u;
 // `gx_view_state` (84 bytes).
 inline constexpr uint32_t kGxViewState = 0x8025B458u;
+// `gx_view_state`: 84 bytes.
 namespace gx_view_state {
 inline constexpr uint32_t kPassWord0 = 0;      // u32
 inline constexpr uint32_t kPassWord1 = 4;      // u32

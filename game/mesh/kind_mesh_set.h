@@ -30,14 +30,14 @@ inline constexpr uint32_t kMeshKindSetPtr = 0x803888C8u;
 // `mesh_kind_set`: 424 bytes, heap category 7, not cleared (the build writes every field).
 namespace mesh_kind_set {
 inline constexpr uint32_t kSize = 424;
-inline constexpr uint32_t kEntryList = 0;            // list (capacity 64, smallest first, growable)
-inline constexpr uint32_t kSlotArray = 4;            // slot_capacity words, category 7
+inline constexpr uint32_t kEntryList = 0;            // u32 list (capacity 64, smallest first)
+inline constexpr uint32_t kSlotArray = 4;            // u32 array of slot_capacity words, category 7
 inline constexpr uint32_t kFloatTable = 8;           // 20 x f32: base + i x step
 inline constexpr uint32_t kSlotCapacity = 88;        // s32 entries of the slot array
-inline constexpr uint32_t kFlatMeshes = 92;          // 16 mesh pointers, one per kind
-inline constexpr uint32_t kAtlasTexture = 156;       // texture handle of every flat mesh
-inline constexpr uint32_t kPyramidMeshes = 160;      // 64 mesh pointers: kind j mod 16 at j
-inline constexpr uint32_t kSharedTexture = 416;      // texture handle, 0 at build
+inline constexpr uint32_t kFlatMeshes = 92;          // kKindCount x u32 meshes, one per kind
+inline constexpr uint32_t kAtlasTexture = 156;       // u32 texture handle of every flat mesh
+inline constexpr uint32_t kPyramidMeshes = 160;      // kPyramidCount x u32 meshes: kind j mod 16
+inline constexpr uint32_t kSharedTexture = 416;      // u32 texture handle, 0 at build
 inline constexpr uint32_t kSharedTextureRefs = 420;  // u8 reference byte, 0 at build
 inline constexpr uint32_t kFloatTableCount = 20, kKindCount = 16, kPyramidCount = 64;
 inline constexpr uint32_t kListCapacity = 64, kSlotCapacityAtBuild = 64;

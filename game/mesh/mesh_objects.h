@@ -70,8 +70,8 @@ inline constexpr uint32_t kColourDirty = 61;     // u8: the colour changed since
 inline constexpr uint32_t kUvsCopied = 62;       // u8: 1 once the coordinates were copied in
 inline constexpr uint32_t kRadius = 64;          // f32 radius around the origin (generators)
 inline constexpr uint32_t kRadiusSquared = 68;   // f32
-inline constexpr uint32_t kShape = 72;           // shape record (object_shape_build) or 0
-inline constexpr uint32_t kMaterial = 76;        // mesh_material
+inline constexpr uint32_t kShape = 72;           // u32 shape record (object_shape_build) or 0
+inline constexpr uint32_t kMaterial = 76;        // u32 mesh_material
 
 inline constexpr uint32_t kFlagAdditive = 0x200;     // drawn with additive blending
 inline constexpr uint32_t kNewColour = 0xFFBFBFBFu;  // colour of a fresh mesh
@@ -83,14 +83,14 @@ inline constexpr int32_t kBufferCategory = 4;        // its buffer, material and
 // `mesh_material`: 68 bytes, zero-filled, heap category 4.
 namespace mesh_material {
 inline constexpr uint32_t kSize = 68;
-inline constexpr uint32_t kTexture = 0;       // texture handle, 0 = none
+inline constexpr uint32_t kTexture = 0;       // u32 texture handle, 0 = none
 inline constexpr uint32_t kMovieA = 4;        // 24-byte movie binding; its first word the movie
-inline constexpr uint32_t kMovieAFrame = 16;  // the first binding's frame to show
-inline constexpr uint32_t kMovieB = 28;       // second 24-byte movie binding
-inline constexpr uint32_t kPlaneBuffer = 52;  // the bindings' plane buffer, or 0
-inline constexpr uint32_t kMirror = 56;       // not 0: movie draws mirror u
-inline constexpr uint32_t kQuad = 60;         // 1: drawn as the static movie quad
-inline constexpr uint32_t kRed = 64, kGreen = 65, kBlue = 66, kAlpha = 67;  // sent per vertex
+inline constexpr uint32_t kMovieAFrame = 16;  // s32 the first binding's frame to show
+inline constexpr uint32_t kMovieB = 28;       // 24-byte movie binding, the second
+inline constexpr uint32_t kPlaneBuffer = 52;  // u32 the bindings' plane buffer, or 0
+inline constexpr uint32_t kMirror = 56;       // u32, not 0: movie draws mirror u
+inline constexpr uint32_t kQuad = 60;         // u32, 1: drawn as the static movie quad
+inline constexpr uint32_t kRed = 64, kGreen = 65, kBlue = 66, kAlpha = 67;  // u8 sent per vertex
 inline constexpr int32_t kHeapCategory = 4;
 }  // namespace mesh_material
 

@@ -29,10 +29,10 @@ GUEST_DECL(mesh_release, 80059E18, int32_t(uint32_t table, uint32_t mesh));
 // `mesh_table`: 20 bytes, heap category 4, as are its three arrays.
 namespace mesh_table {
 inline constexpr uint32_t kSize = 20;
-inline constexpr uint32_t kSlots = 0;       // capacity words: a mesh_object or 0
+inline constexpr uint32_t kSlots = 0;       // u32 array of capacity words: a mesh_object or 0
 inline constexpr uint32_t kCapacity = 4;    // s32
-inline constexpr uint32_t kMaps = 8;        // capacity quad_pixel_map records, one per slot
-inline constexpr uint32_t kInUse = 12;      // capacity bytes: 1 while the slot's mesh is out
+inline constexpr uint32_t kMaps = 8;        // u32 array of capacity quad_pixel_maps, one per slot
+inline constexpr uint32_t kInUse = 12;      // u32 array of capacity bytes: 1 while a mesh is out
 inline constexpr uint32_t kKind = 16;       // u8, to the generators (signed); 0 drops textures
 inline constexpr uint32_t kShapeFlag = 17;  // u8: not 0 builds a shape for each mesh handed out
 inline constexpr uint32_t kOrigin = 18;     // u8, to mesh_generate (signed)

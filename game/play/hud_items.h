@@ -20,12 +20,12 @@ GUEST_DECL(hud_items_draw, 800B1AF4, void());
 inline constexpr uint32_t kHudItems = 0x802EBB40u;
 namespace hud_item {
 inline constexpr uint32_t kCount = 32, kSize = 36;
-inline constexpr uint32_t kKind = 0x00;  // u32 0-3: picture hud_item_textures[kind]
-inline constexpr uint32_t kLife = 0x04;  // f32, the rest value when idle
-inline constexpr uint32_t kX = 0x08;     // f32 screen position
-inline constexpr uint32_t kY = 0x0C;
-inline constexpr uint32_t kVx = 0x10;  // f32 velocity
-inline constexpr uint32_t kVy = 0x14;
+inline constexpr uint32_t kKind = 0x00;      // u32 0-3: picture hud_item_textures[kind]
+inline constexpr uint32_t kLife = 0x04;      // f32, the rest value when idle
+inline constexpr uint32_t kX = 0x08;         // f32 screen position
+inline constexpr uint32_t kY = 0x0C;         // f32
+inline constexpr uint32_t kVx = 0x10;        // f32 velocity
+inline constexpr uint32_t kVy = 0x14;        // f32
 inline constexpr uint32_t kAngle = 0x18;     // f32
 inline constexpr uint32_t kSpin = 0x1C;      // f32
 inline constexpr uint32_t kMirrored = 0x20;  // u8

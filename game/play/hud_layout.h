@@ -27,11 +27,11 @@ inline constexpr uint32_t kDuration = 0x28;  // s32, never 0 once read
 inline constexpr uint32_t kValueF = 0x2C;    // f32
 inline constexpr uint32_t kValueI = 0x30;    // s32
 inline constexpr uint32_t kTexA = 0x34;      // u32 texture handles, 0 = none
-inline constexpr uint32_t kTexB = 0x38;
-inline constexpr uint32_t kTexC = 0x3C;
-inline constexpr uint32_t kTexD = 0x40;
-inline constexpr uint32_t kMovieA = 0x44;  // s32 resolved-name index, -1 = none
-inline constexpr uint32_t kMovieB = 0x48;
+inline constexpr uint32_t kTexB = 0x38;      // u32
+inline constexpr uint32_t kTexC = 0x3C;      // u32
+inline constexpr uint32_t kTexD = 0x40;      // u32
+inline constexpr uint32_t kMovieA = 0x44;    // s32 resolved-name index, -1 = none
+inline constexpr uint32_t kMovieB = 0x48;    // s32
 inline constexpr uint32_t kDefaultDuration = 30;
 // Option bits: kept when the countdown ends and re-trigger cue; repeat timer; movies attached.
 inline constexpr uint32_t kFlagKeep = 0x1, kFlagRepeat = 0x4, kFlagMovie = 0x8;
@@ -39,8 +39,10 @@ inline constexpr uint32_t kFlagKeep = 0x1, kFlagRepeat = 0x4, kFlagMovie = 0x8;
 
 // hud_item_textures: the pictures of the four transient item kinds (game image data).
 inline constexpr uint32_t kHudItemTextures = 0x801C57D8u;
+// One picture (140 bytes).
 namespace hud_item_texture {
 inline constexpr uint32_t kCount = 4, kSize = 140;
+// char[128] name, s32 width, s32 height, u32 handle.
 inline constexpr uint32_t kName = 0, kWidth = 128, kHeight = 132, kHandle = 136;
 }  // namespace hud_item_texture
 // hud_movie_textures: four movie-capable texture handles, words 0-1 player 0, 2-3 player 1.

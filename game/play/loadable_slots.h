@@ -38,17 +38,17 @@ inline constexpr uint32_t kSlotsFmtEvent = 0x8019B145u;    // a float time and a
 inline constexpr uint32_t kSlotsFmtCommand = 0x8019B14Bu;  // an s32 command
 inline constexpr uint32_t kSlotsMsgGrowFailed = 0x8019B14Eu;
 
-// The table (heap category 4).
+// The table (1,088 bytes, heap category 4).
 namespace loadable_slots {
 inline constexpr uint32_t kSize = 0x440, kHeapCategory = 4, kSlotCount = 16, kPostMax = 16;
-inline constexpr uint32_t kEntries = 0x000;        // slot_entry x 16
+inline constexpr uint32_t kEntries = 0x000;        // kSlotCount x slot_entry
 inline constexpr uint32_t kTimelineClock = 0x400;  // f32
-inline constexpr uint32_t kEventList = 0x404;      // slot_event array, 0 = no timeline
+inline constexpr uint32_t kEventList = 0x404;      // u32 slot_event array, 0 = no timeline
 inline constexpr uint32_t kEventIndex = 0x408;     // u16 next event to examine
 inline constexpr uint32_t kEventCount = 0x40A;     // u16
 inline constexpr uint32_t kEventCapacity = 0x40C;  // u16
-inline constexpr uint32_t kPostSlot = 0x40E;       // u8 x 16
-inline constexpr uint32_t kPostCommand = 0x41E;    // u16 x 16
+inline constexpr uint32_t kPostSlot = 0x40E;       // kPostMax x u8
+inline constexpr uint32_t kPostCommand = 0x41E;    // kPostMax x u16
 inline constexpr uint32_t kPostCount = 0x43E;      // u8
 inline constexpr uint32_t kFirstCapacity = 16;
 }  // namespace loadable_slots
@@ -56,12 +56,13 @@ inline constexpr uint32_t kFirstCapacity = 16;
 // 52-byte slot_state.
 namespace slot_entry {
 inline constexpr uint32_t kSize = 64;
+// u32 load, u32 frame, u32 release routine, kStateSize bytes: the slot_state.
 inline constexpr uint32_t kLoad = 0x00, kFrame = 0x04, kRelease = 0x08, kState = 0x0C;
 inline constexpr uint32_t kStateSize = 52;
 }  // namespace slot_entry
 // One timed command of the timeline (8 bytes).
 namespace slot_event {
-inline constexpr uint32_t kSize = 8, kTime = 0, kSlot = 4, kCommand = 6;
-inline constexpr uint8_t kEndSlot = 255;  // ends the timeline
+inline constexpr uint32_t kSize = 8, kTime = 0, kSlot = 4, kCommand = 6;  // f32, u8, u16
+inline constexpr uint8_t kEndSlot = 255;                                  // ends the timeline
 }  // namespace slot_event
 }  // namespace play

@@ -71,6 +71,7 @@ inline constexpr uint32_t kChainPopupFormat = 0x80199CDAu;
 inline constexpr uint32_t kPlayerCueVoice = 0x80388D0Cu;
 // timed_event_record: the timed player event whose box a cursor may catch.
 inline constexpr uint32_t kTimedEventRecord = 0x8025B0D8u;
+// `timed_event_record`: 28 bytes.
 namespace timed_event_record {
 inline constexpr uint32_t kSize = 28;
 inline constexpr uint32_t kPhase = 0x00;      // s32 (kPhase*)

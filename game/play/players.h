@@ -47,6 +47,7 @@ inline constexpr uint32_t kImgCommitTime = 0x8038B354u;    // commit_timer's sta
 inline constexpr uint32_t kImgHitTimeStart = 0x8038B358u;  // hit_timer's start
 inline constexpr uint32_t kImgContinueTime = 0x8038B370u;  // continue_timer's start
 
+// `player_record`: 1,376 bytes.
 namespace player_record {
 inline constexpr uint32_t kSize = 1376;
 inline constexpr uint32_t kPlayTimer = 0x00;     // f32
@@ -57,18 +58,18 @@ inline constexpr uint32_t kState = 0x18;         // s32, the play state (below)
 inline constexpr uint32_t kGameOver = 0x1C;      // u8
 inline constexpr uint32_t kKeepName = 0x1D;      // u8
 inline constexpr uint32_t kRampBaseA = 0x20, kRampBaseB = 0x24, kRampValue = 0x28;  // f32
-inline constexpr uint32_t kEntryFlag = 0x25;     // u8: takes part in the ranking (mode selector 0)
-inline constexpr uint32_t kRampTimer = 0x2C;     // f32
-inline constexpr uint32_t kLives = 0x30;         // u8
-inline constexpr uint32_t kFlag31 = 0x31;        // u8: 1 = player 1 takes part in the totals
-inline constexpr uint32_t kPartnerMode = 0x32;   // u8: both players play on player 0's record
-inline constexpr uint32_t kHud = 0x34;           // the 36-byte HUD element
-inline constexpr uint32_t kHudAnchor = 0x58;     // f32[3]
-inline constexpr uint32_t kSpecialStock = 0x64;  // u8
-inline constexpr uint32_t kHitTimer = 0x68;      // f32
-inline constexpr uint32_t kHitKind = 0x6C;       // s32
-inline constexpr uint32_t kTimer70 = 0x70;       // f32
-inline constexpr uint32_t kCommitTimer = 0x74;   // f32
+inline constexpr uint32_t kEntryFlag = 0x25;        // u8 in kRampBaseB: in the ranking (selector 0)
+inline constexpr uint32_t kRampTimer = 0x2C;        // f32
+inline constexpr uint32_t kLives = 0x30;            // u8
+inline constexpr uint32_t kFlag31 = 0x31;           // u8: 1 = player 1 takes part in the totals
+inline constexpr uint32_t kPartnerMode = 0x32;      // u8: both players play on player 0's record
+inline constexpr uint32_t kHud = 0x34;              // 36-byte HUD element
+inline constexpr uint32_t kHudAnchor = 0x58;        // f32[3]
+inline constexpr uint32_t kSpecialStock = 0x64;     // u8
+inline constexpr uint32_t kHitTimer = 0x68;         // f32
+inline constexpr uint32_t kHitKind = 0x6C;          // s32
+inline constexpr uint32_t kTimer70 = 0x70;          // f32
+inline constexpr uint32_t kCommitTimer = 0x74;      // f32
 inline constexpr uint32_t kCommitCuePlayed = 0x78;  // u8
 inline constexpr uint32_t kEventTimer = 0x7C;       // f32
 inline constexpr uint32_t kCount80 = 0x80;          // u8
@@ -85,20 +86,23 @@ inline constexpr uint32_t kResultKept = 0x124;      // player_result: totals kep
 inline constexpr uint32_t kHeldObject = 0x16C;      // s32: pool-B object of the hit chain, -1 none
 inline constexpr uint32_t kHeldCount = 0x170;       // u16: hits in a row on it
 inline constexpr uint32_t kHeldTimer = 0x174;       // f32: the chain window
-// name_record of each mode: selectors (a, b) at kModeResults + kModeStrideA a + kModeStrideB b.
-inline constexpr uint32_t kModeResults = 0x178, kModeStrideA = 216, kModeStrideB = 72;
+// kModeRows x kModeColumns x player_result: the name_record of each mode, selectors (a, b) at
+// kModeResults + kModeStrideA a + kModeStrideB b.
+inline constexpr uint32_t kModeResults = 0x178;
+inline constexpr uint32_t kModeStrideA = 216, kModeStrideB = 72;
 inline constexpr uint32_t kModeRows = 4, kModeColumns = 3;
 inline constexpr uint32_t kCompletedSize = kModeRows * kModeColumns;
 inline constexpr uint32_t kStats = 0x4DC;  // 130 bytes of per-game statistics
 inline constexpr uint32_t kStatsSize = 130;
-inline constexpr uint32_t kStatCommits = 0x4EA;         // u16 in stats: HUD commits
-inline constexpr uint32_t kStatCommitTimeouts = 0x4EC;  // u16 in stats: commits by time-out
-inline constexpr uint32_t kStatCommitSum = 0x4EE;       // u16 in stats: sum of the committed values
+inline constexpr uint32_t kStatCommits = 0x4EA;         // u16 in kStats: HUD commits
+inline constexpr uint32_t kStatCommitTimeouts = 0x4EC;  // u16 in kStats: commits by time-out
+inline constexpr uint32_t kStatCommitSum = 0x4EE;       // u16 in kStats: sum of committed values
 
-// Shot statistics (u16 in stats): objects swept by bonus events, empty shots with bit 0x2000,
-// shots per HUD kind (kStatShotKinds of them), frames on the other player's side.
+// u16 in kStats, shot statistics: objects swept by bonus events, empty shots with bit 0x2000.
 inline constexpr uint32_t kStatSwept = 0x4E6, kStatEmptyCounted = 0x4E8;
-inline constexpr uint32_t kStatShotsByKind = 0x54A, kStatShotKinds = 9, kStatOtherSide = 0x55C;
+// kStatShotKinds x u16 in kStats: shots per HUD kind.
+inline constexpr uint32_t kStatShotsByKind = 0x54A, kStatShotKinds = 9;
+inline constexpr uint32_t kStatOtherSide = 0x55C;  // u16 in kStats: frames on the other's side
 
 // Play states.
 inline constexpr int32_t kStateIdle = 0, kStateInPlay = 1, kStateDown = 2, kStateReady = 3;
@@ -106,9 +110,10 @@ inline constexpr uint32_t kPlayerCount = 2;
 }  // namespace player_record
 // Player p's record in the player table.
 constexpr uint32_t player(uint32_t p) { return kPlayerTable + player_record::kSize * p; }
+// `player_result`: 72 bytes.
 namespace player_result {
 inline constexpr uint32_t kSize = 72;
-inline constexpr uint32_t kName = 0x00;  // text, at most 7 characters
+inline constexpr uint32_t kName = 0x00;  // char[8], at most 7 characters
 inline constexpr uint32_t kNameMax = 7;
 inline constexpr uint32_t kPartnerMode = 0x08;   // u8: copy of the record's partner_mode
 inline constexpr uint32_t kScore = 0x0C;         // s32

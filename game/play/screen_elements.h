@@ -57,12 +57,12 @@ namespace screen_element_state {
 inline constexpr uint32_t kSize = 0x248, kHeapCategory = 4;
 inline constexpr uint32_t kKind = 0x000;          // s32 kind started last
 inline constexpr uint32_t kElapsed = 0x004;       // f32
-inline constexpr uint32_t kCallback = 0x008;      // guest routine, 0 once called
-inline constexpr uint32_t kRoutine = 0x00C;       // element routine, 0 = idle
-inline constexpr uint32_t kWipePicture = 0x010;   // picture handle
-inline constexpr uint32_t kMoviePicture = 0x014;  // movie-backed picture handle
-inline constexpr uint32_t kMovies = 0x018;        // 4 media records, record i serves kind 4 + i
+inline constexpr uint32_t kCallback = 0x008;      // u32 guest routine, 0 once called
+inline constexpr uint32_t kRoutine = 0x00C;       // u32 element routine, 0 = idle
+inline constexpr uint32_t kWipePicture = 0x010;   // u32 picture handle
+inline constexpr uint32_t kMoviePicture = 0x014;  // u32 movie-backed picture handle
+inline constexpr uint32_t kMovies = 0x018;        // kMovieCount x media_record: i for kind 4 + i
 inline constexpr uint32_t kMovieCount = 4;
-inline constexpr uint32_t kWords = 0x228;  // 8 s32 set at init, read by nothing here
+inline constexpr uint32_t kWords = 0x228;  // 8 x s32 set at init, read by nothing here
 }  // namespace screen_element_state
 }  // namespace play

@@ -30,8 +30,8 @@ inline constexpr uint32_t kImgFovScale = 0x8038BAA0u, kImgFovDivisor = 0x8038BAA
 // A session entry (540 bytes) of the entry table at game_record +0x68, 3 x A + B.
 namespace session_entry {
 inline constexpr uint32_t kSize = 540, kPerSelectorA = 3 * kSize;
-inline constexpr uint32_t kPath = 0;          // text: the definition file
-inline constexpr uint32_t kSharedName = 128;  // text: the shared resource set
+inline constexpr uint32_t kPath = 0;          // char[128]: the definition file
+inline constexpr uint32_t kSharedName = 128;  // char[128]: the shared resource set
 inline constexpr uint32_t kNames = 256;       // u32 array of name pointers
 inline constexpr uint32_t kNameCount = 260;   // u32, 0 = empty entry, at most kMaxNames
 inline constexpr uint32_t kMaxNames = 5;

@@ -42,7 +42,7 @@ inline constexpr uint32_t kNextEvent = 0x10;
 inline constexpr uint32_t kJumpWord = 0x14, kLoopCounter = 0x14;
 // u32 two object counters; their sum limits the spawn events.
 inline constexpr uint32_t kShotCountOther = 0x18, kShotsOther = 0x18;
-inline constexpr uint32_t kShotCountState3 = 0x1C, kShotsState3 = 0x1C;
+inline constexpr uint32_t kShotCountState3 = 0x1C, kShotsState3 = 0x1C;  // u32
 // u32 last result of behaviour_system_update.
 inline constexpr uint32_t kBehaviourResult = 0x20;
 inline constexpr uint32_t kCountdown = 0x24;                      // f32
@@ -65,13 +65,13 @@ inline constexpr uint32_t kMaskA = 0x94, kMaskB = 0x98;
 inline constexpr uint32_t kProgressScale = 0x9C;                   // f32
 inline constexpr uint32_t kSpawnCount = 0xA0, kSpawnTotal = 0xA2;  // u16 spawn counter, its total
 inline constexpr uint32_t kPropCount = 0xA4, kPropTotal = 0xA6;    // u16 prop counter, its total
-// 13 x u16 spawn results by result code.
+// kSpawnResultCount x u16 spawn results by result code.
 inline constexpr uint32_t kSpawnResults = 0xA8, kSpawnResultCount = 13;
 // The words the bonus graders read: spawn result 3 and the prop events.
 inline constexpr uint32_t kSpawnResult3 = kSpawnResults + 2 * 3;
 inline constexpr uint32_t kScriptEnded = 0xC4;     // u8 end-of-script flag
 inline constexpr uint32_t kClearedAtStart = 0xC5;  // u8, no reader: cleared at every start
-// 8 x u8 script flags.
+// kConditionFlagCount x u8 script flags.
 inline constexpr uint32_t kConditionFlags = 0xC6, kConditionFlagCount = 8;
 inline constexpr uint32_t kLastCondition = 0xCF;  // u8, 255 before each definition load
 // u8, no readers: cleared at allocation and at every initialisation.
@@ -79,11 +79,11 @@ inline constexpr uint32_t kClearedAtAllocation = 0xD0, kClearedAtInit = 0xD1;
 inline constexpr uint32_t kLock = 0xD2;  // u8 session lock
 // u8 progress step and last step.
 inline constexpr uint32_t kGroupLast = 0xD3, kProgressStep = 0xD3;
-inline constexpr uint32_t kProgressLast = 0xD4;
-inline constexpr uint32_t kGroupFirst = 0xD5;  // u8
-inline constexpr uint32_t kPropEvents = 0xD6;  // u8 prop events run
-inline constexpr uint32_t kEndOfPlay = 0xD7;   // u8 added into each end-of-play sum
-inline constexpr uint32_t kBonusCount = 0xD8;  // u8
+inline constexpr uint32_t kProgressLast = 0xD4;  // u8
+inline constexpr uint32_t kGroupFirst = 0xD5;    // u8
+inline constexpr uint32_t kPropEvents = 0xD6;    // u8 prop events run
+inline constexpr uint32_t kEndOfPlay = 0xD7;     // u8 added into each end-of-play sum
+inline constexpr uint32_t kBonusCount = 0xD8;    // u8
 inline constexpr uint32_t kSpecialTexture = 0xDC, kMovieTexture = 0xDC;  // u32, 0 = none
 inline constexpr uint32_t kSpecialTimer = 0xE0, kMovieTime = 0xE0;       // f32
 inline constexpr uint32_t kSpecialOwner = 0xE4, kMovieMode = 0xE4;       // s8, -1 = none
@@ -93,7 +93,7 @@ inline constexpr uint32_t kStageAdvanced = 0xE6;  // u8: set by the stage advanc
 
 // session_script, the definition-file buffer record session_state kTimeline points to.
 namespace timeline {
-inline constexpr uint32_t kEvents = 0, kCount = 4;  // event array, event count
+inline constexpr uint32_t kEvents = 0, kCount = 4;  // u32 event array, s32 event count
 }
 // A timed event of the script is a defs::deffile_entry (68 bytes): its command is the event's
 // action, its argument a jump index, id, count or flags word, its vector the seek time or values.

@@ -47,12 +47,13 @@ GUEST_DECL(behaviour_splat_hold_step, 800943FC, void(uint32_t slot, float dt));
 
 // behaviour_block: pointer word to the behaviour system's block, 0 while not initialised.
 inline constexpr uint32_t kBehaviourBlock = 0x80388D48u;
+// `behaviour_block`: 1,440 bytes.
 namespace behaviour_block {
 inline constexpr uint32_t kSize = 0x5A0;
 inline constexpr int32_t kHeapCategory = 1;
-inline constexpr uint32_t kSlots = 0x000;  // kSlotCount behaviour_slot records
+inline constexpr uint32_t kSlots = 0x000;  // kSlotCount x behaviour_slot
 inline constexpr uint32_t kSlotCount = 16;
-inline constexpr uint32_t kMeshes = 0x580;  // kMeshCount u32 mesh objects (0 = name not found)
+inline constexpr uint32_t kMeshes = 0x580;  // kMeshCount x u32 mesh objects (0 = name not found)
 inline constexpr uint32_t kMeshCount = 7;
 // Mesh templates the session script spawns.
 inline constexpr uint32_t kTemplateB = 1408, kTemplateC = 1424, kTemplateA = 1428;  // u32
@@ -60,6 +61,7 @@ inline constexpr uint32_t kTemplateB = 1408, kTemplateC = 1424, kTemplateA = 142
 // Cleared by behaviour_system_reset.
 inline constexpr uint32_t kQuotaHits = 0x59C;
 }  // namespace behaviour_block
+// `behaviour_slot`: 88 bytes.
 namespace behaviour_slot {
 inline constexpr uint32_t kSize = 88;
 inline constexpr uint32_t kKind = 0;       // u32, 0 = free

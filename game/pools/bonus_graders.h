@@ -12,11 +12,11 @@ namespace pools {
 inline constexpr uint32_t kBonusCriteriaTable = 0x801B53D0u;
 namespace bonus_criterion {
 inline constexpr uint32_t kSize = 136;
-inline constexpr uint32_t kGradeTexts = 0x04;   // three 32-byte texts, grade g at +32 (g - 1)
-inline constexpr uint32_t kGradePoints = 0x60;  // s32 points of grade g at +4 g (g = 1-3)
-inline constexpr uint32_t kGrader = 0x74;       // grader routine, 0 = criterion skipped
+inline constexpr uint32_t kGradeTexts = 0x04;   // 3 x 32 bytes: grade g's text at +32 (g - 1)
+inline constexpr uint32_t kGradePoints = 0x60;  // base of the s32 points: grade g's at +4 g (1-3)
+inline constexpr uint32_t kGrader = 0x74;       // u32 grader routine, 0 = criterion skipped
 inline constexpr uint32_t kQuadColourA = 128;   // u32 colour words of the criterion's mark
-inline constexpr uint32_t kQuadColourB = 132;
+inline constexpr uint32_t kQuadColourB = 132;   // u32
 }  // namespace bonus_criterion
 static_assert(bonus_criterion::kQuadColourB + 4 <= bonus_criterion::kSize);
 }  // namespace pools
@@ -72,8 +72,8 @@ inline constexpr uint32_t kPooledKind3Hits = kPooledKindHits + 2 * 3;
 inline constexpr uint32_t kPooledKind4Hits = kPooledKindHits + 2 * 4;
 inline constexpr uint32_t kPooledKind5Hits = kPooledKindHits + 2 * 5;
 inline constexpr uint32_t kPooledKind7Hits = kPooledKindHits + 2 * 7;
-// Hits on pooled objects that their script counted, that left their state alone, and that sent
-// them to state 9.
+// u16: hits on pooled objects that their script counted, that left their state alone, and that
+// sent them to state 9.
 inline constexpr uint32_t kPooledCounted = 0x26, kPooledPlain = 0x28, kPooledState9 = 0x2A;
 // Hits on group objects of counting categories 23 and 28 (u16 per category from
 // kGroupCategoryHits).

@@ -50,19 +50,20 @@ inline constexpr int32_t kNamedSlotsCheckLine = 95;
 
 // named_slots_block: pointer word to the named-slot block, 0 when absent (progress_record_ptr).
 inline constexpr uint32_t kNamedSlotsBlock = 0x80388768u;
+// `named_slots_block`: 91,032 bytes.
 namespace named_slots_block {
 inline constexpr uint32_t kSize = 91032;    // heap category kCategory
 inline constexpr uint32_t kCategory = 4;    // of the block, its tables and slot records
 inline constexpr uint32_t kSlotMax = 1000;  // slots, and bytes in one group row
 inline constexpr uint32_t kRegistry = 0;    // u32 name registry (name -> slot index)
 inline constexpr uint32_t kRegistryCapacity = 256;
-inline constexpr uint32_t kVariants = 4;   // 3 x 1000 u32 records: variant v at +4000 v
-inline constexpr uint32_t kInfos = 12004;  // 3 x 1000 u32 probe info words
+inline constexpr uint32_t kVariants = 4;   // 3 x kSlotMax x u32 records: variant v at +4000 v
+inline constexpr uint32_t kInfos = 12004;  // 3 x kSlotMax x u32 probe info words
 inline constexpr uint32_t kVariantStride = 4000;
 inline constexpr uint32_t kCount = 24004;         // u32 registered slots
-inline constexpr uint32_t kNames = 24008;         // 1000 names of kNameSize bytes
+inline constexpr uint32_t kNames = 24008;         // kSlotMax x kNameSize bytes: the names
 inline constexpr uint32_t kNameSize = 63;         // at most 62 characters and a zero
-inline constexpr uint32_t kSizes = 87008;         // 1000 u32 size words
+inline constexpr uint32_t kSizes = 87008;         // kSlotMax x u32 size words
 inline constexpr uint32_t kGroups = 91008;        // u32 group want-flag table, or 0
 inline constexpr uint32_t kGroupCount = 91012;    // u8
 inline constexpr uint32_t kCurrentGroup = 91013;  // u8, kNoGroup = none yet
@@ -91,7 +92,7 @@ inline constexpr uint32_t kItemRef = 0x14;   // u32: table entry (low 28 bits), 
 inline constexpr int32_t kKindSlots = 2, kKindGroup = 8;
 }  // namespace named_slots_list
 namespace slot_list_record {
-inline constexpr uint32_t kIndices = 0x14;  // up to kMaxIndices s32, -1 = none
+inline constexpr uint32_t kIndices = 0x14;  // kMaxIndices x s32, -1 = none
 inline constexpr uint32_t kMaxIndices = 15;
 inline constexpr uint32_t kIndexCount = 0x50;  // s32
 }  // namespace slot_list_record

@@ -309,7 +309,7 @@ inline constexpr uint16_t kFlagNoAnimation = 0x0800;
 // The same flags by the names the play session gives them.
 inline constexpr uint16_t kFlagNotCounted = kFlagLeaving, kFlagChecked = kFlagCheckStay,
                           kFlagAreaEffect = kFlagEffectPoint;
-inline constexpr uint32_t kMeshSize = 0x04;  // f32 of the mesh record
+inline constexpr uint32_t kMeshSize = 0x04;  // the mesh record's f32 size, not this record's
 
 inline constexpr uint32_t kAnimMirrored = 0x10000;
 inline constexpr uint32_t kAnimLoop = 0x20000;
@@ -322,12 +322,12 @@ inline constexpr uint32_t kName = 0;          // u32 name pointer for diagnostic
 inline constexpr uint32_t kFlags = 4;         // u8 (kFlag*)
 inline constexpr uint32_t kShield = 5;        // u8 initial shield
 inline constexpr uint32_t kSoundKind = 8;     // u32 0-14
-inline constexpr uint32_t kShotKind = 8;      // the same word: the enemy shots' arrival kind
+inline constexpr uint32_t kShotKind = 8;      // u32, the same word: the enemy shots' arrival kind
 inline constexpr uint32_t kKind = 12;         // u32 the object's kind
 inline constexpr uint32_t kMeshScale = 16;    // f32
 inline constexpr uint32_t kAnimIds = 20;      // s32 array, -1 = none
 inline constexpr uint32_t kAnimIdCount = 80;  // s32 entries looked at by the activation
-inline constexpr uint32_t kScripts = 84;      // ten pool_b_script pointers, 0 = empty
+inline constexpr uint32_t kScripts = 84;      // kScriptSlots x u32 pool_b_scripts, 0 = empty
 inline constexpr uint32_t kScriptSlots = 10;
 inline constexpr uint8_t kFlagLeaveSlot0 = 0x01;
 inline constexpr uint8_t kFlagNoRebase = 0x04;
@@ -364,17 +364,17 @@ inline constexpr uint32_t kLinkCount = 8;
 // `pool_b_script_entry`: 16 bytes.
 namespace pool_b_script_entry {
 inline constexpr uint32_t kSize = 16;
-inline constexpr uint32_t kTime = 0, kType = 4, kParam1 = 8, kParam2 = 12;
+inline constexpr uint32_t kTime = 0, kType = 4, kParam1 = 8, kParam2 = 12;  // f32, u32, s32, u32
 }  // namespace pool_b_script_entry
 
 // `pool_b_path_key`: 24 bytes.
 namespace pool_b_path_key {
 inline constexpr uint32_t kSize = 24;
-inline constexpr uint32_t kKind = 0, kTime = 4, kOffset = 8, kValue = 20;
+inline constexpr uint32_t kKind = 0, kTime = 4, kOffset = 8, kValue = 20;  // s32, f32, vec3, f32
 }  // namespace pool_b_path_key
 
 // `pool_b_spawn_request`: the variant word a spawn rotates.
 namespace pool_b_spawn_request {
-inline constexpr uint32_t kVariant = 8;
+inline constexpr uint32_t kVariant = 8;  // u32
 }  // namespace pool_b_spawn_request
 }  // namespace pools

@@ -14,7 +14,7 @@ inline constexpr uint32_t kBootOptionValue = 0x80388934u;
 // boot_option_table: ten 8-byte records; the word at +4 of record n - 1 is option n's value.
 inline constexpr uint32_t kBootOptionTable = 0x801B7150u;
 namespace boot_option_record {
-inline constexpr uint32_t kSize = 8, kValue = 4;
+inline constexpr uint32_t kSize = 8, kValue = 4;  // s32
 inline constexpr int32_t kCount = 10;
 }  // namespace boot_option_record
 // Image texts: the token delimiter set and the expected keyword.

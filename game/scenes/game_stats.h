@@ -45,17 +45,18 @@ GUEST_DECL(stats_empty_stub, 80013854, void());
 
 // A per-selector record: the word +0x194 is the cue name of the play scene's opening cue.
 namespace selector_record {
-inline constexpr uint32_t kOpeningCue = 0x194;
+inline constexpr uint32_t kOpeningCue = 0x194;  // u32
 }  // namespace selector_record
 
 // game_stats: a 24-byte header, twelve 480-byte blocks (selector_a x 1,440 + selector_b x 480)
 // and a 36-byte trailer.
 inline constexpr uint32_t kGameStats = 0x801E9A20u;
+// `game_stats`: 5,820 bytes.
 namespace game_stats {
 inline constexpr uint32_t kSize = 5820;
 inline constexpr uint32_t kOpenCount = 0x00;     // u32
 inline constexpr uint32_t kResetCounter = 0x08;  // u16: starts since the last name reset
-inline constexpr uint32_t kBlocks = 0x18;
+inline constexpr uint32_t kBlocks = 0x18;        // 12 x kBlockSize bytes: the stats_blocks
 inline constexpr uint32_t kBlockSize = 480;
 inline constexpr uint32_t kSelectorARow = 3 * kBlockSize;
 inline constexpr int32_t kSelectorACount = 4, kSelectorBCount = 3;
@@ -66,18 +67,18 @@ inline constexpr uint32_t kPendingStartCounts = 0x16B0;  // u32[3], by player mo
 }  // namespace game_stats
 // One block of game_stats; arrays by player mode p (0, 1, 2) unless stated.
 namespace stats_block {
-inline constexpr uint32_t kSceneTimePairs = 0x000;   // 3 time pairs
-inline constexpr uint32_t kPlayerTimePairs = 0x024;  // 3 time pairs
-inline constexpr uint32_t kPlayerValuePairs = 0x048;
-inline constexpr uint32_t kSessionCounts = 0x06C;  // u32[3]
-inline constexpr uint32_t kKindCounts = 0x078;     // u32[3] by kind
-inline constexpr uint32_t kStartCounts = 0x084;    // u32[3]
-inline constexpr uint32_t kPlayerCounts = 0x090;   // u32[3]
-inline constexpr uint32_t kActiveFrames = 0x09C;   // u32[3]
-inline constexpr uint32_t kFlaggedFrames = 0x0A8;  // u32[3]
-inline constexpr uint32_t kPlayerU16Sums = 0x0B4;  // u32[3]
-inline constexpr uint32_t kPlayerU32Sums = 0x0C0;  // u64[3], high word first
-inline constexpr uint32_t kCountsB = 0x0D8;        // u32[3][11]
+inline constexpr uint32_t kSceneTimePairs = 0x000;    // 3 x time_pair
+inline constexpr uint32_t kPlayerTimePairs = 0x024;   // 3 x time_pair
+inline constexpr uint32_t kPlayerValuePairs = 0x048;  // 3 x time_pair
+inline constexpr uint32_t kSessionCounts = 0x06C;     // u32[3]
+inline constexpr uint32_t kKindCounts = 0x078;        // u32[3] by kind
+inline constexpr uint32_t kStartCounts = 0x084;       // u32[3]
+inline constexpr uint32_t kPlayerCounts = 0x090;      // u32[3]
+inline constexpr uint32_t kActiveFrames = 0x09C;      // u32[3]
+inline constexpr uint32_t kFlaggedFrames = 0x0A8;     // u32[3]
+inline constexpr uint32_t kPlayerU16Sums = 0x0B4;     // u32[3]
+inline constexpr uint32_t kPlayerU32Sums = 0x0C0;     // u64[3], high word first
+inline constexpr uint32_t kCountsB = 0x0D8;           // u32[3][11]
 inline constexpr uint32_t kCountsBStride = 44, kCountsBKinds = 11;
 inline constexpr uint32_t kCountsC = 0x15C;  // u32[3][8]
 inline constexpr uint32_t kCountsCStride = 32, kCountsCKinds = 8;
@@ -86,7 +87,7 @@ inline constexpr uint32_t kEventCountsStride = 12, kEventKinds = 3;
 }  // namespace stats_block
 // A time pair: an f64 accumulator and the whole units carried out of it.
 namespace time_pair {
-inline constexpr uint32_t kAccumulator = 0, kUnits = 8, kSize = 12;
+inline constexpr uint32_t kAccumulator = 0, kUnits = 8, kSize = 12;  // f64, u32
 }  // namespace time_pair
 
 // What the frame update sums of a player record (play::player_record) besides its own names:

@@ -25,8 +25,8 @@ GUEST_DECL(name_entry_banner_frame, 8002B894, void(uint32_t entry, uint32_t comm
 namespace piece_state {
 inline constexpr uint32_t kTimer = 0;     // f32 piece_timer: time in the current phase
 inline constexpr uint32_t kPhase = 4;     // u16 piece_phase: last command (0 idle)
-inline constexpr uint32_t kTexture = 16;  // piece_texture: the movie picture's handle
-inline constexpr uint32_t kMovie = 20;    // piece_movie: 132-byte movie record (category 8)
+inline constexpr uint32_t kTexture = 16;  // u32 piece_texture: the movie picture's handle
+inline constexpr uint32_t kMovie = 20;    // u32 piece_movie: 132-byte movie record (category 8)
 inline constexpr uint32_t kCleared = 24;  // bytes the loads clear
 inline constexpr int32_t kMovieCategory = 8;
 }  // namespace piece_state

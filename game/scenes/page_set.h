@@ -50,19 +50,19 @@ GUEST_DECL(tpl_file_load, 80042F8C, int32_t(uint32_t record, uint32_t name, uint
 namespace page_state {
 inline constexpr uint32_t kTimer = 0;      // f32 timer, scroll offset or stopwatch reading
 inline constexpr uint32_t kCommand = 4;    // u16 stored command / step, or the movie frame
-inline constexpr uint32_t kTexture0 = 8;   // six words +8 .. +28: texture handles, 0: none
-inline constexpr uint32_t kTexture1 = 12;  //
-inline constexpr uint32_t kTexture2 = 16;
-inline constexpr uint32_t kTexture3 = 20;
-inline constexpr uint32_t kTexture4 = 24;
-inline constexpr uint32_t kTexture5 = 28;  // page 3: the ticker text; slot 2: the movie playing
+inline constexpr uint32_t kTexture0 = 8;   // u32, six words +8 .. +28: texture handles, 0: none
+inline constexpr uint32_t kTexture1 = 12;  // u32
+inline constexpr uint32_t kTexture2 = 16;  // u32
+inline constexpr uint32_t kTexture3 = 20;  // u32
+inline constexpr uint32_t kTexture4 = 24;  // u32
+inline constexpr uint32_t kTexture5 = 28;  // u32 page 3: the ticker text; slot 2: the movie
 inline constexpr uint32_t kTextureWords = 6;
 inline constexpr uint32_t kStopwatch = 32;  // 12-byte stopwatch record (movie pages)
 inline constexpr uint32_t kSize = 52;
 }  // namespace page_state
 // The palette-file record: the buffer's owner word and the bound file.
 namespace palette_record {
-inline constexpr uint32_t kBuffer = 0, kPalette = 4, kSize = 8;
+inline constexpr uint32_t kBuffer = 0, kPalette = 4, kSize = 8;  // u32
 }  // namespace palette_record
 
 // ---- Globals ----

@@ -28,10 +28,10 @@ inline constexpr int32_t kHeapCategory = 4;
 inline constexpr uint32_t kMode = 0x000;         // u8 page_mode (column), 0xFF: no page set held
 inline constexpr uint32_t kVariant = 0x001;      // u8 page_variant (row), 0xFF: no page set held
 inline constexpr uint32_t kLoadCleared = 0x002;  // u8 cleared by every load, not read
-inline constexpr uint32_t kResources = 0x004;    // six 132-byte resource records
+inline constexpr uint32_t kResources = 0x004;    // kResourceCount x 132 bytes: resource records
 inline constexpr uint32_t kResourceCount = 6;
 inline constexpr uint32_t kClock = 0x31C;       // f32 page_clock
-inline constexpr uint32_t kNamePrefix = 0x320;  // page_name_prefix, 24 bytes with the terminator
+inline constexpr uint32_t kNamePrefix = 0x320;  // kNamePrefixSize bytes: page_name_prefix
 inline constexpr uint32_t kNamePrefixSize = 24;
 inline constexpr uint8_t kNone = 0xFF;
 }  // namespace page_set_block

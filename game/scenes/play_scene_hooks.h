@@ -58,8 +58,8 @@ inline constexpr uint32_t kStatusHoldByte = 0xC4;  // u8
 inline constexpr uint32_t kStatusHoldWord = 0xDC;  // u32
 // Fields the update writes: two u16 interlude words cleared for state 1, the stage count
 // (u8, one more per stage start) and the stage-started byte.
-inline constexpr uint32_t kInterludeA = 0xA0, kInterludeB = 0xA4;
-inline constexpr uint32_t kStageCount = 0xD7, kStageStarted = 0xE6;
+inline constexpr uint32_t kInterludeA = 0xA0, kInterludeB = 0xA4;    // u16
+inline constexpr uint32_t kStageCount = 0xD7, kStageStarted = 0xE6;  // u8
 }  // namespace play_session_view
 
 // Image data: the sound bank of the play scene's cues.

@@ -19,8 +19,8 @@ GUEST_DECL(ranking_name_panel_frame, 8002AD98,
 // Slot 3 frame routine: r3 entry, r4 message, f1 frame time; draws the name plate.
 GUEST_DECL(ranking_slot3_frame, 8002B420, void(uint32_t entry, uint16_t message, float frame_time));
 
-// A slot entry's private data (from +12, 24 bytes): the panel clock and mode of slot 1 and the
-// name copy it draws.
+// A slot entry's private data (24 bytes, from +12 of the entry, at which its offsets count): the
+// panel clock and mode of slot 1 and the name copy it draws.
 namespace ranking_slot_data {
 inline constexpr uint32_t kFirst = 12, kSize = 24;
 inline constexpr uint32_t kClock = 12;  // f32

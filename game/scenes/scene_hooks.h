@@ -57,7 +57,7 @@ inline constexpr uint32_t kFrameRate = sys::media_record::kFrameRate;  // f32
 inline constexpr uint32_t kFrameTime = sys::media_record::kFrameTime;  // f32
 // u32 non-zero while open; cleared when the texture is dropped.
 inline constexpr uint32_t kOpen = sys::media_record::kOpen;
-inline constexpr uint32_t kHook = 0x3C;  // release hook
+inline constexpr uint32_t kHook = 0x3C;  // u32 release hook
 }  // namespace movie_descriptor
 
 // ---- Scene 12 ----
@@ -85,13 +85,14 @@ inline constexpr uint32_t kScene8Text = 0x80190999u;
 // ---- Scene 10 ----
 // scene10_block: the scene's 168-byte heap block, or 0.
 inline constexpr uint32_t kScene10Block = 0x80388904u;
+// `scene10_block`: 168 bytes.
 namespace scene10_block {
 inline constexpr uint32_t kSize = 168;
 inline constexpr uint32_t kState = 0x00;       // u32 0-6
 inline constexpr uint32_t kTimer = 0x04;       // f32 step timer
 inline constexpr uint32_t kHelperFlag = 0x10;  // u8 set by scene8_helper
-inline constexpr uint32_t kStopwatch = 0x14;   // stopwatch record
-inline constexpr uint32_t kDescriptor = 0x20;  // movie resource descriptor
+inline constexpr uint32_t kStopwatch = 0x14;   // `stopwatch` record
+inline constexpr uint32_t kDescriptor = 0x20;  // sys::media_record: the movie's descriptor
 inline constexpr uint32_t kTexture = 0xA4;     // u32 texture handle
 }  // namespace scene10_block
 // The state handler table of the image (4-byte entries, states 0-6).

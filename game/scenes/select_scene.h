@@ -38,7 +38,7 @@ inline constexpr uint32_t kScene4Stopwatch = 0x801EE890u;
 // the blinking element shows).
 inline constexpr uint32_t kScene4Panel = 0x801EE830u;
 namespace scene4_panel {
-inline constexpr uint32_t kHandle = 0, kValue = 4;
+inline constexpr uint32_t kHandle = 0, kValue = 4;  // u32 texture, s32 value
 }
 // select_partner_joined: u8, 1 after a partner start through the start panel.
 inline constexpr uint32_t kSelectPartnerJoined = 0x8038898Cu;

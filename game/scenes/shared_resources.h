@@ -35,7 +35,7 @@ inline constexpr uint32_t kValueBound = sys::media_record::kFrameCount;  // u32
 inline constexpr uint32_t kMeshParamB = sys::media_record::kHeight;      // u16
 inline constexpr uint32_t kMeshParamA = sys::media_record::kWidth;       // u16
 inline constexpr uint32_t kSubValue = sys::media_record::kMovie;         // u32, into the mesh
-inline constexpr uint32_t kFill = 0x38;  // guest routine: r3 descriptor, r4 value
+inline constexpr uint32_t kFill = 0x38;  // u32 guest routine: r3 descriptor, r4 value
 inline constexpr uint32_t kCloseHook = sys::media_record::kCloseHook;
 }  // namespace shared_descriptor
 // The record's flag bits changed by the load: 2 and 4 cleared, 8 set.

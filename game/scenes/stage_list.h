@@ -23,7 +23,7 @@ inline constexpr uint32_t kFrameRoutine = 0x04;   // u32: non-zero when the stag
 inline constexpr uint32_t kEndRoutine = 0x08;     // u32: run as a job when the stage finishes
 inline constexpr uint32_t kMemoryKib = 0x0C;      // s32: named-slot memory to collect, KiB
 inline constexpr uint32_t kRequiredLevel = 0x10;  // s32: allowed when <= stage_level_limit
-inline constexpr uint32_t kName = 0x14;           // the stage name text
+inline constexpr uint32_t kName = 0x14;           // char[20]: the stage name text
 inline constexpr uint32_t kTitleLine = 0x28;      // char[32]: first title line, "" = no title
 inline constexpr uint32_t kTitleLine2 = 0x48;     // char[32]: second title line, "" = none
 }  // namespace stage_record

@@ -82,11 +82,11 @@ GUEST_DECL(sound_kw_entry, 8003C684, SoundKeywordHandler);
 namespace sound_file_descriptor {
 inline constexpr uint32_t kSize = 212;
 inline constexpr uint32_t kKey = 0;         // 8-byte name key of the quoted file name
-inline constexpr uint32_t kPath = 8;        // folder + name; at most 127 characters
+inline constexpr uint32_t kPath = 8;        // kPathSize bytes: folder + name, at most 127 chars
 inline constexpr uint32_t kPathSize = 128;  // room before kFileSize
 inline constexpr uint32_t kFileSize = 136;  // u32 from the size list
 inline constexpr uint32_t kLoop = 144;      // u32 0 = play once, 1 = loop for ever
-inline constexpr uint32_t kRate = 152, kChannels = 156;
+inline constexpr uint32_t kRate = 152, kChannels = 156;  // u32
 // u32 words set to 0 when the descriptor is made; nothing reads them.
 inline constexpr uint32_t kZeroWordA = 148, kZeroWordB = 200;
 inline constexpr uint32_t kDefaultRate = 22050, kDefaultChannels = 1;
@@ -95,7 +95,7 @@ inline constexpr uint32_t kDefaultRate = 22050, kDefaultChannels = 1;
 namespace sound_choice_list {
 inline constexpr uint32_t kSize = 60;
 inline constexpr uint32_t kKey = 0;       // 8-byte name key
-inline constexpr uint32_t kChoices = 8;   // the first sound_choice
+inline constexpr uint32_t kChoices = 8;   // u32 the first sound_choice
 inline constexpr uint32_t kCount = 12;    // u32 choices
 inline constexpr uint32_t kDepth = 16;    // u32 history depth, at most count - 1 after loading
 inline constexpr uint32_t kHistory = 20;  // 10 x u32 last picks, newest first
@@ -103,7 +103,7 @@ inline constexpr uint32_t kHistorySize = 10;
 }  // namespace sound_choice_list
 // sound_choice (8 bytes, the bank's +60 array).
 namespace sound_choice {
-inline constexpr uint32_t kSize = 8, kDescriptor = 0, kWeight = 4;  // weight: f32
+inline constexpr uint32_t kSize = 8, kDescriptor = 0, kWeight = 4;  // u32 descriptor, f32 weight
 }
 
 // ---- Image data of the handlers ----

@@ -49,8 +49,9 @@ inline constexpr uint32_t kSoundBankTable = 0x80203A48u;
 inline constexpr uint32_t kSoundBankSlots = 32;
 // sound_file_totals (16 bytes): +0 summed size of every descriptor made, +8 their number.
 inline constexpr uint32_t kSoundFileTotals = 0x80203AC8u;
+// `sound_file_totals`: 16 bytes.
 namespace sound_file_totals {
-inline constexpr uint32_t kSize = 16, kBytes = 0, kCount = 8;
+inline constexpr uint32_t kSize = 16, kBytes = 0, kCount = 8;  // u32, u32
 }
 // sound_def_line_number: lines the second pass has read from the file being loaded.
 inline constexpr uint32_t kSoundDefLineNumber = 0x80388A60u;
@@ -64,9 +65,11 @@ inline constexpr uint32_t kSoundDefErrorTextSize = 512;
 // sound_def_values: 20 named values of 56 bytes, free when the name is empty.
 inline constexpr uint32_t kSoundDefValues = 0x80209258u;
 inline constexpr uint32_t kSoundDefValueCount = 20;
+// `sound_def_value`: 56 bytes.
 namespace sound_def_value {
+// kNameSize bytes: the name, u32 value.
 inline constexpr uint32_t kSize = 56, kName = 0, kNameSize = 52, kValue = 52;
-}
+}  // namespace sound_def_value
 // Separator sets (image strings): of the line parser, and of the handlers' fields.
 inline constexpr uint32_t kSoundDefBlanks = 0x80388194u;
 inline constexpr uint32_t kSoundDefSeparators = 0x80388190u;
@@ -76,12 +79,12 @@ inline constexpr uint32_t kSoundDefSeparators = 0x80388190u;
 namespace sound_bank {
 inline constexpr uint32_t kSize = 72;
 inline constexpr uint32_t kKey = 0;    // 8-byte name key of the file name
-inline constexpr uint32_t kFlags = 8;  // bit 0: set and cleared by two keywords
-inline constexpr uint32_t kDescriptors = 12, kDescriptorsUsed = 16, kDescriptorsCap = 20;
-inline constexpr uint32_t kEntries = 24, kEntriesUsed = 28, kEntriesCap = 32;
-inline constexpr uint32_t kCommands = 36, kCommandsUsed = 40, kCommandsCap = 44;
-inline constexpr uint32_t kLists = 48, kListsUsed = 52, kListsCap = 56;
-// The choice block is allocated with 60 bytes per counted choice; elements are 8 bytes.
+inline constexpr uint32_t kFlags = 8;  // u32, bit 0: set and cleared by two keywords
+inline constexpr uint32_t kDescriptors = 12, kDescriptorsUsed = 16, kDescriptorsCap = 20;  // u32
+inline constexpr uint32_t kEntries = 24, kEntriesUsed = 28, kEntriesCap = 32;              // u32
+inline constexpr uint32_t kCommands = 36, kCommandsUsed = 40, kCommandsCap = 44;           // u32
+inline constexpr uint32_t kLists = 48, kListsUsed = 52, kListsCap = 56;                    // u32
+// u32: the choice block is allocated with 60 bytes per counted choice; elements are 8 bytes.
 inline constexpr uint32_t kChoices = 60, kChoicesUsed = 64, kChoicesCap = 68;
 inline constexpr uint32_t kChoiceBlockStride = 60;
 }  // namespace sound_bank
@@ -90,7 +93,7 @@ namespace sound_entry {
 inline constexpr uint32_t kSize = 36;
 inline constexpr uint32_t kKey = 0;         // 8-byte name key of the quoted name
 inline constexpr uint32_t kId = 8;          // u32 cue id, unique within the bank
-inline constexpr uint32_t kCommands = 12;   // the first sound_command
+inline constexpr uint32_t kCommands = 12;   // u32 the first sound_command
 inline constexpr uint32_t kCount = 16;      // u32 commands
 inline constexpr uint32_t kVoices = 20;     // u32 voice slots used, 0-16
 inline constexpr uint32_t kStartMask = 24;  // u32, default 255, never 0
@@ -102,11 +105,12 @@ namespace sound_command {
 inline constexpr uint32_t kSize = 268;
 inline constexpr uint32_t kOpcode = 0;     // u32, 0: the keyword makes no command
 inline constexpr uint32_t kTime = 4;       // f32 seconds from the program's start
-inline constexpr uint32_t kFlags = 8;      // mark number << 16 | bit 0 or bit 1 (prefixes)
+inline constexpr uint32_t kFlags = 8;      // u32 mark number << 16 | bit 0 or bit 1 (prefixes)
 inline constexpr uint32_t kOperands = 12;  // 256 bytes, written by the keyword handler
 inline constexpr uint32_t kMarkIf = 1, kMarkWait = 2;
 }  // namespace sound_command
-// sound_keyword (28 bytes, image tables ended by an empty text): text, opcode, handler.
+// sound_keyword (28 bytes, image tables ended by an empty text): char[20] text, u32 opcode, u32
+// handler.
 namespace sound_keyword {
 inline constexpr uint32_t kSize = 28, kText = 0, kTextSize = 20, kOpcode = 20, kHandler = 24;
 }

@@ -64,10 +64,11 @@ inline constexpr uint32_t kOutputRate = 32028, kOutputBits = 16, kOutputChannels
 // sound_file_table: 256 entries back to back.
 inline constexpr uint32_t kSoundFileTable = 0x80209738u;
 inline constexpr uint32_t kSoundFileCount = 256;
+// `sound_file_entry`: 140 bytes.
 namespace sound_file_entry {
 inline constexpr uint32_t kSize = 140;
 inline constexpr uint32_t kData = 0;  // u32 the file's image (category 2), 0 = free entry
-inline constexpr uint32_t kName = 4;  // text: the name it was loaded under, or the free name
+inline constexpr uint32_t kName = 4;  // kNameSize bytes: the name loaded under, or the free name
 inline constexpr uint32_t kNameSize = 128;
 inline constexpr uint32_t kFileSize = 132;  // u32 bytes, 0 after release
 inline constexpr uint32_t kTag = 136;       // s32 release tag

@@ -31,22 +31,23 @@ GUEST_DECL(sound_ramp_add, 8003E528,
 // `sound_player_table`: 32 players, visited in table order.
 inline constexpr uint32_t kSoundPlayerTable = 0x801F6FC8u;
 inline constexpr uint32_t kSoundPlayerCount = 32;
+// `sound_player`: 1,620 bytes.
 namespace sound_player {
 inline constexpr uint32_t kSize = 1620;
 inline constexpr uint32_t kPending = 0;    // u32: command waiting for its mark, 0 = none
 inline constexpr uint32_t kEntry = 4;      // u32: the sound_entry played, 0 = free player
 inline constexpr uint32_t kStartTime = 8;  // f32: sound time of the start (jumps move it)
 inline constexpr uint32_t kStep = 12;      // u32: index of the next command of the entry
-inline constexpr uint32_t kSlots = 16;     // 16 x s32: voice index, or -1
+inline constexpr uint32_t kSlots = 16;     // kSlotCount x s32: voice index, or -1
 inline constexpr uint32_t kSlotCount = 16;
 inline constexpr uint32_t kPriority = 80;  // u32: handed to the voice allocator
-inline constexpr uint32_t kRamps = 84;     // 10 sound_ramp records
+inline constexpr uint32_t kRamps = 84;     // kRampCount x sound_ramp
 inline constexpr uint32_t kRampCount = 10;
-inline constexpr uint32_t kLoops = 1484;  // 16 sound_loop_record records
+inline constexpr uint32_t kLoops = 1484;  // kLoopCount x sound_loop_record
 inline constexpr uint32_t kLoopCount = 16;
 inline constexpr uint32_t kLevelScale = 1616;  // u32: 0-255
 }  // namespace sound_player
-// A level ramp of a player (only the first 32 bytes are used).
+// A level ramp of a player (140 bytes; only the first 32 are used).
 namespace sound_ramp {
 inline constexpr uint32_t kSize = 140;
 inline constexpr uint32_t kState = 0;        // s32: 0 free, 1 running
@@ -59,8 +60,9 @@ inline constexpr uint32_t kVoice = 28;       // s32: voice index the value goes 
 }  // namespace sound_ramp
 // A loop of a player's program: the step of its loop-begin command and the repeats still to run
 // (0 = free record).
+// `sound_loop_record`: 8 bytes.
 namespace sound_loop_record {
-inline constexpr uint32_t kSize = 8, kStep = 0, kRepeats = 4;
+inline constexpr uint32_t kSize = 8, kStep = 0, kRepeats = 4;  // u32
 }  // namespace sound_loop_record
 
 // `sound_op_table` (game data): {u32 opcode, u32 routine} pairs, ended by a routine word of 0.
@@ -68,7 +70,7 @@ inline constexpr uint32_t kSize = 8, kStep = 0, kRepeats = 4;
 // (f32, which it may change), r6 0; it returns 1 for "not done yet", anything else for done.
 inline constexpr uint32_t kSoundOpTable = 0x801B75D0u;
 namespace sound_op_entry {
-inline constexpr uint32_t kSize = 8, kOpcode = 0, kRoutine = 4;
+inline constexpr uint32_t kSize = 8, kOpcode = 0, kRoutine = 4;  // u32
 }  // namespace sound_op_entry
 // The one opcode the stepper knows: a command with it runs only first in a step call.
 inline constexpr uint32_t kOpcodeStepBoundary = 1;

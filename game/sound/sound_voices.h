@@ -28,6 +28,7 @@ GUEST_DECL(sound_voices_allocate_at, 8003ECC0,
 // `sound_voice_table`: 16 voices.
 inline constexpr uint32_t kSoundVoiceTable = 0x80203AD8u;
 inline constexpr uint32_t kSoundVoiceCount = 16;
+// `sound_voice`: 56 bytes.
 namespace sound_voice {
 inline constexpr uint32_t kSize = 56;
 inline constexpr uint32_t kOwner = 16;       // u32: the sound_player holding it, 0 = free

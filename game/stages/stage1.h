@@ -48,26 +48,27 @@ inline constexpr uint32_t kStage1ClearDelay = 0x80388C6Cu;
 inline constexpr uint32_t kStage1SetupMode = kStage5Object;
 inline constexpr int32_t kStage1Category = 5;
 
+// `stage1_object`: 3,964 bytes.
 namespace stage1_object {
 inline constexpr uint32_t kSize = 0xF7C;
 inline constexpr uint32_t kOverlayTextureA = 0x000;   // u32
 inline constexpr uint32_t kOverlayTextureB = 0x004;   // u32: also the sprite fallers' markers
 inline constexpr uint32_t kBackdropTextures = 0x008;  // u32[2]
-inline constexpr uint32_t kBackdropClips = 0x010;     // 2 media_records
+inline constexpr uint32_t kBackdropClips = 0x010;     // 2 x media_record
 inline constexpr uint32_t kBackdropFrames = 0x118;    // s32[2]
 inline constexpr uint32_t kBackdropClocks = 0x120;    // f32[2]
 inline constexpr uint32_t kHeadHitCounts = 0x128;     // s32[2]
 inline constexpr uint32_t kFrameValue = 0x130;        // f32: reset each frame
-inline constexpr uint32_t kActors = 0x134;            // 6 stage1_actor
+inline constexpr uint32_t kActors = 0x134;            // kActorCount x stage1_actor
 inline constexpr uint32_t kActorCount = 6;
-inline constexpr uint32_t kStageClips = 0x9D4;  // 7 media_records
+inline constexpr uint32_t kStageClips = 0x9D4;  // kStageClipCount x media_record
 inline constexpr uint32_t kStageClipCount = 7;
-// The animated fallers' first clip (played once) and loop clip: stage clips 4 and 5.
+// media_record: the animated fallers' first clip (played once) and loop clip, stage clips 4, 5.
 inline constexpr uint32_t kFallerFirstClip = 0xBE4, kFallerLoopClip = 0xC68;
-// The sprite fallers' size comes from actor 0's walking body clip.
+// media_record: the sprite fallers' size comes from actor 0's walking body clip.
 inline constexpr uint32_t kSpriteClip = 0x188;
-inline constexpr uint32_t kAnimFallers = 0xD70;    // 6 stage1_anim_faller
-inline constexpr uint32_t kSpriteFallers = 0xE48;  // 6 stage1_sprite_faller
+inline constexpr uint32_t kAnimFallers = 0xD70;    // kFallerCount x stage1_anim_faller
+inline constexpr uint32_t kSpriteFallers = 0xE48;  // kFallerCount x stage1_sprite_faller
 inline constexpr uint32_t kFallerCount = 6;
 inline constexpr uint32_t kPlayerScores = 0xF50;   // s32[2]
 inline constexpr uint32_t kStageTimer = 0xF58;     // f32
@@ -79,6 +80,7 @@ inline constexpr uint32_t kAimBestCounts = 0xF74;  // s32[2]
 }  // namespace stage1_object
 inline constexpr uint32_t kStage1P0Mask = 5, kStage1P1Mask = 2;
 
+// `stage1_actor`: 368 bytes.
 namespace stage1_actor {
 inline constexpr uint32_t kSize = 0x170;
 inline constexpr uint32_t kBodyTexture = 0x00;       // u32
@@ -105,6 +107,7 @@ inline constexpr uint32_t kVoiceA = 0x15C, kVoiceB = 0x160, kVoiceC = 0x164;  //
 inline constexpr uint32_t kState = 0x16C;                                     // s32 0..9
 }  // namespace stage1_actor
 
+// `stage1_anim_faller`: 36 bytes.
 namespace stage1_anim_faller {
 inline constexpr uint32_t kSize = 36;
 inline constexpr uint32_t kX = 0x00, kY = 0x04, kVx = 0x08, kVy = 0x0C;  // f32
@@ -118,6 +121,7 @@ inline constexpr uint32_t kPlayer = 0x1F;   // u8
 inline constexpr uint32_t kOwner = 0x20;    // u32
 }  // namespace stage1_anim_faller
 
+// `stage1_sprite_faller`: 44 bytes.
 namespace stage1_sprite_faller {
 inline constexpr uint32_t kSize = 44;
 inline constexpr uint32_t kX = 0x00, kY = 0x04, kVx = 0x08, kVy = 0x0C;  // f32

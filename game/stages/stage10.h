@@ -54,10 +54,10 @@ namespace stage10_object {
 inline constexpr uint32_t kSize = 0xABD0;
 inline constexpr uint32_t kBackground = 0x0000;    // u32 texture: strips, figure image, marks
 inline constexpr uint32_t kMovie = 0x0004;         // media_record of the inset movie
-inline constexpr uint32_t kFigures = 0x0088;       // 8 stage10_figure
+inline constexpr uint32_t kFigures = 0x0088;       // 8 x stage10_figure
 inline constexpr uint32_t kHitMask = 0x02E8;       // 512 x 83 bytes
-inline constexpr uint32_t kQueue = 0xA8E8;         // 16 spawn_request
-inline constexpr uint32_t kMarks = 0xAA28;         // 16 penalty_mark
+inline constexpr uint32_t kQueue = 0xA8E8;         // 16 x spawn_request
+inline constexpr uint32_t kMarks = 0xAA28;         // 16 x penalty_mark
 inline constexpr uint32_t kTimeLeft = 0xABA8;      // f32 stage clock
 inline constexpr uint32_t kScheduleTime = 0xABAC;  // f32 scheduler timer
 inline constexpr uint32_t kMissed = 0xABB0;        // u16 plain figures that closed unhit

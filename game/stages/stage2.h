@@ -50,10 +50,11 @@ inline constexpr int32_t kStage2FileCategory = 4;
 inline constexpr uint32_t kStage2BoardCount = 13;
 inline constexpr int32_t kStage2KindCount = 20;  // a kind of 20 or more: no board
 
+// `stage2_object`: 853,616 bytes.
 namespace stage2_object {
 inline constexpr uint32_t kSize = 0xD0670;
 inline constexpr uint32_t kOverlayTexture = 0x0;    // u32
-inline constexpr uint32_t kBoards = 0x4;            // 13 stage2_board
+inline constexpr uint32_t kBoards = 0x4;            // 13 x stage2_board
 inline constexpr uint32_t kStageTimer = 0xD061C;    // f32
 inline constexpr uint32_t kSpawnTimer = 0xD0620;    // f32
 inline constexpr uint32_t kOpeningDone = 0xD0624;   // u8
@@ -76,6 +77,7 @@ inline constexpr uint32_t kPlayerCarvedCells = 0xD0664;                   // s32
 inline constexpr uint32_t kEscapes = 0xD066C;                             // u16
 }  // namespace stage2_object
 
+// `stage2_board`: 65,656 bytes.
 namespace stage2_board {
 inline constexpr uint32_t kSize = 0x10078;
 inline constexpr uint32_t kDestroyed = 0x0;  // u8
@@ -93,7 +95,7 @@ inline constexpr uint32_t kScreenX = 0x10030, kScreenY = 0x10034;       // s32
 inline constexpr uint32_t kScreenW = 0x10038, kScreenH = 0x1003C;       // s32
 inline constexpr uint32_t kKindWords = 0x10044;                         // u32[4]
 inline constexpr uint32_t kTexCoords = 0x10054;                         // f32[8]
-inline constexpr uint32_t kTint = 0x10074;                              // r, g, b, a bytes
+inline constexpr uint32_t kTint = 0x10074;                              // 4 x u8: r, g, b, a
 }  // namespace stage2_board
 
 // stage2_board_layout: one 40-byte record per slot in the game's data.

@@ -41,15 +41,16 @@ inline constexpr int32_t kStage3Category = 5;
 inline constexpr uint32_t kStage3Records = 64;  // enemies, blasts and shots each
 inline constexpr uint32_t kStage3Structures = 5;
 
+// `stage3_object`: 5,724 bytes.
 namespace stage3_object {
 inline constexpr uint32_t kSize = 0x165C;
 inline constexpr uint32_t kGroundTexture = 0x0, kSheetTexture = 0x4, kBlastTexture = 0x8;  // u32
 inline constexpr uint32_t kStageTimer = 0xC;                                               // f32
 inline constexpr uint32_t kSpawnCountdown = 0x10;                                          // f32
 inline constexpr uint32_t kBlastScale = 0x14;  // f32: a blast's full radius
-inline constexpr uint32_t kEnemies = 0x18;     // 64 stage3_enemy
-inline constexpr uint32_t kBlasts = 0x918;     // 64 stage3_blast
-inline constexpr uint32_t kShots = 0xF18;      // 64 stage3_shot
+inline constexpr uint32_t kEnemies = 0x18;     // 64 x stage3_enemy
+inline constexpr uint32_t kBlasts = 0x918;     // 64 x stage3_blast
+inline constexpr uint32_t kShots = 0xF18;      // 64 x stage3_shot
 inline constexpr uint32_t kEnemyRing = 0x1618, kBlastRing = 0x1619, kShotRing = 0x161A;  // u8
 inline constexpr uint32_t kTileHeight = 0x161C, kTileWidth = 0x1620;                     // s32
 inline constexpr uint32_t kStructureX = 0x1624;  // s32[5]: left edges
@@ -63,6 +64,7 @@ inline constexpr uint32_t kActive = 0x1658;      // u8[2]
 inline constexpr uint32_t kShared = 0x165A;      // u8
 }  // namespace stage3_object
 
+// `stage3_enemy`: 36 bytes.
 namespace stage3_enemy {
 inline constexpr uint32_t kSize = 36;
 inline constexpr uint32_t kX = 0x0, kY = 0x4, kEndX = 0x8, kEndY = 0xC;  // f32
@@ -73,6 +75,7 @@ inline constexpr uint32_t kHeading = 0x1C;                               // f32
 inline constexpr uint32_t kVoice = 0x20;                                 // u32
 }  // namespace stage3_enemy
 
+// `stage3_blast`: 24 bytes.
 namespace stage3_blast {
 inline constexpr uint32_t kSize = 24;
 inline constexpr uint32_t kOwner = 0x0;                                    // s8, -1 = free
@@ -80,6 +83,7 @@ inline constexpr uint32_t kLevel = 0x1;                                    // u8
 inline constexpr uint32_t kX = 0x4, kY = 0x8, kRadius = 0xC, kAge = 0x14;  // f32
 }  // namespace stage3_blast
 
+// `stage3_shot`: 28 bytes.
 namespace stage3_shot {
 inline constexpr uint32_t kSize = 28;
 inline constexpr uint32_t kOwner = 0x0;                                   // s8, -1 = free

@@ -80,15 +80,15 @@ inline constexpr uint32_t kFinishTimer = 0x09C;      // f32: time with every pan
 inline constexpr uint32_t kClipTimers = 0x0A0;       // f32[3]: the actor slots' countdowns
 inline constexpr uint32_t kPendingScoreP0 = 0x0AC;   // s32
 inline constexpr uint32_t kPendingScoreP1 = 0x0B0;   // s32
-inline constexpr uint32_t kPanels = 0x0B4;           // 5 stage4_panel
+inline constexpr uint32_t kPanels = 0x0B4;           // kPanelCount x stage4_panel
 inline constexpr uint32_t kPanelCount = 5;
-inline constexpr uint32_t kItems = 0x6E0;  // 8 stage4_mover: the timed items
+inline constexpr uint32_t kItems = 0x6E0;  // kItemCount x stage4_mover: the timed items
 inline constexpr uint32_t kItemCount = 8, kItemSize = 36;
-// The media set: four media_records (appear, idle, reach, finish) and its state.
+// 4 x media_record: the media set (appear, idle, reach, finish); its state follows.
 inline constexpr uint32_t kSetRecords = 0x800;
-inline constexpr uint32_t kSetAppear = 0x800, kSetIdle = 0x884, kSetReach = 0x908;
-inline constexpr uint32_t kSetFinish = 0x98C;
-inline constexpr uint32_t kSetState = 0xA10;    // u32 0..7
+inline constexpr uint32_t kSetAppear = 0x800, kSetIdle = 0x884, kSetReach = 0x908;  // media_record
+inline constexpr uint32_t kSetFinish = 0x98C;                                       // media_record
+inline constexpr uint32_t kSetState = 0xA10;                                        // u32 0..7
 inline constexpr uint32_t kSetFrame = 0xA14;    // s32, -1 = none
 inline constexpr uint32_t kSetTime = 0xA18;     // f32
 inline constexpr uint32_t kSetTexture = 0xA1C;  // u32
@@ -96,18 +96,21 @@ inline constexpr uint32_t kSetFlag = 0xA20;     // u8: an item was taken
 inline constexpr uint32_t kSetTaken = 0xA21;    // u8: the taken item's byte +31
 inline constexpr uint32_t kSetVoice = 0xA24;    // u32
 inline constexpr uint32_t kSetSize = 0xA28 - 0x800;
-inline constexpr uint32_t kClipTextures = 0xA38;  // 3 slots of 32 bytes, handle in word 0
+// u32 in kActors: the clip texture handle of the first of 3 slots of 32 bytes (word 0 of each).
+inline constexpr uint32_t kClipTextures = 0xA38;
 inline constexpr uint32_t kClipSlotSize = 32, kClipSlotCount = 3;
-// The three actor slots (stage4_actor); each slot's texture is its clip_textures handle.
+// kActorCount x kActorSize bytes: the three actor slots (stage4_actor); each slot's texture is its
+// clip_textures handle.
 inline constexpr uint32_t kActors = 0xA28, kActorSize = 32, kActorCount = 3;
-inline constexpr uint32_t kClipRecords = 0xA88;  // 5 media_records
-inline constexpr uint32_t kProjectiles = 0xD1C;  // 16 stage4_projectile
+inline constexpr uint32_t kClipRecords = 0xA88;  // kClipRecordCount x media_record
+inline constexpr uint32_t kProjectiles = 0xD1C;  // kProjectileCount x stage4_projectile
 inline constexpr uint32_t kProjectileCount = 16;
 inline constexpr uint32_t kClipRecordCount = 5;
 }  // namespace stage4_object
 // players_mask bits that take player 0's and player 1's pending points.
 inline constexpr uint32_t kStage4P0Mask = 5, kStage4P1Mask = 2;
 
+// `stage4_panel`: 316 bytes.
 namespace stage4_panel {
 inline constexpr uint32_t kSize = 316;
 inline constexpr uint32_t kX = 0;            // s32
@@ -128,6 +131,7 @@ inline constexpr uint32_t kVoice = 312;      // u32 the burst or mark cue
 inline constexpr uint32_t kNameMax = 120;    // the name buffer's length
 }  // namespace stage4_panel
 
+// `stage4_mover`: 36 bytes.
 namespace stage4_mover {
 inline constexpr uint32_t kSize = 36;
 inline constexpr uint32_t kX = 0x00, kY = 0x04, kVx = 0x08, kVy = 0x0C;  // f32
@@ -154,6 +158,7 @@ inline constexpr uint32_t kVoice = 0x1C;         // u32 the hit cue
 // The actors' clip records: appear (side), throw, hit (side), appear (no side), hit (no side).
 inline constexpr uint32_t kS4ClipA = 0, kS4ClipB = 1, kS4ClipC = 2, kS4ClipD = 3, kS4ClipE = 4;
 
+// `stage4_projectile`: 28 bytes.
 namespace stage4_projectile {
 inline constexpr uint32_t kSize = 28;
 inline constexpr uint32_t kActive = 0x00;     // u8

@@ -46,6 +46,7 @@ inline constexpr uint32_t kStage5MaskSide = 32;
 inline constexpr uint8_t kStage5None = 0xFF;         // no region, unpainted, no computer, no shot
 inline constexpr uint32_t kStage5CompleteSum = 270;  // a completion sum that wins the picture
 
+// `stage5_object`: 618,648 bytes.
 namespace stage5_object {
 inline constexpr uint32_t kSize = 0x97098;
 inline constexpr uint32_t kTimer = 0x00;           // f32: seconds left
@@ -66,12 +67,12 @@ inline constexpr uint32_t kSharedGun = 0x9616E;     // u8
 inline constexpr uint32_t kTimeUpDone = 0x9616F;    // u8
 inline constexpr uint32_t kResultDone = 0x96170;    // u8
 inline constexpr uint32_t kMasks = 0x96171;         // u8[3][32][32]
-inline constexpr uint32_t kShots = 0x96D74;         // 3 shot records
+inline constexpr uint32_t kShots = 0x96D74;         // 3 x stage5_shot
 inline constexpr uint32_t kTotals = 0x96E20;        // s32[2]
 inline constexpr uint32_t kCpuIndex = 0x96E28;      // u8
 inline constexpr uint32_t kCpuGoal = 0x96E29;       // u8
 inline constexpr uint32_t kCpuGoalShots = 0x96E2A;  // u8
-inline constexpr uint32_t kRegionBoxes = 0x96E2C;   // 51 region records
+inline constexpr uint32_t kRegionBoxes = 0x96E2C;   // 51 x stage5_region
 inline constexpr uint32_t kCpuCooldown = 0x97090;   // f32
 inline constexpr uint32_t kRegionHeap = 0x97094;    // u32 list, 0 = none
 }  // namespace stage5_object

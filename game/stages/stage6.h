@@ -21,13 +21,14 @@ inline constexpr uint32_t kStage6Object = 0x80388C90u;
 inline constexpr int32_t kStage6Category = 5;
 inline constexpr uint32_t kStage6Sprites = 16, kStage6Pieces = 16, kStage6Anims = 5;
 
+// `stage6_object`: 2,752 bytes.
 namespace stage6_object {
 inline constexpr uint32_t kSize = 0xAC0;
 inline constexpr uint32_t kBackdrop = 0x000;  // u32 texture
-inline constexpr uint32_t kSprites = 0x004;   // 16 sprite slots
-inline constexpr uint32_t kPieces = 0x2C8;    // 16 piece slots, word +0 the texture
+inline constexpr uint32_t kSprites = 0x004;   // 16 x stage6_sprite
+inline constexpr uint32_t kPieces = 0x2C8;    // 16 x kPieceSize bytes: stage6_pieces
 inline constexpr uint32_t kPieceSize = 0x54;
-inline constexpr uint32_t kAnims = 0x808;  // 5 resource records of 132 bytes
+inline constexpr uint32_t kAnims = 0x808;  // 5 x kAnimSize bytes: resource records
 inline constexpr uint32_t kAnimSize = 132;
 inline constexpr uint32_t kState = 0xA9C;           // s32 0..3
 inline constexpr uint32_t kTimer = 0xAA0;           // f32
@@ -80,7 +81,7 @@ inline constexpr uint32_t kLoaded = 0x1C;  // u32: non-zero once loaded
 }
 // Rectangle words of a sprite or piece.
 namespace stage6_rect {
-inline constexpr uint32_t kLeft = 0, kTop = 4, kWidth = 8, kHeight = 12;
+inline constexpr uint32_t kLeft = 0, kTop = 4, kWidth = 8, kHeight = 12;  // s32
 }
 // stage6_layer_table: three rows of the game's data, by layer.
 inline constexpr uint32_t kStage6LayerTable = 0x80198C50u;

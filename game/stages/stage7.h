@@ -41,26 +41,26 @@ inline constexpr uint32_t kStage7MapSize = kStage7MapWidth * kStage7MapRows;
 namespace stage7_object {
 inline constexpr uint32_t kSize = 0x5B0;
 inline constexpr uint32_t kMediaSize = 0x84;
-// Media records: 0 the opening picture's (never opened), 1-3 cut-scenes, 4 the waiting loop,
+// media_record: 0 the opening picture's (never opened), 1-3 cut-scenes, 4 the waiting loop,
 // 5 the shooting movie, 6-8 the result movies.
 inline constexpr uint32_t kMedia0 = 0x000, kMedia1 = 0x084, kMedia2 = 0x108, kMedia3 = 0x18C;
 inline constexpr uint32_t kCurrentMedia = 0x210;  // u32: the cut-scene record shown
-inline constexpr uint32_t kMedia4 = 0x214;        // media 4..8 follow at kMediaSize steps
-inline constexpr uint32_t kHudTextureB = 0x4AC, kHudTextureA = 0x4B0;  // u32
-inline constexpr uint32_t kIntroTexture = 0x4B4, kMovieTexture = 0x4B8;
-inline constexpr uint32_t kCutsceneTexture = 0x4BC;
-inline constexpr uint32_t kIntroFrame = 0x4C0, kMovieFrame = 0x4C4, kCutsceneFrame = 0x4C8;
-inline constexpr uint32_t kPhaseTimer = 0x4CC, kMovieTimer = 0x4D0;   // f32
-inline constexpr uint32_t kIdleTimer = 0x4D4, kWaitDeadline = 0x4D8;  // f32
-inline constexpr uint32_t kState = 0x4DC;                             // u32 0..8
-inline constexpr uint32_t kBonusSteps = 0x4E0;                        // u8 0..3
+inline constexpr uint32_t kMedia4 = 0x214;        // 5 x media_record: media 4..8
+inline constexpr uint32_t kHudTextureB = 0x4AC, kHudTextureA = 0x4B0;                        // u32
+inline constexpr uint32_t kIntroTexture = 0x4B4, kMovieTexture = 0x4B8;                      // u32
+inline constexpr uint32_t kCutsceneTexture = 0x4BC;                                          // u32
+inline constexpr uint32_t kIntroFrame = 0x4C0, kMovieFrame = 0x4C4, kCutsceneFrame = 0x4C8;  // s32
+inline constexpr uint32_t kPhaseTimer = 0x4CC, kMovieTimer = 0x4D0;                          // f32
+inline constexpr uint32_t kIdleTimer = 0x4D4, kWaitDeadline = 0x4D8;                         // f32
+inline constexpr uint32_t kState = 0x4DC;       // u32 0..8
+inline constexpr uint32_t kBonusSteps = 0x4E0;  // u8 0..3
 inline constexpr uint32_t kPlayerMask = 0x4E1;  // u8: 4 shared, else bit p = player p plays
 inline constexpr uint32_t kRoundClosed = 0x4E2, kResultIndex = 0x4E3;  // u8
 inline constexpr uint32_t kScoreMap = 0x4E4;                           // u32
 inline constexpr uint32_t kScoreMapWidth = 0x4E8;                      // s32 row stride
 inline constexpr uint32_t kShotCount = 0x4EC;                          // u8[2]
-inline constexpr uint32_t kShots = 0x4F0;        // per player 6 x {s32 x, s32 y}, 48 bytes
-inline constexpr uint32_t kShotPoints = 0x550;   // per player 6 x s32, 24 bytes
+inline constexpr uint32_t kShots = 0x4F0;        // 2 x 48 bytes: per player 6 x {s32 x, s32 y}
+inline constexpr uint32_t kShotPoints = 0x550;   // 2 x 24 bytes: per player 6 x s32
 inline constexpr uint32_t kBonusPoints = 0x580;  // s32
 inline constexpr uint32_t kTotalPoints = 0x584;  // s32[2]
 inline constexpr uint32_t kRowTimers = 0x58C;    // f32[6]

@@ -65,14 +65,15 @@ inline constexpr uint32_t kLength = 16;           // f32 distance to the next po
 // stage8_path_lengths: six f32 total lengths, written by create.
 inline constexpr uint32_t kStage8PathLengths = 0x80255E88u;
 
+// `stage8_object`: 1,608 bytes.
 namespace stage8_object {
 inline constexpr uint32_t kSize = 0x648;
 inline constexpr uint32_t kLayerTexture = 0x000, kSpriteTexture = 0x004;  // u32 handles
-inline constexpr uint32_t kMovieTexture = 0x008, kExtraTexture = 0x00C;
-inline constexpr uint32_t kPanelTexture = 0x010;
-inline constexpr uint32_t kRunners = 0x014;   // 16 stage8_runner
-inline constexpr uint32_t kHitMarks = 0x194;  // 16 stage8_mark
-inline constexpr uint32_t kRecords = 0x254;   // six media records, kRecordSize apart
+inline constexpr uint32_t kMovieTexture = 0x008, kExtraTexture = 0x00C;   // u32 handles
+inline constexpr uint32_t kPanelTexture = 0x010;                          // u32 handle
+inline constexpr uint32_t kRunners = 0x014;                               // 16 x stage8_runner
+inline constexpr uint32_t kHitMarks = 0x194;                              // 16 x stage8_mark
+inline constexpr uint32_t kRecords = 0x254;  // 6 x kRecordSize bytes: media records
 inline constexpr uint32_t kRecordSize = 0x84;
 inline constexpr uint32_t kStageTimer = 0x584, kSequenceTimer = 0x588;   // f32
 inline constexpr uint32_t kPanelMovieTime = 0x58C, kEscapeTime = 0x590;  // f32
@@ -87,7 +88,7 @@ inline constexpr uint32_t kReloadLayer = 0x5BD, kWaveLevel = 0x5BE;        // u8
 inline constexpr uint32_t kWavePlan = 0x5C0;  // f32[5][6]: per-wave path durations, 0 = none
 inline constexpr uint32_t kWaveRowSize = 24;
 inline constexpr uint32_t kEscapeVoice = 0x638, kSequenceVoice = 0x63C;  // u32 voice masks
-inline constexpr uint32_t kFinaleVoice = 0x644;
+inline constexpr uint32_t kFinaleVoice = 0x644;                          // u32 voice mask
 }  // namespace stage8_object
 
 // Media records: 0 and 1 the quiet animation phases, 2 the spawning animation, 3 the ending's
@@ -96,6 +97,7 @@ inline constexpr uint32_t stage8_record(uint32_t obj, uint32_t i) {
   return obj + stage8_object::kRecords + i * stage8_object::kRecordSize;
 }
 
+// `stage8_runner`: 24 bytes.
 namespace stage8_runner {
 inline constexpr uint32_t kSize = 24;
 inline constexpr uint32_t kPath = 0, kReverse = 1;  // u8, s8

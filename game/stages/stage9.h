@@ -41,6 +41,7 @@ inline constexpr uint32_t kStage9Object = 0x80388CB8u;
 inline constexpr int32_t kStage9Category = 5;
 inline constexpr uint32_t kStage9Rows = 7, kStage9Throws = 32;
 
+// `stage9_object`: 10,768 bytes.
 namespace stage9_object {
 inline constexpr uint32_t kSize = 0x2A10;
 inline constexpr uint32_t kTexture = 0x000;         // u32 stage sprite texture
@@ -50,8 +51,8 @@ inline constexpr uint32_t kScore = 0x110;           // s32[2]
 inline constexpr uint32_t kHitCount = 0x118;        // u16[2]
 inline constexpr uint32_t kLandedCount = 0x11C;     // u16[2]
 inline constexpr uint32_t kPlayerFlags = 0x120;     // u8: bit p player p plays, 4 shared score
-inline constexpr uint32_t kRows = 0x124;            // 7 rows of stage9_row::kSize
-inline constexpr uint32_t kThrows = 0x2360;         // 32 thrown objects of stage9_throw::kSize
+inline constexpr uint32_t kRows = 0x124;            // 7 x stage9_row
+inline constexpr uint32_t kThrows = 0x2360;         // 32 x stage9_throw: the thrown objects
 inline constexpr uint32_t kMovieTexture = 0x29E0;   // u32[2], 0 = no throw movie
 inline constexpr uint32_t kThrowFrame = 0x29E8;     // s32[2]: 0 idle, 1 shot, then movie frame
 inline constexpr uint32_t kAnimTime = 0x29F0;       // f32[2]
@@ -60,11 +61,12 @@ inline constexpr uint32_t kAimY = 0x2A00;           // s32[2]: ground y of the a
 inline constexpr uint32_t kThrowDuration = 0x2A08;  // f32[2]
 }  // namespace stage9_object
 
+// `stage9_row`: 1,252 bytes.
 namespace stage9_row {
 inline constexpr uint32_t kSize = 1252;
-inline constexpr uint32_t kFigures = 0x000;   // 16 figures of stage9_figure::kSize
-inline constexpr uint32_t kSplashes = 0x2C0;  // 16 splashes of stage9_splash::kSize
-inline constexpr uint32_t kMarks = 0x480;     // 8 marks of stage9_mark::kSize
+inline constexpr uint32_t kFigures = 0x000;   // kFigureCount x stage9_figure
+inline constexpr uint32_t kSplashes = 0x2C0;  // kSplashCount x stage9_splash
+inline constexpr uint32_t kMarks = 0x480;     // kMarkCount x stage9_mark
 inline constexpr uint32_t kParams = 0x4E0;    // u32 guest address of the row's parameters
 inline constexpr uint32_t kFigureCount = 16, kSplashCount = 16, kMarkCount = 8;
 }  // namespace stage9_row
@@ -124,6 +126,7 @@ inline constexpr uint32_t kPoints = 0x38;                                       
 inline constexpr uint32_t kLayer = 0x3A;  // u8 effect-list layer
 }  // namespace stage9_params
 
+// `stage9_throw`: 52 bytes.
 namespace stage9_throw {
 inline constexpr uint32_t kSize = 52;
 inline constexpr uint32_t kOwner = 0x00;     // s8 thrower, -1 free

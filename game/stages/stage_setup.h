@@ -19,6 +19,7 @@ GUEST_DECL(stage_setup_release, 80075308, void());
 inline constexpr uint32_t kStageSetupRecord = 0x80255CE8u;
 inline constexpr uint32_t kStageSetupRecordSize = 416;
 inline constexpr uint32_t kStageSetupRows = 8;
+// `stage_setup_row`: 52 bytes.
 namespace stage_setup_row {
 inline constexpr uint32_t kSize = 0x34;
 inline constexpr uint32_t kLabel = 0x00;  // char[32]: "" = row not in use
@@ -36,6 +37,7 @@ void setup_row_fill(Ctx* c, uint32_t r, uint32_t label, int32_t unit, int32_t p0
 
 // results_display: guest address of the 16-byte display object (heap category 5), 0 = none.
 inline constexpr uint32_t kResultsDisplay = 0x80388CACu;
+// `results_display`: 16 bytes.
 namespace results_display {
 inline constexpr uint32_t kSize = 16;
 inline constexpr uint32_t kTime = 0x00;      // f32: time the tally has been shown

@@ -46,7 +46,7 @@ inline constexpr uint32_t kRate = 0x18;     // f64 clock units per second
 
 // The stopwatch record.
 namespace stopwatch {
-inline constexpr uint32_t kSign = 0, kTime = 4, kSize = 12;
+inline constexpr uint32_t kSign = 0, kTime = 4, kSize = 12;  // u8 sign, u64 time
 }  // namespace stopwatch
 
 // Image constant: the factor that negates a reading whose sign byte is set.

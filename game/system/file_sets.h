@@ -13,17 +13,18 @@ GUEST_DECL(file_set_load, 8009033C, uint32_t(uint32_t list_name));
 // `file_set_table`: 12 records of 540 bytes.
 inline constexpr uint32_t kFileSetTable = 0x801EC8A0u;
 inline constexpr uint32_t kFileSetRecords = 12;
+// A record (540 bytes).
 namespace file_set_record {
 inline constexpr uint32_t kSize = 540;
-inline constexpr uint32_t kDefinition = 0;   // text (128)
-inline constexpr uint32_t kShared = 128;     // text (128)
+inline constexpr uint32_t kDefinition = 0;   // kTextSize bytes: text
+inline constexpr uint32_t kShared = 128;     // kTextSize bytes: text
 inline constexpr uint32_t kTextSize = 128;   // of each of the two texts
 inline constexpr uint32_t kNames = 256;      // u32 -> array of name addresses
 inline constexpr uint32_t kNameCount = 260;  // u32
 inline constexpr uint32_t kNameMax = 5;
 inline constexpr uint32_t kNameSize = 64;  // of each set name in the names block
-// Words of the game's data that the list does not fill: the group record (its first word the
-// name of the resource set the object groups are built from) and the word the group build
+// u32 words of the game's data that the list does not fill: the group record (its first word
+// the name of the resource set the object groups are built from) and the word the group build
 // asserts to be 1.
 inline constexpr uint32_t kGroupRecord = 392, kGroupCheck = 396;
 }  // namespace file_set_record

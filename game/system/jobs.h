@@ -41,12 +41,13 @@ inline constexpr uint32_t kFlags = 12;    // u32: flag word of the descriptor
 inline constexpr uint32_t kStack = 16;    // u32: the slot's stack block (kept once allocated)
 inline constexpr uint32_t kParams = 20;   // u32[9]: the parameter words, in the starter's order
 inline constexpr uint32_t kMaxParams = 9;
-inline constexpr uint32_t kThread = 56;  // the slot's OS thread record (to the slot's end)
+inline constexpr uint32_t kThread = 56;  // os::thread: the slot's thread record, to its end
 }  // namespace job_slot
 inline constexpr uint32_t kJobStackSize = 16392;
 inline constexpr int32_t kJobStackCategory = 4;  // heap category of the stack blocks
-// Job descriptor handed to job_start_ex (six words): +8 flag word, +12 tag; the rest is 0.
+// Job descriptor handed to job_start_ex (24 bytes, six words): +8 flag word, +12 tag; the rest
+// is 0.
 namespace job_descriptor {
-inline constexpr uint32_t kFlags = 8, kTag = 12, kSize = 24;
+inline constexpr uint32_t kFlags = 8, kTag = 12, kSize = 24;  // u32, u32
 }  // namespace job_descriptor
 }  // namespace sys

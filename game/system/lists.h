@@ -24,8 +24,8 @@ GUEST_DECL(list_walk, 8009028C, uint32_t(uint32_t list, uint32_t value_out, uint
 
 // The list record (heap category 3, as are both arrays).
 namespace list {
-inline constexpr uint32_t kValues = 0;          // guest address of the value array (capacity words)
-inline constexpr uint32_t kKeys = 4;            // guest address of the key array (capacity f32)
+inline constexpr uint32_t kValues = 0;          // u32 the value array (capacity words)
+inline constexpr uint32_t kKeys = 4;            // u32 the key array (capacity f32)
 inline constexpr uint32_t kCount = 8;           // u32
 inline constexpr uint32_t kCapacity = 12;       // u32
 inline constexpr uint32_t kSmallestFirst = 16;  // u8: non-zero keeps the smallest key at the root

@@ -41,10 +41,11 @@ inline constexpr uint32_t kHeapTableSlots = 10;
 // `mem_category_stats`: one record per category at kMemCategoryStats + 40 x category
 // (category -1 included, just below the first).
 inline constexpr uint32_t kMemCategoryStats = 0x801C0D90u;
+// `mem_category_stats`: 40 bytes.
 namespace mem_category_stats {
 inline constexpr uint32_t kSize = 40;
-inline constexpr uint32_t kBytes = 32;  // bytes in use, block overhead included
-inline constexpr uint32_t kCount = 36;  // number of allocations
+inline constexpr uint32_t kBytes = 32;  // u32 bytes in use, block overhead included
+inline constexpr uint32_t kCount = 36;  // u32 number of allocations
 }  // namespace mem_category_stats
 inline constexpr int kMemCategoryMax = 15;
 // Small-data words: the five heap handles (guest addresses of heap headers, 0 before the heaps
@@ -69,6 +70,7 @@ enum HeapIndex : int {
 
 // The heap header record (at a heap handle).
 namespace heap {
+// u32 magic, u32 start, u32 end, u32 size, u32 free bytes.
 inline constexpr uint32_t kMagic = 0, kStart = 4, kEnd = 8, kSize = 12, kFree = 16;
 inline constexpr uint32_t kMagicWord = 0x48454150u;  // "HEAP"
 // The free lists: free blocks are sorted into kFirstLevels size classes, each split into
@@ -77,7 +79,7 @@ inline constexpr uint32_t kMagicWord = 0x48454150u;  // "HEAP"
 // head per pair of classes (kListHeads, first level major). The header takes kHeaderSize bytes,
 // a multiple of 32, at the start of the heap.
 inline constexpr int kFirstLevels = 24, kSecondLevels = 16;
-inline constexpr uint32_t kFirstLevelMap = 20, kSecondLevelMaps = 24;
+inline constexpr uint32_t kFirstLevelMap = 20, kSecondLevelMaps = 24;  // u32, kFirstLevels x u32
 inline constexpr uint32_t kListHeads = kSecondLevelMaps + 4 * kFirstLevels;
 inline constexpr uint32_t kHeaderSize = (kListHeads + 4 * kFirstLevels * kSecondLevels + 31) & ~31u;
 // Every block starts with a 16-byte header; payloads are 16-byte aligned.

@@ -34,7 +34,7 @@ GUEST_DECL(instance_table_transform, 80021970, void(uint32_t table));
 
 // Name registry header (12 bytes, heap category 4, as are the array and the entries).
 namespace name_registry {
-inline constexpr uint32_t kEntries = 0;   // guest address of the entry array (sorted by name)
+inline constexpr uint32_t kEntries = 0;   // u32 the entry array (sorted by name)
 inline constexpr uint32_t kCount = 4;     // u32
 inline constexpr uint32_t kCapacity = 8;  // u32, doubled when an add finds the array full
 inline constexpr uint32_t kSize = 12;
@@ -42,7 +42,8 @@ inline constexpr uint32_t kHeapCategory = 4;
 }  // namespace name_registry
 // A registry entry (132 bytes): the name (at most 127 characters and a NUL), then the value.
 namespace name_registry_entry {
-inline constexpr uint32_t kName = 0, kValue = 128, kSize = 132, kNameMax = 127;
+inline constexpr uint32_t kName = 0, kValue = 128, kSize = 132;  // char[128], u32
+inline constexpr uint32_t kNameMax = 127;
 }  // namespace name_registry_entry
 
 // `instance_table` (24,008 bytes, heap category 4).
@@ -50,8 +51,8 @@ namespace instance_table {
 inline constexpr uint32_t kErrors = 0;      // u8 detach found a record in no slot
 inline constexpr uint32_t kCount = 2;       // u16 used-slot count
 inline constexpr uint32_t kKind = 4;        // u8 selects the slot key constants
-inline constexpr uint32_t kKeys = 8;        // 1,500 f32 slot keys
-inline constexpr uint32_t kRecords = 6008;  // 1,500 words: the record in each slot, 0 when free
+inline constexpr uint32_t kKeys = 8;        // kSlots x f32 slot keys
+inline constexpr uint32_t kRecords = 6008;  // kSlots x u32: the record in each slot, 0 when free
 inline constexpr uint32_t kSize = 24008;
 inline constexpr uint32_t kSlots = 1500;
 inline constexpr uint32_t kHeapCategory = 4;

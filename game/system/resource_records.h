@@ -51,6 +51,7 @@ GUEST_DECL(movie_texture_release_if_set, 8007FB54,
 // name), indexed by the result of file_name_resolve.
 inline constexpr uint32_t kFrameAnimationTable = 0x80255EA0u;
 inline constexpr uint32_t kFrameAnimationCount = 128;
+// A media record (132 bytes).
 namespace media_record {
 inline constexpr uint32_t kSize = 132;
 inline constexpr uint32_t kFrameCount = 4;  // s32
@@ -70,7 +71,7 @@ inline constexpr uint32_t kNameMax = 63;
 // ended by the entry whose extension equals kLoaderTableEnd.
 inline constexpr uint32_t kResourceLoaderTable = 0x801C3A90u;
 namespace resource_loader {
-inline constexpr uint32_t kExtension = 0, kRoutine = 8, kSize = 12;
+inline constexpr uint32_t kExtension = 0, kRoutine = 8, kSize = 12;  // u32 text, u32 routine
 }  // namespace resource_loader
 // Strings of the game image: two extensions opened as a third, and the table's end mark.
 inline constexpr uint32_t kExtAliasA = 0x80199518u;

@@ -31,7 +31,7 @@ inline constexpr uint32_t kFileCategory = 80;  // u32 its category
 }  // namespace resource_set
 namespace resource_set_mesh {
 inline constexpr uint32_t kSize = 80;
-inline constexpr uint32_t kBlock = 72;
-inline constexpr uint32_t kMaterial = 76;
+inline constexpr uint32_t kBlock = 72;     // u32 category-4 block
+inline constexpr uint32_t kMaterial = 76;  // u32 mesh_material
 }  // namespace resource_set_mesh
 }  // namespace sys

@@ -29,10 +29,10 @@ inline constexpr uint32_t kMesh = 112;           // u32 mesh object
 inline constexpr uint32_t kAnimation = 116;      // u32 animation block (cleared on release)
 inline constexpr uint32_t kBlock = 120;          // u32 category-4 block the node owns (world shape)
 inline constexpr uint32_t kInstanceTable = 124;  // u32 the instance link (table, slot)
-inline constexpr uint32_t kInstanceSlot = 128;
-inline constexpr uint32_t kOwner = 132;       // u32 parent / owner
-inline constexpr uint32_t kFirstChild = 136;  // u32 first owned node (list head)
-inline constexpr uint32_t kNext = 140;        // u32 next node of the same owner
+inline constexpr uint32_t kInstanceSlot = 128;   // s32
+inline constexpr uint32_t kOwner = 132;          // u32 parent / owner
+inline constexpr uint32_t kFirstChild = 136;     // u32 first owned node (list head)
+inline constexpr uint32_t kNext = 140;           // u32 next node of the same owner
 inline constexpr uint32_t kFlagAlways =
     0x02;  // the node tree rebuilds it every frame (unless baked)
 // The world matrix is out of date (set on subtrees by the node tree walk); released only once

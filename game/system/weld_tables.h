@@ -17,6 +17,7 @@ GUEST_DECL(weld_table_add, 800AA1E0, uint16_t(uint32_t vector, uint32_t table));
 // `weld_table` (12 bytes, heap category 4, as are its arrays): +0 keys (n words), +4 vectors
 // (n x 3 f32), +8 u16 count, +10 u16 capacity.
 namespace weld_table {
+// u32 keys, u32 vectors, u16 count, u16 capacity.
 inline constexpr uint32_t kKeys = 0, kVectors = 4, kCount = 8, kCapacity = 10, kSize = 12;
 inline constexpr uint32_t kVectorSize = 12;
 inline constexpr int32_t kHeapCategory = 4;

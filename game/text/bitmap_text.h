@@ -55,8 +55,9 @@ inline constexpr uint32_t kTextCopyFormat = 0x80192C94u;
 inline constexpr uint32_t kTextLineDelimiters = 0x80192CCDu;
 inline constexpr uint32_t kTextCopySize = 256;
 
+// `bitmap_font`: 8 bytes.
 namespace bitmap_font {
-inline constexpr uint32_t kSize = 8, kObject = 0, kEncoding = 4;
+inline constexpr uint32_t kSize = 8, kObject = 0, kEncoding = 4;  // u32 font_res_object, u32
 }
 inline constexpr int32_t kShiftJisLanguage = 5;
 }  // namespace text

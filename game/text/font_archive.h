@@ -67,57 +67,75 @@ inline constexpr uint32_t kDecompContextSize = 540;
 
 // The file header (16 bytes) and every block's header (8 bytes).
 namespace font_file_header {
+// u32 magic, u16 byte order, u16 version, u32 file size, u16 block count.
 inline constexpr uint32_t kSize = 16, kMagic = 0, kByteOrder = 4, kVersion = 6, kFileSize = 8,
                           kBlockCount = 14;
-}
+}  // namespace font_file_header
+// `block_header`: 8 bytes.
 namespace block_header {
-inline constexpr uint32_t kSize = 8, kTag = 0, kBlockSize = 4;
+inline constexpr uint32_t kSize = 8, kTag = 0, kBlockSize = 4;  // u32 tag, u32 block size
 }
 // The glyph-group block (offsets from the block, which starts at file offset 16).
 namespace glyph_group_block {
+// u32 sheet size, u16 glyphs per sheet, u16 groups, u16 sheets, u16 width blocks, u16 code maps,
+// u16 the first of the groups' name offsets.
 inline constexpr uint32_t kSheetSize = 8, kGlyphsPerSheet = 12, kGroupCount = 14, kSheetCount = 16,
                           kWidthCount = 18, kCodeMapCount = 20, kNames = 22;
-}
+}  // namespace glyph_group_block
 // Block bodies (offsets from the body, after the block header).
+// `font_info_block`: 24 bytes.
 namespace font_info_block {
+// u8 line feed, u16 alternate glyph, 3 bytes default widths, u8 encoding, u32 sheets, u32 widths,
+// u32 code maps, u8 height, u8 width, u8 ascent.
 inline constexpr uint32_t kSize = 24, kLineFeed = 1, kAlternate = 2, kDefaultWidths = 4,
                           kEncoding = 7, kSheets = 8, kWidths = 12, kCodeMaps = 16, kHeight = 20,
                           kWidth = 21, kAscent = 22;
-}
+}  // namespace font_info_block
+// `glyph_sheet_block`: 24 bytes, then the sheets.
 namespace glyph_sheet_block {
+// u8 cell width, u8 cell height, u8 metric, u8 metric, u32 sheet size, u16 sheets, u16 format,
+// u16 columns, u16 rows, u16 sheet width, u16 sheet height, u32 sheet data.
 inline constexpr uint32_t kSize = 24, kCellWidth = 0, kCellHeight = 1, kMetricA = 2, kMetricB = 3,
                           kSheetSize = 4, kSheetCount = 8, kFormat = 10, kColumns = 12, kRows = 14,
                           kSheetWidth = 16, kSheetHeight = 18, kSheetData = 20;
 inline constexpr uint32_t kCompressed = 0x8000;  // in kFormat
 }  // namespace glyph_sheet_block
 namespace char_width_block {
+// u16 first, u16 last, u32 next, kEntrySize bytes: the first entry.
 inline constexpr uint32_t kFirst = 0, kLast = 2, kNext = 4, kEntries = 8, kEntrySize = 3;
-}
+}  // namespace char_width_block
 namespace code_map_block {
+// u16 first, u16 last, u16 method, u32 next, u16 the first word of the mapping data.
 inline constexpr uint32_t kFirst = 0, kLast = 2, kMethod = 4, kNext = 8, kData = 12;
 inline constexpr uint32_t kDirect = 0, kTable = 1, kScan = 2;
 }  // namespace code_map_block
 // The tables a glyph-group block holds, as guest addresses (built by font_res_group_tables).
+// `glyph_group_tables`: 48 bytes.
 namespace glyph_group_tables {
+// u32 addresses and row sizes.
 inline constexpr uint32_t kSize = 48, kFile = 0, kBlock = 4, kSheetSizes = 12, kWidthSizes = 16,
                           kCodeMapSizes = 20, kSheetRows = 24, kWidthRows = 28, kCodeMapRows = 32,
                           kSheetRowBytes = 36, kWidthRowBytes = 40, kCodeMapRowBytes = 44;
-}
+}  // namespace glyph_group_tables
 // The font object: a 128-byte head, then the data area.
 namespace font_res_object {
-inline constexpr uint32_t kHeadSize = 128, kDataArea = 0, kFontInfo = 4, kShiftTable = 8,
-                          kDataSize = 12, kEncoding = 16, kLoader = 20;
-}
-// The loader context (object offset 20); the input record starts at kInput.
+inline constexpr uint32_t kHeadSize = 128;
+// u32 data area, u32 font information, u32 shift table, u32 data size, u8 encoding,
+// font_res_loader.
+inline constexpr uint32_t kDataArea = 0, kFontInfo = 4, kShiftTable = 8, kDataSize = 12,
+                          kEncoding = 16, kLoader = 20;
+}  // namespace font_res_object
+// The loader context (102 bytes, object offset 20); the input record starts at kInput.
 namespace font_res_loader {
+// u32 words.
 inline constexpr uint32_t kSize = 102, kFontInfo = 0, kLastWidth = 4, kLastCodeMap = 8, kState = 12,
                           kTag = 16, kBlockSize = 20, kFileOffset = 24, kInput = 28,
                           kPieceStart = 28, kPieceRead = 32, kPieceEnd = 36, kHoldStart = 40,
                           kHoldRead = 44, kHoldEnd = 48, kHoldRecord = 52, kDecompContext = 56,
                           kSelection = 60, kShiftTable = 64, kAreaStart = 68, kAreaEnd = 72,
                           kCursor = 76, kReturnState = 80, kToDo = 84, kBlockCount = 88,
-                          kBlocksRead = 92, kSheetCounter = 96, kSheetCount = 98,
-                          kGlyphsPerSheet = 100;
+                          kBlocksRead = 92;
+inline constexpr uint32_t kSheetCounter = 96, kSheetCount = 98, kGlyphsPerSheet = 100;  // u16
 inline constexpr uint32_t kStateInvalid = 14, kStateFailed = 12;
 }  // namespace font_res_loader
 inline constexpr uint32_t kSheetNotLoaded = 0xFFFF;  // a sheet_shift_table entry

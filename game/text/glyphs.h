@@ -33,16 +33,20 @@ GUEST_DECL(font_set_flag, 8016A4B8, uint32_t(uint32_t object, uint8_t encoding))
 inline constexpr uint32_t kEncodingUtf8 = 0, kEncodingUtf16 = 1, kEncodingShiftJis = 2,
                           kEncodingCodePage = 3;
 
-// What font_find_glyph tells of a glyph.
+// What font_find_glyph tells of a glyph (20 bytes).
 namespace font_glyph_info {
+// u32 sheet, u8 left, u8 width, u8 advance, u8 cell height, u32 format, u16 sheet width, u16 sheet
+// height, u16 cell x, u16 cell y.
 inline constexpr uint32_t kSize = 20, kSheet = 0, kLeft = 4, kWidth = 5, kAdvance = 6,
                           kCellHeight = 7, kFormat = 8, kSheetWidth = 12, kSheetHeight = 14,
                           kCellX = 16, kCellY = 18;
-}
-// What font_get_metrics tells of a font (byte 9 is not written).
+}  // namespace font_glyph_info
+// What font_get_metrics tells of a font (14 bytes; byte 9 is not written).
 namespace font_metrics {
+// u8 width, u8 height, u8 metric, u8 ascent, u8 descent, u8 metric, u8 line feed, u8 cell width,
+// u8 cell height, u16 sheet width, u16 sheet height.
 inline constexpr uint32_t kSize = 14, kWidth = 0, kHeight = 1, kSheetMetricB = 2, kAscent = 3,
                           kDescent = 4, kSheetMetricA = 5, kLineFeed = 6, kCellWidth = 7,
                           kCellHeight = 8, kSheetWidth = 10, kSheetHeight = 12;
-}
+}  // namespace font_metrics
 }  // namespace text

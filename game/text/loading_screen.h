@@ -32,13 +32,13 @@ inline constexpr uint32_t kLoadingScreenRecordSize = 2640;
 namespace loading_screen_record {
 inline constexpr uint32_t kSize = kLoadingScreenRecordSize;
 inline constexpr uint32_t kLineCount = 5;
-inline constexpr uint32_t kLines = 0;         // line i's text at + kLineSize i
+inline constexpr uint32_t kLines = 0;         // kLineCount x kLineSize bytes: the lines' texts
 inline constexpr uint32_t kLineSize = 512;    // bytes, the terminator included
-inline constexpr uint32_t kFonts = 2560;      // u32 bitmap_font of line i at + 4 i (0: none)
+inline constexpr uint32_t kFonts = 2560;      // kLineCount x u32 bitmap_font of line i (0: none)
 inline constexpr uint32_t kUnused = 2580;     // u32 0; its address is text_draw's ninth argument
 inline constexpr uint32_t kCentre = 2584;     // s32: non-zero centres the shown line on its x
-inline constexpr uint32_t kLineX = 2588;      // s32 x of line i at + 4 i
-inline constexpr uint32_t kLineY = 2608;      // s32 y of line i at + 4 i
+inline constexpr uint32_t kLineX = 2588;      // kLineCount x s32 x of line i
+inline constexpr uint32_t kLineY = 2608;      // kLineCount x s32 y of line i
 inline constexpr uint32_t kScaleX = 2628;     // f32
 inline constexpr uint32_t kScaleY = 2632;     // f32
 inline constexpr uint32_t kShownLine = 2636;  // s32 0-4

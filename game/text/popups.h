@@ -25,6 +25,7 @@ GUEST_DECL(popup_add, 800A5DDC,
 inline constexpr uint32_t kPopupTable = 0x80388D90u;
 inline constexpr uint32_t kPopupTableSize = 720, kPopupAreaSize = 360, kPopupEntries = 6;
 inline constexpr int32_t kPopupHeapCategory = 4;
+// `popup_entry`: 60 bytes.
 namespace popup_entry {
 inline constexpr uint32_t kLife = 0;     // f32 time left; free at or below kImgPopupDead
 inline constexpr uint32_t kX = 4;        // f32 anchor: left end for player 0, right end for 1

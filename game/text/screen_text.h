@@ -53,20 +53,21 @@ GUEST_DECL(screen_text_width, 800A8B74, int32_t(uint32_t string, uint32_t font))
 // screen_font: five records, font i at kScreenFont + screen_font::kSize * i.
 inline constexpr uint32_t kScreenFont = 0x802E2258u;
 inline constexpr uint32_t kScreenFontCount = 5;
+// `screen_font`: 3,596 bytes.
 namespace screen_font {
 inline constexpr uint32_t kTexture = 0;      // u32 texture handle of the glyph texture, 0: none
 inline constexpr uint32_t kCellHeight = 4;   // f32 height of every glyph quad
 inline constexpr uint32_t kCellWidth = 8;    // f32 unit of the horizontal shadow offset
-inline constexpr uint32_t kFontGlyphs = 12;  // font_glyphs: 128 screen_glyph records
+inline constexpr uint32_t kFontGlyphs = 12;  // kGlyphCount x screen_glyph: font_glyphs
 inline constexpr uint32_t kGlyphCount = 128;
 inline constexpr uint32_t kSize = 3596;
 }  // namespace screen_font
 namespace screen_glyph {                      // seven f32
-inline constexpr uint32_t kT0 = 0, kT1 = 4;   // texture t of the top and bottom edges
-inline constexpr uint32_t kS0 = 8, kS1 = 12;  // texture s of the left and right edges
-inline constexpr uint32_t kBearing = 16;      // x of the quad's left edge from the pen
-inline constexpr uint32_t kWidth = 20;        // width of the quad
-inline constexpr uint32_t kTrailing = 24;     // space after the quad
+inline constexpr uint32_t kT0 = 0, kT1 = 4;   // f32 texture t of the top and bottom edges
+inline constexpr uint32_t kS0 = 8, kS1 = 12;  // f32 texture s of the left and right edges
+inline constexpr uint32_t kBearing = 16;      // f32 x of the quad's left edge from the pen
+inline constexpr uint32_t kWidth = 20;        // f32 width of the quad
+inline constexpr uint32_t kTrailing = 24;     // f32 space after the quad
 inline constexpr uint32_t kSize = 28;
 }  // namespace screen_glyph
 // The glyph record of a character in a font record.
@@ -79,8 +80,8 @@ constexpr uint32_t screen_glyph_of(uint32_t font_record, uint8_t ch) {
 // values each; bytes after the last record are not read. The texture holds the glyphs in 8 rows
 // of 16.
 namespace screen_font_metrics {
-inline constexpr uint32_t kLeft = 0;  // x of the glyph's left edge in the texture, texels
-inline constexpr uint32_t kBearing = 2, kWidth = 4, kTrailing = 6;
+inline constexpr uint32_t kLeft = 0;  // s16 x of the glyph's left edge in the texture, texels
+inline constexpr uint32_t kBearing = 2, kWidth = 4, kTrailing = 6;  // s16
 inline constexpr uint32_t kRecordSize = 8;
 inline constexpr uint32_t kFileSize = 1024;
 inline constexpr uint32_t kRows = 8, kColumns = 16;
@@ -109,6 +110,7 @@ inline constexpr uint32_t kSkColStep = 0x8038B9F4u;  // texture width times this
 inline constexpr uint32_t kTextQueue = 0x802E9098u;
 inline constexpr uint32_t kTextQueueCapacity = 64;
 inline constexpr uint32_t kTextQueueCount = 0x80388DA0u;  // u16 text_queue_count
+// `text_queue_entry`: 168 bytes.
 namespace text_queue_entry {
 inline constexpr uint32_t kFont = 0;  // u32 font index 0-4
 inline constexpr uint32_t kText = 4;  // char[128]; a first byte of 0: removed

@@ -21,8 +21,9 @@ GUEST_DECL(screen_text_draw, 800A8408, void());
 inline constexpr uint32_t kScreenTextVertices = 0x802E6898u;
 inline constexpr uint32_t kScreenTextVerticesSize = 10240;
 inline constexpr uint32_t kScreenTextVertexChars = 128;
-namespace screen_text_vertex {  // f32 each
-inline constexpr uint32_t kS = 0, kT = 4, kX = 8, kY = 12, kZ = 16;
+// `screen_text_vertex`: f32 each.
+namespace screen_text_vertex {
+inline constexpr uint32_t kS = 0, kT = 4, kX = 8, kY = 12, kZ = 16;  // f32
 inline constexpr uint32_t kSize = 20;
 inline constexpr uint32_t kCharSize = 80;  // four vertices
 }  // namespace screen_text_vertex

@@ -40,6 +40,7 @@ GUEST_DECL(key_was_pressed, 80039284, uint32_t(uint32_t code));
 
 // player_aim_records: two records, player i at kPlayerAimRecords + aim_record::kSize * i.
 inline constexpr uint32_t kPlayerAimRecords = 0x801EE8A0u;
+// A player's aim record (32 bytes).
 namespace aim_record {
 inline constexpr uint32_t kSize = 32;
 inline constexpr uint32_t kX = 0;               // s32 cursor x, screen pixels

@@ -56,14 +56,14 @@ inline constexpr uint32_t kAdjustY = 56;        // f32 vertical adjust factor
 inline constexpr uint32_t kSetupZeroB = 60;     // u32 0, a set-up value of the library
 inline constexpr uint32_t kChannels = 64;       // 4 x 16 bytes of controller data
 inline constexpr uint32_t kChannelSize = 16;
-inline constexpr uint32_t kChannelStatus = 0;            // u32 first status record, 0 for none
-inline constexpr uint32_t kChannelX = 4, kChannelY = 8;  // f32 cursor
-inline constexpr uint32_t kChannelType = 12;             // u32 device type
+inline constexpr uint32_t kChannelStatus = 0;  // of a channel: u32 first status record, 0: none
+inline constexpr uint32_t kChannelX = 4, kChannelY = 8;  // of a channel: f32 cursor
+inline constexpr uint32_t kChannelType = 12;             // of a channel: u32 device type
 inline constexpr uint32_t kKeptBuffers = 128;            // 4 x u32 the files' data buffers
 inline constexpr uint32_t kRenderMode = 144;             // u32 the active render-mode record
 inline constexpr uint32_t kProbe = 148;                  // 4 x s32 WPADProbe results
 inline constexpr uint32_t kDeviceType = 164;             // 4 x u32 its device types
-inline constexpr uint32_t kCursors = 180;                // 4 x (f32 x, f32 y) in frame-buffer units
+inline constexpr uint32_t kCursors = 180;      // 4 x 8 bytes: (f32 x, f32 y) in frame-buffer units
 inline constexpr uint32_t kPadMoved = 212;     // u32: moved by buttons or stick this frame
 inline constexpr uint32_t kRecordCount = 216;  // 4 x s32 KPADRead counts
 inline constexpr uint32_t kMixer = 232;        // 3 x u32 saved mixer settings

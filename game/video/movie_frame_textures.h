@@ -58,16 +58,16 @@ inline constexpr uint32_t kAlphaBuffer0 =
     video_kit::frame_buffers::kBuffer;
 inline constexpr uint32_t kPlaneBuffer = 376;  // u32 category-12 block, 0: none
 inline constexpr uint32_t kStoreSize = 380;    // u32 bytes written back per frame (a set)
-inline constexpr uint32_t kLumaOffsetWidth = 384, kLumaOffsetHeight = 388;
-inline constexpr uint32_t kChromaOffsetWidth = 392, kChromaOffsetHeight = 396;
-inline constexpr uint32_t kRedOffset = 400, kBlueOffset = 404, kAlphaOffset = 408;
+inline constexpr uint32_t kLumaOffsetWidth = 384, kLumaOffsetHeight = 388;          // u32
+inline constexpr uint32_t kChromaOffsetWidth = 392, kChromaOffsetHeight = 396;      // u32
+inline constexpr uint32_t kRedOffset = 400, kBlueOffset = 404, kAlphaOffset = 408;  // u32
 inline constexpr uint32_t kSetSize = 412;      // u32 bytes of one plane set
 inline constexpr uint32_t kOffsetTotal = 416;  // u32 bytes of the two offset textures
 inline constexpr uint32_t kLumaWidth = 420;    // u32 luma and alpha pitch
 inline constexpr uint32_t kChromaWidth = 424;  // u32 chroma pitch
 inline constexpr uint32_t kBufferSize = 428;   // u32 plane buffer size before rounding
 inline constexpr uint32_t kReady = 432;        // u32 1 once the plane buffer is in place
-inline constexpr uint32_t kLumaOffsetObj = 436, kChromaOffsetObj = 468;
+inline constexpr uint32_t kLumaOffsetObj = 436, kChromaOffsetObj = 468;  // 32-byte texture objects
 inline constexpr uint32_t kSetShown = 500;      // 2 x u32, set by the colour conversion
 inline constexpr uint32_t kKitHandle = 508;     // u32 handle the buffers were built for
 inline constexpr uint32_t kLastSetup = 512;     // u32 video frame count of the last TEV set-up

@@ -34,6 +34,7 @@ GUEST_DECL(movie_manager_reset, 80055FDC, void());
 
 // `movie_manager` (2,052 bytes): the initialised flag and the 512 slots.
 inline constexpr uint32_t kMovieManager = 0x8023B7C0u;
+// `movie_manager`: 2,052 bytes.
 namespace movie_manager {
 inline constexpr uint32_t kSize = 2052;
 inline constexpr uint32_t kInitialised = 0;  // u8: 1 after the first movie_manager_init
@@ -45,18 +46,19 @@ inline constexpr uint32_t kMovieSlotCount = 512;
 // movie_evict_frame: the video frame count of the last movie_evict_idle run.
 inline constexpr uint32_t kMovieEvictFrame = 0x80388BE0u;
 
+// `movie_object`: 320 bytes.
 namespace movie_object {
 inline constexpr uint32_t kSize = 320;
-inline constexpr uint32_t kName = 4;  // 128-byte file name
+inline constexpr uint32_t kName = 4;  // kNameSize bytes: the file name
 inline constexpr uint32_t kNameSize = 128;
 inline constexpr uint32_t kLastUse = 132;      // u32 video frame count of the last open or draw
 inline constexpr uint32_t kReleaseMark = 136;  // u32 age threshold of the release that closed it
-inline constexpr uint32_t kWidth = 140, kHeight = 144;
-inline constexpr uint32_t kRateNumerator = 148, kRateDivisor = 152;
-inline constexpr uint32_t kFrameCount = 156;  // s32
-inline constexpr uint32_t kSelection = 160;   // u32 selection word of the info entry
-inline constexpr uint32_t kFileSize = 164;    // u32 bytes of the file read into memory
-inline constexpr uint32_t kKitHandle = 168;   // u32 kit handle of a streamed movie, 0: none
+inline constexpr uint32_t kWidth = 140, kHeight = 144;               // u32
+inline constexpr uint32_t kRateNumerator = 148, kRateDivisor = 152;  // u32
+inline constexpr uint32_t kFrameCount = 156;                         // s32
+inline constexpr uint32_t kSelection = 160;  // u32 selection word of the info entry
+inline constexpr uint32_t kFileSize = 164;   // u32 bytes of the file read into memory
+inline constexpr uint32_t kKitHandle = 168;  // u32 kit handle of a streamed movie, 0: none
 // 120-byte video_kit::frame_buffers record of the last kit handle opened for the object.
 inline constexpr uint32_t kFrameBufferInfo = 172;
 inline constexpr uint32_t kState = 292;        // s32: 0 closed, 1 reading, 2 open

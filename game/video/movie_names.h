@@ -41,12 +41,12 @@ GUEST_DECL(movie_layer_init, 80056174, int32_t(uint32_t quad, uint32_t name, uin
 // movie_quad: the caller's record of a movie shown on a quad (64 bytes for the loading screen's).
 namespace movie_quad {
 inline constexpr uint32_t kSize = 64;
-inline constexpr uint32_t kX = 0, kY = 4, kZ = 8;  // f32 centre
-inline constexpr uint32_t kWidth = 24, kHeight = 28;
-inline constexpr uint32_t kMovie = 32;          // movie object
-inline constexpr uint32_t kFrameTextures = 36;  // movie_frame_textures record
-inline constexpr uint32_t kPlayback = 40;       // the movie_playback record of the quad
-inline constexpr uint32_t kFrame = 52;          // s32 frame, from 0 (the playback record's frame)
+inline constexpr uint32_t kX = 0, kY = 4, kZ = 8;     // f32 centre
+inline constexpr uint32_t kWidth = 24, kHeight = 28;  // f32
+inline constexpr uint32_t kMovie = 32;                // u32 movie object
+inline constexpr uint32_t kFrameTextures = 36;        // u32 movie_frame_textures record
+inline constexpr uint32_t kPlayback = 40;             // 20 bytes: the quad's movie_playback
+inline constexpr uint32_t kFrame = 52;  // s32 frame, from 0 (the playback record's frame)
 }  // namespace movie_quad
 static_assert(movie_quad::kFrame + 4 <= movie_quad::kSize);
 // The mesh layer's static movie_quad.
@@ -54,11 +54,12 @@ inline constexpr uint32_t kMovieQuadStatic = 0x8023C0C8u;
 
 // movie_info_table: 32-byte movie_info entries of the game's data, ended by a null name.
 inline constexpr uint32_t kMovieInfoTable = 0x801AB0B8u;
+// An entry (32 bytes).
 namespace movie_info {
 inline constexpr uint32_t kSize = 32;
 inline constexpr uint32_t kName = 0;  // u32 name without extension (compared ignoring case)
-inline constexpr uint32_t kWidth = 4, kHeight = 8, kFrameCount = 12;
-inline constexpr uint32_t kRateNumerator = 16, kRateDivisor = 20;
+inline constexpr uint32_t kWidth = 4, kHeight = 8, kFrameCount = 12;  // u32
+inline constexpr uint32_t kRateNumerator = 16, kRateDivisor = 20;     // u32
 inline constexpr uint32_t kSelection = 24;  // u32: above kImgStreamSelection streams the movie
 }  // namespace movie_info
 

@@ -17,7 +17,7 @@
 #include <string>
 
 namespace dvd {
-// The file info record in guest memory (the caller's).
+// The file info record in guest memory (the caller's, 60 bytes; this stand-in keeps these fields).
 namespace file_info {
 inline constexpr uint32_t kSize = 60;
 inline constexpr uint32_t kState = 0;         // s32: one of the kState* codes

@@ -74,7 +74,7 @@ inline constexpr uint32_t kHomeDirBuffer = 64;
 inline constexpr uint32_t kBlockSize = 16 * 1024;
 // The largest file (16 MiB), which one read or write may also move.
 inline constexpr uint32_t kMaxFileSize = 1u << 24;
-// The caller's file-info record (this stand-in's layout).
+// The caller's file-info record (32 bytes, this stand-in's layout).
 namespace file_info {
 inline constexpr uint32_t kSize = 32;
 inline constexpr uint32_t kHandle = 0;  // u32: open file number, 0 = not open

@@ -30,8 +30,9 @@ GUEST_DECL(OSGetTime, 800C04A0, int64_t());
 inline constexpr uint32_t kDefaultThreadRecord = 0x80002C00u;
 inline constexpr int32_t kDefaultPriority = 16;  // of the default thread
 
-// The OS thread record (guest memory, at the address the game passes). Only these fields are
-// kept in the record; the scheduler's own state is host-side, keyed by the record's address.
+// The OS thread record (792 bytes of guest memory, at the address the game passes). Only these
+// fields are kept in the record; the scheduler's own state is host-side, keyed by the record's
+// address.
 namespace thread {
 inline constexpr uint32_t kSize = 0x318;
 inline constexpr uint32_t kState = 0x2C8;         // u16, one of the OsThreadState codes

@@ -24,7 +24,7 @@ namespace video_kit {
 // Open flag: r3 is the address of the whole movie file in guest memory, not a name.
 inline constexpr uint32_t kOpenFromMemory = 0x4000000u;
 
-// The handle record (guest memory, the kit's).
+// The handle record (192 bytes of guest memory, the kit's).
 namespace handle {
 inline constexpr uint32_t kSize = 192;
 inline constexpr uint32_t kWidth = 0, kHeight = 4;  // u32 luma size in pixels
