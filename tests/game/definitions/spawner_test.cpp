@@ -84,6 +84,11 @@ class SpawnerTest : public GuestTest {
   Fake tex_load{draw2d::texture_load, [this](Ctx* k) {
                   const std::string n = get_str(k->r[3]);
                   loaded.push_back(n);
+                  // A parse that no longer moves through its file would define names for ever:
+                  // past 64 the file's cursor goes to its end, so that the test fails instead.
+                  if (loaded.size() > 64)
+                    put_u32(kHandle + FH::kCursor,
+                            R32(kHandle + FH::kData) + R32(kHandle + FH::kLoadedSize));
                   k->r[3] = bad_textures.count(n) ? 0u : handle_of(n);
                 }};
   Fake tex_release{draw2d::texture_release};
@@ -571,6 +576,17 @@ TEST_F(SpawnerTest, OverlongTokensAreCut) {
   EXPECT_EQ(list_value(0, 0), 2.0f);
   EXPECT_EQ(list_value(1, 0), 3.0f);
   EXPECT_EQ(list_value(2, 0), 1.0f);
+}
+
+// A token the game's format cannot read (a number, for a format of letters) moves the cursor
+// nowhere: the reader sends it to the end, and the parse ends there.
+TEST_F(SpawnerTest, ATokenTheFormatCannotReadEndsTheFile) {
+  put_str(defs::kSpawnerTokenFormat, " %[a-z*]");
+  give_file("*fire a 2 *fire b 3 ");
+  init();
+  // "a" with the default value, then the entry that found nothing to read.
+  EXPECT_EQ(loaded, (std::vector<std::string>{"a", ""}));
+  EXPECT_EQ(list_value(0, 0), kDefault);
 }
 
 // ---- spawner_take_slot ----
