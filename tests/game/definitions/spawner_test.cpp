@@ -1114,7 +1114,7 @@ TEST_F(SpawnerTest, UpdateFadesOnlyByMoreThanTwoLevels) {
       {1.0f, 255, 255, 25},   // 255 x 0.05 x 2 = 25.5 truncated
       // 3.0 left is not below 10 x 0.3f rounded to single (3.0), though below it in double.
       {3.5f, 200, 255, -1, 0.3f},
-      // (150 x 0.3f) x 2.6f: 45.000002 x 2.6f = 116.99999 in single, 117 grouped the other way
+      // (150 x 0.3f) x 2.6f: 45 x 2.6f = 116.99999 in single; 117 grouped the other way
       // or in double.
       {3.5f, 150, 255, 116, kFraction, 2.6f},
   };
