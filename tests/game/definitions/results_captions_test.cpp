@@ -85,29 +85,38 @@ class ResultsCaptionsTest : public NamedDataObjectFixture {
 TEST_F(ResultsCaptionsTest, TheOpeningTypesHoldsFadesAndTypesTheSubtitle) {
   struct Case {
     float t;
-    bool sub;
+    const char* sub;
     uint32_t result;
     std::vector<Shown> want;
+    float rate = 16.0f, fade_end = 2.0f;  // R, T3
   } cases[] = {
-      {0.0f, true, 0, {{0xFF00FF00u, "", 100.0f}}},
-      {0.25f, true, 0, {{0xFF00FF00u, "GREA", 100.0f}}},
-      {0.999f, true, 0, {{0xFF00FF00u, "GREAT SHOT", 100.0f}}},
-      {1.25f, true, 0, {{0xFF00FF00u, "GREAT SHOT", 100.0f}}},
-      {1.5f, true, 0, {{0xFF00FF00u, "GREAT SHOT", 100.0f}}},   // a = 0.5 x 510 = 255
-      {1.75f, true, 0, {{0x7F007F00u, "GREAT SHOT", 100.0f}}},  // a = 127.5
-      {1.999f, true, 0, {}},                                    // a = 0.51: nothing
-      {2.125f, true, 0, {{0xFF00FF00u, "NE", 200.0f}}},
-      {2.75f, true, 0, {{0xFF00FF00u, "NEXT", 200.0f}}},
-      {3.25f, true, 0, {{0xFF00FF00u, "NEXT", 200.0f}}},
-      {3.5f, true, 0, {{0xFF00FF00u, "NEXT", 200.0f}}},
-      {3.75f, true, 1, {{0xFF00FF00u, "NEXT", 200.0f}}},
-      {1.5f, false, 1, {{0xFF00FF00u, "GREAT SHOT", 100.0f}}},
-      {9.0f, false, 1, {{0xFF00FF00u, "GREAT SHOT", 100.0f}}},
-      {1.25f, false, 0, {{0xFF00FF00u, "GREAT SHOT", 100.0f}}},
+      {0.0f, "NEXT", 0, {{0xFF00FF00u, "", 100.0f}}},
+      {0.25f, "NEXT", 0, {{0xFF00FF00u, "GREA", 100.0f}}},
+      {0.7f, "NEXT", 0, {{0xFF00FF00u, "GREAT S", 100.0f}}, 10.0f},  // 0.7f x 10: 7 in single
+      {0.999f, "NEXT", 0, {{0xFF00FF00u, "GREAT SHOT", 100.0f}}},
+      {1.0f, "NEXT", 0, {{0xFF00FF00u, "GREAT SHOT", 100.0f}}, 2.0f},  // T1: typed out
+      {1.25f, "NEXT", 0, {{0xFF00FF00u, "GREAT SHOT", 100.0f}}},
+      {1.5f, "NEXT", 0, {{0xFF00FF00u, "GREAT SHOT", 100.0f}}},   // a = 0.5 x 510 = 255
+      {1.75f, "NEXT", 0, {{0x7F007F00u, "GREAT SHOT", 100.0f}}},  // a = 127.5
+      {1.999f, "NEXT", 0, {}},                                    // a = 0.51: nothing
+      {2.0f, "NEXT", 0, {{0xFF00FF00u, "", 200.0f}}},             // T3: the subtitle starts
+      {2.125f, "NEXT", 0, {{0xFF00FF00u, "NE", 200.0f}}},
+      // 2.5 - 1.6f is 0.9f; x 10 is 8.9999998 exactly, 9 in single.
+      {2.5f, "NEXT STAGE", 0, {{0xFF00FF00u, "NEXT STAG", 200.0f}}, 10.0f, 1.6f},
+      {2.75f, "NEXT", 0, {{0xFF00FF00u, "NEXT", 200.0f}}},
+      {3.0f, "NEXT", 0, {{0xFF00FF00u, "NEXT", 200.0f}}, 2.0f},  // T4: typed out
+      {3.25f, "NEXT", 0, {{0xFF00FF00u, "NEXT", 200.0f}}},
+      {3.5f, "NEXT", 0, {{0xFF00FF00u, "NEXT", 200.0f}}},
+      {3.75f, "NEXT", 1, {{0xFF00FF00u, "NEXT", 200.0f}}},
+      {1.5f, "", 1, {{0xFF00FF00u, "GREAT SHOT", 100.0f}}},
+      {9.0f, "", 1, {{0xFF00FF00u, "GREAT SHOT", 100.0f}}},
+      {1.25f, "", 0, {{0xFF00FF00u, "GREAT SHOT", 100.0f}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.t << " " << k.sub);
-    put_u8(kObj + ndo::kSubtitle, k.sub ? 'N' : 0);
+    put_str(kObj + ndo::kSubtitle, k.sub);
+    put_f32(kCaptionTypeRate, k.rate);
+    put_f32(kCaptionFadeEnd, k.fade_end);
     EXPECT_EQ(step(k.t), k.result);
     EXPECT_EQ(shown, k.want);
   }
@@ -181,6 +190,16 @@ TEST_F(ResultsCaptionsTest, TypingClicksEveryTwoCharactersUntilTheTextEnds) {
   step(2.125f);  // the subtitle at 2 characters
   EXPECT_EQ(cues(from), std::vector<uint32_t>{kCaptionCueClick});
   EXPECT_EQ(R8(kNamedDataObjectClickCount), 2u);
+  // By exactly two, and by one, which does not click.
+  put_str(kObj + ndo::kSubtitle, "NEXT STAGE");
+  for (const auto& [clicked, want] : {std::pair{4, true}, std::pair{3, false}}) {
+    SCOPED_TRACE(clicked);
+    put_u8(kNamedDataObjectClickCount, uint8_t(clicked));
+    from = cue_.count();
+    step(2.125f);
+    EXPECT_EQ(cues(from).size(), want ? 1u : 0u);
+    EXPECT_EQ(R8(kNamedDataObjectClickCount), want ? 2u : uint32_t(clicked));
+  }
 }
 
 TEST_F(ResultsCaptionsTest, TheFirstEntryGivesTheScenesAnnouncementOnce) {

@@ -2,6 +2,7 @@
 // marks of the criteria tallied so far.
 #include "game/definitions/results_grades.h"
 
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,7 @@ class ResultsGradesTest : public NamedDataObjectFixture {
     put_f32(kGradeTextWidth, 0.25f);
     put_f32(kGradeScaleMax, 2.0f);
     put_f32(kResultsRow8Y, 0.5f);
-    put_f32(kResultsRow9Y, 0.75f);
+    put_f32(kResultsRow9Y, 0.7f);  // 0.7f x 480 is 336 in single, 335.99999 in double
     put_str(kGradeFmtNumber, "%u");
     // Criterion 5: grade texts and numbers.
     for (uint32_t g = 1; g <= 3; ++g) {
@@ -104,11 +105,12 @@ class ResultsGradesTest : public NamedDataObjectFixture {
   Fake quad_{draw2d::quad2d_add, [this](Ctx* t) {
                uint32_t sp = t->r[1];
                EXPECT_EQ(R32(sp + 8), 20u);  // the texture's height
-               EXPECT_EQ(t->r[10], 30u);     // its width
+               EXPECT_EQ(t->r[10], tex_w_);  // its width
                quads.push_back({int32_t(t->r[3]), int32_t(t->r[4]), int32_t(t->r[5]),
                                 int32_t(t->r[6]), t->r[7], R32(sp + 12), R32(sp + 16)});
              }};
-  Fake tw_{draw2d::texture_width, [](Ctx* t) { t->r[3] = 30; }};
+  uint32_t tex_w_ = 30;
+  Fake tw_{draw2d::texture_width, [this](Ctx* t) { t->r[3] = tex_w_; }};
   Fake th_{draw2d::texture_height, [](Ctx* t) { t->r[3] = 20; }};
   // Colours as their arguments, so the test sees what was asked for.
   Fake rgb_{math::colour_from_rgb_bytes, [](Ctx* t) {
@@ -187,22 +189,68 @@ TEST_F(ResultsGradesTest, ThePanelShowsTheGradeTextAndNumberOfTheTalliedCriterio
   }
 }
 
+// Player 1's panel on factors whose products round apart in single: the column, the text's
+// scale and the quads' growth (grade 3: a text 96 wide, the number 300 24 wide; texture 20 high).
+TEST_F(ResultsGradesTest, ThePanelsPositionsScaleAndGrowthRoundInSingle) {
+  struct Case {
+    float width, offset, text_width, tally, wait;
+    uint32_t left, right, sx;  // bits
+    int32_t text_quad_w, quad_h, number_quad_w;
+  } cases[] = {
+      // (0.125 + 0.3f) x 608 and (0.375 + 0.3f) x 608, the offset's product rounded first.
+      {608.0f, 0.3f, 0.25f, 0.25f, 0.5f, 0x43813334u, 0x43CD3334u, 0x3FCAAAABu, 76, 10, 12},
+      // 0.22f x 640 rounded, then / 96: 0x3FBBBBBC (not 0.22f x (640 / 96)).
+      {640.0f, 0.5f, 0.22f, 0.25f, 0.5f, 0x43C80000u, 0x440C0000u, 0x3FBBBBBCu, 70, 10, 12},
+      // Size 0.225f / 0.5 = 0.45f: 20 x 0.45f is 9 in single, 8.99999976 in double; the text
+      // quad 96 x sx (160) x 0.45f is 72, not 71.
+      {640.0f, 0.5f, 0.25f, 0.225f, 0.5f, 0x43C80000u, 0x440C0000u, 0x3FD55555u, 72, 9, 10},
+      // Size 0.125 / 0.3f = 0.41666666: the number's quad 24 x size is 10 in single, not 9.
+      {640.0f, 0.5f, 0.25f, 0.125f, 0.3f, 0x43C80000u, 0x440C0000u, 0x3FD55555u, 66, 8, 10},
+  };
+  put_f32(kGradeBlinkTimer, 0.25f);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.width << " " << k.offset << " " << k.text_width << " "
+                                    << k.tally << " " << k.wait);
+    put_f32(flow::kViewWidth, k.width);
+    put_f32(kNdoColumnOffset, k.offset);
+    put_f32(kGradeTextWidth, k.text_width);
+    put_f32(kObj + ndo::kTallyTimer, k.tally);
+    put_f32(kNdoTallyWaitA, k.wait);
+    draw(1);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(f32_bits(texts[0].x), k.left);
+    EXPECT_EQ(f32_bits(texts[1].x), k.right);
+    EXPECT_EQ(f32_bits(texts[0].sx), k.sx);
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_EQ(quads[0].x, int32_t(std::bit_cast<float>(k.left)));
+    EXPECT_EQ(quads[0].w, k.text_quad_w);
+    EXPECT_EQ(quads[0].h, k.quad_h);
+    EXPECT_EQ(quads[1].x, int32_t(std::bit_cast<float>(k.right)) - 24);
+    EXPECT_EQ(quads[1].w, k.number_quad_w);
+    EXPECT_EQ(quads[1].h, k.quad_h);
+  }
+}
+
 TEST_F(ResultsGradesTest, TheHighlightFollowsTheTallyState) {
   struct Case {
     uint8_t state;
     float tally;
     uint32_t colour;
+    float fade = 510.0f;
   } cases[] = {{kTallySeek, 0.0f, 0},
                {kTallyShow, 0.0f, 0xFFFFFF00u | 127u},
                {kTallyPause, 0.0f, 0xFF000000u | 0x00ABCDEFu},  // alpha 255, clamped
                {kTallyPause, 0.25f, 0x7F000000u | 0x00ABCDEFu},
                {kTallyPause, 0.75f, 0x00ABCDEFu},  // alpha 0
+               // (0.5 - 0.05f) x 300 is 135 in single, 134.99999 in double.
+               {kTallyPause, 0.05f, 0x87000000u | 0x00ABCDEFu, 300.0f},
                {kTallyDone, 0.0f, 0},
                {7, 0.0f, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << int(k.state) << " " << k.tally);
     put_u8(kObj + ndo::kTallyState, k.state);
     put_f32(kObj + ndo::kTallyTimer, k.tally);
+    put_f32(kNdoFadeScale, k.fade);
     put_u8(kGradeBlinkRunning, 1);
     put_f32(kGradeBlinkTimer, 0.25f);
     put_u8(kGradeShownCount, 0);  // below the count: drawn in every state
@@ -246,8 +294,8 @@ TEST_F(ResultsGradesTest, ACriterionWithoutAGradeOrAPlayerWithoutAListHasNoPanel
 }
 
 TEST_F(ResultsGradesTest, TheListDrawsAMarkPerGradedCriterionUpToTheTalliedOne) {
-  // Grades at 0, 2, 5 and 9; the tally is at 5, so 9 is not drawn yet.
-  for (uint32_t k : {0u, 2u, 5u, 9u}) {
+  // Grades at 0, 2, 5 and 6; the tally is at 5, so 6 is not drawn yet.
+  for (uint32_t k : {0u, 2u, 5u, 6u}) {
     put_u8(list(1) + res::kGrades + k, uint8_t(1 + k % 3));
     put_bytes(kGradeColourTable + kGradeColourSize * k,
               {uint8_t(0xF0 + k), uint8_t(k), uint8_t(2 * k), uint8_t(3 * k)});
@@ -261,14 +309,24 @@ TEST_F(ResultsGradesTest, TheListDrawsAMarkPerGradedCriterionUpToTheTalliedOne) 
     SCOPED_TRACE(int(k.state));
     put_u8(kObj + ndo::kTallyState + 1, k.state);
     draw_list(1);
-    // Column of player 1: (0.125 + 0.5) x 640 = 400; y = 0.75 x 480.
-    std::vector<Quad> want = {{400, 360, 30, 20, 0x42, colour(0), 0},
-                              {430, 360, 30, 20, 0x42, colour(2), 0},
-                              {460, 360, 30, 20, 0x42, colour(5), 0}};
-    if (k.highlight) want.push_back({460, 360, 30, 20, 0x42, colour(5), 1});
+    // Column of player 1: (0.125 + 0.5) x 640 = 400; y = 0.7f x 480.
+    std::vector<Quad> want = {{400, 336, 30, 20, 0x42, colour(0), 0},
+                              {430, 336, 30, 20, 0x42, colour(2), 0},
+                              {460, 336, 30, 20, 0x42, colour(5), 0}};
+    if (k.highlight) want.push_back({460, 336, 30, 20, 0x42, colour(5), 1});
     EXPECT_EQ(quads, want);
     EXPECT_EQ(R8(kGradeShownCount + 1), 3u);
   }
+  // A texture so wide that the fourth mark's offset, 3 x 44739256 = 134217768, is a tie in
+  // single: rounded to even first (134217760), then moved by the column to 134218160; the sum
+  // formed in double rounds once, to 134218176.
+  put_u8(list(1) + res::kGrades + 1, 1);
+  tex_w_ = 44739256;
+  draw_list(1);
+  ASSERT_EQ(quads.size(), 4u);
+  EXPECT_EQ(quads[1].x, 44739656);
+  EXPECT_EQ(quads[2].x, 89478912);
+  EXPECT_EQ(quads[3].x, 134218160);
 }
 
 TEST_F(ResultsGradesTest, TheListNeedsItsTextureAndAList) {

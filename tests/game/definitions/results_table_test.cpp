@@ -186,6 +186,34 @@ TEST_F(ResultsTableTest, EveryRowOfBothColumnsWhenAllAreRevealed) {
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << i;
 }
 
+// The total's row on factors whose products round apart in single: centred at 0.7f x 640 less
+// 0.85f x 1.7f x 48 (the label's width), then moved by 0.48f x 640 for the value and the second
+// column, each product rounded before the sum.
+TEST_F(ResultsTableTest, TheTotalsPlaceRoundsInSingle) {
+  put_f32(kResultsTotalX, 0.7f);
+  put_f32(kNdoTextHalf, 0.85f);
+  put_f32(kResultsTotalScale, 1.7f);
+  put_f32(kNdoColumnOffset, 0.48f);
+  put_f32(kResultsValueX, 0.48f);
+  std::vector<Text> got = draw(10, 10);
+  ASSERT_EQ(got.size(), 42u);
+  struct Case {
+    size_t index;
+    std::string text;
+    uint32_t x;
+  } cases[] = {
+      {18, "", 0x442B75C2u},        // player 1's value: 378.64 + 307.2
+      {19, "123456", 0x43BD51ECu},  // player 1's label: 448 - 69.36
+      {39, "", 0x4478428Eu},        // player 2's value
+      {40, "123457", 0x442B75C2u},  // player 2's label
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.index);
+    EXPECT_EQ(got[k.index].text, k.text);
+    EXPECT_EQ(f32_bits(got[k.index].x), k.x);
+  }
+}
+
 TEST_F(ResultsTableTest, TheRevealedRowShowsPartOfItsLabelAndNoValue) {
   struct Case {
     uint32_t row, shown;

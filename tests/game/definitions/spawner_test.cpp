@@ -1,6 +1,7 @@
 #include "game/definitions/spawner.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <set>
@@ -83,6 +84,11 @@ class SpawnerTest : public GuestTest {
   Fake tex_load{draw2d::texture_load, [this](Ctx* k) {
                   const std::string n = get_str(k->r[3]);
                   loaded.push_back(n);
+                  // A parse that no longer moves through its file would define names for ever:
+                  // past 64 the file's cursor goes to its end, so that the test fails instead.
+                  if (loaded.size() > 64)
+                    put_u32(kHandle + FH::kCursor,
+                            R32(kHandle + FH::kData) + R32(kHandle + FH::kLoadedSize));
                   k->r[3] = bad_textures.count(n) ? 0u : handle_of(n);
                 }};
   Fake tex_release{draw2d::texture_release};
@@ -283,6 +289,11 @@ TEST_F(SpawnerTest, ResetReleasesEveryPartAndMeshesBeforeTheirTables) {
   defs::spawner_reset(&c);
   EXPECT_EQ(state(), 0u);
   EXPECT_EQ(heap.live_count(), 0u);
+  // One free a block, and nothing else: the word past the last kind's list (kind 0's count, 2
+  // here) is no block.
+  const size_t made = size_t(std::count_if(heap.allocs.begin(), heap.allocs.end(),
+                                           [](const GuestHeap::Block& b) { return b.addr != 0; }));
+  EXPECT_EQ(heap.frees.size(), made);
   ASSERT_EQ(tex_release.count(), 2u);
   EXPECT_EQ(tex_release.call(0).arg(0), handles["a"]);
   EXPECT_EQ(tex_release.call(1).arg(0), handles["b"]);
@@ -443,6 +454,20 @@ TEST_F(SpawnerTest, ParsesEntriesKeywordsAndGatedBlocks) {
        {0, 0},
        {2.0f, 3.0f},
        {}},
+      {"gate 1 reads the clear block and skips the set block",
+       "*ifclear *fire a 1 *endif *ifset *fire b 2 *endif *fire c 3 ",
+       1,
+       {"a", "c"},
+       {0, 0},
+       {1.0f, 3.0f},
+       {}},
+      {"values that start with 0 or 9 are numbers",
+       "*fire a 0.5 *fire b 9 ",
+       0,
+       {"a", "b"},
+       {0, 0},
+       {0.5f, 9.0f},
+       {}},
       {"gate 5 reads the clear block and skips the set block",
        "*ifclear *fire a 1 *endif *ifset *fire b 2 *endif *fire c 3 ",
        5,
@@ -516,23 +541,52 @@ TEST_F(SpawnerTest, AnEmptyDefinitionFileIsLogged) {
   init();
   EXPECT_EQ(R32(state() + S::kCount), 0u);
   EXPECT_EQ(log.text(), "[spawner] spawn.txt: the definition file is empty: nothing is defined\n");
+  // A file name longer than the log takes is cut there to its first 256 characters.
+  defs::spawner_reset(&c);
+  put_str(kFileName, std::string(300, 'f'));
+  give_file("");
+  init();
+  EXPECT_EQ(log.text(),
+            "[spawner] spawn.txt: the definition file is empty: nothing is defined\n"
+            "[spawner] " +
+                std::string(256, 'f') + ": the definition file is empty: nothing is defined\n");
 }
 
 // A token longer than the 128-byte buffers is cut to 127 characters and the rest of the file
-// still loads; the guest bytes after the buffers stay untouched.
+// still loads; the guest bytes after the buffers stay untouched. A token of 127 is read whole,
+// and one that ends the file is measured up to the file's end, not the byte after it.
 TEST_F(SpawnerTest, OverlongTokensAreCut) {
   const std::string long_name(300, 'n');
-  give_file("*fire " + long_name + " 2 *smoke after 3 " + std::string(200, 'w') + " x ");
+  const std::string text = "*fire " + long_name + " 2 *smoke after 3 *glow " +
+                           std::string(127, 'g') + " 1 " + std::string(200, 'w') + " x *fire " +
+                           std::string(130, 'e');
+  give_file(text);
+  put_u8(kFileData + uint32_t(text.size()), 'z');  // past the file's end
   const uint32_t sp = c.r[1];
   std::vector<uint8_t> caller = get_bytes(sp, 0x100);
+  LogCapture log;
   init();
   EXPECT_EQ(get_bytes(sp, 0x100), caller);
-  ASSERT_EQ(loaded.size(), 3u);
-  EXPECT_EQ(loaded[0], std::string(127, 'n'));
-  EXPECT_EQ(loaded[1], "after");
-  EXPECT_EQ(loaded[2], "x");
+  EXPECT_EQ(log.text(),
+            "[spawner] spawn.txt: token of 300 characters cut to 127\n"
+            "[spawner] spawn.txt: token of 200 characters cut to 127\n"
+            "[spawner] spawn.txt: token of 130 characters cut to 127\n");
+  EXPECT_EQ(loaded, (std::vector<std::string>{std::string(127, 'n'), "after", std::string(127, 'g'),
+                                              "x", std::string(127, 'e')}));
   EXPECT_EQ(list_value(0, 0), 2.0f);
   EXPECT_EQ(list_value(1, 0), 3.0f);
+  EXPECT_EQ(list_value(2, 0), 1.0f);
+}
+
+// A token the game's format cannot read (a number, for a format of letters) moves the cursor
+// nowhere: the reader sends it to the end, and the parse ends there.
+TEST_F(SpawnerTest, ATokenTheFormatCannotReadEndsTheFile) {
+  put_str(defs::kSpawnerTokenFormat, " %[a-z*]");
+  give_file("*fire a 2 *fire b 3 ");
+  init();
+  // "a" with the default value, then the entry that found nothing to read.
+  EXPECT_EQ(loaded, (std::vector<std::string>{"a", ""}));
+  EXPECT_EQ(list_value(0, 0), kDefault);
 }
 
 // ---- spawner_take_slot ----
@@ -635,7 +689,7 @@ TEST_F(SpawnerTest, StopEndsEveryLiveInstance) {
   EXPECT_EQ(release.count(), 0u);
   make_live(3, 0, 1.0f, 10.0f, 0, kOwner, true);
   make_live(8, 4, 1.0f);
-  make_live(12, 0, 1.0f);
+  make_live(249, 0, 1.0f);  // the last slot
   const uint32_t m3 = R32(res(slot(3)) + N::kMesh), m8 = R32(res(slot(8)) + N::kMesh);
   release_result = 0x100;  // low byte 0: not released
   EXPECT_EQ(defs::spawner_stop(&c), 1);
@@ -650,7 +704,7 @@ TEST_F(SpawnerTest, StopEndsEveryLiveInstance) {
   EXPECT_EQ(release.call(1).arg(1), m8);
   EXPECT_EQ(print.count() - 1, 3u);  // besides the missing file's line
   EXPECT_EQ(print_formats().back(), defs::kSpawnerStopReleaseText);
-  for (int32_t i : {3, 8, 12}) {
+  for (int32_t i : {3, 8, 249}) {
     EXPECT_EQ(R32(slot(i) + I::kState), 3u);
     EXPECT_EQ(R32(res(slot(i)) + N::kMesh), 0u);
     EXPECT_EQ(RF32(slot(i) + I::kTimeLeft), 0.0f);
@@ -695,11 +749,14 @@ TEST_F(SpawnTest, RefusalsStartNothing) {
     int32_t kind;
     float life;
     bool no_slot, bad_texture;
-  } cases[] = {{"kind 3", 3, 1.0f, false, false},
-               {"texture without lifetime", 0, 0.0f, false, false},
-               {"texture that does not load", 0, 1.0f, false, true},
-               {"unknown resource name", 1, 1.0f, false, false},
-               {"no slot", 0, 1.0f, true, false}};
+    int32_t resolved = -1;
+  } cases[] = {
+      {"kind 3", 3, 1.0f, false, false},
+      {"texture without lifetime", 0, 0.0f, false, false},
+      {"texture that does not load", 0, 1.0f, false, true},
+      {"unknown resource name", 1, 1.0f, false, false},
+      {"resource index past the table", 1, 1.0f, false, false, int32_t(sys::kFrameAnimationCount)},
+      {"no slot", 0, 1.0f, true, false}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
     bad_textures.clear();
@@ -708,6 +765,7 @@ TEST_F(SpawnTest, RefusalsStartNothing) {
       put_str(kName, "tex2");
     }
     taken = k.no_slot ? 0u : slot(20);
+    resolve_result = k.resolved;
     EXPECT_EQ(spawn(k.kind, 255, 0, 1, 1.0f, 0.0f, k.life), 0);
     EXPECT_EQ(place.count(), 0u);
     EXPECT_EQ(attach.count(), 0u);
@@ -727,12 +785,19 @@ TEST_F(SpawnTest, TextureSpawnFillsTheSlot) {
     uint32_t rand;
     uint32_t mesh_flags;
     uint32_t table;
-  } cases[] = {{255, 0, 0.0f, 0x18000, 0x110, kTableC},
-               {100, 1, 2.0f, 0x4000, 0x130, kTableC},
-               {7, 2, 0.0f, 0x7FFF, 0x210, kTableD},
-               {255, 3, 1.0f, 1, 0x230, kTableD}};
+    float step = kRandomStep;
+    uint32_t scale_bits = 0;  // when not the exact product below
+  } cases[] = {
+      {255, 0, 0.0f, 0x18000, 0x110, kTableC},
+      {100, 1, 2.0f, 0x4000, 0x130, kTableC},
+      {7, 2, 0.0f, 0x7FFF, 0x210, kTableD},
+      {255, 3, 1.0f, 1, 0x230, kTableD},
+      // 0.5 + 20000 x 0x380BCF65 with the product rounded first: 0x3F955556 (the sum
+      // of the exact product rounds to 0x3F955555).
+      {255, 3, 1.0f, 20000, 0x230, kTableD, std::bit_cast<float>(0x380BCF65u), 0x3F955556u}};
   for (const auto& k : cases) {
-    SCOPED_TRACE(k.flags);
+    SCOPED_TRACE(testing::Message() << k.flags << " " << k.rand);
+    put_f32(defs::kImgSpawnerRandomStep, k.step);
     put_u32(mesh() + MO::kFlags, 0x100);
     rnd.returns(k.rand);
     const size_t n = place.count();
@@ -754,7 +819,11 @@ TEST_F(SpawnTest, TextureSpawnFillsTheSlot) {
     EXPECT_EQ(p.arg(4), kOwner);
     const float base = k.scale == 0.0f ? kTextureScale : k.scale;
     const float factor = kFraction + float(k.rand & 0x7FFF) * kRandomStep;
-    EXPECT_EQ(float(p.farg(0)), base * factor);
+    if (k.scale_bits != 0) {
+      EXPECT_EQ(f32_bits(float(p.farg(0))), k.scale_bits);
+    } else {
+      EXPECT_EQ(float(p.farg(0)), base * factor);
+    }
     EXPECT_EQ(set_texture.calls().back().arg(0), mesh());
     EXPECT_EQ(set_texture.calls().back().arg(1), handles["spark"]);
     EXPECT_EQ(R32(taken + I::kState), 0u);
@@ -822,6 +891,13 @@ TEST_F(SpawnTest, ResourceRecordSpawnTakesItsSizeLifetimeAndFrameRoutine) {
   // A given lifetime is kept.
   ASSERT_EQ(spawn(2, 255, 0, 4, 1.0f, 0.0f, 7.0f), 1);
   EXPECT_EQ(RF32(taken + I::kLifetime), 7.0f);
+  // The table's first and last records are taken (the one past it is refused).
+  for (int32_t i : {0, int32_t(sys::kFrameAnimationCount) - 1}) {
+    SCOPED_TRACE(i);
+    resolve_result = i;
+    ASSERT_EQ(spawn(2, 255, 0, 4, 1.0f, 0.0f, 7.0f), 1);
+    EXPECT_EQ(R32(taken + I::kIndex), uint32_t(i));
+  }
 }
 
 TEST_F(SpawnTest, AltSpawnPicksFromItsListAndColoursByList) {
@@ -916,6 +992,10 @@ TEST_F(PlaceTest, WithoutDirectionFacesTheCameraPoint) {
   EXPECT_EQ(vec(r + N::kWorldPosition), (std::vector<float>{1.0f, 2.0f, 7.0f}));
   EXPECT_EQ(turn.count() + aim.count(), 0u);
   EXPECT_EQ(R32(r + N::kOwner), 0u);
+  // Placed again from where it is: the matrix's copy leaves the position it reads alone.
+  put_u32(defs::kSpawnFaceMatrix + 64, 0x40A00000u);  // 5.0, past the matrix
+  defs::spawner_place_instance(&c, sl, r + N::kPosition, 0u, 0u, 0u, 4.0f);
+  EXPECT_EQ(vec(r + N::kPosition), (std::vector<float>{1.0f, 2.0f, 11.0f}));
 }
 
 TEST_F(PlaceTest, DirectionTurnsOrAimsTheMatrix) {
@@ -964,14 +1044,14 @@ TEST_F(SpawnerTest, UpdateCountsDownAndExpires) {
   EXPECT_TRUE(fake_call_order().empty());  // free slots cost nothing
   make_live(2, 0, 3.0f, 3.0f, 0, kOwner, true);
   make_live(5, 1, 0.5f, 3.0f, 0, 0, true);
-  make_live(6, 0, 0.25f, 3.0f);
-  const uint32_t m5 = R32(res(slot(5)) + N::kMesh), m6 = R32(res(slot(6)) + N::kMesh);
+  make_live(249, 0, 0.25f, 3.0f);  // the last slot
+  const uint32_t m5 = R32(res(slot(5)) + N::kMesh), m6 = R32(res(slot(249)) + N::kMesh);
   mem_fill(kOwner, 0, N::kSize);
   release_result = 0;
   defs::spawner_update(&c);
   EXPECT_EQ(RF32(slot(2) + I::kTimeLeft), 2.5f);
   EXPECT_EQ(R32(slot(2) + I::kState), 0u);
-  for (int32_t i : {5, 6}) {
+  for (int32_t i : {5, 249}) {
     EXPECT_EQ(R32(slot(i) + I::kState), 3u);
     EXPECT_EQ(RF32(slot(i) + I::kTimeLeft), 0.0f);
     EXPECT_EQ(R32(res(slot(i)) + N::kMesh), 0u);
@@ -1023,15 +1103,25 @@ TEST_F(SpawnerTest, UpdateFadesOnlyByMoreThanTwoLevels) {
   const struct {
     float left_before;
     uint8_t spawn, applied;
-    int expect;                        // -1: not applied
-  } cases[] = {{6.0f, 200, 200, -1},   // 5.5 left: not fading yet
-               {5.5f, 200, 200, -1},   // 5.0 left: not below the start
-               {4.5f, 200, 200, 160},  // 200 x 0.4 x 2
-               {5.0f, 200, 182, -1},   // 180: a drop of 2 waits
-               {5.0f, 200, 183, 180},  // a drop of 3 is applied
-               {1.0f, 255, 255, 25}};  // 255 x 0.05 x 2 = 25.5 truncated
+    int expect;  // -1: not applied
+    float fraction = kFraction, fade = kFadeScale;
+  } cases[] = {
+      {6.0f, 200, 200, -1},   // 5.5 left: not fading yet
+      {5.5f, 200, 255, -1},   // 5.0 left: not below the start (200 would be applied)
+      {4.5f, 200, 200, 160},  // 200 x 0.4 x 2
+      {5.0f, 200, 182, -1},   // 180: a drop of 2 waits
+      {5.0f, 200, 183, 180},  // a drop of 3 is applied
+      {1.0f, 255, 255, 25},   // 255 x 0.05 x 2 = 25.5 truncated
+      // 3.0 left is not below 10 x 0.3f rounded to single (3.0), though below it in double.
+      {3.5f, 200, 255, -1, 0.3f},
+      // (150 x 0.3f) x 2.6f: 45 x 2.6f = 116.99999 in single; 117 grouped the other way
+      // or in double.
+      {3.5f, 150, 255, 116, kFraction, 2.6f},
+  };
   for (const auto& k : cases) {
-    SCOPED_TRACE(k.left_before);
+    SCOPED_TRACE(testing::Message() << k.left_before << " " << k.fraction << " " << k.fade);
+    put_f32(defs::kImgSpawnerFraction, k.fraction);
+    put_f32(defs::kImgSpawnerFadeScale, k.fade);
     make_live(0, 0, k.left_before, 10.0f);
     put_u8(slot(0) + I::kSpawnBrightness, k.spawn);
     put_u8(slot(0) + I::kBrightness, k.applied);
@@ -1075,5 +1165,11 @@ TEST_F(SpawnerTest, UpdateStepsTheFramesOfResourceRecordInstances) {
   EXPECT_EQ(movie.call(1).arg(0), mesh);
   EXPECT_EQ(movie.call(1).arg(1), rec);
   EXPECT_EQ(movie.call(1).arg(2), 2u);
+  // A frame time of 0.1f: 0.5 / 0.1f is 5 in single (4.9999999 in double).
+  put_f32(rec + MR::kFrameTime, 0.1f);
+  put_u32(rec + MR::kFrameCount, 10);
+  put_f32(slot(1) + I::kElapsed, 0.0f);
+  defs::spawner_update(&c);
+  EXPECT_EQ(R32(slot(1) + I::kFrame), 5u);
 }
 }  // namespace

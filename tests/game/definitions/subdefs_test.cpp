@@ -450,6 +450,8 @@ TEST_F(SubdefTest, PropertiesFillTheRecord) {
        0,
        {defs::kFmtSubdefNoValue, defs::kFmtSubdefProperty}},
       {{"value abc"}, 0, 1, kDefaultValue, 0, 0, {defs::kFmtSubdefNoValue}},
+      {{"value 0.5"}, 0, 1, 0.5f, 0, 0, {}},  // digits from 0 to 9
+      {{"value 9"}, 0, 1, 9.0f, 0, 0, {}},
       {{"count 0"}, 0, 1, 0.0f, 0, 0, {}},
       {{"count -5"}, 0, 1, 0.0f, 0, 0, {}},
       {{"count 300"}, 0, 250, 0.0f, 0, 0, {}},
@@ -461,11 +463,16 @@ TEST_F(SubdefTest, PropertiesFillTheRecord) {
       {{"kind ka5"}, 0, 1, 0.0f, 5, 0, {}},
       {{"kind TWIN"}, 0, 1, 0.0f, 7, 0, {}},  // the last match
       {{"kind ka5", "kind zz", "kind"}, 0, 1, 0.0f, 5, 0, {}},
+      {{"kind ka12"}, 0, 1, 0.0f, 12, 0, {}},  // the table's last name
+      {{"kind gb0"}, 0, 1, 0.0f, 0, 0, {}},    // the name past it (the other table's first)
       {{"group gb3"}, 0, 1, 0.0f, 0, 3, {}},
       {{"group gb0"}, 0, 1, 0.0f, 0, 0, {defs::kFmtSubdefNameB}},
       {{"group gb3", "group nothing"}, 0, 1, 0.0f, 0, 3, {}},
+      {{"group gb14"}, 0, 1, 0.0f, 0, 14, {}},                        // the table's last name
+      {{"group gbpast"}, 0, 1, 0.0f, 0, 0, {defs::kFmtSubdefNameB}},  // the name past it
       {{"; comment", "", "solid ; the rest", "glow"}, 0x18, 1, 0.0f, 0, 0, {}},
   };
+  put_str(defs::kSubdefNameTableB + defs::kSubdefNameStride * defs::kSubdefNameCountB, "gbpast");
   for (const Case& k : cases) {
     SCOPED_TRACE(k.lines[0]);
     std::vector<std::string> text = {"<props>"};
@@ -498,6 +505,7 @@ TEST_F(SubdefTest, PropertiesEndAtTheNextSection) {
 // ---- Named slots ----
 
 TEST_F(SubdefTest, SlotsAreRegisteredInFileOrder) {
+  registry.next = 0;  // slot 0 is a slot like the others
   std::vector<std::string> text;
   for (int i = 0; i < 17; ++i) text.push_back(i == 2 ? "!broken" : "res" + std::to_string(i));
   text.push_back("<props>");
@@ -507,7 +515,7 @@ TEST_F(SubdefTest, SlotsAreRegisteredInFileOrder) {
   W32(kSlotValue, 0);
   defs::subdef_slots_parse(&c, rec, h, kName, kSlotValue);
   EXPECT_EQ(R32(rec + sr::kSlotCount), 15u);
-  for (uint32_t i = 0; i < 15; ++i) EXPECT_EQ(R32(rec + sr::kSlots + 4 * i), 100 + i) << i;
+  for (uint32_t i = 0; i < 15; ++i) EXPECT_EQ(R32(rec + sr::kSlots + 4 * i), i) << i;
   EXPECT_EQ(registry.names.front(), "res0");
   EXPECT_EQ(registry.names.back(), "res15");  // the failed one did not take a place
   EXPECT_EQ(s32(kSlotValue), 640);
@@ -782,6 +790,16 @@ TEST_F(SubdefTimelineTest, ATableWordOfNoHandlerIsRunAsCode) {
   ASSERT_EQ(stray.count(), 1u);
 }
 
+// Commands run from 'A' to 'v', both included (their table words here those of Wait).
+TEST_F(SubdefTimelineTest, TheFirstAndLastLettersAreCommands) {
+  for (char ch : {defs::kTimelineFirst, defs::kTimelineLast})
+    W32(defs::kSubdefTimelineTable + 4 * uint32_t(ch - defs::kTimelineFirst), kCaseWait);
+  uint32_t t = section({"1 Awake", "2 vigil"});
+  ASSERT_NE(t, 0u);
+  EXPECT_EQ(events(t), (std::vector<Event>{{1, 15, 0, 0}, {2, 15, 0, 0}}));
+  drop(t);
+}
+
 TEST_F(SubdefTimelineTest, TheNinthEventGrowsTheArray) {
   std::vector<std::string> body;
   for (int i = 0; i < 9; ++i) body.push_back(std::to_string(i) + " F " + std::to_string(i * 3));
@@ -823,6 +841,7 @@ TEST_F(SubdefTimelineTest, Segments) {
     std::vector<std::string> lines;
     uint8_t flags;
     std::vector<Segment> segments;
+    float shortest = kShortest;
   } cases[] = {
       {{"1 Moveabs 1 2 3", "3 Moverel 4 5 6"}, 0, {{1, 0, 1, 2, 3, 1}, {2, 1, 4, 5, 6, 2}}},
       {{"1 Moveabs 1 2 3", "1 Moveabs 7 8 9", "1 Moverel 1 1 1"},
@@ -831,12 +850,18 @@ TEST_F(SubdefTimelineTest, Segments) {
       {{"2 moveabsi 1 2 3", "4 Moverexi 1 2 3"}, 0, {{3, 2, 1, 2, 3, 0}, {4, 4, 1, 2, 3, 0}}},
       {{"2 Moveabs 10 2 3"}, 0x02, {{1, 0, -10, 2, 3, 2}}},
       {{"2 Move 5"}, 0, {{2, 0, 5, 0, 0, 2}}},
+      // A gap equal to the shortest is not at once.
+      {{"1 Moveabs 1 2 3", "1.5 Moveabs 4 5 6"},
+       0,
+       {{1, 0, 1, 2, 3, 1}, {1, 1, 4, 5, 6, 0.5f}},
+       0.5f},
       {{"1 Gatebegin 4", "2 Moveabs 1 1 1", "3 Gateend"},
        0,
        {{5, 1, 1.5f, 2.5f, 3.5f, 4}, {1, 1, 1, 1, 1, 1}, {6, 3, 1.5f, 2.5f, 3.5f, 0}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.lines[0]);
+    WF32(defs::kImgTimelineShortest, k.shortest);
     uint32_t t = section(k.lines, 0, k.flags);
     ASSERT_NE(t, 0u);
     EXPECT_EQ(segments(t), k.segments);
