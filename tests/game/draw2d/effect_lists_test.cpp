@@ -478,7 +478,7 @@ TEST_F(EffectListsTest, ChainUpdateSpreadsByTheAngle) {
 // centre is the origin, so the corners are the sizes themselves. Expected bits worked out one
 // single-precision step at a time.
 TEST_F(EffectListsTest, ChainUpdateSizesRoundInSingle) {
-  constexpr uint32_t cm = math::kMainCamera, kNeg = 0x80000000u;
+  constexpr uint32_t cm = math::kMainCamera, kNeg = 1u << 31;  // the sign bit
   put_floats(cm + cam::kPosition, {0, 0, 0});
   put_floats(cm + cam::kAxisZ, {0, 0, 1});  // the camera's depth is -z
   tex[7] = {96, 104};                       // three cells across; cell width 1/3, height 4/13
