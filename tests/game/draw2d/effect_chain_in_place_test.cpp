@@ -118,10 +118,12 @@ TEST_F(EffectChainInPlaceTest, InPlaceCallAndCheckedPathsLeaveTheSameWordsAndReg
     uint8_t additive, cell;
     uint32_t clip;
   } cases[] = {
-      {{1.5f, 2.25f, 3.0f, 1.0f, 1.5f, 0.0f}, 0, 5, 1},      // placed inside the view
+      // The first and the off-screen pair's depths (p - eye) . axis round apart in single under
+      // any other grouping of the sum, or with a product in double.
+      {{1.8f, 2.15f, 3.0f, 1.0f, 1.5f, 0.0f}, 0, 5, 1},      // placed inside the view
       {{-0.3f, 0.7f, 12.5f, 0.25f, 0.5f, 0.0f}, 1, 9, 1},    // additive, further away
-      {{400.0f, 2.0f, 3.0f, 1.0f, 1.0f, 0.0f}, 0, 0, 1},     // off the right edge: clipped
-      {{400.0f, 2.0f, 3.0f, 1.0f, 1.0f, 0.0f}, 0, 0, 0},     // the same without clipping
+      {{400.0f, 2.2f, 3.0f, 1.0f, 1.0f, 0.0f}, 0, 0, 1},     // off the right edge: clipped
+      {{400.0f, 2.2f, 3.0f, 1.0f, 1.0f, 0.0f}, 0, 0, 0},     // the same without clipping
       {{0.2f, -0.4f, 6.0f, 2.0f, 0.75f, 0.0005f}, 0, 3, 1},  // angle inside the axis band
   };
   const HostFn project = fn_resolve(math::mtx44_project_point);

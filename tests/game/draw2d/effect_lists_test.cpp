@@ -1,5 +1,6 @@
 #include "game/draw2d/effect_lists.h"
 
+#include <bit>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -137,6 +138,7 @@ TEST_F(EffectListsTest, CreateFillsTheHeaderAndArrays) {
       {128, 64, 0, 0, 512, 256, 4},
       {48, 32, 0x10003, 5, 12, 20, 1},  // only the low 16 bits of a request count
       {256, 256, 256, 64, 1024, 256, 8},
+      {32, 105, 0, 0, 512, 256, 1},  // the narrowest texture taken
   };
   uint32_t slot = 0;
   for (const Case& k : cases) {
@@ -208,8 +210,22 @@ TEST_F(EffectListsTest, CreateFailuresReleaseEverything) {
 }
 
 TEST_F(EffectListsTest, SlotsFillInOrderAndAreReused) {
+  // The word after the table is the projection's first float, set at boot: not a slot.
+  put_f32(kProjection, 0.75f);
   for (int32_t s = 0; s < 10; ++s) EXPECT_EQ(create(kName, 0, 1, 0, 0), s);
   EXPECT_EQ(create(kName, 0, 1, 0, 0), -2);
+  EXPECT_EQ(R32(kProjection + 4), 0u);
+  // The last slot takes quads and sprites, draws and is destroyed like the others.
+  put_f32(kProjection + 8, 1.0f);
+  put_f32(kProjection + 12, 1.5f);
+  sprite(0, 0, 2.0f, 0.125f, 0.25f, 0.0f);
+  EXPECT_EQ(add_quad(9, 0.5f, 1), 1);
+  EXPECT_EQ(chain(9, kSprite, 1, 0), 1);
+  EXPECT_EQ(R32(header(9) + A + 8), 8u);
+  EXPECT_EQ(draw(9), 1);
+  EXPECT_EQ(R32(header(9) + A + 8), 0u);
+  EXPECT_EQ(draw2d::effect_list_destroy(&c, 9), 1);
+  EXPECT_EQ(header(9), 0u);
   EXPECT_EQ(draw2d::effect_list_destroy(&c, 4), 1);
   EXPECT_EQ(header(4), 0u);
   EXPECT_EQ(create(kName, 0, 1, 0, 0), 4);
@@ -345,6 +361,8 @@ TEST_F(EffectListsTest, ChainUpdateClipping) {
       {"centre on screen", 320, 240, 0.5f, 0.0f, 1, 1, false},
       {"depth above far", 320, 240, 1.5f, 0.0f, 1, 0, false},
       {"depth below near", 320, 240, -0.5f, 0.0f, 1, 0, false},
+      {"depth at near", 320, 240, 0.0f, 0.0f, 1, 1, false},
+      {"depth at far", 320, 240, 1.0f, 0.0f, 1, 1, false},
       {"left of screen, rectangle reaches 0", -20, 240, 0.5f, 0.0f, 1, 1, false},
       {"left of screen, short of 0", -20.5f, 240, 0.5f, 0.0f, 1, 0, false},
       {"right of screen, rectangle starts before W", 659.5f, 240, 0.5f, 0.0f, 1, 1, false},
@@ -371,40 +389,50 @@ TEST_F(EffectListsTest, ChainUpdateClipping) {
     EXPECT_EQ(chain(slot, rec, 1, 0), -1);
 }
 
-// The vertical bounds of the clip, each at its exact boundary: the centre inside rows 0..H (both
-// included), the rectangle overlapping them (its top above row H, its bottom at row 0 or below)
-// and the spread's circle likewise. A sprite behind the projection (negative depth) has negative
+// The bounds of the clip across and down, each at its exact boundary: the centre inside columns
+// 0..W and rows 0..H (all four included), the rectangle overlapping them (its top above row H, its
+// bottom at row 0 or below) and the spread's circle likewise (its left at column 0 or beyond, its
+// right short of column W). A sprite behind the projection (negative depth) has negative
 // half-sizes, so its rectangle lies off screen while its centre is on it: the centre test alone
 // places it.
-TEST_F(EffectListsTest, ChainUpdateClipsVerticallyAtExactBounds) {
+TEST_F(EffectListsTest, ChainUpdateClipsAtExactBounds) {
   ASSERT_EQ(create(kName, 0, 1, 0, 0), 0);
   put_f32(kProjection + 8, 1.0f);
   put_f32(kProjection + 12, 1.5f);
   struct Case {
     const char* what;
-    float z, sx, cy, angle;  // the sprite's depth and size; the centre's y; its angle
+    float z, sx, cx, cy, angle;  // the sprite's depth and size; the centre; its angle
     int32_t result;
   } cases[] = {
       // hw = hh = 20.
-      {"rectangle's bottom at 0", 2.0f, 0.125f, -20.0f, 0.0f, 1},
-      {"rectangle's bottom above 0", 2.0f, 0.125f, -20.5f, 0.0f, 0},
-      {"rectangle's top just above H", 2.0f, 0.125f, 499.5f, 0.0f, 1},
-      {"rectangle's top at H", 2.0f, 0.125f, 500.0f, 0.0f, 0},
-      // hw = hh = -20: the rectangle from y + 20 down to y - 20 is off screen at both bounds.
-      {"centre at 0, sizes negative", -2.0f, 0.125f, 0.0f, 0.0f, 1},
-      {"centre just above 0, sizes negative", -2.0f, 0.125f, -0.5f, 0.0f, 0},
-      {"centre at H, sizes negative", -2.0f, 0.125f, 480.0f, 0.0f, 1},
-      {"centre just below H, sizes negative", -2.0f, 0.125f, 480.5f, 0.0f, 0},
+      {"rectangle's bottom at 0", 2.0f, 0.125f, 320, -20.0f, 0.0f, 1},
+      {"rectangle's bottom above 0", 2.0f, 0.125f, 320, -20.5f, 0.0f, 0},
+      {"rectangle's top just above H", 2.0f, 0.125f, 320, 499.5f, 0.0f, 1},
+      {"rectangle's top at H", 2.0f, 0.125f, 320, 500.0f, 0.0f, 0},
+      // hw = hh = -20: the rectangle from the centre + 20 back to the centre - 20 is off screen at
+      // every bound.
+      {"centre at row 0, sizes negative", -2.0f, 0.125f, 320, 0.0f, 0.0f, 1},
+      {"centre just above row 0, sizes negative", -2.0f, 0.125f, 320, -0.5f, 0.0f, 0},
+      {"centre at row H, sizes negative", -2.0f, 0.125f, 320, 480.0f, 0.0f, 1},
+      {"centre just below row H, sizes negative", -2.0f, 0.125f, 320, 480.5f, 0.0f, 0},
+      {"centre at column 0, sizes negative", -2.0f, 0.125f, 0.0f, 240, 0.0f, 1},
+      {"centre just left of column 0, sizes negative", -2.0f, 0.125f, -0.5f, 240, 0.0f, 0},
+      {"centre at column W, sizes negative", -2.0f, 0.125f, 640.0f, 240, 0.0f, 1},
+      {"centre just right of column W, sizes negative", -2.0f, 0.125f, 640.5f, 240, 0.0f, 0},
       // hw = 15, hh = 20: a radius of exactly 25.
-      {"spread: circle's bottom at 0", 2.0f, 0.09375f, -25.0f, 1.0f, 1},
-      {"spread: circle's bottom above 0", 2.0f, 0.09375f, -25.5f, 1.0f, 0},
-      {"spread: circle's top just above H", 2.0f, 0.09375f, 504.5f, 1.0f, 1},
-      {"spread: circle's top at H", 2.0f, 0.09375f, 505.0f, 1.0f, 0},
+      {"spread: circle's bottom at 0", 2.0f, 0.09375f, 320, -25.0f, 1.0f, 1},
+      {"spread: circle's bottom above 0", 2.0f, 0.09375f, 320, -25.5f, 1.0f, 0},
+      {"spread: circle's top just above H", 2.0f, 0.09375f, 320, 504.5f, 1.0f, 1},
+      {"spread: circle's top at H", 2.0f, 0.09375f, 320, 505.0f, 1.0f, 0},
+      {"spread: circle's right at 0", 2.0f, 0.09375f, -25.0f, 240, 1.0f, 1},
+      {"spread: circle's right short of 0", 2.0f, 0.09375f, -25.5f, 240, 1.0f, 0},
+      {"spread: circle's left just before W", 2.0f, 0.09375f, 664.5f, 240, 1.0f, 1},
+      {"spread: circle's left at W", 2.0f, 0.09375f, 665.0f, 240, 1.0f, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     sprite(0, 0, k.z, k.sx, 0.25f, k.angle);
-    centre[0] = 320;
+    centre[0] = k.cx;
     centre[1] = k.cy;
     centre[2] = 0.5f;
     uint32_t before = R32(header(0) + A + 8);
@@ -432,11 +460,90 @@ TEST_F(EffectListsTest, ChainUpdateSpreadsByTheAngle) {
   sin_cos[1] = 1.0f;
   EXPECT_EQ(chain(0, kSprite, 1, 0), 1);
   EXPECT_EQ(corners_added(0, 4), (std::vector<float>{75, 185, 125, 185, 125, 215, 75, 215}));
-  // The window boundary itself spreads: kImgEffectAxisAngleLow < angle < kImgEffectOrthoNear is
-  // strict.
-  put_f32(kSprite + 20, 0.001f);
-  EXPECT_EQ(chain(0, kSprite, 1, 0), 1);
-  EXPECT_EQ(sincos.count(), 3u);
+  // Either boundary of the window itself spreads: kImgEffectAxisAngleLow < angle <
+  // kImgEffectOrthoNear is strict at both ends.
+  for (float edge : {0.001f, -0.001f}) {
+    SCOPED_TRACE(edge);
+    put_f32(kSprite + 20, edge);
+    size_t before = sincos.count();
+    EXPECT_EQ(chain(0, kSprite, 1, 0), 1);
+    EXPECT_EQ(sincos.count(), before + 1);
+  }
+}
+
+// The half sizes, the spread's radius and corners and the texture rectangle on operands that
+// round apart in single precision: each product and quotient rounded in the order written,
+// hw = ((scale x W) x size x) / (depth x divisor), hh likewise, with r^2 = hw^2 + hh^2,
+// a = hw cos + hw sin, b = hh cos - hh sin and s1 = (column + width) x cell width - inset. The
+// centre is the origin, so the corners are the sizes themselves. Expected bits worked out one
+// single-precision step at a time.
+TEST_F(EffectListsTest, ChainUpdateSizesRoundInSingle) {
+  constexpr uint32_t cm = math::kMainCamera, kNeg = 1u << 31;  // the sign bit
+  put_floats(cm + cam::kPosition, {0, 0, 0});
+  put_floats(cm + cam::kAxisZ, {0, 0, 1});  // the camera's depth is -z
+  tex[7] = {96, 104};                       // three cells across; cell width 1/3, height 4/13
+  struct Case {
+    const char* what;
+    uint32_t own;            // the projection selector
+    float scale, sx, sy, z;  // kImgEffectSpriteScale; the sprite's sizes and z
+    float div_x, div_y;      // the projection's +8 and +12, or the camera's cross and fov tangents
+    uint32_t hw, hh;         // the half sizes' bits
+    double r2;               // the square root's argument
+    uint32_t a, b;           // the spread corners' bits, sine 0.7 and cosine 0.9
+  } cases[] = {
+      {"effect projection", 1, 0.7f, 1.7f, 0.13f, 1.1f, 0.7f, 0.7f, 0x447745D3, 0x4262E8BB,
+       981519.0, 0x44C5D176, 0x413586FC},
+      {"camera", 0, 0.3f, 0.9f, 0.7f, -0.21f, 0.9f, 0.7f, 0x44649248, 0x442B6DB6, 1306122.25,
+       0x44B6DB6C, 0x43092492},
+  };
+  const auto corners = [this](uint32_t first) {
+    std::vector<uint32_t> out;
+    const uint32_t a = R32(header(0) + A);
+    for (uint32_t i = first; i < first + 4; ++i) {
+      out.push_back(R32(a + 24 * i + 12));
+      out.push_back(R32(a + 24 * i + 16));
+    }
+    return out;
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_EQ(create(kName, 0, 1, 0, 0), 0);
+    put_f32(draw2d::kImgEffectSpriteScale, k.scale);
+    put_f32(kProjection + 8, k.div_x);
+    put_f32(kProjection + 12, k.div_y);
+    put_f32(cm + cam::kFovCrossTan, k.div_x);
+    put_f32(cm + cam::kFovTan, k.div_y);
+    sprite(0, 0, k.z, k.sx, k.sy, 0.0f, 8);  // cell 8: row 2, column 2
+    centre[0] = centre[1] = 0;
+    centre[2] = 0.5f;
+    // Axis-aligned: corner 0 = (-hw, -hh), corner 2 = (hw, hh).
+    ASSERT_EQ(chain(0, kSprite, k.own, 0), 1);
+    EXPECT_EQ(corners(0), (std::vector<uint32_t>{k.hw | kNeg, k.hh | kNeg, k.hw, k.hh | kNeg, k.hw,
+                                                 k.hh, k.hw | kNeg, k.hh}));
+    // The texture rectangle (s, t) of each vertex.
+    const uint32_t s0 = 0x3F2AAAAB, t0 = 0x3F1D89D9, s1 = 0x3F7D5555, t1 = 0x3F69D89F;
+    std::vector<uint32_t> st;
+    for (uint32_t i = 0, a = R32(header(0) + A); i < 4; ++i) {
+      st.push_back(R32(a + 24 * i));
+      st.push_back(R32(a + 24 * i + 4));
+    }
+    EXPECT_EQ(st, (std::vector<uint32_t>{s0, t0, s1, t0, s1, t1, s0, t1}));
+    // Spread and clipped, the centre far off: the radius is taken, then the sprite rejected.
+    put_f32(kSprite + 20, 1.0f);
+    centre[0] = -5000;
+    size_t roots = sqrt_.count();
+    EXPECT_EQ(chain(0, kSprite, k.own, 1), 0);
+    ASSERT_EQ(sqrt_.count(), roots + 1);
+    EXPECT_EQ(sqrt_.calls().back().farg(0), k.r2);
+    // Spread, not clipped.
+    centre[0] = 0;
+    sin_cos[0] = 0.7f;
+    sin_cos[1] = 0.9f;
+    ASSERT_EQ(chain(0, kSprite, k.own, 0), 1);
+    EXPECT_EQ(corners(4), (std::vector<uint32_t>{k.a | kNeg, k.b | kNeg, k.a, k.b | kNeg, k.a, k.b,
+                                                 k.a | kNeg, k.b}));
+    EXPECT_EQ(draw2d::effect_list_destroy(&c, 0), 1);
+  }
 }
 
 TEST_F(EffectListsTest, ChainUpdateZeroCellsAcrossDoesNotTrap) {
@@ -618,9 +725,9 @@ TEST_F(EffectListsTest, DrawSkipsAnArrayWithoutTemporary) {
 
 TEST_F(EffectListsTest, OrientationInit) {
   put_floats(draw2d::kImgEffectFov,
-             {0.75f, 2.0f, 3.0f, 5.0f, 0.5f, 7.0f});  // kImgEffectFov to kImgEffectFar
+             {0.75f, 0.577f, 3.0f, 5.0f, 0.5f, 7.0f});  // kImgEffectFov to kImgEffectFar
   put_f32(flow::kViewWidth, 640.0f);
-  put_f32(flow::kViewHeight, 512.0f);
+  put_f32(flow::kViewHeight, 480.0f);
   Fake kernel(crt::math_double_kernel);
   kernel.returns_float(0.25);
   Fake rot(math::mtx44_perspective), ident(math::mtx44_identity, [](Ctx*c) {
@@ -633,21 +740,22 @@ TEST_F(EffectListsTest, OrientationInit) {
   draw2d::effect_orientation_init(&c);
   constexpr uint32_t P = kProjection;
   EXPECT_EQ(RF32(P + 0), 0.75f);
-  EXPECT_EQ(RF32(P + 12), 2.0f);
-  EXPECT_EQ(RF32(P + 8), 2.5f);  // 2 * 640 / 512
-  EXPECT_EQ(kernel.call(0).farg(0), 2.5);
+  EXPECT_EQ(RF32(P + 12), 0.577f);
+  // (0.577 x 640) / 480, each step in single: not 0.577 x (640 / 480), nor the quotient in double.
+  EXPECT_EQ(R32(P + 8), 0x3F44F309u);
+  EXPECT_EQ(kernel.call(0).farg(0), double(std::bit_cast<float>(0x3F44F309u)));
   EXPECT_EQ(RF32(P + 4), 0.75f);  // 0.25 * kImgEffectAngleScale
   EXPECT_EQ(RF32(P + 16), 5.0f);
   ASSERT_EQ(rot.count(), 1u);
   EXPECT_EQ(rot.call(0).arg(0), P + 20);
   // kImgEffectFov, width / height, kImgEffectHalf, kImgEffectFar; f5 holds the scaled angle as the
   // game leaves it.
-  std::vector<double> want{0.75, 1.25, 0.5, 7.0, 0.75};
+  std::vector<double> want{0.75, double(640.0f / 480.0f), 0.5, 7.0, 0.75};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(rot.call(0).farg(i), want[i]) << i;
   ASSERT_EQ(mul.count(), 1u);
   EXPECT_EQ(mul.call(0).arg(0), P + 20);
   EXPECT_EQ(mul.call(0).arg(1), P + 20);
-  EXPECT_EQ(v, (std::vector<float>{320, 0, 0, 0, 0, -256, 0, 0, 0, 0, 1, 0, 320, 256, 0, 1}));
+  EXPECT_EQ(v, (std::vector<float>{320, 0, 0, 0, 0, -240, 0, 0, 0, 0, 1, 0, 320, 240, 0, 1}));
 }
 
 // The vertex copies go through the copy-and-flush routine; a fake there, or at the copy or the
@@ -691,6 +799,13 @@ TEST_F(EffectListsTest, VertexCopiesReachTheCopyRoutineAndItsCallees) {
   EXPECT_EQ(RF32(a + 24 * 8 + 16), 3.0f);
   EXPECT_EQ(c.lr, uint32_t(sys::memcpy_flush));
   EXPECT_EQ(c.r[5], 12u);
+  // s1 at vertices 1 and 2, t1 at 2 and 3; the vertex after the quad untouched.
+  const float st[4][2] = {{0.0f, 0.25f}, {0.5f, 0.25f}, {0.5f, 0.75f}, {0.0f, 0.75f}};
+  for (uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(RF32(a + 24 * (8 + i)), st[i][0]) << i;
+    EXPECT_EQ(RF32(a + 24 * (8 + i) + 4), st[i][1]) << i;
+  }
+  EXPECT_EQ(get_bytes(a + 24 * 12, 24), std::vector<uint8_t>(24, 0));
   // The sorted draw copies each quad through the routine as well.
   Fake copy(sys::memcpy_flush);
   EXPECT_EQ(draw(0), 1);
