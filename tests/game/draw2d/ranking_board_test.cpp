@@ -754,115 +754,50 @@ TEST_F(RankingRowTest, TextDrawFitsTheMaximumWidth) {
 // the two constants round apart in single (the fonts: a and b as given, c 10, the underscore
 // 5); each row's x of the characters printed, their y and scale are worked out in single.
 TEST_F(RankingRowTest, TextDrawRoundsEachStepInSingle) {
+  struct In {
+    float x, y, scale, max, c298, a, b, half;
+  };
   struct Case {
     const char* what;
     const char* name;
     uint32_t centre, underscore;
-    float x, y, scale, max, c298, a, b, half;
+    In in;
     std::vector<uint32_t> xs;
     uint32_t y_bits, scale_bits;
   } cases[] = {
-      {"every step in single: the fit, the centre, the space, the advances",
-       "Az a",
-       1,
-       1,
-       10.3f,
-       50.3f,
-       2.3f,
-       30,
-       0.7f,
-       20,
-       6.1f,
-       0.7f,
-       {0xC11F4DE5u, 0xC074C9D8u, 0x409D9A86u},
-       0x4218257Cu,
-       0x3F1CF8B2u},
-      {"the fit's quotient and the underscore's width",
-       "Az a",
-       1,
-       1,
-       100,
-       50,
-       1.3f,
-       30,
-       0.75f,
-       21.7f,
-       6,
-       0.5f,
-       {0x42AA2E8Cu, 0x42B56FEEu, 0x42C411BAu},
-       0x421726CAu,
-       0x3F1011BAu},
-      {"the measured space",
-       "Az a",
-       1,
-       1,
-       10.3f,
-       50,
-       1.3f,
-       20,
-       0.75f,
-       20,
-       6,
-       0.5f,
-       {0x3F8F4518u, 0x40A33ABBu, 0x41246EB6u},
-       0x422825A3u,
-       0x3ECBDBEEu},
-      {"the measured characters",
-       "AB CD",
-       1,
-       0,
-       100.1f,
-       50,
-       1.1f,
-       0,
-       0.75f,
-       20,
-       6,
-       0.5f,
-       {0x4295999Au, 0x42AB999Au, 0x42C83334u, 0x42DE3334u},
-       0x41E00000u,
-       0x3F8CCCCDu},
-      {"lower case: 0.75 x 1.4f rounded, times 20, is 21 (in double 20.9999997)",
-       "a",
-       1,
-       0,
-       100,
-       50,
-       1.4f,
-       0,
-       0.75f,
-       20,
-       6,
-       0.5f,
-       {0x42B30000u},
-       0x41B00000u,
-       0x3FB33333u},
-      {"lower case: 0.75 x 1.8f rounded, times 20, is 26 (0.75 x 36 would be 27)",
-       "a",
-       1,
-       0,
-       100,
-       50,
-       1.8f,
-       0,
-       0.75f,
-       20,
-       6,
-       0.5f,
-       {0x42AE0000u},
-       0x41600000u,
-       0x3FE66666u},
+      // clang-format off
+      // name, centre, underscore; x, y, scale, max, c298, a, b, c2A0; the xs, y and scale
+      {"every step in single: the fit, the centre, the space, the advances", "Az a", 1, 1,
+       {10.3f, 50.3f, 2.3f, 30, 0.7f, 20, 6.1f, 0.7f},
+       {0xC11F4DE5u, 0xC074C9D8u, 0x409D9A86u}, 0x4218257Cu, 0x3F1CF8B2u},
+      {"the fit's quotient and the underscore's width", "Az a", 1, 1,
+       {100, 50, 1.3f, 30, 0.75f, 21.7f, 6, 0.5f},
+       {0x42AA2E8Cu, 0x42B56FEEu, 0x42C411BAu}, 0x421726CAu, 0x3F1011BAu},
+      {"the measured space", "Az a", 1, 1,
+       {10.3f, 50, 1.3f, 20, 0.75f, 20, 6, 0.5f},
+       {0x3F8F4518u, 0x40A33ABBu, 0x41246EB6u}, 0x422825A3u, 0x3ECBDBEEu},
+      {"the measured characters", "AB CD", 1, 0,
+       {100.1f, 50, 1.1f, 0, 0.75f, 20, 6, 0.5f},
+       {0x4295999Au, 0x42AB999Au, 0x42C83334u, 0x42DE3334u}, 0x41E00000u, 0x3F8CCCCDu},
+      {"lower case: 0.75 x 1.4f rounded, times 20, is 21 (in double 20.9999997)", "a", 1, 0,
+       {100, 50, 1.4f, 0, 0.75f, 20, 6, 0.5f},
+       {0x42B30000u}, 0x41B00000u, 0x3FB33333u},
+      {"lower case: 0.75 x 1.8f rounded, times 20, is 26 (0.75 x 36 would be 27)", "a", 1, 0,
+       {100, 50, 1.8f, 0, 0.75f, 20, 6, 0.5f},
+       {0x42AE0000u}, 0x41600000u, 0x3FE66666u},
+      // clang-format on
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    put_f32(draw2d::kImgBoardLowerAdvance, k.c298);
-    put_f32(draw2d::kImgBoardHalf, k.half);
-    font_a.returns_float(double(k.a));
-    font_b.returns_float(double(k.b));
+    const In& in = k.in;
+    put_f32(draw2d::kImgBoardLowerAdvance, in.c298);
+    put_f32(draw2d::kImgBoardHalf, in.half);
+    font_a.returns_float(double(in.a));
+    font_b.returns_float(double(in.b));
     put_str(kText, k.name);
     size_t base = printf_.count();
-    draw2d::texture_panel_text_draw(&c, kText, 0xFFFFFFFF, k.centre, k.underscore, k.x, k.y,
-                                    k.scale, k.max);
+    draw2d::texture_panel_text_draw(&c, kText, 0xFFFFFFFF, k.centre, k.underscore, in.x, in.y,
+                                    in.scale, in.max);
     ASSERT_EQ(printf_.count() - base, k.xs.size());
     for (size_t i = 0; i < k.xs.size(); ++i) {
       const FakeCall& p = printf_.call(base + i);
