@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -660,6 +661,66 @@ TEST_F(RankingRowTest, CategoryTwoTextScale) {
   EXPECT_EQ(composite.count(), 0u);
 }
 
+// The row's geometry and every position in it, each product rounded to single in its documented
+// order (w = (c2A4 x W) x k, h = (c2A8 x H) x k, left = x - c2A0 x w, ...), with constants and a
+// size factor that round apart in single: c2A4 0.7f, c2A8 0.1f, c2BC 0.19f, c2C4 0.27f, c2D0
+// 0.34f, and c2A0 0.3f with k 2.3f, then 0.5 with k 2.2f. The row at (320, 100) of category 0
+// (the digit strip) and of category 2 (the ratio text).
+TEST_F(RankingRowTest, RowGeometryRoundsEachProductInSingle) {
+  Fake text(draw2d::texture_panel_text_draw), marks(draw2d::texture_panel_marks_draw);
+  all_slots();
+  put_f32(draw2d::kImgBoardRowW, 0.7f);
+  put_f32(draw2d::kImgBoardRowH, 0.1f);
+  put_f32(draw2d::kImgBoardRankX, 0.19f);
+  put_f32(draw2d::kImgBoardNameX, 0.27f);
+  put_f32(draw2d::kImgBoardValueY, 0.34f);
+  struct Want {
+    uint32_t w, h, left, top, rank_x, rank_y, name_x, name_y, value_x, value_y, digit_w, digit_h,
+        ratio_x;
+  };
+  struct Case {
+    float half, k;
+    Want want;
+  } cases[] = {
+      {0.3f,
+       2.3f,
+       {0x4480CCCDu, 0x42DCCCCCu, 0x412E1460u, 0x4285C290u, 0x434EA7EEu, 0x43114CCCu, 0x43908B43u,
+        0x43144CCCu, 0x4454051Eu, 0x42D0D4FEu, 0x42413334u, 0x426A9999u, 0x4433D1ECu}},
+      {0.5f,
+       2.2f,
+       {0x44766667u, 0x42D33334u, 0xC32CCCCEu, 0x423CCCCCu, 0x41676C80u, 0x430F3334u, 0x42BA9FC0u,
+        0x43123334u, 0x441D0000u, 0x42A63540u, 0x4238CCCDu, 0x42606667u, 0x43FC6667u}},
+  };
+  auto bits = [](double v) { return f32_bits(float(v)); };
+  for (const Case& kc : cases) {
+    SCOPED_TRACE(kc.k);
+    put_f32(draw2d::kImgBoardHalf, kc.half);
+    const Want& g = kc.want;
+    quads_b.clear();
+    row(3, 0, 0, 0, 320, 100, kc.k);
+    ASSERT_EQ(quads_b.size(), 1u);
+    EXPECT_EQ(bits(quads_b[0].f[0]), g.left);
+    EXPECT_EQ(bits(quads_b[0].f[1]), g.top);
+    EXPECT_EQ(bits(quads_b[0].f[2]), g.w);
+    EXPECT_EQ(bits(quads_b[0].f[3]), g.h);
+    const FakeCall& rank = printf_.calls().back();
+    EXPECT_EQ(bits(rank.farg(0)), g.rank_x);
+    EXPECT_EQ(bits(rank.farg(1)), g.rank_y);
+    EXPECT_EQ(bits(text.calls().back().farg(0)), g.name_x);
+    EXPECT_EQ(bits(text.calls().back().farg(1)), g.name_y);
+    const FakeCall& dg = composite.calls().back();
+    EXPECT_EQ(bits(dg.farg(0)), g.value_x);
+    EXPECT_EQ(bits(dg.farg(1)), g.value_y);
+    EXPECT_EQ(bits(dg.farg(2)), g.digit_w);
+    EXPECT_EQ(bits(dg.farg(3)), g.digit_h);
+    const FakeCall& m = marks.calls().back();
+    const uint32_t to_marks[4] = {g.left, g.top, g.w, g.h};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(bits(m.farg(3 + i)), to_marks[i]) << i;
+    row(3, 0, 2, 0, 320, 100, kc.k, "75.0");
+    EXPECT_EQ(bits(printf_.calls().back().farg(0)), g.ratio_x);
+  }
+}
+
 TEST_F(RankingRowTest, RowsOutsideTheViewAreNotDrawn) {
   Fake text(draw2d::texture_panel_text_draw), marks(draw2d::texture_panel_marks_draw);
   all_slots();
@@ -679,6 +740,14 @@ TEST_F(RankingRowTest, RowsOutsideTheViewAreNotDrawn) {
   draw2d::texture_panel_row_draw(&c, 1, kRec, 0, 0, kText, 0, 0, 320.0f, 100.0f, 1.0f, 0.5f);
   draw2d::texture_panel_row_draw(&c, 1, kRec, kRec, 0, 0, 0, 0, 320.0f, 100.0f, 1.0f, 0.5f);
   EXPECT_EQ(marks.count(), 2u);
+  // With c2AC -0.7f the lowest top + h is c2AC x H rounded to single, -336 (in double
+  // -335.9999943): y -366 is drawn, the float below it not.
+  put_f32(draw2d::kImgBoardRowMinTop, -0.7f);
+  for (auto [y, drawn] : {std::pair{-366.0f, true}, {std::nextafter(-366.0f, -400.0f), false}}) {
+    size_t n = marks.count();
+    row(1, 0, 0, 0, 320, y, 1);
+    EXPECT_EQ(marks.count() - n, drawn ? 1u : 0u) << y;
+  }
 }
 
 TEST_F(RankingRowTest, TextDrawMeasuresAndPrintsEachCharacter) {
@@ -805,6 +874,37 @@ TEST_F(RankingRowTest, TextDrawRoundsEachStepInSingle) {
       EXPECT_EQ(f32_bits(float(p.farg(1))), k.y_bits) << i;
       EXPECT_EQ(f32_bits(float(p.farg(2))), k.scale_bits) << i;
     }
+  }
+}
+
+// The marks' positions rounded to single in their documented order: y = top + c2F0 x h and
+// x = (left + c2EC x w) + offset x k, on operands that round apart in single. The byte past
+// the sixteen marks is not one.
+TEST_F(RankingRowTest, MarksRoundEachProductInSingle) {
+  all_slots();
+  put_bytes(kRec + kMarks, std::vector<uint8_t>(18, 0));
+  for (uint32_t i : {2u, 5u, 16u, 17u}) put_u8(kRec + kMarks + i, 1);
+  draw2d::texture_panel_marks_draw(&c, kRec, 320.0f, 100.0f, 0.7f, 55.2f, 4.8f, 471.4f, 85.3f);
+  // Per mark: x, y, side, then the inner quad's x, y and side.
+  const uint32_t want[3][6] = {
+      {0x4300DB33u, 0x41BBACCEu, 0x41FFE667u, 0x4303DAE6u, 0x41D3AA68u, 0x41CFEB34u},
+      {0x4318A800u, 0x41BBACCEu, 0x41FFE667u, 0x431BA7B3u, 0x41D3AA68u, 0x41CFEB34u},
+      {0x433074CCu, 0x41BBACCEu, 0x41FFE667u, 0x4333747Fu, 0x41D3AA68u, 0x41CFEB34u},
+  };
+  ASSERT_EQ(screen_quad.count(), 6u);
+  ASSERT_EQ(quads_b.size(), 6u);
+  auto bits = [](double v) { return f32_bits(float(v)); };
+  for (uint32_t m = 0; m < 3; ++m) {
+    SCOPED_TRACE(m);
+    const FakeCall& outer = screen_quad.call(2 * m);
+    const FakeCall& inner = screen_quad.call(2 * m + 1);
+    const uint32_t got[6] = {bits(outer.farg(0)), bits(outer.farg(1)), bits(outer.farg(2)),
+                             bits(inner.farg(0)), bits(inner.farg(1)), bits(inner.farg(2))};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(got[i], want[m][i]) << i;
+    EXPECT_EQ(bits(outer.farg(3)), want[m][2]);
+    EXPECT_EQ(bits(inner.farg(3)), want[m][5]);
+    EXPECT_EQ(bits(quads_b[2 * m].f[0]), want[m][0]);
+    EXPECT_EQ(bits(quads_b[2 * m].f[1]), want[m][1]);
   }
 }
 
