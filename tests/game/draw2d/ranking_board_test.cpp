@@ -31,7 +31,8 @@ constexpr uint32_t kPanel = 0x80650000, kText = 0x80600000, kRec = 0x80600100;
 constexpr float W = 640, H = 480;
 
 // The board's constants c(0x8038A2xx), named by their addresses (c2A4 is
-// c(0x8038A2A4)). All exact in single precision, and so are the products below.
+// c(0x8038A2A4)). All exact in single precision, and so are the products below; the tests of
+// the rounding order write values of their own that round apart in single.
 constexpr float c280 = 0, c284 = 100, c298 = 0.75f, c29C = 0.3125f, c2A0 = 0.5f, c2A4 = 0.625f,
                 c2A8 = 0.125f, c2AC = -0.0625f, c2B0 = 1, c2B4 = 0.4375f, c2B8 = 1.25f,
                 c2BC = 0.1875f, c2C0 = 3, c2C4 = 0.25f, c2C8 = 96, c2CC = 0.8125f, c2D0 = 0.34375f,
@@ -222,6 +223,7 @@ TEST_F(RankingBoardTest, DestroyReleasesNonZeroSlots) {
   draw2d::texture_panel_destroy(&c);  // no panel: nothing
   EXPECT_EQ(release.count() + heap.free.count(), 0u);
   make_panel({5, 0, 7, 0, 0, 0, 0, 0, 0, 0, 9});
+  put_u32(kPanel + 44, 12);  // the word past the eleven slots is none of them
   draw2d::texture_panel_destroy(&c);
   ASSERT_EQ(release.count(), 3u);
   EXPECT_EQ(release.call(0).arg(0), 5u);
@@ -276,6 +278,10 @@ TEST_F(RankingBoardTest, ScrolledPastDrawsOnlyTheBackground) {
   // Without slot 7: nothing at all.
   put_u32(kPanel + 28, 0);
   draw(0, 0, 255, 0, 0, 0.5f);
+  EXPECT_EQ(quads_colour.size(), 1u);
+  // A scroll of exactly c280 is not past: the rows are drawn.
+  draw(0, 0, 255, 0, 0, c280);
+  EXPECT_EQ(row.count(), 10u);
   EXPECT_EQ(quads_colour.size(), 1u);
 }
 
@@ -389,9 +395,10 @@ TEST_F(RankingBoardTest, CategoryTwoRatio) {
       {0, 0, 1, 1, 1, c280},  // no shots
       {5, 5, 1, 1, 1, c280},  // B not below A
       {5, 9, 1, 1, 1, c280},
-      {3, 0, 0, 0, 1, float(1) * c284 / 3.0f},
+      {3, 0, 1, 1, 3, float(5) * c284 / 3.0f},  // 500 / 3: 5 x (100 / 3) would be 166.666656
+      {3, 0, 1, 1, 1, float(3) * c284 / 3.0f},
   };
-  for (uint32_t i = 0; i < 5; ++i) {
+  for (uint32_t i = 0; i < 6; ++i) {
     uint32_t r = row_addr(0, 2, i);
     put_u32(r + kCounterA, cases[i].a);
     put_u32(r + kCounterB, cases[i].b);
@@ -401,9 +408,16 @@ TEST_F(RankingBoardTest, CategoryTwoRatio) {
   }
   draw(0, 2, 255, 0, 0, -1);
   ASSERT_EQ(texts.size(), 10u);
-  for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(texts[i], format_f(double(cases[i].ratio))) << i;
+  for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(texts[i], format_f(double(cases[i].ratio))) << i;
   EXPECT_EQ(texts[2], "0.000000");
-  EXPECT_EQ(texts[4], "33.333332");  // the single-precision quotient, printed as a double
+  EXPECT_EQ(texts[4], "166.666672");  // the single-precision quotient, printed as a double
+  // With c284 100.3f the product 3 x c284 rounds to single before the quotient: 100.300011 (in
+  // double 100.300003).
+  put_f32(draw2d::kImgBoardRatioScale, 100.3f);
+  texts.clear();
+  draw(0, 2, 255, 0, 0, -1);
+  ASSERT_EQ(texts.size(), 10u);
+  EXPECT_EQ(texts[5], "100.300011");
 }
 
 TEST_F(RankingBoardTest, FlushOverlayThenBandsTitleEmblemLabel) {
@@ -484,6 +498,12 @@ TEST_F(RankingBoardTest, DecorationsShowOnlyInsideTheirWindows) {
       {draw2d::kImgBoardEmblemY, c2B0 + 0.5f, true, false, true},
       {draw2d::kImgBoardLabelY, c364 - 0.0078125f, true, true, false},
       {draw2d::kImgBoardLabelY, c2B0, true, true, true},
+      // Both ends of each window are inside it.
+      {draw2d::kImgBoardPlateY, c340, true, true, true},
+      {draw2d::kImgBoardPlateY, c2B0, true, true, true},
+      {draw2d::kImgBoardEmblemY, c350, true, true, true},
+      {draw2d::kImgBoardEmblemY, c2B0, true, true, true},
+      {draw2d::kImgBoardLabelY, c364, true, true, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.value);
@@ -500,6 +520,22 @@ TEST_F(RankingBoardTest, DecorationsShowOnlyInsideTheirWindows) {
     EXPECT_EQ(has(kEmblem), k.emblem);
     EXPECT_EQ(has(kLabelCat1), k.label);
   }
+}
+
+// The title plate's corners truncate the products rounded to single: each of c344 0.175f,
+// c33C 0.225f, c2CC 0.825f and c348 0.175f times W or H rounds up to an integer in single
+// (112, 108, 528, 84) from just below it.
+TEST_F(RankingBoardTest, TitlePlateCornersTruncateTheSingleProducts) {
+  Fake row(draw2d::texture_panel_row_draw);
+  all_slots();
+  put_f32(draw2d::kImgBoardPlateX, 0.175f);
+  put_f32(draw2d::kImgBoardPlateY, 0.225f);
+  put_f32(draw2d::kImgBoardValueX, 0.825f);
+  put_f32(draw2d::kImgBoardPlateY1, 0.175f);
+  draw(1, 1, 255, 0, 0, -1);
+  ASSERT_EQ(quads_i.size(), 1u);
+  EXPECT_EQ((std::vector<uint32_t>(quads_i[0].r, quads_i[0].r + 4)),
+            (std::vector<uint32_t>{112, 108, 528, 84}));
 }
 
 TEST_F(RankingBoardTest, TitlesByTable) {
@@ -536,6 +572,14 @@ TEST_F(RankingBoardTest, WideTitleIsScaledToItsShare) {
     draw(0, 0, 255, 0, 0, -1);
     EXPECT_EQ(printf_.calls().back().farg(2), double(k.scale)) << k.w;
   }
+  // The comparison and the quotient take the products rounded to single. With c330 1.67f,
+  // c334 0x3FDC1B24 and a width of 659 both products round to 1100.53003 (exactly 1100.52997
+  // and 1100.53009): equal, so scaled, to 0x3FD5C290, an ulp above c330.
+  put_f32(draw2d::kImgBoardTitleScale, 1.67f);
+  put_u32(draw2d::kImgBoardTitleShare, 0x3FDC1B24u);
+  text_width = [](const std::string&) { return 659; };
+  draw(0, 0, 255, 0, 0, -1);
+  EXPECT_EQ(f32_bits(float(printf_.calls().back().farg(2))), 0x3FD5C290u);
 }
 
 TEST_F(RankingBoardTest, SlotsOfZeroAreSkipped) {
