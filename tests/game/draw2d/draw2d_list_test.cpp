@@ -205,7 +205,7 @@ TEST_F(Draw2dListTest, RotateCornersKeepsZ) {
   EXPECT_EQ(get_bytes(kCorners + 48, 12), std::vector<uint8_t>(12, 0));  // four corners only
 
   // The centre is x0 + k (x2 - x0), the product rounded to single: with k 0.3f, a half turn of
-  // (0.3f, 1.3f) - (3, 0.3f) about (0.81f, 1.0f) in single; in double the centre would move
+  // (0.3f, 1.3f) - (3, 0.3f) about (1.11, 1.0) in single; in double the centre would move
   // every corner by an ulp or more.
   put_f32(draw2d::kImgDraw2dHalf, 0.3f);
   put_floats(kCorners, {0.3f, 1.3f, 7, 3, 1.3f, 7, 3, 0.3f, 7, 0.3f, 0.3f, 7});

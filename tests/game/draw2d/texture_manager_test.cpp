@@ -520,8 +520,8 @@ TEST_F(TextureManagerTest, DestroyFreesEveryEntryAndTheManager) {
 }
 
 TEST_F(TextureManagerTest, DestroyLooksOnlyAtTheTablesEntries) {
-  // Entries 1..4 in use, a count of four: 1..3 are freed (the default too, its release left it
-  // in use), entry 4 lies past the table and is not.
+  // Entries 1..4 in use, a count of four: 1..3 are freed (the default too: its release does not
+  // free it), entry 4 lies past the table and is not.
   create(8);
   for (const char* n : {"a.tpl", "b.tpl", "c.tpl"}) tpl.files[n] = make_palette(4, 4, 1);
   EXPECT_EQ(load("a.tpl"), 2u);
