@@ -114,6 +114,11 @@ TEST_F(Draw2dFlushTest, RunsKeepQueueOrderAndSplitOnBlend) {
     SCOPED_TRACE(k.what);
     gx_reset();
     for (auto [t, blend] : k.quads) add(t == 'a' ? a : b, blend);
+    // The slot past the last holds the last quad's texture and blend, as a longer earlier
+    // frame leaves it: the run ends at the count all the same.
+    const uint32_t n = R32(list() + dl::kCount);
+    put_u32(list() + dl::kHandles + 4 * n, R32(list() + dl::kHandles + 4 * (n - 1)));
+    put_u8(list() + dl::kBlend + n, R8(list() + dl::kBlend + n - 1));
     flush();
     ASSERT_EQ(gx_draws().size(), k.nverts.size());
     for (size_t i = 0; i < k.nverts.size(); ++i) {
@@ -133,20 +138,34 @@ TEST_F(Draw2dFlushTest, ExtendingARunTakesInterrupts) {
   EXPECT_EQ(gx_draws().size(), 1u);
 }
 
+// A list in plain memory is sent from its host copy; one reached through the uncached mirror
+// word by word: the same vertices either way.
 TEST_F(Draw2dFlushTest, VerticesReachThePortAsPositionColourRgbaAndUv) {
-  add(a, 0, 3, 0x11223344u);
-  flush();
-  ASSERT_EQ(gx_draws().size(), 1u);
-  const std::vector<GatherWrite>& w = gx_draws()[0].words;
-  ASSERT_EQ(w.size(), 4u * 9u);
+  const uint32_t plain = list();
   auto f = [](float v) { return GatherWrite{std::bit_cast<uint32_t>(v), 4}; };
   auto u8 = [](uint32_t v) { return GatherWrite{v, 1}; };
   std::vector<GatherWrite> v0 = {f(3),     f(0),     f(0), u8(0x22), u8(0x33),
                                  u8(0x44), u8(0x11), f(0), f(0)};
+  std::vector<GatherWrite> v1 = {f(11),    f(0),     f(0), u8(0x22), u8(0x33),
+                                 u8(0x44), u8(0x11), f(1), f(0)};
   std::vector<GatherWrite> v2 = {f(11),    f(8),     f(0), u8(0x22), u8(0x33),
                                  u8(0x44), u8(0x11), f(1), f(1)};
-  EXPECT_EQ(std::vector<GatherWrite>(w.begin(), w.begin() + 9), v0);
-  EXPECT_EQ(std::vector<GatherWrite>(w.begin() + 18, w.begin() + 27), v2);
+  std::vector<GatherWrite> v3 = {f(3),     f(8),     f(0), u8(0x22), u8(0x33),
+                                 u8(0x44), u8(0x11), f(0), f(1)};
+  for (uint32_t at : {plain, plain + kUncachedFold}) {
+    SCOPED_TRACE(at);
+    gx_reset();
+    put_u32(draw2d::kDraw2dList, at);
+    add(a, 0, 3, 0x11223344u);
+    flush();
+    ASSERT_EQ(gx_draws().size(), 1u);
+    const std::vector<GatherWrite>& w = gx_draws()[0].words;
+    ASSERT_EQ(w.size(), 4u * 9u);
+    EXPECT_EQ(std::vector<GatherWrite>(w.begin(), w.begin() + 9), v0);
+    EXPECT_EQ(std::vector<GatherWrite>(w.begin() + 9, w.begin() + 18), v1);
+    EXPECT_EQ(std::vector<GatherWrite>(w.begin() + 18, w.begin() + 27), v2);
+    EXPECT_EQ(std::vector<GatherWrite>(w.begin() + 27, w.end()), v3);
+  }
 }
 
 TEST_F(Draw2dFlushTest, ReferencesAreReleasedAndTheQueueEmptied) {

@@ -89,7 +89,15 @@ TEST_F(Draw2dListTest, AllocOnceClearedInCategoryFour) {
 
 TEST_F(Draw2dListTest, AddQueuesTheQuadWithItsTexelRectangle) {
   uint32_t before = refs(tex);
+  // Sentinels: the next quad's slot, and the 12 bytes between the end of the appender's
+  // 76-byte frame (corners at +24, colour scratch at +72) and the caller's stack pointer.
+  ASSERT_EQ(c.r[1] % 16, 0u);
+  mem_fill(list() + dl::kQuadSize, 0x5A, dl::kQuadSize);
+  mem_fill(c.r[1] - 12, 0x5A, 12);
   EXPECT_EQ(add(10, 20, 30, 40, tex, 4, 8, 8, 16, 0x11223344u, 0x101, 0.0f), 1u);
+  EXPECT_EQ(get_bytes(list() + dl::kQuadSize, dl::kQuadSize),
+            std::vector<uint8_t>(dl::kQuadSize, 0x5A));
+  EXPECT_EQ(get_bytes(c.r[1] - 12, 12), std::vector<uint8_t>(12, 0x5A));
   EXPECT_EQ(count(), 1u);
   std::vector<uint8_t> col{0x11, 0x44, 0x33, 0x22};  // A, B, G, R
   expect_vtx(vertex(0, 0), 0.25f, 0.25f, col, 10, 20);
@@ -102,14 +110,15 @@ TEST_F(Draw2dListTest, AddQueuesTheQuadWithItsTexelRectangle) {
   EXPECT_EQ(fabs_.count(), 1u);
 }
 
-// u1 = sw / W + sx / W and v1 = sh / H + sy / H, each quotient rounded: on a 12 x 24 texture
-// 4/12 + 1/12 and 8/24 + 2/24 give 0x3ED55556, where (sx + sw) / W would give 0x3ED55555.
+// u1 = sw / W + sx / W and v1 = sh / H + sy / H, each quotient rounded to single: on a 12 x 24
+// texture 1/12 + 4/12 and 2/24 + 8/24 give 0x3ED55556, where (sx + sw) / W, or sx / W left in
+// double before the sum, would give 0x3ED55555.
 TEST_F(Draw2dListTest, AddDividesEachSourceEdgeByTheTextureSize) {
   tpl.files["b.tpl"] = make_palette(12, 24, 4);
   const uint32_t t12 = load("b.tpl");
-  EXPECT_EQ(add(0, 0, 8, 8, t12, 1, 2, 4, 8, 0xFF000000u, 0, 0.0f), 1u);
-  const uint32_t twelfth = 0x3DAAAAABu, sum = 0x3ED55556u;
-  const uint32_t want[4][2] = {{twelfth, twelfth}, {sum, twelfth}, {sum, sum}, {twelfth, sum}};
+  EXPECT_EQ(add(0, 0, 8, 8, t12, 4, 8, 1, 2, 0xFF000000u, 0, 0.0f), 1u);
+  const uint32_t third = 0x3EAAAAABu, sum = 0x3ED55556u;
+  const uint32_t want[4][2] = {{third, third}, {sum, third}, {sum, sum}, {third, sum}};
   for (uint32_t k = 0; k < 4; ++k) {
     EXPECT_EQ(f32_bits(vertex(0, k).u), want[k][0]) << k;
     EXPECT_EQ(f32_bits(vertex(0, k).v), want[k][1]) << k;
@@ -193,6 +202,18 @@ TEST_F(Draw2dListTest, RotateCornersKeepsZ) {
   // Half a turn about (1, 2).
   std::vector<float> want = {2, 4, 7, 0, 4, 7, 0, 0, 7, 2, 0, 7};
   for (uint32_t i = 0; i < 12; ++i) EXPECT_EQ(RF32(kCorners + 4 * i), want[i]) << i;
+  EXPECT_EQ(get_bytes(kCorners + 48, 12), std::vector<uint8_t>(12, 0));  // four corners only
+
+  // The centre is x0 + k (x2 - x0), the product rounded to single: with k 0.3f, a half turn of
+  // (0.3f, 1.3f) - (3, 0.3f) about (1.11, 1.0) in single; in double the centre would move
+  // every corner by an ulp or more.
+  put_f32(draw2d::kImgDraw2dHalf, 0.3f);
+  put_floats(kCorners, {0.3f, 1.3f, 7, 3, 1.3f, 7, 3, 0.3f, 7, 0.3f, 0.3f, 7});
+  draw2d::quad2d_rotate_corners(&c, kCorners, 3.0f);
+  const uint32_t x0 = 0x3FF5C292u, x1 = 0xBF47AE10u, y0 = 0x3F333334u, y1 = 0x3FD9999Au;
+  const uint32_t turned[12] = {x0, y0, f32_bits(7), x1, y0, f32_bits(7),
+                               x1, y1, f32_bits(7), x0, y1, f32_bits(7)};
+  for (uint32_t i = 0; i < 12; ++i) EXPECT_EQ(R32(kCorners + 4 * i), turned[i]) << i;
 }
 
 // Each corner turns to (x cos - y sin) + cx and (x sin + y cos) + cy, the centre added last:
@@ -339,6 +360,17 @@ TEST_F(Draw2dListTest, CompositeSizesAndTheFloatPath) {
   EXPECT_EQ(got[0].f[6], cell);
   EXPECT_EQ(got[0].f[7], 1.0);
   EXPECT_EQ(got[0].angle, 0.0f);
+
+  // Centred: x - k x total, the product rounded to single. With k 0.3f and two digits of 10:
+  // 10 - 6.0 = 4 (in double, 10 - 6.00000024 would give 0x407FFFFF).
+  put_f32(draw2d::kImgDraw2dHalf, 0.3f);
+  got.clear();
+  EXPECT_EQ(draw2d::quad2d_add_composite(&c, 25, strip, 4u, 1u, 0xFFFFFFFFu, 1u, 1u, 10.0f, 5.0f,
+                                         10.0f, 9.0f),
+            0);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].f[0], 4.0);
+  EXPECT_EQ(got[1].f[0], 14.0);
 
   got.clear();
   EXPECT_EQ(draw2d::quad2d_add_composite(&c, 25, 99, 4u, 0u, 0u, 0u, 1u, 10.0f, 5.0f, 7.0f, 9.0f),

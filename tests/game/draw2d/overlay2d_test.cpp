@@ -140,6 +140,17 @@ TEST_F(Overlay2dTest, DrawShowsTheFramesAsTimeRunsOut) {
   EXPECT_EQ(RF32(entry(0) + oe::kTime), kIdle);
 }
 
+TEST_F(Overlay2dTest, TheFrameIsTheSingleProductOfTimeAndRate) {
+  init();
+  set_float(0.7, 29);  // rate 8 / 0.7f = 0x4136DB6E
+  add(100, 50, 0);
+  sprites.clear();
+  // Time 0.7f - 0.4375 = 0x3E866666: times the rate it is 2.99999994, rounded to single 3.0.
+  draw(0.4375f);
+  ASSERT_EQ(sprites.size(), 1u);
+  EXPECT_EQ(sprites[0].u, 32u);  // frame 3, not 2
+}
+
 TEST_F(Overlay2dTest, DrawPassesTheSpriteArguments) {
   init();
   add(100, 50, 0);

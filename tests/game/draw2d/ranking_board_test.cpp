@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -30,7 +31,8 @@ constexpr uint32_t kPanel = 0x80650000, kText = 0x80600000, kRec = 0x80600100;
 constexpr float W = 640, H = 480;
 
 // The board's constants c(0x8038A2xx), named by their addresses (c2A4 is
-// c(0x8038A2A4)). All exact in single precision, and so are the products below.
+// c(0x8038A2A4)). All exact in single precision, and so are the products below; the tests of
+// the rounding order write values of their own that round apart in single.
 constexpr float c280 = 0, c284 = 100, c298 = 0.75f, c29C = 0.3125f, c2A0 = 0.5f, c2A4 = 0.625f,
                 c2A8 = 0.125f, c2AC = -0.0625f, c2B0 = 1, c2B4 = 0.4375f, c2B8 = 1.25f,
                 c2BC = 0.1875f, c2C0 = 3, c2C4 = 0.25f, c2C8 = 96, c2CC = 0.8125f, c2D0 = 0.34375f,
@@ -221,6 +223,7 @@ TEST_F(RankingBoardTest, DestroyReleasesNonZeroSlots) {
   draw2d::texture_panel_destroy(&c);  // no panel: nothing
   EXPECT_EQ(release.count() + heap.free.count(), 0u);
   make_panel({5, 0, 7, 0, 0, 0, 0, 0, 0, 0, 9});
+  put_u32(kPanel + 44, 12);  // the word past the eleven slots is none of them
   draw2d::texture_panel_destroy(&c);
   ASSERT_EQ(release.count(), 3u);
   EXPECT_EQ(release.call(0).arg(0), 5u);
@@ -275,6 +278,10 @@ TEST_F(RankingBoardTest, ScrolledPastDrawsOnlyTheBackground) {
   // Without slot 7: nothing at all.
   put_u32(kPanel + 28, 0);
   draw(0, 0, 255, 0, 0, 0.5f);
+  EXPECT_EQ(quads_colour.size(), 1u);
+  // A scroll of exactly c280 is not past: the rows are drawn.
+  draw(0, 0, 255, 0, 0, c280);
+  EXPECT_EQ(row.count(), 10u);
   EXPECT_EQ(quads_colour.size(), 1u);
 }
 
@@ -388,9 +395,10 @@ TEST_F(RankingBoardTest, CategoryTwoRatio) {
       {0, 0, 1, 1, 1, c280},  // no shots
       {5, 5, 1, 1, 1, c280},  // B not below A
       {5, 9, 1, 1, 1, c280},
-      {3, 0, 0, 0, 1, float(1) * c284 / 3.0f},
+      {3, 0, 1, 1, 3, float(5) * c284 / 3.0f},  // 500 / 3: 5 x (100 / 3) would be 166.666656
+      {3, 0, 1, 1, 1, float(3) * c284 / 3.0f},
   };
-  for (uint32_t i = 0; i < 5; ++i) {
+  for (uint32_t i = 0; i < 6; ++i) {
     uint32_t r = row_addr(0, 2, i);
     put_u32(r + kCounterA, cases[i].a);
     put_u32(r + kCounterB, cases[i].b);
@@ -400,9 +408,16 @@ TEST_F(RankingBoardTest, CategoryTwoRatio) {
   }
   draw(0, 2, 255, 0, 0, -1);
   ASSERT_EQ(texts.size(), 10u);
-  for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(texts[i], format_f(double(cases[i].ratio))) << i;
+  for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(texts[i], format_f(double(cases[i].ratio))) << i;
   EXPECT_EQ(texts[2], "0.000000");
-  EXPECT_EQ(texts[4], "33.333332");  // the single-precision quotient, printed as a double
+  EXPECT_EQ(texts[4], "166.666672");  // the single-precision quotient, printed as a double
+  // With c284 100.3f the product 3 x c284 rounds to single before the quotient: 100.300011 (in
+  // double 100.300003).
+  put_f32(draw2d::kImgBoardRatioScale, 100.3f);
+  texts.clear();
+  draw(0, 2, 255, 0, 0, -1);
+  ASSERT_EQ(texts.size(), 10u);
+  EXPECT_EQ(texts[5], "100.300011");
 }
 
 TEST_F(RankingBoardTest, FlushOverlayThenBandsTitleEmblemLabel) {
@@ -483,6 +498,12 @@ TEST_F(RankingBoardTest, DecorationsShowOnlyInsideTheirWindows) {
       {draw2d::kImgBoardEmblemY, c2B0 + 0.5f, true, false, true},
       {draw2d::kImgBoardLabelY, c364 - 0.0078125f, true, true, false},
       {draw2d::kImgBoardLabelY, c2B0, true, true, true},
+      // Both ends of each window are inside it.
+      {draw2d::kImgBoardPlateY, c340, true, true, true},
+      {draw2d::kImgBoardPlateY, c2B0, true, true, true},
+      {draw2d::kImgBoardEmblemY, c350, true, true, true},
+      {draw2d::kImgBoardEmblemY, c2B0, true, true, true},
+      {draw2d::kImgBoardLabelY, c364, true, true, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.value);
@@ -499,6 +520,22 @@ TEST_F(RankingBoardTest, DecorationsShowOnlyInsideTheirWindows) {
     EXPECT_EQ(has(kEmblem), k.emblem);
     EXPECT_EQ(has(kLabelCat1), k.label);
   }
+}
+
+// The title plate's corners truncate the products rounded to single: each of c344 0.175f,
+// c33C 0.225f, c2CC 0.825f and c348 0.175f times W or H rounds up to an integer in single
+// (112, 108, 528, 84) from just below it.
+TEST_F(RankingBoardTest, TitlePlateCornersTruncateTheSingleProducts) {
+  Fake row(draw2d::texture_panel_row_draw);
+  all_slots();
+  put_f32(draw2d::kImgBoardPlateX, 0.175f);
+  put_f32(draw2d::kImgBoardPlateY, 0.225f);
+  put_f32(draw2d::kImgBoardValueX, 0.825f);
+  put_f32(draw2d::kImgBoardPlateY1, 0.175f);
+  draw(1, 1, 255, 0, 0, -1);
+  ASSERT_EQ(quads_i.size(), 1u);
+  EXPECT_EQ((std::vector<uint32_t>(quads_i[0].r, quads_i[0].r + 4)),
+            (std::vector<uint32_t>{112, 108, 528, 84}));
 }
 
 TEST_F(RankingBoardTest, TitlesByTable) {
@@ -535,6 +572,14 @@ TEST_F(RankingBoardTest, WideTitleIsScaledToItsShare) {
     draw(0, 0, 255, 0, 0, -1);
     EXPECT_EQ(printf_.calls().back().farg(2), double(k.scale)) << k.w;
   }
+  // The comparison and the quotient take the products rounded to single. With c330 1.67f,
+  // c334 0x3FDC1B24 and a width of 659 both products round to 1100.53003 (exactly 1100.52997
+  // and 1100.53009): equal, so scaled, to 0x3FD5C290, an ulp above c330.
+  put_f32(draw2d::kImgBoardTitleScale, 1.67f);
+  put_u32(draw2d::kImgBoardTitleShare, 0x3FDC1B24u);
+  text_width = [](const std::string&) { return 659; };
+  draw(0, 0, 255, 0, 0, -1);
+  EXPECT_EQ(f32_bits(float(printf_.calls().back().farg(2))), 0x3FD5C290u);
 }
 
 TEST_F(RankingBoardTest, SlotsOfZeroAreSkipped) {
@@ -660,6 +705,66 @@ TEST_F(RankingRowTest, CategoryTwoTextScale) {
   EXPECT_EQ(composite.count(), 0u);
 }
 
+// The row's geometry and every position in it, each product rounded to single in its documented
+// order (w = (c2A4 x W) x k, h = (c2A8 x H) x k, left = x - c2A0 x w, ...), with constants and a
+// size factor that round apart in single: c2A4 0.7f, c2A8 0.1f, c2BC 0.19f, c2C4 0.27f, c2D0
+// 0.34f, and c2A0 0.3f with k 2.3f, then 0.5 with k 2.2f. The row at (320, 100) of category 0
+// (the digit strip) and of category 2 (the ratio text).
+TEST_F(RankingRowTest, RowGeometryRoundsEachProductInSingle) {
+  Fake text(draw2d::texture_panel_text_draw), marks(draw2d::texture_panel_marks_draw);
+  all_slots();
+  put_f32(draw2d::kImgBoardRowW, 0.7f);
+  put_f32(draw2d::kImgBoardRowH, 0.1f);
+  put_f32(draw2d::kImgBoardRankX, 0.19f);
+  put_f32(draw2d::kImgBoardNameX, 0.27f);
+  put_f32(draw2d::kImgBoardValueY, 0.34f);
+  struct Want {
+    uint32_t w, h, left, top, rank_x, rank_y, name_x, name_y, value_x, value_y, digit_w, digit_h,
+        ratio_x;
+  };
+  struct Case {
+    float half, k;
+    Want want;
+  } cases[] = {
+      {0.3f,
+       2.3f,
+       {0x4480CCCDu, 0x42DCCCCCu, 0x412E1460u, 0x4285C290u, 0x434EA7EEu, 0x43114CCCu, 0x43908B43u,
+        0x43144CCCu, 0x4454051Eu, 0x42D0D4FEu, 0x42413334u, 0x426A9999u, 0x4433D1ECu}},
+      {0.5f,
+       2.2f,
+       {0x44766667u, 0x42D33334u, 0xC32CCCCEu, 0x423CCCCCu, 0x41676C80u, 0x430F3334u, 0x42BA9FC0u,
+        0x43123334u, 0x441D0000u, 0x42A63540u, 0x4238CCCDu, 0x42606667u, 0x43FC6667u}},
+  };
+  auto bits = [](double v) { return f32_bits(float(v)); };
+  for (const Case& kc : cases) {
+    SCOPED_TRACE(kc.k);
+    put_f32(draw2d::kImgBoardHalf, kc.half);
+    const Want& g = kc.want;
+    quads_b.clear();
+    row(3, 0, 0, 0, 320, 100, kc.k);
+    ASSERT_EQ(quads_b.size(), 1u);
+    EXPECT_EQ(bits(quads_b[0].f[0]), g.left);
+    EXPECT_EQ(bits(quads_b[0].f[1]), g.top);
+    EXPECT_EQ(bits(quads_b[0].f[2]), g.w);
+    EXPECT_EQ(bits(quads_b[0].f[3]), g.h);
+    const FakeCall& rank = printf_.calls().back();
+    EXPECT_EQ(bits(rank.farg(0)), g.rank_x);
+    EXPECT_EQ(bits(rank.farg(1)), g.rank_y);
+    EXPECT_EQ(bits(text.calls().back().farg(0)), g.name_x);
+    EXPECT_EQ(bits(text.calls().back().farg(1)), g.name_y);
+    const FakeCall& dg = composite.calls().back();
+    EXPECT_EQ(bits(dg.farg(0)), g.value_x);
+    EXPECT_EQ(bits(dg.farg(1)), g.value_y);
+    EXPECT_EQ(bits(dg.farg(2)), g.digit_w);
+    EXPECT_EQ(bits(dg.farg(3)), g.digit_h);
+    const FakeCall& m = marks.calls().back();
+    const uint32_t to_marks[4] = {g.left, g.top, g.w, g.h};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(bits(m.farg(3 + i)), to_marks[i]) << i;
+    row(3, 0, 2, 0, 320, 100, kc.k, "75.0");
+    EXPECT_EQ(bits(printf_.calls().back().farg(0)), g.ratio_x);
+  }
+}
+
 TEST_F(RankingRowTest, RowsOutsideTheViewAreNotDrawn) {
   Fake text(draw2d::texture_panel_text_draw), marks(draw2d::texture_panel_marks_draw);
   all_slots();
@@ -679,6 +784,14 @@ TEST_F(RankingRowTest, RowsOutsideTheViewAreNotDrawn) {
   draw2d::texture_panel_row_draw(&c, 1, kRec, 0, 0, kText, 0, 0, 320.0f, 100.0f, 1.0f, 0.5f);
   draw2d::texture_panel_row_draw(&c, 1, kRec, kRec, 0, 0, 0, 0, 320.0f, 100.0f, 1.0f, 0.5f);
   EXPECT_EQ(marks.count(), 2u);
+  // With c2AC -0.7f the lowest top + h is c2AC x H rounded to single, -336 (in double
+  // -335.9999943): y -366 is drawn, the float below it not.
+  put_f32(draw2d::kImgBoardRowMinTop, -0.7f);
+  for (auto [y, drawn] : {std::pair{-366.0f, true}, {std::nextafter(-366.0f, -400.0f), false}}) {
+    size_t n = marks.count();
+    row(1, 0, 0, 0, 320, y, 1);
+    EXPECT_EQ(marks.count() - n, drawn ? 1u : 0u) << y;
+  }
 }
 
 TEST_F(RankingRowTest, TextDrawMeasuresAndPrintsEachCharacter) {
@@ -746,6 +859,97 @@ TEST_F(RankingRowTest, TextDrawFitsTheMaximumWidth) {
   EXPECT_EQ(printf_.call(0).farg(0), 90.0);  // centred on the fitted width of 20
   EXPECT_EQ(printf_.call(1).farg(0), 95.0);
   EXPECT_EQ(printf_.call(0).farg(1), 40.0);  // 50 - 20 * 0.5
+}
+
+// Each product and sum of the measure and the layout rounds to single in its documented order:
+// lower = int((c298 x scale) x a); the fit scale x (max / total); the centre x - c2A0 x total and
+// y - a x scale; a space's advance (b x scale) x c2A0, a character's c x scale. The inputs and
+// the two constants round apart in single (the fonts: a and b as given, c 10, the underscore
+// 5); each row's x of the characters printed, their y and scale are worked out in single.
+TEST_F(RankingRowTest, TextDrawRoundsEachStepInSingle) {
+  struct In {
+    float x, y, scale, max, c298, a, b, half;
+  };
+  struct Case {
+    const char* what;
+    const char* name;
+    uint32_t centre, underscore;
+    In in;
+    std::vector<uint32_t> xs;
+    uint32_t y_bits, scale_bits;
+  } cases[] = {
+      // clang-format off
+      // name, centre, underscore; x, y, scale, max, c298, a, b, c2A0; the xs, y and scale
+      {"every step in single: the fit, the centre, the space, the advances", "Az a", 1, 1,
+       {10.3f, 50.3f, 2.3f, 30, 0.7f, 20, 6.1f, 0.7f},
+       {0xC11F4DE5u, 0xC074C9D8u, 0x409D9A86u}, 0x4218257Cu, 0x3F1CF8B2u},
+      {"the fit's quotient and the underscore's width", "Az a", 1, 1,
+       {100, 50, 1.3f, 30, 0.75f, 21.7f, 6, 0.5f},
+       {0x42AA2E8Cu, 0x42B56FEEu, 0x42C411BAu}, 0x421726CAu, 0x3F1011BAu},
+      {"the measured space", "Az a", 1, 1,
+       {10.3f, 50, 1.3f, 20, 0.75f, 20, 6, 0.5f},
+       {0x3F8F4518u, 0x40A33ABBu, 0x41246EB6u}, 0x422825A3u, 0x3ECBDBEEu},
+      {"the measured characters", "AB CD", 1, 0,
+       {100.1f, 50, 1.1f, 0, 0.75f, 20, 6, 0.5f},
+       {0x4295999Au, 0x42AB999Au, 0x42C83334u, 0x42DE3334u}, 0x41E00000u, 0x3F8CCCCDu},
+      {"lower case: 0.75 x 1.4f rounded, times 20, is 21 (in double 20.9999997)", "a", 1, 0,
+       {100, 50, 1.4f, 0, 0.75f, 20, 6, 0.5f},
+       {0x42B30000u}, 0x41B00000u, 0x3FB33333u},
+      {"lower case: 0.75 x 1.8f rounded, times 20, is 26 (0.75 x 36 would be 27)", "a", 1, 0,
+       {100, 50, 1.8f, 0, 0.75f, 20, 6, 0.5f},
+       {0x42AE0000u}, 0x41600000u, 0x3FE66666u},
+      // clang-format on
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const In& in = k.in;
+    put_f32(draw2d::kImgBoardLowerAdvance, in.c298);
+    put_f32(draw2d::kImgBoardHalf, in.half);
+    font_a.returns_float(double(in.a));
+    font_b.returns_float(double(in.b));
+    put_str(kText, k.name);
+    size_t base = printf_.count();
+    draw2d::texture_panel_text_draw(&c, kText, 0xFFFFFFFF, k.centre, k.underscore, in.x, in.y,
+                                    in.scale, in.max);
+    ASSERT_EQ(printf_.count() - base, k.xs.size());
+    for (size_t i = 0; i < k.xs.size(); ++i) {
+      const FakeCall& p = printf_.call(base + i);
+      EXPECT_EQ(f32_bits(float(p.farg(0))), k.xs[i]) << i;
+      EXPECT_EQ(f32_bits(float(p.farg(1))), k.y_bits) << i;
+      EXPECT_EQ(f32_bits(float(p.farg(2))), k.scale_bits) << i;
+    }
+  }
+}
+
+// The marks' positions rounded to single in their documented order: y = top + c2F0 x h and
+// x = (left + c2EC x w) + offset x k, on operands that round apart in single. The byte past
+// the sixteen marks is not one.
+TEST_F(RankingRowTest, MarksRoundEachProductInSingle) {
+  all_slots();
+  put_bytes(kRec + kMarks, std::vector<uint8_t>(18, 0));
+  for (uint32_t i : {2u, 5u, 16u, 17u}) put_u8(kRec + kMarks + i, 1);
+  draw2d::texture_panel_marks_draw(&c, kRec, 320.0f, 100.0f, 0.7f, 55.2f, 4.8f, 471.4f, 85.3f);
+  // Per mark: x, y, side, then the inner quad's x, y and side.
+  const uint32_t want[3][6] = {
+      {0x4300DB33u, 0x41BBACCEu, 0x41FFE667u, 0x4303DAE6u, 0x41D3AA68u, 0x41CFEB34u},
+      {0x4318A800u, 0x41BBACCEu, 0x41FFE667u, 0x431BA7B3u, 0x41D3AA68u, 0x41CFEB34u},
+      {0x433074CCu, 0x41BBACCEu, 0x41FFE667u, 0x4333747Fu, 0x41D3AA68u, 0x41CFEB34u},
+  };
+  ASSERT_EQ(screen_quad.count(), 6u);
+  ASSERT_EQ(quads_b.size(), 6u);
+  auto bits = [](double v) { return f32_bits(float(v)); };
+  for (uint32_t m = 0; m < 3; ++m) {
+    SCOPED_TRACE(m);
+    const FakeCall& outer = screen_quad.call(2 * m);
+    const FakeCall& inner = screen_quad.call(2 * m + 1);
+    const uint32_t got[6] = {bits(outer.farg(0)), bits(outer.farg(1)), bits(outer.farg(2)),
+                             bits(inner.farg(0)), bits(inner.farg(1)), bits(inner.farg(2))};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(got[i], want[m][i]) << i;
+    EXPECT_EQ(bits(outer.farg(3)), want[m][2]);
+    EXPECT_EQ(bits(inner.farg(3)), want[m][5]);
+    EXPECT_EQ(bits(quads_b[2 * m].f[0]), want[m][0]);
+    EXPECT_EQ(bits(quads_b[2 * m].f[1]), want[m][1]);
+  }
 }
 
 TEST_F(RankingRowTest, MarksLeaveNoGaps) {

@@ -310,6 +310,18 @@ TEST_F(TextureBindTest, RegisterImageCopiesAPaletteTexturesImageInsideItsFile) {
     EXPECT_EQ(get_bytes(blk + k.copied, rest), std::vector<uint8_t>(rest, 0));
     sys::mem_free(&c, blk, te::kHeapCategory);
   }
+  // An image that starts the file lies inside it: the copy takes the file's first bytes.
+  std::vector<uint8_t> f = make_palette(4, 4, 6);
+  for (size_t i = 0x60; i < f.size(); ++i) f[i] = uint8_t(0x11 + i);
+  tpl.files["first.tpl"] = f;
+  const uint32_t h = load("first.tpl");
+  ASSERT_NE(h, R32(draw2d::kTextureDefaultHandle));
+  const uint32_t pal = R32(entry(h) + te::kPalette);
+  put_u32(R32(entry(h) + te::kTexObject), pal);  // the image word
+  const uint32_t blk = op(draw2d::texture_register_image, h);
+  ASSERT_NE(blk, 0u);
+  EXPECT_EQ(R32(blk), 0x0020AF30u);                   // the file's first word
+  EXPECT_EQ(get_bytes(blk, 64), get_bytes(pal, 64));  // as bound in place
 }
 
 TEST_F(TextureBindTest, FreePixelsOnlyForScreenImages) {

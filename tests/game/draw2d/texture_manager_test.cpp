@@ -255,14 +255,27 @@ TEST_F(TextureManagerTest, WithoutManagerTheLoadersAnswerTheirFailureValues) {
 }
 
 TEST_F(TextureManagerTest, AFullTableReportsAndAnswersItsFailure) {
-  create(4);  // entries 1..3: the default and two more
+  // Five entries allocated, a count of four: entries 1..3 hold the default and two more, and
+  // entry 4, past the table, is clear memory that would look free to a search that strays.
+  create(5);
+  put_u32(manager() + mgr::kCount, 4);
   for (const char* n : {"a.tpl", "b.tpl", "c.tpl"}) tpl.files[n] = make_palette(4, 4, 1);
   EXPECT_EQ(load("a.tpl"), 2u);
   EXPECT_EQ(load("b.tpl"), 3u);
+  ASSERT_TRUE(entry_clear(4));
   Fake print(sys::debug_print);
   EXPECT_EQ(load("c.tpl"), 1u);
   ASSERT_EQ(print.count(), 1u);
   EXPECT_EQ(print.call(0).arg(0), draw2d::kImgFmtTextureTableFull);
+  // From every hint (0 and the count itself restart at 1; the last entry wraps to 1) the
+  // search stays inside 1..count-1.
+  for (uint32_t hint : {0u, 1u, 2u, 3u, 4u, 5u}) {
+    SCOPED_TRACE(hint);
+    put_u32(manager() + mgr::kHint, hint);
+    EXPECT_EQ(load("c.tpl"), 1u);
+    EXPECT_TRUE(entry_clear(4));
+  }
+  EXPECT_EQ(print.count(), 7u);
   source(8, 8);
   EXPECT_EQ(load_alt("movie", kSource), 0u);
   EXPECT_EQ(load_shared("screen"), 0u);
@@ -504,6 +517,22 @@ TEST_F(TextureManagerTest, DestroyFreesEveryEntryAndTheManager) {
   EXPECT_TRUE(live.empty()) << live.size();
   draw2d::texture_manager_destroy(&c);  // nothing left: no effect
   EXPECT_EQ(create(8), 1u);
+}
+
+TEST_F(TextureManagerTest, DestroyLooksOnlyAtTheTablesEntries) {
+  // Entries 1..4 in use, a count of four: 1..3 are freed (the default too: its release does not
+  // free it), entry 4 lies past the table and is not.
+  create(8);
+  for (const char* n : {"a.tpl", "b.tpl", "c.tpl"}) tpl.files[n] = make_palette(4, 4, 1);
+  EXPECT_EQ(load("a.tpl"), 2u);
+  EXPECT_EQ(load("b.tpl"), 3u);
+  EXPECT_EQ(load("c.tpl"), 4u);
+  put_u32(manager() + mgr::kCount, 4);
+  Fake entry_free(draw2d::texture_entry_free);
+  draw2d::texture_manager_destroy(&c);
+  std::vector<uint32_t> freed;
+  for (const FakeCall& k : entry_free.calls()) freed.push_back(k.arg(0));
+  EXPECT_EQ(freed, (std::vector<uint32_t>{1, 2, 3}));
 }
 
 TEST_F(TextureManagerTest, StubsAnswerZero) {
