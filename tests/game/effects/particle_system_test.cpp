@@ -834,7 +834,7 @@ TEST_F(TrailTest, TheTrailsFactorsAndScreenTermsRoundInTheirOrder) {
   put_f32(effects::kImgHalf, 0.7f);
   put_f32(effects::kImgRandScale, 1.0f / 32767.0f);
   put_f32(effects::kImgScreenDepth, 0.3f);
-  put_v3(kP + pt::kPosition, {5.3f, 5.3f, 3.1f});
+  put_v3(kP + pt::kPosition, {-2.5f, 1.3f, 1.5f});
   put_u8(kP + pt::kScreenMode, 2);
   rolls = {240, 160};
   effects::particle_trail_spawn(&c, kP);
@@ -842,7 +842,7 @@ TEST_F(TrailTest, TheTrailsFactorsAndScreenTermsRoundInTheirOrder) {
   const FakeCall& call = spawn.call(0);
   EXPECT_EQ(vecmat::v3_bits(call.arg(3)), (vecmat::Bits3{0x3DFC0F6Au, 0x3E280A47u, 0u}));
   EXPECT_EQ(f32_bits(float(call.farg(0))), 0x401B599Eu);
-  EXPECT_EQ(vecmat::v3_bits(call.arg(2)), (vecmat::Bits3{0x4481A5CCu, 0xC3F723CCu, 0x40FFFFFEu}));
+  EXPECT_EQ(vecmat::v3_bits(call.arg(2)), (vecmat::Bits3{0xC2FCB7D1u, 0xC3338E3Cu, 0x402AAAAAu}));
 }
 
 TEST_F(ParticleRoutinesTest, ColourRampFollowsTheLifeFraction) {
