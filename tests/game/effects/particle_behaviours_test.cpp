@@ -209,7 +209,7 @@ TEST_F(ParticleBehaviourTest, StretchSpriteLeavesAFollowUpOnAnOddDraw) {
   });
   for (uint32_t s : {1u, 2u, 3u, 4u, 5u, 6u}) {
     SCOPED_TRACE(s);
-    particle(17, 0.1f, 5.0f);
+    particle(17, s <= 3 ? 0.1f : 0.5f, 5.0f);  // 0.5: a life equal to the step ends too
     put_u8(kP + pt::kScreenMode, 2);
     put_u32(crt::kRandState, s);
     uint32_t expect_seed = s;
@@ -296,8 +296,9 @@ TEST_F(ParticleBehaviourTest, StretchSpriteSizesAndList) {
     int8_t mode;
     uint8_t first;
   };
-  for (const Case& k :
-       {Case{17, 3.0f, 0, 1}, Case{19, 3.0f, 1, 0}, Case{18, 0.4f, 0, 0}, Case{18, 3.0f, 1, 2}}) {
+  // 0.6 - 0.1 is K1 exactly: still the first form.
+  for (const Case& k : {Case{17, 3.0f, 0, 1}, Case{19, 3.0f, 1, 0}, Case{18, 0.4f, 0, 0},
+                        Case{18, 3.0f, 1, 2}, Case{18, 0.6f, 1, 0}}) {
     SCOPED_TRACE(k.kind);
     particle(k.kind, k.left, 5.0f);
     put_u8(kP + bd::kFirstList, k.first);
@@ -360,10 +361,117 @@ TEST_F(ParticleBehaviourTest, SpriteSizesRoundInTheirOrder) {
     EXPECT_EQ(f32_bits(sprites.back().a), f32_bits((3.0f * kHalf) * g));
     EXPECT_EQ(f32_bits(sprites.back().b), f32_bits(6.0f * g));
   }
+  {
+    // The owned sprite's lift y - K1 x b, the product rounded first: b = 6 x (0.19999981 x 2).
+    SCOPED_TRACE("owned sprite");
+    particle(7, 4.9f, 5.0f);
+    put_u32(kP + bd::kOwner, kOwnerRec);
+    put_u16(kOwnerRec + 4, 1);
+    particle_behaviour_owned_sprite(&c, kP, kind_rec(7), 0, 0.1f);
+    ASSERT_FALSE(sprites.empty());
+    EXPECT_EQ(sprites.back().a, 3.0f);
+    EXPECT_EQ(f32_bits(sprites.back().b), 0x40199990u);
+    EXPECT_EQ(f32_bits(sprites.back().y), 0x3EA3D740u);
+  }
+  // The pulse without its flicker: the turn at elapsed <= K1 x total with the product rounded
+  // to single (3.5 <= 0.7 x 5 = 3.5, not the double 3.49999994), and the fade F260 -
+  // (F260 x elapsed) / total rounded at each step: with F260 at 2.5 and elapsed 0.9000001 the
+  // factor is 0.875 exactly, where a regrouped fade or one with a double step is an ulp less.
+  struct Pulse {
+    const char* name;
+    float left, dt, total, two;
+    uint32_t a, b;
+  };
+  for (const Pulse& k : {Pulse{"turn", 2.0f, 0.5f, 5.0f, 2.0f, 0x3FE66667u, 0x40666667u},
+                         Pulse{"fade", 2.3f, 0.2f, 3.0f, 2.5f, 0x40A80000u, 0x41280000u}}) {
+    SCOPED_TRACE(k.name);
+    put_f32(kImgTwo, k.two);
+    particle(13, k.left, k.total);
+    particle_behaviour_pulse_sprite(&c, kP, kind_rec(13), 1, k.dt);
+    ASSERT_FALSE(sprites.empty());
+    EXPECT_EQ(f32_bits(sprites.back().a), k.a);
+    EXPECT_EQ(f32_bits(sprites.back().b), k.b);
+  }
+}
+
+// Each sprite's ramp at the equality of its limits, with image constants of their own (K1 0.75,
+// F244 1.25, F260 2.5) so that neither side of a limit gives the other's value: the owned
+// sprite's grow at elapsed = K1, the pulse's turn at elapsed = K1 x total and its fade at a life
+// left of F244, the bouncing sprite's size at F244 and the debris's shrink at F244.
+TEST_F(ParticleBehaviourTest, SpriteRampsAtTheirLimits) {
+  put_f32(kImgHalf, 0.75f);
+  put_f32(kImgOne, 1.25f);
+  put_f32(kImgTwo, 2.5f);
+  struct Case {
+    const char* name;
+    Behaviour fn;
+    float left, dt, total;
+    float a, b;
+  };
+  for (const Case& k : {
+           // elapsed 0.75 is not below K1: grow is F244, not 0.75 x F260.
+           Case{"owned sprite",
+                {particle_behaviour_owned_sprite.addr},
+                4.5f,
+                0.25f,
+                5.0f,
+                3.0f * 1.25f,
+                6.0f * 1.25f},
+           // elapsed 3 = K1 x 4: 2.5 - 7.5 / 4, then times the life left 1.
+           Case{"pulse turn",
+                {particle_behaviour_pulse_sprite.addr},
+                1.5f,
+                0.5f,
+                4.0f,
+                3.0f * 0.625f,
+                6.0f * 0.625f},
+           // life left 1.25 is not below F244: 2.5 - 6.875 / 4, not times 1.25.
+           Case{"pulse fade",
+                {particle_behaviour_pulse_sprite.addr},
+                1.5f,
+                0.25f,
+                4.0f,
+                3.0f * 0.78125f,
+                6.0f * 0.78125f},
+           // life left 1.25: the size, not the size times 1.25.
+           Case{"bouncing",
+                {particle_behaviour_bouncing_sprite.addr},
+                1.5f,
+                0.25f,
+                4.0f,
+                6.0f,
+                6.0f},
+       }) {
+    SCOPED_TRACE(k.name);
+    particle(7, k.left, k.total);
+    put_u32(kP + bd::kOwner, kOwnerRec);
+    put_u16(kOwnerRec + 4, 1);
+    put_u8(kP + pt::kScreenMode, 1);  // no ground tests for the bouncing sprite
+    const size_t n = sprites.size();
+    k.fn(&c, kP, kind_rec(7), 1, k.dt);
+    ASSERT_EQ(sprites.size(), n + 1);
+    EXPECT_EQ(sprites.back().a, k.a);
+    EXPECT_EQ(sprites.back().b, k.b);
+  }
+  EXPECT_EQ(sprites[0].y, 2.0f - 0.75f * 7.5f);  // the owned sprite's lift by K1
+
+  // The debris at a life left of F244 keeps the translation's own diagonal (the matrix
+  // routines' 1), not the life left.
+  particle(7, 1.5f, 5.0f);
+  put_u32(kP + bd::kInstance, kInst);
+  put_u32(kP + bd::kOrientation, kOrient);
+  put_u32(kInst + 112, kMesh);
+  math_identity(kOrient);
+  bounce.returns(0);
+  particle_behaviour_mesh_debris(&c, kP, kind_rec(7), 1, 0.25f);
+  EXPECT_EQ(life(), 1.25f);
+  EXPECT_EQ(RF32(kInst + 4), 1.0f);
+  EXPECT_EQ(RF32(kInst + 4 + 20), 1.0f);
+  EXPECT_EQ(RF32(kInst + 4 + 40), 1.0f);
 }
 
 TEST_F(ParticleBehaviourTest, BouncingSpriteScattersOnceOnEachGround) {
-  const float dt = 0.5f;
+  const float dt = 0.7f;  // g dt = -6.3 rounds in single before its sum
   const auto fresh = [&](float own) {
     particle(7, 3.0f, 5.0f);
     put_f32(kP + bd::kOwnGround, own);
@@ -378,8 +486,8 @@ TEST_F(ParticleBehaviourTest, BouncingSpriteScattersOnceOnEachGround) {
   particle_behaviour_bouncing_sprite(&c, kP, kind_rec(7), 0, dt);
   EXPECT_EQ(RF32(kP + pt::kPosition), 1.0f + 0.5f * dt);
   EXPECT_EQ(RF32(kP + pt::kPosition + 4), 2.0f + 4.0f * dt);
-  EXPECT_EQ(RF32(kP + pt::kVelocity + 4), (4.0f + kGravity * dt) * 0.9f);
-  ASSERT_EQ(bounce.count(), 2u);  // the global level, then its own
+  EXPECT_EQ(f32_bits(RF32(kP + pt::kVelocity + 4)), 0xC0047AE0u);  // (4 + -9 x 0.7) x 0.9
+  ASSERT_EQ(bounce.count(), 2u);                                   // the global level, then its own
   EXPECT_EQ(bounce.call(0).farg(0), -1.0);
   EXPECT_EQ(bounce.call(1).farg(0), 0.25);
   EXPECT_EQ(before_x, (std::vector<float>{1.0f, 1.0f}));
@@ -388,21 +496,22 @@ TEST_F(ParticleBehaviourTest, BouncingSpriteScattersOnceOnEachGround) {
   EXPECT_EQ(sprites[0].b, 6.0f);
   EXPECT_EQ(sprites[0].array, 0u);
 
-  // Its own ground: the level becomes the global one and the velocity is scattered.
+  // Its own ground: the level becomes the global one and the velocity is scattered: the speed
+  // (a length of 1.3 here) times the bounce 0.5, times K1 + 0.01 x r, each product rounded to
+  // single: r = 198 gives 0x3FCE5604 (a double product ...03).
   fresh(0.25f);
   int n = 0;
   bounce.body([&](Ctx* c) { c->r[3] = n++ == 1 ? 1u : 0u; });
+  Fake length{math::vec3_length, [](Ctx* c) { vecmat::set_f1(c, double(1.3f)); }};
+  put_u32(crt::kRandState, 1);
   uint32_t s0 = seed();
+  ASSERT_EQ(lcg(s0) & 0xFF, 198u);
   particle_behaviour_bouncing_sprite(&c, kP, kind_rec(7), 0, dt);
   EXPECT_EQ(RF32(kP + bd::kOwnGround), -1.0f);
   EXPECT_EQ(R8(kP + bd::kSpriteBounced), 0u);
   ASSERT_EQ(direction.count(), 1u);
   EXPECT_FLOAT_EQ(direction.call(0).farg(0), 0.6f);
-  const float vx = 0.5f * 0.9f, vy = (4.0f + kGravity * dt) * 0.9f, vz = -1.0f * 0.9f;
-  const float speed = 0.5f * std::sqrt(vx * vx + vy * vy + vz * vz);
-  const float s = (kK1 + 0.01f * float(lcg(s0) & 0xFF)) * speed;
-  EXPECT_NEAR(RF32(kP + pt::kVelocity + 4), s, 1e-5f * s);
-  EXPECT_EQ(RF32(kP + pt::kVelocity), 0.0f);
+  EXPECT_EQ(vecmat::v3_bits(kP + pt::kVelocity), (vecmat::Bits3{0, 0x3FCE5604u, 0}));
 
   // The global ground: the first hit scatters and sets the flag, later hits only damp.
   fresh(0.25f);
@@ -427,28 +536,35 @@ TEST_F(ParticleBehaviourTest, BouncingSpriteScattersOnceOnEachGround) {
 }
 
 TEST_F(ParticleBehaviourTest, ProjectileHitSpawnsThreeDriftingParticlesAndOneEvent) {
+  // Small coordinates and steps that are not powers of two: each product rounds to single
+  // before its sum.
+  const float dt = 0.1f;
   particle(7, 3.0f, 5.0f);
+  put_floats(kP + pt::kPosition, {0.1f, 0.2f, -0.1f, 0.7f, 1.3f, -0.3f});
+  put_f32(kP + pt::kSizeStart, 2.0f);  // the word after the velocity: no part of the step
   put_u8(kP + bd::kPlayer, 1);
   namespace ce = pools::candidate_entry;
-  put_floats(pools::kCandidateList + ce::kPoint, {10.0f, 20.0f, 30.0f});
+  put_floats(pools::kCandidateList + ce::kPoint, {0.1f, -0.05f, 0.01f});
   put_floats(pools::kCandidateList + ce::kSecond, {0.0f, 2.0f, 0.0f});
-  pick.body([this](Ctx* c) {
-    EXPECT_EQ(RF32(c->r[3]), 1.0f);          // from the old position
+  pick.body([this, dt](Ctx* c) {
+    EXPECT_EQ(RF32(c->r[3]), 0.1f);          // from the old position
     EXPECT_EQ(c->r[4], kP + pt::kPosition);  // to the new one
     EXPECT_EQ(c->r[5], 0x3Fu);
     EXPECT_EQ(c->r[6], 0x100u);
-    EXPECT_EQ(life(), 3.0f - 0.5f);  // aged before the test
+    EXPECT_EQ(life(), 3.0f - dt);  // aged before the test
     c->r[3] = 1;
   });
-  event.body([this](Ctx*) { EXPECT_EQ(life(), 3.0f - 0.5f); });  // ended after the report
+  event.body([this, dt](Ctx*) { EXPECT_EQ(life(), 3.0f - dt); });  // ended after the report
   uint32_t s0 = seed();
-  particle_behaviour_projectile(&c, kP, kind_rec(7), 0, 0.5f);
-  EXPECT_EQ(RF32(kP + pt::kPosition), 1.0f + 0.5f * 0.5f);
-  EXPECT_EQ(RF32(kP + pt::kPosition + 4), 2.0f + 4.0f * 0.5f);
-  EXPECT_EQ(RF32(kP + pt::kPosition + 8), 3.0f + -1.0f * 0.5f) << "all three coordinates move";
-  EXPECT_EQ(RF32(kP + pt::kVelocity), 0.5f * 0.9f);
+  particle_behaviour_projectile(&c, kP, kind_rec(7), 0, dt);
+  // 0.1 + 0.07, 0.2 + 0.13, -0.1 - 0.03 (a double product moves y and z by an ulp).
+  EXPECT_EQ(vecmat::v3_bits(kP + pt::kPosition),
+            (vecmat::Bits3{0x3E2E147Bu, 0x3EA8F5C2u, 0xBE051EB8u}))
+      << "all three coordinates move";
+  EXPECT_EQ(RF32(kP + pt::kVelocity), 0.7f * 0.9f);
   ASSERT_EQ(spawn.count(), 3u);
-  std::array<float, 3> q{10.0f, 20.0f + 2.0f * 0.75f, 30.0f};
+  // The drifts ((F1F0 x r) - K1) x 0.2 are products of about 0.1 added to coordinates as small.
+  std::array<float, 3> q{0.1f, -0.05f + 2.0f * 0.75f, 0.01f};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     for (float& v : q) v = v + ((kRandScale * float(lcg(s0))) - kK1) * 0.2f;
@@ -491,9 +607,9 @@ TEST_F(ParticleBehaviourTest, MeshDebrisWaitsFallsSpinsAndShrinks) {
   EXPECT_EQ(RF32(kP + pt::kPosition), 1.0f);
   EXPECT_EQ(R32(kInst + 4), 0xEEEEEEEEu);
   EXPECT_EQ(bounce.count(), 0u);
-  // Moving, frozen (r5 = 1): no turn; the world matrix is the orientation times the
-  // translation to the new position.
-  fresh(2.0f);
+  // Moving, frozen (r5 = 1), at a life left of exactly F260: no turn; the world matrix is the
+  // orientation times the translation to the new position.
+  fresh(2.5f);
   bounce.returns(0);
   particle_behaviour_mesh_debris(&c, kP, kind_rec(7), 1, 0.5f);
   EXPECT_EQ(rotation.count(), 0u);
@@ -535,14 +651,17 @@ TEST_F(ParticleBehaviourTest, MeshDebrisEndGivesBackItsInstanceAndTexture) {
     uint8_t holds;
     uint32_t link;
     size_t unrefs, detaches;
+    float left;
   };
   get_texture.returns(33);
+  // A missing instance or orientation ends the particle however much life it has; a life equal
+  // to the step (0.5) ends it too.
   for (const Case& k :
-       {Case{kInst, kOrient, 1, 0x80800000u, 1, 1}, Case{kInst, kOrient, 0, 0, 0, 0},
-        Case{kInst, 0, 1, 0x80800000u, 1, 1}, Case{0, kOrient, 1, 0, 0, 0}}) {
-    SCOPED_TRACE(k.instance + k.orientation);
-    // A missing instance or orientation ends the particle however much life it has.
-    particle(7, k.instance && k.orientation ? 0.1f : 3.0f, 5.0f);
+       {Case{kInst, kOrient, 1, 0x80800000u, 1, 1, 0.1f}, Case{kInst, kOrient, 0, 0, 0, 0, 0.1f},
+        Case{kInst, kOrient, 0, 0, 0, 0, 0.5f}, Case{kInst, 0, 1, 0x80800000u, 1, 1, 3.0f},
+        Case{0, kOrient, 1, 0, 0, 0, 3.0f}}) {
+    SCOPED_TRACE(testing::Message() << k.instance + k.orientation << " " << k.left);
+    particle(7, k.left, 5.0f);
     put_u32(kP + bd::kInstance, k.instance);
     put_u32(kP + bd::kOrientation, k.orientation);
     put_u8(kP + bd::kHoldsTexture, k.holds);

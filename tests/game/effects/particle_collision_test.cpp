@@ -29,42 +29,50 @@ class ParticleCollisionTest : public ParticleTest {
 };
 
 TEST_F(ParticleCollisionTest, GroundBounceReflectsADownwardCrossing) {
+  // The expected bits are single-precision results, each step rounded: t = (level - old y) /
+  // vy, hit = old + t * v in x and z, new y = 2 * level - y.
   struct Case {
     const char* name;
     float old_y, new_y, level;
     bool crosses;
+    uint32_t hit_x, hit_z, new_pos_y;
   } cases[] = {
-      {"crosses", 1.0f, -0.5f, 0.25f, true},
-      {"lands exactly on the level", 1.0f, 0.25f, 0.25f, true},
-      {"starts exactly on the level", 0.25f, -0.5f, 0.25f, false},
-      {"stays above", 1.0f, 0.5f, 0.25f, false},
-      {"rises through", -1.0f, 0.5f, 0.25f, false},
-      {"unordered", NAN, -0.5f, 0.25f, false},
+      // t = 0.46666667: t * v rounds before the sum.
+      {"crosses", 1.0f, -0.5f, 0.3f, true, 0x3FA9D036u, 0xBFB258C0u, 0x3F8CCCCDu},
+      {"lands exactly on the level", 1.0f, 0.25f, 0.25f, true, 0x3FACCCCDu, 0xBFACCCCDu,
+       0x3E800000u},
+      // 2 * level overflows in single: the new y is +inf, not the 3e38 of a double product.
+      {"level near the top of the range", 3e38f, 1e38f, 2e38f, true, 0x7E0C6EB2u, 0x7E8266CAu,
+       0x7F800000u},
+      {"starts exactly on the level", 0.25f, -0.5f, 0.25f, false, 0, 0, 0},
+      {"stays above", 1.0f, 0.5f, 0.25f, false, 0, 0, 0},
+      {"rises through", -1.0f, 0.5f, 0.25f, false, 0, 0, 0},
+      {"unordered", NAN, -0.5f, 0.25f, false, 0, 0, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     SetUp();
-    put_v3(kOld, {3.0f, k.old_y, -2.0f});
+    put_v3(kOld, {1.0f, k.old_y, -2.0f});
     put_v3(kP + pt::kPosition, {3.5f, k.new_y, -1.0f});
-    put_v3(kP + pt::kVelocity, {0.5f, -1.5f, 1.0f});
+    put_v3(kP + pt::kVelocity, {0.7f, -1.5f, 1.3f});
     EXPECT_EQ(effects::particle_ground_bounce(&c, kP, kOld, kHit, kNormal, k.level),
               k.crosses ? 1 : 0);
     if (!k.crosses) {
       EXPECT_EQ(get_v3(kP + pt::kPosition), (V3{3.5f, k.new_y, -1.0f}));
-      EXPECT_EQ(get_v3(kP + pt::kVelocity), (V3{0.5f, -1.5f, 1.0f}));
+      EXPECT_EQ(get_v3(kP + pt::kVelocity), (V3{0.7f, -1.5f, 1.3f}));
       EXPECT_EQ(R32(kHit), kNoHit);
       EXPECT_EQ(R32(kNormal + 4), kNoHit);
       continue;
     }
     // The hit point lies on the step's path, between the old and the new position.
-    const float t = (k.level - k.old_y) / -1.5f;
-    EXPECT_EQ(get_v3(kHit), (V3{3.0f + t * 0.5f, k.level, -2.0f + t * 1.0f}));
-    if (k.new_y < k.level) {
-      EXPECT_EQ(get_v3(kHit), (V3{3.25f, 0.25f, -1.5f}));
-    }
+    EXPECT_EQ(R32(kHit), k.hit_x);
+    EXPECT_EQ(RF32(kHit + 4), k.level);
+    EXPECT_EQ(R32(kHit + 8), k.hit_z);
     EXPECT_EQ(get_v3(kNormal), (V3{0.0f, 1.0f, 0.0f}));
-    EXPECT_EQ(get_v3(kP + pt::kPosition), (V3{3.5f, 2.0f * k.level - k.new_y, -1.0f}));
-    EXPECT_EQ(get_v3(kP + pt::kVelocity), (V3{0.5f, 1.5f, 1.0f}));
+    EXPECT_EQ(RF32(kP + pt::kPosition), 3.5f);
+    EXPECT_EQ(R32(kP + pt::kPosition + 4), k.new_pos_y);
+    EXPECT_EQ(RF32(kP + pt::kPosition + 8), -1.0f);
+    EXPECT_EQ(get_v3(kP + pt::kVelocity), (V3{0.7f, 1.5f, 1.3f}));
   }
 }
 
@@ -97,8 +105,8 @@ class SceneCollideTest : public ParticleCollisionTest {
     ParticleCollisionTest::SetUp();
     namespace cr = pools::candidate_record;
     put_u32(pools::kCandidateResults + cr::kIndex, 12);
-    put_v3(pools::kCandidateResults + cr::kPosition, {1.0f, 2.0f, 3.0f});
-    put_v3(pools::kCandidateResults + cr::kVector, {0.25f, 0.75f, 0.0f});
+    put_v3(pools::kCandidateResults + cr::kPosition, {1.0f, 2.0f, 0.05f});
+    put_v3(pools::kCandidateResults + cr::kVector, {0.3f, 0.75f, 0.0f});
     put_v3(kP + pt::kPosition, {2.0f, 4.0f, 8.0f});
     put_v3(kP + pt::kLastTest, {-1.0f, -2.0f, -3.0f});
     put_v3(kP + pt::kVelocity, {9.0f, 9.0f, 9.0f});
@@ -128,15 +136,16 @@ TEST_F(SceneCollideTest, AHitMovesTheParticleOffTheSurface) {
   meets = true;
   put_u8(kP + pt::kCollideCounter, 3);
   ASSERT_EQ(effects::particle_scene_collide(&c, kP, kHit, kNormal, kWord), 1);
-  EXPECT_EQ(get_v3(kHit), (V3{1.0f, 2.0f, 3.0f}));
-  EXPECT_EQ(get_v3(kNormal), (V3{0.25f, 0.75f, 0.0f}));
+  EXPECT_EQ(get_v3(kHit), (V3{1.0f, 2.0f, 0.05f}));
+  EXPECT_EQ(get_v3(kNormal), (V3{0.3f, 0.75f, 0.0f}));
   EXPECT_EQ(R32(kWord), 12u);
   ASSERT_EQ(reflect.count(), 1u);
   EXPECT_EQ(reflect.call(0).arg(1), kP + pt::kPosition);
   EXPECT_EQ(reflect.call(0).arg(3), pools::kCandidateResults + pools::candidate_record::kVector);
-  const V3 r{(1.0f - 2.0f) * 0.5f, (2.0f - 4.0f) * 0.5f, 0.25f};
-  EXPECT_EQ(get_v3(kP + pt::kPosition),
-            (V3{1.0f + 0.1f * r.x, 2.0f + 0.1f * r.y, 3.0f + 0.1f * r.z}));
+  const V3 r{(1.0f - 2.0f) * 0.5f, (2.0f - 4.0f) * 0.5f, 0.3f};
+  // hit + 0.1 x r, the product rounded to single before the sum: z is 0.08f (0x3DA3D70A), not
+  // the 0x3DA3D70B of a double product.
+  EXPECT_EQ(get_v3(kP + pt::kPosition), (V3{0.95f, 1.9f, 0.08f}));
   EXPECT_EQ(get_v3(kP + pt::kVelocity), r);
   EXPECT_EQ(get_v3(kP + pt::kLastTest), (V3{2.0f, 4.0f, 8.0f}));
 

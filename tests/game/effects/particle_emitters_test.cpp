@@ -159,12 +159,16 @@ TEST_F(EmitterTest, AddFillsTheFirstFreeRecord) {
   struct Case {
     float angle_min;
     uint8_t full;
+    double limit = 0.01;
   };
-  // The least angle decides the form: below the double 0.01 in size, no inner angle.
-  const Case cases[] = {{0.0f, 0}, {0.005f, 0}, {-0.005f, 0}, {0.5f, 1}, {-0.5f, 1}};
+  // The least angle decides the form: below the image's double (0.01) in size, no inner angle;
+  // a size equal to the limit (0.25 in the last two) is not below it.
+  const Case cases[] = {{0.0f, 0},  {0.005f, 0},      {-0.005f, 0},     {0.5f, 1},
+                        {-0.5f, 1}, {0.25f, 1, 0.25}, {-0.25f, 1, 0.25}};
   uint32_t i = 1;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.angle_min);
+    put_f64(effects::kImgEmitterConeMin, k.limit);
     if (i == 4) {
       place_table(4);
       live(0, 3.0f);
@@ -306,8 +310,10 @@ TEST_F(EmitterTest, EachRecordThrowsItsOwnConeInIndexOrder) {
   place_table(3);
   live(0, 10.0f, 2.0f, 0.0f, 0);
   live(2, 10.0f, 3.0f, 0.0f, 1);
+  live(3, 10.0f, 3.0f, 0.0f, 1);  // past the table's last record: not an emitter
   effects::particle_emitters_update(&c, 0.5f);
   ASSERT_EQ(thrown.size(), 2u);
+  EXPECT_EQ(RF32(rec(3) + em::kLife), 10.0f);
   const Thrown& a = thrown[0];
   EXPECT_FALSE(a.full);
   EXPECT_EQ(a.kind, 5);

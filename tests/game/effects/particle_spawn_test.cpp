@@ -91,18 +91,35 @@ TEST_F(ConeTest, RefusedKindsSpawnNothingAndDrawNoNumbers) {
     EXPECT_EQ(rand.count(), 0u);
     EXPECT_TRUE(spawned.empty());
   }
+  // The ends of the range, 1 and 51, are kinds.
+  for (int32_t kind : {1, 51}) {
+    SCOPED_TRACE(kind);
+    spawned.clear();
+    EXPECT_EQ(effects::particle_spawn_cone(&c, kind, 0, kPos, kAxis, 1, 1.0f, 0.0f, 1.0f), 1);
+    ASSERT_EQ(spawned.size(), 1u);
+    EXPECT_EQ(spawned[0].kind, kind);
+  }
 }
 
 TEST_F(ConeTest, ThrowsEachParticleAlongTheAxisWithARandomSpeed) {
-  put_v3(kPos, {1.0f, 2.0f, 3.0f});
+  put_f32(effects::kImgStep, 0.1f);
+  put_v3(kPos, {-0.3f, -0.25f, 3.0f});
   put_v3(kAxis, {0.0f, 1.0f, 0.0f});  // the plain identity frame
   rolls = {0x1FF, 0x10, 0x7FAB};
+  // A stack pointer 8-aligned, not 16: the frame's last vector ends at the caller's back-chain
+  // word, which stays as it is.
+  c.r[1] = kTestStackTop - 8;
+  put_u32(c.r[1], 0x5A5A5A5Au);
   const float speed = 3.0f;
   EXPECT_EQ(effects::particle_spawn_cone(&c, 5, 0x102, kPos, kAxis, 3, speed, 0.25f, 0.75f), 3);
   ASSERT_EQ(spawned.size(), 3u);
   ASSERT_EQ(spread.count(), 3u);
   EXPECT_EQ(rand.count(), 3u);
   const uint32_t r8[3] = {0xFF, 0x10, 0xAB};
+  // The start, position + 0.1 x v, each product rounded to single before its sum (a double
+  // product moves x and y of the first by an ulp or two).
+  const uint32_t start_bits[3][2] = {
+      {0xBCFB8520u, 0x3DDF5C2Cu}, {0xBE4B851Fu, 0xBDEB851Eu}, {0xBDB7D70Au, 0x3CF851F0u}};
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(spread.call(i).farg(0), 0.25);
@@ -114,12 +131,14 @@ TEST_F(ConeTest, ThrowsEachParticleAlongTheAxisWithARandomSpeed) {
     EXPECT_EQ(p.kind, 5);
     EXPECT_EQ(p.mode, 2u);
     EXPECT_EQ(p.velocity, v);
-    EXPECT_EQ(p.position, (V3{1.0f + 0.125f * v.x, 2.0f + 0.125f * v.y, 3.0f + 0.125f * v.z}));
+    EXPECT_EQ(vecmat::bits3(p.position.x, p.position.y, p.position.z),
+              (vecmat::Bits3{start_bits[i][0], start_bits[i][1], 0x40400000u}));
     EXPECT_EQ(p.data, 0u);
     EXPECT_EQ(p.length, 0u);
     EXPECT_EQ(p.life, 0.0f);  // the dead value: the kind's default
   }
-  EXPECT_EQ(get_v3(kPos), (V3{1.0f, 2.0f, 3.0f}));
+  EXPECT_EQ(get_v3(kPos), (V3{-0.3f, -0.25f, 3.0f}));
+  EXPECT_EQ(R32(kTestStackTop - 8), 0x5A5A5A5Au);
 }
 
 TEST_F(ConeTest, StopsAfterARefusedSpawnCountingIt) {
@@ -147,12 +166,23 @@ TEST_F(ConeTest, StopsAfterARefusedSpawnCountingIt) {
 }
 
 TEST_F(ConeTest, TheFrameFollowsTheAxis) {
-  // Axis -y: the identity with -1 in row 1, column 1.
-  put_v3(kAxis, {0.0f, -1.0f, 0.0f});
-  EXPECT_EQ(effects::particle_spawn_cone(&c, 5, 0, kPos, kAxis, 1, 256.0f, 0.0f, 1.0f), 1);
-  ASSERT_EQ(spawned.size(), 1u);
-  EXPECT_EQ(spawned[0].velocity, (V3{0.6f * 128.0f, -0.8f * 128.0f, 0.0f}));
-  EXPECT_EQ(abs.count(), 2u);
+  // An axis within 0.125 of y: the identity, with -1 in row 1, column 1 for a y below the dead
+  // value (0); a y at it is not below it.
+  struct Plain {
+    V3 axis, velocity;
+  };
+  const Plain plain[] = {{{0.0f, -1.0f, 0.0f}, {0.6f * 128.0f, -0.8f * 128.0f, 0.0f}},
+                         {{0.0f, 0.0f, 0.0f}, {0.6f * 128.0f, 0.8f * 128.0f, 0.0f}}};
+  for (const Plain& k : plain) {
+    SCOPED_TRACE(k.axis.y);
+    spawned.clear();
+    const size_t abs_before = abs.count();
+    put_v3(kAxis, k.axis);
+    EXPECT_EQ(effects::particle_spawn_cone(&c, 5, 0, kPos, kAxis, 1, 256.0f, 0.0f, 1.0f), 1);
+    ASSERT_EQ(spawned.size(), 1u);
+    EXPECT_EQ(spawned[0].velocity, k.velocity);
+    EXPECT_EQ(abs.count() - abs_before, 2u);
+  }
 
   // Any other axis: a turn about (z, 0, -x) by the arc of y.
   Fake arc{math::trig_arc_lookup, [](Ctx* t) { vecmat::set_f1(t, 1.25); }};
@@ -167,7 +197,11 @@ TEST_F(ConeTest, TheFrameFollowsTheAxis) {
     V3 axis;
     size_t abs_calls;
   };
-  const Case cases[] = {{{0.6f, 0.8f, 0.0f}, 1}, {{0.05f, 0.5f, -0.5f}, 2}};
+  // An x or z of exactly 0.125 is not within it.
+  const Case cases[] = {{{0.6f, 0.8f, 0.0f}, 1},
+                        {{0.05f, 0.5f, -0.5f}, 2},
+                        {{0.125f, 0.5f, 0.0f}, 1},
+                        {{0.0f, 0.5f, -0.125f}, 2}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.axis.x);
     spawned.clear();
@@ -452,17 +486,17 @@ TEST_F(VariantSpawnTest, TheScatterThrowsKindSevenWithRandomSpeedAndLife) {
   }
 }
 
-// The life is (kind life x m) x F, the kind's life first: 3 x 133 x 0.01 is 0x407F5C29, where
-// 3 x (133 x 0.01) gives ...28.
+// The life is (kind life x m) x F, the kind's life first, each product rounded to single:
+// 1.3 x 144 x 0.01 is 0x3FEF9DB2, where 1.3 x (144 x 0.01) or the products in double give ...B1.
 TEST_F(VariantSpawnTest, TheScattersLifeRoundsInItsOrder) {
   Fake direction{math::vec3_random_direction, [](Ctx* t) { put_v3(t->r[3], {0.0f, 0.6f, 0.8f}); }};
   put_f32(effects::kImgByteMax, 256.0f);
   put_floats(effects::kImgScatterAngle, {1.5f, 0.01f});
-  put_floats(kind_rec(7) + pk::kLifeDefault, {3.0f});
-  rolls = {0x10, 0x5};
+  put_floats(kind_rec(7) + pk::kLifeDefault, {1.3f});
+  rolls = {0x10, 0x10};
   effects::particle_spawn_scatter(&c, kPos, 0, 1, 6.0f);
   ASSERT_EQ(spawned.size(), 1u);
-  EXPECT_EQ(f32_bits(spawned[0].life), 0x407F5C29u);
+  EXPECT_EQ(f32_bits(spawned[0].life), 0x3FEF9DB2u);
 }
 
 // ---- The particle carrying a mesh instance ----------------------------------------------------

@@ -1,5 +1,6 @@
 #include "game/effects/particle_system.h"
 
+#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -70,6 +71,10 @@ TEST_F(ParticlePoolTest, InitMakesTheBlockAndItsLists) {
   for (uint32_t i : {0u, 1u, 511u, 1023u})
     EXPECT_EQ(R32(b + blk::kInstanceRecords + blk::kInstanceRecordSize * i), 5u) << i;
   EXPECT_EQ(R32(b + blk::kInstanceRecords + blk::kInstanceRecordSize * 1023 + 4), 0u);
+  // Past the last stage list and the last instance record: the list count (the configure
+  // routine's to set, a fake here) and the first matrix stay cleared.
+  EXPECT_EQ(R8(b + blk::kStageEffectListCount), 0u);
+  EXPECT_EQ(R32(b + blk::kInstanceMatrices), 0u);
 }
 
 TEST_F(ParticlePoolTest, InitRefusesASecondSystemAndReportsAFailedAllocation) {
@@ -486,18 +491,35 @@ TEST_F(ParticleSpawnTest, AScreenParticleIsPlacedFromScreenTerms) {
   EXPECT_EQ(get_v3(p() + pt::kVelocity), (V3{0.0f, 0.0f, 0.0f}));
 }
 
-// y = V12 x (((h - 2y) / h) x z'): from (1, 2, 1.3) it is 0x3F175E36, where (V12 x ((h - 2y)
-// / h)) x z' gives ...35.
+// y = V12 x (((h - 2y) / h) x z') and z' = F1EC + z x F218, each step rounded: from (1, 7,
+// 1.3) y is 0x3F143022, where (V12 x ((h - 2y) / h)) x z' or (V12 x (h - 2y)) / (h / z') give
+// ...21; with F218 = 0.3, from z = 0.7 z' is 0x3F35C290, where a double product gives ...8F.
 TEST_F(ParticleSpawnTest, AScreenParticlesHeightRoundsInItsOrder) {
-  put_v3(kVecA, {1.0f, 2.0f, 1.3f});
-  ASSERT_EQ(spawn(5, 3), 1);
-  EXPECT_EQ(R32(p() + pt::kPosition + 4), 0x3F175E36u);
+  struct Case {
+    V3 at;
+    float depth;
+    uint32_t offset, bits;
+  } cases[] = {{{1.0f, 7.0f, 1.3f}, 0.125f, 4, 0x3F143022u},
+               {{1.0f, 2.0f, 0.7f}, 0.3f, 8, 0x3F35C290u}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.offset);
+    place_block();
+    put_f32(effects::kImgScreenDepth, k.depth);
+    put_v3(kVecA, k.at);
+    ASSERT_EQ(spawn(5, 3), 1);
+    EXPECT_EQ(R32(p() + pt::kPosition + k.offset), k.bits);
+  }
 }
 
-// The spawn flags: the draws each takes and the fields they give.
+// The spawn flags: the draws each takes and the fields they give, each step rounded to single.
+// The image's scale, drag base and step are 1 / 32767, 0.05 and 0.07 here, and the draws such
+// that a product formed in double or regrouped moves the result.
 TEST_F(ParticleSpawnTest, SpawnFlagsDrawAndApplyInOrder) {
-  const float q = 1.0f / 32768.0f;
-  const float r1 = rf(1000) * q, r2 = rf(20000) * q;
+  const float q = 1.0f / 32767.0f;
+  put_f32(effects::kImgRandScale, q);
+  put_f32(effects::kImgDragBase, 0.05f);
+  put_f32(effects::kImgStep, 0.07f);
+  const float r1 = rf(1057) * q, r2 = rf(20000) * q;
   const float spin = 6.2831855f;
   struct Case {
     const char* name;
@@ -505,13 +527,13 @@ TEST_F(ParticleSpawnTest, SpawnFlagsDrawAndApplyInOrder) {
     std::vector<uint32_t> draws;
     float drag, life, size_start, size_end, rotation, speed, bounce;
   } cases[] = {
-      {"drag", 0x0004, {5}, 0.9f + rf(5) * 0.01f, 10, 2, 6, 0, 0, 0.5f},
-      {"drag mask 7", 0x0004, {0x1D}, 0.9f + rf(5) * 0.01f, 10, 2, 6, 0, 0, 0.5f},
-      {"life", 0x0002, {1000}, 0.98f, 10.0f * (0.5f + r1), 2, 6, 0, 0, 0.5f},
-      {"size", 0x0001, {1000}, 0.98f, 10, 2.0f * (0.5f + r1), 6.0f * (0.5f + r1), 0, 0, 0.5f},
+      {"drag", 0x0004, {5}, 0.05f + rf(5) * 0.01f, 10, 2, 6, 0, 0, 0.5f},
+      {"drag mask 7", 0x0004, {0x1D}, 0.05f + rf(5) * 0.01f, 10, 2, 6, 0, 0, 0.5f},
+      {"life", 0x0002, {1057}, 0.98f, 10.0f * (0.5f + r1), 2, 6, 0, 0, 0.5f},
+      {"size", 0x0001, {1057}, 0.98f, 10, 2.0f * (0.5f + r1), 6.0f * (0.5f + r1), 0, 0, 0.5f},
       {"life then size",
        0x0003,
-       {1000, 20000},
+       {1057, 20000},
        0.98f,
        10.0f * (0.5f + r1),
        2.0f * (0.5f + r2),
@@ -519,11 +541,11 @@ TEST_F(ParticleSpawnTest, SpawnFlagsDrawAndApplyInOrder) {
        0,
        0,
        0.5f},
-      {"fixed spin", 0x0008, {1000}, 0.98f, 10, 2, 6, r1 * spin, 0.02f, 0.5f},
-      {"spin 0x10", 0x0018, {1000, 20000}, 0.98f, 10, 2, 6, spin * r1, r2 * 0.2f - 0.1f, 0.5f},
+      {"fixed spin", 0x0008, {20000}, 0.98f, 10, 2, 6, r2 * spin, 0.02f, 0.5f},
+      {"spin 0x10", 0x0018, {20000, 20000}, 0.98f, 10, 2, 6, spin * r2, r2 * 0.2f - 0.1f, 0.5f},
       {"spin 0x20 even",
        0x0020,
-       {1000, 20000},
+       {1057, 20000},
        0.98f,
        10,
        2,
@@ -533,7 +555,7 @@ TEST_F(ParticleSpawnTest, SpawnFlagsDrawAndApplyInOrder) {
        0.5f},
       {"spin 0x20 odd",
        0x0020,
-       {1000, 20001},
+       {1057, 20001},
        0.98f,
        10,
        2,
@@ -543,7 +565,7 @@ TEST_F(ParticleSpawnTest, SpawnFlagsDrawAndApplyInOrder) {
        0.5f},
       {"spin 0x40",
        0x00C0,
-       {1000, 20000},
+       {1057, 20000},
        0.98f,
        10,
        2,
@@ -553,7 +575,7 @@ TEST_F(ParticleSpawnTest, SpawnFlagsDrawAndApplyInOrder) {
        0.5f},
       {"spin 0x80",
        0x0080,
-       {1000, 0x18000 | 20000},
+       {1057, 0x18000 | 20000},
        0.98f,
        10,
        2,
@@ -563,14 +585,14 @@ TEST_F(ParticleSpawnTest, SpawnFlagsDrawAndApplyInOrder) {
        0.5f},
       {"bounce and drag steps",
        0x0100,
-       {0x3F, 0x0E},
-       0.98f + rf(6) * 0.1f,
+       {0x3D, 0x0E},
+       0.98f + rf(6) * 0.07f,
        10,
        2,
        6,
        0,
        0,
-       0.5f + rf(15) * 0.1f},
+       0.5f + rf(13) * 0.07f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -600,7 +622,8 @@ TEST_F(ParticleSpawnTest, ScreenDirectionFlagTurnsTheSprite) {
                }};
   Fake arc{math::trig_arc_lookup, [](Ctx* t) { vecmat::set_f1(t, float(t->f[1][0]) + 1.0f); }};
   put_kind(5, 0x0200, 0, 0, 0);
-  for (float vy : {-0.25f, 0.25f}) {
+  // A level motion (screen y exactly 0) is not downward: no turn.
+  for (float vy : {-0.25f, 0.25f, 0.0f}) {
     SCOPED_TRACE(vy);
     place_block();
     put_v3(kVecB, {0.5f, vy, 0.0f});
@@ -664,8 +687,9 @@ TEST_F(ParticleRoutinesTest, HitSpawnChoosesTheSpawnerBySettingAndKind) {
   }
 }
 
-// The spawner's size factor is (F1EC + r x scale) x F1F4: with 0.7, 1 / 32767 and 1.3 it is
-// 0x3F68F85B for r = 1, where F1EC x F1F4 + (r x scale) x F1F4 gives an ulp less.
+// The spawner's size factor is (F1EC + r x scale) x F1F4, each step rounded: with 0.7,
+// 1 / 32767 and 1.3 it is 0x3F69125B for r = 11, where F1EC x F1F4 + (r x scale) x F1F4 or the
+// sum and product in double give an ulp more.
 TEST_F(ParticleRoutinesTest, HitSpawnsSizeFactorRoundsInItsOrder) {
   Fake spawner{defs::spawner_spawn_alt};
   put_f32(effects::kImgHalf, 0.7f);
@@ -673,10 +697,10 @@ TEST_F(ParticleRoutinesTest, HitSpawnsSizeFactorRoundsInItsOrder) {
   put_f32(effects::kImgHitScale, 1.3f);
   put_u32(kSettingWord, 3);
   put_u32(kP + pt::kKind, 5);
-  rolls = {1};
+  rolls = {11};
   effects::particle_hit_spawn(&c, kP, kPoint, kNormal, -1);
   ASSERT_EQ(spawner.count(), 1u);
-  EXPECT_EQ(f32_bits(float(spawner.call(0).farg(0))), 0x3F68F85Bu);
+  EXPECT_EQ(f32_bits(float(spawner.call(0).farg(0))), 0x3F69125Bu);
 }
 
 TEST_F(ParticleRoutinesTest, HitSpawnAttachesToTheObjectHit) {
@@ -793,25 +817,32 @@ TEST_F(TrailTest, TheTrailParticleFollowsTheReversedVelocity) {
                     (z - 0.5f) / 0.125f}));
     }
   }
+  // A life left of -0 is not below a kind life of +0: the trail's life stays +0.
+  put_f32(kind_rec(22) + pk::kLifeDefault, 0.0f);
+  put_f32(kP + pt::kLifeLeft, -0.0f);
+  put_u8(kP + pt::kTrailCounter, 0);
+  effects::particle_trail_spawn(&c, kP);
+  EXPECT_EQ(f32_bits(float(spawn.calls().back().farg(0))), 0u);
 }
 
 // The trail's speed F210 + (r x scale) x F1EC, its life t x (F214 + (r' x scale) x F1EC) and
 // the way back to screen terms x' = F1EC x (W + (x W) / (z V8)), y' = H - F1EC x (H + (y H) /
 // (z V12)), z' = (z - F1EC) / F218, each step rounded: with F1EC = 0.7, a scale of 1 / 32767
-// and F218 = 0.3, every one of them moves under the other grouping of its terms.
+// and F218 = 0.3, every one of them moves under another grouping of its terms or a product
+// formed in double.
 TEST_F(TrailTest, TheTrailsFactorsAndScreenTermsRoundInTheirOrder) {
   put_f32(effects::kImgHalf, 0.7f);
   put_f32(effects::kImgRandScale, 1.0f / 32767.0f);
   put_f32(effects::kImgScreenDepth, 0.3f);
-  put_v3(kP + pt::kPosition, {1.1f, 1.0f / 3.0f, 7.7f});
+  put_v3(kP + pt::kPosition, {-2.5f, 1.3f, 1.5f});
   put_u8(kP + pt::kScreenMode, 2);
-  rolls = {181, 160};
+  rolls = {240, 160};
   effects::particle_trail_spawn(&c, kP);
   ASSERT_EQ(spawn.count(), 1u);
   const FakeCall& call = spawn.call(0);
-  EXPECT_EQ(vecmat::v3_bits(call.arg(3)), (vecmat::Bits3{0x3DFA82ECu, 0x3E2701F3u, 0u}));
+  EXPECT_EQ(vecmat::v3_bits(call.arg(3)), (vecmat::Bits3{0x3DFC0F6Au, 0x3E280A47u, 0u}));
   EXPECT_EQ(f32_bits(float(call.farg(0))), 0x401B599Eu);
-  EXPECT_EQ(vecmat::v3_bits(call.arg(2)), (vecmat::Bits3{0x43F89D89u, 0x42FFAD44u, 0x41BAAAAAu}));
+  EXPECT_EQ(vecmat::v3_bits(call.arg(2)), (vecmat::Bits3{0xC2FCB7D1u, 0xC3338E3Cu, 0x402AAAAAu}));
 }
 
 TEST_F(ParticleRoutinesTest, ColourRampFollowsTheLifeFraction) {
@@ -824,28 +855,47 @@ TEST_F(ParticleRoutinesTest, ColourRampFollowsTheLifeFraction) {
     return 0xFF000000u | near(255.0f + -100.0f * t) << 16 | near(200.0f + 80.5f * t) << 8 |
            near(50.0f + 33.3f * t);
   };
+  auto low = [&](float u) {
+    const uint32_t rgb = near(255.0f * u) << 16 | near(200.0f * u) << 8 | near(50.0f * u);
+    return near(255.0f * u) << 24 | (rgb ^ 0x010101);
+  };
   const float low_u = 0.15f / 0.3f;
-  const uint32_t low_rgb =
-      near(255.0f * low_u) << 16 | near(200.0f * low_u) << 8 | near(50.0f * low_u);
-  const uint32_t low = near(255.0f * low_u) << 24 | (low_rgb ^ 0x010101);
   auto other = [](uint32_t v) { return (v & 0xFFF00000u) | (v & 0xFF) << 8 | ((v >> 8) & 0xFF); };
+  // Over a life of 1 the fraction is the life left: three fractions where one channel's
+  // B + S x t, the product rounded first, lies within an ulp of a half and rounds apart from
+  // the sum of the exact product (red 248, green 212, blue 52).
+  const float red_edge = std::bit_cast<float>(0x3EC00003u);
+  const float green_edge = std::bit_cast<float>(0x3EE2BE29u);
+  const float blue_edge = std::bit_cast<float>(0x3EB0A9BDu);
   const struct {
     float left;
     uint32_t colour;
-  } cases[] = {{9.0f, 0xFFFFF695u}, {8.0f, mid(0.8f)}, {5.0f, mid(0.5f)},
-               {1.5f, low},         {0.0f, 0u},        {-1.0f, 0u}};
+    float total = 10.0f;
+  } cases[] = {{9.0f, 0xFFFFF695u},
+               {8.0f, mid(0.8f)},
+               {5.0f, mid(0.5f)},
+               {1.5f, low(low_u)},
+               {3.0f, low(1.0f)},  // 0.3 exactly: not above F1FC, the low ramp at its top
+               {0.0f, 0u},
+               {-1.0f, 0u},
+               {red_edge, mid(red_edge), 1.0f},
+               {green_edge, mid(green_edge), 1.0f},
+               {blue_edge, mid(blue_edge), 1.0f}};
+  EXPECT_EQ(mid(red_edge) >> 16 & 0xFF, 248u);
+  EXPECT_EQ(mid(green_edge) >> 8 & 0xFF, 212u);
+  EXPECT_EQ(mid(blue_edge) & 0xFF, 52u);
   for (int32_t setting : {5, 0}) {
     put_u32(kSettingWord, uint32_t(setting));
     for (auto k : cases) {
       SCOPED_TRACE(testing::Message() << setting << " life " << k.left);
-      put_f32(kP + pt::kLifeTotal, 10.0f);
+      put_f32(kP + pt::kLifeTotal, k.total);
       put_f32(kP + pt::kLifeLeft, k.left);
       effects::particle_colour_ramp(&c, kP);
       EXPECT_EQ(R32(kP + pt::kColour), setting > 0 ? k.colour : other(k.colour));
     }
   }
   EXPECT_EQ(other(0xFFFFF695u), 0xFFF095F6u);
-  ASSERT_EQ(premultiply.count(), 2u);
+  ASSERT_EQ(premultiply.count(), 4u);
   EXPECT_EQ(premultiply.call(0).arg(0) & 0xFF, near(255.0f * low_u));
   effects::particle_colour_ramp(&c, 0);
 }
@@ -900,7 +950,7 @@ class ParticleUpdateTest : public ParticleTest {
 };
 
 TEST_F(ParticleUpdateTest, LiveParticlesAgeMoveAndSpin) {
-  const float dt = 0.75f;
+  const float dt = 0.3f;  // g x dt rounds in single before its sum
   const struct {
     const char* name;
     uint16_t flags;
@@ -925,23 +975,29 @@ TEST_F(ParticleUpdateTest, LiveParticlesAgeMoveAndSpin) {
 }
 
 // The step and the drag are the scale routine's: a fake at its address takes both calls, with
-// the velocity, the step factor dt x s and the kind's drag as the update passes them.
+// the velocity, the step factor dt x s and the kind's drag as the update passes them. The
+// speed fade s = F1D8 + F1DC x (left / total), each step rounded: 0.19999999 of 0.7 gives a
+// factor of 0x3EA49248, where (F1DC x left) / total or a product in double give an ulp more.
 TEST_F(ParticleUpdateTest, TheStepAndTheDragGoThroughTheScaleRoutine) {
   const struct {
     uint16_t flags;
-    float factor;
-  } cases[] = {{0, 0.75f}, {0x1000, 0.75f * (0.2f + 0.8f * (5.25f / 10.0f))}};
+    float left, total;
+    uint32_t factor;
+  } cases[] = {{0, 6.0f, 10.0f, 0x3F400000u},  // 0.75
+               {0x1000, 6.0f, 10.0f, 0x3EEE147Bu},
+               {0x1000, 0.95f, 0.7f, 0x3EA49248u}};
   for (const auto& k : cases) {
-    SCOPED_TRACE(k.flags);
+    SCOPED_TRACE(testing::Message() << k.flags << " " << k.left);
     place_block();
     put_kind(5, 0, k.flags, 0, 0);
-    moving(3, 5);
+    moving(3, 5, k.left);
+    put_f32(slot(3) + pt::kLifeTotal, k.total);
     Fake scale{math::vec3_scale};
     update(0.75f);
     ASSERT_EQ(scale.count(), 2u);
     const uint32_t vel = slot(3) + pt::kVelocity;
     EXPECT_EQ(scale.call(0).arg(1), vel);
-    EXPECT_EQ(scale.call(0).farg(0), double(k.factor));
+    EXPECT_EQ(f32_bits(float(scale.call(0).farg(0))), k.factor);
     EXPECT_EQ(scale.call(1).arg(0), vel);
     EXPECT_EQ(scale.call(1).arg(1), vel);
     EXPECT_EQ(scale.call(1).farg(0), double(0.98f));
@@ -998,12 +1054,14 @@ TEST_F(ParticleUpdateTest, ABehaviourRoutineTakesOverItsParticles) {
     sprites.clear();
     put_kind(6, 0, 0x0210, mode, kBehaviour);
     moving(4, 6, 0.25f);
-    moving(1000, 6);
+    moving(1023, 6);  // the last slot
+    // The first instance record, past the pool, made to look like a live particle.
+    moving(1024, 6);
     const std::vector<uint8_t> before = get_bytes(slot(4), pt::kSize);
     update(0.5f, int8_t(-2));
     update(0.5f);
     ASSERT_EQ(behaviour.count() - n, 4u);
-    const uint32_t order[] = {4, 1000, 4, 1000};
+    const uint32_t order[] = {4, 1023, 4, 1023};
     for (size_t i = 0; i < 4; ++i) {
       EXPECT_EQ(behaviour.call(n + i).arg(0), slot(order[i]));
       EXPECT_EQ(behaviour.call(n + i).arg(1), kind_rec(6));
@@ -1068,6 +1126,29 @@ TEST_F(ParticleUpdateTest, TheSpriteRecordCarriesSizesImageAndColour) {
     EXPECT_EQ(sp.list, 5u);
     EXPECT_EQ(sp.screen, 0u);
     EXPECT_EQ(sp.test, 1u);
+  }
+  // At the limits themselves, with F244 1.25, F1EC 0.75 and F260 2.5 (so that neither side of a
+  // limit gives the other's sizes): a life left of F244 does not shrink, an age of F1EC does
+  // not grow.
+  put_f32(effects::kImgOne, 1.25f);
+  put_f32(effects::kImgHalf, 0.75f);
+  put_f32(effects::kImgTwo, 2.5f);
+  struct Limit {
+    const char* name;
+    uint16_t flags;
+    float left, total;
+  } limits[] = {{"life left at F244", 0x0002, 1.5f, 10.0f}, {"age at F1EC", 0x0004, 10.0f, 10.5f}};
+  for (const Limit& k : limits) {
+    SCOPED_TRACE(k.name);
+    place_block();
+    sprites.clear();
+    put_kind(5, 0, k.flags, 0, 0);
+    moving(3, 5, k.left);
+    put_f32(slot(3) + pt::kLifeTotal, k.total);
+    update(dt);
+    ASSERT_EQ(sprites.size(), 1u);
+    EXPECT_EQ(sprites[0].a, 2.0f * 1.5f);
+    EXPECT_EQ(sprites[0].b, 6.0f * 0.75f);
   }
 }
 
@@ -1183,9 +1264,11 @@ TEST_F(ParticleUpdateTest, ASpriteThatIsNotAddedKillsItsParticle) {
   }
 }
 
-// A re-aimed particle's speed is L x (F1EC + slope x r): with L = 1.3 and r = 37 it is
-// 0x3F567FFF, where L x F1EC + L x (slope x r) gives 0x3F568000.
+// A re-aimed particle's speed is L x (F1EC + slope x r), each step rounded: with F1EC = 0.7,
+// L = 1.3 and r = 78 it is 0x3FA72E15 and its x 0.6 0x3F489DB3, where L x F1EC + L x (slope x
+// r) or the sum and product in double give ...B2.
 TEST_F(ParticleUpdateTest, AReaimsSpeedRoundsInItsOrder) {
+  put_f32(effects::kImgHalf, 0.7f);
   Fake ground{effects::particle_ground_bounce, [](Ctx* t) {
                 put_v3(t->r[5], {7.0f, -3.0f, 8.0f});
                 put_v3(t->r[6], {0.0f, 1.0f, 0.0f});
@@ -1198,10 +1281,10 @@ TEST_F(ParticleUpdateTest, AReaimsSpeedRoundsInItsOrder) {
   place_block();
   put_kind(5, 0, 0x0100, 3, 0);
   moving(3, 5);
-  rolls = {37};
+  rolls = {78};
   update(0.5f);
   EXPECT_EQ(vecmat::v3_bits(slot(3) + pt::kVelocity),
-            (vecmat::Bits3{0x3F00B333u, 0x3F2B9999u, 0u}));
+            (vecmat::Bits3{0x3F489DB3u, 0x3F85BE77u, 0u}));
 }
 
 TEST_F(ParticleUpdateTest, CollisionsBounceSpawnKillOrReaim) {
@@ -1270,7 +1353,7 @@ TEST_F(ParticleUpdateTest, CollisionsBounceSpawnKillOrReaim) {
 }
 
 TEST_F(ParticleUpdateTest, MovementModesAndTheTrail) {
-  // Jitter: three draws after the drag; never a collision.
+  // Jitter: three draws after the drag, one per axis; never a collision.
   put_kind(5, 0, 0x0260, 2, 0);
   moving(3, 5);
   rolls = {1000, 0x8000 | 2000, 3000};
@@ -1281,9 +1364,20 @@ TEST_F(ParticleUpdateTest, MovementModesAndTheTrail) {
             (V3{0.5f * 0.98f + (s1 * 0.02f - 0.01f), -0.25f * 0.98f + (s2 * 0.03f - 0.02f),
                 0.125f * 0.98f + (s3 * 0.02f - 0.01f)}));
   EXPECT_EQ(f(3, pt::kLifeLeft), 5.5f);
+  EXPECT_EQ(rand.count(), 3u);
+  EXPECT_EQ(f(3, pt::kSizeStart), 2.0f);  // the word after the velocity
   EXPECT_EQ(hit_spawn.count(), 0u);
   ASSERT_EQ(trail.count(), 1u);
   EXPECT_EQ(trail.call(0).arg(0), slot(3));
+  // From rest the jitter is the velocity: r x F21C - F220 and r x F224 - F21C, the product
+  // rounded first (a double product moves each by an ulp).
+  place_block();
+  moving(3, 5);
+  put_v3(slot(3) + pt::kVelocity, {0.0f, 0.0f, 0.0f});
+  rolls = {20000, 30001, 30001};
+  update(0.5f);
+  EXPECT_EQ(vecmat::v3_bits(slot(3) + pt::kVelocity),
+            (vecmat::Bits3{0x3B10A3D8u, 0x3BF4AB84u, 0x3C082B84u}));
 
   // Scene collisions: the out-values reach the hit effect.
   Fake scene{effects::particle_scene_collide, [](Ctx* t) {
