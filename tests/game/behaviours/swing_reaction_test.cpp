@@ -114,7 +114,7 @@ TEST_F(SwingTest, PivotSearchStartsFromTheSearchConstant) {
   vertices({-0.0f});
   put_f32(kObject + sw::kClock, 0.0f);
   hit();
-  EXPECT_EQ(R32(kVerts + 4), 0x80000000u);
+  EXPECT_EQ(R32(kVerts + 4), f32_bits(-0.0f));
 }
 
 TEST_F(SwingTest, StepSwingsWithADecayingCosineUntilTheDuration) {
