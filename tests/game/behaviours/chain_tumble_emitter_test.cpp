@@ -153,8 +153,9 @@ TEST_F(ChainTumbleEmitterTest, TheLaunchPointsAwayFromTheViewerWithRandomAxesAnd
 
 // The spread (spread x r) x unit - centre on x and unit x (spread x r) - centre on z, and the
 // lift plus r x unit on y, each product rounded to single: with a unit of 1 / 32767, a spread
-// of 1.3 and a lift of 0.1, x is 0xBDC76FF6 (...F5 with the unit's product in double), y
-// 0x3DECFD0E (...0D), and z rounds apart from its regrouped form.
+// of 1.3 and a lift of 0.1, x is 0xBDBCCB14 (...13 with the unit's product in double, or as
+// spread x (r x unit)), y 0x3DECFD0E (...0D in double), and z rounds apart from its regrouped
+// form.
 TEST_F(ChainTumbleEmitterTest, TheLaunchSpreadRoundsInItsOrder) {
   const float k = 1.0f / 32767.0f;
   put_f32(kImgReactionRandomScale, k);
@@ -162,10 +163,10 @@ TEST_F(ChainTumbleEmitterTest, TheLaunchSpreadRoundsInItsOrder) {
   put_f32(kImgFlightSpreadCentre, 0.1f);
   put_f32(kImgLaunchLift, 0.1f);
   put_v3(node(0) + sn::kPosition, {0, 0, 0});
-  draws({3, 0, 4, 0, 5, 0, 66, 515, 172});
+  draws({3, 0, 4, 0, 5, 0, 197, 515, 172});
   hit(0);
   EXPECT_EQ(vecmat::v3_bits(kObject + ct::kVelocity),
-            (std::array<uint32_t, 3>{0xBDC76FF6u, 0x3DECFD0Eu,
+            (std::array<uint32_t, 3>{0xBDBCCB14u, 0x3DECFD0Eu,
                                      f32_bits(kSpeed + (k * (1.3f * 172.0f) - 0.1f))}));
 }
 
