@@ -148,20 +148,22 @@ TEST_F(ShoveReactionTest, AFrameSlidesAndTurnsByTheFallingFactorAndRebuildsTheMa
 }
 
 // Each step is ((component x s) x dt) / span, the turn ((k x rate) x dt) / span + angle and
-// k = 1 - t / span, each step rounded to single. With a span of 2.7, a clock of 0.3 and a step
-// of 0.1, a rate of 0.1 over an angle of 0.02 and a speed of 1.3, k is 0x3F5A12F6 (...F7 with
-// the quotient in double); regrouping s x dt, k x (rate x (dt / span)) or (k x rate) x (dt /
-// span), or forming a step in double, moves the angle or a component by an ulp.
+// k = 1 - t / span, each step rounded to single. With a span of 3, a clock of 0.3 and a step of
+// 0.7, a rate of 1.3 over an angle of 0.02, a speed of 1.1, a direction of 1/3 on each axis and a
+// start at (0.05, 0.05, 0.02), k is 0x3F2AAAAA (...AB with the quotient in double), and every
+// other grouping of a step or the turn, or forming one in double, moves the angle or a
+// component by an ulp or more.
 TEST_F(ShoveReactionTest, TheSlideAndTurnRoundInTheirOrder) {
   const uint32_t o = object(0), n = node(0);
-  put_f32(kImgBossBarLeft, 2.7f);
-  put_floats(o, {0.3f, 0, 0, 0, 0.1f, 0.7f, 0.8f, 0.02f, 0.1f, 1.3f});
-  put_v3(n + sn::kPosition, {0, 0, 0});
-  shove_step(&c, n, o, 0.1f);
-  EXPECT_EQ(R32(o + so::kClock), 0x3ECCCCCDu);  // t = 0.3 + 0.1
-  EXPECT_EQ(R32(o + so::kAngle), 0x3CBDAF92u);
+  const float third = 1.0f / 3.0f;
+  put_f32(kImgBossBarLeft, 3.0f);
+  put_floats(o, {0.3f, 0, 0, 0, third, third, third, 0.02f, 1.3f, 1.1f});
+  put_v3(n + sn::kPosition, {0.05f, 0.05f, 0.02f});
+  shove_step(&c, n, o, 0.7f);
+  EXPECT_EQ(R32(o + so::kClock), 0x3F800000u);  // t = 0.3 + 0.7 = 1
+  EXPECT_EQ(R32(o + so::kAngle), 0x3E638E36u);
   EXPECT_EQ(vecmat::v3_bits(n + sn::kPosition),
-            (vecmat::Bits3{0x3B8665F3u, 0x3CEB3269u, 0x3D0665F3u}));
+            (vecmat::Bits3{0x3DDB363Bu, 0x3DDB363Bu, 0x3D9DC597u}));
 }
 
 TEST_F(ShoveReactionTest, TheShoveEndsOnTheFrameThatReachesItsSpanAndRefreshesTheTree) {
