@@ -1,5 +1,6 @@
 #include "game/behaviours/break_bob_reaction.h"
 
+#include <bit>
 #include <cmath>
 
 #include "game/behaviours/object_groups.h"
@@ -117,7 +118,15 @@ class BreakBobReactionTest : public ReactionTest {
 
 TEST_F(BreakBobReactionTest, TheBreakingHitAimsThePooledObjectsAndTellsThePlayer) {
   results({{1, 5}, {4, 6}, {1, 7}}, 2);
-  EXPECT_EQ(hit(0), 1u);
+  // A pooled record past the three collected is not aimed.
+  put_u32(pools::kCandidateResults + ce::kSize * 3 + ce::kSourceKind, 1);
+  put_u32(pools::kCandidateResults + ce::kSize * 3 + ce::kIndex, 8);
+  // The spawn height 1 + 1.3 x 1/3 rounds the product first: 0x3FB77778, not ...77.
+  put_f32(kPartner + mesh::mesh_object::kRadius, 1.3f);
+  put_f32(kImgBreakSpawnHeight, 1.0f / 3);
+  put_f32(kNode + sn::kPosition + 4, 1.0f);
+  // Player 1 is the last one told.
+  EXPECT_EQ(hit(1), 1u);
   EXPECT_EQ(RS8(kObject + bb::kState), kBreakBobBroken);
   EXPECT_EQ(R32(kNode + sn::kMesh), kPartner);
   EXPECT_EQ(R32(kObject + group_object::kHitRoutine), 0u);
@@ -134,13 +143,15 @@ TEST_F(BreakBobReactionTest, TheBreakingHitAimsThePooledObjectsAndTellsThePlayer
   EXPECT_EQ(aim.call(1).arg(0), 0x80580000u + 0x200 * 7);
   EXPECT_EQ(aim.call(1).arg(1), kNode + sn::kWorldPosition);
   ASSERT_EQ(hub.count(), 2u);
+  EXPECT_EQ(hub.call(0).arg(0), 1u);
   EXPECT_EQ(hub.call(0).arg(1), 3u);
+  EXPECT_EQ(hub.call(1).arg(0), 1u);
   EXPECT_EQ(hub.call(1).arg(1), 2u);
   EXPECT_EQ(hub.call(1).arg(2), 0u);
   // Two spawns with the setting above 0, sized by the partner mesh.
-  const V3 p1{1, 2 + kLowB, 3 - 0.5f}, p2{1, 2 + kRadius * 0.75f, 3};
-  EXPECT_EQ(spawns, (std::vector<Spawn>{{kBreakBobSpawnRich, p1, kEnd * kRadius, 0, 0, 127},
-                                        {kReactionSpawnName, p2, kEnd * kRadius, 0, 9, 127}}));
+  const V3 p1{1, 1 + kLowB, 3 - 0.5f}, p2{1, std::bit_cast<float>(0x3FB77778u), 3};
+  EXPECT_EQ(spawns, (std::vector<Spawn>{{kBreakBobSpawnRich, p1, kEnd * 1.3f, 0, 0, 127},
+                                        {kReactionSpawnName, p2, kEnd * 1.3f, 0, 9, 127}}));
   ASSERT_EQ(cone.count(), 2u);
   EXPECT_EQ(cone.call(0).arg(3), kViewAxis);
   EXPECT_EQ(cone.call(1).arg(3), math::kImgUnitY);
@@ -212,6 +223,11 @@ TEST_F(BreakBobReactionTest, AFrameBobsAndRocksByTheLinearFactor) {
   put_v3(kNode + sn::kAngles, {0, 0, 0});
   put_floats(kObject, {0.5f, 6.0f, 0, 0});
   put_u8(kObject + bb::kState, uint8_t(kBreakBobBroken));
+  // The row's height is row + (0.1 - 0.3), and the rotation's origin is zeroed whatever the
+  // stack held.
+  put_f32(kImgBobBase, 0.3f);
+  put_f32(kNode + sn::kPosition + 4, 0.1f);
+  mem_fill(kTestStackTop - 0x400, 0x3F, 0x400);
   break_bob_step(&c, kNode, kObject, 0.5f);
   const float t = 1.0f, e = 1 - 0.5f * t;
   const float swing = e * 2.0f * std::sin(t * 3.0f);
@@ -222,10 +238,10 @@ TEST_F(BreakBobReactionTest, AFrameBobsAndRocksByTheLinearFactor) {
   EXPECT_EQ(RF32(kObject + bb::kBob), bob);
   EXPECT_EQ(RF32(kObject + bb::kPhase), phase);
   M44 base = vecmat::kIdentity44;
-  base[13] = bob + 0.5f;
+  base[13] = bob + 0.3f;
   M44 want = mul44(base, angles_rotation({0, 0, 0}, {0, phase, swing}, 2));
   want[12] += 1;
-  want[13] += 2 - 0.5f;
+  want[13] += 0.1f - 0.3f;  // 0x3F29A0B2, not ...B3 summed from the left
   want[14] += 3;
   EXPECT_EQ(get_m44(kNode + sn::kMatrix), want);
   EXPECT_EQ(spawns.size(), 0u);
@@ -234,16 +250,21 @@ TEST_F(BreakBobReactionTest, AFrameBobsAndRocksByTheLinearFactor) {
   EXPECT_EQ(RF32(kObject + bb::kPhase), phase + e * 0.25f - kWrap);
 }
 
-// The swing is (e x amplitude) x sin: with an amplitude of 1.3 and a sine of 0.9 at t = 0.4 it
-// is 0x3F6F9DB1, where e x (amplitude x sin) gives ...B2.
-TEST_F(BreakBobReactionTest, TheSwingRoundsInItsOrder) {
-  put_f32(kImgRockAmplitude, 1.3f);
-  Fake sine{math::trig_sin, [](Ctx* c) { vecmat::set_f1(c, 0.9f); }};
+// Each product rounds to single: at t = 0.2 + 0.7, e = 1 - 0.7 x t is 0x3EBD70A4 (...A5 with
+// the product unrounded); the swing (e x 1/3) x 0.3 is 0x3D178D50 (...51 in double or as
+// e x (1/3 x 0.3), ...52 from the unrounded e); the phase 0.1 + e x 1/3 is 0x3E64B17E (...7F
+// in double, ...80 from the unrounded e).
+TEST_F(BreakBobReactionTest, TheSwingAndThePhaseRoundInTheirOrder) {
+  put_f32(kImgReactionHalf, 0.7f);
+  put_f32(kImgRockAmplitude, 1.0f / 3);
+  put_f32(kImgHopTurnRate, 1.0f / 3);
+  Fake sine{math::trig_sin, [](Ctx* c) { vecmat::set_f1(c, 0.3f); }};
   put_u32(kNode + sn::kMesh, kPartner);
-  put_floats(kObject, {0.2f, 6.0f, 0, 0});
+  put_floats(kObject, {0.2f, 0.1f, 0, 0});
   put_u8(kObject + bb::kState, uint8_t(kBreakBobBroken));
-  break_bob_step(&c, kNode, kObject, 0.2f);
-  EXPECT_EQ(R32(kObject + bb::kSwing), 0x3F6F9DB1u);
+  break_bob_step(&c, kNode, kObject, 0.7f);
+  EXPECT_EQ(R32(kObject + bb::kSwing), 0x3D178D50u);
+  EXPECT_EQ(R32(kObject + bb::kPhase), 0x3E64B17Eu);
 }
 
 TEST_F(BreakBobReactionTest, TheSecondSpawnAndTheEndFollowTheClock) {
@@ -254,14 +275,17 @@ TEST_F(BreakBobReactionTest, TheSecondSpawnAndTheEndFollowTheClock) {
     int8_t after;
     size_t spawned;
     bool ends;
+    uint32_t setting = 1;
   };
   for (const Case& k :
        {Case{0.0f, kBreakBobBroken, kBreakBobBroken, 0, false},
         Case{1.0f, kBreakBobBroken, kBreakBobSecondSpawn, 1, false},
+        Case{1.0f, kBreakBobBroken, kBreakBobSecondSpawn, 1, false, 0},  // the plain spawn
         Case{1.0f, kBreakBobSecondSpawn, kBreakBobSecondSpawn, 0, false},
         Case{2.5f, kBreakBobSecondSpawn, kBreakBobDone, 0, true},
         Case{2.5f, kBreakBobBroken, kBreakBobDone, 1, true}, Case{2.5f, 7, 0, 0, true}}) {
-    SCOPED_TRACE(k.clock * 100 + k.state);
+    SCOPED_TRACE(k.clock * 100 + k.state + k.setting * 1000);
+    put_u32(play::kConditionWord, k.setting);
     put_f32(kObject + bb::kClock, k.clock);
     put_u8(kObject + bb::kState, uint8_t(k.state));
     put_u32(kObject + group_object::kStepRoutine, break_bob_step.addr);
@@ -270,7 +294,8 @@ TEST_F(BreakBobReactionTest, TheSecondSpawnAndTheEndFollowTheClock) {
     EXPECT_EQ(RS8(kObject + bb::kState), k.after);
     ASSERT_EQ(spawns.size(), k.spawned);
     if (k.spawned) {
-      EXPECT_EQ(spawns[0], (Spawn{kBreakBobSpawnRich, {1, 2, 3}, kEnd * kRadius, 0, 0, 127}));
+      const uint32_t name = k.setting > 0 ? kBreakBobSpawnRich : kBreakBobSpawnPlain;
+      EXPECT_EQ(spawns[0], (Spawn{name, {1, 2, 3}, kEnd * kRadius, 0, 0, 127}));
     }
     EXPECT_EQ(R32(kObject + group_object::kStepRoutine), k.ends ? 0u : break_bob_step.addr);
   }

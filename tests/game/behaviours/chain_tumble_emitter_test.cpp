@@ -151,19 +151,23 @@ TEST_F(ChainTumbleEmitterTest, TheLaunchPointsAwayFromTheViewerWithRandomAxesAnd
   EXPECT_EQ(cues.play.call(0).arg(1), kChainTumbleCue);
 }
 
-// The spread (spread x r) x unit - centre on x and unit x (spread x r) - centre on z: with a
-// unit of 1 / 32767 and a spread of 1.3 each rounds apart from its regrouped form.
+// The spread (spread x r) x unit - centre on x and unit x (spread x r) - centre on z, and the
+// lift plus r x unit on y, each product rounded to single: with a unit of 1 / 32767, a spread
+// of 1.3 and a lift of 0.1, x is 0xBDBCCB14 (...13 with the unit's product in double, or as
+// spread x (r x unit)), y 0x3DECFD0E (...0D in double), and z rounds apart from its regrouped
+// form.
 TEST_F(ChainTumbleEmitterTest, TheLaunchSpreadRoundsInItsOrder) {
   const float k = 1.0f / 32767.0f;
   put_f32(kImgReactionRandomScale, k);
   put_f32(kImgFlightSpread, 1.3f);
   put_f32(kImgFlightSpreadCentre, 0.1f);
+  put_f32(kImgLaunchLift, 0.1f);
   put_v3(node(0) + sn::kPosition, {0, 0, 0});
-  draws({3, 0, 4, 0, 5, 0, 40, 77, 172});
+  draws({3, 0, 4, 0, 5, 0, 197, 515, 172});
   hit(0);
   EXPECT_EQ(vecmat::v3_bits(kObject + ct::kVelocity),
-            vecmat::bits3((1.3f * 40.0f) * k - 0.1f, kLift + 77.0f * k,
-                          kSpeed + (k * (1.3f * 172.0f) - 0.1f)));
+            (std::array<uint32_t, 3>{0xBDBCCB14u, 0x3DECFD0Eu,
+                                     f32_bits(kSpeed + (k * (1.3f * 172.0f) - 0.1f))}));
 }
 
 TEST_F(ChainTumbleEmitterTest, AForwardLaunchFlipsTheEmitterAxisDepthOnly) {
@@ -172,6 +176,14 @@ TEST_F(ChainTumbleEmitterTest, AForwardLaunchFlipsTheEmitterAxisDepthOnly) {
   EXPECT_LT(RF32(kObject + ct::kVelocity + 8), 0.0f);
   EXPECT_EQ(emitter_blocks.at(1), (V3{0.5f, 0.25f, -0.125f}));
   EXPECT_EQ(get_v3(kVector), (V3{0.5f, 0.25f, 0.125f}));
+  // Side on, with no spread, the depth is 0: not forward, no flip.
+  put_f32(kImgFlightSpreadCentre, 0.0f);
+  put_v3(node(0) + sn::kPosition, {10, 0, -10});
+  draws({3, 0, 4, 0, 5, 0, 0, 0, 0});
+  emitter_blocks.clear();
+  hit(0);
+  EXPECT_EQ(R32(kObject + ct::kVelocity + 8), 0u);
+  EXPECT_EQ(emitter_blocks.at(1), (V3{0.5f, 0.25f, 0.125f}));
 }
 
 TEST_F(ChainTumbleEmitterTest, AFrameFliesSpinsAndKnocksOnTheChainNodesFromItsOwnCopy) {
@@ -219,6 +231,30 @@ TEST_F(ChainTumbleEmitterTest, AFrameFliesSpinsAndKnocksOnTheChainNodesFromItsOw
   EXPECT_EQ(served[1].second, (V3{2, 0, 0}));
   EXPECT_EQ(R32(kObject + ct::kLate), 1u);
   EXPECT_EQ(detach.count(), 0u);
+}
+
+TEST_F(ChainTumbleEmitterTest, AFullResultListIsKeptWithinTheFrame) {
+  put_u32(node(0) + sn::kMesh, kPartner);
+  // All records name node 2 (no chain mesh) but the last, which names node 1.
+  Fake collect{pools::candidate_positions_collect, [](Ctx* c) {
+                 for (uint32_t k = 0; k < pools::kCandidateCount; ++k) {
+                   const uint32_t r = pools::kCandidateResults + ce::kSize * k;
+                   put_u32(r + ce::kIndex, k + 1 < pools::kCandidateCount ? 2 : 1);
+                   put_v3(r + ce::kPoint, {float(k), 0, 0});
+                 }
+                 c->r[3] = pools::kCandidateCount + 5;  // more found than kept
+               }};
+  std::vector<std::pair<int32_t, V3>> served;
+  Fake service{object_group_service, [&](Ctx* c) {
+                 served.push_back({int32_t(c->r[3]), get_v3(c->r[4])});
+               }};
+  mem_fill(kTestStackTop, 0x5A, 0x100);  // the caller's part of the stack
+  chain_tumble_plain_step(&c, node(0), kObject, 0.5f);
+  EXPECT_EQ(
+      served,
+      (std::vector<std::pair<int32_t, V3>>{{1, V3{float(pools::kCandidateCount - 1), 0, 0}}}));
+  EXPECT_EQ(get_bytes(kTestStackTop, 0x100), std::vector<uint8_t>(0x100, 0x5A));
+  EXPECT_EQ(c.r[1], kTestStackTop);
 }
 
 TEST_F(ChainTumbleEmitterTest, TheLateFlagAndTheEndFollowTheClock) {

@@ -1,5 +1,7 @@
 #include "game/behaviours/knock_off_reaction.h"
 
+#include <bit>
+
 #include "game/behaviours/object_groups.h"
 #include "game/behaviours/reaction_data.h"
 #include "game/flow/view_setup.h"
@@ -99,19 +101,21 @@ TEST_F(KnockOffTest, EachHitRoutineAlternatesItsOwnAxisAndPlaysItsCues) {
 }
 
 // The throw adds u x scale x side to x and z and sets y to lift + u x scale x up, the products
-// from the left: with a scale of 1 / 32767, a side factor of 0.13 and an up factor of 0.7 each
-// component rounds apart from u x (scale x factor).
+// from the left, each rounded to single: with a scale of 1 / 32767, a side factor of 0.13 and
+// an up factor of 0.7, and a line whose cross product is (0, 0, 1), x is 0x3B06F1B2 (...B1 in
+// double or as u x (scale x side)), y 0x4001C004 (...03 in double, with the second product in
+// double or regrouped), z 0x3F80F31C (...1B regrouped).
 TEST_F(KnockOffTest, TheThrowsDrawsRoundInTheirOrder) {
   const float k = 1.0f / 32767.0f;
   put_f32(kImgReactionRandomScale, k);
   put_f32(kImgWobbleAngle, 0.13f);
   put_f32(kImgFlightTime, 0.7f);
   put_u32(kKnockOffToggle, 0);
-  draws({790, 623, 1870, 5, 10, 20, 30});
+  put_v3(kPoint, {1, 2, -10});
+  draws({519, 1280, 1870, 5, 10, 20, 30});
   knock_off_hit(&c, kNode, kPoint, kVector, kObject, 0, 0);
   EXPECT_EQ(vecmat::v3_bits(kObject + ko::kVelocity),
-            vecmat::bits3(-10.0f + 790.0f * k * 0.13f, kLift + 623.0f * k * 0.7f,
-                          1.0f + 1870.0f * k * 0.13f));
+            (vecmat::Bits3{0x3B06F1B2u, 0x4001C004u, 0x3F80F31Cu}));
 }
 
 TEST_F(KnockOffTest, RandomPartsAreMaskedBeforeUse) {
@@ -164,20 +168,23 @@ TEST_F(KnockOffTest, StepMovesWithTheOldVelocityThenAppliesGravityAndDrag) {
   put_v3(kNode + sn::kPosition, {10, 20, 30});
   put_v3(kNode + sn::kAngles, {0.1f, 0.2f, 0.3f});
   put_u32(kNode + sn::kFlags, 0);
+  put_f32(kObject + ko::kHitValue, 5.0f);
+  put_f32(kNode + sn::kAngles + 12, 1.0f);  // the word past the angles
   view.returns(0);
-  const float dt = 0.5f;
+  const float dt = 0.3f;
   knock_off_step(&c, kNode, kObject, dt);
   const V3 pos{10 + 1 * dt, 20 + 2 * dt, 30 + 3 * dt};
   const V3 angles{0.1f + 0.5f * dt, 0.2f + -1.0f * dt, 0.3f + 2.0f * dt};
   EXPECT_EQ(get_v3(kNode + sn::kPosition), pos);
   EXPECT_EQ(get_v3(kNode + sn::kAngles), angles);
+  EXPECT_EQ(RF32(kNode + sn::kAngles + 12), 1.0f);
   EXPECT_EQ(RF32(kObject + ko::kSpinAngle), 0.75f + 4.0f * dt);
   M44 want = vecmat::mul44(axis_rotation({0, 0, 1}, 0.75f), angles_rotation(pos, angles, 1));
   want[12] = pos.x, want[13] = pos.y, want[14] = pos.z;
   EXPECT_EQ(vecmat::m44_bits(kNode + sn::kMatrix), vecmat::m44_bits(want));
   EXPECT_EQ(R32(kNode + sn::kBlock), kNewShape);
   EXPECT_EQ(shape.calls().back().arg(1) & 0xFF, 1u);
-  const float vy = 2.0f - kGravity * dt;
+  const float vy = std::bit_cast<float>(0xBF70A3D8u);  // 2 - 9.8 x 0.3 (...DA in double)
   EXPECT_EQ(get_v3(kObject + ko::kVelocity), (V3{1 * kDrag, vy * kDrag, 3 * kDrag}));
   ASSERT_EQ(view.count(), 1u);
   EXPECT_EQ(view.call(0).arg(0), kNode + sn::kPosition);

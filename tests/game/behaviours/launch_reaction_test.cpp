@@ -109,20 +109,20 @@ TEST_F(LaunchTest, HitCountsSwapsAndLaunchesAwayFromTheViewpoint) {
   EXPECT_EQ(score.count(), 0u);
 }
 
-// The jitter (spread x r) x scale - centre on x and scale x (spread x r) - centre on z: with a
-// scale of 1 / 32767 and a spread of 1.3 each rounds apart from its regrouped form.
+// The jitter v + ((spread x r) x scale - centre) on x and v + (scale x (spread x r) - centre)
+// on z, and lift + r x scale on y, each step rounded to single: with a scale of 1 / 32767, a
+// spread of 1.3, a centre and a lift of 0.1 and v = (1.8, 0, 2.4), x is 0x3FDD71BC, y
+// 0x3DECFD0E and z 0x40174488, each a bit off in double or regrouped.
 TEST_F(LaunchTest, VelocityJitterRoundsInItsOrder) {
   nodes({"crate"});
   put_f32(kImgReactionRandomScale, 1.0f / 32767.0f);
   put_f32(kImgFlightSpread, 1.3f);
   put_f32(kImgFlightSpreadCentre, 0.1f);
-  rnd.values = {1, 2, 3, 4, 5, 6, 599, 8, 844};
+  put_f32(kImgLaunchLift, 0.1f);
+  rnd.values = {1, 2, 3, 4, 5, 6, 757, 515, 1602};
   relay(0);
-  const float k = 1.0f / 32767.0f;
-  const V3 v = {0.6f * 3.0f, 0.0f, 0.8f * 3.0f};
   EXPECT_EQ(vecmat::v3_bits(kObject + lo::kVelocity),
-            vecmat::bits3(v.x + ((1.3f * 599.0f) * k - 0.1f), K(kImgLaunchLift) + 8.0f * k,
-                          v.z + (k * (1.3f * 844.0f) - 0.1f)));
+            (vecmat::Bits3{0x3FDD71BCu, 0x3DECFD0Eu, 0x40174488u}));
 }
 
 TEST_F(LaunchTest, ScoresFromTheFourthHitWhileThePartnerMeshShows) {
@@ -168,6 +168,7 @@ TEST_F(LaunchTest, RelayReachesEveryReceiverWhileTheSourceMeshShows) {
   };
   const std::vector<Case> cases = {
       {{"relay", "recv", "box", "recv", "RECV", "recv2"}, {1, 3}},
+      {{"relay", "box", "recv"}, {2}},   // the last node
       {{"relayX", "recv", "recv"}, {}},  // exact names only
       {{"relay", "box"}, {}},
       {{"recv", "recv"}, {0, 1}},  // a receiver that is hit relays nothing
@@ -200,13 +201,17 @@ TEST_F(LaunchTest, BurstHitPlaysTwoCuesAndThrowsItsEffects) {
   nodes({"crate"});
   struct Case {
     int32_t z_draw;  // the last draw: decides the sign of the velocity's z
+    float scale, centre;
     bool flipped;
   };
-  put_f32(kImgFlightSpreadCentre, 1000.0f);  // a jitter large enough to turn z below the zero
-  for (const Case& k : std::vector<Case>{{0x7FFF, false}, {0, true}}) {
-    SCOPED_TRACE(k.z_draw);
+  // A centre of 1000 turns z below the zero unless the draw outweighs it; one of 2.4 with no
+  // draw leaves it exactly 0, which is not below.
+  for (const Case& k : std::vector<Case>{
+           {0x7FFF, 1, 1000, false}, {0, 0, 1000, true}, {0, 0, 0.8f * 3.0f, false}}) {
+    SCOPED_TRACE(k.centre);
     put_v3(node(0) + sn::kPosition, {3, 0, 4});
-    put_f32(kImgReactionRandomScale, k.flipped ? 0.0f : 1.0f);
+    put_f32(kImgReactionRandomScale, k.scale);
+    put_f32(kImgFlightSpreadCentre, k.centre);
     rnd.values = {1, 1, 1, 1, 1, 1, 1, 1, k.z_draw};
     parts.seen.clear();
     const size_t cue_base = cues.play.count(), spawned = spawn.count();
@@ -225,6 +230,9 @@ TEST_F(LaunchTest, BurstHitPlaysTwoCuesAndThrowsItsEffects) {
     V3 d = normalized({0, K(kImgReactionHalf), K(kImgReactionHalf)});
     const bool below = RF32(kObject + lo::kVelocity + 8) < 0.0f;
     EXPECT_EQ(below, k.flipped);
+    if (k.centre < 1000) {
+      EXPECT_EQ(RF32(kObject + lo::kVelocity + 8), 0.0f);
+    }
     if (below) d.z = d.z * K(kImgReactionMinusOne);
     const V3 pos = {3, 0, 4};
     const std::vector<Cone> expect = {

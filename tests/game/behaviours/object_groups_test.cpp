@@ -269,6 +269,7 @@ TEST_F(ObjectGroupsTest, BuildReadsGroupNumbersFromThePrefix) {
   const std::vector<Case> cases = {
       {"GR01crate", 0, 1, "crate"},       {"gr02box", 0, 2, "box"}, {"GR00a", 0, 0, "a"},
       {"GR07crate", 0, 255, "GR07crate"}, {"GR1", 0, 1, ""},        {"crate", 0, 255, "crate"},
+      {"GR03crate", 0, 255, "GR03crate"},  // one past the last group
       {"GR01crate", 1, 0, "GR01crate"}};
   kinds({});
   for (const Case& k : cases) {
@@ -289,6 +290,24 @@ TEST_F(ObjectGroupsTest, BuildReadsGroupNumbersFromThePrefix) {
   }
 }
 
+// Categories 0 and 32 are the counters' ends; -1 and 33 would count in the bytes beside them
+// (the second texture's handle, group 0's hits), which the build leaves alone.
+TEST_F(ObjectGroupsTest, BuildCountsOnlyTheCategoriesOfTheTable) {
+  for (const int32_t category : {0, 32, 33, -1}) {
+    SCOPED_TRACE(category);
+    W32(kObjectGroupManager, 0);
+    const uint32_t m = make_manager();
+    kinds({{"box", 0, kHitA, kStepA, 0, 1, category}});
+    nodes({"box", "box2"});
+    put_u8(m + gm::kGroupHits, 5);
+    ASSERT_EQ(object_group_build(&c, kDefinition, 0, 0u), 1);
+    for (int32_t k = 0; k < go::kCategoryCount; ++k)
+      EXPECT_EQ(R8(m + gm::kCategoryCounts + uint32_t(k)), k == category ? 2u : 0u) << k;
+    EXPECT_EQ(R8(m + gm::kGroupHits), 5u);
+    EXPECT_EQ(RS32(m + gm::kTextureB), kTexB);
+  }
+}
+
 TEST_F(ObjectGroupsTest, BuildGivesPartnersAndTexturesToTheTexturedKind) {
   kinds({{"lamp", 0, kTexturedKindHit, kStepA, 0, 1, 0}, {"boss", 0, kHitB, 0, 0, 2, 1}});
   for (const int32_t setting : {0, -3, 1}) {
@@ -296,13 +315,17 @@ TEST_F(ObjectGroupsTest, BuildGivesPartnersAndTexturesToTheTexturedKind) {
     W32(kObjectGroupManager, 0);
     const uint32_t m = make_manager();
     put_u32(play::kConditionWord, uint32_t(setting));
-    nodes({"prt_lampC7", "lampA2", "PRT_lampx1", "PRT_LAMPA9", "lampB"});
+    nodes({"prt_lampC7", "lampA2", "PRT_lampx1", "PRT_LAMPA9", "lampD", "lampB", "PRT_lampB3"});
+    // A node past the set's count that would be lampD's partner.
+    put_u32(node(7) + sn::kMesh, mesh_of(7));
+    put_str(mesh_of(7) + ms::kName, "PRT_lampD1");
     put_u32(kObjectKindTable + kr::kSize + kr::kStepRoutine, group_boss_step.addr);
     const size_t before = texture.count();
     ASSERT_EQ(object_group_build(&c, kDefinition, 0, 0u), 1);
     // lampA2's partner: the first PRT_ node whose name after the prefix agrees before digits.
     EXPECT_EQ(R32(object(1) + go::kPartnerMesh), mesh_of(3));
-    EXPECT_EQ(R32(object(4) + go::kPartnerMesh), mesh_of(4));  // lampB: none
+    EXPECT_EQ(R32(object(4) + go::kPartnerMesh), mesh_of(4));  // lampD: none in the set
+    EXPECT_EQ(R32(object(5) + go::kPartnerMesh), mesh_of(6));  // lampB: the last node
     EXPECT_EQ(R32(object(0) + go::kPartnerMesh), mesh_of(0));  // a prt_ node matches no kind
     std::vector<std::pair<uint32_t, int32_t>> got;
     for (size_t k = before; k < texture.count(); ++k)
@@ -310,8 +333,11 @@ TEST_F(ObjectGroupsTest, BuildGivesPartnersAndTexturesToTheTexturedKind) {
     if (setting > 0) {
       EXPECT_TRUE(got.empty());
     } else {
-      EXPECT_EQ(got, (std::vector<std::pair<uint32_t, int32_t>>{
-                         {mesh_of(1), kTexA}, {mesh_of(3), kTexB}, {mesh_of(4), kTexA}}));
+      EXPECT_EQ(got, (std::vector<std::pair<uint32_t, int32_t>>{{mesh_of(1), kTexA},
+                                                                {mesh_of(3), kTexB},
+                                                                {mesh_of(4), kTexA},
+                                                                {mesh_of(5), kTexA},
+                                                                {mesh_of(6), kTexB}}));
     }
     EXPECT_EQ(RS32(m + gm::kBossIndex), -1);  // no node is named after the boss kind
   }
@@ -618,6 +644,11 @@ TEST_F(ObjectGroupsTest, ServiceResults) {
   put_u32(flow::kGameRecord + flow::game_record::kSelectorA, 0);
   put_u32(flow::kGameRecord + flow::game_record::kSelectorB, 0);
   put_u8(kGroupQuotaCounts, 5);
+  // The object array, copied where the word past its end names an object with a hit routine.
+  constexpr uint32_t kArray = 0x80680000u;
+  for (uint32_t i = 0; i < 3; ++i) put_u32(kArray + 4 * i, object(i));
+  put_u32(kArray + 12, object(0));
+  put_u32(m + gm::kObjects, kArray);
   uint32_t answer = 1;
   Fake hit(kHitA, [&](Ctx* c) { c->r[3] = answer; });
   struct Case {
@@ -650,6 +681,13 @@ TEST_F(ObjectGroupsTest, ServiceResults) {
     EXPECT_EQ(R8(m + gm::kGroupHits), k.hits_after);
     EXPECT_EQ(hit.count() - calls, k.result >= 2 ? 1u : 0u);
   }
+  // A group number past the last counts nowhere (the byte after the hit counters is group 0's
+  // object count).
+  put_u8(object(2) + go::kGroup, 3);
+  const size_t events = stats.count();
+  EXPECT_EQ(object_group_service(&c, 2, 0x80500000u, 0x80500010u, -1, 16), 4);
+  EXPECT_EQ(get_bytes(m + gm::kGroupHits, 4), (std::vector<uint8_t>{3, 0, 0, 2}));
+  EXPECT_EQ(stats.count(), events);
 }
 
 // The hit that completes a group's quota reports it through the stats counter; an object without
@@ -666,6 +704,23 @@ TEST_F(ObjectGroupsTest, ServiceCompletingHitWithoutHitRoutineAnswersOne) {
   EXPECT_EQ(object_group_service(&c, 0, 0x80500000u, 0x80500010u, 0, 16), 1);
   EXPECT_EQ(stats.count(), 1u);
   EXPECT_EQ(R32(flow::kGameRecord + flow::game_record::kAward), 6u);
+  // The selectors' last row and column report; one past either names nothing.
+  put_u32(scenes::kStageListGrid + 36 * 3 + 12 * 2, 9);
+  struct Case {
+    int32_t a, b;
+    bool reports;
+  };
+  for (const Case& k : {Case{3, 2, true}, Case{4, 0, false}, Case{0, 3, false}}) {
+    SCOPED_TRACE(k.a * 10 + k.b);
+    put_u8(R32(kObjectGroupManager) + gm::kGroupHits, 0);
+    put_u32(flow::kGameRecord + flow::game_record::kSelectorA, uint32_t(k.a));
+    put_u32(flow::kGameRecord + flow::game_record::kSelectorB, uint32_t(k.b));
+    put_u32(flow::kGameRecord + flow::game_record::kAward, 0);
+    const size_t events = stats.count();
+    EXPECT_EQ(object_group_service(&c, 0, 0x80500000u, 0x80500010u, 0, 16), 1);
+    EXPECT_EQ(stats.count() - events, k.reports ? 1u : 0u);
+    EXPECT_EQ(R32(flow::kGameRecord + flow::game_record::kAward), k.reports ? 9u : 0u);
+  }
 }
 
 // ---- reset and release ----
@@ -684,6 +739,7 @@ TEST_F(ObjectGroupsTest, ResetRunsReleaseRoutinesAndFreesTheGroup) {
   put_u8(m + gm::kGroupHits + 1, 2);
   put_u8(m + gm::kGroupHits + 2, 4);  // the last of the three groups
   put_u8(m + gm::kGroupObjects + 2, 5);
+  put_u8(m + gm::kGroupObjects + 3, 0x5A);  // the byte after the last group's count
   std::vector<uint32_t> objects, shapes;
   for (uint32_t i = 0; i < names.size(); ++i) {
     objects.push_back(object(i));
@@ -721,6 +777,7 @@ TEST_F(ObjectGroupsTest, ResetRunsReleaseRoutinesAndFreesTheGroup) {
     EXPECT_EQ(R8(m + gm::kGroupHits + g), 0u);
     EXPECT_EQ(R8(m + gm::kGroupObjects + g), 0u);
   }
+  EXPECT_EQ(R8(m + gm::kGroupObjects + 3), 0x5Au);
   // Without a group, or without a manager, reset reports and does nothing.
   for (const bool manager : {true, false}) {
     if (!manager) W32(kObjectGroupManager, 0);
@@ -738,10 +795,18 @@ TEST_F(ObjectGroupsTest, ReleaseFreesEverythingWithoutReleaseRoutines) {
   const uint32_t m = make_manager();
   ASSERT_EQ(object_group_build(&c, kDefinition, 0, 0u), 1);
   put_u32(node(0) + sn::kInstanceTable, 0x80690000u);
+  // The array copied where the word past its end names another object, and a node past the
+  // set's count with a shape of its own: neither is freed.
+  constexpr uint32_t kArray = 0x80680000u;
+  put_words(kArray, {object(0), object(1), 0x80681000u});
+  put_u32(m + gm::kObjects, kArray);
+  put_u32(node(2) + sn::kMesh, mesh_of(2));
+  put_u32(mesh_of(2) + ms::kShape, 0x80682000u);
+  put_u32(node(2) + sn::kBlock, 0x80683000u);
   Fake tex_release(draw2d::texture_release);
   const std::vector<uint32_t> want = {object(0),
                                       object(1),
-                                      R32(m + gm::kObjects),
+                                      kArray,
                                       R32(mesh_of(0) + ms::kShape),
                                       R32(node(0) + sn::kBlock),
                                       R32(mesh_of(1) + ms::kShape),
@@ -758,6 +823,8 @@ TEST_F(ObjectGroupsTest, ReleaseFreesEverythingWithoutReleaseRoutines) {
     EXPECT_EQ(R32(mesh_of(i) + ms::kShape), 0u);
     EXPECT_EQ(R32(node(i) + sn::kBlock), 0u);
   }
+  EXPECT_EQ(R32(mesh_of(2) + ms::kShape), 0x80682000u);
+  EXPECT_EQ(R32(node(2) + sn::kBlock), 0x80683000u);
   ASSERT_EQ(unload.count(), 1u);
   EXPECT_EQ(unload.call(0).arg(0), kSet);
   EXPECT_EQ(unload.call(0).arg(1) & 0xFF, 0u);

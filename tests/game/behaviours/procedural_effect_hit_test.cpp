@@ -77,6 +77,7 @@ TEST_F(ProceduralEffectTest, PhasesAdvanceOnTheirDelaysWhetherOrNotTheBurstsHapp
       {0.5f, 0.75f, 0, {0x4000}, 1, {}, false},        // chance 0.5: no burst, still phase 1
       {0.5f, 0.75f, 0, {0xF0001}, 1, {first}, false},  // only 15 bits count
       {1.5f, 0.25f, 1, {}, 1, {}, false},              // waiting for the second delay
+      {1.5f, 0.5f, 1, {}, 1, {}, false},               // at the second delay: not yet
       {1.5f, 0.75f, 1, {0x1FFF}, 2, {second}, true},   // chance < 0.25
       {1.5f, 0.75f, 1, {0x2000}, 2, {}, true},
       {0.5f, 2.0f, 0, {0, 0}, 2, {first, second}, true},  // both delays in one frame

@@ -1,5 +1,6 @@
 #include "game/behaviours/shake_reaction.h"
 
+#include <bit>
 #include <cmath>
 
 #include "game/behaviours/object_groups.h"
@@ -103,18 +104,26 @@ TEST_F(ShakeReactionTest, TheHitAimsTheNodeAlongTheViewKeepingItsPointAndKeepsTh
 TEST_F(ShakeReactionTest, EachFrameRestoresTheKeptMatrixThenBouncesAndTurnsIt) {
   put_m44(kObject + sk::kMatrix, kAimed);
   put_u32(kObject + group_object::kStepRoutine, shake_step.addr);
+  size_t sines = 0;
+  Fake sine{math::trig_sin, [&](Ctx* c) {
+              ++sines;
+              vecmat::set_f1(c, std::sin(float(c->f[1][0])));
+            }};
   struct Case {
     float clock, dt;
     bool bounce, ends;
   };
+  // At t = 1 the bounce is over: no sine is taken.
   for (const Case& k : {Case{0.25f, 0.25f, true, false}, Case{0.75f, 0.25f, false, false},
                         Case{1.5f, 0.25f, false, false}, Case{1.75f, 0.25f, false, true}}) {
     SCOPED_TRACE(k.clock);
     put_f32(kObject + sk::kClock, k.clock);
     put_m44(kNode + sn::kMatrix, vecmat::kIdentity44);  // overwritten by the kept copy
-    draws({100, 0x8000 + 200, 300});
+    draws({100, 0x8000 + 200, 300, 400});
+    const size_t drawn = rand.count(), sined = sines;
     shake_step(&c, kNode, kObject, k.dt);
-    EXPECT_TRUE(pending.empty());
+    EXPECT_EQ(rand.count() - drawn, 3u);
+    EXPECT_EQ(sines - sined, k.bounce ? 1u : 0u);
     const float t = k.clock + k.dt;
     EXPECT_EQ(RF32(kObject + sk::kClock), t);
     M44 base = kAimed;
@@ -127,28 +136,37 @@ TEST_F(ShakeReactionTest, EachFrameRestoresTheKeptMatrixThenBouncesAndTurnsIt) {
   }
 }
 
-// The bounce (s x (1 - t)) x height, g = 1 + ((spread x t) x t - t) and each angle turn x ((r x
-// unit) x g): with a sine of 0.9, a height factor of 0.3, a spread of 1.3, a turn of 0.7 and a
-// unit of 1 / 32767 at t = 0.3, each regrouping moves the bounce or an angle by an ulp.
+// The sine's argument (rate x t + 0.5) x t, the bounce y + (s x (1 - t)) x height, g = 1 +
+// ((spread x t) x t - t) and each angle turn x ((r x unit) x g), each step rounded to single:
+// with a rate of 3, a sine of 0.9, a height factor of 0.3 over y = -0.1, a spread of 1.3, a turn
+// of 0.7 and a unit of 1 / 32767 at t = 0.3, the argument is 0x3ED70A3F (...3E in double), the
+// bounced y 0x3DB645A3 (...A2 in double, ...A1 regrouped), and each regrouping or double
+// product moves an angle by an ulp.
 TEST_F(ShakeReactionTest, TheBounceAndTheTurnRoundInTheirOrder) {
   const float k = 1.0f / 32767.0f;
   put_f32(kImgBossBarWidth, 0.3f);
   put_f32(kImgFlightSpread, 1.3f);
   put_f32(kImgWobbleStep, 0.7f);
   put_f32(kImgReactionRandomScale, k);
-  Fake sine{math::trig_sin, [](Ctx* c) { vecmat::set_f1(c, 0.9f); }};
+  std::vector<uint32_t> arguments;
+  Fake sine{math::trig_sin, [&](Ctx* c) {
+              arguments.push_back(f32_bits(float(c->f[1][0])));
+              vecmat::set_f1(c, 0.9f);
+            }};
   M44 base = kAimed;
-  base[5] = base[13] = 0;  // the bounced height alone in the turned matrix's [3][1]
+  base[5] = 0;  // the bounced height alone in the turned matrix's [3][1]
+  base[13] = -0.1f;
   put_m44(kObject + sk::kMatrix, base);
   put_f32(kObject + sk::kClock, 0.1f);
-  draws({13, 1, 13});
+  draws({25, 33, 50});
   shake_step(&c, kNode, kObject, 0.2f);
+  EXPECT_EQ(arguments, (std::vector<uint32_t>{0x3ED70A3Fu}));
   const float t = 0.1f + 0.2f;
-  base[13] = (0.9f * (1.0f - t)) * 0.3f;
+  base[13] = std::bit_cast<float>(0x3DB645A3u);
   const float g = 1.0f + (1.3f * t * t - t);
   const auto a = [&](float r) { return 0.7f * ((r * k) * g); };
   EXPECT_EQ(vecmat::m44_bits(kNode + sn::kMatrix),
             vecmat::m44_bits(
-                mul44(angles_rotation({0.5f, 0.25f, 0.125f}, {a(13), a(1), a(13)}, 1), base)));
+                mul44(angles_rotation({0.5f, 0.25f, 0.125f}, {a(25), a(33), a(50)}, 1), base)));
 }
 }  // namespace

@@ -147,19 +147,23 @@ TEST_F(ShoveReactionTest, AFrameSlidesAndTurnsByTheFallingFactorAndRebuildsTheMa
   EXPECT_EQ(shape.count(), 0u);
 }
 
-// Each step is ((component x s) x dt) / span and the turn ((k x rate) x dt) / span + angle. With
-// a span of 3, a step of 1/3 and a speed of 1.3, grouping s x dt (or dt / span) first moves every
-// component by an ulp or two, and k x (rate x dt) moves the angle.
+// Each step is ((component x s) x dt) / span, the turn ((k x rate) x dt) / span + angle and
+// k = 1 - t / span, each step rounded to single. With a span of 3, a clock of 0.3 and a step of
+// 0.7, a rate of 1.3 over an angle of 0.02, a speed of 1.1, a direction of 1/3 on each axis and a
+// start at (0.05, 0.05, 0.02), k is 0x3F2AAAAA (...AB with the quotient in double), and every
+// other grouping of a step or the turn, or forming one in double, moves the angle or a
+// component by an ulp or more.
 TEST_F(ShoveReactionTest, TheSlideAndTurnRoundInTheirOrder) {
   const uint32_t o = object(0), n = node(0);
+  const float third = 1.0f / 3.0f;
   put_f32(kImgBossBarLeft, 3.0f);
-  put_floats(o, {0.3f, 0, 0, 0, 0.1f, 0.7f, 0.8f, 0.1f, 1.3f, 1.3f});
-  put_v3(n + sn::kPosition, {0, 0, 0});
-  shove_step(&c, n, o, 1.0f / 3.0f);
-  EXPECT_EQ(R32(o + so::kClock), 0x3F222222u);  // t = 0.3 + 1/3; k = 1 - t / 3 = 0x3F49F49F
-  EXPECT_EQ(R32(o + so::kAngle), 0x3E5B15DEu);
+  put_floats(o, {0.3f, 0, 0, 0, third, third, third, 0.02f, 1.3f, 1.1f});
+  put_v3(n + sn::kPosition, {0.05f, 0.05f, 0.02f});
+  shove_step(&c, n, o, 0.7f);
+  EXPECT_EQ(R32(o + so::kClock), 0x3F800000u);  // t = 0.3 + 0.7 = 1
+  EXPECT_EQ(R32(o + so::kAngle), 0x3E638E36u);
   EXPECT_EQ(vecmat::v3_bits(n + sn::kPosition),
-            (vecmat::Bits3{0x3C3AB25Bu, 0x3DA35C0Fu, 0x3DBAB25Bu}));
+            (vecmat::Bits3{0x3DDB363Bu, 0x3DDB363Bu, 0x3D9DC597u}));
 }
 
 TEST_F(ShoveReactionTest, TheShoveEndsOnTheFrameThatReachesItsSpanAndRefreshesTheTree) {

@@ -52,19 +52,19 @@ TEST_F(SpinFlightTest, HitDrawsNineValuesForAxesRatesAndVelocity) {
   EXPECT_EQ(detach.count(), 0u);
 }
 
-// The velocity draws base + (r x spread) x scale and base + scale x (r x spread): with a scale
-// of 1 / 32767 and a spread of 1.3 both come out in their own grouping, which regrouped moves
-// them by an ulp.
+// The velocity draws base + (r x spread) x scale, lift + r x scale and base + scale x (r x
+// spread), each product rounded to single: with a scale of 1 / 32767, a spread of 1.3 and a base
+// and a lift of 0.1, x is 0x3DD229A4, y 0x3DECFD0E (...0D in double) and z 0x3DDCCE86, each a bit
+// off regrouped or in double.
 TEST_F(SpinFlightTest, VelocityDrawsRoundInTheirOrder) {
   put_f32(kImgReactionRandomScale, 1.0f / 32767.0f);
   put_f32(kImgFlightSpread, 1.3f);
   put_f32(kImgFinaleFraction, 0.1f);
-  rnd.values = {1, 2, 3, 4, 5, 6, 66, 8, 40};
+  put_f32(kImgSpinFlightLift, 0.1f);
+  rnd.values = {1, 2, 3, 4, 5, 6, 66, 515, 197};
   spin_flight_hit(&c, kNode, 0x80500600u, 0x80500610u, kObject, 0, 0);
-  const float k = 1.0f / 32767.0f;
   EXPECT_EQ(vecmat::v3_bits(kObject + sf::kVelocity),
-            vecmat::bits3(0.1f + (66.0f * 1.3f) * k, K(kImgSpinFlightLift) + 8.0f * k,
-                          0.1f + k * (40.0f * 1.3f)));
+            (vecmat::Bits3{0x3DD229A4u, 0x3DECFD0Eu, 0x3DDCCE86u}));
 }
 
 TEST_F(SpinFlightTest, StepMovesTurnsAndEndsAfterTheFlightTime) {

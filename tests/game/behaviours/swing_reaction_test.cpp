@@ -46,12 +46,14 @@ class SwingTest : public ReactionTest {
 
 TEST_F(SwingTest, HitMovesThePivotToTheTopAndStartsTheSwing) {
   vertices({1.0f, 5.0f, 3.0f});
+  put_v3(kVerts + 36, {3, 2, -3});  // past the count: not moved
   put_f32(kObject + sw::kClock, kEnded);
   EXPECT_EQ(hit(), 0u);
   EXPECT_FLOAT_EQ(get_v3(kVerts).y, -4.0f);
   EXPECT_FLOAT_EQ(get_v3(kVerts + 12).y, 0.0f);
   EXPECT_FLOAT_EQ(get_v3(kVerts + 24).y, -2.0f);
   EXPECT_FLOAT_EQ(get_v3(kVerts + 24).x, 2.0f);  // only y moves
+  EXPECT_EQ(get_v3(kVerts + 36), (V3{3, 2, -3}));
   EXPECT_EQ(R8(kMesh + ms::kVerticesCopied), 1u);
   EXPECT_FLOAT_EQ(RF32(kNode + sn::kPosition + 4), 25.0f);
   EXPECT_FLOAT_EQ(RF32(kNode + sn::kWorldPosition + 4), 25.0f);
@@ -106,6 +108,13 @@ TEST_F(SwingTest, PivotSearchStartsFromTheSearchConstant) {
     EXPECT_FLOAT_EQ(RF32(kNode + sn::kPosition + 4), 20.0f + k.moved);
     EXPECT_EQ(R8(kMesh + ms::kVerticesCopied), 1u);
   }
+  // Only a higher vertex replaces the start: with a start of +0 a vertex at -0 is not taken, so
+  // it is shifted by +0 and keeps its sign (taken, it would shift by itself to +0).
+  put_f32(kImgSwingTopStart, 0.0f);
+  vertices({-0.0f});
+  put_f32(kObject + sw::kClock, 0.0f);
+  hit();
+  EXPECT_EQ(R32(kVerts + 4), f32_bits(-0.0f));
 }
 
 TEST_F(SwingTest, StepSwingsWithADecayingCosineUntilTheDuration) {

@@ -66,6 +66,15 @@ TEST_F(TopCornersEffectTest, InitKeepsTheTopOfTheMeshBox) {
   top_corners_effect_init(&c, kNode, kObject);
   EXPECT_EQ(get_v3(kObject + tc::kCorners), (V3{1e6f, -1e6f, 1e6f}));
   EXPECT_EQ(get_v3(kObject + tc::kCorners + 36), (V3{-1e6f, -1e6f, -1e6f}));
+  // Only a vertex beyond a start replaces it: with both starts +0, a vertex at -0 leaves every
+  // extreme +0.
+  put_f32(kImgCornerLowStart, 0.0f);
+  put_f32(kImgCornerHighStart, 0.0f);
+  put_u16(kMesh + mo::kVertexCount, 1);
+  put_floats(kVertices, {-0.0f, -0.0f, -0.0f});
+  top_corners_effect_init(&c, kNode, kObject);
+  for (uint32_t k = 0; k < tc::kCornerCount; ++k)
+    EXPECT_EQ(vecmat::v3_bits(kObject + tc::kCorners + 12 * k), (vecmat::Bits3{0, 0, 0})) << k;
 }
 
 TEST_F(TopCornersEffectTest, ACornerOnTheScreenEdgesCountsAsVisible) {
@@ -110,16 +119,29 @@ TEST_F(TopCornersEffectTest, TheEffectStartsAtTheTopCentreOnceAndStopsWhenNoCorn
   EXPECT_EQ(stop.count(), 1u);
 }
 
+// Only a handle of one of the effect's 16 entries is stopped: a failed start left -1.
 TEST_F(TopCornersEffectTest, AFailedStartIsNeverStopped) {
-  spawn.returns(0xFFFFFFFFu);
-  corners({0, 0, 0});
-  top_corners_effect_step(&c, kNode, kObject, 0.0f);
-  EXPECT_EQ(RS32(kObject + tc::kHandle), -1);
-  EXPECT_EQ(R8(kObject + tc::kRunning), 1u);
-  corners({0, 0, -6});
-  top_corners_effect_step(&c, kNode, kObject, 0.0f);
-  EXPECT_EQ(stop.count(), 0u);
-  EXPECT_EQ(R8(kObject + tc::kRunning), 0u);
+  struct Case {
+    int32_t handle;
+    bool stopped;
+  };
+  for (const Case& k : {Case{-1, false}, Case{0, true}, Case{15, true}, Case{16, false}}) {
+    SCOPED_TRACE(k.handle);
+    spawn.returns(uint32_t(k.handle));
+    corners({0, 0, 0});
+    put_u8(kObject + tc::kRunning, 0);
+    top_corners_effect_step(&c, kNode, kObject, 0.0f);
+    EXPECT_EQ(RS32(kObject + tc::kHandle), k.handle);
+    EXPECT_EQ(R8(kObject + tc::kRunning), 1u);
+    corners({0, 0, -6});
+    const size_t stops = stop.count();
+    top_corners_effect_step(&c, kNode, kObject, 0.0f);
+    ASSERT_EQ(stop.count() - stops, k.stopped ? 1u : 0u);
+    if (k.stopped) {
+      EXPECT_EQ(int32_t(stop.calls().back().arg(0)), k.handle);
+    }
+    EXPECT_EQ(R8(kObject + tc::kRunning), 0u);
+  }
 }
 
 TEST_F(TopCornersEffectTest, ReleaseUnloadsTheEffect) {

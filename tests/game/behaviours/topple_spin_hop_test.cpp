@@ -100,6 +100,7 @@ TEST_F(ToppleSpinHopTest, TheTopCornerFartherFromTheHitBecomesThePivot) {
         Case{{1, 0, -1}, {9, 4, -2}, {3, 4, 6}}}) {
     SCOPED_TRACE(::testing::Message() << k.point.x << "," << k.point.z);
     standing();
+    put_v3(kVerts + 24, {7, 8, 9});  // past the vertex count: not moved
     put_u32(kNode + sn::kBlock, kShape);
     const size_t played = cues.play.count(), allocs = alloc.count(), frees = free_.count();
     put_u32(kObject + group_object::kHitRoutine, 0x80510000u);
@@ -107,6 +108,7 @@ TEST_F(ToppleSpinHopTest, TheTopCornerFartherFromTheHitBecomesThePivot) {
     const V3 q{k.pivot.x * kPivotScale, k.pivot.y, k.pivot.z * kPivotScale};
     EXPECT_EQ(get_v3(kVerts), (V3{-1 - q.x, 0 - q.y, -2 - q.z}));
     EXPECT_EQ(get_v3(kVerts + 12), (V3{3 - q.x, 4 - q.y, 6 - q.z}));
+    EXPECT_EQ(get_v3(kVerts + 24), (V3{7, 8, 9}));
     EXPECT_EQ(R8(kMesh + ms::kVerticesCopied), 1u);
     const V3 pos{10 + q.x, 0 + q.y, 0 + q.z};
     EXPECT_EQ(get_v3(kNode + sn::kPosition), pos);
@@ -164,13 +166,15 @@ TEST_F(ToppleSpinHopTest, ToppleStepOvershootsTurnsAndStopsAtTheEnd) {
   struct Case {
     float clock, dt;
   };
-  const float final_angle = 1.2f;
-  for (const Case& k : {Case{0.0f, 0.5f}, Case{1.25f, 0.25f}, Case{1.5f, 0.25f}, Case{1.9f, 0.2f},
-                        Case{1.5f, 0.5f}}) {
+  // From a turn of 0.01 the slowing step 0.01 + (2 - t) x 0.1 at t = 1.6 is 0x3D4CCCD0 (...CF
+  // with the product in double).
+  const float final_angle = 1.2f, turn0 = 0.01f;
+  for (const Case& k : {Case{0.0f, 0.5f}, Case{1.25f, 0.25f}, Case{1.5f, 0.25f}, Case{1.3f, 0.3f},
+                        Case{1.9f, 0.2f}, Case{1.5f, 0.5f}}) {
     SCOPED_TRACE(k.clock);
     put_f32(kObject + to::kClock, k.clock);
     put_f32(kObject + to::kFinalAngle, final_angle);
-    put_f32(kObject + to::kTurn, 0.5f);
+    put_f32(kObject + to::kTurn, turn0);
     put_v3(kObject + to::kAxis, {0, 0, 2});
     put_u32(kObject + group_object::kStepRoutine, topple_step.addr);
     put_v3(kNode + sn::kPosition, {1, 2, 3});
@@ -181,7 +185,7 @@ TEST_F(ToppleSpinHopTest, ToppleStepOvershootsTurnsAndStopsAtTheEnd) {
     const float angle =
         done ? final_angle
              : final_angle - (1.0f - t / kToppleTime) * final_angle * std::cos(t * kWrap);
-    const float turn = t < kSlowFrom ? 0.5f + kTurnStep : 0.5f + (kToppleTime - t) * kTurnStep;
+    const float turn = t < kSlowFrom ? turn0 + kTurnStep : turn0 + (kToppleTime - t) * kTurnStep;
     EXPECT_EQ(RF32(kObject + to::kClock), t);
     EXPECT_EQ(RF32(kObject + to::kAngle), angle);
     EXPECT_EQ(RF32(kObject + to::kTurn), turn);
@@ -246,14 +250,15 @@ TEST_F(ToppleSpinHopTest, SpinHopStepRebuildsTheMatrixAndEndsAfterItsTime) {
   struct Case {
     float clock, turn, dt;
   };
+  // A turn that reaches the full turn exactly wraps to 0.
   for (const Case& k : {Case{0.0f, 0.0f, 0.1f}, Case{0.5f, 2.99f, 0.25f}, Case{0.9f, 1.0f, 0.1f},
-                        Case{0.95f, 2.999f, 0.2f}}) {
-    SCOPED_TRACE(k.clock);
+                        Case{0.95f, 2.999f, 0.2f}, Case{0.0f, kWrap - 0.05f, 0.0f}}) {
+    SCOPED_TRACE(k.clock + k.turn);
     put_f32(kObject + sh::kClock, k.clock);
     put_f32(kObject + sh::kTurn, k.turn);
     put_u8(kObject + sh::kBusy, 1);
     put_u32(kObject + group_object::kStepRoutine, spin_hop_step.addr);
-    put_v3(kNode + sn::kPosition, {5, 6, 7});
+    put_v3(kNode + sn::kPosition, {5, 0.3f, 7});  // the row adds (0.3 - 1.25), rounded first
     put_m44(kNode + sn::kMatrix, axis_rotation({1, 1, 1}, 9));  // dropped each frame
     spin_hop_step(&c, kNode, kObject, k.dt);
     const float t = k.clock + k.dt;
@@ -273,10 +278,26 @@ TEST_F(ToppleSpinHopTest, SpinHopStepRebuildsTheMatrixAndEndsAfterItsTime) {
     lifted[13] = hop + kDrop;
     M44 want = vecmat::mul44(lifted, angles_rotation({0, 0, 0}, {0, turn, rock}, 2));
     want[12] = want[12] + 5;
-    want[13] = want[13] + (6 - kDrop);
+    want[13] = want[13] + (0.3f - kDrop);
     want[14] = want[14] + 7;
     EXPECT_EQ(vecmat::m44_bits(kNode + sn::kMatrix), vecmat::m44_bits(want));
   }
+}
+
+// Each product rounds to single: at t = 0.2 + 0.7, k = 1 - 0.7 x t is 0x3EBD70A4 (...A5 with
+// the product unrounded); the rock (k x 1/3) x 0.3 is 0x3D178D50 (...51 in double, ...52 from
+// the unrounded k); the turn 0.1 + k x 1/3 is 0x3E64B17E (...7F in double, ...80 from the
+// unrounded k).
+TEST_F(ToppleSpinHopTest, TheRockAndTheTurnRoundInTheirOrder) {
+  put_f32(kImgReactionHalf, 0.7f);
+  put_f32(kImgRockAmplitude, 1.0f / 3);
+  put_f32(kImgHopTurnRate, 1.0f / 3);
+  Fake sine{math::trig_sin, [](Ctx* c) { vecmat::set_f1(c, 0.3f); }};
+  put_f32(kObject + sh::kClock, 0.2f);
+  put_f32(kObject + sh::kTurn, 0.1f);
+  spin_hop_step(&c, kNode, kObject, 0.7f);
+  EXPECT_EQ(R32(kObject + sh::kRock), 0x3D178D50u);
+  EXPECT_EQ(R32(kObject + sh::kTurn), 0x3E64B17Eu);
 }
 
 // ---- through the group manager ----

@@ -108,6 +108,29 @@ TEST_F(WindowAnimationTest, AnimationTimeAdvancesWrapsAndHoldsWithChildren) {
   EXPECT_EQ(free_.count(), 0u);   // no world shape to drop
 }
 
+// The time t + 0.6 x dt + dt and the frame t / 0.1 each round to single: from 0.1 a step of 0.1
+// gives 0x3E851EB8 (...B9 with the product in double), and a step of 0.25 gives t = 0.5, whose
+// quotient rounds up to frame 5 (4 in double).
+TEST_F(WindowAnimationTest, TheTimeAndTheFrameRoundInTheirOrder) {
+  put_f32(kImgReactionHalf, 0.6f);
+  put_f32(kBlock + 4, 0.1f);
+  put_u32(kNode + sn::kFirstChild, 0);
+  put_u32(kNode + sn::kInstanceTable, kInstance);
+  struct Case {
+    float dt;
+    uint32_t time_after;
+    int32_t frame;
+  };
+  for (const Case& k : {Case{0.1f, 0x3E851EB8u, 2}, Case{0.25f, 0x3F000000u, 5}}) {
+    SCOPED_TRACE(k.dt);
+    put_f32(kObject + wo::kTime, 0.1f);
+    step(15.0f, k.dt);
+    EXPECT_EQ(R32(kObject + wo::kTime), k.time_after);
+    ASSERT_GE(frame.count(), 1u);
+    EXPECT_EQ(int32_t(frame.calls().back().arg(1)), k.frame);
+  }
+}
+
 TEST_F(WindowAnimationTest, NoNodeOrNoAnimationLeavesEverything) {
   for (uint32_t block : {0u, kBlock}) {
     put_u32(kNode + sn::kAnimation, block);
