@@ -12,6 +12,7 @@
 
 #include "formats/game/definitions/deffile_files.h"
 #include "game/definitions/deffile.h"
+#include "game/definitions/subdefs.h"
 #include "game/flow/main_module.h"
 #include "game/play/session.h"
 #include "game/pools/shared_utilities.h"

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/flow/scene_table.h"
 #include "game/math/camera.h"
 #include "runtime/decl.h"

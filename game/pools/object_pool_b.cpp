@@ -10,6 +10,7 @@
 #include "game/effects/particle_spawn.h"
 #include "game/effects/particle_system.h"
 #include "game/flow/flow_setup.h"
+#include "game/math/camera.h"
 #include "game/math/matrix.h"
 #include "game/math/node_tree.h"
 #include "game/math/orientation.h"

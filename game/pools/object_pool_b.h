@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/math/camera.h"
 #include "runtime/decl.h"
 

@@ -21,6 +21,7 @@
 #include "game/flow/flow_setup.h"
 #include "game/flow/frontend_mode.h"
 #include "game/flow/game_mode.h"
+#include "game/flow/game_record.h"
 #include "game/flow/main_module.h"
 #include "game/flow/scene_table.h"
 #include "game/frontend/frontend_screen_step.h"

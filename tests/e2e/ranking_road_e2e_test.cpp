@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/draw2d/ranking_board.h"
+#include "game/flow/game_record.h"
 #include "game/flow/scene_table.h"
 #include "game/frontend/save_block.h"
 #include "game/frontend/save_file.h"

@@ -5,6 +5,8 @@
 #include "game/flow/attract.h"
 #include "game/flow/game_loop_task.h"
 #include "game/flow/game_mode.h"
+#include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/flow/scene_frame.h"
 #include "game/play/hud_layout.h"
 #include "game/play/loadable_slots.h"

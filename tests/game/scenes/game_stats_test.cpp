@@ -5,6 +5,7 @@
 
 #include "game/flow/frontend_mode.h"
 #include "game/flow/game_mode.h"
+#include "game/flow/game_record.h"
 #include "game/flow/main_module.h"
 #include "game/frontend/language_texts.h"
 #include "game/play/players.h"

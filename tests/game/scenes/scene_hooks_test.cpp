@@ -10,6 +10,7 @@
 #include "game/flow/attract.h"
 #include "game/flow/frontend_mode.h"
 #include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/flow/view_setup.h"
 #include "game/math/text_roll.h"
 #include "game/play/player_hud.h"
