@@ -10,22 +10,19 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_heaps.h"
 #include "formats/game/definitions/deffile_files.h"
 #include "game/definitions/deffile.h"
 #include "game/definitions/subdefs.h"
-#include "game/flow/main_module.h"
 #include "game/play/session.h"
 #include "game/pools/shared_utilities.h"
 #include "game/system/files.h"
-#include "game/system/memory.h"
 #include "game/system/resource_records.h"
 #include "runtime/clock.h"
 #include "runtime/guest.h"
-#include "runtime/runtime.h"
 #include "runtime/table.h"
 #include "sdk/crt/guest_text.h"
 #include "sdk/dvd/dvd.h"
-#include "sdk/os/arena.h"
 #include "sdk/os/os.h"
 
 namespace {
@@ -40,17 +37,7 @@ void does_nothing(Ctx*) {}
 class Session {
  public:
   explicit Session(bool sleep) {
-    clock_set_mode(ClockMode::Virtual);
-    runtime_reset();
-    c_.r[1] = 0x817FFF00u;
-    c_.r[13] = flow::kSdaBase;
-    c_.r[2] = flow::kSda2Base;
-    c_.msr = kBootMsr | kMsrEE;
-    hle_OSSetMEM1ArenaLo(0x80400000u);
-    hle_OSSetMEM1ArenaHi(0x81000000u);
-    hle_OSSetMEM2ArenaLo(kMem2Base);
-    hle_OSSetMEM2ArenaHi(kMem2Base + (48u << 20));
-    mem_heaps_init(&c_);
+    c_ = bench_boot_with_heaps();
     dir_ =
         std::filesystem::temp_directory_path() / ("dm_bench_deffile_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir_ / "files");

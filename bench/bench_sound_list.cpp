@@ -12,18 +12,15 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_heaps.h"
 #include "formats/game/sound/sound_game_data.h"
 #include "formats/sdk/audio_kit/sound_images.h"
-#include "game/flow/main_module.h"
 #include "game/sound/sound_driver.h"
 #include "game/system/files.h"
-#include "game/system/memory.h"
 #include "runtime/clock.h"
 #include "runtime/guest.h"
 #include "runtime/log.h"
-#include "runtime/runtime.h"
 #include "sdk/dvd/dvd.h"
-#include "sdk/os/arena.h"
 
 namespace {
 constexpr uint32_t kName = 0x80300000u;
@@ -41,17 +38,7 @@ std::string list_of(const std::string& name, uint32_t bytes, uint32_t* lines) {
 class ListLoad {
  public:
   ListLoad(const std::string& name, uint32_t bytes) {
-    clock_set_mode(ClockMode::Virtual);
-    runtime_reset();
-    c_.r[1] = 0x817FFF00u;
-    c_.r[13] = flow::kSdaBase;
-    c_.r[2] = flow::kSda2Base;
-    c_.msr = kBootMsr | kMsrEE;
-    hle_OSSetMEM1ArenaLo(0x80400000u);
-    hle_OSSetMEM1ArenaHi(0x81000000u);
-    hle_OSSetMEM2ArenaLo(kMem2Base);
-    hle_OSSetMEM2ArenaHi(kMem2Base + (48u << 20));
-    mem_heaps_init(&c_);
+    c_ = bench_boot_with_heaps();
     sound_game_data::put();
     W32(sys::kFileModeWord, sound::kSoundFileDataCategory);
     dir_ = std::filesystem::temp_directory_path() /

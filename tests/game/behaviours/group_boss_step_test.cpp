@@ -1,5 +1,6 @@
 #include "game/behaviours/group_boss_step.h"
 
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <deque>
@@ -226,6 +227,11 @@ TEST_F(GroupBossStepTest, ABossWithoutItsPartsDoesNothing) {
   fake_call_order().clear();
   group_boss_step(&c, 0, kObject, kDt);
   EXPECT_TRUE(fake_call_order().empty());
+  // Four states, four animations: the word after the table (the canvas) is not a fifth one.
+  put_u32(kObject + bo::kCanvas, uint32_t(-1));
+  const float t = RF32(kObject + bo::kStateTime);
+  step();
+  EXPECT_EQ(RF32(kObject + bo::kStateTime), t + kDt);
 }
 
 TEST_F(GroupBossStepTest, StaysHiddenUntilItsStartTime) {
@@ -296,10 +302,16 @@ TEST_F(GroupBossStepTest, ShowsItselfAndAttachesOnce) {
   EXPECT_EQ(cue.count(), 1u);
 }
 
+// The red width is ((points / most) x width) x view width, the black one width x view width less
+// it, each step rounded to single: with a width of 0.3, 21 of 48 points tells every other
+// grouping and any step kept in double apart.
 TEST_F(GroupBossStepTest, TheBarShowsTheHitPointsLeft) {
+  put_f32(kImgBossBarWidth, 0.3f);
   struct Case {
     uint8_t hp, max;
-  } cases[] = {{35, 35}, {0, 35}, {10, 50}};
+    uint32_t red, black;  // the widths' bits
+  } cases[] = {
+      {35, 35, 0x43400000u, 0}, {0, 35, 0, 0x43400000u}, {21, 48, 0x42A80001u, 0x42D7FFFFu}};
   for (const Case& k : cases) {
     SCOPED_TRACE(int(k.hp));
     put_u8(kObject + bo::kHitPoints, k.hp);
@@ -308,7 +320,7 @@ TEST_F(GroupBossStepTest, TheBarShowsTheHitPointsLeft) {
     const size_t quads = quad.count(), prints = print.count();
     step();
     ASSERT_EQ(quad.count() - quads, 2u);
-    const float full = 0.5f * 640.0f, w1 = (float(k.hp) / float(k.max) * 0.5f) * 640.0f;
+    const float w1 = std::bit_cast<float>(k.red);
     const FakeCall& red = quad.call(quads);
     const FakeCall& black = quad.call(quads + 1);
     EXPECT_EQ(red.arg(0), 0xFFC00000u);
@@ -317,18 +329,12 @@ TEST_F(GroupBossStepTest, TheBarShowsTheHitPointsLeft) {
     EXPECT_EQ(black.arg(1), 0xFF000000u);
     EXPECT_EQ(float(red.farg(0)), 160.0f);
     EXPECT_EQ(float(red.farg(1)), 60.0f);
-    EXPECT_EQ(float(red.farg(2)), w1);
+    EXPECT_EQ(f32_bits(float(red.farg(2))), k.red);
     EXPECT_EQ(float(red.farg(3)), 15.0f);
     EXPECT_EQ(float(black.farg(0)), 160.0f + w1);
     EXPECT_EQ(float(black.farg(1)), 60.0f);
-    EXPECT_EQ(float(black.farg(2)), full - w1);
+    EXPECT_EQ(f32_bits(float(black.farg(2))), k.black);
     EXPECT_EQ(float(black.farg(3)), 15.0f);
-    if (k.hp == k.max) {
-      EXPECT_EQ(float(black.farg(2)), 0.0f);
-    }
-    if (k.hp == 0) {
-      EXPECT_EQ(float(red.farg(2)), 0.0f);
-    }
     ASSERT_EQ(print.count() - prints, 1u);
     const FakeCall& p = print.calls().back();
     EXPECT_EQ(p.arg(0), 4u);
@@ -344,6 +350,10 @@ TEST_F(GroupBossStepTest, TheBarShowsTheHitPointsLeft) {
 
 TEST_F(GroupBossStepTest, TheTailPlaysTheFrameAlongThePathFacingTheView) {
   at(2, 5);
+  // (start + completed) + state time = (2.3 + 0.1) + 0.625, which rounds apart from
+  // 2.3 + (0.1 + 0.625).
+  put_f32(kObject + bo::kStartTime, 2.3f);
+  put_f32(kObject + bo::kDoneTime, 0.1f);
   put_u32(kSession + ss::kShotCountOther, 41);
   put_u32(kNode + sn::kBlock, 0x80509000u);
   put_u32(kMesh + mesh::mesh_object::kShape, 0x8050A000u);
@@ -364,7 +374,8 @@ TEST_F(GroupBossStepTest, TheTailPlaysTheFrameAlongThePathFacingTheView) {
   EXPECT_EQ(track.call(0).arg(1), kNode + sn::kMatrix);
   EXPECT_EQ(track.call(0).arg(2), kNode + sn::kPosition);
   EXPECT_EQ(track.call(0).arg(3), 0u);
-  EXPECT_EQ(float(track.call(0).farg(0)), (5.0f + 2.5f) + t);
+  EXPECT_EQ(t, 0.625f);
+  EXPECT_EQ(f32_bits(float(track.call(0).farg(0))), 0x40419999u);
   M44 want;
   for (uint32_t k = 0; k < 16; ++k) want[k] = 0.5f + float(k);
   want[12] = 30;
@@ -414,11 +425,16 @@ TEST_F(GroupBossStepTest, TheHitFlashTintsTheMeshWhileItLasts) {
   }
 }
 
+// With a frame time of 0.3 the frame is the state time / 0.3 rounded to single, then truncated: at
+// 6.0 the quotient is 19.9999993, 20 in single, and the entrance ends; its length, 0.3 x 20 in
+// single, is added to the completed time of 0.1.
 TEST_F(GroupBossStepTest, TheEntranceLeadsIntoTheFightAtItsLastFrame) {
-  for (uint32_t f : {19u, 20u}) {
+  put_f32(record(3) + mr::kFrameTime, 0.3f);
+  for (const auto& [time, f] : {std::pair{5.8125f, 19u}, std::pair{6.0f, 20u}}) {
     SCOPED_TRACE(f);
-    at(0, f);
-    put_f32(kObject + bo::kDoneTime, 2.5f);
+    put_u8(kObject + bo::kState, 0);
+    put_f32(kObject + bo::kStateTime, time - kDt);
+    put_f32(kObject + bo::kDoneTime, 0.1f);
     const size_t cues0 = cue.count();
     step();
     EXPECT_EQ(R32(kManager + object_group_manager::kBossNode), kNode);
@@ -430,11 +446,12 @@ TEST_F(GroupBossStepTest, TheEntranceLeadsIntoTheFightAtItsLastFrame) {
       EXPECT_EQ(RS8(kObject + bo::kState), 1);
       EXPECT_EQ(R32(kObject + bo::kFrame), 0u);
       EXPECT_EQ(RF32(kObject + bo::kStateTime), 0.0f);
-      EXPECT_EQ(RF32(kObject + bo::kDoneTime), 2.5f + 0.25f * 20.0f);
+      const float done = std::bit_cast<float>(0x40C33333u);  // 0.1 + 6.0000002
+      EXPECT_EQ(RF32(kObject + bo::kDoneTime), done);
       EXPECT_EQ(cues(cues0), std::vector<uint32_t>{kBossCueFight});
       // The tail still shows the frame the step computed, at the new completed time.
       EXPECT_EQ(movie.calls().back().arg(2), 20u);
-      EXPECT_EQ(float(track.calls().back().farg(0)), (5.0f + 7.5f) + 0.0f);
+      EXPECT_EQ(float(track.calls().back().farg(0)), (5.0f + done) + 0.0f);
     }
   }
 }
@@ -636,16 +653,22 @@ TEST_F(GroupBossStepTest, StateTwoSoundsItsAttackFramesAndEndsInTheDyingSequence
 TEST_F(GroupBossStepTest, TheDyingSequenceExplodesAndEndsTheBoss) {
   put_v3(kNode + sn::kWorldPosition, {30, 40, 50});
   put_v3(kNode + sn::kPosition, {30, 40, 50});
-  // An explosion: the chance draw, then four draws for its size and place.
+  put_v3(kNode + sn::kWorldPosition, {0.3f, 40, 50});
+  // An explosion: the chance draw, then four draws for its size and place. A unit of 1 / 32767,
+  // a spread of 0.7 and a size of 1.3: the size ((r x unit) x size) + size and each coordinate
+  // p + (((r x unit) x spread) - size) round apart under any other grouping or in double.
+  put_f32(kImgReactionRandomScale, 1.0f / 32767.0f);
+  put_f32(kImgToppleDuration, 0.7f);
+  put_f32(kImgBossBlastSize, 1.3f);
   at(3, 5);
-  draws = {30 * 7, 256, 512, 0, 1024};
+  draws = {30 * 7, 1709, 567, 0, 1024};
   step();
   ASSERT_EQ(cone.count(), 1u);
-  const float x = 30.0f + ((512.0f * 0.125f) * 4.0f - 0.5f);
-  const float y = 40.0f + ((0.0f * 0.125f) * 4.0f - 0.5f);
-  const float z = 50.0f + ((1024.0f * 0.125f) * 4.0f - 0.5f);
   EXPECT_EQ(int32_t(cone.call(0).arg(0)), 7);
-  EXPECT_EQ(cone_at.at(0), (V3{x, y, z}));
+  const V3 blast = cone_at.at(0);
+  EXPECT_EQ(f32_bits(blast.x), 0xBF7CE62Bu);
+  EXPECT_EQ(f32_bits(blast.y), 0x421ACCCDu);
+  EXPECT_EQ(f32_bits(blast.z), 0x4242E333u);
   EXPECT_EQ(cone.call(0).arg(3), kViewAxis);
   EXPECT_EQ(int32_t(cone.call(0).arg(4)), 10);
   EXPECT_EQ(float(cone.call(0).farg(0)), 3.5f);
@@ -654,16 +677,17 @@ TEST_F(GroupBossStepTest, TheDyingSequenceExplodesAndEndsTheBoss) {
   ASSERT_EQ(spawner.count(), 1u);
   EXPECT_EQ(spawner.call(0).arg(1), kBossExplosion);
   EXPECT_EQ(spawner.call(0).arg(5), 0u);
-  EXPECT_EQ(float(spawner.call(0).farg(0)), ((256.0f * 0.125f) * 0.5f) + 0.5f);
+  EXPECT_EQ(f32_bits(float(spawner.call(0).farg(0))), 0x3FAF142Au);
   EXPECT_EQ(cues(), std::vector<uint32_t>{kBossCueExplosion});
-  // The finale cue at frame 40 x kImgFinaleFraction - kImgReactionOne = 19; nothing on other
-  // frames.
-  for (uint32_t f : {18u, 19u}) {
+  // The finale cue at frame 40 x kImgFinaleFraction - kImgReactionOne: 40 x 0.475 is 18.9999995,
+  // 19 in single, so frame 18; nothing on other frames.
+  put_f32(kImgFinaleFraction, 0.475f);
+  for (uint32_t f : {17u, 18u, 19u}) {
     at(3, f);
     const size_t cues0 = cue.count();
     step();
     EXPECT_EQ(cues(cues0),
-              f == 19 ? std::vector<uint32_t>{kBossCueFinale} : std::vector<uint32_t>{});
+              f == 18 ? std::vector<uint32_t>{kBossCueFinale} : std::vector<uint32_t>{});
   }
   EXPECT_EQ(release.count(), 0u);
   // The last frame ends the boss: its release runs, its routines are gone, no tail.
@@ -682,7 +706,7 @@ TEST_F(GroupBossStepTest, TheDyingSequenceExplodesAndEndsTheBoss) {
   EXPECT_EQ(R32(kSession + ss::kShotCountOther), 0u);
   ASSERT_EQ(spawner.count(), 2u);
   EXPECT_EQ(spawner.call(1).arg(1), kBossExplosion);
-  EXPECT_EQ(spawned_at.at(1), (V3{30, 44, 50}));
+  EXPECT_EQ(spawned_at.at(1), (V3{30, std::bit_cast<float>(0x4222CCCDu), 50}));  // y 40 + 0.7
   EXPECT_EQ(float(spawner.call(1).farg(0)), 9.0f);
   EXPECT_EQ(cues(cues0), (std::vector<uint32_t>{kBossCueBlast, kBossCueBlast}));
   EXPECT_EQ(movie.count(), movies);

@@ -1,5 +1,6 @@
 #include "game/behaviours/tumble_reaction.h"
 
+#include <bit>
 #include <functional>
 #include <string>
 #include <vector>
@@ -78,6 +79,7 @@ TEST_F(TumbleTest, RandomMembersKnockTheObjectLooseAlongTheViewDirection) {
   for (const Member& mb : members) {
     SCOPED_TRACE(mb.name);
     layout();
+    put_f32(kImgBossBarLeft, 0.3f);  // 5 x 0.3 + 0.3 rounds apart in single and in double
     // Only the masked low bits count: u1 u2 u3 of 8 bits, k1 of 3.
     rnd.values = {0x1203, 0x7F04, 0x0100, 0x7FFD};
     const size_t cue_base = cues.play.count(), cone_base = parts.seen.size();
@@ -86,7 +88,7 @@ TEST_F(TumbleTest, RandomMembersKnockTheObjectLooseAlongTheViewDirection) {
     EXPECT_EQ(get_v3(kObject + to::kAxis),
               normalized({K(kImgKnockAngleRate) * 3, K(kImgKnockAngleRate) * 4, 0}));
     EXPECT_EQ(RF32(kObject + to::kAngle), 0.0f);
-    EXPECT_EQ(RF32(kObject + to::kSpinStep), 5.0f * K(kImgBossBarLeft) + K(kImgBossBarLeft));
+    EXPECT_EQ(f32_bits(RF32(kObject + to::kSpinStep)), 0x3FE66666u);
     const V3 cone = cone_direction({0, 0, -1}, K(kImgTumbleLooseCone));
     EXPECT_EQ(get_v3(kObject + to::kVelocity),
               (V3{cone.x * K(kImgTumbleLooseSpeed), cone.y * K(kImgToppleDuration),
@@ -135,7 +137,12 @@ TEST_F(TumbleTest, BurstAndSparkConesFollowTheHitVector) {
 }
 
 TEST_F(TumbleTest, AimedHitSpinsAcrossTheShotFromTheViewpoint) {
-  rnd.values = {0x7FF9, 0x0006};  // k1 = 1, k2 = 6
+  rnd.values = {0x7FFD, 0x0006};  // k1 = 5, k2 = 6
+  // k x step + base rounds apart in single and in double with these.
+  put_f32(kImgWobbleAngle, 0.7f);
+  put_f32(kImgTumbleSpinBase, 1.3f);
+  put_f32(kImgReactionHalf, 0.1f);
+  put_f32(kImgLiftSpeed, 2.2f);
   EXPECT_EQ(tumble_hit_aimed(&c, kNode, kPoint, kVector, kObject, 0, 0), 0u);
   EXPECT_TRUE(rnd.values.empty());
   EXPECT_EQ(cues.names(), (std::vector<uint32_t>{kToppleCue, kSwingCue}));
@@ -152,11 +159,11 @@ TEST_F(TumbleTest, AimedHitSpinsAcrossTheShotFromTheViewpoint) {
   EXPECT_FLOAT_EQ(float(m.cone.call(1).farg(0)), K(kImgTumbleAimCone));
   const V3 side = {d.y * 0 - 0, 0 - d.x * 0, d.x * 1 - d.y * 0};
   EXPECT_EQ(get_v3(kObject + to::kAxis), cone_direction(side, K(kImgTumbleAxisCone)));
-  EXPECT_EQ(RF32(kObject + to::kSpinStep), 1.0f * K(kImgWobbleAngle) + K(kImgTumbleSpinBase));
+  EXPECT_EQ(f32_bits(RF32(kObject + to::kSpinStep)), 0x4099999Au);  // 5 x 0.7 + 1.3
   const V3 v = cone_direction(d, K(kImgTumbleAimCone));
-  EXPECT_EQ(get_v3(kObject + to::kVelocity),
-            (V3{v.x * K(kImgSwingDuration), K(kImgLiftSpeed) + 6.0f * K(kImgReactionHalf),
-                v.z * K(kImgSwingDuration)}));
+  EXPECT_EQ(RF32(kObject + to::kVelocity), v.x * K(kImgSwingDuration));
+  EXPECT_EQ(f32_bits(RF32(kObject + to::kVelocity + 4)), 0x40333334u);  // 2.2 + 6 x 0.1
+  EXPECT_EQ(RF32(kObject + to::kVelocity + 8), v.z * K(kImgSwingDuration));
   EXPECT_EQ(RF32(kObject + to::kLife), K(kImgLaunchLift));
   EXPECT_EQ(RF32(kObject + to::kOffsetA), K(kImgTumbleAimTipA));
   EXPECT_EQ(RF32(kObject + to::kOffsetB), K(kImgTumbleAimTipB));
@@ -214,7 +221,7 @@ class TumbleStepTest : public TumbleTest {
     put_f32(kObject + to::kOffsetA, 1.0f);
     put_f32(kObject + to::kOffsetB, -1.0f);
     put_f32(kImgFlightTime, 2.0f);  // the fade begins below this lifetime
-    put_f32(kImgTumbleFadeScale, 127.5f);
+    put_f32(kImgTumbleFadeScale, 127.3f);
     put_m44(kNode + sn::kMatrix, vecmat::kIdentity44);
     put_v3(kNearestPoint, {11, 18, 30});
     put_v3(kNearestVector, {0, 1, 0});
@@ -240,32 +247,39 @@ TEST_F(TumbleStepTest, FadesBelowTheFadeLifetimeWithTheTruncatedLevel) {
   struct Case {
     float life, dt;
     bool fades;
+    uint32_t level;  // 127.3 x (life - dt) rounded to single, then truncated
   };
-  for (const Case& k : std::vector<Case>{{5.0f, 1.0f, false},
-                                         {2.5f, 0.5f, false},
-                                         {2.5f, 0.75f, true},
-                                         {1.0f, 0.25f, true},
-                                         {0.01f, 0.01f, true}}) {
+  for (const Case& k : std::vector<Case>{{5.0f, 1.0f, false, 0},
+                                         {2.5f, 0.5f, false, 0},
+                                         {2.5f, 0.75f, true, 222},
+                                         {1.0f, 0.25f, true, 95},
+                                         {0.01f, 0.01f, true, 0},
+                                         // 127.3 x this is 16.9999996: 17 once rounded to single
+                                         {std::bit_cast<float>(0x3E08BF72u), 0.0f, true, 17}}) {
     SCOPED_TRACE(k.life);
     put_f32(kObject + to::kLife, k.life);
     const size_t before = brightness.count();
     tumble_step(&c, kNode, kObject, k.dt);
-    const float life = k.life - k.dt;
     ASSERT_EQ(brightness.count() - before, k.fades ? 1u : 0u);
     if (k.fades) {
       const FakeCall& call = brightness.calls().back();
       EXPECT_EQ(call.arg(0), kMesh);
-      EXPECT_EQ(call.arg(1) & 0xFF, uint32_t(int32_t(127.5f * life)) & 0xFF);
+      EXPECT_EQ(call.arg(1) & 0xFF, k.level);
       EXPECT_EQ(call.arg(2) & 0xFF, 1u);
     }
     EXPECT_EQ(R32(kObject + group_object::kStepRoutine), tumble_step.addr);
   }
 }
 
+// A frame of 0.3 and a velocity of (1.6, 3.2, -7.1): each position and the fall round apart where
+// the velocity's product with the frame time is kept in double.
 TEST_F(TumbleStepTest, FreeFlightMovesSpinsAndFalls) {
   pick.returns(0);
-  tumble_step(&c, kNode, kObject, 0.5f);
-  const V3 p = {11, 22, 27};
+  put_v3(kObject + to::kVelocity, {1.6f, 3.2f, -7.1f});
+  put_f32(kImgFlightGravity, 9.8f);
+  tumble_step(&c, kNode, kObject, 0.3f);
+  const V3 p = {std::bit_cast<float>(0x4127AE14u), std::bit_cast<float>(0x41A7AE14u),
+                std::bit_cast<float>(0x41DEF5C2u)};
   M44 r = axis_rotation({0, 1, 0}, 1.75f);
   r[12] = p.x, r[13] = p.y, r[14] = p.z;
   ASSERT_EQ(pick.count(), 3u);
@@ -281,18 +295,23 @@ TEST_F(TumbleStepTest, FreeFlightMovesSpinsAndFalls) {
   EXPECT_EQ(get_v3(kObject + to::kTipB), tip(-1.0f, r));
   EXPECT_EQ(RF32(kObject + to::kAngle), 1.75f);
   EXPECT_EQ(RF32(kObject + to::kSpinStep), 0.25f);
-  EXPECT_EQ(get_v3(kObject + to::kVelocity), (V3{2, 4 - K(kImgFlightGravity) * 0.5f, -6}));
+  EXPECT_EQ(get_v3(kObject + to::kVelocity), (V3{1.6f, std::bit_cast<float>(0x3E851EB8u), -7.1f}));
 }
 
+// A frame of 0.3 rounds the bounced step v x dt; the word after the position and the axis after the
+// velocity show that the step moves three coordinates, no more.
 TEST_F(TumbleStepTest, AContactBouncesFromTheOldPositionWithoutGravity) {
   // The segment that meets something: the first, the second or the third; later ones untested.
   for (size_t hit_at = 0; hit_at < 3; ++hit_at) {
     SCOPED_TRACE(hit_at);
     flight();
+    put_v3(kObject + to::kAxis, {0.6f, 0.8f, 0});
+    put_f32(kNode + sn::kPosition + 12, 7.0f);
+    put_f32(kImgTumbleBounce, 0.875f);  // 0.6 x s x 0.3 rounds apart in double
     size_t n = 0;
     pick.body([&n, hit_at](Ctx* c) { c->r[3] = n++ == hit_at ? 2u : 0u; });
     const size_t before = pick.count();
-    tumble_step(&c, kNode, kObject, 0.5f);
+    tumble_step(&c, kNode, kObject, 0.3f);
     EXPECT_EQ(pick.count() - before, hit_at + 1);
     const float step = 0.25f * K(kImgTumbleSpinDamp);
     EXPECT_EQ(RF32(kObject + to::kSpinStep), step);
@@ -305,9 +324,10 @@ TEST_F(TumbleStepTest, AContactBouncesFromTheOldPositionWithoutGravity) {
     const float s = K(kImgTumbleBounce) * std::sqrt(56.0f);
     const V3 v = {0.0f * s, 0.6f * s, 0.8f * s};
     EXPECT_EQ(get_v3(kObject + to::kVelocity), v);
-    const V3 p = {10 + v.x * 0.5f, 20 + v.y * 0.5f, 30 + v.z * 0.5f};
+    const V3 p = {10 + v.x * 0.3f, 20 + v.y * 0.3f, 30 + v.z * 0.3f};
     EXPECT_EQ(get_v3(kNode + sn::kPosition), p);
-    M44 r = axis_rotation({0, 1, 0}, 1.5f + step);
+    EXPECT_EQ(RF32(kNode + sn::kPosition + 12), 7.0f);
+    M44 r = axis_rotation({0.6f, 0.8f, 0}, 1.5f + step);
     r[12] = p.x, r[13] = p.y, r[14] = p.z;
     EXPECT_EQ(vecmat::m44_bits(kNode + sn::kMatrix), vecmat::m44_bits(r));
     EXPECT_EQ(get_v3(kObject + to::kTipA), tip(1.0f, r));

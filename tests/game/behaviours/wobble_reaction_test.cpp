@@ -1,5 +1,6 @@
 #include "game/behaviours/wobble_reaction.h"
 
+#include <bit>
 #include <cmath>
 
 #include "game/behaviours/knock_off_reaction.h"
@@ -25,7 +26,7 @@ constexpr uint32_t kNode = 0x80500000u, kObject = 0x80500200u, kMesh = 0x8050040
 constexpr uint32_t kChild = 0x80500600u;
 constexpr uint32_t kViewPoint = math::kMainCamera + math::camera_record::kPosition;
 constexpr float kStep = 0.25f, kUnit = 1.0f / 32768, kMaxLean = 0.6f, kTilt = 0.5f;
-constexpr float kSpan = 2.0f, kSwingRate = 3.0f, kRockRate = 5.0f, kRadius = 1.5f;
+constexpr float kSpan = 2.0f, kSwingRate = 3.3f, kRockRate = 5.0f, kRadius = 1.5f;
 constexpr double kSwingSize = 0.1, kRockSize = 0.2;
 
 class WobbleReactionTest : public DrawingReactionTest {
@@ -91,20 +92,20 @@ TEST_F(WobbleReactionTest, EachHitLeansFurtherUpToTheLimitAndTurnsByOneStep) {
   }
 }
 
-// The lean grows by ((step x r) x unit + step) and the axis turns by (r x unit) x tilt + tilt:
-// with a step of 0.3, a unit of 1 / 32767 and a tilt of 0.7, step x (r x unit) or r x (unit x
-// tilt) would move them by an ulp.
+// The lean grows by ((step x r) x unit + step) + lean and the axis turns by (r x unit) x tilt +
+// tilt, each step rounded to single: with a step of 0.3, a unit of 1 / 32767, a tilt of 0.7 and
+// the draws 394 and 960, step x (r x unit), step + lean first or any product kept in double
+// moves them by an ulp.
 TEST_F(WobbleReactionTest, TheHitsDrawsRoundInTheirOrder) {
-  const float k = 1.0f / 32767.0f;
   put_f32(kImgWobbleStep, 0.3f);
-  put_f32(kImgReactionRandomScale, k);
+  put_f32(kImgReactionRandomScale, 1.0f / 32767.0f);
   put_f32(kImgWobbleAngle, 0.7f);
   put_f32(kObject + wo::kLean, 0.1f);
   put_f32(kObject + wo::kTurn, 1.0f);
-  draws({609, 174});
+  draws({394, 960});
   wobble_hit(&c, kNode, 0, 0, kObject, 0, 0);
-  EXPECT_EQ(f32_bits(RF32(kObject + wo::kLean)), f32_bits(0.3f * 609.0f * k + 0.3f + 0.1f));
-  const float angle = 174.0f * k * 0.7f + 0.7f;
+  EXPECT_EQ(f32_bits(RF32(kObject + wo::kLean)), 0x3ECEA59Du);
+  const float angle = std::bit_cast<float>(0x3F38733Eu);
   EXPECT_EQ(get_v3(kObject + wo::kLeanAxis), vecmat::xform({10, 0, -1}, y_rotation(angle), false));
 }
 
@@ -134,13 +135,19 @@ TEST_F(WobbleReactionTest, AHitDrawsALeanAxisAcrossTheLineOfSightAndAppliesThePo
 
 TEST_F(WobbleReactionTest, TheWobbleDiesAwayAndEndsWithOneMoreRefreshWithoutANewPose) {
   put_f32(kObject + wo::kLean, 0.3f);
-  put_f32(kObject + wo::kTurn, 0.7f);
+  put_f32(kObject + wo::kTurn, 0.1f);
   put_v3(kObject + wo::kLeanAxis, {0, 0, 1});
-  put_f32(kObject + wo::kClock, 1.5f);
+  // A clock of 1.3 with a swing rate of 3.3: t x rate, 1 + rate x t and each angle's
+  // lean + (span - t) x size x sine round in single; the pose's angles move by an ulp where any
+  // of them is formed in double.
+  put_f32(kObject + wo::kClock, 1.3f);
   put_u32(kObject + group_object::kStepRoutine, wobble_step.addr);
-  wobble_step(&c, kNode, kObject, 0.5f);
-  const M44 last = pose(1.5f);
+  wobble_step(&c, kNode, kObject, 0.7f);
+  const M44 last = pose(1.3f);
   EXPECT_EQ(get_m44(kNode + sn::kMatrix), last);
+  ASSERT_EQ(math_fakes.rotation_axis.count(), 2u);
+  EXPECT_EQ(f32_bits(float(math_fakes.rotation_axis.call(0).farg(0))), 0x3E6CDF28u);  // turn
+  EXPECT_EQ(f32_bits(float(math_fakes.rotation_axis.call(1).farg(0))), 0x3E71D1DEu);  // lean
   EXPECT_EQ(RF32(kObject + wo::kClock), 2.0f);
   EXPECT_EQ(R32(kObject + group_object::kStepRoutine), wobble_step.addr);
   EXPECT_EQ(shape.count(), 1u);
@@ -151,6 +158,6 @@ TEST_F(WobbleReactionTest, TheWobbleDiesAwayAndEndsWithOneMoreRefreshWithoutANew
   EXPECT_EQ(shape.count(), 2u);
   // The lean angles stay.
   EXPECT_EQ(RF32(kObject + wo::kLean), 0.3f);
-  EXPECT_EQ(RF32(kObject + wo::kTurn), 0.7f);
+  EXPECT_EQ(RF32(kObject + wo::kTurn), 0.1f);
 }
 }  // namespace

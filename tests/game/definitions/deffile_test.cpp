@@ -103,6 +103,8 @@ TEST_F(DeffileLoadTest, TimesRunOnFromLineToLine) {
   } cases[] = {
       {{"10 END", "+2.5 END"}, {10.0f, 12.5f}, 0},
       {{"10 END", "5 END", "12 END"}, {10.0f, 10.0f, 12.0f}, 1},
+      // A time equal to the running one is taken without a report.
+      {{"10 END", "10 END", "+0 END"}, {10.0f, 10.0f, 10.0f}, 0},
       {{"10 END", "+-1 END", "9.5 END"}, {10.0f, 9.0f, 9.5f}, 0},
       {{"+1 END", "+0.1 END", "+0.1 END"}, {1.0f, 1.1f, float(1.1f + 0.1f)}, 0},
       {{"3 END", "2.5 END", "+1 END", "0 END"}, {3.0f, 3.0f, 4.0f, 4.0f}, 2},
@@ -404,6 +406,24 @@ TEST_F(DeffileLoadTest, LongLinesAreCutAtTheirLimit) {
     release(buf);
   }
   {
+    SCOPED_TRACE("at the limits: reported only past them");
+    // A PLAY statement padded to `length` characters, on the first statement line or later.
+    const struct {
+      bool first;
+      size_t length;
+      bool reported;
+    } cases[] = {{true, 254, false}, {true, 255, true}, {false, 510, false}, {false, 511, true}};
+    for (const auto& k : cases) {
+      SCOPED_TRACE(k.length);
+      LogCapture log;
+      const std::string line = "2 PLAY 8" + std::string(k.length - 8, ' ');
+      uint32_t buf = load(k.first ? lines({"", line}) : lines({"1 END", line}));
+      ASSERT_NE(buf, 0u);
+      EXPECT_EQ(log.text().find("longer than") != std::string::npos, k.reported) << log.text();
+      release(buf);
+    }
+  }
+  {
     SCOPED_TRACE("beyond 510 characters later on");
     LogCapture log;
     const std::string huge = "2 PLAY 8" + std::string(600, ' ') + "9";
@@ -431,6 +451,54 @@ TEST_F(DeffileLoadTest, WhenTheArrayCannotGrowTheFileIsRefused) {
   EXPECT_NE(log.text().find("stage.def:257: the definition file is refused"), std::string::npos)
       << log.text();
   EXPECT_EQ(heap.live_count(), base);  // the buffer, the file's data and handle
+}
+
+TEST_F(DeffileLoadTest, TheArrayDoublesOnlyFromACapacityInRange) {
+  constexpr int32_t kCapacityMax = 1 << 24;  // the largest array that still doubles, less one
+  GuestHeap heap;
+  make_file_table();
+  const struct {
+    int32_t capacity, count;
+    bool doubles;  // the new array is asked for
+  } cases[] = {
+      {1, 1, true},
+      {0, 0, false},  // nothing to double
+      {-4, -4, false},
+      {kCapacityMax - 1, kCapacityMax - 1, true},
+      {kCapacityMax, kCapacityMax, false},
+      {4, 5, false},  // more in use than the array holds
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.capacity);
+    // A buffer that says it is full; its array holds one entry whatever the count.
+    Fake full(play::deffile_buffer_alloc, [&](Ctx* t) {
+      uint32_t buf = sys::mem_alloc(t, db::kSize, 4), arr = sys::mem_alloc(t, de::kSize, 4);
+      mem_fill(arr, 0, de::kSize);
+      W32(buf + db::kEntries, arr);
+      W32(buf + db::kCount, uint32_t(k.count));
+      W32(buf + db::kCapacity, uint32_t(k.capacity));
+      made.push_back(buf);
+      t->r[3] = buf;
+    });
+    const uint32_t bytes = uint32_t(k.capacity) * 2 * de::kSize;
+    if (k.capacity > 1) heap.fail_sizes.insert(bytes);  // no room for the large ones
+    const size_t grown = print_plain.count(), asked = heap.allocs.size();
+    const uint32_t buf = load(lines({"1 END"}));
+    bool doubled = false;
+    for (size_t i = asked; i < heap.allocs.size(); ++i) doubled |= heap.allocs[i].size == bytes;
+    EXPECT_EQ(doubled, k.doubles);
+    EXPECT_EQ(print_plain.count() - grown, k.doubles ? 1u : 0u);
+    if (k.capacity == 1) {
+      ASSERT_NE(buf, 0u);
+      EXPECT_EQ(R32(buf + db::kCapacity), 2u);
+      EXPECT_EQ(R32(buf + db::kCount), 2u);
+      EXPECT_EQ(s32(entry_at(buf, 1) + de::kCommand), 15);
+      release(buf);
+    } else {
+      EXPECT_EQ(buf, 0u);
+      EXPECT_EQ(print.call(print.count() - 1).arg(0), defs::kFmtGrowFailed);
+    }
+  }
 }
 
 // ---- The block check ----
@@ -463,6 +531,12 @@ TEST_F(ValidateBlocksTest, BlocksPairUpWithoutNesting) {
       {{3, 4, 4}, 0, defs::kFmtBlockUnopened, {{1, 0}}},
       {{3, 3, 4}, 0, defs::kFmtBlockNested, {}},
   };
+  // The entry past the count is not read: a close there is no unopened block.
+  put_codes({3, 4, 4});
+  W32(kBuf + db::kCount, 2);
+  EXPECT_EQ(defs::deffile_validate_blocks(&c, kBuf, kName), 1u);
+  EXPECT_EQ(R32(kArr + de::kSize * 2 + de::kArgument), 0xEEEEEEEEu);
+  EXPECT_EQ(print.count(), 0u);
   W32(defs::kDeffileLineNumber, 41);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.codes.size());
@@ -551,8 +625,35 @@ TEST_F(ConditionTest, SubjectsOperatorsAndValues) {
   }
 }
 
+TEST_F(ConditionTest, TheSubjectTableReachesItsFirstAndLastCharacters) {
+  // The table's first and last words made cases of their own; the characters beside the range
+  // are unknown subjects.
+  W32(defs::kDeffileKeywordTable, 0x800AFE4Cu);
+  W32(defs::kDeffileKeywordTable + 4 * uint32_t(defs::kConditionLast - defs::kConditionFirst),
+      0x800AFF44u);
+  const struct {
+    const char* rest;
+    uint32_t result;
+    int32_t kind;
+  } cases[] = {{"A < 5", 1, 7}, {"v < 5", 1, 5}, {"@ < 5", 0, 1}, {"w < 5", 0, 1}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.rest);
+    fresh();
+    split(std::string("IF ") + k.rest);
+    EXPECT_EQ(defs::deffile_parse_condition(&c, kEntry, kName), k.result);
+    EXPECT_EQ(s32(kEntry + de::kCondition), k.kind);
+    if (!k.result) {
+      EXPECT_EQ(last_report(), defs::kFmtUnknownSubject);
+    }
+  }
+}
+
 TEST_F(ConditionTest, AValueThatIsNoNumberAndNoWordKeepsTheOldOne) {
-  for (const char* v : {"-1", "+4", "players", "PLAYE", ".5"}) {
+  // A word where a seventh value word would stand is none of them.
+  put_text(defs::kConditionValueWords +
+               defs::kConditionValueWordStride * (defs::kConditionValueWordCount - 1),
+           "PAST");
+  for (const char* v : {"-1", "+4", "players", "PLAYE", ".5", "past"}) {
     SCOPED_TRACE(v);
     for (uint8_t fill : {uint8_t(0), uint8_t(0x4D)}) {
       fresh(fill);
@@ -692,6 +793,7 @@ TEST_F(KeywordsTest, CommandsStoreTheirCodeAndArguments) {
       {"MOVE 1 2", 5, {{0x1C, f(2)}}},
       {"NEXT 7.5", 5, {{0x1C, f(7.5f)}}},
       {"GROUP 4", 3, {{0x14, 4}}},
+      {"GROUP 0", 3, {{0x14, 0}}},
       {"GEND", 4, {{0x14, 0}}},
       {"Group 4", 4, {{0x14, 0}}},
       {"GROUPS 4", 4, {}},
@@ -713,6 +815,12 @@ TEST_F(KeywordsTest, CommandsStoreTheirCodeAndArguments) {
        {kDefaultSubdefName}},
       {"SPAWN Default", 2, {{0x14, 6}}, {kDefaultSubdefName}},
       {"SPAWN e.sub E 3 m", 2, {{0x14, 6 | de::kFlagM}, {0x18, 3}}, {"e.sub"}},
+      {"SPAWN e.sub G 0", 2, {{0x18, de::kReferenceGroup}}, {"e.sub"}},
+      {"SPAWN e.sub E 0", 2, {{0x18, 0}}, {"e.sub"}},
+      // Names and tokens at their longest.
+      {"SPAWN " + std::string(127, 'n'), 2, {{0x14, 6}}, {std::string(127, 'n')}},
+      {"RES " + std::string(127, 'r') + " 1 2 3", 11, {{0x14, 5}}, {std::string(127, 'r')}},
+      {"E" + std::string(defs::kCommandBufferSize - 2, 'x'), 15, {}},
       {"SPAWN e.sub 1 ; a note", 2, {{0x14, 6}, {0x1C, f(1)}}, {"e.sub"}},
       {"END", 15, {}},
       {"END 1 2", 15, {{0x14, 0}}},
@@ -744,6 +852,30 @@ TEST_F(KeywordsTest, CommandsStoreTheirCodeAndArguments) {
   }
 }
 
+TEST_F(KeywordsTest, TheTablesReachTheirFirstAndLastCharacters) {
+  // The tables' last words (and the subject table's first) made cases of their own.
+  W32(defs::kDeffileCommandTable + 4 * uint32_t(defs::kCommandLast - defs::kCommandFirst),
+      kCaseEnd);
+  W32(defs::kDeffileSubjectTable, kSubjectCases[0]);
+  W32(defs::kDeffileSubjectTable + 4 * uint32_t(defs::kSubjectLast - defs::kSubjectFirst),
+      kSubjectCases[1]);
+  const struct {
+    const char* line;
+    uint32_t result;
+    int32_t code, argument;
+  } cases[] = {
+      {"s", 1, 15, 0},         {"sX 1", 1, 15, 0},      {"t", 0, 0, 0},  // past the commands
+      {"TUNE FY 2", 1, 12, 1}, {"TUNE tZ 2", 1, 12, 5}, {"TUNE EY 2", 0, 0, 0},
+      {"TUNE uY 2", 0, 0, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.line);
+    EXPECT_EQ(parse(k.line), k.result);
+    EXPECT_EQ(s32(kEntry + de::kCommand), k.code);
+    EXPECT_EQ(s32(kEntry + de::kArgument), k.argument);
+  }
+}
+
 TEST_F(KeywordsTest, TheTokenIsCopiedNotChanged) {
   uint32_t token = split("TUNE PY 4");
   const std::string before = get_str(kLine, 32);
@@ -758,6 +890,8 @@ TEST_F(KeywordsTest, RefusedCommandsReport) {
     uint32_t format;
   } cases[] = {
       {"ZAP", defs::kFmtUnknownCommand},
+      {"E" + std::string(defs::kCommandBufferSize - 1, 'x'), defs::kFmtUnknownCommand},  // no room
+
       {"#", defs::kFmtUnknownCommand},
       {"Apple", defs::kFmtUnknownCommand},
       {"tick", defs::kFmtUnknownCommand},

@@ -26,6 +26,10 @@ class NamedDataObjectFixture : public GuestTest {
     put_u32(kObj + ndo::kState, state);
     put_u32(kObj + ndo::kStats, list0 ? list(0) : 0);
     put_u32(kObj + ndo::kStats + 4, list1 ? list(1) : 0);
+    // The lists' totals, which follow them in the record, as create leaves them (never 0 here,
+    // so that a reader that runs on past the two lists finds something there).
+    put_f32(kObj + ndo::kStatsTotal, 1.5f);
+    put_f32(kObj + ndo::kStatsTotal + 4, 2.5f);
     return kObj;
   }
   static uint32_t list(uint32_t p) {

@@ -208,13 +208,41 @@ TEST_F(NamedDataObjectUpdateTest, TheFirstUpdateAttachesEvenFrameZeroAndZeroTime
   EXPECT_EQ(cue_.count(), 0u);
 }
 
+TEST_F(NamedDataObjectUpdateTest, MovieFramesAndTheColumnAreSingleProductsTruncated) {
+  // Time 0.7f at 10 frames a unit is 6.9999999 exactly, 7 once rounded to single; player 1's
+  // column at 0.7f of the width is 447.99999 exactly, 448 in single.
+  struct Case {
+    uint32_t state;
+    float rate, offset;
+    int32_t frame, column;
+  } cases[] = {{0, 10.0f, 0.7f, 7, 448}, {6, 10.0f, 0.5f, 7, 320}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.state << " " << k.offset);
+    put_f32(o + ndo::kMovie + media::kFrameRate, k.rate);
+    put_f32(o + ndo::kMovieB + media::kFrameRate, k.rate);
+    put_f32(kNdoColumnOffset, k.offset);
+    state(k.state, 0.7f - kDt);
+    put_u32(o + ndo::kShownFrame, uint32_t(-1));
+    run(kDt);
+    EXPECT_EQ(st(), k.state);
+    ASSERT_GE(attach_.count(), 1u);
+    EXPECT_EQ(attach_.calls().back().arg(2), uint32_t(k.frame));
+    ASSERT_GE(quads.size(), 2u);
+    EXPECT_EQ(quads[1].x, k.column);
+  }
+}
+
 TEST_F(NamedDataObjectUpdateTest, TheFadeInRaisesTheLevelAndScalesTheTextureQuads) {
   struct Case {
     float timer;
     uint32_t state;
-    float level;
+    int32_t w, h;  // of the 100 x 60 texture at the step's level
   } cases[] = {
-      {0.0f, 1, 4 * kDt}, {0.125f, 1, 4 * (0.125f + kDt)}, {0.25f - kDt, 2, 1.0f}, {0.5f, 2, 1.0f}};
+      {0.0f, 1, 6, 3},              // level 4/64
+      {0.125f, 1, 56, 33},          // 0.5625
+      {0.7f / 4 - kDt, 1, 70, 42},  // 0.7f: 100 x 0.7f and 60 x 0.7f round up to whole numbers
+      {0.25f - kDt, 2, 100, 60},
+      {0.5f, 2, 100, 60}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.timer);
     state(1, k.timer);
@@ -224,7 +252,7 @@ TEST_F(NamedDataObjectUpdateTest, TheFadeInRaisesTheLevelAndScalesTheTextureQuad
       EXPECT_EQ(timer(), 0.0f);
     }
     ASSERT_EQ(quads.size(), 4u);
-    int32_t w = int32_t(std::trunc(100.0f * k.level)), h = int32_t(std::trunc(60.0f * k.level));
+    const int32_t w = k.w, h = k.h;
     EXPECT_EQ((std::vector<int32_t>{quads[2].x, quads[2].w, quads[2].h}),
               (std::vector<int32_t>{0, w, h}));
     EXPECT_EQ((std::vector<int32_t>{quads[3].x, quads[3].w, quads[3].h}),
@@ -245,15 +273,22 @@ TEST_F(NamedDataObjectUpdateTest, TheCountUpShowsTensAndUnitsThenElevenAndZero) 
     uint32_t state;
     uint32_t hi, lo;
     std::vector<uint32_t> cues;
+    float tick = 0.25f, rate = 32.0f;
   } cases[] = {
       {0.0f, 2, 0, 0, {}},                         // n = 0.5 -> 0
       {0.25f - kDt, 2, 0, 8, {kNdoCueTick}},       // 0.25: one tick crossed, n = 8
       {1.0f, 2, 3, 2, {}},                         // n = 32.5
       {3.0f - kDt, 2, 9, 6, {kNdoCueTick}},        // 3.0: n = 96
       {3.125f - kDt, 3, 11, 0, {kNdoCueCounted}},  // n = 100
+      // 0.7f / 0.1f and 0.7f x 10 are 6.9999998 exactly, 7 in single: a tick is crossed as the
+      // time reaches 0.7f, none as it leaves it.
+      {0.7f - kDt, 2, 0, 7, {kNdoCueTick}, 0.1f, 10.0f},
+      {0.7f, 2, 0, 7, {}, 0.1f, 10.0f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.timer);
+    put_f32(kNdoTick, k.tick);
+    put_f32(kNdoCountRate, k.rate);
     state(2, k.timer);
     size_t from = cue_.count();
     run(kDt);
@@ -265,6 +300,8 @@ TEST_F(NamedDataObjectUpdateTest, TheCountUpShowsTensAndUnitsThenElevenAndZero) 
     EXPECT_EQ(cues(from), k.cues);
   }
   // Only the low byte of the count counts: 8.0 x 32 = 256 (+0.5) reads as 0.
+  put_f32(kNdoTick, 0.25f);
+  put_f32(kNdoCountRate, 32.0f);
   state(2, 8.0f - kDt);
   run(kDt);
   EXPECT_EQ(st(), 2u);
@@ -335,12 +372,17 @@ TEST_F(NamedDataObjectUpdateTest, ThePlayerLinesUseFontThreeAndTheirPlacement) {
     uint32_t state;
     uint8_t language;
     float y;
+    float offset = 0.5f;
+    uint32_t x1 = 0x43C80000u;  // player 1's x: 80 + 320
   } cases[] = {{4, 0, 0.75f * kHeight},
                {8, 0, 0.25f * kHeight},
                {8, 12, 0.75f * kHeight},
-               {9, 11, 0.25f * kHeight}};
+               {9, 11, 0.25f * kHeight},
+               // 80 + single(0.29f x 640): 265.59998, where the exact product gives 265.6.
+               {8, 0, 0.25f * kHeight, 0.29f, 0x4384CCCCu}};
   for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << k.state << " " << int(k.language));
+    SCOPED_TRACE(testing::Message() << k.state << " " << int(k.language) << " " << k.offset);
+    put_f32(kNdoColumnOffset, k.offset);
     put_u8(kDisplayLanguage, k.language);
     put_u8(o + ndo::kModeB, 1);
     state(k.state, 0.0f);
@@ -353,13 +395,14 @@ TEST_F(NamedDataObjectUpdateTest, ThePlayerLinesUseFontThreeAndTheirPlacement) {
       EXPECT_EQ(call.arg(1), 0x66666666u);
       EXPECT_EQ(call.arg(2), 16u);
       EXPECT_EQ(call.arg(3), p == 0 ? kNdoFmtPlayer0 : kNdoFmtPlayer1);
-      EXPECT_EQ(call.farg(0), 0.125f * kWidth + (p == 0 ? 0.0f : 0.5f * kWidth));
+      EXPECT_EQ(f32_bits(float(call.farg(0))), p == 0 ? 0x42A00000u : k.x1);  // 80
       EXPECT_EQ(call.farg(1), k.y);
       EXPECT_EQ(call.farg(3), 0.75f);
       EXPECT_EQ(call.farg(4), 0.75f);
     }
   }
   // A player without a list gets no line.
+  put_f32(kNdoColumnOffset, 0.5f);
   live_object(8, false, true);
   size_t from = print_.count();
   run(kDt);
@@ -372,9 +415,15 @@ TEST_F(NamedDataObjectUpdateTest, TheFadeToTheSecondMovie) {
     float timer;
     uint32_t state;
     bool cue;
-  } cases[] = {{0.0f, 5, false}, {0.25f - 2 * kDt, 5, false}, {0.25f - kDt, 6, true}};
+    float rate = 4.0f;
+  } cases[] = {{0.0f, 5, false},
+               {0.25f - 2 * kDt, 5, false},
+               {0.25f - kDt, 6, true},
+               // 0.65f x 1.5384616f is 0.99999998 exactly, 1 in single: the level is 0.
+               {0.65f - kDt, 6, true, 1.5384616f}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.timer);
+    put_f32(kNdoFadeRate, k.rate);
     state(5, k.timer);
     size_t from = cue_.count();
     run(kDt);
@@ -422,12 +471,21 @@ TEST_F(NamedDataObjectUpdateTest, TheTallySeeksShowsAndPausesPerPlayer) {
   EXPECT_EQ(RF32(o + ndo::kTallyTimer), kDt);
   EXPECT_EQ(st(), 7u);
 
+  put_f32(o + ndo::kTallyTimer, 0.75f - kDt);
+  run(kDt);  // shown for exactly the wait: not yet past it
+  EXPECT_EQ(get_bytes(o + ndo::kTallyState, 2), (std::vector<uint8_t>{1, 1}));
+  EXPECT_EQ(RF32(o + ndo::kTallyTimer), 0.75f);
+
   put_f32(o + ndo::kTallyTimer, 0.75f);
   from = cue_.count();
   run(kDt);  // both shown long enough: to pause, one grade cue, the timer restarts
   EXPECT_EQ(get_bytes(o + ndo::kTallyState, 2), (std::vector<uint8_t>{2, 2}));
   EXPECT_EQ(cues(from), std::vector<uint32_t>{kNdoCueTallyGrade});
   EXPECT_EQ(RF32(o + ndo::kTallyTimer), 0.0f);
+
+  put_f32(o + ndo::kTallyTimer, 0.5f - kDt);
+  run(kDt);  // paused for exactly the wait: not yet past it
+  EXPECT_EQ(get_bytes(o + ndo::kTallyState, 2), (std::vector<uint8_t>{2, 2}));
 
   put_f32(o + ndo::kTallyTimer, 0.5f);
   run(kDt);  // paused long enough: seek again next frame
@@ -476,10 +534,12 @@ TEST_F(NamedDataObjectUpdateTest, TheGradePanelsAreDrawnInTheTallyStatesPerListe
     live_object(s, s != 9, true);
     put_u8(o + ndo::kTallyState, 2);
     put_u8(o + ndo::kTallyState + 1, 3);
-    put_u8(o + ndo::kTallyIndex, 17);
+    put_u8(o + ndo::kTallyIndex, s == 7 ? 5 : 17);  // in state 7 the tally is not over
     put_u8(o + ndo::kTallyIndex + 1, 17);
+    put_f32(o + ndo::kTallyTimer, 0.0f);
     size_t lists = list_.count(), grades = grade_.count();
     run(0.0f);
+    EXPECT_EQ(st(), s);
     bool drawn = s >= 7 && s <= 9;
     std::vector<uint32_t> want_players;
     if (drawn && s != 9) want_players.push_back(0);
@@ -530,9 +590,15 @@ TEST_F(NamedDataObjectUpdateTest, TheClosingFadeOverlaysBothColumnsThenGoesToThe
     float timer;
     uint32_t state;
     uint8_t alpha;
-  } cases[] = {{0.0f, 9, 7}, {0.25f - kDt, 9, 127}, {0.5f - kDt, 5, 255}, {0.75f, 5, 255}};
+    float scale = 510.0f;
+  } cases[] = {{0.0f, 9, 7},
+               {0.25f - kDt, 9, 127},
+               {0.5f - kDt, 5, 255},
+               {0.75f, 5, 255},
+               {0.35f - kDt, 9, 7, 20.0f}};  // 0.35f x 20: 6.9999998 exactly, 7 in single
   for (const Case& k : cases) {
     SCOPED_TRACE(k.timer);
+    put_f32(kNdoFadeScale, k.scale);
     state(9, k.timer);
     size_t flushes = flush_.count(), overlays = overlay_.count();
     run(kDt);
@@ -567,12 +633,21 @@ TEST_F(NamedDataObjectUpdateTest, WithoutTheMovieTextureNoFrameIsAttachedOrDrawn
 }
 
 TEST_F(NamedDataObjectUpdateTest, AStateAboveNineRunsNoStepButStillDraws) {
-  state(12, 0.5f);
-  run(kDt);
-  EXPECT_EQ(st(), 12u);
-  EXPECT_EQ(attach_.call(0).arg(2), 0u);  // frame 0
-  EXPECT_EQ(quads.size(), 2u);            // level 0: no texture quads
-  EXPECT_EQ(last_table().arg(2), 0u);
+  for (uint32_t s : {10u, 12u}) {
+    SCOPED_TRACE(s);
+    state(s, 0.5f);
+    put_f32(o + ndo::kTallyTimer, 0.25f);
+    put_u32(o + ndo::kShownFrame, uint32_t(-1));
+    const size_t attaches = attach_.count(), prints = print_.count();
+    run(kDt);
+    EXPECT_EQ(st(), s);
+    ASSERT_EQ(attach_.count(), attaches + 1);
+    EXPECT_EQ(attach_.calls().back().arg(2), 0u);  // frame 0
+    EXPECT_EQ(quads.size(), 2u);                   // level 0: no texture quads
+    EXPECT_EQ(last_table().arg(2), 0u);
+    EXPECT_EQ(print_.count(), prints);
+    EXPECT_EQ(RF32(o + ndo::kTallyTimer), 0.25f);
+  }
   EXPECT_EQ(cue_.count(), 0u);
 }
 }  // namespace

@@ -30,6 +30,7 @@ namespace ss = play::session_state;
 namespace media = sys::media_record;
 
 constexpr float kZero = 0.375f;  // a distinct reset value shows where timers come from
+constexpr float kTextScale = 2.3f;
 constexpr uint32_t kSession = 0x80520000u, kMgr = 0x80521000u, kHeader = 0x80521100u;
 constexpr uint32_t kGroupArray = 0x80521200u, kGroups = 0x80522000u;
 constexpr uint32_t kProgress = 0x80530000u;
@@ -39,7 +40,7 @@ class NamedDataObjectsTest : public NamedDataObjectFixture {
   void SetUp() override {
     NamedDataObjectFixture::SetUp();
     put_f32(kNdoZero, kZero);
-    put_f32(kNdoTextScale, 2.0f);
+    put_f32(kNdoTextScale, kTextScale);
     put_f32(kNdoTextHalf, 0.5f);
     put_str(kNdoFmtStage, "STAGE %d");
     put_str(kNdoTextNoStage, "FREE");
@@ -73,12 +74,14 @@ class NamedDataObjectsTest : public NamedDataObjectFixture {
     put_u32(rec + pr::kState, state);
     put_u8(rec + pr::kGameOver, game_over);
   }
-  // Groups: {kind, mask} each.
+  // Groups: {kind, mask} each. The array's entry past the count holds a group of kind 1 with
+  // every bit, which no count may take.
   void set_groups(std::vector<std::pair<uint8_t, uint64_t>> groups) {
+    groups.push_back({1, ~uint64_t(0)});
     put_u32(behaviours::kObjectGroupManager, kMgr);
     put_u32(kMgr + behaviours::object_group_manager::kHeader, kHeader);
     put_u32(kMgr + behaviours::object_group_manager::kGroups, kGroupArray);
-    put_u32(kHeader + behaviours::object_group_manager::kHeaderCount, uint32_t(groups.size()));
+    put_u32(kHeader + behaviours::object_group_manager::kHeaderCount, uint32_t(groups.size() - 1));
     for (size_t i = 0; i < groups.size(); ++i) {
       uint32_t g = kGroups + 0x100 * uint32_t(i);
       put_u32(kGroupArray + 4 * uint32_t(i), g);
@@ -162,6 +165,14 @@ TEST_F(NamedDataObjectsTest, CreateOpensTheResourcesAndClearsTheRecord) {
   EXPECT_EQ(width_.count(), 0u);
 }
 
+TEST_F(NamedDataObjectsTest, CreateWritesNothingPastTheRecord) {
+  const uint32_t end = heap_.next + ndo::kSize;  // where the record the heap gives next ends
+  put_u8(end, 0x5A);
+  create(0, 1, 0);
+  ASSERT_EQ(obj() + ndo::kSize, end);
+  EXPECT_EQ(R8(end), 0x5Au);
+}
+
 TEST_F(NamedDataObjectsTest, CreateKeepsTheSelectorsLowBytesAndTheMark) {
   put_u8(kNamedDataObjectMark, 1);
   create(0x100, 0x207, 0x305);
@@ -225,13 +236,18 @@ TEST_F(NamedDataObjectsTest, ModeACountsTheGroupsOfTheStageBits) {
     uint16_t want;
   } cases[] = {
       {0, 0, 1},                 // bit 0 only
-      {1, 3, 2},                 // bits 1-3
+      {1, 3, 2},                 // bits 1-3, not 4
       {2, 1, 1},                 // last below first: bit 2 only
       {63, 63, 1}, {64, 70, 0},  // no bit to start from
   };
-  // Kind 1 groups at bits 0, 2, 3, 63; a kind-2 group at bit 1; a kind-1 group with no bits.
-  set_groups(
-      {{1, 1ull << 0}, {1, 1ull << 2}, {1, 1ull << 3}, {2, 1ull << 1}, {1, 0}, {1, 1ull << 63}});
+  // Kind 1 groups at bits 0, 2, 3, 4, 63; a kind-2 group at bit 1; a kind-1 group with no bits.
+  set_groups({{1, 1ull << 0},
+              {1, 1ull << 2},
+              {1, 1ull << 3},
+              {1, 1ull << 4},
+              {2, 1ull << 1},
+              {1, 0},
+              {1, 1ull << 63}});
   put_u16(kSession + ss::kSpawnCount, 0x1234);
   put_u16(kSession + ss::kPropCount, 0x5678);
   for (const Case& k : cases) {
@@ -422,15 +438,22 @@ TEST_F(NamedDataObjectsTest, CaptionLinesByMode) {
     uint32_t o = obj();
     EXPECT_EQ(get_str(o + ndo::kTitle), k.title);
     EXPECT_EQ(get_str(o + ndo::kSubtitle), k.sub);
-    // x = (640 - 8 n x 2) x 0.5 for a line of n characters, in screen font 1.
-    float tx = (kWidth - 16.0f * float(strlen(k.title))) * 0.5f;
-    EXPECT_EQ(RF32(o + ndo::kTitleX), tx);
+    // x = (640 - 8 n x 2.3f) x 0.5 for a line of n characters, in screen font 1, each step
+    // rounded to single.
+    auto centred = [](const char* line) {
+      return (kWidth - float(8 * strlen(line)) * kTextScale) * 0.5f;
+    };
+    EXPECT_EQ(RF32(o + ndo::kTitleX), centred(k.title));
+    if (strlen(k.title) == 9) {
+      // 72 x 2.3f rounds up to 165.6 in single: 237.20001, where the exact product gives 237.2.
+      EXPECT_EQ(R32(o + ndo::kTitleX), 0x436D3334u);
+    }
     size_t lines = *k.sub ? 2 : 1;
     ASSERT_EQ(width_.count() - widths, lines);
     EXPECT_EQ(width_.call(widths).arg(0), o + ndo::kTitle);
     EXPECT_EQ(width_.call(widths).arg(1), 1u);
     if (*k.sub) {
-      EXPECT_EQ(RF32(o + ndo::kSubtitleX), (kWidth - 16.0f * float(strlen(k.sub))) * 0.5f);
+      EXPECT_EQ(RF32(o + ndo::kSubtitleX), centred(k.sub));
       EXPECT_EQ(width_.call(widths + 1).arg(0), o + ndo::kSubtitle);
     } else {
       EXPECT_EQ(R32(o + ndo::kSubtitleX), 0u);
