@@ -7,6 +7,7 @@
 #include <bit>
 #include <string>
 
+#include "game/definitions/spawner_camera.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/view_setup.h"
 #include "game/math/camera.h"

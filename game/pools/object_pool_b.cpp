@@ -25,6 +25,7 @@
 #include "game/play/session_state.h"
 #include "game/pools/candidates.h"
 #include "game/pools/named_resources.h"
+#include "game/pools/pool_b_camera.h"
 #include "game/pools/session_hooks.h"
 #include "game/pools/shared_utilities.h"
 #include "game/sound/sound_facade.h"

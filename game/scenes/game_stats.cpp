@@ -9,6 +9,7 @@
 #include "game/frontend/language_texts.h"
 #include "game/play/players.h"
 #include "game/pools/shared_utilities.h"
+#include "game/scenes/stats_player_fields.h"
 #include "game/system/debug_print.h"
 #include "runtime/guest.h"
 #include "sdk/crt/crt.h"

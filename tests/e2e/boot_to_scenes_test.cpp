@@ -34,6 +34,7 @@
 #include "game/play/hud_layout.h"
 #include "game/play/hud_slots.h"
 #include "game/play/loadable_slots.h"
+#include "game/play/player_routines.h"
 #include "game/play/player_start.h"
 #include "game/play/players.h"
 #include "game/play/screen_elements.h"

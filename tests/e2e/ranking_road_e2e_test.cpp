@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/draw2d/name_records.h"
 #include "game/draw2d/ranking_board.h"
 #include "game/flow/game_record.h"
 #include "game/flow/scene_table.h"

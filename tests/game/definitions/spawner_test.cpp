@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/game/definitions/spawner_files.h"
+#include "game/definitions/spawner_camera.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/view_setup.h"
 #include "game/math/camera.h"

@@ -10,7 +10,7 @@
 #include "game/flow/scene_frame.h"
 #include "game/play/hud_layout.h"
 #include "game/play/loadable_slots.h"
-#include "game/play/players.h"
+#include "game/play/player_routines.h"
 #include "game/play/screen_elements.h"
 #include "game/play/session.h"
 #include "game/pools/shared_utilities.h"

@@ -14,6 +14,7 @@
 #include "game/flow/view_setup.h"
 #include "game/math/text_roll.h"
 #include "game/play/player_hud.h"
+#include "game/play/player_routines.h"
 #include "game/play/players.h"
 #include "game/play/screen_elements.h"
 #include "game/play/session.h"
