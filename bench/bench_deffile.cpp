@@ -13,6 +13,7 @@
 #include "bench/bench_heaps.h"
 #include "formats/game/definitions/deffile_files.h"
 #include "game/definitions/deffile.h"
+#include "game/definitions/subdefs.h"
 #include "game/play/session.h"
 #include "game/pools/shared_utilities.h"
 #include "game/system/files.h"

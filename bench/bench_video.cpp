@@ -8,6 +8,7 @@
 
 #include "bench/bench_ctx.h"
 #include "game/video/frame.h"
+#include "game/video/frame_data.h"
 #include "game/video/remote_input.h"
 #include "game/video/video_setup.h"
 #include "runtime/clock.h"

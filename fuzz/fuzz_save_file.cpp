@@ -14,10 +14,11 @@
 #include "game/effects/status_display.h"
 #include "game/flow/game_mode.h"
 #include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/frontend/save_block.h"
 #include "game/frontend/save_file.h"
 #include "game/scenes/game_stats.h"
-#include "game/scenes/stage_list.h"
+#include "game/scenes/stage_table.h"
 #include "runtime/guest.h"
 #include "sdk/nand/nand.h"
 

@@ -23,7 +23,7 @@
 #include "game/flow/stage_tracks.h"
 #include "game/play/hud_slots.h"
 #include "game/play/player_hud.h"
-#include "game/play/players.h"
+#include "game/play/player_routines.h"
 #include "game/play/session.h"
 #include "game/play/session_start.h"
 #include "game/play/session_state.h"

@@ -34,7 +34,8 @@ void status_dump_ctx(FILE* f, const Ctx* c, const char* label) {
 
 void status_dump_all(FILE* f, const std::string& reason) {
   std::fprintf(f, "[status] %s\n", reason.c_str());
-  // Called from a dying process: read the thread list without taking locks.
+  // The callers (the watchdog, a panic) run in a live process: a copy of the thread list taken
+  // under its lock. The fatal signals' handler below reads the list without it.
   for (HThread* t : hthread_all()) {
     std::string label = "thread " + (t->name.empty() ? std::string("?") : t->name);
     if (t->exited) label += " (exited)";

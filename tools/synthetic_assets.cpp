@@ -18,6 +18,7 @@
 #include "game/effects/pickups.h"
 #include "game/effects/status_display.h"
 #include "game/flow/resource_sets_entry.h"
+#include "game/flow/scene_table.h"
 #include "game/mesh/kind_mesh_set.h"
 #include "game/play/hud_draw.h"
 #include "game/play/hud_layout.h"

@@ -13,7 +13,7 @@
 #include "game/scenes/play_modes.h"
 #include "game/scenes/play_scene_hooks.h"
 #include "game/scenes/play_scene_update.h"
-#include "game/scenes/stage_list.h"
+#include "game/scenes/stage_table.h"
 #include "game/stages/stage1.h"
 #include "game/stages/stage10.h"
 #include "game/stages/stage2.h"

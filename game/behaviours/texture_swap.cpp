@@ -10,6 +10,7 @@
 #include "game/math/vector_ops.h"
 #include "game/mesh/mesh_objects.h"
 #include "game/pools/object_pool_b.h"
+#include "game/pools/pool_b_camera.h"
 #include "game/sound/sound_facade.h"
 #include "runtime/guest.h"
 #include "sdk/crt/crt.h"

@@ -3,7 +3,7 @@
 #include "game/definitions/results_table.h"
 
 #include "game/definitions/named_data_objects.h"
-#include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/flow/view_setup.h"
 #include "game/play/players.h"
 #include "game/text/screen_text.h"

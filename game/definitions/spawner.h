@@ -5,9 +5,8 @@
 #pragma once
 #include <cstdint>
 
-#include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/flow/scene_table.h"
-#include "game/math/camera.h"
 #include "runtime/decl.h"
 
 namespace defs {
@@ -113,11 +112,6 @@ inline constexpr uint32_t kPlayInstanceTableC = flow::kInstanceTables + 8;
 inline constexpr uint32_t kPlayInstanceTableD = flow::kInstanceTables + 12;
 // The settings word that gates the file's blocks (s32).
 inline constexpr uint32_t kSpawnerGate = flow::kGameSettings + flow::game_settings::kProgress;
-// Main camera fields: the point instances without a direction are pushed away from, the matrix
-// they take, and the horizontal slope of the view test.
-inline constexpr uint32_t kSpawnFacePoint = math::kMainCamera + math::camera_record::kPosition;
-inline constexpr uint32_t kSpawnFaceMatrix = math::kMainCamera + math::camera_record::kAim;
-inline constexpr uint32_t kSpawnViewSlopeX = math::kMainCamera + math::camera_record::kProjection;
 
 // Image constants (f32 unless marked double).
 inline constexpr uint32_t kImgSpawnerZero = 0x80389BE8u;      // the zero value; empty time left

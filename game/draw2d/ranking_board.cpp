@@ -5,6 +5,7 @@
 
 #include "game/definitions/results_grades.h"
 #include "game/draw2d/draw2d_list.h"
+#include "game/draw2d/name_records.h"
 #include "game/draw2d/screen_lists.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/view_setup.h"

@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/play/players.h"
 #include "runtime/decl.h"
 
 namespace draw2d {
@@ -136,29 +135,4 @@ inline constexpr uint32_t kImgBoardLabelW = 0x8038A368u;      // category label 
 inline constexpr uint32_t kNameRecordBlock = 0x801EF2F0u;
 inline constexpr uint32_t kNameRecordTables = 11, kNameRecordCategories = 4, kNameRecordRows = 10;
 inline constexpr uint32_t kNameRecordTableStride = 2880, kNameRecordCategoryStride = 720;
-
-// A ranking row is a player's result record as the ranking keeps it: the same 72 bytes, its
-// fields named by what the ranking board shows of them.
-namespace name_record {
-namespace res = play::player_result;
-inline constexpr uint32_t kName = res::kName;            // 8 characters, zero-terminated if shorter
-inline constexpr uint32_t kMarker = res::kPartnerMode;   // byte
-inline constexpr uint32_t kScore = res::kScore;          // u32 value of category 0
-inline constexpr uint32_t kCounterA = res::kShots;       // u32
-inline constexpr uint32_t kCounterB = res::kCleanShots;  // u32
-inline constexpr uint32_t kValue1 = res::kGroupHits;     // u32 value of category 1
-inline constexpr uint32_t kAccumulated = res::kChainHits;  // u32
-// u16: category 2 numerator
-inline constexpr uint32_t kHits0 = res::kCount20, kHits1 = res::kCount22, kHits2 = res::kCount24;
-inline constexpr uint32_t kValue3 = res::kBestCombo;  // u16 value of category 3
-// u16 counters of a player's plays: closed hit chains, continues, big objects destroyed, the
-// end-of-play sum; the largest pending bonus count (the larger value is kept); objects destroyed.
-inline constexpr uint32_t kChains = res::kChains, kContinues = res::kContinues,
-                          kBigKills = res::kCount2C, kEndSum = res::kEndSum;
-inline constexpr uint32_t kBestComboAux = res::kBestComboAux, kKills = res::kCount32;
-inline constexpr uint32_t kMarks = res::kGrades;  // 17 bytes; +53..+68 are the drawn marks
-inline constexpr uint32_t kMarkBytes = res::kGradeCount;
-inline constexpr uint32_t kSize = res::kSize;
-}  // namespace name_record
-
 }  // namespace draw2d

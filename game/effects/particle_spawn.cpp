@@ -8,7 +8,7 @@
 #include <bit>
 
 #include "game/effects/particle_system.h"
-#include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/flow/view_setup.h"
 #include "game/math/camera.h"
 #include "game/math/matrix.h"

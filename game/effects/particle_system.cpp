@@ -9,6 +9,7 @@
 #include "game/definitions/spawner.h"
 #include "game/draw2d/effect_lists.h"
 #include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/flow/view_setup.h"
 #include "game/math/camera.h"
 #include "game/math/matrix.h"

@@ -19,6 +19,8 @@
 #include "game/play/awards.h"
 #include "game/play/hud_draw.h"
 #include "game/play/hud_items.h"
+#include "game/play/player_routines.h"
+#include "game/play/players.h"
 #include "game/play/session_state.h"
 #include "game/scenes/play_scene_update.h"
 #include "game/sound/sound_facade.h"
@@ -29,6 +31,9 @@
 #include "sdk/crt/crt.h"
 
 using namespace effects;
+
+// The status display record follows the two player records.
+static_assert(play::kPlayerTable + 2 * play::player_record::kSize == kStatusDisplayRecord);
 
 namespace {
 namespace sp = status_display_player;

@@ -7,8 +7,8 @@
 #include "game/play/player_actions.h"
 #include "game/play/player_events.h"
 #include "game/play/player_hud.h"
+#include "game/play/player_routines.h"
 #include "game/play/player_start.h"
-#include "game/play/players.h"
 #include "runtime/decl.h"
 
 namespace effects {
@@ -24,8 +24,6 @@ GUEST_DECL(status_display_bonus_step, 8008E448, void(float dt));
 
 // status_display_record: 280 bytes, directly after the two player records.
 inline constexpr uint32_t kStatusDisplayRecord = 0x8025AFE0u;
-// It follows the two player records.
-static_assert(play::kPlayerTable + 2 * play::player_record::kSize == kStatusDisplayRecord);
 inline constexpr uint32_t kStatusDisplayRecordSize = 280;
 // The record (280 bytes).
 namespace status_display_record {

@@ -9,7 +9,7 @@
 #include "game/draw2d/overlay_pass.h"
 #include "game/draw2d/screen_lists.h"
 #include "game/draw2d/texture_manager.h"
-#include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/flow/view_setup.h"
 #include "game/play/session.h"
 #include "game/play/session_state.h"

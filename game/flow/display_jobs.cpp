@@ -16,6 +16,7 @@
 #include "game/flow/game_loop_task.h"
 #include "game/flow/game_mode.h"
 #include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/flow/main_module.h"
 #include "game/flow/view_setup.h"
 #include "game/scenes/stage_list.h"

@@ -11,6 +11,8 @@
 #include "game/flow/attract.h"
 #include "game/flow/flow_setup.h"
 #include "game/flow/frontend_mode.h"
+#include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/flow/main_module.h"
 #include "game/flow/scene_frame.h"
 #include "game/flow/scene_table.h"

@@ -1,5 +1,5 @@
-// The shared game record and the game's settings (guest records of the flow subsystem). Where
-// two modules know a field by its use in them, both names are kept.
+// The shared game record (a guest record of the flow subsystem). Where two modules know a field
+// by its use in them, both names are kept; the game's settings are in game_settings.h.
 #pragma once
 #include <cstdint>
 
@@ -49,31 +49,9 @@ inline constexpr uint32_t kCurrentStage = kPauseBlock, kTitleState = kAwardKind;
 inline constexpr uint32_t kTitleTime = kAwardCode;
 inline constexpr uint32_t kCleared = 100;  // bytes cleared at installation
 }  // namespace game_record
-
-// game_settings: the game's settings (84 bytes; defaults from game_settings_defaults). The f32
-// at +0x04, the u32 at +0x08, the u16 at +0x16 and the eight f32 from +0x30 have no reader; only
-// the defaults write them.
-inline constexpr uint32_t kGameSettings = 0x801EE1F0u;
-// `game_settings`: 84 bytes.
-namespace game_settings {
-inline constexpr uint32_t kSize = 84;
-inline constexpr uint32_t kFirst = 0x00;                 // u8
-inline constexpr uint32_t kFreePlay = 0x01;              // u8: 1 = the counter is never charged
-inline constexpr uint32_t kPriceUnit = 0x0E;             // u8: price of a start, units per whole
-inline constexpr uint32_t kPriceContinue = 0x0F;         // u8
-inline constexpr uint32_t kPricePartner = 0x10;          // u8
-inline constexpr uint32_t kPricePartnerContinue = 0x11;  // u8
-inline constexpr uint32_t kLives = 0x19;                 // u8
-// s32: display limit; gates the images and previews of the attract screens.
-inline constexpr uint32_t kProgress = 0x20;
-inline constexpr uint32_t kLevelA = 0x24;         // u32: flow set-up level
-inline constexpr uint32_t kLevelB = 0x28;         // u32: flow set-up level (partner play)
-inline constexpr uint32_t kVolumeOutside = 0x2C;  // u8: 0..32, outside the attract scene
-inline constexpr uint32_t kVolumeAttract = 0x2D;  // u8: 0..32, inside it
-inline constexpr uint32_t kStatsLimit = 0x2E;     // u16
-inline constexpr uint32_t kBootByte = 0x50;       // u8, copied to small data at boot
-inline constexpr uint32_t kDemosEnabled = 0x51;   // u8: the attract scene may play demos
-inline constexpr uint32_t kTestScreen = 0x52;     // u8: the timed picture screen draws
-inline constexpr uint32_t kAltText = 0x53;        // u8: alternative names and lines
-}  // namespace game_settings
+// The main loop's names for fields of the game record: the frame timer, the rumble time and the
+// pause block.
+inline constexpr uint32_t kFrameTimer = kGameRecord + game_record::kFrameStopwatch;
+inline constexpr uint32_t kRumbleTime = kGameRecord + game_record::kRunTime;
+inline constexpr uint32_t kPauseRefused = kGameRecord + game_record::kPauseBlock;
 }  // namespace flow

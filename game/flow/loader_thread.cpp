@@ -10,6 +10,7 @@
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/flow_setup.h"
 #include "game/flow/frontend_mode.h"
+#include "game/flow/game_settings.h"
 #include "game/flow/main_module.h"
 #include "game/flow/scene_table.h"
 #include "game/frontend/language_texts.h"

@@ -9,6 +9,7 @@
 #include "game/draw2d/overlay2d.h"
 #include "game/flow/frontend_mode.h"
 #include "game/flow/game_mode.h"
+#include "game/flow/game_record.h"
 #include "game/flow/main_module_modes.h"
 #include "game/flow/scene_table.h"
 #include "game/flow/test_modes.h"

@@ -6,7 +6,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/flow/game_record.h"
 #include "runtime/decl.h"
 #include "runtime/entry.h"
 
@@ -66,10 +65,6 @@ inline constexpr uint32_t kControllerNotice = 0x80388C34;
 inline constexpr uint32_t kSecondNotice = 0x80388C38;
 inline constexpr uint32_t kFrameParity = 0x80388D40;     // u32: 0 or 1, toggled after each frame
 inline constexpr uint32_t kFrameTimeLimit = 0x8038A840;  // f64 image constant: largest frame time
-// The frame timer and the rumble time are fields of the game record.
-inline constexpr uint32_t kFrameTimer = kGameRecord + game_record::kFrameStopwatch;
-inline constexpr uint32_t kRumbleTime = kGameRecord + game_record::kRunTime;
-inline constexpr uint32_t kPauseRefused = kGameRecord + game_record::kPauseBlock;
 
 // ---- Start-up, reset handling and the background thread ---------------------------------------
 inline constexpr uint32_t kResetRequest = 0x80388A9C;  // u8: set by reset_callback

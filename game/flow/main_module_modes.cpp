@@ -7,6 +7,7 @@
 #include "game/draw2d/overlay_pass.h"
 #include "game/draw2d/screen_lists.h"
 #include "game/flow/game_mode.h"
+#include "game/flow/game_record.h"
 #include "game/flow/main_module.h"
 #include "game/flow/scene_frame.h"
 #include "game/play/player_start.h"

@@ -11,6 +11,7 @@
 #include "game/effects/status_display.h"
 #include "game/flow/game_mode.h"
 #include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/frontend/save_block.h"
 #include "game/frontend/save_statistics.h"
 #include "game/pools/shared_utilities.h"

@@ -5,7 +5,7 @@
 
 #include "game/frontend/save_block.h"
 #include "game/scenes/game_stats.h"
-#include "game/scenes/stage_list.h"
+#include "game/scenes/stage_table.h"
 #include "runtime/guest.h"
 
 namespace frontend {

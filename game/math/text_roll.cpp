@@ -3,7 +3,7 @@
 // queue in screen font 4 and drawn later in the frame.
 #include "game/math/text_roll.h"
 
-#include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/flow/view_setup.h"
 #include "game/sound/sound_facade.h"
 #include "game/text/screen_text.h"

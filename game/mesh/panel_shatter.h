@@ -10,7 +10,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/scenes/stage_list.h"
+#include "game/scenes/stage_table.h"
 #include "runtime/decl.h"
 
 namespace mesh {

@@ -21,6 +21,8 @@
 #include "game/play/hud_slots.h"
 #include "game/play/hud_update.h"
 #include "game/play/player_events.h"
+#include "game/play/player_routines.h"
+#include "game/play/players.h"
 #include "game/play/scoring.h"
 #include "game/pools/behaviour_slots.h"
 #include "game/pools/candidates.h"

@@ -20,6 +20,7 @@
 #include "game/play/awards.h"
 #include "game/play/player_actions.h"
 #include "game/play/player_hits.h"
+#include "game/play/player_routines.h"
 #include "game/play/player_start.h"
 #include "game/play/players.h"
 #include "game/play/scoring.h"

@@ -6,8 +6,8 @@
 
 #include "game/play/awards.h"
 #include "game/play/player_actions.h"
+#include "game/play/player_routines.h"
 #include "game/play/player_start.h"
-#include "game/play/players.h"
 #include "game/play/session_timeline.h"
 #include "game/pools/behaviour_slots.h"
 #include "runtime/decl.h"

@@ -6,6 +6,7 @@
 #include "game/effects/status_display.h"
 #include "game/play/hud_slots.h"
 #include "game/play/player_actions.h"
+#include "game/play/player_routines.h"
 #include "game/play/player_start.h"
 #include "game/play/player_update.h"
 #include "game/play/players.h"

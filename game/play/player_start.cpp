@@ -11,6 +11,7 @@
 #include "game/play/hud_slots.h"
 #include "game/play/player_actions.h"
 #include "game/play/player_hud.h"
+#include "game/play/player_routines.h"
 #include "game/play/players.h"
 #include "game/play/session.h"
 #include "game/play/session_helpers.h"

@@ -1,7 +1,7 @@
 // Player per-frame update: both players' timers, the state machine of each record (in play, down
 // with its continue countdown, idle), the timed player event, the commit timing of the HUD
 // value, the hold of a pooled object, the gauge of a down player and the play-time statistics.
-// player_update itself is declared with the player records (players.h).
+// player_update itself is declared with the player records' routines (player_routines.h).
 #pragma once
 #include <cstdint>
 

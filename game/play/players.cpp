@@ -4,6 +4,7 @@
 
 #include "game/draw2d/texture_manager.h"
 #include "game/effects/status_display.h"
+#include "game/play/player_routines.h"
 #include "runtime/guest.h"
 #include "sdk/crt/crt.h"
 

@@ -3,6 +3,7 @@
 #include "game/effects/status_display.h"
 #include "game/flow/flow_setup.h"
 #include "game/play/hud_slots.h"
+#include "game/play/player_routines.h"
 #include "game/play/player_start.h"
 #include "game/play/players.h"
 #include "runtime/guest.h"

@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/math/camera.h"
 #include "game/play/hud_drawers.h"
 #include "game/play/hud_slots.h"
 #include "runtime/decl.h"
@@ -40,10 +39,6 @@ inline constexpr uint32_t kCueProjectileBounce = 0x8019C32Du;
 inline constexpr uint32_t kCueProjectileBlast = 0x8019C2F4u;
 inline constexpr uint32_t kBlastDefinitionLevel = 0x8019C31Au;
 inline constexpr uint32_t kBlastDefinitionPlain = 0x8019C303u;
-// The particle cone's axis: the main camera's forward axis.
-inline constexpr uint32_t kBlastConeAxis = math::kMainCamera + math::camera_record::kAxisZ;
-// The reference axis the homing flight turns onto its direction.
-inline constexpr uint32_t kHomingAxis = math::kImgCameraAimUp;
 
 // Image constants (f32 unless marked double), by role; several are shared with the HUD.
 inline constexpr uint32_t kImgFlightLimit = kImgHudUnit;  // time limit (ballistic), t limit

@@ -14,7 +14,7 @@
 #include "game/math/camera.h"
 #include "game/math/node_tree.h"
 #include "game/mesh/object_shapes.h"
-#include "game/play/players.h"
+#include "game/play/player_routines.h"
 #include "game/play/session.h"
 #include "game/play/session_helpers.h"
 #include "game/pools/named_resources.h"

@@ -13,6 +13,7 @@
 #include "game/math/vector.h"
 #include "game/play/hud_slots.h"
 #include "game/play/player_hud.h"
+#include "game/play/player_routines.h"
 #include "game/play/players.h"
 #include "game/play/session.h"
 #include "game/play/session_helpers.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "game/flow/game_record.h"
-#include "game/math/camera.h"
+#include "game/flow/game_settings.h"
 #include "runtime/decl.h"
 
 namespace pools {
@@ -119,13 +119,6 @@ inline constexpr uint32_t kPoolBVariantCounter = 0x80388760u;  // s32 rotating 0
 inline constexpr uint32_t kLevelSetting = flow::kGameSettings + flow::game_settings::kProgress;
 // floor_height: f32, the lowest height of a pooled object's tracked point (game_record +0x24).
 inline constexpr uint32_t kFloorHeight = flow::kGameRecord + flow::game_record::kFloorHeight;
-// Camera fields the pool reads: its position, its up vector, the turn matrix of path keys, the
-// aim matrix every instance starts from, and its forward axis.
-inline constexpr uint32_t kCameraPosition = math::kMainCamera + math::camera_record::kPosition;
-inline constexpr uint32_t kCameraUp = math::kMainCamera + math::camera_record::kAxisUp;
-inline constexpr uint32_t kCameraTurn = math::kMainCamera + math::camera_record::kCameraTurn;
-inline constexpr uint32_t kCameraAim = math::kMainCamera + math::camera_record::kAim;
-inline constexpr uint32_t kCameraAxisZ = math::kMainCamera + math::camera_record::kAxisZ;
 // The owner word handed to instance_attach.
 inline constexpr uint32_t kInstanceOwner = 0x80388854u;
 

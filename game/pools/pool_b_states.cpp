@@ -18,6 +18,7 @@
 #include "game/mesh/quad_points.h"
 #include "game/pools/candidates.h"
 #include "game/pools/object_pool_b.h"
+#include "game/pools/pool_b_camera.h"
 #include "game/pools/session_hooks.h"
 #include "game/pools/shared_utilities.h"
 #include "game/sound/sound_facade.h"

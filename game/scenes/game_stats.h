@@ -4,8 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/flow/game_record.h"
-#include "game/play/players.h"
+#include "game/flow/game_settings.h"
 #include "runtime/decl.h"
 
 namespace scenes {
@@ -89,14 +88,6 @@ inline constexpr uint32_t kEventCountsStride = 12, kEventKinds = 3;
 namespace time_pair {
 inline constexpr uint32_t kAccumulator = 0, kUnits = 8, kSize = 12;  // f64, u32
 }  // namespace time_pair
-
-// What the frame update sums of a player record (play::player_record) besides its own names:
-// the game result's score word and a u16 of the game result.
-namespace stats_player_fields {
-inline constexpr uint32_t kScoreSum =
-    play::player_record::kResultGame + play::player_result::kScore;  // u32
-inline constexpr uint32_t kCountSum = 0x106;                         // u16
-}  // namespace stats_player_fields
 
 // Small data.
 inline constexpr uint32_t kGameStatsOpenFlag = 0x803887A8u;  // u8: pairs mark_open/mark_closed

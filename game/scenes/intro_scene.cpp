@@ -10,6 +10,7 @@
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/game_record.h"
 #include "game/flow/view_setup.h"
+#include "game/play/player_routines.h"
 #include "game/play/players.h"
 #include "game/play/screen_elements.h"
 #include "game/scenes/scene_hooks.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/frontend/save_states.h"
 #include "runtime/decl.h"
 

@@ -4,10 +4,9 @@
 #pragma once
 #include <cstdint>
 
-#include "game/flow/scene_table.h"
-#include "game/flow/view_setup.h"
 #include "game/scenes/play_scene_update.h"
 #include "game/scenes/shared_resources.h"
+#include "game/scenes/stage_table.h"
 #include "runtime/decl.h"
 
 namespace scenes {
@@ -37,11 +36,6 @@ inline constexpr uint32_t kPlayDrawListAFlag = 0x80388171u;  // s8: instance tab
 // play_draw_node_flag / play_draw_node: the shared resource set's flag and node.
 inline constexpr uint32_t kPlayDrawNodeFlag = kSharedResourcesEnabled;
 inline constexpr uint32_t kPlayDrawNode = kSharedResourceRecord;
-// play_instance_table_a..d: four words from the scene table's instance tables.
-inline constexpr uint32_t kPlayInstanceTables = flow::kInstanceTables;
-// play_scale_x (W) and play_scale_y (H): the view extents of the view set-up.
-inline constexpr uint32_t kPlayScaleX = flow::kViewHeight;
-inline constexpr uint32_t kPlayScaleY = flow::kViewWidth;
 // play_panel_record: the title panel's texture, 0 = no panel. The play scene's preload stores the
 // handle of its second fixed texture here (play_texture_c), and the panel is drawn with it: the
 // word is the texture handle itself, not a record holding one (a handle is an entry number of

@@ -5,6 +5,7 @@
 #include "game/scenes/ranking_names.h"
 
 #include "game/draw2d/draw2d_list.h"
+#include "game/draw2d/name_records.h"
 #include "game/draw2d/ranking_board.h"
 #include "game/play/loadable_slots.h"
 #include "game/play/players.h"

@@ -6,6 +6,8 @@
 
 #include "game/flow/flow_setup.h"
 #include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
+#include "game/play/player_routines.h"
 #include "game/play/players.h"
 #include "game/scenes/game_stats.h"
 #include "game/sound/sound_facade.h"

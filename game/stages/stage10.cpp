@@ -9,7 +9,7 @@
 #include "game/effects/particle_spawn.h"
 #include "game/effects/particle_system.h"
 #include "game/flow/attract.h"
-#include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/flow/view_setup.h"
 #include "game/math/camera.h"
 #include "game/math/random.h"

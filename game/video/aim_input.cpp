@@ -13,6 +13,7 @@
 #include "game/scenes/play_scene_update.h"
 #include "game/system/clock.h"
 #include "game/text/screen_text.h"
+#include "game/video/aim_auto.h"
 #include "game/video/remote_input.h"
 #include "runtime/guest.h"
 #include "sdk/crt/crt.h"

@@ -8,7 +8,6 @@
 #pragma once
 #include <cstdint>
 
-#include "game/flow/scene_table.h"
 #include "runtime/decl.h"
 
 namespace video {
@@ -62,15 +61,7 @@ inline constexpr int32_t kTriggerUp = 0, kTriggerPulled = 1, kTriggerHeld = 2;
 inline constexpr uint32_t kAimInputSource = 0x803889C0u;
 inline constexpr int32_t kSourceRemote0 = 80, kSourceRemote1 = 81, kSourcePointerKeys = 0,
                          kSourcePointerKeysB = 48, kSourceKeys = 16;
-// aim_auto_mode, u8: non-zero runs the automatic aiming instead of the sources (the game
-// settings' boot byte, copied at the scene table's installation).
-inline constexpr uint32_t kAimAutoMode = flow::kBootSettingsCopy;
 inline constexpr uint32_t kAimInputEnabled = 0x803889CCu;  // s32: 0 = the sources are not read
-// The automatic aiming's own state: the game time of the next pull and of the end of the
-// current pull (f64 seconds), and whether a pull is in progress (u8).
-inline constexpr uint32_t kAimAutoNextPull = 0x803889D0u;
-inline constexpr uint32_t kAimAutoPullEnd = 0x803889D8u;
-inline constexpr uint32_t kAimAutoPulling = 0x803889E0u;
 // aim_timer_mode, u8: 1 lets the aim timer run freely; anything else restarts it each update.
 inline constexpr uint32_t kAimTimerMode = 0x80388A18u;
 inline constexpr uint32_t kAimInputTimer = 0x801EE8E0u;  // aim_input_timer: stopwatch record
@@ -102,13 +93,8 @@ inline constexpr uint32_t kPointerInputMotion = 0x801F6FBCu;
 // direction_table: 17 entries of two floats (x, y), entry d at + 8 d.
 inline constexpr uint32_t kDirectionTable = 0x801912E0u;
 inline constexpr uint32_t kDirectionCount = 17;
-inline constexpr uint32_t kAimAutoFormat = 0x80191368u;  // the automatic aiming's notice
-// f32: the automatic notice's x as a fraction of the view width, its y, its time.
-inline constexpr uint32_t kImgAutoTextX = 0x8038A200u;
-inline constexpr uint32_t kImgAutoTextY = 0x8038A204u;
-// f32: the highest pointer coordinate taken; also the automatic notice's scale.
+// f32: the highest pointer coordinate taken; also the automatic notice's scale (aim_auto.h).
 inline constexpr uint32_t kImgPointerHigh = 0x8038A208u;
-inline constexpr uint32_t kImgAutoTextTime = 0x8038A20Cu;
 inline constexpr uint32_t kImgPointerLow = 0x8038A248u;     // f32: the lowest coordinate taken
 inline constexpr uint32_t kImgPointerOffset = 0x8038A250u;  // f64: added to a coordinate
 inline constexpr uint32_t kImgPointerScale = 0x8038A258u;   // f64: its scale to the view

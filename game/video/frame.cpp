@@ -2,6 +2,7 @@
 #include "game/video/frame.h"
 
 #include "game/draw2d/screen_setup.h"
+#include "game/video/frame_data.h"
 #include "game/video/video_setup.h"
 #include "runtime/cpu.h"
 #include "runtime/gather_port.h"

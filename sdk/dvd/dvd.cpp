@@ -1,5 +1,6 @@
 #include "sdk/dvd/dvd.h"
 
+// POSIX: the drive reads the disc's files from a host folder, opened without following links.
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>

@@ -10,6 +10,7 @@
 // interrupt queue as the drive's completion interrupt did; on the virtual clock each read
 // completes at a fixed virtual time after the one before it, so tests see one order of events.
 #pragma once
+// struct stat: what an open found on the host (the file the drive then reads).
 #include <sys/stat.h>
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "sdk/nand/nand.h"
 
+// POSIX: the save memory is a host folder, its files committed by fsync and rename (statvfs: room).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>

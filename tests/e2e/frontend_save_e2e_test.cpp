@@ -22,6 +22,8 @@
 
 #include "game/flow/flow_setup.h"
 #include "game/flow/frontend_mode.h"
+#include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/flow/loader_thread.h"
 #include "game/flow/main_module.h"
 #include "game/flow/scene_table.h"

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "formats/sdk/video_kit/movie_maker.h"
+#include "game/flow/game_record.h"
 #include "game/flow/main_module.h"
 #include "game/flow/main_module_modes.h"
 #include "game/play/players.h"
 #include "game/scenes/play_modes.h"
 #include "game/scenes/play_scene_update.h"
-#include "game/scenes/stage_list.h"
 #include "game/stages/stage10.h"
 #include "game/stages/stage5.h"
 #include "game/stages/stage6.h"

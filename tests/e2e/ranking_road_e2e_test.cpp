@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "game/draw2d/name_records.h"
 #include "game/draw2d/ranking_board.h"
+#include "game/flow/game_record.h"
 #include "game/flow/scene_table.h"
 #include "game/frontend/save_block.h"
 #include "game/frontend/save_file.h"

@@ -42,7 +42,6 @@
 #include "game/scenes/play_scene_hooks.h"
 #include "game/scenes/play_scene_update.h"
 #include "game/scenes/select_scene.h"
-#include "game/scenes/stage_list.h"
 #include "game/stages/stage1.h"
 #include "game/stages/stage10.h"
 #include "game/stages/stage_setup.h"

@@ -10,9 +10,10 @@
 
 #include "game/behaviours/object_groups.h"
 #include "game/flow/game_record.h"
+#include "game/flow/scene_table.h"
 #include "game/mesh/panel_shatter.h"
 #include "game/scenes/play_scene_update.h"
-#include "game/scenes/stage_list.h"
+#include "game/scenes/stage_table.h"
 #include "tests/e2e/road_fixture.h"
 #include "tools/synthetic_road.h"
 

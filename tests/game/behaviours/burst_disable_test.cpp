@@ -5,6 +5,7 @@
 #include "game/behaviours/object_groups.h"
 #include "game/mesh/mesh_objects.h"
 #include "game/pools/object_pool_b.h"
+#include "game/pools/pool_b_camera.h"
 #include "game/system/memory.h"
 #include "tests/game/behaviours/flight_reaction_fakes.h"
 

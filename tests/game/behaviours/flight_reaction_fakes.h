@@ -16,7 +16,6 @@
 #include "game/math/orientation.h"
 #include "game/math/random.h"
 #include "game/math/vector.h"
-#include "game/sound/sound_facade.h"
 #include "sdk/crt/crt.h"
 #include "tests/game/behaviours/reaction_fakes.h"
 #include "tests/support/guest_test.h"

@@ -10,6 +10,7 @@
 #include "game/play/scoring.h"
 #include "game/pools/candidates.h"
 #include "game/pools/object_pool_b.h"
+#include "game/pools/pool_b_camera.h"
 #include "game/system/registry.h"
 #include "game/system/resource_sets.h"
 #include "game/text/popups.h"

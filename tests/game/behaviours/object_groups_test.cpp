@@ -21,6 +21,7 @@
 #include "game/pools/object_pool_b.h"
 #include "game/pools/shared_utilities.h"
 #include "game/scenes/game_stats.h"
+#include "game/scenes/stage_table.h"
 #include "game/system/debug_print.h"
 #include "game/system/registry.h"
 #include "game/system/resource_sets.h"

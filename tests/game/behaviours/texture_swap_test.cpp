@@ -7,6 +7,7 @@
 #include "game/definitions/spawner.h"
 #include "game/mesh/mesh_objects.h"
 #include "game/pools/object_pool_b.h"
+#include "game/pools/pool_b_camera.h"
 #include "tests/game/behaviours/flight_reaction_fakes.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "game/mesh/mesh_objects.h"
 #include "game/pools/candidates.h"
 #include "game/pools/object_pool_b.h"
+#include "game/pools/pool_b_camera.h"
 #include "game/system/memory.h"
 #include "game/system/registry.h"
 #include "tests/game/behaviours/flight_reaction_fakes.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/game/definitions/deffile_files.h"
+#include "game/definitions/subdefs.h"
 #include "game/math/vector_ops.h"
 #include "game/play/session.h"
 #include "game/pools/shared_utilities.h"

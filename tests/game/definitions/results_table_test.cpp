@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/definitions/named_data_objects.h"
-#include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/text/screen_text.h"
 #include "tests/game/definitions/named_data_object_fixture.h"
 

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "formats/game/definitions/spawner_files.h"
+#include "game/definitions/spawner_camera.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/view_setup.h"
+#include "game/math/camera.h"
 #include "game/math/matrix.h"
 #include "game/math/node_tree.h"
 #include "game/math/orientation.h"

@@ -8,7 +8,7 @@
 #include "game/effects/effect_hooks.h"
 #include "game/effects/particle_spawn.h"
 #include "game/flow/attract.h"
-#include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/math/camera.h"
 #include "game/math/collision.h"
 #include "game/math/matrix.h"

@@ -6,7 +6,7 @@
 
 #include "game/draw2d/effect_lists.h"
 #include "game/effects/particle_system.h"
-#include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/flow/view_setup.h"
 #include "sdk/crt/crt.h"
 #include "tests/support/guest_heap.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/definitions/spawner.h"
+#include "game/flow/game_record.h"
 #include "game/math/camera.h"
 #include "game/math/orientation.h"
 #include "game/math/random.h"

@@ -10,6 +10,7 @@
 #include "game/effects/status_prompts.h"
 #include "game/play/hud_draw.h"
 #include "game/play/hud_items.h"
+#include "game/play/players.h"
 #include "game/text/screen_text.h"
 #include "tests/game/effects/status_fixture.h"
 

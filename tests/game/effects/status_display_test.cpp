@@ -12,6 +12,7 @@
 #include "game/math/camera.h"
 #include "game/play/awards.h"
 #include "game/play/hud_items.h"
+#include "game/play/players.h"
 #include "game/play/session_state.h"
 #include "game/scenes/play_scene_update.h"
 #include "game/sound/sound_facade.h"

@@ -8,6 +8,7 @@
 #include "game/draw2d/draw2d_list.h"
 #include "game/effects/status_display.h"
 #include "game/flow/view_setup.h"
+#include "game/play/players.h"
 #include "tests/support/guest_test.h"
 
 namespace status_test {

@@ -8,6 +8,8 @@
 #include "game/flow/game_mode.h"
 #include "game/flow/game_record.h"
 #include "game/flow/scene_frame.h"
+#include "game/play/player_routines.h"
+#include "game/play/players.h"
 #include "game/text/screen_text.h"
 #include "game/video/remote_input.h"
 #include "tests/game/effects/status_fixture.h"

@@ -11,6 +11,7 @@
 #include "game/flow/display_jobs.h"
 #include "game/flow/game_loop_task.h"
 #include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/play/player_start.h"
 #include "game/scenes/ranking_update.h"
 #include "game/sound/sound_facade.h"

@@ -11,6 +11,7 @@
 #include "game/draw2d/texture_manager.h"
 #include "game/effects/status_prompts.h"
 #include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/flow/view_setup.h"
 #include "game/math/text_roll.h"
 #include "game/scenes/game_stats.h"

@@ -7,6 +7,7 @@
 #include "formats/game/flow/script_files.h"
 #include "game/draw2d/overlay2d.h"
 #include "game/flow/frontend_mode.h"
+#include "game/flow/game_record.h"
 #include "game/flow/scene_table.h"
 #include "game/flow/test_modes.h"
 #include "game/flow/test_view/test_view.h"

@@ -7,7 +7,7 @@
 #include "game/flow/attract.h"
 #include "game/flow/display_jobs.h"
 #include "game/flow/game_loop_task.h"
-#include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/flow/view_setup.h"
 #include "game/text/screen_text.h"
 #include "tests/support/guest_test.h"

@@ -6,6 +6,7 @@
 
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/frontend/save_block.h"
 #include "game/play/players.h"
 #include "game/video/rumble.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/flow/view_setup.h"
 #include "game/sound/sound_facade.h"
 #include "game/text/screen_text.h"

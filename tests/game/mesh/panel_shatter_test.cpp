@@ -12,6 +12,7 @@
 #include "game/effects/particle_spawn.h"
 #include "game/flow/game_mode.h"
 #include "game/flow/game_record.h"
+#include "game/math/camera.h"
 #include "game/math/matrix.h"
 #include "game/math/orientation.h"
 #include "game/math/vector.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/play/player_actions.h"
+#include "game/play/player_routines.h"
 #include "game/play/players.h"
 #include "game/play/scoring.h"
 #include "game/pools/object_pool_b.h"

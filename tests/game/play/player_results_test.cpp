@@ -4,6 +4,7 @@
 #include "game/draw2d/name_records.h"
 #include "game/flow/game_record.h"
 #include "game/play/player_actions.h"
+#include "game/play/player_routines.h"
 #include "game/play/players.h"
 #include "game/play/session.h"
 #include "game/play/session_state.h"

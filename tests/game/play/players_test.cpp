@@ -5,6 +5,7 @@
 
 #include "game/draw2d/texture_manager.h"
 #include "game/effects/status_display.h"
+#include "game/play/player_routines.h"
 #include "runtime/guest.h"
 #include "tests/support/guest_test.h"
 

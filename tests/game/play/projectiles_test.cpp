@@ -17,6 +17,7 @@
 #include "game/mesh/object_shapes.h"
 #include "game/play/player_actions.h"
 #include "game/play/player_events.h"
+#include "game/play/projectile_camera.h"
 #include "game/play/session_helpers.h"
 #include "game/play/session_state.h"
 #include "game/pools/behaviour_slots.h"

@@ -17,6 +17,7 @@
 #include "game/flow/main_module_modes.h"
 #include "game/play/hud_slots.h"
 #include "game/play/player_hud.h"
+#include "game/play/player_routines.h"
 #include "game/play/players.h"
 #include "game/play/session_helpers.h"
 #include "game/play/session_start.h"

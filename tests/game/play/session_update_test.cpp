@@ -20,6 +20,7 @@
 #include "game/math/camera.h"
 #include "game/play/enemy_shots.h"
 #include "game/play/player_hud.h"
+#include "game/play/player_routines.h"
 #include "game/play/players.h"
 #include "game/play/session.h"
 #include "game/play/session_helpers.h"

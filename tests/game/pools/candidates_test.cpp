@@ -10,6 +10,7 @@
 
 #include "game/behaviours/object_groups.h"
 #include "game/definitions/deffile.h"
+#include "game/draw2d/name_records.h"
 #include "game/draw2d/ranking_board.h"
 #include "game/effects/effect_hooks.h"
 #include "game/effects/pickups.h"

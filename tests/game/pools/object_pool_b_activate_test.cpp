@@ -17,6 +17,7 @@
 #include "game/pools/candidates.h"
 #include "game/pools/named_resources.h"
 #include "game/pools/object_pool_b.h"
+#include "game/pools/pool_b_camera.h"
 #include "game/pools/shared_utilities.h"
 #include "game/sound/sound_facade.h"
 #include "game/system/debug_print.h"

@@ -15,6 +15,7 @@
 #include "game/mesh/quad_points.h"
 #include "game/pools/named_resources.h"
 #include "game/pools/object_pool_b.h"
+#include "game/pools/pool_b_camera.h"
 #include "game/pools/session_hooks.h"
 #include "game/sound/sound_facade.h"
 #include "game/system/debug_print.h"

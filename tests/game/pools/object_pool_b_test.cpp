@@ -4,6 +4,7 @@
 
 #include "game/draw2d/texture_manager.h"
 #include "game/mesh/mesh_tables.h"
+#include "game/pools/pool_b_camera.h"
 #include "game/pools/session_hooks.h"
 #include "game/sound/sound_facade.h"
 #include "game/system/debug_print.h"

@@ -22,6 +22,7 @@
 #include "game/play/session_helpers.h"
 #include "game/play/session_state.h"
 #include "game/pools/object_pool_b.h"
+#include "game/pools/pool_b_camera.h"
 #include "game/pools/session_hooks.h"
 #include "game/system/memory.h"
 #include "game/system/registry.h"

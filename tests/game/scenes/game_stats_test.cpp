@@ -5,10 +5,12 @@
 
 #include "game/flow/frontend_mode.h"
 #include "game/flow/game_mode.h"
+#include "game/flow/game_record.h"
 #include "game/flow/main_module.h"
 #include "game/frontend/language_texts.h"
 #include "game/play/players.h"
 #include "game/pools/shared_utilities.h"
+#include "game/scenes/stats_player_fields.h"
 #include "game/system/debug_print.h"
 #include "tests/support/guest_test.h"
 

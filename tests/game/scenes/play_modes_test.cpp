@@ -12,6 +12,8 @@
 #include "game/effects/particle_emitters.h"
 #include "game/effects/particle_system.h"
 #include "game/flow/flow_setup.h"
+#include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/flow/main_module.h"
 #include "game/flow/view_setup.h"
 #include "game/play/player_start.h"

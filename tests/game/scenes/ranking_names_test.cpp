@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/draw2d/draw2d_list.h"
+#include "game/draw2d/name_records.h"
 #include "game/draw2d/ranking_board.h"
 #include "game/flow/view_setup.h"
 #include "game/play/loadable_slots.h"

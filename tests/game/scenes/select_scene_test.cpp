@@ -7,6 +7,7 @@
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/attract.h"
 #include "game/flow/game_record.h"
+#include "game/flow/game_settings.h"
 #include "game/flow/main_module.h"
 #include "game/flow/scene_frame.h"
 #include "game/flow/view_setup.h"

@@ -4,6 +4,7 @@
 #include <climits>
 #include <string>
 
+#include "game/scenes/stage_table.h"
 #include "game/system/memory.h"
 #include "tests/support/guest_test.h"
 

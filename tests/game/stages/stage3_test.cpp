@@ -14,7 +14,6 @@
 #include "game/play/players.h"
 #include "game/play/scoring.h"
 #include "game/scenes/play_scene_update.h"
-#include "game/scenes/stage_list.h"
 #include "game/sound/sound_facade.h"
 #include "game/stages/stage_setup.h"
 #include "game/system/jobs.h"

@@ -8,8 +8,10 @@
 
 #include "game/effects/particle_spawn.h"
 #include "game/effects/particle_system.h"
+#include "game/flow/view_setup.h"
+#include "game/math/camera.h"
 #include "game/math/vector_ops.h"
-#include "game/scenes/stage_list.h"
+#include "game/play/players.h"
 #include "runtime/boot_globals.h"
 #include "sdk/os/os.h"
 #include "tests/game/stages/stage4_fixture.h"

@@ -11,7 +11,6 @@
 #include "game/play/players.h"
 #include "game/play/scoring.h"
 #include "game/scenes/play_scene_update.h"
-#include "game/scenes/stage_list.h"
 #include "game/sound/sound_facade.h"
 #include "game/stages/stage6.h"
 #include "game/stages/stage6_field.h"

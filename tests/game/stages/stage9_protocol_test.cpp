@@ -9,7 +9,7 @@
 #include "game/effects/particle_system.h"
 #include "game/play/scoring.h"
 #include "game/scenes/play_scene_update.h"
-#include "game/scenes/stage_list.h"
+#include "game/scenes/stage_table.h"
 #include "game/sound/sound_facade.h"
 #include "game/stages/stage9.h"
 #include "game/stages/stage9_figures.h"

@@ -12,7 +12,7 @@
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/view_setup.h"
 #include "game/scenes/play_scene_update.h"
-#include "game/scenes/stage_list.h"
+#include "game/scenes/stage_table.h"
 #include "game/sound/sound_facade.h"
 #include "game/stages/stage_setup.h"
 #include "game/system/jobs.h"

@@ -9,6 +9,7 @@
 
 #include "formats/game/system/sample_files.h"
 #include "game/frontend/save_file.h"
+#include "game/system/memory.h"
 #include "game/video/home_menu.h"
 #include "runtime/clock.h"
 #include "tests/game/system/system_fixture.h"

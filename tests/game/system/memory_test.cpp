@@ -1,3 +1,5 @@
+#include "game/system/memory.h"
+
 #include <random>
 #include <set>
 

@@ -5,6 +5,7 @@
 #include "formats/game/system/sample_files.h"
 #include "game/mesh/mesh_objects.h"
 #include "game/system/files.h"
+#include "game/system/memory.h"
 #include "game/system/scene_nodes.h"
 #include "runtime/clock.h"
 #include "sdk/os/os.h"

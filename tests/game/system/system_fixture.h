@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "game/flow/main_module.h"
-#include "game/system/memory.h"
 #include "sdk/crt/crt.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/arena.h"

@@ -9,6 +9,7 @@
 #include "game/scenes/play_scene_update.h"
 #include "game/system/clock.h"
 #include "game/text/screen_text.h"
+#include "game/video/aim_auto.h"
 #include "game/video/remote_input.h"
 #include "sdk/crt/crt.h"
 #include "tests/game/flow/flow_fakes.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/video/frame_data.h"
 #include "game/video/video_setup.h"
 #include "runtime/clock.h"
 #include "sdk/gx/gx.h"

@@ -12,6 +12,7 @@
 #include "game/system/files.h"
 #include "game/system/memory.h"
 #include "game/video/frame.h"
+#include "game/video/frame_data.h"
 #include "game/video/remote_input.h"
 #include "game/video/rumble.h"
 #include "game/video/video_setup.h"
