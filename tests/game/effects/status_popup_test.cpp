@@ -2,6 +2,7 @@
 // the one rand draw of the random value.
 #include "game/effects/status_popup.h"
 
+#include <bit>
 #include <vector>
 
 #include "game/draw2d/texture_manager.h"
@@ -95,6 +96,8 @@ TEST_F(StatusPopupTest, MainQuadAndPulseCopy) {
       // phase 0: scale 1, alpha 100.
       {0, 2.0f, 255, 100, 80, 80, 120, 161, 60},
       {1, 2.75f, 63, 50, 319, 299, 113, 201, 75},
+      // At the end of the hold the fade starts: (3 - 1) x 255 = 510, past its byte.
+      {0, 1.0f, 510, 100, 80, 80, 120, 161, 60},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "p" << k.p << " t " << k.t);
@@ -106,6 +109,19 @@ TEST_F(StatusPopupTest, MainQuadAndPulseCopy) {
                          {k.x, 120, 161, 60, t, 0, 0, 128, 64, colour(k.p, k.a2), 0, false},
                          {k.px, k.py, k.pw, k.ph, t, 0, 0, 128, 64, colour(k.p, k.a3), 1, false}}));
   }
+}
+
+TEST_F(StatusPopupTest, QuadPlaceAndSizeTakeTheProductsInSingle) {
+  // 0.7f x 640 = 447.99999 and 0.7f x 480 = 335.99999 round up to 448 and 336 in single.
+  for (uint32_t a : {kImgPopupQuadX0, kImgPopupQuadY, kImgPopupQuadW, kImgPopupQuadH})
+    put_f32(a, 0.7f);
+  only(0, 0.125f, 40);
+  status_display_draw_overlay(&c, 0.125f);
+  ASSERT_EQ(quads.size(), 2u);
+  EXPECT_EQ(quads[0].x, 448);
+  EXPECT_EQ(quads[0].y, 336);
+  EXPECT_EQ(quads[0].w, 448);
+  EXPECT_EQ(quads[0].h, 336);
 }
 
 TEST_F(StatusPopupTest, InvalidTextureGivesTheTextOnly) {
@@ -146,5 +162,12 @@ TEST_F(StatusRandomizeTest, OneDrawOfTheSharedSequenceScaledIntoTheRange) {
   rnd.returns(0x18001);
   EXPECT_EQ(status_display_randomize(&c), 2.0f + 1.0f / 8192.0f);
   EXPECT_EQ(rnd.count(), 1u);
+  // Constants that round apart: single(single(5 / 3) x 1.3) + 0.1 = 0x40111110; in double, or
+  // as 5 / (3 / 1.3), 0x40111111.
+  put_f32(kImgRandomDivisor, 3.0f);
+  put_f32(kImgRandomRange, 1.3f);
+  put_f32(kImgRandomBase, 0.1f);
+  rnd.returns(5);
+  EXPECT_EQ(status_display_randomize(&c), std::bit_cast<float>(0x40111110u));
 }
 }  // namespace

@@ -2,6 +2,8 @@
 // lines, the continue element's colour and animation, and the panel with its icon.
 #include "game/effects/status_prompts.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -83,14 +85,26 @@ TEST_F(StatusSetModeTest, AlphaIsFixedOrPulsesWithTheGameTime) {
     uint8_t fixed;
     double time;
     uint32_t alpha;
-  } cases[] = {{1, 0.25, 0xA0}, {2, 3.5, 0xA0}, {0, 0.25, 25},  {0, 3.5, 50},
-               {0, 5.0, 100},   {0, 6.75, 75},  {0, -0.5, 0xCE}};
+    float blink = 0.5f, period = 2.0f;
+  } cases[] = {{1, 0.25, 0xA0},
+               {2, 3.5, 0xA0},
+               {0, 0.25, 25},
+               {0, 3.5, 50},
+               {0, 5.0, 100},
+               {0, 6.75, 75},
+               {0, -0.5, 0xCE},
+               // 0.7f x 50 = 34.9999994 rounds up to 35 in single.
+               {0, 0.25, 35, 0.7f},
+               // At exactly one second the rising side still holds: 200 x 1, not (2.5 - 1) x 200.
+               {0, 1.0, 100, 0.5f, 2.5f}};
   put_u32(controller(0), 1);
   put_u32(controller(1), 1);
   for (uint32_t p = 0; p < 2; ++p)
     for (const Case& k : cases) {
       SCOPED_TRACE(testing::Message() << "p" << p << " fixed " << int(k.fixed) << " " << k.time);
       put_f64(flow::kGameRecord + flow::game_record::kRunTime, k.time);
+      put_f32(kImgBlinkAlpha, k.blink);
+      put_f32(kImgStatusPeriod, k.period);
       status_display_set_mode(&c, p, 0, 0, k.fixed, 0);
       ASSERT_GE(prompt.count(), 1u);
       const uint32_t want = p == 0 ? (k.alpha << 24) | 0x00FF0000u : (k.alpha << 24) + 0xFFu;
@@ -278,6 +292,16 @@ TEST_F(StatusContinueTest, SlidesAndShrinksThroughItsThreePhases) {
        320,
        300,
        0.5625f},
+      {0,  // the end of the slide itself: the last phase
+       0,
+       2.0f,
+       120,
+       360,
+       0.625f,
+       {90, 255, 60, 90, 70, 128, 0, 128, 128, 0, 0, false},
+       120,
+       300,
+       0.5625f},
       {1,
        0,
        7.0f,
@@ -318,6 +342,22 @@ TEST_F(StatusContinueTest, SlidesAndShrinksThroughItsThreePhases) {
     EXPECT_EQ(t.farg(3), 0.0);
     EXPECT_EQ(t.arg(4), 4u);
   }
+}
+
+// The edges of the phases, where both sides' formulas agree at finite constants: at exactly one
+// second the slide has begun (0 x rate + a start of -0 is +0), and the half second itself is on
+// the flashing side (0 x an infinite scale is no number: the conversion's all-ones).
+TEST_F(StatusContinueTest, ThePhaseEdgesBelongToTheLaterSide) {
+  put_f32(kImgContinueQuadYStart, -0.0f);
+  put_f32(play::player(0) + pr::kDownTimer, 1.0f);
+  put_f32(play::player(0) + pr::kContinueTimer, 3.5f);
+  status_display_draw_continue(&c, 0u);
+  ASSERT_EQ(printf.count(), 1u);
+  EXPECT_FALSE(std::signbit(printf.calls().back().farg(1)));
+  EXPECT_EQ(panel.calls().back().arg(0), 0xFFFF0000u);
+  put_f32(kImgFadeScale, std::numeric_limits<float>::infinity());
+  status_display_draw_continue(&c, 0u);
+  EXPECT_EQ(panel.calls().back().arg(0), 0xFFFFFFFFu);
 }
 
 TEST_F(StatusContinueTest, NothingForOtherPlayersAndNoQuadWithoutTexture) {
