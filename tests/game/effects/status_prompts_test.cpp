@@ -2,6 +2,7 @@
 // lines, the continue element's colour and animation, and the panel with its icon.
 #include "game/effects/status_prompts.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -341,6 +342,53 @@ TEST_F(StatusContinueTest, SlidesAndShrinksThroughItsThreePhases) {
     EXPECT_EQ(t.farg(2), k.ts);
     EXPECT_EQ(t.farg(3), 0.0);
     EXPECT_EQ(t.arg(4), 4u);
+  }
+}
+
+// The slide with constants that round apart: every sum of a product and every product of the
+// quad's width is rounded to single on its own (bits worked out step by step in single).
+TEST_F(StatusContinueTest, TheSlideRoundsEachStepToSingle) {
+  struct F {
+    uint32_t a;
+    float v;
+  };
+  for (const F& f :
+       {F{kImgStatusHalf, 0.3f}, F{kImgCentreFactor, 0.05f}, F{kImgPanelYStart, 0.74f},
+        F{kImgPanelYRate, 0.41f}, F{kImgPanelShrink, 0.75f}, F{kImgPanelEdgeWidth, 0.66f},
+        F{kImgContinueQuadYStart, 0.56f}, F{kImgSlideRate, 0.52f}, F{kImgContinueQuadWidth, 0.75f},
+        F{kImgContinueQuadHeight, 0.34f}, F{kImgCountScale, 0.93f}})
+    put_f32(f.a, f.v);
+  struct Case {
+    uint32_t p;
+    float u;
+    uint32_t px, py, ps;  // the panel's x, y and scale
+    int32_t x, y, w, h;   // the quad
+    uint32_t tx, ty, ts;  // the count's x, y and scale
+  } cases[] = {
+      {1, 1.83f, 0x43FA1CACu, 0x4401A2D2u, 0x3EC147ACu, 362, 484, 460, 156, 0x43FA1CACu,
+       0x4404EF9Eu, 0x3F64331Fu},
+      {0, 1.65f, 0xC33851EAu, 0x43F18F5Cu, 0x3F033334u, -323, 427, 464, 157, 0xC33851EAu,
+       0x43ED5C28u, 0x3F6657A7u},
+      {1, 1.65f, 0x43DC28F5u, 0x43F18F5Cu, 0x3F033334u, 301, 427, 464, 157, 0x43DC28F5u,
+       0x43ED5C28u, 0x3F6657A7u},
+  };
+  auto bits = [](double v) { return std::bit_cast<uint32_t>(float(v)); };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "p" << k.p << " u " << k.u);
+    quads.clear();
+    put_f32(play::player(k.p) + pr::kDownTimer, k.u);
+    put_f32(play::player(k.p) + pr::kContinueTimer, 4.25f);
+    status_display_draw_continue(&c, k.p);
+    const FakeCall& pc = panel.calls().back();
+    EXPECT_EQ(bits(pc.farg(0)), k.px);
+    EXPECT_EQ(bits(pc.farg(1)), k.py);
+    EXPECT_EQ(bits(pc.farg(2)), k.ps);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0], (Quad{k.x, k.y, k.w, k.h, 70, 128, 0, 128, 128, pc.arg(0), 0, false}));
+    const FakeCall& t = printf.calls().back();
+    EXPECT_EQ(bits(t.farg(0)), k.tx);
+    EXPECT_EQ(bits(t.farg(1)), k.ty);
+    EXPECT_EQ(bits(t.farg(2)), k.ts);
   }
 }
 
