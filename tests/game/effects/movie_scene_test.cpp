@@ -1,5 +1,6 @@
 #include "game/effects/movie_scene.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -452,7 +453,8 @@ TEST_F(MovieSceneHitTest, AMissMovesTheOpeningAhead) {
   put_f32(kImgMovieMissTime, 0.0f);
   put_f32(b + ms::kClipTime, -0.0f);
   shoot(100, {}, false);
-  EXPECT_EQ(R32(b + ms::kClipTime), 0x80000000u);
+  EXPECT_EQ(RF32(b + ms::kClipTime), 0.0f);
+  EXPECT_TRUE(std::signbit(RF32(b + ms::kClipTime)));
 }
 
 TEST_F(MovieSceneTest, ReleaseFreesEverything) {

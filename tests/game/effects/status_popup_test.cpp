@@ -124,6 +124,29 @@ TEST_F(StatusPopupTest, QuadPlaceAndSizeTakeTheProductsInSingle) {
   EXPECT_EQ(quads[0].h, 336);
 }
 
+TEST_F(StatusPopupTest, PulseCopyTakesItsProductsInSingle) {
+  struct Case {
+    float width, t;  // the quad width's factor, the popup time
+    int32_t qw, ws, hs;
+  } cases[] = {
+      // Phase 0.3f, scale 1.15f: 60 x 1.15f = 68.999999 rounds to 69 in single.
+      {0.2529296875f, 0.15f, 161, 185, 69},
+      // Phase 0.6f, scale 1.3f: 70 x 1.3f = 90.999997 and 60 x 1.3f round to 91 and 78.
+      {0.11f, 0.3f, 70, 91, 78},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.t);
+    quads.clear();
+    put_f32(kImgPopupQuadW, k.width);
+    only(0, k.t - 0.125f, 40);
+    status_display_draw_overlay(&c, 0.125f);
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_EQ(quads[0].w, k.qw);
+    EXPECT_EQ(quads[1].w, k.ws);
+    EXPECT_EQ(quads[1].h, k.hs);
+  }
+}
+
 TEST_F(StatusPopupTest, InvalidTextureGivesTheTextOnly) {
   for (uint32_t handle : {98u, 0u}) {
     only(0, 0.0f, handle);
