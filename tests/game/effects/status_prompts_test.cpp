@@ -431,6 +431,43 @@ class StatusPanelTest : public StatusPromptsTest {
   Fake counter{flow::game_counter_consume};
 };
 
+// Constants whose products round apart in single, each placed where a product rounds up to a
+// whole pixel or a difference lands on one (the bits worked out step by step in single): the
+// widths, the heights and the places all take their products and differences in single.
+TEST_F(StatusPanelTest, PiecesAndIconTakeEachProductInSingle) {
+  struct F {
+    uint32_t a, bits;
+  };
+  for (const F& f : {F{kImgPanelWidth, 0x3ED1EB85u}, F{kImgLeftSide, 0x3F2E147Bu},
+                     F{kImgPanelEdgeWidth, 0x3F734086u}, F{kImgPanelMiddleWidth, 0x3ECC3A47u},
+                     F{kImgIconWidth, 0x3EA91B0Fu}, F{kImgIconHeight, 0x3E7F29D5u},
+                     F{kImgStatusHalf, 0x3D75C28Fu}, F{kImgIconLeftEven, 0x3EDC28F6u},
+                     F{kImgIconLeftOdd, 0x3E6B851Fu}, F{kImgIconTop, 0x3F333333u}})
+    put_u32(f.a, f.bits);
+  struct Case {
+    uint32_t x, y;  // bits of the panel's place
+    float q;        // the continue time: even or odd seconds
+    int32_t left, top, w1, w2, w3, h, ix, iy, iw, ih, v;
+  } cases[] = {
+      {0x432D9DB2u, 0x43336041u, 4.0f, 150, 150, 374, 157, 374, 489, 4, -163, 130, 122, 128},
+      {0x439F9FBEu, 0x43F65C28u, 4.0f, 295, 463, 374, 157, 374, 489, 150, 150, 130, 122, 128},
+      {0x4370872Au, 0x43336041u, 3.0f, 216, 150, 374, 157, 374, 489, 150, -163, 157, 122, 64},
+  };
+  counter.returns(0);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << k.x);
+    quads.clear();
+    put_f32(play::player(0) + pr::kContinueTimer, k.q);
+    status_display_draw_continue_panel(&c, 1u, 0u, std::bit_cast<float>(k.x),
+                                       std::bit_cast<float>(k.y), 1.5f);
+    EXPECT_EQ(quads, (std::vector<Quad>{
+                         {k.left, k.top, k.w1, k.h, 70, 0, 0, 32, 64, 1, 0, false},
+                         {k.left + k.w1, k.top, k.w2, k.h, 70, 32, 0, 64, 64, 1, 0, false},
+                         {k.left + k.w1 + k.w2, k.top, k.w3, k.h, 70, 96, 0, 32, 64, 1, 0, false},
+                         {k.ix, k.iy, k.iw, k.ih, 70, 0, k.v, 128, 64, 0xFFFFFFFFu, 0, false}}));
+  }
+}
+
 TEST_F(StatusPanelTest, ThreePiecesAndTheIconOfTheSecond) {
   struct Case {
     uint32_t p;
