@@ -356,8 +356,10 @@ TEST_F(StatusContinueTest, TheSlideRoundsEachStepToSingle) {
        {F{kImgStatusHalf, 0.3f}, F{kImgCentreFactor, 0.05f}, F{kImgPanelYStart, 0.74f},
         F{kImgPanelYRate, 0.41f}, F{kImgPanelShrink, 0.75f}, F{kImgPanelEdgeWidth, 0.66f},
         F{kImgContinueQuadYStart, 0.56f}, F{kImgSlideRate, 0.52f}, F{kImgContinueQuadWidth, 0.75f},
-        F{kImgContinueQuadHeight, 0.34f}, F{kImgCountScale, 0.93f}})
+        F{kImgCountScale, 0.93f}})
     put_f32(f.a, f.v);
+  // A height factor placed where the quad height rounds to a whole pixel in single.
+  put_u32(kImgContinueQuadHeight, 0x3E39383Au);
   struct Case {
     uint32_t p;
     float u;
@@ -365,12 +367,14 @@ TEST_F(StatusContinueTest, TheSlideRoundsEachStepToSingle) {
     int32_t x, y, w, h;   // the quad
     uint32_t tx, ty, ts;  // the count's x, y and scale
   } cases[] = {
-      {1, 1.83f, 0x43FA1CACu, 0x4401A2D2u, 0x3EC147ACu, 362, 484, 460, 156, 0x43FA1CACu,
-       0x4404EF9Eu, 0x3F64331Fu},
-      {0, 1.65f, 0xC33851EAu, 0x43F18F5Cu, 0x3F033334u, -323, 427, 464, 157, 0xC33851EAu,
+      {1, 1.83f, 0x43FA1CACu, 0x4401A2D2u, 0x3EC147ACu, 362, 506, 460, 83, 0x43FA1CACu, 0x4404EF9Eu,
+       0x3F64331Fu},
+      {0, 1.65f, 0xC33851EAu, 0x43F18F5Cu, 0x3F033334u, -323, 449, 464, 84, 0xC33851EAu,
        0x43ED5C28u, 0x3F6657A7u},
-      {1, 1.65f, 0x43DC28F5u, 0x43F18F5Cu, 0x3F033334u, 301, 427, 464, 157, 0x43DC28F5u,
-       0x43ED5C28u, 0x3F6657A7u},
+      {1, 1.65f, 0x43DC28F5u, 0x43F18F5Cu, 0x3F033334u, 301, 449, 464, 84, 0x43DC28F5u, 0x43ED5C28u,
+       0x3F6657A7u},
+      {0, 1.903f, 0xC386425Au, 0x44053A44u, 0x3EA53F7Cu, -406, 530, 458, 82, 0xC386425Au,
+       0x440AB7B6u, 0x3F6354A8u},
   };
   auto bits = [](double v) { return std::bit_cast<uint32_t>(float(v)); };
   for (const Case& k : cases) {
