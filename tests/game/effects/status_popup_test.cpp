@@ -128,16 +128,21 @@ TEST_F(StatusPopupTest, PulseCopyTakesItsProductsInSingle) {
   struct Case {
     float width, t;  // the quad width's factor, the popup time
     int32_t qw, ws, hs;
+    float half = 0.5f;
   } cases[] = {
       // Phase 0.3f, scale 1.15f: 60 x 1.15f = 68.999999 rounds to 69 in single.
       {0.2529296875f, 0.15f, 161, 185, 69},
       // Phase 0.6f, scale 1.3f: 70 x 1.3f = 90.999997 and 60 x 1.3f round to 91 and 78.
       {0.11f, 0.3f, 70, 91, 78},
+      // Phase 0.28f, scale 1 + single(0.05 x 0.28f) = 1.014f (1.0140001 with the product in
+      // double): 500 x 1.014f = 506.99997 stays below 507.
+      {std::bit_cast<float>(0x3F483333u), 0.64f, 500, 506, 60, 0.05f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.t);
     quads.clear();
     put_f32(kImgPopupQuadW, k.width);
+    put_f32(kImgStatusHalf, k.half);
     only(0, k.t - 0.125f, 40);
     status_display_draw_overlay(&c, 0.125f);
     ASSERT_EQ(quads.size(), 2u);
