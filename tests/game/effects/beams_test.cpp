@@ -3,6 +3,7 @@
 #include "game/effects/beams.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <deque>
 #include <string>
@@ -35,6 +36,11 @@ namespace mo = mesh::mesh_object;
 constexpr uint32_t kBlock = 0x80600000u, kTableA = 0x80640000u, kTableB = 0x80650000u;
 constexpr uint32_t kStart = 0x80400000u, kEnd = 0x80400010u;
 inline uint32_t record(uint32_t i) { return kBlock + rec::kSize * i; }
+// The block's last word, after the texture tables: a 33rd record's first-piece field would lie
+// there. The record after it would start past the block.
+constexpr uint32_t kBlockLastWord = kBlock + blk::kSize - 4;
+// A handle for textures_main[1] whose high half, where a 33rd record's life would lie, is not 0.
+constexpr uint32_t kHandleWithHighHalf = 0x00030012u;
 inline uint32_t node_at(uint32_t i) { return 0x80700000u + 0x100u * i; }
 inline uint32_t mesh_at(uint32_t i) { return 0x80780000u + 0x80u * i; }
 inline uint32_t player_point(uint32_t p) {
@@ -191,6 +197,8 @@ TEST_F(BeamSetupTest, InitLoadsNineTexturesAndMakesThirtyTwoRecords) {
     EXPECT_EQ(R32(node_at(i) + sn::kFlags), 9u);
     EXPECT_EQ(generate.call(i).arg(0), kBeamMeshName);
   }
+  EXPECT_EQ(node.count(), blk::kRecordCount);  // no 33rd past the block
+  EXPECT_EQ(generate.count(), blk::kRecordCount);
   EXPECT_EQ(R32(kBlock + 100), 0u);  // cleared
   mesh_effect_init(&c);
   EXPECT_EQ(c.r[3], uint32_t(-1));
@@ -250,6 +258,9 @@ TEST_F(BeamSetupTest, InitReleasesWhatItMadeOnFailure) {
 TEST_F(BeamSetupTest, ReleaseFreesEveryRecordsNodeTheTexturesAndTheBlock) {
   set_up();
   put_u32(record(5) + rec::kResource, 0);  // a record without a node is passed over
+  // Neither the word after the tables nor a 33rd record's node word past the block is released.
+  put_u32(kBlockLastWord, 55);
+  put_u32(record(blk::kRecordCount) + rec::kResource, node_at(40));
   mesh_effect_release(&c);
   std::vector<uint32_t> released, want;
   for (const FakeCall& k : node_release.calls()) {
@@ -287,6 +298,7 @@ TEST_F(BeamSetupTest, ReleaseAndResetWithoutBlockDoNothing) {
 
 TEST_F(BeamEffectTest, ResetFreesLiveBeamsAndKeepsTheRest) {
   set_up();
+  put_u32(kBlock + blk::kTexturesMain + 4, kHandleWithHighHalf);  // no 33rd record
   live(3, 1, 5, 8, 0);
   live(7, 2, 1, 8, 0);
   mesh_effect_reset(&c);
@@ -298,6 +310,7 @@ TEST_F(BeamEffectTest, ResetFreesLiveBeamsAndKeepsTheRest) {
   EXPECT_EQ(R16(record(7) + rec::kLife), 0u);
   EXPECT_EQ(R32(record(7) + rec::kKind), 2u);
   EXPECT_EQ(R32(kBlock + blk::kTexturesA), 11u);
+  EXPECT_EQ(R32(kBlock + blk::kTexturesMain + 4), kHandleWithHighHalf);
   // Free again at once.
   put_floats(kStart, {0, 0, 0});
   put_floats(kEnd, {0, 0, 2});
@@ -373,7 +386,9 @@ TEST_F(BeamEffectTest, SingleSpawnKindsTablesAndRefusals) {
       EXPECT_EQ(print.calls().back().arg(0), kBeamBadKind);
     }
   }
+  // All 32 taken: none free, whatever lies past the last record.
   for (uint32_t i = 0; i < blk::kRecordCount; ++i) live(i, 1, 1, 1, 0);
+  put_u32(kBlock + blk::kTexturesMain + 4, kHandleWithHighHalf);
   mesh_effect_spawn(&c, 1, kStart, kEnd, 8, 0);
   EXPECT_EQ(c.r[3], 0u);
   mesh_effect_spawn_segmented(&c, 2, kStart, kEnd, 8, 0);
@@ -435,10 +450,20 @@ TEST_F(BeamEffectTest, SegmentedSpawnPieceCounts) {
   struct Case {
     float length;
     uint32_t free_records, pieces;
-  } cases[] = {{0.5f, 32, 1}, {1.0f, 32, 2}, {2.99f, 32, 3}, {50.0f, 32, 5},
-               {4.0f, 2, 2},  {4.0f, 1, 1},  {4.0f, 0, 0}};
+    float density = 10.0f, far = 11.0f;  // the depth is far - 1
+  } cases[] = {{0.5f, 32, 1},
+               {1.0f, 32, 2},
+               {2.99f, 32, 3},
+               {50.0f, 32, 5},
+               {4.0f, 2, 2},
+               {4.0f, 1, 1},
+               {4.0f, 0, 0},
+               // 2.3 x 3 = 6.8999996 over 2.3 rounds up to 3 in single (2.9999999 in double)
+               {2.3f, 32, 4, 3.0f, 3.3f}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.length << " " << k.free_records);
+    put_f32(kImgBeamDensity, k.density);
+    put_f32(math::kMainCamera + math::camera_record::kFar, k.far);
     set_up();
     for (uint32_t i = 0; i < blk::kRecordCount; ++i)
       live(i, 1, i < 32 - k.free_records ? 1 : 0, 1, 0);
@@ -487,15 +512,28 @@ TEST_F(BeamEffectTest, SegmentedKindsDrawOneOfThreeTextures) {
   EXPECT_EQ(texture.call(0).arg(1), 15u);  // textures_b[1]
   EXPECT_EQ(texture.call(1).arg(1), 16u);  // textures_b[2]
   EXPECT_EQ(rotz.call(0).farg(0), 0.0);
+  // The roll is (draw x step) x scale, each product in single. A signed bias 3 below the
+  // conversion's reads the draw 0 as 3: (3 x 0.1) x 1.3 = 0x3EC7AE15, where 3 x (0.1 x 1.3) and
+  // the product in double give 0x3EC7AE14.
+  put_f64(kImgBeamBiasSigned, 4503601774854141.0);
+  put_f32(kImgBeamRollStep, 0.1f);
+  put_f32(kImgBeamRollScale, 1.3f);
+  for (uint32_t i = 0; i < blk::kRecordCount; ++i) put_u16(record(i) + rec::kLife, 0);
+  rolls = {0, 0};
+  mesh_effect_spawn_segmented(&c, 5, kStart, kEnd, 8, 0);
+  ASSERT_EQ(rotz.count(), 2u);
+  EXPECT_EQ(float(rotz.call(1).farg(0)), std::bit_cast<float>(0x3EC7AE15u));
 }
 
 TEST_F(BeamEffectTest, UpdateCountsDownFadesAndDetaches) {
   set_up();
   Fake bright{mesh::mesh_set_brightness};
-  live(0, 1, 8, 8, rec::kFlagFade);
-  live(1, 3, 1, 4, 0);  // ends in this update
+  put_f32(kImgBeamBrightness, 240.0f);
+  put_u32(kBlock + blk::kTexturesMain + 4, kHandleWithHighHalf);  // no 33rd record
+  live(0, 1, 12, 12, rec::kFlagFade);
+  live(blk::kRecordCount - 1, 3, 1, 4, 0);  // the last record, ends in this update
   std::vector<uint32_t> levels;
-  for (int u = 0; u < 8; ++u) {
+  for (int u = 0; u < 12; ++u) {
     mesh_effect_update(&c, 0, 0.0f);
     EXPECT_EQ(c.r[3], 1u);
   }
@@ -504,12 +542,14 @@ TEST_F(BeamEffectTest, UpdateCountsDownFadesAndDetaches) {
     EXPECT_EQ(k.arg(2), 1u);
     levels.push_back(k.arg(1));
   }
-  // Lives 4, 3, 2, 1, 0 of 8: 255 x life / 8, truncated.
-  EXPECT_EQ(levels, (std::vector<uint32_t>{127, 95, 63, 31, 0}));
+  // Lives 6 down to 0 of 12: 240 x single(life / 12), truncated; at life 5 the product
+  // 0.41666666 x 240 rounds to 100 in single (99.999998 in double).
+  EXPECT_EQ(levels, (std::vector<uint32_t>{120, 100, 80, 60, 40, 20, 0}));
   ASSERT_EQ(detach.count(), 2u);
-  EXPECT_EQ(detach.call(0).arg(0), node_at(1));
+  EXPECT_EQ(detach.call(0).arg(0), node_at(blk::kRecordCount - 1));
   EXPECT_EQ(detach.call(1).arg(0), node_at(0));
   EXPECT_EQ(R16(record(0) + rec::kLife), 0u);
+  EXPECT_EQ(R32(kBlock + blk::kTexturesMain + 4), kHandleWithHighHalf);
 }
 
 TEST_F(BeamEffectTest, UpdateShrinksRollsAndFlickers) {
@@ -599,6 +639,7 @@ TEST_F(BeamEffectTest, FollowMovesTheBeamToItsPlayerAndLaysThePieces) {
   live(4, 2, 5, 5, 0, 2, 3);
   live(6, 2, 5, 5, 0, 3, 3);  // another beam's piece
   live(8, 2, 5, 5, 0, 2, 3);
+  live(10, 2, 5, 5, 0, 2, 3);  // a piece too many: the three are laid by then
   put_floats(record(2) + rec::kEnd, {0.0f, 1.0f, 6.0f});  // 6 along z from player 0
   mesh_effect_follow_player(&c, 2);
   ASSERT_EQ(turn.count(), 1u);
@@ -612,10 +653,14 @@ TEST_F(BeamEffectTest, FollowMovesTheBeamToItsPlayerAndLaysThePieces) {
   EXPECT_EQ(RF32(record(4) + rec::kStart + 4), 1.0f);
   EXPECT_EQ(RF32(record(8) + rec::kStart + 8), 4.0f);
   EXPECT_EQ(RF32(record(6) + rec::kStart + 8), 0.0f);
+  EXPECT_EQ(RF32(record(10) + rec::kStart + 8), 0.0f);
   EXPECT_EQ(print.count(), 0u);
-  // Player 1 alone; a piece gone missing is only reported.
+  // Player 1 alone; a piece gone missing is only reported, whatever the block's last word,
+  // where a 33rd record's first-piece field would lie, holds.
   put_u32(record(2) + rec::kFlags, rec::kFlagFollow1);
   put_u32(record(8) + rec::kFirst, uint32_t(-1));
+  put_u32(record(10) + rec::kFirst, uint32_t(-1));
+  put_u32(kBlockLastWord, 2);
   mesh_effect_follow_player(&c, 2);
   EXPECT_EQ(RF32(node_at(2) + sn::kMatrix + 52), 5.0f);
   ASSERT_EQ(print.count(), 1u);

@@ -1,5 +1,6 @@
 #include "game/effects/impact_marks.h"
 
+#include <bit>
 #include <vector>
 
 #include "game/math/orientation.h"
@@ -185,6 +186,15 @@ TEST_F(ImpactMarksTest, UpdateAgesShrinksAndRetires) {
     }
   }
   EXPECT_EQ(age(5), 9.0f);
+  // The last of the ten ages too; the byte past the active flags is no mark's.
+  for (uint32_t j = 0; j < 4; ++j) put_u8(kPool + mp::kActive + j, 0);
+  shown(mp::kMarks - 1, 1.0f);
+  put_u8(kPool + mp::kActive + mp::kMarks, 1);
+  put_f32(kPool + mp::kSize, 1.0f);  // where an eleventh age would lie
+  effects::impact_marks_update(&c, 0.5f);
+  EXPECT_EQ(age(mp::kMarks - 1), 1.5f);
+  EXPECT_EQ(RF32(made_record(mp::kMarks - 1) + sn::kMatrix), 2.0f);
+  EXPECT_EQ(RF32(kPool + mp::kSize), 1.0f);
 }
 
 TEST_F(ImpactMarksTest, ResetHidesEveryMarkAndKeepsTheCursor) {
@@ -242,5 +252,21 @@ TEST_F(ImpactMarksTest, SpawnPlacesTheNextEntryRoundRobin) {
   EXPECT_EQ(rand.count(), 9u);
   ASSERT_EQ(facings.size(), 3u);
   for (const V3& f : facings) EXPECT_EQ(f, (V3{0.0f, -1.0f, 0.0f}));
+}
+
+TEST_F(ImpactMarksTest, SpawnFacingTakesTheProductInSingle) {
+  place_pool();
+  // Each component is single(v x scale) - offset: with scale 0.0001, 20000 and 30000 give
+  // exactly 1 and 2 (in double 0x3F7FFFFF and 0x3FFFFFFF), 12345 gives 0x3E7020C0.
+  put_f32(effects::kImgMarkFacingScale, 0.0001f);
+  put_f32(effects::kImgMarkFacingOffset, 1.0f);
+  const uint32_t rolls[3] = {20000, 30000, 12345};
+  size_t roll = 0;
+  Fake rand{crt::rand, [&](Ctx* t) { t->r[3] = rolls[roll++]; }};
+  V3 facing{};
+  Fake normalize{math::vec3_normalize, [&facing](Ctx* t) { facing = get_v3(t->r[3]); }};
+  Fake turn{math::mtx44_turn_toward};
+  EXPECT_EQ(effects::impact_mark_spawn(&c, kPoint), 1);
+  EXPECT_EQ(facing, (V3{1.0f, 2.0f, std::bit_cast<float>(0x3E7020C0u)}));
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/effects/movie_scene.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,16 @@ TEST_F(MovieSceneTest, ShotWindowCountsOneShot) {
   ASSERT_EQ(hit.count(), hits + 1);
   EXPECT_EQ(hit.calls().back().arg(0), 101u);
   EXPECT_EQ(hit.calls().back().arg(3), 1u);
+  // Only the two players shoot: the records past theirs are no third player's.
+  put_u32(kMovieSceneBlock, 0);
+  const uint32_t b3 = loaded();
+  put_f32(b3 + ms::kClipTime, 39.0f);
+  put_u32(video::aim(1) + video::aim_record::kTrigger, 0);
+  put_u32(play::player(2) + play::player_record::kState, 1);
+  put_u32(video::aim(2) + video::aim_record::kTrigger, 1);
+  EXPECT_EQ(movie_scene_update(&c, 0.0f), 0);
+  EXPECT_EQ(hit.count(), hits + 1);
+  EXPECT_EQ(R8(b3 + ms::kShotTaken), 0u);
 }
 
 TEST_F(MovieSceneTest, FrameCuesFireOnceOnTheExactFrame) {
@@ -294,15 +305,27 @@ TEST_F(MovieSceneTest, FrameCuesFireOnceOnTheExactFrame) {
 // Clip 0 shows every one of the four layers, each with its own clip at the frame.
 TEST_F(MovieSceneTest, TheOpeningClipShowsAllFourLayers) {
   const uint32_t b = loaded();
-  put_f32(b + ms::kClipTime, 10.0f);
-  const size_t binds = bind.count();
-  EXPECT_EQ(movie_scene_update(&c, 0.5f), 0);
-  ASSERT_EQ(bind.count() - binds, ms::kLayerCount);
-  for (uint32_t i = 0; i < ms::kLayerCount; ++i) {
-    const FakeCall& k = bind.call(binds + i);
-    EXPECT_EQ(k.arg(0), R32(R32(b + ms::kLayers + 4 * i) + sn::kMesh)) << i;
-    EXPECT_EQ(k.arg(1), b + 132 * i) << i;
-    EXPECT_EQ(k.arg(2), 10u) << i;
+  struct Case {
+    float rate, time;
+    uint32_t frame;
+  } cases[] = {
+      {1.0f, 10.0f, 10},
+      // 0.2 + 0.5 is 0.7f; 10 x 0.7f = 6.9999999 rounds to 7 in single, the frame it shows.
+      {10.0f, 0.2f, 7},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.rate);
+    put_f32(b + mc::kRate, t.rate);
+    put_f32(b + ms::kClipTime, t.time);
+    const size_t binds = bind.count();
+    EXPECT_EQ(movie_scene_update(&c, 0.5f), 0);
+    ASSERT_EQ(bind.count() - binds, ms::kLayerCount);
+    for (uint32_t i = 0; i < ms::kLayerCount; ++i) {
+      const FakeCall& k = bind.call(binds + i);
+      EXPECT_EQ(k.arg(0), R32(R32(b + ms::kLayers + 4 * i) + sn::kMesh)) << i;
+      EXPECT_EQ(k.arg(1), b + 132 * i) << i;
+      EXPECT_EQ(k.arg(2), t.frame) << i;
+    }
   }
 }
 
@@ -426,6 +449,12 @@ TEST_F(MovieSceneHitTest, AMissMovesTheOpeningAhead) {
   }
   EXPECT_EQ(spawn.count(), 0u);
   EXPECT_EQ(burst.count(), 0u);
+  // A time equal to the miss time stays as it is: -0 beside a miss time of +0 keeps its sign.
+  put_f32(kImgMovieMissTime, 0.0f);
+  put_f32(b + ms::kClipTime, -0.0f);
+  shoot(100, {}, false);
+  EXPECT_EQ(RF32(b + ms::kClipTime), 0.0f);
+  EXPECT_TRUE(std::signbit(RF32(b + ms::kClipTime)));
 }
 
 TEST_F(MovieSceneTest, ReleaseFreesEverything) {
@@ -433,6 +462,8 @@ TEST_F(MovieSceneTest, ReleaseFreesEverything) {
   const uint32_t rec0 = R32(b + ms::kLayers), rec3 = R32(b + ms::kLayers + 12);
   put_u32(rec0 + 124, kTable);
   put_u32(rec3 + sn::kMesh, 0);  // a layer without its mesh
+  // The word past the four layer words (screen area 0's first) is no fifth layer.
+  put_u32(b + ms::kScreenAreas, record(8));
   const size_t frees = heap.frees.size();
   movie_scene_release(&c);
   EXPECT_EQ(R32(kMovieSceneBlock), 0u);

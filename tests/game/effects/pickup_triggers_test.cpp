@@ -82,10 +82,10 @@ TEST_F(PickupTriggerTest, ArmTakesTheFirstFreeTrigger) {
   EXPECT_EQ(get_bytes(t + pt::kPosition, 12), get_bytes(kPosition, 12));
   EXPECT_EQ(RF32(trigger(0) + pt::kTime), 1.0f);
   EXPECT_EQ(RF32(trigger(3) + pt::kTime), 0.0f);  // free, but later
-  // Fill the last one; then nothing is free.
-  mesh_props_step(&c, 0, 13, 1, kPosition, -1, 1.0f);
+  // Fill the last one, with the least id there is (0); then nothing is free.
+  mesh_props_step(&c, 0, 0, 1, kPosition, -1, 1.0f);
   EXPECT_EQ(c.r[3], 1u);
-  EXPECT_EQ(R32(trigger(3) + pt::kId), 13u);
+  EXPECT_EQ(RF32(trigger(3) + pt::kTime), 1.0f);
   const std::vector<uint8_t> before = get_bytes(kPickupTriggerTable, 128);
   mesh_props_step(&c, 0, 14, 1, kPosition, -1, 1.0f);
   EXPECT_EQ(c.r[3], 0u);
@@ -97,13 +97,14 @@ TEST_F(PickupTriggerTest, ArmTakesTheFirstFreeTrigger) {
 TEST_F(PickupTriggerTest, FireSpawnsEveryArmedTriggerOfTheKey) {
   Fake spawn{mesh_props_spawn};
   arm(0, 4.0f, 0, 7, 2, -1);
-  arm(1, 3.0f, 0, 7, 5, 6);   // parent: session node 6
+  arm(1, 3.0f, 0, 7, 5, 0);   // parent: session node 0
   arm(2, 2.0f, 0, 8, 1, -1);  // other id
   arm(3, 1.0f, 1, 7, 1, -1);  // other kind
+  arm(4, 1.0f, 0, 7, 3, -1);  // past the four: no trigger
   mesh_props_trigger(&c, 0, 7);
   EXPECT_EQ(c.r[3], 1u);
   ASSERT_EQ(spawn.count(), 2u);
-  const uint32_t expect_parent[2] = {0, kSessionNodes + sn::kSize * 6};
+  const uint32_t expect_parent[2] = {0, kSessionNodes};
   const uint32_t expect_item[2] = {2, 5};
   const float expect_time[2] = {4.0f, 3.0f};
   for (int k = 0; k < 2; ++k) {
@@ -265,10 +266,15 @@ TEST_F(PickupTriggerTest, TakeEndsOnlyAShownItem) {
     uint8_t shown;
     uint32_t node;
     uint32_t result;
-  } cases[] = {
-      {3, 2.0f, 1, node_at(3), 1},  {3, kK, 1, node_at(3), 1},   {3, 0, 1, 0, 1},
-      {3, -0.5f, 1, node_at(3), 0}, {3, kNaN, 1, node_at(3), 0}, {3, 2.0f, 0, node_at(3), 0},
-      {11, 2.0f, 1, node_at(3), 0}, {-1, 2.0f, 1, node_at(3), 0}};
+  } cases[] = {{3, 2.0f, 1, node_at(3), 1},
+               {3, kK, 1, node_at(3), 1},
+               {3, 0, 1, 0, 1},
+               {3, -0.5f, 1, node_at(3), 0},
+               {3, kNaN, 1, node_at(3), 0},
+               {3, 2.0f, 0, node_at(3), 0},
+               {11, 2.0f, 1, node_at(3), 0},
+               {-1, 2.0f, 1, node_at(3), 0},
+               {10, 2.0f, 1, node_at(3), 1}};  // the last item
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.index << " " << k.time << " " << int(k.shown));
     for (uint32_t i = 0; i < kPickupItemCount; ++i) show(i, k.node, k.time);
@@ -279,15 +285,15 @@ TEST_F(PickupTriggerTest, TakeEndsOnlyAShownItem) {
     EXPECT_EQ(detach.count(), detaches + k.result);
     if (k.result) {
       EXPECT_EQ(detach.calls().back().arg(0), k.node);
-      EXPECT_EQ(R8(slot(3) + pi::kShown), 0u);
-      EXPECT_EQ(RF32(slot(3) + pi::kTime), kIdle);
+      EXPECT_EQ(R8(slot(uint32_t(k.index)) + pi::kShown), 0u);
+      EXPECT_EQ(RF32(slot(uint32_t(k.index)) + pi::kTime), kIdle);
     }
   }
 }
 
 TEST_F(PickupTriggerTest, CubeStartFramesTheItemWithTheFirstFreeFrame) {
   put_u32(kPickupCubeTexture, 77);
-  put_u32(kPickupColourTable + 4 * 6, 0x80FF4020u);
+  put_u32(kPickupColourTable + 4 * 10, 0x80FF4020u);
   put_u8(cube(0) + pc::kInUse, 1);
   put_u8(cube(1) + pc::kInUse, 2);  // only 1 counts as in use
   put_u8(cube(1) + pc::kStep, 41);
@@ -299,9 +305,9 @@ TEST_F(PickupTriggerTest, CubeStartFramesTheItemWithTheFirstFreeFrame) {
     put_u32(b + sn::kMesh, mesh_at(2 * n + 1));
   }
   put_u32(node_at(4) + sn::kInstanceTable, kTable);  // face A 2 is still in the scene
-  pickup_cube_start(&c, 6);
+  pickup_cube_start(&c, 10);                         // the last item
   EXPECT_EQ(R8(cube(1) + pc::kInUse), 1u);
-  EXPECT_EQ(R32(cube(1) + pc::kItem), 6u);
+  EXPECT_EQ(R32(cube(1) + pc::kItem), 10u);
   EXPECT_EQ(R32(cube(1) + pc::kColour), 0x80FF4020u);
   EXPECT_EQ(R8(cube(1) + pc::kStep), 41u);
   ASSERT_EQ(rgba.count(), 12u);
@@ -329,8 +335,11 @@ TEST_F(PickupTriggerTest, CubeStartNeedsTextureIndexAndAFreeFrame) {
   EXPECT_EQ(R8(cube(1) + pc::kInUse), 0u);
   put_u8(cube(1) + pc::kInUse, 1);
   put_u8(cube(2) + pc::kInUse, 1);
+  put_u8(cube(kPickupCubeCount) + pc::kInUse, 1);  // the byte past the last frame
+  const std::vector<uint8_t> past = get_bytes(cube(kPickupCubeCount), 2 * pc::kSize);
   pickup_cube_start(&c, 1);  // all in use
   for (uint32_t f = 0; f < 3; ++f) EXPECT_EQ(R32(cube(f) + pc::kItem), 0u);
+  EXPECT_EQ(get_bytes(cube(kPickupCubeCount), 2 * pc::kSize), past);
   EXPECT_EQ(rgba.count() + attach.count(), 0u);
 }
 }  // namespace

@@ -1,6 +1,7 @@
 // Pickup items: the per-frame update (time, turn, animation, placement, triggers) and the cube
 // frames' 60-step animation.
 #include <array>
+#include <bit>
 #include <vector>
 
 #include "game/math/camera.h"
@@ -59,10 +60,17 @@ TEST_F(PickupUpdateTest, TimeRunsDownAndEndsTheItem) {
   EXPECT_EQ(R8(slot(1) + pi::kShown), 0u);
   EXPECT_EQ(detach.count(), 2u);
   EXPECT_EQ(cubes.count(), 2u);
-  // The last of the eleven slots runs down too.
+  // The last of the eleven slots runs down too; the words past it are no slot.
   show(kPickupItemCount - 1, node_at(kPickupItemCount - 1), 2.0f);
+  put_u8(slot(kPickupItemCount) + pi::kShown, 1);
+  put_u32(slot(kPickupItemCount) + pi::kNode, node_at(12));
+  const size_t worlds = world.count();
   mesh_props_update(&c, 0.5f);
   EXPECT_EQ(RF32(slot(kPickupItemCount - 1) + pi::kTime), 1.5f);
+  ASSERT_EQ(world.count(), worlds + 1);
+  EXPECT_EQ(world.calls().back().arg(0), node_at(kPickupItemCount - 1));
+  EXPECT_EQ(R8(slot(kPickupItemCount) + pi::kShown), 1u);
+  EXPECT_EQ(detach.count(), 2u);
 }
 
 TEST_F(PickupUpdateTest, SetItemsTurnAndWrapOnce) {
@@ -141,8 +149,10 @@ TEST_F(PickupUpdateTest, ArmedTriggersRunDown) {
   EXPECT_TRUE(std::isnan(RF32(trigger(3) + pt::kTime)));
   EXPECT_EQ(cubes.count(), 1u);
   put_f32(trigger(kPickupTriggerCount - 1) + pt::kTime, 2.0f);  // the last one, armed
+  put_f32(trigger(kPickupTriggerCount) + pt::kTime, 2.0f);      // past the four: no trigger
   mesh_props_update(&c, 0.25f);
   EXPECT_EQ(RF32(trigger(kPickupTriggerCount - 1) + pt::kTime), 1.75f);
+  EXPECT_EQ(RF32(trigger(kPickupTriggerCount) + pt::kTime), 2.0f);
 }
 
 // The cube frames: matrices checked as passed, colours as set.
@@ -180,8 +190,9 @@ class PickupCubeAnimateTest : public PickupFixture {
 
 TEST_F(PickupCubeAnimateTest, RisingHalfFadesScalesAndTurnsTheFaces) {
   const uint32_t item_node = node_at(20);
-  show(3, item_node, 5.0f);
-  frame(1, 3, 15, 0xFF804021u);  // steps to 16: ramp 16 / 32
+  show(kPickupItemCount - 1, item_node, 5.0f);      // the last item
+  frame(1, kPickupItemCount - 1, 15, 0xFF804021u);  // steps to 16: ramp 16 / 32
+  put_u8(cube(kPickupCubeCount) + pc::kInUse, 1);   // the byte past the last frame
   pickup_cubes_animate(&c);
   EXPECT_EQ(R8(cube(1) + pc::kStep), 16u);
   EXPECT_EQ(R8(cube(1) + pc::kInUse), 1u);
@@ -248,13 +259,30 @@ TEST_F(PickupCubeAnimateTest, FallingHalfAndTheCycleWrap) {
   }
 }
 
-TEST_F(PickupCubeAnimateTest, RampAboveOneCarriesIntoTheNextByte) {
-  // Ramp 40 / 32 = 1.25 (A below the half cycle): 255 x 1.25 = 318 does not fit its byte.
-  put_f32(kImgPickupRamp, 8.0f);
+TEST_F(PickupCubeAnimateTest, RampAndTurnOfOtherConstants) {
+  struct Case {
+    float ramp, turn;
+    uint8_t before;
+    uint32_t colour, faded, angle;
+  } cases[] = {
+      // Ramp 10 / 8 = 1.25 (A below the half cycle): 255 x 1.25 = 318 does not fit its byte.
+      {8.0f, 6.0f, 9, 0x0000FF00u, 318u << 8, 0x3F800000u},
+      // v 21: ramp single(21 / 30) = 0.7f, each byte times it rounds up in single
+      // (10 x 0.7f = 6.9999999 gives 7); the turn single(6.1f x 21) / 60 = 0x4008A3D6 (in
+      // double 0x4008A3D7).
+      {30.0f, 6.1f, 20, 0x0A14C8FFu, 0x070E8CB2u, 0x4008A3D6u},
+  };
   show(0, node_at(20), 5.0f);
-  frame(0, 0, 9, 0x0000FF00u);  // v 10: ramp 1.25
-  pickup_cubes_animate(&c);
-  EXPECT_EQ(rgba.call(0).arg(1), (318u << 8));
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.ramp);
+    put_f32(kImgPickupRamp, k.ramp);
+    put_f32(kImgPickupCubeTurn, k.turn);
+    frame(0, 0, k.before, k.colour);
+    const size_t first = rgba.count();
+    pickup_cubes_animate(&c);
+    EXPECT_EQ(rgba.call(first).arg(1), k.faded);
+    EXPECT_EQ(float(rotate.calls().back().farg(0)), std::bit_cast<float>(k.angle));
+  }
 }
 
 TEST_F(PickupCubeAnimateTest, AFrameWhoseItemEndedStopsAfterOneMoreStep) {
@@ -285,7 +313,8 @@ TEST_F(PickupCubeAnimateTest, AFrameOfANodelessItemStopsWithoutReadingItsNode) {
   show(4, 0, 5.0f);  // shown flag without a node cannot happen, but the slot has no node
   put_u8(slot(4) + pi::kShown, 0);
   frame(2, 4, 0, 0xFF00FF00u);
-  frame(1, 12, 0, 0xFF00FF00u);  // an index out of range stops the frame too
+  frame(1, kPickupItemCount, 0, 0xFF00FF00u);  // an index out of range stops the frame too
+  put_u32(slot(kPickupItemCount) + pi::kNode, node_at(21));  // the word past the last slot
   pickup_cubes_animate(&c);
   EXPECT_EQ(R8(cube(2) + pc::kInUse), 0u);
   EXPECT_EQ(R8(cube(1) + pc::kInUse), 0u);

@@ -137,6 +137,7 @@ TEST_F(PickupSetupTest, InitWithoutTheSetForgetsOnlyTheNodeWords) {
     put_u32(slot(i) + pi::kAnim, uint32_t(-1));
   }
   put_f32(trigger(1) + pt::kTime, 4.0f);
+  put_u32(slot(kPickupItemCount) + pi::kNode, 0x03000000u);  // past the slots: trigger 0's kind
   mesh_props_init(&c);
   ASSERT_EQ(print.count(), 1u);
   EXPECT_EQ(print.call(0).arg(0), kPickupSetMissing);
@@ -147,6 +148,7 @@ TEST_F(PickupSetupTest, InitWithoutTheSetForgetsOnlyTheNodeWords) {
     EXPECT_EQ(RF32(slot(i) + pi::kTime), 3.0f);
   }
   EXPECT_EQ(RF32(trigger(1) + pt::kTime), 4.0f);
+  EXPECT_EQ(R32(slot(kPickupItemCount) + pi::kNode), 0x03000000u);
   EXPECT_EQ(cubes.count(), 0u);
   EXPECT_EQ(resolve.count(), 0u);
   // No spawn can reach a forgotten node: the item only starts its cube frame.
@@ -295,6 +297,7 @@ TEST_F(PickupTeardownTest, ReleaseFreesMadeNodesAndKeepsSetNodes) {
   show(1, node_at(1), 2.0f, 4);  // module-made, not attached, no shape
   show(2, 0, 2.0f);
   show(kPickupItemCount - 1, node_at(kPickupItemCount - 1), 2.0f, 4);  // the last, module-made
+  put_u32(slot(kPickupItemCount) + pi::kNode, node_at(30));  // the word past the last slot
   mesh_props_release(&c);
   ASSERT_EQ(detach.count(), 1u);
   EXPECT_EQ(detach.call(0).arg(0), node_at(0));

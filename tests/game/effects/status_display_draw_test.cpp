@@ -96,6 +96,18 @@ TEST_F(StatusFrameTest, DamageFlashCoversTheScreenOrTheHitPlayersHalf) {
     EXPECT_EQ(s.arg(4), 6 + k.p);
     EXPECT_EQ(s.farg(0), double(k.t));
   }
+  // A length and strength that round apart: single(single(1.69 x 200) / 2.6) = 130, where the
+  // quotient in double or 1.69 x single(200 / 2.6) give 129.
+  put_f32(kImgFlashLength, 2.6f);
+  put_f32(kImgFlashStrength, 200.0f);
+  put_u32(play::player(0) + pr::kState, 1);
+  put_u32(play::player(1) + pr::kState, 0);
+  put_u8(play::player(0) + pr::kPartnerMode, 0);
+  put_u8(block(0) + sp::kFlashEnable, 1);
+  put_f32(play::player(0) + pr::kHitTimer, 0.91f);
+  put_f32(play::player(1) + pr::kHitTimer, 5.0f);
+  status_display_draw(&c);
+  EXPECT_EQ(screen.calls().back().arg(0), 0x82FF0000u);
 }
 
 TEST_F(StatusFrameTest, OnlyPlayersInPlayOrReadyGetTheirElements) {
@@ -107,6 +119,8 @@ TEST_F(StatusFrameTest, OnlyPlayersInPlayOrReadyGetTheirElements) {
   } cases[] = {{1, 0, 0, true, true}, {3, 0, 0, true, false},  {1, 0, 1, true, false},
                {1, 1, 1, true, true}, {0, 0, 0, false, false}, {2, 0, 0, false, false},
                {3, 1, 1, true, false}};
+  // The record past the two players' is no third player's.
+  put_u32(play::player(2) + pr::kState, 1);
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message()
                  << "st " << k.st << " p" << k.p << " partner " << int(k.partner));
@@ -273,6 +287,24 @@ TEST_F(StatusSplashTest, TextureTintAndPosition) {
   }
 }
 
+TEST_F(StatusSplashTest, LevelAndPlaceTakeTheirProductsInSingle) {
+  // Level single(single(2.64 x 200) / 3) = 176 (175 in double, or as 2.64 x single(200 / 3));
+  // the centre and the right-hand x 0.7f x 640 = 447.99999, 448 in single.
+  put_f32(kImgFlashLength, 3.0f);
+  put_f32(kImgSplashStrength, 200.0f);
+  put_f32(kImgCentreFactor, 0.7f);
+  put_f32(kImgStatusHalf, 0.7f);
+  put_u32(kStatusSetting, 5);
+  for (uint8_t centre : {1, 0}) {
+    SCOPED_TRACE(int(centre));
+    quads.clear();
+    status_display_draw_splash(&c, 1, 0, 1, centre, 3, 0.36f);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].x, 448);
+    EXPECT_EQ(quads[0].colour, 0xB0B0B0B0u);
+  }
+}
+
 TEST_F(StatusSplashTest, NothingWithoutTimeOrTexture) {
   put_u32(kStatusSetting, 5);
   status_display_draw_splash(&c, 0, 1, 0, 0, 1, 2.0f);
@@ -335,9 +367,17 @@ TEST_F(StatusIconsTest, NextIconFadesInAfterAHit) {
     float t;
     bool next;
     uint32_t grey;
-  } cases[] = {{2, 0.75f, true, 63}, {2, 0.25f, true, 255}, {2, 0.5f, true, 255},
-               {2, 1.0f, false, 0},  {9, 0.75f, true, 63},  {10, 0.75f, false, 0},
-               {0, 0.25f, true, 255}};
+  } cases[] = {{2, 0.75f, true, 63},
+               {2, 0.25f, true, 255},
+               {2, 0.5f, true, 255},
+               {2, 1.0f, false, 0},
+               {9, 0.75f, true, 63},
+               {10, 0.75f, false, 0},
+               {0, 0.25f, true, 255},
+               // 255 - single(255 x 0.6f): the product rounds to 153 (101.99999 in double).
+               {2, 0.6f, true, 102},
+               // Seven lives, the first count that shares the row length.
+               {7, 0.75f, true, 63}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << int(k.lives) << " t " << k.t);
     quads.clear();
@@ -362,12 +402,21 @@ TEST_F(StatusIconsTest, GlowPassWhileGuarded) {
     float guard, phase;
     bool glow;
     uint32_t colour;
-  } cases[] = {{0, -1.0f, 0.25f, true, 0x3F3F0000u}, {0, 11.0f, 0.75f, true, 0x3F3F0000u},
-               {1, -0.5f, 0.25f, true, 0xFF00003Fu}, {1, 20.0f, 0.5f, true, 0xFF00007Fu},
-               {0, 0.0f, 0.25f, false, 0},           {0, 10.0f, 0.25f, false, 0}};
+    float half = 0.5f;
+  } cases[] = {{0, -1.0f, 0.25f, true, 0x3F3F0000u},
+               {0, 11.0f, 0.75f, true, 0x3F3F0000u},
+               {1, -0.5f, 0.25f, true, 0xFF00003Fu},
+               {1, 20.0f, 0.5f, true, 0xFF00007Fu},
+               {0, 0.0f, 0.25f, false, 0},
+               {0, 10.0f, 0.25f, false, 0},
+               // 255 - single(255 x 0.8f): the product rounds to 204 (50.99999 in double).
+               {0, -1.0f, 0.8f, true, 0x33330000u},
+               // A phase equal to the half takes the falling side: 255 - 63.75.
+               {0, -1.0f, 0.25f, true, 0xBFBF0000u, 0.25f}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "p" << k.p << " guard " << k.guard);
     quads.clear();
+    put_f32(kImgStatusHalf, k.half);
     put_u8(play::player(k.p) + pr::kLives, 2);
     put_f32(play::player(k.p) + pr::kGuardTimer, k.guard);
     put_f32(kStatusGlowPhase, k.phase);

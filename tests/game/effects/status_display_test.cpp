@@ -207,11 +207,14 @@ TEST_F(StatusUpdateTest, CounterStepsTable) {
       {{0, 0, 200, 0, 0, 0, 0, 0, 0, 255}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {{0, 0, 0, 3, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 4, 0, 0, 0, 0, 0, 0}},
   };
+  // The byte before the sweeps (the last texture handle's low byte) is no sweep.
+  put_u32(tex(1, sp::kTexPopup), 0x12u);
   for (const Case& k : cases) {
     for (uint32_t n = 0; n < 10; ++n) put_u8(block(1) + sp::kSweep + n, k.before[n]);
     update(0.0f);
     EXPECT_EQ(sweeps(1), std::vector<uint8_t>(k.after, k.after + 10));
   }
+  EXPECT_EQ(R32(tex(1, sp::kTexPopup)), 0x12u);
 }
 
 TEST_F(StatusUpdateTest, TimersAdvanceAndTheCycleWraps) {
@@ -221,6 +224,8 @@ TEST_F(StatusUpdateTest, TimersAdvanceAndTheCycleWraps) {
                {1.9f, 0.0f, 0.1f, 2.0f, 0.1f},  // equal to the period: kept
                {1.9f, 0.0f, 0.2f, 1.9f + 0.2f - 2.0f, 0.2f},
                {3.5f, 0.0f, 1.0f, 2.5f, 1.0f}};  // one period only
+  // Past the two blocks lies the movie's record: no third block's timers.
+  put_f32(block(2) + sp::kRunTime, 5.0f);
   for (const Case& k : cases) {
     for (uint32_t p = 0; p < 2; ++p) {
       put_f32(block(p) + sp::kCycleTime, k.cycle);
@@ -232,6 +237,7 @@ TEST_F(StatusUpdateTest, TimersAdvanceAndTheCycleWraps) {
       EXPECT_EQ(RF32(block(p) + sp::kRunTime), k.run_after);
     }
   }
+  EXPECT_EQ(RF32(block(2) + sp::kRunTime), 5.0f);
 }
 
 TEST_F(StatusUpdateTest, HandsTheFrameTimeToTheItemsThenTheBonus) {
@@ -378,6 +384,9 @@ TEST_F(StatusBonusTest, CrossingMovesAcrossAndShowsTheMovieFrame) {
       // left = 0.5: frame 17.5 -> 17 -> 7 of 10, unreduced with no frame count.
       {1.0f, 0.5f, 0, 10, 0, 80, 7, true},
       {1.0f, 0.5f, 0, 0, 0, 80, 17, true},
+      // left = 1.4f: ratio single(1.4f / 4) x 640 and 2.6f x 5 round up to 224 and 13 in
+      // single (223.99999 and 12.999999 in double); 13 -> 3 of 10.
+      {1.65f, 0.25f, 0, 10, 0, 224, 3, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.timer << " rev " << int(k.reverse) << " n " << k.frames);
@@ -425,6 +434,8 @@ TEST_F(StatusBonusTest, FlyingApproachesTheShooterAndAwardsAtTheEnd) {
       {1, 300, 100, 2.0f, 0.5f, 230, 132},
       // (620 - 300) * 0.25 = 80; (230 - 400) * 0.25 = -42.5 -> -42 (toward zero).
       {0, 300, 400, 2.0f, 0.5f, 380, 358},
+      // k = single(0.5 / 0.67): -268 x k = -199.99999 rounds to -200 in single.
+      {1, 288, 100, 0.67f, 0.5f, 88, 197},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(int(k.first));

@@ -2,6 +2,7 @@
 // the one rand draw of the random value.
 #include "game/effects/status_popup.h"
 
+#include <bit>
 #include <vector>
 
 #include "game/draw2d/texture_manager.h"
@@ -95,6 +96,8 @@ TEST_F(StatusPopupTest, MainQuadAndPulseCopy) {
       // phase 0: scale 1, alpha 100.
       {0, 2.0f, 255, 100, 80, 80, 120, 161, 60},
       {1, 2.75f, 63, 50, 319, 299, 113, 201, 75},
+      // At the end of the hold the fade starts: (3 - 1) x 255 = 510, past its byte.
+      {0, 1.0f, 510, 100, 80, 80, 120, 161, 60},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "p" << k.p << " t " << k.t);
@@ -105,6 +108,47 @@ TEST_F(StatusPopupTest, MainQuadAndPulseCopy) {
     EXPECT_EQ(quads, (std::vector<Quad>{
                          {k.x, 120, 161, 60, t, 0, 0, 128, 64, colour(k.p, k.a2), 0, false},
                          {k.px, k.py, k.pw, k.ph, t, 0, 0, 128, 64, colour(k.p, k.a3), 1, false}}));
+  }
+}
+
+TEST_F(StatusPopupTest, QuadPlaceAndSizeTakeTheProductsInSingle) {
+  // 0.7f x 640 = 447.99999 and 0.7f x 480 = 335.99999 round up to 448 and 336 in single.
+  for (uint32_t a : {kImgPopupQuadX0, kImgPopupQuadY, kImgPopupQuadW, kImgPopupQuadH})
+    put_f32(a, 0.7f);
+  only(0, 0.125f, 40);
+  status_display_draw_overlay(&c, 0.125f);
+  ASSERT_EQ(quads.size(), 2u);
+  EXPECT_EQ(quads[0].x, 448);
+  EXPECT_EQ(quads[0].y, 336);
+  EXPECT_EQ(quads[0].w, 448);
+  EXPECT_EQ(quads[0].h, 336);
+}
+
+TEST_F(StatusPopupTest, PulseCopyTakesItsProductsInSingle) {
+  struct Case {
+    float width, t;  // the quad width's factor, the popup time
+    int32_t qw, ws, hs;
+    float half = 0.5f;
+  } cases[] = {
+      // Phase 0.3f, scale 1.15f: 60 x 1.15f = 68.999999 rounds to 69 in single.
+      {0.2529296875f, 0.15f, 161, 185, 69},
+      // Phase 0.6f, scale 1.3f: 70 x 1.3f = 90.999997 and 60 x 1.3f round to 91 and 78.
+      {0.11f, 0.3f, 70, 91, 78},
+      // Phase 0.28f, scale 1 + single(0.05 x 0.28f) = 1.014f (1.0140001 with the product in
+      // double): 500 x 1.014f = 506.99997 stays below 507.
+      {std::bit_cast<float>(0x3F483333u), 0.64f, 500, 506, 60, 0.05f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.t);
+    quads.clear();
+    put_f32(kImgPopupQuadW, k.width);
+    put_f32(kImgStatusHalf, k.half);
+    only(0, k.t - 0.125f, 40);
+    status_display_draw_overlay(&c, 0.125f);
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_EQ(quads[0].w, k.qw);
+    EXPECT_EQ(quads[1].w, k.ws);
+    EXPECT_EQ(quads[1].h, k.hs);
   }
 }
 
@@ -146,5 +190,12 @@ TEST_F(StatusRandomizeTest, OneDrawOfTheSharedSequenceScaledIntoTheRange) {
   rnd.returns(0x18001);
   EXPECT_EQ(status_display_randomize(&c), 2.0f + 1.0f / 8192.0f);
   EXPECT_EQ(rnd.count(), 1u);
+  // Constants that round apart: single(single(5 / 3) x 1.3) + 0.1 = 0x40111110; in double, or
+  // as 5 / (3 / 1.3), 0x40111111.
+  put_f32(kImgRandomDivisor, 3.0f);
+  put_f32(kImgRandomRange, 1.3f);
+  put_f32(kImgRandomBase, 0.1f);
+  rnd.returns(5);
+  EXPECT_EQ(status_display_randomize(&c), std::bit_cast<float>(0x40111110u));
 }
 }  // namespace

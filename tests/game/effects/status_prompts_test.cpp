@@ -2,6 +2,9 @@
 // lines, the continue element's colour and animation, and the panel with its icon.
 #include "game/effects/status_prompts.h"
 
+#include <bit>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -85,14 +88,26 @@ TEST_F(StatusSetModeTest, AlphaIsFixedOrPulsesWithTheGameTime) {
     uint8_t fixed;
     double time;
     uint32_t alpha;
-  } cases[] = {{1, 0.25, 0xA0}, {2, 3.5, 0xA0}, {0, 0.25, 25},  {0, 3.5, 50},
-               {0, 5.0, 100},   {0, 6.75, 75},  {0, -0.5, 0xCE}};
+    float blink = 0.5f, period = 2.0f;
+  } cases[] = {{1, 0.25, 0xA0},
+               {2, 3.5, 0xA0},
+               {0, 0.25, 25},
+               {0, 3.5, 50},
+               {0, 5.0, 100},
+               {0, 6.75, 75},
+               {0, -0.5, 0xCE},
+               // 0.7f x 50 = 34.9999994 rounds up to 35 in single.
+               {0, 0.25, 35, 0.7f},
+               // At exactly one second the rising side still holds: 200 x 1, not (2.5 - 1) x 200.
+               {0, 1.0, 100, 0.5f, 2.5f}};
   put_u32(controller(0), 1);
   put_u32(controller(1), 1);
   for (uint32_t p = 0; p < 2; ++p)
     for (const Case& k : cases) {
       SCOPED_TRACE(testing::Message() << "p" << p << " fixed " << int(k.fixed) << " " << k.time);
       put_f64(flow::kGameRecord + flow::game_record::kRunTime, k.time);
+      put_f32(kImgBlinkAlpha, k.blink);
+      put_f32(kImgStatusPeriod, k.period);
       status_display_set_mode(&c, p, 0, 0, k.fixed, 0);
       ASSERT_GE(prompt.count(), 1u);
       const uint32_t want = p == 0 ? (k.alpha << 24) | 0x00FF0000u : (k.alpha << 24) + 0xFFu;
@@ -280,6 +295,16 @@ TEST_F(StatusContinueTest, SlidesAndShrinksThroughItsThreePhases) {
        320,
        300,
        0.5625f},
+      {0,  // the end of the slide itself: the last phase
+       0,
+       2.0f,
+       120,
+       360,
+       0.625f,
+       {90, 255, 60, 90, 70, 128, 0, 128, 128, 0, 0, false},
+       120,
+       300,
+       0.5625f},
       {1,
        0,
        7.0f,
@@ -322,6 +347,73 @@ TEST_F(StatusContinueTest, SlidesAndShrinksThroughItsThreePhases) {
   }
 }
 
+// The slide with constants that round apart: every sum of a product and every product of the
+// quad's width is rounded to single on its own (bits worked out step by step in single).
+TEST_F(StatusContinueTest, TheSlideRoundsEachStepToSingle) {
+  struct F {
+    uint32_t a;
+    float v;
+  };
+  for (const F& f :
+       {F{kImgStatusHalf, 0.3f}, F{kImgCentreFactor, 0.05f}, F{kImgPanelYStart, 0.74f},
+        F{kImgPanelYRate, 0.41f}, F{kImgPanelShrink, 0.75f}, F{kImgPanelEdgeWidth, 0.66f},
+        F{kImgContinueQuadYStart, 0.56f}, F{kImgSlideRate, 0.52f}, F{kImgContinueQuadWidth, 0.75f},
+        F{kImgCountScale, 0.93f}})
+    put_f32(f.a, f.v);
+  // A height factor placed where the quad height rounds to a whole pixel in single.
+  put_u32(kImgContinueQuadHeight, 0x3E39383Au);
+  struct Case {
+    uint32_t p;
+    float u;
+    uint32_t px, py, ps;  // the panel's x, y and scale
+    int32_t x, y, w, h;   // the quad
+    uint32_t tx, ty, ts;  // the count's x, y and scale
+  } cases[] = {
+      {1, 1.83f, 0x43FA1CACu, 0x4401A2D2u, 0x3EC147ACu, 362, 506, 460, 83, 0x43FA1CACu, 0x4404EF9Eu,
+       0x3F64331Fu},
+      {0, 1.65f, 0xC33851EAu, 0x43F18F5Cu, 0x3F033334u, -323, 449, 464, 84, 0xC33851EAu,
+       0x43ED5C28u, 0x3F6657A7u},
+      {1, 1.65f, 0x43DC28F5u, 0x43F18F5Cu, 0x3F033334u, 301, 449, 464, 84, 0x43DC28F5u, 0x43ED5C28u,
+       0x3F6657A7u},
+      {0, 1.903f, 0xC386425Au, 0x44053A44u, 0x3EA53F7Cu, -406, 530, 458, 82, 0xC386425Au,
+       0x440AB7B6u, 0x3F6354A8u},
+  };
+  auto bits = [](double v) { return std::bit_cast<uint32_t>(float(v)); };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "p" << k.p << " u " << k.u);
+    quads.clear();
+    put_f32(play::player(k.p) + pr::kDownTimer, k.u);
+    put_f32(play::player(k.p) + pr::kContinueTimer, 4.25f);
+    status_display_draw_continue(&c, k.p);
+    const FakeCall& pc = panel.calls().back();
+    EXPECT_EQ(bits(pc.farg(0)), k.px);
+    EXPECT_EQ(bits(pc.farg(1)), k.py);
+    EXPECT_EQ(bits(pc.farg(2)), k.ps);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0], (Quad{k.x, k.y, k.w, k.h, 70, 128, 0, 128, 128, pc.arg(0), 0, false}));
+    const FakeCall& t = printf.calls().back();
+    EXPECT_EQ(bits(t.farg(0)), k.tx);
+    EXPECT_EQ(bits(t.farg(1)), k.ty);
+    EXPECT_EQ(bits(t.farg(2)), k.ts);
+  }
+}
+
+// The edges of the phases, where both sides' formulas agree at finite constants: at exactly one
+// second the slide has begun (0 x rate + a start of -0 is +0), and the half second itself is on
+// the flashing side (0 x an infinite scale is no number: the conversion's all-ones).
+TEST_F(StatusContinueTest, ThePhaseEdgesBelongToTheLaterSide) {
+  put_f32(kImgContinueQuadYStart, -0.0f);
+  put_f32(play::player(0) + pr::kDownTimer, 1.0f);
+  put_f32(play::player(0) + pr::kContinueTimer, 3.5f);
+  status_display_draw_continue(&c, 0u);
+  ASSERT_EQ(printf.count(), 1u);
+  EXPECT_FALSE(std::signbit(printf.calls().back().farg(1)));
+  EXPECT_EQ(panel.calls().back().arg(0), 0xFFFF0000u);
+  put_f32(kImgFadeScale, std::numeric_limits<float>::infinity());
+  status_display_draw_continue(&c, 0u);
+  EXPECT_EQ(panel.calls().back().arg(0), 0xFFFFFFFFu);
+}
+
 TEST_F(StatusContinueTest, NothingForOtherPlayersAndNoQuadWithoutTexture) {
   status_display_draw_continue(&c, 2u);
   put_u8(play::player(1) + pr::kPartnerMode, 1);
@@ -344,6 +436,43 @@ class StatusPanelTest : public StatusPromptsTest {
   }
   Fake counter{flow::game_counter_consume};
 };
+
+// Constants whose products round apart in single, each placed where a product rounds up to a
+// whole pixel or a difference lands on one (the bits worked out step by step in single): the
+// widths, the heights and the places all take their products and differences in single.
+TEST_F(StatusPanelTest, PiecesAndIconTakeEachProductInSingle) {
+  struct F {
+    uint32_t a, bits;
+  };
+  for (const F& f : {F{kImgPanelWidth, 0x3ED1EB85u}, F{kImgLeftSide, 0x3F2E147Bu},
+                     F{kImgPanelEdgeWidth, 0x3F734086u}, F{kImgPanelMiddleWidth, 0x3ECC3A47u},
+                     F{kImgIconWidth, 0x3EA91B0Fu}, F{kImgIconHeight, 0x3E7F29D5u},
+                     F{kImgStatusHalf, 0x3D75C28Fu}, F{kImgIconLeftEven, 0x3EDC28F6u},
+                     F{kImgIconLeftOdd, 0x3E6B851Fu}, F{kImgIconTop, 0x3F333333u}})
+    put_u32(f.a, f.bits);
+  struct Case {
+    uint32_t x, y;  // bits of the panel's place
+    float q;        // the continue time: even or odd seconds
+    int32_t left, top, w1, w2, w3, h, ix, iy, iw, ih, v;
+  } cases[] = {
+      {0x432D9DB2u, 0x43336041u, 4.0f, 150, 150, 374, 157, 374, 489, 4, -163, 130, 122, 128},
+      {0x439F9FBEu, 0x43F65C28u, 4.0f, 295, 463, 374, 157, 374, 489, 150, 150, 130, 122, 128},
+      {0x4370872Au, 0x43336041u, 3.0f, 216, 150, 374, 157, 374, 489, 150, -163, 157, 122, 64},
+  };
+  counter.returns(0);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << k.x);
+    quads.clear();
+    put_f32(play::player(0) + pr::kContinueTimer, k.q);
+    status_display_draw_continue_panel(&c, 1u, 0u, std::bit_cast<float>(k.x),
+                                       std::bit_cast<float>(k.y), 1.5f);
+    EXPECT_EQ(quads, (std::vector<Quad>{
+                         {k.left, k.top, k.w1, k.h, 70, 0, 0, 32, 64, 1, 0, false},
+                         {k.left + k.w1, k.top, k.w2, k.h, 70, 32, 0, 64, 64, 1, 0, false},
+                         {k.left + k.w1 + k.w2, k.top, k.w3, k.h, 70, 96, 0, 32, 64, 1, 0, false},
+                         {k.ix, k.iy, k.iw, k.ih, 70, 0, k.v, 128, 64, 0xFFFFFFFFu, 0, false}}));
+  }
+}
 
 TEST_F(StatusPanelTest, ThreePiecesAndTheIconOfTheSecond) {
   struct Case {

@@ -1,5 +1,6 @@
 #include "game/effects/texture_effect.h"
 
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ class TextureEffectTest : public GuestTest {
     put_str(kImgTexEffectNameFormat, "fx_%02d.tpl");
     put_str(kImgTexEffectMeshName, "fxquad");
     put_f32(kImgTexEffectMeshHeight, 2.5f);
-    put_floats(kImgTexEffectDepthK3, {0.25f, 0.5f, 3.0517578e-05f});  // K3, K2, K1
+    put_floats(kImgTexEffectDepthK3, {0.25f, 1.3f, 3.0517578e-05f});  // K3, K2, K1
     put_u32(pools::kInstanceOwner, kTable);
     put_u32(kTextureEffectTextures, 0);
     load.body([this](Ctx* c) {
@@ -201,7 +202,10 @@ TEST_F(TextureEffectTest, SpawnTakesTheFirstFreeEntryAndPlacesTheSprite) {
   EXPECT_EQ(R8(e + te::kTextureIndex), r1 % 10);
   EXPECT_EQ(R8(e + te::kTick), 0u);
   EXPECT_EQ(RF32(e + te::kScale), 2.0f);
-  const float depth = 0.25f + (3.0517578e-05f * float(r2)) * 0.5f;
+  // 0.25 + single(single(2^-15 x r2) x 1.3): r2 is 9988; with the product in double the depth
+  // is 0x3F2570CD.
+  ASSERT_EQ(r2, 9988u);
+  const float depth = std::bit_cast<float>(0x3F2570CCu);
   EXPECT_EQ(RF32(e + te::kDepth), depth);
   // Rows one and two scaled by the size, rows three and four as the camera has them.
   EXPECT_EQ(RF32(rec + 4), 2.0f);
@@ -227,6 +231,7 @@ TEST_F(TextureEffectTest, SpawnRefusedWhenFullOrNotLoaded) {
   EXPECT_EQ(print.count(), 0u);
   loaded();
   for (uint32_t j = 0; j < kTextureEffectEntries; ++j) put_u8(entry(j) + te::kInUse, 1);
+  put_u8(entry(kTextureEffectEntries) + te::kInUse, 1);  // the byte past the last entry
   EXPECT_EQ(texture_effect_spawn(&c, kPoint, 1.0f), -1);
   ASSERT_EQ(print.count(), 1u);
   EXPECT_EQ(print.call(0).arg(0), kImgTexEffectFull);
@@ -259,8 +264,11 @@ TEST_F(TextureEffectTest, UpdateStepsTheTextureEveryFourthFrame) {
   const uint32_t last = kTextureEffectEntries - 1;
   put_u8(entry(last) + te::kInUse, 1);
   put_u8(entry(last) + te::kTick, 5);
+  put_u8(entry(last + 1) + te::kInUse, 1);  // past the sixteen: no entry
+  put_u8(entry(last + 1) + te::kTick, 7);
   texture_effect_update(&c, 0);
   EXPECT_EQ(R8(entry(last) + te::kTick), 0u);
+  EXPECT_EQ(R8(entry(last + 1) + te::kTick), 7u);
   EXPECT_EQ(set_texture.calls().back().arg(0), mesh_of(last));
 }
 
@@ -278,6 +286,9 @@ TEST_F(TextureEffectTest, StopAndRelease) {
   put_u32(record(7) + sn::kMesh, 0);                     // a record without its mesh
   const uint32_t block = R32(kTextureEffectTextures);
   put_u32(block + 4 * 6, 0);  // a handle that is 0 is not released
+  // Neither the word past the ten handles nor one past the sixteen entries is released.
+  put_u32(block + 4 * kTextureEffectTextureCount, 99);
+  put_u32(entry(kTextureEffectEntries) + te::kResource, record(20));
   texture_effect_release(&c);
   EXPECT_EQ(R32(kTextureEffectTextures), 0u);
   EXPECT_EQ(destroy.count(), 15u);

@@ -50,8 +50,8 @@ using TableEntryTest = GuestTest;
 TEST_F(TableEntryTest, BoundsOfThePointerTable) {
   namespace sl = defs::subdef_list;
   put_u32(0x80700000 + sl::kRecords, 0x80700100);
-  put_u32(0x80700000 + sl::kCapacity, 3);  // the bound of n
-  put_words(0x80700100, {11, 22, 33});
+  put_u32(0x80700000 + sl::kCapacity, 3);   // the bound of n
+  put_words(0x80700100, {11, 22, 33, 44});  // 44: the word past the three
   struct Case {
     uint32_t table;
     int32_t n;
@@ -86,6 +86,16 @@ TEST_F(IdleModeTest, ExactlyTheEndTimeKeepsRunning) {
   put_f32(kIdlePeriod, 100.0f);
   put_f32(kIdleEnd, 2.0f);
   EXPECT_EQ(idle_test_mode_step(&c, 2.0f), 1u);
+}
+
+TEST_F(IdleModeTest, ExactlyOnePeriodDoesNotPrintYet) {
+  put_f32(kIdlePeriod, 1.0f);
+  put_f32(kIdleEnd, 9.0f);
+  Fake print(sys::debug_print);
+  idle_test_mode_step(&c, 1.0f);
+  EXPECT_EQ(print.count(), 0u);
+  idle_test_mode_step(&c, 0.25f);
+  EXPECT_EQ(print.count(), 1u);
 }
 
 class SessionModeTest : public GuestTest {

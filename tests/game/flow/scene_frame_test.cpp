@@ -162,6 +162,8 @@ class ChangeTextsTest : public GuestTest {
 TEST_F(ChangeTextsTest, ALevelChangeShowsFortyFiveFadingFrames) {
   put_u32(kPlayer0 + pr::kState, 1);
   put_u32(kPointerLevels, 3);
+  put_u32(play::player(2) + pr::kState, 1);  // the record past the two players' is none
+  put_u32(kPointerLevels + 8, 5);
   for (int i = 0; i < 47; ++i) player_change_texts(&c);
   ASSERT_EQ(printf_.count(), 45u);
   const FakeCall& first = printf_.call(0);
