@@ -422,9 +422,11 @@ TEST_F(FrontendScreenStepTest, TransitionEntersTheRequestedScreenOrCrossFadesFor
       {"to the grid", 4, kValueGridScreenKind, -1, -1, 2.0f, 1.0f, Case::kFade, 6},
       {"from the grid", 6, 40, -1, -1, 2.0f, 1.0f, Case::kFade, 4},
       {"play choice, both set", 8, 40, 0, 3, 2.0f, 1.0f, Case::kPendingStart, 0},
+      {"play choice, b 0", 8, 40, 2, 0, 2.0f, 1.0f, Case::kPendingStart, 0},
       {"play choice, a unset", 8, 40, -1, 3, 2.0f, 1.0f, Case::kEnter, 4},
       {"play choice, b unset", 8, 40, 2, -1, 2.0f, 1.0f, Case::kEnter, 4},
       {"other screen, both set", 4, 41, 0, 0, 2.0f, 1.0f, Case::kEnter, 10},
+      {"to the first record", 4, 100, -1, -1, 2.0f, 1.0f, Case::kEnter, 0},
   };
   for (const Case& k : cases) {
     const uint32_t r = screen(k.from);
@@ -468,7 +470,8 @@ TEST_F(FrontendScreenStepTest, TransitionEntersTheRequestedScreenOrCrossFadesFor
 
 TEST_F(FrontendScreenStepTest, AMissingScreenStopsTheChangeWithoutEnteringTheRecordBefore) {
   const uint32_t before = kMenuScreenTable - msr::kSize;
-  put_u32(screen(0) + msr::kParentKind, 55);  // no screen has kind 55
+  put_u32(screen(0) + msr::kParentKind, 55);                 // no screen has kind 55
+  put_u32(screen(kMenuScreenCount) + msr::kScreenKind, 55);  // the record past the table does
   put_f32(screen(0) + msr::kFadeTime, 1.0f);
   put_u8(screen(0) + msr::kPressLatched, 1);
   put_f32(screen(0) + msr::kScreenClock, 5.0f);
@@ -547,18 +550,18 @@ TEST_F(FrontendScreenStepTest, EverySearchFindsAScreenInTheLastRecord) {
 
 TEST_F(FrontendScreenStepTest, AnEmptySelectorSlotOfTheSettingsScreenIsSkipped) {
   // Slot 3 holds no widget: the other two selectors still take their settings and nothing is
-  // written at the low address an empty slot would give.
-  put_u32(screen(2) + msr::kScreenKind, uint32_t(kSettingsScreenKind));
-  put_u32(screen(2) + msr::kItemSlots + 4 * kSettingASlot, widget(1));
-  put_u32(screen(2) + msr::kItemSlots + 4 * kSettingBSlot, 0);
-  put_u32(screen(2) + msr::kItemSlots + 4 * kSettingCSlot, widget(2));
+  // written at the low address an empty slot would give. The settings screen is the first.
+  put_u32(screen(0) + msr::kScreenKind, uint32_t(kSettingsScreenKind));
+  put_u32(screen(0) + msr::kItemSlots + 4 * kSettingASlot, widget(1));
+  put_u32(screen(0) + msr::kItemSlots + 4 * kSettingBSlot, 0);
+  put_u32(screen(0) + msr::kItemSlots + 4 * kSettingCSlot, widget(2));
   put_u32(kSaveBlock + sb::kSettingA, 1);
   put_u32(kSaveBlock + sb::kSettingB, 2);
   put_u32(kSettingCLive, 3);
   put_u32(kSavingEnabled, 0);
   put_u8(kLoadPhaseActive, 1);
   load_result = 0;
-  step(screen(0), 0.5f);
+  step(screen(4), 0.5f);
   EXPECT_EQ(R32(widget(1) + option_widget::kValueIndex), 1u);
   EXPECT_EQ(R32(widget(2) + option_widget::kValueIndex), 3u);
   EXPECT_EQ(R8(kLoadPhaseDone), 1u);

@@ -82,13 +82,23 @@ TEST_F(LanguageTextsTest, CodeAboveNineGivesIndexZeroAfterTheAssertion) {
   EXPECT_EQ(assert_fail.count(), 3u);
 }
 
+// In both routines' tables, at the first code as at another.
 TEST_F(LanguageTextsTest, TableWordOutsideTheBlocksIsCalled) {
   Fake other(0x80500000u);
   other.returns(77);
-  put_u32(kLanguageIndexCases + 4 * 2, other.addr());
-  language.returns(2);
-  EXPECT_EQ(language_index_get(&c), 77);
-  EXPECT_EQ(other.count(), 1u);
+  for (bool test_mode : {false, true})
+    for (uint32_t code : {0u, 2u}) {
+      const uint32_t table = test_mode ? kLanguageTestIndexCases : kLanguageIndexCases;
+      const uint32_t kept = R32(table + 4 * code);
+      put_u32(table + 4 * code, other.addr());
+      language.returns(code);
+      const size_t calls = other.count();
+      EXPECT_EQ(test_mode ? language_test_mode_step(&c, 0.016f) : language_index_get(&c), 77)
+          << test_mode << " code " << code;
+      EXPECT_EQ(other.count(), calls + 1) << test_mode << " code " << code;
+      put_u32(table + 4 * code, kept);
+    }
+  EXPECT_EQ(print.count(), 0u);
 }
 
 TEST_F(LanguageTextsTest, TestModePrintsTheLanguageNameAndEnds) {

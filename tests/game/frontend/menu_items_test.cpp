@@ -65,12 +65,15 @@ TEST_F(MenuItemsTest, LayoutEnablesAndShowsFromEachEntryStatus) {
 }
 
 // Without a screen of the kind nothing is written (not even through the record before the
-// table), after the empty assertion.
+// table, or through the record after it, of the layout's kind), after the empty assertion.
 TEST_F(MenuItemsTest, NoScreenOfTheKindChangesNothing) {
-  const uint32_t before = kMenuScreenTable - msr::kSize;
+  const uint32_t before = kMenuScreenTable - msr::kSize, after = screen(kMenuScreenCount);
   constexpr uint32_t kStray = 0x80562000;
-  for (uint32_t i = 0; i < msr::kItemCapacity; ++i)
+  for (uint32_t i = 0; i < msr::kItemCapacity; ++i) {
     put_u32(before + msr::kItemSlots + 4 * i, kStray);
+    put_u32(after + msr::kItemSlots + 4 * i, kStray);
+  }
+  put_u32(after + msr::kScreenKind, kLayoutScreenKind);
   put_u16(kStray + fw::kEnabled, 0x0707);
   for (uint32_t j = 0; j < rr::kCount; ++j) put_words(kRefreshRecords + rr::kSize * j, {j, 1, 2});
   for (uint32_t j = 0; j < kLayoutEntries + 1; ++j) put_u32(kArgs + 4 * j, 1);
@@ -153,6 +156,8 @@ class LanguageNamesTest : public MenuItemsTest {
 };
 
 TEST_F(LanguageNamesTest, LanguagesOneAndFourSwapTheThreeNames) {
+  // The definition after the three keeps its name.
+  put_u32(def(kLanguageItemCount) + menu_item_def::kName, 0x80571000);
   for (int32_t language = 0; language < 10; ++language) {
     for (uint32_t k = 0; k < kLanguageItemCount; ++k)
       put_u32(def(k) + menu_item_def::kName, 0x80570000 + 0x20 * k);
@@ -166,6 +171,7 @@ TEST_F(LanguageNamesTest, LanguagesOneAndFourSwapTheThreeNames) {
           << "language " << language << " def " << k;
       EXPECT_EQ(R32(def(k) + menu_item_def::kName2), 0u) << "only the first name changes";
     }
+    EXPECT_EQ(R32(def(kLanguageItemCount) + menu_item_def::kName), 0x80571000u) << language;
   }
   EXPECT_EQ(index.count(), 10u);
 }

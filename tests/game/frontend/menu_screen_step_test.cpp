@@ -2,6 +2,7 @@
 // the loader wait with its pulsing item, the counter text and the texts below the items.
 #include "game/frontend/menu_screen_step.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -124,6 +125,9 @@ TEST_F(MenuScreenStepTest, ItemOpacityFollowsTheFade) {
       {5, 12.0f, 2.0f, false, 0.0f, 0, -1.0f},  // not limited
       {5, 4.0f, 2.0f, true, 3.0f, 0, 0.5f},     // fade-out from the press
       {5, 4.0f, 2.0f, true, 2.0f, 0, 0.0f},
+      {5, 2.0f, 2.0f, true, 1.0f, 0, 0.5f},  // the fade-in ends before t = F: fades out
+      // 1 - single(single(1.7f - 1) / 1.3f), not 1 - the double quotient (0x3EEC4EC3)
+      {5, 1.7f, 1.3f, true, 1.0f, 0, std::bit_cast<float>(0x3EEC4EC4u)},
       {1, 1.0f, 2.0f, false, 0.0f, 0, 1.0f},  // kind 1 never fades in
       {1, 9.0f, 2.0f, false, 0.0f, 2, 1.0f},  // and fades out only at time-out 3
       {1, 9.0f, 2.0f, false, 0.0f, 3, 0.5f},
@@ -165,21 +169,26 @@ TEST_F(MenuScreenStepTest, HiddenItemsAreSkippedButTheOpacityCarries) {
 // ---- Texture panel ------------------------------------------------------------------------
 TEST_F(MenuScreenStepTest, PanelFadesInEachPeriodAndShowsTheMappedRow) {
   put_f64(kImgPanelPeriod, 4.0);
-  put_f32(kImgPanelRate, 2.0f);
   put_f64(kImgPanelOpacity, 0.5);
   struct Case {
     float clock;
     int32_t row, column;
     float alpha;
     uint32_t shown_row;
+    float rate = 2.0f, one = C1;
   } cases[] = {{5.25f, 10, 2, 0.25f, 0},
                {4.5f, 0, 0, 0.0f, 10},
                {7.9f, 5, 3, 0.5f, 5},
                {1.0f, 1, 1, 0.0f, 1},
-               {9.0f, 9, 0, 0.0f, 9}};
+               {9.0f, 9, 0, 0.0f, 9},
+               // With C1 = 0 and a falling rate, a period's start fades in from the rate's
+               // product, -0 (neither C0 for a panel not yet fading, nor C1 for a full one).
+               {4.0f, 1, 1, -0.0f, 1, -2.0f, 0.0f}};
   for (const Case& k : cases) {
     Fake p{draw2d::texture_panel_draw}, d{kDrawMethod};
     fake_call_order().clear();
+    put_f32(kImgPanelRate, k.rate);
+    put_f32(flow::kFrontendOne, k.one);
     screen(kPanelScreenKind, 1, k.clock);
     put_u32(kSelectValueRow, uint32_t(k.row));
     put_u32(kSelectValueColumn, uint32_t(k.column));
@@ -190,7 +199,8 @@ TEST_F(MenuScreenStepTest, PanelFadesInEachPeriodAndShowsTheMappedRow) {
     EXPECT_EQ(p.call(0).arg(2), 0u);
     EXPECT_EQ(p.call(0).arg(3), 0u);
     EXPECT_EQ(p.call(0).arg(4), 1u);
-    EXPECT_EQ(float(p.call(0).farg(0)), k.alpha) << k.clock;
+    EXPECT_EQ(std::bit_cast<uint32_t>(float(p.call(0).farg(0))), std::bit_cast<uint32_t>(k.alpha))
+        << k.clock;
     const std::vector<uint32_t> order = {draw2d::texture_panel_draw, draw2d::draw2d_flush,
                                          draw2d::overlay2d_draw, kDrawMethod};
     EXPECT_EQ(fake_call_order(), order);
@@ -254,13 +264,20 @@ TEST_F(MenuScreenStepTest, WaitIsNotDoneWhileFadingOrWithoutFadeTime) {
 TEST_F(MenuScreenStepTest, SecondItemPulsesAndTheRestFollow) {
   put_u8(kLoaderWaitDone, 1);
   put_f64(kImgPulsePeriod, 2.0);
-  put_f32(kImgPulseScale, 2.0f);
-  put_f32(kImgPulseDivisor, 1.0f);
   struct Case {
     float clock, want;
-  } cases[] = {{0.25f, 0.5f}, {0.875f, 0.25f}, {2.25f, 0.5f}, {0.5f, 1.0f}};
+    float scale = 2.0f, divisor = 1.0f;
+  } cases[] = {{0.25f, 0.5f},
+               {0.875f, 0.25f},
+               {2.25f, 0.5f},
+               {0.5f, 1.0f},
+               {1.0f, 1.0f, 3.0f, 3.0f},  // exactly C1 is kept, not S - C1
+               // single(3 x 0.9f) / 3, not 3 x single(0.9f / 3) or the double (0x3F666666)
+               {0.9f, std::bit_cast<float>(0x3F666665u), 3.0f, 3.0f}};
   for (const Case& k : cases) {
     Fake d{kDrawMethod};
+    put_f32(kImgPulseScale, k.scale);
+    put_f32(kImgPulseDivisor, k.divisor);
     screen(kLoaderWaitScreenKind, 3, k.clock);
     step();
     ASSERT_EQ(d.count(), 3u);

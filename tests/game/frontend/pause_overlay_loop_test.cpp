@@ -251,4 +251,11 @@ TEST_F(PauseOverlayTest, TheSecondControllersHomeButtonRunsTheMenu) {
   loop();
   ASSERT_EQ(fakes[video::home_menu_run].count(), 1u);
 }
+
+TEST_F(PauseOverlayTest, AHomeFlagPastTheTwoControllerRecordsIsNotRead) {
+  put_u32(kHomeMenuObject, 0x1234);
+  fakes[video::input_update].body([](Ctx*) { put_u32(kCtl + 2 * ctl::kSize + ctl::kHome, 1); });
+  loop();
+  EXPECT_EQ(fakes[video::home_menu_run].count(), 0u);
+}
 }  // namespace

@@ -77,6 +77,8 @@ std::vector<GatherWrite> quad(float l, float t, float r, float b) {
 TEST_F(PauseDrawTest, SetsUpItsOwnStateDrawsOneQuadAndPutsTheProjectionBack) {
   const GxState before = gx_state();
   const size_t first = gx_calls().size();
+  // Stale bytes below the stack pointer: the camera target is cleared, not found clear.
+  put_bytes(c.r[1] - 1024, std::vector<uint8_t>(1024, 0xAB));
   draw(77, 343, 55, 148, 180);
 
   std::vector<std::string> names;

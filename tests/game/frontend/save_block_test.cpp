@@ -118,7 +118,7 @@ TEST_F(SaveBlockTest, SettingsStoreTheirValueAndSetTheLiveWords) {
     uint32_t a_live, b_live;  // 77: left as it was
   };
   for (const Case& k : {Case{0, 0, 2}, Case{1, 3, 4}, Case{2, 5, 6}, Case{3, 77, 8},
-                        Case{7, 77, 77}, Case{-1, 77, 77}}) {
+                        Case{4, 77, 77}, Case{7, 77, 77}, Case{-1, 77, 77}}) {
     SCOPED_TRACE(k.value);
     for (uint32_t off : {gs::kProgress, gs::kLevelA, gs::kLevelB}) put_u32(kLive + off, 77);
     const size_t followed = kinds.count();
@@ -152,11 +152,15 @@ TEST_F(SaveBlockTest, CollectSetsTheFlagsOfNonZeroKindCountersAndNeverClearsOne)
   put_u32(kind_count(6, 1, 0), 1);  // entry 6 kind 0 -> flag 1
   put_u32(kind_count(9, 0, 0), 1);  // entry 9 kind 0 -> flag 0
   put_u32(flag(10), 1);             // set before: stays
+  // The word after entry 2's slot 2 (the next block's first) is no slot 3.
+  put_u32(kind_count(2, 3, 0), 1);
   save_block_collect_records(&c);
   EXPECT_EQ(flags(), (std::vector<uint32_t>{1, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1}));
-  // Counters of blocks that no entry names are not looked at.
+  // Counters of blocks that no entry names are not looked at, nor the pair after the ten (the
+  // first of the next table) that names one.
   put_u32(stats(11) + scenes::stats_block::kEventCounts, 1);
   set_unlock(11, {8, 8, 8});
+  put_words(kEntryPairsCollect + 8 * sb::kEntryCount, {11 / 3, 11 % 3});
   save_block_collect_records(&c);
   EXPECT_EQ(R32(flag(8)), 0u);
 }
@@ -193,8 +197,9 @@ TEST_F(SaveBlockTest, CheckCompletesLocksAndPassesLocksUpward) {
   set_prerequisites(9, {-1, -1, 8});
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
+    // The word after the three completion counters is not a fourth.
     for (uint32_t e = 0; e < 10; ++e)
-      for (uint32_t i = 0; i < 3; ++i) put_u32(completion(e, i), 0);
+      for (uint32_t i = 0; i < 4; ++i) put_u32(completion(e, i), i == 3 ? 1 : 0);
     for (uint32_t e : k.done) put_u32(completion(e, e % 3), 1);
     put_u8(flow::kAllUnlockedFlag, k.all_unlocked);
     put_u32(kSaveBlock + sb::kAllCompleted, 7);

@@ -149,6 +149,10 @@ TEST_F(SaveFileTest, AnAcceptedFileIsAppliedToTheLiveRecords) {
   for (uint32_t e : {1u, 4u, 9u}) put_be(file, sb::kEntryStatus + 4 * e, 1);
   put_be(file, sb::kEntryStatus + 4 * 2, uint32_t(-1));
   put_be(file, sb::kUnlockFlags + 4 * 3, 1);
+  // Flag 0, the word after the ten states, is no eleventh completed entry (the pair after the
+  // ten names block 11).
+  put_be(file, sb::kUnlockFlags, 1);
+  put_words(kEntryPairsRead + 8 * sb::kEntryCount, {11 / 3, 11 % 3});
   for (uint32_t i = 0; i < 72; ++i) file[sb::kNameRecordsCopy + 10 * 72 + i] = uint8_t(i + 1);
   spit(save_path(), file);
   put_u32(kSaveBlock + sb::kSettingC, 0x0102);
@@ -173,11 +177,12 @@ TEST_F(SaveFileTest, AnAcceptedFileIsAppliedToTheLiveRecords) {
   const auto block = [](uint32_t e) {
     return scenes::kGameStats + scenes::game_stats::kBlocks + scenes::game_stats::kBlockSize * e;
   };
-  for (uint32_t e = 0; e < 10; ++e) {
+  // The word after the three (the first flagged-frames word) is not written.
+  for (uint32_t e = 0; e < 12; ++e) {
     const bool done = e == 1 || e == 4 || e == 9;
-    for (uint32_t k = 0; k < 3; ++k)
-      EXPECT_EQ(R32(block(e) + scenes::stats_block::kActiveFrames + 4 * k), done ? 1u : 0u)
-          << "entry " << e;
+    for (uint32_t k = 0; k < 4; ++k)
+      EXPECT_EQ(R32(block(e) + scenes::stats_block::kActiveFrames + 4 * k), done && k < 3 ? 1u : 0u)
+          << "entry " << e << " word " << k;
   }
   const uint32_t kind = block(5) + scenes::stats_block::kEventCounts + 4 * 0;
   EXPECT_EQ(R32(kind) + R32(kind + 12) + R32(kind + 24), 3u) << "unlock flag 3 restored";

@@ -406,31 +406,49 @@ TEST_F(SaveMessagesTest, IconsSitLeftOfTheWidestLineRoundedToTheNearestEven) {
 }
 
 TEST_F(SaveMessagesTest, IconEdgesAreRoundedInSinglePrecisionStepByStep) {
-  // Values whose products and sums lose bits in single precision: the edges must come from
-  // each step rounded on its own.
-  Consts k = kLoadConsts;
-  k.x = 16777215.0f;  // 2^24 - 1: adding a fraction rounds
-  k.a = 0.3f;
-  k.b = 1.1f;
-  k.y1 = 3.3f;
-  consts(kLoadMessageScreen, k);
+  // right = ((X + H*A) - N*A) - G*A and top = Y - G*A, with G = B*H, each product and each sum
+  // rounded to single on its own. Near 2^23 a single holds whole numbers only, so a sum of
+  // another grouping, or a product left in double (5 x 0.1f is a little over 0.5), lands on
+  // another whole number.
+  struct Case {
+    const char* what;
+    float x, a, b, h, n, y;
+    int32_t want[4];  // left, top, right, bottom
+  } cases[] = {
+      // H*A = 2.5: X + 2.5 = 8388610.5 ties to 8388610 (the double 2.50000004 gives 8388611);
+      // - N*A 0.6 -> 8388609, - G*A 1.25 -> 8388608; left 8388595.5 -> 8388596.
+      {"sums in order", 8388608.0f, 0.1f, 0.5f, 25.0f, 6.0f, 3.3f, {8388596, 2, 8388608, 15}},
+      // H*A = N*A = G*A = 0.5 (0.50000001 in double): 8388623.5 -> 8388624, 8388623.5 ->
+      // 8388624, 8388623.5 -> 8388624; top 8388609.5 -> 8388610, each a tie to even.
+      {"products rounded",
+       8388623.0f,
+       0.2f,
+       1.0f,
+       2.5f,
+       2.5f,
+       8388610.0f,
+       {8388622, 8388610, 8388624, 8388612}},
+  };
   constexpr uint32_t kO1 = 0x80580000;
   put_str(kO1, "x");
   put_u32(kFrontendTextRecord + ftr::kContinueOption, kO1);
   put_u32(kFrontendTextRecord + ftr::kDeletedText, 0);
-  const float h = 7.7f, n = 5.9f;
-  metrics.body([&](Ctx* x) { ret_f1(x, h); });
-  measure.body([&](Ctx* x) { ret_f1(x, n); });
-  select(kLoad, 3, kLoadMessageDeleted);
-  load_screen_draw(&c);
-  ASSERT_EQ(quad.count(), 1u);
-  volatile float g = k.b * h, ha = h * k.a, na = n * k.a, ga = g * k.a;
-  volatile float r1 = k.x + ha, r2 = r1 - na, right = r2 - ga, left = right - g;
-  volatile float top = k.y1 - ga, bottom = top + g;
-  EXPECT_EQ(int32_t(quad.call(0).arg(1)), int32_t(std::nearbyint(left)));
-  EXPECT_EQ(int32_t(quad.call(0).arg(2)), int32_t(std::nearbyint(top)));
-  EXPECT_EQ(int32_t(quad.call(0).arg(3)), int32_t(std::nearbyint(right)));
-  EXPECT_EQ(int32_t(quad.call(0).arg(4)), int32_t(std::nearbyint(bottom)));
+  for (const Case& t : cases) {
+    Consts k = kLoadConsts;
+    k.x = t.x;
+    k.a = t.a;
+    k.b = t.b;
+    k.y1 = t.y;
+    consts(kLoadMessageScreen, k);
+    metrics.body([&](Ctx* x) { ret_f1(x, t.h); });
+    measure.body([&](Ctx* x) { ret_f1(x, t.n); });
+    select(kLoad, 3, kLoadMessageDeleted);
+    const size_t before = quad.count();
+    load_screen_draw(&c);
+    ASSERT_EQ(quad.count() - before, 1u) << t.what;
+    const FakeCall& q = quad.call(before);
+    for (uint32_t e = 0; e < 4; ++e) EXPECT_EQ(int32_t(q.arg(e + 1)), t.want[e]) << t.what << e;
+  }
 }
 
 TEST_F(SaveMessagesTest, TheLocalWordIsClearedOnBothScreens) {

@@ -159,6 +159,7 @@ TEST_F(SaveStatesTest, TheReadDecidesTheLoadPhasesWay) {
                {1, kSaveOk, kAB, 0, 0, 1, 0},                      // buttons play no part
                {1, kSaveNoFile, kA, 1, 8, kUntouched, 0},          // no file: the space check
                {-1, kSaveOpenFailed, kNone, 1, 1, kUntouched, 0},  // the failure prompt waits
+               {0, kSaveOpenFailed, kNone, 1, 0, kUntouched, 0},   // only a negative result sets 1
                {-1, kSaveFailed, kA, 1, 2, kUntouched, 1},  // the prompt answers in this frame
                {-1, kSaveWrongVersion, kB, 1, 6, kUntouched, 0},
            });
@@ -319,8 +320,15 @@ TEST_F(SaveStatesTest, TheSaveMachineRestartsThroughTheVideoRoutine) {
 // ---- Buttons ----
 
 TEST_F(SaveStatesTest, OnlyAConnectedRemoteCounts) {
+  // A connected record with A pressed past the last remote's is no remote.
+  const uint32_t past = video::kControllerRecords + ctl::kSize * video::kControllerCount;
+  put_u32(past + ctl::kConnected, 1);
+  put_u32(past + ctl::kPressed, kA);
   for (const Machine* m : kMachines) {
     SCOPED_TRACE(m->name);
+    press(kNone);
+    EXPECT_EQ(step(*m, 5), 1);
+    EXPECT_EQ(R32(m->state), 5u) << "nothing pressed";
     press(kA, 1);
     put_u32(video::kControllerRecords + ctl::kSize + ctl::kConnected, 0);
     EXPECT_EQ(step(*m, 5), 1);

@@ -1,5 +1,6 @@
 #include "game/frontend/selection_step.h"
 
+#include <bit>
 #include <map>
 #include <string>
 #include <vector>
@@ -187,18 +188,24 @@ TEST_F(SelectionStepTest, AChangeOfSelectionPulsesTheRumbleOncePerPause) {
   const uint32_t r = screen(0);
   put_u32(r + msr::kSelectedItem, uint32_t(-1));
   put_f32(r + msr::kRumbleUntil, C0);
-  // Clock, pointer x, expected pulse. The limit is C2 + (C3 + rumble_until).
+  // A pulse of 0.2f and a pause of 0.1f: the limit pulse + (pause + rumble_until) is 0.3f at
+  // first, then 0.2f + (0.1f + 1) = 0x3FA66667, one above the (0.2f + 0.1f) + 1 = 1.3f of the
+  // other grouping.
+  constexpr float kPulse = 0.2f;
+  put_f32(kImgRumblePulse, kPulse);
+  put_f32(kImgRumblePause, 0.1f);
+  // Clock, pointer x, expected pulse.
   struct Step {
     float clock;
     int32_t x;
     bool pulse;
     float until;
   };
-  const float u1 = 0.8f + C2;
-  const float lim2 = C2 + (C3 + u1);
+  const float u1 = 0.8f + kPulse;  // 1
+  const float lim2 = std::bit_cast<float>(0x3FA66667u);
   const Step seq[] = {
-      {0.75f, 5, false, C0}, {0.8f, 5, false, C0},  {0.8f, 25, true, u1},
-      {1.2f, 5, false, u1},  {lim2, 25, false, u1}, {lim2 + 0.001f, 5, true, lim2 + 0.001f + C2},
+      {0.3f, 5, false, C0}, {0.8f, 5, false, C0},  {0.8f, 25, true, u1},
+      {1.2f, 5, false, u1}, {lim2, 25, false, u1}, {lim2 + 0.001f, 5, true, lim2 + 0.001f + kPulse},
   };
   size_t pulses = 0;
   for (const Step& s : seq) {
@@ -266,10 +273,11 @@ TEST_F(SelectionStepTest, TheValueGridStepsWrapAndStillReachTheWidget) {
     int32_t row, column, want_row, want_column;
     bool clock_reset;
   } cases[] = {
-      {0x10, 4, 0, 4, 3, true},  {0x10, 4, 2, 4, 1, true}, {0x4, 4, 3, 4, 0, true},
-      {0x4, 4, 1, 4, 2, true},   {0x8, 1, 2, 10, 0, true}, {0x8, 7, 3, 6, 0, true},
-      {0x20, 10, 2, 1, 0, true}, {0x20, 3, 1, 4, 0, true}, {0x20, 9, 3, 10, 0, true},
-      {0x8, 10, 1, 9, 0, true},  {0x1, 5, 2, 5, 2, false}, {0x2, 5, 2, 5, 2, false},
+      {0x10, 4, 0, 4, 3, true},  {0x10, 4, 2, 4, 1, true},  {0x10, 4, 1, 4, 0, true},
+      {0x4, 4, 3, 4, 0, true},   {0x4, 4, 1, 4, 2, true},   {0x8, 1, 2, 10, 0, true},
+      {0x8, 7, 3, 6, 0, true},   {0x20, 10, 2, 1, 0, true}, {0x20, 3, 1, 4, 0, true},
+      {0x20, 9, 3, 10, 0, true}, {0x8, 10, 1, 9, 0, true},  {0x1, 5, 2, 5, 2, false},
+      {0x2, 5, 2, 5, 2, false},
   };
   for (const auto& k : cases) {
     put_u32(kSelectValueRow, uint32_t(k.row));
@@ -405,11 +413,11 @@ TEST_F(SelectionStepTest, TheStartScreenCrossFadesToItsParentOnAOnly) {
   }
 }
 
-// Each of the three searches walks all 17 records: the wanted screen only in the last one is
-// found (made current, or the cross-fade's target) and reset.
-TEST_F(SelectionStepTest, EverySearchFindsAScreenInTheLastRecord) {
-  constexpr uint32_t kLast = kMenuScreenCount - 1;
-  const uint32_t r = screen(0);
+// Each of the three searches walks all 17 records: the wanted screen only in the first or only
+// in the last one is found (made current, or the cross-fade's target) and reset.
+TEST_F(SelectionStepTest, EverySearchFindsAScreenInTheFirstAndTheLastRecord) {
+  constexpr uint32_t kLast = kMenuScreenCount - 1, kShown = 3;
+  const uint32_t r = screen(kShown);
   const struct Case {
     const char* what;
     int32_t wanted;
@@ -421,28 +429,30 @@ TEST_F(SelectionStepTest, EverySearchFindsAScreenInTheLastRecord) {
       {"start screen's cross-fade", 70, 0, kStartScreenKind, true},
       {"press after the limit", 71, 0, 20, false},
   };
-  for (const Case& k : cases) {
-    put_u32(screen(kLast) + msr::kScreenKind, uint32_t(k.wanted));
-    put_u32(screen(kLast) + msr::kSelectedItem, 3);
-    put_u8(r + msr::kAcceptsInput, 1);
-    put_u32(r + msr::kScreenKind, uint32_t(k.kind));
-    put_u32(r + msr::kParentKind, uint32_t(k.wanted));
-    put_u32(r + msr::kSelectedItem, uint32_t(-1));
-    put_f32(r + msr::kScreenClock, 3.1f);
-    put_f32(r + msr::kInputWindow, 1.0f);
-    put_f32(r + msr::kFadeTime, 2.0f);
-    put_u8(kIntroPhaseActive, k.intro);
-    put_u8(kLoadPhaseDone, 1);
-    put_u8(kCrossfadeActive, 0);
-    put_u32(kCrossfadeScreen, 77);
-    put_u32(kCurrentScreenIndex, 0);
-    const size_t asserts = assert_hook.count();
-    menu_select_step(&c, r, 0, 0x1);
-    EXPECT_EQ(assert_hook.count(), asserts) << k.what;
-    EXPECT_EQ(int32_t(R32(screen(kLast) + msr::kSelectedItem)), -1) << k.what << ": reset";
-    EXPECT_EQ(R32(kCurrentScreenIndex), k.fades ? 0u : kLast) << k.what;
-    EXPECT_EQ(R32(kCrossfadeScreen), k.fades ? kLast : 77u) << k.what;
-  }
+  for (const Case& k : cases)
+    for (uint32_t at : {0u, kLast}) {
+      put_u32(screen(at) + msr::kScreenKind, uint32_t(k.wanted));
+      put_u32(screen(at) + msr::kSelectedItem, 3);
+      put_u8(r + msr::kAcceptsInput, 1);
+      put_u32(r + msr::kScreenKind, uint32_t(k.kind));
+      put_u32(r + msr::kParentKind, uint32_t(k.wanted));
+      put_u32(r + msr::kSelectedItem, uint32_t(-1));
+      put_f32(r + msr::kScreenClock, 3.1f);
+      put_f32(r + msr::kInputWindow, 1.0f);
+      put_f32(r + msr::kFadeTime, 2.0f);
+      put_u8(kIntroPhaseActive, k.intro);
+      put_u8(kLoadPhaseDone, 1);
+      put_u8(kCrossfadeActive, 0);
+      put_u32(kCrossfadeScreen, 77);
+      put_u32(kCurrentScreenIndex, kShown);
+      const size_t asserts = assert_hook.count();
+      menu_select_step(&c, r, 0, 0x1);
+      EXPECT_EQ(assert_hook.count(), asserts) << k.what << at;
+      EXPECT_EQ(int32_t(R32(screen(at) + msr::kSelectedItem)), -1) << k.what << at << ": reset";
+      EXPECT_EQ(R32(kCurrentScreenIndex), k.fades ? kShown : at) << k.what << at;
+      EXPECT_EQ(R32(kCrossfadeScreen), k.fades ? at : 77u) << k.what << at;
+      put_u32(screen(at) + msr::kScreenKind, 100 + at);
+    }
 }
 
 // A screen kind that no screen has: the empty assertion, and nothing changes.
@@ -455,6 +465,8 @@ TEST_F(SelectionStepTest, AMissingScreenChangesNothing) {
   put_u32(kCurrentScreenIndex, 3);
   const uint32_t guard = kMenuScreenTable - msr::kSize;
   put_u32(guard + msr::kSelectedItem, 0x1234);
+  // The record past the table has the wanted kind: the search stops at the table's end.
+  put_u32(screen(kMenuScreenCount) + msr::kScreenKind, 77);
   for (int32_t kind : {20, kStartScreenKind}) {
     put_u32(r + msr::kScreenKind, uint32_t(kind));
     put_u8(kCrossfadeActive, 0);

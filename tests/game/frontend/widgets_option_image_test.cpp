@@ -307,6 +307,8 @@ TEST_F(OptionImageWidgetTest, DestructorsReleaseTheirImagesAndFreeOnAPositiveFla
                                    put_words(kObj + ow::kImagesNormal, {100, 101, 102, 103});
                                    put_words(kObj + ow::kImagesHighlighted, {200, 0, 202, 203});
                                    put_bytes(kObj + ow::kValueAvailable, {1, 1, 1, 1});
+                                   // Highlighted: the byte after the four is no fifth value.
+                                   put_u8(kObj + ow::kHighlighted, 1);
                                  },
                                  {100, 200, 101, 102, 202, 103, 203}},
                                 {[](Ctx* k) { return widget_c_destroy.tail(k); },

@@ -85,6 +85,7 @@ TEST_F(WidgetTest, QuadDrawWritesFourVerticesAndRestoresTheFrameState) {
       {7, 10, 20, 110, 60, 1.0f, 255.0f, 255},
       {7, 10, 20, 110, 60, 0.0f, 255.0f, 0},           // invisible but drawn
       {0, 10, 20, 110, 60, 0.5f, 255.0f, 127},         // truncated, no texture bound
+      {3, 0, 0, 1, 1, 0.7f, 10.0f, 7},                 // rounded to single (7) before truncating
       {3, 0, 0, 640, 480, 1.0f, 255.9f, 255},          // 255.9 truncates to 255
       {3, 0, 0, 640, 480, 1.0f, 256.0f, 0},            // 256 wraps to its low byte
       {3, 0, 0, 640, 480, 2.0f, 150.0f, 300 & 0xFF},   // 300 -> 44
@@ -502,14 +503,20 @@ TEST_F(TextButtonTest, ResetWithoutSettingsSelectorsStillResetsTheSaveData) {
 TEST_F(TextButtonTest, ResetSetsTheLastRecordsSelectorOnlyWhenItIsTheSettingsScreen) {
   const uint32_t last = screen(kMenuScreenCount - 1), selector = 0x80540000;
   put_u32(last + msr::kItemSlots + 4 * kSettingASlot, selector);
+  // The record past the table is of the settings kind: it is never taken for the screen.
+  const uint32_t past = screen(kMenuScreenCount), past_selector = 0x80540100;
+  put_u32(past + msr::kScreenKind, uint32_t(kSettingsScreenKind));
+  put_u32(past + msr::kItemSlots + 4 * kSettingASlot, past_selector);
   put_u32(kCurrentScreenIndex, uint32_t(kResetScreen));
   put_u32(kObj + fw::kItemIndex, uint32_t(kResetItem));
   put_u32(kSaveBlock + save_block::kSettingA, 2);
   for (bool settings : {false, true}) {
     put_u32(selector + option_widget::kValueIndex, 9);
+    put_u32(past_selector + option_widget::kValueIndex, 9);
     put_u32(last + msr::kScreenKind, settings ? uint32_t(kSettingsScreenKind) : 0u);
     activate(0x4);
     EXPECT_EQ(R32(selector + option_widget::kValueIndex), settings ? 2u : 9u) << settings;
+    EXPECT_EQ(R32(past_selector + option_widget::kValueIndex), 9u) << settings;
   }
 }
 }  // namespace
