@@ -189,10 +189,11 @@ class GameLoopTaskTest : public GuestTest {
     });
     fakes[kFrameTimer].returns_float(0.25);
   }
-  // Names the selection (first, second) and sets the parameter words.
+  // Names the selection (first, second) and sets the parameter words. A first of 4 names the
+  // record past the table's twelve, which the task must not read.
   void select(uint32_t first, uint32_t second, const std::string& name = "play") {
     put_words(kParams, {first, second});
-    if (first < 4 && second < 3) {
+    if (first <= 4 && second < 3) {
       put_u32(selection(first, second) + sys::file_set_record::kNames, kNamePtr);
       put_u32(kNamePtr, kNameStr);
       put_str(kNameStr, name);
@@ -219,6 +220,7 @@ TEST_F(GameLoopTaskTest, BadStateOrSelectionExitsAtOnceWithStateZero) {
       {"second 3", 0, 1, 3, "x", kDebugPrint},   {"empty name", 0, 2, 1, "", kDebugPrint},
       {"state 2", 2, 1, 1, "x", kDebugPrintAlt}, {"state 5", 5, 1, 1, "x", kDebugPrintAlt},
   };
+  frames(1);  // a selection taken by mistake ends after one frame
   for (const Case& k : cases) {
     fake_call_order().clear();
     put_u32(kGameLoopState, k.state);
@@ -352,9 +354,9 @@ TEST_F(GameLoopTaskTest, CaptionColourFollowsThePlayTime) {
   };
   const Case cases[] = {
       {2.9, true, 0xFFFF0000u},  // below the fade start
+      {3.0, true, 0xC8C80000u},  // at the fade start: (5 - 3) * 100
       {4.0, true, 0x64640000u},  // (5 - 4) * 100
-      {4.5, true, 0x32320000u},
-      {5.0, false, 0},
+      {4.5, true, 0x32320000u}, {5.0, false, 0},
   };
   put_str(kCaptionTable + (2 * 3 + 2) * 64, "line one");
   put_str(kCaptionTable + (2 * 3 + 2) * 64 + 32, "line two");
