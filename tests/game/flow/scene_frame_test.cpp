@@ -160,8 +160,12 @@ class ChangeTextsTest : public GuestTest {
 TEST_F(ChangeTextsTest, ALevelChangeShowsFortyFiveFadingFrames) {
   put_u32(kPlayer0 + pr::kState, 1);
   put_u32(kPointerLevels, 3);
+  // A third player record in play with a changed level is no player's: nothing of it is shown.
+  put_u32(play::player(2) + pr::kState, 1);
+  put_u32(kPointerLevels + 8, 3);
   for (int i = 0; i < 47; ++i) player_change_texts(&c);
   ASSERT_EQ(printf_.count(), 45u);
+  EXPECT_EQ(R32(kLevelSeen + 8), 0u);
   const FakeCall& first = printf_.call(0);
   EXPECT_EQ(first.arg(0), 4u);
   EXPECT_EQ(first.arg(1), 0xFFFF0000u) << "n = 44: full alpha, red";

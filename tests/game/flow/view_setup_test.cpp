@@ -95,6 +95,7 @@ class FrameStatsTest : public GuestTest {
 
 TEST_F(FrameStatsTest, OneFrame) {
   put_u32(kViewOffsetX, 2);
+  put_f32(kView + vr::kRateRing + 4 * vr::kRateRingSize, 5.0f);  // past the ten: not summed
   frame_stats_update(&c);
   EXPECT_EQ(clock.call(0).arg(0), kView + vr::kStatsWatch);
   EXPECT_EQ(stopwatch.call(0).arg(0), kView + vr::kStatsWatch);
