@@ -212,6 +212,7 @@ TEST_F(AttractSceneTest, StartRequestsStartPlayersAndShowTheJoinScreens) {
     W8(kAttractSequenceActive, 0);
     put_u32(video::aim(0) + kStartRequest, k.request[0]);
     put_u32(video::aim(1) + kStartRequest, k.request[1]);
+    put_u32(video::aim(2) + kStartRequest, 1);  // the third aim record: no player's
     start_result_[0] = k.result[0];
     start_result_[1] = k.result[1];
     clear_trace();
@@ -225,6 +226,7 @@ TEST_F(AttractSceneTest, StartRequestsStartPlayersAndShowTheJoinScreens) {
     W8(kAttractScreenIndex, 5);
     put_u32(video::aim(0) + kStartRequest, k.request[0]);
     put_u32(video::aim(1) + kStartRequest, k.request[1]);
+    put_u32(video::aim(2) + kStartRequest, 1);  // the third aim record: no player's
     start_result_[0] = k.result[0];
     start_result_[1] = k.result[1];
     EXPECT_EQ(update(), k.started != 0 ? 3u : 0u);

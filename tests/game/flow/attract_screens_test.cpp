@@ -358,6 +358,7 @@ TEST_F(AttractScreensTest, StatsUpdateCountsDownWithItsFade) {
       {"at the ramp top", kRampTop, 0.0f, kRampTop, (kFadeLow * 0.0f) * kRampScale},
       {"at the ramp bottom", kRampBottom, 0.0f, kRampBottom, kFadeLow},
       {"below the ramp", 0.8f, 0.0f, 0.8f, kFadeLow},
+      {"at the countdown's end: still held", kPreviewTime, 0.0f, kPreviewTime, kFadeLow},
       {"NaN frame time", 3.0f, nan, nan, kFadeLow},
   };
   for (const Case& k : cases) {
@@ -588,13 +589,24 @@ TEST_F(TextScreenTest, TypesTextsOutWithTime) {
     float before;
     size_t chars;
     uint32_t frame;
+    float type_chars = 40.0f;
   };
   // Countdown after the step = before + 0.5; frame = fctiw(t * 30) mod 50.
-  const Case cases[] = {{0.0f, 5, 15}, {1.5f, 20, 10}, {3.5f, 40, 20}, {8.0f, 40, 5}};
+  const Case cases[] = {
+      {0.0f, 5, 15},
+      // 0.85f / 4 = 0.2125f; 40 x 0.2125f rounds to 8.5 in single, and 8.5 to the even 8 (9
+      // from the product in double).
+      {0.35f, 8, 26},
+      {1.5f, 20, 10},
+      {3.5f, 40, 20},
+      {3.5f, 40, 20, 10.0f},  // at the typing's end: all 40, whatever the typed count
+      {8.0f, 40, 5},
+  };
   Fake& attach = fakes[sys::texture_attach_movie_checked];
   for (const Case& k : cases) {
     texts.clear();
     put_f32(kAttractScreenTimer, k.before);
+    put_f32(kTextScreenTypeChars, k.type_chars);
     size_t a0 = attach.count();
     EXPECT_EQ(timed_text_screen_step(&c, 0.5f), 0u);
     ASSERT_EQ(texts.size(), 14u);

@@ -346,10 +346,18 @@ TEST_F(MessageSequenceTest, PhasesByCountdown) {
     float countdown;
     uint32_t panel_alpha, text_colour;  // colour 0: no lines
     float left, top, right, bottom;
+    float zoom = 0.5f, fade_in_ref = 4.0f;
   };
   const Case cases[] = {
       // Opening: f = 0.5 * (6 - 4) = 1; dx = 1 * (0.5 * 200) = 100, dy = 50.
       {6.0f, 255, 0, 0, 0, 400, 200},
+      // Opening at zoom 1.3f: f = 1.3f * (4.7f - 4), dx = f * (1.3f * 200), dy = f * (1.3f *
+      // 100), each step rounded to single.
+      {4.7f, 255, 0, -0x1.11332ap+7f, -0x1.11332ap+6f, 0x1.0c4ccap+9f, 0x1.0c4ccap+8f, 1.3f},
+      // At the zoom's end the fade-in has begun: (4.5 - 4) * 200.
+      {4.0f, 255, 100 * 0x01000100u, 100, 50, 300, 150, 0.5f, 4.5f},
+      {3.0f, 255, 255 * 0x01000100u, 100, 50, 300, 150},  // the fade-in's end: full
+      {1.0f, 255, 255 * 0x01000100u, 100, 50, 300, 150},  // the fade-out's start: still full
       {3.5f, 255, 100 * 0x01000100u, 100, 50, 300, 150},  // fade-in: (4 - 3.5) * 200
       {2.0f, 255, 255 * 0x01000100u, 100, 50, 300, 150},
       {0.75f, 150, 150 * 0x01000100u, 100, 50, 300, 150},  // fade-out
@@ -358,6 +366,8 @@ TEST_F(MessageSequenceTest, PhasesByCountdown) {
   for (const Case& k : cases) {
     fake_call_order().clear();
     put_f32(kBlock + message_sequence::kCountdown, k.countdown);
+    put_f32(kMessageZoom, k.zoom);
+    put_f32(kMessageFadeInRef, k.fade_in_ref);
     size_t p0 = panel.count(), t0 = printf_.count();
     message_sequence_draw(&c);
     ASSERT_EQ(panel.count() - p0, 1u) << k.countdown;

@@ -230,14 +230,15 @@ TEST_F(DisplayJobsTest, MovieTaskBNumberBadge) {
   put_f32(kLoopMaxDt, 0.0f);  // length T = 0: hold until 1 s, fade until 2 s
   put_f64(kTextPageRevealEnd, 0.5);
   put_f64(kDisplayFadeScale, 100.0);
-  fakes[kFrameTimer].returns_float(0.75);
+  fakes[kFrameTimer].returns_float(0.5);
   for (const Case& k : cases) {
     quads.clear();
     fakes[kDisplayStep].returns(k.step);
     size_t p0 = fakes[kPrintf].count();
     run(kJobB, 1);
-    // Frames at t = 0.75 (hold), 1.5 (fade), 2.25 (end, still drawn).
-    size_t frames = 3;
+    // Frames at t = 0.5 (hold), 1.0 (the hold's end: fading), 1.5 (fade), 2.0 (the fade's end:
+    // the last frame, still drawn).
+    size_t frames = 4;
     size_t per_frame = 2 + (k.shown ? 1 : 0);
     ASSERT_EQ(quads.size(), frames * per_frame) << k.step;
     EXPECT_EQ(fakes[kPrintf].count() - p0, k.shown ? frames : 0u);
@@ -251,12 +252,13 @@ TEST_F(DisplayJobsTest, MovieTaskBNumberBadge) {
       EXPECT_EQ(p.farg(0), 320.0);
       EXPECT_EQ(p.farg(1), 120.0);
     }
-    // Movie window levels: held, faded: 100 * (0.5 - ((1.5 - 0) - 0.5)) = -50, kept in the end
-    // frame.
+    // Movie window levels: held, faded: 100 * (0.5 - ((t - 0) - 0.5)), 0 at 1.0 and -50 at
+    // 1.5, kept in the end frame.
     const Quad& w0 = quads[per_frame - 1];
     EXPECT_EQ(w0, (Quad{158, 186, 320, 240, kMovieTex, 0, 0, 320, 240, 255, 0, 0.5f}));
-    EXPECT_EQ(quads[2 * per_frame - 1].level, uint32_t(-50));
+    EXPECT_EQ(quads[2 * per_frame - 1].level, 0u);
     EXPECT_EQ(quads[3 * per_frame - 1].level, uint32_t(-50));
+    EXPECT_EQ(quads[4 * per_frame - 1].level, uint32_t(-50));
     EXPECT_EQ(quads[0], (Quad{0, 0, 640, 480, kPictureTex, 0, 0, 128, 64, 255, 0, 0.5f}));
   }
   EXPECT_EQ(fakes[kTexLoad].call(0).arg(0), kDisplayBPicture1);
@@ -266,7 +268,7 @@ TEST_F(DisplayJobsTest, MovieTaskBParameterOneNeverPassesFrame151) {
   put_f32(kLoopMaxDt, 1.0f);  // length 152 s
   put_f32(kTextPageTextSize, 10.0f);
   put_f32(kDisplayFadeEnd, 20.0f);
-  fakes[kFrameTimer].returns_float(16.0);
+  fakes[kFrameTimer].returns_float(8.0);  // reaches frame 152 itself: shown as 151
   run(kJobB, 1);
   std::vector<uint32_t> got = attached();
   ASSERT_FALSE(got.empty());
@@ -281,8 +283,13 @@ TEST_F(DisplayJobsTest, MovieTaskBPhasesByLevelSetting) {
     std::vector<uint32_t> phases;  // phase arguments of the text calls, in order of change
     uint32_t last_frame;
     bool window_in_last_frame;
+    uint32_t waits;  // three before the first frame, then one a frame
   };
-  const Case cases[] = {{4, {0, 1, 2, 3}, 311, true}, {3, {0, 1, 2}, 233, false}};
+  // Level 4: movie frames 1..312 (312 ends the job), two frames for each of the four pauses.
+  // Level 3: movie frames 1..233, two for each of the first two pauses, and the third pause's
+  // second frame breaks off before its wait.
+  const Case cases[] = {{4, {0, 1, 2, 3}, 311, true, 3 + 312 + 8},
+                        {3, {0, 1, 2}, 233, false, 3 + 233 + 4 + 1}};
   fakes[kFrameTimer].returns_float(1.0);  // one movie frame per job frame
   for (const Case& k : cases) {
     quads.clear();
@@ -296,9 +303,10 @@ TEST_F(DisplayJobsTest, MovieTaskBPhasesByLevelSetting) {
       }
       t->r[3] = ++in_phase == 2 ? 1 : 0;  // each phase lasts two frames
     });
-    size_t a0 = fakes[kAttach].count();
+    size_t a0 = fakes[kAttach].count(), w0 = fakes[kWait].count();
     run(kJobB, 0);
     EXPECT_EQ(phases, k.phases) << k.level;
+    EXPECT_EQ(fakes[kWait].count() - w0, k.waits) << k.level;
     std::vector<uint32_t> got = attached();
     got.erase(got.begin(), got.begin() + long(a0));
     EXPECT_EQ(got.back(), k.last_frame) << k.level;

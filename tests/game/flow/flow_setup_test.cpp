@@ -96,6 +96,7 @@ class FlowScriptTest : public GuestTest {
 };
 
 TEST_F(FlowScriptTest, LoadReadsEntriesAndKeywords) {
+  put_str(kFlowKeywords + kFlowKeywordCell * kFlowKeywordCount, "jump");  // past the five
   load_entries({{1.0f, 0, "START", 10, 20}, {2.0f, 1, "Fire", 0, 0}, {3.0f, 0, "jump", 5, 6}});
   EXPECT_EQ(load_result_, 1u);
   uint32_t rec = script();
@@ -110,7 +111,8 @@ TEST_F(FlowScriptTest, LoadReadsEntriesAndKeywords) {
   EXPECT_EQ((std::vector<uint32_t>{R32(arr + fe::kKind), R32(arr + fe::kSize + fe::kKind),
                                    R32(arr + 2 * fe::kSize + fe::kKind)}),
             (std::vector<uint32_t>{1, 4, 0}))
-      << "keywords match without case; an unknown keyword is kind 0";
+      << "keywords match without case; an unknown keyword, the cell's past the table too, is "
+         "kind 0";
   EXPECT_EQ(R32(arr + fe::kX), 10u);
   EXPECT_EQ(R32(arr + fe::kY), 20u);
   for (uint32_t s = 0; s < 2; ++s) {
@@ -124,6 +126,23 @@ TEST_F(FlowScriptTest, LoadReadsEntriesAndKeywords) {
 
   EXPECT_EQ(flow_script_load(&c, kName), 255u) << "a second load keeps the first script";
   EXPECT_EQ(script(), rec);
+}
+
+// A string conversion with a width of its own is safe: the image's format is used as it is.
+TEST_F(FlowScriptTest, EntryFormatsWithTheirOwnWidthsAreUsedAsTheyAre) {
+  for (const char* fmt : {"%f %d %9s", "%f %d %09s", "%f %d %1[a-z]"}) {
+    SCOPED_TRACE(fmt);
+    put_u32(kFlowScript, 0);
+    put_str(kFlowFmtEntry, fmt);
+    const size_t reads = read.count();
+    load_entries({{1.0f, 0, "start", 10, 20}});
+    ASSERT_EQ(load_result_, 1u);
+    size_t entry_reads = 0;
+    for (size_t i = reads; i < read.count(); ++i)
+      if (read.call(i).arg(1) == kFlowFmtEntry) ++entry_reads;
+    EXPECT_EQ(entry_reads, 1u);
+    EXPECT_EQ(R32(R32(script() + fs::kEntries) + fe::kKind), 1u);
+  }
 }
 
 TEST_F(FlowScriptTest, LoadFailuresAndRandomMode) {
@@ -224,8 +243,13 @@ TEST_F(FlowScriptTest, EntryModeFiringRules) {
 
 TEST_F(FlowScriptTest, LastEntryReturnsOneWithoutRefreshingTheAimRecords) {
   load_entries({{1.0f, 0, "start", 10, 20}, {2.0f, 0, "move", 50, 60}});
+  // A due entry in the word past the array is no entry of the script.
+  const uint32_t past = R32(script() + fs::kEntries) + 2 * fe::kSize;
+  put_f32(past + fe::kTime, 0.0f);
+  put_words(past + fe::kSlot, {0, 1, 99, 99});
   EXPECT_EQ(step(1.0f), 0u);
   EXPECT_EQ(step(2.0f), 1u);
+  EXPECT_EQ(R32(script() + fs::kSlots), 50u) << "the last entry's move";
   EXPECT_EQ(R32(video::aim(0) + ar::kX), 10u);
   EXPECT_EQ(R32(video::aim(0) + ar::kTrigger), 1u);
   EXPECT_EQ(R32(script() + fs::kNext), 2u);
@@ -238,8 +262,13 @@ TEST_F(FlowScriptTest, LastEntryReturnsOneWithoutRefreshingTheAimRecords) {
 
 TEST_F(FlowScriptTest, EntryForAThirdSlotDoesNothing) {
   load_entries({{1.0f, 2, "fire", 0, 0}, {1.0f, 0, "start", 3, 4}});
+  put_u32(video::aim(2) + ar::kRequest, 9);  // the third record is not the step's either
+  put_u32(video::aim(2) + ar::kRequestB, 9);
+  put_u8(video::aim(2) + ar::kTriggerWasDown, 9);
   EXPECT_EQ(step(1.0f), 1u);
-  EXPECT_EQ(R32(video::aim(2) + ar::kRequest), 0u);
+  EXPECT_EQ(R32(video::aim(2) + ar::kRequest), 9u);
+  EXPECT_EQ(R32(video::aim(2) + ar::kRequestB), 9u);
+  EXPECT_EQ(R8(video::aim(2) + ar::kTriggerWasDown), 9u);
 }
 
 TEST_F(FlowScriptTest, RandomModeTimers) {
@@ -437,6 +466,13 @@ TEST_F(FlowSetupFillTest, IndicesAboveNineChangeNothingAndForeignCasesAreDispatc
   fill(3);
   EXPECT_EQ(other.count(), 1u);
   EXPECT_EQ(other.call(0).arg(0), 3u) << "the level stays in r3";
+  EXPECT_EQ(get_bytes(kFlowSetupRecord, fr::kSize), std::vector<uint8_t>(fr::kSize, 0x11));
+  // The routine's extent ends before the word just past it.
+  const uint32_t next = uint32_t(flow_setup_table_fill) + kFlowSetupTableFillSize;
+  Fake after(next);
+  put_u32(kFlowLevelCases + 4 * 4, next);
+  fill(4);
+  EXPECT_EQ(after.count(), 1u);
   EXPECT_EQ(get_bytes(kFlowSetupRecord, fr::kSize), std::vector<uint8_t>(fr::kSize, 0x11));
 }
 }  // namespace

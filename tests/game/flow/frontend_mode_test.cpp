@@ -38,6 +38,7 @@
 #include "sdk/os/os.h"
 #include "tests/game/flow/flow_fakes.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 using namespace flow;
@@ -254,11 +255,54 @@ TEST_F(FrontendModeTest, TheLastScreenIsFoundBuiltAndFreed) {
 // index -1 wrote into the record before the table).
 TEST_F(FrontendModeTest, AStartKindNoScreenHasLeavesTheCurrentScreen) {
   put_u32(kMenuCurrentScreen, 3);
+  put_u32(screen(frontend::kMenuScreenCount) + msr::kScreenKind, 12);  // past the table
+  put_u8(screen(frontend::kMenuScreenCount) + msr::kBuilt, 1);
   Fake loader(loader_thread, [](Ctx*) { W32(kLoaderFinished, 1); });
   step();
   EXPECT_EQ(fakes[kRumbleStop].count(), 0u);
   EXPECT_EQ(R32(kMenuCurrentScreen), 3u);
   EXPECT_GE(fakes[kAssert].count(), 1u) << "the failed search is reported";
+}
+
+// The first screen is a screen like the others: the start kind and the settings found there.
+TEST_F(FrontendModeTest, TheFirstScreenIsFoundForTheStartAndTheSettings) {
+  struct Case {
+    uint32_t start, settings;  // screens of the start kind (12) and of the settings kind (10)
+  } cases[] = {{0, 5}, {4, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.start << " " << k.settings);
+    for (uint32_t i = 0; i < frontend::kMenuScreenCount; ++i)
+      put_u32(screen(i) + msr::kScreenKind, 100 + i);
+    put_u32(screen(k.start) + msr::kScreenKind, 12);
+    put_u32(screen(k.settings) + msr::kScreenKind, 10);
+    const uint32_t widget = 0x81400000;
+    put_u32(screen(k.settings) + msr::kItemSlots + 4 * 2, widget);
+    put_u32(widget + kMenuWidgetValue, 0);
+    put_u32(kSaveBlock + save_block::kSettingA, 7);
+    put_u8(kFrontendStarted, 0);
+    put_u32(kLoaderFinished, 0);
+    put_u32(kMenuCurrentScreen, 3);
+    Fake loader(loader_thread, [](Ctx*) { W32(kLoaderFinished, 1); });
+    const size_t resets = fakes[kRumbleStop].count();
+    step();
+    EXPECT_EQ(R32(kMenuCurrentScreen), k.start);
+    ASSERT_EQ(fakes[kRumbleStop].count(), resets + 1);
+    EXPECT_EQ(fakes[kRumbleStop].calls().back().arg(0), screen(k.start));
+    EXPECT_EQ(R32(widget + kMenuWidgetValue), 7u);
+    put_u32(screen(k.settings) + msr::kItemSlots + 4 * 2, 0);
+  }
+}
+
+TEST_F(FrontendModeTest, TheScreenLogNamesTheTableEnd) {
+  LogCapture log;
+  put_u32(screen(frontend::kMenuScreenCount - 1) + msr::kScreenKind, 12);
+  frontend_screen_log(int32_t(frontend::kMenuScreenCount - 1), true);
+  frontend_screen_log(int32_t(frontend::kMenuScreenCount), true);
+  frontend_screen_log(-1, true);
+  const std::string text = log.text();
+  EXPECT_NE(text.find("screen 16 (kind 12)"), std::string::npos) << text;
+  EXPECT_NE(text.find("screen 17 (outside the screen table)"), std::string::npos) << text;
+  EXPECT_NE(text.find("screen -1 (outside the screen table)"), std::string::npos) << text;
 }
 
 TEST_F(FrontendModeTest, FrameTimeAndStallLimit) {
@@ -268,6 +312,7 @@ TEST_F(FrontendModeTest, FrameTimeAndStallLimit) {
   };
   const Case cases[] = {
       {0, 250 * kTicksPerMs, 1000, 0.25f},
+      {0, 1000 * kTicksPerMs, 1000, 1.0f},  // at the limit: still a frame
       {0xFFFFFFFFu - kTicksPerMs + 1, 2 * kTicksPerMs, 1000, 0.003f},  // low word wraps
       {0, 1500 * kTicksPerMs, 1000, 0.0f},                             // a stall: no jump
   };
@@ -403,7 +448,7 @@ TEST_F(FrontendModeTest, EndingFreesWidgetsAndPushesTheChosenLine) {
     uint32_t widget = 0x81600000, vtable = 0x81600100;
     put_u32(widget, vtable);
     put_u32(vtable + 8, 0x80600000);
-    put_words(screen(4), {3, widget, 0, widget});
+    put_words(screen(4), {3, widget, 0, widget, widget});  // the slot past the count: not freed
     put_u32(frontend::kScreenParamA, 2);
     put_u32(frontend::kScreenParamB, 3);
     put_u32(kFrontendAltValue, 42);
@@ -417,6 +462,7 @@ TEST_F(FrontendModeTest, EndingFreesWidgetsAndPushesTheChosenLine) {
     EXPECT_EQ(dtor.call(0).arg(1), 1u);
     EXPECT_EQ(R32(screen(4) + msr::kItemCount), 0u);
     EXPECT_EQ(R32(screen(4) + msr::kItemSlots), 0u);
+    EXPECT_EQ(R32(screen(4) + msr::kItemSlots + 4 * 3), widget);
     EXPECT_EQ(R8(screen(4) + msr::kBuilt), 0u);
     EXPECT_EQ(R8(kFrontendStarted), 0u);
     EXPECT_EQ(R32(kTextureRequestsDeferred), 0u);
@@ -479,6 +525,15 @@ TEST_F(FrontendModeTest, HiddenSequenceSteps) {
   press(0x1);
   EXPECT_EQ(outside.count(), 1u);
   EXPECT_EQ(fakes[kTimedOverlay].count(), o);
+  // The function's extent ends before the word just past it.
+  const uint32_t next = uint32_t(frontend_mode_step) + kFrontendModeStepSize;
+  Fake after(next);
+  put_u32(kMenuSequenceArmed, 1);
+  put_u32(kMenuSequenceState, 3);
+  put_u32(kMenuSequenceHandlers + 12, next);
+  press(0x1);
+  EXPECT_EQ(after.count(), 1u);
+  EXPECT_EQ(fakes[kTimedOverlay].count(), o);
 }
 
 TEST_F(FrontendModeTest, HomeMenuEnabledAfterTheDelay) {
@@ -499,5 +554,11 @@ TEST_F(FrontendModeTest, HomeMenuEnabledAfterTheDelay) {
     EXPECT_EQ(R32(video::kHomeMenuAllowed), k.enabled) << k.ms;
     EXPECT_EQ(RF32(kHomeDelayTime), k.time) << k.ms;
   }
+  // A time at the delay adds no more and enables nothing: it is not below the delay.
+  put_u32(video::kHomeMenuAllowed, 0);
+  now_ += 10 * kTicksPerMs;
+  step();
+  EXPECT_EQ(R32(video::kHomeMenuAllowed), 0u);
+  EXPECT_EQ(RF32(kHomeDelayTime), 50.0f);
 }
 }  // namespace

@@ -202,6 +202,15 @@ TEST_F(GameModeTest, EachSceneChangeIsLoggedWithTheFrameNumber) {
             "[scene] frame 4: scene 11 (quit)\n");
 }
 
+// A scene past the table of names is logged by its number alone. (Its hook record is the game
+// record's first words: a run time of 0 and no frame time leave it with no hooks to run.)
+TEST_F(GameModeTest, ASceneNumberPastTheNamesIsLoggedWithoutAName) {
+  put_u32(flow::kCurrentScene, 1);
+  LogCapture log;
+  step(kSceneCount, 0.0f);
+  EXPECT_NE(log.text().find("[scene] frame 0: scene 13\n"), std::string::npos) << log.text();
+}
+
 TEST_F(GameModeTest, ZeroUpdateHookKeepsTheRequestAndPausedSceneIsDrawnNotUpdated) {
   Hooks h;
   h.update_result = 9;

@@ -82,10 +82,15 @@ TEST_F(IdleModeTest, AccumulatesPrintsByPeriodAndEndsPastTheEndTime) {
   EXPECT_EQ(RF32(kIdleTotal), 3.75f);
 }
 
-TEST_F(IdleModeTest, ExactlyTheEndTimeKeepsRunning) {
-  put_f32(kIdlePeriod, 100.0f);
+// Both limits are passed only when exceeded: a total of exactly the end time keeps running, and
+// exactly one period since the mark prints nothing.
+TEST_F(IdleModeTest, ExactlyTheEndTimeOrThePeriodIsNotPast) {
+  put_f32(kIdlePeriod, 2.0f);
   put_f32(kIdleEnd, 2.0f);
+  Fake print(sys::debug_print);
   EXPECT_EQ(idle_test_mode_step(&c, 2.0f), 1u);
+  EXPECT_EQ(print.count(), 0u);
+  EXPECT_EQ(RF32(kIdleMark), 0.0f);
 }
 
 TEST_F(IdleModeTest, ExactlyOnePeriodDoesNotPrintYet) {

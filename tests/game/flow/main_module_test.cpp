@@ -238,7 +238,7 @@ TEST_F(FlowMainTest, TextOverlayStepAdvancesThePhaseAfter500Ms) {
 TEST_F(FlowMainTest, TextOverlayStepServesTheFirstHomeRequestOnly) {
   fake_all(
       {kOSGetTime, kInputUpdate, kPlayerActivityStamp, kFormat, kTextLayout, kLoadingScreenDraw});
-  for (uint32_t i = 0; i < 2; ++i) {
+  for (uint32_t i = 0; i < 3; ++i) {
     put_u32(kCtl + ctl::kSize * i + ctl::kConnected, 1);
     put_u32(kCtl + ctl::kSize * i + ctl::kHome, 1);
   }
@@ -250,6 +250,10 @@ TEST_F(FlowMainTest, TextOverlayStepServesTheFirstHomeRequestOnly) {
   text_overlay_step(&c);
   EXPECT_EQ(fake(kPlayerActivityStamp).count(), 2u);
   EXPECT_EQ(R32(kCtl + ctl::kSize + ctl::kHome), 0u);
+  // The third record is not a player's.
+  text_overlay_step(&c);
+  EXPECT_EQ(fake(kPlayerActivityStamp).count(), 2u);
+  EXPECT_EQ(R32(kCtl + 2 * ctl::kSize + ctl::kHome), 1u);
 }
 
 TEST_F(FlowMainTest, MessageWaitHoldsUntilTheWordIsCleared) {
@@ -293,6 +297,7 @@ TEST_F(BackgroundThreadTest, DiscScreenShowsTheLanguageTextUntilTheDriveRecovers
     if (k->r[4] == 300 * kTicksPerMs) throw StopRoutine{};  // end of the pass
   });
   for (uint32_t i = 0; i < 4; ++i) put_u32(kCtl + ctl::kSize * i + ctl::kHome, 7);
+  put_u32(kCtl + 4 * ctl::kSize + ctl::kHome, 7);  // past the four records
   run();
   EXPECT_EQ(fake(kFormat).call(0).arg(0), kStartupText);
   EXPECT_EQ(fake(kFormat).call(0).arg(2), kDiscText1) << "language 1's disc text";
@@ -303,6 +308,7 @@ TEST_F(BackgroundThreadTest, DiscScreenShowsTheLanguageTextUntilTheDriveRecovers
   EXPECT_EQ(sleeps_, (std::vector<uint32_t>{10 * kTicksPerMs, 10 * kTicksPerMs, 100 * kTicksPerMs,
                                             300 * kTicksPerMs}));
   for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(R32(kCtl + ctl::kSize * i + ctl::kHome), 0u);
+  EXPECT_EQ(R32(kCtl + 4 * ctl::kSize + ctl::kHome), 7u);
   EXPECT_EQ(fake(kSoundResumeAll).count(), 1u);
   EXPECT_EQ(fake(frame_end_reset_check).count(), 1u);
 }
@@ -333,6 +339,35 @@ TEST_F(BackgroundThreadTest, TheScreensServeTheSecondController) {
   run();
   EXPECT_EQ(R32(kControllerNotice), 0u) << "ended by the second controller";
   EXPECT_LT(sleeps_.size(), 20u);
+}
+
+// The third record is no player's: its Home press and its buttons end no screen.
+TEST_F(BackgroundThreadTest, TheScreensIgnoreTheThirdRecord) {
+  Fake lang(kTextForLanguage);
+  const uint32_t third = kCtl + 2 * ctl::kSize;
+  put_u32(third + ctl::kConnected, 1);
+  put_u32(third + ctl::kHome, 1);
+  put_u32(third + ctl::kPressed, 0x400);
+  struct Case {
+    int32_t drive;
+    uint32_t notice, second;
+    const char* screen;
+  } cases[] = {{6, 0, 0, "disc"}, {0, 1, 0, "controller notice"}, {0, 0, 1, "second notice"}};
+  for (const Case& k : cases) {
+    put_u32(kDriveState, uint32_t(k.drive));
+    put_u32(kControllerNotice, k.notice);
+    put_u32(kSecondNotice, k.second);
+    put_u32(kHomeRequestWord, 0);
+    sleeps_.clear();
+    Fake sleep(kOSSleepTicks, [&](Ctx* k) {
+      sleeps_.push_back(k->r[4]);
+      if (sleeps_.size() == 4) throw StopRoutine{};
+    });
+    run();
+    EXPECT_EQ(R32(kHomeRequestWord), 0u) << k.screen;
+    EXPECT_EQ(R32(kControllerNotice), k.notice) << k.screen;
+    EXPECT_EQ(R32(kSecondNotice), k.second) << k.screen;
+  }
 }
 
 TEST_F(BackgroundThreadTest, UnknownLanguageKeepsTheBufferButStillShowsTheScreen) {
@@ -453,6 +488,7 @@ TEST_F(GameStartupTest, BringsUpServicesAndSetsTheSharedWords) {
   put_u32(kMessageWait, 9);
   put_u8(kResetRequest, 1);
   put_words(kBackgroundBlock, {1, 2, 3, 4});
+  put_u32(kKitAllocHooks + 24, 0x5EA1ED00);  // the word past the six hooks
   hle_OSInit();
 
   game_startup(&c);
@@ -466,6 +502,7 @@ TEST_F(GameStartupTest, BringsUpServicesAndSetsTheSharedWords) {
                             kit_alloc_shim_alloc_8,  kit_alloc_shim_free_8,
                             kit_alloc_shim_alloc_11, kit_alloc_shim_free_11};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(R32(kKitAllocHooks + 4 * i), hooks[i]);
+  EXPECT_EQ(R32(kKitAllocHooks + 24), 0x5EA1ED00u);
   EXPECT_EQ(R32(kLoadingInProgress), 2u);
   EXPECT_EQ(R32(kPointerLevels), 2u);
   EXPECT_EQ(R32(kPointerLevels + 4), 2u);
@@ -574,7 +611,7 @@ TEST_F(GuestMainTest, LinesMatchOverTheShorterLengthInTableOrder) {
     const char* line;
     int mode;
   } cases[] = {{"ca", 2}, {"camera3d", 2}, {"cameraXYZ", 2}, {"game", 16}, {"frontend mode", 15},
-               {"g", 6},  {"fox", 5},      {"savetest", 11}};
+               {"g", 6},  {"fox", 5},      {"savetest", 11}, {"alpha", 0}};
   for (const Case& k : cases) {
     lines_ = {k.line};
     std::vector<std::unique_ptr<Fake>> steps;
@@ -583,6 +620,15 @@ TEST_F(GuestMainTest, LinesMatchOverTheShorterLengthInTableOrder) {
     for (int m = 0; m < 17; ++m)
       EXPECT_EQ(steps[m]->count(), m == k.mode ? 1u : 0u) << k.line << " mode " << m;
   }
+  // The first match ends the search, the table's first mode's too: with the second mode's
+  // name written the same, "alpha" still runs the first.
+  put_str(script_files::kRunModeNameWords[1], script_files::kRunModeNames[0]);
+  lines_ = {"alpha"};
+  auto first = step(0, 0), second = step(1, 0);
+  run_main();
+  EXPECT_EQ(first->count(), 1u);
+  EXPECT_EQ(second->count(), 0u);
+  EXPECT_EQ(fake(kAssertFail).count(), 0u);
 }
 
 TEST_F(GuestMainTest, ModesRunFrameByFrameAndChainThroughPushedLines) {
@@ -675,6 +721,9 @@ TEST_F(GuestMainTest, PlayersHomePauseAndPointerLevels) {
     put_u32(kCtl + ctl::kSize + ctl::kPressed, 0x80);
     put_u32(play::kPlayerTable + pr::kSize + pr::kState, 1);
     put_u32(kPointerLevels + 4, 3);
+    // The third record is no player's: its Home press is not served.
+    put_u32(kCtl + 2 * ctl::kSize + ctl::kConnected, 1);
+    put_u32(kCtl + 2 * ctl::kSize + ctl::kHome, 1);
     run_main();
     EXPECT_EQ(fake(kPlayerActivityStamp).count(), k.want_stamp) << k.scene << "/" << k.trig0;
     EXPECT_EQ(fake(kHomeMenuRun).count(), k.want_home_menu) << k.scene << "/" << k.trig0;
@@ -685,6 +734,7 @@ TEST_F(GuestMainTest, PlayersHomePauseAndPointerLevels) {
     if (k.home0) {
       EXPECT_EQ(R32(kCtl + ctl::kHome), 0u);
     }
+    EXPECT_EQ(R32(kCtl + 2 * ctl::kSize + ctl::kHome), 1u) << k.scene << "/" << k.trig0;
   }
 }
 

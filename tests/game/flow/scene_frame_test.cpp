@@ -166,6 +166,7 @@ TEST_F(ChangeTextsTest, ALevelChangeShowsFortyFiveFadingFrames) {
   put_u32(kPointerLevels + 8, 5);
   for (int i = 0; i < 47; ++i) player_change_texts(&c);
   ASSERT_EQ(printf_.count(), 45u);
+  EXPECT_EQ(R32(kLevelSeen + 8), 0u);
   const FakeCall& first = printf_.call(0);
   EXPECT_EQ(first.arg(0), 4u);
   EXPECT_EQ(first.arg(1), 0xFFFF0000u) << "n = 44: full alpha, red";

@@ -54,6 +54,7 @@ class StageTracksTest : public GuestTest {
   void clear_out() {
     mem_fill(kMtxOut, 0, 64);
     mem_fill(kVecOut, 0, 12);
+    put_u32(kVecOut + 12, 0x5EA1ED00);  // the word past the vector
     put_u32(kFrameOut, 0xDEADBEEF);
   }
 
@@ -90,6 +91,7 @@ TEST_F(StageTracksTest, FrameGetCopiesTheMatrixAndTheNegatedVector) {
         k.result);
     EXPECT_EQ(matrix_frame(), k.mtx ? k.frame : -1);
     EXPECT_EQ(vector_frame(), k.vec ? k.frame : -1);
+    EXPECT_EQ(R32(kVecOut + 12), 0x5EA1ED00u) << "three words only";
   }
 }
 
@@ -127,11 +129,17 @@ TEST_F(StageTracksTest, SampleTurnsTimeIntoAFrame) {
     uint32_t result;
     int frame;
     uint32_t stored;  // 0xDEADBEEF: untouched
+    float frame_time = 0.5f;
   } cases[] = {
       {"start", kTrack, 0.0f, 1, 0, 0},
       {"inside frame 1", kTrack, 0.74f, 1, 1, 1},
       {"just before the end", kTrack, 1.49f, 1, 2, 2},
       {"at the end", kTrack, 1.5f, 1, 3, 3},
+      // 3 x 0.9f rounds to 0x1.599998p+1; over 0.9f that is 0x1.7ffffep+1, frame 2: the time
+      // is the end all the same.
+      {"at an end whose frame rounds down", kTrack, 0x1.599998p+1f, 1, 3, 2, 0.9f},
+      // 1 / 0.1f rounds to 10 in single (9.99999985 before).
+      {"a quotient that rounds up to a whole frame", kTrack, 1.0f, 1, 3, 10, 0.1f},
       {"past the end stores the unclamped frame", kTrack, 10.0f, 1, 3, 20},
       {"before the earliest time", kTrack, -0.1f, 0, -1, 0xDEADBEEF},
       {"no track", 0, 1.0f, 0, -1, 0xDEADBEEF},
@@ -140,12 +148,14 @@ TEST_F(StageTracksTest, SampleTurnsTimeIntoAFrame) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     clear_out();
+    put_f32(kTrack + camera_track::kFrameTime, k.frame_time);
     EXPECT_EQ(camera_track_sample(&c, k.track, k.t, kMtxOut, kVecOut, kFrameOut), k.result);
     EXPECT_EQ(matrix_frame(), k.frame);
     EXPECT_EQ(vector_frame(), k.frame);
     EXPECT_EQ(R32(kFrameOut), k.stored);
   }
   // Without a frame word only the frame is fetched.
+  put_f32(kTrack + camera_track::kFrameTime, 0.5f);
   clear_out();
   camera_track_sample(&c, kTrack, 0.6f, kMtxOut, 0u, 0u);
   EXPECT_EQ(matrix_frame(), 1);
@@ -154,7 +164,9 @@ TEST_F(StageTracksTest, SampleTurnsTimeIntoAFrame) {
 
 // ---- Event track ------------------------------------------------------------------------------
 constexpr uint32_t kEvents = 0x80490000, kEventArray = 0x80491000, kOut = 0x80492000;
-constexpr float kScale = 3.0f, kDivisor = 7.0f;
+// Values scale by 1.3f / 0.7f: the product rounds to single before the division (3.5 gives
+// 0x40CFFFFF, 50 gives 0x42B9B6DC; a double product would give 0x40D00000 and 0x42B9B6DB).
+constexpr float kScale = 1.3f, kDivisor = 0.7f;
 
 class StageEventTrackTest : public GuestTest {
  protected:
@@ -197,10 +209,13 @@ TEST_F(StageEventTrackTest, StepWritesTheValueOfTheActiveEvent) {
     uint32_t index_after;
   } cases[] = {
       {"first event", kEvents, 0.5f, 1, scaled(1.5f), -1.0f, 0},
+      // 1 / 0.1f is 10 in single (9.99999985 before its rounding): the second event's start.
+      {"the second event's first frame", kEvents, 1.0f, 1, scaled(2.5f), -1.0f, 1},
       {"second event", kEvents, 1.2f, 1, scaled(2.5f), -1.0f, 1},
       {"third event", kEvents, 3.9f, 1, scaled(3.5f), -1.0f, 2},
       {"at the end: the end record's value", kEvents, 4.0f, 1, scaled(50.0f), 50.0f, 2},
       {"backwards restarts at event 0", kEvents, 0.2f, 1, scaled(1.5f), -1.0f, 0},
+      {"at the earliest time", kEvents, 0.0f, 1, scaled(1.5f), -1.0f, 0},
       {"forward again", kEvents, 2.6f, 1, scaled(3.5f), -1.0f, 2},
       {"before the earliest time", kEvents, -1.0f, 0, -1.0f, -1.0f, 2},
       {"no track", 0, 1.0f, 0, -1.0f, -1.0f, 2},
@@ -208,7 +223,7 @@ TEST_F(StageEventTrackTest, StepWritesTheValueOfTheActiveEvent) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     EXPECT_EQ(step(k.track, k.t), k.result);
-    EXPECT_EQ(RF32(kOut + event_output::kScaled), k.scaled_out);
+    EXPECT_EQ(f32_bits(RF32(kOut + event_output::kScaled)), f32_bits(k.scaled_out));
     EXPECT_EQ(RF32(kOut + event_output::kValue), k.value_out);
     EXPECT_EQ(R32(kEventTrackIndex), k.index_after);
     EXPECT_EQ(R32(kEventTrackLast), kEvents);
@@ -228,7 +243,7 @@ TEST_F(StageEventTrackTest, EndValueIsTakenOnlyInsideItsInterval) {
   put_f32(kEventArray + 20 * 4 + 12, 99.5f);
   EXPECT_EQ(step(kEvents, 9.0f), 1u);
   EXPECT_EQ(RF32(kOut + event_output::kValue), 99.5f);
-  EXPECT_EQ(f32_bits(RF32(kOut + event_output::kScaled)), f32_bits((3.0f * 99.5f) / 7.0f));
+  EXPECT_EQ(f32_bits(RF32(kOut + event_output::kScaled)), 0x4338C924u);  // 1.3f x 99.5 / 0.7f
 }
 
 TEST_F(StageEventTrackTest, ResetAndAnotherTrackStartAgainFromEventZero) {
@@ -251,20 +266,39 @@ TEST_F(StageEventTrackTest, ResetAndAnotherTrackStartAgainFromEventZero) {
   EXPECT_EQ(R32(kEventTrackIndex), 1u);
   EXPECT_EQ(R32(kEventTrackLast), kOther);
 
-  // An index left beyond the track's events restarts the search too.
-  put_u32(kEventTrackIndex, 9);
-  EXPECT_EQ(step(kOther, 0.2f), 1u);
-  EXPECT_EQ(RF32(kOut + event_output::kScaled), scaled(7.0f));
+  // An index left at or beyond the track's count restarts the search too.
+  for (uint32_t index : {3u, 9u}) {
+    put_u32(kEventTrackIndex, index);
+    EXPECT_EQ(step(kOther, 0.2f), 1u) << index;
+    EXPECT_EQ(RF32(kOut + event_output::kScaled), scaled(7.0f)) << index;
+  }
+}
+
+// A track whose start frames go back: the search goes on from the current event while the time
+// is not before its start, and starts again from event 0 only when it is.
+TEST_F(StageEventTrackTest, TheSearchGoesOnFromAnEventWhoseStartIsTheTime) {
+  constexpr uint32_t kBack = kEvents + 0x400;
+  lay(kBack, {0, 30, 10, 40}, {1.0f, 2.0f, 3.0f, 4.0f, 60.0f});
+  EXPECT_EQ(step(kBack, 3.5f), 1u);  // frame 35: past 30 and 10, before 40
+  EXPECT_EQ(R32(kEventTrackIndex), 2u);
+  EXPECT_EQ(step(kBack, 1.0f), 1u);  // frame 10, event 2's start
+  EXPECT_EQ(R32(kEventTrackIndex), 2u);
+  EXPECT_EQ(RF32(kOut + event_output::kScaled), scaled(3.0f));
+  EXPECT_EQ(step(kBack, 0.5f), 1u);  // frame 5, before it: from event 0
+  EXPECT_EQ(R32(kEventTrackIndex), 0u);
+  EXPECT_EQ(RF32(kOut + event_output::kScaled), scaled(1.0f));
 }
 
 TEST_F(StageEventTrackTest, TracksWithOneOrNoEventWriteNothingBeforeTheEnd) {
   constexpr uint32_t kOne = kEvents + 0x200, kNone = kEvents + 0x300;
   lay(kOne, {10}, {5.0f, 70.0f});
+  put_u32(kEventArray + 0x200 + 20, 20);  // the end record's start word is no event's
   EXPECT_EQ(step(kOne, 0.5f), 0u);
   EXPECT_EQ(RF32(kOut + event_output::kScaled), -1.0f);
   EXPECT_EQ(step(kOne, 1.0f), 1u) << "frame 10 is the end";
   EXPECT_EQ(RF32(kOut + event_output::kValue), 70.0f);
   lay(kNone, {}, {});
+  put_f32(kEventArray + 0x300 + 12, 5.0f);  // a record where the events would be: not read
   EXPECT_EQ(step(kNone, 0.5f), 0u);
   EXPECT_EQ(RF32(kOut + event_output::kScaled), -1.0f);
 }

@@ -103,6 +103,7 @@ TEST_F(TextPageTest, LinesAppearTwentyCharacterSlotsAtATime) {
       {1.05, {"ABCDEFGH", "I"}},                 // 21
       {2.0, {"ABCDEFGH", "IJKL"}},               // 40
       {2.1, {"ABCDEFGH", "IJKL", "MN"}},         // 42
+      {0.975, {"ABCDEFGH"}},                     // 19: the first line's last slot
       {3.0, {"ABCDEFGH", "IJKL", "MNOPQRSTU"}},  // 60, still counted
       {3.5, {"ABCDEFGH", "IJKL", "MNOPQRSTU"}},  // past the reveal: 59
   };
@@ -113,6 +114,11 @@ TEST_F(TextPageTest, LinesAppearTwentyCharacterSlotsAtATime) {
     EXPECT_EQ(texts(), k.lines);
     EXPECT_EQ(width_.count() - widths, k.lines.size());
   }
+  // At the reveal's end the count still goes by the time: with the reveal over at 2 s, 2 s
+  // shows 40 characters (two lines), not the full reveal.
+  put_f64(kTextPageRevealEnd, 2.0);
+  draw(0, 2.0);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"ABCDEFGH", "IJKL"}));
 }
 
 TEST_F(TextPageTest, LinesAreCentredOnTheirFullWidthAndStepDown) {
@@ -140,27 +146,33 @@ TEST_F(TextPageTest, BackdropAndTextFadeWithThePageTime) {
     int32_t progress;
     double t;
     uint32_t alpha, result, colour;  // colour of the text, when printed
-    double backdrop_rate = 100.0;
+    uint32_t constant = 0;           // an image constant the row writes, and its value
+    double value = 0;
   } cases[] = {
       {"fading in", 0, 0, 0.5, 50, 0, 0xFFFFFFFF},
       {"fading in, truncated", 1, 0, 0.999, 99, 0, 0xFFFFFFFF},
-      {"fade-in value keeps its low byte", 0, 0, 0.5, 0x2C, 0, 0xFFFFFFFF, 600.0},
-      {"held", 0, 0, 1.0, 0x64, 0, 0xFFFFFFFF},
+      {"fade-in value keeps its low byte", 0, 0, 0.5, 0x2C, 0, 0xFFFFFFFF, kTextPageBackdropRate,
+       600.0},
+      {"held from the fade-in's end", 0, 0, 1.0, 0x64, 0, 0xFFFFFFFF, kTextPageBackdropRate, 600.0},
       {"held to the end of the hold", 3, 0, 7.9, 0x64, 0, 0xFFFFFFFF},
+      {"closing from the hold's end", 0, 0, 8.0, 200, 0, 0xC8C8C8C8, kTextPageTextFadeRate, 100.0},
       {"closing, variant 0", 0, 0, 9.0, 100, 0, 0x7F7F7F7F},
       {"closing, variant 1", 1, 9, 9.5, 50, 0, 0x3F3F3F3F},
       {"closing ramp, variant 2", 2, 3, 9.0, 177, 0, 0x7F7F7F7F},
       {"closing ramp, variant 3", 3, 0, 8.5, 138, 0, 0xBFBFBFBF},
       {"variant 2 after progress fades out", 2, 4, 9.0, 100, 0, 0x7F7F7F7F},
       {"page over, variant 0", 0, 0, 10.0, 0, 1, 0},
-      {"page over, variant 2: opaque", 2, 3, 10.0, 0xFF, 1, 0},
+      {"page over, variant 0, however fast the fade", 0, 0, 10.0, 0, 1, 0, kTextPageBackdropRate,
+       std::numeric_limits<double>::infinity()},
+      {"page over, variant 2: opaque", 2, 3, 10.0, 0xFF, 1, 0, kTextPageCloseOffset, 90.0},
       {"page over, variant 3 after progress", 3, 4, 11.0, 0, 1, 0},
       {"negative time", 0, 0, -1.0, 0, 0, 0xFFFFFFFF},
       {"NaN time", 0, 0, nan, 0, 1, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    put_f64(kTextPageBackdropRate, k.backdrop_rate);
+    const double kept = k.constant ? RF64(k.constant) : 0;
+    if (k.constant) put_f64(k.constant, k.value);
     put_u32(kGameSettings + flow::game_settings::kProgress, uint32_t(k.progress));
     size_t quads = quad_.count();
     EXPECT_EQ(draw(k.variant, k.t), k.result);
@@ -177,6 +189,7 @@ TEST_F(TextPageTest, BackdropAndTextFadeWithThePageTime) {
     } else if (!printed.empty()) {
       EXPECT_EQ(printed[0].colour, k.colour);
     }
+    if (k.constant) put_f64(k.constant, kept);
   }
 }
 

@@ -199,5 +199,12 @@ TEST_F(TestViewMenuTest, UnknownTableWordsGoToDispatch) {
   EXPECT_EQ(R8(kTestViewPositionItem), 5);
   EXPECT_EQ(elsewhere.count(), 3u);
   EXPECT_EQ(applies(), 0u);
+  // The block just past the last title's is none of the switch's: a tail call too.
+  const uint32_t past = kTitleCases.back() + 24;
+  Fake after(past);
+  put_u32(kTestViewPageTitleTable + 4 * 1, past);
+  put_u8(kTestViewPage, 0);
+  EXPECT_EQ(step(kX), "");
+  EXPECT_EQ(after.count(), 1u);
 }
 }  // namespace

@@ -136,6 +136,7 @@ TEST_F(TestViewModeTest, SetupOrderAndArguments) {
   put_u32(kTestViewBlendSrcSel, 2);
   put_u32(kTestViewBlendDstSel, 7);
   put_u32(kTestViewLogicOpSel, 12);
+  mem_fill(kTestStackTop - 0x400, 0x5A, 0x400);  // the frame's words start dirty
   test_view_setup(&c);
   EXPECT_EQ(fake_call_order(),
             (std::vector<uint32_t>{test_view_apply_position_format, test_view_apply_colour_format,
