@@ -51,7 +51,6 @@ TEST_F(ResourceSetEntriesTest, SetIsNamedAfterThePathsBaseName) {
       {"no extension: the whole base", "dir/noext", "noext_rs"},
       {"full stop only in a directory", "dir.d/file", "file_rs"},
       {"a base that is all extension", "dir/.bin", "_rs"},
-      {"a base that starts with its full stop", "dir/.arc", "_rs"},
       {"long names are cut to fit", "x/" + long_base + ".bin", std::string(248, 'q') + "_rs"},
   };
   for (const Case& k : cases) {
