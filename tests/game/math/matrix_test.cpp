@@ -247,11 +247,16 @@ TEST_F(Mtx44Test, PointsBoundsCubeTest) {
       {{NAN, 0.5f, 0.5f, 0.25f, 0.5f, 0.5f}, 2, {0.25f, 0.25f, 0.5f, 0.5f, 0.5f, 0.5f}, 1},
       {{5, 5, 5}, 0, {1e30f, -1e30f, 1e30f, -1e30f, 1e30f, -1e30f}, 0},  // start values
       {{5, 5, 5}, -3, {1e30f, -1e30f, 1e30f, -1e30f, 1e30f, -1e30f}, 0},
+      // An equal value is no new extreme: -0 after +0 leaves +0 at both ends.
+      {{0, 0, 0, -0.0f, -0.0f, -0.0f}, 2, {0, 0, 0, 0, 0, 0}, 1},
   };
   for (const Case& k : cases) {
     for (size_t i = 0; i < k.pts.size(); ++i) put_f32(P + 4 * uint32_t(i), k.pts[i]);
+    // Past the box: a minimum and a maximum that any value would replace.
+    put_f32(BOX + 24, 1e30f), put_f32(BOX + 28, -1e30f);
     EXPECT_EQ(math::points_bounds_cube_test(&c, k.count, P, BOX), k.result) << k.count;
     for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(R32(BOX + 4 * i), f32_bits(k.box[i])) << i;
+    EXPECT_EQ(words(BOX + 24, 2), (std::vector<uint32_t>{f32_bits(1e30f), f32_bits(-1e30f)}));
   }
   // With a count of 0 the result depends only on the start values.
   put_f32(math::kImgBoundsMinStart, 0.0f), put_f32(math::kImgBoundsMaxStart, 0.0f);
