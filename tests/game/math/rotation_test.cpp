@@ -198,7 +198,17 @@ TEST_F(RotationTest, BuildersRoundEachElementInItsGrouping) {
     float s, c;
   };
   static constexpr SinCos kTable[] = {
-      {1, 0.7f, 1.0f / 3.0f}, {2, 0.9f, 1.7f}, {3, 0.1f, -0.1f}, {4, 0.6f, 0.8f}, {5, 0.6f, -0.1f}};
+      {1, 0.7f, 1.0f / 3.0f},
+      {2, 0.9f, 1.7f},
+      {3, 0.1f, -0.1f},
+      {4, 0.6f, 0.8f},
+      {5, 0.6f, -0.1f},
+      // Angles 6-10: products that round differently when formed in double.
+      {6, 1.1f, 0.45f},
+      {7, 1.3f, 1.3f},
+      {8, 0.6f, 0.7f},
+      {9, 0.45f, 0.9f},
+      {10, 1.7f, 0.55f}};
   auto answer = [](bool sine) {
     return [sine](Ctx* c) {
       for (const SinCos& e : kTable)
@@ -215,6 +225,8 @@ TEST_F(RotationTest, BuildersRoundEachElementInItsGrouping) {
     const char* name;
     void (*build)(Ctx* c);
     std::vector<Elem> elems;
+    V3 angles = {1, 2, 3};
+    V3 t = {1.0f / 3.0f, 1.0f / 3.0f, 1.7f};
   } cases[] = {
       {"xyz",
        [](Ctx* c) { math::mtx44_rotation_xyz(c, M, V, ANG); },
@@ -225,6 +237,20 @@ TEST_F(RotationTest, BuildersRoundEachElementInItsGrouping) {
       {"view from angles",
        [](Ctx* c) { math::mtx44_view_from_angles(c, M, V, ANG); },
        {{48, 0x40062FCAu}, {52, 0xBFD9D781u}, {56, 0x3F8C5F94u}}},
+      // Each product of these elements rounded to single before the sum.
+      {"xyz, in single",
+       [](Ctx* c) { math::mtx44_rotation_xyz(c, M, V, ANG); },
+       {{4, 0x3FE3F7CEu}, {32, 0x3FE24DD2u}},
+       {6, 7, 8}},
+      {"xyz ordered, in single",
+       [](Ctx* c) { math::mtx44_rotation_xyz_ordered(c, M, V, ANG); },
+       {{0, 0x3FE24DD2u}, {8, 0xBD54FDF0u}, {16, 0x3E624DCCu}},
+       {6, 7, 8}},
+      {"view from angles, in single",
+       [](Ctx* c) { math::mtx44_view_from_angles(c, M, V, ANG); },
+       {{48, 0x4024E81Cu}, {52, 0x3FADDB24u}, {56, 0x3E5580FCu}},
+       {9, 10, 3},
+       {2.0f / 3.0f, 1.3f, 1.3f}},
       {"axis",
        [](Ctx* c) { math::mtx44_rotation_axis(c, M, AXIS, 5.0); },
        {{0, 0x3CB60B68u},
@@ -242,9 +268,9 @@ TEST_F(RotationTest, BuildersRoundEachElementInItsGrouping) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    put_v3(V, {1.0f / 3.0f, 1.0f / 3.0f, 1.7f});            // translation
+    put_v3(V, k.t);                                         // translation
     put_v3(AXIS, {1.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f});  // a unit axis: used as it is
-    put_v3(ANG, {1, 2, 3});
+    put_v3(ANG, k.angles);
     k.build(&c);
     for (const Elem& e : k.elems) EXPECT_EQ(R32(M + e.offset), e.want) << "offset " << e.offset;
   }
