@@ -29,9 +29,12 @@ class Mtx44Test : public MathTest {
 
 TEST_F(Mtx44Test, IdentityAndTranslation) {
   put_m44(MA, kM);
+  put_u32(MA + 64, 0x5A5A5A5A);  // past the matrix
   math::mtx44_identity(&c, MA);
   EXPECT_EQ(m44_bits(MA), m44_bits(kIdentity44));
-  // A double in f3 is stored as a single.
+  EXPECT_EQ(R32(MA + 64), 0x5A5A5A5Au);
+  // A double in f3 is stored as a single; every element is written.
+  put_m44(MA, kM);
   c.r[3] = MA, c.f[1][0] = 1.25, c.f[2][0] = -3.0, c.f[3][0] = 0.1;
   math::mtx44_translation.tail(&c);
   M44 t = kIdentity44;
@@ -46,13 +49,26 @@ TEST_F(Mtx44Test, MultiplyIsTheFullProductInElementOrder) {
   put_m44(MA, kM);
   put_m44(MB, kN);
   multiply(MO, MA, MB);
-  M44 want;
-  for (int r = 0; r < 4; ++r)
-    for (int k = 0; k < 4; ++k)
-      want[4 * r + k] =
-          ((kM[4 * r] * kN[k] + kM[4 * r + 1] * kN[4 + k]) + kM[4 * r + 2] * kN[8 + k]) +
-          kM[4 * r + 3] * kN[12 + k];
+  auto product = [](const M44& a, const M44& b) {
+    M44 p;
+    for (int r = 0; r < 4; ++r)
+      for (int k = 0; k < 4; ++k)
+        p[4 * r + k] = ((a[4 * r] * b[k] + a[4 * r + 1] * b[4 + k]) + a[4 * r + 2] * b[8 + k]) +
+                       a[4 * r + 3] * b[12 + k];
+    return p;
+  };
+  M44 want = product(kM, kN);
   EXPECT_EQ(m44_bits(MO), m44_bits(want));
+  // Any operand in the uncached mirror takes the element-by-element path: the same bits. N x M,
+  // whose last products (column 3 of N by row 3 of M) are not exact.
+  for (uint32_t mirrored = 0; mirrored < 3; ++mirrored) {
+    put_m44(MO, kIdentity44);
+    put_m44(MA, kN);
+    put_m44(MB, kM);
+    auto fold = [&](uint32_t a, uint32_t k) { return a + (mirrored == k ? kUncachedFold : 0); };
+    multiply(fold(MO, 0), fold(MA, 1), fold(MB, 2));
+    EXPECT_EQ(m44_bits(MO), m44_bits(product(kN, kM))) << mirrored;
+  }
   // Output equal to A, to B, to both.
   struct Case {
     uint32_t out, a, b;

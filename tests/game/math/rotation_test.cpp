@@ -353,6 +353,12 @@ TEST_F(InvertTest, TheCofactorsAndTheDeterminantSumInTheirOrder) {
        {0x406C08A8u, 0xBFC6E32Fu, 0xBF36A2D1u, 0x3DEB4255u, 0xC096851Au, 0xBE08341Eu, 0x3EF7A45Cu,
         0x408A8659u, 0xC0CF0364u, 0x3FC9FBB0u, 0x3EA5183Cu, 0x4091AEE1u, 0x40B9162Cu, 0x3CB59A51u,
         0xBDA51833u, 0xC0B71660u}},
+      {{0.7f, -0.3f, -1.7f, 0.45f, 0.9f, 3, 0.1f, 2.25f, 5, 0.3f, 0.7f, 5, 1.1f, 0.1f, 1.0f / 3.0f,
+        5},
+       0x42CD9B1Cu,  // C[0][2] with M[1][1] x R03 unrounded gives ...1A
+       {0x3D59D7C0u, 0xBC396E2Bu, 0x3E7F6006u, 0xBE7F0FB4u, 0xBC88DC87u, 0x3EAD805Eu, 0xBD059822u,
+        0xBDF26D12u, 0xBF0E7BA9u, 0xBD8402B3u, 0x3DBD5D65u, 0xBC5AFA74u, 0x3CD2D9ABu, 0x37233498u,
+        0xBD774E8Fu, 0x3E842006u}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.m[0]);
