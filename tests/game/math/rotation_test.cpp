@@ -359,6 +359,14 @@ TEST_F(InvertTest, TheCofactorsAndTheDeterminantSumInTheirOrder) {
        {0x3D59D7C0u, 0xBC396E2Bu, 0x3E7F6006u, 0xBE7F0FB4u, 0xBC88DC87u, 0x3EAD805Eu, 0xBD059822u,
         0xBDF26D12u, 0xBF0E7BA9u, 0xBD8402B3u, 0x3DBD5D65u, 0xBC5AFA74u, 0x3CD2D9ABu, 0x37233498u,
         0xBD774E8Fu, 0x3E842006u}},
+      // Each other grouping of the determinant, and C[1][0], C[1][2], C[2][0] and C[3][3] with
+      // one product unrounded, give other bits.
+      {{0.9f, -1.7f, 2.25f, 0.1f, 0.45f, 0.1f, 0.6f, 5, 5, 5, 5, -0.7f, 1.0f / 3.0f, 0.3f, 1.3f,
+        1.7f},
+       0x427B519Au,
+       {0x3EA8CE8Cu, 0x3F0EFE26u, 0x3E4885D5u, 0xBFCA71E6u, 0xBEBCBD9Cu, 0xBE2E59D2u, 0x3D3AC252u,
+        0x3F0A8E80u, 0x3D10425Fu, 0xBEB8BAE1u, 0xBD314D03u, 0x3F8548C4u, 0xBCD94E97u, 0x3E492512u,
+        0xBC5A96D0u, 0x3BD72237u}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.m[0]);
