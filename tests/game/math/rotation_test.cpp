@@ -131,7 +131,7 @@ TEST_F(RotationTest, ViewFromAnglesMovesThenTurnsAndIgnoresZ) {
 }
 
 TEST_F(RotationTest, PerspectiveElements) {
-  const double fov = 1.0, aspect = 1.5, n = 0.5, f = 100.0;
+  const double fov = 1.3, aspect = 1.5, n = 0.5, f = 100.0;  // the sine's angle single(0.65)
   math::mtx44_perspective(&c, M, fov, aspect, n, f);
   float h = float(fov) * img::kFovFactor;
   float cot = float(std::cos(h)) / float(std::sin(h));
@@ -203,12 +203,13 @@ TEST_F(RotationTest, BuildersRoundEachElementInItsGrouping) {
       {3, 0.1f, -0.1f},
       {4, 0.6f, 0.8f},
       {5, 0.6f, -0.1f},
-      // Angles 6-10: products that round differently when formed in double.
+      // Angles 6-11: products that round differently when formed in double.
       {6, 1.1f, 0.45f},
       {7, 1.3f, 1.3f},
       {8, 0.6f, 0.7f},
       {9, 0.45f, 0.9f},
-      {10, 1.7f, 0.55f}};
+      {10, 1.7f, 0.55f},
+      {11, 0.51f, 0.62f}};
   auto answer = [](bool sine) {
     return [sine](Ctx* c) {
       for (const SinCos& e : kTable)
@@ -262,9 +263,18 @@ TEST_F(RotationTest, BuildersRoundEachElementInItsGrouping) {
         {32, 0x3F24FA51u},
         {36, 0x3E93E940u},
         {40, 0x3EC71C74u}}},
+      {"axis, in single",
+       [](Ctx* c) { math::mtx44_rotation_axis(c, M, AXIS, 11.0); },
+       {{4, 0x3ED950C8u},
+        {8, 0xBE82D82Eu},
+        {16, 0xBE82D82Eu},
+        {24, 0x3EAD82D8u},
+        {32, 0x3ED950C8u},
+        {36, 0xBA91A280u}}},
+      // single(f x K) x n: with f x K unrounded, 0x3EEF2C29.
       {"perspective",
-       [](Ctx* c) { math::mtx44_perspective(c, M, 8.0, 16.0f / 9.0f, 0.7f, 1000.0); },
-       {{0, 0x3F3FFFFFu}, {20, 0x3FAAAAAAu}, {40, 0x3F802DE9u}, {56, 0x3EEF19C9u}}},
+       [](Ctx* c) { math::mtx44_perspective(c, M, 8.0, 16.0f / 9.0f, 0.7f, 700.0); },
+       {{0, 0x3F3FFFFFu}, {20, 0x3FAAAAAAu}, {40, 0x3F80419Au}, {56, 0x3EEF2C2Bu}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
