@@ -294,8 +294,11 @@ TEST_F(CameraTest, Directions) {
     V3 axis_z;
     bool heading;
     float heading_angle;
+    double up_tolerance = 1e-4;
   } cases[] = {
       {"looking along z", kIdentity44, {0, 0, 1}, true, 0.0f},
+      // |y - 1| of 1 is not over a tolerance of exactly 1.
+      {"off up at the tolerance: no heading", kIdentity44, {0, 0, 1}, false, 0, 1.0},
       {"straight up: tilt only",
        {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1},
        {0, 1, 0},
@@ -315,6 +318,7 @@ TEST_F(CameraTest, Directions) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     SetUp();
+    put_f64(math::kImgCameraUpTolerance, k.up_tolerance);
     init();
     view = k.view;
     size_t turns = rotation_y.count();
@@ -349,12 +353,22 @@ TEST_F(CameraTest, Directions) {
   }
 }
 
-TEST_F(CameraTest, AxisUpKeepsTheSignsOfItsProducts) {
+TEST_F(CameraTest, AxisUpKeepsTheSignsAndTheRoundingOfItsProducts) {
   init();
   update();
   // axis_z = (0, 0, 1): (-0 * 0, 1 - 0, -1 * 0) before normalising.
   EXPECT_EQ(words(cam + K::kAxisUp, 3),
             (std::vector<uint32_t>{f32_bits(-0.0f), f32_bits(1.0f), f32_bits(-0.0f)}));
+
+  // axis_z = (0, 0.9f, 1): y is 1 - single(0.9f * 0.9f), 0x3E428F60 (in double, 0x3E428F5F).
+  std::vector<uint32_t> before_normalising;
+  Fake normalize(math::vec3_normalize, [&](Ctx* c) {
+    if (c->r[3] == cam + K::kAxisUp) before_normalising = words(c->r[3], 3);
+  });
+  view = {1, 0, 0, 0, 0, 1, 0, 0, 0, -0.9f, 1, 0, 0, 0, 0, 1};
+  update();
+  ASSERT_EQ(get_v3(cam + K::kAxisZ), (V3{0, 0.9f, 1}));
+  EXPECT_EQ(before_normalising, (std::vector<uint32_t>{f32_bits(-0.0f), 0x3E428F60u, 0xBF666666u}));
 }
 
 TEST_F(CameraTest, CustomViewBuilderIsDispatched) {

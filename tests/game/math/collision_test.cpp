@@ -49,18 +49,23 @@ class IntersectTest : public GuestTest {
     put_v3(p, at);
   }
   // One triangle in the plane y = 0 with normal +y, vertices counter-clockwise about it:
-  // (0,0,0), (0,0,4), (4,0,0); the bounding box [-1,5] x [-1,1] x [-1,5].
+  // (0,0,0), (0,0,4), (4,0,0); the bounding box [-1,5] x [-1,1] x [-1,5]. Its normal is the
+  // second of two, so a fourth corner read past the face's three (vertex 0 along edge 1, from
+  // the edge and normal indices) runs from (0,0,0) to (4,0,-4), outside the triangle. A second
+  // face past the face count has that segment as its every edge.
+  static constexpr uint32_t kVerts = kHull + 200, kEdges = kVerts + 36, kNormals = kEdges + 36;
   void triangle_hull() {
-    uint32_t v = kHull + 200, e = v + 36, n = e + 36, f = n + 12;
+    uint32_t v = kVerts, e = kEdges, n = kNormals, f = n + 24;
     put_u16(kHull + H::kVertexCount, 3);
     put_u16(kHull + H::kEdgeCount, 3);
-    put_u16(kHull + H::kNormalCount, 1);
+    put_u16(kHull + H::kNormalCount, 2);
     put_u16(kHull + H::kFaceCount, 1);
     put_words(kHull + H::kVertices, {v, e, n, f});
     put_floats(v, {0, 0, 0, 0, 0, 4, 4, 0, 0});
     put_floats(e, {0, 0, 4, 4, 0, -4, -4, 0, 0});
-    put_floats(n, {0, 1, 0});
-    for (int i = 0; i < 7; ++i) put_u16(f + 2 * i, uint16_t(i < 6 ? i % 3 : 0));
+    put_floats(n, {0, -1, 0, 0, 1, 0});
+    for (int i = 0; i < 7; ++i) put_u16(f + 2 * i, uint16_t(i < 6 ? i % 3 : 1));
+    for (int i = 0; i < 7; ++i) put_u16(f + 14 + 2 * i, uint16_t(i < 3 ? 0 : 1));
     put_floats(kHull + H::kPlanePoints, {5, 0, 0, -1, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 5, 0, 0, -1});
     put_floats(kHull + H::kPlaneNormals, {1, 0, 0, -1, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 1, 0, 0, -1});
   }
@@ -108,9 +113,10 @@ TEST_F(IntersectTest, SphereSphere) {
   EXPECT_EQ(get_v3(kNormal), (V3{-1, 0, 0}));  // from B toward A
   EXPECT_EQ(vec.normalize.count(), 1u);
 
-  // Exactly rA + rB apart: no contact, nothing written.
+  // Exactly rA + rB apart: no contact, nothing written. 1.7f × 1.7f rounds down to q.
   put_u32(kRec, kSentinel);
-  put_v3(kCentreB, {2.5f, 0, 0});
+  put_v3(kCentreB, {1.7f, 0, 0});
+  put_f32(kB + S::kRadius, 1.7f - 1.5f);
   EXPECT_EQ(intersect(kA, kB), 0u);
   EXPECT_EQ(R32(kRec), kSentinel);
   // A NaN centre fails the comparison.
@@ -152,16 +158,32 @@ TEST_F(IntersectTest, SphereSphereWorkerWithoutRecordGivesTheRawDifference) {
   EXPECT_EQ(vec.sqrt.count(), 0u);  // no square root without a record
 }
 
-// The contact test q < r × r with q = (dx·dx + dy·dy) + dz·dz. Here dy·dy and dz·dz are each
-// under half an ulp of dx·dx: added one at a time they leave it, and q stays an ulp below r × r
-// (a hit); added to each other first they make a whole ulp and q reaches r × r (a miss).
+// The contact test q < r × r with q = (dx·dx + dy·dy) + dz·dz, each square rounded to single
+// before it is added. Each difference leaves q an ulp below r × r (a hit) where another order
+// or an unrounded square would make it reach r × r (a miss).
 TEST_F(IntersectTest, TheSphereTestsSumTheSquaresInOrder) {
   const float x = std::bit_cast<float>(0x3F356000u), y = std::bit_cast<float>(0x3921E89Bu);
-  const float r = std::bit_cast<float>(0x3F356001u);  // r × r = 0x3F0080E5
-  put_v3(kCentreA, {x, y, y});
-  put_v3(kCentreB, {0, 0, 0});
-  EXPECT_EQ(math::intersect_sphere_sphere(&c, kCentreA, kCentreB, 0.5f, r - 0.5f, kNormal, 0u), 1u);
-  EXPECT_EQ(math::intersect_point_sphere(&c, kCentreA, kCentreB, r, kNormal, 0u), 1u);
+  const float r = 0x1.6e8946p-1f;  // r × r = 0x3F033333
+  struct Case {
+    const char* what;
+    V3 d;
+    float r;
+  } cases[] = {
+      // r × r = 0x3F0080E5. dy·dy and dz·dz are each under half an ulp of dx·dx: added one at
+      // a time they leave it; added to each other first they make a whole ulp.
+      {"added in turn", {x, y, y}, std::bit_cast<float>(0x3F356001u)},
+      // single(0.09f) + single(0.4225f) = 0x3F033332; with 0.65f × 0.65f unrounded, 0x3F033333.
+      {"dy·dy rounded first", {0.3f, 0.65f, 0}, r},
+      {"dz·dz rounded first", {0.3f, 0, 0.65f}, r},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    put_v3(kCentreA, k.d);
+    put_v3(kCentreB, {0, 0, 0});
+    EXPECT_EQ(math::intersect_sphere_sphere(&c, kCentreA, kCentreB, 0.5f, k.r - 0.5f, kNormal, 0u),
+              1u);
+    EXPECT_EQ(math::intersect_point_sphere(&c, kCentreA, kCentreB, k.r, kNormal, 0u), 1u);
+  }
 }
 
 TEST_F(IntersectTest, PointSphereEitherOrderPointsFromTheCentreToThePoint) {
@@ -189,7 +211,8 @@ TEST_F(IntersectTest, PointSphereWorkerCases) {
   } cases[] = {
       {"inside with depth", {0, 0, 1.5f}, 2, kNormal, kDepth, 1, {0, 0, 1}, 0.5f},
       {"inside, no depth: raw difference", {0, 0, 1.5f}, 2, kNormal, 0, 1, {0, 0, 1.5f}, 0},
-      {"on the surface", {0, 2, 0}, 2, kNormal, kDepth, 0, {}, 0},
+      // 1.3f × 1.3f rounds down to q: q is not under it.
+      {"on the surface", {0, 1.3f, 0}, 1.3f, kNormal, kDepth, 0, {}, 0},
       {"outside", {3, 0, 0}, 2, kNormal, kDepth, 0, {}, 0},
       {"depth only", {-1, 0, 0}, 4, 0, kDepth, 1, {}, 3},
   };
@@ -222,8 +245,8 @@ TEST_F(IntersectTest, SphereCapsuleEitherOrder) {
     V3 point, normal;
     float depth;
   } cases[] = {
-      {"beside the axis", {1, 2, 0}, {0, 0, 0}, {4, 0, 0}, 1, {1, 0, 0}, {0, 2, 0}, 0.5f},
-      {"past the end", {6, 0, 1}, {0, 0, 0}, {4, 0, 0}, 1, {4, 0, 0}, {2, 0, 1}, 2.5f - 2.236068f},
+      {"beside the axis", {1, 2, 0}, {0, 0, 0}, {4, 0, 0}, 1, {1, 0, 0}, {0, 2, 0}, 2.6f - 2},
+      {"past the end", {6, 0, 1}, {0, 0, 0}, {4, 0, 0}, 1, {4, 0, 0}, {2, 0, 1}, 2.6f - 2.236068f},
       {"coincident ends act as a sphere",
        {0, 2, 0},
        {0, 0, 0},
@@ -231,8 +254,19 @@ TEST_F(IntersectTest, SphereCapsuleEitherOrder) {
        1,
        {0, 0, 0},
        {0, 2, 0},
-       0.5f},
-      {"exactly touching", {1, 2.5f, 0}, {0, 0, 0}, {4, 0, 0}, 0, {}, {}, 0},
+       2.6f - 2},
+      // The point is E1 + t × (E2 − E1), each product rounded to single before the sum
+      // (t = 0x3F04CA9D); unrounded, each component moves an ulp.
+      {"off the axes",
+       {1, 2.1f, 0.5f},
+       {0.1f, 0.3f, 0.7f},
+       {2.3f, 1.7f, 3.1f},
+       1,
+       {0x1.9bb844p-1f, 0x1.7f058cp-1f, 0x1.77d8dcp+0f},
+       {0x1.911ef0p-3f, 0x1.5a16d2p+0f, -0x1.efb1b8p-1f},
+       0x1.d9f2e0p-1f},
+      // 1 + 1.6f = 2.6f, whose square rounds down to q: q is not under it.
+      {"exactly touching", {1, 2.6f, 0}, {0, 0, 0}, {4, 0, 0}, 0, {}, {}, 0},
       {"far", {1, 9, 0}, {0, 0, 0}, {4, 0, 0}, 0, {}, {}, 0},
   };
   for (const Case& k : cases) {
@@ -242,7 +276,7 @@ TEST_F(IntersectTest, SphereCapsuleEitherOrder) {
                    << k.what << (sphere_first ? " sphere first" : " capsule first"));
       SetUp();
       sphere(sphere_first ? kA : kB, kCentreA, k.centre, 1.0f);
-      two_ends(sphere_first ? kB : kA, S::kCapsule, k.e1, k.e2, 1.5f);
+      two_ends(sphere_first ? kB : kA, S::kCapsule, k.e1, k.e2, 1.6f);
       EXPECT_EQ(intersect(kA, kB), k.hit);
       if (k.hit) {
         EXPECT_EQ(get_v3(kRec), k.point);
@@ -288,12 +322,18 @@ TEST_F(IntersectTest, SphereHullCases) {
       {"on edge 2 goes to the edge pass", {2, 0.5f, 0}, 1, 1, {2, 0, 0}, 0.5f, 1, true},
       {"beside edge 0", {-0.5f, 0, 2}, 1, 1, {0, 0, 2}, 0.5f, 1, true},
       {"exactly r from edge 0", {-1, 0, 2}, 1, 0, {}, 0, 1, true},
+      {"on edge 1 counts inside", {2, 0.5f, 2}, 1, 1, {2, 0, 2}, 0.5f, 1, false},
+      {"touching a bounding plane at r: the faces are tried", {1, 2, 1}, 1, 0, {}, 0, 1, false},
+      // Within r only of the segment a fourth corner, or a pass over the list's next entry,
+      // would test.
+      {"beside no edge of the three", {0.5f, 0, -0.7f}, 0.5f, 0, {}, 0, 1, true},
   };
   triangle_hull();
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     put_u32(kRec, kSentinel);
     put_u16(kHullCandidateList, 0xFFFF);
+    put_u16(kHullCandidateList + 2, 1);  // past the list: the face past the count
     put_u32(kHullFaceTestCount, 10);
     put_v3(kCentreA, k.centre);
     EXPECT_EQ(math::intersect_sphere_hull(&c, kCentreA, kHull, k.r, kRec), k.hit);
@@ -305,6 +345,46 @@ TEST_F(IntersectTest, SphereHullCases) {
     } else {
       EXPECT_EQ(R32(kRec), kSentinel);
     }
+  }
+}
+
+// The projected centre C − dist × N and the point on an edge V + t × E round each product to
+// single before the sum; unrounded, each component of these moves an ulp. A tilted normal
+// (not a unit one: the test takes it as it is) gives the first; the second is a hit on edge 1
+// from a centre outside edge 0, which the face pass decides without reading edge 1.
+TEST_F(IntersectTest, SphereHullPointsRoundEachProductToSingle) {
+  struct Case {
+    const char* what;
+    V3 centre, normal, vertex1, edge1;
+    std::vector<uint32_t> rec;  // the point, then the depth
+    bool edge_pass;
+  } cases[] = {
+      {"inside the face",
+       {0.7f, 0.1f, 1},
+       {0.1f, 0.7f, 0.3f},
+       {0, 0, 4},
+       {4, 0, -4},
+       {0x3F27EF9E, 0xBE54FDF4, 0x3F5E3540, 0x3F0F5C29},
+       false},
+      {"on an edge",
+       {-1.2f, 0, 2},
+       {0, 1, 0},
+       {-0.7f, 0.7f, 1.3f},
+       {0.3f, -0.3f, 1.3f},
+       {0xBF0B5CD0, 0x3F0B5CD0, 0x3FFCB6E6, 0x3E16FC98},
+       true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    triangle_hull();
+    put_v3(kNormals + 12, k.normal);
+    put_v3(kVerts + 12, k.vertex1);
+    put_v3(kEdges + 12, k.edge1);
+    put_u16(kHullCandidateList, 0xFFFF);
+    put_v3(kCentreA, k.centre);
+    EXPECT_EQ(math::intersect_sphere_hull(&c, kCentreA, kHull, 1.0f, kRec), 1u);
+    EXPECT_EQ(R16(kHullCandidateList), k.edge_pass ? 0u : 0xFFFFu);
+    EXPECT_EQ(words(kRec, 4), k.rec);
   }
 }
 
@@ -390,13 +470,14 @@ TEST_F(IntersectTest, SegmentHullThroughShapeIntersectTurnsTheFractionIntoDepth)
 }
 
 // X = S0 + f × (S1 − S0) and depth = length factor × (1 − f), f = 0x3F2D6B5B: the blends
-// S0 × (1 − f) + S1 × f and S0 + (f × S1 − f × S0) move x and z, 3 − 3 × f moves the depth.
+// S0 × (1 − f) + S1 × f and S0 + (f × S1 − f × S0), and f × (S1 − S0) unrounded, move x and z
+// (0x3EF7BDF0); 3 − 3 × f moves the depth.
 TEST_F(IntersectTest, SegmentHullHitPointAndDepthRoundInTheirOrder) {
-  two_ends(kA, S::kSegment, {0.1f, 0.7f, 0.1f}, {1.0f / 3.0f, -1.0f / 3.0f, 1.0f / 3.0f}, 3.0f);
+  two_ends(kA, S::kSegment, {0.1f, 0.7f, 0.1f}, {2.0f / 3.0f, -1.0f / 3.0f, 2.0f / 3.0f}, 3.0f);
   hull_shape(kB);
   EXPECT_EQ(intersect(kA, kB), 1u);
   EXPECT_EQ(words(kRec, 4),
-            (std::vector<uint32_t>{0x3E842109u, 0x00000000u, 0x3E842109u, 0x3F77BDEFu}));
+            (std::vector<uint32_t>{0x3EF7BDEFu, 0x00000000u, 0x3EF7BDEFu, 0x3F77BDEFu}));
 }
 
 constexpr uint32_t kSlot = 0x80500000;

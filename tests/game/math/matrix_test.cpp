@@ -29,9 +29,12 @@ class Mtx44Test : public MathTest {
 
 TEST_F(Mtx44Test, IdentityAndTranslation) {
   put_m44(MA, kM);
+  put_u32(MA + 64, 0x5A5A5A5A);  // past the matrix
   math::mtx44_identity(&c, MA);
   EXPECT_EQ(m44_bits(MA), m44_bits(kIdentity44));
-  // A double in f3 is stored as a single.
+  EXPECT_EQ(R32(MA + 64), 0x5A5A5A5Au);
+  // A double in f3 is stored as a single; every element is written.
+  put_m44(MA, kM);
   c.r[3] = MA, c.f[1][0] = 1.25, c.f[2][0] = -3.0, c.f[3][0] = 0.1;
   math::mtx44_translation.tail(&c);
   M44 t = kIdentity44;
@@ -46,13 +49,26 @@ TEST_F(Mtx44Test, MultiplyIsTheFullProductInElementOrder) {
   put_m44(MA, kM);
   put_m44(MB, kN);
   multiply(MO, MA, MB);
-  M44 want;
-  for (int r = 0; r < 4; ++r)
-    for (int k = 0; k < 4; ++k)
-      want[4 * r + k] =
-          ((kM[4 * r] * kN[k] + kM[4 * r + 1] * kN[4 + k]) + kM[4 * r + 2] * kN[8 + k]) +
-          kM[4 * r + 3] * kN[12 + k];
+  auto product = [](const M44& a, const M44& b) {
+    M44 p;
+    for (int r = 0; r < 4; ++r)
+      for (int k = 0; k < 4; ++k)
+        p[4 * r + k] = ((a[4 * r] * b[k] + a[4 * r + 1] * b[4 + k]) + a[4 * r + 2] * b[8 + k]) +
+                       a[4 * r + 3] * b[12 + k];
+    return p;
+  };
+  M44 want = product(kM, kN);
   EXPECT_EQ(m44_bits(MO), m44_bits(want));
+  // Any operand in the uncached mirror takes the element-by-element path: the same bits. N x M,
+  // whose last products (column 3 of N by row 3 of M) are not exact.
+  for (uint32_t mirrored = 0; mirrored < 3; ++mirrored) {
+    put_m44(MO, kIdentity44);
+    put_m44(MA, kN);
+    put_m44(MB, kM);
+    auto fold = [&](uint32_t a, uint32_t k) { return a + (mirrored == k ? kUncachedFold : 0); };
+    multiply(fold(MO, 0), fold(MA, 1), fold(MB, 2));
+    EXPECT_EQ(m44_bits(MO), m44_bits(product(kN, kM))) << mirrored;
+  }
   // Output equal to A, to B, to both.
   struct Case {
     uint32_t out, a, b;
@@ -247,11 +263,16 @@ TEST_F(Mtx44Test, PointsBoundsCubeTest) {
       {{NAN, 0.5f, 0.5f, 0.25f, 0.5f, 0.5f}, 2, {0.25f, 0.25f, 0.5f, 0.5f, 0.5f, 0.5f}, 1},
       {{5, 5, 5}, 0, {1e30f, -1e30f, 1e30f, -1e30f, 1e30f, -1e30f}, 0},  // start values
       {{5, 5, 5}, -3, {1e30f, -1e30f, 1e30f, -1e30f, 1e30f, -1e30f}, 0},
+      // An equal value is no new extreme: -0 after +0 leaves +0 at both ends.
+      {{0, 0, 0, -0.0f, -0.0f, -0.0f}, 2, {0, 0, 0, 0, 0, 0}, 1},
   };
   for (const Case& k : cases) {
     for (size_t i = 0; i < k.pts.size(); ++i) put_f32(P + 4 * uint32_t(i), k.pts[i]);
+    // Past the box: a minimum and a maximum that any value would replace.
+    put_f32(BOX + 24, 1e30f), put_f32(BOX + 28, -1e30f);
     EXPECT_EQ(math::points_bounds_cube_test(&c, k.count, P, BOX), k.result) << k.count;
     for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(R32(BOX + 4 * i), f32_bits(k.box[i])) << i;
+    EXPECT_EQ(words(BOX + 24, 2), (std::vector<uint32_t>{f32_bits(1e30f), f32_bits(-1e30f)}));
   }
   // With a count of 0 the result depends only on the start values.
   put_f32(math::kImgBoundsMinStart, 0.0f), put_f32(math::kImgBoundsMaxStart, 0.0f);

@@ -46,12 +46,15 @@ TEST_F(OrientationTest, PlaneDirection) {
   }
   EXPECT_EQ(v3_bits(OUT), bits3(9, 9, 9));
 
-  // b - a already unit and perpendicular to n: exactly b - a, no square root.
+  // b - a already unit and perpendicular to n: exactly b - a, no square root. Three words
+  // only: the one past them keeps its sentinel.
   put_v3(F, {1, 2, 3});
   put_v3(T, {1.6f, 2.8f, 3});
   put_v3(N, {0, 0, 1});
+  put_u32(OUT + 12, 0x5A5A5A5A);
   math::vec3_plane_direction(&c, OUT, F, T, N);
   EXPECT_EQ(v3_bits(OUT), bits3(1.6f - 1.0f, 2.8f - 2.0f, 0.0f));
+  EXPECT_EQ(R32(OUT + 12), 0x5A5A5A5Au);
   EXPECT_EQ(fk->sqrt_.count(), 0u);
 
   // General case: the normal component removed, then normalised; output may be a.

@@ -131,7 +131,7 @@ TEST_F(RotationTest, ViewFromAnglesMovesThenTurnsAndIgnoresZ) {
 }
 
 TEST_F(RotationTest, PerspectiveElements) {
-  const double fov = 1.0, aspect = 1.5, n = 0.5, f = 100.0;
+  const double fov = 1.3, aspect = 1.5, n = 0.5, f = 100.0;  // the sine's angle single(0.65)
   math::mtx44_perspective(&c, M, fov, aspect, n, f);
   float h = float(fov) * img::kFovFactor;
   float cot = float(std::cos(h)) / float(std::sin(h));
@@ -198,7 +198,18 @@ TEST_F(RotationTest, BuildersRoundEachElementInItsGrouping) {
     float s, c;
   };
   static constexpr SinCos kTable[] = {
-      {1, 0.7f, 1.0f / 3.0f}, {2, 0.9f, 1.7f}, {3, 0.1f, -0.1f}, {4, 0.6f, 0.8f}, {5, 0.6f, -0.1f}};
+      {1, 0.7f, 1.0f / 3.0f},
+      {2, 0.9f, 1.7f},
+      {3, 0.1f, -0.1f},
+      {4, 0.6f, 0.8f},
+      {5, 0.6f, -0.1f},
+      // Angles 6-11: products that round differently when formed in double.
+      {6, 1.1f, 0.45f},
+      {7, 1.3f, 1.3f},
+      {8, 0.6f, 0.7f},
+      {9, 0.45f, 0.9f},
+      {10, 1.7f, 0.55f},
+      {11, 0.51f, 0.62f}};
   auto answer = [](bool sine) {
     return [sine](Ctx* c) {
       for (const SinCos& e : kTable)
@@ -215,6 +226,8 @@ TEST_F(RotationTest, BuildersRoundEachElementInItsGrouping) {
     const char* name;
     void (*build)(Ctx* c);
     std::vector<Elem> elems;
+    V3 angles = {1, 2, 3};
+    V3 t = {1.0f / 3.0f, 1.0f / 3.0f, 1.7f};
   } cases[] = {
       {"xyz",
        [](Ctx* c) { math::mtx44_rotation_xyz(c, M, V, ANG); },
@@ -225,6 +238,20 @@ TEST_F(RotationTest, BuildersRoundEachElementInItsGrouping) {
       {"view from angles",
        [](Ctx* c) { math::mtx44_view_from_angles(c, M, V, ANG); },
        {{48, 0x40062FCAu}, {52, 0xBFD9D781u}, {56, 0x3F8C5F94u}}},
+      // Each product of these elements rounded to single before the sum.
+      {"xyz, in single",
+       [](Ctx* c) { math::mtx44_rotation_xyz(c, M, V, ANG); },
+       {{4, 0x3FE3F7CEu}, {32, 0x3FE24DD2u}},
+       {6, 7, 8}},
+      {"xyz ordered, in single",
+       [](Ctx* c) { math::mtx44_rotation_xyz_ordered(c, M, V, ANG); },
+       {{0, 0x3FE24DD2u}, {8, 0xBD54FDF0u}, {16, 0x3E624DCCu}},
+       {6, 7, 8}},
+      {"view from angles, in single",
+       [](Ctx* c) { math::mtx44_view_from_angles(c, M, V, ANG); },
+       {{48, 0x4024E81Cu}, {52, 0x3FADDB24u}, {56, 0x3E5580FCu}},
+       {9, 10, 3},
+       {2.0f / 3.0f, 1.3f, 1.3f}},
       {"axis",
        [](Ctx* c) { math::mtx44_rotation_axis(c, M, AXIS, 5.0); },
        {{0, 0x3CB60B68u},
@@ -236,15 +263,24 @@ TEST_F(RotationTest, BuildersRoundEachElementInItsGrouping) {
         {32, 0x3F24FA51u},
         {36, 0x3E93E940u},
         {40, 0x3EC71C74u}}},
+      {"axis, in single",
+       [](Ctx* c) { math::mtx44_rotation_axis(c, M, AXIS, 11.0); },
+       {{4, 0x3ED950C8u},
+        {8, 0xBE82D82Eu},
+        {16, 0xBE82D82Eu},
+        {24, 0x3EAD82D8u},
+        {32, 0x3ED950C8u},
+        {36, 0xBA91A280u}}},
+      // single(f x K) x n: with f x K unrounded, 0x3EEF2C29.
       {"perspective",
-       [](Ctx* c) { math::mtx44_perspective(c, M, 8.0, 16.0f / 9.0f, 0.7f, 1000.0); },
-       {{0, 0x3F3FFFFFu}, {20, 0x3FAAAAAAu}, {40, 0x3F802DE9u}, {56, 0x3EEF19C9u}}},
+       [](Ctx* c) { math::mtx44_perspective(c, M, 8.0, 16.0f / 9.0f, 0.7f, 700.0); },
+       {{0, 0x3F3FFFFFu}, {20, 0x3FAAAAAAu}, {40, 0x3F80419Au}, {56, 0x3EEF2C2Bu}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    put_v3(V, {1.0f / 3.0f, 1.0f / 3.0f, 1.7f});            // translation
+    put_v3(V, k.t);                                         // translation
     put_v3(AXIS, {1.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f});  // a unit axis: used as it is
-    put_v3(ANG, {1, 2, 3});
+    put_v3(ANG, k.angles);
     k.build(&c);
     for (const Elem& e : k.elems) EXPECT_EQ(R32(M + e.offset), e.want) << "offset " << e.offset;
   }
@@ -327,6 +363,20 @@ TEST_F(InvertTest, TheCofactorsAndTheDeterminantSumInTheirOrder) {
        {0x406C08A8u, 0xBFC6E32Fu, 0xBF36A2D1u, 0x3DEB4255u, 0xC096851Au, 0xBE08341Eu, 0x3EF7A45Cu,
         0x408A8659u, 0xC0CF0364u, 0x3FC9FBB0u, 0x3EA5183Cu, 0x4091AEE1u, 0x40B9162Cu, 0x3CB59A51u,
         0xBDA51833u, 0xC0B71660u}},
+      {{0.7f, -0.3f, -1.7f, 0.45f, 0.9f, 3, 0.1f, 2.25f, 5, 0.3f, 0.7f, 5, 1.1f, 0.1f, 1.0f / 3.0f,
+        5},
+       0x42CD9B1Cu,  // C[0][2] with M[1][1] x R03 unrounded gives ...1A
+       {0x3D59D7C0u, 0xBC396E2Bu, 0x3E7F6006u, 0xBE7F0FB4u, 0xBC88DC87u, 0x3EAD805Eu, 0xBD059822u,
+        0xBDF26D12u, 0xBF0E7BA9u, 0xBD8402B3u, 0x3DBD5D65u, 0xBC5AFA74u, 0x3CD2D9ABu, 0x37233498u,
+        0xBD774E8Fu, 0x3E842006u}},
+      // Each other grouping of the determinant, and C[1][0], C[1][2], C[2][0] and C[3][3] with
+      // one product unrounded, give other bits.
+      {{0.9f, -1.7f, 2.25f, 0.1f, 0.45f, 0.1f, 0.6f, 5, 5, 5, 5, -0.7f, 1.0f / 3.0f, 0.3f, 1.3f,
+        1.7f},
+       0x427B519Au,
+       {0x3EA8CE8Cu, 0x3F0EFE26u, 0x3E4885D5u, 0xBFCA71E6u, 0xBEBCBD9Cu, 0xBE2E59D2u, 0x3D3AC252u,
+        0x3F0A8E80u, 0x3D10425Fu, 0xBEB8BAE1u, 0xBD314D03u, 0x3F8548C4u, 0xBCD94E97u, 0x3E492512u,
+        0xBC5A96D0u, 0x3BD72237u}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.m[0]);
