@@ -39,6 +39,7 @@ TEST_F(ScanTest, IntegerConversions) {
       {"-12", "%i", -12},       {"ff", "%x", 255},     {"0XfF", "%X", 255}, {"17", "%o", 15},
       {"4294967295", "%u", -1}, {"12345", "%3d", 123}, {"0x", "%x", 0},     {"9z", "%d", 9},
       {"aA", "%x", 0xAA},  // the first letter of each case is a hexadecimal digit
+      {"70", "%o", 070},   // and 0 an octal one after the first
   };
   for (const auto& k : cases) {
     EXPECT_EQ(scan(k.in, k.fmt, 1), 1) << k.in << " " << k.fmt;
