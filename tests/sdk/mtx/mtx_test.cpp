@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "runtime/mmio.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/vecmat.h"
 
@@ -51,13 +52,21 @@ TEST_F(MtxTest, ConcatIntoSeparateOrAliasedDestination) {
 // step; fractional operands round differently under any other order or in double. The words
 // were worked out step by step in single precision.
 TEST_F(MtxTest, ConcatRoundsEachElementInItsOrder) {
-  put_m34(kA, {1.3f, 0.6f, 0.3f, 0.7f, 0.3f, -1.7f, -1.7f, -1.7f, -0.2f, 2.3f, 1.0f / 3, 0.3f});
-  put_m34(kB, {-1.7f, 0.1f, 2.3f, 2.3f, 0.6f, 0.1f, 1.1f, -1.7f, 0.7f, 1.1f, 1.0f / 3, 0.6f});
-  mtx::PSMTXConcat(&c, kA, kB, kOut);
-  EXPECT_EQ(vecmat::words(kOut, 12),
-            (std::vector<uint32_t>{0xBFD1EB85, 0x3F051EB8, 0x406FFFFF, 0x40366665, 0xC02E147C,
-                                   0xC000A3D8, 0xBFDF92C7, 0x3F5C28F4, 0x3FFA06D4, 0x3F13A06E,
-                                   0x400B9753, 0xC077AE15}));
+  // The first matrix from plain memory, then word by word from the hardware window (whose
+  // registers read back what was written): its twelve words are read, and nothing after them.
+  constexpr uint32_t kHardware = 0xCC002000;
+  for (uint32_t a : {kA, kHardware}) {
+    SCOPED_TRACE(a);
+    put_m34(a, {1.3f, 0.6f, 0.3f, 0.7f, 0.3f, -1.7f, -1.7f, -1.7f, -0.2f, 2.3f, 1.0f / 3, 0.3f});
+    put_m34(kB, {-1.7f, 0.1f, 2.3f, 2.3f, 0.6f, 0.1f, 1.1f, -1.7f, 0.7f, 1.1f, 1.0f / 3, 0.6f});
+    mtx::PSMTXConcat(&c, a, kB, kOut);
+    EXPECT_EQ(vecmat::words(kOut, 12),
+              (std::vector<uint32_t>{0xBFD1EB85, 0x3F051EB8, 0x406FFFFF, 0x40366665, 0xC02E147C,
+                                     0xC000A3D8, 0xBFDF92C7, 0x3F5C28F4, 0x3FFA06D4, 0x3F13A06E,
+                                     0x400B9753, 0xC077AE15}));
+  }
+  EXPECT_EQ(mmio_counts(kHardware + 44).reads, 1u);
+  EXPECT_EQ(mmio_counts(kHardware + 48).reads, 0u);
 }
 
 TEST_F(MtxTest, ConcatOrderAppliesBFirst) {
