@@ -202,15 +202,23 @@ TEST_F(MtxTest, LookAtBuildsViewMatrix) {
     expect_near(get_m34(kOut).data(), k.want.data(), 12);
   }
   // Fractional inputs, to the bit: the products, cross products and dot products (each
-  // (x + y) + z) round to single at each step, as the words worked out that way.
-  vecmat::put_v3(kV, {0.1f, 0.7f, -0.9f});
-  vecmat::put_v3(kV + 12, {0.3f, 0.3f, 3.7f});
-  vecmat::put_v3(kV + 24, {-1.7f, 2.3f, 1.0f / 3});
-  mtx::C_MTXLookAt(&c, kOut, kV, kV + 12, kV + 24);
-  EXPECT_EQ(vecmat::words(kOut, 12),
-            (std::vector<uint32_t>{0x3F1D9C36, 0x3F47A3BF, 0xBDE7BACA, 0xBF35940E, 0x3ED84195,
-                                   0xBE5249A6, 0x3F62028E, 0x3F656582, 0x3F2A4DBD, 0xBF17618B,
-                                   0xBEE9610C, 0xBD80AC80}));
+  // (x + y) + z) round to single at each step, as the words worked out that way. The vectors in
+  // plain memory, then word by word in the hardware window (whose registers read back what was
+  // written): each vector's three words are read, and nothing after them.
+  constexpr uint32_t kHardware = 0xCC002000;
+  for (uint32_t v : {kV, kHardware}) {
+    SCOPED_TRACE(v);
+    vecmat::put_v3(v, {0.1f, 0.7f, -0.9f});
+    vecmat::put_v3(v + 16, {0.3f, 0.3f, 3.7f});
+    vecmat::put_v3(v + 32, {-1.7f, 2.3f, 1.0f / 3});
+    mtx::C_MTXLookAt(&c, kOut, v, v + 16, v + 32);
+    EXPECT_EQ(vecmat::words(kOut, 12),
+              (std::vector<uint32_t>{0x3F1D9C36, 0x3F47A3BF, 0xBDE7BACA, 0xBF35940E, 0x3ED84195,
+                                     0xBE5249A6, 0x3F62028E, 0x3F656582, 0x3F2A4DBD, 0xBF17618B,
+                                     0xBEE9610C, 0xBD80AC80}));
+  }
+  for (uint32_t end : {kHardware + 12, kHardware + 28, kHardware + 44})
+    EXPECT_EQ(mmio_counts(end).reads, 0u) << std::hex << end;
 }
 
 // The view and screen matrices of the last inputs are kept: a repeated call must store the
