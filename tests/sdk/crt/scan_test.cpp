@@ -95,6 +95,8 @@ TEST_F(ScanTest, StringCharAndSetConversions) {
   EXPECT_EQ(get_str(out(2)), "rest");
   EXPECT_EQ(scan("]]x", "%[]]", 1), 1);
   EXPECT_EQ(get_str(out(0)), "]]");
+  EXPECT_EQ(scan("aa-", "%[a-a]", 1), 1);  // a range of one character: the '-' is no member
+  EXPECT_EQ(get_str(out(0)), "aa");
   EXPECT_EQ(scan("123", "%[a-z]", 1), 0);  // an empty set match is a matching failure
 }
 
