@@ -132,6 +132,7 @@ TEST_F(ScanTest, EndOfInputBeforeTheFirstConversionIsMinusOne) {
   EXPECT_EQ(scan("", "%d", 1), -1);
   EXPECT_EQ(scan("   ", "%s", 1), -1);
   EXPECT_EQ(scan("", "", 0), 0);
+  EXPECT_EQ(scan("  ", "%", 0), 0);  // a format that ends inside its conversion stops there
   EXPECT_EQ(scan("abc", "%d", 1), 0);
   EXPECT_EQ(scan("7", "%d %d", 2), 1);
 }
