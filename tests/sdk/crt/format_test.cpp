@@ -52,7 +52,7 @@ TEST_F(FormatTest, IntegerCharAndStringConversions) {
       {"%c%c%3c%-3c|", {W('h'), W('i'), W('x'), W('y')}, "hi  xy  |"},
       {"%s|%s|", {W(kAbc), W(kEmpty)}, "abc||"},
       {"[%5s][%-5s][%.2s][%.0s]", {W(kAbc), W(kAbc), W(kAbc), W(kAbc)}, "[  abc][abc  ][ab][]"},
-      {"%s %.3s", {W(0), W(0)}, "(null) (nu"},
+      {"%s %.3s|%.0s|", {W(0), W(0), W(0)}, "(null) (nu||"},
       {"%5d|%-5d|%05d|%+d|% d|%+d",
        {W(42), W(42), W(42), W(42), W(42), W(uint32_t(-3))},
        "   42|42   |00042|+42| 42|-3"},
@@ -60,6 +60,8 @@ TEST_F(FormatTest, IntegerCharAndStringConversions) {
       {"%08.3d|%-05d|%+05d", {W(5), W(5), W(5)}, "     005|5    |+0005"},
       {"%*d|%-*d|%.*d", {W(6), W(42), W(4), W(7), W(3), W(9)}, "    42|7   |009"},
       {"%*d|%.*d", {W(uint32_t(-4)), W(42), W(uint32_t(-1)), W(7)}, "42  |7"},
+      // A precision of 0 from the argument is a precision, not none; 9 is a digit of both fields.
+      {"%.*d|%.*f|%9d|%.9d", {W(0), W(0), W(0), D(2.5), W(1), W(1)}, "|2|        1|000000001"},
       {"%hd %hhd %hu %hhx", {W(0x12345678), W(0xFF), W(0x10001), W(0x1FF)}, "22136 -1 1 ff"},
       {"%ld %lu %lx", {W(uint32_t(-1)), W(0xFFFFFFFF), W(0xABC)}, "-1 4294967295 abc"},
       {"%lld|%llu|%llX",
@@ -176,6 +178,9 @@ TEST_F(FormatTest, FloatFieldsMatchTheHostLibrary) {
 // keeps the first bytes up to its buffer's size while counting all of them (%n included).
 TEST_F(FormatTest, LongTextsAndTheBoundedForm) {
   EXPECT_EQ(sprintf_call("%600d|%s", {W(7), W(kLong)}), std::string(599, ' ') + "7|hello world");
+  // A floating conversion one byte short of the formatter's 128-byte scratch text, and as long.
+  EXPECT_EQ(sprintf_call("%127.1f|%128.1f", {D(1.5), D(-2.5)}),
+            std::string(124, ' ') + "1.5|" + std::string(124, ' ') + "-2.5");
   constexpr uint32_t kN = 0x80303000;
   put_str(kFmt, "%s %d%n!");
   struct Cut {

@@ -75,12 +75,18 @@ TEST_F(MemoryTest, CopiesWorkAcrossTheUncachedMirrorAndLargeBlocks) {
   EXPECT_EQ(get_bytes(kMem1Base + 0x400000u, block.size()), block);
 }
 
+// In plain memory, and byte by byte through the accessors from the hardware window (whose
+// registers read back what was written there): the last byte counts, the one after it not.
 TEST_F(MemoryTest, MemoryCompare) {
-  put_bytes(kA, {1, 2, 3, 0x80});
-  put_bytes(kB, {1, 2, 3, 0x7F});
-  EXPECT_EQ(crt::memory_compare(&c, kA, kB, 3u), 0);
-  EXPECT_EQ(sign(crt::memory_compare(&c, kA, kB, 4u)), 1);  // bytes compare unsigned
-  EXPECT_EQ(sign(crt::memory_compare(&c, kB, kA, 4u)), -1);
-  EXPECT_EQ(crt::memory_compare(&c, kA, kB, 0u), 0);
+  constexpr uint32_t kHardware = 0xCC002000;
+  for (uint32_t a : {kA, kHardware}) {
+    SCOPED_TRACE(a);
+    put_bytes(a, {1, 2, 3, 0x80});
+    put_bytes(kB, {1, 2, 3, 0x7F});
+    EXPECT_EQ(crt::memory_compare(&c, a, kB, 3u), 0);
+    EXPECT_EQ(sign(crt::memory_compare(&c, a, kB, 4u)), 1);  // bytes compare unsigned
+    EXPECT_EQ(sign(crt::memory_compare(&c, kB, a, 4u)), -1);
+    EXPECT_EQ(crt::memory_compare(&c, a, kB, 0u), 0);
+  }
 }
 }  // namespace

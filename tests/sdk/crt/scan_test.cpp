@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,6 +38,8 @@ TEST_F(ScanTest, IntegerConversions) {
       {"  -42", "%d", -42},     {"+7", "%d", 7},       {"0x1F", "%i", 31},  {"017", "%i", 15},
       {"-12", "%i", -12},       {"ff", "%x", 255},     {"0XfF", "%X", 255}, {"17", "%o", 15},
       {"4294967295", "%u", -1}, {"12345", "%3d", 123}, {"0x", "%x", 0},     {"9z", "%d", 9},
+      {"aA", "%x", 0xAA},  // the first letter of each case is a hexadecimal digit
+      {"70", "%o", 070},   // and 0 an octal one after the first
   };
   for (const auto& k : cases) {
     EXPECT_EQ(scan(k.in, k.fmt, 1), 1) << k.in << " " << k.fmt;
@@ -71,6 +74,8 @@ TEST_F(ScanTest, FloatConversions) {
   EXPECT_EQ(R32(out(1)), 0xEEEEEEEEu);
   EXPECT_EQ(scan("0x1.8p1", "%lf", 1), 1);  // hexadecimal
   EXPECT_EQ(RF64(out(0)), 3.0);
+  EXPECT_EQ(scan("NAN", "%lf", 1), 1);  // the names in capitals, 'A' the first of them
+  EXPECT_TRUE(std::isnan(RF64(out(0))));
 }
 
 TEST_F(ScanTest, StringCharAndSetConversions) {
@@ -90,6 +95,8 @@ TEST_F(ScanTest, StringCharAndSetConversions) {
   EXPECT_EQ(get_str(out(2)), "rest");
   EXPECT_EQ(scan("]]x", "%[]]", 1), 1);
   EXPECT_EQ(get_str(out(0)), "]]");
+  EXPECT_EQ(scan("aa-", "%[a-a]", 1), 1);  // a range of one character: the '-' is no member
+  EXPECT_EQ(get_str(out(0)), "aa");
   EXPECT_EQ(scan("123", "%[a-z]", 1), 0);  // an empty set match is a matching failure
 }
 
@@ -125,6 +132,7 @@ TEST_F(ScanTest, EndOfInputBeforeTheFirstConversionIsMinusOne) {
   EXPECT_EQ(scan("", "%d", 1), -1);
   EXPECT_EQ(scan("   ", "%s", 1), -1);
   EXPECT_EQ(scan("", "", 0), 0);
+  EXPECT_EQ(scan("  ", "%", 0), 0);  // a format that ends inside its conversion stops there
   EXPECT_EQ(scan("abc", "%d", 1), 0);
   EXPECT_EQ(scan("7", "%d %d", 2), 1);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "runtime/mmio.h"
 #include "tests/support/guest_test.h"
 #include "tests/support/vecmat.h"
 
@@ -47,6 +48,27 @@ TEST_F(MtxTest, ConcatIntoSeparateOrAliasedDestination) {
   }
 }
 
+// Each element is (x0·y0 + x1·y1) + x2·y2, plus x3 in the last column, rounded to single at each
+// step; fractional operands round differently under any other order or in double. The words
+// were worked out step by step in single precision.
+TEST_F(MtxTest, ConcatRoundsEachElementInItsOrder) {
+  // The first matrix from plain memory, then word by word from the hardware window (whose
+  // registers read back what was written): its twelve words are read, and nothing after them.
+  constexpr uint32_t kHardware = 0xCC002000;
+  for (uint32_t a : {kA, kHardware}) {
+    SCOPED_TRACE(a);
+    put_m34(a, {1.3f, 0.6f, 0.3f, 0.7f, 0.3f, -1.7f, -1.7f, -1.7f, -0.2f, 2.3f, 1.0f / 3, 0.3f});
+    put_m34(kB, {-1.7f, 0.1f, 2.3f, 2.3f, 0.6f, 0.1f, 1.1f, -1.7f, 0.7f, 1.1f, 1.0f / 3, 0.6f});
+    mtx::PSMTXConcat(&c, a, kB, kOut);
+    EXPECT_EQ(vecmat::words(kOut, 12),
+              (std::vector<uint32_t>{0xBFD1EB85, 0x3F051EB8, 0x406FFFFF, 0x40366665, 0xC02E147C,
+                                     0xC000A3D8, 0xBFDF92C7, 0x3F5C28F4, 0x3FFA06D4, 0x3F13A06E,
+                                     0x400B9753, 0xC077AE15}));
+  }
+  EXPECT_EQ(mmio_counts(kHardware + 44).reads, 1u);
+  EXPECT_EQ(mmio_counts(kHardware + 48).reads, 0u);
+}
+
 TEST_F(MtxTest, ConcatOrderAppliesBFirst) {
   mtx::PSMTXTrans(&c, kA, 1.0f, 2.0f, 3.0f);
   mtx::PSMTXScale(&c, kB, 2.0f, 3.0f, 4.0f);
@@ -71,6 +93,38 @@ TEST_F(MtxTest, InverseOfScaledTranslationIsExact) {
     put_m34(kA, m);
     EXPECT_EQ(mtx::PSMTXInverse(&c, kA, dst), 1u);
     EXPECT_EQ(get_m34(dst), inv) << std::hex << dst;
+  }
+}
+
+// The determinant is the six products (each left to right) summed left to right, + + + - - -;
+// each cofactor is (p - q) times 1/det, negated before the product where its sign is odd; the
+// translation is -((r0·t0 + r1·t1) + r2·t2). Every step rounds to single. Each matrix tells
+// apart a different set of other orders; the words were worked out step by step in single
+// precision.
+TEST_F(MtxTest, InverseRoundsEachStepInItsOrder) {
+  const float third = 1.0f / 3;
+  struct Case {
+    M34 m;
+    std::vector<uint32_t> want;
+  } cases[] = {
+      // Nearly singular: the determinant's last bits decide every element.
+      {{2.3f, 0.7f, 2.3f, 0.01f, 0.3f, -1.7f, third, third, 1.1f, 0.3f, 1.1f, 3.7f},
+       {0xC438B043, 0xC1F00052, 0x44C23846, 0xC5B31C27, 0x415C004D, 0x00000000, 0xC1E60050,
+        0x42D479E4, 0x4437C043, 0x41F00052, 0xC4C12045, 0x45B21973}},
+      {{-7.1f, 1.1f, third, -7.1f, 10.3f, 0.7f, 0.3f, -7.1f, 1.1f, 0.3f, -7.1f, -1.7f},
+       {0xBD3061A7, 0x3D89DD05, 0x3A57A7A2, 0x3E31C519, 0x3F200AB1, 0x3EDA0D21, 0x3D41ED39,
+        0x40F15F77, 0x3CA1BDB9, 0x3CE8D9F6, 0xBE0E0BDD, 0x3DD971B4}},
+      {{0.6f, 10.3f, 0.6f, -0.2f, 0.01f, 3.7f, -0.2f, -1.7f, 1.3f, -0.2f, 2.3f, 0.01f},
+       {0xC13C322D, 0x42044265, 0x40BE321B, 0x42573180, 0x3EC93766, 0xBF554DB8, 0xBE332CCF,
+        0xBFAB05F5, 0x40D5D63C, 0xC1961716, 0xC03C26CD, 0xC1F439ED}},
+      {{third, 0.6f, 3.7f, 1.3f, -0.9f, 0.01f, 0.6f, -1.7f, -0.2f, 0.6f, 0.3f, 0.6f},
+       {0x3E350298, 0xBF814AFE, 0xBE23C564, 0xBFECEDE7, 0xBD981BFE, 0xBED4F3FD, 0x3FDFBA3C,
+        0xBFD461F6, 0x3E886432, 0x3E223FFE, 0xBE89BE53, 0x3DACFFC0}},
+  };
+  for (const Case& k : cases) {
+    put_m34(kA, k.m);
+    EXPECT_EQ(mtx::PSMTXInverse(&c, kA, kOut), 1u);
+    EXPECT_EQ(vecmat::words(kOut, 12), k.want) << "m[0][0] " << k.m[0];
   }
 }
 
@@ -147,6 +201,24 @@ TEST_F(MtxTest, LookAtBuildsViewMatrix) {
     mtx::C_MTXLookAt(&c, kOut, kV, kV + 12, kV + 24);
     expect_near(get_m34(kOut).data(), k.want.data(), 12);
   }
+  // Fractional inputs, to the bit: the products, cross products and dot products (each
+  // (x + y) + z) round to single at each step, as the words worked out that way. The vectors in
+  // plain memory, then word by word in the hardware window (whose registers read back what was
+  // written): each vector's three words are read, and nothing after them.
+  constexpr uint32_t kHardware = 0xCC002000;
+  for (uint32_t v : {kV, kHardware}) {
+    SCOPED_TRACE(v);
+    vecmat::put_v3(v, {0.1f, 0.7f, -0.9f});
+    vecmat::put_v3(v + 16, {0.3f, 0.3f, 3.7f});
+    vecmat::put_v3(v + 32, {-1.7f, 2.3f, 1.0f / 3});
+    mtx::C_MTXLookAt(&c, kOut, v, v + 16, v + 32);
+    EXPECT_EQ(vecmat::words(kOut, 12),
+              (std::vector<uint32_t>{0x3F1D9C36, 0x3F47A3BF, 0xBDE7BACA, 0xBF35940E, 0x3ED84195,
+                                     0xBE5249A6, 0x3F62028E, 0x3F656582, 0x3F2A4DBD, 0xBF17618B,
+                                     0xBEE9610C, 0xBD80AC80}));
+  }
+  for (uint32_t end : {kHardware + 12, kHardware + 28, kHardware + 44})
+    EXPECT_EQ(mmio_counts(end).reads, 0u) << std::hex << end;
 }
 
 // The view and screen matrices of the last inputs are kept: a repeated call must store the
@@ -205,6 +277,11 @@ TEST_F(MtxTest, PerspectiveByHand) {
   // cot(45 deg) = 1; depth: -n/(f-n), -fn/(f-n).
   const M44 want = {0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, -0.5f, -1.5f, 0, 0, -1, 0};
   expect_near(get_m44(kOut).data(), want.data(), 16);
+  // The depth terms to the bit: -n · (1/(f-n)) and -(f·n) · (1/(f-n)), the product f·n rounded
+  // to single before the second product.
+  mtx::C_MTXPerspective(&c, kOut, 90.0f, 2.0f, 0.1f, 10.3f);
+  EXPECT_EQ(R32(kOut + 4 * 10), 0xBC20A0A1u);
+  EXPECT_EQ(R32(kOut + 4 * 11), 0xBDCECED0u);
 }
 
 TEST_F(MtxTest, OrthoByHand) {
