@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "bench/bench_draw2d_setup.h"
 #include "bench/bench_support.h"
 #include "game/draw2d/draw2d_list.h"
 #include "runtime/guest.h"

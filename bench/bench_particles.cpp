@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/bench_particle_setup.h"
 #include "bench/bench_support.h"
 #include "game/effects/particle_system.h"
 #include "sdk/gx/gx.h"

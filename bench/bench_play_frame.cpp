@@ -28,6 +28,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/bench_draw2d_setup.h"
+#include "bench/bench_particle_setup.h"
 #include "bench/bench_support.h"
 #include "formats/game/image_tables.h"
 #include "game/definitions/deffile.h"

@@ -17,6 +17,7 @@
 #include "game/math/orientation.h"
 #include "game/math/vector.h"
 #include "game/mesh/kind_mesh_builders.h"
+#include "game/mesh/kind_mesh_set.h"
 #include "game/mesh/mesh_objects.h"
 #include "game/mesh/panel_shatter.h"
 #include "game/sound/sound_facade.h"

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 
+#include "game/draw2d/screen_ortho.h"
 #include "game/draw2d/screen_setup.h"
 #include "game/draw2d/texture_manager.h"
 #include "game/flow/view_setup.h"

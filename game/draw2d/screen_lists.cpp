@@ -3,6 +3,7 @@
 // that draws them. The pass writes its vertices straight to the write-gather port.
 #include "game/draw2d/screen_lists.h"
 
+#include "game/draw2d/screen_ortho.h"
 #include "game/draw2d/screen_setup.h"
 #include "game/math/vector_ops.h"
 #include "game/math/view_state.h"

@@ -1,21 +1,15 @@
 // GX set-up shared by the screen-space passes (the overlay pass, the effect lists, the screen
-// text, the loading screen, the shake border): an orthographic projection over the 2D view with
-// a camera aimed at the origin, their TEV stage and their vertex format. The game repeats these
-// call sequences inline in each pass; they are written once here.
+// text, the loading screen, the shake border): a camera aimed at the origin, their TEV stage and
+// their vertex format (the orthographic projection over the 2D view is in screen_ortho.h). The
+// game repeats these call sequences inline in each pass; they are written once here.
 #pragma once
 #include <cstdint>
 
-#include "game/flow/view_setup.h"
 #include "runtime/guest.h"
 #include "sdk/gx/gx.h"
 #include "sdk/mtx/mtx.h"
 
 namespace draw2d {
-
-// Guest scratch of the set-up: saved projection (7 floats), ortho 4x4, look-at 3x4, target xyz.
-struct ortho_scratch {
-  uint32_t save, ortho, look, target;
-};
 
 // A look-at from `eye`/`up` (guest vectors) towards the origin (`target` is its scratch) into
 // `look`, loaded as position matrix 0.
@@ -25,19 +19,6 @@ inline void look_at_origin(Ctx* c, uint32_t look, uint32_t eye, uint32_t up, uin
   WF32(target + 8, 0.0f);
   mtx::C_MTXLookAt(c, look, eye, up, target);
   gx::GXLoadPosMtxImm(c, look, 0u);
-}
-
-// Saves the projection, sets the Z mode (no update), loads an orthographic projection from
-// `edge` to the view's height and width over `near`..`far`, and a look-at from `eye`/`up` (guest
-// vectors) towards the origin as position matrix 0.
-inline void ortho_view_setup(Ctx* c, const ortho_scratch& s, uint32_t z_enable, uint32_t z_func,
-                             float edge, float near, float far, uint32_t eye, uint32_t up) {
-  hle_GXGetProjectionv(s.save);
-  gx::GXSetZMode(c, z_enable, z_func, 0u);
-  mtx::C_MTXOrtho(c, s.ortho, edge, RF32(flow::kViewHeight), edge, RF32(flow::kViewWidth), near,
-                  far);
-  gx::GXSetProjection(c, s.ortho, 1u);
-  look_at_origin(c, s.look, eye, up, s.target);
 }
 
 // Position xyz f32, colour RGBA8, texture coordinate st f32, all direct, on format 0, set on

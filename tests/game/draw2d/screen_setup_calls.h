@@ -1,5 +1,6 @@
-// The GX call names of the screen set-up sequences (game/draw2d/screen_setup.h), for the tests of
-// the passes that use them, and a join to build a pass's whole list from them.
+// The GX call names of the screen set-up sequences (game/draw2d/screen_setup.h and
+// screen_ortho.h), for the tests of the passes that use them, and a join to build a pass's whole
+// list from them.
 #pragma once
 #include <initializer_list>
 #include <string>

@@ -291,3 +291,124 @@ TEST_F(OrientationTest, ToAnglesThresholdIsStrict) {
   }
 }
 }  // namespace
+
+namespace {
+// Products are rounded to single before each sum or difference: formed in double, one of
+// them moves the result by an ulp. The unit tolerance is widened so that no result is
+// normalised and each is read back as computed.
+TEST_F(OrientationTest, ProductsAreRoundedToSingle) {
+  put_f32(math::kImgUnitTolerance, 1.0f);
+  // Plane direction, o = b - a = (0.9, 0.45, 0.7), n = (0.025, 0.325, 1.3):
+  // k = 0x3F8A147A (in double 0x3F8A147B), then o - n·k per component.
+  put_v3(F, {0, 0, 0});
+  put_v3(T, {0.9f, 0.45f, 0.7f});
+  put_v3(N, {0x1.99999ap-6f, 0x1.4cccccp-2f, 1.3f});
+  math::vec3_plane_direction(&c, OUT, F, T, N);
+  EXPECT_EQ(v3_bits(OUT), (Bits3{0x3F5F7EFAu, 0x3DCB9584u, 0xBF33CED7u}));
+
+  // The turn's axis f × t, unnormalised, and its cosine.
+  {
+    Fake axis_spy(math::mtx44_rotation_axis, [](Ctx* c) {
+      put_v3(c->r[3], {RF32(c->r[4]), RF32(c->r[4] + 4), RF32(c->r[4] + 8)});
+    });
+    turn(0, 0.35f, 0.35f, 0.35f, 0.7f, 0.2f, 0.7f);
+    ASSERT_EQ(axis_spy.count(), 1u);
+    EXPECT_EQ(v3_bits(M), (Bits3{0x3E333332u, 0x00000000u, 0xBE333332u}));
+  }
+  reset_fakes();
+  turn(0, 0.15f, 0.05f, 0.2f, 0.3f, 0.6f, 1.3f);
+  ASSERT_EQ(fk->acos_.count(), 1u);
+  EXPECT_EQ(fk->acos_.call(0).farg(0), double(std::bit_cast<float>(0x3EAB851Eu)));
+
+  // The aim's roll cosine u · p, its turn the identity so that p is the up axis.
+  reset_fakes();
+  put_v3(F, {0.6f, 0.8f, 0});
+  put_v3(T, {0.6f, 0.8f, 0});
+  put_v3(UP, {0.55f, 0.45f, 1.7f});
+  put_v3(U, {0.15f, 0.45f, 0.3f});
+  math::mtx44_aim(&c, M, F, UP, T, U, 0);
+  ASSERT_EQ(fk->acos_.count(), 1u);
+  EXPECT_EQ(fk->acos_.call(0).farg(0), double(std::bit_cast<float>(0x3F4B8520u)));
+}
+
+// The turn's limits are strict: a value equal to its limit takes the other branch.
+TEST_F(OrientationTest, TurnTowardLimitsAreStrict) {
+  Fake axis_spy(math::mtx44_rotation_axis);
+  // | |d| - 1 | equal to the parallel tolerance: the general turn by acos(0.5).
+  put_f32(math::kImgParallelTolerance, 0.5f);
+  turn(0, 1, 0, 0, 0.5f, std::sqrt(0.75f), 0);
+  ASSERT_EQ(axis_spy.count(), 1u);
+  EXPECT_EQ(axis_spy.call(0).farg(0), double(float(std::acos(0.5))));
+
+  // |t - f|² = 2 against a same-direction threshold of 2: a half turn; just above: identity.
+  put_f32(math::kImgParallelTolerance, 2.0f);
+  struct Case {
+    float threshold;
+    size_t turns;
+  } cases[] = {{2.0f, 1}, {std::nextafter(2.0f, 3.0f), 0}};
+  for (const Case& k : cases) {
+    size_t before = axis_spy.count();
+    put_f32(math::kImgTurnSameThreshold, k.threshold);
+    turn(0, 1, 0, 0, 0, 1, 0);
+    ASSERT_EQ(axis_spy.count() - before, k.turns) << k.threshold;
+    if (k.turns) {
+      EXPECT_EQ(axis_spy.calls().back().farg(0), double(img::kPi));
+    }
+  }
+
+  // |t - f|² = (g.y·g.y + g.x·g.x) + g.z·g.z of g = (0.6, 1/3, 0.3) is 0x3F0FA4FA, one ulp
+  // under the threshold: the identity. Summed in another order or in double it is 0x3F0FA4FB.
+  put_f32(math::kImgTurnSameThreshold, std::bit_cast<float>(0x3F0FA4FBu));
+  size_t before = axis_spy.count();
+  turn(0, 0, 0, 0, 0.6f, 1.0f / 3.0f, 0.3f);
+  EXPECT_EQ(axis_spy.count(), before);
+  EXPECT_EQ(m44_bits(M), m44_bits(kIdentity44));
+
+  // Opposite directions with | |f.z| - 1 | equal to the tolerance: the axis across f, not
+  // the image's fixed axis.
+  put_f32(math::kImgTurnSameThreshold, 1.0f);
+  put_f32(math::kImgParallelTolerance, 1.0f - 0.8f);
+  reset_fakes();
+  turn(0, 0, 0.6f, 0.8f, 0, -0.6f, -0.8f);
+  EXPECT_EQ(axis_spy.calls().back().farg(0), double(img::kPi));
+  EXPECT_EQ(fk->memcpy_flush.count(), 0u);
+}
+
+// The roll is negated only where |f + n|² is below 1, n = p × u (left unnormalised here):
+// at exactly 1 it keeps its sign.
+TEST_F(OrientationTest, AimNegatesTheRollBelowOneOnly) {
+  put_f32(math::kImgUnitTolerance, 1.0f);
+  put_f32(math::kImgParallelTolerance, 1.0f);  // f = t of length 0.5: taken as the same
+  struct Case {
+    float uy;    // u = (0, uy, 0), p = (1, 0, 0): n = (0, 0, uy)
+    float sign;  // of the roll acos(0)
+  } cases[] = {{0.5f, 1.0f}, {0.25f, -1.0f}};
+  for (const Case& k : cases) {
+    Fake axis_spy(math::mtx44_rotation_axis);
+    put_v3(F, {0, 0, 0.5f});
+    put_v3(T, {0, 0, 0.5f});
+    put_v3(UP, {1, 0, 0});
+    put_v3(U, {0, k.uy, 0});
+    math::mtx44_aim(&c, M, F, UP, T, U, 0);
+    ASSERT_EQ(axis_spy.count(), 1u) << k.uy;
+    EXPECT_EQ(axis_spy.call(0).farg(0), k.sign * double(float(std::acos(0.0)))) << k.uy;
+  }
+}
+
+// n = p × u and s = (sx·sx + sy·sy) + sz·sz of f + n, each product rounded to single: s is
+// 0x3FD223D2 here, one ulp under an image 1.0 of 0x3FD223D3, so the roll is negated. Any
+// product formed in double, or s summed x + (y + z), gives 0x3FD223D3 or more: not negated.
+TEST_F(OrientationTest, AimSignSumRoundsInItsOrder) {
+  Fake turn_spy(math::mtx44_turn_toward, [](Ctx* c) { put_m44(c->r[3], kIdentity44); });
+  Fake axis_spy(math::mtx44_rotation_axis);
+  put_f32(math::kImgUnitTolerance, 10.0f);
+  put_f32(math::kImgOne, std::bit_cast<float>(0x3FD223D3u));
+  put_v3(F, {0.1f, 0.6f, 0.05f});
+  put_v3(T, {1, 0, 0});
+  put_v3(UP, {0.65f, 0.45f, 1.3f});
+  put_v3(U, {-0.8f, 0.65f, 0.65f});
+  math::mtx44_aim(&c, M, F, UP, T, U, 0);
+  ASSERT_EQ(axis_spy.count(), 1u);
+  EXPECT_LT(axis_spy.call(0).farg(0), 0.0);
+}
+}  // namespace

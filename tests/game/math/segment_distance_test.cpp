@@ -71,6 +71,12 @@ TEST_F(SegmentDistanceTest, TheSumsAndTheNearestPointRoundInTheirOrder) {
       run({0.1f, 1.0f / 3.0f, 2.0f}, {2.0f / 3.0f, 3.0f, 0.7f}, {-1.0f, 1.0f / 3.0f, 2.0f}, kT, &t);
   EXPECT_EQ(f32_bits(t), 0x3F57776Bu);
   EXPECT_EQ(f32_bits(q), 0x3F6B72D5u);
+  // Each product rounded to single before its sum or difference: the last term of a dot
+  // product, or t × d.x or t × d.z of the nearest point, formed in double moves the distance.
+  q = run({0.3f, 0.2f, 0.3f}, {-1.0f, 1.0f / 3.0f, 2.0f}, {2.0f / 3.0f, 1.0f / 3.0f, -0.6f}, kT,
+          &t);
+  EXPECT_EQ(f32_bits(t), 0x3F30CA53u);
+  EXPECT_EQ(f32_bits(q), 0x3D492805u);
 }
 
 TEST_F(SegmentDistanceTest, NanPointTakesTheStart) {
@@ -90,6 +96,10 @@ TEST_F(SegmentDistanceTest, FractionsComeFromTheImageConstants) {
   float q = run({3, 2, 0}, {0, 0, 0}, {2, 0, 0}, kT, &t);
   EXPECT_EQ(t, 0.75f);
   EXPECT_EQ(q, 5.0f);  // the point is still measured to the end
+  // Level with the end (the dot product equal to the length squared) is the end too.
+  q = run({2, 1, 0}, {0, 0, 0}, {2, 0, 0}, kT, &t);
+  EXPECT_EQ(t, 0.75f);
+  EXPECT_EQ(q, 1.0f);
 }
 
 TEST_F(SegmentDistanceTest, NoFractionAddressWritesOnlyF1) {

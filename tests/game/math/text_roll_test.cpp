@@ -102,6 +102,8 @@ TEST_F(TextRollTest, CaptionPages) {
       {"last page fades the title out", 7, 0, 160, 5, grey(150), true, grey(150), 7, 170},
       {"other pages keep the title", 2, 0, 160, 5, 0xFFFFFFFF, true, grey(150), 2, 170},
       {"lines fade in on every page", 5, 0, 0, 4.5f, 0xFFFFFFFF, true, grey(45), 5, 9},
+      {"full from the fade-in end", 0, 0, 40, 5, 0xFFFFFFFF, true, 0xFFFFFFFF, 0, 50},
+      {"full up to the fade-out start", 7, 0, 140, 5, 0xFFFFFFFF, true, 0xFFFFFFFF, 7, 150},
       {"page ends at the duration", 4, 0, 200, 5, 0xFFFFFFFF, false, 0, 5, 10},
       {"page ends above the duration", 6, 0, 205, 5, 0xFFFFFFFF, false, 0, 7, 10},
   };
@@ -152,6 +154,17 @@ TEST_F(TextRollTest, ListPhaseDrawsAtTheScrollOffset) {
   EXPECT_TRUE(printed.empty());
 }
 
+// t = speed × step + timer with the product rounded to single first: 0x3F9AE148 here, where
+// the product formed in double gives 0x3F9AE147.
+TEST_F(TextRollTest, TimerAdvancesByTheRoundedProduct) {
+  Fake draw(math::text_roll_draw);
+  put_f32(math::kImgRollSpeed, 0.7f);
+  put_u8(kTextRollPhase, 8);
+  put_f32(kTextRollTimer, 0.3f);
+  math::text_roll_step(&c, 1.3f);
+  EXPECT_EQ(R32(kTextRollTimer), 0x3F9AE148u);
+}
+
 TEST_F(TextRollTest, ListLinesBetweenTheLimits) {
   // Line 0 has the second style (space 30), line 1 an empty text; the rest are normal (20).
   put_u8(kTextRollLines + Line::kStyle, 1);
@@ -178,6 +191,8 @@ TEST_F(TextRollTest, ListLimitsAndTheTopFade) {
   } cases[] = {
       {"top fade zone", -415, 20, 15, grey(60), 0},
       {"a line exactly at the top is not drawn", -420, 19, 30, 0xFFFFFFFF, 0},
+      {"the top fade zone's end is at full", -410, 19, 20, 0xFFFFFFFF, 0},
+      {"the bottom fade zone's start is at full", -80, 3, 350, 0xFFFFFFFF, 0},
       {"a line exactly at the bottom is not drawn", -30, 0, 0, 0, 0},
       {"one line above the bottom", -35, 1, 395, grey(20), 0},
       {"last line one above the top", -4459, 1, 11, grey(44), 0},

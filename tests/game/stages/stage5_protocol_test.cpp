@@ -27,6 +27,7 @@
 #include "runtime/boot_globals.h"
 #include "sdk/crt/crt.h"
 #include "tests/game/stages/stage_fakes.h"
+#include "tests/game/stages/stage_view.h"
 #include "tests/support/guest_heap.h"
 
 namespace {

@@ -33,6 +33,7 @@
 #include "sdk/crt/crt.h"
 #include "sdk/os/os.h"
 #include "tests/game/stages/stage_fakes.h"
+#include "tests/game/stages/stage_view.h"
 #include "tests/support/guest_heap.h"
 
 namespace {

@@ -10,7 +10,6 @@
 
 #include "game/draw2d/draw2d_list.h"
 #include "game/draw2d/texture_manager.h"
-#include "game/flow/view_setup.h"
 #include "game/scenes/play_scene_update.h"
 #include "game/scenes/stage_table.h"
 #include "game/sound/sound_facade.h"
@@ -81,13 +80,6 @@ inline void record_media_closes(Fakes& f, uint32_t close_hook, std::vector<uint3
     put_u32(t->r[3] + sys::media_record::kOpen, 0);
     closed.push_back(t->r[3]);
   });
-}
-// The view the stages draw into: 640 x 480, in units and in pixels.
-inline void put_view_640x480() {
-  put_f32(flow::kViewWidth, 640.0f);
-  put_f32(flow::kViewHeight, 480.0f);
-  put_u32(flow::kViewWidthPx, 640);
-  put_u32(flow::kViewHeightPx, 480);
 }
 // Stage `index`'s entry of the stage table, and one frame of its update root called through
 // that entry as the play scene calls it: the low byte of its answer.
