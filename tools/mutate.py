@@ -444,6 +444,32 @@ def read_equivalents(path):
     return out
 
 
+def follow_moved(equivalents, ids):
+    """The equivalents with each id whose line moved (an edit above it in its file) renamed to
+    the site of the same file, column, class, variant and line text, the nearest such line; and
+    the ids so followed. An id with no such site is kept as it is (and reported stale)."""
+    by_key = {}
+    for i in ids:
+        path, line, rest = i.split(":", 2)
+        by_key.setdefault((path, rest.split(":", 1)[1], rest.split(":", 1)[0]), []).append(int(line))
+    out, moved = {}, []
+    for i, reason in equivalents.items():
+        if i in ids:
+            out[i] = reason
+            continue
+        path, line, rest = i.split(":", 2)
+        col, tail = rest.split(":", 1)
+        lines = by_key.get((path, tail, col))
+        if not lines:
+            out[i] = reason
+            continue
+        n = min(lines, key=lambda x: abs(x - int(line)))
+        new = f"{path}:{n}:{col}:{tail}"
+        out.setdefault(new, reason)
+        moved.append((i, new))
+    return out, moved
+
+
 # --- the run -------------------------------------------------------------------------------------
 
 
@@ -642,6 +668,10 @@ def cmd_run(args):
     print(f"mutate: {len(sites)} sites found in {time.monotonic() - t:.0f} s", flush=True)
     ids = {s.id for s in sites}
     in_scope = {s.path for s in sites}
+    equivalents, moved = follow_moved(equivalents, ids)
+    for i, new in moved:
+        print(f"mutate: {eq_path}: {i} is now {new} (its line moved: update the file)",
+              file=sys.stderr)
     stale = [i for i in equivalents if i.split(":")[0] in in_scope and i not in ids]
     for i in stale:
         print(f"mutate: {eq_path}: {i} names no site (the line moved or changed?)",
@@ -691,6 +721,7 @@ def cmd_summary(args):
                                cache=os.path.join(work, "sites"))
         ids = [s.id for s in sites]
         meta = {s.id: (s.folder, s.cls) for s in sites}
+        equivalents, _ = follow_moved(equivalents, set(ids))
     else:
         ids = list(results)
         meta = {i: (os.path.dirname(r["path"]), r["class"]) for i, r in results.items()}

@@ -1,0 +1,24 @@
+"""The mutation runner's equivalents follow a site whose line moved, and only such a site."""
+import importlib.util
+import os
+import sys
+
+TOOLS = os.path.join(os.path.dirname(__file__), "..", "..", "tools")
+sys.path.insert(0, TOOLS)
+spec = importlib.util.spec_from_file_location("mutate", os.path.join(TOOLS, "mutate.py"))
+mutate = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(mutate)
+
+ids = {"game/a.cpp:12:5:strict:<=:abcd", "game/a.cpp:40:5:strict:<=:abcd",
+       "game/a.cpp:20:7:bound:over:ffff", "game/b.cpp:11:5:strict:<=:abcd"}
+equivalents = {
+    "game/a.cpp:11:5:strict:<=:abcd": "moved down a line: the nearer of two same lines",
+    "game/a.cpp:20:7:bound:over:ffff": "unmoved",
+    "game/a.cpp:11:5:strict:<:abcd": "another variant: no site",
+    "game/a.cpp:30:1:strict:<:0000": "its line changed: no site",
+}
+out, moved = mutate.follow_moved(equivalents, ids)
+assert moved == [("game/a.cpp:11:5:strict:<=:abcd", "game/a.cpp:12:5:strict:<=:abcd")], moved
+assert set(out) == {"game/a.cpp:12:5:strict:<=:abcd", "game/a.cpp:20:7:bound:over:ffff",
+                    "game/a.cpp:11:5:strict:<:abcd", "game/a.cpp:30:1:strict:<:0000"}, out
+print("follow: ok")
