@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -27,19 +28,22 @@ uint32_t controller(uint32_t p) {
 
 class StatusPromptsTest : public StatusQuadTest {
  protected:
+  // Image constants: a float each.
+  struct F {
+    uint32_t a;
+    float v;
+  };
+  static void put_floats(std::initializer_list<F> fs) {
+    for (const F& f : fs) put_f32(f.a, f.v);
+  }
   void SetUp() override {
     StatusQuadTest::SetUp();
-    struct F {
-      uint32_t a;
-      float v;
-    };
-    for (const F& f :
-         {F{kImgBlinkAlpha, 0.5f}, F{kImgPromptLine1Y, 400.0f}, F{kImgPromptLine2Y, 420.0f},
-          F{kImgPanelYStart, 0.5f}, F{kImgContinueQuadYStart, 0.25f}, F{kImgPanelYEnd, 0.75f},
-          F{kImgContinueQuadYEnd, 0.625f}, F{kImgPanelYRate, 0.125f}, F{kImgSlideRate, 0.0625f},
-          F{kImgContinueQuadWidth, 0.25f}, F{kImgContinueQuadHeight, 0.5f}, F{kImgIconTop, 0.25f},
-          F{kImgIconHeight, 0.5f}, F{kImgIconLeftEven, 0.125f}, F{kImgIconLeftOdd, 0.375f}})
-      put_f32(f.a, f.v);
+    put_floats({F{kImgBlinkAlpha, 0.5f}, F{kImgPromptLine1Y, 400.0f}, F{kImgPromptLine2Y, 420.0f},
+                F{kImgPanelYStart, 0.5f}, F{kImgContinueQuadYStart, 0.25f}, F{kImgPanelYEnd, 0.75f},
+                F{kImgContinueQuadYEnd, 0.625f}, F{kImgPanelYRate, 0.125f},
+                F{kImgSlideRate, 0.0625f}, F{kImgContinueQuadWidth, 0.25f},
+                F{kImgContinueQuadHeight, 0.5f}, F{kImgIconTop, 0.25f}, F{kImgIconHeight, 0.5f},
+                F{kImgIconLeftEven, 0.125f}, F{kImgIconLeftOdd, 0.375f}});
     put_str(kPromptVariantA, "VAR-A");
     put_str(kPromptVariantB, "VARB");
     put_str(kPromptReadyA, "READY");
@@ -350,16 +354,10 @@ TEST_F(StatusContinueTest, SlidesAndShrinksThroughItsThreePhases) {
 // The slide with constants that round apart: every sum of a product and every product of the
 // quad's width is rounded to single on its own (bits worked out step by step in single).
 TEST_F(StatusContinueTest, TheSlideRoundsEachStepToSingle) {
-  struct F {
-    uint32_t a;
-    float v;
-  };
-  for (const F& f :
-       {F{kImgStatusHalf, 0.3f}, F{kImgCentreFactor, 0.05f}, F{kImgPanelYStart, 0.74f},
-        F{kImgPanelYRate, 0.41f}, F{kImgPanelShrink, 0.75f}, F{kImgPanelEdgeWidth, 0.66f},
-        F{kImgContinueQuadYStart, 0.56f}, F{kImgSlideRate, 0.52f}, F{kImgContinueQuadWidth, 0.75f},
-        F{kImgCountScale, 0.93f}})
-    put_f32(f.a, f.v);
+  put_floats({F{kImgStatusHalf, 0.3f}, F{kImgCentreFactor, 0.05f}, F{kImgPanelYStart, 0.74f},
+              F{kImgPanelYRate, 0.41f}, F{kImgPanelShrink, 0.75f}, F{kImgPanelEdgeWidth, 0.66f},
+              F{kImgContinueQuadYStart, 0.56f}, F{kImgSlideRate, 0.52f},
+              F{kImgContinueQuadWidth, 0.75f}, F{kImgCountScale, 0.93f}});
   // A height factor placed where the quad height rounds to a whole pixel in single.
   put_u32(kImgContinueQuadHeight, 0x3E39383Au);
   struct Case {
