@@ -110,15 +110,15 @@ TEST_F(Draw2dListTest, AddQueuesTheQuadWithItsTexelRectangle) {
   EXPECT_EQ(fabs_.count(), 1u);
 }
 
-// u1 = sw / W + sx / W and v1 = sh / H + sy / H, each quotient rounded to single: on a 12 x 24
-// texture 1/12 + 4/12 and 2/24 + 8/24 give 0x3ED55556, where (sx + sw) / W, or sx / W left in
-// double before the sum, would give 0x3ED55555.
+// u1 = sw / W + sx / W and v1 = sh / H + sy / H, each quotient rounded to single: on a 10 x 20
+// texture 4/10 + 3/10 and 8/20 + 6/20 give 0x3F333334, where (sx + sw) / W, either quotient left
+// in double before the sum, would give 0x3F333333.
 TEST_F(Draw2dListTest, AddDividesEachSourceEdgeByTheTextureSize) {
-  tpl.files["b.tpl"] = make_palette(12, 24, 4);
-  const uint32_t t12 = load("b.tpl");
-  EXPECT_EQ(add(0, 0, 8, 8, t12, 4, 8, 1, 2, 0xFF000000u, 0, 0.0f), 1u);
-  const uint32_t third = 0x3EAAAAABu, sum = 0x3ED55556u;
-  const uint32_t want[4][2] = {{third, third}, {sum, third}, {sum, sum}, {third, sum}};
+  tpl.files["b.tpl"] = make_palette(10, 20, 4);
+  const uint32_t t10 = load("b.tpl");
+  EXPECT_EQ(add(0, 0, 8, 8, t10, 3, 6, 4, 8, 0xFF000000u, 0, 0.0f), 1u);
+  const uint32_t low = 0x3E99999Au, sum = 0x3F333334u;
+  const uint32_t want[4][2] = {{low, low}, {sum, low}, {sum, sum}, {low, sum}};
   for (uint32_t k = 0; k < 4; ++k) {
     EXPECT_EQ(f32_bits(vertex(0, k).u), want[k][0]) << k;
     EXPECT_EQ(f32_bits(vertex(0, k).v), want[k][1]) << k;
