@@ -448,23 +448,25 @@ def follow_moved(equivalents, ids):
     """The equivalents with each id whose line moved (an edit above it in its file) renamed to
     the site of the same file, column, class, variant and line text, the nearest such line; and
     the ids so followed. An id with no such site is kept as it is (and reported stale)."""
-    by_key = {}
+    def split(i):  # (file, everything but the line), the line; (None, 0) for a malformed id
+        parts = i.split(":", 2)
+        if len(parts) < 3 or not parts[1].isdigit():
+            return None, 0
+        return (parts[0], parts[2]), int(parts[1])
+
+    lines_of = {}
     for i in ids:
-        path, line, rest = i.split(":", 2)
-        by_key.setdefault((path, rest.split(":", 1)[1], rest.split(":", 1)[0]), []).append(int(line))
+        key, line = split(i)
+        if key:
+            lines_of.setdefault(key, []).append(line)
     out, moved = {}, []
     for i, reason in equivalents.items():
-        if i in ids:
+        key, line = split(i)
+        if i in ids or key not in lines_of:
             out[i] = reason
             continue
-        path, line, rest = i.split(":", 2)
-        col, tail = rest.split(":", 1)
-        lines = by_key.get((path, tail, col))
-        if not lines:
-            out[i] = reason
-            continue
-        n = min(lines, key=lambda x: abs(x - int(line)))
-        new = f"{path}:{n}:{col}:{tail}"
+        n = min(lines_of[key], key=lambda x: abs(x - line))
+        new = f"{key[0]}:{n}:{key[1]}"
         out.setdefault(new, reason)
         moved.append((i, new))
     return out, moved

@@ -16,9 +16,11 @@ equivalents = {
     "game/a.cpp:20:7:bound:over:ffff": "unmoved",
     "game/a.cpp:11:5:strict:<:abcd": "another variant: no site",
     "game/a.cpp:30:1:strict:<:0000": "its line changed: no site",
+    "game/a.cpp": "no id at all: kept, to be reported",
 }
 out, moved = mutate.follow_moved(equivalents, ids)
 assert moved == [("game/a.cpp:11:5:strict:<=:abcd", "game/a.cpp:12:5:strict:<=:abcd")], moved
 assert set(out) == {"game/a.cpp:12:5:strict:<=:abcd", "game/a.cpp:20:7:bound:over:ffff",
-                    "game/a.cpp:11:5:strict:<:abcd", "game/a.cpp:30:1:strict:<:0000"}, out
+                    "game/a.cpp:11:5:strict:<:abcd", "game/a.cpp:30:1:strict:<:0000",
+                    "game/a.cpp"}, out
 print("follow: ok")
