@@ -114,6 +114,10 @@ def default_args(root):
     return ["-x", "c++", "-std=c++20", f"-I{root}", '-DDM_VERSION="0"', "-ffp-contract=off"]
 
 
+def is_pch(path):
+    return os.path.basename(path) in ("cmake_pch.hxx", "cmake_pch.h")
+
+
 def load_compile_commands(build_dir):
     """{absolute source path: parser arguments} from a build's compile_commands.json."""
     path = os.path.join(build_dir, "compile_commands.json")
@@ -123,12 +127,16 @@ def load_compile_commands(build_dir):
     with open(path) as f:
         for e in json.load(f):
             args = shlex.split(e["command"]) if "command" in e else list(e["arguments"])
+            # The compiler's precompiled header (the development build's) is GCC's: the parser
+            # reads the standard headers the file includes itself.
             keep, skip = [], False
-            for a in args[1:]:
+            for i, a in enumerate(args[1:], 1):
                 if skip:
                     skip = False
                 elif a in ("-o", "-c"):
                     skip = a == "-o"
+                elif a == "-include" and args[i + 1 : i + 2] and is_pch(args[i + 1]):
+                    skip = True
                 elif a == e["file"] or a.startswith("-W") or a.startswith("-fsanitize"):
                     continue
                 else:
