@@ -80,6 +80,36 @@ TEST_F(TrigTest, FillStopsAtTheEndOfTheTable) {
   EXPECT_EQ(R32(kHeap + 0x6000), f32_bits(float(M_PI)));  // the next block is untouched by it
 }
 
+// Each fill runs while its value is below the end: a step that lands on the end exactly
+// stops it there, and a step that never reaches the end stops at the table's last entry.
+TEST_F(TrigTest, FillStopsBeforeTheEndValueAndAtTheLastEntry) {
+  struct Case {
+    float angle_step, angle_end, arc_step;
+    size_t angle_entries, arc_entries;
+    uint32_t cos_past, acos_past;  // the word after each table's last filled entry
+  } cases[] = {
+      // 0 .. 1.5 and -1 .. 0.5: the end itself is not filled.
+      {0.5f, 2.0f, 0.5f, 4, 4, 0xEEEEEEEE, 0xEEEEEEEE},
+      // Both stop at entry 2,047: past it lie the next tables' entries 0, sin 0 and asin -1.
+      {1e-4f, img::kAngleEnd, 1e-5f, 2048, 2048, 0, 0xBFC90FDB},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.angle_step);
+    reset_fakes();
+    next = 0;
+    put_f32(math::kImgTrigAngleStep, k.angle_step);
+    put_f32(math::kImgTrigAngleEnd, k.angle_end);
+    put_f32(math::kImgTrigArcStep, k.arc_step);
+    mem_fill(kHeap, 0xEE, 0xC000);
+    init();
+    EXPECT_EQ(fk->sin_.count(), k.angle_entries);
+    EXPECT_EQ(fk->acos_.count(), k.arc_entries);
+    EXPECT_EQ(R32(kHeap + 4 * k.angle_entries), k.cos_past);
+    EXPECT_EQ(R32(kHeap + 0x6000 + 4 * k.arc_entries), k.acos_past);
+    EXPECT_EQ(R32(kHeap + 0xA000), 0xEEEEEEEEu);  // past the last block
+  }
+}
+
 TEST_F(TrigTest, FailedAllocationLeavesAZeroTableAndLookupsUseTheRuntime) {
   fail_next = true;  // the cosine table
   init();
@@ -112,6 +142,8 @@ TEST_F(TrigTest, SinAndCosLookups) {
       {true, end - 5e-5, 0.0f, false},  // within the tolerance
       {false, end - 5e-5, 1.0f, false},
       {true, end + 5e-5, float(std::sin(double(end) + 5e-5)), true},  // above: runtime
+      // trunc(single(angle · scale)): 999.99998 rounds to entry 1000 before the truncation.
+      {true, 3.067961638179945, RF32(kHeap + 0x2000 + 4 * 1000), false},
       {true, -2 * M_PI, float(std::sin(-2 * M_PI)), true},
       {false, -0.5, float(std::cos(-0.5)), true},
       {true, NAN, 0.0f, false},  // entry 0
@@ -125,6 +157,10 @@ TEST_F(TrigTest, SinAndCosLookups) {
   }
   // Angles in one entry give the same value: no interpolation.
   EXPECT_EQ(lookup(math::trig_sin, 0.998), lookup(math::trig_sin, 1.0));
+  // The end values only strictly within the tolerance: at |end - angle| equal to it, the table.
+  put_f64(math::kImgTrigEndTolerance, double(end - 6.0f));
+  EXPECT_EQ(f32_bits(lookup(math::trig_sin, 6.0)), R32(kHeap + 0x2000 + 4 * 1955));
+  EXPECT_NE(R32(kHeap + 0x2000 + 4 * 1955), 0u);
 }
 
 TEST_F(TrigTest, IndexIsClampedToTheTable) {
@@ -133,10 +169,16 @@ TEST_F(TrigTest, IndexIsClampedToTheTable) {
   EXPECT_EQ(lookup(math::trig_sin, 3.0), RF32(kHeap + 0x2000 + 4 * 2047));
   put_f32(kTrigArcScale, 1e6f);
   EXPECT_EQ(lookup(math::trig_arc_lookup, 0.5), RF32(kHeap + 0x6000 + 4 * 2047));
+  // Index 2,048 exactly, one past the last entry, is clamped too.
+  put_f32(kTrigAngleScale, 1024.0f);
+  EXPECT_EQ(f32_bits(lookup(math::trig_sin, 2.0)), R32(kHeap + 0x2000 + 4 * 2047));
+  put_f32(kTrigArcScale, 2048.0f);
+  EXPECT_EQ(f32_bits(lookup(math::trig_arc_lookup, 0.0)), R32(kHeap + 0x6000 + 4 * 2047));
 }
 
 TEST_F(TrigTest, ArcLookup) {
   init();
+  put_f32(kHeap + 0x6000, 7.0f);  // entry 0 apart from the image's pi: -1 takes the constant
   struct Case {
     double x;
     uint32_t want_bits;
@@ -152,6 +194,10 @@ TEST_F(TrigTest, ArcLookup) {
   };
   for (const Case& k : cases)
     EXPECT_EQ(f32_bits(lookup(math::trig_arc_lookup, k.x)), k.want_bits) << k.x;
+  // trunc(single(single(1 + x) · scale)): 1007.999998 rounds to entry 1008 first.
+  put_f32(kTrigArcScale, 1000.3f);
+  EXPECT_EQ(f32_bits(lookup(math::trig_arc_lookup, 0.007697701454162598)),
+            R32(kHeap + 0x6000 + 4 * 1008));
   EXPECT_EQ(fk->acos_.count(), 2048u);  // only the fill called the runtime
 }
 

@@ -96,6 +96,10 @@ TEST_F(Vec3Test, ReductionsRoundEachTermAndAddInOrder) {
   math::vec3_distance(&c, A, B);
   EXPECT_EQ(c.f[1][0], 5.0);
   EXPECT_EQ(fk->sqrt_.call(0).farg(0), 25.0);
+  // z·z rounded before it is added: 0.09 + single(5.29) is 5.38 (0x40AC28F6); adding the
+  // double square gives one ulp less.
+  put_v3(A, {0.3f, 0.0f, 2.3f});
+  EXPECT_EQ(f32_bits(math::vec3_length_sq(&c, A)), 0x40AC28F6u);
 }
 
 // The z term is added last. Each y·y and z·z is half an ulp of x·x: added one at a time they
@@ -192,6 +196,22 @@ TEST_F(Vec3Test, TriangleNormalFollowsTheWinding) {
   put_v3(B, {2, 0, 0});
   put_v3(C, {4, 0, 0});  // B - A == C - B
   EXPECT_EQ(normal(A, B, C, OUT), bits3(0, 0, 0));
+  // Rounded edges and products: u = B - A, w = C - B, each product rounded before its
+  // difference. Exactly, u × (C - A) = u × w; only the rounding of C - A tells it apart.
+  struct Case {
+    V3 a, b, c;
+    Bits3 want;
+  } cases[] = {
+      {{2, 2, 0.5f}, {0, 0, 0}, {0, 0, 0.1f}, {0xBE4CCCCD, 0x3E4CCCCD, 0}},
+      {{0.1f, 0.7f, 0.1f}, {0, 0, 0}, {0.3f, 2.3f, 1.0f / 3}, {0xBB5A7400, 0x3B5A7410, 0xBCA3D708}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.a.x << " " << k.c.x);
+    put_v3(A, k.a);
+    put_v3(B, k.b);
+    put_v3(C, k.c);
+    EXPECT_EQ(normal(A, B, C, OUT), k.want);
+  }
 }
 
 TEST_F(Vec3Test, NormalizeRules) {
