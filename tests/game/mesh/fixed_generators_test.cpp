@@ -1,5 +1,6 @@
 #include "game/mesh/fixed_generators.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -200,16 +201,18 @@ TEST_F(FixedGeneratorTest, SquareInThePlaneTheSelectorsChoose) {
 }
 
 TEST_F(FixedGeneratorTest, SquareRadiusInSinglePrecisionAndTheDegenerateSquare) {
+  // r^2 = 0.7 x single(s^2); for 0.09 both single(0.7 s) s and the double s^2 give 0x3BB9CB69.
   struct Case {
     float s;
-  } cases[] = {{0.1f}, {7.3f}, {123.456f}, {0.0f}};
+    uint32_t r2_bits;
+  } cases[] = {{0.09f, 0x3BB9CB68}, {7.3f, 0x42153646}, {123.456f, 0x4626B3E0}, {0.0f, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.s);
     put_f32(mesh::kImgGenExtent, 0.7f);
     const uint32_t m = mesh::mesh_generate_d(&c, 0, 0, 0, 0, k.s);
-    const float r2 = 0.7f * (k.s * k.s);
-    EXPECT_EQ(R32(m + mo::kRadiusSquared), f32_bits(r2));
-    EXPECT_EQ(R32(m + mo::kRadius), f32_bits(float(std::sqrt(double(r2)))));
+    EXPECT_EQ(R32(m + mo::kRadiusSquared), k.r2_bits);
+    EXPECT_EQ(R32(m + mo::kRadius),
+              f32_bits(float(std::sqrt(double(std::bit_cast<float>(k.r2_bits))))));
     // Selectors 0 and 0: the YZ plane, vertex 0 at (z0, h, h).
     EXPECT_EQ(create.made.back().x(0), kZ0);
     EXPECT_EQ(create.made.back().y(0), 0.7f * k.s);

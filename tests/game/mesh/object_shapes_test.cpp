@@ -135,11 +135,11 @@ TEST_F(CylinderShapeTest, BandOfHeightsWidensTheRadiusAndAllVerticesSetTheExtent
 }
 
 TEST_F(CylinderShapeTest, RadiusIsTheSingleRootOfSingleSquares) {
-  const float x = 3.1f, z = 4.7f;
-  set_vertices({{x, 0, z}});
-  const float s = x * x + z * z;
+  // single(single(x^2) + single(z^2)) = 19.053; either square left in double gives a sum
+  // whose root rounds one ulp lower (0x408BADDE).
+  set_vertices({{2.13f, 0, 3.81f}});
   EXPECT_EQ(build(mesh::kShapeCylinder, 0), kRec);
-  EXPECT_EQ(R32(kRec + S::kExtent), f32_bits(float(std::sqrt(double(s)))));
+  EXPECT_EQ(R32(kRec + S::kExtent), 0x408BADDFu);
 }
 
 TEST_F(CylinderShapeTest, WithoutVerticesInTheBandTheStartValuesStay) {

@@ -125,15 +125,39 @@ TEST_F(QuadGeneratorTest, OriginAndModeBytesAcrossSizes) {
 }
 
 TEST_F(QuadGeneratorTest, ConstantsOfTheImageAreRead) {
-  put_f32(mesh::kImgGenExtent, 0.75f);
-  put_f32(mesh::kImgGenZero, 0.125f);
-  put_f32(mesh::kImgQuadRadiusFactor, 3.0f);
-  const Expected e = expected(10, 4, 2.0f, false, 0.75f, 0.125f, 3.0f);
-  const uint32_t m = generate(kName, 10, 4, 0, 0, 0, 2.0f);
-  EXPECT_EQ(create.made.at(0).xyz_bits, bits(e.xyz, 12));
-  EXPECT_EQ(create.made.at(0).uv_bits, bits(e.uv, 8));
-  EXPECT_EQ(R32(m + mo::kRadiusSquared), f32_bits(e.r2));
+  // Operands that do not divide evenly, so that w and r^2 round apart under another grouping
+  // or with a product formed in double; the bits are worked out step by step in single.
+  struct Case {
+    float a, z0, q;
+    int32_t pw, ph;
+    float h;
+    int8_t origin;
+    uint32_t w_bits, r2_bits;
+  } cases[] = {
+      // q (h^2 + w^2), not q h^2 + q w^2 (0x40C00A07).
+      {0.75f, 0.125f, 3.0f, 3, 7, 1.3f, 0, 0x3F0EA0EA, 0x40C00A06},
+      // w = single(17 x 1.3) / 5, not the double quotient (0x408D70A4).
+      {0.75f, 0.125f, 0.3f, 17, 5, 1.3f, 0, 0x408D70A3, 0x40CBC5FF},
+      // Standing on y = 0: h^2 + q single(w^2), each product rounded.
+      {0.75f, 0.125f, 0.3f, 17, 5, 1.3f, 1, 0x408D70A3, 0x40F1A120},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << k.pw << "x" << k.ph << " q " << k.q << " origin " << int(k.origin));
+    create.made.clear();
+    put_f32(mesh::kImgGenExtent, k.a);
+    put_f32(mesh::kImgGenZero, k.z0);
+    put_f32(mesh::kImgQuadRadiusFactor, k.q);
+    const Expected e = expected(k.pw, k.ph, k.h, k.origin == 1, k.a, k.z0, k.q);
+    const uint32_t m = generate(kName, k.pw, k.ph, 0, kMap, k.origin, k.h);
+    EXPECT_EQ(create.made.at(0).xyz_bits, bits(e.xyz, 12));
+    EXPECT_EQ(create.made.at(0).uv_bits, bits(e.uv, 8));
+    EXPECT_EQ(R32(kMap + qm::kQuadWidth), k.w_bits);
+    EXPECT_EQ(R32(m + mo::kRadiusSquared), k.r2_bits);
+  }
   // Without a map nothing but the mesh is written.
+  mem_fill(kMap, 0xEE, qm::kSize);
+  generate(kName, 10, 4, 0, 0, 0, 2.0f);
   EXPECT_EQ(get_bytes(kMap, qm::kSize), std::vector<uint8_t>(qm::kSize, 0xEE));
 }
 
