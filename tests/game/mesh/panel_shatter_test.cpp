@@ -35,9 +35,11 @@
 
 namespace {
 using namespace shatter_test;
+using vecmat::Bits16;
 using vecmat::get_m44;
 using vecmat::get_v3;
 using vecmat::M44;
+using vecmat::m44_bits;
 using vecmat::put_m44;
 using vecmat::put_v3;
 using vecmat::V3;
@@ -361,6 +363,7 @@ TEST_F(ShatterBuildTest, GridSizeFromThePanelOrFixed) {
     float width, height;
     uint32_t layout;
     int32_t cols, rows;
+    float cell = 10, goal = 20;
   };
   const Case cases[] = {
       {25, 15, 0, 3, 2},        // 6 cells: kept
@@ -374,10 +377,18 @@ TEST_F(ShatterBuildTest, GridSizeFromThePanelOrFixed) {
       {25, 15, 0x100, 3, 2},  // only the low byte counts
       // 51 x 1 cells reduce to 31 columns and 31 / 51 = 0 rows: held at one row.
       {500, 5, 0, 31, 1},
+      // single(2.1 / 0.7) is 3 (the double quotient is just under it): 4 x 4 cells.
+      {2.1f, 2.1f, 0, 4, 4, 0.7f},
+      // 7 x 10 reduced: single(70 x 0.7) is 49 (the double product just under it), 7 / 0.7 = 10.
+      {65, 95, 0, 7, 10, 10, 70},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.width << " x " << k.height << " layout " << k.layout);
     launches.clear();
+    Image img;
+    img.cell = k.cell;
+    img.goal = k.goal;
+    put_image(img);
     width = k.width;
     height = k.height;
     EXPECT_EQ(build(0, 0, k.layout), 123);
@@ -719,34 +730,64 @@ TEST_F(SpawnAllTest, ShardMatrixAndPositionInASingleCell) {
 }
 
 // A general frame: T = cell scale and place, times U2W, divided by its w; P = the place through
-// U2W; M = T with P taken out of every row by that row's w column.
+// U2W; M = T with P taken out of every row by that row's w column. The place is
+// ((unit + 2 col) + far x offset) / (2 cols) - half in single, and the divisor unit / T's w
+// rounded to single; the second frame's constants and entries round at each of those steps.
 TEST_F(SpawnAllTest, ShardMatrixAndPositionThroughAProjectiveFrame) {
-  const M44 frame = {40, 0, 0, 0.125f, 0, 30, 0, 0.0625f, 0, 0, 1, 0, 100, 200, 300, 1};
-  put_m44(kU2W, frame);
-  set_keys(3 * 2 * 16, -1.0f);
-  EXPECT_EQ(mesh::shard_spawn_all(&c, kU2W, 3, 2, 0), 96);
-  ASSERT_EQ(spawns.size(), 96u);
-  const int col = 2, row = 1, kind = 9;
-  const Spawn& s = spawns[(col * 2 + row) * 16 + kind];
-  const float sx = 1.0f / 3, sy = 1.0f / 2;
-  const float cx = ((1.0f + float(2 * col)) + 2.0f * kUv[kind][0]) / float(2 * 3) - 0.5f;
-  const float cy = ((1.0f + float(2 * row)) + 2.0f * kUv[kind][1]) / float(2 * 2) - 0.5f;
-  M44 t = vecmat::kIdentity44;
-  t[0] = sx;
-  t[5] = sy;
-  t[12] = cx;
-  t[13] = cy;
-  t = vecmat::mul44(t, frame);
-  const float w = 1.0f / t[15];
-  for (float& e : t) e = e * w;
-  const V3 p = vecmat::xform({cx, cy, 0.0f}, frame, true);
-  M44 m = t;
-  const float pj[3] = {p.x, p.y, p.z};
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 3; ++j) m[4 * i + j] = t[4 * i + j] - pj[j] * t[4 * i + 3];
-  EXPECT_EQ(bits(s.p), bits(p));
-  EXPECT_EQ(vecmat::m44_bits(s.m), vecmat::m44_bits(m));
-  EXPECT_EQ(s.mesh, kFlatMesh0 + kMeshStride * kind);
+  struct Case {
+    float unit, far, half;
+    M44 frame;
+    int32_t cols, rows;
+  } cases[] = {
+      {1.0f, 2.0f, 0.5f, {40, 0, 0, 0.125f, 0, 30, 0, 0.0625f, 0, 0, 1, 0, 100, 200, 300, 1}, 3, 2},
+      {1.3f,
+       0.7f,
+       0.3f,
+       {40.3f, 0.7f, 0, 0.13f, 0.3f, 30.1f, 0, 0.07f, 0, 0, 1, 0, 100.7f, 200.3f, 300.1f, 1.3f},
+       3,
+       5},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.unit);
+    Image img;
+    img.unit = k.unit;
+    img.far = k.far;
+    img.half = k.half;
+    put_image(img);
+    spawns.clear();
+    put_m44(kU2W, k.frame);
+    const uint32_t n = uint32_t(k.cols * k.rows) * 16;
+    set_keys(n, -1.0f);
+    EXPECT_EQ(mesh::shard_spawn_all(&c, kU2W, k.cols, k.rows, 0), int32_t(n));
+    ASSERT_EQ(spawns.size(), n);
+    const float sx = k.unit / float(k.cols), sy = k.unit / float(k.rows);
+    for (int col = 0; col < k.cols; ++col)
+      for (int row = 0; row < k.rows; ++row)
+        for (int kind = 0; kind < 16; ++kind) {
+          SCOPED_TRACE(testing::Message() << col << " " << row << " " << kind);
+          const Spawn& s = spawns[size_t((col * k.rows + row) * 16 + kind)];
+          const float cx =
+              ((k.unit + float(2 * col)) + k.far * kUv[kind][0]) / float(2 * k.cols) - k.half;
+          const float cy =
+              ((k.unit + float(2 * row)) + k.far * kUv[kind][1]) / float(2 * k.rows) - k.half;
+          M44 t = vecmat::kIdentity44;
+          t[0] = sx;
+          t[5] = sy;
+          t[12] = cx;
+          t[13] = cy;
+          t = vecmat::mul44(t, k.frame);
+          const float w = k.unit / t[15];
+          for (float& e : t) e = e * w;
+          const V3 p = vecmat::xform({cx, cy, 0.0f}, k.frame, true);
+          M44 m = t;
+          const float pj[3] = {p.x, p.y, p.z};
+          for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 3; ++j) m[4 * i + j] = t[4 * i + j] - pj[j] * t[4 * i + 3];
+          EXPECT_EQ(bits(s.p), bits(p));
+          EXPECT_EQ(vecmat::m44_bits(s.m), vecmat::m44_bits(m));
+          EXPECT_EQ(s.mesh, kFlatMesh0 + kMeshStride * uint32_t(kind));
+        }
+  }
 }
 
 // Columns outside, rows inside, kinds innermost.
@@ -908,34 +949,55 @@ TEST_F(UnitFrameTest, MatrixCarriesTheUnitSquareOntoTheQuad) {
 }
 
 // A nonzero image zero shows where it enters the inverse: the w column and the first two rows.
+// Edges, zero and half that round at every step tell the groupings apart: A's row 3 is
+// l0 + (e2 half + e1 half), each inverse term (p - q) - half r with every product rounded, and
+// d = e1.x e2.y - e2.x e1.y. The bits are worked out step by step in single; the last two quads
+// are nearly degenerate, so that the differences cancel and a product's rounding shows.
 TEST_F(UnitFrameTest, InverseTermsOfTheImageZero) {
-  Image img;
-  img.zero = 0.5f;
-  put_image(img);
-  put_points({2, 3, 0}, {6, 4, 0}, {5, 8, 0});  // e1 = (4, 1), e2 = (-1, 4)
-  frame();
-  const float z = 0.5f, h = 0.5f, x0 = 2, y0 = 3, e1x = 4, e1y = 1, e2x = -1, e2y = 4;
-  const float d = e1x * e2y - e2x * e1y;  // 17
-  const float wy = e1y * z - z * e2y, wx = e2x * z - z * e1x;
-  const M44 want = {(e2y - z * y0) - h * wy,
-                    (z * y0 - e1y) - h * wy,
-                    0,
-                    wy,
-                    (x0 * z - e2x) - h * wx,
-                    (e1x - x0 * z) - h * wx,
-                    0,
-                    wx,
-                    0,
-                    0,
-                    1,
-                    0,
-                    (y0 * e2x - x0 * e2y) - h * d,
-                    (x0 * e1y - y0 * e1x) - h * d,
-                    0,
-                    d};
-  EXPECT_EQ(get_m44(kAinv), want);
-  EXPECT_EQ(want[3], -1.5f);
-  EXPECT_EQ(want[15], 17.0f);
+  struct Case {
+    V3 l0, l1, l2;
+    float zero, half;
+    Bits16 a, inverse;
+  } cases[] = {
+      {{2.6f, 1.52f, 0},
+       {4.18f, 2.23f, 0},
+       {5.25f, 2.71f, 0},
+       0.18f,
+       0.24f,
+       {0x3FCA3D70, 0x3F35C290, 0, 0, 0x3F88F5C4, 0x3EF5C290, 0, 0, 0, 0, 0x3F800000, 0, 0x404F1AA0,
+        0x3FE71DE6, 0, 0x3F800000},
+       {0x3E492DDC, 0xBEE48628, 0, 0x3D29930E, 0xBF1478CC, 0x3F9127F6, 0, 0xBDBC019C, 0, 0,
+        0x3F800000, 0, 0x3EC1E692, 0xBF0E2757, 0, 0xBAAA6A00}},
+      {{1.93f, 1.99f, 0},
+       {3.03f, 3.1f, 0},
+       {4.37f, 4.43f, 0},
+       0.74f,
+       0.91f,
+       {0x3F8CCCCD, 0x3F8E147A, 0, 0, 0x3FAB851E, 0x3FAA3D70, 0, 0, 0, 0, 0x3F800000, 0, 0x4084D013,
+        0x4086BB98, 0, 0x3F800000},
+       {0x3BB5CBA0, 0x3F02C063, 0, 0xBE26B50C, 0xBD965B10, 0xBEFAC928, 0, 0x3E35DCC4, 0, 0,
+        0x3F800000, 0, 0x3DF9A8BC, 0xBCC8AD12, 0, 0xBCC7E240}},
+      {{2.45f, 2.34f, 0},
+       {4.88f, 0.44f, 0},
+       {2.75f, 8.88f, 0},
+       0.37f,
+       0.52f,
+       {0x401B851F, 0xBFF33332, 0, 0, 0xC00851EC, 0x41070A3E, 0, 0, 0, 0, 0x3F800000, 0, 0x4026C8B4,
+        0x40B7B4A2, 0, 0x3F800000},
+       {0x41190493, 0x40982ABA, 0, 0xC074D9EA, 0x407A7C6C, 0x4019A76E, 0, 0xBFD7F62C, 0, 0,
+        0x3F800000, 0, 0xC208E3E3, 0xC197365C, 0, 0x4183B296}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.l0.x << ", " << k.l0.y);
+    Image img;
+    img.zero = k.zero;
+    img.half = k.half;
+    put_image(img);
+    put_points(k.l0, k.l1, k.l2);
+    frame();
+    EXPECT_EQ(m44_bits(kA), k.a);
+    EXPECT_EQ(m44_bits(kAinv), k.inverse);
+  }
 }
 
 TEST_F(UnitFrameTest, TurnedWhenAnEdgeLeavesItsAxis) {
@@ -1042,6 +1104,15 @@ TEST_F(LocalFrameTest, TranslationTakesCornerZeroThroughTheTurn) {
   // The turned corners run along y first: turned, width the y extent (40).
   EXPECT_EQ(RF32(kWidth), 40.0f);
   EXPECT_EQ(RF32(kHeight), 30.0f);
+
+  // A turn whose products round: each term of the translation ((-x m0j + -y m1j) + -z m2j)
+  // is rounded, and the sums taken in that order.
+  turn = {0.36f, 0.48f, -0.8f, 0, -0.8f, 0.6f, 0.1f, 0, 0.48f, 0.64f, 0.6f, 0, 7, 7, 7, 1};
+  put_quad(kCorners, {V3{10.7f, 21.9f, 6.9f}, V3{50, 20, 5}, V3{50, 50, 5}, V3{10, 50, 5}});
+  frame();
+  EXPECT_EQ((vecmat::Bits3{f32_bits(before_multiply[12]), f32_bits(before_multiply[13]),
+                           f32_bits(before_multiply[14])}),
+            (vecmat::Bits3{0x4125B22D, 0xC1B58938, 0x400EB852}));
 }
 
 TEST_F(LocalFrameTest, MissingOutputsAndInputs) {
