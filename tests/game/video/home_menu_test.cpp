@@ -564,12 +564,15 @@ TEST_F(HomeLoopTest, TheLastChannelsCursorIsPlaced) {
   con.probe = {-1, -1, -1, 0};
   con.device_type = {0, 0, 0, 3};
   con.records = {0, 0, 0, 2};
-  con.record_bytes[3] = record(0.5f, -0.25f, 1, 0, 0.0f, 0.0f);
+  con.record_bytes[3] = record(0.7f, -0.7f, 1, 0, 0.0f, 0.0f);
+  // ((p x width) x factor) x adjust, each product rounded: operands for which another grouping
+  // or a product left in double rounds apart.
+  put_f32(video::kImgHomeFbFactor, 0.3f);
   put_f32(kObject + ho::kAdjustX, 0.8f);
-  put_f32(kObject + ho::kAdjustY, 1.0f);
+  put_f32(kObject + ho::kAdjustY, 0.9f);
   run(2);
-  EXPECT_EQ(RF32(kObject + ho::kCursors + 8 * 3), 128.0f);
-  EXPECT_EQ(RF32(kObject + ho::kCursors + 8 * 3 + 4), -57.0f);
+  EXPECT_EQ(R32(kObject + ho::kCursors + 8 * 3), 0x42D70A3Fu);      // 0.7 x 640 x 0.3 x 0.8
+  EXPECT_EQ(R32(kObject + ho::kCursors + 8 * 3 + 4), 0xC2AC5E34u);  // -0.7 x 456 x 0.3 x 0.9
 }
 
 TEST_F(HomeLoopTest, OpenFramesDrawTheMenuOverThePausedGame) {
