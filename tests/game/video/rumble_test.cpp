@@ -1,5 +1,6 @@
 #include "game/video/rumble.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -217,6 +218,21 @@ TEST_F(RumbleRequestTest, TheOffsetIsScaledInItsOrder) {
   next_random = 0;
   video::rumble_pattern_step(&c, 0.3f);
   EXPECT_EQ(offsets(), (std::pair<int32_t, int32_t>{-14, -17}));
+  // With C 9.7 the product (r Q - R) C rounds: r 7 and X = 0x3F1E6B0F (the amplitude, nothing
+  // elapsed) give -2.9999998, truncated to -2, where the products in double give -3.
+  put_f32(video::kImgShakeOffsetScale, 9.7f);
+  shake(1, 2.0f, 0.0f, std::bit_cast<float>(0x3F1E6B0Fu));
+  randoms = {7, 7};
+  next_random = 0;
+  video::rumble_pattern_step(&c, 0.0f);
+  EXPECT_EQ(offsets(), (std::pair<int32_t, int32_t>{-2, -2}));
+  // X = single(1 - single(0.3 / 0.9)) x 30 is 0x419FFFFF, one ulp under the 20 that the
+  // double quotient gives: r 0 makes -96.99999, truncated to -96 (not -97).
+  shake(1, 0.9f, 0.0f, 30.0f);
+  randoms = {0, 0};
+  next_random = 0;
+  video::rumble_pattern_step(&c, 0.3f);
+  EXPECT_EQ(offsets(), (std::pair<int32_t, int32_t>{-96, -96}));
 }
 
 TEST_F(RumbleRequestTest, TheShakeEndsWithItsDuration) {
