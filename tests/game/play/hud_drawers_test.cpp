@@ -330,6 +330,7 @@ TEST_F(HudDrawersTest, ElementFourPlaysItsMovieWithIconsPerFrame) {
       {"not latched: frame 0, nothing attached", 0, 1.0f, 3, 0, false, false},
       {"frame 0 shows as 1", 1, 0.05f, 3, 1, true, true},
       {"frame 10", 1, 1.0f, 9, 10, true, true},
+      {"10 x 0.7f rounds to 7 in single (6.9999999 exactly)", 1, 0.7f, 3, 7, true, true},
       {"the last frame", 1, 1.95f, 6, 19, true, true},
       {"past the end: unlatched at frame 0", 1, 2.5f, 2, 0, true, false},
       {"no icons", 1, 1.0f, 0, 10, true, true},
