@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <functional>
 #include <map>
 #include <set>
@@ -656,6 +657,9 @@ TEST_F(PickTest, TheSphereTestIncludesItsEdges) {
   const Case cases[] = {
       {"A exactly on the sphere counts as inside", 0.0f, -10.5f, true},
       {"A just outside, the node behind it", 0.0f, -10.6f, false},
+      // x^2 + z^2 rounds to 0.25 with each square rounded to single, an ulp above in double.
+      {"A on the sphere by the single sum of squares", std::bit_cast<float>(0x3EB33345u),
+       std::bit_cast<float>(0xC125B690u), true},
       {"the line touching the sphere (no discriminant)", 0.5f, 0.0f, true},
       {"the line just missing it", 0.5001f, 0.0f, false},
       {"the sphere entered exactly at B", 0.0f, 10.5f, true},
