@@ -1,5 +1,6 @@
 // The per-frame step of the pool's objects: state handlers, clocks, script entries, path keys,
 // placement and animation.
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -278,12 +279,16 @@ TEST_F(UpdateTest, FadeOutRampsAndRetires) {
     float timer;  // before the step of 0.25
     float want_age_step;
     bool brightness, retired;
+    float slope = 0.75f;
   };
   const Case cases[] = {{0.0f, 0.25f * (1.0f - 0.75f * 0.25f), false, false},
+                        // 0.25 x (1 - single(0.7f x 0.3f)): an ulp less than in double
+                        {0.05f, std::bit_cast<float>(0x3E4A3D70u), false, false, 0.7f},
                         {0.75f, 0.0f, true, false},
                         {1.25f, 0.0f, false, true}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.timer);
+    put_f32(pools::kImgFadeSlope, k.slope);
     fading(9, kFadeOut, k.timer, 0.0f);
     Fake bright(mesh::mesh_set_brightness);
     EXPECT_EQ(step(), k.retired ? 0x800u : 0u);
@@ -349,15 +354,16 @@ TEST_F(UpdateTest, OneShotAnimationResolvesThenRunsOut) {
   handler(4, kOneShot);
   put_u16(kObj + po::kFlags, po::kFlagActive | po::kFlagAlternate);
   put_f32(kObj + po::kStateTimer, 0.0f);
+  // 10 frames of 0.1f: single(0.1f x 10) is 1 (1.0000000149 exactly).
   const uint32_t anim = sys::kFrameAnimationTable + mr::kSize * 3;
-  put_f32(anim + mr::kFrameTime, 0.25f);
-  put_u32(anim + mr::kFrameCount, 4);
+  put_f32(anim + mr::kFrameTime, 0.1f);
+  put_u32(anim + mr::kFrameCount, 10);
   Fake resolve(sys::file_name_resolve);
   resolve.returns(3);
   EXPECT_EQ(step(), 0u);
   EXPECT_EQ(resolve.call(0).arg(0), pools::kOneShotNameAlt);
   EXPECT_EQ(R32(kObj + po::kAnim), anim);
-  EXPECT_EQ(RF32(kObj + po::kAnimFrameTime), 0.25f);
+  EXPECT_EQ(RF32(kObj + po::kAnimFrameTime), 0.1f);
   EXPECT_EQ(R32(kObj + po::kAnimCursor), kNone);
   EXPECT_EQ(sparks.count(), 1u);
   put_f32(kObj + po::kStateTimer, 0.5f);
