@@ -1083,6 +1083,15 @@ TEST_F(PoolTest, PlaceInstanceHopAndShakeRoundInTheirOrder) {
     EXPECT_EQ(f32_bits(float(sine.calls().back().farg(0))), f32_bits((t * 1.3f) / 0.7f));
     EXPECT_EQ(R32(kRes + sn::kMatrix + 52), f32_bits(-2.3f * (t * t) + (1.3f * 1.7f) * t));
   }
+  // The swing ends at single(1.7f x 0.9f) = 0x3FC3D70A, below the exact product: a timer there
+  // no longer swings, one an ulp below does.
+  put_f32(pools::kImgHopFraction, 0.9f);
+  for (const auto& [bits, swings] : {std::pair{0x3FC3D70Au, false}, std::pair{0x3FC3D709u, true}}) {
+    const size_t before = sine.count();
+    put_u32(kObj + po::kStateTimer, bits);
+    pools::object_pool_b_place_instance(&c, kObj);
+    EXPECT_EQ(sine.count() - before, swings ? 1u : 0u) << std::hex << bits;
+  }
   put_u32(kObj + po::kState, 3);
   put_f32(kObj + po::kStateTimer, 0.5f);
   RandSeq r({40, 66, 172});
