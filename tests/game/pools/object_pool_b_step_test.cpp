@@ -1103,15 +1103,17 @@ TEST_F(PoolTest, PlaceInstanceHopAndShakeRoundInTheirOrder) {
   }
 }
 
+// Each axis is single(up x offset) + translation: 1 + single(0.9f x 1.3f) and so on, each an
+// ulp from the sum of the exact product.
 TEST_F(PoolTest, PositionIsTheUpOffsetAboveTheTranslation) {
-  vec(pools::kCameraUp, 0, 0.5f, 1);
+  vec(pools::kCameraUp, 0.9f, 1.1f, 1.3f);
   vec(kRes + sn::kMatrix + 48, 1, 2, 3);
-  put_f32(kObj + po::kUpOffset, 4.0f);
+  put_f32(kObj + po::kUpOffset, 1.3f);
   vec(kOut, 9, 9, 9);
   pools::object_pool_b_position(&c, kObj, kOut);
-  EXPECT_EQ(RF32(kOut), 1.0f);
-  EXPECT_EQ(RF32(kOut + 4), 4.0f);
-  EXPECT_EQ(RF32(kOut + 8), 7.0f);
+  EXPECT_EQ(R32(kOut), 0x400AE148u);
+  EXPECT_EQ(R32(kOut + 4), 0x405B851Eu);
+  EXPECT_EQ(R32(kOut + 8), 0x4096147Au);
   vec(kOut + 0x10, 9, 9, 9);
   pools::object_pool_b_position(&c, 0u, kOut + 0x10);
   pools::object_pool_b_position(&c, kObj, 0u);
