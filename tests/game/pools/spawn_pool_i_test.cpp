@@ -1,6 +1,7 @@
 #include "game/pools/spawn_pool_i.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <set>
@@ -494,9 +495,24 @@ TEST_F(SpawnPoolIWalkTest, BouncesOffTheStage) {
     std::array<float, 3> want_v, want_pos;
     const char* what;
   };
+  // A radius of 0.3 and a push of 1.3: the wall's push is single(1.3f x -0.7f) x 3 (grouped the
+  // other way or in double an ulp less), the piece is put back at 1 + (0.3f - (1 - 0)) = 0.3f
+  // and 2 + (0.3f - (2 - 1)) = 1.3f.
+  put_f32(kWalkMeshes + mesh::mesh_object::kRadius, 0.3f);
+  put_f32(kImgSpawnIPush, 1.3f);
   const Case cases[] = {
-      {{1.0f, -2.0f, 0.5f}, {0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.5f}, {1.0f, 1.5f, 3.0f}, "floor"},
-      {{1.0f, -2.0f, 0.5f}, {-1.0f, 0.0f, 0.0f}, {-6.0f, -2.0f, 0.5f}, {0.5f, 2.0f, 3.0f}, "wall"},
+      {{1.0f, -2.0f, 0.5f}, {0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.5f}, {1.0f, 1.3f, 3.0f}, "floor"},
+      {{1.0f, -2.0f, 0.5f},
+       {-0.7f, 0.0f, 0.0f},
+       {std::bit_cast<float>(0xC02EB852u), -2.0f, 0.5f},
+       {0.3f, 2.0f, 3.0f},
+       "wall"},
+      // The normal times the velocity underflows to -0 in single: not heading into the floor.
+      {{1.0f, -0.02f, 0.5f},
+       {0.0f, 1e-44f, 0.0f},
+       {1.0f, -0.02f, 0.5f},
+       {1.0f, 2.0f, 3.0f},
+       "an approach too slight for single"},
       {{1.0f, 2.0f, 0.5f}, {0.0f, 1.0f, 0.0f}, {1.0f, 2.0f, 0.5f}, {1.0f, 2.0f, 3.0f}, "away"},
       {{0.0f, -2.0f, 0.5f},
        {-1.0f, 0.0f, 0.0f},
