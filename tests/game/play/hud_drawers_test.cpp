@@ -406,8 +406,18 @@ TEST_F(HudDrawersTest, GaugesFillUpwardWithTheCountdown) {
     int32_t countdown;
     uint32_t duration;
     int32_t fill, v, sh;  // height of a 120 bar, source v and height of a 5-texel texture
+    int32_t v8, sh8;      // source v and height of element 8's 10-texel frame
   };
-  const Case cases[] = {{3, 4, 90, 1, 3}, {4, 4, 120, 0, 5}, {0, 4, 0, 5, 0}, {1, 0, 0, 5, 0}};
+  const Case cases[] = {
+      {3, 4, 90, 1, 3, 2, 7},
+      {4, 4, 120, 0, 5, 0, 10},
+      {0, 4, 0, 5, 0, 10, 0},
+      {1, 0, 0, 5, 0, 10, 0},
+      // 7 / 10 is 0.7f: 0.7f x 120 is 84 and 0.7f x 10 is 7 in single (83.99999 and 6.9999999)
+      {7, 10, 84, 1, 3, 3, 7},
+      // 1 - 0.3f is 0.7f: the frame's source v is single(0.7f x 10) = 7 (6.9999999 exactly)
+      {3, 10, 36, 3, 1, 7, 3},
+  };
   for (uint32_t player : {0u, 1u}) {
     const bool right = player != 0;
     for (const Case& k : cases) {
@@ -432,12 +442,10 @@ TEST_F(HudDrawersTest, GaugesFillUpwardWithTheCountdown) {
                            {bx, 360 - k.fill, 40, k.fill, tex(7, 3), 0, k.v, 6, k.sh, 255}}));
       // Element 8: frame, gauge with the frame's source size, overlay.
       draw(8, 0, player, 0.0f);
-      const int32_t v8 = k.v == 0 ? 0 : (k.fill == 0 ? 10 : 2),
-                    sh8 = k.fill == 0 ? 0 : (k.fill == 120 ? 10 : 7);
       EXPECT_EQ(quads,
                 (std::vector<Quad>{quads.at(0),
                                    {x7, 60, 320, 120, tex(8, 1), 0, 0, 20, 10, 255},
-                                   {x7, 180 - k.fill, 320, k.fill, tex(8, 3), 0, v8, 20, sh8, 255},
+                                   {x7, 180 - k.fill, 320, k.fill, tex(8, 3), 0, k.v8, 20, k.sh8, 255},
                                    {x7, 60, 320, 120, tex(8, 2), 0, 0, 18, 9, 143}}));
     }
   }
