@@ -283,6 +283,10 @@ TEST_F(HudDrawersTest, ElementTwoDealsIconsIntoThreeColumns) {
   // The column that gets the next icon rises while t < 0.5: by (int)(8 - 4 t).
   draw(2, 7, 0, 0.25f);
   EXPECT_EQ(quads.at(2 + 3), whole(2, 3, 16, 261 - 7, false));
+  // At a rate of 10 and t = 0.3f the rise is 8 - single(10 x 0.3f) = 5 (4.9999999 in double).
+  put_f32(play::kImgHud2RiseRate, 10.0f);
+  draw(2, 7, 0, 0.3f);
+  EXPECT_EQ(quads.at(2 + 3), whole(2, 3, 16, 261 - 5, false));
 }
 
 TEST_F(HudDrawersTest, ElementThreeFillsATwoByFourGrid) {
