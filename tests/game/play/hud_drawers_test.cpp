@@ -446,11 +446,11 @@ TEST_F(HudDrawersTest, GaugesFillUpwardWithTheCountdown) {
                            {bx, 360 - k.fill, 40, k.fill, tex(7, 3), 0, k.v, 6, k.sh, 255}}));
       // Element 8: frame, gauge with the frame's source size, overlay.
       draw(8, 0, player, 0.0f);
-      EXPECT_EQ(quads,
-                (std::vector<Quad>{quads.at(0),
-                                   {x7, 60, 320, 120, tex(8, 1), 0, 0, 20, 10, 255},
-                                   {x7, 180 - k.fill, 320, k.fill, tex(8, 3), 0, k.v8, 20, k.sh8, 255},
-                                   {x7, 60, 320, 120, tex(8, 2), 0, 0, 18, 9, 143}}));
+      EXPECT_EQ(quads, (std::vector<Quad>{
+                           quads.at(0),
+                           {x7, 60, 320, 120, tex(8, 1), 0, 0, 20, 10, 255},
+                           {x7, 180 - k.fill, 320, k.fill, tex(8, 3), 0, k.v8, 20, k.sh8, 255},
+                           {x7, 60, 320, 120, tex(8, 2), 0, 0, 18, 9, 143}}));
     }
   }
 }

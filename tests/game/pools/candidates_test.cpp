@@ -662,6 +662,8 @@ TEST_F(PickTest, TheSphereTestIncludesItsEdges) {
        std::bit_cast<float>(0xC125B690u), true},
       {"the line touching the sphere (no discriminant)", 0.5f, 0.0f, true},
       {"the line just missing it", 0.5001f, 0.0f, false},
+      // b^2 = single(9.9f^2) and c cancel to a discriminant of 0 only with b^2 rounded first
+      {"touching, with a square that rounds", 0.5f, -0.1f, true},
       {"the sphere entered exactly at B", 0.0f, 10.5f, true},
       {"entered just past B", 0.0f, 10.625f, false},
       // Without the discriminant's c term, a segment from beside the node (b = 0) is refused
