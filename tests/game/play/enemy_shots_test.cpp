@@ -1,5 +1,6 @@
 #include "game/play/enemy_shots.h"
 
+#include <bit>
 #include <map>
 #include <vector>
 
@@ -497,12 +498,17 @@ TEST_F(ShotsTest, AttackInTurnNeedsTheTimeAndTheScreen) {
 }
 
 TEST_F(ShotsTest, LaunchesAtTheCamera) {
+  // Raised by size x raise, the product rounded to single before the sum: 20 + single(2.3f x
+  // 6.3f) and 20 + single(2.3f x 5.3f).
+  put_f32(kMeshRec + po::kMeshSize, 2.3f);
+  put_f32(play::kImgShotRaiseA, 6.3f);
+  put_f32(play::kImgShotRaiseB, 5.3f);
   struct Case {
     uint32_t handler, mesh;
     int32_t kind;
-    float raise;
+    uint32_t y;
   };
-  const Case cases[] = {{kAtCamera5, 0, 5, 1.5f}, {kAtCamera6, 4, 6, 0.75f}};
+  const Case cases[] = {{kAtCamera5, 0, 5, 0x4209F5C2u}, {kAtCamera6, 4, 6, 0x4200C290u}};
   for (const Case& k : cases) {
     launches.clear();
     arrive(7, k.handler);
@@ -510,7 +516,7 @@ TEST_F(ShotsTest, LaunchesAtTheCamera) {
     const Launch& l = launches[0];
     EXPECT_EQ(l.mesh, 0x81000000u + k.mesh);
     EXPECT_EQ(l.kind, k.kind);
-    EXPECT_EQ(l.start, (V3{10, 20 + kSize * k.raise, 30}));
+    EXPECT_EQ(l.start, (V3{10, std::bit_cast<float>(k.y), 30}));
     EXPECT_EQ(l.goal, kCam);
     EXPECT_EQ(l.hit, uint32_t(pools::behaviour_hit_bonus));
     EXPECT_EQ(l.end, uint32_t(pools::behaviour_end_player_hit));
@@ -519,6 +525,10 @@ TEST_F(ShotsTest, LaunchesAtTheCamera) {
 }
 
 TEST_F(ShotsTest, CentreOrRandomAim) {
+  put_f32(play::kImgShotAngleScale, 0.3f);
+  put_f32(play::kImgShotRandScale, 1.3f);
+  // The turn, -((0.3f x (1.3f x r) - 0.5) x 3) rounded to single at each step, by the draw r.
+  const std::map<uint32_t, uint32_t> turn = {{3, 0xC000A3D6u}, {5, 0xC08B3334u}, {2, 0xBF570A3Fu}};
   // Rolls: the first rand is the 70 % choice, the second the random angle.
   const V3 centre = {320 + 1, 240 + 2, 0 + 3};  // (640 >> 1, 481 >> 1, 0) moved by the matrix
   const V3 raised = {100, 206, 300};            // camera + up x 6
@@ -562,10 +572,8 @@ TEST_F(ShotsTest, CentreOrRandomAim) {
     } else {
       EXPECT_EQ(l.goal, random) << std::hex << k.handler;
       EXPECT_EQ(l.end, uint32_t(pools::behaviour_end_impact));
-      // angle = ((2 x (0.25 x r)) - 0.5) x 3, turned by minus that about the up axis.
-      const float r = float(k.rolls[1] & 0x7FFF);
       ASSERT_EQ(angles.size(), 1u);
-      EXPECT_EQ(angles[0], double(-(((2.0f * (0.25f * r)) - 0.5f) * 3.0f)));
+      EXPECT_EQ(angles[0], double(std::bit_cast<float>(turn.at(k.rolls[1] & 0x7FFF))));
       EXPECT_EQ(rotation_axes[0], (V3{0, 1, 0}));
     }
   }
@@ -636,9 +644,19 @@ TEST_F(ShotsTest, HitTestBySideOfTheScreen) {
     std::vector<uint32_t> players;
   };
   const Case cases[] = {
-      {100, 0.25f, 0.75f, {0}},    {159.9f, 0.25f, 0.75f, {0}}, {160, 0.25f, 0.75f, {}},
-      {480, 0.25f, 0.75f, {}},     {480.5f, 0.25f, 0.75f, {1}}, {300, 0.25f, 0.75f, {}},
-      {300, 0.75f, 0.25f, {0, 1}}, {-5, 0.25f, -0.5f, {0, 1}},
+      {100, 0.25f, 0.75f, {0}},
+      {159.9f, 0.25f, 0.75f, {0}},
+      {160, 0.25f, 0.75f, {}},
+      {480, 0.25f, 0.75f, {}},
+      {480.5f, 0.25f, 0.75f, {1}},
+      {300, 0.25f, 0.75f, {}},
+      {300, 0.75f, 0.25f, {0, 1}},
+      {-5, 0.25f, -0.5f, {0, 1}},
+      // On bounds that round in single: 0.3f x 640 = 192 (192.0000076 exactly), 0.7f x 640 =
+      // 448 (447.9999924): a point on them is on neither side.
+      {192, 0.3f, 0.7f, {}},
+      {448, 0.3f, 0.7f, {}},
+      {191.99998f, 0.3f, 0.7f, {0}},
   };
   for (const Case& k : cases) {
     put_f32(play::kImgShotLeftBound, k.left);

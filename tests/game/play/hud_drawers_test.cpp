@@ -283,6 +283,10 @@ TEST_F(HudDrawersTest, ElementTwoDealsIconsIntoThreeColumns) {
   // The column that gets the next icon rises while t < 0.5: by (int)(8 - 4 t).
   draw(2, 7, 0, 0.25f);
   EXPECT_EQ(quads.at(2 + 3), whole(2, 3, 16, 261 - 7, false));
+  // At a rate of 10 and t = 0.3f the rise is 8 - single(10 x 0.3f) = 5 (4.9999999 in double).
+  put_f32(play::kImgHud2RiseRate, 10.0f);
+  draw(2, 7, 0, 0.3f);
+  EXPECT_EQ(quads.at(2 + 3), whole(2, 3, 16, 261 - 5, false));
 }
 
 TEST_F(HudDrawersTest, ElementThreeFillsATwoByFourGrid) {
@@ -330,6 +334,7 @@ TEST_F(HudDrawersTest, ElementFourPlaysItsMovieWithIconsPerFrame) {
       {"not latched: frame 0, nothing attached", 0, 1.0f, 3, 0, false, false},
       {"frame 0 shows as 1", 1, 0.05f, 3, 1, true, true},
       {"frame 10", 1, 1.0f, 9, 10, true, true},
+      {"10 x 0.7f rounds to 7 in single (6.9999999 exactly)", 1, 0.7f, 3, 7, true, true},
       {"the last frame", 1, 1.95f, 6, 19, true, true},
       {"past the end: unlatched at frame 0", 1, 2.5f, 2, 0, true, false},
       {"no icons", 1, 1.0f, 0, 10, true, true},
@@ -405,8 +410,18 @@ TEST_F(HudDrawersTest, GaugesFillUpwardWithTheCountdown) {
     int32_t countdown;
     uint32_t duration;
     int32_t fill, v, sh;  // height of a 120 bar, source v and height of a 5-texel texture
+    int32_t v8, sh8;      // source v and height of element 8's 10-texel frame
   };
-  const Case cases[] = {{3, 4, 90, 1, 3}, {4, 4, 120, 0, 5}, {0, 4, 0, 5, 0}, {1, 0, 0, 5, 0}};
+  const Case cases[] = {
+      {3, 4, 90, 1, 3, 2, 7},
+      {4, 4, 120, 0, 5, 0, 10},
+      {0, 4, 0, 5, 0, 10, 0},
+      {1, 0, 0, 5, 0, 10, 0},
+      // 7 / 10 is 0.7f: 0.7f x 120 is 84 and 0.7f x 10 is 7 in single (83.99999 and 6.9999999)
+      {7, 10, 84, 1, 3, 3, 7},
+      // 1 - 0.3f is 0.7f: the frame's source v is single(0.7f x 10) = 7 (6.9999999 exactly)
+      {3, 10, 36, 3, 1, 7, 3},
+  };
   for (uint32_t player : {0u, 1u}) {
     const bool right = player != 0;
     for (const Case& k : cases) {
@@ -431,13 +446,11 @@ TEST_F(HudDrawersTest, GaugesFillUpwardWithTheCountdown) {
                            {bx, 360 - k.fill, 40, k.fill, tex(7, 3), 0, k.v, 6, k.sh, 255}}));
       // Element 8: frame, gauge with the frame's source size, overlay.
       draw(8, 0, player, 0.0f);
-      const int32_t v8 = k.v == 0 ? 0 : (k.fill == 0 ? 10 : 2),
-                    sh8 = k.fill == 0 ? 0 : (k.fill == 120 ? 10 : 7);
-      EXPECT_EQ(quads,
-                (std::vector<Quad>{quads.at(0),
-                                   {x7, 60, 320, 120, tex(8, 1), 0, 0, 20, 10, 255},
-                                   {x7, 180 - k.fill, 320, k.fill, tex(8, 3), 0, v8, 20, sh8, 255},
-                                   {x7, 60, 320, 120, tex(8, 2), 0, 0, 18, 9, 143}}));
+      EXPECT_EQ(quads, (std::vector<Quad>{
+                           quads.at(0),
+                           {x7, 60, 320, 120, tex(8, 1), 0, 0, 20, 10, 255},
+                           {x7, 180 - k.fill, 320, k.fill, tex(8, 3), 0, k.v8, 20, k.sh8, 255},
+                           {x7, 60, 320, 120, tex(8, 2), 0, 0, 18, 9, 143}}));
     }
   }
 }

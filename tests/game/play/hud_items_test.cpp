@@ -124,6 +124,17 @@ TEST_F(HudItemsTest, StepMovesLiveItemsAndRetiresSpentOnes) {
                 : std::vector<float>{10.0f, 20.0f, 4.0f, -8.0f, 1.0f, 2.0f};
     for (uint32_t f = 0; f < 6; ++f) EXPECT_EQ(RF32(e + hi::kX + 4 * f), want[f]) << f;
   }
+  // A step of 0.3f: each product is rounded to single before its sum (0.3f + single(1.3f x
+  // 0.3f), 0.1f + single(0.3f x 0.3f), 0.3f + single(10 x 0.3f), 1.1f + single(1.7f x 0.3f));
+  // summed in double each would round to the neighbouring value.
+  const uint32_t e = item(5);
+  put_f32(e + hi::kLife, 1.0f);
+  put_floats(e + hi::kX, {0.3f, 0.1f, 1.3f, 0.3f, 1.1f, 1.7f});
+  play::hud_items_step(&c, 0.3f);
+  EXPECT_EQ(f32_bits(RF32(e + hi::kLife)), 0x3F333333u);
+  const uint32_t want[6] = {0x3F30A3D8u, 0x3E428F5Cu, f32_bits(1.3f),
+                            0x40533333u, 0x3FCE147Cu, f32_bits(1.7f)};
+  for (uint32_t f = 0; f < 6; ++f) EXPECT_EQ(f32_bits(RF32(e + hi::kX + 4 * f)), want[f]) << f;
 }
 
 TEST_F(HudItemsTest, TheLastRecordIsSteppedAndDrawn) {

@@ -61,8 +61,8 @@ class HudUpdateTest : public GuestTest {
   Fake cue{sound::sound_play_cue};
   Fake item{play::hud_item_add, [](Ctx* k) { k->r[3] = 1; }};
   Fake trigger{play::hud_trigger, [](Ctx* k) { k->r[3] = 1; }};
-  uint32_t draws = 0;
-  Fake rand{crt::rand, [this](Ctx* k) { k->r[3] = (++draws) * 8192u; }};
+  uint32_t draws = 0, draw_step = 8192;
+  Fake rand{crt::rand, [this](Ctx* k) { k->r[3] = (++draws) * draw_step; }};
 };
 
 TEST_F(HudUpdateTest, NothingHappensWhenIdleOrWithoutAnElement) {
@@ -194,10 +194,12 @@ TEST_F(HudUpdateTest, EachHandlerCuesLatchesAndThrows) {
     std::vector<uint32_t> cues;
     bool latched;
     std::vector<Item> items;
+    uint32_t draw_step = 8192;  // rand's n-th draw is n times this
   };
   const Case cases[] = {
       {1, 0, 5, {play::kHudCueThrow0}, false, {{0, false, 40.0f}}},
       {1, 1, 5, {play::kHudCueThrow0}, false, {{0, false, 600.0f}}},
+      {1, 0, 5, {play::kHudCueThrow0}, false, {{0, false, 40.0f}}, 0},  // equal draws: not mirrored
       {2, 0, 5, {play::kHudCueThrow1}, false, {{1, false, 40.0f + 64.0f}}},
       {2, 1, 6, {play::kHudCueThrow1}, false, {{1, true, 600.0f - 128.0f}}},
       {3, 0, 5, {play::kHudCueLatch}, true, {}},
@@ -214,6 +216,7 @@ TEST_F(HudUpdateTest, EachHandlerCuesLatchesAndThrows) {
     show(k.number, he::kFlagKeep, k.countdown, kRest);
     const size_t cues_before = cue.count(), items_before = item.count();
     draws = 0;
+    draw_step = k.draw_step;
     update(1, k.player);
     const std::vector<uint32_t> all = cues();
     EXPECT_EQ(std::vector<uint32_t>(all.begin() + long(cues_before), all.end()), k.cues);
@@ -227,7 +230,8 @@ TEST_F(HudUpdateTest, EachHandlerCuesLatchesAndThrows) {
       EXPECT_EQ(a.farg(1), 400.0);
       EXPECT_EQ(a.farg(4), double(kRest)) << "starting angle";
       // The fixed item of element 5 takes no draws; the others two.
-      const float u1 = k.number == 5 ? 0.0f : 0.25f, u2 = k.number == 5 ? 0.0f : 0.5f;
+      const float u1 = k.number == 5 ? 0.0f : float(k.draw_step) / 32768.0f;
+      const float u2 = 2.0f * u1;
       EXPECT_EQ(a.farg(2), double(k.items[i].mirrored ? -(u1 * 64.0f) : u1 * 64.0f));
       EXPECT_EQ(a.farg(3), double(-(100.0f + u2 * 64.0f)));
       EXPECT_EQ(a.farg(5), double((u1 - u2) * 64.0f));
@@ -258,6 +262,7 @@ TEST_F(HudUpdateTest, TheTallyCountsForThePointerSources) {
     int32_t source, scene;
     uint16_t tally, after;
     bool flag;
+    int32_t value = 6;  // element 2's value
   };
   const Case cases[] = {
       {"counts down within element 2's value", 2, 64, 0, 6, 5, false},
@@ -268,6 +273,7 @@ TEST_F(HudUpdateTest, TheTallyCountsForThePointerSources) {
       {"spent in scene 5: the second handler restarts at the value less one", 2, 64, 5, 0, 5, true},
       {"spent in scene 5: the eighth handler at the value", 8, 65, 5, 0, 6, true},
       {"above the value in scene 5", 8, 64, 5, 7, 6, true},
+      {"equal to the value in scene 5: counts down", 8, 64, 5, 3, 2, false, 3},
   };
   for (uint32_t player : {0u, 1u}) {
     for (const Case& k : cases) {
@@ -276,6 +282,7 @@ TEST_F(HudUpdateTest, TheTallyCountsForThePointerSources) {
       put_u32(video::kAimInputSource + 4 * (1 - player), 0);
       put_u32(flow::kCurrentScene, uint32_t(k.scene));
       put_u8(flow::kFadeRequest, 0);
+      put_u32(kBlock + 2 * he::kSize + he::kValueI, uint32_t(k.value));
       show(k.number, he::kFlagKeep, 20, kRest);
       put_u16(kSlot + hs::kTally, k.tally);
       update(1, player);

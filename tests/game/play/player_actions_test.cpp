@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <functional>
 #include <vector>
 
@@ -159,6 +160,10 @@ TEST_F(ActionsTest, TheTimedEventIsCaughtInsideItsBoxBothEndsIncluded) {
 }
 
 TEST_F(ActionsTest, FramesOnTheOtherPlayersSideAreCounted) {
+  // The sides end at single(0.7f x 640) = 448 (447.9999924 exactly) for player 0 and at
+  // single(0.3f x 640) = 192 (192.0000076) for player 1.
+  put_f32(kImgSideLeft, 0.7f);
+  put_f32(kImgSideRight, 0.3f);
   struct Case {
     const char* what;
     uint32_t player;
@@ -167,10 +172,10 @@ TEST_F(ActionsTest, FramesOnTheOtherPlayersSideAreCounted) {
     float x;
     bool counted;
   } cases[] = {
-      {"player 0 right of the middle", 0, 0, pr::kStateInPlay, 320.5f, true},
-      {"player 0 on the middle", 0, 0, pr::kStateInPlay, 320.0f, false},
-      {"player 1 left of the middle", 1, 0, pr::kStateInPlay, 319.5f, true},
-      {"player 1 on the middle", 1, 0, pr::kStateInPlay, 320.0f, false},
+      {"player 0 right of the line", 0, 0, pr::kStateInPlay, 448.5f, true},
+      {"player 0 on the line", 0, 0, pr::kStateInPlay, 448.0f, false},
+      {"player 1 left of the line", 1, 0, pr::kStateInPlay, 191.5f, true},
+      {"player 1 on the line", 1, 0, pr::kStateInPlay, 192.0f, false},
       {"partner mode", 0, 1, pr::kStateInPlay, 600.0f, false},
       {"other player ready", 0, 0, pr::kStateReady, 600.0f, false},
   };
@@ -431,8 +436,12 @@ TEST_F(ActionsTest, AHiddenHudValueRestsTheStatusDisplayFloat) {
 // ---- player_shot_resolve -----------------------------------------------------------------------
 
 TEST_F(ActionsTest, ResolvePicksAtTheOffsetPointAndFallsBack) {
-  put_floats(kShotOffsetTable, {1.5f, -3.0f});  // +0 onto y, +4 onto x, times timer_8C (2)
-  const std::vector<float> shot{94.0f, 203.0f, 0.25f};
+  // +0 onto y, +4 onto x, times timer_8C: 100 + single(-15.3f x 0.3f) and 200 + single(18.1f x
+  // 0.3f), each product rounded before the sum (in double the sums round the other way).
+  put_floats(kShotOffsetTable, {18.1f, -15.3f});
+  put_f32(play::player(0) + pr::kTimer8C, 0.3f);
+  const std::vector<float> shot{std::bit_cast<float>(0x42BED1ECu),
+                                std::bit_cast<float>(0x434D6E14u), 0.25f};
   struct Case {
     const char* what;
     int32_t n, kind;
@@ -471,8 +480,8 @@ TEST_F(ActionsTest, ResolvePicksAtTheOffsetPointAndFallsBack) {
       EXPECT_EQ(vec(candidate(0) + cand::kPoint), (std::vector<float>{0.0f, 1.0f, 2.0f}));
     }
     ASSERT_EQ(overlay_.count(), overlays + 1);
-    EXPECT_EQ(int32_t(overlay_.calls().back().arg(0)), k.offset_point ? 94 : 100);
-    EXPECT_EQ(int32_t(overlay_.calls().back().arg(1)), k.offset_point ? 203 : 200);
+    EXPECT_EQ(int32_t(overlay_.calls().back().arg(0)), k.offset_point ? 95 : 100);
+    EXPECT_EQ(int32_t(overlay_.calls().back().arg(1)), k.offset_point ? 205 : 200);
     ASSERT_EQ(hub_.count(), hubs + 1);
     EXPECT_EQ(hub_.calls().back().arg(0), 0u);
     EXPECT_EQ(hub_.calls().back().arg(1), 1u);

@@ -1,5 +1,6 @@
 #include "game/play/projectiles.h"
 
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -404,6 +405,24 @@ TEST_F(ProjectilesTest, BallisticMovesFallsSpinsAndRebuildsItsShape) {
   }
 }
 
+// A step of 0.3: each product is rounded to single before its sum (0.3f + single(1.3f x 0.3f),
+// 0.1f + single(0.3f x 0.3f), 1.1f + single(1.7f x 0.3f), 0.3f + single(10 x 0.3f)); summed in
+// double each would round to the neighbouring value.
+TEST_F(ProjectilesTest, BallisticStepRoundsEachProduct) {
+  put_f32(kImgGravity, 10.0f);
+  const uint32_t s = flight(0.125f, 0.0f), o = obj_at(3);
+  put_floats(s + sl::kVelocity, {1.3f, 0.3f, 1.7f});
+  put_floats(o + sn::kPosition, {0.3f, 0.1f, 1.1f});
+  put_u32(o + sn::kBlock, kWorldShape);
+  BallisticFakes f;
+  f.world.returns(0x8054B000u);
+  projectile_flight_ballistic(&c, s, 0.3f);
+  EXPECT_EQ(R32(o + sn::kPosition), 0x3F30A3D8u);
+  EXPECT_EQ(R32(o + sn::kPosition + 4), 0x3E428F5Cu);
+  EXPECT_EQ(R32(o + sn::kPosition + 8), 0x3FCE147Cu);
+  EXPECT_EQ(R32(s + sl::kVelocity + 4), 0x40533333u);
+}
+
 // The contact scan over the session's resource set, element by element.
 TEST_F(ProjectilesTest, BallisticBouncesOffTheFirstElementItTouches) {
   struct El {
@@ -720,13 +739,19 @@ void mul44(const float* a, const float* b, float* out) {
                        a[4 * r + 3] * b[12 + k];
 }
 
-// While it grows the wobble is a x (elapsed x growth), with a = amplitude x sine: at 0.35 s
-// with a sine of 0.3 it is 0x3D7C0002, where (a x elapsed) x growth gives an ulp less. With the
-// goal at the origin, an unturned matrix and no roll, it is the position's height.
+// While it grows the wobble is a x single(elapsed x growth), with a = amplitude x sine: at
+// 0.35 s with a sine of 0.3 and a growth of 0.9 it is 0x3D1126EB, where (a x elapsed) x growth
+// or the product in double gives an ulp less. With the goal at the origin, an unturned matrix
+// and an identity roll, it is the position's height. The roll, 0.3 + single(3.25 x elapsed),
+// and the sine's argument, single(0.1 x elapsed), are rounded before they are used too.
 TEST_F(ProjectilesTest, HomingWobbleGrowsInItsOrder) {
+  put_f32(kImgWobbleGrowth, 0.9f);
   const uint32_t s = flight(0.05f, 4.0f), o = obj_at(3);
   put_floats(s + sl::kStart, {0, 0, 0});
   put_floats(s + sl::kGoal, {0, 0, 0});
+  put_f32(s + sl::kRollBase, 0.3f);
+  put_f32(s + sl::kRollSide, 1.0f);
+  put_f32(s + sl::kWobbleSpeed, 0.1f);
   Fake normalize(math::vec3_normalize), free_(sys::mem_free);
   const auto identity = [](Ctx* c) {
     put_floats(c->r[3], {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
@@ -735,8 +760,12 @@ TEST_F(ProjectilesTest, HomingWobbleGrowsInItsOrder) {
   Fake sine(math::trig_sin, [](Ctx* c) { c->f[1][0] = c->f[1][1] = double(0.3f); });
   projectile_flight_homing(&c, s, 0.3f);
   EXPECT_EQ(R32(o + sn::kPosition), 0u);
-  EXPECT_EQ(R32(o + sn::kPosition + 4), 0x3D7C0002u);
+  EXPECT_EQ(R32(o + sn::kPosition + 4), 0x3D1126EBu);
   EXPECT_EQ(R32(o + sn::kPosition + 8), 0u);
+  ASSERT_EQ(rot.count(), 1u);
+  EXPECT_EQ(rot.call(0).farg(0), double(std::bit_cast<float>(0x3FB80000u)));
+  ASSERT_EQ(sine.count(), 1u);
+  EXPECT_EQ(sine.call(0).farg(0), double(std::bit_cast<float>(0x3D0F5C2Au)));
 }
 
 TEST_F(ProjectilesTest, HomingTurnsTowardTheGoalRollsAndWobbles) {

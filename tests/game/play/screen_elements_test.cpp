@@ -1,5 +1,6 @@
 #include "game/play/screen_elements.h"
 
+#include <bit>
 #include <vector>
 
 #include "game/draw2d/draw2d_list.h"
@@ -312,6 +313,28 @@ TEST_F(WipeTest, DrawsTwoBarsFromTheSine) {
   EXPECT_TRUE(screen_colours_.empty());  // 0.25 is before the overlay
 }
 
+// The bars' edges round in single at each step: the angle 3.1415927 x 0.4 - 1.5707964 is
+// 0xBEA0D97C (an ulp more than in double); with p = (0.5 s + 0.5) x (640 + 64), a sine s of
+// 0x3E8BA2E6 puts the left bar at p = 448 exactly (447.99997 in double), and one of 0x3E8BA2EB
+// the right bar at (640 - p) - 64 = 127.99997 (128 as 640 - (p + 64)).
+TEST_F(WipeTest, BarEdgesRoundInSingle) {
+  struct Case {
+    uint32_t sine;
+    int32_t left, right;
+  };
+  for (const Case& k : {Case{0x3E8BA2E6u, 448, 128}, Case{0x3E8BA2EBu, 448, 127}}) {
+    SCOPED_TRACE(k.sine);
+    Fake sine_at(math::trig_sin, [&](Ctx* t) { ret_f1(t, std::bit_cast<float>(k.sine)); });
+    quads_.clear();
+    EXPECT_EQ(wipe(0.4f), 0);
+    ASSERT_EQ(sine_at.count(), 1u);
+    EXPECT_EQ(sine_at.call(0).farg(0), double(std::bit_cast<float>(0xBEA0D97Cu)));
+    ASSERT_EQ(quads_.size(), 2u);
+    EXPECT_EQ(quads_[0].x, k.left);
+    EXPECT_EQ(quads_[1].x, k.right);
+  }
+}
+
 TEST_F(WipeTest, GreyAndOverlayFollowTheTime) {
   struct Case {
     float e;
@@ -404,6 +427,10 @@ TEST_F(MovieTest, DrawsTheKindsMovieFrame) {
                                            240 + kind - 4, 255, 0, 0}}));
   }
   EXPECT_EQ(cue_b.count(), 0u);
+  // 10 x 0.7f is 6.9999999 exactly and 7 in single: frame 7.
+  put_f32(record(0) + mr::kFrameRate, 10.0f);
+  EXPECT_EQ(movie(4, 0.7f), 0);
+  EXPECT_EQ(attach.calls().back().arg(2), 7u);
 }
 
 TEST_F(MovieTest, EndsAtTheFrameCountOrWithoutItsMovie) {

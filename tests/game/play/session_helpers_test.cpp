@@ -1,5 +1,6 @@
 #include "game/play/session_helpers.h"
 
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -201,7 +202,6 @@ TEST_F(SessionHelpersTest, LevelFollowsTheRanks) {
   put_f32(play::kImgRankAverage, 0.5f);
   put_u32(flow::kGameRecord + flow::game_record::kSelectorA, 2);
   put_u32(flow::kGameRecord + flow::game_record::kSelectorB, 1);
-  put_u32(play::kLevelTable + 12 * 2 + 4 * 1, 10);
   put_u32(play::kLevelTable + 12 * 1 + 4 * 2, 99);  // the transposed cell, not read
   struct Case {
     int32_t mode, s0, s1;
@@ -209,7 +209,9 @@ TEST_F(SessionHelpersTest, LevelFollowsTheRanks) {
     float r0, r1;
     int8_t offset;
     int32_t want;
+    int32_t base = 10;  // the selected cell of the level table
   };
+  const float below_1_5 = std::bit_cast<float>(0x3FBFFFFFu);  // 1.5 - 2^-23
   const Case cases[] = {
       {4, 1, 1, 0, 3.0f, 5.0f, 0, 0},      // not mode 5: 0
       {5, 0, 0, 0, 3.0f, 5.0f, 0, 15},     // both out: player 1's rank
@@ -220,8 +222,12 @@ TEST_F(SessionHelpersTest, LevelFollowsTheRanks) {
       {5, 1, 1, 0, 3.0f, 4.0f, 0, 14},     // 13.5: nearest even
       {5, 1, 1, 0, 3.0f, 4.2f, -4, 10},    // 10 + (3.6 - 4) = 9.6
       {5, 0, 2, 0, 0.0f, -20.5f, 1, -10},  // -9.5: nearest even
+      // rank + offset first: 1 + (1.5 - 2^-23 - 1) is exact and rounds to 1; summed from the
+      // base, 1 + rank rounds up to 2.5 and 2.5 - 1 = 1.5 rounds to 2
+      {5, 1, 0, 0, below_1_5, 5.0f, -1, 1, 1},
   };
   for (const Case& k : cases) {
+    put_u32(play::kLevelTable + 12 * 2 + 4 * 1, uint32_t(k.base));
     put_u32(flow::kCurrentScene, uint32_t(k.mode));
     put_u32(play::player(0) + pr::kState, uint32_t(k.s0));
     put_u32(play::player(1) + pr::kState, uint32_t(k.s1));

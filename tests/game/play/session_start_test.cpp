@@ -63,8 +63,8 @@ class StartTest : public GuestTest {
     put_f32(play::kImgSessionFloatInit, 0.0f);
     put_f32(play::kImgStartRate, 1.25f);
     put_f32(play::kImgPathSpeed, 30.0f);
-    put_f32(play::kImgFovScale, 0.75f);
-    put_f32(play::kImgFovDivisor, 3.0f);
+    put_f32(play::kImgFovScale, 0.3f);
+    put_f32(play::kImgFovDivisor, 0.7f);
     put_u32(behaviours::kObjectGroupManager, kManager);
     load_named.body([this](Ctx* t) {
       const uint32_t i = (t->r[3] - kNames) / 16;
@@ -256,7 +256,8 @@ TEST_F(StartTest, FullStartLoadsEverythingInOrderAndRecordsTheSession) {
   EXPECT_EQ(R32(kSession + ss::kCameraPath), path(1));
   EXPECT_EQ(RF32(kSession + ss::kPathSpeed), 30.0f);
   EXPECT_EQ(RF32(kSession + ss::kPathPosition), 0.0f);
-  EXPECT_EQ(RF32(kCam + cam::kFov), 0.75f * 9.0f / 3.0f);
+  // single(0.3f x 9) / 0.7f: grouped the other way or in double it is an ulp more.
+  EXPECT_EQ(R32(kCam + cam::kFov), 0x4076DB6Eu);
   const FakeCall& smp = n[flow::camera_track_sample].call(0);
   EXPECT_EQ((std::vector<uint32_t>{smp.arg(0), smp.arg(1), smp.arg(2), smp.arg(3)}),
             (std::vector<uint32_t>{kTracks + 0x40, kCam + cam::kView, kCam + cam::kPosition,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -177,6 +178,8 @@ TEST_F(ScriptTest, PathSegmentSetsTheTimingAndClampsThePosition) {
       {2.5f, 10.0f, 50.0f, 4.0f, 10.0f + (2.5f - 2.0f) * 4.0f},
       {2.0f, 10.0f, 50.0f, 4.0f, 10.0f},
       {30.0f, 10.0f, 50.0f, 4.0f, 50.0f},
+      // 1.1f + single((2.3f - 2) x 1.3f): an ulp above the sum of the exact product
+      {2.3f, 1.1f, 50.0f, 1.3f, std::bit_cast<float>(0x3FBEB852u)},
   };
   for (const Case& k : cases) {
     script({{2.0f, kPath, 0, k.start, k.end, k.speed}});
@@ -186,6 +189,15 @@ TEST_F(ScriptTest, PathSegmentSetsTheTimingAndClampsThePosition) {
     EXPECT_EQ(RF32(kSession + ss::kPathSpeed), k.speed);
     EXPECT_EQ(RF32(kSession + ss::kPathPosition), k.pos);
   }
+}
+
+// The rewound time is (now - end) + destination, in that order: (2.3f - 2) + 0.7f rounds to
+// 0x3F7FFFFF, 2.3f - (2 - 0.7f) to 1.
+TEST_F(ScriptTest, LoopRewindKeepsTheTimePastTheEnd) {
+  script({{0.5f, kLoopStart, 2}, {0.7f, kFlagSet, 0}, {2.0f, kLoopEnd, 1}, {5.0f, kFlagSet, 1}});
+  step(2.3f);
+  EXPECT_EQ(R32(kSession + ss::kLoopCounter), 1u);
+  EXPECT_EQ(R32(kSession + ss::kTimelineTime), 0x3F7FFFFFu);
 }
 
 TEST_F(ScriptTest, LoopRepeatsTheBodyByItsCountAndRewindsTheScriptTime) {

@@ -207,6 +207,11 @@ TEST_F(HubTest, PathPositionStopsAtTheEnd) {
   put_f32(kSession + ss::kPathPosition, 99.5f);
   frame();
   EXPECT_EQ(RF32(kSession + ss::kPathPosition), 100.0f);
+  // The step is rounded to single before the sum: 0.3f + single(0.3f x 1.3f).
+  put_f32(kSession + ss::kPathPosition, 0.3f);
+  put_f32(kSession + ss::kPathSpeed, 1.3f);
+  frame(0.3f);
+  EXPECT_EQ(R32(kSession + ss::kPathPosition), 0x3F30A3D8u);
 }
 
 TEST_F(HubTest, CountdownRunsDownToZero) {
@@ -235,6 +240,7 @@ TEST_F(HubTest, ProgressMaskFollowsThePathFrame) {
       {1, 63, 1.0f, 255, 1u << 31, 0, true}, {1, 32, 1.0f, 32, 1, 0, false},
       {1, 64, 1.0f, 0, 1u << 31, 0, true},   {1, 65, 1.0f, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, true},
       {1, 7, 1.9f, 0, 0, 1u << 13, true},  // 13.3 truncates to 13
+      {1, 10, 0.7f, 0, 0, 1u << 7, true},  // 0.7f x 10 is 7 in single (6.9999999 exactly)
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.frame);
@@ -336,6 +342,10 @@ TEST_F(HubTest, IntroMovieShowsItsFramesAndEndsByItself) {
   const FakeCall& q = n[draw2d::quad2d_add_colour].call(0);
   EXPECT_EQ((std::vector<uint32_t>{q.arg(0), q.arg(1), q.arg(2), q.arg(3), q.arg(4), q.arg(7)}),
             (std::vector<uint32_t>{0, 0, 640, 480, 0x42, 320}));
+  // 0.65 + 0.05 is 0.7f, and 10 x 0.7f is 7 in single (6.9999999 exactly): frame 7.
+  put_f32(kSession + ss::kMovieTime, 0.65f);
+  EXPECT_EQ(frame(0.05f), 0u);
+  EXPECT_EQ(n[sys::texture_attach_movie_checked].calls().back().arg(2), 7u);
   // The movie's length reached: the texture goes and the session goes on next frame.
   put_f32(kSession + ss::kMovieTime, 0.95f);
   fake_call_order().clear();

@@ -250,7 +250,14 @@ TEST_F(BonusGradersTest, Grader12SumsTheEightBytes) {
        {"time per unit below", set({1, 2, 3, 4, 0, 0, 0, 0}, 1, 0, 50.0f), 1},
        {"time per unit at the bound", set({1, 2, 3, 4, 0, 0, 0, 0}, 1, 0, 100.0f), 0},
        {"player 1's own record", set({0, 0, 0, 0, 0, 0, 0, 10}, 1, 1, 50.0f), 1, 1},
-       {"all eight bytes count", set({0, 0, 0, 0, 0, 0, 0, 20}, 1, 0, 150.0f), 1}});
+       {"all eight bytes count", set({0, 0, 0, 0, 0, 0, 0, 20}, 1, 0, 150.0f), 1},
+       // 1 / 3 rounds up to single(1/3): a bound of single(1/3) is reached, not passed.
+       {"a quotient rounded onto the bound",
+        [=] {
+          set({1, 2, 0, 0, 0, 0, 0, 0}, 1, 0, 1.0f)();
+          put_f32(kImgGrade12First, 1.0f / 3.0f);
+        },
+        0}});
 }
 
 TEST_F(BonusGradersTest, Grader13And15) {

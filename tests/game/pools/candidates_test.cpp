@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <functional>
 #include <map>
 #include <set>
@@ -642,6 +643,42 @@ TEST_F(PickTest, SphereTestGatesTheShapeTest) {
     EXPECT_EQ(RF32(r + ce::kPosition + 8), k == 0 ? -10.45f : -0.25f);
   }
   EXPECT_EQ(view.count(), 0u);  // the stage nodes take no view test
+}
+
+TEST_F(PickTest, TheSphereTestIncludesItsEdges) {
+  // A (0, 0, -10) to B (0, 0, 10), radius 0.5: each edge of the sphere test lets the shape be
+  // tried, and a node just past it does not.
+  struct Case {
+    const char* what;
+    float x, z;
+    bool tried;
+    float ray_c = 1.0f;
+  };
+  const Case cases[] = {
+      {"A exactly on the sphere counts as inside", 0.0f, -10.5f, true},
+      {"A just outside, the node behind it", 0.0f, -10.6f, false},
+      // x^2 + z^2 rounds to 0.25 with each square rounded to single, an ulp above in double.
+      {"A on the sphere by the single sum of squares", std::bit_cast<float>(0x3EB33345u),
+       std::bit_cast<float>(0xC125B690u), true},
+      {"the line touching the sphere (no discriminant)", 0.5f, 0.0f, true},
+      {"the line just missing it", 0.5001f, 0.0f, false},
+      // b^2 = single(9.9f^2) and c cancel to a discriminant of 0 only with b^2 rounded first
+      {"touching, with a square that rounds", 0.5f, -0.1f, true},
+      {"the sphere entered exactly at B", 0.0f, 10.5f, true},
+      {"entered just past B", 0.0f, 10.625f, false},
+      // Without the discriminant's c term, a segment from beside the node (b = 0) is refused
+      // only because it does not head toward the centre.
+      {"b of 0 refused", 1.0f, -10.0f, false, 0.0f},
+      {"b below 0 tried", 1.0f, -9.0f, true, 0.0f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    put_f32(kImgRayC, k.ray_c);
+    stage({{k.x, 0.0f, k.z}});
+    shapes_tested.clear();
+    candidate_position_pick(&c, kA, kB, 0x10u, 0u);
+    EXPECT_EQ(shapes_tested.size(), k.tried ? 1u : 0u);
+  }
 }
 
 TEST_F(PickTest, SourcesMasksAndTheViewTest) {

@@ -1,5 +1,6 @@
 // The per-frame step of the pool's objects: state handlers, clocks, script entries, path keys,
 // placement and animation.
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -278,12 +279,16 @@ TEST_F(UpdateTest, FadeOutRampsAndRetires) {
     float timer;  // before the step of 0.25
     float want_age_step;
     bool brightness, retired;
+    float slope = 0.75f;
   };
   const Case cases[] = {{0.0f, 0.25f * (1.0f - 0.75f * 0.25f), false, false},
+                        // 0.25 x (1 - single(0.7f x 0.3f)): an ulp less than in double
+                        {0.05f, std::bit_cast<float>(0x3E4A3D70u), false, false, 0.7f},
                         {0.75f, 0.0f, true, false},
                         {1.25f, 0.0f, false, true}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.timer);
+    put_f32(pools::kImgFadeSlope, k.slope);
     fading(9, kFadeOut, k.timer, 0.0f);
     Fake bright(mesh::mesh_set_brightness);
     EXPECT_EQ(step(), k.retired ? 0x800u : 0u);
@@ -349,15 +354,16 @@ TEST_F(UpdateTest, OneShotAnimationResolvesThenRunsOut) {
   handler(4, kOneShot);
   put_u16(kObj + po::kFlags, po::kFlagActive | po::kFlagAlternate);
   put_f32(kObj + po::kStateTimer, 0.0f);
+  // 10 frames of 0.1f: single(0.1f x 10) is 1 (1.0000000149 exactly).
   const uint32_t anim = sys::kFrameAnimationTable + mr::kSize * 3;
-  put_f32(anim + mr::kFrameTime, 0.25f);
-  put_u32(anim + mr::kFrameCount, 4);
+  put_f32(anim + mr::kFrameTime, 0.1f);
+  put_u32(anim + mr::kFrameCount, 10);
   Fake resolve(sys::file_name_resolve);
   resolve.returns(3);
   EXPECT_EQ(step(), 0u);
   EXPECT_EQ(resolve.call(0).arg(0), pools::kOneShotNameAlt);
   EXPECT_EQ(R32(kObj + po::kAnim), anim);
-  EXPECT_EQ(RF32(kObj + po::kAnimFrameTime), 0.25f);
+  EXPECT_EQ(RF32(kObj + po::kAnimFrameTime), 0.1f);
   EXPECT_EQ(R32(kObj + po::kAnimCursor), kNone);
   EXPECT_EQ(sparks.count(), 1u);
   put_f32(kObj + po::kStateTimer, 0.5f);
@@ -1077,6 +1083,15 @@ TEST_F(PoolTest, PlaceInstanceHopAndShakeRoundInTheirOrder) {
     EXPECT_EQ(f32_bits(float(sine.calls().back().farg(0))), f32_bits((t * 1.3f) / 0.7f));
     EXPECT_EQ(R32(kRes + sn::kMatrix + 52), f32_bits(-2.3f * (t * t) + (1.3f * 1.7f) * t));
   }
+  // The swing ends at single(1.7f x 0.9f) = 0x3FC3D70A, below the exact product: a timer there
+  // no longer swings, one an ulp below does.
+  put_f32(pools::kImgHopFraction, 0.9f);
+  for (const auto& [bits, swings] : {std::pair{0x3FC3D70Au, false}, std::pair{0x3FC3D709u, true}}) {
+    const size_t before = sine.count();
+    put_u32(kObj + po::kStateTimer, bits);
+    pools::object_pool_b_place_instance(&c, kObj);
+    EXPECT_EQ(sine.count() - before, swings ? 1u : 0u) << std::hex << bits;
+  }
   put_u32(kObj + po::kState, 3);
   put_f32(kObj + po::kStateTimer, 0.5f);
   RandSeq r({40, 66, 172});
@@ -1088,15 +1103,17 @@ TEST_F(PoolTest, PlaceInstanceHopAndShakeRoundInTheirOrder) {
   }
 }
 
+// Each axis is single(up x offset) + translation: 1 + single(0.9f x 1.3f) and so on, each an
+// ulp from the sum of the exact product.
 TEST_F(PoolTest, PositionIsTheUpOffsetAboveTheTranslation) {
-  vec(pools::kCameraUp, 0, 0.5f, 1);
+  vec(pools::kCameraUp, 0.9f, 1.1f, 1.3f);
   vec(kRes + sn::kMatrix + 48, 1, 2, 3);
-  put_f32(kObj + po::kUpOffset, 4.0f);
+  put_f32(kObj + po::kUpOffset, 1.3f);
   vec(kOut, 9, 9, 9);
   pools::object_pool_b_position(&c, kObj, kOut);
-  EXPECT_EQ(RF32(kOut), 1.0f);
-  EXPECT_EQ(RF32(kOut + 4), 4.0f);
-  EXPECT_EQ(RF32(kOut + 8), 7.0f);
+  EXPECT_EQ(R32(kOut), 0x400AE148u);
+  EXPECT_EQ(R32(kOut + 4), 0x405B851Eu);
+  EXPECT_EQ(R32(kOut + 8), 0x4096147Au);
   vec(kOut + 0x10, 9, 9, 9);
   pools::object_pool_b_position(&c, 0u, kOut + 0x10);
   pools::object_pool_b_position(&c, kObj, 0u);

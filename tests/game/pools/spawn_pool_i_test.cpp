@@ -1,6 +1,7 @@
 #include "game/pools/spawn_pool_i.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <set>
@@ -440,10 +441,13 @@ TEST_F(SpawnPoolIWalkTest, LifeRunsOutOnceAndReleases) {
   EXPECT_EQ(detach.calls().back().arg(0), node(kSpawnPoolICount - 1));
 }
 
+// A step of 0.3: each product is rounded to single before it is used (1 + single(-3.7f x 0.3f),
+// 2 + single(-10 x 0.3f), the spin single(0.7f x 0.7f) and the fade single(0.7f x 100) = 70,
+// 69.999999 in double).
 TEST_F(SpawnPoolIWalkTest, MotionFadeAndAnimation) {
-  piece(0, 0.8f, {1.0f, 2.0f, -4.0f}, 0.5f);
-  step(0.25f);
-  const float life = 0.8f - 0.25f;
+  piece(0, 1.0f, {-3.7f, 2.0f, -4.0f}, 0.7f);
+  step(0.3f);
+  const float life = 1.0f - 0.3f;
   // Animation: frame 3 shown, then 0 (of 4).
   ASSERT_EQ(movie.count(), 1u);
   EXPECT_EQ(movie.call(0).arg(0), kWalkMeshes);
@@ -452,21 +456,21 @@ TEST_F(SpawnPoolIWalkTest, MotionFadeAndAnimation) {
   EXPECT_EQ(int32_t(movie.call(0).arg(3)), -2);
   EXPECT_EQ(R32(entry(0) + se::kFrame), 0u);
   // Gravity, then the move along the new velocity.
-  const float vy = 2.0f + -10.0f * 0.25f;
+  const float vy = 2.0f + -10.0f * 0.3f;
   EXPECT_EQ(RF32(entry(0) + se::kVelocity + 4), vy);
-  const std::vector<float> pos{1.0f + 1.0f * 0.25f, 2.0f + vy * 0.25f, 3.0f + -4.0f * 0.25f};
+  const std::vector<float> pos{1.0f + -3.7f * 0.3f, 2.0f + vy * 0.3f, 3.0f + -4.0f * 0.3f};
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(RF32(node(0) + sn::kPosition + 4 * k), pos[k]);
     EXPECT_EQ(RF32(node(0) + sn::kMatrix + 48 + 4 * k), pos[k]);
   }
   ASSERT_EQ(rot.count(), 1u);
-  EXPECT_EQ(rot.call(0).farg(0), double(life * 0.5f));
+  EXPECT_EQ(rot.call(0).farg(0), double(life * 0.7f));
   ASSERT_EQ(mul.count(), 1u);
   EXPECT_EQ(mul.call(0).arg(0), node(0) + sn::kMatrix);
   EXPECT_EQ(mul.call(0).arg(1), rot.call(0).arg(0));
   EXPECT_EQ(mul.call(0).arg(2), math::kMainCamera + math::camera_record::kAim);
   ASSERT_EQ(bright.count(), 1u);
-  EXPECT_EQ(bright.call(0).arg(1), uint32_t(int32_t(life * 100.0f)) & 0xFF);
+  EXPECT_EQ(bright.call(0).arg(1), 70u);
   EXPECT_EQ(R32(node(0) + sn::kBlock),
             world.calls().back().arg(0) == node(0) ? 0x807A0000u + 0x10 * (worlds - 1) + 1 : 0u);
   EXPECT_EQ(world.calls().back().arg(1), 1u);
@@ -491,9 +495,24 @@ TEST_F(SpawnPoolIWalkTest, BouncesOffTheStage) {
     std::array<float, 3> want_v, want_pos;
     const char* what;
   };
+  // A radius of 0.3 and a push of 1.3: the wall's push is single(1.3f x -0.7f) x 3 (grouped the
+  // other way or in double an ulp less), the piece is put back at 1 + (0.3f - (1 - 0)) = 0.3f
+  // and 2 + (0.3f - (2 - 1)) = 1.3f.
+  put_f32(kWalkMeshes + mesh::mesh_object::kRadius, 0.3f);
+  put_f32(kImgSpawnIPush, 1.3f);
   const Case cases[] = {
-      {{1.0f, -2.0f, 0.5f}, {0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.5f}, {1.0f, 1.5f, 3.0f}, "floor"},
-      {{1.0f, -2.0f, 0.5f}, {-1.0f, 0.0f, 0.0f}, {-6.0f, -2.0f, 0.5f}, {0.5f, 2.0f, 3.0f}, "wall"},
+      {{1.0f, -2.0f, 0.5f}, {0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.5f}, {1.0f, 1.3f, 3.0f}, "floor"},
+      {{1.0f, -2.0f, 0.5f},
+       {-0.7f, 0.0f, 0.0f},
+       {std::bit_cast<float>(0xC02EB852u), -2.0f, 0.5f},
+       {0.3f, 2.0f, 3.0f},
+       "wall"},
+      // The normal times the velocity underflows to -0 in single: not heading into the floor.
+      {{1.0f, -0.02f, 0.5f},
+       {0.0f, 1e-44f, 0.0f},
+       {1.0f, -0.02f, 0.5f},
+       {1.0f, 2.0f, 3.0f},
+       "an approach too slight for single"},
       {{1.0f, 2.0f, 0.5f}, {0.0f, 1.0f, 0.0f}, {1.0f, 2.0f, 0.5f}, {1.0f, 2.0f, 3.0f}, "away"},
       {{0.0f, -2.0f, 0.5f},
        {-1.0f, 0.0f, 0.0f},
