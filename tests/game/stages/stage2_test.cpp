@@ -283,6 +283,16 @@ TEST_F(Stage2Test, HitTestFindsTheMaskCellUnderThePoint) {
     EXPECT_EQ(int32_t(call.arg(2)), k.u);
     EXPECT_EQ(int32_t(call.arg(3)), k.v);
   }
+  // The mask's scale is rounded before the product: 41 x single(256 / 82) is just under 128,
+  // so the point falls in row 127 (41 x 256 / 82 is 128 exactly, an empty row here).
+  put_u32(board(5) + bd::kMaskHeight, 256);
+  put_u32(board(5) + bd::kScreenH, 82);
+  put_u8(cell(board(5), 1, 127), 7);
+  put_u8(cell(board(5), 1, 128), 0);
+  EXPECT_EQ(stages::stage2_board_hit_test(&c, 5, 102, 50 + 41), 42);
+  EXPECT_EQ(int32_t(carve.calls().back().arg(3)), 127);
+  put_u32(board(5) + bd::kMaskHeight, 8);
+  put_u32(board(5) + bd::kScreenH, 16);
   // The slot's low byte counts; no board in the slot or no object: no hit.
   EXPECT_EQ(stages::stage2_board_hit_test(&c, uint8_t(0x105), 105, 55), 42);
   put_u32(board(5) + bd::kKind, 20);
