@@ -317,6 +317,15 @@ TEST_F(Stage1Test, RearmDelayRoundsInItsOrder) {
   stages::stage1_actors_update(&c, 0.01f);
   EXPECT_EQ(RS32(a + ac::kState), 0);
   EXPECT_EQ(R32(a + ac::kStateTime), 0x40D249F7u);
+  // A base of -5 puts the span under 1, where the quotient's own rounding shows: 0x3F1249BA
+  // (0x3F1249B7 from the unrounded quotient).
+  put_f32(stages::kImgS1DelayBase, -5.0f);
+  draws = {16384, 7};
+  put_u32(a + ac::kState, 4);
+  put_f32(a + ac::kStateTime, 1.995f);
+  stages::stage1_actors_update(&c, 0.01f);
+  EXPECT_EQ(RS32(a + ac::kState), 0);
+  EXPECT_EQ(R32(a + ac::kStateTime), 0x3F1249BAu);
 }
 
 // A mirrored walking body's left edge is base_x + c0 x (c3 - c2 x progress): 100 + 0.7 x (1 -
