@@ -399,6 +399,20 @@ TEST_F(Stage1Test, FallingActorDriftsSpinsAndBurstsOnceAtTheFloor) {
   EXPECT_EQ(cone.count(), 3u) << "already below the floor: no second burst";
 }
 
+// Each step of the fall is rounded before its sum: y 1 + single(-9.7f x 0.1f) and vy -9.7f +
+// single(100 x 0.1f) land under 1 and 0.5, where the unrounded products give 0x3CF5C292 and
+// 0x3E9999A5.
+TEST_F(Stage1Test, TheFallsStepsAreRoundedBeforeTheirSums) {
+  const uint32_t a = actor(5);
+  put_u32(a + ac::kState, 5);
+  put_f32(a + ac::kDrawY, 1.0f);
+  put_f32(a + ac::kFallVy, -9.7f);
+  put_f32(a + ac::kBodyTime, 0.5f);
+  stages::stage1_actors_update(&c, 0.1f);
+  EXPECT_EQ(f32_bits(RF32(a + ac::kDrawY)), 0x3CF5C2A0u);
+  EXPECT_EQ(f32_bits(RF32(a + ac::kFallVy)), 0x3E9999A0u);
+}
+
 TEST_F(Stage1Test, PausedFallDoesNotSpin) {
   const uint32_t a = actor(0);
   put_u32(a + ac::kState, 6);
