@@ -775,13 +775,15 @@ TEST_F(Stage1Test, FallersCatchOnlyWhenCrossingTheLineInsideAWindow) {
 
 TEST_F(Stage1Test, TheLastAnimFallerIsMoved) {
   const uint32_t f = anim_rec(so::kFallerCount - 1);
-  put_floats(f + af::kX, {300.0f, 100.0f});
-  put_f32(f + af::kVx, 0.0f);
+  put_floats(f + af::kX, {2.0f, 100.0f});
+  put_f32(f + af::kVx, -99.7f);
   put_f32(f + af::kVy, 500.0f);
   put_u32(f + af::kOwner, actor(1));
   put_u8(f + af::kActive, 1);
   stages::stage1_anim_fallers_update(&c, 0.02f);
   EXPECT_FLOAT_EQ(RF32(f + af::kY), 110.0f);
+  // x 2 + single(-99.7f x 0.02f): the step is rounded before the sum (0x3BC49C89 unrounded).
+  EXPECT_EQ(f32_bits(RF32(f + af::kX)), 0x3BC49D00u);
 }
 
 TEST_F(Stage1Test, AnimFallerPlaysTheFirstClipOnceThenLoops) {
