@@ -200,7 +200,11 @@ TEST_F(Stage1Test, TheEnteringCueComesOnlyOnTheFrameThatReachesFrame45) {
     float time;  // + 0.02 x 2 speed, x 30 rate
     int32_t frame;
     bool cue;
-  } cases[] = {{44, 1.47f, 45, true}, {45, 1.5f, 46, false}, {43, 1.43f, 44, false}};
+  } cases[] = {{44, 1.47f, 45, true},
+               {45, 1.5f, 46, false},
+               {43, 1.43f, 44, false},
+               // 1.36f + 0.04f is 1.4f, whose product with 30 rounds up to 42 in single.
+               {41, 1.36f, 42, false}};
   const uint32_t a = actor(1);
   for (const auto& k : cases) {
     SCOPED_TRACE(k.shown);
