@@ -144,6 +144,16 @@ TEST_F(Stage1Test, WalkPassConsumesUnitsByTheDivisor) {
                      m ? -232 : 232, 60,   255, 0,  0.0f};
     EXPECT_EQ(quads[2], strip);
   }
+  // Five steps of 0.01f from -0.045f: the step's product is rounded before the sum, 0x3BA3D700
+  // (0x3BA3D704 unrounded).
+  const uint32_t a = actor(2);
+  put_u32(kObj + so::kStatusBits, 1);
+  put_u32(a + ac::kWalkAccum, 25);
+  put_u32(a + ac::kWalkFrame, 0);
+  put_f32(a + ac::kWalkProgress, -0.045f);
+  stages::stage1_actors_update(&c, 0.0f);
+  EXPECT_EQ(RS32(a + ac::kWalkFrame), 5);
+  EXPECT_EQ(f32_bits(RF32(a + ac::kWalkProgress)), 0x3BA3D700u);
 }
 
 TEST_F(Stage1Test, EndOfWalkMarksTheActorDoneOnceWithItsCues) {
