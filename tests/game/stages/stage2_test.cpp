@@ -283,16 +283,26 @@ TEST_F(Stage2Test, HitTestFindsTheMaskCellUnderThePoint) {
     EXPECT_EQ(int32_t(call.arg(2)), k.u);
     EXPECT_EQ(int32_t(call.arg(3)), k.v);
   }
-  // The mask's scale is rounded before the product: 41 x single(256 / 82) is just under 128,
-  // so the point falls in row 127 (41 x 256 / 82 is 128 exactly, an empty row here).
-  put_u32(board(5) + bd::kMaskHeight, 256);
-  put_u32(board(5) + bd::kScreenH, 82);
-  put_u8(cell(board(5), 1, 127), 7);
-  put_u8(cell(board(5), 1, 128), 0);
-  EXPECT_EQ(stages::stage2_board_hit_test(&c, 5, 102, 50 + 41), 42);
-  EXPECT_EQ(int32_t(carve.calls().back().arg(3)), 127);
+  // The mask's scale is rounded before the product, and the product before its truncation.
+  // 41 x single(256 / 82) is just under 128: the point falls in cell 127 (41 x 256 / 82 is 128
+  // exactly). 25 x single(256 / 50) is a hair under 128 and rounds up to it in single.
+  struct Scaled {
+    int32_t side, d, cell;
+  };
+  for (const Scaled k : {Scaled{82, 41, 127}, Scaled{50, 25, 128}}) {
+    SCOPED_TRACE(k.side);
+    put_u32(board(5) + bd::kMaskWidth, 256);
+    put_u32(board(5) + bd::kMaskHeight, 256);
+    put_words(board(5) + bd::kScreenW, {uint32_t(k.side), uint32_t(k.side)});
+    for (int32_t v = 127; v <= 128; ++v)
+      for (int32_t u = 127; u <= 128; ++u) put_u8(cell(board(5), u, v), u == k.cell && v == k.cell);
+    EXPECT_EQ(stages::stage2_board_hit_test(&c, 5, 100 + k.d, 50 + k.d), 42);
+    EXPECT_EQ(int32_t(carve.calls().back().arg(2)), k.cell);
+    EXPECT_EQ(int32_t(carve.calls().back().arg(3)), k.cell);
+  }
+  put_u32(board(5) + bd::kMaskWidth, 8);
   put_u32(board(5) + bd::kMaskHeight, 8);
-  put_u32(board(5) + bd::kScreenH, 16);
+  put_words(board(5) + bd::kScreenW, {16, 16});
   // The slot's low byte counts; no board in the slot or no object: no hit.
   EXPECT_EQ(stages::stage2_board_hit_test(&c, uint8_t(0x105), 105, 55), 42);
   put_u32(board(5) + bd::kKind, 20);
