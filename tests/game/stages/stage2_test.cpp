@@ -611,6 +611,14 @@ TEST_F(Stage2StartTest, StartRefusesBusyDisabledOrTooLateBoards) {
     EXPECT_EQ(RS32(b + bd::kKind), k.result ? 3 : 20);
     EXPECT_EQ(RS32(b + bd::kState), k.result ? 1 : k.state);
   }
+  // The times are summed in their order, wait + slide, + stay, + margin: 0.1, 0.1, 0.7 and a
+  // margin of 0.7 sum to 0x3FCCCCCC, which a clock of that fits; any other grouping sums to 1.6f,
+  // past it.
+  put_u32(board(2) + bd::kState, 0);
+  put_u32(board(2) + bd::kTexture, 0x41);
+  put_f32(stages::kImgS2Margin, 0.7f);
+  put_u32(kObj + so::kStageTimer, 0x3FCCCCCCu);
+  EXPECT_EQ(stages::stage2_board_start(&c, 2, 3, 0.1f, 0.1f, 0.7f, 4.0f), 1u);
   put_u32(board(2) + bd::kState, 0);
   put_u32(stages::kStage2Object, 0);
   EXPECT_EQ(stages::stage2_board_start(&c, 2, 3, 1.0f, 1.0f, 1.0f, 1.0f), 0u);
