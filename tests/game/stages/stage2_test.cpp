@@ -349,6 +349,8 @@ TEST_F(Stage2Test, BoardStepsThroughItsPhasesWithCues) {
       {"waiting", 1, 0.5f, 0.25f, 1, 0, 0.75f, true, 100, 400, 0.25f},
       {"waiting ends", 1, 0.875f, 0.25f, 2, stages::kCueBoardMove, 0, true, 100, 400, 0.25f},
       {"sliding in halfway", 2, 0.75f, 0.25f, 2, 0, 1.0f, true, 200, 300, 0},
+      // 200 x 0.7f rounds up to 140 in single (a hair under it unrounded).
+      {"sliding in, the step rounded", 2, 1.15f, 0.25f, 2, 0, 1.4f, true, 240, 260, 0},
       {"sliding in ends at the end point", 2, 1.875f, 0.25f, 3, stages::kCueBoardLand, 0, true, 300,
        200, 0},
       {"settling", 3, 0.125f, 0.125f, 3, 0, 0.25f, true, 300, 200, 0.5f},
