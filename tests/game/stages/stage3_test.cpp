@@ -204,6 +204,21 @@ TEST_F(Stage3Test, CreateBuildsTheObjectFromTheViewAndThePlayers) {
   }
 }
 
+// The sizes from the view are products rounded to single before they are truncated: each of
+// these rounds to the whole number (a hair short of it unrounded).
+TEST_F(Stage3Test, CreateRoundsTheViewProductsToSingle) {
+  put_f32(stages::kImgS3TileH, 0.7f);        // x 480: 336
+  put_f32(stages::kImgS3TileW, 0.7f);        // x 640: 448
+  put_f32(stages::kImgS3FieldLine, -0.35f);  // x 640: -224
+  put_f32(stages::kImgS3GroundY, 0.9f);      // x 480: 432
+  f[sys::mem_alloc].returns(kObj);
+  stages::stage3_create(&c);
+  EXPECT_EQ(RS32(kObj + so::kTileHeight), 336);
+  EXPECT_EQ(RS32(kObj + so::kTileWidth), 448);
+  EXPECT_EQ(RS32(kObj + so::kFieldLineX), -224);
+  EXPECT_EQ(RS32(kObj + so::kGroundY), 432);
+}
+
 TEST_F(Stage3Test, CreateDestroyCreateGivesAFreshObjectAndTogglesTheStageFlag) {
   f[sys::mem_alloc].returns(kObj);
   f[draw2d::texture_load].returns(9);
