@@ -378,7 +378,10 @@ TEST_F(Stage3Test, ShotStepsRoundInTheirOrder) {
     float ax, ay;
     uint32_t x, y;
   } cases[] = {{500.1f, 10.3f, 0x43A0DB6Cu, 0x43C13167u},
-               {400.0f, 300.0f, 0x43A15428u, 0x43C18154u}};
+               {400.0f, 300.0f, 0x43A15428u, 0x43C18154u},
+               // The squares are rounded to single before their sum: toward (125.3, 152.9) y
+               // comes out an ulp away from a sum of an unrounded square.
+               {125.3f, 152.9f, 0x439EBB13u, 0x43C17450u}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.ax);
     put_u8(shot(3), 0);
