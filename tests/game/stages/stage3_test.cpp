@@ -520,6 +520,23 @@ TEST_F(Stage3Test, AGrowingBlastsRadiusRoundsInItsOrder) {
   EXPECT_EQ(R32(blast(0) + bl::kRadius), 0x41F2F1AAu);
 }
 
+// The reach is the square root of the squares' sum, each square rounded to single: an enemy at
+// (130.72, 208.96) is 32 exactly from a full blast at (100, 200) and is destroyed, where a sum
+// of an unrounded square puts it an ulp past the radius.
+TEST_F(Stage3Test, ABlastReachesAnEnemyAtItsRoundedDistance) {
+  make_object();
+  put_u8(blast(0), 1);
+  put_u8(blast(0) + bl::kLevel, 2);
+  put_floats(blast(0) + bl::kX, {100.0f, 200.0f});
+  put_f32(blast(0) + bl::kAge, 0.5f);  // full radius 32
+  put_enemy(1, 130.72f, 208.96f, 2.0f);
+  Fake add(stages::stage3_blast_add);
+  Fake stop(sound::sound_stop);
+  stages::stage3_blasts_update(&c, 0x80700000, 0.0f);
+  EXPECT_EQ(add.count(), 1u);
+  EXPECT_EQ(RF32(enemy(1) + en::kFlight), 0.0f);
+}
+
 TEST_F(Stage3Test, BlastsDestroyEnemiesInReachAndChain) {
   make_object();
   put_u8(blast(0), 1);
