@@ -237,6 +237,9 @@ TEST_F(Stage7Test, SnapPullsWeakShotsTowardTheCentre) {
        {{69, 134, 60}},
        {69, 134},
        40.0f},
+      // 125 x 1.4f is a hair under 175 and rounds up to it in single: candidate 14.
+      {"the row's product is rounded before truncation", 2, 134, {{177, 134, 60}}, {177, 134}},
+      {"the column's product is rounded before truncation", 127, 9, {{127, 184, 60}}, {127, 184}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
