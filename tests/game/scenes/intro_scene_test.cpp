@@ -148,9 +148,10 @@ TEST_F(IntroSceneTest, Phase1ReturnsTheSceneTheFinishSets) {
 TEST_F(IntroSceneTest, Phase2FadesInThenPhase3LeadsToPlay) {
   update.returns(0);
   put_u32(kScene6Phase, 2);
-  put_f32(kScene6Time, 0.5f);
+  put_f32(kScene6Time, 0.7f);
   EXPECT_EQ(scene6_update(&c, 0.0f), 0);
-  EXPECT_EQ(levels, std::vector<uint32_t>{85});  // 0.5 x 170 truncated
+  // 0.7f x 170 rounds to 119 in single (a hair under it unrounded), then truncated.
+  EXPECT_EQ(levels, std::vector<uint32_t>{119});
   EXPECT_EQ(R32(kScene6Phase), 2u);
   put_f32(kScene6Time, 1.49f);
   scene6_update(&c, 0.02f);  // reaches the fade end this frame
@@ -159,7 +160,7 @@ TEST_F(IntroSceneTest, Phase2FadesInThenPhase3LeadsToPlay) {
   EXPECT_EQ(scene6_update(&c, 0.02f), 0);
   update.returns(1);
   EXPECT_EQ(scene6_update(&c, 0.02f), 5);
-  EXPECT_EQ(levels, (std::vector<uint32_t>{85, 255, 255, 255}));
+  EXPECT_EQ(levels, (std::vector<uint32_t>{119, 255, 255, 255}));
   put_u32(kScene6Object2, 0);
   const size_t n = update.count();
   EXPECT_EQ(scene6_update(&c, 0.02f), 0);

@@ -184,6 +184,10 @@ TEST_F(NameEntryPanelTest, WaitsSlidesInAndTakesInput) {
     EXPECT_EQ(R8(kNameEntryPanelIn), k.in);
   }
   EXPECT_EQ(RF32(kState + pst::kTimer), 0.5f);
+  // A rest below the slide: the slide's product is rounded before the sum. 300 x single(1 -
+  // 0.7f) rounds to 90 exactly; unrounded it is a hair over and the offset is not -10.
+  put_f32(kImgPanelRest, -100.0f);
+  EXPECT_EQ(frame(1, 0.7f), (std::vector<Draw>{{0, -10.0f}}));
 }
 
 TEST_F(NameEntryPanelTest, NoShotsWhileTheSceneSaysSo) {
@@ -303,6 +307,40 @@ TEST_F(NameEntryBannerTest, PhasesFadeTheBannerAndTheBoard) {
     EXPECT_EQ(p.arg(3), k.time);
     EXPECT_EQ(p.arg(4), 1u) << "row 5 slides the board";
     EXPECT_EQ(float(p.farg(0)), k.scroll);
+  }
+}
+
+// Each product is rounded to single before the sum or difference it goes into: the timer's
+// step x rate, the fade-out's (t - done) x rate and the banner's (fade - full) x height.
+TEST_F(NameEntryBannerTest, ProductsAreRoundedBeforeTheyAreUsed) {
+  struct Case {
+    const char* name;
+    uint32_t command;
+    float step, rate, fade_out;
+    uint32_t timer;  // bits
+    int32_t y;
+    uint32_t scroll;  // bits of full - fade
+  };
+  const Case cases[] = {
+      // t 3.6f: fade = 1 - single(0.6f x 0.3f) = 0x3F51EB86; unrounded 0x3F51EB85, top -9.
+      {"phase 1 fading out", 1, 1.8f, 2.0f, 0.3f, 0x40666666, -8, 0x3E3851E8},
+      {"phase 3 fading out", 3, 1.8f, 2.0f, 0.3f, 0x40666666, -8, 0x3E3851E8},
+      // fade 0.3f: (fade - 1) x 50 is -35 once rounded, a hair over it unrounded.
+      {"the banner's top", 4, 2.0f, 2.0f, 0.7f, 0x40800000, -35, 0x3F333333},
+      // 0.3f x 1.3f, then + 0.1f x 1.3f rounded: 0x3F051EB8 (unrounded 0x3F051EB9).
+      {"the timer's first step", 2, 0.3f, 1.3f, 0.25f, 0x3EC7AE15, 0, 0},
+      {"the timer's next step", 0, 0.1f, 1.3f, 0.25f, 0x3F051EB8, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    put_f32(kImgBannerRate, k.rate);
+    put_f32(kImgBannerFadeOut, k.fade_out);
+    quads.clear();
+    name_entry_banner_frame(&c, kEntry, k.command, k.step);
+    EXPECT_EQ(f32_bits(RF32(kState + pst::kTimer)), k.timer);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].y, k.y);
+    EXPECT_EQ(f32_bits(float(panel.calls().back().farg(0))), k.scroll);
   }
 }
 

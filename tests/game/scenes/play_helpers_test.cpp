@@ -387,6 +387,12 @@ TEST_F(PlayOverlayTest, DrawsLinesThenBoxesThenCounts) {
   step(1, 0.5f);
   EXPECT_EQ(counted.count(), 4u);
   EXPECT_EQ(counted.call(3).arg(1), 1u);
+  // The line's step is rounded before the sum: with Cj -0.25, line 3 is at (-0.25 +
+  // single(3 x 0.1f)) x 640 = 0x42000002 (0x42000001 unrounded).
+  put_f32(kImgPlayCj, -0.25f);
+  step(1, 0.5f);
+  ASSERT_EQ(print.count(), 20u);
+  EXPECT_EQ(f32_bits(float(print.call(14 + 3).farg(1))), 0x42000002u);
 }
 
 TEST_F(PlayOverlayTest, PendingPanelFlushesAndDrawsTwoDigitGroups) {
@@ -460,6 +466,12 @@ TEST_F(PlayOverlayTest, TextLevelFollowsTheTimerOutsideTheFlash) {
   put_f32(kPlayOverlayTimer, 1.5f);
   step(1, 0.5f);
   EXPECT_EQ(print.call(0).arg(1), 150u * 0x01010101u);
+  // 100 x 1.01f rounds up to 101 in single (a hair under it unrounded).
+  put_f32(kPlayOverlayTimer, 1.01f);
+  const size_t n = print.count();
+  step(1, 0.5f);
+  ASSERT_GT(print.count(), n);
+  EXPECT_EQ(print.call(n).arg(1), 101u * 0x01010101u);
 }
 
 // ---- The title panel ----
@@ -501,7 +513,9 @@ TEST_F(PlayPanelTest, FourBarsAndTwoHalvesSlidByThePosition) {
   struct Case {
     float pos, clamped;
   };
-  for (const Case k : {Case{0.5f, 0.5f}, Case{-3.0f, kCl}, Case{7.0f, kCc}, Case{kCc, kCc}}) {
+  // At 0.3f the slide, single(1 - 0.3f) x 480, rounds up to 336 (a hair under it unrounded).
+  for (const Case k :
+       {Case{0.5f, 0.5f}, Case{-3.0f, kCl}, Case{7.0f, kCc}, Case{kCc, kCc}, Case{0.3f, 0.3f}}) {
     SCOPED_TRACE(k.pos);
     quads.clear();
     fake_call_order().clear();
@@ -522,5 +536,12 @@ TEST_F(PlayPanelTest, FourBarsAndTwoHalvesSlidByThePosition) {
     EXPECT_EQ(quads[4].colour, 0xFFFFFF40u);
     EXPECT_EQ(quads[5].r[4], kPanelTexture);
   }
+  // The centre is Cj x the height rounded to single: 0.7f x 640 rounds up to 448.
+  put_f32(kImgPlayCj, 0.7f);
+  quads.clear();
+  scenes::play_panel_draw(&c, 0x40, 0.5f);
+  ASSERT_EQ(quads.size(), 6u);
+  EXPECT_EQ(int32_t(quads[0].r[1]), 448 - 64 - 16);
+  EXPECT_EQ(int32_t(quads[4].r[1]), 448 - 64);
 }
 }  // namespace

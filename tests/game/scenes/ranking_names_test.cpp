@@ -1,6 +1,7 @@
 #include "game/scenes/ranking_names.h"
 
 #include <array>
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -259,5 +260,13 @@ TEST_F(RankingNamesTest, PlateDrawsPrefixAndName) {
   ranking_slot3_frame(&c, kEntry, 0, 0.016f);
   EXPECT_EQ(text, std::string(56, 'p') + "ZED");
   EXPECT_EQ(c.r[1], kTestStackTop);
+  // The plate's top is three quarters of the height rounded to single: for 0x43C95555
+  // (402.66666f) the product is a quarter ulp under 302 and rounds up to it.
+  put_f32(flow::kViewHeight, std::bit_cast<float>(0x43C95555u));
+  ranking_slot3_frame(&c, kEntry, 0, 0.016f);
+  ASSERT_EQ(quad.count(), 6u);
+  EXPECT_EQ(int32_t(quad.call(4).arg(1)), 302);
+  EXPECT_EQ(int32_t(quad.call(4).arg(3)), 50);
+  EXPECT_EQ(int32_t(quad.call(5).arg(1)), 352);
 }
 }  // namespace

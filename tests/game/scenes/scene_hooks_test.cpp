@@ -401,11 +401,12 @@ TEST_F(SceneHooksTest, Scene10RunsItsStatesAndLeaves) {
   put_bytes(kBlock, std::vector<uint8_t>(sb::kSize, 0));
   put_u32(kBlock + sb::kTexture, 0x44);
   // State 0: the movie until its time.
-  EXPECT_EQ(scene10_update(&c, 2.0f), 0);
-  EXPECT_EQ(attach.call(0).arg(2), 60u);
+  // The frame is the time x 30 rounded to single: 0.7f x 30 rounds up to 21.
+  EXPECT_EQ(scene10_update(&c, 0.7f), 0);
+  EXPECT_EQ(attach.call(0).arg(2), 21u);
   EXPECT_EQ(quad.calls().back().arg(4), 0x44u);
   EXPECT_EQ(R32(kBlock + sb::kState), 0u);
-  EXPECT_EQ(scene10_update(&c, 2.0f), 0);
+  EXPECT_EQ(scene10_update(&c, 3.5f), 0);
   EXPECT_EQ(R32(kBlock + sb::kState), 1u);
   EXPECT_EQ(release.calls().back().arg(0), 0x44u);
   EXPECT_EQ(R32(kBlock + sb::kTexture), 0u);

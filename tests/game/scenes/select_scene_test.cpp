@@ -854,6 +854,29 @@ TEST_F(SelectScreenTest, TilesPlayTheirMoviesAndShowTheChoice) {
   EXPECT_EQ(tile_colours[0], 0xFF101010u);
 }
 
+// The grid's sizes and the movie frame are products rounded to single before they are
+// truncated: each of these rounds up to the whole number (a hair under it unrounded).
+TEST_F(SelectScreenTest, GridAndFrameAreRoundedToSingle) {
+  put_f32(kSelectGridX0, 0.35f);         // x0 0.35f x 640: 224
+  put_f32(kScene4PanelLineStep, 0.45f);  // dx 0.45f x 640: 288
+  put_f32(kSelectGridY0, 0.35f);         // y0 0.35f x 480: 168
+  put_f32(kSelectGridDy, 0.45f);         // dy 0.45f x 480: 216
+  put_f32(kSelectTileW, 0.65f);          // w 0.65f x 640: 416
+  put_f32(kSelectTileH, 0.7f);           // h 0.7f x 480: 336
+  put_f32(kBlock + sys::media_record::kFrameRate, 30.0f);
+  put_f32(kScene4Timer, 0.7f);  // 30 x 0.7f: 21, modulo 10
+  select_screen_draw(&c, 0xFF101010u, 0);
+  ASSERT_GE(attach.count(), 1u);
+  EXPECT_EQ(attach.call(0).arg(2), 1u);
+  ASSERT_GE(quad.count(), 5u);
+  EXPECT_EQ(int32_t(quad.call(0).arg(0)), 224);
+  EXPECT_EQ(int32_t(quad.call(0).arg(1)), 168);
+  EXPECT_EQ(int32_t(quad.call(0).arg(2)), 416);
+  EXPECT_EQ(int32_t(quad.call(0).arg(3)), 336);
+  EXPECT_EQ(int32_t(quad.call(4).arg(0)), 224 + 288);
+  EXPECT_EQ(int32_t(quad.call(4).arg(1)), 168 + 216);
+}
+
 TEST_F(SelectScreenTest, AShotChoosesAChoosableTile) {
   struct Case {
     uint32_t p0_x, p0_y, p1_x, p1_y;

@@ -144,6 +144,16 @@ TEST_F(Stage1Test, WalkPassConsumesUnitsByTheDivisor) {
                      m ? -232 : 232, 60,   255, 0,  0.0f};
     EXPECT_EQ(quads[2], strip);
   }
+  // Five steps of 0.01f from -0.045f: the step's product is rounded before the sum, 0x3BA3D700
+  // (0x3BA3D704 unrounded).
+  const uint32_t a = actor(2);
+  put_u32(kObj + so::kStatusBits, 1);
+  put_u32(a + ac::kWalkAccum, 25);
+  put_u32(a + ac::kWalkFrame, 0);
+  put_f32(a + ac::kWalkProgress, -0.045f);
+  stages::stage1_actors_update(&c, 0.0f);
+  EXPECT_EQ(RS32(a + ac::kWalkFrame), 5);
+  EXPECT_EQ(f32_bits(RF32(a + ac::kWalkProgress)), 0x3BA3D700u);
 }
 
 TEST_F(Stage1Test, EndOfWalkMarksTheActorDoneOnceWithItsCues) {
@@ -200,7 +210,11 @@ TEST_F(Stage1Test, TheEnteringCueComesOnlyOnTheFrameThatReachesFrame45) {
     float time;  // + 0.02 x 2 speed, x 30 rate
     int32_t frame;
     bool cue;
-  } cases[] = {{44, 1.47f, 45, true}, {45, 1.5f, 46, false}, {43, 1.43f, 44, false}};
+  } cases[] = {{44, 1.47f, 45, true},
+               {45, 1.5f, 46, false},
+               {43, 1.43f, 44, false},
+               // 1.36f + 0.04f is 1.4f, whose product with 30 rounds up to 42 in single.
+               {41, 1.36f, 42, false}};
   const uint32_t a = actor(1);
   for (const auto& k : cases) {
     SCOPED_TRACE(k.shown);
@@ -317,6 +331,15 @@ TEST_F(Stage1Test, RearmDelayRoundsInItsOrder) {
   stages::stage1_actors_update(&c, 0.01f);
   EXPECT_EQ(RS32(a + ac::kState), 0);
   EXPECT_EQ(R32(a + ac::kStateTime), 0x40D249F7u);
+  // A base of -5 puts the span under 1, where the quotient's own rounding shows: 0x3F1249BA
+  // (0x3F1249B7 from the unrounded quotient).
+  put_f32(stages::kImgS1DelayBase, -5.0f);
+  draws = {16384, 7};
+  put_u32(a + ac::kState, 4);
+  put_f32(a + ac::kStateTime, 1.995f);
+  stages::stage1_actors_update(&c, 0.01f);
+  EXPECT_EQ(RS32(a + ac::kState), 0);
+  EXPECT_EQ(R32(a + ac::kStateTime), 0x3F1249BAu);
 }
 
 // A mirrored walking body's left edge is base_x + c0 x (c3 - c2 x progress): 100 + 0.7 x (1 -
@@ -388,6 +411,20 @@ TEST_F(Stage1Test, FallingActorDriftsSpinsAndBurstsOnceAtTheFloor) {
   EXPECT_EQ(cues(), std::vector<uint32_t>{stages::kCueLanding});
   stages::stage1_actors_update(&c, 0.5f);
   EXPECT_EQ(cone.count(), 3u) << "already below the floor: no second burst";
+}
+
+// Each step of the fall is rounded before its sum: y 1 + single(-9.7f x 0.1f) and vy -9.7f +
+// single(100 x 0.1f) land under 1 and 0.5, where the unrounded products give 0x3CF5C292 and
+// 0x3E9999A5.
+TEST_F(Stage1Test, TheFallsStepsAreRoundedBeforeTheirSums) {
+  const uint32_t a = actor(5);
+  put_u32(a + ac::kState, 5);
+  put_f32(a + ac::kDrawY, 1.0f);
+  put_f32(a + ac::kFallVy, -9.7f);
+  put_f32(a + ac::kBodyTime, 0.5f);
+  stages::stage1_actors_update(&c, 0.1f);
+  EXPECT_EQ(f32_bits(RF32(a + ac::kDrawY)), 0x3CF5C2A0u);
+  EXPECT_EQ(f32_bits(RF32(a + ac::kFallVy)), 0x3E9999A0u);
 }
 
 TEST_F(Stage1Test, PausedFallDoesNotSpin) {
@@ -752,13 +789,15 @@ TEST_F(Stage1Test, FallersCatchOnlyWhenCrossingTheLineInsideAWindow) {
 
 TEST_F(Stage1Test, TheLastAnimFallerIsMoved) {
   const uint32_t f = anim_rec(so::kFallerCount - 1);
-  put_floats(f + af::kX, {300.0f, 100.0f});
-  put_f32(f + af::kVx, 0.0f);
+  put_floats(f + af::kX, {2.0f, 100.0f});
+  put_f32(f + af::kVx, -99.7f);
   put_f32(f + af::kVy, 500.0f);
   put_u32(f + af::kOwner, actor(1));
   put_u8(f + af::kActive, 1);
   stages::stage1_anim_fallers_update(&c, 0.02f);
   EXPECT_FLOAT_EQ(RF32(f + af::kY), 110.0f);
+  // x 2 + single(-99.7f x 0.02f): the step is rounded before the sum (0x3BC49C89 unrounded).
+  EXPECT_EQ(f32_bits(RF32(f + af::kX)), 0x3BC49D00u);
 }
 
 TEST_F(Stage1Test, AnimFallerPlaysTheFirstClipOnceThenLoops) {

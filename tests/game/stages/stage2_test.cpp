@@ -283,6 +283,26 @@ TEST_F(Stage2Test, HitTestFindsTheMaskCellUnderThePoint) {
     EXPECT_EQ(int32_t(call.arg(2)), k.u);
     EXPECT_EQ(int32_t(call.arg(3)), k.v);
   }
+  // The mask's scale is rounded before the product, and the product before its truncation.
+  // 41 x single(256 / 82) is just under 128: the point falls in cell 127 (41 x 256 / 82 is 128
+  // exactly). 25 x single(256 / 50) is a hair under 128 and rounds up to it in single.
+  struct Scaled {
+    int32_t side, d, cell;
+  };
+  for (const Scaled k : {Scaled{82, 41, 127}, Scaled{50, 25, 128}}) {
+    SCOPED_TRACE(k.side);
+    put_u32(board(5) + bd::kMaskWidth, 256);
+    put_u32(board(5) + bd::kMaskHeight, 256);
+    put_words(board(5) + bd::kScreenW, {uint32_t(k.side), uint32_t(k.side)});
+    for (int32_t v = 127; v <= 128; ++v)
+      for (int32_t u = 127; u <= 128; ++u) put_u8(cell(board(5), u, v), u == k.cell && v == k.cell);
+    EXPECT_EQ(stages::stage2_board_hit_test(&c, 5, 100 + k.d, 50 + k.d), 42);
+    EXPECT_EQ(int32_t(carve.calls().back().arg(2)), k.cell);
+    EXPECT_EQ(int32_t(carve.calls().back().arg(3)), k.cell);
+  }
+  put_u32(board(5) + bd::kMaskWidth, 8);
+  put_u32(board(5) + bd::kMaskHeight, 8);
+  put_words(board(5) + bd::kScreenW, {16, 16});
   // The slot's low byte counts; no board in the slot or no object: no hit.
   EXPECT_EQ(stages::stage2_board_hit_test(&c, uint8_t(0x105), 105, 55), 42);
   put_u32(board(5) + bd::kKind, 20);
@@ -329,6 +349,8 @@ TEST_F(Stage2Test, BoardStepsThroughItsPhasesWithCues) {
       {"waiting", 1, 0.5f, 0.25f, 1, 0, 0.75f, true, 100, 400, 0.25f},
       {"waiting ends", 1, 0.875f, 0.25f, 2, stages::kCueBoardMove, 0, true, 100, 400, 0.25f},
       {"sliding in halfway", 2, 0.75f, 0.25f, 2, 0, 1.0f, true, 200, 300, 0},
+      // 200 x 0.7f rounds up to 140 in single (a hair under it unrounded).
+      {"sliding in, the step rounded", 2, 1.15f, 0.25f, 2, 0, 1.4f, true, 240, 260, 0},
       {"sliding in ends at the end point", 2, 1.875f, 0.25f, 3, stages::kCueBoardLand, 0, true, 300,
        200, 0},
       {"settling", 3, 0.125f, 0.125f, 3, 0, 0.25f, true, 300, 200, 0.5f},
@@ -591,6 +613,14 @@ TEST_F(Stage2StartTest, StartRefusesBusyDisabledOrTooLateBoards) {
     EXPECT_EQ(RS32(b + bd::kKind), k.result ? 3 : 20);
     EXPECT_EQ(RS32(b + bd::kState), k.result ? 1 : k.state);
   }
+  // The times are summed in their order, wait + slide, + stay, + margin: 0.1, 0.1, 0.7 and a
+  // margin of 0.7 sum to 0x3FCCCCCC, which a clock of that fits; any other grouping sums to 1.6f,
+  // past it.
+  put_u32(board(2) + bd::kState, 0);
+  put_u32(board(2) + bd::kTexture, 0x41);
+  put_f32(stages::kImgS2Margin, 0.7f);
+  put_u32(kObj + so::kStageTimer, 0x3FCCCCCCu);
+  EXPECT_EQ(stages::stage2_board_start(&c, 2, 3, 0.1f, 0.1f, 0.7f, 4.0f), 1u);
   put_u32(board(2) + bd::kState, 0);
   put_u32(stages::kStage2Object, 0);
   EXPECT_EQ(stages::stage2_board_start(&c, 2, 3, 1.0f, 1.0f, 1.0f, 1.0f), 0u);

@@ -204,6 +204,21 @@ TEST_F(Stage3Test, CreateBuildsTheObjectFromTheViewAndThePlayers) {
   }
 }
 
+// The sizes from the view are products rounded to single before they are truncated: each of
+// these rounds to the whole number (a hair short of it unrounded).
+TEST_F(Stage3Test, CreateRoundsTheViewProductsToSingle) {
+  put_f32(stages::kImgS3TileH, 0.7f);        // x 480: 336
+  put_f32(stages::kImgS3TileW, 0.7f);        // x 640: 448
+  put_f32(stages::kImgS3FieldLine, -0.35f);  // x 640: -224
+  put_f32(stages::kImgS3GroundY, 0.9f);      // x 480: 432
+  f[sys::mem_alloc].returns(kObj);
+  stages::stage3_create(&c);
+  EXPECT_EQ(RS32(kObj + so::kTileHeight), 336);
+  EXPECT_EQ(RS32(kObj + so::kTileWidth), 448);
+  EXPECT_EQ(RS32(kObj + so::kFieldLineX), -224);
+  EXPECT_EQ(RS32(kObj + so::kGroundY), 432);
+}
+
 TEST_F(Stage3Test, CreateDestroyCreateGivesAFreshObjectAndTogglesTheStageFlag) {
   f[sys::mem_alloc].returns(kObj);
   f[draw2d::texture_load].returns(9);
@@ -363,7 +378,10 @@ TEST_F(Stage3Test, ShotStepsRoundInTheirOrder) {
     float ax, ay;
     uint32_t x, y;
   } cases[] = {{500.1f, 10.3f, 0x43A0DB6Cu, 0x43C13167u},
-               {400.0f, 300.0f, 0x43A15428u, 0x43C18154u}};
+               {400.0f, 300.0f, 0x43A15428u, 0x43C18154u},
+               // The squares are rounded to single before their sum: toward (125.3, 152.9) y
+               // comes out an ulp away from a sum of an unrounded square.
+               {125.3f, 152.9f, 0x439EBB13u, 0x43C17450u}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.ax);
     put_u8(shot(3), 0);
@@ -500,6 +518,23 @@ TEST_F(Stage3Test, AGrowingBlastsRadiusRoundsInItsOrder) {
   const uint32_t levels = 0x80700000;
   stages::stage3_blasts_update(&c, levels, 0.1f);
   EXPECT_EQ(R32(blast(0) + bl::kRadius), 0x41F2F1AAu);
+}
+
+// The reach is the square root of the squares' sum, each square rounded to single: an enemy at
+// (130.72, 208.96) is 32 exactly from a full blast at (100, 200) and is destroyed, where a sum
+// of an unrounded square puts it an ulp past the radius.
+TEST_F(Stage3Test, ABlastReachesAnEnemyAtItsRoundedDistance) {
+  make_object();
+  put_u8(blast(0), 1);
+  put_u8(blast(0) + bl::kLevel, 2);
+  put_floats(blast(0) + bl::kX, {100.0f, 200.0f});
+  put_f32(blast(0) + bl::kAge, 0.5f);  // full radius 32
+  put_enemy(1, 130.72f, 208.96f, 2.0f);
+  Fake add(stages::stage3_blast_add);
+  Fake stop(sound::sound_stop);
+  stages::stage3_blasts_update(&c, 0x80700000, 0.0f);
+  EXPECT_EQ(add.count(), 1u);
+  EXPECT_EQ(RF32(enemy(1) + en::kFlight), 0.0f);
 }
 
 TEST_F(Stage3Test, BlastsDestroyEnemiesInReachAndChain) {

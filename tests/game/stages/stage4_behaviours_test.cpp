@@ -785,6 +785,24 @@ TEST_F(Stage4ProjectileFlightTest, ProjectilesKnockOutMoversForTheirOwners) {
   EXPECT_EQ(points(0), 3000);
 }
 
+// The reach compares the sum of the squares, each rounded to single: both movers are within
+// 10 of (100, 100) so, where an unrounded square would put one of them at 100 squared.
+TEST_F(Stage4ProjectileFlightTest, TheReachSumsTheRoundedSquares) {
+  using namespace stages;
+  Fake pop(stage4_projectile_pop);
+  const std::pair<float, float> at[] = {{109.705f, 102.411f}, {102.411f, 109.705f}};
+  for (uint32_t i = 0; i < 2; ++i) {
+    put_u8(mover(i) + mv::kActive, 1);
+    put_floats(mover(i), {at[i].first, at[i].second});
+    put_u8(mover(i) + mv::kLastPlayer, 0);
+  }
+  place(0, 1, 100, 100, 0, 0);
+  stage4_projectiles_update(&c, 1, 0.0f);
+  EXPECT_EQ(R8(mover(0) + mv::kActive), 0u);
+  EXPECT_EQ(R8(mover(1) + mv::kActive), 0u);
+  EXPECT_EQ(points(0), 3000);
+}
+
 // The projectile walk and its search for movers both reach their last records.
 TEST_F(Stage4ProjectileFlightTest, TheLastProjectileKnocksOutTheLastMover) {
   using namespace stages;

@@ -1457,6 +1457,16 @@ TEST_F(Stage4MoverTest, FlyingMoversScoreMoreWithEveryHit) {
   EXPECT_EQ(stage4_mover_shot_test(&c, 1, 100.0f, 100.0f), 0u);
   EXPECT_EQ(points(1), 0);
 }
+
+// The circle test sums the squares each rounded to single: (91.709, 105.591) is within 10 of
+// the mover and (99.226, 109.97) past it, where an unrounded square would tell the other way.
+TEST_F(Stage4MoverTest, TheCircleSumsTheRoundedSquares) {
+  using namespace stages;
+  place(0, 100, 100, 1, 1);
+  EXPECT_EQ(stage4_mover_shot_test(&c, 0, 91.709f, 105.591f), 1u);
+  place(0, 100, 100, 1, 1);
+  EXPECT_EQ(stage4_mover_shot_test(&c, 0, 99.226f, 109.97f), 0u);
+}
 }  // namespace
 
 namespace {

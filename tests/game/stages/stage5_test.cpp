@@ -214,9 +214,12 @@ TEST_F(Stage5CpuStepTest, ChangesGoalWhenInvalidLeadingOrAfterTwentyShots) {
     uint8_t goal, shots;
     uint16_t mine, theirs;
     bool fired, picked;
+    float lead = 1.5f;
   };
   const Case cases[] = {
       {"goal out of range", 51, 0, 0, 0, false, true},
+      // 0.7f x 10 rounds to 7 in single: 7 is not past it (a hair under 7 unrounded).
+      {"five shots, lead equal to the rounded factor", 6, 5, 7, 10, true, false, 0.7f},
       {"four shots while leading", 6, 4, 100, 10, true, false},
       {"five shots and leading by the factor", 6, 5, 16, 10, false, true},
       {"five shots, lead below the factor", 6, 5, 15, 10, true, false},
@@ -224,6 +227,7 @@ TEST_F(Stage5CpuStepTest, ChangesGoalWhenInvalidLeadingOrAfterTwentyShots) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
+    put_f32(stages::kImgS5CpuLead, k.lead);
     inserted.clear();
     walk = {9};
     put_u8(kObj + so::kCpuGoal, k.goal);

@@ -214,6 +214,7 @@ TEST_F(Stage7Test, SnapPullsWeakShotsTowardTheCentre) {
     int32_t x, y;
     std::vector<std::tuple<int32_t, int32_t, uint8_t>> map;
     std::pair<int32_t, int32_t> after;
+    float divisor = 10.0f;
   };
   const Case cases[] = {
       {"strong shot stays", 7, 14, {{7, 14, 51}}, {7, 14}},
@@ -228,9 +229,21 @@ TEST_F(Stage7Test, SnapPullsWeakShotsTowardTheCentre) {
        540,
        {{127, 540, 60}, {127, 500, 55}},
        {127, 500}},
+      // 21 / 40 rounds down in single: 120 x 0.525f is just under 63, so candidate 21 is at
+      // x 69 (the unrounded 120 x 21 / 40 is 63 exactly and would go on past it).
+      {"the step's fraction is rounded before the product",
+       7,
+       134,
+       {{69, 134, 60}},
+       {69, 134},
+       40.0f},
+      // 125 x 1.4f is a hair under 175 and rounds up to it in single: candidate 14.
+      {"the row's product is rounded before truncation", 2, 134, {{177, 134, 60}}, {177, 134}},
+      {"the column's product is rounded before truncation", 127, 9, {{127, 184, 60}}, {127, 184}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
+    put_f32(stages::kImgS7SnapDivisor, k.divisor);
     for (uint32_t y = 0; y < 512; ++y) mem_fill(kMap + y * 256, 0, 256);
     for (auto [x, y, v] : k.map) map_set(x, y, v);
     put_u8(kObj + so::kShotCount, 2);
