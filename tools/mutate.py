@@ -795,6 +795,12 @@ def main(argv=None):
     argv = argv[: argv.index("--")] if "--" in argv else argv
     args = p.parse_args(argv)
     args.cmake_options = extra  # after --: more cmake options for the copies
+    # A mistyped path is said at once, before a run builds its copies.
+    root = os.path.realpath(args.root)
+    missing = [p for p in args.paths if not os.path.exists(os.path.join(root, p))]
+    if missing:
+        print(f"mutate: no such file or folder in {root}: {', '.join(missing)}", file=sys.stderr)
+        return 2
     return {"list": cmd_list, "run": cmd_run, "summary": cmd_summary}[args.cmd](args)
 
 
