@@ -405,9 +405,16 @@ struct Emit {
 };
 
 TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
-  const float S[3] = {1.0f, 2.0f, 3.0f}, G[3] = {-5.0f, 8.0f, 11.0f};
-  const float r1 = 1000.0f, r2 = 20000.0f;  // the draws (rand 0x18000 | 1000, 0x4E20)
-  const float heading = (K(kImgBehaviourRandomScale) * r1) * K(kImgHeadingRange);
+  // A random scale, trail angle and duration that are not powers of two, draws and points whose
+  // products and sums round, so that each product and sum rounds to single in its own order.
+  put_f32(kImgBehaviourRandomScale, 3.3e-5f);
+  put_f32(kImgTrailAngle, 0.3f);
+  put_f32(kImgLobDuration, 1.3f);
+  const float S[3] = {3.0f, 0.1f, 3.0f}, G[3] = {-5.1f, 7.1f, -5.1f};
+  put_floats(kStartPt, {S[0], S[1], S[2]});
+  put_floats(kGoalPt, {G[0], G[1], G[2]});
+  // The draws: 23996 and 18914 (rand 0x18000 | 23996, 18914), r1 and r2 below.
+  const float heading = std::bit_cast<float>(0x409F36EBu);  // (scale r1) range
   const float trail_life = K(kImgFlightDuration);
   const std::vector<Emit> trails = {
       {25, K(kImgFirstTrailSpeed), K(kImgHeadingRange), K(kImgTrailAngle), K(kImgBehaviourOne),
@@ -444,7 +451,7 @@ TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
        0x80091760,
        2,
        behaviour_eased_flight_step,
-       {{bs::kParamA, K(kImgTrailAngle) * (r2 * K(kImgBehaviourRandomScale))},
+       {{bs::kParamA, std::bit_cast<float>(0x3E3FBE1Au)},  // angle (r2 scale)
         {bs::kParamC, K(kImgBehaviourMinusOne)},
         {bs::kDuration, K(kImgFlightDuration)}},
        trails,
@@ -477,9 +484,7 @@ TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
        5,
        behaviour_approach_step,
        {{bs::kDuration, K(kImgLobDuration)},
-        {bs::kParamB,
-         ((K(kImgBehaviourOne) + K(kImgBehaviourRandomScale) * r1) * K(kImgHeadingRange)) /
-             K(kImgLobDuration)}},
+        {bs::kParamB, std::bit_cast<float>(0x410A915Fu)}},  // ((1 + scale r1) range) / 1.3
        approach_trails,
        {},
        false,
@@ -490,9 +495,7 @@ TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
        7,
        behaviour_approach_step,
        {{bs::kDuration, K(kImgLobDuration)},
-        {bs::kParamB,
-         ((K(kImgBehaviourOne) + K(kImgBehaviourRandomScale) * r1) * K(kImgHeadingRange)) /
-             K(kImgLobDuration)}},
+        {bs::kParamB, std::bit_cast<float>(0x410A915Fu)}},  // ((1 + scale r1) range) / 1.3
        {{25, K(kImgLobRise), K(kImgHeadingRange), K(kImgApproachTrailAngle), K(kImgBehaviourOne),
          K(kImgLobDuration), K(kImgBehaviourZero)},
         {26, K(kImgApproachTrailSpeed), K(kImgHeadingRange), K(kImgApproachTrailAngle),
@@ -552,10 +555,9 @@ TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
        11,
        play::projectile_flight_homing,
        {{bs::kDuration, dist_dur},
-        {bs::kParamA, K(kImgTrailAngle) * (r1 * K(kImgBehaviourRandomScale))},
-        {bs::kParamB,
-         ((r2 * K(kImgBehaviourRandomScale)) * K(kImgHeadingRange) + K(kImgHomingTrailAngle)) *
-             K(kImgLobDuration)},
+        {bs::kParamA, std::bit_cast<float>(0x3E73430Au)},  // angle (r1 scale)
+        // ((r2 scale) range + angle) duration
+        {bs::kParamB, std::bit_cast<float>(0x40AF9FB1u)},
         {bs::kParamC, K(kImgBehaviourMinusOne)}},
        {{26, K(kImgHomingTrailSpeed), K(kImgBehaviourZero), K(kImgHomingTrailAngle),
          K(kImgHomingTrailRate), dist_dur, K(kImgBehaviourZero)},
@@ -570,8 +572,9 @@ TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
        12,
        play::projectile_flight_ballistic,
        {{bs::kParamB, K(kImgBallisticRise) * (G[1] - S[1])},
-        {bs::kParamA, (((G[0] - S[0]) + G[1]) - S[1]) * K(kImgBallisticReach)},
-        {bs::kParamC, (((G[2] - S[2]) + G[1]) - S[1]) * K(kImgBallisticReach)},
+        // (((gx - sx) + gy) - sy) reach, and the same with z
+        {bs::kParamA, std::bit_cast<float>(0xBEFD70ABu)},
+        {bs::kParamC, std::bit_cast<float>(0xBEFD70ABu)},
         {bs::kDuration, K(kImgBehaviourOne)}},
        {},
        {},
@@ -585,7 +588,7 @@ TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
     for (uint32_t f = bs::kElapsed; f < bs::kSize; f += 4) put_f32(slot(0) + f, 99.0f);
     put_f32(node(0) + sn::kAngles + 4, 99.0f);
     route(uint32_t(k.kind), k.branch);
-    rands = {0x18000 | 1000, 0x4E20, 2};  // the coin (2) is even
+    rands = {0x18000 | 23996, 18914, 2};  // the coin (2) is even
     next_rand = 0;
     const size_t emits = emit.count(), cues = cue.count();
     // Check the emitters' origin and axis while they are in guest memory.
