@@ -694,15 +694,17 @@ TEST_F(BehaviourFlightTest, ArcFollowsItsParabola) {
   EXPECT_EQ(collect.count(), 0u);  // the arc strikes nothing
 }
 
-// The arc's height sy + ((L x t) x t + t x (D + (gy - sy))): with L = -4.3 at 0.649 s,
-// L x (t x t), or the lift added to sy on its own, gives another height.
+// The arc's height sy + ((L x t) x t + t x (D + (gy - sy))) and its x and z, s + t x (g - s),
+// each rounded to single at every step: with L = -4.3 at 0.649 s and points whose differences
+// round, L x (t x t), (D + gy) - sy, or a product carried in double gives another point.
 TEST_F(BehaviourFlightTest, TheArcsHeightRoundsInItsOrder) {
   put_f32(kImgArcLiftCurve, -4.3f);
+  put_floats(s + bs::kStart, {0.1f, 0.7f, 1.3f});
+  put_floats(s + bs::kGoal, {5.3f, 7.1f, 7.1f});
   behaviour_arc_step(&c, s, 0.149f);
-  const float t = (0.5f + 0.149f) / 2.0f;
-  EXPECT_EQ(R32(n + sn::kPosition + 4), 0x409428A0u);
-  EXPECT_EQ(RF32(n + sn::kPosition + 4),
-            2.0f + ((-4.3f * t) * t + t * (K(kImgFlightDuration) + (10.0f - 2.0f))));
+  EXPECT_EQ(R32(n + sn::kPosition), 0x3FE4C987u);
+  EXPECT_EQ(R32(n + sn::kPosition + 4), 0x4033E37Au);
+  EXPECT_EQ(R32(n + sn::kPosition + 8), 0x404BA786u);
 }
 
 TEST_F(BehaviourFlightTest, EndTestsOfTheFlights) {
