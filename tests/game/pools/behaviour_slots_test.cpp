@@ -1545,12 +1545,14 @@ TEST_F(BehaviourThrowTest, LobEndsByTimeOrOnArrival) {
 TEST_F(BehaviourThrowTest, BounceFollowsTheContactNormalPerAxis) {
   SetUpWorld();
   touches = stage(0);
-  const float dt = 0.5f, r = 7.5f;
+  const float r = 7.5f;
   struct Case {
     const char* name;
     std::vector<float> v, normal;
     bool rest;       // velocity replaced by the start angles
     bool bounce[3];  // x, y, z
+    float dt = 0.5f, gravity = -9.5f;
+    std::vector<float> contact = {7.0f, -1.5f, 8.0f};
   } cases[] = {
       {"floor under a falling object",
        {4.0f, -30.0f, -2.0f},
@@ -1568,10 +1570,30 @@ TEST_F(BehaviourThrowTest, BounceFollowsTheContactNormalPerAxis) {
        {0.0f, 1.0f, 0.0f},
        true,
        {false, false, false}},
+      // (|vx| + |vy|) + |vz| is 0.75 - 2^-24, below the resting speed; |vx| + (|vy| + |vz|)
+      // would be 0.75 itself.
+      {"just below the resting speed in the order of the sum",
+       {std::bit_cast<float>(0x3EFFFFF8u), 4.5f, -std::bit_cast<float>(0x34580000u)},
+       {0.0f, 1.0f, 0.0f},
+       true,
+       {false, false, false}},
+      // Each step's product and sum rounds to single; z's product underflows to -0 in single,
+      // so z does not bounce.
+      {"moves and rests on the contact in single",
+       {-9.9f, -29.7f, 1e-20f},
+       {0.7f, 1.0f, -1e-30f},
+       false,
+       {true, true, false},
+       0.2f,
+       -9.8f,
+       {-8.9f, -3.7f, 8.0f}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     normal = k.normal;
+    contact = k.contact;
+    put_f32(kImgThrowGravity, k.gravity);
+    const float dt = k.dt;
     put_floats(n + sn::kPosition, {1.0f, 2.0f, 3.0f});
     put_floats(s + bs::kParamA, {k.v[0], k.v[1], k.v[2]});
     put_f32(s + bs::kElapsed, 0.25f);
