@@ -1915,12 +1915,15 @@ TEST_F(BehaviourKnockTest, KnockedAwayObjectFliesUntilOutOfViewOrTime) {
     const char* name;
     float elapsed, duration;
     bool inside, ends, tested;
+    float dt = 0.25f;
   } cases[] = {
       {"inside, in time", 0.5f, 2.0f, true, false, true},
       {"inside, exactly at the duration", 1.75f, 2.0f, true, false, true},
       {"outside the view early", 0.5f, 2.0f, false, true, true},
       {"past the duration", 1.9f, 2.0f, true, true, false},
       {"NaN duration", 0.5f, nan, true, false, true},
+      // Each product rounds to single before its sum.
+      {"inside, a step whose products round", 0.5f, 2.0f, true, false, true, 0.45f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -1931,19 +1934,20 @@ TEST_F(BehaviourKnockTest, KnockedAwayObjectFliesUntilOutOfViewOrTime) {
     W32(n + sn::kBlock, 0x80690000u);
     put_f32(s + bs::kElapsed, k.elapsed);
     put_f32(s + bs::kDuration, k.duration);
-    put_floats(s + bs::kParamA, {2.0f, 8.0f, -4.0f});
-    put_f32(s + bs::kSpinRate, 3.0f);
+    put_floats(s + bs::kParamA, {1.3f, 5.3f, -4.1f});
+    put_f32(s + bs::kSpinRate, 3.1f);
     put_floats(n + sn::kPosition, {1.0f, 2.0f, 3.0f});
     put_floats(n + sn::kAngles, {0.5f, 7.0f, -1.0f});
     const size_t d0 = depth.count(), f0 = free.count(), r0 = rotation.count();
-    behaviour_knock_away_step(&c, s, 0.25f);
-    EXPECT_EQ(RF32(n + sn::kPosition), 1.0f + 2.0f * 0.25f);
-    EXPECT_EQ(RF32(n + sn::kPosition + 4), 2.0f + 8.0f * 0.25f);
-    EXPECT_EQ(RF32(n + sn::kPosition + 8), 3.0f + -4.0f * 0.25f);
-    EXPECT_EQ(RF32(n + sn::kAngles), 0.5f + 3.0f * 0.25f);
-    EXPECT_EQ(RF32(n + sn::kAngles + 4), 7.0f + 3.0f * 0.25f);  // no wrap
-    EXPECT_EQ(RF32(n + sn::kAngles + 8), -1.0f + 3.0f * 0.25f);
-    EXPECT_EQ(RF32(s + bs::kParamB), 8.0f - K(kImgKnockGravity) * 0.25f);
+    const float dt = k.dt;
+    behaviour_knock_away_step(&c, s, dt);
+    EXPECT_EQ(RF32(n + sn::kPosition), 1.0f + 1.3f * dt);
+    EXPECT_EQ(RF32(n + sn::kPosition + 4), 2.0f + 5.3f * dt);
+    EXPECT_EQ(RF32(n + sn::kPosition + 8), 3.0f + -4.1f * dt);
+    EXPECT_EQ(RF32(n + sn::kAngles), 0.5f + 3.1f * dt);
+    EXPECT_EQ(RF32(n + sn::kAngles + 4), 7.0f + 3.1f * dt);  // no wrap
+    EXPECT_EQ(RF32(n + sn::kAngles + 8), -1.0f + 3.1f * dt);
+    EXPECT_EQ(RF32(s + bs::kParamB), 5.3f - K(kImgKnockGravity) * dt);
     ASSERT_EQ(rotation.count() - r0, 1u);
     EXPECT_EQ(rotation.calls().back().arg(0), n + sn::kMatrix);
     EXPECT_EQ(depth.count() - d0, k.tested ? 1u : 0u);
@@ -1957,7 +1961,7 @@ TEST_F(BehaviourKnockTest, KnockedAwayObjectFliesUntilOutOfViewOrTime) {
     EXPECT_EQ(R32(n + sn::kFlags), k.ends ? 5u | bs::kNodeIdle : 5u);
     EXPECT_EQ(R32(n + sn::kBlock), k.ends ? 0u : 0x80690000u);
     EXPECT_EQ(free.count() - f0, k.ends ? 1u : 0u);
-    EXPECT_EQ(RF32(s + bs::kElapsed), k.ends ? K(kImgBehaviourZero) : k.elapsed + 0.25f);
+    EXPECT_EQ(RF32(s + bs::kElapsed), k.ends ? K(kImgBehaviourZero) : k.elapsed + dt);
   }
   EXPECT_EQ(world.count(), 0u);  // the world shape is not rebuilt during this flight
 }
