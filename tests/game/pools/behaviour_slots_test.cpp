@@ -932,7 +932,10 @@ TEST_F(BehaviourMotionTest, TheEasedFlightsDistanceAndLiftRoundInTheirOrder) {
 }
 
 TEST_F(BehaviourMotionTest, GlideSpinsAlongTheLevelDirection) {
-  put_f32(s + bs::kSpinRate, 3.0f);
+  // A step, spin rate and rise whose products round to single before their sums.
+  put_f32(s + bs::kSpinRate, 1.3f);
+  put_f32(s + bs::kGoal + 4, 9.3f);
+  const float dy = 9.3f - 2.0f;
   put_f32(n + sn::kAngles + 4, 1.0f);
   put_floats(kBehaviourViewUp, {0.0f, 0.6f, 0.8f});
   Fake normalize{math::vec3_normalize, normalize3};
@@ -942,15 +945,16 @@ TEST_F(BehaviourMotionTest, GlideSpinsAlongTheLevelDirection) {
              level = {RF32(x->r[6]), RF32(x->r[6] + 4), RF32(x->r[6] + 8)};
            }};
   Fake rx{math::mtx44_rotation_x};
-  behaviour_glide_step(&c, s, 0.5f);
-  const float t = 0.5f;
+  behaviour_glide_step(&c, s, 0.45f);
+  const float t = (0.5f + 0.45f) / 2.0f;
   EXPECT_EQ(RF32(n + sn::kPosition), 1.0f + t * 4.0f);
-  EXPECT_EQ(RF32(n + sn::kPosition + 4), 2.0f + t * 8.0f);
+  EXPECT_EQ(RF32(n + sn::kPosition + 4), 2.0f + t * dy);
   EXPECT_EQ(RF32(n + sn::kPosition + 8), 3.0f + t * -4.0f);
-  EXPECT_EQ(RF32(n + sn::kAngles + 4), 1.0f + 3.0f * 0.5f);
+  const float heading = 1.0f + 1.3f * 0.45f;
+  EXPECT_EQ(RF32(n + sn::kAngles + 4), heading);
   // The direction without its part along the up vector, normalized.
-  const float len = std::sqrt(96.0f);
-  const float d[3] = {4.0f * (1.0f / len), 8.0f * (1.0f / len), -4.0f * (1.0f / len)};
+  const float len = std::sqrt(4.0f * 4.0f + dy * dy + 4.0f * 4.0f);
+  const float d[3] = {4.0f * (1.0f / len), dy * (1.0f / len), -4.0f * (1.0f / len)};
   const float up[3] = {0.0f, 0.6f, 0.8f};
   const float dot = d[0] * up[0] + d[1] * up[1] + d[2] * up[2];
   float w[3];
@@ -964,7 +968,7 @@ TEST_F(BehaviourMotionTest, GlideSpinsAlongTheLevelDirection) {
   EXPECT_EQ(aim.call(0).arg(2), math::kImgUnitY);
   EXPECT_EQ(aim.call(0).arg(4), kBehaviourViewUp);
   ASSERT_EQ(rx.count(), 1u);
-  EXPECT_EQ(float(rx.call(0).farg(0)), 2.5f);
+  EXPECT_EQ(float(rx.call(0).farg(0)), heading);
   ASSERT_EQ(multiply.count(), 1u);
   EXPECT_EQ(multiply.call(0).arg(1), rx.call(0).arg(0));
   EXPECT_EQ(multiply.call(0).arg(2), n + sn::kMatrix);
