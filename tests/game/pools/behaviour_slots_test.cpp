@@ -904,15 +904,18 @@ TEST_F(BehaviourMotionTest, EasedFlightRocksAndLifts) {
   }
 }
 
-// At 0.1635 s with a lift curve of -4.3 the distance (E x (e x e) + R x e) x len and the lift
-// ((D + L x e) x e) x e both round apart from (E x e) x e and (D + L x e) x (e x e).
+// At 0.1265 s with a lift curve of -4.3 the distance (E x (e x e) + R x e) x len, the lift
+// ((D + L x e) x e) x e and the rock angle 3.3 x e + 0.3 each round apart from (E x e) x e,
+// (D + L x e) x (e x e) and from any of their products carried in double.
 TEST_F(BehaviourMotionTest, TheEasedFlightsDistanceAndLiftRoundInTheirOrder) {
   put_f32(kImgArcLiftCurve, -4.3f);
   put_f32(s + bs::kElapsed, 0.0f);
-  put_f32(s + bs::kParamA, 0.5f);
+  put_f32(s + bs::kParamA, 0.3f);
   put_f32(s + bs::kParamC, 1.0f);
   std::vector<float> row3;
+  float angle = 0.0f;
   Fake rz{math::mtx44_rotation_z, [&](Ctx* x) {
+            angle = float(x->f[1][0]);
             for (uint32_t i = 0; i < 16; ++i) put_f32(x->r[3] + 4 * i, float(i + 1));
           }};
   Fake mul{math::mtx44_multiply, [&](Ctx* x) {
@@ -920,8 +923,9 @@ TEST_F(BehaviourMotionTest, TheEasedFlightsDistanceAndLiftRoundInTheirOrder) {
              for (uint32_t i = 12; i < 16; ++i) row3.push_back(RF32(x->r[4] + 4 * i));
            }};
   found.body([](Ctx* x) { x->r[3] = 0; });
-  const float e = std::bit_cast<float>(0x3E276C8Cu);  // 0.1635
+  const float e = std::bit_cast<float>(0x3E018937u);  // 0.1265
   behaviour_eased_flight_step(&c, s, e);
+  EXPECT_EQ(angle, K(kImgEaseRockRate) * e + 0.3f);
   const float h = (((K(kImgLobDuration) + -4.3f * e) * e) * e) * K(kImgEaseLiftScale);
   EXPECT_EQ(row3, (std::vector<float>{5.0f * h, 6.0f * h, 7.0f * h, 16.0f}));
   const float d[3] = {4.0f, 8.0f, -4.0f}, S[3] = {1.0f, 2.0f, 3.0f};
