@@ -1750,11 +1750,18 @@ TEST_F(BehaviourApproachTest, FliesTowardTheViewerAndWobbles) {
 }
 
 // At 0.337 s the distance (A x (e x e) + e x A) x len and the sway's angle K x (e x B), with
-// K = 1.3, round apart from (A x e) x e and (K x e) x B.
+// K = 1.3, round apart from (A x e) x e and (K x e) x B. With a growth, rate, turn and random
+// scale that do not divide evenly, the sway (1 + G x e) x sin, the wobble angle c + r x dt, the
+// new rate (s x draw - h) + r and the turn e x T each round to single at every step: the sine's
+// and the turn's arguments reach them as singles.
 TEST_F(BehaviourApproachTest, TheApproachsDistanceAndSwayRoundInTheirOrder) {
   put_f32(kImgLobDuration, 1.3f);
+  put_f32(kImgSwayGrowth, 0.7f);
+  put_f32(kImgBehaviourRandomScale, 3.3e-5f);
+  put_f32(kImgTurnPositive, 1.3f);
   put_f32(s + bs::kElapsed, 0.0f);
-  rands = {0x12345};
+  put_f32(s + bs::kParamA, 0.7f);
+  rands = {1};
   behaviour_approach_step(&c, s, 0.337f);
   const float e = 0.337f;
   const float d[3] = {0.0f, 3.0f * (1.0f / 5.0f), 4.0f * (1.0f / 5.0f)}, S[3] = {1, 2, 3};
@@ -1763,6 +1770,13 @@ TEST_F(BehaviourApproachTest, TheApproachsDistanceAndSwayRoundInTheirOrder) {
     EXPECT_EQ(RF32(n + sn::kMatrix + 48 + 4 * i), d[i] * dist + S[i]) << i;
   ASSERT_EQ(sine.count(), 1u);
   EXPECT_EQ(f32_bits(float(sine.call(0).farg(0))), f32_bits(1.3f * (e * 3.0f)));
+  EXPECT_EQ(sine.call(0).farg(0), double(1.3f * (e * 3.0f)));
+  const float sway = (1.0f + 0.7f * e) * ((1.3f * (e * 3.0f)) * 0.125f);
+  EXPECT_EQ(w1_row3, (std::vector<float>{5.0f * sway, 6.0f * sway, 7.0f * sway, 16.0f}));
+  EXPECT_EQ(RF32(s + bs::kParamC), 0.25f + 0.7f * e);
+  EXPECT_EQ(RF32(s + bs::kParamA), (3.3e-5f * 1.0f - 0.25f) + 0.7f);
+  ASSERT_EQ(rz.count(), 2u);
+  EXPECT_EQ(rz.call(1).farg(0), double(e * 1.3f));
 }
 
 TEST_F(BehaviourApproachTest, WobbleRateStaysWithinItsBounds) {
