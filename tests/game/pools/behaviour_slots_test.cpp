@@ -842,8 +842,8 @@ class BehaviourMotionTest : public BehaviourFlightTest {
 
 TEST_F(BehaviourMotionTest, LinearFlightRollsAlongItsLineAndStrikes) {
   put_f32(n + sn::kAngles + 4, 6.2f);
-  behaviour_linear_flight_step(&c, s, 0.5f);
-  const float t = 1.0f / 2.0f;
+  behaviour_linear_flight_step(&c, s, 0.45f);
+  const float t = 0.95f / 2.0f;  // len x t rounds to single before the scale
   const float d[3] = {4.0f, 8.0f, -4.0f}, S[3] = {1.0f, 2.0f, 3.0f};
   const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
   for (uint32_t i = 0; i < 3; ++i)
