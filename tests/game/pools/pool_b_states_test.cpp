@@ -286,7 +286,10 @@ TEST_F(PoolBAimTest, SetsDirectionTimesAndProbesTheWay) {
       {"close, clear way", 3.0f, 4.0f, 0, 32767, {}, 5, false},
       {"anchor blocked", 3.0f, 4.0f, 100, 200, {1}, 1, true},
       {"third vertex blocked", 6.0f, 0.0f, 100, 200, {0, 0, 0, 7}, 4, true},
+      // A distance, draws and a unit whose products and quotient round to single.
+      {"close, rounding way", 3.1f, 4.3f, 23996, 18914, {}, 5, false},
   };
+  put_f32(kImgShakeScale, 3.3e-5f);  // a unit that is not a power of two
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     put_u32(kObj + po::kState, 0);
@@ -322,8 +325,8 @@ TEST_F(PoolBAimTest, SetsDirectionTimesAndProbesTheWay) {
       EXPECT_EQ(probe_starts[n][0], RF32(kVerts + 12 * uint32_t(n - 1)) + 100.0f) << n;
     for (size_t n = 0; n < probe_starts.size(); ++n) EXPECT_EQ(probe.call(n).arg(2), 48u);
   }
-  // The far case: closeness 0, so only the random parts count.
-  EXPECT_EQ(rand.count(), 8u);
+  // Two draws per case.
+  EXPECT_EQ(rand.count(), 10u);
 }
 
 // ---- Screen tests ------------------------------------------------------------------------------
