@@ -405,9 +405,16 @@ struct Emit {
 };
 
 TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
-  const float S[3] = {1.0f, 2.0f, 3.0f}, G[3] = {-5.0f, 8.0f, 11.0f};
-  const float r1 = 1000.0f, r2 = 20000.0f;  // the draws (rand 0x18000 | 1000, 0x4E20)
-  const float heading = (K(kImgBehaviourRandomScale) * r1) * K(kImgHeadingRange);
+  // A random scale, trail angle and duration that are not powers of two, draws and points whose
+  // products and sums round, so that each product and sum rounds to single in its own order.
+  put_f32(kImgBehaviourRandomScale, 3.3e-5f);
+  put_f32(kImgTrailAngle, 0.3f);
+  put_f32(kImgLobDuration, 1.3f);
+  const float S[3] = {3.0f, 0.1f, 3.0f}, G[3] = {-5.1f, 7.1f, -5.1f};
+  put_floats(kStartPt, {S[0], S[1], S[2]});
+  put_floats(kGoalPt, {G[0], G[1], G[2]});
+  // The draws: 23996 and 18914 (rand 0x18000 | 23996, 18914), r1 and r2 below.
+  const float heading = std::bit_cast<float>(0x409F36EBu);  // (scale r1) range
   const float trail_life = K(kImgFlightDuration);
   const std::vector<Emit> trails = {
       {25, K(kImgFirstTrailSpeed), K(kImgHeadingRange), K(kImgTrailAngle), K(kImgBehaviourOne),
@@ -444,7 +451,7 @@ TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
        0x80091760,
        2,
        behaviour_eased_flight_step,
-       {{bs::kParamA, K(kImgTrailAngle) * (r2 * K(kImgBehaviourRandomScale))},
+       {{bs::kParamA, std::bit_cast<float>(0x3E3FBE1Au)},  // angle (r2 scale)
         {bs::kParamC, K(kImgBehaviourMinusOne)},
         {bs::kDuration, K(kImgFlightDuration)}},
        trails,
@@ -477,9 +484,7 @@ TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
        5,
        behaviour_approach_step,
        {{bs::kDuration, K(kImgLobDuration)},
-        {bs::kParamB,
-         ((K(kImgBehaviourOne) + K(kImgBehaviourRandomScale) * r1) * K(kImgHeadingRange)) /
-             K(kImgLobDuration)}},
+        {bs::kParamB, std::bit_cast<float>(0x410A915Fu)}},  // ((1 + scale r1) range) / 1.3
        approach_trails,
        {},
        false,
@@ -490,9 +495,7 @@ TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
        7,
        behaviour_approach_step,
        {{bs::kDuration, K(kImgLobDuration)},
-        {bs::kParamB,
-         ((K(kImgBehaviourOne) + K(kImgBehaviourRandomScale) * r1) * K(kImgHeadingRange)) /
-             K(kImgLobDuration)}},
+        {bs::kParamB, std::bit_cast<float>(0x410A915Fu)}},  // ((1 + scale r1) range) / 1.3
        {{25, K(kImgLobRise), K(kImgHeadingRange), K(kImgApproachTrailAngle), K(kImgBehaviourOne),
          K(kImgLobDuration), K(kImgBehaviourZero)},
         {26, K(kImgApproachTrailSpeed), K(kImgHeadingRange), K(kImgApproachTrailAngle),
@@ -552,10 +555,9 @@ TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
        11,
        play::projectile_flight_homing,
        {{bs::kDuration, dist_dur},
-        {bs::kParamA, K(kImgTrailAngle) * (r1 * K(kImgBehaviourRandomScale))},
-        {bs::kParamB,
-         ((r2 * K(kImgBehaviourRandomScale)) * K(kImgHeadingRange) + K(kImgHomingTrailAngle)) *
-             K(kImgLobDuration)},
+        {bs::kParamA, std::bit_cast<float>(0x3E73430Au)},  // angle (r1 scale)
+        // ((r2 scale) range + angle) duration
+        {bs::kParamB, std::bit_cast<float>(0x40AF9FB1u)},
         {bs::kParamC, K(kImgBehaviourMinusOne)}},
        {{26, K(kImgHomingTrailSpeed), K(kImgBehaviourZero), K(kImgHomingTrailAngle),
          K(kImgHomingTrailRate), dist_dur, K(kImgBehaviourZero)},
@@ -570,8 +572,9 @@ TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
        12,
        play::projectile_flight_ballistic,
        {{bs::kParamB, K(kImgBallisticRise) * (G[1] - S[1])},
-        {bs::kParamA, (((G[0] - S[0]) + G[1]) - S[1]) * K(kImgBallisticReach)},
-        {bs::kParamC, (((G[2] - S[2]) + G[1]) - S[1]) * K(kImgBallisticReach)},
+        // (((gx - sx) + gy) - sy) reach, and the same with z
+        {bs::kParamA, std::bit_cast<float>(0xBEFD70ABu)},
+        {bs::kParamC, std::bit_cast<float>(0xBEFD70ABu)},
         {bs::kDuration, K(kImgBehaviourOne)}},
        {},
        {},
@@ -585,7 +588,7 @@ TEST_F(BehaviourSpawnTest, KindBranchesSetUpTheirFlights) {
     for (uint32_t f = bs::kElapsed; f < bs::kSize; f += 4) put_f32(slot(0) + f, 99.0f);
     put_f32(node(0) + sn::kAngles + 4, 99.0f);
     route(uint32_t(k.kind), k.branch);
-    rands = {0x18000 | 1000, 0x4E20, 2};  // the coin (2) is even
+    rands = {0x18000 | 23996, 18914, 2};  // the coin (2) is even
     next_rand = 0;
     const size_t emits = emit.count(), cues = cue.count();
     // Check the emitters' origin and axis while they are in guest memory.
@@ -691,15 +694,17 @@ TEST_F(BehaviourFlightTest, ArcFollowsItsParabola) {
   EXPECT_EQ(collect.count(), 0u);  // the arc strikes nothing
 }
 
-// The arc's height sy + ((L x t) x t + t x (D + (gy - sy))): with L = -4.3 at 0.649 s,
-// L x (t x t), or the lift added to sy on its own, gives another height.
+// The arc's height sy + ((L x t) x t + t x (D + (gy - sy))) and its x and z, s + t x (g - s),
+// each rounded to single at every step: with L = -4.3 at 0.649 s and points whose differences
+// round, L x (t x t), (D + gy) - sy, or a product carried in double gives another point.
 TEST_F(BehaviourFlightTest, TheArcsHeightRoundsInItsOrder) {
   put_f32(kImgArcLiftCurve, -4.3f);
+  put_floats(s + bs::kStart, {0.1f, 0.7f, 1.3f});
+  put_floats(s + bs::kGoal, {5.3f, 7.1f, 7.1f});
   behaviour_arc_step(&c, s, 0.149f);
-  const float t = (0.5f + 0.149f) / 2.0f;
-  EXPECT_EQ(R32(n + sn::kPosition + 4), 0x409428A0u);
-  EXPECT_EQ(RF32(n + sn::kPosition + 4),
-            2.0f + ((-4.3f * t) * t + t * (K(kImgFlightDuration) + (10.0f - 2.0f))));
+  EXPECT_EQ(R32(n + sn::kPosition), 0x3FE4C987u);
+  EXPECT_EQ(R32(n + sn::kPosition + 4), 0x4033E37Au);
+  EXPECT_EQ(R32(n + sn::kPosition + 8), 0x404BA786u);
 }
 
 TEST_F(BehaviourFlightTest, EndTestsOfTheFlights) {
@@ -837,8 +842,8 @@ class BehaviourMotionTest : public BehaviourFlightTest {
 
 TEST_F(BehaviourMotionTest, LinearFlightRollsAlongItsLineAndStrikes) {
   put_f32(n + sn::kAngles + 4, 6.2f);
-  behaviour_linear_flight_step(&c, s, 0.5f);
-  const float t = 1.0f / 2.0f;
+  behaviour_linear_flight_step(&c, s, 0.45f);
+  const float t = 0.95f / 2.0f;  // len x t rounds to single before the scale
   const float d[3] = {4.0f, 8.0f, -4.0f}, S[3] = {1.0f, 2.0f, 3.0f};
   const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
   for (uint32_t i = 0; i < 3; ++i)
@@ -899,15 +904,18 @@ TEST_F(BehaviourMotionTest, EasedFlightRocksAndLifts) {
   }
 }
 
-// At 0.1635 s with a lift curve of -4.3 the distance (E x (e x e) + R x e) x len and the lift
-// ((D + L x e) x e) x e both round apart from (E x e) x e and (D + L x e) x (e x e).
+// At 0.1265 s with a lift curve of -4.3 the distance (E x (e x e) + R x e) x len, the lift
+// ((D + L x e) x e) x e and the rock angle 3.3 x e + 0.3 each round apart from (E x e) x e,
+// (D + L x e) x (e x e) and from any of their products carried in double.
 TEST_F(BehaviourMotionTest, TheEasedFlightsDistanceAndLiftRoundInTheirOrder) {
   put_f32(kImgArcLiftCurve, -4.3f);
   put_f32(s + bs::kElapsed, 0.0f);
-  put_f32(s + bs::kParamA, 0.5f);
+  put_f32(s + bs::kParamA, 0.3f);
   put_f32(s + bs::kParamC, 1.0f);
   std::vector<float> row3;
+  float angle = 0.0f;
   Fake rz{math::mtx44_rotation_z, [&](Ctx* x) {
+            angle = float(x->f[1][0]);
             for (uint32_t i = 0; i < 16; ++i) put_f32(x->r[3] + 4 * i, float(i + 1));
           }};
   Fake mul{math::mtx44_multiply, [&](Ctx* x) {
@@ -915,8 +923,9 @@ TEST_F(BehaviourMotionTest, TheEasedFlightsDistanceAndLiftRoundInTheirOrder) {
              for (uint32_t i = 12; i < 16; ++i) row3.push_back(RF32(x->r[4] + 4 * i));
            }};
   found.body([](Ctx* x) { x->r[3] = 0; });
-  const float e = std::bit_cast<float>(0x3E276C8Cu);  // 0.1635
+  const float e = std::bit_cast<float>(0x3E018937u);  // 0.1265
   behaviour_eased_flight_step(&c, s, e);
+  EXPECT_EQ(angle, K(kImgEaseRockRate) * e + 0.3f);
   const float h = (((K(kImgLobDuration) + -4.3f * e) * e) * e) * K(kImgEaseLiftScale);
   EXPECT_EQ(row3, (std::vector<float>{5.0f * h, 6.0f * h, 7.0f * h, 16.0f}));
   const float d[3] = {4.0f, 8.0f, -4.0f}, S[3] = {1.0f, 2.0f, 3.0f};
@@ -927,7 +936,10 @@ TEST_F(BehaviourMotionTest, TheEasedFlightsDistanceAndLiftRoundInTheirOrder) {
 }
 
 TEST_F(BehaviourMotionTest, GlideSpinsAlongTheLevelDirection) {
-  put_f32(s + bs::kSpinRate, 3.0f);
+  // A step, spin rate and rise whose products round to single before their sums.
+  put_f32(s + bs::kSpinRate, 1.3f);
+  put_f32(s + bs::kGoal + 4, 9.3f);
+  const float dy = 9.3f - 2.0f;
   put_f32(n + sn::kAngles + 4, 1.0f);
   put_floats(kBehaviourViewUp, {0.0f, 0.6f, 0.8f});
   Fake normalize{math::vec3_normalize, normalize3};
@@ -937,15 +949,16 @@ TEST_F(BehaviourMotionTest, GlideSpinsAlongTheLevelDirection) {
              level = {RF32(x->r[6]), RF32(x->r[6] + 4), RF32(x->r[6] + 8)};
            }};
   Fake rx{math::mtx44_rotation_x};
-  behaviour_glide_step(&c, s, 0.5f);
-  const float t = 0.5f;
+  behaviour_glide_step(&c, s, 0.45f);
+  const float t = (0.5f + 0.45f) / 2.0f;
   EXPECT_EQ(RF32(n + sn::kPosition), 1.0f + t * 4.0f);
-  EXPECT_EQ(RF32(n + sn::kPosition + 4), 2.0f + t * 8.0f);
+  EXPECT_EQ(RF32(n + sn::kPosition + 4), 2.0f + t * dy);
   EXPECT_EQ(RF32(n + sn::kPosition + 8), 3.0f + t * -4.0f);
-  EXPECT_EQ(RF32(n + sn::kAngles + 4), 1.0f + 3.0f * 0.5f);
+  const float heading = 1.0f + 1.3f * 0.45f;
+  EXPECT_EQ(RF32(n + sn::kAngles + 4), heading);
   // The direction without its part along the up vector, normalized.
-  const float len = std::sqrt(96.0f);
-  const float d[3] = {4.0f * (1.0f / len), 8.0f * (1.0f / len), -4.0f * (1.0f / len)};
+  const float len = std::sqrt(4.0f * 4.0f + dy * dy + 4.0f * 4.0f);
+  const float d[3] = {4.0f * (1.0f / len), dy * (1.0f / len), -4.0f * (1.0f / len)};
   const float up[3] = {0.0f, 0.6f, 0.8f};
   const float dot = d[0] * up[0] + d[1] * up[1] + d[2] * up[2];
   float w[3];
@@ -959,7 +972,7 @@ TEST_F(BehaviourMotionTest, GlideSpinsAlongTheLevelDirection) {
   EXPECT_EQ(aim.call(0).arg(2), math::kImgUnitY);
   EXPECT_EQ(aim.call(0).arg(4), kBehaviourViewUp);
   ASSERT_EQ(rx.count(), 1u);
-  EXPECT_EQ(float(rx.call(0).farg(0)), 2.5f);
+  EXPECT_EQ(float(rx.call(0).farg(0)), heading);
   ASSERT_EQ(multiply.count(), 1u);
   EXPECT_EQ(multiply.call(0).arg(1), rx.call(0).arg(0));
   EXPECT_EQ(multiply.call(0).arg(2), n + sn::kMatrix);
@@ -1540,12 +1553,14 @@ TEST_F(BehaviourThrowTest, LobEndsByTimeOrOnArrival) {
 TEST_F(BehaviourThrowTest, BounceFollowsTheContactNormalPerAxis) {
   SetUpWorld();
   touches = stage(0);
-  const float dt = 0.5f, r = 7.5f;
+  const float r = 7.5f;
   struct Case {
     const char* name;
     std::vector<float> v, normal;
     bool rest;       // velocity replaced by the start angles
     bool bounce[3];  // x, y, z
+    float dt = 0.5f, gravity = -9.5f;
+    std::vector<float> contact = {7.0f, -1.5f, 8.0f};
   } cases[] = {
       {"floor under a falling object",
        {4.0f, -30.0f, -2.0f},
@@ -1563,10 +1578,30 @@ TEST_F(BehaviourThrowTest, BounceFollowsTheContactNormalPerAxis) {
        {0.0f, 1.0f, 0.0f},
        true,
        {false, false, false}},
+      // (|vx| + |vy|) + |vz| is 0.75 - 2^-24, below the resting speed; |vx| + (|vy| + |vz|)
+      // would be 0.75 itself.
+      {"just below the resting speed in the order of the sum",
+       {std::bit_cast<float>(0x3EFFFFF8u), 4.5f, -std::bit_cast<float>(0x34580000u)},
+       {0.0f, 1.0f, 0.0f},
+       true,
+       {false, false, false}},
+      // Each step's product and sum rounds to single; z's product underflows to -0 in single,
+      // so z does not bounce.
+      {"moves and rests on the contact in single",
+       {-9.9f, -29.7f, 1e-20f},
+       {0.7f, 1.0f, -1e-30f},
+       false,
+       {true, true, false},
+       0.2f,
+       -9.8f,
+       {-8.9f, -3.7f, 8.0f}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     normal = k.normal;
+    contact = k.contact;
+    put_f32(kImgThrowGravity, k.gravity);
+    const float dt = k.dt;
     put_floats(n + sn::kPosition, {1.0f, 2.0f, 3.0f});
     put_floats(s + bs::kParamA, {k.v[0], k.v[1], k.v[2]});
     put_f32(s + bs::kElapsed, 0.25f);
@@ -1715,11 +1750,18 @@ TEST_F(BehaviourApproachTest, FliesTowardTheViewerAndWobbles) {
 }
 
 // At 0.337 s the distance (A x (e x e) + e x A) x len and the sway's angle K x (e x B), with
-// K = 1.3, round apart from (A x e) x e and (K x e) x B.
+// K = 1.3, round apart from (A x e) x e and (K x e) x B. With a growth, rate, turn and random
+// scale that do not divide evenly, the sway (1 + G x e) x sin, the wobble angle c + r x dt, the
+// new rate (s x draw - h) + r and the turn e x T each round to single at every step: the sine's
+// and the turn's arguments reach them as singles.
 TEST_F(BehaviourApproachTest, TheApproachsDistanceAndSwayRoundInTheirOrder) {
   put_f32(kImgLobDuration, 1.3f);
+  put_f32(kImgSwayGrowth, 0.7f);
+  put_f32(kImgBehaviourRandomScale, 3.3e-5f);
+  put_f32(kImgTurnPositive, 1.3f);
   put_f32(s + bs::kElapsed, 0.0f);
-  rands = {0x12345};
+  put_f32(s + bs::kParamA, 0.7f);
+  rands = {1};
   behaviour_approach_step(&c, s, 0.337f);
   const float e = 0.337f;
   const float d[3] = {0.0f, 3.0f * (1.0f / 5.0f), 4.0f * (1.0f / 5.0f)}, S[3] = {1, 2, 3};
@@ -1728,6 +1770,13 @@ TEST_F(BehaviourApproachTest, TheApproachsDistanceAndSwayRoundInTheirOrder) {
     EXPECT_EQ(RF32(n + sn::kMatrix + 48 + 4 * i), d[i] * dist + S[i]) << i;
   ASSERT_EQ(sine.count(), 1u);
   EXPECT_EQ(f32_bits(float(sine.call(0).farg(0))), f32_bits(1.3f * (e * 3.0f)));
+  EXPECT_EQ(sine.call(0).farg(0), double(1.3f * (e * 3.0f)));
+  const float sway = (1.0f + 0.7f * e) * ((1.3f * (e * 3.0f)) * 0.125f);
+  EXPECT_EQ(w1_row3, (std::vector<float>{5.0f * sway, 6.0f * sway, 7.0f * sway, 16.0f}));
+  EXPECT_EQ(RF32(s + bs::kParamC), 0.25f + 0.7f * e);
+  EXPECT_EQ(RF32(s + bs::kParamA), (3.3e-5f * 1.0f - 0.25f) + 0.7f);
+  ASSERT_EQ(rz.count(), 2u);
+  EXPECT_EQ(rz.call(1).farg(0), double(e * 1.3f));
 }
 
 TEST_F(BehaviourApproachTest, WobbleRateStaysWithinItsBounds) {
@@ -1888,12 +1937,15 @@ TEST_F(BehaviourKnockTest, KnockedAwayObjectFliesUntilOutOfViewOrTime) {
     const char* name;
     float elapsed, duration;
     bool inside, ends, tested;
+    float dt = 0.25f;
   } cases[] = {
       {"inside, in time", 0.5f, 2.0f, true, false, true},
       {"inside, exactly at the duration", 1.75f, 2.0f, true, false, true},
       {"outside the view early", 0.5f, 2.0f, false, true, true},
       {"past the duration", 1.9f, 2.0f, true, true, false},
       {"NaN duration", 0.5f, nan, true, false, true},
+      // Each product rounds to single before its sum.
+      {"inside, a step whose products round", 0.5f, 2.0f, true, false, true, 0.45f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -1904,19 +1956,20 @@ TEST_F(BehaviourKnockTest, KnockedAwayObjectFliesUntilOutOfViewOrTime) {
     W32(n + sn::kBlock, 0x80690000u);
     put_f32(s + bs::kElapsed, k.elapsed);
     put_f32(s + bs::kDuration, k.duration);
-    put_floats(s + bs::kParamA, {2.0f, 8.0f, -4.0f});
-    put_f32(s + bs::kSpinRate, 3.0f);
+    put_floats(s + bs::kParamA, {1.3f, 5.3f, -4.1f});
+    put_f32(s + bs::kSpinRate, 3.1f);
     put_floats(n + sn::kPosition, {1.0f, 2.0f, 3.0f});
     put_floats(n + sn::kAngles, {0.5f, 7.0f, -1.0f});
     const size_t d0 = depth.count(), f0 = free.count(), r0 = rotation.count();
-    behaviour_knock_away_step(&c, s, 0.25f);
-    EXPECT_EQ(RF32(n + sn::kPosition), 1.0f + 2.0f * 0.25f);
-    EXPECT_EQ(RF32(n + sn::kPosition + 4), 2.0f + 8.0f * 0.25f);
-    EXPECT_EQ(RF32(n + sn::kPosition + 8), 3.0f + -4.0f * 0.25f);
-    EXPECT_EQ(RF32(n + sn::kAngles), 0.5f + 3.0f * 0.25f);
-    EXPECT_EQ(RF32(n + sn::kAngles + 4), 7.0f + 3.0f * 0.25f);  // no wrap
-    EXPECT_EQ(RF32(n + sn::kAngles + 8), -1.0f + 3.0f * 0.25f);
-    EXPECT_EQ(RF32(s + bs::kParamB), 8.0f - K(kImgKnockGravity) * 0.25f);
+    const float dt = k.dt;
+    behaviour_knock_away_step(&c, s, dt);
+    EXPECT_EQ(RF32(n + sn::kPosition), 1.0f + 1.3f * dt);
+    EXPECT_EQ(RF32(n + sn::kPosition + 4), 2.0f + 5.3f * dt);
+    EXPECT_EQ(RF32(n + sn::kPosition + 8), 3.0f + -4.1f * dt);
+    EXPECT_EQ(RF32(n + sn::kAngles), 0.5f + 3.1f * dt);
+    EXPECT_EQ(RF32(n + sn::kAngles + 4), 7.0f + 3.1f * dt);  // no wrap
+    EXPECT_EQ(RF32(n + sn::kAngles + 8), -1.0f + 3.1f * dt);
+    EXPECT_EQ(RF32(s + bs::kParamB), 5.3f - K(kImgKnockGravity) * dt);
     ASSERT_EQ(rotation.count() - r0, 1u);
     EXPECT_EQ(rotation.calls().back().arg(0), n + sn::kMatrix);
     EXPECT_EQ(depth.count() - d0, k.tested ? 1u : 0u);
@@ -1930,7 +1983,7 @@ TEST_F(BehaviourKnockTest, KnockedAwayObjectFliesUntilOutOfViewOrTime) {
     EXPECT_EQ(R32(n + sn::kFlags), k.ends ? 5u | bs::kNodeIdle : 5u);
     EXPECT_EQ(R32(n + sn::kBlock), k.ends ? 0u : 0x80690000u);
     EXPECT_EQ(free.count() - f0, k.ends ? 1u : 0u);
-    EXPECT_EQ(RF32(s + bs::kElapsed), k.ends ? K(kImgBehaviourZero) : k.elapsed + 0.25f);
+    EXPECT_EQ(RF32(s + bs::kElapsed), k.ends ? K(kImgBehaviourZero) : k.elapsed + dt);
   }
   EXPECT_EQ(world.count(), 0u);  // the world shape is not rebuilt during this flight
 }

@@ -286,7 +286,10 @@ TEST_F(PoolBAimTest, SetsDirectionTimesAndProbesTheWay) {
       {"close, clear way", 3.0f, 4.0f, 0, 32767, {}, 5, false},
       {"anchor blocked", 3.0f, 4.0f, 100, 200, {1}, 1, true},
       {"third vertex blocked", 6.0f, 0.0f, 100, 200, {0, 0, 0, 7}, 4, true},
+      // A distance, draws and a unit whose products and quotient round to single.
+      {"close, rounding way", 3.1f, 4.3f, 23996, 18914, {}, 5, false},
   };
+  put_f32(kImgShakeScale, 3.3e-5f);  // a unit that is not a power of two
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     put_u32(kObj + po::kState, 0);
@@ -322,8 +325,8 @@ TEST_F(PoolBAimTest, SetsDirectionTimesAndProbesTheWay) {
       EXPECT_EQ(probe_starts[n][0], RF32(kVerts + 12 * uint32_t(n - 1)) + 100.0f) << n;
     for (size_t n = 0; n < probe_starts.size(); ++n) EXPECT_EQ(probe.call(n).arg(2), 48u);
   }
-  // The far case: closeness 0, so only the random parts count.
-  EXPECT_EQ(rand.count(), 8u);
+  // Two draws per case.
+  EXPECT_EQ(rand.count(), 10u);
 }
 
 // ---- Screen tests ------------------------------------------------------------------------------
@@ -443,14 +446,18 @@ TEST_F(PoolBStatesTest, FadePhasesByTimerAndLevel) {
   EXPECT_EQ(RF32(kFactor), 5.0f);
 }
 
+// At 0.38 s the products t x 100 and t x 50 round up to whole numbers in single, so the tint
+// bytes are 58 and 119, not the 57 and 118 of the exact products; the factor 1 - 2.3 x t rounds
+// its product to single before the difference.
 TEST_F(PoolBStatesTest, FadeTintSetsTheDrawFlagAndColour) {
-  set_timer(0.25f);
+  put_f32(kImgFadeSlope, 2.3f);
+  set_timer(0.38f);
   object_pool_b_state_fade(&c, kObj, kFactor);
   EXPECT_EQ(R32(kMeshHandle + pool_b_mesh::kDrawFlags), 0x108u);
-  const uint32_t u1 = uint32_t(0.25f * 100.0f + 20.0f), u2 = uint32_t(0.25f * 50.0f + 100.0f);
   ASSERT_EQ(rgba.count(), 1u);
   EXPECT_EQ(rgba.call(0).arg(0), kMeshHandle);
-  EXPECT_EQ(rgba.call(0).arg(1), 0xFF000000u | u1 << 8 | u2);
+  EXPECT_EQ(rgba.call(0).arg(1), 0xFF000000u | 58u << 8 | 119u);
+  EXPECT_EQ(RF32(kFactor), 1.0f - 2.3f * 0.38f);
 }
 
 TEST_F(PoolBStatesTest, FadeSparkKindsByTryValueAndTimer) {
