@@ -121,6 +121,13 @@ class Stage3Test : public GuestTest {
     put_bytes(kObj + so::kAlive, {1, 1, 1, 1, 1});
     put_u8(kObj + so::kActive, 1);
   }
+  // Blast 0 live at (100, 200), level 2, at its full radius of 32.
+  void put_full_blast() {
+    put_u8(blast(0), 1);
+    put_u8(blast(0) + bl::kLevel, 2);
+    put_floats(blast(0) + bl::kX, {100.0f, 200.0f});
+    put_f32(blast(0) + bl::kAge, 0.5f);
+  }
   void put_enemy(uint32_t i, float x, float y, float flight, float delay = 0.0f) {
     put_floats(enemy(i), {x, y, x, y, flight, delay});
     put_u32(enemy(i) + en::kVoice, 0x500 + i);
@@ -525,10 +532,7 @@ TEST_F(Stage3Test, AGrowingBlastsRadiusRoundsInItsOrder) {
 // of an unrounded square puts it an ulp past the radius.
 TEST_F(Stage3Test, ABlastReachesAnEnemyAtItsRoundedDistance) {
   make_object();
-  put_u8(blast(0), 1);
-  put_u8(blast(0) + bl::kLevel, 2);
-  put_floats(blast(0) + bl::kX, {100.0f, 200.0f});
-  put_f32(blast(0) + bl::kAge, 0.5f);  // full radius 32
+  put_full_blast();
   put_enemy(1, 130.72f, 208.96f, 2.0f);
   Fake add(stages::stage3_blast_add);
   Fake stop(sound::sound_stop);
@@ -539,10 +543,7 @@ TEST_F(Stage3Test, ABlastReachesAnEnemyAtItsRoundedDistance) {
 
 TEST_F(Stage3Test, BlastsDestroyEnemiesInReachAndChain) {
   make_object();
-  put_u8(blast(0), 1);
-  put_u8(blast(0) + bl::kLevel, 2);
-  put_floats(blast(0) + bl::kX, {100.0f, 200.0f});
-  put_f32(blast(0) + bl::kAge, 0.5f);        // full radius 32
+  put_full_blast();
   put_enemy(1, 100.0f, 231.0f, 2.0f);        // in reach
   put_enemy(2, 100.0f, 233.0f, 2.0f);        // just outside
   put_enemy(3, 110.0f, 200.0f, 2.0f, 1.0f);  // still waiting to start
