@@ -1094,14 +1094,18 @@ TEST_F(ParticleUpdateTest, TheSpriteRecordCarriesSizesImageAndColour) {
       {"scales with age", 0x0008, 6.0f, 10.0f, 4.25f},
       {"growth wins over age", 0x000C, 6.0f, 10.0f, 1.0f},
   };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
+  // One particle of kind 5 with these flags, life left and total, updated once.
+  auto draw_one = [&](uint16_t flags, float left, float total) {
     place_block();
     sprites.clear();
-    put_kind(5, 0, k.flags, 0, 0);
-    moving(3, 5, k.left);
-    put_f32(slot(3) + pt::kLifeTotal, k.total);
+    put_kind(5, 0, flags, 0, 0);
+    moving(3, 5, left);
+    put_f32(slot(3) + pt::kLifeTotal, total);
     update(dt);
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    draw_one(k.flags, k.left, k.total);
     ASSERT_EQ(sprites.size(), 1u);
     const Sprite& sp = sprites[0];
     const float left = k.left - dt;
@@ -1141,12 +1145,7 @@ TEST_F(ParticleUpdateTest, TheSpriteRecordCarriesSizesImageAndColour) {
   } limits[] = {{"life left at F244", 0x0002, 1.5f, 10.0f}, {"age at F1EC", 0x0004, 10.0f, 10.5f}};
   for (const Limit& k : limits) {
     SCOPED_TRACE(k.name);
-    place_block();
-    sprites.clear();
-    put_kind(5, 0, k.flags, 0, 0);
-    moving(3, 5, k.left);
-    put_f32(slot(3) + pt::kLifeTotal, k.total);
-    update(dt);
+    draw_one(k.flags, k.left, k.total);
     ASSERT_EQ(sprites.size(), 1u);
     EXPECT_EQ(sprites[0].a, 2.0f * 1.5f);
     EXPECT_EQ(sprites[0].b, 6.0f * 0.75f);
