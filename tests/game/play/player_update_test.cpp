@@ -640,6 +640,19 @@ TEST_F(PlayerUpdateTest, TheGaugeOfADownPlayer) {
           << "only down players keep a gauge";
     }
   }
+  // Only a gauge past a bound is replaced by it: reaching a bound of -0 exactly, the gauge keeps
+  // its +0.
+  put_u32(play::player(0) + pr::kState, 2);
+  put_f32(play::kImgGaugeMax, -0.0f);
+  put_f32(play::kImgTimerFloor, -0.0f);
+  put_u32(play::player(1) + pr::kState, 1);
+  put_f32(play::player(0) + pr::kIdleGauge, -kDt);
+  play::player_idle_gauge_step(&c, kDt);
+  EXPECT_EQ(R32(play::player(0) + pr::kIdleGauge), 0u) << "rising onto the top";
+  put_u32(play::player(1) + pr::kState, 0);
+  put_f32(play::player(0) + pr::kIdleGauge, kDt);
+  play::player_idle_gauge_step(&c, kDt);
+  EXPECT_EQ(R32(play::player(0) + pr::kIdleGauge), 0u) << "falling onto the floor";
 }
 }  // namespace
 

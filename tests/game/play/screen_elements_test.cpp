@@ -261,6 +261,17 @@ TEST_F(ScreenElementsTest, StepClampsTheFrameTimeAndEndsOnResultOne) {
     EXPECT_EQ(R32(kState + ses::kCallback), kCallbackFn);
     EXPECT_EQ(R32(kState + ses::kKind), 4u);
   }
+  {
+    // A step equal to the most is not replaced by it: with a most of -0, a step of +0 stays +0,
+    // and -0 + +0 is +0 (-0 + -0 would stay -0).
+    Fake routine(kRoutineFn);
+    put_f32(kImgSeMaxStep, -0.0f);
+    put_u32(kState + ses::kRoutine, kRoutineFn);
+    put_f32(kState + ses::kElapsed, -0.0f);
+    screen_element_callback_run(&c, 0.0f);
+    EXPECT_EQ(R32(kState + ses::kElapsed), 0u);
+    put_f32(kImgSeMaxStep, 0.05f);
+  }
   // Idle: nothing moves.
   Fake routine(kRoutineFn);
   put_u32(kState + ses::kRoutine, 0);
