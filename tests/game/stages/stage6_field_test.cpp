@@ -171,6 +171,153 @@ TEST_F(Stage6FieldTest, ASpritesTopEdgeRoundsInItsOrder) {
   EXPECT_EQ(RS32(sprite(3) + sp::kRect + 4), RS32(stages::kStage6LayerTable + ly::kBase) - 11);
 }
 
+// Each product and sum of a row step rounds to single where it is formed: the clock's fall step,
+// the frame, the fades, the standing height U, the top edge, the size and the throw's start.
+// Each case's operands give another answer (an ulp of the clock or the throw's start, a unit of
+// the frame, alpha, top or size) when that one term is kept in double or regrouped.
+TEST_F(Stage6FieldTest, EachStepOfARowRoundsWhereItIsFormed) {
+  using namespace stages;
+  namespace ly = stages::stage6_layer;
+  struct Case {
+    const char* what;
+    int32_t state;
+    float t0, dt;
+    std::vector<std::pair<uint32_t, float>> consts;
+    uint16_t fw, fh;
+    float scale;
+    uint32_t t1;
+    int32_t frame;
+    uint32_t alpha;
+    int32_t top, w, h;
+    uint32_t lift;  // the throw's start height, 0 where nothing is thrown
+  };
+  const Case cases[] = {
+      // 0.7 x 10 frames a second is frame 7 and 0.7 x 10 texels 7 wide and high, not 6.
+      {"rise: frame and size", 1, 0.7f, 0.0f, {}, 10, 10, 0.7f, 0x3F333333u, 7, 255, 394, 7, 7, 0},
+      // T + single(1.3 x 0.1).
+      {"fall: clock",
+       5,
+       0.1f,
+       0.1f,
+       {{kImgS6FallRate, 1.3f}},
+       64,
+       96,
+       1.0f,
+       0x3E6B851Eu,
+       2,
+       255,
+       366,
+       64,
+       96,
+       0},
+      // 10 x (1.9 - 1) is 9, not 8.999.
+      {"rise: fade",
+       1,
+       1.0f,
+       0.0f,
+       {{kImgS6RiseEnd, 1.9f}, {kImgS6FadeRate, 10.0f}},
+       64,
+       96,
+       1.0f,
+       0x3F800000u,
+       10,
+       9,
+       259,
+       64,
+       96,
+       0},
+      // U = 0.25 + single(0.3 x 0.3): the top 42 up, not 43.
+      {"rise: sink",
+       1,
+       1.2f,
+       0.0f,
+       {{kImgS6SinkRate, 0.3f}},
+       64,
+       100,
+       2.0f,
+       0x3F99999Au,
+       12,
+       152,
+       358,
+       128,
+       200,
+       0},
+      // U = single(3 - T) + 0.3, not 3 - (T - 0.3): 462 up, not 463.
+      {"answer: sink",
+       3,
+       0.86f,
+       0.0f,
+       {{kImgS6Lead, 0.3f}},
+       64,
+       100,
+       2.0f,
+       0x3F5C28F6u,
+       8,
+       255,
+       -62,
+       128,
+       200,
+       0},
+      // 100 x (1 - 0.55) is 45, not 44.999.
+      {"hit: fade",
+       4,
+       0.55f,
+       0.0f,
+       {{kImgS6HitFade, 100.0f}},
+       64,
+       96,
+       1.0f,
+       0x3F0CCCCDu,
+       5,
+       45,
+       369,
+       64,
+       96,
+       0},
+      // single(0.9 x 0.875) x 80 is 62.999, not 63.
+      {"rise: up", 1, 0.5f, 0.0f, {}, 64, 80, 0.9f, 0x3F000000u, 5, 255, 338, 57, 72, 0},
+      // The start 418 + single(1.3 x 1.56).
+      {"rise: throw",
+       1,
+       2.4f,
+       0.0f,
+       {{kImgS6ThrowLift, 1.3f}},
+       64,
+       96,
+       1.56f,
+       0x4019999Au,
+       24,
+       0,
+       418,
+       99,
+       149,
+       0x43D20396u},
+  };
+  Fake launch(stages::stage6_piece_launch);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    put_constants();
+    for (auto [a, v] : k.consts) put_f32(a, v);
+    put_f32(kStage6LayerTable + ly::kScale, k.scale);
+    const uint32_t a = k.state == 1 ? 3 : k.state == 3 ? 2 : k.state == 4 ? 1 : 0;
+    stage_test::clip_set(anim(a), kSpriteFrames[a], k.fw, k.fh, 10);
+    put_sprite(3, k.state, 0, k.t0, 23);
+    quads.clear();
+    const size_t thrown = launch.count();
+    stages::stage6_sprites_draw(&c, 0, k.dt);
+    EXPECT_EQ(R32(sprite(3) + sp::kTimer), k.t1);
+    EXPECT_EQ(RS32(sprite(3) + sp::kFrame), k.frame);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].level, k.alpha);
+    EXPECT_EQ((std::vector<int32_t>{quads[0].y, quads[0].w, quads[0].h}),
+              (std::vector<int32_t>{k.top, k.w, k.h}));
+    ASSERT_EQ(launch.count(), thrown + (k.lift != 0 ? 1 : 0));
+    if (k.lift != 0) {
+      EXPECT_EQ(std::bit_cast<uint32_t>(float(launch.call(thrown).farg(1))), k.lift);
+    }
+  }
+}
+
 TEST_F(Stage6FieldTest, ACoolingSpriteIsCountedButNotDrawnAndFreedAfterItsTime) {
   put_sprite(0, stages::kS6Cooling, 2, 1.5f);
   put_sprite(1, stages::kS6Cooling, 2, 1.75f);
