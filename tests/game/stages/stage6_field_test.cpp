@@ -445,8 +445,10 @@ TEST_F(Stage6FieldTest, TheAimIsClampedToTheField) {
 
 // The path's terms, each in its grouping: A = vh x ((rs x r1) x mid + low), t = (sx / hw + bias)
 // + (rs x r3) x mid, B = vh x (base + (spread x rs) x r4), +40 = (half x sy - k2 x A) + half x B
-// and +44 = (k2 x A + lin x sy) - B. With these constants and draws every field comes out an
-// ulp or more away under the other grouping of its terms.
+// and +44 = (k2 x A + lin x sy) - B, each product and quotient rounded to single. With these
+// constants the first draw's fields come out an ulp or more away under the other grouping of
+// their terms; the second and third, when a product or quotient is kept in double (the start
+// heights put half x sy, then lin x sy, close to k2 x A, so the difference keeps the lost bits).
 TEST_F(Stage6FieldTest, ALaunchsPathTermsRoundInTheirOrder) {
   using namespace stages;
   const std::pair<uint32_t, float> values[] = {{kImgS6RandScale, 1.0f / 32767.0f},
@@ -459,16 +461,53 @@ TEST_F(Stage6FieldTest, ALaunchsPathTermsRoundInTheirOrder) {
                                                {kImgS6Cooldown, 1.3f},
                                                {kImgS6LinearCoef, -3.0f}};
   for (auto [a, v] : values) put_f32(a, v);
-  put_piece(0, 0.0f, 1.0f);
-  rolls = {26837, 1236, 4039};
-  ASSERT_EQ(stage6_piece_launch(&c, 0, 1, 333.0f, 300.0f, 1.0f, 1.0f), 1u);
-  const uint32_t p = piece(0);
-  EXPECT_EQ(R32(p + pc::kHeightA), 0x43A198A3u);
-  EXPECT_EQ(R32(p + pc::kAimX), 0x438EF311u);
-  EXPECT_EQ(R32(p + pc::kHeightB), 0x435CEABAu);
-  EXPECT_EQ(R32(p + pc::kQuadY), 0xC25E0894u);
-  EXPECT_EQ(R32(p + pc::kLinY), 0xC42F3112u);
-  EXPECT_EQ(R32(p + pc::kQuadX), 0xC23C6778u);
+  struct Case {
+    std::vector<uint32_t> rolls;
+    float sx, sy;
+    uint32_t height_a, aim, height_b, quad_y, lin_y, quad_x;
+  };
+  const Case cases[] = {
+      {{26837, 1236, 4039},
+       333.0f,
+       300.0f,
+       0x43A198A3u,
+       0x438EF311u,
+       0x435CEABAu,
+       0xC25E0894u,
+       0xC42F3112u,
+       0xC23C6778u},
+      {{24365, 4843, 32363},
+       257.0f,
+       524.4f,
+       0x4394EC0Bu,
+       0x43819B83u,
+       0x443E139Du,
+       0x4400063Au,
+       0xC4F349E6u,
+       0x400DC180u},
+      {{24365, 4843, 32363},
+       257.0f,
+       118.4f,
+       0x4394EC0Bu,
+       0x43819B83u,
+       0x443E139Du,
+       0x4363E5B2u,
+       0xC43613CAu,
+       0x400DC180u},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.sy);
+    put_piece(0, 0.0f, 1.0f);
+    rolls = k.rolls;
+    ASSERT_EQ(stage6_piece_launch(&c, 0, 1, k.sx, k.sy, 1.0f, 1.0f), 1u);
+    const uint32_t p = piece(0);
+    EXPECT_EQ(R32(p + pc::kHeightA), k.height_a);
+    EXPECT_EQ(R32(p + pc::kAimX), k.aim);
+    EXPECT_EQ(R32(p + pc::kHeightB), k.height_b);
+    EXPECT_EQ(R32(p + pc::kQuadY), k.quad_y);
+    EXPECT_EQ(R32(p + pc::kLinY), k.lin_y);
+    EXPECT_EQ(R32(p + pc::kQuadX), k.quad_x);
+  }
 }
 
 TEST_F(Stage6FieldTest, NoLaunchWhenEveryPieceIsInFlight) {
