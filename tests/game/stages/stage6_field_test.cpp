@@ -577,6 +577,18 @@ TEST_F(Stage6FieldTest, APiecesPlaceAndScaleRoundInTheirOrder) {
       {0.351f, 0.468f, 65, 200, 160, -400, 320, 1.0f, 0x3FA00000u, {54, 100, 40, 40}},
       {0.283f, 0.989f, 100, 336, 160, 77.7f, 160, 1.0f, 0x3FDB5F84u, {154, 446, 54, 54}},
       {0.223f, 0.468f, 100, 200, 160, -400, 320, 0.1f, 0x3F8C1DC1u, {126, 61, 35, 35}},
+      // x = sx + single(qx x p²) is 3 exactly and y = single(sy + ly x p) + qy x p² is 96:
+      // with either product kept in double they come out 2.999998 and 95.99998.
+      {0.1f,
+       0.3f,
+       74.111114501953125f,
+       338,
+       -160,
+       -400,
+       55.5f,
+       1.0f,
+       0x3FD55556u,
+       {-23, 69, 53, 53}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.life);
@@ -593,6 +605,20 @@ TEST_F(Stage6FieldTest, APiecesPlaceAndScaleRoundInTheirOrder) {
     for (uint32_t o = 0; o < 16; o += 4) rect.push_back(RS32(p + pc::kRect + o));
     EXPECT_EQ(rect, k.rect);
   }
+}
+
+// A piece's frame and size are single products: at 10 frames a second an age of 0.7 is frame 7
+// and a scale of 0.7 makes a 20 x 20 frame 14 x 14, where the double products give 6 and 13.
+TEST_F(Stage6FieldTest, APiecesFrameAndSizeRoundToSingle) {
+  stage_test::clip_set(anim(4), 8, 20, 20, 10);
+  const uint32_t p = piece(2);
+  put_flight(p, 1.0f, 1.0f);
+  put_f32(p + pc::kAge, 0.7f);
+  put_f32(p + pc::kScaleStart, 0.7f);
+  EXPECT_EQ(stages::stage6_pieces_update(&c, 0.0f), 1u);
+  EXPECT_EQ(RS32(p + pc::kFrame), 7);
+  EXPECT_EQ(RS32(p + pc::kRect + rc::kWidth), 14);
+  EXPECT_EQ(RS32(p + pc::kRect + rc::kHeight), 14);
 }
 
 TEST_F(Stage6FieldTest, AZeroStepLandsNothing) {
@@ -711,6 +737,19 @@ TEST_F(Stage6FieldTest, ASpriteIsHitInsideItsRectangleAndFrameEdgesIncluded) {
       EXPECT_TRUE(lookups.empty());
     }
   }
+}
+
+// The shot point is scaled to the frame as single((x - left) x frame width) / width, rounded to
+// single before the truncation: a 1771-wide rectangle over a 65534-wide frame puts the point 1770
+// in at column 65497, where the double quotient, or x times single(frame width / width), gives
+// 65496. The same for the row.
+TEST_F(Stage6FieldTest, TheShotPointIsScaledToTheFrameInSingle) {
+  stage_test::clip_set(anim(3), kSpriteFrames[3], 65534, 65534, 10);
+  put_sprite(2, stages::kS6Rising, 1, 0.5f, 7);
+  put_rect(sprite(2) + sp::kRect, 10, 20, 1771, 1771);
+  EXPECT_EQ(stages::stage6_sprite_shot(&c, 0, 10 + 1770, 20 + 1770), 1u);
+  ASSERT_EQ(lookups.size(), 1u);
+  EXPECT_EQ(lookups[0], (std::vector<uint32_t>{anim(3), 7, 65497, 65497}));
 }
 
 TEST_F(Stage6FieldTest, AClearPixelOrABusyStateTakesNoShot) {
