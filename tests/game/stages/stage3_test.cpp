@@ -388,7 +388,10 @@ TEST_F(Stage3Test, ShotStepsRoundInTheirOrder) {
                {400.0f, 300.0f, 0x43A15428u, 0x43C18154u},
                // The squares are rounded to single before their sum: toward (125.3, 152.9) y
                // comes out an ulp away from a sum of an unrounded square.
-               {125.3f, 152.9f, 0x439EBB13u, 0x43C17450u}};
+               {125.3f, 152.9f, 0x439EBB13u, 0x43C17450u},
+               // y += single(single(dy x step) / d): toward (298.9, 437.5) it is an ulp away
+               // with the product or the quotient kept in double.
+               {298.9f, 437.5f, 0x439F3026u, 0x43C4D3EAu}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.ax);
     put_u8(shot(3), 0);
@@ -397,6 +400,22 @@ TEST_F(Stage3Test, ShotStepsRoundInTheirOrder) {
     EXPECT_EQ(R32(shot(3) + sh::kX), k.x);
     EXPECT_EQ(R32(shot(3) + sh::kY), k.y);
   }
+}
+
+// The marker's grey int(single(flight x 100)) and size 24 + int(single((2 - flight) x grow)):
+// at a flight of 0.7 with a grow of 10 they are 70 and 37, where the double products give 69
+// and 36.
+TEST_F(Stage3Test, TheMarkersGreyAndSizeRoundToSingle) {
+  make_object();
+  put_f32(stages::kImgS3MarkerGrow, 10.0f);
+  std::vector<Quad> quads;
+  f[draw2d::quad2d_add].body([&quads](Ctx* t) { quads.push_back(quad_of(t)); });
+  put_u8(shot(3), 0);
+  put_floats(shot(3) + sh::kX, {320.0f, 390.0f, 320.0f, 100.0f, 0.7f});
+  stages::stage3_shots_update(&c, 0.0f);
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_EQ(quads[0],
+            (Quad{320 - 18, 100 - 18, 37, 37, 12, 480, 0, 32, 32, 70u * 0x01010000u, 0, 0.0f}));
 }
 
 TEST_F(Stage3Test, ShotsBurstOnArrivalOrNearALiveEnemy) {
