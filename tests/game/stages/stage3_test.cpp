@@ -544,6 +544,27 @@ TEST_F(Stage3Test, AGrowingBlastsRadiusRoundsInItsOrder) {
   const uint32_t levels = 0x80700000;
   stages::stage3_blasts_update(&c, levels, 0.1f);
   EXPECT_EQ(R32(blast(0) + bl::kRadius), 0x41F2F1AAu);
+  // q = single(age x K) - life: with K = 1.3 at age 0.18 the radius is 0x41BA587E, where
+  // age x K kept in double gives ...81.
+  put_f32(stages::kImgS3Double, 1.3f);
+  put_f32(blast(0) + bl::kAge, 0.18f);
+  stages::stage3_blasts_update(&c, levels, 0.0f);
+  EXPECT_EQ(R32(blast(0) + bl::kRadius), 0x41BA587Eu);
+}
+
+// A fading blast's grey is int(single((life - age) x fade)): 100 x (1 - 0.55) is 45, where the
+// double product gives 44.
+TEST_F(Stage3Test, AFadingBlastsGreyRoundsToSingle) {
+  make_object();
+  put_f32(stages::kImgS3FadeGrey, 100.0f);
+  std::vector<Quad> quads;
+  f[draw2d::quad2d_add].body([&quads](Ctx* t) { quads.push_back(quad_of(t)); });
+  put_u8(blast(0), 0);
+  put_floats(blast(0) + bl::kX, {100.0f, 200.0f});
+  put_f32(blast(0) + bl::kAge, 0.55f);
+  stages::stage3_blasts_update(&c, 0x80700000, 0.0f);
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_EQ(quads[0].level, 45u * 0x01010101u);
 }
 
 // The reach is the square root of the squares' sum, each square rounded to single: an enemy at
@@ -665,6 +686,16 @@ TEST_F(Stage3Test, EnemyAddFillsTheNextFreeRecordAndAimsItsHeading) {
   EXPECT_NEAR(RF32(enemy(2) + en::kHeading), 1.5707964f, 1e-6);  // straight down
   EXPECT_EQ(stages::stage3_enemy_add(&c, 100.0f, 300.0f, 4.0f, 0.0f), 1u);
   EXPECT_NEAR(RF32(enemy(3) + en::kHeading), 1.5707964 - std::acos(430.0 / d), 1e-5);
+}
+
+// The heading base - acos(single(dy / d)), d the square root of single(dx²) + single(dy²):
+// from 393 to 95.1 above a launch line at 377.7 it is 0xBF738692, an ulp or more away with
+// either square or the quotient kept in double.
+TEST_F(Stage3Test, AnEnemysHeadingRoundsToSingle) {
+  make_object();
+  put_f32(kObj + so::kLaunchY, 377.7f);
+  EXPECT_EQ(stages::stage3_enemy_add(&c, 393.0f, 95.1f, 4.0f, 0.0f), 1u);
+  EXPECT_EQ(R32(enemy(1) + en::kHeading), 0xBF738692u);
 }
 
 TEST_F(Stage3Test, EnemyAddRefusals) {
