@@ -778,6 +778,36 @@ TEST_F(Stage3Test, LaunchEndAndFlightRoundInTheirOrder) {
   EXPECT_EQ(f32_bits(float(add.call(0).farg(2))), 0x3F1CCCCDu);
 }
 
+// With fractions of 1 / 32767 each product rounds where it is formed: the middle structure's
+// end 213 + single(single(97 x 1.3) x u) at u = 585 / 32767 is 0x43574056, another's
+// 426 + single(single(97 x r) / 32767) at r = 507 is 0x43D5C01C, and the flight
+// 0.7 x single(0.75 + single(u x 0.5)) at u = 11 / 32767 is 0x3F066E19; with the products or
+// the sum kept in double each is an ulp away.
+TEST_F(Stage3Test, LaunchEndAndFlightRoundToSingle) {
+  make_object();
+  put_f32(stages::kImgS3Double, 1.3f);
+  put_f32(stages::kImgS3RandScale, 1.0f / 32767.0f);
+  put_u32(kObj + so::kTileWidth, 97);
+  Fake add(stages::stage3_enemy_add);
+  struct Case {
+    uint8_t structure;
+    uint32_t roll;
+    uint32_t end;
+  };
+  for (const Case& k : {Case{2, 585, 0x43574056u}, Case{3, 507, 0x43D5C01Cu}}) {
+    SCOPED_TRACE(int(k.structure));
+    std::vector<uint8_t> alive(5, 0);
+    alive[k.structure] = 1;
+    put_bytes(kObj + so::kAlive, alive);
+    rands({0, k.roll, 11, 0});
+    const size_t n = add.count();
+    stages::stage3_enemy_launch(&c, 0.7f);
+    ASSERT_EQ(add.count(), n + 1);
+    EXPECT_EQ(f32_bits(float(add.call(n).farg(1))), k.end);
+    EXPECT_EQ(f32_bits(float(add.call(n).farg(2))), 0x3F066E19u);
+  }
+}
+
 TEST_F(Stage3Test, SalvoConvergesOnOneStructure) {
   struct Case {
     const char* name;
@@ -807,6 +837,17 @@ TEST_F(Stage3Test, SalvoConvergesOnOneStructure) {
       EXPECT_EQ(float(add.call(i).farg(3)), 0.0f);
     }
   }
+}
+
+// A salvo's end points are left + single(k x single(width / parts)): the fifth of five on a
+// structure 100 wide at 426 ends at 0x43FEAAAA, where k x b kept in double gives ...AB.
+TEST_F(Stage3Test, ASalvosEndPointsRoundToSingle) {
+  make_object();
+  Fake add(stages::stage3_enemy_add);
+  put_bytes(kObj + so::kAlive, {0, 0, 0, 1, 0});
+  stages::stage3_enemy_salvo(&c, 3, 5, 2.5f);
+  ASSERT_EQ(add.count(), 5u);
+  EXPECT_EQ(f32_bits(float(add.call(4).farg(1))), 0x43FEAAAAu);
 }
 
 class Stage3SpawnerTest : public Stage3Test {
@@ -906,16 +947,40 @@ TEST_F(Stage3SpawnerTest, SweepsCrossTheFieldFromARandomSide) {
 
 // The sweep's step is (view width - 2 x margin) / margin: with a margin of 37 the second enemy
 // starts at 0x4251306F, where view width / margin - 2 would put it an ulp lower.
+// The second start is m + single(single(vw - single(K x m)) / m): with K 1.7 and m 43 it is
+// 0x4260BC22, where K x m kept in double gives ...21.
 TEST_F(Stage3SpawnerTest, TheSweepStepRoundsInItsOrder) {
-  put_f32(stages::kImgS3SweepMargin, 37.0f);
-  Fake add(stages::stage3_enemy_add);
-  put_f32(kObj + so::kStageTimer, 399.5f);
-  put_f32(kObj + so::kSpawnCountdown, 100.0f);
-  rands({1});
-  stages::stage3_enemy_spawner(&c, 0.5f);
-  ASSERT_EQ(add.count(), 10u);
-  EXPECT_EQ(float(add.call(0).farg(0)), 37.0f);
-  EXPECT_EQ(f32_bits(float(add.call(1).farg(0))), 0x4251306Fu);
+  struct Case {
+    float margin, k;
+    uint32_t second;
+  };
+  for (const Case& k : {Case{37.0f, 2.0f, 0x4251306Fu}, Case{43.0f, 1.7f, 0x4260BC22u}}) {
+    SCOPED_TRACE(k.margin);
+    put_f32(stages::kImgS3SweepMargin, k.margin);
+    put_f32(stages::kImgS3Double, k.k);
+    Fake add(stages::stage3_enemy_add);
+    put_f32(kObj + so::kStageTimer, 399.5f);
+    put_f32(kObj + so::kSpawnCountdown, 100.0f);
+    rands({1});
+    stages::stage3_enemy_spawner(&c, 0.5f);
+    ASSERT_EQ(add.count(), 10u);
+    EXPECT_EQ(float(add.call(0).farg(0)), k.margin);
+    EXPECT_EQ(f32_bits(float(add.call(1).farg(0))), k.second);
+  }
+}
+
+// The phase is int(single(timer / length)): 2.1 / 0.7 rounds to 3 exactly, phase 3, where the
+// double quotient truncates to phase 2.
+TEST_F(Stage3SpawnerTest, ThePhaseIsASingleQuotient) {
+  put_f32(stages::kImgS3LastStretch, 0.0f);
+  put_f32(stages::kImgS3PhaseLen, 0.7f);
+  Fake launch(stages::stage3_enemy_launch);
+  put_f32(kObj + so::kStageTimer, 2.1f);
+  put_f32(kObj + so::kSpawnCountdown, 0.25f);
+  stages::stage3_enemy_spawner(&c, 0.25f);
+  EXPECT_EQ(RF32(kObj + so::kSpawnCountdown), 3.0f);
+  ASSERT_EQ(launch.count(), 1u);
+  EXPECT_EQ(float(launch.call(0).farg(0)), 3.5f);
 }
 
 // ---- Enemy step and draw ----
@@ -946,6 +1011,17 @@ TEST_F(Stage3Test, EnemiesWaitThenFlyInEqualPartsOfTheWayLeft) {
   EXPECT_EQ(RF32(enemy(0) + en::kX), 125.0f);
   EXPECT_EQ(quads.back().sx, 32);
   EXPECT_EQ(f[effects::particle_spawn_toward].count(), 0u);
+}
+
+// An enemy moves x + single((ex - x) x single(dt / flight)): from (334.3, 453.2) toward
+// (541.3, 132.9) with 0.7 s to go, a step of 0.25 s puts it at (0x43CC1D42, 0x43A96750), each
+// an ulp away with its product kept in double.
+TEST_F(Stage3Test, AnEnemysStepRoundsToSingle) {
+  make_object();
+  put_floats(enemy(0), {334.3f, 453.2f, 541.3f, 132.9f, 0.7f, 0.0f});
+  stages::stage3_enemies_update(&c, 0.25f);
+  EXPECT_EQ(R32(enemy(0) + en::kX), 0x43CC1D42u);
+  EXPECT_EQ(R32(enemy(0) + en::kY), 0x43A96750u);
 }
 
 TEST_F(Stage3Test, TheLastOfTheSixtyFourEnemiesIsStepped) {
@@ -1117,6 +1193,20 @@ TEST_F(Stage3RootTest, BrokenStructuresDrawTheirLowerHalfAndSmoke) {
   EXPECT_EQ(quads[3], (Quad{213, 360, 200, 60, 12, 0, 192, 256, 64, 255, 0, 0.0f}));
   ASSERT_EQ(smoke.size(), 1u);
   EXPECT_EQ(smoke[0], (std::vector<float>{156.0f, 390.0f, 0.5f, 0.0f, -0.5f, 0.0f}));
+}
+
+// The smoke starts at x + single(single(w x r1) x scale) and rises single(single(r2 x scale) x
+// rise): with a scale of 1 / 32767 and a rise of -1.7, draws 41 and 16929 give 0x42D44010 and
+// 0xBF60D85D, an ulp or more away with a product kept in double or scale x rise taken first.
+TEST_F(Stage3RootTest, TheSmokesPlaceAndRiseRoundToSingle) {
+  put_f32(stages::kImgS3RandScale, 1.0f / 32767.0f);
+  put_f32(stages::kImgS3SmokeRise, -1.7f);
+  put_bytes(kObj + so::kAlive, {1, 0, 1, 1, 1});
+  std::vector<uint32_t> smoke;
+  f[effects::particle_spawn].body([&smoke](Ctx* t) { smoke = {R32(t->r[5]), R32(t->r[6] + 4)}; });
+  rands({3, 41, 16929});
+  stages::stage3_update(&c, 0, 0.5f);
+  EXPECT_EQ(smoke, (std::vector<uint32_t>{0x42D44010u, 0xBF60D85Du}));
 }
 
 TEST_F(Stage3RootTest, CleanUpRemovesOneEnemyPerFrameThenTheStageEnds) {
