@@ -495,6 +495,44 @@ TEST_F(Stage2Test, DrawPlacesTheFrameAndUnfoldsTheImageByOrientation) {
   EXPECT_EQ(q.count(), 0u);
 }
 
+// The frame's and the image's sizes are single products truncated: with a size of 0.7 a frame
+// 10 x 20 is 7 x 14 and a mask 10 x 20 unfolds to 7 x 14, and an unfolding of 0.64285713 takes 9
+// of 14, where each double product gives one less.
+TEST_F(Stage2Test, DrawSizesAreSingleProducts) {
+  put_f32(stages::kImgS2Full, 1.0f);
+  put_f32(stages::kImgS2FrameW, 10.0f);
+  put_f32(stages::kImgS2FrameH, 20.0f);
+  const uint32_t b = board(4), l = layout(4);
+  put_u32(b + bd::kKind, 4);
+  put_f32(stages::kStage2Kinds + 4 * stages::stage2_kind::kSize + stages::stage2_kind::kScale,
+          1.0f);
+  put_f32(l + ly::kSizeFactor, 0.7f);
+  put_u32(b + bd::kMaskHeight, 20);
+  struct Case {
+    uint8_t o;
+    int32_t mask_w;
+    std::vector<int32_t> frame, rect;
+  };
+  const Case cases[] = {
+      {0, 10, {297, 186, 7, 14}, {297, 177, 7, 9}},   // 9 of the image's 14 high
+      {2, 20, {304, 193, 7, 14}, {307, 193, 9, 14}},  // 9 of its 14 wide
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(int(k.o));
+    put_u8(l + ly::kDirection, k.o);
+    put_u32(b + bd::kMaskWidth, uint32_t(k.mask_w));
+    std::vector<Quad> quads;
+    Fake q(draw2d::quad2d_add_colour, [&quads](Ctx* t) { quads.push_back(quad_of(t)); });
+    Fake img(draw2d::quad2d_add_c);
+    stages::stage2_board_draw(&c, b, l, 300, 200, 0.64285713f);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ((std::vector<int32_t>{quads[0].x, quads[0].y, quads[0].w, quads[0].h}), k.frame);
+    EXPECT_EQ((std::vector<int32_t>{RS32(b + bd::kScreenX), RS32(b + bd::kScreenY),
+                                    RS32(b + bd::kScreenW), RS32(b + bd::kScreenH)}),
+              k.rect);
+  }
+}
+
 // ---- Kind choice, board start and spawner ----
 
 TEST_F(Stage2Test, PickKindDrawsAmongTheKindsTheSlotAndFilterAdmit) {
