@@ -197,6 +197,29 @@ TEST_F(Stage2Test, CarveCutsTheBrushCountsTheHoleAndTints) {
   }
 }
 
+// Debris starts at (sx + single(col x f), sy + single(row x f)), f = single(screen width / mask
+// width), at depth z - single(depth x size): on a mask 7 wide shown 24 wide the cell (5, 5) is
+// at (0x42EA4924, 0x42864924), and a depth of 2.1 at size 1.1 puts it at 0xC144F5C2; each an ulp
+// away with its product kept in double.
+TEST_F(Stage2Test, CarveDebrisPlacesRoundToSingle) {
+  board_set(3, 2);
+  put_u32(board(3) + bd::kMaskWidth, 7);
+  put_u32(board(3) + bd::kMaskHeight, 7);
+  put_words(board(3) + bd::kScreenX, {100, 50, 24, 24});
+  put_f32(stages::kImgS2DebrisDepth, 2.1f);
+  put_f32(layout(3) + ly::kSizeFactor, 1.1f);
+  brush_set({"777", "777", "777"});
+  Fake rnd(crt::rand, [](Ctx* t) { t->r[3] = 0; });
+  std::vector<std::vector<uint32_t>> at;
+  Fake cone(effects::particle_spawn_cone_default, [&at](Ctx* t) {
+    at.push_back({R32(t->r[5]), R32(t->r[5] + 4), R32(t->r[5] + 8)});
+  });
+  Fake sweep(stages::stage2_mask_sweep);
+  stages::stage2_board_carve(&c, board(3), layout(3), 4, 4);
+  ASSERT_EQ(at.size(), 9u);
+  EXPECT_EQ(at[8], (std::vector<uint32_t>{0x42EA4924u, 0x42864924u, 0xC144F5C2u}));
+}
+
 TEST_F(Stage2Test, CarveClipsTheBrushAtTheMaskSides) {
   board_set(0, 1);
   brush_set({"777", "7.7", "77."});
@@ -752,6 +775,16 @@ TEST_F(Stage2SpawnTest, PhasesFollowTheStageClock) {
   EXPECT_FLOAT_EQ(RF32(kObj + so::kSpawnTimer), 3.0f + 2 * 0.75f);
   step(0, 40, 0.1f, {4, 5, 6}, none);
   EXPECT_FLOAT_EQ(RF32(kObj + so::kSpawnTimer), 0.0f);
+}
+
+// A late round's pause is pause + single(boards x slide): 3.3 + single(3 x 0.7) is 0x40ACCCCC,
+// an ulp below the sum with the product kept in double.
+TEST_F(Stage2SpawnTest, ALateRoundsPauseIsASingleSum) {
+  put_f32(stages::kImgS2LatePause, 3.3f);
+  put_f32(stages::kImgS2LateSlide, 0.7f);
+  put_u8(kObj + so::kOpeningDone, 1);
+  EXPECT_EQ(step(0, 40, 0.1f, {4, 5, 6}, [](uint32_t) { return true; }).size(), 3u);
+  EXPECT_EQ(R32(kObj + so::kSpawnTimer), 0x40ACCCCCu);
 }
 
 TEST_F(Stage2SpawnTest, BurstAtTheClockCrossingOnly) {
