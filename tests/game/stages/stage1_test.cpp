@@ -340,27 +340,61 @@ TEST_F(Stage1Test, RearmDelayRoundsInItsOrder) {
   stages::stage1_actors_update(&c, 0.01f);
   EXPECT_EQ(RS32(a + ac::kState), 0);
   EXPECT_EQ(R32(a + ac::kStateTime), 0x3F1249BAu);
+  // Back at a base of 1, a draw of 545 gives 0x405947E9: the draw's share 0.5 + single(r / 32767)
+  // kept in double gives ...EB.
+  put_f32(stages::kImgS1DelayBase, 1.0f);
+  draws = {545, 7};
+  put_u32(a + ac::kState, 4);
+  put_f32(a + ac::kStateTime, 1.995f);
+  stages::stage1_actors_update(&c, 0.01f);
+  EXPECT_EQ(R32(a + ac::kStateTime), 0x405947E9u);
 }
 
 // A mirrored walking body's left edge is base_x + c0 x (c3 - c2 x progress): 100 + 0.7 x (1 -
 // 130 x 0.7) is 37 exactly, where (base_x + c0 x c3) - c0 x (c2 x progress) is 36.999996 and
-// truncates to 36.
+// truncates to 36. Unmirrored from -6 with a start of 10 it is -6 + single(0.7 x 10) = 1, where
+// the double product leaves 0.99999988 and truncates to 0.
 TEST_F(Stage1Test, AWalkingBodysEdgeScalesTheWholeOffset) {
   put_f32(stages::kImgS1Scale, 0.7f);
   put_f32(stages::kImgS1WalkRate, 130.0f);
-  const uint32_t a = actor(2);
-  put_u32(a + ac::kState, 2);
-  put_f32(a + ac::kStateTime, 1.0f);
-  put_u8(a + ac::kFacing, 1);
-  put_u32(a + ac::kBaseX, 100);
-  put_u32(a + ac::kBaseY, 300);
-  put_u32(a + ac::kWalkAccum, 0);
-  put_f32(a + ac::kWalkProgress, 0.7f);
+  put_f32(stages::kImgS1WalkStart, 10.0f);
+  struct Case {
+    uint8_t facing;
+    int32_t base;
+    float progress;
+    int32_t x;
+  };
+  for (const Case& k : {Case{1, 100, 0.7f, 37}, Case{0, -6, 0.0f, 1}}) {
+    SCOPED_TRACE(int(k.facing));
+    quads.clear();
+    const uint32_t a = actor(2);
+    put_u32(a + ac::kState, 2);
+    put_f32(a + ac::kStateTime, 1.0f);
+    put_u8(a + ac::kFacing, k.facing);
+    put_u32(a + ac::kBaseX, uint32_t(k.base));
+    put_u32(a + ac::kBaseY, 300);
+    put_u32(a + ac::kWalkAccum, 0);
+    put_f32(a + ac::kWalkProgress, k.progress);
+    stages::stage1_actors_update(&c, 0.0f);
+    const std::vector<Quad> body = quads_with(kBodyTex + 2);
+    ASSERT_EQ(body.size(), 1u);
+    EXPECT_EQ(body[0].x, k.x);
+    EXPECT_EQ(RF32(a + ac::kDrawX), float(k.x));
+  }
+}
+
+// An actor's clip is drawn single(scale x clip size) big: at 0.7 a 10 x 20 clip is 7 x 14, where
+// the double products truncate to 6 x 13.
+TEST_F(Stage1Test, AnActorsClipSizeIsASingleProduct) {
+  put_f32(stages::kImgS1Scale, 0.7f);
+  clip_set(stage_clip(2), 60, 10, 20, 30.0f);
+  const uint32_t a = actor(3);
+  put_u32(a + ac::kState, 9);
   stages::stage1_actors_update(&c, 0.0f);
-  const std::vector<Quad> body = quads_with(kBodyTex + 2);
-  ASSERT_EQ(body.size(), 1u);
-  EXPECT_EQ(body[0].x, 37);
-  EXPECT_EQ(RF32(a + ac::kDrawX), 37.0f);
+  const std::vector<Quad> drawn = quads_with(kClipTex + 3);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].w, 7);
+  EXPECT_EQ(drawn[0].h, 14);
 }
 
 TEST_F(Stage1Test, FallingActorDriftsSpinsAndBurstsOnceAtTheFloor) {
@@ -595,6 +629,13 @@ TEST_F(Stage1Test, TheDropSpeedRoundsInItsOrder) {
   EXPECT_EQ(stages::stage1_actor_shot_test(&c, 0, 117, 110), 1u);
   ASSERT_EQ(drop.count(), 1u);
   EXPECT_EQ(f32_bits(float(drop.call(0).farg(2))), 0xBE839999u);
+  // On a clip 100 wide the point 17 in is single(17 / 100) across: 0xBE6C8B43, where the double
+  // quotient gives ...44.
+  clip_set(stage_clip(3), 60, 100, 128, 30.0f);
+  put_u32(a + ac::kState, 3);
+  EXPECT_EQ(stages::stage1_actor_shot_test(&c, 0, 117, 110), 1u);
+  ASSERT_EQ(drop.count(), 2u);
+  EXPECT_EQ(f32_bits(float(drop.call(1).farg(2))), 0xBE6C8B43u);
 }
 
 TEST_F(Stage1Test, OnePointHitsEveryOverlappingActor) {
@@ -798,6 +839,28 @@ TEST_F(Stage1Test, TheLastAnimFallerIsMoved) {
   EXPECT_FLOAT_EQ(RF32(f + af::kY), 110.0f);
   // x 2 + single(-99.7f x 0.02f): the step is rounded before the sum (0x3BC49C89 unrounded).
   EXPECT_EQ(f32_bits(RF32(f + af::kX)), 0x3BC49D00u);
+}
+
+// A faller's steps are rounded before their sums, y 1 + single(-9.7 x 0.1) and vy -9.7 +
+// single(100 x 0.1) (0x3CF5C292 and 0x3E9999A5 from the double products), and its sprite is
+// single(0.7 x 10) x single(0.7 x 20) = 7 x 14 (6 x 13 from the double products).
+TEST_F(Stage1Test, AFallersStepAndSizeRoundToSingle) {
+  put_f32(stages::kImgS1Scale, 0.7f);
+  clip_set(kObj + so::kFallerFirstClip, 60, 10, 20, 30.0f);
+  const uint32_t f = anim_rec(0);
+  put_floats(f + af::kX, {2.0f, 1.0f});
+  put_f32(f + af::kVx, 0.0f);
+  put_f32(f + af::kVy, -9.7f);
+  put_u32(f + af::kOwner, actor(1));
+  put_u32(f + af::kTexture, 0x777);
+  put_u8(f + af::kActive, 1);
+  stages::stage1_anim_fallers_update(&c, 0.1f);
+  EXPECT_EQ(R32(f + af::kY), 0x3CF5C2A0u);
+  EXPECT_EQ(R32(f + af::kVy), 0x3E9999A0u);
+  const std::vector<Quad> drawn = quads_with(0x777);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].w, 7);
+  EXPECT_EQ(drawn[0].h, 14);
 }
 
 TEST_F(Stage1Test, AnimFallerPlaysTheFirstClipOnceThenLoops) {
@@ -1365,6 +1428,17 @@ TEST_F(Stage1RootTest, TheHudShowsTheTimeGaugeAndEveryTakingPartPlayersScore) {
   for (const Text& t : texts)
     if (t.colour == 0xFF6060FFu || t.colour == 0x6060FFFFu) scores.push_back(t.colour);
   EXPECT_EQ(scores, (std::vector<uint32_t>{0xFF6060FFu, 0x6060FFFFu}));
+}
+
+// The lower shade starts at h - single(share x h): 480 - single(0.9 x 480) is 48 exactly, where
+// the double product leaves 47.999989.
+TEST_F(Stage1RootTest, TheLowerShadeStartsAtASingleProduct) {
+  put_f32(stages::kImgS1ShadeB, 0.9f);
+  stages::stage1_update(&c, 0, 0.02f);
+  std::vector<float> lower;  // the shade fading in downward: y and height
+  for (const FakeCall& k : fakes[draw2d::screen_quad_add].calls())
+    if (k.arg(0) == 0 && k.arg(1) == 0xA0u) lower = {float(k.farg(1)), float(k.farg(3))};
+  EXPECT_EQ(lower, (std::vector<float>{48.0f, 432.0f}));
 }
 
 // Both backdrop clips run on the frame's step and show their frames.
