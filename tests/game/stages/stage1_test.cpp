@@ -509,6 +509,7 @@ TEST_F(Stage1Test, ShotTestHitsByBoxAndClipPixel) {
     bool hit;
     int32_t px, py;  // the pixel queried, when one is
     uint32_t clip;
+    uint16_t clip_w = 128, clip_h = 128;  // of the walking clip
   };
   // Actor 2's box is (100, 100) to (215, 215); clips are 128 x 128 at scale 1. Pixel (5, y) is
   // transparent.
@@ -520,6 +521,14 @@ TEST_F(Stage1Test, ShotTestHitsByBoxAndClipPixel) {
       {"mirrored column", 2, 10, true, 110, 150, true, 118, 50, 1},
       {"column 53-92 below row 100", 2, 10, false, 160, 201, false, -1, -1, 0},
       {"column 53-92 at row 100", 2, 10, false, 160, 200, true, 60, 100, 1},
+      {"column 53 below row 100", 2, 10, false, 153, 201, false, -1, -1, 0},
+      {"column 92 below row 100", 2, 10, false, 192, 201, false, -1, -1, 0},
+      {"column 52 below row 100", 2, 10, false, 152, 201, true, 52, 101, 1},
+      {"column 93 below row 100", 2, 10, false, 193, 201, true, 93, 101, 1},
+      // A clip smaller than the box: its width and height are past its last pixel.
+      {"at the clip's width", 2, 10, false, 200, 150, false, -1, -1, 0, 100, 128},
+      {"at the clip's height", 2, 10, false, 150, 200, false, -1, -1, 0, 128, 100},
+      {"the clip's last column and row", 2, 10, false, 199, 199, true, 99, 99, 1, 100, 100},
       {"reaction up to frame 50", 3, 50, false, 120, 120, true, 20, 20, 3},
       {"reaction past frame 50", 3, 51, false, 120, 120, false, -1, -1, 0},
       {"falling", 5, 10, false, 120, 120, true, 20, 20, 2},
@@ -539,6 +548,7 @@ TEST_F(Stage1Test, ShotTestHitsByBoxAndClipPixel) {
     put_u32(a + ac::kStageClipFrame, uint32_t(k.shown));
     put_u8(a + ac::kFacing, k.mirrored);
     put_words(a + ac::kHitX, {100, 100, 115, 115});
+    clip_set(stage_clip(1), 60, k.clip_w, k.clip_h, 30.0f);
     EXPECT_EQ(stages::stage1_actor_shot_test(&c, 0, k.x, k.y), k.hit ? 1u : 0u);
     if (k.px < 0) {
       EXPECT_EQ(pixel.count(), 0u);
@@ -957,6 +967,7 @@ TEST_F(Stage1Test, BodyTestKnocksWalkingActorsOut) {
     bool hit;
     int32_t state_after;
     int32_t px;
+    uint16_t clip_w = 69, clip_h = 95;
   };
   // Actor 4's body: (200, 100) to (269, 195); the body clip is 69 x 95.
   const Case cases[] = {
@@ -964,6 +975,10 @@ TEST_F(Stage1Test, BodyTestKnocksWalkingActorsOut) {
       {"walking goes to 7", 2, false, 210, 110, true, 7, 10},
       {"right and bottom edges", 3, false, 268, 194, true, 7, 68},
       {"box edge, outside the clip", 1, false, 269, 195, false, 1, -1},
+      {"left and top edges", 2, false, 200, 100, true, 7, 0},
+      {"box edge inside a larger clip", 3, false, 269, 195, true, 7, 69, 80, 100},
+      {"past the box in a larger clip", 3, false, 270, 150, false, 3, -1, 80, 100},
+      {"below the box in a larger clip", 3, false, 230, 196, false, 3, -1, 80, 100},
       {"rearming", 4, true, 210, 110, true, 7, 59},
       {"beyond the states", 11, false, 210, 110, true, 7, 10},
       {"state 9", 9, false, 210, 110, true, 7, 10},
@@ -986,6 +1001,7 @@ TEST_F(Stage1Test, BodyTestKnocksWalkingActorsOut) {
     put_f32(a + ac::kDrawY, 100.0f);
     put_u32(a + ac::kBaseY, 300);
     put_u32(a + ac::kBodyFrame, 9);
+    clip_set(a + ac::kClipA, 30, k.clip_w, k.clip_h, 30.0f);
     const size_t cue_count = cues().size();
     EXPECT_EQ(stages::stage1_actor_bump_test(&c, 1, int32_t(k.x), int32_t(k.y)), k.hit ? 1u : 0u);
     EXPECT_EQ(RS32(a + ac::kState), k.state_after);
@@ -1012,7 +1028,7 @@ TEST_F(Stage1Test, BodyTestKnocksWalkingActorsOut) {
     EXPECT_EQ(d.arg(2), a);
     EXPECT_FLOAT_EQ(float(d.farg(0)), 200.0f);
     EXPECT_FLOAT_EQ(float(d.farg(1)), 270.0f);
-    EXPECT_FLOAT_EQ(float(d.farg(2)), (k.x - 200.0f) / 69.0f * 4.0f - 2.0f);
+    EXPECT_FLOAT_EQ(float(d.farg(2)), (k.x - 200.0f) / float(k.clip_w) * 4.0f - 2.0f);
     EXPECT_FLOAT_EQ(float(d.farg(3)), -50.0f);
   }
   EXPECT_EQ(fakes[play::player_add_score].count(), 0u);
