@@ -755,12 +755,17 @@ TEST_F(Stage1Test, FallersCatchOnlyWhenCrossingTheLineInsideAWindow) {
       {"crosses inside window A", 100, 230, 0, 500, 0xFF, 0, true, true, 1, 0},
       {"lands on the line at B's right edge", 470, 230, 500, 500, 1, 1, true, true, 0, 1},
       {"left edge of A after moving", 70, 230, 500, 500, 1, 0, true, true, 1, 0},
+      {"right edge of A", 160, 230, 0, 500, 0xFF, 0, true, true, 1, 0},
+      {"left edge of B", 400, 230, 0, 500, 0xFF, 1, true, true, 0, 1},
+      {"just right of A", 161, 230, 0, 500, 0xFF, 0, false, false, 0, 0},
+      {"just left of B", 399, 230, 0, 500, 0xFF, 0, false, false, 0, 0},
       {"between the windows", 300, 230, 0, 500, 0xFF, 0, false, false, 0, 0},
       {"already below the line", 100, 241, 0, 500, 0xFF, 0, false, false, 0, 0},
       {"reaches the line from exactly on it", 100, 240, 0, 500, 0xFF, 0, false, false, 0, 0},
       {"not scoring", 100, 230, 0, 500, 0, 0, false, false, 0, 0},
       {"player byte 2 counts nothing", 100, 230, 0, 500, 0xFF, 2, true, true, 0, 0},
       {"leaves the screen", 100, 475, 0, 500, 0xFF, 0, false, true, 0, 0},
+      {"reaches the screen's bottom", 100, 470, 0, 500, 0xFF, 0, false, true, 0, 0},
   };
   for (bool sprite : {false, true}) {
     for (const Case& k : cases) {
@@ -771,6 +776,7 @@ TEST_F(Stage1Test, FallersCatchOnlyWhenCrossingTheLineInsideAWindow) {
       }
       put_u32(kObj + so::kCatchTally, 0);
       put_u32(kObj + so::kCatchTally + 4, 0);
+      put_u32(kObj + so::kCatchTally + 8, 0);  // past the two players' tallies
       const uint32_t f = sprite ? sprite_rec(2) : anim_rec(2);
       const uint32_t owner = actor(1);
       put_u32(owner + ac::kVoiceA, 0x5A);
@@ -796,6 +802,7 @@ TEST_F(Stage1Test, FallersCatchOnlyWhenCrossingTheLineInsideAWindow) {
       EXPECT_FLOAT_EQ(RF32(f + af::kVy), k.gone ? k.vy : k.vy + 2.0f);
       EXPECT_EQ(RS32(kObj + so::kCatchTally), sprite ? 0 : k.tally0);
       EXPECT_EQ(RS32(kObj + so::kCatchTally + 4), sprite ? 0 : k.tally1);
+      EXPECT_EQ(RS32(kObj + so::kCatchTally + 8), 0);
       EXPECT_EQ(quads.empty(), k.gone);
       if (!k.caught) {
         EXPECT_EQ(play.count(), 0u);
@@ -871,6 +878,30 @@ TEST_F(Stage1Test, AFallersStepAndSizeRoundToSingle) {
   ASSERT_EQ(drawn.size(), 1u);
   EXPECT_EQ(drawn[0].w, 7);
   EXPECT_EQ(drawn[0].h, 14);
+}
+
+// The actor and faller loops stop at their last records: what lies after them, laid out as one
+// more record that would take a shot or fall, is left alone.
+TEST_F(Stage1Test, NothingPastTheLastActorOrFallerIsTestedOrMoved) {
+  const uint32_t past = actor(so::kActorCount);
+  put_u32(past + ac::kState, 2);
+  put_u32(past + ac::kStageClipFrame, 10);
+  put_words(past + ac::kHitX, {100, 100, 115, 115});
+  EXPECT_EQ(stages::stage1_actor_shot_test(&c, 0, 120, 120), 0u);
+  for (const uint32_t f : {anim_rec(so::kFallerCount), sprite_rec(so::kFallerCount)}) {
+    SCOPED_TRACE(f);
+    put_floats(f + af::kX, {100.0f, 100.0f});
+    put_f32(f + af::kVx, 10.0f);
+    put_f32(f + af::kVy, 10.0f);
+    put_u8(f + af::kActive, 1);
+    put_u8(f + sf::kActive, 1);
+    put_u32(f + af::kOwner, actor(1));
+    put_u32(f + sf::kOwner, actor(1));
+  }
+  stages::stage1_anim_fallers_update(&c, 0.5f);
+  EXPECT_EQ(RF32(anim_rec(so::kFallerCount) + af::kY), 100.0f);
+  stages::stage1_sprite_fallers_update(&c, 0.5f);
+  EXPECT_EQ(RF32(sprite_rec(so::kFallerCount) + af::kY), 100.0f);
 }
 
 TEST_F(Stage1Test, AnimFallerPlaysTheFirstClipOnceThenLoops) {
@@ -1071,6 +1102,8 @@ TEST_F(Stage1Test, SetupFillWritesTheResultRows) {
     put_words(kObj + so::kPlayerScores, {999, 999});
     put_words(kObj + so::kAimHitCounts, {1, 5});  // player 0's best stays, player 1's grows
     put_words(kObj + so::kAimBestCounts, {4, 2});
+    put_u32(kObj + so::kPlayerScores + 8, 0x5EB5);  // the word after the two scores
+    put_u32(kObj + so::kSize, 0);                   // the word after the object
     for (uint32_t i = 0; i < 6; ++i) {
       put_u8(actor(i) + ac::kDone, int32_t(i) < k.done);
       put_u32(actor(i) + ac::kVoiceB, 0x300 + i);
@@ -1078,6 +1111,8 @@ TEST_F(Stage1Test, SetupFillWritesTheResultRows) {
     stages::stage1_setup_fill(&c);
     EXPECT_EQ(RS32(kObj + so::kAimBestCounts), 4);
     EXPECT_EQ(RS32(kObj + so::kAimBestCounts + 4), 5);
+    EXPECT_EQ(R32(kObj + so::kPlayerScores + 8), 0x5EB5u) << "only the two players score";
+    EXPECT_EQ(R32(kObj + so::kSize), 0u) << "only the two players' bests are kept";
     const int32_t h[2] = {k.a ? 3 : 0, k.b ? 4 : 0}, ca[2] = {k.a ? 2 : 0, k.b ? 1 : 0};
     EXPECT_EQ(get_str(row_at(0)), "HEAD");
     EXPECT_EQ(R32(row_at(0) + row::kUnitPoints), 150u);
@@ -1422,7 +1457,11 @@ TEST_F(Stage1RootTest, TheHudShowsTheTimeGaugeAndEveryTakingPartPlayersScore) {
   const struct {
     float timer;  // less the 0.02 step
     std::vector<int32_t> cells;
-  } cases[] = {{50.0f, {16, 68, 120}}, {30.0f, {16, 68}}, {10.0f, {16}}, {0.0f, {}}};
+  } cases[] = {{70.0f, {16, 68, 120}},  // past the stage time: still three cells
+               {50.0f, {16, 68, 120}},
+               {30.0f, {16, 68}},
+               {10.0f, {16}},
+               {0.0f, {}}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.timer);
     quads.clear();
