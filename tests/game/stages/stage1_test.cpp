@@ -121,6 +121,7 @@ TEST_F(Stage1Test, WalkPassConsumesUnitsByTheDivisor) {
       {"below the divisor", 1, 4, 3, 3, 4, 0},
       {"seven by five", 1, 7, 3, 4, 2, 1},
       {"frame 7 advanced by 2 wraps", 1, 10, 7, 1, 0, 2},
+      {"frame 7 advanced by 1 wraps to 0", 1, 5, 7, 0, 0, 1},
       {"fast players divide by 3", 3, 7, 0, 2, 1, 2},
       {"shared score is fast too", 4, 3, 0, 1, 0, 1},
   };
@@ -204,6 +205,51 @@ TEST_F(Stage1Test, EnteringPlaysItsCueOnceAndAddsWalkUnits) {
 
 // The cue comes on the frame whose clip frame reaches 45 from below: at 45 itself, and not on
 // the frame after one that showed 45.
+// An entering frame from 45 up to 57 adds one walk unit, past 57 two: frames 45 and 57 each
+// add one.
+TEST_F(Stage1Test, EnteringFrames45And57AddOneWalkUnit) {
+  for (const float t0 : {1.25f, 1.65625f}) {  // + 0.125 x 2 speed, x 30 rate: frames 45, 57
+    SCOPED_TRACE(t0);
+    const uint32_t a = actor(1);
+    put_u32(a + ac::kState, 1);
+    put_f32(a + ac::kStateTime, t0);
+    put_u32(a + ac::kWalkAccum, 0);
+    stages::stage1_actors_update(&c, 0.125f);
+    EXPECT_EQ(RS32(a + ac::kWalkAccum), 1);
+  }
+}
+
+// A walk that reaches its end progress exactly is not over yet; the walking body's clip starts
+// over on the frame that reaches its frame count.
+TEST_F(Stage1Test, AWalkEndsPastItsEndAndItsBodyClipWrapsAtItsCount) {
+  put_f32(stages::kImgS1WalkStep, 0.25f);
+  const uint32_t a = actor(2);
+  put_u32(a + ac::kState, 2);
+  put_f32(a + ac::kStateTime, 1.0f);
+  put_u32(a + ac::kWalkAccum, 5);
+  put_f32(a + ac::kWalkProgress, 0.75f);
+  put_f32(a + ac::kBodyTime, 0.5f);
+  stages::stage1_actors_update(&c, 0.5f);  // body time 1: frame 30 of 30
+  EXPECT_EQ(RF32(a + ac::kWalkProgress), 1.0f);
+  EXPECT_EQ(R8(a + ac::kDone), 0u);
+  EXPECT_EQ(RS32(a + ac::kBodyFrame), 0);
+  EXPECT_EQ(RF32(a + ac::kBodyTime), 0.0f);
+}
+
+// States 7 to 9 show no walking body.
+TEST_F(Stage1Test, StatesSevenToNineShowNoWalkingBody) {
+  for (const uint32_t state : {7u, 9u}) {
+    SCOPED_TRACE(state);
+    quads.clear();
+    const uint32_t a = actor(2);
+    put_u32(a + ac::kState, state);
+    put_u32(a + ac::kBodyFrame, 3);
+    stages::stage1_actors_update(&c, 0.0f);
+    EXPECT_TRUE(quads_with(kBodyTex + 2).empty());
+    EXPECT_EQ(RS32(a + ac::kBodyFrame), 3);
+  }
+}
+
 TEST_F(Stage1Test, TheEnteringCueComesOnlyOnTheFrameThatReachesFrame45) {
   const struct {
     int32_t shown;
@@ -272,7 +318,10 @@ TEST_F(Stage1Test, WaitingCountsDownOnlyWhileTheStageTimeLasts) {
     int32_t state;
     float delay_after;
   };
-  const Case cases[] = {{30.0f, 0.5f, 0, 0.48f}, {30.0f, 0.01f, 1, 0.0f}, {1.0f, 0.01f, 0, 0.01f}};
+  const Case cases[] = {{30.0f, 0.5f, 0, 0.48f},
+                        {30.0f, 0.01f, 1, 0.0f},
+                        {30.0f, 0.02f, 1, 0.0f},  // the delay runs out exactly
+                        {1.0f, 0.01f, 0, 0.01f}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.timer + k.delay);
     const uint32_t a = actor(0);
@@ -459,6 +508,26 @@ TEST_F(Stage1Test, TheFallsStepsAreRoundedBeforeTheirSums) {
   stages::stage1_actors_update(&c, 0.1f);
   EXPECT_EQ(f32_bits(RF32(a + ac::kDrawY)), 0x3CF5C2A0u);
   EXPECT_EQ(f32_bits(RF32(a + ac::kFallVy)), 0x3E9999A0u);
+}
+
+// The floor is passed only beyond it: a body exactly on it is still drawn, and one that leaves
+// it downward bursts.
+TEST_F(Stage1Test, AFallingBodyOnTheFloorIsDrawnAndBurstsAsItLeavesIt) {
+  const uint32_t a = actor(5);
+  put_u32(a + ac::kState, 5);
+  put_f32(a + ac::kDrawX, 300.0f);
+  put_f32(a + ac::kDrawY, 432.0f);  // 0.9 x 480
+  put_f32(a + ac::kBodyTime, 0.0f);
+  stages::stage1_actors_update(&c, 0.0f);
+  EXPECT_EQ(quads_with(kBodyTex + 5).size(), 1u);
+  auto& cone = fakes[effects::particle_spawn_cone_default];
+  EXPECT_EQ(cone.count(), 0u);
+  quads.clear();
+  put_f32(a + ac::kBodyTime, 0.5f);
+  put_f32(a + ac::kFallVy, 10.0f);
+  stages::stage1_actors_update(&c, 0.5f);
+  EXPECT_TRUE(quads_with(kBodyTex + 5).empty());
+  EXPECT_EQ(cone.count(), 3u);
 }
 
 TEST_F(Stage1Test, PausedFallDoesNotSpin) {
@@ -1494,6 +1563,45 @@ TEST_F(Stage1RootTest, TheLowerShadeStartsAtASingleProduct) {
   for (const FakeCall& k : fakes[draw2d::screen_quad_add].calls())
     if (k.arg(0) == 0 && k.arg(1) == 0xA0u) lower = {float(k.farg(1)), float(k.farg(3))};
   EXPECT_EQ(lower, (std::vector<float>{48.0f, 432.0f}));
+}
+
+// A gauge cell shows only once its third of the stage time has started (a time left of exactly
+// one third shows one cell) and the clock only while time is left.
+TEST_F(Stage1RootTest, TheGaugeAndTheClockShowOnlyTimeLeft) {
+  put_u32(kObj + so::kOverlayTextureB, 0x42);
+  struct Case {
+    float timer;
+    size_t cells;
+    bool clock;
+  };
+  for (const Case& k : {Case{20.0f, 1, true}, Case{40.0f, 2, true}, Case{0.0f, 0, false}}) {
+    SCOPED_TRACE(k.timer);
+    quads.clear();
+    texts.clear();
+    put_f32(kObj + so::kStageTimer, k.timer);
+    stages::stage1_update(&c, 0, 0.0f);
+    EXPECT_EQ(quads_with(0x42).size(), k.cells);
+    const bool clock = std::any_of(texts.begin(), texts.end(),
+                                   [](const Text& t) { return t.colour == 0xFFFF00FFu; });
+    EXPECT_EQ(clock, k.clock);
+  }
+}
+
+// While an actor still moves the time left is held at zero inside (shown time, 0) only: a time
+// exactly at either end of that range is kept.
+TEST_F(Stage1RootTest, TheHeldTimeRangeIsOpenAtBothEnds) {
+  fakes[stages::stage1_actors_update].returns(1);
+  struct Case {
+    float shown, timer, after;
+  };
+  for (const Case& k : {Case{-3.0f, -3.0f, -3.0f}, Case{-3.0f, -1.0f, 0.0f}, Case{3.0f, 3.0f, 3.0f},
+                        Case{3.0f, 1.0f, 0.0f}}) {
+    SCOPED_TRACE(testing::Message() << k.shown << " " << k.timer);
+    put_f32(stages::kImgS1TimeShown, k.shown);
+    put_f32(kObj + so::kStageTimer, k.timer);
+    stages::stage1_update(&c, 0, 0.0f);
+    EXPECT_EQ(RF32(kObj + so::kStageTimer), k.after);
+  }
 }
 
 // Both backdrop clips run on the frame's step and show their frames.
