@@ -275,6 +275,11 @@ TEST_F(Stage2Test, HitTestFindsTheMaskCellUnderThePoint) {
   board_set(5, 4);
   put_words(layout(5) + ly::kExcludeLeft, {110, 55, 112, 58});
   put_u8(cell(board(5), 6, 1), 0);
+  // Set cells just past the mask's last column and row, where a point on the board's right or
+  // bottom edge would scale to, and a board laid out past the last slot.
+  put_u8(cell(board(5), 8, 5), 7);
+  put_u8(cell(board(5), 2, 8), 7);
+  board_set(13, 4);
   Fake carve(stages::stage2_board_carve, [](Ctx* t) { t->r[3] = 42; });
   struct Case {
     const char* name;
@@ -384,6 +389,17 @@ TEST_F(Stage2Test, BoardStepsThroughItsPhasesWithCues) {
       {"unsettling ends", 5, 0.375f, 0.25f, 6, stages::kCueBoardMove, 0, true, 300, 200, 0},
       {"leaving halfway", 6, 1.75f, 0.25f, 6, 0, 2.0f, true, 200, 300, 0},
       {"leaving ends at the start point", 6, 3.875f, 0.25f, 0, 0, 0, true, 100, 400, 0},
+      // Each phase ends on the frame its time is reached exactly.
+      {"waiting ends on its time", 1, 0.75f, 0.25f, 2, stages::kCueBoardMove, 0, true, 100, 400,
+       0.25f},
+      {"sliding in ends on its time", 2, 1.75f, 0.25f, 3, stages::kCueBoardLand, 0, true, 300, 200,
+       0},
+      {"settling ends on its time", 3, 0.25f, 0.25f, 4, 0, 0, true, 300, 200, 1.0f},
+      {"staying ends on its time", 4, 2.75f, 0.25f, 5, stages::kCueBoardLeave, 0, true, 300, 200,
+       1.0f},
+      {"unsettling ends on its time", 5, 0.25f, 0.25f, 6, stages::kCueBoardMove, 0, true, 300, 200,
+       0},
+      {"leaving ends on its time", 6, 3.75f, 0.25f, 0, 0, 0, true, 100, 400, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

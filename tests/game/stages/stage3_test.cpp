@@ -416,6 +416,13 @@ TEST_F(Stage3Test, TheMarkersGreyAndSizeRoundToSingle) {
   ASSERT_EQ(quads.size(), 1u);
   EXPECT_EQ(quads[0],
             (Quad{320 - 18, 100 - 18, 37, 37, 12, 480, 0, 32, 32, 70u * 0x01010000u, 0, 0.0f}));
+  // At the marker time itself the marker has settled.
+  quads.clear();
+  put_floats(shot(3) + sh::kX, {320.0f, 390.0f, 320.0f, 100.0f, 2.0f});
+  stages::stage3_shots_update(&c, 0.0f);
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_EQ(quads[0],
+            (Quad{320 - 12, 100 - 12, 24, 24, 12, 480, 0, 32, 32, 255u * 0x01010000u, 0, 0.0f}));
 }
 
 TEST_F(Stage3Test, ShotsBurstOnArrivalOrNearALiveEnemy) {
@@ -428,6 +435,7 @@ TEST_F(Stage3Test, ShotsBurstOnArrivalOrNearALiveEnemy) {
   };
   const Case cases[] = {
       {"aim within one step", 324.0f, 385.0f, false, 324.0f, 385.0f},
+      {"aim exactly one step away", 320.0f, 382.0f, false, 320.0f, 382.0f},
       {"a live enemy within reach", 320.0f, 100.0f, true, 320.0f, 390.0f},
   };
   for (const Case& k : cases) {
@@ -490,9 +498,14 @@ TEST_F(Stage3Test, BlastAddStartsABlastWithBurstAndCue) {
   EXPECT_EQ(RF32(blast(63) + bl::kAge), 0.0f);
   EXPECT_EQ(point, (std::vector<float>{50.0f, 60.0f, -1.0f}));
   EXPECT_EQ(f[sound::sound_play_cue].call(0).arg(1), stages::kCueStage3Blast);
+  // After the last record the ring goes on from the first.
+  put_u8(blast(0), 0xFF);
+  EXPECT_EQ(stages::stage3_blast_add(&c, 0, 2, 1.0f, 1.0f), 1u);
+  EXPECT_EQ(R8(kObj + so::kBlastRing), 0);
+  EXPECT_EQ(int8_t(R8(blast(0))), 0);
   for (uint32_t i = 0; i < 64; ++i) put_u8(blast(i), 0);
   EXPECT_EQ(stages::stage3_blast_add(&c, 0, 1, 1.0f, 1.0f), 0u);
-  EXPECT_EQ(f[sound::sound_play_cue].count(), 1u);
+  EXPECT_EQ(f[sound::sound_play_cue].count(), 2u) << "no cue for a refused blast";
 }
 
 TEST_F(Stage3Test, BlastsGrowFadeAndEnd) {
@@ -531,6 +544,23 @@ TEST_F(Stage3Test, BlastsGrowFadeAndEnd) {
   stages::stage3_blasts_update(&c, levels, 0.25f);
   EXPECT_EQ(R8(levels), 3);
   EXPECT_EQ(R8(levels + 1), 0);
+}
+
+// A blast fades from the end of its growth on and ends at its life exactly.
+TEST_F(Stage3Test, ABlastFadesFromItsGrowthsEndAndEndsAtItsLife) {
+  make_object();
+  std::vector<Quad> quads;
+  f[draw2d::quad2d_add].body([&quads](Ctx* t) { quads.push_back(quad_of(t)); });
+  put_u8(blast(0), 0);
+  put_floats(blast(0) + bl::kX, {100.0f, 200.0f});
+  put_f32(blast(0) + bl::kAge, 0.25f);
+  put_u8(blast(1), 0);
+  put_f32(blast(1) + bl::kAge, 0.75f);
+  stages::stage3_blasts_update(&c, 0x80700000, 0.25f);  // ages 0.5 and 1
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_EQ(quads[0].level, 127u * 0x01010101u) << "fading at the growth's end";
+  EXPECT_EQ(RF32(blast(0) + bl::kRadius), 32.0f);
+  EXPECT_EQ(int8_t(R8(blast(1))), -1) << "ended at its life";
 }
 
 // A growing blast's radius is scale x ((life - q x q) x 0.75 + 0.25): at age 0.2 with a scale
@@ -839,6 +869,21 @@ TEST_F(Stage3Test, SalvoConvergesOnOneStructure) {
   }
 }
 
+// The last structure is a salvo's target like any; a random pick of the first one is kept.
+TEST_F(Stage3Test, ASalvoTakesTheLastStructureAndARandomFirstOne) {
+  make_object();
+  Fake add(stages::stage3_enemy_add);
+  put_bytes(kObj + so::kAlive, {1, 1, 1, 1, 1});
+  stages::stage3_enemy_salvo(&c, 4, 1, 2.5f);
+  ASSERT_EQ(add.count(), 1u);
+  EXPECT_EQ(float(add.call(0).farg(1)), 583.0f);  // 533 + 100 / 2
+  put_bytes(kObj + so::kAlive, {1, 0, 0, 0, 0});
+  rands({0});
+  stages::stage3_enemy_salvo(&c, 5, 1, 2.5f);
+  ASSERT_EQ(add.count(), 2u);
+  EXPECT_EQ(float(add.call(1).farg(1)), 50.0f);
+}
+
 // A salvo's end points are left + single(k x single(width / parts)): the fifth of five on a
 // structure 100 wide at 426 ends at 0x43FEAAAA, where k x b kept in double gives ...AB.
 TEST_F(Stage3Test, ASalvosEndPointsRoundToSingle) {
@@ -967,6 +1012,17 @@ TEST_F(Stage3SpawnerTest, TheSweepStepRoundsInItsOrder) {
     EXPECT_EQ(float(add.call(0).farg(0)), k.margin);
     EXPECT_EQ(f32_bits(float(add.call(1).farg(0))), k.second);
   }
+}
+
+// At the last stretch's start the phases already count: a timer of 10 over phases of 5 is
+// phase 2.
+TEST_F(Stage3SpawnerTest, ThePhasesCountFromTheLastStretchOn) {
+  put_f32(stages::kImgS3PhaseLen, 5.0f);
+  Fake launch(stages::stage3_enemy_launch);
+  put_f32(kObj + so::kStageTimer, 10.0f);
+  put_f32(kObj + so::kSpawnCountdown, 0.25f);
+  stages::stage3_enemy_spawner(&c, 0.25f);
+  EXPECT_EQ(RF32(kObj + so::kSpawnCountdown), 0.75f);
 }
 
 // The phase is int(single(timer / length)): 2.1 / 0.7 rounds to 3 exactly, phase 3, where the
