@@ -765,6 +765,24 @@ TEST_F(Stage3Test, EnemyAddRefusals) {
   }
 }
 
+// Only the five structures count: a standing byte after the last of them is no structure to
+// aim at, and no blast is read past the last blast record.
+TEST_F(Stage3Test, NothingPastTheLastStructureOrBlastCounts) {
+  make_object();
+  put_bytes(kObj + so::kAlive, {0, 0, 0, 0, 0, 1});
+  EXPECT_EQ(stages::stage3_enemy_add(&c, 10.0f, 20.0f, 4.0f, 0.0f), 0u);
+  Fake add(stages::stage3_enemy_add);
+  rands({0, 0, 0, 0});
+  stages::stage3_enemy_launch(&c, 2.0f);
+  EXPECT_EQ(add.count(), 0u);
+  const uint32_t past = blast(64);
+  put_u8(past + bl::kOwner, 0);
+  put_u8(past + bl::kLevel, 9);
+  const uint32_t levels = 0x80700000;
+  stages::stage3_blasts_update(&c, levels, 0.0f);
+  EXPECT_EQ(R8(levels), 0u);
+}
+
 TEST_F(Stage3Test, LaunchAimsAtARandomStandingStructure) {
   make_object();
   Fake add(stages::stage3_enemy_add);
@@ -1330,6 +1348,7 @@ TEST_F(Stage3Test, SetupFillWritesKillsStructuresBonusAndTotal) {
     make_object();
     Fake load(stages::stage_setup_object_load);
     put_bytes(kObj + so::kAlive, k.alive);
+    put_u8(kObj + so::kAlive + 5, 1);  // past the five structures: not counted
     put_u8(kObj + so::kActive + 1, k.a1);
     put_u8(kObj + so::kShared, k.shared);
     put_words(kObj + so::kScore, {1500, 300});

@@ -66,7 +66,9 @@ TEST_F(Stage6FieldTest, SpawnTakesTheFirstFreeSlotAndShowsTheRiseFromFrameZero) 
   put_sprite(1, stages::kS6Free, 2, 0.5f, 17);
   put_u8(sprite(1) + sp::kThrown, 1);
   put_rect(sprite(1) + sp::kRect, 1, 2, 3, 4);
+  put_u32(sprite(1) + sp::kRect + 16, 0x5EB5);  // the word after the rectangle
   EXPECT_EQ(stages::stage6_sprite_spawn(&c, 333, 1, 0), 1u);
+  EXPECT_EQ(R32(sprite(1) + sp::kRect + 16), 0x5EB5u);
   const uint32_t s = sprite(1);
   EXPECT_EQ(RS32(s + sp::kState), stages::kS6Rising);
   EXPECT_EQ(RS32(s + sp::kCentre), 333);
@@ -191,108 +193,43 @@ TEST_F(Stage6FieldTest, EachStepOfARowRoundsWhereItIsFormed) {
     int32_t top, w, h;
     uint32_t lift;  // the throw's start height, 0 where nothing is thrown
   };
+  // clang-format off
   const Case cases[] = {
       // 0.7 x 10 frames a second is frame 7 and 0.7 x 10 texels 7 wide and high, not 6.
-      {"rise: frame and size", 1, 0.7f, 0.0f, {}, 10, 10, 0.7f, 0x3F333333u, 7, 255, 394, 7, 7, 0},
+      {"rise: frame and size", 1, 0.7f, 0.0f, {}, 10, 10, 0.7f,
+       0x3F333333u, 7, 255, 394, 7, 7, 0},
       // T + single(1.3 x 0.1).
-      {"fall: clock",
-       5,
-       0.1f,
-       0.1f,
-       {{kImgS6FallRate, 1.3f}},
-       64,
-       96,
-       1.0f,
-       0x3E6B851Eu,
-       2,
-       255,
-       366,
-       64,
-       96,
-       0},
+      {"fall: clock", 5, 0.1f, 0.1f, {{kImgS6FallRate, 1.3f}}, 64, 96, 1.0f,
+       0x3E6B851Eu, 2, 255, 366, 64, 96, 0},
       // 10 x (1.9 - 1) is 9, not 8.999.
-      {"rise: fade",
-       1,
-       1.0f,
-       0.0f,
-       {{kImgS6RiseEnd, 1.9f}, {kImgS6FadeRate, 10.0f}},
-       64,
-       96,
-       1.0f,
-       0x3F800000u,
-       10,
-       9,
-       259,
-       64,
-       96,
-       0},
+      {"rise: fade", 1, 1.0f, 0.0f, {{kImgS6RiseEnd, 1.9f}, {kImgS6FadeRate, 10.0f}}, 64, 96, 1.0f,
+       0x3F800000u, 10, 9, 259, 64, 96, 0},
       // U = 0.25 + single(0.3 x 0.3): the top 42 up, not 43.
-      {"rise: sink",
-       1,
-       1.2f,
-       0.0f,
-       {{kImgS6SinkRate, 0.3f}},
-       64,
-       100,
-       2.0f,
-       0x3F99999Au,
-       12,
-       152,
-       358,
-       128,
-       200,
-       0},
+      {"rise: sink", 1, 1.2f, 0.0f, {{kImgS6SinkRate, 0.3f}}, 64, 100, 2.0f,
+       0x3F99999Au, 12, 152, 358, 128, 200, 0},
       // U = single(3 - T) + 0.3, not 3 - (T - 0.3): 462 up, not 463.
-      {"answer: sink",
-       3,
-       0.86f,
-       0.0f,
-       {{kImgS6Lead, 0.3f}},
-       64,
-       100,
-       2.0f,
-       0x3F5C28F6u,
-       8,
-       255,
-       -62,
-       128,
-       200,
-       0},
+      {"answer: sink", 3, 0.86f, 0.0f, {{kImgS6Lead, 0.3f}}, 64, 100, 2.0f,
+       0x3F5C28F6u, 8, 255, -62, 128, 200, 0},
       // 100 x (1 - 0.55) is 45, not 44.999.
-      {"hit: fade",
-       4,
-       0.55f,
-       0.0f,
-       {{kImgS6HitFade, 100.0f}},
-       64,
-       96,
-       1.0f,
-       0x3F0CCCCDu,
-       5,
-       45,
-       369,
-       64,
-       96,
-       0},
+      {"hit: fade", 4, 0.55f, 0.0f, {{kImgS6HitFade, 100.0f}}, 64, 96, 1.0f,
+       0x3F0CCCCDu, 5, 45, 369, 64, 96, 0},
       // single(0.9 x 0.875) x 80 is 62.999, not 63.
-      {"rise: up", 1, 0.5f, 0.0f, {}, 64, 80, 0.9f, 0x3F000000u, 5, 255, 338, 57, 72, 0},
+      {"rise: up", 1, 0.5f, 0.0f, {}, 64, 80, 0.9f,
+       0x3F000000u, 5, 255, 338, 57, 72, 0},
       // The start 418 + single(1.3 x 1.56).
-      {"rise: throw",
-       1,
-       2.4f,
-       0.0f,
-       {{kImgS6ThrowLift, 1.3f}},
-       64,
-       96,
-       1.56f,
-       0x4019999Au,
-       24,
-       0,
-       418,
-       99,
-       149,
-       0x43D20396u},
+      {"rise: throw", 1, 2.4f, 0.0f, {{kImgS6ThrowLift, 1.3f}}, 64, 96, 1.56f,
+       0x4019999Au, 24, 0, 418, 99, 149, 0x43D20396u},
+      // Each stretch of the rise starts at its time: at the lead it stands up (U 1), at one it
+      // starts sinking (U 0.25 + 1.3 x 0.5) and at its end it is gone (U 0).
+      {"rise: at the lead", 1, 0.25f, 0.0f, {}, 64, 96, 1.0f,
+       0x3E800000u, 2, 255, 316, 64, 96, 0},
+      {"rise: at one", 1, 1.0f, 0.0f, {{kImgS6SinkRate, 1.3f}}, 64, 96, 1.0f,
+       0x3F800000u, 10, 255, 326, 64, 96, 0},
+      {"rise: at its end", 1, 1.5f, 0.0f, {}, 64, 96, 1.0f,
+       0x3FC00000u, 15, 0, 412, 64, 96, 0},
   };
+  // clang-format on
+
   Fake launch(stages::stage6_piece_launch);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -342,7 +279,14 @@ TEST_F(Stage6FieldTest, OnlyTheGivenRowIsSteppedAndBadRowsDoNothing) {
   EXPECT_EQ(quads[0].w, 48);
   EXPECT_EQ(quads[0].h, 72);
   EXPECT_EQ(quads[0].y, 300 - 9);
+  // A row past the last and a record laid out past the last slot are not stepped.
+  put_sprite(5, stages::kS6Rising, 3, 0.0f);
+  put_sprite(stages::kStage6Sprites, stages::kS6Rising, 1, 0.0f);
   EXPECT_EQ(stages::stage6_sprites_draw(&c, 3, 0.125f), 0u);
+  EXPECT_EQ(RF32(sprite(5) + sp::kTimer), 0.0f);
+  quads.clear();
+  EXPECT_EQ(stages::stage6_sprites_draw(&c, 1, 0.125f), 2u);
+  EXPECT_EQ(RF32(sprite(stages::kStage6Sprites) + sp::kTimer), 0.0f);
   put_u32(stages::kStage6Object, 0);
   EXPECT_EQ(stages::stage6_sprites_draw(&c, 1, 0.125f), 0u);
   EXPECT_EQ(quads.size(), 2u);
@@ -775,6 +719,11 @@ TEST_F(Stage6FieldTest, ASpriteNotYetDrawnTakesNoShot) {
   put_rect(piece(0) + pc::kRect, 0, 0, 0, 0);
   EXPECT_EQ(stages::stage6_sprite_shot(&c, 0, 0, 0), 0u);
   EXPECT_EQ(stages::stage6_piece_shot(&c, 0, 0, 0), 0u);
+  // No width, or no height, alone is enough.
+  put_rect(sprite(0) + sp::kRect, 0, 0, 0, 96);
+  EXPECT_EQ(stages::stage6_sprite_shot(&c, 0, 0, 10), 0u);
+  put_rect(sprite(0) + sp::kRect, 0, 0, 64, 0);
+  EXPECT_EQ(stages::stage6_sprite_shot(&c, 0, 10, 0), 0u);
   EXPECT_TRUE(lookups.empty());
 }
 
