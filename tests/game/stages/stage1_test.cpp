@@ -1485,6 +1485,7 @@ TEST_F(Stage1RootTest, EndsWhenActorsAreDoneLongEnoughOrTimeRunsOut) {
       {"moving holds the timer at zero", -1.0f, 0.0f, 0, 1, 0, 0.0f, 0.0f},
       {"idle timer runs on", -1.0f, 0.0f, 0, 0, 0, -1.02f, 0.0f},
       {"time out", -2.99f, 0.0f, 0, 0, 1, -3.01f, 0.0f},
+      {"at the shown time itself", -2.98f, 0.0f, 0, 0, 0, -3.0f, 0.0f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -1642,6 +1643,31 @@ TEST_F(Stage1RootTest, CreateAndDestroyKeepTheStageFlagWithoutAnObject) {
   stages::stage1_create(&c);
   EXPECT_TRUE(heap.allocs.size() == 1 && heap.allocs[0].addr == 0);
   EXPECT_EQ(R32(stages::kStage1Object), kObj);
+}
+
+// Destroy gives back the two backdrops and the six actors' textures and clips, and nothing laid
+// out after them.
+TEST_F(Stage1RootTest, DestroyGivesBackNothingPastItsRecords) {
+  GuestHeap heap;
+  const uint32_t obj = heap.allocate(so::kSize + ac::kSize, 5);
+  mem_fill(obj, 0, so::kSize + ac::kSize);
+  put_u32(stages::kStage1Object, obj);
+  put_u32(obj + so::kBackdropTextures + 8, 0x77);
+  const uint32_t past = obj + so::kActors + so::kActorCount * ac::kSize;
+  put_u32(past + ac::kBodyTexture, 0x78);
+  put_u32(past + ac::kStageClipTexture, 0x79);
+  put_u32(past + ac::kClipA + mr::kOpen, 1);
+  put_u32(past + ac::kClipB + mr::kOpen, 1);
+  Fake pay(play::player_add_score);
+  Fake lists(effects::effect_lists_configure);
+  Fake release(draw2d::texture_release);
+  Fake hook(sys::object_call_hook);
+  stages::stage1_destroy(&c);
+  for (const FakeCall& k : release.calls()) EXPECT_LT(k.arg(0), 0x77u);
+  for (const FakeCall& k : hook.calls()) {
+    EXPECT_NE(k.arg(0), past + ac::kClipA);
+    EXPECT_NE(k.arg(0), past + ac::kClipB);
+  }
 }
 
 TEST_F(Stage1RootTest, DestroyPaysTheParticipatingPlayers) {
