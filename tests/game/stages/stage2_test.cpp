@@ -152,7 +152,7 @@ TEST_F(Stage2Test, SweepWithoutMaskOrBeyondTheMaskSideStaysInside) {
 // ---- Carving ----
 
 TEST_F(Stage2Test, CarveCutsTheBrushCountsTheHoleAndTints) {
-  for (int32_t kind : {2, 12}) {
+  for (int32_t kind : {2, 8, 9, 12}) {  // kinds up to 8 are good ones
     SCOPED_TRACE(kind);
     board_set(3, kind);
     brush_set({"777", "777", "777"});
@@ -432,6 +432,13 @@ TEST_F(Stage2Test, BoardStepsThroughItsPhasesWithCues) {
     EXPECT_EQ(int32_t(draw.call(0).arg(3)), k.y);
     EXPECT_FLOAT_EQ(float(draw.call(0).farg(0)), k.p);
   }
+  // A board laid out past the last slot is not stepped.
+  put_u32(board(13) + bd::kState, 1);
+  put_f32(board(13) + bd::kTimer, 0.5f);
+  Fake draw(stages::stage2_board_draw);
+  stages::stage2_board_update(&c, 13, 0.25f);
+  EXPECT_EQ(RF32(board(13) + bd::kTimer), 0.5f);
+  EXPECT_EQ(draw.count(), 0u);
 }
 
 TEST_F(Stage2Test, OnlyIntactGoodBoardsCountAsEscapedAndBadSlotsDoNothing) {
@@ -682,7 +689,7 @@ TEST_F(Stage2StartTest, StartRefusesBusyDisabledOrTooLateBoards) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    const uint32_t b = board(2);
+    const uint32_t b = board(k.slot);  // slot 13: a board laid out past the last one
     put_u32(b + bd::kState, uint32_t(k.state));
     put_u32(b + bd::kTexture, k.texture);
     put_u32(b + bd::kKind, 20);
