@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <vector>
 
 #include "game/draw2d/draw2d_list.h"
@@ -227,6 +228,21 @@ TEST_F(Stage6FieldTest, EachStepOfARowRoundsWhereItIsFormed) {
        0x3F800000u, 10, 255, 326, 64, 96, 0},
       {"rise: at its end", 1, 1.5f, 0.0f, {}, 64, 96, 1.0f,
        0x3FC00000u, 15, 0, 412, 64, 96, 0},
+      // So do the other states': an answer stands up at the lead, a hit starts fading at its hold
+      // and is gone at its end (even under a fade without bound), a fall stands at the lead,
+      // drops at the lead rate (U 3 - 1.5) and is gone at its end.
+      {"answer: at the lead", 3, 0.25f, 0.0f, {}, 64, 96, 1.0f,
+       0x3E800000u, 2, 255, 316, 64, 96, 0},
+      {"hit: at its hold", 4, 0.5f, 0.0f, {}, 64, 96, 1.0f,
+       0x3F000000u, 5, 255, 364, 64, 96, 0},
+      {"hit: at its end", 4, 1.0f, 0.0f, {{kImgS6HitFade, INFINITY}}, 64, 96, 1.0f,
+       0x3F800000u, 10, 0, 412, 64, 96, 0},
+      {"fall: at the lead", 5, 0.25f, 0.0f, {}, 64, 96, 1.0f,
+       0x3E800000u, 2, 255, 316, 64, 96, 0},
+      {"fall: at the lead rate", 5, 1.5f, 0.0f, {{kImgS6LeadRate, 1.5f}}, 64, 96, 1.0f,
+       0x3FC00000u, 15, 255, 268, 64, 96, 0},
+      {"fall: at its end", 5, 3.0f, 0.0f, {}, 64, 96, 1.0f,
+       0x00000000u, 19, 0, 412, 64, 96, 0},
   };
   // clang-format on
 
@@ -338,6 +354,7 @@ TEST_F(Stage6FieldTest, ALaunchFillsTheFirstFreeSlotWithItsPath) {
   put_piece(0, 0.5f, 1.0f);
   put_piece(1, 0.0f, 1.0f);
   put_rect(piece(1) + pc::kRect, 5, 6, 7, 8);
+  put_u32(piece(1) + pc::kRect + 16, 0x5EB5);  // the thrower's word, after the rectangle
   // Heights: A = 480 x (0.5 x 0.5 + 0.0625) = 150, B = 480 x (0.25 + 0.5 x 0.5) = 240; aim
   // 320 / 640 - 0.125 + 0.25 = 0.625 of the width.
   rolls = {16384, 16384, 16384};
@@ -358,6 +375,7 @@ TEST_F(Stage6FieldTest, ALaunchFillsTheFirstFreeSlotWithItsPath) {
   EXPECT_EQ(RF32(p + pc::kScale), 0.75f);
   EXPECT_EQ(RF32(p + pc::kScaleStart), 0.75f);
   EXPECT_EQ(get_bytes(p + pc::kRect, 16), std::vector<uint8_t>(16, 0));
+  EXPECT_EQ(R16(p + pc::kRect + 18), 0x5EB5u) << "the rectangle's clearing stops at its end";
   EXPECT_EQ(R8(p + pc::kThrower), 7u);
   EXPECT_EQ(cues, std::vector<uint32_t>{stages::kCueStage6Throw});
   EXPECT_EQ(R32(p + pc::kVoice), 0x901u);
@@ -620,7 +638,8 @@ TEST_F(Stage6FieldTest, TheBurstIsAtTheCentreOfTheLastRectangle) {
 }
 
 TEST_F(Stage6FieldTest, AtMostFourThrowersAnswerAndOthersAreLeftAlone) {
-  put_sprite(15, stages::kS6Answering, 0, 0.5f);  // already answering: counts
+  put_sprite(15, stages::kS6Answering, 0, 0.5f);                      // already answering: counts
+  put_sprite(stages::kStage6Sprites, stages::kS6Answering, 0, 0.5f);  // past the slots: not
   for (uint32_t j = 0; j < 5; ++j) {
     put_flight(piece(j), 0.125f, 1.0f);
     put_u8(piece(j) + pc::kThrower, uint8_t(j));
@@ -738,6 +757,13 @@ TEST_F(Stage6FieldTest, TheNearestRowWinsAndOnEqualRowsTheLaterSlot) {
   EXPECT_EQ(RS32(sprite(4) + sp::kState), stages::kS6Rising);
   EXPECT_EQ(stages::stage6_sprite_shot(&c, 1, 10, 10), 1u);
   EXPECT_EQ(RS32(sprite(1) + sp::kState), stages::kS6Hit);
+  // The first slot, once taken, is kept against a later one in a farther row.
+  put_sprite(0, stages::kS6Rising, 1, 0.5f);
+  put_rect(sprite(0) + sp::kRect, 0, 0, 64, 96);
+  put_sprite(4, stages::kS6Rising, 2, 0.5f);
+  EXPECT_EQ(stages::stage6_sprite_shot(&c, 1, 10, 10), 1u);
+  EXPECT_EQ(RS32(sprite(0) + sp::kState), stages::kS6Hit);
+  EXPECT_EQ(RS32(sprite(4) + sp::kState), stages::kS6Rising);
 }
 
 TEST_F(Stage6FieldTest, ASpriteHitBeforeItThrowsIsWorthMore) {
@@ -821,6 +847,22 @@ TEST_F(Stage6FieldTest, TheLastSpriteAndPieceSlotsAreShotFlownAndDrawn) {
   put_flight(piece(j), 1.0f, 1.0f);
   EXPECT_EQ(stages::stage6_pieces_update(&c, 0.25f), 1u);
   EXPECT_EQ(RF32(piece(j) + pc::kLife), 0.75f);
+}
+
+// Records laid out past the last sprite and piece slots are neither shot nor flown.
+TEST_F(Stage6FieldTest, NothingPastTheLastSpriteOrPieceSlotIsShotOrFlown) {
+  const uint32_t s = sprite(stages::kStage6Sprites), p = piece(stages::kStage6Pieces);
+  put_sprite(stages::kStage6Sprites, stages::kS6Rising, 0, 0.0f);
+  put_rect(s + sp::kRect, 0, 0, 64, 96);
+  EXPECT_EQ(stages::stage6_sprite_shot(&c, 1, 10, 10), 0u);
+  put_flight(p, 1.0f, 1.0f);
+  put_rect(p + pc::kRect, 0, 0, 32, 32);
+  EXPECT_EQ(stages::stage6_piece_shot(&c, 1, 16, 16), 0u);
+  EXPECT_EQ(stages::stage6_pieces_update(&c, 0.25f), 0u);
+  EXPECT_EQ(RF32(p + pc::kLife), 1.0f);
+  put_f32(p + pc::kScale, 1.25f);
+  stages::stage6_pieces_draw(&c, 1.0f, 1.5f);
+  EXPECT_TRUE(quads.empty());
 }
 
 // The worth int((front - scale) / B + 1), the difference first: with B = 0.7 a piece at scale

@@ -162,6 +162,41 @@ TEST_F(Stage6HudTest, TheCardSlidesAndTheBandsFadeInAtTheEndOfTheIntro) {
   EXPECT_EQ(gauge.count(), 1u);
 }
 
+// The intro card shows strictly inside (0, 3), stands fully in from 0.25 to 2.75 with its texts
+// from 0.25 on, and the bands show outside it.
+TEST_F(Stage6HudTest, TheIntroCardsTimesAreMetExactly) {
+  Fake gauge(stages::stage6_gauge_draw);
+  put_u32(kObj + so::kState, 0);
+  put_u8(kObj + so::kPlayerFlags, 1);
+  struct Case {
+    float timer;
+    bool card;
+    size_t prints;
+    bool bands;
+  };
+  const Case cases[] = {{0.0f, false, 3, true},
+                        {3.0f, false, 3, true},
+                        {0.25f, true, 4, false},
+                        {2.75f, true, 4, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.timer);
+    screens.clear();
+    prints.clear();
+    put_f32(kObj + so::kTimer, k.timer);
+    stages::stage6_hud_draw(&c);
+    const auto card = std::find_if(screens.begin(), screens.end(),
+                                   [](const Screen& q) { return q.top == kHalfBlack; });
+    ASSERT_EQ(card != screens.end(), k.card);
+    if (k.card) {
+      EXPECT_EQ(card->x, 0.0f) << "fully in";
+    }
+    EXPECT_EQ(prints.size(), k.prints);
+    const bool bands =
+        std::any_of(screens.begin(), screens.end(), [](const Screen& q) { return q.y == 400.0f; });
+    EXPECT_EQ(bands, k.bands);
+  }
+}
+
 // The texts' fade 1000 x min(3 - T, T - 0.25) at T 0.38 and the bands' 1000 x (0.25 - T) at
 // T 0.01 are single products: 130 and 240, where the double products give 129 and 239.
 TEST_F(Stage6HudTest, TheIntroFadesRoundToSingle) {

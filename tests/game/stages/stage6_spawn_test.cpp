@@ -119,6 +119,30 @@ TEST_F(Stage6SpawnTest, TheRandomCentreAndReloadRoundInTheirOrder) {
   }
 }
 
+// A band starts just below its time: at 45 the second band's reload (spread 0.5 after a draw
+// of 0 of 8), at 30 the sweep (no draw) and at 15 the spawns of kind 0.
+TEST_F(Stage6SpawnTest, EachBandStartsBelowItsTime) {
+  struct Case {
+    float timer;
+    std::vector<uint32_t> rolls;
+    std::vector<Spawn> spawns;
+    float reload;
+  };
+  const Case cases[] = {{45.0f, {5, 16384, 8192, 8192}, {{320, 2, 1}}, 0.25f + 0.5f * 0.25f},
+                        {30.0f, {}, {{32, 0, 1}}, 0.25f},
+                        {15.0f, {5, 16384, 8192, 8192}, {{320, 2, 0}}, 0.25f + 0.5f * 0.25f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.timer);
+    spawns.clear();
+    put_u8(kObj + so::kPatternCount, 0);
+    put_f32(kObj + so::kSpawnTimer, 0.0f);
+    rolls = k.rolls;
+    EXPECT_EQ(step(k.timer), 0u);
+    EXPECT_EQ(spawns, k.spawns);
+    EXPECT_EQ(spawn_timer(), k.reload);
+  }
+}
+
 TEST_F(Stage6SpawnTest, AFailedSpawnIsNotCounted) {
   room = false;
   rolls = {0, 0, 0};
