@@ -800,6 +800,16 @@ TEST_F(Stage2SpawnTest, PhasesFollowTheStageClock) {
   EXPECT_FLOAT_EQ(RF32(kObj + so::kSpawnTimer), 0.0f);
 }
 
+// Each phase of the clock starts below its share: at 80 % the tiers (three boards, not one), at
+// half the opening (all thirteen, not three) and at the late clock the late rounds (not the wait
+// for the burst).
+TEST_F(Stage2SpawnTest, EachPhaseStartsBelowItsShareOfTheClock) {
+  auto all = [](uint32_t) { return true; };
+  EXPECT_EQ(step(0, 80, 0.1f, {1, 2, 3}, all).size(), 3u);
+  EXPECT_EQ(step(0, 50, 0.1f, std::vector<int32_t>(13, 0), all).size(), 13u);
+  EXPECT_EQ(step(0, 10, 0.1f, {4, 5, 6}, all).size(), 3u);
+}
+
 // A late round's pause is pause + single(boards x slide): 3.3 + single(3 x 0.7) is 0x40ACCCCC,
 // an ulp below the sum with the product kept in double.
 TEST_F(Stage2SpawnTest, ALateRoundsPauseIsASingleSum) {
