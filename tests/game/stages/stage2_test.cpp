@@ -1067,6 +1067,11 @@ TEST_F(Stage2RootTest, ClockShowsTextsThenWaitsThenFills) {
   EXPECT_EQ(shade.call(1).arg(1), 0xFF000000u);
   EXPECT_FLOAT_EQ(float(shade.call(0).farg(1)), 1.0f);
   EXPECT_FLOAT_EQ(float(shade.call(0).farg(2)), 640.0f);
+  // No time left: the clock and the points go at 0 itself.
+  texts.clear();
+  put_f32(kObj + so::kStageTimer, 0.75f);
+  EXPECT_EQ(stages::stage2_update(&c, 0, 0.75f), 0u);
+  EXPECT_TRUE(texts.empty());
   // Time up: a silent grace period down to -2, then the filler and the end.
   texts.clear();
   put_f32(kObj + so::kStageTimer, 0.5f);
