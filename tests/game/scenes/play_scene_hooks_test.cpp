@@ -38,8 +38,8 @@ constexpr uint32_t kTableA = 0x80500000, kTableB = 0x80500100, kTableC = 0x80500
                    kTableD = 0x80500300, kNode = 0x80500400, kSession = 0x80501000;
 
 // The draw hook's constants, as written into the image by the tests.
-constexpr float kCa = 0.25f, kCb = 1.0f, kCc = 1.0f, kCd = 1.5f, kCe = 200.0f, kCf = 2.5f,
-                kCg = 1.25f, kCh = 0.75f, kCi = 0.1f, kCj = 0.5f, kCk = 0.5f, kCl = 0.0f,
+constexpr float kCa = 0.3f, kCb = 1.0f, kCc = 1.0f, kCd = 1.5f, kCe = 200.0f, kCf = 2.5f,
+                kCg = 1.25f, kCh = 0.75f, kCi = 0.1f, kCj = 0.7f, kCk = 0.3f, kCl = 0.0f,
                 kCp = 0.016f;
 constexpr float kW = 480.0f, kH = 640.0f;
 
@@ -277,6 +277,9 @@ TEST_F(PlaySceneHooksTest, TitleCardSixFadesThePanelAndSlidesTheCaptionIn) {
       {0.1f, 0, f32(0.1f / kCa), false, 0},
       {kCa, 0, kCc, false, 0},  // T = Ca: no caption (strictly greater)
       {0.5f, 0, kCc, true, f32(f32(0.5f - kCa) * kCh)},
+      // Where Cj x H, and Cj x g, round differently in single than in the sum after them.
+      {0.302f, 0, kCc, true, f32(f32(0.302f - kCa) * kCh)},
+      {0.443f, 0, kCc, true, f32(f32(0.443f - kCa) * kCh)},
       {1.2f, uint32_t(int32_t(f32(f32(1.2f - kCd) * kCe))) & 0xFF, kCc, true,
        f32(f32(1.2f - kCa) * kCh)},
       {2.0f, uint32_t(int32_t(f32(f32(kCf - 2.0f) * kCe))) & 0xFF, kCc, true, kCc},
@@ -322,7 +325,8 @@ TEST_F(PlaySceneHooksTest, TitleCardSixFadesThePanelAndSlidesTheCaptionIn) {
 }
 
 TEST_F(PlaySceneHooksTest, TitleCardSevenSlidesTheCaptionOut) {
-  for (float t : {0.1f, 0.3f, 0.49f}) {
+  // At 0.03 the quotient t / Ca is rounded to single before 1 - it.
+  for (float t : {0.1f, 0.03f, 0.3f, 0.49f}) {
     SCOPED_TRACE(t);
     draw(7, t);
     std::vector<uint32_t> want{draw2d::draw2d_flush, draw2d::overlay2d_draw,
