@@ -57,7 +57,7 @@ constexpr const uint32_t (&kBlocks)[11] = image_tables::kPlayStateBlocks;
 // Image floats as the tests write them.
 constexpr float kZero = 0.0f, kOne = 1.0f, kHalf = 0.5f, kHold = 3.0f, kSkip = 2.0f,
                 kStepMax = 0.1f, kStageStepMax = 0.05f, kFadeBase = 10.0f, kFadeRate = 100.0f,
-                kTitleFade = 0.25f, kTitleEnd = 1.5f, kTitleBase = 20.0f, kTitleRate = 40.0f,
+                kTitleFade = 0.25f, kTitleEnd = 1.5f, kTitleBase = 1.3f, kTitleRate = 40.0f,
                 kBurst = 0.2f, kBurstBefore = 0.2f, kCreateAt = 0.4f, kIntroEnd = 0.6f,
                 kSecondLine = 1.25f, kTitleFadeRate = 80.0f, kEndFadeRate = 200.0f,
                 kHitTimer = 7.0f, kDownTimer = 9.0f, kBoostBase = 6.0f;
@@ -578,6 +578,11 @@ TEST_F(PlaySceneUpdateTest, TheInterludeFadesInStepsItsTimerAndMayBeSkipped) {
     EXPECT_EQ(R16(kInterludeFrames), 4u);
     EXPECT_FLOAT_EQ(float(ndo_update.calls().back().farg(0)), k.f);
   }
+  // With a base of 1.3, 100 x (1 - 0.383) is rounded to single (61.7) before the sum: 62.
+  put_f32(kImgPlayFadeBase, 1.3f);
+  run(1, 0.383f, 0.02f);
+  EXPECT_EQ(alphas.back(), 62);
+  put_f32(kImgPlayFadeBase, kFadeBase);
   // A player in the game asking to start skips ahead, once the object has finished.
   ndo_update.returns(1);
   put_u8(kInterludeJobStarted, 1);
@@ -678,6 +683,7 @@ TEST_F(PlaySceneUpdateTest, StateTwoFadesOutThenPutsThePlayersBackIntoPlay) {
     bool resumes;
   };
   const Case cases[] = {{1.0f, 1, int32_t(1.02f * kFadeBase) / 2 + 125, false},
+                        {1.38f, 1, 14 / 2 + 125, false},  // 1.4 x 10 rounds to 14 in single
                         {2.99f, 1, 255, true},
                         {4.0f, 0, 255, false},
                         {0.0f, 1, 125, false}};
@@ -707,6 +713,8 @@ TEST_F(PlaySceneUpdateTest, TheStageTitleFadesAndEndsAfterItsTime) {
     uint32_t state;
   };
   const Case cases[] = {{0.0f, 0.05f, int32_t(kTitleBase + kTitleRate * (0.25f - 0.05f)), 5},
+                        // 40 x (0.25 - 0.1325) rounds to 4.7 before 1.3 is added: 6, not 5.
+                        {0.0825f, 0.05f, 6, 5},
                         {0.2f, 0.05f, kFadeTitle, 5},
                         {1.45f, 0.05f, kFadeTitle, 6},
                         {1.4f, 0.5f, kFadeTitle, 5}};  // the step is at most 0.05
@@ -802,8 +810,14 @@ TEST_F(PlaySceneUpdateTest, TheStageRunsUnderItsTitleStandingStill) {
     size_t lines;
     uint32_t state;
   };
+  // The second line is at half x h + Ci x h, each product rounded to single.
+  const float half = 0.7f, ci = 1.0f / 3, h = 640.0f;
+  put_f32(kImgPlayCj, half);
+  put_f32(kImgPlayCi, ci);
+  put_f32(flow::kViewHeight, h);
   const Case cases[] = {{0.1f, 255, 0 + 1, 7},
                         {0.5f, 255, 1, 7},
+                        {0.63f, 188, 1, 7},  // 80 x (3 - 0.65) rounds to 188 in single
                         {1.3f, uint32_t(int32_t(kTitleFadeRate * (kHold - 1.32f))), 2, 7},
                         {2.0f, uint32_t(int32_t(kTitleFadeRate * (kHold - 2.02f))), 2, 7},
                         {2.99f, 0, 0, 8}};
@@ -824,6 +838,7 @@ TEST_F(PlaySceneUpdateTest, TheStageRunsUnderItsTitleStandingStill) {
     }
     if (k.lines == 2) {
       EXPECT_EQ(get_str(printf_.calls().back().arg(3)), "SECOND");
+      EXPECT_EQ(float(printf_.calls().back().farg(1)), float(half * h) + float(ci * h));
     }
   }
 }
