@@ -616,8 +616,9 @@ TEST_F(PlaySceneUpdateTest, StateOneStartsTheLoadJobThenWaitsForTheResources) {
     uint8_t loaded;
     bool advances;
   };
-  for (const Case k : {Case{1.0f, 1, false}, Case{5.0f, 0, false}, Case{5.0f, 2, false},
-                       Case{5.0f, 1, true}, Case{1.99f, 1, true}}) {
+  for (const Case k :
+       {Case{1.0f, 1, false}, Case{5.0f, 0, false}, Case{5.0f, 2, false}, Case{5.0f, 1, true},
+        Case{1.99f, 1, true}, Case{kSkip - 0.02f, 1, false}}) {  // exactly the skip time: not yet
     SCOPED_TRACE(k.timer);
     put_u8(pools::kNamedResourceLoadState, k.loaded);
     const size_t a = ndo_advance.count();
@@ -638,8 +639,8 @@ TEST_F(PlaySceneUpdateTest, StateThreeAsksForSceneEightOnceTheResetIsIdle) {
     uint8_t idle;
     int32_t result;
   };
-  const Case cases[] = {
-      {1, 4.0f, 1, 8}, {0, 4.0f, 1, 0}, {1, 2.0f, 1, 0}, {1, 4.0f, 0, 0}, {1, 2.99f, 1, 8}};
+  const Case cases[] = {{1, 4.0f, 1, 8},  {0, 4.0f, 1, 0},         {1, 2.0f, 1, 0}, {1, 4.0f, 0, 0},
+                        {1, 2.99f, 1, 8}, {1, kHold - 0.02f, 1, 0}};  // exactly the hold: not yet
   for (const Case& k : cases) {
     SCOPED_TRACE(k.timer);
     ndo_update.returns(k.done);
@@ -652,7 +653,7 @@ TEST_F(PlaySceneUpdateTest, StateThreeAsksForSceneEightOnceTheResetIsIdle) {
   put_u32(kPlayStateTable + 4 * 4, 0x8002CD38u);
   run(4, kZero, 0.02f);
   EXPECT_EQ(dbg.calls().back().arg(0), kTextPlayBadInterlude);
-  EXPECT_EQ(ndo_update.count(), 5u);
+  EXPECT_EQ(ndo_update.count(), std::size(cases)) << "not updated again";
 }
 
 TEST_F(PlaySceneUpdateTest, StateFourDrawsTheOfferAndGoesToTwoWhenItIsOver) {
@@ -682,11 +683,13 @@ TEST_F(PlaySceneUpdateTest, StateTwoFadesOutThenPutsThePlayersBackIntoPlay) {
     int32_t alpha;
     bool resumes;
   };
-  const Case cases[] = {{1.0f, 1, int32_t(1.02f * kFadeBase) / 2 + 125, false},
-                        {1.38f, 1, 14 / 2 + 125, false},  // 1.4 x 10 rounds to 14 in single
-                        {2.99f, 1, 255, true},
-                        {4.0f, 0, 255, false},
-                        {0.0f, 1, 125, false}};
+  const Case cases[] = {
+      {1.0f, 1, int32_t(1.02f * kFadeBase) / 2 + 125, false},
+      {1.38f, 1, 14 / 2 + 125, false},  // 1.4 x 10 rounds to 14 in single
+      {kHold - 0.02f, 1, int32_t(kHold * kFadeBase) / 2 + 125, false},  // not held
+      {2.99f, 1, 255, true},
+      {4.0f, 0, 255, false},
+      {0.0f, 1, 125, false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.timer);
     ndo_update.returns(k.done);
@@ -798,6 +801,16 @@ TEST_F(PlaySceneUpdateTest, TheStageRunsUnderItsTitleStandingStill) {
   run(7, 0.2f, 0.02f);
   EXPECT_FLOAT_EQ(float(frame.calls().back().farg(0)), 0.02f);
   EXPECT_EQ(state(), 7u);
+  run(7, kHalf - 0.02f, 0.02f);  // exactly one half
+  EXPECT_EQ(state(), 8u);
+  // Stage 0 is the table's first record and runs; 11 is past the table: nothing happens.
+  put_u32(kRecord + gr::kCurrentStage, 0);
+  run(7, 0.6f, 0.02f);
+  EXPECT_EQ(state(), 8u);
+  put_u32(kRecord + gr::kCurrentStage, 11);
+  run(7, 0.6f, 0.02f);
+  EXPECT_EQ(state(), 7u);
+  put_u32(kRecord + gr::kCurrentStage, 2);
   run(7, 0.49f, 0.02f);
   EXPECT_EQ(state(), 8u);
   EXPECT_EQ(printf_.count(), 0u);
@@ -815,12 +828,17 @@ TEST_F(PlaySceneUpdateTest, TheStageRunsUnderItsTitleStandingStill) {
   put_f32(kImgPlayCj, half);
   put_f32(kImgPlayCi, ci);
   put_f32(flow::kViewHeight, h);
-  const Case cases[] = {{0.1f, 255, 0 + 1, 7},
-                        {0.5f, 255, 1, 7},
-                        {0.63f, 188, 1, 7},  // 80 x (3 - 0.65) rounds to 188 in single
-                        {1.3f, uint32_t(int32_t(kTitleFadeRate * (kHold - 1.32f))), 2, 7},
-                        {2.0f, uint32_t(int32_t(kTitleFadeRate * (kHold - 2.02f))), 2, 7},
-                        {2.99f, 0, 0, 8}};
+  const Case cases[] = {
+      {0.1f, 255, 0 + 1, 7},
+      {0.5f, 255, 1, 7},
+      {0.63f, 188, 1, 7},  // 80 x (3 - 0.65) rounds to 188 in single
+      // Exactly at the intro's end, the second line's time and the hold.
+      {kIntroEnd - 0.02f, 255, 1, 7},
+      {kSecondLine - 0.02f, uint32_t(int32_t(kTitleFadeRate * (kHold - kSecondLine))), 1, 7},
+      {kHold - 0.02f, 0, 0, 8},
+      {1.3f, uint32_t(int32_t(kTitleFadeRate * (kHold - 1.32f))), 2, 7},
+      {2.0f, uint32_t(int32_t(kTitleFadeRate * (kHold - 2.02f))), 2, 7},
+      {2.99f, 0, 0, 8}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.timer);
     const size_t p = printf_.count(), q = screen_quad.count();
@@ -921,7 +939,8 @@ TEST_F(PlaySceneUpdateTest, TheStageEndFadesOutAndGivesThePlayersTheirGuardBack)
   for (const uint8_t direct : {0, 1}) {
     SCOPED_TRACE(direct);
     put_u8(kPlayDirectStage, direct);
-    EXPECT_EQ(run(10, 0.99f, 0.02f), direct != 0 ? 8 : 0);
+    // The second frame ends exactly at one, which ends the state too.
+    EXPECT_EQ(run(10, direct != 0 ? kOne - 0.02f : 0.99f, 0.02f), direct != 0 ? 8 : 0);
     EXPECT_EQ(alphas.back(), kFadeFull);
     EXPECT_EQ(state(), 0u);
     EXPECT_EQ(timer(), kZero);
