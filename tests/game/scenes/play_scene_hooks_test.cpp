@@ -279,6 +279,11 @@ TEST_F(PlaySceneHooksTest, TitleCardSixFadesThePanelAndSlidesTheCaptionIn) {
       {0.5f, 0, kCc, true, f32(f32(0.5f - kCa) * kCh)},
       // Where Cj x H, and Cj x g, round differently in single than in the sum after them.
       {0.302f, 0, kCc, true, f32(f32(0.302f - kCa) * kCh)},
+      // Exactly at Cb the fade in starts, at Cd the fade out, at Cg the caption is at rest.
+      {kCb, uint32_t(int32_t(f32(f32(kCb - kCd) * kCe))) & 0xFF, kCc, true,
+       f32(f32(kCb - kCa) * kCh)},
+      {kCd, uint32_t(int32_t(f32(f32(kCf - kCd) * kCe))) & 0xFF, kCc, true, kCc},
+      {kCg, uint32_t(int32_t(f32(f32(kCg - kCd) * kCe))) & 0xFF, kCc, true, kCc},
       {0.443f, 0, kCc, true, f32(f32(0.443f - kCa) * kCh)},
       {1.2f, uint32_t(int32_t(f32(f32(1.2f - kCd) * kCe))) & 0xFF, kCc, true,
        f32(f32(1.2f - kCa) * kCh)},
@@ -322,6 +327,10 @@ TEST_F(PlaySceneHooksTest, TitleCardSixFadesThePanelAndSlidesTheCaptionIn) {
     EXPECT_EQ(float(p.farg(2)), kCc);
     EXPECT_EQ(float(p.farg(3)), kCl);
   }
+  // At exactly Ca the slide is over: the panel is at rest (Cc, here 0.75), not at Ca / Ca.
+  put_f32(kImgPlayCc, 0.75f);
+  draw(6, kCa);
+  EXPECT_EQ(float(panel.calls().back().farg(0)), 0.75f);
 }
 
 TEST_F(PlaySceneHooksTest, TitleCardSevenSlidesTheCaptionOut) {
@@ -429,6 +438,16 @@ TEST_F(PlayTitleTest, NoTextWithoutAStage) {
     step(6, 0.5f);
     EXPECT_TRUE(fake_call_order().empty());
     EXPECT_EQ(title_time(), 0.5f);
+  }
+  // Stages 1 and 10, the ends of the range, have their text.
+  for (int32_t stage : {1, 10}) {
+    SCOPED_TRACE(stage);
+    put_u32(kRecord + gr::kCurrentStage, uint32_t(stage));
+    put_u32(kRecord + gr::kTitleState, kPlayTitleShown);
+    put_f32(kRecord + gr::kTitleTime, 0.0f);
+    step(6, 0.5f);
+    ASSERT_EQ(fake_call_order(), (std::vector<uint32_t>{text::screen_printf}));
+    EXPECT_EQ(printf_.calls().back().arg(4), uint32_t(stage));
   }
   for (int32_t other : {5, 7, 9}) {
     put_u32(kRecord + gr::kTitleState, kPlayTitleShown);

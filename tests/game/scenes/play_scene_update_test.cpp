@@ -416,6 +416,8 @@ TEST_F(PlaySceneUpdateTest, ARequestedStageIsSearchedForAndStartedOrDropped) {
   // Levels: stages 1-10 need 1..10, the limit is 5; the exclusion row of selectors (1, 2)
   // names stage 4.
   for (uint32_t n = 0; n < 11; ++n) put_u32(stage(n) + stage_record::kRequiredLevel, n);
+  put_u32(stage(0) + stage_record::kCreateRoutine, kCreate);
+  put_u32(stage(0) + stage_record::kFrameRoutine, kFrame);
   const uint32_t row = kStageListGrid + kStageExclusionRowSize + 2 * kStageExclusionEntrySize;
   put_words(row, {4, 4, 4});
   struct Case {
@@ -432,6 +434,7 @@ TEST_F(PlaySceneUpdateTest, ARequestedStageIsSearchedForAndStartedOrDropped) {
       {2, 1, 1, true},    // 3..10 too high, 0 skipped, 1 accepted on the ninth try
       {6, 0, 0, false},   // nothing allowed: gives up
       {-3, 5, 0, false},  // a negative request names no stage
+      {11, 5, 0, true},   // 11 is stage 0, allowed as asked
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.request);
@@ -766,6 +769,9 @@ TEST_F(PlaySceneUpdateTest, TheIntroPlaysItsCueThrowsTheBurstAndCreatesTheStageO
   EXPECT_EQ(state(), 7u);
   EXPECT_EQ(timer(), kZero);
   EXPECT_EQ(cue.calls().back().arg(1), kCueStageRun);
+  // Exactly at the intro's end the stage runs as well.
+  run(6, kIntroEnd - 0.02f, 0.02f);
+  EXPECT_EQ(state(), 7u);
   // A stage without a memory size collects nothing.
   put_u32(stage(4) + stage_record::kMemoryKib, 0);
   run(6, 0.39f, 0.02f);
