@@ -147,8 +147,10 @@ TEST_F(SelectSceneTest, BlinkingElementOnlyInState2AndItsOnTime) {
     double elapsed;
     bool shown;
   };
-  const Case cases[] = {{2, 0.0, true}, {2, 0.99, true}, {2, 1.1, true},  {2, 1.3, false},
-                        {2, 1.6, true}, {2, 1.8, false}, {5, 0.0, false}, {6, 1.1, false}};
+  // At 1.25 the on time of the first period has just ended.
+  const Case cases[] = {{2, 0.0, true},   {2, 0.99, true}, {2, 1.1, true},
+                        {2, 1.25, false}, {2, 1.3, false}, {2, 1.6, true},
+                        {2, 1.8, false},  {5, 0.0, false}, {6, 1.1, false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.state << " " << k.elapsed);
     Fake watch(sys::stopwatch_elapsed);
@@ -819,6 +821,16 @@ TEST_F(SelectSceneHooksTest, ZoomDimsTheScreenAndPulsesOnTheChoice) {
         0,
         0xFFC7C7C7u,
         {{224, 196, 224, 168, 0x01010100u}, {224, 196, 225, 169, 0xC4C4C400u}}}},
+      // Exactly one: no dimming; a fraction of exactly 0.3 turns the triangle.
+      {0x3F800000u,
+       {0x55, 4, 3, 0, 0xFF646464u, {{224, 196, 224, 168, 0u}, {224, 196, 224, 168, 0xC8C8C800u}}}},
+      {0x3E99999Au,
+       {0x55,
+        4,
+        3,
+        0,
+        0xFF8D8D8Du,
+        {{224, 196, 224, 168, 0x8C8C8C00u}, {204, 181, 264, 198, 0x4F4F4F00u}}}},
   };
   for (auto [bits, k] : uneven) {
     SCOPED_TRACE(testing::Message() << std::hex << bits);
