@@ -486,7 +486,8 @@ TEST_F(SelectSceneUpdateTest, Phases3And4StartTheirTransitionsAfterTheWait) {
   const Case cases[] = {{3, 1.9f, 1, 0, 0, 0, false}, {3, 2.5f, -1, 0, 0, 0, false},
                         {3, 2.5f, 1, 1, 0, 0, false}, {3, 2.5f, 1, 0, 0, 0x1021019E, true},
                         {4, 1.9f, 0, 0, 1, 0, false}, {4, 2.5f, 0, 1, 1, 0, false},
-                        {4, 2.5f, 0, 0, 0, 0, true},  {4, 2.5f, 0, 0, 1, 0x102101AF, true}};
+                        {4, 2.5f, 0, 0, 0, 0, true},  {4, 2.5f, 0, 0, 1, 0x102101AF, true},
+                        {3, 2.0f, 1, 0, 0, 0, false}, {4, 2.0f, 0, 0, 0, 0, false}};  // at the wait
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.phase << " " << k.timer);
     Fake job(sys::job_start_flags_b), tr(play::screen_transition_start), zm(select_zoom_draw);
@@ -659,6 +660,13 @@ TEST_F(SelectSceneUpdateTest, LoadingTextBlinksWithTheTimersWave) {
       EXPECT_EQ(float(x.farg(3)), 0.0f);
     }
   }
+  // With a half period of 0.3 a fraction of exactly 0.3 is on the falling side: 3 + 200 x 0.7.
+  put_f32(kScene4PanelLastX, 0.3f);
+  put_f32(kScene4Timer, 0.15f);
+  Fake tx(text::screen_printf);
+  select_scene_update(&c, 0.0f);
+  ASSERT_EQ(tx.count(), 2u);
+  EXPECT_EQ(tx.call(0).arg(1), 0xFF000000u | 143u * 0x010101u);
 }
 
 TEST_F(SelectSceneUpdateTest, Phase1MovesTo2AndOtherPhasesDoNothing) {
@@ -1084,6 +1092,12 @@ TEST_F(SelectScreenTest, ThePanelsAndTheirShots) {
     EXPECT_EQ(pa.call(1).arg(3), kSelectJoinedText2);
     EXPECT_EQ(pa.call(0).arg(1), 0xFFFF0600u);
     EXPECT_EQ(pa.call(1).arg(1), 0xFFFF0600u);
+    // With a half period of 0.3 a fraction of exactly 0.3 is on the falling side: 3 + 100 x 0.7.
+    put_f32(kScene4PanelLastX, 0.3f);
+    put_f32(kScene4Timer, 0.15f);
+    EXPECT_EQ(select_screen_draw(&c, 0xFF101010u, 1), 0);
+    EXPECT_EQ(pa.calls().back().arg(1), 0xFFFF4900u);
+    put_f32(kScene4PanelLastX, 0.5f);
     put_f32(kScene4Timer, 0.0f);
   }
   // The extra entry: grey while an entry is unmarked, chosen by a shot once all are marked.
