@@ -167,6 +167,17 @@ TEST_F(SelectSceneTest, BlinkingElementOnlyInState2AndItsOnTime) {
       EXPECT_EQ(composite.call(0).arg(3), 0u);
     }
   }
+  // Without an on time the element shows only before the blink start, not at it.
+  put_f32(kScene4BlinkOn, 0.0f);
+  for (const double elapsed : {0.99, 1.0}) {
+    SCOPED_TRACE(elapsed);
+    Fake watch(sys::stopwatch_elapsed);
+    watch.returns_float(elapsed);
+    Fake composite(draw2d::quad2d_add_composite);
+    put_u32(kScene4State, 2);
+    scene4_text_panel_draw(&c);
+    EXPECT_EQ(composite.count(), elapsed < 1.0 ? 1u : 0u);
+  }
 }
 
 // The enter and exit hooks: the pictures, the nine tiles' movies and their release.
