@@ -377,15 +377,15 @@ class SpawnPoolIWalkTest : public GuestTest {
              [this](Ctx* k) { k->r[3] = 0x807A0000u + 0x10 * worlds++ + k->r[4]; }};
   Fake view{flow::view_depth_test, [this](Ctx* k) { k->r[3] = outside.count(k->r[3]) ? 1u : 0u; }};
   std::set<uint32_t> outside;
-  // Contact at (0, 1, 0) with the normal `touch` on the stage node whose shape is `touched`.
+  // Contact at `contact` with the normal `touch` on the stage node whose shape is `touched`.
   uint32_t touched = 0;
-  std::array<float, 3> touch{0.0f, 1.0f, 0.0f};
+  std::array<float, 3> touch{0.0f, 1.0f, 0.0f}, contact{0.0f, 1.0f, 0.0f};
   Fake solve{math::shape_intersect, [this](Ctx* k) {
                if (k->r[4] != touched) {
                  k->r[3] = 0;
                  return;
                }
-               put_floats(k->r[5], {0.0f, 1.0f, 0.0f});
+               put_floats(k->r[5], {contact[0], contact[1], contact[2]});
                put_floats(k->r[6], {touch[0], touch[1], touch[2]});
                k->r[3] = 1;
              }};
@@ -496,16 +496,22 @@ TEST_F(SpawnPoolIWalkTest, BouncesOffTheStage) {
     const char* what;
   };
   // A radius of 0.3 and a push of 1.3: the wall's push is single(1.3f x -0.7f) x 3 (grouped the
-  // other way or in double an ulp less), the piece is put back at 1 + (0.3f - (1 - 0)) = 0.3f
-  // and 2 + (0.3f - (2 - 1)) = 1.3f.
+  // other way or in double an ulp less). The contact (1/3, 1.1, 0) puts the piece back at
+  // 1 + (0.3f - (1 - 1/3)) = 0x3F222223 and 2 + (0.3f - (2 - 1.1f)) = 0x3FB33334 (an ulp less
+  // when the position's own terms are summed first).
   put_f32(kWalkMeshes + mesh::mesh_object::kRadius, 0.3f);
   put_f32(kImgSpawnIPush, 1.3f);
+  contact = {1.0f / 3.0f, 1.1f, 0.0f};
   const Case cases[] = {
-      {{1.0f, -2.0f, 0.5f}, {0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.5f}, {1.0f, 1.3f, 3.0f}, "floor"},
+      {{1.0f, -2.0f, 0.5f},
+       {0.0f, 1.0f, 0.0f},
+       {1.0f, 1.0f, 0.5f},
+       {1.0f, std::bit_cast<float>(0x3FB33334u), 3.0f},
+       "floor"},
       {{1.0f, -2.0f, 0.5f},
        {-0.7f, 0.0f, 0.0f},
        {std::bit_cast<float>(0xC02EB852u), -2.0f, 0.5f},
-       {0.3f, 2.0f, 3.0f},
+       {std::bit_cast<float>(0x3F222223u), 2.0f, 3.0f},
        "wall"},
       // The normal times the velocity underflows to -0 in single: not heading into the floor.
       {{1.0f, -0.02f, 0.5f},
@@ -520,6 +526,13 @@ TEST_F(SpawnPoolIWalkTest, BouncesOffTheStage) {
        {1.0f, 2.0f, 3.0f},
        "along the wall"},
       {{0.01f, -0.02f, 0.01f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.0f, 2.0f, 3.0f}, "stop"},
+      // (0.002f + 0.03f) + 0.018f is 0.049999997, under the stop speed of 0.05; summed from the
+      // right it is 0.050000001 and the piece would bounce.
+      {{0.002f, -0.03f, 0.018f},
+       {0.0f, 1.0f, 0.0f},
+       {0.0f, 0.0f, 0.0f},
+       {1.0f, 2.0f, 3.0f},
+       "stop at a speed just under the limit"},
   };
   // Three stage nodes: hidden, outside the view, and the one touched.
   put_u32(kStage + sys::resource_set::kElementCount, 3);
