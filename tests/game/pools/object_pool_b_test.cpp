@@ -1,5 +1,6 @@
 #include "game/pools/object_pool_b.h"
 
+#include <bit>
 #include <vector>
 
 #include "game/draw2d/texture_manager.h"
@@ -462,6 +463,15 @@ TEST_F(PoolScriptTest, NoRebaseKeepsOnlyTheUpPartOfTheMove) {
   EXPECT_EQ(RF32(kObj + po::kBasePosition + 4), 7.0f);
   EXPECT_EQ(RF32(kObj + po::kBasePosition + 8), 3.0f);
   EXPECT_EQ(RF32(kObj + po::kRebaseTimer), 0.25f);
+  // A slanted up vector: the dot product summed from the left and each component's
+  // local + up x dot rounded to single at each step.
+  vec(pools::kCameraUp, 0.36f, 0.48f, 0.8f);
+  vec(kObj + po::kLocalPosition, 0.3f, 1.1f, 0.6f);
+  vec(kObj + po::kBasePosition, 5.0f, 7.0f, 0.3f);
+  pools::object_pool_b_enter_script(&c, kObj, 0);
+  EXPECT_EQ(RF32(kObj + po::kBasePosition), std::bit_cast<float>(0x3FEBCE88u));
+  EXPECT_EQ(RF32(kObj + po::kBasePosition + 4), std::bit_cast<float>(0x404A0126u));
+  EXPECT_EQ(RF32(kObj + po::kBasePosition + 8), std::bit_cast<float>(0x4080DED3u));
 }
 
 TEST_F(PoolScriptTest, RefusedEntriesEndBothLists) {
