@@ -1,5 +1,6 @@
 #include "game/pools/pool_b_states.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -386,6 +387,16 @@ TEST_F(PoolBStatesTest, AnchorOnScreenLiftsTheTranslationAlongUp) {
     EXPECT_EQ(call.arg(2), kPoolBViewProjection);
   }
   EXPECT_EQ(object_pool_b_anchor_on_screen(&c, 0u), 0u);
+  // Each axis is single(up x offset) + translation: 1 + single(0.9f x 1.3f) and so on, each an
+  // ulp from the sum of the exact product.
+  put_floats(kCameraUp, {0.9f, 1.1f, 1.3f});
+  put_floats(kRes + sn::kMatrix + 48, {1.0f, 2.0f, 3.0f});
+  put_f32(kObj + po::kUpOffset, 1.3f);
+  object_pool_b_anchor_on_screen(&c, kObj);
+  const uint32_t at = project.calls().back().arg(1);
+  EXPECT_EQ(R32(at), 0x400AE148u);
+  EXPECT_EQ(R32(at + 4), 0x405B851Eu);
+  EXPECT_EQ(R32(at + 8), 0x4096147Au);
 }
 
 // ---- Fade --------------------------------------------------------------------------------------
@@ -446,18 +457,31 @@ TEST_F(PoolBStatesTest, FadePhasesByTimerAndLevel) {
   EXPECT_EQ(RF32(kFactor), 5.0f);
 }
 
-// At 0.38 s the products t x 100 and t x 50 round up to whole numbers in single, so the tint
-// bytes are 58 and 119, not the 57 and 118 of the exact products; the factor 1 - 2.3 x t rounds
-// its product to single before the difference.
+// The tint bytes t x 100 + 20 and t x 50 + 100, each product and sum rounded to single: at
+// 0.38 s the products round up to whole numbers (58 and 119, not the 57 and 118 of the exact
+// products); just under 0.2 and 0.3 s the single sum rounds up to 40 and 115, where the exact
+// product's sum, even rounded to single once, stays under them (39 and 114). The factor
+// 1 - 2.3 x t rounds its product to single before the difference.
 TEST_F(PoolBStatesTest, FadeTintSetsTheDrawFlagAndColour) {
+  struct Case {
+    uint32_t t_bits, u1, u2;
+  };
+  const Case cases[] = {
+      {std::bit_cast<uint32_t>(0.38f), 58, 119}, {0x3E4CCCCBu, 40, 110}, {0x3E999997u, 49, 115}};
   put_f32(kImgFadeSlope, 2.3f);
-  set_timer(0.38f);
-  object_pool_b_state_fade(&c, kObj, kFactor);
-  EXPECT_EQ(R32(kMeshHandle + pool_b_mesh::kDrawFlags), 0x108u);
-  ASSERT_EQ(rgba.count(), 1u);
-  EXPECT_EQ(rgba.call(0).arg(0), kMeshHandle);
-  EXPECT_EQ(rgba.call(0).arg(1), 0xFF000000u | 58u << 8 | 119u);
-  EXPECT_EQ(RF32(kFactor), 1.0f - 2.3f * 0.38f);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << k.t_bits);
+    const float t = std::bit_cast<float>(k.t_bits);
+    set_timer(t);
+    W32(kMeshHandle + pool_b_mesh::kDrawFlags, 0x100);
+    const size_t before = rgba.count();
+    object_pool_b_state_fade(&c, kObj, kFactor);
+    EXPECT_EQ(R32(kMeshHandle + pool_b_mesh::kDrawFlags), 0x108u);
+    ASSERT_EQ(rgba.count(), before + 1);
+    EXPECT_EQ(rgba.calls().back().arg(0), kMeshHandle);
+    EXPECT_EQ(rgba.calls().back().arg(1), 0xFF000000u | k.u1 << 8 | k.u2);
+    EXPECT_EQ(RF32(kFactor), 1.0f - 2.3f * t);
+  }
 }
 
 TEST_F(PoolBStatesTest, FadeSparkKindsByTryValueAndTimer) {
