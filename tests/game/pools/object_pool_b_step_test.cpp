@@ -980,8 +980,10 @@ TEST_F(AnimateTest, FramesAdvanceWrapAndClamp) {
       {po::kAnimBackwards, 1, 0.0f, 0.75f, 0, 0.0f},  // below 0: the first frame
       {po::kAnimBackwards | po::kAnimLoop, 1, 0.0f, 0.75f, 3, 0.0f},  // -2 + 5
       {0, 2, 0.0f, 0.125f, 2, 0.125f},                                // no frame change
-      // single(0.3f / 0.1f) is 3 (2.9999999 in double) and 0.3f - single(3 x 0.1f) is 0.
+      // 0.3f - single(3 x 0.1f) is 0 (7.5e-9 with the product in double).
       {0, 0, 0.0f, 0.3f, 3, 0.0f, 0.1f},
+      // single(0.7f / 0.1f) is 7 (6.9999998 in double): 7 mod 5.
+      {po::kAnimLoop, 0, 0.0f, 0.7f, 2, 0.0f, 0.1f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.flags << " " << k.cursor << " " << k.step);
