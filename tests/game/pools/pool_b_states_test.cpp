@@ -289,6 +289,9 @@ TEST_F(PoolBAimTest, SetsDirectionTimesAndProbesTheWay) {
       {"third vertex blocked", 6.0f, 0.0f, 100, 200, {0, 0, 0, 7}, 4, true},
       // A distance, draws and a unit whose products and quotient round to single.
       {"close, rounding way", 3.1f, 4.3f, 23996, 18914, {}, 5, false},
+      // Sums and products that round apart under any other grouping, or in double.
+      {"close, rounding sums", 6.8f, 3.3f, 30333, 7081, {}, 5, false},
+      {"close, rounding sums and closeness", 4.4f, 2.4f, 5841, 32234, {}, 5, false},
   };
   put_f32(kImgShakeScale, 3.3e-5f);  // a unit that is not a power of two
   for (const Case& k : cases) {
@@ -305,11 +308,12 @@ TEST_F(PoolBAimTest, SetsDirectionTimesAndProbesTheWay) {
     EXPECT_EQ(R32(kObj + po::kState), kPoolBStateHop);
     EXPECT_EQ(RF32(kObj + po::kStateTimer), 0.0f);
     // Direction: flattened and normalised.
-    const float len = std::sqrt(k.dx * k.dx + k.dz * k.dz);
-    EXPECT_FLOAT_EQ(RF32(kObj + po::kHopDirection), k.dx / len);
+    const float ddx = (10.0f + k.dx) - 10.0f, ddz = (30.0f + k.dz) - 30.0f;
+    const float len = std::sqrt(ddx * ddx + ddz * ddz);
+    EXPECT_FLOAT_EQ(RF32(kObj + po::kHopDirection), ddx / len);
     EXPECT_EQ(RF32(kObj + po::kHopDirection + 4), 0.0f);
-    EXPECT_FLOAT_EQ(RF32(kObj + po::kHopDirection + 8), k.dz / len);
-    const float s = k.dx * k.dx + 25.0f + k.dz * k.dz;
+    EXPECT_FLOAT_EQ(RF32(kObj + po::kHopDirection + 8), ddz / len);
+    const float s = ddx * ddx + 25.0f + ddz * ddz;
     const float close = s < K(kImgHopNear) ? K(kImgOne) - s / K(kImgHopNear) : 0.0f;
     const float unit = K(kImgShakeScale);
     EXPECT_EQ(RF32(kObj + po::kHopTime), K(kImgSparkLate) + K(kImgHopSpread) * unit * float(k.r1) +
@@ -327,7 +331,7 @@ TEST_F(PoolBAimTest, SetsDirectionTimesAndProbesTheWay) {
     for (size_t n = 0; n < probe_starts.size(); ++n) EXPECT_EQ(probe.call(n).arg(2), 48u);
   }
   // Two draws per case.
-  EXPECT_EQ(rand.count(), 10u);
+  EXPECT_EQ(rand.count(), 2 * std::size(cases));
 }
 
 // ---- Screen tests ------------------------------------------------------------------------------
