@@ -530,6 +530,27 @@ TEST_F(PoolBStatesTest, FadeSparkKindsByTryValueAndTimer) {
   next_pick = 0;
   object_pool_b_state_fade(&c, kObj, kFactor);
   EXPECT_EQ(int32_t(particle.calls().back().arg(0)), 31);
+  // Three strong tries whose depth 0.1 + (3.3e-5 x r) x 0.7 and lift (1.5 - y) + (1.75 - t),
+  // each step rounded to single, come out apart under each other grouping, or in double.
+  W32(kLevelSetting, 3);
+  put_f32(kImgLandingScale, 0.1f);
+  put_f32(kImgShakeScale, 3.3e-5f);
+  put_f32(kImgFadeStrongDepth, 0.7f);
+  set_timer(0.61f);
+  picks = {Pick{}, Pick{}, {true, 3, 0.3f, 209}, {true, 4, 0.7f, 255},
+           Pick{}, Pick{}, {true, 6, 1.1f, 220}};
+  next_pick = 0;
+  rands = {1000, 2000, 3000};
+  next_rand = 0;
+  const size_t before = particle.count();
+  object_pool_b_state_fade(&c, kObj, kFactor);
+  ASSERT_EQ(particle.count(), before + 3);
+  const float ys[3] = {0.3f, 0.7f, 1.1f}, draws[3] = {1000.0f, 2000.0f, 3000.0f};
+  for (size_t n = 0; n < 3; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(particle_points[before + n][2], 0.1f + (3.3e-5f * draws[n]) * 0.7f);
+    EXPECT_EQ(float(particle.call(before + n).farg(0)), (1.5f - ys[n]) + (1.75f - 0.61f));
+  }
 }
 
 // ---- Burst -------------------------------------------------------------------------------------
