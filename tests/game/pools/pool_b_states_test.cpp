@@ -588,6 +588,28 @@ TEST_F(PoolBStatesTest, BurstPhaseRecoloursRestartsAndThrows) {
   EXPECT_LE(uint32_t(rgba.call(0).arg(1) & 0xFF), 200u);
 }
 
+// With a unit of 1e-4 the colour's channels range x r1 and range x r1 + (unit x r2) x 300, each
+// step rounded to single, land on or just under whole numbers that any other grouping, or the
+// sum in double, truncates apart.
+TEST_F(PoolBStatesTest, BurstColourRoundsInSingle) {
+  struct Case {
+    int32_t r1, r2;
+    uint32_t grey, blue;
+  };
+  const Case cases[] = {{6194, 1003, 92, 123}, {9542, 929, 143, 170}, {1830, 2685, 27, 108}};
+  put_f32(kImgShakeScale, 1e-4f);
+  set_timer(0.25f);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.r1 << " " << k.r2);
+    rands = {k.r1, k.r2};
+    next_rand = 0;
+    const size_t before = rgba.count();
+    object_pool_b_state_burst(&c, kObj, kFactor);
+    ASSERT_EQ(rgba.count(), before + 1);
+    EXPECT_EQ(rgba.calls().back().arg(1), 0xFF000000u | k.grey << 16 | k.grey << 8 | k.blue);
+  }
+}
+
 TEST_F(PoolBStatesTest, BurstAtLevelZeroThrowsAtMostFourPieces) {
   W32(kLevelSetting, 0);
   set_timer(0.25f);
