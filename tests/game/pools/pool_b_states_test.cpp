@@ -949,5 +949,22 @@ TEST_F(PoolBStatesTest, BreakApartCentresOnTheSolidSamples) {
   EXPECT_EQ(int32_t(to_point.call(1).arg(1)), 32);
   EXPECT_EQ(int32_t(to_point.call(1).arg(2)), 16);
   EXPECT_EQ(float(spawn.call(1).farg(0)), 1.5f);
+
+  // Rounded to single at each step. A 50 x 50 image cut in 6 with samples from 1/3: sample
+  // (5, 5) lies at 1/3 + 5 x single(50 / 6) = 41.999996 on both axes, and it is the only solid
+  // one. Its centre (x + x) x half rounds up to 33 in single with a half of 0x3EC92493. The
+  // cone origin's x, 133 + single(0x3EAAAB56 x 1.5), is a tie that rounds to 133.5.
+  W32(kMap + pm::kPixelWidth, 50);
+  W32(kMap + pm::kPixelHeight, 50);
+  put_f32(kImgBreakDivisions, 6.0f);
+  put_f32(kImgOne, 1.0f / 3.0f);
+  W32(kImgHalf, 0x3EC92493u);
+  put_floats(kCameraAxisZ, {std::bit_cast<float>(0x3EAAAB56u), 0.0f, -1.0f});
+  sample.body(
+      [](Ctx* k) { k->r[3] = int32_t(k->r[5]) == 41 && int32_t(k->r[6]) == 41 ? 0x1280 : 0x127F; });
+  object_pool_b_break_apart(&c, kObj);
+  EXPECT_EQ(int32_t(to_point.calls().back().arg(1)), 33);
+  EXPECT_EQ(int32_t(to_point.calls().back().arg(2)), 33);
+  EXPECT_EQ(RF32(cone.calls()[cone.count() - 2].arg(2)), 133.5f);
 }
 }  // namespace
