@@ -271,6 +271,10 @@ TEST_F(PoolBAimTest, RefusesObjectsThatMayNotHop) {
     object_pool_b_aim(&c, kObj, kDest);
     EXPECT_EQ(R32(kObj + po::kState), kPoolBStateHop);
   }
+  // State 1 may still hop.
+  W32(kObj + po::kState, 1);
+  object_pool_b_aim(&c, kObj, kDest);
+  EXPECT_EQ(R32(kObj + po::kState), kPoolBStateHop);
 }
 
 TEST_F(PoolBAimTest, SetsDirectionTimesAndProbesTheWay) {
@@ -326,6 +330,7 @@ TEST_F(PoolBAimTest, SetsDirectionTimesAndProbesTheWay) {
     EXPECT_EQ(probe_starts[0], (std::vector<float>{10.0f, 22.0f, 30.0f}));
     const float reach_x = RF32(kObj + po::kHopDirection) * hop_scale;
     EXPECT_EQ(probe_ends[0][0], 10.0f + reach_x);
+    EXPECT_EQ(probe_ends[0][2], 30.0f + RF32(kObj + po::kHopDirection + 8) * hop_scale);
     for (size_t n = 1; n < probe_starts.size(); ++n)
       EXPECT_EQ(probe_starts[n][0], RF32(kVerts + 12 * uint32_t(n - 1)) + 100.0f) << n;
     for (size_t n = 0; n < probe_starts.size(); ++n) EXPECT_EQ(probe.call(n).arg(2), 48u);
@@ -426,6 +431,10 @@ TEST_F(PoolBStatesTest, FadePhasesByTimerAndLevel) {
       {"dim low", 0, 1.9f, 0, 0.0f, int(90.0f * (2.0f - 1.9f)), false, false, false},
       {"retire low", 0, 2.0f, kResultRetired, 0.0f, -1, false, false, false},
       {"low level never erases", 0, 2.9f, kResultRetired, 0.0f, -1, false, false, false},
+      // The far ends: the tint up to T1 only, level 2 still low, the erase up to T3 only.
+      {"the tint ends at T1", 5, 0.5f, 0, 0.0f, -1, false, false, true},
+      {"level 2 is a low level", 2, 2.0f, kResultRetired, 0.0f, -1, false, false, false},
+      {"the erase ends at T3", 5, 3.0f, 0, 0.0f, 0, false, false, false},
   };
   Fake erase(object_pool_b_erase_step);
   for (const Case& k : cases) {
@@ -530,6 +539,14 @@ TEST_F(PoolBStatesTest, FadeSparkKindsByTryValueAndTimer) {
   next_pick = 0;
   object_pool_b_state_fade(&c, kObj, kFactor);
   EXPECT_EQ(int32_t(particle.calls().back().arg(0)), 31);
+  // A value of 208, or a timer at the strong sparks' start, is not strong.
+  for (const auto& [value, t] : {std::pair{uint8_t(208), 1.0f}, std::pair{uint8_t(209), 0.2f}}) {
+    set_timer(t);
+    picks = {Pick{}, Pick{}, {true, 3, 0.5f, value}};
+    next_pick = 0;
+    object_pool_b_state_fade(&c, kObj, kFactor);
+    EXPECT_EQ(int32_t(particle.calls().back().arg(0)), 31) << int(value) << " " << t;
+  }
   // Three strong tries whose depth 0.1 + (3.3e-5 x r) x 0.7 and lift (1.5 - y) + (1.75 - t),
   // each step rounded to single, come out apart under each other grouping, or in double.
   W32(kLevelSetting, 3);
@@ -610,6 +627,33 @@ TEST_F(PoolBStatesTest, BurstColourRoundsInSingle) {
   }
 }
 
+// The burst recolours while t is at most 1, above level 2 or up to half of it; after it the
+// mesh is white below level 3 and grey from it. Particles come from level 3.
+TEST_F(PoolBStatesTest, BurstPhaseEndsByLevelAndTime) {
+  struct Case {
+    int32_t level;
+    float t;
+    uint32_t colour;  // 0xFF000000: recoloured from draws of 0
+    size_t particles;
+  };
+  const Case cases[] = {{2, 0.75f, 0xFFFFFFFFu, 0}, {0, 0.5f, 0xFF000000u, 0},
+                        {5, 1.0f, 0xFF000000u, 6},  {3, 1.5f, 0xFF505050u, 0},
+                        {3, 0.25f, 0xFF000000u, 6}, {2, 0.25f, 0xFF000000u, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.level << " " << k.t);
+    W32(kLevelSetting, uint32_t(k.level));
+    set_timer(k.t);
+    rands = {};
+    next_rand = 0;
+    picks = std::vector<Pick>(10, Pick{true, 1, 2, 200});
+    next_pick = 0;
+    const size_t before = particle.count();
+    object_pool_b_state_burst(&c, kObj, kFactor);
+    EXPECT_EQ(rgba.calls().back().arg(1), k.colour);
+    EXPECT_EQ(particle.count() - before, k.particles);
+  }
+}
+
 TEST_F(PoolBStatesTest, BurstAtLevelZeroThrowsAtMostFourPieces) {
   W32(kLevelSetting, 0);
   set_timer(0.25f);
@@ -687,6 +731,9 @@ TEST_F(PoolBStatesTest, VanishHoldsDimsAndRetires) {
       {"after the hold", 5, 1.5f, 0, true, -1},
       {"dimming", 5, 2.0f, 0, true, int((3.0f - 2.0f) * 70.0f)},
       {"retire", 0, 3.0f, kResultRetired, true, -1},
+      {"the hold ends at 1", 5, 1.0f, 0, true, -1},
+      {"level 2 holds hidden", 2, 0.5f, 0, true, -1},
+      {"the dimming starts after 1.75", 5, 1.75f, 0, true, -1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -949,6 +996,11 @@ TEST_F(PoolBStatesTest, BreakApartCentresOnTheSolidSamples) {
   EXPECT_EQ(int32_t(to_point.call(1).arg(1)), 32);
   EXPECT_EQ(int32_t(to_point.call(1).arg(2)), 16);
   EXPECT_EQ(float(spawn.call(1).farg(0)), 1.5f);
+  // A square quad gives its height too.
+  put_f32(kMap + pm::kQuadWidth, 1.5f);
+  object_pool_b_break_apart(&c, kObj);
+  EXPECT_EQ(float(spawn.calls().back().farg(0)), 1.5f);
+  put_f32(kMap + pm::kQuadWidth, 2.0f);
 
   // Rounded to single at each step. A 50 x 50 image cut in 6 with samples from 1/3: sample
   // (5, 5) lies at 1/3 + 5 x single(50 / 6) = 41.999996 on both axes, and it is the only solid
