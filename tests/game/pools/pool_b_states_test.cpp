@@ -367,6 +367,11 @@ TEST_F(PoolBStatesTest, MeshOnScreenByTheCornersOutcodes) {
       {"one bit differs", -200, -10, 0.5f, -300, 200, 0.5f, 0},
       {"not a number sets no bits", nan, 100, 0.5f, 900, 200, 0.5f, 0},
       {"one behind, one in front", -200, 100, -0.5f, 900, 100, 0.5f, 1},
+      // A corner on the near or far plane is not behind it or beyond it.
+      {"A on the near plane", -200, 100, 0.0f, 900, 100, -0.5f, 1},
+      {"B on the near plane", -200, 100, -0.5f, 900, 100, 0.0f, 1},
+      {"A on the far plane", -200, 100, 1.0f, 900, 100, 1.5f, 1},
+      {"B on the far plane", -200, 100, 1.5f, 900, 100, 1.0f, 1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -770,6 +775,9 @@ TEST_F(PoolBStatesTest, VanishMovesOnToTheNextUsableScript) {
   usable(3);
   usable(6);
   W32(kDef + pd::kScripts + 4 * 5, 0);  // slot 5 empty
+  // A usable script in the word past the slots: no link reaches it.
+  W32(kDef + pd::kScripts + 4 * pd::kScriptSlots, kScripts + 0x40 * pd::kScriptSlots);
+  usable(pd::kScriptSlots);
   struct Case {
     const char* what;
     bool links;
@@ -783,6 +791,9 @@ TEST_F(PoolBStatesTest, VanishMovesOnToTheNextUsableScript) {
       {"no usable link: first usable slot", true, 255, {255, 1, 255, 255, 255, 255, 255, 255}, 3},
       {"no link table", false, 0, {}, 3},
       {"the usable link is the last", true, 255, {255, 1, 255, 255, 255, 255, 255, 6}, 6},
+      {"a link past the slots is no script", true, 255, {10, 255, 255, 255, 255, 255, 255, 255}, 3},
+      // The byte after the eight links is not a link.
+      {"nothing past the last link", true, 255, {255, 255, 255, 255, 255, 255, 255, 255, 6}, 3},
   };
   set_timer(1.5f);
   for (const Case& k : cases) {
@@ -862,8 +873,8 @@ TEST_F(PoolBStatesTest, StampPicksATextureAndShiftsByShooter) {
     EXPECT_EQ(int32_t(f.arg(6)), k.cc);
     EXPECT_EQ(next_rand, k.rands.size());
   }
-  // No textures at all: one draw and nothing else.
-  put_words(kPoolBTextures, {0, 0, 0});
+  // No textures at all: one draw and nothing else; the word past the three is no texture.
+  put_words(kPoolBTextures, {0, 0, 0, 0x77});
   next_rand = 0;
   const size_t s0 = stamp.count();
   object_pool_b_stamp_random(&c, kObj, 1, 1, 2);
