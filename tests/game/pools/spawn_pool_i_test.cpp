@@ -212,6 +212,7 @@ TEST_F(SpawnPoolITest, SpawnFillsTheFirstFreeEntry) {
     EXPECT_EQ(b.arg(2), 0u);
     EXPECT_EQ(b.arg(3) & 0xFF, k.flag);
     EXPECT_EQ(get_bytes(res + sn::kMatrix, 48), get_bytes(kCameraAim, 48));
+    EXPECT_EQ(get_bytes(res + sn::kMatrix + 60, 4), get_bytes(kCameraAim + 60, 4));
     EXPECT_EQ(get_bytes(res + sn::kMatrix + 48, 12), get_bytes(kPoint, 12));
     EXPECT_EQ(get_bytes(res + sn::kPosition, 12), get_bytes(kPoint, 12));
     // Velocity: the cone about the direction to the camera, scaled by the speed, plus the boost.
@@ -231,6 +232,19 @@ TEST_F(SpawnPoolITest, SpawnFillsTheFirstFreeEntry) {
   EXPECT_EQ(bind.count(), b0);
   EXPECT_EQ(RS32(entry(3) + se::kTexture), -1);
   EXPECT_EQ(RS32(kSpawnPoolILive), 3);
+  // The first and the last record of the table are bound; a handle past it is not.
+  for (const auto& [handle, bound] :
+       {std::pair{0, true}, std::pair{127, true}, std::pair{128, false}}) {
+    SCOPED_TRACE(handle);
+    textures["frag6"] = handle;
+    const size_t before = bind.count();
+    spawn(6);
+    ASSERT_EQ(bind.count() - before, bound ? 1u : 0u);
+    if (bound) {
+      EXPECT_EQ(bind.calls().back().arg(1),
+                sys::kFrameAnimationTable + sys::media_record::kSize * uint32_t(handle));
+    }
+  }
 }
 
 TEST_F(SpawnPoolITest, TwentySpawnsFillNineteenEntriesAndAFreedOneIsReusedFirst) {
@@ -252,6 +266,15 @@ TEST_F(SpawnPoolITest, TwentySpawnsFillNineteenEntriesAndAFreedOneIsReusedFirst)
   spawn(1);
   EXPECT_EQ(attach.count(), a0);
   EXPECT_EQ(RF32(entry(3) + se::kLife), 0.0f);
+  // Every entry flying and the live count below 19: the words past the table are no entries.
+  put_f32(entry(3) + se::kLife, 1.0f);
+  W32(kSpawnPoolILive, 17);
+  put_f32(entry(kSpawnPoolICount) + se::kLife, 1.0f);
+  put_f32(entry(kSpawnPoolICount + 1) + se::kLife, 0.0f);
+  put_u32(entry(kSpawnPoolICount + 1) + se::kResource, R32(entry(0) + se::kResource));
+  spawn(1);
+  EXPECT_EQ(attach.count(), a0);
+  EXPECT_EQ(RF32(entry(kSpawnPoolICount + 1) + se::kLife), 0.0f);
 }
 
 TEST_F(SpawnPoolITest, PlacersScatterFiveFragments) {
@@ -476,11 +499,23 @@ TEST_F(SpawnPoolIWalkTest, MotionFadeAndAnimation) {
   EXPECT_EQ(world.calls().back().arg(1), 1u);
 }
 
+// A life that reaches the move life exactly moves; one that reaches the fade's start exactly
+// fades.
+TEST_F(SpawnPoolIWalkTest, MotionAndFadeStartAtTheirLimits) {
+  piece(0, 3.5f, {0.0f, 1.0f, 0.0f});
+  piece(1, 1.5f, {0.0f, 1.0f, 0.0f});
+  step(0.5f);
+  EXPECT_EQ(rot.count(), 2u);
+  ASSERT_EQ(bright.count(), 1u);
+  EXPECT_EQ(bright.call(0).arg(0), kWalkMeshes + 0x100);
+}
+
 TEST_F(SpawnPoolIWalkTest, RestingPieceStopsLaterAnimation) {
   piece(0, 5.0f, {0.0f, 1.0f, 0.0f});
   piece(1, 5.0f, {0.0f, 0.0f, 0.0f}, 0.75f);  // rests
   piece(2, 5.0f, {0.0f, 1.0f, 0.0f});
-  piece(3, 5.0f, {0.0f, 0.005f, 0.0f}, 0.75f);  // slower than the rest speed
+  piece(3, 5.0f, {0.0f, 0.005f, 0.0f}, 0.75f);  // exactly at the rest speed
+  put_f64(kImgSpawnIRestSpeed, double(0.005f));
   step(0.1f);
   ASSERT_EQ(movie.count(), 1u);
   EXPECT_EQ(movie.call(0).arg(0), kWalkMeshes);
