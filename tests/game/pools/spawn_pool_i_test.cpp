@@ -157,7 +157,9 @@ TEST_F(SpawnPoolITest, InitBuildsNineteenEntriesAndPreloadsTheTextures) {
 TEST_F(SpawnPoolITest, ReleaseAndStop) {
   build();
   W32(entry(4) + se::kResource, 0);
+  W32(entry(kSpawnPoolICount) + se::kResource, 0x80790000u);  // past the table: no entry
   spawn_pool_i_release(&c);
+  EXPECT_EQ(R32(entry(kSpawnPoolICount) + se::kResource), 0x80790000u);
   ASSERT_EQ(release.count(), 18u);
   EXPECT_EQ(release.call(4).arg(0), kRecords + 0x100 * 5);
   EXPECT_EQ(release.call(0).arg(1), 1u);
@@ -459,9 +461,13 @@ TEST_F(SpawnPoolIWalkTest, LifeRunsOutOnceAndReleases) {
   EXPECT_EQ(detach.count(), 3u);
   // The last of the nineteen entries runs out too.
   piece(kSpawnPoolICount - 1, 0.2f, {0.0f, 1.0f, 0.0f});
+  // The words past the table are no entry, though they look like one running out.
+  put_f32(entry(kSpawnPoolICount) + se::kLife, 0.2f);
+  put_u32(entry(kSpawnPoolICount) + se::kResource, node(0));
   step(0.3f);
   EXPECT_EQ(detach.count(), 4u);
   EXPECT_EQ(detach.calls().back().arg(0), node(kSpawnPoolICount - 1));
+  EXPECT_EQ(RF32(entry(kSpawnPoolICount) + se::kLife), 0.2f);
 }
 
 // A step of 0.3: each product is rounded to single before it is used (1 + single(-3.7f x 0.3f),
@@ -469,7 +475,12 @@ TEST_F(SpawnPoolIWalkTest, LifeRunsOutOnceAndReleases) {
 // 69.999999 in double).
 TEST_F(SpawnPoolIWalkTest, MotionFadeAndAnimation) {
   piece(0, 1.0f, {-3.7f, 2.0f, -4.0f}, 0.7f);
+  put_u32(math::kMainCamera + math::camera_record::kAim + 60, 0x3F800000u);
+  put_f32(node(0) + sn::kPosition + 12, 5.0f);  // the word after the position
   step(0.3f);
+  // The view is copied whole, to its last word; only the position's three words move.
+  EXPECT_EQ(R32(node(0) + sn::kMatrix + 60), 0x3F800000u);
+  EXPECT_EQ(RF32(node(0) + sn::kPosition + 12), 5.0f);
   const float life = 1.0f - 0.3f;
   // Animation: frame 3 shown, then 0 (of 4).
   ASSERT_EQ(movie.count(), 1u);
