@@ -456,11 +456,10 @@ TEST_F(PoolTest, SparkCountsByLevelAndTime) {
     uint32_t want_points;
     bool ramp;
   };
-  const Case cases[] = {{5, 0.0f, 8, true},
-                        {3, 1.0f, 8, false},
-                        {2, 0.0f, 12, false},
-                        {2, 0.25f, 12, false},
-                        {0, 0.5f, 0, false}};
+  const Case cases[] = {
+      {5, 0.0f, 8, true},  {3, 1.0f, 8, false},  {2, 0.0f, 12, false}, {2, 0.25f, 12, false},
+      {0, 0.5f, 0, false}, {5, 0.75f, 8, false},  // the ramp ends at the slope's time
+      {3, 0.0f, 8, true}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.level << " " << k.timer);
     put_u32(pools::kLevelSetting, uint32_t(k.level));

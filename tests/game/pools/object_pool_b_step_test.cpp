@@ -870,6 +870,13 @@ TEST_F(PathTest, MoveTowardTheBase) {
   EXPECT_EQ(R32(kObj + po::kLocalPosition + 4), 0x3F941D42u);
   EXPECT_EQ(R32(kObj + po::kLocalPosition + 8), 0x3FFE2BE4u);
   EXPECT_EQ(R32(kObj + po::kRebaseTimer), 0x3ECCCCCCu);
+  // A step of exactly the timer is still proportional: 0.3f + (0.1f - 0.3f) x 1 is an ulp
+  // under 0.1f, which a copy of the base would give.
+  vec(kObj + po::kLocalPosition, 0.3f, 0, 0);
+  vec(kObj + po::kBasePosition, 0.1f, 0, 0);
+  put_f32(kObj + po::kRebaseTimer, 0.5f);
+  follow(0.5f);
+  EXPECT_EQ(R32(kObj + po::kLocalPosition), 0x3DCCCCCCu);
 }
 
 TEST_F(PathTest, JumpKeysUseTheFramesRepeats) {
@@ -984,6 +991,11 @@ TEST_F(AnimateTest, FramesAdvanceWrapAndClamp) {
       {0, 0, 0.0f, 0.3f, 3, 0.0f, 0.1f},
       // single(0.7f / 0.1f) is 7 (6.9999998 in double): 7 mod 5.
       {po::kAnimLoop, 0, 0.0f, 0.7f, 2, 0.0f, 0.1f},
+      // The far ends: a clock of exactly one frame time advances; frame 0 and the frame
+      // count reached exactly.
+      {0, 1, 0.0f, 0.25f, 2, 0.0f},
+      {po::kAnimBackwards | po::kAnimLoop, 2, 0.0f, 0.5f, 0, 0.0f},
+      {0, 3, 0.0f, 0.5f, 4, 0.0f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.flags << " " << k.cursor << " " << k.step);
@@ -1118,6 +1130,10 @@ TEST_F(PoolTest, PlaceInstanceHopAndShakeRoundInTheirOrder) {
     EXPECT_EQ(R32(kRes + sn::kMatrix + 52), f32_bits(-2.3f * (t * t) + (1.3f * 1.7f) * t));
     EXPECT_EQ(R32(kRes + sn::kMatrix + 56), 0x3FACCCCCu);
   }
+  // At the hop's time the height is no longer added.
+  put_f32(kObj + po::kStateTimer, 1.7f);
+  pools::object_pool_b_place_instance(&c, kObj);
+  EXPECT_EQ(RF32(kRes + sn::kMatrix + 52), 0.0f);
   // The swing ends at single(1.7f x 0.9f) = 0x3FC3D70A, below the exact product: a timer there
   // no longer swings, one an ulp below does.
   put_f32(pools::kImgHopFraction, 0.9f);
