@@ -192,6 +192,13 @@ TEST_F(ActivateTest, MissingAnimationOrMesh) {
   EXPECT_EQ(RF32(kObj + po::kUpOffset), 3.0f);
   EXPECT_EQ(rgba.count(), 0u);
   EXPECT_EQ(enter.count(), 0u);
+  // The last of the three identifiers is looked at.
+  put_words(kDef + pd::kAnimIds, {kNone, kNone, 6});
+  put_u16(kObj + po::kFlags, 0);
+  const size_t slots = slot.count();
+  activate();
+  ASSERT_EQ(slot.count(), slots + 1);
+  EXPECT_EQ(slot.calls().back().arg(0), 6u);
 }
 
 TEST_F(ActivateTest, ColourAlternateDirectionEffectAndAnchor) {

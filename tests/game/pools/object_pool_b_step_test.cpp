@@ -1119,6 +1119,13 @@ TEST_F(PoolTest, PlaceInstanceHopAndShakeRoundInTheirOrder) {
   put_f32(kObj + po::kHopScale, 3.0f);
   Fake sine(math::trig_sin);
   sine.returns_float(0.5);
+  // The camera's aim is copied to its last word, and no further: the node's position follows.
+  put_u32(pools::kCameraAim + 60, 0x3F800000u);
+  put_f32(kRes + sn::kPosition, 9.5f);
+  put_f32(kObj + po::kStateTimer, 0.3f);
+  pools::object_pool_b_place_instance(&c, kObj);
+  EXPECT_EQ(R32(kRes + sn::kMatrix + 60), 0x3F800000u);
+  EXPECT_EQ(RF32(kRes + sn::kPosition), 9.5f);
   // At t = 0.7f the hop's height rounds apart under each other grouping and in double; the
   // sideways steps 1.1f + single(0.9f x 1.5) and 0.3f + single(0.7f x 1.5) do too.
   for (float t : {0.3f, 0.37f, 0.7f}) {
