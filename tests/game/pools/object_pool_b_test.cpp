@@ -472,6 +472,7 @@ TEST_F(PoolScriptTest, NoRebaseKeepsOnlyTheUpPartOfTheMove) {
   EXPECT_EQ(RF32(kObj + po::kBasePosition), std::bit_cast<float>(0x3FEBCE88u));
   EXPECT_EQ(RF32(kObj + po::kBasePosition + 4), std::bit_cast<float>(0x404A0126u));
   EXPECT_EQ(RF32(kObj + po::kBasePosition + 8), std::bit_cast<float>(0x4080DED3u));
+  EXPECT_EQ(R32(kObj + po::kRepeatCount), kNone);  // the word after the base is not moved
 }
 
 TEST_F(PoolScriptTest, RefusedEntriesEndBothLists) {
