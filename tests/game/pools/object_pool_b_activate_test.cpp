@@ -335,6 +335,14 @@ TEST_F(PoolTest, AreaEffectStrikesTheCollectedObjects) {
   pools::object_pool_b_area_effect(&c, kObj);
   EXPECT_EQ(burst.count(), 2u);
   EXPECT_EQ(cue.calls().back().arg(1), pools::kCueStateIdle);  // the object's own definition
+  // Level 3 bursts; an index past the pool strikes nothing, whatever the word after it holds.
+  put_u32(pools::kLevelSetting, 3);
+  put_u32(e1 + ce::kIndex, pools::kPoolBCount);
+  put_u32(pools::kPoolBObjects + 4 * pools::kPoolBCount, kObj);
+  answers = {0, 0};
+  pools::object_pool_b_area_effect(&c, kObj);
+  EXPECT_EQ(burst.count(), 4u);
+  EXPECT_EQ(react.calls().back().arg(0), 0u);
 }
 
 // ---- Group objects ----

@@ -1169,7 +1169,9 @@ TEST_F(PoolTest, PositionIsTheUpOffsetAboveTheTranslation) {
   vec(kRes + sn::kMatrix + 48, 1, 2, 3);
   put_f32(kObj + po::kUpOffset, 1.3f);
   vec(kOut, 9, 9, 9);
+  put_f32(kOut + 12, 9.0f);  // the word after the point stays
   pools::object_pool_b_position(&c, kObj, kOut);
+  EXPECT_EQ(RF32(kOut + 12), 9.0f);
   EXPECT_EQ(R32(kOut), 0x400AE148u);
   EXPECT_EQ(R32(kOut + 4), 0x405B851Eu);
   EXPECT_EQ(R32(kOut + 8), 0x4096147Au);
