@@ -61,7 +61,7 @@ TEST_F(PoolLevelTest, InitAllocatesClearedRecordsTablesAndTextures) {
     // Entry 7's allocation fails; the memory of the others is dirty.
     c->r[3] = i == 7 ? 0 : record(i);
     if (i != 7)
-      for (uint32_t k = 0; k < po::kSize; k += 4) put_u32(record(i) + k, 0xA5A5A5A5);
+      for (uint32_t k = 0; k < po::kSize + 4; k += 4) put_u32(record(i) + k, 0xA5A5A5A5);
   });
   uint32_t m = 0;
   Fake res(sys::resource_alloc_init, [&](Ctx* c) {
@@ -96,6 +96,9 @@ TEST_F(PoolLevelTest, InitAllocatesClearedRecordsTablesAndTextures) {
     EXPECT_EQ(R32(o + po::kKind), 0u);
     EXPECT_EQ(R32(o + po::kAnim), 0u);
     EXPECT_EQ(R16(o + po::kFlags), 0u);
+    // Cleared to the record's last word, and not the word after it.
+    EXPECT_EQ(R32(o + po::kSize - 4), 0u);
+    EXPECT_EQ(R32(o + po::kSize), 0xA5A5A5A5u);
   }
   ASSERT_EQ(tables.count(), 2u);
   EXPECT_EQ((std::vector<uint32_t>{tables.call(0).arg(0), tables.call(0).arg(1),
@@ -486,6 +489,7 @@ TEST_F(PoolScriptTest, RefusedEntriesEndBothLists) {
                         {"empty slot", 4, 0, pools::kMsgBadScript},
                         {"ordinary after special", 1, 1, pools::kMsgSpecialRoute}};
   script(1, ps::kFlagUsable);
+  script(pd::kScriptSlots, ps::kFlagUsable);  // a usable script in the word past the slots
   put_u32(kDef + pd::kName, 0x80590000);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
