@@ -538,6 +538,11 @@ TEST_F(PoolBStatesTest, FadeSparkKindsByTryValueAndTimer) {
   next_rand = 0;
   object_pool_b_state_fade(&c, kObj, kFactor);
   EXPECT_EQ(float(particle.calls().back().farg(0)), 6.0f - 1.0f);
+  W32(kLevelSetting, 4);  // from level 4 on
+  next_pick = 0;
+  next_rand = 0;
+  object_pool_b_state_fade(&c, kObj, kFactor);
+  EXPECT_EQ(float(particle.calls().back().farg(0)), 6.0f - 1.0f);
   // Too early for strong sparks: weak only.
   set_timer(0.1f);
   picks = {Pick{}, Pick{}, {true, 3, 0.5f, 250}};
@@ -827,6 +832,11 @@ TEST_F(PoolBStatesTest, VanishMovesOnToTheNextUsableScript) {
   // At low levels the object dims instead.
   W32(kScriptRec + ps::kFlags, 0);
   W32(kLevelSetting, 0);
+  EXPECT_EQ(object_pool_b_state_vanish(&c, kObj, kFactor, kVisible), 0u);
+  EXPECT_EQ(enter.count(), e0);
+  EXPECT_EQ(R8(kVisible), 0u);
+  W8(kVisible, 1);
+  W32(kLevelSetting, 2);  // level 2 is low too
   EXPECT_EQ(object_pool_b_state_vanish(&c, kObj, kFactor, kVisible), 0u);
   EXPECT_EQ(enter.count(), e0);
   EXPECT_EQ(R8(kVisible), 0u);
