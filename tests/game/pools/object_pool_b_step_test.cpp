@@ -304,6 +304,15 @@ TEST_F(UpdateTest, FadeOutRampsAndRetires) {
   }
 }
 
+// At half time the fade-out ramp has begun: full brightness, no factor.
+TEST_F(UpdateTest, FadeOutRampStartsAtHalfTime) {
+  fading(9, kFadeOut, 0.25f, 0.0f);  // 0.5 after the step of 0.25
+  Fake bright(mesh::mesh_set_brightness);
+  EXPECT_EQ(step(), 0u);
+  ASSERT_EQ(bright.count(), 1u);
+  EXPECT_EQ(bright.call(0).arg(1) & 0xFF, 255u);
+}
+
 TEST_F(UpdateTest, FadeAfterAHitHidesTheObject) {
   handler(10, kFadeHit);
   put_u32(kObj + po::kHitX, 3);

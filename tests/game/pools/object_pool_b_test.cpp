@@ -137,9 +137,10 @@ TEST_F(PoolLevelTest, SecondInitOnlyReloadsTheTextures) {
 
 TEST_F(PoolLevelTest, ReleaseFreesEveryRecordAndSkipsMissingOnes) {
   pool({2, 19});
-  put_u32(pools::kPoolBObjects + 4 * 5, 0);           // an allocation that failed at set-up
-  put_u32(res_of(4) + sn::kMesh, 0x80720000);         // an idle record still holding a mesh
-  put_words(pools::kPoolBTextures, {0x61, 0, 0x63});  // the last of the three held
+  put_u32(pools::kPoolBObjects + 4 * 5, 0);    // an allocation that failed at set-up
+  put_u32(res_of(4) + sn::kMesh, 0x80720000);  // an idle record still holding a mesh
+  // The last of the three held; the word after them is not a texture.
+  put_words(pools::kPoolBTextures, {0x61, 0, 0x63, 0x64});
   Fake unlink(sys::object_unlink_from_owner), detach(sys::instance_detach);
   Fake mrel(mesh::mesh_release), rrel(sys::resource_release), mfree(sys::mem_free);
   Fake destroy(mesh::mesh_table_destroy), trel(draw2d::texture_release);
@@ -166,6 +167,7 @@ TEST_F(PoolLevelTest, ReleaseFreesEveryRecordAndSkipsMissingOnes) {
   EXPECT_EQ(R32(pools::kPoolBMeshTableB), 0u);
   ASSERT_EQ(trel.count(), 2u);
   EXPECT_EQ(trel.call(1).arg(0), 0x63u);
+  EXPECT_EQ(R32(pools::kPoolBTextures + 12), 0x64u);
   EXPECT_EQ(R32(pools::kPoolBTextures), 0u);
   EXPECT_EQ(R32(pools::kPoolBTextures + 4), 0u);
   EXPECT_EQ(R32(pools::kPoolBTextures + 8), 0u);
