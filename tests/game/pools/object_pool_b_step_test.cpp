@@ -589,8 +589,8 @@ TEST_F(RunScriptTest, SetRepeatIsCappedForSomeKinds) {
     int32_t p1;
     uint32_t want;
   };
-  for (const Case& k : {Case{2, 5, 3}, Case{7, 5, 3}, Case{4, 3, 3}, Case{3, 5, 5}, Case{8, 9, 9},
-                        Case{6, -4, uint32_t(-4)}}) {
+  for (const Case& k : {Case{2, 5, 3}, Case{7, 5, 3}, Case{4, 3, 3}, Case{4, 5, 3}, Case{3, 5, 5},
+                        Case{8, 9, 9}, Case{6, -4, uint32_t(-4)}}) {
     entries(0, {{0.0f, kSetRepeat, k.p1, 0}, {5.0f, kLow, 0, 0}});
     put_u32(kObj + po::kKind, k.kind);
     put_u32(kObj + po::kRepeatCount, kNone);
