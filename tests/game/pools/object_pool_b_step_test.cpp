@@ -653,6 +653,7 @@ TEST_F(RunScriptTest, AnimationEntry) {
   const Case cases[] = {
       {0, 0, 0x00000003, 9, 3, kNone},            // a new animation: restart at 3
       {kAnim, 0, 0x00000009, 1, 4, kNone},        // restart clamped to the last frame
+      {kAnim, 0, 0x00000005, 1, 4, kNone},        // the frame count itself: clamped too
       {kAnim, 0, 0x00040000, 2, 2, 7},            // same, only the direction changes
       {kAnim, 0x40000, 0x00040000, 2, 0, kNone},  // same direction: restart
   };
