@@ -713,6 +713,9 @@ TEST_F(PickTest, TheSphereTestIncludesItsEdges) {
       // only because it does not head toward the centre.
       {"b of 0 refused", 1.0f, -10.0f, false, 0.0f},
       {"b below 0 tried", 1.0f, -9.0f, true, 0.0f},
+      // 100 - single(0.7f x c) is exactly 0 at this offset: touching (below 0 with the product
+      // in double).
+      {"touching, with a c term that rounds", std::bit_cast<float>(0x40D2196Cu), 0.0f, true, 0.7f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
