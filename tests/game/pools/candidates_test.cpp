@@ -725,6 +725,14 @@ TEST_F(PickTest, TheSphereTestIncludesItsEdges) {
     candidate_position_pick(&c, kA, kB, 0x10u, 0u);
     EXPECT_EQ(shapes_tested.size(), k.tried ? 1u : 0u);
   }
+  // A slanted direction (0.6, 0, 0.8), its products summed in single at each step: the node at
+  // x 0x408BFFFA, z -5 lies just out of reach (within it with a product in double).
+  Fake slant(math::vec3_normalize, [](Ctx* k) { put_floats(k->r[3], {0.6f, 0.0f, 0.8f}); });
+  put_f32(kImgRayC, 1.0f);
+  stage({{std::bit_cast<float>(0x408BFFFAu), 0.0f, -5.0f}});
+  shapes_tested.clear();
+  candidate_position_pick(&c, kA, kB, 0x10u, 0u);
+  EXPECT_TRUE(shapes_tested.empty());
 }
 
 TEST_F(PickTest, SourcesMasksAndTheViewTest) {
