@@ -608,5 +608,12 @@ TEST_F(SpawnPoolIWalkTest, BouncesOffTheStage) {
     // The kept shapes are back in place.
     EXPECT_EQ(R32(kWalkMeshes + mesh::mesh_object::kShape), 0xAAAA0000u);
   }
+  // A speed of exactly the stop speed still bounces.
+  put_f64(kImgSpawnIStopSpeed, double((0.01f + 0.02f) + 0.01f));
+  piece(0, 5.0f, {0.01f, -0.02f, 0.01f});
+  touch = {0.0f, 1.0f, 0.0f};
+  put_u32(kSpawnPoolITickClock, 0);
+  step(0.1f);
+  EXPECT_EQ(RF32(entry(0) + se::kVelocity + 4), -0.02f * -0.5f);
 }
 }  // namespace
