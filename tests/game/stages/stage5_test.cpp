@@ -465,12 +465,27 @@ TEST_F(Stage5Test, BannerShowsWhoCompletedCentredAndScaled) {
     // 192 x 256 (truncated products), centred: (640 - 192) / 2, (480 - 256) / 2.
     EXPECT_EQ(quads[i], (Quad{224, 112, 192, 256, cases[i].tex, 0, 0, 384, 512, 255, 0, 0.75f}));
   }
-  quads.clear();
-  put_f32(stages::kImgS5BannerW, 3.0f);
-  stages::stage5_draw_result_banner(&c, 0.0f, 0.9f);  // 2.7 -> 2: x = 638 / 2
-  ASSERT_EQ(quads.size(), 1u);
-  EXPECT_EQ(quads[0].w, 2);
-  EXPECT_EQ(quads[0].x, 319);
+  struct Size {
+    float w, h, scale;
+    int32_t qw, qh;  // the truncated single products
+  };
+  const Size sizes[] = {
+      {3.0f, 512.0f, 0.9f, 2, 460},  // 2.7 -> 2, 460.8 -> 460
+      // 3 x single(10 / 3) is 9.99999976 unrounded and 10.0 as a single.
+      {3.0f, 3.0f, 10.0f / 3.0f, 10, 10},
+  };
+  for (const Size& k : sizes) {
+    SCOPED_TRACE(k.scale);
+    quads.clear();
+    put_f32(stages::kImgS5BannerW, k.w);
+    put_f32(stages::kImgS5BannerH, k.h);
+    stages::stage5_draw_result_banner(&c, 0.0f, k.scale);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].w, k.qw);
+    EXPECT_EQ(quads[0].h, k.qh);
+    EXPECT_EQ(quads[0].x, (640 - k.qw) >> 1);
+    EXPECT_EQ(quads[0].y, (480 - k.qh) >> 1);
+  }
 }
 
 // ---- Create and destroy ----
