@@ -177,7 +177,9 @@ class Stage8Test : public GuestTest {
 
 TEST_F(Stage8Test, PathPointWalksTheSegmentsAndRefusesBadArguments) {
   short_path();
-  put_floats(point(1, 0), {500, 400, 1, 0, 20});  // the next path, right after path 0's points
+  // The next path, right after path 0's points: one segment of 20 from (5, 4).
+  put_floats(point(1, 0), {5, 4, 0.6f, 0.8f, 20});
+  put_f32(kStage8PathLengths + 4, 20.0f);
   const uint32_t out = 0x80700000;
   struct Case {
     const char* name;
@@ -209,6 +211,11 @@ TEST_F(Stage8Test, PathPointWalksTheSegmentsAndRefusesBadArguments) {
     EXPECT_EQ(RF32(out + 8), k.dx);
     EXPECT_EQ(RF32(out + 12), k.dy);
   }
+  // Off the origin the step along the direction rounds to single before the sum:
+  // 5 + single(9 x 0.6f), 4 + single(9 x 0.8f).
+  stage8_path_point(&c, 1, out, out + 4, out + 8, out + 12, 0.45f);
+  EXPECT_EQ(f32_bits(RF32(out)), 0x41266666u);
+  EXPECT_EQ(f32_bits(RF32(out + 4)), 0x41333334u);
   // A null x or y address writes nothing; null direction addresses are only skipped.
   put_floats(out, {-7, -7});
   stage8_path_point(&c, 0, 0, out + 4, 0, 0, 0.5f);
@@ -494,6 +501,23 @@ TEST_F(Stage8Test, HitMarksEndShrinkAndDrawTwice) {
   EXPECT_EQ(quads[3], quads[2]);
 }
 
+// The spin and the fading mark's grey and size are single products: with a random scale of
+// 1/32767 the spin's grouping shows, and 3 x single(10 / 3) is 10 only when rounded to single.
+TEST_F(Stage8Test, HitMarkSpinGreyAndSizeRoundEachProductToSingle) {
+  put_f32(kImgS8RandScale, 1.0f / 32767.0f);
+  put_f32(kImgS8MarkFade, 4.0f);
+  put_f32(kImgS8MarkScale, 1.0f);
+  put_f32(kImgS8Level, 3.0f);
+  put_f32(kImgS8MarkSize, 3.0f);
+  put_words(mark(0), {100, 200});
+  put_f32(mark(0) + mk::kTimer, 10.0f / 3.0f);
+  rands({1234});
+  stage8_hit_marks_draw(&c, 0.0f);
+  ASSERT_EQ(quads.size(), 2u);
+  EXPECT_EQ(quads[0], (Quad{90, 190, 20, 20, 0x12, 0, 128, 64, 64, 10, 1, quads[0].angle}));
+  EXPECT_EQ(f32_bits(quads[0].angle), 0x3E6761CEu);  // (1234 x 1/32767) x 6
+}
+
 // ---- Layers ----
 
 TEST_F(Stage8Test, LayersReloadFirstAndFlickerWithRandomTints) {
@@ -522,6 +546,33 @@ TEST_F(Stage8Test, LayersReloadFirstAndFlickerWithRandomTints) {
   EXPECT_EQ(cquads[1], (Quad{0, 0, 320, 480, 0x77, 0, 0, 640, 480, 0x7F3F3F7Fu, 1, 0.0f}));
   EXPECT_EQ(cquads[3], (Quad{176, 28, 285, 131, 0x77, 640, 0, 285, 131, 0x7F4F4F7Fu, 1, 0.0f}));
   EXPECT_EQ(fakes[crt::rand].count(), 3u);
+}
+
+// The tints are truncated single products: with a random scale of 1/3, a level of 1.3 and a
+// spread of 0.1 + 0.7 x r2 / 3 each grouping, and each product left unrounded, truncates to
+// another value.
+TEST_F(Stage8Test, LayerTintsTruncateProductsRoundedToSingle) {
+  put_f32(kImgS8RandScale, 1.0f / 3.0f);
+  put_f32(kImgS8Level, 1.3f);
+  put_f32(kImgS8FlickerBase, 0.1f);
+  put_f32(kImgS8MarkFade, 0.7f);
+  struct Case {
+    uint32_t r, r1, r2;
+    uint32_t flicker, panel;  // colour words: m and m / 2, then the panel's m and n
+  };
+  const Case cases[] = {
+      {30, 30, 231, 0x0D06060Du, 0x0DBDBD0Du},      // m 13 (13.0), n 189 (701.99994)
+      {270, 270, 19460, 0x743A3A74u, 0x74898974u},  // m 116 (116.99999), n 526729 & 0xFF
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.r);
+    cquads.clear();
+    rands({k.r, k.r1, k.r2});
+    stage8_layers_draw(&c, 0, 1, 0, 1);
+    ASSERT_EQ(cquads.size(), 4u);
+    EXPECT_EQ(cquads[1].level, k.flicker);
+    EXPECT_EQ(cquads[3].level, k.panel);
+  }
 }
 
 // ---- HUD ----
@@ -1411,7 +1462,8 @@ class Stage8LifeTest : public GuestTest {
     put_floats(point(0, 3), {0, 0, 0, 0, 77});
     for (uint32_t k = 0; k < 12; ++k) put_floats(point(1, k), {float(10 + 5 * k), 200});
     for (uint32_t p = 2; p < 6; ++p) put_floats(point(p, 0), {50, 50});
-    put_floats(point(5, 1), {0, 90});  // only x at 0: not the end
+    put_floats(point(5, 0), {50.1f, 51.1f});  // squares that round in single
+    put_floats(point(5, 1), {0, 90});         // only x at 0: not the end
     players(1, 1, 0);
   }
   void players(uint32_t s0, uint32_t s1, uint8_t shared) {
@@ -1487,7 +1539,10 @@ TEST_F(Stage8LifeTest, CreateBuildsTheObjectThePathsAndTheRecords) {
   EXPECT_EQ(RF32(point(1, 11) + pt::kLength), 0.0f);
   EXPECT_EQ(RF32(kStage8PathLengths + 8), 0.0f);
   EXPECT_EQ(RF32(point(2, 0) + pt::kLength), 0.0f);
-  EXPECT_FLOAT_EQ(RF32(kStage8PathLengths + 20), 64.03124f);
+  // (-50.1, 38.9): each square rounded to single before the sum, the length s / sqrt(s).
+  EXPECT_EQ(f32_bits(RF32(point(5, 0) + pt::kLength)), 0x427DB726u);
+  EXPECT_EQ(f32_bits(RF32(point(5, 0) + pt::kDirX)), 0xBF4A345Au);
+  EXPECT_EQ(f32_bits(RF32(kStage8PathLengths + 20)), 0x427DB726u);
 
   // A second create while the object exists only raises the flag.
   put_u8(scenes::kStageRunning, 255);
