@@ -1,6 +1,7 @@
 #include "game/stages/stage8.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <set>
 #include <string>
@@ -588,7 +589,8 @@ TEST_F(Stage8Test, HudGaugeFloorAndTextsOnlyInPlay) {
       {"both players, three escapes", 0, 3, 3, 560, 60, {0xFFFFFFFFu, 0xFFFF0000u, 0xFF0000FFu}},
       {"shared: player 0's points only", 0, 4, 0, 500, 120, {0xFFFFFFFFu, 0xFFFF0000u}},
       {"eight escapes: the gauge floor", 0, 2, 8, 620, 0, {0xFFFFFFFFu, 0xFF0000FFu}},
-      {"after play no text", 2, 3, 1, 520, 100, {}},
+      // 1 - single(2 / 6) is 0x3F2AAAAA, so the gauge is a little short of 80.
+      {"after play no text", 2, 3, 2, 540, 79.99999237060547f, {}},
   };
   put_f32(kObj + so::kStageTimer, 12.75f);
   put_words(kObj + so::kPoints, {1500, 750});
@@ -608,8 +610,8 @@ TEST_F(Stage8Test, HudGaugeFloorAndTextsOnlyInPlay) {
     EXPECT_EQ(bars.call(1).arg(0), 0u);
     EXPECT_EQ(farg(bars.call(1), 1), 48.0f);
     EXPECT_EQ(bars.call(2).arg(0), 0xD0000000u);
-    EXPECT_FLOAT_EQ(farg(bars.call(2), 0), k.gauge_x);
-    EXPECT_FLOAT_EQ(farg(bars.call(2), 2), k.gauge_w);
+    EXPECT_EQ(farg(bars.call(2), 0), k.gauge_x);
+    EXPECT_EQ(farg(bars.call(2), 2), k.gauge_w);
     ASSERT_EQ(quads.size(), 1u);
     EXPECT_EQ(quads[0], (Quad{8, 404, 181, 69, 0x12, 75, 128, 181, 69, 255, 0, 0.0f}));
     ASSERT_EQ(text.count(), k.colours.size());
@@ -819,6 +821,32 @@ TEST_F(Stage8SequenceTest, TheSuccessFadeHoldsItsFrameThenStartsTheEnding) {
   }
 }
 
+// The fade's clock steps by single(dt x fast step), and its frame is the truncated single
+// product of clock and rate: 0.3 + single(0.7 x 0.7), and 3 x single(10 / 3) = 10.
+TEST_F(Stage8SequenceTest, TheSuccessFadeRoundsItsStepAndFrameToSingle) {
+  struct Case {
+    float fast, seq, dt, rate;
+    uint32_t seq_after;  // bits
+    int32_t frame;
+  };
+  const Case cases[] = {
+      {0.7f, 0.3f, 0.7f, 1.0f, 0x3F4A3D70u, 0},
+      {2.0f, 10.0f / 3.0f, 0.0f, 3.0f, 0x40555555u, 10},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.rate);
+    Fake attach(sys::texture_attach_movie_checked);
+    put_f32(kImgS8FastStep, k.fast);
+    clip_set(rec(0), 20, 110, 70, k.rate);
+    at(2, 1, k.seq, 0, 2.0f);
+    put_u32(kObj + so::kShownFrame, 4);
+    stage8_update_sequencer(&c, k.dt);
+    EXPECT_EQ(f32_bits(RF32(kObj + so::kSequenceTimer)), k.seq_after);
+    ASSERT_EQ(attach.count(), 1u);
+    EXPECT_EQ(int32_t(attach.call(0).arg(2)), k.frame);
+  }
+}
+
 TEST_F(Stage8SequenceTest, TheEndingPlaysRecordTwoThenThreeAndFinishes) {
   clip_set(rec(2), 3, 120, 80, 2.0f);
   const Fake& fill = fakes[stage8_fill_results];
@@ -918,6 +946,26 @@ TEST_F(Stage8Test, PlanTwoWavesForFourRunnersAndReleaseTheLast) {
   ASSERT_EQ(spawn.count(), 1u);
   EXPECT_EQ(spawn.call(0).arg(0), 3u);
   EXPECT_EQ(farg(spawn.call(0), 0), a);
+}
+
+// A wave's base time is single arithmetic in its order: 0.1 + (3.13 x 0.3) / 60, then times
+// 0.75 + (1/32767 x r) x 0.7; with r = 376 each other grouping or an unrounded product shows.
+TEST_F(Stage8Test, PlanBaseTimesRoundEachStepToSingle) {
+  Fake spawn(stage8_spawn_runner);
+  put_f32(kObj + so::kStageTimer, 3.13f);
+  put_f32(kImgS8WaveBase, 0.1f);
+  put_f32(kImgS8SlowStep, 0.3f);
+  put_f32(kImgS8RandScale, 1.0f / 32767.0f);
+  put_f32(kImgS8Burst2Z, 0.7f);
+  put_u8(kObj + so::kPlayerFlags, 1);
+  // Four runners in one wave of four: paths 4 and 5 are cleared.
+  rands({376, 0, 0, 0, 0, 0, 1, 4, 5});
+  stage8_plan_waves(&c);
+  const float drawn = std::bit_cast<float>(0x3DB38A79u), plain = std::bit_cast<float>(0x3DB1A36Eu);
+  const uint32_t plan = kObj + so::kWavePlan;
+  const std::vector<float> want = {drawn, plain, plain, plain, 0, 0};
+  for (uint32_t k = 0; k < 6; ++k) EXPECT_EQ(f32_bits(RF32(plan + 4 * k)), f32_bits(want[k])) << k;
+  EXPECT_EQ(spawn.count(), 4u);
 }
 
 TEST_F(Stage8Test, ASharedTeamPlansSixRunnersWithShorterTimes) {
@@ -1078,6 +1126,43 @@ TEST_F(Stage8PanelTest, ALateDisturbanceWrapsABackwardJumpAndSparksRarely) {
   EXPECT_TRUE(quads.empty());
 }
 
+// The disturbance's dim, jump and ghost are chains of single products: with a random scale of
+// 0.1 or 1/3, a jump of (r2 x scale x 0.3 + 0.1) x 1.3 x E and levels of 1.3, each grouping,
+// and each product left unrounded, gives another colour or another movie time.
+TEST_F(Stage8PanelTest, TheDisturbanceRoundsEachProductToSingle) {
+  put_f32(kImgS8JumpScale, 0.3f);
+  put_f32(kImgS8JumpBase, 0.1f);
+  put_f32(kImgS8Late, 1.3f);
+  put_f32(kImgS8DimLevel, 1.3f);
+  put_f32(kImgS8Level, 1.3f);
+  struct Case {
+    float scale, escape;  // the escape clock before this frame's 0.1
+    uint32_t r, r2, r3, s;
+    uint32_t colour, ghost, time;  // time: bits
+  };
+  const Case cases[] = {
+      // Early (E = 1 - 0.6): b = 255 - r x 0.1 x 200 x E, ghost r3 x 0.1 x 200 x E.
+      {0.1f, 0.5f, 3, 8, 3, 1, 0xFFE7E7FFu, 0x18181818u, 0x3F2075F6u},
+      {0.1f, 0.5f, 9, 6, 9, 1, 0xFFB8B8FFu, 0x47474747u, 0x3F18793Eu},
+      {0.1f, 0.5f, 3, 13, 3, 1, 0xFFE7E7FFu, 0x18181818u, 0x3F346DC6u},
+      // Late (0.2): b = r / 3 x 1.3, t + r2 / 3 x 0.3 + 0.1, ghost r3 / 3 x 1.3.
+      {1.0f / 3.0f, 0.1f, 270, 1, 270, 3, 0xFF7474FFu, 0x74747474u, 0x3F266666u},
+      {1.0f / 3.0f, 0.1f, 270, 4, 270, 3, 0xFF7474FFu, 0x74747474u, 0x3F733334u},
+      {1.0f / 3.0f, 0.1f, 270, 15, 270, 3, 0xFF7474FFu, 0x74747474u, 0x40033333u},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.r2);
+    cquads.clear();
+    put_f32(kImgS8RandScale, k.scale);
+    timers(0.35f, k.escape);
+    rands({k.r, k.r2, 0, 0, 0, 0, k.r3, k.s});
+    stage8_panel_movie_update(&c, 0.1f);
+    EXPECT_EQ(next_, 8u) << "no spark";
+    EXPECT_EQ(cquads, (std::vector<Quad>{panel(198, 139, k.colour), panel(196, 137, k.ghost, 1)}));
+    EXPECT_EQ(f32_bits(RF32(kObj + so::kPanelMovieTime)), k.time);
+  }
+}
+
 TEST_F(Stage8PanelTest, TheFailureMovieHoldsItsLastFrameOrFiresTheFinaleOnce) {
   put_u8(kObj + so::kState, 1);
   Fake& attach = fakes[sys::texture_attach_movie_checked];
@@ -1146,6 +1231,9 @@ TEST_F(Stage8PanelTest, ResultStatesFadeThePanelAndTheEndPictureFollowsTheOutcom
   stage8_panel_movie_update(&c, 0.1f);
   EXPECT_EQ(RF32(kObj + so::kPanelMovieTime), 0.0f) << "frame 10 of 10: back to the start";
   EXPECT_EQ(cquads, std::vector<Quad>{panel(200, 141, 0xFFAFAFAFu)}) << "175 = 96 + 318 / 4";
+  put_f32(kObj + so::kStageTimer, std::bit_cast<float>(0x3DBAC472u));
+  stage8_panel_movie_update(&c, 0.1f);
+  EXPECT_EQ(cquads.back(), panel(200, 141, 0xFFE2E2E2u)) << "96 + single(318 x 0.408805) = 226";
   put_u8(kObj + so::kState, 3);
   put_f32(kObj + so::kStageTimer, 0.5f);
   stage8_panel_movie_update(&c, 0.1f);
@@ -1296,6 +1384,8 @@ TEST_F(Stage8RootTest, LayersFollowTheStateAndTheEndStatesMarkThePlayOver) {
       {"countdown, later", 1, 6, 1, 0, 5, {255, 0, 255, 0}, 0},
       {"success fade, dark", 2, 0, 0, 0, 5, {175, 0, 255, 0}, 0},
       {"success fade, over", 2, 0, 0.25f, 0, 5, {96, 0, 255, 0}, 0},
+      // 96 + single(318 x (0.5 - 0.2955975)) is 161.0; unrounded it is just below.
+      {"success fade, rounded", 2, 0, std::bit_cast<float>(0x3D3AC470u), 0, 5, {161, 0, 255, 0}, 0},
       {"ending, early", 3, 0, 0, 1.5f, 5, {96, 0, 255, 0}, 0},
       {"ending, glowing", 3, 0, 0, 1.75f, 5, {96, 0, 255, 1}, 0},
       {"finished, cleared", 4, 3, 0, 0, 5, {96, 0, 255, 0}, 1},
