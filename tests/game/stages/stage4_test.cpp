@@ -1,5 +1,6 @@
 #include "game/stages/stage4.h"
 
+#include <bit>
 #include <map>
 #include <set>
 #include <string>
@@ -279,15 +280,19 @@ TEST_F(Stage4Test, CreateRoundsTheFirstCountdownInItsOrder) {
   put_f32(kImgS4EventBase, 0.1f);
   put_f32(kImgS4EventRand, 1.3f);
   put_f32(kImgS4RandUnit, 1.0f / 32767.0f);
-  fakes[crt::rand].returns(3784);
-  put_u32(kStage4Object, 0);
   Fake panels(stage4_panel_load), set(stage4_set_load);
   panels.returns(1);
   set.returns(1);
-  stage4_create(&c);
-  const uint32_t obj = R32(kStage4Object);
-  ASSERT_NE(obj, 0u);
-  EXPECT_EQ(R32(obj + so::kEventCountdown), 0x3E801099u);
+  // r = 3784 tells the grouping; r = 66 the product r x factor left unrounded (...A5).
+  for (auto [r, bits] : {std::pair{3784u, 0x3E801099u}, std::pair{66u, 0x3DD229A4u}}) {
+    SCOPED_TRACE(r);
+    fakes[crt::rand].returns(r);
+    put_u32(kStage4Object, 0);
+    stage4_create(&c);
+    const uint32_t obj = R32(kStage4Object);
+    ASSERT_NE(obj, 0u);
+    EXPECT_EQ(R32(obj + so::kEventCountdown), bits);
+  }
 }
 
 TEST_F(Stage4Test, CreatePlayersMaskFollowsThePlayerRecords) {
@@ -543,14 +548,28 @@ TEST_F(Stage4PanelTest, SecondMovieStopsOnItsLastFrame) {
 }
 
 // slide += (speed x dt) x scale: 20 x 0.7 x 0.7 from 0 is 0x411CCCCD, where speed x (dt x
-// scale) gives an ulp less.
+// scale) gives an ulp less; from 0.1 it is 0x411E6667, where the product left unrounded before
+// the sum gives ...66. The movie time 0.3 + single(0.7 x 0.7) is 0x3F4A3D70 (unrounded ...71).
 TEST_F(Stage4PanelTest, TheSlideRoundsInItsOrder) {
-  put_u32(p + pn::kState, 1);
-  put_f32(p + pn::kTime, 0.0f);
-  put_f32(p + pn::kSlide, 0.0f);
-  put_f32(p + pn::kScale, 0.7f);
-  stages::stage4_panel_step(&c, 2, 0.7f);
-  EXPECT_EQ(R32(p + pn::kSlide), 0x411CCCCDu);
+  struct Case {
+    float slide, time, movie_speed;
+    uint32_t slide_after, time_after;
+  };
+  const Case cases[] = {
+      {0.0f, 0.0f, 2.0f, 0x411CCCCDu, 0u},  // frame 14 of 10: the movie starts over
+      {0.1f, 0.3f, 0.7f, 0x411E6667u, 0x3F4A3D70u},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.slide);
+    put_u32(p + pn::kState, 1);
+    put_f32(p + pn::kTime, k.time);
+    put_f32(p + pn::kSlide, k.slide);
+    put_f32(p + pn::kScale, 0.7f);
+    put_f32(p + pn::kMovieSpeed, k.movie_speed);
+    stages::stage4_panel_step(&c, 2, 0.7f);
+    EXPECT_EQ(R32(p + pn::kSlide), k.slide_after);
+    EXPECT_EQ(R32(p + pn::kTime), k.time_after);
+  }
 }
 
 TEST_F(Stage4PanelTest, PanelsWithoutTextureOrObjectDoNothing) {
@@ -615,17 +634,21 @@ TEST_F(Stage4PanelTest, AClipTimerRoundsInItsOrder) {
   put_f32(stages::kImgS4ClipDelayBase, 0.1f);
   put_f32(stages::kImgS4ClipDelayRand, 1.3f);
   put_f32(stages::kImgS4RandUnit, 1.0f / 32767.0f);
-  fakes[crt::rand].returns(3784);
-  put_u32(p + pn::kState, 1);
-  put_f32(p + pn::kSlide, 100.0f);
   for (uint32_t i = 0; i < 3; ++i) {
     put_f32(stages::kS4ClipWindowLow + 4 * i, 0.125f);
     put_f32(stages::kS4ClipWindowHigh + 4 * i, 0.25f);
     put_u32(obj + so::kActors + 32 * i + stages::stage4_actor::kState, 0);
   }
-  put_floats(obj + so::kClipTimers, {-1.0f, -1.0f, -1.0f});
-  stages::stage4_panel_step(&c, 2, 0.0f);
-  EXPECT_EQ(R32(obj + so::kClipTimers + 4), 0x3E801099u);
+  // r = 66: the product r x factor left unrounded gives ...A5.
+  for (auto [r, bits] : {std::pair{3784u, 0x3E801099u}, std::pair{66u, 0x3DD229A4u}}) {
+    SCOPED_TRACE(r);
+    fakes[crt::rand].returns(r);
+    put_u32(p + pn::kState, 1);
+    put_f32(p + pn::kSlide, 100.0f);
+    put_floats(obj + so::kClipTimers, {-1.0f, -1.0f, -1.0f});
+    stages::stage4_panel_step(&c, 2, 0.0f);
+    EXPECT_EQ(R32(obj + so::kClipTimers + 4), bits);
+  }
 }
 
 // ---- Update root and set-up filler ----
@@ -773,6 +796,24 @@ TEST_F(Stage4RootTest, MovieLoopsAndAttachesOnlyChangedFrames) {
   EXPECT_EQ(attach.call(1).arg(2), 0u);
 }
 
+// Both truncate a single product that rounds up to a whole number: the movie frame
+// 3 x single(10 / 3) = 10 and the first icon at 0.01 x (640 - 40) = 6 (unrounded just below).
+TEST_F(Stage4RootTest, TheMovieFrameAndTheIconsTruncateSingleProducts) {
+  const uint32_t movie = obj + so::kMovieRecord;
+  put_u32(obj + so::kMovieTexture, 0x66);
+  clip_set(movie, 20, 320, 240, 3.0f);
+  put_f32(obj + so::kMovieTime, 10.0f / 3.0f);
+  put_f32(stages::kImgS4IconFactor, 0.01f);
+  Fake& attach = fakes[sys::texture_attach_movie_checked];
+  run(0.0f);
+  ASSERT_EQ(attach.count(), 1u);
+  EXPECT_EQ(attach.call(0).arg(2), 10u);
+  std::vector<int32_t> icons;
+  for (const Quad& q : quads)
+    if (q.sy == 450) icons.push_back(q.x);
+  EXPECT_EQ(icons, (std::vector<int32_t>{6, 31, 56, 81, 106}));
+}
+
 TEST_F(Stage4RootTest, CountdownsSpawnItemsAndStartActors) {
   using namespace stages;
   struct Case {
@@ -824,12 +865,17 @@ TEST_F(Stage4RootTest, TheItemCountdownReloadRoundsInItsOrder) {
   put_f32(kImgS4EventBase, 0.1f);
   put_f32(kImgS4EventRand, 1.3f);
   put_f32(kImgS4RandUnit, 1.0f / 32767.0f);
-  fakes[crt::rand].returns(3784);
-  put_f32(obj + so::kEventCountdown, 0.1f);
   Fake spawn(stage4_item_spawn);
-  run(0.25f);
-  ASSERT_EQ(spawn.count(), 1u);
-  EXPECT_EQ(R32(obj + so::kEventCountdown), 0x3E801099u);
+  // r = 66: the product (factor x r) x unit left unrounded before the sum gives ...A5.
+  for (auto [r, bits] : {std::pair{3784u, 0x3E801099u}, std::pair{66u, 0x3DD229A4u}}) {
+    SCOPED_TRACE(r);
+    fakes[crt::rand].returns(r);
+    put_f32(obj + so::kEventCountdown, 0.1f);
+    const size_t spawns = spawn.count();
+    run(0.25f);
+    ASSERT_EQ(spawn.count(), spawns + 1);
+    EXPECT_EQ(R32(obj + so::kEventCountdown), bits);
+  }
 }
 
 TEST_F(Stage4RootTest, ShotsProbeUntilAHitAndMarkThePoint) {
@@ -1292,6 +1338,19 @@ TEST_F(Stage4SetTest, ShotSetPlaysBackAndWaitsAgain) {
 }
 // Played back below zero, the set waits wait + (r x unit) x factor: 0.1 + (2038 / 32767) x 1.3
 // is 0x3E393240, where r x (unit x factor) gives ...3F.
+// At the end of the reach the set waits wait + single(r x unit): 0.1 + single(515 / 32767) is
+// 0x3DECFD0E, where the product left unrounded before the sum gives ...0D.
+TEST_F(Stage4SetTest, TheWaitAfterTheReachRoundsTheProductToSingle) {
+  using namespace stages;
+  put_f32(kImgS4Wait1, 0.1f);
+  put_f32(kImgS4RandUnit, 1.0f / 32767.0f);
+  fakes[crt::rand].returns(515);
+  set(3, 3.95f, 39);
+  stage4_set_step(&c, 0.1f);
+  EXPECT_EQ(state(), 0u);
+  EXPECT_EQ(R32(obj + so::kSetTime), 0x3DECFD0Eu);
+}
+
 TEST_F(Stage4SetTest, TheWaitAfterAShotRoundsInItsOrder) {
   using namespace stages;
   put_f32(kImgS4Wait1, 0.1f);
@@ -1373,7 +1432,7 @@ class Stage4MoverTest : public Stage4Test {
       put_f32(t->r[4], cos_answer);
     });
     fakes[math::trig_arc_lookup].body([this](Ctx* t) {
-      arcs.push_back(float(t->f[1][0]));
+      arcs.push_back(t->f[1][0]);  // the argument register as it came
       ret_f1(t, 1.5f);
     });
     obj = new_object();
@@ -1391,7 +1450,8 @@ class Stage4MoverTest : public Stage4Test {
   int32_t points(uint32_t p) const { return RS32(obj + so::kPendingScoreP0 + 4 * p); }
   uint32_t obj = 0;
   float cos_answer = 0.25f;
-  std::vector<float> angles, arcs;
+  std::vector<float> angles;
+  std::vector<double> arcs;
 };
 
 TEST_F(Stage4MoverTest, RestingMoversAreLaunchedFromBelowAndBurstFromAbove) {
@@ -1447,7 +1507,7 @@ TEST_F(Stage4MoverTest, FlyingMoversScoreMoreWithEveryHit) {
   EXPECT_EQ(R8(mover(7) + mv::kHits), 4);
   EXPECT_TRUE(cues.empty()) << "no cue for a hit in flight";
   ASSERT_EQ(arcs.size(), 2u);
-  EXPECT_FLOAT_EQ(arcs[0], 0.6f);
+  EXPECT_EQ(arcs[0], double(0.6f)) << "the quotient rounded to single";
   EXPECT_EQ(angles, (std::vector<float>{-1.5f, -1.5f})) << "below: the angle negated";
   EXPECT_EQ(RF32(mover(0) + mv::kVx), 1.0f - 2.5f);
   EXPECT_EQ(RF32(mover(0) + mv::kVz), -7.0f);
@@ -1456,6 +1516,19 @@ TEST_F(Stage4MoverTest, FlyingMoversScoreMoreWithEveryHit) {
   put_u32(kStage4Object, 0);
   EXPECT_EQ(stage4_mover_shot_test(&c, 1, 100.0f, 100.0f), 0u);
   EXPECT_EQ(points(1), 0);
+}
+
+// The knock angle is ((1 - ((x - mx) + h) / span) x scale) + offset in single: with a box 10.1
+// wide, a scale of 1.3 and the shot 105.35 on a mover at 100.3 it is 0x3F10B436, where x - (mx -
+// h) gives ...38 and the product left unrounded before the sum ...35.
+TEST_F(Stage4MoverTest, TheKnockAngleRoundsInItsOrder) {
+  using namespace stages;
+  put_f32(kImgS4MoverBoxH, 10.1f);
+  put_f32(kImgS4KnockScale, 1.3f);
+  place(0, 100.3f, 200, 0, 0);
+  EXPECT_EQ(stage4_mover_shot_test(&c, 0, std::bit_cast<float>(0x42D2B334u), 210.0f), 1u);
+  ASSERT_EQ(angles.size(), 1u);
+  EXPECT_EQ(f32_bits(angles[0]), 0x3F10B436u);
 }
 
 // The circle test sums the squares each rounded to single: (91.709, 105.591) is within 10 of
