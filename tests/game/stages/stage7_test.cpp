@@ -1,5 +1,6 @@
 #include "game/stages/stage7.h"
 
+#include <bit>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -902,6 +903,49 @@ TEST_F(Stage7ResultsTest, ALongStepRevealsOnlyThePreviousIndexAndNeverRowMinusOn
   EXPECT_EQ(total(1), 222);
   EXPECT_EQ(fakes[sound::sound_play_cue].count(), n);
   for (uint32_t r = 0; r < 6; ++r) EXPECT_EQ(RF32(kObj + so::kRowTimers + 4 * r), -1.0f) << r;
+}
+
+// The panel's level, the darkening, a mark's size, its place and its row's height are single
+// products truncated or added on: 3 x single(10 / 3) = 10, 10 x 0.7 = 7, 96 + 318 x (0.5 -
+// 0.0912) = 226, 600 x 0.01 = 6 and 0.2 + 5 x 0.075, each of them other unrounded.
+TEST_F(Stage7ResultsTest, TheProductsRoundToSingleBeforeTheyAreUsed) {
+  put_f32(stages::kImgS7Grow, 5.0f);
+  put_f32(stages::kImgS7Fade, 3.0f);
+  put_f32(stages::kImgS7Darken, 0.7f);
+  put_f32(stages::kImgS7Reveal, 20.0f);
+  put_f32(stages::kImgS7MarkBase, 96.0f);
+  put_f32(stages::kImgS7MarkSlope, 318.0f);
+  put_f32(stages::kImgS7PanelScale, 0.01f);
+  put_f32(stages::kImgS7RowY0, 0.2f);
+  put_f32(stages::kImgS7RowStep, 0.075f);
+  put_u8(kObj + so::kPlayerMask, 1);
+  put_u8(kObj + so::kShotCount, 6);
+  put_shot(0, 5, 600, 600);
+  put_u32(shot_points(0, 5), 1234);
+  put_f32(kObj + so::kPhaseTimer, 10.0f / 3.0f);
+  put_f32(kObj + so::kRowTimers + 20, std::bit_cast<float>(0x3DBAC472u));
+  stages::stage7_draw_results(&c, 0.0f);
+  EXPECT_EQ(fakes[draw2d::screen_quad_add].call(0).arg(0), 7u << 24);
+  ASSERT_EQ(quads.size(), 2u);
+  EXPECT_EQ(quads[0].level, 10u);
+  // A 226 mark centred on (221 + 6, 72 + 6).
+  EXPECT_EQ(quads[1], (Quad{114, -35, 226, 226, 0xA, 857, 0, 32, 32, 255, 0, -1.0f}));
+  EXPECT_EQ(prints, (std::vector<Print>{{0xFFFF0000u, "%d", 80.0f, 276.0f, 1234}}));
+}
+
+// The reveal indices truncate single quotients: 0.7 / 0.1 is 7.0 in single (6.9999998
+// unrounded), enough for the bonus line; (0.6 - 0.1) / 0.1 is 5.0, starting row 5 and not 4.
+TEST_F(Stage7ResultsTest, TheRevealIndicesTruncateSingleQuotients) {
+  put_f32(stages::kImgS7Reveal, 0.0f);
+  put_f32(stages::kImgS7Divisor, 0.1f);
+  put_f32(kObj + so::kPhaseTimer, 0.7f);
+  stages::stage7_draw_results(&c, 0.0f);
+  ASSERT_FALSE(prints.empty());
+  EXPECT_EQ(prints[0].text, "BONUS");
+  put_f32(kObj + so::kPhaseTimer, 0.5f);
+  stages::stage7_draw_results(&c, 0.1f);
+  EXPECT_EQ(RF32(kObj + so::kRowTimers + 16), -1.0f);
+  EXPECT_EQ(RF32(kObj + so::kRowTimers + 20), 0.1f) << "started at 0, then this frame's step";
 }
 
 TEST_F(Stage7ResultsTest, MarksTextsAndTheSharedModeColumns) {
