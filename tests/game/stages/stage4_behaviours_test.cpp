@@ -299,7 +299,11 @@ TEST_F(Stage4MoverFlightTest, TheStepAndTheLineRoundEachProductToSingle) {
   place(1, 0.3f, 0.2f, 0.7f, 0.3f, 1);
   put_floats(mover(1) + mv::kZ, {0.3f, 0.7f});
   place(2, 50, 336.0f, 0, 0, 0);
+  put_u32(panel(obj, 0) + pn::kState, 1);  // a live panel in reach of it
+  put_f32(panel(obj, 0) + pn::kSlide, 50.0f);
+  Fake burst(stage4_panel_burst);
   stage4_movers_update(&c, 0.7f);
+  EXPECT_EQ(burst.count(), 0u);
   EXPECT_EQ(R32(mover(1) + mv::kX), 0x3F4A3D70u);
   EXPECT_EQ(R32(mover(1) + mv::kY), 0x3ED1EB86u);
   EXPECT_EQ(R32(mover(1) + mv::kVy), 0x3F4A3D70u);

@@ -476,6 +476,25 @@ TEST_F(Stage7HudTest, StartedIconsGrowFadeAndVanish) {
   }
 }
 
+// The overlay's size and the fade truncate single results: 0.1 + single(318 x (0.5 - 0.0412))
+// is 146.0 (just below with the product unrounded), and 255 x (2 - t) / 0.3 is 833 at t = 1.02 and
+// 765 at 1.1 only with the product rounded before the quotient and the quotient rounded to single.
+TEST_F(Stage7HudTest, TheSizeAndTheFadeTruncateSingleResults) {
+  put_u8(kObj + so::kPlayerMask, 0);
+  put_f32(stages::kImgS7SizeBase, 0.1f);
+  put_f32(stages::kImgS7SizeSlope, 318.0f);
+  put_f32(stages::kImgS7Divisor, 0.3f);
+  put_floats(kObj + so::kIconTimers,
+             {std::bit_cast<float>(0x3D28BC17u), std::bit_cast<float>(0x3F828F5Cu), 1.1f});
+  stages::stage7_draw_hud(&c, 0.0f);
+  std::vector<Quad> over = with_source(960, 64, 0xA);
+  ASSERT_EQ(over.size(), 3u);
+  EXPECT_EQ(over[0].w, 146);
+  EXPECT_EQ(over[0].x, 254 - 73);
+  EXPECT_EQ(over[1].level, 833u & 0xFF) << "the quad takes the low byte";
+  EXPECT_EQ(over[2].level, 765u & 0xFF);
+}
+
 TEST_F(Stage7HudTest, AnOddNegativeOverlaySizeHalvesTowardMinusInfinity) {
   put_u8(kObj + so::kPlayerMask, 0);
   put_f32(stages::kImgS7SizeBase, -100.0f);
@@ -906,14 +925,14 @@ TEST_F(Stage7ResultsTest, ALongStepRevealsOnlyThePreviousIndexAndNeverRowMinusOn
 }
 
 // The panel's level, the darkening, a mark's size, its place and its row's height are single
-// products truncated or added on: 3 x single(10 / 3) = 10, 10 x 0.7 = 7, 96 + 318 x (0.5 -
-// 0.0912) = 226, 600 x 0.01 = 6 and 0.2 + 5 x 0.075, each of them other unrounded.
+// products truncated or added on: 3 x single(10 / 3) = 10, 10 x 0.7 = 7, 0.1 + single(318 x
+// (0.5 - 0.0412)) = 146.0, 600 x 0.01 = 6 and 0.2 + 5 x 0.075, each of them other unrounded.
 TEST_F(Stage7ResultsTest, TheProductsRoundToSingleBeforeTheyAreUsed) {
   put_f32(stages::kImgS7Grow, 5.0f);
   put_f32(stages::kImgS7Fade, 3.0f);
   put_f32(stages::kImgS7Darken, 0.7f);
   put_f32(stages::kImgS7Reveal, 20.0f);
-  put_f32(stages::kImgS7MarkBase, 96.0f);
+  put_f32(stages::kImgS7MarkBase, 0.1f);
   put_f32(stages::kImgS7MarkSlope, 318.0f);
   put_f32(stages::kImgS7PanelScale, 0.01f);
   put_f32(stages::kImgS7RowY0, 0.2f);
@@ -923,13 +942,13 @@ TEST_F(Stage7ResultsTest, TheProductsRoundToSingleBeforeTheyAreUsed) {
   put_shot(0, 5, 600, 600);
   put_u32(shot_points(0, 5), 1234);
   put_f32(kObj + so::kPhaseTimer, 10.0f / 3.0f);
-  put_f32(kObj + so::kRowTimers + 20, std::bit_cast<float>(0x3DBAC472u));
+  put_f32(kObj + so::kRowTimers + 20, std::bit_cast<float>(0x3D28BC17u));
   stages::stage7_draw_results(&c, 0.0f);
   EXPECT_EQ(fakes[draw2d::screen_quad_add].call(0).arg(0), 7u << 24);
   ASSERT_EQ(quads.size(), 2u);
   EXPECT_EQ(quads[0].level, 10u);
-  // A 226 mark centred on (221 + 6, 72 + 6).
-  EXPECT_EQ(quads[1], (Quad{114, -35, 226, 226, 0xA, 857, 0, 32, 32, 255, 0, -1.0f}));
+  // A 146 mark centred on (221 + 6, 72 + 6).
+  EXPECT_EQ(quads[1], (Quad{154, 5, 146, 146, 0xA, 857, 0, 32, 32, 255, 0, -1.0f}));
   EXPECT_EQ(prints, (std::vector<Print>{{0xFFFF0000u, "%d", 80.0f, 276.0f, 1234}}));
 }
 
@@ -1202,6 +1221,53 @@ TEST_F(Stage7UpdateTest, TheWaitsJitterRoundsInItsOrder) {
   step();
   EXPECT_EQ(R8(stages::kStage7WaitPick), 2u);
   EXPECT_EQ(R32(kObj + so::kWaitDeadline), 0x40C0F31Bu);
+  // r = 1538: the product r x scale left unrounded before the factor gives ...DE.
+  state(1);
+  timers(0.0f, 0.0f);
+  put_u8(stages::kStage7WaitPickHistory, 0);
+  put_u8(stages::kStage7WaitPickHistory + 1, 0);
+  rands = {0, 4, 6, 1538};
+  step();
+  EXPECT_EQ(R8(stages::kStage7WaitPick), 2u);
+  EXPECT_EQ(R32(kObj + so::kWaitDeadline), 0x40C1F3DDu);
+}
+
+// Movie frames and prompt levels truncate single products, each rounding up to a whole number
+// where the unrounded product is just below: 3 x single(10 / 3) = 10, 255 - single(100 x 0.16)
+// = 239, 200 x 0.13 = 26. The early-shot limit 21 x 0.1 + 4 is 0x40C33334 (...33 unrounded).
+TEST_F(Stage7UpdateTest, FramesPromptsAndTheEarlyLimitRoundToSingle) {
+  const float third = 10.0f / 3.0f;
+  // The opening picture's prompts: the plain one fading, the glow pulsing.
+  auto prompts = [this](float t) {
+    state(0);
+    timers(t, 0.0f);
+    put_f32(kObj + so::kIdleTimer, 0.0f);
+    step(0.0f);
+    std::vector<uint32_t> levels;
+    for (const Quad& q : quads)
+      if (q.sx == 640 && q.sy == 0 && q.w == 320) levels.push_back(q.level);
+    return levels;
+  };
+  EXPECT_EQ(prompts(2.16f), (std::vector<uint32_t>{239, 32}));
+  EXPECT_EQ(prompts(1.13f), (std::vector<uint32_t>{255, 26}));
+  // The intro movie's frame, and the limit past which a pull is early.
+  put_u32(kRec0 + md::kCount, 21);
+  put_f32(kRec0 + md::kTail, 0.1f);
+  put_f32(kRec0 + md::kRate, 3.0f);
+  state(1);
+  timers(0.0f, third);
+  step(0.0f);
+  EXPECT_EQ(RS32(kObj + so::kIntroFrame), 10);
+  put_f32(kRec0 + md::kRate, 1.0f);
+  timers(0.0f, std::bit_cast<float>(0x40C33334u));
+  step(0.0f);
+  EXPECT_EQ(state(), 1u) << "on the limit: not early";
+  // A state's movie through the shared step.
+  put_f32(rec(4) + md::kRate, 3.0f);
+  state(2);
+  timers(0.0f, third);
+  step(0.0f);
+  EXPECT_EQ(RS32(kObj + so::kMovieFrame), 10);
 }
 
 TEST_F(Stage7UpdateTest, WaitingPicksNeverRepeatTheLastTwo) {
