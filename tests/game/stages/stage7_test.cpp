@@ -1234,8 +1234,8 @@ TEST_F(Stage7UpdateTest, TheWaitsJitterRoundsInItsOrder) {
 
 // Movie frames and prompt levels truncate single products, each rounding up to a whole number
 // where the unrounded product is just below: 3 x single(10 / 3) = 10, 255 - single(100 x 0.16)
-// = 239, 200 x 0.13 = 26. The early-shot limit 21 x 0.1 + 4 is 0x40C33334 (...33 unrounded).
-TEST_F(Stage7UpdateTest, FramesPromptsAndTheEarlyLimitRoundToSingle) {
+// = 239, 200 x 0.13 = 26. A cut scene's limit 21 x 0.1 + 4 is 0x40C33334 (...33 unrounded).
+TEST_F(Stage7UpdateTest, FramesPromptsAndTheCutSceneLimitRoundToSingle) {
   const float third = 10.0f / 3.0f;
   // The opening picture's prompts: the plain one fading, the glow pulsing.
   auto prompts = [this](float t) {
@@ -1250,24 +1250,33 @@ TEST_F(Stage7UpdateTest, FramesPromptsAndTheEarlyLimitRoundToSingle) {
   };
   EXPECT_EQ(prompts(2.16f), (std::vector<uint32_t>{239, 32}));
   EXPECT_EQ(prompts(1.13f), (std::vector<uint32_t>{255, 26}));
-  // The intro movie's frame, and the limit past which a pull is early.
+  // The intro movie's frame.
   put_u32(kRec0 + md::kCount, 21);
-  put_f32(kRec0 + md::kTail, 0.1f);
   put_f32(kRec0 + md::kRate, 3.0f);
   state(1);
   timers(0.0f, third);
   step(0.0f);
   EXPECT_EQ(RS32(kObj + so::kIntroFrame), 10);
-  put_f32(kRec0 + md::kRate, 1.0f);
-  timers(0.0f, std::bit_cast<float>(0x40C33334u));
-  step(0.0f);
-  EXPECT_EQ(state(), 1u) << "on the limit: not early";
   // A state's movie through the shared step.
   put_f32(rec(4) + md::kRate, 3.0f);
   state(2);
   timers(0.0f, third);
   step(0.0f);
   EXPECT_EQ(RS32(kObj + so::kMovieFrame), 10);
+  // A cut scene past its end is left early only beyond the limit.
+  const uint32_t cut = kObj + so::kMedia1;
+  put_u32(kObj + so::kCurrentMedia, cut);
+  put_u32(cut + md::kCount, 21);
+  put_f32(cut + md::kRate, 10.0f);
+  put_f32(cut + md::kTail, 0.1f);
+  put_u32(cut + md::kOpen, 1);
+  state(4);
+  timers(0.0f, std::bit_cast<float>(0x40C33334u));
+  step(0.0f);
+  EXPECT_EQ(state(), 4u) << "on the limit: not early";
+  timers(0.0f, std::bit_cast<float>(0x40C33335u));
+  step(0.0f);
+  EXPECT_EQ(state(), 5u) << "an ulp past it";
 }
 
 TEST_F(Stage7UpdateTest, WaitingPicksNeverRepeatTheLastTwo) {
