@@ -111,6 +111,8 @@ TEST_F(Stage4BehaviourTest, PanelBurstsOnlyWhileOnScreen) {
     EXPECT_EQ(R32(p + pn::kState), state);
   }
   put_u32(p + pn::kState, 1);
+  put_u32(panel(obj, so::kPanelCount) + pn::kState, 1);
+  stage4_panel_burst(&c, so::kPanelCount);
   stage4_panel_burst(&c, 8);
   put_u32(kStage4Object, 0);
   stage4_panel_burst(&c, 3);

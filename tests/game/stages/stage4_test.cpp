@@ -545,6 +545,22 @@ TEST_F(Stage4PanelTest, SecondMovieStopsOnItsLastFrame) {
   stages::stage4_panel_step(&c, 2, 0.8f);
   EXPECT_EQ(quads.size(), 2u) << "a finished panel is not drawn";
   EXPECT_EQ(attach.count(), 2u);
+  // Reaching the count exactly (1.2 x 5 = 6) ends it too.
+  put_u32(p + pn::kState, 2);
+  put_f32(p + pn::kTime, 0.6f);
+  put_u32(p + pn::kFrameShown, 3);
+  stages::stage4_panel_step(&c, 2, 0.6f);
+  EXPECT_EQ(R32(p + pn::kState), 3u);
+  ASSERT_EQ(attach.count(), 3u);
+  EXPECT_EQ(attach.call(2).arg(2), 5u);
+  // A panel index one past the last is refused like any other beyond it.
+  const uint32_t past = panel(obj, so::kPanelCount);
+  put_u32(past + pn::kState, 1);
+  put_f32(past + pn::kSlide, 10.0f);
+  put_u32(past + pn::kTexture, 0x55);
+  stages::stage4_panel_step(&c, so::kPanelCount, 0.5f);
+  EXPECT_EQ(RF32(past + pn::kSlide), 10.0f);
+  EXPECT_EQ(attach.count(), 3u);
 }
 
 // slide += (speed x dt) x scale: 20 x 0.7 x 0.7 from 0 is 0x411CCCCD, where speed x (dt x
@@ -649,6 +665,22 @@ TEST_F(Stage4PanelTest, AClipTimerRoundsInItsOrder) {
     stages::stage4_panel_step(&c, 2, 0.0f);
     EXPECT_EQ(R32(obj + so::kClipTimers + 4), bits);
   }
+}
+
+// A window holds its ends: slot 0's window is 64..64 and the slide 64 re-arms it. The words
+// after the three slots (their windows' next words, the clip timer after the last) are no slot.
+TEST_F(Stage4PanelTest, AClipWindowHoldsItsEndsAndOnlyThreeSlotsAreLookedAt) {
+  put_floats(stages::kS4ClipWindowLow, {0.1f, 0.1f, 0.1f});
+  put_floats(stages::kS4ClipWindowHigh, {0.1f, 0.05f, 0.05f, 0.9f});
+  for (uint32_t i = 0; i < 4; ++i)
+    put_u32(obj + so::kActors + 32 * i + stages::stage4_actor::kState, 0);
+  put_floats(obj + so::kClipTimers, {-1.0f, -1.0f, -1.0f, -1.0f});
+  put_u32(p + pn::kState, 1);
+  put_f32(p + pn::kSlide, 64.0f);
+  stages::stage4_panel_step(&c, 2, 0.0f);
+  EXPECT_EQ(RF32(obj + so::kClipTimers), 4.0f) << "2 + 0x4000 x 4 / 32768";
+  EXPECT_EQ(RF32(obj + so::kClipTimers + 4), -1.0f);
+  EXPECT_EQ(RF32(obj + so::kClipTimers + 12), -1.0f) << "no fourth slot";
 }
 
 // ---- Update root and set-up filler ----
@@ -1177,12 +1209,26 @@ TEST_F(Stage4SetTest, ReachTestFindsSlidingPanelsThenActiveItems) {
   put_f32(panel(obj, last_panel) + pn::kSlide, 150.0f);
   EXPECT_EQ(reach(out), 1u);
   EXPECT_EQ(R8(out), last_panel);
+  put_f32(panel(obj, last_panel) + pn::kSlide, 100.0f);
+  EXPECT_EQ(reach(out), 1u) << "the window's low end";
+  // Nothing past the last panel or the last item is looked at.
+  put_u32(panel(obj, last_panel) + pn::kState, 0);
+  put_u8(item(last_item) + stage4_mover::kActive, 0);
+  put_u32(panel(obj, so::kPanelCount) + pn::kState, 1);
+  put_f32(panel(obj, so::kPanelCount) + pn::kSlide, 150.0f);
+  put_u8(item(so::kItemCount) + stage4_mover::kActive, 1);
+  put_floats(item(so::kItemCount), {150, 1.5f});
+  EXPECT_EQ(reach(out), 0u);
 }
 
 TEST_F(Stage4SetTest, AppearsIdlesAndReaches) {
   using namespace stages;
   Fake& attach = fakes[sys::texture_attach_movie_checked];
   // Waiting: nothing drawn; below zero the appear cue (the old voice stopped) and state 1.
+  set(0, 0.1f, 5);
+  stage4_set_step(&c, 0.1f);
+  EXPECT_EQ(RF32(obj + so::kSetTime), 0.0f);
+  EXPECT_EQ(state(), 0u) << "at zero it still waits";
   set(0, 0.1f, 5);
   stage4_set_step(&c, 0.05f);
   EXPECT_EQ(state(), 0u);
@@ -1312,6 +1358,28 @@ TEST_F(Stage4SetTest, ReachTakesAPanelOrAnItemOrWithdraws) {
   EXPECT_EQ(reach.count(), tests);
   EXPECT_EQ(state(), 3u);
   EXPECT_EQ(RS32(obj + so::kSetFrame), 12);
+
+  // A found index one past the last panel or item takes nothing: the set withdraws.
+  const uint32_t past_panel = panel(obj, so::kPanelCount) + pn::kState;
+  for (auto [what, index] : {std::pair{1u, so::kPanelCount}, std::pair{2u, so::kItemCount}}) {
+    SCOPED_TRACE(what);
+    reach.body([what, index](Ctx* t) {
+      put_u8(t->r[3], uint8_t(index));
+      t->r[3] = what;
+    });
+    put_u8(obj + so::kSetFlag, 0);
+    put_u32(past_panel, 1);
+    set(3, 1.05f, 10);
+    stage4_set_step(&c, 0.1f);
+    EXPECT_EQ(state(), 4u);
+    EXPECT_EQ(R8(obj + so::kSetFlag), 0u);
+    EXPECT_EQ(R32(past_panel), 1u);
+  }
+  // Withdrawing backward, frame 0 (0.04 x 10) is still shown.
+  set(4, 0.06f, 1);
+  stage4_set_step(&c, 0.02f);
+  EXPECT_EQ(state(), 4u);
+  EXPECT_EQ(RS32(obj + so::kSetFrame), 0);
 }
 
 TEST_F(Stage4SetTest, ShotSetPlaysBackAndWaitsAgain) {
