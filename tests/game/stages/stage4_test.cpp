@@ -557,6 +557,8 @@ TEST_F(Stage4PanelTest, SecondMovieStopsOnItsLastFrame) {
   const uint32_t past = panel(obj, so::kPanelCount);
   put_u32(past + pn::kState, 1);
   put_f32(past + pn::kSlide, 10.0f);
+  put_f32(past + pn::kSlideSpeed, 20.0f);
+  put_f32(past + pn::kScale, 0.5f);
   put_u32(past + pn::kTexture, 0x55);
   stages::stage4_panel_step(&c, so::kPanelCount, 0.5f);
   EXPECT_EQ(RF32(past + pn::kSlide), 10.0f);
