@@ -1474,9 +1474,12 @@ TEST_F(Stage4Test, ProjectileShotPopsEverySpinningProjectileInTheSquare) {
   EXPECT_EQ(stage4_projectile_shot_test(&c, 0, 300.0f, 300.0f), 1u);
   ASSERT_EQ(pop.count(), 3u);
   EXPECT_EQ(pop.call(2).arg(0), 15u);
+  // The opposite corner (left, bottom) is inside too.
+  EXPECT_EQ(stage4_projectile_shot_test(&c, 0, 292.0f, 308.0f), 1u);
+  EXPECT_EQ(pop.count(), 4u);
   put_u32(kStage4Object, 0);
   EXPECT_EQ(stage4_projectile_shot_test(&c, 0, 108.0f, 92.0f), 0u);
-  EXPECT_EQ(pop.count(), 3u);
+  EXPECT_EQ(pop.count(), 4u);
 }
 }  // namespace
 
@@ -1562,6 +1565,14 @@ TEST_F(Stage4MoverTest, RestingMoversAreLaunchedFromBelowAndBurstFromAbove) {
   EXPECT_EQ(angles.size(), 1u);
   // Inactive movers are skipped.
   EXPECT_EQ(stage4_mover_shot_test(&c, 0, 300.0f, 185.0f), 0u);
+  // The left edge at the middle height launches (not above the middle); the top edge bursts.
+  place(5, 100, 200, 0, 0);
+  EXPECT_EQ(stage4_mover_shot_test(&c, 0, 90.0f, 200.0f), 1u);
+  EXPECT_EQ(R8(mover(5) + mv::kInFlight), 1);
+  EXPECT_EQ(R8(mover(5) + mv::kActive), 1);
+  place(6, 400, 200, 0, 0);
+  EXPECT_EQ(stage4_mover_shot_test(&c, 0, 400.0f, 180.0f), 1u);
+  EXPECT_EQ(R8(mover(6) + mv::kActive), 0);
 }
 
 TEST_F(Stage4MoverTest, FlyingMoversScoreMoreWithEveryHit) {
@@ -1581,6 +1592,12 @@ TEST_F(Stage4MoverTest, FlyingMoversScoreMoreWithEveryHit) {
   EXPECT_EQ(angles, (std::vector<float>{-1.5f, -1.5f})) << "below: the angle negated";
   EXPECT_EQ(RF32(mover(0) + mv::kVx), 1.0f - 2.5f);
   EXPECT_EQ(RF32(mover(0) + mv::kVz), -7.0f);
+  // Level with the mover the angle keeps its sign; a knock of no x speed falls back.
+  cos_answer = 0.0f;
+  place(3, 100, 100, 1, 1);
+  EXPECT_EQ(stage4_mover_shot_test(&c, 0, 106.0f, 100.0f), 1u);
+  EXPECT_EQ(angles.back(), 1.5f);
+  EXPECT_EQ(RF32(mover(3) + mv::kVz), -7.0f);
   // Just outside the circle, and no object: 0.
   EXPECT_EQ(stage4_mover_shot_test(&c, 1, 106.0f, 91.9f), 0u);
   put_u32(kStage4Object, 0);
