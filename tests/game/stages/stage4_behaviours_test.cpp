@@ -314,6 +314,21 @@ TEST_F(Stage4MoverFlightTest, TheStepAndTheLineRoundEachProductToSingle) {
   EXPECT_TRUE(bursts.empty());
 }
 
+// A mover exactly on the floor has not landed; x exactly 0 is on the screen, x exactly the
+// view's width off it.
+TEST_F(Stage4MoverFlightTest, TheFloorAndTheSidesAtTheirEdges) {
+  using namespace stages;
+  place(0, 300, 399, 0, 2, 1);   // y 400: on the floor
+  place(6, 5, 100, -10, 0, 1);   // x 0
+  place(7, 635, 100, 10, 0, 1);  // x 640
+  stage4_movers_update(&c, 0.5f);
+  EXPECT_EQ(RF32(mover(0) + mv::kY), 400.0f);
+  EXPECT_EQ(R8(mover(0) + mv::kActive), 1u);
+  EXPECT_TRUE(bursts.empty());
+  EXPECT_EQ(R8(mover(6) + mv::kActive), 1u);
+  EXPECT_EQ(R8(mover(7) + mv::kActive), 0u);
+}
+
 TEST_F(Stage4MoverFlightTest, LowMoversBurstThePanelsUnderThem) {
   using namespace stages;
   Fake burst(stage4_panel_burst);
@@ -519,6 +534,11 @@ TEST_F(Stage4ActorTest, ClipFramesTruncateTheSingleProduct) {
   stages::stage4_actors_update(&c, 0.0f);
   EXPECT_EQ(RS32(actor(0) + ac::kFrame), 10);
   EXPECT_EQ(RS32(actor(1) + ac::kFrame), 10);
+  // Backward on frame 0 (0.04 x 3) the clip still plays.
+  set(1, 3, 1, 0.04f, 1, 0);
+  stages::stage4_actors_update(&c, 0.0f);
+  EXPECT_EQ(R32(actor(1) + ac::kState), 3u);
+  EXPECT_EQ(RS32(actor(1) + ac::kFrame), 0);
 }
 
 TEST_F(Stage4ActorTest, AThrowComesOnlyOnTheFrameThatPassesFrame9) {
@@ -864,6 +884,19 @@ TEST_F(Stage4ProjectileFlightTest, TheLastProjectileKnocksOutTheLastMover) {
   stage4_projectiles_update(&c, 1, 0.0f);
   EXPECT_EQ(R8(mover(last_mover) + mv::kActive), 0u);
   EXPECT_EQ(points(1), 1500);
+}
+
+// A backward spin shows frame 0 before it wraps to 19.
+TEST_F(Stage4ProjectileFlightTest, ABackwardSpinShowsFrameZeroBeforeItWraps) {
+  using namespace stages;
+  Fake pop(stage4_projectile_pop);
+  place(0, 0, 100, 100, 0, 0);
+  put_u8(proj(0) + pj::kSpinDir, 1);
+  put_u32(proj(0) + pj::kSpinFrame, 1);
+  stage4_projectiles_update(&c, 0, 0.0f);
+  EXPECT_EQ(RS32(proj(0) + pj::kSpinFrame), 0);
+  stage4_projectiles_update(&c, 0, 0.0f);
+  EXPECT_EQ(RS32(proj(0) + pj::kSpinFrame), 19);
 }
 
 // The trail's place is (x - offset) + (span x unit) x r and its rise rise - unit x r3, each

@@ -1027,10 +1027,10 @@ TEST_F(Stage4RootTest, SetupFillWritesTheResultLines) {
         {"total", 0, 100, 0, 200, 0}},
        0,
        1},
-      {"two panels, set flag with a bad player",
+      {"two panels, set flag with a bad player (the first past the two)",
        2,
        1,
-       7,
+       2,
        4,
        {{"start", 0, 100, 0, 200, 0},
         {"panels", 5000, 10000, 2, 10000, 2},
@@ -1667,8 +1667,12 @@ TEST_F(Stage4Test, ProjectilePopEndsItWithItsKindsEffect) {
   EXPECT_EQ(toward.count(), 1u);
   EXPECT_EQ(cues.back(), kCueS4PopOther);
   EXPECT_EQ(R32(e5 + pj::kVoice), 0x702u);
-  // Inactive, out of range or without an object: nothing.
+  // Inactive, out of range (the words past the last look active) or without an object: nothing.
+  const uint32_t past = obj + so::kProjectiles + so::kProjectileCount * pj::kSize;
+  put_u8(past + pj::kActive, 1);
   stage4_projectile_pop(&c, 5);
+  stage4_projectile_pop(&c, so::kProjectileCount);
+  EXPECT_EQ(R8(past + pj::kActive), 1u);
   stage4_projectile_pop(&c, 16);
   put_u32(kStage4Object, 0);
   stage4_projectile_pop(&c, 0);
