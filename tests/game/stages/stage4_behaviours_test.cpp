@@ -318,10 +318,12 @@ TEST_F(Stage4MoverFlightTest, TheStepAndTheLineRoundEachProductToSingle) {
 // view's width off it.
 TEST_F(Stage4MoverFlightTest, TheFloorAndTheSidesAtTheirEdges) {
   using namespace stages;
-  place(0, 300, 399, 0, 2, 1);   // y 400: on the floor
-  place(6, 5, 100, -10, 0, 1);   // x 0
-  place(7, 635, 100, 10, 0, 1);  // x 640
+  place(0, 300, 399, 0, 2, 1);              // y 400: on the floor
+  place(6, 5, 100, -10, 0, 1);              // x 0
+  place(7, 635, 100, 10, 0, 1);             // x 640
+  place(so::kItemCount, 50, 50, 10, 0, 1);  // past the last: not moved
   stage4_movers_update(&c, 0.5f);
+  EXPECT_EQ(RF32(mover(so::kItemCount) + mv::kX), 50.0f);
   EXPECT_EQ(RF32(mover(0) + mv::kY), 400.0f);
   EXPECT_EQ(R8(mover(0) + mv::kActive), 1u);
   EXPECT_TRUE(bursts.empty());
@@ -358,6 +360,8 @@ TEST_F(Stage4MoverFlightTest, ALowMoverBurstsTheLastPanel) {
   const uint32_t last = so::kPanelCount - 1;
   put_u32(panel(obj, last) + pn::kState, 1);
   put_f32(panel(obj, last) + pn::kSlide, 300.0f);
+  put_u32(panel(obj, so::kPanelCount) + pn::kState, 1);  // past the last: no panel
+  put_f32(panel(obj, so::kPanelCount) + pn::kSlide, 300.0f);
   place(0, 300, 361, 0, 0, 0);
   stage4_movers_update(&c, 0.5f);
   ASSERT_EQ(burst.count(), 1u);

@@ -1049,6 +1049,7 @@ TEST_F(Stage4RootTest, SetupFillWritesTheResultLines) {
     mem_fill(kStageSetupRecord, 0x5A, kStageSetupRecordSize);
     put_words(obj + so::kPendingScoreP0, {100, 200});
     for (uint32_t i = 0; i < 5; ++i) put_u32(panel(obj, i) + pn::kState, i < k.paid ? 4 : 2);
+    put_u32(panel(obj, so::kPanelCount) + pn::kState, 4);  // past the last: not counted
     put_u8(obj + so::kSetFlag, k.flag);
     put_u8(obj + so::kSetTaken, k.taker);
     put_u8(obj + so::kPlayersMask, k.mask);
@@ -1474,6 +1475,9 @@ TEST_F(Stage4Test, ProjectileShotPopsEverySpinningProjectileInTheSquare) {
   EXPECT_EQ(stage4_projectile_shot_test(&c, 0, 300.0f, 300.0f), 1u);
   ASSERT_EQ(pop.count(), 3u);
   EXPECT_EQ(pop.call(2).arg(0), 15u);
+  // An entry past the sixteenth is no projectile.
+  place(so::kProjectileCount, 1, 0, 500, 500);
+  EXPECT_EQ(stage4_projectile_shot_test(&c, 0, 500.0f, 500.0f), 0u);
   // The opposite corner (left, bottom) is inside too.
   EXPECT_EQ(stage4_projectile_shot_test(&c, 0, 292.0f, 308.0f), 1u);
   EXPECT_EQ(pop.count(), 4u);
@@ -1565,6 +1569,9 @@ TEST_F(Stage4MoverTest, RestingMoversAreLaunchedFromBelowAndBurstFromAbove) {
   EXPECT_EQ(angles.size(), 1u);
   // Inactive movers are skipped.
   EXPECT_EQ(stage4_mover_shot_test(&c, 0, 300.0f, 185.0f), 0u);
+  // An entry past the last is no mover.
+  place(so::kItemCount, 500, 300, 0, 0);
+  EXPECT_EQ(stage4_mover_shot_test(&c, 0, 500.0f, 300.0f), 0u);
   // The left edge at the middle height launches (not above the middle); the top edge bursts.
   place(5, 100, 200, 0, 0);
   EXPECT_EQ(stage4_mover_shot_test(&c, 0, 90.0f, 200.0f), 1u);
