@@ -360,9 +360,10 @@ TEST_F(Stage4MoverFlightTest, ALowMoverBurstsTheLastPanel) {
   const uint32_t last = so::kPanelCount - 1;
   put_u32(panel(obj, last) + pn::kState, 1);
   put_f32(panel(obj, last) + pn::kSlide, 300.0f);
-  put_u32(panel(obj, so::kPanelCount) + pn::kState, 1);  // past the last: no panel
+  // The words past the last panel (they are mover 0's, idle here) make no panel.
+  put_u32(panel(obj, so::kPanelCount) + pn::kState, 1);
   put_f32(panel(obj, so::kPanelCount) + pn::kSlide, 300.0f);
-  place(0, 300, 361, 0, 0, 0);
+  place(1, 300, 361, 0, 0, 0);
   stage4_movers_update(&c, 0.5f);
   ASSERT_EQ(burst.count(), 1u);
   EXPECT_EQ(burst.call(0).arg(0), last);
