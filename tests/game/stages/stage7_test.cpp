@@ -223,6 +223,9 @@ TEST_F(Stage7Test, SnapPullsWeakShotsTowardTheCentre) {
       {"moves to the first strong candidate", 7, 14, {{43, 50, 100}}, {43, 50}},
       {"a byte of 0x80 or above reads as negative", 7, 14, {{7, 14, 0xC8}, {31, 38, 60}}, {31, 38}},
       {"truncation toward zero on the far side", 200, 200, {{193, 194, 90}}, {193, 194}},
+      {"the map's first byte is read", 0, 0, {{0, 0, 60}}, {0, 0}},
+      // (0, 512) is the byte just past the map's: it reads 0, so the shot snaps.
+      {"the byte just past the map's reads 0", 0, 512, {{0, 512, 60}, {12, 475, 60}}, {12, 475}},
       {"no candidate: the thirtieth stays", 27, 34, {}, {327, 334}},
       // The map's bytes end with row 511: a byte past them is not the shot's, it reads 0.
       {"a point past the map's bytes reads 0",
@@ -289,12 +292,13 @@ TEST_F(Stage7Test, SnapSkipsPlayersNotTakingPartAndShotsNotRecorded) {
 }
 
 TEST_F(Stage7Test, ScoreBandsBoundsAndBonus) {
-  const uint8_t values[6] = {49, 50, 124, 125, 175, 225};
-  const int32_t points[6] = {0, 500, 500, 1500, 3000, 4500};
+  // Along the map's first row, from its left edge.
+  const uint8_t values[6] = {225, 50, 124, 125, 175, 49};
+  const int32_t points[6] = {4500, 500, 500, 1500, 3000, 0};
   put_u8(kObj + so::kShotCount, 6);
   for (uint32_t k = 0; k < 6; ++k) {
-    put_shot(0, k, int32_t(k), 3);
-    map_set(int32_t(k), 3, values[k]);
+    put_shot(0, k, int32_t(k), 0);
+    map_set(int32_t(k), 0, values[k]);
   }
   // Player 1: out of bounds in every way, then one on the unsigned top band.
   struct Out {
@@ -308,6 +312,7 @@ TEST_F(Stage7Test, ScoreBandsBoundsAndBonus) {
   map_set(0, 6, 0xFF);
   map_set(255, 4, 0xFF);
   put_u8(kMap - 256 + 5, 0xFF);
+  map_set(5, 512, 0xFF);
   put_u8(kObj + so::kBonusSteps, 1);
   put_u32(shot_points(0, 0), 123);
   stages::stage7_score_shots(&c);
@@ -941,15 +946,38 @@ TEST_F(Stage7ResultsTest, TheProductsRoundToSingleBeforeTheyAreUsed) {
   put_u8(kObj + so::kShotCount, 6);
   put_shot(0, 5, 600, 600);
   put_u32(shot_points(0, 5), 1234);
+  // Row 4's shot at the picture's corner, its timer at the end of the mark's shrink.
+  put_shot(0, 4, 0, 0);
+  put_f32(kObj + so::kRowTimers + 16, 0.5f);
   put_f32(kObj + so::kPhaseTimer, 10.0f / 3.0f);
   put_f32(kObj + so::kRowTimers + 20, std::bit_cast<float>(0x3D28BC17u));
   stages::stage7_draw_results(&c, 0.0f);
   EXPECT_EQ(fakes[draw2d::screen_quad_add].call(0).arg(0), 7u << 24);
-  ASSERT_EQ(quads.size(), 2u);
+  ASSERT_EQ(quads.size(), 3u);
   EXPECT_EQ(quads[0].level, 10u);
+  EXPECT_EQ(quads[1], (Quad{213, 64, 16, 16, 0xA, 857, 0, 32, 32, 255, 0, -1.0f}));
   // A 146 mark centred on (221 + 6, 72 + 6).
-  EXPECT_EQ(quads[1], (Quad{154, 5, 146, 146, 0xA, 857, 0, 32, 32, 255, 0, -1.0f}));
-  EXPECT_EQ(prints, (std::vector<Print>{{0xFFFF0000u, "%d", 80.0f, 276.0f, 1234}}));
+  EXPECT_EQ(quads[2], (Quad{154, 5, 146, 146, 0xA, 857, 0, 32, 32, 255, 0, -1.0f}));
+  ASSERT_EQ(prints.size(), 2u);
+  EXPECT_EQ(prints[1], (Print{0xFFFF0000u, "%d", 80.0f, 276.0f, 1234}));
+}
+
+// At the growth time the panel is full, whatever the fade rate.
+TEST_F(Stage7ResultsTest, ThePanelIsFullAtTheGrowthTime) {
+  put_f32(stages::kImgS7Fade, 100.0f);
+  put_f32(kObj + so::kPhaseTimer, 0.5f);
+  stages::stage7_draw_results(&c, 0.5f);
+  ASSERT_FALSE(quads.empty());
+  EXPECT_EQ(quads[0].level, 255u);
+}
+
+// The reveal starts at its time exactly: with a negative divisor the previous index there is
+// (0 - 0.5) / -0.1 = 5, and row 5 starts.
+TEST_F(Stage7ResultsTest, TheRevealStartsAtItsTime) {
+  put_f32(stages::kImgS7Divisor, -0.1f);
+  put_f32(kObj + so::kPhaseTimer, 1.5f);
+  stages::stage7_draw_results(&c, 0.5f);
+  EXPECT_EQ(RF32(kObj + so::kRowTimers + 20), 0.5f) << "started at 0, then this frame's step";
 }
 
 // The reveal indices truncate single quotients: 0.7 / 0.1 is 7.0 in single (6.9999998
