@@ -217,7 +217,7 @@ TEST_F(Stage5CpuStepTest, ChangesGoalWhenInvalidLeadingOrAfterTwentyShots) {
     float lead = 1.5f;
   };
   const Case cases[] = {
-      {"goal out of range", 51, 0, 0, 0, false, true},
+      {"goal out of range: one past the last region", 51, 0, 0, 0, false, true},
       // 0.7f x 10 rounds to 7 in single: 7 is not past it (a hair under 7 unrounded).
       {"five shots, lead equal to the rounded factor", 6, 5, 7, 10, true, false, 0.7f},
       {"four shots while leading", 6, 4, 100, 10, true, false},
@@ -225,6 +225,7 @@ TEST_F(Stage5CpuStepTest, ChangesGoalWhenInvalidLeadingOrAfterTwentyShots) {
       {"five shots, lead below the factor", 6, 5, 15, 10, true, false},
       {"the twentieth shot", 6, 19, 0, 100, true, true},
   };
+  put_u16(count_at(stages::kStage5Regions), 1);  // the word past the counts is no region's
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     put_f32(stages::kImgS5CpuLead, k.lead);
@@ -1064,6 +1065,31 @@ TEST_F(Stage5UpdateTest, ScoreDisplayShowsSumsPointsAndTime) {
   ASSERT_EQ(btexts.size(), 5u);
   EXPECT_EQ(btexts[3].text, "U");
   EXPECT_EQ(fakes[sound::sound_play_cue].count(), 0u);
+}
+
+// The banner is full size at the growth's end exactly, and the result starts at the time-up
+// sequence's end exactly.
+TEST_F(Stage5UpdateTest, TheEndSequencesThresholdsHoldAtEquality) {
+  put_f32(stages::kImgS5TimeUpEnd, -3.0f);
+  put_f32(stages::kImgS5GrowEnd, -1.0f);
+  put_f32(stages::kImgS5ResultEnd, -5.0f);
+  put_f32(stages::kImgS5GrowFactor, 0.5f);
+  put_f32(stages::kImgS5Spin, 2.0f);
+  put_f32(stages::kImgS5BannerScale, 0.75f);
+  put_f32(stages::kImgS5ResultTurn, 0.25f);
+  std::vector<std::pair<float, float>> banners;
+  fakes[stages::stage5_draw_result_banner].body([&](Ctx* t) {
+    banners.push_back({float(t->f[1][0]), float(t->f[2][0])});
+  });
+  put_u8(kObj + so::kTimeUpDone, 1);
+  put_f32(kObj + so::kTimer, -1.0f);
+  frame(0.0f);
+  ASSERT_EQ(banners.size(), 1u);
+  EXPECT_EQ(banners[0], (std::pair<float, float>{-2.0f, 0.75f}));
+  put_f32(kObj + so::kTimer, -3.0f);
+  frame(0.0f);
+  ASSERT_EQ(banners.size(), 2u);
+  EXPECT_EQ(banners[1].first, 0.25f) << "the result's turn";
 }
 
 TEST_F(Stage5UpdateTest, EndSequenceRunsOnTheTimer) {
