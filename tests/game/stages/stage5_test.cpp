@@ -737,6 +737,7 @@ TEST_F(Stage5LifeTest, DestroyPaysTheTotalsAndReleasesEverything) {
     put_u32(stages::kStage5Object, kObj);
     put_u8(kObj + so::kInPlay, k.in0);
     put_u8(kObj + so::kInPlay + 1, k.in1);
+    put_u8(kObj + so::kInPlay + 2, 1);  // the byte past the two players' is no player's
     put_words(kObj + so::kTotals, {1234, uint32_t(-5)});
     put_words(kObj + so::kBackground, {k.background, 0x60, 0x61, 0, 0x81, 0x82, 0x83, 0x84});
     put_u32(kObj + so::kRegionHeap, k.heap_word);
@@ -1082,8 +1083,10 @@ TEST_F(Stage5UpdateTest, TheEndSequencesThresholdsHoldAtEquality) {
     banners.push_back({float(t->f[1][0]), float(t->f[2][0])});
   });
   put_u8(kObj + so::kTimeUpDone, 1);
+  put_u8(shot(3) + sh::kPlayer, 7);  // the byte past the three shots is no shot's
   put_f32(kObj + so::kTimer, -1.0f);
   frame(0.0f);
+  EXPECT_EQ(R8(shot(3) + sh::kPlayer), 7u);
   ASSERT_EQ(banners.size(), 1u);
   EXPECT_EQ(banners[0], (std::pair<float, float>{-2.0f, 0.75f}));
   put_f32(kObj + so::kTimer, -3.0f);
