@@ -324,6 +324,28 @@ TEST_F(Stage7Test, ScoreBandsBoundsAndBonus) {
   EXPECT_EQ(total(1), 4500 + 10000);
 }
 
+// Only the shots up to a player's count are snapped and scored: the one past it is no shot.
+TEST_F(Stage7Test, SnapAndScoreStopAtThePlayersCount) {
+  for (uint32_t y = 0; y < 512; ++y) mem_fill(kMap + y * 256, 0, 256);
+  put_u8(kObj + so::kPlayerMask, 1);
+  put_u8(kObj + so::kShotCount, 1);
+  put_shot(0, 0, 5, 0);
+  put_shot(0, 1, 6, 0);  // past player 0's count
+  map_set(5, 0, 125);
+  map_set(6, 0, 125);
+  map_set(7, 0, 40);
+  put_u32(shot_points(0, 1), 123);
+  put_words(kObj + so::kTotalPoints, {0, 0});
+  put_shot(0, 1, 7, 0);  // weak: it would be snapped
+  stages::stage7_snap_shots(&c);
+  EXPECT_EQ(get_shot(0, 1), std::make_pair(7, 0)) << "not snapped";
+  put_shot(0, 1, 6, 0);  // strong: it would score
+  stages::stage7_score_shots(&c);
+  EXPECT_EQ(RS32(shot_points(0, 0)), 1500);
+  EXPECT_EQ(RS32(shot_points(0, 1)), 123);
+  EXPECT_EQ(total(0), 1500 + RS32(kObj + so::kBonusPoints));
+}
+
 TEST_F(Stage7Test, ScoreBonusByStepsAndSharedMode) {
   struct Case {
     const char* name;
@@ -976,8 +998,10 @@ TEST_F(Stage7ResultsTest, ThePanelIsFullAtTheGrowthTime) {
 TEST_F(Stage7ResultsTest, TheRevealStartsAtItsTime) {
   put_f32(stages::kImgS7Divisor, -0.1f);
   put_f32(kObj + so::kPhaseTimer, 1.5f);
+  put_f32(kObj + so::kRowTimers + 24, 0.0f);  // the word past the six rows is no row's timer
   stages::stage7_draw_results(&c, 0.5f);
   EXPECT_EQ(RF32(kObj + so::kRowTimers + 20), 0.5f) << "started at 0, then this frame's step";
+  EXPECT_EQ(RF32(kObj + so::kRowTimers + 24), 0.0f);
 }
 
 // The reveal indices truncate single quotients: 0.7 / 0.1 is 7.0 in single (6.9999998
