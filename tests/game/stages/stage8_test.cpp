@@ -1064,6 +1064,9 @@ TEST_F(Stage8PanelTest, WithoutAnEscapeThePanelSitsStillAndTheEscapeSoundStops) 
   timers(0.5f, 5.0f);
   stage8_panel_movie_update(&c, 0.5f);
   EXPECT_EQ(RF32(kObj + so::kPanelMovieTime), 0.0f) << "exactly the length wraps too";
+  timers(0.35f, 0.9f);
+  stage8_panel_movie_update(&c, 0.1f);
+  EXPECT_EQ(cquads.back(), panel(200, 141, 0xFFFFFFFFu)) << "an escape clock of 1 is quiet";
 }
 
 TEST_F(Stage8PanelTest, AFreshEscapeDimsJumpsShakesGhostsAndSparks) {
@@ -1149,6 +1152,8 @@ TEST_F(Stage8PanelTest, TheDisturbanceRoundsEachProductToSingle) {
       {1.0f / 3.0f, 0.1f, 270, 1, 270, 3, 0xFF7474FFu, 0x74747474u, 0x3F266666u},
       {1.0f / 3.0f, 0.1f, 270, 4, 270, 3, 0xFF7474FFu, 0x74747474u, 0x3F733334u},
       {1.0f / 3.0f, 0.1f, 270, 15, 270, 3, 0xFF7474FFu, 0x74747474u, 0x40033333u},
+      // At the middle exactly (0.4 + 0.1) the late forms still hold, and s = 1 sparks nothing.
+      {1.0f / 3.0f, 0.4f, 270, 1, 270, 1, 0xFF7474FFu, 0x74747474u, 0x3F266666u},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.r2);
@@ -1236,6 +1241,7 @@ TEST_F(Stage8PanelTest, ResultStatesFadeThePanelAndTheEndPictureFollowsTheOutcom
   EXPECT_EQ(cquads.back(), panel(200, 141, 0xFFE2E2E2u)) << "96 + single(318 x 0.408805) = 226";
   put_u8(kObj + so::kState, 3);
   put_f32(kObj + so::kStageTimer, 0.5f);
+  put_f32(kImgS8FadeBase, 100.0f);  // at the middle exactly the fade is over, whatever its base
   stage8_panel_movie_update(&c, 0.1f);
   EXPECT_EQ(cquads.back(), panel(200, 141, 0xFF606060u));
   struct Case {
