@@ -1161,8 +1161,9 @@ TEST_F(Stage8PanelTest, TheDisturbanceRoundsEachProductToSingle) {
     put_f32(kImgS8RandScale, k.scale);
     timers(0.35f, k.escape);
     rands({k.r, k.r2, 0, 0, 0, 0, k.r3, k.s});
+    const size_t draws = fakes[crt::rand].count();
     stage8_panel_movie_update(&c, 0.1f);
-    EXPECT_EQ(next_, 8u) << "no spark";
+    EXPECT_EQ(fakes[crt::rand].count() - draws, 8u) << "no spark";
     EXPECT_EQ(cquads, (std::vector<Quad>{panel(198, 139, k.colour), panel(196, 137, k.ghost, 1)}));
     EXPECT_EQ(f32_bits(RF32(kObj + so::kPanelMovieTime)), k.time);
   }
