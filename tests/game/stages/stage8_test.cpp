@@ -670,6 +670,7 @@ TEST_F(Stage8SequenceTest, TheStepIsScaledWhileTheFieldIsEmptyOrAfterAnEscape) {
       {"phase 1 with runners after an escape", 1, 2, 20, 1, 0.25f},
       {"phase 2 with runners after an escape", 2, 2, 20, 1, 0.25f},
       {"phase 0, empty, late", 0, 0, 5, 0, 0.25f},
+      {"phase 1, empty, at the late time: not slowed", 1, 0, 10, 0, 0.25f},
       {"phase 0, empty, late, after an escape: fast", 0, 0, 5, 1, 0.5f},
   };
   for (const Case& k : cases) {
@@ -748,6 +749,8 @@ TEST_F(Stage8SequenceTest, SegmentEndsChooseTheNextPhase) {
   const Case cases[] = {
       {"quiet phase 0, early: spawning", 0, 0, 0, 1, 2, 20, 2, 2, 0, false},
       {"quiet phase 1, late: phase 1 again", 0, 1, 0, 1, 2, 5, 1, 2, 0, false},
+      {"quiet phase 1 at the late time: phase 1 again", 0, 1, 0, 1, 2, 10, 1, 2, 0, false},
+      {"spawning at the late time with waves left: again", 0, 2, 0, 1, 2, 10, 2, 2, 0, false},
       {"spawning with waves left, early: again", 0, 2, 0, 1, 2, 20, 2, 2, 0, false},
       {"spawning with no waves left: phase 1", 0, 2, 0, 1, 0, 20, 1, 0, 0, false},
       {"spawning late: phase 1", 0, 2, 0, 1, 2, 5, 1, 2, 0, false},
