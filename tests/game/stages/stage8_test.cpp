@@ -1233,6 +1233,27 @@ TEST_F(Stage8PanelTest, TheFailureMovieHoldsItsLastFrameOrFiresTheFinaleOnce) {
   EXPECT_EQ(cues.size(), 3u);
 }
 
+// Frame 5 of 5 exactly: held, it shows the last frame; not held, it fires the finale, and a
+// panel frame of 5 is already past the count, so it fires once.
+TEST_F(Stage8PanelTest, TheFailureMovieAtItsCountExactly) {
+  put_u8(kObj + so::kState, 1);
+  Fake& attach = fakes[sys::texture_attach_movie_checked];
+  timers(0.4f, 5.0f);
+  stage8_panel_movie_update(&c, 0.1f);
+  ASSERT_EQ(attach.count(), 1u);
+  EXPECT_EQ(attach.call(0).arg(2), 4u);
+  EXPECT_TRUE(cues.empty());
+  put_u32(scenes::kStageLevelLimit, 4);
+  put_u32(kObj + so::kPanelFrame, uint32_t(-1));
+  timers(0.4f, 5.0f);
+  stage8_panel_movie_update(&c, 0.1f);
+  EXPECT_EQ(cues.size(), 3u) << "the finale";
+  EXPECT_EQ(RS32(kObj + so::kPanelFrame), 5);
+  EXPECT_EQ(attach.count(), 1u);
+  stage8_panel_movie_update(&c, 0.0f);
+  EXPECT_EQ(cues.size(), 3u) << "once";
+}
+
 TEST_F(Stage8PanelTest, ResultStatesFadeThePanelAndTheEndPictureFollowsTheOutcome) {
   put_u8(kObj + so::kState, 2);
   put_f32(kObj + so::kStageTimer, 0.25f);
