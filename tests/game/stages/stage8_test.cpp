@@ -710,6 +710,17 @@ TEST_F(Stage8SequenceTest, PassingTheReleasePointPlansOrReleasesARow) {
   EXPECT_EQ(plan.count(), 1u);
   EXPECT_EQ(spawn.count(), 2u);
   EXPECT_EQ(R8(kObj + so::kWaveCounter), 2u);
+  // Counters 1 to 5 release rows 0 to 4, both ends; 6 releases nothing.
+  for (auto [n, spawned] : {std::pair{1u, 1u}, std::pair{5u, 1u}, std::pair{6u, 0u}}) {
+    SCOPED_TRACE(n);
+    const size_t before = spawn.count();
+    if (n <= 5) put_floats(kObj + so::kWavePlan + (n - 1) * so::kWaveRowSize, {0.5f});
+    put_u8(kObj + so::kWaveCounter, uint8_t(n));
+    at(0, 2, 0.75f, 3, 20);
+    stage8_update_sequencer(&c, 0.5f);
+    EXPECT_EQ(spawn.count() - before, spawned);
+    EXPECT_EQ(R8(kObj + so::kWaveCounter), spawned != 0 ? n - 1 : n);
+  }
 }
 
 // The point is passed on the frame that ends at or after it and starts before it: a frame that
