@@ -111,12 +111,21 @@ TEST_F(Stage4BehaviourTest, PanelBurstsOnlyWhileOnScreen) {
     EXPECT_EQ(R32(p + pn::kState), state);
   }
   put_u32(p + pn::kState, 1);
+  put_u32(panel(obj, so::kPanelCount) + pn::kState, 1);
+  stage4_panel_burst(&c, so::kPanelCount);
   stage4_panel_burst(&c, 8);
   put_u32(kStage4Object, 0);
   stage4_panel_burst(&c, 3);
   EXPECT_EQ(R32(p + pn::kState), 1u);
   EXPECT_EQ(bursts.size(), 1u);
   EXPECT_EQ(cues.size(), 1u);
+  // The lift is a single product before the difference: 450 - single(0.7 x 183).
+  put_u32(kStage4Object, obj);
+  put_f32(kImgS4BurstLift, 0.7f);
+  put_u32(p + pn::kScaledH, 183);
+  stage4_panel_burst(&c, 3);
+  ASSERT_EQ(bursts.size(), 2u);
+  EXPECT_EQ(f32_bits(bursts[1][1]), 0x43A0F334u);
 }
 
 // ---- Timed item spawn ----
@@ -131,6 +140,10 @@ TEST_F(Stage4BehaviourTest, ItemSpawnPlaceRoundsInItsOrder) {
   fakes[crt::rand].returns(9701);
   EXPECT_EQ(stage4_item_spawn(&c, obj), 1);
   EXPECT_EQ(R32(mover(0) + mv::kX), 0x43925145u);
+  // r = 671: r x unit, or its product with the span, left unrounded gives ...92.
+  fakes[crt::rand].returns(671);
+  EXPECT_EQ(stage4_item_spawn(&c, obj), 1);
+  EXPECT_EQ(R32(mover(1) + mv::kX), 0x43292C93u);
 }
 
 TEST_F(Stage4BehaviourTest, ItemSpawnPlacesARestingItemWithItsBurst) {
@@ -278,6 +291,46 @@ TEST_F(Stage4MoverFlightTest, FlyingMoversFallLandAndLeave) {
   EXPECT_EQ(quads.size(), 2u);
 }
 
+// Each step adds a product rounded to single: 0.3 + single(0.7 x 0.7) is 0x3F4A3D70 (...71
+// unrounded), 0.2 + single(0.3 x 0.7) is 0x3ED1EB86 (...85). The line is single(480 x 0.7),
+// 336.0, above the unrounded 335.999994: a mover on it is not below it.
+TEST_F(Stage4MoverFlightTest, TheStepAndTheLineRoundEachProductToSingle) {
+  using namespace stages;
+  put_f32(kImgS4Gravity, 0.7f);
+  put_f32(kImgS4BottomShare, 0.7f);
+  place(1, 0.3f, 0.2f, 0.7f, 0.3f, 1);
+  put_floats(mover(1) + mv::kZ, {0.3f, 0.7f});
+  place(2, 50, 336.0f, 0, 0, 0);
+  put_u32(panel(obj, 0) + pn::kState, 1);  // a live panel in reach of it
+  put_f32(panel(obj, 0) + pn::kSlide, 50.0f);
+  Fake burst(stage4_panel_burst);
+  stage4_movers_update(&c, 0.7f);
+  EXPECT_EQ(burst.count(), 0u);
+  EXPECT_EQ(R32(mover(1) + mv::kX), 0x3F4A3D70u);
+  EXPECT_EQ(R32(mover(1) + mv::kY), 0x3ED1EB86u);
+  EXPECT_EQ(R32(mover(1) + mv::kVy), 0x3F4A3D70u);
+  EXPECT_EQ(R32(mover(1) + mv::kZ), 0x3F4A3D70u);
+  EXPECT_EQ(R8(mover(2) + mv::kActive), 1u) << "on the line";
+  EXPECT_TRUE(bursts.empty());
+}
+
+// A mover exactly on the floor has not landed; x exactly 0 is on the screen, x exactly the
+// view's width off it.
+TEST_F(Stage4MoverFlightTest, TheFloorAndTheSidesAtTheirEdges) {
+  using namespace stages;
+  place(0, 300, 399, 0, 2, 1);              // y 400: on the floor
+  place(6, 5, 100, -10, 0, 1);              // x 0
+  place(7, 635, 100, 10, 0, 1);             // x 640
+  place(so::kItemCount, 50, 50, 10, 0, 1);  // past the last: not moved
+  stage4_movers_update(&c, 0.5f);
+  EXPECT_EQ(RF32(mover(so::kItemCount) + mv::kX), 50.0f);
+  EXPECT_EQ(RF32(mover(0) + mv::kY), 400.0f);
+  EXPECT_EQ(R8(mover(0) + mv::kActive), 1u);
+  EXPECT_TRUE(bursts.empty());
+  EXPECT_EQ(R8(mover(6) + mv::kActive), 1u);
+  EXPECT_EQ(R8(mover(7) + mv::kActive), 0u);
+}
+
 TEST_F(Stage4MoverFlightTest, LowMoversBurstThePanelsUnderThem) {
   using namespace stages;
   Fake burst(stage4_panel_burst);
@@ -307,7 +360,10 @@ TEST_F(Stage4MoverFlightTest, ALowMoverBurstsTheLastPanel) {
   const uint32_t last = so::kPanelCount - 1;
   put_u32(panel(obj, last) + pn::kState, 1);
   put_f32(panel(obj, last) + pn::kSlide, 300.0f);
-  place(0, 300, 361, 0, 0, 0);
+  // The words past the last panel (they are mover 0's, idle here) make no panel.
+  put_u32(panel(obj, so::kPanelCount) + pn::kState, 1);
+  put_f32(panel(obj, so::kPanelCount) + pn::kSlide, 300.0f);
+  place(1, 300, 361, 0, 0, 0);
   stage4_movers_update(&c, 0.5f);
   ASSERT_EQ(burst.count(), 1u);
   EXPECT_EQ(burst.call(0).arg(0), last);
@@ -472,6 +528,24 @@ TEST_F(Stage4ActorTest, TheDropComesOnlyOnTheFrameThatPassesFrame68) {
 }
 
 // Likewise a throw comes on the frame that goes past 9: from 9 itself, not onto 9.
+// The frame forward and backward truncates the single product: 3 x single(10 / 3) is 10, the
+// unrounded product just below.
+TEST_F(Stage4ActorTest, ClipFramesTruncateTheSingleProduct) {
+  using namespace stages;
+  clip_set(clip(kS4ClipA), 30, 100, 50, 3.0f);
+  clip_set(clip(kS4ClipC), 15, 102, 52, 3.0f);
+  set(0, 4, 1, 10.0f / 3.0f, 0, 0);  // retreating forward through clip C
+  set(1, 3, 1, 10.0f / 3.0f, 0, 0);  // clip A backward
+  stages::stage4_actors_update(&c, 0.0f);
+  EXPECT_EQ(RS32(actor(0) + ac::kFrame), 10);
+  EXPECT_EQ(RS32(actor(1) + ac::kFrame), 10);
+  // Backward on frame 0 (0.04 x 3) the clip still plays.
+  set(1, 3, 1, 0.04f, 1, 0);
+  stages::stage4_actors_update(&c, 0.0f);
+  EXPECT_EQ(R32(actor(1) + ac::kState), 3u);
+  EXPECT_EQ(RS32(actor(1) + ac::kFrame), 0);
+}
+
 TEST_F(Stage4ActorTest, AThrowComesOnlyOnTheFrameThatPassesFrame9) {
   const struct {
     int32_t last;
@@ -815,6 +889,45 @@ TEST_F(Stage4ProjectileFlightTest, TheLastProjectileKnocksOutTheLastMover) {
   stage4_projectiles_update(&c, 1, 0.0f);
   EXPECT_EQ(R8(mover(last_mover) + mv::kActive), 0u);
   EXPECT_EQ(points(1), 1500);
+}
+
+// A backward spin shows frame 0 before it wraps to 19.
+TEST_F(Stage4ProjectileFlightTest, ABackwardSpinShowsFrameZeroBeforeItWraps) {
+  using namespace stages;
+  Fake pop(stage4_projectile_pop);
+  place(0, 0, 100, 100, 0, 0);
+  put_u8(proj(0) + pj::kSpinDir, 1);
+  put_u32(proj(0) + pj::kSpinFrame, 1);
+  stage4_projectiles_update(&c, 0, 0.0f);
+  EXPECT_EQ(RS32(proj(0) + pj::kSpinFrame), 0);
+  stage4_projectiles_update(&c, 0, 0.0f);
+  EXPECT_EQ(RS32(proj(0) + pj::kSpinFrame), 19);
+}
+
+// The trail's place is (x - offset) + (span x unit) x r and its rise rise - unit x r3, each
+// product rounded to single: with a unit of 1 / 32767, a span of 1.3, an offset of 0.3 and
+// r = 6611 every other grouping, or a product left unrounded, moves it.
+TEST_F(Stage4ProjectileFlightTest, TheTrailRoundsInItsOrder) {
+  using namespace stages;
+  put_f32(kImgS4RandUnit, 1.0f / 32767.0f);
+  put_f32(kImgS4TrailSpan, 1.3f);
+  put_f32(kImgS4TrailOffset, 0.3f);
+  put_f32(kImgS4TrailRise, 0.1f);
+  Fake& spawn = fakes[effects::particle_spawn];
+  std::vector<std::array<float, 3>> points_at, vels;
+  spawn.body([&](Ctx* t) {
+    points_at.push_back(point_at(t->r[5]));
+    vels.push_back(point_at(t->r[6]));
+  });
+  std::vector<uint32_t> draws = {6611, 6611, 515};
+  size_t next = 0;
+  fakes[crt::rand].body([&](Ctx* t) { t->r[3] = draws[next++ % 3]; });
+  place(4, 2, 50, 50, 0, 0);
+  stage4_projectiles_update(&c, 0, 0.0f);
+  ASSERT_EQ(points_at.size(), 1u);
+  EXPECT_EQ(f32_bits(points_at[0][0]), 0x4247D962u);
+  EXPECT_EQ(f32_bits(points_at[0][1]), 0x4247D962u);
+  EXPECT_EQ(f32_bits(vels[0][1]), 0x3DAC9C8Cu);  // 0.1 - single(515 / 32767)
 }
 
 TEST_F(Stage4ProjectileFlightTest, OtherKindsTrailParticles) {

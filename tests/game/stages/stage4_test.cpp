@@ -1,5 +1,6 @@
 #include "game/stages/stage4.h"
 
+#include <bit>
 #include <map>
 #include <set>
 #include <string>
@@ -279,15 +280,19 @@ TEST_F(Stage4Test, CreateRoundsTheFirstCountdownInItsOrder) {
   put_f32(kImgS4EventBase, 0.1f);
   put_f32(kImgS4EventRand, 1.3f);
   put_f32(kImgS4RandUnit, 1.0f / 32767.0f);
-  fakes[crt::rand].returns(3784);
-  put_u32(kStage4Object, 0);
   Fake panels(stage4_panel_load), set(stage4_set_load);
   panels.returns(1);
   set.returns(1);
-  stage4_create(&c);
-  const uint32_t obj = R32(kStage4Object);
-  ASSERT_NE(obj, 0u);
-  EXPECT_EQ(R32(obj + so::kEventCountdown), 0x3E801099u);
+  // r = 3784 tells the grouping; r = 66 the product r x factor left unrounded (...A5).
+  for (auto [r, bits] : {std::pair{3784u, 0x3E801099u}, std::pair{66u, 0x3DD229A4u}}) {
+    SCOPED_TRACE(r);
+    fakes[crt::rand].returns(r);
+    put_u32(kStage4Object, 0);
+    stage4_create(&c);
+    const uint32_t obj = R32(kStage4Object);
+    ASSERT_NE(obj, 0u);
+    EXPECT_EQ(R32(obj + so::kEventCountdown), bits);
+  }
 }
 
 TEST_F(Stage4Test, CreatePlayersMaskFollowsThePlayerRecords) {
@@ -540,17 +545,49 @@ TEST_F(Stage4PanelTest, SecondMovieStopsOnItsLastFrame) {
   stages::stage4_panel_step(&c, 2, 0.8f);
   EXPECT_EQ(quads.size(), 2u) << "a finished panel is not drawn";
   EXPECT_EQ(attach.count(), 2u);
+  // Reaching the count exactly (1.2 x 5 = 6) ends it too.
+  put_u32(p + pn::kState, 2);
+  put_f32(p + pn::kTime, 0.6f);
+  put_u32(p + pn::kFrameShown, 3);
+  stages::stage4_panel_step(&c, 2, 0.6f);
+  EXPECT_EQ(R32(p + pn::kState), 3u);
+  ASSERT_EQ(attach.count(), 3u);
+  EXPECT_EQ(attach.call(2).arg(2), 5u);
+  // A panel index one past the last is refused like any other beyond it.
+  const uint32_t past = panel(obj, so::kPanelCount);
+  put_u32(past + pn::kState, 1);
+  put_f32(past + pn::kSlide, 10.0f);
+  put_f32(past + pn::kSlideSpeed, 20.0f);
+  put_f32(past + pn::kScale, 0.5f);
+  put_u32(past + pn::kTexture, 0x55);
+  stages::stage4_panel_step(&c, so::kPanelCount, 0.5f);
+  EXPECT_EQ(RF32(past + pn::kSlide), 10.0f);
+  EXPECT_EQ(attach.count(), 3u);
 }
 
 // slide += (speed x dt) x scale: 20 x 0.7 x 0.7 from 0 is 0x411CCCCD, where speed x (dt x
-// scale) gives an ulp less.
+// scale) gives an ulp less; from 0.1 it is 0x411E6667, where the product left unrounded before
+// the sum gives ...66. The movie time 0.3 + single(0.7 x 0.7) is 0x3F4A3D70 (unrounded ...71).
 TEST_F(Stage4PanelTest, TheSlideRoundsInItsOrder) {
-  put_u32(p + pn::kState, 1);
-  put_f32(p + pn::kTime, 0.0f);
-  put_f32(p + pn::kSlide, 0.0f);
-  put_f32(p + pn::kScale, 0.7f);
-  stages::stage4_panel_step(&c, 2, 0.7f);
-  EXPECT_EQ(R32(p + pn::kSlide), 0x411CCCCDu);
+  struct Case {
+    float slide, time, movie_speed;
+    uint32_t slide_after, time_after;
+  };
+  const Case cases[] = {
+      {0.0f, 0.0f, 2.0f, 0x411CCCCDu, 0u},  // frame 14 of 10: the movie starts over
+      {0.1f, 0.3f, 0.7f, 0x411E6667u, 0x3F4A3D70u},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.slide);
+    put_u32(p + pn::kState, 1);
+    put_f32(p + pn::kTime, k.time);
+    put_f32(p + pn::kSlide, k.slide);
+    put_f32(p + pn::kScale, 0.7f);
+    put_f32(p + pn::kMovieSpeed, k.movie_speed);
+    stages::stage4_panel_step(&c, 2, 0.7f);
+    EXPECT_EQ(R32(p + pn::kSlide), k.slide_after);
+    EXPECT_EQ(R32(p + pn::kTime), k.time_after);
+  }
 }
 
 TEST_F(Stage4PanelTest, PanelsWithoutTextureOrObjectDoNothing) {
@@ -615,17 +652,37 @@ TEST_F(Stage4PanelTest, AClipTimerRoundsInItsOrder) {
   put_f32(stages::kImgS4ClipDelayBase, 0.1f);
   put_f32(stages::kImgS4ClipDelayRand, 1.3f);
   put_f32(stages::kImgS4RandUnit, 1.0f / 32767.0f);
-  fakes[crt::rand].returns(3784);
-  put_u32(p + pn::kState, 1);
-  put_f32(p + pn::kSlide, 100.0f);
   for (uint32_t i = 0; i < 3; ++i) {
     put_f32(stages::kS4ClipWindowLow + 4 * i, 0.125f);
     put_f32(stages::kS4ClipWindowHigh + 4 * i, 0.25f);
     put_u32(obj + so::kActors + 32 * i + stages::stage4_actor::kState, 0);
   }
-  put_floats(obj + so::kClipTimers, {-1.0f, -1.0f, -1.0f});
+  // r = 66: the product r x factor left unrounded gives ...A5.
+  for (auto [r, bits] : {std::pair{3784u, 0x3E801099u}, std::pair{66u, 0x3DD229A4u}}) {
+    SCOPED_TRACE(r);
+    fakes[crt::rand].returns(r);
+    put_u32(p + pn::kState, 1);
+    put_f32(p + pn::kSlide, 100.0f);
+    put_floats(obj + so::kClipTimers, {-1.0f, -1.0f, -1.0f});
+    stages::stage4_panel_step(&c, 2, 0.0f);
+    EXPECT_EQ(R32(obj + so::kClipTimers + 4), bits);
+  }
+}
+
+// A window holds its ends: slot 0's window is 64..64 and the slide 64 re-arms it. The words
+// after the three slots (their windows' next words, the clip timer after the last) are no slot.
+TEST_F(Stage4PanelTest, AClipWindowHoldsItsEndsAndOnlyThreeSlotsAreLookedAt) {
+  put_floats(stages::kS4ClipWindowLow, {0.1f, 0.1f, 0.1f});
+  put_floats(stages::kS4ClipWindowHigh, {0.1f, 0.05f, 0.05f, 0.9f});
+  for (uint32_t i = 0; i < 4; ++i)
+    put_u32(obj + so::kActors + 32 * i + stages::stage4_actor::kState, 0);
+  put_floats(obj + so::kClipTimers, {-1.0f, -1.0f, -1.0f, -1.0f});
+  put_u32(p + pn::kState, 1);
+  put_f32(p + pn::kSlide, 64.0f);
   stages::stage4_panel_step(&c, 2, 0.0f);
-  EXPECT_EQ(R32(obj + so::kClipTimers + 4), 0x3E801099u);
+  EXPECT_EQ(RF32(obj + so::kClipTimers), 4.0f) << "2 + 0x4000 x 4 / 32768";
+  EXPECT_EQ(RF32(obj + so::kClipTimers + 4), -1.0f);
+  EXPECT_EQ(RF32(obj + so::kClipTimers + 12), -1.0f) << "no fourth slot";
 }
 
 // ---- Update root and set-up filler ----
@@ -773,6 +830,24 @@ TEST_F(Stage4RootTest, MovieLoopsAndAttachesOnlyChangedFrames) {
   EXPECT_EQ(attach.call(1).arg(2), 0u);
 }
 
+// Both truncate a single product that rounds up to a whole number: the movie frame
+// 3 x single(10 / 3) = 10 and the first icon at 0.01 x (640 - 40) = 6 (unrounded just below).
+TEST_F(Stage4RootTest, TheMovieFrameAndTheIconsTruncateSingleProducts) {
+  const uint32_t movie = obj + so::kMovieRecord;
+  put_u32(obj + so::kMovieTexture, 0x66);
+  clip_set(movie, 20, 320, 240, 3.0f);
+  put_f32(obj + so::kMovieTime, 10.0f / 3.0f);
+  put_f32(stages::kImgS4IconFactor, 0.01f);
+  Fake& attach = fakes[sys::texture_attach_movie_checked];
+  run(0.0f);
+  ASSERT_EQ(attach.count(), 1u);
+  EXPECT_EQ(attach.call(0).arg(2), 10u);
+  std::vector<int32_t> icons;
+  for (const Quad& q : quads)
+    if (q.sy == 450) icons.push_back(q.x);
+  EXPECT_EQ(icons, (std::vector<int32_t>{6, 31, 56, 81, 106}));
+}
+
 TEST_F(Stage4RootTest, CountdownsSpawnItemsAndStartActors) {
   using namespace stages;
   struct Case {
@@ -824,12 +899,17 @@ TEST_F(Stage4RootTest, TheItemCountdownReloadRoundsInItsOrder) {
   put_f32(kImgS4EventBase, 0.1f);
   put_f32(kImgS4EventRand, 1.3f);
   put_f32(kImgS4RandUnit, 1.0f / 32767.0f);
-  fakes[crt::rand].returns(3784);
-  put_f32(obj + so::kEventCountdown, 0.1f);
   Fake spawn(stage4_item_spawn);
-  run(0.25f);
-  ASSERT_EQ(spawn.count(), 1u);
-  EXPECT_EQ(R32(obj + so::kEventCountdown), 0x3E801099u);
+  // r = 66: the product (factor x r) x unit left unrounded before the sum gives ...A5.
+  for (auto [r, bits] : {std::pair{3784u, 0x3E801099u}, std::pair{66u, 0x3DD229A4u}}) {
+    SCOPED_TRACE(r);
+    fakes[crt::rand].returns(r);
+    put_f32(obj + so::kEventCountdown, 0.1f);
+    const size_t spawns = spawn.count();
+    run(0.25f);
+    ASSERT_EQ(spawn.count(), spawns + 1);
+    EXPECT_EQ(R32(obj + so::kEventCountdown), bits);
+  }
 }
 
 TEST_F(Stage4RootTest, ShotsProbeUntilAHitAndMarkThePoint) {
@@ -947,10 +1027,10 @@ TEST_F(Stage4RootTest, SetupFillWritesTheResultLines) {
         {"total", 0, 100, 0, 200, 0}},
        0,
        1},
-      {"two panels, set flag with a bad player",
+      {"two panels, set flag with a bad player (the first past the two)",
        2,
        1,
-       7,
+       2,
        4,
        {{"start", 0, 100, 0, 200, 0},
         {"panels", 5000, 10000, 2, 10000, 2},
@@ -969,6 +1049,7 @@ TEST_F(Stage4RootTest, SetupFillWritesTheResultLines) {
     mem_fill(kStageSetupRecord, 0x5A, kStageSetupRecordSize);
     put_words(obj + so::kPendingScoreP0, {100, 200});
     for (uint32_t i = 0; i < 5; ++i) put_u32(panel(obj, i) + pn::kState, i < k.paid ? 4 : 2);
+    put_u32(panel(obj, so::kPanelCount) + pn::kState, 4);  // past the last: not counted
     put_u8(obj + so::kSetFlag, k.flag);
     put_u8(obj + so::kSetTaken, k.taker);
     put_u8(obj + so::kPlayersMask, k.mask);
@@ -1131,12 +1212,26 @@ TEST_F(Stage4SetTest, ReachTestFindsSlidingPanelsThenActiveItems) {
   put_f32(panel(obj, last_panel) + pn::kSlide, 150.0f);
   EXPECT_EQ(reach(out), 1u);
   EXPECT_EQ(R8(out), last_panel);
+  put_f32(panel(obj, last_panel) + pn::kSlide, 100.0f);
+  EXPECT_EQ(reach(out), 1u) << "the window's low end";
+  // Nothing past the last panel or the last item is looked at.
+  put_u32(panel(obj, last_panel) + pn::kState, 0);
+  put_u8(item(last_item) + stage4_mover::kActive, 0);
+  put_u32(panel(obj, so::kPanelCount) + pn::kState, 1);
+  put_f32(panel(obj, so::kPanelCount) + pn::kSlide, 150.0f);
+  put_u8(item(so::kItemCount) + stage4_mover::kActive, 1);
+  put_floats(item(so::kItemCount), {150, 1.5f});
+  EXPECT_EQ(reach(out), 0u);
 }
 
 TEST_F(Stage4SetTest, AppearsIdlesAndReaches) {
   using namespace stages;
   Fake& attach = fakes[sys::texture_attach_movie_checked];
   // Waiting: nothing drawn; below zero the appear cue (the old voice stopped) and state 1.
+  set(0, 0.1f, 5);
+  stage4_set_step(&c, 0.1f);
+  EXPECT_EQ(RF32(obj + so::kSetTime), 0.0f);
+  EXPECT_EQ(state(), 0u) << "at zero it still waits";
   set(0, 0.1f, 5);
   stage4_set_step(&c, 0.05f);
   EXPECT_EQ(state(), 0u);
@@ -1266,6 +1361,28 @@ TEST_F(Stage4SetTest, ReachTakesAPanelOrAnItemOrWithdraws) {
   EXPECT_EQ(reach.count(), tests);
   EXPECT_EQ(state(), 3u);
   EXPECT_EQ(RS32(obj + so::kSetFrame), 12);
+
+  // A found index one past the last panel or item takes nothing: the set withdraws.
+  const uint32_t past_panel = panel(obj, so::kPanelCount) + pn::kState;
+  for (auto [what, index] : {std::pair{1u, so::kPanelCount}, std::pair{2u, so::kItemCount}}) {
+    SCOPED_TRACE(what);
+    reach.body([what, index](Ctx* t) {
+      put_u8(t->r[3], uint8_t(index));
+      t->r[3] = what;
+    });
+    put_u8(obj + so::kSetFlag, 0);
+    put_u32(past_panel, 1);
+    set(3, 1.05f, 10);
+    stage4_set_step(&c, 0.1f);
+    EXPECT_EQ(state(), 4u);
+    EXPECT_EQ(R8(obj + so::kSetFlag), 0u);
+    EXPECT_EQ(R32(past_panel), 1u);
+  }
+  // Withdrawing backward, frame 0 (0.04 x 10) is still shown.
+  set(4, 0.06f, 1);
+  stage4_set_step(&c, 0.02f);
+  EXPECT_EQ(state(), 4u);
+  EXPECT_EQ(RS32(obj + so::kSetFrame), 0);
 }
 
 TEST_F(Stage4SetTest, ShotSetPlaysBackAndWaitsAgain) {
@@ -1292,6 +1409,19 @@ TEST_F(Stage4SetTest, ShotSetPlaysBackAndWaitsAgain) {
 }
 // Played back below zero, the set waits wait + (r x unit) x factor: 0.1 + (2038 / 32767) x 1.3
 // is 0x3E393240, where r x (unit x factor) gives ...3F.
+// At the end of the reach the set waits wait + single(r x unit): 0.1 + single(515 / 32767) is
+// 0x3DECFD0E, where the product left unrounded before the sum gives ...0D.
+TEST_F(Stage4SetTest, TheWaitAfterTheReachRoundsTheProductToSingle) {
+  using namespace stages;
+  put_f32(kImgS4Wait1, 0.1f);
+  put_f32(kImgS4RandUnit, 1.0f / 32767.0f);
+  fakes[crt::rand].returns(515);
+  set(3, 3.95f, 39);
+  stage4_set_step(&c, 0.1f);
+  EXPECT_EQ(state(), 0u);
+  EXPECT_EQ(R32(obj + so::kSetTime), 0x3DECFD0Eu);
+}
+
 TEST_F(Stage4SetTest, TheWaitAfterAShotRoundsInItsOrder) {
   using namespace stages;
   put_f32(kImgS4Wait1, 0.1f);
@@ -1345,9 +1475,15 @@ TEST_F(Stage4Test, ProjectileShotPopsEverySpinningProjectileInTheSquare) {
   EXPECT_EQ(stage4_projectile_shot_test(&c, 0, 300.0f, 300.0f), 1u);
   ASSERT_EQ(pop.count(), 3u);
   EXPECT_EQ(pop.call(2).arg(0), 15u);
+  // An entry past the sixteenth is no projectile.
+  place(so::kProjectileCount, 1, 0, 500, 500);
+  EXPECT_EQ(stage4_projectile_shot_test(&c, 0, 500.0f, 500.0f), 0u);
+  // The opposite corner (left, bottom) is inside too.
+  EXPECT_EQ(stage4_projectile_shot_test(&c, 0, 292.0f, 308.0f), 1u);
+  EXPECT_EQ(pop.count(), 4u);
   put_u32(kStage4Object, 0);
   EXPECT_EQ(stage4_projectile_shot_test(&c, 0, 108.0f, 92.0f), 0u);
-  EXPECT_EQ(pop.count(), 3u);
+  EXPECT_EQ(pop.count(), 4u);
 }
 }  // namespace
 
@@ -1373,7 +1509,7 @@ class Stage4MoverTest : public Stage4Test {
       put_f32(t->r[4], cos_answer);
     });
     fakes[math::trig_arc_lookup].body([this](Ctx* t) {
-      arcs.push_back(float(t->f[1][0]));
+      arcs.push_back(t->f[1][0]);  // the argument register as it came
       ret_f1(t, 1.5f);
     });
     obj = new_object();
@@ -1391,7 +1527,8 @@ class Stage4MoverTest : public Stage4Test {
   int32_t points(uint32_t p) const { return RS32(obj + so::kPendingScoreP0 + 4 * p); }
   uint32_t obj = 0;
   float cos_answer = 0.25f;
-  std::vector<float> angles, arcs;
+  std::vector<float> angles;
+  std::vector<double> arcs;
 };
 
 TEST_F(Stage4MoverTest, RestingMoversAreLaunchedFromBelowAndBurstFromAbove) {
@@ -1432,6 +1569,17 @@ TEST_F(Stage4MoverTest, RestingMoversAreLaunchedFromBelowAndBurstFromAbove) {
   EXPECT_EQ(angles.size(), 1u);
   // Inactive movers are skipped.
   EXPECT_EQ(stage4_mover_shot_test(&c, 0, 300.0f, 185.0f), 0u);
+  // An entry past the last is no mover.
+  place(so::kItemCount, 500, 300, 0, 0);
+  EXPECT_EQ(stage4_mover_shot_test(&c, 0, 500.0f, 300.0f), 0u);
+  // The left edge at the middle height launches (not above the middle); the top edge bursts.
+  place(5, 100, 200, 0, 0);
+  EXPECT_EQ(stage4_mover_shot_test(&c, 0, 90.0f, 200.0f), 1u);
+  EXPECT_EQ(R8(mover(5) + mv::kInFlight), 1);
+  EXPECT_EQ(R8(mover(5) + mv::kActive), 1);
+  place(6, 400, 200, 0, 0);
+  EXPECT_EQ(stage4_mover_shot_test(&c, 0, 400.0f, 180.0f), 1u);
+  EXPECT_EQ(R8(mover(6) + mv::kActive), 0);
 }
 
 TEST_F(Stage4MoverTest, FlyingMoversScoreMoreWithEveryHit) {
@@ -1447,15 +1595,34 @@ TEST_F(Stage4MoverTest, FlyingMoversScoreMoreWithEveryHit) {
   EXPECT_EQ(R8(mover(7) + mv::kHits), 4);
   EXPECT_TRUE(cues.empty()) << "no cue for a hit in flight";
   ASSERT_EQ(arcs.size(), 2u);
-  EXPECT_FLOAT_EQ(arcs[0], 0.6f);
+  EXPECT_EQ(arcs[0], double(0.6f)) << "the quotient rounded to single";
   EXPECT_EQ(angles, (std::vector<float>{-1.5f, -1.5f})) << "below: the angle negated";
   EXPECT_EQ(RF32(mover(0) + mv::kVx), 1.0f - 2.5f);
   EXPECT_EQ(RF32(mover(0) + mv::kVz), -7.0f);
+  // Level with the mover the angle keeps its sign; a knock of no x speed falls back.
+  cos_answer = 0.0f;
+  place(3, 100, 100, 1, 1);
+  EXPECT_EQ(stage4_mover_shot_test(&c, 0, 106.0f, 100.0f), 1u);
+  EXPECT_EQ(angles.back(), 1.5f);
+  EXPECT_EQ(RF32(mover(3) + mv::kVz), -7.0f);
   // Just outside the circle, and no object: 0.
   EXPECT_EQ(stage4_mover_shot_test(&c, 1, 106.0f, 91.9f), 0u);
   put_u32(kStage4Object, 0);
   EXPECT_EQ(stage4_mover_shot_test(&c, 1, 100.0f, 100.0f), 0u);
   EXPECT_EQ(points(1), 0);
+}
+
+// The knock angle is ((1 - ((x - mx) + h) / span) x scale) + offset in single: with a box 10.1
+// wide, a scale of 1.3 and the shot 105.35 on a mover at 100.3 it is 0x3F10B436, where x - (mx -
+// h) gives ...38 and the product left unrounded before the sum ...35.
+TEST_F(Stage4MoverTest, TheKnockAngleRoundsInItsOrder) {
+  using namespace stages;
+  put_f32(kImgS4MoverBoxH, 10.1f);
+  put_f32(kImgS4KnockScale, 1.3f);
+  place(0, 100.3f, 200, 0, 0);
+  EXPECT_EQ(stage4_mover_shot_test(&c, 0, std::bit_cast<float>(0x42D2B334u), 210.0f), 1u);
+  ASSERT_EQ(angles.size(), 1u);
+  EXPECT_EQ(f32_bits(angles[0]), 0x3F10B436u);
 }
 
 // The circle test sums the squares each rounded to single: (91.709, 105.591) is within 10 of
@@ -1507,8 +1674,12 @@ TEST_F(Stage4Test, ProjectilePopEndsItWithItsKindsEffect) {
   EXPECT_EQ(toward.count(), 1u);
   EXPECT_EQ(cues.back(), kCueS4PopOther);
   EXPECT_EQ(R32(e5 + pj::kVoice), 0x702u);
-  // Inactive, out of range or without an object: nothing.
+  // Inactive, out of range (the words past the last look active) or without an object: nothing.
+  const uint32_t past = obj + so::kProjectiles + so::kProjectileCount * pj::kSize;
+  put_u8(past + pj::kActive, 1);
   stage4_projectile_pop(&c, 5);
+  stage4_projectile_pop(&c, so::kProjectileCount);
+  EXPECT_EQ(R8(past + pj::kActive), 1u);
   stage4_projectile_pop(&c, 16);
   put_u32(kStage4Object, 0);
   stage4_projectile_pop(&c, 0);

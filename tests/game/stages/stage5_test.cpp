@@ -217,7 +217,7 @@ TEST_F(Stage5CpuStepTest, ChangesGoalWhenInvalidLeadingOrAfterTwentyShots) {
     float lead = 1.5f;
   };
   const Case cases[] = {
-      {"goal out of range", 51, 0, 0, 0, false, true},
+      {"goal out of range: one past the last region", 51, 0, 0, 0, false, true},
       // 0.7f x 10 rounds to 7 in single: 7 is not past it (a hair under 7 unrounded).
       {"five shots, lead equal to the rounded factor", 6, 5, 7, 10, true, false, 0.7f},
       {"four shots while leading", 6, 4, 100, 10, true, false},
@@ -225,6 +225,7 @@ TEST_F(Stage5CpuStepTest, ChangesGoalWhenInvalidLeadingOrAfterTwentyShots) {
       {"five shots, lead below the factor", 6, 5, 15, 10, true, false},
       {"the twentieth shot", 6, 19, 0, 100, true, true},
   };
+  put_u16(count_at(stages::kStage5Regions), 1);  // the word past the counts is no region's
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     put_f32(stages::kImgS5CpuLead, k.lead);
@@ -465,12 +466,27 @@ TEST_F(Stage5Test, BannerShowsWhoCompletedCentredAndScaled) {
     // 192 x 256 (truncated products), centred: (640 - 192) / 2, (480 - 256) / 2.
     EXPECT_EQ(quads[i], (Quad{224, 112, 192, 256, cases[i].tex, 0, 0, 384, 512, 255, 0, 0.75f}));
   }
-  quads.clear();
-  put_f32(stages::kImgS5BannerW, 3.0f);
-  stages::stage5_draw_result_banner(&c, 0.0f, 0.9f);  // 2.7 -> 2: x = 638 / 2
-  ASSERT_EQ(quads.size(), 1u);
-  EXPECT_EQ(quads[0].w, 2);
-  EXPECT_EQ(quads[0].x, 319);
+  struct Size {
+    float w, h, scale;
+    int32_t qw, qh;  // the truncated single products
+  };
+  const Size sizes[] = {
+      {3.0f, 512.0f, 0.9f, 2, 460},  // 2.7 -> 2, 460.8 -> 460
+      // 3 x single(10 / 3) is 9.99999976 unrounded and 10.0 as a single.
+      {3.0f, 3.0f, 10.0f / 3.0f, 10, 10},
+  };
+  for (const Size& k : sizes) {
+    SCOPED_TRACE(k.scale);
+    quads.clear();
+    put_f32(stages::kImgS5BannerW, k.w);
+    put_f32(stages::kImgS5BannerH, k.h);
+    stages::stage5_draw_result_banner(&c, 0.0f, k.scale);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].w, k.qw);
+    EXPECT_EQ(quads[0].h, k.qh);
+    EXPECT_EQ(quads[0].x, (640 - k.qw) >> 1);
+    EXPECT_EQ(quads[0].y, (480 - k.qh) >> 1);
+  }
 }
 
 // ---- Create and destroy ----
@@ -721,6 +737,7 @@ TEST_F(Stage5LifeTest, DestroyPaysTheTotalsAndReleasesEverything) {
     put_u32(stages::kStage5Object, kObj);
     put_u8(kObj + so::kInPlay, k.in0);
     put_u8(kObj + so::kInPlay + 1, k.in1);
+    put_u8(kObj + so::kInPlay + 2, 1);  // the byte past the two players' is no player's
     put_words(kObj + so::kTotals, {1234, uint32_t(-5)});
     put_words(kObj + so::kBackground, {k.background, 0x60, 0x61, 0, 0x81, 0x82, 0x83, 0x84});
     put_u32(kObj + so::kRegionHeap, k.heap_word);
@@ -1049,6 +1066,33 @@ TEST_F(Stage5UpdateTest, ScoreDisplayShowsSumsPointsAndTime) {
   ASSERT_EQ(btexts.size(), 5u);
   EXPECT_EQ(btexts[3].text, "U");
   EXPECT_EQ(fakes[sound::sound_play_cue].count(), 0u);
+}
+
+// The banner is full size at the growth's end exactly, and the result starts at the time-up
+// sequence's end exactly.
+TEST_F(Stage5UpdateTest, TheEndSequencesThresholdsHoldAtEquality) {
+  put_f32(stages::kImgS5TimeUpEnd, -3.0f);
+  put_f32(stages::kImgS5GrowEnd, -1.0f);
+  put_f32(stages::kImgS5ResultEnd, -5.0f);
+  put_f32(stages::kImgS5GrowFactor, 0.5f);
+  put_f32(stages::kImgS5Spin, 2.0f);
+  put_f32(stages::kImgS5BannerScale, 0.75f);
+  put_f32(stages::kImgS5ResultTurn, 0.25f);
+  std::vector<std::pair<float, float>> banners;
+  fakes[stages::stage5_draw_result_banner].body([&](Ctx* t) {
+    banners.push_back({float(t->f[1][0]), float(t->f[2][0])});
+  });
+  put_u8(kObj + so::kTimeUpDone, 1);
+  put_u8(shot(3) + sh::kPlayer, 7);  // the byte past the three shots is no shot's
+  put_f32(kObj + so::kTimer, -1.0f);
+  frame(0.0f);
+  EXPECT_EQ(R8(shot(3) + sh::kPlayer), 7u);
+  ASSERT_EQ(banners.size(), 1u);
+  EXPECT_EQ(banners[0], (std::pair<float, float>{-2.0f, 0.75f}));
+  put_f32(kObj + so::kTimer, -3.0f);
+  frame(0.0f);
+  ASSERT_EQ(banners.size(), 2u);
+  EXPECT_EQ(banners[1].first, 0.25f) << "the result's turn";
 }
 
 TEST_F(Stage5UpdateTest, EndSequenceRunsOnTheTimer) {

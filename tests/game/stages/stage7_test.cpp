@@ -1,5 +1,6 @@
 #include "game/stages/stage7.h"
 
+#include <bit>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -222,6 +223,9 @@ TEST_F(Stage7Test, SnapPullsWeakShotsTowardTheCentre) {
       {"moves to the first strong candidate", 7, 14, {{43, 50, 100}}, {43, 50}},
       {"a byte of 0x80 or above reads as negative", 7, 14, {{7, 14, 0xC8}, {31, 38, 60}}, {31, 38}},
       {"truncation toward zero on the far side", 200, 200, {{193, 194, 90}}, {193, 194}},
+      {"the map's first byte is read", 0, 0, {{0, 0, 60}}, {0, 0}},
+      // (0, 512) is the byte just past the map's: it reads 0, so the shot snaps.
+      {"the byte just past the map's reads 0", 0, 512, {{0, 512, 60}, {12, 475, 60}}, {12, 475}},
       {"no candidate: the thirtieth stays", 27, 34, {}, {327, 334}},
       // The map's bytes end with row 511: a byte past them is not the shot's, it reads 0.
       {"a point past the map's bytes reads 0",
@@ -288,12 +292,13 @@ TEST_F(Stage7Test, SnapSkipsPlayersNotTakingPartAndShotsNotRecorded) {
 }
 
 TEST_F(Stage7Test, ScoreBandsBoundsAndBonus) {
-  const uint8_t values[6] = {49, 50, 124, 125, 175, 225};
-  const int32_t points[6] = {0, 500, 500, 1500, 3000, 4500};
+  // Along the map's first row, from its left edge.
+  const uint8_t values[6] = {225, 50, 124, 125, 175, 49};
+  const int32_t points[6] = {4500, 500, 500, 1500, 3000, 0};
   put_u8(kObj + so::kShotCount, 6);
   for (uint32_t k = 0; k < 6; ++k) {
-    put_shot(0, k, int32_t(k), 3);
-    map_set(int32_t(k), 3, values[k]);
+    put_shot(0, k, int32_t(k), 0);
+    map_set(int32_t(k), 0, values[k]);
   }
   // Player 1: out of bounds in every way, then one on the unsigned top band.
   struct Out {
@@ -307,6 +312,7 @@ TEST_F(Stage7Test, ScoreBandsBoundsAndBonus) {
   map_set(0, 6, 0xFF);
   map_set(255, 4, 0xFF);
   put_u8(kMap - 256 + 5, 0xFF);
+  map_set(5, 512, 0xFF);
   put_u8(kObj + so::kBonusSteps, 1);
   put_u32(shot_points(0, 0), 123);
   stages::stage7_score_shots(&c);
@@ -316,6 +322,28 @@ TEST_F(Stage7Test, ScoreBandsBoundsAndBonus) {
   EXPECT_EQ(RS32(kObj + so::kBonusPoints), 10000);
   EXPECT_EQ(total(0), 10000 + 10000);
   EXPECT_EQ(total(1), 4500 + 10000);
+}
+
+// Only the shots up to a player's count are snapped and scored: the one past it is no shot.
+TEST_F(Stage7Test, SnapAndScoreStopAtThePlayersCount) {
+  for (uint32_t y = 0; y < 512; ++y) mem_fill(kMap + y * 256, 0, 256);
+  put_u8(kObj + so::kPlayerMask, 1);
+  put_u8(kObj + so::kShotCount, 1);
+  put_shot(0, 0, 5, 0);
+  put_shot(0, 1, 6, 0);  // past player 0's count
+  map_set(5, 0, 125);
+  map_set(6, 0, 125);
+  map_set(7, 0, 40);
+  put_u32(shot_points(0, 1), 123);
+  put_words(kObj + so::kTotalPoints, {0, 0});
+  put_shot(0, 1, 7, 0);  // weak: it would be snapped
+  stages::stage7_snap_shots(&c);
+  EXPECT_EQ(get_shot(0, 1), std::make_pair(7, 0)) << "not snapped";
+  put_shot(0, 1, 6, 0);  // strong: it would score
+  stages::stage7_score_shots(&c);
+  EXPECT_EQ(RS32(shot_points(0, 0)), 1500);
+  EXPECT_EQ(RS32(shot_points(0, 1)), 123);
+  EXPECT_EQ(total(0), 1500 + RS32(kObj + so::kBonusPoints));
 }
 
 TEST_F(Stage7Test, ScoreBonusByStepsAndSharedMode) {
@@ -473,6 +501,25 @@ TEST_F(Stage7HudTest, StartedIconsGrowFadeAndVanish) {
                                uint32_t(k.overlay), 0, -1.0f}));
     }
   }
+}
+
+// The overlay's size and the fade truncate single results: 0.1 + single(318 x (0.5 - 0.0412))
+// is 146.0 (just below with the product unrounded), and 255 x (2 - t) / 0.3 is 833 at t = 1.02 and
+// 765 at 1.1 only with the product rounded before the quotient and the quotient rounded to single.
+TEST_F(Stage7HudTest, TheSizeAndTheFadeTruncateSingleResults) {
+  put_u8(kObj + so::kPlayerMask, 0);
+  put_f32(stages::kImgS7SizeBase, 0.1f);
+  put_f32(stages::kImgS7SizeSlope, 318.0f);
+  put_f32(stages::kImgS7Divisor, 0.3f);
+  put_floats(kObj + so::kIconTimers,
+             {std::bit_cast<float>(0x3D28BC17u), std::bit_cast<float>(0x3F828F5Cu), 1.1f});
+  stages::stage7_draw_hud(&c, 0.0f);
+  std::vector<Quad> over = with_source(960, 64, 0xA);
+  ASSERT_EQ(over.size(), 3u);
+  EXPECT_EQ(over[0].w, 146);
+  EXPECT_EQ(over[0].x, 254 - 73);
+  EXPECT_EQ(over[1].level, 833u & 0xFF) << "the quad takes the low byte";
+  EXPECT_EQ(over[2].level, 765u & 0xFF);
 }
 
 TEST_F(Stage7HudTest, AnOddNegativeOverlaySizeHalvesTowardMinusInfinity) {
@@ -904,6 +951,74 @@ TEST_F(Stage7ResultsTest, ALongStepRevealsOnlyThePreviousIndexAndNeverRowMinusOn
   for (uint32_t r = 0; r < 6; ++r) EXPECT_EQ(RF32(kObj + so::kRowTimers + 4 * r), -1.0f) << r;
 }
 
+// The panel's level, the darkening, a mark's size, its place and its row's height are single
+// products truncated or added on: 3 x single(10 / 3) = 10, 10 x 0.7 = 7, 0.1 + single(318 x
+// (0.5 - 0.0412)) = 146.0, 600 x 0.01 = 6 and 0.2 + 5 x 0.075, each of them other unrounded.
+TEST_F(Stage7ResultsTest, TheProductsRoundToSingleBeforeTheyAreUsed) {
+  put_f32(stages::kImgS7Grow, 5.0f);
+  put_f32(stages::kImgS7Fade, 3.0f);
+  put_f32(stages::kImgS7Darken, 0.7f);
+  put_f32(stages::kImgS7Reveal, 20.0f);
+  put_f32(stages::kImgS7MarkBase, 0.1f);
+  put_f32(stages::kImgS7MarkSlope, 318.0f);
+  put_f32(stages::kImgS7PanelScale, 0.01f);
+  put_f32(stages::kImgS7RowY0, 0.2f);
+  put_f32(stages::kImgS7RowStep, 0.075f);
+  put_u8(kObj + so::kPlayerMask, 1);
+  put_u8(kObj + so::kShotCount, 6);
+  put_shot(0, 5, 600, 600);
+  put_u32(shot_points(0, 5), 1234);
+  // Row 4's shot at the picture's corner, its timer at the end of the mark's shrink.
+  put_shot(0, 4, 0, 0);
+  put_f32(kObj + so::kRowTimers + 16, 0.5f);
+  put_f32(kObj + so::kPhaseTimer, 10.0f / 3.0f);
+  put_f32(kObj + so::kRowTimers + 20, std::bit_cast<float>(0x3D28BC17u));
+  stages::stage7_draw_results(&c, 0.0f);
+  EXPECT_EQ(fakes[draw2d::screen_quad_add].call(0).arg(0), 7u << 24);
+  ASSERT_EQ(quads.size(), 3u);
+  EXPECT_EQ(quads[0].level, 10u);
+  EXPECT_EQ(quads[1], (Quad{213, 64, 16, 16, 0xA, 857, 0, 32, 32, 255, 0, -1.0f}));
+  // A 146 mark centred on (221 + 6, 72 + 6).
+  EXPECT_EQ(quads[2], (Quad{154, 5, 146, 146, 0xA, 857, 0, 32, 32, 255, 0, -1.0f}));
+  ASSERT_EQ(prints.size(), 2u);
+  EXPECT_EQ(prints[1], (Print{0xFFFF0000u, "%d", 80.0f, 276.0f, 1234}));
+}
+
+// At the growth time the panel is full, whatever the fade rate.
+TEST_F(Stage7ResultsTest, ThePanelIsFullAtTheGrowthTime) {
+  put_f32(stages::kImgS7Fade, 100.0f);
+  put_f32(kObj + so::kPhaseTimer, 0.5f);
+  stages::stage7_draw_results(&c, 0.5f);
+  ASSERT_FALSE(quads.empty());
+  EXPECT_EQ(quads[0].level, 255u);
+}
+
+// The reveal starts at its time exactly: with a negative divisor the previous index there is
+// (0 - 0.5) / -0.1 = 5, and row 5 starts.
+TEST_F(Stage7ResultsTest, TheRevealStartsAtItsTime) {
+  put_f32(stages::kImgS7Divisor, -0.1f);
+  put_f32(kObj + so::kPhaseTimer, 1.5f);
+  put_f32(kObj + so::kRowTimers + 24, 0.0f);  // the word past the six rows is no row's timer
+  stages::stage7_draw_results(&c, 0.5f);
+  EXPECT_EQ(RF32(kObj + so::kRowTimers + 20), 0.5f) << "started at 0, then this frame's step";
+  EXPECT_EQ(RF32(kObj + so::kRowTimers + 24), 0.0f);
+}
+
+// The reveal indices truncate single quotients: 0.7 / 0.1 is 7.0 in single (6.9999998
+// unrounded), enough for the bonus line; (0.6 - 0.1) / 0.1 is 5.0, starting row 5 and not 4.
+TEST_F(Stage7ResultsTest, TheRevealIndicesTruncateSingleQuotients) {
+  put_f32(stages::kImgS7Reveal, 0.0f);
+  put_f32(stages::kImgS7Divisor, 0.1f);
+  put_f32(kObj + so::kPhaseTimer, 0.7f);
+  stages::stage7_draw_results(&c, 0.0f);
+  ASSERT_FALSE(prints.empty());
+  EXPECT_EQ(prints[0].text, "BONUS");
+  put_f32(kObj + so::kPhaseTimer, 0.5f);
+  stages::stage7_draw_results(&c, 0.1f);
+  EXPECT_EQ(RF32(kObj + so::kRowTimers + 16), -1.0f);
+  EXPECT_EQ(RF32(kObj + so::kRowTimers + 20), 0.1f) << "started at 0, then this frame's step";
+}
+
 TEST_F(Stage7ResultsTest, MarksTextsAndTheSharedModeColumns) {
   struct Case {
     const char* name;
@@ -1158,6 +1273,62 @@ TEST_F(Stage7UpdateTest, TheWaitsJitterRoundsInItsOrder) {
   step();
   EXPECT_EQ(R8(stages::kStage7WaitPick), 2u);
   EXPECT_EQ(R32(kObj + so::kWaitDeadline), 0x40C0F31Bu);
+  // r = 1538: the product r x scale left unrounded before the factor gives ...DE.
+  state(1);
+  timers(0.0f, 0.0f);
+  put_u8(stages::kStage7WaitPickHistory, 0);
+  put_u8(stages::kStage7WaitPickHistory + 1, 0);
+  rands = {0, 4, 6, 1538};
+  step();
+  EXPECT_EQ(R8(stages::kStage7WaitPick), 2u);
+  EXPECT_EQ(R32(kObj + so::kWaitDeadline), 0x40C1F3DDu);
+}
+
+// Movie frames and prompt levels truncate single products, each rounding up to a whole number
+// where the unrounded product is just below: 3 x single(10 / 3) = 10, 255 - single(100 x 0.16)
+// = 239, 200 x 0.13 = 26. A cut scene's limit 21 x 0.1 + 4 is 0x40C33334 (...33 unrounded).
+TEST_F(Stage7UpdateTest, FramesPromptsAndTheCutSceneLimitRoundToSingle) {
+  const float third = 10.0f / 3.0f;
+  // The opening picture's prompts: the plain one fading, the glow pulsing.
+  auto prompts = [this](float t) {
+    state(0);
+    timers(t, 0.0f);
+    put_f32(kObj + so::kIdleTimer, 0.0f);
+    step(0.0f);
+    std::vector<uint32_t> levels;
+    for (const Quad& q : quads)
+      if (q.sx == 640 && q.sy == 0 && q.w == 320) levels.push_back(q.level);
+    return levels;
+  };
+  EXPECT_EQ(prompts(2.16f), (std::vector<uint32_t>{239, 32}));
+  EXPECT_EQ(prompts(1.13f), (std::vector<uint32_t>{255, 26}));
+  // The intro movie's frame.
+  put_u32(kRec0 + md::kCount, 21);
+  put_f32(kRec0 + md::kRate, 3.0f);
+  state(1);
+  timers(0.0f, third);
+  step(0.0f);
+  EXPECT_EQ(RS32(kObj + so::kIntroFrame), 10);
+  // A state's movie through the shared step.
+  put_f32(rec(4) + md::kRate, 3.0f);
+  state(2);
+  timers(0.0f, third);
+  step(0.0f);
+  EXPECT_EQ(RS32(kObj + so::kMovieFrame), 10);
+  // A cut scene past its end is left early only beyond the limit.
+  const uint32_t cut = kObj + so::kMedia1;
+  put_u32(kObj + so::kCurrentMedia, cut);
+  put_u32(cut + md::kCount, 21);
+  put_f32(cut + md::kRate, 10.0f);
+  put_f32(cut + md::kTail, 0.1f);
+  put_u32(cut + md::kOpen, 1);
+  state(4);
+  timers(0.0f, std::bit_cast<float>(0x40C33334u));
+  step(0.0f);
+  EXPECT_EQ(state(), 4u) << "on the limit: not early";
+  timers(0.0f, std::bit_cast<float>(0x40C33335u));
+  step(0.0f);
+  EXPECT_EQ(state(), 5u) << "an ulp past it";
 }
 
 TEST_F(Stage7UpdateTest, WaitingPicksNeverRepeatTheLastTwo) {

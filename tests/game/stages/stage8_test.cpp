@@ -1,6 +1,7 @@
 #include "game/stages/stage8.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <set>
 #include <string>
@@ -177,7 +178,9 @@ class Stage8Test : public GuestTest {
 
 TEST_F(Stage8Test, PathPointWalksTheSegmentsAndRefusesBadArguments) {
   short_path();
-  put_floats(point(1, 0), {500, 400, 1, 0, 20});  // the next path, right after path 0's points
+  // The next path, right after path 0's points: one segment of 20 from (5, 4).
+  put_floats(point(1, 0), {5, 4, 0.6f, 0.8f, 20});
+  put_f32(kStage8PathLengths + 4, 20.0f);
   const uint32_t out = 0x80700000;
   struct Case {
     const char* name;
@@ -209,6 +212,11 @@ TEST_F(Stage8Test, PathPointWalksTheSegmentsAndRefusesBadArguments) {
     EXPECT_EQ(RF32(out + 8), k.dx);
     EXPECT_EQ(RF32(out + 12), k.dy);
   }
+  // Off the origin the step along the direction rounds to single before the sum:
+  // 5 + single(9 x 0.6f), 4 + single(9 x 0.8f).
+  stage8_path_point(&c, 1, out, out + 4, out + 8, out + 12, 0.45f);
+  EXPECT_EQ(f32_bits(RF32(out)), 0x41266666u);
+  EXPECT_EQ(f32_bits(RF32(out + 4)), 0x41333334u);
   // A null x or y address writes nothing; null direction addresses are only skipped.
   put_floats(out, {-7, -7});
   stage8_path_point(&c, 0, 0, out + 4, 0, 0, 0.5f);
@@ -494,6 +502,23 @@ TEST_F(Stage8Test, HitMarksEndShrinkAndDrawTwice) {
   EXPECT_EQ(quads[3], quads[2]);
 }
 
+// The spin and the fading mark's grey and size are single products: with a random scale of
+// 1/32767 the spin's grouping shows, and 3 x single(10 / 3) is 10 only when rounded to single.
+TEST_F(Stage8Test, HitMarkSpinGreyAndSizeRoundEachProductToSingle) {
+  put_f32(kImgS8RandScale, 1.0f / 32767.0f);
+  put_f32(kImgS8MarkFade, 4.0f);
+  put_f32(kImgS8MarkScale, 1.0f);
+  put_f32(kImgS8Level, 3.0f);
+  put_f32(kImgS8MarkSize, 3.0f);
+  put_words(mark(0), {100, 200});
+  put_f32(mark(0) + mk::kTimer, 10.0f / 3.0f);
+  rands({1234});
+  stage8_hit_marks_draw(&c, 0.0f);
+  ASSERT_EQ(quads.size(), 2u);
+  EXPECT_EQ(quads[0], (Quad{90, 190, 20, 20, 0x12, 0, 128, 64, 64, 10, 1, quads[0].angle}));
+  EXPECT_EQ(f32_bits(quads[0].angle), 0x3E6761CEu);  // (1234 x 1/32767) x 6
+}
+
 // ---- Layers ----
 
 TEST_F(Stage8Test, LayersReloadFirstAndFlickerWithRandomTints) {
@@ -524,6 +549,33 @@ TEST_F(Stage8Test, LayersReloadFirstAndFlickerWithRandomTints) {
   EXPECT_EQ(fakes[crt::rand].count(), 3u);
 }
 
+// The tints are truncated single products: with a random scale of 1/3, a level of 1.3 and a
+// spread of 0.1 + 0.7 x r2 / 3 each grouping, and each product left unrounded, truncates to
+// another value.
+TEST_F(Stage8Test, LayerTintsTruncateProductsRoundedToSingle) {
+  put_f32(kImgS8RandScale, 1.0f / 3.0f);
+  put_f32(kImgS8Level, 1.3f);
+  put_f32(kImgS8FlickerBase, 0.1f);
+  put_f32(kImgS8MarkFade, 0.7f);
+  struct Case {
+    uint32_t r, r1, r2;
+    uint32_t flicker, panel;  // colour words: m and m / 2, then the panel's m and n
+  };
+  const Case cases[] = {
+      {30, 30, 231, 0x0D06060Du, 0x0DBDBD0Du},      // m 13 (13.0), n 189 (701.99994)
+      {270, 270, 19460, 0x743A3A74u, 0x74898974u},  // m 116 (116.99999), n 526729 & 0xFF
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.r);
+    cquads.clear();
+    rands({k.r, k.r1, k.r2});
+    stage8_layers_draw(&c, 0, 1, 0, 1);
+    ASSERT_EQ(cquads.size(), 4u);
+    EXPECT_EQ(cquads[1].level, k.flicker);
+    EXPECT_EQ(cquads[3].level, k.panel);
+  }
+}
+
 // ---- HUD ----
 
 TEST_F(Stage8Test, HudGaugeFloorAndTextsOnlyInPlay) {
@@ -537,7 +589,8 @@ TEST_F(Stage8Test, HudGaugeFloorAndTextsOnlyInPlay) {
       {"both players, three escapes", 0, 3, 3, 560, 60, {0xFFFFFFFFu, 0xFFFF0000u, 0xFF0000FFu}},
       {"shared: player 0's points only", 0, 4, 0, 500, 120, {0xFFFFFFFFu, 0xFFFF0000u}},
       {"eight escapes: the gauge floor", 0, 2, 8, 620, 0, {0xFFFFFFFFu, 0xFF0000FFu}},
-      {"after play no text", 2, 3, 1, 520, 100, {}},
+      // 1 - single(2 / 6) is 0x3F2AAAAA, so the gauge is a little short of 80.
+      {"after play no text", 2, 3, 2, 540, 79.99999237060547f, {}},
   };
   put_f32(kObj + so::kStageTimer, 12.75f);
   put_words(kObj + so::kPoints, {1500, 750});
@@ -557,8 +610,8 @@ TEST_F(Stage8Test, HudGaugeFloorAndTextsOnlyInPlay) {
     EXPECT_EQ(bars.call(1).arg(0), 0u);
     EXPECT_EQ(farg(bars.call(1), 1), 48.0f);
     EXPECT_EQ(bars.call(2).arg(0), 0xD0000000u);
-    EXPECT_FLOAT_EQ(farg(bars.call(2), 0), k.gauge_x);
-    EXPECT_FLOAT_EQ(farg(bars.call(2), 2), k.gauge_w);
+    EXPECT_EQ(farg(bars.call(2), 0), k.gauge_x);
+    EXPECT_EQ(farg(bars.call(2), 2), k.gauge_w);
     ASSERT_EQ(quads.size(), 1u);
     EXPECT_EQ(quads[0], (Quad{8, 404, 181, 69, 0x12, 75, 128, 181, 69, 255, 0, 0.0f}));
     ASSERT_EQ(text.count(), k.colours.size());
@@ -617,6 +670,7 @@ TEST_F(Stage8SequenceTest, TheStepIsScaledWhileTheFieldIsEmptyOrAfterAnEscape) {
       {"phase 1 with runners after an escape", 1, 2, 20, 1, 0.25f},
       {"phase 2 with runners after an escape", 2, 2, 20, 1, 0.25f},
       {"phase 0, empty, late", 0, 0, 5, 0, 0.25f},
+      {"phase 1, empty, at the late time: not slowed", 1, 0, 10, 0, 0.25f},
       {"phase 0, empty, late, after an escape: fast", 0, 0, 5, 1, 0.5f},
   };
   for (const Case& k : cases) {
@@ -656,6 +710,17 @@ TEST_F(Stage8SequenceTest, PassingTheReleasePointPlansOrReleasesARow) {
   EXPECT_EQ(plan.count(), 1u);
   EXPECT_EQ(spawn.count(), 2u);
   EXPECT_EQ(R8(kObj + so::kWaveCounter), 2u);
+  // Counters 1 to 5 release rows 0 to 4, both ends; 6 releases nothing.
+  for (auto [n, spawned] : {std::pair{1u, 1u}, std::pair{5u, 1u}, std::pair{6u, 0u}}) {
+    SCOPED_TRACE(n);
+    const size_t before = spawn.count();
+    if (n <= 5) put_floats(kObj + so::kWavePlan + (n - 1) * so::kWaveRowSize, {0.5f});
+    put_u8(kObj + so::kWaveCounter, uint8_t(n));
+    at(0, 2, 0.75f, 3, 20);
+    stage8_update_sequencer(&c, 0.5f);
+    EXPECT_EQ(spawn.count() - before, spawned);
+    EXPECT_EQ(R8(kObj + so::kWaveCounter), spawned != 0 ? n - 1 : n);
+  }
 }
 
 // The point is passed on the frame that ends at or after it and starts before it: a frame that
@@ -695,6 +760,8 @@ TEST_F(Stage8SequenceTest, SegmentEndsChooseTheNextPhase) {
   const Case cases[] = {
       {"quiet phase 0, early: spawning", 0, 0, 0, 1, 2, 20, 2, 2, 0, false},
       {"quiet phase 1, late: phase 1 again", 0, 1, 0, 1, 2, 5, 1, 2, 0, false},
+      {"quiet phase 1 at the late time: phase 1 again", 0, 1, 0, 1, 2, 10, 1, 2, 0, false},
+      {"spawning at the late time with waves left: again", 0, 2, 0, 1, 2, 10, 2, 2, 0, false},
       {"spawning with waves left, early: again", 0, 2, 0, 1, 2, 20, 2, 2, 0, false},
       {"spawning with no waves left: phase 1", 0, 2, 0, 1, 0, 20, 1, 0, 0, false},
       {"spawning late: phase 1", 0, 2, 0, 1, 2, 5, 1, 2, 0, false},
@@ -765,6 +832,32 @@ TEST_F(Stage8SequenceTest, TheSuccessFadeHoldsItsFrameThenStartsTheEnding) {
       EXPECT_EQ(int32_t(attach.call(0).arg(2)), k.frame);
     }
     EXPECT_EQ(quads, (std::vector<Quad>{animation(rec(0)), panel_quad()}));
+  }
+}
+
+// The fade's clock steps by single(dt x fast step), and its frame is the truncated single
+// product of clock and rate: 0.3 + single(0.7 x 0.7), and 3 x single(10 / 3) = 10.
+TEST_F(Stage8SequenceTest, TheSuccessFadeRoundsItsStepAndFrameToSingle) {
+  struct Case {
+    float fast, seq, dt, rate;
+    uint32_t seq_after;  // bits
+    int32_t frame;
+  };
+  const Case cases[] = {
+      {0.7f, 0.3f, 0.7f, 1.0f, 0x3F4A3D70u, 0},
+      {2.0f, 10.0f / 3.0f, 0.0f, 3.0f, 0x40555555u, 10},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.rate);
+    Fake attach(sys::texture_attach_movie_checked);
+    put_f32(kImgS8FastStep, k.fast);
+    clip_set(rec(0), 20, 110, 70, k.rate);
+    at(2, 1, k.seq, 0, 2.0f);
+    put_u32(kObj + so::kShownFrame, 4);
+    stage8_update_sequencer(&c, k.dt);
+    EXPECT_EQ(f32_bits(RF32(kObj + so::kSequenceTimer)), k.seq_after);
+    ASSERT_EQ(attach.count(), 1u);
+    EXPECT_EQ(int32_t(attach.call(0).arg(2)), k.frame);
   }
 }
 
@@ -869,6 +962,26 @@ TEST_F(Stage8Test, PlanTwoWavesForFourRunnersAndReleaseTheLast) {
   EXPECT_EQ(farg(spawn.call(0), 0), a);
 }
 
+// A wave's base time is single arithmetic in its order: 0.1 + (3.13 x 0.3) / 60, then times
+// 0.75 + (1/32767 x r) x 0.7; with r = 376 each other grouping or an unrounded product shows.
+TEST_F(Stage8Test, PlanBaseTimesRoundEachStepToSingle) {
+  Fake spawn(stage8_spawn_runner);
+  put_f32(kObj + so::kStageTimer, 3.13f);
+  put_f32(kImgS8WaveBase, 0.1f);
+  put_f32(kImgS8SlowStep, 0.3f);
+  put_f32(kImgS8RandScale, 1.0f / 32767.0f);
+  put_f32(kImgS8Burst2Z, 0.7f);
+  put_u8(kObj + so::kPlayerFlags, 1);
+  // Four runners in one wave of four: paths 4 and 5 are cleared.
+  rands({376, 0, 0, 0, 0, 0, 1, 4, 5});
+  stage8_plan_waves(&c);
+  const float drawn = std::bit_cast<float>(0x3DB38A79u), plain = std::bit_cast<float>(0x3DB1A36Eu);
+  const uint32_t plan = kObj + so::kWavePlan;
+  const std::vector<float> want = {drawn, plain, plain, plain, 0, 0};
+  for (uint32_t k = 0; k < 6; ++k) EXPECT_EQ(f32_bits(RF32(plan + 4 * k)), f32_bits(want[k])) << k;
+  EXPECT_EQ(spawn.count(), 4u);
+}
+
 TEST_F(Stage8Test, ASharedTeamPlansSixRunnersWithShorterTimes) {
   Fake spawn(stage8_spawn_runner);
   put_f32(kObj + so::kStageTimer, 60.0f);
@@ -965,6 +1078,9 @@ TEST_F(Stage8PanelTest, WithoutAnEscapeThePanelSitsStillAndTheEscapeSoundStops) 
   timers(0.5f, 5.0f);
   stage8_panel_movie_update(&c, 0.5f);
   EXPECT_EQ(RF32(kObj + so::kPanelMovieTime), 0.0f) << "exactly the length wraps too";
+  timers(0.35f, 0.9f);
+  stage8_panel_movie_update(&c, 0.1f);
+  EXPECT_EQ(cquads.back(), panel(200, 141, 0xFFFFFFFFu)) << "an escape clock of 1 is quiet";
 }
 
 TEST_F(Stage8PanelTest, AFreshEscapeDimsJumpsShakesGhostsAndSparks) {
@@ -1025,6 +1141,46 @@ TEST_F(Stage8PanelTest, ALateDisturbanceWrapsABackwardJumpAndSparksRarely) {
   stage8_panel_movie_update(&c, 0.1f);
   EXPECT_EQ(op.count(), 0u);
   EXPECT_TRUE(quads.empty());
+}
+
+// The disturbance's dim, jump and ghost are chains of single products: with a random scale of
+// 0.1 or 1/3, a jump of (r2 x scale x 0.3 + 0.1) x 1.3 x E and levels of 1.3, each grouping,
+// and each product left unrounded, gives another colour or another movie time.
+TEST_F(Stage8PanelTest, TheDisturbanceRoundsEachProductToSingle) {
+  put_f32(kImgS8JumpScale, 0.3f);
+  put_f32(kImgS8JumpBase, 0.1f);
+  put_f32(kImgS8Late, 1.3f);
+  put_f32(kImgS8DimLevel, 1.3f);
+  put_f32(kImgS8Level, 1.3f);
+  struct Case {
+    float scale, escape;  // the escape clock before this frame's 0.1
+    uint32_t r, r2, r3, s;
+    uint32_t colour, ghost, time;  // time: bits
+  };
+  const Case cases[] = {
+      // Early (E = 1 - 0.6): b = 255 - r x 0.1 x 200 x E, ghost r3 x 0.1 x 200 x E.
+      {0.1f, 0.5f, 3, 8, 3, 1, 0xFFE7E7FFu, 0x18181818u, 0x3F2075F6u},
+      {0.1f, 0.5f, 9, 6, 9, 1, 0xFFB8B8FFu, 0x47474747u, 0x3F18793Eu},
+      {0.1f, 0.5f, 3, 13, 3, 1, 0xFFE7E7FFu, 0x18181818u, 0x3F346DC6u},
+      // Late (0.2): b = r / 3 x 1.3, t + r2 / 3 x 0.3 + 0.1, ghost r3 / 3 x 1.3.
+      {1.0f / 3.0f, 0.1f, 270, 1, 270, 3, 0xFF7474FFu, 0x74747474u, 0x3F266666u},
+      {1.0f / 3.0f, 0.1f, 270, 4, 270, 3, 0xFF7474FFu, 0x74747474u, 0x3F733334u},
+      {1.0f / 3.0f, 0.1f, 270, 15, 270, 3, 0xFF7474FFu, 0x74747474u, 0x40033333u},
+      // At the middle exactly (0.4 + 0.1) the late forms still hold, and s = 1 sparks nothing.
+      {1.0f / 3.0f, 0.4f, 270, 1, 270, 1, 0xFF7474FFu, 0x74747474u, 0x3F266666u},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.r2);
+    cquads.clear();
+    put_f32(kImgS8RandScale, k.scale);
+    timers(0.35f, k.escape);
+    rands({k.r, k.r2, 0, 0, 0, 0, k.r3, k.s});
+    const size_t draws = fakes[crt::rand].count();
+    stage8_panel_movie_update(&c, 0.1f);
+    EXPECT_EQ(fakes[crt::rand].count() - draws, 8u) << "no spark";
+    EXPECT_EQ(cquads, (std::vector<Quad>{panel(198, 139, k.colour), panel(196, 137, k.ghost, 1)}));
+    EXPECT_EQ(f32_bits(RF32(kObj + so::kPanelMovieTime)), k.time);
+  }
 }
 
 TEST_F(Stage8PanelTest, TheFailureMovieHoldsItsLastFrameOrFiresTheFinaleOnce) {
@@ -1088,6 +1244,27 @@ TEST_F(Stage8PanelTest, TheFailureMovieHoldsItsLastFrameOrFiresTheFinaleOnce) {
   EXPECT_EQ(cues.size(), 3u);
 }
 
+// Frame 5 of 5 exactly: held, it shows the last frame; not held, it fires the finale, and a
+// panel frame of 5 is already past the count, so it fires once.
+TEST_F(Stage8PanelTest, TheFailureMovieAtItsCountExactly) {
+  put_u8(kObj + so::kState, 1);
+  Fake& attach = fakes[sys::texture_attach_movie_checked];
+  timers(0.4f, 5.0f);
+  stage8_panel_movie_update(&c, 0.1f);
+  ASSERT_EQ(attach.count(), 1u);
+  EXPECT_EQ(attach.call(0).arg(2), 4u);
+  EXPECT_TRUE(cues.empty());
+  put_u32(scenes::kStageLevelLimit, 4);
+  put_u32(kObj + so::kPanelFrame, uint32_t(-1));
+  timers(0.4f, 5.0f);
+  stage8_panel_movie_update(&c, 0.1f);
+  EXPECT_EQ(cues.size(), 3u) << "the finale";
+  EXPECT_EQ(RS32(kObj + so::kPanelFrame), 5);
+  EXPECT_EQ(attach.count(), 1u);
+  stage8_panel_movie_update(&c, 0.0f);
+  EXPECT_EQ(cues.size(), 3u) << "once";
+}
+
 TEST_F(Stage8PanelTest, ResultStatesFadeThePanelAndTheEndPictureFollowsTheOutcome) {
   put_u8(kObj + so::kState, 2);
   put_f32(kObj + so::kStageTimer, 0.25f);
@@ -1095,8 +1272,12 @@ TEST_F(Stage8PanelTest, ResultStatesFadeThePanelAndTheEndPictureFollowsTheOutcom
   stage8_panel_movie_update(&c, 0.1f);
   EXPECT_EQ(RF32(kObj + so::kPanelMovieTime), 0.0f) << "frame 10 of 10: back to the start";
   EXPECT_EQ(cquads, std::vector<Quad>{panel(200, 141, 0xFFAFAFAFu)}) << "175 = 96 + 318 / 4";
+  put_f32(kObj + so::kStageTimer, std::bit_cast<float>(0x3DBAC472u));
+  stage8_panel_movie_update(&c, 0.1f);
+  EXPECT_EQ(cquads.back(), panel(200, 141, 0xFFE2E2E2u)) << "96 + single(318 x 0.408805) = 226";
   put_u8(kObj + so::kState, 3);
   put_f32(kObj + so::kStageTimer, 0.5f);
+  put_f32(kImgS8FadeBase, 100.0f);  // at the middle exactly the fade is over, whatever its base
   stage8_panel_movie_update(&c, 0.1f);
   EXPECT_EQ(cquads.back(), panel(200, 141, 0xFF606060u));
   struct Case {
@@ -1245,6 +1426,8 @@ TEST_F(Stage8RootTest, LayersFollowTheStateAndTheEndStatesMarkThePlayOver) {
       {"countdown, later", 1, 6, 1, 0, 5, {255, 0, 255, 0}, 0},
       {"success fade, dark", 2, 0, 0, 0, 5, {175, 0, 255, 0}, 0},
       {"success fade, over", 2, 0, 0.25f, 0, 5, {96, 0, 255, 0}, 0},
+      // 96 + single(318 x (0.5 - 0.2955975)) is 161.0; unrounded it is just below.
+      {"success fade, rounded", 2, 0, std::bit_cast<float>(0x3D3AC470u), 0, 5, {161, 0, 255, 0}, 0},
       {"ending, early", 3, 0, 0, 1.5f, 5, {96, 0, 255, 0}, 0},
       {"ending, glowing", 3, 0, 0, 1.75f, 5, {96, 0, 255, 1}, 0},
       {"finished, cleared", 4, 3, 0, 0, 5, {96, 0, 255, 0}, 1},
@@ -1411,7 +1594,8 @@ class Stage8LifeTest : public GuestTest {
     put_floats(point(0, 3), {0, 0, 0, 0, 77});
     for (uint32_t k = 0; k < 12; ++k) put_floats(point(1, k), {float(10 + 5 * k), 200});
     for (uint32_t p = 2; p < 6; ++p) put_floats(point(p, 0), {50, 50});
-    put_floats(point(5, 1), {0, 90});  // only x at 0: not the end
+    put_floats(point(5, 0), {50.1f, 51.1f});  // squares that round in single
+    put_floats(point(5, 1), {0, 90});         // only x at 0: not the end
     players(1, 1, 0);
   }
   void players(uint32_t s0, uint32_t s1, uint8_t shared) {
@@ -1487,7 +1671,10 @@ TEST_F(Stage8LifeTest, CreateBuildsTheObjectThePathsAndTheRecords) {
   EXPECT_EQ(RF32(point(1, 11) + pt::kLength), 0.0f);
   EXPECT_EQ(RF32(kStage8PathLengths + 8), 0.0f);
   EXPECT_EQ(RF32(point(2, 0) + pt::kLength), 0.0f);
-  EXPECT_FLOAT_EQ(RF32(kStage8PathLengths + 20), 64.03124f);
+  // (-50.1, 38.9): each square rounded to single before the sum, the length s / sqrt(s).
+  EXPECT_EQ(f32_bits(RF32(point(5, 0) + pt::kLength)), 0x427DB726u);
+  EXPECT_EQ(f32_bits(RF32(point(5, 0) + pt::kDirX)), 0xBF4A345Au);
+  EXPECT_EQ(f32_bits(RF32(kStage8PathLengths + 20)), 0x427DB726u);
 
   // A second create while the object exists only raises the flag.
   put_u8(scenes::kStageRunning, 255);

@@ -178,6 +178,21 @@ TEST_F(StageSetupTest, StepCountsTheRowsUpForTheParticipatingPlayers) {
   }
 }
 
+// A row's height and the points column are sums of single products: row 5 (0.2 + 5 x 0.075)
+// and a view 280 wide (0.86 x 280 + 0.1 x 280) round differently when a product is not rounded
+// to single before its sum.
+TEST_F(StageSetupTest, StepRoundsEachProductOfTheLayoutToSingle) {
+  put_f32(flow::kViewWidth, 280.0f);
+  row_set(5, "TOTAL", 0, 0, 450, 0, 300);
+  ASSERT_EQ(stages::stage_setup_object_load(&c, 1, 1, 0), 1);
+  stages::stage_setup_step(&c, 1.0f);
+  ASSERT_EQ(strings(), (std::vector<std::string>{"TOTAL", "450", "300"}));
+  for (const Text& t : texts) EXPECT_EQ(f32_bits(t.y), 0x438A0000u) << t.text;  // 276.0
+  EXPECT_EQ(f32_bits(texts[0].x), 0x41B33333u);                                 // 0.08 x 280
+  EXPECT_EQ(f32_bits(texts[1].x), 0x4325999Au);  // 0.62 x 280 + 0.1 x 280 - 3 digits x 12
+  EXPECT_EQ(f32_bits(texts[2].x), 0x4368CCCCu);  // 0.86 x 280 + 0.1 x 280 - 36
+}
+
 TEST_F(StageSetupTest, StepAccumulatesTimeUntilComplete) {
   ASSERT_EQ(stages::stage_setup_object_load(&c, 1, 0, 0), 1);
   int frames = 0;
