@@ -475,6 +475,7 @@ TEST_F(Stage1Test, ShotTestHitsByBoxAndClipPixel) {
     bool hit;
     int32_t px, py;  // the pixel queried, when one is
     uint32_t clip;
+    int32_t box = 115;  // the hit box's width and height
   };
   // Actor 2's box is (100, 100) to (215, 215); clips are 128 x 128 at scale 1. Pixel (5, y) is
   // transparent.
@@ -485,6 +486,13 @@ TEST_F(Stage1Test, ShotTestHitsByBoxAndClipPixel) {
       {"transparent pixel", 2, 10, false, 105, 150, false, 5, 50, 1},
       {"mirrored column", 2, 10, true, 110, 150, true, 118, 50, 1},
       {"column 53-92 below row 100", 2, 10, false, 160, 201, false, -1, -1, 0},
+      {"column 53 below row 100", 2, 10, false, 153, 201, false, -1, -1, 0},
+      {"column 92 below row 100", 2, 10, false, 192, 201, false, -1, -1, 0},
+      {"column 93 below row 100", 2, 10, false, 193, 201, true, 93, 101, 1},
+      // A box wider than the clip: the clip's own right and bottom edges are off it.
+      {"the clip's last column", 2, 10, false, 227, 150, true, 127, 50, 1, 128},
+      {"past the clip's right edge", 2, 10, false, 228, 150, false, -1, -1, 0, 128},
+      {"past the clip's bottom edge", 2, 10, false, 150, 228, false, -1, -1, 0, 128},
       {"column 53-92 at row 100", 2, 10, false, 160, 200, true, 60, 100, 1},
       {"reaction up to frame 50", 3, 50, false, 120, 120, true, 20, 20, 3},
       {"reaction past frame 50", 3, 51, false, 120, 120, false, -1, -1, 0},
@@ -504,7 +512,7 @@ TEST_F(Stage1Test, ShotTestHitsByBoxAndClipPixel) {
     put_u32(a + ac::kState, uint32_t(k.state));
     put_u32(a + ac::kStageClipFrame, uint32_t(k.shown));
     put_u8(a + ac::kFacing, k.mirrored);
-    put_words(a + ac::kHitX, {100, 100, 115, 115});
+    put_words(a + ac::kHitX, {100, 100, uint32_t(k.box), uint32_t(k.box)});
     EXPECT_EQ(stages::stage1_actor_shot_test(&c, 0, k.x, k.y), k.hit ? 1u : 0u);
     if (k.px < 0) {
       EXPECT_EQ(pixel.count(), 0u);
@@ -894,9 +902,13 @@ TEST_F(Stage1Test, BodyTestKnocksWalkingActorsOut) {
     bool hit;
     int32_t state_after;
     int32_t px;
+    float box_w = 69.0f, box_h = 95.0f;
   };
   // Actor 4's body: (200, 100) to (269, 195); the body clip is 69 x 95.
   const Case cases[] = {
+      {"left and top edges", 2, false, 200, 100, true, 7, 0},
+      {"a box inside the clip: its right and bottom edges", 3, false, 268, 194, true, 7, 68, 68.0f,
+       94.0f},
       {"waiting goes to 8", 0, false, 210, 110, true, 8, 10},
       {"walking goes to 7", 2, false, 210, 110, true, 7, 10},
       {"right and bottom edges", 3, false, 268, 194, true, 7, 68},
@@ -915,6 +927,8 @@ TEST_F(Stage1Test, BodyTestKnocksWalkingActorsOut) {
     SCOPED_TRACE(k.name);
     Fake pixel(sys::resource_forward_op, [](Ctx* t) { t->r[3] = t->r[5] == 5 ? 0 : 1; });
     Fake drop(stages::stage1_sprite_faller_add);
+    put_f32(stages::kImgS1BodyBoxW, k.box_w);
+    put_f32(stages::kImgS1BodyBoxH, k.box_h);
     const uint32_t a = actor(4);
     put_u32(a + ac::kState, uint32_t(k.state));
     put_u8(a + ac::kFacing, k.mirrored);
