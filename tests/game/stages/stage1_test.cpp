@@ -121,6 +121,7 @@ TEST_F(Stage1Test, WalkPassConsumesUnitsByTheDivisor) {
       {"below the divisor", 1, 4, 3, 3, 4, 0},
       {"seven by five", 1, 7, 3, 4, 2, 1},
       {"frame 7 advanced by 2 wraps", 1, 10, 7, 1, 0, 2},
+      {"frame 7 advanced by 1 wraps to 0", 1, 5, 7, 0, 0, 1},
       {"fast players divide by 3", 3, 7, 0, 2, 1, 2},
       {"shared score is fast too", 4, 3, 0, 1, 0, 1},
   };
@@ -159,6 +160,14 @@ TEST_F(Stage1Test, WalkPassConsumesUnitsByTheDivisor) {
 TEST_F(Stage1Test, EndOfWalkMarksTheActorDoneOnceWithItsCues) {
   const uint32_t a = actor(0);
   put_u32(a + ac::kState, 2);
+  // A progress of exactly the walk's end (0.99f + 0.01f is 1.0f) is not past it.
+  put_f32(a + ac::kWalkProgress, 0.99f);
+  put_u32(a + ac::kWalkAccum, 5);
+  stages::stage1_actors_update(&c, 0.0f);
+  EXPECT_EQ(RF32(a + ac::kWalkProgress), 1.0f);
+  EXPECT_EQ(R8(a + ac::kDone), 0u);
+  EXPECT_EQ(RS32(a + ac::kState), 2);
+  EXPECT_TRUE(cues().empty());
   put_f32(a + ac::kWalkProgress, 0.995f);
   put_u32(a + ac::kWalkAccum, 5);
   stages::stage1_actors_update(&c, 0.0f);
@@ -210,11 +219,14 @@ TEST_F(Stage1Test, TheEnteringCueComesOnlyOnTheFrameThatReachesFrame45) {
     float time;  // + 0.02 x 2 speed, x 30 rate
     int32_t frame;
     bool cue;
-  } cases[] = {{44, 1.47f, 45, true},
-               {45, 1.5f, 46, false},
-               {43, 1.43f, 44, false},
+    int32_t units;  // walk units added: 1 from frame 45, 2 past frame 57
+  } cases[] = {{44, 1.47f, 45, true, 1},
+               {45, 1.5f, 46, false, 1},
+               {43, 1.43f, 44, false, 0},
                // 1.36f + 0.04f is 1.4f, whose product with 30 rounds up to 42 in single.
-               {41, 1.36f, 42, false}};
+               {41, 1.36f, 42, false, 0},
+               {56, 1.865f, 57, false, 1},
+               {57, 1.9f, 58, false, 2}};
   const uint32_t a = actor(1);
   for (const auto& k : cases) {
     SCOPED_TRACE(k.shown);
@@ -222,9 +234,11 @@ TEST_F(Stage1Test, TheEnteringCueComesOnlyOnTheFrameThatReachesFrame45) {
     put_f32(a + ac::kStateTime, k.time);
     put_u32(a + ac::kStageClipFrame, uint32_t(k.shown));
     const size_t cues_before = cues().size();
+    const int32_t units = RS32(a + ac::kWalkAccum);
     stages::stage1_actors_update(&c, 0.02f);
     EXPECT_EQ(RS32(a + ac::kStageClipFrame), k.frame);
     EXPECT_EQ(cues().size() - cues_before, k.cue ? 1u : 0u);
+    EXPECT_EQ(RS32(a + ac::kWalkAccum) - units, k.units);
   }
 }
 
@@ -272,7 +286,10 @@ TEST_F(Stage1Test, WaitingCountsDownOnlyWhileTheStageTimeLasts) {
     int32_t state;
     float delay_after;
   };
-  const Case cases[] = {{30.0f, 0.5f, 0, 0.48f}, {30.0f, 0.01f, 1, 0.0f}, {1.0f, 0.01f, 0, 0.01f}};
+  const Case cases[] = {{30.0f, 0.5f, 0, 0.48f},
+                        {30.0f, 0.01f, 1, 0.0f},
+                        {30.0f, 0.02f, 1, 0.0f},  // a delay that reaches 0 exactly ends
+                        {1.0f, 0.01f, 0, 0.01f}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.timer + k.delay);
     const uint32_t a = actor(0);
