@@ -735,6 +735,9 @@ TEST_F(Stage1Test, FallersCatchOnlyWhenCrossingTheLineInsideAWindow) {
       {"not scoring", 100, 230, 0, 500, 0, 0, false, false, 0, 0},
       {"player byte 2 counts nothing", 100, 230, 0, 500, 0xFF, 2, true, true, 0, 0},
       {"leaves the screen", 100, 475, 0, 500, 0xFF, 0, false, true, 0, 0},
+      {"reaches the screen's bottom edge", 100, 470, 0, 500, 0xFF, 0, false, true, 0, 0},
+      {"lands on the line at A's right edge", 150, 230, 500, 500, 1, 0, true, true, 1, 0},
+      {"lands on the line at B's left edge", 390, 230, 500, 500, 1, 1, true, true, 0, 1},
   };
   for (bool sprite : {false, true}) {
     for (const Case& k : cases) {
@@ -745,6 +748,7 @@ TEST_F(Stage1Test, FallersCatchOnlyWhenCrossingTheLineInsideAWindow) {
       }
       put_u32(kObj + so::kCatchTally, 0);
       put_u32(kObj + so::kCatchTally + 4, 0);
+      put_u32(kObj + so::kCatchTally + 8, 0);  // the word past the two tallies
       const uint32_t f = sprite ? sprite_rec(2) : anim_rec(2);
       const uint32_t owner = actor(1);
       put_u32(owner + ac::kVoiceA, 0x5A);
@@ -770,6 +774,7 @@ TEST_F(Stage1Test, FallersCatchOnlyWhenCrossingTheLineInsideAWindow) {
       EXPECT_FLOAT_EQ(RF32(f + af::kVy), k.gone ? k.vy : k.vy + 2.0f);
       EXPECT_EQ(RS32(kObj + so::kCatchTally), sprite ? 0 : k.tally0);
       EXPECT_EQ(RS32(kObj + so::kCatchTally + 4), sprite ? 0 : k.tally1);
+      EXPECT_EQ(RS32(kObj + so::kCatchTally + 8), 0);
       EXPECT_EQ(quads.empty(), k.gone);
       if (!k.caught) {
         EXPECT_EQ(play.count(), 0u);
@@ -819,10 +824,24 @@ TEST_F(Stage1Test, TheLastAnimFallerIsMoved) {
   put_f32(f + af::kVy, 500.0f);
   put_u32(f + af::kOwner, actor(1));
   put_u8(f + af::kActive, 1);
+  // An active record just past each table (the first sprite faller, the words after the sprite
+  // fallers) is not the table's.
+  const uint32_t past_anim = anim_rec(so::kFallerCount), past_sprite = sprite_rec(so::kFallerCount);
+  for (uint32_t p : {past_anim, past_sprite}) {
+    put_floats(p + af::kX, {50.0f, 60.0f, 1.0f, 1.0f});
+  }
+  put_u8(past_anim + af::kActive, 1);
+  put_u8(past_sprite + sf::kActive, 1);
   stages::stage1_anim_fallers_update(&c, 0.02f);
   EXPECT_FLOAT_EQ(RF32(f + af::kY), 110.0f);
   // x 2 + single(-99.7f x 0.02f): the step is rounded before the sum (0x3BC49C89 unrounded).
   EXPECT_EQ(f32_bits(RF32(f + af::kX)), 0x3BC49D00u);
+  put_u8(past_anim + sf::kActive, 0);  // the first sprite faller: its own update moves it
+  stages::stage1_sprite_fallers_update(&c, 0.02f);
+  for (uint32_t p : {past_anim, past_sprite}) {
+    EXPECT_EQ(RF32(p + af::kX), 50.0f) << std::hex << p;
+    EXPECT_EQ(RF32(p + af::kY), 60.0f) << std::hex << p;
+  }
 }
 
 TEST_F(Stage1Test, AnimFallerPlaysTheFirstClipOnceThenLoops) {
