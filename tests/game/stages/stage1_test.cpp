@@ -1046,7 +1046,11 @@ TEST_F(Stage1Test, SetupFillWritesTheResultRows) {
       put_u8(actor(i) + ac::kDone, int32_t(i) < k.done);
       put_u32(actor(i) + ac::kVoiceB, 0x300 + i);
     }
+    put_f32(kObj + so::kStageTimer, 1.5f);  // the word after the two scores
+    put_u32(kObj + so::kSize, 0);           // the word after the two bests
     stages::stage1_setup_fill(&c);
+    EXPECT_EQ(RF32(kObj + so::kStageTimer), 1.5f);
+    EXPECT_EQ(R32(kObj + so::kSize), 0u);
     EXPECT_EQ(RS32(kObj + so::kAimBestCounts), 4);
     EXPECT_EQ(RS32(kObj + so::kAimBestCounts + 4), 5);
     const int32_t h[2] = {k.a ? 3 : 0, k.b ? 4 : 0}, ca[2] = {k.a ? 2 : 0, k.b ? 1 : 0};
@@ -1393,7 +1397,15 @@ TEST_F(Stage1RootTest, TheHudShowsTheTimeGaugeAndEveryTakingPartPlayersScore) {
   const struct {
     float timer;  // less the 0.02 step
     std::vector<int32_t> cells;
-  } cases[] = {{50.0f, {16, 68, 120}}, {30.0f, {16, 68}}, {10.0f, {16}}, {0.0f, {}}};
+  } cases[] = {{50.0f, {16, 68, 120}},
+               {30.0f, {16, 68}},
+               {10.0f, {16}},
+               {0.0f, {}},
+               // Exactly two thirds or one third left (20.02f - 0.02f is 20): the third that
+               // has just begun is not counted; above the stage time still three cells.
+               {40.02f, {16, 68}},
+               {20.02f, {16}},
+               {80.0f, {16, 68, 120}}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.timer);
     quads.clear();
@@ -1405,6 +1417,16 @@ TEST_F(Stage1RootTest, TheHudShowsTheTimeGaugeAndEveryTakingPartPlayersScore) {
       cells.push_back(q.x);
     }
     EXPECT_EQ(cells, k.cells);
+  }
+  // The time in yellow only while some is left: not at exactly 0 (0.02f - 0.02f).
+  for (float t : {0.02f, 0.03f}) {
+    SCOPED_TRACE(t);
+    texts.clear();
+    put_f32(kObj + so::kStageTimer, t);
+    stages::stage1_update(&c, 0, 0.02f);
+    size_t yellow = 0;
+    for (const Text& x : texts) yellow += x.colour == 0xFFFF00FFu;
+    EXPECT_EQ(yellow, t == 0.02f ? 0u : 1u);
   }
   // Each taking-part player's score in its colour, the second player's too.
   put_u32(kObj + so::kStatusBits, stages::kStage1P0Mask | stages::kStage1P1Mask);
