@@ -1356,6 +1356,9 @@ TEST_F(Stage1RootTest, EndsWhenActorsAreDoneLongEnoughOrTimeRunsOut) {
       {"moving holds the timer at zero", -1.0f, 0.0f, 0, 1, 0, 0.0f, 0.0f},
       {"idle timer runs on", -1.0f, 0.0f, 0, 0, 0, -1.02f, 0.0f},
       {"time out", -2.99f, 0.0f, 0, 0, 1, -3.01f, 0.0f},
+      // -2.98f - 0.02f is -3 exactly, the shown time itself: not out yet, and not held.
+      {"at the shown time", -2.98f, 0.0f, 0, 0, 0, -3.0f, 0.0f},
+      {"moving at the shown time", -2.98f, 0.0f, 0, 1, 0, -3.0f, 0.0f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
