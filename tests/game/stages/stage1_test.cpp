@@ -1509,4 +1509,36 @@ TEST_F(Stage1RootTest, DestroyPaysTheParticipatingPlayers) {
     EXPECT_EQ(lists.call(0).arg(0), 0u);
   }
 }
+
+// The words just past the backdrop textures and past the six actors (the next tables' first
+// words) look like live handles and open clips: destroy gives back only its own.
+TEST_F(Stage1RootTest, DestroyStopsAtTheEndOfEachTable) {
+  GuestHeap heap;
+  const uint32_t obj = heap.allocate(so::kSize, 5);
+  mem_fill(obj, 0, so::kSize);
+  put_u32(stages::kStage1Object, obj);
+  const uint32_t past_actor = obj + so::kActors + so::kActorCount * ac::kSize;
+  put_u32(obj + so::kBackdropTextures + 4, 0x70);  // the last backdrop texture
+  put_u32(obj + so::kBackdropTextures + 8, 0x77);
+  put_u32(past_actor + ac::kBodyTexture, 0x78);
+  put_u32(past_actor + ac::kStageClipTexture, 0x79);
+  put_u32(past_actor + ac::kClipA + mr::kOpen, 1);
+  put_u32(past_actor + ac::kClipB + mr::kOpen, 1);
+  const uint32_t last_actor = obj + so::kActors + (so::kActorCount - 1) * ac::kSize;
+  put_u32(last_actor + ac::kClipB + mr::kOpen, 1);
+  Fake release(draw2d::texture_release), hook(sys::object_call_hook);
+  Fake lists(effects::effect_lists_configure);
+  stages::stage1_destroy(&c);
+  std::vector<uint32_t> released, closed;
+  for (const FakeCall& k : release.calls()) released.push_back(k.arg(0));
+  for (const FakeCall& k : hook.calls()) closed.push_back(k.arg(0));
+  EXPECT_EQ(released, std::vector<uint32_t>{0x70});
+  // The open words past the actors fall inside the stage clips' records, which are closed
+  // as themselves if at all, never as an actor's clip.
+  for (uint32_t r : closed) {
+    EXPECT_NE(r, past_actor + ac::kClipA);
+    EXPECT_NE(r, past_actor + ac::kClipB);
+  }
+  EXPECT_NE(std::find(closed.begin(), closed.end(), last_actor + ac::kClipB), closed.end());
+}
 }  // namespace
