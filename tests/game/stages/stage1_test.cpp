@@ -543,6 +543,16 @@ TEST_F(Stage1Test, ShotTestHitsByBoxAndClipPixel) {
   }
 }
 
+// A walking "actor" just past the six (inside the stage clips' records) is not shot at.
+TEST_F(Stage1Test, ShotTestStopsAtTheSixthActor) {
+  Fake pixel(sys::resource_forward_op, [](Ctx* t) { t->r[3] = 0x80; });
+  const uint32_t past = actor(so::kActorCount);
+  put_u32(past + ac::kState, 2);
+  put_words(past + ac::kHitX, {100, 100, 115, 115});
+  EXPECT_EQ(stages::stage1_actor_shot_test(&c, 0, 120, 120), 0u);
+  EXPECT_EQ(pixel.count(), 0u);
+}
+
 TEST_F(Stage1Test, ShotHitsScoreChangeStateAndDropItems) {
   struct Case {
     uint32_t player, k;
