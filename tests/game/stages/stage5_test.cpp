@@ -225,6 +225,8 @@ TEST_F(Stage5CpuStepTest, ChangesGoalWhenInvalidLeadingOrAfterTwentyShots) {
       {"five shots, lead below the factor", 6, 5, 15, 10, true, false},
       {"the twentieth shot", 6, 19, 0, 100, true, true},
   };
+  // The count word just past the 51 regions (player 0's first painted count) is not a region's.
+  put_u16(count_at(stages::kStage5Regions), 1);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     put_f32(stages::kImgS5CpuLead, k.lead);
@@ -266,9 +268,23 @@ TEST_F(Stage5CpuTest, RegionSetupFindsBoxesAndMakesTheHeap) {
   put_u8(region_px(50, 50), 2);                             // counted 0: its record stays
   put_u8(region_px(100, 200), stages::kStage5Regions - 1);  // the last region
   put_u16(count_at(stages::kStage5Regions - 1), 1);
+  // Pixels on the map's first column and on the owner map after it (read as regions past the
+  // last row or column would show), a byte past the region ids, and a count and a box word
+  // past the 51 regions.
+  put_u8(region_px(0, 30), 4);
+  put_u16(count_at(4), 1);
+  put_u8(region_px(3, 3), 9);
+  put_u16(count_at(9), 1);
+  put_u8(owner_px(0, 0), 9);
+  put_u8(region_px(20, 20), stages::kStage5Regions);
+  put_u16(count_at(stages::kStage5Regions), 1);
+  put_u32(kObj + so::kSize, 0xAAAAAAAAu);
   fakes[sys::list_create].returns(kHeap);
   walk = {8};
   stages::stage5_region_setup(&c);
+  EXPECT_EQ(get_bytes(box(4) + 4, 8), (std::vector<uint8_t>{0, 0, 0, 30, 0, 0, 0, 0}));
+  EXPECT_EQ(get_bytes(box(9) + 4, 8), (std::vector<uint8_t>{0, 3, 0, 3, 0, 0, 0, 0}));
+  EXPECT_EQ(R32(kObj + so::kSize), 0xAAAAAAAAu);
   EXPECT_EQ(c.r[3], 1u);
   ASSERT_EQ(fakes[sys::list_create].count(), 1u);
   EXPECT_EQ(fakes[sys::list_create].call(0).arg(0), 51u);
@@ -721,6 +737,7 @@ TEST_F(Stage5LifeTest, DestroyPaysTheTotalsAndReleasesEverything) {
     put_u32(stages::kStage5Object, kObj);
     put_u8(kObj + so::kInPlay, k.in0);
     put_u8(kObj + so::kInPlay + 1, k.in1);
+    put_u8(kObj + so::kSharedGun, 1);  // the byte after the two in-play bytes pays nobody
     put_words(kObj + so::kTotals, {1234, uint32_t(-5)});
     put_words(kObj + so::kBackground, {k.background, 0x60, 0x61, 0, 0x81, 0x82, 0x83, 0x84});
     put_u32(kObj + so::kRegionHeap, k.heap_word);
@@ -951,6 +968,7 @@ TEST_F(Stage5UpdateTest, ShotsGoInRecordOrderWithTheComputerLast) {
     put_words(s + sh::kX, {600, 50});
   });
   put_u8(shot(2) + sh::kPlayer, 1);          // last frame's shot is cleared first
+  put_u8(shot(3) + sh::kPlayer, 1);          // the byte past the three shots is not
   put_u8(kObj + so::kMasks + 1024 + 33, 1);  // variant 1: one pixel at (1, 1)
   rands = {3 + 0x8000, 4};                   // variants 0, then 1
   trigger(0, 1, 10, 20);
@@ -968,6 +986,7 @@ TEST_F(Stage5UpdateTest, ShotsGoInRecordOrderWithTheComputerLast) {
   EXPECT_EQ(fakes[sound::sound_play_cue].call(1).arg(1), stages::kCueStage5Splat);
   ASSERT_EQ(splats.size(), 2u);
   EXPECT_EQ(splats[1], (Splat{584, 34, 32, 32, 0x61, 0xFF2020FFu}));
+  EXPECT_EQ(R8(shot(3) + sh::kPlayer), 1u);
 }
 
 TEST_F(Stage5UpdateTest, AFullSplatListKeepsTheSetupRecord) {
@@ -1108,5 +1127,14 @@ TEST_F(Stage5UpdateTest, EndSequenceRunsOnTheTimer) {
   ASSERT_EQ(fakes[draw2d::overlay_list_set_float].count(), 1u);
   EXPECT_EQ(fakes[draw2d::overlay_list_set_float].call(0).arg(0) & 0xFF, 0u);
   EXPECT_FLOAT_EQ(RF32(kObj + so::kTimer), -5.0f);
+
+  // Each phase ends at its own time exactly: at -1 the banner is full size, at -3 the result
+  // shows.
+  put_f32(kObj + so::kTimer, -1.0f);
+  EXPECT_EQ(frame(0.0f), 0u);
+  EXPECT_EQ(banners.back(), (std::pair<float, float>{-2.0f, 0.75f}));
+  put_f32(kObj + so::kTimer, -3.0f);
+  EXPECT_EQ(frame(0.0f), 0u);
+  EXPECT_EQ(banners.back(), (std::pair<float, float>{0.25f, 0.75f}));
 }
 }  // namespace
