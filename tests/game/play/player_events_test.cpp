@@ -601,6 +601,83 @@ TEST_F(PlayerEventsTest, BehaviourObjectHit) {
   }
 }
 
+// The quota's limit and award are read only for selectors inside the mode table; the quota is
+// counted either way.
+TEST_F(PlayerEventsTest, BehaviourQuotaReadsTheTablesOnlyInsideTheModeTable) {
+  struct Case {
+    int32_t a, b;
+    bool event;
+  };
+  const Case cases[] = {{0, 0, true},  {3, 2, true},  {0, 2, true},   {3, 0, true},
+                        {4, 0, false}, {0, 3, false}, {-1, 2, false}, {1, -1, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.a << " " << k.b);
+    prepare();
+    Neighbours n;
+    Fake routine(kRoutine);
+    const uint32_t slot = kBlock + pools::behaviour_slot::kSize * 3;
+    put_u32(slot + pools::behaviour_slot::kKind, 11);
+    put_u32(slot + pools::behaviour_slot::kHitRoutine, kRoutine);
+    put_u32(slot + pools::behaviour_slot::kSpawnerWord, ~0u);
+    put_u8(kBlock + pools::behaviour_block::kQuotaHits, 3);
+    put_u32(flow::kCurrentScene, 5);
+    put_u32(flow::kGameRecord + flow::game_record::kSelectorA, uint32_t(k.a));
+    put_u32(flow::kGameRecord + flow::game_record::kSelectorB, uint32_t(k.b));
+    // The entry the selectors name, in the table or past it, is reached by this hit.
+    put_u8(mesh::kBreakThresholds + uint32_t(int32_t(mesh::break_thresholds::kStrideA) * k.a +
+                                             int32_t(mesh::break_thresholds::kStrideB) * k.b + 1),
+           4);
+    put_u32(mesh::kBreakAwards + uint32_t(int32_t(mesh::break_awards::kStrideA) * k.a +
+                                          int32_t(mesh::break_awards::kStrideB) * k.b + 4),
+            222);
+    put_u32(flow::kGameRecord + flow::game_record::kAward, 0);
+    put_cand(0, ce::kSourceBehaviour, 3, kHitEffectFlag);
+    hub(0, 1, 0);
+    EXPECT_EQ(routine.count(), 1u);
+    EXPECT_EQ(R8(kBlock + pools::behaviour_block::kQuotaHits), k.event ? 255u : 4u);
+    EXPECT_EQ(R32(flow::kGameRecord + flow::game_record::kAward), k.event ? 222u : 0u);
+    EXPECT_EQ(n.stats.count(), k.event ? 1u : 0u);
+  }
+}
+
+// Indices name a behaviour slot or a pooled object only inside their tables: a live-looking
+// record just past each table is not hit.
+TEST_F(PlayerEventsTest, IndicesOutsideTheirTablesHitNothing) {
+  namespace bb = pools::behaviour_block;
+  namespace bs = pools::behaviour_slot;
+  struct Case {
+    int32_t kind, index;
+    bool hit;
+  };
+  const int32_t last_slot = int32_t(bb::kSlotCount) - 1,
+                last_object = int32_t(pools::kPoolBCount) - 1;
+  const Case cases[] = {
+      {ce::kSourceBehaviour, last_slot, true},
+      {ce::kSourceBehaviour, int32_t(bb::kSlotCount), false},
+      {ce::kSourcePooled, 0, true},
+      {ce::kSourcePooled, last_object, true},
+      {ce::kSourcePooled, int32_t(pools::kPoolBCount), false},
+      {ce::kSourcePooledHurting, last_object, true},
+      {ce::kSourcePooledHurting, int32_t(pools::kPoolBCount), false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.kind << " " << k.index);
+    prepare();
+    Neighbours n;
+    Fake routine(kRoutine);
+    for (uint32_t i = 0; i <= bb::kSlotCount; ++i) {
+      const uint32_t slot = kBlock + bb::kSlots + bs::kSize * i;
+      put_u32(slot + bs::kKind, 3);
+      put_u32(slot + bs::kHitRoutine, kRoutine);
+      put_u32(slot + bs::kSpawnerWord, ~0u);
+    }
+    put_u32(pools::kPoolBObjects + 4 * pools::kPoolBCount, object_at(7));
+    put_cand(0, k.kind, k.index, 0x0440);
+    hub(0, 1, 0);
+    EXPECT_EQ(routine.count() + n.reaction.count(), k.hit ? 1u : 0u);
+  }
+}
+
 TEST_F(PlayerEventsTest, HurtingObject) {
   for (uint32_t bits : {0u, 1u, 0x23u}) {
     SCOPED_TRACE(bits);
@@ -704,6 +781,23 @@ TEST_F(PlayerEventsTest, PropHit) {
   }
 }
 
+// The prop's scene node is the resource set's element of its index, only inside the set.
+TEST_F(PlayerEventsTest, PropHitTakesItsElementOnlyInsideTheSet) {
+  for (int32_t index : {0, 3, 4, -1}) {
+    SCOPED_TRACE(index);
+    prepare();
+    Neighbours n;
+    put_cand(0, ce::kSourceProp, index, 0x0020);
+    hub(0, 1, 0);
+    const bool inside = index >= 0 && index < 4;
+    ASSERT_EQ(n.spawn_alt.count(), inside ? 1u : 0u);
+    if (inside) {
+      EXPECT_EQ(n.spawn_alt.call(0).arg(1), kEntries + sys::scene_node::kSize * uint32_t(index) +
+                                                sys::scene_node::kWorldPosition);
+    }
+  }
+}
+
 TEST_F(PlayerEventsTest, ItemCollected) {
   for (uint8_t marked : {0, 1, 2}) {
     SCOPED_TRACE(int(marked));
@@ -772,7 +866,8 @@ TEST_F(PlayerEventsTest, GroupObjectHit) {
     EXPECT_EQ(s.arg(4), 0x0012u);
     EXPECT_EQ(R32(play::player(0) + pr::kResult + res::kGroupHits), 7u);
     uint32_t sum = 0;
-    for (uint32_t i = 0; i < 33; ++i) sum += R16(play::player(0) + kGroupCategoryHits + 2 * i);
+    // The 33 categories and the word after them.
+    for (uint32_t i = 0; i < 34; ++i) sum += R16(play::player(0) + kGroupCategoryHits + 2 * i);
     const bool counted = k.category >= 0 && k.category < 33;
     EXPECT_EQ(sum, counted ? 1u : 0u);
     if (counted) {

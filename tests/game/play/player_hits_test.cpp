@@ -294,7 +294,11 @@ TEST_F(PlayerHitsTest, RunningCountdownsAreAlignedToWholeNumbers) {
       const uint32_t other = play::player(1 - who);
       put_u32(other + pr::kState, uint32_t(k.other_state));
       put_f32(other + pr::kContinueTimer, k.other_timer);
+      // A down-looking record past the two players is not a player.
+      put_u32(play::player(2) + pr::kState, uint32_t(pr::kStateDown));
+      put_f32(play::player(2) + pr::kContinueTimer, 5.6f);
       EXPECT_EQ(play::player_take_hit(&c, who, 0, 1), 1);
+      EXPECT_EQ(RF32(play::player(2) + pr::kContinueTimer), 5.6f);
       EXPECT_EQ(RF32(other + pr::kContinueTimer), k.want);
       EXPECT_EQ(RF32(play::player(who) + pr::kContinueTimer), kDown);
     }

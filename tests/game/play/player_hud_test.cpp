@@ -163,7 +163,10 @@ TEST_F(HudAnchorTest, AnchorsPlayersOnTheFieldWhoseElementIsAnchored) {
       SCOPED_TRACE(a.name + " / " + b.name);
       place(0, a.state, a.flags);
       place(1, b.state, b.flags);
+      place(2, pr::kStateInPlay, he::kFlagAnchored);  // a record past the two players
       play::players_anchor_update(&c);
+      EXPECT_EQ(vecmat::v3_bits(play::player(2) + pr::kHudAnchor),
+                vecmat::bits3(-1.0f, -2.0f, -3.0f));
       const V3 kept{-1.0f, -2.0f, -3.0f};
       EXPECT_EQ(
           vecmat::v3_bits(play::player(0) + pr::kHudAnchor),

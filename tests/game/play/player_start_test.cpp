@@ -375,6 +375,7 @@ TEST_F(PlayerStartTest, ASpecialActionSpendsAStockAndReturnsZero) {
       {"timer high, no owner", 5, kSession, 1, 0, -1, 50.0f, 0, 1, 1, 0, 0, 0},
       {"partner: player 0 first", 5, kSession, 1, 0, -1, 0.0f, 1, 1, 1, 0, 1, 0},
       {"partner: player 1's stock", 5, kSession, 1, 0, -1, 0.0f, 1, 0, 1, 0, 0, 1},
+      {"partner: neither has a stock", 5, kSession, 1, 0, -1, 0.0f, 1, 0, 0, 0, 0, -1},
       {"stock kept by the setting", 5, kSession, 1, 0, -1, 0.0f, 0, 1, 0, 1, 0, 0},
   };
   for (const Case& k : cases) {
@@ -388,6 +389,7 @@ TEST_F(PlayerStartTest, ASpecialActionSpendsAStockAndReturnsZero) {
     put_u8(play::player(0) + pr::kPartnerMode, k.partner);
     put_u8(play::player(0) + pr::kSpecialStock, k.stock0);
     put_u8(play::player(1) + pr::kSpecialStock, k.stock1);
+    put_u8(play::player(2) + pr::kSpecialStock, 1);  // a record past the two players
     put_u32(flow::kBonusAtStart, k.keep_stock);
     put_u32(play::player(0) + pr::kState, 1);
     put_u32(play::player(1) + pr::kState, 1);

@@ -233,6 +233,7 @@ TEST_F(PlayerUpdateTest, TheGuardRunsDownToItsFloor) {
     std::string name;
     int32_t state;
     float guard, want;
+    float dt = kDt;
   };
   const Case cases[] = {
       {"running", 1, 1.0f, 0.75f},
@@ -241,13 +242,15 @@ TEST_F(PlayerUpdateTest, TheGuardRunsDownToItsFloor) {
       {"below the floor, in play", 1, 0.0625f, kFloor},
       {"ready, running", 3, 1.0f, 0.75f},
       {"ready, at the floor", 3, kFloor, kFloor},
+      {"ready, at the floor, a frame shorter than it: left", 3, kFloor, kFloor, 0.0625f},
+      {"in play, at the floor, a frame shorter than it", 1, kFloor, 0.0625f, 0.0625f},
       {"ready, below the floor: left", 3, 0.0625f, 0.0625f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     put_u32(play::player(0) + pr::kState, uint32_t(k.state));
     put_f32(play::player(0) + pr::kGuardTimer, k.guard);
-    frame();
+    frame(k.dt);
     EXPECT_EQ(RF32(play::player(0) + pr::kGuardTimer), k.want);
   }
 }
@@ -271,6 +274,7 @@ TEST_F(PlayerUpdateTest, TheHoldIsReleasedWhenItsObjectIsGoneOrItsWindowEnds) {
       {"window shorter than dt", 2, 3, obj, po::kFlagActive, 0.2f, true, kFloor},
       {"object inactive", 1, 3, obj, 0x0002, 1.0f, true, kFloor},
       {"no object", 1, 3, 0, po::kFlagActive, 1.0f, true, kFloor},
+      {"object 0", 1, 0, obj, po::kFlagActive, 1.0f, false, 0.75f},
       {"object 19", 1, 19, obj, po::kFlagActive, 1.0f, false, 0.75f},
       {"index outside the pool", 1, 20, obj, po::kFlagActive, 1.0f, true, kFloor},
       {"index -1", 1, -1, obj, po::kFlagActive, 1.0f, true, kFloor},
@@ -316,6 +320,7 @@ TEST_F(PlayerUpdateTest, TheCommitTimingOfTheHudValue) {
       {"a value shown rests the timer", 3, 7, on, 20, 0, 2.5f, kRest, 0, false, false, 0},
       {"counting", 0, 7, on, 0, 0, 1.0f, 1.25f, 0, false, false, 0},
       {"below the floor", 0, 7, on, 0, 0, 0.0625f, kFloor, 0, false, false, 0},
+      {"at the floor: counting", 0, 7, on, 0, 0, kFloor, kFloor + kDt, 0, false, false, 0},
       {"reminder time", 0, 7, on, 0, 0, kReminder, kReminder, 1, false, false, 1},
       {"reminder played", 0, 7, on, 0, 1, kReminder, 2.25f, 0, false, false, 1},
       {"15 shots without a commit", 0, 7, on, 15, 0, 1.0f, 1.25f, 1, false, false, 1},
@@ -625,12 +630,29 @@ TEST_F(PlayerUpdateTest, TheGaugeOfADownPlayer) {
       put_f32(play::player(1 - who) + pr::kIdleGauge, 2.0f);
       put_u32(flow::kCurrentScene, uint32_t(k.scene));
       put_f32(play::player(who) + pr::kIdleGauge, k.gauge);
+      // A down-looking record just past the two players is not theirs.
+      put_u32(play::player(2) + pr::kState, 2);
+      put_f32(play::player(2) + pr::kIdleGauge, 2.0f);
       play::player_idle_gauge_step(&c, kDt);
+      EXPECT_EQ(RF32(play::player(2) + pr::kIdleGauge), 2.0f);
       EXPECT_EQ(RF32(play::player(who) + pr::kIdleGauge), k.want);
       EXPECT_EQ(RF32(play::player(1 - who) + pr::kIdleGauge), k.other == 2 ? 1.75f : 2.0f)
           << "only down players keep a gauge";
     }
   }
+  // Only a gauge past a bound is replaced by it: reaching a bound of -0 exactly, the gauge keeps
+  // its +0.
+  put_u32(play::player(0) + pr::kState, 2);
+  put_f32(play::kImgGaugeMax, -0.0f);
+  put_f32(play::kImgTimerFloor, -0.0f);
+  put_u32(play::player(1) + pr::kState, 1);
+  put_f32(play::player(0) + pr::kIdleGauge, -kDt);
+  play::player_idle_gauge_step(&c, kDt);
+  EXPECT_EQ(R32(play::player(0) + pr::kIdleGauge), 0u) << "rising onto the top";
+  put_u32(play::player(1) + pr::kState, 0);
+  put_f32(play::player(0) + pr::kIdleGauge, kDt);
+  play::player_idle_gauge_step(&c, kDt);
+  EXPECT_EQ(R32(play::player(0) + pr::kIdleGauge), 0u) << "falling onto the floor";
 }
 }  // namespace
 

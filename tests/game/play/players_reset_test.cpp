@@ -117,7 +117,9 @@ TEST_F(PlayersResetTest, DeactivateTurnsOnlyReadyPlayersIdle) {
     SCOPED_TRACE(testing::Message() << k[0] << "," << k[1]);
     put_u32(play::player(0) + pr::kState, uint32_t(k[0]));
     put_u32(play::player(1) + pr::kState, uint32_t(k[1]));
+    put_u32(play::player(2) + pr::kState, 3);  // a ready-looking record past the two players
     players_deactivate(&c);
+    EXPECT_EQ(RS32(play::player(2) + pr::kState), 3);
     EXPECT_EQ(RS32(play::player(0) + pr::kState), k[2]);
     EXPECT_EQ(RS32(play::player(1) + pr::kState), k[3]);
     EXPECT_EQ(R32(play::player(0) + pr::kLives), 0x5A5A5A5Au);

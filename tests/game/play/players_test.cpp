@@ -213,7 +213,9 @@ TEST_F(PlayersTest, BootInitRunsTheRealInitialisation) {
 
 TEST_F(PlayersTest, SessionBeginMarksBothPlayers) {
   for (uint32_t p = 0; p < 2; ++p) put_u32(play::player(p) + pr::kState, p * 2);
+  put_u8(play::player(2) + pr::kInSession, 0);  // a record past the two players
   players_session_begin(&c);
+  EXPECT_EQ(R8(play::player(2) + pr::kInSession), 0u);
   for (uint32_t p = 0; p < 2; ++p) {
     EXPECT_EQ(RF32(play::player(p) + pr::kSessionTimer), kFloor);
     EXPECT_EQ(R8(play::player(p) + pr::kInSession), 1u);

@@ -363,7 +363,7 @@ struct BallisticFakes {
 TEST_F(ProjectilesTest, BallisticMovesFallsSpinsAndRebuildsItsShape) {
   const struct {
     float ay, az;  // angles +0x64, +0x68 before the frame
-  } cases[] = {{1.0f, 2.0f}, {5.875f, 0.5f}, {5.5f, 5.9f}};
+  } cases[] = {{1.0f, 2.0f}, {5.875f, 0.5f}, {5.5f, 5.9f}, {5.75f, 0.5f}};  // 5.75: onto the wrap
   for (const auto& k : cases) {
     SCOPED_TRACE(k.ay);
     const uint32_t s = flight(0.125f, 0.0f), o = obj_at(3);
@@ -702,6 +702,7 @@ TEST_F(ProjectilesTest, ProximityScanCallsOnceForBehavioursAndPerPooledObject) {
       {"two near slots and a pooled object", {1, 9}, {2}, false, 1},
       {"three near pooled objects", {}, {0, 5, 19}, false, 3},
       {"three near pooled objects, freed at the first", {}, {0, 5, 19}, true, 1},
+      {"the last slot", {15}, {}, false, 1},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
@@ -709,11 +710,22 @@ TEST_F(ProjectilesTest, ProximityScanCallsOnceForBehavioursAndPerPooledObject) {
     for (uint32_t i = 0; i < 16; ++i) put_u32(slot_at(i) + bs::kKind, 0);
     put_u32(s + bs::kKind, 9);
     for (uint32_t n = 0; n < 20; ++n) put_u16(pooled_at(n) + po::kFlags, 0);
+    // A live-looking slot and pooled object just past their tables, near the flight: not seen.
+    const uint32_t past_slot = slot_at(pools::behaviour_block::kSlotCount);
+    const uint32_t past_pooled = pooled_at(pools::kPoolBCount);
+    put_u32(past_slot + bs::kNode, obj_at(16));
+    put_u32(past_slot + bs::kKind, 2);
+    put_u32(pools::kPoolBObjects + 4 * pools::kPoolBCount, past_pooled);
+    put_u32(past_pooled + po::kResource, past_pooled + 0x100);
+    put_u16(past_pooled + po::kFlags, po::kFlagActive);
+    put_u32(past_pooled + po::kKind, 1);
     Fake rot(math::mtx44_rotation_xyz), world(math::shape_transform_to_world);
     Fake finish(pools::behaviour_end_impact);
     if (k.frees) finish.body([&](Ctx* c) { put_u32(c->r[4] + sl::kEndRoutine, 0); });
     rot.body([&](Ctx*) {
       const uint32_t p = o + sn::kPosition;
+      place(obj_at(16), RF32(p), RF32(p + 4), RF32(p + 8));
+      place(past_pooled + 0x100, RF32(p), RF32(p + 4), RF32(p + 8));
       for (uint32_t i : k.slots) {
         put_u32(slot_at(i) + bs::kKind, 2);
         place(obj_at(i), RF32(p), RF32(p + 4), RF32(p + 8));
@@ -775,6 +787,7 @@ TEST_F(ProjectilesTest, HomingTurnsTowardTheGoalRollsAndWobbles) {
       {0.0f, 0.25f, 1.0f},   // wobble still growing, roll positive
       {0.25f, 0.5f, -2.0f},  // full wobble, roll negated
       {1.0f, 0.5f, -1.0f},   // the selector equal to the rest value negates too
+      {0.25f, 0.25f, 1.0f},  // at the grow time itself the wobble is full
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.elapsed);

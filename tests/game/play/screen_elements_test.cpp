@@ -165,6 +165,7 @@ TEST_F(ScreenElementsTest, ReleaseGivesBackWhatIsHeld) {
     put_u32(kState + ses::kWipePicture, k.wipe);
     put_u32(kState + ses::kMoviePicture, k.picture);
     for (uint32_t i : k.open) put_u32(record(i) + mr::kOpen, 1);
+    put_u32(record(ses::kMovieCount) + mr::kOpen, 1);  // the word past the records: not a movie
     Fake release(draw2d::texture_release);
     Fake hook(sys::object_call_hook);
     Fake free_(sys::mem_free);
@@ -191,6 +192,7 @@ TEST_F(ScreenElementsTest, ReleaseGivesBackWhatIsHeld) {
 TEST_F(ScreenElementsTest, StartChecksKindAndIdleness) {
   put_u32(kScreenElementKinds + 4 * 2, kRoutineFn);
   put_u32(kScreenElementKinds + 4 * 3, 0);
+  put_u32(kScreenElementKinds + 4 * 7, kRoutineFn);
   struct Case {
     int32_t kind;
     uint32_t running;
@@ -199,7 +201,7 @@ TEST_F(ScreenElementsTest, StartChecksKindAndIdleness) {
   };
   for (const Case& k :
        {Case{0, 0, 0, 0}, Case{8, 0, 0, 0}, Case{-1, 0, 0, 0}, Case{2, 0x80540800u, -1, kSeMsgBusy},
-        Case{3, 0, -1, kSeMsgNoRoutine}, Case{2, 0, 1, 0}}) {
+        Case{3, 0, -1, kSeMsgNoRoutine}, Case{2, 0, 1, 0}, Case{7, 0, 1, 0}}) {
     mem_fill(kState, 0, ses::kSize);
     put_u32(kState + ses::kKind, 5);
     put_f32(kState + ses::kElapsed, 9.0f);
@@ -218,7 +220,7 @@ TEST_F(ScreenElementsTest, StartChecksKindAndIdleness) {
     } else if (k.result == 1) {
       EXPECT_EQ(R32(kState + ses::kRoutine), kRoutineFn);
       EXPECT_EQ(R32(kState + ses::kCallback), kCallbackFn);
-      EXPECT_EQ(R32(kState + ses::kKind), 2u);
+      EXPECT_EQ(R32(kState + ses::kKind), uint32_t(k.kind));
       EXPECT_EQ(RF32(kState + ses::kElapsed), 0.0f);
       EXPECT_EQ(screen_transition_running(&c), 1);
     } else {
@@ -258,6 +260,17 @@ TEST_F(ScreenElementsTest, StepClampsTheFrameTimeAndEndsOnResultOne) {
     EXPECT_EQ(R32(kState + ses::kRoutine), k.ends ? 0u : kRoutineFn);
     EXPECT_EQ(R32(kState + ses::kCallback), kCallbackFn);
     EXPECT_EQ(R32(kState + ses::kKind), 4u);
+  }
+  {
+    // A step equal to the most is not replaced by it: with a most of -0, a step of +0 stays +0,
+    // and -0 + +0 is +0 (-0 + -0 would stay -0).
+    Fake routine(kRoutineFn);
+    put_f32(kImgSeMaxStep, -0.0f);
+    put_u32(kState + ses::kRoutine, kRoutineFn);
+    put_f32(kState + ses::kElapsed, -0.0f);
+    screen_element_callback_run(&c, 0.0f);
+    EXPECT_EQ(R32(kState + ses::kElapsed), 0u);
+    put_f32(kImgSeMaxStep, 0.05f);
   }
   // Idle: nothing moves.
   Fake routine(kRoutineFn);
@@ -357,6 +370,19 @@ TEST_F(WipeTest, GreyAndOverlayFollowTheTime) {
     EXPECT_EQ(quads_[0].grey, k.grey) << k.e;
     EXPECT_EQ(screen_colours_, k.overlay) << k.e;
   }
+}
+
+// At the half time exactly the grey and the overlay already run down: with an end of 1.25 and
+// an overlay from 0.25 to 0.875, grey 510 x (1.25 - 0.5) = 382 and alpha 1275 x (0.875 - 0.5) =
+// 478.125, whose low byte is 222 (rising, they would be 255 and 318 -> 62).
+TEST_F(WipeTest, AtTheHalfTimeTheGreyAndTheOverlayRunDown) {
+  put_f32(kImgWipeEndTime, 1.25f);
+  put_f32(kImgWipeOverlayStart, 0.25f);
+  put_f32(kImgWipeOverlayEnd, 0.875f);
+  EXPECT_EQ(wipe(0.5f), 0);
+  ASSERT_EQ(quads_.size(), 2u);
+  EXPECT_EQ(quads_[0].grey, 382u);
+  EXPECT_EQ(screen_colours_, std::vector<uint32_t>{222u << 24 | 0xFFFFFFu});
 }
 
 TEST_F(WipeTest, CallbackOnceAfterItsTimeAndEndAfterTheEndTime) {

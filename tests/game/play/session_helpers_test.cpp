@@ -76,6 +76,12 @@ TEST_F(VisibilityTest, MaskPassShowsAndHidesByTheMasks) {
       {0x02, 0x00, 0x00, 0, 0x00, false, false},  // shown already: not touched
   };
   put_u32(kSet + sys::resource_set::kElementCount, uint32_t(std::size(cases)));
+  // An entry past the set's count that its masks would hide and detach: not an element.
+  const uint32_t past = entry(uint32_t(std::size(cases)));
+  put_u32(kMasks + 8 * std::size(cases), 0);
+  put_u32(kMasks + 8 * std::size(cases) + 4, 0);
+  put_u32(past + se::kFlags, 0x01);
+  put_u32(past + se::kInstanceTable, 5);
   for (uint32_t i = 0; i < std::size(cases); ++i) {
     put_u32(kMasks + 8 * i, cases[i].m0);
     put_u32(kMasks + 8 * i + 4, cases[i].m1);
@@ -101,6 +107,7 @@ TEST_F(VisibilityTest, MaskPassShowsAndHidesByTheMasks) {
     }
     EXPECT_EQ(attached, want_a);
     EXPECT_EQ(detached, want_d);
+    EXPECT_EQ(R32(past + se::kFlags), 0x01u);
   }
   EXPECT_EQ(frame.count(), 0u);
   EXPECT_EQ(depth.count(), 0u);

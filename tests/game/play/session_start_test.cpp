@@ -176,7 +176,10 @@ TEST_F(StartTest, EmptyEntryResetsALoadedSessionOnly) {
 }
 
 TEST_F(StartTest, SelectorsOutsideTheTableAreRefused) {
+  set({true}, {false});
   for (auto [a, b] : {std::pair{-1, 0}, {4, 0}, {0, 3}, {1, -1}}) {
+    // A loadable entry where the selectors would put it, past the table or in another row.
+    if (a >= 0 && b >= 0) entry(a, b, 2);
     EXPECT_EQ(play::session_start(&c, a, b, 0, 0), 0);
     EXPECT_EQ(load_named.count(), 0u);
   }
@@ -442,6 +445,7 @@ TEST_F(StartTest, RestartNeedsALoadedUnlockedSession) {
 TEST_F(StartTest, RestartResetsThePathAndReloadsTheDefinition) {
   entry(1, 1, 1);
   set({false, true}, {true, false, true});
+  put_u32(element(3) + el::kAnimation, 0x80620003u);  // past the set's three elements: no frame
   put_u32(kSession + ss::kResourceSet, kSet);
   put_u32(kSession + ss::kSelectorA, 1);
   put_u32(kSession + ss::kSelectorB, 1);
@@ -566,7 +570,9 @@ TEST_F(LoadJobTest, WaitsForTheLoopThenStartsAndReloadsTheSharedSet) {
     bool reload;
   };
   const Case cases[] = {
-      {2, 1, 0, 1, true}, {1, 0, 0, 0, true}, {0, 2, 0, 1, false}, {3, 0, 1, 1, false}};
+      {2, 1, 0, 1, true},  {1, 0, 0, 0, true}, {0, 2, 0, 1, false},
+      {3, 0, 1, 1, false}, {3, 2, 0, 1, true},    // the table's last entry
+      {4, 0, 0, 1, false}, {1, 3, 0, 1, false}};  // past its rows, past its columns
   for (const Case& k : cases) {
     SCOPED_TRACE(k.a * 10 + k.b);
     fake_call_order().clear();

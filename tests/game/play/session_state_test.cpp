@@ -33,6 +33,7 @@
 #include "game/video/rumble.h"
 #include "tests/game/flow/flow_fakes.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 namespace ss = play::session_state;
@@ -126,9 +127,12 @@ TEST_F(ScriptTest, DueEventsRunInFileOrderUntilALaterOne) {
     SCOPED_TRACE(k.now);
     for (uint32_t i = 0; i < 8; ++i) put_u8(kSession + ss::kConditionFlags + i, 0);
     script({{1.0f, kFlagSet, 0}, {1.0f, kFlagSet, 1}, {2.0f, kFlagSet, 2}, {3.0f, kFlagSet, 3}});
+    LogCapture log;
     EXPECT_EQ(step(k.now), 0u);
     EXPECT_EQ(next(), k.next);
     EXPECT_EQ(flags(), k.flags);
+    // Running past the last event ends the script as such, not as a damaged index.
+    EXPECT_EQ(log.lines("session"), 0);
   }
 }
 
@@ -155,6 +159,7 @@ TEST_F(ScriptTest, EndedScriptRunsOnlyInPlayModeOne) {
 }
 
 TEST_F(ScriptTest, BadKindsAndFlagNumbersAreSkipped) {
+  put_u8(kSession + ss::kConditionFlags + ss::kConditionFlagCount, 0x5A);  // the byte after them
   script({{0.0f, 21},
           {0.0f, 0xFFFFFFFFu},
           {0.0f, kFlagSet, 8},
@@ -162,6 +167,7 @@ TEST_F(ScriptTest, BadKindsAndFlagNumbersAreSkipped) {
           {0.0f, kFlagSet, 7}});
   step(0.0f);
   EXPECT_EQ(flags(), (std::vector<uint32_t>{0, 0, 0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(R8(kSession + ss::kConditionFlags + ss::kConditionFlagCount), 0x5Au);
   EXPECT_EQ(next(), -1);
   script({{0.0f, kFlagClear, 7}});
   step(0.0f);
@@ -180,6 +186,8 @@ TEST_F(ScriptTest, PathSegmentSetsTheTimingAndClampsThePosition) {
       {30.0f, 10.0f, 50.0f, 4.0f, 50.0f},
       // 1.1f + single((2.3f - 2) x 1.3f): an ulp above the sum of the exact product
       {2.3f, 1.1f, 50.0f, 1.3f, std::bit_cast<float>(0x3FBEB852u)},
+      // A position equal to the end is kept as it is: +0 (from -0 + 0), not the end's -0.
+      {2.0f, -0.0f, -0.0f, 4.0f, 0.0f},
   };
   for (const Case& k : cases) {
     script({{2.0f, kPath, 0, k.start, k.end, k.speed}});
@@ -187,7 +195,7 @@ TEST_F(ScriptTest, PathSegmentSetsTheTimingAndClampsThePosition) {
     EXPECT_EQ(RF32(kSession + ss::kPathStart), k.start);
     EXPECT_EQ(RF32(kSession + ss::kPathEnd), k.end);
     EXPECT_EQ(RF32(kSession + ss::kPathSpeed), k.speed);
-    EXPECT_EQ(RF32(kSession + ss::kPathPosition), k.pos);
+    EXPECT_EQ(R32(kSession + ss::kPathPosition), f32_bits(k.pos));
   }
 }
 
@@ -246,6 +254,7 @@ TEST_F(ScriptTest, LoopMistakesAreReportedAndIgnored) {
       {"nested start", {{0.0f, kLoopStart, 3}, {0.0f, kLoopStart, 9}}, 3, -1},
       // A destination outside the script cancels the loop instead of reading past the events.
       {"destination past the end", {{0.0f, kLoopStart, 3}, {0.0f, kLoopEnd, 40}}, -1, -1},
+      {"destination the event count", {{0.0f, kLoopStart, 3}, {0.0f, kLoopEnd, 2}}, -1, -1},
       {"negative destination", {{0.0f, kLoopStart, 3}, {0.0f, kLoopEnd, 0xFFFFFFF0u}}, -1, -1},
   };
   for (const Case& k : cases) {
@@ -283,13 +292,17 @@ TEST_F(ScriptTest, ActiveIdsAreFreedByValueOrAll) {
   script({{0.0f, kFreeId, 7}});
   for (uint32_t i = 0; i < 16; ++i)
     put_u32(kSession + ss::kEventSlots + 4 * i, i % 3 == 0 ? 7 : 100 + i);
+  const uint32_t after = kSession + ss::kEventSlots + 4 * ss::kEventSlotCount;  // the hold word
+  put_u32(after, 7);
   step(0.0f);
   for (uint32_t i = 0; i < 16; ++i)
     EXPECT_EQ(R32(kSession + ss::kEventSlots + 4 * i), i % 3 == 0 ? ~0u : 100 + i) << i;
+  EXPECT_EQ(R32(after), 7u);
   put_u32(kSession + ss::kEventSlots + 4 * (ss::kEventSlotCount - 1), 5);  // the last one busy
   script({{0.0f, kFreeAll}});
   step(0.0f);
   for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(R32(kSession + ss::kEventSlots + 4 * i), ~0u);
+  EXPECT_EQ(R32(after), 7u);
 }
 
 TEST_F(ScriptTest, ValueEventsWriteTheirTargets) {
@@ -316,6 +329,20 @@ TEST_F(ScriptTest, ValueEventsWriteTheirTargets) {
   EXPECT_EQ(n[video::rumble_pulse].call(0).farg(1), 0.75);
   EXPECT_EQ(RF32(kSession + ss::kCountdown), 42.0f);  // only the value strictly inside
   EXPECT_EQ(next(), -1);
+}
+
+TEST_F(ScriptTest, CountdownTakesOnlyAValueStrictlyBetweenZeroAndTheLimit) {
+  struct Case {
+    float v, countdown;
+  };
+  const Case cases[] = {{0.0f, 3.0f}, {0.5f, 0.5f}, {99.5f, 99.5f}, {100.0f, 3.0f}, {-1.0f, 3.0f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.v);
+    put_f32(kSession + ss::kCountdown, 3.0f);
+    script({{0.0f, kCountdown, 0, k.v}});
+    step(0.0f);
+    EXPECT_EQ(RF32(kSession + ss::kCountdown), k.countdown);
+  }
 }
 
 TEST_F(ScriptTest, PlayersAdvanceAddsTheTotalsAndAdvancesBothPlayers) {
@@ -354,6 +381,7 @@ TEST_F(ScriptTest, SessionClearedAdvancesPlayersByStateAndMarksTheEntry) {
     local.add({play::player_results_settle, play::player_hud_commit});
     put_u32(play::kPlayerTable + pr::kState, uint32_t(k.s0));
     put_u32(play::kPlayerTable + pr::kSize + pr::kState, uint32_t(k.s1));
+    put_u32(play::kPlayerTable + 2 * pr::kSize + pr::kState, 1);  // past the two players
     put_u32(flow::kGameRecord + gr::kSelectorA, 2);
     put_u32(flow::kGameRecord + gr::kSelectorB, 1);
     for (uint32_t i = 0; i < 12; ++i) put_u8(flow::kGameRecord + gr::kAreaA + i, 0);
@@ -376,14 +404,24 @@ TEST_F(ScriptTest, SessionClearedAdvancesPlayersByStateAndMarksTheEntry) {
   }
 }
 
-TEST_F(ScriptTest, ClearedSessionWithSelectorsOutsideTheTableMarksNothing) {
-  for (auto [a, b] : {std::pair{4, 0}, {-1, 0}, {0, 3}, {1, -1}}) {
-    put_u32(flow::kGameRecord + gr::kSelectorA, uint32_t(a));
-    put_u32(flow::kGameRecord + gr::kSelectorB, uint32_t(b));
+TEST_F(ScriptTest, ClearedSessionMarksOnlyAnEntryInsideTheTable) {
+  struct Case {
+    int32_t a, b, marked;  // the entry marked, -1 = none
+  };
+  const Case cases[] = {
+      {0, 0, 0},  {3, 2, 11},  {0, 2, 2},  {3, 0, 9},  // the table's corners
+      {4, 0, -1}, {-1, 0, -1}, {0, 3, -1}, {1, -1, -1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.a * 10 + k.b);
+    put_u32(flow::kGameRecord + gr::kSelectorA, uint32_t(k.a));
+    put_u32(flow::kGameRecord + gr::kSelectorB, uint32_t(k.b));
     mem_fill(flow::kGameRecord + gr::kAreaA - 8, 0, 40);
     script({{0.0f, kCleared}});
     EXPECT_EQ(step(0.0f), 2u);
-    EXPECT_EQ(get_bytes(flow::kGameRecord + gr::kAreaA - 8, 40), std::vector<uint8_t>(40, 0));
+    std::vector<uint8_t> want(40, 0);
+    if (k.marked >= 0) want[8 + uint32_t(k.marked)] = 1;
+    EXPECT_EQ(get_bytes(flow::kGameRecord + gr::kAreaA - 8, 40), want);
   }
 }
 
@@ -420,7 +458,10 @@ TEST_F(ScriptTest, SpawnPassesTheTemplateOptionsAndPosition) {
   put_u32(kSession + ss::kResourceSet, kSet);
   put_u32(kSet + sys::resource_set::kElementCount, 2);
   put_u32(kSet + sys::resource_set::kElements, kElements);
+  put_floats(kElements + sys::scene_node::kWorldPosition, {10.0f, 20.0f, 30.0f});
   put_floats(kElements + 144 + sys::scene_node::kWorldPosition, {100.0f, 200.0f, 300.0f});
+  // A live-looking node just past the set's two.
+  put_floats(kElements + 288 + sys::scene_node::kWorldPosition, {1000.0f, 2000.0f, 3000.0f});
   std::vector<float> pos;
   Fake spawn(pools::object_pool_b_spawn, [&](Ctx* t) {
     pos = {RF32(t->r[4]), RF32(t->r[4] + 4), RF32(t->r[4] + 8)};
@@ -438,6 +479,8 @@ TEST_F(ScriptTest, SpawnPassesTheTemplateOptionsAndPosition) {
       {0xF0000011u, 1, 0x11, e + ev::kVectorB, 1, 1, e + ev::kVectorC, {101, 202, 303}},
       {0x40000002u, -1, 2, e + ev::kVectorB, 0, 0, 0, {1, 2, 3}},
       {0x30000002u, 5, 2, 0, 0, 1, e + ev::kVectorC, {1, 2, 3}},  // no such element: as is
+      {0x00000004u, 0, 4, 0, 0, 0, 0, {11, 22, 33}},              // the first element
+      {0x00000004u, 2, 4, 0, 0, 0, 0, {1, 2, 3}},                 // the count itself names none
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.flags);
@@ -480,6 +523,7 @@ TEST_F(ScriptTest, PropEventsSpawnOrArmByTheirWord) {
   const Case cases[] = {
       {f32_bits(-1.0f), -1, true, 0, 0, 0},
       {f32_bits(-1.5f), 1, true, kElements + 144, 0, 0},
+      {f32_bits(-1.0f), 0, true, kElements, 0, 0},  // the first element is a parent too
       {0x80000005u, 1, false, 0, 1, 5},
       {0x00000009u, -1, false, 0, 0, 9},
   };

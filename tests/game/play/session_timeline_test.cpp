@@ -121,11 +121,14 @@ TEST_F(TimelineTest, OutOfRangeTypesReportAndFail) {
 
 TEST_F(TimelineTest, FlagCondition) {
   put_u8(kSession + ss::kConditionFlags + 3, 1);
+  put_u8(kSession + ss::kConditionFlags + 0, 1);  // the first flag and the last
+  put_u8(kSession + ss::kConditionFlags + 7, 1);
   struct Case {
     int32_t sense, flag, want;
   };
-  const Case cases[] = {{6, 3, 1}, {6, 2, 0}, {0, 3, 0},  {0, 2, 1}, {7, 2, 1},
-                        {6, 8, 0}, {0, 8, 0}, {6, -1, 0}, {0, -1, 0}};
+  const Case cases[] = {{6, 3, 1}, {6, 2, 0},  {0, 3, 0}, {0, 2, 1}, {7, 2, 1},
+                        {6, 0, 1}, {0, 0, 0},  {6, 7, 1}, {0, 7, 0}, {6, 8, 0},
+                        {0, 8, 0}, {6, -1, 0}, {0, -1, 0}};
   for (const Case& k : cases) {
     put_u8(kSession + ss::kLastCondition, 0xAA);
     EXPECT_EQ(cond(kFlag, k.sense, k.flag), k.want) << k.sense << " " << k.flag;
@@ -142,6 +145,9 @@ TEST_F(TimelineTest, ShotEventListCondition) {
   EXPECT_EQ(cond(kListed, 6, 41), 0);
   EXPECT_EQ(cond(kListed, 7, 41), 1);
   EXPECT_EQ(cond(kListed, 0, -1), 1);  // an empty slot matches -1
+  // The word after the list (the hold word) is not a listed event.
+  put_u32(kSession + ss::kShotEvents + 4 * ss::kShotEventCount, 77);
+  EXPECT_EQ(cond(kListed, 6, 77), 0);
 }
 
 TEST_F(TimelineTest, CounterConditions) {

@@ -212,6 +212,11 @@ TEST_F(HubTest, PathPositionStopsAtTheEnd) {
   put_f32(kSession + ss::kPathSpeed, 1.3f);
   frame(0.3f);
   EXPECT_EQ(R32(kSession + ss::kPathPosition), 0x3F30A3D8u);
+  // A position equal to the end is kept, not replaced: -0 + 0 x speed is +0, the end -0.
+  put_f32(kSession + ss::kPathPosition, -0.0f);
+  put_f32(kSession + ss::kPathEnd, -0.0f);
+  frame(0.0f);
+  EXPECT_EQ(R32(kSession + ss::kPathPosition), 0u);
 }
 
 TEST_F(HubTest, CountdownRunsDownToZero) {
@@ -223,6 +228,12 @@ TEST_F(HubTest, CountdownRunsDownToZero) {
     frame();
     EXPECT_EQ(RF32(kSession + ss::kCountdown), k.after) << k.before;
   }
+  // Only a value below the zero is replaced by it: run out exactly, the countdown keeps its
+  // +0 where the image's zero is -0.
+  put_f32(play::kImgSessionFloatInit, -0.0f);
+  put_f32(kSession + ss::kCountdown, 0.25f);
+  frame(0.25f);
+  EXPECT_EQ(R32(kSession + ss::kCountdown), 0u);
 }
 
 TEST_F(HubTest, ProgressMaskFollowsThePathFrame) {
@@ -297,6 +308,25 @@ TEST_F(HubTest, EndedScriptCapsTheFrameAndLetsTheGaugeEndTheSession) {
     EXPECT_EQ(f[scenes::game_stats_frame_update].count(), k.result == 16 ? 1u : 0u);
     EXPECT_EQ(f[pools::behaviour_system_update].count(), k.result == 0 ? 1u : 0u);
   }
+}
+
+// The caps of the frame time replace only a longer frame: with caps of -0, a frame of +0 is kept,
+// so a time of -0 becomes +0 (-0 + -0 would stay -0).
+TEST_F(HubTest, AFrameEqualToItsCapIsKept) {
+  put_f32(play::kImgEndedFrameCap, -0.0f);
+  put_u8(kSession + ss::kScriptEnded, 1);
+  put_f32(kSession + ss::kSessionTime, -0.0f);
+  frame(0.0f);
+  EXPECT_EQ(R32(kSession + ss::kSessionTime), 0u);
+
+  const uint32_t rec = play::kSessionResourceRecord;
+  put_u32(rec + mr::kFrameCount, 10);
+  put_f32(rec + mr::kFrameTime, 0.1f);
+  put_f32(play::kImgMovieFrameCap, -0.0f);
+  put_u32(kSession + ss::kMovieTexture, 0x42);
+  put_f32(kSession + ss::kMovieTime, -0.0f);
+  frame(0.0f);
+  EXPECT_EQ(R32(kSession + ss::kMovieTime), 0u);
 }
 
 TEST_F(HubTest, SpecialRunsWhileItsModeAndTimeAreSet) {

@@ -147,6 +147,9 @@ TEST_F(SpecialTest, ChoosesTheAimInItsOrder) {
   for (const Case& k : cases) {
     for (uint32_t s = 0; s < 16; ++s) put_u32(slot(s) + bs::kKind, 0);
     for (uint32_t i = 0; i < 20; ++i) put_u16(obj(i) + po::kFlags, 0);
+    // A special-looking slot just past the block's sixteen is never the aim.
+    put_u32(slot(16) + bs::kNode, kNodes + 0x100 * 16);
+    use_slot(16, -1, {6, 6, 6});
     if (k.slots) {
       use_slot(1, 5, {9, 9, 9});                          // not the special's
       put_u32(slot(2) + bs::kSpawnerWord, uint32_t(-1));  // free

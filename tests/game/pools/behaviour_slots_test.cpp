@@ -109,6 +109,11 @@ class BehaviourTest : public GuestTest {
       W32(node(i) + sn::kFlags, 5u | bs::kNodeIdle);
     }
   }
+  // The mesh words after the sixteen slots, live-looking, so that a walk one slot too far shows:
+  // its kind word is the first mesh, its node word the second.
+  void put_meshes(uint32_t first) {
+    put_words(kBlock + bb::kMeshes, {first, kMesh + 0x100, kMesh + 0x200, 0, kMesh + 0x400, 0, 0});
+  }
   std::vector<int32_t> rands;
   size_t next_rand = 0;
   Fake rand{crt::rand, [this](Ctx* k) {
@@ -251,7 +256,12 @@ TEST_F(BehaviourTest, ResetIdlesEverySlotAndKeepsTheRoutines) {
     W32(node(i) + sn::kBlock, 0x80690000u + i);
   }
   put_f32(kImgBehaviourZero, -0.25f);  // the reset value is read from the image
+  put_meshes(kMesh);
+  const std::vector<uint8_t> meshes = get_bytes(kBlock + bb::kMeshes, 4 * bb::kMeshCount);
+  const uint32_t mesh_flags = R32(kMesh + 0x100 + sn::kFlags);
   EXPECT_EQ(int32_t(behaviour_system_reset(&c)), 1);
+  EXPECT_EQ(get_bytes(kBlock + bb::kMeshes, 4 * bb::kMeshCount), meshes);
+  EXPECT_EQ(R32(kMesh + 0x100 + sn::kFlags), mesh_flags);
   EXPECT_EQ(R8(kBlock + bb::kQuotaHits), 0u);
   for (uint32_t i = 0; i < 16; ++i) {
     SCOPED_TRACE(i);
@@ -274,6 +284,7 @@ TEST_F(BehaviourTest, ReleaseDetachesAttachedNodesAndFreesTheBlock) {
   make_block();
   for (uint32_t i = 0; i < 16; ++i) W32(node(i) + sn::kInstanceTable, i % 3 == 0 ? 0 : 0x80660000u);
   W32(slot(7) + bs::kNode, 0);
+  put_meshes(kMesh);
   behaviour_system_release(&c);
   std::vector<uint32_t> detached, released;
   for (const FakeCall& k : detach.calls()) detached.push_back(k.arg(0));
@@ -311,6 +322,7 @@ TEST_F(BehaviourTest, UpdateRunsTheStepOfEveryUsedSlot) {
     W32(slot(i) + bs::kStep, i == 4 ? 0u : kOldStep);  // slot 4 counts without a step
   }
   W32(slot(6) + bs::kStep, kOldStep);  // a free slot's step is not run
+  put_meshes(kMesh);
   EXPECT_EQ(behaviour_system_update(&c, 0.0625f), 5u);
   EXPECT_EQ(stepped, (std::vector<uint32_t>{slot(0), slot(3), slot(9), slot(15)}));
   for (float s : steps) EXPECT_EQ(s, 0.0625f);
@@ -358,6 +370,7 @@ TEST_F(BehaviourSpawnTest, RefusalsChangeNothing) {
     SCOPED_TRACE(k.name);
     W32(kBehaviourBlock, k.block ? kBlock : 0);
     for (uint32_t i = 0; i < 16; ++i) W32(slot(i) + bs::kKind, k.full ? 3u : 0u);
+    put_meshes(0);  // past the last slot: a free-looking kind and a node
     const std::vector<uint8_t> before = get_bytes(kBlock, bb::kSize);
     EXPECT_EQ(behaviour_spawn(&c, k.mesh, k.kind, kStartPt, kGoalPt, kHit, kEnd, 7), 0u);
     EXPECT_EQ(get_bytes(kBlock, bb::kSize), before);
@@ -643,6 +656,11 @@ TEST_F(BehaviourSpawnTest, CoinAndRisingGoal) {
   put_f32(slot(1) + bs::kParamB, 42.0f);
   spawn(12);
   EXPECT_EQ(RF32(slot(1) + bs::kParamB), 42.0f);
+  // A goal level with the start keeps it too: only a rising goal sets it.
+  put_floats(kGoalPt, {0.0f, 2.0f, 0.0f});
+  put_f32(slot(2) + bs::kParamB, 42.0f);
+  ASSERT_EQ(spawn(12), slot(2));
+  EXPECT_EQ(RF32(slot(2) + bs::kParamB), 42.0f);
 }
 
 // ---- flights -----------------------------------------------------------------------------------
@@ -863,13 +881,21 @@ TEST_F(BehaviourMotionTest, LinearFlightRollsAlongItsLineAndStrikes) {
   EXPECT_EQ(multiply.call(0).arg(1), n + sn::kMatrix);
   EXPECT_EQ(multiply.call(0).arg(2), axis.call(0).arg(0));
   expect_strikes();
+  // A heading that lands exactly on the full turn is kept: only past it is a turn taken off.
+  put_f32(n + sn::kAngles + 4, 6.08318567f);
+  ASSERT_EQ(6.08318567f + K(kImgRollStep), K(kImgBehaviourFullTurn));
+  behaviour_linear_flight_step(&c, s, 0.0f);
+  EXPECT_EQ(RF32(n + sn::kAngles + 4), K(kImgBehaviourFullTurn));
 }
 
 TEST_F(BehaviourMotionTest, EasedFlightRocksAndLifts) {
   struct Case {
     float elapsed, sign;
     bool negated;
-  } cases[] = {{0.25f, 1.0f, false}, {1.5f, 0.0f, true}, {0.5f, -2.0f, true}};
+  } cases[] = {{0.25f, 1.0f, false},
+               {1.5f, 0.0f, true},
+               {0.5f, -2.0f, true},
+               {1.0f, 1.0f, false}};  // at one the lift is already the falling one
   for (const Case& k : cases) {
     SCOPED_TRACE(k.elapsed);
     put_f32(s + bs::kElapsed, k.elapsed - 0.125f);
@@ -1561,6 +1587,7 @@ TEST_F(BehaviourThrowTest, BounceFollowsTheContactNormalPerAxis) {
     bool bounce[3];  // x, y, z
     float dt = 0.5f, gravity = -9.5f;
     std::vector<float> contact = {7.0f, -1.5f, 8.0f};
+    float zero = 0.0f;  // the image's zero
   } cases[] = {
       {"floor under a falling object",
        {4.0f, -30.0f, -2.0f},
@@ -1578,6 +1605,21 @@ TEST_F(BehaviourThrowTest, BounceFollowsTheContactNormalPerAxis) {
        {0.0f, 1.0f, 0.0f},
        true,
        {false, false, false}},
+      {"exactly the resting speed bounces",
+       {0.25f, 4.5f, -0.25f},
+       {0.0f, 1.0f, 0.0f},
+       false,
+       {false, true, false}},
+      // A speed equal to the image's zero tests no axis: only one above it does.
+      {"a speed equal to the zero",
+       {0.25f, 4.5f, -0.5f},
+       {0.0f, 1.0f, 0.0f},
+       false,
+       {false, false, false},
+       0.5f,
+       -9.5f,
+       {7.0f, -1.5f, 8.0f},
+       1.0f},
       // (|vx| + |vy|) + |vz| is 0.75 - 2^-24, below the resting speed; |vx| + (|vy| + |vz|)
       // would be 0.75 itself.
       {"just below the resting speed in the order of the sum",
@@ -1601,6 +1643,7 @@ TEST_F(BehaviourThrowTest, BounceFollowsTheContactNormalPerAxis) {
     normal = k.normal;
     contact = k.contact;
     put_f32(kImgThrowGravity, k.gravity);
+    put_f32(kImgBehaviourZero, k.zero);
     const float dt = k.dt;
     put_floats(n + sn::kPosition, {1.0f, 2.0f, 3.0f});
     put_floats(s + bs::kParamA, {k.v[0], k.v[1], k.v[2]});
@@ -1780,27 +1823,39 @@ TEST_F(BehaviourApproachTest, TheApproachsDistanceAndSwayRoundInTheirOrder) {
 }
 
 TEST_F(BehaviourApproachTest, WobbleRateStaysWithinItsBounds) {
+  constexpr float kRange = 6.2831855f;  // the fixture's heading range
   struct Case {
     float rate;
     int32_t draw;
     float want;
+    float angle = -100.0f;  // the wobble angle before the step
+    float min = -2.0f, max = kRange;
+    bool turn_positive = false;
   } cases[] = {
       {-50.0f, 0, -2.0f},                    // clamped up
       {50.0f, 0x7FFF, K(kImgHeadingRange)},  // clamped down
       {-1.75f, 0, -1.75f - 0.25f},           // exactly the lower bound stays
       {0.0f, 0x10000 + 8192, K(kImgBehaviourRandomScale) * 8192.0f - 0.25f},
+      // A rate of +0 at a bound of -0 stays +0: only a rate strictly past a bound is replaced.
+      {0.25f, 0, 0.0f, -100.0f, -0.0f},
+      {0.25f, 0, 0.0f, -100.0f, -2.0f, -0.0f},
+      // A wobble angle of exactly zero turns the negative way; one above zero the positive way.
+      {1.0f, 0, 0.75f, -0.25f},
+      {1.0f, 0, 0.75f, -0.125f, -2.0f, kRange, true},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.rate);
+    SCOPED_TRACE(testing::Message() << k.rate << " from angle " << k.angle);
+    put_f32(kImgWobbleRateMin, k.min);
+    put_f32(kImgHeadingRange, k.max);
     put_f32(s + bs::kElapsed, 0.5f);
     put_f32(s + bs::kParamA, k.rate);
-    put_f32(s + bs::kParamC, -100.0f);
+    put_f32(s + bs::kParamC, k.angle);
     rands = {k.draw};
     next_rand = 0;
     angles.clear();
     behaviour_approach_step(&c, s, 0.25f);
-    EXPECT_EQ(RF32(s + bs::kParamA), k.want);
-    EXPECT_EQ(angles.at(1), 0.75f * K(kImgTurnNegative));  // the wobble angle is not above zero
+    EXPECT_EQ(R32(s + bs::kParamA), f32_bits(k.want));
+    EXPECT_EQ(angles.at(1), 0.75f * K(k.turn_positive ? kImgTurnPositive : kImgTurnNegative));
   }
 }
 
@@ -1960,6 +2015,7 @@ TEST_F(BehaviourKnockTest, KnockedAwayObjectFliesUntilOutOfViewOrTime) {
     put_f32(s + bs::kSpinRate, 3.1f);
     put_floats(n + sn::kPosition, {1.0f, 2.0f, 3.0f});
     put_floats(n + sn::kAngles, {0.5f, 7.0f, -1.0f});
+    put_f32(n + sn::kAngles + 12, 20.0f);  // the word after the three angles
     const size_t d0 = depth.count(), f0 = free.count(), r0 = rotation.count();
     const float dt = k.dt;
     behaviour_knock_away_step(&c, s, dt);
@@ -1969,6 +2025,7 @@ TEST_F(BehaviourKnockTest, KnockedAwayObjectFliesUntilOutOfViewOrTime) {
     EXPECT_EQ(RF32(n + sn::kAngles), 0.5f + 3.1f * dt);
     EXPECT_EQ(RF32(n + sn::kAngles + 4), 7.0f + 3.1f * dt);  // no wrap
     EXPECT_EQ(RF32(n + sn::kAngles + 8), -1.0f + 3.1f * dt);
+    EXPECT_EQ(RF32(n + sn::kAngles + 12), 20.0f);
     EXPECT_EQ(RF32(s + bs::kParamB), 5.3f - K(kImgKnockGravity) * dt);
     ASSERT_EQ(rotation.count() - r0, 1u);
     EXPECT_EQ(rotation.calls().back().arg(0), n + sn::kMatrix);

@@ -88,7 +88,14 @@ TEST_F(BonusGradersTest, Grader1ComparesHitsWithTheSessionTotal) {
                                {"at the second bound", set(8, 10), 2},
                                {"between", set(7, 10), 1},
                                {"at the first bound", set(5, 10), 1},
-                               {"below", set(4, 10), 0}});
+                               {"below", set(4, 10), 0},
+                               // 0.8 is no single quotient: a second bound of 0.75 is met exactly.
+                               {"exactly at a second bound of 0.75",
+                                [=] {
+                                  set(3, 4)();
+                                  put_f64(kImgGrade1Second, 0.75);
+                                },
+                                2}});
 }
 
 TEST_F(BonusGradersTest, StepGradersOnOneCount) {
@@ -186,6 +193,13 @@ TEST_F(BonusGradersTest, Grader7NeedsRatioAndAccuracyTogether) {
       {"accuracy too low", 100, 150, 0.4f, 0},
       {"ratio only for 2", 20, 50, 1.0f, 2},
       {"ratio too high", 10, 50, 1.0f, 0},
+      // Each accuracy bound is reached at its equality, each ratio bound is not.
+      {"accuracy at the third bound", 100, 150, 0.9f, 3},
+      {"accuracy at the second bound", 100, 150, 0.7f, 2},
+      {"accuracy at the first bound", 100, 150, 0.5f, 1},
+      {"ratio at the third bound", 50, 100, 1.0f, 2},
+      {"ratio at the second bound", 50, 150, 1.0f, 1},
+      {"ratio at the first bound", 50, 200, 1.0f, 0},
       {"49 shots", 10, 49, 1.0f, 0},
       {"no hits", 0, 100, 1.0f, 0},
   };
@@ -212,6 +226,8 @@ TEST_F(BonusGradersTest, Grader8StepsDownThroughTheChainCounts) {
   run(grader(bonus_grader_8), {{"grade 3", set(50, 250), 3},
                                {"50 chains, ratio for 2", set(50, 240), 2},
                                {"35 chains", set(35, 105), 1},
+                               {"35 chains at the second ratio", set(35, 140), 2},
+                               {"20 chains at the first ratio", set(20, 60), 1},
                                {"34 chains, high ratio", set(34, 1000), 1},
                                {"19 chains", set(19, 1000), 0},
                                {"no chains", set(0, 5), 0},
@@ -251,6 +267,14 @@ TEST_F(BonusGradersTest, Grader12SumsTheEightBytes) {
        {"time per unit at the bound", set({1, 2, 3, 4, 0, 0, 0, 0}, 1, 0, 100.0f), 0},
        {"player 1's own record", set({0, 0, 0, 0, 0, 0, 0, 10}, 1, 1, 50.0f), 1, 1},
        {"all eight bytes count", set({0, 0, 0, 0, 0, 0, 0, 20}, 1, 0, 150.0f), 1},
+       {"the byte after the eight is no hit count", set({0, 0, 0, 0, 0, 0, 0, 0, 1}, 5, 0, 1.0f),
+        3},
+       {"player 2 has no record",
+        [=] {
+          set({1, 2, 3, 4, 0, 0, 0, 0}, 1, 0, 1000.0f)();
+          put_f32(play::player(2) + pr::kSessionTimer, 1.0f);
+        },
+        0, 2},
        // 1 / 3 rounds up to single(1/3): a bound of single(1/3) is reached, not passed.
        {"a quotient rounded onto the bound",
         [=] {
@@ -270,7 +294,13 @@ TEST_F(BonusGradersTest, Grader13And15) {
   run(grader(bonus_grader_13), {{"one life", lives(0, 1), 2},
                                 {"no life", lives(0, 0), 0},
                                 {"two lives", lives(0, 2), 0},
-                                {"player 1", lives(1, 1), 2, 1}});
+                                {"player 1", lives(1, 1), 2, 1},
+                                {"player 2 has no record",
+                                 [=] {
+                                   lives(0, 0)();
+                                   put_u8(play::player(2) + pr::kLives, 1);
+                                 },
+                                 0, 2}});
   auto set15 = [](uint8_t want, uint16_t got) {
     return [=] {
       put_u8(kSession + ss::kPropEvents, want);
@@ -294,7 +324,13 @@ TEST_F(BonusGradersTest, Grader14CountsTheNineElements) {
                                 {"elements 0, 2, 3, 4", set({1, 0, 1, 1, 1}), 2},
                                 {"elements 1 to 4", set({0, 1, 1, 1, 1}), 2},
                                 {"three elements", set({0, 1, 1, 1}), 0},
-                                {"element 8 alone", set({0, 0, 0, 0, 0, 0, 0, 0, 4}), 0}});
+                                {"element 8 alone", set({0, 0, 0, 0, 0, 0, 0, 0, 4}), 0},
+                                {"the word after the nine is no element",
+                                 [=] {
+                                   set({})();
+                                   counters16(bk::kShotsByKind + 2 * 9, 7);
+                                 },
+                                 3}});
 }
 
 // ---- The evaluation ----------------------------------------------------------------------------
@@ -339,9 +375,19 @@ class BonusEvaluateTest : public GuestTest {
 TEST_F(BonusEvaluateTest, GradesPaysAndRecordsEachCriterion) {
   std::vector<uint32_t> seen_stats;
   uint32_t answer2 = 2;
+  // The stack the copy goes to is marked, so that a word copied past the block shows.
+  mem_fill(c.r[1] - 0x100, 0xA5, 0x110);
+  put_u32(play::player(1) + pr::kResultGame, 0x600DF00Du);
   Fake g2(bonus_grader_2, [&](Ctx* k) {
     seen_stats.push_back(R32(k->r[4] + res::kGroupHits));
     EXPECT_EQ(R32(k->r[4] + res::kCleanShots), 7u);  // the totals were added into the copy
+    // The rest is the record's block as it stood, to its last word (grade 16) and no further.
+    const uint32_t block = play::player(1) + pr::kResult;
+    for (uint32_t w = 0; w < res::kSize; w += 4)
+      if (w != res::kCleanShots) {
+        EXPECT_EQ(R32(k->r[4] + w), R32(block + w)) << w;
+      }
+    EXPECT_EQ(R32(k->r[4] + res::kSize), 0xA5A5A5A5u);
     EXPECT_EQ(k->r[3], 1u);
     EXPECT_EQ(k->r[5], play::player(1) + pr::kStats);
     k->r[3] = 0xFF00 | answer2;  // only the low byte counts
@@ -424,8 +470,11 @@ TEST_F(BonusEvaluateTest, EligibilityByStateFlagAndPartner) {
 
 TEST_F(BonusEvaluateTest, AllSeventeenMet) {
   Fake g(bonus_grader_9, [](Ctx* k) { k->r[3] = 3; });
+  Fake past(bonus_grader_10, [](Ctx* k) { k->r[3] = 3; });
   for (uint32_t k = 0; k < 17; ++k) put_entry(k, bonus_grader_9, 1, 2, int32_t(k + 1));
+  put_entry(17, bonus_grader_10, 1000, 1000, 1000);  // a live-looking entry past the table
   player_bonus_evaluate(&c, 0, 0u, 0u);
+  EXPECT_EQ(past.count(), 0u);
   EXPECT_EQ(R8(kBonusCriteriaMet), 17u);
   ASSERT_EQ(add.count(), 17u);
   for (uint32_t k = 0; k < 17; ++k) {

@@ -228,6 +228,48 @@ TEST_F(NamedSlotsTest, RegisterKeepsOneSlotPerNameAndStopsAtAThousand) {
   EXPECT_EQ(reg("after release"), -1);
 }
 
+TEST_F(NamedSlotsTest, ANewSlotStartsWithoutRecords) {
+  init_block();
+  // Records left in the three variants of the next index are unloaded; the word after them
+  // (the index's first info word) is no record.
+  uint32_t stale[3];
+  for (uint32_t v = 0; v < 3; ++v) {
+    stale[v] = heap.allocate(named_slot_probe::kSize, nb::kCategory);
+    W32(block() + nb::kVariants + nb::kVariantStride * v, stale[v]);
+  }
+  W32(block() + nb::kInfos, 0x80561234u);
+  ASSERT_EQ(reg("fresh"), 0);
+  ASSERT_EQ(hook.count(), 3u);
+  for (uint32_t v = 0; v < 3; ++v) {
+    EXPECT_EQ(hook.call(v).arg(0), stale[v]);
+    EXPECT_TRUE(heap.freed.count(stale[v])) << v;
+    EXPECT_EQ(variant(v, 0), 0u);
+  }
+  EXPECT_FALSE(heap.freed.count(0x80561234u));
+  // A registry answer outside the slots is no slot: the name is given a new one.
+  names["stale"] = nb::kSlotMax;
+  W32(kSizeOut, 0xDEADBEEF);
+  EXPECT_EQ(reg("stale", kSizeOut), 1);
+  EXPECT_EQ(R32(block() + nb::kCount), 2u);
+  EXPECT_EQ(R32(kSizeOut), 0u);
+}
+
+TEST_F(NamedSlotsTest, APathHoldsAtMostTheFieldsOfPrefixAndName) {
+  init_block();
+  ASSERT_EQ(reg("x"), 0);
+  // A prefix and a name that fill their fields to the last byte, with no terminator: only
+  // the first 63 and 62 characters are taken.
+  put_bytes(sys::kPathPrefixes, std::vector<uint8_t>(sys::kPathPrefixSize - 1, 'p'));
+  put_u8(sys::kPathPrefixes + sys::kPathPrefixSize - 1, 'Q');
+  put_bytes(block() + nb::kNames, std::vector<uint8_t>(nb::kNameSize - 1, 'n'));
+  put_u8(block() + nb::kNames + nb::kNameSize - 1, 'Z');
+  put_u8(block() + nb::kNames + nb::kNameSize, 'Y');  // the next slot's name
+  opened.clear();
+  EXPECT_NE(named_slot_get(&c, 0u, 0, 0), 0u);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].first, std::string(63, 'p') + std::string(62, 'n'));
+}
+
 TEST_F(NamedSlotsTest, GetSelectsAVariantAndLoadsItOnFirstUse) {
   init_block();
   reg("tex");
@@ -317,6 +359,14 @@ TEST_F(NamedSlotsTest, LoadBuildsOneRowPerGroupAndStepsWalkThem) {
   EXPECT_EQ(hook.count(), hooks);
   // Unloads ran the records' hooks: A of slots 0 and 1 after group 0, B of 2 and 3 after 1.
   EXPECT_EQ(hooks, 4u);
+  // A count of no rows: the table's first row is not read, so the step only unloads.
+  W8(block() + nb::kGroupCount, 0);
+  W8(block() + nb::kCurrentGroup, nb::kNoGroup);
+  ASSERT_EQ(named_resource_load_wait(&c), 1);
+  for (uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(variant(0, i), 0u) << i;
+    EXPECT_EQ(variant(1, i), 0u) << i;
+  }
 }
 
 TEST_F(NamedSlotsTest, ReloadJobReappliesTheGroupInForce) {
@@ -409,7 +459,7 @@ TEST_F(NamedSlotsTest, LoadRefusesWithoutBlockOrListAndReleasesWhenOutOfMemory) 
 
 TEST_F(NamedSlotsTest, MarkReadsAtMostFifteenIndicesInsideTheSlots) {
   init_block();
-  put_list({});
+  put_list({{8, 0u}});  // two rows: a write past row 0 shows in row 1
   ASSERT_EQ(named_slots_load(&c, kList), 1);
   W8(block() + nb::kCurrentGroup, 0);
   std::vector<int32_t> idx;
@@ -423,8 +473,19 @@ TEST_F(NamedSlotsTest, MarkReadsAtMostFifteenIndicesInsideTheSlots) {
   for (uint32_t i = 0; i < nb::kSlotMax; ++i) {
     const bool listed = i % 10 == 0 && i / 10 < 15 && i / 10 != 3 && i / 10 != 4 && i / 10 != 5;
     EXPECT_EQ(want(0, i), listed ? 5 : 0) << i;
+    EXPECT_EQ(want(1, i), 0u) << i;
   }
+  // A count below the fifteen: the indices after it are not read.
+  EXPECT_EQ(named_slots_mark(&c, put_entry(2, {21, 31}, 1), 1, 0), 1);
+  EXPECT_EQ(want(0, 21), 2u);
+  EXPECT_EQ(want(0, 31), 0u);
   EXPECT_EQ(named_slots_mark(&c, 0u, 0, 0), 0);
+  // A current group at the count has no row: nothing is written past the table.
+  const uint32_t past = R32(block() + nb::kGroups) + 2 * nb::kSlotMax;
+  const std::vector<uint8_t> after_table = get_bytes(past, 16);
+  W8(block() + nb::kCurrentGroup, 2);
+  EXPECT_EQ(named_slots_mark(&c, put_entry(3, {7}, 1), 1, 0), 1);
+  EXPECT_EQ(get_bytes(past, 16), after_table);
   // While no group is being built nothing is marked.
   W8(block() + nb::kCurrentGroup, nb::kNoGroup);
   EXPECT_EQ(named_slots_mark(&c, put_entry(1, {7}, 1), 1, 0), 1);

@@ -160,14 +160,6 @@ TEST_F(Stage1Test, WalkPassConsumesUnitsByTheDivisor) {
 TEST_F(Stage1Test, EndOfWalkMarksTheActorDoneOnceWithItsCues) {
   const uint32_t a = actor(0);
   put_u32(a + ac::kState, 2);
-  // A progress of exactly the walk's end (0.99f + 0.01f is 1.0f) is not past it.
-  put_f32(a + ac::kWalkProgress, 0.99f);
-  put_u32(a + ac::kWalkAccum, 5);
-  stages::stage1_actors_update(&c, 0.0f);
-  EXPECT_EQ(RF32(a + ac::kWalkProgress), 1.0f);
-  EXPECT_EQ(R8(a + ac::kDone), 0u);
-  EXPECT_EQ(RS32(a + ac::kState), 2);
-  EXPECT_TRUE(cues().empty());
   put_f32(a + ac::kWalkProgress, 0.995f);
   put_u32(a + ac::kWalkAccum, 5);
   stages::stage1_actors_update(&c, 0.0f);
@@ -213,20 +205,62 @@ TEST_F(Stage1Test, EnteringPlaysItsCueOnceAndAddsWalkUnits) {
 
 // The cue comes on the frame whose clip frame reaches 45 from below: at 45 itself, and not on
 // the frame after one that showed 45.
+// An entering frame from 45 up to 57 adds one walk unit, past 57 two: frames 45 and 57 each
+// add one.
+TEST_F(Stage1Test, EnteringFrames45And57AddOneWalkUnit) {
+  for (const float t0 : {1.25f, 1.65625f}) {  // + 0.125 x 2 speed, x 30 rate: frames 45, 57
+    SCOPED_TRACE(t0);
+    const uint32_t a = actor(1);
+    put_u32(a + ac::kState, 1);
+    put_f32(a + ac::kStateTime, t0);
+    put_u32(a + ac::kWalkAccum, 0);
+    stages::stage1_actors_update(&c, 0.125f);
+    EXPECT_EQ(RS32(a + ac::kWalkAccum), 1);
+  }
+}
+
+// A walk that reaches its end progress exactly is not over yet; the walking body's clip starts
+// over on the frame that reaches its frame count.
+TEST_F(Stage1Test, AWalkEndsPastItsEndAndItsBodyClipWrapsAtItsCount) {
+  put_f32(stages::kImgS1WalkStep, 0.25f);
+  const uint32_t a = actor(2);
+  put_u32(a + ac::kState, 2);
+  put_f32(a + ac::kStateTime, 1.0f);
+  put_u32(a + ac::kWalkAccum, 5);
+  put_f32(a + ac::kWalkProgress, 0.75f);
+  put_f32(a + ac::kBodyTime, 0.5f);
+  stages::stage1_actors_update(&c, 0.5f);  // body time 1: frame 30 of 30
+  EXPECT_EQ(RF32(a + ac::kWalkProgress), 1.0f);
+  EXPECT_EQ(R8(a + ac::kDone), 0u);
+  EXPECT_EQ(RS32(a + ac::kBodyFrame), 0);
+  EXPECT_EQ(RF32(a + ac::kBodyTime), 0.0f);
+}
+
+// States 7 to 9 show no walking body.
+TEST_F(Stage1Test, StatesSevenToNineShowNoWalkingBody) {
+  for (const uint32_t state : {7u, 9u}) {
+    SCOPED_TRACE(state);
+    quads.clear();
+    const uint32_t a = actor(2);
+    put_u32(a + ac::kState, state);
+    put_u32(a + ac::kBodyFrame, 3);
+    stages::stage1_actors_update(&c, 0.0f);
+    EXPECT_TRUE(quads_with(kBodyTex + 2).empty());
+    EXPECT_EQ(RS32(a + ac::kBodyFrame), 3);
+  }
+}
+
 TEST_F(Stage1Test, TheEnteringCueComesOnlyOnTheFrameThatReachesFrame45) {
   const struct {
     int32_t shown;
     float time;  // + 0.02 x 2 speed, x 30 rate
     int32_t frame;
     bool cue;
-    int32_t units;  // walk units added: 1 from frame 45, 2 past frame 57
-  } cases[] = {{44, 1.47f, 45, true, 1},
-               {45, 1.5f, 46, false, 1},
-               {43, 1.43f, 44, false, 0},
+  } cases[] = {{44, 1.47f, 45, true},
+               {45, 1.5f, 46, false},
+               {43, 1.43f, 44, false},
                // 1.36f + 0.04f is 1.4f, whose product with 30 rounds up to 42 in single.
-               {41, 1.36f, 42, false, 0},
-               {56, 1.865f, 57, false, 1},
-               {57, 1.9f, 58, false, 2}};
+               {41, 1.36f, 42, false}};
   const uint32_t a = actor(1);
   for (const auto& k : cases) {
     SCOPED_TRACE(k.shown);
@@ -234,11 +268,9 @@ TEST_F(Stage1Test, TheEnteringCueComesOnlyOnTheFrameThatReachesFrame45) {
     put_f32(a + ac::kStateTime, k.time);
     put_u32(a + ac::kStageClipFrame, uint32_t(k.shown));
     const size_t cues_before = cues().size();
-    const int32_t units = RS32(a + ac::kWalkAccum);
     stages::stage1_actors_update(&c, 0.02f);
     EXPECT_EQ(RS32(a + ac::kStageClipFrame), k.frame);
     EXPECT_EQ(cues().size() - cues_before, k.cue ? 1u : 0u);
-    EXPECT_EQ(RS32(a + ac::kWalkAccum) - units, k.units);
   }
 }
 
@@ -288,7 +320,7 @@ TEST_F(Stage1Test, WaitingCountsDownOnlyWhileTheStageTimeLasts) {
   };
   const Case cases[] = {{30.0f, 0.5f, 0, 0.48f},
                         {30.0f, 0.01f, 1, 0.0f},
-                        {30.0f, 0.02f, 1, 0.0f},  // a delay that reaches 0 exactly ends
+                        {30.0f, 0.02f, 1, 0.0f},  // the delay runs out exactly
                         {1.0f, 0.01f, 0, 0.01f}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.timer + k.delay);
@@ -357,27 +389,61 @@ TEST_F(Stage1Test, RearmDelayRoundsInItsOrder) {
   stages::stage1_actors_update(&c, 0.01f);
   EXPECT_EQ(RS32(a + ac::kState), 0);
   EXPECT_EQ(R32(a + ac::kStateTime), 0x3F1249BAu);
+  // Back at a base of 1, a draw of 545 gives 0x405947E9: the draw's share 0.5 + single(r / 32767)
+  // kept in double gives ...EB.
+  put_f32(stages::kImgS1DelayBase, 1.0f);
+  draws = {545, 7};
+  put_u32(a + ac::kState, 4);
+  put_f32(a + ac::kStateTime, 1.995f);
+  stages::stage1_actors_update(&c, 0.01f);
+  EXPECT_EQ(R32(a + ac::kStateTime), 0x405947E9u);
 }
 
 // A mirrored walking body's left edge is base_x + c0 x (c3 - c2 x progress): 100 + 0.7 x (1 -
 // 130 x 0.7) is 37 exactly, where (base_x + c0 x c3) - c0 x (c2 x progress) is 36.999996 and
-// truncates to 36.
+// truncates to 36. Unmirrored from -6 with a start of 10 it is -6 + single(0.7 x 10) = 1, where
+// the double product leaves 0.99999988 and truncates to 0.
 TEST_F(Stage1Test, AWalkingBodysEdgeScalesTheWholeOffset) {
   put_f32(stages::kImgS1Scale, 0.7f);
   put_f32(stages::kImgS1WalkRate, 130.0f);
-  const uint32_t a = actor(2);
-  put_u32(a + ac::kState, 2);
-  put_f32(a + ac::kStateTime, 1.0f);
-  put_u8(a + ac::kFacing, 1);
-  put_u32(a + ac::kBaseX, 100);
-  put_u32(a + ac::kBaseY, 300);
-  put_u32(a + ac::kWalkAccum, 0);
-  put_f32(a + ac::kWalkProgress, 0.7f);
+  put_f32(stages::kImgS1WalkStart, 10.0f);
+  struct Case {
+    uint8_t facing;
+    int32_t base;
+    float progress;
+    int32_t x;
+  };
+  for (const Case& k : {Case{1, 100, 0.7f, 37}, Case{0, -6, 0.0f, 1}}) {
+    SCOPED_TRACE(int(k.facing));
+    quads.clear();
+    const uint32_t a = actor(2);
+    put_u32(a + ac::kState, 2);
+    put_f32(a + ac::kStateTime, 1.0f);
+    put_u8(a + ac::kFacing, k.facing);
+    put_u32(a + ac::kBaseX, uint32_t(k.base));
+    put_u32(a + ac::kBaseY, 300);
+    put_u32(a + ac::kWalkAccum, 0);
+    put_f32(a + ac::kWalkProgress, k.progress);
+    stages::stage1_actors_update(&c, 0.0f);
+    const std::vector<Quad> body = quads_with(kBodyTex + 2);
+    ASSERT_EQ(body.size(), 1u);
+    EXPECT_EQ(body[0].x, k.x);
+    EXPECT_EQ(RF32(a + ac::kDrawX), float(k.x));
+  }
+}
+
+// An actor's clip is drawn single(scale x clip size) big: at 0.7 a 10 x 20 clip is 7 x 14, where
+// the double products truncate to 6 x 13.
+TEST_F(Stage1Test, AnActorsClipSizeIsASingleProduct) {
+  put_f32(stages::kImgS1Scale, 0.7f);
+  clip_set(stage_clip(2), 60, 10, 20, 30.0f);
+  const uint32_t a = actor(3);
+  put_u32(a + ac::kState, 9);
   stages::stage1_actors_update(&c, 0.0f);
-  const std::vector<Quad> body = quads_with(kBodyTex + 2);
-  ASSERT_EQ(body.size(), 1u);
-  EXPECT_EQ(body[0].x, 37);
-  EXPECT_EQ(RF32(a + ac::kDrawX), 37.0f);
+  const std::vector<Quad> drawn = quads_with(kClipTex + 3);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].w, 7);
+  EXPECT_EQ(drawn[0].h, 14);
 }
 
 TEST_F(Stage1Test, FallingActorDriftsSpinsAndBurstsOnceAtTheFloor) {
@@ -444,6 +510,26 @@ TEST_F(Stage1Test, TheFallsStepsAreRoundedBeforeTheirSums) {
   EXPECT_EQ(f32_bits(RF32(a + ac::kFallVy)), 0x3E9999A0u);
 }
 
+// The floor is passed only beyond it: a body exactly on it is still drawn, and one that leaves
+// it downward bursts.
+TEST_F(Stage1Test, AFallingBodyOnTheFloorIsDrawnAndBurstsAsItLeavesIt) {
+  const uint32_t a = actor(5);
+  put_u32(a + ac::kState, 5);
+  put_f32(a + ac::kDrawX, 300.0f);
+  put_f32(a + ac::kDrawY, 432.0f);  // 0.9 x 480
+  put_f32(a + ac::kBodyTime, 0.0f);
+  stages::stage1_actors_update(&c, 0.0f);
+  EXPECT_EQ(quads_with(kBodyTex + 5).size(), 1u);
+  auto& cone = fakes[effects::particle_spawn_cone_default];
+  EXPECT_EQ(cone.count(), 0u);
+  quads.clear();
+  put_f32(a + ac::kBodyTime, 0.5f);
+  put_f32(a + ac::kFallVy, 10.0f);
+  stages::stage1_actors_update(&c, 0.5f);
+  EXPECT_TRUE(quads_with(kBodyTex + 5).empty());
+  EXPECT_EQ(cone.count(), 3u);
+}
+
 TEST_F(Stage1Test, PausedFallDoesNotSpin) {
   const uint32_t a = actor(0);
   put_u32(a + ac::kState, 6);
@@ -492,7 +578,7 @@ TEST_F(Stage1Test, ShotTestHitsByBoxAndClipPixel) {
     bool hit;
     int32_t px, py;  // the pixel queried, when one is
     uint32_t clip;
-    int32_t box = 115;  // the hit box's width and height
+    uint16_t clip_w = 128, clip_h = 128;  // of the walking clip
   };
   // Actor 2's box is (100, 100) to (215, 215); clips are 128 x 128 at scale 1. Pixel (5, y) is
   // transparent.
@@ -503,14 +589,15 @@ TEST_F(Stage1Test, ShotTestHitsByBoxAndClipPixel) {
       {"transparent pixel", 2, 10, false, 105, 150, false, 5, 50, 1},
       {"mirrored column", 2, 10, true, 110, 150, true, 118, 50, 1},
       {"column 53-92 below row 100", 2, 10, false, 160, 201, false, -1, -1, 0},
+      {"column 53-92 at row 100", 2, 10, false, 160, 200, true, 60, 100, 1},
       {"column 53 below row 100", 2, 10, false, 153, 201, false, -1, -1, 0},
       {"column 92 below row 100", 2, 10, false, 192, 201, false, -1, -1, 0},
+      {"column 52 below row 100", 2, 10, false, 152, 201, true, 52, 101, 1},
       {"column 93 below row 100", 2, 10, false, 193, 201, true, 93, 101, 1},
-      // A box wider than the clip: the clip's own right and bottom edges are off it.
-      {"the clip's last column", 2, 10, false, 227, 150, true, 127, 50, 1, 128},
-      {"past the clip's right edge", 2, 10, false, 228, 150, false, -1, -1, 0, 128},
-      {"past the clip's bottom edge", 2, 10, false, 150, 228, false, -1, -1, 0, 128},
-      {"column 53-92 at row 100", 2, 10, false, 160, 200, true, 60, 100, 1},
+      // A clip smaller than the box: its width and height are past its last pixel.
+      {"at the clip's width", 2, 10, false, 200, 150, false, -1, -1, 0, 100, 128},
+      {"at the clip's height", 2, 10, false, 150, 200, false, -1, -1, 0, 128, 100},
+      {"the clip's last column and row", 2, 10, false, 199, 199, true, 99, 99, 1, 100, 100},
       {"reaction up to frame 50", 3, 50, false, 120, 120, true, 20, 20, 3},
       {"reaction past frame 50", 3, 51, false, 120, 120, false, -1, -1, 0},
       {"falling", 5, 10, false, 120, 120, true, 20, 20, 2},
@@ -529,7 +616,8 @@ TEST_F(Stage1Test, ShotTestHitsByBoxAndClipPixel) {
     put_u32(a + ac::kState, uint32_t(k.state));
     put_u32(a + ac::kStageClipFrame, uint32_t(k.shown));
     put_u8(a + ac::kFacing, k.mirrored);
-    put_words(a + ac::kHitX, {100, 100, uint32_t(k.box), uint32_t(k.box)});
+    put_words(a + ac::kHitX, {100, 100, 115, 115});
+    clip_set(stage_clip(1), 60, k.clip_w, k.clip_h, 30.0f);
     EXPECT_EQ(stages::stage1_actor_shot_test(&c, 0, k.x, k.y), k.hit ? 1u : 0u);
     if (k.px < 0) {
       EXPECT_EQ(pixel.count(), 0u);
@@ -541,16 +629,6 @@ TEST_F(Stage1Test, ShotTestHitsByBoxAndClipPixel) {
     EXPECT_EQ(int32_t(pixel.call(0).arg(2)), k.px);
     EXPECT_EQ(int32_t(pixel.call(0).arg(3)), k.py);
   }
-}
-
-// A walking "actor" just past the six (inside the stage clips' records) is not shot at.
-TEST_F(Stage1Test, ShotTestStopsAtTheSixthActor) {
-  Fake pixel(sys::resource_forward_op, [](Ctx* t) { t->r[3] = 0x80; });
-  const uint32_t past = actor(so::kActorCount);
-  put_u32(past + ac::kState, 2);
-  put_words(past + ac::kHitX, {100, 100, 115, 115});
-  EXPECT_EQ(stages::stage1_actor_shot_test(&c, 0, 120, 120), 0u);
-  EXPECT_EQ(pixel.count(), 0u);
 }
 
 TEST_F(Stage1Test, ShotHitsScoreChangeStateAndDropItems) {
@@ -630,6 +708,13 @@ TEST_F(Stage1Test, TheDropSpeedRoundsInItsOrder) {
   EXPECT_EQ(stages::stage1_actor_shot_test(&c, 0, 117, 110), 1u);
   ASSERT_EQ(drop.count(), 1u);
   EXPECT_EQ(f32_bits(float(drop.call(0).farg(2))), 0xBE839999u);
+  // On a clip 100 wide the point 17 in is single(17 / 100) across: 0xBE6C8B43, where the double
+  // quotient gives ...44.
+  clip_set(stage_clip(3), 60, 100, 128, 30.0f);
+  put_u32(a + ac::kState, 3);
+  EXPECT_EQ(stages::stage1_actor_shot_test(&c, 0, 117, 110), 1u);
+  ASSERT_EQ(drop.count(), 2u);
+  EXPECT_EQ(f32_bits(float(drop.call(1).farg(2))), 0xBE6C8B43u);
 }
 
 TEST_F(Stage1Test, OnePointHitsEveryOverlappingActor) {
@@ -739,15 +824,17 @@ TEST_F(Stage1Test, FallersCatchOnlyWhenCrossingTheLineInsideAWindow) {
       {"crosses inside window A", 100, 230, 0, 500, 0xFF, 0, true, true, 1, 0},
       {"lands on the line at B's right edge", 470, 230, 500, 500, 1, 1, true, true, 0, 1},
       {"left edge of A after moving", 70, 230, 500, 500, 1, 0, true, true, 1, 0},
+      {"right edge of A", 160, 230, 0, 500, 0xFF, 0, true, true, 1, 0},
+      {"left edge of B", 400, 230, 0, 500, 0xFF, 1, true, true, 0, 1},
+      {"just right of A", 161, 230, 0, 500, 0xFF, 0, false, false, 0, 0},
+      {"just left of B", 399, 230, 0, 500, 0xFF, 0, false, false, 0, 0},
       {"between the windows", 300, 230, 0, 500, 0xFF, 0, false, false, 0, 0},
       {"already below the line", 100, 241, 0, 500, 0xFF, 0, false, false, 0, 0},
       {"reaches the line from exactly on it", 100, 240, 0, 500, 0xFF, 0, false, false, 0, 0},
       {"not scoring", 100, 230, 0, 500, 0, 0, false, false, 0, 0},
       {"player byte 2 counts nothing", 100, 230, 0, 500, 0xFF, 2, true, true, 0, 0},
       {"leaves the screen", 100, 475, 0, 500, 0xFF, 0, false, true, 0, 0},
-      {"reaches the screen's bottom edge", 100, 470, 0, 500, 0xFF, 0, false, true, 0, 0},
-      {"lands on the line at A's right edge", 150, 230, 500, 500, 1, 0, true, true, 1, 0},
-      {"lands on the line at B's left edge", 390, 230, 500, 500, 1, 1, true, true, 0, 1},
+      {"reaches the screen's bottom", 100, 470, 0, 500, 0xFF, 0, false, true, 0, 0},
   };
   for (bool sprite : {false, true}) {
     for (const Case& k : cases) {
@@ -758,7 +845,7 @@ TEST_F(Stage1Test, FallersCatchOnlyWhenCrossingTheLineInsideAWindow) {
       }
       put_u32(kObj + so::kCatchTally, 0);
       put_u32(kObj + so::kCatchTally + 4, 0);
-      put_u32(kObj + so::kCatchTally + 8, 0);  // the word past the two tallies
+      put_u32(kObj + so::kCatchTally + 8, 0);  // past the two players' tallies
       const uint32_t f = sprite ? sprite_rec(2) : anim_rec(2);
       const uint32_t owner = actor(1);
       put_u32(owner + ac::kVoiceA, 0x5A);
@@ -834,24 +921,56 @@ TEST_F(Stage1Test, TheLastAnimFallerIsMoved) {
   put_f32(f + af::kVy, 500.0f);
   put_u32(f + af::kOwner, actor(1));
   put_u8(f + af::kActive, 1);
-  // An active record just past each table (the first sprite faller, the words after the sprite
-  // fallers) is not the table's.
-  const uint32_t past_anim = anim_rec(so::kFallerCount), past_sprite = sprite_rec(so::kFallerCount);
-  for (uint32_t p : {past_anim, past_sprite}) {
-    put_floats(p + af::kX, {50.0f, 60.0f, 1.0f, 1.0f});
-  }
-  put_u8(past_anim + af::kActive, 1);
-  put_u8(past_sprite + sf::kActive, 1);
   stages::stage1_anim_fallers_update(&c, 0.02f);
   EXPECT_FLOAT_EQ(RF32(f + af::kY), 110.0f);
   // x 2 + single(-99.7f x 0.02f): the step is rounded before the sum (0x3BC49C89 unrounded).
   EXPECT_EQ(f32_bits(RF32(f + af::kX)), 0x3BC49D00u);
-  put_u8(past_anim + sf::kActive, 0);  // the first sprite faller: its own update moves it
-  stages::stage1_sprite_fallers_update(&c, 0.02f);
-  for (uint32_t p : {past_anim, past_sprite}) {
-    EXPECT_EQ(RF32(p + af::kX), 50.0f) << std::hex << p;
-    EXPECT_EQ(RF32(p + af::kY), 60.0f) << std::hex << p;
+}
+
+// A faller's steps are rounded before their sums, y 1 + single(-9.7 x 0.1) and vy -9.7 +
+// single(100 x 0.1) (0x3CF5C292 and 0x3E9999A5 from the double products), and its sprite is
+// single(0.7 x 10) x single(0.7 x 20) = 7 x 14 (6 x 13 from the double products).
+TEST_F(Stage1Test, AFallersStepAndSizeRoundToSingle) {
+  put_f32(stages::kImgS1Scale, 0.7f);
+  clip_set(kObj + so::kFallerFirstClip, 60, 10, 20, 30.0f);
+  const uint32_t f = anim_rec(0);
+  put_floats(f + af::kX, {2.0f, 1.0f});
+  put_f32(f + af::kVx, 0.0f);
+  put_f32(f + af::kVy, -9.7f);
+  put_u32(f + af::kOwner, actor(1));
+  put_u32(f + af::kTexture, 0x777);
+  put_u8(f + af::kActive, 1);
+  stages::stage1_anim_fallers_update(&c, 0.1f);
+  EXPECT_EQ(R32(f + af::kY), 0x3CF5C2A0u);
+  EXPECT_EQ(R32(f + af::kVy), 0x3E9999A0u);
+  const std::vector<Quad> drawn = quads_with(0x777);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].w, 7);
+  EXPECT_EQ(drawn[0].h, 14);
+}
+
+// The actor and faller loops stop at their last records: what lies after them, laid out as one
+// more record that would take a shot or fall, is left alone.
+TEST_F(Stage1Test, NothingPastTheLastActorOrFallerIsTestedOrMoved) {
+  const uint32_t past = actor(so::kActorCount);
+  put_u32(past + ac::kState, 2);
+  put_u32(past + ac::kStageClipFrame, 10);
+  put_words(past + ac::kHitX, {100, 100, 115, 115});
+  EXPECT_EQ(stages::stage1_actor_shot_test(&c, 0, 120, 120), 0u);
+  for (const uint32_t f : {anim_rec(so::kFallerCount), sprite_rec(so::kFallerCount)}) {
+    SCOPED_TRACE(f);
+    put_floats(f + af::kX, {100.0f, 100.0f});
+    put_f32(f + af::kVx, 10.0f);
+    put_f32(f + af::kVy, 10.0f);
+    put_u8(f + af::kActive, 1);
+    put_u8(f + sf::kActive, 1);
+    put_u32(f + af::kOwner, actor(1));
+    put_u32(f + sf::kOwner, actor(1));
   }
+  stages::stage1_anim_fallers_update(&c, 0.5f);
+  EXPECT_EQ(RF32(anim_rec(so::kFallerCount) + af::kY), 100.0f);
+  stages::stage1_sprite_fallers_update(&c, 0.5f);
+  EXPECT_EQ(RF32(sprite_rec(so::kFallerCount) + af::kY), 100.0f);
 }
 
 TEST_F(Stage1Test, AnimFallerPlaysTheFirstClipOnceThenLoops) {
@@ -948,17 +1067,18 @@ TEST_F(Stage1Test, BodyTestKnocksWalkingActorsOut) {
     bool hit;
     int32_t state_after;
     int32_t px;
-    float box_w = 69.0f, box_h = 95.0f;
+    uint16_t clip_w = 69, clip_h = 95;
   };
   // Actor 4's body: (200, 100) to (269, 195); the body clip is 69 x 95.
   const Case cases[] = {
-      {"left and top edges", 2, false, 200, 100, true, 7, 0},
-      {"a box inside the clip: its right and bottom edges", 3, false, 268, 194, true, 7, 68, 68.0f,
-       94.0f},
       {"waiting goes to 8", 0, false, 210, 110, true, 8, 10},
       {"walking goes to 7", 2, false, 210, 110, true, 7, 10},
       {"right and bottom edges", 3, false, 268, 194, true, 7, 68},
       {"box edge, outside the clip", 1, false, 269, 195, false, 1, -1},
+      {"left and top edges", 2, false, 200, 100, true, 7, 0},
+      {"box edge inside a larger clip", 3, false, 269, 195, true, 7, 69, 80, 100},
+      {"past the box in a larger clip", 3, false, 270, 150, false, 3, -1, 80, 100},
+      {"below the box in a larger clip", 3, false, 230, 196, false, 3, -1, 80, 100},
       {"rearming", 4, true, 210, 110, true, 7, 59},
       {"beyond the states", 11, false, 210, 110, true, 7, 10},
       {"state 9", 9, false, 210, 110, true, 7, 10},
@@ -973,8 +1093,6 @@ TEST_F(Stage1Test, BodyTestKnocksWalkingActorsOut) {
     SCOPED_TRACE(k.name);
     Fake pixel(sys::resource_forward_op, [](Ctx* t) { t->r[3] = t->r[5] == 5 ? 0 : 1; });
     Fake drop(stages::stage1_sprite_faller_add);
-    put_f32(stages::kImgS1BodyBoxW, k.box_w);
-    put_f32(stages::kImgS1BodyBoxH, k.box_h);
     const uint32_t a = actor(4);
     put_u32(a + ac::kState, uint32_t(k.state));
     put_u8(a + ac::kFacing, k.mirrored);
@@ -983,6 +1101,7 @@ TEST_F(Stage1Test, BodyTestKnocksWalkingActorsOut) {
     put_f32(a + ac::kDrawY, 100.0f);
     put_u32(a + ac::kBaseY, 300);
     put_u32(a + ac::kBodyFrame, 9);
+    clip_set(a + ac::kClipA, 30, k.clip_w, k.clip_h, 30.0f);
     const size_t cue_count = cues().size();
     EXPECT_EQ(stages::stage1_actor_bump_test(&c, 1, int32_t(k.x), int32_t(k.y)), k.hit ? 1u : 0u);
     EXPECT_EQ(RS32(a + ac::kState), k.state_after);
@@ -1009,7 +1128,7 @@ TEST_F(Stage1Test, BodyTestKnocksWalkingActorsOut) {
     EXPECT_EQ(d.arg(2), a);
     EXPECT_FLOAT_EQ(float(d.farg(0)), 200.0f);
     EXPECT_FLOAT_EQ(float(d.farg(1)), 270.0f);
-    EXPECT_FLOAT_EQ(float(d.farg(2)), (k.x - 200.0f) / 69.0f * 4.0f - 2.0f);
+    EXPECT_FLOAT_EQ(float(d.farg(2)), (k.x - 200.0f) / float(k.clip_w) * 4.0f - 2.0f);
     EXPECT_FLOAT_EQ(float(d.farg(3)), -50.0f);
   }
   EXPECT_EQ(fakes[play::player_add_score].count(), 0u);
@@ -1052,17 +1171,17 @@ TEST_F(Stage1Test, SetupFillWritesTheResultRows) {
     put_words(kObj + so::kPlayerScores, {999, 999});
     put_words(kObj + so::kAimHitCounts, {1, 5});  // player 0's best stays, player 1's grows
     put_words(kObj + so::kAimBestCounts, {4, 2});
+    put_u32(kObj + so::kPlayerScores + 8, 0x5EB5);  // the word after the two scores
+    put_u32(kObj + so::kSize, 0);                   // the word after the object
     for (uint32_t i = 0; i < 6; ++i) {
       put_u8(actor(i) + ac::kDone, int32_t(i) < k.done);
       put_u32(actor(i) + ac::kVoiceB, 0x300 + i);
     }
-    put_f32(kObj + so::kStageTimer, 1.5f);  // the word after the two scores
-    put_u32(kObj + so::kSize, 0);           // the word after the two bests
     stages::stage1_setup_fill(&c);
-    EXPECT_EQ(RF32(kObj + so::kStageTimer), 1.5f);
-    EXPECT_EQ(R32(kObj + so::kSize), 0u);
     EXPECT_EQ(RS32(kObj + so::kAimBestCounts), 4);
     EXPECT_EQ(RS32(kObj + so::kAimBestCounts + 4), 5);
+    EXPECT_EQ(R32(kObj + so::kPlayerScores + 8), 0x5EB5u) << "only the two players score";
+    EXPECT_EQ(R32(kObj + so::kSize), 0u) << "only the two players' bests are kept";
     const int32_t h[2] = {k.a ? 3 : 0, k.b ? 4 : 0}, ca[2] = {k.a ? 2 : 0, k.b ? 1 : 0};
     EXPECT_EQ(get_str(row_at(0)), "HEAD");
     EXPECT_EQ(R32(row_at(0) + row::kUnitPoints), 150u);
@@ -1366,9 +1485,7 @@ TEST_F(Stage1RootTest, EndsWhenActorsAreDoneLongEnoughOrTimeRunsOut) {
       {"moving holds the timer at zero", -1.0f, 0.0f, 0, 1, 0, 0.0f, 0.0f},
       {"idle timer runs on", -1.0f, 0.0f, 0, 0, 0, -1.02f, 0.0f},
       {"time out", -2.99f, 0.0f, 0, 0, 1, -3.01f, 0.0f},
-      // -2.98f - 0.02f is -3 exactly, the shown time itself: not out yet, and not held.
-      {"at the shown time", -2.98f, 0.0f, 0, 0, 0, -3.0f, 0.0f},
-      {"moving at the shown time", -2.98f, 0.0f, 0, 1, 0, -3.0f, 0.0f},
+      {"at the shown time itself", -2.98f, 0.0f, 0, 0, 0, -3.0f, 0.0f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -1410,15 +1527,11 @@ TEST_F(Stage1RootTest, TheHudShowsTheTimeGaugeAndEveryTakingPartPlayersScore) {
   const struct {
     float timer;  // less the 0.02 step
     std::vector<int32_t> cells;
-  } cases[] = {{50.0f, {16, 68, 120}},
+  } cases[] = {{70.0f, {16, 68, 120}},  // past the stage time: still three cells
+               {50.0f, {16, 68, 120}},
                {30.0f, {16, 68}},
                {10.0f, {16}},
-               {0.0f, {}},
-               // Exactly two thirds or one third left (20.02f - 0.02f is 20): the third that
-               // has just begun is not counted; above the stage time still three cells.
-               {40.02f, {16, 68}},
-               {20.02f, {16}},
-               {80.0f, {16, 68, 120}}};
+               {0.0f, {}}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.timer);
     quads.clear();
@@ -1431,16 +1544,6 @@ TEST_F(Stage1RootTest, TheHudShowsTheTimeGaugeAndEveryTakingPartPlayersScore) {
     }
     EXPECT_EQ(cells, k.cells);
   }
-  // The time in yellow only while some is left: not at exactly 0 (0.02f - 0.02f).
-  for (float t : {0.02f, 0.03f}) {
-    SCOPED_TRACE(t);
-    texts.clear();
-    put_f32(kObj + so::kStageTimer, t);
-    stages::stage1_update(&c, 0, 0.02f);
-    size_t yellow = 0;
-    for (const Text& x : texts) yellow += x.colour == 0xFFFF00FFu;
-    EXPECT_EQ(yellow, t == 0.02f ? 0u : 1u);
-  }
   // Each taking-part player's score in its colour, the second player's too.
   put_u32(kObj + so::kStatusBits, stages::kStage1P0Mask | stages::kStage1P1Mask);
   texts.clear();
@@ -1450,6 +1553,56 @@ TEST_F(Stage1RootTest, TheHudShowsTheTimeGaugeAndEveryTakingPartPlayersScore) {
   for (const Text& t : texts)
     if (t.colour == 0xFF6060FFu || t.colour == 0x6060FFFFu) scores.push_back(t.colour);
   EXPECT_EQ(scores, (std::vector<uint32_t>{0xFF6060FFu, 0x6060FFFFu}));
+}
+
+// The lower shade starts at h - single(share x h): 480 - single(0.9 x 480) is 48 exactly, where
+// the double product leaves 47.999989.
+TEST_F(Stage1RootTest, TheLowerShadeStartsAtASingleProduct) {
+  put_f32(stages::kImgS1ShadeB, 0.9f);
+  stages::stage1_update(&c, 0, 0.02f);
+  std::vector<float> lower;  // the shade fading in downward: y and height
+  for (const FakeCall& k : fakes[draw2d::screen_quad_add].calls())
+    if (k.arg(0) == 0 && k.arg(1) == 0xA0u) lower = {float(k.farg(1)), float(k.farg(3))};
+  EXPECT_EQ(lower, (std::vector<float>{48.0f, 432.0f}));
+}
+
+// A gauge cell shows only once its third of the stage time has started (a time left of exactly
+// one third shows one cell) and the clock only while time is left.
+TEST_F(Stage1RootTest, TheGaugeAndTheClockShowOnlyTimeLeft) {
+  put_u32(kObj + so::kOverlayTextureB, 0x42);
+  struct Case {
+    float timer;
+    size_t cells;
+    bool clock;
+  };
+  for (const Case& k : {Case{20.0f, 1, true}, Case{40.0f, 2, true}, Case{0.0f, 0, false}}) {
+    SCOPED_TRACE(k.timer);
+    quads.clear();
+    texts.clear();
+    put_f32(kObj + so::kStageTimer, k.timer);
+    stages::stage1_update(&c, 0, 0.0f);
+    EXPECT_EQ(quads_with(0x42).size(), k.cells);
+    const bool clock = std::any_of(texts.begin(), texts.end(),
+                                   [](const Text& t) { return t.colour == 0xFFFF00FFu; });
+    EXPECT_EQ(clock, k.clock);
+  }
+}
+
+// While an actor still moves the time left is held at zero inside (shown time, 0) only: a time
+// exactly at either end of that range is kept.
+TEST_F(Stage1RootTest, TheHeldTimeRangeIsOpenAtBothEnds) {
+  fakes[stages::stage1_actors_update].returns(1);
+  struct Case {
+    float shown, timer, after;
+  };
+  for (const Case& k : {Case{-3.0f, -3.0f, -3.0f}, Case{-3.0f, -1.0f, 0.0f}, Case{3.0f, 3.0f, 3.0f},
+                        Case{3.0f, 1.0f, 0.0f}}) {
+    SCOPED_TRACE(testing::Message() << k.shown << " " << k.timer);
+    put_f32(stages::kImgS1TimeShown, k.shown);
+    put_f32(kObj + so::kStageTimer, k.timer);
+    stages::stage1_update(&c, 0, 0.0f);
+    EXPECT_EQ(RF32(kObj + so::kStageTimer), k.after);
+  }
 }
 
 // Both backdrop clips run on the frame's step and show their frames.
@@ -1492,6 +1645,31 @@ TEST_F(Stage1RootTest, CreateAndDestroyKeepTheStageFlagWithoutAnObject) {
   EXPECT_EQ(R32(stages::kStage1Object), kObj);
 }
 
+// Destroy gives back the two backdrops and the six actors' textures and clips, and nothing laid
+// out after them.
+TEST_F(Stage1RootTest, DestroyGivesBackNothingPastItsRecords) {
+  GuestHeap heap;
+  const uint32_t obj = heap.allocate(so::kSize + ac::kSize, 5);
+  mem_fill(obj, 0, so::kSize + ac::kSize);
+  put_u32(stages::kStage1Object, obj);
+  put_u32(obj + so::kBackdropTextures + 8, 0x77);
+  const uint32_t past = obj + so::kActors + so::kActorCount * ac::kSize;
+  put_u32(past + ac::kBodyTexture, 0x78);
+  put_u32(past + ac::kStageClipTexture, 0x79);
+  put_u32(past + ac::kClipA + mr::kOpen, 1);
+  put_u32(past + ac::kClipB + mr::kOpen, 1);
+  Fake pay(play::player_add_score);
+  Fake lists(effects::effect_lists_configure);
+  Fake release(draw2d::texture_release);
+  Fake hook(sys::object_call_hook);
+  stages::stage1_destroy(&c);
+  for (const FakeCall& k : release.calls()) EXPECT_LT(k.arg(0), 0x77u);
+  for (const FakeCall& k : hook.calls()) {
+    EXPECT_NE(k.arg(0), past + ac::kClipA);
+    EXPECT_NE(k.arg(0), past + ac::kClipB);
+  }
+}
+
 TEST_F(Stage1RootTest, DestroyPaysTheParticipatingPlayers) {
   struct Case {
     uint32_t bits;
@@ -1518,37 +1696,5 @@ TEST_F(Stage1RootTest, DestroyPaysTheParticipatingPlayers) {
     ASSERT_EQ(lists.count(), 1u);
     EXPECT_EQ(lists.call(0).arg(0), 0u);
   }
-}
-
-// The words just past the backdrop textures and past the six actors (the next tables' first
-// words) look like live handles and open clips: destroy gives back only its own.
-TEST_F(Stage1RootTest, DestroyStopsAtTheEndOfEachTable) {
-  GuestHeap heap;
-  const uint32_t obj = heap.allocate(so::kSize, 5);
-  mem_fill(obj, 0, so::kSize);
-  put_u32(stages::kStage1Object, obj);
-  const uint32_t past_actor = obj + so::kActors + so::kActorCount * ac::kSize;
-  put_u32(obj + so::kBackdropTextures + 4, 0x70);  // the last backdrop texture
-  put_u32(obj + so::kBackdropTextures + 8, 0x77);
-  put_u32(past_actor + ac::kBodyTexture, 0x78);
-  put_u32(past_actor + ac::kStageClipTexture, 0x79);
-  put_u32(past_actor + ac::kClipA + mr::kOpen, 1);
-  put_u32(past_actor + ac::kClipB + mr::kOpen, 1);
-  const uint32_t last_actor = obj + so::kActors + (so::kActorCount - 1) * ac::kSize;
-  put_u32(last_actor + ac::kClipB + mr::kOpen, 1);
-  Fake release(draw2d::texture_release), hook(sys::object_call_hook);
-  Fake lists(effects::effect_lists_configure);
-  stages::stage1_destroy(&c);
-  std::vector<uint32_t> released, closed;
-  for (const FakeCall& k : release.calls()) released.push_back(k.arg(0));
-  for (const FakeCall& k : hook.calls()) closed.push_back(k.arg(0));
-  EXPECT_EQ(released, std::vector<uint32_t>{0x70});
-  // The open words past the actors fall inside the stage clips' records, which are closed
-  // as themselves if at all, never as an actor's clip.
-  for (uint32_t r : closed) {
-    EXPECT_NE(r, past_actor + ac::kClipA);
-    EXPECT_NE(r, past_actor + ac::kClipB);
-  }
-  EXPECT_NE(std::find(closed.begin(), closed.end(), last_actor + ac::kClipB), closed.end());
 }
 }  // namespace

@@ -152,7 +152,7 @@ TEST_F(Stage2Test, SweepWithoutMaskOrBeyondTheMaskSideStaysInside) {
 // ---- Carving ----
 
 TEST_F(Stage2Test, CarveCutsTheBrushCountsTheHoleAndTints) {
-  for (int32_t kind : {2, 12}) {
+  for (int32_t kind : {2, 8, 9, 12}) {  // kinds up to 8 are good ones
     SCOPED_TRACE(kind);
     board_set(3, kind);
     brush_set({"777", "777", "777"});
@@ -195,6 +195,29 @@ TEST_F(Stage2Test, CarveCutsTheBrushCountsTheHoleAndTints) {
     const std::vector<uint8_t> good = {255, 128, 200, 128}, bad = {128, 255, 200, 128};
     EXPECT_EQ(get_bytes(board(3) + bd::kTint, 4), kind < 9 ? good : bad);
   }
+}
+
+// Debris starts at (sx + single(col x f), sy + single(row x f)), f = single(screen width / mask
+// width), at depth z - single(depth x size): on a mask 7 wide shown 24 wide the cell (5, 5) is
+// at (0x42EA4924, 0x42864924), and a depth of 2.1 at size 1.1 puts it at 0xC144F5C2; each an ulp
+// away with its product kept in double.
+TEST_F(Stage2Test, CarveDebrisPlacesRoundToSingle) {
+  board_set(3, 2);
+  put_u32(board(3) + bd::kMaskWidth, 7);
+  put_u32(board(3) + bd::kMaskHeight, 7);
+  put_words(board(3) + bd::kScreenX, {100, 50, 24, 24});
+  put_f32(stages::kImgS2DebrisDepth, 2.1f);
+  put_f32(layout(3) + ly::kSizeFactor, 1.1f);
+  brush_set({"777", "777", "777"});
+  Fake rnd(crt::rand, [](Ctx* t) { t->r[3] = 0; });
+  std::vector<std::vector<uint32_t>> at;
+  Fake cone(effects::particle_spawn_cone_default, [&at](Ctx* t) {
+    at.push_back({R32(t->r[5]), R32(t->r[5] + 4), R32(t->r[5] + 8)});
+  });
+  Fake sweep(stages::stage2_mask_sweep);
+  stages::stage2_board_carve(&c, board(3), layout(3), 4, 4);
+  ASSERT_EQ(at.size(), 9u);
+  EXPECT_EQ(at[8], (std::vector<uint32_t>{0x42EA4924u, 0x42864924u, 0xC144F5C2u}));
 }
 
 TEST_F(Stage2Test, CarveClipsTheBrushAtTheMaskSides) {
@@ -252,6 +275,11 @@ TEST_F(Stage2Test, HitTestFindsTheMaskCellUnderThePoint) {
   board_set(5, 4);
   put_words(layout(5) + ly::kExcludeLeft, {110, 55, 112, 58});
   put_u8(cell(board(5), 6, 1), 0);
+  // Set cells just past the mask's last column and row, where a point on the board's right or
+  // bottom edge would scale to, and a board laid out past the last slot.
+  put_u8(cell(board(5), 8, 5), 7);
+  put_u8(cell(board(5), 2, 8), 7);
+  board_set(13, 4);
   Fake carve(stages::stage2_board_carve, [](Ctx* t) { t->r[3] = 42; });
   struct Case {
     const char* name;
@@ -361,6 +389,17 @@ TEST_F(Stage2Test, BoardStepsThroughItsPhasesWithCues) {
       {"unsettling ends", 5, 0.375f, 0.25f, 6, stages::kCueBoardMove, 0, true, 300, 200, 0},
       {"leaving halfway", 6, 1.75f, 0.25f, 6, 0, 2.0f, true, 200, 300, 0},
       {"leaving ends at the start point", 6, 3.875f, 0.25f, 0, 0, 0, true, 100, 400, 0},
+      // Each phase ends on the frame its time is reached exactly.
+      {"waiting ends on its time", 1, 0.75f, 0.25f, 2, stages::kCueBoardMove, 0, true, 100, 400,
+       0.25f},
+      {"sliding in ends on its time", 2, 1.75f, 0.25f, 3, stages::kCueBoardLand, 0, true, 300, 200,
+       0},
+      {"settling ends on its time", 3, 0.25f, 0.25f, 4, 0, 0, true, 300, 200, 1.0f},
+      {"staying ends on its time", 4, 2.75f, 0.25f, 5, stages::kCueBoardLeave, 0, true, 300, 200,
+       1.0f},
+      {"unsettling ends on its time", 5, 0.25f, 0.25f, 6, stages::kCueBoardMove, 0, true, 300, 200,
+       0},
+      {"leaving ends on its time", 6, 3.75f, 0.25f, 0, 0, 0, true, 100, 400, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -393,6 +432,13 @@ TEST_F(Stage2Test, BoardStepsThroughItsPhasesWithCues) {
     EXPECT_EQ(int32_t(draw.call(0).arg(3)), k.y);
     EXPECT_FLOAT_EQ(float(draw.call(0).farg(0)), k.p);
   }
+  // A board laid out past the last slot is not stepped.
+  put_u32(board(13) + bd::kState, 1);
+  put_f32(board(13) + bd::kTimer, 0.5f);
+  Fake draw(stages::stage2_board_draw);
+  stages::stage2_board_update(&c, 13, 0.25f);
+  EXPECT_EQ(RF32(board(13) + bd::kTimer), 0.5f);
+  EXPECT_EQ(draw.count(), 0u);
 }
 
 TEST_F(Stage2Test, OnlyIntactGoodBoardsCountAsEscapedAndBadSlotsDoNothing) {
@@ -493,6 +539,44 @@ TEST_F(Stage2Test, DrawPlacesTheFrameAndUnfoldsTheImageByOrientation) {
   stages::stage2_board_draw(&c, 0, l, 1, 1, 1.0f);
   stages::stage2_board_draw(&c, b, 0, 1, 1, 1.0f);
   EXPECT_EQ(q.count(), 0u);
+}
+
+// The frame's and the image's sizes are single products truncated: with a size of 0.7 a frame
+// 10 x 20 is 7 x 14 and a mask 10 x 20 unfolds to 7 x 14, and an unfolding of 0.64285713 takes 9
+// of 14, where each double product gives one less.
+TEST_F(Stage2Test, DrawSizesAreSingleProducts) {
+  put_f32(stages::kImgS2Full, 1.0f);
+  put_f32(stages::kImgS2FrameW, 10.0f);
+  put_f32(stages::kImgS2FrameH, 20.0f);
+  const uint32_t b = board(4), l = layout(4);
+  put_u32(b + bd::kKind, 4);
+  put_f32(stages::kStage2Kinds + 4 * stages::stage2_kind::kSize + stages::stage2_kind::kScale,
+          1.0f);
+  put_f32(l + ly::kSizeFactor, 0.7f);
+  put_u32(b + bd::kMaskHeight, 20);
+  struct Case {
+    uint8_t o;
+    int32_t mask_w;
+    std::vector<int32_t> frame, rect;
+  };
+  const Case cases[] = {
+      {0, 10, {297, 186, 7, 14}, {297, 177, 7, 9}},   // 9 of the image's 14 high
+      {2, 20, {304, 193, 7, 14}, {307, 193, 9, 14}},  // 9 of its 14 wide
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(int(k.o));
+    put_u8(l + ly::kDirection, k.o);
+    put_u32(b + bd::kMaskWidth, uint32_t(k.mask_w));
+    std::vector<Quad> quads;
+    Fake q(draw2d::quad2d_add_colour, [&quads](Ctx* t) { quads.push_back(quad_of(t)); });
+    Fake img(draw2d::quad2d_add_c);
+    stages::stage2_board_draw(&c, b, l, 300, 200, 0.64285713f);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ((std::vector<int32_t>{quads[0].x, quads[0].y, quads[0].w, quads[0].h}), k.frame);
+    EXPECT_EQ((std::vector<int32_t>{RS32(b + bd::kScreenX), RS32(b + bd::kScreenY),
+                                    RS32(b + bd::kScreenW), RS32(b + bd::kScreenH)}),
+              k.rect);
+  }
 }
 
 // ---- Kind choice, board start and spawner ----
@@ -605,7 +689,7 @@ TEST_F(Stage2StartTest, StartRefusesBusyDisabledOrTooLateBoards) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    const uint32_t b = board(2);
+    const uint32_t b = board(k.slot);  // slot 13: a board laid out past the last one
     put_u32(b + bd::kState, uint32_t(k.state));
     put_u32(b + bd::kTexture, k.texture);
     put_u32(b + bd::kKind, 20);
@@ -714,6 +798,26 @@ TEST_F(Stage2SpawnTest, PhasesFollowTheStageClock) {
   EXPECT_FLOAT_EQ(RF32(kObj + so::kSpawnTimer), 3.0f + 2 * 0.75f);
   step(0, 40, 0.1f, {4, 5, 6}, none);
   EXPECT_FLOAT_EQ(RF32(kObj + so::kSpawnTimer), 0.0f);
+}
+
+// Each phase of the clock starts below its share: at 80 % the tiers (three boards, not one), at
+// half the opening (all thirteen, not three) and at the late clock the late rounds (not the wait
+// for the burst).
+TEST_F(Stage2SpawnTest, EachPhaseStartsBelowItsShareOfTheClock) {
+  auto all = [](uint32_t) { return true; };
+  EXPECT_EQ(step(0, 80, 0.1f, {1, 2, 3}, all).size(), 3u);
+  EXPECT_EQ(step(0, 50, 0.1f, std::vector<int32_t>(13, 0), all).size(), 13u);
+  EXPECT_EQ(step(0, 10, 0.1f, {4, 5, 6}, all).size(), 3u);
+}
+
+// A late round's pause is pause + single(boards x slide): 3.3 + single(3 x 0.7) is 0x40ACCCCC,
+// an ulp below the sum with the product kept in double.
+TEST_F(Stage2SpawnTest, ALateRoundsPauseIsASingleSum) {
+  put_f32(stages::kImgS2LatePause, 3.3f);
+  put_f32(stages::kImgS2LateSlide, 0.7f);
+  put_u8(kObj + so::kOpeningDone, 1);
+  EXPECT_EQ(step(0, 40, 0.1f, {4, 5, 6}, [](uint32_t) { return true; }).size(), 3u);
+  EXPECT_EQ(R32(kObj + so::kSpawnTimer), 0x40ACCCCCu);
 }
 
 TEST_F(Stage2SpawnTest, BurstAtTheClockCrossingOnly) {
@@ -963,6 +1067,11 @@ TEST_F(Stage2RootTest, ClockShowsTextsThenWaitsThenFills) {
   EXPECT_EQ(shade.call(1).arg(1), 0xFF000000u);
   EXPECT_FLOAT_EQ(float(shade.call(0).farg(1)), 1.0f);
   EXPECT_FLOAT_EQ(float(shade.call(0).farg(2)), 640.0f);
+  // No time left: the clock and the points go at 0 itself.
+  texts.clear();
+  put_f32(kObj + so::kStageTimer, 0.75f);
+  EXPECT_EQ(stages::stage2_update(&c, 0, 0.75f), 0u);
+  EXPECT_TRUE(texts.empty());
   // Time up: a silent grace period down to -2, then the filler and the end.
   texts.clear();
   put_f32(kObj + so::kStageTimer, 0.5f);

@@ -388,7 +388,10 @@ TEST_F(Stage3Test, ShotStepsRoundInTheirOrder) {
                {400.0f, 300.0f, 0x43A15428u, 0x43C18154u},
                // The squares are rounded to single before their sum: toward (125.3, 152.9) y
                // comes out an ulp away from a sum of an unrounded square.
-               {125.3f, 152.9f, 0x439EBB13u, 0x43C17450u}};
+               {125.3f, 152.9f, 0x439EBB13u, 0x43C17450u},
+               // y += single(single(dy x step) / d): toward (298.9, 437.5) it is an ulp away
+               // with the product or the quotient kept in double.
+               {298.9f, 437.5f, 0x439F3026u, 0x43C4D3EAu}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.ax);
     put_u8(shot(3), 0);
@@ -397,6 +400,29 @@ TEST_F(Stage3Test, ShotStepsRoundInTheirOrder) {
     EXPECT_EQ(R32(shot(3) + sh::kX), k.x);
     EXPECT_EQ(R32(shot(3) + sh::kY), k.y);
   }
+}
+
+// The marker's grey int(single(flight x 100)) and size 24 + int(single((2 - flight) x grow)):
+// at a flight of 0.7 with a grow of 10 they are 70 and 37, where the double products give 69
+// and 36.
+TEST_F(Stage3Test, TheMarkersGreyAndSizeRoundToSingle) {
+  make_object();
+  put_f32(stages::kImgS3MarkerGrow, 10.0f);
+  std::vector<Quad> quads;
+  f[draw2d::quad2d_add].body([&quads](Ctx* t) { quads.push_back(quad_of(t)); });
+  put_u8(shot(3), 0);
+  put_floats(shot(3) + sh::kX, {320.0f, 390.0f, 320.0f, 100.0f, 0.7f});
+  stages::stage3_shots_update(&c, 0.0f);
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_EQ(quads[0],
+            (Quad{320 - 18, 100 - 18, 37, 37, 12, 480, 0, 32, 32, 70u * 0x01010000u, 0, 0.0f}));
+  // At the marker time itself the marker has settled.
+  quads.clear();
+  put_floats(shot(3) + sh::kX, {320.0f, 390.0f, 320.0f, 100.0f, 2.0f});
+  stages::stage3_shots_update(&c, 0.0f);
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_EQ(quads[0],
+            (Quad{320 - 12, 100 - 12, 24, 24, 12, 480, 0, 32, 32, 255u * 0x01010000u, 0, 0.0f}));
 }
 
 TEST_F(Stage3Test, ShotsBurstOnArrivalOrNearALiveEnemy) {
@@ -409,6 +435,7 @@ TEST_F(Stage3Test, ShotsBurstOnArrivalOrNearALiveEnemy) {
   };
   const Case cases[] = {
       {"aim within one step", 324.0f, 385.0f, false, 324.0f, 385.0f},
+      {"aim exactly one step away", 320.0f, 382.0f, false, 320.0f, 382.0f},
       {"a live enemy within reach", 320.0f, 100.0f, true, 320.0f, 390.0f},
   };
   for (const Case& k : cases) {
@@ -471,9 +498,14 @@ TEST_F(Stage3Test, BlastAddStartsABlastWithBurstAndCue) {
   EXPECT_EQ(RF32(blast(63) + bl::kAge), 0.0f);
   EXPECT_EQ(point, (std::vector<float>{50.0f, 60.0f, -1.0f}));
   EXPECT_EQ(f[sound::sound_play_cue].call(0).arg(1), stages::kCueStage3Blast);
+  // After the last record the ring goes on from the first.
+  put_u8(blast(0), 0xFF);
+  EXPECT_EQ(stages::stage3_blast_add(&c, 0, 2, 1.0f, 1.0f), 1u);
+  EXPECT_EQ(R8(kObj + so::kBlastRing), 0);
+  EXPECT_EQ(int8_t(R8(blast(0))), 0);
   for (uint32_t i = 0; i < 64; ++i) put_u8(blast(i), 0);
   EXPECT_EQ(stages::stage3_blast_add(&c, 0, 1, 1.0f, 1.0f), 0u);
-  EXPECT_EQ(f[sound::sound_play_cue].count(), 1u);
+  EXPECT_EQ(f[sound::sound_play_cue].count(), 2u) << "no cue for a refused blast";
 }
 
 TEST_F(Stage3Test, BlastsGrowFadeAndEnd) {
@@ -514,6 +546,23 @@ TEST_F(Stage3Test, BlastsGrowFadeAndEnd) {
   EXPECT_EQ(R8(levels + 1), 0);
 }
 
+// A blast fades from the end of its growth on and ends at its life exactly.
+TEST_F(Stage3Test, ABlastFadesFromItsGrowthsEndAndEndsAtItsLife) {
+  make_object();
+  std::vector<Quad> quads;
+  f[draw2d::quad2d_add].body([&quads](Ctx* t) { quads.push_back(quad_of(t)); });
+  put_u8(blast(0), 0);
+  put_floats(blast(0) + bl::kX, {100.0f, 200.0f});
+  put_f32(blast(0) + bl::kAge, 0.25f);
+  put_u8(blast(1), 0);
+  put_f32(blast(1) + bl::kAge, 0.75f);
+  stages::stage3_blasts_update(&c, 0x80700000, 0.25f);  // ages 0.5 and 1
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_EQ(quads[0].level, 127u * 0x01010101u) << "fading at the growth's end";
+  EXPECT_EQ(RF32(blast(0) + bl::kRadius), 32.0f);
+  EXPECT_EQ(int8_t(R8(blast(1))), -1) << "ended at its life";
+}
+
 // A growing blast's radius is scale x ((life - q x q) x 0.75 + 0.25): at age 0.2 with a scale
 // of 1.3 x 32 it is 0x41F2F1AA, an ulp above (scale x (life - q x q)) x 0.75 + scale x 0.25.
 TEST_F(Stage3Test, AGrowingBlastsRadiusRoundsInItsOrder) {
@@ -525,6 +574,27 @@ TEST_F(Stage3Test, AGrowingBlastsRadiusRoundsInItsOrder) {
   const uint32_t levels = 0x80700000;
   stages::stage3_blasts_update(&c, levels, 0.1f);
   EXPECT_EQ(R32(blast(0) + bl::kRadius), 0x41F2F1AAu);
+  // q = single(age x K) - life: with K = 1.3 at age 0.18 the radius is 0x41BA587E, where
+  // age x K kept in double gives ...81.
+  put_f32(stages::kImgS3Double, 1.3f);
+  put_f32(blast(0) + bl::kAge, 0.18f);
+  stages::stage3_blasts_update(&c, levels, 0.0f);
+  EXPECT_EQ(R32(blast(0) + bl::kRadius), 0x41BA587Eu);
+}
+
+// A fading blast's grey is int(single((life - age) x fade)): 100 x (1 - 0.55) is 45, where the
+// double product gives 44.
+TEST_F(Stage3Test, AFadingBlastsGreyRoundsToSingle) {
+  make_object();
+  put_f32(stages::kImgS3FadeGrey, 100.0f);
+  std::vector<Quad> quads;
+  f[draw2d::quad2d_add].body([&quads](Ctx* t) { quads.push_back(quad_of(t)); });
+  put_u8(blast(0), 0);
+  put_floats(blast(0) + bl::kX, {100.0f, 200.0f});
+  put_f32(blast(0) + bl::kAge, 0.55f);
+  stages::stage3_blasts_update(&c, 0x80700000, 0.0f);
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_EQ(quads[0].level, 45u * 0x01010101u);
 }
 
 // The reach is the square root of the squares' sum, each square rounded to single: an enemy at
@@ -648,6 +718,16 @@ TEST_F(Stage3Test, EnemyAddFillsTheNextFreeRecordAndAimsItsHeading) {
   EXPECT_NEAR(RF32(enemy(3) + en::kHeading), 1.5707964 - std::acos(430.0 / d), 1e-5);
 }
 
+// The heading base - acos(single(dy / d)), d the square root of single(dx²) + single(dy²):
+// from 393 to 95.1 above a launch line at 377.7 it is 0xBF738692, an ulp or more away with
+// either square or the quotient kept in double.
+TEST_F(Stage3Test, AnEnemysHeadingRoundsToSingle) {
+  make_object();
+  put_f32(kObj + so::kLaunchY, 377.7f);
+  EXPECT_EQ(stages::stage3_enemy_add(&c, 393.0f, 95.1f, 4.0f, 0.0f), 1u);
+  EXPECT_EQ(R32(enemy(1) + en::kHeading), 0xBF738692u);
+}
+
 TEST_F(Stage3Test, EnemyAddRefusals) {
   struct Case {
     const char* name;
@@ -683,6 +763,24 @@ TEST_F(Stage3Test, EnemyAddRefusals) {
     EXPECT_EQ(stages::stage3_enemy_add(&c, 10.0f, 20.0f, k.flight, k.delay), k.result);
     EXPECT_EQ(R8(kObj + so::kEnemyRing), k.ring_after);
   }
+}
+
+// Only the five structures count: a standing byte after the last of them is no structure to
+// aim at, and no blast is read past the last blast record.
+TEST_F(Stage3Test, NothingPastTheLastStructureOrBlastCounts) {
+  make_object();
+  put_bytes(kObj + so::kAlive, {0, 0, 0, 0, 0, 1});
+  EXPECT_EQ(stages::stage3_enemy_add(&c, 10.0f, 20.0f, 4.0f, 0.0f), 0u);
+  Fake add(stages::stage3_enemy_add);
+  rands({0, 0, 0, 0});
+  stages::stage3_enemy_launch(&c, 2.0f);
+  EXPECT_EQ(add.count(), 0u);
+  const uint32_t past = blast(64);
+  put_u8(past + bl::kOwner, 0);
+  put_u8(past + bl::kLevel, 9);
+  const uint32_t levels = 0x80700000;
+  stages::stage3_blasts_update(&c, levels, 0.0f);
+  EXPECT_EQ(R8(levels), 0u);
 }
 
 TEST_F(Stage3Test, LaunchAimsAtARandomStandingStructure) {
@@ -728,6 +826,36 @@ TEST_F(Stage3Test, LaunchEndAndFlightRoundInTheirOrder) {
   EXPECT_EQ(f32_bits(float(add.call(0).farg(2))), 0x3F1CCCCDu);
 }
 
+// With fractions of 1 / 32767 each product rounds where it is formed: the middle structure's
+// end 213 + single(single(97 x 1.3) x u) at u = 585 / 32767 is 0x43574056, another's
+// 426 + single(single(97 x r) / 32767) at r = 507 is 0x43D5C01C, and the flight
+// 0.7 x single(0.75 + single(u x 0.5)) at u = 11 / 32767 is 0x3F066E19; with the products or
+// the sum kept in double each is an ulp away.
+TEST_F(Stage3Test, LaunchEndAndFlightRoundToSingle) {
+  make_object();
+  put_f32(stages::kImgS3Double, 1.3f);
+  put_f32(stages::kImgS3RandScale, 1.0f / 32767.0f);
+  put_u32(kObj + so::kTileWidth, 97);
+  Fake add(stages::stage3_enemy_add);
+  struct Case {
+    uint8_t structure;
+    uint32_t roll;
+    uint32_t end;
+  };
+  for (const Case& k : {Case{2, 585, 0x43574056u}, Case{3, 507, 0x43D5C01Cu}}) {
+    SCOPED_TRACE(int(k.structure));
+    std::vector<uint8_t> alive(5, 0);
+    alive[k.structure] = 1;
+    put_bytes(kObj + so::kAlive, alive);
+    rands({0, k.roll, 11, 0});
+    const size_t n = add.count();
+    stages::stage3_enemy_launch(&c, 0.7f);
+    ASSERT_EQ(add.count(), n + 1);
+    EXPECT_EQ(f32_bits(float(add.call(n).farg(1))), k.end);
+    EXPECT_EQ(f32_bits(float(add.call(n).farg(2))), 0x3F066E19u);
+  }
+}
+
 TEST_F(Stage3Test, SalvoConvergesOnOneStructure) {
   struct Case {
     const char* name;
@@ -757,6 +885,32 @@ TEST_F(Stage3Test, SalvoConvergesOnOneStructure) {
       EXPECT_EQ(float(add.call(i).farg(3)), 0.0f);
     }
   }
+}
+
+// The last structure is a salvo's target like any; a random pick of the first one is kept.
+TEST_F(Stage3Test, ASalvoTakesTheLastStructureAndARandomFirstOne) {
+  make_object();
+  Fake add(stages::stage3_enemy_add);
+  put_bytes(kObj + so::kAlive, {1, 1, 1, 1, 1});
+  stages::stage3_enemy_salvo(&c, 4, 1, 2.5f);
+  ASSERT_EQ(add.count(), 1u);
+  EXPECT_EQ(float(add.call(0).farg(1)), 583.0f);  // 533 + 100 / 2
+  put_bytes(kObj + so::kAlive, {1, 0, 0, 0, 0});
+  rands({0});
+  stages::stage3_enemy_salvo(&c, 5, 1, 2.5f);
+  ASSERT_EQ(add.count(), 2u);
+  EXPECT_EQ(float(add.call(1).farg(1)), 50.0f);
+}
+
+// A salvo's end points are left + single(k x single(width / parts)): the fifth of five on a
+// structure 100 wide at 426 ends at 0x43FEAAAA, where k x b kept in double gives ...AB.
+TEST_F(Stage3Test, ASalvosEndPointsRoundToSingle) {
+  make_object();
+  Fake add(stages::stage3_enemy_add);
+  put_bytes(kObj + so::kAlive, {0, 0, 0, 1, 0});
+  stages::stage3_enemy_salvo(&c, 3, 5, 2.5f);
+  ASSERT_EQ(add.count(), 5u);
+  EXPECT_EQ(f32_bits(float(add.call(4).farg(1))), 0x43FEAAAAu);
 }
 
 class Stage3SpawnerTest : public Stage3Test {
@@ -856,16 +1010,51 @@ TEST_F(Stage3SpawnerTest, SweepsCrossTheFieldFromARandomSide) {
 
 // The sweep's step is (view width - 2 x margin) / margin: with a margin of 37 the second enemy
 // starts at 0x4251306F, where view width / margin - 2 would put it an ulp lower.
+// The second start is m + single(single(vw - single(K x m)) / m): with K 1.7 and m 43 it is
+// 0x4260BC22, where K x m kept in double gives ...21.
 TEST_F(Stage3SpawnerTest, TheSweepStepRoundsInItsOrder) {
-  put_f32(stages::kImgS3SweepMargin, 37.0f);
-  Fake add(stages::stage3_enemy_add);
-  put_f32(kObj + so::kStageTimer, 399.5f);
-  put_f32(kObj + so::kSpawnCountdown, 100.0f);
-  rands({1});
-  stages::stage3_enemy_spawner(&c, 0.5f);
-  ASSERT_EQ(add.count(), 10u);
-  EXPECT_EQ(float(add.call(0).farg(0)), 37.0f);
-  EXPECT_EQ(f32_bits(float(add.call(1).farg(0))), 0x4251306Fu);
+  struct Case {
+    float margin, k;
+    uint32_t second;
+  };
+  for (const Case& k : {Case{37.0f, 2.0f, 0x4251306Fu}, Case{43.0f, 1.7f, 0x4260BC22u}}) {
+    SCOPED_TRACE(k.margin);
+    put_f32(stages::kImgS3SweepMargin, k.margin);
+    put_f32(stages::kImgS3Double, k.k);
+    Fake add(stages::stage3_enemy_add);
+    put_f32(kObj + so::kStageTimer, 399.5f);
+    put_f32(kObj + so::kSpawnCountdown, 100.0f);
+    rands({1});
+    stages::stage3_enemy_spawner(&c, 0.5f);
+    ASSERT_EQ(add.count(), 10u);
+    EXPECT_EQ(float(add.call(0).farg(0)), k.margin);
+    EXPECT_EQ(f32_bits(float(add.call(1).farg(0))), k.second);
+  }
+}
+
+// At the last stretch's start the phases already count: a timer of 10 over phases of 5 is
+// phase 2.
+TEST_F(Stage3SpawnerTest, ThePhasesCountFromTheLastStretchOn) {
+  put_f32(stages::kImgS3PhaseLen, 5.0f);
+  Fake launch(stages::stage3_enemy_launch);
+  put_f32(kObj + so::kStageTimer, 10.0f);
+  put_f32(kObj + so::kSpawnCountdown, 0.25f);
+  stages::stage3_enemy_spawner(&c, 0.25f);
+  EXPECT_EQ(RF32(kObj + so::kSpawnCountdown), 0.75f);
+}
+
+// The phase is int(single(timer / length)): 2.1 / 0.7 rounds to 3 exactly, phase 3, where the
+// double quotient truncates to phase 2.
+TEST_F(Stage3SpawnerTest, ThePhaseIsASingleQuotient) {
+  put_f32(stages::kImgS3LastStretch, 0.0f);
+  put_f32(stages::kImgS3PhaseLen, 0.7f);
+  Fake launch(stages::stage3_enemy_launch);
+  put_f32(kObj + so::kStageTimer, 2.1f);
+  put_f32(kObj + so::kSpawnCountdown, 0.25f);
+  stages::stage3_enemy_spawner(&c, 0.25f);
+  EXPECT_EQ(RF32(kObj + so::kSpawnCountdown), 3.0f);
+  ASSERT_EQ(launch.count(), 1u);
+  EXPECT_EQ(float(launch.call(0).farg(0)), 3.5f);
 }
 
 // ---- Enemy step and draw ----
@@ -896,6 +1085,17 @@ TEST_F(Stage3Test, EnemiesWaitThenFlyInEqualPartsOfTheWayLeft) {
   EXPECT_EQ(RF32(enemy(0) + en::kX), 125.0f);
   EXPECT_EQ(quads.back().sx, 32);
   EXPECT_EQ(f[effects::particle_spawn_toward].count(), 0u);
+}
+
+// An enemy moves x + single((ex - x) x single(dt / flight)): from (334.3, 453.2) toward
+// (541.3, 132.9) with 0.7 s to go, a step of 0.25 s puts it at (0x43CC1D42, 0x43A96750), each
+// an ulp away with its product kept in double.
+TEST_F(Stage3Test, AnEnemysStepRoundsToSingle) {
+  make_object();
+  put_floats(enemy(0), {334.3f, 453.2f, 541.3f, 132.9f, 0.7f, 0.0f});
+  stages::stage3_enemies_update(&c, 0.25f);
+  EXPECT_EQ(R32(enemy(0) + en::kX), 0x43CC1D42u);
+  EXPECT_EQ(R32(enemy(0) + en::kY), 0x43A96750u);
 }
 
 TEST_F(Stage3Test, TheLastOfTheSixtyFourEnemiesIsStepped) {
@@ -1069,6 +1269,20 @@ TEST_F(Stage3RootTest, BrokenStructuresDrawTheirLowerHalfAndSmoke) {
   EXPECT_EQ(smoke[0], (std::vector<float>{156.0f, 390.0f, 0.5f, 0.0f, -0.5f, 0.0f}));
 }
 
+// The smoke starts at x + single(single(w x r1) x scale) and rises single(single(r2 x scale) x
+// rise): with a scale of 1 / 32767 and a rise of -1.7, draws 41 and 16929 give 0x42D44010 and
+// 0xBF60D85D, an ulp or more away with a product kept in double or scale x rise taken first.
+TEST_F(Stage3RootTest, TheSmokesPlaceAndRiseRoundToSingle) {
+  put_f32(stages::kImgS3RandScale, 1.0f / 32767.0f);
+  put_f32(stages::kImgS3SmokeRise, -1.7f);
+  put_bytes(kObj + so::kAlive, {1, 0, 1, 1, 1});
+  std::vector<uint32_t> smoke;
+  f[effects::particle_spawn].body([&smoke](Ctx* t) { smoke = {R32(t->r[5]), R32(t->r[6] + 4)}; });
+  rands({3, 41, 16929});
+  stages::stage3_update(&c, 0, 0.5f);
+  EXPECT_EQ(smoke, (std::vector<uint32_t>{0x42D44010u, 0xBF60D85Du}));
+}
+
 TEST_F(Stage3RootTest, CleanUpRemovesOneEnemyPerFrameThenTheStageEnds) {
   put_f32(kObj + so::kStageTimer, 0.0f);
   put_u8(kObj + so::kActive + 1, 1);
@@ -1134,6 +1348,7 @@ TEST_F(Stage3Test, SetupFillWritesKillsStructuresBonusAndTotal) {
     make_object();
     Fake load(stages::stage_setup_object_load);
     put_bytes(kObj + so::kAlive, k.alive);
+    put_u8(kObj + so::kAlive + 5, 1);  // past the five structures: not counted
     put_u8(kObj + so::kActive + 1, k.a1);
     put_u8(kObj + so::kShared, k.shared);
     put_words(kObj + so::kScore, {1500, 300});

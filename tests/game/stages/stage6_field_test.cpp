@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <vector>
 
 #include "game/draw2d/draw2d_list.h"
@@ -66,7 +67,9 @@ TEST_F(Stage6FieldTest, SpawnTakesTheFirstFreeSlotAndShowsTheRiseFromFrameZero) 
   put_sprite(1, stages::kS6Free, 2, 0.5f, 17);
   put_u8(sprite(1) + sp::kThrown, 1);
   put_rect(sprite(1) + sp::kRect, 1, 2, 3, 4);
+  put_u32(sprite(1) + sp::kRect + 16, 0x5EB5);  // the word after the rectangle
   EXPECT_EQ(stages::stage6_sprite_spawn(&c, 333, 1, 0), 1u);
+  EXPECT_EQ(R32(sprite(1) + sp::kRect + 16), 0x5EB5u);
   const uint32_t s = sprite(1);
   EXPECT_EQ(RS32(s + sp::kState), stages::kS6Rising);
   EXPECT_EQ(RS32(s + sp::kCentre), 333);
@@ -171,6 +174,103 @@ TEST_F(Stage6FieldTest, ASpritesTopEdgeRoundsInItsOrder) {
   EXPECT_EQ(RS32(sprite(3) + sp::kRect + 4), RS32(stages::kStage6LayerTable + ly::kBase) - 11);
 }
 
+// Each product and sum of a row step rounds to single where it is formed: the clock's fall step,
+// the frame, the fades, the standing height U, the top edge, the size and the throw's start.
+// Each case's operands give another answer (an ulp of the clock or the throw's start, a unit of
+// the frame, alpha, top or size) when that one term is kept in double or regrouped.
+TEST_F(Stage6FieldTest, EachStepOfARowRoundsWhereItIsFormed) {
+  using namespace stages;
+  namespace ly = stages::stage6_layer;
+  struct Case {
+    const char* what;
+    int32_t state;
+    float t0, dt;
+    std::vector<std::pair<uint32_t, float>> consts;
+    uint16_t fw, fh;
+    float scale;
+    uint32_t t1;
+    int32_t frame;
+    uint32_t alpha;
+    int32_t top, w, h;
+    uint32_t lift;  // the throw's start height, 0 where nothing is thrown
+  };
+  // clang-format off
+  const Case cases[] = {
+      // 0.7 x 10 frames a second is frame 7 and 0.7 x 10 texels 7 wide and high, not 6.
+      {"rise: frame and size", 1, 0.7f, 0.0f, {}, 10, 10, 0.7f,
+       0x3F333333u, 7, 255, 394, 7, 7, 0},
+      // T + single(1.3 x 0.1).
+      {"fall: clock", 5, 0.1f, 0.1f, {{kImgS6FallRate, 1.3f}}, 64, 96, 1.0f,
+       0x3E6B851Eu, 2, 255, 366, 64, 96, 0},
+      // 10 x (1.9 - 1) is 9, not 8.999.
+      {"rise: fade", 1, 1.0f, 0.0f, {{kImgS6RiseEnd, 1.9f}, {kImgS6FadeRate, 10.0f}}, 64, 96, 1.0f,
+       0x3F800000u, 10, 9, 259, 64, 96, 0},
+      // U = 0.25 + single(0.3 x 0.3): the top 42 up, not 43.
+      {"rise: sink", 1, 1.2f, 0.0f, {{kImgS6SinkRate, 0.3f}}, 64, 100, 2.0f,
+       0x3F99999Au, 12, 152, 358, 128, 200, 0},
+      // U = single(3 - T) + 0.3, not 3 - (T - 0.3): 462 up, not 463.
+      {"answer: sink", 3, 0.86f, 0.0f, {{kImgS6Lead, 0.3f}}, 64, 100, 2.0f,
+       0x3F5C28F6u, 8, 255, -62, 128, 200, 0},
+      // 100 x (1 - 0.55) is 45, not 44.999.
+      {"hit: fade", 4, 0.55f, 0.0f, {{kImgS6HitFade, 100.0f}}, 64, 96, 1.0f,
+       0x3F0CCCCDu, 5, 45, 369, 64, 96, 0},
+      // single(0.9 x 0.875) x 80 is 62.999, not 63.
+      {"rise: up", 1, 0.5f, 0.0f, {}, 64, 80, 0.9f,
+       0x3F000000u, 5, 255, 338, 57, 72, 0},
+      // The start 418 + single(1.3 x 1.56).
+      {"rise: throw", 1, 2.4f, 0.0f, {{kImgS6ThrowLift, 1.3f}}, 64, 96, 1.56f,
+       0x4019999Au, 24, 0, 418, 99, 149, 0x43D20396u},
+      // Each stretch of the rise starts at its time: at the lead it stands up (U 1), at one it
+      // starts sinking (U 0.25 + 1.3 x 0.5) and at its end it is gone (U 0).
+      {"rise: at the lead", 1, 0.25f, 0.0f, {}, 64, 96, 1.0f,
+       0x3E800000u, 2, 255, 316, 64, 96, 0},
+      {"rise: at one", 1, 1.0f, 0.0f, {{kImgS6SinkRate, 1.3f}}, 64, 96, 1.0f,
+       0x3F800000u, 10, 255, 326, 64, 96, 0},
+      {"rise: at its end", 1, 1.5f, 0.0f, {}, 64, 96, 1.0f,
+       0x3FC00000u, 15, 0, 412, 64, 96, 0},
+      // So do the other states': an answer stands up at the lead, a hit starts fading at its hold
+      // and is gone at its end (even under a fade without bound), a fall stands at the lead,
+      // drops at the lead rate (U 3 - 1.5) and is gone at its end.
+      {"answer: at the lead", 3, 0.25f, 0.0f, {}, 64, 96, 1.0f,
+       0x3E800000u, 2, 255, 316, 64, 96, 0},
+      {"hit: at its hold", 4, 0.5f, 0.0f, {}, 64, 96, 1.0f,
+       0x3F000000u, 5, 255, 364, 64, 96, 0},
+      {"hit: at its end", 4, 1.0f, 0.0f, {{kImgS6HitFade, INFINITY}}, 64, 96, 1.0f,
+       0x3F800000u, 10, 0, 412, 64, 96, 0},
+      {"fall: at the lead", 5, 0.25f, 0.0f, {}, 64, 96, 1.0f,
+       0x3E800000u, 2, 255, 316, 64, 96, 0},
+      {"fall: at the lead rate", 5, 1.5f, 0.0f, {{kImgS6LeadRate, 1.5f}}, 64, 96, 1.0f,
+       0x3FC00000u, 15, 255, 268, 64, 96, 0},
+      {"fall: at its end", 5, 3.0f, 0.0f, {}, 64, 96, 1.0f,
+       0x00000000u, 19, 0, 412, 64, 96, 0},
+  };
+  // clang-format on
+
+  Fake launch(stages::stage6_piece_launch);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    put_constants();
+    for (auto [a, v] : k.consts) put_f32(a, v);
+    put_f32(kStage6LayerTable + ly::kScale, k.scale);
+    const uint32_t a = k.state == 1 ? 3 : k.state == 3 ? 2 : k.state == 4 ? 1 : 0;
+    stage_test::clip_set(anim(a), kSpriteFrames[a], k.fw, k.fh, 10);
+    put_sprite(3, k.state, 0, k.t0, 23);
+    quads.clear();
+    const size_t thrown = launch.count();
+    stages::stage6_sprites_draw(&c, 0, k.dt);
+    EXPECT_EQ(R32(sprite(3) + sp::kTimer), k.t1);
+    EXPECT_EQ(RS32(sprite(3) + sp::kFrame), k.frame);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].level, k.alpha);
+    EXPECT_EQ((std::vector<int32_t>{quads[0].y, quads[0].w, quads[0].h}),
+              (std::vector<int32_t>{k.top, k.w, k.h}));
+    ASSERT_EQ(launch.count(), thrown + (k.lift != 0 ? 1 : 0));
+    if (k.lift != 0) {
+      EXPECT_EQ(std::bit_cast<uint32_t>(float(launch.call(thrown).farg(1))), k.lift);
+    }
+  }
+}
+
 TEST_F(Stage6FieldTest, ACoolingSpriteIsCountedButNotDrawnAndFreedAfterItsTime) {
   put_sprite(0, stages::kS6Cooling, 2, 1.5f);
   put_sprite(1, stages::kS6Cooling, 2, 1.75f);
@@ -195,7 +295,14 @@ TEST_F(Stage6FieldTest, OnlyTheGivenRowIsSteppedAndBadRowsDoNothing) {
   EXPECT_EQ(quads[0].w, 48);
   EXPECT_EQ(quads[0].h, 72);
   EXPECT_EQ(quads[0].y, 300 - 9);
+  // A row past the last and a record laid out past the last slot are not stepped.
+  put_sprite(5, stages::kS6Rising, 3, 0.0f);
+  put_sprite(stages::kStage6Sprites, stages::kS6Rising, 1, 0.0f);
   EXPECT_EQ(stages::stage6_sprites_draw(&c, 3, 0.125f), 0u);
+  EXPECT_EQ(RF32(sprite(5) + sp::kTimer), 0.0f);
+  quads.clear();
+  EXPECT_EQ(stages::stage6_sprites_draw(&c, 1, 0.125f), 2u);
+  EXPECT_EQ(RF32(sprite(stages::kStage6Sprites) + sp::kTimer), 0.0f);
   put_u32(stages::kStage6Object, 0);
   EXPECT_EQ(stages::stage6_sprites_draw(&c, 1, 0.125f), 0u);
   EXPECT_EQ(quads.size(), 2u);
@@ -247,6 +354,7 @@ TEST_F(Stage6FieldTest, ALaunchFillsTheFirstFreeSlotWithItsPath) {
   put_piece(0, 0.5f, 1.0f);
   put_piece(1, 0.0f, 1.0f);
   put_rect(piece(1) + pc::kRect, 5, 6, 7, 8);
+  put_u32(piece(1) + pc::kRect + 16, 0x5EB5);  // the thrower's word, after the rectangle
   // Heights: A = 480 x (0.5 x 0.5 + 0.0625) = 150, B = 480 x (0.25 + 0.5 x 0.5) = 240; aim
   // 320 / 640 - 0.125 + 0.25 = 0.625 of the width.
   rolls = {16384, 16384, 16384};
@@ -267,6 +375,7 @@ TEST_F(Stage6FieldTest, ALaunchFillsTheFirstFreeSlotWithItsPath) {
   EXPECT_EQ(RF32(p + pc::kScale), 0.75f);
   EXPECT_EQ(RF32(p + pc::kScaleStart), 0.75f);
   EXPECT_EQ(get_bytes(p + pc::kRect, 16), std::vector<uint8_t>(16, 0));
+  EXPECT_EQ(R16(p + pc::kRect + 18), 0x5EB5u) << "the rectangle's clearing stops at its end";
   EXPECT_EQ(R8(p + pc::kThrower), 7u);
   EXPECT_EQ(cues, std::vector<uint32_t>{stages::kCueStage6Throw});
   EXPECT_EQ(R32(p + pc::kVoice), 0x901u);
@@ -298,8 +407,10 @@ TEST_F(Stage6FieldTest, TheAimIsClampedToTheField) {
 
 // The path's terms, each in its grouping: A = vh x ((rs x r1) x mid + low), t = (sx / hw + bias)
 // + (rs x r3) x mid, B = vh x (base + (spread x rs) x r4), +40 = (half x sy - k2 x A) + half x B
-// and +44 = (k2 x A + lin x sy) - B. With these constants and draws every field comes out an
-// ulp or more away under the other grouping of its terms.
+// and +44 = (k2 x A + lin x sy) - B, each product and quotient rounded to single. With these
+// constants the first draw's fields come out an ulp or more away under the other grouping of
+// their terms; the second and third, when a product or quotient is kept in double (the start
+// heights put half x sy, then lin x sy, close to k2 x A, so the difference keeps the lost bits).
 TEST_F(Stage6FieldTest, ALaunchsPathTermsRoundInTheirOrder) {
   using namespace stages;
   const std::pair<uint32_t, float> values[] = {{kImgS6RandScale, 1.0f / 32767.0f},
@@ -312,16 +423,53 @@ TEST_F(Stage6FieldTest, ALaunchsPathTermsRoundInTheirOrder) {
                                                {kImgS6Cooldown, 1.3f},
                                                {kImgS6LinearCoef, -3.0f}};
   for (auto [a, v] : values) put_f32(a, v);
-  put_piece(0, 0.0f, 1.0f);
-  rolls = {26837, 1236, 4039};
-  ASSERT_EQ(stage6_piece_launch(&c, 0, 1, 333.0f, 300.0f, 1.0f, 1.0f), 1u);
-  const uint32_t p = piece(0);
-  EXPECT_EQ(R32(p + pc::kHeightA), 0x43A198A3u);
-  EXPECT_EQ(R32(p + pc::kAimX), 0x438EF311u);
-  EXPECT_EQ(R32(p + pc::kHeightB), 0x435CEABAu);
-  EXPECT_EQ(R32(p + pc::kQuadY), 0xC25E0894u);
-  EXPECT_EQ(R32(p + pc::kLinY), 0xC42F3112u);
-  EXPECT_EQ(R32(p + pc::kQuadX), 0xC23C6778u);
+  struct Case {
+    std::vector<uint32_t> rolls;
+    float sx, sy;
+    uint32_t height_a, aim, height_b, quad_y, lin_y, quad_x;
+  };
+  const Case cases[] = {
+      {{26837, 1236, 4039},
+       333.0f,
+       300.0f,
+       0x43A198A3u,
+       0x438EF311u,
+       0x435CEABAu,
+       0xC25E0894u,
+       0xC42F3112u,
+       0xC23C6778u},
+      {{24365, 4843, 32363},
+       257.0f,
+       524.4f,
+       0x4394EC0Bu,
+       0x43819B83u,
+       0x443E139Du,
+       0x4400063Au,
+       0xC4F349E6u,
+       0x400DC180u},
+      {{24365, 4843, 32363},
+       257.0f,
+       118.4f,
+       0x4394EC0Bu,
+       0x43819B83u,
+       0x443E139Du,
+       0x4363E5B2u,
+       0xC43613CAu,
+       0x400DC180u},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.sy);
+    put_piece(0, 0.0f, 1.0f);
+    rolls = k.rolls;
+    ASSERT_EQ(stage6_piece_launch(&c, 0, 1, k.sx, k.sy, 1.0f, 1.0f), 1u);
+    const uint32_t p = piece(0);
+    EXPECT_EQ(R32(p + pc::kHeightA), k.height_a);
+    EXPECT_EQ(R32(p + pc::kAimX), k.aim);
+    EXPECT_EQ(R32(p + pc::kHeightB), k.height_b);
+    EXPECT_EQ(R32(p + pc::kQuadY), k.quad_y);
+    EXPECT_EQ(R32(p + pc::kLinY), k.lin_y);
+    EXPECT_EQ(R32(p + pc::kQuadX), k.quad_x);
+  }
 }
 
 TEST_F(Stage6FieldTest, NoLaunchWhenEveryPieceIsInFlight) {
@@ -391,6 +539,18 @@ TEST_F(Stage6FieldTest, APiecesPlaceAndScaleRoundInTheirOrder) {
       {0.351f, 0.468f, 65, 200, 160, -400, 320, 1.0f, 0x3FA00000u, {54, 100, 40, 40}},
       {0.283f, 0.989f, 100, 336, 160, 77.7f, 160, 1.0f, 0x3FDB5F84u, {154, 446, 54, 54}},
       {0.223f, 0.468f, 100, 200, 160, -400, 320, 0.1f, 0x3F8C1DC1u, {126, 61, 35, 35}},
+      // x = sx + single(qx x p²) is 3 exactly and y = single(sy + ly x p) + qy x p² is 96:
+      // with either product kept in double they come out 2.999998 and 95.99998.
+      {0.1f,
+       0.3f,
+       74.111114501953125f,
+       338,
+       -160,
+       -400,
+       55.5f,
+       1.0f,
+       0x3FD55556u,
+       {-23, 69, 53, 53}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.life);
@@ -407,6 +567,20 @@ TEST_F(Stage6FieldTest, APiecesPlaceAndScaleRoundInTheirOrder) {
     for (uint32_t o = 0; o < 16; o += 4) rect.push_back(RS32(p + pc::kRect + o));
     EXPECT_EQ(rect, k.rect);
   }
+}
+
+// A piece's frame and size are single products: at 10 frames a second an age of 0.7 is frame 7
+// and a scale of 0.7 makes a 20 x 20 frame 14 x 14, where the double products give 6 and 13.
+TEST_F(Stage6FieldTest, APiecesFrameAndSizeRoundToSingle) {
+  stage_test::clip_set(anim(4), 8, 20, 20, 10);
+  const uint32_t p = piece(2);
+  put_flight(p, 1.0f, 1.0f);
+  put_f32(p + pc::kAge, 0.7f);
+  put_f32(p + pc::kScaleStart, 0.7f);
+  EXPECT_EQ(stages::stage6_pieces_update(&c, 0.0f), 1u);
+  EXPECT_EQ(RS32(p + pc::kFrame), 7);
+  EXPECT_EQ(RS32(p + pc::kRect + rc::kWidth), 14);
+  EXPECT_EQ(RS32(p + pc::kRect + rc::kHeight), 14);
 }
 
 TEST_F(Stage6FieldTest, AZeroStepLandsNothing) {
@@ -464,7 +638,8 @@ TEST_F(Stage6FieldTest, TheBurstIsAtTheCentreOfTheLastRectangle) {
 }
 
 TEST_F(Stage6FieldTest, AtMostFourThrowersAnswerAndOthersAreLeftAlone) {
-  put_sprite(15, stages::kS6Answering, 0, 0.5f);  // already answering: counts
+  put_sprite(15, stages::kS6Answering, 0, 0.5f);                      // already answering: counts
+  put_sprite(stages::kStage6Sprites, stages::kS6Answering, 0, 0.5f);  // past the slots: not
   for (uint32_t j = 0; j < 5; ++j) {
     put_flight(piece(j), 0.125f, 1.0f);
     put_u8(piece(j) + pc::kThrower, uint8_t(j));
@@ -527,6 +702,19 @@ TEST_F(Stage6FieldTest, ASpriteIsHitInsideItsRectangleAndFrameEdgesIncluded) {
   }
 }
 
+// The shot point is scaled to the frame as single((x - left) x frame width) / width, rounded to
+// single before the truncation: a 1771-wide rectangle over a 65534-wide frame puts the point 1770
+// in at column 65497, where the double quotient, or x times single(frame width / width), gives
+// 65496. The same for the row.
+TEST_F(Stage6FieldTest, TheShotPointIsScaledToTheFrameInSingle) {
+  stage_test::clip_set(anim(3), kSpriteFrames[3], 65534, 65534, 10);
+  put_sprite(2, stages::kS6Rising, 1, 0.5f, 7);
+  put_rect(sprite(2) + sp::kRect, 10, 20, 1771, 1771);
+  EXPECT_EQ(stages::stage6_sprite_shot(&c, 0, 10 + 1770, 20 + 1770), 1u);
+  ASSERT_EQ(lookups.size(), 1u);
+  EXPECT_EQ(lookups[0], (std::vector<uint32_t>{anim(3), 7, 65497, 65497}));
+}
+
 TEST_F(Stage6FieldTest, AClearPixelOrABusyStateTakesNoShot) {
   put_sprite(0, stages::kS6Answering, 0, 0.5f, 3);
   put_rect(sprite(0) + sp::kRect, 0, 0, 64, 96);
@@ -550,6 +738,11 @@ TEST_F(Stage6FieldTest, ASpriteNotYetDrawnTakesNoShot) {
   put_rect(piece(0) + pc::kRect, 0, 0, 0, 0);
   EXPECT_EQ(stages::stage6_sprite_shot(&c, 0, 0, 0), 0u);
   EXPECT_EQ(stages::stage6_piece_shot(&c, 0, 0, 0), 0u);
+  // No width, or no height, alone is enough.
+  put_rect(sprite(0) + sp::kRect, 0, 0, 0, 96);
+  EXPECT_EQ(stages::stage6_sprite_shot(&c, 0, 0, 10), 0u);
+  put_rect(sprite(0) + sp::kRect, 0, 0, 64, 0);
+  EXPECT_EQ(stages::stage6_sprite_shot(&c, 0, 10, 0), 0u);
   EXPECT_TRUE(lookups.empty());
 }
 
@@ -564,6 +757,13 @@ TEST_F(Stage6FieldTest, TheNearestRowWinsAndOnEqualRowsTheLaterSlot) {
   EXPECT_EQ(RS32(sprite(4) + sp::kState), stages::kS6Rising);
   EXPECT_EQ(stages::stage6_sprite_shot(&c, 1, 10, 10), 1u);
   EXPECT_EQ(RS32(sprite(1) + sp::kState), stages::kS6Hit);
+  // The first slot, once taken, is kept against a later one in a farther row.
+  put_sprite(0, stages::kS6Rising, 1, 0.5f);
+  put_rect(sprite(0) + sp::kRect, 0, 0, 64, 96);
+  put_sprite(4, stages::kS6Rising, 2, 0.5f);
+  EXPECT_EQ(stages::stage6_sprite_shot(&c, 1, 10, 10), 1u);
+  EXPECT_EQ(RS32(sprite(0) + sp::kState), stages::kS6Hit);
+  EXPECT_EQ(RS32(sprite(4) + sp::kState), stages::kS6Rising);
 }
 
 TEST_F(Stage6FieldTest, ASpriteHitBeforeItThrowsIsWorthMore) {
@@ -647,6 +847,22 @@ TEST_F(Stage6FieldTest, TheLastSpriteAndPieceSlotsAreShotFlownAndDrawn) {
   put_flight(piece(j), 1.0f, 1.0f);
   EXPECT_EQ(stages::stage6_pieces_update(&c, 0.25f), 1u);
   EXPECT_EQ(RF32(piece(j) + pc::kLife), 0.75f);
+}
+
+// Records laid out past the last sprite and piece slots are neither shot nor flown.
+TEST_F(Stage6FieldTest, NothingPastTheLastSpriteOrPieceSlotIsShotOrFlown) {
+  const uint32_t s = sprite(stages::kStage6Sprites), p = piece(stages::kStage6Pieces);
+  put_sprite(stages::kStage6Sprites, stages::kS6Rising, 0, 0.0f);
+  put_rect(s + sp::kRect, 0, 0, 64, 96);
+  EXPECT_EQ(stages::stage6_sprite_shot(&c, 1, 10, 10), 0u);
+  put_flight(p, 1.0f, 1.0f);
+  put_rect(p + pc::kRect, 0, 0, 32, 32);
+  EXPECT_EQ(stages::stage6_piece_shot(&c, 1, 16, 16), 0u);
+  EXPECT_EQ(stages::stage6_pieces_update(&c, 0.25f), 0u);
+  EXPECT_EQ(RF32(p + pc::kLife), 1.0f);
+  put_f32(p + pc::kScale, 1.25f);
+  stages::stage6_pieces_draw(&c, 1.0f, 1.5f);
+  EXPECT_TRUE(quads.empty());
 }
 
 // The worth int((front - scale) / B + 1), the difference first: with B = 0.7 a piece at scale

@@ -1,6 +1,7 @@
 #include "game/stages/stage6_hud.h"
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 #include "game/draw2d/draw2d_list.h"
@@ -161,6 +162,62 @@ TEST_F(Stage6HudTest, TheCardSlidesAndTheBandsFadeInAtTheEndOfTheIntro) {
   EXPECT_EQ(gauge.count(), 1u);
 }
 
+// The intro card shows strictly inside (0, 3), stands fully in from 0.25 to 2.75 with its texts
+// from 0.25 on, and the bands show outside it.
+TEST_F(Stage6HudTest, TheIntroCardsTimesAreMetExactly) {
+  Fake gauge(stages::stage6_gauge_draw);
+  put_u32(kObj + so::kState, 0);
+  put_u8(kObj + so::kPlayerFlags, 1);
+  struct Case {
+    float timer;
+    bool card;
+    size_t prints;
+    bool bands;
+  };
+  const Case cases[] = {{0.0f, false, 3, true},
+                        {3.0f, false, 3, true},
+                        {0.25f, true, 4, false},
+                        {2.75f, true, 4, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.timer);
+    screens.clear();
+    prints.clear();
+    put_f32(kObj + so::kTimer, k.timer);
+    stages::stage6_hud_draw(&c);
+    const auto card = std::find_if(screens.begin(), screens.end(),
+                                   [](const Screen& q) { return q.top == kHalfBlack; });
+    ASSERT_EQ(card != screens.end(), k.card);
+    if (k.card) {
+      EXPECT_EQ(card->x, 0.0f) << "fully in";
+    }
+    EXPECT_EQ(prints.size(), k.prints);
+    const bool bands =
+        std::any_of(screens.begin(), screens.end(), [](const Screen& q) { return q.y == 400.0f; });
+    EXPECT_EQ(bands, k.bands);
+  }
+}
+
+// The texts' fade 1000 x min(3 - T, T - 0.25) at T 0.38 and the bands' 1000 x (0.25 - T) at
+// T 0.01 are single products: 130 and 240, where the double products give 129 and 239.
+TEST_F(Stage6HudTest, TheIntroFadesRoundToSingle) {
+  Fake gauge(stages::stage6_gauge_draw);
+  put_f32(stages::kImgS6IntroFade, 1000.0f);
+  put_u32(kObj + so::kState, 0);
+  put_u8(kObj + so::kPlayerFlags, 1);
+  put_f32(kObj + so::kTimer, 0.38f);
+  stages::stage6_hud_draw(&c);
+  ASSERT_EQ(prints.size(), 4u);
+  EXPECT_EQ(prints[0].colour, 0x82FFFFFFu);
+  prints.clear();
+  screens.clear();
+  put_f32(kObj + so::kTimer, 0.01f);
+  stages::stage6_hud_draw(&c);
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_EQ(screens[1].top, 240u << 24);
+  ASSERT_EQ(gauge.count(), 1u);
+  EXPECT_EQ(gauge.call(0).arg(0), 240u);
+}
+
 TEST_F(Stage6HudTest, TheGaugesFillByHitsAndMarkTheBonusForPlayersTakingPart) {
   put_u8(kObj + so::kHits, 10);
   put_u8(kObj + so::kHits + 1, 20);
@@ -186,5 +243,30 @@ TEST_F(Stage6HudTest, TheGaugesFillByHitsAndMarkTheBonusForPlayersTakingPart) {
   const auto overlay = std::find(order.begin(), order.end(), draw2d::overlay2d_draw.addr);
   const auto first_line = std::find(order.begin(), order.end(), draw2d::screen_line_add.addr);
   EXPECT_LT(overlay - order.begin(), first_line - order.begin()) << "the marks go on top";
+}
+// Fill = fill x single(hits / limit), player 1's bar from single(x + w) - fill, the mark the same
+// way and its line down to single(y + h) + m. With a limit of 3 and these constants every one
+// of them is an ulp or more away under the other grouping or with the quotient kept in double.
+TEST_F(Stage6HudTest, TheGaugesFillsAndMarksRoundInTheirOrder) {
+  using namespace stages;
+  const std::pair<uint32_t, float> values[] = {{kImgS6GaugeFill, 210.1f}, {kImgS6GaugeX, 100.3f},
+                                               {kImgS6GaugeW, 440.7f},    {kImgS6GaugeY, 0.3f},
+                                               {kImgS6GaugeH, 12.1f},     {kImgS6GaugeMark, 4.0f}};
+  for (auto [a, v] : values) put_f32(a, v);
+  put_u8(kObj + so::kSpawnLimit, 3);
+  put_u8(kObj + so::kBonusThreshold, 2);
+  put_u8(kObj + so::kHits, 2);
+  put_u8(kObj + so::kHits + 1, 2);
+  put_u8(kObj + so::kPlayerFlags, 3);
+  stages::stage6_gauge_draw(&c, 0xFF);
+  ASSERT_EQ(screens.size(), 3u);
+  ASSERT_EQ(lines.size(), 4u);
+  const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+  EXPECT_EQ(bits(screens[1].w), 0x430C1112u) << "player 0's fill";
+  EXPECT_EQ(bits(screens[2].x), 0x43C87777u) << "player 1's fill starts";
+  EXPECT_EQ(bits(screens[2].w), 0x430C1112u) << "player 1's fill";
+  EXPECT_EQ(bits(lines[0].x0), 0x43705DDFu) << "player 0's mark";
+  EXPECT_EQ(bits(lines[0].y1), 0x41833334u) << "the mark's lower end";
+  EXPECT_EQ(bits(lines[2].x0), 0x43C87777u) << "player 1's mark";
 }
 }  // namespace

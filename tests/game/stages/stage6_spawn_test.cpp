@@ -87,20 +87,60 @@ TEST_F(Stage6SpawnTest, TheFirstBandSpawnsOneAtRandomWithARandomReload) {
   }
 }
 
-// The centre int(640 x (low + (r x rs) x width)) and the reload base + (r x spread) x rs, one
+// The centre int(vw x (low + (r x rs) x width)) and the reload base + (r x spread) x rs, one
 // rounding a step: with rs = 1 / 32767, width 0.7 and r = 14043 the centre is 232 exactly (r x
 // (rs x width) gives 231.99998); spread 1.3 with r = 214 reloads 0x3E8458D5 (r x (spread x rs)
-// gives ...D6).
+// gives ...D6). The second draw, over a field 10000 wide from 0.3, spawns at 6163 and reloads
+// 0x3E88BC12, where either product of the centre, or of the reload, kept in double gives 6162
+// and ...11.
 TEST_F(Stage6SpawnTest, TheRandomCentreAndReloadRoundInTheirOrder) {
   put_f32(stages::kImgS6RandScale, 1.0f / 32767.0f);
   put_f32(stages::kImgS6SpawnWidth, 0.7f);
   put_f32(stages::kImgS6SpawnSpread, 1.3f);
-  put_u8(kObj + so::kSpawnCount, 3);
-  put_f32(kObj + so::kSpawnTimer, 0.0f);
-  rolls = {5, 14043, 214};
-  EXPECT_EQ(step(50.0f), 0u);
-  EXPECT_EQ(spawns, (std::vector<Spawn>{{232, 2, 1}}));
-  EXPECT_EQ(f32_bits(spawn_timer()), 0x3E8458D5u);
+  struct Case {
+    float low, width;
+    uint32_t roll_at, roll_reload;
+    int32_t centre;
+    uint32_t reload;
+  };
+  const Case cases[] = {{0.0625f, 640.0f, 14043, 214, 232, 0x3E8458D5u},
+                        {0.3f, 10000.0f, 14806, 430, 6163, 0x3E88BC12u}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.centre);
+    spawns.clear();
+    put_f32(stages::kImgS6AimLow, k.low);
+    put_f32(flow::kViewWidth, k.width);
+    put_u8(kObj + so::kSpawnCount, 3);
+    put_f32(kObj + so::kSpawnTimer, 0.0f);
+    rolls = {5, k.roll_at, k.roll_reload};
+    EXPECT_EQ(step(50.0f), 0u);
+    EXPECT_EQ(spawns, (std::vector<Spawn>{{k.centre, 2, 1}}));
+    EXPECT_EQ(f32_bits(spawn_timer()), k.reload);
+  }
+}
+
+// A band starts just below its time: at 45 the second band's reload (spread 0.5 after a draw
+// of 0 of 8), at 30 the sweep (no draw) and at 15 the spawns of kind 0.
+TEST_F(Stage6SpawnTest, EachBandStartsBelowItsTime) {
+  struct Case {
+    float timer;
+    std::vector<uint32_t> rolls;
+    std::vector<Spawn> spawns;
+    float reload;
+  };
+  const Case cases[] = {{45.0f, {5, 16384, 8192, 8192}, {{320, 2, 1}}, 0.25f + 0.5f * 0.25f},
+                        {30.0f, {}, {{32, 0, 1}}, 0.25f},
+                        {15.0f, {5, 16384, 8192, 8192}, {{320, 2, 0}}, 0.25f + 0.5f * 0.25f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.timer);
+    spawns.clear();
+    put_u8(kObj + so::kPatternCount, 0);
+    put_f32(kObj + so::kSpawnTimer, 0.0f);
+    rolls = k.rolls;
+    EXPECT_EQ(step(k.timer), 0u);
+    EXPECT_EQ(spawns, k.spawns);
+    EXPECT_EQ(spawn_timer(), k.reload);
+  }
 }
 
 TEST_F(Stage6SpawnTest, AFailedSpawnIsNotCounted) {

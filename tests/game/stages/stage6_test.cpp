@@ -251,6 +251,7 @@ class Stage6ResultsTest : public GuestTest {
 TEST_F(Stage6ResultsTest, EveryLinePresentPutsTheTotalOnLineFive) {
   put_u8(kObj + so::kPlayerFlags, 3);
   put_bytes(kObj + so::kHits, {25, 24});
+  put_u8(kObj + so::kHits + 2, 25);  // the byte after the two players' hits is no player's
   put_bytes(kObj + so::kShotsLeft, {7, 3});
   put_bytes(kObj + so::kStreak, {9, 2});
   put_bytes(kObj + so::kBestStreak, {4, 5});
@@ -317,7 +318,7 @@ TEST_F(Stage6ResultsTest, TheHitBonusIsSmallerWithOnePlayer) {
     SCOPED_TRACE(int(k.flags));
     put_u8(kObj + so::kPlayerFlags, k.flags);
     put_u8(kObj + so::kFaults, 3);
-    put_bytes(kObj + so::kHits, {0, 30});
+    put_bytes(kObj + so::kHits, {0, 25});  // player 1 at the threshold
     put_words(kObj + so::kPoints, {0, 0});
     stages::stage6_fill_results(&c);
     EXPECT_EQ(get_str(line(1)), "HITS");

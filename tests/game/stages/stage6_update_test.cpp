@@ -164,6 +164,15 @@ TEST_F(Stage6UpdateTest, TheFrameDrawsTheRowsBackToFrontWithTheirPiecesBetween) 
   EXPECT_EQ(fakes[overlay_list_draw].call(0).farg(0), 0.25);
 }
 
+// The upper backdrop is int(single(share x view height)) high: 0.7 of 480 is 336, where the
+// double product truncates to 335.
+TEST_F(Stage6UpdateTest, TheUpperBackdropsHeightIsASingleProduct) {
+  put_f32(stages::kImgS6UpperH, 0.7f);
+  frame(0.25f);
+  ASSERT_FALSE(quads.empty());
+  EXPECT_EQ(quads[0], (Quad{0, 0, 640, 336, 0x40, 0, 0, 640, 207, 255, 0, 0.0f}));
+}
+
 TEST_F(Stage6UpdateTest, TheClockMovesOneStateAFrame) {
   struct Case {
     int32_t state;
