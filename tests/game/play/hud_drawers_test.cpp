@@ -1,5 +1,7 @@
 #include "game/play/hud_drawers.h"
 
+#include <bit>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -60,7 +62,7 @@ class HudDrawersTest : public GuestTest {
       put_u32(e + he::kMovieA, kMovie);
       put_u32(e + he::kMovieB, kMovieB);
     }
-    put_u32(kBlock + 2 * he::kSize + he::kDuration, 30);
+    put_u32(kBlock + 2 * he::kSize + he::kDuration, 31);
     for (uint32_t i = 0; i < 4; ++i) put_u32(play::kHudMovieTextures + 4 * i, 0x300 + i);
     put_u32(play::kConditionWord, 5);
     const std::pair<uint32_t, float> k[] = {
@@ -217,6 +219,9 @@ TEST_F(HudDrawersTest, PanelsByElementAndSide) {
   slot(2, 4, 1.0f, 0);
   draw(6, 0, 0, 0.0f);
   for (const Quad& q : quads) EXPECT_NE(q.tex, tex(6, 0));
+  put_u32(play::kConditionWord, 1);
+  draw(6, 0, 0, 0.0f);
+  EXPECT_EQ(quads.at(0).tex, tex(6, 0));
 }
 
 TEST_F(HudDrawersTest, ElementOneShowsTheLastGroupAndItsNumber) {
@@ -255,6 +260,87 @@ TEST_F(HudDrawersTest, ElementOneShowsTheLastGroupAndItsNumber) {
   EXPECT_EQ(quads.at(2), whole(1, 3, 105, 300, false));
   draw(1, 1, 1, 0.25f);
   EXPECT_EQ(quads.at(2), whole(1, 3, 587, 300, true));
+  // At t = 0.5 the slide is over: no slide is formed, not even one of 0 x an infinite margin.
+  put_f32(play::kImgHudMargin, std::numeric_limits<float>::infinity());
+  draw(1, 1, 0, 0.5f);
+  EXPECT_EQ(quads.at(2), whole(1, 3, 100, 300, false));
+  put_f32(play::kImgHudMargin, 2.0f);
+
+  // Positions rounded to single at each step, then truncated.
+  struct Rounding {
+    const char* what;
+    uint32_t player;
+    float margin, frame_right, icon_right, step, line_step, slide, left, row, t;
+    int32_t frame_x;
+    std::vector<std::pair<int32_t, int32_t>> icons;
+  };
+  const Rounding rounding[] = {
+      // 630.30597f - 20 - 0.306f is 609.99994 (610 when 20 + 0.306f is formed first); from
+      // 600.30597f less 6 and the margin the same; the fifth step 5 x 1.4f is 7 in single
+      // (6.9999999 in double).
+      {"the frame and icon edges, the steps",
+       0,
+       0.306f,
+       630.30597f,
+       600.30597f,
+       1.4f,
+       1.4f,
+       0.5f,
+       100.0f,
+       300.0f,
+       1.0f,
+       0,
+       {{100, 300}, {101, 301}, {102, 302}, {104, 304}, {105, 305}, {107, 307}}},
+      {"the frame and icon edges, the steps",
+       1,
+       0.306f,
+       630.30597f,
+       600.30597f,
+       1.4f,
+       1.4f,
+       0.5f,
+       100.0f,
+       300.0f,
+       1.0f,
+       609,
+       {{593, 300}, {592, 301}, {591, 302}, {589, 304}, {588, 305}, {586, 307}}},
+      // A slide of (1.5 - 0.5) x margin: margin x 1.3f rounds in single to 1 - 2^-18, and
+      // 100 + that ties to 101 (in double it stays under the tie: 100).
+      {"the slide",
+       0,
+       std::bit_cast<float>(0x3F44EC1Eu),
+       630.0f,
+       600.0f,
+       1.3f,
+       1.3f,
+       1.5f,
+       100.0f,
+       100.0f,
+       0.5f,
+       0,
+       {{101, 101}}},
+  };
+  put_u32(kBlock + he::kSize + he::kDuration, 0);
+  for (const Rounding& k : rounding) {
+    SCOPED_TRACE(std::string(k.what) + " player " + std::to_string(k.player));
+    const bool right = k.player != 0;
+    const std::pair<uint32_t, float> consts[] = {{play::kImgHudMargin, k.margin},
+                                                 {play::kImgHud1FrameRight, k.frame_right},
+                                                 {play::kImgHud1IconRight, k.icon_right},
+                                                 {play::kImgHud1StepLeft, k.step},
+                                                 {play::kImgHud1StepRight, -k.step},
+                                                 {play::kImgHudLineStep, k.line_step},
+                                                 {play::kImgHud1Slide, k.slide},
+                                                 {play::kImgHud1IconLeft, k.left},
+                                                 {play::kImgHud1Row, k.row}};
+    for (auto [a, v] : consts) put_f32(a, v);
+    draw(1, uint32_t(k.icons.size()), k.player, k.t);
+    const int32_t y = int32_t(k.row);
+    std::vector<Quad> want = {quads.at(0), whole(1, 1, k.frame_x, y, right)};
+    for (auto [x, iy] : k.icons) want.push_back(whole(1, 3, x, iy, right));
+    want.push_back(whole(1, 2, k.frame_x, y, right));
+    EXPECT_EQ(quads, want);
+  }
 }
 
 TEST_F(HudDrawersTest, ElementTwoDealsIconsIntoThreeColumns) {
@@ -262,8 +348,15 @@ TEST_F(HudDrawersTest, ElementTwoDealsIconsIntoThreeColumns) {
     uint32_t count;
     uint32_t per_column[3];
   };
-  const Case cases[] = {{7, {3, 2, 2}},    {3, {1, 1, 1}},     {2, {1, 1, 0}},     {0, {0, 0, 0}},
-                        {29, {10, 10, 9}}, {30, {10, 10, 10}}, {200, {10, 10, 10}}};
+  const Case cases[] = {{7, {3, 2, 2}},
+                        {3, {1, 1, 1}},
+                        {2, {1, 1, 0}},
+                        {0, {0, 0, 0}},
+                        {29, {10, 10, 9}},
+                        {30, {10, 10, 10}},
+                        {200, {10, 10, 10}},
+                        // A count equal to the duration (31) shows full columns, not 11, 10, 10.
+                        {31, {10, 10, 10}}};
   for (uint32_t player : {0u, 1u}) {
     const bool right = player != 0;
     for (const Case& k : cases) {
@@ -283,6 +376,9 @@ TEST_F(HudDrawersTest, ElementTwoDealsIconsIntoThreeColumns) {
   // The column that gets the next icon rises while t < 0.5: by (int)(8 - 4 t).
   draw(2, 7, 0, 0.25f);
   EXPECT_EQ(quads.at(2 + 3), whole(2, 3, 16, 261 - 7, false));
+  // From t = 0.5 on it stays down.
+  draw(2, 7, 0, 0.5f);
+  EXPECT_EQ(quads.at(2 + 3), whole(2, 3, 16, 261, false));
   // At a rate of 10 and t = 0.3f the rise is 8 - single(10 x 0.3f) = 5 (4.9999999 in double).
   put_f32(play::kImgHud2RiseRate, 10.0f);
   draw(2, 7, 0, 0.3f);
@@ -319,6 +415,21 @@ TEST_F(HudDrawersTest, ElementThreeFillsATwoByFourGrid) {
   // Sliding in: y += 6 x (2 x (0.5 - t) x 0.5).
   draw(3, 4, 0, 0.0f);
   EXPECT_EQ(quads.at(2), whole(3, 3, 20, 391, false));
+  // At t = 0.5 the slide is over: no slide is formed, not even one of 0 x an infinite factor.
+  put_f32(play::kImgHudTextLeft, std::numeric_limits<float>::infinity());
+  draw(3, 4, 0, 0.5f);
+  EXPECT_EQ(quads.at(2), whole(3, 3, 20, 388, false));
+  // At t = 0x3E92E0E1 the slide 6 x ((2.3f x (0.5 - t)) x 1.7f) is 4.9999847 in single, and
+  // 400 plus that is the tie below 405, which rounds to 405; another grouping of the product,
+  // or the sum in double, stays under it (404).
+  put_f32(play::kImgHudTextLeft, 2.3f);
+  put_f32(play::kImgHudTextRow, 1.7f);
+  draw(3, 8, 0, std::bit_cast<float>(0x3E92E0E1u));
+  std::vector<Quad> want = {quads.at(0), whole(3, 1, 8, 350, false)};
+  for (int32_t x : {20, 21})
+    for (int32_t y : {405, 399, 393, 387}) want.push_back(whole(3, 3, x, y, false));
+  want.push_back(whole(3, 2, 8, 350, false));
+  EXPECT_EQ(quads, want);
 }
 
 TEST_F(HudDrawersTest, ElementFourPlaysItsMovieWithIconsPerFrame) {
@@ -395,6 +506,29 @@ TEST_F(HudDrawersTest, ElementFiveStacksIconsByTheView) {
                       right ? -6 : 6, 5, 255});
     EXPECT_EQ(quads, want);
   }
+  // Icons 30 high: the stack stops at the icon whose bottom is the view's top edge (the 14th, at
+  // y = -30); a stack that does not climb is drawn whole wherever it is.
+  put_f32(play::kImgHud5IconHeight, 0.0625f);
+  struct Edge {
+    const char* what;
+    float row, step;
+    uint32_t countdown;
+    size_t icons;
+    int32_t last_y;
+  };
+  const Edge edges[] = {{"the top edge", 0.75f, 0.0625f, 1000, 13, 0},
+                        {"no climb, above the top", -0.0625f, 0.0f, 3, 3, -30}};
+  for (const Edge& k : edges) {
+    SCOPED_TRACE(k.what);
+    put_f32(play::kImgHud5IconRow, k.row);
+    put_f32(play::kImgHud5IconStep, k.step);
+    slot(int32_t(k.countdown), 4, 0.0f, 0);
+    draw(5, 0, 0, 0.0f);
+    ASSERT_EQ(quads.size(), 2 + k.icons);
+    EXPECT_EQ(quads.back().y, k.last_y);
+    EXPECT_EQ(quads.back().h, 30);
+  }
+  put_f32(play::kImgHud5IconHeight, 0.05f);
   // Zero or unknown icon textures draw no icons; a zero frame texture no frame.
   slot(3, 4, 0.0f, 0);
   sizes.erase(tex(5, 3));
@@ -452,6 +586,66 @@ TEST_F(HudDrawersTest, GaugesFillUpwardWithTheCountdown) {
                            {x7, 180 - k.fill, 320, k.fill, tex(8, 3), 0, k.v8, 20, k.sh8, 255},
                            {x7, 60, 320, 120, tex(8, 2), 0, 0, 18, 9, 143}}));
     }
+  }
+}
+
+// Layout constants whose products with the 640 x 480 view are whole in single and just under
+// it in double (0.7f x 640 is 447.999992): every position and size is truncated from the
+// single-precision product.
+TEST_F(HudDrawersTest, ViewProductsAreRoundedToSingleBeforeTruncation) {
+  const std::pair<uint32_t, float> k[] = {
+      {play::kImgHudTextRow, 0.45f},       {play::kImgHudBoxRow, 0.175f},
+      {play::kImgHudBoxWidth, 0.7f},       {play::kImgHudBoxHeight, 0.225f},
+      {play::kImgHud6BoxLeft, 0.175f},     {play::kImgHud6BoxRight, 0.825f},
+      {play::kImgHud5IconRight, 0.9f},     {play::kImgHud5FrameRight, 0.775f},
+      {play::kImgHud5FrameLeft, 0.325f},   {play::kImgHud5FrameRow, 0.35f},
+      {play::kImgHud5FrameHeight, 0.325f}, {play::kImgHud5IconWidth, 0.35f},
+      {play::kImgHud5IconHeight, 0.475f},  {play::kImgHud5IconLeft, 0.45f},
+      {play::kImgHud7BarRight, 0.95f},     {play::kImgHud7BarLeft, 0.225f},
+      {play::kImgHud7BarTop, 0.575f},      {play::kImgHud7BarHeight, 0.65f},
+      {play::kImgHud7BarWidth, 0.525f},
+  };
+  for (auto [a, v] : k) put_f32(a, v);
+  for (uint32_t player : {0u, 1u}) {
+    SCOPED_TRACE("player " + std::to_string(player));
+    const bool right = player != 0;
+    const uint32_t mt = 0x300 + 2 * player;
+    // A full gauge (countdown = duration) and a running movie at frame 10.
+    slot(4, 4, 1.0f, 1);
+    // Element 5: frame at 0.775 x 640 - 2 | 2 + 0.325 x 640, row 0.35 x 480, 0.7 x 640 wide and
+    // 0.325 x 480 high; icons at 0.9 x 640 - 2 | 0.45 x 640 + 2, 0.35 x 640 by 0.475 x 480.
+    draw(5, 0, player, 0.0f);
+    std::vector<Quad> want = {
+        quads.at(0),
+        {right ? 494 : 210, 168, 448, 156, tex(5, 1), 0, 0, right ? -20 : 20, 10, 255}};
+    for (int32_t i = 0; i < 4; ++i)
+      want.push_back(
+          {right ? 574 : 290, 360 - 30 * i, 224, 228, tex(5, 3), 0, 0, right ? -6 : 6, 5, 255});
+    EXPECT_EQ(quads, want);
+    // Element 6: the box at 0.825 x 640 - 2 | 2 + 0.175 x 640, row 0.45 x 480, 0.7 x 640 by
+    // 0.225 x 480.
+    draw(6, 0, player, 0.0f);
+    const int32_t x6 = right ? 526 : 114;
+    EXPECT_EQ(quads, (std::vector<Quad>{quads.at(0),
+                                        {x6, 216, 448, 108, tex(6, 1), 0, 0, 20, 10, 255},
+                                        {x6, 216, 448, 108, tex(6, 3), 0, 0, 6, 5, 255},
+                                        {x6, 216, 448, 108, tex(6, 2), 0, 0, 18, 9, 143}}));
+    // Element 7: the box at 0.9 x 640 - 2 | 8, row 0.175 x 480; the bar at 0.95 x 640 - 2 |
+    // 2 + 0.225 x 640, top 0.575 x 480, 0.525 x 640 by 0.65 x 480.
+    draw(7, 0, player, 0.0f);
+    const int32_t x7 = right ? 574 : 8;
+    EXPECT_EQ(quads,
+              (std::vector<Quad>{quads.at(0),
+                                 {x7, 84, 448, 108, mt, 0, 0, 160, 120, 255},
+                                 {x7, 84, 448, 108, tex(7, 2), 0, 0, right ? -18 : 18, 9, 255},
+                                 {right ? 606 : 146, 276, 336, 312, tex(7, 3), 0, 0, 6, 5, 255}}));
+    // Element 8: the movie above the box, 0.7 x 480 high.
+    draw(8, 0, player, 0.0f);
+    EXPECT_EQ(quads, (std::vector<Quad>{quads.at(0),
+                                        {x7, 84 - 336, 448, 336, mt, 0, 0, 160, 120, 255},
+                                        {x7, 84, 448, 108, tex(8, 1), 0, 0, 20, 10, 255},
+                                        {x7, 84, 448, 108, tex(8, 3), 0, 0, 20, 10, 255},
+                                        {x7, 84, 448, 108, tex(8, 2), 0, 0, 18, 9, 143}}));
   }
 }
 

@@ -195,6 +195,7 @@ TEST_F(HudUpdateTest, EachHandlerCuesLatchesAndThrows) {
     bool latched;
     std::vector<Item> items;
     uint32_t draw_step = 8192;  // rand's n-th draw is n times this
+    float speed = 64.0f, lift = 100.0f;
   };
   const Case cases[] = {
       {1, 0, 5, {play::kHudCueThrow0}, false, {{0, false, 40.0f}}},
@@ -210,6 +211,8 @@ TEST_F(HudUpdateTest, EachHandlerCuesLatchesAndThrows) {
       {6, 0, 5, {play::kHudCuePlain}, false, {}},
       {7, 1, 5, {play::kHudCueLatch2}, true, {}},
       {8, 0, 20, {}, true, {}},
+      // 1 + single(0.08203125 x 6.1f) is 1.5003905 in single (1.5003906 summed in double).
+      {1, 0, 5, {play::kHudCueThrow0}, false, {{0, false, 40.0f}}, 1344, 6.1f, 1.0f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::to_string(k.number) + " player " + std::to_string(k.player));
@@ -217,6 +220,8 @@ TEST_F(HudUpdateTest, EachHandlerCuesLatchesAndThrows) {
     const size_t cues_before = cue.count(), items_before = item.count();
     draws = 0;
     draw_step = k.draw_step;
+    put_f32(play::kImgHudThrowSpeed, k.speed);
+    put_f32(play::kImgHudThrowLift, k.lift);
     update(1, k.player);
     const std::vector<uint32_t> all = cues();
     EXPECT_EQ(std::vector<uint32_t>(all.begin() + long(cues_before), all.end()), k.cues);
@@ -232,9 +237,9 @@ TEST_F(HudUpdateTest, EachHandlerCuesLatchesAndThrows) {
       // The fixed item of element 5 takes no draws; the others two.
       const float u1 = k.number == 5 ? 0.0f : float(k.draw_step) / 32768.0f;
       const float u2 = 2.0f * u1;
-      EXPECT_EQ(a.farg(2), double(k.items[i].mirrored ? -(u1 * 64.0f) : u1 * 64.0f));
-      EXPECT_EQ(a.farg(3), double(-(100.0f + u2 * 64.0f)));
-      EXPECT_EQ(a.farg(5), double((u1 - u2) * 64.0f));
+      EXPECT_EQ(a.farg(2), double(k.items[i].mirrored ? -(u1 * k.speed) : u1 * k.speed));
+      EXPECT_EQ(a.farg(3), double(-(k.lift + u2 * k.speed)));
+      EXPECT_EQ(a.farg(5), double((u1 - u2) * k.speed));
     }
   }
 }

@@ -91,6 +91,15 @@ TEST_F(NameCompareTest, PrefixAndDigitRulesOnPairs) {
       {"x", "\x80", 1, 0},
       {"Hello", "hELLO", 1, 1},
       {"prefix9", "Prefix", 1, 1},
+      // The ends of the letter and digit ranges.
+      {"Z", "z", 1, 1},
+      {"z", "Z", 1, 1},
+      {"b", "A", 0, 0},
+      {"y", "Z", 0, 0},
+      {"B", "a", 0, 0},
+      {"a", "z", 0, 0},
+      {"a0x", "a0y", 0, 1},
+      {"a9x", "a9y", 0, 1},
   };
   for (const NamePair& k : cases) {
     const uint32_t a = place(kText, k.a), b = place(kKey, k.b);
@@ -294,6 +303,21 @@ TEST_F(NameRecordsResetTest, EveryRecordGetsItsDefaults) {
         }
     EXPECT_EQ(R32(draw2d::kNameRecordBlock + 31680), 0x5A5A5A5Au);
   }
+  // The marks are cleared record by record, all 17 and not the byte after them, whatever the
+  // block clear left.
+  Fake clear(crt::memset);
+  for (uint32_t k = 0; k < 31680; k += 4) put_u32(draw2d::kNameRecordBlock + k, 0xA5A5A5A5u);
+  pools::name_records_reset(&c);
+  ASSERT_EQ(clear.count(), 1u);
+  for (uint32_t a = 0; a < 11; ++a)
+    for (uint32_t b = 0; b < 4; ++b)
+      for (uint32_t k = 0; k < 10; ++k) {
+        const uint32_t r = record(a, b, k);
+        SCOPED_TRACE(testing::Message() << a << " " << b << " " << k);
+        ASSERT_EQ(get_bytes(r + nr::kMarks, nr::kMarkBytes),
+                  std::vector<uint8_t>(nr::kMarkBytes, 0));
+        ASSERT_EQ(R8(r + nr::kMarks + nr::kMarkBytes), 0xA5u);
+      }
 }
 
 // ---- Candidate list and the radius query -----------------------------------------------------
@@ -525,6 +549,23 @@ TEST_F(CandidateTest, CollectGroupNodesNeedRunningGroupsTheShapeAndView) {
   }
 }
 
+// Each table is walked to its last entry and no further: the pooled object, behaviour slot and
+// mesh prop past the last are never found. A pooled object exactly on the radius is.
+TEST_F(CandidateTest, CollectWalksEachTableToItsLastEntry) {
+  pooled(19, 4.0f, 0);  // its position is at x 5: on the radius of 5
+  behaviour(behaviour_block::kSlotCount - 1, -1.5f);
+  prop(effects::kPickupItemCount - 1, 1.25f);
+  put_u32(kPoolBObjects + 4 * 20, kObjects + 0x200 * 20);
+  pooled(20, 0.0f, 0);
+  behaviour(behaviour_block::kSlotCount, 0.5f);
+  prop(effects::kPickupItemCount, 0.75f);
+  const int32_t n = candidate_positions_collect(&c, kQuery, 0x0E, 0u, 5.0f);
+  EXPECT_EQ(results(n),
+            (std::vector<Found>{{ce::kSourceItem, effects::kPickupItemCount - 1, 1.5625f},
+                                {ce::kSourceBehaviour, behaviour_block::kSlotCount - 1, 2.25f},
+                                {ce::kSourcePooled, 19, 25.0f}}));
+}
+
 TEST_F(CandidateTest, CollectStopsAtThirtyTwoAndWaitsOnTheMessage) {
   set_of(kStageSet, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5,
                      5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5});
@@ -640,9 +681,11 @@ TEST_F(PickTest, SphereTestGatesTheShapeTest) {
     const uint32_t r = kCandidateResults + ce::kSize * k;
     EXPECT_EQ(R16(r + ce::kTag), 0xABCDu);
     EXPECT_EQ(RF32(r + ce::kVector + 4), 2.0f);
+    EXPECT_EQ(RF32(r + ce::kVector + 8), 3.0f);  // the record's last word
     EXPECT_EQ(RF32(r + ce::kPosition + 8), k == 0 ? -10.45f : -0.25f);
   }
   EXPECT_EQ(view.count(), 0u);  // the stage nodes take no view test
+  EXPECT_EQ(R32(kCandidateResults + ce::kSize * n + ce::kSourceKind), 0u);  // no record past them
 }
 
 TEST_F(PickTest, TheSphereTestIncludesItsEdges) {
@@ -670,6 +713,9 @@ TEST_F(PickTest, TheSphereTestIncludesItsEdges) {
       // only because it does not head toward the centre.
       {"b of 0 refused", 1.0f, -10.0f, false, 0.0f},
       {"b below 0 tried", 1.0f, -9.0f, true, 0.0f},
+      // 100 - single(0.7f x c) is exactly 0 at this offset: touching (below 0 with the product
+      // in double).
+      {"touching, with a c term that rounds", std::bit_cast<float>(0x40D2196Cu), 0.0f, true, 0.7f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -679,6 +725,14 @@ TEST_F(PickTest, TheSphereTestIncludesItsEdges) {
     candidate_position_pick(&c, kA, kB, 0x10u, 0u);
     EXPECT_EQ(shapes_tested.size(), k.tried ? 1u : 0u);
   }
+  // A slanted direction (0.6, 0, 0.8), its products summed in single at each step: the node at
+  // x 0x408BFFFA, z -5 lies just out of reach (within it with a product in double).
+  Fake slant(math::vec3_normalize, [](Ctx* k) { put_floats(k->r[3], {0.6f, 0.0f, 0.8f}); });
+  put_f32(kImgRayC, 1.0f);
+  stage({{std::bit_cast<float>(0x408BFFFAu), 0.0f, -5.0f}});
+  shapes_tested.clear();
+  candidate_position_pick(&c, kA, kB, 0x10u, 0u);
+  EXPECT_TRUE(shapes_tested.empty());
 }
 
 TEST_F(PickTest, SourcesMasksAndTheViewTest) {
@@ -773,6 +827,27 @@ TEST_F(PickTest, PooledObjectsNeedAnOpaquePixel) {
   EXPECT_EQ(results(candidate_position_pick(&c, kA, kB, 0x01u, 0u)),
             (std::vector<Found>{{ce::kSourcePooledHurting, 2, dist(2)}}));
   EXPECT_EQ(rand_.count(), 4u);
+}
+
+// The pick walks the pool and the mesh props to their last entries and no further.
+TEST_F(PickTest, TheLastPooledObjectAndPropAreTriedAndNothingPastThem) {
+  for (uint32_t i : {19u, 20u}) {
+    const uint32_t o = kObjects + 0x200 * i;
+    put_u32(kPoolBObjects + 4 * i, o);
+    put_u32(o + po::kKind, 1);
+    put_u16(o + po::kFlags, po::kFlagActive);
+    put_u32(o + po::kResource, at(0, 0, i == 19 ? 1.0f : 2.0f));
+  }
+  for (uint32_t i : {effects::kPickupItemCount - 1, effects::kPickupItemCount}) {
+    const uint32_t p = effects::kMeshProps + effects::mesh_prop::kSize * i;
+    put_u8(p + 4, 1);
+    put_u32(p + 8, at(0, 0, i == effects::kPickupItemCount ? -2.0f : -1.0f));
+  }
+  const int32_t n = candidate_position_pick(&c, kA, kB, 0x0Au, 0u);
+  EXPECT_EQ(rand_.count(), 1u);
+  EXPECT_EQ(results(n),
+            (std::vector<Found>{{ce::kSourceItem, effects::kPickupItemCount - 1, dist(-1)},
+                                {ce::kSourcePooled, 19, dist(1)}}));
 }
 
 TEST_F(PickTest, FullListOnlyPrints) {

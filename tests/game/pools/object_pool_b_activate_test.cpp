@@ -1,4 +1,5 @@
 // Activation of a pooled object and its per-state cues and effects.
+#include <bit>
 #include <vector>
 
 #include "game/behaviours/object_groups.h"
@@ -191,11 +192,18 @@ TEST_F(ActivateTest, MissingAnimationOrMesh) {
   EXPECT_EQ(RF32(kObj + po::kUpOffset), 3.0f);
   EXPECT_EQ(rgba.count(), 0u);
   EXPECT_EQ(enter.count(), 0u);
+  // The last of the three identifiers is looked at.
+  put_words(kDef + pd::kAnimIds, {kNone, kNone, 6});
+  put_u16(kObj + po::kFlags, 0);
+  const size_t slots = slot.count();
+  activate();
+  ASSERT_EQ(slot.count(), slots + 1);
+  EXPECT_EQ(slot.calls().back().arg(0), 6u);
 }
 
 TEST_F(ActivateTest, ColourAlternateDirectionEffectAndAnchor) {
   put_u32(kMeshObj + mo::kColour, kNone);
-  vec(kDir, 0, 0.5f, 0);
+  vec(kDir, 0, 0.9f, 0);
   vec(kEffect, 7, 8, 9);
   put_u32(kAnchorRec + sn::kAnimation, 1);
   std::vector<float> u;
@@ -208,7 +216,8 @@ TEST_F(ActivateTest, ColourAlternateDirectionEffectAndAnchor) {
   EXPECT_EQ(rgba.count(), 0u);
   EXPECT_EQ(flags(),
             po::kFlagActive | po::kFlagAlternate | po::kFlagOwnMatrix | po::kFlagEffectPoint);
-  EXPECT_EQ(u, (std::vector<float>{-0.0f, 0.75f, -0.0f}));
+  // 1 - single(0.9f x 0.9f): 0x3E428F5F when the product is not rounded first.
+  EXPECT_EQ(u, (std::vector<float>{-0.0f, std::bit_cast<float>(0x3E428F60u), -0.0f}));
   ASSERT_EQ(aim.count(), 1u);
   EXPECT_EQ(aim.call(0).arg(0), kObj + po::kOwnMatrix);
   EXPECT_EQ(aim.call(0).arg(1), math::kImgUnitY);
@@ -326,6 +335,14 @@ TEST_F(PoolTest, AreaEffectStrikesTheCollectedObjects) {
   pools::object_pool_b_area_effect(&c, kObj);
   EXPECT_EQ(burst.count(), 2u);
   EXPECT_EQ(cue.calls().back().arg(1), pools::kCueStateIdle);  // the object's own definition
+  // Level 3 bursts; an index past the pool strikes nothing, whatever the word after it holds.
+  put_u32(pools::kLevelSetting, 3);
+  put_u32(e1 + ce::kIndex, pools::kPoolBCount);
+  put_u32(pools::kPoolBObjects + 4 * pools::kPoolBCount, kObj);
+  answers = {0, 0};
+  pools::object_pool_b_area_effect(&c, kObj);
+  EXPECT_EQ(burst.count(), 4u);
+  EXPECT_EQ(react.calls().back().arg(0), 0u);
 }
 
 // ---- Group objects ----
@@ -373,6 +390,25 @@ TEST_F(PoolTest, TriggerGroupObjectsInFrontOfTheObject) {
   EXPECT_EQ(pools::object_pool_b_trigger_group_objects(&c, kObj), 0u);
   EXPECT_EQ(pools::object_pool_b_trigger_group_objects(&c, 0u), 0u);
   EXPECT_EQ(name.count(), 3u);
+
+  // Rounded to single at each step: P.y = 1 + single(1.3f x 0.9f), and each dot product summed
+  // from the left. The three groups lie where that sum is exactly 0 (not behind: not served);
+  // it comes out below 0 under the other grouping, or with any one product in double.
+  put_f32(kMap + qm::kQuadHeight, 1.3f);
+  put_f32(pools::kImgHalf, 0.9f);
+  vec(kObj + po::kLocalPosition, 0.1f, 1, 0.7f);
+  vec(pools::kCameraPosition, 1.3f, 3, -10);
+  put_u32(e + 2 * ce::kSize + ce::kIndex, 5);
+  vec(kGroups + go::kSize * 1 + go::kPosition, 0, 5, std::bit_cast<float>(0x3F6886E6u));
+  vec(kGroups + go::kSize * 4 + go::kPosition, 1.5f, 3, std::bit_cast<float>(0x3F6BE061u));
+  vec(kGroups + go::kSize * 5 + go::kPosition, 0.4f, -1.4f, std::bit_cast<float>(0x3EE9D727u));
+  collect.body([](Ctx* c) {
+    EXPECT_EQ(R32(c->r[3] + 4), 0x400AE148u);
+    c->r[3] = 3;
+  });
+  EXPECT_EQ(pools::object_pool_b_trigger_group_objects(&c, kObj), 1u);
+  EXPECT_EQ(name.count(), 6u);
+  EXPECT_EQ(service.count(), 1u);
 }
 
 // ---- Sparks ----
@@ -418,6 +454,14 @@ TEST_F(PoolTest, SparksRampTheBrightnessAndThrowParticles) {
     EXPECT_EQ(data[i], k.data);
     EXPECT_EQ(tp.call(i).arg(2), kRes + sn::kMatrix);
   }
+  // single(0.7f x 0.7f) x 200 is 97.99999 in single: 97 (98 grouped the other way or in double).
+  put_f32(pools::kImgFadeSlope, 0.7f);
+  put_f32(pools::kImgHalf, 0.7f);
+  put_f32(pools::kImgSparkLevel, 200.0f);
+  put_f32(kObj + po::kStateTimer, 0.0f);
+  pools::object_pool_b_emit_sparks(&c, kObj);
+  ASSERT_EQ(rgba.count(), 2u);
+  EXPECT_EQ(rgba.call(1).arg(1), 0xFF616161u);
 }
 
 TEST_F(PoolTest, SparkCountsByLevelAndTime) {
@@ -427,11 +471,10 @@ TEST_F(PoolTest, SparkCountsByLevelAndTime) {
     uint32_t want_points;
     bool ramp;
   };
-  const Case cases[] = {{5, 0.0f, 8, true},
-                        {3, 1.0f, 8, false},
-                        {2, 0.0f, 12, false},
-                        {2, 0.25f, 12, false},
-                        {0, 0.5f, 0, false}};
+  const Case cases[] = {
+      {5, 0.0f, 8, true},  {3, 1.0f, 8, false},  {2, 0.0f, 12, false}, {2, 0.25f, 12, false},
+      {0, 0.5f, 0, false}, {5, 0.75f, 8, false},  // the ramp ends at the slope's time
+      {3, 0.0f, 8, true}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.level << " " << k.timer);
     put_u32(pools::kLevelSetting, uint32_t(k.level));

@@ -304,6 +304,15 @@ TEST_F(UpdateTest, FadeOutRampsAndRetires) {
   }
 }
 
+// At half time the fade-out ramp has begun: full brightness, no factor.
+TEST_F(UpdateTest, FadeOutRampStartsAtHalfTime) {
+  fading(9, kFadeOut, 0.25f, 0.0f);  // 0.5 after the step of 0.25
+  Fake bright(mesh::mesh_set_brightness);
+  EXPECT_EQ(step(), 0u);
+  ASSERT_EQ(bright.count(), 1u);
+  EXPECT_EQ(bright.call(0).arg(1) & 0xFF, 255u);
+}
+
 TEST_F(UpdateTest, FadeAfterAHitHidesTheObject) {
   handler(10, kFadeHit);
   put_u32(kObj + po::kHitX, 3);
@@ -580,8 +589,8 @@ TEST_F(RunScriptTest, SetRepeatIsCappedForSomeKinds) {
     int32_t p1;
     uint32_t want;
   };
-  for (const Case& k : {Case{2, 5, 3}, Case{7, 5, 3}, Case{4, 3, 3}, Case{3, 5, 5}, Case{8, 9, 9},
-                        Case{6, -4, uint32_t(-4)}}) {
+  for (const Case& k : {Case{2, 5, 3}, Case{7, 5, 3}, Case{4, 3, 3}, Case{4, 5, 3}, Case{3, 5, 5},
+                        Case{8, 9, 9}, Case{6, -4, uint32_t(-4)}}) {
     entries(0, {{0.0f, kSetRepeat, k.p1, 0}, {5.0f, kLow, 0, 0}});
     put_u32(kObj + po::kKind, k.kind);
     put_u32(kObj + po::kRepeatCount, kNone);
@@ -600,9 +609,10 @@ TEST_F(RunScriptTest, FinishJumpsPastTheExitEntry) {
 }
 
 TEST_F(RunScriptTest, LandingCueStayAndGroupEntries) {
-  put_f32(kMap + qm::kQuadHeight, 8.0f);
+  put_f32(kMap + qm::kQuadHeight, 1.3f);
+  put_f32(pools::kImgLandingScale, 0.1f);
   vec(kObj + po::kCuePosition, 1, 2, 3);
-  entries(0, {{0.0f, kLanding, 0x106, uint32_t(-2)},
+  entries(0, {{0.0f, kLanding, 0x106, uint32_t(-3)},
               {0.0f, kStay, 0, 0},
               {0.0f, kCue, 0, 0x111},
               {0.0f, kCue, 1, 0x80590000},
@@ -614,7 +624,8 @@ TEST_F(RunScriptTest, LandingCueStayAndGroupEntries) {
   Fake group(pools::object_pool_b_trigger_group_objects);
   run();
   EXPECT_EQ(R8(kObj + po::kPendingScript), 6u);
-  EXPECT_EQ(RF32(kObj + po::kLandingOffset), -4.0f);  // 8 x (-2 x 0.25)
+  // 1.3f x single(-3 x 0.1f); (1.3f x -3) x 0.1f, or the product in double, is an ulp off.
+  EXPECT_EQ(R32(kObj + po::kLandingOffset), 0xBEC7AE15u);
   EXPECT_EQ(flags() & po::kFlagCheckStay, po::kFlagCheckStay);
   ASSERT_EQ(cue.count(), 1u);
   EXPECT_EQ(cue.call(0).arg(0), pools::kCueBank);
@@ -642,6 +653,7 @@ TEST_F(RunScriptTest, AnimationEntry) {
   const Case cases[] = {
       {0, 0, 0x00000003, 9, 3, kNone},            // a new animation: restart at 3
       {kAnim, 0, 0x00000009, 1, 4, kNone},        // restart clamped to the last frame
+      {kAnim, 0, 0x00000005, 1, 4, kNone},        // the frame count itself: clamped too
       {kAnim, 0, 0x00040000, 2, 2, 7},            // same, only the direction changes
       {kAnim, 0x40000, 0x00040000, 2, 0, kNone},  // same direction: restart
   };
@@ -693,17 +705,25 @@ TEST_F(RunScriptTest, FireChance) {
     uint32_t draw;  // rand's value
     bool want;
     bool draws;
+    float ramp = 4.0f;
   };
   const Case cases[] = {
-      {100, 0, 1, 9.0f, 0, true, false}, {0, 50, 1, 9.0f, 0, false, false},
-      {50, 0, 0, 9.0f, 0, false, false}, {10, -10, 1, 9.0f, 0, false, false},
-      {30, 0, 1, 9.0f, 129, true, true}, {30, 0, 1, 9.0f, 130, false, true},
-      {30, 5, 1, 9.0f, 34, true, true},  {40, 0, 1, 2.0f, 19, true, true},  // 19 + 20 < 40
+      {100, 0, 1, 9.0f, 0, true, false},
+      {0, 50, 1, 9.0f, 0, false, false},
+      {50, 0, 0, 9.0f, 0, false, false},
+      {10, -10, 1, 9.0f, 0, false, false},
+      {30, 0, 1, 9.0f, 129, true, true},
+      {30, 0, 1, 9.0f, 130, false, true},
+      {30, 5, 1, 9.0f, 34, true, true},
+      {40, 0, 1, 2.0f, 19, true, true},  // 19 + 20 < 40
       {40, 0, 1, 2.0f, 20, false, true},
+      // 3 + single(30 x single(1 - single(0.3f / 3))) = 3 + 27 is not below 30 (26 in double).
+      {30, 0, 1, 0.3f, 3, false, true, 3.0f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.chance << " " << k.draw);
     entries(0, {{0.0f, kChance, k.chance, 0}});
+    put_f32(flow::kFlowSetupRecord + flow::flow_setup_record::kChanceRampTime, k.ramp);
     put_u32(kSession + play::session_state::kLevel, uint32_t(k.bonus));
     put_u8(kObj + po::kCanAct, k.can_act);
     put_f32(kObj + po::kActCheckClock, 0.5f);
@@ -851,6 +871,22 @@ TEST_F(PathTest, MoveTowardTheBase) {
   follow(0.5f);
   EXPECT_EQ(RF32(kObj + po::kLocalPosition + 8), 9.0f);
   EXPECT_EQ(RF32(kObj + po::kRebaseTimer), 0.0f);
+  // Each step is local + single((base - local) x single(0.3f / 0.7f)), rounded to single.
+  vec(kObj + po::kLocalPosition, 0.1f, 0.3f, 0.7f);
+  vec(kObj + po::kBasePosition, 1.3f, 2.3f, 3.7f);
+  put_f32(kObj + po::kRebaseTimer, 0.7f);
+  follow(0.3f);
+  EXPECT_EQ(R32(kObj + po::kLocalPosition), 0x3F1D41D5u);
+  EXPECT_EQ(R32(kObj + po::kLocalPosition + 4), 0x3F941D42u);
+  EXPECT_EQ(R32(kObj + po::kLocalPosition + 8), 0x3FFE2BE4u);
+  EXPECT_EQ(R32(kObj + po::kRebaseTimer), 0x3ECCCCCCu);
+  // A step of exactly the timer is still proportional: 0.3f + (0.1f - 0.3f) x 1 is an ulp
+  // under 0.1f, which a copy of the base would give.
+  vec(kObj + po::kLocalPosition, 0.3f, 0, 0);
+  vec(kObj + po::kBasePosition, 0.1f, 0, 0);
+  put_f32(kObj + po::kRebaseTimer, 0.5f);
+  follow(0.5f);
+  EXPECT_EQ(R32(kObj + po::kLocalPosition), 0x3DCCCCCCu);
 }
 
 TEST_F(PathTest, JumpKeysUseTheFramesRepeats) {
@@ -890,6 +926,7 @@ TEST_F(PathTest, OwnMatrixIsUsedForOffsets) {
 
 TEST_F(PathTest, FloorPinning) {
   put_f32(pools::kFloorHeight, 1.0f);
+  vec(pools::kCameraUp, 0, 0.9f, 0);
   struct Case {
     uint8_t pending;
     float start_y, base_y, landing;
@@ -900,6 +937,10 @@ TEST_F(PathTest, FloorPinning) {
       {4, 0.0f, 5.0f, 0.5f, 1, 0.5f},   // below at the start: pinned though the move lifts it
       {4, 2.0f, -2.0f, 0.5f, 1, 0.5f},  // the move takes it below
       {4, 2.0f, 2.0f, 0.5f, 0, 2.0f},
+      // 0.37f + single(0.9f x 0.7f) is the floor itself in single (below it in double): neither
+      // the start nor the move's end is below.
+      {4, 0.37f, 2.0f, 0.7f, 0, 2.0f},
+      {4, 2.0f, 0.37f, 0.7f, 0, 0.37f},
       {255, 0.0f, 0.0f, 0.5f, 0, 0.0f},  // no pending script: never pinned
   };
   for (const Case& k : cases) {
@@ -946,6 +987,7 @@ TEST_F(AnimateTest, FramesAdvanceWrapAndClamp) {
     float clock, step;
     int32_t want_frame;
     float want_clock;
+    float frame_time = 0.25f;
   };
   const Case cases[] = {
       {0, 1, 0.0f, 0.5f, 3, 0.0f},
@@ -955,6 +997,15 @@ TEST_F(AnimateTest, FramesAdvanceWrapAndClamp) {
       {po::kAnimBackwards, 1, 0.0f, 0.75f, 0, 0.0f},  // below 0: the first frame
       {po::kAnimBackwards | po::kAnimLoop, 1, 0.0f, 0.75f, 3, 0.0f},  // -2 + 5
       {0, 2, 0.0f, 0.125f, 2, 0.125f},                                // no frame change
+      // 0.3f - single(3 x 0.1f) is 0 (7.5e-9 with the product in double).
+      {0, 0, 0.0f, 0.3f, 3, 0.0f, 0.1f},
+      // single(0.7f / 0.1f) is 7 (6.9999998 in double): 7 mod 5.
+      {po::kAnimLoop, 0, 0.0f, 0.7f, 2, 0.0f, 0.1f},
+      // The far ends: a clock of exactly one frame time advances; frame 0 and the frame
+      // count reached exactly.
+      {0, 1, 0.0f, 0.25f, 2, 0.0f},
+      {po::kAnimBackwards | po::kAnimLoop, 2, 0.0f, 0.5f, 0, 0.0f},
+      {0, 3, 0.0f, 0.5f, 4, 0.0f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.flags << " " << k.cursor << " " << k.step);
@@ -962,6 +1013,8 @@ TEST_F(AnimateTest, FramesAdvanceWrapAndClamp) {
     put_u32(kObj + po::kAnimCursor, uint32_t(k.cursor));
     put_u32(kObj + po::kAnimFrame, uint32_t(k.cursor));
     put_f32(kObj + po::kAnimClock, k.clock);
+    put_f32(kAnim + mr::kFrameTime, k.frame_time);
+    put_f32(kObj + po::kAnimFrameTime, k.frame_time);
     Fake show(kShow), bind(sys::movie_texture_release_if_set);
     EXPECT_EQ(pools::object_pool_b_animate(&c, kObj, k.step), 1u);
     EXPECT_EQ(int32_t(R32(kObj + po::kAnimFrame)), k.want_frame);
@@ -1069,20 +1122,35 @@ TEST_F(PoolTest, PlaceInstanceHopAndShakeRoundInTheirOrder) {
   put_f32(pools::kImgShakeUnit, 1.0f / 32767.0f);
   put_f32(pools::kImgShakeScale, 1.3f);
   put_f32(pools::kImgShakeBias, 0.1f);
-  vec(kObj + po::kLocalPosition, 0, 0, 0);
+  vec(kObj + po::kLocalPosition, 1.1f, 0, 0.3f);
   put_u32(kObj + po::kState, 8);
-  vec(kObj + po::kHopDirection, 1, 0, 2);
+  vec(kObj + po::kHopDirection, 0.9f, 0, 0.7f);
   put_f32(kObj + po::kHopTime, 1.7f);
   put_f32(kObj + po::kHopScale, 3.0f);
   Fake sine(math::trig_sin);
   sine.returns_float(0.5);
-  for (float t : {0.3f, 0.37f}) {
+  // The camera's aim is copied to its last word, and no further: the node's position follows.
+  put_u32(pools::kCameraAim + 60, 0x3F800000u);
+  put_f32(kRes + sn::kPosition, 9.5f);
+  put_f32(kObj + po::kStateTimer, 0.3f);
+  pools::object_pool_b_place_instance(&c, kObj);
+  EXPECT_EQ(R32(kRes + sn::kMatrix + 60), 0x3F800000u);
+  EXPECT_EQ(RF32(kRes + sn::kPosition), 9.5f);
+  // At t = 0.7f the hop's height rounds apart under each other grouping and in double; the
+  // sideways steps 1.1f + single(0.9f x 1.5) and 0.3f + single(0.7f x 1.5) do too.
+  for (float t : {0.3f, 0.37f, 0.7f}) {
     SCOPED_TRACE(t);
     put_f32(kObj + po::kStateTimer, t);
     pools::object_pool_b_place_instance(&c, kObj);
     EXPECT_EQ(f32_bits(float(sine.calls().back().farg(0))), f32_bits((t * 1.3f) / 0.7f));
+    EXPECT_EQ(R32(kRes + sn::kMatrix + 48), 0x401CCCCCu);
     EXPECT_EQ(R32(kRes + sn::kMatrix + 52), f32_bits(-2.3f * (t * t) + (1.3f * 1.7f) * t));
+    EXPECT_EQ(R32(kRes + sn::kMatrix + 56), 0x3FACCCCCu);
   }
+  // At the hop's time the height is no longer added.
+  put_f32(kObj + po::kStateTimer, 1.7f);
+  pools::object_pool_b_place_instance(&c, kObj);
+  EXPECT_EQ(RF32(kRes + sn::kMatrix + 52), 0.0f);
   // The swing ends at single(1.7f x 0.9f) = 0x3FC3D70A, below the exact product: a timer there
   // no longer swings, one an ulp below does.
   put_f32(pools::kImgHopFraction, 0.9f);
@@ -1094,11 +1162,12 @@ TEST_F(PoolTest, PlaceInstanceHopAndShakeRoundInTheirOrder) {
   }
   put_u32(kObj + po::kState, 3);
   put_f32(kObj + po::kStateTimer, 0.5f);
-  RandSeq r({40, 66, 172});
+  // Each shake is added to the position after its bias is taken off.
+  RandSeq r({172, 66, 40});
   pools::object_pool_b_place_instance(&c, kObj);
-  const float k = 1.0f / 32767.0f, draws[3] = {40.0f, 66.0f, 172.0f};
+  const float k = 1.0f / 32767.0f, draws[3] = {172.0f, 66.0f, 40.0f}, local[3] = {1.1f, 0, 0.3f};
   for (uint32_t a = 0; a < 3; ++a) {
-    const float want = (draws[a] * k) * 1.3f - 0.1f;
+    const float want = local[a] + ((draws[a] * k) * 1.3f - 0.1f);
     EXPECT_EQ(R32(kRes + sn::kMatrix + 48 + 4 * a), f32_bits(want)) << a;
   }
 }
@@ -1110,7 +1179,9 @@ TEST_F(PoolTest, PositionIsTheUpOffsetAboveTheTranslation) {
   vec(kRes + sn::kMatrix + 48, 1, 2, 3);
   put_f32(kObj + po::kUpOffset, 1.3f);
   vec(kOut, 9, 9, 9);
+  put_f32(kOut + 12, 9.0f);  // the word after the point stays
   pools::object_pool_b_position(&c, kObj, kOut);
+  EXPECT_EQ(RF32(kOut + 12), 9.0f);
   EXPECT_EQ(R32(kOut), 0x400AE148u);
   EXPECT_EQ(R32(kOut + 4), 0x405B851Eu);
   EXPECT_EQ(R32(kOut + 8), 0x4096147Au);

@@ -1,5 +1,6 @@
 #include "game/pools/object_pool_b.h"
 
+#include <bit>
 #include <vector>
 
 #include "game/draw2d/texture_manager.h"
@@ -60,7 +61,7 @@ TEST_F(PoolLevelTest, InitAllocatesClearedRecordsTablesAndTextures) {
     // Entry 7's allocation fails; the memory of the others is dirty.
     c->r[3] = i == 7 ? 0 : record(i);
     if (i != 7)
-      for (uint32_t k = 0; k < po::kSize; k += 4) put_u32(record(i) + k, 0xA5A5A5A5);
+      for (uint32_t k = 0; k < po::kSize + 4; k += 4) put_u32(record(i) + k, 0xA5A5A5A5);
   });
   uint32_t m = 0;
   Fake res(sys::resource_alloc_init, [&](Ctx* c) {
@@ -95,6 +96,9 @@ TEST_F(PoolLevelTest, InitAllocatesClearedRecordsTablesAndTextures) {
     EXPECT_EQ(R32(o + po::kKind), 0u);
     EXPECT_EQ(R32(o + po::kAnim), 0u);
     EXPECT_EQ(R16(o + po::kFlags), 0u);
+    // Cleared to the record's last word, and not the word after it.
+    EXPECT_EQ(R32(o + po::kSize - 4), 0u);
+    EXPECT_EQ(R32(o + po::kSize), 0xA5A5A5A5u);
   }
   ASSERT_EQ(tables.count(), 2u);
   EXPECT_EQ((std::vector<uint32_t>{tables.call(0).arg(0), tables.call(0).arg(1),
@@ -133,9 +137,10 @@ TEST_F(PoolLevelTest, SecondInitOnlyReloadsTheTextures) {
 
 TEST_F(PoolLevelTest, ReleaseFreesEveryRecordAndSkipsMissingOnes) {
   pool({2, 19});
-  put_u32(pools::kPoolBObjects + 4 * 5, 0);           // an allocation that failed at set-up
-  put_u32(res_of(4) + sn::kMesh, 0x80720000);         // an idle record still holding a mesh
-  put_words(pools::kPoolBTextures, {0x61, 0, 0x63});  // the last of the three held
+  put_u32(pools::kPoolBObjects + 4 * 5, 0);    // an allocation that failed at set-up
+  put_u32(res_of(4) + sn::kMesh, 0x80720000);  // an idle record still holding a mesh
+  // The last of the three held; the word after them is not a texture.
+  put_words(pools::kPoolBTextures, {0x61, 0, 0x63, 0x64});
   Fake unlink(sys::object_unlink_from_owner), detach(sys::instance_detach);
   Fake mrel(mesh::mesh_release), rrel(sys::resource_release), mfree(sys::mem_free);
   Fake destroy(mesh::mesh_table_destroy), trel(draw2d::texture_release);
@@ -162,6 +167,7 @@ TEST_F(PoolLevelTest, ReleaseFreesEveryRecordAndSkipsMissingOnes) {
   EXPECT_EQ(R32(pools::kPoolBMeshTableB), 0u);
   ASSERT_EQ(trel.count(), 2u);
   EXPECT_EQ(trel.call(1).arg(0), 0x63u);
+  EXPECT_EQ(R32(pools::kPoolBTextures + 12), 0x64u);
   EXPECT_EQ(R32(pools::kPoolBTextures), 0u);
   EXPECT_EQ(R32(pools::kPoolBTextures + 4), 0u);
   EXPECT_EQ(R32(pools::kPoolBTextures + 8), 0u);
@@ -462,6 +468,16 @@ TEST_F(PoolScriptTest, NoRebaseKeepsOnlyTheUpPartOfTheMove) {
   EXPECT_EQ(RF32(kObj + po::kBasePosition + 4), 7.0f);
   EXPECT_EQ(RF32(kObj + po::kBasePosition + 8), 3.0f);
   EXPECT_EQ(RF32(kObj + po::kRebaseTimer), 0.25f);
+  // A slanted up vector: the dot product summed from the left and each component's
+  // local + up x dot rounded to single at each step.
+  vec(pools::kCameraUp, 0.36f, 0.48f, 0.8f);
+  vec(kObj + po::kLocalPosition, 0.3f, 1.1f, 0.6f);
+  vec(kObj + po::kBasePosition, 5.0f, 7.0f, 0.3f);
+  pools::object_pool_b_enter_script(&c, kObj, 0);
+  EXPECT_EQ(RF32(kObj + po::kBasePosition), std::bit_cast<float>(0x3FEBCE88u));
+  EXPECT_EQ(RF32(kObj + po::kBasePosition + 4), std::bit_cast<float>(0x404A0126u));
+  EXPECT_EQ(RF32(kObj + po::kBasePosition + 8), std::bit_cast<float>(0x4080DED3u));
+  EXPECT_EQ(R32(kObj + po::kRepeatCount), kNone);  // the word after the base is not moved
 }
 
 TEST_F(PoolScriptTest, RefusedEntriesEndBothLists) {
@@ -475,6 +491,7 @@ TEST_F(PoolScriptTest, RefusedEntriesEndBothLists) {
                         {"empty slot", 4, 0, pools::kMsgBadScript},
                         {"ordinary after special", 1, 1, pools::kMsgSpecialRoute}};
   script(1, ps::kFlagUsable);
+  script(pd::kScriptSlots, ps::kFlagUsable);  // a usable script in the word past the slots
   put_u32(kDef + pd::kName, 0x80590000);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

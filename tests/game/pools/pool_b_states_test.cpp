@@ -1,5 +1,6 @@
 #include "game/pools/pool_b_states.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -270,6 +271,10 @@ TEST_F(PoolBAimTest, RefusesObjectsThatMayNotHop) {
     object_pool_b_aim(&c, kObj, kDest);
     EXPECT_EQ(R32(kObj + po::kState), kPoolBStateHop);
   }
+  // State 1 may still hop.
+  W32(kObj + po::kState, 1);
+  object_pool_b_aim(&c, kObj, kDest);
+  EXPECT_EQ(R32(kObj + po::kState), kPoolBStateHop);
 }
 
 TEST_F(PoolBAimTest, SetsDirectionTimesAndProbesTheWay) {
@@ -288,6 +293,9 @@ TEST_F(PoolBAimTest, SetsDirectionTimesAndProbesTheWay) {
       {"third vertex blocked", 6.0f, 0.0f, 100, 200, {0, 0, 0, 7}, 4, true},
       // A distance, draws and a unit whose products and quotient round to single.
       {"close, rounding way", 3.1f, 4.3f, 23996, 18914, {}, 5, false},
+      // Sums and products that round apart under any other grouping, or in double.
+      {"close, rounding sums", 6.8f, 3.3f, 30333, 7081, {}, 5, false},
+      {"close, rounding sums and closeness", 4.4f, 2.4f, 5841, 32234, {}, 5, false},
   };
   put_f32(kImgShakeScale, 3.3e-5f);  // a unit that is not a power of two
   for (const Case& k : cases) {
@@ -304,11 +312,12 @@ TEST_F(PoolBAimTest, SetsDirectionTimesAndProbesTheWay) {
     EXPECT_EQ(R32(kObj + po::kState), kPoolBStateHop);
     EXPECT_EQ(RF32(kObj + po::kStateTimer), 0.0f);
     // Direction: flattened and normalised.
-    const float len = std::sqrt(k.dx * k.dx + k.dz * k.dz);
-    EXPECT_FLOAT_EQ(RF32(kObj + po::kHopDirection), k.dx / len);
+    const float ddx = (10.0f + k.dx) - 10.0f, ddz = (30.0f + k.dz) - 30.0f;
+    const float len = std::sqrt(ddx * ddx + ddz * ddz);
+    EXPECT_FLOAT_EQ(RF32(kObj + po::kHopDirection), ddx / len);
     EXPECT_EQ(RF32(kObj + po::kHopDirection + 4), 0.0f);
-    EXPECT_FLOAT_EQ(RF32(kObj + po::kHopDirection + 8), k.dz / len);
-    const float s = k.dx * k.dx + 25.0f + k.dz * k.dz;
+    EXPECT_FLOAT_EQ(RF32(kObj + po::kHopDirection + 8), ddz / len);
+    const float s = ddx * ddx + 25.0f + ddz * ddz;
     const float close = s < K(kImgHopNear) ? K(kImgOne) - s / K(kImgHopNear) : 0.0f;
     const float unit = K(kImgShakeScale);
     EXPECT_EQ(RF32(kObj + po::kHopTime), K(kImgSparkLate) + K(kImgHopSpread) * unit * float(k.r1) +
@@ -321,12 +330,13 @@ TEST_F(PoolBAimTest, SetsDirectionTimesAndProbesTheWay) {
     EXPECT_EQ(probe_starts[0], (std::vector<float>{10.0f, 22.0f, 30.0f}));
     const float reach_x = RF32(kObj + po::kHopDirection) * hop_scale;
     EXPECT_EQ(probe_ends[0][0], 10.0f + reach_x);
+    EXPECT_EQ(probe_ends[0][2], 30.0f + RF32(kObj + po::kHopDirection + 8) * hop_scale);
     for (size_t n = 1; n < probe_starts.size(); ++n)
       EXPECT_EQ(probe_starts[n][0], RF32(kVerts + 12 * uint32_t(n - 1)) + 100.0f) << n;
     for (size_t n = 0; n < probe_starts.size(); ++n) EXPECT_EQ(probe.call(n).arg(2), 48u);
   }
   // Two draws per case.
-  EXPECT_EQ(rand.count(), 10u);
+  EXPECT_EQ(rand.count(), 2 * std::size(cases));
 }
 
 // ---- Screen tests ------------------------------------------------------------------------------
@@ -357,6 +367,11 @@ TEST_F(PoolBStatesTest, MeshOnScreenByTheCornersOutcodes) {
       {"one bit differs", -200, -10, 0.5f, -300, 200, 0.5f, 0},
       {"not a number sets no bits", nan, 100, 0.5f, 900, 200, 0.5f, 0},
       {"one behind, one in front", -200, 100, -0.5f, 900, 100, 0.5f, 1},
+      // A corner on the near or far plane is not behind it or beyond it.
+      {"A on the near plane", -200, 100, 0.0f, 900, 100, -0.5f, 1},
+      {"B on the near plane", -200, 100, -0.5f, 900, 100, 0.0f, 1},
+      {"A on the far plane", -200, 100, 1.0f, 900, 100, 1.5f, 1},
+      {"B on the far plane", -200, 100, 1.5f, 900, 100, 1.0f, 1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -386,6 +401,16 @@ TEST_F(PoolBStatesTest, AnchorOnScreenLiftsTheTranslationAlongUp) {
     EXPECT_EQ(call.arg(2), kPoolBViewProjection);
   }
   EXPECT_EQ(object_pool_b_anchor_on_screen(&c, 0u), 0u);
+  // Each axis is single(up x offset) + translation: 1 + single(0.9f x 1.3f) and so on, each an
+  // ulp from the sum of the exact product.
+  put_floats(kCameraUp, {0.9f, 1.1f, 1.3f});
+  put_floats(kRes + sn::kMatrix + 48, {1.0f, 2.0f, 3.0f});
+  put_f32(kObj + po::kUpOffset, 1.3f);
+  object_pool_b_anchor_on_screen(&c, kObj);
+  const uint32_t at = project.calls().back().arg(1);
+  EXPECT_EQ(R32(at), 0x400AE148u);
+  EXPECT_EQ(R32(at + 4), 0x405B851Eu);
+  EXPECT_EQ(R32(at + 8), 0x4096147Au);
 }
 
 // ---- Fade --------------------------------------------------------------------------------------
@@ -411,6 +436,10 @@ TEST_F(PoolBStatesTest, FadePhasesByTimerAndLevel) {
       {"dim low", 0, 1.9f, 0, 0.0f, int(90.0f * (2.0f - 1.9f)), false, false, false},
       {"retire low", 0, 2.0f, kResultRetired, 0.0f, -1, false, false, false},
       {"low level never erases", 0, 2.9f, kResultRetired, 0.0f, -1, false, false, false},
+      // The far ends: the tint up to T1 only, level 2 still low, the erase up to T3 only.
+      {"the tint ends at T1", 5, 0.5f, 0, 0.0f, -1, false, false, true},
+      {"level 2 is a low level", 2, 2.0f, kResultRetired, 0.0f, -1, false, false, false},
+      {"the erase ends at T3", 5, 3.0f, 0, 0.0f, 0, false, false, false},
   };
   Fake erase(object_pool_b_erase_step);
   for (const Case& k : cases) {
@@ -446,18 +475,31 @@ TEST_F(PoolBStatesTest, FadePhasesByTimerAndLevel) {
   EXPECT_EQ(RF32(kFactor), 5.0f);
 }
 
-// At 0.38 s the products t x 100 and t x 50 round up to whole numbers in single, so the tint
-// bytes are 58 and 119, not the 57 and 118 of the exact products; the factor 1 - 2.3 x t rounds
-// its product to single before the difference.
+// The tint bytes t x 100 + 20 and t x 50 + 100, each product and sum rounded to single: at
+// 0.38 s the products round up to whole numbers (58 and 119, not the 57 and 118 of the exact
+// products); just under 0.2 and 0.3 s the single sum rounds up to 40 and 115, where the exact
+// product's sum, even rounded to single once, stays under them (39 and 114). The factor
+// 1 - 2.3 x t rounds its product to single before the difference.
 TEST_F(PoolBStatesTest, FadeTintSetsTheDrawFlagAndColour) {
+  struct Case {
+    uint32_t t_bits, u1, u2;
+  };
+  const Case cases[] = {
+      {std::bit_cast<uint32_t>(0.38f), 58, 119}, {0x3E4CCCCBu, 40, 110}, {0x3E999997u, 49, 115}};
   put_f32(kImgFadeSlope, 2.3f);
-  set_timer(0.38f);
-  object_pool_b_state_fade(&c, kObj, kFactor);
-  EXPECT_EQ(R32(kMeshHandle + pool_b_mesh::kDrawFlags), 0x108u);
-  ASSERT_EQ(rgba.count(), 1u);
-  EXPECT_EQ(rgba.call(0).arg(0), kMeshHandle);
-  EXPECT_EQ(rgba.call(0).arg(1), 0xFF000000u | 58u << 8 | 119u);
-  EXPECT_EQ(RF32(kFactor), 1.0f - 2.3f * 0.38f);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << k.t_bits);
+    const float t = std::bit_cast<float>(k.t_bits);
+    set_timer(t);
+    W32(kMeshHandle + pool_b_mesh::kDrawFlags, 0x100);
+    const size_t before = rgba.count();
+    object_pool_b_state_fade(&c, kObj, kFactor);
+    EXPECT_EQ(R32(kMeshHandle + pool_b_mesh::kDrawFlags), 0x108u);
+    ASSERT_EQ(rgba.count(), before + 1);
+    EXPECT_EQ(rgba.calls().back().arg(0), kMeshHandle);
+    EXPECT_EQ(rgba.calls().back().arg(1), 0xFF000000u | k.u1 << 8 | k.u2);
+    EXPECT_EQ(RF32(kFactor), 1.0f - 2.3f * t);
+  }
 }
 
 TEST_F(PoolBStatesTest, FadeSparkKindsByTryValueAndTimer) {
@@ -496,12 +538,46 @@ TEST_F(PoolBStatesTest, FadeSparkKindsByTryValueAndTimer) {
   next_rand = 0;
   object_pool_b_state_fade(&c, kObj, kFactor);
   EXPECT_EQ(float(particle.calls().back().farg(0)), 6.0f - 1.0f);
+  W32(kLevelSetting, 4);  // from level 4 on
+  next_pick = 0;
+  next_rand = 0;
+  object_pool_b_state_fade(&c, kObj, kFactor);
+  EXPECT_EQ(float(particle.calls().back().farg(0)), 6.0f - 1.0f);
   // Too early for strong sparks: weak only.
   set_timer(0.1f);
   picks = {Pick{}, Pick{}, {true, 3, 0.5f, 250}};
   next_pick = 0;
   object_pool_b_state_fade(&c, kObj, kFactor);
   EXPECT_EQ(int32_t(particle.calls().back().arg(0)), 31);
+  // A value of 208, or a timer at the strong sparks' start, is not strong.
+  for (const auto& [value, t] : {std::pair{uint8_t(208), 1.0f}, std::pair{uint8_t(209), 0.2f}}) {
+    set_timer(t);
+    picks = {Pick{}, Pick{}, {true, 3, 0.5f, value}};
+    next_pick = 0;
+    object_pool_b_state_fade(&c, kObj, kFactor);
+    EXPECT_EQ(int32_t(particle.calls().back().arg(0)), 31) << int(value) << " " << t;
+  }
+  // Three strong tries whose depth 0.1 + (3.3e-5 x r) x 0.7 and lift (1.5 - y) + (1.75 - t),
+  // each step rounded to single, come out apart under each other grouping, or in double.
+  W32(kLevelSetting, 3);
+  put_f32(kImgLandingScale, 0.1f);
+  put_f32(kImgShakeScale, 3.3e-5f);
+  put_f32(kImgFadeStrongDepth, 0.7f);
+  set_timer(0.61f);
+  picks = {Pick{}, Pick{}, {true, 3, 0.3f, 209}, {true, 4, 0.7f, 255},
+           Pick{}, Pick{}, {true, 6, 1.1f, 220}};
+  next_pick = 0;
+  rands = {1000, 2000, 3000};
+  next_rand = 0;
+  const size_t before = particle.count();
+  object_pool_b_state_fade(&c, kObj, kFactor);
+  ASSERT_EQ(particle.count(), before + 3);
+  const float ys[3] = {0.3f, 0.7f, 1.1f}, draws[3] = {1000.0f, 2000.0f, 3000.0f};
+  for (size_t n = 0; n < 3; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(particle_points[before + n][2], 0.1f + (3.3e-5f * draws[n]) * 0.7f);
+    EXPECT_EQ(float(particle.call(before + n).farg(0)), (1.5f - ys[n]) + (1.75f - 0.61f));
+  }
 }
 
 // ---- Burst -------------------------------------------------------------------------------------
@@ -537,6 +613,55 @@ TEST_F(PoolBStatesTest, BurstPhaseRecoloursRestartsAndThrows) {
   EXPECT_EQ(particle_points[0], (std::vector<float>{101.0f, 2.0f, 0.375f}));
   // The last channel is clamped to the constant.
   EXPECT_LE(uint32_t(rgba.call(0).arg(1) & 0xFF), 200u);
+}
+
+// With a unit of 1e-4 the colour's channels range x r1 and range x r1 + (unit x r2) x 300, each
+// step rounded to single, land on or just under whole numbers that any other grouping, or the
+// sum in double, truncates apart.
+TEST_F(PoolBStatesTest, BurstColourRoundsInSingle) {
+  struct Case {
+    int32_t r1, r2;
+    uint32_t grey, blue;
+  };
+  const Case cases[] = {{6194, 1003, 92, 123}, {9542, 929, 143, 170}, {1830, 2685, 27, 108}};
+  put_f32(kImgShakeScale, 1e-4f);
+  set_timer(0.25f);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.r1 << " " << k.r2);
+    rands = {k.r1, k.r2};
+    next_rand = 0;
+    const size_t before = rgba.count();
+    object_pool_b_state_burst(&c, kObj, kFactor);
+    ASSERT_EQ(rgba.count(), before + 1);
+    EXPECT_EQ(rgba.calls().back().arg(1), 0xFF000000u | k.grey << 16 | k.grey << 8 | k.blue);
+  }
+}
+
+// The burst recolours while t is at most 1, above level 2 or up to half of it; after it the
+// mesh is white below level 3 and grey from it. Particles come from level 3.
+TEST_F(PoolBStatesTest, BurstPhaseEndsByLevelAndTime) {
+  struct Case {
+    int32_t level;
+    float t;
+    uint32_t colour;  // 0xFF000000: recoloured from draws of 0
+    size_t particles;
+  };
+  const Case cases[] = {{2, 0.75f, 0xFFFFFFFFu, 0}, {0, 0.5f, 0xFF000000u, 0},
+                        {5, 1.0f, 0xFF000000u, 6},  {3, 1.5f, 0xFF505050u, 0},
+                        {3, 0.25f, 0xFF000000u, 6}, {2, 0.25f, 0xFF000000u, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.level << " " << k.t);
+    W32(kLevelSetting, uint32_t(k.level));
+    set_timer(k.t);
+    rands = {};
+    next_rand = 0;
+    picks = std::vector<Pick>(10, Pick{true, 1, 2, 200});
+    next_pick = 0;
+    const size_t before = particle.count();
+    object_pool_b_state_burst(&c, kObj, kFactor);
+    EXPECT_EQ(rgba.calls().back().arg(1), k.colour);
+    EXPECT_EQ(particle.count() - before, k.particles);
+  }
 }
 
 TEST_F(PoolBStatesTest, BurstAtLevelZeroThrowsAtMostFourPieces) {
@@ -616,6 +741,9 @@ TEST_F(PoolBStatesTest, VanishHoldsDimsAndRetires) {
       {"after the hold", 5, 1.5f, 0, true, -1},
       {"dimming", 5, 2.0f, 0, true, int((3.0f - 2.0f) * 70.0f)},
       {"retire", 0, 3.0f, kResultRetired, true, -1},
+      {"the hold ends at 1", 5, 1.0f, 0, true, -1},
+      {"level 2 holds hidden", 2, 0.5f, 0, true, -1},
+      {"the dimming starts after 1.75", 5, 1.75f, 0, true, -1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -652,6 +780,9 @@ TEST_F(PoolBStatesTest, VanishMovesOnToTheNextUsableScript) {
   usable(3);
   usable(6);
   W32(kDef + pd::kScripts + 4 * 5, 0);  // slot 5 empty
+  // A usable script in the word past the slots: no link reaches it.
+  W32(kDef + pd::kScripts + 4 * pd::kScriptSlots, kScripts + 0x40 * pd::kScriptSlots);
+  usable(pd::kScriptSlots);
   struct Case {
     const char* what;
     bool links;
@@ -665,6 +796,9 @@ TEST_F(PoolBStatesTest, VanishMovesOnToTheNextUsableScript) {
       {"no usable link: first usable slot", true, 255, {255, 1, 255, 255, 255, 255, 255, 255}, 3},
       {"no link table", false, 0, {}, 3},
       {"the usable link is the last", true, 255, {255, 1, 255, 255, 255, 255, 255, 6}, 6},
+      {"a link past the slots is no script", true, 255, {10, 255, 255, 255, 255, 255, 255, 255}, 3},
+      // The byte after the eight links is not a link.
+      {"nothing past the last link", true, 255, {255, 255, 255, 255, 255, 255, 255, 255, 6}, 3},
   };
   set_timer(1.5f);
   for (const Case& k : cases) {
@@ -698,6 +832,11 @@ TEST_F(PoolBStatesTest, VanishMovesOnToTheNextUsableScript) {
   // At low levels the object dims instead.
   W32(kScriptRec + ps::kFlags, 0);
   W32(kLevelSetting, 0);
+  EXPECT_EQ(object_pool_b_state_vanish(&c, kObj, kFactor, kVisible), 0u);
+  EXPECT_EQ(enter.count(), e0);
+  EXPECT_EQ(R8(kVisible), 0u);
+  W8(kVisible, 1);
+  W32(kLevelSetting, 2);  // level 2 is low too
   EXPECT_EQ(object_pool_b_state_vanish(&c, kObj, kFactor, kVisible), 0u);
   EXPECT_EQ(enter.count(), e0);
   EXPECT_EQ(R8(kVisible), 0u);
@@ -744,8 +883,8 @@ TEST_F(PoolBStatesTest, StampPicksATextureAndShiftsByShooter) {
     EXPECT_EQ(int32_t(f.arg(6)), k.cc);
     EXPECT_EQ(next_rand, k.rands.size());
   }
-  // No textures at all: one draw and nothing else.
-  put_words(kPoolBTextures, {0, 0, 0});
+  // No textures at all: one draw and nothing else; the word past the three is no texture.
+  put_words(kPoolBTextures, {0, 0, 0, 0x77});
   next_rand = 0;
   const size_t s0 = stamp.count();
   object_pool_b_stamp_random(&c, kObj, 1, 1, 2);
@@ -878,5 +1017,27 @@ TEST_F(PoolBStatesTest, BreakApartCentresOnTheSolidSamples) {
   EXPECT_EQ(int32_t(to_point.call(1).arg(1)), 32);
   EXPECT_EQ(int32_t(to_point.call(1).arg(2)), 16);
   EXPECT_EQ(float(spawn.call(1).farg(0)), 1.5f);
+  // A square quad gives its height too.
+  put_f32(kMap + pm::kQuadWidth, 1.5f);
+  object_pool_b_break_apart(&c, kObj);
+  EXPECT_EQ(float(spawn.calls().back().farg(0)), 1.5f);
+  put_f32(kMap + pm::kQuadWidth, 2.0f);
+
+  // Rounded to single at each step. A 50 x 50 image cut in 6 with samples from 1/3: sample
+  // (5, 5) lies at 1/3 + 5 x single(50 / 6) = 41.999996 on both axes, and it is the only solid
+  // one. Its centre (x + x) x half rounds up to 33 in single with a half of 0x3EC92493. The
+  // cone origin's x, 133 + single(0x3EAAAB56 x 1.5), is a tie that rounds to 133.5.
+  W32(kMap + pm::kPixelWidth, 50);
+  W32(kMap + pm::kPixelHeight, 50);
+  put_f32(kImgBreakDivisions, 6.0f);
+  put_f32(kImgOne, 1.0f / 3.0f);
+  W32(kImgHalf, 0x3EC92493u);
+  put_floats(kCameraAxisZ, {std::bit_cast<float>(0x3EAAAB56u), 0.0f, -1.0f});
+  sample.body(
+      [](Ctx* k) { k->r[3] = int32_t(k->r[5]) == 41 && int32_t(k->r[6]) == 41 ? 0x1280 : 0x127F; });
+  object_pool_b_break_apart(&c, kObj);
+  EXPECT_EQ(int32_t(to_point.calls().back().arg(1)), 33);
+  EXPECT_EQ(int32_t(to_point.calls().back().arg(2)), 33);
+  EXPECT_EQ(RF32(cone.calls()[cone.count() - 2].arg(2)), 133.5f);
 }
 }  // namespace

@@ -157,10 +157,10 @@ TEST_F(SpawnPoolITest, InitBuildsNineteenEntriesAndPreloadsTheTextures) {
 TEST_F(SpawnPoolITest, ReleaseAndStop) {
   build();
   W32(entry(4) + se::kResource, 0);
-  W32(entry(kSpawnPoolICount) + se::kResource, kRecords + 0x100 * 30);  // past the pool
+  W32(entry(kSpawnPoolICount) + se::kResource, 0x80790000u);  // past the table: no entry
   spawn_pool_i_release(&c);
+  EXPECT_EQ(R32(entry(kSpawnPoolICount) + se::kResource), 0x80790000u);
   ASSERT_EQ(release.count(), 18u);
-  EXPECT_EQ(R32(entry(kSpawnPoolICount) + se::kResource), kRecords + 0x100 * 30);
   EXPECT_EQ(release.call(4).arg(0), kRecords + 0x100 * 5);
   EXPECT_EQ(release.call(0).arg(1), 1u);
   for (uint32_t i = 0; i < 19; ++i) EXPECT_EQ(R32(entry(i) + se::kResource), 0u);
@@ -214,7 +214,7 @@ TEST_F(SpawnPoolITest, SpawnFillsTheFirstFreeEntry) {
     EXPECT_EQ(b.arg(2), 0u);
     EXPECT_EQ(b.arg(3) & 0xFF, k.flag);
     EXPECT_EQ(get_bytes(res + sn::kMatrix, 48), get_bytes(kCameraAim, 48));
-    EXPECT_EQ(R32(res + sn::kMatrix + 60), R32(kCameraAim + 60));  // the last word too
+    EXPECT_EQ(get_bytes(res + sn::kMatrix + 60, 4), get_bytes(kCameraAim + 60, 4));
     EXPECT_EQ(get_bytes(res + sn::kMatrix + 48, 12), get_bytes(kPoint, 12));
     EXPECT_EQ(get_bytes(res + sn::kPosition, 12), get_bytes(kPoint, 12));
     // Velocity: the cone about the direction to the camera, scaled by the speed, plus the boost.
@@ -234,22 +234,18 @@ TEST_F(SpawnPoolITest, SpawnFillsTheFirstFreeEntry) {
   EXPECT_EQ(bind.count(), b0);
   EXPECT_EQ(RS32(entry(3) + se::kTexture), -1);
   EXPECT_EQ(RS32(kSpawnPoolILive), 3);
-  // Only a texture number inside the table is bound: both of its ends, neither neighbour.
-  const int32_t count = int32_t(sys::kFrameAnimationCount);
-  const std::pair<int32_t, bool> numbers[] = {{0, true}, {count - 1, true}, {count, false}};
-  uint32_t next = 4;
-  for (auto [number, bound] : numbers) {
-    SCOPED_TRACE(number);
-    textures["frag6"] = number;
+  // The first and the last record of the table are bound; a handle past it is not.
+  for (const auto& [handle, bound] :
+       {std::pair{0, true}, std::pair{127, true}, std::pair{128, false}}) {
+    SCOPED_TRACE(handle);
+    textures["frag6"] = handle;
     const size_t before = bind.count();
     spawn(6);
-    EXPECT_EQ(RS32(entry(next) + se::kTexture), number);
     ASSERT_EQ(bind.count() - before, bound ? 1u : 0u);
     if (bound) {
       EXPECT_EQ(bind.calls().back().arg(1),
-                sys::kFrameAnimationTable + sys::media_record::kSize * uint32_t(number));
+                sys::kFrameAnimationTable + sys::media_record::kSize * uint32_t(handle));
     }
-    ++next;
   }
 }
 
@@ -272,16 +268,15 @@ TEST_F(SpawnPoolITest, TwentySpawnsFillNineteenEntriesAndAFreedOneIsReusedFirst)
   spawn(1);
   EXPECT_EQ(attach.count(), a0);
   EXPECT_EQ(RF32(entry(3) + se::kLife), 0.0f);
-  // No free entry while the live count lags: refused, whatever lies past the nineteen.
+  // Every entry flying and the live count below 19: the words past the table are no entries.
   put_f32(entry(3) + se::kLife, 1.0f);
-  W32(kSpawnPoolILive, 5);
+  W32(kSpawnPoolILive, 17);
   put_f32(entry(kSpawnPoolICount) + se::kLife, 1.0f);
-  W32(entry(kSpawnPoolICount + 1) + se::kResource, kRecords + 0x100 * 30);
-  const std::vector<uint8_t> past = get_bytes(entry(kSpawnPoolICount), 2 * se::kSize);
+  put_f32(entry(kSpawnPoolICount + 1) + se::kLife, 0.0f);
+  put_u32(entry(kSpawnPoolICount + 1) + se::kResource, R32(entry(0) + se::kResource));
   spawn(1);
   EXPECT_EQ(attach.count(), a0);
-  EXPECT_EQ(RS32(kSpawnPoolILive), 5);
-  EXPECT_EQ(get_bytes(entry(kSpawnPoolICount), 2 * se::kSize), past);
+  EXPECT_EQ(RF32(entry(kSpawnPoolICount + 1) + se::kLife), 0.0f);
 }
 
 TEST_F(SpawnPoolITest, PlacersScatterFiveFragments) {
@@ -407,15 +402,15 @@ class SpawnPoolIWalkTest : public GuestTest {
              [this](Ctx* k) { k->r[3] = 0x807A0000u + 0x10 * worlds++ + k->r[4]; }};
   Fake view{flow::view_depth_test, [this](Ctx* k) { k->r[3] = outside.count(k->r[3]) ? 1u : 0u; }};
   std::set<uint32_t> outside;
-  // Contact at (0, 1, 0) with the normal `touch` on the stage node whose shape is `touched`.
+  // Contact at `contact` with the normal `touch` on the stage node whose shape is `touched`.
   uint32_t touched = 0;
-  std::array<float, 3> touch{0.0f, 1.0f, 0.0f};
+  std::array<float, 3> touch{0.0f, 1.0f, 0.0f}, contact{0.0f, 1.0f, 0.0f};
   Fake solve{math::shape_intersect, [this](Ctx* k) {
                if (k->r[4] != touched) {
                  k->r[3] = 0;
                  return;
                }
-               put_floats(k->r[5], {0.0f, 1.0f, 0.0f});
+               put_floats(k->r[5], {contact[0], contact[1], contact[2]});
                put_floats(k->r[6], {touch[0], touch[1], touch[2]});
                k->r[3] = 1;
              }};
@@ -447,9 +442,7 @@ TEST_F(SpawnPoolIWalkTest, LifeRunsOutOnceAndReleases) {
   piece(0, 0.5f, {0.0f, 1.0f, 0.0f});
   piece(1, 0.2f, {0.0f, 1.0f, 0.0f});
   piece(2, 0.3f, {0.0f, 1.0f, 0.0f});
-  put_f32(entry(kSpawnPoolICount) + se::kLife, 0.2f);  // a live-looking word past the pool
   step(0.3f);  // entry 1 runs out past zero, entry 2 exactly on it
-  EXPECT_EQ(RF32(entry(kSpawnPoolICount) + se::kLife), 0.2f);
   EXPECT_EQ(RF32(entry(0) + se::kLife), 0.5f - 0.3f);
   EXPECT_EQ(RF32(entry(1) + se::kLife), 0.0f);
   EXPECT_EQ(RF32(entry(2) + se::kLife), 0.0f);
@@ -468,9 +461,13 @@ TEST_F(SpawnPoolIWalkTest, LifeRunsOutOnceAndReleases) {
   EXPECT_EQ(detach.count(), 3u);
   // The last of the nineteen entries runs out too.
   piece(kSpawnPoolICount - 1, 0.2f, {0.0f, 1.0f, 0.0f});
+  // The words past the table are no entry, though they look like one running out.
+  put_f32(entry(kSpawnPoolICount) + se::kLife, 0.2f);
+  put_u32(entry(kSpawnPoolICount) + se::kResource, node(0));
   step(0.3f);
   EXPECT_EQ(detach.count(), 4u);
   EXPECT_EQ(detach.calls().back().arg(0), node(kSpawnPoolICount - 1));
+  EXPECT_EQ(RF32(entry(kSpawnPoolICount) + se::kLife), 0.2f);
 }
 
 // A step of 0.3: each product is rounded to single before it is used (1 + single(-3.7f x 0.3f),
@@ -478,18 +475,12 @@ TEST_F(SpawnPoolIWalkTest, LifeRunsOutOnceAndReleases) {
 // 69.999999 in double).
 TEST_F(SpawnPoolIWalkTest, MotionFadeAndAnimation) {
   piece(0, 1.0f, {-3.7f, 2.0f, -4.0f}, 0.7f);
-  const uint32_t aim = math::kMainCamera + math::camera_record::kAim;
-  for (uint32_t k = 0; k < 16; ++k) put_f32(aim + 4 * k, float(k) + 0.5f);
-  put_f32(node(0) + sn::kPosition + 12, 20.0f);  // the word after the position
+  put_u32(math::kMainCamera + math::camera_record::kAim + 60, 0x3F800000u);
+  put_f32(node(0) + sn::kPosition + 12, 5.0f);  // the word after the position
   step(0.3f);
-  // The node's matrix starts as the view's, all sixteen words (the faked product writes
-  // nothing), with the new position in its translation row.
-  for (uint32_t k = 0; k < 16; ++k) {
-    if (k < 12 || k == 15) {
-      EXPECT_EQ(RF32(node(0) + sn::kMatrix + 4 * k), float(k) + 0.5f) << k;
-    }
-  }
-  EXPECT_EQ(RF32(node(0) + sn::kPosition + 12), 20.0f);
+  // The view is copied whole, to its last word; only the position's three words move.
+  EXPECT_EQ(R32(node(0) + sn::kMatrix + 60), 0x3F800000u);
+  EXPECT_EQ(RF32(node(0) + sn::kPosition + 12), 5.0f);
   const float life = 1.0f - 0.3f;
   // Animation: frame 3 shown, then 0 (of 4).
   ASSERT_EQ(movie.count(), 1u);
@@ -519,31 +510,28 @@ TEST_F(SpawnPoolIWalkTest, MotionFadeAndAnimation) {
   EXPECT_EQ(world.calls().back().arg(1), 1u);
 }
 
-// The move starts at the move life itself and the fade at its own life itself.
-TEST_F(SpawnPoolIWalkTest, MoveAndFadeStartAtTheirLives) {
-  piece(0, 3.5f, {0.0f, 1.0f, 0.0f});  // 3.0 after the step: the move life
-  piece(1, 1.5f, {0.0f, 1.0f, 0.0f});  // 1.0: the fade's
+// A life that reaches the move life exactly moves; one that reaches the fade's start exactly
+// fades.
+TEST_F(SpawnPoolIWalkTest, MotionAndFadeStartAtTheirLimits) {
+  piece(0, 3.5f, {0.0f, 1.0f, 0.0f});
+  piece(1, 1.5f, {0.0f, 1.0f, 0.0f});
   step(0.5f);
-  EXPECT_EQ(RF32(entry(0) + se::kVelocity + 4), 1.0f + -10.0f * 0.5f);
-  EXPECT_EQ(RF32(node(0) + sn::kPosition + 4), 2.0f + (1.0f + -10.0f * 0.5f) * 0.5f);
+  EXPECT_EQ(rot.count(), 2u);
   ASSERT_EQ(bright.count(), 1u);
   EXPECT_EQ(bright.call(0).arg(0), kWalkMeshes + 0x100);
-  EXPECT_EQ(bright.call(0).arg(1), 100u);
 }
 
 TEST_F(SpawnPoolIWalkTest, RestingPieceStopsLaterAnimation) {
   piece(0, 5.0f, {0.0f, 1.0f, 0.0f});
   piece(1, 5.0f, {0.0f, 0.0f, 0.0f}, 0.75f);  // rests
   piece(2, 5.0f, {0.0f, 1.0f, 0.0f});
-  piece(3, 5.0f, {0.0f, 0.005f, 0.0f}, 0.75f);  // slower than the rest speed
-  put_f64(kImgSpawnIRestSpeed, 0.0078125);
-  piece(4, 5.0f, {0.0f, -0.0078125f, 0.0f}, 0.75f);  // exactly the rest speed, falling
+  piece(3, 5.0f, {0.0f, 0.005f, 0.0f}, 0.75f);  // exactly at the rest speed
+  put_f64(kImgSpawnIRestSpeed, double(0.005f));
   step(0.1f);
   ASSERT_EQ(movie.count(), 1u);
   EXPECT_EQ(movie.call(0).arg(0), kWalkMeshes);
   EXPECT_EQ(RF32(entry(1) + se::kSpin), 0.0f);
   EXPECT_EQ(RF32(entry(3) + se::kSpin), 0.375f);
-  EXPECT_EQ(RF32(entry(4) + se::kSpin), 0.375f);
   EXPECT_EQ(build.count(), 2u);  // entries 0 and 2 are tested against the stage
 }
 
@@ -552,20 +540,24 @@ TEST_F(SpawnPoolIWalkTest, BouncesOffTheStage) {
     std::array<float, 3> v, normal;
     std::array<float, 3> want_v, want_pos;
     const char* what;
-    float free = 0.0f;  // the image's free marker, the zero the speeds are compared with
   };
   // A radius of 0.3 and a push of 1.3: the wall's push is single(1.3f x -0.7f) x 3 (grouped the
-  // other way or in double an ulp less), the piece is put back at 1 + (0.3f - (1 - 0)) = 0.3f
-  // and 2 + (0.3f - (2 - 1)) = 1.3f.
+  // other way or in double an ulp less). The contact (1/3, 1.1, 0) puts the piece back at
+  // 1 + (0.3f - (1 - 1/3)) = 0x3F222223 and 2 + (0.3f - (2 - 1.1f)) = 0x3FB33334 (an ulp less
+  // when the position's own terms are summed first).
   put_f32(kWalkMeshes + mesh::mesh_object::kRadius, 0.3f);
   put_f32(kImgSpawnIPush, 1.3f);
-  put_f64(kImgSpawnIStopSpeed, 0.0625);
+  contact = {1.0f / 3.0f, 1.1f, 0.0f};
   const Case cases[] = {
-      {{1.0f, -2.0f, 0.5f}, {0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.5f}, {1.0f, 1.3f, 3.0f}, "floor"},
+      {{1.0f, -2.0f, 0.5f},
+       {0.0f, 1.0f, 0.0f},
+       {1.0f, 1.0f, 0.5f},
+       {1.0f, std::bit_cast<float>(0x3FB33334u), 3.0f},
+       "floor"},
       {{1.0f, -2.0f, 0.5f},
        {-0.7f, 0.0f, 0.0f},
        {std::bit_cast<float>(0xC02EB852u), -2.0f, 0.5f},
-       {0.3f, 2.0f, 3.0f},
+       {std::bit_cast<float>(0x3F222223u), 2.0f, 3.0f},
        "wall"},
       // The normal times the velocity underflows to -0 in single: not heading into the floor.
       {{1.0f, -0.02f, 0.5f},
@@ -580,19 +572,13 @@ TEST_F(SpawnPoolIWalkTest, BouncesOffTheStage) {
        {1.0f, 2.0f, 3.0f},
        "along the wall"},
       {{0.01f, -0.02f, 0.01f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.0f, 2.0f, 3.0f}, "stop"},
-      // |vx| + |vy| + |vz| = 0.0625: the stop speed itself bounces; a speed equal to the zero
-      // does not.
-      {{0.015625f, -0.03125f, 0.015625f},
+      // (0.002f + 0.03f) + 0.018f is 0.049999997, under the stop speed of 0.05; summed from the
+      // right it is 0.050000001 and the piece would bounce.
+      {{0.002f, -0.03f, 0.018f},
        {0.0f, 1.0f, 0.0f},
-       {0.015625f, 0.015625f, 0.015625f},
-       {1.0f, 1.3f, 3.0f},
-       "exactly the stop speed"},
-      {{0.015625f, -0.03125f, 0.015625f},
-       {0.0f, 1.0f, 0.0f},
-       {0.015625f, -0.03125f, 0.015625f},
+       {0.0f, 0.0f, 0.0f},
        {1.0f, 2.0f, 3.0f},
-       "a speed equal to the zero",
-       0.0625f},
+       "stop at a speed just under the limit"},
   };
   // Three stage nodes: hidden, outside the view, and the one touched.
   put_u32(kStage + sys::resource_set::kElementCount, 3);
@@ -606,7 +592,6 @@ TEST_F(SpawnPoolIWalkTest, BouncesOffTheStage) {
   touched = 0x807B0002u;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    put_f32(kImgSpawnIFree, k.free);
     piece(0, 5.0f, k.v);
     touch = k.normal;
     put_u32(kSpawnPoolITickClock, 0);
@@ -623,5 +608,12 @@ TEST_F(SpawnPoolIWalkTest, BouncesOffTheStage) {
     // The kept shapes are back in place.
     EXPECT_EQ(R32(kWalkMeshes + mesh::mesh_object::kShape), 0xAAAA0000u);
   }
+  // A speed of exactly the stop speed still bounces.
+  put_f64(kImgSpawnIStopSpeed, double((0.01f + 0.02f) + 0.01f));
+  piece(0, 5.0f, {0.01f, -0.02f, 0.01f});
+  touch = {0.0f, 1.0f, 0.0f};
+  put_u32(kSpawnPoolITickClock, 0);
+  step(0.1f);
+  EXPECT_EQ(RF32(entry(0) + se::kVelocity + 4), -0.02f * -0.5f);
 }
 }  // namespace

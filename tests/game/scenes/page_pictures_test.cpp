@@ -1,5 +1,7 @@
 // The picture show of slot 5 (the page set's module, its picture show routines).
+#include <bit>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/draw2d/draw2d_list.h"
@@ -138,6 +140,7 @@ TEST_F(PagePicturesTest, IntroSlidesSettlesAndFadesInPictureOne) {
       {1.5f, {{380, -8, 256, 258, 1, 176}}},  // g = 4 (t - 1); y = -4 - 2 g; h = g + 256
       {2.5f, {kFrame, box(2, 206)}},          // low byte of int(-0.5 x 100)
       {2.75f, {kFrame, box(2, 231)}},         // low byte of -25
+      {2.74f, {kFrame, box(2, 230)}},         // -0.26 x 100 is -25.999999, -26 in single
       {3.0f, {kFrame, box(2, 255)}},
   };
   put_u16(kState + ps::kCommand, 1);
@@ -145,6 +148,29 @@ TEST_F(PagePicturesTest, IntroSlidesSettlesAndFadesInPictureOne) {
     at(k.t);
     EXPECT_EQ(frame(page_pictures_frame, 0, 0.0f), k.quads) << k.t;
   }
+  // Rates that do not divide evenly: each product is rounded to single where it is formed,
+  // slide m = (rate x t) x (from - h), y = half x m - h; settle g = (0.7 x (rate x (t - 1))) x 3,
+  // y = -4 - g x half. Every other grouping, or a product kept in double, moves y or h by one.
+  put_f32(kImgPageSlideRate, 1.3f);
+  put_f32(kImgPageSlideFrom, 410);
+  put_f32(kImgPageHalf, 2.2f);
+  put_f32(kImgPageSettleRate, 0.7f);
+  put_f32(kImgPageSettleScale, 3);
+  const std::pair<uint32_t, Quad> uneven[] = {
+      {0x3D276576u, {380, -238, 256, 256, 1, 176}},  // sliding
+      {0x3FAA9FC1u, {380, -6, 256, 256, 1, 176}},    // settling
+      {0x3FEA8F62u, {380, -8, 256, 258, 1, 176}},   {0x3FFFDF43u, {380, -10, 256, 258, 1, 176}},
+      {0x400A9792u, {380, -11, 256, 259, 1, 176}},
+  };
+  for (const auto& [bits, want] : uneven) {
+    at(std::bit_cast<float>(bits));
+    EXPECT_EQ(frame(page_pictures_frame, 0, 0.0f), std::vector<Quad>{want}) << std::hex << bits;
+  }
+  put_f32(kImgPageSlideRate, 1);
+  put_f32(kImgPageSlideFrom, 512);
+  put_f32(kImgPageHalf, 2);
+  put_f32(kImgPageSettleRate, 0.5f);
+  put_f32(kImgPageSettleScale, 8);
   at(2.0f);
   put_u16(kState + ps::kCommand, 1);
   put_u32(kState + ps::kTexture1, 0);
@@ -183,11 +209,12 @@ TEST_F(PagePicturesTest, ExtraShowCrossFadesThroughItsFourPictures) {
   };
   for (const Case& k : {Case{2, 2, 3}, Case{3, 3, 4}, Case{4, 4, 5}}) {
     frame(page_pictures_frame_extra, k.step, 0.0f);
-    EXPECT_EQ(frame(page_pictures_frame_extra, 0, 0.5f),
-              (std::vector<Quad>{kFrame, box(k.from, 205), box(k.to, 50)}))
+    // 0.29 x 100 is 28.999999, 29 in single.
+    EXPECT_EQ(frame(page_pictures_frame_extra, 0, 0.29f),
+              (std::vector<Quad>{kFrame, box(k.from, 226), box(k.to, 29)}))
         << k.step;
     put_u32(kState + ps::kTexture0 + 4 * uint32_t(k.from - 1), 0);
-    EXPECT_EQ(frame(page_pictures_frame_extra, 0, 0.0f), (std::vector<Quad>{kFrame, box(k.to, 50)}))
+    EXPECT_EQ(frame(page_pictures_frame_extra, 0, 0.0f), (std::vector<Quad>{kFrame, box(k.to, 29)}))
         << "a missing picture is skipped";
   }
 }
@@ -217,6 +244,25 @@ TEST_F(PagePicturesTest, ZoomGrowsTheLastPictureToTheView) {
     if (k.extra) {
       EXPECT_EQ(flush.calls().back().arg(0), 0u);
     }
+  }
+  // A box and a rate that do not divide evenly: right = w + (l + (zoom x ((view - l) - w)) x t)
+  // with each operation rounded to single, and left = l x (1 - t x zoom); the width is
+  // int(right - left), and the same down the view. Each other order moves a width or a height.
+  put_f32(kImgPageZoomRate, 1.3f);
+  put_f32(kImgPageBoxLeft, 401.3f);
+  put_f32(kImgPageBoxWidth, 212.9f);
+  put_f32(kImgPageBoxTop, 16.3f);
+  put_f32(kImgPageBoxHeight, 199.9f);
+  const std::pair<uint32_t, Quad> uneven[] = {
+      {0x393CDDAAu, {401, 16, 213, 199, 5, 255}}, {0x3D56AC9Cu, {373, 15, 241, 218, 5, 255}},
+      {0x3DB8CC04u, {354, 14, 263, 232, 5, 255}}, {0x3C893C0Eu, {392, 15, 222, 206, 5, 255}},
+      {0x3C893C0Du, {392, 15, 222, 205, 5, 255}}, {0x3C9FBB61u, {391, 15, 223, 206, 5, 255}},
+  };
+  put_u16(kState + ps::kCommand, 3);
+  for (const auto& [bits, want] : uneven) {
+    at(std::bit_cast<float>(bits));
+    EXPECT_EQ(frame(page_pictures_frame, 0, 0.0f), (std::vector<Quad>{kFrame, want}))
+        << std::hex << bits;
   }
   // The cue plays even without the last picture.
   put_u32(kState + ps::kTexture4, 0);

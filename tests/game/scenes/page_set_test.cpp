@@ -220,29 +220,33 @@ TEST_F(PageSetTest, BackdropOverlayScrollsAndWrapsPastItsWidth) {
 
 TEST_F(PageSetTest, RollScrollsThroughItsHeightWithAViewTallWindow) {
   put_f32(kImgPageRollSpeed, 100.0f);
-  put_f32(kImgPageRollLeft, 0.25f);
-  put_f32(kImgPageRollWidth, 0.5f);
+  // 0.175 x 640 and 0.35 x 640 are just short of 112 and 224, which they round to in single.
+  put_f32(kImgPageRollLeft, 0.175f);
+  put_f32(kImgPageRollWidth, 0.35f);
   put_u32(kState + ps::kTexture0, 5);
   sizes[5] = {128, 300};
   put_u16(kState + ps::kCommand, 1);
   struct Case {
     float before, step, after;
   };
-  for (const Case& k : {Case{0, 1.5f, 150}, Case{250, 0.5f, 300}, Case{250, 0.75f, 25}}) {
+  // 100 x 2.3 rounds to 230 before 0.1 is added.
+  for (const Case& k : {Case{0, 1.5f, 150}, Case{250, 0.5f, 300}, Case{250, 0.75f, 25},
+                        Case{0.1f, 2.3f, 0x1.cc3334p+7f}}) {
     quads.clear();
     put_f32(kState + ps::kTimer, k.before);
     frame(page_roll_frame, 0, k.step);
     EXPECT_EQ(timer(), k.after);
     ASSERT_EQ(quads.size(), 1u);
-    EXPECT_EQ(quads[0], (Quad{160, 0, 320, 432, 5, 0, int32_t(k.after), 128, 480, 255}));
+    EXPECT_EQ(quads[0], (Quad{112, 0, 224, 432, 5, 0, int32_t(k.after), 128, 480, 255}));
   }
 }
 
 TEST_F(PageSetTest, TickerDrawsLogoStripAndAPulsingText) {
   Fake print{text::screen_printf};
   Fake cvt{crt::__cvt_fp2unsigned, [](Ctx* k) { k->r[3] = uint32_t(k->f[1][0]); }};
-  put_f32(kImgPageStripLeft, 0.125f);
-  put_f32(kImgPageStripWidth, 0.75f);
+  // 0.175 x 640 and 0.7 x 640 are just short of 112 and 448, which they round to in single.
+  put_f32(kImgPageStripLeft, 0.175f);
+  put_f32(kImgPageStripWidth, 0.7f);
   put_f32(kImgPageZoomRate, 0.5f);  // pulse rate
   put_f32(kImgPageHalf, 0.5f);      // half period; also the text's speed
   put_f32(kImgPagePulseRange, 200.0f);
@@ -258,16 +262,18 @@ TEST_F(PageSetTest, TickerDrawsLogoStripAndAPulsingText) {
     float t;     // after the step
     uint32_t g;  // grey level
   };
-  // p = t / 2: fraction f; rising 200 f + 20 below 0.5, else falling 200 (1 - f) + 20.
-  for (const Case& k :
-       {Case{0.5f, 70}, Case{1.5f, 70}, Case{2.5f, 70}, Case{0.25f, 45}, Case{1.0f, 120}}) {
+  // p = t / 2: fraction f; rising 200 f + 20 below 0.5, else falling 200 (1 - f) + 20. Each
+  // product rounds to single before its sum: at 2.55 (rising) and 1.45 (falling) the level is
+  // 75, with the product in double 74; at 2/3 the text's x is 640 x single(1 - t / 2).
+  for (const Case& k : {Case{0.5f, 70}, Case{1.5f, 70}, Case{2.5f, 70}, Case{0.25f, 45},
+                        Case{1.0f, 120}, Case{2.55f, 75}, Case{1.45f, 75}, Case{2.0f / 3, 86}}) {
     quads.clear();
     put_u16(kState + ps::kCommand, 1);
     put_f32(kState + ps::kTimer, k.t - 0.25f);
     frame(page_ticker_frame, 0, 0.25f);
     ASSERT_EQ(quads.size(), 2u);
     EXPECT_EQ(quads[0], (Quad{10, 10, 100, 50, 6, 0, 0, 64, 32, 255}));
-    EXPECT_EQ(quads[1], (Quad{80, 368, 480, 24, 7, 0, 0, 512, 24, 255}));
+    EXPECT_EQ(quads[1], (Quad{112, 368, 448, 24, 7, 0, 0, 512, 24, 255}));
     const FakeCall& p = print.calls().back();
     EXPECT_EQ(p.arg(0), 4u);
     EXPECT_EQ(p.arg(1), k.g * 0x01010101u) << k.t;
@@ -282,10 +288,10 @@ TEST_F(PageSetTest, TickerDrawsLogoStripAndAPulsingText) {
 
 TEST_F(PageSetTest, PanelSlidesInOnCommandOneThenFadesItsCaption) {
   put_f32(kImgPageSettleScale, 60.0f);
-  put_f32(kImgPagePanelRest, 380.0f);
+  put_f32(kImgPagePanelRest, 10.0f);
   put_f32(kImgPageOne, 1.0f);
   put_f32(kImgPageCaptionFadeEnd, 2.0f);
-  put_f32(kImgPageFadeRate, 255.0f);
+  put_f32(kImgPageFadeRate, 200.0f);
   put_u32(kState + ps::kTexture0, 8);
   put_u32(kState + ps::kTexture1, 9);
   sizes[8] = {256, 128};
@@ -306,12 +312,14 @@ TEST_F(PageSetTest, PanelSlidesInOnCommandOneThenFadesItsCaption) {
   const Quad rest{384, 245, 256, 160, 8, 0, 0, 256, 128, 255};
   auto caption = [](uint32_t g) { return Quad{384, 245, 256, 160, 9, 0, 0, 200, 100, g}; };
   const Case cases[] = {
-      {1, 0, {{700, 245, 256, 160, 8, 0, 0, 256, 128, 255}}},  // x = 700 - 320 t
-      {0, 0.5f, {{540, 245, 256, 160, 8, 0, 0, 256, 128, 255}}},
+      {1, 0, {{700, 245, 256, 160, 8, 0, 0, 256, 128, 255}}},  // x = 700 - 690 t
+      {0, 0.5f, {{355, 245, 256, 160, 8, 0, 0, 256, 128, 255}}},
       {0, 0.5f, {rest, caption(0)}},  // exactly c434: at rest, caption grey 0
-      {0, 0.5f, {rest, caption(127)}},
+      {0, 0.5f, {rest, caption(100)}},
+      {0, 0.4f, {rest, caption(180)}},  // 200 x 0.9 is 179.999995, 180 in single
       {0, 0.5f, {rest, caption(255)}},
-      {1, 0.25f, {{700, 245, 256, 160, 8, 0, 0, 256, 128, 255}}},  // restarts
+      {1, 0.25f, {{700, 245, 256, 160, 8, 0, 0, 256, 128, 255}}},     // restarts
+      {0, 2.0f / 3, {{240, 245, 256, 160, 8, 0, 0, 256, 128, 255}}},  // 690 t rounds to 460
   };
   for (const Case& k : cases) {
     quads.clear();

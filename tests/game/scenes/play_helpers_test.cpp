@@ -295,6 +295,7 @@ TEST_F(PlayOverlayTest, JoinRequests) {
       {"state 3 is skipped", 3, 1, 1, 1, 1, 0, 5.0f, false, {}, 19.5f},
       {"flashing: no joins", 1, 1, 0, 1, 1, 1, 5.0f, false, {}, 19.5f},
       {"too early: no joins", 1, 1, 0, 1, 1, 0, 1.0f, false, {}, 19.5f},
+      {"at the join time: not yet", 1, 1, 0, 1, 1, 0, kJoinTime - 0.5f, false, {}, 19.5f},
       {"request word 1 costs a cue", 1, 0, 0, 1, 0, 0, 5.0f, false, {refused}, 18.5f},
       {"joined and request word", 1, 1, 0, 1, 1, 0, 5.0f, true, {joined, refused}, 18.5f},
   };
@@ -393,6 +394,18 @@ TEST_F(PlayOverlayTest, DrawsLinesThenBoxesThenCounts) {
   step(1, 0.5f);
   ASSERT_EQ(print.count(), 20u);
   EXPECT_EQ(f32_bits(float(print.call(14 + 3).farg(1))), 0x42000002u);
+  // Near the limits of single: the third box's step 2 x Ci and the sum's x 2 x Cj overflow
+  // where they are formed, so the box is at +infinity and the sum at -infinity, though
+  // Cj + 2 Ci and 2 x (Cj x 0.5) are finite.
+  put_u32(play::player(1) + pr::kState, 2);
+  put_f32(kImgPlayCj, -2e38f);
+  put_f32(kImgPlayCi, 2e38f);
+  put_f32(kPlayScaleX, 0.5f);
+  put_f32(kPlayScaleY, 1.0f);
+  step(1, 0.5f);
+  ASSERT_EQ(quad.count(), 12u);
+  EXPECT_EQ(float(quad.call(11).farg(1)), INFINITY);
+  EXPECT_EQ(float(print.calls().back().farg(0)), -INFINITY);
 }
 
 TEST_F(PlayOverlayTest, PendingPanelFlushesAndDrawsTwoDigitGroups) {
@@ -414,16 +427,53 @@ TEST_F(PlayOverlayTest, PendingPanelFlushesAndDrawsTwoDigitGroups) {
     EXPECT_EQ(k.arg(4), 0xFFFFFF00u | uint32_t(0.75f * 255.0f)) << "faded by the fraction";
   }
   EXPECT_TRUE(cues().empty());
+  const size_t cues_before = cue.count();
+  // The second group's x is (1 x Cj + single(Cj x Cj)) x w, each step rounded to single.
+  put_f32(kImgPlayCj, 0.22f);
+  step(1, 0.5f);
+  const float cj = 0.22f;
+  EXPECT_EQ(float(composite.calls().back().farg(0)), f32(f32(cj + f32(cj * cj)) * kW));
+  put_f32(kImgPlayCj, kCj);
+  // Below Cc the level is Cc: 1.4 x 255 is 356.99999, 357 in single, whose low byte is 101.
+  put_f32(kImgPlayCc, 1.4f);
+  put_f32(kPlayOverlayCueTimer, 0.5f);
+  step(1, 0.5f);
+  EXPECT_EQ(composite.calls().back().arg(4), 0xFFFFFF00u | 101u);
+  put_f32(kImgPlayCc, kCc);
+  // At exactly Cc the level is the fraction, 0; at exactly Cl the groups show 0 and the cue
+  // plays; with a Cl of 2.5 a timer at it still shows 0, not its whole seconds.
+  struct Edge {
+    float cl, timer;
+    uint32_t seconds, alpha;
+    bool refused;
+  } edges[] = {{kCl, kCc, 1, 0, false}, {kCl, kCl, 0, 255, true}, {2.5f, 2.5f, 0, 125, true}};
+  for (const Edge& k : edges) {
+    SCOPED_TRACE(k.timer);
+    put_f32(kImgPlayCl, k.cl);
+    put_f32(kPlayOverlayCueTimer, k.timer);
+    const size_t refusals = cue.count();
+    step(1, 0.5f);
+    EXPECT_EQ(composite.calls().back().arg(0), k.seconds);
+    EXPECT_EQ(composite.calls().back().arg(4), 0xFFFFFF00u | k.alpha);
+    EXPECT_EQ(cue.count() - refusals, k.refused ? 1u : 0u);
+  }
+  put_f32(kImgPlayCl, kCl);
+  put_f32(kPlayOverlayCueTimer, 7.75f);
+  const size_t groups = composite.count();
+  EXPECT_EQ(cue.count() - cues_before, 2u) << "the two timers at or below Cl";
+  const size_t cue_runs = cue.count();
   // Run out: the cue plays before the groups, which show 0.
   put_f32(kPlayOverlayCueTimer, -1.0f);
   step(1, 0.5f);
-  EXPECT_EQ(cues(), (std::vector<uint32_t>{kCueOverlayRefused}));
-  EXPECT_EQ(composite.call(2).arg(0), 0u);
+  const std::vector<uint32_t> played = cues();
+  EXPECT_EQ(std::vector<uint32_t>(played.begin() + long(cue_runs), played.end()),
+            (std::vector<uint32_t>{kCueOverlayRefused}));
+  EXPECT_EQ(composite.call(groups).arg(0), 0u);
   // Not pending: no panel.
   put_u32(kPlayOverlayPending, 0);
   step(1, 0.5f);
-  EXPECT_EQ(composite.count(), 4u);
-  EXPECT_EQ(flush.count(), 2u);
+  EXPECT_EQ(composite.count(), groups + 2);
+  EXPECT_EQ(flush.count(), 7u);
 }
 
 TEST_F(PlayOverlayTest, FlashPhaseBlinksTheLines) {
@@ -437,6 +487,14 @@ TEST_F(PlayOverlayTest, FlashPhaseBlinksTheLines) {
   ASSERT_EQ(print.count(), 5u);
   // Flash colour: white with the fade in the low byte: (3 - 0) x 0.5 = 1.
   EXPECT_EQ(print.call(0).arg(1), 0xFFFFFF01u);
+  // The product is rounded to single before the conversion: (3 - 0.2) x 10 is 28 (27.99999 in
+  // double).
+  put_f32(kImgPlayCj, 10.0f);
+  put_f32(kPlayOverlayTimer, 0.2f);
+  step(1, 0.5f);
+  ASSERT_EQ(print.count(), 10u);
+  EXPECT_EQ(print.call(5).arg(1), 0xFFFFFF1Cu);
+  put_f32(kImgPlayCj, kCj);
   struct Case {
     float timer;
     bool shown, blink_cue;
@@ -449,17 +507,32 @@ TEST_F(PlayOverlayTest, FlashPhaseBlinksTheLines) {
       {1.375f, false, false},  // tick 5 again
       {1.5f, true, false},     // tick 6
   };
-  for (const Case& k : cases) {
+  auto check = [&](const Case& k, float f) {
     SCOPED_TRACE(k.timer);
     put_f32(kPlayOverlayTimer, k.timer);
     const size_t lines = texts.size(), cues_before = cue.count();
-    step(1, 0.125f);
+    step(1, f);
     EXPECT_EQ(texts.size() - lines, k.shown ? 5u : 0u);
     ASSERT_EQ(cue.count() - cues_before, k.blink_cue ? 1u : 0u);
     if (k.blink_cue) {
       EXPECT_EQ(cue.calls().back().arg(1), kCueOverlayBlink);
     }
-  }
+  };
+  for (const Case& k : cases) check(k, 0.125f);
+  // At exactly the blink start the lines still show, though tick 5 is odd.
+  put_f32(kPlayOverlayBlinkStart, 1.25f);
+  check(Case{1.25f, true, false}, 0.125f);
+  put_f32(kPlayOverlayBlinkStart, kBlinkStart);
+  // A rate of 10 and a frame of 0.1: both tick counts are rounded to single before they are
+  // truncated (10 x 1.3 to tick 13, 10 x (1.5 - 0.1) to tick 14 before 15; in double 12.99999
+  // and 13.99999).
+  put_f32(kImgOverlayBlinkRate, 10.0f);
+  for (const Case& k : {Case{1.3f, false, false}, Case{1.5f, false, true}}) check(k, 0.1f);
+  // A count-down at exactly Cl has run out too.
+  put_u8(kPlayOverlayFlashFlag, 0);
+  put_f32(kPlayOverlayCueTimer, kCl);
+  step(1, 0.5f);
+  EXPECT_EQ(R8(kPlayOverlayFlashFlag), 1u);
 }
 
 TEST_F(PlayOverlayTest, TextLevelFollowsTheTimerOutsideTheFlash) {
@@ -526,8 +599,11 @@ TEST_F(PlayPanelTest, FourBarsAndTwoHalvesSlidByThePosition) {
                                      draw2d::quad2d_add, draw2d::quad2d_add}));
     ASSERT_EQ(quads.size(), 6u);
     const int32_t slide = int32_t(f32(f32(kCc - k.clamped) * kW));
+    // The bars: two above the halves, two below, centred on Cj x H (320).
+    const int32_t bar_y[] = {320 - 64 - 16, 320 - 64 - 8, 320 + 64, 320 + 64 + 8};
     for (int i = 0; i < 4; ++i) {
       EXPECT_EQ(int32_t(quads[i].r[0]), slide);
+      EXPECT_EQ(int32_t(quads[i].r[1]), bar_y[i]) << i;
       EXPECT_EQ(quads[i].colour & 0xFF, 0x40u) << "the alpha as the level";
       EXPECT_EQ(quads[i].r[4], kPanelTexture);
     }

@@ -38,8 +38,8 @@ constexpr uint32_t kTableA = 0x80500000, kTableB = 0x80500100, kTableC = 0x80500
                    kTableD = 0x80500300, kNode = 0x80500400, kSession = 0x80501000;
 
 // The draw hook's constants, as written into the image by the tests.
-constexpr float kCa = 0.25f, kCb = 1.0f, kCc = 1.0f, kCd = 1.5f, kCe = 200.0f, kCf = 2.5f,
-                kCg = 1.25f, kCh = 0.75f, kCi = 0.1f, kCj = 0.5f, kCk = 0.5f, kCl = 0.0f,
+constexpr float kCa = 0.3f, kCb = 1.0f, kCc = 1.0f, kCd = 1.5f, kCe = 200.0f, kCf = 2.5f,
+                kCg = 1.25f, kCh = 0.75f, kCi = 0.1f, kCj = 0.7f, kCk = 0.3f, kCl = 0.0f,
                 kCp = 0.016f;
 constexpr float kW = 480.0f, kH = 640.0f;
 
@@ -277,6 +277,14 @@ TEST_F(PlaySceneHooksTest, TitleCardSixFadesThePanelAndSlidesTheCaptionIn) {
       {0.1f, 0, f32(0.1f / kCa), false, 0},
       {kCa, 0, kCc, false, 0},  // T = Ca: no caption (strictly greater)
       {0.5f, 0, kCc, true, f32(f32(0.5f - kCa) * kCh)},
+      // Where Cj x H, and Cj x g, round differently in single than in the sum after them.
+      {0.302f, 0, kCc, true, f32(f32(0.302f - kCa) * kCh)},
+      // Exactly at Cb the fade in starts, at Cd the fade out, at Cg the caption is at rest.
+      {kCb, uint32_t(int32_t(f32(f32(kCb - kCd) * kCe))) & 0xFF, kCc, true,
+       f32(f32(kCb - kCa) * kCh)},
+      {kCd, uint32_t(int32_t(f32(f32(kCf - kCd) * kCe))) & 0xFF, kCc, true, kCc},
+      {kCg, uint32_t(int32_t(f32(f32(kCg - kCd) * kCe))) & 0xFF, kCc, true, kCc},
+      {0.443f, 0, kCc, true, f32(f32(0.443f - kCa) * kCh)},
       {1.2f, uint32_t(int32_t(f32(f32(1.2f - kCd) * kCe))) & 0xFF, kCc, true,
        f32(f32(1.2f - kCa) * kCh)},
       {2.0f, uint32_t(int32_t(f32(f32(kCf - 2.0f) * kCe))) & 0xFF, kCc, true, kCc},
@@ -319,10 +327,15 @@ TEST_F(PlaySceneHooksTest, TitleCardSixFadesThePanelAndSlidesTheCaptionIn) {
     EXPECT_EQ(float(p.farg(2)), kCc);
     EXPECT_EQ(float(p.farg(3)), kCl);
   }
+  // At exactly Ca the slide is over: the panel is at rest (Cc, here 0.75), not at Ca / Ca.
+  put_f32(kImgPlayCc, 0.75f);
+  draw(6, kCa);
+  EXPECT_EQ(float(panel.calls().back().farg(0)), 0.75f);
 }
 
 TEST_F(PlaySceneHooksTest, TitleCardSevenSlidesTheCaptionOut) {
-  for (float t : {0.1f, 0.3f, 0.49f}) {
+  // At 0.03 the quotient t / Ca is rounded to single before 1 - it.
+  for (float t : {0.1f, 0.03f, 0.3f, 0.49f}) {
     SCOPED_TRACE(t);
     draw(7, t);
     std::vector<uint32_t> want{draw2d::draw2d_flush, draw2d::overlay2d_draw,
@@ -425,6 +438,16 @@ TEST_F(PlayTitleTest, NoTextWithoutAStage) {
     step(6, 0.5f);
     EXPECT_TRUE(fake_call_order().empty());
     EXPECT_EQ(title_time(), 0.5f);
+  }
+  // Stages 1 and 10, the ends of the range, have their text.
+  for (int32_t stage : {1, 10}) {
+    SCOPED_TRACE(stage);
+    put_u32(kRecord + gr::kCurrentStage, uint32_t(stage));
+    put_u32(kRecord + gr::kTitleState, kPlayTitleShown);
+    put_f32(kRecord + gr::kTitleTime, 0.0f);
+    step(6, 0.5f);
+    ASSERT_EQ(fake_call_order(), (std::vector<uint32_t>{text::screen_printf}));
+    EXPECT_EQ(printf_.calls().back().arg(4), uint32_t(stage));
   }
   for (int32_t other : {5, 7, 9}) {
     put_u32(kRecord + gr::kTitleState, kPlayTitleShown);

@@ -57,7 +57,7 @@ constexpr const uint32_t (&kBlocks)[11] = image_tables::kPlayStateBlocks;
 // Image floats as the tests write them.
 constexpr float kZero = 0.0f, kOne = 1.0f, kHalf = 0.5f, kHold = 3.0f, kSkip = 2.0f,
                 kStepMax = 0.1f, kStageStepMax = 0.05f, kFadeBase = 10.0f, kFadeRate = 100.0f,
-                kTitleFade = 0.25f, kTitleEnd = 1.5f, kTitleBase = 20.0f, kTitleRate = 40.0f,
+                kTitleFade = 0.25f, kTitleEnd = 1.5f, kTitleBase = 1.3f, kTitleRate = 40.0f,
                 kBurst = 0.2f, kBurstBefore = 0.2f, kCreateAt = 0.4f, kIntroEnd = 0.6f,
                 kSecondLine = 1.25f, kTitleFadeRate = 80.0f, kEndFadeRate = 200.0f,
                 kHitTimer = 7.0f, kDownTimer = 9.0f, kBoostBase = 6.0f;
@@ -416,6 +416,8 @@ TEST_F(PlaySceneUpdateTest, ARequestedStageIsSearchedForAndStartedOrDropped) {
   // Levels: stages 1-10 need 1..10, the limit is 5; the exclusion row of selectors (1, 2)
   // names stage 4.
   for (uint32_t n = 0; n < 11; ++n) put_u32(stage(n) + stage_record::kRequiredLevel, n);
+  put_u32(stage(0) + stage_record::kCreateRoutine, kCreate);
+  put_u32(stage(0) + stage_record::kFrameRoutine, kFrame);
   const uint32_t row = kStageListGrid + kStageExclusionRowSize + 2 * kStageExclusionEntrySize;
   put_words(row, {4, 4, 4});
   struct Case {
@@ -432,6 +434,7 @@ TEST_F(PlaySceneUpdateTest, ARequestedStageIsSearchedForAndStartedOrDropped) {
       {2, 1, 1, true},    // 3..10 too high, 0 skipped, 1 accepted on the ninth try
       {6, 0, 0, false},   // nothing allowed: gives up
       {-3, 5, 0, false},  // a negative request names no stage
+      {11, 5, 0, true},   // 11 is stage 0, allowed as asked
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.request);
@@ -578,6 +581,11 @@ TEST_F(PlaySceneUpdateTest, TheInterludeFadesInStepsItsTimerAndMayBeSkipped) {
     EXPECT_EQ(R16(kInterludeFrames), 4u);
     EXPECT_FLOAT_EQ(float(ndo_update.calls().back().farg(0)), k.f);
   }
+  // With a base of 1.3, 100 x (1 - 0.383) is rounded to single (61.7) before the sum: 62.
+  put_f32(kImgPlayFadeBase, 1.3f);
+  run(1, 0.383f, 0.02f);
+  EXPECT_EQ(alphas.back(), 62);
+  put_f32(kImgPlayFadeBase, kFadeBase);
   // A player in the game asking to start skips ahead, once the object has finished.
   ndo_update.returns(1);
   put_u8(kInterludeJobStarted, 1);
@@ -611,8 +619,9 @@ TEST_F(PlaySceneUpdateTest, StateOneStartsTheLoadJobThenWaitsForTheResources) {
     uint8_t loaded;
     bool advances;
   };
-  for (const Case k : {Case{1.0f, 1, false}, Case{5.0f, 0, false}, Case{5.0f, 2, false},
-                       Case{5.0f, 1, true}, Case{1.99f, 1, true}}) {
+  for (const Case k :
+       {Case{1.0f, 1, false}, Case{5.0f, 0, false}, Case{5.0f, 2, false}, Case{5.0f, 1, true},
+        Case{1.99f, 1, true}, Case{kSkip - 0.02f, 1, false}}) {  // exactly the skip time: not yet
     SCOPED_TRACE(k.timer);
     put_u8(pools::kNamedResourceLoadState, k.loaded);
     const size_t a = ndo_advance.count();
@@ -633,8 +642,8 @@ TEST_F(PlaySceneUpdateTest, StateThreeAsksForSceneEightOnceTheResetIsIdle) {
     uint8_t idle;
     int32_t result;
   };
-  const Case cases[] = {
-      {1, 4.0f, 1, 8}, {0, 4.0f, 1, 0}, {1, 2.0f, 1, 0}, {1, 4.0f, 0, 0}, {1, 2.99f, 1, 8}};
+  const Case cases[] = {{1, 4.0f, 1, 8},  {0, 4.0f, 1, 0},         {1, 2.0f, 1, 0}, {1, 4.0f, 0, 0},
+                        {1, 2.99f, 1, 8}, {1, kHold - 0.02f, 1, 0}};  // exactly the hold: not yet
   for (const Case& k : cases) {
     SCOPED_TRACE(k.timer);
     ndo_update.returns(k.done);
@@ -647,7 +656,7 @@ TEST_F(PlaySceneUpdateTest, StateThreeAsksForSceneEightOnceTheResetIsIdle) {
   put_u32(kPlayStateTable + 4 * 4, 0x8002CD38u);
   run(4, kZero, 0.02f);
   EXPECT_EQ(dbg.calls().back().arg(0), kTextPlayBadInterlude);
-  EXPECT_EQ(ndo_update.count(), 5u);
+  EXPECT_EQ(ndo_update.count(), std::size(cases)) << "not updated again";
 }
 
 TEST_F(PlaySceneUpdateTest, StateFourDrawsTheOfferAndGoesToTwoWhenItIsOver) {
@@ -677,10 +686,13 @@ TEST_F(PlaySceneUpdateTest, StateTwoFadesOutThenPutsThePlayersBackIntoPlay) {
     int32_t alpha;
     bool resumes;
   };
-  const Case cases[] = {{1.0f, 1, int32_t(1.02f * kFadeBase) / 2 + 125, false},
-                        {2.99f, 1, 255, true},
-                        {4.0f, 0, 255, false},
-                        {0.0f, 1, 125, false}};
+  const Case cases[] = {
+      {1.0f, 1, int32_t(1.02f * kFadeBase) / 2 + 125, false},
+      {1.38f, 1, 14 / 2 + 125, false},  // 1.4 x 10 rounds to 14 in single
+      {kHold - 0.02f, 1, int32_t(kHold * kFadeBase) / 2 + 125, false},  // not held
+      {2.99f, 1, 255, true},
+      {4.0f, 0, 255, false},
+      {0.0f, 1, 125, false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.timer);
     ndo_update.returns(k.done);
@@ -707,6 +719,8 @@ TEST_F(PlaySceneUpdateTest, TheStageTitleFadesAndEndsAfterItsTime) {
     uint32_t state;
   };
   const Case cases[] = {{0.0f, 0.05f, int32_t(kTitleBase + kTitleRate * (0.25f - 0.05f)), 5},
+                        // 40 x (0.25 - 0.1325) rounds to 4.7 before 1.3 is added: 6, not 5.
+                        {0.0825f, 0.05f, 6, 5},
                         {0.2f, 0.05f, kFadeTitle, 5},
                         {1.45f, 0.05f, kFadeTitle, 6},
                         {1.4f, 0.5f, kFadeTitle, 5}};  // the step is at most 0.05
@@ -755,6 +769,9 @@ TEST_F(PlaySceneUpdateTest, TheIntroPlaysItsCueThrowsTheBurstAndCreatesTheStageO
   EXPECT_EQ(state(), 7u);
   EXPECT_EQ(timer(), kZero);
   EXPECT_EQ(cue.calls().back().arg(1), kCueStageRun);
+  // Exactly at the intro's end the stage runs as well.
+  run(6, kIntroEnd - 0.02f, 0.02f);
+  EXPECT_EQ(state(), 7u);
   // A stage without a memory size collects nothing.
   put_u32(stage(4) + stage_record::kMemoryKib, 0);
   run(6, 0.39f, 0.02f);
@@ -790,6 +807,16 @@ TEST_F(PlaySceneUpdateTest, TheStageRunsUnderItsTitleStandingStill) {
   run(7, 0.2f, 0.02f);
   EXPECT_FLOAT_EQ(float(frame.calls().back().farg(0)), 0.02f);
   EXPECT_EQ(state(), 7u);
+  run(7, kHalf - 0.02f, 0.02f);  // exactly one half
+  EXPECT_EQ(state(), 8u);
+  // Stage 0 is the table's first record and runs; 11 is past the table: nothing happens.
+  put_u32(kRecord + gr::kCurrentStage, 0);
+  run(7, 0.6f, 0.02f);
+  EXPECT_EQ(state(), 8u);
+  put_u32(kRecord + gr::kCurrentStage, 11);
+  run(7, 0.6f, 0.02f);
+  EXPECT_EQ(state(), 7u);
+  put_u32(kRecord + gr::kCurrentStage, 2);
   run(7, 0.49f, 0.02f);
   EXPECT_EQ(state(), 8u);
   EXPECT_EQ(printf_.count(), 0u);
@@ -802,11 +829,22 @@ TEST_F(PlaySceneUpdateTest, TheStageRunsUnderItsTitleStandingStill) {
     size_t lines;
     uint32_t state;
   };
-  const Case cases[] = {{0.1f, 255, 0 + 1, 7},
-                        {0.5f, 255, 1, 7},
-                        {1.3f, uint32_t(int32_t(kTitleFadeRate * (kHold - 1.32f))), 2, 7},
-                        {2.0f, uint32_t(int32_t(kTitleFadeRate * (kHold - 2.02f))), 2, 7},
-                        {2.99f, 0, 0, 8}};
+  // The second line is at half x h + Ci x h, each product rounded to single.
+  const float half = 0.7f, ci = 1.0f / 3, h = 640.0f;
+  put_f32(kImgPlayCj, half);
+  put_f32(kImgPlayCi, ci);
+  put_f32(flow::kViewHeight, h);
+  const Case cases[] = {
+      {0.1f, 255, 0 + 1, 7},
+      {0.5f, 255, 1, 7},
+      {0.63f, 188, 1, 7},  // 80 x (3 - 0.65) rounds to 188 in single
+      // Exactly at the intro's end, the second line's time and the hold.
+      {kIntroEnd - 0.02f, 255, 1, 7},
+      {kSecondLine - 0.02f, uint32_t(int32_t(kTitleFadeRate * (kHold - kSecondLine))), 1, 7},
+      {kHold - 0.02f, 0, 0, 8},
+      {1.3f, uint32_t(int32_t(kTitleFadeRate * (kHold - 1.32f))), 2, 7},
+      {2.0f, uint32_t(int32_t(kTitleFadeRate * (kHold - 2.02f))), 2, 7},
+      {2.99f, 0, 0, 8}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.timer);
     const size_t p = printf_.count(), q = screen_quad.count();
@@ -824,6 +862,7 @@ TEST_F(PlaySceneUpdateTest, TheStageRunsUnderItsTitleStandingStill) {
     }
     if (k.lines == 2) {
       EXPECT_EQ(get_str(printf_.calls().back().arg(3)), "SECOND");
+      EXPECT_EQ(float(printf_.calls().back().farg(1)), float(half * h) + float(ci * h));
     }
   }
 }
@@ -906,7 +945,8 @@ TEST_F(PlaySceneUpdateTest, TheStageEndFadesOutAndGivesThePlayersTheirGuardBack)
   for (const uint8_t direct : {0, 1}) {
     SCOPED_TRACE(direct);
     put_u8(kPlayDirectStage, direct);
-    EXPECT_EQ(run(10, 0.99f, 0.02f), direct != 0 ? 8 : 0);
+    // The second frame ends exactly at one, which ends the state too.
+    EXPECT_EQ(run(10, direct != 0 ? kOne - 0.02f : 0.99f, 0.02f), direct != 0 ? 8 : 0);
     EXPECT_EQ(alphas.back(), kFadeFull);
     EXPECT_EQ(state(), 0u);
     EXPECT_EQ(timer(), kZero);

@@ -1,6 +1,8 @@
 #include "game/scenes/select_scene.h"
 
+#include <bit>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/draw2d/draw2d_list.h"
@@ -145,8 +147,10 @@ TEST_F(SelectSceneTest, BlinkingElementOnlyInState2AndItsOnTime) {
     double elapsed;
     bool shown;
   };
-  const Case cases[] = {{2, 0.0, true}, {2, 0.99, true}, {2, 1.1, true},  {2, 1.3, false},
-                        {2, 1.6, true}, {2, 1.8, false}, {5, 0.0, false}, {6, 1.1, false}};
+  // At 1.25 the on time of the first period has just ended.
+  const Case cases[] = {{2, 0.0, true},   {2, 0.99, true}, {2, 1.1, true},
+                        {2, 1.25, false}, {2, 1.3, false}, {2, 1.6, true},
+                        {2, 1.8, false},  {5, 0.0, false}, {6, 1.1, false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.state << " " << k.elapsed);
     Fake watch(sys::stopwatch_elapsed);
@@ -162,6 +166,17 @@ TEST_F(SelectSceneTest, BlinkingElementOnlyInState2AndItsOnTime) {
       EXPECT_EQ(composite.call(0).arg(2), 2u);
       EXPECT_EQ(composite.call(0).arg(3), 0u);
     }
+  }
+  // Without an on time the element shows only before the blink start, not at it.
+  put_f32(kScene4BlinkOn, 0.0f);
+  for (const double elapsed : {0.99, 1.0}) {
+    SCOPED_TRACE(elapsed);
+    Fake watch(sys::stopwatch_elapsed);
+    watch.returns_float(elapsed);
+    Fake composite(draw2d::quad2d_add_composite);
+    put_u32(kScene4State, 2);
+    scene4_text_panel_draw(&c);
+    EXPECT_EQ(composite.count(), elapsed < 1.0 ? 1u : 0u);
   }
 }
 
@@ -366,7 +381,7 @@ class SelectSceneUpdateTest : public GuestTest {
     put_f32(kScene4TimerReset, 0.0f);
     put_f32(kSelectWait, 2.0f);
     put_f32(kSelectWaveRate, 2.0f);
-    put_f32(kSelectWaveBase, 100.0f);
+    put_f32(kSelectWaveBase, 3.0f);
     put_f32(kSelectWaveAmp, 200.0f);
     put_f32(kSelectWaveOne, 1.0f);
     put_f32(kScene4PanelLastX, 0.5f);
@@ -482,7 +497,8 @@ TEST_F(SelectSceneUpdateTest, Phases3And4StartTheirTransitionsAfterTheWait) {
   const Case cases[] = {{3, 1.9f, 1, 0, 0, 0, false}, {3, 2.5f, -1, 0, 0, 0, false},
                         {3, 2.5f, 1, 1, 0, 0, false}, {3, 2.5f, 1, 0, 0, 0x1021019E, true},
                         {4, 1.9f, 0, 0, 1, 0, false}, {4, 2.5f, 0, 1, 1, 0, false},
-                        {4, 2.5f, 0, 0, 0, 0, true},  {4, 2.5f, 0, 0, 1, 0x102101AF, true}};
+                        {4, 2.5f, 0, 0, 0, 0, true},  {4, 2.5f, 0, 0, 1, 0x102101AF, true},
+                        {3, 2.0f, 1, 0, 0, 0, false}, {4, 2.0f, 0, 0, 0, 0, false}};  // at the wait
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.phase << " " << k.timer);
     Fake job(sys::job_start_flags_b), tr(play::screen_transition_start), zm(select_zoom_draw);
@@ -633,8 +649,10 @@ TEST_F(SelectSceneUpdateTest, LoadingTextBlinksWithTheTimersWave) {
     float timer;
     uint32_t grey;
   };
-  // t = 2 x timer; level = 100 + 200 x (frac below 0.5, else 1 - frac).
-  const Case cases[] = {{0.0f, 100}, {0.125f, 150}, {0.2f, 180}, {0.375f, 150}, {1.1f, 140}};
+  // t = 2 x timer; level = 3 + 200 x (frac below 0.5, else 1 - frac), the product rounded to
+  // single before the sum: at the last timer it rounds up to 3, which the sum keeps.
+  const Case cases[] = {{0.0f, 3},    {0.125f, 53}, {0.2f, 83},
+                        {0.375f, 53}, {1.1f, 43},   {std::bit_cast<float>(0x3BF5C28Eu), 6}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.timer);
     Fake tx(text::screen_printf);
@@ -653,6 +671,13 @@ TEST_F(SelectSceneUpdateTest, LoadingTextBlinksWithTheTimersWave) {
       EXPECT_EQ(float(x.farg(3)), 0.0f);
     }
   }
+  // With a half period of 0.3 a fraction of exactly 0.3 is on the falling side: 3 + 200 x 0.7.
+  put_f32(kScene4PanelLastX, 0.3f);
+  put_f32(kScene4Timer, 0.15f);
+  Fake tx(text::screen_printf);
+  select_scene_update(&c, 0.0f);
+  ASSERT_EQ(tx.count(), 2u);
+  EXPECT_EQ(tx.call(0).arg(1), 0xFF000000u | 143u * 0x010101u);
 }
 
 TEST_F(SelectSceneUpdateTest, Phase1MovesTo2AndOtherPhasesDoNothing) {
@@ -722,8 +747,7 @@ TEST_F(SelectSceneHooksTest, ZoomDimsTheScreenAndPulsesOnTheChoice) {
                          0xFF828282u,
                          {{140, 393, 483, 80, 0x32323200u}, {80, 383, 603, 100, 0x64646400u}}},
                         {0, 2, 1, 0.25f, 0xFF828282u, {}}};
-  for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << &k - cases);
+  auto check = [&](const Case& k) {
     // The width is what texture_height answers (the texel width word), the height texture_width.
     Fake draw(select_screen_draw), tw(draw2d::texture_height), th(draw2d::texture_width);
     tw.returns(64);
@@ -754,6 +778,83 @@ TEST_F(SelectSceneHooksTest, ZoomDimsTheScreenAndPulsesOnTheChoice) {
       EXPECT_EQ(stack[3 * i + 1], e.colour) << i;
       EXPECT_EQ(stack[3 * i + 2], 1u);
     }
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << &k - cases);
+    check(k);
+  }
+  // Constants and timers that round differently in each order: column 4 and row 3 at
+  // 640 x 0.175 + 640 x 0.0583333 x 3 and 480 x 0.175 + 480 x 0.0777778 x 3 (each product
+  // rounded to single, 112 + 112 and 84 + 112), a tile of 640 x 0.35 by 480 x 0.35 (224 by 168),
+  // the dim level 0.3 + 201.1 x (1 - timer), the glow 200 x the triangle, the pulse's scale
+  // 1 + 0.3 x the wave and its level 200 x (1 - the wave).
+  put_f32(kSelectZoomX0, 0.175f);
+  put_f32(kScene4PanelLineStep, std::bit_cast<float>(0x3D6EEEEEu));
+  put_f32(kSelectGridY0, 0.175f);
+  put_f32(kSelectGridDy, std::bit_cast<float>(0x3D9F49F4u));
+  put_f32(kSelectTileW, 0.35f);
+  put_f32(kSelectTileH, 0.35f);
+  put_f32(kSelectDimBase, 0.3f);
+  put_f32(kSelectDimSlope, 201.1f);
+  put_f32(kScene4PanelLastX, 0.3f);
+  const std::pair<uint32_t, Case> uneven[] = {
+      {0x3D2B1760u,
+       {0x55,
+        4,
+        3,
+        0,
+        0xFFC1C1C1u,
+        {{224, 196, 224, 168, 0x08080800u}, {222, 194, 229, 172, 0xB7B7B700u}}}},
+      {0x3BA3D70Au,
+       {0x55,
+        4,
+        3,
+        0,
+        0xFFC8C8C8u,
+        {{224, 196, 224, 168, 0x01010100u}, {224, 196, 224, 168, 0xC6C6C600u}}}},
+      {0x3EEF5C29u,
+       {0x55,
+        4,
+        3,
+        0,
+        0xFF6B6B6Bu,
+        {{224, 196, 224, 168, 0x6A6A6A00u}, {193, 173, 286, 215, 0x0D0D0D00u}}}},
+      {0x3BF3CF3Cu,
+       {0x55,
+        4,
+        3,
+        0,
+        0xFFC7C7C7u,
+        {{224, 196, 224, 168, 0x01010100u}, {224, 196, 225, 168, 0xC5C5C500u}}}},
+      {0x3CF3CF35u,
+       {0x55,
+        4,
+        3,
+        0,
+        0xFFC3C3C3u,
+        {{224, 196, 224, 168, 0x05050500u}, {223, 195, 227, 170, 0xBCBCBC00u}}}},
+      {0x3C228A28u,
+       {0x55,
+        4,
+        3,
+        0,
+        0xFFC7C7C7u,
+        {{224, 196, 224, 168, 0x01010100u}, {224, 196, 225, 169, 0xC4C4C400u}}}},
+      // Exactly one: no dimming; a fraction of exactly 0.3 turns the triangle.
+      {0x3F800000u,
+       {0x55, 4, 3, 0, 0xFF646464u, {{224, 196, 224, 168, 0u}, {224, 196, 224, 168, 0xC8C8C800u}}}},
+      {0x3E99999Au,
+       {0x55,
+        4,
+        3,
+        0,
+        0xFF8D8D8Du,
+        {{224, 196, 224, 168, 0x8C8C8C00u}, {204, 181, 264, 198, 0x4F4F4F00u}}}},
+  };
+  for (auto [bits, k] : uneven) {
+    SCOPED_TRACE(testing::Message() << std::hex << bits);
+    k.timer = std::bit_cast<float>(bits);
+    check(k);
   }
 }
 
@@ -989,14 +1090,26 @@ TEST_F(SelectScreenTest, ThePanelsAndTheirShots) {
     EXPECT_EQ(R8(kSelectPartnerJoined), 1u);
     EXPECT_EQ(quad_colour.call(0).arg(4), 0x41u);
   }
-  // Joined: the joined lines; a shot at the panel does nothing more.
+  // Joined: the joined lines; a shot at the panel does nothing more. Their green is
+  // 3 + 100 x the wave (2 x timer, here 0.03), the product rounded to single (3) before the sum.
   {
     Fake consume(flow::game_counter_consume), join(play::player_start_alt), pa(text::screen_printf);
+    put_f32(kSelectJoinedWaveA, 3.0f);
+    put_f32(kScene4Timer, std::bit_cast<float>(0x3C75C28Eu));
     EXPECT_EQ(select_screen_draw(&c, 0xFF101010u, 1), 0);
     EXPECT_EQ(consume.count() + join.count(), 0u);
     ASSERT_EQ(pa.count(), 2u);
     EXPECT_EQ(pa.call(0).arg(3), kSelectJoinedText1);
     EXPECT_EQ(pa.call(1).arg(3), kSelectJoinedText2);
+    EXPECT_EQ(pa.call(0).arg(1), 0xFFFF0600u);
+    EXPECT_EQ(pa.call(1).arg(1), 0xFFFF0600u);
+    // With a half period of 0.3 a fraction of exactly 0.3 is on the falling side: 3 + 100 x 0.7.
+    put_f32(kScene4PanelLastX, 0.3f);
+    put_f32(kScene4Timer, 0.15f);
+    EXPECT_EQ(select_screen_draw(&c, 0xFF101010u, 1), 0);
+    EXPECT_EQ(pa.calls().back().arg(1), 0xFFFF4900u);
+    put_f32(kScene4PanelLastX, 0.5f);
+    put_f32(kScene4Timer, 0.0f);
   }
   // The extra entry: grey while an entry is unmarked, chosen by a shot once all are marked.
   put_u8(kSelectPartnerJoined, 0);

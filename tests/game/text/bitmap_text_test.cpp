@@ -396,6 +396,13 @@ TEST_F(BitmapTextTest, DrawPlacesGlyphsLineByLine) {
     draw(k.s, k.cx, k.cy, 100.0f, 50.0f, k.sx, k.sy, k.advance);
     EXPECT_EQ(quad_origins(), k.origins) << k.what;
   }
+  // A centring factor of 1/3: its product with the block's height is rounded to single before
+  // the subtraction.
+  put_f32(text::kBtCentre, 1.0f / 3);
+  gx_reset();
+  draw("A\nB", 0, 1);
+  ASSERT_EQ(quad_origins().size(), 2u);
+  EXPECT_EQ(quad_origins()[0].second, 50.0f - (1.0f / 3) * 40.0f);
 }
 
 TEST_F(BitmapTextTest, DrawWithoutAFontSetsTheStateButDrawsNothing) {
@@ -415,15 +422,16 @@ TEST_F(BitmapTextTest, DrawWithoutAFontSetsTheStateButDrawsNothing) {
 
 TEST_F(BitmapTextTest, EmitGlyphsWritesOneQuad) {
   const uint32_t g = 0x80502000u;
-  put_words(g, {0x81000000u, 0xFE07090Bu, 4, 0x00400020u, 0x00100008u});
-  text::text_emit_glyphs(&c, 0u, g, 0u, 1, 2, 3, 4, 10.0f, 20.0f, 0.5f, 1.5f, 0.25f);
-  // left -2, width 7, cell height 11; sheet 64 x 32; cell (16, 8).
-  const float x0 = 10.0f + float(-2) * 1.5f, x1 = x0 + float(7) * 1.5f;
-  const float y1 = 20.0f + float(11) * 0.25f;
+  put_words(g, {0x81000000u, 0xFD07090Bu, 4, 0x00400020u, 0x00100008u});
+  text::text_emit_glyphs(&c, 0u, g, 0u, 1, 2, 3, 4, 0.1f, 0.1f, 0.5f, 0.1f, 1.1f);
+  // left -3, width 7, cell height 11; sheet 64 x 32; cell (16, 8). Each product is rounded to
+  // single before its sum.
+  const float x0 = 0.1f + float(-3) * 0.1f, x1 = x0 + float(7) * 0.1f;
+  const float y1 = 0.1f + float(11) * 1.1f;
   ASSERT_EQ(gx_draws().size(), 1u);
   EXPECT_EQ(gx_draws()[0].primitive, 0x80u);
   EXPECT_EQ(gx_draws()[0].words,
-            quad(x0, 20.0f, x1, y1, 0.5f, 16 * 512, 8 * 1024, 23 * 512, 19 * 1024, {1, 2, 3, 4}));
+            quad(x0, 0.1f, x1, y1, 0.5f, 16 * 512, 8 * 1024, 23 * 512, 19 * 1024, {1, 2, 3, 4}));
   // Texture coordinates are cut to 16 bits; a zero sheet size gives 0.
   put_words(g + 12, {0x00010001u, 0x00030000u});
   gx_reset();

@@ -138,8 +138,19 @@ TEST_F(GlyphsTest, ReadCharPassesOneCharacterToTheConverter) {
     uint32_t converter_result, code;
   } cases[] = {
       {2, {0x82, 0xA0}, 2, 0, 0x82},  // the byte stays the code when the converter writes none
-      {2, {0x81, 0x7F}, 1, 0, 0x81}, {2, {0x41, 0x42}, 1, 1, 0},
-      {3, {0xE9, 0x41}, 1, 0, 0xE9}, {3, {0xE9, 0x41}, 1, 0xFFFFFFFF, 0},
+      {2, {0x81, 0x7F}, 1, 0, 0x81},
+      {2, {0x41, 0x42}, 1, 1, 0},
+      // Both ends of each lead byte range and the last trail byte, beside bytes just outside.
+      {2, {0x9F, 0x40}, 2, 0, 0x9F},
+      {2, {0xA0, 0x40}, 1, 0, 0xA0},
+      {2, {0xE0, 0x40}, 2, 0, 0xE0},
+      {2, {0xDF, 0x40}, 1, 0, 0xDF},
+      {2, {0xFC, 0x40}, 2, 0, 0xFC},
+      {2, {0xFD, 0x40}, 1, 0, 0xFD},
+      {2, {0x81, 0xFC}, 2, 0, 0x81},
+      {2, {0x81, 0xFD}, 1, 0, 0x81},
+      {3, {0xE9, 0x41}, 1, 0, 0xE9},
+      {3, {0xE9, 0x41}, 1, 0xFFFFFFFF, 0},
   };
   for (const Case& k : cases) {
     raw_font(k.encoding);
@@ -199,6 +210,7 @@ TEST_F(GlyphsTest, GlyphInfoLocatesTheGlyphOnTheKeptSheets) {
   } cases[] = {
       {"", 0, at(kSheet0, 0, 3, 5, 1, 1)},
       {"", 13, at(kSheet0, 1, 4, 8, 19, 8)},              // column 3, row 1
+      {"", 39, at(kSheet0, 0, 6, 9, 55, 22)},             // the last of the first width block
       {"", 41, at(kSheet0 + 1024, 2, 7, 9, 7, 1)},        // the kana widths
       {"", 45, at(kSheet0 + 1024, 0, 4, 6, 31, 1)},       // no width block: the defaults
       {"", 95, at(kSheet0 + 2048, 2, 7, 6, 31, 8)},       // the second width block
@@ -214,6 +226,13 @@ TEST_F(GlyphsTest, GlyphInfoLocatesTheGlyphOnTheKeptSheets) {
     ASSERT_EQ(load(file), 1u);
     EXPECT_EQ(fill(k.glyph), k.want) << '"' << k.selection << "\" glyph " << k.glyph;
   }
+  // Without a shift table a glyph number is taken as it is: the first one past the sheet
+  // record's last sheet is empty.
+  select("");
+  ASSERT_EQ(load(file), 1u);
+  W32(kObj + fo::kShiftTable, 0);
+  EXPECT_EQ(fill(119), at(kSheet0 + 2048, 2, 7, 10, 55, 22));
+  EXPECT_EQ(fill(120), kEmpty);
 }
 
 TEST_F(GlyphsTest, CellsAreCountedRowByRowWithAOnePixelBorder) {
@@ -266,6 +285,7 @@ TEST_F(GlyphsTest, FindGlyphReadsACharacterAndFallsBackToTheAlternate) {
     Glyph want;
   } cases[] = {
       {3, {'A'}, 1, at(kSheet0, 0, 4, 8, 19, 22)},                    // 0x41: glyph 33
+      {3, {'G'}, 1, at(kSheet0, 0, 6, 9, 55, 22)},                    // 0x47, a map's last
       {3, {'H'}, 1, at(kSheet0 + 2048, 2, 4, 6, 1, 1)},               // 0x48: glyph 80
       {3, {'z'}, 1, at(kSheet0, 0, 6, 8, 19, 1)},                     // a hole: glyph 3
       {3, {0xE9}, 1, at(kSheet0, 0, 6, 8, 19, 1)},                    // no map: glyph 3

@@ -191,6 +191,33 @@ TEST_F(PopupTest, AddRoundsTheScaleAndTheAnchorOffsetInTheirOrder) {
     EXPECT_EQ(R32(e + pe::kScale), 0x45C7FFFFu);
     EXPECT_EQ(R32(e + pe::kX), k.x);
   }
+  // Other constants where the other groupings of the scale, or its products and the offset's
+  // kept in double, round differently: scale = (640 x n) / (d x (fly x fov)), and player 0's x
+  // is 300 - single(w x half) x scale.
+  struct Uneven {
+    float numerator, d, fly, fov, half;
+    int32_t width;
+    uint32_t scale, x;
+  } uneven[] = {
+      {2.0f, 9.7f, 1.3f, 0.5f, 0.3f, 7, 0x434B0374u, 0xC2FCA820u},
+      {3.0f, 3.3f, 2.5f, 0.3f, 0.7f, 7, 0x4441F07Du, 0xC55AD366u},
+      {0.7f, 3.3f, 0.1f, 0.7f, 0.5f, 40, 0x44F26C9Cu, 0xC71657E2u},
+  };
+  for (const Uneven& k : uneven) {
+    SCOPED_TRACE(k.d);
+    put_f32(text::kImgPopupScaleNumerator, k.numerator);
+    put_f32(text::kImgPopupFly, k.fly);
+    put_f32(math::kMainCamera + cam::kFovCrossTan, k.fov);
+    put_f32(text::kImgPopupHalf, k.half);
+    dist = k.d;
+    text_width = k.width;
+    put_u32(text::kPopupTable, 0);
+    block = init();
+    add("+7", 0, 0, 1);
+    uint32_t e = entry(0, 1);
+    EXPECT_EQ(R32(e + pe::kScale), k.scale);
+    EXPECT_EQ(R32(e + pe::kX), k.x);
+  }
 }
 
 TEST_F(PopupTest, AddWithoutTheFlagTakesAFreeEntryOrTheLowestPriorityBelowTheNew) {
@@ -346,6 +373,9 @@ TEST_F(PopupTest, StepRunsThePhasesOfAPopup) {
       {"fly", 2.0f, 0.125f, 1.875f, true, 0xFFFF4F4Fu, 0xFF4F4FFFu},
       {"fly, capped", 1.6f, 0.5f, 1.6f - 0.5f, true, pulse_at(1.6f - 0.5f, 0),
        pulse_at(1.6f - 0.5f, 1)},
+      // A step of 0.372 of the flight: each product rounds to single before its sum.
+      {"fly, uneven", 2.0f, 0.186f, 2.0f - 0.186f, true, pulse_at(2.0f - 0.186f, 0),
+       pulse_at(2.0f - 0.186f, 1)},
       // Settled: white, then the flash toward the base colour and back, then the fade.
       {"settled, white", kSettle, 0.0f, kSettle, false, 0xFFFFFFFFu, 0xFFFFFFFFu},
       {"flash, first half", kSettle, 0.25f, 1.25f, false, pulse(63, 0), pulse(63, 1)},

@@ -360,32 +360,55 @@ TEST_F(DrawTest, ShadowDrawsTheTextInBlackFirst) {
 // X = (x + sx × xo) + sx × vx, and in the shadow pass (x + sx × (xo + shadow × cw)) + sx × vx
 // (Y likewise): centred "A" (width 11, vertices at x 9 and 1, y 0 and 11) at (1.3, 0.1) with
 // scales 0.9 and 1/3. Factored as x + sx × (xo + vx), or with the shadow offset added
-// separately, some of these words move by an ulp or two.
+// separately, some of these words move by an ulp or two. At (0.1, 0.1) with scales 0.7 and 0.45,
+// sx × xo and sy × yo (and sy × the shadow's offset) kept in double move the start of a pass.
 TEST_F(DrawTest, VertexPositionsAddTheOffsetsInTheirOrder) {
-  Entry e;
-  e.font = 2;
-  e.text = "A";
-  e.x = 1.3f;
-  e.y = 0.1f;
-  e.sx = 0.9f;
-  e.sy = 1.0f / 3.0f;
-  e.flags = 16 | 4 | 1;
-  ASSERT_EQ(text::screen_text_render(&c, entry(e)), 1);
-  ASSERT_EQ(gx_draws().size(), 2u);
   struct Pass {
     uint32_t x_right, x_left, y_top, y_bottom;
-  } passes[] = {{0x416FAE13u, 0x40F8F5C1u, 0x40133333u, 0x40BEEEEFu},   // shadow
-                {0x41659999u, 0x40E4CCCDu, 0x3FF77778u, 0x40B33334u}};  // main
-  for (size_t p = 0; p < 2; ++p) {
-    SCOPED_TRACE(p);
-    const std::vector<GatherWrite>& w = gx_draws()[p].words;
-    ASSERT_EQ(w.size(), 36u);
-    const Pass& k = passes[p];
-    const uint32_t want[4][2] = {
-        {k.x_right, k.y_top}, {k.x_right, k.y_bottom}, {k.x_left, k.y_bottom}, {k.x_left, k.y_top}};
-    for (size_t v = 0; v < 4; ++v) {
-      EXPECT_EQ(w[9 * v].value, want[v][0]) << "vertex " << v;
-      EXPECT_EQ(w[9 * v + 1].value, want[v][1]) << "vertex " << v;
+  };
+  struct Case {
+    float x, y, sx, sy;
+    Pass passes[2];  // shadow, main
+  } cases[] = {
+      {1.3f,
+       0.1f,
+       0.9f,
+       1.0f / 3.0f,
+       {{0x416FAE13u, 0x40F8F5C1u, 0x40133333u, 0x40BEEEEFu},
+        {0x41659999u, 0x40E4CCCDu, 0x3FF77778u, 0x40B33334u}}},
+      {0.1f,
+       0.1f,
+       0.7f,
+       0.45f,
+       {{0x412BD70Au, 0x40A47AE0u, 0x40447AE0u, 0x410051EBu},
+        {0x41240000u, 0x4094CCCCu, 0x4024CCCCu, 0x40F0CCCCu}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.x);
+    Entry e;
+    e.font = 2;
+    e.text = "A";
+    e.x = k.x;
+    e.y = k.y;
+    e.sx = k.sx;
+    e.sy = k.sy;
+    e.flags = 16 | 4 | 1;
+    gx_reset();
+    ASSERT_EQ(text::screen_text_render(&c, entry(e)), 1);
+    ASSERT_EQ(gx_draws().size(), 2u);
+    for (size_t p = 0; p < 2; ++p) {
+      SCOPED_TRACE(p);
+      const std::vector<GatherWrite>& w = gx_draws()[p].words;
+      ASSERT_EQ(w.size(), 36u);
+      const Pass& q = k.passes[p];
+      const uint32_t want[4][2] = {{q.x_right, q.y_top},
+                                   {q.x_right, q.y_bottom},
+                                   {q.x_left, q.y_bottom},
+                                   {q.x_left, q.y_top}};
+      for (size_t v = 0; v < 4; ++v) {
+        EXPECT_EQ(w[9 * v].value, want[v][0]) << "vertex " << v;
+        EXPECT_EQ(w[9 * v + 1].value, want[v][1]) << "vertex " << v;
+      }
     }
   }
 }

@@ -649,11 +649,12 @@ TEST_F(ScreenTextTest, AdvancesAreTruncatedTowardZero) {
   put_metrics(1, 'C' - 32, -2.7f, 0, 0);       // -2.7 -> -2
   put_metrics(1, 127, 2, 2, 2.5f);             // 6.5 -> 6
   put_metrics(1, 1, 7, 7, 7);                  // '!' 21
+  put_metrics(1, 'D' - 32, -2.7f, -3, 1.7f);   // (-3 - 2.7) + 1.7 = -3.9999998 -> -3
   struct Case {
     uint32_t ch;
     int32_t advance;
-  } cases[] = {{'A', 11}, {'B', 1}, {'C', -2}, {159, 6},  {' ', 5},   {31, 5},
-               {0, 5},    {160, 5}, {255, 5},  {'!', 21}, {0x141, 11}};  // only the low byte counts
+  } cases[] = {{'A', 11}, {'B', 1}, {'C', -2}, {159, 6},  {' ', 5},   {31, 5}, {0, 5},
+               {160, 5},  {255, 5}, {'!', 21}, {'D', -3}, {0x141, 11}};  // only the low byte counts
   for (const Case& k : cases) {
     SCOPED_TRACE(k.ch);
     c.r[3] = k.ch;

@@ -66,6 +66,10 @@ TEST_F(TextTestModeTest, TheFirstCallSetsUpTheFontAndTheScroll) {
   EXPECT_EQ(metrics.count(), 1u);
   EXPECT_EQ(RF32(text::kTextTestTime), 1.0f);
   EXPECT_EQ(RF32(text::kTextTestY), 380.0f);
+  // The scroll's product is rounded to single before the difference: at 2.59, 480 - 259.
+  put_f32(text::kTextTestTime, 2.0f);
+  EXPECT_EQ(step(0.59f), 1);
+  EXPECT_EQ(RF32(text::kTextTestY), 480.0f - (2.0f + 0.59f) * 100.0f);
 }
 
 TEST_F(TextTestModeTest, TheDurationIsSinglePrecision) {

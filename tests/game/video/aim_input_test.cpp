@@ -587,13 +587,26 @@ TEST_F(PointOffsetTest, MovesAlongTheTableDirection) {
   }
 }
 
-// x + distance × dx is a single sum before the truncation: 100 + 90 × 1.3 (116.99999) rounds to
-// 217 and 300 + 90 × -0.6 to 246; summed in double they would truncate to 216 and 245.
-TEST_F(PointOffsetTest, TheSumIsRoundedToSingleBeforeTheTruncation) {
-  put_floats(video::kDirectionTable + 8 * 5, {1.3f, -0.6f});
-  video::point_offset_by_direction(&c, 100, 300, 5, kOutX, kOutY, 90.0f);
-  EXPECT_EQ(RS32(kOutX), 217);
-  EXPECT_EQ(RS32(kOutY), 246);
+// distance × dx and x + that product are each rounded to single before the truncation.
+TEST_F(PointOffsetTest, TheProductAndTheSumAreRoundedToSingleBeforeTheTruncation) {
+  struct Case {
+    int32_t x, y;
+    float dx, dy;
+    int32_t want_x, want_y;
+  } cases[] = {
+      // 100 + 90 × 1.3 (116.99999) rounds to 217 and 300 + 90 × -0.6 to 246; summed in double
+      // they would truncate to 216 and 245.
+      {100, 300, 1.3f, -0.6f, 217, 246},
+      // 90 × 2.2 (198.0000043) rounds to 198 and 90 × 2.7 to 243, so -300 plus each is whole;
+      // with the products kept in double the sums fall just short, to -101 and -56.
+      {-300, -300, 2.2f, 2.7f, -102, -57},
+  };
+  for (const Case& k : cases) {
+    put_floats(video::kDirectionTable + 8 * 5, {k.dx, k.dy});
+    video::point_offset_by_direction(&c, k.x, k.y, 5, kOutX, kOutY, 90.0f);
+    EXPECT_EQ(RS32(kOutX), k.want_x) << k.dx;
+    EXPECT_EQ(RS32(kOutY), k.want_y) << k.dy;
+  }
 }
 
 TEST_F(PointOffsetTest, WritesNothingForABadDirectionOrANullResult) {
