@@ -444,6 +444,16 @@ def read_equivalents(path):
     return out
 
 
+def stale_equivalents(equivalents, ids, files, classes=None):
+    """The equivalents of the given files that name no site of this run; a run of some classes
+    does not report the other classes' lines."""
+    def cls(i):
+        parts = i.split(":")
+        return parts[3] if len(parts) > 3 else None
+    return [i for i in equivalents if i.split(":")[0] in files and i not in ids and
+            (not classes or cls(i) in classes)]
+
+
 def follow_moved(equivalents, ids):
     """The equivalents with each id whose line moved (an edit above it in its file) renamed to
     the site of the same file, column, class, variant and line text, the nearest such line; and
@@ -674,8 +684,7 @@ def cmd_run(args):
     for i, new in moved:
         print(f"mutate: {eq_path}: {i} is now {new} (its line moved: update the file)",
               file=sys.stderr)
-    stale = [i for i in equivalents if i.split(":")[0] in in_scope and i not in ids]
-    for i in stale:
+    for i in stale_equivalents(equivalents, ids, in_scope, args.cls):
         print(f"mutate: {eq_path}: {i} names no site (the line moved or changed?)",
               file=sys.stderr)
     done = read_results(results_path)

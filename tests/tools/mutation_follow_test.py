@@ -1,4 +1,5 @@
-"""The mutation runner's equivalents follow a site whose line moved, and only such a site."""
+"""The mutation runner's equivalents follow a site whose line moved, and only such a site; only
+the lines of the run's files and classes are called stale."""
 import importlib.util
 import os
 import sys
@@ -24,3 +25,13 @@ assert set(out) == {"game/a.cpp:12:5:strict:<=:abcd", "game/a.cpp:20:7:bound:ove
                     "game/a.cpp:11:5:strict:<:abcd", "game/a.cpp:30:1:strict:<:0000",
                     "game/a.cpp"}, out
 print("follow: ok")
+
+# A line whose site is gone is stale; a run of the comparison class alone does not call the
+# other classes' lines stale.
+eq = {"game/a.cpp:30:1:strict:<:0000": "gone", "game/a.cpp:9:1:double:double:0000": "other class",
+      "game/c.cpp:1:1:strict:<:0000": "a file not in the run", "game/a.cpp:12:5:strict:<=:abcd": ""}
+assert mutate.stale_equivalents(eq, ids, {"game/a.cpp"}, ["strict"]) == [
+    "game/a.cpp:30:1:strict:<:0000"]
+assert sorted(mutate.stale_equivalents(eq, ids, {"game/a.cpp"})) == [
+    "game/a.cpp:30:1:strict:<:0000", "game/a.cpp:9:1:double:double:0000"]
+print("stale: ok")

@@ -12,6 +12,7 @@ TEST_F(ColourTest, Premultiply) {
       {255, 0x00123456, 0xFF123456},   {0, 0x00FFFFFF, 0x00000000},    {0, 0x00123456, 0x00000000},
       {0x80, 0x00C08040, 0x80604020},   // 96.38 → 96: always truncated
       {0x1FF, 0xFF808080, 0xFF808080},  // bits above the bytes are ignored
+      {0x80, 0x40C08040, 0x80604020},   // the colour's top byte is no channel
       {1, 0x00FFFFFF, 0x01010101},     {0xFE, 0x00FF0001, 0xFEFE0000},
   };
   // The registers as the caller leaves them: only the low byte of r3 is the alpha.

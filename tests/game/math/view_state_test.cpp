@@ -40,10 +40,13 @@ TEST_F(ViewStateTest, ViewSetConvertsAndFlipsZ) {
   EXPECT_EQ(RF32(kGxViewMatrix + 12), 3.0f);
   EXPECT_EQ(RF32(kGxViewMatrix + 28), 4.0f);
   EXPECT_EQ(RF32(kGxViewMatrix + 44), -5.0f);
-  // General: transposed 3x3, translation row to column 3; column 3 of M is never read.
+  // General: transposed 3x3, translation row to column 3; column 3 of M is never read, and
+  // the words after the 3x4 matrix are not its.
   put_m44(kM, {1, 2, 3, NAN, 4, 5, 6, NAN, 7, 8, 9, NAN, 10, 11, 12, NAN});
+  for (uint32_t w = 48; w < 64; w += 4) put_u32(kGxViewMatrix + w, 0xA5A5A5A5u);
   set_view(kM);
   EXPECT_EQ(get_m34(kGxViewMatrix), (M34{1, 4, -7, 10, 2, 5, -8, 11, -3, -6, 9, -12}));
+  EXPECT_EQ(words(kGxViewMatrix + 48, 4), std::vector<uint32_t>(4, 0xA5A5A5A5u));
   EXPECT_EQ(sdk.identity.count(), 0u);
 }
 

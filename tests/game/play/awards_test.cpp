@@ -87,7 +87,8 @@ TEST_F(AwardTest, HudCasesTriggerTheirElementAndShowTheirLabel) {
       for (uint32_t player : {0u, 1u}) {
         SCOPED_TRACE(testing::Message() << std::hex << k.body << " " << setting << " " << player);
         const bool acts = !k.conditional || setting > 0;
-        const uint32_t kind = uint32_t(k.hud_kind) + 1;  // any kind may name any case
+        // Any kind may name any case; the last case takes the table's last kind (10).
+        const uint32_t kind = uint32_t(k.hud_kind) + 2;
         table(kind, k.body);
         put_u32(kAwardSetting, uint32_t(setting));
         put_u8(play::player(player) + pr::kCount80, 7);

@@ -382,6 +382,7 @@ TEST_F(ShotsTest, RecordsEventsInTheFirstFreeSlot) {
   for (const Case& k : cases) {
     for (uint32_t s = 0; s < 16; ++s) put_u32(kSession + ss::kEventSlots + 4 * s, uint32_t(-1));
     for (uint32_t s : k.taken) put_u32(kSession + ss::kEventSlots + 4 * s, 100 + s);
+    put_u32(kSession + ss::kEventSlots + 4 * 16, uint32_t(-1));  // looks free, past the list
     const size_t printed = print.count();
     arrive(0, kNothing, k.result);
     for (uint32_t s = 0; s < 16; ++s) {
@@ -390,6 +391,7 @@ TEST_F(ShotsTest, RecordsEventsInTheFirstFreeSlot) {
       const uint32_t want = int32_t(s) == k.slot ? k.stored : was_taken ? 100 + s : uint32_t(-1);
       EXPECT_EQ(slot(s), want) << std::hex << k.result << " slot " << s;
     }
+    EXPECT_EQ(R32(kSession + ss::kEventSlots + 4 * 16), uint32_t(-1)) << std::hex << k.result;
     const bool full = k.taken.size() == 16 && (k.result & 0xFF);
     ASSERT_EQ(print.count() - printed, full ? 1u : 0u) << std::hex << k.result;
     if (full) {
@@ -546,7 +548,7 @@ TEST_F(ShotsTest, CentreOrRandomAim) {
       {kCentre4, 2, 4, 1.5f, {0x8000 + 169, 1}, true}, {kCentre2, 4, 2, 0.75f, {99, 5}, false},
       {kCentre2, 4, 2, 0.75f, {100, 1}, true},         {kRaised3, 4, 3, 0.75f, {0, 1}, true},
       {kRaised3, 4, 3, 0.75f, {0x7FFF, 2}, true},  // 32767 % 100 = 67
-      {kRaised3, 4, 3, 0.75f, {171, 2}, false},
+      {kRaised3, 4, 3, 0.75f, {170, 2}, false},    // 70 exactly: the random aim
   };
   for (const Case& k : cases) {
     launches.clear();

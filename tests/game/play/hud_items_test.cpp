@@ -142,8 +142,11 @@ TEST_F(HudItemsTest, TheLastRecordIsSteppedAndDrawn) {
   put_f32(e + hi::kLife, 1.0f);
   put_floats(e + hi::kX, {10.0f, 20.0f, 0.0f, 0.0f, 0.0f, 0.0f});
   put_u32(e + hi::kKind, 2);
+  const uint32_t past = item(hi::kCount);  // a live-looking word past the table is not stepped
+  put_f32(past + hi::kLife, 1.0f);
   play::hud_items_step(&c, 0.25f);
   EXPECT_EQ(RF32(e + hi::kLife), 0.75f);
+  EXPECT_EQ(RF32(past + hi::kLife), 1.0f);
   play::hud_items_draw(&c);
   ASSERT_EQ(quads.size(), 1u);
   EXPECT_EQ(quads[0].tex, 0x42u);
@@ -155,7 +158,7 @@ TEST_F(HudItemsTest, DrawGroupsByKindAndFlipsMirroredItems) {
   add(1, 1, -2.5f, 300.9f);
   add(0, 0, 40.0f, 50.0f);
   add(1, 0, 7.0f, 8.0f);
-  put_u32(item(4) + hi::kKind, 9);  // a kind without a picture is never drawn
+  put_u32(item(4) + hi::kKind, 4);  // the first kind without a picture is never drawn
   put_f32(item(4) + hi::kLife, 1.0f);
   play::hud_items_draw(&c);
   auto q = [](uint32_t kind, int32_t x, int32_t y, bool mirrored) {

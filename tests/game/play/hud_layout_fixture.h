@@ -35,6 +35,7 @@ struct Rig {
   // The file the loader will read (none when `missing`).
   std::string text;
   bool missing = false;
+  uint32_t cut = 0;  // the last bytes of `text` lie past the loaded size (a byte after the data)
   int alt_fail_at = -1;                     // the texture_load_alt call that answers 0
   std::map<std::string, int32_t> resolved;  // names file_name_resolve knows
 
@@ -50,7 +51,7 @@ struct Rig {
                    put_str(kFileData, text);
                    W32(kFileHandle + fh::kData, kFileData);
                    W32(kFileHandle + fh::kCursor, kFileData);
-                   W32(kFileHandle + fh::kLoadedSize, uint32_t(text.size()));
+                   W32(kFileHandle + fh::kLoadedSize, uint32_t(text.size()) - cut);
                    k->r[3] = kFileHandle;
                  }};
   Fake file_close{sys::file_close};

@@ -143,6 +143,7 @@ TEST_F(HudLayoutTest, RefusedLayoutsGiveEverythingBack) {
     uint32_t report;
     size_t textures;  // element textures loaded before the refusal
     std::string log;  // the line that names the file (or says what is missing) and why
+    uint32_t cut = 0;
   };
   const std::string long_word(256, 'w');
   const std::string no_movie =
@@ -178,6 +179,10 @@ TEST_F(HudLayoutTest, RefusedLayoutsGiveEverythingBack) {
        1, "[hud] layout file hud.txt: a word of 256 characters at byte 18 is too long\n"},
       {"a long texture name", "*group 1 *panel " + long_word, false, false, -1, 0, 0,
        "[hud] layout file hud.txt: a word of 256 characters at byte 16 is too long\n"},
+      {"a long first word", long_word + " *group 1", false, false, -1, 0, 0,
+       "[hud] layout file hud.txt: a word of 256 characters at byte 0 is too long\n"},
+      // The byte after the loaded data is not the file's: blanks up to the end are empty.
+      {"blanks up to the loaded end", " \n x", false, false, 0, play::kHudMsgNoMemory, 0, empty, 1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -187,6 +192,7 @@ TEST_F(HudLayoutTest, RefusedLayoutsGiveEverythingBack) {
     R.missing = k.missing;
     R.heap.fail = k.no_memory;
     R.alt_fail_at = k.alt_fail_at;
+    R.cut = k.cut;
     LogCapture log;
     EXPECT_EQ(load(), 0);
     EXPECT_EQ(log.text(), k.log);
@@ -209,11 +215,17 @@ TEST_F(HudLayoutTest, RefusedLayoutsGiveEverythingBack) {
 // A file that ends inside an element (cut short) is read as far as it goes and loads; the log
 // names it. The reader stops before the file's last word, so a closing keyword there is fine.
 TEST_F(HudLayoutTest, ALayoutThatEndsInsideAnElementLoadsAndIsLogged) {
+  const std::string longest(255, 'w');  // the longest word the reader takes
   struct Case {
-    const char* text;
+    std::string text;
     std::string log;
+    uint32_t cut = 0;
   } cases[] = {
       {"*group 4 *movie1 e4.mov *end *group 2 *panel p2 *end", ""},
+      {"*group 4 *movie1 e4.mov *end *group 2 *panel " + longest + " *end", ""},
+      // The byte after the loaded data does not lengthen the file's last word.
+      {"*group 4 *movie1 e4.mov *end *group 2 *panel " + longest + "x",
+       "[hud] layout file hud.txt ends inside element 2: it may be cut short\n", 1},
       {"*group 4 *movie1 e4.mov *end *group 2 *panel p2 *end\n", ""},
       {"*group 4 *movie1 e4.mov *end *group 2 *panel p2",
        "[hud] layout file hud.txt ends inside element 2: it may be cut short\n"},
@@ -223,6 +235,7 @@ TEST_F(HudLayoutTest, ALayoutThatEndsInsideAnElementLoadsAndIsLogged) {
     Rig& F = fresh();
     F.resolved = {{"e4.mov", 5}};
     F.text = k.text;
+    F.cut = k.cut;
     LogCapture log;
     EXPECT_EQ(load(), 1);
     EXPECT_EQ(log.text(), k.log);
@@ -254,6 +267,12 @@ TEST_F(HudLayoutTest, ReleaseGivesBackEveryHandleOnce) {
       "*group 4 *movie1 e4.mov *end";
   ASSERT_EQ(load(), 1);
   const uint32_t b = block();
+  // Handles just past each table (the item pictures, the element records, the movie textures)
+  // are not the layout's and stay.
+  const uint32_t past[] = {play::kHudItemTextures + it::kCount * it::kSize + it::kHandle,
+                           record(he::kCount) + he::kTexA, record(he::kCount) + he::kTexD,
+                           play::kHudMovieTextures + 4 * play::kHudMovieTextureCount};
+  for (uint32_t w : past) put_u32(w, 0x300);
   play::hud_layout_release(&c);
   EXPECT_EQ(R.released(), (std::vector<uint32_t>{0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106,
                                                  0x107, 0x200, 0x201, 0x202, 0x203}));
@@ -261,6 +280,7 @@ TEST_F(HudLayoutTest, ReleaseGivesBackEveryHandleOnce) {
   EXPECT_EQ(R.heap.frees[0].addr, b);
   EXPECT_EQ(R.heap.frees[0].category, uint32_t(he::kCategory));
   EXPECT_EQ(block(), 0u);
+  for (uint32_t w : past) EXPECT_EQ(R32(w), 0x300u) << std::hex << w;
   play::hud_layout_release(&c);
   EXPECT_EQ(R.released().size(), 12u);
   EXPECT_EQ(R.heap.frees.size(), 1u);

@@ -205,6 +205,9 @@ TEST_F(HudSlotTest, CuePlaysOnlyForAKeptElement) {
 }
 
 TEST_F(HudSlotTest, TickStepsTheTimerAndTheClocks) {
+  // A rest value other than 0, so that a step equal to the timer shows rest, not 0.
+  const float rest = -2.0f;
+  put_f32(play::kImgHudRest, rest);
   struct Case {
     std::string name;
     uint32_t flags;
@@ -212,9 +215,9 @@ TEST_F(HudSlotTest, TickStepsTheTimerAndTheClocks) {
   };
   const Case cases[] = {
       {"repeat timer counts down", 0x4, 1.0f, 0.25f, 0.75f},
-      {"a step past the timer stops it at rest", 0x4, 0.1f, 0.25f, kRest},
-      {"a step equal to the timer stops it at rest", 0x4, 0.25f, 0.25f, kRest},
-      {"a timer at rest stays", 0x4, kRest, 0.25f, kRest},
+      {"a step past the timer stops it at rest", 0x4, 0.1f, 0.25f, rest},
+      {"a step equal to the timer stops it at rest", 0x4, 0.25f, 0.25f, rest},
+      {"a timer at rest stays", 0x4, rest, 0.25f, rest},
       {"without the repeat flag the timer stays", 0x1, 1.0f, 0.25f, 1.0f},
   };
   for (const Case& k : cases) {

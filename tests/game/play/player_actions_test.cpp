@@ -527,6 +527,8 @@ TEST_F(ActionsTest, MultiAddsTheShotsOwnCandidateToTheListOnce) {
   } cases[] = {
       {"second pick empty", 1, 4, 0, 1, 0},
       {"already listed", 1, 4, 3, 3, 1},
+      {"already listed last", 1, 4, 2, 2, 1},
+      {"second pick empty: a miss is kept", 0, 4, 0, 1, 0},
       {"same index other kind", 2, 4, 3, 4, 3},
       {"not listed", 6, 9, 2, 3, 2},
       {"a miss is not added", 0, 4, 2, 2, -1},

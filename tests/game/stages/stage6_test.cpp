@@ -1,5 +1,6 @@
 #include "game/stages/stage6.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -202,7 +203,11 @@ TEST_F(Stage6LifeTest, ReleasePaysAdmittedPlayersAndDestroyEndsTheLists) {
     put_u8(kObj + so::kPlayerFlags, k.flags);
     put_words(kObj + so::kPoints, {100, 200});
     put_u8(scenes::kStageRunning, 1);
+    // The word past the 16 pieces (the first animation's first word) is no piece texture.
+    put_u32(kObj + so::kPieces + stages::kStage6Pieces * so::kPieceSize, 0x99);
     stages::stage6_destroy(&c);
+    const std::vector<uint32_t> gone = released();
+    EXPECT_EQ(std::count(gone.begin(), gone.end(), 0x99u), 0);
     std::vector<uint32_t> paid;
     for (size_t i = 0; i < score.count(); ++i) {
       paid.push_back(score.call(i).arg(0));

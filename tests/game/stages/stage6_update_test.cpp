@@ -301,8 +301,9 @@ TEST_F(Stage6UpdateTest, WhoseShotCountsAndWhoseIsRefused) {
     bool tested;
     uint32_t credited;
   };
-  const Case cases[] = {{3, 0, true, 0},  {3, 1, true, 1}, {1, 1, false, 0},
-                        {2, 0, false, 0}, {2, 1, true, 1}, {4, 1, true, 0}};
+  // Player 2 is the aim record past the two: no player, even with the shared gun.
+  const Case cases[] = {{3, 0, true, 0}, {3, 1, true, 1}, {1, 1, false, 0}, {2, 0, false, 0},
+                        {2, 1, true, 1}, {4, 1, true, 0}, {4, 2, false, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << int(k.flags) << " " << k.player);
     Fake piece_shot(stages::stage6_piece_shot);
