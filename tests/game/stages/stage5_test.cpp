@@ -267,9 +267,23 @@ TEST_F(Stage5CpuTest, RegionSetupFindsBoxesAndMakesTheHeap) {
   put_u8(region_px(50, 50), 2);                             // counted 0: its record stays
   put_u8(region_px(100, 200), stages::kStage5Regions - 1);  // the last region
   put_u16(count_at(stages::kStage5Regions - 1), 1);
+  // Pixels on the map's first column and on the owner map after it (read as regions past the
+  // last row or column would show), a byte past the region ids, and a count and a box word
+  // past the 51 regions.
+  put_u8(region_px(0, 30), 4);
+  put_u16(count_at(4), 1);
+  put_u8(region_px(3, 3), 9);
+  put_u16(count_at(9), 1);
+  put_u8(owner_px(0, 0), 9);
+  put_u8(region_px(20, 20), stages::kStage5Regions);
+  put_u16(count_at(stages::kStage5Regions), 1);
+  put_u32(kObj + so::kSize, 0xAAAAAAAAu);
   fakes[sys::list_create].returns(kHeap);
   walk = {8};
   stages::stage5_region_setup(&c);
+  EXPECT_EQ(get_bytes(box(4) + 4, 8), (std::vector<uint8_t>{0, 0, 0, 30, 0, 0, 0, 0}));
+  EXPECT_EQ(get_bytes(box(9) + 4, 8), (std::vector<uint8_t>{0, 3, 0, 3, 0, 0, 0, 0}));
+  EXPECT_EQ(R32(kObj + so::kSize), 0xAAAAAAAAu);
   EXPECT_EQ(c.r[3], 1u);
   ASSERT_EQ(fakes[sys::list_create].count(), 1u);
   EXPECT_EQ(fakes[sys::list_create].call(0).arg(0), 51u);
