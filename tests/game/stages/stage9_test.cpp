@@ -385,15 +385,22 @@ TEST_F(Stage9UpdateTest, AWaveEntersEveryRowWhenTheCountdownPassesAUnit) {
     const char* name;
     float zero, before, step;
     int32_t wave;  // -1: none, else the last-wave flag
+    float period = 10.0f;
   };
+  // 2.1f / 0.7f is 2.99999991 exactly, 3 once rounded to single.
   const Case cases[] = {
-      {"within a unit", 0.0f, 20.7f, 0.5f, -1},       {"into the next unit", 0.0f, 20.2f, 0.5f, 0},
-      {"into the last unit", 0.0f, 10.3f, 0.5f, 1},   {"onto the zero line", 9.8f, 10.3f, 0.5f, -1},
+      {"within a unit", 0.0f, 20.7f, 0.5f, -1},
+      {"into the next unit", 0.0f, 20.2f, 0.5f, 0},
+      {"into the last unit", 0.0f, 10.3f, 0.5f, 1},
+      {"onto the zero line", 9.8f, 10.3f, 0.5f, -1},
       {"below the zero line", 9.8f, 10.3f, 1.0f, -1},
+      {"from a quotient that rounds up to 3", 0.0f, 2.1f, 0.5f, 0, 0.7f},
+      {"to a quotient that rounds up to 3", 0.0f, 2.6f, 0.5f, -1, 0.7f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Fake spawn(stages::stage9_marker_spawn);
+    put_f32(stages::kImgS9WavePeriod, k.period);
     put_f32(stages::kImgS9Zero, k.zero);
     put_f32(kObj + so::kTimeLeft, k.before);
     update(k.step);

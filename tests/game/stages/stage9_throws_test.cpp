@@ -1,3 +1,4 @@
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -191,6 +192,22 @@ TEST_F(Stage9HitTest, OnlyAnObjectOverTheRowsBandAndTheScreenIsTested) {
   EXPECT_EQ(fakes[stages::stage9_figure_hit].count(), 4u);
 }
 
+TEST_F(Stage9HitTest, TheRowPointRoundsToSingleAtEachStep) {
+  // Centre 0.7 and scale 0.7: row x = (400 - 0.7 x 640) / 0.7 + 120 x 0.7 = 0x4176DB70, each
+  // product and the quotient rounded to single. Figures exactly the reach of 6 away either
+  // side are missed; a point off by one unit in the last place would take one of them.
+  put_f32(stages::kImgS9Centre, 0.7f);
+  put_f32(params(2) + pa::kScale, 0.7f);
+  aim(400.0f, 130.0f, 140.0f);
+  put_figure(3, 1, std::bit_cast<float>(0x41AB6DB8u), 12.0f);  // row x + 6
+  put_figure(4, 1, std::bit_cast<float>(0x4116DB70u), 12.0f);  // row x - 6
+  put_figure(6, 1, 15.5f, 12.0f);
+  EXPECT_EQ(hit(), 1u);
+  const Fake& fh = fakes[stages::stage9_figure_hit];
+  ASSERT_EQ(fh.count(), 1u);
+  EXPECT_EQ(fh.call(0).arg(0), figure(2, 6));
+}
+
 TEST_F(Stage9HitTest, OneObjectScoresEveryFigureItMeetsForItsOwnerOrTheSharedScore) {
   put_u8(t, 1);
   put_figure(2, 1, 101, 3);
@@ -261,6 +278,37 @@ TEST_F(Stage9FlightTest, AnObjectFollowsItsEasedArc) {
   EXPECT_EQ(RF32(t + th::kElapsed), 5.0f) << "the flight clock runs at its rate";
 }
 
+TEST_F(Stage9FlightTest, TheArcRoundsToSingleAfterEachStepInItsOrder) {
+  // Rate 1.3 and arc constants A 0.9, B 0.3, D 1.3 that do not round alike in another grouping
+  // or in double; each product and sum rounds to single, the arc left to right.
+  put_f32(stages::kImgS9FlightRate, 1.3f);
+  put_f32(stages::kImgS9ArcA, 0.9f);
+  put_f32(stages::kImgS9ArcB, 0.3f);
+  put_f32(stages::kImgS9ArcD, 1.3f);
+  struct Case {
+    const char* name;
+    float dt, elapsed, dur, sx, sy, lx, ly;
+    uint32_t new_elapsed, x, ground, y, trail_x, trail_y;
+  };
+  const Case cases[] = {
+      {"long flight", 0.2f, 3.7f, 17.1f, 1.1f, 0.7f, 7.7f, 3.1f, 0x407D70A4, 0x40DCB9F0, 0x4033BA6E,
+       0xBD96FA40, 0xC0B986BD, 0x3F46127B},
+      {"short flight", 1.3f, 0.9f, 5.3f, 3.7f, 0.9f, 5.3f, 5.3f, 0x4025C28E, 0x40A619A7, 0x409FF9BD,
+       0x40519A56, 0xBFBECD02, 0xC01800BC},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const uint32_t t = put_throw(1, 0, k.sx, k.sy, k.lx, k.ly, k.dur, k.elapsed);
+    EXPECT_EQ(update(k.dt), 1u);
+    EXPECT_EQ(f32_bits(RF32(t + th::kElapsed)), k.new_elapsed);
+    EXPECT_EQ(f32_bits(RF32(t + th::kX)), k.x);
+    EXPECT_EQ(f32_bits(RF32(t + th::kGroundY)), k.ground);
+    EXPECT_EQ(f32_bits(RF32(t + th::kY)), k.y);
+    EXPECT_EQ(f32_bits(RF32(t + th::kTrailDir)), k.trail_x);
+    EXPECT_EQ(f32_bits(RF32(t + th::kTrailDir + 4)), k.trail_y);
+  }
+}
+
 TEST_F(Stage9FlightTest, ShortAndLongFlightsComeDownAtTheirOwnFraction) {
   struct Case {
     const char* name;
@@ -286,18 +334,24 @@ TEST_F(Stage9FlightTest, ShortAndLongFlightsComeDownAtTheirOwnFraction) {
 }
 
 TEST_F(Stage9FlightTest, ALandingSplashesCountsAndBurstsInTheRowUnderIt) {
-  // Row bottoms are 90, 120, ... 240 for rows 0-5.
+  // Row bottoms are 90, 120, ... 240 for rows 0-5. The burst depth is 1.3 - 0.7 x row, the
+  // product rounded to single first (row 6: 0xC0399999, in double 0xC039999A).
+  put_f32(stages::kImgS9BurstZ, 1.3f);
+  put_f32(stages::kImgS9BurstZStep, 0.7f);
   struct Case {
     const char* name;
     int8_t owner;
     uint8_t flags;
     float ground;
     uint32_t row, landed_slot;
+    uint32_t z;
   };
   const Case cases[] = {
-      {"on row 2's bottom", 0, 3, 150, 2, 0}, {"just below row 0", 1, 3, 90.5f, 1, 1},
-      {"shared mode", 1, 4, 60, 0, 0},        {"past row 5", 0, 1, 240.5f, 6, 0},
-      {"far below", 1, 2, 900, 6, 1},
+      {"on row 2's bottom", 0, 3, 150, 2, 0, 0xBDCCCCD0},
+      {"just below row 0", 1, 3, 90.5f, 1, 1, 0x3F199999},
+      {"shared mode", 1, 4, 60, 0, 0, 0x3FA66666},
+      {"past row 5", 0, 1, 240.5f, 6, 0, 0xC0399999},
+      {"far below", 1, 2, 900, 6, 1, 0xC0399999},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -316,7 +370,10 @@ TEST_F(Stage9FlightTest, ALandingSplashesCountsAndBurstsInTheRowUnderIt) {
     EXPECT_EQ(R16(kObj + so::kLandedCount), k.landed_slot == 0 ? 10u : 9u);
     EXPECT_EQ(R16(kObj + so::kLandedCount + 2), k.landed_slot == 1 ? 6u : 5u);
     ASSERT_EQ(bursts.size(), 1u);
-    EXPECT_EQ(bursts[0], (std::vector<float>{321, 150, 50 - 5 * float(k.row)}));
+    ASSERT_EQ(bursts[0].size(), 3u);
+    EXPECT_EQ(bursts[0][0], 321.0f);
+    EXPECT_EQ(bursts[0][1], 150.0f);
+    EXPECT_EQ(f32_bits(bursts[0][2]), k.z);
     const Fake& burst = fakes[effects::particle_spawn_toward];
     EXPECT_EQ(burst.calls().back().arg(1), stages::kStage9BurstDirection);
     EXPECT_EQ(burst.calls().back().arg(2) & 0xFF, k.row + 1) << "the row's layer";
@@ -381,8 +438,9 @@ TEST_F(Stage9ThrowsTest, EachObjectInTheBandSpawnsItsTwoSpriteKindsAtItsDepth) {
   put_f32(stages::kImgS9DepthFarZ, -3.0f);
   put_f32(stages::kImgS9DepthNear, 120.0f);
   put_f32(stages::kImgS9DepthNearZ, -9.0f);
-  put_f32(stages::kImgS9DepthSlope, 6.0f);
-  put_f32(stages::kImgS9DepthDivisor, 60.0f);
+  // On the ramp: -3 + 1.3 x (180 - ground) / 7, the product rounded before the quotient.
+  put_f32(stages::kImgS9DepthSlope, 1.3f);
+  put_f32(stages::kImgS9DepthDivisor, 7.0f);
   put_f32(stages::kImgS9ArcD, 1.25f);
   put_f32(stages::kImgS9SpriteAngle, 0.5f);
   struct Spawn {
@@ -407,10 +465,11 @@ TEST_F(Stage9ThrowsTest, EachObjectInTheBandSpawnsItsTwoSpriteKindsAtItsDepth) {
   stages::stage9_throws_draw_band(&c, 100, 200, 6);
   const uint32_t ax0 = thrown(0) + th::kTrailDir, ax3 = thrown(3) + th::kTrailDir;
   const uint32_t ax4 = thrown(4) + th::kTrailDir;
+  const float kRampZ = std::bit_cast<float>(0x4024924Au);  // ground 150
   const std::vector<Spawn> want = {
-      {23, 6, ax0, 3, 0, 0, -9, 1.25f, 0.5f},  {24, 6, ax0, 3, 0, 0, -9, 1.25f, 0.5f},
-      {25, 6, ax3, 3, 3, 30, 0, 1.25f, 0.5f},  {26, 6, ax3, 3, 3, 30, 0, 1.25f, 0.5f},
-      {23, 6, ax4, 3, 4, 40, -3, 1.25f, 0.5f}, {24, 6, ax4, 3, 4, 40, -3, 1.25f, 0.5f},
+      {23, 6, ax0, 3, 0, 0, -9, 1.25f, 0.5f},      {24, 6, ax0, 3, 0, 0, -9, 1.25f, 0.5f},
+      {25, 6, ax3, 3, 3, 30, kRampZ, 1.25f, 0.5f}, {26, 6, ax3, 3, 3, 30, kRampZ, 1.25f, 0.5f},
+      {23, 6, ax4, 3, 4, 40, -3, 1.25f, 0.5f},     {24, 6, ax4, 3, 4, 40, -3, 1.25f, 0.5f},
   };
   EXPECT_EQ(spawns, want);
 }
@@ -489,6 +548,7 @@ TEST_F(Stage9AnimTest, FramesAdvanceWithTheClockAndCueAndLaunchOnce) {
     float time, dt;
     int32_t after;
     bool cue, launch;
+    float rate = 2.0f;  // frames per unit of time
   };
   const Case cases[] = {
       {"idle stays idle", 0, 3.0f, 1.0f, 0, false, false},
@@ -499,10 +559,13 @@ TEST_F(Stage9AnimTest, FramesAdvanceWithTheClockAndCueAndLaunchOnce) {
       {"past 16 already", 16, 8.0f, 0.5f, 17, false, false},
       {"both in one step", 1, 0.5f, 8.0f, 17, true, true},
       {"the end: idle again", 29, 14.5f, 0.5f, 0, false, false},
+      // 0.7f x 10 is 6.99999988 exactly, 7 once rounded to single.
+      {"the product rounds to single", 5, 0.5f, 0.2f, 7, false, false, 10.0f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     put_u8(kObj + so::kPlayerFlags, 1);
+    put_f32(kObj + so::kMovie + mr::kFrameRate, k.rate);
     playing(0, k.frame, k.time);
     fake_call_order().clear();
     stages::stage9_throw_anims_update(&c, k.dt);
