@@ -1,5 +1,6 @@
 #include "game/stages/stage9_figures.h"
 
+#include <bit>
 #include <string>
 #include <utility>
 #include <vector>
@@ -194,6 +195,34 @@ TEST_F(Stage9FigureTest, HitBurstsAtTheFiguresScreenPoint) {
   EXPECT_EQ(local[effects::particle_spawn_toward].count(), 0u);
 }
 
+TEST_F(Stage9FigureTest, HitBurstPointRoundsToSingleAtEachStep) {
+  // Half 0.3, scale 1.3, depth slope 0.7, view 6.4 wide, ground line 3, figure at 31.7 and 1.5
+  // high: x = (31.7 - 0.3 x 100) x 1.3 + 0.3 x 6.4, y = 3 - (1.5 + lift) x 1.3 with the lift's
+  // double sum rounded once in the product, z = 1 - 0.7 x 1.3; every product rounds to single.
+  put_f32(stages::kImgS9Half, 0.3f);
+  put_f32(stages::kImgS9BurstDepthSlope, 0.7f);
+  put_f32(kParams + rp::kScale, 1.3f);
+  put_u32(kParams + rp::kGroundY, 3);
+  put_f32(flow::kViewWidth, 6.4f);
+  struct Case {
+    int32_t state;
+    uint32_t y;
+  };
+  for (const Case& k : {Case{1, 0x3F39999C}, Case{4, 0x3F866667}}) {
+    SCOPED_TRACE(k.state);
+    Fakes local;
+    local.add({sound::sound_stop});
+    std::vector<uint32_t> point;
+    local[effects::particle_spawn_toward].body([&point](Ctx* t) {
+      point = {f32_bits(RF32(t->r[3])), f32_bits(RF32(t->r[3] + 4)), f32_bits(RF32(t->r[3] + 8))};
+    });
+    put_fig(0, k.state, 31.7f);
+    put_f32(fig(0) + fg::kHeight, 1.5f);
+    stages::stage9_figure_hit(&c, fig(0), kRow, 1);
+    EXPECT_EQ(point, (std::vector<uint32_t>{0x408428F2, k.y, 0x3DB851F0}));
+  }
+}
+
 // ---- Walking step ----
 
 TEST_F(Stage9FigureTest, WalkRejectsNullArguments) {
@@ -211,6 +240,7 @@ TEST_F(Stage9FigureTest, WalkAcceleratesOnTheGroundAndMovesAlongItsDirection) {
     uint8_t dir;
     float speed, height, phase;
     float x, new_speed, new_phase;  // x from 50 with a step of 2
+    float dt = 2.0f, x0 = 50.0f;
   };
   const Case cases[] = {
       {"dir 0 on the ground", 0, 1.0f, 0.0f, 3.0f, 47.0f, 1.5f, 2.75f},
@@ -221,14 +251,19 @@ TEST_F(Stage9FigureTest, WalkAcceleratesOnTheGroundAndMovesAlongItsDirection) {
       {"the phase wraps below zero", 0, 1.0f, 0.0f, 0.125f, 47.0f, 1.5f, 7.875f},
       {"the phase wraps above the period", 1, 1.0f, 0.0f, 7.875f, 53.0f, 1.5f, 0.125f},
       {"a negative speed walks backward", 0, -2.0f, 0.0f, 3.0f, 53.0f, -1.5f, 2.75f},
+      // 3.3 -+ 1.2 x 0.3, the product rounded to single before the sum
+      {"dir 0, a step that rounds", 0, 0.7f, 0.0f, 3.0f, std::bit_cast<float>(0x403C28F6u), 1.2f,
+       2.75f, 0.3f, 3.3f},
+      {"dir 1, a step that rounds", 1, 0.7f, 0.0f, 3.0f, std::bit_cast<float>(0x406A3D70u), 1.2f,
+       3.25f, 0.3f, 3.3f},
   };
   fakes.add({stages::stage9_figure_hit});
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    put_fig(0, 6, 50.0f, k.speed, k.dir);
+    put_fig(0, 6, k.x0, k.speed, k.dir);
     put_f32(fig(0) + fg::kHeight, k.height);
     put_f32(fig(0) + fg::kPhase, k.phase);
-    EXPECT_EQ(stages::stage9_figure_walk(&c, fig(0), kRow, kParams, 2.0f), 0);
+    EXPECT_EQ(stages::stage9_figure_walk(&c, fig(0), kRow, kParams, k.dt), 0);
     EXPECT_EQ(f32(fig(0) + fg::kX), k.x);
     EXPECT_EQ(f32(fig(0) + fg::kSpeed), k.new_speed);
     EXPECT_EQ(f32(fig(0) + fg::kPhase), k.new_phase);
@@ -574,7 +609,10 @@ TEST_F(Stage9StepTest, WalkingIntoAFreeSplashCapturesIt) {
 }
 
 TEST_F(Stage9StepTest, ABumpWaitsBesideWhatBlocksIt) {
-  // Wait time from r = 6: 0.5 x (0.75 x 6 x 0.5 + 2) = 2.125.
+  // Wait time from r = 5: 0.5 x (0.7 x 5 x 0.3 + 2), left to right, each step rounded to
+  // single: 0x3FC33334.
+  put_f32(stages::kImgS9WaitRandom, 0.7f);
+  put_f32(stages::kImgS9WaitRange, 0.3f);
   struct Case {
     const char* name;
     uint32_t result;
@@ -598,14 +636,14 @@ TEST_F(Stage9StepTest, ABumpWaitsBesideWhatBlocksIt) {
     Fakes local;
     local.add({sound::sound_stop, sound::sound_play_cue});
     contact_says(k.result, 6);
-    rand_seq({k.first_rand, 0x10006});
+    rand_seq({k.first_rand, 0x10005});
     put_splash(6, 1.0f, 20.0f, 40.0f, 1);
     put_fig(6, 1, 55.0f);
     put_fig(0, 1, 30.0f, k.speed, k.dir);
     put_u8(fig(0) + fg::kBrake, 0);
     step(1.0f);
     EXPECT_EQ(R32(fig(0) + fg::kState), 2u);
-    EXPECT_EQ(f32(fig(0) + fg::kTimer), 2.125f);
+    EXPECT_EQ(f32_bits(f32(fig(0) + fg::kTimer)), 0x3FC33334u);
     EXPECT_EQ(f32(fig(0) + fg::kX), k.x);
     EXPECT_EQ(R8(fig(0) + fg::kBrake), k.brake);
     EXPECT_EQ(R8(spl(6) + sp::kTaken), 1u);
@@ -754,6 +792,15 @@ TEST_F(Stage9StepTest, StuckFigureShakesInPlace) {
   }
 }
 
+TEST_F(Stage9StepTest, ThePhaseAdvancesByTheProductRoundedToSingle) {
+  // 0.3 + 0.3 x 1.3 with the product rounded first: 0x3F30A3D8.
+  put_f32(stages::kImgS9PhasePerSpeed, 0.3f);
+  put_fig(0, 4, 30.0f, 1.3f, 1);
+  put_f32(fig(0) + fg::kPhase, 0.3f);
+  step(1.0f);
+  EXPECT_EQ(f32_bits(f32(fig(0) + fg::kPhase)), 0x3F30A3D8u);
+}
+
 TEST_F(Stage9StepTest, RestRunsItsThreePhasesWithOneCueEach) {
   // Phases end at 0.75, 1 and 3; then the figure hops on.
   struct Case {
@@ -799,6 +846,38 @@ TEST_F(Stage9StepTest, RestRunsItsThreePhasesWithOneCueEach) {
   }
 }
 
+TEST_F(Stage9StepTest, RestTiltsRoundToSingleAtEachStep) {
+  // a u + b u u left to right, each product and the sum rounded to single; the third phase
+  // advances the phase by 1.3 u, rounded before the sum.
+  using namespace stages;
+  const std::pair<uint32_t, float> k[] = {
+      {kImgS9Rest1A, 0.7f}, {kImgS9Rest1B, 1.1f}, {kImgS9Rest2A, 0.3f},    {kImgS9Rest2B, 2.3f},
+      {kImgS9Rest3A, 2.3f}, {kImgS9Rest3B, 2.3f}, {kImgS9WalkPhase, 1.3f},
+  };
+  for (const auto& [a, v] : k) put_f32(a, v);
+  struct Case {
+    float timer;
+    uint32_t angle, phase;  // the phase from 0.7
+  };
+  const Case cases[] = {
+      {0.1f, 0x3DE7324A, 0x3F333333},   // u = 0.1 / 0.75
+      {0.85f, 0x3DB7E6F0, 0x3F333333},  // u = (0.85 - 0.75) / 0.7
+      {2.9f, 0x40885812, 0x3FF7AE14},   // u = (2.9 - 1) / 2
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.timer);
+    drawn.clear();
+    put_fig(0, 5, 30.0f, 0.0f, 1);
+    put_f32(fig(0) + fg::kTimer, c.timer);
+    put_f32(fig(0) + fg::kPhase, 0.7f);
+    step(0.0f);
+    EXPECT_EQ(R32(fig(0) + fg::kState), 5u);
+    EXPECT_EQ(f32_bits(f32(fig(0) + fg::kPhase)), c.phase);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(f32_bits(drawn[0].angle), c.angle);
+  }
+}
+
 TEST_F(Stage9StepTest, AStepPastPhaseTwoSkipsBothLaterCues) {
   put_fig(0, 5, 30.0f, 0.0f, 1);
   put_f32(fig(0) + fg::kTimer, 0.5f);
@@ -828,6 +907,7 @@ TEST_F(Stage9StepTest, HoppingFigureFallsBouncesAndLands) {
     const char* name;
     float height, vspeed, dt;
     float new_height, new_vspeed;
+    float gravity = 2.0f;
   };
   const Case cases[] = {
       {"on the ground it only walks", 0.0f, 0.0f, 0.5f, 0.0f, 0.0f},
@@ -835,12 +915,16 @@ TEST_F(Stage9StepTest, HoppingFigureFallsBouncesAndLands) {
       {"landing softly", 0.75f, -2.0f, 0.5f, 0.0f, 0.0f},
       {"too fast to land: bounces", 0.75f, -4.0f, 0.25f, 0.25f, 2.25f},
       {"below the ground while rising: no bounce", -1.0f, 4.0f, 0.125f, -0.5f, 3.75f},
+      // 1.3 + 1.3 x 0.7 and 1.3 - 1.3 x 0.7, the products rounded to single first
+      {"rising, in single steps", 1.3f, 1.3f, 0.7f, std::bit_cast<float>(0x400D70A4u),
+       std::bit_cast<float>(0x3EC7AE14u), 1.3f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     drawn.clear();
     Fakes local;
     local.add({stages::stage9_figure_walk});
+    put_f32(stages::kImgS9Gravity, k.gravity);
     put_fig(0, 6, 30.0f, 1.0f, 1);
     put_f32(fig(0) + fg::kHeight, k.height);
     put_f32(fig(0) + fg::kVSpeed, k.vspeed);
@@ -886,7 +970,8 @@ TEST_F(Stage9StepTest, ClimbingOutOfASplashHopsAndFreesIt) {
     uint32_t state;
     uint8_t taken;
     float vspeed;
-    int32_t y;  // 200 minus 2 x height, truncated
+    int32_t y;         // 200 minus 2 x height, truncated
+    float hop = 4.0f;  // the hop's height
   };
   const Case cases[] = {
       {"dir 0 near the right end", 0, 35.0f, 0.0f, 7, 1, 0.0f, 200},
@@ -895,10 +980,13 @@ TEST_F(Stage9StepTest, ClimbingOutOfASplashHopsAndFreesIt) {
       {"dir 1 into the hop", 1, 32.5f, -1.0f, 7, 1, 0.0f, 202},
       {"dir 1 out", 1, 40.0f, 0.0f, 6, 0, 3.0f, 200},
       {"dir 0 out", 0, 20.0f, 0.0f, 6, 0, 3.0f, 200},
+      // u = 14.1 / 20, w = (u - 0.5) / 0.25; 1.3 w w - 1.3 w, each step rounded to single
+      {"a hop that rounds", 1, 34.1f, std::bit_cast<float>(0xBE447C40u), 7, 1, 0.0f, 200, 1.3f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     drawn.clear();
+    put_f32(stages::kImgS9HopHeight, k.hop);
     put_splash(2, 0.0f, 20.0f, 40.0f, 1);
     put_fig(0, 7, k.x, 1.0f, k.dir);
     put_u8(fig(0) + fg::kSplash, 2);
@@ -960,14 +1048,40 @@ TEST_F(Stage9StepTest, ClimbingOverAnotherFigureRampsUpAndFinishes) {
 }
 
 TEST_F(Stage9StepTest, ClimbingOverFallsWhileItsVerticalSpeedIsNegative) {
-  put_fig(4, 1, 50.0f, 1.0f, 1);
-  put_fig(0, 8, 44.0f, 2.0f, 1);
-  put_u8(fig(0) + fg::kClimbOver, 4);
-  put_f32(fig(0) + fg::kHeight, 3.0f);
-  put_f32(fig(0) + fg::kVSpeed, -1.0f);
-  step(0.5f);
-  EXPECT_EQ(f32(fig(0) + fg::kHeight), 2.5f);
-  EXPECT_EQ(f32(fig(0) + fg::kVSpeed), -1.5f);
+  struct Case {
+    float fall, height, vspeed, dt;
+    float new_height, new_vspeed;
+  };
+  const Case cases[] = {
+      {1.0f, 3.0f, -1.0f, 0.5f, 2.5f, -1.5f},
+      // 1.3 - 1.3 x 0.7 and -1.3 - 1.3 x 0.7, the products rounded to single first
+      {1.3f, 1.3f, -1.3f, 0.7f, std::bit_cast<float>(0x3EC7AE14u),
+       std::bit_cast<float>(0xC00D70A4u)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.fall);
+    put_f32(stages::kImgS9ClimbFall, k.fall);
+    put_fig(4, 1, 50.0f, 1.0f, 1);
+    put_fig(0, 8, 44.0f, 2.0f, 1);
+    put_u8(fig(0) + fg::kClimbOver, 4);
+    put_f32(fig(0) + fg::kHeight, k.height);
+    put_f32(fig(0) + fg::kVSpeed, k.vspeed);
+    step(k.dt);
+    EXPECT_EQ(f32(fig(0) + fg::kHeight), k.new_height);
+    EXPECT_EQ(f32(fig(0) + fg::kVSpeed), k.new_vspeed);
+  }
+}
+
+TEST_F(Stage9StepTest, TheLiftIsTheProductRoundedToSingleThenTruncated) {
+  // Scale 10, a finished climb at the figure gap 0.7 high: 0.7f x 10 is 6.99999988 exactly,
+  // 7 once rounded to single, so the foot is 7 pixels up.
+  put_f32(kParams + rp::kScale, 10.0f);
+  put_f32(stages::kImgS9FigureGap, 0.7f);
+  put_fig(0, 8, 30.0f, 2.0f, 1);
+  step(1.0f);
+  EXPECT_EQ(R32(fig(0) + fg::kState), 6u);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].y, 193);
 }
 
 TEST_F(Stage9StepTest, ClimbsWithoutAValidIndexEndAtOnce) {
