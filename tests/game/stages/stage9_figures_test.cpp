@@ -542,6 +542,17 @@ TEST_F(Stage9StepTest, NullFreeAndUnknownStates) {
   }
 }
 
+TEST_F(Stage9StepTest, TheDrawnPointRoundsToSingleAtEachStep) {
+  // (31.7 - 100 x 0.3) x 1.3 + 0.3 x 6.4, each product rounded to single: 0x408428F2.
+  put_f32(stages::kImgS9Half, 0.3f);
+  put_f32(kParams + rp::kScale, 1.3f);
+  put_f32(flow::kViewWidth, 6.4f);
+  put_fig(0, 9, 31.7f);
+  step(1.0f);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(f32_bits(drawn[0].x), 0x408428F2u);
+}
+
 TEST_F(Stage9StepTest, AHandlerWordOutsideTheStepIsCalledInstead) {
   Fake other(stages::stage9_figure_contact.addr);
   put_u32(stages::kStage9FigureHandlers + 4 * 2, stages::stage9_figure_contact.addr);
@@ -1044,6 +1055,41 @@ TEST_F(Stage9StepTest, ClimbingOverAnotherFigureRampsUpAndFinishes) {
     EXPECT_EQ(f32(fig(0) + fg::kVSpeed), k.state == 6 ? 1.0f : 0.0f);  // speed x 0.5
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0].y, k.y);
+  }
+}
+
+TEST_F(Stage9StepTest, ClimbingOverRampsInSingleSteps) {
+  // Gap 0.7, rate 0.07, divisors 1.3 (other way) and 0.3 (same way): the distance along the
+  // other's back, the ramp's product and its quotient each rounded to single.
+  put_f32(stages::kImgS9FigureGap, 0.7f);
+  put_f32(stages::kImgS9ClimbDivisor, 1.3f);
+  put_f32(stages::kImgS9WaitBase, 0.3f);
+  put_f32(stages::kImgS9ClimbRate, 0.07f);
+  struct Case {
+    const char* name;
+    uint8_t dir;
+    float x, other_x;
+    uint8_t other_dir;
+    uint32_t height;
+  };
+  const Case cases[] = {
+      // u = (3.4 - (0.1 - 10)) x 0.07; 0.7 x (u - 0.5) / 0.3
+      {"dir 1, same way", 1, 3.4f, 0.1f, 1, 0x3F80B9AD},
+      // u = ((4.4 + 10) - 5.7) x 0.07; 0.7 x (u - 0.5) / 0.3
+      {"dir 0, same way", 0, 5.7f, 4.4f, 0, 0x3E8237F7},
+      // u = ((1.4 + 10) - 13.6) x 0.07; 0.7 x (0.25 + u) / 1.3
+      {"dir 0, other way", 0, 13.6f, 1.4f, 1, 0x3D53BB49},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    put_fig(4, 1, k.other_x, 1.0f, k.other_dir);
+    put_fig(0, 8, k.x, 2.0f, k.dir);
+    put_u8(fig(0) + fg::kClimbOver, 4);
+    put_f32(fig(0) + fg::kHeight, -10.0f);
+    put_f32(fig(0) + fg::kVSpeed, 0.0f);
+    step(1.0f);
+    EXPECT_EQ(R32(fig(0) + fg::kState), 8u);
+    EXPECT_EQ(f32_bits(f32(fig(0) + fg::kHeight)), k.height);
   }
 }
 
