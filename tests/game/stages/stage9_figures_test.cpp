@@ -387,6 +387,53 @@ TEST_F(Stage9FigureTest, ContactFindsLiveSplashesOnlyNearTheGroundAndWithNoFigur
   }
 }
 
+TEST_F(Stage9FigureTest, ContactEdgesAndDistancesRoundToSingle) {
+  // Half width 0.7: each edge is the walker's x -+ 0.7 rounded to single, and the gap to it is
+  // taken from the rounded edges; the distance to a splash's centre from left + 15 rounded.
+  put_f32(stages::kImgS9HalfWidth, 0.7f);
+  struct Case {
+    const char* name;
+    float walker;
+    float other;  // a figure's x, or a splash's left or right end
+    uint8_t end;  // 0: a figure, 1: a splash's right end (left 30), 2: its left end (right 30)
+    uint32_t result;
+  };
+  const Case cases[] = {
+      {"a figure touching on the left", 16.8f, std::bit_cast<float>(0x41766664u), 0, 2},
+      {"a figure touching on the right", 15.6f, std::bit_cast<float>(0x41880001u), 0, 2},
+      {"a splash ending at its left edge", 40.9f, std::bit_cast<float>(0x4220CCCDu), 1, 1},
+      {"a splash starting at its right edge", 15.9f, std::bit_cast<float>(0x4184CCCDu), 2, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (int i = 0; i < 16; ++i) put_u32(fig(i) + fg::kState, 0);
+    for (int i = 0; i < 16; ++i) put_f32(spl(i) + sp::kLife, 0.0f);
+    put_fig(5, 1, k.walker);
+    put_f32(fig(5) + fg::kHeight, 0.0f);
+    if (k.end == 0) {
+      put_fig(2, 1, k.other);
+      put_f32(fig(2) + fg::kHeight, 0.0f);
+    } else {
+      put_splash(2, 1.0f, k.end == 1 ? 30.0f : k.other, k.end == 1 ? k.other : 30.0f);
+    }
+    constexpr uint32_t kOut = 0x80700000;
+    put_u8(kOut, 0xEE);
+    EXPECT_EQ(stages::stage9_figure_contact(&c, fig(5), kRow, kOut), k.result);
+    EXPECT_EQ(R8(kOut), 2u);
+  }
+  // Both centres 0x412B3334 from the walker at 29.2 (lefts 24.9 and the next float up): the
+  // tie keeps the lower index.
+  for (int i = 0; i < 16; ++i) put_u32(fig(i) + fg::kState, 0);
+  for (int i = 0; i < 16; ++i) put_f32(spl(i) + sp::kLife, 0.0f);
+  put_fig(5, 1, 29.2f);
+  put_f32(fig(5) + fg::kHeight, 0.0f);
+  put_splash(3, 1.0f, std::bit_cast<float>(0x41C73333u), 40.0f);
+  put_splash(8, 1.0f, std::bit_cast<float>(0x41C73334u), 40.0f);
+  constexpr uint32_t kOut = 0x80700000;
+  EXPECT_EQ(stages::stage9_figure_contact(&c, fig(5), kRow, kOut), 1u);
+  EXPECT_EQ(R8(kOut), 3u);
+}
+
 TEST_F(Stage9FigureTest, ContactWithoutResultByteOrArguments) {
   put_fig(5, 1, 50.0f);
   put_fig(6, 1, 55.0f);
