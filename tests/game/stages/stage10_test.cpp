@@ -1,6 +1,7 @@
 #include "game/stages/stage10.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -259,17 +260,27 @@ TEST_F(Stage10Test, FiguresRiseAlongTheirStateCurves) {
 // The risen height, truncated, in each state's grouping: rising, (K x h) x (t / move) is
 // 9.999999 at 0.11 s of a 1.1 s move, where ((K x h) x t) / move is 10; bobbing back,
 // (K x h) x (1 - slope x (p - turn)) is 45.999996 with slope 3 at p = 0.43, where distributing
-// the slope gives 46.000004. Each is one pixel of the figure's top.
+// the slope gives 46.000004. Each is one pixel of the figure's top. Closing with spark 1.3,
+// 100 x (1 + (1.3 x p) x p) is 104.99999 at p = 0x3E48D2AD, 105 in double or with p x p first;
+// bobbing back at p = 0.46, 100 x (1 - single(3 x 0.21)) is 37, 36.999996 in double; dropping
+// 0.754 s into a 1.3 s move, 100 x single(0.546 / 1.3) is 42, 41.999996 in the other forms.
 TEST_F(Stage10Test, RisenHeightsRoundInTheirOrder) {
   place(4, 300, 400, 80, 200, 2);
   put_f32(kImgS10BobSlope, 3.0f);
+  put_f32(kImgS10Spark, 1.3f);
   fakes.add({sound::sound_play_cue, effects::particle_spawn_cone});
   struct Case {
     const char* name;
     int32_t state;
     float dt, move;
     int32_t top;
-  } cases[] = {{"rising", 1, 0.11f, 1.1f, 391}, {"bob, coming back", 4, 0.43f, 1.0f, 355}};
+  } cases[] = {
+      {"rising", 1, 0.11f, 1.1f, 391},
+      {"bob, coming back", 4, 0.43f, 1.0f, 355},
+      {"closing", 3, std::bit_cast<float>(0x3E48D2ADu), 1.0f, 296},
+      {"bob, coming back to a whole pixel", 4, 0.46f, 1.0f, 363},
+      {"dropping", 6, 0.754f, 1.3f, 358},
+  };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     state(4, k.state, 0.0f, k.move, 2.0f, 1);
@@ -298,21 +309,34 @@ TEST_F(Stage10Test, PlainFiguresThatAreUpSparkAndShake) {
     int32_t kind;
     float speed, x, z;
     int32_t dx, dy;
+    float rand_scale = 1.0f / 32768;
   };
-  // Figure 6 (front row): left 318 - 47 = 271, 95 wide; figure 0: left 146, 63 wide.
+  // Figure 6 (front row): left 318 - 47 = 271, 95 wide; figure 0: left 146, 63 wide; figure 5
+  // (front row): left 3, 95 wide, where 3 + 95 x (0x3347 x 3.3 / 32768) rounds each product.
   const Case cases[] = {
       {6, {0x4000, 7, 4, 0}, 22, 4.0f, 271.0f + 47.5f, 0.75f, +2, -2},
       {6, {0xC000, 0x8001, 1, 3}, 21, 4.0f, 271.0f + 47.5f, 0.75f, -1, +1},
       {0, {0, 4, 2, 3}, 20, 1.0f, 146.0f, 1.0f, +1, -1},
       {1, {0, 9, 5, 1}, 20, 1.0f, 286.0f, 1.0f, +1, 0},
       {3, {0, 2, 0, 0}, 22, 4.0f, 193.0f, 2.0f, -1, -1},
+      {5,
+       {0x3347, 7, 4, 0},
+       22,
+       4.0f,
+       std::bit_cast<float>(0x430096E4u),
+       0.75f,
+       +2,
+       -2,
+       3.3f / 32768},
   };
   place(6, 318, 418, 95, 422, 3);
+  place(5, 50, 418, 95, 422, 3);
   place(0, 177, 233, 63, 280, 1);
   place(1, 317, 233, 63, 280, 1);
   place(3, 231, 305, 77, 342, 2);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.t);
+    put_f32(kImgS10RandScale, k.rand_scale);
     state(k.t, 2, 0.0f);
     rands.assign(k.rands.begin(), k.rands.end());
     sparks.clear();
@@ -417,6 +441,13 @@ TEST_F(Stage10Test, AMovieFigureShowsItsInsetAndLoopsTheMovie) {
   stage10_figure_update(&c, 2, 0.5f);
   EXPECT_EQ(quads.size(), 1u);
   EXPECT_EQ(RF32(fig(2) + fg::kMovieTime), 0.0f);
+  // At 10 frames a unit, 0.5 + 0.2 is 0.7f, whose product 6.99999988 rounds to frame 7.
+  put_u32(fig(2) + fg::kMovieTexture, 0x77);
+  clip_set(kObj + so::kMovie, 10, 64, 128, 10.0f);
+  put_f32(fig(2) + fg::kMovieTime, 0.5f);
+  stage10_figure_update(&c, 2, 0.2f);
+  EXPECT_EQ(RS32(fig(2) + fg::kMovieFrame), 7);
+  EXPECT_EQ(attach.calls().back().arg(2), 7u);
 }
 
 TEST_F(Stage10Test, FigureUpdateIgnoresIndexEightAndAMissingObject) {
@@ -522,6 +553,16 @@ TEST_F(Stage10HitTest, TheMaskColumnRoundsInItsOrder) {
   const int32_t row = int32_t(float(200 - 100) / 280.0f * 512.0f);
   put_u8(kObj + so::kHitMask + uint32_t(row) * kStage10MaskColumns + 1, 0);
   EXPECT_EQ(stage10_figure_hit_test(&c, 1, 0, 147, 200), 1);
+  // Each product rounds to single: with 360 rows to a figure 200 high, 35 pixels down is
+  // 0.175f x 360 = 63 (62.999999 unrounded); 3 pixels into 83 is 3/83 x 83 = 3 (2.9999999).
+  // Only that cell is opaque.
+  place(0, 177, 233, 83, 200, 1);
+  put_words(fig(0) + fg::kLeft, {146, 100});
+  put_f32(kImgS10MaskRowScale, 360.0f);
+  state(0, 2, 0.0f);
+  mem_fill(kObj + so::kHitMask, 0, kStage10MaskSize);
+  put_u8(kObj + so::kHitMask + 63 * kStage10MaskColumns + 3, 1);
+  EXPECT_EQ(stage10_figure_hit_test(&c, 1, 0, 149, 135), 1);
 }
 
 TEST_F(Stage10HitTest, APlainHitBurstsDownTheFigureAndStartsTheHitState) {
@@ -971,6 +1012,8 @@ TEST_F(Stage10RootTest, TheFrameDrawsTheRowsBackToFront) {
 }
 
 TEST_F(Stage10RootTest, TheClockAndThePointsOfThePlayersInPlayAreShown) {
+  put_f32(kImgS10TextY, 0.3f);
+  put_f32(kImgS10Spread, 100.3f);
   put_f32(kObj + so::kTimeLeft, 12.75f);
   put_words(kObj + so::kPoints, {1200, 300});
   put_u8(kObj + so::kActive + 1, 0);
@@ -988,7 +1031,7 @@ TEST_F(Stage10RootTest, TheClockAndThePointsOfThePlayersInPlayAreShown) {
     EXPECT_EQ(k.arg(3), kStage10FmtNumber);
     EXPECT_EQ(int32_t(k.arg(4)), value[i]);
     EXPECT_EQ(farg(k, 0), x[i]);
-    EXPECT_EQ(farg(k, 1), 0.125f * 480.0f - 4.0f);
+    EXPECT_EQ(f32_bits(farg(k, 1)), 0x422ECCCCu);  // 0.3 x 480 rounded, less 100.3
     EXPECT_EQ(farg(k, 2), 1.0f);
     EXPECT_EQ(farg(k, 3), 0.0f);
   }
