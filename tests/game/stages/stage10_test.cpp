@@ -1224,19 +1224,25 @@ TEST_F(Stage10QueueTest, AddRefusesWhatDoesNotFitOrHasNoPlace) {
     float time_left;
     bool object;
     int32_t want;
+    float delay = 1.0f, move = 2.0f, hold = 3.0f;
   };
-  // The request's run: 1 + 2 + 3, plus the margin of 1.
+  // The request's run: 1 + 2 + 3, plus the margin of 1. Summed left to right in single,
+  // 2.4 + 1 + 3.8 + 1 is 8.2f; any other grouping gives the next float up.
   const Case cases[] = {
-      {"fits exactly", 4, 7.0f, true, 1}, {"a little short", 4, 6.99f, true, -1},
-      {"figure 8", 8, 60.0f, true, -1},   {"low byte 5", 0x105, 60.0f, true, 1},
+      {"fits exactly", 4, 7.0f, true, 1},
+      {"a little short", 4, 6.99f, true, -1},
+      {"figure 8", 8, 60.0f, true, -1},
+      {"low byte 5", 0x105, 60.0f, true, 1},
       {"no object", 4, 60.0f, false, -1},
+      {"fits exactly, summed in order", 4, 8.2f, true, 1, 2.4f, 1.0f, 3.8f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     put_u8(req(0) + rq::kSlot, 0xFF);
     put_f32(kObj + so::kTimeLeft, k.time_left);
     put_u32(kStage10Object, k.object ? kObj : 0);
-    EXPECT_EQ(call<int32_t>(&c, stage10_queue_add.addr, k.figure, 0u, 1.0f, 2.0f, 3.0f), k.want);
+    EXPECT_EQ(call<int32_t>(&c, stage10_queue_add.addr, k.figure, 0u, k.delay, k.move, k.hold),
+              k.want);
     EXPECT_EQ(RS8(req(0) + rq::kSlot), k.want == 1 ? int8_t(k.figure & 0xFF) : -1);
   }
   put_u32(kStage10Object, kObj);
@@ -1330,6 +1336,14 @@ TEST_F(Stage10QueueTest, WavesQueueSevenFiguresInTheirPatternOrder) {
         std::count(slots.begin(), slots.end(), 1u) + std::count(slots.begin(), slots.end(), 6u), 1)
         << "figures 1 and 6 never in one wave";
   }
+  // With a scale of 1 / 32767 the draw's product rounds to single before the test: 0x3FFC
+  // scales to 0x3EFFF200 (a little less in double), which is the chance itself: no bob.
+  put_f32(kImgS10RandScale, 1.0f / 32767);
+  bobs.clear();
+  rands.assign({0x3FFC, 0x3FFC, 0x3FFC, 0x3FFC, 0x3FFC, 0x3FFC, 0});
+  stage10_wave_queue(&c, 0, 1.5f, 2.5f, 0.5f, std::bit_cast<float>(0x3EFFF200u));
+  EXPECT_EQ(bobs, (std::vector<int32_t>{0, 0, 0, 0, 0, 0, 1}));
+  put_f32(kImgS10RandScale, 1.0f / 32768);
   slots.clear();
   stage10_wave_queue(&c, 8, 1.5f, 2.5f, 0.5f, 0.5f);
   EXPECT_TRUE(slots.empty());
@@ -1386,24 +1400,41 @@ TEST_F(Stage10QueueTest, TheSchedulerStartsAFigureWhenItsTimerRunsOut) {
 // base = 1 + (slope x time) / stage time, length = (0.5 + f x hit time) x base, and the re-arm
 // (1 + (depth x time) / stage time) x (pair pace + f x depth): with slope 1.3, hit time 0.7,
 // depth 0.7, f from 1 / 32767 and 31.4 s left, slope x (time / stage time) or a distributed
-// product moves the length by an ulp, and the re-arm likewise.
+// product moves the length by an ulp, and the re-arm likewise. With unit 1.1 and 53.6 s left,
+// each product and quotient rounded to single before its sum (the share 0.5 + f x unit as
+// well), where one formed in double moves the move time, the hold or the re-arm.
 TEST_F(Stage10QueueTest, TheSchedulersTimesRoundInTheirOrder) {
   put_f32(kImgS10PaceSlope, 1.3f);
   put_f32(kImgS10HitTime, 0.7f);
   put_f32(kImgS10DepthFront, 0.7f);
   put_f32(kImgS10RandScale, 1.0f / 32767.0f);
-  std::vector<std::pair<uint32_t, uint32_t>> times;
-  fakes[stage10_queue_add].body([&](Ctx* t) {
-    times.push_back({f32_bits(float(t->f[2][0])), f32_bits(float(t->f[3][0]))});
-  });
-  put_f32(kObj + so::kTimeLeft, 31.4f);
-  put_u8(kObj + so::kActive, 1);
-  put_u8(kObj + so::kActive + 1, 1);
-  rands.assign({2, 0, 2, 1, 1});
-  stage10_schedule_step(&c, 0.25f);
-  ASSERT_EQ(times.size(), 1u);
-  EXPECT_EQ(times[0], std::make_pair(0x3ED719DFu, 0x3ED719DFu));
-  EXPECT_EQ(R32(kObj + so::kScheduleTime), 0x3F2EE5ECu);
+  struct Case {
+    float unit, left;
+    std::vector<int32_t> rands;  // length, share, the slot, re-arm, re-arm fraction
+    uint32_t move, hold, timer;
+  };
+  const Case cases[] = {
+      {1.0f, 31.4f, {2, 0, 2, 1, 1}, 0x3ED719DF, 0x3ED719DF, 0x3F2EE5EC},
+      {1.1f, 53.6f, {19868, 9141, 2, 1, 14624}, 0x3FCE5A7D, 0x3EC592A8, 0x3FB36A4A},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.left);
+    put_f32(kImgS10Unit, k.unit);
+    std::vector<std::pair<uint32_t, uint32_t>> times;
+    fakes[stage10_queue_add].body([&](Ctx* t) {
+      times.push_back({f32_bits(float(t->f[2][0])), f32_bits(float(t->f[3][0]))});
+    });
+    put_f32(kObj + so::kTimeLeft, k.left);
+    put_f32(kObj + so::kScheduleTime, 0.0f);
+    put_u8(kObj + so::kActive, 1);
+    put_u8(kObj + so::kActive + 1, 1);
+    rands.assign(k.rands.begin(), k.rands.end());
+    stage10_schedule_step(&c, 0.25f);
+    ASSERT_EQ(times.size(), 1u);
+    EXPECT_EQ(times[0], std::make_pair(k.move, k.hold));
+    EXPECT_EQ(R32(kObj + so::kScheduleTime), k.timer);
+    EXPECT_TRUE(rands.empty());
+  }
 }
 
 TEST_F(Stage10QueueTest, TheSchedulerPicksAFreeFigureInFourDrawsAtMost) {
@@ -1526,6 +1557,16 @@ TEST_F(Stage10Test, MarksFadeOutAndExpire) {
   put_u32(kStage10Object, 0);
   stage10_marks_draw(&c, 0.5f);
   EXPECT_EQ(RF32(mark(0) + pm::kLife), 4.0f);
+  put_u32(kStage10Object, kObj);
+  // A fade of 10: 3.3 - 0.5 leaves 2.8, r = 0.7f, and 0.7f x 10 (6.99999988 exactly) rounds to
+  // single first: alpha 7.
+  put_f32(kImgS10MarkFade, 10.0f);
+  for (uint32_t i = 0; i < kStage10Marks; ++i) put_f32(mark(i) + pm::kLife, 0.0f);
+  put_mark(2, 3.3f, 0);
+  quads.clear();
+  stage10_marks_draw(&c, 0.5f);
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_EQ(quads[0].level, 7u);
 }
 
 // ---- Result rows ----
