@@ -63,6 +63,16 @@ TEST_F(Stage9SlotsTest, ASplashTakesTheFirstFreeSlotInRowUnits) {
   EXPECT_EQ(RF32(splash(0, 0) + sp::kLife), 0.0f) << "the row in r3 is not the one";
 }
 
+TEST_F(Stage9SlotsTest, ASplashsRowPointRoundsToSingleAtEachStep) {
+  // Centre 0.7 and scale 0.7: (400 - 0.7 x 640) / 0.7 + 130 x 0.7 with each product and the
+  // quotient rounded to single; the ends lie 6 either side.
+  put_f32(stages::kImgS9Centre, 0.7f);
+  put_f32(params(3) + pa::kScale, 0.7f);
+  EXPECT_EQ(add_splash(3, 400.0f), 1u);
+  EXPECT_EQ(f32_bits(RF32(splash(3, 0) + sp::kLeft)), 0x41836DB8u);
+  EXPECT_EQ(f32_bits(RF32(splash(3, 0) + sp::kRight)), 0x41E36DB8u);
+}
+
 TEST_F(Stage9SlotsTest, ASplashIsRefusedWhenAllSixteenLive) {
   for (uint32_t i = 0; i < 16; ++i) put_f32(splash(0, i) + sp::kLife, 0.25f);
   EXPECT_EQ(add_splash(0, 300.0f), 0u);
@@ -152,6 +162,15 @@ TEST_F(Stage9SlotsTest, EachPassAgesTheFreeSplashesAboveTheStepAndDrawsThemAndTh
     };
     EXPECT_EQ(marks, want_marks);
   }
+}
+
+TEST_F(Stage9SlotsTest, AShrinkingSplashsSizeIsTheProductRoundedToSingle) {
+  // 3.3 - 0.5 leaves 2.8 of a fade of 4: 0.7f. A quad 10 x 20 shrinks to 7 x 14, each product
+  // (6.99999988 and 13.9999998 exactly) rounded to single before it is truncated.
+  put_splash(3, 0, 3.3f, false, 100, 10);
+  stages::stage9_group_draw_a(&c, row(3), 0.5f);
+  const std::vector<Quad> want = {{101, 153, 7, 14, 0x77, 896, 0, 128, 40, 255, 0, 0.0f}};
+  EXPECT_EQ(quads, want);
 }
 
 TEST_F(Stage9SlotsTest, BothPassesDoNothingWithoutAnObjectOrARow) {
