@@ -1,6 +1,7 @@
 #include "game/stages/stage9_figures.h"
 
 #include <bit>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -527,6 +528,197 @@ TEST_F(Stage9DrawTest, CellChoiceFollowsKindAndScaleThresholds) {
     EXPECT_EQ(quads[1].sw, k.wheel_w);
     EXPECT_EQ(quads[2].sh, k.wheel_w);
   }
+}
+
+TEST_F(Stage9DrawTest, PiecesLieWhereTheirSinglePrecisionSumsTruncate) {
+  // Constants that round, and points, scales and the table's sine and cosine chosen so that a
+  // piece's centre or size lies on a whole pixel only with each product and sum rounded to
+  // single in the order drawn: formed in double (or regrouped) it truncates one pixel off.
+  using namespace stages;
+  const std::pair<uint32_t, float> k[] = {
+      {kImgS9BodyA, 1.3f},     {kImgS9BodyB, 0.7f},      {kImgS9BodyC, 2.3f},  {kImgS9BodyD, 1.1f},
+      {kImgS9BodyE, 0.3f},     {kImgS9BodyF, 0.9f},      {kImgS9WheelA, 1.7f}, {kImgS9WheelB, 0.6f},
+      {kImgS9BodySize, 41.3f}, {kImgS9WheelSize, 15.7f},
+  };
+  for (const auto& [a, v] : k) put_f32(a, v);
+  struct Case {
+    float x0;
+    int32_t y0;
+    float scale, sin, cos;
+    uint8_t reversed, dir;
+    int32_t shake;      // the x shake in units of scale, 9 for none (the y shake draws 0)
+    int32_t pieces[9];  // body, wheel 0, wheel 1: x, y and size each
+  };
+  const Case cases[] = {
+      {std::bit_cast<float>(0x417F5974u),
+       -1,
+       1.18f,
+       -0.41f,
+       -0.0f,
+       1,
+       1,
+       -2,
+       {-9, -25, 48, 5, -11, 18, 5, -10, 18}},  // the reversed body x
+      {7.94f,
+       -1,
+       std::bit_cast<float>(0x40253B7Cu),
+       0.86f,
+       -0.31f,
+       1,
+       1,
+       1,
+       {-41, -54, 106, -6, -18, 40, -8, -21, 40}},  // reversed wheel 0 y
+      {std::bit_cast<float>(0x40AABCE6u),
+       2,
+       2.17f,
+       0.95f,
+       -0.96f,
+       1,
+       1,
+       1,
+       {-35, -45, 89, -4, -13, 34, -8, -16, 34}},  // reversed wheel 0 x
+      {17.04f,
+       1,
+       std::bit_cast<float>(0x3FF8C903u),
+       0.09f,
+       0.99f,
+       1,
+       0,
+       -2,
+       {-27, -35, 80, -1, -15, 30, -4, -15, 30}},  // the reversed body y
+      {33.82f,
+       1,
+       std::bit_cast<float>(0x4013EB7Cu),
+       0.94f,
+       -0.33f,
+       1,
+       1,
+       -1,
+       {-15, -47, 95, 16, -14, 36, 15, -18, 36}},  // reversed wheel 0 y
+      {std::bit_cast<float>(0x421AA0C4u),
+       -1,
+       2.47f,
+       0.54f,
+       -0.22f,
+       0,
+       1,
+       -2,
+       {-15, -55, 102, 12, -20, 38, 12, -19, 38}},  // wheel 0 x
+      {8.47f,
+       3,
+       std::bit_cast<float>(0x3FD2C1E4u),
+       -0.57f,
+       0.65f,
+       0,
+       1,
+       9,
+       {-25, -28, 68, -6, -10, 25, -6, -11, 25}},  // the body y
+      {std::bit_cast<float>(0x4191F3B6u),
+       -1,
+       2.04f,
+       -0.4f,
+       0.42f,
+       1,
+       1,
+       -2,
+       {-27, -42, 84, -2, -18, 32, 0, -17, 32}},  // reversed wheel 1 x
+      {std::bit_cast<float>(0x40CBE368u),
+       3,
+       1.23f,
+       -0.55f,
+       -0.06f,
+       0,
+       1,
+       2,
+       {-14, -22, 50, -2, -7, 19, -2, -7, 19}},  // the body x
+      {15.69f,
+       2,
+       std::bit_cast<float>(0x40726C9Cu),
+       0.06f,
+       -0.63f,
+       0,
+       1,
+       9,
+       {-55, -82, 156, -18, -29, 59, -17, -28, 59}},  // wheel 1 y
+      {std::bit_cast<float>(0x4244EC6Bu),
+       -1,
+       2.12f,
+       0.99f,
+       -0.96f,
+       0,
+       1,
+       -1,
+       {8, -51, 87, 28, -17, 33, 30, -16, 33}},  // wheel 1 x
+      {42.64f,
+       4,
+       std::bit_cast<float>(0x4212AAAAu),
+       -0.62f,
+       0.43f,
+       1,
+       0,
+       9,
+       {-750, -749, 1514, -251, -332, 575, -278, -294, 575}},  // reversed wheel 1 y
+      {36.3f,
+       5,
+       20.0f,
+       0.71f,
+       0.98f,
+       0,
+       0,
+       9,
+       {-368, -385, 826, -99, -158, 314, -87, -150, 314}},  // the wheel size, the body size
+      {17.21f,
+       4,
+       std::bit_cast<float>(0x4212AAAAu),
+       0.24f,
+       0.88f,
+       0,
+       0,
+       9,
+       {-740, -700, 1514, -230, -294, 575, -211, -288, 575}},  // wheel 0 y
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.x0 << " at " << k.scale);
+    quads.clear();
+    const float s = k.sin, co = k.cos;
+    fakes[math::trig_sin_cos].body([s, co](Ctx* t) {
+      WF32(t->r[3], s);
+      WF32(t->r[4], co);
+    });
+    if (k.shake != 9) rand_seq({uint32_t(k.shake + 2), 1});
+    stages::stage9_figure_draw(&c, 0, k.y0, k.dir, k.reversed, k.shake != 9 ? 1 : 0, k.x0, k.scale,
+                               0.0f, 0.0f);
+    ASSERT_EQ(quads.size(), 3u);
+    std::vector<int32_t> got;
+    for (const Quad& q : quads) got.insert(got.end(), {q.x, q.y, q.w});
+    EXPECT_EQ(got, std::vector<int32_t>(std::begin(k.pieces), std::end(k.pieces)));
+    for (const Quad& q : quads) EXPECT_EQ(q.h, q.w);
+  }
+}
+
+TEST_F(Stage9DrawTest, TheShakeRoundsAtTheTopOfTheRange) {
+  // The shake's product of -2 to 2 units is exact in single but for an overflow: at the
+  // largest scale two units are infinite, and the shaken x with them, where a double sum
+  // would stay finite. Wheel 0 (x + scale x -1) is then infinite too: it truncates to the
+  // largest word, less half its size.
+  using namespace stages;
+  const std::pair<uint32_t, float> k[] = {
+      {kImgS9BodyC, 2.3f},
+      {kImgS9BodyD, -1.0f},
+      {kImgS9BodyE, -0.3f},
+      {kImgS9WheelB, 1.0f},
+  };
+  for (const auto& [a, v] : k) put_f32(a, v);
+  fakes[math::trig_sin_cos].body([](Ctx* t) {
+    WF32(t->r[3], 0.0f);
+    WF32(t->r[4], 1.0f);
+  });
+  const float top = std::numeric_limits<float>::max();
+  rand_seq({4, 1});  // two units right, no y shake
+  stages::stage9_figure_draw(&c, 0, 1, 0, 0, 1, -top, top, 0.0f, 0.0f);
+  ASSERT_EQ(quads.size(), 3u);
+  EXPECT_EQ(quads[1].w, 0x7FFFFFFF);
+  EXPECT_EQ(quads[1].x, 0x40000000);
 }
 
 // ---- Step ----
