@@ -274,15 +274,23 @@ TEST_F(Stage10Test, RisenHeightsRoundInTheirOrder) {
     int32_t state;
     float dt, move;
     int32_t top;
+    float slope = 3.0f;
   } cases[] = {
       {"rising", 1, 0.11f, 1.1f, 391},
       {"bob, coming back", 4, 0.43f, 1.0f, 355},
       {"closing", 3, std::bit_cast<float>(0x3E48D2ADu), 1.0f, 296},
       {"bob, coming back to a whole pixel", 4, 0.46f, 1.0f, 363},
       {"dropping", 6, 0.754f, 1.3f, 358},
+      // Each bob phase starts at its limit: 1 - 3 x 0 up, 0 ducked, and (p - end) x slope
+      // after, which is not a number for an infinite slope (truncated to 0x80000000).
+      {"bob, at the turn", 4, 0.25f, 1.0f, 300},
+      {"bob, ducked at its start", 4, 0.75f, 1.0f, 400},
+      {"bob, at its end", 4, 0.875f, 1.0f, int32_t(400u - 0x80000000u),
+       std::numeric_limits<float>::infinity()},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
+    put_f32(kImgS10BobSlope, k.slope);
     state(4, k.state, 0.0f, k.move, 2.0f, 1);
     stage10_figure_update(&c, 4, k.dt);
     EXPECT_EQ(RS32(fig(4) + fg::kTop), k.top);
@@ -597,6 +605,77 @@ TEST_F(Stage10HitTest, APlainHitBurstsDownTheFigureAndStartsTheHitState) {
   ys.clear();
   for (auto [x, y] : at) ys.push_back(y);
   EXPECT_EQ(ys, (std::vector<float>{0, 80, 160, 240, 305}));
+  // A rail on a burst line is not past it: that burst and one more on the rail.
+  at.clear();
+  put_u32(fig(3) + fg::kBaseY, 300);
+  put_u32(fig(3) + fg::kHeight, 250);
+  put_words(fig(3) + fg::kLeft, {193, 100});
+  state(3, 2, 0.0f);
+  EXPECT_EQ(stage10_figure_hit_test(&c, 0, 3, 230, 300), 1);
+  ys.clear();
+  for (auto [x, y] : at) ys.push_back(y);
+  EXPECT_EQ(ys, (std::vector<float>{100, 150, 200, 250, 300, 300}));
+  // A rail below the sixth line: six bursts and no more.
+  at.clear();
+  put_u32(fig(3) + fg::kBaseY, 420);
+  state(3, 2, 0.0f);
+  EXPECT_EQ(stage10_figure_hit_test(&c, 0, 3, 230, 300), 1);
+  ys.clear();
+  for (auto [x, y] : at) ys.push_back(y);
+  EXPECT_EQ(ys, (std::vector<float>{100, 150, 200, 250, 300, 350}));
+}
+
+TEST_F(Stage10HitTest, BurstsTakeTheDepthOfTheFiguresRow) {
+  put_f32(kImgS10DepthHitFront, 0.625f);
+  struct Case {
+    uint32_t t;
+    float z;
+  };
+  for (const Case& k : {Case{2, 0.75f}, Case{4, 0.5f}, Case{5, 0.625f}}) {
+    SCOPED_TRACE(k.t);
+    place(k.t, 231, 305, 77, 250, 2);
+    put_words(fig(k.t) + fg::kLeft, {193, 100});
+    state(k.t, 2, 0.0f);
+    std::vector<float> zs;
+    fakes[effects::particle_spawn_toward].body([&zs](Ctx* t) { zs.push_back(RF32(t->r[3] + 8)); });
+    EXPECT_EQ(stage10_figure_hit_test(&c, 0, k.t, 230, 300), 1);
+    ASSERT_FALSE(zs.empty());
+    EXPECT_EQ(zs[0], k.z);
+  }
+}
+
+TEST_F(Stage10HitTest, IndexEightIsNoFigure) {
+  // The words where a ninth figure would lie (the first bytes of the mask) read as one that is
+  // up over the whole screen: index 8 is refused all the same.
+  const uint32_t f8 = kObj + so::kFigures + 8 * fg::kSize;
+  put_words(f8 + fg::kX, {300, 470, 0, 0, 600, 470});
+  put_u32(f8 + fg::kState, 2);
+  EXPECT_EQ(stage10_figure_hit_test(&c, 0, 8, 100, 100), 0);
+  EXPECT_EQ(R32(f8 + fg::kState), 2u);
+  EXPECT_EQ(fakes[effects::particle_spawn_toward].count(), 0u);
+}
+
+TEST_F(Stage10HitTest, TheBottomAndRightEdgesAreOnTheFigure) {
+  // Scales that keep both edges inside the mask: row 500 of 512 and column 80 of 83; the rail
+  // below the figure's bottom.
+  put_f32(kImgS10MaskRowScale, 500.0f);
+  put_f32(kImgS10MaskColumnScale, 80.0f);
+  put_u32(fig(0) + fg::kBaseY, 400);
+  struct Case {
+    const char* name;
+    int32_t x, y, want;
+  };
+  const Case cases[] = {
+      {"bottom edge", 170, 380, 1},
+      {"below it", 170, 381, 0},
+      {"right edge", 209, 200, 1},
+      {"right of it", 210, 200, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    state(0, 2, 0.0f);
+    EXPECT_EQ(stage10_figure_hit_test(&c, 0, 0, k.x, k.y), k.want);
+  }
 }
 
 TEST_F(Stage10HitTest, TheShotIsTestedAgainstTheFigureAsShakenThisFrame) {
@@ -1215,6 +1294,14 @@ TEST_F(Stage10QueueTest, AddFillsTheFirstFreeRequest) {
   put_u8(req(0) + rq::kSlot, 0x80);  // any negative slot is free
   EXPECT_EQ(stage10_queue_add(&c, 7, 1, 0.0f, 1.0f, 1.0f), 1);
   EXPECT_EQ(RS8(req(0) + rq::kSlot), 7);
+  // The last free request is taken; with all sixteen busy there is no place, whatever the
+  // bytes past the queue (the first mark's) hold.
+  for (uint32_t i = 0; i < kStage10Requests - 1; ++i) put_u8(req(i) + rq::kSlot, 1);
+  put_u8(req(kStage10Requests) + rq::kSlot, 0xFF);
+  EXPECT_EQ(stage10_queue_add(&c, 2, 0, 0.0f, 1.0f, 1.0f), 1);
+  EXPECT_EQ(RS8(req(kStage10Requests - 1) + rq::kSlot), 2);
+  EXPECT_EQ(stage10_queue_add(&c, 2, 0, 0.0f, 1.0f, 1.0f), 0);
+  EXPECT_EQ(R8(req(kStage10Requests) + rq::kSlot), 0xFFu);
 }
 
 TEST_F(Stage10QueueTest, AddRefusesWhatDoesNotFitOrHasNoPlace) {
@@ -1290,6 +1377,15 @@ TEST_F(Stage10QueueTest, DueRequestsStartTheirFiguresAndBusyOnesAreDropped) {
   stage10_queue_step(&c, 0.5f);
   EXPECT_EQ(RS32(fig(0) + fg::kState), 1);
   EXPECT_EQ(RS8(req(kStage10Requests - 1) + rq::kSlot), -1);
+  // Slot 8 is no figure: the idle words where a ninth would lie (the mask's) stay as they are.
+  const uint32_t f8 = kObj + so::kFigures + 8 * fg::kSize;
+  request(7, 8, 0.0f);
+  stage10_queue_step(&c, 0.5f);
+  EXPECT_EQ(R32(f8 + fg::kState), 0u);
+  EXPECT_EQ(R32(f8 + fg::kMoveTime), 0u);
+  EXPECT_EQ(RS8(req(7) + rq::kSlot), -1);
+  // The bytes past the sixteenth request (the first mark's) were never read as one.
+  EXPECT_EQ(R8(req(kStage10Requests) + rq::kSlot), 0u);
 }
 
 TEST_F(Stage10QueueTest, WithTheMovieOpenOneStartInEightIsAMovieFigure) {
@@ -1512,6 +1608,18 @@ TEST_F(Stage10Test, AMarkTakesTheFirstFreePlace) {
   put_u32(kStage10Object, 0);
   stage10_mark_add(&c, 1, 0, 0);
   EXPECT_EQ(RF32(mark(3) + pm::kLife), 0.0f);
+  // A life of exactly zero is free, the first mark as well as a later one before a negative.
+  put_u32(kStage10Object, kObj);
+  for (uint32_t i = 0; i < kStage10Marks; ++i) put_f32(mark(i) + pm::kLife, 0.0f);
+  stage10_mark_add(&c, 1, 300, 200);
+  EXPECT_EQ(RF32(mark(0) + pm::kLife), 4.0f);
+  put_f32(mark(1) + pm::kLife, 2.0f);
+  put_f32(mark(2) + pm::kLife, 2.0f);
+  put_f32(mark(3) + pm::kLife, 0.0f);
+  put_f32(mark(7) + pm::kLife, -0.5f);
+  stage10_mark_add(&c, 1, 300, 200);
+  EXPECT_EQ(RF32(mark(3) + pm::kLife), 4.0f);
+  EXPECT_EQ(RF32(mark(7) + pm::kLife), -0.5f);
 }
 
 TEST_F(Stage10Test, TheSeventeenthMarkReplacesTheOneWithTheLeastLifeLeft) {
@@ -1522,6 +1630,13 @@ TEST_F(Stage10Test, TheSeventeenthMarkReplacesTheOneWithTheLeastLifeLeft) {
   stage10_mark_add(&c, 0, 100, 100);
   EXPECT_EQ(RF32(mark(9) + pm::kLife), 4.0f) << "the earliest of the least";
   EXPECT_EQ(RF32(mark(12) + pm::kLife), 0.5f);
+  // The first mark is a candidate like the others: the least, it is the one replaced.
+  for (uint32_t i = 0; i < 16; ++i) put_f32(mark(i) + pm::kLife, 3.0f);
+  put_f32(mark(0) + pm::kLife, 0.25f);
+  put_f32(mark(1) + pm::kLife, 0.5f);
+  stage10_mark_add(&c, 0, 100, 100);
+  EXPECT_EQ(RF32(mark(0) + pm::kLife), 4.0f);
+  EXPECT_EQ(RF32(mark(1) + pm::kLife), 0.5f);
   // Without a mark below the replace line the new one is not recorded.
   for (uint32_t i = 0; i < 16; ++i) put_f32(mark(i) + pm::kLife, 1.0f);
   stage10_mark_add(&c, 0, 100, 100);
@@ -1563,10 +1678,12 @@ TEST_F(Stage10Test, MarksFadeOutAndExpire) {
   put_f32(kImgS10MarkFade, 10.0f);
   for (uint32_t i = 0; i < kStage10Marks; ++i) put_f32(mark(i) + pm::kLife, 0.0f);
   put_mark(2, 3.3f, 0);
+  put_mark(5, 4.5f, 0);  // 4 of 4 left: full, not 1 x the fade
   quads.clear();
   stage10_marks_draw(&c, 0.5f);
-  ASSERT_EQ(quads.size(), 1u);
+  ASSERT_EQ(quads.size(), 2u);
   EXPECT_EQ(quads[0].level, 7u);
+  EXPECT_EQ(quads[1].level, 255u);
 }
 
 // ---- Result rows ----
