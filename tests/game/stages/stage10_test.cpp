@@ -845,6 +845,7 @@ TEST_F(Stage10LifeTest, CreateLaysOutTheGalleryAndLoadsItsFiles) {
   EXPECT_EQ(RF32(kObj + so::kTimeLeft), 60.0f);
   EXPECT_EQ(RF32(kObj + so::kScheduleTime), 0.0f);
   for (uint32_t i = 0; i < kStage10Requests; ++i) EXPECT_EQ(RS8(req(i) + rq::kSlot), -1);
+  EXPECT_EQ(R8(req(kStage10Requests) + rq::kSlot), 0u) << "the first mark's, past the queue";
   EXPECT_EQ(fakes[draw2d::overlay_list_clear].count(), 1u);
   const Fake& ov = fakes[draw2d::overlay_list_set_float];
   ASSERT_EQ(ov.count(), 1u);
@@ -950,6 +951,7 @@ TEST_F(Stage10LifeTest, DestroyPaysThePlayersInPlayAndGivesEverythingBack) {
   stage10_create(&c);
   ASSERT_EQ(R32(kStage10Object), kObj);
   put_u8(kObj + so::kActive + 1, 0);
+  put_u8(kObj + so::kSharedSlot, 1);  // the byte after the two is no third player
   put_words(kObj + so::kPoints, {700, 900});
   put_u32(kObj + so::kMovie + mr::kCloseHook, 0x80001234);
   stage10_destroy(&c);
@@ -1240,6 +1242,9 @@ TEST_F(Stage10RootTest, TheFrameThatEndsTheClockFinishesTheStage) {
   put_f32(kObj + so::kTimeLeft, 0.25f);
   EXPECT_EQ(stage10_update(&c, 0.25f), 0u) << "0 is still on the clock";
   const size_t texts_before = fakes[text::screen_printf].count();
+  size_t clocks = 0;
+  for (const FakeCall& k : fakes[text::screen_printf].calls()) clocks += k.arg(1) == 0xFFFFFFFFu;
+  EXPECT_EQ(clocks, 1u) << "the clock shows its 0";
   shoot(0, 100, 100);
   hit_figure = 0;
   hit_x = 100;
@@ -1557,6 +1562,47 @@ TEST_F(Stage10QueueTest, TheSchedulerPicksAFreeFigureInFourDrawsAtMost) {
   EXPECT_EQ(added.size(), 1u) << "four busy figures: nothing this time";
   EXPECT_TRUE(cues.empty());
   EXPECT_TRUE(rands.empty());
+}
+
+TEST_F(Stage10QueueTest, TheSchedulersLimitsBelongToTheirSide) {
+  std::vector<uint32_t> added;
+  std::vector<int32_t> bobs;
+  fakes[stage10_queue_add].body([&](Ctx* t) {
+    added.push_back(t->r[3]);
+    bobs.push_back(int32_t(t->r[4]));
+    t->r[3] = 1;
+  });
+  fakes.add({stage10_wave_queue});
+  struct Case {
+    const char* name;
+    float left;
+    std::vector<int32_t> rands;  // length, share, [bob], slots, re-arm, re-arm fraction
+    uint32_t figure;
+    int32_t bob;
+    float timer;  // re-armed: (1 + 0.75 x left / 60) x (1 + 0)
+  };
+  const Case cases[] = {
+      // Exactly at the end phase singles still start.
+      {"at the end phase", 10.0f, {0, 0, 2, 1, 0}, 2, 0, 1.125f},
+      // A share of 0.5 + 12288 / 32768 is the bob line itself: the bob is drawn.
+      {"a share at the bob line", 60.0f, {0, 0x3000, 1, 2, 1, 0}, 2, 1, 1.75f},
+      // Figure 0 from the first draw is a free figure like any other.
+      {"figure 0 at the first draw", 60.0f, {0, 0, 0, 1, 0}, 0, 0, 1.75f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    added.clear();
+    bobs.clear();
+    put_f32(kObj + so::kTimeLeft, k.left);
+    put_f32(kObj + so::kScheduleTime, 0.0f);
+    rands.assign(k.rands.begin(), k.rands.end());
+    stage10_schedule_step(&c, 0.25f);
+    EXPECT_EQ(added, std::vector<uint32_t>{k.figure});
+    EXPECT_EQ(bobs, std::vector<int32_t>{k.bob});
+    EXPECT_EQ(RF32(kObj + so::kScheduleTime), k.timer);
+    EXPECT_TRUE(rands.empty());
+  }
+  EXPECT_EQ(fakes[stage10_wave_queue].count(), 0u);
 }
 
 TEST_F(Stage10QueueTest, LateInTheStageOneWaveComesAndSingleFiguresStop) {
