@@ -282,10 +282,11 @@ TEST_F(Stage10Test, RisenHeightsRoundInTheirOrder) {
       {"bob, coming back to a whole pixel", 4, 0.46f, 1.0f, 363},
       {"dropping", 6, 0.754f, 1.3f, 358},
       // Each bob phase starts at its limit: 1 - 3 x 0 up, 0 ducked, and (p - end) x slope
-      // after, which is not a number for an infinite slope (truncated to 0x80000000).
+      // after, which is not a number for an infinite slope: it truncates to the least int.
       {"bob, at the turn", 4, 0.25f, 1.0f, 300},
       {"bob, ducked at its start", 4, 0.75f, 1.0f, 400},
-      {"bob, at its end", 4, 0.875f, 1.0f, int32_t(400u - 0x80000000u),
+      {"bob, at its end", 4, 0.875f, 1.0f,
+       int32_t(400u - uint32_t(std::numeric_limits<int32_t>::min())),
        std::numeric_limits<float>::infinity()},
   };
   for (const Case& k : cases) {
