@@ -454,9 +454,10 @@ TEST_F(Stage9ThrowsTest, EachObjectInTheBandSpawnsItsTwoSpriteKindsAtItsDepth) {
     spawns.push_back({int32_t(t->r[3]), t->r[4] & 0xFF, t->r[6], t->r[7], RF32(t->r[5]),
                       RF32(t->r[5] + 4), RF32(t->r[5] + 8), float(t->f[1][0]), float(t->f[2][0])});
   });
-  const float grounds[] = {100, 200, 99.5f, 150, 190, 170};
-  const int8_t owners[] = {0, 0, 0, 1, 0, -1};
-  for (uint32_t j = 0; j < 6; ++j) {
+  // Throw 6 lies on the near line itself: on the ramp.
+  const float grounds[] = {100, 200, 99.5f, 150, 190, 170, 120};
+  const int8_t owners[] = {0, 0, 0, 1, 0, -1, 0};
+  for (uint32_t j = 0; j < 7; ++j) {
     const uint32_t t = put_throw(j, owners[j], 0, 0, 0, 0, 1);
     put_floats(t + th::kX, {float(j), 10.0f * float(j)});
     put_f32(t + th::kGroundY, grounds[j]);
@@ -464,12 +465,14 @@ TEST_F(Stage9ThrowsTest, EachObjectInTheBandSpawnsItsTwoSpriteKindsAtItsDepth) {
   put_f32(stages::kImgS9DepthFar, 180.0f);
   stages::stage9_throws_draw_band(&c, 100, 200, 6);
   const uint32_t ax0 = thrown(0) + th::kTrailDir, ax3 = thrown(3) + th::kTrailDir;
-  const uint32_t ax4 = thrown(4) + th::kTrailDir;
+  const uint32_t ax4 = thrown(4) + th::kTrailDir, ax6 = thrown(6) + th::kTrailDir;
   const float kRampZ = std::bit_cast<float>(0x4024924Au);  // ground 150
+  const float kNearZ = std::bit_cast<float>(0x41024925u);  // ground 120
   const std::vector<Spawn> want = {
       {23, 6, ax0, 3, 0, 0, -9, 1.25f, 0.5f},      {24, 6, ax0, 3, 0, 0, -9, 1.25f, 0.5f},
       {25, 6, ax3, 3, 3, 30, kRampZ, 1.25f, 0.5f}, {26, 6, ax3, 3, 3, 30, kRampZ, 1.25f, 0.5f},
       {23, 6, ax4, 3, 4, 40, -3, 1.25f, 0.5f},     {24, 6, ax4, 3, 4, 40, -3, 1.25f, 0.5f},
+      {23, 6, ax6, 3, 6, 60, kNearZ, 1.25f, 0.5f}, {24, 6, ax6, 3, 6, 60, kNearZ, 1.25f, 0.5f},
   };
   EXPECT_EQ(spawns, want);
 }
