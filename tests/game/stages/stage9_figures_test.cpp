@@ -166,6 +166,17 @@ TEST_F(Stage9FigureTest, HitFreesTheSlotAndItsSplashByState) {
   }
 }
 
+TEST_F(Stage9FigureTest, HitClosesTheFirstSplashToo) {
+  fakes.add({sound::sound_stop});
+  put_fig(2, 3, 30.0f);
+  put_u8(fig(2) + fg::kSplash, 0);
+  put_splash(0, 5.0f, 20.0f, 40.0f, 1);
+  stages::stage9_figure_hit(&c, fig(2), kRow, 0);
+  EXPECT_EQ(f32(spl(0) + sp::kLife), 0.0f);
+  EXPECT_EQ(R8(spl(0) + sp::kTaken), 0u);
+  EXPECT_EQ(RS8(fig(2) + fg::kSplash), -1);
+}
+
 TEST_F(Stage9FigureTest, HitBurstsAtTheFiguresScreenPoint) {
   // Screen x = (30 - 0.5 x 100) x 2 + 0.5 x 640 = 280; depth 1 - 0.125 x 2.
   struct Case {
@@ -251,6 +262,8 @@ TEST_F(Stage9FigureTest, WalkAcceleratesOnTheGroundAndMovesAlongItsDirection) {
       {"at top speed: no gain", 0, 4.0f, 0.0f, 3.0f, 42.0f, 4.0f, 2.75f},
       {"the phase wraps below zero", 0, 1.0f, 0.0f, 0.125f, 47.0f, 1.5f, 7.875f},
       {"the phase wraps above the period", 1, 1.0f, 0.0f, 7.875f, 53.0f, 1.5f, 0.125f},
+      {"a phase of the period itself stays", 1, 1.0f, 0.0f, 7.75f, 53.0f, 1.5f, 8.0f},
+      {"a phase of zero stays", 0, 1.0f, 0.0f, 0.25f, 47.0f, 1.5f, 0.0f},
       {"a negative speed walks backward", 0, -2.0f, 0.0f, 3.0f, 53.0f, -1.5f, 2.75f},
       // 3.3 -+ 1.2 x 0.3, the product rounded to single before the sum
       {"dir 0, a step that rounds", 0, 0.7f, 0.0f, 3.0f, std::bit_cast<float>(0x403C28F6u), 1.2f,
@@ -1051,6 +1064,20 @@ TEST_F(Stage9StepTest, ThePhaseAdvancesByTheProductRoundedToSingle) {
   EXPECT_EQ(f32_bits(f32(fig(0) + fg::kPhase)), 0x3F30A3D8u);
 }
 
+TEST_F(Stage9StepTest, ThePhaseWrapsOnlyPastItsEnds) {
+  // A stuck figure's phase moves by 0.5 x speed: onto the period or onto zero it stays.
+  struct Case {
+    float phase, speed, want;
+  };
+  for (const Case& k : {Case{7.0f, 2.0f, 8.0f}, Case{1.0f, -2.0f, 0.0f}, Case{7.5f, 2.0f, 0.5f}}) {
+    SCOPED_TRACE(k.phase);
+    put_fig(0, 4, 30.0f, k.speed, 1);
+    put_f32(fig(0) + fg::kPhase, k.phase);
+    step(1.0f);
+    EXPECT_EQ(f32(fig(0) + fg::kPhase), k.want);
+  }
+}
+
 TEST_F(Stage9StepTest, RestRunsItsThreePhasesWithOneCueEach) {
   // Phases end at 0.75, 1 and 3; then the figure hops on.
   struct Case {
@@ -1073,6 +1100,10 @@ TEST_F(Stage9StepTest, RestRunsItsThreePhasesWithOneCueEach) {
       {1.5f, 0.5f, 2, 2.03125f, 0, {stages::kCueStage9RestEnd}, 5, 2.125f},
       {1.5f, 0.5f, 1, 2.03125f, 1, {}, 5, 2.125f},
       {2.5f, 0.5f, 0, 0.125f, 0, {}, 6, 2.25f},
+      // Each phase starts at its limit: u = 0 there; at 3 the rest is over.
+      {0.75f, 0.0f, 1, 0.0f, 2, {stages::kCueStage9Rest}, 5, 2.0f},
+      {1.0f, 0.0f, 2, 0.0f, 0, {stages::kCueStage9RestEnd}, 5, 2.0f},
+      {3.0f, 0.0f, 0, 0.125f, 0, {}, 6, 2.25f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.timer << " step " << int(k.cue_step));
