@@ -1196,6 +1196,12 @@ TEST_F(Stage9StepTest, HoppingFigureFallsBouncesAndLands) {
       {"landing softly", 0.75f, -2.0f, 0.5f, 0.0f, 0.0f},
       {"too fast to land: bounces", 0.75f, -4.0f, 0.25f, 0.25f, 2.25f},
       {"below the ground while rising: no bounce", -1.0f, 4.0f, 0.125f, -0.5f, 3.75f},
+      // The limits belong to the other side: a height of the ground band, the landing speed
+      // itself, a fall that ends on the ground line, and a speed that reaches zero below it.
+      {"at the edge of the ground band: no landing", 0.75f, -0.5f, 0.5f, 0.5f, -1.5f},
+      {"at the landing speed: no landing", 0.75f, -3.0f, 0.125f, 0.375f, -3.25f},
+      {"onto the ground line: no bounce", 0.5f, -4.0f, 0.125f, 0.0f, -4.25f},
+      {"stopping below the ground: no bounce", -1.0f, 1.0f, 0.5f, -0.5f, 0.0f},
       // 1.3 + 1.3 x 0.7 and 1.3 - 1.3 x 0.7, the products rounded to single first
       {"rising, in single steps", 1.3f, 1.3f, 0.7f, std::bit_cast<float>(0x400D70A4u),
        std::bit_cast<float>(0x3EC7AE14u), 1.3f},
@@ -1309,6 +1315,9 @@ TEST_F(Stage9StepTest, ClimbingOverAnotherFigureRampsUpAndFinishes) {
       {"other way by its dir", 40.0f, 0, 1.0f, 0.5f, 2.625f, 8, 195},
       {"other way by its speed", 40.0f, 1, -1.0f, 0.5f, 2.625f, 8, 195},
       {"other way, over", 44.0f, 0, 1.0f, 0.5f, 21.0f, 6, 158},
+      // At the start of either ramp there is no ramp yet: a low height stays.
+      {"same way, at the ramp's start", 48.0f, 1, 1.0f, -1.0f, -1.0f, 8, 202},
+      {"other way, at the ramp's start", 32.0f, 0, 1.0f, -5.0f, -5.0f, 8, 210},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
