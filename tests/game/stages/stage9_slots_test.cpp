@@ -173,6 +173,15 @@ TEST_F(Stage9SlotsTest, AShrinkingSplashsSizeIsTheProductRoundedToSingle) {
   EXPECT_EQ(quads, want);
 }
 
+TEST_F(Stage9SlotsTest, ASplashAtItsFadeLifeKeepsItsSize) {
+  // 4.5 - 0.5 leaves exactly the fade of 4: not yet shrinking, so a width of 2^24 + 1 (which
+  // a single-precision product would round to 2^24) stays whole.
+  put_splash(3, 0, 4.5f, false, 100, 16777217);
+  stages::stage9_group_draw_a(&c, row(3), 0.5f);
+  const std::vector<Quad> want = {{100, 150, 16777217, 20, 0x77, 896, 0, 128, 40, 255, 0, 0.0f}};
+  EXPECT_EQ(quads, want);
+}
+
 TEST_F(Stage9SlotsTest, BothPassesDoNothingWithoutAnObjectOrARow) {
   put_splash(1, 0, 10.0f, false);
   put_mark(1, 0, 10.0f, 5, 5);

@@ -413,6 +413,18 @@ TEST_F(Stage9UpdateTest, AWaveEntersEveryRowWhenTheCountdownPassesAUnit) {
   }
 }
 
+TEST_F(Stage9UpdateTest, ATieOfTheStepOrOfTheZeroLineKeepsItsSign) {
+  // A step equal to its limit takes the limit, and a countdown on the zero line is not below
+  // it: with a limit of +0, a step of -0 and -0 left, the clock keeps its -0.
+  put_f32(stages::kImgS9MaxStep, 0.0f);
+  put_f32(kObj + so::kTimeLeft, -0.0f);
+  Fake busy(stages::stage9_throws_update);
+  busy.returns(1);
+  update(-0.0f);
+  EXPECT_EQ(f32_bits(time_left()), f32_bits(-0.0f));
+  EXPECT_EQ(f32_bits(float(busy.call(0).farg(0))), f32_bits(0.0f));
+}
+
 TEST_F(Stage9UpdateTest, TheCountdownWaitsAtTheZeroLineWhileObjectsFly) {
   struct Case {
     const char* name;
@@ -556,6 +568,7 @@ TEST_F(Stage9UpdateTest, TheScreenShowsTheBandsTheCountdownAndTheScores) {
        {{0xFFFFFFFFu, 54, 320}, {0xFFFF0000u, 111, 160}, {0xFF0000FFu, 222, 480}}},
       {"shared score", 4, 55.0f, {{0xFFFFFFFFu, 54, 320}, {0xFFFF0000u, 111, 160}}},
       {"player 1, overtime", 2, 0.25f, {{0xFF0000FFu, 222, 480}}},
+      {"on the zero line: no countdown", 2, 0.5f, {{0xFF0000FFu, 222, 480}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

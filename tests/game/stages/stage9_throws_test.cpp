@@ -1,5 +1,6 @@
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "game/draw2d/draw2d_list.h"
@@ -475,6 +476,17 @@ TEST_F(Stage9ThrowsTest, EachObjectInTheBandSpawnsItsTwoSpriteKindsAtItsDepth) {
       {23, 6, ax6, 3, 6, 60, kNearZ, 1.25f, 0.5f}, {24, 6, ax6, 3, 6, 60, kNearZ, 1.25f, 0.5f},
   };
   EXPECT_EQ(spawns, want);
+  // On the far line itself the object is on the ramp: with an infinite slope its depth there is
+  // not a number (infinity x 0), and just beyond the line the far depth.
+  put_f32(stages::kImgS9DepthSlope, std::numeric_limits<float>::infinity());
+  for (uint32_t j = 0; j < 7; ++j) put_u8(thrown(j), 0xFF);
+  put_f32(put_throw(0, 0, 0, 0, 0, 0, 1) + th::kGroundY, 180.0f);
+  put_f32(put_throw(1, 0, 0, 0, 0, 0, 1) + th::kGroundY, 180.5f);
+  spawns.clear();
+  stages::stage9_throws_draw_band(&c, 100, 200, 6);
+  ASSERT_EQ(spawns.size(), 4u);
+  EXPECT_TRUE(std::isnan(spawns[0].z));
+  EXPECT_EQ(spawns[2].z, -3.0f);
 }
 
 // ---- Throw movies ----
