@@ -1,6 +1,7 @@
 #include "game/stages/stage9_figures.h"
 
 #include <bit>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <utility>
@@ -448,6 +449,28 @@ TEST_F(Stage9FigureTest, ContactEdgesAndDistancesRoundToSingle) {
   EXPECT_EQ(R8(kOut), 3u);
 }
 
+TEST_F(Stage9FigureTest, ContactLooksAtSixteenFiguresAndSixteenSplashes) {
+  constexpr uint32_t kOut = 0x80700000;
+  put_fig(5, 1, 50.0f);
+  put_fig(15, 1, 60.0f);
+  EXPECT_EQ(stages::stage9_figure_contact(&c, fig(5), kRow, kOut), 2u);
+  EXPECT_EQ(R8(kOut), 15u);
+  put_u32(fig(15) + fg::kState, 0);
+  put_splash(15, 1.0f, 30.0f, 45.0f);
+  EXPECT_EQ(stages::stage9_figure_contact(&c, fig(5), kRow, kOut), 1u);
+  EXPECT_EQ(R8(kOut), 15u);
+  // What lies past either array (the first splash, the first mark) reads as a touching figure
+  // and a live splash, and is neither.
+  put_f32(spl(15) + sp::kLife, 0.0f);
+  put_u32(fig(16) + fg::kState, 1);
+  put_f32(fig(16) + fg::kX, 55.0f);
+  put_f32(fig(16) + fg::kHeight, 0.0f);
+  put_splash(16, 1.0f, 30.0f, 45.0f);
+  put_u8(kOut, 0xEE);
+  EXPECT_EQ(stages::stage9_figure_contact(&c, fig(5), kRow, kOut), 0u);
+  EXPECT_EQ(R8(kOut), 0xEEu);
+}
+
 TEST_F(Stage9FigureTest, ContactWithoutResultByteOrArguments) {
   put_fig(5, 1, 50.0f);
   put_fig(6, 1, 55.0f);
@@ -858,6 +881,20 @@ TEST_F(Stage9StepTest, WalkingOffEitherEndRemovesWithoutDrawing) {
   }
 }
 
+TEST_F(Stage9StepTest, WalkingOntoEitherEndStaysOnTheRow) {
+  for (auto [x, dir] : {std::pair{1.0f, uint8_t(0)}, std::pair{99.0f, uint8_t(1)}}) {
+    SCOPED_TRACE(x);
+    Fakes local;
+    local.add({stages::stage9_figure_hit});
+    drawn.clear();
+    put_fig(0, 1, x, 1.0f, dir);
+    step(1.0f);
+    EXPECT_EQ(local[stages::stage9_figure_hit].count(), 0u);
+    EXPECT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(f32(fig(0) + fg::kX), dir == 0 ? 0.0f : 100.0f);
+  }
+}
+
 TEST_F(Stage9StepTest, WalkingIntoAFreeSplashCapturesIt) {
   contact_says(1, 6);
   put_splash(6, 1.0f, 20.0f, 40.0f, 0);
@@ -1020,6 +1057,7 @@ TEST_F(Stage9StepTest, SinkingTiltsIntoTheSplashUntilFullyIn) {
       {"backward from the right", 0, 39.0f, 1.0f, 0.125f, 38.0f, 3, 0},
       {"backward, fully in", 0, 33.0f, 1.0f, 0.5f, 32.0f, 4, 0},
       {"dir 1 with a negative speed is backward", 1, 39.0f, -1.0f, 0.125f, 38.0f, 3, 1},
+      {"dir 1 at a standstill is forward, not reversed", 1, 21.0f, 0.0f, 0.0625f, 21.0f, 3, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -1037,10 +1075,19 @@ TEST_F(Stage9StepTest, SinkingTiltsIntoTheSplashUntilFullyIn) {
     EXPECT_EQ(drawn[0].reversed, k.reversed);
     EXPECT_EQ(drawn[0].shake, 0u);
   }
+  // Right at the splash's end the tilt is the full tilt times 0: not a number for an infinite
+  // tilt, where a start short of the end would be no tilt.
+  put_f32(stages::kImgS9SinkTilt, std::numeric_limits<float>::infinity());
+  drawn.clear();
+  put_fig(0, 3, 19.0f, 1.0f, 1);
+  put_u8(fig(0) + fg::kSplash, 5);
+  step(1.0f);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_TRUE(std::isnan(drawn[0].angle));
 }
 
 TEST_F(Stage9StepTest, StuckFigureShakesInPlace) {
-  for (float speed : {2.0f, -2.0f}) {
+  for (float speed : {2.0f, -2.0f, 0.0f}) {
     drawn.clear();
     put_fig(0, 4, 30.0f, speed, 1);
     put_f32(fig(0) + fg::kPhase, 4.0f);
@@ -1257,8 +1304,9 @@ TEST_F(Stage9StepTest, ClimbingOutOfASplashHopsAndFreesIt) {
     uint32_t state;
     uint8_t taken;
     float vspeed;
-    int32_t y;         // 200 minus 2 x height, truncated
-    float hop = 4.0f;  // the hop's height
+    int32_t y;            // 200 minus 2 x height, truncated
+    float hop = 4.0f;     // the hop's height
+    float before = 0.0f;  // the height before the step
   };
   const Case cases[] = {
       {"dir 0 near the right end", 0, 35.0f, 0.0f, 7, 1, 0.0f, 200},
@@ -1269,6 +1317,8 @@ TEST_F(Stage9StepTest, ClimbingOutOfASplashHopsAndFreesIt) {
       {"dir 0 out", 0, 20.0f, 0.0f, 6, 0, 3.0f, 200},
       // u = 14.1 / 20, w = (u - 0.5) / 0.25; 1.3 w w - 1.3 w, each step rounded to single
       {"a hop that rounds", 1, 34.1f, std::bit_cast<float>(0xBE447C40u), 7, 1, 0.0f, 200, 1.3f},
+      // u = 0.5 is the hop's start: w = 0, a height of 0
+      {"dir 1 at the hop's start", 1, 30.0f, 0.0f, 7, 1, 0.0f, 200, 4.0f, 1.5f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -1277,7 +1327,7 @@ TEST_F(Stage9StepTest, ClimbingOutOfASplashHopsAndFreesIt) {
     put_splash(2, 0.0f, 20.0f, 40.0f, 1);
     put_fig(0, 7, k.x, 1.0f, k.dir);
     put_u8(fig(0) + fg::kSplash, 2);
-    put_f32(fig(0) + fg::kHeight, 0.0f);
+    put_f32(fig(0) + fg::kHeight, k.before);
     put_f32(fig(0) + fg::kVSpeed, 0.0f);
     put_f32(fig(0) + fg::kTimer, 9.0f);
     step(1.0f);
@@ -1317,6 +1367,7 @@ TEST_F(Stage9StepTest, ClimbingOverAnotherFigureRampsUpAndFinishes) {
       {"other way, over", 44.0f, 0, 1.0f, 0.5f, 21.0f, 6, 158},
       // At the start of either ramp there is no ramp yet: a low height stays.
       {"same way, at the ramp's start", 48.0f, 1, 1.0f, -1.0f, -1.0f, 8, 202},
+      {"an other at a standstill goes its dir's way", 52.0f, 1, 0.0f, 0.5f, 2.625f, 8, 195},
       {"other way, at the ramp's start", 32.0f, 0, 1.0f, -5.0f, -5.0f, 8, 210},
   };
   for (const Case& k : cases) {
