@@ -84,9 +84,16 @@ TEST_F(Stage9ThrowsTest, ALaunchIsDroppedForANegativeOwnerOrWhenAllFly) {
   for (uint32_t j = 0; j < 32; ++j) EXPECT_EQ(RS8(thrown(j)), -1);
   for (uint32_t j = 0; j < 32; ++j) put_u8(thrown(j), 0);
   put_u8(thrown(31), 1);
+  put_u8(thrown(32), 0xFF);  // the first byte past the objects (a movie texture word's)
   launch(1, 1, 2, 3, 4, 5.0f);
   EXPECT_EQ(RS8(thrown(31)), 1);
   EXPECT_EQ(RF32(thrown(31) + th::kStartX), 0.0f);
+  EXPECT_EQ(R8(thrown(32)), 0xFFu);
+  // The last object is taken when it alone is free.
+  put_u8(thrown(31), 0xFF);
+  launch(0, 7, 2, 3, 4, 5.0f);
+  EXPECT_EQ(RS8(thrown(31)), 0);
+  EXPECT_EQ(RF32(thrown(31) + th::kStartX), 7.0f);
 }
 
 // ---- Hit test ----
@@ -207,6 +214,16 @@ TEST_F(Stage9HitTest, TheRowPointRoundsToSingleAtEachStep) {
   const Fake& fh = fakes[stages::stage9_figure_hit];
   ASSERT_EQ(fh.count(), 1u);
   EXPECT_EQ(fh.call(0).arg(0), figure(2, 6));
+}
+
+TEST_F(Stage9HitTest, TheWordsPastTheSixteenFiguresAreNoFigure) {
+  // A seventeenth figure would lie on the row's first splash: one in reach is not hit.
+  put_figure(16, 1, 100, 3);
+  EXPECT_EQ(hit(), 0u);
+  put_figure(15, 1, 100, 3);
+  EXPECT_EQ(hit(), 1u);
+  ASSERT_EQ(fakes[stages::stage9_figure_hit].count(), 1u);
+  EXPECT_EQ(fakes[stages::stage9_figure_hit].call(0).arg(0), figure(2, 15));
 }
 
 TEST_F(Stage9HitTest, OneObjectScoresEveryFigureItMeetsForItsOwnerOrTheSharedScore) {
@@ -425,6 +442,13 @@ TEST_F(Stage9FlightTest, TheHitTestRunsOnlyAboveItsGroundLimit) {
   EXPECT_EQ(RS8(a), 0);
 }
 
+TEST_F(Stage9FlightTest, TheLastObjectFliesToo) {
+  const uint32_t t = put_throw(31, 0, 100, 400, 300, 200, 10);
+  EXPECT_EQ(update(5.0f), 1u);
+  EXPECT_EQ(RF32(t + th::kElapsed), 5.0f);
+  EXPECT_EQ(RF32(t + th::kX), 287.5f);
+}
+
 TEST_F(Stage9FlightTest, NothingInFlightAnswersZero) {
   EXPECT_EQ(update(1.0f), 0u);
   put_u32(stages::kStage9Object, 0);
@@ -487,6 +511,16 @@ TEST_F(Stage9ThrowsTest, EachObjectInTheBandSpawnsItsTwoSpriteKindsAtItsDepth) {
   ASSERT_EQ(spawns.size(), 4u);
   EXPECT_TRUE(std::isnan(spawns[0].z));
   EXPECT_EQ(spawns[2].z, -3.0f);
+  // The last object is drawn; the bytes past it (the movie words) are no object, though they
+  // read as one in the band.
+  for (uint32_t j = 0; j < 2; ++j) put_u8(thrown(j), 0xFF);
+  put_f32(put_throw(31, 0, 0, 0, 0, 0, 1) + th::kGroundY, 150.0f);
+  put_u8(thrown(32), 0);
+  put_f32(thrown(32) + th::kGroundY, 150.0f);
+  spawns.clear();
+  stages::stage9_throws_draw_band(&c, 100, 200, 6);
+  ASSERT_EQ(spawns.size(), 2u);
+  EXPECT_EQ(spawns[0].axis, thrown(31) + th::kTrailDir);
 }
 
 // ---- Throw movies ----
