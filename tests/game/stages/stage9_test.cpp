@@ -125,6 +125,9 @@ TEST_F(Stage9CreateTest, BuildsTheObjectAndLoadsItsMoviesAndTexture) {
   EXPECT_EQ(fakes[sys::mem_alloc].call(0).arg(0), so::kSize);
   EXPECT_EQ(fakes[sys::mem_alloc].call(0).arg(1), 5u);
   EXPECT_EQ(R8(kObj + so::kPlayerFlags), 3u);
+  // Seven rows get their params: where an eighth row's word would lie (object 24's first
+  // word) only the owner byte is set.
+  EXPECT_EQ(R32(row(7) + sr::kParams) & 0x00FFFFFFu, 0u);
   for (uint32_t i = 0; i < 7; ++i) EXPECT_EQ(R32(row(i) + sr::kParams), params(i));
   for (uint32_t j = 0; j < 32; ++j) EXPECT_EQ(R8(thrown(j)), 0xFFu);
   EXPECT_EQ(R32(thrown(0) + 4), 0u) << "the object is cleared";
@@ -542,6 +545,7 @@ TEST_F(Stage9UpdateTest, BothPlayersFiringMarkTheirRowsInOrder) {
   put_u8(kObj + so::kPlayerFlags, 4);
   fire(0, 100, 50);
   fire(1, 500, 300);
+  fire(2, 300, 100);  // a third aim record is no player of this stage
   update(0.5f);
   const Fake& mark = fakes[stages::stage9_ring_add];
   ASSERT_EQ(mark.count(), 2u);
