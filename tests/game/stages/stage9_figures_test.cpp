@@ -1423,6 +1423,20 @@ TEST_F(Stage9StepTest, ClimbingOverRampsInSingleSteps) {
   }
 }
 
+TEST_F(Stage9StepTest, AClimbAlreadyAtItsRampKeepsItsHeight) {
+  // A figure gap of 0 makes a ramp of +0 under a height of -0: the height is not below the
+  // ramp and keeps its sign.
+  put_f32(stages::kImgS9FigureGap, 0.0f);
+  put_fig(4, 1, 50.0f, 1.0f, 1);
+  put_fig(0, 8, 52.0f, 2.0f, 1);
+  put_u8(fig(0) + fg::kClimbOver, 4);
+  put_f32(fig(0) + fg::kHeight, -0.0f);
+  put_f32(fig(0) + fg::kVSpeed, 0.0f);
+  step(1.0f);
+  EXPECT_EQ(R32(fig(0) + fg::kState), 8u);
+  EXPECT_EQ(f32_bits(f32(fig(0) + fg::kHeight)), f32_bits(-0.0f));
+}
+
 TEST_F(Stage9StepTest, ClimbingOverFallsWhileItsVerticalSpeedIsNegative) {
   struct Case {
     float fall, height, vspeed, dt;
