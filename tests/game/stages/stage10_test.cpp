@@ -1,6 +1,7 @@
 #include "game/stages/stage10.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -259,19 +260,38 @@ TEST_F(Stage10Test, FiguresRiseAlongTheirStateCurves) {
 // The risen height, truncated, in each state's grouping: rising, (K x h) x (t / move) is
 // 9.999999 at 0.11 s of a 1.1 s move, where ((K x h) x t) / move is 10; bobbing back,
 // (K x h) x (1 - slope x (p - turn)) is 45.999996 with slope 3 at p = 0.43, where distributing
-// the slope gives 46.000004. Each is one pixel of the figure's top.
+// the slope gives 46.000004. Each is one pixel of the figure's top. Closing with spark 1.3,
+// 100 x (1 + (1.3 x p) x p) is 104.99999 at p = 0x3E48D2AD, 105 in double or with p x p first;
+// bobbing back at p = 0.46, 100 x (1 - single(3 x 0.21)) is 37, 36.999996 in double; dropping
+// 0.754 s into a 1.3 s move, 100 x single(0.546 / 1.3) is 42, 41.999996 in the other forms.
 TEST_F(Stage10Test, RisenHeightsRoundInTheirOrder) {
   place(4, 300, 400, 80, 200, 2);
   put_f32(kImgS10BobSlope, 3.0f);
+  put_f32(kImgS10Spark, 1.3f);
   fakes.add({sound::sound_play_cue, effects::particle_spawn_cone});
   struct Case {
     const char* name;
     int32_t state;
     float dt, move;
     int32_t top;
-  } cases[] = {{"rising", 1, 0.11f, 1.1f, 391}, {"bob, coming back", 4, 0.43f, 1.0f, 355}};
+    float slope = 3.0f;
+  } cases[] = {
+      {"rising", 1, 0.11f, 1.1f, 391},
+      {"bob, coming back", 4, 0.43f, 1.0f, 355},
+      {"closing", 3, std::bit_cast<float>(0x3E48D2ADu), 1.0f, 296},
+      {"bob, coming back to a whole pixel", 4, 0.46f, 1.0f, 363},
+      {"dropping", 6, 0.754f, 1.3f, 358},
+      // Each bob phase starts at its limit: 1 - 3 x 0 up, 0 ducked, and (p - end) x slope
+      // after, which is not a number for an infinite slope: it truncates to the least int.
+      {"bob, at the turn", 4, 0.25f, 1.0f, 300},
+      {"bob, ducked at its start", 4, 0.75f, 1.0f, 400},
+      {"bob, at its end", 4, 0.875f, 1.0f,
+       int32_t(400u - uint32_t(std::numeric_limits<int32_t>::min())),
+       std::numeric_limits<float>::infinity()},
+  };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
+    put_f32(kImgS10BobSlope, k.slope);
     state(4, k.state, 0.0f, k.move, 2.0f, 1);
     stage10_figure_update(&c, 4, k.dt);
     EXPECT_EQ(RS32(fig(4) + fg::kTop), k.top);
@@ -298,21 +318,34 @@ TEST_F(Stage10Test, PlainFiguresThatAreUpSparkAndShake) {
     int32_t kind;
     float speed, x, z;
     int32_t dx, dy;
+    float rand_scale = 1.0f / 32768;
   };
-  // Figure 6 (front row): left 318 - 47 = 271, 95 wide; figure 0: left 146, 63 wide.
+  // Figure 6 (front row): left 318 - 47 = 271, 95 wide; figure 0: left 146, 63 wide; figure 5
+  // (front row): left 3, 95 wide, where 3 + 95 x (0x3347 x 3.3 / 32768) rounds each product.
   const Case cases[] = {
       {6, {0x4000, 7, 4, 0}, 22, 4.0f, 271.0f + 47.5f, 0.75f, +2, -2},
       {6, {0xC000, 0x8001, 1, 3}, 21, 4.0f, 271.0f + 47.5f, 0.75f, -1, +1},
       {0, {0, 4, 2, 3}, 20, 1.0f, 146.0f, 1.0f, +1, -1},
       {1, {0, 9, 5, 1}, 20, 1.0f, 286.0f, 1.0f, +1, 0},
       {3, {0, 2, 0, 0}, 22, 4.0f, 193.0f, 2.0f, -1, -1},
+      {5,
+       {0x3347, 7, 4, 0},
+       22,
+       4.0f,
+       std::bit_cast<float>(0x430096E4u),
+       0.75f,
+       +2,
+       -2,
+       3.3f / 32768},
   };
   place(6, 318, 418, 95, 422, 3);
+  place(5, 50, 418, 95, 422, 3);
   place(0, 177, 233, 63, 280, 1);
   place(1, 317, 233, 63, 280, 1);
   place(3, 231, 305, 77, 342, 2);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.t);
+    put_f32(kImgS10RandScale, k.rand_scale);
     state(k.t, 2, 0.0f);
     rands.assign(k.rands.begin(), k.rands.end());
     sparks.clear();
@@ -417,6 +450,13 @@ TEST_F(Stage10Test, AMovieFigureShowsItsInsetAndLoopsTheMovie) {
   stage10_figure_update(&c, 2, 0.5f);
   EXPECT_EQ(quads.size(), 1u);
   EXPECT_EQ(RF32(fig(2) + fg::kMovieTime), 0.0f);
+  // At 10 frames a unit, 0.5 + 0.2 is 0.7f, whose product 6.99999988 rounds to frame 7.
+  put_u32(fig(2) + fg::kMovieTexture, 0x77);
+  clip_set(kObj + so::kMovie, 10, 64, 128, 10.0f);
+  put_f32(fig(2) + fg::kMovieTime, 0.5f);
+  stage10_figure_update(&c, 2, 0.2f);
+  EXPECT_EQ(RS32(fig(2) + fg::kMovieFrame), 7);
+  EXPECT_EQ(attach.calls().back().arg(2), 7u);
 }
 
 TEST_F(Stage10Test, FigureUpdateIgnoresIndexEightAndAMissingObject) {
@@ -522,6 +562,16 @@ TEST_F(Stage10HitTest, TheMaskColumnRoundsInItsOrder) {
   const int32_t row = int32_t(float(200 - 100) / 280.0f * 512.0f);
   put_u8(kObj + so::kHitMask + uint32_t(row) * kStage10MaskColumns + 1, 0);
   EXPECT_EQ(stage10_figure_hit_test(&c, 1, 0, 147, 200), 1);
+  // Each product rounds to single: with 360 rows to a figure 200 high, 35 pixels down is
+  // 0.175f x 360 = 63 (62.999999 unrounded); 3 pixels into 83 is 3/83 x 83 = 3 (2.9999999).
+  // Only that cell is opaque.
+  place(0, 177, 233, 83, 200, 1);
+  put_words(fig(0) + fg::kLeft, {146, 100});
+  put_f32(kImgS10MaskRowScale, 360.0f);
+  state(0, 2, 0.0f);
+  mem_fill(kObj + so::kHitMask, 0, kStage10MaskSize);
+  put_u8(kObj + so::kHitMask + 63 * kStage10MaskColumns + 3, 1);
+  EXPECT_EQ(stage10_figure_hit_test(&c, 1, 0, 149, 135), 1);
 }
 
 TEST_F(Stage10HitTest, APlainHitBurstsDownTheFigureAndStartsTheHitState) {
@@ -556,6 +606,77 @@ TEST_F(Stage10HitTest, APlainHitBurstsDownTheFigureAndStartsTheHitState) {
   ys.clear();
   for (auto [x, y] : at) ys.push_back(y);
   EXPECT_EQ(ys, (std::vector<float>{0, 80, 160, 240, 305}));
+  // A rail on a burst line is not past it: that burst and one more on the rail.
+  at.clear();
+  put_u32(fig(3) + fg::kBaseY, 300);
+  put_u32(fig(3) + fg::kHeight, 250);
+  put_words(fig(3) + fg::kLeft, {193, 100});
+  state(3, 2, 0.0f);
+  EXPECT_EQ(stage10_figure_hit_test(&c, 0, 3, 230, 300), 1);
+  ys.clear();
+  for (auto [x, y] : at) ys.push_back(y);
+  EXPECT_EQ(ys, (std::vector<float>{100, 150, 200, 250, 300, 300}));
+  // A rail below the sixth line: six bursts and no more.
+  at.clear();
+  put_u32(fig(3) + fg::kBaseY, 420);
+  state(3, 2, 0.0f);
+  EXPECT_EQ(stage10_figure_hit_test(&c, 0, 3, 230, 300), 1);
+  ys.clear();
+  for (auto [x, y] : at) ys.push_back(y);
+  EXPECT_EQ(ys, (std::vector<float>{100, 150, 200, 250, 300, 350}));
+}
+
+TEST_F(Stage10HitTest, BurstsTakeTheDepthOfTheFiguresRow) {
+  put_f32(kImgS10DepthHitFront, 0.625f);
+  struct Case {
+    uint32_t t;
+    float z;
+  };
+  for (const Case& k : {Case{2, 0.75f}, Case{4, 0.5f}, Case{5, 0.625f}}) {
+    SCOPED_TRACE(k.t);
+    place(k.t, 231, 305, 77, 250, 2);
+    put_words(fig(k.t) + fg::kLeft, {193, 100});
+    state(k.t, 2, 0.0f);
+    std::vector<float> zs;
+    fakes[effects::particle_spawn_toward].body([&zs](Ctx* t) { zs.push_back(RF32(t->r[3] + 8)); });
+    EXPECT_EQ(stage10_figure_hit_test(&c, 0, k.t, 230, 300), 1);
+    ASSERT_FALSE(zs.empty());
+    EXPECT_EQ(zs[0], k.z);
+  }
+}
+
+TEST_F(Stage10HitTest, IndexEightIsNoFigure) {
+  // The words where a ninth figure would lie (the first bytes of the mask) read as one that is
+  // up over the whole screen: index 8 is refused all the same.
+  const uint32_t f8 = kObj + so::kFigures + 8 * fg::kSize;
+  put_words(f8 + fg::kX, {300, 470, 0, 0, 600, 470});
+  put_u32(f8 + fg::kState, 2);
+  EXPECT_EQ(stage10_figure_hit_test(&c, 0, 8, 100, 100), 0);
+  EXPECT_EQ(R32(f8 + fg::kState), 2u);
+  EXPECT_EQ(fakes[effects::particle_spawn_toward].count(), 0u);
+}
+
+TEST_F(Stage10HitTest, TheBottomAndRightEdgesAreOnTheFigure) {
+  // Scales that keep both edges inside the mask: row 500 of 512 and column 80 of 83; the rail
+  // below the figure's bottom.
+  put_f32(kImgS10MaskRowScale, 500.0f);
+  put_f32(kImgS10MaskColumnScale, 80.0f);
+  put_u32(fig(0) + fg::kBaseY, 400);
+  struct Case {
+    const char* name;
+    int32_t x, y, want;
+  };
+  const Case cases[] = {
+      {"bottom edge", 170, 380, 1},
+      {"below it", 170, 381, 0},
+      {"right edge", 209, 200, 1},
+      {"right of it", 210, 200, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    state(0, 2, 0.0f);
+    EXPECT_EQ(stage10_figure_hit_test(&c, 0, 0, k.x, k.y), k.want);
+  }
 }
 
 TEST_F(Stage10HitTest, TheShotIsTestedAgainstTheFigureAsShakenThisFrame) {
@@ -725,6 +846,7 @@ TEST_F(Stage10LifeTest, CreateLaysOutTheGalleryAndLoadsItsFiles) {
   EXPECT_EQ(RF32(kObj + so::kTimeLeft), 60.0f);
   EXPECT_EQ(RF32(kObj + so::kScheduleTime), 0.0f);
   for (uint32_t i = 0; i < kStage10Requests; ++i) EXPECT_EQ(RS8(req(i) + rq::kSlot), -1);
+  EXPECT_EQ(R8(req(kStage10Requests) + rq::kSlot), 0u) << "the first mark's, past the queue";
   EXPECT_EQ(fakes[draw2d::overlay_list_clear].count(), 1u);
   const Fake& ov = fakes[draw2d::overlay_list_set_float];
   ASSERT_EQ(ov.count(), 1u);
@@ -830,6 +952,7 @@ TEST_F(Stage10LifeTest, DestroyPaysThePlayersInPlayAndGivesEverythingBack) {
   stage10_create(&c);
   ASSERT_EQ(R32(kStage10Object), kObj);
   put_u8(kObj + so::kActive + 1, 0);
+  put_u8(kObj + so::kSharedSlot, 1);  // the byte after the two is no third player
   put_words(kObj + so::kPoints, {700, 900});
   put_u32(kObj + so::kMovie + mr::kCloseHook, 0x80001234);
   stage10_destroy(&c);
@@ -971,6 +1094,8 @@ TEST_F(Stage10RootTest, TheFrameDrawsTheRowsBackToFront) {
 }
 
 TEST_F(Stage10RootTest, TheClockAndThePointsOfThePlayersInPlayAreShown) {
+  put_f32(kImgS10TextY, 0.3f);
+  put_f32(kImgS10Spread, 100.3f);
   put_f32(kObj + so::kTimeLeft, 12.75f);
   put_words(kObj + so::kPoints, {1200, 300});
   put_u8(kObj + so::kActive + 1, 0);
@@ -988,7 +1113,7 @@ TEST_F(Stage10RootTest, TheClockAndThePointsOfThePlayersInPlayAreShown) {
     EXPECT_EQ(k.arg(3), kStage10FmtNumber);
     EXPECT_EQ(int32_t(k.arg(4)), value[i]);
     EXPECT_EQ(farg(k, 0), x[i]);
-    EXPECT_EQ(farg(k, 1), 0.125f * 480.0f - 4.0f);
+    EXPECT_EQ(f32_bits(farg(k, 1)), 0x422ECCCCu);  // 0.3 x 480 rounded, less 100.3
     EXPECT_EQ(farg(k, 2), 1.0f);
     EXPECT_EQ(farg(k, 3), 0.0f);
   }
@@ -1118,6 +1243,9 @@ TEST_F(Stage10RootTest, TheFrameThatEndsTheClockFinishesTheStage) {
   put_f32(kObj + so::kTimeLeft, 0.25f);
   EXPECT_EQ(stage10_update(&c, 0.25f), 0u) << "0 is still on the clock";
   const size_t texts_before = fakes[text::screen_printf].count();
+  size_t clocks = 0;
+  for (const FakeCall& k : fakes[text::screen_printf].calls()) clocks += k.arg(1) == 0xFFFFFFFFu;
+  EXPECT_EQ(clocks, 1u) << "the clock shows its 0";
   shoot(0, 100, 100);
   hit_figure = 0;
   hit_x = 100;
@@ -1172,6 +1300,14 @@ TEST_F(Stage10QueueTest, AddFillsTheFirstFreeRequest) {
   put_u8(req(0) + rq::kSlot, 0x80);  // any negative slot is free
   EXPECT_EQ(stage10_queue_add(&c, 7, 1, 0.0f, 1.0f, 1.0f), 1);
   EXPECT_EQ(RS8(req(0) + rq::kSlot), 7);
+  // The last free request is taken; with all sixteen busy there is no place, whatever the
+  // bytes past the queue (the first mark's) hold.
+  for (uint32_t i = 0; i < kStage10Requests - 1; ++i) put_u8(req(i) + rq::kSlot, 1);
+  put_u8(req(kStage10Requests) + rq::kSlot, 0xFF);
+  EXPECT_EQ(stage10_queue_add(&c, 2, 0, 0.0f, 1.0f, 1.0f), 1);
+  EXPECT_EQ(RS8(req(kStage10Requests - 1) + rq::kSlot), 2);
+  EXPECT_EQ(stage10_queue_add(&c, 2, 0, 0.0f, 1.0f, 1.0f), 0);
+  EXPECT_EQ(R8(req(kStage10Requests) + rq::kSlot), 0xFFu);
 }
 
 TEST_F(Stage10QueueTest, AddRefusesWhatDoesNotFitOrHasNoPlace) {
@@ -1181,19 +1317,25 @@ TEST_F(Stage10QueueTest, AddRefusesWhatDoesNotFitOrHasNoPlace) {
     float time_left;
     bool object;
     int32_t want;
+    float delay = 1.0f, move = 2.0f, hold = 3.0f;
   };
-  // The request's run: 1 + 2 + 3, plus the margin of 1.
+  // The request's run: 1 + 2 + 3, plus the margin of 1. Summed left to right in single,
+  // 2.4 + 1 + 3.8 + 1 is 8.2f; any other grouping gives the next float up.
   const Case cases[] = {
-      {"fits exactly", 4, 7.0f, true, 1}, {"a little short", 4, 6.99f, true, -1},
-      {"figure 8", 8, 60.0f, true, -1},   {"low byte 5", 0x105, 60.0f, true, 1},
+      {"fits exactly", 4, 7.0f, true, 1},
+      {"a little short", 4, 6.99f, true, -1},
+      {"figure 8", 8, 60.0f, true, -1},
+      {"low byte 5", 0x105, 60.0f, true, 1},
       {"no object", 4, 60.0f, false, -1},
+      {"fits exactly, summed in order", 4, 8.2f, true, 1, 2.4f, 1.0f, 3.8f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     put_u8(req(0) + rq::kSlot, 0xFF);
     put_f32(kObj + so::kTimeLeft, k.time_left);
     put_u32(kStage10Object, k.object ? kObj : 0);
-    EXPECT_EQ(call<int32_t>(&c, stage10_queue_add.addr, k.figure, 0u, 1.0f, 2.0f, 3.0f), k.want);
+    EXPECT_EQ(call<int32_t>(&c, stage10_queue_add.addr, k.figure, 0u, k.delay, k.move, k.hold),
+              k.want);
     EXPECT_EQ(RS8(req(0) + rq::kSlot), k.want == 1 ? int8_t(k.figure & 0xFF) : -1);
   }
   put_u32(kStage10Object, kObj);
@@ -1241,6 +1383,15 @@ TEST_F(Stage10QueueTest, DueRequestsStartTheirFiguresAndBusyOnesAreDropped) {
   stage10_queue_step(&c, 0.5f);
   EXPECT_EQ(RS32(fig(0) + fg::kState), 1);
   EXPECT_EQ(RS8(req(kStage10Requests - 1) + rq::kSlot), -1);
+  // Slot 8 is no figure: the idle words where a ninth would lie (the mask's) stay as they are.
+  const uint32_t f8 = kObj + so::kFigures + 8 * fg::kSize;
+  request(7, 8, 0.0f);
+  stage10_queue_step(&c, 0.5f);
+  EXPECT_EQ(R32(f8 + fg::kState), 0u);
+  EXPECT_EQ(R32(f8 + fg::kMoveTime), 0u);
+  EXPECT_EQ(RS8(req(7) + rq::kSlot), -1);
+  // The bytes past the sixteenth request (the first mark's) were never read as one.
+  EXPECT_EQ(R8(req(kStage10Requests) + rq::kSlot), 0u);
 }
 
 TEST_F(Stage10QueueTest, WithTheMovieOpenOneStartInEightIsAMovieFigure) {
@@ -1287,6 +1438,14 @@ TEST_F(Stage10QueueTest, WavesQueueSevenFiguresInTheirPatternOrder) {
         std::count(slots.begin(), slots.end(), 1u) + std::count(slots.begin(), slots.end(), 6u), 1)
         << "figures 1 and 6 never in one wave";
   }
+  // With a scale of 1 / 32767 the draw's product rounds to single before the test: 0x3FFC
+  // scales to 0x3EFFF200 (a little less in double), which is the chance itself: no bob.
+  put_f32(kImgS10RandScale, 1.0f / 32767);
+  bobs.clear();
+  rands.assign({0x3FFC, 0x3FFC, 0x3FFC, 0x3FFC, 0x3FFC, 0x3FFC, 0});
+  stage10_wave_queue(&c, 0, 1.5f, 2.5f, 0.5f, std::bit_cast<float>(0x3EFFF200u));
+  EXPECT_EQ(bobs, (std::vector<int32_t>{0, 0, 0, 0, 0, 0, 1}));
+  put_f32(kImgS10RandScale, 1.0f / 32768);
   slots.clear();
   stage10_wave_queue(&c, 8, 1.5f, 2.5f, 0.5f, 0.5f);
   EXPECT_TRUE(slots.empty());
@@ -1343,24 +1502,41 @@ TEST_F(Stage10QueueTest, TheSchedulerStartsAFigureWhenItsTimerRunsOut) {
 // base = 1 + (slope x time) / stage time, length = (0.5 + f x hit time) x base, and the re-arm
 // (1 + (depth x time) / stage time) x (pair pace + f x depth): with slope 1.3, hit time 0.7,
 // depth 0.7, f from 1 / 32767 and 31.4 s left, slope x (time / stage time) or a distributed
-// product moves the length by an ulp, and the re-arm likewise.
+// product moves the length by an ulp, and the re-arm likewise. With unit 1.1 and 53.6 s left,
+// each product and quotient rounded to single before its sum (the share 0.5 + f x unit as
+// well), where one formed in double moves the move time, the hold or the re-arm.
 TEST_F(Stage10QueueTest, TheSchedulersTimesRoundInTheirOrder) {
   put_f32(kImgS10PaceSlope, 1.3f);
   put_f32(kImgS10HitTime, 0.7f);
   put_f32(kImgS10DepthFront, 0.7f);
   put_f32(kImgS10RandScale, 1.0f / 32767.0f);
-  std::vector<std::pair<uint32_t, uint32_t>> times;
-  fakes[stage10_queue_add].body([&](Ctx* t) {
-    times.push_back({f32_bits(float(t->f[2][0])), f32_bits(float(t->f[3][0]))});
-  });
-  put_f32(kObj + so::kTimeLeft, 31.4f);
-  put_u8(kObj + so::kActive, 1);
-  put_u8(kObj + so::kActive + 1, 1);
-  rands.assign({2, 0, 2, 1, 1});
-  stage10_schedule_step(&c, 0.25f);
-  ASSERT_EQ(times.size(), 1u);
-  EXPECT_EQ(times[0], std::make_pair(0x3ED719DFu, 0x3ED719DFu));
-  EXPECT_EQ(R32(kObj + so::kScheduleTime), 0x3F2EE5ECu);
+  struct Case {
+    float unit, left;
+    std::vector<int32_t> rands;  // length, share, the slot, re-arm, re-arm fraction
+    uint32_t move, hold, timer;
+  };
+  const Case cases[] = {
+      {1.0f, 31.4f, {2, 0, 2, 1, 1}, 0x3ED719DF, 0x3ED719DF, 0x3F2EE5EC},
+      {1.1f, 53.6f, {19868, 9141, 2, 1, 14624}, 0x3FCE5A7D, 0x3EC592A8, 0x3FB36A4A},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.left);
+    put_f32(kImgS10Unit, k.unit);
+    std::vector<std::pair<uint32_t, uint32_t>> times;
+    fakes[stage10_queue_add].body([&](Ctx* t) {
+      times.push_back({f32_bits(float(t->f[2][0])), f32_bits(float(t->f[3][0]))});
+    });
+    put_f32(kObj + so::kTimeLeft, k.left);
+    put_f32(kObj + so::kScheduleTime, 0.0f);
+    put_u8(kObj + so::kActive, 1);
+    put_u8(kObj + so::kActive + 1, 1);
+    rands.assign(k.rands.begin(), k.rands.end());
+    stage10_schedule_step(&c, 0.25f);
+    ASSERT_EQ(times.size(), 1u);
+    EXPECT_EQ(times[0], std::make_pair(k.move, k.hold));
+    EXPECT_EQ(R32(kObj + so::kScheduleTime), k.timer);
+    EXPECT_TRUE(rands.empty());
+  }
 }
 
 TEST_F(Stage10QueueTest, TheSchedulerPicksAFreeFigureInFourDrawsAtMost) {
@@ -1387,6 +1563,47 @@ TEST_F(Stage10QueueTest, TheSchedulerPicksAFreeFigureInFourDrawsAtMost) {
   EXPECT_EQ(added.size(), 1u) << "four busy figures: nothing this time";
   EXPECT_TRUE(cues.empty());
   EXPECT_TRUE(rands.empty());
+}
+
+TEST_F(Stage10QueueTest, TheSchedulersLimitsBelongToTheirSide) {
+  std::vector<uint32_t> added;
+  std::vector<int32_t> bobs;
+  fakes[stage10_queue_add].body([&](Ctx* t) {
+    added.push_back(t->r[3]);
+    bobs.push_back(int32_t(t->r[4]));
+    t->r[3] = 1;
+  });
+  fakes.add({stage10_wave_queue});
+  struct Case {
+    const char* name;
+    float left;
+    std::vector<int32_t> rands;  // length, share, [bob], slots, re-arm, re-arm fraction
+    uint32_t figure;
+    int32_t bob;
+    float timer;  // re-armed: (1 + 0.75 x left / 60) x (1 + 0)
+  };
+  const Case cases[] = {
+      // Exactly at the end phase singles still start.
+      {"at the end phase", 10.0f, {0, 0, 2, 1, 0}, 2, 0, 1.125f},
+      // A share of 0.5 + 12288 / 32768 is the bob line itself: the bob is drawn.
+      {"a share at the bob line", 60.0f, {0, 0x3000, 1, 2, 1, 0}, 2, 1, 1.75f},
+      // Figure 0 from the first draw is a free figure like any other.
+      {"figure 0 at the first draw", 60.0f, {0, 0, 0, 1, 0}, 0, 0, 1.75f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    added.clear();
+    bobs.clear();
+    put_f32(kObj + so::kTimeLeft, k.left);
+    put_f32(kObj + so::kScheduleTime, 0.0f);
+    rands.assign(k.rands.begin(), k.rands.end());
+    stage10_schedule_step(&c, 0.25f);
+    EXPECT_EQ(added, std::vector<uint32_t>{k.figure});
+    EXPECT_EQ(bobs, std::vector<int32_t>{k.bob});
+    EXPECT_EQ(RF32(kObj + so::kScheduleTime), k.timer);
+    EXPECT_TRUE(rands.empty());
+  }
+  EXPECT_EQ(fakes[stage10_wave_queue].count(), 0u);
 }
 
 TEST_F(Stage10QueueTest, LateInTheStageOneWaveComesAndSingleFiguresStop) {
@@ -1438,6 +1655,18 @@ TEST_F(Stage10Test, AMarkTakesTheFirstFreePlace) {
   put_u32(kStage10Object, 0);
   stage10_mark_add(&c, 1, 0, 0);
   EXPECT_EQ(RF32(mark(3) + pm::kLife), 0.0f);
+  // A life of exactly zero is free, the first mark as well as a later one before a negative.
+  put_u32(kStage10Object, kObj);
+  for (uint32_t i = 0; i < kStage10Marks; ++i) put_f32(mark(i) + pm::kLife, 0.0f);
+  stage10_mark_add(&c, 1, 300, 200);
+  EXPECT_EQ(RF32(mark(0) + pm::kLife), 4.0f);
+  put_f32(mark(1) + pm::kLife, 2.0f);
+  put_f32(mark(2) + pm::kLife, 2.0f);
+  put_f32(mark(3) + pm::kLife, 0.0f);
+  put_f32(mark(7) + pm::kLife, -0.5f);
+  stage10_mark_add(&c, 1, 300, 200);
+  EXPECT_EQ(RF32(mark(3) + pm::kLife), 4.0f);
+  EXPECT_EQ(RF32(mark(7) + pm::kLife), -0.5f);
 }
 
 TEST_F(Stage10Test, TheSeventeenthMarkReplacesTheOneWithTheLeastLifeLeft) {
@@ -1448,6 +1677,13 @@ TEST_F(Stage10Test, TheSeventeenthMarkReplacesTheOneWithTheLeastLifeLeft) {
   stage10_mark_add(&c, 0, 100, 100);
   EXPECT_EQ(RF32(mark(9) + pm::kLife), 4.0f) << "the earliest of the least";
   EXPECT_EQ(RF32(mark(12) + pm::kLife), 0.5f);
+  // The first mark is a candidate like the others: the least, it is the one replaced.
+  for (uint32_t i = 0; i < 16; ++i) put_f32(mark(i) + pm::kLife, 3.0f);
+  put_f32(mark(0) + pm::kLife, 0.25f);
+  put_f32(mark(1) + pm::kLife, 0.5f);
+  stage10_mark_add(&c, 0, 100, 100);
+  EXPECT_EQ(RF32(mark(0) + pm::kLife), 4.0f);
+  EXPECT_EQ(RF32(mark(1) + pm::kLife), 0.5f);
   // Without a mark below the replace line the new one is not recorded.
   for (uint32_t i = 0; i < 16; ++i) put_f32(mark(i) + pm::kLife, 1.0f);
   stage10_mark_add(&c, 0, 100, 100);
@@ -1483,6 +1719,18 @@ TEST_F(Stage10Test, MarksFadeOutAndExpire) {
   put_u32(kStage10Object, 0);
   stage10_marks_draw(&c, 0.5f);
   EXPECT_EQ(RF32(mark(0) + pm::kLife), 4.0f);
+  put_u32(kStage10Object, kObj);
+  // A fade of 10: 3.3 - 0.5 leaves 2.8, r = 0.7f, and 0.7f x 10 (6.99999988 exactly) rounds to
+  // single first: alpha 7.
+  put_f32(kImgS10MarkFade, 10.0f);
+  for (uint32_t i = 0; i < kStage10Marks; ++i) put_f32(mark(i) + pm::kLife, 0.0f);
+  put_mark(2, 3.3f, 0);
+  put_mark(5, 4.5f, 0);  // 4 of 4 left: full, not 1 x the fade
+  quads.clear();
+  stage10_marks_draw(&c, 0.5f);
+  ASSERT_EQ(quads.size(), 2u);
+  EXPECT_EQ(quads[0].level, 7u);
+  EXPECT_EQ(quads[1].level, 255u);
 }
 
 // ---- Result rows ----

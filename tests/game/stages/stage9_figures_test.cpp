@@ -1,5 +1,8 @@
 #include "game/stages/stage9_figures.h"
 
+#include <bit>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -164,6 +167,17 @@ TEST_F(Stage9FigureTest, HitFreesTheSlotAndItsSplashByState) {
   }
 }
 
+TEST_F(Stage9FigureTest, HitClosesTheFirstSplashToo) {
+  fakes.add({sound::sound_stop});
+  put_fig(2, 3, 30.0f);
+  put_u8(fig(2) + fg::kSplash, 0);
+  put_splash(0, 5.0f, 20.0f, 40.0f, 1);
+  stages::stage9_figure_hit(&c, fig(2), kRow, 0);
+  EXPECT_EQ(f32(spl(0) + sp::kLife), 0.0f);
+  EXPECT_EQ(R8(spl(0) + sp::kTaken), 0u);
+  EXPECT_EQ(RS8(fig(2) + fg::kSplash), -1);
+}
+
 TEST_F(Stage9FigureTest, HitBurstsAtTheFiguresScreenPoint) {
   // Screen x = (30 - 0.5 x 100) x 2 + 0.5 x 640 = 280; depth 1 - 0.125 x 2.
   struct Case {
@@ -194,6 +208,34 @@ TEST_F(Stage9FigureTest, HitBurstsAtTheFiguresScreenPoint) {
   EXPECT_EQ(local[effects::particle_spawn_toward].count(), 0u);
 }
 
+TEST_F(Stage9FigureTest, HitBurstPointRoundsToSingleAtEachStep) {
+  // Half 0.3, scale 1.3, depth slope 0.7, view 6.4 wide, ground line 3, figure at 31.7 and 1.5
+  // high: x = (31.7 - 0.3 x 100) x 1.3 + 0.3 x 6.4, y = 3 - (1.5 + lift) x 1.3 with the lift's
+  // double sum rounded once in the product, z = 1 - 0.7 x 1.3; every product rounds to single.
+  put_f32(stages::kImgS9Half, 0.3f);
+  put_f32(stages::kImgS9BurstDepthSlope, 0.7f);
+  put_f32(kParams + rp::kScale, 1.3f);
+  put_u32(kParams + rp::kGroundY, 3);
+  put_f32(flow::kViewWidth, 6.4f);
+  struct Case {
+    int32_t state;
+    uint32_t y;
+  };
+  for (const Case& k : {Case{1, 0x3F39999C}, Case{4, 0x3F866667}}) {
+    SCOPED_TRACE(k.state);
+    Fakes local;
+    local.add({sound::sound_stop});
+    std::vector<uint32_t> point;
+    local[effects::particle_spawn_toward].body([&point](Ctx* t) {
+      point = {f32_bits(RF32(t->r[3])), f32_bits(RF32(t->r[3] + 4)), f32_bits(RF32(t->r[3] + 8))};
+    });
+    put_fig(0, k.state, 31.7f);
+    put_f32(fig(0) + fg::kHeight, 1.5f);
+    stages::stage9_figure_hit(&c, fig(0), kRow, 1);
+    EXPECT_EQ(point, (std::vector<uint32_t>{0x408428F2, k.y, 0x3DB851F0}));
+  }
+}
+
 // ---- Walking step ----
 
 TEST_F(Stage9FigureTest, WalkRejectsNullArguments) {
@@ -211,6 +253,7 @@ TEST_F(Stage9FigureTest, WalkAcceleratesOnTheGroundAndMovesAlongItsDirection) {
     uint8_t dir;
     float speed, height, phase;
     float x, new_speed, new_phase;  // x from 50 with a step of 2
+    float dt = 2.0f, x0 = 50.0f;
   };
   const Case cases[] = {
       {"dir 0 on the ground", 0, 1.0f, 0.0f, 3.0f, 47.0f, 1.5f, 2.75f},
@@ -220,15 +263,22 @@ TEST_F(Stage9FigureTest, WalkAcceleratesOnTheGroundAndMovesAlongItsDirection) {
       {"at top speed: no gain", 0, 4.0f, 0.0f, 3.0f, 42.0f, 4.0f, 2.75f},
       {"the phase wraps below zero", 0, 1.0f, 0.0f, 0.125f, 47.0f, 1.5f, 7.875f},
       {"the phase wraps above the period", 1, 1.0f, 0.0f, 7.875f, 53.0f, 1.5f, 0.125f},
+      {"a phase of the period itself stays", 1, 1.0f, 0.0f, 7.75f, 53.0f, 1.5f, 8.0f},
+      {"a phase of zero stays", 0, 1.0f, 0.0f, 0.25f, 47.0f, 1.5f, 0.0f},
       {"a negative speed walks backward", 0, -2.0f, 0.0f, 3.0f, 53.0f, -1.5f, 2.75f},
+      // 3.3 -+ 1.2 x 0.3, the product rounded to single before the sum
+      {"dir 0, a step that rounds", 0, 0.7f, 0.0f, 3.0f, std::bit_cast<float>(0x403C28F6u), 1.2f,
+       2.75f, 0.3f, 3.3f},
+      {"dir 1, a step that rounds", 1, 0.7f, 0.0f, 3.0f, std::bit_cast<float>(0x406A3D70u), 1.2f,
+       3.25f, 0.3f, 3.3f},
   };
   fakes.add({stages::stage9_figure_hit});
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    put_fig(0, 6, 50.0f, k.speed, k.dir);
+    put_fig(0, 6, k.x0, k.speed, k.dir);
     put_f32(fig(0) + fg::kHeight, k.height);
     put_f32(fig(0) + fg::kPhase, k.phase);
-    EXPECT_EQ(stages::stage9_figure_walk(&c, fig(0), kRow, kParams, 2.0f), 0);
+    EXPECT_EQ(stages::stage9_figure_walk(&c, fig(0), kRow, kParams, k.dt), 0);
     EXPECT_EQ(f32(fig(0) + fg::kX), k.x);
     EXPECT_EQ(f32(fig(0) + fg::kSpeed), k.new_speed);
     EXPECT_EQ(f32(fig(0) + fg::kPhase), k.new_phase);
@@ -352,6 +402,75 @@ TEST_F(Stage9FigureTest, ContactFindsLiveSplashesOnlyNearTheGroundAndWithNoFigur
   }
 }
 
+TEST_F(Stage9FigureTest, ContactEdgesAndDistancesRoundToSingle) {
+  // Half width 0.7: each edge is the walker's x -+ 0.7 rounded to single, and the gap to it is
+  // taken from the rounded edges; the distance to a splash's centre from left + 15 rounded.
+  put_f32(stages::kImgS9HalfWidth, 0.7f);
+  struct Case {
+    const char* name;
+    float walker;
+    float other;  // a figure's x, or a splash's left or right end
+    uint8_t end;  // 0: a figure, 1: a splash's right end (left 30), 2: its left end (right 30)
+    uint32_t result;
+  };
+  const Case cases[] = {
+      {"a figure touching on the left", 16.8f, std::bit_cast<float>(0x41766664u), 0, 2},
+      {"a figure touching on the right", 15.6f, std::bit_cast<float>(0x41880001u), 0, 2},
+      {"a splash ending at its left edge", 40.9f, std::bit_cast<float>(0x4220CCCDu), 1, 1},
+      {"a splash starting at its right edge", 15.9f, std::bit_cast<float>(0x4184CCCDu), 2, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (int i = 0; i < 16; ++i) put_u32(fig(i) + fg::kState, 0);
+    for (int i = 0; i < 16; ++i) put_f32(spl(i) + sp::kLife, 0.0f);
+    put_fig(5, 1, k.walker);
+    put_f32(fig(5) + fg::kHeight, 0.0f);
+    if (k.end == 0) {
+      put_fig(2, 1, k.other);
+      put_f32(fig(2) + fg::kHeight, 0.0f);
+    } else {
+      put_splash(2, 1.0f, k.end == 1 ? 30.0f : k.other, k.end == 1 ? k.other : 30.0f);
+    }
+    constexpr uint32_t kOut = 0x80700000;
+    put_u8(kOut, 0xEE);
+    EXPECT_EQ(stages::stage9_figure_contact(&c, fig(5), kRow, kOut), k.result);
+    EXPECT_EQ(R8(kOut), 2u);
+  }
+  // Both centres 0x412B3334 from the walker at 29.2 (lefts 24.9 and the next float up): the
+  // tie keeps the lower index.
+  for (int i = 0; i < 16; ++i) put_u32(fig(i) + fg::kState, 0);
+  for (int i = 0; i < 16; ++i) put_f32(spl(i) + sp::kLife, 0.0f);
+  put_fig(5, 1, 29.2f);
+  put_f32(fig(5) + fg::kHeight, 0.0f);
+  put_splash(3, 1.0f, std::bit_cast<float>(0x41C73333u), 40.0f);
+  put_splash(8, 1.0f, std::bit_cast<float>(0x41C73334u), 40.0f);
+  constexpr uint32_t kOut = 0x80700000;
+  EXPECT_EQ(stages::stage9_figure_contact(&c, fig(5), kRow, kOut), 1u);
+  EXPECT_EQ(R8(kOut), 3u);
+}
+
+TEST_F(Stage9FigureTest, ContactLooksAtSixteenFiguresAndSixteenSplashes) {
+  constexpr uint32_t kOut = 0x80700000;
+  put_fig(5, 1, 50.0f);
+  put_fig(15, 1, 60.0f);
+  EXPECT_EQ(stages::stage9_figure_contact(&c, fig(5), kRow, kOut), 2u);
+  EXPECT_EQ(R8(kOut), 15u);
+  put_u32(fig(15) + fg::kState, 0);
+  put_splash(15, 1.0f, 30.0f, 45.0f);
+  EXPECT_EQ(stages::stage9_figure_contact(&c, fig(5), kRow, kOut), 1u);
+  EXPECT_EQ(R8(kOut), 15u);
+  // What lies past either array (the first splash, the first mark) reads as a touching figure
+  // and a live splash, and is neither.
+  put_f32(spl(15) + sp::kLife, 0.0f);
+  put_u32(fig(16) + fg::kState, 1);
+  put_f32(fig(16) + fg::kX, 55.0f);
+  put_f32(fig(16) + fg::kHeight, 0.0f);
+  put_splash(16, 1.0f, 30.0f, 45.0f);
+  put_u8(kOut, 0xEE);
+  EXPECT_EQ(stages::stage9_figure_contact(&c, fig(5), kRow, kOut), 0u);
+  EXPECT_EQ(R8(kOut), 0xEEu);
+}
+
 TEST_F(Stage9FigureTest, ContactWithoutResultByteOrArguments) {
   put_fig(5, 1, 50.0f);
   put_fig(6, 1, 55.0f);
@@ -447,6 +566,197 @@ TEST_F(Stage9DrawTest, CellChoiceFollowsKindAndScaleThresholds) {
   }
 }
 
+TEST_F(Stage9DrawTest, PiecesLieWhereTheirSinglePrecisionSumsTruncate) {
+  // Constants that round, and points, scales and the table's sine and cosine chosen so that a
+  // piece's centre or size lies on a whole pixel only with each product and sum rounded to
+  // single in the order drawn: formed in double (or regrouped) it truncates one pixel off.
+  using namespace stages;
+  const std::pair<uint32_t, float> k[] = {
+      {kImgS9BodyA, 1.3f},     {kImgS9BodyB, 0.7f},      {kImgS9BodyC, 2.3f},  {kImgS9BodyD, 1.1f},
+      {kImgS9BodyE, 0.3f},     {kImgS9BodyF, 0.9f},      {kImgS9WheelA, 1.7f}, {kImgS9WheelB, 0.6f},
+      {kImgS9BodySize, 41.3f}, {kImgS9WheelSize, 15.7f},
+  };
+  for (const auto& [a, v] : k) put_f32(a, v);
+  struct Case {
+    float x0;
+    int32_t y0;
+    float scale, sin, cos;
+    uint8_t reversed, dir;
+    int32_t shake;      // the x shake in units of scale, 9 for none (the y shake draws 0)
+    int32_t pieces[9];  // body, wheel 0, wheel 1: x, y and size each
+  };
+  const Case cases[] = {
+      {std::bit_cast<float>(0x417F5974u),
+       -1,
+       1.18f,
+       -0.41f,
+       -0.0f,
+       1,
+       1,
+       -2,
+       {-9, -25, 48, 5, -11, 18, 5, -10, 18}},  // the reversed body x
+      {7.94f,
+       -1,
+       std::bit_cast<float>(0x40253B7Cu),
+       0.86f,
+       -0.31f,
+       1,
+       1,
+       1,
+       {-41, -54, 106, -6, -18, 40, -8, -21, 40}},  // reversed wheel 0 y
+      {std::bit_cast<float>(0x40AABCE6u),
+       2,
+       2.17f,
+       0.95f,
+       -0.96f,
+       1,
+       1,
+       1,
+       {-35, -45, 89, -4, -13, 34, -8, -16, 34}},  // reversed wheel 0 x
+      {17.04f,
+       1,
+       std::bit_cast<float>(0x3FF8C903u),
+       0.09f,
+       0.99f,
+       1,
+       0,
+       -2,
+       {-27, -35, 80, -1, -15, 30, -4, -15, 30}},  // the reversed body y
+      {33.82f,
+       1,
+       std::bit_cast<float>(0x4013EB7Cu),
+       0.94f,
+       -0.33f,
+       1,
+       1,
+       -1,
+       {-15, -47, 95, 16, -14, 36, 15, -18, 36}},  // reversed wheel 0 y
+      {std::bit_cast<float>(0x421AA0C4u),
+       -1,
+       2.47f,
+       0.54f,
+       -0.22f,
+       0,
+       1,
+       -2,
+       {-15, -55, 102, 12, -20, 38, 12, -19, 38}},  // wheel 0 x
+      {8.47f,
+       3,
+       std::bit_cast<float>(0x3FD2C1E4u),
+       -0.57f,
+       0.65f,
+       0,
+       1,
+       9,
+       {-25, -28, 68, -6, -10, 25, -6, -11, 25}},  // the body y
+      {std::bit_cast<float>(0x4191F3B6u),
+       -1,
+       2.04f,
+       -0.4f,
+       0.42f,
+       1,
+       1,
+       -2,
+       {-27, -42, 84, -2, -18, 32, 0, -17, 32}},  // reversed wheel 1 x
+      {std::bit_cast<float>(0x40CBE368u),
+       3,
+       1.23f,
+       -0.55f,
+       -0.06f,
+       0,
+       1,
+       2,
+       {-14, -22, 50, -2, -7, 19, -2, -7, 19}},  // the body x
+      {15.69f,
+       2,
+       std::bit_cast<float>(0x40726C9Cu),
+       0.06f,
+       -0.63f,
+       0,
+       1,
+       9,
+       {-55, -82, 156, -18, -29, 59, -17, -28, 59}},  // wheel 1 y
+      {std::bit_cast<float>(0x4244EC6Bu),
+       -1,
+       2.12f,
+       0.99f,
+       -0.96f,
+       0,
+       1,
+       -1,
+       {8, -51, 87, 28, -17, 33, 30, -16, 33}},  // wheel 1 x
+      {42.64f,
+       4,
+       std::bit_cast<float>(0x4212AAAAu),
+       -0.62f,
+       0.43f,
+       1,
+       0,
+       9,
+       {-750, -749, 1514, -251, -332, 575, -278, -294, 575}},  // reversed wheel 1 y
+      {36.3f,
+       5,
+       20.0f,
+       0.71f,
+       0.98f,
+       0,
+       0,
+       9,
+       {-368, -385, 826, -99, -158, 314, -87, -150, 314}},  // the wheel size, the body size
+      {17.21f,
+       4,
+       std::bit_cast<float>(0x4212AAAAu),
+       0.24f,
+       0.88f,
+       0,
+       0,
+       9,
+       {-740, -700, 1514, -230, -294, 575, -211, -288, 575}},  // wheel 0 y
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.x0 << " at " << k.scale);
+    quads.clear();
+    const float s = k.sin, co = k.cos;
+    fakes[math::trig_sin_cos].body([s, co](Ctx* t) {
+      WF32(t->r[3], s);
+      WF32(t->r[4], co);
+    });
+    if (k.shake != 9) rand_seq({uint32_t(k.shake + 2), 1});
+    stages::stage9_figure_draw(&c, 0, k.y0, k.dir, k.reversed, k.shake != 9 ? 1 : 0, k.x0, k.scale,
+                               0.0f, 0.0f);
+    ASSERT_EQ(quads.size(), 3u);
+    std::vector<int32_t> got;
+    for (const Quad& q : quads) got.insert(got.end(), {q.x, q.y, q.w});
+    EXPECT_EQ(got, std::vector<int32_t>(std::begin(k.pieces), std::end(k.pieces)));
+    for (const Quad& q : quads) EXPECT_EQ(q.h, q.w);
+  }
+}
+
+TEST_F(Stage9DrawTest, TheShakeRoundsAtTheTopOfTheRange) {
+  // The shake's product of -2 to 2 units is exact in single but for an overflow: at the
+  // largest scale two units are infinite, and the shaken x with them, where a double sum
+  // would stay finite. Wheel 0 (x + scale x -1) is then infinite too: it truncates to the
+  // largest word, less half its size.
+  using namespace stages;
+  const std::pair<uint32_t, float> k[] = {
+      {kImgS9BodyC, 2.3f},
+      {kImgS9BodyD, -1.0f},
+      {kImgS9BodyE, -0.3f},
+      {kImgS9WheelB, 1.0f},
+  };
+  for (const auto& [a, v] : k) put_f32(a, v);
+  fakes[math::trig_sin_cos].body([](Ctx* t) {
+    WF32(t->r[3], 0.0f);
+    WF32(t->r[4], 1.0f);
+  });
+  const float top = std::numeric_limits<float>::max();
+  rand_seq({4, 1});  // two units right, no y shake
+  stages::stage9_figure_draw(&c, 0, 1, 0, 0, 1, -top, top, 0.0f, 0.0f);
+  ASSERT_EQ(quads.size(), 3u);
+  EXPECT_EQ(quads[1].w, 0x7FFFFFFF);
+  EXPECT_EQ(quads[1].x, 0x40000000);
+}
+
 // ---- Step ----
 
 class Stage9StepTest : public Stage9FigureTest {
@@ -507,6 +817,17 @@ TEST_F(Stage9StepTest, NullFreeAndUnknownStates) {
   }
 }
 
+TEST_F(Stage9StepTest, TheDrawnPointRoundsToSingleAtEachStep) {
+  // (31.7 - 100 x 0.3) x 1.3 + 0.3 x 6.4, each product rounded to single: 0x408428F2.
+  put_f32(stages::kImgS9Half, 0.3f);
+  put_f32(kParams + rp::kScale, 1.3f);
+  put_f32(flow::kViewWidth, 6.4f);
+  put_fig(0, 9, 31.7f);
+  step(1.0f);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(f32_bits(drawn[0].x), 0x408428F2u);
+}
+
 TEST_F(Stage9StepTest, AHandlerWordOutsideTheStepIsCalledInstead) {
   Fake other(stages::stage9_figure_contact.addr);
   put_u32(stages::kStage9FigureHandlers + 4 * 2, stages::stage9_figure_contact.addr);
@@ -560,6 +881,20 @@ TEST_F(Stage9StepTest, WalkingOffEitherEndRemovesWithoutDrawing) {
   }
 }
 
+TEST_F(Stage9StepTest, WalkingOntoEitherEndStaysOnTheRow) {
+  for (auto [x, dir] : {std::pair{1.0f, uint8_t(0)}, std::pair{99.0f, uint8_t(1)}}) {
+    SCOPED_TRACE(x);
+    Fakes local;
+    local.add({stages::stage9_figure_hit});
+    drawn.clear();
+    put_fig(0, 1, x, 1.0f, dir);
+    step(1.0f);
+    EXPECT_EQ(local[stages::stage9_figure_hit].count(), 0u);
+    EXPECT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(f32(fig(0) + fg::kX), dir == 0 ? 0.0f : 100.0f);
+  }
+}
+
 TEST_F(Stage9StepTest, WalkingIntoAFreeSplashCapturesIt) {
   contact_says(1, 6);
   put_splash(6, 1.0f, 20.0f, 40.0f, 0);
@@ -574,7 +909,10 @@ TEST_F(Stage9StepTest, WalkingIntoAFreeSplashCapturesIt) {
 }
 
 TEST_F(Stage9StepTest, ABumpWaitsBesideWhatBlocksIt) {
-  // Wait time from r = 6: 0.5 x (0.75 x 6 x 0.5 + 2) = 2.125.
+  // Wait time from r = 5: 0.5 x (0.7 x 5 x 0.3 + 2), left to right, each step rounded to
+  // single: 0x3FC33334.
+  put_f32(stages::kImgS9WaitRandom, 0.7f);
+  put_f32(stages::kImgS9WaitRange, 0.3f);
   struct Case {
     const char* name;
     uint32_t result;
@@ -598,14 +936,14 @@ TEST_F(Stage9StepTest, ABumpWaitsBesideWhatBlocksIt) {
     Fakes local;
     local.add({sound::sound_stop, sound::sound_play_cue});
     contact_says(k.result, 6);
-    rand_seq({k.first_rand, 0x10006});
+    rand_seq({k.first_rand, 0x10005});
     put_splash(6, 1.0f, 20.0f, 40.0f, 1);
     put_fig(6, 1, 55.0f);
     put_fig(0, 1, 30.0f, k.speed, k.dir);
     put_u8(fig(0) + fg::kBrake, 0);
     step(1.0f);
     EXPECT_EQ(R32(fig(0) + fg::kState), 2u);
-    EXPECT_EQ(f32(fig(0) + fg::kTimer), 2.125f);
+    EXPECT_EQ(f32_bits(f32(fig(0) + fg::kTimer)), 0x3FC33334u);
     EXPECT_EQ(f32(fig(0) + fg::kX), k.x);
     EXPECT_EQ(R8(fig(0) + fg::kBrake), k.brake);
     EXPECT_EQ(R8(spl(6) + sp::kTaken), 1u);
@@ -719,6 +1057,7 @@ TEST_F(Stage9StepTest, SinkingTiltsIntoTheSplashUntilFullyIn) {
       {"backward from the right", 0, 39.0f, 1.0f, 0.125f, 38.0f, 3, 0},
       {"backward, fully in", 0, 33.0f, 1.0f, 0.5f, 32.0f, 4, 0},
       {"dir 1 with a negative speed is backward", 1, 39.0f, -1.0f, 0.125f, 38.0f, 3, 1},
+      {"dir 1 at a standstill is forward, not reversed", 1, 21.0f, 0.0f, 0.0625f, 21.0f, 3, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -736,10 +1075,19 @@ TEST_F(Stage9StepTest, SinkingTiltsIntoTheSplashUntilFullyIn) {
     EXPECT_EQ(drawn[0].reversed, k.reversed);
     EXPECT_EQ(drawn[0].shake, 0u);
   }
+  // Right at the splash's end the tilt is the full tilt times 0: not a number for an infinite
+  // tilt, where a start short of the end would be no tilt.
+  put_f32(stages::kImgS9SinkTilt, std::numeric_limits<float>::infinity());
+  drawn.clear();
+  put_fig(0, 3, 19.0f, 1.0f, 1);
+  put_u8(fig(0) + fg::kSplash, 5);
+  step(1.0f);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_TRUE(std::isnan(drawn[0].angle));
 }
 
 TEST_F(Stage9StepTest, StuckFigureShakesInPlace) {
-  for (float speed : {2.0f, -2.0f}) {
+  for (float speed : {2.0f, -2.0f, 0.0f}) {
     drawn.clear();
     put_fig(0, 4, 30.0f, speed, 1);
     put_f32(fig(0) + fg::kPhase, 4.0f);
@@ -751,6 +1099,29 @@ TEST_F(Stage9StepTest, StuckFigureShakesInPlace) {
     EXPECT_EQ(drawn[0].shake, 1u);
     EXPECT_EQ(drawn[0].reversed, speed < 0 ? 1u : 0u);
     EXPECT_EQ(R32(fig(0) + fg::kState), 4u);
+  }
+}
+
+TEST_F(Stage9StepTest, ThePhaseAdvancesByTheProductRoundedToSingle) {
+  // 0.3 + 0.3 x 1.3 with the product rounded first: 0x3F30A3D8.
+  put_f32(stages::kImgS9PhasePerSpeed, 0.3f);
+  put_fig(0, 4, 30.0f, 1.3f, 1);
+  put_f32(fig(0) + fg::kPhase, 0.3f);
+  step(1.0f);
+  EXPECT_EQ(f32_bits(f32(fig(0) + fg::kPhase)), 0x3F30A3D8u);
+}
+
+TEST_F(Stage9StepTest, ThePhaseWrapsOnlyPastItsEnds) {
+  // A stuck figure's phase moves by 0.5 x speed: onto the period or onto zero it stays.
+  struct Case {
+    float phase, speed, want;
+  };
+  for (const Case& k : {Case{7.0f, 2.0f, 8.0f}, Case{1.0f, -2.0f, 0.0f}, Case{7.5f, 2.0f, 0.5f}}) {
+    SCOPED_TRACE(k.phase);
+    put_fig(0, 4, 30.0f, k.speed, 1);
+    put_f32(fig(0) + fg::kPhase, k.phase);
+    step(1.0f);
+    EXPECT_EQ(f32(fig(0) + fg::kPhase), k.want);
   }
 }
 
@@ -776,6 +1147,10 @@ TEST_F(Stage9StepTest, RestRunsItsThreePhasesWithOneCueEach) {
       {1.5f, 0.5f, 2, 2.03125f, 0, {stages::kCueStage9RestEnd}, 5, 2.125f},
       {1.5f, 0.5f, 1, 2.03125f, 1, {}, 5, 2.125f},
       {2.5f, 0.5f, 0, 0.125f, 0, {}, 6, 2.25f},
+      // Each phase starts at its limit: u = 0 there; at 3 the rest is over.
+      {0.75f, 0.0f, 1, 0.0f, 2, {stages::kCueStage9Rest}, 5, 2.0f},
+      {1.0f, 0.0f, 2, 0.0f, 0, {stages::kCueStage9RestEnd}, 5, 2.0f},
+      {3.0f, 0.0f, 0, 0.125f, 0, {}, 6, 2.25f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.timer << " step " << int(k.cue_step));
@@ -796,6 +1171,38 @@ TEST_F(Stage9StepTest, RestRunsItsThreePhasesWithOneCueEach) {
     EXPECT_EQ(played, k.cues);
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0].angle, k.angle);
+  }
+}
+
+TEST_F(Stage9StepTest, RestTiltsRoundToSingleAtEachStep) {
+  // a u + b u u left to right, each product and the sum rounded to single; the third phase
+  // advances the phase by 1.3 u, rounded before the sum.
+  using namespace stages;
+  const std::pair<uint32_t, float> k[] = {
+      {kImgS9Rest1A, 0.7f}, {kImgS9Rest1B, 1.1f}, {kImgS9Rest2A, 0.3f},    {kImgS9Rest2B, 2.3f},
+      {kImgS9Rest3A, 2.3f}, {kImgS9Rest3B, 2.3f}, {kImgS9WalkPhase, 1.3f},
+  };
+  for (const auto& [a, v] : k) put_f32(a, v);
+  struct Case {
+    float timer;
+    uint32_t angle, phase;  // the phase from 0.7
+  };
+  const Case cases[] = {
+      {0.1f, 0x3DE7324A, 0x3F333333},   // u = 0.1 / 0.75
+      {0.85f, 0x3DB7E6F0, 0x3F333333},  // u = (0.85 - 0.75) / 0.7
+      {2.9f, 0x40885812, 0x3FF7AE14},   // u = (2.9 - 1) / 2
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.timer);
+    drawn.clear();
+    put_fig(0, 5, 30.0f, 0.0f, 1);
+    put_f32(fig(0) + fg::kTimer, c.timer);
+    put_f32(fig(0) + fg::kPhase, 0.7f);
+    step(0.0f);
+    EXPECT_EQ(R32(fig(0) + fg::kState), 5u);
+    EXPECT_EQ(f32_bits(f32(fig(0) + fg::kPhase)), c.phase);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(f32_bits(drawn[0].angle), c.angle);
   }
 }
 
@@ -828,6 +1235,7 @@ TEST_F(Stage9StepTest, HoppingFigureFallsBouncesAndLands) {
     const char* name;
     float height, vspeed, dt;
     float new_height, new_vspeed;
+    float gravity = 2.0f;
   };
   const Case cases[] = {
       {"on the ground it only walks", 0.0f, 0.0f, 0.5f, 0.0f, 0.0f},
@@ -835,12 +1243,22 @@ TEST_F(Stage9StepTest, HoppingFigureFallsBouncesAndLands) {
       {"landing softly", 0.75f, -2.0f, 0.5f, 0.0f, 0.0f},
       {"too fast to land: bounces", 0.75f, -4.0f, 0.25f, 0.25f, 2.25f},
       {"below the ground while rising: no bounce", -1.0f, 4.0f, 0.125f, -0.5f, 3.75f},
+      // The limits belong to the other side: a height of the ground band, the landing speed
+      // itself, a fall that ends on the ground line, and a speed that reaches zero below it.
+      {"at the edge of the ground band: no landing", 0.75f, -0.5f, 0.5f, 0.5f, -1.5f},
+      {"at the landing speed: no landing", 0.75f, -3.0f, 0.125f, 0.375f, -3.25f},
+      {"onto the ground line: no bounce", 0.5f, -4.0f, 0.125f, 0.0f, -4.25f},
+      {"stopping below the ground: no bounce", -1.0f, 1.0f, 0.5f, -0.5f, 0.0f},
+      // 1.3 + 1.3 x 0.7 and 1.3 - 1.3 x 0.7, the products rounded to single first
+      {"rising, in single steps", 1.3f, 1.3f, 0.7f, std::bit_cast<float>(0x400D70A4u),
+       std::bit_cast<float>(0x3EC7AE14u), 1.3f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     drawn.clear();
     Fakes local;
     local.add({stages::stage9_figure_walk});
+    put_f32(stages::kImgS9Gravity, k.gravity);
     put_fig(0, 6, 30.0f, 1.0f, 1);
     put_f32(fig(0) + fg::kHeight, k.height);
     put_f32(fig(0) + fg::kVSpeed, k.vspeed);
@@ -886,7 +1304,9 @@ TEST_F(Stage9StepTest, ClimbingOutOfASplashHopsAndFreesIt) {
     uint32_t state;
     uint8_t taken;
     float vspeed;
-    int32_t y;  // 200 minus 2 x height, truncated
+    int32_t y;            // 200 minus 2 x height, truncated
+    float hop = 4.0f;     // the hop's height
+    float before = 0.0f;  // the height before the step
   };
   const Case cases[] = {
       {"dir 0 near the right end", 0, 35.0f, 0.0f, 7, 1, 0.0f, 200},
@@ -895,14 +1315,19 @@ TEST_F(Stage9StepTest, ClimbingOutOfASplashHopsAndFreesIt) {
       {"dir 1 into the hop", 1, 32.5f, -1.0f, 7, 1, 0.0f, 202},
       {"dir 1 out", 1, 40.0f, 0.0f, 6, 0, 3.0f, 200},
       {"dir 0 out", 0, 20.0f, 0.0f, 6, 0, 3.0f, 200},
+      // u = 14.1 / 20, w = (u - 0.5) / 0.25; 1.3 w w - 1.3 w, each step rounded to single
+      {"a hop that rounds", 1, 34.1f, std::bit_cast<float>(0xBE447C40u), 7, 1, 0.0f, 200, 1.3f},
+      // u = 0.5 is the hop's start: w = 0, a height of 0
+      {"dir 1 at the hop's start", 1, 30.0f, 0.0f, 7, 1, 0.0f, 200, 4.0f, 1.5f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     drawn.clear();
+    put_f32(stages::kImgS9HopHeight, k.hop);
     put_splash(2, 0.0f, 20.0f, 40.0f, 1);
     put_fig(0, 7, k.x, 1.0f, k.dir);
     put_u8(fig(0) + fg::kSplash, 2);
-    put_f32(fig(0) + fg::kHeight, 0.0f);
+    put_f32(fig(0) + fg::kHeight, k.before);
     put_f32(fig(0) + fg::kVSpeed, 0.0f);
     put_f32(fig(0) + fg::kTimer, 9.0f);
     step(1.0f);
@@ -940,6 +1365,10 @@ TEST_F(Stage9StepTest, ClimbingOverAnotherFigureRampsUpAndFinishes) {
       {"other way by its dir", 40.0f, 0, 1.0f, 0.5f, 2.625f, 8, 195},
       {"other way by its speed", 40.0f, 1, -1.0f, 0.5f, 2.625f, 8, 195},
       {"other way, over", 44.0f, 0, 1.0f, 0.5f, 21.0f, 6, 158},
+      // At the start of either ramp there is no ramp yet: a low height stays.
+      {"same way, at the ramp's start", 48.0f, 1, 1.0f, -1.0f, -1.0f, 8, 202},
+      {"an other at a standstill goes its dir's way", 52.0f, 1, 0.0f, 0.5f, 2.625f, 8, 195},
+      {"other way, at the ramp's start", 32.0f, 0, 1.0f, -5.0f, -5.0f, 8, 210},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -959,15 +1388,90 @@ TEST_F(Stage9StepTest, ClimbingOverAnotherFigureRampsUpAndFinishes) {
   }
 }
 
-TEST_F(Stage9StepTest, ClimbingOverFallsWhileItsVerticalSpeedIsNegative) {
+TEST_F(Stage9StepTest, ClimbingOverRampsInSingleSteps) {
+  // Gap 0.7, rate 0.07, divisors 1.3 (other way) and 0.3 (same way): the distance along the
+  // other's back, the ramp's product and its quotient each rounded to single.
+  put_f32(stages::kImgS9FigureGap, 0.7f);
+  put_f32(stages::kImgS9ClimbDivisor, 1.3f);
+  put_f32(stages::kImgS9WaitBase, 0.3f);
+  put_f32(stages::kImgS9ClimbRate, 0.07f);
+  struct Case {
+    const char* name;
+    uint8_t dir;
+    float x, other_x;
+    uint8_t other_dir;
+    uint32_t height;
+  };
+  const Case cases[] = {
+      // u = (3.4 - (0.1 - 10)) x 0.07; 0.7 x (u - 0.5) / 0.3
+      {"dir 1, same way", 1, 3.4f, 0.1f, 1, 0x3F80B9AD},
+      // u = ((4.4 + 10) - 5.7) x 0.07; 0.7 x (u - 0.5) / 0.3
+      {"dir 0, same way", 0, 5.7f, 4.4f, 0, 0x3E8237F7},
+      // u = ((1.4 + 10) - 13.6) x 0.07; 0.7 x (0.25 + u) / 1.3
+      {"dir 0, other way", 0, 13.6f, 1.4f, 1, 0x3D53BB49},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    put_fig(4, 1, k.other_x, 1.0f, k.other_dir);
+    put_fig(0, 8, k.x, 2.0f, k.dir);
+    put_u8(fig(0) + fg::kClimbOver, 4);
+    put_f32(fig(0) + fg::kHeight, -10.0f);
+    put_f32(fig(0) + fg::kVSpeed, 0.0f);
+    step(1.0f);
+    EXPECT_EQ(R32(fig(0) + fg::kState), 8u);
+    EXPECT_EQ(f32_bits(f32(fig(0) + fg::kHeight)), k.height);
+  }
+}
+
+TEST_F(Stage9StepTest, AClimbAlreadyAtItsRampKeepsItsHeight) {
+  // A figure gap of 0 makes a ramp of +0 under a height of -0: the height is not below the
+  // ramp and keeps its sign.
+  put_f32(stages::kImgS9FigureGap, 0.0f);
   put_fig(4, 1, 50.0f, 1.0f, 1);
-  put_fig(0, 8, 44.0f, 2.0f, 1);
+  put_fig(0, 8, 52.0f, 2.0f, 1);
   put_u8(fig(0) + fg::kClimbOver, 4);
-  put_f32(fig(0) + fg::kHeight, 3.0f);
-  put_f32(fig(0) + fg::kVSpeed, -1.0f);
-  step(0.5f);
-  EXPECT_EQ(f32(fig(0) + fg::kHeight), 2.5f);
-  EXPECT_EQ(f32(fig(0) + fg::kVSpeed), -1.5f);
+  put_f32(fig(0) + fg::kHeight, -0.0f);
+  put_f32(fig(0) + fg::kVSpeed, 0.0f);
+  step(1.0f);
+  EXPECT_EQ(R32(fig(0) + fg::kState), 8u);
+  EXPECT_EQ(f32_bits(f32(fig(0) + fg::kHeight)), f32_bits(-0.0f));
+}
+
+TEST_F(Stage9StepTest, ClimbingOverFallsWhileItsVerticalSpeedIsNegative) {
+  struct Case {
+    float fall, height, vspeed, dt;
+    float new_height, new_vspeed;
+  };
+  const Case cases[] = {
+      {1.0f, 3.0f, -1.0f, 0.5f, 2.5f, -1.5f},
+      // 1.3 - 1.3 x 0.7 and -1.3 - 1.3 x 0.7, the products rounded to single first
+      {1.3f, 1.3f, -1.3f, 0.7f, std::bit_cast<float>(0x3EC7AE14u),
+       std::bit_cast<float>(0xC00D70A4u)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.fall);
+    put_f32(stages::kImgS9ClimbFall, k.fall);
+    put_fig(4, 1, 50.0f, 1.0f, 1);
+    put_fig(0, 8, 44.0f, 2.0f, 1);
+    put_u8(fig(0) + fg::kClimbOver, 4);
+    put_f32(fig(0) + fg::kHeight, k.height);
+    put_f32(fig(0) + fg::kVSpeed, k.vspeed);
+    step(k.dt);
+    EXPECT_EQ(f32(fig(0) + fg::kHeight), k.new_height);
+    EXPECT_EQ(f32(fig(0) + fg::kVSpeed), k.new_vspeed);
+  }
+}
+
+TEST_F(Stage9StepTest, TheLiftIsTheProductRoundedToSingleThenTruncated) {
+  // Scale 10, a finished climb at the figure gap 0.7 high: 0.7f x 10 is 6.99999988 exactly,
+  // 7 once rounded to single, so the foot is 7 pixels up.
+  put_f32(kParams + rp::kScale, 10.0f);
+  put_f32(stages::kImgS9FigureGap, 0.7f);
+  put_fig(0, 8, 30.0f, 2.0f, 1);
+  step(1.0f);
+  EXPECT_EQ(R32(fig(0) + fg::kState), 6u);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].y, 193);
 }
 
 TEST_F(Stage9StepTest, ClimbsWithoutAValidIndexEndAtOnce) {

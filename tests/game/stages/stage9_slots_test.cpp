@@ -63,6 +63,22 @@ TEST_F(Stage9SlotsTest, ASplashTakesTheFirstFreeSlotInRowUnits) {
   EXPECT_EQ(RF32(splash(0, 0) + sp::kLife), 0.0f) << "the row in r3 is not the one";
 }
 
+TEST_F(Stage9SlotsTest, ASplashsRowPointRoundsToSingleAtEachStep) {
+  // Centre 0.7 and scale 0.7: (400 - 0.7 x 640) / 0.7 + 130 x 0.7 with each product and the
+  // quotient rounded to single; the ends lie 6 either side.
+  put_f32(stages::kImgS9Centre, 0.7f);
+  put_f32(params(3) + pa::kScale, 0.7f);
+  EXPECT_EQ(add_splash(3, 400.0f), 1u);
+  EXPECT_EQ(f32_bits(RF32(splash(3, 0) + sp::kLeft)), 0x41836DB8u);
+  EXPECT_EQ(f32_bits(RF32(splash(3, 0) + sp::kRight)), 0x41E36DB8u);
+}
+
+TEST_F(Stage9SlotsTest, TheLastSplashSlotIsTakenWhenItAloneIsFree) {
+  for (uint32_t i = 0; i < 15; ++i) put_f32(splash(3, i) + sp::kLife, 0.25f);
+  EXPECT_EQ(add_splash(3, 400.0f), 1u);
+  EXPECT_EQ(RF32(splash(3, 15) + sp::kLife), 9.0f);
+}
+
 TEST_F(Stage9SlotsTest, ASplashIsRefusedWhenAllSixteenLive) {
   for (uint32_t i = 0; i < 16; ++i) put_f32(splash(0, i) + sp::kLife, 0.25f);
   EXPECT_EQ(add_splash(0, 300.0f), 0u);
@@ -82,6 +98,7 @@ TEST_F(Stage9SlotsTest, AMarkTakesAFreeSlotElseTheOldest) {
       {"full: the smallest life", {5, 4, 6, 2, 3, 7, 9, 8}, 3},
       {"full, a tie: the first of them", {5, 2, 6, 2, 3, 7, 9, 8}, 1},
       {"full, the last is oldest", {5, 4, 6, 5, 3, 7, 9, 1}, 7},
+      {"free at the zero line before one below it", {5, 0, -1, 5, 5, 5, 5, 5}, 1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -152,6 +169,33 @@ TEST_F(Stage9SlotsTest, EachPassAgesTheFreeSplashesAboveTheStepAndDrawsThemAndTh
     };
     EXPECT_EQ(marks, want_marks);
   }
+}
+
+TEST_F(Stage9SlotsTest, AShrinkingSplashsSizeIsTheProductRoundedToSingle) {
+  // 3.3 - 0.5 leaves 2.8 of a fade of 4: 0.7f. A quad 10 x 20 shrinks to 7 x 14, each product
+  // (6.99999988 and 13.9999998 exactly) rounded to single before it is truncated.
+  put_splash(3, 0, 3.3f, false, 100, 10);
+  stages::stage9_group_draw_a(&c, row(3), 0.5f);
+  const std::vector<Quad> want = {{101, 153, 7, 14, 0x77, 896, 0, 128, 40, 255, 0, 0.0f}};
+  EXPECT_EQ(quads, want);
+}
+
+TEST_F(Stage9SlotsTest, ASplashAtItsFadeLifeKeepsItsSize) {
+  // 4.5 - 0.5 leaves exactly the fade of 4: not yet shrinking, so a width of 2^24 + 1 (which
+  // a single-precision product would round to 2^24) stays whole.
+  put_splash(3, 0, 4.5f, false, 100, 16777217);
+  stages::stage9_group_draw_a(&c, row(3), 0.5f);
+  const std::vector<Quad> want = {{100, 150, 16777217, 20, 0x77, 896, 0, 128, 40, 255, 0, 0.0f}};
+  EXPECT_EQ(quads, want);
+}
+
+TEST_F(Stage9SlotsTest, TheWordPastTheEightMarksIsNoMark) {
+  // With a zero line of -1 every mark of a fresh row is live, and so would the row's params
+  // word be, read as a ninth mark's life: it is neither drawn nor aged.
+  put_f32(stages::kImgS9Zero, -1.0f);
+  stages::stage9_group_draw_a(&c, row(4), 0.5f);
+  EXPECT_EQ(marks.size(), 8u);
+  EXPECT_EQ(R32(row(4) + sr::kParams), params(4));
 }
 
 TEST_F(Stage9SlotsTest, BothPassesDoNothingWithoutAnObjectOrARow) {

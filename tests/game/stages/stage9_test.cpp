@@ -125,6 +125,9 @@ TEST_F(Stage9CreateTest, BuildsTheObjectAndLoadsItsMoviesAndTexture) {
   EXPECT_EQ(fakes[sys::mem_alloc].call(0).arg(0), so::kSize);
   EXPECT_EQ(fakes[sys::mem_alloc].call(0).arg(1), 5u);
   EXPECT_EQ(R8(kObj + so::kPlayerFlags), 3u);
+  // Seven rows get their params: where an eighth row's word would lie (object 24's first
+  // word) only the owner byte is set.
+  EXPECT_EQ(R32(row(7) + sr::kParams) & 0x00FFFFFFu, 0u);
   for (uint32_t i = 0; i < 7; ++i) EXPECT_EQ(R32(row(i) + sr::kParams), params(i));
   for (uint32_t j = 0; j < 32; ++j) EXPECT_EQ(R8(thrown(j)), 0xFFu);
   EXPECT_EQ(R32(thrown(0) + 4), 0u) << "the object is cleared";
@@ -385,15 +388,22 @@ TEST_F(Stage9UpdateTest, AWaveEntersEveryRowWhenTheCountdownPassesAUnit) {
     const char* name;
     float zero, before, step;
     int32_t wave;  // -1: none, else the last-wave flag
+    float period = 10.0f;
   };
+  // 2.1f / 0.7f is 2.99999991 exactly, 3 once rounded to single.
   const Case cases[] = {
-      {"within a unit", 0.0f, 20.7f, 0.5f, -1},       {"into the next unit", 0.0f, 20.2f, 0.5f, 0},
-      {"into the last unit", 0.0f, 10.3f, 0.5f, 1},   {"onto the zero line", 9.8f, 10.3f, 0.5f, -1},
+      {"within a unit", 0.0f, 20.7f, 0.5f, -1},
+      {"into the next unit", 0.0f, 20.2f, 0.5f, 0},
+      {"into the last unit", 0.0f, 10.3f, 0.5f, 1},
+      {"onto the zero line", 9.8f, 10.3f, 0.5f, -1},
       {"below the zero line", 9.8f, 10.3f, 1.0f, -1},
+      {"from a quotient that rounds up to 3", 0.0f, 2.1f, 0.5f, 0, 0.7f},
+      {"to a quotient that rounds up to 3", 0.0f, 2.6f, 0.5f, -1, 0.7f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Fake spawn(stages::stage9_marker_spawn);
+    put_f32(stages::kImgS9WavePeriod, k.period);
     put_f32(stages::kImgS9Zero, k.zero);
     put_f32(kObj + so::kTimeLeft, k.before);
     update(k.step);
@@ -404,6 +414,18 @@ TEST_F(Stage9UpdateTest, AWaveEntersEveryRowWhenTheCountdownPassesAUnit) {
       EXPECT_EQ(spawn.call(i).arg(2) & 0xFF, uint32_t(k.wave));
     }
   }
+}
+
+TEST_F(Stage9UpdateTest, ATieOfTheStepOrOfTheZeroLineKeepsItsSign) {
+  // A step equal to its limit takes the limit, and a countdown on the zero line is not below
+  // it: with a limit of +0, a step of -0 and -0 left, the clock keeps its -0.
+  put_f32(stages::kImgS9MaxStep, 0.0f);
+  put_f32(kObj + so::kTimeLeft, -0.0f);
+  Fake busy(stages::stage9_throws_update);
+  busy.returns(1);
+  update(-0.0f);
+  EXPECT_EQ(f32_bits(time_left()), f32_bits(-0.0f));
+  EXPECT_EQ(f32_bits(float(busy.call(0).farg(0))), f32_bits(0.0f));
 }
 
 TEST_F(Stage9UpdateTest, TheCountdownWaitsAtTheZeroLineWhileObjectsFly) {
@@ -523,6 +545,7 @@ TEST_F(Stage9UpdateTest, BothPlayersFiringMarkTheirRowsInOrder) {
   put_u8(kObj + so::kPlayerFlags, 4);
   fire(0, 100, 50);
   fire(1, 500, 300);
+  fire(2, 300, 100);  // a third aim record is no player of this stage
   update(0.5f);
   const Fake& mark = fakes[stages::stage9_ring_add];
   ASSERT_EQ(mark.count(), 2u);
@@ -549,6 +572,7 @@ TEST_F(Stage9UpdateTest, TheScreenShowsTheBandsTheCountdownAndTheScores) {
        {{0xFFFFFFFFu, 54, 320}, {0xFFFF0000u, 111, 160}, {0xFF0000FFu, 222, 480}}},
       {"shared score", 4, 55.0f, {{0xFFFFFFFFu, 54, 320}, {0xFFFF0000u, 111, 160}}},
       {"player 1, overtime", 2, 0.25f, {{0xFF0000FFu, 222, 480}}},
+      {"on the zero line: no countdown", 2, 0.5f, {{0xFF0000FFu, 222, 480}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

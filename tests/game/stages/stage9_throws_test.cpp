@@ -1,4 +1,6 @@
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "game/draw2d/draw2d_list.h"
@@ -82,9 +84,16 @@ TEST_F(Stage9ThrowsTest, ALaunchIsDroppedForANegativeOwnerOrWhenAllFly) {
   for (uint32_t j = 0; j < 32; ++j) EXPECT_EQ(RS8(thrown(j)), -1);
   for (uint32_t j = 0; j < 32; ++j) put_u8(thrown(j), 0);
   put_u8(thrown(31), 1);
+  put_u8(thrown(32), 0xFF);  // the first byte past the objects (a movie texture word's)
   launch(1, 1, 2, 3, 4, 5.0f);
   EXPECT_EQ(RS8(thrown(31)), 1);
   EXPECT_EQ(RF32(thrown(31) + th::kStartX), 0.0f);
+  EXPECT_EQ(R8(thrown(32)), 0xFFu);
+  // The last object is taken when it alone is free.
+  put_u8(thrown(31), 0xFF);
+  launch(0, 7, 2, 3, 4, 5.0f);
+  EXPECT_EQ(RS8(thrown(31)), 0);
+  EXPECT_EQ(RF32(thrown(31) + th::kStartX), 7.0f);
 }
 
 // ---- Hit test ----
@@ -191,6 +200,32 @@ TEST_F(Stage9HitTest, OnlyAnObjectOverTheRowsBandAndTheScreenIsTested) {
   EXPECT_EQ(fakes[stages::stage9_figure_hit].count(), 4u);
 }
 
+TEST_F(Stage9HitTest, TheRowPointRoundsToSingleAtEachStep) {
+  // Centre 0.7 and scale 0.7: row x = (400 - 0.7 x 640) / 0.7 + 120 x 0.7 = 0x4176DB70, each
+  // product and the quotient rounded to single. Figures exactly the reach of 6 away either
+  // side are missed; a point off by one unit in the last place would take one of them.
+  put_f32(stages::kImgS9Centre, 0.7f);
+  put_f32(params(2) + pa::kScale, 0.7f);
+  aim(400.0f, 130.0f, 140.0f);
+  put_figure(3, 1, std::bit_cast<float>(0x41AB6DB8u), 12.0f);  // row x + 6
+  put_figure(4, 1, std::bit_cast<float>(0x4116DB70u), 12.0f);  // row x - 6
+  put_figure(6, 1, 15.5f, 12.0f);
+  EXPECT_EQ(hit(), 1u);
+  const Fake& fh = fakes[stages::stage9_figure_hit];
+  ASSERT_EQ(fh.count(), 1u);
+  EXPECT_EQ(fh.call(0).arg(0), figure(2, 6));
+}
+
+TEST_F(Stage9HitTest, TheWordsPastTheSixteenFiguresAreNoFigure) {
+  // A seventeenth figure would lie on the row's first splash: one in reach is not hit.
+  put_figure(16, 1, 100, 3);
+  EXPECT_EQ(hit(), 0u);
+  put_figure(15, 1, 100, 3);
+  EXPECT_EQ(hit(), 1u);
+  ASSERT_EQ(fakes[stages::stage9_figure_hit].count(), 1u);
+  EXPECT_EQ(fakes[stages::stage9_figure_hit].call(0).arg(0), figure(2, 15));
+}
+
 TEST_F(Stage9HitTest, OneObjectScoresEveryFigureItMeetsForItsOwnerOrTheSharedScore) {
   put_u8(t, 1);
   put_figure(2, 1, 101, 3);
@@ -261,6 +296,37 @@ TEST_F(Stage9FlightTest, AnObjectFollowsItsEasedArc) {
   EXPECT_EQ(RF32(t + th::kElapsed), 5.0f) << "the flight clock runs at its rate";
 }
 
+TEST_F(Stage9FlightTest, TheArcRoundsToSingleAfterEachStepInItsOrder) {
+  // Rate 1.3 and arc constants A 0.9, B 0.3, D 1.3 that do not round alike in another grouping
+  // or in double; each product and sum rounds to single, the arc left to right.
+  put_f32(stages::kImgS9FlightRate, 1.3f);
+  put_f32(stages::kImgS9ArcA, 0.9f);
+  put_f32(stages::kImgS9ArcB, 0.3f);
+  put_f32(stages::kImgS9ArcD, 1.3f);
+  struct Case {
+    const char* name;
+    float dt, elapsed, dur, sx, sy, lx, ly;
+    uint32_t new_elapsed, x, ground, y, trail_x, trail_y;
+  };
+  const Case cases[] = {
+      {"long flight", 0.2f, 3.7f, 17.1f, 1.1f, 0.7f, 7.7f, 3.1f, 0x407D70A4, 0x40DCB9F0, 0x4033BA6E,
+       0xBD96FA40, 0xC0B986BD, 0x3F46127B},
+      {"short flight", 1.3f, 0.9f, 5.3f, 3.7f, 0.9f, 5.3f, 5.3f, 0x4025C28E, 0x40A619A7, 0x409FF9BD,
+       0x40519A56, 0xBFBECD02, 0xC01800BC},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const uint32_t t = put_throw(1, 0, k.sx, k.sy, k.lx, k.ly, k.dur, k.elapsed);
+    EXPECT_EQ(update(k.dt), 1u);
+    EXPECT_EQ(f32_bits(RF32(t + th::kElapsed)), k.new_elapsed);
+    EXPECT_EQ(f32_bits(RF32(t + th::kX)), k.x);
+    EXPECT_EQ(f32_bits(RF32(t + th::kGroundY)), k.ground);
+    EXPECT_EQ(f32_bits(RF32(t + th::kY)), k.y);
+    EXPECT_EQ(f32_bits(RF32(t + th::kTrailDir)), k.trail_x);
+    EXPECT_EQ(f32_bits(RF32(t + th::kTrailDir + 4)), k.trail_y);
+  }
+}
+
 TEST_F(Stage9FlightTest, ShortAndLongFlightsComeDownAtTheirOwnFraction) {
   struct Case {
     const char* name;
@@ -286,18 +352,24 @@ TEST_F(Stage9FlightTest, ShortAndLongFlightsComeDownAtTheirOwnFraction) {
 }
 
 TEST_F(Stage9FlightTest, ALandingSplashesCountsAndBurstsInTheRowUnderIt) {
-  // Row bottoms are 90, 120, ... 240 for rows 0-5.
+  // Row bottoms are 90, 120, ... 240 for rows 0-5. The burst depth is 1.3 - 0.7 x row, the
+  // product rounded to single first (row 6: 0xC0399999, in double 0xC039999A).
+  put_f32(stages::kImgS9BurstZ, 1.3f);
+  put_f32(stages::kImgS9BurstZStep, 0.7f);
   struct Case {
     const char* name;
     int8_t owner;
     uint8_t flags;
     float ground;
     uint32_t row, landed_slot;
+    uint32_t z;
   };
   const Case cases[] = {
-      {"on row 2's bottom", 0, 3, 150, 2, 0}, {"just below row 0", 1, 3, 90.5f, 1, 1},
-      {"shared mode", 1, 4, 60, 0, 0},        {"past row 5", 0, 1, 240.5f, 6, 0},
-      {"far below", 1, 2, 900, 6, 1},
+      {"on row 2's bottom", 0, 3, 150, 2, 0, 0xBDCCCCD0},
+      {"just below row 0", 1, 3, 90.5f, 1, 1, 0x3F199999},
+      {"shared mode", 1, 4, 60, 0, 0, 0x3FA66666},
+      {"past row 5", 0, 1, 240.5f, 6, 0, 0xC0399999},
+      {"far below", 1, 2, 900, 6, 1, 0xC0399999},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -316,7 +388,10 @@ TEST_F(Stage9FlightTest, ALandingSplashesCountsAndBurstsInTheRowUnderIt) {
     EXPECT_EQ(R16(kObj + so::kLandedCount), k.landed_slot == 0 ? 10u : 9u);
     EXPECT_EQ(R16(kObj + so::kLandedCount + 2), k.landed_slot == 1 ? 6u : 5u);
     ASSERT_EQ(bursts.size(), 1u);
-    EXPECT_EQ(bursts[0], (std::vector<float>{321, 150, 50 - 5 * float(k.row)}));
+    ASSERT_EQ(bursts[0].size(), 3u);
+    EXPECT_EQ(bursts[0][0], 321.0f);
+    EXPECT_EQ(bursts[0][1], 150.0f);
+    EXPECT_EQ(f32_bits(bursts[0][2]), k.z);
     const Fake& burst = fakes[effects::particle_spawn_toward];
     EXPECT_EQ(burst.calls().back().arg(1), stages::kStage9BurstDirection);
     EXPECT_EQ(burst.calls().back().arg(2) & 0xFF, k.row + 1) << "the row's layer";
@@ -367,6 +442,13 @@ TEST_F(Stage9FlightTest, TheHitTestRunsOnlyAboveItsGroundLimit) {
   EXPECT_EQ(RS8(a), 0);
 }
 
+TEST_F(Stage9FlightTest, TheLastObjectFliesToo) {
+  const uint32_t t = put_throw(31, 0, 100, 400, 300, 200, 10);
+  EXPECT_EQ(update(5.0f), 1u);
+  EXPECT_EQ(RF32(t + th::kElapsed), 5.0f);
+  EXPECT_EQ(RF32(t + th::kX), 287.5f);
+}
+
 TEST_F(Stage9FlightTest, NothingInFlightAnswersZero) {
   EXPECT_EQ(update(1.0f), 0u);
   put_u32(stages::kStage9Object, 0);
@@ -381,8 +463,9 @@ TEST_F(Stage9ThrowsTest, EachObjectInTheBandSpawnsItsTwoSpriteKindsAtItsDepth) {
   put_f32(stages::kImgS9DepthFarZ, -3.0f);
   put_f32(stages::kImgS9DepthNear, 120.0f);
   put_f32(stages::kImgS9DepthNearZ, -9.0f);
-  put_f32(stages::kImgS9DepthSlope, 6.0f);
-  put_f32(stages::kImgS9DepthDivisor, 60.0f);
+  // On the ramp: -3 + 1.3 x (180 - ground) / 7, the product rounded before the quotient.
+  put_f32(stages::kImgS9DepthSlope, 1.3f);
+  put_f32(stages::kImgS9DepthDivisor, 7.0f);
   put_f32(stages::kImgS9ArcD, 1.25f);
   put_f32(stages::kImgS9SpriteAngle, 0.5f);
   struct Spawn {
@@ -396,9 +479,10 @@ TEST_F(Stage9ThrowsTest, EachObjectInTheBandSpawnsItsTwoSpriteKindsAtItsDepth) {
     spawns.push_back({int32_t(t->r[3]), t->r[4] & 0xFF, t->r[6], t->r[7], RF32(t->r[5]),
                       RF32(t->r[5] + 4), RF32(t->r[5] + 8), float(t->f[1][0]), float(t->f[2][0])});
   });
-  const float grounds[] = {100, 200, 99.5f, 150, 190, 170};
-  const int8_t owners[] = {0, 0, 0, 1, 0, -1};
-  for (uint32_t j = 0; j < 6; ++j) {
+  // Throw 6 lies on the near line itself: on the ramp.
+  const float grounds[] = {100, 200, 99.5f, 150, 190, 170, 120};
+  const int8_t owners[] = {0, 0, 0, 1, 0, -1, 0};
+  for (uint32_t j = 0; j < 7; ++j) {
     const uint32_t t = put_throw(j, owners[j], 0, 0, 0, 0, 1);
     put_floats(t + th::kX, {float(j), 10.0f * float(j)});
     put_f32(t + th::kGroundY, grounds[j]);
@@ -406,13 +490,37 @@ TEST_F(Stage9ThrowsTest, EachObjectInTheBandSpawnsItsTwoSpriteKindsAtItsDepth) {
   put_f32(stages::kImgS9DepthFar, 180.0f);
   stages::stage9_throws_draw_band(&c, 100, 200, 6);
   const uint32_t ax0 = thrown(0) + th::kTrailDir, ax3 = thrown(3) + th::kTrailDir;
-  const uint32_t ax4 = thrown(4) + th::kTrailDir;
+  const uint32_t ax4 = thrown(4) + th::kTrailDir, ax6 = thrown(6) + th::kTrailDir;
+  const float kRampZ = std::bit_cast<float>(0x4024924Au);  // ground 150
+  const float kNearZ = std::bit_cast<float>(0x41024925u);  // ground 120
   const std::vector<Spawn> want = {
-      {23, 6, ax0, 3, 0, 0, -9, 1.25f, 0.5f},  {24, 6, ax0, 3, 0, 0, -9, 1.25f, 0.5f},
-      {25, 6, ax3, 3, 3, 30, 0, 1.25f, 0.5f},  {26, 6, ax3, 3, 3, 30, 0, 1.25f, 0.5f},
-      {23, 6, ax4, 3, 4, 40, -3, 1.25f, 0.5f}, {24, 6, ax4, 3, 4, 40, -3, 1.25f, 0.5f},
+      {23, 6, ax0, 3, 0, 0, -9, 1.25f, 0.5f},      {24, 6, ax0, 3, 0, 0, -9, 1.25f, 0.5f},
+      {25, 6, ax3, 3, 3, 30, kRampZ, 1.25f, 0.5f}, {26, 6, ax3, 3, 3, 30, kRampZ, 1.25f, 0.5f},
+      {23, 6, ax4, 3, 4, 40, -3, 1.25f, 0.5f},     {24, 6, ax4, 3, 4, 40, -3, 1.25f, 0.5f},
+      {23, 6, ax6, 3, 6, 60, kNearZ, 1.25f, 0.5f}, {24, 6, ax6, 3, 6, 60, kNearZ, 1.25f, 0.5f},
   };
   EXPECT_EQ(spawns, want);
+  // On the far line itself the object is on the ramp: with an infinite slope its depth there is
+  // not a number (infinity x 0), and just beyond the line the far depth.
+  put_f32(stages::kImgS9DepthSlope, std::numeric_limits<float>::infinity());
+  for (uint32_t j = 0; j < 7; ++j) put_u8(thrown(j), 0xFF);
+  put_f32(put_throw(0, 0, 0, 0, 0, 0, 1) + th::kGroundY, 180.0f);
+  put_f32(put_throw(1, 0, 0, 0, 0, 0, 1) + th::kGroundY, 180.5f);
+  spawns.clear();
+  stages::stage9_throws_draw_band(&c, 100, 200, 6);
+  ASSERT_EQ(spawns.size(), 4u);
+  EXPECT_TRUE(std::isnan(spawns[0].z));
+  EXPECT_EQ(spawns[2].z, -3.0f);
+  // The last object is drawn; the bytes past it (the movie words) are no object, though they
+  // read as one in the band.
+  for (uint32_t j = 0; j < 2; ++j) put_u8(thrown(j), 0xFF);
+  put_f32(put_throw(31, 0, 0, 0, 0, 0, 1) + th::kGroundY, 150.0f);
+  put_u8(thrown(32), 0);
+  put_f32(thrown(32) + th::kGroundY, 150.0f);
+  spawns.clear();
+  stages::stage9_throws_draw_band(&c, 100, 200, 6);
+  ASSERT_EQ(spawns.size(), 2u);
+  EXPECT_EQ(spawns[0].axis, thrown(31) + th::kTrailDir);
 }
 
 // ---- Throw movies ----
@@ -489,6 +597,7 @@ TEST_F(Stage9AnimTest, FramesAdvanceWithTheClockAndCueAndLaunchOnce) {
     float time, dt;
     int32_t after;
     bool cue, launch;
+    float rate = 2.0f;  // frames per unit of time
   };
   const Case cases[] = {
       {"idle stays idle", 0, 3.0f, 1.0f, 0, false, false},
@@ -499,10 +608,13 @@ TEST_F(Stage9AnimTest, FramesAdvanceWithTheClockAndCueAndLaunchOnce) {
       {"past 16 already", 16, 8.0f, 0.5f, 17, false, false},
       {"both in one step", 1, 0.5f, 8.0f, 17, true, true},
       {"the end: idle again", 29, 14.5f, 0.5f, 0, false, false},
+      // 0.7f x 10 is 6.99999988 exactly, 7 once rounded to single.
+      {"the product rounds to single", 5, 0.5f, 0.2f, 7, false, false, 10.0f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     put_u8(kObj + so::kPlayerFlags, 1);
+    put_f32(kObj + so::kMovie + mr::kFrameRate, k.rate);
     playing(0, k.frame, k.time);
     fake_call_order().clear();
     stages::stage9_throw_anims_update(&c, k.dt);
