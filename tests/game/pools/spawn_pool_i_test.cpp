@@ -615,5 +615,13 @@ TEST_F(SpawnPoolIWalkTest, BouncesOffTheStage) {
   put_u32(kSpawnPoolITickClock, 0);
   step(0.1f);
   EXPECT_EQ(RF32(entry(0) + se::kVelocity + 4), -0.02f * -0.5f);
+  // A speed equal to the image's zero (the free marker, made 0.0625 here) and not under the stop
+  // speed is not pushed back: the velocity stays.
+  put_f32(kImgSpawnIFree, 0.0625f);
+  put_f64(kImgSpawnIStopSpeed, 0.0625);
+  piece(0, 5.0f, {0.015625f, -0.03125f, 0.015625f});
+  put_u32(kSpawnPoolITickClock, 0);
+  step(0.1f);
+  EXPECT_EQ(RF32(entry(0) + se::kVelocity + 4), -0.03125f);
 }
 }  // namespace
