@@ -279,13 +279,14 @@ class BonusEventTest : public AwardTest {
   // n candidates, the first `flagged` of them on objects with flag bit 1.
   void sweep(int32_t n, int32_t flagged) {
     collect_.body([n, flagged](Ctx* t) {
-      for (int32_t i = 0; i < n && i < 32; ++i) {
+      // The record past the n is a flagged one, which the count must not read.
+      for (int32_t i = 0; i <= n && i < 32; ++i) {
         const uint32_t r = pools::kCandidateList + cand::kSize * uint32_t(i);
         const uint32_t index = uint32_t(19 - i % 20);
         put_u32(r + cand::kSourceKind, 1);
         put_u32(r + cand::kIndex, index);
         put_u16(kObjects + 0x200 * index + pools::pooled_object::kFlags,
-                i < flagged ? 0x0003 : 0x00FD);
+                i < flagged || i == n ? 0x0003 : 0x00FD);
       }
       t->r[3] = uint32_t(n);
     });
