@@ -240,12 +240,15 @@ TEST_F(SoundDriverTest, PauseHaltsThePlayingVoicesAndResumeGoesOnWithThem) {
   clock_advance(1);
   EXPECT_EQ(sound::sound_sample_is_playing(&c, 0), 0);
 
-  // A flag set without a stop is cleared by the resume as well, up to the last voice's.
+  // A flag set without a stop is cleared by the resume as well, up to the last voice's; the
+  // word where a record after the table would hold one is not the table's.
   put_u32(voice(9) + sv::kPaused, 1);
   put_u32(voice(sound::kVoiceSampleCount - 1) + sv::kPaused, 1);
+  put_u32(voice(sound::kVoiceSampleCount) + sv::kPaused, 1);
   EXPECT_EQ(sound::sound_driver_resume_all(&c), 0);
   EXPECT_EQ(R32(voice(9) + sv::kPaused), 0u);
   EXPECT_EQ(R32(voice(sound::kVoiceSampleCount - 1) + sv::kPaused), 0u);
+  EXPECT_EQ(R32(voice(sound::kVoiceSampleCount) + sv::kPaused), 1u);
 }
 
 // ---- Loading sound files ------------------------------------------------------------------
