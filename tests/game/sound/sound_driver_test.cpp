@@ -865,6 +865,10 @@ TEST_F(SizeListTest, NamesWithTheMarkerAreFollowedByTheirSizes) {
   EXPECT_EQ(R8(sound::kSoundSizeListLoaded), 1u);
   EXPECT_EQ(get_str(sound::kSoundSizeNames + 128), "snd/B.wav");
   EXPECT_EQ(R32(sound::kSoundSizeValues + 8), 300000u);
+  // A stale record after the three read is not looked at.
+  put_str(sound::kSoundSizeNames + 128 * 3, "stale.wav");
+  put_u32(sound::kSoundSizeValues + 4 * 3, 55);
+  EXPECT_EQ(lookup("stale.wav"), 0u);
 }
 
 TEST_F(SizeListTest, ASizeTokenWithTheMarkerIsANameAsWell) {
