@@ -146,8 +146,11 @@ TEST_F(SoundKeywordTest, DescriptorsAreMadeOncePerName) {
   sizes["snd\\a.wav"] = 1000;
   sizes["snd\\b.wav"] = 24;
   W32(kSoundFileTotals + sound_file_totals::kBytes, 5);
+  // A stale key in the first unused record is no descriptor: a new one is made over it.
+  put_bytes(descriptor(bank, 0) + sd::kKey, key_of("a.wav"));
   uint32_t a = sound::sound_file_descriptor_get(&c, text("a.wav"), bank, 0u);
   ASSERT_EQ(a, descriptor(bank, 0));
+  EXPECT_EQ(R32(bank + sb::kDescriptorsUsed), 1u);
   EXPECT_EQ(get_bytes(a + sd::kKey, 8), key_of("a.wav"));
   EXPECT_EQ(get_str(a + sd::kPath), "snd\\a.wav");
   struct Field {
