@@ -338,6 +338,10 @@ TEST_F(SoundOpTest, GotoJumpsToTheFirstLabelWithTheTimeShift) {
   EXPECT_EQ(step(), 4u);
   EXPECT_EQ(RF32(kPlayer + sp::kStartTime), 106.0f);
   EXPECT_EQ(RF32(kTime), 4.5f);
+  // Once in the program, the same label as its last command is jumped to.
+  W32(kEntry + sound_entry::kCount, 6);
+  EXPECT_EQ(run(sound_op_goto, 4), 0);
+  EXPECT_EQ(step(), 5u);
 }
 
 TEST_F(SoundOpTest, LoopBeginTakesTheFirstFreeRecord) {
