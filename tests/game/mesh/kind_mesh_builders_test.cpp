@@ -116,6 +116,9 @@ TEST_F(KindMeshBuilderTest, FlatMakerWindsTheStripBothWays) {
     const auto xy = points(k.n);
     put_outline(xy);
     const uint32_t kind = 9;
+    // The index block follows the coordinates': the halfword past it stays.
+    const uint32_t past_indices = heap.next + 8u * uint32_t(k.n) + 12u * uint32_t(k.n - 2);
+    put_u16(past_indices, 0x5A5A);
     const uint32_t m = mesh::mesh_kind_make_flat(&c, kOutlineAt, k.n, kTexture, int32_t(kind));
     ASSERT_EQ(create.made.size(), 1u);
     const CreatedMesh& q = create.made[0];
@@ -147,6 +150,8 @@ TEST_F(KindMeshBuilderTest, FlatMakerWindsTheStripBothWays) {
     EXPECT_EQ(heap.frees[1].addr, heap.allocs[0].addr);
     EXPECT_EQ(q.uvs, heap.allocs[0].addr);
     EXPECT_EQ(q.indices, heap.allocs[1].addr);
+    EXPECT_EQ(q.indices + 12u * uint32_t(k.n - 2), past_indices);
+    EXPECT_EQ(R16(past_indices), 0x5A5Au);
     for (const auto& b : heap.allocs) EXPECT_EQ(b.category, 7u);
     for (const auto& b : heap.frees) EXPECT_EQ(b.category, 7u);
   }
@@ -232,6 +237,8 @@ TEST_F(KindMeshBuilderTest, PyramidCentreIsTheWeightedSumAtTheFixedDepth) {
     const float z = 0.625f;
     put_outline(k.xy, z);
     const int n = int(k.xy.size());
+    // A point past the outline is no part of the centre.
+    put_floats(kOutlineAt + 12 * uint32_t(n), {100.0f, 100.0f, 100.0f});
     const uint32_t kind = 6;
     mesh::mesh_kind_make_pyramid(&c, kOutlineAt, n, int32_t(kind));
     ASSERT_EQ(create.made.size(), 1u);
@@ -344,6 +351,9 @@ bool has_builder(uint32_t k) { return std::set<uint32_t>{2, 4, 5, 6, 7, 13, 14, 
 
 TEST_F(KindMeshBuilderTest, EveryKindBuildsItsOutlineFlatOrAsAPyramid) {
   const float s = 1.3f;
+  // The outline lives in the builder's own frame: the caller's stack above it stays.
+  const uint32_t caller = c.r[1];
+  for (uint32_t i = 0; i < 3; ++i) put_u32(caller + 4 * i, 0x5A5A5A5A);
   // Both the dispatch and, where the kind has one, its own builder; flag 0 and 0x100 (low byte
   // 0) flat, 1 and 0x201 a pyramid.
   for (uint32_t k = 0; k < 16; ++k) {
@@ -374,6 +384,7 @@ TEST_F(KindMeshBuilderTest, EveryKindBuildsItsOutlineFlatOrAsAPyramid) {
           EXPECT_EQ(f32_bits(q.u(i)), f32_bits(uv_u(x, k))) << i;
           EXPECT_EQ(f32_bits(q.v(i)), f32_bits(uv_v(y, k))) << i;
         }
+        for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(R32(caller + 4 * i), 0x5A5A5A5Au) << i;
       }
     }
   }

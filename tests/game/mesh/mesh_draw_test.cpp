@@ -424,6 +424,7 @@ TEST_F(MeshDrawTest, QuadPathDrawsTheStaticQuadAndRestoresTheProjection) {
   for (int i = 0; i < 5; ++i) put_f32(place_at[i], place[i]);
   put_floats(mesh::kImgQuadEye, {0, 0, 100});
   put_floats(mesh::kImgQuadUp, {0, 1, 0});
+  put_f32(mesh::kImgQuadUp + 12, 7.0f);  // the image word past the up vector is not copied
   // A perspective projection in place before the draw.
   const uint32_t persp = 0x80507000u;
   mem_fill(persp, 0, 64);

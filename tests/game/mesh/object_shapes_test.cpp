@@ -160,6 +160,41 @@ TEST_F(CylinderShapeTest, WithoutVerticesInTheBandTheStartValuesStay) {
   }
 }
 
+// Equal values replace nothing: only a strictly lower, higher or wider value is taken, which the
+// signed zeros show (-0 and +0 compare equal but keep their own bits).
+TEST_F(CylinderShapeTest, EqualValuesKeepTheStartValues) {
+  // The results' bits: a signed zero compared by value would hide the sign.
+  struct Case {
+    const char* what;
+    float radius, lowest, highest;
+    V3 vertex;
+    float extent, low, high;
+  } cases[] = {
+      {"y of -0 against extents of +0", 3.0f, 0.0f, 0.0f, {0, -0.0f, 0}, 3.0f, 0.0f, 0.0f},
+      {"y of +0 against extents of -0", 3.0f, -0.0f, -0.0f, {0, 0.0f, 0}, 3.0f, -0.0f, -0.0f},
+      // The band runs up to -0: a vertex on the axis in it is +0 away, equal to the start -0.
+      {"width of +0 against a radius of -0",
+       -0.0f,
+       1000.0f,
+       -1000.0f,
+       {0, -1.0f, 0},
+       -0.0f,
+       -1.0f,
+       -1.0f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    put_f32(mesh::kImgCylinderRadius, k.radius);
+    put_f32(mesh::kImgCylinderLowest, k.lowest);
+    put_f32(mesh::kImgCylinderHighest, k.highest);
+    set_vertices({k.vertex});
+    EXPECT_EQ(build(mesh::kShapeCylinder, 0), kRec);
+    EXPECT_EQ(R32(kRec + S::kExtent), f32_bits(k.extent));
+    EXPECT_EQ(R32(kRec + S::kEndA + 4), f32_bits(k.low));
+    EXPECT_EQ(R32(kRec + S::kEndB + 4), f32_bits(k.high));
+  }
+}
+
 // ---- Polyhedron, with the game's own weld tables, vector routines and hull allocator ---------
 
 class PolyhedronShapeTest : public ObjectShapeTest {

@@ -102,6 +102,19 @@ TEST_F(ShatterTest, CornersOrderGivesAClosedOutline) {
   }
 }
 
+// The normals' difference is compared with the image's half: one exactly that far apart is not
+// yet parallel, at either test, so the corners take the last order (p0, p3, p1, p2).
+TEST_F(ShatterTest, CornersOrderAtTheToleranceTakesTheLastOrder) {
+  Fake length_sq(math::vec3_length_sq);
+  length_sq.returns_float(0.5);
+  put_quad(kCorners, kRect);
+  mesh::quad_corners_order(&c, kCorners);
+  EXPECT_EQ(length_sq.count(), 2u);
+  const int out[4] = {0, 3, 1, 2};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(vecmat::v3_bits(kCorners + 12 * i), bits(kRect[out[i]])) << i;
+}
+
 TEST_F(ShatterTest, CornersRotateBringsTheShortestEdgeFirst) {
   struct Case {
     const char* what;
@@ -118,9 +131,11 @@ TEST_F(ShatterTest, CornersRotateBringsTheShortestEdgeFirst) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     put_quad(kCorners, k.q);
+    put_v3(kCorners + 48, {-7, -7, -7});  // the word past the fourth corner
     mesh::quad_corners_rotate_shortest(&c, kCorners);
     for (int i = 0; i < 4; ++i)
       EXPECT_EQ(vecmat::v3_bits(kCorners + 12 * i), bits(k.q[(i + k.k) % 4])) << i;
+    EXPECT_EQ(get_v3(kCorners + 48), (V3{-7, -7, -7}));
   }
 }
 
@@ -203,7 +218,11 @@ TEST_F(EffectCreateTest, TakesThePanelApartAndShattersIt) {
 
 // The corners reach the build as an outline, shortest edge first, in world space.
 TEST_F(EffectCreateTest, CornersReachTheBuildOrderedAndInWorldSpace) {
+  // The corners live in the entry's own frame: the caller's stack above it stays.
+  const uint32_t caller = c.r[1];
+  put_floats(caller, {-7, -7, -7});
   create();
+  EXPECT_EQ(get_v3(caller), (V3{-7, -7, -7}));
   // Order 0, 2, 1, 3 becomes 0, 3, 2, 1; its first edge (0 to 3) is a 30 side already.
   const M44 world = get_m44(kPanel + node::kMatrix);
   const Quad local = {V3{0, 0, 0}, V3{0, 30, 0}, V3{40, 30, 0}, V3{40, 0, 0}};
@@ -727,6 +746,13 @@ TEST_F(SpawnAllTest, ShardMatrixAndPositionInASingleCell) {
   const Spawn& s = spawns[3];
   EXPECT_EQ(s.p, (V3{0.25f, -0.375f, 0.0f}));
   EXPECT_EQ(s.m, vecmat::kIdentity44);
+  // A moving shard: the position comes out of the first three columns only, the w column kept.
+  rand.body([](Ctx* c) { c->r[3] = 9; });
+  spawns.clear();
+  mesh::shard_spawn_all(&c, kU2W, 1, 1, 0);
+  ASSERT_EQ(spawns.size(), 16u);
+  EXPECT_EQ(spawns[3].v, (V3{0.125f, 0.125f, 0.125f}));
+  EXPECT_EQ(spawns[3].m, vecmat::kIdentity44);
 }
 
 // A general frame: T = cell scale and place, times U2W, divided by its w; P = the place through
@@ -882,6 +908,34 @@ TEST_F(ShatterTest, NearestKindBySummedCoordinateDistances) {
   }
 }
 
+// The image's zero is where a difference turns over: one equal to it is not flipped, and a y
+// difference equal to it is added.
+TEST_F(ShatterTest, NearestKindAtTheImageZero) {
+  struct Case {
+    const char* what;
+    float x, y;
+    std::array<float, 2> ref1;
+    int32_t kind;  // kind 0 is at (0, 0)
+  };
+  const Case cases[] = {
+      // Kind 0: dx = zero stays, d = 0.5 + 0.25; kind 1: dx 0 flipped, d = 0.5 - 0.
+      {"x difference at the zero", 0.25f, 0.5f, {0.25f, 0.0f}, 1},
+      // Kind 0: dy = zero, d = 0.25 + 0.5; kind 1: dy 0, d = 0.5 - 0.
+      {"y difference at the zero", 0.5f, 0.25f, {0.0f, 0.25f}, 1},
+  };
+  Image img;
+  img.zero = 0.25f;
+  put_image(img);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (uint32_t i = 2; i < 16; ++i) put_floats(mesh::kMeshKindUvOffsets + 8 * i, {9.0f, 9.0f});
+    put_floats(mesh::kMeshKindUvOffsets, {0.0f, 0.0f});
+    put_floats(mesh::kMeshKindUvOffsets + 8, {k.ref1[0], k.ref1[1]});
+    put_floats(kPoint, {k.x, k.y});
+    EXPECT_EQ(mesh::shard_kind_nearest(&c, kPoint), k.kind);
+  }
+}
+
 TEST_F(ShatterTest, NearestKindIsZeroWhenNoneIsNearerThanTheStartDistance) {
   for (uint32_t i = 0; i < 16; ++i)
     put_floats(mesh::kMeshKindUvOffsets + 8 * i, {float(i) + 3.0f, 2.0f});
@@ -1012,6 +1066,7 @@ TEST_F(UnitFrameTest, TurnedWhenAnEdgeLeavesItsAxis) {
       {"first edge within the tolerance", {4, 0.001f, 0}, {4.001f, 5, 0}, 0, 2},
       {"first edge off the x axis", {4, -0.01f, 0}, {4, 5, 0}, 1, 1},
       {"second edge off the y axis", {4, 0, 0}, {3.98f, 5, 0}, 1, 2},
+      {"second edge exactly at the tolerance", {0, 0, 0}, {0.001f, 5, 0}, 0, 2},
       {"first edge along y", {0, 4, 0}, {-5, 4, 0}, 1, 1},
   };
   for (const Case& k : cases) {
@@ -1082,6 +1137,11 @@ TEST_F(LocalFrameTest, ExtentsOfAnUnturnedQuad) {
   frame();
   EXPECT_EQ(RF32(kWidth), 40.0f);
   EXPECT_EQ(RF32(kHeight), 30.0f);
+  // The last corner reaching past the others widens both extents.
+  put_quad(kCorners, {V3{10, 20, 5}, V3{50, 20, 5}, V3{50, 50, 5}, V3{5, 60, 5}});
+  frame();
+  EXPECT_EQ(RF32(kWidth), 45.0f);
+  EXPECT_EQ(RF32(kHeight), 40.0f);
 }
 
 // The translation of W2U moves corner 0 to the origin through the turn: with a quarter turn the

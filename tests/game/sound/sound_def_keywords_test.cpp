@@ -80,7 +80,7 @@ TEST_F(SoundKeywordTest, NumbersReadOnPastCharactersThatAreNoDigit) {
       {"42", 42},    {"0x1F", 31},    {"0XfF", 255}, {"1,5", 1},        {"12ab", 12},
       {"1-2", 12},   {"10+20", 1020}, {"7 8", 7},    {"3\t4", 3},       {"0x", 0},
       {"0xg1", 1},   {"x9", 9},       {"", 0},       {"4294967296", 0},  // wraps
-      {"0x1_0", 16},
+      {"0x1_0", 16}, {"0xa", 10},     {"0xA", 10},   {"0xfa", 250},      // the ends of each range
   };
   for (const Case& k : cases)
     EXPECT_EQ(sound::sound_def_parse_number(&c, text(k.text)), k.value) << k.text;
@@ -119,6 +119,14 @@ TEST_F(SoundKeywordTest, SumsAddNumbersAndNamedValues) {
   ASSERT_GE(debug_print_.count(), 2u);
   EXPECT_EQ(debug_print_.call(0).arg(0), kImgKwUnknownValue);
   EXPECT_EQ(get_str(debug_print_.call(0).arg(1)), "nothing");
+  // A name fills the 256-byte copy with its terminator at 255 characters and is looked up (and
+  // reported unknown); one more is refused before the lookup.
+  const size_t prints = debug_print_.count();
+  EXPECT_EQ(sound::sound_def_eval_sum(&c, text(std::string(255, 'n')), kSum), -1);
+  ASSERT_EQ(debug_print_.count(), prints + 1);
+  EXPECT_EQ(get_str(debug_print_.calls().back().arg(1)), std::string(255, 'n'));
+  EXPECT_EQ(sound::sound_def_eval_sum(&c, text(std::string(256, 'n')), kSum), -1);
+  EXPECT_EQ(debug_print_.count(), prints + 1);
   // A null text leaves the result alone.
   W32(kSum, 0x12345678u);
   EXPECT_EQ(sound::sound_def_eval_sum(&c, 0u, kSum), -1);
@@ -138,8 +146,11 @@ TEST_F(SoundKeywordTest, DescriptorsAreMadeOncePerName) {
   sizes["snd\\a.wav"] = 1000;
   sizes["snd\\b.wav"] = 24;
   W32(kSoundFileTotals + sound_file_totals::kBytes, 5);
+  // A stale key in the first unused record is no descriptor: a new one is made over it.
+  put_bytes(descriptor(bank, 0) + sd::kKey, key_of("a.wav"));
   uint32_t a = sound::sound_file_descriptor_get(&c, text("a.wav"), bank, 0u);
   ASSERT_EQ(a, descriptor(bank, 0));
+  EXPECT_EQ(R32(bank + sb::kDescriptorsUsed), 1u);
   EXPECT_EQ(get_bytes(a + sd::kKey, 8), key_of("a.wav"));
   EXPECT_EQ(get_str(a + sd::kPath), "snd\\a.wav");
   struct Field {
@@ -449,6 +460,10 @@ TEST_F(SoundKeywordTest, TheLevelTimeFamilyChecksItsFields) {
   // The two-field member: its own range message.
   EXPECT_EQ(run(sound_kw_slot_level, "4 99"), 0);
   EXPECT_EQ(operand(rec(), 1), 99u);
+  EXPECT_EQ(run(sound_kw_slot_level, "4 255"), 0);  // the limit itself passes
+  EXPECT_EQ(operand(rec(), 1), 255u);
+  EXPECT_EQ(run(sound_kw_slot_level, "4 256"), -1);
+  EXPECT_EQ(error_text(), "value above 255");
   EXPECT_EQ(run(sound_kw_slot_level, "4 300"), -1);
   EXPECT_EQ(error_text(), "value above 255");
   EXPECT_EQ(run(sound_kw_slot_level, "4"), -1);
@@ -531,10 +546,13 @@ TEST_F(SoundDefTest, ChoiceListsNormaliseTheirWeightsAndClampTheirDepth) {
       "PICK 'c.wav' 3\n"
       "PICK 'b.wav' 0\n"
       "END\n"
+      "LIST 'even' 1\n"
+      "PICK 'a.wav' 1\n"
+      "END\n"
       "x\n");
   ASSERT_NE(bank, 0u);
-  ASSERT_EQ(R32(bank + sb::kListsUsed), 3u);
-  ASSERT_EQ(R32(bank + sb::kChoicesUsed), 5u);
+  ASSERT_EQ(R32(bank + sb::kListsUsed), 4u);
+  ASSERT_EQ(R32(bank + sb::kChoicesUsed), 6u);
   EXPECT_EQ(R32(bank + sb::kDescriptorsUsed), 3u);
   uint32_t steps = list(bank, 0), none = list(bank, 1), deep = list(bank, 2);
   EXPECT_EQ(get_bytes(steps, 8), key_of("steps"));
@@ -557,6 +575,7 @@ TEST_F(SoundDefTest, ChoiceListsNormaliseTheirWeightsAndClampTheirDepth) {
   EXPECT_EQ(deep0, R32(bank + sb::kChoices) + 3 * sh::kSize);
   EXPECT_EQ(RF32(deep0 + sh::kWeight), 1.0f);
   EXPECT_EQ(RF32(deep0 + sh::kSize + sh::kWeight), 0.0f);
+  EXPECT_EQ(R32(list(bank, 3) + sl::kDepth), 0u);  // equal to the count: clamped too
   EXPECT_TRUE(reports().empty());
 }
 
@@ -636,15 +655,17 @@ TEST_F(SoundDefTest, EntryFieldsAndDefaults) {
       "END\n"
       "SOUND 6 'sum' 1-2 0x10+1\n"  // 12 - 2 + 1 (on into the next field); 0x101 + 1
       "END\n"
+      "SOUND 7 'top' 255 1\n"  // the highest priority itself
+      "END\n"
       "x\n");
   ASSERT_NE(bank, 0u);
-  ASSERT_EQ(R32(bank + sb::kEntriesUsed), 6u);
+  ASSERT_EQ(R32(bank + sb::kEntriesUsed), 7u);
   struct Want {
     uint32_t id, priority, mask;
     const char* name;
-  } want[] = {{1, 128, 255, "plain"}, {2, 7, 255, "pri"}, {3, 250, 12, "both"},
-              {4, 1, 2, "same"},      {5, 1, 2, "same"},  {6, 11, 258, "sum"}};
-  for (uint32_t i = 0; i < 6; ++i) {
+  } want[] = {{1, 128, 255, "plain"}, {2, 7, 255, "pri"},  {3, 250, 12, "both"}, {4, 1, 2, "same"},
+              {5, 1, 2, "same"},      {6, 11, 258, "sum"}, {7, 255, 1, "top"}};
+  for (uint32_t i = 0; i < 7; ++i) {
     uint32_t e = entry(bank, i);
     EXPECT_EQ(R32(e + se::kId), want[i].id) << i;
     EXPECT_EQ(R32(e + se::kPriority), want[i].priority) << i;

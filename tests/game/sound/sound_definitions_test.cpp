@@ -574,10 +574,13 @@ TEST_F(SoundDefTest, The33rdBankLoadsButIsNotRegistered) {
   W32(kSoundBankTable + 4 * 9, 0);  // one free slot, not the first
   uint32_t a = load("SOUND 1 'a'\nEND\nx\n");
   EXPECT_EQ(R32(kSoundBankTable + 4 * 9), a);
+  const uint32_t past = kSoundBankTable + 4 * kSoundBankSlots;  // the word after the table
+  W32(past, 0);
   uint32_t b = load("SOUND 1 'a'\nEND\nx\n");  // same file again
   EXPECT_NE(b, 0u);
   EXPECT_NE(b, a);
   for (uint32_t i = 0; i < kSoundBankSlots; ++i) EXPECT_NE(R32(kSoundBankTable + 4 * i), b);
+  EXPECT_EQ(R32(past), 0u);
 }
 
 TEST_F(SoundDefTest, ValuesAreLocalToOneFile) {

@@ -64,7 +64,10 @@ TEST_F(SoundDriverTest, TheKitAllocatesThroughTheGamesHeap) {
 TEST_F(SoundDriverTest, InitOpensTheOutputWithThirtyTwoHandlesAndEmptiesTheFileTable) {
   mem_fill(sound::kSoundFileTable, 0xEE, sound::kSoundFileCount * fe::kSize);
   put_u32(sound::kSoundSizeNames, 0x11223344);  // right after the table
+  mem_fill(sound::kSoundSizeNames + 4, 0xEE, fe::kSize - 4);
   init_driver();
+  EXPECT_EQ(get_bytes(sound::kSoundSizeNames + 4, fe::kSize - 4),
+            std::vector<uint8_t>(fe::kSize - 4, 0xEE));
 
   // The kit was started with the game's memory routines, and took its driver and handle
   // records from heap category 13.
@@ -237,12 +240,15 @@ TEST_F(SoundDriverTest, PauseHaltsThePlayingVoicesAndResumeGoesOnWithThem) {
   clock_advance(1);
   EXPECT_EQ(sound::sound_sample_is_playing(&c, 0), 0);
 
-  // A flag set without a stop is cleared by the resume as well, up to the last voice's.
+  // A flag set without a stop is cleared by the resume as well, up to the last voice's; the
+  // word where a record after the table would hold one is not the table's.
   put_u32(voice(9) + sv::kPaused, 1);
   put_u32(voice(sound::kVoiceSampleCount - 1) + sv::kPaused, 1);
+  put_u32(voice(sound::kVoiceSampleCount) + sv::kPaused, 1);
   EXPECT_EQ(sound::sound_driver_resume_all(&c), 0);
   EXPECT_EQ(R32(voice(9) + sv::kPaused), 0u);
   EXPECT_EQ(R32(voice(sound::kVoiceSampleCount - 1) + sv::kPaused), 0u);
+  EXPECT_EQ(R32(voice(sound::kVoiceSampleCount) + sv::kPaused), 1u);
 }
 
 // ---- Loading sound files ------------------------------------------------------------------
@@ -328,6 +334,34 @@ TEST_F(SoundFilesTest, OnlyAnEntryWithoutDataAndWithTheFreeNameIsTaken) {
   files_.files["y.wav"] = "y";
   EXPECT_EQ(read("y.wav", 0), -1);
   EXPECT_TRUE(files_.loads.empty());
+}
+
+// A record laid out like an entry right after the table (where the size list's names lie) is none
+// of the table's: it is not found, not taken and not released.
+TEST_F(SoundFilesTest, ARecordPastTheTableIsNoEntry) {
+  const uint32_t ghost = entry(sound::kSoundFileCount);
+  put_str(ghost + fe::kName, "ghost.wav");
+  put_u32(ghost + fe::kData, 0x81780000);
+  put_u32(ghost + fe::kTag, 5);
+  files_.files["ghost.wav"] = "RIFF ghost";
+  EXPECT_EQ(read("ghost.wav", 1), 0) << "loaded into the first free entry";
+  // Above the entry's tag, below the record's: nothing is released.
+  heap_.frees.clear();
+  sound::sound_files_release(&c, 3);
+  EXPECT_TRUE(heap_.frees.empty());
+  EXPECT_EQ(get_str(entry(0) + fe::kName), "ghost.wav");
+  sound::sound_files_release(&c, 0);
+  ASSERT_EQ(heap_.frees.size(), 1u);
+  EXPECT_NE(heap_.frees[0].addr, 0x81780000u);
+  EXPECT_EQ(R32(ghost + fe::kData), 0x81780000u);
+  EXPECT_EQ(get_str(ghost + fe::kName), "ghost.wav");
+  // A full table with a free-looking record after it: nothing is taken.
+  for (uint32_t i = 0; i < sound::kSoundFileCount; ++i) put_u32(entry(i) + fe::kData, 0x81700000);
+  put_str(ghost + fe::kName, kFree);
+  put_u32(ghost + fe::kData, 0);
+  files_.files["y.wav"] = "y";
+  EXPECT_EQ(read("y.wav", 0), -1);
+  EXPECT_EQ(R32(ghost + fe::kData), 0u);
 }
 
 // Every walk covers all 256 entries: with only the last one free, a file is loaded into it, found
@@ -831,6 +865,10 @@ TEST_F(SizeListTest, NamesWithTheMarkerAreFollowedByTheirSizes) {
   EXPECT_EQ(R8(sound::kSoundSizeListLoaded), 1u);
   EXPECT_EQ(get_str(sound::kSoundSizeNames + 128), "snd/B.wav");
   EXPECT_EQ(R32(sound::kSoundSizeValues + 8), 300000u);
+  // A stale record after the three read is not looked at.
+  put_str(sound::kSoundSizeNames + 128 * 3, "stale.wav");
+  put_u32(sound::kSoundSizeValues + 4 * 3, 55);
+  EXPECT_EQ(lookup("stale.wav"), 0u);
 }
 
 TEST_F(SizeListTest, ASizeTokenWithTheMarkerIsANameAsWell) {

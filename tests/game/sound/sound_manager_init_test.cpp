@@ -78,6 +78,9 @@ TEST_F(SoundManagerInitTest, ThePausedFlagsAreClearEvenWhenTheVoiceClearIsNot) {
     if (k->r[3] != kSoundVoiceTable) fake_memset_body(k);
   });
   Fake driver(sound::sound_driver_init);
+  // The word where a paused flag would lie in a record after the table is not the table's.
+  const uint32_t past = kSoundVoiceTable + sv::kSize * kSoundVoiceCount + sv::kPaused;
+  put_u32(past, 0x5A5A5A5A);
   sound::sound_manager_init(&c);
   for (uint32_t v = 0; v < kSoundVoiceCount; ++v) {
     SCOPED_TRACE(v);
@@ -85,6 +88,7 @@ TEST_F(SoundManagerInitTest, ThePausedFlagsAreClearEvenWhenTheVoiceClearIsNot) {
     EXPECT_EQ(R32(rec + sv::kPaused), 0u);
     EXPECT_EQ(R32(rec + sv::kOwner), 0xEEEEEEEEu);
   }
+  EXPECT_EQ(R32(past), 0x5A5A5A5Au);
 }
 
 TEST_F(SoundManagerInitTest, TheFacadesStartBringsTheWholeSoundManagerUp) {

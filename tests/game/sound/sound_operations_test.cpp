@@ -90,6 +90,23 @@ TEST_F(SoundOpTest, WaitEndLooksAtTheLastSlot) {
   EXPECT_EQ(R32(voice(9) + sv::kOwner), 0u);
 }
 
+// Voice 0 is a voice like any other: it holds the wait while it plays, and is stopped and freed
+// at the release.
+TEST_F(SoundOpTest, WaitEndTakesVoiceZero) {
+  put_cmd(4, 1, 0.0f, {});
+  set_slot(2, 0);
+  W32(voice(0) + sv::kOwner, kPlayer);
+  playing = {0};
+  EXPECT_EQ(run(sound_op_wait_end, 4), 0);
+  EXPECT_EQ(step(), 3u) << "voice 0 still plays";
+  playing.clear();
+  EXPECT_EQ(run(sound_op_wait_end, 4), 0);
+  EXPECT_EQ(R32(kPlayer + sp::kEntry), 0u);
+  ASSERT_EQ(stop.count(), 1u);
+  EXPECT_EQ(stop.call(0).arg(0), 0u);
+  EXPECT_EQ(R32(voice(0) + sv::kOwner), 0u);
+}
+
 // ---- Playing files -------------------------------------------------------------------------
 
 TEST_F(SoundOpTest, PlayFileSetsTheLoopWordAndStartsOnTheSlotsVoice) {
@@ -108,6 +125,11 @@ TEST_F(SoundOpTest, PlayFileSetsTheLoopWordAndStartsOnTheSlotsVoice) {
   EXPECT_EQ(start.call(0).arg(1), 9u);
   EXPECT_EQ(stop.count(), 0u);  // what plays is not stopped first
   EXPECT_EQ(is_playing.count(), 0u);
+  // Voice 0 starts too.
+  set_slot(4, 0);
+  EXPECT_EQ(run(sound_op_play_file, 0), 0);
+  ASSERT_EQ(start.count(), 5u);
+  EXPECT_EQ(start.call(4).arg(1), 0u);
 }
 
 TEST_F(SoundOpTest, PlayFileWithoutADescriptorOrAVoice) {
@@ -155,6 +177,15 @@ TEST_F(SoundOpTest, PlayFileChoiceStopsWhatPlaysFirst) {
   put_cmd(2, kOpPlay, 0.0f, {0, kDesc, 2, 1});
   EXPECT_EQ(run(sound_op_play_file_choice, 2), 0);
   EXPECT_EQ(start.count(), 2u);
+  // Voice 0, playing: stopped, then started.
+  set_slot(3, 0);
+  playing = {0};
+  put_cmd(3, kOpPlay, 0.0f, {0, kDesc, 3, 1});
+  EXPECT_EQ(run(sound_op_play_file_choice, 3), 0);
+  ASSERT_EQ(stop.count(), 2u);
+  EXPECT_EQ(stop.call(1).arg(0), 0u);
+  ASSERT_EQ(start.count(), 3u);
+  EXPECT_EQ(start.call(2).arg(1), 0u);
 }
 
 TEST_F(SoundOpTest, PlayFileChoiceOfOpcode17PicksFromItsList) {
@@ -298,12 +329,19 @@ TEST_F(SoundOpTest, GotoJumpsToTheFirstLabelWithTheTimeShift) {
   EXPECT_EQ(step(), 2u);
   EXPECT_EQ(RF32(kPlayer + sp::kStartTime), 106.0f);
   EXPECT_EQ(RF32(kTime), 4.5f);
-  // No label of that key: nothing changes.
+  // No label of that key in the program: nothing changes (a stale label past its end is none).
   put_bytes(cmd(4) + sound_command::kOperands, {4, 4, 4, 4, 4, 4, 4, 4});
+  put_cmd(5, kOpLabel, 7.0f, {});
+  put_bytes(cmd(5) + sound_command::kOperands, {4, 4, 4, 4, 4, 4, 4, 4});
+  W32(kEntry + sound_entry::kCount, 5);
   EXPECT_EQ(run(sound_op_goto, 4), 0);
   EXPECT_EQ(step(), 4u);
   EXPECT_EQ(RF32(kPlayer + sp::kStartTime), 106.0f);
   EXPECT_EQ(RF32(kTime), 4.5f);
+  // Once in the program, the same label as its last command is jumped to.
+  W32(kEntry + sound_entry::kCount, 6);
+  EXPECT_EQ(run(sound_op_goto, 4), 0);
+  EXPECT_EQ(step(), 5u);
 }
 
 TEST_F(SoundOpTest, LoopBeginTakesTheFirstFreeRecord) {
