@@ -338,11 +338,11 @@ TEST_F(Stage8Test, EscapesCountOnlyInPlayAndTheSixthClampsTheClock) {
   put_f32(kImgS8TimerClamp, 0.0f);
   put_u8(kObj + so::kState, 0);
   put_u8(kObj + so::kEscapedCount, 5);
-  put_u32(kObj + so::kStageTimer, 0x80000000u);
+  put_u32(kObj + so::kStageTimer, f32_bits(-0.0f));
   live(2, 0, 0, 1.5f, 2.0f);
   stage8_runners_update(&c, 0.5f);
   EXPECT_EQ(R8(kObj + so::kEscapedCount), 6u);
-  EXPECT_EQ(R32(kObj + so::kStageTimer), 0x80000000u);
+  EXPECT_EQ(R32(kObj + so::kStageTimer), f32_bits(-0.0f));
 }
 
 TEST_F(Stage8Test, TheLastRunnerIsStepped) {
@@ -527,11 +527,11 @@ TEST_F(Stage8Test, HitMarksEndShrinkAndDrawTwice) {
   put_words(mark(2), {40, 60});
   put_f32(mark(2) + mk::kTimer, 0.75f);  // 0.25 left, not above the fade: half size and grey
   put_f32(mark(kStage8Marks - 1) + mk::kTimer, 0.25f);  // the last: ends this frame
-  put_u32(mark(3) + mk::kTimer, 0x80000000u);           // -0 is not live: left with its sign
+  put_u32(mark(3) + mk::kTimer, f32_bits(-0.0f));       // -0 is not live: left with its sign
   put_f32(rec(0) + mk::kTimer, 0.25f);                  // the records follow the marks: not a mark
   rands({16384, 8192});
   stage8_hit_marks_draw(&c, 0.5f);
-  EXPECT_EQ(R32(mark(3) + mk::kTimer), 0x80000000u);
+  EXPECT_EQ(R32(mark(3) + mk::kTimer), f32_bits(-0.0f));
   EXPECT_EQ(RF32(rec(0) + mk::kTimer), 0.25f);
   EXPECT_EQ(RF32(mark(0) + mk::kTimer), 0.0f);
   EXPECT_EQ(RF32(mark(1) + mk::kTimer), 0.5f);
