@@ -225,6 +225,15 @@ TEST_F(Stage8Test, PathPointWalksTheSegmentsAndRefusesBadArguments) {
   EXPECT_EQ(RF32(out + 4), -7.0f);
   stage8_path_point(&c, 0, out, out + 4, 0, 0, 0.5f);
   EXPECT_EQ(RF32(out + 4), 45.0f);
+  // A path of one point ends at its first: its own direction, not that of the point before it
+  // in the table (path 1's last).
+  put_floats(point(1, kStage8PathPoints - 1), {0, 0, 9, 9, 0});
+  put_floats(point(2, 0), {7, 8, 0.6f, 0.8f, 0});
+  put_f32(kStage8PathLengths + 8, 0.0f);
+  stage8_path_point(&c, 2, out, out + 4, out + 8, out + 12, 0.5f);
+  EXPECT_EQ(RF32(out), 7.0f);
+  EXPECT_EQ(RF32(out + 8), 0.6f);
+  EXPECT_EQ(RF32(out + 12), 0.8f);
 }
 
 TEST_F(Stage8Test, PathPointAtTheEndOfAFullPathStaysOnIt) {
@@ -325,6 +334,15 @@ TEST_F(Stage8Test, EscapesCountOnlyInPlayAndTheSixthClampsTheClock) {
     }
   }
   EXPECT_EQ(fakes[effects::particle_spawn_cone_default].count(), 0u);
+  // A clock equal to the clamp is not rewritten: -0 at a clamp of +0 keeps its sign.
+  put_f32(kImgS8TimerClamp, 0.0f);
+  put_u8(kObj + so::kState, 0);
+  put_u8(kObj + so::kEscapedCount, 5);
+  put_u32(kObj + so::kStageTimer, f32_bits(-0.0f));
+  live(2, 0, 0, 1.5f, 2.0f);
+  stage8_runners_update(&c, 0.5f);
+  EXPECT_EQ(R8(kObj + so::kEscapedCount), 6u);
+  EXPECT_EQ(R32(kObj + so::kStageTimer), f32_bits(-0.0f));
 }
 
 TEST_F(Stage8Test, TheLastRunnerIsStepped) {
@@ -355,8 +373,12 @@ TEST_F(Stage8Test, SpawnTakesTheFirstFreeRecordOnlyInPlay) {
   EXPECT_EQ(RF32(runner(kStage8Runners - 1) + ru::kDuration), 3.0f);
   EXPECT_EQ(cues.size(), 2u);
   for (uint32_t i = 0; i < kStage8Runners; ++i) live(i, 1, 1);
+  // The hit marks follow the table: mark 0 with a y that reads as a free runner's time.
+  put_u32(mark(0) + mk::kY, f32_bits(-1.0f));
   stage8_spawn_runner(&c, 5, 0, 9.0f);
   EXPECT_EQ(cues.size(), 2u) << "no free record: dropped";
+  EXPECT_EQ(R32(mark(0) + mk::kY), f32_bits(-1.0f)) << "nothing past the last record";
+  EXPECT_EQ(R32(mark(0) + mk::kTimer), 0u);
   for (uint32_t i = 0; i < kStage8Runners; ++i) EXPECT_EQ(RF32(runner(i) + ru::kDuration), 10.0f);
 }
 
@@ -479,6 +501,21 @@ TEST_F(Stage8ShotTest, FullMarksSharedScoresAndTheNoPlayerTest) {
   EXPECT_EQ(cues, std::vector<uint32_t>{kCueStage8Hit});
 }
 
+// The hit marks after the runner table read as a live runner at (0, 0) while they are clear;
+// only the sixteen records are tested. Player 2 is the last one that scores and leaves a mark.
+TEST_F(Stage8ShotTest, OnlyTheRecordsAreTestedAndPlayerTwoScores) {
+  Fake add(draw2d::overlay_list_add);
+  EXPECT_EQ(stage8_shot_test(&c, 1, 0, 0), 0u);
+  EXPECT_EQ(RS32(kObj + so::kHits + 4), 0);
+  live(3, 200, 200);
+  EXPECT_EQ(stage8_shot_test(&c, 2, 200, 200), 1u);
+  EXPECT_EQ(RS32(kObj + so::kPoints), 250);
+  EXPECT_EQ(RS32(kObj + so::kHits), 1);
+  ASSERT_EQ(add.count(), 2u);
+  EXPECT_EQ(add.call(1).arg(2), 2u);
+  EXPECT_EQ(int32_t(add.call(1).arg(0)), 200);
+}
+
 // ---- Hit marks ----
 
 TEST_F(Stage8Test, HitMarksEndShrinkAndDrawTwice) {
@@ -490,8 +527,12 @@ TEST_F(Stage8Test, HitMarksEndShrinkAndDrawTwice) {
   put_words(mark(2), {40, 60});
   put_f32(mark(2) + mk::kTimer, 0.75f);  // 0.25 left, not above the fade: half size and grey
   put_f32(mark(kStage8Marks - 1) + mk::kTimer, 0.25f);  // the last: ends this frame
+  put_u32(mark(3) + mk::kTimer, f32_bits(-0.0f));       // -0 is not live: left with its sign
+  put_f32(rec(0) + mk::kTimer, 0.25f);                  // the records follow the marks: not a mark
   rands({16384, 8192});
   stage8_hit_marks_draw(&c, 0.5f);
+  EXPECT_EQ(R32(mark(3) + mk::kTimer), f32_bits(-0.0f));
+  EXPECT_EQ(RF32(rec(0) + mk::kTimer), 0.25f);
   EXPECT_EQ(RF32(mark(0) + mk::kTimer), 0.0f);
   EXPECT_EQ(RF32(mark(1) + mk::kTimer), 0.5f);
   EXPECT_EQ(RF32(mark(kStage8Marks - 1) + mk::kTimer), 0.0f);
@@ -624,6 +665,13 @@ TEST_F(Stage8Test, HudGaugeFloorAndTextsOnlyInPlay) {
       EXPECT_EQ(text.call(0).arg(4), 12u) << "the seconds left";
     }
   }
+  // A gauge of 0 exactly is not floored: with an image zero of -0 the width stays +0.
+  put_f32(kImgS8Zero, -0.0f);
+  put_u8(kObj + so::kEscapedCount, 6);
+  Fake bars(draw2d::screen_quad_add);
+  stage8_hud_draw(&c);
+  ASSERT_EQ(bars.count(), 3u);
+  EXPECT_EQ(f32_bits(farg(bars.call(2), 2)), 0u);
 }
 
 // ---- Sequencer ----
@@ -799,6 +847,12 @@ TEST_F(Stage8SequenceTest, SegmentEndsChooseTheNextPhase) {
     EXPECT_EQ(quads[0], animation(r));
     EXPECT_EQ(quads[1], panel_quad());
   }
+  // A frame equal to the segment's count ends it as well (phase 0: four frames at 1 a second).
+  at(0, 0, 3.75f, 1, 20);
+  put_u8(kObj + so::kEscapeFlag, 0);
+  stage8_update_sequencer(&c, 0.25f);
+  EXPECT_EQ(R8(kObj + so::kSequencePhase), 2u);
+  EXPECT_EQ(RF32(kObj + so::kSequenceTimer), 0.0f);
 }
 
 TEST_F(Stage8SequenceTest, TheSuccessFadeHoldsItsFrameThenStartsTheEnding) {
@@ -960,6 +1014,14 @@ TEST_F(Stage8Test, PlanTwoWavesForFourRunnersAndReleaseTheLast) {
   ASSERT_EQ(spawn.count(), 1u);
   EXPECT_EQ(spawn.call(0).arg(0), 3u);
   EXPECT_EQ(farg(spawn.call(0), 0), a);
+  // All four runners in one wave (a draw of 5, cut to 4; paths 0 and 1 cleared): row 0 goes.
+  put_u8(kObj + so::kWaveLevel, 0);
+  rands({0, 0, 0, 0, 0, 0, 2, 0, 1});
+  stage8_plan_waves(&c);
+  EXPECT_EQ(next_, 9u);
+  EXPECT_EQ(R8(kObj + so::kWaveCounter), 0u);
+  ASSERT_EQ(spawn.count(), 5u);
+  for (uint32_t n = 1; n < 5; ++n) EXPECT_EQ(spawn.call(n).arg(0), n + 1);
 }
 
 // A wave's base time is single arithmetic in its order: 0.1 + (3.13 x 0.3) / 60, then times
@@ -1007,6 +1069,8 @@ TEST_F(Stage8Test, ALargeTeamTotalPlansFiveWavesAndOnlyPlaysInState0) {
     r.push_back(w);
   }
   rands(r);
+  // The escape voice follows the plan's last row; read as a duration it would be one.
+  put_u32(kObj + so::kEscapeVoice, f32_bits(2.0f));
   stage8_plan_waves(&c);
   EXPECT_EQ(next_, r.size()) << "five waves, then no more";
   EXPECT_EQ(R8(kObj + so::kWaveCounter), 4u);
@@ -1141,6 +1205,45 @@ TEST_F(Stage8PanelTest, ALateDisturbanceWrapsABackwardJumpAndSparksRarely) {
   stage8_panel_movie_update(&c, 0.1f);
   EXPECT_EQ(op.count(), 0u);
   EXPECT_TRUE(quads.empty());
+  put_u16(rec(4) + md::kWidth, 200);
+  put_u16(rec(4) + md::kHeight, 0);
+  timers(0.25f, 0.1f);
+  rands({0, 0, 0, 0, 0, 0, 0, 0, 0});
+  stage8_panel_movie_update(&c, 0.1f);
+  EXPECT_EQ(op.count(), 0u) << "nor of no height";
+  EXPECT_TRUE(quads.empty());
+}
+
+// Sparks come three times in four before the middle of the disturbance and once in four from
+// it on; a jump that lands on 0 exactly is not wrapped.
+TEST_F(Stage8PanelTest, TheSparkOddsChangeAtTheMiddleAndAJumpToZeroStays) {
+  Fake op(sys::resource_forward_op);
+  op.returns(1);
+  struct Case {
+    const char* name;
+    float escape;  // the clock before this frame's 0.25
+    uint32_t s;
+    bool spark;
+  };
+  const Case cases[] = {
+      {"early, s = 2", 0.0f, 2, true},
+      {"early, s = 3", 0.0f, 3, false},
+      {"at the middle, s = 0", 0.25f, 0, true},
+      {"at the middle, s = 1", 0.25f, 1, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    quads.clear();
+    timers(0.35f, k.escape);
+    rands({0, 0, 0, 0, 0, 0, 0, k.s, 0, 5, 5});
+    stage8_panel_movie_update(&c, 0.25f);
+    EXPECT_EQ(quads.size(), k.spark ? 1u : 0u);
+  }
+  put_f32(kImgS8JumpBase, -0.5f);
+  timers(0.25f, 0.0f);
+  rands({});
+  stage8_panel_movie_update(&c, 0.25f);
+  EXPECT_EQ(RF32(kObj + so::kPanelMovieTime), 0.0f) << "0.5 - 0.5: not raised by a length";
 }
 
 // The disturbance's dim, jump and ghost are chains of single products: with a random scale of
@@ -1399,6 +1502,7 @@ TEST_F(Stage8RootTest, ShotsCountByThePlayerFlags) {
     put_u8(kObj + so::kPlayerFlags, k.flags);
     put_words(video::aim(0), {100, 120, 0, k.trigger0});
     put_words(video::aim(1), {uint32_t(-5), 300, 0, k.trigger1});
+    put_words(video::aim(2), {50, 60, 0, 1});  // past the two players: not a shooter
     stage8_update(&c, 0.25f);
     EXPECT_EQ(RS32(kObj + so::kShots), k.shots0);
     EXPECT_EQ(RS32(kObj + so::kShots + 4), k.shots1);
@@ -1424,6 +1528,7 @@ TEST_F(Stage8RootTest, LayersFollowTheStateAndTheEndStatesMarkThePlayOver) {
       {"play, quiet", 0, 0, 30, 0, 1.0f, {255, 0, 255, 0}, 0},
       {"countdown, early", 1, 6, 4, 0, 5, {255, 1, 255, 0}, 0},
       {"countdown, later", 1, 6, 1, 0, 5, {255, 0, 255, 0}, 0},
+      {"countdown, Late in exactly", 1, 6, 2.25f, 0, 5, {255, 0, 255, 0}, 0},
       {"success fade, dark", 2, 0, 0, 0, 5, {175, 0, 255, 0}, 0},
       {"success fade, over", 2, 0, 0.25f, 0, 5, {96, 0, 255, 0}, 0},
       // 96 + single(318 x (0.5 - 0.2955975)) is 161.0; unrounded it is just below.
@@ -1445,6 +1550,12 @@ TEST_F(Stage8RootTest, LayersFollowTheStateAndTheEndStatesMarkThePlayOver) {
     EXPECT_EQ(layer_args(), k.layers);
     EXPECT_EQ(R8(flow::kLoopFrameFlag), k.state == 0 ? 0u : 1u);
   }
+  // The fade reaching the middle exactly is over, whatever its base.
+  put_f32(kImgS8FadeBase, 40.0f);
+  put_u8(kObj + so::kState, 2);
+  put_f32(kObj + so::kStageTimer, 0.25f);
+  stage8_update(&c, 0.25f);
+  EXPECT_EQ(layer_args(), (std::vector<uint32_t>{96, 0, 255, 0}));
 }
 
 TEST_F(Stage8RootTest, TheCountdownEndsInTheResults) {
@@ -1613,6 +1724,9 @@ class Stage8LifeTest : public GuestTest {
 TEST_F(Stage8LifeTest, CreateBuildsTheObjectThePathsAndTheRecords) {
   put_u32(scenes::kStageLevelLimit, 2);
   put_u8(scenes::kStageRunning, 255);
+  // Past the six paths: a seventh's first point and total, which create leaves alone.
+  put_f32(point(kStage8Paths, 0) + pt::kLength, 9.0f);
+  put_f32(kStage8PathLengths + 4 * kStage8Paths, 9.0f);
   stage8_create(&c);
   ASSERT_EQ(R32(kStage8Object), kObj);
   ASSERT_EQ(heap.allocs.size(), 1u);
@@ -1639,6 +1753,7 @@ TEST_F(Stage8LifeTest, CreateBuildsTheObjectThePathsAndTheRecords) {
   EXPECT_EQ(R8(kObj + so::kState), 0u);
   EXPECT_EQ(R8(kObj + so::kPlayerFlags), 3u);
   for (uint32_t i = 0; i < kStage8Runners; ++i) EXPECT_EQ(RF32(runner(i) + ru::kTime), -1.0f);
+  EXPECT_EQ(R32(mark(0) + mk::kY), 0u) << "the marks after the runners stay clear";
   EXPECT_EQ(opened, (std::vector<std::pair<uint32_t, uint32_t>>{{kStage8NameRecord1, 1},
                                                                 {kStage8NameRecord0, 0},
                                                                 {kStage8NameRecord2, 2},
@@ -1675,6 +1790,8 @@ TEST_F(Stage8LifeTest, CreateBuildsTheObjectThePathsAndTheRecords) {
   EXPECT_EQ(f32_bits(RF32(point(5, 0) + pt::kLength)), 0x427DB726u);
   EXPECT_EQ(f32_bits(RF32(point(5, 0) + pt::kDirX)), 0xBF4A345Au);
   EXPECT_EQ(f32_bits(RF32(kStage8PathLengths + 20)), 0x427DB726u);
+  EXPECT_EQ(RF32(point(kStage8Paths, 0) + pt::kLength), 9.0f);
+  EXPECT_EQ(RF32(kStage8PathLengths + 4 * kStage8Paths), 9.0f);
 
   // A second create while the object exists only raises the flag.
   put_u8(scenes::kStageRunning, 255);
