@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -1384,6 +1385,12 @@ TEST_F(Stage7UpdateTest, FramesPromptsAndTheCutSceneLimitRoundToSingle) {
   };
   EXPECT_EQ(prompts(2.16f), (std::vector<uint32_t>{239, 32}));
   EXPECT_EQ(prompts(1.13f), (std::vector<uint32_t>{255, 26}));
+  // The fade runs from its time on: with an endless rate, rate x 0 there is no number and the
+  // prompt is out (held at 255 only before the fade's time).
+  put_f32(stages::kImgS7PromptRate, std::numeric_limits<float>::infinity());
+  EXPECT_EQ(prompts(2.0f), (std::vector<uint32_t>{0, 0}));
+  EXPECT_EQ(prompts(1.75f), (std::vector<uint32_t>{255, 150}));  // glow 200 x 0.75
+  put_f32(stages::kImgS7PromptRate, 100.0f);
   // The intro movie's frame.
   put_u32(kRec0 + md::kCount, 21);
   put_f32(kRec0 + md::kRate, 3.0f);
@@ -1574,6 +1581,7 @@ TEST_F(Stage7UpdateTest, CutSceneStatesAndTheirWaysOut) {
   state(4);
   put_f32(kObj + so::kIdleTimer, 0.75f);
   timers(0.0f, 0.9f);
+  rands = {1, 0};  // a wait, were one (wrongly) started
   step();
   EXPECT_EQ(state(), 4u);
   EXPECT_EQ(R32(kObj + so::kCurrentMedia), cut);
