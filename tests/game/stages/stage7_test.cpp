@@ -1581,7 +1581,7 @@ TEST_F(Stage7UpdateTest, CutSceneStatesAndTheirWaysOut) {
   state(4);
   put_f32(kObj + so::kIdleTimer, 0.75f);
   timers(0.0f, 0.9f);
-  rands = {1, 0};  // a wait, were one (wrongly) started
+  rands = {2, 0};  // a wait, were one (wrongly) started: pick 2 is not among the last two
   step();
   EXPECT_EQ(state(), 4u);
   EXPECT_EQ(R32(kObj + so::kCurrentMedia), cut);
