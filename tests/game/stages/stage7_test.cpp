@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -175,6 +176,20 @@ TEST_F(Stage7ShotTest, BothHittingGiveTheSecondPlayersRegion) {
   EXPECT_EQ(R8(kObj + so::kShotCount + 1), 1u);
 }
 
+// Shared mode takes both players; the aim record past theirs is no player's, even pulled.
+TEST_F(Stage7ShotTest, TheAimRecordPastTheTwoPlayersIsNotRead) {
+  put_u8(kObj + so::kPlayerMask, 4);
+  pull(0, 0, 0, 0);
+  pull(1, 0, 0, 0);
+  pull(2, 200, 100);
+  put_u32(kObj + so::kShotPoints, 123);  // where a third player's first shot would go
+  EXPECT_EQ(stages::stage7_record_shot(&c, kRec, 0), -1);
+  EXPECT_EQ(R8(kObj + so::kShotCount + 2), 0u);
+  EXPECT_EQ(R32(kObj + so::kShotPoints), 123u);
+  EXPECT_EQ(fakes[sound::sound_play_cue].count(), 0u);
+  EXPECT_EQ(fakes[draw2d::overlay_list_add].count(), 0u);
+}
+
 TEST_F(Stage7ShotTest, OnlyAFreshPullOfATakingPartPlayerWithShotsLeftCounts) {
   struct Case {
     const char* name;
@@ -344,6 +359,27 @@ TEST_F(Stage7Test, SnapAndScoreStopAtThePlayersCount) {
   EXPECT_EQ(RS32(shot_points(0, 0)), 1500);
   EXPECT_EQ(RS32(shot_points(0, 1)), 123);
   EXPECT_EQ(total(0), 1500 + RS32(kObj + so::kBonusPoints));
+}
+
+// Shared mode snaps and scores two players only: the byte past their shot counts (padding) and
+// the words where a third player's shots and points would lie are left alone.
+TEST_F(Stage7Test, SnapAndScoreInSharedModeStopAtTheSecondPlayer) {
+  for (uint32_t y = 0; y < 512; ++y) mem_fill(kMap + y * 256, 0, 256);
+  put_u8(kObj + so::kPlayerMask, 4);
+  put_words(kObj + so::kShotCount, {0x00000100u});  // counts 0, 0; a 1 in the byte past them
+  put_words(kObj + so::kShotPoints, {7, 14});       // a weak "shot" (7, 14) of a third player
+  map_set(7, 14, 230);                              // ... strong enough to score
+  map_set(19, 26, 99);                              // ... and a candidate it would snap to
+  put_u8(kObj + so::kBonusSteps, 3);                // the bonus is kept as it is
+  put_u32(kObj + so::kBonusPoints, 7);
+  put_words(kObj + so::kTotalPoints, {0, 0, 0x5EAu});
+  stages::stage7_snap_shots(&c);
+  EXPECT_EQ(RS32(kObj + so::kShotPoints), 7);
+  EXPECT_EQ(RS32(kObj + so::kShotPoints + 4), 14);
+  stages::stage7_score_shots(&c);
+  EXPECT_EQ(RS32(kObj + so::kBonusPoints), 7);
+  EXPECT_EQ(total(0), 7);
+  EXPECT_EQ(R32(kObj + so::kRowTimers), 0x5EAu);
 }
 
 TEST_F(Stage7Test, ScoreBonusByStepsAndSharedMode) {
@@ -520,6 +556,43 @@ TEST_F(Stage7HudTest, TheSizeAndTheFadeTruncateSingleResults) {
   EXPECT_EQ(over[0].x, 254 - 73);
   EXPECT_EQ(over[1].level, 833u & 0xFF) << "the quad takes the low byte";
   EXPECT_EQ(over[2].level, 765u & 0xFF);
+}
+
+// Each band of an icon's timer ends just before its limit: at the growth time the fade has
+// begun (510 with a divisor of 0.5), at the ramp's end the size is the fixed 55 (not the ramp's
+// base), and at the fade's end the icon is gone (a divisor of 0 would make the fade's 0 / 0).
+TEST_F(Stage7HudTest, EachBandEndsBeforeItsLimit) {
+  put_u8(kObj + so::kPlayerMask, 0);
+  struct Case {
+    const char* name;
+    float timer, base, divisor;
+    uint32_t level;  // 0: not drawn
+    int32_t size;
+  };
+  const Case cases[] = {
+      {"the growth time starts the fade", 1.0f, 55.0f, 0.5f, 510u & 0xFF, 55},
+      {"the ramp's end has the fixed size", 0.5f, 0.1f, 1.0f, 255, 55},
+      {"the fade's end is gone", 2.0f, 55.0f, 0.0f, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    quads.clear();
+    put_f32(stages::kImgS7SizeBase, k.base);
+    put_f32(stages::kImgS7Divisor, k.divisor);
+    put_f32(kObj + so::kIconTimers + 4, k.timer);
+    stages::stage7_draw_hud(&c, 0.0f);
+    std::vector<Quad> icon;
+    for (const Quad& q : with_source(960, 0, 0xA))
+      if (q.x == 293) icon.push_back(q);
+    const auto over = with_source(960, 64, 0xA);
+    ASSERT_EQ(icon.size(), k.level ? 1u : 0u);
+    ASSERT_EQ(over.size(), k.level ? 1u : 0u);
+    if (k.level) {
+      EXPECT_EQ(icon[0].level, k.level);
+      EXPECT_EQ(over[0].level, k.level);
+      EXPECT_EQ(over[0].w, k.size);
+    }
+  }
 }
 
 TEST_F(Stage7HudTest, AnOddNegativeOverlaySizeHalvesTowardMinusInfinity) {
@@ -1172,6 +1245,8 @@ TEST_F(Stage7UpdateTest, ControllerTestResetsTheIdleTimer) {
       {"shared mode", 4, 1, 0, 1, true},
   };
   state(9);  // no state block runs
+  // The player record past the two is in play: it is never asked.
+  put_u32(play::kPlayerTable + 2 * pr::kSize + pr::kState, 1);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     put_u8(kObj + so::kPlayerMask, k.mask);
@@ -1197,6 +1272,13 @@ TEST_F(Stage7UpdateTest, AStateWordOutsideTheRoutineIsCalledAndTheRootReturns) {
   EXPECT_EQ(fakes[stages::stage7_snap_shots].count(), 1u);
   EXPECT_EQ(fakes[draw2d::overlay_list_draw].count(), 0u);
   EXPECT_TRUE(quads.empty());
+  // The routine's end is the next one's start: a routine of its own.
+  fakes.add({stages::stage7_release});
+  put_u32(stages::kStage7StateTable + 4 * 2, stages::stage7_update.addr + 6852);
+  stages::stage7_update(&c, 0.25f);
+  EXPECT_EQ(fakes[stages::stage7_release].count(), 1u);
+  EXPECT_EQ(fakes[draw2d::overlay_list_draw].count(), 0u);
+  EXPECT_TRUE(quads.empty());
 }
 
 TEST_F(Stage7UpdateTest, OpeningPictureLeavesByTimeOrByIdleness) {
@@ -1208,7 +1290,8 @@ TEST_F(Stage7UpdateTest, OpeningPictureLeavesByTimeOrByIdleness) {
     uint32_t next;
   };
   const Case cases[] = {
-      {0.5f, 0.0f, false, 0}, {1.0f, 5.0f, true, 0},  {1.75f, 0.75f, true, 0},
+      {0.5f, 0.0f, false, 0}, {0.75f, 0.0f, false, 0},  // reaching the prompts' time: none yet
+      {1.0f, 5.0f, true, 0},  {1.75f, 0.75f, true, 0},
       {1.75f, 1.0f, true, 1}, {4.75f, 0.0f, true, 1},
   };
   for (const Case& k : cases) {
@@ -1302,6 +1385,12 @@ TEST_F(Stage7UpdateTest, FramesPromptsAndTheCutSceneLimitRoundToSingle) {
   };
   EXPECT_EQ(prompts(2.16f), (std::vector<uint32_t>{239, 32}));
   EXPECT_EQ(prompts(1.13f), (std::vector<uint32_t>{255, 26}));
+  // The fade runs from its time on: with an endless rate, rate x 0 there is no number and the
+  // prompt is out (held at 255 only before the fade's time).
+  put_f32(stages::kImgS7PromptRate, std::numeric_limits<float>::infinity());
+  EXPECT_EQ(prompts(2.0f), (std::vector<uint32_t>{0, 0}));
+  EXPECT_EQ(prompts(1.75f), (std::vector<uint32_t>{255, 150}));  // glow 200 x 0.75
+  put_f32(stages::kImgS7PromptRate, 100.0f);
   // The intro movie's frame.
   put_u32(kRec0 + md::kCount, 21);
   put_f32(kRec0 + md::kRate, 3.0f);
@@ -1358,7 +1447,8 @@ TEST_F(Stage7UpdateTest, WaitingPlaysItsCueOnceAndGoesToShooting) {
   EXPECT_EQ(fakes[sound::sound_play_cue_b].count(), 0u);
   EXPECT_FLOAT_EQ(RF32(kObj + so::kMovieTimer), 0.0f) << "the loop starts again";
   EXPECT_EQ(RS32(kObj + so::kMovieFrame), 39);
-  step();  // phase 0.5
+  step();  // phase 0.5: the cue's time
+  ASSERT_EQ(fakes[sound::sound_play_cue_b].count(), 1u);
   step();
   ASSERT_EQ(fakes[sound::sound_play_cue_b].count(), 1u);
   EXPECT_EQ(fakes[sound::sound_play_cue_b].call(0).arg(0), stages::kStage7Bank);
@@ -1426,7 +1516,8 @@ TEST_F(Stage7UpdateTest, ShootingHitChoosesTheResultMovieAndAMissedMovieEnds) {
   timers(1.0f, 3.9f);
   put_f32(kObj + so::kIconTimers, 0.0f);
   put_f32(kObj + so::kIconTimers + 4, 0.75f);
-  put_f32(kObj + so::kIconTimers + 8, 0.0f);  // the last of the three held too
+  put_f32(kObj + so::kIconTimers + 8, 0.0f);   // the last of the three held too
+  put_f32(kObj + so::kIconTimers + 12, 0.0f);  // past the object: no icon
   step();
   EXPECT_EQ(state(), 6u);
   EXPECT_EQ(RS32(kObj + so::kMovieFrame), 39);
@@ -1435,6 +1526,7 @@ TEST_F(Stage7UpdateTest, ShootingHitChoosesTheResultMovieAndAMissedMovieEnds) {
   EXPECT_FLOAT_EQ(RF32(kObj + so::kIconTimers), 0.125f);
   EXPECT_FLOAT_EQ(RF32(kObj + so::kIconTimers + 4), 0.75f);
   EXPECT_FLOAT_EQ(RF32(kObj + so::kIconTimers + 8), 0.125f);
+  EXPECT_EQ(R32(kObj + so::kIconTimers + 12), 0u);
   EXPECT_EQ(RF32(kObj + so::kPhaseTimer), 0.0f);
   // A closed round shoots nothing.
   state(3);
@@ -1484,6 +1576,16 @@ TEST_F(Stage7UpdateTest, CutSceneStatesAndTheirWaysOut) {
   const FakeCall& a = fakes[sys::texture_attach_movie_checked].calls().back();
   EXPECT_EQ(a.arg(0), 0x33u);
   EXPECT_EQ(a.arg(2), 0u);
+  // Ended with the idle timer just at the growth time: no prompts, not idle enough to go on.
+  put_u32(kObj + so::kCurrentMedia, cut);
+  state(4);
+  put_f32(kObj + so::kIdleTimer, 0.75f);
+  timers(0.0f, 0.9f);
+  rands = {2, 0};  // a wait, were one (wrongly) started: pick 2 is not among the last two
+  step();
+  EXPECT_EQ(state(), 4u);
+  EXPECT_EQ(R32(kObj + so::kCurrentMedia), cut);
+  for (const Quad& q : quads) EXPECT_FALSE(q.sx == 640 && q.w == 320) << "a prompt";
   // Too long without leaving: the round is lost.
   put_u32(kObj + so::kCurrentMedia, cut);
   state(4);
@@ -1498,6 +1600,7 @@ TEST_F(Stage7UpdateTest, CutSceneStatesAndTheirWaysOut) {
   timers(0.0f, 0.0f);
   step();
   EXPECT_EQ(state(), 5u);
+  for (const Quad& q : quads) EXPECT_FALSE(q.sx == 640 && q.w == 320) << "no prompts once closed";
   EXPECT_EQ(cues().back(), stages::kCueStage7Closed);
   // State 5 runs out into the closed shooting state.
   timers(5.75f, 0.0f);
@@ -1522,6 +1625,7 @@ TEST_F(Stage7UpdateTest, CutSceneBoxByStepsOnlyPastItsFirstFrames) {
     std::vector<int32_t> box;  // empty: not drawn
   };
   const Case cases[] = {{1, 0.25f, {}},
+                        {1, 0.375f, {}},  // frame 6 is still one of the first
                         {1, 0.5f, {250, 166, 143, 271}},
                         {2, 0.5f, {260, 185, 128, 256}},
                         {0, 0.5f, {240, 315, 189, 160}}};
@@ -1577,10 +1681,9 @@ TEST_F(Stage7UpdateTest, ResultMovieTakesALateChoiceOnlyInItsWindowThenScores) {
     bool restarts;
   };
   const Case cases[] = {
-      {"early in the movie", 1, 0.0f, true},
-      {"after the window", 1, 0.5f, false},
-      {"region 0 has a longer window", 0, 1.5f, true},
-      {"region 0's window ends too", 0, 2.0f, false},
+      {"early in the movie", 1, 0.0f, true},        {"the window's end", 1, 0.25f, false},
+      {"after the window", 1, 0.5f, false},         {"region 0 has a longer window", 0, 1.5f, true},
+      {"region 0's window's end", 0, 1.75f, false}, {"region 0's window ends too", 0, 2.0f, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
