@@ -1285,6 +1285,14 @@ class Stage10QueueTest : public Stage10Test {
     put_floats(req(i) + rq::kDelay, {delay, move, hold});
     put_u32(req(i) + rq::kState, s);
   }
+  // The queue adds the scheduler asks for: each figure and its bob flag, each accepted.
+  void record_adds(std::vector<uint32_t>& added, std::vector<int32_t>& bobs) {
+    fakes[stage10_queue_add].body([&added, &bobs](Ctx* t) {
+      added.push_back(t->r[3]);
+      bobs.push_back(int32_t(t->r[4]));
+      t->r[3] = 1;
+    });
+  }
 };
 
 TEST_F(Stage10QueueTest, AddFillsTheFirstFreeRequest) {
@@ -1542,11 +1550,7 @@ TEST_F(Stage10QueueTest, TheSchedulersTimesRoundInTheirOrder) {
 TEST_F(Stage10QueueTest, TheSchedulerPicksAFreeFigureInFourDrawsAtMost) {
   std::vector<uint32_t> added;
   std::vector<int32_t> bobs;
-  fakes[stage10_queue_add].body([&](Ctx* t) {
-    added.push_back(t->r[3]);
-    bobs.push_back(int32_t(t->r[4]));
-    t->r[3] = 1;
-  });
+  record_adds(added, bobs);
   state(6, 2, 0.0f);  // figure 1 is gated by figure 6
   state(3, 1, 0.0f);
   state(5, 4, 0.0f);
@@ -1568,11 +1572,7 @@ TEST_F(Stage10QueueTest, TheSchedulerPicksAFreeFigureInFourDrawsAtMost) {
 TEST_F(Stage10QueueTest, TheSchedulersLimitsBelongToTheirSide) {
   std::vector<uint32_t> added;
   std::vector<int32_t> bobs;
-  fakes[stage10_queue_add].body([&](Ctx* t) {
-    added.push_back(t->r[3]);
-    bobs.push_back(int32_t(t->r[4]));
-    t->r[3] = 1;
-  });
+  record_adds(added, bobs);
   fakes.add({stage10_wave_queue});
   struct Case {
     const char* name;

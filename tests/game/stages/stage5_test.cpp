@@ -1082,9 +1082,8 @@ TEST_F(Stage5UpdateTest, ScoreDisplayShowsSumsPointsAndTime) {
   EXPECT_EQ(fakes[sound::sound_play_cue].count(), 0u);
 }
 
-// The banner is full size at the growth's end exactly, and the result starts at the time-up
-// sequence's end exactly.
-TEST_F(Stage5UpdateTest, TheEndSequencesThresholdsHoldAtEquality) {
+// The end sequence's phases: time up to -3 (the banner grows to -1), the result to -5.
+void end_sequence_constants() {
   put_f32(stages::kImgS5TimeUpEnd, -3.0f);
   put_f32(stages::kImgS5GrowEnd, -1.0f);
   put_f32(stages::kImgS5ResultEnd, -5.0f);
@@ -1092,6 +1091,12 @@ TEST_F(Stage5UpdateTest, TheEndSequencesThresholdsHoldAtEquality) {
   put_f32(stages::kImgS5Spin, 2.0f);
   put_f32(stages::kImgS5BannerScale, 0.75f);
   put_f32(stages::kImgS5ResultTurn, 0.25f);
+}
+
+// The banner is full size at the growth's end exactly, and the result starts at the time-up
+// sequence's end exactly.
+TEST_F(Stage5UpdateTest, TheEndSequencesThresholdsHoldAtEquality) {
+  end_sequence_constants();
   std::vector<std::pair<float, float>> banners;
   fakes[stages::stage5_draw_result_banner].body([&](Ctx* t) {
     banners.push_back({float(t->f[1][0]), float(t->f[2][0])});
@@ -1110,13 +1115,7 @@ TEST_F(Stage5UpdateTest, TheEndSequencesThresholdsHoldAtEquality) {
 }
 
 TEST_F(Stage5UpdateTest, EndSequenceRunsOnTheTimer) {
-  put_f32(stages::kImgS5TimeUpEnd, -3.0f);
-  put_f32(stages::kImgS5GrowEnd, -1.0f);
-  put_f32(stages::kImgS5ResultEnd, -5.0f);
-  put_f32(stages::kImgS5GrowFactor, 0.5f);
-  put_f32(stages::kImgS5Spin, 2.0f);
-  put_f32(stages::kImgS5BannerScale, 0.75f);
-  put_f32(stages::kImgS5ResultTurn, 0.25f);
+  end_sequence_constants();
   put_f32(stages::kImgS5PulseTime, 1.5f);
   std::vector<std::pair<float, float>> banners;
   // The banner leaves its quad's answer (1: queued) in r3; the frame's own answer is still 0.

@@ -866,32 +866,33 @@ TEST_F(Stage9StepTest, WalkingMovesAdvancesThePhaseAndQueriesContact) {
   EXPECT_EQ(drawn[0].angle, 0.0f);
 }
 
-TEST_F(Stage9StepTest, WalkingOffEitherEndRemovesWithoutDrawing) {
-  for (auto [x, dir] : {std::pair{0.5f, uint8_t(0)}, std::pair{99.5f, uint8_t(1)}}) {
-    SCOPED_TRACE(x);
+// A figure that walks past either end of the row is removed without being drawn; one that
+// lands on the end exactly stays on the row, drawn at the end.
+TEST_F(Stage9StepTest, WalkingOffEitherEndRemovesButOntoItStays) {
+  struct Case {
+    float x;
+    uint8_t dir;
+    bool removed;
+    float x_after;
+  };
+  for (const Case& k : {Case{0.5f, 0, true, 0.0f}, Case{99.5f, 1, true, 0.0f},
+                        Case{1.0f, 0, false, 0.0f}, Case{99.0f, 1, false, 100.0f}}) {
+    SCOPED_TRACE(k.x);
     Fakes local;
     local.add({stages::stage9_figure_hit});
     drawn.clear();
-    put_fig(0, 1, x, 1.0f, dir);
+    put_fig(0, 1, k.x, 1.0f, k.dir);
     step(1.0f);
+    if (!k.removed) {
+      EXPECT_EQ(local[stages::stage9_figure_hit].count(), 0u);
+      EXPECT_EQ(drawn.size(), 1u);
+      EXPECT_EQ(f32(fig(0) + fg::kX), k.x_after);
+      continue;
+    }
     ASSERT_EQ(local[stages::stage9_figure_hit].count(), 1u);
     EXPECT_EQ(local[stages::stage9_figure_hit].call(0).arg(2) & 0xFF, 0u);
     EXPECT_TRUE(drawn.empty());
     EXPECT_EQ(fakes[stages::stage9_figure_contact].count(), 0u);
-  }
-}
-
-TEST_F(Stage9StepTest, WalkingOntoEitherEndStaysOnTheRow) {
-  for (auto [x, dir] : {std::pair{1.0f, uint8_t(0)}, std::pair{99.0f, uint8_t(1)}}) {
-    SCOPED_TRACE(x);
-    Fakes local;
-    local.add({stages::stage9_figure_hit});
-    drawn.clear();
-    put_fig(0, 1, x, 1.0f, dir);
-    step(1.0f);
-    EXPECT_EQ(local[stages::stage9_figure_hit].count(), 0u);
-    EXPECT_EQ(drawn.size(), 1u);
-    EXPECT_EQ(f32(fig(0) + fg::kX), dir == 0 ? 0.0f : 100.0f);
   }
 }
 
