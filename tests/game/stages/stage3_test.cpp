@@ -666,13 +666,21 @@ TEST_F(Stage3Test, TheLastBlastDestroysTheLastEnemy) {
   Fake stop(sound::sound_stop);
   put_u8(blast(kLast), 1);
   put_u8(blast(kLast) + bl::kLevel, 2);
-  put_floats(blast(kLast) + bl::kX, {100.0f, 200.0f});
+  put_floats(blast(kLast) + bl::kX, {10.0f, 200.0f});
   put_f32(blast(kLast) + bl::kAge, 0.5f);
-  put_enemy(kLast, 100.0f, 231.0f, 2.0f);
+  put_enemy(kLast, 10.0f, 231.0f, 2.0f);
+  // The enemy slot past the table lies on blast 0: a fresh blast far off, whose words read as an
+  // enemy in flight at (0, 200), in the last blast's reach.
+  put_u8(blast(0), 0);
+  put_u8(blast(0) + bl::kLevel, 1);
+  put_floats(blast(0) + bl::kX, {200.0f, 900.0f});
+  put_f32(enemy(stages::kStage3Records) + en::kFlight, 2.0f);
   stages::stage3_blasts_update(&c, 0x80700000, 0.0f);
   EXPECT_EQ(RF32(enemy(kLast) + en::kFlight), 0.0f);
   ASSERT_EQ(add.count(), 1u);
   EXPECT_EQ(add.call(0).arg(1), 3u);
+  EXPECT_EQ(RF32(enemy(stages::kStage3Records) + en::kFlight), 2.0f);
+  EXPECT_EQ(RS32(kObj + so::kScore + 4), 150);
 }
 
 TEST_F(Stage3Test, AChainedBlastReachesFurtherEnemiesInTheSameFrame) {
