@@ -769,7 +769,9 @@ TEST_F(Stage4ProjectileFlightTest, ProjectilesFallAndSpin) {
   put_u32(proj(0) + pj::kSpinFrame, 19);
   place(3, 0, 50, 399, 0, 4);  // lands
   put_u8(proj(3) + pj::kSpinDir, 1);
+  place(so::kProjectileCount, 0, 200, 100, 10, -5);  // past the table, and the object: none
   stage4_projectiles_update(&c, 0, 0.5f);
+  EXPECT_EQ(RF32(proj(so::kProjectileCount) + pj::kX), 200.0f);
   EXPECT_EQ(RF32(proj(0) + pj::kX), 105.0f);
   EXPECT_EQ(RF32(proj(0) + pj::kY), 97.5f);
   EXPECT_EQ(RF32(proj(0) + pj::kVy), -4.0f);
@@ -821,6 +823,10 @@ TEST_F(Stage4ProjectileFlightTest, LowProjectilesBurstOrMarkPanels) {
   place(2, 0, 310, 360, 0, 0);
   put_u8(proj(0) + pj::kActive, 0);
   put_u8(proj(1) + pj::kActive, 0);
+  stage4_projectiles_update(&c, 0, 0.0f);
+  EXPECT_EQ(burst.count(), 2u);
+  // A spinning one at 364 is exactly its reach of 16 from panel 4: out of reach.
+  place(3, 0, 364, 370, 0, 0);
   stage4_projectiles_update(&c, 0, 0.0f);
   EXPECT_EQ(burst.count(), 2u);
 }
