@@ -199,6 +199,11 @@ TEST_F(Stage4BehaviourTest, ItemSpawnKeepsClearOfRestingItemsAndPanels) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     mem_fill(obj + so::kItems, 0, so::kItemCount * so::kItemSize);
+    // A resting item and a sliding panel at 320 past their tables are neither.
+    put_u8(mover(so::kItemCount) + mv::kActive, 1);
+    put_f32(mover(so::kItemCount) + mv::kX, 320.0f);
+    put_u32(panel(obj, so::kPanelCount) + pn::kState, 1);
+    put_f32(panel(obj, so::kPanelCount) + pn::kSlide, 320.0f);
     put_u32(panel(obj, 2) + pn::kState, k.state);
     put_f32(panel(obj, 2) + pn::kSlide, k.slide);
     if (k.resting != 0) {
@@ -801,6 +806,9 @@ TEST_F(Stage4ProjectileFlightTest, LowProjectilesBurstOrMarkPanels) {
   const uint32_t states[5] = {1, 2, 1, 0, 1};
   for (uint32_t i = 0; i < 5; ++i) put_u32(panel(obj, i) + pn::kState, states[i]);
   put_f32(panel(obj, 2) + pn::kTime, 3.0f);
+  // A sliding panel past the table, under the spinning one, is none.
+  put_u32(panel(obj, so::kPanelCount) + pn::kState, 1);
+  put_f32(panel(obj, so::kPanelCount) + pn::kSlide, 310.0f);
   // A spinning one at 310, below the line, bursts the live panels within 16 (0 and 1).
   place(0, 0, 310, 370, 0, 0);
   // Another kind at 345 marks the sliding panels within 40 (2 and 4) and flies on; panel 1, in
@@ -891,10 +899,16 @@ TEST_F(Stage4ProjectileFlightTest, TheLastProjectileKnocksOutTheLastMover) {
   put_u8(mover(last_mover) + mv::kActive, 1);
   put_floats(mover(last_mover), {104.0f, 100.0f});
   put_u8(mover(last_mover) + mv::kLastPlayer, 1);
+  // A mover past the table, in reach, is none.
+  put_u8(mover(so::kItemCount) + mv::kActive, 1);
+  put_floats(mover(so::kItemCount), {100.0f, 104.0f});
+  put_u8(mover(so::kItemCount) + mv::kLastPlayer, 0);
   place(last, 1, 100, 100, 0, 0);
   stage4_projectiles_update(&c, 1, 0.0f);
   EXPECT_EQ(R8(mover(last_mover) + mv::kActive), 0u);
   EXPECT_EQ(points(1), 1500);
+  EXPECT_EQ(points(0), 0);
+  EXPECT_EQ(R8(mover(so::kItemCount) + mv::kActive), 1u);
 }
 
 // A backward spin shows frame 0 before it wraps to 19.
