@@ -489,8 +489,12 @@ TEST_F(Stage4ActorTest, AppearingWithoutASideDropsOneProjectileAndGoesIdle) {
   using namespace stages;
   Fake& attach = fakes[sys::texture_attach_movie_checked];
   set(0, 1, 0, 6.5f, 60, 3);
+  // Past the three slots lies clip A's record: a word there that reads as a retreating actor
+  // without a side is no actor (one would go idle).
+  put_u32(actor(so::kActorCount) + ac::kState, 3);
   // A step that jumps from frame 60 to 70 still drops once, from the slot's corner.
   stages::stage4_actors_update(&c, 0.5f);
+  EXPECT_EQ(R32(actor(so::kActorCount) + ac::kState), 3u);
   EXPECT_EQ(adds, (std::vector<Spawn>{{1, {212.0f, 92.0f, 0.0f}, 0, 0, 0.0f, 0}}));
   ASSERT_EQ(attach.count(), 1u);
   EXPECT_EQ(attach.call(0).arg(1), clip(kS4ClipD));
@@ -718,6 +722,15 @@ TEST_F(Stage4ActorShotTest, BoxEdgesAndThePixelDecide) {
     EXPECT_EQ(stage4_actor_shot_test(&c, 0, 210, 90), 0u);
     EXPECT_TRUE(probes.empty());
   }
+  // Past the three slots lies clip A's record: words there that read as a throwing actor at
+  // (0, 30) are no actor.
+  for (uint32_t i = 0; i < so::kActorCount; ++i) set(i, 0, 1, 0.0f, 7, 2);
+  put_u32(actor(so::kActorCount) + ac::kState, 2);
+  put_u8(actor(so::kActorCount) + ac::kSide, 1);
+  solid = 1;
+  probes.clear();
+  EXPECT_EQ(stage4_actor_shot_test(&c, 0, 10, 40), 0u);
+  EXPECT_TRUE(probes.empty());
   put_u32(kStage4Object, 0);
   EXPECT_EQ(stage4_actor_shot_test(&c, 0, 210, 90), 0u);
 }
