@@ -96,6 +96,9 @@ class Stage2Test : public GuestTest {
     for (size_t v = 0; v < rows.size(); ++v)
       for (size_t u = 0; u < rows[v].size(); ++u)
         put_u8(kBrushAt + uint32_t(v * rows[0].size() + u), rows[v][u] == '.' ? 0 : 1);
+    // A solid row runs on past the brush's height: a carve that reads it cuts a row too many.
+    for (size_t u = 0; u < rows[0].size(); ++u)
+      put_u8(kBrushAt + uint32_t(rows.size() * rows[0].size() + u), 1);
   }
 };
 
@@ -123,6 +126,10 @@ TEST_F(Stage2Test, SweepDropsCellsCutOffFromTheMiddleBand) {
        {"77777777", "7.777777"},
        {".7777777", "..777777"}},
       {"cells beside the band hang on it", {"..7...7.", "...7.7.."}, {"..7...7.", "...7.7.."}},
+      // The last cell of a line, cut off alone, is a run of its own and goes.
+      {"a cut cell at the end of a line goes",
+       {"77777777", ".7777777", "7.777777"},
+       {".7777777", ".7777777", "..777777"}},
   };
   for (const Case& k : cases) {
     for (uint8_t dir : {0, 3}) {
@@ -628,9 +635,15 @@ class Stage2StartTest : public Stage2Test {
     // Kind 3's area: x 2, y 1, 3 x 2 pixels; its four words then follow on.
     put_words(kind(3) + stages::stage2_kind::kWords, {2, 1, 3, 2});
     for (uint32_t s = 0; s < 13; ++s) put_u32(board(s) + bd::kTexture, 0x41);
-    // Opaque pixels (alpha 255) at (2, 1), (4, 1) and (3, 2); (2, 2) nearly opaque.
-    for (auto [x, y, a] :
-         {std::tuple{2, 1, 255}, {4, 1, 255}, {3, 2, 255}, {2, 2, 254}, {1, 1, 255}, {5, 2, 255}})
+    // Opaque pixels (alpha 255) at (2, 1), (4, 1) and (3, 2); (2, 2) nearly opaque; the ones
+    // at (1, 1), (5, 2) and (3, 3) lie just outside the area.
+    for (auto [x, y, a] : {std::tuple{2, 1, 255},
+                           {4, 1, 255},
+                           {3, 2, 255},
+                           {2, 2, 254},
+                           {1, 1, 255},
+                           {5, 2, 255},
+                           {3, 3, 255}})
       put_u8(kImage + uint32_t((y * 8 + x) * 4 + 3), uint8_t(a));
   }
   static uint32_t kind(int32_t k) { return stages::kStage2Kinds + uint32_t(k) * 28; }
@@ -980,6 +993,8 @@ TEST_F(Stage2RootTest, ShotsScoreByTheFirstBoardHit) {
               2);
     }
     put_u8(board(4) + bd::kDestroyed, 0);
+    put_u8(kObj + so::kPlayerInStage + 2, 1);  // the byte past the two players' flags
+    shoot(2, 200, 100);                        // the aim record past the players' is no player
     shoot(k.player, 200, 100);
     std::vector<std::pair<uint32_t, int32_t>> tried;
     Fake hit(stages::stage2_board_hit_test, [&](Ctx* t) {
@@ -1020,14 +1035,19 @@ TEST_F(Stage2RootTest, MissesMarkTheAimAndIgnoredShotsDoNothing) {
   EXPECT_EQ(marker.call(0).arg(0), 50u);
   EXPECT_EQ(marker.call(0).arg(1), 60u);
   // A player not in the stage, a trigger not pulled this frame, or a clock below the reset
-  // value: no cue, no marker.
+  // value: no cue, no marker. A clock at the reset value itself still takes the shot.
   struct Case {
     const char* name;
     uint32_t player, trigger;
     float clock;
+    bool shot;
   };
-  for (const Case& k : {Case{"player 1 not in the stage", 1, 1, 30}, Case{"held", 0, 2, 30},
-                        Case{"time is up", 0, 1, -0.5f}}) {
+  const Case cases[] = {{"player 1 not in the stage", 1, 1, 30, false},
+                        {"held", 0, 2, 30, false},
+                        {"time is up", 0, 1, -0.5f, false},
+                        {"the clock at 0", 0, 1, 0.0f, true}};
+  size_t marks = marker.count();
+  for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     cues.clear();
     for (uint32_t q = 0; q < 2; ++q)
@@ -1035,8 +1055,10 @@ TEST_F(Stage2RootTest, MissesMarkTheAimAndIgnoredShotsDoNothing) {
               q == k.player ? k.trigger : 0);
     put_f32(kObj + so::kStageTimer, k.clock);
     stages::stage2_update(&c, 0, 0.0f);
-    EXPECT_TRUE(cues.empty());
-    EXPECT_EQ(marker.count(), 1u);
+    if (k.shot) ++marks;
+    const std::vector<uint32_t> shot_cues = {stages::kCueShot, stages::kCueMissed};
+    EXPECT_EQ(cues, k.shot ? shot_cues : std::vector<uint32_t>());
+    EXPECT_EQ(marker.count(), marks);
   }
 }
 
@@ -1274,6 +1296,8 @@ TEST_F(Stage2LifeTest, CreateRefusesAMissingOrShortBrushOrBoardImage) {
     // Kind 3: x 2 (or one row and a pixel back), y 1, 4 x 3 pixels; the board texture is 0x241
     // texels wide.
     for (int32_t j : {3, stages::kStage2KindCount - 1}) put_words(kind_words(j), {0, 0, 0, 0});
+    // The entry past the kind table has an area beyond every image here: it is no kind.
+    put_words(kind_words(stages::kStage2KindCount), {0, 100, 4, 3});
     put_words(kind_words(k.kind), {uint32_t(k.kind_x), 1, 4, 3});
     image_size = k.image_size;
     brush_size = k.brush_size;
@@ -1330,6 +1354,7 @@ TEST_F(Stage2LifeTest, DestroyPaysTheTakingPartPlayersAndFreesEverything) {
     EXPECT_EQ(R8(obj + so::kSharedPlay), k.partner);
     put_u32(obj + so::kPlayerPoints, 1200);
     put_u32(obj + so::kPlayerPoints + 4, 3400);
+    put_u8(obj + so::kPlayerInStage + 2, 1);  // the byte past the two players' flags
     Fake pay(play::player_add_score);
     std::vector<uint32_t> released;
     Fake rel(draw2d::texture_release, [&released](Ctx* t) { released.push_back(t->r[3]); });

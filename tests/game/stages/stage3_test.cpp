@@ -164,7 +164,8 @@ TEST_F(Stage3Test, CreateBuildsTheObjectFromTheViewAndThePlayers) {
     put_u32(play::player(0) + pr::kState, k.s0);
     put_u32(play::player(1) + pr::kState, k.s1);
     put_u8(play::player(0) + pr::kPartnerMode, k.partner);
-    put_u8(kObj + 0x1000, 0x5A);  // stale data the create clears
+    put_u32(play::player(2) + pr::kState, 1);  // the record past the two players' is none
+    put_u8(kObj + 0x1000, 0x5A);               // stale data the create clears
     Fakes g;
     g.add({sys::wait_idle_frames, effects::effect_lists_configure});
     g[sys::mem_alloc].returns(kObj);
@@ -447,6 +448,7 @@ TEST_F(Stage3Test, ShotsBurstOnArrivalOrNearALiveEnemy) {
     put_u32(shot(8) + sh::kVoice, 0x99);
     put_enemy(20, 330.0f, 340.0f, k.enemy_near ? 3.0f : 0.0f);  // 10 + 50 = 60: in reach
     put_enemy(21, 330.0f, 340.0f, 0.0f);  // a free record in reach counts for nothing
+    put_enemy(stages::kStage3Records, 330.0f, 340.0f, 3.0f);  // past the table: no enemy
     stages::stage3_shots_update(&c, 1.0f);
     ASSERT_EQ(add.count(), 1u);
     EXPECT_EQ(int8_t(add.call(0).arg(0)), 1);
@@ -664,13 +666,21 @@ TEST_F(Stage3Test, TheLastBlastDestroysTheLastEnemy) {
   Fake stop(sound::sound_stop);
   put_u8(blast(kLast), 1);
   put_u8(blast(kLast) + bl::kLevel, 2);
-  put_floats(blast(kLast) + bl::kX, {100.0f, 200.0f});
+  put_floats(blast(kLast) + bl::kX, {10.0f, 200.0f});
   put_f32(blast(kLast) + bl::kAge, 0.5f);
-  put_enemy(kLast, 100.0f, 231.0f, 2.0f);
+  put_enemy(kLast, 10.0f, 231.0f, 2.0f);
+  // The enemy slot past the table lies on blast 0: a fresh blast far off, whose words read as an
+  // enemy in flight at (0, 200), in the last blast's reach.
+  put_u8(blast(0), 0);
+  put_u8(blast(0) + bl::kLevel, 1);
+  put_floats(blast(0) + bl::kX, {200.0f, 900.0f});
+  put_f32(enemy(stages::kStage3Records) + en::kFlight, 2.0f);
   stages::stage3_blasts_update(&c, 0x80700000, 0.0f);
   EXPECT_EQ(RF32(enemy(kLast) + en::kFlight), 0.0f);
   ASSERT_EQ(add.count(), 1u);
   EXPECT_EQ(add.call(0).arg(1), 3u);
+  EXPECT_EQ(RF32(enemy(stages::kStage3Records) + en::kFlight), 2.0f);
+  EXPECT_EQ(RS32(kObj + so::kScore + 4), 150);
 }
 
 TEST_F(Stage3Test, AChainedBlastReachesFurtherEnemiesInTheSameFrame) {
@@ -1102,9 +1112,14 @@ TEST_F(Stage3Test, TheLastOfTheSixtyFourEnemiesIsStepped) {
   make_object();
   const uint32_t last = enemy(stages::kStage3Records - 1);
   put_floats(last, {100.0f, 0.0f, 200.0f, 100.0f, 4.0f, 1.0f});
+  const uint32_t past = enemy(stages::kStage3Records);  // a live-looking record past the table
+  put_floats(past, {100.0f, 0.0f, 200.0f, 100.0f, 4.0f, 1.0f});
   stages::stage3_enemies_update(&c, 1.0f);
   EXPECT_EQ(RF32(last + en::kFlight), 3.0f);
   EXPECT_EQ(RF32(last + en::kX), 125.0f);
+  EXPECT_EQ(RF32(past + en::kFlight), 4.0f);
+  EXPECT_EQ(RF32(past + en::kDelay), 1.0f);
+  EXPECT_EQ(RF32(past + en::kX), 100.0f);
 }
 
 TEST_F(Stage3Test, EnemiesStrikeTheStructureUnderTheirEndPoint) {
@@ -1205,6 +1220,8 @@ TEST_F(Stage3RootTest, RunningFrameDrawsStepsAndFires) {
   put_u32(play::player(1) + pr::kState, 1);
   put_words(video::aim(0), {300, 400, 0, 1});  // below the structures' top line
   put_words(video::aim(1), {50, 70, 0, 2});    // held, not pulled: no shot
+  put_u32(play::player(2) + pr::kState, 1);    // the records past the two players' are none
+  put_words(video::aim(2), {60, 80, 0, 1});
   put_words(kObj + so::kScore, {1200, 3400});
   EXPECT_EQ(stages::stage3_update(&c, 0, 0.5f), 0u);
   EXPECT_EQ(RF32(kObj + so::kStageTimer), 29.5f);
@@ -1318,9 +1335,13 @@ TEST_F(Stage3RootTest, CleanUpRemovesOneEnemyPerFrameThenTheStageEnds) {
 TEST_F(Stage3RootTest, CleanUpReachesTheLastEnemyRecord) {
   put_f32(kObj + so::kStageTimer, 0.0f);
   put_enemy(stages::kStage3Records - 1, 10.0f, 20.0f, 2.0f);
+  put_enemy(stages::kStage3Records, 30.0f, 40.0f, 2.0f);  // past the table: no enemy
   stages::stage3_update(&c, 0, 0.25f);
   EXPECT_EQ(RF32(enemy(stages::kStage3Records - 1) + en::kFlight), 0.0f);
   EXPECT_EQ(f[effects::particle_spawn_toward].count(), 1u);
+  stages::stage3_update(&c, 0, 0.25f);  // nobody left
+  EXPECT_EQ(f[effects::particle_spawn_toward].count(), 1u);
+  EXPECT_EQ(RF32(enemy(stages::kStage3Records) + en::kFlight), 2.0f);
 }
 
 // ---- Result rows ----

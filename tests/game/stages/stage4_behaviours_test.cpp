@@ -199,6 +199,11 @@ TEST_F(Stage4BehaviourTest, ItemSpawnKeepsClearOfRestingItemsAndPanels) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     mem_fill(obj + so::kItems, 0, so::kItemCount * so::kItemSize);
+    // A resting item and a sliding panel at 320 past their tables are neither.
+    put_u8(mover(so::kItemCount) + mv::kActive, 1);
+    put_f32(mover(so::kItemCount) + mv::kX, 320.0f);
+    put_u32(panel(obj, so::kPanelCount) + pn::kState, 1);
+    put_f32(panel(obj, so::kPanelCount) + pn::kSlide, 320.0f);
     put_u32(panel(obj, 2) + pn::kState, k.state);
     put_f32(panel(obj, 2) + pn::kSlide, k.slide);
     if (k.resting != 0) {
@@ -484,8 +489,12 @@ TEST_F(Stage4ActorTest, AppearingWithoutASideDropsOneProjectileAndGoesIdle) {
   using namespace stages;
   Fake& attach = fakes[sys::texture_attach_movie_checked];
   set(0, 1, 0, 6.5f, 60, 3);
+  // Past the three slots lies clip A's record: a word there that reads as a retreating actor
+  // without a side is no actor (one would go idle).
+  put_u32(actor(so::kActorCount) + ac::kState, 3);
   // A step that jumps from frame 60 to 70 still drops once, from the slot's corner.
   stages::stage4_actors_update(&c, 0.5f);
+  EXPECT_EQ(R32(actor(so::kActorCount) + ac::kState), 3u);
   EXPECT_EQ(adds, (std::vector<Spawn>{{1, {212.0f, 92.0f, 0.0f}, 0, 0, 0.0f, 0}}));
   ASSERT_EQ(attach.count(), 1u);
   EXPECT_EQ(attach.call(0).arg(1), clip(kS4ClipD));
@@ -713,6 +722,15 @@ TEST_F(Stage4ActorShotTest, BoxEdgesAndThePixelDecide) {
     EXPECT_EQ(stage4_actor_shot_test(&c, 0, 210, 90), 0u);
     EXPECT_TRUE(probes.empty());
   }
+  // Past the three slots lies clip A's record: words there that read as a throwing actor at
+  // (0, 30) are no actor.
+  for (uint32_t i = 0; i < so::kActorCount; ++i) set(i, 0, 1, 0.0f, 7, 2);
+  put_u32(actor(so::kActorCount) + ac::kState, 2);
+  put_u8(actor(so::kActorCount) + ac::kSide, 1);
+  solid = 1;
+  probes.clear();
+  EXPECT_EQ(stage4_actor_shot_test(&c, 0, 10, 40), 0u);
+  EXPECT_TRUE(probes.empty());
   put_u32(kStage4Object, 0);
   EXPECT_EQ(stage4_actor_shot_test(&c, 0, 210, 90), 0u);
 }
@@ -769,7 +787,9 @@ TEST_F(Stage4ProjectileFlightTest, ProjectilesFallAndSpin) {
   put_u32(proj(0) + pj::kSpinFrame, 19);
   place(3, 0, 50, 399, 0, 4);  // lands
   put_u8(proj(3) + pj::kSpinDir, 1);
+  place(so::kProjectileCount, 0, 200, 100, 10, -5);  // past the table, and the object: none
   stage4_projectiles_update(&c, 0, 0.5f);
+  EXPECT_EQ(RF32(proj(so::kProjectileCount) + pj::kX), 200.0f);
   EXPECT_EQ(RF32(proj(0) + pj::kX), 105.0f);
   EXPECT_EQ(RF32(proj(0) + pj::kY), 97.5f);
   EXPECT_EQ(RF32(proj(0) + pj::kVy), -4.0f);
@@ -799,6 +819,9 @@ TEST_F(Stage4ProjectileFlightTest, LowProjectilesBurstOrMarkPanels) {
   const uint32_t states[5] = {1, 2, 1, 0, 1};
   for (uint32_t i = 0; i < 5; ++i) put_u32(panel(obj, i) + pn::kState, states[i]);
   put_f32(panel(obj, 2) + pn::kTime, 3.0f);
+  // A sliding panel past the table, under the spinning one, is none.
+  put_u32(panel(obj, so::kPanelCount) + pn::kState, 1);
+  put_f32(panel(obj, so::kPanelCount) + pn::kSlide, 310.0f);
   // A spinning one at 310, below the line, bursts the live panels within 16 (0 and 1).
   place(0, 0, 310, 370, 0, 0);
   // Another kind at 345 marks the sliding panels within 40 (2 and 4) and flies on; panel 1, in
@@ -821,6 +844,10 @@ TEST_F(Stage4ProjectileFlightTest, LowProjectilesBurstOrMarkPanels) {
   place(2, 0, 310, 360, 0, 0);
   put_u8(proj(0) + pj::kActive, 0);
   put_u8(proj(1) + pj::kActive, 0);
+  stage4_projectiles_update(&c, 0, 0.0f);
+  EXPECT_EQ(burst.count(), 2u);
+  // A spinning one at 364 is exactly its reach of 16 from panel 4: out of reach.
+  place(3, 0, 364, 370, 0, 0);
   stage4_projectiles_update(&c, 0, 0.0f);
   EXPECT_EQ(burst.count(), 2u);
 }
@@ -885,10 +912,16 @@ TEST_F(Stage4ProjectileFlightTest, TheLastProjectileKnocksOutTheLastMover) {
   put_u8(mover(last_mover) + mv::kActive, 1);
   put_floats(mover(last_mover), {104.0f, 100.0f});
   put_u8(mover(last_mover) + mv::kLastPlayer, 1);
+  // A mover past the table, in reach, is none.
+  put_u8(mover(so::kItemCount) + mv::kActive, 1);
+  put_floats(mover(so::kItemCount), {100.0f, 104.0f});
+  put_u8(mover(so::kItemCount) + mv::kLastPlayer, 0);
   place(last, 1, 100, 100, 0, 0);
   stage4_projectiles_update(&c, 1, 0.0f);
   EXPECT_EQ(R8(mover(last_mover) + mv::kActive), 0u);
   EXPECT_EQ(points(1), 1500);
+  EXPECT_EQ(points(0), 0);
+  EXPECT_EQ(R8(mover(so::kItemCount) + mv::kActive), 1u);
 }
 
 // A backward spin shows frame 0 before it wraps to 19.

@@ -415,6 +415,7 @@ TEST_F(Stage4Test, DestroyPaysAndReleasesEverything) {
   for (uint32_t j : {2u, 0u, 1u, 3u, 4u}) records.push_back(obj + so::kClipRecords + j * 132);
   for (uint32_t r : records) {
     media_open(r, kCloseHook);
+    put_f32(r + mr::kFrameTime, 0.04f);  // an open clip's frame time is no texture handle
   }
   released.clear();
   closed.clear();
@@ -949,6 +950,7 @@ TEST_F(Stage4RootTest, ShotsCountOnlyForPlayersInPlay) {
     marks.clear();
     shoot(0, 0, 0);
     shoot(1, 0, 0);
+    shoot(2, 0, 0);  // the aim record past the players' is no player's
     Fake mover(stage4_mover_shot_test);
     mover.returns(1);
     run(0.1f);

@@ -115,4 +115,27 @@ TEST_F(Stage9SpawnTest, AFullRowTakesNoFigure) {
   for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(R32(figure(6, i)), 2u);
   EXPECT_EQ(fakes[sound::sound_play_cue].count(), 0u);
 }
+
+// The search reaches the row's last slot: as its only free slot, and as the figure that blocks.
+TEST_F(Stage9SpawnTest, TheLastSlotIsSearchedToo) {
+  struct Case {
+    const char* name;
+    bool last_busy;  // slot 15 holds a figure inside the gap, the others are free
+    uint32_t result, slot0, slot15;
+  };
+  const Case cases[] = {
+      {"the only free slot", false, 1, 2, 1},
+      {"a figure inside the gap", true, 0, 0, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    mem_fill(row(5), 0, sr::kSplashes);
+    for (uint32_t i = 0; i < 15; ++i)
+      if (!k.last_busy) busy(5, i);
+    if (k.last_busy) busy(5, 15, 10.0f);
+    EXPECT_EQ(spawn(5, 0, 0), k.result);
+    EXPECT_EQ(R32(figure(5, 0)), k.slot0);
+    EXPECT_EQ(R32(figure(5, 15)), k.slot15);
+  }
+}
 }  // namespace

@@ -201,3 +201,17 @@ TEST_F(StageSetupTest, StepAccumulatesTimeUntilComplete) {
   EXPECT_TRUE(texts.empty()) << "an empty record shows no row";
 }
 }  // namespace
+
+namespace {
+// A zero is one digit wide (its logarithm is never taken), and the row past the last one, which
+// lies beyond the record, is never read as a row.
+TEST_F(StageSetupTest, StepRightAlignsAZeroAsOneDigitAndStopsAtTheLastRow) {
+  row_set(0, "NONE", 0, 0, 0, 0, 0);
+  put_str(stages::kStageSetupRecord + stages::kStageSetupRows * row::kSize, "PAST");
+  ASSERT_EQ(stages::stage_setup_object_load(&c, 1, 0, 0), 1);
+  stages::stage_setup_step(&c, 1.0f);
+  ASSERT_EQ(strings(), (std::vector<std::string>{"NONE", "0"}));
+  EXPECT_EQ(f32_bits(texts[1].x), 0x43E06666u);  // 0.62 x 640 + 0.1 x 640 - 1 digit x 12
+  EXPECT_EQ(f32_bits(texts[1].y), 0x42C00000u);  // 0.2 x 480
+}
+}  // namespace
