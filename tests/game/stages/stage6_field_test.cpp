@@ -403,6 +403,22 @@ TEST_F(Stage6FieldTest, TheAimIsClampedToTheField) {
     ASSERT_EQ(stages::stage6_piece_launch(&c, 0, k.kind, k.x, 300.0f, 1.0f, 1.0f), 1u);
     EXPECT_EQ(RF32(piece(0) + pc::kAimX), k.aim);
   }
+  // A zero aim at an edge of the other zero keeps its own sign: a draw of 0 scaled by -1 is -0,
+  // not raised to a low edge of +0, and +0 is not lowered to a high edge of -0.
+  struct Zero {
+    float low, high, scale;
+    uint32_t aim_bits;
+  };
+  for (const Zero& z : {Zero{0.0f, 1.0f, -1.0f, f32_bits(-0.0f)}, Zero{-1.0f, -0.0f, 1.0f, 0u}}) {
+    SCOPED_TRACE(z.scale);
+    put_f32(stages::kImgS6AimLow, z.low);
+    put_f32(stages::kImgS6AimHigh, z.high);
+    put_f32(stages::kImgS6RandScale, z.scale);
+    put_piece(0, 0.0f, 1.0f);
+    rolls = {0, 0, 0};
+    ASSERT_EQ(stages::stage6_piece_launch(&c, 0, 0, 320.0f, 300.0f, 1.0f, 1.0f), 1u);
+    EXPECT_EQ(R32(piece(0) + pc::kAimX), z.aim_bits);
+  }
 }
 
 // The path's terms, each in its grouping: A = vh x ((rs x r1) x mid + low), t = (sx / hw + bias)
