@@ -206,6 +206,37 @@ TEST_F(SoundAllocateTest, ThePassesChooseTheRun) {
       {"starts at or above 17 - n are never used", {}, {}, 2, 128, 1u << 15, 0},
       {"the last start for one voice", {}, {}, 1, 128, 1u << 15, 1u << 15},
       {"a start mask of 0", {}, {}, 1, 128, 0, 0},
+      // The last start, 16 - n, in each pass: an earlier candidate would do in a later pass.
+      {"a free voice at the last start before a lower one",
+       with_free(busy({128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 10}),
+                 15),
+       {},
+       1,
+       128,
+       0b11u << 14,
+       1u << 15},
+      {"a lower voice at the last start before an equal one",
+       busy({128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 10}),
+       {},
+       1,
+       128,
+       0b11u << 14,
+       1u << 15},
+      {"equal priority: the oldest holder at the last start",
+       busy({}),
+       {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 2, 1},
+       1,
+       128,
+       0b11u << 14,
+       1u << 15},
+      {"two voices at equal priority: the run at the last start",
+       busy({128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 200}),
+       {},
+       2,
+       128,
+       0b11u << 13,
+       0b11u << 14},
+      {"equal priority: voice 0 the oldest", busy({}), {}, 1, 128, 0xFFFF, 1u << 0},
       {"a free voice before lower priorities",
        with_free(busy({5, 5, 5, 5}), 9),
        {},
@@ -283,6 +314,20 @@ TEST_F(SoundAllocateTest, ThePassesChooseTheRun) {
       EXPECT_EQ(R32(voice_at(v) + sv::kPriority), k.priority);
     }
   }
+}
+
+TEST_F(SoundAllocateTest, TheWordsPastTheVoiceTableAreNoVoice) {
+  // A live-looking record past the last voice, older and lower than any: a mask with bits past
+  // the sixteenth must not make it a candidate.
+  hold(busy({}), {});
+  const uint32_t past = voice_at(16);
+  put_u32(past + sv::kOwner, player_at(20));
+  put_u32(past + sv::kPriority, 0);
+  put_f32(player_at(20) + sp::kStartTime, -100.0f);
+  uint32_t p = allocating(1);
+  EXPECT_EQ(sound::sound_voices_allocate(&c, p, 128u, 0xFFFFFFFFu), 1u << 0);
+  EXPECT_EQ(R32(past + sv::kOwner), player_at(20));
+  EXPECT_EQ(R32(past + sv::kPriority), 0u);
 }
 
 TEST_F(SoundAllocateTest, EqualStartTimesKeepTheLowerVoice) {
