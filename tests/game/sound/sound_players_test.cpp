@@ -57,6 +57,8 @@ TEST_F(SoundTickTest, StepsEachActivePlayerAtItsOwnTime) {
   use_player(player_at(0), entry_of(b, 0), {3, 4}, 1.5f);
   use_player(player_at(5), entry_of(b, 1), {}, 0.25f);
   use_player(player_at(31), entry_of(b, 0), {-1, 7}, 9.0f);
+  // A live-looking record just past the table is no player.
+  use_player(sound::kSoundPlayerTable + sp::kSize * sound::kSoundPlayerCount, entry_of(b, 1));
   set_time(10.0f);
   sound::sound_players_tick(&c, 0u);
   EXPECT_EQ(clock_.count(), 1u) << "the sound time is read once per tick";
@@ -81,6 +83,8 @@ TEST_F(SoundTickTest, APausedVoiceAmongTheFirstSlotsHoldsThePlayer) {
       {"paused voice after an empty slot", 2, {-1, 4}, 4, false},
       {"paused voice beyond the voice count", 1, {3, 4}, 4, true},
       {"no voices", 0, {3}, 3, true},
+      // Last: the paused word past the voice table stays set for no later case.
+      {"a slot past the voice table, the word there paused", 1, {16}, 16, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -156,12 +160,15 @@ TEST_F(SoundRampsTest, OnlyRunningRampsAdvanceAndOnlyKindZeroIsApplied) {
   put_ramp(ramp_at(p, 2), 2, 0, 0.0f, 1.0f, 0, 100, 3);   // neither free nor running
   put_ramp(ramp_at(p, 5), 1, 3, 0.0f, 1.0f, 0, 100, 4);   // another kind: ends unapplied
   put_ramp(ramp_at(p, 9), 1, 0, 0.0f, 2.0f, 10, 20, 15);  // the last ramp
+  // The words past the last ramp (the loop records) read as a running ramp: not one.
+  put_ramp(ramp_at(p, 10), 1, 0, 0.0f, 1.0f, 0, 50, 7);
   sound::sound_player_ramps_update(&c, p, 1.0f);
   EXPECT_EQ(levels, (std::vector<std::pair<int32_t, int32_t>>{{2, 100}, {15, 15}}));
   EXPECT_EQ(RS32(ramp_at(p, 1) + sr::kState), 0);
   EXPECT_EQ(RS32(ramp_at(p, 2) + sr::kState), 2);
   EXPECT_EQ(RS32(ramp_at(p, 5) + sr::kState), 0);
   EXPECT_EQ(RS32(ramp_at(p, 9) + sr::kState), 1);
+  EXPECT_EQ(RS32(ramp_at(p, 10) + sr::kState), 1);
 }
 
 TEST_F(SoundRampsTest, AddTakesTheFirstFreeRampFromTheVoicesBaseLevel) {
@@ -319,6 +326,17 @@ TEST_F(SoundStepTest, TheProgramsEndReleasesThePlayer) {
   EXPECT_EQ(slots(player, 3), (std::vector<int32_t>{6, 9, -1})) << "the slots keep their values";
 }
 
+TEST_F(SoundStepTest, AStepAtTheProgramsEndReleasesWithoutReadingPastIt) {
+  // A command past the program's two, not yet due: the step at the end still releases.
+  start({{2, 0.0f}, {3, 0.0f}, {4, 100.0f}}, 1, {5});
+  put_u32(entry + se::kCount, 2);
+  put_u32(player + sp::kStep, 2);
+  sound::sound_player_step(&c, player, 1.0f);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(R32(player + sp::kEntry), 0u);
+  EXPECT_EQ(stopped, (std::vector<int32_t>{5}));
+}
+
 TEST_F(SoundStepTest, AnEntryWithoutCommandsIsReleasedByItsFirstStep) {
   start({}, 1, {2});
   sound::sound_player_step(&c, player, 0.0f);
@@ -343,6 +361,8 @@ TEST_F(SoundStepTest, APlayerThatOwnsNoneOfItsVoicesIsReleased) {
       {"all slots empty", 2, {-1, -1}, {}, false},
       {"owned voice beyond the voice count", 1, {3, 4}, {3}, false},
       {"no voices at all", 0, {}, {}, true},
+      // The word past the voice table names the player: it is no voice of its.
+      {"a slot past the voice table", 1, {16}, {}, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -359,7 +379,8 @@ TEST_F(SoundStepTest, APlayerThatOwnsNoneOfItsVoicesIsReleased) {
       for (int32_t v : k.held)
         if (v >= 0) named.push_back(v);
       EXPECT_EQ(stopped, named) << "the release stops even the voices taken since";
-      for (int32_t v : named) EXPECT_EQ(R32(voice_at(uint32_t(v)) + sv::kOwner), 0u);
+      for (int32_t v : named)  // the release leaves the word past the table alone
+        EXPECT_EQ(R32(voice_at(uint32_t(v)) + sv::kOwner), v < 16 ? 0u : player);
     }
   }
 }
@@ -548,7 +569,9 @@ TEST_F(SoundStepTest, APendingCommandAtTheProgramsEndReleasesThePlayer) {
 }
 
 TEST_F(SoundStepTest, APendingCommandWhoseStepRunsOutReleasesThePlayer) {
-  start({{2, 0.0f, 2u | (30u << 16)}, {3, 5.0f}}, 1, {5});
+  // A live-looking command past the program's two.
+  start({{2, 0.0f, 2u | (30u << 16)}, {3, 5.0f}, {4, 0.0f}}, 1, {5});
+  put_u32(entry + se::kCount, 2);
   sound::sound_player_step(&c, player, 0.0f);
   EXPECT_EQ(R32(player + sp::kStep), 1u);
   sound::sound_mark_set(&c, 30u);
