@@ -42,8 +42,11 @@ TEST_F(SoundStopTest, AMaskStopsTheCurrentHoldersOfItsVoices) {
     use_player(player_at(1), entry_of(b, 1), {4, 5, 6});
     use_player(player_at(2), entry_of(b, 0), {9});
     use_player(player_at(3), entry_of(b, 0), {15});
+    // The owner word past the voice table names a live player: bit 16 is no voice.
+    use_player(player_at(4), entry_of(b, 0));
+    put_u32(voice_at(16) + sv::kOwner, player_at(4));
     sound::sound_manager_stop(&c, k.mask);
-    for (uint32_t i : {1u, 2u, 3u}) {
+    for (uint32_t i : {1u, 2u, 3u, 4u}) {
       bool released = std::find(k.released.begin(), k.released.end(), i) != k.released.end();
       EXPECT_EQ(R32(player_at(i) + sp::kEntry) == 0, released) << i;
     }
@@ -108,7 +111,9 @@ TEST_F(SoundStopTest, DropVoiceGivesUpOneVoiceOrEndsAPlayerWithNoOther) {
     stopped.clear();
     uint32_t p = player_at(6);
     use_player(p, entry_of(b, 1), k.held);
+    put_u32(p + sp::kPriority, k.voice);  // the word past the slots names the voice
     sound::sound_player_drop_voice(&c, p, k.voice);
+    EXPECT_EQ(R32(p + sp::kPriority), k.voice);
     EXPECT_EQ(slots(p, uint32_t(k.slots_after.size())), k.slots_after);
     EXPECT_EQ(R32(p + sp::kEntry) == 0, k.released);
     EXPECT_EQ(stopped, k.stopped);
