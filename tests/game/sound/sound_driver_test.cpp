@@ -679,7 +679,9 @@ TEST_F(SoundFilesTest, AFileStartsOnTheFirstWholeFileSampleNotPlaying) {
     EXPECT_EQ(e[3].f[1], kFileLevel);
     EXPECT_EQ(e[4].op, Op::Start);
   }
-  // All sixteen play: the start is dropped.
+  // All sixteen play: the start is dropped, and the word past the handle table, naming a
+  // voice's idle sample, is no file sample.
+  put_u32(sound::kSoundSampleHandles + 4 * 32, handle(0));
   size_t all = audio_kit_history().size();
   sound::sound_file_start(&c, kName);
   size_t starts = 0;
@@ -869,6 +871,15 @@ TEST_F(SizeListTest, NamesWithTheMarkerAreFollowedByTheirSizes) {
   put_str(sound::kSoundSizeNames + 128 * 3, "stale.wav");
   put_u32(sound::kSoundSizeValues + 4 * 3, 55);
   EXPECT_EQ(lookup("stale.wav"), 0u);
+}
+
+TEST_F(SizeListTest, ACountPastTheTableLooksNoFurtherThanItsLastName) {
+  // The record past the 469 names a file with a size: a count word past the table is cut.
+  put_u8(sound::kSoundSizeListLoaded, 1);
+  put_u32(sound::kSoundSizeListCount, 470);
+  put_str(sound::kSoundSizeNames + 128 * 469, "past.wav");
+  put_u32(sound::kSoundSizeValues + 4 * 469, 77);
+  EXPECT_EQ(lookup("past.wav"), 0u);
 }
 
 TEST_F(SizeListTest, ASizeTokenWithTheMarkerIsANameAsWell) {
