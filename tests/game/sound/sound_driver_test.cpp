@@ -522,6 +522,18 @@ TEST_F(SoundFilesTest, AListLoadsOneFilePerLine) {
   }
 }
 
+TEST_F(SoundFilesTest, AListEndsAtTheSizeTheFileLayerGives) {
+  // The buffer holds one byte more than the size answered: the last line ends at the size.
+  files_.get_size_.body([](Ctx* k) { k->r[3] = R32(k->r[3] + fh::kLoadedSize) - 1; });
+  Fake sleep(os::OSSleepTicks);
+  put_str(kWord, "list.txt");
+  files_.files["list.txt"] = "a.wav\nb.wavX";
+  files_.files["b.wav"] = "data of b.wav";
+  files_.files["a.wav"] = "data of a.wav";
+  sound::sound_file_list_load(&c, kWord, 2);
+  EXPECT_EQ(files_.loads, (std::vector<std::string>{"list.txt", "a.wav", "b.wav"}));
+}
+
 // The reader keeps the game's pace, a pause after every byte, up to 64 KiB (3.3 s of it); past
 // that the list ends at its last line end inside the first 64 KiB (logged), so that a huge list
 // does not hold the front end past the hang report.
