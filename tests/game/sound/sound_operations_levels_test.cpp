@@ -64,6 +64,12 @@ TEST_F(SoundOpTest, SetLevelScalesAndRampsOrSetsAtOnce) {
   put_cmd(2, kOpLevel, 0.0f, {40, 100, 0});  // no such slot
   EXPECT_EQ(run(sound_op_set_level, 2), -1);
   EXPECT_EQ(set_level.count(), sets);
+  // Voice 0 is a voice.
+  set_slot(4, 0);
+  put_cmd(3, kOpLevel, 0.0f, {4, 100, 0});
+  EXPECT_EQ(run(sound_op_set_level, 3), 0);
+  ASSERT_EQ(set_level.count(), sets + 1);
+  EXPECT_EQ(set_level.calls().back().arg(0), 0u);
 }
 
 TEST_F(SoundOpTest, PriorityAndRate) {
@@ -94,11 +100,22 @@ TEST_F(SoundOpTest, PriorityAndRate) {
   put_cmd(4, kOpRate, 0.0f, {6, 1, 0});
   EXPECT_EQ(run(sound_op_set_rate, 4), -1);
   EXPECT_EQ(set_rate.count(), 2u);
+  // Voice 0 is a voice to both.
+  set_slot(7, 0);
+  put_cmd(5, 10, 0.0f, {7, 55});
+  EXPECT_EQ(run(sound_op_set_voice_priority, 5), 0);
+  EXPECT_EQ(R32(voice(0) + sv::kPriority), 55u);
+  put_cmd(6, kOpRate, 0.0f, {7, 22050, 0});
+  EXPECT_EQ(run(sound_op_set_rate, 6), 0);
+  ASSERT_EQ(set_rate.count(), 3u);
+  EXPECT_EQ(set_rate.calls().back().arg(0), 0u);
 }
 
 TEST_F(SoundOpTest, DuckRampsAnOwnedVoiceDown) {
   W32(voice(3) + sv::kOwner, 0x81000000u);  // any owner: not only this player
   W32(voice(3) + sv::kBaseLevel, 100);
+  W32(voice(16) + sv::kOwner, 0x81000000u);  // the word past the table looks owned
+  W32(voice(16) + sv::kBaseLevel, 100);
   struct Case {
     uint32_t voice, amount;
     float duration;
@@ -158,6 +175,9 @@ TEST_F(SoundOpTest, UnduckUndoesTheLastEarlierDuckOfTheVoice) {
   put_cmd(0, kOpDuck, 0.0f, {20, 10, 0});
   put_cmd(3, kOpUnduck, 1.0f, {20, 0});
   EXPECT_EQ(run(sound_op_unduck_voice, 3), -1);
+  put_cmd(0, kOpDuck, 0.0f, {16, 10, 0});  // the first number past the table
+  put_cmd(3, kOpUnduck, 1.0f, {16, 0});
+  EXPECT_EQ(run(sound_op_unduck_voice, 3), -1);
   EXPECT_EQ(ramp_add.count(), 2u);
 }
 
@@ -172,5 +192,10 @@ TEST_F(SoundOpTest, StopVoiceStopsTheSlotsVoice) {
     EXPECT_EQ(run(sound_op_stop_voice, 1), 0) << slot;
   }
   EXPECT_EQ(stop.count(), 1u);
+  set_slot(2, 0);  // voice 0 is a voice
+  put_cmd(2, kOpStop, 0.0f, {2});
+  EXPECT_EQ(run(sound_op_stop_voice, 2), 0);
+  ASSERT_EQ(stop.count(), 2u);
+  EXPECT_EQ(stop.call(1).arg(0), 0u);
 }
 }  // namespace
