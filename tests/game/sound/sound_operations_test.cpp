@@ -364,7 +364,9 @@ TEST_F(SoundOpTest, LoopBeginTakesTheFirstFreeRecord) {
   EXPECT_EQ(debug_print_.count(), 0u);
   // All sixteen in use.
   for (uint32_t i = 0; i < 16; ++i) W32(kPlayer + sp::kLoops + lr::kSize * i + lr::kRepeats, 1);
+  W32(kPlayer + sp::kLevelScale, 0);  // the word past the records reads as a free one
   EXPECT_EQ(run(sound_op_loop_begin, 3), -1);
+  EXPECT_EQ(R32(kPlayer + sp::kLevelScale), 0u);
   ASSERT_EQ(debug_print_.count(), 1u);
   EXPECT_EQ(debug_print_.call(0).arg(0), kImgOpNoLoopRecord);
 }

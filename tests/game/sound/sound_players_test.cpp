@@ -221,6 +221,10 @@ TEST_F(SoundRampsTest, AddForAVoicePastTheTableStartsFromZero) {
   EXPECT_EQ(sound::sound_ramp_add(&c, cmd, p, 99, 1000, 1.0f), 0);
   EXPECT_EQ(RS32(ramp_at(p, 0) + sr::kStartValue), 0);
   EXPECT_EQ(RS32(ramp_at(p, 0) + sr::kVoice), 1000);
+  // The first number past the table, with a live-looking level in the word there.
+  put_u32(voice_at(16) + sv::kBaseLevel, 77);
+  EXPECT_EQ(sound::sound_ramp_add(&c, cmd, p, 99, 16, 1.0f), 0);
+  EXPECT_EQ(RS32(ramp_at(p, 1) + sr::kStartValue), 0);
 }
 
 // A ramp keeps its voice index: it goes on applying to a voice another player has taken, while
