@@ -467,6 +467,7 @@ TEST_F(PlaySceneUpdateTest, ARequestedStageIsSearchedForAndStartedOrDropped) {
   put_u32(stage(1) + stage_record::kRequiredLevel, 9);
   put_u32(stage(2) + stage_record::kRequiredLevel, 9);
   put_u32(stage(3) + stage_record::kRequiredLevel, 9);
+  put_u32(row + 4 * kStageEntrySlots, 5);  // the word past the row's slots names no exclusion
   run(0, kZero, 0.02f);
   EXPECT_EQ(R32(kRecord + gr::kCurrentStage), 5u);  // 4 is excluded
   put_words(row, {0, 0, 4});                        // named by the row's last slot only
