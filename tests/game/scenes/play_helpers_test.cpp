@@ -272,6 +272,12 @@ TEST_F(PlayOverlayTest, SceneStartRaisesTheCueTimerToItsFloor) {
     step(0, 0.5f);
     EXPECT_EQ(RF32(kPlayOverlayCueTimer), k.cue_after);
   }
+  // A timer equal to the floor is left as it is: -0 stays -0 under a floor of +0.
+  put_f32(kImgOverlayCueReset, 0.0f);
+  put_f32(kRecord + gr::kSceneTime, 0.0f);
+  put_f32(kPlayOverlayCueTimer, -0.0f);
+  step(0, 0.0f);
+  EXPECT_EQ(R32(kPlayOverlayCueTimer), 0x80000000u);
 }
 
 TEST_F(PlayOverlayTest, JoinRequests) {
