@@ -105,6 +105,7 @@ TEST_F(PlayersStepTest, APlayerStartedThisFrameIsSteppedAtOnce) {
   });
   put_u32(video::aim(1) + aim::kRequestB, 1);
   put_u32(video::aim(1) + aim::kTrigger, 0);
+  put_u32(video::aim(2) + aim::kRequestB, 1);  // past the two records: starts nobody
   scenes::play_players_step(&c, video::kPlayerAimRecords);
   ASSERT_EQ(start.count(), 1u);
   ASSERT_EQ(stop.count(), 1u);
@@ -271,6 +272,12 @@ TEST_F(PlayOverlayTest, SceneStartRaisesTheCueTimerToItsFloor) {
     step(0, 0.5f);
     EXPECT_EQ(RF32(kPlayOverlayCueTimer), k.cue_after);
   }
+  // A timer equal to the floor is left as it is: -0 stays -0 under a floor of +0.
+  put_f32(kImgOverlayCueReset, 0.0f);
+  put_f32(kRecord + gr::kSceneTime, 0.0f);
+  put_f32(kPlayOverlayCueTimer, -0.0f);
+  step(0, 0.0f);
+  EXPECT_EQ(R32(kPlayOverlayCueTimer), 0x80000000u);
 }
 
 TEST_F(PlayOverlayTest, JoinRequests) {
@@ -308,6 +315,9 @@ TEST_F(PlayOverlayTest, JoinRequests) {
     put_u32(video::aim(1) + aim::kRequestB, k.request_b);
     put_u32(video::aim(1) + aim::kTrigger, k.trigger);
     put_u32(video::aim(1) + aim::kRequest, k.request);
+    // A live-looking record past the two players asks nothing.
+    put_u32(play::player(2) + pr::kState, 1);
+    put_u32(video::aim(2) + aim::kRequestB, 1);
     put_u8(kPlayOverlayFlashFlag, k.flash);
     put_f32(kPlayOverlayTimer, k.timer);
     put_f32(kPlayOverlayCueTimer, 20.0f);
@@ -343,6 +353,15 @@ TEST_F(PlayOverlayTest, AFirstPlayerAtItsLimitStartsTheCountDown) {
 TEST_F(PlayOverlayTest, TheSecondPlayerAtItsLimitSetsTheFlag) {
   put_u32(play::player(0) + pr::kState, 0);
   put_u32(play::player(1) + pr::kState, 1);
+  // Below its limit it does not, nor does a live-looking record past the two at its own.
+  put_u8(kPlayerLimits + 1, 3);
+  put_u8(play::player(1) + pr::kLives, 2);
+  put_u32(play::player(2) + pr::kState, 1);
+  put_u8(play::player(2) + pr::kLives, 5);
+  put_u8(kPlayerLimits + 2, 5);
+  put_u8(kPlayOverlayFlags, 0);
+  step(0, 0.5f);
+  EXPECT_EQ(R8(kPlayOverlayFlags) & 1, 0u);
   put_u8(play::player(1) + pr::kLives, R8(kPlayerLimits + 1));  // at player 1's limit
   step(0, 0.5f);
   EXPECT_EQ(R8(kPlayOverlayFlags) & 1, 1u);

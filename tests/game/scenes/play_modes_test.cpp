@@ -132,6 +132,7 @@ TEST_F(PlayModesTest, ADirectStageStartPreparesStateFiveAndMarksTheStageDirect) 
     put_u8(kPlayDirectStage, 0);
     put_u32(kRecord + gr::kTextureA, 3);
     put_f32(kPlayTimer, 2.0f);
+    put_f32(play::player(2) + pr::kHitTimer, 1.0f);  // past the two players: untouched
     load.returns(0x21);
     fake_call_order().clear();
     scenes::play_stage_start_direct(&c, n);
@@ -149,6 +150,7 @@ TEST_F(PlayModesTest, ADirectStageStartPreparesStateFiveAndMarksTheStageDirect) 
     EXPECT_EQ(cue.calls().back().arg(1), kCueStageStart);
     EXPECT_EQ(RF32(play::player(0) + pr::kHitTimer), 7.0f);
     EXPECT_EQ(RF32(play::player(1) + pr::kHitTimer), 7.0f);
+    EXPECT_EQ(RF32(play::player(2) + pr::kHitTimer), 1.0f);
     EXPECT_EQ(R32(kRecord + gr::kTextureA), 0u);
     EXPECT_EQ(R32(kPlayState), 5u);
     EXPECT_EQ(R8(kPlayDirectStage), 1u);
@@ -280,7 +282,8 @@ TEST_F(StageTestModeTest, TheModeEndsOnTheFirstSceneRequestWithItsReason) {
     SCOPED_TRACE(k.result);
     put_u8(kStageTestStarted, 1);
     put_u8(kPlayDirectStage, 1);
-    for (uint32_t i = 0; i < 2; ++i) put_u32(play::player(i) + pr::kState, pr::kStateInPlay);
+    // A live-looking record past the two players is not taken out of play.
+    for (uint32_t i = 0; i < 3; ++i) put_u32(play::player(i) + pr::kState, pr::kStateInPlay);
     update.returns(k.result);
     std::string line;
     push.body([&](Ctx* x) { line = get_str(x->r[3]); });
@@ -300,6 +303,7 @@ TEST_F(StageTestModeTest, TheModeEndsOnTheFirstSceneRequestWithItsReason) {
     EXPECT_EQ(cue_c.calls().back().arg(0), kCueStageTestEnd);
     EXPECT_EQ(R32(play::player(0) + pr::kState), 0u);
     EXPECT_EQ(R32(play::player(1) + pr::kState), 0u);
+    EXPECT_EQ(R32(play::player(2) + pr::kState), pr::kStateInPlay);
     EXPECT_EQ(R8(kPlayDirectStage), 0u);
     EXPECT_EQ(R8(kStageTestStarted), 0u);
   }

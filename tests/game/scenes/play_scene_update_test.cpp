@@ -1,6 +1,7 @@
 #include "game/scenes/play_scene_update.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -273,9 +274,13 @@ TEST_F(PlaySceneUpdateTest, PendingHudRefreshesWaitTheirDelayThenCommit) {
       put_u8(kHudRefreshPending + p, k.pending);
       put_u32(kHudRefreshDelay + 4 * p, uint32_t(k.delay));
     }
+    // The byte past the two players' flags is no third player's: a due refresh there stays.
+    put_u8(kHudRefreshPending + 2, 1);
+    put_u32(kHudRefreshDelay + 8, 0);
     const size_t n = hud.count();
     run(0, kZero, 0.02f);
     ASSERT_EQ(hud.count() - n, k.commits ? 2u : 0u);
+    EXPECT_EQ(R8(kHudRefreshPending + 2), 1u);
     if (k.commits) {
       EXPECT_EQ(hud.call(n).arg(0), 0u);
       EXPECT_EQ(hud.call(n + 1).arg(0), 1u);
@@ -311,6 +316,9 @@ TEST_F(PlaySceneUpdateTest, AllPlayersOutHitsThoseInPlayAndStartsTheReset) {
   put_u32(play::player(1) + pr::kState, pr::kStateDown);
   put_u8(play::player(0) + pr::kLives, 4);
   put_f32(play::player(0) + pr::kGuardTimer, 5.0f);
+  // A live-looking record past the two players is not hit.
+  put_u32(play::player(2) + pr::kState, pr::kStateInPlay);
+  put_u8(play::player(2) + pr::kLives, 4);
   for (const uint32_t tex : {0x55u, 0u}) {
     put_u32(kRecord + gr::kTextureB, 0x99);
     load.returns(tex);
@@ -329,6 +337,7 @@ TEST_F(PlaySceneUpdateTest, AllPlayersOutHitsThoseInPlayAndStartsTheReset) {
     EXPECT_EQ(R32(kRecord + gr::kTextureB), tex != 0 ? tex : 0x99u);
     EXPECT_EQ(RF32(play::player(1) + pr::kDownTimer), kDownTimer);
     EXPECT_EQ(RF32(play::player(0) + pr::kDownTimer), kZero);
+    EXPECT_EQ(R8(play::player(2) + pr::kLives), 4u);
   }
 }
 
@@ -336,11 +345,15 @@ TEST_F(PlaySceneUpdateTest, AllPlayersOutHitsTheSecondPlayerInPlay) {
   put_u32(play::player(0) + pr::kState, pr::kStateDown);
   put_u32(play::player(1) + pr::kState, pr::kStateInPlay);
   put_u8(play::player(1) + pr::kLives, 4);
+  // A downed record past the two players keeps its timer.
+  put_u32(play::player(2) + pr::kState, pr::kStateDown);
+  put_f32(play::player(2) + pr::kDownTimer, 2.0f);
   const size_t h = hit.count();
   EXPECT_EQ(run(0, kZero, 0.02f, kEventAllOut), 9);
   ASSERT_EQ(hit.count() - h, 1u);
   EXPECT_EQ(hit.calls().back().arg(0), 1u);
   EXPECT_EQ(R8(play::player(1) + pr::kLives), 1u);
+  EXPECT_EQ(RF32(play::player(2) + pr::kDownTimer), 2.0f);
 }
 
 TEST_F(PlaySceneUpdateTest, LeavingPlayForAnInterludePlaysTheSelectionsLeavingCue) {
@@ -454,6 +467,7 @@ TEST_F(PlaySceneUpdateTest, ARequestedStageIsSearchedForAndStartedOrDropped) {
   put_u32(stage(1) + stage_record::kRequiredLevel, 9);
   put_u32(stage(2) + stage_record::kRequiredLevel, 9);
   put_u32(stage(3) + stage_record::kRequiredLevel, 9);
+  put_u32(row + 4 * kStageEntrySlots, 5);  // the word past the row's slots names no exclusion
   run(0, kZero, 0.02f);
   EXPECT_EQ(R32(kRecord + gr::kCurrentStage), 5u);  // 4 is excluded
   put_words(row, {0, 0, 4});                        // named by the row's last slot only
@@ -504,6 +518,7 @@ TEST_F(PlaySceneUpdateTest, AStageStartLoadsItsSoundsSavesTheParticlesAndCountsT
   put_u32(kPlayOverlayTexture, 0x31);
   put_u8(kSession + psv::kStageCount, 2);
   put_f32(play::player(1) + pr::kHitTimer, 1.0f);
+  put_f32(play::player(2) + pr::kHitTimer, 1.0f);  // past the table: untouched
   std::string name;
   Fake file{sound::sound_file_load, [&](Ctx* x) { name = get_str(x->r[3]); }};
   EXPECT_EQ(run(0, 1.0f, 0.02f), 0);
@@ -522,6 +537,7 @@ TEST_F(PlaySceneUpdateTest, AStageStartLoadsItsSoundsSavesTheParticlesAndCountsT
   EXPECT_EQ(R32(kRecord + gr::kTextureA), 0x31u);
   EXPECT_EQ(RF32(play::player(0) + pr::kHitTimer), kHitTimer);
   EXPECT_EQ(RF32(play::player(1) + pr::kHitTimer), kHitTimer);
+  EXPECT_EQ(RF32(play::player(2) + pr::kHitTimer), 1.0f);
   EXPECT_EQ(state(), 5u);
   EXPECT_EQ(timer(), kZero);
 }
@@ -586,6 +602,12 @@ TEST_F(PlaySceneUpdateTest, TheInterludeFadesInStepsItsTimerAndMayBeSkipped) {
   run(1, 0.383f, 0.02f);
   EXPECT_EQ(alphas.back(), 62);
   put_f32(kImgPlayFadeBase, kFadeBase);
+  // A frame time equal to the largest step takes the step: at a step of +0 and a frame time and
+  // timer of -0 the timer becomes -0 + +0 = +0, not -0 + -0.
+  put_f32(kImgPlayStepMax, 0.0f);
+  run(1, -0.0f, -0.0f);
+  EXPECT_EQ(R32(kPlayTimer), 0u);
+  put_f32(kImgPlayStepMax, kStepMax);
   // A player in the game asking to start skips ahead, once the object has finished.
   ndo_update.returns(1);
   put_u8(kInterludeJobStarted, 1);
@@ -594,6 +616,9 @@ TEST_F(PlaySceneUpdateTest, TheInterludeFadesInStepsItsTimerAndMayBeSkipped) {
   run(3, 0.5f, 0.02f);
   EXPECT_FLOAT_EQ(timer(), 0.52f + kSkip);
   put_u32(play::player(1) + pr::kState, 0);
+  // A request past the two players' records skips nothing.
+  put_u32(play::player(2) + pr::kState, pr::kStateReady);
+  put_u32(video::aim(2) + video::aim_record::kRequestB, 1);
   run(3, 0.5f, 0.02f);
   EXPECT_FLOAT_EQ(timer(), 0.52f);
   ndo_update.returns(0);
@@ -733,6 +758,11 @@ TEST_F(PlaySceneUpdateTest, TheStageTitleFadesAndEndsAfterItsTime) {
     EXPECT_EQ(state(), k.state);
     EXPECT_EQ(stop.count() - st, k.state == 6 ? 1u : 0u);
   }
+  // Only a frame time above the largest step is cut: at a step of +0 a frame time of -0 is kept.
+  put_f32(kImgPlayStageStepMax, 0.0f);
+  run(5, 0.0f, -0.0f);
+  EXPECT_TRUE(std::signbit(title.calls().back().farg(0)));
+  put_f32(kImgPlayStageStepMax, kStageStepMax);
 }
 
 TEST_F(PlaySceneUpdateTest, TheIntroPlaysItsCueThrowsTheBurstAndCreatesTheStageOnce) {
@@ -941,7 +971,9 @@ TEST_F(PlaySceneUpdateTest, TheStageEndFadesOutAndGivesThePlayersTheirGuardBack)
   const float boost = kHalf * kBoostBase;
   put_u32(play::player(1) + pr::kState, pr::kStateInPlay);
   put_f32(play::player(0) + pr::kGuardTimer, 5.0f);
-  put_f32(play::player(1) + pr::kGuardTimer, 1.0f);  // the second player's guard rises
+  put_f32(play::player(1) + pr::kGuardTimer, 1.0f);         // the second player's guard rises
+  put_u32(play::player(2) + pr::kState, pr::kStateInPlay);  // past the table: untouched
+  put_f32(play::player(2) + pr::kGuardTimer, 1.0f);
   for (const uint8_t direct : {0, 1}) {
     SCOPED_TRACE(direct);
     put_u8(kPlayDirectStage, direct);
@@ -954,6 +986,7 @@ TEST_F(PlaySceneUpdateTest, TheStageEndFadesOutAndGivesThePlayersTheirGuardBack)
     EXPECT_EQ(R8(kPlayDirectStage), 0u);
     EXPECT_EQ(RF32(play::player(0) + pr::kGuardTimer), 5.0f);
     EXPECT_EQ(RF32(play::player(1) + pr::kGuardTimer), boost);
+    EXPECT_EQ(RF32(play::player(2) + pr::kGuardTimer), 1.0f);
     EXPECT_EQ(file_unload.calls().back().arg(0), kStageSoundSlot);
     EXPECT_EQ(cue_b.calls().back().arg(1), 0x80520000u);
     const std::vector<uint32_t> order(fake_call_order().begin(), fake_call_order().end());
@@ -964,5 +997,10 @@ TEST_F(PlaySceneUpdateTest, TheStageEndFadesOutAndGivesThePlayersTheirGuardBack)
                                             effects::particle_pool_restore}));
     put_f32(play::player(1) + pr::kGuardTimer, 1.0f);
   }
+  // A guard equal to the boost is left as it is: +0 stays +0 under a boost of 0.5 x -0.
+  put_f32(kPlayStageBoostBase, -0.0f);
+  put_f32(play::player(1) + pr::kGuardTimer, 0.0f);
+  run(10, 0.99f, 0.02f);
+  EXPECT_EQ(R32(play::player(1) + pr::kGuardTimer), 0u);
 }
 }  // namespace

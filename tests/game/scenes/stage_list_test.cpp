@@ -163,6 +163,9 @@ TEST_F(StageListTest, AvailableCountIsCountedOnceAndKept) {
     put_u8(scenes::kAvailableStageCount, 0);
     for (int32_t h = 0; h < scenes::kStageCount; ++h)
       put_u32(stage(h) + sr::kFrameRoutine, 0x80600000u + uint32_t(h));
+    // A live-looking record past the table's last stage never counts.
+    put_u32(stage(scenes::kStageCount) + sr::kFrameRoutine, 0x80600000u);
+    put_u32(stage(scenes::kStageCount) + sr::kRequiredLevel, 0);
     put_u32(scenes::kStageLevelLimit, uint32_t(k.limit));
     if (k.missing >= 0) put_u32(stage(k.missing) + sr::kFrameRoutine, 0);
     EXPECT_EQ(scenes::stage_count_available(&c), k.want);
