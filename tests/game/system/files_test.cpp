@@ -558,6 +558,7 @@ TEST_F(FileTest, TextHelpersTellAnEmptyFileAndTheLineACutOneEndsInside) {
   } cases[] = {
       {"no bytes", "", "is empty", 0},
       {"zero bytes only", std::string(300, '\0'), "is empty (its 300 bytes are all zero)", 1},
+      {"zero bytes, then text in the last", std::string(299, '\0') + "x", "", 1},
       {"a zero byte first, text after", std::string("\0a\n", 3), "", 0},
       {"text then zero bytes", std::string("a\0\0", 3), "", 1},
       {"one line, its end", "a b\n", "", 0},
@@ -574,6 +575,8 @@ TEST_F(FileTest, TextHelpersTellAnEmptyFileAndTheLineACutOneEndsInside) {
     disc_file("t.txt", k.data);
     const uint32_t h = load("t.txt");
     ASSERT_NE(h, 0u);
+    // A line break in the buffer's slack past the data is no part of the file.
+    if (!k.data.empty()) put_u8(R32(h + sys::file_handle::kData) + uint32_t(k.data.size()), '\n');
     EXPECT_EQ(sys::file_text_empty(h), k.empty);
     EXPECT_EQ(sys::file_text_cut_line(h), k.cut_line);
     EXPECT_EQ(R32(h + sys::file_handle::kCursor), R32(h + sys::file_handle::kData));
