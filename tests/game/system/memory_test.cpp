@@ -74,6 +74,16 @@ TEST_F(MemTest, AFreedBlockIsSplitWhenItsRestHoldsTheSmallestBlock) {
   EXPECT_TRUE(mem_heap_check(heap(sys::kHeapMem1)));
 }
 
+TEST_F(MemTest, AFreed256ByteBlockIsFoundByTheNextRequestOfItsSize) {
+  // 240 bytes make a block of 256, the first size past the 16-byte classes.
+  uint32_t a = alloc(240, 4);
+  uint32_t b = alloc(64, 4);
+  ASSERT_EQ(b, a + 256);
+  free_block(a, 4);
+  EXPECT_EQ(alloc(240, 4), a);
+  EXPECT_TRUE(mem_heap_check(heap(sys::kHeapMem1)));
+}
+
 TEST_F(MemTest, AlignmentIsKept) {
   for (uint32_t size : {1u, 31u, 32u, 100u, 4000u}) {
     uint32_t p = sys::mem_alloc_align32(&c, size, 11);
