@@ -404,6 +404,17 @@ TEST_F(FileTest, LinesEndAtAnyLineBreak) {
   }
   EXPECT_EQ(sys::file_read_line(&c, kOut, 6, h), 0u);
   sys::file_close(&c, h);
+
+  // A line break that ends the data takes no partner from the buffer's slack past it.
+  disc_file("r.txt", "ab\r");
+  h = load("r.txt");
+  ASSERT_NE(h, 0u);
+  const uint32_t data = R32(h + sys::file_handle::kData);
+  put_u8(data + 3, '\n');
+  ASSERT_EQ(sys::file_read_line(&c, kOut, 6, h), kOut);
+  EXPECT_EQ(get_str(kOut), "ab");
+  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 3);
+  sys::file_close(&c, h);
 }
 
 TEST_F(FileTest, TokensAcrossLinesCommentsAndTheLastToken) {
