@@ -499,6 +499,11 @@ TEST_F(FileTest, TokenTextEndsAtTheDataOrItsFirstNul) {
   sys::file_seek(&c, h, 2u, 0u);
   EXPECT_EQ(token(h, "%*d", {}), 0);  // a suppressed conversion assigns nothing
   EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 11);
+  // A cursor at the end is inside: it scans the empty text, where a format without
+  // conversions reads nothing and answers 0.
+  sys::file_seek(&c, h, 11u, 0u);
+  EXPECT_EQ(token(h, "", {}), 0);
+  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 11);
   // A cursor before the data or past its end: -1, the cursor stays.
   for (uint32_t offset : {uint32_t(-1), 12u}) {
     sys::file_seek(&c, h, offset, 0u);
