@@ -305,6 +305,17 @@ TEST_F(FileTest, AFullTableRefusesTheNextOpen) {
   EXPECT_EQ(load("x"), 0u);
   EXPECT_NE(log.text().find("file table is full"), std::string::npos);
   EXPECT_EQ(R32(sys::kOpenFileCount), sys::kFileSlots);
+  {
+    // A probe that cannot be opened is tried 20 times and then given up.
+    put_str(sys::kProbeFileName, "probe.bin");
+    disc_file("probe.bin", "p");
+    LogCapture probe_log;
+    sys::file_load_discard(&c);
+    EXPECT_EQ(probe_log.text(),
+              "[dvd] probe.bin: the file table is full\n"
+              "[log] the last line came 19 more times\n"
+              "[dvd] probe file probe.bin cannot be read\n");
+  }
   sys::file_close(&c, handles[17]);
   uint32_t h = load("x");
   ASSERT_NE(h, 0u);
