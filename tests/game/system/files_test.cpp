@@ -321,6 +321,25 @@ TEST_F(FileTest, AFullTableRefusesTheNextOpen) {
   ASSERT_NE(h, 0u);
   EXPECT_EQ(R32(h + sys::file_handle::kSlot), 17u);
   handles[17] = h;
+  {
+    // A handle whose slot word is stale is looked for in the whole table, the last slot too,
+    // and one just past the table is stale as well: the word there is not the table's.
+    const uint32_t table = R32(sys::kFileTablePtr);
+    const uint32_t last = sys::kFileSlots - 1;
+    put_u32(handles[last] + sys::file_handle::kSlot, 0);
+    sys::file_close(&c, handles[last]);
+    EXPECT_EQ(R32(table + 4 * last), 0u);
+    handles[last] = 0;
+    put_u32(handles[1] + sys::file_handle::kSlot, sys::kFileSlots);
+    const uint32_t past = table + 4 * sys::kFileSlots, word_past = R32(past);
+    put_u32(past, handles[1]);
+    sys::file_close(&c, handles[1]);
+    EXPECT_EQ(R32(past), handles[1]);
+    put_u32(past, word_past);
+    EXPECT_EQ(R32(table + 4), 0u);
+    handles[1] = 0;
+    EXPECT_EQ(R32(sys::kOpenFileCount), sys::kFileSlots - 2);
+  }
   for (uint32_t hh : handles) sys::file_close(&c, hh);
   EXPECT_EQ(R32(sys::kOpenFileCount), 0u);
 }
