@@ -119,6 +119,11 @@ TEST_F(ClockTest, RecordOpAddsSecondsInSignAndMagnitude) {
     EXPECT_EQ(watch(kWatch2), std::make_pair(k.out_neg, k.out_mag));
     EXPECT_EQ(watch(kWatch), std::make_pair(k.neg, k.mag));
   }
+  // Units of exactly 2^64 are past the magnitude's range and saturate.
+  set_clock(0, 1, 1.0, 1.0);
+  put_watch(kWatch, false, 0);
+  sys::clock_record_op(&c, kWatch2, kWatch, 0x1p64);
+  EXPECT_EQ(watch(kWatch2), std::make_pair(false, UINT64_MAX));
 }
 
 TEST_F(ClockTest, SubtractTakesSourceFirstAndDestinationSecond) {

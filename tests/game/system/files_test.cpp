@@ -305,11 +305,41 @@ TEST_F(FileTest, AFullTableRefusesTheNextOpen) {
   EXPECT_EQ(load("x"), 0u);
   EXPECT_NE(log.text().find("file table is full"), std::string::npos);
   EXPECT_EQ(R32(sys::kOpenFileCount), sys::kFileSlots);
+  {
+    // A probe that cannot be opened is tried 20 times and then given up.
+    put_str(sys::kProbeFileName, "probe.bin");
+    disc_file("probe.bin", "p");
+    LogCapture probe_log;
+    sys::file_load_discard(&c);
+    EXPECT_EQ(probe_log.text(),
+              "[dvd] probe.bin: the file table is full\n"
+              "[log] the last line came 19 more times\n"
+              "[dvd] probe file probe.bin cannot be read\n");
+  }
   sys::file_close(&c, handles[17]);
   uint32_t h = load("x");
   ASSERT_NE(h, 0u);
   EXPECT_EQ(R32(h + sys::file_handle::kSlot), 17u);
   handles[17] = h;
+  {
+    // A handle whose slot word is stale is looked for in the whole table, the last slot too,
+    // and one just past the table is stale as well: the word there is not the table's.
+    const uint32_t table = R32(sys::kFileTablePtr);
+    const uint32_t last = sys::kFileSlots - 1;
+    put_u32(handles[last] + sys::file_handle::kSlot, 0);
+    sys::file_close(&c, handles[last]);
+    EXPECT_EQ(R32(table + 4 * last), 0u);
+    handles[last] = 0;
+    put_u32(handles[1] + sys::file_handle::kSlot, sys::kFileSlots);
+    const uint32_t past = table + 4 * sys::kFileSlots, word_past = R32(past);
+    put_u32(past, handles[1]);
+    sys::file_close(&c, handles[1]);
+    EXPECT_EQ(R32(past), handles[1]);
+    put_u32(past, word_past);
+    EXPECT_EQ(R32(table + 4), 0u);
+    handles[1] = 0;
+    EXPECT_EQ(R32(sys::kOpenFileCount), sys::kFileSlots - 2);
+  }
   for (uint32_t hh : handles) sys::file_close(&c, hh);
   EXPECT_EQ(R32(sys::kOpenFileCount), 0u);
 }
@@ -404,6 +434,17 @@ TEST_F(FileTest, LinesEndAtAnyLineBreak) {
   }
   EXPECT_EQ(sys::file_read_line(&c, kOut, 6, h), 0u);
   sys::file_close(&c, h);
+
+  // A line break that ends the data takes no partner from the buffer's slack past it.
+  disc_file("r.txt", "ab\r");
+  h = load("r.txt");
+  ASSERT_NE(h, 0u);
+  const uint32_t data = R32(h + sys::file_handle::kData);
+  put_u8(data + 3, '\n');
+  ASSERT_EQ(sys::file_read_line(&c, kOut, 6, h), kOut);
+  EXPECT_EQ(get_str(kOut), "ab");
+  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 3);
+  sys::file_close(&c, h);
 }
 
 TEST_F(FileTest, TokensAcrossLinesCommentsAndTheLastToken) {
@@ -488,6 +529,11 @@ TEST_F(FileTest, TokenTextEndsAtTheDataOrItsFirstNul) {
   sys::file_seek(&c, h, 2u, 0u);
   EXPECT_EQ(token(h, "%*d", {}), 0);  // a suppressed conversion assigns nothing
   EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 11);
+  // A cursor at the end is inside: it scans the empty text, where a format without
+  // conversions reads nothing and answers 0.
+  sys::file_seek(&c, h, 11u, 0u);
+  EXPECT_EQ(token(h, "", {}), 0);
+  EXPECT_EQ(R32(h + sys::file_handle::kCursor), data + 11);
   // A cursor before the data or past its end: -1, the cursor stays.
   for (uint32_t offset : {uint32_t(-1), 12u}) {
     sys::file_seek(&c, h, offset, 0u);
@@ -558,6 +604,7 @@ TEST_F(FileTest, TextHelpersTellAnEmptyFileAndTheLineACutOneEndsInside) {
   } cases[] = {
       {"no bytes", "", "is empty", 0},
       {"zero bytes only", std::string(300, '\0'), "is empty (its 300 bytes are all zero)", 1},
+      {"zero bytes, then text in the last", std::string(299, '\0') + "x", "", 1},
       {"a zero byte first, text after", std::string("\0a\n", 3), "", 0},
       {"text then zero bytes", std::string("a\0\0", 3), "", 1},
       {"one line, its end", "a b\n", "", 0},
@@ -574,6 +621,8 @@ TEST_F(FileTest, TextHelpersTellAnEmptyFileAndTheLineACutOneEndsInside) {
     disc_file("t.txt", k.data);
     const uint32_t h = load("t.txt");
     ASSERT_NE(h, 0u);
+    // A line break in the buffer's slack past the data is no part of the file.
+    if (!k.data.empty()) put_u8(R32(h + sys::file_handle::kData) + uint32_t(k.data.size()), '\n');
     EXPECT_EQ(sys::file_text_empty(h), k.empty);
     EXPECT_EQ(sys::file_text_cut_line(h), k.cut_line);
     EXPECT_EQ(R32(h + sys::file_handle::kCursor), R32(h + sys::file_handle::kData));

@@ -101,6 +101,25 @@ TEST_F(JobsTest, StartersPassTheirParameterWords) {
   EXPECT_EQ(alloc_.count(), 1u) << "the slot keeps its stack for the next job";
 }
 
+// The starter copies only the count it is given: the caller's word after them is not its own.
+TEST_F(JobsTest, StartCopiesOnlyTheGivenCountOfWords) {
+  constexpr uint32_t kDesc = 0x80610000, kList = 0x80610100;
+  put_u32(kDesc + sys::job_descriptor::kTag, 0x1234u);
+  put_u32(kDesc + sys::job_descriptor::kFlags, 0);
+  const uint32_t list[] = {7, 8, 0xBADu};
+  for (uint32_t i = 0; i < 3; ++i) put_u32(kList + 4 * i, list[i]);
+  Fake job(kJobA, [](Ctx*) {});
+  c.r[3] = kDesc;
+  c.r[4] = kJobA;
+  c.r[5] = kList;
+  c.r[6] = 2;
+  EXPECT_EQ(tail_call<uint32_t>(&c, sys::job_start_ex), slot(0));
+  EXPECT_EQ(R32(slot(0) + js::kParams), 7u);
+  EXPECT_EQ(R32(slot(0) + js::kParams + 4), 8u);
+  EXPECT_EQ(R32(slot(0) + js::kParams + 8), 0u);
+  sleep_ms(1);
+}
+
 TEST_F(JobsTest, TwoJobsRunAtOnceAndEachFreesItsSlot) {
   auto body = [&](const char* name, int rounds) {
     return [&, name, rounds](Ctx* t) {
@@ -167,6 +186,7 @@ TEST_F(JobsTest, WaitIdleFramesWaitsForTheLoaderThenForFrames) {
       {"low battery", 1, flow::kSecondNotice, 2, 150 + 30},
       // The frame counter moves every 20 ms: 3 frames at 60 ms, seen at the 66 ms sleep's end.
       {"three frames", 3, 0, 0, 66},
+      {"two frames wait for frames too", 2, 0, 0, 66},
   };
   for (const Case& k : cases) {
     clock_reset();

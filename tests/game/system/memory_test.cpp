@@ -62,6 +62,28 @@ TEST_F(MemTest, BlocksAreZeroFilledAndDoNotOverlap) {
   EXPECT_EQ(sys::mem_calloc(&c, 0x10000, 0x10000, 4), 0u);  // count x size overflows
 }
 
+TEST_F(MemTest, AFreedBlockIsSplitWhenItsRestHoldsTheSmallestBlock) {
+  uint32_t a = alloc(64, 4);  // an 80-byte block, kept apart from the free rest by b
+  uint32_t b = alloc(64, 4);
+  ASSERT_EQ(b, a + 80);
+  free_block(a, 4);
+  // 32 bytes take a 48-byte block out of the 80: the default alignment needs no front gap.
+  EXPECT_EQ(alloc(32, 4), a);
+  // The 32 bytes left over are a block of their own, and the smallest request fits it.
+  EXPECT_EQ(alloc(16, 4), a + 48);
+  EXPECT_TRUE(mem_heap_check(heap(sys::kHeapMem1)));
+}
+
+TEST_F(MemTest, AFreed256ByteBlockIsFoundByTheNextRequestOfItsSize) {
+  // 240 bytes make a block of 256, the first size past the 16-byte classes.
+  uint32_t a = alloc(240, 4);
+  uint32_t b = alloc(64, 4);
+  ASSERT_EQ(b, a + 256);
+  free_block(a, 4);
+  EXPECT_EQ(alloc(240, 4), a);
+  EXPECT_TRUE(mem_heap_check(heap(sys::kHeapMem1)));
+}
+
 TEST_F(MemTest, AlignmentIsKept) {
   for (uint32_t size : {1u, 31u, 32u, 100u, 4000u}) {
     uint32_t p = sys::mem_alloc_align32(&c, size, 11);
