@@ -300,12 +300,14 @@ TEST_F(RemoteInputTest, AnExtraRemoteIsDroppedAndCancelsEveryHomeRequestOfTheFra
     host_input_live().remote[0].hold(kRemoteHome);
     host_input_live().remote[k.slot].probe = k.probe;
     for (uint32_t n = 2; n < 4; ++n) put_u32(record(n) + ctl::kHome, 0x8000);
+    put_u32(record(4) + ctl::kHome, 0x8000);  // past the four records: never cleared
     video::input_update(&c);
     const WpadState& s = wpad_state();
     if (k.want_drop) {
       ASSERT_EQ(s.disconnects.size(), 1u);
       EXPECT_EQ(s.disconnects[0], k.slot);
       for (uint32_t n = 0; n < 4; ++n) EXPECT_EQ(R32(record(n) + ctl::kHome), 0u) << n;
+      EXPECT_EQ(R32(record(4) + ctl::kHome), 0x8000u);
     } else {
       EXPECT_TRUE(s.disconnects.empty());
       EXPECT_EQ(R32(record(0) + ctl::kHome), 0x8000u);
