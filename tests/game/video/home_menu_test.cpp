@@ -146,6 +146,9 @@ TEST_F(HomeSoundTest, ReconnectionSoundWaitsThenForgetsTheRemotes) {
     put_u32(video::kControllerRecords + cr::kSize * i + cr::kConnected, 1);
     put_u32(video::kControllerRecords + cr::kSize * i + cr::kHeld, 0x77);
   }
+  // The words past the four flags and the four records stay.
+  put_u32(video::kRemoteLowBatteryFlags + 16, 1);
+  put_u32(video::kControllerRecords + cr::kSize * 4 + cr::kConnected, 1);
   bool cleared_before_play = false;
   Fake play(sound::sound_file_play, [&](Ctx* k) {
     played_.push_back(get_str(k->r[3]));
@@ -161,6 +164,8 @@ TEST_F(HomeSoundTest, ReconnectionSoundWaitsThenForgetsTheRemotes) {
     EXPECT_EQ(R32(video::kControllerRecords + cr::kSize * i + cr::kConnected), 0u);
     EXPECT_EQ(R32(video::kControllerRecords + cr::kSize * i + cr::kHeld), 0x77u);
   }
+  EXPECT_EQ(R32(video::kRemoteLowBatteryFlags + 16), 1u);
+  EXPECT_EQ(R32(video::kControllerRecords + cr::kSize * 4 + cr::kConnected), 1u);
   EXPECT_TRUE(cleared_before_play);
   EXPECT_EQ(played_.size(), 1u);
 }
@@ -384,6 +389,7 @@ TEST_F(HomeRunTest, DoesNothingBeforeTheFrontEndAllowsItOrWhileOpen) {
 
 TEST_F(HomeRunTest, PausesTheGameAroundTheMenuAndUndoesIt) {
   home_menu_console().mixer = {0x1234, 0xABCD, 0xFFFF};
+  put_u32(kObject + ho::kMixer + 12, 0xEEEEEEEE);  // the word past the three settings
   fake_call_order().clear();
   video::home_menu_run(&c, kObject);
   EXPECT_EQ(fake_call_order(),
@@ -395,6 +401,7 @@ TEST_F(HomeRunTest, PausesTheGameAroundTheMenuAndUndoesIt) {
   EXPECT_EQ(R32(kObject + ho::kMixer + 0), 0x1234u);
   EXPECT_EQ(R32(kObject + ho::kMixer + 4), 0xABCDu);
   EXPECT_EQ(R32(kObject + ho::kMixer + 8), 0xFFFFu);
+  EXPECT_EQ(R32(kObject + ho::kMixer + 12), 0xEEEEEEEEu);
   EXPECT_EQ(home_menu_state().begins, 1u);
   EXPECT_EQ(home_menu_state().adjust, 1);
   // Players 0 and 1 lose their Home press; the other records are not the game's players.
