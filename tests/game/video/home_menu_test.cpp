@@ -207,6 +207,22 @@ TEST_F(HomeMenuTest, DirectionButtonsMoveTheCursorAndClamp) {
     EXPECT_EQ(RF32(kScratch), k.want_x) << std::hex << k.buttons;
     EXPECT_EQ(RF32(kScratch + 4), k.want_y) << std::hex << k.buttons;
   }
+  // A coordinate equal to a bound is kept as it is: a zero keeps its sign against the other
+  // zero as the bound (an Up press moves y only; x is clamped and stored again).
+  struct Bound {
+    float lo, hi, x;
+    uint32_t want_x_bits;
+  } bounds[] = {
+      {0.0f, 1.0f, -0.0f, 0x80000000u},   // -0 at a lower bound of +0
+      {-1.0f, -0.0f, 0.0f, 0x00000000u},  // +0 at an upper bound of -0
+  };
+  for (const Bound& b : bounds) {
+    put_f32(video::kImgHomeLow, b.lo);
+    put_f32(video::kImgHomeOne, b.hi);
+    put_floats(kScratch, {b.x, 0.0f});
+    EXPECT_EQ(video::home_menu_pad_cursor_step(&c, 0x4000, kScratch), 1u);
+    EXPECT_EQ(R32(kScratch), b.want_x_bits) << b.lo << " " << b.hi;
+  }
 }
 
 // ---- Set-up and resources -------------------------------------------------------------------
