@@ -266,6 +266,8 @@ TEST_F(HomeMenuTest, SetupFillsTheObjectAndCreatesTheMenu) {
     EXPECT_EQ(R32(chan(i) + ho::kChannelStatus), kSentinel) << "not written at set-up";
   }
   EXPECT_EQ(R32(kObject + 32), kSentinel);
+  for (uint32_t f : {ho::kChannelX, ho::kChannelY, ho::kChannelType})  // past the four channels
+    EXPECT_EQ(R32(chan(4) + f), kSentinel) << f;
   // The library was created from the object as it stood.
   const HomeMenuState& m = home_menu_state();
   EXPECT_EQ(m.creates, 1u);
