@@ -401,7 +401,13 @@ TEST_F(PopupTest, StepRunsThePhasesOfAPopup) {
         put_floats(e, {k.life, 300.0f, 200.0f, 2.0f});
         put_u32(e + pe::kColour, 0x12345678);
       }
+    // A live-looking entry past the block: not stepped.
+    const uint32_t past = text::popup_entry_at(block, 2, 0);
+    put_floats(past, {k.life, 300.0f, 200.0f, 2.0f});
+    put_u32(past + pe::kColour, 0x12345678);
     text::popup_step(&c, k.t);
+    EXPECT_EQ(RF32(past + pe::kLife), k.life);
+    EXPECT_EQ(R32(past + pe::kColour), 0x12345678u);
     for (uint32_t p = 0; p < 2; ++p)
       for (uint32_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(testing::Message() << p << " " << i);
