@@ -86,6 +86,8 @@ TEST_F(PopupTest, InitAllocatesOnceClearsAndPlacesTheSlots) {
       put_f32(e + pe::kSlotY, 0.0f);
     }
   EXPECT_EQ(get_bytes(block, 720), std::vector<uint8_t>(720, 0));  // all else cleared
+  EXPECT_EQ(get_bytes(block + 720, 360), std::vector<uint8_t>(360, 0))
+      << "no slot is placed past the block";
   // A second init keeps the block.
   EXPECT_EQ(init(), block);
   EXPECT_EQ(heap.alloc.count(), 1u);
@@ -119,7 +121,8 @@ TEST_F(PopupTest, ClearFreesEveryEntryAndKeepsTheRest) {
   block = init();
   for (uint32_t p = 0; p < 2; ++p)
     for (uint32_t i = 0; i < 6; ++i) live(p, i, uint16_t(i), 3.0f);
-  std::vector<uint8_t> before = get_bytes(block, 720);
+  put_bytes(block + 720, std::vector<uint8_t>(360, 0x5A));  // past the block
+  std::vector<uint8_t> before = get_bytes(block, 720 + 360);
   put_f32(text::kImgPopupDead, -0.5f);
   text::popup_table_clear(&c);
   for (uint32_t p = 0; p < 2; ++p)
@@ -127,7 +130,7 @@ TEST_F(PopupTest, ClearFreesEveryEntryAndKeepsTheRest) {
       EXPECT_EQ(RF32(entry(p, i) + pe::kLife), -0.5f);
       put_f32(entry(p, i) + pe::kLife, 3.0f);
     }
-  EXPECT_EQ(get_bytes(block, 720), before);
+  EXPECT_EQ(get_bytes(block, 720 + 360), before);
 }
 
 // ---- Adding ---------------------------------------------------------------------------------
@@ -398,7 +401,13 @@ TEST_F(PopupTest, StepRunsThePhasesOfAPopup) {
         put_floats(e, {k.life, 300.0f, 200.0f, 2.0f});
         put_u32(e + pe::kColour, 0x12345678);
       }
+    // A live-looking entry past the block: not stepped.
+    const uint32_t past = text::popup_entry_at(block, 2, 0);
+    put_floats(past, {k.life, 300.0f, 200.0f, 2.0f});
+    put_u32(past + pe::kColour, 0x12345678);
     text::popup_step(&c, k.t);
+    EXPECT_EQ(RF32(past + pe::kLife), k.life);
+    EXPECT_EQ(R32(past + pe::kColour), 0x12345678u);
     for (uint32_t p = 0; p < 2; ++p)
       for (uint32_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(testing::Message() << p << " " << i);

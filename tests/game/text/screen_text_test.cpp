@@ -580,6 +580,10 @@ TEST_F(QueueTest, CompactionKeepsTheOrderAndClearsTheMovedEntries) {
   }
   put_u8(entry_at(1) + qe::kText, 0);
   put_u8(entry_at(3) + qe::kText, 0);
+  Entry stale;  // a live-looking entry past the count: neither counted down nor kept
+  stale.text = "stale";
+  stale.time = 10.0f;
+  put_entry(5, stale);
   std::vector<uint8_t> e2 = get_bytes(entry_at(2), qe::kSize),
                        e4 = get_bytes(entry_at(4), qe::kSize);
   set_count(5);
@@ -596,6 +600,8 @@ TEST_F(QueueTest, CompactionKeepsTheOrderAndClearsTheMovedEntries) {
   EXPECT_EQ(R8(entry_at(3) + qe::kText), 0u);
   EXPECT_EQ(R8(entry_at(4) + qe::kText), 0u);
   EXPECT_EQ(RF32(entry_at(0) + qe::kTime), 9.5f);
+  EXPECT_EQ(entry_text(5), "stale");
+  EXPECT_EQ(RF32(entry_at(5) + qe::kTime), 10.0f);
 }
 
 TEST_F(QueueTest, ExpiryOfAnEmptyQueueAndOfRemovedEntries) {

@@ -63,11 +63,13 @@ using AimInitTest = GuestTest;
 TEST_F(AimInitTest, ClearsTheTriggersAndSelectsTheRemotes) {
   put_aim(kRec0, {11, 12, 1, 2, 1, 1});
   put_aim(kRec1, {21, 22, 1, 1, 1, 1});
+  put_aim(video::aim(2), {31, 32, 1, 2, 1, 1});  // the words past the two records
   put_u32(video::kAimInputSource, 16);
   put_u32(video::kAimInputSource + 4, 0);
   EXPECT_EQ(video::aim_input_init(&c), 1u);
   EXPECT_EQ(aim(kRec0), (Aim{11, 12, 0, 0, 1, 1})) << "only the trigger state is cleared";
   EXPECT_EQ(aim(kRec1), (Aim{21, 22, 0, 0, 1, 1}));
+  EXPECT_EQ(aim(video::aim(2)), (Aim{31, 32, 1, 2, 1, 1})) << "only two records are cleared";
   EXPECT_EQ(R32(video::kAimInputSource), 80u);
   EXPECT_EQ(R32(video::kAimInputSource + 4), 81u);
   EXPECT_EQ(R32(video::kAimInputEnabled), 1u);
@@ -540,6 +542,16 @@ TEST_F(AimAutoTest, VisitsRandomPointsAndPullsAtIntervals) {
   EXPECT_EQ(pulls, 1);
   EXPECT_EQ(points.back(), (std::pair<int32_t, int32_t>{639, 479}));
   EXPECT_EQ(next_random, 4u);
+}
+
+TEST_F(AimAutoTest, ThePullEndsOnTheFrameAtItsEnd) {
+  randoms = {1, 2};
+  step();  // pulls at 0, to end at 0 + 0.2
+  ASSERT_EQ(RS32(kRec0 + ar::kTrigger), 1);
+  now = 0.2;  // exactly the pull's end
+  step();
+  EXPECT_EQ(RS32(kRec0 + ar::kTrigger), 0);
+  EXPECT_EQ(R8(video::kAimAutoPulling), 0u);
 }
 
 TEST_F(AimAutoTest, AnEmptyViewGivesTheOrigin) {

@@ -146,6 +146,9 @@ TEST_F(HomeSoundTest, ReconnectionSoundWaitsThenForgetsTheRemotes) {
     put_u32(video::kControllerRecords + cr::kSize * i + cr::kConnected, 1);
     put_u32(video::kControllerRecords + cr::kSize * i + cr::kHeld, 0x77);
   }
+  // The words past the four flags and the four records stay.
+  put_u32(video::kRemoteLowBatteryFlags + 16, 1);
+  put_u32(video::kControllerRecords + cr::kSize * 4 + cr::kConnected, 1);
   bool cleared_before_play = false;
   Fake play(sound::sound_file_play, [&](Ctx* k) {
     played_.push_back(get_str(k->r[3]));
@@ -161,6 +164,8 @@ TEST_F(HomeSoundTest, ReconnectionSoundWaitsThenForgetsTheRemotes) {
     EXPECT_EQ(R32(video::kControllerRecords + cr::kSize * i + cr::kConnected), 0u);
     EXPECT_EQ(R32(video::kControllerRecords + cr::kSize * i + cr::kHeld), 0x77u);
   }
+  EXPECT_EQ(R32(video::kRemoteLowBatteryFlags + 16), 1u);
+  EXPECT_EQ(R32(video::kControllerRecords + cr::kSize * 4 + cr::kConnected), 1u);
   EXPECT_TRUE(cleared_before_play);
   EXPECT_EQ(played_.size(), 1u);
 }
@@ -201,6 +206,22 @@ TEST_F(HomeMenuTest, DirectionButtonsMoveTheCursorAndClamp) {
     EXPECT_EQ(video::home_menu_pad_cursor_step(&c, k.buttons, kScratch), k.want) << k.buttons;
     EXPECT_EQ(RF32(kScratch), k.want_x) << std::hex << k.buttons;
     EXPECT_EQ(RF32(kScratch + 4), k.want_y) << std::hex << k.buttons;
+  }
+  // A coordinate equal to a bound is kept as it is: a zero keeps its sign against the other
+  // zero as the bound (an Up press moves y only; x is clamped and stored again).
+  struct Bound {
+    float lo, hi, x;
+    uint32_t want_x_bits;
+  } bounds[] = {
+      {0.0f, 1.0f, -0.0f, 0x80000000u},   // -0 at a lower bound of +0
+      {-1.0f, -0.0f, 0.0f, 0x00000000u},  // +0 at an upper bound of -0
+  };
+  for (const Bound& b : bounds) {
+    put_f32(video::kImgHomeLow, b.lo);
+    put_f32(video::kImgHomeOne, b.hi);
+    put_floats(kScratch, {b.x, 0.0f});
+    EXPECT_EQ(video::home_menu_pad_cursor_step(&c, 0x4000, kScratch), 1u);
+    EXPECT_EQ(R32(kScratch), b.want_x_bits) << b.lo << " " << b.hi;
   }
 }
 
@@ -245,6 +266,8 @@ TEST_F(HomeMenuTest, SetupFillsTheObjectAndCreatesTheMenu) {
     EXPECT_EQ(R32(chan(i) + ho::kChannelStatus), kSentinel) << "not written at set-up";
   }
   EXPECT_EQ(R32(kObject + 32), kSentinel);
+  for (uint32_t f : {ho::kChannelX, ho::kChannelY, ho::kChannelType})  // past the four channels
+    EXPECT_EQ(R32(chan(4) + f), kSentinel) << f;
   // The library was created from the object as it stood.
   const HomeMenuState& m = home_menu_state();
   EXPECT_EQ(m.creates, 1u);
@@ -384,6 +407,7 @@ TEST_F(HomeRunTest, DoesNothingBeforeTheFrontEndAllowsItOrWhileOpen) {
 
 TEST_F(HomeRunTest, PausesTheGameAroundTheMenuAndUndoesIt) {
   home_menu_console().mixer = {0x1234, 0xABCD, 0xFFFF};
+  put_u32(kObject + ho::kMixer + 12, 0xEEEEEEEE);  // the word past the three settings
   fake_call_order().clear();
   video::home_menu_run(&c, kObject);
   EXPECT_EQ(fake_call_order(),
@@ -395,6 +419,7 @@ TEST_F(HomeRunTest, PausesTheGameAroundTheMenuAndUndoesIt) {
   EXPECT_EQ(R32(kObject + ho::kMixer + 0), 0x1234u);
   EXPECT_EQ(R32(kObject + ho::kMixer + 4), 0xABCDu);
   EXPECT_EQ(R32(kObject + ho::kMixer + 8), 0xFFFFu);
+  EXPECT_EQ(R32(kObject + ho::kMixer + 12), 0xEEEEEEEEu);
   EXPECT_EQ(home_menu_state().begins, 1u);
   EXPECT_EQ(home_menu_state().adjust, 1);
   // Players 0 and 1 lose their Home press; the other records are not the game's players.

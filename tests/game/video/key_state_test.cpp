@@ -11,6 +11,7 @@ class KeyStateTest : public GuestTest {
     GuestTest::SetUp();
     for (uint32_t i = 0; i < 256; ++i) put_u8(video::kKeyStateTable + i, uint8_t(i));
     put_bytes(video::kKeyStateExtra, {0x03, 0x02, 0x01, 0x07});
+    put_u8(video::kKeyStateTable + 256, 0x03);  // held and pressed: code 256 must not reach it
   }
   static std::vector<uint8_t> tables() {
     std::vector<uint8_t> all = get_bytes(video::kKeyStateTable, 256);

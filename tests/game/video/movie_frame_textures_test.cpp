@@ -155,7 +155,7 @@ TEST_F(FrameTexturesTest, OffsetTablePutsEveryRunWhereTheTiledReadingFindsIt) {
   for (uint32_t w : {640u, 512u, 32u, 96u}) {
     SCOPED_TRACE(w);
     const uint32_t n = w / 8, stride = n + 5;
-    mem_fill(kTable, 0xCD, 2 * 4 * stride);
+    mem_fill(kTable, 0xCD, 2 * 5 * stride);  // the four rows and one past them
     video::indirect_offset_table_fill(&c, kTable, w, stride);
     for (uint32_t y = 0; y < 12; ++y) {
       const uint32_t r = y % 4;
@@ -174,6 +174,9 @@ TEST_F(FrameTexturesTest, OffsetTablePutsEveryRunWhereTheTiledReadingFindsIt) {
     for (uint32_t r = 0; r < 4; ++r)  // the padding columns are not written
       for (uint32_t col = n; col < stride; ++col)
         EXPECT_EQ(R16(kTable + 2 * (r * stride + col)), 0xCDCDu);
+    EXPECT_EQ(get_bytes(kTable + 2 * 4 * stride, 2 * stride),
+              std::vector<uint8_t>(2 * stride, 0xCD))
+        << "only four rows are written";
   }
   // The documented entries for 640 pixels.
   video::indirect_offset_table_fill(&c, kTable, 640, 128);

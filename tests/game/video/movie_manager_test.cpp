@@ -140,6 +140,7 @@ TEST_F(MovieEvictTest, CloseAllStopsWhatWasNotUsedInThisOrThePreviousFrame) {
   // An idle movie in the last of the 512 slots is stopped too.
   runtime_reset();
   const uint32_t last = movie(video::kMovieSlotCount - 1, 2, 10);
+  movie(video::kMovieSlotCount, 2, 10);  // an idle open object in the word past the slots
   Fake frames(video::video_frame_count);
   frames.returns(100);
   Fake stop(video::movie_stop);
@@ -199,6 +200,8 @@ TEST_F(MovieManagerTest, AFullManagerLeavesTheObjectUnregisteredButUsable) {
   put_u8(video::kMovieManager + video::movie_manager::kInitialised, 1);
   for (uint32_t i = 0; i < video::kMovieSlotCount; ++i)
     put_u32(video::kMovieSlots + 4 * i, 0x80600000u + 4 * i);
+  const uint32_t past = video::kMovieSlots + 4 * video::kMovieSlotCount;
+  put_u32(past, 0x80700000u);  // a live-looking word past the slots
   EXPECT_EQ(video::movie_manager_init(&c, kMovieA), kMovieA);
   ASSERT_EQ(assert_.count(), 1u);
   EXPECT_EQ(assert_.call(0).arg(0), 0u);
@@ -208,6 +211,7 @@ TEST_F(MovieManagerTest, AFullManagerLeavesTheObjectUnregisteredButUsable) {
   EXPECT_EQ(R32(kMovieA + mo::kState), 0u);
   for (uint32_t i = 0; i < video::kMovieSlotCount; ++i)
     ASSERT_NE(R32(video::kMovieSlots + 4 * i), kMovieA);
+  EXPECT_EQ(R32(past), 0x80700000u);
 }
 
 TEST_F(MovieManagerTest, AllocTakesAZeroFilledCategoryFourBlock) {
@@ -465,6 +469,11 @@ TEST_F(MovieManagerTest, CloseUnregistersClosesAndFreesOnAPositiveFlag) {
   put_u32(last, kMovieA);
   EXPECT_EQ(video::movie_close(&c, kMovieA, int16_t(0)), kMovieA);
   EXPECT_EQ(R32(last), 0u);
+  // The word past the slots is not searched.
+  const uint32_t past = last + 4;
+  put_u32(past, kMovieA);
+  video::movie_close(&c, kMovieA, int16_t(0));
+  EXPECT_EQ(R32(past), kMovieA);
   Fake stop(video::movie_stop);
   const size_t frees = heap.frees.size();
   EXPECT_EQ(video::movie_close(&c, 0u, int16_t(1)), 0u);

@@ -300,12 +300,14 @@ TEST_F(RemoteInputTest, AnExtraRemoteIsDroppedAndCancelsEveryHomeRequestOfTheFra
     host_input_live().remote[0].hold(kRemoteHome);
     host_input_live().remote[k.slot].probe = k.probe;
     for (uint32_t n = 2; n < 4; ++n) put_u32(record(n) + ctl::kHome, 0x8000);
+    put_u32(record(4) + ctl::kHome, 0x8000);  // past the four records: never cleared
     video::input_update(&c);
     const WpadState& s = wpad_state();
     if (k.want_drop) {
       ASSERT_EQ(s.disconnects.size(), 1u);
       EXPECT_EQ(s.disconnects[0], k.slot);
       for (uint32_t n = 0; n < 4; ++n) EXPECT_EQ(R32(record(n) + ctl::kHome), 0u) << n;
+      EXPECT_EQ(R32(record(4) + ctl::kHome), 0x8000u);
     } else {
       EXPECT_TRUE(s.disconnects.empty());
       EXPECT_EQ(R32(record(0) + ctl::kHome), 0x8000u);
@@ -510,7 +512,7 @@ TEST_F(GcPadTest, DirectionBitsNeedMoreThan48) {
 }
 
 TEST_F(GcPadTest, EdgesDeltasAndTheCopy) {
-  put_bytes(kRec, std::vector<uint8_t>(gp::kSize, 0xEE));
+  put_bytes(kRec, std::vector<uint8_t>(gp::kSize + 2, 0xEE));  // and the next record's start
   put_u16(kRec + gp::kHeld, 0x0301);
   put_u16(kRec + gp::kDirs, video::kGcDirStickLeft | video::kGcDirStickUp);
   put_bytes(kRec + gp::kStickX, {uint8_t(-60), 60, uint8_t(-100), 127});
@@ -531,17 +533,18 @@ TEST_F(GcPadTest, EdgesDeltasAndTheCopy) {
   EXPECT_EQ(get_bytes(kRec + gp::kStickX, 9),
             (std::vector<uint8_t>{100, 60, 100, 0x80, 11, 12, 13, 14, 0}));
   EXPECT_EQ(R8(kRec + 11), 0xEEu) << "byte 11 is not written";
+  EXPECT_EQ(R16(kRec + gp::kSize), 0xEEEEu) << "the deltas end with the record";
 }
 
 TEST_F(GcPadTest, ATransferWithoutNewDataZeroesTheChangesAndKeepsTheState) {
-  put_bytes(kRec, std::vector<uint8_t>(gp::kSize, 0x5A));
+  put_bytes(kRec, std::vector<uint8_t>(gp::kSize + 2, 0x5A));  // and the next record's start
   status(0x0000, {0, 0, 0, 0}, kPadNoData);
-  std::vector<uint8_t> want = get_bytes(kRec, gp::kSize);
+  std::vector<uint8_t> want = get_bytes(kRec, gp::kSize + 2);
   for (uint32_t f :
        {gp::kPressed, gp::kReleased, gp::kDirsSet, gp::kDirsCleared, 22u, 24u, 26u, 28u})
     want[f] = want[f + 1] = 0;
   video::gc_pad_status_process(&c, kStatus, kRec);
-  EXPECT_EQ(get_bytes(kRec, gp::kSize), want);
+  EXPECT_EQ(get_bytes(kRec, gp::kSize + 2), want);
 }
 
 TEST_F(GcPadTest, ReadCountsThePresentChannelsAndResetsTheMissingOnes) {

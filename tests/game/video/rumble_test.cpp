@@ -150,6 +150,7 @@ TEST_F(RumbleRequestTest, PulseRumblesThePlayersInPlayAndSetsTheShake) {
     std::vector<uint32_t> rumbled;
   } cases[] = {{1, 1, {0, 1}}, {1, 0, {0}}, {2, 1, {1}}, {0, 2, {}}, {3, -1, {}}};
   put_f64(flow::kGameRecord + flow::game_record::kRunTime, 12.3456789012345);
+  player_state(2, 1);  // a record past the two players, in play: never rumbled
   for (const Case& k : cases) {
     Fake set(video::remote_rumble_set);
     player_state(0, k.state0);
