@@ -673,7 +673,9 @@ TEST_F(PoolScriptTest, PickScriptRegionTwiceThenRandom) {
   EXPECT_EQ(pools::object_pool_b_pick_script_at(&c, kObj, 0, 0), 4u);
   EXPECT_EQ(R8(kObj + po::kLastPickRepeat), 2u);
   EXPECT_EQ(r.count(), 0u);
-  // The third time: random among 0, 4, 6 and 7 (level 5 allows 6, the special 5 is out).
+  // The third time: random among 0, 4, 6 and 7 (level 4 already allows 6, the special 5 is
+  // out).
+  put_u32(pools::kLevelSetting, 4);
   EXPECT_EQ(pools::object_pool_b_pick_script_at(&c, kObj, 5, 5), 7u);
   EXPECT_EQ(R8(kObj + po::kLastPickScript), 7u);
   EXPECT_EQ(R8(kObj + po::kLastPickRepeat), 1u);
