@@ -726,6 +726,8 @@ TEST_F(RunScriptTest, FireChance) {
       {40, 0, 1, 2.0f, 20, false, true},
       // 3 + single(30 x single(1 - single(0.3f / 3))) = 3 + 27 is not below 30 (26 in double).
       {30, 0, 1, 0.3f, 3, false, true, 3.0f},
+      // No ramp: an age equal to it adds nothing (0 / 0 would add the NaN's conversion).
+      {40, 0, 1, 0.0f, 50, false, true, 0.0f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.chance << " " << k.draw);
