@@ -214,6 +214,7 @@ TEST_F(PoolLevelTest, SpawnSearchesFreeEntriesAfterTheCursor) {
       {17, {17, 2}, 2},   {0, {0, 18}, 18}, {-1, {4}, 4},    {40, {0}, 0}, {5, {4, 19}, 4},
       {18, {17, 19}, 17}, {5, {19}, -1},    {-1, {18}, 18},  // a cursor out of range: all 19 looked
                                                              // at, the last one too
+      {-5, {15}, -1},  // from 4 words before the table: 19 looked at, up to entry 14 only
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.cursor);
