@@ -285,9 +285,12 @@ TEST_F(PoolBAimTest, SetsDirectionTimesAndProbesTheWay) {
     std::vector<int32_t> blocked;
     size_t probes;
     bool zeroed;
+    float near = 100.0f, one = 1.0f;
   };
   const Case cases[] = {
       {"far, clear way", 30.0f, 40.0f, 16384, 8192, {}, 5, false},
+      // Exactly at the near distance is not close: with a one unlike 1, one - s / near is not 0.
+      {"at the near distance", 30.0f, 40.0f, 16384, 8192, {}, 5, false, 2525.0f, 2.0f},
       {"close, clear way", 3.0f, 4.0f, 0, 32767, {}, 5, false},
       {"anchor blocked", 3.0f, 4.0f, 100, 200, {1}, 1, true},
       {"third vertex blocked", 6.0f, 0.0f, 100, 200, {0, 0, 0, 7}, 4, true},
@@ -302,6 +305,8 @@ TEST_F(PoolBAimTest, SetsDirectionTimesAndProbesTheWay) {
     SCOPED_TRACE(k.what);
     put_u32(kObj + po::kState, 0);
     put_f32(kObj + po::kStateTimer, 0.8f);
+    put_f32(kImgHopNear, k.near);
+    put_f32(kImgOne, k.one);
     put_floats(kDest, {10.0f + k.dx, 25.0f, 30.0f + k.dz});
     rands = {k.r1, k.r2};
     next_rand = 0;
