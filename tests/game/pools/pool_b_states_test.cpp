@@ -271,10 +271,16 @@ TEST_F(PoolBAimTest, RefusesObjectsThatMayNotHop) {
     object_pool_b_aim(&c, kObj, kDest);
     EXPECT_EQ(R32(kObj + po::kState), kPoolBStateHop);
   }
-  // State 1 may still hop.
+  // State 1 may still hop. The caller's stack pointer here is 8 mod 16 (8-aligned, as the ABI
+  // asks): the word it points at, the caller's back chain, stays as it was.
   W32(kObj + po::kState, 1);
+  const uint32_t sp = (c.r[1] & ~15u) - 8;
+  c.r[1] = sp;
+  W32(sp, 0x80AB0000u);
   object_pool_b_aim(&c, kObj, kDest);
   EXPECT_EQ(R32(kObj + po::kState), kPoolBStateHop);
+  EXPECT_EQ(c.r[1], sp);
+  EXPECT_EQ(R32(sp), 0x80AB0000u);
 }
 
 TEST_F(PoolBAimTest, SetsDirectionTimesAndProbesTheWay) {
