@@ -414,6 +414,10 @@ TEST_F(UpdateTest, PiecesAndDropHandlers) {
     for (uint32_t k = 0; k < 3; ++k) dir.push_back(RF32(c->r[3] + 4 * k));
   });
   spawn.body([&](Ctx* c) { EXPECT_EQ(R32(c->r[1] + 8), 127u); });
+  // The burst's direction stays within its vector: the stack's back chain, two frames up
+  // from the burst, still leads to the caller's stack pointer.
+  const uint32_t sp = c.r[1];
+  burst.body([&](Ctx* c) { EXPECT_EQ(R32(R32(c->r[1])), sp); });
   handler(1, kPieces);
   put_u32(pools::kLevelSetting, 5);
   EXPECT_EQ(step(), 0x800u);
