@@ -169,7 +169,16 @@ TEST_F(ActivateTest, Refusals) {
 
 TEST_F(ActivateTest, MissingAnimationOrMesh) {
   put_words(kDef + pd::kAnimIds, {kNone, kNone, kNone, 5});  // the fourth is past the count
+  vec(kObj + po::kLocalPosition, 1, 2, 3);
+  vec(kObj + po::kCuePosition, 4, 5, 6);
+  vec(kObj + po::kBasePosition, 7, 8, 9);
   EXPECT_EQ(activate(), 0u);
+  // A refusal after the checks of the record leaves both positions cleared, and only those.
+  for (uint32_t k = 0; k < 12; k += 4) {
+    EXPECT_EQ(RF32(kObj + po::kLocalPosition + k), 0.0f);
+    EXPECT_EQ(RF32(kObj + po::kCuePosition + k), 0.0f);
+  }
+  EXPECT_EQ(RF32(kObj + po::kBasePosition), 7.0f);
   ASSERT_EQ(print.count(), 1u);
   EXPECT_EQ(print.call(0).arg(0), pools::kMsgNoAnimationId);
   EXPECT_EQ(print.call(0).arg(1), 0x80590000u);

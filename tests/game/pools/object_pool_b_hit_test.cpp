@@ -158,6 +158,27 @@ TEST_F(HitTest, GeneralStateChangeByKindLevelAndFlags) {
     EXPECT_EQ(res, 0u);  // no link: the reaction reports nothing
     (void)k.random_four;
   }
+  // The 0-9 draw is taken from level 2 up, though only level 5 can use it.
+  struct Draw {
+    int32_t level;
+    uint32_t draws, want_state;
+  };
+  for (const auto& [level, draws, want_state] : {Draw{1, 0, 10}, Draw{2, 1, 1}}) {
+    SCOPED_TRACE(level);
+    state(0);
+    put_u32(pools::kLevelSetting, uint32_t(level));
+    put_u8(kObj + po::kSpecialRoute, 1);
+    RandSeq r({0});
+    hit(1, 1, 0x40);
+    EXPECT_EQ(r.count(), draws);
+    EXPECT_EQ(R32(kObj + po::kState), want_state);
+  }
+  // A state past the hit table takes the general change; the word past the table is not read.
+  put_u32(pools::kPoolBHitHandlers + 4 * pools::kPoolBStateCount, kLeavingOnly);
+  state(pools::kPoolBStateCount);
+  put_u32(pools::kLevelSetting, 5);
+  hit(1, 1, 0x100);
+  EXPECT_EQ(R32(kObj + po::kState), 1u);
 }
 
 TEST_F(HitTest, RandomFlagChoosesTheReaction) {
@@ -177,7 +198,8 @@ TEST_F(HitTest, RandomFlagChoosesTheReaction) {
 
 TEST_F(HitTest, LinkRectanglesEdgesAndTheExtraLink) {
   const uint32_t lt = links_at(0);
-  rect(lt, 0, -1, 0, 100, 100, 7, 11);  // unused, whatever its edges
+  // Unused, whatever its edges; read as a ninth link its words would take (250, 260).
+  rect(lt, 0, -1, 0, 250, 300, 7, 300);
   rect(lt, 1, 10, 20, 30, 40, 2, 22);
   rect(lt, 2, 0, 0, 100, 100, 3, 33);
   rect(lt, pl::kLinkCount - 1, 200, 200, 210, 210, 5, 55);  // the last of the eight
@@ -188,8 +210,8 @@ TEST_F(HitTest, LinkRectanglesEdgesAndTheExtraLink) {
     int32_t x, y;
     uint32_t want_dest, want_kind;
   };
-  const Case cases[] = {{10, 20, 2, 22}, {30, 40, 2, 22}, {9, 20, 3, 33},   {31, 40, 3, 33},
-                        {101, 5, 4, 44}, {-5, -5, 4, 44}, {205, 210, 5, 55}};
+  const Case cases[] = {{10, 20, 2, 22}, {30, 40, 2, 22}, {9, 20, 3, 33},    {31, 40, 3, 33},
+                        {101, 5, 4, 44}, {-5, -5, 4, 44}, {205, 210, 5, 55}, {250, 260, 4, 44}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.x << "," << k.y);
     state(0);

@@ -118,6 +118,13 @@ TEST_F(UpdateTest, ClocksAdvanceByTheStepOfTheObjectsKind) {
     EXPECT_EQ(path.calls().back().farg(0), k.want_step);
     EXPECT_EQ(animate.calls().back().farg(0), k.want_step);
   }
+  // A countdown of exactly the step ends at countdown - step, +0, not at the image's zero
+  // (here -0: a store of the constant would show).
+  put_f32(pools::kImgZero, -0.0f);
+  put_u16(kObj + po::kFlags, po::kFlagActive);
+  put_f32(kObj + po::kCountdown, 0.25f);
+  step();
+  EXPECT_EQ(R32(kObj + po::kCountdown), 0u);
 }
 
 TEST_F(UpdateTest, FrameOrderAndInstanceShape) {
@@ -407,6 +414,10 @@ TEST_F(UpdateTest, PiecesAndDropHandlers) {
     for (uint32_t k = 0; k < 3; ++k) dir.push_back(RF32(c->r[3] + 4 * k));
   });
   spawn.body([&](Ctx* c) { EXPECT_EQ(R32(c->r[1] + 8), 127u); });
+  // The burst's direction stays within its vector: the stack's back chain, two frames up
+  // from the burst, still leads to the caller's stack pointer.
+  const uint32_t sp = c.r[1];
+  burst.body([&](Ctx* c) { EXPECT_EQ(R32(R32(c->r[1])), sp); });
   handler(1, kPieces);
   put_u32(pools::kLevelSetting, 5);
   EXPECT_EQ(step(), 0x800u);
@@ -719,6 +730,8 @@ TEST_F(RunScriptTest, FireChance) {
       {40, 0, 1, 2.0f, 20, false, true},
       // 3 + single(30 x single(1 - single(0.3f / 3))) = 3 + 27 is not below 30 (26 in double).
       {30, 0, 1, 0.3f, 3, false, true, 3.0f},
+      // No ramp: an age equal to it adds nothing (0 / 0 would add the NaN's conversion).
+      {40, 0, 1, 0.0f, 50, false, true, 0.0f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.chance << " " << k.draw);
@@ -744,6 +757,14 @@ TEST_F(RunScriptTest, FireChance) {
   EXPECT_EQ(R8(kObj + po::kCanAct), 2u);
   EXPECT_EQ(RF32(kObj + po::kActCheckClock), 0.0f);
   EXPECT_EQ(RF32(kObj + po::kCountdown), 0.5f);
+  // At exactly one period the view is not checked yet.
+  entries(0, {{0.0f, kChance, 0, 0}});
+  put_f32(kObj + po::kActCheckClock, 1.0f);
+  put_u8(kObj + po::kCanAct, 7);
+  run();
+  EXPECT_EQ(screen.count(), 1u);
+  EXPECT_EQ(R8(kObj + po::kCanAct), 7u);
+  EXPECT_EQ(RF32(kObj + po::kActCheckClock), 1.0f);
 }
 
 TEST_F(RunScriptTest, KindCues) {
@@ -914,6 +935,16 @@ TEST_F(PathTest, JumpKeysUseTheFramesRepeats) {
   follow(0.0f, 2);
   ASSERT_EQ(print.count(), 1u);
   EXPECT_EQ(print.call(0).arg(0), pools::kMsgPathRepeats);
+  // A jump naming the key just past the list is passed over, and the path ends at its last
+  // key: a live-looking key past the list, not yet due, is neither jumped to nor waited on.
+  keys({{6, 0.0f, 0, 0, 0, 2.0f}, {4, 0.0f, 0, 0, 1, 0}});
+  put_u32(kKeys + 2 * pk::kSize + pk::kKind, 4);
+  put_floats(kKeys + 2 * pk::kSize + pk::kTime, {9.0f, 0, 0, 0, 0});
+  put_f32(kObj + po::kPathClock, 1.0f);
+  follow(0.0f, 1);
+  EXPECT_EQ(R32(kObj + po::kPathIndex), kNone);
+  EXPECT_EQ(RF32(kObj + po::kPathClock), 1.0f);
+  EXPECT_EQ(print.count(), 2u);  // the repeat was not used
 }
 
 TEST_F(PathTest, OwnMatrixIsUsedForOffsets) {

@@ -210,10 +210,21 @@ TEST_F(PoolLevelTest, SpawnSearchesFreeEntriesAfterTheCursor) {
   };
   // The last three: entry 19 is never taken, neither by the wrap nor by the start after 18.
   const Case cases[] = {
-      {3, {1, 6, 9}, 6},  {3, {1}, 1},      {18, {0, 5}, 0}, {5, {5}, -1}, {5, {}, -1},
-      {17, {17, 2}, 2},   {0, {0, 18}, 18}, {-1, {4}, 4},    {40, {0}, 0}, {5, {4, 19}, 4},
-      {18, {17, 19}, 17}, {5, {19}, -1},    {-1, {18}, 18},  // a cursor out of range: all 19 looked
-                                                             // at, the last one too
+      {3, {1, 6, 9}, 6},
+      {3, {1}, 1},
+      {18, {0, 5}, 0},
+      {5, {5}, -1},
+      {5, {}, -1},
+      {17, {17, 2}, 2},
+      {0, {0, 18}, 18},
+      {-1, {4}, 4},
+      {40, {0}, 0},
+      {5, {4, 19}, 4},
+      {18, {17, 19}, 17},
+      {5, {19}, -1},
+      {-1, {18}, 18},  // a cursor out of range: all 19 looked
+                       // at, the last one too
+      {-5, {15}, -1},  // from 4 words before the table: 19 looked at, up to entry 14 only
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.cursor);
@@ -673,7 +684,9 @@ TEST_F(PoolScriptTest, PickScriptRegionTwiceThenRandom) {
   EXPECT_EQ(pools::object_pool_b_pick_script_at(&c, kObj, 0, 0), 4u);
   EXPECT_EQ(R8(kObj + po::kLastPickRepeat), 2u);
   EXPECT_EQ(r.count(), 0u);
-  // The third time: random among 0, 4, 6 and 7 (level 5 allows 6, the special 5 is out).
+  // The third time: random among 0, 4, 6 and 7 (level 4 already allows 6, the special 5 is
+  // out).
+  put_u32(pools::kLevelSetting, 4);
   EXPECT_EQ(pools::object_pool_b_pick_script_at(&c, kObj, 5, 5), 7u);
   EXPECT_EQ(R8(kObj + po::kLastPickScript), 7u);
   EXPECT_EQ(R8(kObj + po::kLastPickRepeat), 1u);
@@ -690,6 +703,21 @@ TEST_F(PoolScriptTest, PickScriptFindsACandidateInTheLastSlot) {
   put_u8(kObj + po::kLastPickScript, 255);
   RandSeq r({0});
   EXPECT_EQ(pools::object_pool_b_pick_script_at(&c, kObj, 50, 50), pd::kScriptSlots - 1);
+}
+
+TEST_F(PoolScriptTest, PickScriptLooksAtEightRegionsOnly) {
+  const uint32_t lt = links_at(0);
+  script(0, ps::kFlagUsable, true);
+  // Eight regions, none at (50, 650); read as a ninth region, the words after them would hold
+  // that point (x 0..400, y 600..700) and name script 5 by the extra link's first byte.
+  rect(lt, 0, 500, 0, 600, 400, 4, 700);
+  for (uint32_t d = 1; d < pl::kLinkCount; ++d) rect(lt, d, 2000, 2000, 2010, 2010, 4);
+  put_u32(lt + pl::kExtraKind, 0x05000000);
+  script(5, ps::kFlagUsable | ps::kFlagSpecial);
+  put_u8(kObj + po::kLastPickScript, 255);
+  RandSeq r({0});
+  EXPECT_EQ(pools::object_pool_b_pick_script_at(&c, kObj, 50, 650), 0u);  // random: script 0
+  EXPECT_EQ(r.count(), 1u);
 }
 
 TEST_F(PoolScriptTest, PickScriptWithoutDefinitionOrCandidates) {

@@ -271,10 +271,16 @@ TEST_F(PoolBAimTest, RefusesObjectsThatMayNotHop) {
     object_pool_b_aim(&c, kObj, kDest);
     EXPECT_EQ(R32(kObj + po::kState), kPoolBStateHop);
   }
-  // State 1 may still hop.
+  // State 1 may still hop. The caller's stack pointer here is 8 mod 16 (8-aligned, as the ABI
+  // asks): the word it points at, the caller's back chain, stays as it was.
   W32(kObj + po::kState, 1);
+  const uint32_t sp = (c.r[1] & ~15u) - 8;
+  c.r[1] = sp;
+  W32(sp, 0x80AB0000u);
   object_pool_b_aim(&c, kObj, kDest);
   EXPECT_EQ(R32(kObj + po::kState), kPoolBStateHop);
+  EXPECT_EQ(c.r[1], sp);
+  EXPECT_EQ(R32(sp), 0x80AB0000u);
 }
 
 TEST_F(PoolBAimTest, SetsDirectionTimesAndProbesTheWay) {
@@ -285,9 +291,12 @@ TEST_F(PoolBAimTest, SetsDirectionTimesAndProbesTheWay) {
     std::vector<int32_t> blocked;
     size_t probes;
     bool zeroed;
+    float near = 100.0f, one = 1.0f;
   };
   const Case cases[] = {
       {"far, clear way", 30.0f, 40.0f, 16384, 8192, {}, 5, false},
+      // Exactly at the near distance is not close: with a one unlike 1, one - s / near is not 0.
+      {"at the near distance", 30.0f, 40.0f, 16384, 8192, {}, 5, false, 2525.0f, 2.0f},
       {"close, clear way", 3.0f, 4.0f, 0, 32767, {}, 5, false},
       {"anchor blocked", 3.0f, 4.0f, 100, 200, {1}, 1, true},
       {"third vertex blocked", 6.0f, 0.0f, 100, 200, {0, 0, 0, 7}, 4, true},
@@ -302,6 +311,8 @@ TEST_F(PoolBAimTest, SetsDirectionTimesAndProbesTheWay) {
     SCOPED_TRACE(k.what);
     put_u32(kObj + po::kState, 0);
     put_f32(kObj + po::kStateTimer, 0.8f);
+    put_f32(kImgHopNear, k.near);
+    put_f32(kImgOne, k.one);
     put_floats(kDest, {10.0f + k.dx, 25.0f, 30.0f + k.dz});
     rands = {k.r1, k.r2};
     next_rand = 0;
