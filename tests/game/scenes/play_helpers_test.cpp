@@ -277,7 +277,7 @@ TEST_F(PlayOverlayTest, SceneStartRaisesTheCueTimerToItsFloor) {
   put_f32(kRecord + gr::kSceneTime, 0.0f);
   put_f32(kPlayOverlayCueTimer, -0.0f);
   step(0, 0.0f);
-  EXPECT_EQ(R32(kPlayOverlayCueTimer), 0x80000000u);
+  EXPECT_EQ(R32(kPlayOverlayCueTimer), f32_bits(-0.0f));
 }
 
 TEST_F(PlayOverlayTest, JoinRequests) {

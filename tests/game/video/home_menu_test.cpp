@@ -213,8 +213,8 @@ TEST_F(HomeMenuTest, DirectionButtonsMoveTheCursorAndClamp) {
     float lo, hi, x;
     uint32_t want_x_bits;
   } bounds[] = {
-      {0.0f, 1.0f, -0.0f, 0x80000000u},   // -0 at a lower bound of +0
-      {-1.0f, -0.0f, 0.0f, 0x00000000u},  // +0 at an upper bound of -0
+      {0.0f, 1.0f, -0.0f, f32_bits(-0.0f)},  // -0 at a lower bound of +0
+      {-1.0f, -0.0f, 0.0f, 0x00000000u},     // +0 at an upper bound of -0
   };
   for (const Bound& b : bounds) {
     put_f32(video::kImgHomeLow, b.lo);
