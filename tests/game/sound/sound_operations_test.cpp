@@ -73,38 +73,30 @@ TEST_F(SoundOpTest, WaitEndWithoutVoicesReleasesAtOnce) {
   EXPECT_EQ(stop.count(), 0u);
 }
 
-// Both walks over the sixteen slots reach the last one.
-TEST_F(SoundOpTest, WaitEndLooksAtTheLastSlot) {
-  constexpr uint32_t kLast = kSoundSlots - 1;
-  put_cmd(4, 1, 0.0f, {});
-  set_slot(kLast, 9);
-  W32(voice(9) + sv::kOwner, kPlayer);
-  playing = {9};
-  EXPECT_EQ(run(sound_op_wait_end, 4), 0);
-  EXPECT_EQ(step(), 3u) << "the last slot's voice still plays";
-  playing.clear();
-  EXPECT_EQ(run(sound_op_wait_end, 4), 0);
-  EXPECT_EQ(R32(kPlayer + sp::kEntry), 0u);
-  ASSERT_EQ(stop.count(), 1u);
-  EXPECT_EQ(stop.call(0).arg(0), 9u);
-  EXPECT_EQ(R32(voice(9) + sv::kOwner), 0u);
-}
-
-// Voice 0 is a voice like any other: it holds the wait while it plays, and is stopped and freed
-// at the release.
-TEST_F(SoundOpTest, WaitEndTakesVoiceZero) {
-  put_cmd(4, 1, 0.0f, {});
-  set_slot(2, 0);
-  W32(voice(0) + sv::kOwner, kPlayer);
-  playing = {0};
-  EXPECT_EQ(run(sound_op_wait_end, 4), 0);
-  EXPECT_EQ(step(), 3u) << "voice 0 still plays";
-  playing.clear();
-  EXPECT_EQ(run(sound_op_wait_end, 4), 0);
-  EXPECT_EQ(R32(kPlayer + sp::kEntry), 0u);
-  ASSERT_EQ(stop.count(), 1u);
-  EXPECT_EQ(stop.call(0).arg(0), 0u);
-  EXPECT_EQ(R32(voice(0) + sv::kOwner), 0u);
+// Both walks over the sixteen slots reach the last one, and voice 0 is a voice like any other:
+// each holds the wait while it plays, and is stopped and freed at the release.
+TEST_F(SoundOpTest, WaitEndLooksAtTheLastSlotAndTakesVoiceZero) {
+  struct Case {
+    uint32_t slot, voice;
+  };
+  for (const Case& k : {Case{kSoundSlots - 1, 9}, Case{2, 0}}) {
+    SCOPED_TRACE(testing::Message() << "slot " << k.slot << " voice " << k.voice);
+    const size_t stops = stop.count();
+    for (uint32_t s = 0; s < kSoundSlots; ++s) set_slot(s, -1);
+    W32(kPlayer + sp::kEntry, kEntry);  // the last case's release cleared it
+    put_cmd(4, 1, 0.0f, {});
+    set_slot(k.slot, k.voice);
+    W32(voice(k.voice) + sv::kOwner, kPlayer);
+    playing = {k.voice};
+    EXPECT_EQ(run(sound_op_wait_end, 4), 0);
+    EXPECT_EQ(step(), 3u) << "the voice still plays";
+    playing.clear();
+    EXPECT_EQ(run(sound_op_wait_end, 4), 0);
+    EXPECT_EQ(R32(kPlayer + sp::kEntry), 0u);
+    ASSERT_EQ(stop.count(), stops + 1);
+    EXPECT_EQ(stop.call(stops).arg(0), k.voice);
+    EXPECT_EQ(R32(voice(k.voice) + sv::kOwner), 0u);
+  }
 }
 
 // ---- Playing files -------------------------------------------------------------------------
