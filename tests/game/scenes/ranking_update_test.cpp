@@ -8,8 +8,11 @@
 #include "game/flow/game_record.h"
 #include "game/play/players.h"
 #include "game/pools/shared_utilities.h"
+#include "game/system/debug_print.h"
+#include "game/system/memory.h"
 #include "runtime/guest.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/mem_fakes.h"
 
 namespace {
 using namespace scenes;
@@ -18,6 +21,10 @@ namespace nr = draw2d::name_record;
 namespace rp = ranking_placement;
 namespace gr = flow::game_record;
 constexpr uint32_t kRegular = 3, kTotal = 10, kA = 1, kB = 2;
+constexpr uint8_t kPattern[10][2] = {{0, 0}, {1, 0}, {1, 1}, {1, 2}, {2, 0},
+                                     {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}};
+// Past the two players' lists: the bytes that follow them in guest memory.
+constexpr uint32_t kAfterLists = kRankingPlacements + 2 * kRankingPlacementList;
 
 uint32_t result(uint32_t p, uint32_t a, uint32_t b) {
   return play::player(p) + pr::kModeResults + pr::kModeStrideA * a + pr::kModeStrideB * b;
@@ -79,7 +86,16 @@ class RankingUpdateTest : public GuestTest {
   Fake ratio{pools::candidate_record_total,
              [](Ctx* k) { ret_f1(k, float(R16(k->r[3] + nr::kHits0))); }};
   Fake add{draw2d::texture_panel_record_copy};
+  Fake debug{sys::debug_print_alt};
 };
+
+// Every mode complete in the game record and for player p: the total pass runs for p.
+void complete_all(uint32_t p) {
+  for (const auto& m : kPattern) {
+    put_u8(flow::kGameRecord + gr::kAreaA + 3 * m[0] + m[1], 1);
+    put_u8(play::player(p) + pr::kCompleted + 3 * m[0] + m[1], 1);
+  }
+}
 
 TEST_F(RankingUpdateTest, EachListPlacesBelowEqualEntries) {
   // Equal to entry 0 in list 0, beats entry 4 of list 1, equal to 9 in list 2, below all in 3.
@@ -104,6 +120,7 @@ TEST_F(RankingUpdateTest, EachListPlacesBelowEqualEntries) {
   for (uint32_t j : {2u, 3u})
     for (uint32_t e = 0; e < 10; ++e)
       EXPECT_EQ(get_str(entry(kRegular, j, e)), "E" + std::to_string(e));
+  EXPECT_EQ(debug.count(), 0u) << "only the four lists are compared";
 }
 
 TEST_F(RankingUpdateTest, LaterPlayerPushesEarlierPlacementsDownAndOut) {
@@ -155,11 +172,29 @@ TEST_F(RankingUpdateTest, WhoTakesPart) {
     put_u8(play::player(0) + pr::kCompleted + 3 * kA + kB, k.flag0);
     put_u8(play::player(1) + pr::kCompleted + 3 * kA + kB, k.flag1);
     put_u8(play::player(1) + pr::kPartnerMode, k.partner1);
-    for (uint32_t p = 0; p < 2; ++p) put_u32(result(p, kA, kB) + nr::kScore, 5000 + p);
+    // The record after the two players' looks like a third player ready to enter: not one.
+    put_u32(play::player(2) + pr::kState, pr::kStateInPlay);
+    put_u8(play::player(2) + pr::kCompleted + 3 * kA + kB, 1);
+    for (uint32_t p = 0; p < 3; ++p) put_u32(result(p, kA, kB) + nr::kScore, 5000 + p);
+    const size_t ratios = ratio.count();
     ranking_update(&c);
     EXPECT_EQ(placements(0).size(), k.n0);
     EXPECT_EQ(placements(1).size(), k.n1);
+    // One candidate value per player that enters (r4 = 1), none for the third record.
+    size_t candidates = 0;
+    for (size_t i = ratios; i < ratio.count(); ++i) candidates += ratio.call(i).arg(1) == 1;
+    EXPECT_EQ(candidates, k.n0 + k.n1);
   }
+}
+
+TEST_F(RankingUpdateTest, CandidatesAreCopiedFromTheTwoPlayersOnly) {
+  Fake copy{sys::memcpy_flush, fake_memcpy_body};
+  put_u32(play::player(1) + pr::kState, pr::kStateInPlay);
+  ranking_update(&c);  // nobody places: the copies are the candidates' and the compaction's
+  std::vector<uint32_t> from_players;
+  for (const FakeCall& k : copy.calls())
+    if (k.arg(1) >= play::player(0) && k.arg(1) < play::player(3)) from_players.push_back(k.arg(1));
+  EXPECT_EQ(from_players, (std::vector<uint32_t>{result(0, kA, kB), result(1, kA, kB)}));
 }
 
 TEST_F(RankingUpdateTest, SelectorZeroUsesTheEntryFlag) {
@@ -189,12 +224,11 @@ TEST_F(RankingUpdateTest, SkipFlagChangesNothing) {
 }
 
 TEST_F(RankingUpdateTest, TotalsWhenEveryModeIsComplete) {
-  const uint8_t pattern[10][2] = {{0, 0}, {1, 0}, {1, 1}, {1, 2}, {2, 0},
-                                  {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}};
-  for (const auto& m : pattern) {
-    put_u8(flow::kGameRecord + gr::kAreaA + 3 * m[0] + m[1], 1);
-    put_u8(play::player(0) + pr::kCompleted + 3 * m[0] + m[1], 1);
-  }
+  const auto& pattern = kPattern;
+  complete_all(0);
+  // The record after the two players' looks complete and in play: it makes no total.
+  put_u32(play::player(2) + pr::kState, pr::kStateInPlay);
+  for (const auto& m : pattern) put_u8(play::player(2) + pr::kCompleted + 3 * m[0] + m[1], 1);
   // The totals' values come from the adds: the fake makes player 0's total beat everything.
   add.body([](Ctx* k) { set_values(k->r[3], 0, 0, 0, 0), put_u32(k->r[3] + nr::kScore, 9999); });
   ranking_update(&c);
@@ -206,6 +240,9 @@ TEST_F(RankingUpdateTest, TotalsWhenEveryModeIsComplete) {
   for (size_t i = 0; i < 10; ++i)
     EXPECT_EQ(add.call(i).arg(1), result(0, pattern[i][0], pattern[i][1])) << i;
   EXPECT_EQ(get_str(entry(kTotal, 0, 0)), "P1");
+  // At position 0 every entry moves down one.
+  for (uint32_t e = 1; e < 10; ++e)
+    EXPECT_EQ(get_str(entry(kTotal, 0, e)), "E" + std::to_string(e - 1));
   EXPECT_EQ(placements(0),
             (std::vector<Placed>{{kTotal, 0, 0}, {kTotal, 1, 1}, {kTotal, 2, 1}, {kTotal, 3, 1}}));
   EXPECT_EQ(R8(entry(kTotal, 0, 0) + nr::kMarker), 0u);
@@ -221,12 +258,7 @@ TEST_F(RankingUpdateTest, TotalsWhenEveryModeIsComplete) {
 TEST_F(RankingUpdateTest, TheSecondPlayersTotalsAreAddedToo) {
   put_u32(play::player(0) + pr::kState, 0);
   put_u32(play::player(1) + pr::kState, pr::kStateInPlay);
-  const uint8_t pattern[10][2] = {{0, 0}, {1, 0}, {1, 1}, {1, 2}, {2, 0},
-                                  {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}};
-  for (const auto& m : pattern) {
-    put_u8(flow::kGameRecord + gr::kAreaA + 3 * m[0] + m[1], 1);
-    put_u8(play::player(1) + pr::kCompleted + 3 * m[0] + m[1], 1);
-  }
+  complete_all(1);
   ranking_update(&c);
   ASSERT_EQ(add.count(), 10u);
   EXPECT_EQ(add.call(0).arg(1), result(1, 0, 0));
@@ -246,34 +278,66 @@ TEST_F(RankingUpdateTest, CompactionSortsTheSecondPlayersListToo) {
 }
 
 TEST_F(RankingUpdateTest, SixPlacementsAtMostAndCompactionSorts) {
-  put_u32(play::player(1) + pr::kState, pr::kStateInPlay);
-  const uint8_t pattern[10][2] = {{0, 0}, {1, 0}, {1, 1}, {1, 2}, {2, 0},
-                                  {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}};
-  for (const auto& m : pattern) {
-    put_u8(flow::kGameRecord + gr::kAreaA + 3 * m[0] + m[1], 1);
-    put_u8(play::player(0) + pr::kCompleted + 3 * m[0] + m[1], 1);
+  // Each player alone (the other out of play): player 1's list is followed by other data.
+  for (uint32_t p : {0u, 1u}) {
+    SCOPED_TRACE(p);
+    SetUp();
+    put_u32(play::player(p) + pr::kState, pr::kStateInPlay);
+    put_u32(play::player(1 - p) + pr::kState, p == 0 ? pr::kStateInPlay : 0);
+    complete_all(p);
+    add.body([](Ctx* k) { set_values(k->r[3], 0, 0, 0, 0); });  // ties entry 0 everywhere
+    // The regular result places 5th, 3rd, 8th and 1st in lists 0-3.
+    set_values(result(p, kA, kB), 4, 2, 7, 0);
+    put_u32(result(p, kA, kB) + nr::kScore, 1000 - 400 + 1);
+    put_u32(result(p, kA, kB) + nr::kValue1, 100 - 20 + 1);
+    put_u16(result(p, kA, kB) + nr::kHits0, 90 - 56 + 1);
+    put_u16(result(p, kA, kB) + nr::kValue3, 50 + 1);
+    const uint32_t after_list = kRankingPlacements + kRankingPlacementList * (p + 1);
+    if (p == 1) put_bytes(after_list, std::vector<uint8_t>(kRankingPlacementList, 0x5A));
+    const auto next_bytes = get_bytes(after_list, kRankingPlacementList);
+    ranking_update(&c);
+    // Regular 4, 2, 7, 0 then the totals 1, 1 (the seventh and eighth are not recorded).
+    EXPECT_EQ(placements(p), (std::vector<Placed>{{kRegular, 3, 0},
+                                                  {kTotal, 0, 1},
+                                                  {kTotal, 1, 1},
+                                                  {kRegular, 1, 2},
+                                                  {kRegular, 0, 4},
+                                                  {kRegular, 2, 7}}));
+    EXPECT_EQ(get_bytes(after_list, kRankingPlacementList), next_bytes);
   }
-  add.body([](Ctx* k) { set_values(k->r[3], 0, 0, 0, 0); });  // ties entry 0 everywhere
-  // The regular result places 5th, 3rd, 8th and 1st in lists 0-3.
-  set_values(result(0, kA, kB), 4, 2, 7, 0);
-  put_u32(result(0, kA, kB) + nr::kScore, 1000 - 400 + 1);
-  put_u32(result(0, kA, kB) + nr::kValue1, 100 - 20 + 1);
-  put_u16(result(0, kA, kB) + nr::kHits0, 90 - 56 + 1);
-  put_u16(result(0, kA, kB) + nr::kValue3, 50 + 1);
-  const uint32_t after_list = kRankingPlacements + kRankingPlacementList;
-  const auto player1_list = get_bytes(after_list, kRankingPlacementList);
+}
+
+TEST_F(RankingUpdateTest, OnlyEarlierPlayersPlacementsMoveDown) {
+  // Both passes in one block: a player's own earlier placement stays where it was entered, and
+  // player 0's six placements end where player 1's list begins, which is not player 0's.
+  block_index.body([](Ctx* k) { k->r[3] = kRegular; });
+  put_u32(play::player(1) + pr::kState, pr::kStateInPlay);
+  complete_all(0);
+  complete_all(1);
+  // Player 0's regular result beats entry 9 in every list, player 1's entry 5 of list 0.
+  set_values(result(0, kA, kB), 9, 9, 9, 9);
+  put_u32(result(0, kA, kB) + nr::kScore, 1000 - 900 + 1);
+  put_u32(result(0, kA, kB) + nr::kValue1, 100 - 90 + 1);
+  put_u16(result(0, kA, kB) + nr::kHits0, 90 - 72 + 1);
+  put_u16(result(0, kA, kB) + nr::kValue3, 50 - 45 + 1);
+  put_u32(result(1, kA, kB) + nr::kScore, 1000 - 500 + 1);
+  add.body([](Ctx* k) { set_values(k->r[3], 0, 0, 0, 0); });  // the totals tie entry 0
   ranking_update(&c);
-  // Regular 4, 2, 7, 0 then the totals 1, 1 (the seventh and eighth are not recorded).
-  EXPECT_EQ(placements(0), (std::vector<Placed>{{kRegular, 3, 0},
-                                                {kTotal, 0, 1},
-                                                {kTotal, 1, 1},
+  // Player 0: 9, 9, 9, 9, then the totals at 1 in lists 0 and 1 (six); player 1's pushes
+  // drop the four at 9. Player 1: regular at 6 in list 0 (below player 0's total), totals at
+  // 2 in every list; its regular placement is not moved by its own total.
+  EXPECT_EQ(placements(0), (std::vector<Placed>{{kRegular, 0, 1}, {kRegular, 1, 1}}));
+  EXPECT_EQ(placements(1), (std::vector<Placed>{{kRegular, 0, 2},
                                                 {kRegular, 1, 2},
-                                                {kRegular, 0, 4},
-                                                {kRegular, 2, 7}}));
-  EXPECT_EQ(get_bytes(after_list, kRankingPlacementList), player1_list);
+                                                {kRegular, 2, 2},
+                                                {kRegular, 3, 2},
+                                                {kRegular, 0, 6}}));
 }
 
 TEST_F(RankingUpdateTest, CompactionDropsPushedOutAndKeepsTiesInOrder) {
+  // The byte after the two counts and the bytes after the two lists are other data.
+  put_u8(kRankingPlaceCount + 2, 0x5A);
+  put_bytes(kAfterLists, std::vector<uint8_t>(kRankingPlacementList, 0x5A));
   const uint8_t positions[6] = {7, 10, 2, 9, 7, 12};
   put_u8(kRankingPlaceCount, 6);
   for (uint32_t u = 0; u < 6; ++u) {
@@ -287,16 +351,46 @@ TEST_F(RankingUpdateTest, CompactionDropsPushedOutAndKeepsTiesInOrder) {
   EXPECT_EQ(placements(0), (std::vector<Placed>{{2, 3, 2}, {0, 3, 7}, {4, 3, 7}, {3, 3, 9}}));
   EXPECT_EQ(placements(1), std::vector<Placed>{});
   EXPECT_EQ(c.r[1], kTestStackTop);
+  EXPECT_EQ(R8(kRankingPlaceCount + 2), 0x5Au);
+  EXPECT_EQ(get_bytes(kAfterLists, kRankingPlacementList),
+            std::vector<uint8_t>(kRankingPlacementList, 0x5A));
 }
 
 TEST_F(RankingUpdateTest, BlockOutsideTheNameRecordsIsNotWritten) {
-  block_index.body([](Ctx* k) { k->r[3] = 255; });
-  put_u32(result(0, kA, kB) + nr::kScore, 5000);
-  const uint32_t beyond = draw2d::kNameRecordBlock + 255 * draw2d::kNameRecordTableStride;
-  put_u32(beyond + nr::kScore, 7);
-  ranking_update(&c);
-  EXPECT_EQ(placements(0).size(), 0u);
-  EXPECT_EQ(R32(beyond + nr::kScore), 7u);
-  EXPECT_EQ(ratio.count(), 0u);
+  constexpr uint32_t kLast = draw2d::kNameRecordTables - 1, kPast = draw2d::kNameRecordTables;
+  struct Case {
+    uint32_t regular, total;  // the block indexes answered; a total only when not 255
+    bool entered;
+  };
+  // The last block of the table is entered; the one just past it and 255 are no block.
+  const Case cases[] = {{kLast, 255, true},
+                        {kPast, 255, false},
+                        {255, 255, false},
+                        {255, kLast, true},
+                        {255, kPast, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.regular << " " << k.total);
+    SetUp();
+    block_index.body([=](Ctx* x) { x->r[3] = x->r[3] == 0 ? k.regular : k.total; });
+    if (k.total != 255) complete_all(0);
+    // Both candidates beat entry 0 of list 0 only.
+    put_u32(result(0, kA, kB) + nr::kScore, 5000);
+    add.body([](Ctx* x) { put_u32(x->r[3] + nr::kScore, 5000); });
+    for (uint32_t block : {kLast, kPast, 255u}) {
+      put_str(entry(block, 0, 0), "OLD");
+      put_u32(entry(block, 0, 0) + nr::kScore, 7);
+    }
+    const size_t ratios = ratio.count();
+    ranking_update(&c);
+    const uint32_t block = k.regular != 255 ? k.regular : k.total;
+    if (k.entered) {
+      EXPECT_EQ(placements(0), (std::vector<Placed>{{block, 0, 0}}));
+      EXPECT_EQ(get_str(entry(block, 0, 1)), "OLD");
+    } else {
+      EXPECT_EQ(placements(0), std::vector<Placed>{});
+      EXPECT_EQ(get_str(entry(block, 0, 0)), "OLD");
+      EXPECT_EQ(ratio.count(), ratios);
+    }
+  }
 }
 }  // namespace
