@@ -39,6 +39,8 @@ class RankingNamesTest : public GuestTest {
     const char* words[4] = {"bad", "ugly", "no", "worse"};
     for (uint32_t i = 0; i < 4; ++i)
       put_str(kRankingForbiddenWords + kRankingForbiddenWordSize * i, words[i]);
+    // The image text after the table is no forbidden word.
+    put_str(kRankingForbiddenWords + kRankingForbiddenWordSize * 4, "amy");
     put_u8(kRankingNameCut, 7);
     put_f32(kRankingShowTime, 3.0f);
     put_u32(kRankingState, 0);
@@ -139,9 +141,15 @@ TEST_F(RankingNamesTest, NameGoesToThePlayersRecordsAndEveryPositionReached) {
   name("KIM");
   put_u8(kRankingCurPlayer, 1);
   put_u32(kRankingState, 2);
-  placements(1, {{3, 0, 0}, {3, 2, 9}, {10, 3, 5}, {4, 1, 10}});
+  // Position 10, block 11 and list 4 lie past their ranges (the rows just after the last row,
+  // block and list); a count of 7 takes six, the seventh lies after player 1's list.
+  placements(1, {{3, 0, 0}, {3, 2, 9}, {10, 3, 5}, {4, 1, 10}, {11, 0, 0}, {5, 4, 3}, {6, 0, 2}});
   placements(0, {{3, 1, 1}});
   put_str(row(4, 1, 9), "keep");
+  put_str(row(4, 2, 0), "keep");
+  put_str(row(11, 0, 0), "keep");
+  put_str(row(6, 0, 3), "keep");
+  put_str(row(6, 0, 2), "keep");
   put_str(row(3, 1, 1), "other");
   ranking_name_commit(&c, 0u, 32u);
   for (uint32_t f : {pr::kResult, pr::kResultGame, pr::kResultKept})
@@ -150,7 +158,8 @@ TEST_F(RankingNamesTest, NameGoesToThePlayersRecordsAndEveryPositionReached) {
   EXPECT_EQ(get_str(row(3, 0, 0)), "KIM");
   EXPECT_EQ(get_str(row(3, 2, 9)), "KIM");
   EXPECT_EQ(get_str(row(10, 3, 5)), "KIM");
-  EXPECT_EQ(get_str(row(4, 1, 9)), "keep");
+  for (uint32_t r : {row(4, 1, 9), row(4, 2, 0), row(11, 0, 0), row(6, 0, 3), row(6, 0, 2)})
+    EXPECT_EQ(get_str(r), "keep") << std::hex << r;
   EXPECT_EQ(get_str(row(3, 1, 1)), "other");
   ASSERT_EQ(start.count(), 1u);
   EXPECT_EQ(start.call(0).arg(0), 5u);
@@ -175,11 +184,9 @@ TEST_F(RankingNamesTest, NameIsCutAtItsLengthAndTheTruncationByteInsideTheBuffer
     uint8_t len, cut;
     const char* stored;
   };
-  const Case cases[] = {{"ABCDEFG", 7, 7, "ABCDEFG"},
-                        {"ABCDEFG", 4, 7, "ABCD"},
-                        {"ABCDEFG", 7, 3, "ABC"},
-                        {"ABCDEFG", 7, 200, "ABCDEFG"},
-                        {"ABCDEFG", 9, 8, "ABCDEFG"}};
+  const Case cases[] = {{"ABCDEFG", 7, 7, "ABCDEFG"}, {"ABCDEFG", 4, 7, "ABCD"},
+                        {"ABCDEFG", 7, 3, "ABC"},     {"ABCDEFG", 7, 200, "ABCDEFG"},
+                        {"ABCDEFG", 8, 7, "ABCDEFG"}, {"ABCDEFG", 9, 8, "ABCDEFG"}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.typed << " " << int(k.len) << " " << int(k.cut));
     name(k.typed);
@@ -191,6 +198,8 @@ TEST_F(RankingNamesTest, NameIsCutAtItsLengthAndTheTruncationByteInsideTheBuffer
     put_u32(kRankingTimer, 0x12345678u);
     ranking_name_commit(&c, 0u, 0u);
     EXPECT_EQ(get_str(play::player(0) + pr::kResult), k.stored);
+    // A cut at 8 is past the buffer: the length byte after it is not written.
+    EXPECT_EQ(R8(kRankingNameLen), k.len);
     EXPECT_EQ(R8(kRankingName + 200), 0x77u);
     EXPECT_EQ(R32(kRankingTimer), 0x12345678u);
   }
