@@ -147,7 +147,8 @@ TEST_F(RankingSceneTest, KeptNameOfAFullFieldIsCutToSevenCharacters) {
 }
 
 TEST_F(RankingSceneTest, ExitReleasesTheLoadedTextures) {
-  put_words(kRankingTextures, {5, 0, 7, 8, 9});  // the last of the five held too
+  // The last of the five held too; the word after them is not a handle of the scene's.
+  put_words(kRankingTextures, {5, 0, 7, 8, 9, 0x66});
   ranking_scene_exit(&c);
   ASSERT_EQ(release.count(), 4u);
   EXPECT_EQ(release.call(0).arg(0), 5u);
@@ -155,6 +156,7 @@ TEST_F(RankingSceneTest, ExitReleasesTheLoadedTextures) {
   EXPECT_EQ(release.call(2).arg(0), 8u);
   EXPECT_EQ(release.call(3).arg(0), 9u);
   for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(R32(kRankingTextures + 4 * i), 0u);
+  EXPECT_EQ(R32(kRankingTextures + 20), 0x66u);
 }
 
 TEST_F(RankingSceneTest, NameEntryCommitsWhenInputIsAdmitted) {
@@ -199,6 +201,8 @@ TEST_F(RankingSceneTest, WhichPlayersMayCommit) {
   };
   const Case cases[] = {{0, 0, 1, 1, {0}}, {1, 0, 1, 1, {1}}, {0, 1, 1, 1, {0, 1}},
                         {0, 1, 0, 1, {1}}, {0, 0, 0, 1, {}},  {1, 1, 0, 0, {}}};
+  // The record after the two aim records asks too: it is no player's.
+  put_u32(video::aim(2) + ar::kRequestB, 1);
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << int(k.cur) << int(k.partner) << k.req0 << k.req1);
     put_u32(kRankingState, 0);
@@ -279,12 +283,16 @@ TEST_F(RankingSceneTest, FinishedStateClearsPlayersOnlyForSelectorZero) {
     put_u32(play::player(1) + pr::kState, 2);
     put_u8(play::player(0) + pr::kLives, 3);
     put_u8(play::player(1) + pr::kLives, 4);
+    put_u32(play::player(2) + pr::kState, 1);  // the record after the two players'
+    put_u8(play::player(2) + pr::kLives, 5);
     const size_t prints = debug.count();
     EXPECT_EQ(ranking_scene_update(&c, 0.02f), k.result);
     EXPECT_EQ(R32(play::player(0) + pr::kState), k.cleared ? 0u : 1u);
     EXPECT_EQ(R32(play::player(1) + pr::kState), k.cleared ? 0u : 2u);
     EXPECT_EQ(R8(play::player(0) + pr::kLives), k.cleared ? 0u : 3u);
     EXPECT_EQ(R8(play::player(1) + pr::kLives), k.cleared ? 0u : 4u);
+    EXPECT_EQ(R32(play::player(2) + pr::kState), 1u);
+    EXPECT_EQ(R8(play::player(2) + pr::kLives), 5u);
     ASSERT_EQ(debug.count() - prints, k.state == 4 ? 0u : 1u);
     if (k.state != 4) {
       EXPECT_EQ(debug.calls().back().arg(0), kRankingUnknownStateText);
