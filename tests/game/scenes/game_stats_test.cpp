@@ -340,6 +340,7 @@ TEST_F(GameStatsTest, SessionBeginCountsAndMovesThePendingCounts) {
     put_words(b + sb::kSessionCounts, {0, 0, 0});
     put_words(kGameStats + gs::kPendingKindCounts, {4, 0xFFFFFFFFu, 6});
     put_words(kGameStats + gs::kPendingStartCounts, {7, 8, 9});
+    put_u32(kGameStats + gs::kSize, 50);  // the word after the record
     scenes::game_stats_session_begin(&c);
     EXPECT_EQ(R32(b + sb::kKindCounts), 5u);
     EXPECT_EQ(R32(b + sb::kKindCounts + 4), 1u) << "a pending -1 subtracts";
@@ -353,6 +354,7 @@ TEST_F(GameStatsTest, SessionBeginCountsAndMovesThePendingCounts) {
       EXPECT_EQ(R32(kGameStats + gs::kPendingKindCounts + 4 * i), 0u);
       EXPECT_EQ(R32(kGameStats + gs::kPendingStartCounts + 4 * i), 0u);
     }
+    EXPECT_EQ(R32(kGameStats + gs::kSize), 50u);
   }
 }
 
@@ -408,6 +410,13 @@ TEST_F(GameStatsTest, FrameUpdateCountsThePlayers) {
     put_u16(kPlayer1 + pf::kCountSum, 2);
     put_f32(kPlayer0 + pr::kSessionTimer, 0.5f);
     put_f32(kPlayer1 + pr::kSessionTimer, 0.25f);
+    // The record after the two players' looks in play and flagged: it is no player's.
+    const uint32_t third = play::player(2);
+    put_u32(third + pr::kState, 1);
+    put_u8(third + pr::kInSession, 1);
+    put_u32(third + pf::kScoreSum, 100000);
+    put_u16(third + pf::kCountSum, 700);
+    put_f32(third + pr::kSessionTimer, 8.0f);
     scenes::game_stats_frame_update(&c);
     const uint32_t b = block_at(1, 2);
     const uint32_t p = k.mode;
@@ -513,19 +522,32 @@ TEST_F(GameStatsTest, SummaryCarryCases) {
     uint32_t units;
   };
   const Case cases[] = {
-      {60.0, 125.5, 5.5, 2},   {60.0, 59.999, 59.999, 0},      {60.0, 60.0, 0.0, 1},
+      {60.0, 125.5, 5.5, 2},
+      {60.0, 59.999, 59.999, 0},
+      {60.0, 60.0, 0.0, 1},
       {60.0, -125.5, -5.5, 0},  // a negative quotient adds nothing to the unsigned count
-      {0.5, 3.25, 0.25, 6},    {1.0, 0.1 + 0.2, 0.1 + 0.2, 0},
+      {0.5, 3.25, 0.25, 6},
+      {1.0, 0.1 + 0.2, 0.1 + 0.2, 0},
+      // More whole units than a signed word holds: the word's most goes, the rest stays, so
+      // a second carry of the same pair would move the rest too.
+      {1.0, 3e9, 3e9 - 2147483647.0, 2147483647},
   };
-  const uint32_t idle = kGameStats + gs::kIdleTime;
+  // The idle time, the first pair of a row other than the first (after the last block of the
+  // row before) and the first player time pair (after the three scene time pairs).
+  const uint32_t pairs[] = {kGameStats + gs::kIdleTime, block_at(1, 0) + sb::kSceneTimePairs,
+                            block_at(0, 0) + sb::kPlayerTimePairs};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.acc);
     put_f64(scenes::kStatsUnitDivisor, k.unit);
-    put_f64(idle, k.acc);
-    put_u32(kGameStats + gs::kIdleTimeUnits, 100);
+    for (uint32_t pair : pairs) {
+      put_f64(pair, k.acc);
+      put_u32(pair + tp::kUnits, 100);
+    }
     scenes::game_stats_summary_compute(&c);
-    EXPECT_EQ(RF64(idle), k.left);
-    EXPECT_EQ(R32(kGameStats + gs::kIdleTimeUnits), 100 + k.units);
+    for (uint32_t pair : pairs) {
+      EXPECT_EQ(RF64(pair), k.left) << std::hex << pair;
+      EXPECT_EQ(R32(pair + tp::kUnits), 100 + k.units) << std::hex << pair;
+    }
   }
 }
 
