@@ -59,7 +59,22 @@ TEST_F(MemTest, BlocksAreZeroFilledAndDoNotOverlap) {
   ASSERT_NE(z, 0u);
   uint32_t d = alloc(8, 4);
   EXPECT_TRUE(d >= z + 120 || d + 8 <= z);
-  EXPECT_EQ(sys::mem_calloc(&c, 0x10000, 0x10000, 4), 0u);  // count x size overflows
+  // A product past 32 bits is refused at once; one that just fits goes to the allocator,
+  // which has no room for it.
+  struct Refused {
+    uint32_t count, size;
+    const char* log;
+  } refused[] = {{0x10000, 0x10000, ""},
+                 {0xFFFFFFFF, 1, "[mem] no room for 4294967295 bytes of category 4"}};
+  for (const Refused& k : refused) {
+    LogCapture log;
+    EXPECT_EQ(sys::mem_calloc(&c, k.count, k.size, 4), 0u) << k.count;
+    const std::string text = log.text();
+    if (*k.log)
+      EXPECT_EQ(text.rfind(k.log, 0), 0u) << k.count << ": " << text;
+    else
+      EXPECT_EQ(text, "") << k.count;
+  }
 }
 
 TEST_F(MemTest, AFreedBlockIsSplitWhenItsRestHoldsTheSmallestBlock) {
@@ -161,10 +176,11 @@ TEST_F(MemTest, LowMemoryRoutinesRunWhenAMem2HeapIsShort) {
   EXPECT_EQ(evict.count(), 2u);  // MEM1 could not, the MEM2 main heap asked the routines
 }
 
-// Every one of the ten routine slots is called, the last one too.
+// Every one of the ten routine slots is called, the last one too; the word after them is no
+// slot, and a routine address there is never called.
 TEST_F(MemTest, TheLowMemoryRoutineInTheLastSlotRuns) {
   uint32_t hog = 0;
-  Fake other(0x80100000);
+  Fake other(0x80100000), past(0x80100040);
   Fake evict(video::movie_evict_idle, [&](Ctx*) {
     if (hog) free_block(hog, 12), hog = 0;
   });
@@ -172,11 +188,13 @@ TEST_F(MemTest, TheLowMemoryRoutineInTheLastSlotRuns) {
   for (uint32_t i = 0; i + 1 < sys::kHeapTableSlots; ++i)
     sys::heap_table_register(&c, other.addr());
   sys::heap_table_register(&c, video::movie_evict_idle.addr);
+  put_u32(sys::kHeapTable + 4 * sys::kHeapTableSlots, past.addr());
   hog = alloc(20u << 20, 12);
   ASSERT_NE(hog, 0u);
   EXPECT_NE(alloc(20u << 20, 12), 0u);
   EXPECT_EQ(evict.count(), 1u);
   EXPECT_EQ(other.count(), sys::kHeapTableSlots - 1);
+  EXPECT_EQ(past.count(), 0u);
 }
 
 TEST_F(MemTest, HeapTableTakesTenRoutines) {
@@ -191,22 +209,37 @@ TEST_F(MemTest, BadFreesAreLoggedAndIgnored) {
   uint32_t h = heap(sys::kHeapMem1);
   free_block(a, 4);
   uint32_t free_now = mem_heap_free_bytes(h);
-  LogCapture log;
+  // The word after the five handles (another counter of the game) holding what looks like a
+  // heap handle: a header whose range covers `stray`. It is no heap of the manager's.
+  constexpr uint32_t kLookalike = 0x80300000, stray = kLookalike + 0x200;
+  put_words(kLookalike, {sys::heap::kMagicWord, kLookalike + 0x100, kLookalike + 0x400});
+  put_u32(sys::kHeapHandles + 4 * sys::kHeapCount, kLookalike);
+  const std::string outside = "not in any heap", unallocated = "not an allocated block";
   struct Case {
     uint32_t p;
     const char* what;
-  } cases[] = {{0, "null"},
-               {a, "double free"},
-               {b + 8, "inside a block"},
-               {0x80001000, "outside every heap"},
-               {h + 4, "heap header"}};
+    std::string log;  // what the line says ("" for no line)
+  } cases[] = {{0, "null", ""},
+               {a, "double free", unallocated},
+               {b + 8, "inside a block", unallocated},
+               {0x80001000, "outside every heap", outside},
+               {h + 4, "heap header", outside},
+               {R32(h + sys::heap::kEnd), "the heap's end", outside},
+               {stray, "in the range of the word past the handles", outside}};
   for (const Case& k : cases) {
+    LogCapture log;
     free_block(k.p, 4);
     EXPECT_EQ(mem_heap_free_bytes(h), free_now) << k.what;
     EXPECT_TRUE(mem_heap_check(h)) << k.what;
+    const std::string text = log.text();
+    if (k.log.empty()) {
+      EXPECT_EQ(text, "") << k.what;
+    } else {
+      EXPECT_EQ(text.rfind("[mem] free of", 0), 0u) << k.what << ": " << text;
+      EXPECT_NE(text.find(k.log), std::string::npos) << k.what << ": " << text;
+    }
   }
   EXPECT_EQ(stat(4, sys::mem_category_stats::kCount), 1u);
-  EXPECT_NE(log.text().find("[mem]"), std::string::npos);
   sys::mem_free_alt(&c, b, 4);
   EXPECT_EQ(stat(4, sys::mem_category_stats::kCount), 0u);
   EXPECT_EQ(mem_heap_free_bytes(h), R32(h + sys::heap::kSize));
@@ -249,12 +282,14 @@ TEST_F(MemTest, RandomTrafficKeepsTheHeapsSound) {
 
 TEST_F(MemTest, NewAndDeleteBuildTheHeapsOnFirstUse) {
   EXPECT_EQ(heap(sys::kHeapMem1), 0u);
-  // The set-up empties the routine table, up to its last slot.
+  // The set-up empties the routine table, up to its last slot, and not the word after it.
   put_u32(sys::kHeapTable + 4 * (sys::kHeapTableSlots - 1), 0x80100000);
+  put_u32(sys::kHeapTable + 4 * sys::kHeapTableSlots, 0x80100004);
   uint32_t p = sys::mem_new(&c, 244);
   ASSERT_NE(p, 0u);
   EXPECT_NE(heap(sys::kHeapMem1), 0u);
   EXPECT_EQ(R32(sys::kHeapTable + 4 * (sys::kHeapTableSlots - 1)), 0u);
+  EXPECT_EQ(R32(sys::kHeapTable + 4 * sys::kHeapTableSlots), 0x80100004u);
   sys::mem_delete(&c, p);
   sys::mem_delete(&c, 0);
   EXPECT_EQ(mem_heap_free_bytes(heap(sys::kHeapMem1)),
@@ -264,8 +299,52 @@ TEST_F(MemTest, NewAndDeleteBuildTheHeapsOnFirstUse) {
 TEST_F(MemTest, NoArenaMeansNoMemory) {
   hle_OSSetMEM1ArenaHi(kTestMem1Lo);
   hle_OSSetMEM2ArenaHi(kTestMem2Lo);
+  // The set-up writes the handles of the heaps it builds only: a word already in the sound
+  // heap's handle stays.
+  put_u32(sys::kHeapHandles + 4 * sys::kHeapMem2Sound, 0x80300000);
   EXPECT_EQ(alloc(16, 4), 0u);
+  EXPECT_EQ(heap(sys::kHeapMem2Sound), 0x80300000u);
+  EXPECT_EQ(hle_OSGetMEM2ArenaLo(), kTestMem2Lo);
+  put_u32(sys::kHeapHandles + 4 * sys::kHeapMem2Sound, 0);
   EXPECT_EQ(alloc(16, 12), 0u);
+}
+
+// The smallest MEM1 arena that makes a heap: its header and room for four of the smallest
+// blocks. The one free block is then taken whole and given back, and the word after the arena
+// (with a free-looking size and the bit a block's successor carries) is never touched.
+TEST_F(MemTest, TheSmallestHeapIsUsedToItsEnd) {
+  constexpr uint32_t kTail = 0x00000062;
+  struct Case {
+    uint32_t room;  // arena bytes past the heap header
+    bool heap;
+  } cases[] = {{96, false}, {128, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.room);
+    for (int i = 0; i < sys::kHeapCount; ++i) put_u32(sys::kHeapHandles + 4 * uint32_t(i), 0);
+    const uint32_t end = kTestMem1Lo + sys::heap::kHeaderSize + k.room;
+    hle_OSSetMEM1ArenaLo(kTestMem1Lo);
+    hle_OSSetMEM1ArenaHi(end);
+    hle_OSSetMEM2ArenaLo(kTestMem2Lo);
+    put_words(end, {kTail, 0, 0});
+    uint32_t p = alloc(k.room - 16, 4);
+    ASSERT_NE(p, 0u);
+    uint32_t h = heap(sys::kHeapMem1);
+    if (!k.heap) {
+      EXPECT_EQ(h, 0u);
+      EXPECT_TRUE(in_heap(p, sys::kHeapMem2Main));  // MEM1 has none: the MEM2 main heap serves
+      continue;
+    }
+    ASSERT_EQ(h, kTestMem1Lo);
+    const uint32_t start = h + sys::heap::kHeaderSize;
+    EXPECT_EQ(p, start + sys::heap::kBlockHeader);
+    EXPECT_EQ(mem_heap_free_bytes(h), 0u);
+    EXPECT_EQ(R32(end), kTail);
+    free_block(p, 4);
+    EXPECT_EQ(mem_heap_free_bytes(h), k.room);
+    EXPECT_EQ(R32(start), k.room) << "one free block, nothing merged from past the end";
+    EXPECT_EQ(R32(end), kTail);
+    EXPECT_TRUE(mem_heap_check(h));
+  }
 }
 
 TEST_F(MemTest, FlagAndCopyWithFlush) {
@@ -293,7 +372,11 @@ TEST_F(MemTest, HeapPressureMask) {
   struct Case {
     float movie_limit, last_limit;
     uint32_t mask;
-  } cases[] = {{0.9f, 0.9f, 0}, {0.4f, 0.9f, 1}, {0.9f, -0.1f, 2}, {0.4f, -0.1f, 3}};
+  } cases[] = {{0.9f, 0.9f, 0},
+               {0.4f, 0.9f, 1},
+               {0.9f, -0.1f, 2},
+               {0.4f, -0.1f, 3},
+               {0.9f, 0.0f, 0}};  // the empty last heap's 0 used is not over a limit of 0
   for (const Case& k : cases) {
     put_f32(sys::kPressureLimitMovie, k.movie_limit);
     put_f32(sys::kPressureLimitLast, k.last_limit);

@@ -287,10 +287,13 @@ TEST_F(InstanceTest, DetachWithAStaleSlotNumberSearchesOrCountsAnError) {
     bool in_table;          // whether a slot still holds it
     uint32_t freed_slot;    // slot expected free afterwards (or inst::kSlots for none)
     uint32_t errors;
+    bool copy_past_used;  // the slot after the four used ones holds the record (not searched)
   } cases[] = {
-      {"found elsewhere", 0, true, 2, 0},
-      {"nowhere, slot claimed by its record", 0, false, inst::kSlots, 1},
-      {"slot out of the table", 4000, false, inst::kSlots, 1},
+      {"found elsewhere", 0, true, 2, 0, false},
+      {"nowhere, slot claimed by its record", 0, false, inst::kSlots, 1, false},
+      {"nowhere in the used slots", 0, false, inst::kSlots, 1, true},
+      {"slot out of the table", 4000, false, inst::kSlots, 1, false},
+      {"the first slot number past the table", inst::kSlots, false, inst::kSlots, 1, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -306,9 +309,12 @@ TEST_F(InstanceTest, DetachWithAStaleSlotNumberSearchesOrCountsAnError) {
       put_u32(stray + inst::kRecordTable, t);
     }
     put_u32(stray + inst::kRecordSlot, k.claimed_slot);
+    put_u32(t + inst::kRecords + 4 * 4, k.copy_past_used ? stray : 0);
     EXPECT_EQ(detach(stray), 1u);
     EXPECT_EQ(R32(stray + inst::kRecordTable), 0u);
-    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(slot_rec(t, i) == 0, i == k.freed_slot) << i;
+    for (uint32_t i = 0; i < 4; ++i)
+      EXPECT_EQ(slot_rec(t, i), i == k.freed_slot ? 0u : record(i)) << i;
+    EXPECT_EQ(slot_rec(t, 4), k.copy_past_used ? stray : 0u);
     EXPECT_EQ(R8(t + inst::kErrors), k.errors);
   }
   // Nowhere, and the slot's record names another slot: that slot is freed.
@@ -331,8 +337,13 @@ TEST_F(InstanceTest, SortPacksLiveSlotsAndRenumbersThem) {
   detach(record(1));
   detach(record(4));
   put_f32(t + inst::kKeys + 4 * 5, 0.5f);  // a key below the others moves to the front
+  // The slot after the used ones holds a record that names another slot: not part of the sort.
+  put_u32(t + inst::kRecords + 4 * 6, record(8));
+  put_u32(record(8) + inst::kRecordSlot, 77);
   sys::instance_table_release(&c, t);
   EXPECT_EQ(R16(t + inst::kCount), 4u);
+  EXPECT_EQ(slot_rec(t, 6), record(8));
+  EXPECT_EQ(R32(record(8) + inst::kRecordSlot), 77u);
   const uint32_t order[] = {5, 0, 2, 3};
   for (uint32_t n = 0; n < 4; ++n) {
     EXPECT_EQ(slot_rec(t, n), record(order[n])) << n;
@@ -355,6 +366,7 @@ TEST_F(InstanceTest, TransformRunsTheNodeStepForEachLiveRecordInSlotOrder) {
   uint32_t t = table(1);
   for (uint32_t i = 0; i < 4; ++i) attach(t, record(i));
   detach(record(2));
+  put_u32(t + inst::kRecords + 4 * 4, record(5));  // past the used slots: not run
   sys::instance_table_transform(&c, t);
   ASSERT_EQ(node_apply.count(), 3u);
   EXPECT_EQ(node_apply.call(0).arg(0), record(0));

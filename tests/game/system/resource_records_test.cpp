@@ -94,6 +94,32 @@ TEST_F(ResourceRecordTest, LoaderScanPollsInterrupts) {
   EXPECT_EQ(late.count(), 1u);
 }
 
+// A table without its end mark is read for 256 entries: the last of them opens its files, the
+// entry after them does not.
+TEST_F(ResourceRecordTest, ATableWithoutItsEndIsReadFor256Entries) {
+  Fake tpl(kLoaderTpl, [](Ctx* c) { c->r[3] = 1; });
+  Fake mov(kLoaderMov, [](Ctx* c) { c->r[3] = 1; });
+  constexpr uint32_t kEntries = 256, kOther = 0x80302040;
+  put_str(kOther, ".bmp");
+  for (uint32_t i = 0; i <= kEntries; ++i) {
+    const bool last = i == kEntries - 1, past = i == kEntries;
+    const uint32_t ext = last ? kExtTpl : past ? kExtMov : kOther;
+    const uint32_t routine = last ? kLoaderTpl : past ? kLoaderMov : 0;
+    put_words(sys::kResourceLoaderTable + sys::resource_loader::kSize * i, {ext, 0, routine});
+  }
+  struct Case {
+    const char* name;
+    uint32_t result;
+    size_t tpl_calls, mov_calls;
+  } cases[] = {{"last.tpl", 1, 1, 0}, {"past.thp", 0, 1, 0}};
+  for (const Case& k : cases) {
+    put_str(kName, k.name);
+    EXPECT_EQ(sys::build_resource_path(&c, kName, kRec, 2u), k.result) << k.name;
+    EXPECT_EQ(tpl.count(), k.tpl_calls) << k.name;
+    EXPECT_EQ(mov.count(), k.mov_calls) << k.name;
+  }
+}
+
 TEST_F(ResourceRecordTest, HookRunsOnlyWhenSet) {
   Fake hook(0x80130000, [](Ctx* c) { c->r[3] = 77; });
   put_u32(kRec + sys::media_record::kCloseHook, 0);

@@ -76,8 +76,9 @@ TEST_F(ResourceSetTest, UnloadWaitsForBusyElementsAndFreesEverything) {
   sys::mem_new(&c, 16u);  // heaps exist
   uint32_t baseline = mem1_free();
   uint32_t set = alloc(rs::kSize);
-  uint32_t elems = alloc(3 * node::kSize);
-  uint32_t meshes = alloc(2 * mesh_rec::kSize);
+  // Each array has one entry past its count, with a mesh or a material: it is not released.
+  uint32_t elems = alloc(4 * node::kSize);
+  uint32_t meshes = alloc(3 * mesh_rec::kSize);
   put_u32(set + rs::kElementCount, 3);
   put_u32(set + rs::kElements, elems);
   put_u32(set + rs::kMeshCount, 2);
@@ -88,6 +89,8 @@ TEST_F(ResourceSetTest, UnloadWaitsForBusyElementsAndFreesEverything) {
   put_u32(elems + 2 * node::kSize + node::kBlock, alloc(50));
   put_u32(meshes + mesh_rec::kMaterial, 0x80610000);
   put_u32(meshes + mesh_rec::kSize + mesh_rec::kBlock, alloc(70));
+  put_u32(elems + 3 * node::kSize + node::kMesh, 0x80600100);
+  put_u32(meshes + 2 * mesh_rec::kSize + mesh_rec::kMaterial, 0x80610100);
   int sleeps = 0;
   Fake sleep(os::OSSleepTicks, [&](Ctx*) {  // another thread finishes the busy element
     if (++sleeps == 3) put_u32(elems + node::kSize + node::kFlags, 0x10);
