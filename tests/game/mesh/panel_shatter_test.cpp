@@ -1144,6 +1144,23 @@ TEST_F(LocalFrameTest, ExtentsOfAnUnturnedQuad) {
   EXPECT_EQ(RF32(kHeight), 40.0f);
 }
 
+// A corner level with a start value leaves the start in place: only a corner strictly past it
+// moves the extent. With the starts +0 (least) and -0 (greatest) and every corner at a zero, the
+// extents are -0 - +0 = -0; a corner that replaced a start would leave +0.
+TEST_F(LocalFrameTest, ACornerLevelWithAStartKeepsTheStart) {
+  put_f32(mesh::kImgShatterMinStart, 0.0f);
+  put_f32(mesh::kImgShatterMaxStart, -0.0f);
+  put_quad(kCorners, {V3{10, 20, 5}, V3{50, 20, 5}, V3{50, 50, 5}, V3{10, 50, 5}});
+  for (const float zero : {-0.0f, 0.0f}) {  // level with the least start, then the greatest
+    Fake local(math::mtx44_transform_point, [zero](Ctx* c) {
+      put_floats(c->r[3], {zero, zero, 0.0f});
+    });
+    frame();
+    EXPECT_EQ(R32(kWidth), f32_bits(-0.0f)) << zero;
+    EXPECT_EQ(R32(kHeight), f32_bits(-0.0f)) << zero;
+  }
+}
+
 // The translation of W2U moves corner 0 to the origin through the turn: with a quarter turn the
 // turned corners lie along the axes again.
 TEST_F(LocalFrameTest, TranslationTakesCornerZeroThroughTheTurn) {

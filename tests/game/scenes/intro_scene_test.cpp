@@ -26,7 +26,7 @@ class IntroSceneTest : public GuestTest {
     GuestTest::SetUp();
     put_f32(kScene6PhaseStart, 0.0f);
     put_f32(kScene6FrameCap, 0.1f);
-    put_f32(kScene6FadeBase, 85.0f);
+    put_f32(kScene6FadeBase, 80.0f);  // not the dim level: the fade's end shows
     put_f32(kScene6FadeSlope, 100.0f);
     put_f32(kScene6FadeEnd, 1.5f);
     put_f32(kScene6Phase0End, 4.0f);
@@ -53,11 +53,12 @@ TEST_F(IntroSceneTest, Phase0FadesTheQuadToTheDimLevel) {
     uint32_t level;
     float time_after;
   };
-  // level = 85 + (1.5 - time) x 100 (unsigned), 85 from the fade end on; dt capped at 0.1.
-  const Case cases[] = {{0.0f, 0.05f, 230, 0.05f},
-                        {0.0f, 0.5f, 225, 0.1f},
-                        {1.0f, 0.0f, 135, 1.0f},
-                        {1.45f, 0.05f, 85, 1.5f},
+  // level = 80 + (1.5 - time) x 100 (unsigned), the dim level 85 from the fade end on; dt
+  // capped at 0.1.
+  const Case cases[] = {{0.0f, 0.05f, 225, 0.05f},
+                        {0.0f, 0.5f, 220, 0.1f},
+                        {1.0f, 0.0f, 130, 1.0f},
+                        {1.45f, 0.05f, 85, 1.5f},  // at the fade end exactly
                         {3.0f, 0.01f, 85, 3.01f}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.time_before);
@@ -73,6 +74,14 @@ TEST_F(IntroSceneTest, Phase0FadesTheQuadToTheDimLevel) {
     EXPECT_EQ(float(update.calls().back().farg(0)), std::min(k.dt, 0.1f));
   }
   EXPECT_EQ(start.count(), 0u);
+
+  // A step level with the cap is kept as it is: a -0 step under a +0 cap stays -0, in the
+  // clock's sum and in the update's argument.
+  put_f32(kScene6FrameCap, 0.0f);
+  put_f32(kScene6Time, -0.0f);
+  scene6_update(&c, -0.0f);
+  EXPECT_EQ(R32(kScene6Time), f32_bits(-0.0f));
+  EXPECT_EQ(f32_bits(float(update.calls().back().farg(0))), f32_bits(-0.0f));
 }
 
 TEST_F(IntroSceneTest, Phase0EndsByRequestOrTimeOnceTheSessionResetIsOver) {
@@ -153,6 +162,11 @@ TEST_F(IntroSceneTest, Phase2FadesInThenPhase3LeadsToPlay) {
   // 0.7f x 170 rounds to 119 in single (a hair under it unrounded), then truncated.
   EXPECT_EQ(levels, std::vector<uint32_t>{119});
   EXPECT_EQ(R32(kScene6Phase), 2u);
+  put_f32(kScene6Time, 1.5f);
+  scene6_update(&c, 0.0f);  // at the fade end exactly
+  EXPECT_EQ(R32(kScene6Phase), 3u);
+  EXPECT_EQ(levels.back(), 255u);
+  put_u32(kScene6Phase, 2);
   put_f32(kScene6Time, 1.49f);
   scene6_update(&c, 0.02f);  // reaches the fade end this frame
   EXPECT_EQ(R32(kScene6Phase), 3u);
@@ -160,7 +174,7 @@ TEST_F(IntroSceneTest, Phase2FadesInThenPhase3LeadsToPlay) {
   EXPECT_EQ(scene6_update(&c, 0.02f), 0);
   update.returns(1);
   EXPECT_EQ(scene6_update(&c, 0.02f), 5);
-  EXPECT_EQ(levels, (std::vector<uint32_t>{119, 255, 255, 255}));
+  EXPECT_EQ(levels, (std::vector<uint32_t>{119, 255, 255, 255, 255}));
   put_u32(kScene6Object2, 0);
   const size_t n = update.count();
   EXPECT_EQ(scene6_update(&c, 0.02f), 0);

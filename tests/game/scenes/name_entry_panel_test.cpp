@@ -231,6 +231,11 @@ TEST_F(NameEntryPanelDrawTest, TheGridEdges) {
     run(1);
     EXPECT_EQ(lit(), k.cell < 0 ? std::vector<int>{} : std::vector<int>{k.cell})
         << k.x << "," << k.y;
+    // The cursor goes with the cell: on cell 0 as on any, and none for a point off the grid.
+    ASSERT_EQ(quads.size(), k.cell < 0 ? 0u : 1u) << k.x << "," << k.y;
+    if (k.cell >= 0) {
+      EXPECT_EQ(quads[0].x, cell_x(k.cell));
+    }
   }
 }
 

@@ -356,7 +356,10 @@ TEST_F(NameEntryBannerTest, AStartRequestReportsThePositionShown) {
       {1, 1, 0, 1, 0, 0},   {2, 0, 1, 0, 1, 1}, {2, 255, 1, 1, 0, 1},
       {2, 255, 0, 1, 1, 0}, {2, 0, 2, 0, 1, 0},  // the partner flag must be 1
       {0, 0, 1, 1, 1, 0},                        // idle: requests are not read
+      {2, 0, 1, 0, 0, 0},  // only the two players' records: a request past them is not read
   };
+  put_u32(video::kPlayerAimRecords + 2 * video::aim_record::kSize + video::aim_record::kRequestB,
+          1);
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message()
                  << k.phase << " cur " << int(k.cur) << " partner " << int(k.partner));
@@ -381,8 +384,10 @@ TEST_F(NameEntryBannerTest, ThePlacementShownAndNoneOutsideTheLists) {
   const Case cases[] = {
       {0, 2, 1, true, 1, 2, 5, 1},    {0, 1, 1, true, 3, 0, 0, 0},  {1, 2, 1, true, 2, 3, 3, 0},
       {0, 0, 1, false, 0, 0, 0, 0},   {1, 2, 0, false, 0, 0, 0, 0}, {0, 7, 1, false, 0, 0, 0, 0},
-      {255, 2, 1, false, 0, 0, 0, 0},
+      {255, 2, 1, false, 0, 0, 0, 0}, {0, 6, 1, true, 4, 6, 7, 1},  // the list's last placement
+      {2, 2, 1, false, 0, 0, 0, 0},  // no third player (the byte past the counts reads 2)
   };
+  placement(0, kRankingPlacementMax - 1, {4, 6, 7});
   put_u16(kState + pst::kPhase, 2);
   put_u8(play::kPlayerTable + play::player_record::kPartnerMode, 1);
   for (const Case& k : cases) {

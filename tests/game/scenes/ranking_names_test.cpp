@@ -232,6 +232,8 @@ TEST_F(RankingNamesTest, NamePanelModesAndClock) {
       {1, 0.5f, 1, 3.5f, {kRankingPanelTitle, kRankingPanelName}},
       {0, 0.25f, 1, 3.75f, {kRankingPanelTitle, kRankingPanelName}},
       {2, 0.0f, 2, 3.0f, {kRankingPanelTitle, kRankingPanelName, kRankingPanelHint}},
+      {3, 0.0f, 3, 3.0f, {kRankingPanelTitle, kRankingPanelName, kRankingPanelHint}},  // last
+      {4, 0.0f, 4, 3.0f, {}},
       {5, 0.0f, 5, 3.0f, {}},
   };
   for (const Case& k : cases) {

@@ -146,6 +146,46 @@ TEST_F(StageListTest, WithoutACandidateTheSlotKeepsNone) {
   EXPECT_EQ(grid()[0][0], (Entry{11, 0, 0})) << "stage 0 is never a replacement";
 }
 
+// The repair reads and writes nothing past its tables: the word after the grid's last entry
+// is neither repaired nor taken as one of that entry's stages, and the allowed table of
+// kStageCount bytes leaves the byte after it as it was.
+TEST_F(StageListTest, NothingPastTheGridOrTheAllowedTableIsTouched) {
+  const uint32_t past_grid = kStageListGrid + scenes::kStageGridRows * scenes::kStageRowSize;
+  const uint32_t stack = c.r[1];
+  for (uint32_t a = stack - 0x400; a < stack; ++a) put_u8(a, 0xA5);
+  uint8_t past_allowed = 0;
+  Fake watch(sys::memcpy_flush, [&](Ctx* k) {
+    past_allowed = R8(k->r[4] + uint32_t(scenes::kStageCount));
+    for (uint32_t i = 0; i < k->r[5]; ++i) W8(k->r[3] + i, R8(k->r[4] + i));
+  });
+  // Stages 1 and 2 are allowed; 1 is used once, 2 twice: 1 is the repair.
+  put_u32(scenes::kStageLevelLimit, 2);
+  Grid g{};
+  g[0][0] = {1, 0, 0};
+  g[1][0] = {2, 2, 0};
+  g[3][2] = {12, 0, 0};
+  struct Case {
+    const char* name;
+    uint32_t past;
+  };
+  const Case cases[] = {
+      {"a stage there is not one of the entry's own", 1},
+      {"an out-of-range word there is not repaired", 99},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    put_grid(g);
+    put_u32(past_grid, k.past);
+    past_allowed = 0;
+    scenes::stage_list_setup(&c);
+    Grid want = g;
+    want[3][2] = {1, 0, 0};
+    EXPECT_EQ(grid(), want);
+    EXPECT_EQ(R32(past_grid), k.past);
+    EXPECT_EQ(past_allowed, 0xA5);
+  }
+}
+
 TEST_F(StageListTest, AvailableCountIsCountedOnceAndKept) {
   struct Case {
     std::string name;

@@ -1379,6 +1379,26 @@ TEST_F(Stage1ProtocolTest, StagePlaysFromCreateToResultsAndGivesEverythingBack) 
   EXPECT_EQ(sorted(closed), sorted(opened)) << "every clip closed once";
   EXPECT_EQ(fakes[effects::effect_lists_configure].calls().back().arg(0), 0u);
 }
+
+TEST_F(Stage1ProtocolTest, EachActorsStartDelayScalesTheDrawByTheQuotientFirst) {
+  // A base this small makes base / 32768 subnormal: the quotient loses low bits that the
+  // product formed first (or formed in double) keeps.
+  put_u32(stages::kImgS1DelayBase, 0x01234567u);
+  fakes[crt::rand].returns(0x7FFF);
+  Fake actors(stages::stage1_actors_update);  // the delays as create left them
+  ASSERT_TRUE(start_create_job(&c, kStageIndex));
+  for (int frames = 0; RS8(scenes::kStageRunning) != 1; ++frames) {
+    frame(1.0f / 60);
+    ASSERT_LT(frames, 100);
+  }
+  const uint32_t obj = R32(stages::kStage1Object);
+  ASSERT_NE(obj, 0u);
+  for (uint32_t k = 0; k < so::kActorCount; ++k) {
+    const uint32_t a = obj + so::kActors + k * ac::kSize;
+    EXPECT_EQ(R32(a + ac::kStateTime), 0x01233EBAu) << k;  // 32767 x (base / 32768)
+    EXPECT_EQ(R8(a + ac::kFacing), 1u) << k;
+  }
+}
 }  // namespace
 
 namespace {
