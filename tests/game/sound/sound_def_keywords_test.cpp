@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "game/sound/sound_definitions.h"
+#include "game/system/files.h"
 #include "tests/game/sound/sound_def_fixture.h"
 
 namespace {
@@ -196,6 +197,19 @@ TEST_F(SoundKeywordTest, DescriptorRefusals) {
   EXPECT_EQ(get_str(d + sd::kPath).size(), 127u);
   EXPECT_EQ(R32(d + sd::kFileSize), 0u);  // the guard word after the path is intact
   EXPECT_NE(log.text().find("more than 127: refused"), std::string::npos);
+  // A name whose folder, name and two formats add up to the path buffer's 1024 bytes is refused
+  // before it is formatted; one byte less is formatted, then refused for its length.
+  struct Case {
+    uint32_t name_size;
+    std::string message;
+  } cases[] = {{918, "is too long: refused"}, {917, "has 1017 characters"}};
+  for (const Case& k : cases) {
+    LogCapture one;
+    EXPECT_EQ(sound::sound_file_descriptor_get(&c, text(std::string(k.name_size, 'n')), bank, 0u),
+              0u);
+    EXPECT_NE(one.text().find(k.message), std::string::npos) << k.name_size;
+  }
+  EXPECT_EQ(R32(bank + sb::kDescriptorsUsed), 1u);
 }
 
 // ---- Play and choice-play keywords ---------------------------------------------------------
@@ -622,6 +636,22 @@ TEST_F(SoundKeywordTest, ListsAndChoicesBeyondTheCountedOnesAreRefused) {
   EXPECT_NE(log.text().find("more choice lists than the file was counted for"), std::string::npos);
 }
 
+TEST_F(SoundKeywordTest, AListsWeightsAreDividedByTheSumOfItsOwnChoices) {
+  disc_file("snd/block.def", "PICK 'a.wav' 1\nPICK 'b.wav' 2\nEND\n");
+  const uint32_t h = sys::file_load(&c, text("snd\\block.def", kNameAddr), kImgDefOpenMode);
+  ASSERT_NE(h, 0u);
+  // The choice after the list's two: a live-looking one, neither summed nor divided.
+  const uint32_t after = R32(bank + sb::kChoices) + 2 * sh::kSize;
+  WF32(after + sh::kWeight, 5.0f);
+  EXPECT_EQ(sound::sound_kw_choice_list(&c, h, text("'pair' 1"), bank, rec(), kTime), 0);
+  sys::file_close(&c, h);
+  ASSERT_EQ(R32(list(bank, 0) + sl::kCount), 2u);
+  const uint32_t first = R32(list(bank, 0) + sl::kChoices);
+  EXPECT_EQ(R32(first + sh::kWeight), 0x3EAAAAABu);              // 1 / 3
+  EXPECT_EQ(R32(first + sh::kSize + sh::kWeight), 0x3F2AAAABu);  // 2 / 3
+  EXPECT_EQ(RF32(after + sh::kWeight), 5.0f);
+}
+
 TEST_F(SoundKeywordTest, AChoiceWeightIsItsIntegerAsUnsigned) {
   W32(list(bank, 0) + sl::kChoices, R32(bank + sb::kChoices));
   W32(list(bank, 0) + sl::kCount, 0);
@@ -702,6 +732,17 @@ TEST_F(SoundDefTest, EachEntryRefusalOnItsOwn) {
     EXPECT_EQ(r.back(), (std::pair<uint32_t, std::string>{3, k.message})) << k.line;
     EXPECT_EQ(R32(bank + sb::kEntriesUsed), 1u) << k.line;
   }
+}
+
+TEST_F(SoundDefTest, ARefusedEntrysIdIsFreeForTheNextEntry) {
+  // The refused entry leaves its id in the record the next entry takes.
+  uint32_t bank = load("SOUND 1 'a'\nEND\nSOUND 4 e\nSOUND 4 'e'\nEND\nx\n");
+  ASSERT_NE(bank, 0u);
+  auto r = reports();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].second, "no quoted name (16)");
+  ASSERT_EQ(R32(bank + sb::kEntriesUsed), 2u);
+  EXPECT_EQ(R32(entry(bank, 1) + se::kId), 4u);
 }
 
 TEST_F(SoundDefTest, AnEntryWhoseProgramDoesNotEndStaysPlayable) {

@@ -368,6 +368,15 @@ TEST_F(HomeResourcesTest, AFileThatCannotBeOpenedGivesZeros) {
   EXPECT_EQ(R32(kObject + ho::kKeptBuffers + 12), 0u);
 }
 
+TEST_F(HomeResourcesTest, TheBaseNameIsCopiedAsTwelveBytes) {
+  // A name longer than its twelve bytes: the copy ends there, on the frame's zero bytes.
+  put_str(video::kHomeMenuBaseString, "/HBM/base.xYZW");
+  for (uint32_t a = kTestStackTop - 0x400; a < kTestStackTop; a += 4) put_u32(a, 0);
+  video::home_menu_load_resources(&c, kObject, kObject);
+  ASSERT_EQ(paths_.size(), 4u);
+  EXPECT_EQ(paths_[1], "/HBM/base.xY/2.arc");
+}
+
 // ---- The run ----------------------------------------------------------------------------------
 class HomeRunTest : public HomeMenuTest {
  protected:
@@ -522,6 +531,7 @@ TEST_F(HomeLoopTest, ProbeResultsDecideWhichChannelsTheMenuSees) {
     con.record_bytes[0] = record(0.5f, -0.5f, 1, 0, 0.0f, 0.0f);
     con.record_bytes[0][ks::kError] = 9;
     if (k.want_emptied) con.record_bytes[0][ks::kSize - 1] = 0x77;  // emptied up to its last byte
+    con.record_bytes[0].push_back(0x5A);  // the next record's first byte: never emptied
     put_u32(chan(0) + ho::kChannelStatus, kSentinel);
     run(0);
     SCOPED_TRACE(k.probe);
@@ -535,6 +545,7 @@ TEST_F(HomeLoopTest, ProbeResultsDecideWhichChannelsTheMenuSees) {
         const uint8_t want = b == ks::kDeviceType ? 2 : b == ks::kError ? 9 : 0;
         EXPECT_EQ(R8(kpad(0) + b), want) << b;
       }
+      EXPECT_EQ(R8(kpad(0) + ks::kSize), 0x5Au);
       EXPECT_EQ(RF32(chan(0) + ho::kChannelX), 0.0f) << "an emptied record has no pointer";
     } else if (k.want_status) {
       EXPECT_EQ(RF32(chan(0) + ho::kChannelX), 0.5f) << "the pointer places the cursor";

@@ -322,11 +322,17 @@ TEST_F(MovieFramesTest, AUserOfAReleasedMovieClosesItsPrivateHandleFirst) {
   EXPECT_EQ(R32(kMovieA + mo::kState), 1u);
   EXPECT_EQ(open_file.count(), 2u);
   EXPECT_TRUE(video_kit_open_handles().empty());
-  // A user drawn after the release keeps its handle.
-  put_u32(kPlayA + mp::kKitHandle, 0x5678);
-  put_u32(kPlayA + mp::kLastDraw, now + 6);
-  video::movie_prepare_draw(&c, kPlayA, kPlayB, kSlotA);
-  EXPECT_EQ(R32(kPlayA + mp::kKitHandle), 0x5678u);
+  const uint32_t mark = R32(kMovieA + mo::kReleaseMark);
+  // A user last drawn in the release's frame closes its handle too; one drawn after keeps it.
+  struct Case {
+    uint32_t last_draw, want_handle;
+  } cases[] = {{mark, 0}, {mark + 1, 0x5678}};
+  for (const Case& k : cases) {
+    put_u32(kPlayA + mp::kKitHandle, 0x5678);
+    put_u32(kPlayA + mp::kLastDraw, k.last_draw);
+    video::movie_prepare_draw(&c, kPlayA, kPlayB, kSlotA);
+    EXPECT_EQ(R32(kPlayA + mp::kKitHandle), k.want_handle) << k.last_draw;
+  }
 }
 
 TEST_F(MovieFramesTest, BufferFreeCheckedFreesTheRecordAndItsPlanes) {

@@ -10,6 +10,7 @@
 #include "game/video/movie_manager.h"
 #include "sdk/crt/crt.h"
 #include "tests/support/guest_test.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 namespace mo = video::movie_object;
@@ -164,18 +165,21 @@ TEST_F(MovieNamesTest, NamesTooLongForTheFieldAreCutInsideIt) {
     std::string name;
     uint32_t request;
     std::string want;
+    bool want_cut;  // a cut is logged; a name that fits exactly is not cut
   } cases[] = {
-      {std::string(127, 'n'), 1, std::string(127, 'n')},           // fits exactly
-      {std::string(200, 'n'), 1, std::string(127, 'n')},           // cut
-      {std::string(125, 'n'), 0, std::string(125, 'n') + ".m"},    // the suffix is cut
-      {std::string(123, 'n'), 0, std::string(123, 'n') + ".mem"},  // fits with its suffix
-      {"d/" + std::string(140, 'n'), 1, "/stream/" + std::string(119, 'n')},  // rewritten, cut
+      {std::string(127, 'n'), 1, std::string(127, 'n'), false},           // fits exactly
+      {std::string(200, 'n'), 1, std::string(127, 'n'), true},            // cut
+      {std::string(125, 'n'), 0, std::string(125, 'n') + ".m", true},     // the suffix is cut
+      {std::string(123, 'n'), 0, std::string(123, 'n') + ".mem", false},  // fits with its suffix
+      {"d/" + std::string(140, 'n'), 1, "/stream/" + std::string(119, 'n'), true},  // rewritten
   };
   for (const Case& k : cases) {
     fresh_movie();
     put_u32(kMovie + mo::kLastUse, kSentinel);
+    LogCapture log;
     start(k.name, k.request);
     EXPECT_EQ(name(), k.want) << k.name.size();
+    EXPECT_EQ(log.text().find(" cut") != std::string::npos, k.want_cut) << k.name.size();
     EXPECT_EQ(R32(kMovie + mo::kLastUse), kSentinel) << "nothing written past the name field";
     EXPECT_EQ(c.r[1], kTestStackTop);
   }

@@ -154,9 +154,9 @@ TEST_F(MovieTevTest, ProgramsTheConversionInOrderForEachPlaneSetAndBlend) {
     float source, addend, factor;
     bool opaque;
   } cases[] = {
-      {0, false, 1.0f, 0.0f, 255.0f, true},    // at the upper limit: 255
+      {0, false, 1.0f, 0.0f, 254.0f, true},    // at the upper limit: 255 (not 254)
       {0, false, 2.0f, 0.0f, 255.0f, true},    // above it
-      {0, false, 0.0f, 9.0f, 255.0f, false},   // at the lower limit: 0
+      {0, false, 0.0f, 255.0f, 9.0f, false},   // at the lower limit: 0 (not 255)
       {0, false, -1.0f, 9.0f, 255.0f, false},  // below it
       {0, false, 0.5f, 0.0f, 510.0f, true},    // addend + factor x source = 255
       {0, false, 0.5f, 0.0f, 509.99f, false},  // 254.995 truncates to 254
@@ -410,6 +410,7 @@ TEST_F(MovieQuadTest, PositionsSaturateBeforeTheirLowSixteenBitsAreSent) {
 TEST_F(MovieQuadTest, FixedViewLooksAtTheOriginAndMasksTheColour) {
   put_floats(video::kImgMovieEye, {0.0f, 2.0f, 9.0f});
   put_floats(video::kImgMovieUp, {0.0f, 1.0f, 0.0f});
+  put_f32(video::kImgMovieUp + 12, 5.0f);  // the image's next word: no part of the view
   hle_C_MTXLookAt(kScratch, video::kImgMovieEye, video::kImgMovieUp, kScratch + 64);
   const std::vector<uint32_t> want_view = vecmat::words(kScratch, 12);
   std::vector<uint32_t> seen_view;

@@ -299,9 +299,15 @@ TEST_F(RemoteInputTest, AnExtraRemoteIsDroppedAndCancelsEveryHomeRequestOfTheFra
     kpad_reset();
     host_input_live().remote[0].hold(kRemoteHome);
     host_input_live().remote[k.slot].probe = k.probe;
+    host_input_live().remote[k.slot].hold(kRemoteA);
+    sentinel(k.slot);  // only the two players' slots are read into their records
+    std::vector<uint32_t> want = words(record(k.slot));
+    want[ctl::kHome / 4] = k.want_drop ? 0 : 0x8000;
     for (uint32_t n = 2; n < 4; ++n) put_u32(record(n) + ctl::kHome, 0x8000);
     put_u32(record(4) + ctl::kHome, 0x8000);  // past the four records: never cleared
     video::input_update(&c);
+    EXPECT_EQ(words(record(k.slot)), want) << k.slot;
+    EXPECT_EQ(kpad_channel(k.slot).reads, 0u) << k.slot;
     const WpadState& s = wpad_state();
     if (k.want_drop) {
       ASSERT_EQ(s.disconnects.size(), 1u);
@@ -454,6 +460,8 @@ TEST_F(RemoteInputTest, InputTestModePrintsHeldButtonsAndEndsOnHome) {
   put_words(record(1), {1, 2, f32_bits(0.25f), f32_bits(-0.5f), 0x0003, 0, 0, 0});
   put_words(record(2), {0, 2, 0, 0, 0x0001, 0, 0x8000, 0});  // disconnected: skipped
   put_words(record(3), {1, 2, 0, 0, 0x0010, 0, 0, 0});
+  // Past the four records: a live-looking one with Home, neither listed nor ending the mode.
+  put_words(record(4), {1, 2, 0, 0, 0x0020, 0, 0x8000, 0});
   {
     LogCapture log;
     EXPECT_EQ(video::input_test_step(&c, 0.016f), 1);
