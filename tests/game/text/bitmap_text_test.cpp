@@ -214,6 +214,14 @@ TEST_F(BitmapTextTest, MeasureGivesTheWidestLine) {
   EXPECT_EQ(measure("ABC", -1, s), float(8) * s + float(9) * s + float(5) * s);
   put_f32(text::kBtOrigin, 1.5f);
   EXPECT_EQ(measure("A", -1, 1.0f, 1.0f), 1.5f + 8.0f) << "the origin starts every line";
+  // A line as wide as the widest keeps the widest: -0 + 8 x +0 is +0, and the -0 stays.
+  put_f32(text::kBtOrigin, -0.0f);
+  EXPECT_EQ(f32_bits(measure("A", -1, 0.0f)), 0x80000000u);
+  // A string that runs to the end of memory is read no further than the copy's 256 bytes.
+  put_f32(text::kBtOrigin, 0.0f);
+  const uint32_t end = kMem1Base + kMem1Size;
+  mem_fill(end - 256, 'A', 256);
+  EXPECT_EQ(text::text_measure(&c, kFont, end - 256, -1, 1.0f, 0.0f), 255 * 8.0f);
 }
 
 TEST_F(BitmapTextTest, MeasureNeverLoopsOnAnUnreadableFont) {
