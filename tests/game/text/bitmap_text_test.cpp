@@ -224,6 +224,27 @@ TEST_F(BitmapTextTest, MeasureGivesTheWidestLine) {
   EXPECT_EQ(text::text_measure(&c, kFont, end - 256, -1, 1.0f, 0.0f), 255 * 8.0f);
 }
 
+// The copy is the formatted text whenever it fits the 256 bytes with its terminator; a longer
+// one, and a string of 256 bytes or more, is the string cut at 255 bytes.
+TEST_F(BitmapTextTest, MeasureReadsTheFormattedCopyWhenItFits) {
+  struct Case {
+    const char* format;
+    uint32_t length;  // of a string of 'A's
+    float width;
+  } cases[] = {
+      {"B%sB", 3, 3 * 8 + 18},     {"B%sB", 252, 252 * 8 + 18},  // 254 bytes
+      {"B%sB", 253, 253 * 8 + 18},                               // 255 bytes: the last that fits
+      {"B%sB", 254, 254 * 8},                                    // 256 bytes: the string itself
+      {"B%sB", 300, 255 * 8},      {"%.4s", 255, 4 * 8},
+      {"%.4s", 256, 255 * 8},  // not formatted
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.format << " " << k.length);
+    put_str(text::kTextCopyFormat, k.format);
+    EXPECT_EQ(measure(std::string(k.length, 'A')), k.width);
+  }
+}
+
 TEST_F(BitmapTextTest, MeasureNeverLoopsOnAnUnreadableFont) {
   W8(kObj + fo::kEncoding, 4);  // reads nothing: each byte is stepped over
   EXPECT_EQ(measure("ABC"), 3 * 8.0f) << "three alternate glyphs (code 0)";
