@@ -216,7 +216,7 @@ TEST_F(BitmapTextTest, MeasureGivesTheWidestLine) {
   EXPECT_EQ(measure("A", -1, 1.0f, 1.0f), 1.5f + 8.0f) << "the origin starts every line";
   // A line as wide as the widest keeps the widest: -0 + 8 x +0 is +0, and the -0 stays.
   put_f32(text::kBtOrigin, -0.0f);
-  EXPECT_EQ(f32_bits(measure("A", -1, 0.0f)), 0x80000000u);
+  EXPECT_EQ(f32_bits(measure("A", -1, 0.0f)), f32_bits(-0.0f));
   // A string that runs to the end of memory is read no further than the copy's 256 bytes.
   put_f32(text::kBtOrigin, 0.0f);
   const uint32_t end = kMem1Base + kMem1Size;
@@ -232,11 +232,13 @@ TEST_F(BitmapTextTest, MeasureReadsTheFormattedCopyWhenItFits) {
     uint32_t length;  // of a string of 'A's
     float width;
   } cases[] = {
-      {"B%sB", 3, 3 * 8 + 18},     {"B%sB", 252, 252 * 8 + 18},  // 254 bytes
-      {"B%sB", 253, 253 * 8 + 18},                               // 255 bytes: the last that fits
-      {"B%sB", 254, 254 * 8},                                    // 256 bytes: the string itself
-      {"B%sB", 300, 255 * 8},      {"%.4s", 255, 4 * 8},
-      {"%.4s", 256, 255 * 8},  // not formatted
+      {"B%sB", 3, 3 * 8 + 18},      // "BAAAB"
+      {"B%sB", 252, 252 * 8 + 18},  // 254 bytes
+      {"B%sB", 253, 253 * 8 + 18},  // 255 bytes: the last that fits
+      {"B%sB", 254, 254 * 8},       // 256 bytes: the string itself
+      {"B%sB", 300, 255 * 8},       // cut at 255
+      {"%.4s", 255, 4 * 8},         // a format may shorten the text
+      {"%.4s", 256, 255 * 8},       // a string of 256 bytes is not formatted
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.format << " " << k.length);
