@@ -15,6 +15,7 @@
 #include "runtime/log.h"
 #include "sdk/cache/cache.h"
 #include "sdk/crt/crt.h"
+#include "sdk/crt/format.h"
 #include "sdk/gx/gx.h"
 
 namespace {
@@ -32,11 +33,23 @@ uint32_t bounded_length(uint32_t s, uint32_t max) {
   return n;
 }
 
-// The string's copy at buf (kCopyBytes of the caller's frame).
+// The length of the copy format's text for the string, measured on the host: the guest
+// formatter has no size limit. Its argument is in r5 as the formatter's call passes it.
+size_t formatted_length(Ctx* c, uint32_t s) {
+  c->r[5] = s;
+  set_cr_bit(c, 6, false);
+  VarArgs args = VarArgs::from_call(c, 2);
+  char scratch[text::kTextCopySize];
+  return crt_format_bounded(c, text::kTextCopyFormat, args, scratch, sizeof scratch);
+}
+
+// The string's copy at buf (kCopyBytes of the caller's frame): formatted when the text fits
+// with its terminator, else the string itself cut at 255 bytes (a string of 256 bytes or more
+// is not formatted).
 void copy_string(Ctx* c, uint32_t buf, uint32_t s) {
   mem_fill(buf, 0, kCopyBytes);
   const uint32_t n = bounded_length(s, text::kTextCopySize);
-  if (n + bounded_length(text::kTextCopyFormat, text::kTextCopySize) < text::kTextCopySize)
+  if (n < text::kTextCopySize && formatted_length(c, s) < text::kTextCopySize)
     crt::format_into_buffer(c, buf, text::kTextCopyFormat, s);
   else
     crt::memcpy(c, buf, s, std::min(n, text::kTextCopySize - 1));

@@ -214,6 +214,37 @@ TEST_F(BitmapTextTest, MeasureGivesTheWidestLine) {
   EXPECT_EQ(measure("ABC", -1, s), float(8) * s + float(9) * s + float(5) * s);
   put_f32(text::kBtOrigin, 1.5f);
   EXPECT_EQ(measure("A", -1, 1.0f, 1.0f), 1.5f + 8.0f) << "the origin starts every line";
+  // A line as wide as the widest keeps the widest: -0 + 8 x +0 is +0, and the -0 stays.
+  put_f32(text::kBtOrigin, -0.0f);
+  EXPECT_EQ(f32_bits(measure("A", -1, 0.0f)), f32_bits(-0.0f));
+  // A string that runs to the end of memory is read no further than the copy's 256 bytes.
+  put_f32(text::kBtOrigin, 0.0f);
+  const uint32_t end = kMem1Base + kMem1Size;
+  mem_fill(end - 256, 'A', 256);
+  EXPECT_EQ(text::text_measure(&c, kFont, end - 256, -1, 1.0f, 0.0f), 255 * 8.0f);
+}
+
+// The copy is the formatted text whenever it fits the 256 bytes with its terminator; a longer
+// one, and a string of 256 bytes or more, is the string cut at 255 bytes.
+TEST_F(BitmapTextTest, MeasureReadsTheFormattedCopyWhenItFits) {
+  struct Case {
+    const char* format;
+    uint32_t length;  // of a string of 'A's
+    float width;
+  } cases[] = {
+      {"B%sB", 3, 3 * 8 + 18},      // "BAAAB"
+      {"B%sB", 252, 252 * 8 + 18},  // 254 bytes
+      {"B%sB", 253, 253 * 8 + 18},  // 255 bytes: the last that fits
+      {"B%sB", 254, 254 * 8},       // 256 bytes: the string itself
+      {"B%sB", 300, 255 * 8},       // cut at 255
+      {"%.4s", 255, 4 * 8},         // a format may shorten the text
+      {"%.4s", 256, 255 * 8},       // a string of 256 bytes is not formatted
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.format << " " << k.length);
+    put_str(text::kTextCopyFormat, k.format);
+    EXPECT_EQ(measure(std::string(k.length, 'A')), k.width);
+  }
 }
 
 TEST_F(BitmapTextTest, MeasureNeverLoopsOnAnUnreadableFont) {

@@ -124,6 +124,11 @@ TEST_F(LayoutTest, ATextLongerThanTheLineIsCutToFit) {
   text::text_layout_string(&c, kRec, kText, 1, 2, 0, 0);
   EXPECT_EQ(layout.calls().back().arg(2), kText);
   EXPECT_EQ(get_str(line(0), 1000), std::string(511, 'y'));
+  // At 512, one more than fits, it is cut again.
+  put_str(kText, std::string(512, 'z'));
+  text::text_layout_string(&c, kRec, kText, 1, 2, 0, 0);
+  EXPECT_NE(layout.calls().back().arg(2), kText);
+  EXPECT_EQ(get_str(line(0), 1000), std::string(511, 'z'));
 }
 
 TEST_F(LayoutTest, ALineOutsideTheRecordIsIgnored) {
@@ -274,6 +279,8 @@ TEST_F(LoadingDrawTest, AResetRequestDrawsNothingButKeepsTheFrame) {
 }
 
 TEST_F(LoadingDrawTest, ALineWithoutAFontOrOutsideTheRecordDrawsNoText) {
+  // The word after the five fonts is not a sixth one, even when it is not 0.
+  put_u32(kRec + ls::kFonts + 4 * ls::kLineCount, 0x80600000);
   for (uint32_t shown : {5u, 0xFFFFFFFFu, 1u}) {
     put_u32(font_word(1), 0);
     put_u32(kRec + ls::kShownLine, shown);

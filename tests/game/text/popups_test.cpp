@@ -370,8 +370,8 @@ TEST_F(PopupTest, StepRunsThePhasesOfAPopup) {
   } cases[] = {
       // Holding at the hit point with the pulse: 3.75 x 2.5 = 9.375, 0.375 x 255 = 95.
       {"hold", 4.0f, 0.25f, 3.75f, false, 0xFFFF5F5Fu, 0xFF5F5FFFu},
-      {"hold at the flight threshold", kFly, 0.0f, kFly, false, pulse_at(kFly, 0),
-       pulse_at(kFly, 1)},
+      {"hold at the flight threshold", kFly, 0.25f, kFly - 0.25f, false, pulse_at(kFly - 0.25f, 0),
+       pulse_at(kFly - 0.25f, 1)},
       // Flying: 1.875 x 2.5 = 4.6875, (1 - 0.6875) x 255 = 79.
       {"fly", 2.0f, 0.125f, 1.875f, true, 0xFFFF4F4Fu, 0xFF4F4FFFu},
       {"fly, capped", 1.6f, 0.5f, 1.6f - 0.5f, true, pulse_at(1.6f - 0.5f, 0),
@@ -428,6 +428,45 @@ TEST_F(PopupTest, StepRunsThePhasesOfAPopup) {
         EXPECT_EQ(RF32(e + pe::kScale), 2.0f + (kSlotScale - 2.0f) * a);
       }
   }
+}
+
+// The edges of the phases with an approach bound that is not twice the half-period, so that
+// both sides of each comparison give different colours.
+TEST_F(PopupTest, ThePulseAndTheFlashTakeTheirEdgesOnTheDocumentedSide) {
+  struct Case {
+    const char* what;
+    float amax, life, t;
+    uint32_t colour0;
+  } cases[] = {
+      // 2.5 x 3 = 7.5: a fraction equal to the half-period is the rising half, 0.5 x 255.
+      {"pulse at its half-period", 0.875f, 3.25f, 0.25f, pulse(127, 0)},
+      // A life equal to the bound is past the flash's turn: (1.5 - 0.875) x 255 = 159.4.
+      {"flash at the bound", 0.875f, 1.125f, 0.25f, pulse(159, 0)},
+      {"flash below the bound", 0.875f, 1.0f, 0.25f, pulse(63, 0)},  // (0.75 - 0.5) x 255 = 63.75
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    put_u32(text::kPopupTable, 0);
+    put_f32(text::kImgPopupApproachMax, k.amax);
+    block = init();
+    put_floats(entry(0, 2), {k.life, 300.0f, 200.0f, 2.0f});
+    text::popup_step(&c, k.t);
+    EXPECT_EQ(RF32(entry(0, 2) + pe::kLife), k.life - k.t);
+    EXPECT_EQ(R32(entry(0, 2) + pe::kColour), k.colour0);
+  }
+}
+
+// A zero step in flight gives an approach of +0, which a bound of -0 does not cap: the moves
+// keep the sign that +0 gives (-0 + 16 x +0 = +0; capped, -0 + 16 x -0 would stay -0).
+TEST_F(PopupTest, AnApproachEqualToItsBoundIsNotReplacedByIt) {
+  put_f32(text::kImgPopupApproachMax, -0.0f);
+  block = init();
+  put_floats(entry(0, 1), {2.0f, -0.0f, -0.0f, -0.0f});
+  text::popup_step(&c, 0.0f);
+  EXPECT_EQ(RF32(entry(0, 1) + pe::kLife), 2.0f);
+  EXPECT_EQ(R32(entry(0, 1) + pe::kX), 0u);
+  EXPECT_EQ(R32(entry(0, 1) + pe::kY), 0u);
+  EXPECT_EQ(R32(entry(0, 1) + pe::kScale), 0u);
 }
 
 TEST_F(PopupTest, FlightReachesTheSlotWhenTheStepCoversTheRestOfIt) {

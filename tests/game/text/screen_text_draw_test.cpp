@@ -447,6 +447,26 @@ TEST_F(DrawTest, RenderRefusesWithoutAnyGxCall) {
   }
 }
 
+// The ends of the font range draw as any loaded font does.
+TEST_F(DrawTest, TheFirstAndTheLastFontAreDrawn) {
+  for (uint32_t font : {0u, 4u}) {
+    SCOPED_TRACE(font);
+    gx_reset();
+    put_font(font, kTex, 11.0f, 7.0f);
+    put_metrics(font, 'A' - 32, 1, 8, 2);
+    put_metrics(font, 'B' - 32, 0.5f, 6.25f, 1.5f);
+    Entry e;
+    e.font = font;
+    e.text = "AB";
+    e.x = 30;
+    e.y = 40;
+    ASSERT_EQ(text::screen_text_render(&c, entry(e)), 1);
+    ASSERT_EQ(gx_draws().size(), 1u);
+    EXPECT_EQ(gx_draws()[0].words,
+              pass_words(expected_layout(font, "AB", 0.0f), 30, 40, 1, 1, e.rgba));
+  }
+}
+
 TEST_F(DrawTest, AnEmptyTextStillSetsUpAndBeginsNoVertices) {
   Entry e;
   e.font = 2;
@@ -511,7 +531,9 @@ TEST_F(DrawPassTest, DrawsDueTextsRetiresOneDrawTextsAndCompacts) {
   };
   queue({mk("once", 0.0f), mk("timed", 5.0f), mk("done", 5.0f, 1), mk("", 0.0f),
          mk("unloaded", 0.0f, 0, 3), mk("nan", nan), mk("below", -1.0f), mk("done1", 0.0f, 1)});
+  put_entry(8, mk("past the count", 5.0f));  // a live-looking entry after the queue's last
   text::screen_text_draw(&c);
+  EXPECT_EQ(R8(entry_at(8) + qe::kDrawn), 0u) << "the entry past the count is not drawn";
   EXPECT_EQ(rendered, (std::vector<std::string>{"once", "timed", "unloaded", "nan", "below"}));
   // One-draw texts are gone (the one whose font is missing too); drawn texts stay, marked.
   EXPECT_EQ(texts(), (std::vector<std::string>{"timed", "done", "nan", "below", "done1"}));

@@ -667,6 +667,8 @@ TEST_F(ScreenTextTest, AdvancesAreTruncatedTowardZero) {
     c.r[4] = 1;
     EXPECT_EQ(int32_t(text::screen_font_get_c.tail(&c)), k.advance);
   }
+  put_metrics(4, 'A' - 32, 2, 9, 3);  // the last font answers, the index past it does not
+  EXPECT_EQ(text::screen_font_get_c(&c, uint8_t('A'), 4u), 14);
   EXPECT_EQ(text::screen_font_get_c(&c, uint8_t('A'), 5u), 0);
   EXPECT_EQ(text::screen_font_get_c(&c, uint8_t('A'), 0xFFFFFFFFu), 0);
 }
@@ -698,6 +700,8 @@ TEST_F(ScreenTextTest, TextWidthSumsTruncatedAdvancesOfAtMost128Characters) {
   }
   put_str(kText, "AAA");
   EXPECT_EQ(text::screen_text_width(&c, 0u, 1u), 0);
+  put_metrics(4, 'A' - 32, 2, 9, 3);  // the last font measures, the index past it does not
+  EXPECT_EQ(text::screen_text_width(&c, kText, 4u), 3 * 14);
   EXPECT_EQ(text::screen_text_width(&c, kText, 5u), 0);
   EXPECT_EQ(text::screen_text_width(&c, kText, 0xFFFFFFFFu), 0);
 }

@@ -113,7 +113,11 @@ TEST_F(TextTestModeTest, APressOnAnyConnectedControllerEndsTheMode) {
   struct Case {
     uint32_t record, connected, pressed;
     bool ends;
-  } cases[] = {{0, 1, 0x1, true}, {3, 1, 0x800, true}, {2, 0, 0x1, false}, {1, 1, 0, false}};
+  } cases[] = {{0, 1, 0x1, true},
+               {3, 1, 0x800, true},
+               {2, 0, 0x1, false},
+               {1, 1, 0, false},
+               {4, 1, 0x1, false}};  // the words past the four records are no controller
   for (const Case& k : cases) {
     for (uint32_t i = 0; i < 4; ++i) {
       put_u32(video::kControllerRecords + cr::kSize * i + cr::kConnected, 0);
