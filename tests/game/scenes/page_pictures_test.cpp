@@ -137,6 +137,7 @@ TEST_F(PagePicturesTest, IntroSlidesSettlesAndFadesInPictureOne) {
   const Case cases[] = {
       {0.0f, {{380, -256, 256, 256, 1, 176}}},  // y = 2 (256 t) - 256
       {0.5f, {{380, 0, 256, 256, 1, 176}}},
+      {1.0f, {{380, -4, 256, 256, 1, 176}}},  // the slide time itself: settling, g = 0
       {1.5f, {{380, -8, 256, 258, 1, 176}}},  // g = 4 (t - 1); y = -4 - 2 g; h = g + 256
       {2.5f, {kFrame, box(2, 206)}},          // low byte of int(-0.5 x 100)
       {2.75f, {kFrame, box(2, 231)}},         // low byte of -25
@@ -257,6 +258,7 @@ TEST_F(PagePicturesTest, ZoomGrowsTheLastPictureToTheView) {
       {0x393CDDAAu, {401, 16, 213, 199, 5, 255}}, {0x3D56AC9Cu, {373, 15, 241, 218, 5, 255}},
       {0x3DB8CC04u, {354, 14, 263, 232, 5, 255}}, {0x3C893C0Eu, {392, 15, 222, 206, 5, 255}},
       {0x3C893C0Du, {392, 15, 222, 205, 5, 255}}, {0x3C9FBB61u, {391, 15, 223, 206, 5, 255}},
+      {0x40000000u, {0, 0, 640, 480, 5, 255}},  // the half time itself: the whole view
   };
   put_u16(kState + ps::kCommand, 3);
   for (const auto& [bits, want] : uneven) {

@@ -303,6 +303,7 @@ TEST_F(PageSetLoaderTest, ReleaseClosesAndForgetsAndReloadsSharedResources) {
     put_u32(flow::kGameRecord + flow::game_record::kSelectorA, uint32_t(k.column));
     put_u32(record(0) + mr::kOpen, 1);
     put_u32(record(5) + mr::kOpen, 1);
+    put_u32(record(6) + mr::kOpen, 1);  // past the block, where a seventh record would be open
     put_u8(kBlock + psb::kMode, 2);
     put_u8(kBlock + psb::kVariant, 1);
     put_u8(kPageSetState, 1);
@@ -312,6 +313,7 @@ TEST_F(PageSetLoaderTest, ReleaseClosesAndForgetsAndReloadsSharedResources) {
     EXPECT_EQ(hook.call(hooks + 1).arg(0), record(5));
     EXPECT_EQ(R32(record(0) + mr::kOpen), 0u);
     EXPECT_EQ(R32(record(5) + mr::kOpen), 0u);
+    EXPECT_EQ(R32(record(6) + mr::kOpen), 1u);
     EXPECT_EQ(R8(kBlock + psb::kMode), 0xFFu);
     EXPECT_EQ(R8(kBlock + psb::kVariant), 0xFFu);
     EXPECT_EQ(RS8(kPageSetState), 1) << "the state is kept";

@@ -284,6 +284,13 @@ TEST_F(PageSetTest, TickerDrawsLogoStripAndAPulsingText) {
     EXPECT_EQ(float(p.farg(2)), 1.0f);
     EXPECT_EQ(float(p.farg(3)), 0.0f);
   }
+  // A half period that is not half the period: a fraction equal to it is on the falling side,
+  // 200 (1 - 0.25) + 20, where the rising side would give 70.
+  put_f32(kImgPageHalf, 0.25f);
+  put_f32(kState + ps::kTimer, 0.25f);
+  frame(page_ticker_frame, 0, 0.25f);
+  EXPECT_EQ(print.calls().back().arg(1), 170u * 0x01010101u);
+  EXPECT_EQ(float(print.calls().back().farg(0)), 560.0f);
 }
 
 TEST_F(PageSetTest, PanelSlidesInOnCommandOneThenFadesItsCaption) {
@@ -317,6 +324,7 @@ TEST_F(PageSetTest, PanelSlidesInOnCommandOneThenFadesItsCaption) {
       {0, 0.5f, {rest, caption(0)}},  // exactly c434: at rest, caption grey 0
       {0, 0.5f, {rest, caption(100)}},
       {0, 0.4f, {rest, caption(180)}},  // 200 x 0.9 is 179.999995, 180 in single
+      {0, 0.1f, {rest, caption(255)}},  // 1.9 + 0.1 is 2 exactly: the fade's end is opaque
       {0, 0.5f, {rest, caption(255)}},
       {1, 0.25f, {{700, 245, 256, 160, 8, 0, 0, 256, 128, 255}}},     // restarts
       {0, 2.0f / 3, {{240, 245, 256, 160, 8, 0, 0, 256, 128, 255}}},  // 690 t rounds to 460
@@ -333,7 +341,8 @@ TEST_F(PageSetTest, PanelSlidesInOnCommandOneThenFadesItsCaption) {
 }
 
 TEST_F(PageSetTest, ReleaseTexturesReleasesEachSetWordInOrder) {
-  put_words(kState + ps::kTexture0, {3, 0, 5, 0, 0, 0x80502000u});
+  // The stopwatch word after the six is not a handle.
+  put_words(kState + ps::kTexture0, {3, 0, 5, 0, 0, 0x80502000u, 0x99});
   page_release_textures(&c, kEntry);
   ASSERT_EQ(release.count(), 2u + 1u);
   EXPECT_EQ(release.call(0).arg(0), 3u);

@@ -114,6 +114,7 @@ TEST_F(SceneHooksTest, Scene9FirstFrameBooksTheSessionAndOpensTheMovie) {
     put_words(kSession + 0xA0, {0x00030005u, 0x00070011u});  // A0=3 A2=5 A4=7 A6=17
     put_u32(play::player(0) + pr::kState, 2);
     put_u32(play::player(1) + pr::kState, 3);  // both are advanced
+    put_u32(play::player(2) + pr::kState, 1);  // the record past the two players' is none
     advance.body([](Ctx* x) { W32(play::player(x->r[3]) + pr::kState, 1); });
     put_u16(kScene9Descriptor + md::kWidth, 300);
     put_u16(kScene9Descriptor + md::kHeight, 64);
@@ -233,17 +234,18 @@ TEST_F(SceneHooksTest, Scene12ShowsItsTextsInTurn) {
   scene12_enter(&c);
   put_f32(kScene12Timer, 0.0f);
   put_f32(kScene12TextY, 99.0f);
-  // Three seconds each; the time is up after nine.
-  const uint32_t expected[] = {kScene12Text0, kScene12Text1, kScene12Text2, kScene12Text2,
-                               kScene12Text2};
-  for (uint32_t i = 0; i < 5; ++i) {
+  // Three seconds each; the time is up after nine. Steps of 1.5 land on 3, 6 and 9 exactly:
+  // each text starts at its own second and the time is up at nine itself.
+  const uint32_t expected[] = {kScene12Text0, kScene12Text1, kScene12Text1, kScene12Text2,
+                               kScene12Text2, kScene12Text2, kScene12Text2};
+  for (uint32_t i = 0; i < 7; ++i) {
     put_u8(flow::kGameRecord + gr::kScene12Done, 0);
-    EXPECT_EQ(scene12_update(&c, 2.0f), 0);
+    EXPECT_EQ(scene12_update(&c, 1.5f), 0);
     EXPECT_EQ(printf.calls().back().arg(3), expected[i]) << i;
     EXPECT_EQ(float(printf.calls().back().farg(1)), 99.0f);
-    EXPECT_EQ(R8(flow::kGameRecord + gr::kScene12Done), i == 4 ? 1u : 0u) << i;
+    EXPECT_EQ(R8(flow::kGameRecord + gr::kScene12Done), i >= 5 ? 1u : 0u) << i;
   }
-  EXPECT_EQ(RF32(kScene12Timer), 10.0f);
+  EXPECT_EQ(RF32(kScene12Timer), 10.5f);
 }
 
 TEST_F(SceneHooksTest, Scene8EnterLoadsThePictureAndClosesTheStatistics) {
@@ -304,6 +306,10 @@ TEST_F(SceneHooksTest, Scene8PictureOrTextThenEnds) {
   EXPECT_EQ(scene8_update(&c, 0.5f), 11);
   EXPECT_EQ(RF32(kScene8Timer), 8.5f);
   EXPECT_EQ(RF32(flow::kGameRecord + gr::kSceneTime), 0.0f);
+  // At the threshold itself there is no skip yet.
+  put_f32(kScene8Timer, 1.0f);
+  EXPECT_EQ(scene8_update(&c, 0.5f), 0);
+  EXPECT_EQ(RF32(kScene8Timer), 1.5f);
   // One trigger held: no skip.
   put_u32(video::aim(1) + ar::kTrigger, video::kTriggerPulled);
   put_f32(kScene8Timer, 2.0f);
@@ -374,6 +380,7 @@ TEST_F(SceneHooksTest, Scene10EnterCountsThePlays) {
   Fake shared(game_shared_resources_release);
   put_u32(kScene10Block, kBlock);
   open.returns(0);
+  put_u32(play::player(2) + pr::kState, 1);  // the record past the two players' counts nothing
   struct Case {
     uint8_t free_play, partner;
     int32_t s0, s1;
@@ -406,8 +413,9 @@ TEST_F(SceneHooksTest, Scene10RunsItsStatesAndLeaves) {
   EXPECT_EQ(attach.call(0).arg(2), 21u);
   EXPECT_EQ(quad.calls().back().arg(4), 0x44u);
   EXPECT_EQ(R32(kBlock + sb::kState), 0u);
-  EXPECT_EQ(scene10_update(&c, 3.5f), 0);
-  EXPECT_EQ(R32(kBlock + sb::kState), 1u);
+  put_f32(kBlock + sb::kTimer, 3.5f);
+  EXPECT_EQ(scene10_update(&c, 0.5f), 0);  // the movie time itself ends it
+  ASSERT_EQ(R32(kBlock + sb::kState), 1u);
   EXPECT_EQ(release.calls().back().arg(0), 0x44u);
   EXPECT_EQ(R32(kBlock + sb::kTexture), 0u);
   EXPECT_EQ(RF32(kBlock + sb::kTimer), 0.0f);
@@ -417,6 +425,7 @@ TEST_F(SceneHooksTest, Scene10RunsItsStatesAndLeaves) {
   EXPECT_EQ(R32(kBlock + sb::kState), 2u);
   // State 2: until the object may go on and a player asks.
   update.returns(1);
+  put_u32(video::aim(2) + ar::kRequestB, 1);  // the record past the two players' asks nothing
   scene10_update(&c, 0.1f);
   EXPECT_EQ(R32(kBlock + sb::kState), 2u);
   put_u32(video::aim(1) + ar::kRequestB, 1);
@@ -436,14 +445,26 @@ TEST_F(SceneHooksTest, Scene10RunsItsStatesAndLeaves) {
   scene10_update(&c, 0.1f);
   EXPECT_EQ(R32(kBlock + sb::kState), 4u);
   EXPECT_EQ(roll.count(), 1u);
-  // State 4: the roll until it has finished.
+  // State 4: the roll until it has finished or the end time (itself included) is reached.
   step.returns(0);
   scene10_update(&c, 0.1f);
   EXPECT_EQ(R32(kBlock + sb::kState), 4u);
+  put_f32(kBlock + sb::kTimer, 99.5f);
+  scene10_update(&c, 0.5f);
+  EXPECT_EQ(R32(kBlock + sb::kState), 5u);
+  put_u32(kBlock + sb::kState, 4);
   step.returns(1);
   scene10_update(&c, 0.1f);
   EXPECT_EQ(R32(kBlock + sb::kState), 5u);
-  // State 5: the transition; its switch point lets the scene leave.
+  // State 5 without a transition: it leaves at the fade time itself.
+  start.returns(0);
+  scene10_update(&c, 0.5f);
+  EXPECT_EQ(R32(kBlock + sb::kState), 5u);
+  scene10_update(&c, 0.5f);
+  EXPECT_EQ(R32(kBlock + sb::kState), 6u);
+  put_u32(kBlock + sb::kState, 5);
+  put_f32(kBlock + sb::kTimer, 0.0f);
+  // With one, its switch point lets the scene leave.
   start.returns(1);
   EXPECT_EQ(scene10_update(&c, 0.1f), 0);
   EXPECT_EQ(start.calls().back().arg(0), 5u);

@@ -345,6 +345,10 @@ TEST_F(SelectSceneHooksTest, ExitReleasesEverythingAndClosesTheOpenMovies) {
       put_u32(kSelectTiles + 4 * i, i % 2 == 0 ? 0x40 + i : 0);
       put_u32(kBlock + 132 * i + sys::media_record::kOpen, i < 3 ? 1u : 0u);
     }
+    // Live-looking words just past the twelve pictures, the nine tiles and the nine records.
+    put_u32(kSelectPictures + 4 * 12, 0x5A);
+    put_u32(kSelectTiles + 4 * 9, 0x5B);
+    put_u32(kBlock + 132 * 9 + sys::media_record::kOpen, 1);
     put_u32(kSelectMovieBlock, k.block);
     put_u8(flow::kGameRecord + gr::kPartnerStarted, uint8_t(k.partner));
     put_u32(kScene4State, 5);
@@ -357,6 +361,8 @@ TEST_F(SelectSceneHooksTest, ExitReleasesEverythingAndClosesTheOpenMovies) {
               (std::vector<uint32_t>{0x10, 0x13, 0x16, 0x19, 0x1B, 0x40, 0x42, 0x44, 0x46, 0x48}));
     for (uint32_t i = 0; i < 12; ++i) EXPECT_EQ(R32(kSelectPictures + 4 * i), 0u);
     for (uint32_t i = 0; i < 9; ++i) EXPECT_EQ(R32(kSelectTiles + 4 * i), 0u);
+    EXPECT_EQ(R32(kSelectPictures + 4 * 12), 0x5Au);
+    EXPECT_EQ(R32(kSelectTiles + 4 * 9), 0x5Bu);
     if (k.block != 0) {
       ASSERT_EQ(hook.count(), 3u);
       for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(hook.call(i).arg(0), kBlock + 132 * i);
@@ -413,6 +419,7 @@ TEST_F(SelectSceneUpdateTest, StartRequestsAndThePartnerOffer) {
   const Case cases[] = {{0, 0, 1, 1, -1, 0},  {0, 0, 1, 2, -1, 0}, {0, 0, 1, 3, -1, -1},
                         {0, 0, 0, 1, -1, -1}, {1, 0, 2, 2, 1, 1},  {0, 5, 0, 0, 0, 0},
                         {3, 4, 1, 1, -1, 0}};
+  put_u32(video::aim(2) + video::aim_record::kRequestB, 1);  // the record past the players'
   for (const Case& k : cases) {
     Fake starts(play::player_start);
     put_u32(video::aim(0) + video::aim_record::kRequestB, k.req0);
@@ -599,6 +606,24 @@ TEST_F(SelectSceneUpdateTest, Phase5StepsThePageSetAndLetsAPlayerSkip) {
       EXPECT_EQ(tr.call(0).arg(1), scene4_enter_state6.addr);
     }
   }
+  // The record past the two players' skips nothing, whatever it holds.
+  Fake busy(play::screen_transition_running), st(scenes::page_set_step);
+  Fake tr(play::screen_transition_start);
+  busy.returns(0);
+  st.returns(0);
+  put_u32(kScene4State, 5);
+  put_u32(state(0), 0);
+  put_u32(state(1), 0);
+  put_u32(video::aim(0) + video::aim_record::kTrigger, 0);
+  put_u32(video::aim(1) + video::aim_record::kRequestB, 0);
+  put_u32(state(2), 1);
+  put_u32(video::aim(2) + video::aim_record::kTrigger, 1);
+  put_u32(video::aim(2) + video::aim_record::kRequestB, 1);
+  put_u32(flow::kGameRecord + gr::kSelectorA, 2);
+  put_u8(play::kSessionLoadDone, 1);
+  put_u32(flow::kAttractTaskState, 0);
+  EXPECT_EQ(select_scene_update(&c, 0.125f), 0);
+  EXPECT_EQ(tr.count(), 0u);
 }
 
 TEST_F(SelectSceneUpdateTest, Phase6ReturnsThePlaySceneOnceLoaded) {
@@ -1019,8 +1044,11 @@ TEST_F(SelectScreenTest, TimeOutChoosesTheFirstUnmarkedOrARandomEntry) {
     float timer;
     int32_t col, row, result;
   };
-  const Case cases[] = {
-      {0, 9.9f, -1, -1, 0}, {0, 10.0f, 1, 0, 1}, {4, 10.0f, 2, 1, 1}, {9, 12.0f, 3, 1, 1}};
+  const Case cases[] = {{0, 9.9f, -1, -1, 0},
+                        {0, 10.0f, 1, 0, 1},
+                        {4, 10.0f, 2, 1, 1},
+                        {8, 10.0f, 3, 2, 1},  // the last entry is the only unmarked one
+                        {9, 12.0f, 3, 1, 1}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.marked);
     std::vector<uint32_t> rolls = {0x10005, 0x18004};  // & 0x7FFF: 5 and 4, mod 3: 2 and 1
@@ -1037,6 +1065,35 @@ TEST_F(SelectScreenTest, TimeOutChoosesTheFirstUnmarkedOrARandomEntry) {
     EXPECT_EQ(RS32(flow::kGameRecord + gr::kSelectorA), k.col);
     EXPECT_EQ(RS32(flow::kGameRecord + gr::kSelectorB), k.row);
     EXPECT_EQ(rnd.count(), k.marked == 9 ? 2u : 0u);
+  }
+}
+
+// The record past the two players' takes no shot: not at a tile, the start panel or the open
+// extra panel.
+TEST_F(SelectScreenTest, TheRecordPastThePlayersTakesNoShot) {
+  panels();
+  Fake consume(flow::game_counter_consume), fmt(flow::counter_text_format);
+  Fake join(play::player_start_alt);
+  join.returns(1);
+  struct Case {
+    int8_t offer;
+    uint8_t marked;
+    int32_t x, y;
+  };
+  const Case cases[] = {{0, 0, 80, 60}, {-1, 0, 623, 473}, {0, 1, 140, 393}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.x << "," << k.y);
+    put_u32(kScene4State, 2);
+    put_u8(flow::kGameRecord + gr::kPartnerStarted, uint8_t(k.offer));
+    put_u8(kSelectPartnerJoined, 0);
+    for (uint32_t i = 0; i < 9; ++i)
+      put_u8(flow::kGameRecord + gr::kAreaA + 3 * (i / 3 + 1) + i % 3, k.marked);
+    shoot(2, k.x, k.y);
+    EXPECT_EQ(select_screen_draw(&c, 0xFF101010u, 1), 0);
+    EXPECT_EQ(RS32(flow::kGameRecord + gr::kSelectorA), -1);
+    EXPECT_EQ(RS32(flow::kGameRecord + gr::kSelectorB), -1);
+    EXPECT_EQ(join.count(), 0u);
+    EXPECT_EQ(R8(kSelectPartnerJoined), 0u);
   }
 }
 
