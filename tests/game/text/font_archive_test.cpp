@@ -1033,5 +1033,20 @@ TEST_F(FontArchiveTest, TheLargestRecordHeldOverIsTwoGigabytesLessOne) {
   }
 }
 
+// A data area whose end would be the top of the address space (its end word would wrap to 0)
+// is refused as wrapping before the loader is fed.
+TEST_F(FontArchiveTest, ADataAreaEndingAtTheTopOfTheAddressSpaceIsRefused) {
+  const uint32_t area = kArea, size = uint32_t(0x100000000ull - area);
+  const uint32_t sheets = 0x10000000u;  // three, and 444 bytes of bodies in the default
+  Bytes b = fontfile::build(fontfile::default_font()).bytes;
+  fontfile::be32(b, 24, sheets);
+  fontfile::be32(b, 56, size - 3 * sheets - 64 - (444 - 128) + 8);
+  put_bytes(kFile, b);
+  ASSERT_EQ(text::font_res_data_size(&c, kFile, text::kFontResDefaultGroups), size);
+  LogCapture log;
+  EXPECT_EQ(text::font_res_load(&c, kObj, kFile), 0u);
+  EXPECT_EQ(R32(kObj + fo::kDataSize), 0u);
+  EXPECT_NE(log.text().find("wraps the address space"), std::string::npos) << log.text();
+}
 }  // namespace load_edges
 }  // namespace
