@@ -1016,7 +1016,8 @@ TEST_F(FontArchiveTest, TheLargestRecordHeldOverIsTwoGigabytesLessOne) {
     uint32_t block;  // the glyph-group block's size: its body is the record
     size_t calls;
     int32_t status;
-  } cases[] = {{0x80000007u, 1, text::kFeedMore}, {0x80000008u, 0, text::kFeedFailed}};
+  } cases[] = {{8 + 0x7FFFFFFFu, 1, text::kFeedMore},  // a body of 2^31 - 1 bytes
+               {8 + (1u << 31), 0, text::kFeedFailed}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.block);
     Bytes b = fontfile::build(fontfile::default_font()).bytes;
