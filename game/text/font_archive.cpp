@@ -824,7 +824,7 @@ GUEST_FN(80169D6C, 172, text::font_res_load) {
   W32(obj + fo::kFontInfo, 0);
   W32(obj + fo::kShiftTable, 0);
   uint32_t size = text::font_res_data_size(c, file, text::kFontResDefaultGroups);
-  if (uint64_t(area) + size > 0x100000000ull) {
+  if (uint64_t(area) + size >= 0x100000000ull) {  // an end of 2^32 is 0 in the end word
     say("a data area at %08X of %u bytes wraps the address space", area, size);
     size = 0;
   }

@@ -21,17 +21,23 @@ constexpr uint32_t kScratch = 0x80500000u;
 
 class FontArchiveTest : public FontTest {
  protected:
-  // Loads as font_res_load does, but feeds the file in pieces of `piece` bytes; the statuses
-  // of the feeds in order.
-  std::vector<int32_t> feed_in_pieces(uint32_t obj, const Bytes& file, size_t piece) {
-    put_bytes(kFile, file);
-    const uint32_t size = text::font_res_data_size(&c, kFile, text::kFontResDefaultGroups);
+  // Sets obj up as font_res_load does before its feed, with a data area of `size` bytes.
+  void start(uint32_t obj, uint32_t size) {
     mem_fill(obj, 0, size + fo::kHeadSize);
     W32(obj + fo::kDataArea, obj + fo::kHeadSize);
     W32(obj + fo::kDataSize, size);
     text::font_res_loader_init(&c, obj + fo::kLoader, obj + fo::kHeadSize, size,
                                text::kFontResDefaultGroups);
     W32(obj + fo::kLoader + ld::kState, 1);
+  }
+  int32_t feed(uint32_t obj, uint32_t from, uint32_t to) {
+    return text::font_res_feed(&c, obj, obj + fo::kLoader, kFile + from, to - from);
+  }
+  // Loads as font_res_load does, but feeds the file in pieces of `piece` bytes; the statuses
+  // of the feeds in order.
+  std::vector<int32_t> feed_in_pieces(uint32_t obj, const Bytes& file, size_t piece) {
+    put_bytes(kFile, file);
+    start(obj, text::font_res_data_size(&c, kFile, text::kFontResDefaultGroups));
     std::vector<int32_t> statuses;
     for (size_t at = 0; at < file.size(); at += piece) {
       statuses.push_back(text::font_res_feed(&c, obj, obj + fo::kLoader, kFile + uint32_t(at),
@@ -54,6 +60,8 @@ TEST_F(FontArchiveTest, NameListContainsFindsWholeItemsOnly) {
       {"latin,kana", "lat", 0}, {"", "B", 0},        {", B", "B", 1},
       {" B", "B", 0},           {"A,B", "A", 1},     {"A,B x", "B", 0},
   };
+  // A comma in the byte before the list is not the list's: an item needs its comma inside.
+  put_u8(kScratch - 1, ',');
   for (const Case& k : cases) {
     put_str(kScratch, k.list);
     put_str(kScratch + 0x100, k.name);
@@ -139,6 +147,77 @@ TEST_F(FontArchiveTest, DataSizeCountsTheSelectedGroupsSheetsAndBlocks) {
   put_bytes(kFile, fontfile::build(f).bytes);
   put_str(kScratch, "");
   EXPECT_EQ(text::font_res_data_size(&c, kFile, kScratch), 3 * 1024 + 444 + 400 + 64);
+}
+
+// The edges of what the size query reads: a row of 32 sheets, the tables' and names' ends at the
+// block's end, a header-only block size, the file's end and the largest data area.
+TEST_F(FontArchiveTest, DataSizeAtTheEdgesOfItsTables) {
+  const uint32_t sheets = 0x10000000u;  // three of them, and 444 bytes of bodies in the default
+  const uint32_t largest_width = 0x7FFFFFFFu - 3 * sheets - 64 - (444 - 128) + 8;
+  struct Case {
+    const char* what;
+    std::function<void(fontfile::Font&)> font;
+    std::function<void(Bytes&, const fontfile::Built&)> bytes;
+    const char* selection;
+    uint32_t size;
+  } cases[] = {
+      {"32 sheets fill one row word: latin's only",
+       [](fontfile::Font& f) { f.sheets = 32; },
+       {},
+       "latin",
+       2 * 1024 + 540 + 128},
+      {"tables that end at the block's end, names in them",
+       {},
+       [](Bytes& b, auto&) {
+         fontfile::be32(b, 20, 104 - 16);  // the code-map rows end at 104
+         fontfile::be16(b, 38, 44);        // the first sheet size's high byte: ""
+         fontfile::be16(b, 40, 44);
+       },
+       "",
+       3 * 1024 + 540 + 64},
+      {"a width-block size of its header alone",
+       {},
+       [](Bytes& b, auto&) { fontfile::be32(b, 56, 8); },
+       "",
+       3 * 1024 + 540 + 64},
+      {"a file that ends with its glyph groups",
+       {},
+       [](Bytes& b, const fontfile::Built& built) {
+         b.resize(16 + built.groups_size);
+         fontfile::be32(b, 8, uint32_t(b.size()));
+       },
+       "",
+       3 * 1024 + 540 + 64},
+      {"a data area of 2^31 - 1 bytes",
+       {},
+       [=](Bytes& b, auto&) {
+         fontfile::be32(b, 24, sheets);
+         fontfile::be32(b, 56, largest_width);
+       },
+       "",
+       0x7FFFFFFFu},
+      {"a data area of 2^31 bytes",
+       {},
+       [=](Bytes& b, auto&) {
+         fontfile::be32(b, 24, sheets);
+         fontfile::be32(b, 56, largest_width + 1);
+       },
+       "",
+       0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    fontfile::Font f = fontfile::default_font();
+    if (k.font) k.font(f);
+    const fontfile::Built built = fontfile::build(f);
+    Bytes b = built.bytes;
+    if (k.bytes) k.bytes(b, built);
+    put_bytes(kFile, b);
+    put_str(kScratch, k.selection);
+    LogCapture log;
+    EXPECT_EQ(text::font_res_data_size(&c, kFile, kScratch), k.size);
+    EXPECT_EQ(log.lines("font"), k.size ? 0 : 1);
+  }
 }
 
 TEST_F(FontArchiveTest, LoaderInitSetsEveryField) {
@@ -411,6 +490,19 @@ TEST_F(FontArchiveTest, DamagedFilesAreRefusedWithoutStrayReadsOrWrites) {
          fontfile::be16(b, 38, uint32_t(16 + built.groups_size));
        },
        true},
+      {"the last group's name outside the block",
+       {},
+       [](Bytes& b, const fontfile::Built& built) {
+         fontfile::be16(b, 40, uint32_t(16 + built.groups_size));
+       },
+       true},
+      {"a group name whose terminator is the block's first byte past its end",
+       {},
+       [](Bytes& b, auto&) {
+         const uint32_t kana = uint32_t(b[40]) << 8 | b[41];
+         fontfile::be32(b, 20, kana + 4 - 16);
+       },
+       true},
       {"sheet count past the block",
        {},
        [](Bytes& b, auto&) { fontfile::be16(b, 32, 0x7FFF); },
@@ -519,6 +611,18 @@ TEST_F(FontArchiveTest, DamagedFilesAreRefusedWithoutStrayReadsOrWrites) {
          fontfile::be16(b, body(built, "CMAP2") + 12, 100);
        },
        false},
+      {"a code table of one code without its entry",
+       [](fontfile::Font& f) {
+         f.maps[1] = {0x48, 0x48, 1, {}};
+       },
+       {},
+       false},
+      {"a scan map that ends inside its count's first entry",
+       {},
+       [](Bytes& b, const fontfile::Built& built) {
+         fontfile::be32(b, built.block.at("CMAP2") + 4, 22);  // a 14-byte body
+       },
+       false},
       {"direct map without its glyph",
        {},
        [body](Bytes& b, const fontfile::Built& built) {
@@ -563,6 +667,31 @@ TEST_F(FontArchiveTest, AGroupsBlockShorterThanItsCountsIsRefusedWithoutReadingP
     EXPECT_EQ(text::font_res_find_block(&c, at), 0u);
     EXPECT_NE(log.text().find("glyph-group block of"), std::string::npos);
   }
+}
+
+// The smallest glyph-group block that holds its counts, in a file that ends with it, is read:
+// it is refused for its tables, by the size query and by the feed.
+TEST_F(FontArchiveTest, TheSmallestGroupsBlockIsCheckedForItsTables) {
+  Bytes b = fontfile::build(fontfile::default_font()).bytes;
+  b.resize(16 + 22);
+  fontfile::be32(b, 8, uint32_t(b.size()));
+  fontfile::be32(b, 20, 22);
+  const uint32_t at = kMem2Base + kMem2Size - uint32_t(b.size());
+  put_bytes(at, b);
+  {
+    LogCapture log;
+    EXPECT_EQ(text::font_res_find_block(&c, at), 0u);
+    EXPECT_NE(log.text().find("glyph-group tables end at 104, past the block's 38"),
+              std::string::npos)
+        << log.text();
+  }
+  put_bytes(kFile, b);
+  start(kObj2, 0x1000);
+  LogCapture log;
+  EXPECT_EQ(feed(kObj2, 0, uint32_t(b.size())), text::kFeedFailed);
+  EXPECT_NE(log.text().find("glyph-group tables end at 104, past the block's 38"),
+            std::string::npos)
+      << log.text();
 }
 
 TEST_F(FontArchiveTest, TheGroupsBlockLimitIsSixteenKilobytesWithTheHeader) {
@@ -668,4 +797,257 @@ TEST_F(FontArchiveTest, HoldOverMovesTheUnreadInputAfterTheCursor) {
     EXPECT_EQ(get_bytes(area, 40 + k.k), Bytes(40 + k.k, 0xEE)) << "wrote before the area";
   }
 }
+
+namespace load_edges {
+using fontfile::Built;
+using fontfile::Font;
+
+size_t count_links(uint32_t first, uint32_t next) {
+  size_t n = 0;
+  for (uint32_t b = first; b; b = R32(b + next)) ++n;
+  return n;
+}
+
+// Blocks at the edges of what the format allows load, each linked in its place.
+TEST_F(FontArchiveTest, BlocksAtTheFormatsEdgesLoad) {
+  struct Case {
+    const char* what;
+    std::function<void(Font&)> font;
+  } cases[] = {
+      {"a width block of one glyph",
+       [](Font& f) {
+         f.widths[2] = {40, 40, {{0, 6, 8}}};
+       }},
+      {"a code table that fills its block",
+       [](Font& f) {
+         f.maps[1] = {0x48, 0x49, 1, {80, 81}};
+       }},
+      {"an empty code table in the smallest block",
+       [](Font& f) {
+         f.maps[1] = {0x49, 0x48, 1, {}};
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Font f = fontfile::default_font();
+    k.font(f);
+    const Bytes b = fontfile::build(f).bytes;
+    ASSERT_EQ(load(b), 1u);
+    expect_no_stray_writes(b);
+    EXPECT_EQ(count_links(R32(font_info() + fi::kWidths), 4), 3u);
+    EXPECT_EQ(count_links(R32(font_info() + fi::kCodeMaps), 8), 3u);
+  }
+}
+
+// Without glyph groups no sheet is selected: the other blocks load, no sheet does, and the
+// alternate glyph (on a sheet not loaded) is cleared.
+TEST_F(FontArchiveTest, AFileWithoutGlyphGroupsLoadsNoSheet) {
+  Font f = fontfile::default_font();
+  f.groups = {};
+  const Bytes b = fontfile::build(f).bytes;
+  put_bytes(kFile, b);
+  EXPECT_EQ(text::font_res_data_size(&c, kFile, text::kFontResDefaultGroups), 540u + 64);
+  ASSERT_EQ(load(b), 1u);
+  expect_no_stray_writes(b);
+  EXPECT_EQ(get_bytes(kArea, 6), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(R16(sheet_record() + gs::kSheetCount), 0u);
+  EXPECT_EQ(R16(font_info() + fi::kAlternate), 0u);
+  EXPECT_EQ(count_links(R32(font_info() + fi::kWidths), 4), 3u);
+}
+
+// The alternate glyph stays while its sheet is loaded; one on the sheet past the file's last
+// (whose shift entry would be the word after the table) is cleared.
+TEST_F(FontArchiveTest, AnAlternateGlyphPastTheLastSheetIsCleared) {
+  struct Case {
+    uint16_t alternate, kept;
+  } cases[] = {{0, 0}, {119, 119}, {120, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.alternate);
+    Font f = fontfile::default_font();
+    f.alternate = k.alternate;
+    ASSERT_EQ(load(f), 1u);
+    EXPECT_EQ(R16(font_info() + fi::kAlternate), k.kept);
+  }
+}
+
+// Sets the bits past `count` in each of `rows` rows of `row_bytes` bytes at file offset `at`.
+void set_padding_bits(Bytes& b, size_t at, uint32_t rows, uint32_t count, uint32_t row_bytes) {
+  for (uint32_t r = 0; r < rows; ++r)
+    for (uint32_t item = count; item < 8 * row_bytes; ++item)
+      b[at + r * row_bytes + item / 8] |= uint8_t(0x80 >> (item % 8));
+}
+
+// What a load must not take into account: the bits past the counts in the group rows, a name
+// offset past the groups', stale bytes in the data area. Each load equals that of the clean
+// file into a clean object, and writes nothing outside it.
+TEST_F(FontArchiveTest, ALoadIgnoresWhatLiesPastTheCounts) {
+  struct Case {
+    const char* what;
+    int sheets;
+    std::function<void(Bytes&)> bytes;
+    const char* selection;
+    bool stale;
+  } cases[] = {
+      // Two groups, four sheets (a shift table without padding), three widths and maps: the
+      // rows at 84, 92 and 100.
+      {"bits past the counts in every row", 4,
+       [](Bytes& b) {
+         set_padding_bits(b, 84, 2, 4, 4);
+         set_padding_bits(b, 92, 2, 3, 4);
+         set_padding_bits(b, 100, 2, 3, 4);
+       },
+       "", false},
+      {"a name offset past the groups' that ends nowhere", 3,
+       [](Bytes& b) { fontfile::be16(b, 42, 0xFFFF); }, "", false},
+      {"a name offset past the groups' naming the selected group", 3,
+       [](Bytes& b) { fontfile::be16(b, 42, uint32_t(b[40]) << 8 | b[41]); }, "kana", false},
+      {"stale shift entries in the data area", 3, {}, "kana", true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    select(k.selection);
+    Font f = fontfile::default_font();
+    f.sheets = k.sheets;
+    const Bytes clean = fontfile::build(f).bytes;
+    ASSERT_EQ(load(clean), 1u);
+    const Snapshot want = snapshot(kObj);
+    Bytes b = clean;
+    if (k.bytes) k.bytes(b);
+    if (!k.stale) {
+      ASSERT_EQ(load(b), 1u);
+    } else {  // every halfword of the object 1, the mark of a selected sheet
+      put_bytes(kFile, b);
+      size_ = text::font_res_find_block(&c, kFile);
+      mem_fill(kObj - kGuard, kCanary, kGuard);
+      for (uint32_t a = kObj; a < kObj + size_; a += 2) W16(a, 1);
+      mem_fill(kObj + size_, kCanary, kGuard);
+      ASSERT_EQ(text::font_res_load(&c, kObj, kFile), 1u);
+    }
+    expect_no_stray_writes(b);
+    EXPECT_TRUE(snapshot(kObj) == want);
+  }
+}
+
+// A piece that ends where a record ends leaves the loader past that record (not holding it
+// over), and the rest of the file finishes the same load.
+TEST_F(FontArchiveTest, APieceEndingAtARecordsEndTakesTheRecord) {
+  struct Case {
+    const char* what;
+    uint8_t compression;
+    std::function<size_t(const Built&)> cut;
+    uint32_t state;  // the loader's after the first piece
+  } cases[] = {
+      {"the file header", 0, [](const Built&) { return size_t(16); }, 0},         // the next block
+      {"the first block header", 0, [](const Built&) { return size_t(24); }, 2},  // its body
+      {"the glyph-group block", 0, [](const Built& b) { return 16 + b.groups_size; }, 0},
+      {"the glyph-sheet record", 0, [](const Built& b) { return b.block.at("TGLP") + 8 + 24; },
+       10},  // skipping to the sheet data
+      {"a compressed sheet's length and stream header", 0x10,
+       [](const Built& b) { return b.sheet_data + 8; }, 11},  // expanding
+  };
+  select("");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Font f = fontfile::default_font();
+    f.compression = k.compression;
+    const Built built = fontfile::build(f);
+    ASSERT_EQ(load(built.bytes), 1u);
+    const Snapshot whole = snapshot(kObj);
+    put_bytes(kFile, built.bytes);
+    start(kObj2, text::font_res_data_size(&c, kFile, text::kFontResDefaultGroups));
+    const uint32_t cut = uint32_t(k.cut(built));
+    EXPECT_EQ(feed(kObj2, 0, cut), text::kFeedMore);
+    EXPECT_EQ(R32(kObj2 + fo::kLoader + ld::kState), k.state);
+    EXPECT_EQ(feed(kObj2, cut, uint32_t(built.bytes.size())), text::kFeedDone);
+    EXPECT_TRUE(snapshot(kObj2) == whole);
+  }
+}
+
+// A data area that ends where a record or block ends holds it: the load runs out of room at
+// the next one, or finishes after the last block. The area is cut before the feed reaches the
+// record (the glyph groups' copy needs its room first).
+TEST_F(FontArchiveTest, ADataAreaEndingAtARecordsEndHoldsIt) {
+  const Built built = fontfile::build(fontfile::default_font());
+  const uint32_t groups = uint32_t(16 + built.groups_size);  // the header and groups' copy
+  struct Case {
+    const char* what;
+    const char* from;  // the block before which the area is cut (none: before the file)
+    uint32_t end;      // of the area, from its start
+    const char* next;  // what then has no room (none: the load finishes)
+  } cases[] = {
+      {"the file header", nullptr, 16, "the glyph groups"},
+      {"the glyph groups", nullptr, groups, "the sheet shift table"},
+      {"the shift table after the glyph groups", nullptr, groups + 8, "a glyph sheet"},
+      {"the font information", "FINF", 32, "the glyph-sheet record"},
+      {"the glyph-sheet record", "TGLP", 56, "a glyph sheet"},
+      {"the last sheet", "FINF", 3136, "width block"},
+      {"the last width block", "FINF", 3412, "code map"},
+      {"the last code map", "FINF", 3580, nullptr},
+  };
+  select("");
+  put_bytes(kFile, built.bytes);
+  const uint32_t l = kObj2 + fo::kLoader, area = kObj2 + fo::kHeadSize;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    start(kObj2, 3676);
+    const uint32_t at = k.from ? uint32_t(built.block.at(k.from)) : 0;
+    if (at) {
+      ASSERT_EQ(feed(kObj2, 0, at), text::kFeedMore);
+    }
+    W32(l + ld::kAreaEnd, area + k.end);
+    LogCapture log;
+    const int32_t status = feed(kObj2, at, uint32_t(built.bytes.size()));
+    if (!k.next) {
+      EXPECT_EQ(status, text::kFeedDone);
+      EXPECT_EQ(log.lines("font"), 0) << log.text();
+      continue;
+    }
+    EXPECT_EQ(status, text::kFeedFailed);
+    EXPECT_NE(log.text().find(std::string("no room in the data area for ") + k.next + " ("),
+              std::string::npos)
+        << log.text();
+  }
+}
+
+// A record of up to 2^31 - 1 bytes goes to the hold-over routine, which decides the room (twice
+// the record); a larger one is refused before it, as twice it would not fit 32 bits.
+TEST_F(FontArchiveTest, TheLargestRecordHeldOverIsTwoGigabytesLessOne) {
+  struct Case {
+    uint32_t block;  // the glyph-group block's size: its body is the record
+    size_t calls;
+    int32_t status;
+  } cases[] = {{8 + 0x7FFFFFFFu, 1, text::kFeedMore},  // a body of 2^31 - 1 bytes
+               {8 + (1u << 31), 0, text::kFeedFailed}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.block);
+    Bytes b = fontfile::build(fontfile::default_font()).bytes;
+    fontfile::be32(b, 20, k.block);
+    put_bytes(kFile, b);
+    start(kObj2, 0x1000);
+    Fake hold(text::font_res_hold_over);
+    hold.returns(1);
+    EXPECT_EQ(feed(kObj2, 0, uint32_t(b.size())), k.status);
+    ASSERT_EQ(hold.count(), k.calls);
+    if (k.calls) {
+      EXPECT_EQ(hold.call(0).arg(2), k.block - 8);
+    }
+  }
+}
+
+// A data area whose end would be the top of the address space (its end word would wrap to 0)
+// is refused as wrapping before the loader is fed.
+TEST_F(FontArchiveTest, ADataAreaEndingAtTheTopOfTheAddressSpaceIsRefused) {
+  const uint32_t area = kArea, size = uint32_t(0x100000000ull - area);
+  const uint32_t sheets = 0x10000000u;  // three, and 444 bytes of bodies in the default
+  Bytes b = fontfile::build(fontfile::default_font()).bytes;
+  fontfile::be32(b, 24, sheets);
+  fontfile::be32(b, 56, size - 3 * sheets - 64 - (444 - 128) + 8);
+  put_bytes(kFile, b);
+  ASSERT_EQ(text::font_res_data_size(&c, kFile, text::kFontResDefaultGroups), size);
+  LogCapture log;
+  EXPECT_EQ(text::font_res_load(&c, kObj, kFile), 0u);
+  EXPECT_EQ(R32(kObj + fo::kDataSize), 0u);
+  EXPECT_NE(log.text().find("wraps the address space"), std::string::npos) << log.text();
+}
+}  // namespace load_edges
 }  // namespace
