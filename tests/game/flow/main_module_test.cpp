@@ -487,8 +487,8 @@ TEST_F(GameStartupTest, BringsUpServicesAndSetsTheSharedWords) {
   put_u32(kDriveState, 9);
   put_u32(kMessageWait, 9);
   put_u8(kResetRequest, 1);
-  put_words(kBackgroundBlock, {1, 2, 3, 4});
-  put_u32(kKitAllocHooks + 24, 0x5EA1ED00);  // the word past the six hooks
+  put_words(kBackgroundBlock, {1, 2, 3, 4, 0x5EA1ED01});  // and the word past the block
+  put_u32(kKitAllocHooks + 24, 0x5EA1ED00);               // the word past the six hooks
   hle_OSInit();
 
   game_startup(&c);
@@ -509,6 +509,7 @@ TEST_F(GameStartupTest, BringsUpServicesAndSetsTheSharedWords) {
   for (uint32_t w : {kHomeRequestWord, kDriveState, kMessageWait, kControllerNotice, kSecondNotice})
     EXPECT_EQ(R32(w), 0u) << std::hex << w;
   for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(R32(kBackgroundBlock + 4 * i), 0u);
+  EXPECT_EQ(R32(kBackgroundBlock + 16), 0x5EA1ED01u);
   EXPECT_EQ(R8(kResetRequest), 0);
   EXPECT_EQ(R8(sys::kMemFlagByte), 0);
   EXPECT_EQ(fake(kAssertFail).count(), 0u);
