@@ -94,7 +94,7 @@ TEST_F(WobbleReactionTest, EachHitLeansFurtherUpToTheLimitAndTurnsByOneStep) {
 
 // The lean grows by ((step x r) x unit + step) + lean and the axis turns by (r x unit) x tilt +
 // tilt, each step rounded to single: with a step of 0.3, a unit of 1 / 32767, a tilt of 0.7 and
-// the draws 394 and 960, step x (r x unit), step + lean first or any product kept in double
+// the draws 1502 and 960, step x (r x unit), step + lean first or any product kept in double
 // moves them by an ulp.
 TEST_F(WobbleReactionTest, TheHitsDrawsRoundInTheirOrder) {
   put_f32(kImgWobbleStep, 0.3f);
@@ -102,9 +102,9 @@ TEST_F(WobbleReactionTest, TheHitsDrawsRoundInTheirOrder) {
   put_f32(kImgWobbleAngle, 0.7f);
   put_f32(kObject + wo::kLean, 0.1f);
   put_f32(kObject + wo::kTurn, 1.0f);
-  draws({394, 960});
+  draws({1502, 960});
   wobble_hit(&c, kNode, 0, 0, kObject, 0, 0);
-  EXPECT_EQ(f32_bits(RF32(kObject + wo::kLean)), 0x3ECEA59Du);
+  EXPECT_EQ(f32_bits(RF32(kObject + wo::kLean)), 0x3ED3D741u);
   const float angle = std::bit_cast<float>(0x3F38733Eu);
   EXPECT_EQ(get_v3(kObject + wo::kLeanAxis), vecmat::xform({10, 0, -1}, y_rotation(angle), false));
 }
