@@ -19,6 +19,18 @@ constexpr uint32_t kArea = FontTest::kObj + fo::kHeadSize;
 constexpr uint32_t kObj2 = 0x80700000u;
 constexpr uint32_t kScratch = 0x80500000u;
 
+// The default font's file after a case's edits: first to the font, then to its bytes.
+using FontEdit = std::function<void(fontfile::Font&)>;
+using BytesEdit = std::function<void(Bytes&, const fontfile::Built&)>;
+Bytes edited_font(const FontEdit& font, const BytesEdit& bytes) {
+  fontfile::Font f = fontfile::default_font();
+  if (font) font(f);
+  const fontfile::Built built = fontfile::build(f);
+  Bytes b = built.bytes;
+  if (bytes) bytes(b, built);
+  return b;
+}
+
 class FontArchiveTest : public FontTest {
  protected:
   // Sets obj up as font_res_load does before its feed, with a data area of `size` bytes.
@@ -156,8 +168,8 @@ TEST_F(FontArchiveTest, DataSizeAtTheEdgesOfItsTables) {
   const uint32_t largest_width = 0x7FFFFFFFu - 3 * sheets - 64 - (444 - 128) + 8;
   struct Case {
     const char* what;
-    std::function<void(fontfile::Font&)> font;
-    std::function<void(Bytes&, const fontfile::Built&)> bytes;
+    FontEdit font;
+    BytesEdit bytes;
     const char* selection;
     uint32_t size;
   } cases[] = {
@@ -207,11 +219,7 @@ TEST_F(FontArchiveTest, DataSizeAtTheEdgesOfItsTables) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    fontfile::Font f = fontfile::default_font();
-    if (k.font) k.font(f);
-    const fontfile::Built built = fontfile::build(f);
-    Bytes b = built.bytes;
-    if (k.bytes) k.bytes(b, built);
+    const Bytes b = edited_font(k.font, k.bytes);
     put_bytes(kFile, b);
     put_str(kScratch, k.selection);
     LogCapture log;
@@ -462,8 +470,8 @@ TEST_F(FontArchiveTest, AFileCutShortStopsWaitingForMoreInput) {
 
 struct Damage {
   const char* what;
-  std::function<void(fontfile::Font&)> font;
-  std::function<void(Bytes&, const fontfile::Built&)> bytes;
+  FontEdit font;
+  BytesEdit bytes;
   bool at_find;  // refused by font_res_find_block (else by the load)
 };
 
@@ -632,11 +640,7 @@ TEST_F(FontArchiveTest, DamagedFilesAreRefusedWithoutStrayReadsOrWrites) {
   };
   for (const Damage& k : cases) {
     SCOPED_TRACE(k.what);
-    fontfile::Font f = fontfile::default_font();
-    if (k.font) k.font(f);
-    const fontfile::Built built = fontfile::build(f);
-    Bytes b = built.bytes;
-    if (k.bytes) k.bytes(b, built);
+    const Bytes b = edited_font(k.font, k.bytes);
     LogCapture log;
     put_bytes(kFile, b);
     size_ = 0;
