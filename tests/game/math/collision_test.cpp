@@ -421,6 +421,8 @@ TEST_F(IntersectTest, SegmentHullCases) {
       {"end on the plane", {1, 1, 1}, {1, 0, 1}, 1, {1, 0, 1}, 1.0f},
       {"both in front", {1, 2, 1}, {1, 1, 1}, 0, {}, 0},
       {"misses the triangle", {5, 1, 5}, {5, -1, 5}, 0, {}, 0},
+      {"through a point of an edge", {2, 1, 0}, {2, -1, 0}, 1, {2, 0, 0}, 0.5f},
+      {"only through the face past the count", {-1, 1, -1}, {-1, -1, -1}, 0, {}, 0},
   };
   triangle_hull();
   for (const Case& k : cases) {

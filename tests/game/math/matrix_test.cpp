@@ -268,11 +268,12 @@ TEST_F(Mtx44Test, PointsBoundsCubeTest) {
   };
   for (const Case& k : cases) {
     for (size_t i = 0; i < k.pts.size(); ++i) put_f32(P + 4 * uint32_t(i), k.pts[i]);
-    // Past the box: a minimum and a maximum that any value would replace.
-    put_f32(BOX + 24, 1e30f), put_f32(BOX + 28, -1e30f);
+    // Past the box: a minimum and a maximum that any point would replace, apart from the
+    // start values so that setting them up one axis too far shows too.
+    put_f32(BOX + 24, 1e29f), put_f32(BOX + 28, -1e29f);
     EXPECT_EQ(math::points_bounds_cube_test(&c, k.count, P, BOX), k.result) << k.count;
     for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(R32(BOX + 4 * i), f32_bits(k.box[i])) << i;
-    EXPECT_EQ(words(BOX + 24, 2), (std::vector<uint32_t>{f32_bits(1e30f), f32_bits(-1e30f)}));
+    EXPECT_EQ(words(BOX + 24, 2), (std::vector<uint32_t>{f32_bits(1e29f), f32_bits(-1e29f)}));
   }
   // With a count of 0 the result depends only on the start values.
   put_f32(math::kImgBoundsMinStart, 0.0f), put_f32(math::kImgBoundsMaxStart, 0.0f);

@@ -31,10 +31,12 @@ TEST_F(RotationTest, OneAxisBuildersAtZeroAreTheIdentityWithANegativeZero) {
                {[](Ctx* c, uint32_t m, double a) { math::mtx44_rotation_z(c, m, a); }, 16}};
   for (const Case& k : cases) {
     put_m44(M, M44{7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7});
+    put_u32(M + 64, 0x5EA1ED00);  // the word past the matrix
     k.build(&c, M, 0.0);
     auto want = m44_bits(kIdentity44);
     want[k.neg_s / 4] = f32_bits(-0.0f);
     EXPECT_EQ(m44_bits(M), want) << k.neg_s;
+    EXPECT_EQ(R32(M + 64), 0x5EA1ED00u) << k.neg_s;
   }
 }
 
@@ -377,6 +379,12 @@ TEST_F(InvertTest, TheCofactorsAndTheDeterminantSumInTheirOrder) {
        {0x3EA8CE8Cu, 0x3F0EFE26u, 0x3E4885D5u, 0xBFCA71E6u, 0xBEBCBD9Cu, 0xBE2E59D2u, 0x3D3AC252u,
         0x3F0A8E80u, 0x3D10425Fu, 0xBEB8BAE1u, 0xBD314D03u, 0x3F8548C4u, 0xBCD94E97u, 0x3E492512u,
         0xBC5A96D0u, 0x3BD72237u}},
+      // C[0][2] with M[3][1] x R01 unrounded gives other bits throughout.
+      {{3, 0.7f, 0.1f, 5, -0.7f, 0.1f, 5, 1.7f, 5, 5, 0.7f, 2.25f, 0.7f, 0.3f, 0.45f, 0.3f},
+       0x4252A4FEu,
+       {0xBC655FD3u, 0xBE39CFF7u, 0xBE02866Fu, 0x400DECE8u, 0xBD98CA2Au, 0x3DF8E5A9u, 0x3EA2A87Cu,
+        0xBFE9FAA3u, 0xBD9A64DBu, 0x3E114DABu, 0xBD10ABE3u, 0x3F379F52u, 0x3E61A408u, 0x3DB6512Du,
+        0x3D05FA05u, 0xBF8B63C0u}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.m[0]);
