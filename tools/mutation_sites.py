@@ -444,12 +444,30 @@ class FileSites:
         sym = "*" if a[1] > 0 else "/"
         start, end = c.extent.start.offset, c.extent.end.offset
         if a[4]:
-            text = f"(double({self.text(lhs)}) {sym} double({self.text(rhs)}))"
-            self.add(a[3], "double", "double", (start, end, text))
+            edits = [(start, end, f"(double({self.text(lhs)}) {sym} double({self.text(rhs)}))")]
         else:
             mid = lhs.extent.end.offset
-            self.add(a[3], "double", "double", (start, start, "(double("), (mid, mid, ")"),
-                     (end, end, ")"))
+            edits = [(start, start, "(double("), (mid, mid, ")"), (end, end, ")")]
+        arg = self.float_argument(stack)
+        if arg is not None:  # rounded back where the call takes it, as a float parameter does
+            a0, a1 = arg.extent.start.offset, arg.extent.end.offset
+            edits = [(a0, a0, "float(")] + edits + [(a1, a1, ")")]
+        self.add(a[3], "double", "double", *edits)
+
+    def float_argument(self, stack):
+        """The single-precision expression around the site that a call takes as it is, when the
+        arithmetic around the site reaches a call's argument: a template that deduces its
+        parameter from it (std::min, std::bit_cast) would not take the fault's double."""
+        K = self.K
+        top = None
+        for p in reversed(stack):
+            if p.kind == K.CALL_EXPR:
+                return top
+            arith = p.kind == K.BINARY_OPERATOR and self.op(p)[0] in ARITH
+            if not self.is_float(p) or not (arith or p.kind in (K.PAREN_EXPR, K.UNEXPOSED_EXPR)):
+                return None
+            top = p
+        return None
 
     # (d) a loop's bound
     def for_loop(self, c):

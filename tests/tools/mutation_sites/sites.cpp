@@ -33,6 +33,7 @@ template <class M>
 float through(unsigned a, float b, float c) {
   return M::rf(a) * b + c;
 }
+float deduced(float a, float b, float c) { return least(a, b * c + a); }
 
 // The look-alikes: none of these is a site.
 double dsum(double a, double b, double c) { return a + b + c; }
