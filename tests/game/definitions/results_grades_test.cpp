@@ -201,6 +201,9 @@ TEST_F(ResultsGradesTest, ThePanelsPositionsScaleAndGrowthRoundInSingle) {
       {608.0f, 0.3f, 0.25f, 0.25f, 0.5f, 0x43813334u, 0x43CD3334u, 0x3FCAAAABu, 76, 10, 12},
       // 0.22f x 640 rounded, then / 96: 0x3FBBBBBC (not 0.22f x (640 / 96)).
       {640.0f, 0.5f, 0.22f, 0.25f, 0.5f, 0x43C80000u, 0x440C0000u, 0x3FBBBBBCu, 70, 10, 12},
+      // 0.23f x 608 rounded, then / 96: 0x3FBA740D; in double throughout, or as 0.23f x
+      // (608 / 96), 0x3FBA740E.
+      {608.0f, 0.3f, 0.23f, 0.25f, 0.5f, 0x43813334u, 0x43CD3334u, 0x3FBA740Du, 69, 10, 12},
       // Size 0.225f / 0.5 = 0.45f: 20 x 0.45f is 9 in single, 8.99999976 in double; the text
       // quad 96 x sx (160) x 0.45f is 72, not 71.
       {640.0f, 0.5f, 0.25f, 0.225f, 0.5f, 0x43C80000u, 0x440C0000u, 0x3FD55555u, 72, 9, 10},

@@ -382,6 +382,13 @@ TEST_F(DrawTest, VertexPositionsAddTheOffsetsInTheirOrder) {
        0.45f,
        {{0x412BD70Au, 0x40A47AE0u, 0x40447AE0u, 0x410051EBu},
         {0x41240000u, 0x4094CCCCu, 0x4024CCCCu, 0x40F0CCCCu}}},
+      // Scales 1.3 and 0.9: sx x 9 and sy x 11 kept in double move the right and bottom edges.
+      {0.1f,
+       0.1f,
+       1.3f,
+       0.9f,
+       {{0x419EE148u, 0x41175C29u, 0x40C147ADu, 0x417F0A3Cu},
+        {0x41979999u, 0x4108CCCCu, 0x40A19999u, 0x416F3332u}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.x);
