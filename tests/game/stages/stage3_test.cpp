@@ -121,6 +121,11 @@ class Stage3Test : public GuestTest {
     put_bytes(kObj + so::kAlive, {1, 1, 1, 1, 1});
     put_u8(kObj + so::kActive, 1);
   }
+  // The quads given to quad2d_add from now on, in order.
+  std::vector<Quad>& capture_quads() {
+    f[draw2d::quad2d_add].body([this](Ctx* t) { quads_.push_back(quad_of(t)); });
+    return quads_;
+  }
   // Blast 0 live at (100, 200), level 2, at its full radius of 32.
   void put_full_blast() {
     put_u8(blast(0), 1);
@@ -139,6 +144,7 @@ class Stage3Test : public GuestTest {
   Fakes f;
   std::vector<uint32_t> rands_;
   size_t next_ = 0;
+  std::vector<Quad> quads_;
 };
 
 // ---- Create and destroy ----
@@ -336,8 +342,7 @@ TEST_F(Stage3Test, ShotsFlyTowardTheAimWithTrailAndMarker) {
                      {RF32(t->r[5]), RF32(t->r[5] + 4), RF32(t->r[5] + 8)},
                      {RF32(t->r[6]), RF32(t->r[6] + 4), RF32(t->r[6] + 8)}});
   });
-  std::vector<Quad> quads;
-  f[draw2d::quad2d_add].body([&quads](Ctx* t) { quads.push_back(quad_of(t)); });
+  std::vector<Quad>& quads = capture_quads();
   struct Case {
     const char* name;
     int8_t owner;
@@ -409,8 +414,7 @@ TEST_F(Stage3Test, ShotStepsRoundInTheirOrder) {
 TEST_F(Stage3Test, TheMarkersGreyAndSizeRoundToSingle) {
   make_object();
   put_f32(stages::kImgS3MarkerGrow, 10.0f);
-  std::vector<Quad> quads;
-  f[draw2d::quad2d_add].body([&quads](Ctx* t) { quads.push_back(quad_of(t)); });
+  std::vector<Quad>& quads = capture_quads();
   put_u8(shot(3), 0);
   put_floats(shot(3) + sh::kX, {320.0f, 390.0f, 320.0f, 100.0f, 0.7f});
   stages::stage3_shots_update(&c, 0.0f);
@@ -516,8 +520,7 @@ TEST_F(Stage3Test, BlastsGrowFadeAndEnd) {
     put_words(t->r[4] + 4, {64, 32});
     t->r[3] = 1;
   });
-  std::vector<Quad> quads;
-  f[draw2d::quad2d_add].body([&quads](Ctx* t) { quads.push_back(quad_of(t)); });
+  std::vector<Quad>& quads = capture_quads();
   put_u8(blast(0), 0);
   put_u8(blast(0) + bl::kLevel, 3);
   put_floats(blast(0) + bl::kX, {100.0f, 200.0f});  // age 0: growing
@@ -551,8 +554,7 @@ TEST_F(Stage3Test, BlastsGrowFadeAndEnd) {
 // A blast fades from the end of its growth on and ends at its life exactly.
 TEST_F(Stage3Test, ABlastFadesFromItsGrowthsEndAndEndsAtItsLife) {
   make_object();
-  std::vector<Quad> quads;
-  f[draw2d::quad2d_add].body([&quads](Ctx* t) { quads.push_back(quad_of(t)); });
+  std::vector<Quad>& quads = capture_quads();
   put_u8(blast(0), 0);
   put_floats(blast(0) + bl::kX, {100.0f, 200.0f});
   put_f32(blast(0) + bl::kAge, 0.25f);
@@ -589,8 +591,7 @@ TEST_F(Stage3Test, AGrowingBlastsRadiusRoundsInItsOrder) {
 TEST_F(Stage3Test, AFadingBlastsGreyRoundsToSingle) {
   make_object();
   put_f32(stages::kImgS3FadeGrey, 100.0f);
-  std::vector<Quad> quads;
-  f[draw2d::quad2d_add].body([&quads](Ctx* t) { quads.push_back(quad_of(t)); });
+  std::vector<Quad>& quads = capture_quads();
   put_u8(blast(0), 0);
   put_floats(blast(0) + bl::kX, {100.0f, 200.0f});
   put_f32(blast(0) + bl::kAge, 0.55f);
