@@ -952,6 +952,25 @@ TEST_F(RankingRowTest, MarksRoundEachProductInSingle) {
   }
 }
 
+// The inner quad's side is side - (2 x inset) with the doubled inset rounded to single: an
+// inset past half the largest single doubles to infinity, where a double product would leave
+// a finite difference.
+TEST_F(RankingRowTest, MarksDoubleTheInsetInSingle) {
+  all_slots();
+  put_bytes(kRec + kMarks, std::vector<uint8_t>(17, 0));
+  put_u8(kRec + kMarks + 1, 1);
+  put_f32(draw2d::kImgBoardMarkInset, 2.0f);
+  const float h = 3.0e38f, side = c2F4 * h, inset = 2.0f * side;
+  ASSERT_TRUE(std::isinf(2.0f * inset));
+  ASSERT_TRUE(std::isfinite(float(double(side) - 2.0 * double(inset))));
+  draw2d::texture_panel_marks_draw(&c, kRec, 320.0f, 100.0f, 1.0f, 0.0f, 0.0f, 480.0f, h);
+  ASSERT_EQ(screen_quad.count(), 2u);
+  const FakeCall& inner = screen_quad.call(1);
+  EXPECT_EQ(f32_bits(float(inner.farg(2))), f32_bits(-INFINITY));
+  EXPECT_EQ(f32_bits(float(inner.farg(3))), f32_bits(-INFINITY));
+  EXPECT_EQ(f32_bits(float(inner.farg(1))), f32_bits(c2F0 * h + inset));
+}
+
 TEST_F(RankingRowTest, MarksLeaveNoGaps) {
   all_slots();
   put_bytes(kRec + kMarks, std::vector<uint8_t>(17, 0));
