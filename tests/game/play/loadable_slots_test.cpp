@@ -235,10 +235,12 @@ TEST_F(SlotTableTest, PostsOverrideTheTimelineForOneRun) {
   set_events({{0.0f, 1, 10}, {0.0f, 2, 20}, {9.0f, 1, 30}});
   EXPECT_EQ(loadable_slot_post(&c, 0x101u, 0x10041u), 1);  // low bits: slot 1, command 0x41
   EXPECT_EQ(loadable_slot_post(&c, 1u, 0x42u), 1);
+  // Slots past the last, the first of them included, are ignored.
   EXPECT_EQ(loadable_slot_post(&c, 77u, 0x43u), 1);
+  EXPECT_EQ(loadable_slot_post(&c, 16u, 0x45u), 1);
   EXPECT_EQ(R8(kTable + ls::kPostSlot), 1u);
   EXPECT_EQ(R16(kTable + ls::kPostCommand), 0x41u);
-  EXPECT_EQ(R8(kTable + ls::kPostCount), 3u);
+  EXPECT_EQ(R8(kTable + ls::kPostCount), 4u);
   EXPECT_EQ(run(1.0f), 0);
   EXPECT_EQ(commands(a), (std::vector<uint32_t>{0x42}));
   EXPECT_EQ(commands(b), (std::vector<uint32_t>{20}));
