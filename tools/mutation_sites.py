@@ -456,18 +456,33 @@ class FileSites:
 
     def float_argument(self, stack):
         """The single-precision expression around the site that a call takes as it is, when the
-        arithmetic around the site reaches a call's argument: a template that deduces its
-        parameter from it (std::min, std::bit_cast) would not take the fault's double."""
+        arithmetic around the site reaches an argument of a standard library template that
+        deduces its parameter from it (std::min, std::bit_cast): those would not take the
+        fault's double. Any other call gets the double itself, as a translation that skipped
+        the rounding would pass it (to a double parameter, or to the guest's float registers)."""
         K = self.K
         top = None
         for p in reversed(stack):
             if p.kind == K.CALL_EXPR:
-                return top
+                return top if self.std_template(p) else None
             arith = p.kind == K.BINARY_OPERATOR and self.op(p)[0] in ARITH
             if not self.is_float(p) or not (arith or p.kind in (K.PAREN_EXPR, K.UNEXPOSED_EXPR)):
                 return None
             top = p
         return None
+
+    def std_template(self, call):
+        """Whether a call's callee is a specialization of a function template of namespace std."""
+        f = call.referenced
+        t = self.ci.conf.lib.clang_getSpecializedCursorTemplate(f) if f is not None else None
+        if t is None:  # a plain function or an overload (std::floor), or no callee known
+            return False
+        p = t.semantic_parent
+        while p is not None and p.kind != self.K.TRANSLATION_UNIT:
+            if p.kind == self.K.NAMESPACE and p.spelling == "std":
+                return True
+            p = p.semantic_parent
+        return False
 
     # (d) a loop's bound
     def for_loop(self, c):

@@ -33,7 +33,8 @@ template <class M>
 float through(unsigned a, float b, float c) {
   return M::rf(a) * b + c;
 }
-float deduced(float a, float b, float c) { return least(a, b * c + a); }
+float deduced(float a, float b, float c) { return std::least(a, b * c + a); }
+float forwarded(float a, float b, float c) { return forward(b * c + a); }
 
 // The look-alikes: none of these is a site.
 double dsum(double a, double b, double c) { return a + b + c; }

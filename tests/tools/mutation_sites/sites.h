@@ -8,9 +8,17 @@
 float sgl_mul(double a, double b);
 float sgl_div(double a, double b);
 
-// A call whose parameter type is deduced from its argument, as std::min's is.
+// A standard template whose parameter type is deduced from its arguments, as std::min's is:
+// it takes no double beside a float.
+namespace std {
 template <class T>
 T least(T a, T b);
+}
+
+// A template of the program's own that deduces its parameter and converts it itself, as the
+// guest call wrappers do: a double reaches the callee unrounded.
+template <class T>
+float forward(T x);
 
 // A memory-access policy, as a template's parameter: its reads return floats.
 struct Plain {
