@@ -1200,15 +1200,16 @@ TEST_F(ParticleUpdateTest, ColourFlagsAndTheSparkle) {
   EXPECT_EQ(sprites.at(0).colour, 0xFFFFFFFFu);
 }
 
-// The grey level is (255 x life left) / life total, truncated: 0.02 of 0.1 is 51, where 255 x
-// (life left / life total) is 50.999996.
+// The grey level is (255 x life left) / life total, each step rounded to single, truncated:
+// 0.01 - 0.002 of 0.01 is 204, where 255 x (life left / life total), and the quotient of the
+// product kept in double (rounded to single or not), are 203.99998.
 TEST_F(ParticleUpdateTest, TheGreyLevelRoundsInItsOrder) {
   place_block();
   put_kind(5, 0, 0x2000, 0, 0);
-  moving(3, 5, 0.04f);
-  put_f32(slot(3) + pt::kLifeTotal, 0.1f);
-  update(0.02f);
-  EXPECT_EQ(R32(slot(3) + pt::kColour), 0x33333333u);
+  moving(3, 5, 0.01f);
+  put_f32(slot(3) + pt::kLifeTotal, 0.01f);
+  update(0.002f);
+  EXPECT_EQ(R32(slot(3) + pt::kColour), 0xCCCCCCCCu);
 }
 
 TEST_F(ParticleUpdateTest, ScreenParticlesGoToTheStageLists) {
