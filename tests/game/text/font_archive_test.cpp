@@ -60,6 +60,13 @@ class FontArchiveTest : public FontTest {
   }
 };
 
+// The blocks of a guest list whose link word is `next` bytes into each block.
+size_t count_links(uint32_t first, uint32_t next) {
+  size_t n = 0;
+  for (uint32_t b = first; b; b = R32(b + next)) ++n;
+  return n;
+}
+
 TEST_F(FontArchiveTest, NameListContainsFindsWholeItemsOnly) {
   struct Case {
     const char* list;
@@ -326,9 +333,7 @@ TEST_F(FontArchiveTest, SelectionKeepsOnlyTheSheetsOfItsGroups) {
                 built.sheets[size_t(k.kept[i])]);
     EXPECT_EQ(R16(font_info() + fi::kAlternate), k.alternate);
     // Every width block and code map is kept, whatever the selection.
-    int widths = 0;
-    for (uint32_t w = R32(font_info() + fi::kWidths); w; w = R32(w + 4)) ++widths;
-    EXPECT_EQ(widths, 3);
+    EXPECT_EQ(count_links(R32(font_info() + fi::kWidths), 4), 3u);
   }
 }
 
@@ -805,12 +810,6 @@ TEST_F(FontArchiveTest, HoldOverMovesTheUnreadInputAfterTheCursor) {
 namespace load_edges {
 using fontfile::Built;
 using fontfile::Font;
-
-size_t count_links(uint32_t first, uint32_t next) {
-  size_t n = 0;
-  for (uint32_t b = first; b; b = R32(b + next)) ++n;
-  return n;
-}
 
 // Blocks at the edges of what the format allows load, each linked in its place.
 TEST_F(FontArchiveTest, BlocksAtTheFormatsEdgesLoad) {
